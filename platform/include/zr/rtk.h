@@ -1,0 +1,32 @@
+/* Kernel synchronisation and task context: critical sections, counting semaphores,
+ * and the cyclic-context test. Handles are opaque words; 0 is never a valid handle. */
+#ifndef ZR_RTK_H
+#define ZR_RTK_H
+#include "zr/types.h"
+ZR_BEGIN_C
+typedef UDINT RTK_HANDLE;
+typedef UINT RTK_STATUS;              /* 0 = success */
+#define RTK_OK 0
+#define RTK_ERR_NO_MEMORY 0x1001      /* creation refused (fault point "rtk.create") */
+#define RTK_ERR_TIMEOUT   0x1002
+#define RTK_ERR_HANDLE    0x1003
+#define RTK_WAIT_FOREVER  0xFFFFFFFFu
+
+ZR_API RTK_STATUS RtkCreateCriticalSection(const char* name, RTK_HANDLE* handle);
+ZR_API RTK_STATUS RtkDeleteCriticalSection(RTK_HANDLE handle);
+ZR_API RTK_STATUS RtkEnterCriticalSection(RTK_HANDLE handle);
+ZR_API RTK_STATUS RtkLeaveCriticalSection(RTK_HANDLE handle);
+
+ZR_API RTK_STATUS RtkCreateSemaphoreEx(const char* name, UDINT initial, UDINT maximum,
+                                       RTK_HANDLE* handle);
+ZR_API RTK_STATUS RtkDeleteSemaphore(RTK_HANDLE handle);
+/* timeout in microseconds; 0 = try without waiting; RTK_WAIT_FOREVER = no limit. */
+ZR_API RTK_STATUS RtkAcquireSemaphore(RTK_HANDLE handle, UDINT timeout_us);
+ZR_API RTK_STATUS RtkReleaseSemaphore(RTK_HANDLE handle);
+
+/* TRUE when the calling thread runs an application's cyclic task. */
+ZR_API BOOL TcIsCyclicContext(UDINT reserved);
+/* Marks the calling thread as (not) running a cyclic task; used by tests and the runner. */
+ZR_API void zr_set_cyclic_context(BOOL on);
+ZR_END_C
+#endif

@@ -1,0 +1,56 @@
+// The simulated clock and the kernel/C-runtime time calls that read it.
+#include "zr/clock.h"
+#include <atomic>
+#include <chrono>
+#include <ctime>
+
+namespace {
+std::atomic<uint64_t> g_sim_us{0};
+std::atomic<bool> g_realtime{false};
+std::atomic<uint32_t> g_epoch{1767225600u};  // 2026-01-01 00:00:00 UTC
+uint64_t g_rt_base_host = 0, g_rt_base_sim = 0;
+
+uint64_t host_us() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+extern "C" {
+uint64_t zr_clock_now_us(void) {
+  if (g_realtime.load(std::memory_order_relaxed))
+    return g_rt_base_sim + (host_us() - g_rt_base_host);
+  return g_sim_us.load(std::memory_order_relaxed);
+}
+void zr_clock_advance_us(uint64_t us) { g_sim_us.fetch_add(us, std::memory_order_relaxed); }
+void zr_clock_set_us(uint64_t us) { g_sim_us.store(us, std::memory_order_relaxed); }
+void zr_clock_set_realtime(BOOL on) {
+  if (on) { g_rt_base_sim = g_sim_us.load(); g_rt_base_host = host_us(); }
+  else g_sim_us.store(zr_clock_now_us());
+  g_realtime.store(on != 0);
+}
+BOOL zr_clock_is_realtime(void) { return g_realtime.load() ? TRUE : FALSE; }
+void zr_clock_set_epoch(uint32_t s) { g_epoch.store(s); }
+uint32_t zr_clock_epoch(void) { return g_epoch.load(); }
+
+UDINT RtkReadUsecCounter(void) { return static_cast<UDINT>(zr_clock_now_us()); }
+UDINT clock_ms(void) { return static_cast<UDINT>(zr_clock_now_us() / 1000u); }
+
+UINT RtkGetRealTimeClock(RTCtime_typ* rtc) {
+  if (!rtc) return 1;
+  uint64_t now = zr_clock_now_us();
+  time_t secs = static_cast<time_t>(g_epoch.load() + now / 1000000u);
+  struct tm t;
+  gmtime_r(&secs, &t);
+  rtc->year = static_cast<UINT>(t.tm_year + 1900);
+  rtc->month = static_cast<USINT>(t.tm_mon + 1);
+  rtc->day = static_cast<USINT>(t.tm_mday);
+  rtc->wday = static_cast<USINT>(t.tm_wday);
+  rtc->hour = static_cast<USINT>(t.tm_hour);
+  rtc->minute = static_cast<USINT>(t.tm_min);
+  rtc->second = static_cast<USINT>(t.tm_sec);
+  rtc->millisec = static_cast<UINT>((now / 1000u) % 1000u);
+  rtc->microsec = static_cast<UINT>(now % 1000u);
+  return 0;
+}
+}

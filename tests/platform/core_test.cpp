@@ -1,0 +1,123 @@
+// The platform core: clock, heap counters, fault points, symbols, anchor, kernel sync.
+#include <gtest/gtest.h>
+#include <cstring>
+#include "zr/anchor.h"
+#include "zr/clock.h"
+#include "zr/fault.h"
+#include "zr/heap.h"
+#include "zr/rtk.h"
+#include "zr/symbols.h"
+#include "zr/syslog.h"
+
+TEST(PlatformClock, AllTimeSourcesReadTheSimulatedClock) {
+  zr_clock_set_us(0);
+  zr_clock_set_epoch(1767225600u);  // 2026-01-01 00:00:00 UTC, a Thursday
+  zr_clock_advance_us(3'723'004'005ull);  // 1 h 2 min 3.004005 s
+  EXPECT_EQ(RtkReadUsecCounter(), 3'723'004'005u);
+  EXPECT_EQ(clock_ms(), 3'723'004u);
+  RTCtime_typ rtc{};
+  ASSERT_EQ(RtkGetRealTimeClock(&rtc), 0);
+  EXPECT_EQ(rtc.year, 2026); EXPECT_EQ(rtc.month, 1); EXPECT_EQ(rtc.day, 1);
+  EXPECT_EQ(rtc.wday, 4);
+  EXPECT_EQ(rtc.hour, 1); EXPECT_EQ(rtc.minute, 2); EXPECT_EQ(rtc.second, 3);
+  EXPECT_EQ(rtc.millisec, 4); EXPECT_EQ(rtc.microsec, 5);
+}
+
+TEST(PlatformFault, ArmedPointFailsCountTimesThenPasses) {
+  zr_fault_clear_all();
+  zr_fault_arm("x.op", 2);
+  EXPECT_TRUE(zr_fault_hit("x.op"));
+  EXPECT_TRUE(zr_fault_hit("x.op"));
+  EXPECT_FALSE(zr_fault_hit("x.op"));
+  EXPECT_EQ(zr_fault_checks("x.op"), 3u);
+  zr_fault_arm("x.op", -1);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(zr_fault_hit("x.op"));
+  zr_fault_clear("x.op");
+  EXPECT_FALSE(zr_fault_hit("x.op"));
+}
+
+TEST(PlatformHeap, CountsCallsAndFailsWhenArmed) {
+  zr_heap_stats before = zr_heap_get_stats();
+  void* p = tlsf_malloc(16);
+  ASSERT_NE(p, nullptr);
+  tlsf_free(p);
+  zr_heap_stats after = zr_heap_get_stats();
+  EXPECT_EQ(after.allocs - before.allocs, 1u);
+  EXPECT_EQ(after.frees - before.frees, 1u);
+  zr_fault_arm("heap.alloc", 1);
+  EXPECT_EQ(tlsf_malloc(8), nullptr);
+  zr_fault_clear_all();
+}
+
+static int sample_fn() { return 42; }
+
+TEST(PlatformSymbols, RegisteredNamesResolveRemovedOnesDoNot) {
+  zr_sym_register("sampleFn", reinterpret_cast<void*>(&sample_fn));
+  UDINT addr = 0, info = 7;
+  ASSERT_EQ(SystemGotSearch("sampleFn", &addr, &info, 0), 0);
+  EXPECT_EQ(reinterpret_cast<int (*)()>(static_cast<uintptr_t>(addr))(), 42);
+  zr_sym_remove("sampleFn");
+  EXPECT_NE(sysSymFindByName("sampleFn", &addr, nullptr), 0);
+  EXPECT_EQ(addr, 0u);
+}
+
+TEST(PlatformAnchor, BootStateAndTick) {
+  zr_anchor_reset();
+  auto* a = static_cast<unsigned char*>(GetRpsAnchorAddress(0));
+  EXPECT_EQ(std::memcmp(a, "V490", 4), 0);
+  UINT target; std::memcpy(&target, a + 14, 2);
+  EXPECT_EQ(target, ZR_TARGET_SIM);
+  EXPECT_EQ(a[21], 0);
+  zr_anchor_set_service_mode(TRUE);
+  EXPECT_EQ(a[21], 1);
+  zr_clock_set_us(250'000);
+  zr_anchor_update_tick();
+  UDINT tick; std::memcpy(&tick, a + 4, 4);
+  EXPECT_EQ(tick, 25u);
+  zr_anchor_reset();
+}
+
+TEST(PlatformKernel, SemaphoreCountsAndTryDoesNotWait) {
+  RTK_HANDLE s = 0;
+  ASSERT_EQ(RtkCreateSemaphoreEx("s", 1, 1, &s), RTK_OK);
+  EXPECT_EQ(RtkAcquireSemaphore(s, 0), RTK_OK);
+  EXPECT_EQ(RtkAcquireSemaphore(s, 0), RTK_ERR_TIMEOUT);
+  EXPECT_EQ(RtkReleaseSemaphore(s), RTK_OK);
+  EXPECT_EQ(RtkReleaseSemaphore(s), RTK_ERR_HANDLE);  // above its maximum
+  EXPECT_EQ(RtkDeleteSemaphore(s), RTK_OK);
+  EXPECT_EQ(RtkAcquireSemaphore(s, 0), RTK_ERR_HANDLE);  // stale handle refused
+}
+
+TEST(PlatformKernel, CreationCanBeRefused) {
+  RTK_HANDLE h = 99;
+  zr_fault_arm("rtk.create", 1);
+  EXPECT_EQ(RtkCreateCriticalSection("cs", &h), RTK_ERR_NO_MEMORY);
+  EXPECT_EQ(h, 0u);
+  ASSERT_EQ(RtkCreateCriticalSection("cs", &h), RTK_OK);
+  EXPECT_EQ(RtkEnterCriticalSection(h), RTK_OK);
+  EXPECT_EQ(RtkLeaveCriticalSection(h), RTK_OK);
+  EXPECT_EQ(RtkDeleteCriticalSection(h), RTK_OK);
+}
+
+TEST(PlatformKernel, CyclicContextIsPerThread) {
+  EXPECT_FALSE(TcIsCyclicContext(0));
+  zr_set_cyclic_context(TRUE);
+  EXPECT_TRUE(TcIsCyclicContext(0));
+  zr_set_cyclic_context(FALSE);
+}
+
+TEST(PlatformSyslog, RecordsInOrder) {
+  zr_syslog_clear();
+  ERRxwarning(9109, 12, "a.cpp:12:broken");
+  ER_write_string(32000, 5, 1, "nc");
+  ASSERT_EQ(zr_syslog_count(), 2u);
+  zr_syslog_entry e{};
+  ASSERT_TRUE(zr_syslog_get(0, &e));
+  EXPECT_EQ(e.number, 9109); EXPECT_EQ(e.info, 12u); EXPECT_STREQ(e.text, "a.cpp:12:broken");
+  ASSERT_TRUE(zr_syslog_get(1, &e));
+  EXPECT_EQ(e.kind, ZR_LOG_STRING); EXPECT_EQ(e.cls, 1);
+}
+
+TEST(PlatformSyslogDeathTest, FatalStopsTheProgram) {
+  EXPECT_DEATH(ERRxfatal(9130, 0, "KsVigil: std::bad_alloc"), "9130");
+}
