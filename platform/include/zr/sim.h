@@ -1,0 +1,13 @@
+/* Booting the simulated controller: puts every platform service back into its boot
+ * state (clock at 0, empty logs, no armed faults, default symbol table, fresh anchor,
+ * fresh communication service, ...). Test fixtures call it in SetUp; the runner once. */
+#ifndef ZR_SIM_H
+#define ZR_SIM_H
+#include "zr/types.h"
+ZR_BEGIN_C
+ZR_API void zr_platform_reset(void);
+/* Platform services register their own reset at static initialisation (internal use). */
+typedef void (*zr_reset_fn)(void);
+ZR_API void zr_platform_on_reset(zr_reset_fn fn, int order);
+ZR_END_C
+#endif

@@ -1,0 +1,35 @@
+// zr_platform_reset(): runs every service's reset hook in ascending order.
+#include "zr/sim.h"
+#include "zr/anchor.h"
+#include "zr/clock.h"
+#include "zr/fault.h"
+#include "zr/symbols.h"
+#include "zr/syslog.h"
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace {
+std::mutex g_lock;
+std::vector<std::pair<int, zr_reset_fn>>& hooks() { static std::vector<std::pair<int, zr_reset_fn>> h; return h; }
+}
+
+extern "C" {
+void zr_platform_on_reset(zr_reset_fn fn, int order) {
+  std::lock_guard<std::mutex> g(g_lock);
+  hooks().emplace_back(order, fn);
+}
+void zr_platform_reset(void) {
+  std::vector<std::pair<int, zr_reset_fn>> h;
+  { std::lock_guard<std::mutex> g(g_lock); h = hooks(); }
+  std::stable_sort(h.begin(), h.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  zr_fault_clear_all();
+  zr_clock_set_realtime(FALSE);
+  zr_clock_set_us(0);
+  zr_syslog_clear();
+  zr_sym_reset();
+  zr_anchor_reset();
+  for (auto& [order, fn] : h) fn();
+}
+}
