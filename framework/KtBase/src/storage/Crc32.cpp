@@ -1,7 +1,6 @@
 // CRC-32 by slicing-by-8: table k gives the CRC contribution of a byte followed by k
 // zero bytes, so eight bytes fold into the accumulator with eight look-ups per step.
 #include "kest/storage/Crc32.hpp"
-#include <cstring>
 
 namespace kest {
 namespace Storage {
