@@ -1,0 +1,161 @@
+/* The controller's table of named process variables.
+ *
+ * Applications (and tests, and the runner) declare their variables here: a name, the
+ * address of the variable's memory (owned by the caller, it must outlive the
+ * declaration) and a type description built with the zr_pv_* type calls below. Names
+ * reach into the variables: "a.b" is member b of structure a, "a[1]" element 1 of
+ * array a (the declared index, so an array declared from 1 starts at "a[1]"), and any
+ * mix of them ("Data.List[2].Code"). Members and names are matched exactly (case
+ * matters). A REFERENCE TO member is followed transparently; a name that leads through
+ * a reference holding 0 has type information but no address.
+ *
+ * Look-up calls (the controller's names), all answering 0 or a status below:
+ *   PV_xgetadr  address and length in bytes;
+ *   PV_ninfo    IEC type code, length and dimension: elementary and subrange values
+ *               give their (base) type and dimension 1; structures type 0 and their
+ *               member count; enumerations type 0, length 4, dimension 1; arrays the
+ *               type code of their innermost element (0 for structures and
+ *               enumerations), the whole length and their element count;
+ *   PV_item     the name of member `index` of a structure (at most 32 characters and
+ *               the NUL into a buffer of 33 bytes); 14713 for item 0 of an enumeration;
+ *   PVx_access  address, length in bytes and element count (1 for anything that is
+ *               not an array).
+ *
+ * Extended element information: the functions "pveiIterateElements", "pveiGetName",
+ * "pveiGetType", "pveiGetBaseType", "pveiGetSize", "pveiGetAddr", "pveiIsEnum",
+ * "pveiIterateEnumValues", "pveiEnumGetNumericValue", "pveiHasSubrange",
+ * "pveiGetSubrangeLimits", "pveiIsReferenceTo" and "pveiGetBaseAddrAndOffset" are
+ * optional platform functions: they are reached only through the symbol table
+ * (SystemGotSearch, zr/symbols.h) and called through the pointer types declared here.
+ * zr_pv_set_extended(FALSE) removes them from the table (zr_sym_reset and
+ * zr_platform_reset bring them back), so a test can run the path of a controller
+ * without them. Their behaviour:
+ *   - pveiIterateElements(name, cb, ctx) calls cb once per elementary value of the
+ *     named variable in layout order (members in declaration order, elements in index
+ *     order, into references); cb answering false ends the iteration, which still
+ *     answers true; an unknown name answers false and calls nothing. A PVELEM is valid
+ *     only during its call-back.
+ *   - an element's name is relative to the named variable: "" for the variable itself
+ *     when it is elementary, else a path such as ".b", "[3]" or "[0].code";
+ *     pveiGetName answers false when the buffer cannot hold the name and its NUL.
+ *   - pveiGetType: the IEC type code; 0 for enumerations and subranges, whose
+ *     pveiGetBaseType is 0 (enumeration) or the subrange's base type.
+ *   - pveiGetAddr: the element's address (0 behind a reference holding 0); for an
+ *     element reached through a reference, pveiIsReferenceTo is true and
+ *     pveiGetBaseAddrAndOffset gives the address of the reference's own storage (the
+ *     innermost reference on the path; 0 when an outer reference holds 0) and the
+ *     offset to add to the address stored there.
+ *   - pveiIterateEnumValues answers 0 after calling cb for each value in declaration
+ *     order (until it answers false), ZR_PV_ERR_NOT_ENUM for other elements.
+ *
+ * Changes of the table (declare, undeclare, clear) are told to the platform's
+ * process-variable transfer service, which keeps its references current. */
+#ifndef ZR_PV_H
+#define ZR_PV_H
+#include <stddef.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+#include "zr/types.h"
+ZR_BEGIN_C
+
+/* IEC type codes of process variables. */
+enum {
+  ZR_IEC_INVALID = 0, ZR_IEC_BOOL = 1, ZR_IEC_SINT = 2, ZR_IEC_INT = 3, ZR_IEC_DINT = 4,
+  ZR_IEC_USINT = 5, ZR_IEC_UINT = 6, ZR_IEC_UDINT = 7, ZR_IEC_REAL = 8, ZR_IEC_STRING = 9,
+  ZR_IEC_ULINT = 10, ZR_IEC_DATE_AND_TIME = 11, ZR_IEC_TIME = 12, ZR_IEC_DATE = 13,
+  ZR_IEC_LREAL = 14, ZR_IEC_DT15 = 15, ZR_IEC_TIME_OF_DAY = 16, ZR_IEC_BYTE = 17,
+  ZR_IEC_WORD = 18, ZR_IEC_DWORD = 19, ZR_IEC_LWORD = 20, ZR_IEC_WSTRING = 21,
+  ZR_IEC_OCTET = 22, ZR_IEC_LINT = 23
+};
+
+/* Status answers of the look-up and declaration calls. */
+#define ZR_PV_ERR_NOT_FOUND 14710u  /* no such variable, member or element */
+#define ZR_PV_ERR_REFERENCE 14711u  /* the name leads through a reference holding 0 */
+#define ZR_PV_ERR_ITEM      14712u  /* PV_item: no member with that index */
+#define ZR_PV_ENUM_ITEM     14713u  /* PV_item: item 0 of an enumeration */
+#define ZR_PV_ERR_ARGUMENT  14714u  /* null argument, bad name or bad type */
+#define ZR_PV_ERR_EXISTS    14715u  /* zr_pv_declare: the name is in use */
+#define ZR_PV_ERR_NOT_ENUM  14716u  /* pveiIterateEnumValues: no enumeration */
+
+ZR_API UINT PV_xgetadr(const char* name, UDINT* address, UDINT* length);
+ZR_API UINT PV_ninfo(const char* name, UDINT* type, UDINT* length, UINT* dimension);
+ZR_API UINT PV_item(const char* name, UINT index, char* buffer);
+ZR_API UINT PVx_access(const char* name, UDINT* address, UDINT* length, UDINT* elements);
+
+/* Extended element information (look the functions up by name; see above). */
+typedef struct PVELEM PVELEM;
+typedef struct ENUMVAL ENUMVAL;
+typedef bool (*PVEI_ELEMENT_CB)(PVELEM* element, void* context);
+typedef bool (*PVEI_ENUM_CB)(ENUMVAL* value, void* context);
+typedef bool (*pveiIterateElements_t)(const char* name, PVEI_ELEMENT_CB cb, void* context);
+typedef bool (*pveiGetName_t)(PVELEM* element, char* buffer, unsigned int size);
+typedef UDINT (*pveiGetType_t)(PVELEM* element);
+typedef UDINT (*pveiGetBaseType_t)(PVELEM* element);
+typedef UDINT (*pveiGetSize_t)(PVELEM* element);
+typedef UDINT (*pveiGetAddr_t)(PVELEM* element);
+typedef bool (*pveiIsEnum_t)(PVELEM* element);
+typedef UINT (*pveiIterateEnumValues_t)(PVELEM* element, PVEI_ENUM_CB cb, void* context);
+typedef DINT (*pveiEnumGetNumericValue_t)(ENUMVAL* value);
+typedef bool (*pveiHasSubrange_t)(PVELEM* element);
+typedef void (*pveiGetSubrangeLimits_t)(PVELEM* element, int* low, int* high);
+typedef bool (*pveiIsReferenceTo_t)(PVELEM* element);
+typedef UDINT (*pveiGetBaseAddrAndOffset_t)(PVELEM* element, unsigned int* offset);
+
+/* Present (TRUE, the boot state) or remove (FALSE) every pvei* function. */
+ZR_API void zr_pv_set_extended(BOOL present);
+
+/* ---- Declaring variables ------------------------------------------------------
+ * Type descriptions live in the table until zr_pv_clear (or zr_platform_reset);
+ * zr_pv_basic answers descriptions that never go. A bad description (a member that
+ * does not fit its structure, an empty array, a basic call with STRING) is refused by
+ * zr_pv_declare with ZR_PV_ERR_ARGUMENT.
+ *
+ *   typedef struct { UDINT epoch; UINT msOffset; INT utcOffset; } TimeT;
+ *   zr_pv_type* t = zr_pv_struct("TimeT", sizeof(TimeT));
+ *   ZR_PV_MEMBER(t, TimeT, epoch, zr_pv_basic(ZR_IEC_UDINT));
+ *   ZR_PV_MEMBER(t, TimeT, msOffset, zr_pv_basic(ZR_IEC_UINT));
+ *   ZR_PV_MEMBER(t, TimeT, utcOffset, zr_pv_basic(ZR_IEC_INT));
+ *   static TimeT times[10];
+ *   zr_pv_declare("Times", times, zr_pv_array(t, 0, 9));
+ *   static char names[10][21];
+ *   zr_pv_declare("Names", names, zr_pv_array(zr_pv_string(20), 0, 9));
+ */
+typedef struct zr_pv_type zr_pv_type;
+
+/* An elementary type of its natural size (BOOL 1 byte, ..., LREAL 8); not for STRING
+ * and WSTRING. */
+ZR_API const zr_pv_type* zr_pv_basic(UDINT iec_type);
+/* STRING[chars] (chars + 1 bytes) and WSTRING[chars] (2 * (chars + 1) bytes). */
+ZR_API const zr_pv_type* zr_pv_string(UDINT chars);
+ZR_API const zr_pv_type* zr_pv_wstring(UDINT chars);
+/* ARRAY[first..last] OF element. */
+ZR_API const zr_pv_type* zr_pv_array(const zr_pv_type* element, DINT first, DINT last);
+/* A structure type of `size` bytes; members are added in declaration order. */
+ZR_API zr_pv_type* zr_pv_struct(const char* type_name, UDINT size);
+ZR_API void zr_pv_member(zr_pv_type* structure, const char* name, UDINT offset,
+                         const zr_pv_type* type);
+#define ZR_PV_MEMBER(structure, ctype, member, type) \
+  zr_pv_member((structure), #member, (UDINT)offsetof(ctype, member), (type))
+/* An enumeration (a 4-byte DINT in memory) with `count` named values. */
+ZR_API const zr_pv_type* zr_pv_enum(UDINT count, const char* const* names,
+                                    const DINT* values);
+/* A subrange of an integer base type. */
+ZR_API const zr_pv_type* zr_pv_subrange(UDINT base_type, DINT low, DINT high);
+/* REFERENCE TO target: 4 bytes holding the target's address (0: not set). */
+ZR_API const zr_pv_type* zr_pv_reference(const zr_pv_type* target);
+
+/* Declares a variable at `address`; names are non-empty and hold no '.', '[', ']' or
+ * whitespace. */
+ZR_API UINT zr_pv_declare(const char* name, void* address, const zr_pv_type* type);
+/* Shortcut for an elementary variable (not STRING or WSTRING). */
+ZR_API UINT zr_pv_declare_basic(const char* name, void* address, UDINT iec_type);
+ZR_API UINT zr_pv_undeclare(const char* name);
+/* Every variable and type description gone. */
+ZR_API void zr_pv_clear(void);
+/* Re-resolves every transfer reference of that variable name (or all for null), as
+ * after the variable's module was replaced. */
+ZR_API void zr_pv_refresh(const char* name);
+
+ZR_END_C
+#endif
