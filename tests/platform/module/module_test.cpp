@@ -1,0 +1,155 @@
+// The module store through both call sets, and the module builder's byte layouts.
+#include <gtest/gtest.h>
+#include <cstring>
+#include "zr/fault.h"
+#include "zr/modbuild.hpp"
+#include "zr/module.h"
+#include "zr/sim.h"
+#include "zr/symbols.h"
+
+namespace mb = zr::modbuild;
+
+class ModuleStore : public ::testing::Test {
+ protected:
+  void SetUp() override { zr_platform_reset(); }
+};
+
+TEST_F(ModuleStore, NewCallsFindWalkAndReadSections) {
+  mb::Module a = mb::xml_module("ORV10MAP", 28, 128, "<NcDeployment/>", 0x50, 0x92);
+  mb::Module b = mb::nc_data_module("cfg2", 11, 0, 1, 2);
+  ASSERT_EQ(a.install(), 0u);
+  ASSERT_EQ(b.install(), 0u);
+  EXPECT_EQ(a.install(), ZR_MO_ERR_EXISTS);
+  UDINT h = 0, h2 = 0;
+  ASSERT_EQ(_moFindByName("ORV10MAP", &h), 0u);
+  UDINT first = 0;
+  ASSERT_EQ(_moGetFirst(&first), 0u);
+  EXPECT_EQ(first, h);
+  ASSERT_EQ(_moGetNext(h, &h2), 0u);
+  UDINT none = 1;
+  EXPECT_EQ(_moGetNext(h2, &none), ZR_MO_ERR_END);
+  USINT v = 0, r = 0, t = 0;
+  _moGetVersion(h, &v); _moGetRevision(h, &r); _moGetType(h, &t);
+  EXPECT_EQ(v, 0x50); EXPECT_EQ(r, 0x92); EXPECT_EQ(t, 'F');
+  uint8_t hdr[2];
+  ASSERT_EQ(_moReadS(h, 0, 28, hdr, 2), 0u);
+  EXPECT_EQ(hdr[0], 28); EXPECT_EQ(hdr[1], 128);
+  UDINT ofs = 0, len = 0, base = 0;
+  ASSERT_EQ(_moOffset(h, 2, &ofs, &len), 0u);
+  ASSERT_EQ(_moGetModulePtr(h, &base), 0u);
+  EXPECT_EQ(len, 15u);
+  EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(static_cast<uintptr_t>(base + ofs)), "<NcDeployment/>", 15), 0);
+  char buf[16];
+  EXPECT_EQ(_moReadS(h, 2, 0, buf, 15), 0u);
+  EXPECT_EQ(_moReadS(h, 2, 1, buf, 15), ZR_MO_ERR_RANGE) << "a read past the section fails";
+  EXPECT_EQ(_moReadS(h, 2, 0xFFFFFFF0u, buf, 0x20), ZR_MO_ERR_RANGE) << "no wrap-around";
+  EXPECT_EQ(_moReadS(h, 7, 0, buf, 1), ZR_MO_ERR_SECTION);
+  UDINT id = 0;
+  _moHandleToHobrintId(h2, &id);
+  EXPECT_EQ(id, 2u);
+}
+
+TEST_F(ModuleStore, OldCallsUseTheModuleTable) {
+  ASSERT_EQ(mb::nc_data_module("orv10cfg", 11, 0, 0x50, 0x93).install(), 0u);
+  UDINT tab = 0, count = 0, size = 0;
+  ASSERT_EQ(_SS_get_tab(ZR_SS_TAB_MODULES, &tab, &count, &size), 0u);
+  ASSERT_EQ(count, 1u);
+  ASSERT_EQ(size, sizeof(ZR_MO_TAB_ENTRY));
+  UDINT h = 0;
+  ASSERT_EQ(_MO_modul_search("orv10cfg", &h), 0u);
+  EXPECT_EQ(h, tab);
+  auto* e = reinterpret_cast<const ZR_MO_TAB_ENTRY*>(static_cast<uintptr_t>(h));
+  EXPECT_EQ(std::memcmp(e->name, "orv10cfg    ", 12), 0);
+  EXPECT_EQ(e->version_hi, 0x50); EXPECT_EQ(e->version_lo, 0x93);
+  UDINT adr = 0, len = 0;
+  ASSERT_EQ(MO_read("orv10cfg", 0, &adr, &len), 0u);
+  EXPECT_EQ(adr, e->adr);
+  EXPECT_EQ(len, 64u);
+  USINT mt = 0;
+  EXPECT_EQ(MEM_gettyp(adr + 10, &mt), 0u);
+  EXPECT_EQ(mt, ZR_MEM_DRAM);
+  EXPECT_EQ(MEM_gettyp(4, &mt), ZR_MO_ERR_ADDRESS);
+}
+
+TEST_F(ModuleStore, CallsAreSymbolsAndResetEmptiesTheStore) {
+  UDINT a = 0;
+  EXPECT_EQ(sysSymFindByName("_moReadS", &a, nullptr), 0u);
+  EXPECT_EQ(sysSymFindByName("_SS_get_tab", &a, nullptr), 0u);
+  zr_sym_remove("_moReadS");
+  EXPECT_NE(sysSymFindByName("_moReadS", &a, nullptr), 0u);
+  ASSERT_EQ(mb::nc_data_module("x", 11, 0, 0, 0).install(), 0u);
+  zr_fault_arm("module.find", 1);
+  UDINT h;
+  EXPECT_EQ(_moFindByName("x", &h), ZR_MO_ERR_NOTFOUND);
+  EXPECT_EQ(_moFindByName("x", &h), 0u);
+  zr_platform_reset();
+  EXPECT_EQ(zr_mo_count(), 0u);
+  EXPECT_EQ(sysSymFindByName("_moReadS", &a, nullptr), 0u);
+}
+
+TEST(ModuleBuilder, ConfigurationSectionLayout) {
+  mb::CfgModule c;
+  c.trace_extra = 100;
+  c.set(6, 1);
+  c.plk.push_back({"IF1", {3, 1}});
+  c.hxr.push_back({"Axes", {1}, 2, 1, 0, 64});
+  mb::Bytes s = c.section2();
+  ASSERT_EQ(s.size(), 36u + 544u + 440u);
+  EXPECT_EQ(s.b[0], 0xFE); EXPECT_EQ(s.b[1], 0xFF);
+  EXPECT_EQ(s.b[4], 100); EXPECT_EQ(s.b[6], 1);
+  EXPECT_EQ(s.b[27], 0);   // CAN count
+  EXPECT_EQ(s.b[31], 1);   // POWERLINK count
+  EXPECT_EQ(std::memcmp(&s.b[32], "IF1\0", 4), 0);
+  EXPECT_EQ(s.b[32 + 38], 3); EXPECT_EQ(s.b[32 + 40], 1); EXPECT_EQ(s.b[32 + 42], 0);
+  EXPECT_EQ(s.b[35 + 544], 1);  // HXR count
+  size_t h = 36 + 544;
+  EXPECT_EQ(s.b[h + 32], 64); EXPECT_EQ(s.b[h + 34], 1); EXPECT_EQ(s.b[h + 35], 2);
+  EXPECT_EQ(s.b[h + 40], 1);
+}
+
+TEST(ModuleBuilder, DescriptionFileBuildsEveryKind) {
+  const char* text = R"(
+# a configuration, a deployment table and drive data
+module orv10cfg config version=0x5092
+trace_per_node 4
+trace_extra 100
+byte 6 1
+plk IF1 nodes=3,1 tc=2
+module ORV10MAP depl version=0x5092
+xml
+<NcDeployment><NcObject Name="X1"/></NcDeployment>
+endxml
+module dbl1 drive
+parid 0x1234
+node 3
+fill 253 0xAA
+module init1 init version=0x50.0x92
+objtype 4
+block 100 u16 7 8
+module etx1 text
+error 32189 "Some error" "Info"
+param 65535 "End"
+)";
+  std::vector<mb::Module> mods;
+  std::string err;
+  ASSERT_TRUE(mb::parse_description(text, mods, err)) << err;
+  ASSERT_EQ(mods.size(), 5u);
+  EXPECT_EQ(mods[0].sections[2].b[2], 4);
+  EXPECT_EQ(mods[0].sections[2].b[32 + 32], 2);
+  EXPECT_EQ(mods[0].version, 0x50); EXPECT_EQ(mods[0].revision, 0x92);
+  EXPECT_EQ(mods[1].sections[0].b[28], 28);
+  EXPECT_EQ(mods[1].sections[2].size(), 51u);
+  EXPECT_EQ(mods[2].sections[0].b[30], 0x12) << "download ParID high byte first";
+  EXPECT_EQ(mods[2].sections[0].b[31], 0x34);
+  EXPECT_EQ(mods[2].sections[0].b[32], 3);
+  EXPECT_EQ(mods[2].sections[2].size(), 253u);
+  const auto& ini = mods[3].sections[2].b;
+  EXPECT_EQ(ini[4], 128); EXPECT_EQ(ini[12], 4);
+  EXPECT_EQ(ini[16], 4); EXPECT_EQ(ini[18], 100); EXPECT_EQ(ini[20], 7); EXPECT_EQ(ini[22], 8);
+  const auto& idx = mods[4].sections[1].b;
+  ASSERT_EQ(idx.size(), 12u);
+  EXPECT_EQ(idx[6] | idx[7] << 8, 32189);
+  EXPECT_EQ(idx[11], 11) << "information text follows the text and its NUL";
+  EXPECT_FALSE(mb::parse_description("module a config\nbogus 1\n", mods, err));
+  EXPECT_NE(err.find("line 2"), std::string::npos);
+}
