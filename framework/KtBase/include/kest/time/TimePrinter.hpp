@@ -36,7 +36,7 @@ class TimePrinter {
 
  private:
   unsigned int print_(const char* format, char* buffer, unsigned int size, bool wildcards);
-  const DTStructure& calendar_();
+  const DTStructure& breakdown_();
   uint32_t shownSeconds_() const;
 
   uint32_t seconds_;
