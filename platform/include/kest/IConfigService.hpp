@@ -1,0 +1,40 @@
+// The configuration service "kest.Com.Config": named configurations (each of a type),
+// divided into named sections of ordered groups and typed properties, kept in memory
+// and loadable from fixture files (zr/com.h). Slot order: the IService operations,
+// then createConfiguration, deleteConfiguration, saveConfiguration, createSection,
+// registerCallback, openForWriting, openForReading, closeSection, addRule,
+// unregisterCallback.
+//
+// Closing a section that was opened for writing tells every callback registered for
+// that section (onData with a fresh reader). Faults: "config.<operation>" for each
+// operation above (open refused gives null).
+#pragma once
+#include "kest/IConfig.hpp"
+#include "kest/IService.hpp"
+
+namespace kest {
+
+class IConfigService : public IService {
+ public:
+  static constexpr KV::IfIdentifierType id_{KV::kServiceKind, 0x76370528u};
+
+  // Creates the configuration of that type when it does not exist (0), or leaves an
+  // existing one (0; its type stays).
+  virtual int32_t createConfiguration(const char* name, const char* type) = 0;
+  virtual int32_t deleteConfiguration(const char* name) = 0;
+  virtual int32_t saveConfiguration(const char* name) = 0;
+  // Creates the section (and the configuration, untyped) when missing.
+  virtual int32_t createSection(const char* configuration, const char* section) = 0;
+  virtual int32_t registerCallback(const char* configuration, const char* section,
+                                   IConfigCallback* callback) = 0;
+  virtual IConfigAccessor* openForWriting(const char* configuration, const char* section, uint32_t flags) = 0;
+  // null when the section does not exist.
+  virtual IConfigReader* openForReading(const char* configuration, const char* section, uint32_t flags) = 0;
+  virtual bool closeSection(IConfigReader* handle) = 0;
+  virtual int32_t addRule(const char* pattern, const char* match, const char* relativePath,
+                          const char* value) = 0;
+  virtual int32_t unregisterCallback(const char* configuration, const char* section,
+                                     IConfigCallback* callback) = 0;
+};
+
+}  // namespace kest

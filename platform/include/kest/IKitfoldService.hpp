@@ -1,0 +1,19 @@
+// The package-version service "kest.Kitfold": libraries report their package version
+// at load and their unloading. Slot order: the IService operations, then
+// versionEvent, registerLibrary, libraryUnloaded (fault "kitfold.registerLibrary").
+#pragma once
+#include "kest/IService.hpp"
+
+namespace kest {
+
+class IKitfoldService : public IService {
+ public:
+  static constexpr KV::IfIdentifierType id_{KV::kServiceKind, 0x77E7B3BDu};
+
+  virtual int32_t versionEvent(const char* package, const char* version, uint32_t eventId,
+                               const char* origin) = 0;
+  virtual int32_t registerLibrary(const char* package, const char* library, const char* version) = 0;
+  virtual int32_t libraryUnloaded(const char* library) = 0;
+};
+
+}  // namespace kest

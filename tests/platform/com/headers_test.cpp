@@ -1,0 +1,66 @@
+// The interfaces of the communication service: identifiers, slot layout facts that
+// components rely on, and the intrusive pointer's counting rules.
+#include <gtest/gtest.h>
+#include "kest/ComEntry.hpp"
+#include "kest/IComService.hpp"
+#include "kest/IConfigService.hpp"
+#include "kest/IDiagnosticService.hpp"
+#include "kest/IEventService.hpp"
+#include "kest/IFaceplateService.hpp"
+#include "kest/IKitfoldService.hpp"
+#include "kest/IRegistryFactory.hpp"
+#include "zr/com.h"
+
+namespace {
+
+struct Counted {
+  int32_t count = 0;
+  int32_t acquire() { return ++count; }
+  int32_t release() { return --count; }
+};
+
+}  // namespace
+
+TEST(ComInterfaces, IdentifiersAreTheFixedNumbers) {
+  EXPECT_EQ(kest::IService::id_.number, 0x3875EB8Cu);
+  EXPECT_EQ(kest::IComService::id_.number, 0x16816CEBu);
+  EXPECT_EQ(kest::IRegistryFactory::id_.number, 0xB6E498CCu);
+  EXPECT_EQ(kest::IConfigService::id_.number, 0x76370528u);
+  EXPECT_EQ(kest::IDiagnosticService::id_.number, 0x31B0B51Eu);
+  EXPECT_EQ(kest::IEventService::id_.number, 0xC99976A9u);
+  EXPECT_EQ(kest::IFaceplateService::id_.number, 0x27A81A74u);
+  EXPECT_EQ(kest::IKitfoldService::id_.number, 0x77E7B3BDu);
+  EXPECT_EQ(kest::IComponentService::id_.number, 0x871288B9u);
+  EXPECT_EQ(kest::ILibraryService::id_.number, 0xB90F1381u);
+  EXPECT_EQ(kest::IComService::id_.kind, 0x300001u);
+  EXPECT_EQ(kest::IRegistry::id_.kind, 0x300002u);
+  EXPECT_EQ(kest::IRegistry::id_.number, kest::IRegistry::kLinkIntegrity);
+}
+
+TEST(ComInterfaces, PointerAndHeadLayout) {
+  static_assert(sizeof(Tavik::Pointer<kest::IRegistry>) == 4, "one word");
+  static_assert(sizeof(void*) == 4, "i386");
+  // virtual table, link, time stamp, registry
+  static_assert(sizeof(kest::EventHead) == 16, "event head is four words");
+}
+
+TEST(ComInterfaces, PointerAcquiresBeforeReleasingAndReleasesOnReset) {
+  Counted a, b;
+  {
+    Tavik::Pointer<Counted> p(&a);
+    EXPECT_EQ(a.count, 1);
+    Tavik::Pointer<Counted> q = p;
+    EXPECT_EQ(a.count, 2);
+    q = q;  // self-assignment is harmless
+    EXPECT_EQ(a.count, 2);
+    q = &b;
+    EXPECT_EQ(a.count, 1);
+    EXPECT_EQ(b.count, 1);
+    Tavik::Pointer<Counted> m(std::move(q));
+    EXPECT_EQ(b.count, 1);
+    EXPECT_TRUE(q.empty());
+    p.reset();
+    EXPECT_EQ(a.count, 0);
+  }
+  EXPECT_EQ(b.count, 0);
+}
