@@ -10,3 +10,8 @@
 extern "C" ZR_API kest::IRegistry* GetServiceRegistry(void);
 // The address of the communication service as a word, or 0 while it is absent.
 extern "C" ZR_API uint32_t KsComHandle(void);
+// The object that `word` names, acquired once (the caller releases it), when the word
+// is a live registry, a registered service or a platform service; else null. Checks
+// and acquires in one step, so a registry that goes away concurrently is either
+// refused or kept alive by the count. See also zr_com_is_live_object (zr/com.h).
+extern "C" ZR_API KV::IAbstractService* zr_com_acquire_live_object(uint32_t word);

@@ -25,7 +25,7 @@ class IComService : public IService {
   // reaches `result` from the background context (fault "com.dump" refuses).
   virtual int32_t dump(const char* file, const char* device, IAsyncResult* result) = 0;
   // Registers at the main registry "kest.Com.Main" (fault "com.register").
-  virtual int32_t registerService(const Tavik::Pointer<IService>& service, ILibraryService* library) = 0;
+  virtual int32_t registerService(const Tavik::Pointer<IService>& service, IService* owner) = 0;
   virtual int32_t unregisterService(const Tavik::Pointer<IService>& service) = 0;
   // kind 0x300001: a service registered at the communication service; kind 0x300002:
   // a registry by name (the roots, then any live registry).

@@ -46,8 +46,9 @@ class IConfigReader {
   virtual int32_t nextGroup(const char* path) = 0;
   virtual void leaveGroup() = 0;
   virtual int32_t deleteGroup(const char* path) = 0;  // writable sections only
-  // Walks the current group: properties in order, then each child group
-  // (enterGroup, its contents when accepted, leaveGroup), depth first.
+  // Walks the current group's contents in their order, depth first: a property is
+  // passed to property(), a group to enterGroup and, when accepted, its contents and
+  // leaveGroup. A false answer from property or leaveGroup ends the walk.
   virtual int32_t visit(IConfigVisitor& visitor) = 0;
   // The property of that name in the current group (exists() false when missing).
   virtual IConfigProperty& property(const char* name) = 0;

@@ -18,8 +18,6 @@
 
 namespace kest {
 
-class ILibraryService;
-
 class IRegistry : public IService {
  public:
   static constexpr uint32_t kLinkIntegrity = 0x6D2F8A35u;
@@ -27,10 +25,11 @@ class IRegistry : public IService {
 
   // kind 0x300002 looks among the child registries, any other among the services.
   virtual void find(Tavik::Pointer<KV::IAbstractService>& out, const char* name, uint32_t kind) = 0;
-  // Adds a service (under its instance name) or a child registry; negative = refused
+  // Adds a service (under its instance name) or a child registry; owner: the owning
+  // library's service, the communication service, or null. Negative = refused
   // (null, empty or taken name, a registry that has a parent already or would make a
   // cycle, the registry removed, fault "registry.register").
-  virtual int32_t registerService(const Tavik::Pointer<IService>& item, ILibraryService* library) = 0;
+  virtual int32_t registerService(const Tavik::Pointer<IService>& item, IService* owner) = 0;
   // Removes a service or child registry; negative = refused (not registered here,
   // fault "registry.unregister").
   virtual int32_t unregisterService(const Tavik::Pointer<IService>& item) = 0;
