@@ -6,28 +6,52 @@
 // Elements never return to their block, and blocks live until the pool is destroyed,
 // so memory is bounded by the most elements in use at once, in whole blocks.
 //
-// The element type derives from BaseNode (for an event that link follows the virtual
-// table) and is default-constructible.
+// The element type is default-constructible and is either an event (its queue link
+// is the event head's, after the virtual table) or a plain placeholder deriving from
+// BaseNode (the link is its first word).
 #pragma once
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <type_traits>
+#include "kest/Event.hpp"
 #include "kest/Memory.hpp"
 #include "kest/PopQueue.hpp"
 #include "kv/Mutex.hpp"
 
 namespace kest {
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(EventHead, link) == 4, "an event's queue link follows its virtual table");
+static_assert(offsetof(EventHead, postTime) == 8, "then the post time stamp");
+static_assert(offsetof(EventHead, registry) == 12, "then the source registry");
+#pragma GCC diagnostic pop
+
+// How a pool finds an element's queue link and the element behind a link.
+template <typename T, typename = void>
+struct PoolLink {
+  static_assert(std::is_base_of<BaseNode, T>::value, "a placeholder element derives from BaseNode");
+  static BaseNode& node(T& e) { return e; }
+  static T* element(BaseNode* n) { return static_cast<T*>(n); }
+};
+template <typename T>
+struct PoolLink<T, std::enable_if_t<std::is_base_of<EventHead, T>::value>> {
+  static BaseNode& node(T& e) { return e.link; }
+  static T* element(BaseNode* n) {
+    return static_cast<T*>(reinterpret_cast<EventHead*>(reinterpret_cast<char*>(n) - 4));
+  }
+};
+
 template <typename T, unsigned BuiltIn, unsigned BlockCount>
 class EventPool {
-  static_assert(std::is_base_of<BaseNode, T>::value, "pooled elements embed their queue link");
   static_assert(BuiltIn >= 1 && BlockCount >= 1, "a pool needs elements");
+  using Link = PoolLink<T>;
 
  public:
-  EventPool() : queue_(builtIn_.at(0)) {
-    for (unsigned i = 1; i < BuiltIn; ++i) queue_.push(builtIn_.at(i));
+  EventPool() : queue_(Link::node(builtIn_.at(0))) {
+    for (unsigned i = 1; i < BuiltIn; ++i) queue_.push(Link::node(builtIn_.at(i)));
   }
   ~EventPool() {
     for (Block* b = first_; b != nullptr;) {
@@ -43,15 +67,15 @@ class EventPool {
 
   // A free element; null only when the heap refuses a new block.
   T* get() {
-    if (BaseNode* n = queue_.pop()) return static_cast<T*>(n);
+    if (BaseNode* n = queue_.pop()) return Link::element(n);
     if (T* e = claimFromLastBlock_()) return e;
     return addNewPool_();
   }
 
   // Gives an element back (to the queue, never to its block).
-  void push(T& element) { queue_.push(element); }
+  void push(T& element) { queue_.push(Link::node(element)); }
   void push(T* element) {
-    if (element != nullptr) queue_.push(*element);
+    if (element != nullptr) queue_.push(Link::node(*element));
   }
 
   // For tests and diagnostics.

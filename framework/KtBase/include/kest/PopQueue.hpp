@@ -12,14 +12,9 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include "kest/BaseNode.hpp"
 
 namespace kest {
-
-// The link every pooled element embeds (an event's follows its virtual table).
-struct BaseNode {
-  std::atomic<BaseNode*> next{nullptr};
-};
-static_assert(sizeof(BaseNode) == 4, "a node link is one word");
 
 class PopQueue {
  public:
