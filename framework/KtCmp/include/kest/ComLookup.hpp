@@ -1,0 +1,21 @@
+// Looking up a typed service of the communication service: find by dotted name and
+// kind 0x300001, cast by interface identifier, let the untyped pointer go. Empty when
+// the name is not registered, the object lacks the interface or "kest.Com" is absent.
+#pragma once
+#include "kest/Log.hpp"
+#include "kest/Service.hpp"
+
+namespace kest {
+namespace Internal {
+
+template <class I>
+Tavik::Pointer<I> findComService(const char* name) {
+  IComService* com = kestCom::get();
+  if (com == nullptr) return Tavik::Pointer<I>();
+  Tavik::Pointer<KV::IAbstractService> found;
+  com->findService(found, name, KV::kServiceKind);
+  return serviceCast<I>(found);
+}
+
+}  // namespace Internal
+}  // namespace kest

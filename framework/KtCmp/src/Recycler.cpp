@@ -1,0 +1,55 @@
+// Posting of a block's factory and recycler, and the recycling job that takes a
+// component out of its registry in the background context: it waits for the
+// component's own jobs and for its consent, removes the registry listener and the
+// faceplate connection, then removes the registry (types 0 and 2) until it is gone
+// and unregisters a child registry from its parent.
+#include "kest/ComponentRunner.hpp"
+#include "kest/ComLookup.hpp"
+
+namespace kest {
+namespace Internal {
+
+namespace {
+
+// Posts an owned job; the job is destroyed here when the post is refused.
+int32_t postOwned(IFunction* job, IAsyncResult* result) {
+  if (job == nullptr) return Code::ERR_ACTIVATION;
+  IComService* com = kestCom::get();
+  const int32_t status = com != nullptr ? com->post(job, result, 1, 0) : Code::ERR_ACTIVATION;
+  if (status < 0) delete job;
+  return status;
+}
+
+}  // namespace
+
+Status postFactory(IFunction* factory) { return postOwned(factory, nullptr); }
+
+bool postRecycler(IFunction* recycler, IAsyncResult* token) { return postOwned(recycler, token) >= 0; }
+
+int32_t ComponentRecycler::execute() {
+  if (!shutdownAccepted_) {
+    if (jobs_ != nullptr && jobs_->count() > 0) return Code::JOB_PENDING;
+    if (!proxy_->onBeforeShutdown()) return Code::JOB_PENDING;
+    registry_->removeListener(listener_);
+    shutdownAccepted_ = true;
+  }
+  if (!faceplateRemoved_) {
+    Tavik::Pointer<IFaceplateService> faceplate = findComService<IFaceplateService>("kest.Faceplate");
+    if (faceplate && hasWebHandler_) {
+      const int32_t result = faceplate->disconnect(instanceName_);
+      if (result < 0) {
+        Log::EventRef ev = Log::event(result, Code::FACEPLATE_DISCONNECT, Tavik::Pointer<IRegistry>(registry_));
+        if (ev) ev.send();
+      }
+    }
+    faceplateRemoved_ = true;
+    if (type_ == ComponentType::PART) return 0;
+  }
+  if (type_ == ComponentType::PART) return 0;
+  if (registry_->remove() != 0) return Code::JOB_PENDING;
+  if (type_ == ComponentType::CHILD) tryRemoveFromParent(registry_);
+  return 0;
+}
+
+}  // namespace Internal
+}  // namespace kest

@@ -1,0 +1,35 @@
+// "kest.Com.PVName": the process-variable name of an address, from the table of
+// named variables (zr/pvconfig.h). A platform service of the communication service.
+#include <cstring>
+#include <string>
+#include "../com/platform_service.hpp"
+#include "pvname_lookup.h"
+#include "zr/fault.h"
+#include "zr/pvconfig.h"
+
+namespace {
+
+class PvNameService final : public zr::com::PlatformService<kest::IPVNameService> {
+ public:
+  PvNameService() : PlatformService("kest.Com.PVName") {}
+
+  int32_t getName(char* buffer, uint32_t size, uint32_t address, uint32_t, uint32_t) override {
+    if (zr_fault_hit("pvname.getName")) return static_cast<int32_t>(ZR_PVCONFIG_ERR_REFUSED);
+    if (buffer == nullptr || size == 0 || address == 0) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NO_VARIABLE);
+    std::string name;
+    if (!zr_pvname::name_of(address, name)) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NOT_PV);
+    const size_t n = name.size() < size - 1 ? name.size() : size - 1;
+    std::memcpy(buffer, name.data(), n);
+    buffer[n] = '\0';
+    return 0;
+  }
+};
+
+PvNameService& service() {
+  static PvNameService s;
+  return s;
+}
+
+const bool g_published = zr::com::publish(&service(), nullptr, 60);
+
+}  // namespace
