@@ -1,0 +1,402 @@
+// The module loader (zr/loader.h): loads library modules with dlopen, runs their
+// constructor, init and exit entries in the loader's phases, keeps them by name, enters
+// them into the module store and makes independent copies under a second name.
+//
+// Entries are called without the loader's lock held, so an entry may load, copy or look
+// up modules itself (the NC manager copies the drive-control module during its phase 0).
+#include "zr/loader.h"
+#include "zr/fault.h"
+#include "zr/module.h"
+#include "zr/sim.h"
+#include "zr/symbols.h"
+#include "zr/syslog.h"
+#include "../internal.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct zr_module {
+  std::string name;
+  std::string path;         // the file that was loaded
+  bool copy = false;        // path is a file of the scratch folder, removed at unload
+  void* handle = nullptr;
+  const zr_module_info* info = nullptr;
+  size_t next_phase = 0;    // index into the init phases of the next init call
+  std::vector<std::pair<long, long>> results;  // (phase, result) of each init call
+  bool in_store = false;    // entered into the module store by the loader
+};
+
+namespace {
+
+constexpr long kInitPhases[ZR_LOADER_INIT_PHASE_COUNT] = ZR_LOADER_INIT_PHASES;
+constexpr long kExitPhases[ZR_LOADER_EXIT_PHASE_COUNT] = ZR_LOADER_EXIT_PHASES;
+
+struct Loader {
+  std::recursive_mutex lock;
+  std::vector<std::unique_ptr<zr_module>> modules;  // load order
+  bool booting = false;
+  bool booted = false;
+  size_t phase = 0;         // index of the running init phase while booting
+  std::string scratch;      // folder of module copies, created on first copy
+  char error[512] = {0};
+};
+Loader& loader() { static Loader l; return l; }
+
+void set_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void set_error(const char* fmt, ...) {
+  Loader& l = loader();
+  std::lock_guard<std::recursive_mutex> g(l.lock);
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(l.error, sizeof l.error, fmt, ap);
+  va_end(ap);
+}
+
+// Names become file names of copies: letters, digits, '_', '-', '.', not starting with '.'.
+bool valid_name(const char* name) {
+  if (name == nullptr || *name == '\0' || *name == '.') return false;
+  size_t n = std::strlen(name);
+  if (n > ZR_LOADER_NAME_MAX) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = name[i];
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+zr_module* find_locked(Loader& l, const char* name) {
+  for (auto& m : l.modules)
+    if (m->name == name) return m.get();
+  return nullptr;
+}
+
+void call_init(zr_module* m, size_t index) {
+  long phase = kInitPhases[index];
+  long r = 0;
+  if (m->info->init != nullptr) r = m->info->init(phase);
+  std::lock_guard<std::recursive_mutex> g(loader().lock);
+  m->results.emplace_back(phase, r);
+  m->next_phase = index + 1;
+}
+
+// Loads `path` as module `name` (null: the record's name). `copy` marks a scratch file.
+UINT load(const char* path, const char* name, bool copy, zr_module** out) {
+  Loader& l = loader();
+  if (out != nullptr) *out = nullptr;
+  if (path == nullptr || *path == '\0' || (name != nullptr && !valid_name(name))) {
+    set_error("invalid module path or name");
+    return ZR_LD_ERR_PARAM;
+  }
+  {
+    std::lock_guard<std::recursive_mutex> g(l.lock);
+    if (name != nullptr && find_locked(l, name) != nullptr) {
+      set_error("a module named \"%s\" is loaded already", name);
+      return ZR_LD_ERR_EXISTS;
+    }
+  }
+  if (access(path, R_OK) != 0) {
+    set_error("module file not found: %s", path);
+    return ZR_LD_ERR_NOTFOUND;
+  }
+  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = dlerror();
+    set_error("cannot load %s: %s", path, why != nullptr ? why : "unknown reason");
+    return ZR_LD_ERR_LOAD;
+  }
+  {
+    std::lock_guard<std::recursive_mutex> g(l.lock);
+    for (auto& m : l.modules) {
+      if (m->handle == handle) {  // the same file again would share one instance
+        dlclose(handle);
+        set_error("%s is loaded already as \"%s\" (a second instance needs a copy)", path,
+                  m->name.c_str());
+        return ZR_LD_ERR_EXISTS;
+      }
+    }
+  }
+  auto* info = static_cast<const zr_module_info*>(dlsym(handle, ZR_MODULE_ENTRIES_SYMBOL));
+  if (info == nullptr || info->abi != ZR_MODULE_ABI) {
+    dlclose(handle);
+    set_error("%s is no module: it exports no %s record of ABI %u", path,
+              ZR_MODULE_ENTRIES_SYMBOL, ZR_MODULE_ABI);
+    return ZR_LD_ERR_ABI;
+  }
+  const char* use = name != nullptr ? name : info->name;
+  if (!valid_name(use)) {
+    dlclose(handle);
+    set_error("%s: invalid module name", path);
+    return ZR_LD_ERR_PARAM;
+  }
+  zr_module* m = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> g(l.lock);
+    if (find_locked(l, use) != nullptr) {
+      dlclose(handle);
+      set_error("a module named \"%s\" is loaded already", use);
+      return ZR_LD_ERR_EXISTS;
+    }
+    auto owned = std::make_unique<zr_module>();
+    m = owned.get();
+    m->name = use;
+    m->path = path;
+    m->copy = copy;
+    m->handle = handle;
+    m->info = info;
+    m->next_phase = l.booting ? l.phase : 0;
+    l.modules.push_back(std::move(owned));
+  }
+  if (std::strlen(use) <= ZR_MO_NAME_MAX)
+    m->in_store = zr_mo_install(use, ZR_MO_TYPE_LIBRARY, ZR_MEM_DRAM, info->version,
+                                info->revision, nullptr, 0) == ZR_MO_OK;
+  if (info->construct != nullptr) info->construct();
+  bool booted;
+  {
+    std::lock_guard<std::recursive_mutex> g(l.lock);
+    booted = l.booted;
+  }
+  if (booted)
+    for (size_t i = m->next_phase; i < ZR_LOADER_INIT_PHASE_COUNT; ++i) call_init(m, i);
+  if (out != nullptr) *out = m;
+  return ZR_LD_OK;
+}
+
+const std::string& scratch_dir() {
+  Loader& l = loader();
+  std::lock_guard<std::recursive_mutex> g(l.lock);
+  if (l.scratch.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                        "/zrloader-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) != nullptr) l.scratch = buf.data();
+  }
+  return l.scratch;
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  unlink(to.c_str());
+  int outfd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+  bool ok = outfd >= 0;
+  char buf[65536];
+  while (ok) {
+    ssize_t n = read(in, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) { if (errno == EINTR) continue; ok = false; break; }
+    for (ssize_t done = 0; ok && done < n;) {
+      ssize_t w = write(outfd, buf + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) ok = false; else done += w;
+    }
+  }
+  if (outfd >= 0 && close(outfd) != 0) ok = false;
+  close(in);
+  if (!ok) unlink(to.c_str());
+  return ok;
+}
+
+// Exit entries, then out of the module store and the process; the record is freed.
+void unload(zr_module* m) {
+  if (m->info->exit != nullptr)
+    for (long phase : kExitPhases) m->info->exit(phase);
+  if (m->in_store) zr_mo_remove(m->name.c_str());
+  dlclose(m->handle);
+  if (m->copy) unlink(m->path.c_str());
+  Loader& l = loader();
+  std::lock_guard<std::recursive_mutex> g(l.lock);
+  for (auto it = l.modules.begin(); it != l.modules.end(); ++it)
+    if (it->get() == m) { l.modules.erase(it); break; }
+}
+
+UINT copy_by_name(const char* name, const char* new_name) {
+  return zr_module_copy(name, new_name, nullptr);
+}
+
+// A reset shuts the loader down; what the exit entries leave in the system logger or
+// among the fault points belongs to the previous run, not to the booted controller.
+void reset_loader() {
+  if (zr_module_count() == 0) return;
+  zr_loader_shutdown();
+  zr_syslog_clear();
+  zr_fault_clear_all();
+}
+
+struct Init {
+  Init() {
+    zr_platform_on_reset(&reset_loader, -100);
+    zr_sym_register_default("_CopyKvmModuleByName", reinterpret_cast<void*>(&copy_by_name));
+  }
+  ~Init() {
+    Loader& l = loader();
+    if (!l.scratch.empty()) rmdir(l.scratch.c_str());
+  }
+} g_init;
+
+}  // namespace
+
+extern "C" {
+
+UINT zr_module_load(const char* path, const char* name, zr_module** out) {
+  if (zr_fault_hit("loader.load")) {
+    if (out != nullptr) *out = nullptr;
+    set_error("loading %s refused (fault point loader.load)", path != nullptr ? path : "");
+    return ZR_LD_ERR_LOAD;
+  }
+  return load(path, name, false, out);
+}
+
+UINT zr_module_copy(const char* name, const char* new_name, zr_module** out) {
+  if (out != nullptr) *out = nullptr;
+  if (!valid_name(name) || !valid_name(new_name)) {
+    set_error("invalid module name");
+    return ZR_LD_ERR_PARAM;
+  }
+  std::string from;
+  {
+    Loader& l = loader();
+    std::lock_guard<std::recursive_mutex> g(l.lock);
+    zr_module* src = find_locked(l, name);
+    if (src == nullptr) {
+      set_error("no module named \"%s\" is loaded", name);
+      return ZR_LD_ERR_NOTFOUND;
+    }
+    if (find_locked(l, new_name) != nullptr) {
+      set_error("a module named \"%s\" is loaded already", new_name);
+      return ZR_LD_ERR_EXISTS;
+    }
+    from = src->path;
+  }
+  const std::string& dir = scratch_dir();
+  if (zr_fault_hit("loader.copy") || dir.empty()) {
+    set_error("cannot copy module \"%s\" as \"%s\"", name, new_name);
+    return ZR_LD_ERR_COPY;
+  }
+  std::string to = dir + "/" + new_name + ".so";
+  if (!copy_file(from, to)) {
+    set_error("cannot copy %s to %s: %s", from.c_str(), to.c_str(), std::strerror(errno));
+    return ZR_LD_ERR_COPY;
+  }
+  UINT r = load(to.c_str(), new_name, true, out);
+  if (r != ZR_LD_OK) unlink(to.c_str());
+  return r;
+}
+
+UINT zr_module_unload(const char* name) {
+  zr_module* m = name != nullptr ? zr_module_find(name) : nullptr;
+  if (m == nullptr) return ZR_LD_ERR_NOTFOUND;
+  unload(m);
+  return ZR_LD_OK;
+}
+
+void zr_loader_boot(void) {
+  Loader& l = loader();
+  {
+    std::lock_guard<std::recursive_mutex> g(l.lock);
+    if (l.booted || l.booting) return;
+    l.booting = true;
+  }
+  for (size_t p = 0; p < ZR_LOADER_INIT_PHASE_COUNT; ++p) {
+    {
+      std::lock_guard<std::recursive_mutex> g(l.lock);
+      l.phase = p;
+    }
+    // Phase-major, in load order; modules added by an entry join at the end.
+    for (size_t i = 0;; ++i) {
+      zr_module* m;
+      {
+        std::lock_guard<std::recursive_mutex> g(l.lock);
+        if (i >= l.modules.size()) break;
+        m = l.modules[i].get();
+        if (m->next_phase != p) continue;
+      }
+      call_init(m, p);
+    }
+  }
+  std::lock_guard<std::recursive_mutex> g(l.lock);
+  l.booting = false;
+  l.booted = true;
+}
+
+void zr_loader_shutdown(void) {
+  Loader& l = loader();
+  for (;;) {
+    zr_module* m;
+    {
+      std::lock_guard<std::recursive_mutex> g(l.lock);
+      if (l.modules.empty()) break;
+      m = l.modules.back().get();
+    }
+    unload(m);
+  }
+  std::lock_guard<std::recursive_mutex> g(l.lock);
+  l.booted = false;
+  l.booting = false;
+  l.phase = 0;
+  l.error[0] = '\0';
+}
+
+zr_module* zr_module_find(const char* name) {
+  if (name == nullptr) return nullptr;
+  Loader& l = loader();
+  std::lock_guard<std::recursive_mutex> g(l.lock);
+  return find_locked(l, name);
+}
+
+UDINT zr_module_count(void) {
+  Loader& l = loader();
+  std::lock_guard<std::recursive_mutex> g(l.lock);
+  return static_cast<UDINT>(l.modules.size());
+}
+
+zr_module* zr_module_at(UDINT i) {
+  Loader& l = loader();
+  std::lock_guard<std::recursive_mutex> g(l.lock);
+  return i < l.modules.size() ? l.modules[i].get() : nullptr;
+}
+
+const char* zr_module_name(const zr_module* m) { return m != nullptr ? m->name.c_str() : ""; }
+const char* zr_module_path(const zr_module* m) { return m != nullptr ? m->path.c_str() : ""; }
+const zr_module_info* zr_module_entries_of(const zr_module* m) {
+  return m != nullptr ? m->info : nullptr;
+}
+
+void* zr_module_symbol(const zr_module* m, const char* symbol) {
+  if (m == nullptr || symbol == nullptr) return nullptr;
+  return dlsym(m->handle, symbol);
+}
+
+long zr_module_init_result(const zr_module* m, long phase) {
+  if (m == nullptr) return 0;
+  std::lock_guard<std::recursive_mutex> g(loader().lock);
+  for (auto& r : m->results)
+    if (r.first == phase) return r.second;
+  return 0;
+}
+
+BOOL zr_module_initialised(const zr_module* m) {
+  if (m == nullptr) return FALSE;
+  std::lock_guard<std::recursive_mutex> g(loader().lock);
+  return m->next_phase >= ZR_LOADER_INIT_PHASE_COUNT ? TRUE : FALSE;
+}
+
+const char* zr_loader_error(void) { return loader().error; }
+
+}  // extern "C"
