@@ -59,15 +59,15 @@
 #include "zr/types.h"
 ZR_BEGIN_C
 
-/* IEC type codes of process variables. */
-enum {
+/* IEC type codes of process variables (32 bits). */
+typedef enum IEC_TYPE {
   ZR_IEC_INVALID = 0, ZR_IEC_BOOL = 1, ZR_IEC_SINT = 2, ZR_IEC_INT = 3, ZR_IEC_DINT = 4,
   ZR_IEC_USINT = 5, ZR_IEC_UINT = 6, ZR_IEC_UDINT = 7, ZR_IEC_REAL = 8, ZR_IEC_STRING = 9,
   ZR_IEC_ULINT = 10, ZR_IEC_DATE_AND_TIME = 11, ZR_IEC_TIME = 12, ZR_IEC_DATE = 13,
   ZR_IEC_LREAL = 14, ZR_IEC_DT15 = 15, ZR_IEC_TIME_OF_DAY = 16, ZR_IEC_BYTE = 17,
   ZR_IEC_WORD = 18, ZR_IEC_DWORD = 19, ZR_IEC_LWORD = 20, ZR_IEC_WSTRING = 21,
-  ZR_IEC_OCTET = 22, ZR_IEC_LINT = 23
-};
+  ZR_IEC_OCTET = 22, ZR_IEC_LINT = 23, ZR_IEC_TYPE_WORD = 0x7FFFFFFF
+} IEC_TYPE;
 
 /* Status answers of the look-up and declaration calls. */
 #define ZR_PV_ERR_NOT_FOUND 14710u  /* no such variable, member or element */
@@ -153,9 +153,50 @@ ZR_API UINT zr_pv_declare_basic(const char* name, void* address, UDINT iec_type)
 ZR_API UINT zr_pv_undeclare(const char* name);
 /* Every variable and type description gone. */
 ZR_API void zr_pv_clear(void);
-/* Re-resolves every transfer reference of that variable name (or all for null), as
- * after the variable's module was replaced. */
+/* Suspends every transfer reference of that variable name (all for null) and updates
+ * it again, as after the variable's module was replaced. */
 ZR_API void zr_pv_refresh(const char* name);
 
 ZR_END_C
+
+#ifdef __cplusplus
+#include "kest/IService.hpp"
+static_assert(sizeof(IEC_TYPE) == 4, "IEC type codes are 32-bit words");
+
+namespace kest {
+
+/* A reference object kept current by the transfer service: update with the variable's
+ * type, address, size in bytes, element count (1 for anything but an array) and first
+ * index (0 for anything but an array) whenever the name resolves; suspend while the
+ * variable's module is being replaced; setInvalid when the name does not resolve (any
+ * more). name() is the variable's name, NUL-terminated, valid while registered. */
+class IPvReference {
+ public:
+  virtual ~IPvReference() {}
+  virtual void suspend() = 0;
+  virtual void setInvalid() = 0;
+  virtual void update(IEC_TYPE type, void* address, unsigned long size, unsigned long elements,
+                      long firstIndex) = 0;
+  virtual const char* name() const = 0;
+};
+
+/* "kest.Com.Transfer": registerReference resolves the name at once (update or
+ * setInvalid from within the call) and keeps the reference current on every change of
+ * the table; unregisterReference ends that, no call reaches the reference afterwards.
+ * Both answer 0, or a negative status: REFERENCE_NULL for a null reference, ALREADY
+ * when it is (not) registered, FAULT when the fault point "transfer.register" /
+ * "transfer.unregister" is armed. zr_pv_refresh(name) suspends each reference of that
+ * name and updates it again (the sequence of a replaced module). */
+class ITransferService : public IService {
+ public:
+  static constexpr KV::IfIdentifierType id_{KV::kServiceKind, 0x7A3C51E2u};
+  static constexpr int32_t REFERENCE_NULL = static_cast<int32_t>(0xC0000001u);
+  static constexpr int32_t ALREADY = static_cast<int32_t>(0xC0000002u);
+  static constexpr int32_t FAULT = static_cast<int32_t>(0xC0000003u);
+  virtual int32_t registerReference(IPvReference* reference) = 0;
+  virtual int32_t unregisterReference(IPvReference* reference) = 0;
+};
+
+}  // namespace kest
+#endif
 #endif

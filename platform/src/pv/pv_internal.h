@@ -52,8 +52,9 @@ UINT resolve(const char* name, Resolved& out);
 // Type code, length and dimension as PV_ninfo reports them.
 void describe(const zr_pv_type* type, UDINT& iec, UDINT& length, UDINT& dimension);
 
-// Called after every change of the table with the variable's name ("" after a clear).
-using ChangeListener = void (*)(const std::string& name);
+// Called after every change of the table with the variable's name ("" after a clear
+// or for all); refresh is true for zr_pv_refresh (the references are suspended first).
+using ChangeListener = void (*)(const std::string& name, bool refresh);
 void set_change_listener(ChangeListener listener);
 
 }  // namespace zr_pv

@@ -24,8 +24,8 @@ struct Table {
 Table& table() { static Table t; return t; }
 zr_pv::ChangeListener g_listener = nullptr;
 
-void notify(const std::string& name) {
-  if (g_listener) g_listener(name);
+void notify(const std::string& name, bool refresh = false) {
+  if (g_listener) g_listener(name, refresh);
 }
 
 UDINT basic_size(UDINT iec) {
@@ -318,7 +318,7 @@ void zr_pv_clear(void) {
   notify("");
 }
 
-void zr_pv_refresh(const char* name) { notify(name ? name : ""); }
+void zr_pv_refresh(const char* name) { notify(name ? name : "", true); }
 
 UINT PV_xgetadr(const char* name, UDINT* address, UDINT* length) {
   if (!address || !length) return ZR_PV_ERR_ARGUMENT;
