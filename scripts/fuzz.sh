@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of the "fuzz" preset and runs each one briefly.
+# Every target that a tests/fuzz/<name>/ folder declares with zr_add_fuzz_target is
+# listed in build/fuzz/fuzz_targets.txt and run here; a folder corpus/ next to its
+# sources is used as seed corpus when present. Exits non-zero only when a target
+# reports a finding (crash, sanitizer report, leak, timeout); a missing toolchain or a
+# target that does not build is reported and skipped.
+# Usage: scripts/fuzz.sh [seconds per target, default 20]
+set -uo pipefail
+cd "$(dirname "$0")/.."
+secs="${1:-${ZR_FUZZ_SECONDS:-20}}"
+if ! command -v clang-14 >/dev/null 2>&1; then
+  echo "== fuzz: clang-14 not found, skipped"; exit 0
+fi
+echo "== fuzz: configure"
+if ! cmake --preset fuzz >/tmp/zr_fuzz_configure.log 2>&1; then
+  echo "== fuzz: configure failed, skipped (see /tmp/zr_fuzz_configure.log)"; exit 0
+fi
+list=build/fuzz/fuzz_targets.txt
+[ -s "$list" ] || { echo "== fuzz: no fuzz targets"; exit 0; }
+found=0
+while read -r name path; do
+  [ -n "$name" ] || continue
+  if ! cmake --build build/fuzz --target "$name" -j "$(nproc)" >"/tmp/zr_fuzz_build_$name.log" 2>&1; then
+    echo "== fuzz: $name does not build, skipped (see /tmp/zr_fuzz_build_$name.log)"; continue
+  fi
+  src=$(grep -rl "zr_add_fuzz_target($name\b" tests/fuzz --include CMakeLists.txt | head -1)
+  work=build/fuzz/fuzz_runs/$name
+  mkdir -p "$work/corpus"
+  seeds=()
+  [ -n "$src" ] && [ -d "$(dirname "$src")/corpus" ] && seeds=("$(dirname "$src")/corpus")
+  echo "== fuzz: $name for ${secs}s"
+  (cd "$work" && "$path" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+       -print_final_stats=1 corpus "${seeds[@]/#/$OLDPWD/}" >log.txt 2>&1)
+  rc=$?
+  tail -n 3 "$work/log.txt"
+  if [ $rc -ne 0 ]; then
+    echo "== fuzz: FINDING in $name (exit $rc), see $work/log.txt and $work/crash-*"
+    found=1
+  fi
+done <"$list"
+exit $found
