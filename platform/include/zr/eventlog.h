@@ -1,0 +1,100 @@
+/* Event logbooks of the controller, the event blob (the arguments of an entry, built in
+ * the caller's buffer) and the event description provider.
+ *
+ * Logbooks are found by name; the system logbook "$zrlogsys" always exists, others are
+ * created by the simulation (zr_eventlog_create). Every entry gets the next record number
+ * of its logbook (1, 2, ...), the simulated calendar time, the event id, the origin record
+ * number, the entered-by text (up to 35 characters) and a copy of the argument blob.
+ *
+ * Event blob, format 2 (EVBLOB_FORMAT), little-endian inside the caller's buffer:
+ *   header  u8 format, u8 element count, u16 bytes used (header included), u16 capacity,
+ *           u16 0  (8 bytes)
+ *   element u8 kind, then: 1 INT32 (4 bytes) | 2 UINT32 (4) | 3 DOUBLE (8) |
+ *           4 STRING (u16 length, bytes) | 5 QUANTITY (double 8, i32 unit code, u16 length,
+ *           unit text)
+ * The blob handle is the buffer's address. An element that does not fit any more is
+ * dropped whole and the add function answers EVLOG_ERR_BLOB_FULL; the blob stays valid.
+ *
+ * Descriptions: the provider reads its texts from the platform's text store
+ * (textSysFetchText, below; the text service "kest.Com.Text" reads the same store): an
+ * event id's description
+ * is the text "0x%08X" of the id in the namespace "$event", an error number's the
+ * decimal text in the namespace "$error". "{1}" to "{9}" in a description stand for the
+ * blob's arguments (integers in decimal, reals with %g, strings as they are, quantities as
+ * value, blank, unit text); "{{" gives "{"; a missing argument gives nothing.
+ *
+ * Fault point: "eventlog.write" makes eventLogWrite fail with EVLOG_ERR_WRITE. */
+#ifndef ZR_EVENTLOG_H
+#define ZR_EVENTLOG_H
+#include "zr/types.h"
+ZR_BEGIN_C
+
+#define EVLOG_SYSTEM_LOGBOOK "$zrlogsys"
+#define EVBLOB_FORMAT 2u
+#define EVLOG_ENTERED_BY_MAX 35u
+
+#define EVLOG_ERR_HANDLE      36001  /* no logbook with that handle */
+#define EVLOG_ERR_PARAM       36002  /* null or malformed argument, unknown format */
+#define EVLOG_ERR_WRITE       36003  /* the logbook refused the entry */
+#define EVLOG_ERR_BLOB_FULL   36004  /* element dropped: the blob buffer is full */
+#define EVDESC_ERR_NOT_FOUND  36010  /* no description text for the id */
+#define EVDESC_ERR_PROVIDER   36011  /* unknown provider handle */
+
+/* 0 when no logbook has that name. */
+ZR_API UDINT eventLogHandleGet(const char* name);
+/* Writes one entry. `reserved` must be 0; `format` is EVBLOB_FORMAT (or 0 with no blob).
+ * On success *recordId (when not null) receives the new record number; returns 0 or an
+ * EVLOG_ERR_* number (then *recordId is left as it was). */
+ZR_API DINT eventLogWrite(UDINT handle, DINT eventId, UDINT originRecordId, UDINT reserved, UDINT format,
+                          UDINT blobSize, const void* blob, const char* enteredBy, UDINT* recordId);
+
+/* Starts an empty blob in `buffer` (at least 8 bytes); returns its handle, 0 on failure. */
+ZR_API UDINT evblobCreateToBuffer(void* buffer, UDINT size, UDINT format);
+ZR_API DINT evblobAddInt32(UDINT blob, DINT value);
+ZR_API DINT evblobAddUInt32(UDINT blob, UDINT value);
+ZR_API DINT evblobAddDouble(UDINT blob, LREAL value);
+ZR_API DINT evblobAddString(UDINT blob, const char* text);
+ZR_API DINT evblobAddQuantity(UDINT blob, LREAL value, DINT unitCode, const char* unitText);
+/* Bytes used by the blob (its size for eventLogWrite); 0 for a null handle. */
+ZR_API UDINT evblobGetSize(UDINT blob);
+ZR_API UDINT evblobGetCount(UDINT blob);
+
+/* A description provider; `flags` must be 0. Returns a handle, never 0. */
+ZR_API UDINT evdescInitializeProvider(UDINT flags);
+ZR_API void evdescReleaseProvider(UDINT provider);
+/* The description of an event id in `language` with the blob's arguments, cut to `size`
+ * (always NUL-terminated). Returns 0 or EVDESC_ERR_* / EVLOG_ERR_PARAM. */
+ZR_API DINT evdescGetFromEventId(UDINT provider, char* buffer, UDINT size, DINT eventId, const char* language,
+                                 const void* blob, UDINT blobSize, UDINT format);
+ZR_API DINT evdescGetFromErrorNum(UDINT provider, char* buffer, UDINT size, UDINT errorNumber,
+                                  const char* language, const void* blob, UDINT blobSize, UDINT format);
+
+/* The platform's text store: texts by namespace, id and language. A text missing in the
+ * asked language is taken in "en"; a null or empty language means "en". The result is
+ * cut to `size` (always NUL-terminated). Returns 0 or TEXTSYS_ERR_NOT_FOUND (buffer
+ * then holds ""), EVLOG_ERR_PARAM for null arguments. */
+#define TEXTSYS_ERR_NOT_FOUND 36020
+ZR_API DINT textSysFetchText(const char* textNamespace, const char* textId, const char* language, char* buffer,
+                             UDINT size);
+/* Simulation: enters (or replaces) a text; reset empties the store. */
+ZR_API void zr_text_set(const char* textNamespace, const char* textId, const char* language, const char* text);
+
+/* Simulation access. Reset removes every logbook but the (emptied) system logbook. */
+typedef struct zr_eventlog_entry {
+  UDINT recordId;
+  DINT eventId;
+  UDINT originRecordId;
+  DATE_AND_TIME seconds;
+  UINT milliseconds;
+  char enteredBy[EVLOG_ENTERED_BY_MAX + 1];
+  UDINT blobSize;
+  unsigned char blob[256];  /* the first 256 bytes of the blob */
+} zr_eventlog_entry;
+/* Creates a logbook (no effect when it exists); returns its handle. */
+ZR_API UDINT zr_eventlog_create(const char* name);
+ZR_API UDINT zr_eventlog_count(const char* name);
+/* Entry i (0 = oldest) of the named logbook; FALSE when out of range. */
+ZR_API BOOL zr_eventlog_get(const char* name, UDINT index, zr_eventlog_entry* out);
+
+ZR_END_C
+#endif
