@@ -30,7 +30,14 @@ BaseNode* PopQueue::pop() {
     BaseNode* first = nodeOf(old);
     if (first == nullptr) return nullptr;
     BaseNode* next = first->next.load(std::memory_order_acquire);
-    if (next == nullptr) return nullptr;
+    if (next == nullptr) {
+      // Only the first node is left, unless `first` was taken (and given back) since
+      // it was read: then read again rather than report an empty queue.
+      uint64_t now = head_.load(std::memory_order_acquire);
+      if (now == old) return nullptr;
+      old = now;
+      continue;
+    }
     uint64_t desired = pack(next, static_cast<uint32_t>(old >> 32) + 1u);
     if (head_.compare_exchange_weak(old, desired, std::memory_order_acq_rel, std::memory_order_acquire)) {
       count_.fetch_sub(1, std::memory_order_relaxed);
