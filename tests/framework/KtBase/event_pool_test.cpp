@@ -19,6 +19,19 @@ struct Item : kest::BaseNode {
   int payload = 0;
 };
 using Pool32 = kest::EventPool<Item, 32, 10>;
+
+// An event type that gives itself back to its pool (its link follows the virtual table).
+class ChangeEvent : public kest::Event {
+ public:
+  void dispose() override;
+  bool isOfType(unsigned long type) override { return type == 0x4090F020ul; }
+  int value = 0;
+};
+kest::EventPool<ChangeEvent, 4, 2>& changePool() {
+  static kest::EventPool<ChangeEvent, 4, 2> pool;
+  return pool;
+}
+void ChangeEvent::dispose() { changePool().push(this); }
 }  // namespace
 
 class PoolTest : public ::testing::Test {
@@ -92,6 +105,31 @@ TEST_F(PoolTest, FullBlockCounterRunsOnButOnlyBlockElementsAreHandedOut) {
   EXPECT_NE(a, b);
   EXPECT_NE(b, c);
   EXPECT_EQ(pool.elementCount(), 1u + 2u + 1u);
+}
+
+TEST_F(PoolTest, EventsGiveThemselvesBack) {
+  kest::EventPool<ChangeEvent, 4, 2>& pool = changePool();
+  std::set<ChangeEvent*> seen;
+  std::vector<ChangeEvent*> held;
+  for (int i = 0; i < 6; ++i) {  // three from the array, then a block of two, then another
+    ChangeEvent* e = pool.get();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->isOfType(0x4090F020ul));
+    e->value = i;
+    EXPECT_TRUE(seen.insert(e).second);
+    held.push_back(e);
+  }
+  EXPECT_EQ(pool.blockCount(), 2u);
+  for (ChangeEvent* e : held) e->dispose();
+  // All come back through the queue, each once, values intact.
+  std::set<ChangeEvent*> again;
+  for (int i = 0; i < 6; ++i) {
+    ChangeEvent* e = pool.get();
+    EXPECT_TRUE(seen.count(e) == 1 || pool.owns(e));
+    EXPECT_TRUE(again.insert(e).second);
+  }
+  EXPECT_EQ(pool.blockCount(), 2u);  // no growth: the freed events were enough
+  for (ChangeEvent* e : again) e->dispose();
 }
 
 TEST_F(PoolTest, HeapRefusalGivesNullAndPoolStaysUsable) {

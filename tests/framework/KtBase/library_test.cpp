@@ -292,6 +292,74 @@ TEST_F(LibraryDeathTest, ExitCallbackIsBoundedByFiveSeconds) {
   });
 }
 
+namespace {
+class RecordingWriter : public kest::IDataWriter {
+ public:
+  std::string text;
+  int32_t endElement() override { text += ")"; return 0; }
+  int32_t addAttribute(const char* n, const char* v) override { text += std::string(" ") + n + "=" + v; return 0; }
+  int32_t beginElement(const char* n) override { text += std::string("(") + n; return 0; }
+  int32_t addAttributeInt(const char* n, int32_t v) override { text += std::string(" ") + n + "=" + std::to_string(v); return 0; }
+  int32_t addAttributeUint(const char* n, uint32_t) override { text += std::string(" ") + n + "=#"; return 0; }
+};
+}  // namespace
+
+TEST_F(LibraryDeathTest, LibraryServiceDumpsItsRecordAndIsNeverRemoved) {
+  RUN_ISOLATED({
+    LibraryRecord record = vigilRecord();
+    record.install();
+    kest::KsLibrary::init(1, "KsVigil");
+    kest::ILibraryService* lib = kest::KsLibrary::getHandle();
+    ASSERT_NE(lib, nullptr);
+    RecordingWriter w;
+    lib->dumpInfo(w);
+    EXPECT_EQ(w.text,
+              "(BaseInfo Name=KsVigil Classification=# UID=# RefCnt=1"  // held by the registry
+              "(LibraryInfo Name=KsVigil Version=6.1.2"
+              "(Properties(Property Name=Shared Value=S-77)(Property Name=Library Value=L-12))))");
+    kest::KsLibrary::exit(1);
+    EXPECT_EQ(lib->remove(), 0);  // remove reports the count and keeps the service
+    EXPECT_STREQ(lib->getInstanceName(), "KsVigil");
+    EXPECT_TRUE(lib->hasInterface(kest::ILibraryService::id_));
+  });
+}
+
+TEST_F(LibraryDeathTest, FaceplateInitialisationOnce) {
+  RUN_ISOLATED({
+    kest::KsLibrary::init(0, "KsVigil");
+    EXPECT_EQ(kest::KsLibrary::initFaceplate(1, nullptr, "b").word(), kest::Code::NULL_ARGUMENT);
+    EXPECT_EQ(kest::KsLibrary::initFaceplate(5, "a", "b").word(), 0);  // other phase: not done
+    EXPECT_EQ(zr_faceplate_count(), 0u);
+    zr_com_withdraw("kest.Faceplate");
+    EXPECT_EQ(kest::KsLibrary::initFaceplate(1, "a", "b").word(), 0);  // no faceplate service: not done
+    zr_com_republish("kest.Faceplate");
+    zr_fault_arm("faceplate.initLibrary", 1);
+    EXPECT_EQ(kest::KsLibrary::initFaceplate(1, "a", "b").word(), 0);
+    ASSERT_EQ(zr_faceplate_count(), 1u);
+    ASSERT_EQ(zr_diag_count(), 1u);
+    zr_diag_record r{};
+    zr_diag_get(0, &r);
+    EXPECT_EQ(r.status, kest::Code::FACEPLATE_INIT_REFUSED);
+    EXPECT_STREQ(r.source, "KsVigil");
+    EXPECT_EQ(r.args[0].kind, ZR_DIAG_ARG_INT);
+    EXPECT_EQ(zr_faceplate_count(), 1u);
+    EXPECT_EQ(kest::KsLibrary::initFaceplate(1, "a", "b").word(), 0);  // done: not again
+    EXPECT_EQ(zr_faceplate_count(), 1u);
+  });
+}
+
+TEST_F(LibraryDeathTest, FaceplateWithoutCommunicationService) {
+  RUN_ISOLATED({
+    zr_com_withdraw("kest.Com");
+    EXPECT_EQ(kest::KsLibrary::initFaceplate(1, "a", "b").word(), kest::Code::COM_NOT_AVAILABLE);
+    // Without the communication service the library starts without registering.
+    EXPECT_EQ(kest::KsLibrary::init(1, "KsVigil", setupLibrary).word(), 0);
+    EXPECT_EQ(g_setupCalls, 1);
+    EXPECT_EQ(g_setupCom, nullptr);
+    EXPECT_NE(g_setupLibrary, nullptr);
+  });
+}
+
 TEST_F(LibraryDeathTest, UncaughtExceptionEndsInFatal9130) {
   EXPECT_DEATH(
       {
