@@ -182,9 +182,10 @@ class IPvReference {
 
 /* "kest.Com.Transfer": registerReference resolves the name at once (update or
  * setInvalid from within the call) and keeps the reference current on every change of
- * the table; unregisterReference ends that, no call reaches the reference afterwards.
+ * the table; unregisterReference ends that (an unknown reference is no error), no call
+ * reaches the reference afterwards.
  * Both answer 0, or a negative status: REFERENCE_NULL for a null reference, ALREADY
- * when it is (not) registered, FAULT when the fault point "transfer.register" /
+ * when registerReference is given a registered one, FAULT when the fault point "transfer.register" /
  * "transfer.unregister" is armed. zr_pv_refresh(name) suspends each reference of that
  * name and updates it again (the sequence of a replaced module). */
 class ITransferService : public IService {

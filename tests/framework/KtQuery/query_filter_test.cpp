@@ -1,0 +1,170 @@
+// WHERE filters: logic texts (validity, left-to-right evaluation, short-circuit),
+// comparators against constants and against process variables.
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include "kest/query/QueryFilter.hpp"
+#include "zr/pv.h"
+#include "zr/sim.h"
+
+namespace {
+
+using kest::QueryFilter;
+using kest::QueryVariant;
+
+// A row whose columns "c1".."c3" hold 1 (true) or 0 and that counts every read.
+class Row : public kest::IQueryFilter::IGetValue {
+ public:
+  std::map<std::string, QueryVariant> values;
+  std::map<std::string, int> reads;
+  QueryVariant getValue(llvm::StringRef column) override {
+    ++reads[column.str()];
+    auto it = values.find(column.str());
+    return it == values.end() ? QueryVariant() : it->second;
+  }
+};
+
+QueryFilter threeConditions() {
+  QueryFilter f;
+  for (const char* c : {"c1", "c2", "c3"}) f.addCondition(c, QueryVariant::fromUnsigned(1), QueryFilter::EQ);
+  return f;
+}
+
+Row bits(int b1, int b2, int b3) {
+  Row r;
+  r.values["c1"] = QueryVariant::fromUnsigned(b1);
+  r.values["c2"] = QueryVariant::fromUnsigned(b2);
+  r.values["c3"] = QueryVariant::fromUnsigned(b3);
+  return r;
+}
+
+TEST(QueryFilterLogic, ValidAndInvalidTexts) {
+  struct Case { const char* text; bool valid; };
+  const Case cases[] = {
+      {"", true},           {"AND", true},        {"OR", true},         {"  OR \t", true},
+      {"#1AND#2", true},    {"#1 OR #2 AND #3", true}, {"NOT NOT #1", true},
+      {"((#1) OR (#2 AND NOT #3))", true},        {"#1 AND", true},     {"#1 #2", true},
+      {"#0", false},        {"#4", false},        {"# 1", false},       {"and", false},
+      {"or", false},        {"(#1 and #1)", false}, {"(#1", false},     {"#1)", false},
+      {"#1\tAND #2", false}, {"#1 AN", false},    {"#", false},         {"#99999999999", false},
+  };
+  for (const Case& c : cases) {
+    QueryFilter f = threeConditions();
+    EXPECT_EQ(f.setLogic(c.text), c.valid) << '"' << c.text << '"';
+  }
+  QueryFilter spaced = threeConditions(), plain = threeConditions();
+  ASSERT_TRUE(spaced.setLogic(" OR "));
+  ASSERT_TRUE(plain.setLogic("#1 OR #2 OR #3"));
+  EXPECT_EQ(spaced.program(), plain.program());
+  QueryFilter none;
+  ASSERT_TRUE(none.setLogic(""));
+  EXPECT_TRUE(none.program().empty());
+  Row any;
+  EXPECT_TRUE(none.check(any));
+}
+
+TEST(QueryFilterLogic, EvaluationLeftToRightWithShortCircuit) {
+  struct Case { const char* text; int b1, b2, b3; bool result; const char* read; };
+  const Case cases[] = {
+      {"#1 OR #2 AND #3", 1, 0, 0, false, "13"},  // (#1 OR #2) AND #3, #2 skipped
+      {"#1 AND NOT (#2) OR #3", 0, 1, 1, true, "13"},
+      {"#1 AND (#2 OR #3)", 0, 1, 1, false, "1"},  // #2 and #3 never read
+      {"#1 OR (#2 AND #3)", 1, 0, 0, true, "1"},
+      {"NOT NOT #1", 1, 0, 0, false, "1"},         // NOT NOT is one NOT
+      {"NOT #1", 1, 0, 0, false, "1"},
+      {"#1 #2", 1, 0, 0, false, "12"},             // the later value stays
+      {"#1 AND", 1, 0, 0, true, "1"},
+      {"", 1, 1, 0, false, "123"},
+      {"OR", 0, 0, 1, true, "123"},
+      {"OR", 1, 0, 0, true, "1"},
+      {"NOT (#1 OR #2) AND #3", 0, 0, 1, true, "123"},
+      {"(#1 AND #2) OR NOT #3", 1, 0, 0, true, "123"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    QueryFilter f = threeConditions();
+    ASSERT_TRUE(f.setLogic(c.text));
+    Row r = bits(c.b1, c.b2, c.b3);
+    EXPECT_EQ(f.check(r), c.result);
+    std::string read;
+    for (auto& [column, n] : r.reads) {
+      EXPECT_EQ(n, 1) << column;
+      read += column.substr(1);
+    }
+    EXPECT_EQ(read, c.read);
+  }
+}
+
+TEST(QueryFilterCompare, NegatedComparatorsAcceptWhatCannotBeCompared) {
+  struct Case { const char* word; bool againstText, againstEmpty, against7; };
+  const Case cases[] = {
+      {"eq", false, false, false}, {"gt", false, false, true}, {"lt", false, false, false},
+      {"ge", true, true, true},    {"le", true, true, false},  {"ne", true, true, true},
+      {"EQ", false, false, false}, {"LIKE", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    QueryFilter f;
+    f.addCondition("v", QueryVariant::fromUnsigned(5), QueryFilter::comparatorFromWord(c.word));
+    ASSERT_TRUE(f.setLogic(""));
+    Row text, empty, seven;
+    text.values["v"] = QueryVariant::fromText("abc");
+    seven.values["v"] = QueryVariant::fromSigned(7);
+    EXPECT_EQ(f.check(text), c.againstText);
+    EXPECT_EQ(f.check(empty), c.againstEmpty);  // a column the row does not know
+    EXPECT_EQ(f.check(seven), c.against7);
+  }
+}
+
+TEST(QueryFilterCompare, TextConstantsAreOwnedByTheirCondition) {
+  QueryFilter f;
+  {
+    std::string pattern = "*OVER*";
+    f.addCondition("m", QueryVariant::fromText(pattern.c_str()), QueryFilter::LIKE);
+    pattern.assign("nothing like it");
+  }
+  for (int i = 0; i < 10; ++i)  // grow the conditions array so its elements move
+    f.addCondition("m", QueryVariant::fromText("Motor overheat"), QueryFilter::EQ);
+  ASSERT_TRUE(f.setLogic("#1 AND #11"));
+  Row r;
+  r.values["m"] = QueryVariant::fromText("Motor overheat");
+  EXPECT_TRUE(f.check(r));
+  EXPECT_FALSE(f.setLogic("#12"));
+}
+
+class QueryFilterPv : public ::testing::Test {
+ protected:
+  void SetUp() override { zr_platform_reset(); }
+};
+
+TEST_F(QueryFilterPv, ComparesWithTheVariablesCurrentValue) {
+  DINT limit = 3;
+  WCHAR wide[8] = {'H', 0xE4, 't', 0};
+  ASSERT_EQ(zr_pv_declare_basic("Limit", &limit, ZR_IEC_DINT), 0u);
+  ASSERT_EQ(zr_pv_declare("Wide", wide, zr_pv_wstring(7)), 0u);
+  kest::QueryPvReferenceServer server;
+  auto limitRef = server.getPvReference("Limit");
+  auto wideRef = server.getPvReference("Wide");
+  auto missing = server.getPvReference("Missing");
+  ASSERT_TRUE(limitRef->valid());
+  ASSERT_TRUE(wideRef->valid());
+  EXPECT_FALSE(missing->valid());
+  EXPECT_EQ(missing->type(), ZR_IEC_BOOL);
+
+  QueryFilter f;
+  f.addPvCondition("Severity", *limitRef, QueryFilter::GE);
+  f.addPvCondition("Name", *wideRef, QueryFilter::EQ);
+  f.addPvCondition("Name", *missing, QueryFilter::EQ);
+  ASSERT_TRUE(f.setLogic("#1 AND #2 AND #3"));
+  Row r;
+  r.values["Severity"] = QueryVariant::fromUnsigned(3);
+  r.values["Name"] = QueryVariant::fromText("H\xC3\xA4t");
+  EXPECT_TRUE(f.check(r));  // the variable that is not found accepts every row
+  limit = 4;
+  EXPECT_FALSE(f.check(r));
+  limit = 2;
+  wide[0] = 'h';
+  EXPECT_FALSE(f.check(r));
+}
+
+}  // namespace
