@@ -1,97 +1,107 @@
-// Kernel critical sections and counting semaphores on host primitives, and the
-// cyclic-context flag. Handles index a table, so a stale handle is refused, not followed.
+// Kernel critical sections and counting semaphores, and the cyclic-context flag. Handles
+// index the kernel's table, so a stale handle is refused, not followed. Both kinds of
+// caller are served: plain threads wait on the host, simulated tasks in the scheduler.
 #include "zr/rtk.h"
 #include "zr/fault.h"
-#include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
+#include "task/kernel.h"
+
+using namespace zr::kernel;
 
 namespace {
-struct Object {
-  bool is_sem = false;
-  std::string name;
-  std::recursive_mutex cs;
-  std::mutex m;
-  std::condition_variable cv;
-  UDINT count = 0, maximum = 0;
+struct Section final : Object {
+  Section() : Object(Kind::CriticalSection) {}
+  std::thread::id owner{};
+  UDINT depth = 0;
+  WaitList waiters;
 };
-std::mutex g_table_lock;
-std::vector<std::shared_ptr<Object>>& table() { static std::vector<std::shared_ptr<Object>> t; return t; }
+struct Semaphore final : Object {
+  Semaphore() : Object(Kind::Semaphore) {}
+  UDINT count = 0, maximum = 0;
+  WaitList waiters;
+};
 
-RTK_STATUS create(bool sem, const char* name, UDINT init, UDINT max, RTK_HANDLE* h) {
+template <class T>
+RTK_STATUS create(const char* name, RTK_HANDLE* h, UDINT init = 0, UDINT max = 0) {
   if (!h) return RTK_ERR_HANDLE;
   *h = 0;
   if (zr_fault_hit("rtk.create")) return RTK_ERR_NO_MEMORY;
-  auto o = std::make_shared<Object>();
-  o->is_sem = sem; o->name = name ? name : ""; o->count = init; o->maximum = max;
-  std::lock_guard<std::mutex> g(g_table_lock);
-  auto& t = table();
-  for (size_t i = 0; i < t.size(); ++i)
-    if (!t[i]) { t[i] = o; *h = static_cast<RTK_HANDLE>(i + 1); return RTK_OK; }
-  t.push_back(o);
-  *h = static_cast<RTK_HANDLE>(t.size());
+  auto o = std::make_shared<T>();
+  o->name = name ? name : "";
+  if constexpr (std::is_same_v<T, Semaphore>) { o->count = init; o->maximum = max; }
+  std::unique_lock<std::mutex> l(lock());
+  *h = insert(o);
   return RTK_OK;
 }
-std::shared_ptr<Object> get(RTK_HANDLE h, bool sem) {
-  std::lock_guard<std::mutex> g(g_table_lock);
-  auto& t = table();
-  if (h == 0 || h > t.size() || !t[h - 1] || t[h - 1]->is_sem != sem) return nullptr;
-  return t[h - 1];
-}
-RTK_STATUS destroy(RTK_HANDLE h, bool sem) {
-  std::lock_guard<std::mutex> g(g_table_lock);
-  auto& t = table();
-  if (h == 0 || h > t.size() || !t[h - 1] || t[h - 1]->is_sem != sem) return RTK_ERR_HANDLE;
-  t[h - 1].reset();
+RTK_STATUS destroy(RTK_HANDLE h, Kind k) {
+  std::unique_lock<std::mutex> l(lock());
+  auto o = find(h, k);
+  if (!o) return RTK_ERR_HANDLE;
+  o->deleted = true;
+  erase(h, k);
+  if (k == Kind::CriticalSection) wake(static_cast<Section&>(*o).waiters);
+  else wake(static_cast<Semaphore&>(*o).waiters);
   return RTK_OK;
 }
 thread_local bool t_cyclic = false;
 }  // namespace
 
+namespace zr::kernel {
+void release_owned_by(std::thread::id tid) {
+  for_each(Kind::CriticalSection, [tid](Object& o) {
+    auto& s = static_cast<Section&>(o);
+    if (s.depth && s.owner == tid) { s.depth = 0; s.owner = {}; wake(s.waiters); }
+  });
+}
+}  // namespace zr::kernel
+
 extern "C" {
-RTK_STATUS RtkCreateCriticalSection(const char* name, RTK_HANDLE* h) { return create(false, name, 0, 0, h); }
-RTK_STATUS RtkDeleteCriticalSection(RTK_HANDLE h) { return destroy(h, false); }
+RTK_STATUS RtkCreateCriticalSection(const char* name, RTK_HANDLE* h) { return create<Section>(name, h); }
+RTK_STATUS RtkDeleteCriticalSection(RTK_HANDLE h) { return destroy(h, Kind::CriticalSection); }
 RTK_STATUS RtkEnterCriticalSection(RTK_HANDLE h) {
-  auto o = get(h, false);
-  if (!o) return RTK_ERR_HANDLE;
-  o->cs.lock();
+  std::unique_lock<std::mutex> l(lock());
+  auto s = get<Section>(h, Kind::CriticalSection);
+  if (!s) return RTK_ERR_HANDLE;
+  const auto me = std::this_thread::get_id();
+  Section* sp = s.get();
+  wait(l, s->waiters, [sp, me] { return sp->deleted || sp->depth == 0 || sp->owner == me; },
+       RTK_WAIT_FOREVER);
+  if (s->deleted) return RTK_ERR_HANDLE;
+  s->owner = me;
+  ++s->depth;
   return RTK_OK;
 }
 RTK_STATUS RtkLeaveCriticalSection(RTK_HANDLE h) {
-  auto o = get(h, false);
-  if (!o) return RTK_ERR_HANDLE;
-  o->cs.unlock();
+  std::unique_lock<std::mutex> l(lock());
+  auto s = get<Section>(h, Kind::CriticalSection);
+  if (!s || s->depth == 0 || s->owner != std::this_thread::get_id()) return RTK_ERR_HANDLE;
+  if (--s->depth == 0) {
+    s->owner = {};
+    wake(s->waiters);
+  }
   return RTK_OK;
 }
 RTK_STATUS RtkCreateSemaphoreEx(const char* name, UDINT init, UDINT max, RTK_HANDLE* h) {
-  return create(true, name, init, max, h);
+  return create<Semaphore>(name, h, init, max);
 }
-RTK_STATUS RtkDeleteSemaphore(RTK_HANDLE h) { return destroy(h, true); }
+RTK_STATUS RtkDeleteSemaphore(RTK_HANDLE h) { return destroy(h, Kind::Semaphore); }
 RTK_STATUS RtkAcquireSemaphore(RTK_HANDLE h, UDINT timeout_us) {
-  auto o = get(h, true);
-  if (!o) return RTK_ERR_HANDLE;
-  std::unique_lock<std::mutex> l(o->m);
-  auto ready = [&] { return o->count > 0; };
-  if (!ready()) {
-    if (timeout_us == 0) return RTK_ERR_TIMEOUT;
-    if (timeout_us == RTK_WAIT_FOREVER) o->cv.wait(l, ready);
-    else if (!o->cv.wait_for(l, std::chrono::microseconds(timeout_us), ready)) return RTK_ERR_TIMEOUT;
-  }
-  --o->count;
+  std::unique_lock<std::mutex> l(lock());
+  auto s = get<Semaphore>(h, Kind::Semaphore);
+  if (!s) return RTK_ERR_HANDLE;
+  Semaphore* sp = s.get();
+  if (!wait(l, s->waiters, [sp] { return sp->deleted || sp->count > 0; }, timeout_us))
+    return RTK_ERR_TIMEOUT;
+  if (s->deleted) return RTK_ERR_HANDLE;
+  --s->count;
   return RTK_OK;
 }
 RTK_STATUS RtkReleaseSemaphore(RTK_HANDLE h) {
-  auto o = get(h, true);
-  if (!o) return RTK_ERR_HANDLE;
-  {
-    std::lock_guard<std::mutex> l(o->m);
-    if (o->maximum && o->count >= o->maximum) return RTK_ERR_HANDLE;
-    ++o->count;
-  }
-  o->cv.notify_one();
+  std::unique_lock<std::mutex> l(lock());
+  auto s = get<Semaphore>(h, Kind::Semaphore);
+  if (!s) return RTK_ERR_HANDLE;
+  if (s->maximum && s->count >= s->maximum) return RTK_ERR_HANDLE;
+  ++s->count;
+  wake(s->waiters);
   return RTK_OK;
 }
 BOOL TcIsCyclicContext(UDINT) { return t_cyclic ? TRUE : FALSE; }

@@ -1,5 +1,13 @@
 /* Kernel synchronisation and task context: critical sections, counting semaphores,
- * and the cyclic-context test. Handles are opaque words; 0 is never a valid handle. */
+ * and the cyclic-context test. Handles are opaque words; 0 is never a valid handle.
+ *
+ * The calls serve two kinds of caller. Plain host threads (the component family, the
+ * test thread) wait on host primitives, with time-outs in wall time. Simulated tasks
+ * (zr/task.h) wait inside the task simulator: a task that cannot enter a section or
+ * acquire a semaphore blocks and another task runs; its time-out runs on the simulated
+ * clock. Critical sections may be entered again by their owner (they count).
+ *
+ * Fault point: "rtk.create" makes the creation of a section or semaphore fail. */
 #ifndef ZR_RTK_H
 #define ZR_RTK_H
 #include "zr/types.h"
@@ -7,9 +15,13 @@ ZR_BEGIN_C
 typedef UDINT RTK_HANDLE;
 typedef UINT RTK_STATUS;              /* 0 = success */
 #define RTK_OK 0
-#define RTK_ERR_NO_MEMORY 0x1001      /* creation refused (fault point "rtk.create") */
+#define RTK_ERR_NO_MEMORY 0x1001      /* creation refused (fault points of zr/rtk.h, zr/task.h) */
 #define RTK_ERR_TIMEOUT   0x1002
 #define RTK_ERR_HANDLE    0x1003
+#define RTK_ERR_FIFO_FULL 0x1004      /* RtkWriteFifo: not enough room for the message */
+#define RTK_ERR_NOT_FOUND 0x1005      /* RtkGetIdent: no object of that name */
+#define RTK_ERR_PARAM     0x1006      /* null pointer, zero length, out-of-range argument */
+#define RTK_ERR_CONTEXT   0x1007      /* a call that only a simulated task may make */
 #define RTK_WAIT_FOREVER  0xFFFFFFFFu
 
 ZR_API RTK_STATUS RtkCreateCriticalSection(const char* name, RTK_HANDLE* handle);

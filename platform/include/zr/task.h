@@ -1,0 +1,91 @@
+/* The task simulator: kernel tasks, message FIFOs, task events and task classes on the
+ * platform's one simulated clock (zr/clock.h).
+ *
+ * Every simulated task is a host thread, but exactly one of them runs at a time. The
+ * driver (a test, or the runner) lets them run with zr_task_run_for / zr_task_run_until
+ * or steps one cycle of a task class with zr_taskclass_step; while it does, the ready
+ * task of the highest priority runs until it blocks (FIFO read, semaphore, critical
+ * section, event wait), sleeps or ends, and then the next one is chosen. Tasks of equal
+ * priority run in the order in which they became ready. A task that wakes another one
+ * does not lose the processor to it. When every task is blocked, the clock jumps to the
+ * next wake-up (a sleep or a time-out), so long waits cost no wall time; the run ends at
+ * its deadline with the clock set to it. Outside a run no task executes: calls from the
+ * driver (a FIFO write, an event) only make tasks ready. Same calls in the same order
+ * give the same schedule, run after run.
+ *
+ * Priorities: a higher number runs first (0 to 255). Task class k runs at priority
+ * 255 - k; SubscribeTaskclassZrEvent reports it.
+ *
+ * RtkDeleteTask ends a task at its next scheduling point: a blocked task never returns
+ * from the call it waits in, its critical sections are released. zr_platform_reset()
+ * ends every task and deletes every FIFO and subscription; task classes return to their
+ * boot configuration: class k = 1..8 with cycle times 10, 20, 50, 100, 200, 500, 1000 and
+ * 10 ms, tolerance equal to the cycle time.
+ *
+ * Fault points: "rtk.task" (RtkCreateTask answers RTK_ERR_NO_MEMORY), "rtk.fifo"
+ * (RtkCreateFifo answers RTK_ERR_NO_MEMORY), "taskclass.subscribe" (the subscription
+ * answers 0), "taskclass.cycle" and "taskclass.maxcycle" (the look-ups answer
+ * ZR_TC_ERR_CLASS). */
+#ifndef ZR_TASK_H
+#define ZR_TASK_H
+#include "zr/rtk.h"
+ZR_BEGIN_C
+
+typedef void (*RTK_TASK_ENTRY)(void* arg);
+
+/* Creates a task and makes it ready; it first runs in the next run of the simulator.
+ * stack_size is recorded only. */
+ZR_API RTK_STATUS RtkCreateTask(const char* name, UINT priority, UDINT stack_size,
+                                RTK_TASK_ENTRY entry, void* arg, RTK_HANDLE* task);
+ZR_API RTK_STATUS RtkDeleteTask(RTK_HANDLE task);
+/* The handle of the task, FIFO, critical section or semaphore of that name (the first
+ * created when several share it); a null name gives the calling task's own handle. */
+ZR_API RTK_STATUS RtkGetIdent(const char* name, RTK_HANDLE* ident);
+/* Sleeps in simulated time; 0 lets the other ready tasks of the same priority run. From a
+ * plain thread it advances nothing and returns at once. */
+ZR_API RTK_STATUS RtkSleepTaskUsec(UDINT microseconds);
+ZR_API RTK_STATUS RtkSetTaskPriority(RTK_HANDLE task, UINT priority);
+
+/* Task events: bits sent to a task, taken by the task itself. */
+ZR_API RTK_STATUS RtkSendTaskEvents(RTK_HANDLE task, UDINT events);
+/* Waits until one of the bits in mask is pending; clears and returns the pending ones.
+ * Simulated tasks only (RTK_ERR_CONTEXT from a plain thread). */
+ZR_API RTK_STATUS RtkWaitTaskEvents(UDINT mask, UDINT timeout_us, UDINT* received);
+
+/* Message FIFOs: size bytes of room; every write is one message, every read takes one. */
+ZR_API RTK_STATUS RtkCreateFifo(const char* name, UDINT size, RTK_HANDLE* fifo);
+ZR_API RTK_STATUS RtkDeleteFifo(RTK_HANDLE fifo);
+/* Never waits: RTK_ERR_FIFO_FULL when the message does not fit. */
+ZR_API RTK_STATUS RtkWriteFifo(RTK_HANDLE fifo, const void* data, UDINT length);
+/* Takes the oldest message, waiting up to timeout_us (RTK_WAIT_FOREVER: no limit). At
+ * most size bytes are copied, *length tells how many. */
+ZR_API RTK_STATUS RtkReadFifo(RTK_HANDLE fifo, void* buffer, UDINT size, UDINT timeout_us,
+                              UDINT* length);
+
+/* Task classes 1..8. */
+#define ZR_TC_ERR_CLASS 0x1101u   /* no such (configured) task class */
+ZR_API UINT GetTaskclassCycleTime(USINT taskclass, UDINT* cycle_us);
+ZR_API UINT GetTaskclassMaxCycleTime(USINT taskclass, UDINT* tolerance_us);
+/* Sends `events` to the task at the start of every cycle of the class; *priority gets the
+ * class's priority. Returns the subscription handle, 0 on failure. */
+ZR_API UDINT SubscribeTaskclassZrEvent(USINT taskclass, UDINT events, RTK_HANDLE task,
+                                       UDINT mode, UINT* priority);
+ZR_API UINT UnsubscribeZrEvent(UDINT subscription);
+
+/* ---- driver side (tests, runner) ------------------------------------------------ */
+/* Runs the tasks until the simulated clock reaches `deadline_us` (absolute) and every
+ * task is blocked or sleeps beyond it. */
+ZR_API void zr_task_run_until(uint64_t deadline_us);
+/* The same with deadline now + duration_us; 0 runs the ready tasks without moving time. */
+ZR_API void zr_task_run_for(uint64_t duration_us);
+/* One cycle of task class k: its subscribers get their events, then the tasks run for
+ * the class's cycle time. RTK_ERR_PARAM for an unknown class. */
+ZR_API RTK_STATUS zr_taskclass_step(USINT taskclass);
+ZR_API RTK_STATUS zr_taskclass_configure(USINT taskclass, UDINT cycle_us, UDINT tolerance_us);
+/* Number of tasks that exist (created and not yet ended). */
+ZR_API UDINT zr_task_count(void);
+/* TRUE when the task has ended or was deleted (or the handle is not a task). */
+ZR_API BOOL zr_task_ended(RTK_HANDLE task);
+
+ZR_END_C
+#endif

@@ -1,0 +1,53 @@
+// The platform's NC allocation call and access by name: they find the NC manager's
+// element in the anchor's element chain and call the entry it entered there.
+#include "zr/nc.h"
+#include "zr/anchor.h"
+#include "internal.h"
+#include <cstdint>
+#include <cstring>
+
+namespace {
+constexpr int kMaxChain = 256;  // a chain longer than this is taken as broken
+
+UDINT rd32(UDINT adr, int ofs) {
+  UDINT v;
+  std::memcpy(&v, reinterpret_cast<const unsigned char*>(static_cast<uintptr_t>(adr)) + ofs, 4);
+  return v;
+}
+// The manager element whose entry at `ofs` is set, or 0.
+UDINT manager_element(int ofs) {
+  UDINT e = zr_anchor_first_element();
+  for (int n = 0; e != 0 && n < kMaxChain; ++n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(static_cast<uintptr_t>(e));
+    if (p[1] == ZR_NC_ELE_TYPE_MANAGER && rd32(e, ofs) != 0) return e;
+    e = rd32(e, ZR_ANCHOR_ELE_OFS_NEXT);
+  }
+  return 0;
+}
+void* as_ptr(UDINT a) { return reinterpret_cast<void*>(static_cast<uintptr_t>(a)); }
+
+struct Boot {
+  Boot() {
+    zr_sym_register_default("ncalloc", reinterpret_cast<void*>(&ncalloc));
+    zr_sym_register_default("ncaccess", reinterpret_cast<void*>(&ncaccess));
+  }
+} g_boot;
+}  // namespace
+
+extern "C" {
+UINT ncalloc(UINT module, UINT channel, UINT type, UINT index, UDINT* address) {
+  if (address) *address = 0;
+  UDINT e = manager_element(ZR_NC_ELE_OFS_ALLOC);
+  if (!e) return NC_ERR_NO_MANAGER;
+  auto fn = reinterpret_cast<NC_ALLOC_HW_FN>(as_ptr(rd32(e, ZR_NC_ELE_OFS_ALLOC)));
+  return fn(module & 0xFFFFu, channel & 0xFFFFu, type & 0xFFFFu, index & 0xFFFFu, address,
+            as_ptr(rd32(e, ZR_NC_ELE_OFS_LIST)));
+}
+UINT ncaccess(UINT mode, const char* name, UDINT* address) {
+  if (address) *address = 0;
+  UDINT e = manager_element(ZR_NC_ELE_OFS_ACCESS);
+  if (!e) return NC_ERR_NO_MANAGER;
+  auto fn = reinterpret_cast<NC_ACCESS_HW_FN>(as_ptr(rd32(e, ZR_NC_ELE_OFS_ACCESS)));
+  return fn(mode & 0xFFFFu, name, address, as_ptr(rd32(e, ZR_NC_ELE_OFS_LIST)));
+}
+}

@@ -1,0 +1,40 @@
+// System memory (SM_malloc/SM_free) over the host allocator, with tracking so a reset
+// frees what is left and a stray free is refused.
+#include "zr/sm.h"
+#include "zr/fault.h"
+#include "zr/sim.h"
+#include <cstdlib>
+#include <mutex>
+#include <unordered_set>
+
+namespace {
+std::mutex g_lock;
+std::unordered_set<void*>& blocks() { static std::unordered_set<void*> b; return b; }
+void reset_sm() {
+  std::lock_guard<std::mutex> g(g_lock);
+  for (void* p : blocks()) std::free(p);
+  blocks().clear();
+}
+struct Boot { Boot() { zr_platform_on_reset(&reset_sm, 100); } } g_boot;
+}  // namespace
+
+extern "C" {
+void* SM_malloc(UDINT, UDINT size) {
+  if (size == 0 || zr_fault_hit("sm.malloc")) return nullptr;
+  void* p = std::malloc(size);
+  if (!p) return nullptr;
+  std::lock_guard<std::mutex> g(g_lock);
+  blocks().insert(p);
+  return p;
+}
+UINT SM_free(void* block) {
+  std::lock_guard<std::mutex> g(g_lock);
+  if (!block || !blocks().erase(block)) return 1;
+  std::free(block);
+  return 0;
+}
+UDINT zr_sm_outstanding(void) {
+  std::lock_guard<std::mutex> g(g_lock);
+  return static_cast<UDINT>(blocks().size());
+}
+}

@@ -1,0 +1,190 @@
+// The kernel core: the kernel lock, the handle table and the scheduler that lets exactly
+// one simulated task run at a time (see zr/task.h for the rules it keeps).
+#include "task/kernel.h"
+#include "zr/anchor.h"
+#include "zr/clock.h"
+#include <algorithm>
+#include <chrono>
+
+namespace zr::kernel {
+namespace {
+// Never destroyed: detached task threads may still wait on them while the process exits.
+std::mutex& g_lock = *new std::mutex;
+std::condition_variable& g_host_cv = *new std::condition_variable;    // plain-thread waiters
+std::condition_variable& g_driver_cv = *new std::condition_variable;  // the run loop
+std::vector<std::shared_ptr<Object>>& g_table = *new std::vector<std::shared_ptr<Object>>;
+Task* g_running = nullptr;
+uint64_t g_seq = 0;
+thread_local Task* t_self = nullptr;
+
+void advance_clock(std::unique_lock<std::mutex>& l, uint64_t to) {
+  if (zr_clock_is_realtime()) {
+    l.unlock();
+    for (uint64_t now = zr_clock_now_us(); now < to; now = zr_clock_now_us())
+      std::this_thread::sleep_for(std::chrono::microseconds(std::min<uint64_t>(to - now, 1000)));
+    l.lock();
+  } else if (to > zr_clock_now_us()) {
+    zr_clock_set_us(to);
+  }
+  zr_anchor_update_tick();
+}
+
+Task* pick() {
+  Task* best = nullptr;
+  for (auto& t : all_tasks())
+    if (t->state == Task::State::Ready &&
+        (!best || t->priority > best->priority ||
+         (t->priority == best->priority && t->ready_seq < best->ready_seq)))
+      best = t.get();
+  return best;
+}
+
+// Gives the processor back to the run loop and waits until the scheduler picks t again.
+void block(std::unique_lock<std::mutex>& l, Task* t) {
+  g_running = nullptr;
+  g_driver_cv.notify_all();
+  t->cv.wait(l, [t] { return g_running == t; });
+  if (t->killed) {
+    // The task was deleted while it waited: it leaves through its thread's exit point.
+    l.unlock();
+    std::longjmp(t->exit_point, 1);
+  }
+}
+}  // namespace
+
+std::vector<std::shared_ptr<Task>>& all_tasks() {
+  static auto& v = *new std::vector<std::shared_ptr<Task>>;
+  return v;
+}
+std::mutex& lock() { return g_lock; }
+Task* self() { return t_self; }
+void set_self(Task* t) { t_self = t; }
+std::vector<std::shared_ptr<Object>>& table() { return g_table; }
+
+RTK_HANDLE insert(std::shared_ptr<Object> o) {
+  for (size_t i = 0; i < g_table.size(); ++i)
+    if (!g_table[i]) { g_table[i] = std::move(o); return static_cast<RTK_HANDLE>(i + 1); }
+  g_table.push_back(std::move(o));
+  return static_cast<RTK_HANDLE>(g_table.size());
+}
+std::shared_ptr<Object> find(RTK_HANDLE h, Kind k) {
+  if (h == 0 || h > g_table.size() || !g_table[h - 1] || g_table[h - 1]->kind != k) return nullptr;
+  return g_table[h - 1];
+}
+bool erase(RTK_HANDLE h, Kind k) {
+  if (!find(h, k)) return false;
+  g_table[h - 1].reset();
+  return true;
+}
+std::shared_ptr<Object> find_by_name(const char* name, RTK_HANDLE* h) {
+  for (size_t i = 0; i < g_table.size(); ++i)
+    if (g_table[i] && !g_table[i]->deleted && g_table[i]->name == name) {
+      if (h) *h = static_cast<RTK_HANDLE>(i + 1);
+      return g_table[i];
+    }
+  return nullptr;
+}
+
+void make_ready(Task* t) {
+  if (t->waiting_on) {
+    auto& w = *t->waiting_on;
+    w.erase(std::remove(w.begin(), w.end(), t), w.end());
+    t->waiting_on = nullptr;
+  }
+  t->wake_at = kNever;
+  t->state = Task::State::Ready;
+  t->ready_seq = ++g_seq;
+}
+
+void wake(WaitList& wl) {
+  WaitList copy = wl;
+  for (Task* t : copy) make_ready(t);
+  wl.clear();
+  g_host_cv.notify_all();
+}
+
+bool wait_for_impl(std::unique_lock<std::mutex>& l, WaitList& wl, bool (*pred)(void*), void* ctx,
+                   UDINT timeout_us) {
+  if (pred(ctx)) return true;
+  if (timeout_us == 0) return false;
+  Task* t = t_self;
+  if (!t) {
+    auto p = [&] { return pred(ctx); };
+    if (timeout_us == RTK_WAIT_FOREVER) { g_host_cv.wait(l, p); return true; }
+    return g_host_cv.wait_for(l, std::chrono::microseconds(timeout_us), p);
+  }
+  const uint64_t deadline = timeout_us == RTK_WAIT_FOREVER ? kNever : zr_clock_now_us() + timeout_us;
+  for (;;) {
+    t->state = Task::State::Blocked;
+    t->wake_at = deadline;
+    t->timed_out = false;
+    wl.push_back(t);
+    t->waiting_on = &wl;
+    block(l, t);
+    if (pred(ctx)) return true;
+    if (t->timed_out) return false;
+  }
+}
+
+void sleep_until(std::unique_lock<std::mutex>& l, Task* t, uint64_t at) {
+  t->state = Task::State::Blocked;
+  t->wake_at = at;
+  t->waiting_on = nullptr;
+  block(l, t);
+}
+
+void yield(std::unique_lock<std::mutex>& l, Task* t) {
+  make_ready(t);
+  block(l, t);
+}
+
+[[noreturn]] void exit_self(std::unique_lock<std::mutex>& l, Task* t) {
+  t->killed = true;
+  l.unlock();
+  std::longjmp(t->exit_point, 1);
+}
+
+void finish(Task* t) {
+  t->state = Task::State::Dead;
+  t->killed = true;
+  if (t->waiting_on) make_ready(t);  // leaves any wait list
+  t->state = Task::State::Dead;
+  release_owned_by(t->tid);
+  if (find(t->handle, Kind::Task).get() == t) g_table[t->handle - 1].reset();
+  auto& v = all_tasks();
+  v.erase(std::remove_if(v.begin(), v.end(), [t](auto& p) { return p.get() == t; }), v.end());
+  g_running = nullptr;
+  g_driver_cv.notify_all();
+}
+
+void run_until(uint64_t deadline) {
+  if (t_self) return;  // a task cannot drive the simulator
+  std::unique_lock<std::mutex> l(g_lock);
+  for (;;) {
+    if (Task* next = pick()) {
+      next->state = Task::State::Running;
+      g_running = next;
+      next->cv.notify_all();
+      g_driver_cv.wait(l, [] { return g_running == nullptr; });
+      continue;
+    }
+    uint64_t wake = kNever;
+    for (auto& t : all_tasks())
+      if (t->state == Task::State::Blocked) wake = std::min(wake, t->wake_at);
+    const uint64_t now = zr_clock_now_us();
+    if (wake != kNever && wake <= deadline) {
+      if (wake > now) advance_clock(l, wake);
+      const uint64_t at = std::max(wake, now);
+      for (auto& t : all_tasks())
+        if (t->state == Task::State::Blocked && t->wake_at <= at) {
+          t->timed_out = true;
+          make_ready(t.get());
+        }
+      continue;
+    }
+    if (deadline != kNever && deadline > now) advance_clock(l, deadline);
+    return;
+  }
+}
+
+}  // namespace zr::kernel

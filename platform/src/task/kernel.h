@@ -1,0 +1,106 @@
+// The kernel core shared by the kernel services: one lock, the object table behind the
+// RTK_HANDLE words, and the scheduler of simulated tasks with its blocking primitive.
+// Every kernel object lives under the one kernel lock; plain host threads wait on a
+// host condition variable, simulated tasks wait inside the scheduler.
+#pragma once
+#include "zr/task.h"
+#include <condition_variable>
+#include <csetjmp>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zr::kernel {
+
+constexpr uint64_t kNever = UINT64_MAX;
+
+struct Task;
+// Simulated tasks waiting for a change of one object; each re-checks its condition.
+using WaitList = std::vector<Task*>;
+
+enum class Kind { CriticalSection, Semaphore, Task, Fifo };
+
+struct Object {
+  explicit Object(Kind k) : kind(k) {}
+  virtual ~Object() = default;
+  Kind kind;
+  std::string name;
+  bool deleted = false;
+};
+
+struct Task final : Object {
+  Task() : Object(Kind::Task) {}
+  enum class State { Ready, Running, Blocked, Dead };
+  RTK_HANDLE handle = 0;
+  UINT priority = 0;
+  RTK_TASK_ENTRY entry = nullptr;
+  void* arg = nullptr;
+  State state = State::Ready;
+  uint64_t ready_seq = 0;
+  uint64_t wake_at = kNever;   // end of a sleep or time-out
+  bool timed_out = false;
+  bool killed = false;
+  WaitList* waiting_on = nullptr;
+  UDINT events = 0;
+  WaitList event_waiters;
+  std::thread::id tid;
+  std::condition_variable cv;
+  std::jmp_buf exit_point;
+};
+
+std::mutex& lock();
+// The calling thread's simulated task, or nullptr for a plain thread.
+Task* self();
+
+// Object table (under the lock).
+RTK_HANDLE insert(std::shared_ptr<Object> o);
+std::shared_ptr<Object> find(RTK_HANDLE h, Kind k);
+bool erase(RTK_HANDLE h, Kind k);
+std::shared_ptr<Object> find_by_name(const char* name, RTK_HANDLE* handle);
+// Every task whose thread has not finished, in creation order.
+std::vector<std::shared_ptr<Task>>& all_tasks();
+void set_self(Task* t);
+template <class T> std::shared_ptr<T> get(RTK_HANDLE h, Kind k) {
+  return std::static_pointer_cast<T>(find(h, k));
+}
+// Visits every live object of a kind (under the lock).
+template <class F> void for_each(Kind k, F&& f);
+std::vector<std::shared_ptr<Object>>& table();
+
+// Makes the waiting tasks of a list ready and wakes plain threads (under the lock).
+void wake(WaitList& wl);
+void make_ready(Task* t);
+
+// Waits, under lock l, until pred() holds or the time-out passes (0 = no wait). For a
+// simulated task the time-out is simulated time; a task deleted meanwhile never returns.
+bool wait_for_impl(std::unique_lock<std::mutex>& l, WaitList& wl, bool (*pred)(void*), void* ctx,
+                   UDINT timeout_us);
+template <class P>
+bool wait(std::unique_lock<std::mutex>& l, WaitList& wl, P pred, UDINT timeout_us) {
+  return wait_for_impl(l, wl, [](void* c) { return (*static_cast<P*>(c))(); }, &pred, timeout_us);
+}
+
+// Blocks the running task until `at` (simulated), under lock l.
+void sleep_until(std::unique_lock<std::mutex>& l, Task* t, uint64_t at);
+
+// Lets the other ready tasks run first (the running task stays ready).
+void yield(std::unique_lock<std::mutex>& l, Task* t);
+// Ends the running task at once (never returns).
+[[noreturn]] void exit_self(std::unique_lock<std::mutex>& l, Task* t);
+// Under the lock, when a task's thread is done: marks it dead and hands control back.
+void finish(Task* t);
+// The run loop of the driver (see zr_task_run_until).
+void run_until(uint64_t deadline);
+
+// Hook run under the lock when a task dies: releases what it holds (critical sections).
+void release_owned_by(std::thread::id tid);
+
+template <class F> void for_each(Kind k, F&& f) {
+  for (auto& o : table())
+    if (o && o->kind == k) f(*o);
+}
+
+}  // namespace zr::kernel

@@ -1,0 +1,96 @@
+// Task classes of the simulated controller: cycle time and tolerance of classes 1..8,
+// subscriptions of tasks to the start of a class's cycle, and stepping one cycle.
+#include "task/kernel.h"
+#include "zr/fault.h"
+#include "zr/sim.h"
+
+using namespace zr::kernel;
+
+namespace {
+constexpr USINT kClasses = 8;
+struct ClassCfg { UDINT cycle_us = 0, tolerance_us = 0; };
+ClassCfg g_cfg[kClasses + 1];
+struct Subscription { UDINT handle; USINT cls; UDINT events; RTK_HANDLE task; };
+std::vector<Subscription> g_subs;
+UDINT g_next_sub = 1;
+
+void boot_config() {
+  static const UDINT cycles[kClasses] = {10000, 20000, 50000, 100000, 200000, 500000, 1000000, 10000};
+  for (USINT k = 1; k <= kClasses; ++k) g_cfg[k] = {cycles[k - 1], cycles[k - 1]};
+}
+void reset_classes() {
+  std::unique_lock<std::mutex> l(lock());
+  boot_config();
+  g_subs.clear();
+  g_next_sub = 1;
+}
+struct Boot { Boot() { boot_config(); zr_platform_on_reset(&reset_classes, -80); } } g_boot;
+
+bool valid(USINT k) { return k >= 1 && k <= kClasses && g_cfg[k].cycle_us != 0; }
+}  // namespace
+
+extern "C" {
+UINT GetTaskclassCycleTime(USINT k, UDINT* cycle_us) {
+  if (!cycle_us) return ZR_TC_ERR_CLASS;
+  *cycle_us = 0;
+  if (zr_fault_hit("taskclass.cycle")) return ZR_TC_ERR_CLASS;
+  std::unique_lock<std::mutex> l(lock());
+  if (!valid(k)) return ZR_TC_ERR_CLASS;
+  *cycle_us = g_cfg[k].cycle_us;
+  return 0;
+}
+
+UINT GetTaskclassMaxCycleTime(USINT k, UDINT* tolerance_us) {
+  if (!tolerance_us) return ZR_TC_ERR_CLASS;
+  *tolerance_us = 0;
+  if (zr_fault_hit("taskclass.maxcycle")) return ZR_TC_ERR_CLASS;
+  std::unique_lock<std::mutex> l(lock());
+  if (!valid(k)) return ZR_TC_ERR_CLASS;
+  *tolerance_us = g_cfg[k].tolerance_us;
+  return 0;
+}
+
+UDINT SubscribeTaskclassZrEvent(USINT k, UDINT events, RTK_HANDLE task, UDINT mode, UINT* priority) {
+  (void)mode;
+  if (priority) *priority = 0;
+  if (zr_fault_hit("taskclass.subscribe")) return 0;
+  std::unique_lock<std::mutex> l(lock());
+  if (!valid(k) || events == 0 || !find(task, Kind::Task)) return 0;
+  const UDINT h = g_next_sub++;
+  g_subs.push_back({h, k, events, task});
+  if (priority) *priority = static_cast<UINT>(255 - k);
+  return h;
+}
+
+UINT UnsubscribeZrEvent(UDINT subscription) {
+  std::unique_lock<std::mutex> l(lock());
+  for (auto it = g_subs.begin(); it != g_subs.end(); ++it)
+    if (it->handle == subscription) { g_subs.erase(it); return 0; }
+  return RTK_ERR_HANDLE;
+}
+
+RTK_STATUS zr_taskclass_configure(USINT k, UDINT cycle_us, UDINT tolerance_us) {
+  if (k < 1 || k > kClasses) return RTK_ERR_PARAM;
+  std::unique_lock<std::mutex> l(lock());
+  g_cfg[k] = {cycle_us, tolerance_us};
+  return RTK_OK;
+}
+
+RTK_STATUS zr_taskclass_step(USINT k) {
+  UDINT cycle = 0;
+  {
+    std::unique_lock<std::mutex> l(lock());
+    if (!valid(k)) return RTK_ERR_PARAM;
+    cycle = g_cfg[k].cycle_us;
+    for (auto& s : g_subs) {
+      if (s.cls != k) continue;
+      if (auto t = get<Task>(s.task, Kind::Task)) {
+        t->events |= s.events;
+        wake(t->event_waiters);
+      }
+    }
+  }
+  zr_task_run_for(cycle);
+  return RTK_OK;
+}
+}

@@ -1,0 +1,234 @@
+// The task simulator: one task at a time by priority, blocking FIFO reads, simulated
+// sleeping, task classes and their events, deletion of blocked tasks, kernel sync from
+// tasks, and the same schedule on every run.
+#include <gtest/gtest.h>
+#include "zr/clock.h"
+#include "zr/fault.h"
+#include "zr/sim.h"
+#include "zr/task.h"
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+std::vector<std::string> g_trace;
+void note(const std::string& s) { g_trace.push_back(s + "@" + std::to_string(zr_clock_now_us())); }
+
+class TaskSim : public ::testing::Test {
+ protected:
+  void SetUp() override { zr_platform_reset(); g_trace.clear(); }
+  void TearDown() override { zr_platform_reset(); }
+};
+
+struct Reader { RTK_HANDLE fifo; UDINT got[4]; UDINT len; RTK_STATUS st; bool done; };
+void reader_body(void* a) {
+  auto* r = static_cast<Reader*>(a);
+  note("reader waits");
+  r->st = RtkReadFifo(r->fifo, r->got, sizeof r->got, RTK_WAIT_FOREVER, &r->len);
+  note("reader woke");
+  r->done = true;
+}
+
+TEST_F(TaskSim, ReaderBlockedInFifoWakesOnWrite) {
+  Reader r{};
+  ASSERT_EQ(RtkCreateFifo("f", 160, &r.fifo), RTK_OK);
+  RTK_HANDLE t;
+  ASSERT_EQ(RtkCreateTask("reader", 50, 8192, reader_body, &r, &t), RTK_OK);
+  zr_task_run_for(1'000'000);
+  EXPECT_FALSE(r.done);
+  EXPECT_EQ(zr_clock_now_us(), 1'000'000u);  // nothing to wake: the run ends at its deadline
+  const UDINT msg[4] = {7, 1, 2, 3};
+  ASSERT_EQ(RtkWriteFifo(r.fifo, msg, sizeof msg), RTK_OK);
+  EXPECT_FALSE(r.done);  // writes from the driver only make the task ready
+  zr_task_run_for(0);
+  ASSERT_TRUE(r.done);
+  EXPECT_EQ(r.st, RTK_OK);
+  EXPECT_EQ(r.len, 16u);
+  EXPECT_EQ(r.got[0], 7u);
+  EXPECT_EQ(r.got[3], 3u);
+  EXPECT_TRUE(zr_task_ended(t));
+}
+
+TEST_F(TaskSim, FifoHoldsTenMessagesOfSixteenBytesInOneHundredSixty) {
+  RTK_HANDLE f;
+  ASSERT_EQ(RtkCreateFifo("Orv10MsgFifo", 160, &f), RTK_OK);
+  const uint8_t msg[16] = {1};
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(RtkWriteFifo(f, msg, 16), RTK_OK) << i;
+  EXPECT_EQ(RtkWriteFifo(f, msg, 16), RTK_ERR_FIFO_FULL);
+  uint8_t buf[16];
+  UDINT n = 0;
+  EXPECT_EQ(RtkReadFifo(f, buf, 16, 0, &n), RTK_OK);  // a plain thread reads without waiting
+  EXPECT_EQ(RtkWriteFifo(f, msg, 16), RTK_OK);        // room again
+  RTK_HANDLE id;
+  EXPECT_EQ(RtkGetIdent("Orv10MsgFifo", &id), RTK_OK);
+  EXPECT_EQ(id, f);
+  EXPECT_EQ(RtkDeleteFifo(f), RTK_OK);
+  EXPECT_EQ(RtkGetIdent("Orv10MsgFifo", &id), RTK_ERR_NOT_FOUND);
+  EXPECT_EQ(RtkWriteFifo(f, msg, 16), RTK_ERR_HANDLE);
+}
+
+struct Sleeper { uint64_t woke_at; int ticks; };
+void sleeper_body(void* a) {
+  auto* s = static_cast<Sleeper*>(a);
+  for (int i = 0; i < s->ticks; ++i) RtkSleepTaskUsec(10'000);
+  s->woke_at = zr_clock_now_us();
+}
+
+TEST_F(TaskSim, LongWaitTakesSimulatedTimeOnly) {
+  Sleeper s{0, 4500};
+  RTK_HANDLE t;
+  ASSERT_EQ(RtkCreateTask("idle", 10, 0x4000, sleeper_body, &s, &t), RTK_OK);
+  const auto wall = std::chrono::steady_clock::now();
+  zr_task_run_for(60'000'000);
+  const auto spent = std::chrono::steady_clock::now() - wall;
+  EXPECT_EQ(s.woke_at, 45'000'000u);
+  EXPECT_EQ(zr_clock_now_us(), 60'000'000u);
+  EXPECT_LT(spent, std::chrono::seconds(10));  // generous bound: no real 45 s wait
+}
+
+struct Worker { const char* name; int rounds; };
+void worker_body(void* a) {
+  auto* w = static_cast<Worker*>(a);
+  for (int i = 0; i < w->rounds; ++i) {
+    note(std::string(w->name) + std::to_string(i));
+    RtkSleepTaskUsec(w->name[0] == 'h' ? 3000 : 5000);
+  }
+}
+
+std::vector<std::string> scenario() {
+  zr_platform_reset();
+  g_trace.clear();
+  static Worker lo{"low", 4}, hi{"high", 4}, eq{"low2", 2};
+  RTK_HANDLE a, b, c;
+  RtkCreateTask("lo", 20, 0, worker_body, &lo, &a);
+  RtkCreateTask("hi", 200, 0, worker_body, &hi, &b);
+  RtkCreateTask("lo2", 20, 0, worker_body, &eq, &c);
+  zr_task_run_for(30'000);
+  return g_trace;
+}
+
+TEST_F(TaskSim, PriorityDecidesAndRunsRepeatIdentically) {
+  auto first = scenario();
+  ASSERT_GE(first.size(), 3u);
+  EXPECT_EQ(first[0], "high0@0");  // created last of the first two, runs first
+  EXPECT_EQ(first[1], "low0@0");   // equal priorities keep the order of becoming ready
+  EXPECT_EQ(first[2], "low20@0");
+  EXPECT_EQ(first[3], "high1@3000");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(scenario(), first);
+}
+
+struct Cyclic { int cycles; UDINT events; RTK_HANDLE self; };
+void cyclic_body(void* a) {
+  auto* c = static_cast<Cyclic*>(a);
+  for (;;) {
+    UDINT ev = 0;
+    if (RtkWaitTaskEvents(1, RTK_WAIT_FOREVER, &ev) == RTK_OK) { ++c->cycles; c->events |= ev; }
+  }
+}
+
+TEST_F(TaskSim, TaskClassStepDeliversOneCycleEvent) {
+  UDINT cyc = 0, tol = 0;
+  ASSERT_EQ(GetTaskclassCycleTime(1, &cyc), 0u);
+  ASSERT_EQ(GetTaskclassMaxCycleTime(1, &tol), 0u);
+  EXPECT_EQ(cyc, 10'000u);
+  EXPECT_EQ(GetTaskclassCycleTime(9, &cyc), ZR_TC_ERR_CLASS);
+  zr_fault_arm("taskclass.cycle", 1);
+  EXPECT_EQ(GetTaskclassCycleTime(1, &cyc), ZR_TC_ERR_CLASS);
+
+  Cyclic c{};
+  RTK_HANDLE t;
+  ASSERT_EQ(RtkCreateTask("Orv10CyclicTC1", 2, 8192, cyclic_body, &c, &t), RTK_OK);
+  UINT prio = 0;
+  UDINT sub = SubscribeTaskclassZrEvent(1, 1, t, 1, &prio);
+  ASSERT_NE(sub, 0u);
+  EXPECT_EQ(prio, 254u);
+  EXPECT_EQ(RtkSetTaskPriority(t, prio), RTK_OK);
+  zr_task_run_for(0);
+  EXPECT_EQ(c.cycles, 0);
+  ASSERT_EQ(zr_taskclass_step(1), RTK_OK);
+  EXPECT_EQ(c.cycles, 1);
+  EXPECT_EQ(zr_clock_now_us(), 10'000u);
+  ASSERT_EQ(zr_taskclass_step(2), RTK_OK);  // another class: no event for this task
+  EXPECT_EQ(c.cycles, 1);
+  ASSERT_EQ(zr_taskclass_step(1), RTK_OK);
+  EXPECT_EQ(c.cycles, 2);
+  EXPECT_EQ(UnsubscribeZrEvent(sub), 0u);
+  EXPECT_NE(UnsubscribeZrEvent(sub), 0u);
+  ASSERT_EQ(zr_taskclass_step(1), RTK_OK);
+  EXPECT_EQ(c.cycles, 2);
+  // A blocked task is deleted: it never returns from its wait.
+  EXPECT_EQ(RtkDeleteTask(t), RTK_OK);
+  EXPECT_EQ(RtkDeleteTask(t), RTK_ERR_HANDLE);
+  zr_task_run_for(0);
+  EXPECT_EQ(zr_task_count(), 0u);
+}
+
+struct Locker { RTK_HANDLE cs, sem; std::vector<int>* order; int id; RTK_STATUS sem_st; };
+void locker_body(void* a) {
+  auto* k = static_cast<Locker*>(a);
+  RtkEnterCriticalSection(k->cs);
+  k->order->push_back(k->id);
+  RtkSleepTaskUsec(1000);  // holds the section while sleeping
+  k->order->push_back(k->id + 10);
+  RtkLeaveCriticalSection(k->cs);
+  k->sem_st = RtkAcquireSemaphore(k->sem, 5000);
+}
+
+TEST_F(TaskSim, CriticalSectionsAndSemaphoresBlockTasksInTheSimulator) {
+  RTK_HANDLE cs, sem;
+  ASSERT_EQ(RtkCreateCriticalSection("Orv10GlVarCritS", &cs), RTK_OK);
+  ASSERT_EQ(RtkCreateSemaphoreEx("s", 1, 1, &sem), RTK_OK);
+  std::vector<int> order;
+  Locker a{cs, sem, &order, 1, 99}, b{cs, sem, &order, 2, 99};
+  RTK_HANDLE ta, tb;
+  ASSERT_EQ(RtkCreateTask("a", 30, 0, locker_body, &a, &ta), RTK_OK);
+  ASSERT_EQ(RtkCreateTask("b", 30, 0, locker_body, &b, &tb), RTK_OK);
+  zr_task_run_for(100'000);
+  EXPECT_EQ(order, (std::vector<int>{1, 11, 2, 12}));
+  EXPECT_EQ(a.sem_st, RTK_OK);
+  EXPECT_EQ(b.sem_st, RTK_ERR_TIMEOUT);  // timed out in simulated time
+  // The section is free again for plain threads.
+  EXPECT_EQ(RtkEnterCriticalSection(cs), RTK_OK);
+  EXPECT_EQ(RtkLeaveCriticalSection(cs), RTK_OK);
+  EXPECT_EQ(RtkDeleteCriticalSection(cs), RTK_OK);
+  EXPECT_EQ(RtkDeleteSemaphore(sem), RTK_OK);
+}
+
+void holder_body(void* a) {
+  RtkEnterCriticalSection(*static_cast<RTK_HANDLE*>(a));
+  RTK_HANDLE f;
+  RtkCreateFifo("never", 16, &f);
+  uint8_t b[16];
+  RtkReadFifo(f, b, 16, RTK_WAIT_FOREVER, nullptr);
+}
+
+TEST_F(TaskSim, ResetEndsBlockedTasksAndFreesTheirSections) {
+  RTK_HANDLE cs, t;
+  ASSERT_EQ(RtkCreateCriticalSection("held", &cs), RTK_OK);
+  ASSERT_EQ(RtkCreateTask("holder", 10, 0, holder_body, &cs, &t), RTK_OK);
+  zr_task_run_for(0);
+  EXPECT_EQ(zr_task_count(), 1u);
+  zr_platform_reset();
+  EXPECT_EQ(zr_task_count(), 0u);
+  EXPECT_EQ(RtkEnterCriticalSection(cs), RTK_OK);  // released when its owner ended
+  EXPECT_EQ(RtkLeaveCriticalSection(cs), RTK_OK);
+  RtkDeleteCriticalSection(cs);
+}
+
+TEST_F(TaskSim, CreationFailuresAndBadArguments) {
+  RTK_HANDLE h = 1;
+  zr_fault_arm("rtk.task", 1);
+  EXPECT_EQ(RtkCreateTask("t", 10, 0, reader_body, nullptr, &h), RTK_ERR_NO_MEMORY);
+  EXPECT_EQ(h, 0u);
+  EXPECT_EQ(RtkCreateTask("t", 10, 0, nullptr, nullptr, &h), RTK_ERR_PARAM);
+  zr_fault_arm("rtk.fifo", 1);
+  EXPECT_EQ(RtkCreateFifo("f", 16, &h), RTK_ERR_NO_MEMORY);
+  EXPECT_EQ(RtkCreateFifo("f", 0, &h), RTK_ERR_PARAM);
+  UDINT ev;
+  EXPECT_EQ(RtkWaitTaskEvents(1, 0, &ev), RTK_ERR_CONTEXT);  // not a task
+  RTK_HANDLE me;
+  EXPECT_EQ(RtkGetIdent(nullptr, &me), RTK_ERR_CONTEXT);
+  zr_fault_arm("taskclass.subscribe", 1);
+  EXPECT_EQ(SubscribeTaskclassZrEvent(1, 1, 1, 1, nullptr), 0u);
+}
+}  // namespace
