@@ -3,6 +3,7 @@
 // named variables to report (every address is "not a process variable").
 #include "pvname_lookup.h"
 #include "../pv/pv_internal.h"
+#include "zr/pvconfig.h"
 
 namespace zr_pv {
 bool find_by_address(uintptr_t address, std::string& name) __attribute__((weak));
@@ -16,3 +17,5 @@ bool name_of(uintptr_t address, std::string& name) {
 }
 
 }  // namespace zr_pvname
+
+BOOL zr_pvname_lookup_available(void) { return zr_pv::find_by_address != nullptr ? TRUE : FALSE; }

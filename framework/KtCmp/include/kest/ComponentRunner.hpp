@@ -74,6 +74,17 @@ static void startRecycling_(Adapter* comp) {
   if (postRecycler(recycler, &comp->recyclingToken_)) comp->recycling_.markRunning();
 }
 
+// Once the recycling has ended: outputs cleared, both words 0, the component destroyed.
+template <class Block, class Adapter>
+static void finishRecycling_(Block* block, Adapter* comp) {
+  if (!comp->recycling_.hasEnded()) return;
+  comp->command_.commandResetCore(block);
+  clearOutputs_(block);
+  storeBlockComponent<Block, Adapter>(block, nullptr);
+  storeBlockState(block, BlockState::IDLE);
+  delete comp;
+}
+
 template <class Adapter, class Block>
 static void run(Block* block) {
   Adapter* comp = loadBlockComponent<Adapter>(block);
@@ -136,16 +147,13 @@ static void run(Block* block) {
       comp->recycling_.reset();
       startRecycling_(comp);
       comp->setActive(false);
+      block->Active = 0;
       storeBlockState(block, BlockState::SHUTTING_DOWN);
-      // fall through
+      finishRecycling_(block, comp);
+      return;
     case BlockState::SHUTTING_DOWN:
-      startRecycling_(comp);  // again while no post was accepted
-      if (!comp->recycling_.hasEnded()) return;
-      comp->command_.commandResetCore(block);
-      clearOutputs_(block);
-      storeBlockComponent<Block, Adapter>(block, nullptr);
-      storeBlockState(block, BlockState::IDLE);
-      delete comp;
+      startRecycling_(comp);  // again, in every later call, while no post was accepted
+      finishRecycling_(block, comp);
       return;
     case BlockState::ERROR:
       if (block->Enable) return;

@@ -1,0 +1,241 @@
+// The block runner's edge cases: Enable pulsed, activation delayed, link changed,
+// moved instance, refused posts, a component that refuses shutdown, and a component
+// whose own job is still queued when Enable falls.
+#include "test_blocks.hpp"
+
+namespace cmptest {
+namespace {
+
+constexpr uint32_t kState = 1;
+
+class Runner : public CmpFixture {};
+
+TEST_F(Runner, EnablePulsedForOneCallCreatesAndRecyclesNeverActive) {
+  CoreBlock b = makeBlock<CoreBlock>(&link_);
+  b.Enable = 1;
+  runComponent<CoreAdapter>(&b);
+  b.Enable = 0;
+  runComponent<CoreAdapter>(&b);
+  EXPECT_EQ(b.Internal[kState], 1u);  // waits for the factory
+  pump();
+  runComponent<CoreAdapter>(&b);  // arrives: states 2 and 3 in one call, recycler posted
+  EXPECT_EQ(b.Internal[kState], 4u);
+  EXPECT_FALSE(b.Active);
+  EXPECT_EQ(control().beforeActiveArgs, std::vector<bool>{true});
+  EXPECT_EQ(control().runs, 0);
+  pump();
+  runComponent<CoreAdapter>(&b);
+  EXPECT_EQ(b.Internal[kState], 0u);
+  EXPECT_EQ(b.Internal[0], 0u);
+  EXPECT_FALSE(b.Active);
+  EXPECT_EQ(control().created, 1);
+  EXPECT_EQ(control().alive, 0);
+}
+
+TEST_F(Runner, ActivationWaitsWhileOnBeforeActiveAnswersFalse) {
+  control().activeRefusals = 2;
+  CommandBlock b = makeBlock<CommandBlock>(&link_);
+  b.Enable = 1;
+  runComponent<QueryAdapter>(&b);
+  pump();
+  for (int i = 0; i < 2; ++i) {
+    runComponent<QueryAdapter>(&b);
+    EXPECT_EQ(static_cast<uint32_t>(b.StatusID), 0x4092E008u) << i;
+    EXPECT_FALSE(b.Active);
+    EXPECT_FALSE(b.Error);
+    EXPECT_EQ(b.Info.Diag.StatusID.Severity, 1);
+    EXPECT_EQ(b.Internal[kState], 2u);
+  }
+  runComponent<QueryAdapter>(&b);
+  EXPECT_TRUE(b.Active);
+  EXPECT_EQ(b.StatusID, 0);
+  EXPECT_EQ(b.Info.Diag.StatusID.ID, 0);  // cleared with the status
+  EXPECT_EQ(control().runs, 1);
+  shutDown<QueryAdapter>(b);
+  EXPECT_EQ(control().alive, 0);
+}
+
+TEST_F(Runner, ChangedLinkIsShownWhileTheComponentKeepsRunning) {
+  Tavik::Pointer<IRegistry> other = makeRegistry("Line2");
+  KsComIdentType otherLink = linkTo(other.get());
+  CoreBlock b = makeBlock<CoreBlock>(&link_);
+  b.Enable = 1;
+  runComponent<CoreAdapter>(&b);
+  pump();
+  runComponent<CoreAdapter>(&b);
+  ASSERT_TRUE(b.Active);
+  b.KsLink = &otherLink;
+  runComponent<CoreAdapter>(&b);
+  EXPECT_EQ(static_cast<uint32_t>(b.StatusID), 0xC0910004u);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(control().runs, 2);
+  b.KsLink = &link_;
+  runComponent<CoreAdapter>(&b);
+  EXPECT_EQ(b.StatusID, 0);
+  EXPECT_FALSE(b.Error);
+  EXPECT_EQ(control().runs, 3);
+  shutDown<CoreAdapter>(b);
+}
+
+TEST_F(Runner, MovedInstanceIsSeenBeforeRun) {
+  CoreBlock b = makeBlock<CoreBlock>(&link_);
+  b.Enable = 1;
+  runComponent<CoreAdapter>(&b);
+  pump();
+  runComponent<CoreAdapter>(&b);
+  CoreBlock moved;
+  std::memcpy(&moved, &b, sizeof b);
+  std::memset(&b, 0, sizeof b);
+  runComponent<CoreAdapter>(&moved);
+  EXPECT_EQ(control().lastBlockSeen, &moved);
+  shutDown<CoreAdapter>(moved);
+  EXPECT_EQ(control().alive, 0);
+}
+
+TEST_F(Runner, RefusedFactoryPostShowsActivationError) {
+  zr_fault_arm("com.post", 1);
+  CoreBlock b = makeBlock<CoreBlock>(&link_);
+  b.Enable = 1;
+  runComponent<CoreAdapter>(&b);
+  EXPECT_EQ(static_cast<uint32_t>(b.StatusID), 0xC0910001u);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(b.Internal[kState], 5u);
+  b.Enable = 0;
+  runComponent<CoreAdapter>(&b);
+  b.Enable = 1;
+  runComponent<CoreAdapter>(&b);  // tries again
+  pump();
+  runComponent<CoreAdapter>(&b);
+  EXPECT_TRUE(b.Active);
+  shutDown<CoreAdapter>(b);
+}
+
+TEST_F(Runner, RefusedRecyclerIsPostedAgainUntilAccepted) {
+  CoreBlock b = makeBlock<CoreBlock>(&link_);
+  b.Enable = 1;
+  runComponent<CoreAdapter>(&b);
+  pump();
+  runComponent<CoreAdapter>(&b);
+  zr_fault_arm("com.post", 2);
+  b.Enable = 0;
+  runComponent<CoreAdapter>(&b);  // refused
+  EXPECT_EQ(b.Internal[kState], 4u);
+  EXPECT_EQ(zr_com_pending_jobs(), 0u);
+  runComponent<CoreAdapter>(&b);  // refused again
+  EXPECT_EQ(zr_com_pending_jobs(), 0u);
+  runComponent<CoreAdapter>(&b);  // accepted
+  EXPECT_EQ(zr_com_pending_jobs(), 1u);
+  runComponent<CoreAdapter>(&b);  // queued once only
+  EXPECT_EQ(zr_com_pending_jobs(), 1u);
+  pump();
+  runComponent<CoreAdapter>(&b);
+  EXPECT_EQ(b.Internal[kState], 0u);
+  EXPECT_EQ(control().alive, 0);
+}
+
+TEST_F(Runner, ComponentThatRefusesShutdownKeepsTheBlockShuttingDown) {
+  control().shutdownRefusals = 3;
+  CoreBlock b = makeBlock<CoreBlock>(&link_);
+  b.Enable = 1;
+  runComponent<CoreAdapter>(&b);
+  pump();
+  runComponent<CoreAdapter>(&b);
+  b.Enable = 0;
+  for (int i = 0; i < 3; ++i) {
+    runComponent<CoreAdapter>(&b);
+    pump();
+    EXPECT_EQ(b.Internal[kState], 4u);
+    EXPECT_FALSE(b.Active);
+  }
+  EXPECT_EQ(control().shutdownAsked, 3);
+  runComponent<CoreAdapter>(&b);
+  pump();
+  runComponent<CoreAdapter>(&b);
+  EXPECT_EQ(b.Internal[kState], 0u);
+  EXPECT_EQ(control().alive, 0);
+}
+
+TEST_F(Runner, ShutdownWaitsForTheComponentsOwnJob) {
+  QueryAdapter::jobPasses = 3;
+  CommandBlock b = makeBlock<CommandBlock>(&link_);
+  b.Enable = 1;
+  runComponent<QueryAdapter>(&b);
+  pump();
+  runComponent<QueryAdapter>(&b);
+  ASSERT_TRUE(b.Active);
+  b.Execute = 1;
+  runComponent<QueryAdapter>(&b);  // the command's job is queued
+  EXPECT_TRUE(b.CommandBusy);
+  b.Enable = 0;
+  runComponent<QueryAdapter>(&b);  // the recycler is queued behind it
+  EXPECT_EQ(b.Internal[kState], 4u);
+  pump();
+  pump();
+  EXPECT_EQ(control().shutdownAsked, 0);  // the job still runs: not asked yet
+  runComponent<QueryAdapter>(&b);
+  EXPECT_EQ(b.Internal[kState], 4u);
+  EXPECT_EQ(control().alive, 1);
+  pump();  // the job ends, then the recycler goes on
+  pump();
+  runComponent<QueryAdapter>(&b);
+  EXPECT_EQ(control().shutdownAsked, 1);
+  EXPECT_EQ(b.Internal[kState], 0u);
+  EXPECT_FALSE(b.CommandBusy);
+  EXPECT_EQ(control().alive, 0);
+}
+
+TEST_F(Runner, SingleCommandBlockShowsBusyAndDone) {
+  CommandBlock b = makeBlock<CommandBlock>(&link_);
+  b.Enable = 1;
+  runComponent<QueryAdapter>(&b);
+  pump();
+  runComponent<QueryAdapter>(&b);
+  b.Execute = 1;
+  runComponent<QueryAdapter>(&b);
+  EXPECT_TRUE(b.CommandBusy);
+  pump();
+  runComponent<QueryAdapter>(&b);
+  EXPECT_FALSE(b.CommandBusy);
+  EXPECT_TRUE(b.CommandDone);
+  b.Execute = 0;
+  runComponent<QueryAdapter>(&b);
+  EXPECT_FALSE(b.CommandDone);
+  // A failing command shows its error until ErrorReset (no auto reset).
+  QueryAdapter::jobOutcome = statusWord(0xC092E00Du);
+  b.Execute = 1;
+  runComponent<QueryAdapter>(&b);
+  pump();
+  runComponent<QueryAdapter>(&b);
+  EXPECT_EQ(static_cast<uint32_t>(b.StatusID), 0xC092E00Du);
+  EXPECT_TRUE(b.Error);
+  EXPECT_FALSE(b.CommandDone);
+  b.Execute = 0;
+  runComponent<QueryAdapter>(&b);
+  EXPECT_TRUE(b.Error);
+  b.ErrorReset = 1;
+  runComponent<QueryAdapter>(&b);
+  EXPECT_EQ(b.StatusID, 0);
+  EXPECT_FALSE(b.Error);
+  shutDown<QueryAdapter>(b);
+}
+
+TEST_F(Runner, UnknownStateOrLostComponentReturnsToIdle) {
+  CoreBlock b = makeBlock<CoreBlock>(&link_);
+  b.Internal[kState] = 9;
+  b.Active = 1;
+  b.StatusID = 5;
+  runComponent<CoreAdapter>(&b);
+  EXPECT_EQ(b.Internal[kState], 0u);
+  EXPECT_FALSE(b.Active);
+  EXPECT_EQ(b.StatusID, 0);
+  b.Internal[kState] = 3;  // active without a component: lost, starts again
+  b.Enable = 1;
+  runComponent<CoreAdapter>(&b);
+  EXPECT_EQ(b.Internal[kState], 1u);
+  pump();
+  shutDown<CoreAdapter>(b);
+  EXPECT_EQ(control().alive, 0);
+}
+
+}  // namespace
+}  // namespace cmptest
