@@ -1,0 +1,436 @@
+// "kest.Com": the communication service object, its background job queue (pumped on
+// the caller's thread or run by a host thread in threaded mode), registration at the
+// main registry, watch/track, and the boot and reset of the whole communication
+// service with its platform services.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <thread>
+#include "com/com_internal.hpp"
+#include "com/model.hpp"
+#include "com/platform_service.hpp"
+#include "kest/ComEntry.hpp"
+#include "kest/IComService.hpp"
+#include "zr/com.h"
+#include "zr/fault.h"
+#include "zr/sim.h"
+
+namespace zr::com {
+
+namespace {
+
+constexpr int32_t kPending = static_cast<int32_t>(0x4000FFFFu);
+
+struct Job {
+  kest::IFunction* fn;
+  kest::IAsyncResult* result;
+  bool owned;
+  bool started;
+};
+
+// The background context: one queue, one runner at a time.
+class Background {
+ public:
+  int32_t queue(kest::IFunction* fn, kest::IAsyncResult* result, bool owned) {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      jobs_.push_back({fn, result, owned, false});
+    }
+    wake_.notify_all();
+    return 0;
+  }
+
+  // One pass over the jobs queued when it began; returns the executes.
+  uint32_t pass() {
+    std::lock_guard<std::mutex> run(runner_);
+    size_t n;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      n = jobs_.size();
+    }
+    uint32_t ran = 0;
+    for (size_t i = 0; i < n; ++i) {
+      Job job;
+      {
+        std::lock_guard<std::mutex> g(lock_);
+        if (jobs_.empty()) break;
+        job = jobs_.front();
+        jobs_.pop_front();
+        running_ = true;
+      }
+      ++ran;
+      if (!job.started) {
+        job.started = true;
+        if (job.result != nullptr) job.result->started();
+      }
+      int32_t status = job.fn->execute();
+      if (status == kPending) {
+        std::lock_guard<std::mutex> g(lock_);
+        jobs_.push_back(job);
+        running_ = false;
+        continue;
+      }
+      if (job.result != nullptr) {
+        if (status >= 0) job.result->completed();
+        else job.result->failed(status);
+      }
+      if (job.owned) delete job.fn;
+      std::lock_guard<std::mutex> g(lock_);
+      running_ = false;
+    }
+    idle_.notify_all();
+    return ran;
+  }
+
+  uint32_t pending() {
+    std::lock_guard<std::mutex> g(lock_);
+    return static_cast<uint32_t>(jobs_.size() + (running_ ? 1 : 0));
+  }
+
+  // Drops every queued job: aborted, owned ones destroyed.
+  void drop() {
+    std::deque<Job> gone;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      gone.swap(jobs_);
+    }
+    for (auto& j : gone) {
+      if (j.result != nullptr) j.result->aborted();
+      if (j.owned) delete j.fn;
+    }
+  }
+
+  void start() {
+    std::lock_guard<std::mutex> g(lock_);
+    if (thread_.joinable()) return;
+    stop_ = false;
+    thread_ = std::thread([this] { loop(); });
+  }
+  void stop() {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      if (!thread_.joinable()) return;
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  bool threaded() {
+    std::lock_guard<std::mutex> g(lock_);
+    return thread_.joinable();
+  }
+  bool waitIdle(uint32_t ms) {
+    std::unique_lock<std::mutex> g(lock_);
+    return idle_.wait_for(g, std::chrono::milliseconds(ms), [this] { return jobs_.empty() && !running_; });
+  }
+
+ private:
+  void loop() {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> g(lock_);
+        wake_.wait(g, [this] { return stop_ || !jobs_.empty(); });
+        if (stop_) return;
+      }
+      uint32_t before = pending();
+      pass();
+      // Only repeating jobs left: give other threads room before the next pass.
+      if (pending() >= before && before != 0) {
+        std::unique_lock<std::mutex> g(lock_);
+        wake_.wait_for(g, std::chrono::microseconds(200), [this] { return stop_; });
+      }
+    }
+  }
+
+  std::mutex lock_;
+  std::mutex runner_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<Job> jobs_;
+  bool running_ = false;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+Background& background() { static Background* b = new Background; return *b; }
+
+// A queued dump: reports at once from the background context (nothing is written:
+// the platform has no file system of its own yet).
+class DumpJob final : public kest::IFunction {
+ public:
+  int32_t execute() override { return 0; }
+};
+
+uint32_t g_dumps = 0;
+
+class ComService final : public PlatformService<kest::IComService> {
+ public:
+  ComService() : PlatformService("kest.Com") {}
+
+  int32_t enqueue(kest::IFunction* job, kest::IAsyncResult* result, uint32_t owned, uint32_t) override {
+    if (job == nullptr) return ZR_COM_ERR_NULL;
+    if (zr_fault_hit("com.enqueue")) return ZR_COM_ERR_REFUSED;
+    return background().queue(job, result, owned != 0);
+  }
+  int32_t post(kest::IFunction* job, kest::IAsyncResult* result, uint32_t owned, uint32_t) override {
+    if (job == nullptr) return ZR_COM_ERR_NULL;
+    if (zr_fault_hit("com.post")) return ZR_COM_ERR_REFUSED;
+    return background().queue(job, result, owned != 0);
+  }
+  int32_t dump(const char* file, const char* device, kest::IAsyncResult* result) override {
+    if (file == nullptr || device == nullptr) return ZR_COM_ERR_NULL;
+    if (zr_fault_hit("com.dump")) return ZR_COM_ERR_REFUSED;
+    {
+      std::lock_guard<std::recursive_mutex> g(modelLock());
+      ++g_dumps;
+    }
+    return background().queue(new DumpJob, result, true);
+  }
+  int32_t registerService(const Tavik::Pointer<kest::IService>& service, kest::IService* owner) override {
+    if (!service) return ZR_COM_ERR_NULL;
+    if (zr_fault_hit("com.register")) return ZR_COM_ERR_REFUSED;
+    return mainRegistry().registerService(service, owner);
+  }
+  int32_t unregisterService(const Tavik::Pointer<kest::IService>& service) override {
+    if (!service) return ZR_COM_ERR_NULL;
+    if (zr_fault_hit("com.unregister")) return ZR_COM_ERR_REFUSED;
+    return mainRegistry().unregisterService(service);
+  }
+  void findService(Tavik::Pointer<KV::IAbstractService>& out, const char* name, uint32_t kind) override {
+    std::lock_guard<std::recursive_mutex> g(modelLock());
+    if (kind == KV::kRegistryKind) {
+      out = static_cast<kest::IRegistry*>(factoryFind(name));
+      return;
+    }
+    mainRegistry().find(out, name, kind);
+  }
+  int32_t watch(const char* name, uint32_t kind, kest::IServiceRef* ref) override {
+    if (name == nullptr || ref == nullptr) return ZR_COM_ERR_NULL;
+    if (zr_fault_hit("com.watch")) return ZR_COM_ERR_REFUSED;
+    std::lock_guard<std::recursive_mutex> g(modelLock());
+    addWatch(name, kind, ref);
+    if (kest::IService* s = mainRegistry().serviceNamed(name)) ref->assign(s);
+    return 0;
+  }
+  int32_t emptyLinkNotice(uint32_t) override {
+    std::lock_guard<std::recursive_mutex> g(modelLock());
+    ++emptyLinkNotices;
+    return 0;
+  }
+  int32_t track(kest::IServiceRef* ref) override {
+    if (ref == nullptr) return ZR_COM_ERR_NULL;
+    std::lock_guard<std::recursive_mutex> g(modelLock());
+    return addTracker(ref);
+  }
+  int32_t untrack(kest::IServiceRef* ref) override {
+    if (ref == nullptr) return ZR_COM_ERR_NULL;
+    std::lock_guard<std::recursive_mutex> g(modelLock());
+    return removeRef(ref);
+  }
+
+  uint32_t emptyLinkNotices = 0;
+};
+
+ComService& comService() { static ComService* s = new ComService; return *s; }
+
+struct Publication {
+  kest::IService* service;
+  void (*reset)();
+  int order;
+  bool withdrawn;
+};
+std::vector<Publication>& publications() { static std::vector<Publication> p; return p; }
+std::atomic<bool> g_booted{false};
+
+void registerPublication(Publication& p) {
+  if (p.reset != nullptr) p.reset();
+  if (!p.withdrawn) mainRegistry().attach(p.service);
+}
+
+// Puts the whole communication service into its boot state (threads stopped first,
+// outside the model lock, so a job waiting for the lock can finish).
+void boot() {
+  background().stop();
+  eventsStop();
+  std::lock_guard<std::recursive_mutex> g(modelLock());
+  background().drop();
+  eventsDrop();
+  // Platform services still registered go away as far as weak references can tell.
+  for (auto& p : publications())
+    if (mainRegistry().serviceNamed(p.service->getInstanceName()) == p.service)
+      announceDeparture(p.service, true);
+  // Every other registry dies; leftovers of earlier work are forgotten without a call.
+  std::vector<Tavik::Pointer<Registry>> holder;
+  std::vector<Registry*> regs = Registry::all();
+  for (auto* r : regs) r->retire(holder);
+  mainRegistry().resetRoot();
+  defaultRegistry().resetRoot();
+  factoryReset();
+  holder.clear();
+  regs = Registry::all();
+  for (auto* r : regs) {
+    if (r->acquire() == 1) r->release();  // deletes a dead registry that nothing counts
+    else r->release();
+  }
+  liveReset();
+  liveAdd(&mainRegistry());
+  liveAdd(&defaultRegistry());
+  g_dumps = 0;
+  comService().emptyLinkNotices = 0;
+  for (auto& p : publications()) p.withdrawn = false;
+  std::stable_sort(publications().begin(), publications().end(),
+                   [](const Publication& a, const Publication& b) { return a.order < b.order; });
+  for (auto& p : publications()) registerPublication(p);
+  g_booted = true;
+}
+
+void resetHook() { boot(); }
+
+const bool g_hooked = [] {
+  zr_platform_on_reset(resetHook, 100);
+  return publish(&comService(), nullptr, 0);
+}();
+
+}  // namespace
+
+bool publish(kest::IService* service, void (*reset)(), int order) {
+  std::lock_guard<std::recursive_mutex> g(modelLock());
+  publications().push_back({service, reset, order, false});
+  if (g_booted) registerPublication(publications().back());
+  return true;
+}
+
+void ensureBooted() {
+  if (g_booted) return;
+  std::lock_guard<std::recursive_mutex> g(modelLock());
+  if (!g_booted) boot();
+}
+
+kest::IComService& com() { return comService(); }
+
+uint32_t emptyLinkNoticeCount() {
+  std::lock_guard<std::recursive_mutex> g(modelLock());
+  return comService().emptyLinkNotices;
+}
+
+}  // namespace zr::com
+
+using namespace zr::com;
+
+extern "C" {
+
+kest::IRegistry* GetServiceRegistry(void) {
+  ensureBooted();
+  return &mainRegistry();
+}
+
+uint32_t KsComHandle(void) {
+  ensureBooted();
+  std::lock_guard<std::recursive_mutex> g(modelLock());
+  if (mainRegistry().serviceNamed("kest.Com") != &comService()) return 0;
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(static_cast<kest::IComService*>(&comService())));
+}
+
+KV::IAbstractService* zr_com_acquire_live_object(uint32_t word) {
+  ensureBooted();
+  std::lock_guard<std::recursive_mutex> g(modelLock());
+  if (!isLive(word)) return nullptr;
+  auto* object = reinterpret_cast<KV::IAbstractService*>(static_cast<uintptr_t>(word));
+  object->acquire();
+  return object;
+}
+
+BOOL zr_com_is_live_object(uint32_t word) {
+  ensureBooted();
+  return isLive(word) ? TRUE : FALSE;
+}
+
+uint32_t zr_com_pump_background(void) {
+  ensureBooted();
+  if (background().threaded()) return 0;
+  return background().pass();
+}
+
+uint32_t zr_com_pump_events(void) {
+  ensureBooted();
+  if (eventsThreaded()) return 0;
+  return eventsPass();
+}
+
+uint32_t zr_com_pump_all(uint32_t max_passes) {
+  uint32_t passes = 0;
+  for (uint32_t i = 0; i < max_passes; ++i) {
+    uint32_t n = zr_com_pump_background() + zr_com_pump_events();
+    if (n == 0) break;
+    ++passes;
+  }
+  return passes;
+}
+
+uint32_t zr_com_pending_jobs(void) { return background().pending(); }
+uint32_t zr_com_pending_events(void) { return eventsPending(); }
+
+void zr_com_set_threaded(BOOL on) {
+  ensureBooted();
+  if (on) {
+    background().start();
+    eventsStart();
+  } else {
+    background().stop();
+    eventsStop();
+  }
+}
+
+BOOL zr_com_is_threaded(void) { return background().threaded() ? TRUE : FALSE; }
+
+BOOL zr_com_wait_idle(uint32_t timeout_ms) {
+  if (!background().threaded()) return (zr_com_pending_jobs() == 0 && zr_com_pending_events() == 0) ? TRUE : FALSE;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return FALSE;
+    if (background().waitIdle(static_cast<uint32_t>(left.count())) && eventsWaitIdle(static_cast<uint32_t>(left.count())) &&
+        zr_com_pending_jobs() == 0)
+      return TRUE;
+  }
+}
+
+BOOL zr_com_withdraw(const char* name) {
+  if (name == nullptr) return FALSE;
+  ensureBooted();
+  std::lock_guard<std::recursive_mutex> g(modelLock());
+  for (auto& p : publications()) {
+    if (std::strcmp(p.service->getInstanceName(), name) != 0) continue;
+    p.withdrawn = true;
+    mainRegistry().detach(p.service);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL zr_com_republish(const char* name) {
+  if (name == nullptr) return FALSE;
+  ensureBooted();
+  std::lock_guard<std::recursive_mutex> g(modelLock());
+  for (auto& p : publications()) {
+    if (std::strcmp(p.service->getInstanceName(), name) != 0) continue;
+    if (p.withdrawn) {
+      p.withdrawn = false;
+      mainRegistry().attach(p.service);
+    }
+    return TRUE;
+  }
+  return FALSE;
+}
+
+uint32_t zr_com_dump_count(void) {
+  std::lock_guard<std::recursive_mutex> g(modelLock());
+  return g_dumps;
+}
+
+uint32_t zr_com_empty_link_notices(void) { return emptyLinkNoticeCount(); }
+
+}  // extern "C"

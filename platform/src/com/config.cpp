@@ -1,0 +1,451 @@
+// "kest.Com.Config": an in-memory tree of configurations (each with a type), their
+// sections, ordered groups and typed properties (text plus type code), with section
+// cursors for reading and writing, change callbacks (told when a written section is
+// closed) and the unit-display rules that libraries add. Fixture text: config_text.cpp.
+#include "com/config_tree.hpp"
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include "com/platform_service.hpp"
+#include "kest/IConfigService.hpp"
+#include "zr/com.h"
+#include "zr/fault.h"
+
+namespace zr::com::config {
+
+std::recursive_mutex& lock() { static std::recursive_mutex m; return m; }
+std::vector<std::unique_ptr<Configuration>>& configurations() {
+  static std::vector<std::unique_ptr<Configuration>> v;
+  return v;
+}
+
+NodePtr Node::item(const std::string& n, bool wantGroup) const {
+  for (auto& i : items)
+    if (i->group == wantGroup && i->name == n) return i;
+  return nullptr;
+}
+
+Configuration* findConfiguration(const char* name) {
+  if (name == nullptr) return nullptr;
+  for (auto& c : configurations())
+    if (c->name == name) return c.get();
+  return nullptr;
+}
+
+Configuration& configurationNamed(const std::string& name) {
+  if (Configuration* c = findConfiguration(name.c_str())) return *c;
+  configurations().push_back(std::make_unique<Configuration>());
+  configurations().back()->name = name;
+  return *configurations().back();
+}
+
+NodePtr Configuration::section(const std::string& n) const {
+  for (auto& s : sections)
+    if (s.first == n) return s.second;
+  return nullptr;
+}
+
+NodePtr Configuration::sectionCreate(const std::string& n) {
+  if (NodePtr s = section(n)) return s;
+  auto node = std::make_shared<Node>();
+  node->name = n;
+  node->group = true;
+  sections.emplace_back(n, node);
+  return node;
+}
+
+std::vector<std::string> splitPath(const char* path) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (const char* p = path; *p; ++p) {
+    if (*p == '/') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += *p;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
+NodePtr resolve(NodePtr from, const char* path, bool create) {
+  if (!from || path == nullptr) return nullptr;
+  for (auto& part : splitPath(path)) {
+    NodePtr next = from->item(part, true);
+    if (!next) {
+      if (!create) return nullptr;
+      next = std::make_shared<Node>();
+      next->name = part;
+      next->group = true;
+      from->items.push_back(next);
+    }
+    from = next;
+  }
+  return from;
+}
+
+namespace {
+
+bool fullParse(const char* s, const char* end) { return end != s && *end == '\0'; }
+
+class Property final : public kest::IConfigProperty {
+ public:
+  void bind(NodePtr node, const char* name) {
+    node_ = std::move(node);
+    name_ = name ? name : "";
+  }
+  bool exists() const override { return node_ != nullptr; }
+  const char* name() const override { return node_ ? node_->name.c_str() : name_.c_str(); }
+  bool getBool(bool fallback) const override {
+    if (!node_) return fallback;
+    const std::string& v = node_->value;
+    if (v == "1" || v == "TRUE" || v == "true" || v == "True") return true;
+    if (v == "0" || v == "FALSE" || v == "false" || v == "False") return false;
+    return fallback;
+  }
+  int32_t getInt32(int32_t fallback) const override {
+    if (!node_) return fallback;
+    const char* s = node_->value.c_str();
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(s, &end, 10);
+    if (!fullParse(s, end) || errno != 0 || v < INT32_MIN || v > INT32_MAX) return fallback;
+    return static_cast<int32_t>(v);
+  }
+  uint32_t getUint32(uint32_t fallback) const override {
+    if (!node_) return fallback;
+    const char* s = node_->value.c_str();
+    if (std::strchr(s, '-') != nullptr) return fallback;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(s, &end, 10);
+    if (!fullParse(s, end) || errno != 0 || v > UINT32_MAX) return fallback;
+    return static_cast<uint32_t>(v);
+  }
+  float getFloat32(float fallback) const override {
+    double d = getFloat64(static_cast<double>(fallback));
+    return static_cast<float>(d);
+  }
+  double getFloat64(double fallback) const override {
+    if (!node_) return fallback;
+    const char* s = node_->value.c_str();
+    char* end = nullptr;
+    double v = std::strtod(s, &end);
+    if (!fullParse(s, end) || std::isnan(v)) return fallback;
+    return v;
+  }
+  const char* getText(const char* fallback) const override { return node_ ? node_->value.c_str() : fallback; }
+
+ private:
+  NodePtr node_;
+  std::string name_;
+};
+
+// One open section: a cursor over its groups. Failed entries push an empty level so
+// that the caller's one leave per attempt stays balanced.
+class Cursor final : public kest::IConfigAccessor {
+ public:
+  Cursor(std::string cfg, std::string section, NodePtr root, bool writable)
+      : cfg_(std::move(cfg)), section_(std::move(section)), root_(std::move(root)), writable_(writable) {}
+
+  int32_t enterGroup(const char* path) override {
+    std::lock_guard<std::recursive_mutex> g(lock());
+    if (path == nullptr) {
+      stack_.push_back(nullptr);
+      return ZR_COM_ERR_NULL;
+    }
+    NodePtr n = resolve(current(), path, false);
+    stack_.push_back(n);
+    return n ? 0 : ZR_COM_ERR_NOT_FOUND;
+  }
+  int32_t nextGroup(const char* path) override {
+    std::lock_guard<std::recursive_mutex> g(lock());
+    if (stack_.empty()) return ZR_COM_ERR_STATE;
+    if (path == nullptr) return ZR_COM_ERR_NULL;
+    NodePtr parent = stack_.size() >= 2 ? stack_[stack_.size() - 2] : root_;
+    NodePtr n = resolve(parent, path, false);
+    stack_.back() = n;
+    return n ? 0 : ZR_COM_ERR_NOT_FOUND;
+  }
+  void leaveGroup() override {
+    std::lock_guard<std::recursive_mutex> g(lock());
+    if (!stack_.empty()) stack_.pop_back();
+  }
+  int32_t deleteGroup(const char* path) override {
+    std::lock_guard<std::recursive_mutex> g(lock());
+    if (!writable_) return ZR_COM_ERR_STATE;
+    if (path == nullptr) return ZR_COM_ERR_NULL;
+    std::vector<std::string> parts = splitPath(path);
+    if (parts.empty()) return ZR_COM_ERR_NAME;
+    NodePtr parent = current();
+    for (size_t i = 0; parent && i + 1 < parts.size(); ++i) parent = parent->item(parts[i], true);
+    if (!parent) return ZR_COM_ERR_NOT_FOUND;
+    auto& items = parent->items;
+    auto it = std::find_if(items.begin(), items.end(),
+                           [&](const NodePtr& n) { return n->group && n->name == parts.back(); });
+    if (it == items.end()) return ZR_COM_ERR_NOT_FOUND;
+    items.erase(it);
+    modified_ = true;
+    return 0;
+  }
+  int32_t visit(kest::IConfigVisitor& visitor) override {
+    std::lock_guard<std::recursive_mutex> g(lock());
+    NodePtr n = current();
+    if (!n) return ZR_COM_ERR_NOT_FOUND;
+    walk(*n, visitor);
+    return 0;
+  }
+  kest::IConfigProperty& property(const char* name) override {
+    std::lock_guard<std::recursive_mutex> g(lock());
+    NodePtr found;
+    if (name != nullptr) {
+      std::vector<std::string> parts = splitPath(name);
+      NodePtr at = current();
+      for (size_t i = 0; at && i + 1 < parts.size(); ++i) at = at->item(parts[i], true);
+      if (at && !parts.empty()) found = at->item(parts.back(), false);
+    }
+    property_.bind(found, name);
+    return property_;
+  }
+  int32_t createGroup(const char* path) override {
+    std::lock_guard<std::recursive_mutex> g(lock());
+    if (!writable_ || path == nullptr) {
+      stack_.push_back(nullptr);
+      return writable_ ? ZR_COM_ERR_NULL : ZR_COM_ERR_STATE;
+    }
+    NodePtr n = resolve(current(), path, true);
+    stack_.push_back(n);
+    if (!n) return ZR_COM_ERR_NOT_FOUND;
+    modified_ = true;
+    return 0;
+  }
+  int32_t setProperty(const char* name, const char* value, uint32_t typeCode) override {
+    std::lock_guard<std::recursive_mutex> g(lock());
+    if (!writable_) return ZR_COM_ERR_STATE;
+    if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr) return ZR_COM_ERR_NAME;
+    NodePtr at = current();
+    if (!at) return ZR_COM_ERR_NOT_FOUND;
+    NodePtr p = at->item(name, false);
+    if (!p) {
+      p = std::make_shared<Node>();
+      p->name = name;
+      at->items.push_back(p);
+    }
+    p->value = value ? value : "";
+    p->type = typeCode;
+    modified_ = true;
+    return 0;
+  }
+
+  const std::string& configuration() const { return cfg_; }
+  const std::string& section() const { return section_; }
+  bool writable() const { return writable_; }
+  bool modified() const { return modified_; }
+
+ private:
+  NodePtr current() const { return stack_.empty() ? root_ : stack_.back(); }
+  // false when the visitor stopped the walk
+  bool walk(const Node& n, kest::IConfigVisitor& v) {
+    std::vector<NodePtr> items = n.items;
+    for (auto& i : items) {
+      if (!i->group) {
+        Property p;
+        p.bind(i, nullptr);
+        if (!v.property(p)) return false;
+        continue;
+      }
+      if (!v.enterGroup(i->name.c_str())) continue;
+      if (!walk(*i, v)) return false;
+      if (!v.leaveGroup()) return false;
+    }
+    return true;
+  }
+
+  std::string cfg_;
+  std::string section_;
+  NodePtr root_;
+  bool writable_;
+  bool modified_ = false;
+  std::vector<NodePtr> stack_;
+  Property property_;
+};
+
+struct Callback {
+  std::string cfg;
+  std::string section;
+  kest::IConfigCallback* cb;
+};
+std::vector<Callback>& callbacks() { static std::vector<Callback> v; return v; }
+// Open sections by their handle address, so a foreign or stale handle is refused
+// without being touched.
+std::map<const kest::IConfigReader*, Cursor*>& handles() {
+  static std::map<const kest::IConfigReader*, Cursor*> s;
+  return s;
+}
+std::vector<Rule>& ruleList() { static std::vector<Rule> v; return v; }
+
+bool named(const char* n) { return n != nullptr && n[0] != '\0'; }
+
+class ConfigService final : public PlatformService<kest::IConfigService> {
+ public:
+  ConfigService() : PlatformService("kest.Com.Config") {}
+
+  int32_t createConfiguration(const char* name, const char* type) override {
+    if (!named(name)) return ZR_COM_ERR_NULL;
+    if (zr_fault_hit("config.createConfiguration")) return ZR_COM_ERR_REFUSED;
+    std::lock_guard<std::recursive_mutex> g(lock());
+    if (findConfiguration(name) != nullptr) return 0;
+    configurationNamed(name).type = type ? type : "";
+    return 0;
+  }
+  int32_t deleteConfiguration(const char* name) override {
+    if (!named(name)) return ZR_COM_ERR_NULL;
+    if (zr_fault_hit("config.deleteConfiguration")) return ZR_COM_ERR_REFUSED;
+    std::lock_guard<std::recursive_mutex> g(lock());
+    auto& v = configurations();
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const std::unique_ptr<Configuration>& c) { return c->name == name; }),
+            v.end());
+    return 0;
+  }
+  int32_t saveConfiguration(const char* name) override {
+    if (!named(name)) return ZR_COM_ERR_NULL;
+    if (zr_fault_hit("config.saveConfiguration")) return ZR_COM_ERR_REFUSED;
+    std::lock_guard<std::recursive_mutex> g(lock());
+    Configuration* c = findConfiguration(name);
+    if (c == nullptr) return ZR_COM_ERR_NOT_FOUND;
+    ++c->saves;
+    return 0;
+  }
+  int32_t createSection(const char* cfg, const char* section) override {
+    if (!named(cfg) || !named(section)) return ZR_COM_ERR_NULL;
+    if (zr_fault_hit("config.createSection")) return ZR_COM_ERR_REFUSED;
+    std::lock_guard<std::recursive_mutex> g(lock());
+    configurationNamed(cfg).sectionCreate(section);
+    return 0;
+  }
+  int32_t registerCallback(const char* cfg, const char* section, kest::IConfigCallback* cb) override {
+    if (!named(cfg) || !named(section) || cb == nullptr) return ZR_COM_ERR_NULL;
+    if (zr_fault_hit("config.registerCallback")) return ZR_COM_ERR_REFUSED;
+    std::lock_guard<std::recursive_mutex> g(lock());
+    for (auto& c : callbacks())
+      if (c.cb == cb && c.cfg == cfg && c.section == section) return 0;
+    callbacks().push_back({cfg, section, cb});
+    return 0;
+  }
+  kest::IConfigAccessor* openForWriting(const char* cfg, const char* section, uint32_t) override {
+    return open(cfg, section, true, "config.openForWriting");
+  }
+  kest::IConfigReader* openForReading(const char* cfg, const char* section, uint32_t) override {
+    return open(cfg, section, false, "config.openForReading");
+  }
+  bool closeSection(kest::IConfigReader* handle) override {
+    if (handle == nullptr) return false;
+    std::lock_guard<std::recursive_mutex> g(lock());
+    auto it = handles().find(handle);
+    if (it == handles().end()) return false;  // not an open section of ours
+    if (zr_fault_hit("config.closeSection")) return false;
+    Cursor* cursor = it->second;
+    handles().erase(it);
+    std::unique_ptr<Cursor> gone(cursor);
+    if (cursor->writable() && cursor->modified()) tell(cursor->configuration(), cursor->section());
+    return true;
+  }
+  int32_t addRule(const char* pattern, const char* match, const char* relative, const char* value) override {
+    if (pattern == nullptr || match == nullptr || relative == nullptr || value == nullptr) return ZR_COM_ERR_NULL;
+    if (zr_fault_hit("config.addRule")) return ZR_COM_ERR_REFUSED;
+    std::lock_guard<std::recursive_mutex> g(lock());
+    ruleList().push_back({pattern, match, relative, value});
+    return 0;
+  }
+  int32_t unregisterCallback(const char* cfg, const char* section, kest::IConfigCallback* cb) override {
+    if (cfg == nullptr || section == nullptr || cb == nullptr) return ZR_COM_ERR_NULL;
+    std::lock_guard<std::recursive_mutex> g(lock());
+    auto& v = callbacks();
+    auto it = std::find_if(v.begin(), v.end(),
+                           [&](const Callback& c) { return c.cb == cb && c.cfg == cfg && c.section == section; });
+    if (it == v.end()) return ZR_COM_ERR_NOT_FOUND;
+    v.erase(it);
+    return 0;
+  }
+
+  void resetState() {
+    std::lock_guard<std::recursive_mutex> g(lock());
+    for (auto& h : handles()) delete h.second;
+    handles().clear();
+    callbacks().clear();
+    configurations().clear();
+    ruleList().clear();
+  }
+
+ private:
+  Cursor* open(const char* cfg, const char* section, bool writable, const char* point) {
+    if (!named(cfg) || !named(section)) return nullptr;
+    if (zr_fault_hit(point)) return nullptr;
+    std::lock_guard<std::recursive_mutex> g(lock());
+    Configuration* c = findConfiguration(cfg);
+    NodePtr root = c ? c->section(section) : nullptr;
+    if (!root) return nullptr;
+    auto* cursor = new Cursor(cfg, section, root, writable);
+    handles()[static_cast<kest::IConfigReader*>(cursor)] = cursor;
+    return cursor;
+  }
+  // Every callback of the section, each with a fresh reader (a callback may leave).
+  void tell(const std::string& cfg, const std::string& section) {
+    std::vector<Callback> list = callbacks();
+    for (auto& c : list) {
+      if (c.cfg != cfg || c.section != section) continue;
+      bool still = false;
+      for (auto& x : callbacks()) still = still || (x.cb == c.cb && x.cfg == cfg && x.section == section);
+      if (!still) continue;
+      Configuration* conf = findConfiguration(cfg.c_str());
+      NodePtr root = conf ? conf->section(section) : nullptr;
+      if (!root) return;
+      Cursor reader(cfg, section, root, false);
+      c.cb->onData(cfg.c_str(), section.c_str(), reader);
+    }
+  }
+};
+
+ConfigService& service() { static ConfigService* s = new ConfigService; return *s; }
+void resetConfig() { service().resetState(); }
+const bool g_published = publish(&service(), resetConfig, 20);
+
+}  // namespace
+
+const std::vector<Rule>& rules() { return ruleList(); }
+
+}  // namespace zr::com::config
+
+using namespace zr::com::config;
+
+extern "C" {
+uint32_t zr_config_save_count(const char* configuration) {
+  std::lock_guard<std::recursive_mutex> g(lock());
+  Configuration* c = findConfiguration(configuration);
+  return c ? c->saves : 0;
+}
+const char* zr_config_type(const char* configuration) {
+  std::lock_guard<std::recursive_mutex> g(lock());
+  Configuration* c = findConfiguration(configuration);
+  return c ? c->type.c_str() : nullptr;
+}
+uint32_t zr_config_rule_count(void) {
+  std::lock_guard<std::recursive_mutex> g(lock());
+  return static_cast<uint32_t>(rules().size());
+}
+BOOL zr_config_rule_get(uint32_t i, const char** pattern, const char** match, const char** relative,
+                        const char** value) {
+  std::lock_guard<std::recursive_mutex> g(lock());
+  if (i >= rules().size()) return FALSE;
+  const Rule& r = rules()[i];
+  if (pattern) *pattern = r.pattern.c_str();
+  if (match) *match = r.match.c_str();
+  if (relative) *relative = r.relative.c_str();
+  if (value) *value = r.value.c_str();
+  return TRUE;
+}
+}

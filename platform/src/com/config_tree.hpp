@@ -1,0 +1,49 @@
+// The configuration service's tree, shared by the service (config.cpp) and the
+// fixture reader and writer (config_text.cpp). Guarded by lock(). Nodes are shared so
+// that an open section survives the deletion of its configuration or of a group.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zr::com::config {
+
+struct Node;
+using NodePtr = std::shared_ptr<Node>;
+
+// A group (items: groups and properties in order) or a property (value and type code).
+struct Node {
+  std::string name;
+  bool group = false;
+  uint32_t type = 0;
+  std::string value;
+  std::vector<NodePtr> items;
+  NodePtr item(const std::string& name, bool group) const;
+};
+
+struct Configuration {
+  std::string name;
+  std::string type;
+  uint32_t saves = 0;
+  std::vector<std::pair<std::string, NodePtr>> sections;  // in creation order
+  NodePtr section(const std::string& name) const;
+  NodePtr sectionCreate(const std::string& name);
+};
+
+struct Rule {
+  std::string pattern, match, relative, value;
+};
+
+std::recursive_mutex& lock();
+std::vector<std::unique_ptr<Configuration>>& configurations();
+Configuration* findConfiguration(const char* name);
+Configuration& configurationNamed(const std::string& name);  // creates it untyped when missing
+std::vector<std::string> splitPath(const char* path);
+// The group at `path` below `from` (created along the way when `create`), or null.
+NodePtr resolve(NodePtr from, const char* path, bool create);
+const std::vector<Rule>& rules();
+
+}  // namespace zr::com::config

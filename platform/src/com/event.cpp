@@ -1,0 +1,181 @@
+// "kest.Com.Event": subscribers, synchronous delivery (send) and the queue of posted
+// events for the event context, pumped explicitly or run by a host thread in threaded
+// mode. Every event is stamped (clock_ms, source registry), delivered to each
+// subscriber, then finished and disposed once.
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+#include "com/com_internal.hpp"
+#include "com/platform_service.hpp"
+#include "kest/IEventService.hpp"
+#include "zr/clock.h"
+#include "zr/com.h"
+#include "zr/fault.h"
+
+namespace zr::com {
+
+namespace {
+
+class EventService final : public PlatformService<kest::IEventService> {
+ public:
+  EventService() : PlatformService("kest.Com.Event") {}
+
+  int32_t subscribe(kest::IEventSubscriber* subscriber) override {
+    if (subscriber == nullptr) return ZR_COM_ERR_NULL;
+    if (zr_fault_hit("event.subscribe")) return ZR_COM_ERR_REFUSED;
+    std::lock_guard<std::recursive_mutex> g(deliver_);
+    if (std::find(subs_.begin(), subs_.end(), subscriber) == subs_.end()) subs_.push_back(subscriber);
+    return 0;
+  }
+  int32_t unsubscribe(kest::IEventSubscriber* subscriber) override {
+    if (subscriber == nullptr) return ZR_COM_ERR_NULL;
+    // Waits for a delivery in another context; a subscriber may leave from inside one.
+    std::lock_guard<std::recursive_mutex> g(deliver_);
+    auto it = std::find(subs_.begin(), subs_.end(), subscriber);
+    if (it == subs_.end()) return ZR_COM_ERR_NOT_FOUND;
+    subs_.erase(it);
+    return 0;
+  }
+  int32_t send(kest::Event* event, const Tavik::Pointer<kest::IRegistry>& source) override {
+    if (event == nullptr) return ZR_COM_ERR_NULL;
+    if (zr_fault_hit("event.send")) return ZR_COM_ERR_REFUSED;
+    stamp(event, source);
+    deliver(event);
+    return 0;
+  }
+  int32_t post(kest::Event* event, const Tavik::Pointer<kest::IRegistry>& source) override {
+    if (event == nullptr) return ZR_COM_ERR_NULL;
+    if (zr_fault_hit("event.post")) return ZR_COM_ERR_REFUSED;
+    stamp(event, source);
+    {
+      std::lock_guard<std::mutex> g(queueLock_);
+      queue_.push_back(event);
+    }
+    wake_.notify_all();
+    return 0;
+  }
+
+  uint32_t pass() {
+    size_t n;
+    {
+      std::lock_guard<std::mutex> g(queueLock_);
+      n = queue_.size();
+    }
+    uint32_t done = 0;
+    for (size_t i = 0; i < n; ++i) {
+      kest::Event* e;
+      {
+        std::lock_guard<std::mutex> g(queueLock_);
+        if (queue_.empty()) break;
+        e = queue_.front();
+        queue_.pop_front();
+        ++inFlight_;
+      }
+      deliver(e);
+      ++done;
+      std::lock_guard<std::mutex> g(queueLock_);
+      --inFlight_;
+    }
+    idle_.notify_all();
+    return done;
+  }
+  uint32_t pending() {
+    std::lock_guard<std::mutex> g(queueLock_);
+    return static_cast<uint32_t>(queue_.size()) + inFlight_;
+  }
+  void drop() {
+    std::deque<kest::Event*> gone;
+    {
+      std::lock_guard<std::mutex> g(queueLock_);
+      gone.swap(queue_);
+    }
+    for (auto* e : gone) {
+      e->finish();
+      e->dispose();
+    }
+  }
+  void resetState() {
+    std::lock_guard<std::recursive_mutex> g(deliver_);
+    subs_.clear();
+  }
+
+  void start() {
+    std::lock_guard<std::mutex> g(queueLock_);
+    if (thread_.joinable()) return;
+    stop_ = false;
+    thread_ = std::thread([this] {
+      for (;;) {
+        {
+          std::unique_lock<std::mutex> g2(queueLock_);
+          wake_.wait(g2, [this] { return stop_ || !queue_.empty(); });
+          if (stop_) return;
+        }
+        pass();
+      }
+    });
+  }
+  void stop() {
+    {
+      std::lock_guard<std::mutex> g(queueLock_);
+      if (!thread_.joinable()) return;
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  bool threaded() {
+    std::lock_guard<std::mutex> g(queueLock_);
+    return thread_.joinable();
+  }
+  bool waitIdle(uint32_t ms) {
+    std::unique_lock<std::mutex> g(queueLock_);
+    return idle_.wait_for(g, std::chrono::milliseconds(ms), [this] { return queue_.empty() && inFlight_ == 0; });
+  }
+
+ private:
+  static void stamp(kest::Event* e, const Tavik::Pointer<kest::IRegistry>& source) {
+    e->postTime = clock_ms();
+    e->registry = source;
+  }
+  void deliver(kest::Event* e) {
+    {
+      std::lock_guard<std::recursive_mutex> g(deliver_);
+      std::vector<kest::IEventSubscriber*> subs = subs_;
+      for (auto* s : subs)
+        if (std::find(subs_.begin(), subs_.end(), s) != subs_.end()) s->executeEvent(*e);
+    }
+    e->finish();
+    e->dispose();
+  }
+
+  std::recursive_mutex deliver_;
+  std::vector<kest::IEventSubscriber*> subs_;
+  std::mutex queueLock_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<kest::Event*> queue_;
+  uint32_t inFlight_ = 0;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+EventService& events() { static EventService* s = new EventService; return *s; }
+void resetEvents() { events().resetState(); }
+const bool g_published = publish(&events(), resetEvents, 30);
+
+}  // namespace
+
+kest::IEventService& eventService() { return events(); }
+void eventsStart() { events().start(); }
+void eventsStop() { events().stop(); }
+void eventsDrop() { events().drop(); }
+uint32_t eventsPass() { return events().pass(); }
+uint32_t eventsPending() { return events().pending(); }
+bool eventsThreaded() { return events().threaded(); }
+bool eventsWaitIdle(uint32_t ms) { return events().waitIdle(ms); }
+
+}  // namespace zr::com

@@ -1,0 +1,110 @@
+// "kest.Com.Factory": creates registries (not yet registered anywhere), finds a live
+// registry by name anywhere, takes back a created registry that could not be
+// registered, and fills an empty link with a new registry below a parent.
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include "com/model.hpp"
+#include "com/platform_service.hpp"
+#include "kest/IRegistryFactory.hpp"
+#include "zr/com.h"
+#include "zr/fault.h"
+
+namespace zr::com {
+
+namespace {
+
+// Created registries that are alive, by name (counted).
+std::map<std::string, Tavik::Pointer<Registry>>& index() {
+  static std::map<std::string, Tavik::Pointer<Registry>> m;
+  return m;
+}
+uint32_t g_linkSerial = 0;
+
+class Factory final : public PlatformService<kest::IRegistryFactory> {
+ public:
+  Factory() : PlatformService("kest.Com.Factory") {}
+
+  void find(Tavik::Pointer<kest::IRegistry>& out, const char* name) override {
+    std::lock_guard<std::recursive_mutex> g(modelLock());
+    out = static_cast<kest::IRegistry*>(factoryFind(name));
+  }
+
+  void create(Tavik::Pointer<kest::IRegistry>& out, const char* name, uint32_t flag) override {
+    std::lock_guard<std::recursive_mutex> g(modelLock());
+    out.reset();
+    if (name == nullptr || name[0] == '\0') return;
+    if (zr_fault_hit("factory.create")) return;
+    if (factoryFind(name) != nullptr) return;
+    auto* r = new Registry(name, flag, false);
+    factoryIndex(r);
+    out = static_cast<kest::IRegistry*>(r);
+  }
+
+  int32_t takeBack(const Tavik::Pointer<kest::IRegistry>& registry) override {
+    std::lock_guard<std::recursive_mutex> g(modelLock());
+    Registry* r = Registry::from(registry.get());
+    if (r == nullptr || r->isRoot()) return ZR_COM_ERR_NOT_FOUND;
+    if (r->hasParent()) return ZR_COM_ERR_STATE;
+    auto it = index().find(r->getInstanceName());
+    if (it == index().end() || it->second.get() != r) return ZR_COM_ERR_NOT_FOUND;
+    Tavik::Pointer<Registry> keep = it->second;
+    index().erase(it);
+    return 0;
+  }
+
+  int32_t fillLink(uint32_t* link, const Tavik::Pointer<kest::IRegistry>& parent) override {
+    if (link == nullptr || !parent) return ZR_COM_ERR_NULL;
+    std::lock_guard<std::recursive_mutex> g(modelLock());
+    Registry* p = Registry::from(parent.get());
+    if (p == nullptr || p->dead()) return ZR_COM_ERR_STATE;
+    char name[300];
+    do {
+      std::snprintf(name, sizeof name, "%s.Link%u", p->getInstanceName(), static_cast<unsigned>(++g_linkSerial));
+    } while (factoryFind(name) != nullptr);
+    Tavik::Pointer<kest::IRegistry> r;
+    create(r, name, 1);
+    if (!r) return ZR_COM_ERR_REFUSED;
+    int32_t st = p->registerService(r, nullptr);
+    if (st < 0) {
+      takeBack(r);
+      r->remove();
+      return st;
+    }
+    const uint32_t word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.get()));
+    link[0] = word;
+    link[1] = word ^ kest::IRegistry::kLinkIntegrity;
+    return 0;
+  }
+};
+
+Factory& factory() { static Factory* f = new Factory; return *f; }
+const bool g_published = publish(&factory(), nullptr, 10);
+
+}  // namespace
+
+void factoryIndex(Registry* registry) { index()[registry->getInstanceName()] = registry; }
+
+void factoryForget(Registry* registry) {
+  auto it = index().find(registry->getInstanceName());
+  if (it != index().end() && it->second.get() == registry) {
+    Tavik::Pointer<Registry> keep = it->second;  // released after the map is consistent
+    index().erase(it);
+  }
+}
+
+Registry* factoryFind(const char* name) {
+  if (name == nullptr) return nullptr;
+  if (std::strcmp(name, mainRegistry().getInstanceName()) == 0) return &mainRegistry();
+  if (std::strcmp(name, defaultRegistry().getInstanceName()) == 0) return &defaultRegistry();
+  auto it = index().find(name);
+  return it == index().end() ? nullptr : it->second.get();
+}
+
+void factoryReset() {
+  std::map<std::string, Tavik::Pointer<Registry>> gone;
+  gone.swap(index());
+  g_linkSerial = 0;
+}
+
+}  // namespace zr::com

@@ -1,0 +1,78 @@
+// "kest.Kitfold": the package-version service. It records every call for tests;
+// registerLibrary can be refused (fault "kitfold.registerLibrary").
+#include <cstring>
+#include <mutex>
+#include <vector>
+#include "com/platform_service.hpp"
+#include "kest/IKitfoldService.hpp"
+#include "zr/com.h"
+#include "zr/fault.h"
+
+namespace zr::com {
+
+namespace {
+
+std::mutex& kitLock() { static std::mutex m; return m; }
+std::vector<zr_kitfold_call>& calls() { static std::vector<zr_kitfold_call> v; return v; }
+
+void put(char* dst, const char* src) {
+  if (src == nullptr) src = "";
+  size_t n = strnlen(src, ZR_DIAG_TEXT - 1);
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
+void record(zr_kitfold_kind kind, const char* a, const char* b, const char* c, uint32_t id) {
+  zr_kitfold_call call;
+  std::memset(&call, 0, sizeof call);
+  call.kind = kind;
+  put(call.a, a);
+  put(call.b, b);
+  put(call.c, c);
+  call.event_id = id;
+  std::lock_guard<std::mutex> g(kitLock());
+  calls().push_back(call);
+}
+
+class Kitfold final : public PlatformService<kest::IKitfoldService> {
+ public:
+  Kitfold() : PlatformService("kest.Kitfold") {}
+  int32_t versionEvent(const char* package, const char* version, uint32_t eventId, const char* origin) override {
+    record(ZR_KITFOLD_VERSION, package, version, origin, eventId);
+    return 0;
+  }
+  int32_t registerLibrary(const char* package, const char* library, const char* version) override {
+    record(ZR_KITFOLD_REGISTER, package, library, version, 0);
+    if (zr_fault_hit("kitfold.registerLibrary")) return ZR_COM_ERR_REFUSED;
+    return 0;
+  }
+  int32_t libraryUnloaded(const char* library) override {
+    record(ZR_KITFOLD_UNLOADED, library, nullptr, nullptr, 0);
+    return 0;
+  }
+};
+
+Kitfold& kitfold() { static Kitfold* k = new Kitfold; return *k; }
+void resetKitfold() {
+  std::lock_guard<std::mutex> g(kitLock());
+  calls().clear();
+}
+const bool g_published = publish(&kitfold(), resetKitfold, 60);
+
+}  // namespace
+}  // namespace zr::com
+
+using namespace zr::com;
+
+extern "C" {
+uint32_t zr_kitfold_count(void) {
+  std::lock_guard<std::mutex> g(kitLock());
+  return static_cast<uint32_t>(calls().size());
+}
+BOOL zr_kitfold_get(uint32_t i, zr_kitfold_call* out) {
+  std::lock_guard<std::mutex> g(kitLock());
+  if (out == nullptr || i >= calls().size()) return FALSE;
+  *out = calls()[i];
+  return TRUE;
+}
+}

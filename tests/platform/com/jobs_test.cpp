@@ -1,0 +1,153 @@
+// The job contract of "kest.Com": repeat while 0x4000FFFF, started before the end,
+// completed/failed by sign, aborted when dropped, owned jobs destroyed after they end,
+// refusals, and pumping one pass at a time.
+#include <string>
+#include <vector>
+#include "support.hpp"
+
+using namespace comtest;
+
+namespace {
+
+constexpr int32_t kPending = static_cast<int32_t>(0x4000FFFFu);
+
+struct Log {
+  std::vector<std::string> calls;
+};
+
+class ScriptJob : public kest::IFunction {
+ public:
+  ScriptJob(Log& log, std::vector<int32_t> answers, bool* destroyed = nullptr)
+      : log_(log), answers_(std::move(answers)), destroyed_(destroyed) {}
+  ~ScriptJob() override {
+    log_.calls.push_back("destroyed");
+    if (destroyed_) *destroyed_ = true;
+  }
+  int32_t execute() override {
+    log_.calls.push_back("execute");
+    int32_t a = answers_[std::min(step_, answers_.size() - 1)];
+    ++step_;
+    return a;
+  }
+
+ private:
+  Log& log_;
+  std::vector<int32_t> answers_;
+  size_t step_ = 0;
+  bool* destroyed_;
+};
+
+class Result : public kest::IAsyncResult {
+ public:
+  explicit Result(Log& log) : log_(log) {}
+  bool started() override { log_.calls.push_back("started"); return true; }
+  bool failed(int32_t s) override { log_.calls.push_back("failed " + std::to_string(s)); return true; }
+  bool completed() override { log_.calls.push_back("completed"); return true; }
+  bool aborted() override { log_.calls.push_back("aborted"); return true; }
+
+ private:
+  Log& log_;
+};
+
+using Calls = std::vector<std::string>;
+
+}  // namespace
+
+class ComJobs : public ComFixture {};
+
+TEST_F(ComJobs, RepeatsWhilePendingOnePassEachThenCompletesAndDeletesOwnedJob) {
+  Log log;
+  Result result(log);
+  bool destroyed = false;
+  ASSERT_EQ(com()->post(new ScriptJob(log, {kPending, kPending, 0}, &destroyed), &result, 1, 0), 0);
+  EXPECT_TRUE(log.calls.empty()) << "nothing runs before the background is pumped";
+  EXPECT_EQ(zr_com_pending_jobs(), 1u);
+  EXPECT_EQ(zr_com_pump_background(), 1u);
+  EXPECT_EQ(zr_com_pump_background(), 1u);
+  EXPECT_FALSE(destroyed);
+  EXPECT_EQ(zr_com_pump_background(), 1u);
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(zr_com_pump_background(), 0u);
+  EXPECT_EQ(log.calls, (Calls{"started", "execute", "execute", "execute", "completed", "destroyed"}));
+}
+
+TEST_F(ComJobs, FinalStatusSignChoosesCompletedOrFailed) {
+  struct Case { int32_t status; const char* told; } cases[] = {
+      {0, "completed"}, {7, "completed"}, {static_cast<int32_t>(0xC0910001u), "failed -1064239103"},
+      {-1, "failed -1"}};
+  for (auto& c : cases) {
+    Log log;
+    Result result(log);
+    ScriptJob job(log, {c.status});
+    ASSERT_EQ(com()->enqueue(&job, &result, 0, 0), 0);
+    zr_com_pump_background();
+    EXPECT_EQ(log.calls, (Calls{"started", "execute", c.told})) << c.status;
+  }
+}
+
+TEST_F(ComJobs, JobWithoutResultObjectRunsAndIsDeletedWhenOwned) {
+  Log log;
+  bool destroyed = false;
+  ASSERT_EQ(com()->post(new ScriptJob(log, {0}, &destroyed), nullptr, 1, 0), 0);
+  zr_com_pump_background();
+  EXPECT_TRUE(destroyed);
+}
+
+TEST_F(ComJobs, DroppedJobsAreAbortedAndOnlyOwnedOnesDeleted) {
+  Log log;
+  Result ownedResult(log), keptResult(log);
+  bool ownedGone = false, keptGone = false;
+  ScriptJob kept(log, {kPending}, &keptGone);
+  ASSERT_EQ(com()->post(new ScriptJob(log, {kPending}, &ownedGone), &ownedResult, 1, 0), 0);
+  ASSERT_EQ(com()->enqueue(&kept, &keptResult, 0, 0), 0);
+  zr_com_pump_background();  // both started and pending
+  log.calls.clear();
+  zr_platform_reset();
+  EXPECT_TRUE(ownedGone);
+  EXPECT_FALSE(keptGone);
+  EXPECT_EQ(log.calls, (Calls{"aborted", "destroyed", "aborted"}));
+  EXPECT_EQ(zr_com_pending_jobs(), 0u);
+}
+
+TEST_F(ComJobs, RefusedPostsLeaveTheJobWithTheCaller) {
+  Log log;
+  bool destroyed = false;
+  ScriptJob job(log, {0}, &destroyed);
+  EXPECT_LT(com()->post(nullptr, nullptr, 1, 0), 0);
+  zr_fault_arm("com.post", 1);
+  EXPECT_LT(com()->post(&job, nullptr, 1, 0), 0);
+  zr_fault_arm("com.enqueue", 1);
+  EXPECT_LT(com()->enqueue(&job, nullptr, 1, 0), 0);
+  EXPECT_EQ(zr_com_pump_background(), 0u);
+  EXPECT_FALSE(destroyed);
+  EXPECT_TRUE(log.calls.empty());
+}
+
+TEST_F(ComJobs, JobPostedWhilePumpingWaitsForTheNextPass) {
+  Log log;
+  struct Poster : kest::IFunction {
+    Log& log;
+    explicit Poster(Log& l) : log(l) {}
+    int32_t execute() override {
+      com()->post(new ScriptJob(log, {0}), nullptr, 1, 0);
+      return 0;
+    }
+  } poster(log);
+  com()->post(&poster, nullptr, 0, 0);
+  EXPECT_EQ(zr_com_pump_background(), 1u);
+  EXPECT_TRUE(log.calls.empty());
+  EXPECT_EQ(zr_com_pump_background(), 1u);
+  EXPECT_EQ(log.calls, (Calls{"execute", "destroyed"}));
+}
+
+TEST_F(ComJobs, DumpReportsThroughItsResultFromTheBackground) {
+  Log log;
+  Result result(log);
+  EXPECT_LT(com()->dump(nullptr, "USER", &result), 0);
+  ASSERT_EQ(com()->dump("state.xml", "USER", &result), 0);
+  EXPECT_EQ(zr_com_dump_count(), 1u);
+  zr_com_pump_background();
+  EXPECT_EQ(log.calls, (Calls{"started", "completed"}));
+  zr_fault_arm("com.dump", 1);
+  EXPECT_LT(com()->dump("state.xml", "USER", &result), 0);
+}

@@ -1,0 +1,93 @@
+// Test doubles for the communication-service tests: a counted service with the
+// framework's service semantics, a recording weak reference, listener and job.
+#pragma once
+#include <gtest/gtest.h>
+#include <atomic>
+#include <string>
+#include <vector>
+#include "kest/ComEntry.hpp"
+#include "kest/IComService.hpp"
+#include "kest/IDataWriter.hpp"
+#include "zr/com.h"
+#include "zr/fault.h"
+#include "zr/sim.h"
+
+namespace comtest {
+
+// A service as the framework builds them: release never destroys, remove destroys at
+// a count of 0 or below; remembers the registry it was registered in.
+class TestService : public kest::IComponentService {
+ public:
+  explicit TestService(std::string name, bool* destroyed = nullptr) : name_(std::move(name)), destroyed_(destroyed) {}
+  ~TestService() override {
+    if (destroyed_ != nullptr) *destroyed_ = true;
+  }
+  int32_t acquire() override { return ++count_; }
+  int32_t release() override { return --count_; }
+  uint32_t getClassification() const override { return 0x300001u; }
+  const char* getInstanceName() const override { return name_.c_str(); }
+  bool hasInterface(const KV::IfIdentifierType& id) const override {
+    return id == kest::IComponentService::id_ || id == kest::IService::id_;
+  }
+  void dumpInfo(kest::IDataWriter&) override {}
+  int32_t remove() override {
+    int32_t c = count_;
+    if (c > 0) return c;
+    delete this;
+    return c;
+  }
+  void onRegistration(const Tavik::Pointer<kest::IRegistry>& r) override { registry = r; ++registrations; }
+  void onUnregistration(const Tavik::Pointer<kest::IRegistry>&) override { registry.reset(); ++unregistrations; }
+  bool isActive() override { return true; }
+
+  int32_t count() const { return count_; }
+  Tavik::Pointer<kest::IRegistry> registry;
+  int registrations = 0;
+  int unregistrations = 0;
+
+ private:
+  std::string name_;
+  bool* destroyed_;
+  std::atomic<int32_t> count_{0};
+};
+
+// Records assign/onService as the framework's weak reference would see them.
+class RecordingRef : public kest::IServiceRef {
+ public:
+  void assign(KV::IAbstractService* s) override {
+    assigned.push_back(s);
+    held = s;
+  }
+  void onService(KV::IAbstractService* s) override {
+    gone.push_back(s);
+    if (held == s) held = nullptr;
+  }
+  std::vector<KV::IAbstractService*> assigned, gone;
+  KV::IAbstractService* held = nullptr;
+};
+
+class RecordingListener : public kest::IServiceCallback {
+ public:
+  void onService(KV::IAbstractService* s) override { names.push_back(s->getInstanceName()); }
+  std::vector<std::string> names;
+};
+
+inline kest::IComService* com() {
+  return reinterpret_cast<kest::IComService*>(static_cast<uintptr_t>(KsComHandle()));
+}
+
+template <class I>
+Tavik::Pointer<I> findAs(const char* name, uint32_t kind = 0x300001u) {
+  Tavik::Pointer<KV::IAbstractService> found;
+  com()->findService(found, name, kind);
+  if (!found || !found->hasInterface(I::id_)) return {};
+  return Tavik::Pointer<I>(static_cast<I*>(found.get()));
+}
+
+class ComFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { zr_platform_reset(); }
+  void TearDown() override { zr_platform_reset(); }
+};
+
+}  // namespace comtest
