@@ -1,5 +1,6 @@
-// CRC-32 by slicing-by-8: table k gives the CRC contribution of a byte followed by k
-// zero bytes, so eight bytes fold into the accumulator with eight look-ups per step.
+// CRC-32 by slicing: table k gives the CRC contribution of a byte followed by k zero
+// bytes, so sixteen bytes fold into the accumulator with sixteen independent look-ups
+// per step (then eight, then byte by byte for the remainder).
 #include "kest/storage/Crc32.hpp"
 
 namespace kest {
@@ -9,7 +10,7 @@ namespace Internal {
 namespace {
 
 struct SliceTables {
-  uint32_t t[8][256];
+  uint32_t t[16][256];
 };
 
 constexpr SliceTables makeTables() {
@@ -19,7 +20,7 @@ constexpr SliceTables makeTables() {
     for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
     s.t[0][i] = c;
   }
-  for (int k = 1; k < 8; ++k)
+  for (int k = 1; k < 16; ++k)
     for (uint32_t i = 0; i < 256; ++i) {
       const uint32_t prev = s.t[k - 1][i];
       s.t[k][i] = (prev >> 8) ^ s.t[0][prev & 0xFFu];
@@ -54,7 +55,19 @@ void Crc32::calcData(const void* data, unsigned long length) {
   const auto* p = static_cast<const unsigned char*>(data);
   uint32_t crc = accumulator_;
   const auto& t = kTables.t;
-  while (length >= 8) {
+  while (length >= 16) {
+    const uint32_t a = load32le(p) ^ crc;
+    const uint32_t b = load32le(p + 4);
+    const uint32_t c = load32le(p + 8);
+    const uint32_t d = load32le(p + 12);
+    crc = t[15][a & 0xFFu] ^ t[14][(a >> 8) & 0xFFu] ^ t[13][(a >> 16) & 0xFFu] ^ t[12][a >> 24] ^
+          t[11][b & 0xFFu] ^ t[10][(b >> 8) & 0xFFu] ^ t[9][(b >> 16) & 0xFFu] ^ t[8][b >> 24] ^
+          t[7][c & 0xFFu] ^ t[6][(c >> 8) & 0xFFu] ^ t[5][(c >> 16) & 0xFFu] ^ t[4][c >> 24] ^
+          t[3][d & 0xFFu] ^ t[2][(d >> 8) & 0xFFu] ^ t[1][(d >> 16) & 0xFFu] ^ t[0][d >> 24];
+    p += 16;
+    length -= 16;
+  }
+  if (length >= 8) {
     const uint32_t lo = load32le(p) ^ crc;
     const uint32_t hi = load32le(p + 4);
     crc = t[7][lo & 0xFFu] ^ t[6][(lo >> 8) & 0xFFu] ^ t[5][(lo >> 16) & 0xFFu] ^ t[4][lo >> 24] ^
