@@ -126,6 +126,7 @@ Status continueActivation(IActivateComponent* factory, IComponentProxy* proxy, T
     if (status < 0) return status;
     Tavik::Pointer<IComponentService> service;
     status = tryOccupyRegistry(child.get(), proxy, service);
+    service.reset();  // the registry holds it; a count kept here would outlive its removal
     if (status < 0) {
       // Leave nothing behind: a child left in the parent would block the name until restart.
       tryRemoveFromParent(child.get());
@@ -136,6 +137,7 @@ Status continueActivation(IActivateComponent* factory, IComponentProxy* proxy, T
   } else if (type == ComponentType::OWNER) {
     Tavik::Pointer<IComponentService> service;
     status = tryOccupyRegistry(registry.get(), proxy, service);
+    service.reset();
     if (status < 0) return status;
     Tavik::Pointer<IConfigService> config = findComService<IConfigService>("kest.Com.Config");
     if (!config) {
