@@ -1,0 +1,114 @@
+// The output side of a configured query. QueryVisitor writes the rows of one run into
+// the application's arrays (row k into element k of every result column's array),
+// converting each value into its target's IEC type, and clears the elements that the
+// run did not fill. QueryNotification counts the changes of the query's rows into a
+// UDINT variable of the application.
+#pragma once
+#include <cstdint>
+#include "kest/Pointer.hpp"
+#include "kest/query/QueryPvReference.hpp"
+#include "kest/query/QueryVariant.hpp"
+#include "llvm/ADT/SmallString.h"
+#include "llvm/ADT/SmallVector.h"
+#include "llvm/ADT/StringRef.h"
+
+namespace kest {
+
+class IQueryVisitor {
+ public:
+  virtual ~IQueryVisitor() {}
+  virtual void onStart() = 0;
+  virtual bool onRowStart(unsigned long rowId) = 0;
+  virtual bool onValue(llvm::StringRef column, const QueryVariant& value) = 0;
+  virtual bool onRowEnd() = 0;
+  virtual void onEnd() = 0;
+};
+
+class QueryVisitor : public IQueryVisitor {
+ public:
+  // One result column's array: the reference of the top-level variable that holds it,
+  // the distance between two rows and the number of rows.
+  struct PvParameter {
+    Tavik::Pointer<QueryPvReference> reference;
+    unsigned long elementSize = 0;
+    unsigned long elementCount = 0;
+  };
+  struct BasePvInfo {
+    unsigned long offset = 0;  // from the base variable to the target in element 0
+    IEC_TYPE type = ZR_IEC_INVALID;
+    unsigned long size = 0;
+  };
+  struct TimeStructInfo {  // "epoch", "msOffset", "utcOffset", in this order
+    unsigned long offset[3] = {0, 0, 0};
+    IEC_TYPE type[3] = {ZR_IEC_INVALID, ZR_IEC_INVALID, ZR_IEC_INVALID};
+  };
+  enum ColumnKind : uint32_t { NOT_WRITABLE = 0, ELEMENTARY = 1, TIME_STRUCT = 2 };
+  struct ColumnInfo {
+    llvm::SmallString<40> name;
+    Tavik::Pointer<QueryPvReference> reference;
+    unsigned long elementSize = 0;
+    ColumnKind kind = NOT_WRITABLE;
+    BasePvInfo base;
+    TimeStructInfo time;
+  };
+
+  // Adds a result column: the source column's name, the array's parameter and the
+  // name of the target in element 0. False (nothing added) when the target is not
+  // writable: unknown, a structure that is no time structure, or not inside the
+  // base variable for every row.
+  bool addColumn(llvm::StringRef column, const PvParameter& parameter, const char* target);
+
+  void onStart() override;
+  bool onRowStart(unsigned long rowId) override;
+  bool onValue(llvm::StringRef column, const QueryVariant& value) override;
+  bool onRowEnd() override;
+  void onEnd() override;
+
+  unsigned long rowCapacity() const { return capacity_; }
+  unsigned long rowsWritten() const { return written_; }
+  unsigned long firstRowId() const { return firstRowId_; }
+  unsigned long lastRowId() const { return lastRowId_; }
+  // The source columns to ask each row for, in column order.
+  const llvm::SmallVectorImpl<llvm::StringRef>& columnNames() const { return names_; }
+  const llvm::SmallVectorImpl<ColumnInfo>& columns() const { return columns_; }
+
+  // Writing one value into an elementary target / a time structure (at the row's
+  // element start).
+  static void writeVariantToBasePv_(char* element, const BasePvInfo& info, const QueryVariant& value);
+  static void writeVariantToTimeStruct_(char* element, const TimeStructInfo& info, const QueryVariant& value);
+  static void clearTimeStruct(char* element, const TimeStructInfo& info);
+
+ private:
+  unsigned long capacity_ = 0;
+  unsigned long written_ = 0;
+  unsigned long valueIndex_ = 0;
+  unsigned long firstRowId_ = 0;
+  unsigned long lastRowId_ = 0;
+  llvm::SmallVector<llvm::StringRef, 10> names_;
+  llvm::SmallVector<ColumnInfo, 10> columns_;
+};
+
+class IQueryNotification {
+ public:
+  enum ChangeType : uint32_t { CHANGE_ADDED = 0, CHANGE_OTHER = 1, CHANGE_UPDATED = 2 };
+  virtual ~IQueryNotification() {}
+  virtual void onChange(unsigned long rowId, ChangeType type) = 0;
+};
+
+class QueryNotification : public IQueryNotification {
+ public:
+  // Raises the counter (a valid UDINT reference) by one, wrapping; changes of type 2
+  // only when count all is set.
+  void onChange(unsigned long rowId, ChangeType type) override;
+
+  void setCountAll(bool countAll) { countAll_ = countAll; }
+  bool countAll() const { return countAll_; }
+  void setCounter(const Tavik::Pointer<QueryPvReference>& counter) { counter_ = counter; }
+  const Tavik::Pointer<QueryPvReference>& counter() const { return counter_; }
+
+ private:
+  bool countAll_ = true;
+  Tavik::Pointer<QueryPvReference> counter_;
+};
+
+}  // namespace kest
