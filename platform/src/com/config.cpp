@@ -155,21 +155,21 @@ class Cursor final : public kest::IConfigAccessor {
   int32_t enterGroup(const char* path) override {
     std::lock_guard<std::recursive_mutex> g(lock());
     if (path == nullptr) {
-      stack_.push_back(nullptr);
+      stack_.push_back({nullptr, nullptr});
       return ZR_COM_ERR_NULL;
     }
-    NodePtr n = resolve(current(), path, false);
-    stack_.push_back(n);
-    return n ? 0 : ZR_COM_ERR_NOT_FOUND;
+    Frame f = locate(current(), path, false);
+    stack_.push_back(f);
+    return f.node ? 0 : ZR_COM_ERR_NOT_FOUND;
   }
   int32_t nextGroup(const char* path) override {
     std::lock_guard<std::recursive_mutex> g(lock());
     if (stack_.empty()) return ZR_COM_ERR_STATE;
     if (path == nullptr) return ZR_COM_ERR_NULL;
-    NodePtr parent = stack_.size() >= 2 ? stack_[stack_.size() - 2] : root_;
-    NodePtr n = resolve(parent, path, false);
-    stack_.back() = n;
-    return n ? 0 : ZR_COM_ERR_NOT_FOUND;
+    Frame f = locate(stack_.back().parent, path, false);
+    f.parent = stack_.back().parent;  // stays among the same siblings
+    stack_.back() = f;
+    return f.node ? 0 : ZR_COM_ERR_NOT_FOUND;
   }
   void leaveGroup() override {
     std::lock_guard<std::recursive_mutex> g(lock());
@@ -214,12 +214,12 @@ class Cursor final : public kest::IConfigAccessor {
   int32_t createGroup(const char* path) override {
     std::lock_guard<std::recursive_mutex> g(lock());
     if (!writable_ || path == nullptr) {
-      stack_.push_back(nullptr);
+      stack_.push_back({nullptr, nullptr});
       return writable_ ? ZR_COM_ERR_NULL : ZR_COM_ERR_STATE;
     }
-    NodePtr n = resolve(current(), path, true);
-    stack_.push_back(n);
-    if (!n) return ZR_COM_ERR_NOT_FOUND;
+    Frame f = locate(current(), path, true);
+    stack_.push_back(f);
+    if (!f.node) return ZR_COM_ERR_NOT_FOUND;
     modified_ = true;
     return 0;
   }
@@ -247,7 +247,18 @@ class Cursor final : public kest::IConfigAccessor {
   bool modified() const { return modified_; }
 
  private:
-  NodePtr current() const { return stack_.empty() ? root_ : stack_.back(); }
+  struct Frame {
+    NodePtr node;    // null after a failed attempt
+    NodePtr parent;  // the group the path's last step was taken in
+  };
+  NodePtr current() const { return stack_.empty() ? root_ : stack_.back().node; }
+  static Frame locate(NodePtr from, const char* path, bool create) {
+    std::vector<std::string> parts = splitPath(path);
+    NodePtr parent = from;
+    for (size_t i = 0; parent && i + 1 < parts.size(); ++i) parent = resolve(parent, parts[i].c_str(), create);
+    if (parts.empty()) return {from, from};
+    return {resolve(parent, parts.back().c_str(), create), parent};
+  }
   // false when the visitor stopped the walk
   bool walk(const Node& n, kest::IConfigVisitor& v) {
     std::vector<NodePtr> items = n.items;
@@ -270,7 +281,7 @@ class Cursor final : public kest::IConfigAccessor {
   NodePtr root_;
   bool writable_;
   bool modified_ = false;
-  std::vector<NodePtr> stack_;
+  std::vector<Frame> stack_;
   Property property_;
 };
 

@@ -1,0 +1,264 @@
+// "kest.Com.Config": fixtures in and out, the section cursor (relative paths, the
+// one-leave-per-attempt rule, siblings, visiting in order), typed reads with their
+// defaults, writing through an accessor with change callbacks, and refusals.
+#include <cstring>
+#include <string>
+#include "kest/IConfigService.hpp"
+#include "support.hpp"
+
+using namespace comtest;
+
+namespace {
+
+const char* const kFixture =
+    "# alarm definitions of the press\n"
+    "@Press = KsVigilCore\n"
+    "[Press/kest.Vigil.Core.Configuration]\n"
+    "Version : UDINT = 2\n"
+    "Alarms/\n"
+    "Alarms/[0]/Name : STRING = Overheat\n"
+    "Alarms/[0]/Code : DINT = -12\n"
+    "Alarms/[0]/Behavior/AutoReset : BOOL = 1\n"
+    "Alarms/[1]/Name : STRING = Line\\nbreak\n"
+    "Alarms/[1]/Limit : LREAL = 42.5\n"
+    "Alarms/[2]/\n"
+    "[Press/Other]\n";
+
+std::string dump() {
+  uint32_t n = zr_config_dump_text(nullptr, 0);
+  std::string s(n + 1, '\0');
+  zr_config_dump_text(&s[0], n + 1);
+  s.resize(n);
+  return s;
+}
+
+struct Trace : kest::IConfigVisitor {
+  std::string out;
+  const char* skip = nullptr;
+  bool enterGroup(const char* n) override {
+    if (skip && std::strcmp(n, skip) == 0) return false;
+    out += "<" + std::string(n);
+    return true;
+  }
+  bool leaveGroup() override { out += ">"; return true; }
+  bool property(kest::IConfigProperty& p) override {
+    out += " " + std::string(p.name()) + "=" + p.getText("?");
+    return true;
+  }
+};
+
+struct Changes : kest::IConfigCallback {
+  std::vector<std::string> seen;
+  void onData(const char* name, const char* section, kest::IConfigReader& r) override {
+    seen.push_back(std::string(name) + "/" + section + ":" + r.property("Mode").getText("-"));
+  }
+};
+
+class ComConfig : public ComFixture {
+ protected:
+  void SetUp() override {
+    ComFixture::SetUp();
+    cfg = findAs<kest::IConfigService>("kest.Com.Config");
+    ASSERT_TRUE(cfg);
+  }
+  void TearDown() override {
+    cfg.reset();
+    ComFixture::TearDown();
+  }
+  Tavik::Pointer<kest::IConfigService> cfg;
+};
+
+}  // namespace
+
+TEST_F(ComConfig, FixtureLoadsIntoTheTreeAndDumpsBackTheSameText) {
+  ASSERT_EQ(zr_config_load_text(kFixture), 0);
+  EXPECT_STREQ(zr_config_type("Press"), "KsVigilCore");
+  const std::string expected =
+      "@Press = KsVigilCore\n"
+      "[Press/kest.Vigil.Core.Configuration]\n"
+      "Version : UDINT = 2\n"
+      "Alarms/\n"
+      "Alarms/[0]/\n"
+      "Alarms/[0]/Name : STRING = Overheat\n"
+      "Alarms/[0]/Code : DINT = -12\n"
+      "Alarms/[0]/Behavior/\n"
+      "Alarms/[0]/Behavior/AutoReset : BOOL = 1\n"
+      "Alarms/[1]/\n"
+      "Alarms/[1]/Name : STRING = Line\\nbreak\n"
+      "Alarms/[1]/Limit : LREAL = 42.5\n"
+      "Alarms/[2]/\n"
+      "[Press/Other]\n";
+  EXPECT_EQ(dump(), expected);
+  zr_platform_reset();
+  EXPECT_EQ(dump(), "");
+  ASSERT_EQ(zr_config_load_text(expected.c_str()), 0);
+  EXPECT_EQ(dump(), expected);
+}
+
+TEST_F(ComConfig, FaultyFixtureLinesAreReportedByNumber) {
+  struct Case { const char* text; int32_t line; } cases[] = {
+      {"Name : STRING = x\n", 1},                      // property before any section
+      {"[Press]\n", 1},                                // section without configuration
+      {"[P/S]\nName : FLOAT = 1\n", 2},                // unknown type
+      {"[P/S]\n# ok\n\nName STRING 1\n", 4},           // no ':' and not a group
+      {"[P/S]\nName : STRING = bad\\q\n", 2},           // unknown escape
+      {"[P/S]\nA//B : INT = 1\nC : INT = 2\n", 0},     // empty path parts are skipped
+  };
+  for (auto& c : cases) {
+    zr_platform_reset();
+    EXPECT_EQ(zr_config_load_text(c.text), c.line) << c.text;
+  }
+  EXPECT_EQ(zr_config_load_file("/nonexistent/fixture.cfg"), ZR_COM_ERR_NOT_FOUND);
+}
+
+TEST_F(ComConfig, ReaderWalksRelativePathsAndEveryEnterAttemptIsLeftOnce) {
+  ASSERT_EQ(zr_config_load_text(kFixture), 0);
+  kest::IConfigReader* r = cfg->openForReading("Press", "kest.Vigil.Core.Configuration", 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->property("Version").getUint32(0), 2u);
+  EXPECT_LT(r->enterGroup("Alarms/[7]"), 0);
+  EXPECT_FALSE(r->property("Name").exists()) << "a failed entry stands nowhere";
+  r->leaveGroup();
+  EXPECT_EQ(r->property("Version").getUint32(0), 2u) << "one leave undoes the failed attempt";
+  ASSERT_EQ(r->enterGroup("Alarms/[0]"), 0);
+  EXPECT_STREQ(r->property("Name").getText(""), "Overheat");
+  EXPECT_TRUE(r->property("Behavior/AutoReset").getBool(false));
+  ASSERT_EQ(r->nextGroup("[1]"), 0);
+  EXPECT_STREQ(r->property("Name").getText(""), "Line\nbreak");
+  EXPECT_LT(r->nextGroup("[9]"), 0);
+  r->leaveGroup();
+  EXPECT_EQ(r->property("Version").getUint32(0), 2u);
+  EXPECT_LT(r->deleteGroup("Alarms"), 0) << "a reader does not write";
+  EXPECT_TRUE(cfg->closeSection(r));
+  EXPECT_FALSE(cfg->closeSection(r)) << "a closed handle is refused, not touched";
+  EXPECT_EQ(cfg->openForReading("Press", "Missing", 0), nullptr);
+  EXPECT_EQ(cfg->openForReading("Nobody", "Other", 0), nullptr);
+}
+
+TEST_F(ComConfig, VisitGoesInOrderAndSkipsRefusedGroups) {
+  ASSERT_EQ(zr_config_load_text(kFixture), 0);
+  kest::IConfigReader* r = cfg->openForReading("Press", "kest.Vigil.Core.Configuration", 0);
+  Trace all, skipping;
+  ASSERT_EQ(r->visit(all), 0);
+  EXPECT_EQ(all.out,
+            " Version=2<Alarms<[0] Name=Overheat Code=-12<Behavior AutoReset=1>><[1] Name=Line\nbreak Limit=42.5><[2]>>");
+  skipping.skip = "[0]";
+  r->enterGroup("Alarms");
+  r->visit(skipping);
+  EXPECT_EQ(skipping.out, "<[1] Name=Line\nbreak Limit=42.5><[2]>");
+  cfg->closeSection(r);
+}
+
+TEST_F(ComConfig, TypedReadsFallBackToTheirDefaults) {
+  ASSERT_EQ(zr_config_load_text("[C/S]\n"
+                                "i : DINT = -7\n"
+                                "big : DINT = 3000000000\n"
+                                "u : UDINT = 4000000000\n"
+                                "neg : UDINT = -1\n"
+                                "f : REAL = 1.25\n"
+                                "t : STRING = TRUE\n"
+                                "junk : STRING = 12abc\n"
+                                "empty : STRING = \n"),
+            0);
+  kest::IConfigReader* r = cfg->openForReading("C", "S", 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->property("i").getInt32(0), -7);
+  EXPECT_EQ(r->property("big").getInt32(9), 9);
+  EXPECT_EQ(r->property("u").getUint32(0), 4000000000u);
+  EXPECT_EQ(r->property("neg").getUint32(5), 5u);
+  EXPECT_EQ(r->property("f").getFloat32(0.f), 1.25f);
+  EXPECT_EQ(r->property("f").getFloat64(0.0), 1.25);
+  EXPECT_TRUE(r->property("t").getBool(false));
+  EXPECT_EQ(r->property("junk").getInt32(3), 3);
+  EXPECT_EQ(r->property("junk").getFloat64(0.5), 0.5);
+  EXPECT_FALSE(r->property("junk").getBool(false));
+  EXPECT_STREQ(r->property("empty").getText("d"), "");
+  EXPECT_EQ(r->property("empty").getInt32(4), 4);
+  EXPECT_STREQ(r->property("missing").getText("d"), "d");
+  EXPECT_STREQ(r->property("missing").name(), "missing");
+  cfg->closeSection(r);
+}
+
+TEST_F(ComConfig, WriterCreatesGroupsAndPropertiesAndClosingTellsCallbacks) {
+  Changes changes;
+  ASSERT_EQ(cfg->createConfiguration("Line", "KsRecipe"), 0);
+  ASSERT_EQ(cfg->createConfiguration("Line", "Other"), 0);
+  EXPECT_STREQ(zr_config_type("Line"), "KsRecipe") << "an existing configuration keeps its type";
+  ASSERT_EQ(cfg->createSection("Line", "Mgr"), 0);
+  ASSERT_EQ(cfg->registerCallback("Line", "Mgr", &changes), 0);
+  kest::IConfigAccessor* w = cfg->openForWriting("Line", "Mgr", 0);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->setProperty("Mode", "Auto", kest::IConfigReader::STRING), 0);
+  ASSERT_EQ(w->createGroup("Export/Files"), 0);
+  ASSERT_EQ(w->setProperty("Count", "3", kest::IConfigReader::UDINT), 0);
+  w->leaveGroup();
+  EXPECT_LT(w->setProperty("a/b", "1", kest::IConfigReader::INT), 0);
+  ASSERT_EQ(w->createGroup("Old"), 0);
+  w->leaveGroup();
+  ASSERT_EQ(w->deleteGroup("Old"), 0);
+  EXPECT_LT(w->deleteGroup("Old"), 0);
+  EXPECT_TRUE(changes.seen.empty()) << "told when the written section closes";
+  ASSERT_TRUE(cfg->closeSection(w));
+  EXPECT_EQ(changes.seen, (std::vector<std::string>{"Line/Mgr:Auto"}));
+  EXPECT_EQ(dump(),
+            "@Line = KsRecipe\n[Line/Mgr]\nMode : STRING = Auto\nExport/\nExport/Files/\n"
+            "Export/Files/Count : UDINT = 3\n");
+
+  kest::IConfigReader* r = cfg->openForReading("Line", "Mgr", 0);
+  cfg->closeSection(r);  // reading changes nothing
+  ASSERT_EQ(cfg->unregisterCallback("Line", "Mgr", &changes), 0);
+  EXPECT_LT(cfg->unregisterCallback("Line", "Mgr", &changes), 0);
+  w = cfg->openForWriting("Line", "Mgr", 0);
+  w->setProperty("Mode", "Manual", kest::IConfigReader::STRING);
+  cfg->closeSection(w);
+  EXPECT_EQ(changes.seen.size(), 1u);
+  EXPECT_EQ(cfg->saveConfiguration("Line"), 0);
+  EXPECT_EQ(zr_config_save_count("Line"), 1u);
+  EXPECT_LT(cfg->saveConfiguration("Nobody"), 0);
+}
+
+TEST_F(ComConfig, OpenSectionSurvivesDeletionOfItsConfiguration) {
+  ASSERT_EQ(zr_config_load_text(kFixture), 0);
+  kest::IConfigReader* r = cfg->openForReading("Press", "kest.Vigil.Core.Configuration", 0);
+  ASSERT_EQ(cfg->deleteConfiguration("Press"), 0);
+  EXPECT_EQ(zr_config_type("Press"), nullptr);
+  EXPECT_EQ(r->property("Version").getUint32(0), 2u);
+  EXPECT_TRUE(cfg->closeSection(r));
+  EXPECT_EQ(cfg->createSection("Press", "S"), 0);
+  EXPECT_STREQ(zr_config_type("Press"), "") << "a section creates its configuration untyped";
+}
+
+TEST_F(ComConfig, RefusalsAndRules) {
+  struct Case { const char* point; } points[] = {
+      {"config.createConfiguration"}, {"config.createSection"}, {"config.openForReading"},
+      {"config.openForWriting"}, {"config.closeSection"}, {"config.registerCallback"}};
+  cfg->createSection("C", "S");
+  Changes cb;
+  for (auto& p : points) {
+    zr_fault_arm(p.point, 1);
+    bool refused = false;
+    std::string pt = p.point;
+    if (pt == "config.createConfiguration") refused = cfg->createConfiguration("D", "T") < 0;
+    if (pt == "config.createSection") refused = cfg->createSection("C", "T") < 0;
+    if (pt == "config.openForReading") refused = cfg->openForReading("C", "S", 0) == nullptr;
+    if (pt == "config.openForWriting") refused = cfg->openForWriting("C", "S", 0) == nullptr;
+    if (pt == "config.registerCallback") refused = cfg->registerCallback("C", "S", &cb) < 0;
+    if (pt == "config.closeSection") {
+      zr_fault_clear(p.point);
+      kest::IConfigReader* r = cfg->openForReading("C", "S", 0);
+      zr_fault_arm(p.point, 1);
+      refused = !cfg->closeSection(r);
+      EXPECT_TRUE(cfg->closeSection(r)) << "a refused close leaves the section open";
+    }
+    EXPECT_TRUE(refused) << p.point;
+  }
+  EXPECT_LT(cfg->createConfiguration(nullptr, "T"), 0);
+  EXPECT_LT(cfg->createSection("C", ""), 0);
+  ASSERT_EQ(cfg->addRule("kscomunit/Units/*/DisplayUnits/*", "*", "", "Local"), 0);
+  EXPECT_LT(cfg->addRule(nullptr, "*", "", "Local"), 0);
+  ASSERT_EQ(zr_config_rule_count(), 1u);
+  const char *pattern, *match, *relative, *value;
+  ASSERT_TRUE(zr_config_rule_get(0, &pattern, &match, &relative, &value));
+  EXPECT_STREQ(pattern, "kscomunit/Units/*/DisplayUnits/*");
+  EXPECT_STREQ(value, "Local");
+}
