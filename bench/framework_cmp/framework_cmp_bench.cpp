@@ -1,0 +1,119 @@
+// One runner call of an active component block whose component has nothing to do:
+// time per call, and per call the platform heap calls (counter "heap_allocs_per_op",
+// from zr_heap_get_stats) and the host allocations of the whole process (counter
+// "host_allocs_per_op", counted by this program's operator new).
+// The replaced global operator new/delete pair below trips a false positive of GCC.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include <benchmark/benchmark.h>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include "kest/ComEntry.hpp"
+#include "kest/ComLookup.hpp"
+#include "kest/ComponentRunner.hpp"
+#include "kest/IRegistryFactory.hpp"
+#include "zr/com.h"
+#include "zr/heap.h"
+#include "zr/sim.h"
+
+namespace {
+std::atomic<uint64_t> g_hostAllocs{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++g_hostAllocs;
+  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace kest;
+
+struct StatusIDType {
+  int32_t ID;
+  int32_t Severity;
+  UINT Code;
+};
+struct InfoType {
+  struct {
+    StatusIDType StatusID;
+  } Diag;
+};
+struct IdleBlock {
+  KsComIdentType* KsLink;
+  BOOL Enable;
+  BOOL ErrorReset;
+  BOOL Execute;
+  BOOL Active;
+  BOOL Error;
+  DINT StatusID;
+  BOOL CommandBusy;
+  BOOL CommandDone;
+  InfoType Info;
+  UDINT Internal[2];
+};
+
+template <template <class, class> class Command>
+class IdleAdapter final : public ComponentBase<IdleBlock, Command, ComponentPolicies::NoParameters,
+                                               ComponentPolicies::DiagnosticsLite, ResetPolicies::AutoReset> {
+ public:
+  const char* componentName() const override { return "Idle"; }
+  ComponentType::Enum componentType() const override { return ComponentType::OWNER; }
+  void run() override {}
+  void onService(KV::IAbstractService*) override {}
+  Status onCreated() override { return 0; }
+  bool onBeforeShutdown() override { return true; }
+  FaceplateHandler webHandler() override { return nullptr; }
+};
+
+template <class Adapter>
+void ActiveBlockIdleCall(benchmark::State& state) {
+  zr_platform_reset();
+  Tavik::Pointer<IRegistryFactory> factory = Internal::findComService<IRegistryFactory>("kest.Com.Factory");
+  Tavik::Pointer<IRegistry> line;
+  factory->create(line, "Line1", 0);
+  GetServiceRegistry()->registerService(Tavik::Pointer<IService>(line.get()), nullptr);
+  KsComIdentType link;
+  link.Internal[0] = static_cast<UDINT>(reinterpret_cast<uintptr_t>(static_cast<KV::IAbstractService*>(line.get())));
+  link.Internal[1] = link.Internal[0] ^ kLinkIntegrityConstant;
+  IdleBlock block;
+  std::memset(&block, 0, sizeof block);
+  block.KsLink = &link;
+  block.Enable = 1;
+  runComponent<Adapter>(&block);
+  zr_com_pump_all(10);
+  runComponent<Adapter>(&block);
+  if (!block.Active) state.SkipWithError("the block did not become active");
+
+  const zr_heap_stats before = zr_heap_get_stats();
+  const uint64_t hostBefore = g_hostAllocs.load();
+  for (auto _ : state) {
+    runComponent<Adapter>(&block);
+    benchmark::DoNotOptimize(block.StatusID);
+  }
+  const zr_heap_stats after = zr_heap_get_stats();
+  const double n = static_cast<double>(state.iterations());
+  state.counters["heap_allocs_per_op"] =
+      benchmark::Counter(static_cast<double>((after.allocs - before.allocs) + (after.reallocs - before.reallocs)) / n);
+  state.counters["host_allocs_per_op"] = benchmark::Counter(static_cast<double>(g_hostAllocs.load() - hostBefore) / n);
+
+  block.Enable = 0;
+  for (int i = 0; i < 10 && block.Internal[0] != 0; ++i) {
+    runComponent<Adapter>(&block);
+    zr_com_pump_all(10);
+  }
+  runComponent<Adapter>(&block);
+}
+
+void NoCommandsBlock(benchmark::State& state) { ActiveBlockIdleCall<IdleAdapter<ComponentPolicies::NoCommands>>(state); }
+void SingleCommandBlock(benchmark::State& state) {
+  ActiveBlockIdleCall<IdleAdapter<ComponentPolicies::SingleCommand>>(state);
+}
+BENCHMARK(NoCommandsBlock);
+BENCHMARK(SingleCommandBlock);
+
+}  // namespace
