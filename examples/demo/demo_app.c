@@ -1,0 +1,101 @@
+/* The demo application for the simulation runner: a cyclic program in task class 1
+ * (10 ms) counts its cycles and, when the count reaches demo_limit, writes "demo.txt"
+ * on the file device USER with the file library's blocks, called once per cycle as an
+ * IEC program calls them; a second program in task class 4 (100 ms) counts its own
+ * cycles. demo_state tells the operator what happens. It uses the platform only; the
+ * demo with the communication base library's blocks builds on it. */
+#include <stdio.h>
+#include <string.h>
+#include "zr/file.h"
+#include "zr/syslog.h"
+#include "zrsim/app.h"
+
+static UDINT demo_count;
+static UDINT demo_limit = 100;
+static UDINT demo_slow;
+static char demo_state[41];
+
+static const zr_app_variable variables[] = {
+    {"demo_count", &demo_count, ZR_IEC_UDINT, 0, 0, NULL},
+    {"demo_limit", &demo_limit, ZR_IEC_UDINT, 0, 0, NULL},
+    {"demo_slow", &demo_slow, ZR_IEC_UDINT, 0, 0, NULL},
+    {"demo_state", demo_state, ZR_IEC_STRING, 40, 0, NULL},
+};
+
+enum { IDLE, DELETING, CREATING, WRITING, CLOSING, DONE, FAILED };
+static int step;
+static char text[64];
+static const char device[] = "USER";
+static const char file[] = "demo.txt";
+static FileDelete_typ del;
+static FileCreate_typ create;
+static FileWrite_typ wr;
+static FileClose_typ cls;
+
+static UDINT word(const void* p) { return (UDINT)(uintptr_t)p; }
+
+static void set_state(const char* s) { snprintf(demo_state, sizeof demo_state, "%s", s); }
+
+static void fail(const char* what, UINT status) {
+  char msg[41];
+  snprintf(msg, sizeof msg, "%s failed (%u)", what, (unsigned)status);
+  set_state(msg);
+  ER_write_string(50001, status, 1, msg);
+  step = FAILED;
+}
+
+static void write_file(void) {
+  switch (step) {
+    case DELETING:
+      del.enable = TRUE; del.pDevice = word(device); del.pName = word(file);
+      FileDelete(&del);
+      if (del.status != FILE_BUSY) step = CREATING;  /* a missing file is fine */
+      break;
+    case CREATING:
+      create.enable = TRUE; create.pDevice = word(device); create.pFile = word(file);
+      FileCreate(&create);
+      if (create.status == 0) step = WRITING;
+      else if (create.status != FILE_BUSY) fail("create", create.status);
+      break;
+    case WRITING:
+      wr.enable = TRUE; wr.ident = create.ident; wr.offset = 0;
+      wr.pSrc = word(text); wr.len = (UDINT)strlen(text);
+      FileWrite(&wr);
+      if (wr.status == 0) step = CLOSING;
+      else if (wr.status != FILE_BUSY) fail("write", wr.status);
+      break;
+    case CLOSING:
+      cls.enable = TRUE; cls.ident = create.ident;
+      FileClose(&cls);
+      if (cls.status == 0) {
+        step = DONE;
+        set_state("demo.txt written on USER");
+        ER_write_string(50000, demo_count, 3, "demo: demo.txt written on USER");
+      } else if (cls.status != FILE_BUSY) {
+        fail("close", cls.status);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+static long demo_init(void) {
+  set_state("counting");
+  return 0;
+}
+
+static void fast_cycle(void) {
+  ++demo_count;
+  if (step == IDLE && demo_count >= demo_limit) {
+    snprintf(text, sizeof text, "cycles=%u\n", (unsigned)demo_count);
+    set_state("writing demo.txt");
+    step = DELETING;
+  }
+  write_file();
+}
+
+static void slow_cycle(void) { ++demo_slow; }
+
+ZR_APP_DEFINE("demo", variables, 4, demo_init,
+              ZR_APP_CYCLIC(fast_cycle, NULL, NULL, slow_cycle), NULL);

@@ -1,0 +1,197 @@
+// Parsing and checking of the runner's configuration file (see config.hpp), with toml++.
+#include "config.hpp"
+#define TOML_EXCEPTIONS 0
+#define TOML_HEADER_ONLY 1
+#include <toml++/toml.h>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace zrsim {
+
+namespace {
+
+std::string where(const std::string& source, const toml::source_region& r) {
+  std::ostringstream s;
+  s << source << ":" << r.begin.line << ":" << r.begin.column;
+  return s.str();
+}
+
+bool isModuleName(const std::string& s) {
+  if (s.empty() || s[0] == '.' || s.size() > 31) return false;
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+          c == '_' || c == '-' || c == '.'))
+      return false;
+  return true;
+}
+
+class Parser {
+ public:
+  Parser(const std::string& source, std::string& error) : source_(source), error_(error) {}
+
+  bool fail(const toml::node& n, const std::string& what) { return fail(n.source(), what); }
+  bool fail(const toml::source_region& r, const std::string& what) {
+    error_ = where(source_, r) + ": " + what;
+    return false;
+  }
+
+  bool checkKeys(const toml::table& t, const std::set<std::string>& allowed,
+                 const std::string& table) {
+    for (auto&& [key, value] : t)
+      if (allowed.count(std::string(key.str())) == 0)
+        return fail(key.source(), "unknown key \"" + std::string(key.str()) + "\"" +
+                               (table.empty() ? "" : " in " + table));
+    return true;
+  }
+
+  bool count(const toml::node& n, const char* key, std::optional<uint64_t>& out) {
+    auto v = n.value<int64_t>();
+    if (!n.is_integer() || !v || *v < 0)
+      return fail(n, std::string("\"") + key + "\" must be a whole number of 0 or more");
+    out = static_cast<uint64_t>(*v);
+    return true;
+  }
+
+  bool text(const toml::node& n, const std::string& key, std::string& out) {
+    if (!n.is_string()) return fail(n, "\"" + key + "\" must be a text");
+    out = *n.value<std::string>();
+    return true;
+  }
+
+  bool module(const toml::node& n, const std::string& what, ModuleSpec& out) {
+    const toml::table* t = n.as_table();
+    if (t == nullptr) return fail(n, what + " must be a table with name and file");
+    if (!checkKeys(*t, {"name", "file"}, what)) return false;
+    const toml::node* name = t->get("name");
+    const toml::node* file = t->get("file");
+    if (name == nullptr || file == nullptr) return fail(n, what + " needs both name and file");
+    if (!text(*name, "name", out.name) || !text(*file, "file", out.file)) return false;
+    if (!isModuleName(out.name))
+      return fail(*name, "module name \"" + out.name +
+                             "\" must be 1 to 31 letters, digits, '_', '-' or '.'");
+    if (out.file.empty()) return fail(*file, "\"file\" must not be empty");
+    return true;
+  }
+
+  bool parse(const toml::table& root, Config& c) {
+    if (!checkKeys(root, {"cycles", "time_ms", "data", "report", "devices", "tasks", "library",
+                          "application", "variables"},
+                   ""))
+      return false;
+    if (auto* n = root.get("cycles"); n && !count(*n, "cycles", c.cycles)) return false;
+    if (auto* n = root.get("time_ms"); n && !count(*n, "time_ms", c.time_ms)) return false;
+    if (auto* n = root.get("data"); n && !text(*n, "data", c.data)) return false;
+    if (auto* n = root.get("report")) {
+      const toml::array* a = n->as_array();
+      if (a == nullptr) return fail(*n, "\"report\" must be a list of variable names");
+      for (const toml::node& e : *a) {
+        std::string name;
+        if (!text(e, "report", name)) return false;
+        c.report.push_back(name);
+      }
+    }
+    if (auto* n = root.get("devices")) {
+      const toml::table* t = n->as_table();
+      if (t == nullptr) return fail(*n, "[devices] must be a table");
+      for (auto&& [key, value] : *t) {
+        std::string folder;
+        if (!text(value, std::string(key.str()), folder)) return false;
+        if (folder.empty() || folder[0] == '/' || folder.find("..") != std::string::npos)
+          return fail(value, "device folder \"" + folder +
+                                 "\" must be a relative folder inside the data directory");
+        c.devices.emplace_back(std::string(key.str()), folder);
+      }
+    }
+    if (auto* n = root.get("tasks")) {
+      const toml::table* t = n->as_table();
+      if (t == nullptr) return fail(*n, "[tasks] must be a table");
+      for (auto&& [key, value] : *t) {
+        std::string k(key.str());
+        if (k.size() != 1 || k[0] < '1' || k[0] > '8')
+          return fail(value, "task class \"" + k + "\" must be 1 to 8");
+        auto ms = value.value<int64_t>();
+        if (!value.is_integer() || !ms || *ms < 1 || *ms > 60000)
+          return fail(value, "cycle time of task class " + k + " must be 1 to 60000 ms");
+        c.tasks.emplace_back(static_cast<unsigned>(k[0] - '0'), static_cast<uint32_t>(*ms));
+      }
+    }
+    if (auto* n = root.get("library")) {
+      const toml::array* a = n->as_array();
+      if (a == nullptr) return fail(*n, "libraries are given as [[library]] tables");
+      for (const toml::node& e : *a) {
+        ModuleSpec m;
+        if (!module(e, "[[library]]", m)) return false;
+        c.libraries.push_back(m);
+      }
+    }
+    if (auto* n = root.get("variables")) {
+      const toml::table* t = n->as_table();
+      if (t == nullptr) return fail(*n, "[variables] must be a table");
+      for (auto&& [key, value] : *t) {
+        Value v;
+        if (auto i = value.as_integer()) v = i->get();
+        else if (auto d = value.as_floating_point()) v = d->get();
+        else if (auto b = value.as_boolean()) v = b->get();
+        else if (auto s = value.as_string()) v = s->get();
+        else
+          return fail(value, "start value of \"" + std::string(key.str()) +
+                                 "\" must be a number, true/false or a text");
+        c.variables.emplace_back(std::string(key.str()), v);
+      }
+    }
+    const toml::node* app = root.get("application");
+    if (app == nullptr) {
+      error_ = source_ + ": no [application] (name and file of the application module)";
+      return false;
+    }
+    if (!module(*app, "[application]", c.application)) return false;
+    std::set<std::string> names;
+    for (const ModuleSpec& m : c.libraries)
+      if (!names.insert(m.name).second) {
+        error_ = source_ + ": module name \"" + m.name + "\" is used twice";
+        return false;
+      }
+    if (names.count(c.application.name) != 0) {
+      error_ = source_ + ": module name \"" + c.application.name + "\" is used twice";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  const std::string& source_;
+  std::string& error_;
+};
+
+}  // namespace
+
+bool parseConfig(const std::string& text, const std::string& source, Config& out,
+                 std::string& error) {
+  out = Config{};
+  out.source = source;
+  toml::parse_result r = toml::parse(text, source);
+  if (!r) {
+    const toml::parse_error& e = r.error();
+    std::ostringstream s;
+    s << source << ":" << e.source().begin.line << ":" << e.source().begin.column << ": "
+      << e.description();
+    error = s.str();
+    return false;
+  }
+  Parser p(source, error);
+  return p.parse(r.table(), out);
+}
+
+bool loadConfig(const std::string& path, Config& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot read the configuration file";
+    return false;
+  }
+  std::stringstream s;
+  s << in.rdbuf();
+  return parseConfig(s.str(), path, out, error);
+}
+
+}  // namespace zrsim

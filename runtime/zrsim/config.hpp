@@ -1,0 +1,59 @@
+// The runner's configuration file (TOML): which library modules and which application
+// module to load, the file devices below the data directory, task-class cycle times,
+// start values of process variables and the variables to report after the run.
+//
+//   cycles = 200                 # default cycle bound (cycles of the fastest task class)
+//   time_ms = 5000               # default time bound (simulated milliseconds)
+//   data = "zrsim-data"          # default data directory (relative: to the current one)
+//   report = ["demo_count"]      # variables printed after the run
+//   [devices]                    # file device = folder below the data directory
+//   USER = "USER"
+//   [tasks]                      # task class (1..8) = cycle time in milliseconds
+//   1 = 10
+//   [[library]]                  # library modules, loaded in this order
+//   name = "KsCom"
+//   file = "components/KsCom/KsCom.so"   # relative: to the module directory
+//   [application]
+//   name = "demo"
+//   file = "examples/demo/demo_app.so"
+//   [variables]                  # start values (elementary variables and elements)
+//   demo_limit = 50
+//
+// Every key is checked: an unknown key, a value of the wrong kind or a missing
+// application is an error that names the file, line and key.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace zrsim {
+
+struct ModuleSpec {
+  std::string name;
+  std::string file;
+};
+
+using Value = std::variant<int64_t, double, bool, std::string>;
+
+struct Config {
+  std::string source;  // file name, for messages
+  std::optional<uint64_t> cycles;
+  std::optional<uint64_t> time_ms;
+  std::string data;
+  std::vector<std::pair<std::string, std::string>> devices;
+  std::vector<std::pair<unsigned, uint32_t>> tasks;  // class, cycle time in ms
+  std::vector<ModuleSpec> libraries;
+  ModuleSpec application;
+  std::vector<std::pair<std::string, Value>> variables;
+  std::vector<std::string> report;
+};
+
+// Parses `text` (named `source` in messages). On failure `error` tells why and where.
+bool parseConfig(const std::string& text, const std::string& source, Config& out,
+                 std::string& error);
+bool loadConfig(const std::string& path, Config& out, std::string& error);
+
+}  // namespace zrsim

@@ -1,0 +1,369 @@
+// The runner's run: set-up in an order that checks everything before anything is
+// started or written, then the cycle loop on the simulated clock (see runner.hpp).
+#include "runner.hpp"
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include "zr/clock.h"
+#include "zr/com.h"
+#include "zr/file.h"
+#include "zr/loader.h"
+#include "zr/pv.h"
+#include "zr/sim.h"
+#include "zr/syslog.h"
+#include "zr/task.h"
+#include "zrsim/app.h"
+
+namespace zrsim {
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+std::string resolve(const std::string& dir, const std::string& file) {
+  if (file.empty() || file[0] == '/' || dir.empty()) return file;
+  return dir + "/" + file;
+}
+
+bool makeDirs(const std::string& path) {
+  std::string part;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      if (!part.empty() && mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    if (i < path.size()) part += path[i];
+  }
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+const char* typeName(UDINT t) {
+  switch (t) {
+    case ZR_IEC_BOOL: return "BOOL";
+    case ZR_IEC_SINT: return "SINT";
+    case ZR_IEC_INT: return "INT";
+    case ZR_IEC_DINT: return "DINT";
+    case ZR_IEC_USINT: return "USINT";
+    case ZR_IEC_UINT: return "UINT";
+    case ZR_IEC_UDINT: return "UDINT";
+    case ZR_IEC_REAL: return "REAL";
+    case ZR_IEC_LREAL: return "LREAL";
+    case ZR_IEC_STRING: return "STRING";
+    case ZR_IEC_TIME: return "TIME";
+    default: return "this type";
+  }
+}
+
+// Writes a start value into an elementary variable; false with `why` when it does not fit.
+bool writeValue(const std::string& name, const Value& v, std::string& why) {
+  UDINT type = 0, length = 0, address = 0;
+  UINT dim = 0;
+  if (PV_ninfo(name.c_str(), &type, &length, &dim) != 0 ||
+      PV_xgetadr(name.c_str(), &address, &length) != 0 || address == 0) {
+    why = "unknown variable";
+    return false;
+  }
+  void* p = reinterpret_cast<void*>(static_cast<uintptr_t>(address));
+  if (type == 0 || dim != 1) {
+    why = "start values are given to elementary variables (or their elements) only";
+    return false;
+  }
+  auto integer = [&](int64_t lo, int64_t hi, int64_t& out) {
+    if (const bool* b = std::get_if<bool>(&v)) { out = *b ? 1 : 0; return lo <= out && out <= hi; }
+    const int64_t* i = std::get_if<int64_t>(&v);
+    if (i == nullptr || *i < lo || *i > hi) return false;
+    out = *i;
+    return true;
+  };
+  int64_t i = 0;
+  bool ok = true;
+  auto store = [&](int64_t lo, int64_t hi, size_t bytes) {
+    ok = integer(lo, hi, i);
+    if (ok) std::memcpy(p, &i, bytes);  // little-endian: the low bytes of the value
+  };
+  switch (type) {
+    case ZR_IEC_BOOL: store(0, 1, 1); break;
+    case ZR_IEC_SINT: store(INT8_MIN, INT8_MAX, 1); break;
+    case ZR_IEC_USINT: case ZR_IEC_BYTE: store(0, UINT8_MAX, 1); break;
+    case ZR_IEC_INT: store(INT16_MIN, INT16_MAX, 2); break;
+    case ZR_IEC_UINT: case ZR_IEC_WORD: store(0, UINT16_MAX, 2); break;
+    case ZR_IEC_DINT: case ZR_IEC_TIME: store(INT32_MIN, INT32_MAX, 4); break;
+    case ZR_IEC_UDINT: case ZR_IEC_DWORD: case ZR_IEC_DATE_AND_TIME: store(0, UINT32_MAX, 4); break;
+    case ZR_IEC_LINT: store(INT64_MIN, INT64_MAX, 8); break;
+    case ZR_IEC_REAL: case ZR_IEC_LREAL: {
+      double d;
+      if (const double* x = std::get_if<double>(&v)) d = *x;
+      else if (const int64_t* n = std::get_if<int64_t>(&v)) d = static_cast<double>(*n);
+      else { ok = false; break; }
+      if (type == ZR_IEC_REAL) { float f = static_cast<float>(d); std::memcpy(p, &f, 4); }
+      else std::memcpy(p, &d, 8);
+      break;
+    }
+    case ZR_IEC_STRING: {
+      const std::string* s = std::get_if<std::string>(&v);
+      if (s == nullptr || s->size() + 1 > length || s->find('\0') != std::string::npos) {
+        ok = false;
+        break;
+      }
+      std::memset(p, 0, length);
+      std::memcpy(p, s->data(), s->size());
+      break;
+    }
+    default:
+      why = std::string("no start values for variables of type code ") + std::to_string(type);
+      return false;
+  }
+  if (!ok) {
+    why = std::string("the value does not fit a ") + typeName(type) +
+          (type == ZR_IEC_STRING ? "[" + std::to_string(length - 1) + "]" : "");
+    return false;
+  }
+  return true;
+}
+
+std::string formatValue(const std::string& name) {
+  UDINT type = 0, length = 0, address = 0;
+  UINT dim = 0;
+  if (PV_ninfo(name.c_str(), &type, &length, &dim) != 0 ||
+      PV_xgetadr(name.c_str(), &address, &length) != 0 || address == 0)
+    return "(unknown)";
+  const void* p = reinterpret_cast<const void*>(static_cast<uintptr_t>(address));
+  char buf[64];
+  if (dim != 1) return "(" + std::to_string(dim) + " elements)";
+  switch (type) {
+    case ZR_IEC_BOOL: return *static_cast<const uint8_t*>(p) ? "TRUE" : "FALSE";
+    case ZR_IEC_SINT: return std::to_string(*static_cast<const int8_t*>(p));
+    case ZR_IEC_USINT: case ZR_IEC_BYTE: return std::to_string(*static_cast<const uint8_t*>(p));
+    case ZR_IEC_INT: return std::to_string(*static_cast<const int16_t*>(p));
+    case ZR_IEC_UINT: case ZR_IEC_WORD: return std::to_string(*static_cast<const uint16_t*>(p));
+    case ZR_IEC_DINT: case ZR_IEC_TIME: return std::to_string(*static_cast<const int32_t*>(p));
+    case ZR_IEC_UDINT: case ZR_IEC_DWORD: case ZR_IEC_DATE_AND_TIME:
+      return std::to_string(*static_cast<const uint32_t*>(p));
+    case ZR_IEC_LINT: { int64_t v; std::memcpy(&v, p, 8); return std::to_string(v); }
+    case ZR_IEC_REAL: { float f; std::memcpy(&f, p, 4); std::snprintf(buf, sizeof buf, "%g", f); return buf; }
+    case ZR_IEC_LREAL: { double d; std::memcpy(&d, p, 8); std::snprintf(buf, sizeof buf, "%.17g", d); return buf; }
+    case ZR_IEC_STRING: {
+      const char* s = static_cast<const char*>(p);
+      return "\"" + std::string(s, strnlen(s, length)) + "\"";
+    }
+    default: return "(type code " + std::to_string(type) + ")";
+  }
+}
+
+const zr_pv_type* typeOf(const zr_app_variable& v) {
+  if (v.type != nullptr) return v.type();
+  const zr_pv_type* t = v.iec_type == ZR_IEC_STRING    ? zr_pv_string(v.chars)
+                        : v.iec_type == ZR_IEC_WSTRING ? zr_pv_wstring(v.chars)
+                                                       : zr_pv_basic(v.iec_type);
+  if (t != nullptr && v.elements != 0)
+    t = zr_pv_array(t, 0, static_cast<DINT>(v.elements) - 1);
+  return t;
+}
+
+class Run {
+ public:
+  Run(const Config& c, const Options& o, std::ostream& out, std::ostream& err)
+      : c_(c), o_(o), out_(out), err_(err) {}
+
+  int go() {
+    g_stop = 0;
+    zr_platform_reset();
+    int r = setUp();
+    if (r != kExitOk) {
+      zr_platform_reset();  // unloads what was loaded; nothing ran
+      return r;
+    }
+    r = cycle();
+    zr_loader_shutdown();
+    printDiagnostics();
+    if (o_.verbosity >= 1) out_ << "zrsim: unloaded all modules\n";
+    zr_syslog_set_echo(FALSE);
+    zr_platform_reset();
+    return r;
+  }
+
+ private:
+  int error(const std::string& what) {
+    err_ << "zrsim: " << what << "\n";
+    return kExitConfig;
+  }
+
+  int load(const ModuleSpec& m, const char* kind) {
+    std::string path = resolve(o_.modules, m.file);
+    UINT s = zr_module_load(path.c_str(), m.name.c_str(), nullptr);
+    if (s == ZR_LD_ERR_NOTFOUND)
+      return error(std::string(kind) + " module \"" + m.name + "\": file not found: " + path);
+    if (s != ZR_LD_OK)
+      return error(std::string(kind) + " module \"" + m.name + "\": " + zr_loader_error());
+    if (o_.verbosity >= 1) out_ << "zrsim: loaded " << kind << " module " << m.name << " (" << path << ")\n";
+    return kExitOk;
+  }
+
+  int setUp() {
+    for (const ModuleSpec& m : c_.libraries)
+      if (int r = load(m, "library")) return r;
+    if (int r = load(c_.application, "application")) return r;
+    zr_module* am = zr_module_find(c_.application.name.c_str());
+    app_ = static_cast<const zr_app_info*>(zr_module_symbol(am, ZR_APP_ENTRIES_SYMBOL));
+    if (app_ == nullptr || app_->abi != ZR_APP_ABI)
+      return error("application module \"" + c_.application.name + "\" exports no " +
+                   ZR_APP_ENTRIES_SYMBOL + " record of ABI " + std::to_string(ZR_APP_ABI));
+    for (UDINT i = 0; i < app_->variable_count; ++i) {
+      const zr_app_variable& v = app_->variables[i];
+      const char* name = v.name != nullptr ? v.name : "";
+      const zr_pv_type* t = v.address != nullptr ? typeOf(v) : nullptr;
+      UINT s = t != nullptr ? zr_pv_declare(name, v.address, t) : ZR_PV_ERR_ARGUMENT;
+      if (s != 0)
+        return error("application variable \"" + std::string(name) + "\" cannot be declared (" +
+                     (s == ZR_PV_ERR_EXISTS ? "the name is in use" : "bad name, address or type") +
+                     ")");
+    }
+    for (const auto& [name, value] : c_.variables) {
+      std::string why;
+      if (!writeValue(name, value, why))
+        return error(c_.source + ": start value of \"" + name + "\": " + why);
+    }
+    for (const std::string& name : c_.report) {
+      UDINT type, length;
+      UINT dim;
+      if (PV_ninfo(name.c_str(), &type, &length, &dim) != 0)
+        return error(c_.source + ": report of \"" + name + "\": unknown variable");
+    }
+    for (const auto& [k, ms] : c_.tasks)
+      if (zr_taskclass_configure(static_cast<USINT>(k), ms * 1000u, ms * 1000u) != 0)
+        return error("task class " + std::to_string(k) + " cannot be configured");
+    std::string data = !o_.data.empty() ? o_.data : !c_.data.empty() ? c_.data : "zrsim-data";
+    if (data[0] != '/') {
+      char cwd[4096];
+      if (getcwd(cwd, sizeof cwd) != nullptr) data = std::string(cwd) + "/" + data;
+    }
+    std::vector<std::pair<std::string, std::string>> devices = c_.devices;
+    if (devices.empty()) devices.emplace_back("USER", "USER");
+    for (const auto& [device, folder] : devices) {
+      std::string dir = data + "/" + folder;
+      if (!makeDirs(dir)) return error("cannot create the folder " + dir + " of device " + device);
+      if (zr_file_device_set(device.c_str(), dir.c_str()) != 0)
+        return error("device " + device + " cannot be declared on " + dir);
+      if (o_.verbosity >= 1) out_ << "zrsim: device " << device << " -> " << dir << "\n";
+    }
+    return kExitOk;
+  }
+
+  int cycle() {
+    if (o_.verbosity >= 2) zr_syslog_set_echo(TRUE);
+    zr_loader_boot();
+    if (o_.verbosity >= 1) out_ << "zrsim: booted (init phases 0 and 1 of " << zr_module_count() << " modules)\n";
+    if (app_->init != nullptr) {
+      long r = app_->init();
+      if (r != 0) {
+        err_ << "zrsim: the application's init answered " << r << "; nothing was cycled\n";
+        return kExitInit;
+      }
+    }
+    // Task classes with a cyclic program; the fastest one counts the cycles.
+    struct Cls { unsigned k; uint64_t cycle_us; uint64_t due; zr_app_cyclic_fn fn; };
+    std::vector<Cls> classes;
+    for (unsigned k = 1; k <= ZR_APP_TASK_CLASSES; ++k) {
+      UDINT us = 0;
+      if (app_->cyclic[k - 1] != nullptr && GetTaskclassCycleTime(static_cast<USINT>(k), &us) == 0 && us != 0)
+        classes.push_back({k, us, 0, app_->cyclic[k - 1]});
+    }
+    uint64_t base_us = 10000;
+    unsigned base_k = 1;
+    if (!classes.empty()) {
+      auto fastest = std::min_element(classes.begin(), classes.end(),
+                                      [](const Cls& a, const Cls& b) { return a.cycle_us < b.cycle_us; });
+      base_us = fastest->cycle_us;
+      base_k = fastest->k;
+    }
+    uint64_t max_cycles = o_.cycles ? *o_.cycles : c_.cycles ? *c_.cycles : 0;
+    uint64_t max_us = (o_.time_ms ? *o_.time_ms : c_.time_ms ? *c_.time_ms : 0) * 1000u;
+    if (max_cycles == 0 && max_us == 0 && !o_.realtime) max_cycles = 100;
+    if (o_.verbosity >= 1) {
+      out_ << "zrsim: running";
+      if (max_cycles != 0) out_ << " " << max_cycles << " cycles";
+      if (max_us != 0) out_ << (max_cycles != 0 ? " or" : "") << " " << max_us / 1000 << " ms";
+      if (max_cycles == 0 && max_us == 0) out_ << " until interrupted";
+      out_ << " of task class " << base_k << " (" << base_us / 1000.0 << " ms)"
+           << (o_.realtime ? " in real time" : "") << "\n";
+    }
+    const uint64_t start = zr_clock_now_us();
+    const auto host_start = std::chrono::steady_clock::now();
+    uint64_t t = 0, cycles = 0;
+    while (g_stop == 0 && (max_cycles == 0 || cycles < max_cycles) && (max_us == 0 || t < max_us)) {
+      for (Cls& c : classes)
+        if (c.due <= t) { c.fn(); c.due += c.cycle_us; }
+      zr_com_pump_background();
+      zr_com_pump_events();
+      ++cycles;
+      if (o_.verbosity >= 3) out_ << "zrsim: cycle " << cycles << " at " << t / 1000.0 << " ms\n";
+      printDiagnostics();
+      uint64_t next = t + base_us;
+      for (const Cls& c : classes) next = std::min(next, c.due);
+      zr_task_run_until(start + next);
+      t = next;
+      if (o_.realtime) std::this_thread::sleep_until(host_start + std::chrono::microseconds(t));
+    }
+    if (app_->exit != nullptr) app_->exit();
+    zr_com_pump_all(16);
+    printDiagnostics();
+    if (o_.verbosity >= 1)
+      out_ << "zrsim: " << (g_stop != 0 ? "interrupted" : "stopped") << " after " << cycles
+           << " cycles, " << t / 1000.0 << " ms simulated\n";
+    for (const std::string& name : c_.report) out_ << name << " = " << formatValue(name) << "\n";
+    return kExitOk;
+  }
+
+  void printDiagnostics() {
+    if (o_.verbosity < 2) return;
+    uint32_t n = zr_diag_count();
+    if (n < diag_seen_) diag_seen_ = 0;
+    for (; diag_seen_ < n; ++diag_seen_) {
+      zr_diag_record r{};
+      if (!zr_diag_get(diag_seen_, &r)) continue;
+      char status[16];
+      std::snprintf(status, sizeof status, "0x%08" PRIX32, static_cast<uint32_t>(r.status));
+      out_ << "diag " << status << " " << r.source;
+      for (uint32_t i = 0; i < std::min<uint32_t>(r.arg_count, ZR_DIAG_MAX_ARGS); ++i) {
+        const zr_diag_arg& a = r.args[i];
+        out_ << (i == 0 ? ": " : ", ");
+        switch (a.kind) {
+          case ZR_DIAG_ARG_INT: out_ << a.i; break;
+          case ZR_DIAG_ARG_UINT: out_ << a.u; break;
+          case ZR_DIAG_ARG_DOUBLE: out_ << a.d; break;
+          case ZR_DIAG_ARG_TEXT: out_ << a.text; break;
+          case ZR_DIAG_ARG_QUANTITY: out_ << a.d << " " << a.text; break;
+        }
+      }
+      out_ << "\n";
+    }
+  }
+
+  const Config& c_;
+  const Options& o_;
+  std::ostream& out_;
+  std::ostream& err_;
+  const zr_app_info* app_ = nullptr;
+  uint32_t diag_seen_ = 0;
+};
+
+}  // namespace
+
+void requestStop() { g_stop = 1; }
+
+int run(const Config& config, const Options& options, std::ostream& out, std::ostream& err) {
+  Run r(config, options, out, err);
+  return r.go();
+}
+
+}  // namespace zrsim

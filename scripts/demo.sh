@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs the demo application on the simulated controller: installs missing packages
+# (scripts/install-deps.sh), configures and builds what the demo needs (preset default)
+# and runs zrsim with examples/demo/zrsim.toml for a bounded number of cycles.
+# Usage: scripts/demo.sh [zrsim options], e.g. scripts/demo.sh -c 500 -v
+# The demo's files land in build/default/demo-data (device USER -> demo-data/USER).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# What the demo loads: the runner and the demo application's module.
+targets=(zrsim demo_app)
+echo "== checking packages"
+bash scripts/install-deps.sh
+if [ ! -f build/default/build.ninja ]; then
+  echo "== configuring (preset default)"
+  cmake --preset default >/dev/null
+fi
+echo "== building ${targets[*]}"
+cmake --build --preset default -j "$(nproc)" --target "${targets[@]}" >/dev/null
+data=build/default/demo-data
+echo "== running build/default/runtime/zrsim/zrsim examples/demo/zrsim.toml (data: $data)"
+exec build/default/runtime/zrsim/zrsim -d "$data" "$@" examples/demo/zrsim.toml

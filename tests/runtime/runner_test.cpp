@@ -1,0 +1,197 @@
+// The simulation runner: a bounded run of the demo application, and the errors that
+// stop it before anything is started or written (configuration, modules, variables).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include "config.hpp"
+#include "runner.hpp"
+
+namespace {
+
+bool exists(const std::string& p) {
+  struct stat st{};
+  return stat(p.c_str(), &st) == 0;
+}
+
+std::string slurp(const std::string& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const char* kDemo = R"(
+cycles = 200
+report = ["demo_count", "demo_slow", "demo_state"]
+[application]
+name = "demo"
+file = "demo_app.so"
+[variables]
+demo_limit = 150
+)";
+
+class Runner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/zrsimtest-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    tmp_ = templ;
+    opt_.data = tmp_ + "/data";
+    opt_.modules = ZR_DEMO_DIR;
+  }
+  void TearDown() override { std::system(("rm -rf " + tmp_).c_str()); }
+  int run(const std::string& text) {
+    zrsim::Config c;
+    std::string error;
+    if (!zrsim::parseConfig(text, "test.toml", c, error)) {
+      err_ << error;
+      return -1;
+    }
+    return zrsim::run(c, opt_, out_, err_);
+  }
+  std::string tmp_;
+  zrsim::Options opt_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(Runner, BoundedRunOfTheDemoCountsCyclesPerTaskClassAndWritesItsFile) {
+  ASSERT_EQ(run(kDemo), zrsim::kExitOk) << err_.str();
+  std::string out = out_.str();
+  EXPECT_NE(out.find("demo_count = 200\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("demo_slow = 20\n"), std::string::npos) << "class 4 runs every 10th cycle";
+  EXPECT_NE(out.find("demo_state = \"demo.txt written on USER\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("stopped after 200 cycles, 2000 ms simulated"), std::string::npos) << out;
+  EXPECT_EQ(slurp(opt_.data + "/USER/demo.txt"), "cycles=150\n");
+}
+
+TEST_F(Runner, CommandLineBoundsOverrideTheConfiguration) {
+  opt_.time_ms = 500;  // 50 cycles of 10 ms, before the cycle bound of 200
+  ASSERT_EQ(run(kDemo), zrsim::kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("demo_count = 50\n"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("demo_state = \"counting\"\n"), std::string::npos);
+  EXPECT_FALSE(exists(opt_.data + "/USER/demo.txt"));
+}
+
+TEST_F(Runner, TaskClassCycleTimesComeFromTheConfiguration) {
+  std::string text = std::string(kDemo) + "[tasks]\n1 = 5\n4 = 20\n";
+  opt_.cycles = 40;
+  ASSERT_EQ(run(text), zrsim::kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("demo_slow = 10\n"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("200 ms simulated"), std::string::npos) << out_.str();
+}
+
+struct SetUpError {
+  const char* what;
+  std::string config;
+  const char* message;
+};
+
+TEST_F(Runner, ErrorsStopBeforeAnythingIsStartedOrWritten) {
+  const std::string app = "[application]\nname = \"demo\"\nfile = \"demo_app.so\"\n";
+  const SetUpError cases[] = {
+      {"missing library", "[[library]]\nname = \"KsCom\"\nfile = \"nothere/KsCom.so\"\n" + app,
+       "library module \"KsCom\": file not found: "},
+      {"missing application", "[application]\nname = \"demo\"\nfile = \"gone.so\"\n",
+       "application module \"demo\": file not found: "},
+      {"not an application", "[application]\nname = \"probe\"\nfile = \"" ZR_PROBE_MODULE "\"\n",
+       "exports no zr_app_entries record"},
+      {"not a module", "[application]\nname = \"plain\"\nfile = \"" ZR_PLAIN_MODULE "\"\n",
+       "exports no zr_module_entries record"},
+      {"unknown variable", app + "[variables]\ndemo_limt = 3\n",
+       "start value of \"demo_limt\": unknown variable"},
+      {"unknown report", "report = [\"nothing\"]\n" + app, "report of \"nothing\": unknown variable"},
+      {"negative for UDINT", app + "[variables]\ndemo_limit = -1\n", "does not fit a UDINT"},
+      {"text for UDINT", app + "[variables]\ndemo_limit = \"x\"\n", "does not fit a UDINT"},
+      {"string too long", app + "[variables]\ndemo_state = \"" + std::string(41, 'x') + "\"\n",
+       "does not fit a STRING[40]"},
+  };
+  for (const SetUpError& c : cases) {
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(run(c.config), zrsim::kExitConfig) << c.what;
+    EXPECT_NE(err_.str().find(c.message), std::string::npos) << c.what << ": " << err_.str();
+    EXPECT_FALSE(exists(opt_.data)) << c.what << ": the data directory was created";
+    EXPECT_EQ(out_.str().find("booted"), std::string::npos) << c.what;
+  }
+}
+
+struct BadConfig {
+  const char* text;
+  const char* message;
+};
+
+TEST(RunnerConfig, BadFilesAreRefusedWithWhereAndWhy) {
+  const BadConfig cases[] = {
+      {"cycles = \n", "test.toml:1:"},
+      {"cycle = 10\n", "test.toml:1:1: unknown key \"cycle\""},
+      {"cycles = -1\n", "\"cycles\" must be a whole number"},
+      {"cycles = 1.5\n", "\"cycles\" must be a whole number"},
+      {"report = \"x\"\n", "\"report\" must be a list"},
+      {"", "no [application]"},
+      {"[application]\nname = \"demo\"\n", "needs both name and file"},
+      {"[application]\nname = \"de/mo\"\nfile = \"x.so\"\n", "module name \"de/mo\" must be"},
+      {"[application]\nname = \"demo\"\nfile = \"x.so\"\nextra = 1\n",
+       "test.toml:4:1: unknown key \"extra\" in [application]"},
+      {"[tasks]\n9 = 10\n", "task class \"9\" must be 1 to 8"},
+      {"[tasks]\n1 = 0\n", "cycle time of task class 1 must be 1 to 60000 ms"},
+      {"[devices]\nUSER = \"../outside\"\n", "must be a relative folder inside the data directory"},
+      {"[devices]\nUSER = \"/etc\"\n", "must be a relative folder inside the data directory"},
+      {"[variables]\nx = [1]\n", "must be a number, true/false or a text"},
+      {"[[library]]\nname = \"demo\"\nfile = \"a.so\"\n[application]\nname = \"demo\"\nfile = \"b.so\"\n",
+       "module name \"demo\" is used twice"},
+  };
+  for (const BadConfig& c : cases) {
+    zrsim::Config cfg;
+    std::string error;
+    EXPECT_FALSE(zrsim::parseConfig(c.text, "test.toml", cfg, error)) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
+  }
+}
+
+TEST(RunnerConfig, FullFileIsRead) {
+  zrsim::Config c;
+  std::string error;
+  ASSERT_TRUE(zrsim::parseConfig(R"(
+cycles = 5
+time_ms = 70
+data = "d"
+report = ["a", "b"]
+[devices]
+USER = "U"
+CF = "cf/x"
+[tasks]
+2 = 25
+[[library]]
+name = "KsCom"
+file = "components/KsCom/KsCom.so"
+[application]
+name = "demo"
+file = "/abs/demo.so"
+[variables]
+i = 3
+r = 2.5
+b = true
+s = "text"
+)", "t.toml", c, error)) << error;
+  EXPECT_EQ(*c.cycles, 5u);
+  EXPECT_EQ(*c.time_ms, 70u);
+  EXPECT_EQ(c.data, "d");
+  EXPECT_EQ(c.report, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(c.devices, (std::vector<std::pair<std::string, std::string>>{{"CF", "cf/x"}, {"USER", "U"}}));
+  ASSERT_EQ(c.tasks.size(), 1u);
+  EXPECT_EQ(c.tasks[0], (std::pair<unsigned, uint32_t>{2, 25}));
+  ASSERT_EQ(c.libraries.size(), 1u);
+  EXPECT_EQ(c.libraries[0].name, "KsCom");
+  EXPECT_EQ(c.application.file, "/abs/demo.so");
+  ASSERT_EQ(c.variables.size(), 4u);  // in name order
+  EXPECT_EQ(c.variables[0], (std::pair<std::string, zrsim::Value>{"b", true}));
+  EXPECT_EQ(c.variables[1], (std::pair<std::string, zrsim::Value>{"i", int64_t{3}}));
+  EXPECT_EQ(c.variables[2], (std::pair<std::string, zrsim::Value>{"r", 2.5}));
+  EXPECT_EQ(c.variables[3], (std::pair<std::string, zrsim::Value>{"s", std::string("text")}));
+}
+
+}  // namespace
