@@ -8,6 +8,9 @@
 #include <thread>
 #include <vector>
 #include "kest/EventPool.hpp"
+#include "kest/IEventService.hpp"
+#include "kest/Service.hpp"
+#include "zr/com.h"
 #include "kest/PopQueue.hpp"
 #include "zr/fault.h"
 #include "zr/heap.h"
@@ -231,4 +234,69 @@ TEST_F(PoolTest, ThreadedQueuePushAndPop) {
   EXPECT_EQ(total, all.size());                      // nothing taken twice
   EXPECT_EQ(total, static_cast<size_t>(kProducers * kPerProducer));  // all but the parked one
   EXPECT_EQ(q.count(), 0);
+}
+
+// The contexts of the system at once, in the communication service's threaded mode:
+// several producer threads take events from one pool and post them; the event context
+// delivers them and gives them back through dispose. No event is handed out twice and
+// every one comes back.
+namespace {
+class PostedEvent : public kest::Event {
+ public:
+  void dispose() override;
+  bool isOfType(unsigned long type) override { return type == 0x4090F021ul; }
+  std::atomic<int> inUse{0};
+};
+kest::EventPool<PostedEvent, 32, 10>& postedPool() {
+  static kest::EventPool<PostedEvent, 32, 10> pool;
+  return pool;
+}
+std::atomic<int> g_doubleHandOut{0};
+std::atomic<int> g_delivered{0};
+void PostedEvent::dispose() {
+  if (inUse.exchange(0) != 1) ++g_doubleHandOut;
+  ++g_delivered;
+  postedPool().push(this);
+}
+}  // namespace
+
+TEST_F(PoolTest, ThreadedModeProducersAndEventDeliveryShareThePool) {
+  g_delivered = 0;
+  Tavik::Pointer<KV::IAbstractService> found;
+  kest::kestCom::tryGetSafe()->findService(found, "kest.Com.Event", KV::kServiceKind);
+  Tavik::Pointer<kest::IEventService> events = kest::serviceCast<kest::IEventService>(found);
+  ASSERT_TRUE(events);
+  kest::EventPool<PostedEvent, 32, 10>& pool = postedPool();
+  const unsigned before = pool.elementCount();
+  zr_com_set_threaded(TRUE);
+  // Some posts are refused: those producers give their event back themselves, while the
+  // event context gives back the delivered ones.
+  zr_fault_arm("event.post", 2000);
+  constexpr int kThreads = 4, kPerThread = 5000;
+  std::atomic<int> posted{0}, refused{0}, nulls{0};
+  std::vector<std::thread> producers;
+  for (int t = 0; t < kThreads; ++t)
+    producers.emplace_back([&] {
+      for (int i = 0; i < kPerThread; ++i) {
+        PostedEvent* e = pool.get();
+        if (e == nullptr) { ++nulls; continue; }
+        if (e->inUse.exchange(1) != 0) ++g_doubleHandOut;
+        if (events->post(e, Tavik::Pointer<kest::IRegistry>()) < 0) {
+          ++refused;
+          e->inUse.store(0);
+          pool.push(e);
+        } else {
+          ++posted;
+        }
+      }
+    });
+  for (auto& p : producers) p.join();
+  EXPECT_TRUE(zr_com_wait_idle(10000));
+  zr_com_set_threaded(FALSE);
+  EXPECT_EQ(nulls.load(), 0);
+  EXPECT_EQ(refused.load(), 2000);
+  EXPECT_EQ(g_doubleHandOut.load(), 0);
+  EXPECT_EQ(g_delivered.load(), posted.load());
+  EXPECT_GE(pool.elementCount(), before);
+  EXPECT_EQ(static_cast<unsigned>(pool.queuedCount()) + 1u, pool.elementCount());
 }

@@ -141,6 +141,11 @@ TEST_F(ServiceModel, WordCastOnlyForLiveObjects) {
   registered->remove();
 }
 
+TEST_F(ServiceModel, HandleWordGivesTheCommunicationService) {
+  EXPECT_EQ(kest::serviceCast<kest::IComService>(KsComHandle()).get(), com());
+  EXPECT_TRUE(kest::serviceCast<kest::IRegistry>(KsComHandle()).empty());
+}
+
 TEST_F(ServiceModel, WordCastRefusesRegistryThatWentAway) {
   Tavik::Pointer<KV::IAbstractService> f;
   com()->findService(f, "kest.Com.Factory", KV::kServiceKind);
