@@ -88,7 +88,11 @@ Status createConfigurationRegistry(IRegistryFactory* factory, IPVNameService* na
   for (char& c : name) c = NormalizeURL()(c);
 
   factory->find(registry, name.c_str());
-  if (!registry) factory->create(registry, name.c_str(), 0);
+  bool created = false;
+  if (!registry) {
+    factory->create(registry, name.c_str(), 0);
+    created = static_cast<bool>(registry);
+  }
   if (!registry) {
     logConfig(Code::REGISTRY_CREATE, name.c_str());
     return Code::ERR_ACTIVATION;
@@ -96,8 +100,12 @@ Status createConfigurationRegistry(IRegistryFactory* factory, IPVNameService* na
   const int32_t reg = linked->registerService(Tavik::Pointer<IService>(registry.get()), nullptr);
   if (reg < 0) {
     logConfigOrigin(reg, Code::REGISTER_FAILED, name.c_str(), nameOf(linked.get()));
-    factory->takeBack(registry);
-    registry->remove();
+    // Only a registry made here is handed back and removed: one that was found may be
+    // the registry of another block on the same variable, still in use.
+    if (created) {
+      factory->takeBack(registry);
+      registry->remove();
+    }
     registry.reset();
     return Code::ERR_ACTIVATION;
   }
@@ -111,6 +119,15 @@ Status registryOfLink(const KsComIdentType* link, Tavik::Pointer<IRegistry>& reg
   registry = serviceCast<IRegistry>(link->Internal[0]);
   if (!registry) return Code::ERR_KSLINK_CORRUPT;
   return 0;
+}
+
+void dropConfigurationRegistry(IRegistry* registry) {
+  if (registry == nullptr) return;
+  Tavik::Pointer<IRegistry> keep(registry);
+  Tavik::Pointer<IRegistry> parent;
+  registry->parent(parent);
+  if (parent) parent->unregisterService(Tavik::Pointer<IService>(registry));
+  registry->remove();
 }
 
 void connectFaceplate(const char* name, FaceplateHandler handler, uintptr_t argument) {

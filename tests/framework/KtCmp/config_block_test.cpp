@@ -125,6 +125,29 @@ TEST_F(ConfigBlocks, EnableFallingDuringSaveRecyclesAfterTheJob) {
   EXPECT_EQ(control().alive, 0);
 }
 
+TEST_F(ConfigBlocks, SecondBlockOnTheSameVariableLeavesTheFirstAlone) {
+  start();
+  ASSERT_TRUE(block_.Active);
+  ConfigBlock second = makeBlock<ConfigBlock>(&link_);
+  second.Configuration = &cfg_;
+  second.Enable = 1;
+  runComponentConfiguration<LimitsConfigAdapter>(&second);
+  pump();
+  runComponentConfiguration<LimitsConfigAdapter>(&second);
+  EXPECT_EQ(static_cast<uint32_t>(second.StatusID), 0xC0910001u);
+  EXPECT_EQ(logged(0xC09003F3u).size(), 1u);
+  // The first block's registry is still there and its commands still work.
+  EXPECT_TRUE(childOf(line1_.get(), "Line1_a_b"));
+  block_.Save = 1;
+  cycle();
+  pump();
+  cycle();
+  EXPECT_TRUE(block_.CommandDone);
+  second.Enable = 0;
+  runComponentConfiguration<LimitsConfigAdapter>(&second);
+  EXPECT_EQ(second.Internal[kState], 0u);
+}
+
 TEST_F(ConfigBlocks, RefusedRecyclerIsPostedAgain) {
   start();
   zr_fault_arm("com.post", 1);

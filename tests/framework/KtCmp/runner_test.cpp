@@ -55,6 +55,36 @@ TEST_F(Runner, ActivationWaitsWhileOnBeforeActiveAnswersFalse) {
   EXPECT_EQ(control().alive, 0);
 }
 
+// A stand-in for the core's alarm service, registered in the registry later.
+class AlarmServiceStandIn final : public ServiceBase<IComponentService> {
+ public:
+  AlarmServiceStandIn() : ServiceBase("kest.Vigil.Service") {}
+  bool isActive() override { return true; }
+};
+
+TEST_F(Runner, PartWaitsForTheAlarmServiceOfItsRegistry) {
+  QueryAdapter::needsAlarmService = true;
+  CommandBlock b = makeBlock<CommandBlock>(&link_);
+  b.Enable = 1;
+  runComponent<QueryAdapter>(&b);
+  pump();
+  runComponent<QueryAdapter>(&b);
+  runComponent<QueryAdapter>(&b);
+  EXPECT_EQ(static_cast<uint32_t>(b.StatusID), 0x4092E008u);
+  EXPECT_FALSE(b.Active);
+  EXPECT_FALSE(b.Error);
+  // The core comes up: its alarm service reaches the waiting part through the listener.
+  auto* service = new AlarmServiceStandIn;
+  ASSERT_EQ(line1_->registerService(Tavik::Pointer<IService>(service), nullptr), 0);
+  runComponent<QueryAdapter>(&b);
+  EXPECT_TRUE(b.Active);
+  EXPECT_EQ(b.StatusID, 0);
+  line1_->unregisterService(Tavik::Pointer<IService>(service));
+  service->remove();
+  shutDown<QueryAdapter>(b);
+  EXPECT_EQ(control().alive, 0);
+}
+
 TEST_F(Runner, ChangedLinkIsShownWhileTheComponentKeepsRunning) {
   Tavik::Pointer<IRegistry> other = makeRegistry("Line2");
   KsComIdentType otherLink = linkTo(other.get());

@@ -15,6 +15,26 @@ int QueryAdapter::jobPasses = 1;
 int32_t QueryAdapter::jobOutcome = 0;
 const char* LimitsConfigAdapter::section = "Limits";
 
+bool QueryAdapter::needsAlarmService = false;
+
+bool QueryAdapter::onBeforeActive(bool enableFell) {
+  if (needsAlarmService && !enableFell) {
+    if (!bound_) {
+      setStatus(statusWord(0x4092E008u));
+      waitingForService_ = true;
+      return false;
+    }
+    if (waitingForService_) clearStatus();
+    waitingForService_ = false;
+  }
+  return TestAdapter::onBeforeActive(enableFell);
+}
+
+void QueryAdapter::onService(KV::IAbstractService* service) {
+  TestAdapter::onService(service);
+  if (std::strcmp(service->getInstanceName(), "kest.Vigil.Service") == 0) bound_ = true;
+}
+
 int32_t QueryAdapter::Job::execute() {
   if (--passes > 0) return Code::JOB_PENDING;
   return outcome;
@@ -90,6 +110,7 @@ void CmpFixture::SetUp() {
   control().reset();
   QueryAdapter::jobPasses = 1;
   QueryAdapter::jobOutcome = 0;
+  QueryAdapter::needsAlarmService = false;
   LimitsConfigAdapter::section = "Limits";
   line1_ = makeRegistry("Line1");
   ASSERT_TRUE(line1_);

@@ -183,6 +183,11 @@ class QueryAdapter final
   const char* componentName() const override { return "KsVigilQuery"; }
   ComponentType::Enum componentType() const override { return ComponentType::PART; }
   void run() override;
+  // With `needsAlarmService`: FALSE with 0x4092E008 until "kest.Vigil.Service" is
+  // reported in the registry, then the status is cleared and the answer is TRUE.
+  bool onBeforeActive(bool enableFell) override;
+  void onService(KV::IAbstractService* service) override;
+  static bool needsAlarmService;
 
   struct Job final : IFunction {
     QueryAdapter* owner = nullptr;
@@ -196,6 +201,8 @@ class QueryAdapter final
  private:
   bool lastExecute_ = false;
   bool posted_ = false;
+  std::atomic<bool> bound_{false};
+  bool waitingForService_ = false;
   Job job_;
   AsyncResultSource<DummyStruct> result_;
   AsyncResultToken<DummyStruct> token_;

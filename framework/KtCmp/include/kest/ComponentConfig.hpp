@@ -104,6 +104,9 @@ Status writeThroughPvConfig(IConfigAccessor& accessor, uintptr_t configuration, 
 // Link check with a fresh link policy and the registry it names, for init.
 Status registryOfLink(const KsComIdentType* link, Tavik::Pointer<IRegistry>& registry);
 void connectFaceplate(const char* name, FaceplateHandler handler, uintptr_t argument);
+// Takes a configuration registry out of its parent and removes it (an adapter that
+// could not be made leaves nothing behind).
+void dropConfigurationRegistry(IRegistry* registry);
 Status postConfigurationFactory(IFunction* factory);
 bool postConfigurationRecycler(IFunction* recycler, IAsyncResult* token);
 // Looks the two services of the factory up (counted), either may stay empty.
@@ -288,7 +291,10 @@ class ConfigurationFactory final : public IFunction, public PlatformHeapObject {
     if (status < 0) return status;
     delete adapter_;
     adapter_ = new Adapter();
-    if (adapter_ == nullptr) return Code::ERR_ACTIVATION;
+    if (adapter_ == nullptr) {
+      dropConfigurationRegistry(registry.get());
+      return Code::ERR_ACTIVATION;
+    }
     adapter_->block_ = block_;
     (void)adapter_->init(block_, registry.get(), name.c_str());
     connectFaceplate(name.c_str(), adapter_->webHandler(), reinterpret_cast<uintptr_t>(block_));
