@@ -242,7 +242,7 @@ struct Publication {
   int order;
   bool withdrawn;
 };
-std::vector<Publication>& publications() { static std::vector<Publication> p; return p; }
+std::vector<Publication>& publications() { static auto* p = new std::vector<Publication>; return *p; }
 std::atomic<bool> g_booted{false};
 
 void registerPublication(Publication& p) {

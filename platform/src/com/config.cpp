@@ -16,10 +16,10 @@
 
 namespace zr::com::config {
 
-std::recursive_mutex& lock() { static std::recursive_mutex m; return m; }
+std::recursive_mutex& lock() { static auto* m = new std::recursive_mutex; return *m; }
 std::vector<std::unique_ptr<Configuration>>& configurations() {
-  static std::vector<std::unique_ptr<Configuration>> v;
-  return v;
+  static auto* v = new std::vector<std::unique_ptr<Configuration>>;
+  return *v;
 }
 
 NodePtr Node::item(const std::string& n, bool wantGroup) const {
@@ -290,14 +290,14 @@ struct Callback {
   std::string section;
   kest::IConfigCallback* cb;
 };
-std::vector<Callback>& callbacks() { static std::vector<Callback> v; return v; }
+std::vector<Callback>& callbacks() { static auto* v = new std::vector<Callback>; return *v; }
 // Open sections by their handle address, so a foreign or stale handle is refused
 // without being touched.
 std::map<const kest::IConfigReader*, Cursor*>& handles() {
-  static std::map<const kest::IConfigReader*, Cursor*> s;
-  return s;
+  static auto* s = new std::map<const kest::IConfigReader*, Cursor*>;
+  return *s;
 }
-std::vector<Rule>& ruleList() { static std::vector<Rule> v; return v; }
+std::vector<Rule>& ruleList() { static auto* v = new std::vector<Rule>; return *v; }
 
 bool named(const char* n) { return n != nullptr && n[0] != '\0'; }
 

@@ -151,14 +151,15 @@ class DiagEvent final : public kest::IDiagnosticService::LogEvent {
   Tavik::Pointer<LogEvent> parent_;
 };
 
-std::mutex& diagLock() { static std::mutex m; return m; }
-std::vector<DiagEvent*>& freeEvents() { static std::vector<DiagEvent*> v; return v; }
+std::mutex& diagLock() { static auto* m = new std::mutex; return *m; }
+// The pool lives as long as the process (never destroyed, so the events stay reachable).
+std::vector<DiagEvent*>& freeEvents() { static auto* v = new std::vector<DiagEvent*>; return *v; }
 // Every event this service made, by its LogEvent address (events are never freed).
 std::unordered_map<const kest::IDiagnosticService::LogEvent*, DiagEvent*>& ours() {
-  static std::unordered_map<const kest::IDiagnosticService::LogEvent*, DiagEvent*> m;
-  return m;
+  static auto* m = new std::unordered_map<const kest::IDiagnosticService::LogEvent*, DiagEvent*>;
+  return *m;
 }
-std::vector<zr_diag_record>& records() { static std::vector<zr_diag_record> v; return v; }
+std::vector<zr_diag_record>& records() { static auto* v = new std::vector<zr_diag_record>; return *v; }
 uint32_t g_nextRecord = 0;
 
 void recycle(DiagEvent* e) {

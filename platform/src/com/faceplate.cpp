@@ -17,11 +17,11 @@ namespace zr::com {
 
 namespace {
 
-std::mutex& fpLock() { static std::mutex m; return m; }
-std::vector<zr_faceplate_call>& calls() { static std::vector<zr_faceplate_call> v; return v; }
+std::mutex& fpLock() { static auto* m = new std::mutex; return *m; }
+std::vector<zr_faceplate_call>& calls() { static auto* v = new std::vector<zr_faceplate_call>; return *v; }
 std::map<std::string, kest::FaceplateHandler>& connections() {
-  static std::map<std::string, kest::FaceplateHandler> m;
-  return m;
+  static auto* m = new std::map<std::string, kest::FaceplateHandler>;
+  return *m;
 }
 
 void put(char* dst, const char* src) {

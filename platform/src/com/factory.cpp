@@ -16,8 +16,8 @@ namespace {
 
 // Created registries that are alive, by name (counted).
 std::map<std::string, Tavik::Pointer<Registry>>& index() {
-  static std::map<std::string, Tavik::Pointer<Registry>> m;
-  return m;
+  static auto* m = new std::map<std::string, Tavik::Pointer<Registry>>;
+  return *m;
 }
 uint32_t g_linkSerial = 0;
 

@@ -12,8 +12,8 @@ namespace zr::com {
 
 namespace {
 
-std::mutex& kitLock() { static std::mutex m; return m; }
-std::vector<zr_kitfold_call>& calls() { static std::vector<zr_kitfold_call> v; return v; }
+std::mutex& kitLock() { static auto* m = new std::mutex; return *m; }
+std::vector<zr_kitfold_call>& calls() { static auto* v = new std::vector<zr_kitfold_call>; return *v; }
 
 void put(char* dst, const char* src) {
   if (src == nullptr) src = "";

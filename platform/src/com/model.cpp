@@ -1,4 +1,6 @@
 // The live-object set and the watch/track lists of the communication service.
+// Like all state of the communication service it is never destroyed at process exit,
+// so libraries that untrack from their exit lists find it intact.
 #include <algorithm>
 #include <unordered_map>
 #include "com/model.hpp"
@@ -12,9 +14,9 @@ struct Watch {
   uint32_t kind;
   kest::IServiceRef* ref;
 };
-std::unordered_map<uint32_t, uint32_t>& live() { static std::unordered_map<uint32_t, uint32_t> m; return m; }
-std::vector<Watch>& watches() { static std::vector<Watch> w; return w; }
-std::vector<kest::IServiceRef*>& trackers() { static std::vector<kest::IServiceRef*> t; return t; }
+std::unordered_map<uint32_t, uint32_t>& live() { static auto* m = new std::unordered_map<uint32_t, uint32_t>; return *m; }
+std::vector<Watch>& watches() { static auto* w = new std::vector<Watch>; return *w; }
+std::vector<kest::IServiceRef*>& trackers() { static auto* t = new std::vector<kest::IServiceRef*>; return *t; }
 uint32_t wordOf(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 bool stillWatching(const std::string& name, kest::IServiceRef* ref) {
@@ -30,7 +32,7 @@ bool stillRef(kest::IServiceRef* ref) {
 }
 }  // namespace
 
-std::recursive_mutex& modelLock() { static std::recursive_mutex m; return m; }
+std::recursive_mutex& modelLock() { static auto* m = new std::recursive_mutex; return *m; }
 
 void liveAdd(const KV::IAbstractService* object) {
   if (object != nullptr) ++live()[wordOf(object)];

@@ -16,16 +16,16 @@ namespace zr::com {
 namespace {
 // Our registries by their interface address, so a foreign object is never downcast.
 std::unordered_map<const KV::IAbstractService*, Registry*>& registrySet() {
-  static std::unordered_map<const KV::IAbstractService*, Registry*> s;
-  return s;
+  static auto* s = new std::unordered_map<const KV::IAbstractService*, Registry*>;
+  return *s;
 }
 const KV::IAbstractService* key(const Registry* r) { return static_cast<const KV::IAbstractService*>(r); }
 bool named(const char* n) { return n != nullptr && n[0] != '\0'; }
 }  // namespace
 
 std::vector<Registry*>& Registry::all() {
-  static std::vector<Registry*> v;
-  return v;
+  static auto* v = new std::vector<Registry*>;
+  return *v;
 }
 
 Registry* Registry::from(const KV::IAbstractService* object) {
