@@ -35,10 +35,8 @@ struct Job {
 class Background {
  public:
   int32_t queue(kest::IFunction* fn, kest::IAsyncResult* result, bool owned) {
-    {
-      std::lock_guard<std::mutex> g(lock_);
-      jobs_.push_back({fn, result, owned, false});
-    }
+    std::lock_guard<std::mutex> g(lock_);
+    jobs_.push_back({fn, result, owned, false});
     wake_.notify_all();
     return 0;
   }
@@ -81,6 +79,7 @@ class Background {
       std::lock_guard<std::mutex> g(lock_);
       running_ = false;
     }
+    std::lock_guard<std::mutex> g(lock_);
     idle_.notify_all();
     return ran;
   }
@@ -114,8 +113,8 @@ class Background {
       std::lock_guard<std::mutex> g(lock_);
       if (!thread_.joinable()) return;
       stop_ = true;
+      wake_.notify_all();
     }
-    wake_.notify_all();
     thread_.join();
   }
   bool threaded() {

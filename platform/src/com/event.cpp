@@ -51,10 +51,8 @@ class EventService final : public PlatformService<kest::IEventService> {
     if (event == nullptr) return ZR_COM_ERR_NULL;
     if (zr_fault_hit("event.post")) return ZR_COM_ERR_REFUSED;
     stamp(event, source);
-    {
-      std::lock_guard<std::mutex> g(queueLock_);
-      queue_.push_back(event);
-    }
+    std::lock_guard<std::mutex> g(queueLock_);
+    queue_.push_back(event);
     wake_.notify_all();
     return 0;
   }
@@ -80,6 +78,7 @@ class EventService final : public PlatformService<kest::IEventService> {
       std::lock_guard<std::mutex> g(queueLock_);
       --inFlight_;
     }
+    std::lock_guard<std::mutex> g(queueLock_);
     idle_.notify_all();
     return done;
   }
@@ -123,8 +122,8 @@ class EventService final : public PlatformService<kest::IEventService> {
       std::lock_guard<std::mutex> g(queueLock_);
       if (!thread_.joinable()) return;
       stop_ = true;
+      wake_.notify_all();
     }
-    wake_.notify_all();
     thread_.join();
   }
   bool threaded() {
