@@ -128,8 +128,9 @@ ZR_API BOOL zr_faceplate_get(uint32_t i, zr_faceplate_call* out);
 /* Connections currently held (connect without a later disconnect). */
 ZR_API uint32_t zr_faceplate_connections(void);
 
-/* ---- recorded dump requests ---- */
+/* ---- recorded dump requests and empty-link notices ---- */
 ZR_API uint32_t zr_com_dump_count(void);
+ZR_API uint32_t zr_com_empty_link_notices(void);
 
 /* ---- configuration fixtures ---- */
 /* Loads configurations from a fixture text, one item a line:
