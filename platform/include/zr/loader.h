@@ -14,7 +14,10 @@
  *     manager on 0 and 1, the motion library and drive control on 1). The result is
  *     recorded (zr_module_init_result) but does not stop the boot;
  *   - exit: exit entry, called at unload with each exit phase (ZR_LOADER_EXIT_PHASES:
- *     1, then 2); may be null;
+ *     1, then 2); may be null. While exit entries run, the communication service's
+ *     background and event contexts run on their own threads and the simulated clock
+ *     follows the host's (both as before afterwards), so an exit entry that polls for
+ *     background work with a time bound on the microsecond counter sees both progress;
  *   - version, revision: what the module store reports for the module.
  * A loaded module is also entered into the module store (zr/module.h) under its name,
  * as a module without sections, so that _moFindByName and _MO_modul_search find it

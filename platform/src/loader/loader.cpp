@@ -5,6 +5,8 @@
 // Entries are called without the loader's lock held, so an entry may load, copy or look
 // up modules itself (the NC manager copies the drive-control module during its phase 0).
 #include "zr/loader.h"
+#include "zr/clock.h"
+#include "zr/com.h"
 #include "zr/fault.h"
 #include "zr/module.h"
 #include "zr/sim.h"
@@ -214,9 +216,19 @@ bool copy_file(const std::string& from, const std::string& to) {
 }
 
 // Exit entries, then out of the module store and the process; the record is freed.
+// An exit entry may poll for work of the background context in a busy loop bounded by
+// the microsecond counter: while it runs, the communication service's contexts run on
+// their own threads and the clock follows the host's, so that both make progress.
 void unload(zr_module* m) {
-  if (m->info->exit != nullptr)
+  if (m->info->exit != nullptr) {
+    const bool threaded = zr_com_is_threaded() != FALSE;
+    const bool realtime = zr_clock_is_realtime() != FALSE;
+    if (!threaded) zr_com_set_threaded(TRUE);
+    if (!realtime) zr_clock_set_realtime(TRUE);
     for (long phase : kExitPhases) m->info->exit(phase);
+    if (!realtime) zr_clock_set_realtime(FALSE);
+    if (!threaded) zr_com_set_threaded(FALSE);
+  }
   if (m->in_store) zr_mo_remove(m->name.c_str());
   dlclose(m->handle);
   if (m->copy) unlink(m->path.c_str());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "zr/clock.h"
+#include "zr/com.h"
 #include "zr/fault.h"
 #include "zr/loader.h"
 #include "zr/module.h"
@@ -170,6 +172,19 @@ TEST_F(Loader, LoadErrorsAreReportedAndLeaveNothingLoaded) {
   EXPECT_EQ(zr_module_copy("taken", "copy", nullptr), ZR_LD_ERR_COPY);
   EXPECT_EQ(zr_module_find("copy"), nullptr);
   EXPECT_EQ(zr_module_count(), 1u);
+}
+
+TEST_F(Loader, ExitEntryWaitingForBackgroundWorkSeesItDone) {
+  ASSERT_EQ(zr_module_load(ZR_WAITER_MODULE, "waiter", nullptr), ZR_LD_OK) << zr_loader_error();
+  zr_loader_boot();
+  ASSERT_EQ(zr_module_unload("waiter"), ZR_LD_OK);
+  zr_syslog_entry e{};
+  ASSERT_EQ(zr_syslog_count(), 1u);
+  ASSERT_TRUE(zr_syslog_get(0, &e));
+  EXPECT_EQ(e.number, 7101);
+  EXPECT_EQ(e.info, 1u) << "the posted job did not run while the exit entry waited";
+  EXPECT_FALSE(zr_com_is_threaded());
+  EXPECT_FALSE(zr_clock_is_realtime());
 }
 
 TEST_F(Loader, ResetUnloadsAndLeavesAnEmptyLogger) {
