@@ -68,6 +68,28 @@ TEST_F(Runner, BoundedRunOfTheDemoCountsCyclesPerTaskClassAndWritesItsFile) {
   EXPECT_EQ(slurp(opt_.data + "/USER/demo.txt"), "cycles=150\n");
 }
 
+TEST_F(Runner, LibrariesAreLoadedAndBootedBeforeTheApplication) {
+  std::string text = std::string(kDemo) + "[[library]]\nname = \"probe\"\nfile = \"" ZR_PROBE_MODULE "\"\n";
+  opt_.cycles = 3;
+  ASSERT_EQ(run(text), zrsim::kExitOk) << err_.str();
+  std::string out = out_.str();
+  size_t lib = out.find("loaded library module probe");
+  size_t app = out.find("loaded application module demo");
+  ASSERT_NE(lib, std::string::npos) << out;
+  ASSERT_NE(app, std::string::npos) << out;
+  EXPECT_LT(lib, app);
+  EXPECT_NE(out.find("booted (init phases 0 and 1 of 2 modules)"), std::string::npos) << out;
+}
+
+TEST_F(Runner, FailingApplicationInitCyclesNothing) {
+  std::string text = "report = [\"fail_cycles\"]\n[application]\nname = \"failing\"\nfile = \"" ZR_FAILING_APP "\"\n";
+  EXPECT_EQ(run(text), zrsim::kExitInit);
+  EXPECT_NE(err_.str().find("the application's init answered 5; nothing was cycled"), std::string::npos)
+      << err_.str();
+  EXPECT_EQ(out_.str().find("running"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("unloaded all modules"), std::string::npos) << out_.str();
+}
+
 TEST_F(Runner, CommandLineBoundsOverrideTheConfiguration) {
   opt_.time_ms = 500;  // 50 cycles of 10 ms, before the cycle bound of 200
   ASSERT_EQ(run(kDemo), zrsim::kExitOk) << err_.str();
