@@ -1,0 +1,38 @@
+/* Entries of the NC manager that the NC list and the allocation service hand out by
+ * address (action entries, services without axis, text export, hardware information,
+ * diagnostics frame) and the cyclic-data set-up they call. Until their command steps and
+ * services exist in this library, each of them refuses every request: the action and
+ * service entries as an unknown action (10723), the cyclic-data set-up as unavailable. */
+#ifndef NC_ENTRIES_H
+#define NC_ENTRIES_H
+#include "orv10/nc_list.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define NC_ERR_UNKNOWN_ACTION 10723u
+
+unsigned short MC_ncaction_hw(NC_OBJ_ELE* ele, unsigned short subject, unsigned short action,
+                              unsigned short fb_id);
+unsigned short ncaction_hw(NC_OBJ_ELE* ele, unsigned short subject, unsigned short action,
+                           void* data);
+unsigned short wfr_action_hw(NC_OBJ_ELE* ele, unsigned short subject, unsigned short action,
+                             void* data);
+unsigned short CNC_ncaction_hw(NC_OBJ_ELE* ele, unsigned short subject, unsigned short action,
+                               void* data);
+unsigned short McNcaction_pParStruct(MC_NC_LIST* list, void* record, unsigned short subject,
+                                     unsigned short action, unsigned short fb_id);
+unsigned short message_text_export(MC_NC_LIST* list, void* request, unsigned short mode);
+unsigned short OrvantHwInfoVersionIndependent(void* axis, void* info);
+unsigned short TqbMotionAction_Frame(void* request);
+/* Cyclic POWERLINK entry of an axis channel (types 256, 257 and set-up 258, 259). */
+unsigned short nc_CECreate(NC_MOD* mod, unsigned channel, unsigned type, unsigned selector,
+                           unsigned length);
+/* Installs the cyclic-data task of task class k; 0 on success. */
+unsigned short install_mc_taskclass_function(MC_NC_LIST* list, unsigned task_class);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

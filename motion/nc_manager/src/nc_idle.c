@@ -1,0 +1,86 @@
+/* The idle task: waits for the NC list to become valid, then reads "Orv10MsgFifo" for
+ * ever and dispatches each message by its code. Codes whose handlers this library does
+ * not hold yet are read and dropped like unknown codes. */
+#include "nc_idle.h"
+#include "nc_anchor.h"
+#include "nc_entries.h"
+#include "nc_trace.h"
+#include "nc_util.h"
+#include "zr/anchor.h"
+#include "zr/task.h"
+
+#define ADR_TO(T, a) ((T)(uintptr_t)(a))
+
+static void test_flag(MC_NC_LIST* list, NC_OBJ_ELE* ele, uint32_t what) {
+  if (!ele || (what != NC_IDLE_TEST_SET && what != NC_IDLE_TEST_CLEAR)) return;
+  nc_cs_enter(list->cs_cmd);
+  if (what == NC_IDLE_TEST_SET) ele->busy |= 0x80u;
+  else ele->busy &= (uint8_t)~0x80u;
+  nc_cs_leave(list->cs_cmd);
+}
+
+static void cycdata_hook(MC_NC_LIST* list, NC_CYCDATA_HOOK_REQ* req, const ErrorRecord* err) {
+  if (!req) return;
+  const unsigned k = req->task_class;
+  if (k < 1 || k > 8) {
+    req->result = 1;
+    return;
+  }
+  NC_CYCDATA_TASK_REC* rec = &list->cycdata_task[k - 1];
+  if (rec->hooks) {
+    req->result = 0;  /* already set up: no second task */
+    return;
+  }
+  if (k != list->cyc_task_class) {
+    /* Another class: its cyclic-data task is installed and links its own hook pair. */
+    if (install_mc_taskclass_function(list, k) != 0) {
+      if (err) write_global_ncman_err_net_trace(list, err);
+      req->result = 1;
+      return;
+    }
+    req->result = 0;
+    return;
+  }
+  list->own_cycdata_hook.fn = req->fn;
+  list->own_cycdata_hook.arg = req->arg;
+  rec->hooks = &list->own_cycdata_hook;
+  req->result = 0;
+}
+
+void nc_idle_dispatch(MC_NC_LIST* list, const NC_IDLE_MSG* m) {
+  if (!list || !m) return;
+  switch (m->code) {
+    case NC_IDLE_CODE_TEST_FLAG:
+      test_flag(list, ADR_TO(NC_OBJ_ELE*, m->arg1), m->arg2);
+      break;
+    case NC_IDLE_CODE_CYCDATA_HOOK:
+      cycdata_hook(list, ADR_TO(NC_CYCDATA_HOOK_REQ*, m->arg1), ADR_TO(const ErrorRecord*, m->arg2));
+      break;
+    default:
+      break;  /* read and dropped */
+  }
+}
+
+unsigned nc_idle_post(MC_NC_LIST* list, uint32_t code, uint32_t a1, uint32_t a2, uint32_t a3) {
+  if (!list || !list->msg_fifo) return RTK_ERR_HANDLE;
+  const NC_IDLE_MSG m = {code, a1, a2, a3};
+  return RtkWriteFifo(list->msg_fifo, &m, sizeof m);
+}
+
+static int stopped(void) { return ((const uint8_t*)GetRpsAnchorAddress(0))[ZR_ANCHOR_OFS_STOP] != 0; }
+
+void nc_man(void* arg) {
+  (void)arg;
+  MC_NC_LIST* list = NULL;
+  while (stopped() || get_p_nc_list(&list) != 0 || !list)
+    RtkSleepTaskUsec(NC_IDLE_WAIT_TICKS * NC_TICK_US);
+  for (;;) {
+    NC_IDLE_MSG m;
+    UDINT n = 0;
+    if (RtkReadFifo(list->msg_fifo, &m, sizeof m, RTK_WAIT_FOREVER, &n) != RTK_OK || n != sizeof m) {
+      RtkSleepTaskUsec(NC_TICK_US);  /* a failing read is retried a tick later, not in a spin */
+      continue;
+    }
+    nc_idle_dispatch(list, &m);
+  }
+}

@@ -1,0 +1,62 @@
+/* Small building blocks of the NC manager shared by all its parts: the NC FIFO (a ring of
+ * fixed-size entries inside a record), sem_alloc (a one-byte busy flag taken without
+ * blocking under a critical section), the text and number helpers, and the NC manager's
+ * own critical sections taken only when they exist. */
+#ifndef NC_UTIL_H
+#define NC_UTIL_H
+#include "orv10/nc_list.h"
+#include "zr/rtk.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- NC FIFO ---- */
+void nc_fifo_init(NC_FIFO_HDR* fifo, uint16_t entry_size, uint16_t count);
+/* 1 when the flag word is nonzero (full or overflow marked); else the slot, the next write
+ * position and 0 (the full flag is set already when the next position meets the read one).
+ * The caller fills the slot and stores the next position. */
+unsigned nc_fifo_get_p_wr_data(NC_FIFO_HDR* fifo, void** slot, uint16_t* next);
+/* 1 when empty; else the entry, the next read position and 0. The caller stores the next
+ * position and clears the full flag. */
+unsigned nc_fifo_get_p_rd_data(NC_FIFO_HDR* fifo, void** entry, uint16_t* next);
+
+/* ---- busy flags ---- */
+/* 1 when the byte was 0 and is now 1; 0 when it was taken or the section failed. */
+unsigned sem_alloc(volatile uint8_t* flag, RTK_HANDLE critical_section);
+
+/* The NC manager's critical sections (handle 0: not created yet, nothing is taken). */
+void nc_cs_enter(RTK_HANDLE cs);
+void nc_cs_leave(RTK_HANDLE cs);
+
+/* ---- texts ---- */
+typedef struct NC_TEXT {
+  const char* ptr;
+  uint32_t len;
+} NC_TEXT;
+/* Appends the number as "%lu" and then the text. */
+void strcat_number_and_string(char* dest, unsigned long number, const char* text);
+void nc_strupr(char* text);
+/* Copies exactly length characters and ends them with NUL. */
+void text_string_copy(const char* source, char* dest, uint32_t length);
+void copy_nc_xml_text_to_string(NC_TEXT text, char* dest);
+/* 1 when the first length characters differ, else the word's character at length. */
+int text_string_compare(const char* text, const char* word, uint32_t length);
+/* 1 when the lengths differ, else the comparison of the characters (0 equal). */
+int nc_xml_txt_compare(NC_TEXT a, NC_TEXT b);
+/* Copies text up to the separator or end, trimming as asked, ends with NUL; answers the
+ * separator's address, or NULL when the end was reached. */
+const char* string_copy_until_separator(char* dest, const char* text, const char* end,
+                                        char separator, int skip_leading, int trim_trailing);
+
+/* ---- numbers ---- */
+unsigned long nc_text_to_ulong(const char* text);
+uint16_t nc_text_to_UINT(const char* text);
+float nc_text_to_REAL(const char* text);
+/* "%c.%c%c.%c" from the four digits of the version's "%04X" form (0x5092: "5.09.2"). */
+void nc_version_to_string(uint16_t version, char* dest);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

@@ -1,0 +1,260 @@
+// NC list construction: module records, elements and their invariants, the object data
+// structures, deployment links, the network-trace area and the block's size.
+#include <gtest/gtest.h>
+#include "nc_alloc.h"
+#include "nc_list.h"
+#include "nc_test_config.hpp"
+#include "zr/fault.h"
+#include "zr/sim.h"
+
+namespace {
+constexpr uint16_t kVersion = 0x5092;
+
+class NcList : public ::testing::Test {
+ protected:
+  void SetUp() override { zr_platform_reset(); }
+  MC_NC_LIST* build(TestConfig& c, uint32_t trace_entries = 1000) {
+    unsigned err = 0;
+    MC_NC_LIST* l = nc_list_alloc(c.finish(trace_entries), kVersion, &err);
+    EXPECT_EQ(err, 0u);
+    return l;
+  }
+  // One POWERLINK interface with nodes 1 and 2, "X1" an ncAXIS on node 1, channel 1.
+  static void scenario(TestConfig& c) {
+    c.plk_if("IF1", {1, 2});
+    c.object("X1", NC_OBJ_AXIS, NC_IFTYP_PLK, 0, 1, 0);
+  }
+};
+
+TEST_F(NcList, ScenarioGivesTwoLinkedModulesAndTheHeaderCounts) {
+  TestConfig c;
+  scenario(c);
+  MC_NC_LIST* l = build(c);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->revision, 2u);
+  EXPECT_EQ(l->version, kVersion);
+  EXPECT_EQ(l->module_count, 2u);
+  EXPECT_EQ(l->element_count, 19u);
+  EXPECT_EQ(l->tick_us, 10000u);
+  EXPECT_EQ(l->max_used_channels, 1u);
+  EXPECT_EQ(l->cyc_task_class, 1u);
+  NC_MOD* m1 = l->first_module;
+  NC_MOD* m2 = m1->next;
+  ASSERT_NE(m2, nullptr);
+  EXPECT_EQ(m2->next, nullptr);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(m1), reinterpret_cast<uint8_t*>(l) + 14796 + 12 + 2 * 48);
+  for (NC_MOD* m : {m1, m2}) {
+    EXPECT_EQ(m->kind, NC_MOD_KIND_PLK);
+    EXPECT_EQ(m->if_index, 0u);
+    EXPECT_EQ(m->ele_count, 9u);
+    EXPECT_EQ(m->list, l);
+    EXPECT_EQ(m->action_table->count, 3u);
+    EXPECT_NE(m->action_slot, nullptr);
+    EXPECT_EQ(m->prio_offset, 8u);
+  }
+  EXPECT_EQ(m1->node, 1u);
+  EXPECT_EQ(m2->node, 2u);
+  EXPECT_EQ(m1->used_channels, 1u);
+  EXPECT_EQ(m2->used_channels, 0u);
+  EXPECT_EQ(m1->nwc[0].status, &m1->status_rec[0]);
+  EXPECT_EQ(m1->nwc[1].status, nullptr);
+  EXPECT_EQ(m2->first_ele, m1->first_ele + 9);
+  // The named axis: linked both ways, structure filled.
+  NC_OBJ_ELE* x1 = &m1->first_ele[0];
+  ASSERT_NE(x1->depl, nullptr);
+  EXPECT_EQ(static_cast<NC_DEPL_REC*>(x1->depl)->p_nc_obj_ele, x1);
+  EXPECT_EQ(x1->named, 1u);
+  auto* ax = static_cast<ORV10AXIS_typ*>(x1->data);
+  EXPECT_EQ(ax->element, x1);
+  EXPECT_EQ(ax->size, 1228u);
+  EXPECT_EQ(ax->version, kVersion);
+  EXPECT_EQ(ax->if_kind, 1u);
+  EXPECT_EQ(ax->node, 1u);
+  EXPECT_EQ(ax->obj_type, 1u);
+  EXPECT_STREQ(ax->name, "X1");
+  EXPECT_EQ(ax->par_type, 0xFFFEu);
+  EXPECT_EQ(ax->axis_mark, 1u);
+  EXPECT_EQ(ax->limit_group[3][0], 20u);
+  EXPECT_EQ(ax->override_v, 10000u);
+  EXPECT_EQ(ax->word1004, 34u);
+  EXPECT_EQ(ax->err.ready, 1u);
+  EXPECT_EQ(ax->element2, x1);
+  EXPECT_EQ(x1->err_display, &ax->err);
+  auto* st = static_cast<NC_AXIS_STATE*>(x1->axis_state);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(st), reinterpret_cast<uint8_t*>(ax) + 1228);
+  EXPECT_EQ(st->ident_state, -1);
+  EXPECT_EQ(st->b35, 1u);
+  EXPECT_EQ(x1->par_copy, reinterpret_cast<uint8_t*>(st) + 44);
+  auto* vx = static_cast<ORV10AXIS_typ*>(m1->first_ele[3].data);
+  EXPECT_EQ(vx->vaxis_mark, 1u);
+  EXPECT_EQ(vx->limit_group[0][0], 10u);
+  EXPECT_EQ(vx->word1004, 0u);
+  // The trace object and the network globals.
+  auto* ng = static_cast<ncNET_GLOBAL*>(l->net_global);
+  ASSERT_NE(ng, nullptr);
+  EXPECT_EQ(ng->size, 232u);
+  EXPECT_EQ(ng->element->obj_type, NC_OBJ_NET_GLOBAL);
+  EXPECT_EQ(ng->element->module, &l->global_module);
+  EXPECT_EQ(l->global_module.node, 1u);
+  auto* tr = static_cast<NC_MULTI_TRACE*>(l->multi_trace_data);
+  EXPECT_EQ(tr->size, 1100u);
+  EXPECT_EQ(tr->element, l->multi_trace_ele);
+  EXPECT_EQ(l->cycle_state, 10u);
+  EXPECT_LE(reinterpret_cast<uint8_t*>(ng) + 232, reinterpret_cast<uint8_t*>(l) + l->block_size);
+}
+
+TEST_F(NcList, EveryElementKeepsItsInvariants) {
+  TestConfig c;
+  c.plk_if("IF1", {3, 7, 9});
+  c.object("A", NC_OBJ_AXIS, NC_IFTYP_PLK, 0, 7, 2);
+  MC_NC_LIST* l = build(c);
+  ASSERT_NE(l, nullptr);
+  unsigned chained = 0;
+  for (NC_OBJ_ELE* e = l->first_element; e; e = e->next) ++chained;
+  EXPECT_EQ(chained, 3u * 9u + 2u);
+  for (NC_MOD* m = l->first_module; m; m = m->next) {
+    for (unsigned k = 0; k < 9; ++k) {
+      NC_OBJ_ELE* e = &m->first_ele[k];
+      SCOPED_TRACE(testing::Message() << "node " << int(m->node) << " element " << k);
+      EXPECT_EQ(e->self, e);
+      EXPECT_EQ(e->mark, 0x80u);
+      EXPECT_EQ(*static_cast<NC_OBJ_ELE**>(e->data), e);
+      EXPECT_EQ(e->module, m);
+      EXPECT_EQ(e->module->first_ele, &m->first_ele[0]);
+      EXPECT_EQ(e->obj_type, k < 3 ? 1u : k < 6 ? 4u : 3u);
+      EXPECT_EQ(e->index, k % 3);
+      EXPECT_EQ(e->own_index, k);
+      EXPECT_EQ(e->err_fifo.hdr.end, 12u + 20u * 16u);
+      EXPECT_EQ(e->data_size, k < 6 ? 1228u : 424u);
+    }
+    EXPECT_EQ(m->first_ele[1].next_on_channel, 4u);
+    EXPECT_EQ(m->first_ele[4].next_on_channel, 1u);
+  }
+  // A named axis on channel 2 raises the used channels to 3 although 0 and 1 are unnamed.
+  NC_MOD* m7 = l->first_module->next;
+  EXPECT_EQ(m7->node, 7u);
+  EXPECT_EQ(m7->used_channels, 3u);
+  EXPECT_EQ(l->max_used_channels, 3u);
+  // Module objects.
+  auto* mo = static_cast<NC_MODOBJ_DATA*>(m7->first_ele[6].data);
+  EXPECT_EQ(mo->size, 336u);
+  EXPECT_EQ(mo->err.ready, 1u);
+  EXPECT_EQ(mo->drvtrc_ctrl, &l->drvtrc);
+  EXPECT_EQ(mo->element2, &m7->first_ele[6]);
+}
+
+TEST_F(NcList, HxrNodeAndProcessVariableAxis) {
+  TestConfig c;
+  c.plk_if("IF1", {1});
+  c.hxr_if("Axes", 0, {5});
+  alignas(4) static uint8_t pv[1228];
+  std::memset(pv, 0xAB, sizeof pv);
+  c.object("Pv", NC_OBJ_AXIS, NC_IFTYP_PLK, 0, 1, 0).p_pv = pv;
+  c.object("H", NC_OBJ_AXIS, NC_IFTYP_HXR, 0, 5, 0);
+  MC_NC_LIST* l = build(c);
+  ASSERT_NE(l, nullptr);
+  NC_MOD* h = l->first_module->next;
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->kind, NC_MOD_KIND_HXR);
+  EXPECT_EQ(h->node_kind, 1u);
+  EXPECT_EQ(h->hxr_task_class, 1u);
+  EXPECT_EQ(h->trace_id[1], 2000000u + 6000u);
+  EXPECT_TRUE(h->first_ele[0].named);
+  NC_OBJ_ELE* e = &l->first_module->first_ele[0];
+  EXPECT_EQ(e->data, pv);
+  EXPECT_EQ(*reinterpret_cast<NC_OBJ_ELE**>(pv), e);
+  uint16_t size;
+  std::memcpy(&size, pv + 4, 2);
+  EXPECT_EQ(size, 1228u);
+  EXPECT_EQ(pv[100], 0u);  // cleared before it was filled
+}
+
+TEST_F(NcList, TraceAreaShortAndLongForms) {
+  struct Case { uint32_t entries; bool long_form; };
+  for (Case k : {Case{1000, false}, Case{70000, true}}) {
+    zr_platform_reset();
+    TestConfig c;
+    c.plk_if("IF1", {1, 2});
+    MC_NC_LIST* l = build(c, k.entries);
+    ASSERT_NE(l, nullptr);
+    NET_TRACE_AREA_HDR* a = l->trace_area;
+    const uint32_t rows = 1 + 2 * 1 + 12 * 2;
+    EXPECT_FLOAT_EQ(a->time_unit, 1.0e-6f);
+    EXPECT_EQ(a->mark21, 0x80u);
+    EXPECT_EQ(a->version, kVersion);
+    EXPECT_EQ(l->trace_entries, k.entries);
+    if (k.long_form) {
+      ASSERT_NE(l->trace_long, nullptr);
+      EXPECT_EQ(l->trace_short, nullptr);
+      EXPECT_EQ(a->long_ring, l->trace_long);
+      EXPECT_EQ(a->rows_long, rows);
+      EXPECT_EQ(l->trace_long->capacity, 70000u);
+      EXPECT_EQ(l->first_module->trace_long, l->trace_long);
+    } else {
+      ASSERT_NE(l->trace_short, nullptr);
+      EXPECT_EQ(a->short_ring, l->trace_short);
+      EXPECT_EQ(a->rows_short, rows);
+      EXPECT_EQ(l->trace_short->capacity, 1000u);
+      EXPECT_EQ(l->trace_short->on, 1u);
+      EXPECT_EQ(l->trace_short->flags & 7u, 7u);
+    }
+    auto* row = reinterpret_cast<NET_TRACE_DESC_ROW*>(a + 1);
+    EXPECT_EQ(row[0].id, 6000u);
+    EXPECT_EQ(row[0].node_type, 0xFEu);
+    EXPECT_EQ(row[1].id, 1000000u + 180u);
+    EXPECT_EQ(row[1].node, 0xFFu);
+    EXPECT_EQ(row[2].id, 1006000u);
+    EXPECT_EQ(row[3].id, 1000000u + 1286u);   // node 1: +724 first
+    EXPECT_EQ(row[3].kind, 2u);
+    EXPECT_EQ(row[11].id, 1000000u + 253u + 1u);  // +720 ninth, kind 6
+    EXPECT_EQ(row[11].kind, 6u);
+    EXPECT_EQ(row[3 + 12].id, 1000000u + 1286u + 4u);  // node 2
+    // The ring fits in the block and ends the trace area.
+    const auto* end = reinterpret_cast<uint8_t*>(a) + l->trace_area_len;
+    EXPECT_LE(end, reinterpret_cast<uint8_t*>(l) + l->block_size);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(l->first_module->trace_ring) + 20u * k.entries, end);
+  }
+}
+
+TEST_F(NcList, NoModulesLeavesTheListWithoutObjects) {
+  TestConfig c;
+  MC_NC_LIST* l = build(c);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->revision, 2u);
+  EXPECT_EQ(l->element_count, 0u);
+  EXPECT_EQ(l->first_module, nullptr);
+  uint32_t adr = 1;
+  EXPECT_EQ(ncalloc_hw(0x8000, 0xFFFF, 0xFFFF, 0xFFFF, &adr, l), 10703u);
+}
+
+TEST_F(NcList, RefusedMemoryGives10522) {
+  TestConfig c;
+  scenario(c);
+  zr_fault_arm("sm.malloc", 1);
+  unsigned err = 0;
+  EXPECT_EQ(nc_list_alloc(c.finish(), kVersion, &err), nullptr);
+  EXPECT_EQ(err, 10522u);
+}
+
+TEST_F(NcList, NetworkInitAttributesOfTheManagerAndOfAnAxis) {
+  TestConfig c;
+  c.plk_if("IF1", {1});
+  c.object("mgr", NC_OBJTYP_MANAGER, NC_IFTYP_NONE, 0, 0, 0).network_init = c.text("BasisInitOff,AutomaticInitOn");
+  MC_NC_LIST* l = build(c);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->netinit[0], 1u);
+  EXPECT_EQ(l->netinit[1], 0u);
+  EXPECT_EQ(l->netinit_attr, 0x40u);
+  EXPECT_EQ(l->startup_err, 0u);
+  EXPECT_EQ(l->first_module->netinit_bits, 0x40u | 2u);  // basis off, automatic on
+  EXPECT_EQ(static_cast<ORV10AXIS_typ*>(l->first_module->first_ele[2].data)->netinit_bits, 0x42u);
+
+  zr_platform_reset();
+  TestConfig bad;
+  bad.plk_if("IF1", {1});
+  bad.object("mgr", NC_OBJTYP_MANAGER, NC_IFTYP_NONE, 0, 0, 0).network_init = bad.text("BasisInitoff");
+  l = build(bad);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->startup_err, 32164u);
+}
+}  // namespace
