@@ -1,12 +1,18 @@
 // Status word: field extraction and the facility and severity names.
 #include <gtest/gtest.h>
 #include "kest/Status.hpp"
+#include "zr/sim.h"
 
 using kest::Status;
 
+class StatusWord : public ::testing::Test {
+ protected:
+  void SetUp() override { zr_platform_reset(); }
+};
+
 struct FacilityCase { uint32_t word; const char* facility; const char* severity; };
 
-TEST(Status, FacilityAndSeverityNames) {
+TEST_F(StatusWord, FacilityAndSeverityNames) {
   const FacilityCase cases[] = {
       {0xC0910001u, "KEST_CORE", "Error"},
       {0x40920000u, "KEST_INFRASTRUCTURE", "Information"},
@@ -24,7 +30,7 @@ TEST(Status, FacilityAndSeverityNames) {
   }
 }
 
-TEST(Status, WarningIsNegativeButNotAnError) {
+TEST_F(StatusWord, WarningIsNegativeButNotAnError) {
   Status w(kest::Code::WRN_CONFIG_LOAD);
   EXPECT_TRUE(w.failed());
   EXPECT_FALSE(w.isError());
@@ -32,7 +38,7 @@ TEST(Status, WarningIsNegativeButNotAnError) {
   EXPECT_TRUE(Status(kest::Code::ERR_ACTIVATION).isError());
 }
 
-TEST(Status, PendingJobValueIsPositive) {
+TEST_F(StatusWord, PendingJobValueIsPositive) {
   Status p(kest::Code::JOB_PENDING);
   EXPECT_GT(p.word(), 0);
   EXPECT_FALSE(p.failed());
