@@ -1,0 +1,44 @@
+// Reading the configuration module with a deployment table of N NC objects (axes on
+// N/3 drives, three channels each). The name and object checks compare every object
+// with all earlier ones, so the time grows with N squared; watch the 256-object case.
+#include <benchmark/benchmark.h>
+#include <string>
+#include "nc_config.h"
+#include "zr/modbuild.hpp"
+#include "zr/sim.h"
+
+namespace mb = zr::modbuild;
+
+static void BM_ReadDeploymentTable(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  zr_platform_reset();
+  mb::CfgModule c;
+  c.trace_per_node = 10;
+  c.plk.push_back({"IF1", {}});
+  mb::config_module(c, 0x50, 0x92).install();
+  std::string xml = "<NcDeployment>";
+  for (int i = 0; i < n; ++i) {
+    xml += "<NcObject Name=\"Axis" + std::to_string(i) + "\" Type=\"" + (i % 2 ? "ncV_AXIS" : "ncAXIS") +
+           "\" InterfaceName=\"IF1\" InterfaceType=\"Powerlink\" NodeNumber=\"" + std::to_string(1 + i / 3) +
+           "\" Channel=\"" + std::to_string(1 + i % 3) + "\" InitParameterModule=\"INIT" + std::to_string(i) + "\"/>\n";
+  }
+  xml += "</NcDeployment>";
+  mb::xml_module("ORV10MAP", 28, 128, xml).install();
+  NC_ZR_FUNCT f{};
+  nc_zr_funct_find_module_functions(&f);
+  NC_MOD_PROPS man{};
+  man.version = 0x5092;
+  for (auto _ : state) {
+    NC_CFG_INFO info{};
+    info.zr_funct = &f;
+    uint8_t* copy;
+    uint32_t len;
+    NC_CFG_ERR_REC err{};
+    uint32_t r = read_nc_cfg(&man, &copy, &err, &info, &len);
+    if (r != 0 || info.depl_count != n) state.SkipWithError("configuration not read");
+    benchmark::DoNotOptimize(info.depl);
+    nc_cfg_free(&info);
+  }
+  state.counters["objects"] = n;
+}
+BENCHMARK(BM_ReadDeploymentTable)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
