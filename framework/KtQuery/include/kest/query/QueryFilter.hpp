@@ -58,6 +58,7 @@ class QueryFilter : public IQueryFilter {
 
   const llvm::SmallVectorImpl<uint8_t>& program() const { return program_; }
   size_t conditionCount() const { return conditions_.size(); }
+  const QueryFilterCondition& condition(size_t index) const { return conditions_[index]; }
 
  private:
   bool parseLogic_(llvm::StringRef text);
