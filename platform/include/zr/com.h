@@ -11,7 +11,11 @@
  * main registry "kest.Com" and the platform services ("kest.Com.Factory",
  * "kest.Com.Diag", "kest.Com.Event", "kest.Com.Config", "kest.Kitfold",
  * "kest.Faceplate"). The service objects themselves live as long as the process, so
- * uncounted pointers that libraries cache stay valid across resets.
+ * uncounted pointers that libraries cache stay valid across resets. Watches and
+ * tracked weak references also stay (a library keeps its weak references for its whole
+ * life): they are told that the platform services went and are assigned them again.
+ * Everything else (registries, services of components, listeners, event subscribers,
+ * configurations, records) is forgotten without being called.
  *
  * Fault points (zr/fault.h), checked before the operation acts:
  *   com.enqueue, com.post, com.dump   job or dump refused (negative status)

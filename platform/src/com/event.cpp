@@ -27,17 +27,25 @@ class EventService final : public PlatformService<kest::IEventService> {
   int32_t subscribe(kest::IEventSubscriber* subscriber) override {
     if (subscriber == nullptr) return ZR_COM_ERR_NULL;
     if (zr_fault_hit("event.subscribe")) return ZR_COM_ERR_REFUSED;
-    std::lock_guard<std::recursive_mutex> g(deliver_);
+    std::lock_guard<std::mutex> g(subsLock_);
     if (std::find(subs_.begin(), subs_.end(), subscriber) == subs_.end()) subs_.push_back(subscriber);
     return 0;
   }
+  // After it returns no delivery reaches the subscriber: a delivery to it running in
+  // another context is waited for; one running in this context (the subscriber leaving
+  // from its own executeEvent) is not.
   int32_t unsubscribe(kest::IEventSubscriber* subscriber) override {
     if (subscriber == nullptr) return ZR_COM_ERR_NULL;
-    // Waits for a delivery in another context; a subscriber may leave from inside one.
-    std::lock_guard<std::recursive_mutex> g(deliver_);
+    std::unique_lock<std::mutex> g(subsLock_);
     auto it = std::find(subs_.begin(), subs_.end(), subscriber);
     if (it == subs_.end()) return ZR_COM_ERR_NOT_FOUND;
     subs_.erase(it);
+    const auto me = std::this_thread::get_id();
+    delivered_.wait(g, [&] {
+      for (auto& d : inDelivery_)
+        if (d.first == subscriber && d.second != me) return false;
+      return true;
+    });
     return 0;
   }
   int32_t send(kest::Event* event, const Tavik::Pointer<kest::IRegistry>& source) override {
@@ -98,7 +106,7 @@ class EventService final : public PlatformService<kest::IEventService> {
     }
   }
   void resetState() {
-    std::lock_guard<std::recursive_mutex> g(deliver_);
+    std::lock_guard<std::mutex> g(subsLock_);
     subs_.clear();
   }
 
@@ -140,19 +148,37 @@ class EventService final : public PlatformService<kest::IEventService> {
     e->postTime = clock_ms();
     e->registry = source;
   }
+  // Deliveries run one at a time (a subscriber is never entered by two contexts at
+  // once); the subscriber list is only locked around each call, never during it.
   void deliver(kest::Event* e) {
     {
-      std::lock_guard<std::recursive_mutex> g(deliver_);
-      std::vector<kest::IEventSubscriber*> subs = subs_;
-      for (auto* s : subs)
-        if (std::find(subs_.begin(), subs_.end(), s) != subs_.end()) s->executeEvent(*e);
+      std::lock_guard<std::recursive_mutex> one(deliver_);
+      std::vector<kest::IEventSubscriber*> subs;
+      {
+        std::lock_guard<std::mutex> g(subsLock_);
+        subs = subs_;
+      }
+      for (auto* s : subs) {
+        {
+          std::lock_guard<std::mutex> g(subsLock_);
+          if (std::find(subs_.begin(), subs_.end(), s) == subs_.end()) continue;
+          inDelivery_.emplace_back(s, std::this_thread::get_id());
+        }
+        s->executeEvent(*e);
+        std::lock_guard<std::mutex> g(subsLock_);
+        inDelivery_.pop_back();
+        delivered_.notify_all();
+      }
     }
     e->finish();
     e->dispose();
   }
 
   std::recursive_mutex deliver_;
+  std::mutex subsLock_;
+  std::condition_variable delivered_;
   std::vector<kest::IEventSubscriber*> subs_;
+  std::vector<std::pair<kest::IEventSubscriber*, std::thread::id>> inDelivery_;
   std::mutex queueLock_;
   std::condition_variable wake_;
   std::condition_variable idle_;

@@ -92,6 +92,7 @@ class Registry final : public kest::IRegistry {
     kest::IService* owner;
   };
   void die();
+  void shed();  // lets go of the children (deletion and quarantine)
   int32_t doRegister(const Tavik::Pointer<kest::IService>& item, kest::IService* owner);
   int32_t doUnregister(const Tavik::Pointer<kest::IService>& item);
   void walkInto(const KV::IfIdentifierType& id, kest::IServiceCallback* callback, bool recursive);

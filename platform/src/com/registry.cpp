@@ -5,6 +5,7 @@
 // last count on it is released.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 #include "com/model.hpp"
 #include "kest/IDataWriter.hpp"
@@ -20,6 +21,19 @@ std::unordered_map<const KV::IAbstractService*, Registry*>& registrySet() {
   return *s;
 }
 const KV::IAbstractService* key(const Registry* r) { return static_cast<const KV::IAbstractService*>(r); }
+
+// Deleted registries wait here before their memory is freed, so that a new registry
+// does not soon take the address of one that a stale link word still names (the check
+// word alone cannot tell the two apart). Bounded: the oldest is freed first.
+constexpr size_t kQuarantine = 256;
+void quarantine(Registry* r) {
+  static auto* q = new std::deque<Registry*>;
+  q->push_back(r);
+  if (q->size() > kQuarantine) {
+    delete q->front();
+    q->pop_front();
+  }
+}
 bool named(const char* n) { return n != nullptr && n[0] != '\0'; }
 }  // namespace
 
@@ -45,10 +59,13 @@ Registry::Registry(const std::string& name, uint32_t flag, bool root) : name_(na
   }
 }
 
-Registry::~Registry() {
-  for (auto& c : children_)
+Registry::~Registry() { shed(); }
+
+void Registry::shed() {
+  std::vector<Tavik::Pointer<Registry>> kids;
+  kids.swap(children_);
+  for (auto& c : kids)
     if (c->parent_ == this) c->parent_ = nullptr;
-  children_.clear();
 }
 
 int32_t Registry::acquire() { return count_.fetch_add(1) + 1; }
@@ -61,7 +78,8 @@ int32_t Registry::release() {
       registrySet().erase(key(this));
       auto& v = all();
       v.erase(std::remove(v.begin(), v.end(), this), v.end());
-      delete this;
+      shed();
+      quarantine(this);
     }
   }
   return n;

@@ -336,6 +336,23 @@ TEST_F(ComRegistry, WithdrawnPlatformServiceIsAbsentUntilRepublishedOrReset) {
   com()->untrack(&ref);
 }
 
+TEST_F(ComRegistry, AddressOfAGoneRegistryIsNotSoonReusedSoItsStaleLinkStaysRefused) {
+  uint32_t stale;
+  {
+    auto r = make("Shortlived", GetServiceRegistry());
+    stale = wordOf(r.get());
+    ASSERT_EQ(r->remove(), 0);
+    ASSERT_EQ(GetServiceRegistry()->unregisterService(r), 0);
+  }  // last count released: the registry is deleted
+  for (int i = 0; i < 200; ++i) {
+    auto n = make(("Next" + std::to_string(i)).c_str());
+    ASSERT_NE(wordOf(n.get()), stale) << i;
+    factory->takeBack(n);
+    n->remove();
+  }
+  EXPECT_FALSE(zr_com_is_live_object(stale));
+}
+
 TEST_F(ComRegistry, ResetForgetsRegistriesAndCountsEmptyLinkNotices) {
   auto r = make("Gone", GetServiceRegistry());
   const uint32_t w = wordOf(r.get());
