@@ -7,6 +7,7 @@
 namespace kest {
 
 char* copyCString(char* dst, const char* src, unsigned int size) {
+  if (dst == nullptr || size == 0) return dst;  // no room even for the NUL: nothing written
   unsigned int i = 0;
   if (src != nullptr)
     for (; i + 1 < size && src[i] != '\0'; ++i) dst[i] = src[i];

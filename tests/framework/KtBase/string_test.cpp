@@ -47,6 +47,9 @@ TEST_F(Strings, CopyCStringBoundsAndTerminates) {
   char one[1] = {'x'};
   EXPECT_EQ(kest::copyCString(one, "abc", 1), one);
   EXPECT_EQ(one[0], '\0');
+  char none[1] = {'x'};
+  EXPECT_EQ(kest::copyCString(none, "abc", 0), none);
+  EXPECT_EQ(none[0], 'x');  // no room: untouched
   char fixed[35];
   kest::copyCString(fixed, std::string(50, 'q').c_str());
   EXPECT_EQ(std::string(fixed), std::string(34, 'q'));

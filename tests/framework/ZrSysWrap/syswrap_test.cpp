@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 #include "kv/Exception.hpp"
 #include "kv/Mutex.hpp"
 #include "kv/Realtime.hpp"
@@ -31,6 +33,21 @@ TEST_F(SysWrap, RefusedCriticalSectionThrowsWithKernelCode) {
   Mutex ok(nullptr);  // the fault was used up
   ok.lock();
   ok.unlock();
+}
+
+TEST_F(SysWrap, MutexSerialisesThreads) {
+  Mutex m("counter");
+  long counter = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20000; ++i) {
+        MutexLock guard(m);
+        counter = counter + 1;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(counter, 80000);
 }
 
 TEST_F(SysWrap, RefusedSemaphoreThrows) {

@@ -13,7 +13,7 @@
 namespace kest {
 
 // Copies at most size - 1 characters and always writes the NUL; returns a pointer to
-// that NUL. `size` must be at least 1.
+// that NUL. A size of 0 (no room for the NUL) writes nothing and returns dst.
 char* copyCString(char* dst, const char* src, unsigned int size);
 
 // Fixed-array form: strncpy over the whole array, then the last character set to NUL.
