@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "nc_msg_text.h"
+#include "zr/heap.h"
 #include "zr/modbuild.hpp"
 #include "zr/module.h"
 #include "zr/sim.h"
@@ -31,6 +32,14 @@ class MsgText : public ::testing::Test {
     ASSERT_EQ(nc_zr_funct_find_module_functions(&f), 0u);
     ctx = NC_MSG_CTX{};
     ctx.man_version = 0x5092;
+  }
+  // Text elements live as long as the NC manager; the tests give theirs back.
+  void TearDown() override {
+    for (NC_ETX_ELE* e = ctx.etx_head; e;) {
+      NC_ETX_ELE* next = e->next;
+      if (std::strcmp(e->name, "$$TqbEtxEn") != 0) tlsf_free(e);
+      e = next;
+    }
   }
   // A text module "etxtest" and matching descriptor tables of the test's own.
   void own_tables(const std::vector<mb::TextEntry>& errs, const std::vector<uint8_t>& types,
@@ -251,6 +260,7 @@ TEST_F(MsgText, TextModuleChecks) {
   std::vector<mb::TextEntry> nolast = kErrs;
   own_tables(kErrs, kTypes, kPars);
   zr_mo_remove("etxtest");
+  TearDown();
   ctx.etx_head = nullptr;
   struct Case { const char* name; mb::Module m; uint16_t nr; uint16_t info; };
   std::vector<Case> cases;

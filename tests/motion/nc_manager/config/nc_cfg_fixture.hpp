@@ -23,6 +23,7 @@ class NcCfgFixture : public ::testing::Test {
   }
   void TearDown() override { nc_cfg_free(&info); }
   void lookup() {
+    nc_cfg_free(&info);
     std::memset(&f, 0, sizeof f);
     ASSERT_EQ(nc_zr_funct_find_module_functions(&f), 0u);
     std::memset(&info, 0, sizeof info);
