@@ -49,6 +49,10 @@ std::recursive_mutex& table_lock();
 
 // 0 and the resolution, or a ZR_PV_ERR_* status.
 UINT resolve(const char* name, Resolved& out);
+// True and the name of a declared variable that starts at `address` (the first in
+// name order when several do).
+bool find_by_address(uintptr_t address, std::string& name);
+
 // Type code, length and dimension as PV_ninfo reports them.
 void describe(const zr_pv_type* type, UDINT& iec, UDINT& length, UDINT& dimension);
 

@@ -165,6 +165,16 @@ UINT resolve(const char* name, Resolved& out) {
   return out.type ? 0 : ZR_PV_ERR_NOT_FOUND;
 }
 
+bool find_by_address(uintptr_t address, std::string& name) {
+  std::lock_guard<std::recursive_mutex> g(table_lock());
+  for (auto& [n, v] : table().variables)
+    if (v.address == address) {
+      name = n;
+      return true;
+    }
+  return false;
+}
+
 void describe(const zr_pv_type* t, UDINT& iec, UDINT& length, UDINT& dimension) {
   length = t->size;
   switch (t->kind) {
