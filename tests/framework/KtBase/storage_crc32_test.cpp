@@ -51,11 +51,18 @@ TEST_F(StorageCrc, CheckValueFreshAndNullInput) {
 TEST_F(StorageCrc, EveryLengthAndAlignmentMatchesByteWiseDefinition) {
   const auto data = pattern(300);
   for (size_t offset = 0; offset < 8; ++offset)
-    for (size_t len = 0; len + offset <= data.size(); len += (len < 40 ? 1 : 37)) {
+    for (size_t len = 0; len + offset <= data.size(); ++len) {
       Crc32 crc;
       crc.calcData(data.data() + offset, len);
       ASSERT_EQ(crc.checksum(), referenceCrc(data.data() + offset, len)) << offset << "/" << len;
     }
+}
+
+TEST_F(StorageCrc, LargeBlockMatchesByteWiseDefinition) {
+  const auto data = pattern((1u << 20) + 13);  // the 64-byte steps, then the tables
+  Crc32 crc;
+  crc.calcData(data.data(), data.size());
+  EXPECT_EQ(crc.checksum(), referenceCrc(data.data(), data.size()));
 }
 
 TEST_F(StorageCrc, ChunkedFeedEqualsWholeFeed) {

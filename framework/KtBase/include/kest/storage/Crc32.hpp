@@ -1,7 +1,8 @@
 // CRC-32 (reflected polynomial 0xEDB88320, initial value 0xFFFFFFFF, final inversion:
 // the CRC of IEEE 802.3 and zlib). The alarm history protects its sector headers and
 // its master record with it; the CRC stream filters feed it. The accumulator is fed in
-// steps of sixteen and eight bytes (slicing tables) with the byte-wise table for the
+// steps of 64 bytes by carry-less multiplication where the processor has it, else in
+// steps of sixteen and eight bytes (slicing tables), with the byte-wise table for the
 // remainder; the result is exactly that of the byte-wise algorithm. Check value of "123456789": 0xCBF43926.
 #pragma once
 #include <cstdint>
