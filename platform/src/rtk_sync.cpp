@@ -58,17 +58,23 @@ extern "C" {
 RTK_STATUS RtkCreateCriticalSection(const char* name, RTK_HANDLE* h) { return create<Section>(name, h); }
 RTK_STATUS RtkDeleteCriticalSection(RTK_HANDLE h) { return destroy(h, Kind::CriticalSection); }
 RTK_STATUS RtkEnterCriticalSection(RTK_HANDLE h) {
-  std::unique_lock<std::mutex> l(lock());
-  auto s = get<Section>(h, Kind::CriticalSection);
-  if (!s) return RTK_ERR_HANDLE;
-  const auto me = std::this_thread::get_id();
-  Section* sp = s.get();
-  wait(l, s->waiters, [sp, me] { return sp->deleted || sp->depth == 0 || sp->owner == me; },
-       RTK_WAIT_FOREVER);
-  if (s->deleted) return RTK_ERR_HANDLE;
-  s->owner = me;
-  ++s->depth;
-  return RTK_OK;
+  RTK_STATUS st = RTK_OK;
+  {
+    std::unique_lock<std::mutex> l(lock());
+    auto s = get<Section>(h, Kind::CriticalSection);
+    if (!s) return RTK_ERR_HANDLE;
+    const auto me = std::this_thread::get_id();
+    Section* sp = s.get();
+    if (!wait(l, s->waiters, [sp, me] { return sp->deleted || sp->depth == 0 || sp->owner == me; },
+              RTK_WAIT_FOREVER) || s->deleted) {
+      st = RTK_ERR_HANDLE;
+    } else {
+      s->owner = me;
+      ++s->depth;
+    }
+  }
+  leave_if_killed();
+  return st;
 }
 RTK_STATUS RtkLeaveCriticalSection(RTK_HANDLE h) {
   std::unique_lock<std::mutex> l(lock());
@@ -85,15 +91,18 @@ RTK_STATUS RtkCreateSemaphoreEx(const char* name, UDINT init, UDINT max, RTK_HAN
 }
 RTK_STATUS RtkDeleteSemaphore(RTK_HANDLE h) { return destroy(h, Kind::Semaphore); }
 RTK_STATUS RtkAcquireSemaphore(RTK_HANDLE h, UDINT timeout_us) {
-  std::unique_lock<std::mutex> l(lock());
-  auto s = get<Semaphore>(h, Kind::Semaphore);
-  if (!s) return RTK_ERR_HANDLE;
-  Semaphore* sp = s.get();
-  if (!wait(l, s->waiters, [sp] { return sp->deleted || sp->count > 0; }, timeout_us))
-    return RTK_ERR_TIMEOUT;
-  if (s->deleted) return RTK_ERR_HANDLE;
-  --s->count;
-  return RTK_OK;
+  RTK_STATUS st = RTK_OK;
+  {
+    std::unique_lock<std::mutex> l(lock());
+    auto s = get<Semaphore>(h, Kind::Semaphore);
+    if (!s) return RTK_ERR_HANDLE;
+    Semaphore* sp = s.get();
+    if (!wait(l, s->waiters, [sp] { return sp->deleted || sp->count > 0; }, timeout_us)) st = RTK_ERR_TIMEOUT;
+    else if (s->deleted) st = RTK_ERR_HANDLE;
+    else --s->count;
+  }
+  leave_if_killed();
+  return st;
 }
 RTK_STATUS RtkReleaseSemaphore(RTK_HANDLE h) {
   std::unique_lock<std::mutex> l(lock());

@@ -69,19 +69,26 @@ RTK_STATUS RtkWriteFifo(RTK_HANDLE h, const void* data, UDINT length) {
 RTK_STATUS RtkReadFifo(RTK_HANDLE h, void* buffer, UDINT size, UDINT timeout_us, UDINT* length) {
   if (length) *length = 0;
   if (!buffer) return RTK_ERR_PARAM;
-  std::unique_lock<std::mutex> l(lock());
-  auto f = get<Fifo>(h, Kind::Fifo);
-  if (!f) return RTK_ERR_HANDLE;
-  Fifo* fp = f.get();
-  if (!wait(l, f->readers, [fp] { return fp->deleted || !fp->messages.empty(); }, timeout_us))
-    return RTK_ERR_TIMEOUT;
-  if (f->deleted) return RTK_ERR_HANDLE;
-  auto& m = f->messages.front();
-  const UDINT n = static_cast<UDINT>(m.size()) < size ? static_cast<UDINT>(m.size()) : size;
-  std::memcpy(buffer, m.data(), n);
-  f->used -= static_cast<UDINT>(m.size());
-  f->messages.pop_front();
-  if (length) *length = n;
-  return RTK_OK;
+  RTK_STATUS st = RTK_OK;
+  {
+    std::unique_lock<std::mutex> l(lock());
+    auto f = get<Fifo>(h, Kind::Fifo);
+    if (!f) return RTK_ERR_HANDLE;
+    Fifo* fp = f.get();
+    if (!wait(l, f->readers, [fp] { return fp->deleted || !fp->messages.empty(); }, timeout_us)) {
+      st = RTK_ERR_TIMEOUT;
+    } else if (f->deleted) {
+      st = RTK_ERR_HANDLE;
+    } else {
+      auto& m = f->messages.front();
+      const UDINT n = static_cast<UDINT>(m.size()) < size ? static_cast<UDINT>(m.size()) : size;
+      std::memcpy(buffer, m.data(), n);
+      f->used -= static_cast<UDINT>(m.size());
+      f->messages.pop_front();
+      if (length) *length = n;
+    }
+  }
+  leave_if_killed();
+  return st;
 }
 }

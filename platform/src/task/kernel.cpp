@@ -44,11 +44,6 @@ void block(std::unique_lock<std::mutex>& l, Task* t) {
   g_running = nullptr;
   g_driver_cv.notify_all();
   t->cv.wait(l, [t] { return g_running == t; });
-  if (t->killed) {
-    // The task was deleted while it waited: it leaves through its thread's exit point.
-    l.unlock();
-    std::longjmp(t->exit_point, 1);
-  }
 }
 }  // namespace
 
@@ -121,6 +116,7 @@ bool wait_for_impl(std::unique_lock<std::mutex>& l, WaitList& wl, bool (*pred)(v
     wl.push_back(t);
     t->waiting_on = &wl;
     block(l, t);
+    if (t->killed) return false;  // the caller leaves through leave_if_killed()
     if (pred(ctx)) return true;
     if (t->timed_out) return false;
   }
@@ -138,10 +134,16 @@ void yield(std::unique_lock<std::mutex>& l, Task* t) {
   block(l, t);
 }
 
-[[noreturn]] void exit_self(std::unique_lock<std::mutex>& l, Task* t) {
-  t->killed = true;
-  l.unlock();
-  std::longjmp(t->exit_point, 1);
+void leave_if_killed() {
+  Task* t = t_self;
+  if (!t) return;
+  bool killed;
+  {
+    std::unique_lock<std::mutex> l(g_lock);
+    killed = t->killed;
+  }
+  // No C++ object of the calling kernel function is alive here: the jump skips nothing.
+  if (killed) std::longjmp(t->exit_point, 1);
 }
 
 void finish(Task* t) {

@@ -75,7 +75,8 @@ void wake(WaitList& wl);
 void make_ready(Task* t);
 
 // Waits, under lock l, until pred() holds or the time-out passes (0 = no wait). For a
-// simulated task the time-out is simulated time; a task deleted meanwhile never returns.
+// simulated task the time-out is simulated time; a task deleted meanwhile gets false and
+// its call must end through leave_if_killed().
 bool wait_for_impl(std::unique_lock<std::mutex>& l, WaitList& wl, bool (*pred)(void*), void* ctx,
                    UDINT timeout_us);
 template <class P>
@@ -88,8 +89,10 @@ void sleep_until(std::unique_lock<std::mutex>& l, Task* t, uint64_t at);
 
 // Lets the other ready tasks run first (the running task stays ready).
 void yield(std::unique_lock<std::mutex>& l, Task* t);
-// Ends the running task at once (never returns).
-[[noreturn]] void exit_self(std::unique_lock<std::mutex>& l, Task* t);
+// A deleted task leaves here for its thread's exit point. Blocking kernel calls return
+// to their outermost scope after a wait (every lock and handle released) and call this
+// without the lock, so the jump skips no destructor.
+void leave_if_killed();
 // Under the lock, when a task's thread is done: marks it dead and hands control back.
 void finish(Task* t);
 // The run loop of the driver (see zr_task_run_until).

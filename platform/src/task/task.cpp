@@ -67,13 +67,15 @@ RTK_STATUS RtkCreateTask(const char* name, UINT priority, UDINT stack_size, RTK_
 }
 
 RTK_STATUS RtkDeleteTask(RTK_HANDLE h) {
-  std::unique_lock<std::mutex> l(lock());
-  auto t = get<Task>(h, Kind::Task);
-  if (!t || t->killed) return RTK_ERR_HANDLE;
-  if (t.get() == self()) exit_self(l, t.get());
-  t->killed = true;
-  erase(h, Kind::Task);
-  if (t->state == Task::State::Blocked) make_ready(t.get());
+  {
+    std::unique_lock<std::mutex> l(lock());
+    auto t = get<Task>(h, Kind::Task);
+    if (!t || t->killed) return RTK_ERR_HANDLE;
+    t->killed = true;
+    erase(h, Kind::Task);
+    if (t->state == Task::State::Blocked) make_ready(t.get());
+  }
+  leave_if_killed();  // a task that deleted itself ends here
   return RTK_OK;
 }
 
@@ -93,9 +95,12 @@ RTK_STATUS RtkGetIdent(const char* name, RTK_HANDLE* ident) {
 RTK_STATUS RtkSleepTaskUsec(UDINT us) {
   Task* t = self();
   if (!t) return RTK_OK;
-  std::unique_lock<std::mutex> l(lock());
-  if (us == 0) yield(l, t);
-  else sleep_until(l, t, zr_clock_now_us() + us);
+  {
+    std::unique_lock<std::mutex> l(lock());
+    if (us == 0) yield(l, t);
+    else sleep_until(l, t, zr_clock_now_us() + us);
+  }
+  leave_if_killed();
   return RTK_OK;
 }
 
@@ -121,12 +126,18 @@ RTK_STATUS RtkWaitTaskEvents(UDINT mask, UDINT timeout_us, UDINT* received) {
   if (received) *received = 0;
   Task* t = self();
   if (!t) return RTK_ERR_CONTEXT;
-  std::unique_lock<std::mutex> l(lock());
-  if (!wait(l, t->event_waiters, [t, mask] { return (t->events & mask) != 0; }, timeout_us))
-    return RTK_ERR_TIMEOUT;
-  if (received) *received = t->events & mask;
-  t->events &= ~mask;
-  return RTK_OK;
+  RTK_STATUS st = RTK_OK;
+  {
+    std::unique_lock<std::mutex> l(lock());
+    if (!wait(l, t->event_waiters, [t, mask] { return (t->events & mask) != 0; }, timeout_us)) {
+      st = RTK_ERR_TIMEOUT;
+    } else {
+      if (received) *received = t->events & mask;
+      t->events &= ~mask;
+    }
+  }
+  leave_if_killed();
+  return st;
 }
 
 void zr_task_run_until(uint64_t deadline_us) { run_until(deadline_us); }
