@@ -9,7 +9,8 @@
 //     -m, --modules DIR  folder of the module files that the configuration names
 //                        (default: the build tree this zrsim belongs to)
 //     -v, --verbose      more output (twice: every cycle); -q, --quiet: errors only
-// Without a bound the configuration's, else 100 cycles (real time: until Ctrl-C).
+// Without a bound on the command line the configuration's; without any, 100 cycles (real
+// time: until Ctrl-C). A bound of 0 means none (then the run ends with Ctrl-C).
 #include <getopt.h>
 #include <climits>
 #include <csignal>

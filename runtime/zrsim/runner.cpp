@@ -288,7 +288,10 @@ class Run {
     }
     uint64_t max_cycles = o_.cycles ? *o_.cycles : c_.cycles ? *c_.cycles : 0;
     uint64_t max_us = (o_.time_ms ? *o_.time_ms : c_.time_ms ? *c_.time_ms : 0) * 1000u;
-    if (max_cycles == 0 && max_us == 0 && !o_.realtime) max_cycles = 100;
+    // No bound given anywhere: 100 cycles (real time: until interrupted); a bound of 0
+    // given on purpose means none.
+    const bool given = o_.cycles || o_.time_ms || c_.cycles || c_.time_ms;
+    if (!given && !o_.realtime) max_cycles = 100;
     if (o_.verbosity >= 1) {
       out_ << "zrsim: running";
       if (max_cycles != 0) out_ << " " << max_cycles << " cycles";

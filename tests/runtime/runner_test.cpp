@@ -90,7 +90,7 @@ TEST_F(Runner, FailingApplicationInitCyclesNothing) {
   EXPECT_NE(out_.str().find("unloaded all modules"), std::string::npos) << out_.str();
 }
 
-TEST_F(Runner, CommandLineBoundsOverrideTheConfiguration) {
+TEST_F(Runner, TheFirstBoundReachedEndsTheRun) {
   opt_.time_ms = 500;  // 50 cycles of 10 ms, before the cycle bound of 200
   ASSERT_EQ(run(kDemo), zrsim::kExitOk) << err_.str();
   EXPECT_NE(out_.str().find("demo_count = 50\n"), std::string::npos) << out_.str();
