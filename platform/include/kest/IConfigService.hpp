@@ -27,9 +27,11 @@ class IConfigService : public IService {
   virtual int32_t createSection(const char* configuration, const char* section) = 0;
   virtual int32_t registerCallback(const char* configuration, const char* section,
                                    IConfigCallback* callback) = 0;
+  // Both opens give null when the section does not exist (createSection first). A
+  // handle stays valid until closeSection; several may be open on one section.
   virtual IConfigAccessor* openForWriting(const char* configuration, const char* section, uint32_t flags) = 0;
-  // null when the section does not exist.
   virtual IConfigReader* openForReading(const char* configuration, const char* section, uint32_t flags) = 0;
+  // false for a handle that is not open (closed before, foreign) or when refused.
   virtual bool closeSection(IConfigReader* handle) = 0;
   virtual int32_t addRule(const char* pattern, const char* match, const char* relativePath,
                           const char* value) = 0;

@@ -217,6 +217,29 @@ TEST_F(ComConfig, WriterCreatesGroupsAndPropertiesAndClosingTellsCallbacks) {
   EXPECT_LT(cfg->saveConfiguration("Nobody"), 0);
 }
 
+TEST_F(ComConfig, CallbackMayUnregisterItselfWhileBeingTold) {
+  struct Once : kest::IConfigCallback {
+    kest::IConfigService* cfg = nullptr;
+    int calls = 0;
+    void onData(const char* name, const char* section, kest::IConfigReader&) override {
+      ++calls;
+      cfg->unregisterCallback(name, section, this);
+    }
+  } once;
+  Changes other;
+  once.cfg = cfg.get();
+  cfg->createSection("C", "S");
+  cfg->registerCallback("C", "S", &once);
+  cfg->registerCallback("C", "S", &other);
+  for (int i = 0; i < 2; ++i) {
+    kest::IConfigAccessor* w = cfg->openForWriting("C", "S", 0);
+    w->setProperty("Mode", i ? "B" : "A", kest::IConfigReader::STRING);
+    cfg->closeSection(w);
+  }
+  EXPECT_EQ(once.calls, 1);
+  EXPECT_EQ(other.seen, (std::vector<std::string>{"C/S:A", "C/S:B"}));
+}
+
 TEST_F(ComConfig, OpenSectionSurvivesDeletionOfItsConfiguration) {
   ASSERT_EQ(zr_config_load_text(kFixture), 0);
   kest::IConfigReader* r = cfg->openForReading("Press", "kest.Vigil.Core.Configuration", 0);

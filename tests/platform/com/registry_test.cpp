@@ -141,6 +141,34 @@ TEST_F(ComRegistry, ListenersHearOfPresentAndLaterServicesUntilRemoved) {
   r->remove();
 }
 
+TEST_F(ComRegistry, ListenerMayLeaveFromItsOwnCallback) {
+  auto r = make("Machine");
+  struct Leaver : kest::IServiceCallback {
+    kest::IRegistry* reg = nullptr;
+    int calls = 0;
+    void onService(KV::IAbstractService*) override {
+      ++calls;
+      reg->removeListener(this);
+    }
+  } leaver;
+  leaver.reg = r.get();
+  RecordingListener stays;
+  TestService a("A"), b("B");
+  r->registerService(&a, nullptr);
+  r->registerService(&b, nullptr);
+  ASSERT_EQ(r->addListener(&leaver), 0);
+  EXPECT_EQ(leaver.calls, 1) << "told of the first present service, then gone";
+  r->addListener(&stays);
+  TestService c("C");
+  r->registerService(&c, nullptr);
+  EXPECT_EQ(leaver.calls, 1);
+  EXPECT_EQ(stays.names, (std::vector<std::string>{"A", "B", "C"}));
+  for (auto* s : {&a, &b, &c}) r->unregisterService(s);
+  r->removeListener(&stays);
+  factory->takeBack(r);
+  r->remove();
+}
+
 TEST_F(ComRegistry, RegistrationRefusals) {
   auto parent = make("P", GetServiceRegistry());
   auto child = make("P.C", parent.get());
