@@ -1,5 +1,6 @@
-// CRC-32 throughput: the framework's eight-byte-step CRC against zlib's crc32 on the
-// alarm history's 256-byte sectors and on 1 MiB. Both must give the same value; a
+// CRC-32 throughput: the framework's CRC (64-byte folding where the processor has it,
+// and its table path alone) against zlib's crc32 on the alarm history's 256-byte
+// sectors and on 1 MiB. Both must give the same value; a
 // mismatch aborts the benchmark with an error.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -45,9 +46,15 @@ void run(benchmark::State& state) {
 }
 
 void BM_Crc32_Framework(benchmark::State& s) { run<framework>(s); }
+void BM_Crc32_FrameworkTables(benchmark::State& s) {
+  const bool old = kest::Storage::Internal::crc32UseCarrylessMultiply(false);
+  run<framework>(s);
+  kest::Storage::Internal::crc32UseCarrylessMultiply(old);
+}
 void BM_Crc32_Zlib(benchmark::State& s) { run<zlibCrc>(s); }
 
 }  // namespace
 
 BENCHMARK(BM_Crc32_Framework)->Arg(256)->Arg(1 << 20);
+BENCHMARK(BM_Crc32_FrameworkTables)->Arg(256)->Arg(1 << 20);
 BENCHMARK(BM_Crc32_Zlib)->Arg(256)->Arg(1 << 20);

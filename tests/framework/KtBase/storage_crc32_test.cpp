@@ -48,7 +48,20 @@ TEST_F(StorageCrc, CheckValueFreshAndNullInput) {
   EXPECT_EQ(kest::Storage::Internal::CRC_TABLE[255], 0x2D02EF8Du);
 }
 
-TEST_F(StorageCrc, EveryLengthAndAlignmentMatchesByteWiseDefinition) {
+// Both paths: the 64-byte folding (where the processor has it) and the tables.
+class StorageCrcPaths : public StorageCrc, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    StorageCrc::SetUp();
+    old_ = kest::Storage::Internal::crc32UseCarrylessMultiply(GetParam());
+  }
+  void TearDown() override { kest::Storage::Internal::crc32UseCarrylessMultiply(old_); }
+  bool old_ = true;
+};
+INSTANTIATE_TEST_SUITE_P(Crc, StorageCrcPaths, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Folding" : "Tables"; });
+
+TEST_P(StorageCrcPaths, EveryLengthAndAlignmentMatchesByteWiseDefinition) {
   const auto data = pattern(300);
   for (size_t offset = 0; offset < 8; ++offset)
     for (size_t len = 0; len + offset <= data.size(); ++len) {
@@ -58,14 +71,14 @@ TEST_F(StorageCrc, EveryLengthAndAlignmentMatchesByteWiseDefinition) {
     }
 }
 
-TEST_F(StorageCrc, LargeBlockMatchesByteWiseDefinition) {
+TEST_P(StorageCrcPaths, LargeBlockMatchesByteWiseDefinition) {
   const auto data = pattern((1u << 20) + 13);  // the 64-byte steps, then the tables
   Crc32 crc;
   crc.calcData(data.data(), data.size());
   EXPECT_EQ(crc.checksum(), referenceCrc(data.data(), data.size()));
 }
 
-TEST_F(StorageCrc, ChunkedFeedEqualsWholeFeed) {
+TEST_P(StorageCrcPaths, ChunkedFeedEqualsWholeFeed) {
   const auto data = pattern(4096 + 13);
   Crc32 whole;
   whole.calcData(data.data(), data.size());

@@ -103,6 +103,7 @@ bool detectClmul() {
   return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
 }
 const bool kHaveClmul = detectClmul();
+bool g_useClmul = kHaveClmul;
 
 }  // namespace
 
@@ -118,12 +119,18 @@ const uint32_t CRC_TABLE[256] = {
 #undef ZR_CRC_ROW
 };
 
+bool crc32UseCarrylessMultiply(bool on) {
+  const bool old = g_useClmul;
+  g_useClmul = on && kHaveClmul;
+  return old;
+}
+
 void Crc32::calcData(const void* data, unsigned long length) {
   if (!data || length == 0) return;
   const auto* p = static_cast<const unsigned char*>(data);
   uint32_t crc = accumulator_;
   const auto& t = kTables.t;
-  if (length >= 64 && kHaveClmul) {
+  if (length >= 64 && g_useClmul) {
     const unsigned long bulk = length & ~15ul;
     crc = foldClmul(p, bulk, crc);
     p += bulk;

@@ -14,6 +14,11 @@ namespace Internal {
 // The standard byte-wise table; entry 1 is 0x77073096.
 extern const uint32_t CRC_TABLE[256];
 
+// Whether runs of 64 bytes use carry-less multiplication (true when the processor has
+// it). Tests and benchmarks switch it off to exercise the table path; returns the old
+// setting. Not meant for concurrent use with running CRCs.
+bool crc32UseCarrylessMultiply(bool on);
+
 class Crc32 {
  public:
   Crc32() = default;
