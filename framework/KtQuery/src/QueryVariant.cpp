@@ -1,6 +1,7 @@
 // Query values: reading from process-variable memory, conversions, text form,
 // equality and ordering across kinds, and the pattern match.
 #include "kest/query/QueryVariant.hpp"
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -207,7 +208,10 @@ bool QueryVariant::like(const QueryVariant& pattern) const {
   llvm::SmallString<50> text, mask;
   getAsString(text);
   pattern.getAsString(mask);
-  return comparePattern(text.str(), mask.str(), false);
+  // Case folded once up front, so the matcher compares bytes as they are.
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : mask) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return comparePattern(text.str(), mask.str(), true);
 }
 
 bool operator==(const QueryVariant& a, const QueryVariant& b) {
