@@ -258,15 +258,19 @@ void boot() {
   background().drop();
   eventsDrop();
   // Platform services still registered go away as far as weak references can tell.
+  std::vector<kest::IService*> registered;
   for (auto& p : publications())
-    if (mainRegistry().serviceNamed(p.service->getInstanceName()) == p.service)
+    if (mainRegistry().serviceNamed(p.service->getInstanceName()) == p.service) {
       announceDeparture(p.service, true);
+      registered.push_back(p.service);
+    }
   // Every other registry dies; leftovers of earlier work are forgotten without a call.
   std::vector<Tavik::Pointer<Registry>> holder;
   std::vector<Registry*> regs = Registry::all();
   for (auto* r : regs) r->retire(holder);
   mainRegistry().resetRoot();
   defaultRegistry().resetRoot();
+  for (auto* svc : registered) svc->release();  // the main registry's count on it
   factoryReset();
   holder.clear();
   regs = Registry::all();

@@ -361,6 +361,11 @@ TEST_F(ComRegistry, WithdrawnPlatformServiceIsAbsentUntilRepublishedOrReset) {
   zr_platform_reset();
   EXPECT_NE(KsComHandle(), 0u);
   EXPECT_NE(ref.held, nullptr) << "weak references of libraries survive a reset";
+  const int32_t count = com()->acquire();
+  com()->release();
+  zr_platform_reset();
+  EXPECT_EQ(com()->acquire(), count) << "resets do not pile up counts";
+  com()->release();
   com()->untrack(&ref);
 }
 
