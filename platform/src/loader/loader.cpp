@@ -54,6 +54,12 @@ struct Loader {
   size_t phase = 0;         // index of the running init phase while booting
   std::string scratch;      // folder of module copies, created on first copy
   char error[512] = {0};
+  // At process exit the copies' files go with their folder; the modules stay mapped.
+  ~Loader() {
+    for (auto& m : modules)
+      if (m->copy) unlink(m->path.c_str());
+    if (!scratch.empty()) rmdir(scratch.c_str());
+  }
 };
 Loader& loader() { static Loader l; return l; }
 
@@ -255,10 +261,6 @@ struct Init {
   Init() {
     zr_platform_on_reset(&reset_loader, -100);
     zr_sym_register_default("_CopyKvmModuleByName", reinterpret_cast<void*>(&copy_by_name));
-  }
-  ~Init() {
-    Loader& l = loader();
-    if (!l.scratch.empty()) rmdir(l.scratch.c_str());
   }
 } g_init;
 
