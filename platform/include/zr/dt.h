@@ -22,6 +22,16 @@ typedef struct DTStructure {
   UINT millisec;
   UINT microsec;
 } DTStructure;
+#ifdef __cplusplus
+#define ZR_DT_ASSERT static_assert
+#else
+#define ZR_DT_ASSERT _Static_assert
+#endif
+ZR_DT_ASSERT(sizeof(DTStructure) == 12, "calendar record: 12 bytes");
+ZR_DT_ASSERT(offsetof(DTStructure, wday) == 4, "calendar record layout");
+ZR_DT_ASSERT(offsetof(DTStructure, millisec) == 8, "calendar record layout");
+ZR_DT_ASSERT(offsetof(DTStructure, microsec) == 10, "calendar record layout");
+#undef ZR_DT_ASSERT
 
 #define DT_ERR_CLOCK 33200u   /* the real-time clock could not be read */
 #define DT_DISABLED 65534u    /* block called with enable FALSE */
