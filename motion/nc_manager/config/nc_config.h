@@ -6,7 +6,7 @@
  *
  * Logger entries go to ER_write_string: 10560 class 1 for errors, 10561 for warnings
  * (class 2) and information (class 3). The block of the configuration copy comes from
- * the platform heap (fault point "heap.alloc" makes it fail with 10522). */
+ * the platform system memory (SM_malloc; fault point "sm.malloc" makes it fail with 10522). */
 #ifndef NC_CONFIG_H
 #define NC_CONFIG_H
 #include "nc_config_summary.h"

@@ -4,7 +4,7 @@
  * the network trace. Every table's count and records are checked against the section
  * before they are read. */
 #include "nc_config.h"
-#include "zr/heap.h"
+#include "zr/sm.h"
 #include "zr/syslog.h"
 #include <stdio.h>
 #include <string.h>
@@ -57,7 +57,7 @@ void write_log_nodenr_error(const char* buffer, uint32_t node_nr, uint32_t kind)
 
 void nc_cfg_free(NC_CFG_INFO* info) {
   if (info && info->cfg) {
-    tlsf_free(info->cfg);
+    SM_free(info->cfg);
     info->cfg = NULL;
   }
 }
@@ -120,7 +120,7 @@ uint32_t read_nc_cfg(const NC_MOD_PROPS* man, uint8_t** cfg_copy, NC_CFG_ERR_REC
   if (n_depl < 0) return 1;
   uint32_t copy_len = (len + 3u) & ~3u;
   uint32_t size = copy_len + 104u * (uint32_t)n_depl + 444u;
-  uint8_t* blk = (uint8_t*)tlsf_malloc(size);
+  uint8_t* blk = (uint8_t*)SM_malloc(1, size);
   if (!blk) { err->nr = 10522; err->info = size; return 1; }
   memset(blk, 0, size);
   memcpy(blk, sec, len);

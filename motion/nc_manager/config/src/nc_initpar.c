@@ -1,7 +1,7 @@
 /* INIT parameter modules entered into the NC objects' axis structures, and the drive
  * module data sent to a drive (nc_initpar.h). */
 #include "nc_initpar.h"
-#include "zr/heap.h"
+#include "zr/sm.h"
 #include <string.h>
 
 static uint16_t rd16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
@@ -60,7 +60,7 @@ static void note_entered(MC_NC_LIST* list, NC_OBJ_ELE* ele, NC_INITPAR_CTX* ctx,
   fl->flags |= NC_INITPAR_FLAG_ENTERED;
   uint32_t ofs = (uint32_t)((uintptr_t)sec - p->adr);
   uint32_t total = ofs + sec_len;
-  void* copy = tlsf_malloc(total ? total : 1);
+  void* copy = SM_malloc(1, total ? total : 1);
   if (!copy) {
     fl->flags |= NC_INITPAR_FLAG_NOMEM;
     fl->alloc_status = 1;

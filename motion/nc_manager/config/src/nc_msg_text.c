@@ -3,7 +3,7 @@
  * formatter of an error record, and the linking of text modules at start-up. Offsets
  * taken from a text table are checked against that table's length before use. */
 #include "nc_msg_text.h"
-#include "zr/heap.h"
+#include "zr/sm.h"
 #include <stdio.h>
 #include <string.h>
 
@@ -391,7 +391,7 @@ uint32_t read_nc_etx(NC_MSG_CTX* ctx, const NC_ZR_FUNCT* f, NC_CFG_ERR_REC* star
   uint32_t pos = 0, handle = 0;
   NC_MOD_PROPS p;
   while (search_next_nc_mod(f, NC_MODTYP_ETX, NC_SUBTYP_NCMAN, &pos, &handle, &p) == 0) {
-    NC_ETX_ELE* e = (NC_ETX_ELE*)tlsf_malloc(sizeof *e);
+    NC_ETX_ELE* e = (NC_ETX_ELE*)SM_malloc(1, sizeof *e);
     if (!e) {
       startup_err->nr = 32100;
       startup_err->info = 1;

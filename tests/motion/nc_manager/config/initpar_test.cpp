@@ -7,7 +7,7 @@
 #include <vector>
 #include "nc_initpar.h"
 #include "zr/fault.h"
-#include "zr/heap.h"
+#include "zr/sm.h"
 #include "zr/modbuild.hpp"
 #include "zr/sim.h"
 
@@ -61,7 +61,7 @@ class InitPar : public ::testing::Test {
     ctx.nobjs = 10;
   }
   void TearDown() override {
-    for (auto& fl : ctx.flags) tlsf_free(fl.copy);
+    for (auto& fl : ctx.flags) SM_free(fl.copy);
   }
   mb::InitModule init_for(uint8_t node, uint8_t type, uint8_t channel) {
     mb::InitModule m;
@@ -168,7 +168,7 @@ TEST_F(InitPar, CopyThatCannotBeAllocatedIsNoted) {
   mb::InitModule m = init_for(3, 1, 0);
   m.blocks.push_back({300, {1}});
   ASSERT_EQ(mb::init_module("INITN", m).install(), 0u);
-  zr_fault_arm("heap.alloc", 1);
+  zr_fault_arm("sm.malloc", 1);
   read_initpar_mod(&nl.list, &ctx);
   EXPECT_EQ(nl.data[0][300], 1);
   EXPECT_EQ(ctx.flags[0].flags, NC_INITPAR_FLAG_ENTERED | NC_INITPAR_FLAG_NOMEM);

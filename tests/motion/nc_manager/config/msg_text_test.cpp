@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "nc_msg_text.h"
-#include "zr/heap.h"
+#include "zr/sm.h"
 #include "zr/modbuild.hpp"
 #include "zr/module.h"
 #include "zr/sim.h"
@@ -37,7 +37,7 @@ class MsgText : public ::testing::Test {
   void TearDown() override {
     for (NC_ETX_ELE* e = ctx.etx_head; e;) {
       NC_ETX_ELE* next = e->next;
-      if (std::strcmp(e->name, "$$TqbEtxEn") != 0) tlsf_free(e);
+      if (std::strcmp(e->name, "$$TqbEtxEn") != 0) SM_free(e);
       e = next;
     }
   }

@@ -112,7 +112,7 @@ TEST_F(CfgRead, ConfigurationModuleChecks) {
   });
   run({"no memory", 10522, 580 + 444}, [&] {
     install_cfg(plk_cfg({1}));
-    zr_fault_arm("heap.alloc", 1);
+    zr_fault_arm("sm.malloc", 1);
   });
 }
 

@@ -1,0 +1,78 @@
+// From modules to an NC list: the configuration module and the deployment table read
+// into the summary, the NC list built from it, INIT parameters entered, and the axis
+// "X1" allocated by name.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+#include "nc_alloc.h"
+#include "nc_config.h"
+#include "nc_errrec.h"
+#include "nc_initpar.h"
+#include "nc_list.h"
+#include "zr/modbuild.hpp"
+#include "zr/sim.h"
+#include "zr/sm.h"
+
+namespace mb = zr::modbuild;
+
+TEST(NcConfigToNcList, ScenarioYieldsTheNcListAndAnAllocatableAxis) {
+  zr_platform_reset();
+  mb::CfgModule c;
+  c.trace_per_node = 10;
+  c.trace_extra = 100;
+  c.set(6, 1);
+  c.plk.push_back({"IF1", {3}});
+  ASSERT_EQ(mb::config_module(c, 0x50, 0x92).install(), 0u);
+  ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128,
+                           "<NcDeployment><NcObject Name=\"X1\" Type=\"ncAXIS\" InterfaceName=\"IF1\" "
+                           "InterfaceType=\"Powerlink\" NodeNumber=\"1\" Channel=\"1\" InitParameterModule=\"INITX1\"/>"
+                           "</NcDeployment>").install(), 0u);
+  mb::InitModule im;
+  im.version = 0x50; im.revision = 0x92;
+  im.blocks.push_back({600, {0x5A, 0xA5}});
+  ASSERT_EQ(mb::init_module("INITX1", im).install(), 0u);
+
+  NC_ZR_FUNCT f{};
+  ASSERT_EQ(nc_zr_funct_find_module_functions(&f), 0u);
+  NC_CFG_INFO info{};
+  info.zr_funct = &f;
+  NC_MOD_PROPS man{};
+  man.version = 0x5092;
+  uint8_t* copy = nullptr;
+  uint32_t len = 0;
+  NC_CFG_ERR_REC err{};
+  ASSERT_EQ(read_nc_cfg(&man, &copy, &err, &info, &len), 0u);
+
+  unsigned lerr = 0;
+  MC_NC_LIST* list = nc_list_alloc(&info, 0x5092, &lerr);
+  ASSERT_NE(list, nullptr) << lerr;
+  ASSERT_EQ(list->module_count, 2u);
+  EXPECT_EQ(list->first_module->node, 1u) << "node list sorted";
+  EXPECT_EQ(list->first_module->next->node, 3u);
+  EXPECT_EQ(list->element_count, 19u);
+
+  std::vector<NC_INITPAR_OBJ> objs(list->element_count + 1);
+  NC_INITPAR_CTX ictx{};
+  ictx.zr_funct = &f;
+  ictx.enter_err = EnterErrorRecord;
+  ictx.objs = objs.data();
+  ictx.nobjs = static_cast<uint32_t>(objs.size());
+  read_initpar_mod(list, &ictx);
+
+  uint32_t adr = 0;
+  ASSERT_EQ(ncaccess_hw(0, "X1", &adr, list), 0u);
+  auto* axis = reinterpret_cast<ORV10AXIS_typ*>(static_cast<uintptr_t>(adr));
+  ASSERT_NE(axis, nullptr);
+  EXPECT_EQ(axis->size, NC_AXIS_SIZE);
+  EXPECT_EQ(axis->element->self, axis->element);
+  EXPECT_EQ(axis->element->data, axis);
+  EXPECT_STREQ(axis->name, "X1");
+  EXPECT_EQ(axis->node, 1u);
+  const uint8_t* raw = reinterpret_cast<const uint8_t*>(axis);
+  EXPECT_EQ(raw[600], 0x5A) << "INIT parameters entered";
+  EXPECT_EQ(raw[601], 0xA5);
+  EXPECT_STREQ(objs[static_cast<size_t>(axis->element - list->first_element)].name, "INITX1");
+  for (auto& fl : ictx.flags) SM_free(fl.copy);
+  SM_free(list);
+  nc_cfg_free(&info);
+}
