@@ -74,7 +74,9 @@ ZR_API BOOL zr_com_is_live_object(uint32_t word);
 ZR_API BOOL zr_com_withdraw(const char* name);
 ZR_API BOOL zr_com_republish(const char* name);
 
-/* ---- recorded diagnostic events (every sendEvent, in order) ---- */
+/* ---- recorded diagnostic events (every sendEvent, in order; the newest
+ * ZR_DIAG_KEEP are kept, index 0 is the oldest kept) ---- */
+#define ZR_DIAG_KEEP 4096u
 typedef enum zr_diag_arg_kind {
   ZR_DIAG_ARG_INT = 0, ZR_DIAG_ARG_UINT = 1, ZR_DIAG_ARG_DOUBLE = 2, ZR_DIAG_ARG_TEXT = 3,
   ZR_DIAG_ARG_QUANTITY = 4

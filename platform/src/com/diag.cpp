@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -159,7 +160,7 @@ std::unordered_map<const kest::IDiagnosticService::LogEvent*, DiagEvent*>& ours(
   static auto* m = new std::unordered_map<const kest::IDiagnosticService::LogEvent*, DiagEvent*>;
   return *m;
 }
-std::vector<zr_diag_record>& records() { static auto* v = new std::vector<zr_diag_record>; return *v; }
+std::deque<zr_diag_record>& records() { static auto* v = new std::deque<zr_diag_record>; return *v; }
 uint32_t g_nextRecord = 0;
 
 void recycle(DiagEvent* e) {
@@ -206,6 +207,7 @@ class DiagService final : public PlatformService<kest::IDiagnosticService> {
       e = it->second;
       records().emplace_back();
       e->record(records().back(), ++g_nextRecord);
+      if (records().size() > ZR_DIAG_KEEP) records().pop_front();  // a long run keeps the newest
     }
     bool published;
     {

@@ -217,3 +217,18 @@ TEST_F(ComEvents, DiagnosticServiceRefusalsAndAbsentEventService) {
   zr_platform_reset();
   EXPECT_EQ(zr_diag_count(), 0u);
 }
+
+TEST_F(ComEvents, RecordKeepsTheNewestEventsOfALongRun) {
+  ASSERT_TRUE(zr_com_withdraw("kest.Com.Event"));
+  for (uint32_t i = 0; i < ZR_DIAG_KEEP + 10; ++i) {
+    Tavik::Pointer<kest::IDiagnosticService::LogEvent> e;
+    diag->createEvent(e, static_cast<int32_t>(i), nullptr, "x");
+    diag->sendEvent(e);
+  }
+  EXPECT_EQ(zr_diag_count(), ZR_DIAG_KEEP);
+  zr_diag_record r;
+  ASSERT_TRUE(zr_diag_get(0, &r));
+  EXPECT_EQ(r.status, 10);
+  EXPECT_EQ(r.record_id, 11u);
+  EXPECT_EQ(zr_diag_live_events(), 0u);
+}
