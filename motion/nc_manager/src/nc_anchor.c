@@ -1,7 +1,9 @@
 /* The NC list element in the system anchor's element chain (revision 2, type 128): how
  * the manager and its idle task find their NC list, and how the references are cleared. */
 #include "nc_anchor.h"
+#include "nc_alloc.h"
 #include "zr/anchor.h"
+#include "zr/sm.h"
 #include <string.h>
 
 #define NC_CHAIN_MAX 256 /* a longer chain is taken as broken */
@@ -53,4 +55,32 @@ void reset_nc_list_ele(nc_list_ele* e) {
   e->ncaccess_hw = NULL;
   memset(e->res14, 0, sizeof e->res14);
   memset(e->res48, 0, sizeof e->res48);
+}
+
+unsigned nc_list_ele_create(nc_list_ele** element) {
+  nc_list_ele *e, *last;
+  unsigned r = get_p_nc_list_ele(&e, &last);
+  if (r) return r;
+  if (!e) {
+    e = (nc_list_ele*)SM_malloc(1, sizeof(nc_list_ele));
+    if (!e) return 10522u;
+    memset(e, 0, sizeof *e);
+    e->revision = NC_LIST_REVISION;
+    e->type = NC_ELE_TYPE_MANAGER;
+    if (last) {
+      last->next = e;
+    } else {
+      uint8_t* a = (uint8_t*)GetRpsAnchorAddress(0);
+      memcpy(a + ZR_ANCHOR_OFS_CHAIN, &e, sizeof e);
+    }
+  }
+  *element = e;
+  return 0;
+}
+
+void nc_list_ele_enter(nc_list_ele* e, MC_NC_LIST* list) {
+  e->nc_list = list;
+  e->nclink = &list->nclink;
+  e->ncaccess_hw = (void*)&ncaccess_hw;
+  e->ncalloc_hw = (void*)&ncalloc_hw;  /* last: ncalloc looks for this entry */
 }

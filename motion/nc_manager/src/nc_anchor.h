@@ -19,6 +19,13 @@ unsigned get_p_nc_list_ele(nc_list_ele** element, nc_list_ele** previous);
 unsigned get_p_nc_list(MC_NC_LIST** list);
 /* Clears the NC list, allocation entry, command link, access entry and reserved words. */
 void reset_nc_list_ele(nc_list_ele* element);
+/* Finds the manager's element or creates it: 62 bytes of system memory, cleared, revision
+ * 2, type 128, appended behind the chain's last element or entered as its first.
+ * 0, 10501 (the chain has another revision) or 10522 (no memory). */
+unsigned nc_list_ele_create(nc_list_ele** element);
+/* Enters the NC list, ncalloc_hw, the command-link record and ncaccess_hw: from here on
+ * the platform's ncalloc reaches the manager. Called once the list is complete. */
+void nc_list_ele_enter(nc_list_ele* element, MC_NC_LIST* list);
 
 #ifdef __cplusplus
 }

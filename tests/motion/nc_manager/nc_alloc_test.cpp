@@ -3,6 +3,7 @@
 // and the platform's ncalloc reaching the manager through the anchor.
 #include <gtest/gtest.h>
 #include "nc_alloc.h"
+#include "nc_anchor.h"
 #include "nc_errrec.h"
 #include "nc_list.h"
 #include "nc_test_config.hpp"
@@ -151,5 +152,42 @@ TEST_F(NcAlloc, PlatformCallReachesTheManager) {
   EXPECT_EQ(out, A(l));
   EXPECT_EQ(ncaccess(64, "V2", &out), 0u);
   EXPECT_EQ(out, A(m1->first_ele[4].data));
+}
+}  // namespace
+
+namespace {
+TEST_F(NcAlloc, ManagerElementIsAppendedToTheAnchorChain) {
+  alignas(4) static uint8_t foreign[64];
+  std::memset(foreign, 0, sizeof foreign);
+  foreign[0] = 2;
+  foreign[1] = 7;
+  void* fp = foreign;
+  std::memcpy(static_cast<uint8_t*>(GetRpsAnchorAddress(0)) + ZR_ANCHOR_OFS_CHAIN, &fp, 4);
+  nc_list_ele* e = nullptr;
+  ASSERT_EQ(nc_list_ele_create(&e), 0u);
+  void* next;
+  std::memcpy(&next, foreign + 10, 4);
+  EXPECT_EQ(next, e);
+  EXPECT_EQ(e->revision, 2u);
+  EXPECT_EQ(e->type, 128u);
+  nc_list_ele* again = nullptr;
+  ASSERT_EQ(nc_list_ele_create(&again), 0u);  // found, not created twice
+  EXPECT_EQ(again, e);
+  UDINT out = 0;
+  EXPECT_EQ(ncalloc(0x8000, 0xFFFF, 0xFFFF, 0xFFFF, &out), 10690u);  // no entry yet
+  MC_NC_LIST* found = nullptr;
+  EXPECT_EQ(get_p_nc_list(&found), 10530u);
+  nc_list_ele_enter(e, l);
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(e);
+  const uint32_t le = b[2] | b[3] << 8 | b[4] << 16 | static_cast<uint32_t>(b[5]) << 24;
+  EXPECT_EQ(le, A(l));  // +2..+5, little-endian, unaligned
+  EXPECT_EQ(get_p_nc_list(&found), 0u);
+  EXPECT_EQ(found, l);
+  EXPECT_EQ(ncalloc(0x8000, 0xFFFF, 0xFFFF, 0xFFFF, &out), 0u);
+  EXPECT_EQ(out, A(l));
+  reset_nc_list_ele(e);
+  EXPECT_EQ(ncalloc(0x8000, 0xFFFF, 0xFFFF, 0xFFFF, &out), 10690u);
+  foreign[0] = 3;  // a chain of another revision
+  EXPECT_EQ(nc_list_ele_create(&again), 10501u);
 }
 }  // namespace
