@@ -18,8 +18,9 @@
  * FileCreate fails with FILE_ERR_EXISTS on an existing file and opens the new one for
  * reading and writing. FileRead reads exactly len bytes at offset (FILE_ERR_RANGE when the
  * file is shorter, nothing read); FileWrite writes len bytes at offset (the file grows).
- * DirOpen takes a snapshot of the folder sorted by name; DirReadEx hands out one entry
- * per call and FILE_ERR_NO_MORE_ENTRIES at the end. DirDeleteEx removes a folder with its
+ * DirOpen takes a snapshot of the folder's files and folders sorted by name (symbolic
+ * links are not listed); DirReadEx hands out one entry per call and
+ * FILE_ERR_NO_MORE_ENTRIES at the end. DirDeleteEx removes a folder with its
  * contents (links inside are removed, not followed).
  *
  * Fault points (checked when an operation runs; an armed point answers FILE_ERR_IO):
