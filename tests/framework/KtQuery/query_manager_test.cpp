@@ -173,6 +173,19 @@ TEST_F(Queries, FaultyWherePartDropsOnlyThatQuery) {
   }
 }
 
+TEST_F(Queries, FaultyQueryIsDroppedAlsoWithoutDiagnosticLogger) {
+  ASSERT_TRUE(zr_com_withdraw("kest.Com.Diag"));
+  kest::QueryManager manager(service_);
+  read(manager,
+       "Q/Name : STRING = Q\nQ/Source : STRING = PendingAlarms\n"
+       "Q/SELECT/A/Column : STRING = Name\nQ/SELECT/A/PV : STRING = Nope[]\n"
+       "R/Name : STRING = R\nR/Source : STRING = PendingAlarms\n");
+  EXPECT_FALSE(manager.getQuery("Q"));
+  EXPECT_TRUE(manager.getQuery("R"));
+  EXPECT_TRUE(events().empty());
+  zr_com_republish("kest.Com.Diag");
+}
+
 TEST_F(Queries, UpdateVariableMustBeUdint) {
   kest::QueryManager manager(service_);
   read(manager,
