@@ -124,11 +124,33 @@ static void err_data(uint8_t d[8], const ErrorRecord* rec) {
   memcpy(d + 4, &rec->Info, 4);
 }
 
+/* The interface's acyclic write function (function record +36). */
+typedef uint16_t (*plAcycWrite_fn)(uint32_t handle, void* frame, uint32_t length, uint32_t* sent);
+
+/* The error also goes out on the module's error-output channel, when it has one. */
+static void send_error_frame(NC_MOD* mod, const ErrorRecord* rec, uint8_t node, uint8_t index) {
+  if (!mod->err_out_handle || !mod->if_functions) return;
+  plAcycWrite_fn wr;
+  memcpy(&wr, (const uint8_t*)mod->if_functions + 36, sizeof wr);
+  if (!wr) return;
+  uint8_t* f = mod->err_out_frame;
+  f[0] = (uint8_t)(mod->acyc_sequence - 1u);
+  f[1] = 0;
+  put16(f + 2, 0xFFFFu);
+  put16(f + 4, rec->Number);
+  memcpy(f + 6, &rec->Info, 4);
+  f[10] = node;
+  f[11] = index;
+  uint32_t sent = 0;
+  wr(mod->err_out_handle, f, sizeof mod->err_out_frame, &sent);
+}
+
 void write_ncman_err_net_trace(NC_MOD* mod, const ErrorRecord* rec, uint16_t type, uint16_t index) {
   if (!mod || !rec || mod->entering_all || !nc_is_ncman_error(rec->Number)) return;
   uint8_t d[8];
   err_data(d, rec);
   wr_net_trace(mod, mod->trace_id[13], d, 0, 0, (uint8_t)type, (uint8_t)index); /* +760 */
+  send_error_frame(mod, rec, mod->node, (uint8_t)index);
 }
 
 void write_global_ncman_err_net_trace(MC_NC_LIST* list, const ErrorRecord* rec) {
@@ -136,6 +158,7 @@ void write_global_ncman_err_net_trace(MC_NC_LIST* list, const ErrorRecord* rec) 
   uint8_t d[8];
   err_data(d, rec);
   wr_net_trace(list->first_module, list->first_module->trace_id[0], d, 0, 0, 0, 0);
+  send_error_frame(list->first_module, rec, 0, 0);
 }
 
 static NC_OBJ_ELE* element_of(void* axis) {

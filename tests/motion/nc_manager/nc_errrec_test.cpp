@@ -179,3 +179,34 @@ TEST_F(NcTraceWrap, RingWrapsAtTheRetainedStart) {
   EXPECT_EQ(l->trace_short->wr, 2u);
 }
 }  // namespace
+
+namespace {
+uint8_t g_frame[12];
+uint32_t g_handle, g_len;
+uint16_t fake_acyc_write(uint32_t handle, void* frame, uint32_t length, uint32_t* sent) {
+  g_handle = handle;
+  g_len = length;
+  std::memcpy(g_frame, frame, 12);
+  *sent = length;
+  return 0;
+}
+
+TEST_F(NcErr, ManagerErrorsGoOutOnTheErrorOutputChannel) {
+  alignas(4) uint8_t functions[64] = {};
+  auto* fn = &fake_acyc_write;
+  std::memcpy(functions + 36, &fn, sizeof fn);
+  m->if_functions = functions;
+  m->err_out_handle = 77;
+  m->acyc_sequence = 5;
+  g_len = 0;
+  const ErrorRecord drive{0, 7402, 0};
+  write_err_rec(ele, &drive);
+  EXPECT_EQ(g_len, 0u);  // not the manager's number: not sent
+  const ErrorRecord own{0, 32189, 0x01020304};
+  write_err_rec(&m->first_ele[3], &own);
+  EXPECT_EQ(g_handle, 77u);
+  EXPECT_EQ(g_len, 12u);
+  const uint8_t expect[12] = {4, 0, 0xFF, 0xFF, 0xBD, 0x7D, 4, 3, 2, 1, 1, 0};
+  EXPECT_EQ(std::memcmp(g_frame, expect, 12), 0);
+}
+}  // namespace

@@ -9,6 +9,7 @@
 #include "nc_errrec.h"
 #include "nc_initpar.h"
 #include "nc_list.h"
+#include "nc_msg_text.h"
 #include "zr/modbuild.hpp"
 #include "zr/sim.h"
 #include "zr/sm.h"
@@ -72,6 +73,21 @@ TEST(NcConfigToNcList, ScenarioYieldsTheNcListAndAnAllocatableAxis) {
   EXPECT_EQ(raw[600], 0x5A) << "INIT parameters entered";
   EXPECT_EQ(raw[601], 0xA5);
   EXPECT_STREQ(objs[static_cast<size_t>(axis->element - list->first_element)].name, "INITX1");
+  // Message texts through the list: the built-in element and descriptor tables.
+  nc_etx_register_builtin_list(list);
+  std::vector<char> buf(80);
+  MC_MSG_TEXT_REQ req{};
+  req.err = {0, 32041, 0};
+  req.format = 1;
+  req.columns = 80;
+  req.buf = buf.data();
+  req.buf_len = 80;
+  message_text_export(list, &req, 0);
+  EXPECT_EQ(req.status, 0u);
+  EXPECT_STREQ(buf.data(), "The module orv10cfg does not exist");
+  message_text_export(list, &req, 1);
+  EXPECT_EQ(req.status, 3u);
+  EXPECT_STREQ(buf.data(), "NcIdleTask ID zero: Text not possible") << "no message FIFO yet";
   for (auto& fl : ictx.flags) SM_free(fl.copy);
   SM_free(list);
   nc_cfg_free(&info);

@@ -54,7 +54,7 @@ class MsgText : public ::testing::Test {
     ctx.fb = &mc_fb_info_bin_dat;
     ASSERT_EQ(mb::text_module("etxtest", errs, pars, version, revision).install(), 0u);
     NC_CFG_ERR_REC se{};
-    ASSERT_EQ(read_nc_etx(&ctx, &f, &se), 0u);
+    ASSERT_EQ(read_nc_etx_ctx(&ctx, &f, &se), 0u);
   }
   std::string run(uint16_t par_id, uint16_t nr, uint32_t info, uint16_t cols, uint16_t format,
                   const char* element = "", uint16_t len = 200) {
@@ -66,7 +66,7 @@ class MsgText : public ::testing::Test {
     std::memcpy(req.etx_name, element, std::min(std::strlen(element), sizeof req.etx_name));
     req.buf = buf.data();
     req.buf_len = len;
-    message_text_export(&ctx, &req, 0);
+    message_text_export_ctx(&ctx, &req, 0);
     return std::string(buf.data(), len);
   }
   std::string line(size_t i) const { return std::string(buf.data() + i * req.columns, req.columns); }
@@ -95,11 +95,11 @@ TEST_F(MsgText, RequestChecks) {
   MC_MSG_TEXT_REQ r{};
   r.buf = b; r.buf_len = 39; r.columns = 39;
   std::memset(b, 'x', sizeof b);
-  message_text_export(&ctx, &r, 0);
+  message_text_export_ctx(&ctx, &r, 0);
   EXPECT_EQ(r.status, 2u);
   EXPECT_EQ(b[0], 'x') << "no text";
   r.buf = nullptr;
-  message_text_export(&ctx, &r, 0);
+  message_text_export_ctx(&ctx, &r, 0);
   EXPECT_EQ(r.status, 1u);
   struct Case { uint16_t cols, format, len; const char* text; };
   for (const Case& c : {Case{3, 0, 40, "columns < 4"}, Case{40, 4, 40, "format is invalid"},
@@ -113,14 +113,14 @@ TEST_F(MsgText, RequestChecks) {
   run(0, 32189, 0, 40, 0, "nosuch");
   EXPECT_STREQ(buf.data(), "The Error Text table does not exist");
   r.buf = b; r.buf_len = 39;
-  message_text_export(&ctx, &r, 7);
+  message_text_export_ctx(&ctx, &r, 7);
   EXPECT_EQ(r.status, 2u) << "the buffer check comes first";
   std::vector<char> big(64);
   r.buf = big.data(); r.buf_len = 64;
-  message_text_export(&ctx, &r, 7);
+  message_text_export_ctx(&ctx, &r, 7);
   EXPECT_EQ(r.status, 3u);
   EXPECT_STREQ(big.data(), "Invalid mode: 7");
-  message_text_export(&ctx, &r, 1);
+  message_text_export_ctx(&ctx, &r, 1);
   EXPECT_STREQ(big.data(), "NcIdleTask ID zero: Text not possible");
 }
 
@@ -276,7 +276,7 @@ TEST_F(MsgText, TextModuleChecks) {
   cases.push_back({"etxpar", mp, 32107, 65534});
   for (auto& c : cases) ASSERT_EQ(c.m.install(), 0u) << c.name;
   NC_CFG_ERR_REC se{};
-  ASSERT_EQ(read_nc_etx(&ctx, &f, &se), 0u);
+  ASSERT_EQ(read_nc_etx_ctx(&ctx, &f, &se), 0u);
   for (auto& c : cases) {
     NC_ETX_ELE* e = ptr_etx_ele(&ctx, c.name);
     ASSERT_NE(e, nullptr) << c.name;
