@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     for (const auto& m : mods) {
-      std::printf("%s: version %u.%u,", m.name.c_str(), m.version, m.revision);
+      std::printf("%s: version 0x%02X%02X,", m.name.c_str(), m.version, m.revision);
       for (size_t s = 0; s < m.sections.size(); ++s) {
         std::printf(" s%zu=%zu", s, m.sections[s].size());
         if (!out_dir.empty()) {
