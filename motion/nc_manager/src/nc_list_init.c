@@ -43,28 +43,30 @@ typedef struct GROUP {
   const NC_CFG_HXR_IF* hxr;
 } GROUP;
 
-static uint32_t collect_groups(const NC_CFG_INFO* cfg, GROUP* g, uint32_t max) {
-  uint32_t n = 0;
-  for (uint32_t i = 0; i < cfg->plk_count && n < max; ++i, ++n)
-    g[n] = (GROUP){1, (uint8_t)i, (uint16_t)plk_nodes(&cfg->plk_if[i]), cfg->plk_if[i].nodes, NULL};
-  for (int pass = 0; pass < 2; ++pass)
-    for (uint32_t i = 0; i < cfg->hxr_count && n < max; ++i) {
-      const NC_CFG_HXR_IF* r = &cfg->hxr_if[i];
-      if (hxr_in_first(cfg, r) != (pass == 0)) continue;
-      g[n++] = (GROUP){129, (uint8_t)i, (uint16_t)hxr_nodes(r), r->nodes, r};
-    }
-  return n;
-}
+static uint32_t group_count(const NC_CFG_INFO* cfg) { return (uint32_t)cfg->plk_count + cfg->hxr_count; }
 
-#define NC_MAX_GROUPS 64u
+/* Node group i: the POWERLINK interfaces first, then the HXR interfaces of record 1, then
+ * the others. */
+static GROUP group_at(const NC_CFG_INFO* cfg, uint32_t i) {
+  if (i < cfg->plk_count)
+    return (GROUP){1, (uint8_t)i, (uint16_t)plk_nodes(&cfg->plk_if[i]), cfg->plk_if[i].nodes, NULL};
+  uint32_t k = i - cfg->plk_count;
+  for (int pass = 0; pass < 2; ++pass)
+    for (uint32_t j = 0; j < cfg->hxr_count; ++j) {
+      const NC_CFG_HXR_IF* r = &cfg->hxr_if[j];
+      if (hxr_in_first(cfg, r) != (pass == 0)) continue;
+      if (k-- == 0) return (GROUP){129, (uint8_t)j, (uint16_t)hxr_nodes(r), r->nodes, r};
+    }
+  return (GROUP){0, 0, 0, NULL, NULL};
+}
 
 void nc_list_layout(const NC_CFG_INFO* cfg, NC_LIST_LAYOUT* l) {
   memset(l, 0, sizeof *l);
-  GROUP g[NC_MAX_GROUPS];
-  l->groups = collect_groups(cfg, g, NC_MAX_GROUPS);
+  l->groups = group_count(cfg);
   for (uint32_t i = 0; i < l->groups; ++i) {
-    l->modules += g[i].count;
-    if (g[i].type == 1) ++l->plk_groups; else ++l->hxr_groups;
+    const GROUP g = group_at(cfg, i);
+    l->modules += g.count;
+    if (g.type == 1) ++l->plk_groups; else ++l->hxr_groups;
   }
   const uint32_t m = l->modules;
   l->rows = 1 + 2 * l->groups + 12 * m;
@@ -424,29 +426,31 @@ void nc_list_init(MC_NC_LIST* list, const NC_CFG_INFO* cfg, void* cfg_data) {
   row = add_row(row, 6000u, 0xFE, 0, 0, 7);
 
   /* 5. node groups */
-  GROUP g[NC_MAX_GROUPS];
-  const uint32_t ng = collect_groups(cfg, g, NC_MAX_GROUPS);
+  const uint32_t ng = l.groups;
   for (uint32_t i = 0; i < ng; ++i) {
-    groups[i].id_base = g[i].type == 1 ? NC_NODE_GROUP_PLK_BASE : NC_NODE_GROUP_HXR_BASE;
-    groups[i].node_type = g[i].type;
-    groups[i].if_index = g[i].if_index;
-    groups[i].node_count = g[i].count;
-    groups[i].hxr_if = (void*)g[i].hxr;
-    const uint32_t B = groups[i].id_base + g[i].if_index * 10000u;
-    row = add_row(row, B + 180u, g[i].type, g[i].if_index, 0xFF, 1);
-    row = add_row(row, B + 6000u, g[i].type, g[i].if_index, 0, 7);
+    const GROUP g = group_at(cfg, i);
+    groups[i].id_base = g.type == 1 ? NC_NODE_GROUP_PLK_BASE : NC_NODE_GROUP_HXR_BASE;
+    groups[i].node_type = g.type;
+    groups[i].if_index = g.if_index;
+    groups[i].node_count = g.count;
+    groups[i].hxr_if = (void*)g.hxr;
+    const uint32_t B = groups[i].id_base + g.if_index * 10000u;
+    row = add_row(row, B + 180u, g.type, g.if_index, 0xFF, 1);
+    row = add_row(row, B + 6000u, g.type, g.if_index, 0, 7);
   }
 
   /* 6. module records and their nine elements */
   const uint8_t tc = list->cyc_task_class;
   uint32_t mi = 0;
   NC_OBJ_ELE* prev_ele = NULL;
-  for (uint32_t gi = 0; gi < ng; ++gi)
-    for (uint32_t ni = 0; ni < g[gi].count; ++ni, ++mi) {
+  for (uint32_t gi = 0; gi < ng; ++gi) {
+    const GROUP grp = group_at(cfg, gi);
+    const GROUP* g = &grp;
+    for (uint32_t ni = 0; ni < g->count; ++ni, ++mi) {
       NC_MOD* m = &mods[mi];
-      m->kind = (uint16_t)(NC_MOD_KIND_BASE + g[gi].type);
-      m->node = (uint8_t)g[gi].nodes[ni];
-      m->if_index = g[gi].if_index;
+      m->kind = (uint16_t)(NC_MOD_KIND_BASE + g->type);
+      m->node = (uint8_t)g->nodes[ni];
+      m->if_index = g->if_index;
       m->ele_count = NC_ELE_PER_MODULE;
       m->list = list;
       m->first_ele = &eles[mi * NC_ELE_PER_MODULE];
@@ -474,15 +478,15 @@ void nc_list_init(MC_NC_LIST* list, const NC_CFG_INFO* cfg, void* cfg_data) {
         const uint16_t ev = 179;
         memcpy(m->status_rec[c].trace, &ev, sizeof ev);
       }
-      if (g[gi].type == 129) {
+      if (g->type == 129) {
         m->node_kind = 1;
-        m->hxr_task_class = g[gi].hxr && !hxr_in_first(cfg, g[gi].hxr) ? cfg->hxr_task_class2
+        m->hxr_task_class = g->hxr && !hxr_in_first(cfg, g->hxr) ? cfg->hxr_task_class2
                                                                        : cfg->hxr_task_class1;
       }
       const uint32_t* id = m->trace_id;
       static const uint8_t order[12] = {4, 5, 6, 7, 8, 9, 10, 11, 3, 12, 13, 14};
       static const uint8_t kinds[12] = {2, 3, 4, 5, 2, 3, 4, 5, 6, 7, 7, 8};
-      for (int r = 0; r < 12; ++r) row = add_row(row, id[order[r]], g[gi].type, m->if_index, m->node, kinds[r]);
+      for (int r = 0; r < 12; ++r) row = add_row(row, id[order[r]], g->type, m->if_index, m->node, kinds[r]);
 
       uint8_t* data = base + l.data + NC_MODULE_DATA * mi;
       for (uint16_t k = 0; k < NC_ELE_PER_MODULE; ++k) {
@@ -523,11 +527,11 @@ void nc_list_init(MC_NC_LIST* list, const NC_CFG_INFO* cfg, void* cfg_data) {
         }
       }
     }
+  }
   list->module_count = (uint16_t)l.modules;
   list->element_count = (uint16_t)(l.modules * NC_ELE_PER_MODULE + 1);
   list->first_module = mods;
   list->first_element = eles;
-  list->global_module = mods[0];
 
   /* 7. the multi-axis trace object and the network globals */
   uint8_t* gdata = base + l.data + NC_MODULE_DATA * l.modules;

@@ -169,6 +169,29 @@ TEST_F(NcList, HxrNodeAndProcessVariableAxis) {
   EXPECT_EQ(pv[100], 0u);  // cleared before it was filled
 }
 
+TEST_F(NcList, HxrInterfacesOfTheSecondTaskClassComeLast) {
+  TestConfig c;
+  c.hxr_if("Second", 2, {4});
+  c.hxr_if("First", 0, {3});
+  NC_CFG_INFO* info = c.finish();
+  info->hxr_task_class2 = 2;
+  unsigned err = 0;
+  MC_NC_LIST* l = nc_list_alloc(info, kVersion, &err);
+  ASSERT_NE(l, nullptr);
+  auto* g = static_cast<NC_NODE_GROUP*>(l->node_groups);
+  EXPECT_EQ(g[0].if_index, 1u);  // "First": served by HXR record 1
+  EXPECT_EQ(g[1].if_index, 0u);
+  EXPECT_EQ(g[0].id_base, 2000000u);
+  NC_MOD* a = l->first_module;
+  NC_MOD* b = a->next;
+  EXPECT_EQ(a->node, 3u);
+  EXPECT_EQ(a->hxr_task_class, 1u);
+  EXPECT_EQ(b->node, 4u);
+  EXPECT_EQ(b->hxr_task_class, 2u);
+  EXPECT_EQ(a->trace_id[1], 2000000u + 10000u + 6000u);  // interface index 1
+  EXPECT_EQ(b->trace_id[1], 2000000u + 6000u);
+}
+
 TEST_F(NcList, TraceAreaShortAndLongForms) {
   struct Case { uint32_t entries; bool long_form; };
   for (Case k : {Case{1000, false}, Case{70000, true}}) {

@@ -82,10 +82,12 @@ TEST(NcConfigToNcList, ScenarioYieldsTheNcListAndAnAllocatableAxis) {
   req.columns = 80;
   req.buf = buf.data();
   req.buf_len = 80;
-  message_text_export(list, &req, 0);
+  NC_MSG_CTX mctx;
+  nc_msg_ctx_from_list(&mctx, list);
+  message_text_export_ctx(&mctx, &req, 0);
   EXPECT_EQ(req.status, 0u);
   EXPECT_STREQ(buf.data(), "The module orv10cfg does not exist");
-  message_text_export(list, &req, 1);
+  message_text_export_ctx(&mctx, &req, 1);
   EXPECT_EQ(req.status, 3u);
   EXPECT_STREQ(buf.data(), "NcIdleTask ID zero: Text not possible") << "no message FIFO yet";
   for (auto& fl : ictx.flags) SM_free(fl.copy);
