@@ -32,12 +32,6 @@
 #define ZR_PVCONFIG_WRN_READ        0x80902713u /* read with a warning */
 #define ZR_PVCONFIG_ERR_REFUSED     0xC0902711u /* refused (fault point armed) */
 
-ZR_BEGIN_C
-/* TRUE when the table of named variables answers address look-ups (without that, no
- * address is the start of a named variable). */
-ZR_API BOOL zr_pvname_lookup_available(void);
-ZR_END_C
-
 #ifdef __cplusplus
 #include "kest/IConfig.hpp"
 #include "kest/IService.hpp"

@@ -148,6 +148,31 @@ TEST_F(ConfigBlocks, SecondBlockOnTheSameVariableLeavesTheFirstAlone) {
   EXPECT_EQ(second.Internal[kState], 0u);
 }
 
+TEST_F(ConfigBlocks, CommandRisingAgainWaitsForTheRunningJob) {
+  start();
+  block_.Save = 1;
+  cycle();  // write job 1 queued
+  block_.Save = 0;
+  cycle();  // input fell while it runs
+  block_.Save = 1;
+  cycle();  // rises again: not a second job while the first one runs
+  EXPECT_EQ(zr_com_pending_jobs(), 1u);
+  pump();
+  cycle();  // the end of job 1 is shown for one cycle (it completed after the input fell)
+  EXPECT_TRUE(block_.CommandDone);
+  cycle();  // now the still-TRUE input starts the next Save
+  EXPECT_EQ(zr_com_pending_jobs(), 1u);
+  EXPECT_TRUE(block_.CommandBusy);
+  block_.Enable = 0;
+  block_.Save = 0;
+  for (int i = 0; i < 5; ++i) {
+    pump();
+    cycle();
+  }
+  EXPECT_EQ(block_.Internal[kState], 0u);
+  EXPECT_EQ(zr_com_pending_jobs(), 0u);
+}
+
 TEST_F(ConfigBlocks, RefusedRecyclerIsPostedAgain) {
   start();
   zr_fault_arm("com.post", 1);

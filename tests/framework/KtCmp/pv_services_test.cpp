@@ -26,7 +26,6 @@ class PvServices : public CmpFixture {
  protected:
   void SetUp() override {
     CmpFixture::SetUp();
-    if (!zr_pvname_lookup_available()) GTEST_SKIP() << "the table of named variables answers no address look-ups";
     zr_pv_type* inner = zr_pv_struct("Inner", sizeof(Inner));
     ZR_PV_MEMBER(inner, Inner, Code, zr_pv_basic(ZR_IEC_UINT));
     ZR_PV_MEMBER(inner, Inner, Label, zr_pv_string(10));
@@ -99,6 +98,99 @@ TEST_F(PvServices, StatusesOfRead) {
   EXPECT_EQ(static_cast<uint32_t>(config_->read(r.reader(), address() + 1, "", 0)), 0xC0902710u);
   zr_fault_arm("pvconfig.read", 1);
   EXPECT_EQ(static_cast<uint32_t>(config_->read(r.reader(), address(), "", 0)), 0xC0902711u);
+}
+
+// The real services mapped to block codes by the configuration blocks' default read
+// and write.
+TEST_F(PvServices, StatusesMapToBlockCodes) {
+  struct Case {
+    const char* name;
+    uint32_t address;
+    bool refused;  // the service's fault points armed once
+    const char* section;
+    uint32_t read, write;
+  };
+  const uint32_t a = address();
+  const Case cases[] = {
+      {"success", a, false, "Full", 0, 0},
+      {"no variable", 0, false, "Full", 0xC0910008u, 0xC0910008u},
+      {"not a process variable", a + 2, false, "Full", 0xC0910009u, 0xC0910009u},
+      {"read with a warning", a, false, "Empty", 0x8091000Bu, 0},
+      {"refused", a, true, "Full", 0xC091000Au, 0xC091000Cu},
+  };
+  {
+    ConfigWriter w("Line1", "Full", nullptr);
+    ASSERT_EQ(config_->write(w.accessor(), a, "", 0), 0);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigWriter w("Line1", c.section, nullptr);
+    ASSERT_NE(w.accessor(), nullptr);
+    if (c.refused) zr_fault_arm("pvconfig.read", 1);
+    EXPECT_EQ(static_cast<uint32_t>(Internal::readThroughPvConfig(*w.accessor(), c.address, "")), c.read);
+    if (c.refused) zr_fault_arm("pvconfig.write", 1);
+    if (std::strcmp(c.section, "Empty") == 0) continue;  // writing would fill it
+    EXPECT_EQ(static_cast<uint32_t>(Internal::writeThroughPvConfig(*w.accessor(), c.address, "")), c.write);
+  }
+}
+
+// A configuration block on the real services: the registry named after the variable
+// "task:cfg" and a Save and Load of the whole structure.
+TEST_F(PvServices, ConfigurationBlockEndToEnd) {
+  struct Block {
+    KsComIdentType* KsLink;
+    BOOL Enable;
+    BOOL ErrorReset;
+    Settings* Configuration;
+    BOOL Load;
+    BOOL Save;
+    BOOL Active;
+    BOOL Error;
+    DINT StatusID;
+    BOOL CommandBusy;
+    BOOL CommandDone;
+    InfoType Info;
+    UDINT Internal[2];
+  };
+  struct Adapter final : ComponentConfigBase<Block> {
+    const char* sectionName() const override { return "Settings"; }
+  };
+  Block b = makeBlock<Block>(&link_);
+  b.Configuration = &settings_;
+  b.Enable = 1;
+  auto cycle = [&] { runComponentConfiguration<Adapter>(&b); };
+  cycle();
+  pump();
+  cycle();
+  ASSERT_TRUE(b.Active);
+  EXPECT_TRUE(childOf(line1_.get(), "Line1_task_cfg"));
+  b.Save = 1;
+  cycle();
+  pump();
+  cycle();
+  EXPECT_TRUE(b.CommandDone);
+  b.Save = 0;
+  cycle();
+  const Settings saved = settings_;
+  settings_ = Settings{};
+  b.Load = 1;
+  cycle();
+  pump();
+  cycle();
+  EXPECT_TRUE(b.CommandDone);
+  EXPECT_EQ(b.StatusID, 0);
+  EXPECT_EQ(settings_.Limit, saved.Limit);
+  EXPECT_STREQ(settings_.Nested.Label, "inner");
+  b.Load = 0;
+  b.Enable = 0;
+  for (int i = 0; i < 5; ++i) {
+    cycle();
+    pump();
+  }
+  cycle();
+  EXPECT_EQ(b.Internal[1], 0u);
+  EXPECT_EQ(b.Internal[0], 0u);
+  EXPECT_FALSE(childOf(line1_.get(), "Line1_task_cfg"));
 }
 
 }  // namespace

@@ -34,6 +34,12 @@ TEST_F(Threaded, BlocksComeAndGoWhileTheBackgroundRuns) {
     commands.push_back(makeBlock<CommandBlock>(&links[i]));
   }
   QueryAdapter::jobPasses = 2;
+  // A configuration block saving and loading through stand-in services.
+  installFakePvServices();
+  ConfigType cfg{1, 0, 0.0f, ""};
+  fakePvName().known = reinterpret_cast<uintptr_t>(&cfg);
+  ConfigBlock config = makeBlock<ConfigBlock>(&links[0]);
+  config.Configuration = &cfg;
 
   zr_com_set_threaded(TRUE);
   uint32_t seed = 12345;
@@ -58,12 +64,17 @@ TEST_F(Threaded, BlocksComeAndGoWhileTheBackgroundRuns) {
       if (next() % 3 == 0) b.Execute = !b.Execute;
       runComponent<QueryAdapter>(&b);
     }
+    if (next() % 29 == 0) config.Enable = !config.Enable;
+    if (next() % 5 == 0) config.Save = !config.Save;
+    if (next() % 7 == 0) config.Load = !config.Load;
+    runComponentConfiguration<LimitsConfigAdapter>(&config);
   }
 
   // Everything off: the blocks return to idle once their recyclers have ended.
   for (auto& b : owners) b.Enable = 0;
   for (auto& b : lists) b.Enable = 0;
   for (auto& b : commands) b.Enable = 0;
+  config.Enable = 0;
   bool idle = false;
   for (int round = 0; round < 2000 && !idle; ++round) {
     idle = true;
@@ -79,6 +90,8 @@ TEST_F(Threaded, BlocksComeAndGoWhileTheBackgroundRuns) {
       runComponent<QueryAdapter>(&b);
       idle = idle && b.Internal[0] == 0 && b.Internal[1] == 0;
     }
+    runComponentConfiguration<LimitsConfigAdapter>(&config);
+    idle = idle && config.Internal[0] == 0 && config.Internal[1] == 0;
     if (!idle) zr_com_wait_idle(50);
   }
   EXPECT_TRUE(idle);

@@ -226,8 +226,11 @@ class ComponentConfigBase : public Internal::ComponentConfigurationBase, public 
   }
 
   void checkCommands_(Block* block) {
-    if (!save_.active && block->Save && owner_ == 0) startCommand_(save_, true, block);
-    if (!load_.active && block->Load && owner_ == 0) startCommand_(load_, false, block);
+    // A command starts only while no job of the adapter is in flight or unreported:
+    // the read and write jobs share one result, so a command input that rises again
+    // while the previous job still runs waits until that job's end was taken.
+    if (!save_.active && block->Save && owner_ == 0 && result_.isIdle()) startCommand_(save_, true, block);
+    if (!load_.active && block->Load && owner_ == 0 && result_.isIdle()) startCommand_(load_, false, block);
     if (owner_ == save_.number && save_.active && !block->Save) {
       save_.active = false;
       owner_ = 0;
