@@ -363,7 +363,10 @@ typedef struct NC_CYC_DATA_REC {
   uint8_t res26[26];
 } NC_CYC_DATA_REC;
 ORV10_SIZE(NC_CYC_DATA_REC, 52);
+ORV10_OFS(NC_CYC_DATA_REC, complete, 1);
 ORV10_OFS(NC_CYC_DATA_REC, to_selector, 12);
+ORV10_OFS(NC_CYC_DATA_REC, to_len, 13);
+ORV10_OFS(NC_CYC_DATA_REC, from_len, 25);
 ORV10_OFS(NC_CYC_DATA_REC, from_selector, 24);
 
 /* Cyclic status record of an axis channel. */
@@ -375,6 +378,8 @@ typedef struct NC_CYC_STATUS_REC {
   uint8_t res17[7];
 } NC_CYC_STATUS_REC;
 ORV10_SIZE(NC_CYC_STATUS_REC, 24);
+ORV10_OFS(NC_CYC_STATUS_REC, prev_status, 4);
+ORV10_OFS(NC_CYC_STATUS_REC, trace, 8);
 ORV10_OFS(NC_CYC_STATUS_REC, flags, 16);
 
 typedef struct NC_NWC_STOP_REC {
@@ -382,6 +387,7 @@ typedef struct NC_NWC_STOP_REC {
   NC_CYC_STATUS_REC* status;   /* +4 the channel's cyclic status record (used channels) */
 } NC_NWC_STOP_REC;
 ORV10_SIZE(NC_NWC_STOP_REC, 8);
+ORV10_OFS(NC_NWC_STOP_REC, status, 4);
 
 /* Cyclic parameter channel of an axis channel (only the shared values are named). */
 typedef struct NC_CYC_PAR_CHANNEL {
@@ -413,6 +419,13 @@ typedef struct NC_CHANNEL_CMD {
   uint8_t res806[26];
 } NC_CHANNEL_CMD;
 ORV10_SIZE(NC_CHANNEL_CMD, 832);
+ORV10_OFS(NC_CHANNEL_CMD, vaxis_enabled, 1);
+ORV10_OFS(NC_CHANNEL_CMD, running, 2);
+ORV10_OFS(NC_CHANNEL_CMD, step_taken, 3);
+ORV10_OFS(NC_CHANNEL_CMD, pending, 4);
+ORV10_OFS(NC_CHANNEL_CMD, pending_hp, 6);
+ORV10_OFS(NC_CHANNEL_CMD, next, 8);
+ORV10_OFS(NC_CHANNEL_CMD, next_hp, 10);
 ORV10_OFS(NC_CHANNEL_CMD, cmd_err, 12);
 ORV10_OFS(NC_CHANNEL_CMD, modobj_named, 805);
 
@@ -592,6 +605,10 @@ ORV10_OFS(NC_MOD, err_out_frame, 4720);
 ORV10_OFS(NC_MOD, netcyc_task_class, 4733);
 ORV10_OFS(NC_MOD, hp_request, 4740);
 ORV10_OFS(NC_MOD, channel, 5076);
+ORV10_STATIC_ASSERT(offsetof(NC_MOD, channel) + offsetof(NC_CHANNEL_CMD, cmd_err) == 5088,
+                    "command error record of channel 0 at +5088");
+ORV10_STATIC_ASSERT(offsetof(NC_MOD, idle_msg) + offsetof(NC_IDLE_MSG, arg2) == 684,
+                    "start step of the network initialisation at +684");
 
 /* Module option bits (NC_MOD +4716). */
 #define NC_MODOPT_NO_SUPERVISION 0x100u
@@ -716,6 +733,8 @@ typedef struct NC_LINK_REC {
   uint8_t res5[21];
 } NC_LINK_REC;
 ORV10_SIZE(NC_LINK_REC, 26);
+ORV10_OFS(NC_LINK_REC, phase2, 1);
+ORV10_OFS(NC_LINK_REC, version, 2);
 
 /* Drive-trace buffer control (NC list +3728). */
 typedef struct NC_DRVTRC_CTRL {
@@ -725,6 +744,9 @@ typedef struct NC_DRVTRC_CTRL {
   void* buf1;
 } NC_DRVTRC_CTRL;
 ORV10_SIZE(NC_DRVTRC_CTRL, 16);
+ORV10_OFS(NC_DRVTRC_CTRL, current, 4);
+ORV10_OFS(NC_DRVTRC_CTRL, buf0, 8);
+ORV10_OFS(NC_DRVTRC_CTRL, buf1, 12);
 
 typedef struct MC_NC_LIST {
   uint16_t revision;                  /* +0 always 2 */
@@ -980,6 +1002,15 @@ ORV10_OFS(MC_NC_LIST, cam_task, 14720);
 ORV10_OFS(MC_NC_LIST, cam_parallel, 14758);
 ORV10_OFS(MC_NC_LIST, cam_option, 14759);
 ORV10_STATIC_ASSERT(offsetof(MC_NC_LIST, tc) + 8 * (8 - 1) == 44 + 8 * 8, "slot of class 8");
+ORV10_OFS(MC_NC_LIST, prologue_next, 4424);
+ORV10_STATIC_ASSERT(offsetof(MC_NC_LIST, nclink) + offsetof(NC_LINK_REC, version) == 3594,
+                    "version copy at +3594");
+ORV10_STATIC_ASSERT(offsetof(MC_NC_LIST, hxr) + sizeof(HXR_NcCfg) == 5072, "HXR_NcCfg 2 at +5072");
+ORV10_STATIC_ASSERT(offsetof(MC_NC_LIST, hxr) + offsetof(HXR_NcCfg, cyclic_fn) == 5040,
+                    "cyclic function of HXR_NcCfg 1 at +5040");
+ORV10_STATIC_ASSERT(offsetof(MC_NC_LIST, sim) + offsetof(SIM_NcCfg, cyclic_fn) == 5224,
+                    "cyclic function of SIM_NcCfg at +5224");
+ORV10_STATIC_ASSERT(offsetof(MC_NC_LIST, netinit) + 6 == 4886, "+4886 behind the switches");
 
 /* Node-group record (block part 7). */
 typedef struct NC_NODE_GROUP {
@@ -991,6 +1022,10 @@ typedef struct NC_NODE_GROUP {
   uint8_t res12[4];
 } NC_NODE_GROUP;
 ORV10_SIZE(NC_NODE_GROUP, 16);
+ORV10_OFS(NC_NODE_GROUP, node_type, 4);
+ORV10_OFS(NC_NODE_GROUP, if_index, 5);
+ORV10_OFS(NC_NODE_GROUP, node_count, 6);
+ORV10_OFS(NC_NODE_GROUP, hxr_if, 8);
 
 /* ---- object data structures ------------------------------------------------------- */
 /* The application's axis structure of an ncAXIS or ncV_AXIS object (1,228 bytes). */
@@ -1174,6 +1209,8 @@ ORV10_OFS(NC_MODOBJ_DATA, index, 24);
 ORV10_OFS(NC_MODOBJ_DATA, drvtrc_area, 104);
 ORV10_OFS(NC_MODOBJ_DATA, err, 240);
 ORV10_OFS(NC_MODOBJ_DATA, drvtrc_ctrl, 360);
+ORV10_STATIC_ASSERT(offsetof(NC_MODOBJ_DATA, err) + offsetof(NC_ERR_DISPLAY, ready) == 252,
+                    "module object +252");
 ORV10_OFS(NC_MODOBJ_DATA, element2, 364);
 ORV10_OFS(NC_MODOBJ_DATA, element3, 368);
 
@@ -1188,6 +1225,7 @@ typedef struct NC_MULTI_TRACE {
   uint8_t res1052[48];
 } NC_MULTI_TRACE;
 ORV10_SIZE(NC_MULTI_TRACE, NC_MULTI_TRACE_SIZE);
+ORV10_OFS(NC_MULTI_TRACE, version, 8);
 ORV10_OFS(NC_MULTI_TRACE, err, 1004);
 
 /* The network globals' record ncNET_GLOBAL (232 bytes). Its error display record lies
