@@ -13,6 +13,7 @@
 #ifndef NC_MSG_TEXT_H
 #define NC_MSG_TEXT_H
 #include "nc_config.h"
+#include "orv10/nc_list.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -109,11 +110,26 @@ uint8_t nc_desc_type(const uint8_t* desc, int32_t i);
 uint32_t info_value_to_text(const NC_MSG_CTX* ctx, const NC_CFG_ERR_REC* rec, char* dst, uint32_t type,
                             int block_names);
 /* Formats the request's error record into its buffer. */
-void message_text(const NC_MSG_CTX* ctx, MC_MSG_TEXT_REQ* req);
+void message_text_ctx(const NC_MSG_CTX* ctx, MC_MSG_TEXT_REQ* req);
 /* Mode 0 formats at once, mode 1 queues the request to the idle task. */
-void message_text_export(const NC_MSG_CTX* ctx, MC_MSG_TEXT_REQ* req, uint32_t mode);
+void message_text_export_ctx(const NC_MSG_CTX* ctx, MC_MSG_TEXT_REQ* req, uint32_t mode);
 /* Links every text module (type 13, sub-type 128) in; 0, or 1 with start-up error 32100. */
-uint32_t read_nc_etx(NC_MSG_CTX* ctx, const NC_ZR_FUNCT* f, NC_CFG_ERR_REC* startup_err);
+uint32_t read_nc_etx_ctx(NC_MSG_CTX* ctx, const NC_ZR_FUNCT* f, NC_CFG_ERR_REC* startup_err);
+
+/* ---- the same on the NC list ----
+ * The list holds the parameter descriptor table's address at +3744, the error
+ * descriptor table's at +3748 (the built-in ones are used where these are 0), the head
+ * of the text-element chain at +3788 and the message FIFO at +3792. */
+void nc_msg_ctx_from_list(NC_MSG_CTX* ctx, const MC_NC_LIST* list);
+void message_text(const MC_NC_LIST* list, MC_MSG_TEXT_REQ* req);
+/* The entry that the allocation service hands out (code 0xFFF8); answers 0. It lies in
+ * an object file of its own, so that a refusing stand-in of the same name elsewhere
+ * does not clash until it is removed. */
+unsigned short message_text_export(MC_NC_LIST* list, void* request, unsigned short mode);
+/* Registers the built-in element at the chain's head (+3788). */
+void nc_etx_register_builtin_list(MC_NC_LIST* list);
+/* Links the text modules in; 1 with start-up error 32100 in the list (+3668). */
+uint32_t read_nc_etx(MC_NC_LIST* list, const NC_ZR_FUNCT* f);
 
 #ifdef __cplusplus
 }

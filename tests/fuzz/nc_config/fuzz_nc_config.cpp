@@ -1,11 +1,13 @@
-// Fuzzes the XML pull reader (a full walk over elements and attributes) and the
-// configuration reading with an arbitrary deployment table or configuration section.
+// Fuzzes the XML pull reader (a full walk over elements and attributes), the
+// configuration reading with an arbitrary deployment table or configuration section,
+// and the drive-parameter table reader.
 // The first input byte selects the mode; the rest is the text or section.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include "nc_config.h"
+#include "nc_initpar.h"
 #include "nc_xml.h"
 #include "zr/modbuild.hpp"
 #include "zr/sim.h"
@@ -26,7 +28,7 @@ static void walk(NC_XML_STATE* st, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const uint8_t mode = data[0] % 3;
+  const uint8_t mode = data[0] % 4;
   // Exactly-sized copies so that any read past the end is seen by the sanitizer.
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   if (mode == 0) {
@@ -35,6 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NC_XML_STATE st;
     nc_xmlMemOpen(buf, static_cast<uint32_t>(text.size()), &st, sizeof st);
     walk(&st, 0);
+    delete[] buf;
+    return 0;
+  }
+  if (mode == 3) {
+    char* buf = new char[text.size() ? text.size() : 1];
+    std::memcpy(buf, text.data(), text.size());
+    NC_ORV_PAR_READER r;
+    ErrorRecord e{};
+    if (init_xml_orv_par(buf, static_cast<uint32_t>(text.size()), &e, &r) == 0)
+      for (int i = 0; i < 4096 && rd_next_xml_orv_par(&r, &e) == 1; ++i) {}
     delete[] buf;
     return 0;
   }

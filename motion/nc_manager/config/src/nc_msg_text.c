@@ -218,7 +218,7 @@ static void finish(MC_MSG_TEXT_REQ* req, LINE_STATE* ls, uint16_t status) {
   req->status = status;
 }
 
-void message_text(const NC_MSG_CTX* ctx, MC_MSG_TEXT_REQ* req) {
+void message_text_ctx(const NC_MSG_CTX* ctx, MC_MSG_TEXT_REQ* req) {
   char msg[96], val[64];
   req->lines = 0;
   req->status = 0;
@@ -320,13 +320,13 @@ void message_text(const NC_MSG_CTX* ctx, MC_MSG_TEXT_REQ* req) {
   finish(req, &ls, st);
 }
 
-void message_text_export(const NC_MSG_CTX* ctx, MC_MSG_TEXT_REQ* req, uint32_t mode) {
+void message_text_export_ctx(const NC_MSG_CTX* ctx, MC_MSG_TEXT_REQ* req, uint32_t mode) {
   char msg[64];
   req->status = 0;
   req->lines = 0;
   if (!req->buf) { req->status = 1; return; }
   if (req->buf_len < 40) { req->status = 2; return; }
-  if (mode == 0) { message_text(ctx, req); return; }
+  if (mode == 0) { message_text_ctx(ctx, req); return; }
   if (mode == 1) {
     if (!ctx->fifo || !ctx->fifo_write) { write_msg(req, "NcIdleTask ID zero: Text not possible"); return; }
     uint32_t m[4] = {4, (uint32_t)(uintptr_t)req, 0, 0};
@@ -387,7 +387,7 @@ done:
   e->init_info = (uint16_t)info;
 }
 
-uint32_t read_nc_etx(NC_MSG_CTX* ctx, const NC_ZR_FUNCT* f, NC_CFG_ERR_REC* startup_err) {
+uint32_t read_nc_etx_ctx(NC_MSG_CTX* ctx, const NC_ZR_FUNCT* f, NC_CFG_ERR_REC* startup_err) {
   uint32_t pos = 0, handle = 0;
   NC_MOD_PROPS p;
   while (search_next_nc_mod(f, NC_MODTYP_ETX, NC_SUBTYP_NCMAN, &pos, &handle, &p) == 0) {
