@@ -210,3 +210,23 @@ TEST_F(NcErr, ManagerErrorsGoOutOnTheErrorOutputChannel) {
   EXPECT_EQ(std::memcmp(g_frame, expect, 12), 0);
 }
 }  // namespace
+
+namespace {
+uint32_t fake_timestamp() { return 777u; }
+void fake_clock(uint32_t* a, uint32_t* b) { *a = 11; *b = 22; }
+
+TEST_F(NcErr, OperatingSystemTimeFunctionsStampEntriesWhenFound) {
+  auto* ts = &fake_timestamp;
+  auto* clk = &fake_clock;
+  std::memcpy(l->zr_funct + 40, &ts, sizeof ts);   // "_siosGetTimeStamp"
+  std::memcpy(l->zr_funct + 52, &clk, sizeof clk); // "_siosClockGetTime"
+  const ErrorRecord own{0, 32189, 0};
+  write_err_rec(ele, &own);
+  EXPECT_EQ(ring(0).time, 777u);
+  EXPECT_EQ(l->trace_newest_us, 777u);
+  const auto* e = reinterpret_cast<const NC_ERR_FIFO_ENTRY*>(
+      reinterpret_cast<const uint8_t*>(&ele->err_fifo.hdr) + 12);
+  EXPECT_EQ(e->time[0], 11u);
+  EXPECT_EQ(e->time[1], 22u);
+}
+}  // namespace
