@@ -37,7 +37,8 @@ class IRegistry : public IService {
   // The child registry of that name (empty = the name is free).
   virtual void child(Tavik::Pointer<IRegistry>& out, const char* name) = 0;
   // onService is called at once for every service present, then for each one
-  // registered later, until removeListener.
+  // registered later, until removeListener (child registries are not reported; the
+  // walk finds them). A listener may remove itself from its onService.
   virtual int32_t addListener(IServiceCallback* callback) = 0;
   virtual int32_t removeListener(IServiceCallback* callback) = 0;
   // Calls callback->onService for the registries below this one that answer `id`
