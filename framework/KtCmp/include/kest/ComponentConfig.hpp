@@ -9,6 +9,12 @@
 //
 // Block states (Internal word 1): 0 idle, 1 factory posted / running, 2 running,
 // 3 recycling posted, 4 error (waits for Enable to fall).
+//
+// Load and Save share one result: a command starts only once the previous job's end
+// has been taken, and a refused recycler is posted again in the next call.
+//   extern "C" void KsVigilConfigAlarm(KsVigilConfigAlarm* inst) {
+//     kest::runComponentConfiguration<ConfigAlarmAdapter>(inst);
+//   }
 #pragma once
 #include <cstdint>
 #include <string>

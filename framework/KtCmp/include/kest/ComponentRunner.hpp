@@ -6,6 +6,10 @@
 //
 // Runner states (Internal word 1): 0 idle, 1 creation posted, 2 created, 3 active,
 // 4 shutting down, 5 error (creation failed; waits for Enable to fall).
+// A recycler whose post is refused is posted again in every later call.
+//
+// A library's exported block is one line:
+//   extern "C" void KsVigilCore(KsVigilCore* inst) { kest::runComponent<CoreAdapter>(inst); }
 #pragma once
 #include "kest/ComponentFactory.hpp"
 
