@@ -163,18 +163,19 @@ struct FailureCase {
   int32_t created;       // onCreated's answer
   uint32_t shown;        // StatusID
   uint32_t logged;       // a diagnostic event with this status, or 0
+  uint32_t removes;      // registry removals asked for (type 0: the link's registry)
 };
 
 TEST_F(Activation, FailuresShowTheirStatusAndUndoTheAttachment) {
   const FailureCase cases[] = {
-      {"configuration refused", false, "config.createConfiguration", nullptr, 0, 0xC091000Du, 0xC09003F6u},
-      {"configuration service missing", false, nullptr, "kest.Com.Config", 0, 0xC0910001u, 0xC09003E9u},
-      {"onCreated fails (type 0)", false, nullptr, nullptr, statusWord(0xC092E001u), 0xC092E001u, 0},
-      {"component service refused", false, "registry.register", nullptr, 0, 0xC0910001u, 0xC09003F3u},
-      {"registry factory missing", true, nullptr, "kest.Com.Factory", 0, 0xC0910001u, 0xC09003E9u},
-      {"child cannot be created", true, "factory.create", nullptr, 0, 0xC0910001u, 0xC09003F1u},
-      {"child cannot be registered", true, "registry.register", nullptr, 0, 0xC0910001u, 0xC09003F3u},
-      {"onCreated fails (type 2)", true, nullptr, nullptr, statusWord(0xC092E001u), 0xC092E001u, 0},
+      {"configuration refused", false, "config.createConfiguration", nullptr, 0, 0xC091000Du, 0xC09003F6u, 1},
+      {"configuration service missing", false, nullptr, "kest.Com.Config", 0, 0xC0910001u, 0xC09003E9u, 1},
+      {"onCreated fails (type 0)", false, nullptr, nullptr, statusWord(0xC092E001u), 0xC092E001u, 0, 1},
+      {"component service refused", false, "registry.register", nullptr, 0, 0xC0910001u, 0xC09003F3u, 0},
+      {"registry factory missing", true, nullptr, "kest.Com.Factory", 0, 0xC0910001u, 0xC09003E9u, 0},
+      {"child cannot be created", true, "factory.create", nullptr, 0, 0xC0910001u, 0xC09003F1u, 0},
+      {"child cannot be registered", true, "registry.register", nullptr, 0, 0xC0910001u, 0xC09003F3u, 0},
+      {"onCreated fails (type 2)", true, nullptr, nullptr, statusWord(0xC092E001u), 0xC092E001u, 0, 1},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,6 +196,7 @@ TEST_F(Activation, FailuresShowTheirStatusAndUndoTheAttachment) {
     EXPECT_TRUE(b.Error);
     EXPECT_EQ(b.Internal[kState], 5u);
     EXPECT_EQ(b.Internal[0], 0u);
+    EXPECT_EQ(zr_fault_checks("registry.remove"), c.removes);
     EXPECT_EQ(control().alive, 0);
     if (c.logged != 0) {
       EXPECT_EQ(logged(c.logged).size(), 1u);
