@@ -7,9 +7,9 @@ namespace {
 
 constexpr uint32_t kState = 1;  // Internal word of the runner state
 
-class Activation : public CmpFixture {};
+class ComponentActivation : public CmpFixture {};
 
-TEST_F(Activation, Line1ScenarioCycleByCycle) {
+TEST_F(ComponentActivation, Line1ScenarioCycleByCycle) {
   CoreBlock b1 = makeBlock<CoreBlock>(&link_);
   b1.Enable = 1;
 
@@ -78,7 +78,7 @@ TEST_F(Activation, Line1ScenarioCycleByCycle) {
   EXPECT_EQ(zr_com_pending_jobs(), 0u);
 }
 
-TEST_F(Activation, TypeTwoCreatesChildRegistryAndSecondInstanceFails) {
+TEST_F(ComponentActivation, TypeTwoCreatesChildRegistryAndSecondInstanceFails) {
   CoreBlock b1 = makeBlock<CoreBlock>(&link_);
   b1.Enable = 1;
   runComponent<ListAdapter>(&b1);
@@ -115,7 +115,7 @@ TEST_F(Activation, TypeTwoCreatesChildRegistryAndSecondInstanceFails) {
   EXPECT_EQ(control().alive, 0);
 }
 
-TEST_F(Activation, TypeTwoWhoseRegistryIsOccupiedLeavesNoChildBehind) {
+TEST_F(ComponentActivation, TypeTwoWhoseRegistryIsOccupiedLeavesNoChildBehind) {
   // A registry of the child's name exists (found by the factory) and is occupied.
   Tavik::Pointer<IRegistryFactory> factory = Internal::findComService<IRegistryFactory>("kest.Com.Factory");
   Tavik::Pointer<IRegistry> stale;
@@ -166,7 +166,7 @@ struct FailureCase {
   uint32_t removes;      // registry removals asked for (type 0: the link's registry)
 };
 
-TEST_F(Activation, FailuresShowTheirStatusAndUndoTheAttachment) {
+TEST_F(ComponentActivation, FailuresShowTheirStatusAndUndoTheAttachment) {
   const FailureCase cases[] = {
       {"configuration refused", false, "config.createConfiguration", nullptr, 0, 0xC091000Du, 0xC09003F6u, 1},
       {"configuration service missing", false, nullptr, "kest.Com.Config", 0, 0xC0910001u, 0xC09003E9u, 1},
@@ -214,7 +214,7 @@ TEST_F(Activation, FailuresShowTheirStatusAndUndoTheAttachment) {
   }
 }
 
-TEST_F(Activation, WarningKeepsTheComponentRunningWithItsListener) {
+TEST_F(ComponentActivation, WarningKeepsTheComponentRunningWithItsListener) {
   control().createdStatus = statusWord(0x8092E002u);
   CoreBlock b = makeBlock<CoreBlock>(&link_);
   b.Enable = 1;
@@ -231,7 +231,7 @@ TEST_F(Activation, WarningKeepsTheComponentRunningWithItsListener) {
   EXPECT_EQ(control().alive, 0);
 }
 
-TEST_F(Activation, RefusedFaceplateConnectionIsLoggedAndActivationStands) {
+TEST_F(ComponentActivation, RefusedFaceplateConnectionIsLoggedAndActivationStands) {
   zr_fault_arm("faceplate.connect", 1);
   CoreBlock b = makeBlock<CoreBlock>(&link_);
   b.Enable = 1;
@@ -245,7 +245,7 @@ TEST_F(Activation, RefusedFaceplateConnectionIsLoggedAndActivationStands) {
   EXPECT_EQ(control().alive, 0);
 }
 
-TEST_F(Activation, LinkProblemsAreShownOnTheBlock) {
+TEST_F(ComponentActivation, LinkProblemsAreShownOnTheBlock) {
   struct LinkCase {
     const char* name;
     bool null;

@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint32_t kState = 1;
 
-class ConfigBlocks : public CmpFixture {
+class ConfigurationBlocks : public CmpFixture {
  protected:
   void SetUp() override {
     CmpFixture::SetUp();
@@ -44,7 +44,7 @@ class ConfigBlocks : public CmpFixture {
   ConfigBlock block_{};
 };
 
-TEST_F(ConfigBlocks, SaveAndLoadCycleByCycle) {
+TEST_F(ConfigurationBlocks, SaveAndLoadCycleByCycle) {
   block_.Enable = 1;
   cycle();
   EXPECT_EQ(block_.Internal[kState], 1u);
@@ -79,7 +79,7 @@ TEST_F(ConfigBlocks, SaveAndLoadCycleByCycle) {
   EXPECT_EQ(block_.StatusID, 0);
 }
 
-TEST_F(ConfigBlocks, SaveAndLoadRisingTogetherRunSaveFirst) {
+TEST_F(ConfigurationBlocks, SaveAndLoadRisingTogetherRunSaveFirst) {
   start();
   block_.Save = 1;
   block_.Load = 1;
@@ -103,7 +103,7 @@ TEST_F(ConfigBlocks, SaveAndLoadRisingTogetherRunSaveFirst) {
   EXPECT_EQ(cfg_.Limit, 11);
 }
 
-TEST_F(ConfigBlocks, EnableFallingDuringSaveRecyclesAfterTheJob) {
+TEST_F(ConfigurationBlocks, EnableFallingDuringSaveRecyclesAfterTheJob) {
   start();
   block_.Save = 1;
   cycle();
@@ -125,7 +125,7 @@ TEST_F(ConfigBlocks, EnableFallingDuringSaveRecyclesAfterTheJob) {
   EXPECT_EQ(control().alive, 0);
 }
 
-TEST_F(ConfigBlocks, SecondBlockOnTheSameVariableLeavesTheFirstAlone) {
+TEST_F(ConfigurationBlocks, SecondBlockOnTheSameVariableLeavesTheFirstAlone) {
   start();
   ASSERT_TRUE(block_.Active);
   ConfigBlock second = makeBlock<ConfigBlock>(&link_);
@@ -148,7 +148,7 @@ TEST_F(ConfigBlocks, SecondBlockOnTheSameVariableLeavesTheFirstAlone) {
   EXPECT_EQ(second.Internal[kState], 0u);
 }
 
-TEST_F(ConfigBlocks, CommandRisingAgainWaitsForTheRunningJob) {
+TEST_F(ConfigurationBlocks, CommandRisingAgainWaitsForTheRunningJob) {
   start();
   block_.Save = 1;
   cycle();  // write job 1 queued
@@ -173,7 +173,7 @@ TEST_F(ConfigBlocks, CommandRisingAgainWaitsForTheRunningJob) {
   EXPECT_EQ(zr_com_pending_jobs(), 0u);
 }
 
-TEST_F(ConfigBlocks, RefusedRecyclerIsPostedAgain) {
+TEST_F(ConfigurationBlocks, RefusedRecyclerIsPostedAgain) {
   start();
   zr_fault_arm("com.post", 1);
   block_.Enable = 0;
@@ -186,7 +186,7 @@ TEST_F(ConfigBlocks, RefusedRecyclerIsPostedAgain) {
   EXPECT_EQ(block_.Internal[kState], 0u);
 }
 
-TEST_F(ConfigBlocks, FactoryFailuresStayUntilEnableFalls) {
+TEST_F(ConfigurationBlocks, FactoryFailuresStayUntilEnableFalls) {
   struct Case {
     const char* name;
     bool nullConfig;
@@ -227,7 +227,7 @@ TEST_F(ConfigBlocks, FactoryFailuresStayUntilEnableFalls) {
   }
 }
 
-TEST_F(ConfigBlocks, LoadOfAMissingSectionNameFailsTheCommand) {
+TEST_F(ConfigurationBlocks, LoadOfAMissingSectionNameFailsTheCommand) {
   LimitsConfigAdapter::section = "";
   start();
   block_.Load = 1;
@@ -240,7 +240,7 @@ TEST_F(ConfigBlocks, LoadOfAMissingSectionNameFailsTheCommand) {
   EXPECT_EQ(block_.StatusID, 0);
 }
 
-TEST_F(ConfigBlocks, ServiceStatusesMapToBlockCodes) {
+TEST_F(ConfigurationBlocks, ServiceStatusesMapToBlockCodes) {
   struct Case {
     uint32_t service;
     uint32_t read;
@@ -267,7 +267,7 @@ TEST_F(ConfigBlocks, ServiceStatusesMapToBlockCodes) {
   EXPECT_EQ(logged(0xC09003E9u).size(), 2u);
 }
 
-TEST_F(ConfigBlocks, LoadWithWarningShowsItWithCommandDone) {
+TEST_F(ConfigurationBlocks, LoadWithWarningShowsItWithCommandDone) {
   start();
   block_.Load = 1;  // the section holds no "Limit" yet: read with a warning
   cycle();

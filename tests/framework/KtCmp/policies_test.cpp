@@ -55,7 +55,7 @@ void play(const Scenario& sc) {
   }
 }
 
-TEST(SingleCommand, TransitionsCycleByCycle) {
+TEST(SingleCommandPolicy, TransitionsCycleByCycle) {
   const std::vector<Scenario> scenarios = {
       {"success", true, {{'-', 0, 0, 0, 0, 0}, {'s', 0, 0, 1, 0, 0}, {'-', 0, 0, 1, 0, 0},
                          {'k', 0, 0, 0, 1, 0}, {'-', 0, 0, 0, 1, 0}, {'r', 0, 0, 0, 0, 0}}},
@@ -84,7 +84,7 @@ TEST(SingleCommand, TransitionsCycleByCycle) {
   }
 }
 
-TEST(AsyncResult, TokenMovesOnlyFromTheExpectedState) {
+TEST(AsyncResultToken, TokenMovesOnlyFromTheExpectedState) {
   AsyncResultSource<DummyStruct> src;
   AsyncResultToken<DummyStruct> tok(&src);
   EXPECT_FALSE(tok.completed());  // never started: ignored
@@ -103,7 +103,7 @@ TEST(AsyncResult, TokenMovesOnlyFromTheExpectedState) {
   EXPECT_TRUE(src.hasEnded());
 }
 
-TEST(Diagnostics, RecordHoldsWordSeverityAndCode) {
+TEST(BlockDiagnostics, RecordHoldsWordSeverityAndCode) {
   CommandBlock b{};
   b.StatusID = statusWord(0x8091000Bu);
   copyDiagnostics(&b);
@@ -115,7 +115,7 @@ TEST(Diagnostics, RecordHoldsWordSeverityAndCode) {
   for (size_t i = 0; i < 12; ++i) EXPECT_EQ(p[i], 0) << i;
 }
 
-TEST(BoundedCopy, FixedFieldsKeepAtMostNMinusOneCharacters) {
+TEST(BoundedTextCopy, FixedFieldsKeepAtMostNMinusOneCharacters) {
   const std::string text(300, 'x');
   char field[256];
   std::memset(field, 'y', sizeof field);

@@ -22,7 +22,7 @@ struct Settings {
   INT List[3];
 };
 
-class PvServices : public CmpFixture {
+class PvConfigServices : public CmpFixture {
  protected:
   void SetUp() override {
     CmpFixture::SetUp();
@@ -49,7 +49,7 @@ class PvServices : public CmpFixture {
   Tavik::Pointer<IPVConfigService> config_;
 };
 
-TEST_F(PvServices, NameOfAnAddress) {
+TEST_F(PvConfigServices, NameOfAnAddress) {
   char buf[128];
   ASSERT_EQ(names_->getName(buf, sizeof buf, address(), 0, 1), 0);
   EXPECT_STREQ(buf, "task:cfg");
@@ -57,7 +57,7 @@ TEST_F(PvServices, NameOfAnAddress) {
   EXPECT_EQ(static_cast<uint32_t>(names_->getName(buf, sizeof buf, 0, 0, 1)), 0xC09003EFu);
 }
 
-TEST_F(PvServices, StructureRoundTripsThroughASection) {
+TEST_F(PvConfigServices, StructureRoundTripsThroughASection) {
   {
     ConfigWriter w("Line1", "Settings", nullptr);
     ASSERT_NE(w.accessor(), nullptr);
@@ -88,7 +88,7 @@ TEST_F(PvServices, StructureRoundTripsThroughASection) {
   EXPECT_EQ(settings_.List[2], 3);
 }
 
-TEST_F(PvServices, StatusesOfRead) {
+TEST_F(PvConfigServices, StatusesOfRead) {
   ConfigReader r("Line1", "Empty");
   ASSERT_NE(r.reader(), nullptr);
   settings_.Limit = 99;
@@ -102,7 +102,7 @@ TEST_F(PvServices, StatusesOfRead) {
 
 // The real services mapped to block codes by the configuration blocks' default read
 // and write.
-TEST_F(PvServices, StatusesMapToBlockCodes) {
+TEST_F(PvConfigServices, StatusesMapToBlockCodes) {
   struct Case {
     const char* name;
     uint32_t address;
@@ -136,7 +136,7 @@ TEST_F(PvServices, StatusesMapToBlockCodes) {
 
 // A configuration block on the real services: the registry named after the variable
 // "task:cfg" and a Save and Load of the whole structure.
-TEST_F(PvServices, ConfigurationBlockEndToEnd) {
+TEST_F(PvConfigServices, ConfigurationBlockEndToEnd) {
   struct Block {
     KsComIdentType* KsLink;
     BOOL Enable;

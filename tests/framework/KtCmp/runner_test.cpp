@@ -8,9 +8,9 @@ namespace {
 
 constexpr uint32_t kState = 1;
 
-class Runner : public CmpFixture {};
+class BlockRunner : public CmpFixture {};
 
-TEST_F(Runner, EnablePulsedForOneCallCreatesAndRecyclesNeverActive) {
+TEST_F(BlockRunner, EnablePulsedForOneCallCreatesAndRecyclesNeverActive) {
   CoreBlock b = makeBlock<CoreBlock>(&link_);
   b.Enable = 1;
   runComponent<CoreAdapter>(&b);
@@ -32,7 +32,7 @@ TEST_F(Runner, EnablePulsedForOneCallCreatesAndRecyclesNeverActive) {
   EXPECT_EQ(control().alive, 0);
 }
 
-TEST_F(Runner, ActivationWaitsWhileOnBeforeActiveAnswersFalse) {
+TEST_F(BlockRunner, ActivationWaitsWhileOnBeforeActiveAnswersFalse) {
   control().activeRefusals = 2;
   CommandBlock b = makeBlock<CommandBlock>(&link_);
   b.Enable = 1;
@@ -62,7 +62,7 @@ class AlarmServiceStandIn final : public ServiceBase<IComponentService> {
   bool isActive() override { return true; }
 };
 
-TEST_F(Runner, PartWaitsForTheAlarmServiceOfItsRegistry) {
+TEST_F(BlockRunner, PartWaitsForTheAlarmServiceOfItsRegistry) {
   QueryAdapter::needsAlarmService = true;
   CommandBlock b = makeBlock<CommandBlock>(&link_);
   b.Enable = 1;
@@ -85,7 +85,7 @@ TEST_F(Runner, PartWaitsForTheAlarmServiceOfItsRegistry) {
   EXPECT_EQ(control().alive, 0);
 }
 
-TEST_F(Runner, ChangedLinkIsShownWhileTheComponentKeepsRunning) {
+TEST_F(BlockRunner, ChangedLinkIsShownWhileTheComponentKeepsRunning) {
   Tavik::Pointer<IRegistry> other = makeRegistry("Line2");
   KsComIdentType otherLink = linkTo(other.get());
   CoreBlock b = makeBlock<CoreBlock>(&link_);
@@ -107,7 +107,7 @@ TEST_F(Runner, ChangedLinkIsShownWhileTheComponentKeepsRunning) {
   shutDown<CoreAdapter>(b);
 }
 
-TEST_F(Runner, MovedInstanceIsSeenBeforeRun) {
+TEST_F(BlockRunner, MovedInstanceIsSeenBeforeRun) {
   CoreBlock b = makeBlock<CoreBlock>(&link_);
   b.Enable = 1;
   runComponent<CoreAdapter>(&b);
@@ -122,7 +122,7 @@ TEST_F(Runner, MovedInstanceIsSeenBeforeRun) {
   EXPECT_EQ(control().alive, 0);
 }
 
-TEST_F(Runner, RefusedFactoryPostShowsActivationError) {
+TEST_F(BlockRunner, RefusedFactoryPostShowsActivationError) {
   zr_fault_arm("com.post", 1);
   CoreBlock b = makeBlock<CoreBlock>(&link_);
   b.Enable = 1;
@@ -140,7 +140,7 @@ TEST_F(Runner, RefusedFactoryPostShowsActivationError) {
   shutDown<CoreAdapter>(b);
 }
 
-TEST_F(Runner, RefusedRecyclerIsPostedAgainUntilAccepted) {
+TEST_F(BlockRunner, RefusedRecyclerIsPostedAgainUntilAccepted) {
   CoreBlock b = makeBlock<CoreBlock>(&link_);
   b.Enable = 1;
   runComponent<CoreAdapter>(&b);
@@ -163,7 +163,7 @@ TEST_F(Runner, RefusedRecyclerIsPostedAgainUntilAccepted) {
   EXPECT_EQ(control().alive, 0);
 }
 
-TEST_F(Runner, ComponentThatRefusesShutdownKeepsTheBlockShuttingDown) {
+TEST_F(BlockRunner, ComponentThatRefusesShutdownKeepsTheBlockShuttingDown) {
   control().shutdownRefusals = 3;
   CoreBlock b = makeBlock<CoreBlock>(&link_);
   b.Enable = 1;
@@ -185,7 +185,7 @@ TEST_F(Runner, ComponentThatRefusesShutdownKeepsTheBlockShuttingDown) {
   EXPECT_EQ(control().alive, 0);
 }
 
-TEST_F(Runner, ShutdownWaitsForTheComponentsOwnJob) {
+TEST_F(BlockRunner, ShutdownWaitsForTheComponentsOwnJob) {
   QueryAdapter::jobPasses = 3;
   CommandBlock b = makeBlock<CommandBlock>(&link_);
   b.Enable = 1;
@@ -214,7 +214,7 @@ TEST_F(Runner, ShutdownWaitsForTheComponentsOwnJob) {
   EXPECT_EQ(control().alive, 0);
 }
 
-TEST_F(Runner, SingleCommandBlockShowsBusyAndDone) {
+TEST_F(BlockRunner, SingleCommandBlockShowsBusyAndDone) {
   CommandBlock b = makeBlock<CommandBlock>(&link_);
   b.Enable = 1;
   runComponent<QueryAdapter>(&b);
@@ -249,7 +249,7 @@ TEST_F(Runner, SingleCommandBlockShowsBusyAndDone) {
   shutDown<QueryAdapter>(b);
 }
 
-TEST_F(Runner, UnknownStateOrLostComponentReturnsToIdle) {
+TEST_F(BlockRunner, UnknownStateOrLostComponentReturnsToIdle) {
   CoreBlock b = makeBlock<CoreBlock>(&link_);
   b.Internal[kState] = 9;
   b.Active = 1;

@@ -7,7 +7,7 @@
 namespace cmptest {
 namespace {
 
-class Threaded : public CmpFixture {
+class BlockRunnerThreaded : public CmpFixture {
  protected:
   void TearDown() override {
     zr_com_set_threaded(FALSE);
@@ -15,7 +15,7 @@ class Threaded : public CmpFixture {
   }
 };
 
-TEST_F(Threaded, BlocksComeAndGoWhileTheBackgroundRuns) {
+TEST_F(BlockRunnerThreaded, BlocksComeAndGoWhileTheBackgroundRuns) {
   constexpr int kLines = 4;
   Tavik::Pointer<IRegistry> lines[kLines];
   KsComIdentType links[kLines];
