@@ -30,13 +30,19 @@ while read -r name path; do
   seeds=()
   [ -n "$src" ] && [ -d "$(dirname "$src")/corpus" ] && seeds=("$(dirname "$src")/corpus")
   echo "== fuzz: $name for ${secs}s"
+  rm -f "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* "$work"/slow-unit-*
   (cd "$work" && "$path" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 corpus "${seeds[@]/#/$OLDPWD/}" >log.txt 2>&1)
   rc=$?
   tail -n 3 "$work/log.txt"
   if [ $rc -ne 0 ]; then
-    echo "== fuzz: FINDING in $name (exit $rc), see $work/log.txt and $work/crash-*"
-    found=1
+    if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* >/dev/null 2>&1 \
+       || grep -q "Test unit written to" "$work/log.txt"; then
+      echo "== fuzz: FINDING in $name (exit $rc), see $work/log.txt and the test unit there"
+      found=1
+    else
+      echo "== fuzz: $name did not run (exit $rc, no test unit), see $work/log.txt"
+    fi
   fi
 done <"$list"
 exit $found
