@@ -25,6 +25,7 @@ extern "C" {
 #endif
 
 #define NC_INITPAR_HWID 128u
+NC_CFG_STATIC_ASSERT(sizeof(NC_CFG_ERR_REC) == sizeof(ErrorRecord), "one error record layout");
 
 /* Flag record for INIT parameter modules of real (0) or virtual (1) axes. */
 #define NC_INITPAR_FLAG_ENTERED   0x01u
