@@ -1,6 +1,7 @@
 // Fuzzes the XML pull reader (a full walk over elements and attributes), the
 // configuration reading with an arbitrary deployment table or configuration section,
-// and the drive-parameter table reader.
+// the drive-parameter table reader, and the message-text line writer (columns, format,
+// buffer length and error record from the input).
 // The first input byte selects the mode; the rest is the text or section.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include "nc_config.h"
 #include "nc_initpar.h"
+#include "nc_msg_text.h"
 #include "nc_xml.h"
 #include "zr/modbuild.hpp"
 #include "zr/sim.h"
@@ -28,7 +30,7 @@ static void walk(NC_XML_STATE* st, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const uint8_t mode = data[0] % 4;
+  const uint8_t mode = data[0] % 5;
   // Exactly-sized copies so that any read past the end is seen by the sanitizer.
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   if (mode == 0) {
@@ -37,6 +39,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NC_XML_STATE st;
     nc_xmlMemOpen(buf, static_cast<uint32_t>(text.size()), &st, sizeof st);
     walk(&st, 0);
+    delete[] buf;
+    return 0;
+  }
+  if (mode == 4) {
+    if (text.size() < 12) return 0;
+    static NC_MSG_CTX ctx;
+    if (!ctx.err_desc) nc_etx_register_builtin(&ctx);
+    const uint8_t* d = data + 1;
+    uint16_t len = static_cast<uint16_t>((d[0] | d[1] << 8) % 2048);
+    MC_MSG_TEXT_REQ req{};
+    req.columns = static_cast<uint16_t>(d[2] | d[3] << 8);
+    req.format = d[4] & 7;
+    req.err.par_id = static_cast<uint16_t>(d[5] | d[6] << 8);
+    std::memcpy(&req.err.info, d + 7, 4);
+    static const uint16_t numbers[] = {32041, 32046, 32099, 32107, 32189, 32191, 32231, 64009, 65535, 1};
+    req.err.nr = numbers[d[11] % 10];
+    char* buf = new char[len ? len : 1];
+    req.buf = len ? buf : nullptr;
+    req.buf_len = len;
+    message_text_export_ctx(&ctx, &req, 0);
     delete[] buf;
     return 0;
   }

@@ -3,6 +3,8 @@
 // "X1" allocated by name.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 #include "nc_alloc.h"
 #include "nc_config.h"
@@ -90,6 +92,45 @@ TEST(NcConfigToNcList, ScenarioYieldsTheNcListAndAnAllocatableAxis) {
   message_text_export_ctx(&mctx, &req, 1);
   EXPECT_EQ(req.status, 3u);
   EXPECT_STREQ(buf.data(), "NcIdleTask ID zero: Text not possible") << "no message FIFO yet";
+  for (auto& fl : ictx.flags) SM_free(fl.copy);
+  SM_free(list);
+  nc_cfg_free(&info);
+}
+
+TEST(NcConfigToNcList, DescriptionFileOfTheRunner) {
+  zr_platform_reset();
+  std::ifstream in(std::string(ZR_MODBUILD_EXAMPLES) + "/one_axis.desc");
+  ASSERT_TRUE(in.good());
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::vector<mb::Module> mods;
+  std::string perr;
+  ASSERT_TRUE(mb::parse_description(ss.str(), mods, perr)) << perr;
+  for (auto& m : mods) ASSERT_EQ(m.install(), 0u) << m.name;
+  NC_ZR_FUNCT f{};
+  ASSERT_EQ(nc_zr_funct_find_module_functions(&f), 0u);
+  NC_CFG_INFO info{};
+  info.zr_funct = &f;
+  NC_MOD_PROPS man{};
+  man.version = 0x5092;
+  uint8_t* copy = nullptr;
+  uint32_t len = 0;
+  NC_CFG_ERR_REC err{};
+  ASSERT_EQ(read_nc_cfg(&man, &copy, &err, &info, &len), 0u);
+  unsigned lerr = 0;
+  MC_NC_LIST* list = nc_list_alloc(&info, 0x5092, &lerr);
+  ASSERT_NE(list, nullptr);
+  std::vector<NC_INITPAR_OBJ> objs(list->element_count + 1);
+  NC_INITPAR_CTX ictx{};
+  ictx.zr_funct = &f;
+  ictx.enter_err = EnterErrorRecord;
+  ictx.objs = objs.data();
+  ictx.nobjs = static_cast<uint32_t>(objs.size());
+  read_initpar_mod(list, &ictx);
+  uint32_t adr = 0;
+  ASSERT_EQ(ncaccess_hw(0, "X1", &adr, list), 0u);
+  const uint8_t* raw = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(adr));
+  EXPECT_EQ(raw[600] | raw[601] << 8, 0xA55A);
   for (auto& fl : ictx.flags) SM_free(fl.copy);
   SM_free(list);
   nc_cfg_free(&info);
