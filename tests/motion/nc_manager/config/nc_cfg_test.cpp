@@ -363,3 +363,36 @@ TEST_F(CfgRead, CncTableOnlyWithTheCncProduct) {
   EXPECT_EQ(info.depl[0].depl_subtype, 144u);
   EXPECT_EQ(info.depl[0].std_table, 1u);
 }
+
+TEST_F(CfgRead, CncTableVirtualInterfacesAndRefusals) {
+  ASSERT_EQ(mb::nc_data_module("bolud0man", 0, 0, 0x12, 0).install(), 0u);
+  mb::CfgModule c = plk_cfg({3});
+  c.hxr.push_back({"H1", {}});
+  install_cfg(c);
+  install_depl(R"(<NcObject Name="C1" Type="ncAXIS" InterfaceName="HXR:H1" InterfaceType="Virtual" NodeNumber="4"/>)"
+               R"(<NcObject Name="C2" Type="ncAXIS" InterfaceName="H1" InterfaceType="Virtual" NodeNumber="5"/>)"
+               R"(<NcObject Name="C3" Type="ncAXIS" InterfaceName="IF1" InterfaceType="CAN" NodeNumber="6"/>)",
+               "BOLUD0MAP", 144);
+  ASSERT_EQ(read(), 0u) << log_text();
+  ASSERT_EQ(info.depl_count, 1) << "no \"HXR:\" prefix or another interface type: ignored";
+  EXPECT_EQ(ref(info.depl[0].name), "C1");
+  EXPECT_EQ(info.depl[0].if_type, NC_IFTYP_HXR);
+  EXPECT_EQ(info.hxr_if[0].nodes[0], 4u);
+
+  zr_platform_reset();
+  lookup();
+  ASSERT_EQ(mb::nc_data_module("bolud0man", 0, 0, 0x12, 0).install(), 0u);
+  install_cfg(plk_cfg({3}));
+  install_depl(R"(<NcObject Name="C1" Type="ncAXIS" CNC_Enabled="1"/>)", "BOLUD0MAP", 144);
+  EXPECT_EQ(read(), 1u);
+  EXPECT_TRUE(logged("Not for axis of CNC software")) << log_text();
+
+  zr_platform_reset();
+  lookup();
+  mb::CfgModule opt = plk_cfg({3});
+  opt.cnc_opts = 1;
+  ASSERT_EQ(mb::nc_data_module("bolud0man", 0, 0, 0x12, 0).install(), 0u);
+  install_cfg(opt);
+  EXPECT_EQ(read(), 0u);
+  EXPECT_EQ(info.cnc, 0u) << "bit 0 at offset 24 keeps the CNC table unread";
+}
