@@ -14,6 +14,7 @@
 namespace {
 class NcAlloc : public ::testing::Test {
  protected:
+  void TearDown() override { zr_platform_reset(); }  // frees the system memory of the list
   void SetUp() override {
     zr_platform_reset();
     c.plk_if("IF1", {1, 2});

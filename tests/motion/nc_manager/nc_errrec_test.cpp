@@ -12,6 +12,7 @@
 namespace {
 class NcErr : public ::testing::Test {
  protected:
+  void TearDown() override { zr_platform_reset(); }  // frees the system memory of the list
   void SetUp() override {
     zr_platform_reset();
     c.plk_if("IF1", {1});

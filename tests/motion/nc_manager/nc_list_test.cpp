@@ -12,6 +12,7 @@ constexpr uint16_t kVersion = 0x5092;
 
 class NcList : public ::testing::Test {
  protected:
+  void TearDown() override { zr_platform_reset(); }  // frees the system memory of the list
   void SetUp() override { zr_platform_reset(); }
   MC_NC_LIST* build(TestConfig& c, uint32_t trace_entries = 1000) {
     unsigned err = 0;
