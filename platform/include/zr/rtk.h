@@ -5,7 +5,9 @@
  * test thread) wait on host primitives, with time-outs in wall time. Simulated tasks
  * (zr/task.h) wait inside the task simulator: a task that cannot enter a section or
  * acquire a semaphore blocks and another task runs; its time-out runs on the simulated
- * clock. Critical sections may be entered again by their owner (they count).
+ * clock. Critical sections may be entered again by their owner (they count). A plain
+ * thread that waits for a section or semaphore held by a simulated task waits until the
+ * driver lets that task run (from the driver's own thread that never happens: try first).
  *
  * Fault point: "rtk.create" makes the creation of a section or semaphore fail. */
 #ifndef ZR_RTK_H
