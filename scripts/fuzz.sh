@@ -3,8 +3,8 @@
 # Every target that a tests/fuzz/<name>/ folder declares with zr_add_fuzz_target is
 # listed in build/fuzz/fuzz_targets.txt and run here; a folder corpus/ next to its
 # sources is used as seed corpus when present. Exits non-zero only when a target
-# reports a finding (crash, sanitizer report, leak, timeout); a missing toolchain or a
-# target that does not build is reported and skipped.
+# reports a finding (crash, sanitizer report, leak, timeout) or when a target does not
+# configure or build; only a missing clang-14 skips the run (install-deps installs it).
 # Usage: scripts/fuzz.sh [seconds per target, default 20]
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +14,7 @@ if ! command -v clang-14 >/dev/null 2>&1; then
 fi
 echo "== fuzz: configure"
 if ! cmake --preset fuzz >/tmp/zr_fuzz_configure.log 2>&1; then
-  echo "== fuzz: configure failed, skipped (see /tmp/zr_fuzz_configure.log)"; exit 0
+  echo "== fuzz: configure failed (see /tmp/zr_fuzz_configure.log)"; exit 1
 fi
 list=build/fuzz/fuzz_targets.txt
 [ -s "$list" ] || { echo "== fuzz: no fuzz targets"; exit 0; }
@@ -22,7 +22,7 @@ found=0
 while read -r name path; do
   [ -n "$name" ] || continue
   if ! cmake --build build/fuzz --target "$name" -j "$(nproc)" >"/tmp/zr_fuzz_build_$name.log" 2>&1; then
-    echo "== fuzz: $name does not build, skipped (see /tmp/zr_fuzz_build_$name.log)"; continue
+    echo "== fuzz: $name does not build (see /tmp/zr_fuzz_build_$name.log)"; found=1; continue
   fi
   src=$(grep -rl "zr_add_fuzz_target($name\b" tests/fuzz --include CMakeLists.txt | head -1)
   work=build/fuzz/fuzz_runs/$name
