@@ -1,0 +1,115 @@
+// KsComDump: asks the communication service for a dump of its state into a file on a
+// device and follows the request's result in later cycles. Each block instance follows
+// its own request: the result source and token belong to the instance (kept by the
+// library, found by the instance's address, created at its first request), so a
+// second instance's request never takes over a running one's result.
+#include <mutex>
+#include <unordered_map>
+#include "KsComInternal.hpp"
+#include "kest/AsyncResult.hpp"
+#include "kest/ExitList.hpp"
+#include "kest/Log.hpp"
+
+namespace kscom {
+namespace {
+
+struct DumpResult {
+  kest::AsyncResultSource<> source;
+  kest::AsyncResultToken<> token{&source};
+};
+
+// Results live as long as the library: the communication service may still hold a
+// token when its block stops calling.
+struct DumpResults {
+  std::mutex lock;
+  std::unordered_map<const void*, DumpResult*> byInstance;
+  ~DumpResults() {
+    for (auto& r : byInstance) delete r.second;
+  }
+};
+DumpResults* g_results = nullptr;
+std::mutex g_resultsLock;
+
+void dropResults() {
+  std::lock_guard<std::mutex> g(g_resultsLock);
+  delete g_results;
+  g_results = nullptr;
+}
+
+DumpResult* resultOf(const void* instance, bool create) {
+  std::lock_guard<std::mutex> g(g_resultsLock);
+  if (g_results == nullptr) {
+    if (!create) return nullptr;
+    g_results = new DumpResults;
+    kest_atexit(dropResults);
+  }
+  auto it = g_results->byInstance.find(instance);
+  if (it != g_results->byInstance.end()) return it->second;
+  if (!create) return nullptr;
+  DumpResult* r = new DumpResult;
+  g_results->byInstance.emplace(instance, r);
+  return r;
+}
+
+}  // namespace
+}  // namespace kscom
+
+extern "C" __attribute__((visibility("default"))) void KsComDump(KsComDump_typ* inst) {
+  if (inst == nullptr) return;
+  if (!inst->Execute) {
+    inst->Done = 0;
+    inst->Error = 0;
+    inst->StatusID = 0;
+  }
+  if (inst->Enable && inst->Execute && !inst->ExecuteOld && !inst->Busy) {
+    inst->DeviceName[sizeof inst->DeviceName - 1] = '\0';
+    inst->FileName[sizeof inst->FileName - 1] = '\0';
+    if (inst->DeviceName[0] == '\0') {
+      inst->Error = 1;
+      inst->StatusID = kest::statusWord(0xC0910102u);
+    } else if (inst->FileName[0] == '\0') {
+      inst->Error = 1;
+      inst->StatusID = kest::statusWord(0xC0910103u);
+    } else {
+      kscom::DumpResult* r = kscom::resultOf(inst, true);
+      r->source.reset();
+      kest::IComService* com = kscom::getCom();
+      const int32_t st = com != nullptr ? com->dump(inst->FileName, inst->DeviceName, &r->token)
+                                        : kest::Code::ERR_ACTIVATION;
+      if (st < 0) {
+        inst->Error = 1;
+        inst->StatusID = st;
+      } else {
+        inst->Busy = 1;
+        inst->Error = 0;
+        inst->StatusID = 0;
+      }
+    }
+  }
+  inst->ExecuteOld = inst->Execute;
+  inst->Active = inst->Enable ? 1 : inst->Busy;
+  if (!inst->Busy) return;
+  kscom::DumpResult* r = kscom::resultOf(inst, false);
+  const int32_t state = r != nullptr ? r->source.state() : kest::AsyncState::ABORTED;
+  if (state == kest::AsyncState::COMPLETED) {
+    inst->Busy = 0;
+    inst->Done = 1;
+    inst->Error = 0;
+  } else if (state == kest::AsyncState::FAILED || state == kest::AsyncState::ABORTED) {
+    const int32_t status = r != nullptr ? r->source.status() : kest::Code::ASYNC_ABORTED;
+    if (status < 0) {
+      kest::Log::EventRef e = kest::Log::event(status, kest::statusWord(0xC0910101u), "kest.Com.Dump");
+      if (e) {
+        e->attach(inst->FileName);
+        e->attach(inst->DeviceName);
+        e.send();
+      }
+      inst->StatusID = kest::statusWord(0xC0910101u);
+    } else {
+      inst->StatusID = 0;
+    }
+    inst->Busy = 0;
+    inst->Done = 0;
+    inst->Error = 1;
+  }
+}

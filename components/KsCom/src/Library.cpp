@@ -1,0 +1,119 @@
+// The library's load and unload: the loader record and entries (lib_init,
+// libraryExit), the setup callback that adds the unit-display rules to the
+// configuration service, the library-information record, and the services that every
+// block of the library reaches (the communication service, the cached configuration
+// service).
+#include <cstring>
+#include <mutex>
+#include "KsComInternal.hpp"
+#include "kest/ExitList.hpp"
+#include "kest/Library.hpp"
+#include "zr/com.h"
+#include "zr/loader.h"
+
+#ifndef KSCOM_BUILD_SHARED
+#define KSCOM_BUILD_SHARED "KsCom-shared"
+#endif
+#ifndef KSCOM_BUILD_LIBRARY
+#define KSCOM_BUILD_LIBRARY "KsCom"
+#endif
+
+namespace kscom {
+
+kest::IComService* getCom() { return kest::Internal::Comp::Platform::handle(); }
+
+Tavik::Pointer<kest::IRegistry> findRootRegistry(const char* name) {
+  kest::IComService* com = getCom();
+  if (com == nullptr) return Tavik::Pointer<kest::IRegistry>();
+  Tavik::Pointer<KV::IAbstractService> found;
+  com->findService(found, name, KV::kRegistryKind);
+  return kest::serviceCast<kest::IRegistry>(found);
+}
+
+namespace {
+
+std::mutex& configLock() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+Tavik::Pointer<kest::IConfigService>* g_config = nullptr;
+
+void releaseConfigService() {
+  std::lock_guard<std::mutex> g(configLock());
+  delete g_config;
+  g_config = nullptr;
+}
+
+}  // namespace
+
+Tavik::Pointer<kest::IConfigService> configService() {
+  std::lock_guard<std::mutex> g(configLock());
+  if (g_config != nullptr && *g_config) return *g_config;
+  Tavik::Pointer<kest::IConfigService> found = findService<kest::IConfigService>("kest.Com.Config");
+  if (!found) return found;
+  if (g_config == nullptr) {
+    g_config = new Tavik::Pointer<kest::IConfigService>;
+    kest_atexit(releaseConfigService);
+  }
+  *g_config = found;
+  return found;
+}
+
+namespace {
+
+// The setup callback: four unit-display rules; no service, no factory.
+void init(kest::IComService* com, kest::ILibraryService*) {
+  if (com == nullptr) return;
+  Tavik::Pointer<KV::IAbstractService> found;
+  com->findService(found, "kest.Com.Config", KV::kServiceKind);
+  Tavik::Pointer<kest::IConfigService> config = kest::serviceCast<kest::IConfigService>(found);
+  if (!config) return;
+  config->addRule("kscomunit/Display/Datapoints/*/DisplayUnits/*", "*", "", "Local");
+  config->addRule("kscomunit/Display/Datapoints/*/DisplayUnits/Unitgroup", "*", "", "UnitGroup");
+  config->addRule("kscomunit/Units/*/DisplayUnits/*", "*", "", "Local");
+  config->addRule("kscomunit/Units/*/DisplayUnits/Unitgroup", "*", "", "UnitGroup");
+}
+
+// The library-information record: string table (entries pointing forward into the
+// texts behind them) and word record.
+const char* const kInfoTexts[] = {"", "kestServices", "5.9.1.2", "KsCom", "5.09.1",
+                                  "Shared", KSCOM_BUILD_SHARED, "Library", KSCOM_BUILD_LIBRARY};
+constexpr uint32_t kInfoCount = sizeof kInfoTexts / sizeof kInfoTexts[0];
+const uint32_t kInfoWords[] = {kest::Internal::kLibraryInfoRevision, 1, 2, 3, 4, 2, 7, 5, 6, 7, 8};
+
+struct InfoRecord {
+  kest::Internal::StringArrayData entries[kInfoCount];
+  char texts[512];
+  InfoRecord() {
+    uint32_t pos = 0;
+    for (uint32_t i = 0; i < kInfoCount; ++i) {
+      const uint32_t len = static_cast<uint32_t>(std::strlen(kInfoTexts[i]));
+      std::memcpy(texts + pos, kInfoTexts[i], len + 1);
+      entries[i].offset = static_cast<uint32_t>(
+          reinterpret_cast<const char*>(texts + pos) - reinterpret_cast<const char*>(&entries[i]));
+      entries[i].length = len;
+      pos += len + 1;
+    }
+    kest::Internal::registerLibraryInfo(entries, kInfoWords);
+  }
+};
+InfoRecord g_info;
+
+}  // namespace
+}  // namespace kscom
+
+extern "C" {
+
+__attribute__((visibility("default"))) long lib_init(long phase) {
+  kest::KsLibrary::init(phase, "KsCom", kscom::init);
+  return 0;
+}
+
+__attribute__((visibility("default"))) long libraryExit(long phase) {
+  kest::KsLibrary::exit(phase);
+  return 0;
+}
+
+}  // extern "C"
+
+ZR_MODULE_DEFINE("KsCom", nullptr, lib_init, libraryExit, 5, 9);
