@@ -1,0 +1,112 @@
+// The two uses of the filter language in the logger block:
+//  - LogEventFilter, the entry filter: decides in the event delivery context which log
+//    events enter the ring, by the component's registry (the component alone, or with
+//    the branch flag every registry below it) and by the five filter elements;
+//  - LogEntryVisitor, the search filter: parsed in the background context whenever the
+//    screen's filter text changes, applied in the cyclic task while the visitor fills
+//    the rows of the screen's list from the ring.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include "EventLogger.hpp"
+#include "FilterLanguage.hpp"
+#include "KsComLogger.h"
+#include "kest/AsyncResult.hpp"
+#include "kest/IFunction.hpp"
+#include "kest/IRegistry.hpp"
+#include "kest/PlatformHeap.hpp"
+#include "kest/Service.hpp"
+#include "llvm/ADT/SmallString.h"
+
+namespace kest {
+
+class LogEventFilter final : public Logg::IEventFilter {
+ public:
+  // Parses `text` at once; its status is parseStatus().
+  LogEventFilter(const Tavik::Pointer<IRegistry>& registry, const char* text, bool branch);
+  bool checkEvent(Event& event) override;
+  int32_t parseStatus() const { return parseStatus_; }
+  const FilterElements& elements() const { return elements_; }
+
+ private:
+  bool inScope_(IRegistry& filterRegistry, IRegistry& eventRegistry);
+
+  WeakServiceRef<IRegistry> registry_;
+  bool branch_;
+  int32_t parseStatus_ = 0;
+  FilterElements elements_;
+};
+
+// Reports whether a registry of the event registry's name lies below the filter's.
+class CallbackScan final : public IServiceCallback {
+ public:
+  explicit CallbackScan(const char* eventRegistryName) : name_(eventRegistryName) {}
+  void onService(KV::IAbstractService* service) override;
+  bool found() const { return found_; }
+
+ private:
+  const char* name_;
+  bool found_ = false;
+};
+
+class LogEntryVisitor final : public Logg::ILogEntryVisitor {
+ public:
+  explicit LogEntryVisitor(KsComLoggerUILoggerListType* list) : list_(list) {}
+
+  // Background context: parses the search filter and reports through `result`.
+  void parseSearchFilter(const std::string& text, IAsyncResult& result);
+  void onEntry(const Logg::ILogEntry& entry) override;
+
+  void setPageSize(int32_t size) { pageSize_ = size; }
+  int32_t pageSize() const { return pageSize_; }
+  void startRefresh() { rows_ = 0; }
+  int32_t rows() const { return rows_; }
+  const FilterElements& elements() const { return elements_; }
+
+  // The search filter's state, read and written by the logger's cyclic work.
+  std::string parseText;                    // the text handed to the running parse
+  AsyncResultSource<> result;               // the running parse's end
+  llvm::SmallString<256> appliedText;       // the text parsed last
+  int32_t searchError = 0;
+  bool filterApplied = false;
+  bool filterFailed = false;
+  bool parseRunning = false;
+
+ private:
+  int32_t pageSize_ = -1;
+  int32_t rows_ = 0;
+  KsComLoggerUILoggerListType* list_;
+  FilterElements elements_;
+};
+
+namespace AsyncCaller {
+
+// A background job calling a member operation of an object with a text and a result
+// token. Owned by the communication service, which deletes it after it ran; a job
+// dropped unrun tells its result aborted, so the poster learns that it has ended.
+template <class T>
+class InstanceWithParamObj final : public IFunction, public Internal::PlatformHeapObject {
+ public:
+  using Operation = void (T::*)(const std::string&, IAsyncResult&);
+  InstanceWithParamObj(T* object, Operation op, std::string text, AsyncResultSource<>* source)
+      : object_(object), op_(op), text_(static_cast<std::string&&>(text)), token_(source) {}
+  ~InstanceWithParamObj() override {
+    if (!ran_) token_.aborted();
+  }
+  int32_t execute() override {
+    ran_ = true;
+    (object_->*op_)(text_, token_);
+    return 0;
+  }
+
+ private:
+  T* object_;
+  Operation op_;
+  std::string text_;
+  AsyncResultToken<> token_;
+  bool ran_ = false;
+};
+
+}  // namespace AsyncCaller
+}  // namespace kest
