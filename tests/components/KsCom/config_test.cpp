@@ -1,0 +1,1 @@
+#include "kscom_fixture.hpp"
