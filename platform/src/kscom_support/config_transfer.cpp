@@ -102,7 +102,7 @@ class Accessor final : public IComponentConfigAccessor {
     return 0;
   }
   int32_t writeBool(const char* name, uint32_t type, bool value) override {
-    return write(name, type, value ? "TRUE" : "FALSE");
+    return write(name, type, value ? "1" : "0");
   }
   int32_t writeInt(const char* name, uint32_t type, int32_t value) override {
     char t[16];

@@ -1,1 +1,401 @@
+// KsComConfigManager and the configuration import through the loaded module: export
+// of a component, a branch and everything; import with the legacy conversions; the
+// choice of elements by component and scope; faulty files that leave the stored
+// sections as they were; stale links refused before any job; the block's edges and
+// the job's lifetime when Enable falls during a command.
+#include <pugixml.hpp>
 #include "kscom_fixture.hpp"
+#include "zr/xml.h"
+
+namespace kscomtest {
+namespace {
+
+constexpr int32_t kActivation = static_cast<int32_t>(0xC0910001u);
+constexpr int32_t kFileSystem = static_cast<int32_t>(0xC0910101u);
+constexpr int32_t kInvalidDevice = static_cast<int32_t>(0xC0910102u);
+constexpr int32_t kInvalidFile = static_cast<int32_t>(0xC0910103u);
+constexpr int32_t kNoImport = static_cast<int32_t>(0xC0910104u);
+constexpr int32_t kImportError = static_cast<int32_t>(0xC0910106u);
+constexpr int32_t kElementRefused = static_cast<int32_t>(0xC090060Au);
+
+const char kFixture[] =
+    "[Line1/Settings]\n"
+    "Speed : REAL = 1.5\n"
+    "Name : STRING = first line\n"
+    "Auto : BOOL = 1\n"
+    "[Axis1/Drive]\n"
+    "Limits/Max : DINT = -100\n"
+    "[Other/Stuff]\n"
+    "X : UDINT = 3\n";
+
+class ConfigManager : public KsComModule {
+ protected:
+  void SetUp() override {
+    KsComModule::SetUp();
+    line_ = makeRegistry("Line1");
+    axis_ = makeRegistry("Axis1", line_);
+    makeRegistry("Other");
+    ASSERT_EQ(zr_config_load_text(kFixture), 0);
+    lineLink_ = linkTo(line_);
+    b_.KsLink = &lineLink_;
+    b_.DeviceName = device_;
+    b_.FileName = file_;
+  }
+  void TearDown() override {
+    b_.Enable = 0;
+    e_.configManager(&b_);
+    zr_com_pump_all(10);
+    KsComModule::TearDown();
+  }
+  void cycle() { e_.configManager(&b_); }
+  // One whole command: Enable, the edge, the background, the end; the job's status.
+  int32_t command(bool exportCmd, const char* file, KsComConfigScopeEnum scope = ksCOM_CONFIG_SCOPE_COMPONENT) {
+    std::strncpy(file_, file, sizeof file_ - 1);
+    b_.Scope = scope;
+    b_.Enable = 1;
+    cycle();
+    (exportCmd ? b_.Export : b_.Import) = 1;
+    cycle();
+    EXPECT_TRUE(b_.CommandBusy || b_.Error);
+    zr_com_pump_all(10);
+    cycle();
+    EXPECT_FALSE(b_.CommandBusy);
+    const int32_t st = b_.StatusID;
+    b_.Export = b_.Import = 0;
+    cycle();
+    return st;
+  }
+
+  kest::IRegistry* line_ = nullptr;
+  kest::IRegistry* axis_ = nullptr;
+  KsComIdentType lineLink_{};
+  char device_[16] = "USER";
+  char file_[64] = "cfg.xml";
+  KsComConfigManager_typ b_{};
+};
+
+std::vector<std::string> elementIds(const pugi::xml_document& doc) {
+  std::vector<std::string> ids;
+  for (pugi::xml_node e : doc.child("Configuration").children("Element")) ids.push_back(e.attribute("ID").value());
+  return ids;
+}
+
+TEST_F(ConfigManager, ExportOfABranchWritesVersionAndTheComponentAndItsChildren) {
+  EXPECT_EQ(command(true, "cfg.xml", ksCOM_CONFIG_SCOPE_BRANCH), 0);
+  EXPECT_FALSE(b_.Error);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(path("cfg.xml").c_str()));
+  pugi::xml_node root = doc.document_element();
+  EXPECT_STREQ(root.name(), "Configuration");
+  EXPECT_EQ(root.child("Version").attribute("ID").as_int(), 1);
+  EXPECT_EQ(elementIds(doc), (std::vector<std::string>{"Line1", "Axis1"}));
+  pugi::xml_node speed = root.find_child_by_attribute("Element", "ID", "Line1")
+                             .find_child_by_attribute("Group", "ID", "Settings")
+                             .find_child_by_attribute("Property", "ID", "Speed");
+  EXPECT_STREQ(speed.attribute("DataType").value(), "REAL");
+  EXPECT_STREQ(speed.attribute("Value").value(), "1.5");
+}
+
+TEST_F(ConfigManager, ExportScopesAndTheWholeConfiguration) {
+  EXPECT_EQ(command(true, "one.xml"), 0);
+  pugi::xml_document one;
+  ASSERT_TRUE(one.load_file(path("one.xml").c_str()));
+  EXPECT_EQ(elementIds(one), (std::vector<std::string>{"Line1"}));
+
+  b_.KsLink = nullptr;  // not connected: everything
+  EXPECT_EQ(command(true, "all.xml"), 0);
+  pugi::xml_document all;
+  ASSERT_TRUE(all.load_file(path("all.xml").c_str()));
+  EXPECT_EQ(elementIds(all), (std::vector<std::string>{"Line1", "Axis1", "Other"}));
+}
+
+TEST_F(ConfigManager, WholeExportImportedBackRestoresTheConfiguration) {
+  b_.KsLink = nullptr;
+  const std::string before = config();
+  ASSERT_EQ(command(true, "all.xml"), 0);
+  zr_config_load_text("[Line1/Settings]\nSpeed : REAL = 9\n[Axis1/Drive]\nExtra : INT = 1\n");
+  ASSERT_NE(config(), before);
+  EXPECT_EQ(command(false, "all.xml"), 0);
+  EXPECT_EQ(config(), before);
+}
+
+TEST_F(ConfigManager, LegacyAlarmFileIsConvertedIntoAlarms) {
+  writeFile("legacy.xml",
+            "<Configuration><Element ID=\"Line1\"><Group ID=\"DefaultAlarm\"><Group ID=\"Alarm[12]\">"
+            "<Property ID=\"Code\" DataType=\"UDINT\" Value=\"7\"/></Group></Group></Element></Configuration>");
+  EXPECT_EQ(command(false, "legacy.xml"), 0);
+  EXPECT_FALSE(b_.Error);
+  const std::string c = config();
+  EXPECT_NE(c.find("[Line1/Alarms]\nDefaultAlarm/\nDefaultAlarm/Alarm[12]/\n"
+                   "DefaultAlarm/Alarm[12]/ID : UDINT = 12\nDefaultAlarm/Alarm[12]/Code : UDINT = 7\n"),
+            std::string::npos)
+      << c;
+  EXPECT_NE(c.find("[Line1/Settings]"), std::string::npos);  // other sections stay
+}
+
+TEST_F(ConfigManager, VersionedFileIsWrittenAsItStands) {
+  writeFile("v1.xml",
+            "<Configuration><Version ID=\"1\"/><Element ID=\"Line1\"><Group ID=\"DefaultAlarm\">"
+            "<Group ID=\"Alarm[3]\"><Property ID=\"Code\" DataType=\"UDINT\" Value=\"7\"/></Group></Group>"
+            "</Element></Configuration>");
+  EXPECT_EQ(command(false, "v1.xml"), 0);
+  const std::string c = config();
+  EXPECT_NE(c.find("[Line1/DefaultAlarm]\nAlarm[3]/\nAlarm[3]/Code : UDINT = 7\n"), std::string::npos) << c;
+  EXPECT_EQ(c.find("Alarms"), std::string::npos);
+}
+
+TEST_F(ConfigManager, LegacySectionsShareTheirTargetWhichIsReplacedOnce) {
+  zr_config_load_text("[Line1/Alarms]\nStale/\nStale/X : INT = 1\n");
+  writeFile("two.xml",
+            "<Configuration><Element ID=\"Line1\">"
+            "<Group ID=\"DefaultAlarm\"><Property ID=\"A\" DataType=\"INT\" Value=\"1\"/></Group>"
+            "<Group ID=\"UserAlarm\"><Property ID=\"B\" DataType=\"INT\" Value=\"2\"/></Group>"
+            "</Element></Configuration>");
+  EXPECT_EQ(command(false, "two.xml"), 0);
+  const std::string c = config();
+  EXPECT_NE(c.find("[Line1/Alarms]\nDefaultAlarm/\nDefaultAlarm/A : INT = 1\nUserAlarm/\nUserAlarm/B : INT = 2\n"),
+            std::string::npos)
+      << c;
+  EXPECT_EQ(c.find("Stale"), std::string::npos);
+}
+
+TEST_F(ConfigManager, AlarmNumbersAreTakenOnlyWhenWellFormed) {
+  struct Case {
+    const char* group;
+    const char* id;  // null: no "ID" written
+  };
+  const Case cases[] = {
+      {"Alarm[12]", "12"},          {"Alarm[0]", "0"},
+      {"Alarm[4294967295]", "4294967295"}, {"Alarm[3]tail", "3"},
+      {"Alarm[4294967296]", nullptr}, {"Alarm[12345678901]", nullptr},
+      {"Alarm[]", nullptr},         {"Alarm[7", nullptr},
+      {"Alarm[1x]", nullptr},       {"Alarms", nullptr},
+  };
+  std::string file = "<Configuration><Element ID=\"Line1\"><Group ID=\"DefaultAlarm\">";
+  for (const Case& c : cases) file += std::string("<Group ID=\"") + c.group + "\"/>";
+  file += "</Group></Element></Configuration>";
+  writeFile("ids.xml", file);
+  ASSERT_EQ(command(false, "ids.xml"), 0);
+  const std::string cfg = config();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    const std::string prefix = std::string("DefaultAlarm/") + c.group + "/";
+    EXPECT_NE(cfg.find(prefix + "\n"), std::string::npos);
+    const size_t at = cfg.find(prefix + "ID : UDINT = ");
+    if (c.id == nullptr) {
+      EXPECT_EQ(at, std::string::npos);
+    } else {
+      EXPECT_NE(cfg.find(prefix + "ID : UDINT = " + c.id + "\n"), std::string::npos) << cfg;
+    }
+  }
+}
+
+TEST_F(ConfigManager, LegacyUserGroupsAndValueConversions) {
+  writeFile("users.xml",
+            "<Configuration><Element ID=\"Line1\"><Group ID=\"Groups\"><Group ID=\"Group#3\">"
+            "<Property ID=\"right1\" DataType=\"BOOL\" Value=\"y\"/>"
+            "<Property ID=\"right12\" DataType=\"BOOL\" Value=\"on\"/>"
+            "<Property ID=\"right0\" DataType=\"BOOL\" Value=\"1\"/>"
+            "<Property ID=\"ftp\" DataType=\"BOOL\" Value=\"1\"/>"
+            "<Property ID=\"mapfp\" DataType=\"BOOL\" Value=\"1\"/>"
+            "<Property ID=\"Gain\" DataType=\"REAL\" Value=\"2.50\"/>"
+            "<Property ID=\"Offset\" DataType=\"INT\" Value=\"-4\"/>"
+            "</Group></Group></Element></Configuration>");
+  ASSERT_EQ(command(false, "users.xml"), 0);
+  const std::string c = config();
+  EXPECT_NE(c.find("[Line1/Groups]\nDefGroup#3/\nDefGroup#3/rights/\nDefGroup#3/rights/[0] : BOOL = 1\n"
+                   "DefGroup#3/rights/[11] : BOOL = 0\nDefGroup#3/Gain : REAL = 2.50\n"
+                   "DefGroup#3/Offset : INT = -4\n"),
+            std::string::npos)
+      << c;
+  EXPECT_EQ(c.find("ftp"), std::string::npos);
+  EXPECT_EQ(c.find("right0"), std::string::npos);
+}
+
+TEST_F(ConfigManager, ElementsAreTakenByComponentAndScope) {
+  struct Case {
+    const char* what;
+    const char* element;
+    bool connected;
+    KsComConfigScopeEnum scope;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"own element", "Line1", true, ksCOM_CONFIG_SCOPE_COMPONENT, 0},
+      {"child, component scope", "Axis1", true, ksCOM_CONFIG_SCOPE_COMPONENT, kNoImport},
+      {"child, branch scope", "Axis1", true, ksCOM_CONFIG_SCOPE_BRANCH, 0},
+      {"not below, branch scope", "Other", true, ksCOM_CONFIG_SCOPE_BRANCH, kNoImport},
+      {"no component: every element", "Other", false, ksCOM_CONFIG_SCOPE_COMPONENT, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zr_diag_clear();
+    writeFile("e.xml", std::string("<Configuration><Version ID=\"1\"/><Element ID=\"") + c.element +
+                           "\"><Group ID=\"Imported\"><Property ID=\"V\" DataType=\"DINT\" Value=\"5\"/>"
+                           "</Group></Element></Configuration>");
+    b_.KsLink = c.connected ? &lineLink_ : nullptr;
+    const int32_t st = command(false, "e.xml", c.scope);
+    // 0xC0910104 is no error for the block: the import ends with 0.
+    EXPECT_EQ(st, 0);
+    EXPECT_FALSE(b_.Error);
+    const bool written = config().find(std::string("[") + c.element + "/Imported]") != std::string::npos;
+    EXPECT_EQ(written, c.status == 0);
+    EXPECT_EQ(diagRecords(kElementRefused).size(), c.status == 0 ? 0u : 1u);
+  }
+}
+
+TEST_F(ConfigManager, FaultyElementLeavesTheStoredSectionAsItWas) {
+  const char* faulty[] = {
+      // a property without "Value"
+      "<Property ID=\"Speed\" DataType=\"REAL\"/>",
+      // an unknown data type
+      "<Property ID=\"Speed\" DataType=\"FLOAT\" Value=\"2\"/>",
+  };
+  const std::string before = config();
+  for (const char* p : faulty) {
+    SCOPED_TRACE(p);
+    writeFile("bad.xml", std::string("<Configuration><Version ID=\"1\"/><Element ID=\"Line1\"><Group ID=\"Settings\">"
+                                     "<Property ID=\"Name\" DataType=\"STRING\" Value=\"new\"/>") +
+                             p + "</Group></Element></Configuration>");
+    EXPECT_EQ(command(false, "bad.xml"), kImportError);
+    EXPECT_TRUE(b_.Error);
+    EXPECT_EQ(config(), before);
+  }
+  // Earlier elements of the file stay written.
+  writeFile("bad.xml",
+            "<Configuration><Version ID=\"1\"/><Element ID=\"Line1\"><Group ID=\"Fresh\">"
+            "<Property ID=\"A\" DataType=\"INT\" Value=\"1\"/></Group></Element>"
+            "<Element ID=\"Line1\"><Group ID=\"Settings\"><Property ID=\"Speed\"/></Group></Element>"
+            "</Configuration>");
+  EXPECT_EQ(command(false, "bad.xml"), kImportError);
+  const std::string after = config();
+  EXPECT_NE(after.find("[Line1/Fresh]\nA : INT = 1\n"), std::string::npos);
+  EXPECT_NE(after.find("Speed : REAL = 1.5"), std::string::npos);
+}
+
+TEST_F(ConfigManager, UnknownNodesArePassedOverAndTheRestIsWritten) {
+  writeFile("odd.xml",
+            "<Configuration><Version ID=\"1\"/><Element ID=\"Line1\"><Note/><Group ID=\"S\"><Comment>x</Comment>"
+            "<Property ID=\"A\" DataType=\"INT\" Value=\"1\"/><Group ID=\"G\"><Property ID=\"B\" DataType=\"INT\" "
+            "Value=\"2\"/></Group></Group></Element></Configuration>");
+  EXPECT_EQ(command(false, "odd.xml"), 0);
+  EXPECT_NE(config().find("[Line1/S]\nA : INT = 1\nG/\nG/B : INT = 2\n"), std::string::npos) << config();
+  EXPECT_EQ(diagRecords(static_cast<int32_t>(0xC0900638u)).size(), 1u);
+}
+
+TEST_F(ConfigManager, PatternImportReadsEveryMatchingFileOfTheDevice) {
+  writeFile("a.xml", "<Configuration><Version ID=\"1\"/><Element ID=\"Line1\"><Group ID=\"FromA\"/></Element></Configuration>");
+  writeFile("b.xml", "<Configuration><Version ID=\"1\"/><Element ID=\"Other\"><Group ID=\"FromB\"/></Element></Configuration>");
+  writeFile("c.txt", "<Configuration><Version ID=\"1\"/><Element ID=\"Line1\"><Group ID=\"FromC\"/></Element></Configuration>");
+  writeFile("a?.xml", "not xml");
+  EXPECT_EQ(command(false, "?.xml"), kFileSystem);  // no star: one file of that name, which is absent
+  EXPECT_EQ(command(false, "*.xml"), kFileSystem);  // "a?.xml" cannot be loaded: the last failure
+  const std::string c = config();
+  EXPECT_NE(c.find("[Line1/FromA]"), std::string::npos);
+  EXPECT_EQ(c.find("FromB"), std::string::npos);  // another component's element
+  EXPECT_EQ(c.find("FromC"), std::string::npos);
+}
+
+TEST_F(ConfigManager, CommandRefusalsShowTheirStatusWithoutAJob) {
+  struct Case {
+    const char* what;
+    bool file, device, stale;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"file name not connected", false, true, false, kInvalidFile},
+      {"device name not connected", true, false, false, kInvalidDevice},
+      {"link to a registry that is gone", true, true, true, kActivation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KsComIdentType stale{};
+    if (c.stale) {
+      kest::IRegistry* gone = makeRegistry("Gone");
+      stale = linkTo(gone);
+      ASSERT_EQ(GetServiceRegistry()->unregisterService(Tavik::Pointer<kest::IService>(gone)), 0);
+      ASSERT_EQ(gone->remove(), 0);
+      b_.KsLink = &stale;
+    }
+    b_.FileName = c.file ? file_ : nullptr;
+    b_.DeviceName = c.device ? device_ : nullptr;
+    for (bool exportCmd : {true, false}) {
+      b_.Enable = 1;
+      cycle();
+      (exportCmd ? b_.Export : b_.Import) = 1;
+      cycle();
+      EXPECT_EQ(zr_com_pending_jobs(), 0u);
+      EXPECT_TRUE(b_.Error);
+      EXPECT_FALSE(b_.CommandBusy);
+      EXPECT_EQ(b_.StatusID, c.status);
+      EXPECT_EQ(static_cast<int32_t>(b_.Info.Diag.StatusID.ID), c.status);
+      EXPECT_EQ(b_.Info.Diag.StatusID.Severity, ksCOM_SEV_ERROR);
+      EXPECT_EQ(b_.Info.Diag.StatusID.Facility, ksCOM_FAC_KEST_CORE);
+      EXPECT_EQ(b_.Info.Diag.StatusID.Code, static_cast<UINT>(c.status & 0xFFFF));
+      b_.Export = b_.Import = 0;
+      b_.ErrorReset = 1;
+      cycle();
+      EXPECT_FALSE(b_.Error);
+      EXPECT_EQ(b_.Info.Diag.StatusID.Code, 0u);
+      b_.ErrorReset = 0;
+    }
+    b_.KsLink = &lineLink_;
+  }
+  EXPECT_FALSE(std::ifstream(path("cfg.xml")).good());
+}
+
+TEST_F(ConfigManager, ExportThatCannotBeSavedReportsTheFileSystem) {
+  std::strncpy(device_, "NODEV", sizeof device_);
+  EXPECT_EQ(command(true, "cfg.xml"), kFileSystem);
+  EXPECT_TRUE(b_.Error);
+  auto logged = diagRecords(kFileSystem);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_STREQ(logged[0].source, "kest.Com.Config.Export");
+  ASSERT_EQ(logged[0].arg_count, 3u);
+  EXPECT_STREQ(logged[0].args[1].text, "cfg.xml");
+  EXPECT_STREQ(logged[0].args[2].text, "NODEV");
+}
+
+TEST_F(ConfigManager, EdgesDoneAndErrorReset) {
+  b_.Enable = 1;
+  cycle();
+  EXPECT_TRUE(b_.Active);
+  b_.Export = b_.Import = 1;  // both rise: an export
+  cycle();
+  EXPECT_TRUE(b_.CommandBusy);
+  b_.Import = 0;
+  cycle();
+  b_.Import = 1;  // rises while the job runs: ignored, not remembered
+  cycle();
+  zr_com_pump_all(10);
+  cycle();
+  EXPECT_TRUE(b_.CommandDone);
+  EXPECT_TRUE(std::ifstream(path("cfg.xml")).good());
+  cycle();
+  EXPECT_EQ(zr_com_pending_jobs(), 0u);
+  b_.Export = 0;
+  cycle();
+  EXPECT_TRUE(b_.CommandDone);  // Import still TRUE
+  b_.Import = 0;
+  cycle();
+  EXPECT_FALSE(b_.CommandDone);
+}
+
+TEST_F(ConfigManager, EnableFallingDuringACommandLeavesTheJobToFinish) {
+  b_.Enable = 1;
+  cycle();
+  b_.Export = 1;
+  cycle();
+  ASSERT_TRUE(b_.CommandBusy);
+  b_.Enable = 0;
+  cycle();
+  EXPECT_FALSE(b_.Active);
+  EXPECT_EQ(b_.Job, nullptr);
+  EXPECT_EQ(zr_com_pending_jobs(), 1u);
+  zr_com_pump_all(10);  // the job runs and then goes by itself (checked by the sanitizers)
+  EXPECT_TRUE(std::ifstream(path("cfg.xml")).good());
+  EXPECT_EQ(zr_xml_live_documents(), 0u);
+}
+
+}  // namespace
+}  // namespace kscomtest

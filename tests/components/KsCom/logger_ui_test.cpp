@@ -108,7 +108,10 @@ TEST_F(LoggerUI, WrongSearchFilterEmptiesTheListUntilReset) {
   EXPECT_EQ(ui_->Status, ksCOM_LOGGERUI_ERROR);
   logMany(1, 12);
   cycle();
-  EXPECT_EQ(shownCodes(), down(12, 1));
+  // The parse's own report (0xC0910107, code 263) is a log event like any other.
+  EXPECT_EQ(shownCodes(), (std::vector<int>{12, 11, 263, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+  EXPECT_STREQ(ui_->List.Message[2], "tag name not valid");
+  EXPECT_STREQ(ui_->List.Component[2], "KsComLoggerUI");
 
   std::strcpy(ui_->SearchFilter, "ErrorNumber=3-5");
   for (int i = 0; i < 3; ++i) cycle();
@@ -140,14 +143,17 @@ TEST_F(LoggerUI, ClearEmptiesRingAndListOncePerEdge) {
   cycle();
   inst_->Clear = 1;
   cycle();
-  EXPECT_EQ(inst_->Info.CurrentBufferEntries, 0);
   EXPECT_TRUE(shownCodes().empty());
+  cycle();
+  EXPECT_EQ(inst_->Info.CurrentBufferEntries, 0);
   logMany(2, 6);
   cycle();  // Clear held: no second clear
   EXPECT_EQ(shownCodes(), down(7, 6));
   inst_->Clear = 0;
   cycle();
   ui_->Clear = 1;  // the screen's Clear works the same way
+  cycle();
+  EXPECT_TRUE(shownCodes().empty());
   cycle();
   EXPECT_EQ(inst_->Info.CurrentBufferEntries, 0);
   EXPECT_FLOAT_EQ(ui_->List.RangeStart, 0.0f);
@@ -338,19 +344,20 @@ TEST_F(LoggerUI, DisableWhileTheSearchFilterParseIsQueuedWaitsForIt) {
 // Events delivered on the event thread while the cyclic task pages: every shown row
 // is one whole entry (its message names its own code).
 TEST_F(LoggerUI, RowsStayWholeWhileEventsArriveConcurrently) {
-  inst_->BufferSize = 25;
+  inst_->BufferSize = 21;
   start();
   zr_com_set_threaded(TRUE);
-  std::atomic<bool> stop{false};
+  std::atomic<bool> stop{false}, done{false};
   std::thread producer([&] {
-    for (int i = 1; i <= 3000 && !stop; ++i) {
+    for (int i = 1; i <= 20000 && !stop; ++i) {
       char text[32];
       std::snprintf(text, sizeof text, "event %d", i % 60000 + 1);
       logEvent(statusOf(1, static_cast<uint32_t>(i % 60000 + 1)), line1_.get(), text);
     }
+    done = true;
   });
   std::string torn;
-  for (int c = 0; c < 2000 && torn.empty(); ++c) {
+  for (int c = 0; !(done && zr_com_pending_events() == 0) && torn.empty(); ++c) {
     ui_->List.StepDown = (c % 3) == 0;
     ui_->List.StepUp = (c % 5) == 0;
     call();
