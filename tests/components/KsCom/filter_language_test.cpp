@@ -1,0 +1,111 @@
+// The logger's filter language through the loaded library: every fault of a filter
+// text with its exact report (as an entry filter, which keeps the block from starting),
+// and the matching rules of the search filter over a fixed set of log events.
+#include "logger_screen.hpp"
+
+namespace kscomtest {
+namespace {
+
+constexpr int32_t kWrongFilter = static_cast<int32_t>(0xC0910107u);
+
+struct FaultCase {
+  const char* filter;
+  const char* message;
+};
+
+class FilterFault : public LoggerScreen, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FilterFault, ReportsTheFirstFaultOnce) {
+  std::strcpy(inst_->EntryFilter, GetParam().filter);
+  inst_->Enable = 1;
+  for (int i = 0; i < 3; ++i) cycle();
+  EXPECT_TRUE(inst_->Error);
+  EXPECT_FALSE(inst_->Active);
+  EXPECT_EQ(inst_->StatusID, kWrongFilter);
+  EXPECT_EQ(inst_->Info.Diag.StatusID.ID, ksCOM_ERR_WRONG_FILTER_STRING);
+  std::string source;
+  EXPECT_EQ(lastText(kWrongFilter, &source), GetParam().message);
+  EXPECT_EQ(source, "KsComLoggerUI");
+  EXPECT_EQ(countStatus(kWrongFilter), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FilterFault,
+    ::testing::Values(
+        FaultCase{"ErrorNumber=5-3", "invalid range, min is grater than max"},
+        FaultCase{"ErrorNumber=5-", "invalid range, missing max value"},
+        FaultCase{"StatusID=-", "invalid range, missing max value"},
+        FaultCase{"ErrorNumber=a-3", "invalid range, min or max is not a numbe"},
+        FaultCase{"StatusID=-5--x", "invalid range, min or max is not a numbe"},
+        FaultCase{"ErrorNumber=a", "invalid value (not a number)"},
+        FaultCase{"ErrorNumber=", "invalid value (not a number)"},
+        FaultCase{"ErrorNumber=7 ", "invalid value (not a number)"},
+        FaultCase{"Speed=1", "tag name not valid"},
+        FaultCase{"ErrorNumber = 5", "tag name not valid"},
+        FaultCase{"severity=ERROR", "tag name not valid"},
+        FaultCase{"12", "single string without tag should be a component name and not a number"},
+        FaultCase{"-7", "single string without tag should be a component name and not a number"},
+        FaultCase{"ErrorNumber=1=2", "expected (,) or (-) after value, found (=)"},
+        FaultCase{"Axis1,Severity=ERROR,ErrorNumber=x,Speed=1", "invalid value (not a number)"}));
+
+using FilterLanguage = LoggerScreen;
+
+TEST_F(FilterLanguage, SoundEntryFiltersStart) {
+  for (const char* f : {"", "Axis1", "ErrorNumber=100-200,StatusID=-5--3", "Severity=,Component=", ",,"}) {
+    SCOPED_TRACE(f);
+    std::strcpy(inst_->EntryFilter, f);
+    start();
+    EXPECT_EQ(countStatus(kWrongFilter), 0u);
+    inst_->Enable = 0;
+    for (int i = 0; i < 5 && inst_->Internal[1] != 0; ++i) cycle();
+  }
+}
+
+struct MatchCase {
+  const char* filter;
+  std::vector<int> shown;  // codes, newest first
+};
+
+class SearchFilterMatch : public LoggerScreen, public ::testing::WithParamInterface<MatchCase> {};
+
+// Seven events, oldest first: code, status, registry.
+TEST_P(SearchFilterMatch, ShowsWhatPasses) {
+  auto axis = makeRegistry("Axis1", line1_.get());
+  inst_->Scope = ksCOM_CONFIG_SCOPE_BRANCH;
+  start();
+  logEvent(statusOf(3, 100), line1_.get(), "A");                      // error, core
+  logEvent(statusOf(2, 200), axis.get(), "B");                        // warning, Axis1
+  logEvent(statusOf(1, 150, 144), line1_.get(), "C");                 // information, internal
+  logEvent(statusOf(3, 250, 0), axis.get(), "D");                     // error, facility 0
+  logEvent(-5, line1_.get(), "E");                                    // facility 4095
+  logEvent(static_cast<int32_t>(0xC0910108u), line1_.get(), "F");     // -1064238840
+  logEvent(-3, line1_.get(), "G");
+  zr_com_pump_all(20);
+  cycle();
+  std::strcpy(ui_->SearchFilter, GetParam().filter);
+  for (int i = 0; i < 3; ++i) cycle();
+  EXPECT_EQ(ui_->Status, ksCOM_LOGGERUI_IDLE);
+  EXPECT_EQ(shownCodes(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SearchFilterMatch,
+    ::testing::Values(
+        MatchCase{"", {65533, 264, 65531, 250, 150, 200, 100}},
+        MatchCase{"ErrorNumber=100-200", {150, 200, 100}},
+        MatchCase{"ErrorNumber=100,ErrorNumber=250", {250, 100}},
+        MatchCase{"ErrorNumber=100-200,ErrorNumber=150", {150}},
+        MatchCase{"StatusID=-1064238840", {264}},
+        MatchCase{"StatusID=-5--3", {65533, 65531}},
+        MatchCase{"Severity=ERROR,Severity=WARNING", {65533, 264, 65531, 250, 200, 100}},
+        MatchCase{"Severity=error", {}},
+        MatchCase{"Facility=KEST_INTERNAL", {150}},
+        MatchCase{"Facility=UNKNOWN", {65533, 65531}},
+        MatchCase{"Facility=ZRCORE,Severity=ERROR", {250}},
+        MatchCase{"Axis1", {250, 200}},
+        MatchCase{"Component=Axis1", {250, 200}},
+        MatchCase{"Axis1,Severity=ERROR", {250}},
+        MatchCase{"Line", {}}));
+
+}  // namespace
+}  // namespace kscomtest
