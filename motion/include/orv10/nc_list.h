@@ -2,8 +2,8 @@
  * controller library: the NC list block (header MC_NC_LIST, NC module records NC_MOD, NC
  * object elements NC_OBJ_ELE), the axis structure ORV10AXIS_typ and the other object
  * records, error records with their FIFO and display record, network-trace entries and
- * ring headers, the idle-task message, the NC list element of the system anchor and the
- * HXR configuration records. All three motion deliverables include this header; the NC
+ * ring headers, the idle-task message, the NC list element of the system anchor, the
+ * HXR configuration records and the operating-system function record at NC list +4540. All three motion deliverables include this header; the NC
  * manager is the only writer of most fields.
  *
  * Every offset that another deliverable reads is fixed here and checked below. Fields
@@ -748,6 +748,107 @@ ORV10_OFS(NC_DRVTRC_CTRL, current, 4);
 ORV10_OFS(NC_DRVTRC_CTRL, buf0, 8);
 ORV10_OFS(NC_DRVTRC_CTRL, buf1, 12);
 
+/* Operating-system functions found by name at start-up. The start-up builds this record on
+ * its stack and copies it whole to NC list +4540; the module look-up of the configuration
+ * readers works on the same record. Its first 192 bytes are the function table with fixed
+ * slots; behind them come the two further functions of the older module set (section
+ * address and memory type of a module), which the table has no slot for and which land in
+ * the NC list at +4732 and +4736, before +4744. Slots +4 to +36 are the network-cycle
+ * task's functions of the synchronous I/O service; the one at +16 (NC list +4556) closes
+ * the notification handle that the network-cycle set-up keeps at NC list +4744. A slot is
+ * 0 when the function was not found. */
+#define NC_ZR_FUNCT_TABLE_SIZE 192u
+typedef struct NC_ZR_FUNCT {
+  uint8_t use_old_mo_funct;         /* +0  1 = the older module functions are complete and used */
+  uint8_t dyn_cyc_prog;             /* +1  dynamic cyclic programs available */
+  uint8_t res2[2];
+  void* pSiosTakeDataTypeMutex;     /* +4  "_siosTakeDataTypeMutex" */
+  void* pSiosReleaseDataTypeMutex;  /* +8  "_siosReleaseDataTypeMutex" */
+  void* pSiosSubscribeNotification; /* +12 "_siosSubscribeNotification" */
+  void* pSiosUnsubscribeNotification; /* +16 "_siosUnsubscribeNotification" */
+  void* pSiosActivateNotification;  /* +20 "_siosActivateNotification" */
+  void* pSiosCheckCycleTimeOn;      /* +24 "_siosCheckCycleTimeOn" */
+  void* pImgConsumerAlloc;          /* +28 "_imgConsumerAlloc" */
+  void* pImgConsumerAct;            /* +32 "_imgConsumerAct" */
+  void* pTcInfoGetCyclicPriority;   /* +36 "_TcInfoGetCyclicPriority" */
+  uint32_t (*pSiosGetTimeStamp)(void); /* +40 "_siosGetTimeStamp" [us] */
+  void* pTcGetCurrentProgramId;     /* +44 "_TcGetCurrentProgramId" */
+  void* pCypGetTcNo;                /* +48 "_cypGetTcNo" */
+  void (*pSiosClockGetTime)(uint32_t* t0, uint32_t* t1); /* +52 "_siosClockGetTime" */
+  void* pDT_TO_DTStructure;         /* +56 "DT_TO_DTStructure" */
+  void* pDTStructure_TO_DT;         /* +60 "DTStructure_TO_DT" */
+  void* pCypCreateDynamicProg;      /* +64 "_cypCreateDynamicProg" */
+  void* pCypCreateDynamicProgEx;    /* +68 "_cypCreateDynamicProgEx" */
+  void* pCypDeleteDynamicProg;      /* +72 "_cypDeleteDynamicProg" */
+  void* pUserLogEvent;              /* +76 "_UserLogEvent" */
+  void* pSiosGetTimeUsec;           /* +80 "_siosGetTimeUsec" */
+  void* pSiosGetTickUsec;           /* +84 "_siosGetTickUsec" */
+  void* pTcNo2Name;                 /* +88 "_TcNo2Name" */
+  void* pTcGetHandle;               /* +92 "_TcGetHandle" */
+  void* pTcInfoGetCycleOutputReleaseDisplacement; /* +96 */
+  void* pZRRegDirectGetLong;        /* +100 "_ZRRegDirectGetLong" */
+  void* pZrLogGetInfo;              /* +104 "_ZrLogGetInfo" (safety logbook) */
+  void* pZrLogRead;                 /* +108 "_ZrLogRead" */
+  void* pZrLogWrite;                /* +112 "_ZrLogWrite" */
+  void* pCopyKvmModuleByName;       /* +116 "_CopyKvmModuleByName" */
+  /* the older module functions, +120 to +128 */
+  uint32_t (*pSS_get_tab)(uint32_t code, uint32_t* table, uint32_t* count, uint32_t* entry_size);
+  void* pKV_install;
+  uint32_t (*pMO_modul_search)(const char* name, uint32_t* handle);
+  /* the newer module functions, +132 to +188 */
+  uint32_t (*pMoGetFirst)(uint32_t* handle);
+  uint32_t (*pMoGetNext)(uint32_t handle, uint32_t* next);
+  uint32_t (*pMoFindByName)(const char* name, uint32_t* handle);
+  uint32_t (*pMoHandleToHobrintId)(uint32_t handle, uint32_t* id);
+  uint32_t (*pMoGetNameRef)(uint32_t handle, const char** name);
+  uint32_t (*pMoGetModulePtr)(uint32_t handle, uint32_t* address);
+  uint32_t (*pMoGetType)(uint32_t handle, uint8_t* type);
+  uint32_t (*pMoGetMemType)(uint32_t handle, uint8_t* mem_type);
+  uint32_t (*pMoAttach)(uint32_t handle);
+  uint32_t (*pMoDetach)(uint32_t handle);
+  uint32_t (*pMoOffset)(uint32_t handle, uint32_t section, uint32_t* offset, uint32_t* length);
+  uint32_t (*pMoReadS)(uint32_t handle, uint32_t section, uint32_t offset, void* dst, uint32_t length);
+  uint32_t (*pMoGetVersion)(uint32_t handle, uint8_t* version);
+  uint32_t (*pMoGetRevision)(uint32_t handle, uint8_t* revision);
+  void* pKV_installEx;              /* +188 "_KV_installEx" */
+  /* behind the table: the older set's section read and memory type */
+  uint32_t (*pMO_read)(const char* name, uint32_t section, uint32_t* address, uint32_t* length); /* +192 */
+  uint32_t (*pMEM_gettyp)(uint32_t address, uint8_t* mem_type); /* +196 */
+} NC_ZR_FUNCT;
+ORV10_SIZE(NC_ZR_FUNCT, 200);
+ORV10_OFS(NC_ZR_FUNCT, pSiosTakeDataTypeMutex, 4);
+ORV10_OFS(NC_ZR_FUNCT, pSiosUnsubscribeNotification, 16);
+ORV10_OFS(NC_ZR_FUNCT, pTcInfoGetCyclicPriority, 36);
+ORV10_OFS(NC_ZR_FUNCT, pSiosGetTimeStamp, 40);
+ORV10_OFS(NC_ZR_FUNCT, pTcGetCurrentProgramId, 44);
+ORV10_OFS(NC_ZR_FUNCT, pCypGetTcNo, 48);
+ORV10_OFS(NC_ZR_FUNCT, pSiosClockGetTime, 52);
+ORV10_OFS(NC_ZR_FUNCT, pDT_TO_DTStructure, 56);
+ORV10_OFS(NC_ZR_FUNCT, pDTStructure_TO_DT, 60);
+ORV10_OFS(NC_ZR_FUNCT, pCypCreateDynamicProg, 64);
+ORV10_OFS(NC_ZR_FUNCT, pCypCreateDynamicProgEx, 68);
+ORV10_OFS(NC_ZR_FUNCT, pCypDeleteDynamicProg, 72);
+ORV10_OFS(NC_ZR_FUNCT, pUserLogEvent, 76);
+ORV10_OFS(NC_ZR_FUNCT, pSiosGetTimeUsec, 80);
+ORV10_OFS(NC_ZR_FUNCT, pSiosGetTickUsec, 84);
+ORV10_OFS(NC_ZR_FUNCT, pTcNo2Name, 88);
+ORV10_OFS(NC_ZR_FUNCT, pTcGetHandle, 92);
+ORV10_OFS(NC_ZR_FUNCT, pTcInfoGetCycleOutputReleaseDisplacement, 96);
+ORV10_OFS(NC_ZR_FUNCT, pZRRegDirectGetLong, 100);
+ORV10_OFS(NC_ZR_FUNCT, pZrLogGetInfo, 104);
+ORV10_OFS(NC_ZR_FUNCT, pZrLogRead, 108);
+ORV10_OFS(NC_ZR_FUNCT, pZrLogWrite, 112);
+ORV10_OFS(NC_ZR_FUNCT, pCopyKvmModuleByName, 116);
+ORV10_OFS(NC_ZR_FUNCT, pSS_get_tab, 120);
+ORV10_OFS(NC_ZR_FUNCT, pKV_install, 124);
+ORV10_OFS(NC_ZR_FUNCT, pMO_modul_search, 128);
+ORV10_OFS(NC_ZR_FUNCT, pMoGetFirst, 132);
+ORV10_OFS(NC_ZR_FUNCT, pMoHandleToHobrintId, 144);
+ORV10_OFS(NC_ZR_FUNCT, pMoGetRevision, 184);
+ORV10_OFS(NC_ZR_FUNCT, pKV_installEx, 188);
+ORV10_OFS(NC_ZR_FUNCT, pMO_read, NC_ZR_FUNCT_TABLE_SIZE);
+ORV10_OFS(NC_ZR_FUNCT, pMEM_gettyp, NC_ZR_FUNCT_TABLE_SIZE + 4);
+
 typedef struct MC_NC_LIST {
   uint16_t revision;                  /* +0 always 2 */
   uint16_t version;                   /* +2 the NC manager's version word */
@@ -804,8 +905,8 @@ typedef struct MC_NC_LIST {
   uint8_t res4496[4];
   NC_TASK_REC netcyc_task;            /* +4500 */
   uint8_t res4532[8];
-  uint8_t zr_funct[192];              /* +4540 operating-system function table */
-  uint8_t res4732[12];
+  NC_ZR_FUNCT zr_funct;               /* +4540 operating-system functions (table and +4732, +4736) */
+  uint8_t res4740[4];
   uint32_t netcyc_handle;             /* +4744 */
   uint8_t res4748[4];
   NC_TASK_REC idle_task;              /* +4752 */
@@ -938,6 +1039,18 @@ ORV10_OFS(MC_NC_LIST, link_task, 4460);
 ORV10_OFS(MC_NC_LIST, netcyc_opts, 4492);
 ORV10_OFS(MC_NC_LIST, netcyc_task, 4500);
 ORV10_OFS(MC_NC_LIST, zr_funct, 4540);
+ORV10_STATIC_ASSERT(offsetof(MC_NC_LIST, zr_funct) + offsetof(NC_ZR_FUNCT, pSiosUnsubscribeNotification) == 4556,
+                    "network-cycle handle closed with NC list +4556");
+ORV10_STATIC_ASSERT(offsetof(MC_NC_LIST, zr_funct) + offsetof(NC_ZR_FUNCT, pUserLogEvent) == 4616,
+                    "user-log function at NC list +4616");
+ORV10_STATIC_ASSERT(offsetof(MC_NC_LIST, zr_funct) + offsetof(NC_ZR_FUNCT, pZrLogGetInfo) == 4644,
+                    "safety logbook functions at NC list +4644");
+ORV10_STATIC_ASSERT(offsetof(MC_NC_LIST, zr_funct) + offsetof(NC_ZR_FUNCT, pZrLogRead) == 4648,
+                    "safety logbook functions at NC list +4648");
+ORV10_STATIC_ASSERT(offsetof(MC_NC_LIST, zr_funct) + offsetof(NC_ZR_FUNCT, pZrLogWrite) == 4652,
+                    "safety logbook functions at NC list +4652");
+ORV10_STATIC_ASSERT(offsetof(MC_NC_LIST, zr_funct) + sizeof(NC_ZR_FUNCT) <= 4744,
+                    "the function record ends before the network-cycle handle");
 ORV10_OFS(MC_NC_LIST, netcyc_handle, 4744);
 ORV10_OFS(MC_NC_LIST, idle_task, 4752);
 ORV10_OFS(MC_NC_LIST, cs_cmd, 4784);

@@ -10,13 +10,14 @@
  *
  * Layouts that the configuration module fixes (section header, interface records) and
  * the deployment record's size, which the NC list's header relies on, are checked below.
- * The operating-system function table (NC_ZR_FUNCT, 192 bytes) is the one that the
- * start-up builds and copies to NC list +4540; the module look-up reads it. */
+ * The operating-system functions that the module look-up calls are those of NC_ZR_FUNCT
+ * (orv10/nc_list.h), the record that the start-up builds and copies to NC list +4540. */
 #ifndef NC_CONFIG_SUMMARY_H
 #define NC_CONFIG_SUMMARY_H
 
 #include <stddef.h>
 #include <stdint.h>
+#include "orv10/nc_list.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -62,64 +63,6 @@ typedef struct NC_MOD_PROPS {
   uint8_t mem_type;    /* memory type, 255 when it cannot be read */
 } NC_MOD_PROPS;
 NC_CFG_STATIC_ASSERT(sizeof(NC_MOD_PROPS) == 28, "NC_MOD_PROPS size");
-
-/* Operating-system functions found by name at start-up (copied to NC list +4540).
- * Only the module functions are typed here; the start-up owns the others. */
-typedef struct NC_ZR_FUNCT {
-  uint8_t use_old_mo_funct; /* +0: 1 = the older module functions are complete and used */
-  uint8_t dyn_cyc_prog;     /* +1: dynamic cyclic programs available */
-  uint8_t reserved2[38];
-  void* pGetTimeStamp;              /* +40  "_siosGetTimeStamp" */
-  void* pTcGetCurrentProgramId;     /* +44 */
-  void* pCypGetTcNo;                /* +48 */
-  void* pSiosClockGetTime;          /* +52 */
-  void* pDT_TO_DTStructure;         /* +56 */
-  void* pDTStructure_TO_DT;         /* +60 */
-  void* pCypCreateDynamicProg;      /* +64 */
-  void* pCypCreateDynamicProgEx;    /* +68 */
-  void* pCypDeleteDynamicProg;      /* +72 */
-  void* pUserLogEvent;              /* +76 */
-  void* pSiosGetTimeUsec;           /* +80 */
-  void* pSiosGetTickUsec;           /* +84 */
-  void* pTcNo2Name;                 /* +88 */
-  void* pTcGetHandle;               /* +92 */
-  void* pTcInfoGetCycleOutputReleaseDisplacement; /* +96 */
-  void* pZRRegDirectGetLong;        /* +100 */
-  /* +104, +108: the older data-section read and memory-type functions */
-  uint32_t (*pMO_read)(const char* name, uint32_t section, uint32_t* address, uint32_t* length);
-  uint32_t (*pMEM_gettyp)(uint32_t address, uint8_t* mem_type);
-  uint8_t reserved112[4];
-  void* pCopyKvmModuleByName;       /* +116 */
-  /* older module functions, +120 to +128 */
-  uint32_t (*pSS_get_tab)(uint32_t code, uint32_t* table, uint32_t* count, uint32_t* entry_size);
-  void* pKV_install;
-  uint32_t (*pMO_modul_search)(const char* name, uint32_t* handle);
-  /* newer module functions, +132 to +188 */
-  uint32_t (*pMoGetFirst)(uint32_t* handle);
-  uint32_t (*pMoGetNext)(uint32_t handle, uint32_t* next);
-  uint32_t (*pMoFindByName)(const char* name, uint32_t* handle);
-  uint32_t (*pMoHandleToHobrintId)(uint32_t handle, uint32_t* id);
-  uint32_t (*pMoGetNameRef)(uint32_t handle, const char** name);
-  uint32_t (*pMoGetModulePtr)(uint32_t handle, uint32_t* address);
-  uint32_t (*pMoGetType)(uint32_t handle, uint8_t* type);
-  uint32_t (*pMoGetMemType)(uint32_t handle, uint8_t* mem_type);
-  uint32_t (*pMoAttach)(uint32_t handle);
-  uint32_t (*pMoDetach)(uint32_t handle);
-  uint32_t (*pMoOffset)(uint32_t handle, uint32_t section, uint32_t* offset, uint32_t* length);
-  uint32_t (*pMoReadS)(uint32_t handle, uint32_t section, uint32_t offset, void* dst, uint32_t length);
-  uint32_t (*pMoGetVersion)(uint32_t handle, uint8_t* version);
-  uint32_t (*pMoGetRevision)(uint32_t handle, uint8_t* revision);
-  void* pKV_installEx;
-} NC_ZR_FUNCT;
-NC_CFG_STATIC_ASSERT(sizeof(void*) == 4, "the NC manager's records assume 32-bit addresses");
-NC_CFG_STATIC_ASSERT(sizeof(NC_ZR_FUNCT) == 192, "NC_ZR_FUNCT size");
-NC_CFG_STATIC_ASSERT(offsetof(NC_ZR_FUNCT, pGetTimeStamp) == 40, "NC_ZR_FUNCT +40");
-NC_CFG_STATIC_ASSERT(offsetof(NC_ZR_FUNCT, pZRRegDirectGetLong) == 100, "NC_ZR_FUNCT +100");
-NC_CFG_STATIC_ASSERT(offsetof(NC_ZR_FUNCT, pCopyKvmModuleByName) == 116, "NC_ZR_FUNCT +116");
-NC_CFG_STATIC_ASSERT(offsetof(NC_ZR_FUNCT, pSS_get_tab) == 120, "NC_ZR_FUNCT +120");
-NC_CFG_STATIC_ASSERT(offsetof(NC_ZR_FUNCT, pMO_modul_search) == 128, "NC_ZR_FUNCT +128");
-NC_CFG_STATIC_ASSERT(offsetof(NC_ZR_FUNCT, pMoGetFirst) == 132, "NC_ZR_FUNCT +132");
-NC_CFG_STATIC_ASSERT(offsetof(NC_ZR_FUNCT, pKV_installEx) == 188, "NC_ZR_FUNCT +188");
 
 /* ---- Configuration module orv10cfg, data section 2 (little-endian) ---------------- */
 

@@ -5,9 +5,6 @@
 #include "nc_errrec.h"
 #include "nc_trace.h"
 #include "nc_util.h"
-#include <string.h>
-
-typedef void (*siosClockGetTime_fn)(uint32_t* w0, uint32_t* w1);
 
 unsigned nc_err_class(uint16_t n) {
   if (n >= 29200u && n <= 29699u) return NC_ERR_CLASS_BLOCK;
@@ -28,11 +25,7 @@ unsigned write_err_rec(NC_OBJ_ELE* ele, const ErrorRecord* rec) {
   write_ncman_err_net_trace(mod, rec, ele->obj_type, ele->index);
 
   uint32_t t0 = 0, t1 = 0;
-  if (list) {
-    siosClockGetTime_fn clk;
-    memcpy(&clk, list->zr_funct + 52, sizeof clk);
-    if (clk) clk(&t0, &t1);
-  }
+  if (list && list->zr_funct.pSiosClockGetTime) list->zr_funct.pSiosClockGetTime(&t0, &t1);
   const RTK_HANDLE cs = list ? list->cs_glvar : 0;
   nc_cs_enter(cs);
   NC_FIFO_HDR* fifo = &ele->err_fifo.hdr;

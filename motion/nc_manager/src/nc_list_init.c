@@ -123,7 +123,7 @@ MC_NC_LIST* nc_list_alloc(const NC_CFG_INFO* cfg, uint16_t version, unsigned* er
   list->cfg_data[1] = (uint16_t)(c >> 16);
   list->cfg_data2[0] = (uint16_t)d;
   list->cfg_data2[1] = (uint16_t)(d >> 16);
-  if (cfg->zr_funct) memcpy(list->zr_funct, cfg->zr_funct, sizeof list->zr_funct);
+  if (cfg->zr_funct) list->zr_funct = *cfg->zr_funct;
   list->hxr[0].task_class = list->hxr_task_class[0] = cfg->hxr_task_class1;
   list->hxr[1].task_class = list->hxr_task_class[1] = cfg->hxr_task_class2;
   nc_list_init(list, cfg, cfg->cfg);

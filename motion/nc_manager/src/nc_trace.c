@@ -7,12 +7,8 @@
 #include "zr/clock.h"
 #include <string.h>
 
-typedef uint32_t (*siosGetTimeStamp_fn)(void);
-
 static uint32_t trace_time(const MC_NC_LIST* list) {
-  siosGetTimeStamp_fn fn;
-  memcpy(&fn, list->zr_funct + 40, sizeof fn);
-  return fn ? fn() : RtkReadUsecCounter();
+  return list->zr_funct.pSiosGetTimeStamp ? list->zr_funct.pSiosGetTimeStamp() : RtkReadUsecCounter();
 }
 
 int nc_is_ncman_error(uint16_t n) {

@@ -219,8 +219,8 @@ void fake_clock(uint32_t* a, uint32_t* b) { *a = 11; *b = 22; }
 TEST_F(NcErr, OperatingSystemTimeFunctionsStampEntriesWhenFound) {
   auto* ts = &fake_timestamp;
   auto* clk = &fake_clock;
-  std::memcpy(l->zr_funct + 40, &ts, sizeof ts);   // "_siosGetTimeStamp"
-  std::memcpy(l->zr_funct + 52, &clk, sizeof clk); // "_siosClockGetTime"
+  l->zr_funct.pSiosGetTimeStamp = ts;
+  l->zr_funct.pSiosClockGetTime = clk;
   const ErrorRecord own{0, 32189, 0};
   write_err_rec(ele, &own);
   EXPECT_EQ(ring(0).time, 777u);

@@ -15,6 +15,7 @@
 #include "zr/modbuild.hpp"
 #include "zr/sim.h"
 #include "zr/sm.h"
+#include "zr/symbols.h"
 
 namespace mb = zr::modbuild;
 
@@ -132,6 +133,48 @@ TEST(NcConfigToNcList, DescriptionFileOfTheRunner) {
   const uint8_t* raw = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(adr));
   EXPECT_EQ(raw[600] | raw[601] << 8, 0xA55A);
   for (auto& fl : ictx.flags) SM_free(fl.copy);
+  SM_free(list);
+  nc_cfg_free(&info);
+}
+
+// The start-up enters the safety-logbook functions into the NC list's copy of the
+// function record after the list is built; the older module set's section read and
+// memory type lie apart from them, so the module look-up keeps working on that copy.
+TEST(NcConfigToNcList, SafetyLogbookFunctionsLeaveTheOlderModuleFunctionsIntact) {
+  zr_platform_reset();
+  mb::CfgModule c;
+  c.trace_per_node = 10;
+  c.plk.push_back({"IF1", {3}});
+  ASSERT_EQ(mb::config_module(c, 0x50, 0x92).install(), 0u);
+  zr_sym_remove("_moGetFirst");
+  NC_ZR_FUNCT f{};
+  ASSERT_EQ(nc_zr_funct_find_module_functions(&f), 0u);
+  ASSERT_EQ(f.use_old_mo_funct, 1u);
+  NC_CFG_INFO info{};
+  info.zr_funct = &f;
+  NC_MOD_PROPS man{};
+  man.version = 0x5092;
+  uint8_t* copy = nullptr;
+  uint32_t len = 0;
+  NC_CFG_ERR_REC err{};
+  ASSERT_EQ(read_nc_cfg(&man, &copy, &err, &info, &len), 0u);
+  unsigned lerr = 0;
+  MC_NC_LIST* list = nc_list_alloc(&info, 0x5092, &lerr);
+  ASSERT_NE(list, nullptr);
+  static int log_get_info, log_read, log_write;
+  list->zr_funct.pZrLogGetInfo = &log_get_info;
+  list->zr_funct.pZrLogRead = &log_read;
+  list->zr_funct.pZrLogWrite = &log_write;
+
+  const uint8_t* data = nullptr;
+  uint32_t dlen = 0;
+  NC_MOD_PROPS props{};
+  NC_CFG_ERR_REC serr{};
+  ASSERT_EQ(search_nc_mod(&list->zr_funct, "orv10cfg", NC_MODTYP_CFG, &serr, 2, &data, &dlen, &props), 0u)
+      << serr.nr;
+  EXPECT_EQ(dlen, len);
+  EXPECT_NE(props.mem_type, 255u) << "memory type read with the older set";
+  EXPECT_EQ(list->zr_funct.pZrLogRead, &log_read);
   SM_free(list);
   nc_cfg_free(&info);
 }
