@@ -32,10 +32,8 @@ Tavik::Pointer<kest::IRegistry> findRootRegistry(const char* name) {
 
 namespace {
 
-std::mutex& configLock() {
-  static std::mutex* m = new std::mutex;
-  return *m;
-}
+std::mutex g_configLock;  // constant-initialised: usable before and after static construction
+std::mutex& configLock() { return g_configLock; }
 Tavik::Pointer<kest::IConfigService>* g_config = nullptr;
 
 void releaseConfigService() {
