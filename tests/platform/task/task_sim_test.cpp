@@ -6,7 +6,6 @@
 #include "zr/fault.h"
 #include "zr/sim.h"
 #include "zr/task.h"
-#include <chrono>
 #include <string>
 #include <vector>
 
