@@ -76,7 +76,7 @@ class Faceplate : public LoggerScreen {
     for (size_t i = 0; i < text.size(); ++i) {
       if (text[i] == '(') {
         if (depth++ == 0 && text.compare(i, 12, "(Element ID=") == 0) {
-          size_t end = text.find_first_of(" )", i + 12);
+          size_t end = text.find_first_of(" ()", i + 12);
           ids.push_back(text.substr(i + 12, end - i - 12));
         }
       } else if (text[i] == ')') {
