@@ -736,6 +736,17 @@ ORV10_SIZE(NC_LINK_REC, 26);
 ORV10_OFS(NC_LINK_REC, phase2, 1);
 ORV10_OFS(NC_LINK_REC, version, 2);
 
+/* Drive-trace upload area that all module objects share (in the block behind the
+ * network-coupling records): +0 u8 upload requested, +1 u8 lock, +2 u32 trace data
+ * length, +6 u16 error number, +8 u16 buffer size n, buffer 0 from +10, buffer 1 from
+ * +14 + n. Each buffer is a 4-byte header and n bytes of data room; the upload reads
+ * 252-byte segments, so n is at least one segment. */
+#define NC_DRVTRC_SEGMENT        252u
+#define NC_DRVTRC_BUFSIZE_OFS    8u
+#define NC_DRVTRC_BUF0_OFS       10u
+#define NC_DRVTRC_BUF1_OFS(n)    (14u + (n))
+#define NC_DRVTRC_AREA_SIZE(n)   ((2u * (n) + 21u) & ~3u)
+
 /* Drive-trace buffer control (NC list +3728). */
 typedef struct NC_DRVTRC_CTRL {
   uint32_t remaining;

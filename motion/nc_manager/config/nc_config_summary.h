@@ -72,7 +72,8 @@ NC_CFG_STATIC_ASSERT(sizeof(NC_MOD_PROPS) == 28, "NC_MOD_PROPS size");
 typedef struct NC_CFG_SEC {
   uint16_t mark;              /* +0  0xFFFE */
   uint16_t trace_per_node;    /* +2  network-trace entries per configured node */
-  uint16_t trace_extra;       /* +4  extra bytes of the trace area (raised to 252 in the copy) */
+  uint16_t trace_extra;       /* +4  extra bytes of the trace area and data room of each drive-trace
+                                      upload buffer (raised to 252 in the copy) */
   uint8_t task_class;         /* +6  task class of the NC manager (0 = 1) */
   uint8_t pv_lookup;          /* +7  1 = object names are looked up as process variables */
   uint8_t sysmod_bcast;       /* +8  system-module download by broadcast allowed */
@@ -220,7 +221,8 @@ typedef struct NC_CFG_INFO {
   uint32_t* depl_words;          /* (depl_count + 1) words for the NC list */
   uint8_t hxr_task_class1;       /* HXR task class #1 (the manager's, 0 = none) */
   uint8_t hxr_task_class2;       /* HXR task class #2 (0 = none) */
-  uint8_t res_a[2];
+  uint16_t drvtrc_buf_size;      /* data room of each drive-trace upload buffer: the
+                                    configuration's word at +4, raised to 252 */
   const NC_ZR_FUNCT* zr_funct;   /* the operating system's module functions */
   uint32_t depl_capacity;        /* deployment records the block has room for */
 } NC_CFG_INFO;

@@ -34,6 +34,7 @@ typedef struct NC_LIST_LAYOUT {
   uint32_t bcast;         /* 8 */
   uint32_t nwc;           /* 9 */
   uint32_t upload;        /* 10 */
+  uint32_t upload_buf;    /* its buffer size n */
   uint32_t hxr_area;      /* 11 */
   uint32_t data;          /* 12 */
   uint32_t size;

@@ -13,7 +13,6 @@
 #define NC_IDLE_FIFO_PER_MODULE 3u
 #define NC_BCAST_SIZE      44u
 #define NC_NWC_SIZE        244u
-#define NC_UPLOAD_BUF      0u    /* drive-trace buffer size n: not in the summary yet */
 #define NC_AXIS_PAIR       (NC_AXIS_SIZE + NC_AXIS_STATE_SIZE)
 #define NC_MODOBJ_PAIR     (NC_MODOBJ_AREA_SIZE + NC_MODOBJ_AREA2_SIZE)
 #define NC_MODULE_DATA     (6u * NC_AXIS_PAIR + 3u * NC_MODOBJ_PAIR)
@@ -89,7 +88,9 @@ void nc_list_layout(const NC_CFG_INFO* cfg, NC_LIST_LAYOUT* l) {
   l->bcast = l->node_groups + sizeof(NC_NODE_GROUP) * l->groups;
   l->nwc = l->bcast + NC_BCAST_SIZE * cfg->plk_count;
   l->upload = l->nwc + NC_NWC_SIZE * (2u * cfg->plk_count + cfg->hxr_count);
-  l->hxr_area = l->upload + ((2u * NC_UPLOAD_BUF + 21u) & ~3u);
+  /* a summary built without the configuration reading still gets room for one segment */
+  l->upload_buf = cfg->drvtrc_buf_size < NC_DRVTRC_SEGMENT ? NC_DRVTRC_SEGMENT : cfg->drvtrc_buf_size;
+  l->hxr_area = l->upload + NC_DRVTRC_AREA_SIZE(l->upload_buf);
   l->data = l->hxr_area + sizeof(HxrIfCfg) * cfg->hxr_count + sizeof(HxrAxisCfg) * cfg->hxr_node_count;
   l->size = l->data + NC_MODULE_DATA * m + NC_MULTI_TRACE_AREA + NC_NET_GLOBAL_SIZE;
 }
@@ -387,10 +388,10 @@ void nc_list_init(MC_NC_LIST* list, const NC_CFG_INFO* cfg, void* cfg_data) {
   list->nwc_groups[1] = base + l.nwc + NC_NWC_SIZE * cfg->plk_count;
   list->nwc_groups[2] = base + l.nwc + NC_NWC_SIZE * (cfg->plk_count + cfg->hxr_count);
   uint8_t* upload = base + l.upload;
-  const uint16_t nbuf = NC_UPLOAD_BUF;
-  memcpy(upload + 8, &nbuf, 2);
-  list->drvtrc.buf0 = upload + 10;
-  list->drvtrc.buf1 = upload + 14 + nbuf;
+  const uint16_t nbuf = (uint16_t)l.upload_buf;
+  memcpy(upload + NC_DRVTRC_BUFSIZE_OFS, &nbuf, 2);
+  list->drvtrc.buf0 = upload + NC_DRVTRC_BUF0_OFS;
+  list->drvtrc.buf1 = upload + NC_DRVTRC_BUF1_OFS(nbuf);
 
   /* 4. the trace area */
   NET_TRACE_AREA_HDR* area = (NET_TRACE_AREA_HDR*)(base + l.trace);

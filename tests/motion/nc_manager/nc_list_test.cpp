@@ -144,6 +144,45 @@ TEST_F(NcList, EveryElementKeepsItsInvariants) {
   EXPECT_EQ(mo->element2, &m7->first_ele[6]);
 }
 
+// The upload area that all module objects share takes the summary's buffer size: its
+// two buffers (4-byte header and n bytes each) fit before the parts that follow.
+TEST_F(NcList, DriveTraceUploadAreaHasTheSummarysBufferSize) {
+  struct Case { uint16_t summary, n; } cases[] = {{1000, 1000}, {252, 252}, {0, 252}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.summary);
+    zr_platform_reset();
+    TestConfig c;
+    c.plk_if("IF1", {1, 2});
+    c.hxr_if("Axes", 0, {5});
+    NC_CFG_INFO* info = c.finish();
+    info->drvtrc_buf_size = k.summary;
+    unsigned err = 0;
+    MC_NC_LIST* l = nc_list_alloc(info, kVersion, &err);
+    ASSERT_NE(l, nullptr);
+    auto* mo = static_cast<NC_MODOBJ_DATA*>(l->first_module->first_ele[6].data);
+    auto* up = static_cast<uint8_t*>(mo->drvtrc_area);
+    uint16_t n = 0;
+    std::memcpy(&n, up + 8, 2);
+    EXPECT_EQ(n, k.n);
+    EXPECT_EQ(l->drvtrc.buf0, up + 10);
+    EXPECT_EQ(l->drvtrc.buf1, up + 14 + k.n);
+    for (NC_MOD* m = l->first_module; m; m = m->next)
+      for (unsigned i = 6; i < 9; ++i)
+        EXPECT_EQ(static_cast<NC_MODOBJ_DATA*>(m->first_ele[i].data)->drvtrc_area, up);
+    // Fill both buffers completely: nothing that follows in the block changes.
+    std::memset(l->drvtrc.buf0, 0xEE, 4u + k.n);
+    std::memset(l->drvtrc.buf1, 0xEE, 4u + k.n);
+    for (NC_MOD* m = l->first_module; m; m = m->next)
+      for (unsigned i = 0; i < 9; ++i) {
+        const NC_OBJ_ELE* e = &m->first_ele[i];
+        EXPECT_EQ(*static_cast<NC_OBJ_ELE* const*>(e->data), e);
+      }
+    EXPECT_LE(static_cast<uint8_t*>(l->drvtrc.buf1) + 4 + k.n,
+              static_cast<uint8_t*>(l->first_module->first_ele[0].data))
+        << "the objects' data structures follow the upload area";
+  }
+}
+
 TEST_F(NcList, HxrNodeAndProcessVariableAxis) {
   TestConfig c;
   c.plk_if("IF1", {1});

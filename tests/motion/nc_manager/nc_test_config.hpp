@@ -82,6 +82,7 @@ struct TestConfig {
     words.assign(depl.size() + 1, 0);
     info.depl_words = words.data();
     info.hxr_task_class1 = hxr_n ? sec.task_class : 0;
+    info.drvtrc_buf_size = sec.trace_extra;
     return &info;
   }
 };

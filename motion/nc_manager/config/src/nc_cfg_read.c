@@ -163,10 +163,12 @@ uint32_t read_nc_cfg(const NC_MOD_PROPS* man, uint8_t** cfg_copy, NC_CFG_ERR_REC
     info->hxr_if = hxr_spare;
     info->hxr_count = 1;
   }
-  /* 7. interface count, extra trace bytes */
+  /* 7. interface count; the word at +4 sizes the trace area's extra bytes and the
+   * drive-trace upload buffers, which take whole 252-byte segments */
   info->if_count = (uint16_t)(info->can_count + info->plk_count + info->hxr_count);
   NC_CFG_SEC* hdr = (NC_CFG_SEC*)(void*)blk;
-  if (hdr->trace_extra < 252) hdr->trace_extra = 252;
+  if (hdr->trace_extra < NC_DRVTRC_SEGMENT) hdr->trace_extra = NC_DRVTRC_SEGMENT;
+  info->drvtrc_buf_size = hdr->trace_extra;
   /* 8. node lists */
   for (uint32_t i = 0; i < info->can_count; ++i)
     if (check_nodes(info->can_if[i].nodes, NC_CAN_MAX_NODES, NC_CAN_MAX_NODENR, &info->can_if[i].node_count,

@@ -54,6 +54,9 @@ TEST(NcConfigToNcList, ScenarioYieldsTheNcListAndAnAllocatableAxis) {
   EXPECT_EQ(list->first_module->node, 1u) << "node list sorted";
   EXPECT_EQ(list->first_module->next->node, 3u);
   EXPECT_EQ(list->element_count, 19u);
+  const auto* upload = static_cast<const uint8_t*>(
+      static_cast<NC_MODOBJ_DATA*>(list->first_module->first_ele[6].data)->drvtrc_area);
+  EXPECT_EQ(upload[8] | upload[9] << 8, 252) << "upload buffer size from the configuration's word 4";
 
   std::vector<NC_INITPAR_OBJ> objs(list->element_count + 1);
   NC_INITPAR_CTX ictx{};

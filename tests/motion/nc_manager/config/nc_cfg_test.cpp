@@ -34,6 +34,7 @@ TEST_F(CfgRead, ScenarioAxisAddsItsNodeAndTheListIsSorted) {
   EXPECT_EQ(info.plk_if[0].nodes[1], 3u);
   EXPECT_EQ(info.node_count, 2u);
   EXPECT_EQ(nc_cfg_sec(&info)->trace_extra, 252u) << "100 is raised to 252";
+  EXPECT_EQ(info.drvtrc_buf_size, 252u) << "drive-trace upload buffers hold one segment at least";
   EXPECT_EQ(info.trace_entries, 20u);
   EXPECT_EQ(info.trace_hdr_size, 16u);
   ASSERT_EQ(info.depl_count, 1);
@@ -49,6 +50,16 @@ TEST_F(CfgRead, ScenarioAxisAddsItsNodeAndTheListIsSorted) {
   EXPECT_EQ(r.std_table, 1u);
   EXPECT_EQ(copy, info.cfg);
   EXPECT_EQ(len, info.cfg_len);
+}
+
+TEST_F(CfgRead, WordFourAboveOneSegmentSizesTheUploadBuffersAsGiven) {
+  mb::CfgModule c = plk_cfg({3});
+  c.trace_extra = 1000;
+  install_cfg(c);
+  install_depl(kX1);
+  ASSERT_EQ(read(), 0u) << log_text();
+  EXPECT_EQ(nc_cfg_sec(&info)->trace_extra, 1000u);
+  EXPECT_EQ(info.drvtrc_buf_size, 1000u);
 }
 
 TEST_F(CfgRead, ConfigurationModuleChecks) {
