@@ -8,6 +8,7 @@
 #include "nc_trace.h"
 #include "nc_util.h"
 #include "config/nc_config_summary.h"
+#include "config/nc_msg_text.h"
 #include <string.h>
 
 #define ADR(p) ((uint32_t)(uintptr_t)(p))

@@ -23,10 +23,6 @@ unsigned short McNcaction_pParStruct(MC_NC_LIST* list, void* record, unsigned sh
   (void)list; (void)record; (void)subject; (void)action; (void)fb_id;
   return NC_ERR_UNKNOWN_ACTION;
 }
-unsigned short message_text_export(MC_NC_LIST* list, void* request, unsigned short mode) {
-  (void)list; (void)request; (void)mode;
-  return NC_ERR_UNKNOWN_ACTION;
-}
 unsigned short OrvantHwInfoVersionIndependent(void* axis, void* info) {
   (void)axis; (void)info;
   return NC_ERR_UNKNOWN_ACTION;

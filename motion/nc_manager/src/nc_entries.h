@@ -1,8 +1,9 @@
 /* Entries of the NC manager that the NC list and the allocation service hand out by
- * address (action entries, services without axis, text export, hardware information,
- * diagnostics frame) and the cyclic-data set-up they call. Until their command steps and
- * services exist in this library, each of them refuses every request: the action and
- * service entries as an unknown action (10723), the cyclic-data set-up as unavailable. */
+ * address (action entries, services without axis, hardware information, diagnostics
+ * frame) and the cyclic-data set-up they call. Until their command steps and services
+ * exist in this library, each of them refuses every request: the action and service
+ * entries as an unknown action (10723), the cyclic-data set-up as unavailable. The text
+ * export is the configuration library's (config/nc_msg_text.h). */
 #ifndef NC_ENTRIES_H
 #define NC_ENTRIES_H
 #include "orv10/nc_list.h"
@@ -23,7 +24,6 @@ unsigned short CNC_ncaction_hw(NC_OBJ_ELE* ele, unsigned short subject, unsigned
                                void* data);
 unsigned short McNcaction_pParStruct(MC_NC_LIST* list, void* record, unsigned short subject,
                                      unsigned short action, unsigned short fb_id);
-unsigned short message_text_export(MC_NC_LIST* list, void* request, unsigned short mode);
 unsigned short OrvantHwInfoVersionIndependent(void* axis, void* info);
 unsigned short TqbMotionAction_Frame(void* request);
 /* Cyclic POWERLINK entry of an axis channel (types 256, 257 and set-up 258, 259). */

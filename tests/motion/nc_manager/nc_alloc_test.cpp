@@ -3,6 +3,7 @@
 // and the platform's ncalloc reaching the manager through the anchor.
 #include <gtest/gtest.h>
 #include "nc_alloc.h"
+#include "config/nc_msg_text.h"
 #include "nc_anchor.h"
 #include "nc_errrec.h"
 #include "nc_list.h"
@@ -49,6 +50,28 @@ TEST_F(NcAlloc, AxisOfTheScenario) {
   EXPECT_EQ(adr, 0u);
 }
 
+// The text export that code 0xFFF8 hands out is the formatter over the list's texts.
+TEST_F(NcAlloc, TextExportFormatsTheErrorText) {
+  ASSERT_EQ(alloc(0x8000, 0xFFFF, 0xFFFF, 0xFFF8), 0u);
+  using Export = unsigned short (*)(MC_NC_LIST*, void*, unsigned short);
+  auto fn = reinterpret_cast<Export>(static_cast<uintptr_t>(adr));
+  nc_etx_register_builtin_list(l);
+  char buf[80];
+  MC_MSG_TEXT_REQ req{};
+  req.err = {0, 32041, 0};
+  req.format = 1;
+  req.columns = 80;
+  req.buf = buf;
+  req.buf_len = sizeof buf;
+  EXPECT_EQ(fn(l, &req, 0), 0u);
+  EXPECT_EQ(req.status, 0u);
+  EXPECT_EQ(req.lines, 1u);
+  EXPECT_STREQ(buf, "The module orv10cfg does not exist");
+  req.buf_len = 39;
+  EXPECT_EQ(fn(l, &req, 0), 0u);
+  EXPECT_EQ(req.status, 2u) << "buffer shorter than 40 bytes";
+}
+
 TEST_F(NcAlloc, RequestTable) {
   struct Row { uint16_t mod, ch, type, idx; unsigned short result; uint32_t expect; };
   const Row rows[] = {
@@ -60,6 +83,7 @@ TEST_F(NcAlloc, RequestTable) {
       {0x8000, 0xFFFF, 0xFFFF, 0xFFFB, 0, A(&l->nclink)},
       {0x8000, 0xFFFF, 0xFFFF, 0xFFF5, 0, A(reinterpret_cast<void*>(&EnterErrorRecord))},
       {0x8000, 0xFFFF, 0xFFFF, 0xFFF7, 0, A(reinterpret_cast<void*>(&NetTraceInfo_MC_FB))},
+      {0x8000, 0xFFFF, 0xFFFF, 0xFFF8, 0, A(reinterpret_cast<void*>(&message_text_export))},
       {0x8000, 0xFFFF, 0xFFFF, 0xFFF4, 0, A(reinterpret_cast<void*>(&NetTraceInfo_pardat6B))},
       {0x8000, 0xFFFF, 0xFFFF, 0xFFF6, 0, A(l->cnc_list)},
       {0x8000, 0xFFFF, 0xFFFF, 0xFFF1, 0, A(&l->nwc_ctrl)},
