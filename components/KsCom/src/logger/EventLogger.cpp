@@ -82,11 +82,7 @@ void EventLogger::executeEvent(Event& event) {
 }
 
 void EventLogger::iterEntries(uint32_t start, ILogEntryVisitor& visitor) const {
-  for (uint32_t i = start; i < count_; ++i) {
-    const int64_t n = newest_;
-    const int64_t idx = static_cast<int64_t>(i) <= n ? n - i : static_cast<int64_t>(capMinus1_ + 1) - (i - n);
-    visitor.onEntry(entries_[idx]);
-  }
+  for (uint32_t i = start; i < count_; ++i) visitor.onEntry(entries_[slotOf_(i)]);
 }
 
 void EventLogger::clear() {

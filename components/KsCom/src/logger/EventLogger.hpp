@@ -81,6 +81,12 @@ class EventLogger final : public IEventSubscriber {
   void executeEvent(Event& event) override;
   // Entries newest first, from the start-th newest to the oldest. Caller holds the lock.
   void iterEntries(uint32_t start, ILogEntryVisitor& visitor) const;
+  // The same walk, ended early once `done()` answers TRUE (after an entry was handed
+  // over): what a visitor with a filled page would do with the rest is nothing.
+  template <class Done>
+  void iterEntriesUntil(uint32_t start, ILogEntryVisitor& visitor, Done done) const {
+    for (uint32_t i = start; i < count_ && !done(); ++i) visitor.onEntry(entries_[slotOf_(i)]);
+  }
   // Empty again (the entries themselves stay as they are). Caller holds the lock.
   void clear();
 
@@ -94,6 +100,12 @@ class EventLogger final : public IEventSubscriber {
   void unlock() { mutex_.unlock(); }
 
  private:
+  // Slot of the i-th newest entry (i below the number of entries).
+  uint32_t slotOf_(uint32_t i) const {
+    const int64_t n = newest_;
+    return static_cast<uint32_t>(static_cast<int64_t>(i) <= n ? n - i : static_cast<int64_t>(capMinus1_ + 1) - (i - n));
+  }
+
   LogEntry* entries_;
   int32_t newest_ = -1;
   int32_t oldest_ = 0;

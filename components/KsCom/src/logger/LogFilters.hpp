@@ -62,6 +62,8 @@ class LogEntryVisitor final : public Logg::ILogEntryVisitor {
   int32_t pageSize() const { return pageSize_; }
   void startRefresh() { rows_ = 0; }
   int32_t rows() const { return rows_; }
+  // No further entry can fill a row in this refresh.
+  bool pageFull() const { return pageSize_ < 1 || rows_ >= pageSize_ || rows_ >= KSCOM_LOGGERUI_ROWS; }
   const FilterElements& elements() const { return elements_; }
 
   // The search filter's state, read and written by the logger's cyclic work.

@@ -305,7 +305,7 @@ void LoggerUIFunc::paging_(KsComLoggerUIConnectType& ui) {
 
 void LoggerUIFunc::refreshList_() {
   visitor_.startRefresh();
-  ring_.iterEntries(static_cast<uint32_t>(pos_), visitor_);
+  ring_.iterEntriesUntil(static_cast<uint32_t>(pos_), visitor_, [this] { return visitor_.pageFull(); });
 }
 
 void LoggerUIFunc::onNewLogEvent() {

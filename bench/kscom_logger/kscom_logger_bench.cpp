@@ -1,0 +1,142 @@
+// KsComLoggerUI with a ring of 10,000 entries (logged on behalf of two components, one
+// in a hundred an error): a refresh walks the ring from the shown position towards the
+// oldest entry through the search filter until a page of 20 rows is filled. Each benchmark
+// iteration is one block call whose StepDown/StepUp moves the window by one row, so
+// every call refreshes the list. Also: one log event delivered into the full ring.
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include "KsComLogger.h"
+#include "kest/ComEntry.hpp"
+#include "kest/IComService.hpp"
+#include "kest/IDiagnosticService.hpp"
+#include "kest/IRegistryFactory.hpp"
+#include "zr/com.h"
+#include "zr/loader.h"
+#include "zr/sim.h"
+
+namespace {
+
+constexpr int kEntries = 10000;
+using Block = void (*)(KsComLoggerUI_typ*);
+
+template <class I>
+Tavik::Pointer<I> findAs(const char* name) {
+  auto* com = reinterpret_cast<kest::IComService*>(static_cast<uintptr_t>(KsComHandle()));
+  Tavik::Pointer<KV::IAbstractService> found;
+  com->findService(found, name, 0x300001u);
+  if (!found || !found->hasInterface(I::id_)) return {};
+  return Tavik::Pointer<I>(static_cast<I*>(found.get()));
+}
+
+struct Screen {
+  Block block = nullptr;
+  Tavik::Pointer<kest::IRegistry> line1, axis1;
+  KsComIdentType link{};
+  std::unique_ptr<KsComLoggerUI_typ> inst = std::make_unique<KsComLoggerUI_typ>();
+  std::unique_ptr<KsComLoggerUIConnectType> ui = std::make_unique<KsComLoggerUIConnectType>();
+
+  bool open(const char* searchFilter) {
+    zr_platform_reset();
+    zr_module* m = nullptr;
+    if (zr_module_load(KSCOM_MODULE, nullptr, &m) != ZR_LD_OK) return false;
+    zr_loader_boot();
+    block = reinterpret_cast<Block>(zr_module_symbol(m, "KsComLoggerUI"));
+    auto factory = findAs<kest::IRegistryFactory>("kest.Com.Factory");
+    factory->create(line1, "Line1", 1);
+    GetServiceRegistry()->registerService(Tavik::Pointer<kest::IService>(line1.get()), nullptr);
+    factory->create(axis1, "Axis1", 1);
+    line1->registerService(Tavik::Pointer<kest::IService>(axis1.get()), nullptr);
+    link.Internal[0] = static_cast<UDINT>(reinterpret_cast<uintptr_t>(line1.get()));
+    link.Internal[1] = link.Internal[0] ^ kest::IRegistry::kLinkIntegrity;
+    std::memset(inst.get(), 0, sizeof *inst);
+    std::memset(ui.get(), 0, sizeof *ui);
+    inst->KsLink = &link;
+    inst->UIConnect = ui.get();
+    inst->Scope = ksCOM_CONFIG_SCOPE_BRANCH;
+    inst->BufferSize = kEntries;
+    inst->UISetup.LoggerListSize = 20;
+    inst->Enable = 1;
+    for (int i = 0; i < 4 && !inst->Active; ++i) cycle();
+    if (!inst->Active) return false;
+    auto diag = findAs<kest::IDiagnosticService>("kest.Com.Diag");
+    for (int i = 0; i < kEntries; ++i) {
+      const uint32_t severity = i % 100 == 0 ? 3u : 1u;
+      logOne(*diag, static_cast<int32_t>((severity << 30) | (145u << 16) | static_cast<uint32_t>(i + 1)),
+             (i & 1) ? axis1.get() : line1.get());
+      if (i % 1000 == 999) zr_com_pump_all(10);
+    }
+    zr_com_pump_all(10);
+    zr_diag_clear();
+    std::snprintf(ui->SearchFilter, sizeof ui->SearchFilter, "%s", searchFilter);
+    for (int i = 0; i < 4; ++i) cycle();
+    return inst->Info.CurrentBufferEntries == kEntries && ui->Status == ksCOM_LOGGERUI_IDLE;
+  }
+  void logOne(kest::IDiagnosticService& diag, int32_t status, kest::IRegistry* registry) {
+    Tavik::Pointer<kest::IDiagnosticService::LogEvent> ev;
+    diag.createEvent(ev, status, Tavik::Pointer<kest::IRegistry>(registry), nullptr);
+    if (!ev) return;
+    ev->attach("state change of the component");
+    diag.sendEvent(ev);
+  }
+  void cycle() {
+    block(inst.get());
+    zr_com_pump_all(10);
+  }
+  void close() {
+    inst->Enable = 0;
+    for (int i = 0; i < 4 && inst->Internal[1] != 0; ++i) cycle();
+    line1.reset();
+    axis1.reset();
+    zr_platform_reset();
+  }
+};
+
+void refresh(benchmark::State& state, const char* filter) {
+  Screen s;
+  if (!s.open(filter)) {
+    state.SkipWithError("the logger did not start");
+    return;
+  }
+  bool down = true;
+  for (auto _ : state) {
+    (down ? s.ui->List.StepDown : s.ui->List.StepUp) = 1;
+    down = !down;
+    s.block(s.inst.get());
+    benchmark::DoNotOptimize(s.ui->List.StatusID[0]);
+  }
+  state.counters["entries"] = kEntries;
+  s.close();
+}
+
+void BM_RefreshSeverityFilter(benchmark::State& state) { refresh(state, "Severity=ERROR"); }
+void BM_RefreshComponentAndRange(benchmark::State& state) { refresh(state, "Axis1,ErrorNumber=5000-9999"); }
+void BM_RefreshNoFilter(benchmark::State& state) { refresh(state, ""); }
+// Nothing passes: the walk goes over all 10,000 entries.
+void BM_RefreshNothingPasses(benchmark::State& state) { refresh(state, "Severity=WARNING"); }
+
+void BM_EventIntoFullRing(benchmark::State& state) {
+  Screen s;
+  if (!s.open("")) {
+    state.SkipWithError("the logger did not start");
+    return;
+  }
+  auto diag = findAs<kest::IDiagnosticService>("kest.Com.Diag");
+  for (auto _ : state) {
+    s.logOne(*diag, static_cast<int32_t>(0x40910001u), s.line1.get());
+    zr_com_pump_events();
+  }
+  zr_diag_clear();
+  s.close();
+}
+
+BENCHMARK(BM_RefreshSeverityFilter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshComponentAndRange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshNoFilter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshNothingPasses)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EventIntoFullRing)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
