@@ -1,6 +1,7 @@
 // The configuration module and the deployment tables read into the summary: the
 // scenario, the checks of the configuration module, and the deployment checks.
 #include "nc_cfg_fixture.hpp"
+#include <cctype>
 #include "zr/fault.h"
 #include "zr/pv.h"
 #include "zr/symbols.h"
@@ -303,7 +304,12 @@ INSTANTIATE_TEST_SUITE_P(, DeplChecks, ::testing::Values(
              "Invalid for 'OrvantSimulation':", 0},
     DeplCase{"cycle time mode without number",
              "<NcObject Name=\"M\" Type=\"ncMANAGER\" OrvantCycleTimeMode=\"IF1\"/>", -1,
-             "Syntax error: DriveCycleTimeMode missing", 0}));
+             "Syntax error: DriveCycleTimeMode missing", 0}),
+    [](const ::testing::TestParamInfo<DeplCase>& p) {
+      std::string n;
+      for (const char* q = p.param.what; *q; ++q) n += std::isalnum(static_cast<unsigned char>(*q)) ? *q : '_';
+      return n;
+    });
 #undef AX
 
 TEST_F(CfgRead, RootMustBeNcDeployment) {
