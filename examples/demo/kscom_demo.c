@@ -1,0 +1,197 @@
+/* The demo's part that uses the communication base library KsCom, called from the
+ * demo's fast cyclic program once per cycle (10 ms) as an IEC program calls blocks:
+ *   1. links: KsComLink fills an empty link with a new component registry below the
+ *      default registry ("line"), KsComLinkToParent puts a second one below it ("axis"),
+ *      KsComGetLink looks the default registry up by name;
+ *   2. writes a configuration file of the older format ("legacy.xml", no version) on
+ *      the device USER with the file library's blocks;
+ *   3. KsComConfigManager imports it into the whole configuration (its alarm section
+ *      converted into "Alarms"), exports the whole configuration to "cfg.xml",
+ *      imports that file back, and exports the branch below the default registry's
+ *      link to "branch.xml".
+ * Each step's outcome goes to the system log (logger 50010) and into the text that
+ * kscom_demo_state() gives, as an operator screen would show it.
+ *
+ * KsCom is another module: its blocks are found through the loader by name
+ * (kscom_demo_init, after the boot), never linked. */
+#include <stdio.h>
+#include <string.h>
+#include "KsCom.h"
+#include "zr/file.h"
+#include "zr/loader.h"
+#include "zr/syslog.h"
+
+static void (*get_link)(KsComGetLink_typ*);
+static DINT (*link_fn)(KsComIdentType*, KsComIdentType*);
+static void (*link_to_parent)(KsComLinkToParent_typ*);
+static void (*config_manager)(KsComConfigManager_typ*);
+
+static char state_text[81] = "KsCom demo not started";
+static KsComIdentType parent_default = {{2u, 0u}};
+static KsComIdentType line_link, axis_link;
+static KsComGetLink_typ get_default;
+static KsComLinkToParent_typ to_parent;
+static KsComConfigManager_typ manager;
+static char default_name[] = "kest.Com.Default";
+static char device[] = "USER";
+static char file_name[41];
+
+static const char legacy[] =
+    "<Configuration><Element ID=\"DemoLine\"><Group ID=\"DefaultAlarm\">"
+    "<Group ID=\"Alarm[12]\"><Property ID=\"Code\" DataType=\"UDINT\" Value=\"7\"/>"
+    "<Property ID=\"Text\" DataType=\"STRING\" Value=\"Door open\"/></Group></Group>"
+    "</Element></Configuration>\n";
+
+enum { LINKS, WRITE_DELETE, WRITE_CREATE, WRITE_DATA, WRITE_CLOSE, IMPORT_LEGACY, EXPORT_ALL, IMPORT_BACK,
+       EXPORT_BRANCH, FINISHED, STOPPED };
+static int step = STOPPED;
+static int command_phase; /* 0: raise the command, 1: wait for its end */
+static FileDelete_typ del;
+static FileCreate_typ create;
+static FileWrite_typ wr;
+static FileClose_typ cls;
+
+static UDINT word(const void* p) { return (UDINT)(uintptr_t)p; }
+
+static void show(const char* text, DINT status) {
+  snprintf(state_text, sizeof state_text, "%s", text);
+  ER_write_string(50010, (UDINT)status, status == 0 ? 3 : 1, state_text);
+}
+
+static void stop(const char* what, DINT status) {
+  char msg[81];
+  snprintf(msg, sizeof msg, "%s failed (%ld)", what, (long)status);
+  show(msg, status);
+  step = STOPPED;
+}
+
+long kscom_demo_init(void) {
+  zr_module* m = zr_module_find("KsCom");
+  if (m == NULL) {
+    show("KsCom is not loaded", -1);
+    return -1;
+  }
+  get_link = (void (*)(KsComGetLink_typ*))zr_module_symbol(m, "KsComGetLink");
+  link_fn = (DINT(*)(KsComIdentType*, KsComIdentType*))zr_module_symbol(m, "KsComLink");
+  link_to_parent = (void (*)(KsComLinkToParent_typ*))zr_module_symbol(m, "KsComLinkToParent");
+  config_manager = (void (*)(KsComConfigManager_typ*))zr_module_symbol(m, "KsComConfigManager");
+  if (!get_link || !link_fn || !link_to_parent || !config_manager) {
+    show("KsCom lacks its blocks", -1);
+    return -1;
+  }
+  step = LINKS;
+  return 0;
+}
+
+const char* kscom_demo_state(void) { return state_text; }
+
+static void links(void) {
+  DINT st = link_fn(&parent_default, &line_link);
+  if (st != 0) return stop("KsComLink line", st);
+  to_parent.ParentLink = line_link;
+  to_parent.KsLink = &axis_link;
+  link_to_parent(&to_parent);
+  if (to_parent.StatusID != 0) return stop("KsComLinkToParent axis", to_parent.StatusID);
+  get_default.ComponentName = default_name;
+  get_default.Enable = TRUE;
+  get_link(&get_default);
+  if (get_default.Error) return stop("KsComGetLink kest.Com.Default", get_default.StatusID);
+  show("links: line below the default registry, axis below line", 0);
+  step = WRITE_DELETE;
+}
+
+static void write_legacy(void) {
+  static const char name[] = "legacy.xml";
+  switch (step) {
+    case WRITE_DELETE:
+      del.enable = TRUE; del.pDevice = word(device); del.pName = word(name);
+      FileDelete(&del);
+      if (del.status != FILE_BUSY) step = WRITE_CREATE; /* a missing file is fine */
+      break;
+    case WRITE_CREATE:
+      create.enable = TRUE; create.pDevice = word(device); create.pFile = word(name);
+      FileCreate(&create);
+      if (create.status == 0) step = WRITE_DATA;
+      else if (create.status != FILE_BUSY) stop("creating legacy.xml", create.status);
+      break;
+    case WRITE_DATA:
+      wr.enable = TRUE; wr.ident = create.ident; wr.offset = 0;
+      wr.pSrc = word(legacy); wr.len = (UDINT)strlen(legacy);
+      FileWrite(&wr);
+      if (wr.status == 0) step = WRITE_CLOSE;
+      else if (wr.status != FILE_BUSY) stop("writing legacy.xml", wr.status);
+      break;
+    case WRITE_CLOSE:
+      cls.enable = TRUE; cls.ident = create.ident;
+      FileClose(&cls);
+      if (cls.status == 0) {
+        show("legacy.xml written on USER", 0);
+        step = IMPORT_LEGACY;
+      } else if (cls.status != FILE_BUSY) {
+        stop("closing legacy.xml", cls.status);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+/* One configuration-manager command per step: raise it, then wait for CommandDone. */
+static void command(int is_export, const char* file, KsComIdentType* target, KsComConfigScopeEnum scope,
+                    const char* done_text, int next) {
+  if (command_phase == 0) {
+    snprintf(file_name, sizeof file_name, "%s", file);
+    manager.KsLink = target;
+    manager.Scope = scope;
+    manager.Export = (BOOL)is_export;
+    manager.Import = (BOOL)!is_export;
+    config_manager(&manager);
+    if (manager.Error) return stop(done_text, manager.StatusID);
+    command_phase = 1;
+    return;
+  }
+  config_manager(&manager);
+  if (!manager.CommandDone) return;
+  if (manager.Error) return stop(done_text, manager.StatusID);
+  show(done_text, 0);
+  manager.Export = manager.Import = FALSE;
+  config_manager(&manager);
+  command_phase = 0;
+  step = next;
+}
+
+void kscom_demo_cycle(void) {
+  if (step == STOPPED || step == FINISHED) return;
+  if (!manager.Enable) {
+    manager.DeviceName = device;
+    manager.FileName = file_name;
+    manager.Enable = TRUE;
+    config_manager(&manager);
+  }
+  switch (step) {
+    case LINKS: links(); break;
+    case IMPORT_LEGACY:
+      command(0, "legacy.xml", NULL, ksCOM_CONFIG_SCOPE_COMPONENT, "legacy.xml imported (alarms converted)",
+              EXPORT_ALL);
+      break;
+    case EXPORT_ALL:
+      command(1, "cfg.xml", NULL, ksCOM_CONFIG_SCOPE_COMPONENT, "whole configuration exported to cfg.xml",
+              IMPORT_BACK);
+      break;
+    case IMPORT_BACK:
+      command(0, "cfg.xml", NULL, ksCOM_CONFIG_SCOPE_COMPONENT, "cfg.xml imported back", EXPORT_BRANCH);
+      break;
+    case EXPORT_BRANCH:
+      command(1, "branch.xml", &get_default.KsLink, ksCOM_CONFIG_SCOPE_BRANCH,
+              "default registry's branch exported to branch.xml", FINISHED);
+      if (step == FINISHED) show("configuration exported to USER and imported back", 0);
+      break;
+    default: write_legacy(); break;
+  }
+}
+
+/* Called from the demo's exit: lets go of the configuration manager's job. */
+void kscom_demo_exit(void) {
+  manager.Enable = FALSE;
+  if (config_manager) config_manager(&manager);
+}
