@@ -16,6 +16,23 @@ constexpr int32_t kNoParent = static_cast<int32_t>(0xC09005E0u);
 
 using Links = KsComModule;
 
+TEST_F(Links, LoadReportsTheLibraryVersionAndUnloadTellsItsEnd) {
+  std::vector<zr_kitfold_call> calls(zr_kitfold_count());
+  for (uint32_t i = 0; i < calls.size(); ++i) zr_kitfold_get(i, &calls[i]);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].kind, ZR_KITFOLD_VERSION);
+  EXPECT_STREQ(calls[0].a, "kestServices");
+  EXPECT_STREQ(calls[0].b, "5.9.1.2");
+  EXPECT_EQ(calls[1].kind, ZR_KITFOLD_REGISTER);
+  EXPECT_STREQ(calls[1].b, "KsCom");
+  EXPECT_STREQ(calls[1].c, "5.09.1");
+  ASSERT_EQ(zr_module_unload("KsCom"), ZR_LD_OK);
+  zr_kitfold_call last{};
+  ASSERT_TRUE(zr_kitfold_get(zr_kitfold_count() - 1, &last));
+  EXPECT_EQ(last.kind, ZR_KITFOLD_UNLOADED);
+  EXPECT_STREQ(last.a, "KsCom");
+}
+
 TEST_F(Links, LoadAddsTheFourUnitDisplayRules) {
   ASSERT_EQ(zr_config_rule_count(), 4u);
   const char *pattern, *match, *relative, *value;
