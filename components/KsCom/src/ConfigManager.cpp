@@ -240,7 +240,7 @@ void startCommand(KsComConfigManager_typ* inst, ConfigMgmtFunc* job) {
 
 extern "C" __attribute__((visibility("default"))) void KsComConfigManager(KsComConfigManager_typ* inst) {
   if (inst == nullptr) return;
-  if (inst->State != 0 && inst->State != 3) {
+  if ((inst->State != 0 && inst->State != 3) || (inst->State == 3 && inst->Job == nullptr)) {
     clearOutputs(inst);
     inst->Job = nullptr;
     inst->State = 0;
