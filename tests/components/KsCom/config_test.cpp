@@ -399,3 +399,28 @@ TEST_F(ConfigManager, EnableFallingDuringACommandLeavesTheJobToFinish) {
 
 }  // namespace
 }  // namespace kscomtest
+
+namespace kscomtest {
+namespace {
+
+// The background context on a host thread: a block that lets go of its job at every
+// moment of a run never frees it under the running job (checked by the sanitizers).
+TEST_F(ConfigManager, JobsLetGoWhileTheBackgroundRunsThemOnItsThread) {
+  zr_com_set_threaded(1);
+  for (int i = 0; i < 50; ++i) {
+    b_.Enable = 1;
+    cycle();
+    b_.Export = 1;
+    cycle();
+    EXPECT_TRUE(b_.CommandBusy);
+    b_.Export = 0;
+    b_.Enable = 0;
+    cycle();
+  }
+  ASSERT_TRUE(zr_com_wait_idle(60000));
+  zr_com_set_threaded(0);
+  EXPECT_EQ(zr_xml_live_documents(), 0u);
+}
+
+}  // namespace
+}  // namespace kscomtest
