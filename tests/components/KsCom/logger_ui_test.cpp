@@ -341,6 +341,20 @@ TEST_F(LoggerUI, DisableWhileTheSearchFilterParseIsQueuedWaitsForIt) {
   EXPECT_EQ(inst_->Internal[0], 0u);
 }
 
+// The ring leaves the event service it joined, even when that service has left the
+// registry meanwhile (a destroyed ring still subscribed would be called later).
+TEST_F(LoggerUI, RingLeavesTheEventServiceItJoined) {
+  start();
+  ASSERT_TRUE(zr_com_withdraw("kest.Com.Event"));
+  inst_->Enable = 0;
+  cycle();
+  cycle();
+  ASSERT_EQ(inst_->Internal[0], 0u);
+  ASSERT_TRUE(zr_com_republish("kest.Com.Event"));
+  logMany(3);  // delivered to the remaining subscribers only
+  EXPECT_EQ(zr_com_pending_events(), 0u);
+}
+
 // Events delivered on the event thread while the cyclic task pages: every shown row
 // is one whole entry (its message names its own code).
 TEST_F(LoggerUI, RowsStayWholeWhileEventsArriveConcurrently) {

@@ -57,9 +57,8 @@ LoggerUIFunc::LoggerUIFunc(KsComLoggerUI_typ* instance, uint32_t capacity, bool 
       visitor_(instance->UIConnect != nullptr ? &instance->UIConnect->List : nullptr) {}
 
 LoggerUIFunc::~LoggerUIFunc() {
-  if (subscribed_) {
-    if (auto events = Internal::findComService<IEventService>("kest.Com.Event")) events->unsubscribe(&ring_);
-  }
+  // The service the ring was subscribed to, even if it has left the registry since.
+  if (events_) events_->unsubscribe(&ring_);
 }
 
 uint32_t LoggerUIFunc::entries() {
@@ -177,8 +176,9 @@ int32_t LoggerUIFunc::execute() {
   // Filter and listener first: no event reaches the ring unfiltered.
   ring_.setFilter(&filter_);
   ring_.setListener(this);
-  if (auto events = Internal::findComService<IEventService>("kest.Com.Event"))
-    subscribed_ = events->subscribe(&ring_) >= 0;
+  if (auto events = Internal::findComService<IEventService>("kest.Com.Event")) {
+    if (events->subscribe(&ring_) >= 0) events_ = events;
+  }
 
   {
     Logg::RingLock guard(ring_);

@@ -16,6 +16,7 @@
 #include "KsComLogger.h"
 #include "LogFilters.hpp"
 #include "kest/AsyncResult.hpp"
+#include "kest/IEventService.hpp"
 #include "kest/IFunction.hpp"
 #include "kest/IRegistry.hpp"
 #include "kest/PlatformHeap.hpp"
@@ -85,7 +86,7 @@ class LoggerUIFunc final : public Logg::ILogEventListener, public IFunction, pub
   std::atomic<bool> setupDone_{false};
   AsyncResultSource<> setupResult_;
   AsyncResultToken<> setupToken_{&setupResult_};
-  bool subscribed_ = false;
+  Tavik::Pointer<IEventService> events_;  // the service the ring is subscribed to
   bool setupRan_ = false;
   bool faceplateRemoved_ = false;
 };
