@@ -61,6 +61,17 @@ TEST_F(FilterLanguage, SoundEntryFiltersStart) {
   }
 }
 
+// EntryFilter is a STRING[255]: a field without its NUL is read to 255 characters, never
+// into the members behind it (here BufferSize holds the characters "12").
+TEST_F(FilterLanguage, EntryFilterIsReadWithinItsField) {
+  std::memset(inst_->EntryFilter, 'x', sizeof inst_->EntryFilter);
+  inst_->EntryFilter[255] = ',';
+  inst_->BufferSize = static_cast<UINT>('1' | ('2' << 8));
+  inst_->UISetup.LoggerListSize = 0;
+  start();
+  EXPECT_EQ(countStatus(kWrongFilter), 0u);
+}
+
 struct MatchCase {
   const char* filter;
   std::vector<int> shown;  // codes, newest first

@@ -7,10 +7,10 @@
 
 namespace kest {
 
-LogEventFilter::LogEventFilter(const Tavik::Pointer<IRegistry>& registry, const char* text, bool branch)
+LogEventFilter::LogEventFilter(const Tavik::Pointer<IRegistry>& registry, llvm::StringRef text, bool branch)
     : branch_(branch) {
   if (registry) registry_.assign(registry.get());
-  parseStatus_ = ParseFilter::parse(elements_, text != nullptr ? text : "");
+  parseStatus_ = ParseFilter::parse(elements_, text);
 }
 
 void CallbackScan::onService(KV::IAbstractService* service) {

@@ -24,7 +24,7 @@ namespace kest {
 class LogEventFilter final : public Logg::IEventFilter {
  public:
   // Parses `text` at once; its status is parseStatus().
-  LogEventFilter(const Tavik::Pointer<IRegistry>& registry, const char* text, bool branch);
+  LogEventFilter(const Tavik::Pointer<IRegistry>& registry, llvm::StringRef text, bool branch);
   bool checkEvent(Event& event) override;
   int32_t parseStatus() const { return parseStatus_; }
   const FilterElements& elements() const { return elements_; }

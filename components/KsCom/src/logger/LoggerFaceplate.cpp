@@ -3,6 +3,7 @@
 // screens learn the block's IEC interface ("FBinit") and read its values ("FBcyclic").
 // The handler runs in the faceplate service's context and reads the instance as it is.
 #include <cstdio>
+#include <cstring>
 #include "KsComLogger.h"
 #include "LoggerUIFunc.hpp"
 #include "kest/ComLookup.hpp"
@@ -174,7 +175,9 @@ void webServiceFBcyclicKsComLoggerUI(IFaceplateService& fp, IDataWriter& w, uint
       fp.writeBool(w, "Enable", fb->Enable != 0);
       fp.writeBool(w, "ErrorReset", fb->ErrorReset != 0);
       fp.writeInt(w, "Scope", static_cast<int32_t>(fb->Scope));
-      fp.writeText(w, "EntryFilter", fb->EntryFilter);
+      char filter[256];
+      std::snprintf(filter, sizeof filter, "%.255s", fb->EntryFilter);
+      fp.writeText(w, "EntryFilter", filter);
       fp.writeUint(w, "BufferSize", fb->BufferSize);
       fp.writeText(w, "UISetup", "");
       fp.writeText(w, "UIConnect", "");

@@ -52,7 +52,10 @@ LoggerUIFunc::LoggerUIFunc(KsComLoggerUI_typ* instance, uint32_t capacity, bool 
     : branch_(branch),
       capacity_(capacity),
       instance_(instance),
-      filter_(ksLinkRegistry(instance->KsLink), instance->EntryFilter, branch),
+      // STRING[255]: at most 255 characters, whatever the application left in the field.
+      filter_(ksLinkRegistry(instance->KsLink),
+              llvm::StringRef(instance->EntryFilter, strnlen(instance->EntryFilter, sizeof instance->EntryFilter - 1)),
+              branch),
       ring_(capacity),
       visitor_(instance->UIConnect != nullptr ? &instance->UIConnect->List : nullptr) {}
 
