@@ -242,6 +242,18 @@ TEST_F(LoggerUI, BlockErrors) {
   EXPECT_EQ(shownCodes(), down(2, 1));
 }
 
+TEST_F(LoggerUI, RefusedRingLockIsAnActivationError) {
+  zr_fault_arm("rtk.create", 1);
+  inst_->Enable = 1;
+  cycle();
+  EXPECT_TRUE(inst_->Error);
+  EXPECT_EQ(static_cast<uint32_t>(inst_->StatusID), 0xC0910001u);
+  EXPECT_EQ(inst_->Internal[0], 0u);
+  inst_->Enable = 0;  // a new rising Enable tries again
+  cycle();
+  start();
+}
+
 TEST_F(LoggerUI, WrongEntryFilterKeepsTheLoggerFromStarting) {
   std::strcpy(inst_->EntryFilter, "ErrorNumber=5-3");
   inst_->Enable = 1;
