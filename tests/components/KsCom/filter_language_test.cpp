@@ -118,5 +118,41 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"Axis1,Severity=ERROR", {250}},
         MatchCase{"Line", {}}));
 
+struct EntryCase {
+  const char* filter;
+  KsComConfigScopeEnum scope;
+  std::vector<int> stored;  // codes, newest first
+};
+
+class EntryFilterMatch : public LoggerScreen, public ::testing::WithParamInterface<EntryCase> {};
+
+// The entry filter decides what enters the ring: by scope and the component's registry,
+// then by the elements; an event without a registry passes the scope and "Component".
+TEST_P(EntryFilterMatch, StoresWhatPasses) {
+  auto axis = makeRegistry("Axis1", line1_.get());
+  auto drive = makeRegistry("Drive1", axis.get());
+  std::strcpy(inst_->EntryFilter, GetParam().filter);
+  inst_->Scope = GetParam().scope;
+  start();
+  logEvent(statusOf(3, 1), line1_.get(), "line");
+  logEvent(statusOf(1, 2), axis.get(), "axis");
+  logEvent(statusOf(2, 3), drive.get(), "drive, two levels down");
+  logEvent(statusOf(3, 4), nullptr, "by source name", "Axis1");
+  zr_com_pump_all(20);
+  cycle();
+  EXPECT_EQ(shownCodes(), GetParam().stored);
+  EXPECT_EQ(inst_->Info.CurrentBufferEntries, GetParam().stored.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EntryFilterMatch,
+    ::testing::Values(EntryCase{"", ksCOM_CONFIG_SCOPE_COMPONENT, {4, 1}},
+                      EntryCase{"", ksCOM_CONFIG_SCOPE_BRANCH, {4, 3, 2, 1}},
+                      EntryCase{"Axis1", ksCOM_CONFIG_SCOPE_BRANCH, {4, 2}},
+                      EntryCase{"Axis1", ksCOM_CONFIG_SCOPE_COMPONENT, {4}},
+                      EntryCase{"Severity=ERROR", ksCOM_CONFIG_SCOPE_BRANCH, {4, 1}},
+                      EntryCase{"ErrorNumber=2-3", ksCOM_CONFIG_SCOPE_BRANCH, {3, 2}},
+                      EntryCase{"Component=Drive1,Component=Line1", ksCOM_CONFIG_SCOPE_BRANCH, {4, 3, 1}}));
+
 }  // namespace
 }  // namespace kscomtest
