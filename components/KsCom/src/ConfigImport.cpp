@@ -159,7 +159,7 @@ void ConfigImportVisitor::logOnBehalf(int32_t status, const char* argument) {
 
 void ConfigImportVisitor::endElement(bool commit) {
   if (accessor_ != nullptr) {
-    const int32_t st = zr::kscom::configCloseComponent(accessor_, commit);
+    const int32_t st = config_->closeComponent(accessor_, commit);  // opened through config_
     if (commit && st >= 0) imported_ = true;
     accessor_ = nullptr;
   }
@@ -183,7 +183,7 @@ void ConfigImportVisitor::takeElement(const char* name) {
       return;
     }
   }
-  accessor_ = zr::kscom::configOpenComponent(name);
+  accessor_ = config_ ? config_->openComponent(name) : nullptr;
   if (accessor_ == nullptr) {
     logOnBehalf(ImportStatus::ELEMENT_REFUSED, name);
     state_ = kOutside;

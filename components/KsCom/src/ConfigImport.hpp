@@ -16,7 +16,6 @@
 #include "kest/IRegistry.hpp"
 #include "kest/IServiceCallback.hpp"
 #include "kest/Pointer.hpp"
-#include "kscom_support/config_transfer.hpp"
 #include "llvm/ADT/SmallString.h"
 #include "llvm/ADT/SmallVector.h"
 #include "zr/xml.h"
@@ -24,7 +23,8 @@
 namespace kest {
 namespace ConfigManager {
 
-using IConfigAccessor = zr::kscom::IComponentConfigAccessor;
+// The configuration service's staged accessor of one component (kest/IConfig.hpp).
+using IConfigAccessor = kest::IComponentConfigAccessor;
 
 // Statuses of the import (facility 144, logged) and of the configuration manager.
 namespace ImportStatus {

@@ -20,13 +20,14 @@ constexpr int32_t kDirRead = static_cast<int32_t>(0xC09005E6u);
 // Exports each registry a walk reports, by its instance name.
 class ConfigMgmtExportCB final : public IServiceCallback {
  public:
-  explicit ConfigMgmtExportCB(IDataWriter& writer) : writer_(writer) {}
+  ConfigMgmtExportCB(IConfigService& config, IDataWriter& writer) : config_(config), writer_(writer) {}
   void onService(KV::IAbstractService* service) override {
-    if (service != nullptr && status_ >= 0) status_ = zr::kscom::configExport(service->getInstanceName(), writer_);
+    if (service != nullptr && status_ >= 0) status_ = config_.exportConfiguration(service->getInstanceName(), writer_);
   }
   int32_t status() const { return status_; }
 
  private:
+  IConfigService& config_;
   IDataWriter& writer_;
   int32_t status_ = 0;
 };
@@ -74,7 +75,8 @@ void ConfigMgmtFunc::release(ConfigMgmtFunc* job) {
 
 int32_t ConfigMgmtFunc::exportConfig_() {
   Tavik::Pointer<IDataService> xml = kscom::findService<IDataService>("kest.Com.XML");
-  if (!xml || !kscom::configService()) return Code::SERVICE_NOT_FOUND;
+  Tavik::Pointer<IConfigService> config = kscom::configService();
+  if (!xml || !config) return Code::SERVICE_NOT_FOUND;
   Tavik::Pointer<IData> document;
   int32_t st = xml->create(document, "Configuration");
   if (st < 0) return st;
@@ -85,14 +87,14 @@ int32_t ConfigMgmtFunc::exportConfig_() {
   writer.addAttributeInt("ID", 1);
   writer.endElement();
   if (registry_) {
-    st = zr::kscom::configExport(registry_->getInstanceName(), writer);
+    st = config->exportConfiguration(registry_->getInstanceName(), writer);
     if (st >= 0 && branch_) {
-      ConfigMgmtExportCB cb(writer);
+      ConfigMgmtExportCB cb(*config, writer);
       registry_->walk(IRegistry::id_, &cb, 1);
       st = cb.status();
     }
   } else {
-    st = zr::kscom::configExport(nullptr, writer);
+    st = config->exportConfiguration(nullptr, writer);
   }
   if (st < 0) return st;
   st = document->save(fileName_.c_str(), deviceName_.c_str());

@@ -1,6 +1,7 @@
 // What the configuration service hands out for one open section: the section reader
 // (a cursor over the section's groups), the writable accessor, the property object,
-// and the visitor and change-callback interfaces.
+// and the visitor and change-callback interfaces; and for a whole configuration the
+// component accessor through which an import writes it section by section.
 //
 // Paths are group names separated by '/', relative to the current group; element
 // groups of an array are ordinary names such as "[0]" or "Alarm[3]". enterGroup and
@@ -67,6 +68,30 @@ class IConfigCallback {
   // name: the configuration's name; the reader is open on the changed section for the
   // duration of the call.
   virtual void onData(const char* name, const char* section, IConfigReader& reader) = 0;
+};
+
+// The accessor of one component's configuration (IConfigService::openComponent). Its
+// writes are staged: what it removes, enters and writes is kept apart from the stored
+// configuration until the service closes it with commit, when every touched section
+// replaces the stored one in one step; closed without commit it changes nothing. Only
+// the service ends it (closeComponent), never its holder.
+class IComponentConfigAccessor {
+ public:
+  // Drops the section (in the staged copy); later enters of it start empty.
+  virtual int32_t removeSection(const char* name) = 0;
+  // Outside any section: opens or creates the section; inside: the group.
+  virtual int32_t enter(const char* name) = 0;
+  // Back to the enclosing group or section (negative outside any section).
+  virtual int32_t leave() = 0;
+  // Properties of the current group or section (negative outside any section), with
+  // their type code (IConfigReader::ConfigDataTypesEnum).
+  virtual int32_t writeBool(const char* name, uint32_t typeCode, bool value) = 0;
+  virtual int32_t writeInt(const char* name, uint32_t typeCode, int32_t value) = 0;
+  virtual int32_t writeUint(const char* name, uint32_t typeCode, uint32_t value) = 0;
+  virtual int32_t writeText(const char* name, uint32_t typeCode, const char* value) = 0;
+
+ protected:
+  ~IComponentConfigAccessor() {}
 };
 
 }  // namespace kest

@@ -37,6 +37,15 @@ class IConfigService : public IService {
                           const char* value) = 0;
   virtual int32_t unregisterCallback(const char* configuration, const char* section,
                                      IConfigCallback* callback) = 0;
+  // Exports configuration `name` (null: every configuration, in creation order) into
+  // the writer; a named configuration that does not exist writes nothing. 0 or negative.
+  virtual int32_t exportConfiguration(const char* name, IDataWriter& writer) = 0;
+  // A staged accessor on configuration `name` (created untyped on commit when
+  // missing), or null (empty name, refused).
+  virtual IComponentConfigAccessor* openComponent(const char* name) = 0;
+  // Ends the accessor (always, also when the commit is refused); with commit the
+  // staged sections are stored. Negative for null or an accessor that is not open.
+  virtual int32_t closeComponent(IComponentConfigAccessor* accessor, bool commit) = 0;
 };
 
 }  // namespace kest

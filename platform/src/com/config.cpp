@@ -1,7 +1,8 @@
 // "kest.Com.Config": an in-memory tree of configurations (each with a type), their
 // sections, ordered groups and typed properties (text plus type code), with section
 // cursors for reading and writing, change callbacks (told when a written section is
-// closed) and the unit-display rules that libraries add. Fixture text: config_text.cpp.
+// closed), the unit-display rules that libraries add, and the export and staged
+// component accessors (config_staged_accessor.cpp). Fixture text: config_text.cpp.
 #include "com/config_tree.hpp"
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include "com/config_staged_accessor.hpp"
 #include "com/platform_service.hpp"
 #include "kest/IConfigService.hpp"
 #include "zr/com.h"
@@ -297,6 +299,11 @@ std::map<const kest::IConfigReader*, Cursor*>& handles() {
   static auto* s = new std::map<const kest::IConfigReader*, Cursor*>;
   return *s;
 }
+// Open component accessors by their address, for the same reason.
+std::map<const kest::IComponentConfigAccessor*, StagedAccessor*>& components() {
+  static auto* s = new std::map<const kest::IComponentConfigAccessor*, StagedAccessor*>;
+  return *s;
+}
 std::vector<Rule>& ruleList() { static auto* v = new std::vector<Rule>; return *v; }
 
 bool named(const char* n) { return n != nullptr && n[0] != '\0'; }
@@ -382,11 +389,38 @@ class ConfigService final : public PlatformService<kest::IConfigService> {
     v.erase(it);
     return 0;
   }
+  int32_t exportConfiguration(const char* name, kest::IDataWriter& writer) override {
+    if (zr_fault_hit("config.export")) return ZR_COM_ERR_REFUSED;
+    exportConfigurations(name, writer);
+    return 0;
+  }
+  kest::IComponentConfigAccessor* openComponent(const char* name) override {
+    if (!named(name)) return nullptr;
+    if (zr_fault_hit("config.openComponent")) return nullptr;
+    std::lock_guard<std::recursive_mutex> g(lock());
+    auto* accessor = new StagedAccessor(name);
+    components()[accessor] = accessor;
+    return accessor;
+  }
+  int32_t closeComponent(kest::IComponentConfigAccessor* accessor, bool commit) override {
+    if (accessor == nullptr) return ZR_COM_ERR_NULL;
+    std::lock_guard<std::recursive_mutex> g(lock());
+    auto it = components().find(accessor);
+    if (it == components().end()) return ZR_COM_ERR_NOT_FOUND;  // not an open accessor of ours
+    std::unique_ptr<StagedAccessor> gone(it->second);
+    components().erase(it);
+    if (!commit) return 0;
+    if (zr_fault_hit("config.closeComponent")) return ZR_COM_ERR_REFUSED;
+    for (const std::string& section : gone->commit()) tell(gone->configuration(), section);
+    return 0;
+  }
 
   void resetState() {
     std::lock_guard<std::recursive_mutex> g(lock());
     for (auto& h : handles()) delete h.second;
     handles().clear();
+    for (auto& a : components()) delete a.second;
+    components().clear();
     callbacks().clear();
     configurations().clear();
     ruleList().clear();

@@ -1,6 +1,7 @@
 // "kest.Com.Config": fixtures in and out, the section cursor (relative paths, the
 // one-leave-per-attempt rule, siblings, visiting in order), typed reads with their
-// defaults, writing through an accessor with change callbacks, and refusals.
+// defaults, writing through an accessor with change callbacks, the export form, the
+// staged component accessor (stored only on commit), and refusals.
 #include <cstring>
 #include <string>
 #include "kest/IConfigService.hpp"
@@ -284,4 +285,120 @@ TEST_F(ComConfig, RefusalsAndRules) {
   ASSERT_TRUE(zr_config_rule_get(0, &pattern, &match, &relative, &value));
   EXPECT_STREQ(pattern, "kscomunit/Units/*/DisplayUnits/*");
   EXPECT_STREQ(value, "Local");
+}
+
+namespace {
+
+// Writes the export as text: <Element a=v ...> ... </>.
+struct ExportText : kest::IDataWriter {
+  std::string out;
+  int32_t beginElement(const char* n) override { out += std::string("<") + n; return 0; }
+  int32_t endElement() override { out += "/"; return 0; }
+  int32_t addAttribute(const char* n, const char* v) override { out += std::string(" ") + n + "=" + v; return 0; }
+  int32_t addAttributeInt(const char* n, int32_t v) override { return addAttribute(n, std::to_string(v).c_str()); }
+  int32_t addAttributeUint(const char* n, uint32_t v) override { return addAttribute(n, std::to_string(v).c_str()); }
+};
+
+const char* const kLine =
+    "@Line = KsRecipe\n"
+    "[Line/A]\nKeep : INT = 1\n"
+    "[Line/B]\nOld : INT = 2\n"
+    "[Cell/S]\nG/\nG/V : STRING = x\n";
+
+}  // namespace
+
+TEST_F(ComConfig, ExportWritesOneConfigurationOrAllInTheirOrder) {
+  ASSERT_EQ(zr_config_load_text(kLine), 0);
+  const std::string line = "<Element ID=Line<Group ID=A<Property ID=Keep DataType=INT Value=1/"
+                           "/<Group ID=B<Property ID=Old DataType=INT Value=2//";
+  const std::string cell = "<Element ID=Cell<Group ID=S<Group ID=G<Property ID=V DataType=STRING Value=x////";
+  struct Case {
+    const char* name;
+    std::string expected;
+  } cases[] = {{"Line", line + "/"}, {"Cell", cell}, {nullptr, line + "/" + cell}, {"Nobody", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name ? c.name : "(all)");
+    ExportText w;
+    EXPECT_EQ(cfg->exportConfiguration(c.name, w), 0);
+    EXPECT_EQ(w.out, c.expected);
+  }
+}
+
+TEST_F(ComConfig, ComponentAccessorStoresItsSectionsOnlyOnCommit) {
+  ASSERT_EQ(zr_config_load_text(kLine), 0);
+  const std::string before = dump();
+  Changes changes;
+  ASSERT_EQ(cfg->registerCallback("Line", "A", &changes), 0);
+
+  kest::IComponentConfigAccessor* a = cfg->openComponent("Line");
+  ASSERT_NE(a, nullptr);
+  EXPECT_LT(a->leave(), 0) << "outside any section";
+  EXPECT_LT(a->writeInt("X", kest::IConfigReader::DINT, 1), 0) << "outside any section";
+  EXPECT_EQ(a->removeSection("B"), 0);
+  ASSERT_EQ(a->enter("A"), 0);
+  EXPECT_LT(a->removeSection("B"), 0) << "only outside a section";
+  EXPECT_EQ(a->writeText("Mode", kest::IConfigReader::STRING, "Auto"), 0);
+  ASSERT_EQ(a->enter("G"), 0);
+  EXPECT_EQ(a->writeUint("N", kest::IConfigReader::UDINT, 4000000000u), 0);
+  EXPECT_EQ(a->writeBool("F", kest::IConfigReader::BOOL, true), 0);
+  EXPECT_EQ(a->leave(), 0);
+  EXPECT_EQ(a->leave(), 0);
+  ASSERT_EQ(a->enter("C"), 0);
+  EXPECT_EQ(a->writeInt("X", kest::IConfigReader::DINT, -3), 0);
+  EXPECT_EQ(a->leave(), 0);
+  EXPECT_EQ(dump(), before) << "nothing stored before the commit";
+  EXPECT_TRUE(changes.seen.empty());
+
+  ASSERT_EQ(cfg->closeComponent(a, true), 0);
+  EXPECT_EQ(dump(),
+            "@Line = KsRecipe\n[Line/A]\nKeep : INT = 1\nMode : STRING = Auto\nG/\n"
+            "G/N : UDINT = 4000000000\nG/F : BOOL = 1\n[Line/C]\nX : DINT = -3\n"
+            "[Cell/S]\nG/\nG/V : STRING = x\n");
+  EXPECT_EQ(changes.seen, (std::vector<std::string>{"Line/A:Auto"})) << "a committed section tells its callbacks";
+  EXPECT_LT(cfg->closeComponent(a, true), 0) << "closed accessors are not open any more";
+
+  // Closed without commit: nothing changes.
+  const std::string committed = dump();
+  a = cfg->openComponent("Line");
+  ASSERT_NE(a, nullptr);
+  a->removeSection("A");
+  a->enter("D");
+  a->writeInt("Y", kest::IConfigReader::INT, 5);
+  a->leave();
+  EXPECT_EQ(cfg->closeComponent(a, false), 0);
+  EXPECT_EQ(dump(), committed);
+
+  // A missing configuration is created untyped by a commit that writes a section.
+  a = cfg->openComponent("New");
+  a->removeSection("Gone");
+  a->enter("S");
+  a->leave();
+  ASSERT_EQ(cfg->closeComponent(a, true), 0);
+  EXPECT_STREQ(zr_config_type("New"), "");
+  EXPECT_NE(dump().find("[New/S]"), std::string::npos);
+}
+
+TEST_F(ComConfig, ExportAndComponentAccessorRefusals) {
+  ASSERT_EQ(zr_config_load_text(kLine), 0);
+  const std::string before = dump();
+  ExportText w;
+  zr_fault_arm("config.export", 1);
+  EXPECT_EQ(cfg->exportConfiguration("Line", w), ZR_COM_ERR_REFUSED);
+  EXPECT_EQ(w.out, "");
+
+  EXPECT_EQ(cfg->openComponent(""), nullptr);
+  EXPECT_EQ(cfg->openComponent(nullptr), nullptr);
+  zr_fault_arm("config.openComponent", 1);
+  EXPECT_EQ(cfg->openComponent("Line"), nullptr);
+
+  kest::IComponentConfigAccessor* a = cfg->openComponent("Line");
+  ASSERT_NE(a, nullptr);
+  a->enter("A");
+  a->writeText("Mode", kest::IConfigReader::STRING, "Auto");
+  a->leave();
+  zr_fault_arm("config.closeComponent", 1);
+  EXPECT_EQ(cfg->closeComponent(a, true), ZR_COM_ERR_REFUSED);
+  EXPECT_EQ(dump(), before) << "a refused commit writes nothing";
+  EXPECT_LT(cfg->closeComponent(a, false), 0) << "the refused accessor was ended all the same";
+  EXPECT_EQ(cfg->closeComponent(nullptr, false), ZR_COM_ERR_NULL);
 }

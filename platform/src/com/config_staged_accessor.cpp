@@ -1,0 +1,170 @@
+// The staged component accessor and the export of the configuration service (see
+// config_staged_accessor.hpp). The service (config.cpp) opens, tracks and closes the
+// accessors and tells the change callbacks of the sections a commit wrote.
+#include "com/config_staged_accessor.hpp"
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include "zr/com.h"
+
+namespace zr::com::config {
+
+namespace {
+
+const char* const kTypeNames[] = {nullptr, "BOOL", "SINT", "INT", "DINT", "USINT", "UINT",
+                                  "UDINT", "REAL", "LREAL", "STRING", "WSTRING"};
+
+void exportGroup(const Node& group, kest::IDataWriter& w) {
+  for (const NodePtr& item : group.items) {
+    if (item->group) {
+      w.beginElement("Group");
+      w.addAttribute("ID", item->name.c_str());
+      exportGroup(*item, w);
+      w.endElement();
+    } else if (item->type >= 1 && item->type <= 11) {
+      w.beginElement("Property");
+      w.addAttribute("ID", item->name.c_str());
+      w.addAttribute("DataType", kTypeNames[item->type]);
+      w.addAttribute("Value", item->value.c_str());
+      w.endElement();
+    }
+  }
+}
+
+void exportConfiguration(const Configuration& c, kest::IDataWriter& w) {
+  w.beginElement("Element");
+  w.addAttribute("ID", c.name.c_str());
+  for (const auto& s : c.sections) {
+    w.beginElement("Group");
+    w.addAttribute("ID", s.first.c_str());
+    exportGroup(*s.second, w);
+    w.endElement();
+  }
+  w.endElement();
+}
+
+NodePtr deepCopy(const NodePtr& from) {
+  auto n = std::make_shared<Node>(*from);
+  for (auto& i : n->items) i = deepCopy(i);
+  return n;
+}
+
+}  // namespace
+
+void exportConfigurations(const char* name, kest::IDataWriter& writer) {
+  std::lock_guard<std::recursive_mutex> g(lock());
+  if (name != nullptr) {
+    if (Configuration* c = findConfiguration(name)) exportConfiguration(*c, writer);
+    return;
+  }
+  for (auto& c : configurations()) exportConfiguration(*c, writer);
+}
+
+int32_t StagedAccessor::removeSection(const char* name) {
+  if (name == nullptr || name[0] == '\0') return ZR_COM_ERR_NULL;
+  if (!path_.empty()) return ZR_COM_ERR_STATE;
+  Staged& s = staged(name);
+  s.node.reset();
+  s.removed = true;
+  return 0;
+}
+
+int32_t StagedAccessor::enter(const char* name) {
+  if (name == nullptr || name[0] == '\0') return ZR_COM_ERR_NULL;
+  if (path_.empty()) {
+    Staged& s = staged(name);
+    if (!s.node) {
+      s.node = std::make_shared<Node>();
+      s.node->name = name;
+      s.node->group = true;
+      if (!s.removed) {
+        std::lock_guard<std::recursive_mutex> g(lock());
+        if (Configuration* c = findConfiguration(name_.c_str()))
+          if (NodePtr stored = c->section(name)) s.node = deepCopy(stored);
+      }
+    }
+    path_.push_back(s.node);
+    return 0;
+  }
+  const NodePtr cur = path_.back();
+  NodePtr next = cur->item(name, true);
+  if (!next) {
+    next = std::make_shared<Node>();
+    next->name = name;
+    next->group = true;
+    cur->items.push_back(next);
+  }
+  path_.push_back(next);
+  return 0;
+}
+
+int32_t StagedAccessor::leave() {
+  if (path_.empty()) return ZR_COM_ERR_STATE;
+  path_.pop_back();
+  return 0;
+}
+
+int32_t StagedAccessor::writeBool(const char* name, uint32_t type, bool value) {
+  return write(name, type, value ? "1" : "0");
+}
+
+int32_t StagedAccessor::writeInt(const char* name, uint32_t type, int32_t value) {
+  char t[16];
+  std::snprintf(t, sizeof t, "%ld", static_cast<long>(value));
+  return write(name, type, t);
+}
+
+int32_t StagedAccessor::writeUint(const char* name, uint32_t type, uint32_t value) {
+  char t[16];
+  std::snprintf(t, sizeof t, "%lu", static_cast<unsigned long>(value));
+  return write(name, type, t);
+}
+
+int32_t StagedAccessor::writeText(const char* name, uint32_t type, const char* value) {
+  return write(name, type, value != nullptr ? value : "");
+}
+
+std::vector<std::string> StagedAccessor::commit() {
+  std::vector<std::string> written;
+  std::lock_guard<std::recursive_mutex> g(lock());
+  Configuration* c = findConfiguration(name_.c_str());
+  for (auto& s : order_) {
+    Staged& st = sections_[s];
+    if (!st.node && c == nullptr) continue;
+    if (c == nullptr) c = &configurationNamed(name_);
+    auto it = c->sections.begin();
+    while (it != c->sections.end() && it->first != s) ++it;
+    if (!st.node) {
+      if (it != c->sections.end()) c->sections.erase(it);
+      continue;
+    }
+    if (it != c->sections.end()) it->second = st.node;
+    else c->sections.emplace_back(s, st.node);
+    written.push_back(s);
+  }
+  return written;
+}
+
+StagedAccessor::Staged& StagedAccessor::staged(const std::string& section) {
+  auto it = sections_.find(section);
+  if (it != sections_.end()) return it->second;
+  order_.push_back(section);
+  return sections_[section];
+}
+
+int32_t StagedAccessor::write(const char* name, uint32_t type, const char* text) {
+  if (name == nullptr || name[0] == '\0') return ZR_COM_ERR_NULL;
+  if (path_.empty()) return ZR_COM_ERR_STATE;
+  NodePtr& cur = path_.back();
+  NodePtr p = cur->item(name, false);
+  if (!p) {
+    p = std::make_shared<Node>();
+    p->name = name;
+    cur->items.push_back(p);
+  }
+  p->type = type;
+  p->value = text;
+  return 0;
+}
+
+}  // namespace zr::com::config
