@@ -3,13 +3,19 @@
 // and loadable from fixture files (zr/com.h). Slot order: the IService operations,
 // then createConfiguration, deleteConfiguration, saveConfiguration, createSection,
 // registerCallback, openForWriting, openForReading, closeSection, addRule,
-// unregisterCallback.
+// unregisterCallback, exportConfiguration, openComponent, closeComponent.
 //
-// Closing a section that was opened for writing tells every callback registered for
-// that section (onData with a fresh reader). Faults: "config.<operation>" for each
-// operation above (open refused gives null).
+// Closing a section that was opened for writing, and committing a component accessor,
+// tell every callback registered for a written section (onData with a fresh reader).
+// Faults: "config.<operation>" for each operation above (open refused gives null),
+// except "config.export" for exportConfiguration.
+//
+// Export form: per configuration an "Element" with "ID" = its name; per section a
+// "Group" with "ID"; below it groups as "Group" with "ID" and properties as "Property"
+// with "ID", "DataType" (the type's name, "BOOL" ... "WSTRING") and "Value" (the text).
 #pragma once
 #include "kest/IConfig.hpp"
+#include "kest/IDataWriter.hpp"
 #include "kest/IService.hpp"
 
 namespace kest {
