@@ -8,7 +8,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <thread>
+#include "com/com_dump.hpp"
 #include "com/com_internal.hpp"
 #include "com/model.hpp"
 #include "com/platform_service.hpp"
@@ -156,11 +158,17 @@ class Background {
 
 Background& background() { static Background* b = new Background; return *b; }
 
-// A queued dump: reports at once from the background context (nothing is written:
-// the platform has no file system of its own yet).
+// A queued dump: writes the dump file from the background context and reports its
+// status (negative: failed with it). Keeps its own copies of the names, which the
+// requester need not keep alive.
 class DumpJob final : public kest::IFunction {
  public:
-  int32_t execute() override { return 0; }
+  DumpJob(const char* file, const char* device) : file_(file), device_(device) {}
+  int32_t execute() override { return writeComDump(file_.c_str(), device_.c_str()); }
+
+ private:
+  std::string file_;
+  std::string device_;
 };
 
 uint32_t g_dumps = 0;
@@ -186,7 +194,7 @@ class ComService final : public PlatformService<kest::IComService> {
       std::lock_guard<std::recursive_mutex> g(modelLock());
       ++g_dumps;
     }
-    return background().queue(new DumpJob, result, true);
+    return background().queue(new DumpJob(file, device), result, true);
   }
   int32_t registerService(const Tavik::Pointer<kest::IService>& service, kest::IService* owner) override {
     if (!service) return ZR_COM_ERR_NULL;

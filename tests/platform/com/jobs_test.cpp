@@ -1,9 +1,16 @@
 // The job contract of "kest.Com": repeat while 0x4000FFFF, started before the end,
 // completed/failed by sign, aborted when dropped, owned jobs destroyed after they end,
-// refusals, and pumping one pass at a time.
+// refusals, pumping one pass at a time, and the dump written from the background.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 #include "support.hpp"
+#include "zr/file.h"
+#include "zr/xml.h"
 
 using namespace comtest;
 
@@ -140,14 +147,72 @@ TEST_F(ComJobs, JobPostedWhilePumpingWaitsForTheNextPass) {
   EXPECT_EQ(log.calls, (Calls{"execute", "destroyed"}));
 }
 
-TEST_F(ComJobs, DumpReportsThroughItsResultFromTheBackground) {
+// A dump device on a temporary folder of its own.
+class ComDump : public ComJobs {
+ protected:
+  void SetUp() override {
+    ComJobs::SetUp();
+    char templ[] = "/tmp/com_dump_XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = templ;
+    ASSERT_EQ(zr_file_device_set("DUMP", dir_.c_str()), 0u);
+  }
+  void TearDown() override {
+    ComJobs::TearDown();
+    std::filesystem::remove_all(dir_);
+  }
+  bool written(const char* file) const { return std::filesystem::exists(dir_ + "/" + file); }
+  std::string content(const char* file) const {
+    std::ifstream in(dir_ + "/" + file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string dir_;
+};
+
+TEST_F(ComDump, WritesTheRegistryTreeAndReportsThroughItsResultFromTheBackground) {
   Log log;
   Result result(log);
-  EXPECT_LT(com()->dump(nullptr, "USER", &result), 0);
-  ASSERT_EQ(com()->dump("state.xml", "USER", &result), 0);
+  EXPECT_LT(com()->dump(nullptr, "DUMP", &result), 0);
+  EXPECT_LT(com()->dump("state.xml", nullptr, &result), 0);
+  // The request keeps its own copies of the names.
+  char file[] = "state.xml";
+  char device[] = "DUMP";
+  ASSERT_EQ(com()->dump(file, device, &result), 0);
+  std::strcpy(file, "other.xm");
+  std::strcpy(device, "USR");
   EXPECT_EQ(zr_com_dump_count(), 1u);
+  EXPECT_FALSE(written("state.xml")) << "written by the background";
   zr_com_pump_background();
   EXPECT_EQ(log.calls, (Calls{"started", "completed"}));
+  const std::string text = content("state.xml");
+  EXPECT_NE(text.find("<ComDump"), std::string::npos) << text;
+  for (const char* name : {"Name=\"kest.Com.Main\"", "Name=\"kest.Com.Default\"", "Name=\"kest.Com.Config\"",
+                           "Name=\"kest.Com.XML\""})
+    EXPECT_NE(text.find(name), std::string::npos) << name << " in\n" << text;
+  EXPECT_LT(text.find("kest.Com.Main"), text.find("kest.Com.Default")) << "the main registry first";
   zr_fault_arm("com.dump", 1);
-  EXPECT_LT(com()->dump("state.xml", "USER", &result), 0);
+  EXPECT_LT(com()->dump("state.xml", "DUMP", &result), 0);
+}
+
+TEST_F(ComDump, AFailedWriteReportsFailedWithItsStatus) {
+  struct Case {
+    const char* what;
+    const char* device;
+    const char* fault;
+    int32_t status;
+  } cases[] = {
+      {"undeclared device", "NODEV", nullptr, ZR_XML_FILE_ERROR(FILE_ERR_DEVICE_NOT_FOUND)},
+      {"write refused", "DUMP", "com.dumpWrite", ZR_COM_ERR_REFUSED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Log log;
+    Result result(log);
+    if (c.fault != nullptr) zr_fault_arm(c.fault, 1);
+    ASSERT_EQ(com()->dump("state.xml", c.device, &result), 0) << "the request itself is accepted";
+    zr_com_pump_background();
+    EXPECT_EQ(log.calls, (Calls{"started", "failed " + std::to_string(c.status)}));
+    EXPECT_FALSE(written("state.xml"));
+    zr_fault_clear_all();
+  }
 }

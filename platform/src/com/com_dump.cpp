@@ -1,18 +1,19 @@
 // Writes the communication service's dump (see com_dump.hpp) through the platform's
 // XML data service.
-#include "kscom_support/com_dump.hpp"
+#include "com/com_dump.hpp"
 #include <mutex>
 #include "com/model.hpp"
 #include "zr/clock.h"
+#include "zr/com.h"
 #include "zr/fault.h"
 #include "zr/xml.h"
 
-namespace zr::kscom {
+namespace zr::com {
 
 int32_t writeComDump(const char* file, const char* device) {
-  if (zr_fault_hit("com.dumpWrite")) return static_cast<int32_t>(0xC0007532u);
-  kest::IService* s = zr::com::mainRegistry().serviceNamed("kest.Com.XML");
-  if (s == nullptr || !s->hasInterface(kest::IDataService::id_)) return static_cast<int32_t>(0xC0007534u);
+  if (zr_fault_hit("com.dumpWrite")) return ZR_COM_ERR_REFUSED;
+  kest::IService* s = mainRegistry().serviceNamed("kest.Com.XML");
+  if (s == nullptr || !s->hasInterface(kest::IDataService::id_)) return ZR_COM_ERR_NOT_FOUND;
   Tavik::Pointer<kest::IData> doc;
   int32_t st = static_cast<kest::IDataService*>(s)->create(doc, "ComDump");
   if (st < 0) return st;
@@ -20,8 +21,8 @@ int32_t writeComDump(const char* file, const char* device) {
   kest::IDataNodeWriter& w = doc->writer();
   w.addAttributeUint("Time", clock_ms());
   {
-    std::lock_guard<std::recursive_mutex> g(zr::com::modelLock());
-    for (zr::com::Registry* r : {&zr::com::mainRegistry(), &zr::com::defaultRegistry()}) {
+    std::lock_guard<std::recursive_mutex> g(modelLock());
+    for (Registry* r : {&mainRegistry(), &defaultRegistry()}) {
       w.beginElement("Registry");
       r->dumpInfo(w);
       w.endElement();
@@ -30,4 +31,4 @@ int32_t writeComDump(const char* file, const char* device) {
   return doc->save(file, device);
 }
 
-}  // namespace zr::kscom
+}  // namespace zr::com
