@@ -39,10 +39,14 @@ class PopQueue {
   }
   static BaseNode* nodeOf(uint64_t w) { return reinterpret_cast<BaseNode*>(static_cast<uintptr_t>(w & 0xFFFFFFFFu)); }
 
-  std::atomic<uint64_t> head_;  // first node and change counter
+  alignas(8) std::atomic<uint64_t> head_;  // first node and change counter
   std::atomic<BaseNode*> tail_;
   std::atomic<int32_t> count_;
 };
-static_assert(std::atomic<uint64_t>::is_always_lock_free, "the first node and its counter swap as one");
+// The first node and its counter swap as one: the 64-bit word is held 8-byte aligned
+// (above), and such a word is always lock-free (i386: cmpxchg8b, no library call).
+// std::atomic<uint64_t>::is_always_lock_free cannot say so with every compiler: some
+// judge it by the 4-byte alignment of a plain uint64_t on i386.
+static_assert(__atomic_always_lock_free(sizeof(uint64_t), 0), "the first node and its counter swap as one");
 
 }  // namespace kest
