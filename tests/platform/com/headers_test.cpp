@@ -51,7 +51,8 @@ TEST(ComInterfaces, PointerAcquiresBeforeReleasingAndReleasesOnReset) {
     EXPECT_EQ(a.count, 1);
     Tavik::Pointer<Counted> q = p;
     EXPECT_EQ(a.count, 2);
-    q = q;  // self-assignment is harmless
+    Tavik::Pointer<Counted>& same = q;
+    q = same;  // self-assignment is harmless
     EXPECT_EQ(a.count, 2);
     q = &b;
     EXPECT_EQ(a.count, 1);
