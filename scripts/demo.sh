@@ -6,8 +6,8 @@
 # The demo's files land in build/default/demo-data (device USER -> demo-data/USER).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# What the demo loads: the runner and the demo application's module.
-targets=(zrsim demo_app)
+# What the demo loads: the runner, the KsCom library and the demo application.
+targets=(zrsim demo_app KsCom)
 echo "== checking packages"
 bash scripts/install-deps.sh
 if [ ! -f build/default/build.ninja ]; then

@@ -1,25 +1,47 @@
-/* The demo application for the simulation runner: a cyclic program in task class 1
- * (10 ms) counts its cycles and, when the count reaches demo_limit, writes "demo.txt"
- * on the file device USER with the file library's blocks, called once per cycle as an
- * IEC program calls them; a second program in task class 4 (100 ms) counts its own
- * cycles. demo_state tells the operator what happens. It uses the platform only; the
- * demo with the communication base library's blocks builds on it. */
+/* The demo application for the simulation runner. Its cyclic program in task class 1
+ * (10 ms) calls, once per cycle as an IEC program calls blocks:
+ *   - the communication base library's link and configuration-manager blocks
+ *     (kscom_demo.c: links registries, imports a legacy configuration, exports the
+ *     configuration to USER and imports it back);
+ *   - its log screen (kscom_logger_screen.c: KsComLoggerUI pages and filters the
+ *     diagnostic log and prints what an operator screen shows);
+ *   - and, when its cycle count reaches demo_limit, writes "demo.txt" on the file device
+ *     USER with the file library's blocks.
+ * A second program in task class 4 (100 ms) counts its own cycles. demo_state,
+ * kscom_state and screen_state tell the operator what happens. */
 #include <stdio.h>
 #include <string.h>
 #include "zr/file.h"
 #include "zr/syslog.h"
 #include "zrsim/app.h"
+#include "KsComLogger.h"
+
+long kscom_demo_init(void);
+void kscom_demo_cycle(void);
+void kscom_demo_exit(void);
+const char* kscom_demo_state(void);
+long kscom_logger_init(void);
+void kscom_logger_cycle(void);
+void kscom_logger_exit(void);
+const char* kscom_logger_state(void);
+const zr_pv_type* kscom_logger_variable(void);
+extern KsComLoggerUI_typ kscom_log_screen;
 
 static UDINT demo_count;
 static UDINT demo_limit = 100;
 static UDINT demo_slow;
 static char demo_state[41];
+static char kscom_state[81];
+static char screen_state[81];
 
 static const zr_app_variable variables[] = {
     {"demo_count", &demo_count, ZR_IEC_UDINT, 0, 0, NULL},
     {"demo_limit", &demo_limit, ZR_IEC_UDINT, 0, 0, NULL},
     {"demo_slow", &demo_slow, ZR_IEC_UDINT, 0, 0, NULL},
     {"demo_state", demo_state, ZR_IEC_STRING, 40, 0, NULL},
+    {"kscom_state", kscom_state, ZR_IEC_STRING, 80, 0, NULL},
+    {"screen_state", screen_state, ZR_IEC_STRING, 80, 0, NULL},
+    {"LogScreen", &kscom_log_screen, 0, 0, 0, kscom_logger_variable},
 };
 
 enum { IDLE, DELETING, CREATING, WRITING, CLOSING, DONE, FAILED };
@@ -82,7 +104,13 @@ static void write_file(void) {
 
 static long demo_init(void) {
   set_state("counting");
-  return 0;
+  if (kscom_demo_init() != 0) return 1;
+  return kscom_logger_init() != 0 ? 1 : 0;
+}
+
+static void demo_exit(void) {
+  kscom_logger_exit();
+  kscom_demo_exit();
 }
 
 static void fast_cycle(void) {
@@ -93,9 +121,13 @@ static void fast_cycle(void) {
     step = DELETING;
   }
   write_file();
+  kscom_demo_cycle();
+  kscom_logger_cycle();
+  snprintf(kscom_state, sizeof kscom_state, "%s", kscom_demo_state());
+  snprintf(screen_state, sizeof screen_state, "%s", kscom_logger_state());
 }
 
 static void slow_cycle(void) { ++demo_slow; }
 
-ZR_APP_DEFINE("demo", variables, 4, demo_init,
-              ZR_APP_CYCLIC(fast_cycle, NULL, NULL, slow_cycle), NULL);
+ZR_APP_DEFINE("demo", variables, 7, demo_init,
+              ZR_APP_CYCLIC(fast_cycle, NULL, NULL, slow_cycle), demo_exit);

@@ -8,7 +8,10 @@
  *   3. KsComConfigManager imports it into the whole configuration (its alarm section
  *      converted into "Alarms"), exports the whole configuration to "cfg.xml",
  *      imports that file back, and exports the branch below the default registry's
- *      link to "branch.xml".
+ *      link to "branch.xml";
+ *   4. two commands an operator gets wrong: importing "missing.xml", which is not on
+ *      USER, and exporting to the undeclared device "NODEV"; both are refused with
+ *      0xC0910101 and logged, so the log screen has entries to page and filter.
  * Each step's outcome goes to the system log (logger 50010) and into the text that
  * kscom_demo_state() gives, as an operator screen would show it.
  *
@@ -34,6 +37,7 @@ static KsComLinkToParent_typ to_parent;
 static KsComConfigManager_typ manager;
 static char default_name[] = "kest.Com.Default";
 static char device[] = "USER";
+static char no_device[] = "NODEV";
 static char file_name[41];
 
 static const char legacy[] =
@@ -43,7 +47,7 @@ static const char legacy[] =
     "</Element></Configuration>\n";
 
 enum { LINKS, WRITE_DELETE, WRITE_CREATE, WRITE_DATA, WRITE_CLOSE, IMPORT_LEGACY, EXPORT_ALL, IMPORT_BACK,
-       EXPORT_BRANCH, FINISHED, STOPPED };
+       EXPORT_BRANCH, IMPORT_MISSING, EXPORT_NODEV, FINISHED, STOPPED };
 static int step = STOPPED;
 static int command_phase; /* 0: raise the command, 1: wait for its end */
 static FileDelete_typ del;
@@ -136,9 +140,10 @@ static void write_legacy(void) {
   }
 }
 
-/* One configuration-manager command per step: raise it, then wait for CommandDone. */
+/* One configuration-manager command per step: raise it, then wait for CommandDone.
+ * With expect_error the command must be refused; its status is shown and the demo goes on. */
 static void command(int is_export, const char* file, KsComIdentType* target, KsComConfigScopeEnum scope,
-                    const char* done_text, int next) {
+                    const char* done_text, int next, int expect_error) {
   if (command_phase == 0) {
     snprintf(file_name, sizeof file_name, "%s", file);
     manager.KsLink = target;
@@ -146,14 +151,14 @@ static void command(int is_export, const char* file, KsComIdentType* target, KsC
     manager.Export = (BOOL)is_export;
     manager.Import = (BOOL)!is_export;
     config_manager(&manager);
-    if (manager.Error) return stop(done_text, manager.StatusID);
+    if (manager.Error && !expect_error) return stop(done_text, manager.StatusID);
     command_phase = 1;
     return;
   }
   config_manager(&manager);
   if (!manager.CommandDone) return;
-  if (manager.Error) return stop(done_text, manager.StatusID);
-  show(done_text, 0);
+  if (manager.Error != (BOOL)(expect_error != 0)) return stop(done_text, manager.StatusID);
+  show(done_text, manager.StatusID);
   manager.Export = manager.Import = FALSE;
   config_manager(&manager);
   command_phase = 0;
@@ -172,18 +177,28 @@ void kscom_demo_cycle(void) {
     case LINKS: links(); break;
     case IMPORT_LEGACY:
       command(0, "legacy.xml", NULL, ksCOM_CONFIG_SCOPE_COMPONENT, "legacy.xml imported (alarms converted)",
-              EXPORT_ALL);
+              EXPORT_ALL, 0);
       break;
     case EXPORT_ALL:
       command(1, "cfg.xml", NULL, ksCOM_CONFIG_SCOPE_COMPONENT, "whole configuration exported to cfg.xml",
-              IMPORT_BACK);
+              IMPORT_BACK, 0);
       break;
     case IMPORT_BACK:
-      command(0, "cfg.xml", NULL, ksCOM_CONFIG_SCOPE_COMPONENT, "cfg.xml imported back", EXPORT_BRANCH);
+      command(0, "cfg.xml", NULL, ksCOM_CONFIG_SCOPE_COMPONENT, "cfg.xml imported back", EXPORT_BRANCH, 0);
       break;
     case EXPORT_BRANCH:
       command(1, "branch.xml", &get_default.KsLink, ksCOM_CONFIG_SCOPE_BRANCH,
-              "default registry's branch exported to branch.xml", FINISHED);
+              "default registry's branch exported to branch.xml", IMPORT_MISSING, 0);
+      break;
+    case IMPORT_MISSING:
+      command(0, "missing.xml", NULL, ksCOM_CONFIG_SCOPE_COMPONENT, "missing.xml refused (not on USER)",
+              EXPORT_NODEV, 1);
+      break;
+    case EXPORT_NODEV:
+      manager.DeviceName = no_device;
+      command(1, "cfg.xml", NULL, ksCOM_CONFIG_SCOPE_COMPONENT, "export to NODEV refused (no such device)",
+              FINISHED, 1);
+      if (step != EXPORT_NODEV) manager.DeviceName = device;
       if (step == FINISHED) show("configuration exported to USER and imported back", 0);
       break;
     default: write_legacy(); break;

@@ -24,9 +24,13 @@ std::string slurp(const std::string& p) {
   return s.str();
 }
 
+// The demo application, with the library whose blocks it calls.
 const char* kDemo = R"(
 cycles = 200
 report = ["demo_count", "demo_slow", "demo_state"]
+[[library]]
+name = "KsCom"
+file = ")" ZR_KSCOM_MODULE R"("
 [application]
 name = "demo"
 file = "demo_app.so"
@@ -78,7 +82,7 @@ TEST_F(Runner, LibrariesAreLoadedAndBootedBeforeTheApplication) {
   ASSERT_NE(lib, std::string::npos) << out;
   ASSERT_NE(app, std::string::npos) << out;
   EXPECT_LT(lib, app);
-  EXPECT_NE(out.find("booted (init phases 0 and 1 of 2 modules)"), std::string::npos) << out;
+  EXPECT_NE(out.find("booted (init phases 0 and 1 of 3 modules)"), std::string::npos) << out;
 }
 
 TEST_F(Runner, FailingApplicationInitCyclesNothing) {
