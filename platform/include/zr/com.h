@@ -19,6 +19,7 @@
  *
  * Fault points (zr/fault.h), checked before the operation acts:
  *   com.enqueue, com.post, com.dump   job or dump refused (negative status)
+ *   com.dumpWrite                     the queued dump fails before writing (reported failed)
  *   com.register, com.unregister      registration at the communication service refused
  *   com.watch                         watch fails
  *   registry.register, registry.unregister   refused at any registry

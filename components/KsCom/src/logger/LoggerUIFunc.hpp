@@ -61,10 +61,10 @@ class LoggerUIFunc final : public Logg::ILogEventListener, public IFunction, pub
   void postSearchFilter_(KsComLoggerUIConnectType& ui);
   bool setupInFlight_() const;
 
-  bool branch_;
+  [[maybe_unused]] bool branch_;
   Tavik::Pointer<IRegistry> registry_;
   bool ownRegistry_ = false;
-  uint32_t capacity_;
+  [[maybe_unused]] uint32_t capacity_;
   uint32_t initPage_ = 0;
   uint32_t initWindow_ = 0;
   int32_t status_ = 0;
