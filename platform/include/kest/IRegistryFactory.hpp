@@ -1,7 +1,7 @@
 // The registry factory "kest.Com.Factory": finds a registry by name anywhere, creates
 // new ones (not yet registered anywhere) and takes back a created registry that could
-// not be registered. Slot order: the IService operations, then find, create,
-// takeBack, fillLink.
+// not be registered, fills empty links and removes registries it made. Slot order: the
+// IService operations, then find, create, takeBack, fillLink, remove.
 #pragma once
 #include "kest/IRegistry.hpp"
 
@@ -22,6 +22,11 @@ class IRegistryFactory : public IService {
   // Fills an empty link (two words: address, address XOR link integrity constant)
   // with a new registry registered below `parent`; negative = refused.
   virtual int32_t fillLink(uint32_t* link, const Tavik::Pointer<IRegistry>& parent) = 0;
+  // Removes a registry: asks it to go away and, once it has, takes it out of its parent,
+  // so that its name is free again. kRemovePending while the registry is still in use
+  // (ask again later); negative when it is not a registry of this platform or a root.
+  virtual int32_t remove(const Tavik::Pointer<IRegistry>& registry) = 0;
+  static constexpr int32_t kRemovePending = static_cast<int32_t>(0x9000FFFFu);
 };
 
 }  // namespace kest

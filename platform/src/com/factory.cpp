@@ -1,6 +1,7 @@
 // "kest.Com.Factory": creates registries (not yet registered anywhere), finds a live
 // registry by name anywhere, takes back a created registry that could not be
-// registered, and fills an empty link with a new registry below a parent.
+// registered, fills an empty link with a new registry below a parent, and removes a
+// registry (out of its parent once it agreed to go).
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -74,6 +75,18 @@ class Factory final : public PlatformService<kest::IRegistryFactory> {
     const uint32_t word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.get()));
     link[0] = word;
     link[1] = word ^ kest::IRegistry::kLinkIntegrity;
+    return 0;
+  }
+
+  int32_t remove(const Tavik::Pointer<kest::IRegistry>& registry) override {
+    if (!registry) return ZR_COM_ERR_NULL;
+    std::lock_guard<std::recursive_mutex> g(modelLock());
+    Registry* r = Registry::from(registry.get());
+    if (r == nullptr || r->isRoot()) return ZR_COM_ERR_NOT_FOUND;
+    if (r->remove() != 0) return kRemovePending;
+    Tavik::Pointer<kest::IRegistry> parent;
+    r->parent(parent);
+    if (parent) parent->unregisterService(Tavik::Pointer<kest::IService>(r));
     return 0;
   }
 };

@@ -319,6 +319,29 @@ TEST_F(LoggerUI, DisableRemovesFaceplateAndOwnRegistry) {
   EXPECT_EQ(countStatus(static_cast<int32_t>(0xC09003F5u)), 0u);
 }
 
+// The factory removes the logger's own registry and frees its name, so the next Enable
+// makes it again; a removal that does not finish (0x9000FFFF) leaves it in place.
+TEST_F(LoggerUI, OwnRegistryIsMadeAgainAfterRemovalAndStaysWhenRemovalIsBusy) {
+  auto disable = [&] {
+    inst_->Enable = 0;
+    for (int i = 0; i < 5 && inst_->Internal[0] != 0; ++i) cycle();
+    ASSERT_EQ(inst_->Internal[0], 0u);
+  };
+  Tavik::Pointer<kest::IRegistry> own;
+  start();
+  disable();
+  line1_->child(own, "Screen");
+  EXPECT_FALSE(own);
+  start();
+  line1_->child(own, "Screen");
+  EXPECT_TRUE(own) << "enabled again: the freed name gives a new registry";
+  own.reset();
+  zr_fault_arm("registry.remove", 1);
+  disable();
+  line1_->child(own, "Screen");
+  EXPECT_TRUE(own) << "a removal that did not finish leaves the registry";
+}
+
 // The logger must outlive the work it posted: the setup, and a search-filter parse.
 TEST_F(LoggerUI, DisableBeforeThePostedSetupRanWaitsForIt) {
   inst_->Enable = 1;

@@ -323,6 +323,31 @@ TEST_F(ComRegistry, FillLinkCreatesARegistryBelowTheParentAndWritesTheCheckWord)
   EXPECT_LT(factory->fillLink(nullptr, main), 0);
 }
 
+TEST_F(ComRegistry, FactoryRemoveAnswersPendingWhileBusyThenFreesTheNameInTheParent) {
+  Tavik::Pointer<kest::IRegistry> main(GetServiceRegistry());
+  Tavik::Pointer<kest::IRegistry> r;
+  factory->create(r, "Screen", 1);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(main->registerService(Tavik::Pointer<kest::IService>(r.get()), nullptr), 0);
+  zr_fault_arm("registry.remove", 1);
+  EXPECT_EQ(factory->remove(r), kest::IRegistryFactory::kRemovePending);
+  Tavik::Pointer<kest::IRegistry> still;
+  main->child(still, "Screen");
+  EXPECT_TRUE(still) << "a pending removal leaves the registry where it is";
+  still.reset();
+  EXPECT_EQ(factory->remove(r), 0);
+  Tavik::Pointer<kest::IRegistry> gone, found;
+  main->child(gone, "Screen");
+  factory->find(found, "Screen");
+  EXPECT_FALSE(gone);
+  EXPECT_FALSE(found);
+  Tavik::Pointer<kest::IRegistry> again;
+  factory->create(again, "Screen", 1);
+  EXPECT_TRUE(again) << "the name is free for the next registry";
+  EXPECT_LT(factory->remove(main), 0) << "a root registry is never removed";
+  EXPECT_LT(factory->remove(Tavik::Pointer<kest::IRegistry>()), 0);
+}
+
 TEST_F(ComRegistry, LiveObjectSetKnowsHandlesRegistriesAndRegisteredServicesOnly) {
   EXPECT_TRUE(zr_com_is_live_object(KsComHandle()));
   EXPECT_TRUE(zr_com_is_live_object(wordOf(GetServiceRegistry())));

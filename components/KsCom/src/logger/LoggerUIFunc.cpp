@@ -339,11 +339,14 @@ bool LoggerUIFunc::exit() {
     if (setupRan_) removeFaceplateConnection(name_.c_str());
   }
   if (ownRegistry_) {
+    // The factory removes the registry; 0x9000FFFF: not finished yet, answered once
+    // (the next call finds no registry of its own). Without the factory it stays.
     ownRegistry_ = false;
     Tavik::Pointer<IRegistry> own = static_cast<Tavik::Pointer<IRegistry>&&>(registry_);
-    const int32_t st = own->remove();
+    auto factory = Internal::findComService<IRegistryFactory>("kest.Com.Factory");
+    const int32_t st = factory ? factory->remove(own) : 0;
     own.reset();
-    if (st != 0) return false;  // removal not finished: answered once
+    if (st == IRegistryFactory::kRemovePending) return false;
   }
   return true;
 }
