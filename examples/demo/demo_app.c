@@ -11,7 +11,7 @@
  * kscom_state and screen_state tell the operator what happens. */
 #include <stdio.h>
 #include <string.h>
-#include "zr/file.h"
+#include "file_writer.h"
 #include "zr/syslog.h"
 #include "zrsim/app.h"
 #include "KsComLogger.h"
@@ -44,61 +44,26 @@ static const zr_app_variable variables[] = {
     {"LogScreen", &kscom_log_screen, 0, 0, 0, kscom_logger_variable},
 };
 
-enum { IDLE, DELETING, CREATING, WRITING, CLOSING, DONE, FAILED };
+enum { IDLE, WRITING, DONE, FAILED };
 static int step;
 static char text[64];
-static const char device[] = "USER";
-static const char file[] = "demo.txt";
-static FileDelete_typ del;
-static FileCreate_typ create;
-static FileWrite_typ wr;
-static FileClose_typ cls;
-
-static UDINT word(const void* p) { return (UDINT)(uintptr_t)p; }
+static demo_file_writer writer;
 
 static void set_state(const char* s) { snprintf(demo_state, sizeof demo_state, "%s", s); }
 
-static void fail(const char* what, UINT status) {
-  char msg[41];
-  snprintf(msg, sizeof msg, "%s failed (%u)", what, (unsigned)status);
-  set_state(msg);
-  ER_write_string(50001, status, 1, msg);
-  step = FAILED;
-}
-
 static void write_file(void) {
-  switch (step) {
-    case DELETING:
-      del.enable = TRUE; del.pDevice = word(device); del.pName = word(file);
-      FileDelete(&del);
-      if (del.status != FILE_BUSY) step = CREATING;  /* a missing file is fine */
-      break;
-    case CREATING:
-      create.enable = TRUE; create.pDevice = word(device); create.pFile = word(file);
-      FileCreate(&create);
-      if (create.status == 0) step = WRITING;
-      else if (create.status != FILE_BUSY) fail("create", create.status);
-      break;
-    case WRITING:
-      wr.enable = TRUE; wr.ident = create.ident; wr.offset = 0;
-      wr.pSrc = word(text); wr.len = (UDINT)strlen(text);
-      FileWrite(&wr);
-      if (wr.status == 0) step = CLOSING;
-      else if (wr.status != FILE_BUSY) fail("write", wr.status);
-      break;
-    case CLOSING:
-      cls.enable = TRUE; cls.ident = create.ident;
-      FileClose(&cls);
-      if (cls.status == 0) {
-        step = DONE;
-        set_state("demo.txt written on USER");
-        ER_write_string(50000, demo_count, 3, "demo: demo.txt written on USER");
-      } else if (cls.status != FILE_BUSY) {
-        fail("close", cls.status);
-      }
-      break;
-    default:
-      break;
+  if (step != WRITING) return;
+  int r = demo_file_writer_step(&writer);
+  if (r > 0) {
+    step = DONE;
+    set_state("demo.txt written on USER");
+    ER_write_string(50000, demo_count, 3, "demo: demo.txt written on USER");
+  } else if (r < 0) {
+    char msg[41];
+    snprintf(msg, sizeof msg, "%s failed (%u)", writer.what, (unsigned)writer.status);
+    set_state(msg);
+    ER_write_string(50001, writer.status, 1, msg);
+    step = FAILED;
   }
 }
 
@@ -118,7 +83,8 @@ static void fast_cycle(void) {
   if (step == IDLE && demo_count >= demo_limit) {
     snprintf(text, sizeof text, "cycles=%u\n", (unsigned)demo_count);
     set_state("writing demo.txt");
-    step = DELETING;
+    demo_file_writer_start(&writer, "USER", "demo.txt", text);
+    step = WRITING;
   }
   write_file();
   kscom_demo_cycle();

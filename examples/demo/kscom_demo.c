@@ -20,7 +20,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "KsCom.h"
-#include "zr/file.h"
+#include "file_writer.h"
 #include "zr/loader.h"
 #include "zr/syslog.h"
 
@@ -46,16 +46,12 @@ static const char legacy[] =
     "<Property ID=\"Text\" DataType=\"STRING\" Value=\"Door open\"/></Group></Group>"
     "</Element></Configuration>\n";
 
-enum { LINKS, WRITE_DELETE, WRITE_CREATE, WRITE_DATA, WRITE_CLOSE, IMPORT_LEGACY, EXPORT_ALL, IMPORT_BACK,
+enum { LINKS, WRITE_LEGACY, IMPORT_LEGACY, EXPORT_ALL, IMPORT_BACK,
        EXPORT_BRANCH, IMPORT_MISSING, EXPORT_NODEV, FINISHED, STOPPED };
 static int step = STOPPED;
 static int command_phase; /* 0: raise the command, 1: wait for its end */
-static FileDelete_typ del;
-static FileCreate_typ create;
-static FileWrite_typ wr;
-static FileClose_typ cls;
+static demo_file_writer writer;
 
-static UDINT word(const void* p) { return (UDINT)(uintptr_t)p; }
 
 static void show(const char* text, DINT status) {
   snprintf(state_text, sizeof state_text, "%s", text);
@@ -101,42 +97,19 @@ static void links(void) {
   get_link(&get_default);
   if (get_default.Error) return stop("KsComGetLink kest.Com.Default", get_default.StatusID);
   show("links: line below the default registry, axis below line", 0);
-  step = WRITE_DELETE;
+  demo_file_writer_start(&writer, device, "legacy.xml", legacy);
+  step = WRITE_LEGACY;
 }
 
 static void write_legacy(void) {
-  static const char name[] = "legacy.xml";
-  switch (step) {
-    case WRITE_DELETE:
-      del.enable = TRUE; del.pDevice = word(device); del.pName = word(name);
-      FileDelete(&del);
-      if (del.status != FILE_BUSY) step = WRITE_CREATE; /* a missing file is fine */
-      break;
-    case WRITE_CREATE:
-      create.enable = TRUE; create.pDevice = word(device); create.pFile = word(name);
-      FileCreate(&create);
-      if (create.status == 0) step = WRITE_DATA;
-      else if (create.status != FILE_BUSY) stop("creating legacy.xml", create.status);
-      break;
-    case WRITE_DATA:
-      wr.enable = TRUE; wr.ident = create.ident; wr.offset = 0;
-      wr.pSrc = word(legacy); wr.len = (UDINT)strlen(legacy);
-      FileWrite(&wr);
-      if (wr.status == 0) step = WRITE_CLOSE;
-      else if (wr.status != FILE_BUSY) stop("writing legacy.xml", wr.status);
-      break;
-    case WRITE_CLOSE:
-      cls.enable = TRUE; cls.ident = create.ident;
-      FileClose(&cls);
-      if (cls.status == 0) {
-        show("legacy.xml written on USER", 0);
-        step = IMPORT_LEGACY;
-      } else if (cls.status != FILE_BUSY) {
-        stop("closing legacy.xml", cls.status);
-      }
-      break;
-    default:
-      break;
+  int r = demo_file_writer_step(&writer);
+  if (r > 0) {
+    show("legacy.xml written on USER", 0);
+    step = IMPORT_LEGACY;
+  } else if (r < 0) {
+    char what[40];
+    snprintf(what, sizeof what, "%s of legacy.xml", writer.what);
+    stop(what, (DINT)writer.status);
   }
 }
 
