@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (i386 multiarch for libraries).
-# Idempotent: does nothing when everything is present. Called by bootstrap.sh.
+# Idempotent: does nothing when everything is present. Called by scripts/test.sh and
+# scripts/demo.sh.
 set -euo pipefail
 
 PKGS_NATIVE=(cmake ninja-build g++-multilib gcc-multilib llvm-14-dev clang-14
