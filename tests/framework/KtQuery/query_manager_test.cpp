@@ -7,6 +7,7 @@
 #include <vector>
 #include "kest/Config.hpp"
 #include "kest/query/QueryManager.hpp"
+#include "pv_rows_fixture.hpp"
 #include "test_query_service.hpp"
 #include "zr/com.h"
 #include "zr/pv.h"
@@ -15,6 +16,8 @@
 namespace {
 
 using kest::QueryVariant;
+using querytest::Data;
+using querytest::Item;
 using querytest::QueryService;
 using querytest::RowSource;
 using querytest::RunResult;
@@ -22,28 +25,12 @@ namespace QC = kest::QueryCode;
 
 constexpr const char* kSection = "kest.Vigil.Core.Queries";
 
-struct TimeT { UDINT epoch; UINT msOffset; INT utcOffset; };
-struct Alarm { UDINT code; char text[11]; };
-struct Data { DINT head; Alarm list[4]; };
-
-class Queries : public ::testing::Test {
+class Queries : public querytest::PvRows {
  protected:
   void SetUp() override {
-    zr_platform_reset();
-    zr_pv_type* t = zr_pv_struct("TimeT", sizeof(TimeT));
-    ZR_PV_MEMBER(t, TimeT, epoch, zr_pv_basic(ZR_IEC_UDINT));
-    ZR_PV_MEMBER(t, TimeT, msOffset, zr_pv_basic(ZR_IEC_UINT));
-    ZR_PV_MEMBER(t, TimeT, utcOffset, zr_pv_basic(ZR_IEC_INT));
-    zr_pv_type* a = zr_pv_struct("Alarm", sizeof(Alarm));
-    ZR_PV_MEMBER(a, Alarm, code, zr_pv_basic(ZR_IEC_UDINT));
-    ZR_PV_MEMBER(a, Alarm, text, zr_pv_string(10));
-    zr_pv_type* d = zr_pv_struct("Data", sizeof(Data));
-    ZR_PV_MEMBER(d, Data, head, zr_pv_basic(ZR_IEC_DINT));
-    ZR_PV_MEMBER(d, Data, list, zr_pv_array(a, 0, 3));
-    ASSERT_EQ(zr_pv_declare("Names", names_, zr_pv_array(zr_pv_string(20), 0, 9)), 0u);
-    ASSERT_EQ(zr_pv_declare("Times", times_, zr_pv_array(t, 0, 9)), 0u);
-    ASSERT_EQ(zr_pv_declare("Alarms", alarms_, zr_pv_array(a, 0, 3)), 0u);
-    ASSERT_EQ(zr_pv_declare("Data", &data_, d), 0u);
+    PvRows::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(zr_pv_declare("Alarms", alarms_, zr_pv_array(itemType_, 0, 3)), 0u);
     ASSERT_EQ(zr_pv_declare_basic("HotCnt", &hotCnt_, ZR_IEC_UDINT), 0u);
     ASSERT_EQ(zr_pv_declare_basic("Signed", &signed_, ZR_IEC_DINT), 0u);
     ASSERT_EQ(zr_pv_declare_basic("Limit", &limit_, ZR_IEC_UDINT), 0u);
@@ -69,10 +56,7 @@ class Queries : public ::testing::Test {
 
   QueryService service_;
   RowSource pending_;
-  char names_[10][21]{};
-  TimeT times_[10]{};
-  Alarm alarms_[4]{};
-  Data data_{};
+  Item alarms_[4]{};
   UDINT hotCnt_ = 0;
   DINT signed_ = 0;
   UDINT limit_ = 0;
@@ -250,7 +234,7 @@ TEST_F(Queries, ResultPathsNameBaseArrayAndTarget) {
   auto& cols = q->visitor().columns();
   ASSERT_EQ(cols.size(), 3u);
   EXPECT_EQ(cols[0].reference->nameRef(), "Alarms");
-  EXPECT_EQ(cols[0].elementSize, sizeof(Alarm));
+  EXPECT_EQ(cols[0].elementSize, sizeof(Item));
   EXPECT_EQ(cols[1].reference->nameRef(), "Data");
   EXPECT_EQ(cols[1].base.offset, offsetof(Data, list));
   EXPECT_EQ(cols[2].base.type, ZR_IEC_STRING);

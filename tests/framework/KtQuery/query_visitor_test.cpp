@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "kest/query/QueryVisitor.hpp"
+#include "pv_rows_fixture.hpp"
 #include "zr/pv.h"
-#include "zr/sim.h"
 
 namespace {
 
@@ -12,20 +12,14 @@ using kest::QueryVariant;
 using kest::QueryVisitor;
 using V = QueryVariant;
 
-struct TimeT { UDINT epoch; UINT msOffset; INT utcOffset; };
 struct ZoneT { DATE_AND_TIME epoch; DINT msOffset; DINT utcOffset; };
 struct BadT { UDINT epoch; REAL msOffset; INT utcOffset; };
-struct Item { UDINT code; char text[11]; };
-struct Data { DINT head; Item list[4]; };
 
-class Visitor : public ::testing::Test {
+class Visitor : public querytest::PvRows {
  protected:
   void SetUp() override {
-    zr_platform_reset();
-    zr_pv_type* t = zr_pv_struct("TimeT", sizeof(TimeT));
-    ZR_PV_MEMBER(t, TimeT, epoch, zr_pv_basic(ZR_IEC_UDINT));
-    ZR_PV_MEMBER(t, TimeT, msOffset, zr_pv_basic(ZR_IEC_UINT));
-    ZR_PV_MEMBER(t, TimeT, utcOffset, zr_pv_basic(ZR_IEC_INT));
+    PvRows::SetUp();
+    if (HasFatalFailure()) return;
     zr_pv_type* z = zr_pv_struct("ZoneT", sizeof(ZoneT));
     ZR_PV_MEMBER(z, ZoneT, epoch, zr_pv_basic(ZR_IEC_DATE_AND_TIME));
     ZR_PV_MEMBER(z, ZoneT, msOffset, zr_pv_basic(ZR_IEC_DINT));
@@ -34,18 +28,9 @@ class Visitor : public ::testing::Test {
     ZR_PV_MEMBER(b, BadT, epoch, zr_pv_basic(ZR_IEC_UDINT));
     ZR_PV_MEMBER(b, BadT, msOffset, zr_pv_basic(ZR_IEC_REAL));
     ZR_PV_MEMBER(b, BadT, utcOffset, zr_pv_basic(ZR_IEC_INT));
-    zr_pv_type* item = zr_pv_struct("Item", sizeof(Item));
-    ZR_PV_MEMBER(item, Item, code, zr_pv_basic(ZR_IEC_UDINT));
-    ZR_PV_MEMBER(item, Item, text, zr_pv_string(10));
-    zr_pv_type* data = zr_pv_struct("Data", sizeof(Data));
-    ZR_PV_MEMBER(data, Data, head, zr_pv_basic(ZR_IEC_DINT));
-    ZR_PV_MEMBER(data, Data, list, zr_pv_array(item, 0, 3));
-    ASSERT_EQ(zr_pv_declare("Names", names_, zr_pv_array(zr_pv_string(20), 0, 9)), 0u);
-    ASSERT_EQ(zr_pv_declare("Times", times_, zr_pv_array(t, 0, 9)), 0u);
     ASSERT_EQ(zr_pv_declare("Zones", zones_, zr_pv_array(z, 0, 1)), 0u);
     ASSERT_EQ(zr_pv_declare("Bad", bad_, zr_pv_array(b, 0, 1)), 0u);
     ASSERT_EQ(zr_pv_declare("Small", small_, zr_pv_array(zr_pv_basic(ZR_IEC_DINT), 0, 4)), 0u);
-    ASSERT_EQ(zr_pv_declare("Data", &data_, data), 0u);
     ASSERT_EQ(zr_pv_declare_basic("Cnt", &cnt_, ZR_IEC_UDINT), 0u);
     ASSERT_EQ(zr_pv_declare_basic("Dint", &dint_, ZR_IEC_DINT), 0u);
   }
@@ -58,12 +43,9 @@ class Visitor : public ::testing::Test {
   }
 
   kest::QueryPvReferenceServer server_;
-  char names_[10][21]{};
-  TimeT times_[10]{};
   ZoneT zones_[2]{};
   BadT bad_[2]{};
   DINT small_[5]{};
-  Data data_{};
   UDINT cnt_ = 0;
   DINT dint_ = 0;
 };
