@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include "block_records.hpp"
 #include "kest/ComEntry.hpp"
 #include "kest/ComLookup.hpp"
 #include "kest/ComponentRunner.hpp"
@@ -33,29 +34,8 @@ namespace {
 
 using namespace kest;
 
-struct StatusIDType {
-  int32_t ID;
-  int32_t Severity;
-  UINT Code;
-};
-struct InfoType {
-  struct {
-    StatusIDType StatusID;
-  } Diag;
-};
-struct IdleBlock {
-  KsComIdentType* KsLink;
-  BOOL Enable;
-  BOOL ErrorReset;
-  BOOL Execute;
-  BOOL Active;
-  BOOL Error;
-  DINT StatusID;
-  BOOL CommandBusy;
-  BOOL CommandDone;
-  InfoType Info;
-  UDINT Internal[2];
-};
+// The single-command test block of the block runner's tests.
+using IdleBlock = cmptest::CommandBlock;
 
 template <template <class, class> class Command>
 class IdleAdapter final : public ComponentBase<IdleBlock, Command, ComponentPolicies::NoParameters,

@@ -137,21 +137,7 @@ TEST_F(PvConfigServices, StatusesMapToBlockCodes) {
 // A configuration block on the real services: the registry named after the variable
 // "task:cfg" and a Save and Load of the whole structure.
 TEST_F(PvConfigServices, ConfigurationBlockEndToEnd) {
-  struct Block {
-    KsComIdentType* KsLink;
-    BOOL Enable;
-    BOOL ErrorReset;
-    Settings* Configuration;
-    BOOL Load;
-    BOOL Save;
-    BOOL Active;
-    BOOL Error;
-    DINT StatusID;
-    BOOL CommandBusy;
-    BOOL CommandDone;
-    InfoType Info;
-    UDINT Internal[2];
-  };
+  using Block = ConfigBlockOf<Settings>;
   struct Adapter final : ComponentConfigBase<Block> {
     const char* sectionName() const override { return "Settings"; }
   };

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "block_records.hpp"
 #include "kest/ComEntry.hpp"
 #include "kest/ComLookup.hpp"
 #include "kest/ComponentConfig.hpp"
@@ -19,69 +20,6 @@
 namespace cmptest {
 
 using namespace kest;
-
-struct StatusIDType {
-  int32_t ID;
-  int32_t Severity;
-  UINT Code;
-};
-static_assert(sizeof(StatusIDType) == 12, "the diagnostics record is 12 bytes");
-struct DiagType {
-  StatusIDType StatusID;
-};
-struct InfoType {
-  DiagType Diag;
-};
-
-// A block without commands (like the core block).
-struct CoreBlock {
-  KsComIdentType* KsLink;
-  BOOL Enable;
-  BOOL ErrorReset;
-  BOOL Active;
-  BOOL Error;
-  DINT StatusID;
-  InfoType Info;
-  UDINT Internal[2];
-};
-
-// A single-command block (like the query block).
-struct CommandBlock {
-  KsComIdentType* KsLink;
-  BOOL Enable;
-  BOOL ErrorReset;
-  BOOL Execute;
-  BOOL Active;
-  BOOL Error;
-  DINT StatusID;
-  BOOL CommandBusy;
-  BOOL CommandDone;
-  InfoType Info;
-  UDINT Internal[2];
-};
-
-// A configuration block.
-struct ConfigType {
-  DINT Limit;
-  BOOL Enabled;
-  REAL Gain;
-  char Text[21];
-};
-struct ConfigBlock {
-  KsComIdentType* KsLink;
-  BOOL Enable;
-  BOOL ErrorReset;
-  ConfigType* Configuration;
-  BOOL Load;
-  BOOL Save;
-  BOOL Active;
-  BOOL Error;
-  DINT StatusID;
-  BOOL CommandBusy;
-  BOOL CommandDone;
-  InfoType Info;
-  UDINT Internal[2];
-};
 
 // What the tests make the adapters do and what they saw.
 struct Control {
