@@ -3,6 +3,7 @@
 // component's configuration for type 0, the factory's activation and the faceplate
 // connection, with every failure logged and what was done undone.
 #include "kest/ComponentActivation.hpp"
+#include "EventArgs.hpp"
 #include "kest/ComLookup.hpp"
 #include "kest/IConfigService.hpp"
 #include "kest/IRegistryFactory.hpp"
@@ -14,25 +15,12 @@ namespace Internal {
 namespace {
 
 void logOnBehalf(int32_t status, IRegistry* registry, const char* arg1 = nullptr, const char* arg2 = nullptr) {
-  Log::EventRef ev = Log::event(status, Tavik::Pointer<IRegistry>(registry));
-  if (!ev) return;
-  if (arg1 != nullptr) ev->attach(arg1);
-  if (arg2 != nullptr) ev->attach(arg2);
-  ev.send();
+  sendWith(Log::event(status, Tavik::Pointer<IRegistry>(registry)), arg1, arg2);
 }
 
 void logOrigin(int32_t origin, int32_t status, IRegistry* registry, const char* arg1 = nullptr,
                const char* arg2 = nullptr) {
-  Log::EventRef ev = Log::event(origin, status, Tavik::Pointer<IRegistry>(registry));
-  if (!ev) return;
-  if (arg1 != nullptr) ev->attach(arg1);
-  if (arg2 != nullptr) ev->attach(arg2);
-  ev.send();
-}
-
-const char* nameOf(IRegistry* registry) {
-  const char* n = registry ? registry->getInstanceName() : nullptr;
-  return n ? n : "";
+  sendWith(Log::event(origin, status, Tavik::Pointer<IRegistry>(registry)), arg1, arg2);
 }
 
 // Type 2: creates the child registry `name` below `parent` and registers it there.
@@ -75,12 +63,8 @@ Status tryOccupyRegistry(IRegistry* registry, IComponentProxy* proxy, Tavik::Poi
   service = impl;
   const int32_t result = registry->registerService(Tavik::Pointer<IService>(impl), KsLibrary::getHandle());
   if (result < 0) {
-    Log::EventRef ev = Log::event(result, Code::REGISTER_FAILED, SOURCE_ACTIVATE);
-    if (ev) {
-      ev->attach(ComponentServiceImpl::NAME);
-      ev->attach(nameOf(registry));
-      ev.send();
-    }
+    sendWith(Log::event(result, Code::REGISTER_FAILED, SOURCE_ACTIVATE), ComponentServiceImpl::NAME,
+             nameOf(registry));
     service.reset();
     impl->remove();  // never registered: nobody else holds it
     return Code::ERR_ACTIVATION;
@@ -94,12 +78,7 @@ void tryRemoveFromParent(IRegistry* registry) {
   if (!parent) return;
   const int32_t result = parent->unregisterService(Tavik::Pointer<IService>(registry));
   if (result < 0) {
-    Log::EventRef ev = Log::event(result, Code::UNREGISTER_FAILED, SOURCE_DISABLE);
-    if (ev) {
-      ev->attach(nameOf(registry));
-      ev->attach(nameOf(parent.get()));
-      ev.send();
-    }
+    sendWith(Log::event(result, Code::UNREGISTER_FAILED, SOURCE_DISABLE), nameOf(registry), nameOf(parent.get()));
   }
 }
 

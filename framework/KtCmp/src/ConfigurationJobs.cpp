@@ -2,6 +2,7 @@
 // factory's registry steps, the read and write jobs, the default read and write
 // through the process-variable configuration service, and the recycler.
 #include "kest/ComponentConfig.hpp"
+#include "EventArgs.hpp"
 #include "kest/ComLookup.hpp"
 #include "kest/Config.hpp"
 
@@ -13,24 +14,10 @@ namespace {
 // The configuration service could not open the section.
 constexpr int32_t kSectionMissing = statusWord(0xC09005F0u);
 
-void logConfig(int32_t status, const char* text) {
-  Log::EventRef ev = Log::event(status, SOURCE_CONFIG);
-  if (!ev) return;
-  if (text != nullptr) ev->attach(text);
-  ev.send();
-}
+void logConfig(int32_t status, const char* text) { sendWith(Log::event(status, SOURCE_CONFIG), text); }
 
 void logConfigOrigin(int32_t origin, int32_t status, const char* arg1 = nullptr, const char* arg2 = nullptr) {
-  Log::EventRef ev = Log::event(origin, status, SOURCE_CONFIG);
-  if (!ev) return;
-  if (arg1 != nullptr) ev->attach(arg1);
-  if (arg2 != nullptr) ev->attach(arg2);
-  ev.send();
-}
-
-const char* nameOf(IRegistry* registry) {
-  const char* n = registry ? registry->getInstanceName() : nullptr;
-  return n ? n : "";
+  sendWith(Log::event(origin, status, SOURCE_CONFIG), arg1, arg2);
 }
 
 // The process-variable name in a registry name: ':' becomes '_'.
@@ -236,12 +223,8 @@ int32_t ConfigurationRecycler::execute() {
   if (!parent) return 0;
   const int32_t result = parent->unregisterService(Tavik::Pointer<IService>(registry.get()));
   if (result < 0) {
-    Log::EventRef ev = Log::event(result, Code::UNREGISTER_FAILED, Tavik::Pointer<IRegistry>(registry_));
-    if (ev) {
-      ev->attach(nameOf(registry_));
-      ev->attach(nameOf(parent.get()));
-      ev.send();
-    }
+    sendWith(Log::event(result, Code::UNREGISTER_FAILED, Tavik::Pointer<IRegistry>(registry_)), nameOf(registry_),
+             nameOf(parent.get()));
   }
   return 0;
 }
