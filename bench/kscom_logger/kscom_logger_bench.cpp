@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include "KsComLogger.h"
+#include "com_access.hpp"
 #include "kest/ComEntry.hpp"
 #include "kest/IComService.hpp"
 #include "kest/IDiagnosticService.hpp"
@@ -21,14 +22,7 @@ namespace {
 constexpr int kEntries = 10000;
 using Block = void (*)(KsComLoggerUI_typ*);
 
-template <class I>
-Tavik::Pointer<I> findAs(const char* name) {
-  auto* com = reinterpret_cast<kest::IComService*>(static_cast<uintptr_t>(KsComHandle()));
-  Tavik::Pointer<KV::IAbstractService> found;
-  com->findService(found, name, 0x300001u);
-  if (!found || !found->hasInterface(I::id_)) return {};
-  return Tavik::Pointer<I>(static_cast<I*>(found.get()));
-}
+using zrtest::findAs;
 
 struct Screen {
   Block block = nullptr;

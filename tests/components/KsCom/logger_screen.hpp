@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "KsComLogger.h"
+#include "com_access.hpp"
 #include "kest/ComEntry.hpp"
 #include "kest/IComService.hpp"
 #include "kest/IDiagnosticService.hpp"
@@ -25,17 +26,8 @@
 
 namespace kscomtest {
 
-inline kest::IComService* com() {
-  return reinterpret_cast<kest::IComService*>(static_cast<uintptr_t>(KsComHandle()));
-}
-
-template <class I>
-Tavik::Pointer<I> findAs(const char* name, uint32_t kind = 0x300001u) {
-  Tavik::Pointer<KV::IAbstractService> found;
-  com()->findService(found, name, kind);
-  if (!found || !found->hasInterface(I::id_)) return {};
-  return Tavik::Pointer<I>(static_cast<I*>(found.get()));
-}
+using zrtest::com;
+using zrtest::findAs;
 
 // A new registry `name` registered below `parent`.
 inline Tavik::Pointer<kest::IRegistry> makeRegistry(const char* name, kest::IRegistry* parent) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 #include <vector>
+#include "com_access.hpp"
 #include "kest/ComEntry.hpp"
 #include "kest/IComService.hpp"
 #include "kest/IDataWriter.hpp"
@@ -72,17 +73,8 @@ class RecordingListener : public kest::IServiceCallback {
   std::vector<std::string> names;
 };
 
-inline kest::IComService* com() {
-  return reinterpret_cast<kest::IComService*>(static_cast<uintptr_t>(KsComHandle()));
-}
-
-template <class I>
-Tavik::Pointer<I> findAs(const char* name, uint32_t kind = 0x300001u) {
-  Tavik::Pointer<KV::IAbstractService> found;
-  com()->findService(found, name, kind);
-  if (!found || !found->hasInterface(I::id_)) return {};
-  return Tavik::Pointer<I>(static_cast<I*>(found.get()));
-}
+using zrtest::com;
+using zrtest::findAs;
 
 class ComFixture : public ::testing::Test {
  protected:
