@@ -7,6 +7,7 @@
 #include "kest/Link.hpp"
 #include "kest/Log.hpp"
 #include "kest/String.hpp"
+#include "kest/file/FileCall.hpp"
 #include "zr/file.h"
 
 namespace kest {
@@ -32,15 +33,8 @@ class ConfigMgmtExportCB final : public IServiceCallback {
   int32_t status_ = 0;
 };
 
-UDINT addr(const void* p) { return static_cast<UDINT>(reinterpret_cast<uintptr_t>(p)); }
-
-template <class Record>
-UINT poll(void (*block)(Record*), Record& record) {
-  record.enable = 1;
-  do block(&record);
-  while (record.status == FILE_BUSY);
-  return record.status;
-}
+using FileCall::addr;
+using FileCall::poll;
 
 }  // namespace
 

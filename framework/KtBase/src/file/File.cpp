@@ -2,8 +2,8 @@
 // across the device part and the waiting bytes, whole-content access and close.
 #include "kest/file/File.hpp"
 #include <cstring>
-#include "FileCall.hpp"
 #include "kest/Memory.hpp"
+#include "kest/file/FileCall.hpp"
 
 namespace kest {
 

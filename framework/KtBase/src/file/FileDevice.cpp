@@ -1,6 +1,6 @@
 // File devices: validity check, linking and unlinking, folder creation and removal.
 #include "kest/file/FileDevice.hpp"
-#include "FileCall.hpp"
+#include "kest/file/FileCall.hpp"
 
 namespace kest {
 

@@ -1,5 +1,6 @@
-// Internal helpers of the file classes: polling a file-library block until it is no
-// longer busy, and the status word of a platform file error.
+// Helpers for code that calls the file library's blocks directly (the file classes here,
+// a component's directory walk): an address as the blocks' UDINT argument, polling a
+// block until it is no longer busy, and the status word of a platform file error.
 #pragma once
 #include <cstdint>
 #include "kest/Status.hpp"
