@@ -11,6 +11,45 @@ using FileCall::addr;
 using FileCall::poll;
 using FileCall::toStatus;
 
+namespace {
+
+// One call of each file-library block the class uses; each answers the block's status.
+UINT deleteFile(const char* fileName, const char* deviceName) {
+  FileDelete_typ fd{};
+  fd.pDevice = addr(deviceName);
+  fd.pName = addr(fileName);
+  return poll(&FileDelete, fd);
+}
+
+UINT createFile(const char* fileName, const char* deviceName, unsigned long& ident) {
+  FileCreate_typ fc{};
+  fc.pDevice = addr(deviceName);
+  fc.pFile = addr(fileName);
+  const UINT e = poll(&FileCreate, fc);
+  if (e == 0) ident = fc.ident;
+  return e;
+}
+
+UINT writeAt(unsigned long ident, unsigned long offset, const void* data, unsigned long length) {
+  FileWrite_typ fw{};
+  fw.ident = ident;
+  fw.offset = offset;
+  fw.pSrc = addr(data);
+  fw.len = length;
+  return poll(&FileWrite, fw);
+}
+
+UINT readAt(unsigned long ident, unsigned long offset, void* destination, unsigned long length) {
+  FileRead_typ fr{};
+  fr.ident = ident;
+  fr.offset = offset;
+  fr.pDest = addr(destination);
+  fr.len = length;
+  return poll(&FileRead, fr);
+}
+
+}  // namespace
+
 File::File(unsigned long writeBufferCapacity) {
   if (writeBufferCapacity) {
     writeBuffer_ = static_cast<char*>(kest_malloc(writeBufferCapacity));
@@ -45,14 +84,8 @@ Status File::open(const char* fileName, const char* deviceName, bool openOnly) {
     ident_ = fo.ident;
     fileLength_ = fo.filelen;
   } else if (!openOnly) {
-    FileCreate_typ fc{};
-    fc.pDevice = addr(deviceName);
-    fc.pFile = addr(fileName);
-    e = poll(&FileCreate, fc);
-    if (e == 0) {
-      ident_ = fc.ident;
-      fileLength_ = 0;
-    }
+    e = createFile(fileName, deviceName, ident_);
+    if (e == 0) fileLength_ = 0;
   }
   status_ = toStatus(e);
   return status_;
@@ -60,39 +93,22 @@ Status File::open(const char* fileName, const char* deviceName, bool openOnly) {
 
 Status File::create(const char* fileName, const char* deviceName, bool replace) {
   if (!replace) return open(fileName, deviceName, false);
-  FileDelete_typ fd{};
-  fd.pDevice = addr(deviceName);
-  fd.pName = addr(fileName);
-  poll(&FileDelete, fd);  // a missing file is fine
+  deleteFile(fileName, deviceName);  // a missing file is fine
   waiting_ = 0;
   readOffset_ = 0;
-  FileCreate_typ fc{};
-  fc.pDevice = addr(deviceName);
-  fc.pFile = addr(fileName);
-  const UINT e = poll(&FileCreate, fc);
-  if (e == 0) {
-    ident_ = fc.ident;
-    fileLength_ = 0;
-  }
+  const UINT e = createFile(fileName, deviceName, ident_);
+  if (e == 0) fileLength_ = 0;
   status_ = toStatus(e);
   return status_;
 }
 
 Status File::remove(const char* fileName, const char* deviceName) {
-  FileDelete_typ fd{};
-  fd.pDevice = addr(deviceName);
-  fd.pName = addr(fileName);
-  status_ = toStatus(poll(&FileDelete, fd));
+  status_ = toStatus(deleteFile(fileName, deviceName));
   return status_;
 }
 
 Status File::flushWaiting_() {
-  FileWrite_typ fw{};
-  fw.ident = ident_;
-  fw.offset = fileLength_;
-  fw.pSrc = addr(writeBuffer_);
-  fw.len = waiting_;
-  const Status s = toStatus(poll(&FileWrite, fw));
+  const Status s = toStatus(writeAt(ident_, fileLength_, writeBuffer_, waiting_));
   if (!s.failed()) {
     fileLength_ += waiting_;
     waiting_ = 0;
@@ -121,12 +137,7 @@ Status File::write(const void* data, unsigned long length) {
       return 0;
     }
   }
-  FileWrite_typ fw{};
-  fw.ident = ident_;
-  fw.offset = fileLength_;
-  fw.pSrc = addr(data);
-  fw.len = length;
-  status_ = toStatus(poll(&FileWrite, fw));
+  status_ = toStatus(writeAt(ident_, fileLength_, data, length));
   if (!status_.failed()) fileLength_ += length;
   return status_;
 }
@@ -135,12 +146,7 @@ Status File::writeOffset(const void* data, unsigned long offset, unsigned long l
   if (!data) return Code::NULL_POINTER;
   if (length == 0) return 0;
   if (!ident_) return Code::FILE_NOT_OPEN;
-  FileWrite_typ fw{};
-  fw.ident = ident_;
-  fw.offset = offset;
-  fw.pSrc = addr(data);
-  fw.len = length;
-  const Status s = toStatus(poll(&FileWrite, fw));
+  const Status s = toStatus(writeAt(ident_, offset, data, length));
   if (s.failed()) status_ = s;
   return s;
 }
@@ -152,12 +158,7 @@ Status File::read(void* destination, unsigned long length) {
   auto* out = static_cast<char*>(destination);
   if (readOffset_ < fileLength_) {
     const unsigned long fromDevice = length < fileLength_ - readOffset_ ? length : fileLength_ - readOffset_;
-    FileRead_typ fr{};
-    fr.ident = ident_;
-    fr.offset = readOffset_;
-    fr.pDest = addr(out);
-    fr.len = fromDevice;
-    const Status s = toStatus(poll(&FileRead, fr));
+    const Status s = toStatus(readAt(ident_, readOffset_, out, fromDevice));
     if (s.failed()) {
       status_ = s;
       return s;
@@ -184,12 +185,7 @@ Status File::readFromOffset(void* destination, unsigned long offset, unsigned lo
 
 bool File::fill_(char* destination) {
   if (fileLength_) {
-    FileRead_typ fr{};
-    fr.ident = ident_;
-    fr.offset = 0;
-    fr.pDest = addr(destination);
-    fr.len = fileLength_;
-    const Status s = toStatus(poll(&FileRead, fr));
+    const Status s = toStatus(readAt(ident_, 0, destination, fileLength_));
     if (s.failed()) {
       status_ = s;
       return false;
