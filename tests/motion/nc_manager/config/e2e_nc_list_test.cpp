@@ -7,49 +7,58 @@
 #include <sstream>
 #include <vector>
 #include "nc_alloc.h"
+#include "nc_cfg_fixture.hpp"
 #include "nc_config.h"
 #include "nc_errrec.h"
 #include "nc_initpar.h"
 #include "nc_list.h"
 #include "nc_msg_text.h"
 #include "zr/modbuild.hpp"
-#include "zr/sim.h"
 #include "zr/sm.h"
 #include "zr/symbols.h"
 
-namespace mb = zr::modbuild;
+// The configuration fixture with the NC list built from what it read and the INIT
+// parameters entered into the list; both are freed at the end.
+class NcConfigToNcList : public NcCfgFixture {
+ protected:
+  void TearDown() override {
+    for (auto& fl : ictx.flags) SM_free(fl.copy);
+    SM_free(list);
+    NcCfgFixture::TearDown();
+  }
+  // Reads the installed configuration and builds the NC list from it.
+  void build() {
+    ASSERT_EQ(read(), 0u);
+    unsigned lerr = 0;
+    list = nc_list_alloc(&info, kManVersion, &lerr);
+    ASSERT_NE(list, nullptr) << lerr;
+  }
+  // Enters the INIT parameter modules named in the list into its objects.
+  void enterInitParameters() {
+    objs.assign(list->element_count + 1, NC_INITPAR_OBJ{});
+    ictx.zr_funct = &f;
+    ictx.enter_err = EnterErrorRecord;
+    ictx.objs = objs.data();
+    ictx.nobjs = static_cast<uint32_t>(objs.size());
+    read_initpar_mod(list, &ictx);
+  }
 
-TEST(NcConfigToNcList, ScenarioYieldsTheNcListAndAnAllocatableAxis) {
-  zr_platform_reset();
-  mb::CfgModule c;
-  c.trace_per_node = 10;
-  c.trace_extra = 100;
-  c.set(6, 1);
-  c.plk.push_back({"IF1", {3}});
-  ASSERT_EQ(mb::config_module(c, 0x50, 0x92).install(), 0u);
-  ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128,
-                           "<NcDeployment><NcObject Name=\"X1\" Type=\"ncAXIS\" InterfaceName=\"IF1\" "
-                           "InterfaceType=\"Powerlink\" NodeNumber=\"1\" Channel=\"1\" InitParameterModule=\"INITX1\"/>"
-                           "</NcDeployment>").install(), 0u);
+  MC_NC_LIST* list = nullptr;
+  std::vector<NC_INITPAR_OBJ> objs;
+  NC_INITPAR_CTX ictx{};
+};
+
+TEST_F(NcConfigToNcList, ScenarioYieldsTheNcListAndAnAllocatableAxis) {
+  install_cfg(plk_cfg({3}));
+  install_depl("<NcObject Name=\"X1\" Type=\"ncAXIS\" InterfaceName=\"IF1\" InterfaceType=\"Powerlink\" "
+               "NodeNumber=\"1\" Channel=\"1\" InitParameterModule=\"INITX1\"/>");
   mb::InitModule im;
   im.version = 0x50; im.revision = 0x92;
   im.blocks.push_back({600, {0x5A, 0xA5}});
   ASSERT_EQ(mb::init_module("INITX1", im).install(), 0u);
 
-  NC_ZR_FUNCT f{};
-  ASSERT_EQ(nc_zr_funct_find_module_functions(&f), 0u);
-  NC_CFG_INFO info{};
-  info.zr_funct = &f;
-  NC_MOD_PROPS man{};
-  man.version = 0x5092;
-  uint8_t* copy = nullptr;
-  uint32_t len = 0;
-  NC_CFG_ERR_REC err{};
-  ASSERT_EQ(read_nc_cfg(&man, &copy, &err, &info, &len), 0u);
-
-  unsigned lerr = 0;
-  MC_NC_LIST* list = nc_list_alloc(&info, 0x5092, &lerr);
-  ASSERT_NE(list, nullptr) << lerr;
+  build();
+  if (HasFatalFailure()) return;
   ASSERT_EQ(list->module_count, 2u);
   EXPECT_EQ(list->first_module->node, 1u) << "node list sorted";
   EXPECT_EQ(list->first_module->next->node, 3u);
@@ -58,13 +67,7 @@ TEST(NcConfigToNcList, ScenarioYieldsTheNcListAndAnAllocatableAxis) {
       static_cast<NC_MODOBJ_DATA*>(list->first_module->first_ele[6].data)->drvtrc_area);
   EXPECT_EQ(upload[8] | upload[9] << 8, 252) << "upload buffer size from the configuration's word 4";
 
-  std::vector<NC_INITPAR_OBJ> objs(list->element_count + 1);
-  NC_INITPAR_CTX ictx{};
-  ictx.zr_funct = &f;
-  ictx.enter_err = EnterErrorRecord;
-  ictx.objs = objs.data();
-  ictx.nobjs = static_cast<uint32_t>(objs.size());
-  read_initpar_mod(list, &ictx);
+  enterInitParameters();
 
   uint32_t adr = 0;
   ASSERT_EQ(ncaccess_hw(0, "X1", &adr, list), 0u);
@@ -96,13 +99,9 @@ TEST(NcConfigToNcList, ScenarioYieldsTheNcListAndAnAllocatableAxis) {
   message_text_export_ctx(&mctx, &req, 1);
   EXPECT_EQ(req.status, 3u);
   EXPECT_STREQ(buf.data(), "NcIdleTask ID zero: Text not possible") << "no message FIFO yet";
-  for (auto& fl : ictx.flags) SM_free(fl.copy);
-  SM_free(list);
-  nc_cfg_free(&info);
 }
 
-TEST(NcConfigToNcList, DescriptionFileOfTheRunner) {
-  zr_platform_reset();
+TEST_F(NcConfigToNcList, DescriptionFileOfTheRunner) {
   std::ifstream in(std::string(ZR_MODBUILD_EXAMPLES) + "/one_axis.desc");
   ASSERT_TRUE(in.good());
   std::stringstream ss;
@@ -111,59 +110,28 @@ TEST(NcConfigToNcList, DescriptionFileOfTheRunner) {
   std::string perr;
   ASSERT_TRUE(mb::parse_description(ss.str(), mods, perr)) << perr;
   for (auto& m : mods) ASSERT_EQ(m.install(), 0u) << m.name;
-  NC_ZR_FUNCT f{};
-  ASSERT_EQ(nc_zr_funct_find_module_functions(&f), 0u);
-  NC_CFG_INFO info{};
-  info.zr_funct = &f;
-  NC_MOD_PROPS man{};
-  man.version = 0x5092;
-  uint8_t* copy = nullptr;
-  uint32_t len = 0;
-  NC_CFG_ERR_REC err{};
-  ASSERT_EQ(read_nc_cfg(&man, &copy, &err, &info, &len), 0u);
-  unsigned lerr = 0;
-  MC_NC_LIST* list = nc_list_alloc(&info, 0x5092, &lerr);
-  ASSERT_NE(list, nullptr);
-  std::vector<NC_INITPAR_OBJ> objs(list->element_count + 1);
-  NC_INITPAR_CTX ictx{};
-  ictx.zr_funct = &f;
-  ictx.enter_err = EnterErrorRecord;
-  ictx.objs = objs.data();
-  ictx.nobjs = static_cast<uint32_t>(objs.size());
-  read_initpar_mod(list, &ictx);
+  build();
+  if (HasFatalFailure()) return;
+  enterInitParameters();
   uint32_t adr = 0;
   ASSERT_EQ(ncaccess_hw(0, "X1", &adr, list), 0u);
   const uint8_t* raw = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(adr));
   EXPECT_EQ(raw[600] | raw[601] << 8, 0xA55A);
-  for (auto& fl : ictx.flags) SM_free(fl.copy);
-  SM_free(list);
-  nc_cfg_free(&info);
 }
 
 // The start-up enters the safety-logbook functions into the NC list's copy of the
 // function record after the list is built; the older module set's section read and
 // memory type lie apart from them, so the module look-up keeps working on that copy.
-TEST(NcConfigToNcList, SafetyLogbookFunctionsLeaveTheOlderModuleFunctionsIntact) {
-  zr_platform_reset();
+TEST_F(NcConfigToNcList, SafetyLogbookFunctionsLeaveTheOlderModuleFunctionsIntact) {
   mb::CfgModule c;
   c.trace_per_node = 10;
   c.plk.push_back({"IF1", {3}});
-  ASSERT_EQ(mb::config_module(c, 0x50, 0x92).install(), 0u);
+  install_cfg(c);
   zr_sym_remove("_moGetFirst");
-  NC_ZR_FUNCT f{};
-  ASSERT_EQ(nc_zr_funct_find_module_functions(&f), 0u);
+  lookup();
   ASSERT_EQ(f.use_old_mo_funct, 1u);
-  NC_CFG_INFO info{};
-  info.zr_funct = &f;
-  NC_MOD_PROPS man{};
-  man.version = 0x5092;
-  uint8_t* copy = nullptr;
-  uint32_t len = 0;
-  NC_CFG_ERR_REC err{};
-  ASSERT_EQ(read_nc_cfg(&man, &copy, &err, &info, &len), 0u);
-  unsigned lerr = 0;
-  MC_NC_LIST* list = nc_list_alloc(&info, 0x5092, &lerr);
-  ASSERT_NE(list, nullptr);
+  build();
+  if (HasFatalFailure()) return;
   static int log_get_info, log_read, log_write;
   list->zr_funct.pZrLogGetInfo = &log_get_info;
   list->zr_funct.pZrLogRead = &log_read;
@@ -178,6 +146,4 @@ TEST(NcConfigToNcList, SafetyLogbookFunctionsLeaveTheOlderModuleFunctionsIntact)
   EXPECT_EQ(dlen, len);
   EXPECT_NE(props.mem_type, 255u) << "memory type read with the older set";
   EXPECT_EQ(list->zr_funct.pZrLogRead, &log_read);
-  SM_free(list);
-  nc_cfg_free(&info);
 }
