@@ -42,10 +42,7 @@ TEST_F(ComponentActivation, Line1ScenarioCycleByCycle) {
 
   // A second block on the same link: the registry is in use.
   CoreBlock b2 = makeBlock<CoreBlock>(&link_);
-  b2.Enable = 1;
-  runComponent<CoreAdapter>(&b2);
-  pump();
-  runComponent<CoreAdapter>(&b2);
+  startUp<CoreAdapter>(b2);
   EXPECT_EQ(static_cast<uint32_t>(b2.StatusID), 0xC0910006u);
   EXPECT_TRUE(b2.Error);
   EXPECT_FALSE(b2.Active);
@@ -80,10 +77,7 @@ TEST_F(ComponentActivation, Line1ScenarioCycleByCycle) {
 
 TEST_F(ComponentActivation, TypeTwoCreatesChildRegistryAndSecondInstanceFails) {
   CoreBlock b1 = makeBlock<CoreBlock>(&link_);
-  b1.Enable = 1;
-  runComponent<ListAdapter>(&b1);
-  pump();
-  runComponent<ListAdapter>(&b1);
+  startUp<ListAdapter>(b1);
   EXPECT_TRUE(b1.Active);
   Tavik::Pointer<IRegistry> child = childOf(line1_.get(), "Line1.KsVigilListUI");
   ASSERT_TRUE(child);
@@ -91,10 +85,7 @@ TEST_F(ComponentActivation, TypeTwoCreatesChildRegistryAndSecondInstanceFails) {
   EXPECT_FALSE(holds(line1_.get(), "kest.Component.Service"));
 
   CoreBlock b2 = makeBlock<CoreBlock>(&link_);
-  b2.Enable = 1;
-  runComponent<ListAdapter>(&b2);
-  pump();
-  runComponent<ListAdapter>(&b2);
+  startUp<ListAdapter>(b2);
   EXPECT_EQ(static_cast<uint32_t>(b2.StatusID), 0xC0910001u);
   EXPECT_TRUE(b2.Error);
   auto taken = logged(0xC09003F7u);
@@ -133,20 +124,14 @@ TEST_F(ComponentActivation, TypeTwoWhoseRegistryIsOccupiedLeavesNoChildBehind) {
   stale.reset();
 
   CoreBlock b = makeBlock<CoreBlock>(&link_);
-  b.Enable = 1;
-  runComponent<ListAdapter>(&b);
-  pump();
-  runComponent<ListAdapter>(&b);
+  startUp<ListAdapter>(b);
   EXPECT_EQ(static_cast<uint32_t>(b.StatusID), 0xC0910006u);
   EXPECT_FALSE(childOf(line1_.get(), "Line1.KsVigilListUI"));
 
   // The next activation is not blocked by a left-over child name.
   b.Enable = 0;
   runComponent<ListAdapter>(&b);
-  b.Enable = 1;
-  runComponent<ListAdapter>(&b);
-  pump();
-  runComponent<ListAdapter>(&b);
+  startUp<ListAdapter>(b);
   EXPECT_EQ(b.StatusID, 0);
   EXPECT_TRUE(b.Active);
   EXPECT_TRUE(logged(0xC09003F7u).empty());
@@ -217,10 +202,7 @@ TEST_F(ComponentActivation, FailuresShowTheirStatusAndUndoTheAttachment) {
 TEST_F(ComponentActivation, WarningKeepsTheComponentRunningWithItsListener) {
   control().createdStatus = statusWord(0x8092E002u);
   CoreBlock b = makeBlock<CoreBlock>(&link_);
-  b.Enable = 1;
-  runComponent<CoreAdapter>(&b);
-  pump();
-  runComponent<CoreAdapter>(&b);
+  startUp<CoreAdapter>(b);
   EXPECT_TRUE(b.Active);
   EXPECT_FALSE(b.Error);
   EXPECT_EQ(static_cast<uint32_t>(b.StatusID), 0x8092E002u);
@@ -234,10 +216,7 @@ TEST_F(ComponentActivation, WarningKeepsTheComponentRunningWithItsListener) {
 TEST_F(ComponentActivation, RefusedFaceplateConnectionIsLoggedAndActivationStands) {
   zr_fault_arm("faceplate.connect", 1);
   CoreBlock b = makeBlock<CoreBlock>(&link_);
-  b.Enable = 1;
-  runComponent<CoreAdapter>(&b);
-  pump();
-  runComponent<CoreAdapter>(&b);
+  startUp<CoreAdapter>(b);
   EXPECT_TRUE(b.Active);
   EXPECT_EQ(b.StatusID, 0);
   EXPECT_EQ(logged(0xC09003F2u).size(), 1u);
@@ -262,10 +241,7 @@ TEST_F(ComponentActivation, LinkProblemsAreShownOnTheBlock) {
     SCOPED_TRACE(c.name);
     KsComIdentType link{{c.w0, c.w1}};
     CoreBlock b = makeBlock<CoreBlock>(c.null ? nullptr : &link);
-    b.Enable = 1;
-    runComponent<CoreAdapter>(&b);
-    pump();
-    runComponent<CoreAdapter>(&b);
+    startUp<CoreAdapter>(b);
     EXPECT_EQ(static_cast<uint32_t>(b.StatusID), c.shown);
     EXPECT_TRUE(b.Error);
     EXPECT_EQ(b.Internal[kState], 5u);

@@ -65,10 +65,7 @@ class AlarmServiceStandIn final : public ServiceBase<IComponentService> {
 TEST_F(BlockRunner, PartWaitsForTheAlarmServiceOfItsRegistry) {
   QueryAdapter::needsAlarmService = true;
   CommandBlock b = makeBlock<CommandBlock>(&link_);
-  b.Enable = 1;
-  runComponent<QueryAdapter>(&b);
-  pump();
-  runComponent<QueryAdapter>(&b);
+  startUp<QueryAdapter>(b);
   runComponent<QueryAdapter>(&b);
   EXPECT_EQ(static_cast<uint32_t>(b.StatusID), 0x4092E008u);
   EXPECT_FALSE(b.Active);
@@ -89,10 +86,7 @@ TEST_F(BlockRunner, ChangedLinkIsShownWhileTheComponentKeepsRunning) {
   Tavik::Pointer<IRegistry> other = makeRegistry("Line2");
   KsComIdentType otherLink = linkTo(other.get());
   CoreBlock b = makeBlock<CoreBlock>(&link_);
-  b.Enable = 1;
-  runComponent<CoreAdapter>(&b);
-  pump();
-  runComponent<CoreAdapter>(&b);
+  startUp<CoreAdapter>(b);
   ASSERT_TRUE(b.Active);
   b.KsLink = &otherLink;
   runComponent<CoreAdapter>(&b);
@@ -109,10 +103,7 @@ TEST_F(BlockRunner, ChangedLinkIsShownWhileTheComponentKeepsRunning) {
 
 TEST_F(BlockRunner, MovedInstanceIsSeenBeforeRun) {
   CoreBlock b = makeBlock<CoreBlock>(&link_);
-  b.Enable = 1;
-  runComponent<CoreAdapter>(&b);
-  pump();
-  runComponent<CoreAdapter>(&b);
+  startUp<CoreAdapter>(b);
   CoreBlock moved;
   std::memcpy(&moved, &b, sizeof b);
   std::memset(&b, 0, sizeof b);
@@ -142,10 +133,7 @@ TEST_F(BlockRunner, RefusedFactoryPostShowsActivationError) {
 
 TEST_F(BlockRunner, RefusedRecyclerIsPostedAgainUntilAccepted) {
   CoreBlock b = makeBlock<CoreBlock>(&link_);
-  b.Enable = 1;
-  runComponent<CoreAdapter>(&b);
-  pump();
-  runComponent<CoreAdapter>(&b);
+  startUp<CoreAdapter>(b);
   zr_fault_arm("com.post", 2);
   b.Enable = 0;
   runComponent<CoreAdapter>(&b);  // refused
@@ -166,10 +154,7 @@ TEST_F(BlockRunner, RefusedRecyclerIsPostedAgainUntilAccepted) {
 TEST_F(BlockRunner, ComponentThatRefusesShutdownKeepsTheBlockShuttingDown) {
   control().shutdownRefusals = 3;
   CoreBlock b = makeBlock<CoreBlock>(&link_);
-  b.Enable = 1;
-  runComponent<CoreAdapter>(&b);
-  pump();
-  runComponent<CoreAdapter>(&b);
+  startUp<CoreAdapter>(b);
   b.Enable = 0;
   for (int i = 0; i < 3; ++i) {
     runComponent<CoreAdapter>(&b);
@@ -188,10 +173,7 @@ TEST_F(BlockRunner, ComponentThatRefusesShutdownKeepsTheBlockShuttingDown) {
 TEST_F(BlockRunner, ShutdownWaitsForTheComponentsOwnJob) {
   QueryAdapter::jobPasses = 3;
   CommandBlock b = makeBlock<CommandBlock>(&link_);
-  b.Enable = 1;
-  runComponent<QueryAdapter>(&b);
-  pump();
-  runComponent<QueryAdapter>(&b);
+  startUp<QueryAdapter>(b);
   ASSERT_TRUE(b.Active);
   b.Execute = 1;
   runComponent<QueryAdapter>(&b);  // the command's job is queued
@@ -216,10 +198,7 @@ TEST_F(BlockRunner, ShutdownWaitsForTheComponentsOwnJob) {
 
 TEST_F(BlockRunner, SingleCommandBlockShowsBusyAndDone) {
   CommandBlock b = makeBlock<CommandBlock>(&link_);
-  b.Enable = 1;
-  runComponent<QueryAdapter>(&b);
-  pump();
-  runComponent<QueryAdapter>(&b);
+  startUp<QueryAdapter>(b);
   b.Execute = 1;
   runComponent<QueryAdapter>(&b);
   EXPECT_TRUE(b.CommandBusy);

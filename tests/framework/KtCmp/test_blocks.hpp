@@ -195,6 +195,16 @@ class CmpFixture : public ::testing::Test {
     for (uint32_t i = 0; i < passes; ++i) zr_com_pump_background();
   }
 
+  // Enable TRUE and an activation's two cycles: the first posts the factory, a
+  // background pass runs it, the second takes its answer.
+  template <class Adapter, class Block>
+  static void startUp(Block& b) {
+    b.Enable = 1;
+    runComponent<Adapter>(&b);
+    pump();
+    runComponent<Adapter>(&b);
+  }
+
   // Enable FALSE and cycles with background passes until the block is idle again.
   template <class Adapter, class Block>
   static void shutDown(Block& b) {
