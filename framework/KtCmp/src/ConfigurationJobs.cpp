@@ -173,16 +173,20 @@ Status ComponentConfigurationBase::startWrite(IAsyncResult* result, const char* 
   return postOwned(job, result, true) < 0 ? Code::ERR_CONFIG_SAVE : 0;
 }
 
+int32_t ConfigurationJob::notOpened(Status status, int32_t failure) const {
+  if (status == kSectionMissing) {
+    logConfig(kSectionMissing, configName_.c_str());
+  } else {
+    logConfigOrigin(status, failure, configName_.c_str());
+  }
+  return failure;
+}
+
 int32_t ReadConfiguration::execute() {
   ConfigReader reader(configName_.c_str(), sectionName_.c_str());
   const Status status = reader.status();
   if (status >= 0 && reader.reader() != nullptr) return rw_->read(*reader.reader());
-  if (status == kSectionMissing) {
-    logConfig(kSectionMissing, configName_.c_str());
-    return Code::ERR_CONFIG_LOAD;
-  }
-  logConfigOrigin(status, Code::ERR_CONFIG_LOAD, configName_.c_str());
-  return Code::ERR_CONFIG_LOAD;
+  return notOpened(status, Code::ERR_CONFIG_LOAD);
 }
 
 int32_t WriteConfiguration::execute() {
@@ -192,12 +196,7 @@ int32_t WriteConfiguration::execute() {
     const Status written = rw_->write(*writer.accessor());
     return written < 0 ? static_cast<int32_t>(written) : 0;
   }
-  if (status == kSectionMissing) {
-    logConfig(kSectionMissing, configName_.c_str());
-    return Code::ERR_CONFIG_SAVE;
-  }
-  logConfigOrigin(status, Code::ERR_CONFIG_SAVE, configName_.c_str());
-  return Code::ERR_CONFIG_SAVE;
+  return notOpened(status, Code::ERR_CONFIG_SAVE);
 }
 
 int32_t ConfigurationRecycler::execute() {

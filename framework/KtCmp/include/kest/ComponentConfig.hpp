@@ -56,29 +56,32 @@ class ComponentConfigurationBase : public IConfigurationReaderWriter {
   Status startWrite(IAsyncResult* result, const char* configName);
 };
 
-// Background jobs of Load and Save (owned by the communication service).
-class ReadConfiguration final : public IFunction, public PlatformHeapObject {
+// Background jobs of Load and Save (owned by the communication service): the section
+// `sectionName` of `configName` opened and handed to the block's reader/writer.
+class ConfigurationJob : public IFunction, public PlatformHeapObject {
  public:
-  ReadConfiguration(IConfigurationReaderWriter* rw, const char* configName, const char* sectionName)
+  ConfigurationJob(IConfigurationReaderWriter* rw, const char* configName, const char* sectionName)
       : rw_(rw), configName_(configName), sectionName_(sectionName) {}
-  int32_t execute() override;
 
- private:
+ protected:
+  // Logs why the section could not be opened (its status); answers `failure`.
+  int32_t notOpened(Status status, int32_t failure) const;
+
   IConfigurationReaderWriter* rw_;
   std::string configName_;
   std::string sectionName_;
 };
 
-class WriteConfiguration final : public IFunction, public PlatformHeapObject {
+class ReadConfiguration final : public ConfigurationJob {
  public:
-  WriteConfiguration(IConfigurationReaderWriter* rw, const char* configName, const char* sectionName)
-      : rw_(rw), configName_(configName), sectionName_(sectionName) {}
+  using ConfigurationJob::ConfigurationJob;
   int32_t execute() override;
+};
 
- private:
-  IConfigurationReaderWriter* rw_;
-  std::string configName_;
-  std::string sectionName_;
+class WriteConfiguration final : public ConfigurationJob {
+ public:
+  using ConfigurationJob::ConfigurationJob;
+  int32_t execute() override;
 };
 
 // Takes a configuration block's registry out of service (a member of the adapter,
