@@ -26,6 +26,7 @@ class IRegistryFactory : public IService {
   // so that its name is free again. kRemovePending while the registry is still in use
   // (ask again later); negative when it is not a registry of this platform or a root.
   virtual int32_t remove(const Tavik::Pointer<IRegistry>& registry) = 0;
+  using IService::remove;  // the service's own remove() stays visible
   static constexpr int32_t kRemovePending = static_cast<int32_t>(0x9000FFFFu);
 };
 

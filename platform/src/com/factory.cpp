@@ -78,6 +78,7 @@ class Factory final : public PlatformService<kest::IRegistryFactory> {
     return 0;
   }
 
+  using PlatformService::remove;  // the service's own remove() stays visible
   int32_t remove(const Tavik::Pointer<kest::IRegistry>& registry) override {
     if (!registry) return ZR_COM_ERR_NULL;
     std::lock_guard<std::recursive_mutex> g(modelLock());

@@ -43,6 +43,7 @@ class PlatformService : public I {
     w.addAttributeInt("RefCount", count_.load());
     w.endElement();
   }
+  using I::remove;  // an interface's own remove overloads stay visible
   int32_t remove() override { return count_.load(); }
   void onRegistration(const Tavik::Pointer<kest::IRegistry>&) override {}
   void onUnregistration(const Tavik::Pointer<kest::IRegistry>&) override {}
