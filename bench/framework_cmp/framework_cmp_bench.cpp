@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include "block_records.hpp"
+#include "registry_link.hpp"
 #include "kest/ComEntry.hpp"
 #include "kest/ComLookup.hpp"
 #include "kest/ComponentRunner.hpp"
@@ -57,9 +58,7 @@ void ActiveBlockIdleCall(benchmark::State& state) {
   Tavik::Pointer<IRegistry> line;
   factory->create(line, "Line1", 0);
   GetServiceRegistry()->registerService(Tavik::Pointer<IService>(line.get()), nullptr);
-  KsComIdentType link;
-  link.Internal[0] = static_cast<UDINT>(reinterpret_cast<uintptr_t>(static_cast<KV::IAbstractService*>(line.get())));
-  link.Internal[1] = link.Internal[0] ^ kLinkIntegrityConstant;
+  KsComIdentType link = zrtest::linkTo(line.get());
   IdleBlock block;
   std::memset(&block, 0, sizeof block);
   block.KsLink = &link;

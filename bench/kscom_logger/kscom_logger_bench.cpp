@@ -13,6 +13,7 @@
 #include "kest/IComService.hpp"
 #include "kest/IDiagnosticService.hpp"
 #include "kest/IRegistryFactory.hpp"
+#include "registry_link.hpp"
 #include "zr/com.h"
 #include "zr/loader.h"
 #include "zr/sim.h"
@@ -42,8 +43,7 @@ struct Screen {
     GetServiceRegistry()->registerService(Tavik::Pointer<kest::IService>(line1.get()), nullptr);
     factory->create(axis1, "Axis1", 1);
     line1->registerService(Tavik::Pointer<kest::IService>(axis1.get()), nullptr);
-    link.Internal[0] = static_cast<UDINT>(reinterpret_cast<uintptr_t>(line1.get()));
-    link.Internal[1] = link.Internal[0] ^ kest::IRegistry::kLinkIntegrity;
+    link = zrtest::linkTo(line1.get());
     std::memset(inst.get(), 0, sizeof *inst);
     std::memset(ui.get(), 0, sizeof *ui);
     inst->KsLink = &link;

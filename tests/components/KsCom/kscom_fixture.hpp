@@ -13,6 +13,7 @@
 #include "KsCom.h"
 #include "kest/ComEntry.hpp"
 #include "kest/IRegistryFactory.hpp"
+#include "registry_link.hpp"
 #include "zr/com.h"
 #include "zr/fault.h"
 #include "zr/file.h"
@@ -29,14 +30,8 @@ struct Entries {
   void (*configManager)(KsComConfigManager_typ*) = nullptr;
 };
 
-inline uint32_t wordOf(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
-
-inline KsComIdentType linkTo(kest::IRegistry* r) {
-  KsComIdentType l{};
-  l.Internal[0] = wordOf(r);
-  l.Internal[1] = l.Internal[0] ^ kest::IRegistry::kLinkIntegrity;
-  return l;
-}
+using zrtest::linkTo;
+using zrtest::wordOf;
 
 inline std::vector<zr_diag_record> diagRecords(int32_t status) {
   std::vector<zr_diag_record> out;

@@ -17,6 +17,7 @@
 #include "kest/IDiagnosticService.hpp"
 #include "kest/IRegistry.hpp"
 #include "kest/IRegistryFactory.hpp"
+#include "registry_link.hpp"
 #include "zr/clock.h"
 #include "zr/com.h"
 #include "zr/fault.h"
@@ -40,12 +41,7 @@ inline Tavik::Pointer<kest::IRegistry> makeRegistry(const char* name, kest::IReg
   return r;
 }
 
-inline KsComIdentType linkOf(kest::IRegistry* r) {
-  KsComIdentType l;
-  l.Internal[0] = static_cast<UDINT>(reinterpret_cast<uintptr_t>(r));
-  l.Internal[1] = l.Internal[0] ^ kest::IRegistry::kLinkIntegrity;
-  return l;
-}
+using zrtest::linkTo;
 
 // A status of facility 145 with the given severity (0..3) and code.
 inline int32_t statusOf(uint32_t severity, uint32_t code, uint32_t facility = 145) {
@@ -101,7 +97,7 @@ class LoggerScreen : public ::testing::Test {
     main_ = GetServiceRegistry();
     line1_ = makeRegistry("Line1", main_);
     ASSERT_TRUE(line1_);
-    link_ = linkOf(line1_.get());
+    link_ = linkTo(line1_.get());
     inst_ = std::make_unique<KsComLoggerUI_typ>();
     ui_ = std::make_unique<KsComLoggerUIConnectType>();
     std::memset(inst_.get(), 0, sizeof *inst_);

@@ -133,13 +133,6 @@ Tavik::Pointer<IRegistry> CmpFixture::makeRegistry(const char* name, IRegistry* 
   return r;
 }
 
-KsComIdentType CmpFixture::linkTo(IRegistry* registry) {
-  KsComIdentType link;
-  link.Internal[0] = static_cast<UDINT>(reinterpret_cast<uintptr_t>(static_cast<KV::IAbstractService*>(registry)));
-  link.Internal[1] = link.Internal[0] ^ kLinkIntegrityConstant;
-  return link;
-}
-
 bool CmpFixture::holds(IRegistry* registry, const char* service) {
   Tavik::Pointer<KV::IAbstractService> found;
   registry->find(found, service, 1);

@@ -13,6 +13,7 @@
 #include "kest/ComponentConfig.hpp"
 #include "kest/ComponentRunner.hpp"
 #include "kest/IRegistryFactory.hpp"
+#include "registry_link.hpp"
 #include "zr/com.h"
 #include "zr/fault.h"
 #include "zr/sim.h"
@@ -20,6 +21,7 @@
 namespace cmptest {
 
 using namespace kest;
+using zrtest::linkTo;
 
 // What the tests make the adapters do and what they saw.
 struct Control {
@@ -186,7 +188,6 @@ class CmpFixture : public ::testing::Test {
   void TearDown() override;
 
   Tavik::Pointer<IRegistry> makeRegistry(const char* name, IRegistry* parent = nullptr);
-  static KsComIdentType linkTo(IRegistry* registry);
   static bool holds(IRegistry* registry, const char* service);
   static Tavik::Pointer<IRegistry> childOf(IRegistry* registry, const char* name);
   // Diagnostic records with that status, oldest first.
