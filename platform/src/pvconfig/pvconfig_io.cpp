@@ -3,7 +3,6 @@
 // array elements "[i]"), elementary values text with the section's type code.
 #include "pvconfig_io.h"
 #include "../pv/pv_internal.h"
-#include "../pvname/pvname_lookup.h"
 #include "zr/pvconfig.h"
 #include <cinttypes>
 #include <cstdio>
@@ -236,7 +235,7 @@ struct Walker {
 int32_t run(Walker& w, uint32_t address) {
   if (address == 0) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NO_VARIABLE);
   std::string name;
-  if (!zr_pvname::name_of(address, name)) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NOT_PV);
+  if (!zr_pv::find_by_address(address, name)) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NOT_PV);
   zr_pv::Resolved r;
   if (zr_pv::resolve(name.c_str(), r) != 0 || r.type == nullptr || r.address != address) {
     return static_cast<int32_t>(ZR_PVCONFIG_ERR_NOT_PV);

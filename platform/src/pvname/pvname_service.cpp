@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 #include "../com/platform_service.hpp"
-#include "pvname_lookup.h"
+#include "../pv/pv_internal.h"
 #include "zr/fault.h"
 #include "zr/pvconfig.h"
 
@@ -17,7 +17,7 @@ class PvNameService final : public zr::com::PlatformService<kest::IPVNameService
     if (zr_fault_hit("pvname.getName")) return static_cast<int32_t>(ZR_PVCONFIG_ERR_REFUSED);
     if (buffer == nullptr || size == 0 || address == 0) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NO_VARIABLE);
     std::string name;
-    if (!zr_pvname::name_of(address, name)) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NOT_PV);
+    if (!zr_pv::find_by_address(address, name)) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NOT_PV);
     const size_t n = name.size() < size - 1 ? name.size() : size - 1;
     std::memcpy(buffer, name.data(), n);
     buffer[n] = '\0';
