@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include "KsComInternal.hpp"
 #include "KsComLogger.h"
 #include "LoggerUIFunc.hpp"
 #include "kest/Link.hpp"
@@ -42,12 +43,7 @@ class KsComLoggerUIFB {
   void setError(int32_t status) {
     fb_->Error = 1;
     fb_->StatusID = status;
-    const uint32_t w = static_cast<uint32_t>(status);
-    KsComStatusIDType& d = fb_->Info.Diag.StatusID;
-    d.ID = static_cast<KsComErrorEnum>(status);
-    d.Severity = static_cast<KsComSeveritiesEnum>(w >> 30);
-    d.Facility = static_cast<KsComFacilitiesEnum>((w >> 16) & 0x0FFFu);
-    d.Code = static_cast<UINT>(w & 0xFFFFu);
+    kscom::fillStatusRecord(fb_->Info.Diag.StatusID, status);
   }
   // UIConnect and, when connected, KsLink: 0 or the status to show.
   int32_t checkInputs() const {
