@@ -1,8 +1,10 @@
-// The simulated clock and the kernel/C-runtime time calls that read it.
+// The simulated clock and the kernel/C-runtime time calls that read it. The real-time
+// clock breaks the calendar time down with the DATE_AND_TIME conversion (zr/dt.h).
 #include "zr/clock.h"
 #include <atomic>
 #include <chrono>
-#include <ctime>
+#include <cstdint>
+#include "zr/dt.h"
 
 namespace {
 std::atomic<uint64_t> g_sim_us{0};
@@ -38,17 +40,17 @@ UDINT clock_ms(void) { return static_cast<UDINT>(zr_clock_now_us() / 1000u); }
 
 UINT RtkGetRealTimeClock(RTCtime_typ* rtc) {
   if (!rtc) return 1;
-  uint64_t now = zr_clock_now_us();
-  time_t secs = static_cast<time_t>(g_epoch.load() + now / 1000000u);
-  struct tm t;
-  gmtime_r(&secs, &t);
-  rtc->year = static_cast<UINT>(t.tm_year + 1900);
-  rtc->month = static_cast<USINT>(t.tm_mon + 1);
-  rtc->day = static_cast<USINT>(t.tm_mday);
-  rtc->wday = static_cast<USINT>(t.tm_wday);
-  rtc->hour = static_cast<USINT>(t.tm_hour);
-  rtc->minute = static_cast<USINT>(t.tm_min);
-  rtc->second = static_cast<USINT>(t.tm_sec);
+  const uint64_t now = zr_clock_now_us();
+  DTStructure t{};
+  DT_TO_DTStructure(static_cast<DATE_AND_TIME>(g_epoch.load() + now / 1000000u),
+                    static_cast<UDINT>(reinterpret_cast<uintptr_t>(&t)));
+  rtc->year = t.year;
+  rtc->month = t.month;
+  rtc->day = t.day;
+  rtc->wday = t.wday;
+  rtc->hour = t.hour;
+  rtc->minute = t.minute;
+  rtc->second = t.second;
   rtc->millisec = static_cast<UINT>((now / 1000u) % 1000u);
   rtc->microsec = static_cast<UINT>(now % 1000u);
   return 0;

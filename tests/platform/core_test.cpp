@@ -23,6 +23,19 @@ TEST(PlatformClock, AllTimeSourcesReadTheSimulatedClock) {
   EXPECT_EQ(rtc.millisec, 4); EXPECT_EQ(rtc.microsec, 5);
 }
 
+TEST(PlatformClock, RealTimeClockHoldsPast2038) {
+  zr_clock_set_us(0);
+  zr_clock_set_epoch(2214172799u);  // 2040-02-29 23:59:59 UTC, a Wednesday
+  RTCtime_typ rtc{};
+  ASSERT_EQ(RtkGetRealTimeClock(&rtc), 0);
+  EXPECT_EQ(rtc.year, 2040); EXPECT_EQ(rtc.month, 2); EXPECT_EQ(rtc.day, 29);
+  EXPECT_EQ(rtc.wday, 3); EXPECT_EQ(rtc.hour, 23); EXPECT_EQ(rtc.second, 59);
+  zr_clock_advance_us(1'000'000);
+  ASSERT_EQ(RtkGetRealTimeClock(&rtc), 0);
+  EXPECT_EQ(rtc.month, 3); EXPECT_EQ(rtc.day, 1); EXPECT_EQ(rtc.hour, 0);
+  zr_clock_set_epoch(1767225600u);
+}
+
 TEST(PlatformFault, ArmedPointFailsCountTimesThenPasses) {
   zr_fault_clear_all();
   zr_fault_arm("x.op", 2);
