@@ -129,7 +129,8 @@ void run(Record* r, const char* point, Op op) {
   r->status = zr_fault_hit(point) ? FILE_ERR_IO : op();
 }
 
-UINT openHost(const std::string& path, int flags, UDINT& ident, USINT mode) {
+// Opens a regular file (never through a link); its handle and length.
+UINT openHost(const std::string& path, int flags, UDINT& ident, USINT mode, UDINT* length = nullptr) {
   const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return fromErrno(errno, FILE_ERR_FILE_NOT_FOUND);
   struct stat st;
@@ -139,7 +140,14 @@ UINT openHost(const std::string& path, int flags, UDINT& ident, USINT mode) {
   }
   ident = newIdent();
   g_files[ident] = OpenFile{fd, mode};
+  if (length) *length = static_cast<UDINT>(st.st_size);
   return 0;
+}
+
+// 0 and its status when `path` names a regular file itself (a link is not followed).
+UINT regularFile(const std::string& path, struct stat& st) {
+  if (::lstat(path.c_str(), &st) != 0) return fromErrno(errno, FILE_ERR_FILE_NOT_FOUND);
+  return S_ISREG(st.st_mode) ? 0u : FILE_ERR_FILE_NOT_FOUND;
 }
 
 OpenFile* findFile(UDINT ident) {
@@ -173,12 +181,10 @@ void FileOpen(FileOpen_typ* r) {
     if (UINT e = resolve(r->pDevice, r->pFile, false, path)) return e;
     static const int flags[] = {O_RDONLY, O_WRONLY, O_RDWR};
     if (r->mode > FILE_MODE_READWRITE) return FILE_ERR_INVALID_PARAM;
-    UDINT ident = 0;
-    if (UINT e = openHost(path, flags[r->mode], ident, r->mode)) return e;
-    struct stat st;
-    ::fstat(g_files[ident].fd, &st);
+    UDINT ident = 0, length = 0;
+    if (UINT e = openHost(path, flags[r->mode], ident, r->mode, &length)) return e;
     r->ident = ident;
-    r->filelen = static_cast<UDINT>(st.st_size);
+    r->filelen = length;
     return 0;
   });
 }
@@ -248,8 +254,7 @@ void FileDelete(FileDelete_typ* r) {
     std::string path;
     if (UINT e = resolve(r->pDevice, r->pName, false, path)) return e;
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return fromErrno(errno, FILE_ERR_FILE_NOT_FOUND);
-    if (!S_ISREG(st.st_mode)) return FILE_ERR_FILE_NOT_FOUND;
+    if (UINT e = regularFile(path, st)) return e;
     return ::unlink(path.c_str()) == 0 ? 0u : fromErrno(errno, FILE_ERR_FILE_NOT_FOUND);
   });
 }
@@ -260,8 +265,7 @@ void FileInfo(FileInfo_typ* r) {
     if (UINT e = resolve(r->pDevice, r->pName, false, path)) return e;
     if (!r->pInfo) return FILE_ERR_NULL_POINTER;
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return fromErrno(errno, FILE_ERR_FILE_NOT_FOUND);
-    if (!S_ISREG(st.st_mode)) return FILE_ERR_FILE_NOT_FOUND;
+    if (UINT e = regularFile(path, st)) return e;
     auto* info = data<fiFILE_INFO>(r->pInfo);
     info->size = static_cast<UDINT>(st.st_size);
     info->date = static_cast<DATE_AND_TIME>(st.st_mtime);
@@ -275,8 +279,7 @@ void FileRename(FileRename_typ* r) {
     if (UINT e = resolve(r->pDevice, r->pName, false, from)) return e;
     if (UINT e = resolve(r->pDevice, r->pNewName, false, to)) return e;
     struct stat st;
-    if (::lstat(from.c_str(), &st) != 0) return fromErrno(errno, FILE_ERR_FILE_NOT_FOUND);
-    if (!S_ISREG(st.st_mode)) return FILE_ERR_FILE_NOT_FOUND;
+    if (UINT e = regularFile(from, st)) return e;
     if (::lstat(to.c_str(), &st) == 0) return FILE_ERR_EXISTS;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0u : fromErrno(errno, FILE_ERR_DIR_NOT_FOUND);
   });
