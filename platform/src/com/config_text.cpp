@@ -8,6 +8,7 @@
 #include "com/config_tree.hpp"
 #include "kest/IConfig.hpp"
 #include "zr/com.h"
+#include "copy_text.hpp"
 
 namespace zr::com::config {
 
@@ -178,11 +179,7 @@ uint32_t zr_config_dump_text(char* buf, uint32_t size) {
     }
   }
   std::string text = out.str();
-  if (buf != nullptr && size > 0) {
-    size_t n = std::min<size_t>(text.size(), size - 1);
-    std::memcpy(buf, text.data(), n);
-    buf[n] = '\0';
-  }
+  if (buf != nullptr && size > 0) zr::copyText(buf, size, text);
   return static_cast<uint32_t>(text.size());
 }
 

@@ -16,19 +16,13 @@
 #include "kest/IDiagnosticService.hpp"
 #include "zr/com.h"
 #include "zr/fault.h"
+#include "copy_text.hpp"
 
 namespace zr::com {
 
 namespace {
 
 std::atomic<int32_t> g_liveEvents{0};
-
-void copyText(char* dst, size_t size, const char* src) {
-  if (src == nullptr) src = "";
-  size_t n = strnlen(src, size - 1);
-  std::memcpy(dst, src, n);
-  dst[n] = '\0';
-}
 
 class DiagEvent;
 void recycle(DiagEvent* e);

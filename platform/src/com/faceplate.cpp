@@ -12,6 +12,7 @@
 #include "kest/IFaceplateService.hpp"
 #include "zr/com.h"
 #include "zr/fault.h"
+#include "copy_text.hpp"
 
 namespace zr::com {
 
@@ -24,19 +25,12 @@ std::map<std::string, kest::FaceplateHandler>& connections() {
   return *m;
 }
 
-void put(char* dst, const char* src) {
-  if (src == nullptr) src = "";
-  size_t n = strnlen(src, ZR_DIAG_TEXT - 1);
-  std::memcpy(dst, src, n);
-  dst[n] = '\0';
-}
-
 int32_t record(zr_faceplate_kind kind, const char* a, const char* b, uint32_t handler, uint32_t arg, int32_t status) {
   zr_faceplate_call c;
   std::memset(&c, 0, sizeof c);
   c.kind = kind;
-  put(c.a, a);
-  put(c.b, b);
+  zr::copyText(c.a, sizeof c.a, a);
+  zr::copyText(c.b, sizeof c.b, b);
   c.handler = handler;
   c.argument = arg;
   c.status = status;

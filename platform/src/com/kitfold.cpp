@@ -7,6 +7,7 @@
 #include "kest/IKitfoldService.hpp"
 #include "zr/com.h"
 #include "zr/fault.h"
+#include "copy_text.hpp"
 
 namespace zr::com {
 
@@ -15,20 +16,13 @@ namespace {
 std::mutex& kitLock() { static auto* m = new std::mutex; return *m; }
 std::vector<zr_kitfold_call>& calls() { static auto* v = new std::vector<zr_kitfold_call>; return *v; }
 
-void put(char* dst, const char* src) {
-  if (src == nullptr) src = "";
-  size_t n = strnlen(src, ZR_DIAG_TEXT - 1);
-  std::memcpy(dst, src, n);
-  dst[n] = '\0';
-}
-
 void record(zr_kitfold_kind kind, const char* a, const char* b, const char* c, uint32_t id) {
   zr_kitfold_call call;
   std::memset(&call, 0, sizeof call);
   call.kind = kind;
-  put(call.a, a);
-  put(call.b, b);
-  put(call.c, c);
+  zr::copyText(call.a, sizeof call.a, a);
+  zr::copyText(call.b, sizeof call.b, b);
+  zr::copyText(call.c, sizeof call.c, c);
   call.event_id = id;
   std::lock_guard<std::mutex> g(kitLock());
   calls().push_back(call);

@@ -9,6 +9,7 @@
 #include "eventlog/event_blob.hpp"
 #include "text/text_store.hpp"
 #include "zr/eventlog.h"
+#include "copy_text.hpp"
 
 namespace {
 
@@ -47,10 +48,7 @@ DINT describe(UDINT provider, char* buffer, UDINT size, const char* ns, const st
   if (!zr_evblob::argumentTexts(blob, blobSize, args)) return EVLOG_ERR_PARAM;
   std::string text;
   if (!zr_text::find(ns, id, language ? language : "", text)) return EVDESC_ERR_NOT_FOUND;
-  const std::string full = expand(text, args);
-  const size_t n = full.size() < size - 1 ? full.size() : size - 1;
-  std::memcpy(buffer, full.data(), n);
-  buffer[n] = '\0';
+  zr::copyText(buffer, size, expand(text, args));
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include "copy_text.hpp"
 
 namespace {
 
@@ -358,10 +359,7 @@ UINT PV_item(const char* name, UINT index, char* buffer) {
     return index == 0 ? ZR_PV_ENUM_ITEM : ZR_PV_ERR_ITEM;
   if (r.type->kind != zr_pv_type::Kind::Struct || index >= r.type->members.size())
     return ZR_PV_ERR_ITEM;
-  const std::string& m = r.type->members[index].name;
-  size_t n = m.size() < 32 ? m.size() : 32;
-  std::memcpy(buffer, m.data(), n);
-  buffer[n] = '\0';
+  zr::copyText(buffer, 33, r.type->members[index].name);  // 32 characters and the NUL
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "../pv/pv_internal.h"
 #include "zr/fault.h"
 #include "zr/pvconfig.h"
+#include "copy_text.hpp"
 
 namespace {
 
@@ -18,9 +19,7 @@ class PvNameService final : public zr::com::PlatformService<kest::IPVNameService
     if (buffer == nullptr || size == 0 || address == 0) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NO_VARIABLE);
     std::string name;
     if (!zr_pv::find_by_address(address, name)) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NOT_PV);
-    const size_t n = name.size() < size - 1 ? name.size() : size - 1;
-    std::memcpy(buffer, name.data(), n);
-    buffer[n] = '\0';
+    zr::copyText(buffer, size, name);
     return 0;
   }
 };

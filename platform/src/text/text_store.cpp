@@ -7,6 +7,7 @@
 #include <tuple>
 #include "zr/eventlog.h"
 #include "zr/sim.h"
+#include "copy_text.hpp"
 
 namespace {
 using Key = std::tuple<std::string, std::string, std::string>;
@@ -41,9 +42,7 @@ DINT textSysFetchText(const char* ns, const char* id, const char* language, char
     buffer[0] = '\0';
     return TEXTSYS_ERR_NOT_FOUND;
   }
-  const size_t n = text.size() < size - 1 ? text.size() : size - 1;
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
+  zr::copyText(buffer, size, text);
   return 0;
 }
 
