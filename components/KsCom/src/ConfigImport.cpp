@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "KsComInternal.hpp"
+#include "kest/EventArgs.hpp"
 #include "kest/Log.hpp"
 
 namespace kest {
@@ -150,11 +151,7 @@ ConfigImportVisitor::ConfigImportVisitor(Tavik::Pointer<IConfigService> config, 
 ConfigImportVisitor::~ConfigImportVisitor() { endElement(false); }
 
 void ConfigImportVisitor::logOnBehalf(int32_t status, const char* argument) {
-  Log::EventRef e = Log::event(status, registry_);
-  if (e) {
-    e->attach(argument);
-    e.send();
-  }
+  kest::Internal::sendWith(Log::event(status, registry_), argument != nullptr ? argument : "");
 }
 
 void ConfigImportVisitor::endElement(bool commit) {
@@ -367,12 +364,7 @@ int32_t loadConfig(const char* file, const char* device, const Tavik::Pointer<IR
   if (st >= 0 && document) st = document->load(file, device);
   else if (st >= 0) st = ZR_XML_ERR_REFUSED;
   if (st < 0) {
-    Log::EventRef e = Log::event(st, ImportStatus::FILE_SYSTEM, "kest.Com.Config.Import");
-    if (e) {
-      e->attach(file);
-      e->attach(device);
-      e.send();
-    }
+    kest::Internal::sendWith(Log::event(st, ImportStatus::FILE_SYSTEM, "kest.Com.Config.Import"), file, device);
     return ImportStatus::FILE_SYSTEM;
   }
   return importDocument(*document, registry, branch);

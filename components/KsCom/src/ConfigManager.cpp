@@ -4,6 +4,7 @@
 #include "ConfigManager.hpp"
 #include <cstring>
 #include "KsComInternal.hpp"
+#include "kest/EventArgs.hpp"
 #include "kest/Link.hpp"
 #include "kest/Log.hpp"
 #include "kest/String.hpp"
@@ -93,12 +94,8 @@ int32_t ConfigMgmtFunc::exportConfig_() {
   if (st < 0) return st;
   st = document->save(fileName_.c_str(), deviceName_.c_str());
   if (st < 0) {
-    Log::EventRef e = Log::event(st, kFileSystem, "kest.Com.Config.Export");
-    if (e) {
-      e->attach(fileName_.c_str());
-      e->attach(deviceName_.c_str());
-      e.send();
-    }
+    kest::Internal::sendWith(Log::event(st, kFileSystem, "kest.Com.Config.Export"), fileName_.c_str(),
+                       deviceName_.c_str());
     return kFileSystem;
   }
   return st;
@@ -114,11 +111,8 @@ int32_t ConfigMgmtFunc::importConfig_() {
   const int32_t st = reader.read();
   if (st < 0) {
     Tavik::Pointer<IConfigService> config = kscom::configService();
-    Log::EventRef e = Log::event(st, kDirRead, config ? config->getInstanceName() : "kest.Com.Config");
-    if (e) {
-      e->attach(deviceName_.c_str());
-      e.send();
-    }
+    kest::Internal::sendWith(Log::event(st, kDirRead, config ? config->getInstanceName() : "kest.Com.Config"),
+                       deviceName_.c_str());
     return kFileSystem;
   }
   return visitor.lastError();

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include "KsComInternal.hpp"
 #include "kest/AsyncResult.hpp"
+#include "kest/EventArgs.hpp"
 #include "kest/ExitList.hpp"
 #include "kest/Log.hpp"
 
@@ -98,12 +99,8 @@ extern "C" __attribute__((visibility("default"))) void KsComDump(KsComDump_typ* 
   } else if (state == kest::AsyncState::FAILED || state == kest::AsyncState::ABORTED) {
     const int32_t status = r != nullptr ? r->source.status() : kest::Code::ASYNC_ABORTED;
     if (status < 0) {
-      kest::Log::EventRef e = kest::Log::event(status, kest::statusWord(0xC0910101u), "kest.Com.Dump");
-      if (e) {
-        e->attach(inst->FileName);
-        e->attach(inst->DeviceName);
-        e.send();
-      }
+      kest::Internal::sendWith(kest::Log::event(status, kest::statusWord(0xC0910101u), "kest.Com.Dump"),
+                               inst->FileName, inst->DeviceName);
       inst->StatusID = kest::statusWord(0xC0910101u);
     } else {
       inst->StatusID = 0;

@@ -3,6 +3,7 @@
 // of a parent's link (filling an empty link first), KsComLinkToParent is that call as a
 // block. Everything runs within the call; links hold no count on their registry.
 #include "Links.hpp"
+#include "kest/EventArgs.hpp"
 #include "kest/IRegistryFactory.hpp"
 #include "kest/Link.hpp"
 #include "kest/Log.hpp"
@@ -34,13 +35,9 @@ namespace {
 // communication service, with the component's and the new parent's names.
 void logLinkRefused(int32_t failure, kest::IRegistry& component, kest::IRegistry& parent) {
   kest::IComService* com = getCom();
-  kest::Log::EventRef e = kest::Log::event(failure, kest::statusWord(0xC0910100u),
-                                           com != nullptr ? com->getInstanceName() : "kest.Com");
-  if (e) {
-    e->attach(component.getInstanceName());
-    e->attach(parent.getInstanceName());
-    e.send();
-  }
+  kest::Internal::sendWith(kest::Log::event(failure, kest::statusWord(0xC0910100u),
+                                            com != nullptr ? com->getInstanceName() : "kest.Com"),
+                           kest::Internal::nameOf(&component), kest::Internal::nameOf(&parent));
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // component's configuration for type 0, the factory's activation and the faceplate
 // connection, with every failure logged and what was done undone.
 #include "kest/ComponentActivation.hpp"
-#include "EventArgs.hpp"
 #include "kest/ComLookup.hpp"
+#include "kest/EventArgs.hpp"
 #include "kest/IConfigService.hpp"
 #include "kest/IRegistryFactory.hpp"
 #include "kest/Library.hpp"

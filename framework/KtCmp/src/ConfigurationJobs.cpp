@@ -2,9 +2,9 @@
 // factory's registry steps, the read and write jobs, the default read and write
 // through the process-variable configuration service, and the recycler.
 #include "kest/ComponentConfig.hpp"
-#include "EventArgs.hpp"
 #include "kest/ComLookup.hpp"
 #include "kest/Config.hpp"
+#include "kest/EventArgs.hpp"
 
 namespace kest {
 namespace Internal {

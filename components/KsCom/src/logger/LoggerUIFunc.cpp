@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include "kest/ComLookup.hpp"
+#include "kest/EventArgs.hpp"
 #include "kest/IEventService.hpp"
 #include "kest/IRegistryFactory.hpp"
 #include "kest/Link.hpp"
@@ -27,19 +28,6 @@ Tavik::Pointer<IRegistry> mainRegistry() {
   Tavik::Pointer<KV::IAbstractService> found;
   com->findService(found, "kest.Com.Main", KV::kRegistryKind);
   return serviceCast<IRegistry>(found);
-}
-
-const char* nameOf(const Tavik::Pointer<IRegistry>& r) {
-  const char* n = r ? r->getInstanceName() : nullptr;
-  return n != nullptr ? n : "";
-}
-
-void logOnBehalf(int32_t status, const Tavik::Pointer<IRegistry>& registry, const char* a, const char* b = nullptr) {
-  Log::EventRef ev = Log::event(status, registry);
-  if (!ev) return;
-  if (a != nullptr) ev->attach(a);
-  if (b != nullptr) ev->attach(b);
-  ev.send();
 }
 
 Tavik::Pointer<IRegistry> ksLinkRegistry(const KsComIdentType* link) {
@@ -109,11 +97,7 @@ int32_t LoggerUIFunc::execute() {
   auto names = Internal::findComService<IPVNameService>("kest.Com.PVName");
   if (!names) {
     name_ = "KsComLoggerUI";
-    Log::EventRef ev = Log::event(Code::SERVICE_NOT_FOUND, kSource);
-    if (ev) {
-      ev->attach("kest.Com.PVName");
-      ev.send();
-    }
+    Internal::sendWith(Log::event(Code::SERVICE_NOT_FOUND, kSource), "kest.Com.PVName");
   } else {
     char buffer[256] = {};
     const int32_t st = names->getName(buffer, sizeof buffer, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(instance_)), 0, 1);
@@ -135,16 +119,12 @@ int32_t LoggerUIFunc::execute() {
 
   auto factory = Internal::findComService<IRegistryFactory>("kest.Com.Factory");
   if (!factory) {
-    Log::EventRef ev = Log::event(Code::SERVICE_NOT_FOUND, kActivate);
-    if (ev) {
-      ev->attach("kest.Com.Factory");
-      ev.send();
-    }
+    Internal::sendWith(Log::event(Code::SERVICE_NOT_FOUND, kActivate), "kest.Com.Factory");
   } else if (parent) {
     Tavik::Pointer<IRegistry> taken;
     parent->child(taken, name_.c_str());
     if (taken) {
-      logOnBehalf(Code::CHILD_NAME_IN_USE, parent, name_.c_str(), nameOf(parent));
+      Internal::sendWith(Log::event(Code::CHILD_NAME_IN_USE, parent), name_.c_str(), Internal::nameOf(parent.get()));
     } else {
       Tavik::Pointer<IRegistry> own;
       factory->find(own, name_.c_str());
@@ -154,16 +134,12 @@ int32_t LoggerUIFunc::execute() {
         created = static_cast<bool>(own);
       }
       if (!own) {
-        logOnBehalf(Code::REGISTRY_CREATE, parent, name_.c_str());
+        Internal::sendWith(Log::event(Code::REGISTRY_CREATE, parent), name_.c_str());
       } else {
         const int32_t st = parent->registerService(Tavik::Pointer<IService>(own.get()), nullptr);
         if (st < 0) {
-          Log::EventRef ev = Log::event(st, Code::REGISTER_FAILED, kActivate);
-          if (ev) {
-            ev->attach(nameOf(own));
-            ev->attach(nameOf(parent));
-            ev.send();
-          }
+          Internal::sendWith(Log::event(st, Code::REGISTER_FAILED, kActivate), Internal::nameOf(own.get()),
+                             Internal::nameOf(parent.get()));
           // A registry made here and never registered goes back, so its name stays free.
           if (created) factory->takeBack(own);
         } else {

@@ -1,6 +1,6 @@
-// What the activation sequence and the configuration blocks' jobs share when they log:
-// sending an event with up to two text arguments, and a registry's instance name as
-// an argument. Private to this library.
+// What code that logs on behalf of registries shares: sending an event with up to two
+// text arguments, and a registry's instance name as an argument (the component
+// framework's activation and configuration jobs, and the component libraries).
 #pragma once
 #include "kest/IRegistry.hpp"
 #include "kest/Log.hpp"
