@@ -9,7 +9,7 @@
 namespace {
 std::atomic<uint64_t> g_sim_us{0};
 std::atomic<bool> g_realtime{false};
-std::atomic<uint32_t> g_epoch{1767225600u};  // 2026-01-01 00:00:00 UTC
+std::atomic<uint32_t> g_epoch{ZR_CLOCK_BOOT_EPOCH};
 uint64_t g_rt_base_host = 0, g_rt_base_sim = 0;
 
 uint64_t host_us() {

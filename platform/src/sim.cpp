@@ -27,6 +27,7 @@ void zr_platform_reset(void) {
   zr_fault_clear_all();
   zr_clock_set_realtime(FALSE);
   zr_clock_set_us(0);
+  zr_clock_set_epoch(ZR_CLOCK_BOOT_EPOCH);
   zr_syslog_clear();
   zr_sym_reset();
   zr_anchor_reset();

@@ -6,6 +6,7 @@
 #include "zr/fault.h"
 #include "zr/heap.h"
 #include "zr/rtk.h"
+#include "zr/sim.h"
 #include "zr/symbols.h"
 #include "zr/syslog.h"
 
@@ -33,7 +34,9 @@ TEST(PlatformClock, RealTimeClockHoldsPast2038) {
   zr_clock_advance_us(1'000'000);
   ASSERT_EQ(RtkGetRealTimeClock(&rtc), 0);
   EXPECT_EQ(rtc.month, 3); EXPECT_EQ(rtc.day, 1); EXPECT_EQ(rtc.hour, 0);
-  zr_clock_set_epoch(1767225600u);
+  zr_platform_reset();
+  EXPECT_EQ(zr_clock_epoch(), ZR_CLOCK_BOOT_EPOCH) << "a reset boots the clock's calendar too";
+  EXPECT_EQ(zr_clock_now_us(), 0u);
 }
 
 TEST(PlatformFault, ArmedPointFailsCountTimesThenPasses) {
