@@ -51,6 +51,19 @@ uint32_t nc_mod_section(const NC_ZR_FUNCT* f, const NC_MOD_PROPS* props, uint32_
                         const uint8_t** data, uint32_t* length);
 
 /* ---- configuration module and deployment tables ---- */
+/* One interface record's name and node list, whatever the interface type. */
+typedef struct NC_CFG_IF_VIEW {
+  const char* name;        /* the record's name field (NUL-terminated within name_size) */
+  uint32_t name_size;
+  uint16_t* nodes;         /* node list, ending at the first 0 or at max_nodes */
+  uint32_t max_nodes;
+  uint32_t max_nr;         /* highest node number of the type */
+  uint8_t* node_count;
+} NC_CFG_IF_VIEW;
+/* Interface records of the type (CAN, Powerlink, HXR; 0 for any other type). */
+uint32_t nc_cfg_if_count(const NC_CFG_INFO* info, int32_t if_type);
+/* The view of record `index` of the type; 0 when there is no such record. */
+int nc_cfg_if_view(const NC_CFG_INFO* info, int32_t if_type, uint32_t index, NC_CFG_IF_VIEW* view);
 /* 0 all read, 1 error (number in err, or 0 when only logged), 2 no node configured. */
 uint32_t read_nc_cfg(const NC_MOD_PROPS* man, uint8_t** cfg_copy, NC_CFG_ERR_REC* err,
                      NC_CFG_INFO* info, uint32_t* sec_len);

@@ -62,25 +62,51 @@ void nc_cfg_free(NC_CFG_INFO* info) {
   }
 }
 
-/* Checks a node list (ending at the first 0 or at max entries) and writes its count. */
-static uint32_t check_nodes(uint16_t* nodes, uint32_t max, uint32_t max_nr, uint8_t* count_byte,
-                            uint32_t if_index, uint16_t err_invalid, uint16_t err_repeated,
-                            NC_CFG_ERR_REC* err) {
+uint32_t nc_cfg_if_count(const NC_CFG_INFO* info, int32_t if_type) {
+  switch (if_type) {
+    case NC_IFTYP_CAN: return info->can_count;
+    case NC_IFTYP_PLK: return info->plk_count;
+    case NC_IFTYP_HXR: return info->hxr_count;
+    default: return 0;
+  }
+}
+
+#define IF_VIEW(rec, max, max_nr) \
+  (NC_CFG_IF_VIEW){(rec)->name, sizeof (rec)->name, (rec)->nodes, (max), (max_nr), &(rec)->node_count}
+
+int nc_cfg_if_view(const NC_CFG_INFO* info, int32_t if_type, uint32_t index, NC_CFG_IF_VIEW* v) {
+  if (index >= nc_cfg_if_count(info, if_type)) return 0;
+  if (if_type == NC_IFTYP_CAN) *v = IF_VIEW(&info->can_if[index], NC_CAN_MAX_NODES, NC_CAN_MAX_NODENR);
+  else if (if_type == NC_IFTYP_PLK) *v = IF_VIEW(&info->plk_if[index], NC_PLK_MAX_NODES, NC_PLK_MAX_NODENR);
+  else *v = IF_VIEW(&info->hxr_if[index], NC_HXR_MAX_NODES, NC_HXR_MAX_NODENR);
+  return 1;
+}
+
+/* The interface types in the order of their tables, with the error numbers of an
+ * invalid and of a repeated node number. */
+static const struct {
+  int32_t type;
+  uint16_t err_invalid, err_repeated;
+} if_types[3] = {{NC_IFTYP_CAN, 32047, 32048}, {NC_IFTYP_PLK, 32077, 32078}, {NC_IFTYP_HXR, 32226, 32227}};
+
+/* Checks a node list (ending at the first 0 or at its end) and writes its count. */
+static uint32_t check_nodes(const NC_CFG_IF_VIEW* v, uint32_t if_index, uint16_t err_invalid,
+                            uint16_t err_repeated, NC_CFG_ERR_REC* err) {
   uint32_t n = 0;
-  while (n < max && nodes[n] != 0) {
-    uint16_t node = nodes[n];
-    if (node > max_nr) { err->nr = err_invalid; err->info = node + 256u * if_index; return 1; }
+  while (n < v->max_nodes && v->nodes[n] != 0) {
+    uint16_t node = v->nodes[n];
+    if (node > v->max_nr) { err->nr = err_invalid; err->info = node + 256u * if_index; return 1; }
     for (uint32_t k = 0; k < n; ++k)
-      if (nodes[k] == node) { err->nr = err_repeated; err->info = node + 256u * if_index; return 1; }
+      if (v->nodes[k] == node) { err->nr = err_repeated; err->info = node + 256u * if_index; return 1; }
     ++n;
   }
-  *count_byte = (uint8_t)n;
+  *v->node_count = (uint8_t)n;
   return 0;
 }
 
-static uint32_t list_len(const uint16_t* nodes, uint32_t max) {
+static uint32_t list_len(const NC_CFG_IF_VIEW* v) {
   uint32_t n = 0;
-  while (n < max && nodes[n] != 0) ++n;
+  while (n < v->max_nodes && v->nodes[n] != 0) ++n;
   return n;
 }
 
@@ -170,24 +196,16 @@ uint32_t read_nc_cfg(const NC_MOD_PROPS* man, uint8_t** cfg_copy, NC_CFG_ERR_REC
   if (hdr->trace_extra < NC_DRVTRC_SEGMENT) hdr->trace_extra = NC_DRVTRC_SEGMENT;
   info->drvtrc_buf_size = hdr->trace_extra;
   /* 8. node lists */
-  for (uint32_t i = 0; i < info->can_count; ++i)
-    if (check_nodes(info->can_if[i].nodes, NC_CAN_MAX_NODES, NC_CAN_MAX_NODENR, &info->can_if[i].node_count,
-                    i, 32047, 32048, err)) return 1;
-  for (uint32_t i = 0; i < info->plk_count; ++i)
-    if (check_nodes(info->plk_if[i].nodes, NC_PLK_MAX_NODES, NC_PLK_MAX_NODENR, &info->plk_if[i].node_count,
-                    i, 32077, 32078, err)) return 1;
-  for (uint32_t i = 0; i < info->hxr_count; ++i)
-    if (check_nodes(info->hxr_if[i].nodes, NC_HXR_MAX_NODES, NC_HXR_MAX_NODENR, &info->hxr_if[i].node_count,
-                    i, 32226, 32227, err)) return 1;
+  NC_CFG_IF_VIEW v;
+  for (uint32_t t = 0; t < 3; ++t)
+    for (uint32_t i = 0; nc_cfg_if_view(info, if_types[t].type, i, &v); ++i)
+      if (check_nodes(&v, i, if_types[t].err_invalid, if_types[t].err_repeated, err)) return 1;
   /* 9. deployment tables; they may add nodes to the lists */
   if (read_nc_depl(info) != 0) { err->nr = 0; return 1; }
   uint32_t nodes = 0;
-  for (uint32_t i = 0; i < info->can_count; ++i)
-    nodes += info->can_if[i].node_count = (uint8_t)list_len(info->can_if[i].nodes, NC_CAN_MAX_NODES);
-  for (uint32_t i = 0; i < info->plk_count; ++i)
-    nodes += info->plk_if[i].node_count = (uint8_t)list_len(info->plk_if[i].nodes, NC_PLK_MAX_NODES);
-  for (uint32_t i = 0; i < info->hxr_count; ++i)
-    nodes += info->hxr_if[i].node_count = (uint8_t)list_len(info->hxr_if[i].nodes, NC_HXR_MAX_NODES);
+  for (uint32_t t = 0; t < 3; ++t)
+    for (uint32_t i = 0; nc_cfg_if_view(info, if_types[t].type, i, &v); ++i)
+      nodes += *v.node_count = (uint8_t)list_len(&v);
   info->node_count = nodes;
   *cfg_copy = blk;
   *sec_len = len;
@@ -196,9 +214,8 @@ uint32_t read_nc_cfg(const NC_MOD_PROPS* man, uint8_t** cfg_copy, NC_CFG_ERR_REC
     return 2;
   }
   /* 10. sort */
-  for (uint32_t i = 0; i < info->can_count; ++i) sort_node_nr(info->can_if[i].nodes, info->can_if[i].node_count);
-  for (uint32_t i = 0; i < info->plk_count; ++i) sort_node_nr(info->plk_if[i].nodes, info->plk_if[i].node_count);
-  for (uint32_t i = 0; i < info->hxr_count; ++i) sort_node_nr(info->hxr_if[i].nodes, info->hxr_if[i].node_count);
+  for (uint32_t t = 0; t < 3; ++t)
+    for (uint32_t i = 0; nc_cfg_if_view(info, if_types[t].type, i, &v); ++i) sort_node_nr(v.nodes, *v.node_count);
   /* 11. HXR task classes */
   uint8_t tc_man = hdr->task_class ? hdr->task_class : 1;
   info->hxr_task_class1 = 0;

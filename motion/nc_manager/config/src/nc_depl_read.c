@@ -50,28 +50,17 @@ static uint32_t refuse(const char* attr, const char* text) {
   return 1;
 }
 
-/* Name of an interface record (NUL-terminated within its field). */
+/* Length of a name NUL-terminated within its field of max bytes. */
 static size_t field_len(const char* s, size_t max) {
-  size_t n = 0;
-  while (n < max && s[n]) ++n;
-  return n;
-}
-static int if_name_eq(const char* field, size_t max, const char* name, size_t len) {
-  return field_len(field, max) == len && memcmp(field, name, len) == 0;
+  const char* z = memchr(s, 0, max);
+  return z ? (size_t)(z - s) : max;
 }
 
 /* Index of the interface record of that type and name, or -1. */
 static int32_t find_if(const NC_CFG_INFO* info, int32_t if_type, const char* name, size_t len) {
-  if (if_type == NC_IFTYP_CAN) {
-    for (uint32_t i = 0; i < info->can_count; ++i)
-      if (if_name_eq(info->can_if[i].name, sizeof info->can_if[i].name, name, len)) return (int32_t)i;
-  } else if (if_type == NC_IFTYP_PLK) {
-    for (uint32_t i = 0; i < info->plk_count; ++i)
-      if (if_name_eq(info->plk_if[i].name, sizeof info->plk_if[i].name, name, len)) return (int32_t)i;
-  } else if (if_type == NC_IFTYP_HXR) {
-    for (uint32_t i = 0; i < info->hxr_count; ++i)
-      if (if_name_eq(info->hxr_if[i].name, sizeof info->hxr_if[i].name, name, len)) return (int32_t)i;
-  }
+  NC_CFG_IF_VIEW v;
+  for (uint32_t i = 0; nc_cfg_if_view(info, if_type, i, &v); ++i)
+    if (field_len(v.name, v.name_size) == len && memcmp(v.name, name, len) == 0) return (int32_t)i;
   return -1;
 }
 
@@ -314,11 +303,10 @@ uint32_t read_nc_depl_rec(NC_XML_STATE* reader, NC_CFG_INFO* info, NC_DEPL_REC* 
   }
   /* 6. axes enter their node into the interface's node list */
   if (rec->obj_type == NC_OBJTYP_AXIS || rec->obj_type == NC_OBJTYP_V_AXIS) {
-    uint16_t* list;
-    uint32_t max, orig;
-    if (rec->if_type == NC_IFTYP_CAN) { list = info->can_if[idx].nodes; max = NC_CAN_MAX_NODES; orig = info->can_if[idx].node_count; }
-    else if (rec->if_type == NC_IFTYP_PLK) { list = info->plk_if[idx].nodes; max = NC_PLK_MAX_NODES; orig = info->plk_if[idx].node_count; }
-    else { list = info->hxr_if[idx].nodes; max = NC_HXR_MAX_NODES; orig = info->hxr_if[idx].node_count; }
+    NC_CFG_IF_VIEW v;
+    nc_cfg_if_view(info, rec->if_type, (uint32_t)idx, &v);
+    uint16_t* list = v.nodes;
+    uint32_t max = v.max_nodes, orig = *v.node_count;
     uint32_t k = 0;
     while (k < max && list[k] != 0 && list[k] != rec->node_nr) ++k;
     if (k < max && list[k] == 0) {
