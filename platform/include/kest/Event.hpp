@@ -36,6 +36,7 @@ class EventHead {
   uint32_t postTime = 0;               // millisecond tick of the post
   Tavik::Pointer<IRegistry> registry;  // source registry of the post (may be empty)
 };
+static_assert(sizeof(EventHead) == 16, "event head: virtual table, link, time stamp, registry");
 
 class Event : public EventHead {
  public:

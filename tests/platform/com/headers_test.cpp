@@ -13,6 +13,8 @@
 
 namespace {
 
+static_assert(sizeof(Tavik::Pointer<kest::IRegistry>) == 4, "a counted pointer is one word");
+
 struct Counted {
   int32_t count = 0;
   int32_t acquire() { return ++count; }
@@ -35,13 +37,6 @@ TEST(ComInterfaces, IdentifiersAreTheFixedNumbers) {
   EXPECT_EQ(kest::IComService::id_.kind, 0x300001u);
   EXPECT_EQ(kest::IRegistry::id_.kind, 0x300002u);
   EXPECT_EQ(kest::IRegistry::id_.number, kest::IRegistry::kLinkIntegrity);
-}
-
-TEST(ComInterfaces, PointerAndHeadLayout) {
-  static_assert(sizeof(Tavik::Pointer<kest::IRegistry>) == 4, "one word");
-  static_assert(sizeof(void*) == 4, "i386");
-  // virtual table, link, time stamp, registry
-  static_assert(sizeof(kest::EventHead) == 16, "event head is four words");
 }
 
 TEST(ComInterfaces, PointerAcquiresBeforeReleasingAndReleasesOnReset) {
