@@ -189,8 +189,7 @@ unsigned read_depl_nc_man_attr(MC_NC_LIST* list) {
       ctrl_seen = 1;
     }
     if (e->network_init.len) {
-      if (netinit_seen && nc_xml_txt_compare((NC_TEXT){netinit_text.ptr, netinit_text.len},
-                                             (NC_TEXT){e->network_init.ptr, e->network_init.len}) != 0) {
+      if (netinit_seen && nc_xml_txt_compare(netinit_text, e->network_init) != 0) {
         startup_error(list, NC_ERR_NETINIT_TWICE);
         return 1;
       }

@@ -24,7 +24,7 @@ void text_string_copy(const char* source, char* dest, uint32_t length) {
   dest[length] = '\0';
 }
 
-void copy_nc_xml_text_to_string(NC_TEXT text, char* dest) {
+void copy_nc_xml_text_to_string(NC_TEXT_REF text, char* dest) {
   text_string_copy(text.ptr, dest, text.len);
 }
 
@@ -34,7 +34,7 @@ int text_string_compare(const char* text, const char* word, uint32_t length) {
   return (unsigned char)word[length];
 }
 
-int nc_xml_txt_compare(NC_TEXT a, NC_TEXT b) {
+int nc_xml_txt_compare(NC_TEXT_REF a, NC_TEXT_REF b) {
   if (a.len != b.len) return 1;
   return a.len ? memcmp(a.ptr, b.ptr, a.len) : 0;
 }

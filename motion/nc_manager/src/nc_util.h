@@ -4,6 +4,7 @@
  * own critical sections taken only when they exist. */
 #ifndef NC_UTIL_H
 #define NC_UTIL_H
+#include "config/nc_config_summary.h"
 #include "orv10/nc_list.h"
 #include "zr/rtk.h"
 
@@ -29,21 +30,17 @@ unsigned sem_alloc(volatile uint8_t* flag, RTK_HANDLE critical_section);
 void nc_cs_enter(RTK_HANDLE cs);
 void nc_cs_leave(RTK_HANDLE cs);
 
-/* ---- texts ---- */
-typedef struct NC_TEXT {
-  const char* ptr;
-  uint32_t len;
-} NC_TEXT;
+/* ---- texts (NC_TEXT_REF: a reference into a loaded table text) ---- */
 /* Appends the number as "%lu" and then the text. */
 void strcat_number_and_string(char* dest, unsigned long number, const char* text);
 void nc_strupr(char* text);
 /* Copies exactly length characters and ends them with NUL. */
 void text_string_copy(const char* source, char* dest, uint32_t length);
-void copy_nc_xml_text_to_string(NC_TEXT text, char* dest);
+void copy_nc_xml_text_to_string(NC_TEXT_REF text, char* dest);
 /* 1 when the first length characters differ, else the word's character at length. */
 int text_string_compare(const char* text, const char* word, uint32_t length);
 /* 1 when the lengths differ, else the comparison of the characters (0 equal). */
-int nc_xml_txt_compare(NC_TEXT a, NC_TEXT b);
+int nc_xml_txt_compare(NC_TEXT_REF a, NC_TEXT_REF b);
 /* Copies text up to the separator or end, trimming as asked, ends with NUL; answers the
  * separator's address, or NULL when the end was reached. */
 const char* string_copy_until_separator(char* dest, const char* text, const char* end,
