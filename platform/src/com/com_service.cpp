@@ -252,6 +252,13 @@ struct Publication {
 std::vector<Publication>& publications() { static auto* p = new std::vector<Publication>; return *p; }
 std::atomic<bool> g_booted{false};
 
+// The platform service published under `name`, null when there is none.
+Publication* publicationNamed(const char* name) {
+  for (auto& p : publications())
+    if (std::strcmp(p.service->getInstanceName(), name) == 0) return &p;
+  return nullptr;
+}
+
 void registerPublication(Publication& p) {
   if (p.reset != nullptr) p.reset();
   if (!p.withdrawn) mainRegistry().attach(p.service);
@@ -298,10 +305,8 @@ void boot() {
   g_booted = true;
 }
 
-void resetHook() { boot(); }
-
 const bool g_hooked = [] {
-  zr_platform_on_reset(resetHook, 100);
+  zr_platform_on_reset(boot, 100);
   return publish(&comService(), nullptr, 0);
 }();
 
@@ -321,11 +326,6 @@ void ensureBooted() {
 }
 
 kest::IComService& com() { return comService(); }
-
-uint32_t emptyLinkNoticeCount() {
-  std::lock_guard<std::recursive_mutex> g(modelLock());
-  return comService().emptyLinkNotices;
-}
 
 }  // namespace zr::com
 
@@ -413,28 +413,24 @@ BOOL zr_com_withdraw(const char* name) {
   if (name == nullptr) return FALSE;
   ensureBooted();
   std::lock_guard<std::recursive_mutex> g(modelLock());
-  for (auto& p : publications()) {
-    if (std::strcmp(p.service->getInstanceName(), name) != 0) continue;
-    p.withdrawn = true;
-    mainRegistry().detach(p.service);
-    return TRUE;
-  }
-  return FALSE;
+  Publication* p = publicationNamed(name);
+  if (p == nullptr) return FALSE;
+  p->withdrawn = true;
+  mainRegistry().detach(p->service);
+  return TRUE;
 }
 
 BOOL zr_com_republish(const char* name) {
   if (name == nullptr) return FALSE;
   ensureBooted();
   std::lock_guard<std::recursive_mutex> g(modelLock());
-  for (auto& p : publications()) {
-    if (std::strcmp(p.service->getInstanceName(), name) != 0) continue;
-    if (p.withdrawn) {
-      p.withdrawn = false;
-      mainRegistry().attach(p.service);
-    }
-    return TRUE;
+  Publication* p = publicationNamed(name);
+  if (p == nullptr) return FALSE;
+  if (p->withdrawn) {
+    p->withdrawn = false;
+    mainRegistry().attach(p->service);
   }
-  return FALSE;
+  return TRUE;
 }
 
 uint32_t zr_com_dump_count(void) {
@@ -442,6 +438,9 @@ uint32_t zr_com_dump_count(void) {
   return g_dumps;
 }
 
-uint32_t zr_com_empty_link_notices(void) { return emptyLinkNoticeCount(); }
+uint32_t zr_com_empty_link_notices(void) {
+  std::lock_guard<std::recursive_mutex> g(modelLock());
+  return comService().emptyLinkNotices;
+}
 
 }  // extern "C"
