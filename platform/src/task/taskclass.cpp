@@ -27,27 +27,26 @@ void reset_classes() {
 struct Boot { Boot() { boot_config(); zr_platform_on_reset(&reset_classes, -80); } } g_boot;
 
 bool valid(USINT k) { return k >= 1 && k <= kClasses && g_cfg[k].cycle_us != 0; }
+
+// One time of class k's configuration (its cycle time or its tolerance), 0 when refused.
+UINT classTime(USINT k, UDINT* out, const char* point, UDINT ClassCfg::*time) {
+  if (!out) return ZR_TC_ERR_CLASS;
+  *out = 0;
+  if (zr_fault_hit(point)) return ZR_TC_ERR_CLASS;
+  std::unique_lock<std::mutex> l(lock());
+  if (!valid(k)) return ZR_TC_ERR_CLASS;
+  *out = g_cfg[k].*time;
+  return 0;
+}
 }  // namespace
 
 extern "C" {
 UINT GetTaskclassCycleTime(USINT k, UDINT* cycle_us) {
-  if (!cycle_us) return ZR_TC_ERR_CLASS;
-  *cycle_us = 0;
-  if (zr_fault_hit("taskclass.cycle")) return ZR_TC_ERR_CLASS;
-  std::unique_lock<std::mutex> l(lock());
-  if (!valid(k)) return ZR_TC_ERR_CLASS;
-  *cycle_us = g_cfg[k].cycle_us;
-  return 0;
+  return classTime(k, cycle_us, "taskclass.cycle", &ClassCfg::cycle_us);
 }
 
 UINT GetTaskclassMaxCycleTime(USINT k, UDINT* tolerance_us) {
-  if (!tolerance_us) return ZR_TC_ERR_CLASS;
-  *tolerance_us = 0;
-  if (zr_fault_hit("taskclass.maxcycle")) return ZR_TC_ERR_CLASS;
-  std::unique_lock<std::mutex> l(lock());
-  if (!valid(k)) return ZR_TC_ERR_CLASS;
-  *tolerance_us = g_cfg[k].tolerance_us;
-  return 0;
+  return classTime(k, tolerance_us, "taskclass.maxcycle", &ClassCfg::tolerance_us);
 }
 
 UDINT SubscribeTaskclassZrEvent(USINT k, UDINT events, RTK_HANDLE task, UDINT mode, UINT* priority) {
