@@ -64,6 +64,8 @@ typedef struct NC_CFG_IF_VIEW {
 uint32_t nc_cfg_if_count(const NC_CFG_INFO* info, int32_t if_type);
 /* The view of record `index` of the type; 0 when there is no such record. */
 int nc_cfg_if_view(const NC_CFG_INFO* info, int32_t if_type, uint32_t index, NC_CFG_IF_VIEW* view);
+/* Entries of the view's node list before its first 0. */
+uint32_t nc_cfg_if_nodes(const NC_CFG_IF_VIEW* view);
 /* 0 all read, 1 error (number in err, or 0 when only logged), 2 no node configured. */
 uint32_t read_nc_cfg(const NC_MOD_PROPS* man, uint8_t** cfg_copy, NC_CFG_ERR_REC* err,
                      NC_CFG_INFO* info, uint32_t* sec_len);

@@ -2,6 +2,7 @@
  * order of nc_list_layout; everything is written into the cleared block before the NC
  * list element hands the list out, so no lock is taken here. */
 #include "nc_list.h"
+#include "config/nc_config.h"
 #include "nc_entries.h"
 #include "nc_errrec.h"
 #include "nc_trace.h"
@@ -18,15 +19,10 @@
 #define NC_MODULE_DATA     (6u * NC_AXIS_PAIR + 3u * NC_MODOBJ_PAIR)
 
 /* ---- interfaces and node groups ---------------------------------------------------- */
-static uint32_t plk_nodes(const NC_CFG_PLK_IF* r) {
-  uint32_t n = 0;
-  while (n < NC_PLK_MAX_NODES && r->nodes[n] != 0) ++n;
-  return n;
-}
-static uint32_t hxr_nodes(const NC_CFG_HXR_IF* r) {
-  uint32_t n = 0;
-  while (n < NC_HXR_MAX_NODES && r->nodes[n] != 0) ++n;
-  return n;
+/* Entries of node list `index` of the interface type. */
+static uint16_t if_nodes(const NC_CFG_INFO* cfg, int32_t if_type, uint32_t index) {
+  NC_CFG_IF_VIEW v;
+  return nc_cfg_if_view(cfg, if_type, index, &v) ? (uint16_t)nc_cfg_if_nodes(&v) : 0;
 }
 /* HXR interfaces in group order: record 1's (class 0 or the manager's) first. */
 static int hxr_in_first(const NC_CFG_INFO* cfg, const NC_CFG_HXR_IF* r) {
@@ -48,13 +44,13 @@ static uint32_t group_count(const NC_CFG_INFO* cfg) { return (uint32_t)cfg->plk_
  * the others. */
 static GROUP group_at(const NC_CFG_INFO* cfg, uint32_t i) {
   if (i < cfg->plk_count)
-    return (GROUP){1, (uint8_t)i, (uint16_t)plk_nodes(&cfg->plk_if[i]), cfg->plk_if[i].nodes, NULL};
+    return (GROUP){1, (uint8_t)i, if_nodes(cfg, NC_IFTYP_PLK, i), cfg->plk_if[i].nodes, NULL};
   uint32_t k = i - cfg->plk_count;
   for (int pass = 0; pass < 2; ++pass)
     for (uint32_t j = 0; j < cfg->hxr_count; ++j) {
       const NC_CFG_HXR_IF* r = &cfg->hxr_if[j];
       if (hxr_in_first(cfg, r) != (pass == 0)) continue;
-      if (k-- == 0) return (GROUP){129, (uint8_t)j, (uint16_t)hxr_nodes(r), r->nodes, r};
+      if (k-- == 0) return (GROUP){129, (uint8_t)j, if_nodes(cfg, NC_IFTYP_HXR, j), r->nodes, r};
     }
   return (GROUP){0, 0, 0, NULL, NULL};
 }

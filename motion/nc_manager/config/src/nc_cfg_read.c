@@ -104,7 +104,7 @@ static uint32_t check_nodes(const NC_CFG_IF_VIEW* v, uint32_t if_index, uint16_t
   return 0;
 }
 
-static uint32_t list_len(const NC_CFG_IF_VIEW* v) {
+uint32_t nc_cfg_if_nodes(const NC_CFG_IF_VIEW* v) {
   uint32_t n = 0;
   while (n < v->max_nodes && v->nodes[n] != 0) ++n;
   return n;
@@ -205,7 +205,7 @@ uint32_t read_nc_cfg(const NC_MOD_PROPS* man, uint8_t** cfg_copy, NC_CFG_ERR_REC
   uint32_t nodes = 0;
   for (uint32_t t = 0; t < 3; ++t)
     for (uint32_t i = 0; nc_cfg_if_view(info, if_types[t].type, i, &v); ++i)
-      nodes += *v.node_count = (uint8_t)list_len(&v);
+      nodes += *v.node_count = (uint8_t)nc_cfg_if_nodes(&v);
   info->node_count = nodes;
   *cfg_copy = blk;
   *sec_len = len;
