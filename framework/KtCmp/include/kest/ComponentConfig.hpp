@@ -7,7 +7,7 @@
 // section's name; they keep the default read and write (through "kest.Com.PvConfig")
 // or bring their own.
 //
-// Block states (Internal word 1): 0 idle, 1 factory posted / running, 2 running,
+// Block states (Internal word 1, ConfigBlockState): 0 idle, 1 factory posted / running, 2 running,
 // 3 recycling posted, 4 error (waits for Enable to fall).
 //
 // Load and Save share one result: a command starts only once the previous job's end
@@ -38,6 +38,15 @@ namespace kest {
 namespace Internal {
 
 constexpr const char* SOURCE_CONFIG = "kest.Config";
+
+// The configuration block's states (Internal word 1).
+namespace ConfigBlockState {
+constexpr UDINT IDLE = 0;
+constexpr UDINT POSTED = 1;  // factory posted, then running
+constexpr UDINT RUNNING = 2;
+constexpr UDINT RECYCLING = 3;
+constexpr UDINT ERROR = 4;
+}  // namespace ConfigBlockState
 
 class IConfigurationReaderWriter {
  public:
@@ -283,7 +292,7 @@ class ConfigurationFactory final : public IFunction, public PlatformHeapObject {
       block_->Error = 1;
       block_->StatusID = status;
       copyDiagnostics(block_);
-      storeBlockState(block_, 4);
+      storeBlockState(block_, ConfigBlockState::ERROR);
       return 0;
     }
     if (status.severity() == 2 && adapter_ != nullptr) adapter_->setStatus(status);
@@ -334,46 +343,46 @@ struct ConfigRunner {
   static void run(Block* block) {
     Adapter* adapter = loadBlockComponent<Adapter>(block);
     switch (loadBlockState(block)) {
-      case 0: {
+      case ConfigBlockState::IDLE: {
         if (!block->Enable) return;
         auto* factory = new ConfigurationFactory<Block, Adapter>(block);
         if (postConfigurationFactory(factory) < 0) {
           block->StatusID = Code::ERR_ACTIVATION;
           block->Error = 1;
           storeBlockComponent<Block, Adapter>(block, nullptr);
-          storeBlockState(block, 4);
+          storeBlockState(block, ConfigBlockState::ERROR);
           return;
         }
-        exchangeBlockState(block, 0, 1);
+        exchangeBlockState(block, ConfigBlockState::IDLE, ConfigBlockState::POSTED);
         adapter = loadBlockComponent<Adapter>(block);
         if (adapter == nullptr) return;
         running_(block, adapter);
         return;
       }
-      case 1:
+      case ConfigBlockState::POSTED:
         if (adapter == nullptr) return;
         running_(block, adapter);
         return;
-      case 2:
+      case ConfigBlockState::RUNNING:
         if (adapter == nullptr) {
           resetOutputs_(block);
-          storeBlockState(block, 0);
+          storeBlockState(block, ConfigBlockState::IDLE);
           return;
         }
         running_(block, adapter);
         return;
-      case 3:
+      case ConfigBlockState::RECYCLING:
         recycling_(block, adapter);
         return;
-      case 4:
+      case ConfigBlockState::ERROR:
         if (block->Enable) return;
         resetOutputs_(block);
-        storeBlockState(block, 0);
+        storeBlockState(block, ConfigBlockState::IDLE);
         return;
       default:
         resetOutputs_(block);
         storeBlockComponent<Block, Adapter>(block, nullptr);
-        storeBlockState(block, 0);
+        storeBlockState(block, ConfigBlockState::IDLE);
         return;
     }
   }
@@ -390,7 +399,7 @@ struct ConfigRunner {
       adapter->result_.reset();  // refused: posted again in the next call
       return;
     }
-    storeBlockState(block, 3);
+    storeBlockState(block, ConfigBlockState::RECYCLING);
     recycling_(block, adapter);
   }
 
@@ -400,7 +409,7 @@ struct ConfigRunner {
     delete adapter;
     resetOutputs_(block);
     storeBlockComponent<Block, Adapter>(block, nullptr);
-    storeBlockState(block, 0);
+    storeBlockState(block, ConfigBlockState::IDLE);
   }
 };
 
