@@ -343,16 +343,16 @@ void message_text_export_ctx(const NC_MSG_CTX* ctx, MC_MSG_TEXT_REQ* req, uint32
 
 /* ---- text modules ---- */
 
-/* Checks an index section against its descriptor table; 0 or the error number. */
-static uint16_t check_index(const uint8_t* idx, uint32_t len, const uint8_t* desc, uint16_t err_differ,
-                            uint16_t err_last, uint32_t* info) {
+/* Checks an index section (its records already checked to lie inside it) against its
+ * descriptor table; 0 or the error number. */
+static uint16_t check_index(const uint8_t* idx, const uint8_t* desc, uint16_t err_differ, uint16_t err_last,
+                            uint32_t* info) {
   uint32_t n = rd16(idx);
   uint32_t dn = desc ? rd16(desc) : 0;
   for (uint32_t i = 0; i < n; ++i) {
     uint16_t key = rd16(idx + 6 + 6 * i);
     if (i >= dn || rd16(desc + 2 + 4 * i) != key) { *info = key; return err_differ; }
   }
-  (void)len;
   if (n == 0 || rd16(idx + 6 + 6 * (n - 1)) != 65535u) { *info = 0; return err_last; }
   return 0;
 }
@@ -374,8 +374,8 @@ static void check_text_module(const NC_MSG_CTX* ctx, const NC_ZR_FUNCT* f, const
     if (l[i + 1] == 0) { nr = 32104; info = i + 1; goto done; }
     if (l[i + 1] < rd32(s[i] + 2)) { nr = 32105; info = i + 1; goto done; }
   }
-  if ((nr = check_index(s[1], l[1], ctx->err_desc, 32106, 32108, &info)) != 0) goto done;
-  if ((nr = check_index(s[3], l[3], ctx->par_desc, 32107, 32109, &info)) != 0) goto done;
+  if ((nr = check_index(s[1], ctx->err_desc, 32106, 32108, &info)) != 0) goto done;
+  if ((nr = check_index(s[3], ctx->par_desc, 32107, 32109, &info)) != 0) goto done;
   e->err_idx = s[1];
   e->err_txt = (const char*)s[2];
   e->err_cnt = rd16(s[1]);
