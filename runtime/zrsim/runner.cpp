@@ -64,16 +64,27 @@ const char* typeName(UDINT t) {
   }
 }
 
+// The address of a declared variable with its type code, length and element count;
+// nullptr when there is no such variable.
+void* variableAt(const std::string& name, UDINT& type, UDINT& length, UINT& dim) {
+  UDINT address = 0;
+  type = length = 0;
+  dim = 0;
+  if (PV_ninfo(name.c_str(), &type, &length, &dim) != 0 ||
+      PV_xgetadr(name.c_str(), &address, &length) != 0)
+    return nullptr;
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(address));
+}
+
 // Writes a start value into an elementary variable; false with `why` when it does not fit.
 bool writeValue(const std::string& name, const Value& v, std::string& why) {
-  UDINT type = 0, length = 0, address = 0;
-  UINT dim = 0;
-  if (PV_ninfo(name.c_str(), &type, &length, &dim) != 0 ||
-      PV_xgetadr(name.c_str(), &address, &length) != 0 || address == 0) {
+  UDINT type, length;
+  UINT dim;
+  void* p = variableAt(name, type, length, dim);
+  if (p == nullptr) {
     why = "unknown variable";
     return false;
   }
-  void* p = reinterpret_cast<void*>(static_cast<uintptr_t>(address));
   if (type == 0 || dim != 1) {
     why = "start values are given to elementary variables (or their elements) only";
     return false;
@@ -132,12 +143,10 @@ bool writeValue(const std::string& name, const Value& v, std::string& why) {
 }
 
 std::string formatValue(const std::string& name) {
-  UDINT type = 0, length = 0, address = 0;
-  UINT dim = 0;
-  if (PV_ninfo(name.c_str(), &type, &length, &dim) != 0 ||
-      PV_xgetadr(name.c_str(), &address, &length) != 0 || address == 0)
-    return "(unknown)";
-  const void* p = reinterpret_cast<const void*>(static_cast<uintptr_t>(address));
+  UDINT type, length;
+  UINT dim;
+  const void* p = variableAt(name, type, length, dim);
+  if (p == nullptr) return "(unknown)";
   char buf[64];
   if (dim != 1) return "(" + std::to_string(dim) + " elements)";
   switch (type) {
