@@ -10,9 +10,24 @@
 #include "zr/symbols.h"
 #include "zr/syslog.h"
 
-TEST(PlatformClock, AllTimeSourcesReadTheSimulatedClock) {
-  zr_clock_set_us(0);
-  zr_clock_set_epoch(1767225600u);  // 2026-01-01 00:00:00 UTC, a Thursday
+namespace {
+// Every test starts on a freshly booted platform.
+class Platform : public ::testing::Test {
+ protected:
+  void SetUp() override { zr_platform_reset(); }
+};
+class PlatformClock : public Platform {};
+class PlatformFault : public Platform {};
+class PlatformHeap : public Platform {};
+class PlatformSymbols : public Platform {};
+class PlatformAnchor : public Platform {};
+class PlatformKernel : public Platform {};
+class PlatformSyslog : public Platform {};
+class PlatformSyslogDeathTest : public Platform {};
+}  // namespace
+
+TEST_F(PlatformClock, AllTimeSourcesReadTheSimulatedClock) {
+  ASSERT_EQ(zr_clock_epoch(), 1767225600u);  // boots at 2026-01-01 00:00:00 UTC, a Thursday
   zr_clock_advance_us(3'723'004'005ull);  // 1 h 2 min 3.004005 s
   EXPECT_EQ(RtkReadUsecCounter(), 3'723'004'005u);
   EXPECT_EQ(clock_ms(), 3'723'004u);
@@ -24,8 +39,7 @@ TEST(PlatformClock, AllTimeSourcesReadTheSimulatedClock) {
   EXPECT_EQ(rtc.millisec, 4); EXPECT_EQ(rtc.microsec, 5);
 }
 
-TEST(PlatformClock, RealTimeClockHoldsPast2038) {
-  zr_clock_set_us(0);
+TEST_F(PlatformClock, RealTimeClockHoldsPast2038) {
   zr_clock_set_epoch(2214172799u);  // 2040-02-29 23:59:59 UTC, a Wednesday
   RTCtime_typ rtc{};
   ASSERT_EQ(RtkGetRealTimeClock(&rtc), 0);
@@ -39,8 +53,7 @@ TEST(PlatformClock, RealTimeClockHoldsPast2038) {
   EXPECT_EQ(zr_clock_now_us(), 0u);
 }
 
-TEST(PlatformFault, ArmedPointFailsCountTimesThenPasses) {
-  zr_fault_clear_all();
+TEST_F(PlatformFault, ArmedPointFailsCountTimesThenPasses) {
   zr_fault_arm("x.op", 2);
   EXPECT_TRUE(zr_fault_hit("x.op"));
   EXPECT_TRUE(zr_fault_hit("x.op"));
@@ -52,7 +65,7 @@ TEST(PlatformFault, ArmedPointFailsCountTimesThenPasses) {
   EXPECT_FALSE(zr_fault_hit("x.op"));
 }
 
-TEST(PlatformHeap, CountsCallsAndFailsWhenArmed) {
+TEST_F(PlatformHeap, CountsCallsAndFailsWhenArmed) {
   zr_heap_stats before = zr_heap_get_stats();
   void* p = tlsf_malloc(16);
   ASSERT_NE(p, nullptr);
@@ -62,12 +75,11 @@ TEST(PlatformHeap, CountsCallsAndFailsWhenArmed) {
   EXPECT_EQ(after.frees - before.frees, 1u);
   zr_fault_arm("heap.alloc", 1);
   EXPECT_EQ(tlsf_malloc(8), nullptr);
-  zr_fault_clear_all();
 }
 
 static int sample_fn() { return 42; }
 
-TEST(PlatformSymbols, RegisteredNamesResolveRemovedOnesDoNot) {
+TEST_F(PlatformSymbols, RegisteredNamesResolveRemovedOnesDoNot) {
   zr_sym_register("sampleFn", reinterpret_cast<void*>(&sample_fn));
   UDINT addr = 0, info = 7;
   ASSERT_EQ(SystemGotSearch("sampleFn", &addr, &info, 0), 0);
@@ -77,8 +89,7 @@ TEST(PlatformSymbols, RegisteredNamesResolveRemovedOnesDoNot) {
   EXPECT_EQ(addr, 0u);
 }
 
-TEST(PlatformAnchor, BootStateAndTick) {
-  zr_anchor_reset();
+TEST_F(PlatformAnchor, BootStateAndTick) {
   auto* a = static_cast<unsigned char*>(GetRpsAnchorAddress(0));
   EXPECT_EQ(std::memcmp(a, "V490", 4), 0);
   UINT target; std::memcpy(&target, a + 14, 2);
@@ -90,10 +101,9 @@ TEST(PlatformAnchor, BootStateAndTick) {
   zr_anchor_update_tick();
   UDINT tick; std::memcpy(&tick, a + 4, 4);
   EXPECT_EQ(tick, 25u);
-  zr_anchor_reset();
 }
 
-TEST(PlatformKernel, SemaphoreCountsAndTryDoesNotWait) {
+TEST_F(PlatformKernel, SemaphoreCountsAndTryDoesNotWait) {
   RTK_HANDLE s = 0;
   ASSERT_EQ(RtkCreateSemaphoreEx("s", 1, 1, &s), RTK_OK);
   EXPECT_EQ(RtkAcquireSemaphore(s, 0), RTK_OK);
@@ -104,7 +114,7 @@ TEST(PlatformKernel, SemaphoreCountsAndTryDoesNotWait) {
   EXPECT_EQ(RtkAcquireSemaphore(s, 0), RTK_ERR_HANDLE);  // stale handle refused
 }
 
-TEST(PlatformKernel, CreationCanBeRefused) {
+TEST_F(PlatformKernel, CreationCanBeRefused) {
   RTK_HANDLE h = 99;
   zr_fault_arm("rtk.create", 1);
   EXPECT_EQ(RtkCreateCriticalSection("cs", &h), RTK_ERR_NO_MEMORY);
@@ -115,15 +125,14 @@ TEST(PlatformKernel, CreationCanBeRefused) {
   EXPECT_EQ(RtkDeleteCriticalSection(h), RTK_OK);
 }
 
-TEST(PlatformKernel, CyclicContextIsPerThread) {
+TEST_F(PlatformKernel, CyclicContextIsPerThread) {
   EXPECT_FALSE(TcIsCyclicContext(0));
   zr_set_cyclic_context(TRUE);
   EXPECT_TRUE(TcIsCyclicContext(0));
   zr_set_cyclic_context(FALSE);
 }
 
-TEST(PlatformSyslog, RecordsInOrder) {
-  zr_syslog_clear();
+TEST_F(PlatformSyslog, RecordsInOrder) {
   ERRxwarning(9109, 12, "a.cpp:12:broken");
   ER_write_string(32000, 5, 1, "nc");
   ASSERT_EQ(zr_syslog_count(), 2u);
@@ -134,6 +143,6 @@ TEST(PlatformSyslog, RecordsInOrder) {
   EXPECT_EQ(e.kind, ZR_LOG_STRING); EXPECT_EQ(e.cls, 1);
 }
 
-TEST(PlatformSyslogDeathTest, FatalStopsTheProgram) {
+TEST_F(PlatformSyslogDeathTest, FatalStopsTheProgram) {
   EXPECT_DEATH(ERRxfatal(9130, 0, "KsVigil: std::bad_alloc"), "9130");
 }
