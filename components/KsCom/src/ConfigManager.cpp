@@ -176,11 +176,16 @@ namespace {
 
 using kest::ConfigManager::ConfigMgmtFunc;
 
-void clearOutputs(KsComConfigManager_typ* inst) {
-  inst->Active = 0;
+// Error, StatusID and the diagnostic record to 0.
+void clearStatus(KsComConfigManager_typ* inst) {
   inst->Error = 0;
   inst->StatusID = 0;
   std::memset(&inst->Info, 0, sizeof inst->Info);
+}
+
+void clearOutputs(KsComConfigManager_typ* inst) {
+  inst->Active = 0;
+  clearStatus(inst);
 }
 
 void showError(KsComConfigManager_typ* inst, int32_t status) {
@@ -218,9 +223,7 @@ void startCommand(KsComConfigManager_typ* inst, ConfigMgmtFunc* job) {
     job->markIdle();
     return showError(inst, st);
   }
-  inst->Error = 0;
-  inst->StatusID = 0;
-  std::memset(&inst->Info, 0, sizeof inst->Info);
+  clearStatus(inst);
   inst->CommandDone = 0;
   inst->CommandBusy = 1;
   job->running = true;
@@ -256,22 +259,14 @@ extern "C" __attribute__((visibility("default"))) void KsComConfigManager(KsComC
     inst->CommandBusy = 0;
     inst->CommandDone = 1;
     if (job->status() != 0) showError(inst, job->status());
-    else {
-      inst->Error = 0;
-      inst->StatusID = 0;
-      std::memset(&inst->Info, 0, sizeof inst->Info);
-    }
+    else clearStatus(inst);
     job->running = false;
   }
   if (!wasRunning) {
     const bool exportEdge = inst->Export && !job->prevExport;
     const bool importEdge = inst->Import && !job->prevImport;
     if (exportEdge || importEdge) startCommand(inst, job);
-    if (inst->ErrorReset) {
-      inst->Error = 0;
-      inst->StatusID = 0;
-      std::memset(&inst->Info, 0, sizeof inst->Info);
-    }
+    if (inst->ErrorReset) clearStatus(inst);
     if (!inst->Export && !inst->Import) inst->CommandDone = 0;
   }
   job->prevExport = inst->Export != 0;
