@@ -12,28 +12,30 @@
 
 namespace {
 
-struct Entry {
-  zr_eventlog_entry head;
-};
+// Entries are never removed but by a reset, so entry i has record number i + 1.
 struct Logbook {
   std::string name;
-  UDINT nextRecord = 1;
-  std::vector<Entry> entries;
+  std::vector<zr_eventlog_entry> entries;
 };
 
 std::mutex g_lock;
 std::vector<Logbook>& books() { static std::vector<Logbook> b; return b; }  // handle = index + 1
 
+// The handle of the logbook of that name, 0 when there is none.
+UDINT handleOf(const char* name) {
+  for (size_t i = 0; i < books().size(); ++i)
+    if (books()[i].name == name) return static_cast<UDINT>(i + 1);
+  return 0;
+}
+
 Logbook* byName(const char* name) {
-  for (auto& b : books())
-    if (b.name == name) return &b;
-  return nullptr;
+  const UDINT h = handleOf(name);
+  return h ? &books()[h - 1] : nullptr;
 }
 
 UDINT createLocked(const char* name) {
-  for (size_t i = 0; i < books().size(); ++i)
-    if (books()[i].name == name) return static_cast<UDINT>(i + 1);
-  books().push_back(Logbook{name, 1, {}});
+  if (UDINT h = handleOf(name)) return h;
+  books().push_back(Logbook{name, {}});
   return static_cast<UDINT>(books().size());
 }
 
@@ -57,9 +59,7 @@ extern "C" {
 UDINT eventLogHandleGet(const char* name) {
   if (!name) return 0;
   std::lock_guard<std::mutex> g(g_lock);
-  for (size_t i = 0; i < books().size(); ++i)
-    if (books()[i].name == name) return static_cast<UDINT>(i + 1);
-  return 0;
+  return handleOf(name);
 }
 
 DINT eventLogWrite(UDINT handle, DINT eventId, UDINT originRecordId, UDINT reserved, UDINT format, UDINT blobSize,
@@ -69,18 +69,18 @@ DINT eventLogWrite(UDINT handle, DINT eventId, UDINT originRecordId, UDINT reser
   if (handle == 0 || handle > books().size()) return EVLOG_ERR_HANDLE;
   if (zr_fault_hit("eventlog.write")) return EVLOG_ERR_WRITE;
   Logbook& book = books()[handle - 1];
-  Entry e{};
-  e.head.recordId = book.nextRecord++;
-  e.head.eventId = eventId;
-  e.head.originRecordId = originRecordId;
+  zr_eventlog_entry e{};
+  e.recordId = static_cast<UDINT>(book.entries.size() + 1);
+  e.eventId = eventId;
+  e.originRecordId = originRecordId;
   const uint64_t now = zr_clock_now_us();
-  e.head.seconds = static_cast<DATE_AND_TIME>(zr_clock_epoch() + now / 1000000u);
-  e.head.milliseconds = static_cast<UINT>(now / 1000u % 1000u);
-  if (enteredBy) std::strncpy(e.head.enteredBy, enteredBy, EVLOG_ENTERED_BY_MAX);
-  e.head.blobSize = blobSize;
-  if (blobSize) std::memcpy(e.head.blob, blob, blobSize < sizeof e.head.blob ? blobSize : sizeof e.head.blob);
+  e.seconds = static_cast<DATE_AND_TIME>(zr_clock_epoch() + now / 1000000u);
+  e.milliseconds = static_cast<UINT>(now / 1000u % 1000u);
+  if (enteredBy) std::strncpy(e.enteredBy, enteredBy, EVLOG_ENTERED_BY_MAX);
+  e.blobSize = blobSize;
+  if (blobSize) std::memcpy(e.blob, blob, blobSize < sizeof e.blob ? blobSize : sizeof e.blob);
   book.entries.push_back(e);
-  if (recordId) *recordId = e.head.recordId;
+  if (recordId) *recordId = e.recordId;
   return 0;
 }
 
@@ -102,7 +102,7 @@ BOOL zr_eventlog_get(const char* name, UDINT index, zr_eventlog_entry* out) {
   std::lock_guard<std::mutex> g(g_lock);
   Logbook* b = byName(name);
   if (!b || index >= b->entries.size()) return FALSE;
-  *out = b->entries[index].head;
+  *out = b->entries[index];
   return TRUE;
 }
 
