@@ -4,6 +4,7 @@
  * the network trace. Every table's count and records are checked against the section
  * before they are read. */
 #include "nc_config.h"
+#include "nc_cfg_util.h"
 #include "zr/sm.h"
 #include "zr/syslog.h"
 #include <stdio.h>
@@ -133,11 +134,11 @@ uint32_t read_nc_cfg(const NC_MOD_PROPS* man, uint8_t** cfg_copy, NC_CFG_ERR_REC
     return 1;
   }
   /* 3. format mark and length */
-  uint16_t mark = (uint16_t)(len >= 2 ? sec[0] | sec[1] << 8 : (len ? sec[0] : 0));
+  uint16_t mark = (uint16_t)(len >= 2 ? nc_rd16(sec) : (len ? sec[0] : 0));
   if (mark != NC_CFG_MARK) { err->nr = 32085; err->info = mark; return 1; }
   if (len < NC_CFG_SEC_MIN_LEN) { err->nr = 32099; err->info = 2; return 1; }
   /* 4. the CNC product */
-  uint16_t cnc_opts = (uint16_t)(sec[24] | sec[25] << 8);
+  uint16_t cnc_opts = nc_rd16(sec + 24);
   NC_MOD_PROPS cnc;
   get_ncmod_properties_by_name(f, CNC_MAN_NAME, &cnc);
   info->cnc = (cnc.handle || cnc.adr) && cnc.version >= 0x1000 && !(cnc_opts & 1u);

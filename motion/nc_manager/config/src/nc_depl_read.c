@@ -4,6 +4,7 @@
  * attributes become a deployment record; the checks and logger entries are those of
  * the configuration reading. Records keep references into the loaded table text. */
 #include "nc_config.h"
+#include "nc_cfg_util.h"
 #include "zr/pv.h"
 #include "zr/syslog.h"
 #include <ctype.h>
@@ -16,13 +17,6 @@
 
 static int refs_eq(const NC_TEXT_REF* a, const NC_TEXT_REF* b) {
   return a->len == b->len && (a->len == 0 || memcmp(a->ptr, b->ptr, a->len) == 0);
-}
-static int ieq(const char* a, const char* b) {
-  while (*a && *b) {
-    if (toupper((unsigned char)*a) != toupper((unsigned char)*b)) return 0;
-    ++a; ++b;
-  }
-  return *a == *b;
 }
 /* A decimal number made of digits only; 0 when the text is not one. */
 static int parse_dec(const char* s, uint32_t* v) {
@@ -140,7 +134,7 @@ uint32_t read_nc_depl_rec(NC_XML_STATE* reader, NC_CFG_INFO* info, NC_DEPL_REC* 
         if (refs_eq(&info->depl[i].name, &ref)) return refuse(an, "AccessName multiple used");
       rec->name = ref;
     } else if (!strcmp(an, "Disabled")) {
-      if (ieq(av, "TRUE")) ignored = 1;
+      if (nc_ieq(av, "TRUE")) ignored = 1;
     } else if (!strcmp(an, "InterfaceName")) {
       rec->if_name = ref;
     } else if (!strcmp(an, "InterfaceType")) {
@@ -186,9 +180,9 @@ uint32_t read_nc_depl_rec(NC_XML_STATE* reader, NC_CFG_INFO* info, NC_DEPL_REC* 
     } else if (!strcmp(an, "OrvantSimulation")) {
       if (is_man) continue;
       if (!is_ax_vax) return refuse(an, "Only for 'ncAXIS', 'ncV_AXIS'");
-      if (ieq(av, "OFF")) rec->sim_mode = 0;
-      else if (ieq(av, "STANDARD")) rec->sim_mode = 1;
-      else if (ieq(av, "COMPLETE")) rec->sim_mode = 2;
+      if (nc_ieq(av, "OFF")) rec->sim_mode = 0;
+      else if (nc_ieq(av, "STANDARD")) rec->sim_mode = 1;
+      else if (nc_ieq(av, "COMPLETE")) rec->sim_mode = 2;
       else return refuse(av, "Invalid for 'OrvantSimulation':");
       rec->sim_source = NC_SIM_SRC_ATTR;
     } else if (!strcmp(an, "CNC_Enabled")) {
@@ -397,7 +391,7 @@ int32_t count_nc_obj_depl(NC_CFG_INFO* info) {
   return count;
 }
 
-static int std_table_name(const char* name) { return ieq(name, "ORV10MAP") || ieq(name, "BOLUD0MAP"); }
+static int std_table_name(const char* name) { return nc_ieq(name, "ORV10MAP") || nc_ieq(name, "BOLUD0MAP"); }
 
 uint32_t read_nc_depl(NC_CFG_INFO* info) {
   uint32_t pos = 0, handle = 0;

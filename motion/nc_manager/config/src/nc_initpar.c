@@ -1,10 +1,10 @@
 /* INIT parameter modules entered into the NC objects' axis structures, and the drive
  * module data sent to a drive (nc_initpar.h). */
 #include "nc_initpar.h"
+#include "nc_cfg_util.h"
 #include "zr/sm.h"
 #include <string.h>
 
-static uint16_t rd16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
 
 #define HDR_LEN 15u /* the header fields up to the node byte */
 
@@ -30,13 +30,13 @@ uint32_t enter_initpar_dat(MC_NC_LIST* list, NC_OBJ_ELE* ele, ErrorRecord* err, 
   if ((version & 0xFFF0u) != (list->version & 0xFFF0u)) { err->Number = 32040; err->Info = version; return 1; }
   uint8_t* data = (uint8_t*)ele->data;
   if (!data) { err->Number = 32091; err->Info = 0; return 1; }
-  uint32_t size = rd16(data + 4);
+  uint32_t size = nc_rd16(data + 4);
   /* check every block first, then copy */
   for (int pass = 0; pass < 2; ++pass) {
-    uint32_t pos = 4u + rd16(sec);
+    uint32_t pos = 4u + nc_rd16(sec);
     for (;;) {
       if (pos > sec_len || sec_len - pos < 4u) { err->Number = 32091; err->Info = pos; return 1; }
-      uint32_t len = rd16(sec + pos), ofs = rd16(sec + pos + 2);
+      uint32_t len = nc_rd16(sec + pos), ofs = nc_rd16(sec + pos + 2);
       if (len == 0) break;
       if (sec_len - pos - 4u < len || ofs + len > size) { err->Number = 32091; err->Info = pos; return 1; }
       if (pass == 1) memcpy(data + ofs, sec + pos + 4, len);
@@ -108,7 +108,7 @@ void read_initpar_mod(MC_NC_LIST* list, NC_INITPAR_CTX* ctx) {
     uint32_t len;
     if (nc_mod_section(f, &p, 2, &sec, &len) != 0 || len < HDR_LEN || sec[4] != NC_INITPAR_HWID) continue;
     if (sec[14] != 0) {
-      NC_OBJ_ELE* e = find_object(list, rd16(sec + 8), sec[14], sec[10], sec[12], sec[13]);
+      NC_OBJ_ELE* e = find_object(list, nc_rd16(sec + 8), sec[14], sec[10], sec[12], sec[13]);
       if (e) {
         if (e->depl && ctx->enter_err) {
           ErrorRecord err = {0, 32188, 0};

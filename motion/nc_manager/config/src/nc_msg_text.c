@@ -3,6 +3,7 @@
  * formatter of an error record, and the linking of text modules at start-up. Offsets
  * taken from a text table are checked against that table's length before use. */
 #include "nc_msg_text.h"
+#include "nc_cfg_util.h"
 #include "zr/sm.h"
 #include <stdio.h>
 #include <string.h>
@@ -17,9 +18,6 @@ _Static_assert(sizeof(NC_ETX_ELE) == 44, "text element is 44 bytes");
 
 #define ETX_BUILTIN "$$TqbEtxEn"
 
-static uint16_t rd16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
-static uint32_t rd24(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16; }
-static uint32_t rd32(const uint8_t* p) { return rd24(p) | (uint32_t)p[3] << 24; }
 
 /* ---- sorted look-ups ---- */
 
@@ -28,7 +26,7 @@ static int32_t bsearch_key(const uint8_t* recs, uint32_t n, uint32_t stride, uin
   if (!recs || n < 2) return -1;
   uint32_t i = n / 2 - 1, step = n / 4;
   for (;;) {
-    uint32_t k = rd16(recs + stride * i);
+    uint32_t k = nc_rd16(recs + stride * i);
     if (k == key) return (int32_t)i;
     if (step == 0) return -1;
     if (key < k) i -= step;
@@ -43,11 +41,11 @@ int32_t ptr_par_desc(const uint8_t* desc, uint16_t par_id) {
     id &= ~7u;
     if (id >= 0x8400u && id <= 0xF7F8u) id -= 0x7800u;
   }
-  return desc ? bsearch_key(desc + 2, rd16(desc), 4, id) : -1;
+  return desc ? bsearch_key(desc + 2, nc_rd16(desc), 4, id) : -1;
 }
 
 int32_t ptr_errinf_desc(const uint8_t* desc, uint16_t err_nr) {
-  return desc ? bsearch_key(desc + 2, rd16(desc), 4, err_nr) : -1;
+  return desc ? bsearch_key(desc + 2, nc_rd16(desc), 4, err_nr) : -1;
 }
 
 uint8_t nc_desc_type(const uint8_t* desc, int32_t i) { return desc[2 + 4 * i + 2]; }
@@ -80,9 +78,9 @@ static void table_text(const uint8_t* idx, const char* txt, uint32_t cnt, int32_
   *info = NULL;
   if (!idx || !txt || cnt == 0 || pos < 0) return;
   if ((uint32_t)pos >= cnt) pos = (int32_t)cnt - 1;
-  uint32_t total = rd32(idx + 2);
+  uint32_t total = nc_rd32(idx + 2);
   const uint8_t* r = idx + 6 + 6 * (uint32_t)pos;
-  uint32_t ofs = rd24(r + 2), iofs = r[5];
+  uint32_t ofs = nc_rd24(r + 2), iofs = r[5];
   if (ofs >= total || !memchr(txt + ofs, 0, total - ofs)) return;
   *text = txt + ofs;
   if (iofs && ofs + iofs < total && memchr(txt + ofs + iofs, 0, total - ofs - iofs)) *info = txt + ofs + iofs;
@@ -347,13 +345,13 @@ void message_text_export_ctx(const NC_MSG_CTX* ctx, MC_MSG_TEXT_REQ* req, uint32
  * descriptor table; 0 or the error number. */
 static uint16_t check_index(const uint8_t* idx, const uint8_t* desc, uint16_t err_differ, uint16_t err_last,
                             uint32_t* info) {
-  uint32_t n = rd16(idx);
-  uint32_t dn = desc ? rd16(desc) : 0;
+  uint32_t n = nc_rd16(idx);
+  uint32_t dn = desc ? nc_rd16(desc) : 0;
   for (uint32_t i = 0; i < n; ++i) {
-    uint16_t key = rd16(idx + 6 + 6 * i);
-    if (i >= dn || rd16(desc + 2 + 4 * i) != key) { *info = key; return err_differ; }
+    uint16_t key = nc_rd16(idx + 6 + 6 * i);
+    if (i >= dn || nc_rd16(desc + 2 + 4 * i) != key) { *info = key; return err_differ; }
   }
-  if (n == 0 || rd16(idx + 6 + 6 * (n - 1)) != 65535u) { *info = 0; return err_last; }
+  if (n == 0 || nc_rd16(idx + 6 + 6 * (n - 1)) != 65535u) { *info = 0; return err_last; }
   return 0;
 }
 
@@ -370,18 +368,18 @@ static void check_text_module(const NC_MSG_CTX* ctx, const NC_ZR_FUNCT* f, const
     if (nc_mod_section(f, p, i, &s[i], &l[i]) != 0) { nr = 32103; info = i; goto done; }
   for (uint32_t i = 1; i <= 3; i += 2) {
     if (l[i] == 0) { nr = 32104; info = i; goto done; }
-    if (l[i] < 6 || l[i] < 6u + 6u * rd16(s[i])) { nr = 32105; info = i; goto done; }
+    if (l[i] < 6 || l[i] < 6u + 6u * nc_rd16(s[i])) { nr = 32105; info = i; goto done; }
     if (l[i + 1] == 0) { nr = 32104; info = i + 1; goto done; }
-    if (l[i + 1] < rd32(s[i] + 2)) { nr = 32105; info = i + 1; goto done; }
+    if (l[i + 1] < nc_rd32(s[i] + 2)) { nr = 32105; info = i + 1; goto done; }
   }
   if ((nr = check_index(s[1], ctx->err_desc, 32106, 32108, &info)) != 0) goto done;
   if ((nr = check_index(s[3], ctx->par_desc, 32107, 32109, &info)) != 0) goto done;
   e->err_idx = s[1];
   e->err_txt = (const char*)s[2];
-  e->err_cnt = rd16(s[1]);
+  e->err_cnt = nc_rd16(s[1]);
   e->par_idx = s[3];
   e->par_txt = (const char*)s[4];
-  e->par_cnt = rd16(s[3]);
+  e->par_cnt = nc_rd16(s[3]);
 done:
   e->init_err = nr;
   e->init_info = (uint16_t)info;

@@ -2,11 +2,10 @@
  * configuration module (descriptors and parameter lists, each checked against the
  * section's end) and the drive-parameter tables in XML, read parameter by parameter. */
 #include "nc_initpar.h"
+#include "nc_cfg_util.h"
 #include <ctype.h>
 #include <string.h>
 
-static uint16_t rd16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
-static uint32_t rd32(const uint8_t* p) { return (uint32_t)(p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24); }
 
 uint32_t orv_par_desc_valid(const uint8_t* pos, const uint8_t* sec_end, uint32_t data_len, uint32_t max,
                             ErrorRecord* err) {
@@ -46,13 +45,13 @@ uint32_t read_p_cfg_orv_par(MC_NC_LIST* list, const NC_ZR_FUNCT* f, NC_ORV_PAR_E
     if (len - d < 8u) return startup_error(list, 32248, 0);  /* no terminating descriptor */
     const uint8_t* desc = sec + d;
     uint32_t info = desc[0] * 256u + desc[2];
-    uint32_t ofs = rd32(desc + 4);
+    uint32_t ofs = nc_rd32(desc + 4);
     if (desc[2] == 0) {
       if (d != 0 && ofs == 0) return startup_error(list, 32071, info);
       break;
     }
     if (ofs > len - 2u) return startup_error(list, 32248, info);
-    if (rd16(sec + ofs) != 0) {
+    if (nc_rd16(sec + ofs) != 0) {
       NC_MOD* m = list->first_module;
       uint32_t guard = 0;
       while (m && guard++ < list->module_count && !(m->node == desc[2] && m->if_index == desc[0] &&
@@ -69,12 +68,6 @@ uint32_t read_p_cfg_orv_par(MC_NC_LIST* list, const NC_ZR_FUNCT* f, NC_ORV_PAR_E
 }
 
 /* ---- XML tables ---- */
-
-static int ieq(const char* a, const char* b) {
-  while (*a && *b)
-    if (toupper((unsigned char)*a++) != toupper((unsigned char)*b++)) return 0;
-  return *a == *b;
-}
 
 uint32_t init_xml_orv_par(const char* data, uint32_t length, ErrorRecord* err, NC_ORV_PAR_READER* r) {
   memset(r, 0, sizeof *r);
@@ -131,7 +124,7 @@ int32_t rd_next_xml_orv_par(NC_ORV_PAR_READER* r, ErrorRecord* err) {
           for (; isdigit((unsigned char)*s) && vfrom < 429496729u; ++s) vfrom = vfrom * 10u + (uint32_t)(*s - '0');
         }
       } else if (!strcmp(an, "Disabled")) {
-        disabled = ieq(av, "TRUE");
+        disabled = nc_ieq(av, "TRUE");
       }
     }
     if (nc_xmlElClose(r->xml) != 0) return 0;
