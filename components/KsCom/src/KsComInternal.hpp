@@ -1,10 +1,11 @@
 // What the blocks of the communication base library share: the communication service
-// as the platform hands it out, the library's cached configuration service, typed
-// service look-ups through the communication service, and the filling of a block's
-// diagnostic record from a status.
+// as the platform hands it out, the library's cached configuration service, and the
+// filling of a block's diagnostic record from a status. Services and root registries
+// are looked up with the framework's findComService / findComRegistry (kest/ComLookup.hpp).
 #pragma once
 #include <cstdint>
 #include "KsCom.h"
+#include "kest/ComLookup.hpp"
 #include "kest/IComService.hpp"
 #include "kest/IConfigService.hpp"
 #include "kest/Pointer.hpp"
@@ -15,20 +16,6 @@ namespace kscom {
 // The communication service object named by the platform's KsComHandle (null while
 // "kest.Com" is absent).
 kest::IComService* getCom();
-
-// The service of that dotted name and interface I, found through getCom (kind
-// 0x300001); empty when absent or of another interface.
-template <class I>
-Tavik::Pointer<I> findService(const char* name) {
-  kest::IComService* com = getCom();
-  if (com == nullptr) return Tavik::Pointer<I>();
-  Tavik::Pointer<KV::IAbstractService> found;
-  com->findService(found, name, KV::kServiceKind);
-  return kest::serviceCast<I>(found);
-}
-
-// A root registry by name (kind 0x300002), cast to IRegistry; empty when absent.
-Tavik::Pointer<kest::IRegistry> findRootRegistry(const char* name);
 
 // "kest.Com.Config", looked up on first need and kept (counted) until the library's
 // exit list runs; empty while it cannot be found (looked up again on the next need).

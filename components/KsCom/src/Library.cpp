@@ -22,14 +22,6 @@ namespace kscom {
 
 kest::IComService* getCom() { return kest::Internal::Comp::Platform::handle(); }
 
-Tavik::Pointer<kest::IRegistry> findRootRegistry(const char* name) {
-  kest::IComService* com = getCom();
-  if (com == nullptr) return Tavik::Pointer<kest::IRegistry>();
-  Tavik::Pointer<KV::IAbstractService> found;
-  com->findService(found, name, KV::kRegistryKind);
-  return kest::serviceCast<kest::IRegistry>(found);
-}
-
 namespace {
 
 std::mutex g_configLock;  // constant-initialised: usable before and after static construction
@@ -47,7 +39,7 @@ void releaseConfigService() {
 Tavik::Pointer<kest::IConfigService> configService() {
   std::lock_guard<std::mutex> g(configLock());
   if (g_config != nullptr && *g_config) return *g_config;
-  Tavik::Pointer<kest::IConfigService> found = findService<kest::IConfigService>("kest.Com.Config");
+  Tavik::Pointer<kest::IConfigService> found = kest::Internal::findComService<kest::IConfigService>("kest.Com.Config");
   if (!found) return found;
   if (g_config == nullptr) {
     g_config = new Tavik::Pointer<kest::IConfigService>;

@@ -22,14 +22,6 @@ constexpr int32_t kPvNameFailed = statusWord(0xC0900641u);
 constexpr const char* kSource = "kest.LoggerUI";
 constexpr const char* kActivate = "kest.Component.Activate";
 
-Tavik::Pointer<IRegistry> mainRegistry() {
-  IComService* com = kestCom::get();
-  if (com == nullptr) return Tavik::Pointer<IRegistry>();
-  Tavik::Pointer<KV::IAbstractService> found;
-  com->findService(found, "kest.Com.Main", KV::kRegistryKind);
-  return serviceCast<IRegistry>(found);
-}
-
 Tavik::Pointer<IRegistry> ksLinkRegistry(const KsComIdentType* link) {
   return link != nullptr ? ksLinkCast(*link) : Tavik::Pointer<IRegistry>();
 }
@@ -89,7 +81,7 @@ bool LoggerUIFunc::setupInFlight_() const { return setupPosted_ && !setupResult_
 
 int32_t LoggerUIFunc::execute() {
   setupRan_ = true;
-  Tavik::Pointer<IRegistry> main = mainRegistry();
+  Tavik::Pointer<IRegistry> main = Internal::findComRegistry("kest.Com.Main");
 
   // The instance name: the process variable's name, ':' replaced by '_'.
   auto names = Internal::findComService<IPVNameService>("kest.Com.PVName");

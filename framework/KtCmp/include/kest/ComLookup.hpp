@@ -1,6 +1,8 @@
 // Looking up a typed service of the communication service: find by dotted name and
 // kind 0x300001, cast by interface identifier, let the untyped pointer go. Empty when
 // the name is not registered, the object lacks the interface or "kest.Com" is absent.
+// A root registry ("kest.Com.Main", "kest.Com.Default") is found the same way, by kind
+// 0x300002.
 #pragma once
 #include "kest/Log.hpp"
 #include "kest/Service.hpp"
@@ -15,6 +17,14 @@ Tavik::Pointer<I> findComService(const char* name) {
   Tavik::Pointer<KV::IAbstractService> found;
   com->findService(found, name, KV::kServiceKind);
   return serviceCast<I>(found);
+}
+
+inline Tavik::Pointer<IRegistry> findComRegistry(const char* name) {
+  IComService* com = kestCom::get();
+  if (com == nullptr) return Tavik::Pointer<IRegistry>();
+  Tavik::Pointer<KV::IAbstractService> found;
+  com->findService(found, name, KV::kRegistryKind);
+  return serviceCast<IRegistry>(found);
 }
 
 }  // namespace Internal
