@@ -36,10 +36,15 @@ Module* by_handle(Store& s, UDINT h) {
   for (auto& m : s.modules) if (m->handle == h) return m.get();
   return nullptr;
 }
+// Install-order index of the module of that name; the module count when there is none.
+size_t index_of(const Store& s, const char* name) {
+  for (size_t i = 0; name && i < s.modules.size(); ++i)
+    if (s.modules[i]->name == name) return i;
+  return s.modules.size();
+}
 Module* by_name(Store& s, const char* name) {
-  if (!name) return nullptr;
-  for (auto& m : s.modules) if (m->name == name) return m.get();
-  return nullptr;
+  const size_t i = index_of(s, name);
+  return i < s.modules.size() ? s.modules[i].get() : nullptr;
 }
 void rebuild_table(Store& s) {
   s.table.clear();
@@ -182,12 +187,10 @@ UINT _MO_modul_search(const char* name, UDINT* handle) {
   *handle = 0;
   if (zr_fault_hit("module.find")) return ZR_MO_ERR_NOTFOUND;
   Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
-  for (size_t i = 0; i < s.modules.size(); ++i)
-    if (name && s.modules[i]->name == name) {
-      *handle = static_cast<UDINT>(reinterpret_cast<uintptr_t>(&s.table[i]));
-      return ZR_MO_OK;
-    }
-  return ZR_MO_ERR_NOTFOUND;
+  const size_t i = index_of(s, name);
+  if (i == s.modules.size()) return ZR_MO_ERR_NOTFOUND;
+  *handle = static_cast<UDINT>(reinterpret_cast<uintptr_t>(&s.table[i]));
+  return ZR_MO_OK;
 }
 UINT MO_read(const char* name, UDINT section, UDINT* address, UDINT* length) {
   if (!address || !length) return ZR_MO_ERR_PARAM;
@@ -244,9 +247,11 @@ UINT zr_mo_install(const char* name, USINT type, USINT mem_type, USINT version, 
 }
 UINT zr_mo_remove(const char* name) {
   Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
-  for (auto it = s.modules.begin(); it != s.modules.end(); ++it)
-    if (name && (*it)->name == name) { s.modules.erase(it); rebuild_table(s); return ZR_MO_OK; }
-  return ZR_MO_ERR_NOTFOUND;
+  const size_t i = index_of(s, name);
+  if (i == s.modules.size()) return ZR_MO_ERR_NOTFOUND;
+  s.modules.erase(s.modules.begin() + static_cast<std::ptrdiff_t>(i));
+  rebuild_table(s);
+  return ZR_MO_OK;
 }
 void zr_mo_clear(void) {
   Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
