@@ -901,7 +901,8 @@ typedef struct MC_NC_LIST {
   uint8_t res3685[43];
   NC_DRVTRC_CTRL drvtrc;              /* +3728 */
   uint32_t tables[8];                 /* +3744 data-module tables (addresses, lengths) */
-  uint8_t res3776[16];
+  uint8_t res3776[12];
+  struct NC_ETX_ELE* etx_head;        /* +3788 chain of the message texts' text elements */
   uint32_t msg_fifo;                  /* +3792 "Orv10MsgFifo" */
   uint8_t res3796[625];
   uint8_t nclink_started;             /* +4421 */
@@ -1040,6 +1041,7 @@ ORV10_OFS(MC_NC_LIST, startup_parid, 3672);
 ORV10_OFS(MC_NC_LIST, trace_opt, 3683);
 ORV10_OFS(MC_NC_LIST, drvtrc, 3728);
 ORV10_OFS(MC_NC_LIST, tables, 3744);
+ORV10_OFS(MC_NC_LIST, etx_head, 3788);
 ORV10_OFS(MC_NC_LIST, msg_fifo, 3792);
 ORV10_OFS(MC_NC_LIST, nclink_started, 4421);
 ORV10_OFS(MC_NC_LIST, cyc_task_class, 4422);

@@ -4,12 +4,6 @@
 #include "zr/task.h"
 #include <string.h>
 
-#define OFS_ETX_CHAIN 3788u
-
-static NC_ETX_ELE** chain_head(const MC_NC_LIST* list) {
-  return (NC_ETX_ELE**)(void*)((uint8_t*)(uintptr_t)list + OFS_ETX_CHAIN);
-}
-
 static uint32_t fifo_write(uint32_t fifo, const void* msg, uint32_t len) { return RtkWriteFifo(fifo, msg, len); }
 
 void nc_msg_ctx_from_list(NC_MSG_CTX* ctx, const MC_NC_LIST* list) {
@@ -18,7 +12,7 @@ void nc_msg_ctx_from_list(NC_MSG_CTX* ctx, const MC_NC_LIST* list) {
   ctx->err_desc = (const uint8_t*)(uintptr_t)list->tables[1];
   if (!ctx->par_desc) ctx->par_desc = nc_builtin_par_desc;
   if (!ctx->err_desc) ctx->err_desc = nc_builtin_err_desc;
-  ctx->etx_head = *chain_head(list);
+  ctx->etx_head = list->etx_head;
   ctx->fb = &mc_fb_info_bin_dat;
   ctx->fifo = list->msg_fifo;
   ctx->fifo_write = fifo_write;
@@ -35,7 +29,7 @@ void nc_etx_register_builtin_list(MC_NC_LIST* list) {
   NC_MSG_CTX ctx;
   nc_msg_ctx_from_list(&ctx, list);
   nc_etx_register_builtin(&ctx);
-  *chain_head(list) = ctx.etx_head;
+  list->etx_head = ctx.etx_head;
 }
 
 uint32_t read_nc_etx(MC_NC_LIST* list, const NC_ZR_FUNCT* f) {
@@ -43,7 +37,7 @@ uint32_t read_nc_etx(MC_NC_LIST* list, const NC_ZR_FUNCT* f) {
   NC_CFG_ERR_REC err = {0, 0, 0};
   nc_msg_ctx_from_list(&ctx, list);
   uint32_t r = read_nc_etx_ctx(&ctx, f, &err);
-  *chain_head(list) = ctx.etx_head;
+  list->etx_head = ctx.etx_head;
   if (r) {
     list->startup_err = err.nr;
     list->startup_info = (uint16_t)err.info;
