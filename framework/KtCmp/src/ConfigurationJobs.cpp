@@ -3,6 +3,7 @@
 // through the process-variable configuration service, and the recycler.
 #include "kest/ComponentConfig.hpp"
 #include "kest/ComLookup.hpp"
+#include "kest/ComponentActivation.hpp"
 #include "kest/Config.hpp"
 #include "kest/EventArgs.hpp"
 
@@ -201,16 +202,7 @@ int32_t WriteConfiguration::execute() {
 
 int32_t ConfigurationRecycler::execute() {
   if (!faceplateRemoved_) {
-    if (hasWebHandler_) {
-      Tavik::Pointer<IFaceplateService> faceplate = findComService<IFaceplateService>("kest.Faceplate");
-      if (faceplate) {
-        const int32_t result = faceplate->disconnect(name_.c_str());
-        if (result < 0) {
-          Log::EventRef ev = Log::event(result, Code::FACEPLATE_DISCONNECT, Tavik::Pointer<IRegistry>(registry_));
-          if (ev) ev.send();
-        }
-      }
-    }
+    if (hasWebHandler_) disconnectFaceplate(name_.c_str(), registry_);
     faceplateRemoved_ = true;
   }
   if (registry_ == nullptr) return 0;

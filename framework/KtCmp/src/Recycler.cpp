@@ -2,7 +2,8 @@
 // component out of its registry in the background context: it waits for the
 // component's own jobs and for its consent, removes the registry listener and the
 // faceplate connection, then removes the registry (types 0 and 2) until it is gone
-// and unregisters a child registry from its parent.
+// and unregisters a child registry from its parent. The faceplate disconnection is
+// shared with the configuration blocks' recycler.
 #include "kest/ComponentRunner.hpp"
 #include "kest/ComLookup.hpp"
 
@@ -22,6 +23,13 @@ int32_t postOwned(IFunction* job, IAsyncResult* result) {
 
 }  // namespace
 
+void disconnectFaceplate(const char* name, IRegistry* registry) {
+  Tavik::Pointer<IFaceplateService> faceplate = findComService<IFaceplateService>("kest.Faceplate");
+  if (!faceplate) return;
+  const int32_t result = faceplate->disconnect(name);
+  if (result < 0) Log::event(result, Code::FACEPLATE_DISCONNECT, Tavik::Pointer<IRegistry>(registry)).send();
+}
+
 Status postFactory(IFunction* factory) { return postOwned(factory, nullptr); }
 
 bool postRecycler(IFunction* recycler, IAsyncResult* token) { return postOwned(recycler, token) >= 0; }
@@ -34,16 +42,8 @@ int32_t ComponentRecycler::execute() {
     shutdownAccepted_ = true;
   }
   if (!faceplateRemoved_) {
-    Tavik::Pointer<IFaceplateService> faceplate = findComService<IFaceplateService>("kest.Faceplate");
-    if (faceplate && hasWebHandler_) {
-      const int32_t result = faceplate->disconnect(instanceName_);
-      if (result < 0) {
-        Log::EventRef ev = Log::event(result, Code::FACEPLATE_DISCONNECT, Tavik::Pointer<IRegistry>(registry_));
-        if (ev) ev.send();
-      }
-    }
+    if (hasWebHandler_) disconnectFaceplate(instanceName_, registry_);
     faceplateRemoved_ = true;
-    if (type_ == ComponentType::PART) return 0;
   }
   if (type_ == ComponentType::PART) return 0;
   if (registry_->remove() != 0) return Code::JOB_PENDING;

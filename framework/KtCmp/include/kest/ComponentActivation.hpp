@@ -24,6 +24,9 @@ Status continueActivation(IActivateComponent* factory, IComponentProxy* proxy, T
 Status tryOccupyRegistry(IRegistry* registry, IComponentProxy* proxy, Tavik::Pointer<IComponentService>& service);
 // Unregisters the registry from its parent, logging a refusal.
 void tryRemoveFromParent(IRegistry* registry);
+// Recycling: disconnects the faceplate of the instance `name`, logging a refusal on
+// behalf of the registry.
+void disconnectFaceplate(const char* name, IRegistry* registry);
 
 }  // namespace Internal
 }  // namespace kest
