@@ -30,6 +30,19 @@ NodePtr Node::item(const std::string& n, bool wantGroup) const {
   return nullptr;
 }
 
+NodePtr makeNode(const std::string& n, bool group) {
+  auto node = std::make_shared<Node>();
+  node->name = n;
+  node->group = group;
+  return node;
+}
+
+NodePtr Node::itemCreate(const std::string& n, bool wantGroup) {
+  if (NodePtr i = item(n, wantGroup)) return i;
+  items.push_back(makeNode(n, wantGroup));
+  return items.back();
+}
+
 Configuration* findConfiguration(const char* name) {
   if (name == nullptr) return nullptr;
   for (auto& c : configurations())
@@ -52,9 +65,7 @@ NodePtr Configuration::section(const std::string& n) const {
 
 NodePtr Configuration::sectionCreate(const std::string& n) {
   if (NodePtr s = section(n)) return s;
-  auto node = std::make_shared<Node>();
-  node->name = n;
-  node->group = true;
+  NodePtr node = makeNode(n, true);
   sections.emplace_back(n, node);
   return node;
 }
@@ -77,15 +88,8 @@ std::vector<std::string> splitPath(const char* path) {
 NodePtr resolve(NodePtr from, const char* path, bool create) {
   if (!from || path == nullptr) return nullptr;
   for (auto& part : splitPath(path)) {
-    NodePtr next = from->item(part, true);
-    if (!next) {
-      if (!create) return nullptr;
-      next = std::make_shared<Node>();
-      next->name = part;
-      next->group = true;
-      from->items.push_back(next);
-    }
-    from = next;
+    from = create ? from->itemCreate(part, true) : from->item(part, true);
+    if (!from) return nullptr;
   }
   return from;
 }
@@ -231,12 +235,7 @@ class Cursor final : public kest::IConfigAccessor {
     if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr) return ZR_COM_ERR_NAME;
     NodePtr at = current();
     if (!at) return ZR_COM_ERR_NOT_FOUND;
-    NodePtr p = at->item(name, false);
-    if (!p) {
-      p = std::make_shared<Node>();
-      p->name = name;
-      at->items.push_back(p);
-    }
+    NodePtr p = at->itemCreate(name, false);
     p->value = value ? value : "";
     p->type = typeCode;
     modified_ = true;

@@ -74,9 +74,7 @@ int32_t StagedAccessor::enter(const char* name) {
   if (path_.empty()) {
     Staged& s = staged(name);
     if (!s.node) {
-      s.node = std::make_shared<Node>();
-      s.node->name = name;
-      s.node->group = true;
+      s.node = makeNode(name, true);
       if (!s.removed) {
         std::lock_guard<std::recursive_mutex> g(lock());
         if (Configuration* c = findConfiguration(name_.c_str()))
@@ -86,15 +84,7 @@ int32_t StagedAccessor::enter(const char* name) {
     path_.push_back(s.node);
     return 0;
   }
-  const NodePtr cur = path_.back();
-  NodePtr next = cur->item(name, true);
-  if (!next) {
-    next = std::make_shared<Node>();
-    next->name = name;
-    next->group = true;
-    cur->items.push_back(next);
-  }
-  path_.push_back(next);
+  path_.push_back(path_.back()->itemCreate(name, true));
   return 0;
 }
 
@@ -155,13 +145,7 @@ StagedAccessor::Staged& StagedAccessor::staged(const std::string& section) {
 int32_t StagedAccessor::write(const char* name, uint32_t type, const char* text) {
   if (name == nullptr || name[0] == '\0') return ZR_COM_ERR_NULL;
   if (path_.empty()) return ZR_COM_ERR_STATE;
-  NodePtr& cur = path_.back();
-  NodePtr p = cur->item(name, false);
-  if (!p) {
-    p = std::make_shared<Node>();
-    p->name = name;
-    cur->items.push_back(p);
-  }
+  NodePtr p = path_.back()->itemCreate(name, false);
   p->type = type;
   p->value = text;
   return 0;

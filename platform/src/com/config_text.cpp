@@ -111,12 +111,7 @@ bool loadLine(const std::string& raw, NodePtr& section) {
     if (!validName(part)) return false;
   NodePtr at = section;
   for (size_t i = 0; i + 1 < parts.size(); ++i) at = resolve(at, parts[i].c_str(), true);
-  NodePtr p = at->item(parts.back(), false);
-  if (!p) {
-    p = std::make_shared<Node>();
-    p->name = parts.back();
-    at->items.push_back(p);
-  }
+  NodePtr p = at->itemCreate(parts.back(), false);
   p->type = type;
   p->value = text;
   return true;

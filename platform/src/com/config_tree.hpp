@@ -1,5 +1,6 @@
-// The configuration service's tree, shared by the service (config.cpp) and the
-// fixture reader and writer (config_text.cpp). Guarded by lock(). Nodes are shared so
+// The configuration service's tree, shared by the service (config.cpp), its staged
+// component accessor (config_staged_accessor.cpp) and the fixture reader and writer
+// (config_text.cpp). Guarded by lock(). Nodes are shared so
 // that an open section survives the deletion of its configuration or of a group.
 #pragma once
 #include <cstdint>
@@ -22,7 +23,10 @@ struct Node {
   std::string value;
   std::vector<NodePtr> items;
   NodePtr item(const std::string& name, bool group) const;
+  // The item of that name and kind, appended empty when missing.
+  NodePtr itemCreate(const std::string& name, bool group);
 };
+NodePtr makeNode(const std::string& name, bool group);
 
 struct Configuration {
   std::string name;
