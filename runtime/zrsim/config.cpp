@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace zrsim {
 
@@ -147,15 +148,14 @@ class Parser {
     }
     if (!module(*app, "[application]", c.application)) return false;
     std::set<std::string> names;
-    for (const ModuleSpec& m : c.libraries)
-      if (!names.insert(m.name).second) {
-        error_ = source_ + ": module name \"" + m.name + "\" is used twice";
+    std::vector<const ModuleSpec*> modules;
+    for (const ModuleSpec& m : c.libraries) modules.push_back(&m);
+    modules.push_back(&c.application);
+    for (const ModuleSpec* m : modules)
+      if (!names.insert(m->name).second) {
+        error_ = source_ + ": module name \"" + m->name + "\" is used twice";
         return false;
       }
-    if (names.count(c.application.name) != 0) {
-      error_ = source_ + ": module name \"" + c.application.name + "\" is used twice";
-      return false;
-    }
     return true;
   }
 
@@ -172,11 +172,7 @@ bool parseConfig(const std::string& text, const std::string& source, Config& out
   out.source = source;
   toml::parse_result r = toml::parse(text, source);
   if (!r) {
-    const toml::parse_error& e = r.error();
-    std::ostringstream s;
-    s << source << ":" << e.source().begin.line << ":" << e.source().begin.column << ": "
-      << e.description();
-    error = s.str();
+    error = where(source, r.error().source()) + ": " + std::string(r.error().description());
     return false;
   }
   Parser p(source, error);
