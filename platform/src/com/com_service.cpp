@@ -289,9 +289,9 @@ void boot() {
   factoryReset();
   holder.clear();
   regs = Registry::all();
-  for (auto* r : regs) {
-    if (r->acquire() == 1) r->release();  // deletes a dead registry that nothing counts
-    else r->release();
+  for (auto* r : regs) {  // a count taken and given back deletes a dead registry that nothing counts
+    r->acquire();
+    r->release();
   }
   liveReset();
   liveAdd(&mainRegistry());
