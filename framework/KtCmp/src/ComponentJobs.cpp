@@ -1,9 +1,19 @@
-// Posting of a component's own jobs with a count that the recycler waits for.
+// Posting of owned jobs, and of a component's own jobs with a count that the recycler
+// waits for.
 #include "kest/ComponentJobs.hpp"
 #include "kest/ComLookup.hpp"
 
 namespace kest {
 namespace Internal {
+
+int32_t postOwnedJob(IFunction* job, IAsyncResult* result, bool useEnqueue) {
+  if (job == nullptr) return Code::ERR_ACTIVATION;
+  IComService* com = kestCom::get();
+  int32_t status = Code::ERR_ACTIVATION;
+  if (com != nullptr) status = useEnqueue ? com->enqueue(job, result, 1, 0) : com->post(job, result, 1, 0);
+  if (status < 0) delete job;
+  return status;
+}
 
 Status PendingJobs::post(IFunction* job, IAsyncResult* result, bool owned, bool useEnqueue) {
   IComService* com = kestCom::get();

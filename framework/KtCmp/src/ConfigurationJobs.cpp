@@ -4,6 +4,7 @@
 #include "kest/ComponentConfig.hpp"
 #include "kest/ComLookup.hpp"
 #include "kest/ComponentActivation.hpp"
+#include "kest/ComponentJobs.hpp"
 #include "kest/Config.hpp"
 #include "kest/EventArgs.hpp"
 
@@ -26,15 +27,6 @@ struct NormalizeURL {
   char operator()(char c) const { return c == ':' ? '_' : c; }
 };
 
-int32_t postOwned(IFunction* job, IAsyncResult* result, bool useEnqueue) {
-  if (job == nullptr) return Code::ERR_ACTIVATION;
-  IComService* com = kestCom::get();
-  int32_t status = Code::ERR_ACTIVATION;
-  if (com != nullptr) status = useEnqueue ? com->enqueue(job, result, 1, 0) : com->post(job, result, 1, 0);
-  if (status < 0) delete job;
-  return status;
-}
-
 }  // namespace
 
 void findFactoryServices(Tavik::Pointer<IRegistryFactory>& factory, Tavik::Pointer<IPVNameService>& names) {
@@ -42,7 +34,7 @@ void findFactoryServices(Tavik::Pointer<IRegistryFactory>& factory, Tavik::Point
   names = findComService<IPVNameService>("kest.Com.PVName");
 }
 
-Status postConfigurationFactory(IFunction* factory) { return postOwned(factory, nullptr, false); }
+Status postConfigurationFactory(IFunction* factory) { return postOwnedJob(factory, nullptr, false); }
 
 bool postConfigurationRecycler(IFunction* recycler, IAsyncResult* token) {
   IComService* com = kestCom::get();
@@ -164,14 +156,14 @@ Status ComponentConfigurationBase::startRead(IAsyncResult* result, const char* c
   if (section == nullptr || *section == '\0') return Code::ERR_CONFIG_LOAD;
   // A refused job would leave the command running for ever: it fails instead.
   auto* job = new ReadConfiguration(this, configName, section);
-  return postOwned(job, result, true) < 0 ? Code::ERR_CONFIG_LOAD : 0;
+  return postOwnedJob(job, result, true) < 0 ? Code::ERR_CONFIG_LOAD : 0;
 }
 
 Status ComponentConfigurationBase::startWrite(IAsyncResult* result, const char* configName) {
   const char* section = sectionName();
   if (section == nullptr || *section == '\0') return Code::ERR_CONFIG_SAVE;
   auto* job = new WriteConfiguration(this, configName, section);
-  return postOwned(job, result, true) < 0 ? Code::ERR_CONFIG_SAVE : 0;
+  return postOwnedJob(job, result, true) < 0 ? Code::ERR_CONFIG_SAVE : 0;
 }
 
 int32_t ConfigurationJob::notOpened(Status status, int32_t failure) const {

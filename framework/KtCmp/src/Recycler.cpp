@@ -10,19 +10,6 @@
 namespace kest {
 namespace Internal {
 
-namespace {
-
-// Posts an owned job; the job is destroyed here when the post is refused.
-int32_t postOwned(IFunction* job, IAsyncResult* result) {
-  if (job == nullptr) return Code::ERR_ACTIVATION;
-  IComService* com = kestCom::get();
-  const int32_t status = com != nullptr ? com->post(job, result, 1, 0) : Code::ERR_ACTIVATION;
-  if (status < 0) delete job;
-  return status;
-}
-
-}  // namespace
-
 void disconnectFaceplate(const char* name, IRegistry* registry) {
   Tavik::Pointer<IFaceplateService> faceplate = findComService<IFaceplateService>("kest.Faceplate");
   if (!faceplate) return;
@@ -30,9 +17,9 @@ void disconnectFaceplate(const char* name, IRegistry* registry) {
   if (result < 0) Log::event(result, Code::FACEPLATE_DISCONNECT, Tavik::Pointer<IRegistry>(registry)).send();
 }
 
-Status postFactory(IFunction* factory) { return postOwned(factory, nullptr); }
+Status postFactory(IFunction* factory) { return postOwnedJob(factory, nullptr, false); }
 
-bool postRecycler(IFunction* recycler, IAsyncResult* token) { return postOwned(recycler, token) >= 0; }
+bool postRecycler(IFunction* recycler, IAsyncResult* token) { return postOwnedJob(recycler, token, false) >= 0; }
 
 int32_t ComponentRecycler::execute() {
   if (!shutdownAccepted_) {

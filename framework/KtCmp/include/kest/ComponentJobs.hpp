@@ -12,6 +12,11 @@
 namespace kest {
 namespace Internal {
 
+// Posts a job that the communication service then owns (post, or enqueue when
+// `useEnqueue`); a refused job is destroyed here. ERR_ACTIVATION without a job or
+// without "kest.Com".
+int32_t postOwnedJob(IFunction* job, IAsyncResult* result, bool useEnqueue);
+
 class PendingJobs {
  public:
   int32_t count() const { return count_.load(std::memory_order_acquire); }
