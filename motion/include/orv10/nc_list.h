@@ -494,8 +494,8 @@ typedef struct NC_MOD {
   NET_TRACE_RING_LONG* trace_long;    /* +984 */
   NET_TRACE_ENTRY* trace_ring;        /* +988 */
   uint32_t trace_id_base;             /* +992 */
-  uint32_t errall_done;               /* +996 write_err_rec_all: objects done */
-  uint32_t errall_tried;              /* +1000 objects tried */
+  uint32_t errall_done;               /* +996 write_err_rec_all: objects done (stays 0) */
+  uint32_t errall_tried;              /* +1000 objects tried (stays 0) */
   ErrorRecord net_err;                /* +1004 */
   ErrorRecord empty_err;              /* +1012 */
   uint32_t cycle_us;                  /* +1020 */

@@ -69,19 +69,14 @@ unsigned short EnterErrorRecord(MC_NC_LIST* list, void* axis, const ErrorRecord*
 
 unsigned write_err_rec_all(NC_MOD* mod, const ErrorRecord* rec, int resumable, int trace) {
   if (!mod || !rec || !mod->first_ele) return 0;
+  /* write_err_rec never refuses (a full FIFO marks its overflow), so every object takes
+   * the record in this one pass and there is nothing to resume: the done and tried
+   * masks of the module stay 0. */
+  (void)resumable;
   mod->entering_all = 1;
-  for (unsigned i = 0; i < 6; ++i) {
-    NC_OBJ_ELE* e = &mod->first_ele[i];
-    const uint32_t bit = 1u << i;
-    mod->errall_tried |= bit;
-    if (!e->named || (mod->errall_done & bit)) continue;
-    write_err_rec(e, rec);  /* never refuses: a full FIFO marks its overflow */
-    mod->errall_done |= bit;
-  }
+  for (unsigned i = 0; i < 6; ++i)
+    if (mod->first_ele[i].named) write_err_rec(&mod->first_ele[i], rec);
   mod->entering_all = 0;
-  (void)resumable;  /* every object took the record: nothing to resume */
-  mod->errall_done = 0;
-  mod->errall_tried = 0;
   if (trace) write_ncman_err_net_trace(mod, rec, 0, 0);
   return 0;
 }
