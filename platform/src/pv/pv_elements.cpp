@@ -28,38 +28,31 @@ struct Walk {
   bool stopped = false;
 };
 
+void walk(Walk& w, zr_pv::Resolved at, std::string& name, int depth);
+
+// Walks the part of `at` at `offset` of `type`, named `name` + `suffix`.
+void descend(Walk& w, const zr_pv::Resolved& at, UDINT offset, const zr_pv_type* type, std::string& name,
+             const std::string& suffix, int depth) {
+  zr_pv::Resolved next = at;
+  zr_pv::advance(next, offset, type);
+  const size_t keep = name.size();
+  name += suffix;
+  walk(w, next, name, depth + 1);
+  name.resize(keep);
+}
+
 void walk(Walk& w, zr_pv::Resolved at, std::string& name, int depth) {
   if (w.stopped || !at.type || depth > 64) return;
   const zr_pv_type* t = at.type;
   if (t->kind == Kind::Struct) {
     for (auto& m : t->members) {
-      zr_pv::Resolved next = at;
-      if (!next.null_reference) next.address += m.offset;
-      next.reference_offset += m.offset;
-      next.type = m.type;
-      zr_pv::follow_references(next);
-      size_t keep = name.size();
-      name += '.';
-      name += m.name;
-      walk(w, next, name, depth + 1);
-      name.resize(keep);
+      descend(w, at, m.offset, m.type, name, "." + m.name, depth);
       if (w.stopped) return;
     }
   } else if (t->kind == Kind::Array) {
     const zr_pv_type* e = t->element;
     for (int64_t i = t->first; i <= t->last; ++i) {
-      zr_pv::Resolved next = at;
-      UDINT offset = static_cast<UDINT>(i - t->first) * e->size;
-      if (!next.null_reference) next.address += offset;
-      next.reference_offset += offset;
-      next.type = e;
-      zr_pv::follow_references(next);
-      size_t keep = name.size();
-      name += '[';
-      name += std::to_string(i);
-      name += ']';
-      walk(w, next, name, depth + 1);
-      name.resize(keep);
+      descend(w, at, static_cast<UDINT>(i - t->first) * e->size, e, name, "[" + std::to_string(i) + "]", depth);
       if (w.stopped) return;
     }
   } else {

@@ -41,8 +41,9 @@ struct Resolved {
   UDINT reference_offset = 0;
 };
 
-// Follows references at the current position (at most a few levels deep).
-void follow_references(Resolved& r);
+// Moves to the part of `type` at `offset` from the current position and follows the
+// references there (at most a few levels deep).
+void advance(Resolved& r, UDINT offset, const zr_pv_type* type);
 
 // Guards the table; held while a look-up or an iteration runs.
 std::recursive_mutex& table_lock();

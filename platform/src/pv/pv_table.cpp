@@ -94,6 +94,7 @@ std::recursive_mutex& table_lock() { static std::recursive_mutex m; return m; }
 
 void set_change_listener(ChangeListener listener) { g_listener = listener; }
 
+namespace {
 void follow_references(Resolved& r) {
   for (int guard = 0; r.type && r.type->kind == zr_pv_type::Kind::Reference; ++guard) {
     if (guard > 8) { r.type = nullptr; return; }
@@ -109,15 +110,14 @@ void follow_references(Resolved& r) {
     r.type = r.type->element;
   }
 }
+}  // namespace
 
-namespace {
 void advance(Resolved& r, UDINT offset, const zr_pv_type* type) {
   if (!r.null_reference) r.address += offset;
   r.reference_offset += offset;
   r.type = type;
   follow_references(r);
 }
-}  // namespace
 
 UINT resolve(const char* name, Resolved& out) {
   out = Resolved{};
