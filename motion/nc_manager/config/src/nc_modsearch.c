@@ -200,11 +200,8 @@ uint32_t search_next_nc_mod(const NC_ZR_FUNCT* f, uint8_t nc_type, uint8_t sub_t
     if (st != 0 || next == 0) break;
     h = next;
     *handle = h;
-    uint8_t mt = 0;
-    uint32_t adr = 0;
-    if (f->pMoGetType(h, &mt) != 0 || mt != NC_MO_TYPE_DATA) continue;
-    if (f->pMoGetModulePtr(h, &adr) != 0 || adr == 0) continue;
     get_ncmod_properties_by_handle(f, h, p);
+    if (p->mo_type != NC_MO_TYPE_DATA || p->adr == 0) continue;
     uint8_t t, s;
     if (nc_mod_read_types(f, p, &t, &s) == 0 && t == nc_type && (sub_type == 0 || s == sub_type))
       return 0;
