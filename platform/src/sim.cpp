@@ -1,4 +1,7 @@
-// zr_platform_reset(): runs every service's reset hook in ascending order.
+// zr_platform_reset(): runs every service's reset hook in ascending order. Hooks of
+// negative order end what still runs (modules' exit entries, tasks); the core state
+// (faults, clock, system logger, symbols, anchor) is booted after them, so what they
+// leave behind belongs to the run that ended, and before the services' own hooks.
 #include "zr/sim.h"
 #include "zr/anchor.h"
 #include "zr/clock.h"
@@ -26,11 +29,15 @@ void zr_platform_reset(void) {
   std::stable_sort(h.begin(), h.end(), [](auto& a, auto& b) { return a.first < b.first; });
   zr_fault_clear_all();
   zr_clock_set_realtime(FALSE);
+  auto it = h.begin();
+  for (; it != h.end() && it->first < 0; ++it) it->second();
+  zr_fault_clear_all();
+  zr_clock_set_realtime(FALSE);
   zr_clock_set_us(0);
   zr_clock_set_epoch(ZR_CLOCK_BOOT_EPOCH);
   zr_syslog_clear();
   zr_sym_reset();
   zr_anchor_reset();
-  for (auto& [order, fn] : h) fn();
+  for (; it != h.end(); ++it) it->second();
 }
 }

@@ -248,13 +248,11 @@ UINT copy_by_name(const char* name, const char* new_name) {
   return zr_module_copy(name, new_name, nullptr);
 }
 
-// A reset shuts the loader down; what the exit entries leave in the system logger or
-// among the fault points belongs to the previous run, not to the booted controller.
+// A reset shuts the loader down (before the platform's core state is booted, which
+// drops what the exit entries leave in the system logger or among the fault points).
 void reset_loader() {
   if (zr_module_count() == 0) return;
   zr_loader_shutdown();
-  zr_syslog_clear();
-  zr_fault_clear_all();
 }
 
 struct Init {
