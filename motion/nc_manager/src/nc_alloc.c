@@ -41,13 +41,18 @@ static unsigned short service_code(MC_NC_LIST* list, unsigned short code, uint32
   }
 }
 
+/* Marks the object allocated; its commands are enabled unless a link holds them. */
+static void allocate_object(NC_OBJ_ELE* ele) {
+  ele->enable_bits |= NC_ENABLE_ALLOCATED;
+  if (!(ele->enable_bits & NC_ENABLE_LINK_HELD)) ele->cmd_enabled = 1;
+}
+
 /* The trace objects and the network globals (module 0x8000, channel 1). */
 static unsigned short global_object(MC_NC_LIST* list, NC_OBJ_ELE* ele, void* data, uint32_t* a) {
   if (!ele || !data) return NC_ALLOC_NOT_FOUND;
   *a = ADR(data);
   if (list->startup_err) return NC_ALLOC_STARTUP_ERROR;
-  ele->enable_bits |= NC_ENABLE_ALLOCATED;
-  if (!(ele->enable_bits & NC_ENABLE_LINK_HELD)) ele->cmd_enabled = 1;
+  allocate_object(ele);
   return 0;
 }
 
@@ -114,8 +119,7 @@ void set_nc_object_in_use_without_nc_mapping(MC_NC_LIST* list, NC_MOD* mod, NC_O
 }
 
 void enable_nc_object_cmd(NC_MOD* mod, NC_OBJ_ELE* ele) {
-  ele->enable_bits |= NC_ENABLE_ALLOCATED;
-  if (!(ele->enable_bits & NC_ENABLE_LINK_HELD)) ele->cmd_enabled = 1;
+  allocate_object(ele);
   if (ele->index < NC_AXIS_CHANNELS && mod->first_ele) {
     NC_OBJ_ELE* modobj = &mod->first_ele[6 + ele->index];
     modobj->enable_bits |= NC_ENABLE_ALLOCATED;
