@@ -100,8 +100,10 @@ void KsComLoggerUIFB::operator()() {
     l->prevClear = fb_->Clear != 0;
     l->prevClearUI = fb_->UIConnect->Clear != 0;
     l->prevErrorReset = fb_->ErrorReset != 0;
+    l->started = false;
     l->requestedPage = fb_->UISetup.LoggerListSize;
     l->requestedWindow = fb_->UISetup.LoggerScrollWindow;
+    l->maxPage = LoggerUIFunc::kMaxPage;
     l->linkAtStart = fb_->KsLink;
     setLogger(l, kActive);
   }
@@ -122,7 +124,7 @@ void KsComLoggerUIFB::start(LoggerUIFunc& l) {
     setError(st);
     return;
   }
-  const uint32_t page = l.requestedPage < LoggerUIFunc::kMaxPage ? l.requestedPage : LoggerUIFunc::kMaxPage;
+  const uint32_t page = l.requestedPage < l.maxPage ? l.requestedPage : l.maxPage;
   uint32_t window = l.requestedWindow;
   if (page != 0 && window > page - 1) window = page - 1;
   Tavik::Pointer<IRegistry> linked = fb_->KsLink != nullptr ? ksLinkCast(*fb_->KsLink) : Tavik::Pointer<IRegistry>();

@@ -29,7 +29,9 @@ Tavik::Pointer<IRegistry> ksLinkRegistry(const KsComIdentType* link) {
 }  // namespace
 
 LoggerUIFunc::LoggerUIFunc(KsComLoggerUI_typ* instance, uint32_t capacity, bool branch)
-    : instance_(instance),
+    : branch_(branch),
+      capacity_(capacity),
+      instance_(instance),
       // STRING[255]: at most 255 characters, whatever the application left in the field.
       filter_(ksLinkRegistry(instance->KsLink),
               llvm::StringRef(instance->EntryFilter, strnlen(instance->EntryFilter, sizeof instance->EntryFilter - 1)),

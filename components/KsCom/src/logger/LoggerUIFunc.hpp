@@ -51,6 +51,7 @@ class LoggerUIFunc final : public Logg::ILogEventListener, public IFunction, pub
   bool started = false;
   uint32_t requestedPage = 0;
   uint32_t requestedWindow = 0;
+  uint32_t maxPage = kMaxPage;
   KsComIdentType* linkAtStart = nullptr;
 
  private:
@@ -60,8 +61,10 @@ class LoggerUIFunc final : public Logg::ILogEventListener, public IFunction, pub
   void postSearchFilter_(KsComLoggerUIConnectType& ui);
   bool setupInFlight_() const;
 
+  [[maybe_unused]] bool branch_;
   Tavik::Pointer<IRegistry> registry_;
   bool ownRegistry_ = false;
+  [[maybe_unused]] uint32_t capacity_;
   uint32_t initPage_ = 0;
   uint32_t initWindow_ = 0;
   int32_t status_ = 0;
