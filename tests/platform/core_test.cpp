@@ -112,6 +112,11 @@ TEST_F(PlatformKernel, SemaphoreCountsAndTryDoesNotWait) {
   EXPECT_EQ(RtkReleaseSemaphore(s), RTK_ERR_HANDLE);  // above its maximum
   EXPECT_EQ(RtkDeleteSemaphore(s), RTK_OK);
   EXPECT_EQ(RtkAcquireSemaphore(s, 0), RTK_ERR_HANDLE);  // stale handle refused
+  RTK_HANDLE next = 0;
+  ASSERT_EQ(RtkCreateSemaphoreEx("t", 1, 1, &next), RTK_OK);
+  EXPECT_NE(next, s) << "a deleted object's handle is not given out again";
+  EXPECT_EQ(RtkAcquireSemaphore(s, 0), RTK_ERR_HANDLE);
+  EXPECT_EQ(RtkDeleteSemaphore(next), RTK_OK);
 }
 
 TEST_F(PlatformKernel, CreationCanBeRefused) {

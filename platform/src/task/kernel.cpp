@@ -56,9 +56,9 @@ Task* self() { return t_self; }
 void set_self(Task* t) { t_self = t; }
 std::vector<std::shared_ptr<Object>>& table() { return g_table; }
 
+// A slot is never given out again, so the handle of a deleted object stays refused
+// instead of naming whatever was created after it.
 RTK_HANDLE insert(std::shared_ptr<Object> o) {
-  for (size_t i = 0; i < g_table.size(); ++i)
-    if (!g_table[i]) { g_table[i] = std::move(o); return static_cast<RTK_HANDLE>(i + 1); }
   g_table.push_back(std::move(o));
   return static_cast<RTK_HANDLE>(g_table.size());
 }
