@@ -70,11 +70,11 @@ int main(int argc, char** argv) {
   while ((c = getopt_long(argc, argv, "c:t:rd:m:vqh", longs, nullptr)) != -1) {
     switch (c) {
       case 'c':
-        if (!number(optarg, v)) { std::cerr << "zrsim: --cycles needs a whole number\n"; return 2; }
+        if (!number(optarg, v)) { std::cerr << "zrsim: --cycles needs a whole number\n"; return zrsim::kExitConfig; }
         o.cycles = v;
         break;
       case 't':
-        if (!number(optarg, v)) { std::cerr << "zrsim: --time needs a whole number of ms\n"; return 2; }
+        if (!number(optarg, v)) { std::cerr << "zrsim: --time needs a whole number of ms\n"; return zrsim::kExitConfig; }
         o.time_ms = v;
         break;
       case 'r': o.realtime = true; break;
@@ -83,12 +83,12 @@ int main(int argc, char** argv) {
       case 'v': ++o.verbosity; break;
       case 'q': o.verbosity = 0; break;
       case 'h': usage(std::cout); return 0;
-      default: usage(std::cerr); return 2;
+      default: usage(std::cerr); return zrsim::kExitConfig;
     }
   }
   if (optind + 1 != argc) {
     usage(std::cerr);
-    return 2;
+    return zrsim::kExitConfig;
   }
   if (o.modules.empty()) o.modules = defaultModuleDir();
   zrsim::Config config;
