@@ -357,7 +357,7 @@ int32_t importDocument(IData& document, const Tavik::Pointer<IRegistry>& registr
 }
 
 int32_t loadConfig(const char* file, const char* device, const Tavik::Pointer<IRegistry>& registry, bool branch) {
-  Tavik::Pointer<IDataService> xml = kest::Internal::findComService<IDataService>("kest.Com.XML");
+  Tavik::Pointer<IDataService> xml = kscom::findService<IDataService>("kest.Com.XML");
   if (!xml) return Code::SERVICE_NOT_FOUND;
   Tavik::Pointer<IData> document;
   int32_t st = xml->create(document, "Configuration");

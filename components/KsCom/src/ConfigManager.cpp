@@ -69,7 +69,7 @@ void ConfigMgmtFunc::release(ConfigMgmtFunc* job) {
 }
 
 int32_t ConfigMgmtFunc::exportConfig_() {
-  Tavik::Pointer<IDataService> xml = kest::Internal::findComService<IDataService>("kest.Com.XML");
+  Tavik::Pointer<IDataService> xml = kscom::findService<IDataService>("kest.Com.XML");
   Tavik::Pointer<IConfigService> config = kscom::configService();
   if (!xml || !config) return Code::SERVICE_NOT_FOUND;
   Tavik::Pointer<IData> document;

@@ -1,7 +1,7 @@
 // What the blocks of the communication base library share: the communication service
-// as the platform hands it out, the library's cached configuration service, and the
-// filling of a block's diagnostic record from a status. Services and root registries
-// are looked up with the framework's findComService / findComRegistry (kest/ComLookup.hpp).
+// as the platform hands it out, typed service and root-registry look-ups through it
+// (the framework's look-up, kest/ComLookup.hpp), the library's cached configuration
+// service, and the filling of a block's diagnostic record from a status.
 #pragma once
 #include <cstdint>
 #include "KsCom.h"
@@ -16,6 +16,18 @@ namespace kscom {
 // The communication service object named by the platform's KsComHandle (null while
 // "kest.Com" is absent).
 kest::IComService* getCom();
+
+// The service of that dotted name and interface I, found through getCom (kind
+// 0x300001); empty when absent or of another interface.
+template <class I>
+Tavik::Pointer<I> findService(const char* name) {
+  return kest::Internal::findComService<I>(getCom(), name);
+}
+
+// A root registry by name, found through getCom (kind 0x300002); empty when absent.
+inline Tavik::Pointer<kest::IRegistry> findRootRegistry(const char* name) {
+  return kest::Internal::findComRegistry(getCom(), name);
+}
 
 // "kest.Com.Config", looked up on first need and kept (counted) until the library's
 // exit list runs; empty while it cannot be found (looked up again on the next need).

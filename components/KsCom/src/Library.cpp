@@ -39,7 +39,7 @@ void releaseConfigService() {
 Tavik::Pointer<kest::IConfigService> configService() {
   std::lock_guard<std::mutex> g(configLock());
   if (g_config != nullptr && *g_config) return *g_config;
-  Tavik::Pointer<kest::IConfigService> found = kest::Internal::findComService<kest::IConfigService>("kest.Com.Config");
+  Tavik::Pointer<kest::IConfigService> found = findService<kest::IConfigService>("kest.Com.Config");
   if (!found) return found;
   if (g_config == nullptr) {
     g_config = new Tavik::Pointer<kest::IConfigService>;

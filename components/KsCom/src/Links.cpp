@@ -26,7 +26,7 @@ kest::Status ensureKsLinkIsValid(const KsComIdentType* link, Tavik::Pointer<kest
 Tavik::Pointer<kest::IRegistry> getParentRegistry(const KsComIdentType* link) {
   Tavik::Pointer<kest::IRegistry> registry;
   if (ensureKsLinkIsValid(link, registry).word() == 0 && registry) return registry;
-  return kest::Internal::findComRegistry("kest.Com.Main");
+  return findRootRegistry("kest.Com.Main");
 }
 
 namespace {
@@ -48,7 +48,7 @@ int32_t link(KsComIdentType* parentLink, KsComIdentType* ksLink) {
   Tavik::Pointer<kest::IRegistry> parent;
   const uint32_t word = parentLink->Internal[0];
   if (word == kest::kPseudoLinkMain || word == kest::kPseudoLinkDefault) {
-    parent = kest::Internal::findComRegistry(word == kest::kPseudoLinkMain ? "kest.Com.Main" : "kest.Com.Default");
+    parent = findRootRegistry(word == kest::kPseudoLinkMain ? "kest.Com.Main" : "kest.Com.Default");
     if (!parent) return kest::Code::ERR_ACTIVATION;
   } else {
     kest::Status st = kest::isLinkValid(parentLink);
@@ -58,8 +58,7 @@ int32_t link(KsComIdentType* parentLink, KsComIdentType* ksLink) {
   }
 
   if (ksLink != nullptr && ksLink->Internal[0] == 0) {
-    Tavik::Pointer<kest::IRegistryFactory> factory =
-        kest::Internal::findComService<kest::IRegistryFactory>("kest.Com.Factory");
+    Tavik::Pointer<kest::IRegistryFactory> factory = findService<kest::IRegistryFactory>("kest.Com.Factory");
     if (!factory) return kest::Code::ERR_ACTIVATION;
     int32_t st = factory->fillLink(ksLink->Internal, parent);
     if (st < 0) return st;
@@ -112,7 +111,7 @@ __attribute__((visibility("default"))) void KsComGetLink(KsComGetLink_typ* inst)
   if (inst->LookupMade) return;
   inst->LookupMade = 1;
   Tavik::Pointer<kest::IRegistryFactory> factory =
-      kest::Internal::findComService<kest::IRegistryFactory>("kest.Com.Factory");
+      kscom::findService<kest::IRegistryFactory>("kest.Com.Factory");
   if (!factory) {
     inst->StatusID = kest::Code::ERR_ACTIVATION;
     kscom::setGetLinkError(inst);

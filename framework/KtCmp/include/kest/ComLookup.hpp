@@ -10,22 +10,29 @@
 namespace kest {
 namespace Internal {
 
+// Through the given communication service object (empty when it is null).
 template <class I>
-Tavik::Pointer<I> findComService(const char* name) {
-  IComService* com = kestCom::get();
+Tavik::Pointer<I> findComService(IComService* com, const char* name) {
   if (com == nullptr) return Tavik::Pointer<I>();
   Tavik::Pointer<KV::IAbstractService> found;
   com->findService(found, name, KV::kServiceKind);
   return serviceCast<I>(found);
 }
 
-inline Tavik::Pointer<IRegistry> findComRegistry(const char* name) {
-  IComService* com = kestCom::get();
+inline Tavik::Pointer<IRegistry> findComRegistry(IComService* com, const char* name) {
   if (com == nullptr) return Tavik::Pointer<IRegistry>();
   Tavik::Pointer<KV::IAbstractService> found;
   com->findService(found, name, KV::kRegistryKind);
   return serviceCast<IRegistry>(found);
 }
+
+// Through the cached accessor kestCom::get.
+template <class I>
+Tavik::Pointer<I> findComService(const char* name) {
+  return findComService<I>(kestCom::get(), name);
+}
+
+inline Tavik::Pointer<IRegistry> findComRegistry(const char* name) { return findComRegistry(kestCom::get(), name); }
 
 }  // namespace Internal
 }  // namespace kest
