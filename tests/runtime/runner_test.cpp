@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,7 +47,7 @@ class Runner : public ::testing::Test {
     opt_.data = tmp_ + "/data";
     opt_.modules = ZR_DEMO_DIR;
   }
-  void TearDown() override { std::system(("rm -rf " + tmp_).c_str()); }
+  void TearDown() override { std::filesystem::remove_all(tmp_); }
   int run(const std::string& text) {
     zrsim::Config c;
     std::string error;
