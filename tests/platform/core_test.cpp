@@ -1,6 +1,7 @@
 // The platform core: clock, heap counters, fault points, symbols, anchor, kernel sync.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <vector>
 #include "zr/anchor.h"
 #include "zr/clock.h"
 #include "zr/fault.h"
@@ -112,11 +113,14 @@ TEST_F(PlatformKernel, SemaphoreCountsAndTryDoesNotWait) {
   EXPECT_EQ(RtkReleaseSemaphore(s), RTK_ERR_HANDLE);  // above its maximum
   EXPECT_EQ(RtkDeleteSemaphore(s), RTK_OK);
   EXPECT_EQ(RtkAcquireSemaphore(s, 0), RTK_ERR_HANDLE);  // stale handle refused
-  RTK_HANDLE next = 0;
-  ASSERT_EQ(RtkCreateSemaphoreEx("t", 1, 1, &next), RTK_OK);
-  EXPECT_NE(next, s) << "a deleted object's handle is not given out again";
+  // Enough new objects to take every free slot up to the deleted one.
+  std::vector<RTK_HANDLE> later(s);
+  for (auto& h : later) {
+    ASSERT_EQ(RtkCreateSemaphoreEx("t", 1, 1, &h), RTK_OK);
+    EXPECT_NE(h, s) << "a deleted object's handle is not given out again";
+  }
   EXPECT_EQ(RtkAcquireSemaphore(s, 0), RTK_ERR_HANDLE);
-  EXPECT_EQ(RtkDeleteSemaphore(next), RTK_OK);
+  for (RTK_HANDLE h : later) EXPECT_EQ(RtkDeleteSemaphore(h), RTK_OK);
 }
 
 TEST_F(PlatformKernel, CreationCanBeRefused) {
