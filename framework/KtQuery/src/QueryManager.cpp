@@ -3,6 +3,7 @@
 // group, reports faulty parts and queries, and registers change notifications.
 #include "kest/query/QueryManager.hpp"
 #include <string>
+#include "kest/EventArgs.hpp"
 #include "kest/Log.hpp"
 #include "zr/iec.h"
 
@@ -15,8 +16,7 @@ constexpr const char* kBlanks = " \t\n\v\f\r";
 // A part event for `status` with the text attached (none when null), sent at once.
 Log::Result partFailure(long status, const char* attached) {
   Log::EventRef e = Log::event(status, kSource);
-  if (e && attached) e->attach(attached);
-  e.send();
+  Internal::sendWith(e, attached);
   return Log::Result(status, e);
 }
 
@@ -217,11 +217,7 @@ class VisitorDispatcher : public IConfigVisitor {
     if (queryFailure_.status().failed() && !result_.status().failed())
       result_ = queryFailure_.replaceWith(QueryCode::QUERY_FAULTY);
     if (result_.status().failed()) {
-      if (const Log::EventRef& e = result_.event()) {
-        e->attach(queryName_.c_str());
-        e->attach(registry_);
-        e.send();
-      }
+      Internal::sendWith(result_.event(), queryName_.c_str(), registry_);
     } else if (query_ && !queryName_.empty()) {
       if (update_) {
         query_->notification().setCounter(update_);
