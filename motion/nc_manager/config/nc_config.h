@@ -41,9 +41,11 @@ uint32_t search_nc_mod(const NC_ZR_FUNCT* f, const char* name, uint8_t nc_type, 
                        uint32_t section, const uint8_t** data, uint32_t* length, NC_MOD_PROPS* props);
 /* The next data module of that NC module type (and sub-type when nonzero) after the
  * one that *position (older set: entry index) or *handle (newer set) names, 0 = from
- * the first; 0 when found, 1 when no further module qualifies. */
+ * the first; 0 when found (its sub-type in *found_sub unless that is NULL), 1 when no
+ * further module qualifies. */
 uint32_t search_next_nc_mod(const NC_ZR_FUNCT* f, uint8_t nc_type, uint8_t sub_type,
-                            uint32_t* position, uint32_t* handle, NC_MOD_PROPS* props);
+                            uint32_t* position, uint32_t* handle, NC_MOD_PROPS* props,
+                            uint8_t* found_sub);
 /* Reads bytes 28 and 29 of section 0; 0 or the read status. */
 uint32_t nc_mod_read_types(const NC_ZR_FUNCT* f, const NC_MOD_PROPS* props, uint8_t* nc_type, uint8_t* sub_type);
 /* Address and length of a section of a found module; 0 or the status. */

@@ -338,11 +338,9 @@ fail:
 /* Next deployment table module; 0 found. */
 static uint32_t next_depl_table(const NC_CFG_INFO* info, uint32_t* pos, uint32_t* handle,
                                 NC_MOD_PROPS* props, uint8_t* sub) {
-  while (search_next_nc_mod(info->zr_funct, NC_MODTYP_DEPL, info->cnc ? 0 : NC_SUBTYP_NCMAN, pos, handle, props) == 0) {
-    uint8_t t;
-    if (nc_mod_read_types(info->zr_funct, props, &t, sub) != 0) continue;
+  while (search_next_nc_mod(info->zr_funct, NC_MODTYP_DEPL, info->cnc ? 0 : NC_SUBTYP_NCMAN, pos, handle, props,
+                            sub) == 0)
     if (*sub == NC_SUBTYP_NCMAN || *sub == NC_SUBTYP_CNC) return 0;
-  }
   return 1;
 }
 

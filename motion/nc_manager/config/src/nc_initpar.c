@@ -103,7 +103,7 @@ void read_initpar_mod(MC_NC_LIST* list, NC_INITPAR_CTX* ctx) {
   int32_t ndepl = list->depl_count;
   uint32_t pos = 0, handle = 0;
   NC_MOD_PROPS p;
-  while (search_next_nc_mod(f, NC_MODTYP_INITPAR, 0, &pos, &handle, &p) == 0) {
+  while (search_next_nc_mod(f, NC_MODTYP_INITPAR, 0, &pos, &handle, &p, NULL) == 0) {
     const uint8_t* sec;
     uint32_t len;
     if (nc_mod_section(f, &p, 2, &sec, &len) != 0 || len < HDR_LEN || sec[4] != NC_INITPAR_HWID) continue;
@@ -140,7 +140,7 @@ uint32_t transfer_dbl_mod_dat(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err, c
   uint32_t pos = 0, handle = 0;
   NC_MOD_PROPS p;
   (void)list;
-  while (search_next_nc_mod(f, NC_MODTYP_DBL, NC_SUBTYP_NCMAN, &pos, &handle, &p) == 0) {
+  while (search_next_nc_mod(f, NC_MODTYP_DBL, NC_SUBTYP_NCMAN, &pos, &handle, &p, NULL) == 0) {
     const uint8_t *s0, *s2;
     uint32_t l0, l2;
     if (nc_mod_section(f, &p, 0, &s0, &l0) != 0 || l0 < 33 || s0[32] != mod->node) continue;

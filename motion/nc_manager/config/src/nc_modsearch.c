@@ -174,8 +174,18 @@ uint32_t search_nc_mod(const NC_ZR_FUNCT* f, const char* name, uint8_t nc_type, 
   return 0;
 }
 
+/* 1 when the module's NC module type and sub-type qualify; the sub-type goes to
+ * *found_sub then (unless NULL). */
+static int types_match(const NC_ZR_FUNCT* f, const NC_MOD_PROPS* p, uint8_t nc_type, uint8_t sub_type,
+                       uint8_t* found_sub) {
+  uint8_t t, s;
+  if (nc_mod_read_types(f, p, &t, &s) != 0 || t != nc_type || (sub_type != 0 && s != sub_type)) return 0;
+  if (found_sub) *found_sub = s;
+  return 1;
+}
+
 uint32_t search_next_nc_mod(const NC_ZR_FUNCT* f, uint8_t nc_type, uint8_t sub_type,
-                            uint32_t* position, uint32_t* handle, NC_MOD_PROPS* p) {
+                            uint32_t* position, uint32_t* handle, NC_MOD_PROPS* p, uint8_t* found_sub) {
   memset(p, 0, sizeof *p);
   if (!f) return 1;
   if (f->use_old_mo_funct) {
@@ -186,9 +196,7 @@ uint32_t search_next_nc_mod(const NC_ZR_FUNCT* f, uint8_t nc_type, uint8_t sub_t
       uint32_t i = (*position)++;
       if (tab[i].type != NC_MO_TYPE_DATA || tab[i].adr == 0) continue;
       props_from_entry(f, tab, i, p);
-      uint8_t t, s;
-      if (nc_mod_read_types(f, p, &t, &s) == 0 && t == nc_type && (sub_type == 0 || s == sub_type))
-        return 0;
+      if (types_match(f, p, nc_type, sub_type, found_sub)) return 0;
     }
     memset(p, 0, sizeof *p);
     return 1;
@@ -202,9 +210,7 @@ uint32_t search_next_nc_mod(const NC_ZR_FUNCT* f, uint8_t nc_type, uint8_t sub_t
     *handle = h;
     get_ncmod_properties_by_handle(f, h, p);
     if (p->mo_type != NC_MO_TYPE_DATA || p->adr == 0) continue;
-    uint8_t t, s;
-    if (nc_mod_read_types(f, p, &t, &s) == 0 && t == nc_type && (sub_type == 0 || s == sub_type))
-      return 0;
+    if (types_match(f, p, nc_type, sub_type, found_sub)) return 0;
   }
   memset(p, 0, sizeof *p);
   return 1;

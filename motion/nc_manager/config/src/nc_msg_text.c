@@ -388,7 +388,7 @@ done:
 uint32_t read_nc_etx_ctx(NC_MSG_CTX* ctx, const NC_ZR_FUNCT* f, NC_CFG_ERR_REC* startup_err) {
   uint32_t pos = 0, handle = 0;
   NC_MOD_PROPS p;
-  while (search_next_nc_mod(f, NC_MODTYP_ETX, NC_SUBTYP_NCMAN, &pos, &handle, &p) == 0) {
+  while (search_next_nc_mod(f, NC_MODTYP_ETX, NC_SUBTYP_NCMAN, &pos, &handle, &p, NULL) == 0) {
     NC_ETX_ELE* e = (NC_ETX_ELE*)SM_malloc(1, sizeof *e);
     if (!e) {
       startup_err->nr = 32100;
