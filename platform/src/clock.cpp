@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include "zr/dt.h"
+#include "internal.h"
 
 namespace {
 std::atomic<uint64_t> g_sim_us{0};
@@ -17,6 +18,10 @@ uint64_t host_us() {
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 }  // namespace
+
+DATE_AND_TIME zr_clock_calendar_seconds(uint64_t sim_us) {
+  return static_cast<DATE_AND_TIME>(g_epoch.load() + sim_us / 1000000u);
+}
 
 extern "C" {
 uint64_t zr_clock_now_us(void) {
@@ -42,8 +47,7 @@ UINT RtkGetRealTimeClock(RTCtime_typ* rtc) {
   if (!rtc) return 1;
   const uint64_t now = zr_clock_now_us();
   DTStructure t{};
-  DT_TO_DTStructure(static_cast<DATE_AND_TIME>(g_epoch.load() + now / 1000000u),
-                    static_cast<UDINT>(reinterpret_cast<uintptr_t>(&t)));
+  DT_TO_DTStructure(zr_clock_calendar_seconds(now), static_cast<UDINT>(reinterpret_cast<uintptr_t>(&t)));
   rtc->year = t.year;
   rtc->month = t.month;
   rtc->day = t.day;

@@ -52,7 +52,7 @@ void DTGetTime(DTGetTime_typ* inst) {
   if (!inst) return;
   if (!inst->enable) { inst->status = DT_DISABLED; return; }
   if (zr_fault_hit("dt.gettime")) { inst->status = DT_ERR_CLOCK; return; }
-  inst->DT1 = static_cast<DATE_AND_TIME>(zr_clock_epoch() + zr_clock_now_us() / 1000000u);
+  inst->DT1 = zr_clock_calendar_seconds(zr_clock_now_us());
   inst->status = 0;
 }
 

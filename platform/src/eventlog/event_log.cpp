@@ -9,6 +9,7 @@
 #include "zr/eventlog.h"
 #include "zr/fault.h"
 #include "zr/sim.h"
+#include "internal.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ DINT eventLogWrite(UDINT handle, DINT eventId, UDINT originRecordId, UDINT reser
   e.eventId = eventId;
   e.originRecordId = originRecordId;
   const uint64_t now = zr_clock_now_us();
-  e.seconds = static_cast<DATE_AND_TIME>(zr_clock_epoch() + now / 1000000u);
+  e.seconds = zr_clock_calendar_seconds(now);
   e.milliseconds = static_cast<UINT>(now / 1000u % 1000u);
   if (enteredBy) std::strncpy(e.enteredBy, enteredBy, EVLOG_ENTERED_BY_MAX);
   e.blobSize = blobSize;
