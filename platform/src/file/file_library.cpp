@@ -150,6 +150,23 @@ UINT regularFile(const std::string& path, struct stat& st) {
   return S_ISREG(st.st_mode) ? 0u : FILE_ERR_FILE_NOT_FOUND;
 }
 
+// Calls fn(name, status) for each entry of a host folder that is itself a folder or a
+// regular file (links are not followed, "." and ".." are left out). False, with errno
+// set, when the folder cannot be opened.
+template <class Fn>
+bool forEachEntry(const std::string& path, Fn fn) {
+  DIR* d = ::opendir(path.c_str());
+  if (!d) return false;
+  while (dirent* e = ::readdir(d)) {
+    if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+    struct stat st;
+    if (::lstat((path + "/" + e->d_name).c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) fn(e->d_name, st);
+  }
+  ::closedir(d);
+  return true;
+}
+
 OpenFile* findFile(UDINT ident) {
   auto it = g_files.find(ident);
   return it == g_files.end() ? nullptr : &it->second;
@@ -289,16 +306,9 @@ void DirInfo(DirInfo_typ* r) {
   run(r, "file.dirinfo", [&]() -> UINT {
     std::string path;
     if (UINT e = resolve(r->pDevice, r->pPath, true, path)) return e;
-    DIR* d = ::opendir(path.c_str());
-    if (!d) return fromErrno(errno, FILE_ERR_DIR_NOT_FOUND);
     UDINT dirs = 0, files = 0;
-    while (dirent* e = ::readdir(d)) {
-      if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-      struct stat st;
-      if (::lstat((path + "/" + e->d_name).c_str(), &st) != 0) continue;
-      if (S_ISDIR(st.st_mode)) ++dirs; else if (S_ISREG(st.st_mode)) ++files;
-    }
-    ::closedir(d);
+    if (!forEachEntry(path, [&](const char*, const struct stat& st) { ++(S_ISDIR(st.st_mode) ? dirs : files); }))
+      return fromErrno(errno, FILE_ERR_DIR_NOT_FOUND);
     r->dirnum = dirs;
     r->filenum = files;
     return 0;
@@ -330,23 +340,17 @@ void DirOpen(DirOpen_typ* r) {
   run(r, "file.diropen", [&]() -> UINT {
     std::string path;
     if (UINT e = resolve(r->pDevice, r->pName, true, path)) return e;
-    DIR* d = ::opendir(path.c_str());
-    if (!d) return fromErrno(errno, FILE_ERR_DIR_NOT_FOUND);
     OpenDir dir;
-    while (dirent* e = ::readdir(d)) {
-      if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-      if (std::strlen(e->d_name) >= FILE_NAME_MAX) continue;
-      struct stat st;
-      if (::lstat((path + "/" + e->d_name).c_str(), &st) != 0) continue;
-      if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;  // links are not shown
+    const bool opened = forEachEntry(path, [&](const char* name, const struct stat& st) {
+      if (std::strlen(name) >= FILE_NAME_MAX) return;  // a name the record cannot hold is not listed
       fiDIR_READ_EX_DATA entry{};
-      std::strcpy(entry.Filename, e->d_name);
+      std::strcpy(entry.Filename, name);
       entry.Date = static_cast<DATE_AND_TIME>(st.st_mtime);
       entry.Filelength = S_ISREG(st.st_mode) ? static_cast<UDINT>(st.st_size) : 0;
       entry.Mode = S_ISDIR(st.st_mode) ? FILE_ENTRY_DIR : FILE_ENTRY_FILE;
       dir.entries.push_back(entry);
-    }
-    ::closedir(d);
+    });
+    if (!opened) return fromErrno(errno, FILE_ERR_DIR_NOT_FOUND);
     std::sort(dir.entries.begin(), dir.entries.end(),
               [](const auto& a, const auto& b) { return std::strcmp(a.Filename, b.Filename) < 0; });
     r->ident = newIdent();
