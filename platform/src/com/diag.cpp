@@ -94,10 +94,8 @@ class DiagEvent final : public kest::IDiagnosticService::LogEvent {
       len = std::min(sizeof text - 1, len + static_cast<size_t>(n));
     }
     if (buf == nullptr || size == 0) return static_cast<uint32_t>(len);
-    size_t out = std::min(len, static_cast<size_t>(size - 1));
-    std::memcpy(buf, text, out);
-    buf[out] = '\0';
-    return static_cast<uint32_t>(out);
+    copyText(buf, size, std::string_view(text, len));
+    return static_cast<uint32_t>(std::min(len, static_cast<size_t>(size - 1)));
   }
   uint32_t recordId() const override { return recordId_; }
   Tavik::Pointer<LogEvent> parent() const override { return parent_; }
