@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "ConfigImport.hpp"
-#include "kest/ComEntry.hpp"
+#include "com_access.hpp"
 #include "kest/IRegistryFactory.hpp"
 #include "zr/com.h"
 #include "zr/sim.h"
@@ -17,16 +17,9 @@ namespace {
 kest::IRegistry* g_line = nullptr;
 unsigned g_runs = 0;
 
-template <class I>
-I* platformService(const char* name) {
-  Tavik::Pointer<KV::IAbstractService> s;
-  GetServiceRegistry()->find(s, name, KV::kServiceKind);
-  return s && s->hasInterface(I::id_) ? static_cast<I*>(s.get()) : nullptr;
-}
-
 void boot() {
   zr_platform_reset();
-  auto* factory = platformService<kest::IRegistryFactory>("kest.Com.Factory");
+  auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
   Tavik::Pointer<kest::IRegistry> line, axis;
   factory->create(line, "Line1", 1);
   factory->create(axis, "Axis1", 1);
@@ -41,7 +34,7 @@ void boot() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   if (g_runs++ % 64 == 0) boot();
-  auto* xml = platformService<kest::IDataService>("kest.Com.XML");
+  auto xml = zrtest::findAs<kest::IDataService>("kest.Com.XML");
   Tavik::Pointer<kest::IData> doc;
   if (xml->create(doc, "Configuration") < 0 || !doc) return 0;
   if (doc->loadText(reinterpret_cast<const char*>(data + 1), static_cast<unsigned long>(size - 1)) < 0) return 0;
