@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+bash scripts/check-includes.sh
 jobs=$(nproc)
 presets=(default asan)
 [ "${1:-}" = "--quick" ] && presets=(default)

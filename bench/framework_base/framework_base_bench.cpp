@@ -2,16 +2,16 @@
 // operation (counter "heap_allocs_per_op", from zr_heap_get_stats) that show which
 // paths allocate nothing.
 #include <benchmark/benchmark.h>
-#include "kest/ComEntry.hpp"
+#include "kest/platform/ComEntry.hpp"
 #include "kest/EventPool.hpp"
-#include "kest/IConfigService.hpp"
-#include "kest/IRegistryFactory.hpp"
+#include "kest/platform/IConfigService.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
 #include "kest/Link.hpp"
 #include "kest/Log.hpp"
 #include "kest/Service.hpp"
-#include "zr/com.h"
-#include "zr/heap.h"
-#include "zr/sim.h"
+#include "zr/sim/com.h"
+#include "zr/sim/heap.h"
+#include "zr/sim/reset.h"
 
 namespace {
 

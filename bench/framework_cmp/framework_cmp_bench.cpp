@@ -11,13 +11,13 @@
 #include <new>
 #include "block_records.hpp"
 #include "registry_link.hpp"
-#include "kest/ComEntry.hpp"
+#include "kest/platform/ComEntry.hpp"
 #include "kest/ComLookup.hpp"
 #include "kest/ComponentRunner.hpp"
-#include "kest/IRegistryFactory.hpp"
-#include "zr/com.h"
-#include "zr/heap.h"
-#include "zr/sim.h"
+#include "kest/platform/IRegistryFactory.hpp"
+#include "zr/sim/com.h"
+#include "zr/sim/heap.h"
+#include "zr/sim/reset.h"
 
 namespace {
 std::atomic<uint64_t> g_hostAllocs{0};

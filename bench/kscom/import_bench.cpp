@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 #include "ConfigImport.hpp"
-#include "kest/ComEntry.hpp"
-#include "zr/com.h"
-#include "zr/file.h"
-#include "zr/sim.h"
-#include "zr/xml.h"
+#include "kest/platform/ComEntry.hpp"
+#include "zr/sim/com.h"
+#include "zr/sim/file.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/xml.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <memory>
 #include "KsComLogger.h"
 #include "com_access.hpp"
-#include "kest/ComEntry.hpp"
-#include "kest/IComService.hpp"
-#include "kest/IDiagnosticService.hpp"
-#include "kest/IRegistryFactory.hpp"
+#include "kest/platform/ComEntry.hpp"
+#include "kest/platform/IComService.hpp"
+#include "kest/platform/IDiagnosticService.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
 #include "registry_link.hpp"
-#include "zr/com.h"
-#include "zr/loader.h"
-#include "zr/sim.h"
+#include "zr/sim/com.h"
+#include "zr/sim/loader.h"
+#include "zr/sim/reset.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 #include "nc_alloc.h"
 #include "nc_errrec.h"
-#include "nc_list.h"
+#include "nc_list_init.h"
 #include "nc_test_config.hpp"
 #include "nc_util.h"
-#include "zr/rtk.h"
-#include "zr/sim.h"
+#include "zr/sim/rtk.h"
+#include "zr/sim/reset.h"
 
 namespace {
 struct Fixture {

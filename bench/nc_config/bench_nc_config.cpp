@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <string>
 #include "nc_config.h"
-#include "zr/modbuild.hpp"
-#include "zr/sim.h"
+#include "modbuild/modbuild.hpp"
+#include "zr/sim/reset.h"
 
 namespace mb = zr::modbuild;
 

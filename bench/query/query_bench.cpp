@@ -6,9 +6,9 @@
 #include <vector>
 #include "kest/Config.hpp"
 #include "kest/query/QueryManager.hpp"
-#include "zr/com.h"
-#include "zr/pv.h"
-#include "zr/sim.h"
+#include "zr/sim/com.h"
+#include "zr/sim/pv.h"
+#include "zr/sim/reset.h"
 
 namespace {
 

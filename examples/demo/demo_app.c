@@ -12,7 +12,8 @@
 #include <stdio.h>
 #include <string.h>
 #include "file_writer.h"
-#include "zr/syslog.h"
+#include "zr/sim/syslog.h"
+#include "zr/sim/pv.h"
 #include "zrsim/app.h"
 #include "KsComLogger.h"
 

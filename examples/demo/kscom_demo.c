@@ -21,8 +21,8 @@
 #include <string.h>
 #include "KsCom.h"
 #include "file_writer.h"
-#include "zr/loader.h"
-#include "zr/syslog.h"
+#include "zr/sim/loader.h"
+#include "zr/sim/syslog.h"
 
 static void (*get_link)(KsComGetLink_typ*);
 static DINT (*link_fn)(KsComIdentType*, KsComIdentType*);

@@ -16,9 +16,9 @@
 #include <string.h>
 #include "KsComLogger.h"
 #include "zr/dt.h"
-#include "zr/loader.h"
-#include "zr/pv.h"
-#include "zr/syslog.h"
+#include "zr/sim/loader.h"
+#include "zr/sim/pv.h"
+#include "zr/sim/syslog.h"
 
 static void (*logger_ui)(KsComLoggerUI_typ*);
 

@@ -1,6 +1,6 @@
 // The system anchor record (layout in zr/anchor.h).
-#include "zr/anchor.h"
-#include "zr/clock.h"
+#include "zr/sim/anchor.h"
+#include "zr/sim/clock.h"
 #include <cstring>
 
 namespace {

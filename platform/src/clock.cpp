@@ -1,6 +1,6 @@
 // The simulated clock and the kernel/C-runtime time calls that read it. The real-time
 // clock breaks the calendar time down with the DATE_AND_TIME conversion (zr/dt.h).
-#include "zr/clock.h"
+#include "zr/sim/clock.h"
 #include <atomic>
 #include <chrono>
 #include <cstdint>

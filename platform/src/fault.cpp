@@ -1,5 +1,5 @@
-// Named fault points (see zr/fault.h). A small locked map; checked on slow paths only.
-#include "zr/fault.h"
+// Named fault points (see zr/sim/fault.h). A small locked map; checked on slow paths only.
+#include "zr/sim/fault.h"
 #include <map>
 #include <mutex>
 #include <string>

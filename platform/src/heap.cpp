@@ -1,6 +1,6 @@
 // The platform heap: forwards to the host allocator and counts calls.
-#include "zr/heap.h"
-#include "zr/fault.h"
+#include "zr/sim/heap.h"
+#include "zr/sim/fault.h"
 #include <atomic>
 #include <cstdlib>
 

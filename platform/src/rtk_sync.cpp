@@ -1,8 +1,8 @@
 // Kernel critical sections and counting semaphores, and the cyclic-context flag. Handles
 // index the kernel's table, so a stale handle is refused, not followed. Both kinds of
 // caller are served: plain threads wait on the host, simulated tasks in the scheduler.
-#include "zr/rtk.h"
-#include "zr/fault.h"
+#include "zr/sim/rtk.h"
+#include "zr/sim/fault.h"
 #include "task/kernel.h"
 
 using namespace zr::kernel;

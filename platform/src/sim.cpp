@@ -2,12 +2,12 @@
 // negative order end what still runs (modules' exit entries, tasks); the core state
 // (faults, clock, system logger, symbols, anchor) is booted after them, so what they
 // leave behind belongs to the run that ended, and before the services' own hooks.
-#include "zr/sim.h"
-#include "zr/anchor.h"
-#include "zr/clock.h"
-#include "zr/fault.h"
-#include "zr/symbols.h"
-#include "zr/syslog.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/anchor.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/symbols.h"
+#include "zr/sim/syslog.h"
 #include <algorithm>
 #include <mutex>
 #include <utility>

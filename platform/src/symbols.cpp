@@ -1,5 +1,5 @@
 // Symbol look-up by name over a table that the platform fills and tests may edit.
-#include "zr/symbols.h"
+#include "zr/sim/symbols.h"
 #include "internal.h"
 #include <cstdint>
 #include <map>

@@ -1,5 +1,5 @@
 // The system logger: entries are recorded in order for tests, optionally echoed.
-#include "zr/syslog.h"
+#include "zr/sim/syslog.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

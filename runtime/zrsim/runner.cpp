@@ -14,14 +14,14 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-#include "zr/clock.h"
-#include "zr/com.h"
-#include "zr/file.h"
-#include "zr/loader.h"
-#include "zr/pv.h"
-#include "zr/sim.h"
-#include "zr/syslog.h"
-#include "zr/task.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/com.h"
+#include "zr/sim/file.h"
+#include "zr/sim/loader.h"
+#include "zr/sim/pv.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/syslog.h"
+#include "zr/sim/task.h"
 #include "zrsim/app.h"
 
 namespace zrsim {

@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
-#include "zr/anchor.h"
-#include "zr/clock.h"
-#include "zr/fault.h"
-#include "zr/heap.h"
-#include "zr/rtk.h"
-#include "zr/sim.h"
-#include "zr/symbols.h"
-#include "zr/syslog.h"
+#include "zr/sim/anchor.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/heap.h"
+#include "zr/sim/rtk.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/symbols.h"
+#include "zr/sim/syslog.h"
 
 namespace {
 // Every test starts on a freshly booted platform.

@@ -3,8 +3,8 @@
 // by name, answered only when it has the interface asked for.
 #pragma once
 #include <cstdint>
-#include "kest/ComEntry.hpp"
-#include "kest/IComService.hpp"
+#include "kest/platform/ComEntry.hpp"
+#include "kest/platform/IComService.hpp"
 
 namespace zrtest {
 

@@ -3,7 +3,7 @@
 // programs and benchmarks that see the framework's link record (kest/KsComIdentType.h).
 #pragma once
 #include <cstdint>
-#include "kest/IRegistry.hpp"
+#include "kest/platform/IRegistry.hpp"
 #include "kest/KsComIdentType.h"
 
 namespace zrtest {

@@ -12,10 +12,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include "kest/IConfigService.hpp"
-#include "kest/IRegistry.hpp"
-#include "kest/IServiceCallback.hpp"
-#include "kest/Pointer.hpp"
+#include "kest/platform/IConfigService.hpp"
+#include "kest/platform/IRegistry.hpp"
+#include "kest/platform/IServiceCallback.hpp"
+#include "kest/platform/Pointer.hpp"
 #include "llvm/ADT/SmallString.h"
 #include "llvm/ADT/SmallVector.h"
 #include "zr/xml.h"

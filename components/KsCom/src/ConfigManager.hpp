@@ -10,9 +10,9 @@
 #include <atomic>
 #include <cstdint>
 #include "ConfigImport.hpp"
-#include "kest/IFunction.hpp"
-#include "kest/IRegistry.hpp"
-#include "kest/Pointer.hpp"
+#include "kest/platform/IFunction.hpp"
+#include "kest/platform/IRegistry.hpp"
+#include "kest/platform/Pointer.hpp"
 #include "llvm/ADT/SmallString.h"
 
 namespace kest {

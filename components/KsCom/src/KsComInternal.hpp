@@ -6,9 +6,9 @@
 #include <cstdint>
 #include "KsCom.h"
 #include "kest/ComLookup.hpp"
-#include "kest/IComService.hpp"
-#include "kest/IConfigService.hpp"
-#include "kest/Pointer.hpp"
+#include "kest/platform/IComService.hpp"
+#include "kest/platform/IConfigService.hpp"
+#include "kest/platform/Pointer.hpp"
 #include "kest/Service.hpp"
 
 namespace kscom {

@@ -4,7 +4,7 @@
 // block. Everything runs within the call; links hold no count on their registry.
 #include "Links.hpp"
 #include "kest/EventArgs.hpp"
-#include "kest/IRegistryFactory.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
 #include "kest/Link.hpp"
 #include "kest/Log.hpp"
 

@@ -3,7 +3,7 @@
 // names, the parent registry of a block's link, and KsComLink's work.
 #pragma once
 #include "KsComInternal.hpp"
-#include "kest/IRegistry.hpp"
+#include "kest/platform/IRegistry.hpp"
 #include "kest/Status.hpp"
 
 namespace kscom {

@@ -9,8 +9,8 @@
 #include <string>
 #include <typeinfo>
 #include "kest/ExitList.hpp"
-#include "kest/IFaceplateService.hpp"
-#include "kest/IKitfoldService.hpp"
+#include "kest/platform/IFaceplateService.hpp"
+#include "kest/platform/IKitfoldService.hpp"
 #include "kest/Log.hpp"
 #include "kv/System.hpp"
 #include "zr/syslog.h"

@@ -1,6 +1,6 @@
 // The accessor of the communication service and the live-object check of words.
 #include "kest/Service.hpp"
-#include "kest/ComEntry.hpp"
+#include "kest/platform/ComEntry.hpp"
 
 namespace kest {
 namespace {

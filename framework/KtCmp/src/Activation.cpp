@@ -5,8 +5,8 @@
 #include "kest/ComponentActivation.hpp"
 #include "kest/ComLookup.hpp"
 #include "kest/EventArgs.hpp"
-#include "kest/IConfigService.hpp"
-#include "kest/IRegistryFactory.hpp"
+#include "kest/platform/IConfigService.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
 #include "kest/Library.hpp"
 
 namespace kest {

@@ -1,7 +1,7 @@
-/* The NC list construction (see nc_list.h). Parts of the block follow each other in the
+/* The NC list construction (see nc_list_init.h). Parts of the block follow each other in the
  * order of nc_list_layout; everything is written into the cleared block before the NC
  * list element hands the list out, so no lock is taken here. */
-#include "nc_list.h"
+#include "nc_list_init.h"
 #include "config/nc_config.h"
 #include "nc_entries.h"
 #include "nc_errrec.h"

@@ -5,6 +5,7 @@
  * target), +16 UDINT first element of the element chain (elements: +0 revision byte,
  * +1 type byte, +10 next element; the owners of the elements link them in),
  * +21 USINT service-mode / stop byte (while set, libraries do not start). */
+/* Its simulation controls (tests, benchmarks, the runner): zr/sim/anchor.h. */
 #ifndef ZR_ANCHOR_H
 #define ZR_ANCHOR_H
 #include "zr/types.h"
@@ -18,15 +19,5 @@ ZR_BEGIN_C
 #define ZR_ANCHOR_OFS_STOP    21
 #define ZR_ANCHOR_ELE_OFS_NEXT 10
 ZR_API void* GetRpsAnchorAddress(UDINT index);
-/* Back to the boot state: version "V490", tick 0, target 3, no chain, flags clear. */
-ZR_API void zr_anchor_reset(void);
-ZR_API void zr_anchor_set_service_mode(BOOL on);
-/* Sets the tick word from the simulated clock (10 ms per tick). */
-ZR_API void zr_anchor_update_tick(void);
-/* The four version characters (e.g. "V281"); a shorter text is padded with NULs. */
-ZR_API void zr_anchor_set_os_version(const char* version);
-ZR_API void zr_anchor_set_target(UINT kind);
-/* Address of the first element of the chain, 0 when there is none. */
-ZR_API UDINT zr_anchor_first_element(void);
 ZR_END_C
 #endif

@@ -1,22 +1,11 @@
 /* The one simulated clock of the platform. Every time source (microsecond counter,
  * millisecond clock, real-time clock, DTGetTime) reads it. Tests advance it
  * explicitly; the runner can map it to the host's monotonic clock (real-time mode). */
+/* Its simulation controls (tests, benchmarks, the runner): zr/sim/clock.h. */
 #ifndef ZR_CLOCK_H
 #define ZR_CLOCK_H
 #include "zr/types.h"
 ZR_BEGIN_C
-ZR_API uint64_t zr_clock_now_us(void);
-ZR_API void zr_clock_advance_us(uint64_t us);
-ZR_API void zr_clock_set_us(uint64_t us);
-/* Real-time mode: the clock follows the host's monotonic clock from now on. */
-ZR_API void zr_clock_set_realtime(BOOL on);
-ZR_API BOOL zr_clock_is_realtime(void);
-/* Calendar time at simulated time 0, in seconds since 1970-01-01 00:00:00 UTC;
- * ZR_CLOCK_BOOT_EPOCH (2026-01-01 00:00:00 UTC) at start and after zr_platform_reset(). */
-#define ZR_CLOCK_BOOT_EPOCH 1767225600u
-ZR_API void zr_clock_set_epoch(uint32_t seconds_since_1970);
-ZR_API uint32_t zr_clock_epoch(void);
-
 /* Kernel and C-runtime clock calls. */
 typedef struct RTCtime_typ {
   UINT year; USINT month; USINT day; USINT wday; /* 0 = Sunday */

@@ -27,6 +27,7 @@
  * "file.open", "file.create", "file.read", "file.write", "file.close", "file.delete",
  * "file.info", "file.rename", "file.dirinfo", "file.dircreate", "file.dirdelete",
  * "file.diropen", "file.dirread", "file.dirclose", "file.devlink", "file.devunlink". */
+/* Its simulation controls (tests, benchmarks, the runner): zr/sim/file.h. */
 #ifndef ZR_FILE_H
 #define ZR_FILE_H
 #include "zr/types.h"
@@ -170,18 +171,6 @@ ZR_API void DirClose(DirClose_typ* inst);
 ZR_API void DevLink(DevLink_typ* inst);
 ZR_API void DevUnlink(DevUnlink_typ* inst);
 
-/* Simulation control. Reset (zr_platform_reset) closes every handle, forgets every
- * device and link and sets the busy count to 0; host files stay. */
-/* Declares (or re-points) a configured device; the host directory must exist. 0 or a
- * FILE_ERR_* number. */
-ZR_API UINT zr_file_device_set(const char* device, const char* host_dir);
-ZR_API void zr_file_device_remove(const char* device);
-/* Every operation started from now on answers FILE_BUSY for `calls` calls first. */
-ZR_API void zr_file_set_busy_calls(UDINT calls);
-/* Busy answers given since the last reset. */
-ZR_API UDINT zr_file_busy_answers(void);
-/* Files and folders currently open. */
-ZR_API UDINT zr_file_open_handles(void);
 
 ZR_END_C
 #endif

@@ -15,6 +15,7 @@
  *
  * Fault points: "module.find" (_moFindByName, _MO_modul_search answer not found),
  * "module.read" (_moReadS and MO_read fail), "module.offset" (_moOffset fails). */
+/* Its simulation controls (tests, benchmarks, the runner): zr/sim/module.h. */
 #ifndef ZR_MODULE_H
 #define ZR_MODULE_H
 #include "zr/types.h"
@@ -77,16 +78,6 @@ ZR_API UINT MO_read(const char* name, UDINT section, UDINT* address, UDINT* leng
 /* Memory type of the module that contains the address. */
 ZR_API UINT MEM_gettyp(UDINT address, USINT* mem_type);
 
-/* ---- store management (tests, runner) ------------------------------------------- */
-typedef struct zr_mo_section { const void* data; UDINT length; } zr_mo_section;
-/* Installs a module with `count` sections (section i = sections[i]); copies the data. */
-ZR_API UINT zr_mo_install(const char* name, USINT type, USINT mem_type, USINT version,
-                          USINT revision, const zr_mo_section* sections, UDINT count);
-ZR_API UINT zr_mo_remove(const char* name);
-ZR_API void zr_mo_clear(void);
-ZR_API UDINT zr_mo_count(void);
-/* Number of _moAttach calls not yet matched by _moDetach (all modules). */
-ZR_API DINT zr_mo_attach_balance(void);
 
 ZR_END_C
 #endif

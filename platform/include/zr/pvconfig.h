@@ -33,8 +33,8 @@
 #define ZR_PVCONFIG_ERR_REFUSED     0xC0902711u /* refused (fault point armed) */
 
 #ifdef __cplusplus
-#include "kest/IConfig.hpp"
-#include "kest/IService.hpp"
+#include "kest/platform/IConfig.hpp"
+#include "kest/platform/IService.hpp"
 
 namespace kest {
 

@@ -10,6 +10,7 @@
  * driver lets that task run (from the driver's own thread that never happens: try first).
  *
  * Fault point: "rtk.create" makes the creation of a section or semaphore fail. */
+/* Its simulation controls (tests, benchmarks, the runner): zr/sim/rtk.h. */
 #ifndef ZR_RTK_H
 #define ZR_RTK_H
 #include "zr/types.h"
@@ -40,7 +41,5 @@ ZR_API RTK_STATUS RtkReleaseSemaphore(RTK_HANDLE handle);
 
 /* TRUE when the calling thread runs an application's cyclic task. */
 ZR_API BOOL TcIsCyclicContext(UDINT reserved);
-/* Marks the calling thread as (not) running a cyclic task; used by tests and the runner. */
-ZR_API void zr_set_cyclic_context(BOOL on);
 ZR_END_C
 #endif

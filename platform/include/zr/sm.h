@@ -3,6 +3,7 @@
  * behind and tests can count what is outstanding.
  *
  * Fault point: "sm.malloc" makes SM_malloc answer NULL. */
+/* Its simulation controls (tests, benchmarks, the runner): zr/sim/sm.h. */
 #ifndef ZR_SM_H
 #define ZR_SM_H
 #include "zr/types.h"
@@ -11,6 +12,5 @@ ZR_BEGIN_C
 ZR_API void* SM_malloc(UDINT cls, UDINT size);
 /* 0, or 1 for an address that SM_malloc did not hand out (nothing is freed then). */
 ZR_API UINT SM_free(void* block);
-ZR_API UDINT zr_sm_outstanding(void);
 ZR_END_C
 #endif

@@ -1,6 +1,7 @@
 /* Symbol look-up by name: functions that may be missing on a given controller are
  * found here. The platform registers its optional functions at start-up; a test can
  * remove any name (or register its own) to exercise the "not available" paths. */
+/* Its simulation controls (tests, benchmarks, the runner): zr/sim/symbols.h. */
 #ifndef ZR_SYMBOLS_H
 #define ZR_SYMBOLS_H
 #include "zr/types.h"
@@ -9,9 +10,5 @@ ZR_BEGIN_C
 ZR_API UINT SystemGotSearch(const char* name, UDINT* address, UDINT* info, UDINT context);
 ZR_API UINT sysSymFindByName(const char* name, UDINT* address, USINT* type);
 
-ZR_API void zr_sym_register(const char* name, void* address);
-ZR_API void zr_sym_remove(const char* name);
-/* Restores the platform's own table (every optional platform function present). */
-ZR_API void zr_sym_reset(void);
 ZR_END_C
 #endif

@@ -1,5 +1,6 @@
 /* The controller's system logger. Entries are kept in order so tests can read them;
  * ERRxfatal records and then stops the program (tests use death tests for it). */
+/* Its simulation controls (tests, benchmarks, the runner): zr/sim/syslog.h. */
 #ifndef ZR_SYSLOG_H
 #define ZR_SYSLOG_H
 #include "zr/types.h"
@@ -10,15 +11,5 @@ ZR_API void ERRxfatal(UINT errornr, UDINT info, const char* text) __attribute__(
 /* Logger number, information word, class (1 error, 2 warning, 3 information), text. */
 ZR_API UINT ER_write_string(UINT loggernr, UDINT info, UINT cls, const char* text);
 
-typedef enum zr_syslog_kind { ZR_LOG_WARNING = 0, ZR_LOG_FATAL = 1, ZR_LOG_STRING = 2 } zr_syslog_kind;
-typedef struct zr_syslog_entry {
-  zr_syslog_kind kind; UINT number; UDINT info; UINT cls; char text[256];
-} zr_syslog_entry;
-ZR_API uint32_t zr_syslog_count(void);
-/* Copies entry i (0 = oldest); FALSE when out of range. */
-ZR_API BOOL zr_syslog_get(uint32_t i, zr_syslog_entry* out);
-ZR_API void zr_syslog_clear(void);
-/* Echo entries to stderr as they are written (the runner's verbose mode). */
-ZR_API void zr_syslog_set_echo(BOOL on);
 ZR_END_C
 #endif

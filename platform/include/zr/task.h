@@ -26,6 +26,7 @@
  * (RtkCreateFifo answers RTK_ERR_NO_MEMORY), "taskclass.subscribe" (the subscription
  * answers 0), "taskclass.cycle" and "taskclass.maxcycle" (the look-ups answer
  * ZR_TC_ERR_CLASS). */
+/* Its simulation controls (tests, benchmarks, the runner): zr/sim/task.h. */
 #ifndef ZR_TASK_H
 #define ZR_TASK_H
 #include "zr/rtk.h"
@@ -72,20 +73,6 @@ ZR_API UDINT SubscribeTaskclassZrEvent(USINT taskclass, UDINT events, RTK_HANDLE
                                        UDINT mode, UINT* priority);
 ZR_API UINT UnsubscribeZrEvent(UDINT subscription);
 
-/* ---- driver side (tests, runner) ------------------------------------------------ */
-/* Runs the tasks until the simulated clock reaches `deadline_us` (absolute) and every
- * task is blocked or sleeps beyond it. */
-ZR_API void zr_task_run_until(uint64_t deadline_us);
-/* The same with deadline now + duration_us; 0 runs the ready tasks without moving time. */
-ZR_API void zr_task_run_for(uint64_t duration_us);
-/* One cycle of task class k: its subscribers get their events, then the tasks run for
- * the class's cycle time. RTK_ERR_PARAM for an unknown class. */
-ZR_API RTK_STATUS zr_taskclass_step(USINT taskclass);
-ZR_API RTK_STATUS zr_taskclass_configure(USINT taskclass, UDINT cycle_us, UDINT tolerance_us);
-/* Number of tasks that exist (created and not yet ended). */
-ZR_API UDINT zr_task_count(void);
-/* TRUE when the task has ended or was deleted (or the handle is not a task). */
-ZR_API BOOL zr_task_ended(RTK_HANDLE task);
 
 ZR_END_C
 #endif

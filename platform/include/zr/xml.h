@@ -28,14 +28,15 @@
  *
  * Fault points: "xml.create" (no document), "xml.load" and "xml.save" (answer
  * ZR_XML_ERR_REFUSED before touching the file or stream). */
+/* Its simulation controls (tests, benchmarks, the runner): zr/sim/xml.h. */
 #ifndef ZR_XML_H
 #define ZR_XML_H
 #include <cstdint>
 #include <string>
-#include "kest/IDataWriter.hpp"
-#include "kest/IObject.hpp"
-#include "kest/IService.hpp"
-#include "kest/Pointer.hpp"
+#include "kest/platform/IDataWriter.hpp"
+#include "kest/platform/IObject.hpp"
+#include "kest/platform/IService.hpp"
+#include "kest/platform/Pointer.hpp"
 #include "zr/types.h"
 
 /* Statuses of the XML service. */
@@ -165,7 +166,5 @@ class IDataServiceV1 : public IDataService {
 
 }  // namespace kest
 
-/* Documents alive (created and not yet released), for leak checks in tests. */
-ZR_EXTERN_C ZR_API uint32_t zr_xml_live_documents(void);
 
 #endif

@@ -3,10 +3,10 @@
 #include "com/com_dump.hpp"
 #include <mutex>
 #include "com/model.hpp"
-#include "zr/clock.h"
-#include "zr/com.h"
-#include "zr/fault.h"
-#include "zr/xml.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/xml.h"
 
 namespace zr::com {
 

@@ -2,8 +2,8 @@
 // controls (event.cpp) used by the boot and the pumps (com_service.cpp).
 #pragma once
 #include <cstdint>
-#include "kest/IComService.hpp"
-#include "kest/IEventService.hpp"
+#include "kest/platform/IComService.hpp"
+#include "kest/platform/IEventService.hpp"
 
 namespace zr::com {
 

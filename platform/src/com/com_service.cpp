@@ -14,11 +14,11 @@
 #include "com/com_internal.hpp"
 #include "com/model.hpp"
 #include "com/platform_service.hpp"
-#include "kest/ComEntry.hpp"
-#include "kest/IComService.hpp"
-#include "zr/com.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
+#include "kest/platform/ComEntry.hpp"
+#include "kest/platform/IComService.hpp"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
 
 namespace zr::com {
 

@@ -12,9 +12,9 @@
 #include <map>
 #include "com/config_staged_accessor.hpp"
 #include "com/platform_service.hpp"
-#include "kest/IConfigService.hpp"
-#include "zr/com.h"
-#include "zr/fault.h"
+#include "kest/platform/IConfigService.hpp"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
 
 namespace zr::com::config {
 

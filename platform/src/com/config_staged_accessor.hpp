@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 #include "com/config_tree.hpp"
-#include "kest/IConfig.hpp"
-#include "kest/IDataWriter.hpp"
+#include "kest/platform/IConfig.hpp"
+#include "kest/platform/IDataWriter.hpp"
 
 namespace zr::com::config {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include "com/config_tree.hpp"
-#include "kest/IConfig.hpp"
-#include "zr/com.h"
+#include "kest/platform/IConfig.hpp"
+#include "zr/sim/com.h"
 #include "copy_text.hpp"
 
 namespace zr::com::config {

@@ -13,9 +13,9 @@
 #include "com/com_internal.hpp"
 #include "com/model.hpp"
 #include "com/platform_service.hpp"
-#include "kest/IDiagnosticService.hpp"
-#include "zr/com.h"
-#include "zr/fault.h"
+#include "kest/platform/IDiagnosticService.hpp"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
 #include "copy_text.hpp"
 
 namespace zr::com {

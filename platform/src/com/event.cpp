@@ -11,10 +11,10 @@
 #include <vector>
 #include "com/com_internal.hpp"
 #include "com/platform_service.hpp"
-#include "kest/IEventService.hpp"
-#include "zr/clock.h"
-#include "zr/com.h"
-#include "zr/fault.h"
+#include "kest/platform/IEventService.hpp"
+#include "zr/sim/clock.h"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
 
 namespace zr::com {
 

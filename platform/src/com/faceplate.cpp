@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 #include "com/platform_service.hpp"
-#include "kest/IFaceplateService.hpp"
-#include "zr/com.h"
-#include "zr/fault.h"
+#include "kest/platform/IFaceplateService.hpp"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
 #include "copy_text.hpp"
 
 namespace zr::com {

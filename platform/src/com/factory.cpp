@@ -7,9 +7,9 @@
 #include <map>
 #include "com/model.hpp"
 #include "com/platform_service.hpp"
-#include "kest/IRegistryFactory.hpp"
-#include "zr/com.h"
-#include "zr/fault.h"
+#include "kest/platform/IRegistryFactory.hpp"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
 
 namespace zr::com {
 

@@ -4,9 +4,9 @@
 #include <mutex>
 #include <vector>
 #include "com/platform_service.hpp"
-#include "kest/IKitfoldService.hpp"
-#include "zr/com.h"
-#include "zr/fault.h"
+#include "kest/platform/IKitfoldService.hpp"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
 #include "copy_text.hpp"
 
 namespace zr::com {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 #include "com/model.hpp"
-#include "kest/IServiceCallback.hpp"
+#include "kest/platform/IServiceCallback.hpp"
 
 namespace zr::com {
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
-#include "kest/IRegistry.hpp"
+#include "kest/platform/IRegistry.hpp"
 
 namespace zr::com {
 

@@ -12,8 +12,8 @@
 // Lower `order` boots first. zr_com_withdraw(name) makes it absent for a test.
 #pragma once
 #include <atomic>
-#include "kest/IDataWriter.hpp"
-#include "kest/IService.hpp"
+#include "kest/platform/IDataWriter.hpp"
+#include "kest/platform/IService.hpp"
 
 namespace zr::com {
 

@@ -8,9 +8,9 @@
 #include <deque>
 #include <unordered_map>
 #include "com/model.hpp"
-#include "kest/IDataWriter.hpp"
-#include "zr/com.h"
-#include "zr/fault.h"
+#include "kest/platform/IDataWriter.hpp"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
 
 namespace zr::com {
 

@@ -1,9 +1,10 @@
 // Calendar conversions of DATE_AND_TIME (proleptic Gregorian, days counted from
 // 1970-01-01) and DTGetTime over the simulated clock.
 #include "zr/dt.h"
+#include "zr/sim/symbols.h"
 #include <cstdint>
-#include "zr/clock.h"
-#include "zr/fault.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/fault.h"
 #include "internal.h"
 
 namespace {

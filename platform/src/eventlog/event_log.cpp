@@ -5,10 +5,10 @@
 #include <mutex>
 #include <string>
 #include <vector>
-#include "zr/clock.h"
-#include "zr/eventlog.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/eventlog.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
 #include "internal.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The file library over host directories: devices (declared and linked), confinement of
 // every name to its device's directory, file and folder handles, and the block protocol
 // with a configurable number of busy answers (see zr/file.h).
-#include "zr/file.h"
+#include "zr/sim/file.h"
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
-#include "zr/fault.h"
-#include "zr/sim.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
 
 namespace {
 

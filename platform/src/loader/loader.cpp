@@ -4,14 +4,14 @@
 //
 // Entries are called without the loader's lock held, so an entry may load, copy or look
 // up modules itself (the NC manager copies the drive-control module during its phase 0).
-#include "zr/loader.h"
-#include "zr/clock.h"
-#include "zr/com.h"
-#include "zr/fault.h"
-#include "zr/module.h"
-#include "zr/sim.h"
-#include "zr/symbols.h"
-#include "zr/syslog.h"
+#include "zr/sim/loader.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/module.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/symbols.h"
+#include "zr/sim/syslog.h"
 #include "../internal.h"
 
 #include <dlfcn.h>

@@ -1,8 +1,9 @@
 // The module store (zr/module.h): loaded modules with their sections in one image,
 // reached through the newer handle-based calls and the older table-based calls.
-#include "zr/module.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
+#include "zr/sim/module.h"
+#include "zr/sim/symbols.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
 #include "../internal.h"
 #include <cstring>
 #include <memory>

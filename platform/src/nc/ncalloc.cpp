@@ -1,7 +1,8 @@
 // The platform's NC allocation call and access by name: they find the NC manager's
 // element in the anchor's element chain and call the entry it entered there.
 #include "zr/nc.h"
-#include "zr/anchor.h"
+#include "zr/sim/symbols.h"
+#include "zr/sim/anchor.h"
 #include "internal.h"
 #include <cstdint>
 #include <cstring>

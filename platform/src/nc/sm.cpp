@@ -1,8 +1,8 @@
 // System memory (SM_malloc/SM_free) over the host allocator, with tracking so a reset
 // frees what is left and a stray free is refused.
-#include "zr/sm.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
+#include "zr/sim/sm.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
 #include <cstdlib>
 #include <mutex>
 #include <unordered_set>

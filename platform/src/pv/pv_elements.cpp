@@ -3,7 +3,8 @@
 // only by name. zr_pv_set_extended removes them to model a controller without them.
 #include "internal.h"
 #include "pv_internal.h"
-#include "zr/symbols.h"
+#include "zr/sim/symbols.h"
+#include "zr/sim/pv.h"
 #include <cstring>
 #include <string>
 #include <type_traits>

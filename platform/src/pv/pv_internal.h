@@ -1,7 +1,7 @@
 // Platform-internal view of the process-variable table, shared with the transfer
 // service: resolution of a name to its type and address, and change listeners.
 #pragma once
-#include "zr/pv.h"
+#include "zr/sim/pv.h"
 #include <cstdint>
 #include <mutex>
 #include <string>

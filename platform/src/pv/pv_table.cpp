@@ -3,7 +3,8 @@
 // PV_ninfo, PV_item and PVx_access. The extended element information is in
 // pv_elements.cpp; the transfer service listens to changes of the table.
 #include "pv_internal.h"
-#include "zr/sim.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/pv.h"
 #include <cctype>
 #include <cstring>
 #include <map>

@@ -4,6 +4,7 @@
 #include "pvconfig_io.h"
 #include "../pv/pv_internal.h"
 #include "zr/pvconfig.h"
+#include "zr/sim/pv.h"
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // open configuration section (see zr/pvconfig.h for the mapping and the statuses).
 #pragma once
 #include <cstdint>
-#include "kest/IConfig.hpp"
+#include "kest/platform/IConfig.hpp"
 
 namespace zr_pvconfig {
 int32_t write(kest::IConfigAccessor* accessor, uint32_t address);

@@ -2,7 +2,7 @@
 // configuration section (zr/pvconfig.h). A platform service of the communication service.
 #include "../com/platform_service.hpp"
 #include "pvconfig_io.h"
-#include "zr/fault.h"
+#include "zr/sim/fault.h"
 #include "zr/pvconfig.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include "../com/platform_service.hpp"
 #include "../pv/pv_internal.h"
-#include "zr/fault.h"
+#include "zr/sim/fault.h"
 #include "zr/pvconfig.h"
 #include "copy_text.hpp"
 

@@ -1,8 +1,8 @@
 // Message FIFOs of the kernel: a byte budget, one message per write, non-blocking writes
 // and reads that block the calling task (or plain thread) until a message arrives.
 #include "task/kernel.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
 #include <cstring>
 #include <deque>
 

@@ -1,8 +1,8 @@
 // The kernel core: the kernel lock, the handle table and the scheduler that lets exactly
 // one simulated task run at a time (see zr/task.h for the rules it keeps).
 #include "task/kernel.h"
-#include "zr/anchor.h"
-#include "zr/clock.h"
+#include "zr/sim/anchor.h"
+#include "zr/sim/clock.h"
 #include <algorithm>
 #include <chrono>
 

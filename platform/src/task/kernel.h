@@ -3,7 +3,7 @@
 // Every kernel object lives under the one kernel lock; plain host threads wait on a
 // host condition variable, simulated tasks wait inside the scheduler.
 #pragma once
-#include "zr/task.h"
+#include "zr/sim/task.h"
 #include <condition_variable>
 #include <csetjmp>
 #include <cstdint>

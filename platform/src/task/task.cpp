@@ -1,9 +1,10 @@
 // Kernel tasks of the task simulator: creation, deletion, identity, sleeping, priorities
 // and task events, and the driver calls that run them (rules in zr/task.h).
 #include "task/kernel.h"
-#include "zr/clock.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/task.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
 
 using namespace zr::kernel;
 

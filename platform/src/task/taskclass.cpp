@@ -1,8 +1,9 @@
 // Task classes of the simulated controller: cycle time and tolerance of classes 1..8,
 // subscriptions of tasks to the start of a class's cycle, and stepping one cycle.
 #include "task/kernel.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/task.h"
+#include "zr/sim/reset.h"
 
 using namespace zr::kernel;
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 #include "../com/platform_service.hpp"
-#include "kest/ITextService.hpp"
+#include "kest/platform/ITextService.hpp"
 #include "text/text_store.hpp"
-#include "zr/fault.h"
+#include "zr/sim/fault.h"
 
 namespace zr::text {
 namespace {

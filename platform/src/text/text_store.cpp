@@ -5,8 +5,8 @@
 #include <map>
 #include <mutex>
 #include <tuple>
-#include "zr/eventlog.h"
-#include "zr/sim.h"
+#include "zr/sim/eventlog.h"
+#include "zr/sim/reset.h"
 #include "copy_text.hpp"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 #include "../com/platform_service.hpp"
 #include "../pv/pv_internal.h"
-#include "zr/fault.h"
-#include "zr/pv.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/pv.h"
 
 namespace {
 

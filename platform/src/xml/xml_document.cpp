@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include "zr/fault.h"
+#include "zr/sim/fault.h"
 
 namespace zr::xml {
 

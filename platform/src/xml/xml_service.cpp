@@ -3,7 +3,8 @@
 // to the pointers that hold it.
 #include "../com/platform_service.hpp"
 #include "xml_document.hpp"
-#include "zr/fault.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/xml.h"
 #include "zr/types.h"
 
 namespace zr::xml {

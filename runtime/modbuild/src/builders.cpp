@@ -1,6 +1,6 @@
-// The typed module builders of zr/modbuild.hpp: byte layouts of the NC data modules.
-#include "zr/modbuild.hpp"
-#include "zr/module.h"
+// The typed module builders of modbuild/modbuild.hpp: byte layouts of the NC data modules.
+#include "modbuild/modbuild.hpp"
+#include "zr/sim/module.h"
 #include <cstring>
 
 namespace zr::modbuild {

@@ -13,7 +13,7 @@
 //   any:     section <n> then u8|u16|u32|u16be|u32be <v>... or str "<text>" <width>
 //            header <offset> u8|u16|u16be <v>     (writes into section 0)
 // Numbers are decimal or 0x-hexadecimal.
-#include "zr/modbuild.hpp"
+#include "modbuild/modbuild.hpp"
 #include <cstdlib>
 #include <sstream>
 

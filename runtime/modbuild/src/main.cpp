@@ -1,7 +1,7 @@
-// zr_modbuild: builds data modules from description files (zr/modbuild.hpp) and writes
+// zr_modbuild: builds data modules from description files (modbuild/modbuild.hpp) and writes
 // each section as <dir>/<module>.s<n>.bin, or checks them (no --out).
 // Usage: zr_modbuild [--out DIR] FILE...
-#include "zr/modbuild.hpp"
+#include "modbuild/modbuild.hpp"
 #include <cstdio>
 #include <fstream>
 #include <sstream>

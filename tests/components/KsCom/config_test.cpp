@@ -5,7 +5,8 @@
 // the job's lifetime when Enable falls during a command.
 #include <pugixml.hpp>
 #include "kscom_fixture.hpp"
-#include "zr/xml.h"
+#include "zr/sim/xml.h"
+#include "zr/sim/com.h"
 
 namespace kscomtest {
 namespace {

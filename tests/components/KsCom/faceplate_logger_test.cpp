@@ -1,8 +1,8 @@
 // The logger block's faceplate through the loaded library: the connection made by the
 // logger's setup, the interface answer ("FBinit"), the value answer ("FBcyclic") with
 // and without the references connected, and the query errors.
-#include "kest/IDataWriter.hpp"
-#include "kest/IFaceplateService.hpp"
+#include "kest/platform/IDataWriter.hpp"
+#include "kest/platform/IFaceplateService.hpp"
 #include "logger_screen.hpp"
 
 namespace kscomtest {

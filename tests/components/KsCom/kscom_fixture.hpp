@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 #include "KsCom.h"
-#include "kest/ComEntry.hpp"
-#include "kest/IRegistryFactory.hpp"
+#include "kest/platform/ComEntry.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
 #include "registry_link.hpp"
-#include "zr/com.h"
-#include "zr/fault.h"
-#include "zr/file.h"
-#include "zr/loader.h"
-#include "zr/sim.h"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/file.h"
+#include "zr/sim/loader.h"
+#include "zr/sim/reset.h"
 
 namespace kscomtest {
 

@@ -1,7 +1,7 @@
 // The logger's entries as the screen shows them: the two texts of an entry sharing its
 // 250 bytes (a long source name leaves no room for the message), and events of other
 // types, which the ring neither filters nor stores.
-#include "kest/IEventService.hpp"
+#include "kest/platform/IEventService.hpp"
 #include "logger_screen.hpp"
 
 namespace kscomtest {

@@ -2,9 +2,9 @@
 // failing forms stop the program, and the context checks.
 #include <gtest/gtest.h>
 #include "kest/Assert.hpp"
-#include "zr/rtk.h"
-#include "zr/sim.h"
-#include "zr/syslog.h"
+#include "zr/sim/rtk.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/syslog.h"
 
 class Assertions : public ::testing::Test {
  protected:

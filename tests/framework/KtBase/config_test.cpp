@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "kest/Config.hpp"
-#include "zr/com.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
 
 class Config : public ::testing::Test {
  protected:

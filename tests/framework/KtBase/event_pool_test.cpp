@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 #include "kest/EventPool.hpp"
-#include "kest/IEventService.hpp"
+#include "kest/platform/IEventService.hpp"
 #include "kest/Service.hpp"
-#include "zr/com.h"
+#include "zr/sim/com.h"
 #include "kest/PopQueue.hpp"
-#include "zr/fault.h"
-#include "zr/heap.h"
-#include "zr/sim.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/heap.h"
+#include "zr/sim/reset.h"
 
 namespace {
 struct Item : kest::BaseNode {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "kest/ExitList.hpp"
-#include "zr/fault.h"
-#include "zr/heap.h"
-#include "zr/sim.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/heap.h"
+#include "zr/sim/reset.h"
 
 namespace {
 std::vector<int> g_order;

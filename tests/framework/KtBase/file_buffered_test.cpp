@@ -10,9 +10,9 @@
 #include "kest/Memory.hpp"
 #include "kest/file/File.hpp"
 #include "kest/file/FileDevice.hpp"
-#include "zr/fault.h"
-#include "zr/file.h"
-#include "zr/sim.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/file.h"
+#include "zr/sim/reset.h"
 
 namespace fs = std::filesystem;
 using kest::File;

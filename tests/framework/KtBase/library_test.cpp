@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 #include "kest/ExitList.hpp"
-#include "kest/IKitfoldService.hpp"
+#include "kest/platform/IKitfoldService.hpp"
 #include "kest/Library.hpp"
 #include "kest/Log.hpp"
 #include "kv/Exception.hpp"
-#include "zr/anchor.h"
-#include "zr/clock.h"
-#include "zr/com.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
-#include "zr/syslog.h"
+#include "zr/sim/anchor.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/syslog.h"
 
 namespace {
 

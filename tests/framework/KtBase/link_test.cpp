@@ -3,12 +3,12 @@
 // whose registry went away.
 #include <gtest/gtest.h>
 #include <vector>
-#include "kest/ComEntry.hpp"
-#include "kest/IRegistryFactory.hpp"
+#include "kest/platform/ComEntry.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
 #include "kest/Link.hpp"
 #include "kest/Service.hpp"
-#include "zr/com.h"
-#include "zr/sim.h"
+#include "zr/sim/com.h"
+#include "zr/sim/reset.h"
 
 namespace {
 constexpr uint32_t K = kest::kLinkIntegrityConstant;

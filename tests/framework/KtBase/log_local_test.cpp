@@ -7,8 +7,8 @@
 #include "kest/ExitList.hpp"
 #include "kest/Log.hpp"
 #include "kest/locallog/LocalLog.hpp"
-#include "zr/eventlog.h"
-#include "zr/sim.h"
+#include "zr/sim/eventlog.h"
+#include "zr/sim/reset.h"
 
 using kest::LocalLog;
 using LogEvent = kest::IDiagnosticService::LogEvent;

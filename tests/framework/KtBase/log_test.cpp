@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
-#include "kest/ComEntry.hpp"
+#include "kest/platform/ComEntry.hpp"
 #include "kest/ExitList.hpp"
 #include "kest/Log.hpp"
-#include "zr/com.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
-#include "zr/syslog.h"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/syslog.h"
 
 namespace {
 zr_diag_record record(uint32_t i) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "kest/pv/PvAccess.hpp"
-#include "zr/pv.h"
-#include "zr/sim.h"
+#include "zr/sim/pv.h"
+#include "zr/sim/reset.h"
 
 namespace {
 

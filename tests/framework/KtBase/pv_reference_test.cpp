@@ -2,9 +2,9 @@
 // registered at the transfer service (resolution, module replacement, retry).
 #include <gtest/gtest.h>
 #include "kest/pv/PvReference.hpp"
-#include "zr/fault.h"
-#include "zr/pv.h"
-#include "zr/sim.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/pv.h"
+#include "zr/sim/reset.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include "kest/ComEntry.hpp"
-#include "kest/IDiagnosticService.hpp"
-#include "kest/IRegistryFactory.hpp"
+#include "kest/platform/ComEntry.hpp"
+#include "kest/platform/IDiagnosticService.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
 #include "kest/Service.hpp"
-#include "zr/com.h"
-#include "zr/sim.h"
+#include "zr/sim/com.h"
+#include "zr/sim/reset.h"
 
 namespace {
 

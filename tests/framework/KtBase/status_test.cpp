@@ -1,7 +1,7 @@
 // Status word: field extraction and the facility and severity names.
 #include <gtest/gtest.h>
 #include "kest/Status.hpp"
-#include "zr/sim.h"
+#include "zr/sim/reset.h"
 
 using kest::Status;
 

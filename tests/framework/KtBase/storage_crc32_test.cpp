@@ -5,7 +5,7 @@
 #include "kest/storage/Crc32.hpp"
 #include "kest/storage/Crc32Stream.hpp"
 #include "kest/storage/MemoryStream.hpp"
-#include "zr/sim.h"
+#include "zr/sim/reset.h"
 
 using kest::Storage::InStreamCrc32;
 using kest::Storage::InStreamMemory;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "kest/String.hpp"
-#include "zr/heap.h"
-#include "zr/sim.h"
+#include "zr/sim/heap.h"
+#include "zr/sim/reset.h"
 
 class Strings : public ::testing::Test {
  protected:

@@ -7,10 +7,10 @@
 #include "kest/text/NamedValue.hpp"
 #include "kest/text/TextSystem.hpp"
 #include "llvm/ADT/SmallString.h"
-#include "zr/com.h"
-#include "zr/eventlog.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
+#include "zr/sim/com.h"
+#include "zr/sim/eventlog.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
 
 using kest::TextOptions;
 using kest::TextSystem;

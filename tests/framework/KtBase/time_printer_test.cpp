@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "kest/time/TimePrinter.hpp"
-#include "zr/sim.h"
+#include "zr/sim/reset.h"
 
 using kest::TimePrinter;
 

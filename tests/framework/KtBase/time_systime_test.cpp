@@ -2,11 +2,11 @@
 // platform's calendar calls that the time printer stands on.
 #include <gtest/gtest.h>
 #include "kest/time/SysTime.hpp"
-#include "zr/clock.h"
+#include "zr/sim/clock.h"
 #include "zr/dt.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
-#include "zr/symbols.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/symbols.h"
 
 using kest::SysTime;
 using KV::Core::CRealtime;

@@ -3,7 +3,7 @@
 // member by member with the statuses the configuration blocks map.
 #include "kest/Config.hpp"
 #include "test_blocks.hpp"
-#include "zr/pv.h"
+#include "zr/sim/pv.h"
 #include "zr/pvconfig.h"
 
 namespace cmptest {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 #include "block_records.hpp"
-#include "kest/ComEntry.hpp"
+#include "kest/platform/ComEntry.hpp"
 #include "kest/ComLookup.hpp"
 #include "kest/ComponentConfig.hpp"
 #include "kest/ComponentRunner.hpp"
-#include "kest/IRegistryFactory.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
 #include "registry_link.hpp"
-#include "zr/com.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
 
 namespace cmptest {
 

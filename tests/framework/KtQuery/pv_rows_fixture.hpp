@@ -5,8 +5,8 @@
 // declare their own variables after it.
 #pragma once
 #include <gtest/gtest.h>
-#include "zr/pv.h"
-#include "zr/sim.h"
+#include "zr/sim/pv.h"
+#include "zr/sim/reset.h"
 
 namespace querytest {
 

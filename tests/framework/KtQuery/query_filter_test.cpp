@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 #include "kest/query/QueryFilter.hpp"
-#include "zr/pv.h"
-#include "zr/sim.h"
+#include "zr/sim/pv.h"
+#include "zr/sim/reset.h"
 
 namespace {
 

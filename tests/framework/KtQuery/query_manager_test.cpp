@@ -9,9 +9,9 @@
 #include "kest/query/QueryManager.hpp"
 #include "pv_rows_fixture.hpp"
 #include "test_query_service.hpp"
-#include "zr/com.h"
-#include "zr/pv.h"
-#include "zr/sim.h"
+#include "zr/sim/com.h"
+#include "zr/sim/pv.h"
+#include "zr/sim/reset.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // transfer service moves them, and their count.
 #include <gtest/gtest.h>
 #include "kest/query/QueryPvReference.hpp"
-#include "zr/pv.h"
-#include "zr/sim.h"
+#include "zr/sim/pv.h"
+#include "zr/sim/reset.h"
 
 namespace {
 

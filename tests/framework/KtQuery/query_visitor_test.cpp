@@ -4,7 +4,7 @@
 #include <cstring>
 #include "kest/query/QueryVisitor.hpp"
 #include "pv_rows_fixture.hpp"
-#include "zr/pv.h"
+#include "zr/sim/pv.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "kv/Mutex.hpp"
 #include "kv/Realtime.hpp"
 #include "kv/System.hpp"
-#include "zr/anchor.h"
-#include "zr/clock.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
+#include "zr/sim/anchor.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
 
 using namespace KV::Core;
 

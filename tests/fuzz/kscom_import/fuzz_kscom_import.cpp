@@ -7,10 +7,10 @@
 #include <cstdint>
 #include "ConfigImport.hpp"
 #include "com_access.hpp"
-#include "kest/IRegistryFactory.hpp"
-#include "zr/com.h"
-#include "zr/sim.h"
-#include "zr/xml.h"
+#include "kest/platform/IRegistryFactory.hpp"
+#include "zr/sim/com.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/xml.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "nc_initpar.h"
 #include "nc_msg_text.h"
 #include "nc_xml.h"
-#include "zr/modbuild.hpp"
-#include "zr/sim.h"
+#include "modbuild/modbuild.hpp"
+#include "zr/sim/reset.h"
 
 namespace mb = zr::modbuild;
 

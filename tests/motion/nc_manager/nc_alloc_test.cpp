@@ -6,11 +6,11 @@
 #include "config/nc_msg_text.h"
 #include "nc_anchor.h"
 #include "nc_errrec.h"
-#include "nc_list.h"
+#include "nc_list_init.h"
 #include "nc_test_config.hpp"
 #include "nc_trace.h"
 #include "zr/nc.h"
-#include "zr/sim.h"
+#include "zr/sim/reset.h"
 
 namespace {
 class NcAlloc : public ::testing::Test {

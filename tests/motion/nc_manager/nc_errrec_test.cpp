@@ -3,11 +3,11 @@
 // trace entries of the manager's own numbers and the ring's wrap.
 #include <gtest/gtest.h>
 #include "nc_errrec.h"
-#include "nc_list.h"
+#include "nc_list_init.h"
 #include "nc_test_config.hpp"
 #include "nc_trace.h"
-#include "zr/clock.h"
-#include "zr/sim.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/reset.h"
 
 namespace {
 class NcErr : public ::testing::Test {

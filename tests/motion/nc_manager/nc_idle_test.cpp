@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include "nc_alloc.h"
 #include "nc_idle.h"
-#include "nc_list.h"
+#include "nc_list_init.h"
 #include "nc_test_config.hpp"
 #include "nc_util.h"
-#include "zr/clock.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
-#include "zr/task.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/task.h"
 
 namespace {
 class NcIdle : public ::testing::Test {

@@ -2,10 +2,10 @@
 // structures, deployment links, the network-trace area and the block's size.
 #include <gtest/gtest.h>
 #include "nc_alloc.h"
-#include "nc_list.h"
+#include "nc_list_init.h"
 #include "nc_test_config.hpp"
-#include "zr/fault.h"
-#include "zr/sim.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
 
 namespace {
 constexpr uint16_t kVersion = 0x5092;

@@ -4,7 +4,7 @@
 // staged component accessor (stored only on commit), and refusals.
 #include <cstring>
 #include <string>
-#include "kest/IConfigService.hpp"
+#include "kest/platform/IConfigService.hpp"
 #include "support.hpp"
 
 using namespace comtest;

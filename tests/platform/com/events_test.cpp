@@ -2,11 +2,12 @@
 // finish/dispose once each, stamping, refusals, dropping at reset; diagnostic events
 // recorded with their arguments and forwarded as events of type 0x4090F001.
 #include <cstring>
-#include "kest/IDiagnosticService.hpp"
-#include "kest/IEventService.hpp"
-#include "kest/IRegistryFactory.hpp"
+#include "kest/platform/IDiagnosticService.hpp"
+#include "kest/platform/IEventService.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
 #include "support.hpp"
-#include "zr/clock.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/com.h"
 
 using namespace comtest;
 

@@ -1,15 +1,15 @@
 // The interfaces of the communication service: identifiers, slot layout facts that
 // components rely on, and the intrusive pointer's counting rules.
 #include <gtest/gtest.h>
-#include "kest/ComEntry.hpp"
-#include "kest/IComService.hpp"
-#include "kest/IConfigService.hpp"
-#include "kest/IDiagnosticService.hpp"
-#include "kest/IEventService.hpp"
-#include "kest/IFaceplateService.hpp"
-#include "kest/IKitfoldService.hpp"
-#include "kest/IRegistryFactory.hpp"
-#include "zr/com.h"
+#include "kest/platform/ComEntry.hpp"
+#include "kest/platform/IComService.hpp"
+#include "kest/platform/IConfigService.hpp"
+#include "kest/platform/IDiagnosticService.hpp"
+#include "kest/platform/IEventService.hpp"
+#include "kest/platform/IFaceplateService.hpp"
+#include "kest/platform/IKitfoldService.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
+#include "zr/sim/com.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 #include "support.hpp"
-#include "zr/file.h"
-#include "zr/xml.h"
+#include "zr/sim/file.h"
+#include "zr/sim/com.h"
+#include "zr/sim/xml.h"
 
 using namespace comtest;
 

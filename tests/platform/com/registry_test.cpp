@@ -3,7 +3,7 @@
 // the walk over descendants; the live-object set that stale link words are checked
 // against; platform services made absent.
 #include <algorithm>
-#include "kest/IRegistryFactory.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
 #include "support.hpp"
 
 using namespace comtest;

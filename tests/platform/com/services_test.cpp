@@ -1,8 +1,8 @@
 // "kest.Kitfold" and "kest.Faceplate": calls recorded in order with their arguments,
 // refusals, and the faceplate writers' answer elements.
 #include <string>
-#include "kest/IFaceplateService.hpp"
-#include "kest/IKitfoldService.hpp"
+#include "kest/platform/IFaceplateService.hpp"
+#include "kest/platform/IKitfoldService.hpp"
 #include "support.hpp"
 
 using namespace comtest;

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 #include "com_access.hpp"
-#include "kest/ComEntry.hpp"
-#include "kest/IComService.hpp"
-#include "kest/IDataWriter.hpp"
-#include "zr/com.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
+#include "kest/platform/ComEntry.hpp"
+#include "kest/platform/IComService.hpp"
+#include "kest/platform/IDataWriter.hpp"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
 
 namespace comtest {
 

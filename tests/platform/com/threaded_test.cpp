@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 #include <vector>
-#include "kest/IEventService.hpp"
+#include "kest/platform/IEventService.hpp"
 #include "support.hpp"
 
 using namespace comtest;

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
-#include "zr/clock.h"
-#include "zr/eventlog.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/eventlog.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
 
 namespace {
 class EventLog : public ::testing::Test {

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include "zr/fault.h"
-#include "zr/file.h"
-#include "zr/sim.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/file.h"
+#include "zr/sim/reset.h"
 
 namespace fs = std::filesystem;
 

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "zr/clock.h"
-#include "zr/com.h"
-#include "zr/fault.h"
-#include "zr/loader.h"
-#include "zr/module.h"
-#include "zr/sim.h"
-#include "zr/symbols.h"
-#include "zr/syslog.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/loader.h"
+#include "zr/sim/module.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/symbols.h"
+#include "zr/sim/syslog.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
  * instance can be told to copy a module during its phase 0, as the NC manager does. */
 #include <stdio.h>
 #include <string.h>
-#include "zr/loader.h"
-#include "zr/syslog.h"
+#include "zr/sim/loader.h"
+#include "zr/sim/syslog.h"
 
 static char g_tag[32] = "probe";
 static int g_init_calls;

@@ -3,8 +3,8 @@
 // a component library's exit callback does. It logs 7101 with information 1 when the
 // job ran, 0 when the bound ended the wait.
 #include <atomic>
-#include "kest/ComEntry.hpp"
-#include "kest/IComService.hpp"
+#include "kest/platform/ComEntry.hpp"
+#include "kest/platform/IComService.hpp"
 #include "zr/clock.h"
 #include "zr/loader.h"
 #include "zr/syslog.h"

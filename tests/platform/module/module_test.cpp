@@ -1,11 +1,11 @@
 // The module store through both call sets, and the module builder's byte layouts.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "zr/fault.h"
-#include "zr/modbuild.hpp"
-#include "zr/module.h"
-#include "zr/sim.h"
-#include "zr/symbols.h"
+#include "zr/sim/fault.h"
+#include "modbuild/modbuild.hpp"
+#include "zr/sim/module.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/symbols.h"
 
 namespace mb = zr::modbuild;
 

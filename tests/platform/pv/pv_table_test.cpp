@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "zr/pv.h"
-#include "zr/sim.h"
-#include "zr/symbols.h"
+#include "zr/sim/pv.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/symbols.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The motion family's platform calls: NC allocation and access through the anchor's
 // element chain, the anchor's extensions and the system memory.
 #include <gtest/gtest.h>
-#include "zr/anchor.h"
-#include "zr/clock.h"
-#include "zr/fault.h"
+#include "zr/sim/anchor.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/fault.h"
 #include "zr/nc.h"
-#include "zr/sim.h"
-#include "zr/sm.h"
-#include "zr/symbols.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/sm.h"
+#include "zr/sim/symbols.h"
 #include <cstring>
 
 namespace {

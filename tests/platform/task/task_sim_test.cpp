@@ -2,10 +2,10 @@
 // sleeping, task classes and their events, deletion of blocked tasks, kernel sync from
 // tasks, and the same schedule on every run.
 #include <gtest/gtest.h>
-#include "zr/clock.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
-#include "zr/task.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/task.h"
 #include <string>
 #include <vector>
 

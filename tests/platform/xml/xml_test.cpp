@@ -9,11 +9,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "kest/ComEntry.hpp"
-#include "zr/fault.h"
-#include "zr/file.h"
-#include "zr/sim.h"
-#include "zr/xml.h"
+#include "kest/platform/ComEntry.hpp"
+#include "zr/sim/fault.h"
+#include "zr/sim/file.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/xml.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 // RingLock for the whole walk, so a row is never filled from an entry being overwritten.
 #pragma once
 #include <cstdint>
-#include "kest/Event.hpp"
-#include "kest/IDiagnosticService.hpp"
+#include "kest/platform/Event.hpp"
+#include "kest/platform/IDiagnosticService.hpp"
 #include "kv/Mutex.hpp"
 
 namespace kest {

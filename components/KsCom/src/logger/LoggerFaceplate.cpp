@@ -7,7 +7,7 @@
 #include "KsComLogger.h"
 #include "LoggerUIFunc.hpp"
 #include "kest/ComLookup.hpp"
-#include "kest/IFaceplateService.hpp"
+#include "kest/platform/IFaceplateService.hpp"
 #include "kest/Log.hpp"
 
 namespace kest {

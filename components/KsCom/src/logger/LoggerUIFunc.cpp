@@ -7,8 +7,8 @@
 #include <new>
 #include "kest/ComLookup.hpp"
 #include "kest/EventArgs.hpp"
-#include "kest/IEventService.hpp"
-#include "kest/IRegistryFactory.hpp"
+#include "kest/platform/IEventService.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
 #include "kest/Link.hpp"
 #include "kest/Log.hpp"
 #include "kest/Service.hpp"

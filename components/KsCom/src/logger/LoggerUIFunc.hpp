@@ -16,9 +16,9 @@
 #include "KsComLogger.h"
 #include "LogFilters.hpp"
 #include "kest/AsyncResult.hpp"
-#include "kest/IEventService.hpp"
-#include "kest/IFunction.hpp"
-#include "kest/IRegistry.hpp"
+#include "kest/platform/IEventService.hpp"
+#include "kest/platform/IFunction.hpp"
+#include "kest/platform/IRegistry.hpp"
 #include "kest/PlatformHeap.hpp"
 
 namespace kest {

@@ -4,9 +4,9 @@
 // last operation and the section handle are read right after construction.
 // Without a configuration service every operation reports 0xC09003E9.
 #pragma once
-#include "kest/IConfig.hpp"
-#include "kest/IConfigService.hpp"
-#include "kest/Pointer.hpp"
+#include "kest/platform/IConfig.hpp"
+#include "kest/platform/IConfigService.hpp"
+#include "kest/platform/Pointer.hpp"
 #include "kest/Status.hpp"
 
 namespace kest {

@@ -2,7 +2,7 @@
 // text arguments, and a registry's instance name as an argument (the component
 // framework's activation and configuration jobs, and the component libraries).
 #pragma once
-#include "kest/IRegistry.hpp"
+#include "kest/platform/IRegistry.hpp"
 #include "kest/Log.hpp"
 
 namespace kest {

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <new>
 #include <type_traits>
-#include "kest/Event.hpp"
+#include "kest/platform/Event.hpp"
 #include "kest/Memory.hpp"
 #include "kest/PopQueue.hpp"
 #include "kv/Mutex.hpp"

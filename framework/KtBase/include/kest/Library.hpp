@@ -9,8 +9,8 @@
 // by a generated static initialiser through Internal::registerLibraryInfo.
 #pragma once
 #include <cstdint>
-#include "kest/IComService.hpp"
-#include "kest/IService.hpp"
+#include "kest/platform/IComService.hpp"
+#include "kest/platform/IService.hpp"
 #include "kest/Service.hpp"
 #include "kest/Status.hpp"
 

@@ -10,10 +10,10 @@
 // does not name a registry.
 #pragma once
 #include <cstdint>
-#include "kest/IFunction.hpp"
-#include "kest/IRegistry.hpp"
+#include "kest/platform/IFunction.hpp"
+#include "kest/platform/IRegistry.hpp"
 #include "kest/KsComIdentType.h"
-#include "kest/Pointer.hpp"
+#include "kest/platform/Pointer.hpp"
 #include "kest/Status.hpp"
 
 namespace kest {

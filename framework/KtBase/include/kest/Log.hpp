@@ -9,9 +9,9 @@
 // be watched, platform warning 50000 is raised once and every later call does nothing.
 #pragma once
 #include <cstdint>
-#include "kest/IDiagnosticService.hpp"
-#include "kest/IRegistry.hpp"
-#include "kest/Pointer.hpp"
+#include "kest/platform/IDiagnosticService.hpp"
+#include "kest/platform/IRegistry.hpp"
+#include "kest/platform/Pointer.hpp"
 #include "kest/Service.hpp"
 #include "kest/Status.hpp"
 

@@ -12,7 +12,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include "kest/BaseNode.hpp"
+#include "kest/platform/BaseNode.hpp"
 
 namespace kest {
 

@@ -11,12 +11,12 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include "kest/IComService.hpp"
-#include "kest/IDataWriter.hpp"
-#include "kest/IRegistry.hpp"
-#include "kest/IService.hpp"
-#include "kest/IServiceCallback.hpp"
-#include "kest/Pointer.hpp"
+#include "kest/platform/IComService.hpp"
+#include "kest/platform/IDataWriter.hpp"
+#include "kest/platform/IRegistry.hpp"
+#include "kest/platform/IService.hpp"
+#include "kest/platform/IServiceCallback.hpp"
+#include "kest/platform/Pointer.hpp"
 
 namespace kest {
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include "kest/ExitList.hpp"
-#include "kest/IComService.hpp"
+#include "kest/platform/IComService.hpp"
 #include "kest/Service.hpp"
 
 namespace kest {

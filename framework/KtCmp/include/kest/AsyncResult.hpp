@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include "kest/Status.hpp"
-#include "kest/IFunction.hpp"
+#include "kest/platform/IFunction.hpp"
 
 namespace kest {
 

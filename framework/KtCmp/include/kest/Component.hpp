@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <string>
 #include "kest/AsyncResult.hpp"
-#include "kest/IFaceplateService.hpp"
-#include "kest/IFunction.hpp"
-#include "kest/IRegistry.hpp"
-#include "kest/IService.hpp"
-#include "kest/IServiceCallback.hpp"
+#include "kest/platform/IFaceplateService.hpp"
+#include "kest/platform/IFunction.hpp"
+#include "kest/platform/IRegistry.hpp"
+#include "kest/platform/IService.hpp"
+#include "kest/platform/IServiceCallback.hpp"
 #include "kest/Link.hpp"
 #include "kest/Service.hpp"
 #include "kest/ComponentJobs.hpp"

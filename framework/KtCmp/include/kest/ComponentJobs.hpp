@@ -7,7 +7,7 @@
 #include <cstdint>
 #include "kest/PlatformHeap.hpp"
 #include "kest/Status.hpp"
-#include "kest/IFunction.hpp"
+#include "kest/platform/IFunction.hpp"
 
 namespace kest {
 namespace Internal {

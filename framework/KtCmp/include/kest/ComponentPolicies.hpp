@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 #include "kest/Status.hpp"
-#include "kest/IFunction.hpp"
+#include "kest/platform/IFunction.hpp"
 
 namespace kest {
 

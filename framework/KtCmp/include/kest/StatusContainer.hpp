@@ -3,7 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include "kest/IFunction.hpp"
+#include "kest/platform/IFunction.hpp"
 
 namespace kest {
 namespace Internal {

@@ -7,8 +7,8 @@
 // IAlarmService: the IService operations, then setAlarm, setAlarmText, resetAlarm.
 #pragma once
 #include <cstdint>
-#include "kest/IRegistry.hpp"
-#include "kest/IService.hpp"
+#include "kest/platform/IRegistry.hpp"
+#include "kest/platform/IService.hpp"
 
 namespace kest {
 

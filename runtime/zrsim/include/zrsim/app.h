@@ -28,8 +28,8 @@
  */
 #ifndef ZRSIM_APP_H
 #define ZRSIM_APP_H
-#include "zr/loader.h"
-#include "zr/pv.h"
+#include "zr/sim/loader.h"
+#include "zr/sim/pv.h"
 ZR_BEGIN_C
 
 #define ZR_APP_ABI 1u

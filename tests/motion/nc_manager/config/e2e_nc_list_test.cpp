@@ -11,11 +11,11 @@
 #include "nc_config.h"
 #include "nc_errrec.h"
 #include "nc_initpar.h"
-#include "nc_list.h"
+#include "nc_list_init.h"
 #include "nc_msg_text.h"
-#include "zr/modbuild.hpp"
-#include "zr/sm.h"
-#include "zr/symbols.h"
+#include "modbuild/modbuild.hpp"
+#include "zr/sim/sm.h"
+#include "zr/sim/symbols.h"
 
 // The configuration fixture with the NC list built from what it read and the INIT
 // parameters entered into the list; both are freed at the end.

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 #include "nc_initpar.h"
-#include "zr/fault.h"
-#include "zr/sm.h"
-#include "zr/modbuild.hpp"
-#include "zr/sim.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/sm.h"
+#include "modbuild/modbuild.hpp"
+#include "zr/sim/reset.h"
 
 namespace mb = zr::modbuild;
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 #include "nc_msg_text.h"
-#include "zr/sm.h"
-#include "zr/modbuild.hpp"
-#include "zr/module.h"
-#include "zr/sim.h"
+#include "zr/sim/sm.h"
+#include "modbuild/modbuild.hpp"
+#include "zr/sim/module.h"
+#include "zr/sim/reset.h"
 
 namespace mb = zr::modbuild;
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 #include "nc_config.h"
-#include "zr/modbuild.hpp"
-#include "zr/module.h"
-#include "zr/sim.h"
-#include "zr/syslog.h"
+#include "modbuild/modbuild.hpp"
+#include "zr/sim/module.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/syslog.h"
 
 namespace mb = zr::modbuild;
 

@@ -2,9 +2,9 @@
 // scenario, the checks of the configuration module, and the deployment checks.
 #include "nc_cfg_fixture.hpp"
 #include <cctype>
-#include "zr/fault.h"
-#include "zr/pv.h"
-#include "zr/symbols.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/pv.h"
+#include "zr/sim/symbols.h"
 
 using CfgRead = NcCfgFixture;
 

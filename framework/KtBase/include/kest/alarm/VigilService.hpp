@@ -10,8 +10,8 @@
 // component's alarm configuration does not define, 0xC0901324 no such session.
 #pragma once
 #include <cstdint>
-#include "kest/IRegistry.hpp"
-#include "kest/IService.hpp"
+#include "kest/platform/IRegistry.hpp"
+#include "kest/platform/IService.hpp"
 #include "kest/alarm/AlarmSession.hpp"
 
 namespace kest {

@@ -10,9 +10,9 @@
 // "$zrlogsys" (the name is tried again on the next write).
 #pragma once
 #include <cstdint>
-#include "kest/IDiagnosticService.hpp"
-#include "kest/IRegistry.hpp"
-#include "kest/Pointer.hpp"
+#include "kest/platform/IDiagnosticService.hpp"
+#include "kest/platform/IRegistry.hpp"
+#include "kest/platform/Pointer.hpp"
 
 namespace kest {
 

@@ -9,8 +9,8 @@
 // or empty part answers NULL_ARGUMENT (0xC09003EF). Other results are the service's.
 #pragma once
 #include <string>
-#include "kest/ITextService.hpp"
-#include "kest/Pointer.hpp"
+#include "kest/platform/ITextService.hpp"
+#include "kest/platform/Pointer.hpp"
 #include "kest/Status.hpp"
 #include "kest/text/TextOptions.hpp"
 #include "llvm/ADT/ArrayRef.h"

@@ -14,8 +14,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include "kest/IConfig.hpp"
-#include "kest/Pointer.hpp"
+#include "kest/platform/IConfig.hpp"
+#include "kest/platform/Pointer.hpp"
 #include "kest/Status.hpp"
 #include "kest/query/QueryFilter.hpp"
 #include "kest/query/QueryPvReference.hpp"

@@ -5,7 +5,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include "kest/Pointer.hpp"
+#include "kest/platform/Pointer.hpp"
 #include "llvm/ADT/SmallString.h"
 #include "llvm/ADT/SmallVector.h"
 #include "llvm/ADT/StringRef.h"

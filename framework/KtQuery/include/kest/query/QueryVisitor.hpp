@@ -5,7 +5,7 @@
 // UDINT variable of the application.
 #pragma once
 #include <cstdint>
-#include "kest/Pointer.hpp"
+#include "kest/platform/Pointer.hpp"
 #include "kest/query/QueryPvReference.hpp"
 #include "kest/query/QueryVariant.hpp"
 #include "llvm/ADT/SmallString.h"

@@ -1,8 +1,8 @@
 /* Fault injection: every platform service asks here before it acts, so tests can
  * make a named operation fail (a number of times, or for ever) or make a service
  * absent. Point names are dotted, "<service>.<operation>", e.g. "com.post". */
-#ifndef ZR_FAULT_H
-#define ZR_FAULT_H
+#ifndef ZR_SIM_FAULT_H
+#define ZR_SIM_FAULT_H
 #include "zr/types.h"
 ZR_BEGIN_C
 /* The next `count` checks of `point` fail; count < 0 fails until cleared. */

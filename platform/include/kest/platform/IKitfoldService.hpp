@@ -2,7 +2,7 @@
 // at load and their unloading. Slot order: the IService operations, then
 // versionEvent, registerLibrary, libraryUnloaded (fault "kitfold.registerLibrary").
 #pragma once
-#include "kest/IService.hpp"
+#include "kest/platform/IService.hpp"
 
 namespace kest {
 

@@ -8,10 +8,10 @@
 // with a negative status when the job is null or their fault point ("com.enqueue",
 // "com.post") is armed.
 #pragma once
-#include "kest/IFunction.hpp"
-#include "kest/IRegistry.hpp"
-#include "kest/IService.hpp"
-#include "kest/IServiceCallback.hpp"
+#include "kest/platform/IFunction.hpp"
+#include "kest/platform/IRegistry.hpp"
+#include "kest/platform/IService.hpp"
+#include "kest/platform/IServiceCallback.hpp"
 
 namespace kest {
 

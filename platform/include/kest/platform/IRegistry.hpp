@@ -13,8 +13,8 @@
 // use (it still has child registries, or the fault point "registry.remove" is armed);
 // callers retry later. Root registries never go away (always non-zero).
 #pragma once
-#include "kest/IService.hpp"
-#include "kest/IServiceCallback.hpp"
+#include "kest/platform/IService.hpp"
+#include "kest/platform/IServiceCallback.hpp"
 
 namespace kest {
 

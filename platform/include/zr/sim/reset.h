@@ -1,8 +1,8 @@
 /* Booting the simulated controller: puts every platform service back into its boot
  * state (clock at 0 and its boot epoch, empty logs, no armed faults, default symbol table, fresh anchor,
  * fresh communication service, ...). Test fixtures call it in SetUp; the runner once. */
-#ifndef ZR_SIM_H
-#define ZR_SIM_H
+#ifndef ZR_SIM_RESET_H
+#define ZR_SIM_RESET_H
 #include "zr/types.h"
 ZR_BEGIN_C
 ZR_API void zr_platform_reset(void);

@@ -14,9 +14,9 @@
 // "Group" with "ID"; below it groups as "Group" with "ID" and properties as "Property"
 // with "ID", "DataType" (the type's name, "BOOL" ... "WSTRING") and "Value" (the text).
 #pragma once
-#include "kest/IConfig.hpp"
-#include "kest/IDataWriter.hpp"
-#include "kest/IService.hpp"
+#include "kest/platform/IConfig.hpp"
+#include "kest/platform/IDataWriter.hpp"
+#include "kest/platform/IService.hpp"
 
 namespace kest {
 

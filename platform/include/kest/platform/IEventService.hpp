@@ -7,8 +7,8 @@
 // disposed too. A refused post (fault "event.post") disposes nothing: the caller keeps
 // the event. After unsubscribe returns, no delivery reaches that subscriber.
 #pragma once
-#include "kest/Event.hpp"
-#include "kest/IService.hpp"
+#include "kest/platform/Event.hpp"
+#include "kest/platform/IService.hpp"
 
 namespace kest {
 

@@ -3,7 +3,7 @@
 // not be registered, fills empty links and removes registries it made. Slot order: the
 // IService operations, then find, create, takeBack, fillLink, remove.
 #pragma once
-#include "kest/IRegistry.hpp"
+#include "kest/platform/IRegistry.hpp"
 
 namespace kest {
 

@@ -5,8 +5,8 @@
 // remove(): a service whose count is above 0 answers that count and stays; otherwise
 // it is destroyed (registries and owners call remove when they let a service go).
 #pragma once
-#include "kest/IAbstractService.hpp"
-#include "kest/Pointer.hpp"
+#include "kest/platform/IAbstractService.hpp"
+#include "kest/platform/Pointer.hpp"
 
 namespace kest {
 

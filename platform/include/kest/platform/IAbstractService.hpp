@@ -1,8 +1,8 @@
 // The first service level above the counted object: classification, instance name
 // and the interface test by identifier, through which every typed cast goes.
 #pragma once
-#include "kest/IObject.hpp"
-#include "kest/IfIdentifier.hpp"
+#include "kest/platform/IObject.hpp"
+#include "kest/platform/IfIdentifier.hpp"
 
 namespace KV {
 

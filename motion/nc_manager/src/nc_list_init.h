@@ -3,8 +3,8 @@
  * that the construction fills always agree), its allocation, and nc_list_init, which
  * numbers and links the NC modules and objects, gives every object its data structure
  * and defaults, links the deployment entries and builds the network-trace area. */
-#ifndef NC_LIST_H
-#define NC_LIST_H
+#ifndef NC_LIST_INIT_H
+#define NC_LIST_INIT_H
 #include "orv10/nc_list.h"
 #include "config/nc_config_summary.h"
 

@@ -22,7 +22,7 @@
 // formatWithUnits. Fault points: "text.getText", "text.format" (refused).
 #pragma once
 #include <cstdint>
-#include "kest/IService.hpp"
+#include "kest/platform/IService.hpp"
 
 namespace kest {
 

@@ -2,7 +2,7 @@
 // service's watch and track reports (onService), and the weak reference that the
 // communication service assigns a watched service to.
 #pragma once
-#include "kest/IAbstractService.hpp"
+#include "kest/platform/IAbstractService.hpp"
 
 namespace kest {
 

@@ -3,7 +3,7 @@
 // that function-block glue turns into an IComService (0 while "kest.Com" is absent).
 #pragma once
 #include <cstdint>
-#include "kest/IRegistry.hpp"
+#include "kest/platform/IRegistry.hpp"
 #include "zr/types.h"
 
 // The root registry "kest.Com.Main" (never null; uncounted).
@@ -13,5 +13,7 @@ extern "C" ZR_API uint32_t KsComHandle(void);
 // The object that `word` names, acquired once (the caller releases it), when the word
 // is a live registry, a registered service or a platform service; else null. Checks
 // and acquires in one step, so a registry that goes away concurrently is either
-// refused or kept alive by the count. See also zr_com_is_live_object (zr/com.h).
+// refused or kept alive by the count. This is the one check of a word that a library
+// makes, so it is a call of the controller's side; the simulation's own look without
+// acquiring is zr_com_is_live_object (zr/sim/com.h), for tests.
 extern "C" ZR_API KV::IAbstractService* zr_com_acquire_live_object(uint32_t word);

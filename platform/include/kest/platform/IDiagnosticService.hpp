@@ -8,8 +8,8 @@
 // enteredBy, getText, recordId, parent, acquire, release. A log event counts itself
 // (acquire/release), not through Tavik::IObject.
 #pragma once
-#include "kest/Event.hpp"
-#include "kest/IService.hpp"
+#include "kest/platform/Event.hpp"
+#include "kest/platform/IService.hpp"
 
 namespace kest {
 

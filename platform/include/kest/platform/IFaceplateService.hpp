@@ -5,8 +5,8 @@
 // Negative statuses mean refused (faults "faceplate.initLibrary", "faceplate.connect",
 // "faceplate.disconnect").
 #pragma once
-#include "kest/IDataWriter.hpp"
-#include "kest/IService.hpp"
+#include "kest/platform/IDataWriter.hpp"
+#include "kest/platform/IService.hpp"
 
 namespace kest {
 

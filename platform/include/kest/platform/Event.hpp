@@ -8,9 +8,9 @@
 // named value in call order.
 #pragma once
 #include <cstdint>
-#include "kest/BaseNode.hpp"
-#include "kest/IRegistry.hpp"
-#include "kest/Pointer.hpp"
+#include "kest/platform/BaseNode.hpp"
+#include "kest/platform/IRegistry.hpp"
+#include "kest/platform/Pointer.hpp"
 
 namespace kest {
 

@@ -1,0 +1,9 @@
+/* Counter of the motion family's system memory (zr/sm.h): blocks handed out and not
+ * yet freed. */
+#ifndef ZR_SIM_SM_H
+#define ZR_SIM_SM_H
+#include "zr/sm.h"
+ZR_BEGIN_C
+ZR_API UDINT zr_sm_outstanding(void);
+ZR_END_C
+#endif

@@ -1,0 +1,21 @@
+/* Driving the task simulator (zr/task.h): the test or the runner lets the simulated
+ * tasks run up to a deadline, steps task classes and configures them. */
+#ifndef ZR_SIM_TASK_H
+#define ZR_SIM_TASK_H
+#include "zr/task.h"
+ZR_BEGIN_C
+/* Runs the tasks until the simulated clock reaches `deadline_us` (absolute) and every
+ * task is blocked or sleeps beyond it. */
+ZR_API void zr_task_run_until(uint64_t deadline_us);
+/* The same with deadline now + duration_us; 0 runs the ready tasks without moving time. */
+ZR_API void zr_task_run_for(uint64_t duration_us);
+/* One cycle of task class k: its subscribers get their events, then the tasks run for
+ * the class's cycle time. RTK_ERR_PARAM for an unknown class. */
+ZR_API RTK_STATUS zr_taskclass_step(USINT taskclass);
+ZR_API RTK_STATUS zr_taskclass_configure(USINT taskclass, UDINT cycle_us, UDINT tolerance_us);
+/* Number of tasks that exist (created and not yet ended). */
+ZR_API UDINT zr_task_count(void);
+/* TRUE when the task has ended or was deleted (or the handle is not a task). */
+ZR_API BOOL zr_task_ended(RTK_HANDLE task);
+ZR_END_C
+#endif
