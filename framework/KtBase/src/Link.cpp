@@ -58,7 +58,7 @@ Status LinkPolicyState::report_(Status status) {
   return status;
 }
 
-Status ImmutableLink::check(const KsComIdentType* link) {
+Status ImmutableLink::checkFully_(const KsComIdentType* link) {
   Status st = isLinkValid(link);
   if (st.word() == 0) {
     if (firstUse_) {

@@ -2,6 +2,7 @@
 // changing links with its status receiver, the conversion into a registry, and links
 // whose registry went away.
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 #include "kest/platform/ComEntry.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
@@ -89,6 +90,61 @@ TEST_F(Links, ImmutableLinkKeepsFirstValidLinkAndReportsChangesOnce) {
   const std::vector<int32_t> expected = {kest::Code::ERR_KSLINK_CORRUPT, 0, kest::Code::ERR_KSLINK_CHANGED, 0,
                                          kest::Code::ERR_KSLINK_NULL};
   EXPECT_EQ(rx.calls, expected);
+}
+
+// The policy as it was before its inline shortcut for an unchanged good link: the full
+// check, the store on first use and the report on every call.
+class ReferenceImmutableLink {
+ public:
+  explicit ReferenceImmutableLink(kest::IStatusReceiver* receiver) : receiver_(receiver) {}
+  int32_t check(const KsComIdentType* link) {
+    int32_t st = link == nullptr ? kest::Code::ERR_KSLINK_NULL : kest::Internal::validateLink(*link).word();
+    if (st == 0) {
+      if (firstUse_) {
+        firstUse_ = false;
+        stored_ = link->Internal[0];
+      } else if (link->Internal[0] != stored_) {
+        st = kest::Code::ERR_KSLINK_CHANGED;
+      }
+    }
+    if (receiver_ != nullptr && st != lastStatus_) {
+      if (st < 0) receiver_->setStatus(st);
+      else receiver_->clearStatus();
+    }
+    lastStatus_ = st;
+    return st;
+  }
+  uint32_t stored_ = 0;
+  int32_t lastStatus_ = 0;
+
+ private:
+  kest::IStatusReceiver* receiver_;
+  bool firstUse_ = true;
+};
+
+TEST_F(Links, ImmutableLinkAnswersAsTheFullCheckOnRandomLinkSequences) {
+  // Good links (word 0 with its check word among them), pseudo-links, broken check
+  // words, an empty link and no link, in random order and in runs of the same link.
+  KsComIdentType pool[] = {linkTo(0x1000), linkTo(0x2000), linkTo(0), linkTo(1), linkTo(2),
+                           {{0x1000, 0x1000}}, {{0, 0}}, {{0x2000, 0x1000 ^ K}}};
+  const size_t kinds = sizeof pool / sizeof pool[0];
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    std::mt19937 rng(seed);
+    Receiver rx, rxRef;
+    kest::KsLinkPolicies::ImmutableLink policy(&rx);
+    ReferenceImmutableLink reference(&rxRef);
+    for (int step = 0; step < 2000; ++step) {
+      const size_t k = rng() % (kinds + 1);
+      const KsComIdentType* link = k == kinds ? nullptr : &pool[k];
+      const int repeat = 1 + static_cast<int>(rng() % 4);
+      for (int r = 0; r < repeat; ++r) {
+        ASSERT_EQ(policy.check(link).word(), reference.check(link)) << "seed " << seed << " step " << step;
+        ASSERT_EQ(policy.lastStatus(), reference.lastStatus_);
+        ASSERT_EQ(policy.storedWord(), reference.stored_);
+      }
+    }
+    EXPECT_EQ(rx.calls, rxRef.calls) << "seed " << seed;
+  }
 }
 
 TEST_F(Links, FirstInvalidThenValidKeepsTheValidOne) {

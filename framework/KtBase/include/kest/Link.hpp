@@ -70,7 +70,18 @@ class LinkPolicyState {
 class ImmutableLink : public LinkPolicyState {
  public:
   explicit ImmutableLink(IStatusReceiver* receiver = nullptr) : LinkPolicyState(receiver) {}
-  Status check(const KsComIdentType* link);
+  // Inline for the case of every cycle: the stored link again while the last status was
+  // good, where there is nothing to store or report. The stored word was valid when it
+  // was taken, so equal words with the matching check word are valid again.
+  Status check(const KsComIdentType* link) {
+    if (link != nullptr && lastStatus_ == 0 && !firstUse_ && link->Internal[0] == stored_ &&
+        link->Internal[1] == (stored_ ^ kLinkIntegrityConstant))
+      return Code::OK;
+    return checkFully_(link);
+  }
+
+ private:
+  Status checkFully_(const KsComIdentType* link);
 };
 
 // For blocks that accept a changing link (no block of the system uses it): a valid

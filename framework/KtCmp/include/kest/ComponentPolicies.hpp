@@ -121,7 +121,8 @@ class SingleCommand {
       if (s.severity() == 2) receiver_->setStatus(status_);
     }
   }
-  void assignOutputs_(Block* block) {
+  // Out of line: only a change of the command's state gets here.
+  __attribute__((noinline)) void assignOutputs_(Block* block) {
     changed_ = false;
     switch (state_) {
       case CommandState::UNINITIALISED:

@@ -52,11 +52,24 @@ static void showStatus_(Block* block, Adapter* comp) {
   const int32_t s = policy != 0 ? policy : comp->componentStatus_.status();
   block->StatusID = s;
   block->Error = (s != 0 && Status(s).severity() == 3) ? 1 : 0;
-  if (s != comp->lastShown_) {
-    if (s != 0) copyDiagnostics(block);
-    else clearInfo(block);
-  }
+  if (s != comp->lastShown_) showChanged_(block, comp);
+}
+
+template <class Block, class Adapter>
+__attribute__((noinline)) static void showChanged_(Block* block, Adapter* comp) {
+  if (block->StatusID != 0) copyDiagnostics(block);
+  else clearInfo(block);
   comp->lastShown_ = block->StatusID;
+}
+
+// One cycle of an active component: link check, the component's work, its command,
+// the status shown.
+template <class Block, class Adapter>
+__attribute__((always_inline)) static inline void runActive_(Block* block, Adapter* comp) {
+  comp->link_.check(block->KsLink);
+  comp->run();
+  comp->command_.commandCyclicCore(block);
+  showStatus_(block, comp);
 }
 
 template <class Block>
@@ -89,8 +102,20 @@ static void finishRecycling_(Block* block, Adapter* comp) {
   delete comp;
 }
 
+// The call of every cycle (an active component, Enable set, the instance where it was)
+// stays inline in the block's function; every other state goes through runStates_.
 template <class Adapter, class Block>
 static void run(Block* block) {
+  Adapter* comp = loadBlockComponent<Adapter>(block);
+  if (comp != nullptr && loadBlockState(block) == BlockState::ACTIVE && block->Enable && comp->block_ == block) {
+    runActive_(block, comp);
+    return;
+  }
+  runStates_<Adapter>(block);
+}
+
+template <class Adapter, class Block>
+__attribute__((noinline)) static void runStates_(Block* block) {
   Adapter* comp = loadBlockComponent<Adapter>(block);
   UDINT state = loadBlockState(block);
   if (comp != nullptr) {
@@ -142,10 +167,7 @@ static void run(Block* block) {
       // fall through
     case BlockState::ACTIVE:
       if (block->Enable) {
-        comp->link_.check(block->KsLink);
-        comp->run();
-        comp->command_.commandCyclicCore(block);
-        showStatus_(block, comp);
+        runActive_(block, comp);
         return;
       }
       comp->recycling_.reset();
