@@ -238,6 +238,13 @@ bool ConfigImportVisitor::enterNode(const char* name) {
         return false;
       }
       if (std::strcmp(name, "Group") == 0) {
+        if (levels_.size() > kMaxGroupDepth) {  // the section and kMaxGroupDepth groups are open
+          logOnBehalf(ImportStatus::CONFIG_IMPORT_ERR, element_.c_str());
+          endElement(false);
+          state_ = kOutside;
+          stopped_ = true;
+          return false;
+        }
         levels_.push_back({kGroup, false});
         return true;
       }
@@ -298,6 +305,7 @@ bool ConfigImportVisitor::value(const char* name, const IDataValue& v) {
 }
 
 bool ConfigImportVisitor::leaveNode() {
+  if (stopped_) return false;
   if (skip_) {
     skip_ = false;
     return true;

@@ -9,6 +9,9 @@
 // An element is written as a whole or not at all: its sections are staged in a
 // component accessor and stored when the element closes complete, so a faulty
 // element leaves the stored sections as they were (what earlier elements wrote stays).
+// A section holds groups nested at most kMaxGroupDepth deep: a deeper group stops the
+// import (0xC0910106, logged with the group's element) before anything of its element
+// is stored.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -36,6 +39,9 @@ constexpr int32_t PROPERTY_INCOMPLETE = static_cast<int32_t>(0xC0900636u);
 constexpr int32_t UNKNOWN_DATA_TYPE = static_cast<int32_t>(0xC0900637u);
 constexpr int32_t UNKNOWN_NODE = static_cast<int32_t>(0xC0900638u);
 }  // namespace ImportStatus
+
+// Groups below a section, the section not counted.
+constexpr uint32_t kMaxGroupDepth = 256;
 
 class ConfigWriteHelper {
  public:
@@ -154,6 +160,7 @@ class ConfigImportVisitor : public IDataVisitor {
   std::string name_;
   llvm::SmallVector<Level, 16> levels_;
   bool skip_ = false;
+  bool stopped_ = false;  // the walk ends at the next leaveNode
   bool seenValue_ = false, seenId_ = false, seenType_ = false;
   bool branch_;
   bool imported_ = false;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 #include "zr/com.h"
 
 namespace zr::com::config {
@@ -14,18 +16,27 @@ namespace {
 const char* const kTypeNames[] = {nullptr, "BOOL", "SINT", "INT", "DINT", "USINT", "UINT",
                                   "UDINT", "REAL", "LREAL", "STRING", "WSTRING"};
 
+// The items of `group` and everything below it, walked with a stack of open groups
+// (the next item of each), so the depth of the tree is not the depth of the call stack.
 void exportGroup(const Node& group, kest::IDataWriter& w) {
-  for (const NodePtr& item : group.items) {
-    if (item->group) {
+  std::vector<std::pair<const Node*, size_t>> open{{&group, 0}};
+  while (!open.empty()) {
+    auto& [node, next] = open.back();
+    if (next == node->items.size()) {
+      open.pop_back();
+      if (!open.empty()) w.endElement();
+      continue;
+    }
+    const Node& item = *node->items[next++];
+    if (item.group) {
       w.beginElement("Group");
-      w.addAttribute("ID", item->name.c_str());
-      exportGroup(*item, w);
-      w.endElement();
-    } else if (item->type >= 1 && item->type <= 11) {
+      w.addAttribute("ID", item.name.c_str());
+      open.emplace_back(&item, 0);
+    } else if (item.type >= 1 && item.type <= 11) {
       w.beginElement("Property");
-      w.addAttribute("ID", item->name.c_str());
-      w.addAttribute("DataType", kTypeNames[item->type]);
-      w.addAttribute("Value", item->value.c_str());
+      w.addAttribute("ID", item.name.c_str());
+      w.addAttribute("DataType", kTypeNames[item.type]);
+      w.addAttribute("Value", item.value.c_str());
       w.endElement();
     }
   }
@@ -41,12 +52,6 @@ void exportConfiguration(const Configuration& c, kest::IDataWriter& w) {
     w.endElement();
   }
   w.endElement();
-}
-
-NodePtr deepCopy(const NodePtr& from) {
-  auto n = std::make_shared<Node>(*from);
-  for (auto& i : n->items) i = deepCopy(i);
-  return n;
 }
 
 }  // namespace

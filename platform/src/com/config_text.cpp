@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 #include "com/config_tree.hpp"
 #include "kest/platform/IConfig.hpp"
 #include "zr/sim/com.h"
@@ -30,6 +32,14 @@ std::string trim(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "\\", "\n", "\t" and "\xHH" (any byte) in values and names.
 bool unescape(const std::string& in, std::string& out) {
   out.clear();
   for (size_t i = 0; i < in.size(); ++i) {
@@ -42,10 +52,25 @@ bool unescape(const std::string& in, std::string& out) {
       case '\\': out += '\\'; break;
       case 'n': out += '\n'; break;
       case 't': out += '\t'; break;
+      case 'x': {
+        const int hi = i + 2 < in.size() ? hexDigit(in[i + 1]) : -1;
+        const int lo = hi >= 0 ? hexDigit(in[i + 2]) : -1;
+        if (lo < 0) return false;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        break;
+      }
       default: return false;
     }
   }
   return true;
+}
+
+void hexEscape(unsigned char c, std::string& out) {
+  static const char kHex[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += kHex[c >> 4];
+  out += kHex[c & 15];
 }
 
 std::string escape(const std::string& in) {
@@ -54,13 +79,35 @@ std::string escape(const std::string& in) {
     if (c == '\\') out += "\\\\";
     else if (c == '\n') out += "\\n";
     else if (c == '\t') out += "\\t";
+    else if (c == '\r') hexEscape('\r', out);
     else out += c;
   }
   return out;
 }
 
-bool validName(const std::string& n) {
-  return !n.empty() && n.find_first_of("/:=") == std::string::npos && trim(n) == n;
+// A name of a configuration, section, group or property as a line holds it: the bytes
+// that would end or change the line's meaning are escaped (separators, line ends,
+// blanks at either end that reading trims, and at the start of a line a '#', '[' or
+// '@' that would make it a comment, section or type line), so every name reads back
+// as it was.
+std::string escapeName(const std::string& in, bool lineStart = false) {
+  std::string out;
+  for (size_t i = 0; i < in.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(in[i]);
+    const bool edge = i == 0 || i + 1 == in.size();
+    if (c == '\\') out += "\\\\";
+    else if (c < 0x20 || c == 0x7F || c == '/' || c == ':' || c == '=' ||
+             (lineStart && i == 0 && (c == '#' || c == '[' || c == '@')) || (edge && c == ' '))
+      hexEscape(c, out);
+    else out += static_cast<char>(c);
+  }
+  return out;
+}
+
+// One name part as written (no separators, no surrounding blanks) into the name.
+bool readName(const std::string& raw, std::string& name) {
+  if (raw.empty() || raw.find_first_of("/:=") != std::string::npos || trim(raw) != raw) return false;
+  return unescape(raw, name) && !name.empty();
 }
 
 // One line into the tree; false when it is faulty. `section` is the open section.
@@ -72,8 +119,10 @@ bool loadLine(const std::string& raw, NodePtr& section) {
   if (t[0] == '@') {
     size_t eq = t.find('=');
     if (eq == std::string::npos) return false;
-    std::string name = trim(t.substr(1, eq - 1)), type = trim(t.substr(eq + 1));
-    if (name.empty() || name.find('/') != std::string::npos) return false;
+    std::string name, type;
+    if (!readName(trim(t.substr(1, eq - 1)), name)) return false;
+    const std::string rawType = trim(t.substr(eq + 1));
+    if (!rawType.empty() && !readName(rawType, type)) return false;
     configurationNamed(name).type = type;
     return true;
   }
@@ -82,18 +131,26 @@ bool loadLine(const std::string& raw, NodePtr& section) {
     std::string inner = t.substr(1, t.size() - 2);
     size_t slash = inner.find('/');
     if (slash == std::string::npos) return false;
-    std::string cfg = inner.substr(0, slash), sec = inner.substr(slash + 1);
-    if (cfg.empty() || sec.empty()) return false;
+    std::string cfg, sec;
+    if (!readName(inner.substr(0, slash), cfg) || !readName(inner.substr(slash + 1), sec)) return false;
     section = configurationNamed(cfg).sectionCreate(sec);
     return true;
   }
   if (!section) return false;
   size_t colon = line.find(':');
+  std::vector<std::string> parts;
+  auto names = [&parts](const std::string& path) {
+    std::vector<std::string> raw = splitPath(path.c_str());
+    parts.resize(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i)
+      if (!readName(raw[i], parts[i])) return false;
+    return !parts.empty();
+  };
   if (colon == std::string::npos) {
-    if (t.back() != '/') return false;
-    for (auto& part : splitPath(t.c_str()))
-      if (!validName(part)) return false;
-    return resolve(section, t.c_str(), true) != nullptr;
+    if (t.back() != '/' || !names(t)) return false;
+    NodePtr at = section;
+    for (const std::string& part : parts) at = at->itemCreate(part, true);
+    return true;
   }
   std::string key = trim(line.substr(0, colon));
   std::string rest = line.substr(colon + 1);
@@ -105,27 +162,43 @@ bool loadLine(const std::string& raw, NodePtr& section) {
   if (!value.empty() && value[0] == ' ') value.erase(0, 1);
   std::string text;
   if (!unescape(value, text)) return false;
-  std::vector<std::string> parts = splitPath(key.c_str());
-  if (parts.empty() || key.back() == '/') return false;
-  for (auto& part : parts)
-    if (!validName(part)) return false;
+  if (key.empty() || key.back() == '/' || !names(key)) return false;
   NodePtr at = section;
-  for (size_t i = 0; i + 1 < parts.size(); ++i) at = resolve(at, parts[i].c_str(), true);
+  for (size_t i = 0; i + 1 < parts.size(); ++i) at = at->itemCreate(parts[i], true);
   NodePtr p = at->itemCreate(parts.back(), false);
   p->type = type;
   p->value = text;
   return true;
 }
 
-void dumpNode(const Node& n, const std::string& prefix, std::ostringstream& out) {
-  for (auto& i : n.items) {
-    if (i->group) {
-      std::string path = prefix + i->name + "/";
-      out << path << "\n";
-      dumpNode(*i, path, out);
+// The items below a section, depth first: a line for each property and each empty
+// group, with its whole path. A group that holds something is named by the lines of
+// what it holds (reading creates it there, in the same place among its siblings), so
+// the text grows with the number of items times their depth, not with its square.
+void dumpSection(const Node& section, std::ostringstream& out) {
+  std::string path;  // the open groups' escaped names, each closed by '/'
+  std::vector<std::pair<const Node*, size_t>> open{{&section, 0}};
+  std::vector<size_t> lengths;  // path length before each open group below the section
+  while (!open.empty()) {
+    auto& [node, next] = open.back();
+    if (next == node->items.size()) {
+      open.pop_back();
+      if (!lengths.empty()) {
+        path.resize(lengths.back());
+        lengths.pop_back();
+      }
+      continue;
+    }
+    const Node& i = *node->items[next++];
+    if (i.group) {
+      lengths.push_back(path.size());
+      path += escapeName(i.name, path.empty());
+      path += '/';
+      if (i.items.empty()) out << path << "\n";
+      open.emplace_back(&i, 0);
     } else {
-      const char* type = (i->type >= 1 && i->type <= 11) ? kTypeNames[i->type] : "STRING";
-      out << prefix << i->name << " : " << type << " = " << escape(i->value) << "\n";
+      const char* type = (i.type >= 1 && i.type <= 11) ? kTypeNames[i.type] : "STRING";
+      out << path << escapeName(i.name, path.empty()) << " : " << type << " = " << escape(i.value) << "\n";
     }
   }
 }
@@ -166,10 +239,10 @@ uint32_t zr_config_dump_text(char* buf, uint32_t size) {
   {
     std::lock_guard<std::recursive_mutex> g(lock());
     for (auto& c : configurations()) {
-      if (!c->type.empty()) out << "@" << c->name << " = " << c->type << "\n";
+      if (!c->type.empty()) out << "@" << escapeName(c->name) << " = " << escapeName(c->type) << "\n";
       for (auto& s : c->sections) {
-        out << "[" << c->name << "/" << s.first << "]\n";
-        dumpNode(*s.second, "", out);
+        out << "[" << escapeName(c->name) << "/" << escapeName(s.first) << "]\n";
+        dumpSection(*s.second, out);
       }
     }
   }

@@ -16,7 +16,13 @@ struct Node;
 using NodePtr = std::shared_ptr<Node>;
 
 // A group (items: groups and properties in order) or a property (value and type code).
+// Destroying a node releases the groups below it one by one (config_tree.cpp), so a
+// deep tree cannot exhaust the stack.
 struct Node {
+  Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  ~Node();
   std::string name;
   bool group = false;
   uint32_t type = 0;
@@ -27,6 +33,8 @@ struct Node {
   NodePtr itemCreate(const std::string& name, bool group);
 };
 NodePtr makeNode(const std::string& name, bool group);
+// A copy of `from` and everything below it, sharing nothing with it; iterative.
+NodePtr deepCopy(const NodePtr& from);
 
 struct Configuration {
   std::string name;

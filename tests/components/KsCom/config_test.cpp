@@ -127,7 +127,7 @@ TEST_F(ConfigManager, LegacyAlarmFileIsConvertedIntoAlarms) {
   EXPECT_EQ(command(false, "legacy.xml"), 0);
   EXPECT_FALSE(b_.Error);
   const std::string c = config();
-  EXPECT_NE(c.find("[Line1/Alarms]\nDefaultAlarm/\nDefaultAlarm/Alarm[12]/\n"
+  EXPECT_NE(c.find("[Line1/Alarms]\n"
                    "DefaultAlarm/Alarm[12]/ID : UDINT = 12\nDefaultAlarm/Alarm[12]/Code : UDINT = 7\n"),
             std::string::npos)
       << c;
@@ -141,7 +141,7 @@ TEST_F(ConfigManager, VersionedFileIsWrittenAsItStands) {
             "</Element></Configuration>");
   EXPECT_EQ(command(false, "v1.xml"), 0);
   const std::string c = config();
-  EXPECT_NE(c.find("[Line1/DefaultAlarm]\nAlarm[3]/\nAlarm[3]/Code : UDINT = 7\n"), std::string::npos) << c;
+  EXPECT_NE(c.find("[Line1/DefaultAlarm]\nAlarm[3]/Code : UDINT = 7\n"), std::string::npos) << c;
   EXPECT_EQ(c.find("Alarms"), std::string::npos);
 }
 
@@ -154,7 +154,7 @@ TEST_F(ConfigManager, LegacySectionsShareTheirTargetWhichIsReplacedOnce) {
             "</Element></Configuration>");
   EXPECT_EQ(command(false, "two.xml"), 0);
   const std::string c = config();
-  EXPECT_NE(c.find("[Line1/Alarms]\nDefaultAlarm/\nDefaultAlarm/A : INT = 1\nUserAlarm/\nUserAlarm/B : INT = 2\n"),
+  EXPECT_NE(c.find("[Line1/Alarms]\nDefaultAlarm/A : INT = 1\nUserAlarm/B : INT = 2\n"),
             std::string::npos)
       << c;
   EXPECT_EQ(c.find("Stale"), std::string::npos);
@@ -181,7 +181,7 @@ TEST_F(ConfigManager, AlarmNumbersAreTakenOnlyWhenWellFormed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);
     const std::string prefix = std::string("DefaultAlarm/") + c.group + "/";
-    EXPECT_NE(cfg.find(prefix + "\n"), std::string::npos);
+    EXPECT_NE(cfg.find(c.id != nullptr ? prefix : prefix + "\n"), std::string::npos);  // an empty group has its own line
     const size_t at = cfg.find(prefix + "ID : UDINT = ");
     if (c.id == nullptr) {
       EXPECT_EQ(at, std::string::npos);
@@ -204,7 +204,7 @@ TEST_F(ConfigManager, LegacyUserGroupsAndValueConversions) {
             "</Group></Group></Element></Configuration>");
   ASSERT_EQ(command(false, "users.xml"), 0);
   const std::string c = config();
-  EXPECT_NE(c.find("[Line1/Groups]\nDefGroup#3/\nDefGroup#3/rights/\nDefGroup#3/rights/[0] : BOOL = 1\n"
+  EXPECT_NE(c.find("[Line1/Groups]\nDefGroup#3/rights/[0] : BOOL = 1\n"
                    "DefGroup#3/rights/[11] : BOOL = 0\nDefGroup#3/Gain : REAL = 2.50\n"
                    "DefGroup#3/Offset : INT = -4\n"),
             std::string::npos)
@@ -274,13 +274,47 @@ TEST_F(ConfigManager, FaultyElementLeavesTheStoredSectionAsItWas) {
   EXPECT_NE(after.find("Speed : REAL = 1.5"), std::string::npos);
 }
 
+TEST_F(ConfigManager, NestingBeyondTheLimitIsRefusedAndStoresNothing) {
+  // A section holding `depth` nested groups, imported twice so that the second import
+  // replaces what the first stored; 20,000 and 200,000 overflowed the stack once.
+  struct Case {
+    size_t depth;
+    int32_t status;
+  } cases[] = {{256, 0}, {257, kImportError}, {20000, kImportError}, {200000, kImportError}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    std::string file = "<Configuration><Element ID=\"Line1\"><Group ID=\"S\">";
+    file.reserve(c.depth * 30 + 200);
+    for (size_t i = 0; i < c.depth; ++i) file += "<Group ID=\"g\">";
+    file += "<Property ID=\"p\" DataType=\"INT\" Value=\"1\"/>";
+    for (size_t i = 0; i < c.depth; ++i) file += "</Group>";
+    file += "</Group></Element></Configuration>";
+    writeFile("deep.xml", file);
+    const std::string before = config();
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(command(false, "deep.xml"), c.status);
+      if (c.status != 0) {
+        EXPECT_EQ(config(), before) << "nothing of the element is stored";
+      }
+    }
+    if (c.status == 0) {
+      std::string line = "[Line1/S]\n";
+      for (size_t i = 0; i < c.depth; ++i) line += "g/";
+      EXPECT_NE(config().find(line + "p : INT = 1\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(diagRecords(kImportError).size(), 2u);
+    }
+    zr_diag_clear();
+  }
+}
+
 TEST_F(ConfigManager, UnknownNodesArePassedOverAndTheRestIsWritten) {
   writeFile("odd.xml",
             "<Configuration><Version ID=\"1\"/><Element ID=\"Line1\"><Note/><Group ID=\"S\"><Comment>x</Comment>"
             "<Property ID=\"A\" DataType=\"INT\" Value=\"1\"/><Group ID=\"G\"><Property ID=\"B\" DataType=\"INT\" "
             "Value=\"2\"/></Group></Group></Element></Configuration>");
   EXPECT_EQ(command(false, "odd.xml"), 0);
-  EXPECT_NE(config().find("[Line1/S]\nA : INT = 1\nG/\nG/B : INT = 2\n"), std::string::npos) << config();
+  EXPECT_NE(config().find("[Line1/S]\nA : INT = 1\nG/B : INT = 2\n"), std::string::npos) << config();
   EXPECT_EQ(diagRecords(static_cast<int32_t>(0xC0900638u)).size(), 1u);
 }
 

@@ -78,13 +78,9 @@ TEST_F(ComConfig, FixtureLoadsIntoTheTreeAndDumpsBackTheSameText) {
       "@Press = KsVigilCore\n"
       "[Press/kest.Vigil.Core.Configuration]\n"
       "Version : UDINT = 2\n"
-      "Alarms/\n"
-      "Alarms/[0]/\n"
       "Alarms/[0]/Name : STRING = Overheat\n"
       "Alarms/[0]/Code : DINT = -12\n"
-      "Alarms/[0]/Behavior/\n"
       "Alarms/[0]/Behavior/AutoReset : BOOL = 1\n"
-      "Alarms/[1]/\n"
       "Alarms/[1]/Name : STRING = Line\\nbreak\n"
       "Alarms/[1]/Limit : LREAL = 42.5\n"
       "Alarms/[2]/\n"
@@ -202,7 +198,7 @@ TEST_F(ComConfig, WriterCreatesGroupsAndPropertiesAndClosingTellsCallbacks) {
   ASSERT_TRUE(cfg->closeSection(w));
   EXPECT_EQ(changes.seen, (std::vector<std::string>{"Line/Mgr:Auto"}));
   EXPECT_EQ(dump(),
-            "@Line = KsRecipe\n[Line/Mgr]\nMode : STRING = Auto\nExport/\nExport/Files/\n"
+            "@Line = KsRecipe\n[Line/Mgr]\nMode : STRING = Auto\n"
             "Export/Files/Count : UDINT = 3\n");
 
   kest::IConfigReader* r = cfg->openForReading("Line", "Mgr", 0);
@@ -351,9 +347,9 @@ TEST_F(ComConfig, ComponentAccessorStoresItsSectionsOnlyOnCommit) {
 
   ASSERT_EQ(cfg->closeComponent(a, true), 0);
   EXPECT_EQ(dump(),
-            "@Line = KsRecipe\n[Line/A]\nKeep : INT = 1\nMode : STRING = Auto\nG/\n"
+            "@Line = KsRecipe\n[Line/A]\nKeep : INT = 1\nMode : STRING = Auto\n"
             "G/N : UDINT = 4000000000\nG/F : BOOL = 1\n[Line/C]\nX : DINT = -3\n"
-            "[Cell/S]\nG/\nG/V : STRING = x\n");
+            "[Cell/S]\nG/V : STRING = x\n");
   EXPECT_EQ(changes.seen, (std::vector<std::string>{"Line/A:Auto"})) << "a committed section tells its callbacks";
   EXPECT_LT(cfg->closeComponent(a, true), 0) << "closed accessors are not open any more";
 

@@ -110,14 +110,19 @@ ZR_API uint32_t zr_com_empty_link_notices(void);
  *                                  group part: in the section itself); TYPE is one of BOOL
  *                                  SINT INT DINT USINT UINT UDINT REAL LREAL STRING WSTRING
  *   Group/Sub/                     a group, possibly empty
- * Names hold no '/', ':' or '='; groups and properties keep the order of the text.
- * A value is the rest of the line after "= "; "\\", "\n" and "\t" are escapes in it.
+ * Groups and properties keep the order of the text. A value is the rest of the line
+ * after "= "; "\\", "\n", "\t" and "\xHH" (any byte) are escapes in it and in names.
+ * A name holds no unescaped '/', ':', '=' or control byte, no blank at either end and,
+ * first on a line, no '#', '[' or '@'; every other byte stands for itself.
  * Returns 0, or the 1-based number of the first faulty line (that line and the rest
  * are not loaded). */
 ZR_API int32_t zr_config_load_text(const char* text);
 ZR_API int32_t zr_config_load_file(const char* path);
 /* Writes every configuration in the fixture format into buf (cut to size, always
- * terminated); returns the full length. */
+ * terminated); returns the full length. Each property and each empty group has a line
+ * with its path (a group that holds something is named by its items' lines), names
+ * escaped where they must be, so the text reads back into the same tree and its length
+ * grows with the items times their depth. */
 ZR_API uint32_t zr_config_dump_text(char* buf, uint32_t size);
 /* Number of saveConfiguration calls for that configuration since the reset. */
 ZR_API uint32_t zr_config_save_count(const char* configuration);
