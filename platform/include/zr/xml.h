@@ -26,6 +26,11 @@
  * leaveNode() (every enterNode has its leaveNode). enterNode answering FALSE passes the
  * node over; a FALSE answer of value or leaveNode stops the walk with ZR_XML_STOPPED.
  *
+ * Size: a load takes at most ZR_XML_MAX_TEXT bytes of text (file, stream or memory); a
+ * longer text is answered with ZR_XML_ERR_TOO_LONG (the file library's "no space") before
+ * it is read, and the document stays as it was. No call lets an exception out: running
+ * out of memory is answered with ZR_XML_ERR_REFUSED.
+ *
  * Fault points: "xml.create" (no document), "xml.load" and "xml.save" (answer
  * ZR_XML_ERR_REFUSED before touching the file or stream). */
 /* Its simulation controls (tests, benchmarks, the runner): zr/sim/xml.h. */
@@ -44,8 +49,10 @@
 #define ZR_XML_ERR_ARG       ((int32_t)0xC09006E1) /* null or empty argument */
 #define ZR_XML_ERR_PARSE     ((int32_t)0xC09006E2) /* the text is no well-formed XML document */
 #define ZR_XML_ERR_NODE      ((int32_t)0xC09006E3) /* no current node (cursor at the end, root left) */
-#define ZR_XML_ERR_REFUSED   ((int32_t)0xC09006E4) /* refused (fault point armed) */
+#define ZR_XML_ERR_REFUSED   ((int32_t)0xC09006E4) /* refused (fault point armed, out of memory) */
 #define ZR_XML_FILE_ERROR(n) ((int32_t)(0xC0000000u | (uint32_t)(n)))
+#define ZR_XML_ERR_TOO_LONG  ZR_XML_FILE_ERROR(20711u) /* FILE_ERR_NO_SPACE: text over the limit */
+#define ZR_XML_MAX_TEXT      (32ul * 1024ul * 1024ul)  /* longest text a load takes, in bytes */
 
 namespace kest {
 
@@ -135,8 +142,11 @@ class IData : public Tavik::IObject {
     std::string text;
     const void* block = nullptr;
     unsigned long length = 0;
-    while (!in.read(&block, &length))
-      if (block != nullptr && length != 0) text.append(static_cast<const char*>(block), length);
+    while (!in.read(&block, &length)) {
+      if (block == nullptr || length == 0) continue;
+      if (length > ZR_XML_MAX_TEXT - text.size()) return ZR_XML_ERR_TOO_LONG;
+      text.append(static_cast<const char*>(block), length);
+    }
     return loadText(text.data(), static_cast<unsigned long>(text.size()));
   }
   template <class OutStream>

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <vector>
 #include "zr/sim/fault.h"
 
@@ -271,6 +272,19 @@ bool Reader::attributeBool(const char* name, bool fallback) const {
 
 int32_t Reader::visit(kest::IDataVisitor& visitor) { return walk(cur_, visitor); }
 
+namespace {
+// Runs one operation of a document; memory running out inside it is answered with a
+// status, so no exception leaves the service.
+template <class Op>
+int32_t guarded(Op op) {
+  try {
+    return op();
+  } catch (const std::exception&) {
+    return ZR_XML_ERR_REFUSED;
+  }
+}
+}  // namespace
+
 // ---- document ----------------------------------------------------------------------
 
 Document::Document(const char* root) : doc_(std::make_unique<pugi::xml_document>()) {
@@ -298,17 +312,26 @@ void Document::adopt(std::unique_ptr<pugi::xml_document> doc) {
 }
 
 int32_t Document::init() {
+  return last_ = guarded([&] { return clear(); });
+}
+
+int32_t Document::clear() {
   std::string name = root_.name();
   auto fresh = std::make_unique<pugi::xml_document>();
   fresh->append_child(name.c_str());
   adopt(std::move(fresh));
   size_ = 0;
-  last_ = 0;
   return 0;
 }
 
+
 int32_t Document::loadText(const char* text, unsigned long length) {
   if (text == nullptr && length != 0) return last_ = ZR_XML_ERR_ARG;
+  if (length > ZR_XML_MAX_TEXT) return last_ = ZR_XML_ERR_TOO_LONG;
+  return last_ = guarded([&] { return parse(text, length); });
+}
+
+int32_t Document::parse(const char* text, unsigned long length) {
   auto fresh = std::make_unique<pugi::xml_document>();
   pugi::xml_parse_result r = fresh->load_buffer(text != nullptr ? text : "", length,
                                                 pugi::parse_default, pugi::encoding_auto);
@@ -319,13 +342,17 @@ int32_t Document::loadText(const char* text, unsigned long length) {
     if (c.type() == pugi::node_element) ++elements;
     else if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) stray = true;
   }
-  if (!r || elements != 1 || stray) return last_ = ZR_XML_ERR_PARSE;
+  if (!r || elements != 1 || stray) return ZR_XML_ERR_PARSE;
   adopt(std::move(fresh));
   size_ = static_cast<uint32_t>(length);
-  return last_ = 0;
+  return 0;
 }
 
 int32_t Document::saveText(kest::IDataTextSink& sink) {
+  return last_ = guarded([&] { return write(sink); });
+}
+
+int32_t Document::write(kest::IDataTextSink& sink) {
   struct Adapter final : pugi::xml_writer {
     explicit Adapter(kest::IDataTextSink& s) : sink(s) {}
     void write(const void* data, size_t size) override {
@@ -337,31 +364,35 @@ int32_t Document::saveText(kest::IDataTextSink& sink) {
   } out(sink);
   doc_->save(out, "  ", pugi::format_default, pugi::encoding_utf8);
   size_ = static_cast<uint32_t>(out.bytes);
-  return last_ = 0;
+  return 0;
 }
 
 int32_t Document::load(const char* file, const char* device) {
   if (file == nullptr || *file == '\0' || device == nullptr || *device == '\0')
     return last_ = ZR_XML_ERR_ARG;
   if (zr_fault_hit("xml.load")) return last_ = ZR_XML_ERR_REFUSED;
-  std::string text;
-  int32_t r = readFile(file, device, text);
-  if (r != 0) return last_ = r;
-  return loadText(text.data(), static_cast<unsigned long>(text.size()));
+  return last_ = guarded([&] {
+    std::string text;
+    int32_t r = readFile(file, device, text);
+    if (r != 0) return r;
+    return loadText(text.data(), static_cast<unsigned long>(text.size()));
+  });
 }
 
 int32_t Document::save(const char* file, const char* device) {
   if (file == nullptr || *file == '\0' || device == nullptr || *device == '\0')
     return last_ = ZR_XML_ERR_ARG;
   if (zr_fault_hit("xml.save")) return last_ = ZR_XML_ERR_REFUSED;
-  struct Collect final : kest::IDataTextSink {
-    void put(const void* data, unsigned long length) override {
-      text.append(static_cast<const char*>(data), length);
-    }
-    std::string text;
-  } collect;
-  saveText(collect);
-  return last_ = writeFile(file, device, collect.text);
+  return last_ = guarded([&] {
+    struct Collect final : kest::IDataTextSink {
+      void put(const void* data, unsigned long length) override {
+        text.append(static_cast<const char*>(data), length);
+      }
+      std::string text;
+    } collect;
+    const int32_t r = write(collect);
+    return r != 0 ? r : writeFile(file, device, collect.text);
+  });
 }
 
 kest::IDataNodeWriter& Document::writer() {

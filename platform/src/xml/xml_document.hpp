@@ -94,6 +94,10 @@ class Document final : public kest::IData {
 
  private:
   void adopt(std::unique_ptr<pugi::xml_document> doc);
+  // The operations themselves; the public ones answer their exceptions with a status.
+  int32_t parse(const char* text, unsigned long length);
+  int32_t write(kest::IDataTextSink& sink);
+  int32_t clear();
   std::atomic<int32_t> count_{0};
   std::unique_ptr<pugi::xml_document> doc_;
   pugi::xml_node root_;

@@ -1,5 +1,5 @@
 // File transfer of the XML service through the platform's file library: a document is
-// read whole, and written into a temporary file that replaces the target only when it
+// read whole (up to ZR_XML_MAX_TEXT bytes), and written into a temporary file that replaces the target only when it
 // was written completely (the earlier file is kept under a backup name until the new
 // one is in place, and put back when that fails). The library's busy answers are polled
 // (background context).
@@ -50,6 +50,10 @@ int32_t readFile(const char* file, const char* device, std::string& out) {
   o.pFile = word(file);
   o.mode = FILE_MODE_READ;
   if (UINT s = run(o, FileOpen)) return ZR_XML_FILE_ERROR(s);
+  if (o.filelen > ZR_XML_MAX_TEXT) {
+    closeFile(o.ident);
+    return ZR_XML_ERR_TOO_LONG;
+  }
   out.assign(o.filelen, '\0');
   UINT s = 0;
   if (o.filelen != 0) {

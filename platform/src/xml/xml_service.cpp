@@ -1,6 +1,7 @@
 // The XML data service "kest.Com.XML": a platform service of the communication service
 // that creates documents (xml_document.hpp). It holds no documents itself: each belongs
 // to the pointers that hold it.
+#include <exception>
 #include "../com/platform_service.hpp"
 #include "xml_document.hpp"
 #include "zr/sim/fault.h"
@@ -21,7 +22,12 @@ class XmlService final : public zr::com::PlatformService<kest::IDataServiceV1> {
     if (zr_fault_hit("xml.create")) return ZR_XML_ERR_REFUSED;
     const char* name = root != nullptr && *root != '\0' ? root : "Data";
     if (!validName(name)) return ZR_XML_ERR_ARG;
-    auto* doc = new Document(name);
+    Document* doc = nullptr;
+    try {
+      doc = new Document(name);
+    } catch (const std::exception&) {
+      return ZR_XML_ERR_REFUSED;
+    }
     out = doc;
     return 0;
   }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 #include "kest/platform/ComEntry.hpp"
 #include "zr/sim/fault.h"
 #include "zr/sim/file.h"
@@ -316,6 +317,49 @@ TEST_F(Xml, DeepDocumentsAreWalkedWithoutRecursion) {
   EXPECT_EQ(doc_->visit(count), 0);
   EXPECT_EQ(count.enters, depth - 1);
   EXPECT_EQ(count.leaves, depth - 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Xml, TextsOverTheSizeLimitAreRefusedBeforeTheyAreRead) {
+  buildConfiguration();
+  // Sparse host files: their length is what counts, reading them costs nothing.
+  const std::pair<const char*, off_t> files[] = {
+      {"huge.xml", off_t(1) << 30}, {"over.xml", off_t(ZR_XML_MAX_TEXT) + 1}, {"limit.xml", off_t(ZR_XML_MAX_TEXT)}};
+  for (auto& f : files) {
+    const std::string host = dir_ + "/" + f.first;
+    std::ofstream(host).close();
+    ASSERT_EQ(truncate(host.c_str(), f.second), 0);
+  }
+  // The limit itself is read (and found to be no document).
+  const std::pair<const char*, int32_t> cases[] = {
+      {"huge.xml", ZR_XML_ERR_TOO_LONG}, {"over.xml", ZR_XML_ERR_TOO_LONG}, {"limit.xml", ZR_XML_ERR_PARSE}};
+  for (auto& c : cases) {
+    EXPECT_EQ(doc_->load(c.first, "USER"), c.second) << c.first;
+    EXPECT_EQ(doc_->finalCheck(), c.second);
+    EXPECT_EQ(zr_file_open_handles(), 0u) << c.first;
+    Recorder r;
+    doc_->visit(r);
+    EXPECT_EQ(r.log.rfind("<Version ID=1 > <Element ID=Line1", 0), 0u) << c.first << ": the document stays";
+  }
+  static const char kTiny[] = "<a/>";
+  EXPECT_EQ(doc_->loadText(kTiny, ZR_XML_MAX_TEXT + 1), ZR_XML_ERR_TOO_LONG) << "refused before reading";
+
+  // A stream that never ends is cut at the limit.
+  struct Endless {
+    std::string block = std::string(1 << 20, ' ');
+    bool read(const void** d, unsigned long* n) {
+      *d = block.data();
+      *n = static_cast<unsigned long>(block.size());
+      return false;
+    }
+  } endless;
+  EXPECT_EQ(doc_->load(endless), ZR_XML_ERR_TOO_LONG);
+  Recorder r;
+  doc_->visit(r);
+  EXPECT_EQ(r.log.rfind("<Version ID=1 > <Element ID=Line1", 0), 0u);
 }
 
 }  // namespace
