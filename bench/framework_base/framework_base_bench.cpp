@@ -2,6 +2,7 @@
 // operation (counter "heap_allocs_per_op", from zr_heap_get_stats) that show which
 // paths allocate nothing.
 #include <benchmark/benchmark.h>
+#include "heap_counter.hpp"
 #include "kest/platform/ComEntry.hpp"
 #include "kest/EventPool.hpp"
 #include "kest/platform/IConfigService.hpp"
@@ -10,26 +11,11 @@
 #include "kest/Log.hpp"
 #include "kest/Service.hpp"
 #include "zr/sim/com.h"
-#include "zr/sim/heap.h"
 #include "zr/sim/reset.h"
 
 namespace {
 
-class HeapCounter {
- public:
-  HeapCounter() : before_(zr_heap_get_stats()) {}
-  void report(benchmark::State& state) const {
-    zr_heap_stats after = zr_heap_get_stats();
-    double calls = static_cast<double>((after.allocs - before_.allocs) + (after.reallocs - before_.reallocs));
-    // Threads share the heap counters: thread 0 reports for all, per operation of all.
-    if (state.thread_index() != 0) return;
-    state.counters["heap_allocs_per_op"] =
-        benchmark::Counter(calls / static_cast<double>(state.iterations() * state.threads()));
-  }
-
- private:
-  zr_heap_stats before_;
-};
+using zrbench::HeapCounter;
 
 // Find a platform service by name and cast it to its interface (the pattern of every
 // typed look-up).

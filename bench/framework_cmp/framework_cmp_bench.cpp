@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include "heap_counter.hpp"
 #include "block_records.hpp"
 #include "registry_link.hpp"
 #include "kest/platform/ComEntry.hpp"
@@ -16,7 +17,6 @@
 #include "kest/ComponentRunner.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
 #include "zr/sim/com.h"
-#include "zr/sim/heap.h"
 #include "zr/sim/reset.h"
 
 namespace {
@@ -68,16 +68,14 @@ void ActiveBlockIdleCall(benchmark::State& state) {
   runComponent<Adapter>(&block);
   if (!block.Active) state.SkipWithError("the block did not become active");
 
-  const zr_heap_stats before = zr_heap_get_stats();
+  const zrbench::HeapCounter heap;
   const uint64_t hostBefore = g_hostAllocs.load();
   for (auto _ : state) {
     runComponent<Adapter>(&block);
     benchmark::DoNotOptimize(block.StatusID);
   }
-  const zr_heap_stats after = zr_heap_get_stats();
+  heap.report(state);
   const double n = static_cast<double>(state.iterations());
-  state.counters["heap_allocs_per_op"] =
-      benchmark::Counter(static_cast<double>((after.allocs - before.allocs) + (after.reallocs - before.reallocs)) / n);
   state.counters["host_allocs_per_op"] = benchmark::Counter(static_cast<double>(g_hostAllocs.load() - hostBefore) / n);
 
   block.Enable = 0;
