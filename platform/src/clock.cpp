@@ -1,11 +1,11 @@
 // The simulated clock and the kernel/C-runtime time calls that read it. The real-time
-// clock breaks the calendar time down with the DATE_AND_TIME conversion (zr/dt.h).
+// clock breaks the calendar time down with the calendar arithmetic (calendar.hpp).
 #include "zr/sim/clock.h"
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include "zr/dt.h"
-#include "internal.h"
+#include "calendar.hpp"
+#include "clock.hpp"
 
 namespace {
 std::atomic<uint64_t> g_sim_us{0};
@@ -46,15 +46,7 @@ UDINT clock_ms(void) { return static_cast<UDINT>(zr_clock_now_us() / 1000u); }
 UINT RtkGetRealTimeClock(RTCtime_typ* rtc) {
   if (!rtc) return 1;
   const uint64_t now = zr_clock_now_us();
-  DTStructure t{};
-  DT_TO_DTStructure(zr_clock_calendar_seconds(now), static_cast<UDINT>(reinterpret_cast<uintptr_t>(&t)));
-  rtc->year = t.year;
-  rtc->month = t.month;
-  rtc->day = t.day;
-  rtc->wday = t.wday;
-  rtc->hour = t.hour;
-  rtc->minute = t.minute;
-  rtc->second = t.second;
+  zr::calendar::fill(*rtc, zr::calendar::breakDown(zr_clock_calendar_seconds(now)));
   rtc->millisec = static_cast<UINT>((now / 1000u) % 1000u);
   rtc->microsec = static_cast<UINT>(now % 1000u);
   return 0;

@@ -1,6 +1,6 @@
 // Symbol look-up by name over a table that the platform fills and tests may edit.
 #include "zr/sim/symbols.h"
-#include "internal.h"
+#include "symbols.hpp"
 #include <cstdint>
 #include <map>
 #include <mutex>

@@ -1,42 +1,15 @@
-// Calendar conversions of DATE_AND_TIME (proleptic Gregorian, days counted from
-// 1970-01-01) and DTGetTime over the simulated clock.
+// The DATE_AND_TIME conversions (over the calendar arithmetic of calendar.hpp) and
+// DTGetTime over the simulated clock.
 #include "zr/dt.h"
 #include "zr/sim/symbols.h"
 #include <cstdint>
 #include "zr/sim/clock.h"
 #include "zr/sim/fault.h"
-#include "internal.h"
+#include "calendar.hpp"
+#include "clock.hpp"
+#include "symbols.hpp"
 
 namespace {
-
-// Days since 1970-01-01 of a civil date (valid for every year from 0 on).
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2 ? 1 : 0;
-  const int64_t era = y / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void civilFromDays(int64_t z, unsigned& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const int64_t era = z / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = static_cast<unsigned>(yoe + era * 400 + (m <= 2 ? 1 : 0));
-}
-
-bool isLeap(unsigned y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-unsigned daysInMonth(unsigned y, unsigned m) {
-  static const unsigned char days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && isLeap(y) ? 29u : days[m - 1];
-}
 
 struct RegisterSymbols {
   RegisterSymbols() {
@@ -60,17 +33,7 @@ void DTGetTime(DTGetTime_typ* inst) {
 UDINT DT_TO_DTStructure(DATE_AND_TIME dt, UDINT pDTStructure) {
   if (pDTStructure == 0) return 1;
   auto* out = reinterpret_cast<DTStructure*>(static_cast<uintptr_t>(pDTStructure));
-  const int64_t days = dt / 86400u;
-  const unsigned rest = dt % 86400u;
-  unsigned y, m, d;
-  civilFromDays(days, y, m, d);
-  out->year = static_cast<UINT>(y);
-  out->month = static_cast<USINT>(m);
-  out->day = static_cast<USINT>(d);
-  out->wday = static_cast<USINT>((days + 4) % 7);  // 1970-01-01 was a Thursday
-  out->hour = static_cast<USINT>(rest / 3600u);
-  out->minute = static_cast<USINT>(rest / 60u % 60u);
-  out->second = static_cast<USINT>(rest % 60u);
+  zr::calendar::fill(*out, zr::calendar::breakDown(dt));
   out->millisec = 0;
   out->microsec = 0;
   return 0;
@@ -79,13 +42,9 @@ UDINT DT_TO_DTStructure(DATE_AND_TIME dt, UDINT pDTStructure) {
 DATE_AND_TIME DTStructure_TO_DT(UDINT pDTStructure) {
   if (pDTStructure == 0) return 0;
   const auto* t = reinterpret_cast<const DTStructure*>(static_cast<uintptr_t>(pDTStructure));
-  if (t->month < 1 || t->month > 12 || t->day < 1 || t->day > daysInMonth(t->year, t->month) ||
-      t->hour > 23 || t->minute > 59 || t->second > 59)
-    return 0;
-  const int64_t secs = daysFromCivil(t->year, t->month, t->day) * 86400 + t->hour * 3600 +
-                       t->minute * 60 + t->second;
-  if (secs < 0 || secs > 0xFFFFFFFFll) return 0;
-  return static_cast<DATE_AND_TIME>(secs);
+  const zr::calendar::Civil c{t->year, t->month, t->day, 0, t->hour, t->minute, t->second};
+  DATE_AND_TIME out = 0;
+  return zr::calendar::compose(c, out) ? out : 0;
 }
 
 }  // extern "C"

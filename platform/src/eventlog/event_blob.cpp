@@ -70,7 +70,7 @@ std::string number(double d) {
 
 }  // namespace
 
-namespace zr_evblob {
+namespace zr::evblob {
 bool argumentTexts(const void* blob, UDINT size, std::vector<std::string>& out) {
   out.clear();
   if (!blob || size == 0) return true;
@@ -111,7 +111,7 @@ bool argumentTexts(const void* blob, UDINT size, std::vector<std::string>& out) 
   }
   return true;
 }
-}  // namespace zr_evblob
+}  // namespace zr::evblob
 
 extern "C" {
 

@@ -5,7 +5,7 @@
 #include <vector>
 #include "zr/types.h"
 
-namespace zr_evblob {
+namespace zr::evblob {
 // The blob's arguments as display texts, in order; false for a malformed blob.
 bool argumentTexts(const void* blob, UDINT size, std::vector<std::string>& out);
-}  // namespace zr_evblob
+}  // namespace zr::evblob

@@ -45,9 +45,9 @@ DINT describe(UDINT provider, char* buffer, UDINT size, const char* ns, const st
   }
   if (blobSize && format != EVBLOB_FORMAT) return EVLOG_ERR_PARAM;
   std::vector<std::string> args;
-  if (!zr_evblob::argumentTexts(blob, blobSize, args)) return EVLOG_ERR_PARAM;
+  if (!zr::evblob::argumentTexts(blob, blobSize, args)) return EVLOG_ERR_PARAM;
   std::string text;
-  if (!zr_text::find(ns, id, language ? language : "", text)) return EVDESC_ERR_NOT_FOUND;
+  if (!zr::text::find(ns, id, language ? language : "", text)) return EVDESC_ERR_NOT_FOUND;
   zr::copyText(buffer, size, expand(text, args));
   return 0;
 }

@@ -9,7 +9,7 @@
 #include "zr/sim/eventlog.h"
 #include "zr/sim/fault.h"
 #include "zr/sim/reset.h"
-#include "internal.h"
+#include "clock.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "zr/sim/reset.h"
 #include "zr/sim/symbols.h"
 #include "zr/sim/syslog.h"
-#include "../internal.h"
+#include "../symbols.hpp"
 
 #include <dlfcn.h>
 #include <fcntl.h>

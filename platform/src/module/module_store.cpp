@@ -4,7 +4,7 @@
 #include "zr/sim/symbols.h"
 #include "zr/sim/fault.h"
 #include "zr/sim/reset.h"
-#include "../internal.h"
+#include "../symbols.hpp"
 #include <cstring>
 #include <memory>
 #include <mutex>

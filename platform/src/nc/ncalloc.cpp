@@ -3,7 +3,7 @@
 #include "zr/nc.h"
 #include "zr/sim/symbols.h"
 #include "zr/sim/anchor.h"
-#include "internal.h"
+#include "symbols.hpp"
 #include <cstdint>
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Extended element information over the process-variable table: the optional pvei*
 // functions, entered into the symbol table's default set at start-up and reached
 // only by name. zr_pv_set_extended removes them to model a controller without them.
-#include "internal.h"
+#include "symbols.hpp"
 #include "pv_internal.h"
 #include "zr/sim/symbols.h"
 #include "zr/sim/pv.h"
@@ -12,7 +12,7 @@
 struct PVELEM {
   std::string name;
   const zr_pv_type* type;
-  zr_pv::Resolved at;
+  zr::pv::Resolved at;
 };
 
 struct ENUMVAL {
@@ -29,20 +29,20 @@ struct Walk {
   bool stopped = false;
 };
 
-void walk(Walk& w, zr_pv::Resolved at, std::string& name, int depth);
+void walk(Walk& w, zr::pv::Resolved at, std::string& name, int depth);
 
 // Walks the part of `at` at `offset` of `type`, named `name` + `suffix`.
-void descend(Walk& w, const zr_pv::Resolved& at, UDINT offset, const zr_pv_type* type, std::string& name,
+void descend(Walk& w, const zr::pv::Resolved& at, UDINT offset, const zr_pv_type* type, std::string& name,
              const std::string& suffix, int depth) {
-  zr_pv::Resolved next = at;
-  zr_pv::advance(next, offset, type);
+  zr::pv::Resolved next = at;
+  zr::pv::advance(next, offset, type);
   const size_t keep = name.size();
   name += suffix;
   walk(w, next, name, depth + 1);
   name.resize(keep);
 }
 
-void walk(Walk& w, zr_pv::Resolved at, std::string& name, int depth) {
+void walk(Walk& w, zr::pv::Resolved at, std::string& name, int depth) {
   if (w.stopped || !at.type || depth > 64) return;
   const zr_pv_type* t = at.type;
   if (t->kind == Kind::Struct) {
@@ -64,9 +64,9 @@ void walk(Walk& w, zr_pv::Resolved at, std::string& name, int depth) {
 
 bool pveiIterateElements(const char* name, PVEI_ELEMENT_CB cb, void* context) {
   if (!cb) return false;
-  std::lock_guard<std::recursive_mutex> g(zr_pv::table_lock());
-  zr_pv::Resolved at;
-  if (zr_pv::resolve(name, at) != 0) return false;
+  std::lock_guard<std::recursive_mutex> g(zr::pv::table_lock());
+  zr::pv::Resolved at;
+  if (zr::pv::resolve(name, at) != 0) return false;
   Walk w{cb, context};
   std::string element_name;
   walk(w, at, element_name, 0);

@@ -27,7 +27,7 @@ struct zr_pv_type {
   std::vector<std::pair<std::string, DINT>> values;  // Enum
 };
 
-namespace zr_pv {
+namespace zr::pv {
 
 // What a name resolves to.
 struct Resolved {
@@ -62,4 +62,4 @@ void describe(const zr_pv_type* type, UDINT& iec, UDINT& length, UDINT& dimensio
 using ChangeListener = void (*)(const std::string& name, bool refresh);
 void set_change_listener(ChangeListener listener);
 
-}  // namespace zr_pv
+}  // namespace zr::pv

@@ -24,7 +24,7 @@ struct Table {
 };
 
 Table& table() { static Table t; return t; }
-zr_pv::ChangeListener g_listener = nullptr;
+zr::pv::ChangeListener g_listener = nullptr;
 
 void notify(const std::string& name, bool refresh = false) {
   if (g_listener) g_listener(name, refresh);
@@ -48,7 +48,7 @@ UDINT basic_size(UDINT iec) {
 }
 
 zr_pv_type* new_type(zr_pv_type::Kind kind) {
-  std::lock_guard<std::recursive_mutex> g(zr_pv::table_lock());
+  std::lock_guard<std::recursive_mutex> g(zr::pv::table_lock());
   table().types.push_back(std::make_unique<zr_pv_type>());
   zr_pv_type* t = table().types.back().get();
   t->kind = kind;
@@ -78,7 +78,7 @@ bool sound(const zr_pv_type* t, int depth = 0) {
 }
 
 void reset_table() {
-  std::lock_guard<std::recursive_mutex> g(zr_pv::table_lock());
+  std::lock_guard<std::recursive_mutex> g(zr::pv::table_lock());
   table().variables.clear();
   table().types.clear();
 }
@@ -89,7 +89,7 @@ struct Boot {
 
 }  // namespace
 
-namespace zr_pv {
+namespace zr::pv {
 
 std::recursive_mutex& table_lock() { static std::recursive_mutex m; return m; }
 
@@ -198,7 +198,7 @@ void describe(const zr_pv_type* t, UDINT& iec, UDINT& length, UDINT& dimension) 
   }
 }
 
-}  // namespace zr_pv
+}  // namespace zr::pv
 
 extern "C" {
 
@@ -256,7 +256,7 @@ zr_pv_type* zr_pv_struct(const char* type_name, UDINT size) {
 
 void zr_pv_member(zr_pv_type* structure, const char* name, UDINT offset, const zr_pv_type* type) {
   if (!structure || structure->kind != zr_pv_type::Kind::Struct) return;
-  std::lock_guard<std::recursive_mutex> g(zr_pv::table_lock());
+  std::lock_guard<std::recursive_mutex> g(zr::pv::table_lock());
   if (!valid_name(name) || !type || type->bad ||
       static_cast<uint64_t>(offset) + type->size > structure->size) {
     structure->bad = true;
@@ -299,7 +299,7 @@ const zr_pv_type* zr_pv_reference(const zr_pv_type* target) {
 UINT zr_pv_declare(const char* name, void* address, const zr_pv_type* type) {
   if (!valid_name(name) || !address) return ZR_PV_ERR_ARGUMENT;
   {
-    std::lock_guard<std::recursive_mutex> g(zr_pv::table_lock());
+    std::lock_guard<std::recursive_mutex> g(zr::pv::table_lock());
     if (!sound(type)) return ZR_PV_ERR_ARGUMENT;
     auto& vars = table().variables;
     if (vars.count(std::string_view(name))) return ZR_PV_ERR_EXISTS;
@@ -316,7 +316,7 @@ UINT zr_pv_declare_basic(const char* name, void* address, UDINT iec_type) {
 UINT zr_pv_undeclare(const char* name) {
   if (!name) return ZR_PV_ERR_ARGUMENT;
   {
-    std::lock_guard<std::recursive_mutex> g(zr_pv::table_lock());
+    std::lock_guard<std::recursive_mutex> g(zr::pv::table_lock());
     auto it = table().variables.find(std::string_view(name));
     if (it == table().variables.end()) return ZR_PV_ERR_NOT_FOUND;
     table().variables.erase(it);
@@ -334,8 +334,8 @@ void zr_pv_refresh(const char* name) { notify(name ? name : "", true); }
 
 UINT PV_xgetadr(const char* name, UDINT* address, UDINT* length) {
   if (!address || !length) return ZR_PV_ERR_ARGUMENT;
-  zr_pv::Resolved r;
-  if (UINT s = zr_pv::resolve(name, r)) return s;
+  zr::pv::Resolved r;
+  if (UINT s = zr::pv::resolve(name, r)) return s;
   if (r.null_reference) return ZR_PV_ERR_REFERENCE;
   *address = static_cast<UDINT>(r.address);
   *length = r.type->size;
@@ -344,18 +344,18 @@ UINT PV_xgetadr(const char* name, UDINT* address, UDINT* length) {
 
 UINT PV_ninfo(const char* name, UDINT* type, UDINT* length, UINT* dimension) {
   if (!type || !length || !dimension) return ZR_PV_ERR_ARGUMENT;
-  zr_pv::Resolved r;
-  if (UINT s = zr_pv::resolve(name, r)) return s;
+  zr::pv::Resolved r;
+  if (UINT s = zr::pv::resolve(name, r)) return s;
   UDINT dim = 0;
-  zr_pv::describe(r.type, *type, *length, dim);
+  zr::pv::describe(r.type, *type, *length, dim);
   *dimension = static_cast<UINT>(dim > 0xFFFF ? 0xFFFF : dim);
   return 0;
 }
 
 UINT PV_item(const char* name, UINT index, char* buffer) {
   if (!buffer) return ZR_PV_ERR_ARGUMENT;
-  zr_pv::Resolved r;
-  if (UINT s = zr_pv::resolve(name, r)) return s;
+  zr::pv::Resolved r;
+  if (UINT s = zr::pv::resolve(name, r)) return s;
   if (r.type->kind == zr_pv_type::Kind::Enum)
     return index == 0 ? ZR_PV_ENUM_ITEM : ZR_PV_ERR_ITEM;
   if (r.type->kind != zr_pv_type::Kind::Struct || index >= r.type->members.size())
@@ -366,8 +366,8 @@ UINT PV_item(const char* name, UINT index, char* buffer) {
 
 UINT PVx_access(const char* name, UDINT* address, UDINT* length, UDINT* elements) {
   if (!address || !length || !elements) return ZR_PV_ERR_ARGUMENT;
-  zr_pv::Resolved r;
-  if (UINT s = zr_pv::resolve(name, r)) return s;
+  zr::pv::Resolved r;
+  if (UINT s = zr::pv::resolve(name, r)) return s;
   if (r.null_reference) return ZR_PV_ERR_REFERENCE;
   *address = static_cast<UDINT>(r.address);
   *length = r.type->size;

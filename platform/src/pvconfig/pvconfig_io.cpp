@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-namespace zr_pvconfig {
+namespace zr::pvconfig {
 
 namespace {
 
@@ -236,9 +236,9 @@ struct Walker {
 int32_t run(Walker& w, uint32_t address) {
   if (address == 0) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NO_VARIABLE);
   std::string name;
-  if (!zr_pv::find_by_address(address, name)) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NOT_PV);
-  zr_pv::Resolved r;
-  if (zr_pv::resolve(name.c_str(), r) != 0 || r.type == nullptr || r.address != address) {
+  if (!zr::pv::find_by_address(address, name)) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NOT_PV);
+  zr::pv::Resolved r;
+  if (zr::pv::resolve(name.c_str(), r) != 0 || r.type == nullptr || r.address != address) {
     return static_cast<int32_t>(ZR_PVCONFIG_ERR_NOT_PV);
   }
   w.variable(name, r.type, r.address);
@@ -261,4 +261,4 @@ int32_t read(kest::IConfigReader* reader, uint32_t address) {
   return run(w, address);
 }
 
-}  // namespace zr_pvconfig
+}  // namespace zr::pvconfig

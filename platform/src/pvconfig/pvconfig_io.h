@@ -4,7 +4,7 @@
 #include <cstdint>
 #include "kest/platform/IConfig.hpp"
 
-namespace zr_pvconfig {
+namespace zr::pvconfig {
 int32_t write(kest::IConfigAccessor* accessor, uint32_t address);
 int32_t read(kest::IConfigReader* reader, uint32_t address);
-}  // namespace zr_pvconfig
+}  // namespace zr::pvconfig

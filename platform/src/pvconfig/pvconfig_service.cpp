@@ -13,11 +13,11 @@ class PvConfigService final : public zr::com::PlatformService<kest::IPVConfigSer
 
   int32_t write(kest::IConfigAccessor* accessor, uint32_t address, const char*, uint32_t) override {
     if (zr_fault_hit("pvconfig.write")) return static_cast<int32_t>(ZR_PVCONFIG_ERR_REFUSED);
-    return zr_pvconfig::write(accessor, address);
+    return zr::pvconfig::write(accessor, address);
   }
   int32_t read(kest::IConfigReader* reader, uint32_t address, const char*, uint32_t) override {
     if (zr_fault_hit("pvconfig.read")) return static_cast<int32_t>(ZR_PVCONFIG_ERR_REFUSED);
-    return zr_pvconfig::read(reader, address);
+    return zr::pvconfig::read(reader, address);
   }
 };
 

@@ -18,7 +18,7 @@ class PvNameService final : public zr::com::PlatformService<kest::IPVNameService
     if (zr_fault_hit("pvname.getName")) return static_cast<int32_t>(ZR_PVCONFIG_ERR_REFUSED);
     if (buffer == nullptr || size == 0 || address == 0) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NO_VARIABLE);
     std::string name;
-    if (!zr_pv::find_by_address(address, name)) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NOT_PV);
+    if (!zr::pv::find_by_address(address, name)) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NOT_PV);
     zr::copyText(buffer, size, name);
     return 0;
   }

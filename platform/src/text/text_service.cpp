@@ -75,7 +75,7 @@ void format(const std::string& text, const std::string& language, kest::ITextArg
     const size_t slash = name.rfind('/');
     std::string nested;
     if (depth >= kMaxDepth || slash == std::string::npos || slash == 0 || slash + 1 == name.size() ||
-        !zr_text::find(name.substr(0, slash), name.substr(slash + 1), language, nested)) {
+        !zr::text::find(name.substr(0, slash), name.substr(slash + 1), language, nested)) {
       out += whole;
       continue;
     }
@@ -94,7 +94,7 @@ class TextService final : public zr::com::PlatformService<kest::ITextService> {
     if (!ns || !id) return kest::TextStatus::NULL_ARGUMENT;
     if (zr_fault_hit("text.getText")) return kest::TextStatus::REFUSED;
     std::string text;
-    if (!zr_text::find(str(ns, nsLength), str(id, idLength), str(language, languageLength), text))
+    if (!zr::text::find(str(ns, nsLength), str(id, idLength), str(language, languageLength), text))
       return kest::TextStatus::NOT_FOUND;
     observer.onText(text.data(), static_cast<uint32_t>(text.size()));
     return 0;

@@ -23,7 +23,7 @@ struct RegisterReset {
 } g_registerReset;
 }  // namespace
 
-namespace zr_text {
+namespace zr::text {
 bool find(const std::string& ns, const std::string& id, const std::string& language, std::string& out) {
   std::lock_guard<std::mutex> g(g_lock);
   auto it = store().find(Key(ns, id, language.empty() ? "en" : language));
@@ -32,13 +32,13 @@ bool find(const std::string& ns, const std::string& id, const std::string& langu
   out = it->second;
   return true;
 }
-}  // namespace zr_text
+}  // namespace zr::text
 
 extern "C" {
 DINT textSysFetchText(const char* ns, const char* id, const char* language, char* buffer, UDINT size) {
   if (!ns || !id || !buffer || size == 0) return EVLOG_ERR_PARAM;
   std::string text;
-  if (!zr_text::find(ns, id, language ? language : "", text)) {
+  if (!zr::text::find(ns, id, language ? language : "", text)) {
     buffer[0] = '\0';
     return TEXTSYS_ERR_NOT_FOUND;
   }

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-namespace zr_text {
+namespace zr::text {
 // The text in `language`, else in "en"; false when neither exists.
 bool find(const std::string& textNamespace, const std::string& id, const std::string& language, std::string& out);
-}  // namespace zr_text
+}  // namespace zr::text

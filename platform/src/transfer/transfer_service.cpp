@@ -61,13 +61,13 @@ class TransferService final : public zr::com::PlatformService<kest::ITransferSer
   }
 
   static void resolve(kest::IPvReference& r) {
-    zr_pv::Resolved at;
-    if (zr_pv::resolve(r.name(), at) != 0 || at.null_reference) {
+    zr::pv::Resolved at;
+    if (zr::pv::resolve(r.name(), at) != 0 || at.null_reference) {
       r.setInvalid();
       return;
     }
     UDINT iec = 0, length = 0, dimension = 0;
-    zr_pv::describe(at.type, iec, length, dimension);
+    zr::pv::describe(at.type, iec, length, dimension);
     const bool array = at.type->kind == zr_pv_type::Kind::Array;
     r.update(static_cast<IEC_TYPE>(iec), reinterpret_cast<void*>(at.address), length,
              array ? dimension : 1, array ? at.type->first : 0);
@@ -86,7 +86,7 @@ void onTableChange(const std::string& name, bool refresh) { service().changed(na
 void resetTransfer() { service().reset(); }
 
 struct Boot {
-  Boot() { zr_pv::set_change_listener(&onTableChange); }
+  Boot() { zr::pv::set_change_listener(&onTableChange); }
 } g_boot;
 
 const bool g_published = zr::com::publish(&service(), &resetTransfer, 60);

@@ -3,7 +3,7 @@
 // caller are served: plain threads wait on the host, simulated tasks in the scheduler.
 #include "zr/sim/rtk.h"
 #include "zr/sim/fault.h"
-#include "task/kernel.h"
+#include "kernel.h"
 
 using namespace zr::kernel;
 
