@@ -1,6 +1,5 @@
 // Bounded copies, formatted appends, number digits and wildcard matching.
 #include "kest/String.hpp"
-#include <cctype>
 #include <cstdio>
 #include "kest/Memory.hpp"
 
@@ -96,40 +95,41 @@ void appendNumber(llvm::SmallVectorImpl<char>& s, long value, unsigned int base)
 }
 
 namespace {
+// tolower as the C locale has it (only 'A'..'Z' change), which the platform never leaves;
+// inline, without a library call per character.
+inline char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 inline bool sameChar(char a, char b, bool caseSensitive) {
-  if (caseSensitive) return a == b;
-  return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  return caseSensitive ? a == b : foldCase(a) == foldCase(b);
 }
 }  // namespace
 
+// Left to right, remembering the last '*' and how much text it has taken so far: on a
+// mismatch that '*' takes one more character and the rest of the pattern is tried again
+// from there. An earlier '*' never needs to be revisited, because whatever it would take
+// in addition the later one can take as well. Linear for a pattern with one '*' (such as
+// a prefix "abc*"), and never slower than the text-by-pattern table it replaces.
 bool comparePattern(llvm::StringRef text, llvm::StringRef pattern, bool caseSensitive) {
-  if (text.empty() && pattern.empty()) return true;
-  if (pattern == "*") return true;
-  if (text.size() == 1 && pattern == "?") return true;
-
-  if (pattern.find('*') == llvm::StringRef::npos) {
-    if (text.size() != pattern.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i)
-      if (pattern[i] != '?' && !sameChar(pattern[i], text[i], caseSensitive)) return false;
-    return true;
-  }
-
-  const size_t m = pattern.size();
-  llvm::SmallVector<char, 50> cur(m + 1, 0), prev(m + 1, 0);
-  cur[0] = 1;
-  for (size_t j = 1; j <= m; ++j)
-    if (pattern[j - 1] == '*') cur[j] = cur[j - 1];
-  for (char c : text) {
-    prev = cur;
-    cur[0] = 0;
-    for (size_t j = 1; j <= m; ++j) {
-      char p = pattern[j - 1];
-      if (p == '*') cur[j] = prev[j] || cur[j - 1];
-      else if (p == '?') cur[j] = prev[j - 1];
-      else cur[j] = sameChar(p, c, caseSensitive) ? prev[j - 1] : 0;
+  const size_t n = text.size(), m = pattern.size();
+  size_t t = 0, p = 0;
+  size_t star = llvm::StringRef::npos, taken = 0;
+  while (t < n) {
+    if (p < m && pattern[p] == '*') {
+      while (p < m && pattern[p] == '*') ++p;
+      if (p == m) return true;  // a trailing '*' takes the rest
+      star = p;
+      taken = t;
+    } else if (p < m && (pattern[p] == '?' || sameChar(pattern[p], text[t], caseSensitive))) {
+      ++t;
+      ++p;
+    } else if (star != llvm::StringRef::npos) {
+      p = star;
+      t = ++taken;
+    } else {
+      return false;
     }
   }
-  return cur[m] != 0;
+  while (p < m && pattern[p] == '*') ++p;
+  return p == m;
 }
 
 bool compareString(const char* text, const char* pattern, bool caseSensitive, char terminator) {

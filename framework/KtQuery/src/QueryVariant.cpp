@@ -1,7 +1,6 @@
 // Query values: reading from process-variable memory, conversions, text form,
 // equality and ordering across kinds, and the pattern match.
 #include "kest/query/QueryVariant.hpp"
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -205,13 +204,22 @@ void QueryVariant::getAsString(llvm::SmallVectorImpl<char>& out) const {
 
 bool QueryVariant::like(const QueryVariant& pattern) const {
   if (kind_ != KIND_TEXT && pattern.kind_ != KIND_TEXT) return *this == pattern;
-  llvm::SmallString<50> text, mask;
-  getAsString(text);
-  pattern.getAsString(mask);
-  // Case folded once up front, so the matcher compares bytes as they are.
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (char& c : mask) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return comparePattern(text.str(), mask.str(), true);
+  // A text is matched where it lies; only a number or a time is put in its text form.
+  llvm::SmallString<50> textForm, maskForm;
+  llvm::StringRef text, mask;
+  if (kind_ == KIND_TEXT) {
+    text = payload_.text;
+  } else {
+    getAsString(textForm);
+    text = textForm.str();
+  }
+  if (pattern.kind_ == KIND_TEXT) {
+    mask = pattern.payload_.text;
+  } else {
+    pattern.getAsString(maskForm);
+    mask = maskForm.str();
+  }
+  return comparePattern(text, mask, false);
 }
 
 bool operator==(const QueryVariant& a, const QueryVariant& b) {

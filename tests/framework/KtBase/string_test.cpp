@@ -1,6 +1,9 @@
 // Strings: bounded copies, formatted appends, number digits and wildcard patterns.
 #include <gtest/gtest.h>
+#include <cctype>
+#include <random>
 #include <string>
+#include <vector>
 #include "kest/String.hpp"
 #include "zr/sim/heap.h"
 #include "zr/sim/reset.h"
@@ -32,6 +35,51 @@ TEST_F(Strings, WildcardMatches) {
         << '"' << c.text << "\" vs \"" << c.pattern << '"';
     EXPECT_EQ(kest::compareString(c.text, c.pattern, c.caseSensitive, '\0'), c.match) << c.pattern;
   }
+}
+
+// The matcher as it was: a table of text prefixes by pattern prefixes, one row per
+// character of the text, and std::tolower for the case.
+bool referencePattern(const std::string& text, const std::string& pattern, bool caseSensitive) {
+  auto same = [caseSensitive](char a, char b) {
+    return caseSensitive ? a == b
+                         : std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  };
+  const size_t m = pattern.size();
+  std::vector<char> cur(m + 1, 0), prev;
+  cur[0] = 1;
+  for (size_t j = 1; j <= m; ++j)
+    if (pattern[j - 1] == '*') cur[j] = cur[j - 1];
+  for (char c : text) {
+    prev = cur;
+    cur[0] = 0;
+    for (size_t j = 1; j <= m; ++j) {
+      const char p = pattern[j - 1];
+      if (p == '*') cur[j] = prev[j] || cur[j - 1];
+      else if (p == '?') cur[j] = prev[j - 1];
+      else cur[j] = same(p, c) ? prev[j - 1] : 0;
+    }
+  }
+  return cur[m] != 0;
+}
+
+TEST_F(Strings, WildcardMatchesAsTheTableOnRandomTexts) {
+  // Few letters in both cases, bytes above 127, and '*' and '?' in the text as well, so
+  // that many patterns match, several in more than one way.
+  const char textChars[] = {'a', 'b', 'A', 'B', 'x', '?', '*', '\xC4', '\xE4'};
+  const char patternChars[] = {'a', 'b', 'A', 'x', '?', '*', '*', '\xC4'};
+  std::mt19937 rng(7);
+  int matches = 0;
+  for (int i = 0; i < 40000; ++i) {
+    std::string text, pattern;
+    for (size_t k = rng() % 13; k > 0; --k) text += textChars[rng() % sizeof textChars];
+    for (size_t k = rng() % 9; k > 0; --k) pattern += patternChars[rng() % sizeof patternChars];
+    const bool caseSensitive = (rng() & 1) != 0;
+    const bool expected = referencePattern(text, pattern, caseSensitive);
+    matches += expected;
+    ASSERT_EQ(kest::comparePattern(text, pattern, caseSensitive), expected)
+        << '"' << text << "\" vs \"" << pattern << "\" case " << caseSensitive;
+  }
+  EXPECT_GT(matches, 2000);  // the sample is not all misses
 }
 
 TEST_F(Strings, CompareStringStopsAtTerminator) {
