@@ -31,4 +31,7 @@ if(ZR_BUILD_BENCH)
                         ${ZR_I386_LIBDIR}/libbenchmark_main.a Threads::Threads)
   add_library(zr_zlib INTERFACE)
   target_link_libraries(zr_zlib INTERFACE ${ZR_I386_LIBDIR}/libz.so)
+  # A reference for the query engine's benchmark only; nothing else links it.
+  add_library(zr_sqlite INTERFACE)
+  target_link_libraries(zr_sqlite INTERFACE ${ZR_I386_LIBDIR}/libsqlite3.so)
 endif()

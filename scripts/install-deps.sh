@@ -8,7 +8,8 @@ PKGS_NATIVE=(cmake ninja-build g++-multilib gcc-multilib llvm-14-dev clang-14
              libclang-rt-14-dev libutfcpp-dev libboost-dev valgrind python3
              libtomlplusplus-dev)
 PKGS_I386=(libllvm14:i386 libmbedtls-dev:i386 libgtest-dev:i386
-           libbenchmark-dev:i386 zlib1g-dev:i386 libpugixml-dev:i386)
+           libbenchmark-dev:i386 zlib1g-dev:i386 libpugixml-dev:i386
+           libsqlite3-dev:i386)
 
 missing=()
 for p in "${PKGS_NATIVE[@]}" "${PKGS_I386[@]}"; do

@@ -1,8 +1,10 @@
 // The framework base's hot paths: time per operation, and the platform heap calls per
 // operation (counter "heap_allocs_per_op", from zr_heap_get_stats) that show which
-// paths allocate nothing.
+// paths allocate nothing. The link check reports the compare of the link's two words with
+// the stored ones as its floor ("x_floor").
 #include <benchmark/benchmark.h>
 #include "heap_counter.hpp"
+#include "floor_ratio.hpp"
 #include "kest/platform/ComEntry.hpp"
 #include "kest/EventPool.hpp"
 #include "kest/platform/IConfigService.hpp"
@@ -44,6 +46,14 @@ void LinkCheck(benchmark::State& state) {
     benchmark::DoNotOptimize(policy.check(&link));
   }
   heap.report(state);
+  KsComIdentType* seen = &link;
+  zrbench::reportFloor(
+      state, [&] { benchmark::DoNotOptimize(policy.check(&link)); },
+      [&] {
+        benchmark::DoNotOptimize(seen);
+        const bool same = seen->Internal[0] == w && seen->Internal[1] == (w ^ kest::kLinkIntegrityConstant);
+        benchmark::DoNotOptimize(same);
+      });
 }
 BENCHMARK(LinkCheck);
 

@@ -1,7 +1,9 @@
 // One runner call of an active component block whose component has nothing to do:
 // time per call, and per call the platform heap calls (counter "heap_allocs_per_op",
 // from zr_heap_get_stats) and the host allocations of the whole process (counter
-// "host_allocs_per_op", counted by this program's operator new).
+// "host_allocs_per_op", counted by this program's operator new). Its floor ("x_floor")
+// is a hand-written idle block: the link's two words compared with the stored ones, one
+// virtual call of the component and the status written.
 // The replaced global operator new/delete pair below trips a false positive of GCC.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <new>
 #include "heap_counter.hpp"
 #include "block_records.hpp"
+#include "floor_ratio.hpp"
 #include "registry_link.hpp"
 #include "kest/platform/ComEntry.hpp"
 #include "kest/ComLookup.hpp"
@@ -51,6 +54,28 @@ class IdleAdapter final : public ComponentBase<IdleBlock, Command, ComponentPoli
   FaceplateHandler webHandler() override { return nullptr; }
 };
 
+// The floor: what an idle block must do at the least in each cycle.
+struct HandComponent {
+  virtual ~HandComponent() = default;
+  virtual void run() = 0;
+};
+struct HandIdle final : HandComponent {
+  void run() override {}
+  uint32_t storedWord = 0;
+};
+
+__attribute__((noinline)) void handIdleCall(IdleBlock* block) {
+  auto* comp = reinterpret_cast<HandIdle*>(static_cast<uintptr_t>(block->Internal[0]));
+  const KsComIdentType* link = block->KsLink;
+  const uint32_t w = comp->storedWord;
+  const int32_t st = (link != nullptr && link->Internal[0] == w && link->Internal[1] == (w ^ kLinkIntegrityConstant))
+                         ? 0
+                         : Code::ERR_KSLINK_CHANGED;
+  static_cast<HandComponent*>(comp)->run();
+  block->StatusID = st;
+  block->Error = st < 0 ? 1 : 0;
+}
+
 template <class Adapter>
 void ActiveBlockIdleCall(benchmark::State& state) {
   zr_platform_reset();
@@ -77,6 +102,23 @@ void ActiveBlockIdleCall(benchmark::State& state) {
   heap.report(state);
   const double n = static_cast<double>(state.iterations());
   state.counters["host_allocs_per_op"] = benchmark::Counter(static_cast<double>(g_hostAllocs.load() - hostBefore) / n);
+
+  HandIdle hand;
+  hand.storedWord = link.Internal[0];
+  IdleBlock handBlock = block;
+  HandComponent* opaque = &hand;
+  benchmark::DoNotOptimize(opaque);
+  handBlock.Internal[0] = static_cast<UDINT>(reinterpret_cast<uintptr_t>(opaque));
+  zrbench::reportFloor(
+      state,
+      [&] {
+        runComponent<Adapter>(&block);
+        benchmark::DoNotOptimize(block.StatusID);
+      },
+      [&] {
+        handIdleCall(&handBlock);
+        benchmark::DoNotOptimize(handBlock.StatusID);
+      });
 
   block.Enable = 0;
   for (int i = 0; i < 10 && block.Internal[0] != 0; ++i) {

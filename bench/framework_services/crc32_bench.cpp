@@ -1,11 +1,13 @@
 // CRC-32 throughput: the framework's CRC (64-byte folding where the processor has it,
 // and its table path alone) against zlib's crc32 on the alarm history's 256-byte
 // sectors and on 1 MiB. Both must give the same value; a
-// mismatch aborts the benchmark with an error.
+// mismatch aborts the benchmark with an error. The framework's runs report zlib as their
+// floor ("x_floor": framework time / zlib time).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 #include <cstdint>
 #include <vector>
+#include "floor_ratio.hpp"
 #include "kest/storage/Crc32.hpp"
 
 namespace {
@@ -43,6 +45,9 @@ void run(benchmark::State& state) {
     benchmark::DoNotOptimize(c);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
+  if (Fn != zlibCrc)
+    zrbench::reportFloor(
+        state, [&] { benchmark::DoNotOptimize(Fn(p, n)); }, [&] { benchmark::DoNotOptimize(zlibCrc(p, n)); });
 }
 
 void BM_Crc32_Framework(benchmark::State& s) { run<framework>(s); }

@@ -1,12 +1,19 @@
-// Importing one configuration file of 1,000 elements ("Comp0" ... "Comp999", the whole
+// Importing one configuration file of N elements ("Comp0" ... , the whole
 // configuration, no component) with one section of 50 properties each (integers,
-// reals, texts and Booleans): time per import of the parsed document, and the same
-// with the file loaded from a device first (bytes per second of file text).
+// reals, texts and Booleans): time per import of the parsed document at three sizes,
+// with the time per element as a counter ("per_element"; the import grows linearly when
+// it stays flat), and the same with the file loaded from a device first (bytes per
+// second of file text). The floor ("x_floor") walks the same parsed text with pugixml,
+// converts each property's value by its type and inserts it into a std::map.
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
+#include "floor_ratio.hpp"
 #include "ConfigImport.hpp"
 #include "kest/platform/ComEntry.hpp"
 #include "zr/sim/com.h"
@@ -37,23 +44,81 @@ kest::IDataService* xmlService() {
   return static_cast<kest::IDataService*>(s.get());
 }
 
-void BM_Import1000ElementsOf50Properties(benchmark::State& state) {
+// One converted property of the floor.
+struct FloorValue {
+  int kind = 0;  // 0 integer, 1 real, 2 text, 3 Boolean
+  long long i = 0;
+  double d = 0;
+  std::string s;
+};
+
+// The floor: every property of the parsed text converted by its type and inserted
+// under "element/group/property".
+size_t walkAndInsert(const pugi::xml_document& xml, std::map<std::string, FloorValue>& out) {
+  out.clear();
+  std::string key;
+  for (pugi::xml_node e : xml.child("Configuration").children("Element")) {
+    for (pugi::xml_node g : e.children("Group")) {
+      for (pugi::xml_node p : g.children("Property")) {
+        key.assign(e.attribute("ID").value()).append("/").append(g.attribute("ID").value()).append("/");
+        key.append(p.attribute("ID").value());
+        const char* type = p.attribute("DataType").value();
+        const char* value = p.attribute("Value").value();
+        FloorValue v;
+        if (std::strcmp(type, "REAL") == 0) {
+          v.kind = 1;
+          v.d = std::strtod(value, nullptr);
+        } else if (std::strcmp(type, "STRING") == 0) {
+          v.kind = 2;
+          v.s = value;
+        } else if (std::strcmp(type, "BOOL") == 0) {
+          v.kind = 3;
+          v.i = std::strcmp(value, "0") != 0 && std::strcmp(value, "FALSE") != 0;
+        } else {
+          v.i = std::strtoll(value, nullptr, 10);
+        }
+        out[key] = std::move(v);
+      }
+    }
+  }
+  return out.size();
+}
+
+void BM_ImportElementsOf50Properties(benchmark::State& state) {
   zr_platform_reset();
-  const std::string text = makeFile(1000, 50);
+  const int elements = static_cast<int>(state.range(0));
+  const std::string text = makeFile(elements, 50);
   Tavik::Pointer<kest::IData> doc;
   xmlService()->create(doc, "Configuration");
   if (doc->loadText(text.data(), static_cast<unsigned long>(text.size())) < 0) {
     state.SkipWithError("file text does not parse");
     return;
   }
-  for (auto _ : state) {
+  auto import = [&] {
     const int32_t st = kest::ConfigManager::importDocument(*doc, Tavik::Pointer<kest::IRegistry>(), false);
     benchmark::DoNotOptimize(st);
+  };
+  for (auto _ : state) import();
+  state.counters["properties"] = 50.0 * elements;
+  state.counters["per_element"] = benchmark::Counter(static_cast<double>(state.iterations()) * elements,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetItemsProcessed(state.iterations() * 50 * elements);
+
+  pugi::xml_document xml;
+  std::map<std::string, FloorValue> floorMap;
+  if (!xml.load_buffer(text.data(), text.size())) {
+    state.SkipWithError("the floor's parse failed");
+    return;
   }
-  state.counters["properties"] = 50000;
-  state.SetItemsProcessed(state.iterations() * 50000);
+  if (walkAndInsert(xml, floorMap) != static_cast<size_t>(50) * elements) {
+    state.SkipWithError("the floor did not see every property");
+    return;
+  }
+  zrbench::reportFloor(
+      state, import, [&] { benchmark::DoNotOptimize(walkAndInsert(xml, floorMap)); }, 2e-3,
+      elements >= 10000 ? 3 : 9);
 }
-BENCHMARK(BM_Import1000ElementsOf50Properties)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportElementsOf50Properties)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadAndImportFromDevice(benchmark::State& state) {
   zr_platform_reset();

@@ -3,12 +3,17 @@
 // oldest entry through the search filter until a page of 20 rows is filled. Each benchmark
 // iteration is one block call whose StepDown/StepUp moves the window by one row, so
 // every call refreshes the list. Also: one log event delivered into the full ring.
+// The refreshes report a plain backwards scan as their floor ("x_floor"): the same
+// entries as an array of status words and component numbers, tested with the same
+// filter by hand, the page's status words and texts copied out.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include "KsComLogger.h"
 #include "com_access.hpp"
+#include "floor_ratio.hpp"
 #include "kest/platform/ComEntry.hpp"
 #include "kest/platform/IComService.hpp"
 #include "kest/platform/IDiagnosticService.hpp"
@@ -87,28 +92,79 @@ struct Screen {
   }
 };
 
-void refresh(benchmark::State& state, const char* filter) {
+// The floor's copy of the ring: entry i as the benchmark logged it.
+struct PlainEntry {
+  uint32_t status;
+  uint32_t component;  // 0 Line1, 1 Axis1
+  char text[64];
+};
+using PlainFilter = bool (*)(const PlainEntry&);
+
+struct PlainRing {
+  std::vector<PlainEntry> entries;
+  uint32_t pageStatus[20];
+  char pageText[20][64];
+  PlainRing() : entries(kEntries) {
+    for (int i = 0; i < kEntries; ++i) {
+      const uint32_t severity = i % 100 == 0 ? 3u : 1u;
+      entries[i].status = (severity << 30) | (145u << 16) | static_cast<uint32_t>(i + 1);
+      entries[i].component = i & 1;
+      std::snprintf(entries[i].text, sizeof entries[i].text, "%s", "state change of the component");
+    }
+  }
+  // From `start` (0 the newest) towards the oldest until a page is filled.
+  __attribute__((noinline)) int scan(int start, PlainFilter pass) {
+    int rows = 0;
+    for (int i = kEntries - 1 - start; i >= 0 && rows < 20; --i) {
+      const PlainEntry& e = entries[i];
+      if (!pass(e)) continue;
+      pageStatus[rows] = e.status;
+      std::memcpy(pageText[rows], e.text, sizeof pageText[rows]);
+      ++rows;
+    }
+    return rows;
+  }
+};
+
+void refresh(benchmark::State& state, const char* filter, PlainFilter pass) {
   Screen s;
   if (!s.open(filter)) {
     state.SkipWithError("the logger did not start");
     return;
   }
   bool down = true;
-  for (auto _ : state) {
+  auto step = [&] {
     (down ? s.ui->List.StepDown : s.ui->List.StepUp) = 1;
     down = !down;
     s.block(s.inst.get());
     benchmark::DoNotOptimize(s.ui->List.StatusID[0]);
-  }
+  };
+  for (auto _ : state) step();
   state.counters["entries"] = kEntries;
+  PlainRing plain;
+  bool up = false;
+  zrbench::reportFloor(state, step, [&] {
+    up = !up;
+    benchmark::DoNotOptimize(plain.scan(up ? 1 : 0, pass));
+  });
   s.close();
 }
 
-void BM_RefreshSeverityFilter(benchmark::State& state) { refresh(state, "Severity=ERROR"); }
-void BM_RefreshComponentAndRange(benchmark::State& state) { refresh(state, "Axis1,ErrorNumber=5000-9999"); }
-void BM_RefreshNoFilter(benchmark::State& state) { refresh(state, ""); }
+bool severityError(const PlainEntry& e) { return e.status >> 30 == 3; }
+bool axisInRange(const PlainEntry& e) {
+  const uint32_t code = e.status & 0xFFFFu;
+  return e.component == 1 && code >= 5000 && code <= 9999;
+}
+bool everything(const PlainEntry&) { return true; }
+bool severityWarning(const PlainEntry& e) { return e.status >> 30 == 2; }
+
+void BM_RefreshSeverityFilter(benchmark::State& state) { refresh(state, "Severity=ERROR", severityError); }
+void BM_RefreshComponentAndRange(benchmark::State& state) {
+  refresh(state, "Axis1,ErrorNumber=5000-9999", axisInRange);
+}
+void BM_RefreshNoFilter(benchmark::State& state) { refresh(state, "", everything); }
 // Nothing passes: the walk goes over all 10,000 entries.
-void BM_RefreshNothingPasses(benchmark::State& state) { refresh(state, "Severity=WARNING"); }
+void BM_RefreshNothingPasses(benchmark::State& state) { refresh(state, "Severity=WARNING", severityWarning); }
 
 void BM_EventIntoFullRing(benchmark::State& state) {
   Screen s;

@@ -1,8 +1,12 @@
 // Reading the configuration module with a deployment table of N NC objects (axes on
-// N/3 drives, three channels each). The name and object checks compare every object
-// with all earlier ones, so the time grows with N squared; watch the 256-object case.
+// N/3 drives, three channels each) at sizes 16 ... 720, with the time per object as a
+// counter ("per_object"; flat when the reading grows linearly). The floor ("x_floor")
+// parses the same deployment text with pugixml and reads every attribute of it.
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+#include <cstdlib>
 #include <string>
+#include "floor_ratio.hpp"
 #include "nc_config.h"
 #include "modbuild/modbuild.hpp"
 #include "zr/sim/reset.h"
@@ -28,17 +32,33 @@ static void BM_ReadDeploymentTable(benchmark::State& state) {
   nc_zr_funct_find_module_functions(&f);
   NC_MOD_PROPS man{};
   man.version = 0x5092;
-  for (auto _ : state) {
+  bool read = true;
+  auto readAll = [&] {
     NC_CFG_INFO info{};
     info.zr_funct = &f;
     uint8_t* copy;
     uint32_t len;
     NC_CFG_ERR_REC err{};
     uint32_t r = read_nc_cfg(&man, &copy, &err, &info, &len);
-    if (r != 0 || info.depl_count != n) state.SkipWithError("configuration not read");
+    if (r != 0 || info.depl_count != n) read = false;
     benchmark::DoNotOptimize(info.depl);
     nc_cfg_free(&info);
+  };
+  for (auto _ : state) readAll();
+  if (!read) {
+    state.SkipWithError("configuration not read");
+    return;
   }
   state.counters["objects"] = n;
+  state.counters["per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  zrbench::reportFloor(state, readAll, [&] {
+    pugi::xml_document doc;
+    doc.load_buffer(xml.data(), xml.size());
+    long sum = 0;
+    for (pugi::xml_node o : doc.child("NcDeployment").children())
+      for (pugi::xml_attribute a : o.attributes()) sum += std::strtol(a.value(), nullptr, 10) + *a.name();
+    benchmark::DoNotOptimize(sum);
+  });
 }
-BENCHMARK(BM_ReadDeploymentTable)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadDeploymentTable)->Arg(16)->Arg(256)->Arg(720)->Unit(benchmark::kMicrosecond);

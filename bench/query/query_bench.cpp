@@ -1,9 +1,18 @@
 // One run of a configured query over 1,000 rows: three WHERE conditions
 // ("#1 AND (#2 OR #3)") and five result columns (STRING, UDINT, DINT, REAL and a time
-// structure) written into arrays of 1,000 elements. Reports rows per second.
+// structure) written into arrays of 1,000 elements. Reports rows per second, and two
+// references run over the same rows in the same process: the same WHERE and writes as a
+// hand-written loop (the floor, "x_floor") and an in-memory SQLite prepared statement
+// that selects the same rows and copies the same columns ("x_sqlite": engine time /
+// statement time). Both references must write exactly what the engine writes.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <strings.h>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
+#include "floor_ratio.hpp"
 #include "kest/Config.hpp"
 #include "kest/query/QueryManager.hpp"
 #include "zr/sim/com.h"
@@ -62,6 +71,106 @@ const char* kQuery =
     "Q/WHERE/W2/Column : STRING = Name\nQ/WHERE/W2/Operator : STRING = LIKE\nQ/WHERE/W2/Value : STRING = Motor*\n"
     "Q/WHERE/W3/Column : STRING = Value\nQ/WHERE/W3/Operator : STRING = gt\nQ/WHERE/W3/Value : STRING = 50.5\n";
 
+// The WHERE of kQuery and the five writes, by hand.
+__attribute__((noinline)) unsigned long handQuery(const std::vector<Row>& rows, Arrays& a) {
+  unsigned long k = 0;
+  for (const Row& r : rows) {
+    if (k == kRows) break;
+    if (!(r.severity >= 2 && (strncasecmp(r.name.c_str(), "motor", 5) == 0 || r.value > 50.5))) continue;
+    const size_t n = r.name.size() < 32 ? r.name.size() : 32;
+    std::memcpy(a.names[k], r.name.data(), n);
+    a.names[k][n] = '\0';
+    a.codes[k] = r.code;
+    a.states[k] = r.state;
+    a.values[k] = static_cast<REAL>(r.value);
+    a.times[k] = TimeT{r.seconds, 250, 0};
+    ++k;
+  }
+  for (unsigned long i = k; i < kRows; ++i) {
+    std::memset(a.names[i], 0, sizeof a.names[i]);
+    a.codes[i] = 0;
+    a.states[i] = 0;
+    a.values[i] = 0;
+    a.times[i] = TimeT{0, 0, 0};
+  }
+  return k;
+}
+
+// The same rows in an in-memory SQLite table and the same selection as a prepared
+// statement, its columns copied into the arrays as the engine writes them.
+class SqliteQuery {
+ public:
+  explicit SqliteQuery(const std::vector<Row>& rows) {
+    if (sqlite3_open(":memory:", &db_) != SQLITE_OK) return;
+    sqlite3_exec(db_,
+                 "CREATE TABLE alarms(name TEXT, code INTEGER, severity INTEGER, state INTEGER, value REAL,"
+                 " seconds INTEGER)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db_, "INSERT INTO alarms VALUES(?,?,?,?,?,?)", -1, &ins, nullptr);
+    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    for (const Row& r : rows) {
+      sqlite3_bind_text(ins, 1, r.name.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_int64(ins, 2, r.code);
+      sqlite3_bind_int64(ins, 3, r.severity);
+      sqlite3_bind_int64(ins, 4, r.state);
+      sqlite3_bind_double(ins, 5, r.value);
+      sqlite3_bind_int64(ins, 6, r.seconds);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(ins);
+    sqlite3_prepare_v2(db_,
+                       "SELECT name, code, state, value, seconds FROM alarms"
+                       " WHERE severity >= 2 AND (name LIKE 'Motor%' OR value > 50.5) LIMIT 1000",
+                       -1, &select_, nullptr);
+  }
+  ~SqliteQuery() {
+    sqlite3_finalize(select_);
+    sqlite3_close(db_);
+  }
+  bool ready() const { return select_ != nullptr; }
+  __attribute__((noinline)) unsigned long run(Arrays& a) {
+    unsigned long k = 0;
+    sqlite3_reset(select_);
+    while (k < kRows && sqlite3_step(select_) == SQLITE_ROW) {
+      const char* name = reinterpret_cast<const char*>(sqlite3_column_text(select_, 0));
+      const size_t len = static_cast<size_t>(sqlite3_column_bytes(select_, 0));
+      const size_t n = len < 32 ? len : 32;
+      std::memcpy(a.names[k], name, n);
+      a.names[k][n] = '\0';
+      a.codes[k] = static_cast<UDINT>(sqlite3_column_int64(select_, 1));
+      a.states[k] = static_cast<DINT>(sqlite3_column_int64(select_, 2));
+      a.values[k] = static_cast<REAL>(sqlite3_column_double(select_, 3));
+      a.times[k] = TimeT{static_cast<UDINT>(sqlite3_column_int64(select_, 4)), 250, 0};
+      ++k;
+    }
+    for (unsigned long i = k; i < kRows; ++i) {
+      std::memset(a.names[i], 0, sizeof a.names[i]);
+      a.codes[i] = 0;
+      a.states[i] = 0;
+      a.values[i] = 0;
+      a.times[i] = TimeT{0, 0, 0};
+    }
+    return k;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* select_ = nullptr;
+};
+
+bool sameArrays(const Arrays& x, const Arrays& y) {
+  for (int i = 0; i < kRows; ++i) {
+    if (std::strcmp(x.names[i], y.names[i]) != 0 || x.codes[i] != y.codes[i] || x.states[i] != y.states[i] ||
+        x.values[i] != y.values[i] || x.times[i].epoch != y.times[i].epoch ||
+        x.times[i].msOffset != y.times[i].msOffset || x.times[i].utcOffset != y.times[i].utcOffset)
+      return false;
+  }
+  return true;
+}
+
 void BM_QueryRun(benchmark::State& state) {
   zr_platform_reset();
   static Arrays a;
@@ -107,7 +216,7 @@ void BM_QueryRun(benchmark::State& state) {
   kest::IQueryFilter* filter = q->runFilter();
   const auto& columns = visitor.columnNames();
   unsigned long written = 0;
-  for (auto _ : state) {
+  auto engine = [&] {
     visitor.onStart();
     for (int i = 0; i < kRows; ++i) {
       if (filter && !filter->check(rows[i])) continue;
@@ -119,9 +228,25 @@ void BM_QueryRun(benchmark::State& state) {
     visitor.onEnd();
     written = visitor.rowsWritten();
     benchmark::DoNotOptimize(a.codes[0]);
-  }
+  };
+  for (auto _ : state) engine();
   state.SetItemsProcessed(state.iterations() * kRows);
   state.counters["rows_written"] = static_cast<double>(written);
+
+  // The references must write what the engine wrote.
+  auto byEngine = std::make_unique<Arrays>(a);
+  SqliteQuery sql(rows);
+  if (!sql.ready()) {
+    state.SkipWithError("SQLite statement not prepared");
+    return;
+  }
+  if (handQuery(rows, a) != written || !sameArrays(a, *byEngine) || sql.run(a) != written ||
+      !sameArrays(a, *byEngine)) {
+    state.SkipWithError("a reference wrote other rows than the engine");
+    return;
+  }
+  zrbench::reportFloor(state, engine, [&] { benchmark::DoNotOptimize(handQuery(rows, a)); });
+  state.counters["x_sqlite"] = benchmark::Counter(zrbench::floorRatio(engine, [&] { benchmark::DoNotOptimize(sql.run(a)); }));
 }
 BENCHMARK(BM_QueryRun)->Unit(benchmark::kMicrosecond);
 
