@@ -10,10 +10,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "kest/Library.hpp"
 #include "zr/sim/clock.h"
 #include "zr/sim/com.h"
 #include "zr/sim/file.h"
@@ -179,12 +181,37 @@ const zr_pv_type* typeOf(const zr_app_variable& v) {
   return t;
 }
 
+class TerminateHandlerScope {
+ public:
+  TerminateHandlerScope() : previous_(std::set_terminate(kest::Internal::terminateHandler)) {}
+  ~TerminateHandlerScope() { std::set_terminate(previous_); }
+  TerminateHandlerScope(const TerminateHandlerScope&) = delete;
+  TerminateHandlerScope& operator=(const TerminateHandlerScope&) = delete;
+
+ private:
+  std::terminate_handler previous_;
+};
+
 class Run {
  public:
   Run(const Config& c, const Options& o, std::ostream& out, std::ostream& err)
       : c_(c), o_(o), out_(out), err_(err) {}
 
+  // Nothing that the modules throw leaves the run: an exception that escapes a
+  // library's entry, block or job ends in the platform's fatal error with the
+  // exception's type, as on the controller (terminate is called while the exception is
+  // the current one, so the handler can name it); the caller's handler comes back after.
   int go() {
+    TerminateHandlerScope terminate;
+    try {
+      return runChecked();
+    } catch (...) {
+      std::terminate();
+    }
+  }
+
+ private:
+  int runChecked() {
     g_stop = 0;
     zr_platform_reset();
     int r = setUp();
@@ -201,7 +228,6 @@ class Run {
     return r;
   }
 
- private:
   int error(const std::string& what) {
     err_ << "zrsim: " << what << "\n";
     return kExitConfig;

@@ -94,6 +94,18 @@ TEST_F(Runner, FailingApplicationInitCyclesNothing) {
   EXPECT_NE(out_.str().find("unloaded all modules"), std::string::npos) << out_.str();
 }
 
+using RunnerDeathTest = Runner;
+
+// The runner installs the framework's terminate handler: an exception that escapes a
+// library's call raises fatal error 9130 with the exception's type, not the host
+// runtime's own report.
+TEST_F(RunnerDeathTest, ExceptionEscapingALibraryCallEndsInFatal9130WithItsType) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string text = "[[library]]\nname = \"KsThrow\"\nfile = \"" ZR_THROWING_LIB
+                           "\"\n[application]\nname = \"throwing\"\nfile = \"" ZR_THROWING_APP "\"\n";
+  EXPECT_DEATH(run(text), "FATAL 9130 info=0: kest\\.Library: KV::RuntimeException");
+}
+
 TEST_F(Runner, TheFirstBoundReachedEndsTheRun) {
   opt_.time_ms = 500;  // 50 cycles of 10 ms, before the cycle bound of 200
   ASSERT_EQ(run(kDemo), zrsim::kExitOk) << err_.str();
