@@ -22,6 +22,8 @@
  * Fault points (zr/sim/fault.h), checked before the operation acts:
  *   com.enqueue, com.post, com.dump   job or dump refused (negative status)
  *   com.dumpWrite                     the queued dump fails before writing (reported failed)
+ *   com.abort                         the job that a pump pass takes next is dropped unfinished
+ *                                     instead of run (its result told aborted(), owned destroyed)
  *   com.register, com.unregister      registration at the communication service refused
  *   com.watch                         watch fails
  *   registry.register, registry.unregister   refused at any registry

@@ -61,6 +61,14 @@ class Background {
         jobs_.pop_front();
         running_ = true;
       }
+      if (zr_fault_hit("com.abort")) {
+        // Dropped unfinished, as a stopping service drops its queue.
+        if (job.result != nullptr) job.result->aborted();
+        if (job.owned) delete job.fn;
+        std::lock_guard<std::mutex> g(lock_);
+        running_ = false;
+        continue;
+      }
       ++ran;
       if (!job.started) {
         job.started = true;

@@ -227,6 +227,46 @@ TEST_F(ConfigurationBlocks, FactoryFailuresStayUntilEnableFalls) {
   }
 }
 
+// A Load or Save whose job the communication service drops unfinished ends as a
+// failed command with the abort status, and the next command runs.
+TEST_F(ConfigurationBlocks, AbortedJobEndsTheCommandAndTheNextOneRuns) {
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "Save" : "Load");
+    TearDown();
+    SetUp();
+    start();
+    BOOL& input = save ? block_.Save : block_.Load;
+    input = 1;
+    cycle();
+    ASSERT_TRUE(block_.CommandBusy);
+    zr_fault_arm("com.abort", 1);
+    pump();
+    EXPECT_EQ(zr_com_pending_jobs(), 0u);
+    cycle();
+    EXPECT_FALSE(block_.CommandBusy);
+    EXPECT_EQ(static_cast<uint32_t>(block_.StatusID), 0x80000007u);
+    input = 0;
+    cycle();
+    EXPECT_EQ(block_.StatusID, 0);
+
+    cfg_.Limit = 9;
+    input = 1;
+    cycle();
+    EXPECT_TRUE(block_.CommandBusy);
+    pump();
+    cycle();
+    EXPECT_FALSE(block_.CommandBusy);
+    EXPECT_TRUE(block_.CommandDone);
+    if (save) {
+      EXPECT_EQ(block_.StatusID, 0);
+      EXPECT_EQ(savedLimit(), 9);
+    } else {  // the section holds no "Limit" yet: the read ran and warns of it
+      EXPECT_EQ(static_cast<uint32_t>(block_.StatusID), 0x8091000Bu);
+    }
+    input = 0;
+  }
+}
+
 TEST_F(ConfigurationBlocks, LoadOfAMissingSectionNameFailsTheCommand) {
   LimitsConfigAdapter::section = "";
   start();

@@ -192,7 +192,9 @@ class ComponentConfigBase : public Internal::ComponentConfigurationBase, public 
     if (result_.state() == AsyncState::COMPLETED) {
       command_.commandCompleted();
       result_.reset();
-    } else if (result_.state() == AsyncState::FAILED) {
+    } else if (result_.state() == AsyncState::FAILED || result_.state() == AsyncState::ABORTED) {
+      // A job that the communication service dropped unfinished failed with the
+      // abort status; the result is idle again, so the next command can start.
       command_.commandFailed(result_.status());
       result_.reset();
     }
