@@ -2,6 +2,7 @@
 // reads across the device part and the waiting bytes, busy polling, stored failures.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -127,6 +128,52 @@ TEST_F(FileTest, OpenCreateRemoveAndReopen) {
   EXPECT_EQ(f.remove("new.txt", "USER"), 0);
   EXPECT_FALSE(fs::exists(root_ + "/new.txt"));
   EXPECT_EQ(f.remove("new.txt", "USER"), platformError(FILE_ERR_FILE_NOT_FOUND));
+}
+
+// A block written at an offset holds in the file whether it lands in the device's part,
+// among the bytes still waiting or past the end, and a later append comes after
+// everything: a write past the end makes the file that long (a gap reads as zeros).
+TEST_F(FileTest, WriteAtAnOffsetThenAppendKeepsTheBlock) {
+  struct Case {
+    const char* name;
+    unsigned long capacity;
+    const char* first;  // the appended start of the file
+    unsigned long offset;
+    std::string expected;  // after writing "XY" at the offset and appending "defg"
+  };
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {"inside the device's part", 4, "abcdef", 1, "aXYdefdefg"},
+      {"inside the waiting bytes", 16, "abcdef", 2, "abXYefdefg"},
+      {"past the waiting bytes", 16, "abc", 5, "abc\0\0XYdefg"s},
+      {"past the end, nothing waiting", 4, "abcdef", 8, "abcdef\0\0XYdefg"s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    File f(c.capacity, "patch.bin", "USER");
+    ASSERT_EQ(f.write(c.first, std::strlen(c.first)), 0);
+    ASSERT_EQ(f.writeOffset("XY", c.offset, 2), 0);
+    ASSERT_EQ(f.write("defg", 4), 0);
+    EXPECT_EQ(f.size(), c.expected.size());
+    const char* content = f.content();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(std::string(content, f.size()), c.expected);
+    EXPECT_EQ(f.close(), 0);
+    EXPECT_EQ(onDevice("patch.bin"), c.expected);
+    ASSERT_EQ(f.remove("patch.bin", "USER"), 0);
+  }
+}
+
+TEST_F(FileTest, FailedFlushBeforeAWriteAtAnOffsetWritesNothing) {
+  File f(16, "patch.bin", "USER");
+  ASSERT_EQ(f.write("abc", 3), 0);
+  zr_fault_arm("file.write", 1);
+  EXPECT_EQ(f.writeOffset("XY", 5, 2), platformError(FILE_ERR_IO));
+  EXPECT_EQ(f.status(), platformError(FILE_ERR_IO));
+  EXPECT_EQ(f.size(), 3u);  // the waiting bytes kept, the block not written
+  EXPECT_EQ(onDevice("patch.bin"), "");
+  EXPECT_EQ(f.close(), 0);  // the waiting bytes go out now
+  EXPECT_EQ(onDevice("patch.bin"), "abc");
 }
 
 TEST_F(FileTest, ArgumentAndStateErrors) {

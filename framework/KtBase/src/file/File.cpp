@@ -146,8 +146,20 @@ Status File::writeOffset(const void* data, unsigned long offset, unsigned long l
   if (!data) return Code::NULL_POINTER;
   if (length == 0) return 0;
   if (!ident_) return Code::FILE_NOT_OPEN;
+  const unsigned long end = offset + length;
+  if (waiting_ && end > fileLength_) {
+    const Status flushed = flushWaiting_();
+    if (flushed.failed()) {
+      status_ = flushed;
+      return flushed;
+    }
+  }
   const Status s = toStatus(writeAt(ident_, offset, data, length));
-  if (s.failed()) status_ = s;
+  if (s.failed()) {
+    status_ = s;
+    return s;
+  }
+  if (end > fileLength_) fileLength_ = end;
   return s;
 }
 

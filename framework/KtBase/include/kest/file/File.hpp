@@ -28,7 +28,10 @@ class File {
 
   // Appends at the end through the write buffer.
   Status write(const void* data, unsigned long length);
-  // Writes directly at `offset`, bypassing the buffer; the known file length is unchanged.
+  // Writes directly at `offset`, bypassing the buffer. A block inside the file leaves its
+  // length unchanged; one that reaches past the device's part first writes the waiting
+  // bytes out (so they cannot land on it later), and one that reaches past the end makes
+  // the file that long, so a later `write` appends after it.
   Status writeOffset(const void* data, unsigned long offset, unsigned long length);
   // Reads `length` bytes from the read offset: the device's part, then the waiting bytes.
   // The read offset advances over everything delivered.
