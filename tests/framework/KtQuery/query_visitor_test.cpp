@@ -141,6 +141,37 @@ TEST_F(Visitor, TargetsThatAreNotWritable) {
   EXPECT_FALSE(v.onRowStart(0));  // no capacity
 }
 
+// A column is refused when the last row's write would reach past the base variable:
+// a target element other than the first, or a row count beyond the variable's elements.
+TEST_F(Visitor, ColumnsWhoseRowsWouldRunPastTheVariableAreRefused) {
+  struct Case {
+    const char* name;
+    QueryVisitor::PvParameter parameter;
+    const char* target;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"all five elements from the first", param("Small", "Small"), "Small[0]", true},
+      {"five rows from the second element", param("Small", "Small"), "Small[1]", false},
+      {"six rows into five elements", {server_.getPvReference("Small"), 4, 6}, "Small[0]", false},
+      {"four rows from the second element", {server_.getPvReference("Small"), 4, 4}, "Small[1]", true},
+      {"time structures from the second element", param("Zones", "Zones"), "Zones[1]", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QueryVisitor v;
+    EXPECT_EQ(v.addColumn("x", c.parameter, c.target), c.accepted);
+    EXPECT_EQ(v.columnNames().size(), c.accepted ? 1u : 0u);
+  }
+  // What an accepted column writes stays inside: four rows from Small[1] end at Small[4].
+  for (DINT& s : small_) s = -1;
+  QueryVisitor v;
+  ASSERT_TRUE(v.addColumn("x", {server_.getPvReference("Small"), 4, 4}, "Small[1]"));
+  run(v, {{V::fromSigned(1)}, {V::fromSigned(2)}, {V::fromSigned(3)}, {V::fromSigned(4)}, {V::fromSigned(5)}});
+  EXPECT_EQ(small_[0], -1);
+  EXPECT_EQ(small_[4], 4);
+}
+
 TEST_F(Visitor, TimeStructureOfOtherMemberTypes) {
   QueryVisitor v;
   ASSERT_TRUE(v.addColumn("T", param("Zones", "Zones"), "Zones[0]"));
