@@ -1,8 +1,36 @@
-# The whole build targets i386 (the PC simulation target): 32-bit addresses,
-# SSE2 floating point (never x87, so results do not depend on optimisation).
-set(ZR_ARCH_FLAGS -m32 -msse2 -mfpmath=sse)
+# Two targets, both with 32-bit addresses:
+# - i386, the PC simulation target (the default build): SSE2 floating point, never
+#   x87, so results do not depend on optimisation;
+# - arm, 32-bit ARM with the hard-float EABI (preset `arm`, cmake/toolchain-armhf.cmake),
+#   Debian's armhf baseline (ARMv7-A, VFPv3-D16).
+# ZR_TARGET names the one being built; ZR_LIBDIR is its multiarch library folder.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+  set(ZR_TARGET arm)
+  set(ZR_LIBDIR /usr/lib/arm-linux-gnueabihf)
+  set(ZR_ARCH_FLAGS -march=armv7-a -mfpu=vfpv3-d16 -mfloat-abi=hard)
+  # Under user-mode emulation on a 64-bit host, folder positions are 64-bit values that
+  # the 32-bit file calls cannot return (readdir fails with EOVERFLOW): use the 64-bit
+  # file interface. Nothing of the host's file types crosses the platform's interfaces.
+  add_compile_definitions(_FILE_OFFSET_BITS=64)
+  add_link_options(-Wl,-rpath-link,${ZR_LIBDIR})
+else()
+  set(ZR_TARGET i386)
+  set(ZR_LIBDIR /usr/lib/i386-linux-gnu)
+  set(ZR_ARCH_FLAGS -m32 -msse2 -mfpmath=sse)
+  add_link_options(-m32)
+endif()
 add_compile_options(${ZR_ARCH_FLAGS} -Wall -Wextra -Werror)
-add_link_options(-m32)
+add_compile_definitions(ZR_TARGET_$<UPPER_CASE:${ZR_TARGET}>=1)
+
+# zr_built_for(<target>...): the first line of a deliverable's (and its tests')
+# CMakeLists.txt when it is built for some targets only; on any other target the rest
+# of that file is skipped. Deliverables without it are built for every target.
+macro(zr_built_for)
+  set(_zr_built_for_targets ${ARGN})
+  if(NOT ZR_TARGET IN_LIST _zr_built_for_targets)
+    return()
+  endif()
+endmacro()
 
 if(ZR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined

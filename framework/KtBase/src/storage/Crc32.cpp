@@ -6,9 +6,15 @@
 // bytes and more are folded 64 bytes per step instead: four 128-bit lanes are each
 // multiplied by x^(512) and x^(576) mod P and added to the next data, then folded into
 // one lane, reduced to 64 and to 32 bits (Barrett) in the bit-reflected domain. The
-// tables handle what is left; both paths give the same CRC.
+// tables handle what is left; both paths give the same CRC. Other processors (the ARM
+// target) use the tables only.
 #include "kest/storage/Crc32.hpp"
+#if defined(__i386__) || defined(__x86_64__)
+#define ZR_CRC_CLMUL 1
 #include <immintrin.h>
+#else
+#define ZR_CRC_CLMUL 0
+#endif
 
 namespace kest {
 namespace Storage {
@@ -43,6 +49,7 @@ inline uint32_t load32le(const unsigned char* p) {
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
+#if ZR_CRC_CLMUL
 // Folding constants of the reflected polynomial: x^(4*128+64), x^(4*128) (four lanes),
 // x^(128+64), x^128 (one lane), x^64 (to 64 bits), and the Barrett constants
 // floor(x^64 / P) and P itself.
@@ -103,6 +110,9 @@ bool detectClmul() {
   return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
 }
 const bool kHaveClmul = detectClmul();
+#else
+const bool kHaveClmul = false;
+#endif
 bool g_useClmul = kHaveClmul;
 
 }  // namespace
@@ -130,12 +140,14 @@ void Crc32::calcData(const void* data, unsigned long length) {
   const auto* p = static_cast<const unsigned char*>(data);
   uint32_t crc = accumulator_;
   const auto& t = kTables.t;
+#if ZR_CRC_CLMUL
   if (length >= 64 && g_useClmul) {
     const unsigned long bulk = length & ~15ul;
     crc = foldClmul(p, bulk, crc);
     p += bulk;
     length -= bulk;
   }
+#endif
   while (length >= 16) {
     const uint32_t a = load32le(p) ^ crc;
     const uint32_t b = load32le(p + 4);

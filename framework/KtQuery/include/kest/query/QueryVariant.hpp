@@ -59,7 +59,9 @@ class QueryVariant {
 
  private:
   uint32_t kind_ = KIND_EMPTY;
-  union {
+  // Laid out as on the PC simulation target on every target: the 8-byte payload is
+  // 4-byte aligned (ARM's EABI would align the double to 8 and pad the kind).
+  union __attribute__((packed, aligned(4))) {
     const char* text;
     uint32_t u;
     int32_t i;
