@@ -1,28 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs (i386 multiarch for libraries).
-# Idempotent: does nothing when everything is present. Called by scripts/test.sh and
-# scripts/demo.sh.
+# Installs the Debian packages the build needs: the host tools, the i386 multiarch
+# libraries of the PC simulation target, and the cross toolchain, armhf libraries and
+# user-mode emulator of the ARM target. Idempotent: does nothing when everything is
+# present. Called by scripts/test.sh and scripts/demo.sh.
+#
+# The 32-bit x86 compilers come from gcc-12-multilib/g++-12-multilib rather than the
+# gcc-multilib metapackages, which Debian declares in conflict with every cross compiler.
 set -euo pipefail
 
-PKGS_NATIVE=(cmake ninja-build g++-multilib gcc-multilib llvm-14-dev clang-14
+PKGS_NATIVE=(cmake ninja-build g++-12-multilib gcc-12-multilib llvm-14-dev clang-14
              libclang-rt-14-dev libutfcpp-dev libboost-dev valgrind python3
              libtomlplusplus-dev)
 PKGS_I386=(libllvm14:i386 libmbedtls-dev:i386 libgtest-dev:i386
-           libbenchmark-dev:i386 zlib1g-dev:i386 libpugixml-dev:i386
+           libbenchmark-dev:i386 zlib1g-dev:i386 libpugixml-dev:i386 linux-libc-dev:i386
            libsqlite3-dev:i386)
-
-missing=()
-for p in "${PKGS_NATIVE[@]}" "${PKGS_I386[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+PKGS_ARMHF=(g++-arm-linux-gnueabihf gcc-arm-linux-gnueabihf qemu-user qemu-user-binfmt
+            libllvm14:armhf libmbedtls-dev:armhf libgtest-dev:armhf zlib1g-dev:armhf
+            libpugixml-dev:armhf)
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "installing: ${missing[*]}"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $SUDO dpkg --add-architecture i386
+
+missing=()
+for p in "${PKGS_NATIVE[@]}" "${PKGS_I386[@]}" "${PKGS_ARMHF[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  for arch in i386 armhf; do
+    dpkg --print-foreign-architectures | grep -qx "$arch" || $SUDO dpkg --add-architecture "$arch"
+  done
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# ARM programs started by other programs (the test framework's death tests re-execute
+# their own binary) need the kernel to hand ARM executables to the emulator. Without a
+# service manager nothing registers it, so do it here.
+binfmt=/proc/sys/fs/binfmt_misc
+if [ ! -e "$binfmt/qemu-arm" ]; then
+  [ -e "$binfmt/register" ] || $SUDO mount -t binfmt_misc binfmt_misc "$binfmt"
+  $SUDO sh -c "cat /usr/lib/binfmt.d/qemu-arm.conf > $binfmt/register"
+fi
