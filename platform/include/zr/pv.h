@@ -137,7 +137,9 @@ class IPvReference {
  * name and updates it again (the sequence of a replaced module). */
 class ITransferService : public IService {
  public:
-  static constexpr KV::IfIdentifierType id_{KV::kServiceKind, 0x7A3C51E2u};
+  /* The text service answers the same number: the name tells them apart. */
+  static constexpr KV::IfIdentifierType id_{KV::kServiceKind, 0x678DF1EEu};
+  static constexpr const char* serviceName_ = "kest.Com.Transfer";
   static constexpr int32_t REFERENCE_NULL = static_cast<int32_t>(0xC0000001u);
   static constexpr int32_t ALREADY = static_cast<int32_t>(0xC0000002u);
   static constexpr int32_t FAULT = static_cast<int32_t>(0xC0000003u);

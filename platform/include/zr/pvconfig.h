@@ -44,6 +44,12 @@ class IPVNameService : public IService {
   virtual int32_t getName(char* buffer, uint32_t size, uint32_t address, uint32_t reserved, uint32_t flags) = 0;
 };
 
+// The earlier interface of the same service; the service answers for both.
+class IPVNameServiceV1 : public IPVNameService {
+ public:
+  static constexpr KV::IfIdentifierType id_{KV::kServiceKind, 0x1A527475u};
+};
+
 class IPVConfigService : public IService {
  public:
   static constexpr KV::IfIdentifierType id_{KV::kServiceKind, 0x9F32FB6Bu};

@@ -307,7 +307,7 @@ std::vector<Rule>& ruleList() { static auto* v = new std::vector<Rule>; return *
 
 bool named(const char* n) { return n != nullptr && n[0] != '\0'; }
 
-class ConfigService final : public PlatformService<kest::IConfigService> {
+class ConfigService final : public PlatformService<kest::IConfigServiceV1, kest::IConfigService> {
  public:
   ConfigService() : PlatformService("kest.Com.Config") {}
 

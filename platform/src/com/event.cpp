@@ -20,7 +20,7 @@ namespace zr::com {
 
 namespace {
 
-class EventService final : public PlatformService<kest::IEventService> {
+class EventService final : public PlatformService<kest::IEventService2, kest::IEventService> {
  public:
   EventService() : PlatformService("kest.Com.Event") {}
 

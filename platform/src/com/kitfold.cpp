@@ -28,7 +28,7 @@ void record(zr_kitfold_kind kind, const char* a, const char* b, const char* c, u
   calls().push_back(call);
 }
 
-class Kitfold final : public PlatformService<kest::IKitfoldService> {
+class Kitfold final : public PlatformService<kest::IKitfoldServiceV1, kest::IKitfoldService> {
  public:
   Kitfold() : PlatformService("kest.Kitfold") {}
   int32_t versionEvent(const char* package, const char* version, uint32_t eventId, const char* origin) override {

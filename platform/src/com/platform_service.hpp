@@ -12,6 +12,7 @@
 // Lower `order` boots first. zr_com_withdraw(name) makes it absent for a test.
 #pragma once
 #include <atomic>
+#include <type_traits>
 #include "kest/platform/IDataWriter.hpp"
 #include "kest/platform/IService.hpp"
 
@@ -23,8 +24,11 @@ bool publish(kest::IService* service, void (*reset)(), int order);
 
 // The IObject / IAbstractService / IService part of a platform service: a plain count
 // (release never destroys, remove never destroys), the instance name, hasInterface
-// for I and IService, the "BaseInfo" dump. Registration changes nothing in it.
-template <class I>
+// for I, for the other forms of it that the service also answers (`Also`: the bases
+// of I that carry an identifier of their own, e.g. IConfigServiceV1 over
+// IConfigService) and for IService, the "BaseInfo" dump. Registration changes
+// nothing in it.
+template <class I, class... Also>
 class PlatformService : public I {
  public:
   explicit PlatformService(const char* name) : name_(name) {}
@@ -33,7 +37,8 @@ class PlatformService : public I {
   uint32_t getClassification() const override { return 0x300001u; }
   const char* getInstanceName() const override { return name_; }
   bool hasInterface(const KV::IfIdentifierType& id) const override {
-    return id == I::id_ || id == kest::IService::id_;
+    static_assert((std::is_base_of<Also, I>::value && ...), "the other forms are bases of I");
+    return id == I::id_ || id == kest::IService::id_ || ((id == Also::id_) || ...);
   }
   void dumpInfo(kest::IDataWriter& w) override {
     w.beginElement("BaseInfo");

@@ -10,7 +10,7 @@
 
 namespace {
 
-class PvNameService final : public zr::com::PlatformService<kest::IPVNameService> {
+class PvNameService final : public zr::com::PlatformService<kest::IPVNameServiceV1, kest::IPVNameService> {
  public:
   PvNameService() : PlatformService("kest.Com.PVName") {}
 

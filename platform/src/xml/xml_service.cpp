@@ -11,12 +11,9 @@
 namespace zr::xml {
 namespace {
 
-class XmlService final : public zr::com::PlatformService<kest::IDataServiceV1> {
+class XmlService final : public zr::com::PlatformService<kest::IDataServiceV1, kest::IDataService> {
  public:
   XmlService() : PlatformService("kest.Com.XML") {}
-  bool hasInterface(const KV::IfIdentifierType& id) const override {
-    return id == kest::IDataService::id_ || PlatformService::hasInterface(id);
-  }
   int32_t create(Tavik::Pointer<kest::IData>& out, const char* root) override {
     out = nullptr;
     if (zr_fault_hit("xml.create")) return ZR_XML_ERR_REFUSED;

@@ -9,7 +9,10 @@
 #include "kest/platform/ComEntry.hpp"
 #include "kest/platform/IDiagnosticService.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
+#include "kest/platform/ITextService.hpp"
 #include "kest/Service.hpp"
+#include "kest/pv/PvReference.hpp"
+#include "zr/pv.h"
 #include "zr/sim/com.h"
 #include "zr/sim/reset.h"
 
@@ -161,6 +164,39 @@ TEST_F(ServiceModel, WordCastRefusesRegistryThatWentAway) {
   EXPECT_EQ(reg->remove(), 0);
   reg.reset();
   EXPECT_TRUE(kest::serviceCast<kest::IRegistry>(word).empty());
+}
+
+// The text and the transfer service answer one number, so every cast also asks for the
+// name of the service that offers the interface: whichever way a caller reaches one of
+// the two (found pointer, word, weak reference, the framework's own look-up), asking for
+// the other interface gives nothing.
+TEST_F(ServiceModel, TextAndTransferServiceShareANumberAndAreToldApartByName) {
+  ASSERT_EQ(kest::ITextService::id_, kest::ITransferService::id_);
+  Tavik::Pointer<KV::IAbstractService> text, transfer;
+  com()->findService(text, "kest.Com.Text", KV::kServiceKind);
+  com()->findService(transfer, "kest.Com.Transfer", KV::kServiceKind);
+  ASSERT_TRUE(text);
+  ASSERT_TRUE(transfer);
+  ASSERT_TRUE(text->hasInterface(kest::ITransferService::id_));  // the number alone cannot tell
+
+  EXPECT_EQ(kest::serviceCast<kest::ITextService>(text).get(), text.get());
+  EXPECT_EQ(kest::serviceCast<kest::ITransferService>(transfer).get(), transfer.get());
+  EXPECT_TRUE(kest::serviceCast<kest::ITransferService>(text).empty());
+  EXPECT_TRUE(kest::serviceCast<kest::ITextService>(transfer).empty());
+
+  EXPECT_TRUE(kest::serviceCast<kest::ITransferService>(wordOf(text.get())).empty());
+  EXPECT_TRUE(kest::serviceCast<kest::ITextService>(wordOf(transfer.get())).empty());
+  EXPECT_EQ(kest::serviceCast<kest::ITransferService>(wordOf(transfer.get())).get(), transfer.get());
+
+  kest::WeakServiceRef<kest::ITransferService> ref;
+  ref.assign(text.get());
+  EXPECT_TRUE(ref.empty());
+  ref.assign(transfer.get());
+  EXPECT_EQ(static_cast<void*>(ref.lock().get()), static_cast<void*>(transfer.get()));
+
+  kest::ITransferService* kept = kest::Internal::transferService();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_STREQ(kept->getInstanceName(), "kest.Com.Transfer");
 }
 
 TEST_F(ServiceModel, WeakReferenceAssignAndClear) {

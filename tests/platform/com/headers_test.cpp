@@ -5,10 +5,17 @@
 #include "kest/platform/IComService.hpp"
 #include "kest/platform/IConfigService.hpp"
 #include "kest/platform/IDiagnosticService.hpp"
+#include "kest/platform/IDisplayService.hpp"
 #include "kest/platform/IEventService.hpp"
 #include "kest/platform/IFaceplateService.hpp"
 #include "kest/platform/IKitfoldService.hpp"
+#include "kest/platform/IMessengerService.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
+#include "kest/platform/ITextService.hpp"
+#include "kest/platform/IViewService.hpp"
+#include "zr/pv.h"
+#include "zr/pvconfig.h"
+#include "zr/xml.h"
 #include "zr/sim/com.h"
 
 namespace {
@@ -34,6 +41,22 @@ TEST(ComInterfaces, IdentifiersAreTheFixedNumbers) {
   EXPECT_EQ(kest::IKitfoldService::id_.number, 0x77E7B3BDu);
   EXPECT_EQ(kest::IComponentService::id_.number, 0x871288B9u);
   EXPECT_EQ(kest::ILibraryService::id_.number, 0xB90F1381u);
+  EXPECT_EQ(kest::IConfigServiceV1::id_.number, 0x25F8657Au);
+  EXPECT_EQ(kest::IEventService2::id_.number, 0xC99976AAu);
+  EXPECT_EQ(kest::IPVNameService::id_.number, 0x0A848BACu);
+  EXPECT_EQ(kest::IPVNameServiceV1::id_.number, 0x1A527475u);
+  EXPECT_EQ(kest::IPVConfigService::id_.number, 0x9F32FB6Bu);
+  EXPECT_EQ(kest::ITextService::id_.number, 0x678DF1EEu);
+  EXPECT_EQ(kest::ITransferService::id_.number, 0x678DF1EEu);  // the same number as the text service
+  EXPECT_STREQ(kest::ITextService::serviceName_, "kest.Com.Text");
+  EXPECT_STREQ(kest::ITransferService::serviceName_, "kest.Com.Transfer");
+  EXPECT_EQ(kest::IDisplayService::id_.number, 0x11016B9Au);
+  EXPECT_EQ(kest::IViewService::id_.number, 0x472FA4C2u);
+  EXPECT_EQ(kest::IViewServiceV1::id_.number, 0x472FA4C1u);
+  EXPECT_EQ(kest::IMessengerService::id_.number, 0x3C1336FAu);
+  EXPECT_EQ(kest::IDataService::id_.number, 0xA086CCE6u);
+  EXPECT_EQ(kest::IDataServiceV1::id_.number, 0x8D5BA6CDu);
+  EXPECT_EQ(kest::IKitfoldServiceV1::id_.number, 0x77E7B3BCu);
   EXPECT_EQ(kest::IComService::id_.kind, 0x300001u);
   EXPECT_EQ(kest::IRegistry::id_.kind, 0x300002u);
   EXPECT_EQ(kest::IRegistry::id_.number, kest::IRegistry::kLinkIntegrity);

@@ -1,8 +1,16 @@
 // "kest.Kitfold" and "kest.Faceplate": calls recorded in order with their arguments,
-// refusals, and the faceplate writers' answer elements.
+// refusals, and the faceplate writers' answer elements; the interface forms that the
+// platform's services answer.
 #include <string>
+#include <vector>
+#include "kest/platform/IConfigService.hpp"
+#include "kest/platform/IEventService.hpp"
 #include "kest/platform/IFaceplateService.hpp"
 #include "kest/platform/IKitfoldService.hpp"
+#include "kest/platform/ITextService.hpp"
+#include "zr/pv.h"
+#include "zr/pvconfig.h"
+#include "zr/xml.h"
 #include "support.hpp"
 
 using namespace comtest;
@@ -25,6 +33,34 @@ void handler(kest::IDataReader*, kest::IDataWriter&, kest::IDataReader&, uint32_
 class ComServices : public ComFixture {};
 
 }  // namespace
+
+// A platform service answers its own identifier and the other forms listed beside it,
+// and no identifier of a neighbouring form it does not offer.
+TEST_F(ComServices, PlatformServicesAnswerEveryFormOfTheirInterface) {
+  struct Case {
+    const char* name;
+    std::vector<KV::IfIdentifierType> answers;
+    KV::IfIdentifierType notAnswered;
+  };
+  const Case cases[] = {
+      {"kest.Com.Config", {kest::IConfigService::id_, kest::IConfigServiceV1::id_}, kest::IEventService::id_},
+      {"kest.Com.Event", {kest::IEventService::id_, kest::IEventService2::id_}, kest::IConfigServiceV1::id_},
+      {"kest.Kitfold", {kest::IKitfoldService::id_, kest::IKitfoldServiceV1::id_}, kest::IPVNameServiceV1::id_},
+      {"kest.Com.PVName", {kest::IPVNameService::id_, kest::IPVNameServiceV1::id_}, kest::IKitfoldServiceV1::id_},
+      {"kest.Com.XML", {kest::IDataService::id_, kest::IDataServiceV1::id_}, kest::IConfigService::id_},
+      {"kest.Com.Text", {kest::ITextService::id_}, kest::IDataServiceV1::id_},
+      {"kest.Com.Transfer", {kest::ITransferService::id_}, kest::IEventService2::id_},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tavik::Pointer<KV::IAbstractService> found;
+    com()->findService(found, c.name, 0x300001u);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->hasInterface(kest::IService::id_));
+    for (const KV::IfIdentifierType& id : c.answers) EXPECT_TRUE(found->hasInterface(id)) << std::hex << id.number;
+    EXPECT_FALSE(found->hasInterface(c.notAnswered));
+  }
+}
 
 TEST_F(ComServices, KitfoldRecordsVersionRegistrationAndUnloadInOrder) {
   auto kit = findAs<kest::IKitfoldService>("kest.Kitfold");

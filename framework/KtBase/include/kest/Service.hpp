@@ -10,7 +10,9 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include "kest/platform/IComService.hpp"
 #include "kest/platform/IDataWriter.hpp"
 #include "kest/platform/IRegistry.hpp"
@@ -71,13 +73,32 @@ namespace Internal {
 // registry or service; else null. Checked and acquired in one step, so an object that
 // goes away meanwhile is either refused or kept alive by the count.
 KV::IAbstractService* acquireLiveObject(uint32_t word);
+
+// Whether a service offers the interface I: it answers I's identifier and, for an
+// interface whose number another one shares (it names its service in `serviceName_`),
+// it is that service. So a text service is never taken for the transfer service.
+template <class I, class = void>
+struct ServiceNameOf {
+  static bool matches(const KV::IAbstractService&) { return true; }
+};
+template <class I>
+struct ServiceNameOf<I, std::void_t<decltype(I::serviceName_)>> {
+  static bool matches(const KV::IAbstractService& service) {
+    const char* name = service.getInstanceName();
+    return name != nullptr && std::strcmp(name, I::serviceName_) == 0;
+  }
+};
+template <class I>
+bool offers(const KV::IAbstractService& service) {
+  return service.hasInterface(I::id_) && ServiceNameOf<I>::matches(service);
+}
 }  // namespace Internal
 
 // A found service -> the interface I, or empty (empty argument, interface missing).
 template <class I, class S>
 Tavik::Pointer<I> serviceCast(const Tavik::Pointer<S>& service) {
   static_assert(std::is_base_of<KV::IAbstractService, S>::value, "casts start from a service");
-  if (!service || !service->hasInterface(I::id_)) return Tavik::Pointer<I>();
+  if (!service || !Internal::offers<I>(*service)) return Tavik::Pointer<I>();
   return Tavik::Pointer<I>(static_cast<I*>(static_cast<KV::IAbstractService*>(service.get())));
 }
 
@@ -89,7 +110,7 @@ Tavik::Pointer<I> serviceCast(uint32_t word) {
   KV::IAbstractService* object = Internal::acquireLiveObject(word);
   if (object == nullptr) return Tavik::Pointer<I>();
   Tavik::Pointer<I> result;
-  if (object->hasInterface(I::id_)) result = static_cast<I*>(object);
+  if (Internal::offers<I>(*object)) result = static_cast<I*>(object);
   object->release();
   return result;
 }
@@ -141,7 +162,7 @@ class WeakServiceRef : public IServiceRef {
       word_.fetch_or(kTracked, std::memory_order_acq_rel);
     }
     uint32_t keep = 0;
-    if (service != nullptr && service->hasInterface(I::id_)) {
+    if (service != nullptr && Internal::offers<I>(*service)) {
       if (service->acquire() > 0) keep = wordOf(service);
       service->release();
     }

@@ -54,4 +54,10 @@ class IConfigService : public IService {
   virtual int32_t closeComponent(IComponentConfigAccessor* accessor, bool commit) = 0;
 };
 
+// The earlier interface of the same service; the service answers for both.
+class IConfigServiceV1 : public IConfigService {
+ public:
+  static constexpr KV::IfIdentifierType id_{KV::kServiceKind, 0x25F8657Au};
+};
+
 }  // namespace kest

@@ -22,4 +22,11 @@ class IEventService : public IService {
   virtual int32_t post(Event* event, const Tavik::Pointer<IRegistry>& source) = 0;
 };
 
+// The second form of the same interface, with the same slots; the service answers for
+// both.
+class IEventService2 : public IEventService {
+ public:
+  static constexpr KV::IfIdentifierType id_{KV::kServiceKind, 0xC99976AAu};
+};
+
 }  // namespace kest

@@ -16,4 +16,10 @@ class IKitfoldService : public IService {
   virtual int32_t libraryUnloaded(const char* library) = 0;
 };
 
+// The earlier interface of the same service; the service answers for both.
+class IKitfoldServiceV1 : public IKitfoldService {
+ public:
+  static constexpr KV::IfIdentifierType id_{KV::kServiceKind, 0x77E7B3BCu};
+};
+
 }  // namespace kest

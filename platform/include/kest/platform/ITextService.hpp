@@ -60,7 +60,9 @@ constexpr int32_t NULL_ARGUMENT = static_cast<int32_t>(0xC0007543u);
 
 class ITextService : public IService {
  public:
-  static constexpr KV::IfIdentifierType id_{KV::kServiceKind, 0x5A17E3C1u};
+  // The transfer service answers the same number: the name tells them apart.
+  static constexpr KV::IfIdentifierType id_{KV::kServiceKind, 0x678DF1EEu};
+  static constexpr const char* serviceName_ = "kest.Com.Text";
 
   virtual int32_t getText(const char* ns, uint32_t nsLength, const char* id, uint32_t idLength,
                           const char* language, uint32_t languageLength, ITextObserver& observer) = 0;

@@ -1,5 +1,9 @@
 // Interface identifiers: a kind (service interfaces or registry interfaces) and a
-// number unique to the interface. Every interface keeps its identifier in `id_`.
+// number. Every interface keeps its identifier in `id_`. The numbers are fixed, since
+// components of different libraries find each other's services by them; a number is
+// unique to its interface except where two interfaces share one (the text and the
+// transfer service): each of those also keeps the name of the service that offers it
+// in `serviceName_`, and a cast to it takes only a service of that instance name.
 #pragma once
 #include <cstdint>
 
