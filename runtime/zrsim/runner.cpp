@@ -181,9 +181,17 @@ const zr_pv_type* typeOf(const zr_app_variable& v) {
   return t;
 }
 
+// The component libraries of the PC simulation target end an uncaught exception in the
+// framework's handler (fatal error 9130), installed for the run; the ARM build, whose one
+// component library is KsCom, keeps the standard runtime's handler (its terminate
+// message, then an abort).
 class TerminateHandlerScope {
  public:
+#if ZR_TARGET_ARM
+  TerminateHandlerScope() : previous_(std::get_terminate()) {}
+#else
   TerminateHandlerScope() : previous_(std::set_terminate(kest::Internal::terminateHandler)) {}
+#endif
   ~TerminateHandlerScope() { std::set_terminate(previous_); }
   TerminateHandlerScope(const TerminateHandlerScope&) = delete;
   TerminateHandlerScope& operator=(const TerminateHandlerScope&) = delete;
@@ -198,9 +206,9 @@ class Run {
       : c_(c), o_(o), out_(out), err_(err) {}
 
   // Nothing that the modules throw leaves the run: an exception that escapes a
-  // library's entry, block or job ends in the platform's fatal error with the
-  // exception's type, as on the controller (terminate is called while the exception is
-  // the current one, so the handler can name it); the caller's handler comes back after.
+  // library's entry, block or job ends in the target's terminate handler (above), as on
+  // the controller (terminate is called while the exception is the current one, so the
+  // handler can name it); the caller's handler comes back after.
   int go() {
     TerminateHandlerScope terminate;
     try {
