@@ -1,8 +1,7 @@
 // Parsing and checking of the runner's configuration file (see config.hpp), with toml++.
 #include "config.hpp"
-#define TOML_EXCEPTIONS 0
-#define TOML_HEADER_ONLY 1
-#include <toml++/toml.h>
+#include <limits>
+#include "toml.hpp"
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -46,10 +45,10 @@ class Parser {
     return true;
   }
 
-  bool count(const toml::node& n, const char* key, std::optional<uint64_t>& out) {
+  bool count(const toml::node& n, const char* key, uint64_t max, std::optional<uint64_t>& out) {
     auto v = n.value<int64_t>();
-    if (!n.is_integer() || !v || *v < 0)
-      return fail(n, std::string("\"") + key + "\" must be a whole number of 0 or more");
+    if (!n.is_integer() || !v || *v < 0 || static_cast<uint64_t>(*v) > max)
+      return fail(n, std::string("\"") + key + "\" must be a whole number of 0 to " + std::to_string(max));
     out = static_cast<uint64_t>(*v);
     return true;
   }
@@ -80,8 +79,9 @@ class Parser {
                           "application", "variables"},
                    ""))
       return false;
-    if (auto* n = root.get("cycles"); n && !count(*n, "cycles", c.cycles)) return false;
-    if (auto* n = root.get("time_ms"); n && !count(*n, "time_ms", c.time_ms)) return false;
+    if (auto* n = root.get("cycles"); n && !count(*n, "cycles", std::numeric_limits<int64_t>::max(), c.cycles))
+      return false;
+    if (auto* n = root.get("time_ms"); n && !count(*n, "time_ms", kMaxTimeMs, c.time_ms)) return false;
     if (auto* n = root.get("data"); n && !text(*n, "data", c.data)) return false;
     if (auto* n = root.get("report")) {
       const toml::array* a = n->as_array();

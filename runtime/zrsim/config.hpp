@@ -19,8 +19,9 @@
 //   [variables]                  # start values (elementary variables and elements)
 //   demo_limit = 50
 //
-// Every key is checked: an unknown key, a value of the wrong kind or a missing
-// application is an error that names the file, line and key.
+// Every key is checked: an unknown key, a value of the wrong kind or out of range
+// ("time_ms" at most kMaxTimeMs) or a missing application is an error that names the
+// file, line and key.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,9 @@
 #include <vector>
 
 namespace zrsim {
+
+// The largest time bound in milliseconds ("time_ms", --time) whose microseconds fit 64 bits.
+constexpr uint64_t kMaxTimeMs = UINT64_MAX / 1000u;
 
 struct ModuleSpec {
   std::string name;

@@ -49,6 +49,44 @@ bool makeDirs(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The real path of an existing file or folder; empty when it cannot be resolved.
+std::string realPath(const std::string& path) {
+  char buf[PATH_MAX];
+  return realpath(path.c_str(), buf) != nullptr ? std::string(buf) : std::string();
+}
+
+bool inside(const std::string& path, const std::string& base) {
+  return path == base || (path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
+                          (base == "/" || path[base.size()] == '/'));
+}
+
+// Creates the device folder `folder` below the data directory `data` step by step. Each
+// step that exists already (a folder or a symbolic link) must resolve inside the data
+// directory, so nothing is created or used outside it. Empty when done, else why not.
+std::string deviceFolder(const std::string& data, const std::string& folder) {
+  if (!makeDirs(data)) return "cannot create the data directory " + data;
+  const std::string base = realPath(data);
+  if (base.empty()) return "cannot resolve the data directory " + data;
+  std::string at = base;
+  size_t from = 0;
+  while (from < folder.size()) {
+    size_t slash = folder.find('/', from);
+    if (slash == std::string::npos) slash = folder.size();
+    const std::string part = folder.substr(from, slash - from);
+    from = slash + 1;
+    if (part.empty() || part == ".") continue;
+    const std::string next = at + "/" + part;
+    if (mkdir(next.c_str(), 0755) != 0 && errno != EEXIST) return "cannot create the folder " + next;
+    const std::string real = realPath(next);
+    if (real.empty() || !inside(real, base))
+      return "folder " + next + " resolves outside the data directory " + base;
+    struct stat st{};
+    if (stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return next + " is no folder";
+    at = real;
+  }
+  return "";
+}
+
 const char* typeName(UDINT t) {
   switch (t) {
     case ZR_IEC_BOOL: return "BOOL";
@@ -294,7 +332,8 @@ class Run {
     if (devices.empty()) devices.emplace_back("USER", "USER");
     for (const auto& [device, folder] : devices) {
       std::string dir = data + "/" + folder;
-      if (!makeDirs(dir)) return error("cannot create the folder " + dir + " of device " + device);
+      const std::string why = deviceFolder(data, folder);
+      if (!why.empty()) return error("device " + device + ": " + why);
       if (zr_file_device_set(device.c_str(), dir.c_str()) != 0)
         return error("device " + device + " cannot be declared on " + dir);
       if (o_.verbosity >= 1) out_ << "zrsim: device " << device << " -> " << dir << "\n";

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include "config.hpp"
+#include "options.hpp"
 #include "runner.hpp"
 
 namespace {
@@ -187,6 +189,12 @@ TEST(RunnerConfig, BadFilesAreRefusedWithWhereAndWhy) {
       {"[variables]\nx = [1]\n", "must be a number, true/false or a text"},
       {"[[library]]\nname = \"demo\"\nfile = \"a.so\"\n[application]\nname = \"demo\"\nfile = \"b.so\"\n",
        "module name \"demo\" is used twice"},
+      // A time bound whose microseconds would not fit 64 bits.
+      {"time_ms = 18446744073709552\n", "test.toml:1:11: \"time_ms\" must be a whole number of 0 to 18446744073709551"},
+      // Keys the parser checks with an assertion first: the same error in every build.
+      {"[+a]\n", "test.toml:1:2: Error while parsing key: expected bare key starting character"},
+      {"[[+a]]\n", "test.toml:1:3: Error while parsing key: expected bare key starting character"},
+      {"x = {+a = 1}\n", "test.toml:1:6: Error while parsing inline table"},
   };
   for (const BadConfig& c : cases) {
     zrsim::Config cfg;
@@ -194,6 +202,102 @@ TEST(RunnerConfig, BadFilesAreRefusedWithWhereAndWhy) {
     EXPECT_FALSE(zrsim::parseConfig(c.text, "test.toml", cfg, error)) << c.text;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
   }
+}
+
+TEST(RunnerConfig, LargestBoundsAreTaken) {
+  zrsim::Config c;
+  std::string error;
+  ASSERT_TRUE(zrsim::parseConfig("cycles = 9223372036854775807\ntime_ms = 18446744073709551\n"
+                                 "[application]\nname = \"demo\"\nfile = \"x.so\"\n",
+                                 "test.toml", c, error))
+      << error;
+  EXPECT_EQ(*c.cycles, 9223372036854775807u);
+  EXPECT_EQ(*c.time_ms, zrsim::kMaxTimeMs);
+}
+
+struct CommandLine {
+  std::vector<std::string> args;
+  int exit;             // -1: the run goes on
+  const char* message;  // on the error stream, or (exit 0) on the output
+};
+
+TEST(RunnerOptions, NumbersAreDigitsWithinTheirRangeAndTheOptionIsNamed) {
+  const CommandLine cases[] = {
+      {{"-c", " -1"}, zrsim::kExitConfig, "--cycles needs a whole number of 0 to 18446744073709551615, not \" -1\""},
+      {{"-c", "-1"}, zrsim::kExitConfig, "--cycles needs a whole number"},
+      {{"-c", "+1"}, zrsim::kExitConfig, "--cycles needs a whole number"},
+      {{"-c", "1 "}, zrsim::kExitConfig, "--cycles needs a whole number"},
+      {{"-c", ""}, zrsim::kExitConfig, "--cycles needs a whole number"},
+      {{"-c", "18446744073709551616"}, zrsim::kExitConfig, "--cycles needs a whole number"},
+      {{"--time=18446744073709552"}, zrsim::kExitConfig, "--time needs a whole number of 0 to 18446744073709551 ms"},
+      {{"-t", "0x10"}, zrsim::kExitConfig, "--time needs a whole number"},
+      {{"-c"}, zrsim::kExitConfig, "option -c needs a value"},
+      {{"--bogus"}, zrsim::kExitConfig, "unknown option --bogus"},
+      {{}, zrsim::kExitConfig, "no configuration file given"},
+      {{"a.toml", "b.toml"}, zrsim::kExitConfig, "one configuration file only"},
+      {{"-c", "18446744073709551615", "-t", "18446744073709551"}, -1, ""},
+      {{"--help"}, zrsim::kExitOk, "usage: zrsim"},
+  };
+  for (const CommandLine& c : cases) {
+    std::vector<std::string> words{"zrsim"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    if (c.exit == -1) words.push_back("x.toml");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    zrsim::Options o;
+    std::string file;
+    std::ostringstream out, err;
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(zrsim::parseCommandLine(static_cast<int>(words.size()), argv.data(), o, file, out, err), c.exit);
+    const std::string text = c.exit == zrsim::kExitOk ? out.str() : err.str();
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    if (c.exit == -1) {
+      EXPECT_EQ(*o.cycles, UINT64_MAX);
+      EXPECT_EQ(*o.time_ms, zrsim::kMaxTimeMs);
+      EXPECT_EQ(file, "x.toml");
+    }
+  }
+}
+
+TEST(RunnerOptions, HelpListsEveryOptionWithItsMeaningAndDefault) {
+  std::ostringstream out;
+  zrsim::printHelp(out);
+  const std::string help = out.str();
+  for (const char* option : {"-c, --cycles N", "-t, --time MS", "-r, --realtime", "-d, --data DIR", "-m, --modules DIR",
+                             "-v, --verbose", "-q, --quiet", "-h, --help"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  for (const char* fallback : {"(default: the configuration's \"cycles\")", "(default: the configuration's \"time_ms\")",
+                               "(default: the configuration's \"data\", else ./zrsim-data)",
+                               "(default: the build tree this zrsim belongs to)"})
+    EXPECT_NE(help.find(fallback), std::string::npos) << fallback;
+  EXPECT_NE(help.find("exit codes: 0 done, 1 the application's init failed, 2 configuration"), std::string::npos);
+}
+
+TEST_F(Runner, DeviceFolderResolvingOutsideTheDataDirectoryIsRefused) {
+  const std::string outside = tmp_ + "/outside";
+  ASSERT_TRUE(std::filesystem::create_directories(outside));
+  ASSERT_TRUE(std::filesystem::create_directories(opt_.data + "/in"));
+  std::filesystem::create_directory_symlink(outside, opt_.data + "/away");
+  std::filesystem::create_directory_symlink("in", opt_.data + "/near");
+  struct Case {
+    const char* folder;
+    bool refused;
+  } cases[] = {{"away", true}, {"away/sub", true}, {"near", false}, {"near/sub", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    err_.str("");
+    const int exit = run(std::string(kDemo) + "[devices]\nUSER = \"" + c.folder + "\"\n");
+    if (c.refused) {
+      EXPECT_EQ(exit, zrsim::kExitConfig);
+      EXPECT_NE(err_.str().find("device USER: folder "), std::string::npos) << err_.str();
+      EXPECT_NE(err_.str().find("resolves outside the data directory"), std::string::npos) << err_.str();
+    } else {
+      EXPECT_EQ(exit, zrsim::kExitOk) << err_.str();
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(outside)) << "nothing was created outside";
+  EXPECT_TRUE(exists(opt_.data + "/in/sub"));
 }
 
 TEST(RunnerConfig, FullFileIsRead) {
