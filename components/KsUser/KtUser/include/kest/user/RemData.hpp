@@ -1,0 +1,109 @@
+// The remanent account file ("UsrMgmt.bin" on the device "KsUserRemData"): a 12-byte
+// header, then records back to back, little-endian:
+//   tag (0x412F in use, 0x4130 free), record length (header included, a multiple of 4),
+//   data length, kind, the data, the name with its NUL, padding to the record length.
+// RemDataMgr loads the file into memory at start, hands out named records of fixed size
+// by the address of their data, and writes a changed record back to its place in the
+// background context (FileSaver jobs, two ready ones and more on demand). A record made
+// when no free one fits is an element of its own until its first write appends it to
+// the file. A loaded file is checked record by record; the first bad record ends the
+// usable part, which is kept, and the file is rewritten with it.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include "kest/IFunction.hpp"
+#include "kest/Status.hpp"
+#include "kv/Mutex.hpp"
+
+namespace kest {
+namespace User {
+
+constexpr uint16_t kRecordInUse = 0x412F;
+constexpr uint16_t kRecordFree = 0x4130;
+constexpr uint32_t kRemHeaderSize = 12;
+constexpr uint32_t kRecordHeaderSize = 8;
+
+class RemDataMgr;
+
+struct RemDataElement {
+  RemDataElement* next = nullptr;
+  uint32_t fileOffset = 0;  // 0 until the element is in the file
+  uint32_t size = 0;
+  unsigned char* records = nullptr;
+};
+
+class FileSaver : public IFunction {
+ public:
+  FileSaver(RemDataMgr& owner, bool pooled) : owner_(owner), pooled_(pooled) {}
+  int32_t execute() override;
+
+  RemDataElement* element = nullptr;
+  uint32_t recordOffset = 0;  // within the element
+  std::atomic<bool> busy{false};
+
+ private:
+  RemDataMgr& owner_;
+  bool pooled_;
+};
+
+class RemDataMgr {
+ public:
+  RemDataMgr();
+  ~RemDataMgr();
+  RemDataMgr(const RemDataMgr&) = delete;
+  RemDataMgr& operator=(const RemDataMgr&) = delete;
+
+  // The library's one store, made on first use and destroyed with its static objects.
+  static RemDataMgr& instance();
+
+  // Keeps the names, makes sure the device exists, loads the file. 0xC00003E7 when the
+  // file did not start with the header (it is started anew).
+  Status initialize(const char* fileName, const char* deviceName);
+  // The data of the record of that name and kind, made when missing (zeroed); null
+  // only when memory runs out.
+  unsigned char* createBuffer(const char* name, uint16_t kind, uint16_t dataLength);
+  // Schedules the writing of the whole record; false when `data` is not a record's
+  // data or the background context refused the job.
+  bool persistBuffer(const unsigned char* data);
+  // Frees a record in use and schedules its writing; false when it is not in use.
+  bool deleteBuffer(const unsigned char* data);
+  // Forgets every record and starts the file anew.
+  Status clear();
+
+  const std::string& fileName() const { return fileName_; }
+  const std::string& deviceName() const { return deviceName_; }
+  // Savers made because both ready ones were busy (since construction).
+  uint32_t extraSavers() const { return extraSavers_.load(); }
+  uint32_t elementCount() const;
+
+ private:
+  friend class FileSaver;
+  struct Found {
+    RemDataElement* element;
+    uint32_t offset;
+  };
+  Status initFileDevice_();
+  Status initFile_();
+  Status writeHeader_(bool replace);
+  void dropChain_();
+  bool findData_(const unsigned char* data, Found& out) const;
+  void append_(RemDataElement* e);
+  // Runs in the background context: writes one record (or logs the failure).
+  void save_(RemDataElement* element, uint32_t recordOffset);
+
+  std::string fileName_;
+  std::string deviceName_;
+  FileSaver savers_[2];
+  RemDataElement* first_ = nullptr;
+  std::atomic<uint32_t> extraSavers_{0};
+  mutable KV::Core::Mutex lock_;
+};
+
+// The record checks of a loaded file: the length of the usable records from `data`
+// (records of at least 8 bytes, a multiple of 4, within what remains, with a known tag
+// and the name's NUL inside the record).
+uint32_t validRecordsLength(const unsigned char* data, uint32_t size);
+
+}  // namespace User
+}  // namespace kest

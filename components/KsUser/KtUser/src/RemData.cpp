@@ -1,0 +1,357 @@
+// The remanent account file: loading and checking, named records, and the savers that
+// write single records in the background context.
+#include "kest/user/RemData.hpp"
+#include <cstring>
+#include <new>
+#include "kest/ExitList.hpp"
+#include "kest/Log.hpp"
+#include "kest/Memory.hpp"
+#include "kest/Service.hpp"
+#include "kest/file/File.hpp"
+#include "kest/file/FileDevice.hpp"
+#include "kest/user/UserLog.hpp"
+#include "llvm/ADT/SmallVector.h"
+
+namespace kest {
+namespace User {
+
+namespace {
+const unsigned char kHeader[kRemHeaderSize] = {0x74, 0x73, 0x65, 0x6B, 0x44, 0x4D, 0x45, 0x52, 0x00, 0x41, 0x54, 0x41};
+
+uint16_t rd16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+void wr16(unsigned char* p, uint16_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+RemDataElement* newElement(uint32_t size) {
+  void* m = kest_malloc(sizeof(RemDataElement));
+  if (m == nullptr) return nullptr;
+  RemDataElement* e = new (m) RemDataElement();
+  e->size = size;
+  e->records = size ? static_cast<unsigned char*>(kest_calloc(1, size)) : nullptr;
+  if (size && e->records == nullptr) {
+    kest_free(m);
+    return nullptr;
+  }
+  return e;
+}
+void freeElement(RemDataElement* e) {
+  kest_free(e->records);
+  e->~RemDataElement();
+  kest_free(e);
+}
+
+RemDataMgr* g_instance = nullptr;
+void destroyInstance() {
+  delete g_instance;
+  g_instance = nullptr;
+}
+
+void logFile(int32_t cause, const std::string& file) { logFailure(Event::REMANENT_FILE, cause, file.c_str()); }
+}  // namespace
+
+uint32_t validRecordsLength(const unsigned char* data, uint32_t size) {
+  uint32_t at = 0;
+  while (size - at >= kRecordHeaderSize) {
+    const unsigned char* r = data + at;
+    uint16_t tag = rd16(r), length = rd16(r + 2), dataLength = rd16(r + 4);
+    if (tag != kRecordInUse && tag != kRecordFree) break;
+    if (length < kRecordHeaderSize || length % 4 != 0 || length > size - at) break;
+    uint32_t nameAt = kRecordHeaderSize + dataLength;
+    if (nameAt >= length) break;
+    if (std::memchr(r + nameAt, '\0', length - nameAt) == nullptr) break;
+    at += length;
+  }
+  return at;
+}
+
+RemDataMgr::RemDataMgr() : savers_{{*this, true}, {*this, true}}, lock_("KsUserRemData") {}
+
+RemDataMgr::~RemDataMgr() { dropChain_(); }
+
+RemDataMgr& RemDataMgr::instance() {
+  if (g_instance == nullptr) {
+    g_instance = new RemDataMgr();
+    kest_atexit(&destroyInstance);
+  }
+  return *g_instance;
+}
+
+void RemDataMgr::dropChain_() {
+  for (RemDataElement* e = first_; e != nullptr;) {
+    RemDataElement* n = e->next;
+    freeElement(e);
+    e = n;
+  }
+  first_ = nullptr;
+}
+
+uint32_t RemDataMgr::elementCount() const {
+  KV::Core::MutexLock g(lock_);
+  uint32_t n = 0;
+  for (RemDataElement* e = first_; e != nullptr; e = e->next) ++n;
+  return n;
+}
+
+Status RemDataMgr::initialize(const char* fileName, const char* deviceName) {
+  {
+    KV::Core::MutexLock g(lock_);
+    fileName_ = fileName != nullptr ? fileName : "";
+    deviceName_ = deviceName != nullptr ? deviceName : "";
+  }
+  Status st = initFileDevice_();
+  if (st < 0) return st;
+  return initFile_();
+}
+
+Status RemDataMgr::initFileDevice_() {
+  FileDevice device(deviceName_.c_str());
+  if (device.checkValid()) return 0;
+  if (device.link("/DEVICE=D:\\RPSHD\\PERMMEM") >= 0) {
+    if (device.checkValid()) return 0;
+    device.unlink();
+  }
+  FileDevice temporary("kestTmp954");
+  Status st = temporary.link("/DEVICE=C:");
+  if (st < 0) return st;
+  st = temporary.createFolder("kest");
+  if (st < 0) return st;
+  st = device.link("/DEVICE=C:\\kest");
+  if (st < 0) return st;
+  temporary.unlink();
+  return 0;
+}
+
+Status RemDataMgr::writeHeader_(bool replace) {
+  File file(0);
+  Status st = file.create(fileName_.c_str(), deviceName_.c_str(), replace);
+  if (st < 0) return st;
+  st = file.write(kHeader, kRemHeaderSize);
+  Status closed = file.close();
+  return st < 0 ? st : closed;
+}
+
+Status RemDataMgr::initFile_() {
+  File file(0);
+  Status st = file.open(fileName_.c_str(), deviceName_.c_str(), false);
+  if (st < 0) return st;
+  unsigned long size = file.size();
+  if (size == 0) {
+    file.close();
+    return writeHeader_(true);
+  }
+  const unsigned char* content = reinterpret_cast<const unsigned char*>(file.content());
+  if (size < kRemHeaderSize || content == nullptr || std::memcmp(content, kHeader, kRemHeaderSize) != 0) {
+    file.close();
+    KV::Core::MutexLock g(lock_);
+    dropChain_();
+    st = writeHeader_(true);
+    return st < 0 ? st : Status(Code::ERR_FILE_HEADER);
+  }
+  uint32_t body = static_cast<uint32_t>(size - kRemHeaderSize);
+  uint32_t good = validRecordsLength(content + kRemHeaderSize, body);
+  RemDataElement* e = newElement(good);
+  if (e == nullptr) {
+    file.close();
+    return kest::Code::NULL_POINTER;
+  }
+  if (good) std::memcpy(e->records, content + kRemHeaderSize, good);
+  e->fileOffset = kRemHeaderSize;
+  file.close();
+  {
+    KV::Core::MutexLock g(lock_);
+    dropChain_();
+    first_ = e;
+  }
+  if (good != body) {
+    // The records behind the first bad one cannot be reached; keep the good ones in a
+    // file of their own, so that records appended later are found at the next start.
+    logFile(Code::ERR_FILE_HEADER, fileName_);
+    File rewrite(0);
+    st = rewrite.create(fileName_.c_str(), deviceName_.c_str(), true);
+    if (st >= 0) st = rewrite.write(kHeader, kRemHeaderSize);
+    if (st >= 0 && good) st = rewrite.write(e->records, good);
+    Status closed = rewrite.close();
+    if (st >= 0) st = closed;
+    if (st < 0) logFile(st, fileName_);
+  }
+  return 0;
+}
+
+void RemDataMgr::append_(RemDataElement* e) {
+  if (first_ == nullptr) {
+    first_ = e;
+    return;
+  }
+  RemDataElement* last = first_;
+  while (last->next != nullptr) last = last->next;
+  last->next = e;
+}
+
+unsigned char* RemDataMgr::createBuffer(const char* name, uint16_t kind, uint16_t dataLength) {
+  if (name == nullptr) return nullptr;
+  size_t nameLength = std::strlen(name);
+  if (kRecordHeaderSize + dataLength + nameLength + 1 > 0xFFFCu) return nullptr;
+  uint32_t needed = static_cast<uint32_t>(kRecordHeaderSize + dataLength + nameLength + 1);
+  unsigned char* old = nullptr;
+  uint16_t oldLength = 0;
+  {
+    KV::Core::MutexLock g(lock_);
+    for (RemDataElement* e = first_; e != nullptr && old == nullptr; e = e->next)
+      for (uint32_t at = 0; at + kRecordHeaderSize <= e->size; at += rd16(e->records + at + 2)) {
+        unsigned char* r = e->records + at;
+        if (rd16(r + 2) == 0) break;
+        if (rd16(r) != kRecordInUse || rd16(r + 6) != kind) continue;
+        if (std::strcmp(reinterpret_cast<const char*>(r + kRecordHeaderSize + rd16(r + 4)), name) != 0) continue;
+        if (rd16(r + 4) >= dataLength) return r + kRecordHeaderSize;
+        old = r + kRecordHeaderSize;
+        oldLength = rd16(r + 4);
+        break;
+      }
+  }
+  unsigned char* made = nullptr;
+  {
+    KV::Core::MutexLock g(lock_);
+    for (RemDataElement* e = first_; e != nullptr && made == nullptr; e = e->next)
+      for (uint32_t at = 0; at + kRecordHeaderSize <= e->size; at += rd16(e->records + at + 2)) {
+        unsigned char* r = e->records + at;
+        if (rd16(r + 2) == 0) break;
+        if (rd16(r) == kRecordFree && rd16(r + 2) >= needed) {
+          made = r;
+          break;
+        }
+      }
+    if (made == nullptr) {
+      uint32_t length = (needed + 3u) & ~3u;
+      RemDataElement* e = newElement(length);
+      if (e == nullptr) return nullptr;
+      made = e->records;
+      wr16(made + 2, static_cast<uint16_t>(length));
+      append_(e);
+    }
+    uint16_t length = rd16(made + 2);
+    std::memset(made + kRecordHeaderSize, 0, length - kRecordHeaderSize);
+    wr16(made, kRecordInUse);
+    wr16(made + 4, dataLength);
+    wr16(made + 6, kind);
+    std::memcpy(made + kRecordHeaderSize + dataLength, name, nameLength + 1);
+    if (old != nullptr) std::memcpy(made + kRecordHeaderSize, old, oldLength);
+  }
+  if (old != nullptr) {
+    persistBuffer(made + kRecordHeaderSize);
+    deleteBuffer(old);
+  }
+  return made + kRecordHeaderSize;
+}
+
+bool RemDataMgr::findData_(const unsigned char* data, Found& out) const {
+  for (RemDataElement* e = first_; e != nullptr; e = e->next) {
+    if (data < e->records + kRecordHeaderSize || data > e->records + e->size) continue;
+    for (uint32_t at = 0; at + kRecordHeaderSize <= e->size; at += rd16(e->records + at + 2)) {
+      if (rd16(e->records + at + 2) == 0) break;
+      if (e->records + at + kRecordHeaderSize == data) {
+        out = Found{e, at};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool RemDataMgr::persistBuffer(const unsigned char* data) {
+  Found f{};
+  {
+    KV::Core::MutexLock g(lock_);
+    if (data == nullptr || !findData_(data, f)) return false;
+    uint16_t tag = rd16(f.element->records + f.offset);
+    if (tag != kRecordInUse && tag != kRecordFree) return false;
+  }
+  FileSaver* saver = nullptr;
+  for (FileSaver& s : savers_) {
+    bool expected = false;
+    if (s.busy.compare_exchange_strong(expected, true)) {
+      saver = &s;
+      break;
+    }
+  }
+  bool pooled = saver != nullptr;
+  if (!pooled) {
+    saver = new (std::nothrow) FileSaver(*this, false);
+    if (saver == nullptr) return false;
+    saver->busy.store(true);
+    extraSavers_.fetch_add(1);
+  }
+  saver->element = f.element;
+  saver->recordOffset = f.offset;
+  IComService* com = kestCom::get();
+  int32_t st = com != nullptr ? com->post(saver, nullptr, pooled ? 0u : 1u, 0) : kest::Code::COM_NOT_AVAILABLE;
+  if (st < 0) {
+    if (pooled) saver->busy.store(false);
+    else delete saver;
+    logFile(st, fileName_);
+    return false;
+  }
+  return true;
+}
+
+bool RemDataMgr::deleteBuffer(const unsigned char* data) {
+  {
+    KV::Core::MutexLock g(lock_);
+    Found f{};
+    if (data == nullptr || !findData_(data, f)) return false;
+    unsigned char* r = f.element->records + f.offset;
+    if (rd16(r) != kRecordInUse) return false;
+    wr16(r, kRecordFree);
+  }
+  persistBuffer(data);
+  return true;
+}
+
+Status RemDataMgr::clear() {
+  {
+    KV::Core::MutexLock g(lock_);
+    dropChain_();
+  }
+  File file(0);
+  file.remove(fileName_.c_str(), deviceName_.c_str());
+  return initFile_();
+}
+
+void RemDataMgr::save_(RemDataElement* element, uint32_t recordOffset) {
+  llvm::SmallVector<unsigned char, 128> copy;
+  uint32_t offset;
+  uint16_t length;
+  bool known;
+  {
+    KV::Core::MutexLock g(lock_);
+    known = false;
+    for (RemDataElement* e = first_; e != nullptr; e = e->next) known = known || e == element;
+    if (!known) return;  // the chain was dropped meanwhile
+    length = rd16(element->records + recordOffset + 2);
+    copy.assign(element->records + recordOffset, element->records + recordOffset + length);
+    offset = element->fileOffset;
+  }
+  File file(0);
+  Status st = file.open(fileName_.c_str(), deviceName_.c_str(), false);
+  if (st >= 0) {
+    if (offset == 0) {
+      offset = static_cast<uint32_t>(file.size()) - recordOffset;
+      KV::Core::MutexLock g(lock_);
+      element->fileOffset = offset;
+    }
+    st = file.writeOffset(copy.data(), offset + recordOffset, length);
+    Status closed = file.close();
+    if (st >= 0) st = closed;
+  }
+  if (st < 0) logFile(st, fileName_);
+}
+
+int32_t FileSaver::execute() {
+  owner_.save_(element, recordOffset);
+  if (pooled_) busy.store(false, std::memory_order_release);
+  return 0;
+}
+
+}  // namespace User
+}  // namespace kest

@@ -1,0 +1,101 @@
+// What the user-management core's tests share: a booted platform with the remanent
+// device on a temporary folder and the configuration object "WardenMgmt", a recorded
+// asynchronous result, a manager callback that keeps what the factory hands over, and
+// the diagnostic records of one status.
+#pragma once
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+#include "kest/IFunction.hpp"
+#include "kest/user/UrsStore.hpp"
+#include "kest/user/UrsUser.hpp"
+#include "kest/user/UserConfig.hpp"
+#include "zr/com.h"
+#include "zr/file.h"
+#include "zr/sim.h"
+
+namespace usertest {
+
+class Result : public kest::IAsyncResult {
+ public:
+  bool started() override { ++starts; return true; }
+  bool failed(int32_t s) override { ++ends; status = s; state = 2; return true; }
+  bool completed() override { ++ends; status = 0; state = 1; return true; }
+  bool aborted() override { ++ends; state = 3; return true; }
+  int starts = 0, ends = 0, state = 0;
+  int32_t status = 0;
+};
+
+class Manager : public kest::User::IUserFactory::IManagerCallback {
+ public:
+  kest::User::LockPointer<kest::User::Role> getRole(llvm::StringRef name) override {
+    for (auto& r : roles)
+      if (r->identifier() == name) return r;
+    return {};
+  }
+  kest::User::LockPointer<kest::User::IUser> getUser(llvm::StringRef name) override {
+    for (auto& u : users)
+      if (u->identifier() == name) return u;
+    return {};
+  }
+  kest::Status onUser(const kest::User::LockPointer<kest::User::IUser>& u) override {
+    users.push_back(u);
+    return 0;
+  }
+  kest::Status onRole(const kest::User::LockPointer<kest::User::Role>& r) override {
+    roles.push_back(r);
+    return 0;
+  }
+  bool checkRoleIndex(const kest::User::LockPointer<kest::User::Role>&, uint32_t) override { return true; }
+
+  std::vector<kest::User::LockPointer<kest::User::Role>> roles;
+  std::vector<kest::User::LockPointer<kest::User::IUser>> users;
+};
+
+inline std::vector<zr_diag_record> diagRecords(int32_t status) {
+  std::vector<zr_diag_record> out;
+  for (uint32_t i = 0; i < zr_diag_count(); ++i) {
+    zr_diag_record r{};
+    zr_diag_get(i, &r);
+    if (r.status == status) out.push_back(r);
+  }
+  return out;
+}
+
+inline std::string configText() {
+  std::string s(1 << 16, '\0');
+  s.resize(zr_config_dump_text(&s[0], static_cast<uint32_t>(s.size())));
+  return s;
+}
+
+class UserCore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zr_platform_reset();
+    char templ[] = "/tmp/ktuser_test_XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = templ;
+    ASSERT_EQ(zr_file_device_set("KsUserRemData", dir_.c_str()), 0u);
+    ASSERT_EQ(zr_config_load_text("[WardenMgmt/Mgr]\n[WardenMgmt/Users]\n[WardenMgmt/Groups]\n"), 0);
+    ASSERT_EQ(kest::User::UserConfigBase::initialize("WardenMgmt"), 0);
+    factory_.reset(new kest::User::UrsUserFactory());
+  }
+  void TearDown() override {
+    zr_com_pump_all(50);
+    factory_.reset();
+    kest::User::UserConfigBase::shutdown();
+    zr_platform_reset();
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  void pump() { zr_com_pump_all(50); }
+  std::string file(const char* name) const { return dir_ + "/" + name; }
+
+  std::string dir_;
+  std::unique_ptr<kest::User::UrsUserFactory> factory_;
+  Manager manager_;
+};
+
+}  // namespace usertest
