@@ -101,7 +101,8 @@ Status UserConfigRead::init(DomainEnum domain, const char* id) {
   if (id == nullptr) return 0;
   IdSearch search(id);
   reader_->visit(search);
-  return reader_->enterGroup(search.found ? search.group.c_str() : "");
+  if (!search.found) return kest::Code::INVALID_STATE;
+  return reader_->enterGroup(search.group.c_str());
 }
 
 Status UserConfigRead::traverse_(DomainEnum domain, IConfigVisitor& visitor) {

@@ -1,0 +1,151 @@
+// The remanent account file: a wrong header, reuse of a freed record in place, three
+// writes before the background runs, and a damaged file cut at its first bad record.
+#include <fstream>
+#include <iterator>
+#include "kest/user/RemData.hpp"
+#include "user_fixture.hpp"
+#include "zr/fault.h"
+
+using namespace kest::User;
+
+namespace {
+
+class RemFile : public usertest::UserCore {
+ protected:
+  std::vector<unsigned char> bytes() {
+    std::ifstream in(file("UsrMgmt.bin"), std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  void write(const std::vector<unsigned char>& b) {
+    std::ofstream out(file("UsrMgmt.bin"), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  }
+  static std::vector<unsigned char> header() {
+    return {0x74, 0x73, 0x65, 0x6B, 0x44, 0x4D, 0x45, 0x52, 0x00, 0x41, 0x54, 0x41};
+  }
+  static void record(std::vector<unsigned char>& b, uint16_t tag, uint16_t length, uint16_t dataLength,
+                     const char* name) {
+    size_t at = b.size();
+    b.resize(at + length);
+    b[at] = tag & 0xFF;
+    b[at + 1] = tag >> 8;
+    b[at + 2] = length & 0xFF;
+    b[at + 3] = length >> 8;
+    b[at + 4] = dataLength & 0xFF;
+    b[at + 6] = 2;
+    std::memcpy(&b[at + 8 + dataLength], name, std::strlen(name) + 1);
+  }
+};
+
+TEST_F(RemFile, MissingFileStartsWithTheHeaderAndAWrongOneIsReplaced) {
+  RemDataMgr rem;
+  ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+  EXPECT_EQ(bytes(), header());
+  write({'j', 'u', 'n', 'k'});
+  RemDataMgr again;
+  EXPECT_EQ(again.initialize("UsrMgmt.bin", "KsUserRemData"), static_cast<int32_t>(0xC00003E7u));
+  EXPECT_EQ(bytes(), header());
+}
+
+TEST_F(RemFile, FreedRecordIsReusedInPlaceKeepingItsLength) {
+  RemDataMgr rem;
+  ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+  unsigned char* longName = rem.createBuffer("a-long-user-name", 2, 104);
+  ASSERT_TRUE(rem.persistBuffer(longName));
+  pump();
+  ASSERT_EQ(bytes().size(), 12u + 132u);
+
+  RemDataMgr loaded;
+  ASSERT_EQ(loaded.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+  unsigned char* d = loaded.createBuffer("a-long-user-name", 2, 104);
+  EXPECT_TRUE(loaded.deleteBuffer(d));
+  EXPECT_FALSE(loaded.deleteBuffer(d)) << "a free record is not deleted twice";
+  unsigned char* reused = loaded.createBuffer("bob", 2, 104);
+  EXPECT_EQ(reused, d) << "the free record is taken in place";
+  EXPECT_TRUE(loaded.persistBuffer(reused));
+  pump();
+  auto b = bytes();
+  ASSERT_EQ(b.size(), 12u + 132u);
+  EXPECT_EQ(b[12], 0x2F);
+  EXPECT_EQ(b[14], 132) << "the reused record keeps its length";
+  EXPECT_EQ(std::memcmp(&b[12 + 8 + 104], "bob", 4), 0);
+  EXPECT_FALSE(loaded.persistBuffer(reused + 1)) << "not the data of a record";
+}
+
+TEST_F(RemFile, ThreeWritesBeforeThePumpUseOneExtraSaver) {
+  RemDataMgr rem;
+  ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+  unsigned char* a = rem.createBuffer("a", 2, 104);
+  unsigned char* b = rem.createBuffer("b", 2, 104);
+  unsigned char* c = rem.createBuffer("c", 2, 104);
+  EXPECT_TRUE(rem.persistBuffer(a));
+  EXPECT_TRUE(rem.persistBuffer(b));
+  EXPECT_TRUE(rem.persistBuffer(c));
+  EXPECT_EQ(rem.extraSavers(), 1u);
+  pump();
+  EXPECT_EQ(bytes().size(), 12u + 3u * 116u);
+  RemDataMgr loaded;
+  ASSERT_EQ(loaded.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+  EXPECT_EQ(loaded.elementCount(), 1u) << "all three records are in the loaded image";
+}
+
+TEST_F(RemFile, DamagedRecordsEndTheUsablePartAndAreLogged) {
+  struct Case {
+    const char* what;
+    uint16_t tag, length, dataLength;
+  } cases[] = {
+      {"length 0", 0x412F, 0, 0},
+      {"length not a multiple of 4", 0x412F, 118, 104},
+      {"length beyond the file", 0x412F, 400, 104},
+      {"no NUL in the record", 0x412F, 112, 104},
+      {"unknown tag", 0x1234, 116, 104},
+  };
+  for (auto& c : cases) {
+    zr_diag_clear();
+    auto b = header();
+    record(b, 0x412F, 120, 104, "good");
+    size_t bad = b.size();
+    b.resize(bad + 116, 0xAA);
+    b[bad] = c.tag & 0xFF;
+    b[bad + 1] = c.tag >> 8;
+    b[bad + 2] = c.length & 0xFF;
+    b[bad + 3] = c.length >> 8;
+    b[bad + 4] = c.dataLength & 0xFF;
+    write(b);
+    RemDataMgr rem;
+    ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0) << c.what;
+    auto logged = usertest::diagRecords(static_cast<int32_t>(0xC0901B5Eu));
+    ASSERT_EQ(logged.size(), 1u) << c.what;
+    EXPECT_EQ(bytes().size(), 12u + 120u) << c.what << ": the file keeps the good record only";
+    unsigned char* good = rem.createBuffer("good", 2, 104);
+    unsigned char* fresh = rem.createBuffer("fresh", 2, 104);
+    EXPECT_EQ(rem.elementCount(), 2u) << c.what << ": the good record was found, the new one appended";
+    EXPECT_TRUE(rem.persistBuffer(fresh));
+    (void)good;
+    pump();
+    RemDataMgr reloaded;
+    ASSERT_EQ(reloaded.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+    reloaded.createBuffer("fresh", 2, 104);
+    EXPECT_EQ(reloaded.elementCount(), 1u) << c.what << ": the appended record is found after a restart";
+  }
+}
+
+TEST_F(RemFile, FailedSaverWriteIsLoggedAndARefusedPostFreesTheSaver) {
+  RemDataMgr rem;
+  ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+  unsigned char* a = rem.createBuffer("a", 2, 104);
+  zr_fault_arm("file.write", 1);
+  EXPECT_TRUE(rem.persistBuffer(a));
+  pump();
+  EXPECT_EQ(usertest::diagRecords(static_cast<int32_t>(0xC0901B5Eu)).size(), 1u);
+  zr_fault_arm("com.post", 3);
+  EXPECT_FALSE(rem.persistBuffer(a));
+  EXPECT_FALSE(rem.persistBuffer(a));
+  EXPECT_FALSE(rem.persistBuffer(a));
+  EXPECT_EQ(rem.extraSavers(), 0u) << "a refused post gives its ready saver back";
+  EXPECT_TRUE(rem.persistBuffer(a));
+  pump();
+  EXPECT_EQ(bytes().size(), 12u + 116u) << "the next write places the record";
+}
+
+}  // namespace
