@@ -2,7 +2,7 @@
 // a test or the runner set with zr_secret_set.
 #include "zr/secret.h"
 #include "zr/sim/secret.h"
-#include "zr/sim.h"
+#include "zr/sim/reset.h"
 #include <cstring>
 #include <mutex>
 

@@ -3,10 +3,11 @@
 // test entries of zr/sim/user.h. One lock guards the store; hooks are called after it
 // is left, from the context of the call that changed the store.
 #include "zr/user.h"
+#include "zr/sim/symbols.h"
 #include "zr/sim/user.h"
-#include "internal.h"
-#include "zr/fault.h"
-#include "zr/sim.h"
+#include "symbols.hpp"
+#include "zr/sim/fault.h"
+#include "zr/sim/reset.h"
 #include <mbedtls/sha256.h>
 #include <algorithm>
 #include <atomic>

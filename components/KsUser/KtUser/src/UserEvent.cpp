@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include "kest/ExitList.hpp"
-#include "kest/IEventService.hpp"
+#include "kest/platform/IEventService.hpp"
 #include "kest/Service.hpp"
 
 namespace kest {

@@ -4,7 +4,8 @@
 #include <iterator>
 #include "kest/user/RemData.hpp"
 #include "user_fixture.hpp"
-#include "zr/fault.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/com.h"
 
 using namespace kest::User;
 

@@ -8,6 +8,7 @@
 #include "kest/user/RemData.hpp"
 #include "user_fixture.hpp"
 #include "zr/secret.h"
+#include "zr/sim/com.h"
 #include "zr/sim/user.h"
 
 using namespace kest::User;

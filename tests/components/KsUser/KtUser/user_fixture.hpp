@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "kest/IFunction.hpp"
+#include "kest/platform/IFunction.hpp"
 #include "kest/user/UrsStore.hpp"
 #include "kest/user/UrsUser.hpp"
 #include "kest/user/UserConfig.hpp"
-#include "zr/com.h"
-#include "zr/file.h"
-#include "zr/sim.h"
+#include "zr/sim/com.h"
+#include "zr/sim/file.h"
+#include "zr/sim/reset.h"
 
 namespace usertest {
 

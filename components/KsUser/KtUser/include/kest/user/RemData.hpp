@@ -12,7 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include "kest/IFunction.hpp"
+#include "kest/platform/IFunction.hpp"
 #include "kest/Status.hpp"
 #include "kv/Mutex.hpp"
 

@@ -7,9 +7,9 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include "kest/IFunction.hpp"
-#include "kest/IService.hpp"
-#include "kest/Pointer.hpp"
+#include "kest/platform/IFunction.hpp"
+#include "kest/platform/IService.hpp"
+#include "kest/platform/Pointer.hpp"
 #include "kest/Status.hpp"
 #include "kest/user/LockPointer.hpp"
 #include "kest/user/UserConfig.hpp"

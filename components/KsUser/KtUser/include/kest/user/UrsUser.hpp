@@ -7,7 +7,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include "kest/IFunction.hpp"
+#include "kest/platform/IFunction.hpp"
 #include "kest/user/JobPool.hpp"
 #include "kest/user/UserConfig.hpp"
 #include "kest/user/UserFactory.hpp"

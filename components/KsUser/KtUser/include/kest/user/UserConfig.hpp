@@ -12,9 +12,9 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include "kest/IConfig.hpp"
-#include "kest/IConfigService.hpp"
-#include "kest/Pointer.hpp"
+#include "kest/platform/IConfig.hpp"
+#include "kest/platform/IConfigService.hpp"
+#include "kest/platform/Pointer.hpp"
 #include "kest/Status.hpp"
 #include "kest/user/UserManagerService.hpp"
 #include "llvm/ADT/SmallString.h"

@@ -8,9 +8,9 @@
 // user) and "act" (the action number).
 #pragma once
 #include <cstdint>
-#include "kest/Event.hpp"
+#include "kest/platform/Event.hpp"
 #include "kest/EventPool.hpp"
-#include "kest/Pointer.hpp"
+#include "kest/platform/Pointer.hpp"
 
 namespace kest {
 namespace User {

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <utility>
-#include "kest/IService.hpp"
+#include "kest/platform/IService.hpp"
 #include "llvm/ADT/ArrayRef.h"
 #include "llvm/ADT/StringRef.h"
 
