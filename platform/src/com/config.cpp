@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include "com/config_staged_accessor.hpp"
 #include "com/platform_service.hpp"
 #include "kest/platform/IConfigService.hpp"
@@ -43,18 +45,29 @@ NodePtr Node::itemCreate(const std::string& n, bool wantGroup) {
   return items.back();
 }
 
+namespace {
+// The configurations by name, beside their list in creation order: a key is a view of
+// the configuration's own name, which never changes. Kept by configurationNamed,
+// deleteConfiguration and the reset, the only places that add to or take from the list.
+std::unordered_map<std::string_view, Configuration*>& byName() {
+  static auto* m = new std::unordered_map<std::string_view, Configuration*>;
+  return *m;
+}
+}  // namespace
+
 Configuration* findConfiguration(const char* name) {
   if (name == nullptr) return nullptr;
-  for (auto& c : configurations())
-    if (c->name == name) return c.get();
-  return nullptr;
+  auto it = byName().find(std::string_view(name));
+  return it != byName().end() ? it->second : nullptr;
 }
 
 Configuration& configurationNamed(const std::string& name) {
   if (Configuration* c = findConfiguration(name.c_str())) return *c;
   configurations().push_back(std::make_unique<Configuration>());
-  configurations().back()->name = name;
-  return *configurations().back();
+  Configuration& c = *configurations().back();
+  c.name = name;
+  byName().emplace(std::string_view(c.name), &c);
+  return c;
 }
 
 NodePtr Configuration::section(const std::string& n) const {
@@ -324,6 +337,7 @@ class ConfigService final : public PlatformService<kest::IConfigServiceV1, kest:
     if (zr_fault_hit("config.deleteConfiguration")) return ZR_COM_ERR_REFUSED;
     std::lock_guard<std::recursive_mutex> g(lock());
     auto& v = configurations();
+    byName().erase(std::string_view(name));
     v.erase(std::remove_if(v.begin(), v.end(), [&](const std::unique_ptr<Configuration>& c) { return c->name == name; }),
             v.end());
     return 0;
@@ -421,6 +435,7 @@ class ConfigService final : public PlatformService<kest::IConfigServiceV1, kest:
     for (auto& a : components()) delete a.second;
     components().clear();
     callbacks().clear();
+    byName().clear();
     configurations().clear();
     ruleList().clear();
   }

@@ -2,8 +2,12 @@
 // one-leave-per-attempt rule, siblings, visiting in order), typed reads with their
 // defaults, writing through an accessor with change callbacks, the export form, the
 // staged component accessor (stored only on commit), and refusals.
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 #include "kest/platform/IConfigService.hpp"
 #include "support.hpp"
 
@@ -397,4 +401,42 @@ TEST_F(ComConfig, ExportAndComponentAccessorRefusals) {
   EXPECT_EQ(dump(), before) << "a refused commit writes nothing";
   EXPECT_LT(cfg->closeComponent(a, false), 0) << "the refused accessor was ended all the same";
   EXPECT_EQ(cfg->closeComponent(nullptr, false), ZR_COM_ERR_NULL);
+}
+
+TEST_F(ComConfig, ConfigurationsAreFoundByNameThroughCreationsAndDeletionsInAnyOrder) {
+  // Names that share prefixes, differ in case only or are longer than a short string;
+  // the model is the list of (name, type) in creation order.
+  const std::string names[] = {"A", "AB", "ab", "ABC", "Press", "Press2", std::string(40, 'n'),
+                               std::string(40, 'n') + "x"};
+  std::vector<std::pair<std::string, std::string>> model;
+  std::mt19937 rng(3);
+  for (int step = 0; step < 600; ++step) {
+    const std::string& name = names[rng() % (sizeof names / sizeof names[0])];
+    auto it = std::find_if(model.begin(), model.end(), [&](const auto& m) { return m.first == name; });
+    if (rng() % 3 == 0) {
+      ASSERT_EQ(cfg->deleteConfiguration(name.c_str()), 0);
+      if (it != model.end()) model.erase(it);
+    } else {
+      const std::string type = "T" + std::to_string(step);
+      ASSERT_EQ(cfg->createConfiguration(name.c_str(), type.c_str()), 0);
+      if (it == model.end()) model.emplace_back(name, type);  // an existing one keeps its type
+    }
+    for (const std::string& n : names) {
+      auto m = std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == n; });
+      const char* type = zr_config_type(n.c_str());
+      if (m == model.end()) {
+        ASSERT_EQ(type, nullptr) << n << " at step " << step;
+      } else {
+        ASSERT_NE(type, nullptr) << n << " at step " << step;
+        EXPECT_EQ(m->second, type);
+      }
+    }
+  }
+  ExportText w;  // every configuration, in creation order
+  ASSERT_EQ(cfg->exportConfiguration(nullptr, w), 0);
+  std::string expected;
+  for (const auto& m : model) expected += "<Element ID=" + m.first + "/";
+  EXPECT_EQ(w.out, expected);
+  zr_platform_reset();
+  for (const std::string& n : names) EXPECT_EQ(zr_config_type(n.c_str()), nullptr) << n;
 }
