@@ -73,3 +73,79 @@ param 65535 "End"
   EXPECT_FALSE(mb::parse_description("module a config\nbogus 1\n", mods, err));
   EXPECT_NE(err.find("line 2"), std::string::npos);
 }
+
+namespace {
+
+struct Description {
+  const char* text;
+  const char* error;  // null: built
+};
+
+// Every number is checked against its field and the section limits, and a faulty
+// line is named; these once wrapped on i386, aborted or wrote past a buffer.
+TEST(ModbuildDescription, NumbersNamesAndSizesAreRangeCheckedWithTheLineNamed) {
+  const Description cases[] = {
+      {"module a raw\nheader 4294967295 u8 1\n", "line 2: "},
+      {"module a raw\nheader 1048575 u16 1\n", "line 2: "},
+      {"module a raw\nheader 4 u8 256\n", "line 2: "},
+      {"module a raw\nheader 4 u32 1\n", "line 2: "},
+      {"module a drive\nfill 4294967295 0\n", "line 2: "},
+      {"module a drive\nfill 1048577 0\n", "line 2: "},
+      {"module a drive\nfill 4 256\n", "line 2: "},
+      {"module a drive\ndata 1 2 300\n", "line 2: "},
+      {"module a drive\nparid 65536\n", "line 2: "},
+      {"module a raw\nsection 2147483647\n", "line 2: "},
+      {"module a raw\nsection 16\n", "line 2: "},
+      {"module a raw\nsection 0\nstr \"x\" 4294967295\n", "line 3: "},
+      {"module a raw\nsection 0\nstr \"x\" 1048576\nsection 1\nsection 0\nu8 1\n", "line 6: "},
+      {"module a raw\nsection 0\nu8 256\n", "line 3: "},
+      {"module a raw\nsection 0\nu8 -1\n", "line 3: "},
+      {"module a raw\nsection 0\nu16 0x10000\n", "line 3: "},
+      {"module a raw\nsection 0\nu32 4294967296\n", "line 3: "},
+      {"module a raw\nsection 0\nu32 +1\n", "line 3: "},
+      {"module a raw\nsection 0\nu8 0x\n", "line 3: "},
+      {"module a init\nblock 65536 u8 1\n", "line 2: "},
+      {"module a init\nblock 4 real 1x\n", "line 2: "},
+      {"module a init\nblock 4 real nan\n", "line 2: "},
+      {"module a init\nnode 256\n", "line 2: "},
+      {"module a text\nerror 65536 \"x\"\n", "line 2: "},
+      {"module a config\nbyte 6 256\n", "line 2: "},
+      {"module a config\nplk IF1 nodes=1,65536\n", "line 2: "},
+      {"module a config\nplk IF1 tc=256\n", "line 2: "},
+      {"module a config version=256.0\n", "line 1: "},
+      {"module a config version=65536\n", "line 1: "},
+      {"module a raw memtype=256\n", "line 1: "},
+      {"module ../../escaped raw\n", "line 1: module name '../../escaped' must be"},
+      {"module a/b raw\n", "line 1: module name"},
+      {"module abcdefghijkl raw\n", "line 1: module name"},
+      {"module \"\" raw\n", "line 1: module name"},
+      // The limits themselves are taken.
+      {"module a raw\nheader 1048574 u16 65535\nheader 1048575 u8 255\n", nullptr},
+      {"module a raw\nsection 15\nstr \"x\" 1048576\n", nullptr},
+      {"module a drive\nfill 1048576 255\n", nullptr},
+      {"module abcdefghijk raw version=255.255 memtype=255\nsection 0\nu32 0xFFFFFFFF\n", nullptr},
+  };
+  for (const Description& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<mb::Module> mods;
+    std::string err;
+    const bool built = mb::parse_description(c.text, mods, err);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(built) << err;
+      continue;
+    }
+    EXPECT_FALSE(built);
+    EXPECT_EQ(err.rfind(c.error, 0), 0u) << err;
+  }
+}
+
+TEST(ModbuildDescription, HeaderAtTheLimitLandsAtItsOffset) {
+  std::vector<mb::Module> mods;
+  std::string err;
+  ASSERT_TRUE(mb::parse_description("module a raw\nheader 1048574 u16be 0x1234\n", mods, err)) << err;
+  ASSERT_EQ(mods[0].sections[0].size(), mb::kMaxSectionBytes);
+  EXPECT_EQ(mods[0].sections[0].b[1048574], 0x12);
+  EXPECT_EQ(mods[0].sections[0].b[1048575], 0x34);
+}
+
+}  // namespace

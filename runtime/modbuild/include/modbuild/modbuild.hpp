@@ -9,13 +9,18 @@
 // modules (13), drive module data (15) and XML tables (16, 28).
 //
 // parse_description() reads the small text format of the command-line tool
-// (zr_modbuild); see the description at the top of src/description.cpp.
+// (zr_modbuild); see the description at the top of src/description.cpp. It checks
+// every number against its field and these limits.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace zr::modbuild {
+
+constexpr uint32_t kMaxSection = 15;               // sections 0 to 15 of a description
+constexpr uint32_t kMaxSectionBytes = 1u << 20;    // bytes of one section of a description
+constexpr size_t kMaxModuleName = 11;              // the module store's name length
 
 // A growing byte buffer with little- and big-endian writers.
 struct Bytes {
