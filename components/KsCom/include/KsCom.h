@@ -160,10 +160,6 @@ static_assert(sizeof(KsComConfigScopeEnum) == 4 && sizeof(KsComErrorEnum) == 4 &
                   sizeof(KsComFacilitiesEnum) == 4 && sizeof(KsComSeveritiesEnum) == 4 &&
                   sizeof(KsComLoggerUIStatusEnum) == 4,
               "IEC enumerations are four bytes");
-static_assert(ksCOM_ERR_ACTIVATION == static_cast<int32_t>(0xC0910001u) &&
-                  ksCOM_ERR_COMPONENT_NOT_FOUND == static_cast<int32_t>(0xC0910108u) &&
-                  ksCOM_ERR_LINK_NOT_POSSIBLE == static_cast<int32_t>(0xC0910100u),
-              "status values");
 static_assert(sizeof(KsComStatusIDType) == 16 && offsetof(KsComStatusIDType, Code) == 12, "status record");
 static_assert(sizeof(KsComDiagType) == 16, "diagnostic record");
 static_assert(offsetof(KsComGetLink_typ, KsLink) == 4 && offsetof(KsComGetLink_typ, StatusID) == 12 &&

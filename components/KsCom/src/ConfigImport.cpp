@@ -239,7 +239,7 @@ bool ConfigImportVisitor::enterNode(const char* name) {
       }
       if (std::strcmp(name, "Group") == 0) {
         if (levels_.size() > kMaxGroupDepth) {  // the section and kMaxGroupDepth groups are open
-          logOnBehalf(ImportStatus::CONFIG_IMPORT_ERR, element_.c_str());
+          logOnBehalf(ksCOM_ERR_CONFIG_IMPORT_ERR, element_.c_str());
           endElement(false);
           state_ = kOutside;
           stopped_ = true;
@@ -360,8 +360,8 @@ int32_t importDocument(IData& document, const Tavik::Pointer<IRegistry>& registr
     visitor.addPlugin(&user);
   }
   const int32_t walk = document.visit(visitor);
-  if (walk == ZR_XML_STOPPED) return ImportStatus::CONFIG_IMPORT_ERR;
-  return visitor.imported() ? 0 : ImportStatus::NO_CONFIG_IMPORT;
+  if (walk == ZR_XML_STOPPED) return ksCOM_ERR_CONFIG_IMPORT_ERR;
+  return visitor.imported() ? 0 : ksCOM_ERR_NO_CONFIG_IMPORT;
 }
 
 int32_t loadConfig(const char* file, const char* device, const Tavik::Pointer<IRegistry>& registry, bool branch) {
@@ -372,8 +372,8 @@ int32_t loadConfig(const char* file, const char* device, const Tavik::Pointer<IR
   if (st >= 0 && document) st = document->load(file, device);
   else if (st >= 0) st = ZR_XML_ERR_REFUSED;
   if (st < 0) {
-    kest::Internal::sendWith(Log::event(st, ImportStatus::FILE_SYSTEM, "kest.Com.Config.Import"), file, device);
-    return ImportStatus::FILE_SYSTEM;
+    kest::Internal::sendWith(Log::event(st, ksCOM_ERR_FILE_SYSTEM, "kest.Com.Config.Import"), file, device);
+    return ksCOM_ERR_FILE_SYSTEM;
   }
   return importDocument(*document, registry, branch);
 }

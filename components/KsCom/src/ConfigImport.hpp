@@ -10,11 +10,12 @@
 // component accessor and stored when the element closes complete, so a faulty
 // element leaves the stored sections as they were (what earlier elements wrote stays).
 // A section holds groups nested at most kMaxGroupDepth deep: a deeper group stops the
-// import (0xC0910106, logged with the group's element) before anything of its element
+// import (ksCOM_ERR_CONFIG_IMPORT_ERR, logged with the group's element) before anything of its element
 // is stored.
 #pragma once
 #include <cstdint>
 #include <string>
+#include "KsCom.h"
 #include "kest/platform/IConfigService.hpp"
 #include "kest/platform/IRegistry.hpp"
 #include "kest/platform/IServiceCallback.hpp"
@@ -29,11 +30,9 @@ namespace ConfigManager {
 // The configuration service's staged accessor of one component (kest/IConfig.hpp).
 using IConfigAccessor = kest::IComponentConfigAccessor;
 
-// Statuses of the import (facility 144, logged) and of the configuration manager.
+// Statuses of the import's log events (facility 144); what the import answers is one of
+// the library's statuses (KsCom.h).
 namespace ImportStatus {
-constexpr int32_t FILE_SYSTEM = static_cast<int32_t>(0xC0910101u);
-constexpr int32_t NO_CONFIG_IMPORT = static_cast<int32_t>(0xC0910104u);
-constexpr int32_t CONFIG_IMPORT_ERR = static_cast<int32_t>(0xC0910106u);
 constexpr int32_t ELEMENT_REFUSED = static_cast<int32_t>(0xC090060Au);
 constexpr int32_t PROPERTY_INCOMPLETE = static_cast<int32_t>(0xC0900636u);
 constexpr int32_t UNKNOWN_DATA_TYPE = static_cast<int32_t>(0xC0900637u);
@@ -167,8 +166,8 @@ class ConfigImportVisitor : public IDataVisitor {
 };
 
 // One file on a device into the configuration service for a component (registry
-// empty: every element): 0 something imported, 0xC0910104 nothing for the component,
-// 0xC0910106 a fault stopped the walk, 0xC0910101 the file could not be loaded.
+// empty: every element): 0 something imported, ksCOM_ERR_NO_CONFIG_IMPORT nothing for the component,
+// ksCOM_ERR_CONFIG_IMPORT_ERR a fault stopped the walk, ksCOM_ERR_FILE_SYSTEM the file could not be loaded.
 int32_t loadConfig(const char* file, const char* device, const Tavik::Pointer<IRegistry>& registry, bool branch);
 // The same from XML text in memory (what loadConfig does after loading the file).
 int32_t importDocument(IData& document, const Tavik::Pointer<IRegistry>& registry, bool branch);

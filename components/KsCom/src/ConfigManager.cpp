@@ -16,7 +16,6 @@ namespace ConfigManager {
 
 namespace {
 
-constexpr int32_t kFileSystem = static_cast<int32_t>(0xC0910101u);
 constexpr int32_t kDirRead = static_cast<int32_t>(0xC09005E6u);
 
 // Exports each registry a walk reports, by its instance name.
@@ -94,9 +93,9 @@ int32_t ConfigMgmtFunc::exportConfig_() {
   if (st < 0) return st;
   st = document->save(fileName_.c_str(), deviceName_.c_str());
   if (st < 0) {
-    kest::Internal::sendWith(Log::event(st, kFileSystem, "kest.Com.Config.Export"), fileName_.c_str(),
+    kest::Internal::sendWith(Log::event(st, ksCOM_ERR_FILE_SYSTEM, "kest.Com.Config.Export"), fileName_.c_str(),
                        deviceName_.c_str());
-    return kFileSystem;
+    return ksCOM_ERR_FILE_SYSTEM;
   }
   return st;
 }
@@ -113,7 +112,7 @@ int32_t ConfigMgmtFunc::importConfig_() {
     Tavik::Pointer<IConfigService> config = kscom::configService();
     kest::Internal::sendWith(Log::event(st, kDirRead, config ? config->getInstanceName() : "kest.Com.Config"),
                        deviceName_.c_str());
-    return kFileSystem;
+    return ksCOM_ERR_FILE_SYSTEM;
   }
   return visitor.lastError();
 }
@@ -122,7 +121,7 @@ int32_t ConfigMgmtFunc::importConfig_() {
 
 bool FileVisitor::onFile(const char* name) {
   const int32_t st = loadConfig(name, device_, registry_, branch_);
-  if (st >= 0 || st == ImportStatus::NO_CONFIG_IMPORT) return true;
+  if (st >= 0 || st == ksCOM_ERR_NO_CONFIG_IMPORT) return true;
   lastError_ = st;
   return false;
 }
@@ -203,8 +202,8 @@ void dropJob(KsComConfigManager_typ* inst) {
 
 // A rising Export or Import with no job running: check and post.
 void startCommand(KsComConfigManager_typ* inst, ConfigMgmtFunc* job) {
-  if (inst->FileName == nullptr) return showError(inst, kest::statusWord(0xC0910103u));
-  if (inst->DeviceName == nullptr) return showError(inst, kest::statusWord(0xC0910102u));
+  if (inst->FileName == nullptr) return showError(inst, ksCOM_ERR_INVALID_FILE_NAME);
+  if (inst->DeviceName == nullptr) return showError(inst, ksCOM_ERR_INVALID_FILE_DEV);
   Tavik::Pointer<kest::IRegistry> registry;
   if (inst->KsLink != nullptr) {
     kest::Status st = kest::isLinkValid(inst->KsLink);

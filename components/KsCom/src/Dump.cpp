@@ -67,10 +67,10 @@ extern "C" __attribute__((visibility("default"))) void KsComDump(KsComDump_typ* 
     inst->FileName[sizeof inst->FileName - 1] = '\0';
     if (inst->DeviceName[0] == '\0') {
       inst->Error = 1;
-      inst->StatusID = kest::statusWord(0xC0910102u);
+      inst->StatusID = ksCOM_ERR_INVALID_FILE_DEV;
     } else if (inst->FileName[0] == '\0') {
       inst->Error = 1;
-      inst->StatusID = kest::statusWord(0xC0910103u);
+      inst->StatusID = ksCOM_ERR_INVALID_FILE_NAME;
     } else {
       kscom::DumpResult* r = kscom::resultOf(inst, true);
       r->source.reset();
@@ -99,9 +99,9 @@ extern "C" __attribute__((visibility("default"))) void KsComDump(KsComDump_typ* 
   } else if (state == kest::AsyncState::FAILED || state == kest::AsyncState::ABORTED) {
     const int32_t status = r != nullptr ? r->source.status() : kest::Code::ASYNC_ABORTED;
     if (status < 0) {
-      kest::Internal::sendWith(kest::Log::event(status, kest::statusWord(0xC0910101u), "kest.Com.Dump"),
+      kest::Internal::sendWith(kest::Log::event(status, ksCOM_ERR_FILE_SYSTEM, "kest.Com.Dump"),
                                inst->FileName, inst->DeviceName);
-      inst->StatusID = kest::statusWord(0xC0910101u);
+      inst->StatusID = ksCOM_ERR_FILE_SYSTEM;
     } else {
       inst->StatusID = 0;
     }

@@ -31,11 +31,11 @@ Tavik::Pointer<kest::IRegistry> getParentRegistry(const KsComIdentType* link) {
 
 namespace {
 
-// Logs a refused move: 0xC0910100 with the failure as origin, on behalf of the
+// Logs a refused move: ksCOM_ERR_LINK_NOT_POSSIBLE with the failure as origin, on behalf of the
 // communication service, with the component's and the new parent's names.
 void logLinkRefused(int32_t failure, kest::IRegistry& component, kest::IRegistry& parent) {
   kest::IComService* com = getCom();
-  kest::Internal::sendWith(kest::Log::event(failure, kest::statusWord(0xC0910100u),
+  kest::Internal::sendWith(kest::Log::event(failure, ksCOM_ERR_LINK_NOT_POSSIBLE,
                                             com != nullptr ? com->getInstanceName() : "kest.Com"),
                            kest::Internal::nameOf(&component), kest::Internal::nameOf(&parent));
 }
@@ -79,7 +79,7 @@ int32_t link(KsComIdentType* parentLink, KsComIdentType* ksLink) {
     int32_t r = oldParent->unregisterService(item);
     if (r < 0) {
       logLinkRefused(r, *component, *parent);
-      return kest::statusWord(0xC0910100u);
+      return ksCOM_ERR_LINK_NOT_POSSIBLE;
     }
   }
   int32_t r = parent->registerService(item, com);
@@ -87,7 +87,7 @@ int32_t link(KsComIdentType* parentLink, KsComIdentType* ksLink) {
     logLinkRefused(r, *component, *parent);
     // Back below the old parent, so that a refused move leaves the tree as it was.
     if (oldParent) oldParent->registerService(item, com);
-    return kest::statusWord(0xC0910100u);
+    return ksCOM_ERR_LINK_NOT_POSSIBLE;
   }
   return 0;
 }
@@ -120,7 +120,7 @@ __attribute__((visibility("default"))) void KsComGetLink(KsComGetLink_typ* inst)
   Tavik::Pointer<kest::IRegistry> found;
   if (inst->ComponentName != nullptr) factory->find(found, inst->ComponentName);
   if (!found) {
-    inst->StatusID = kest::statusWord(0xC0910108u);
+    inst->StatusID = ksCOM_ERR_COMPONENT_NOT_FOUND;
     kscom::setGetLinkError(inst);
     return;
   }

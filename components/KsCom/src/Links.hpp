@@ -9,8 +9,8 @@
 namespace kscom {
 
 void setGetLinkError(KsComGetLink_typ* inst);
-// 0xC0910002 without a link; the empty-link notice for word 0 = 0; the link check; the
-// registry the word names (0xC0910001 after logging 0xC0910005 when none).
+// ksCOM_ERR_KSLINK_NULL without a link; the empty-link notice for word 0 = 0; the link check; the
+// registry the word names (ksCOM_ERR_ACTIVATION after logging ksCOM_ERR_KSLINK_CORRUPT when none).
 kest::Status ensureKsLinkIsValid(const KsComIdentType* link, Tavik::Pointer<kest::IRegistry>& registry);
 // The registry of a valid link, else the main registry "kest.Com.Main" (empty if none).
 Tavik::Pointer<kest::IRegistry> getParentRegistry(const KsComIdentType* link);

@@ -11,12 +11,6 @@
 namespace kscomtest {
 namespace {
 
-constexpr int32_t kActivation = static_cast<int32_t>(0xC0910001u);
-constexpr int32_t kFileSystem = static_cast<int32_t>(0xC0910101u);
-constexpr int32_t kInvalidDevice = static_cast<int32_t>(0xC0910102u);
-constexpr int32_t kInvalidFile = static_cast<int32_t>(0xC0910103u);
-constexpr int32_t kNoImport = static_cast<int32_t>(0xC0910104u);
-constexpr int32_t kImportError = static_cast<int32_t>(0xC0910106u);
 constexpr int32_t kElementRefused = static_cast<int32_t>(0xC090060Au);
 
 const char kFixture[] =
@@ -223,9 +217,9 @@ TEST_F(ConfigManager, ElementsAreTakenByComponentAndScope) {
   };
   const Case cases[] = {
       {"own element", "Line1", true, ksCOM_CONFIG_SCOPE_COMPONENT, 0},
-      {"child, component scope", "Axis1", true, ksCOM_CONFIG_SCOPE_COMPONENT, kNoImport},
+      {"child, component scope", "Axis1", true, ksCOM_CONFIG_SCOPE_COMPONENT, ksCOM_ERR_NO_CONFIG_IMPORT},
       {"child, branch scope", "Axis1", true, ksCOM_CONFIG_SCOPE_BRANCH, 0},
-      {"not below, branch scope", "Other", true, ksCOM_CONFIG_SCOPE_BRANCH, kNoImport},
+      {"not below, branch scope", "Other", true, ksCOM_CONFIG_SCOPE_BRANCH, ksCOM_ERR_NO_CONFIG_IMPORT},
       {"no component: every element", "Other", false, ksCOM_CONFIG_SCOPE_COMPONENT, 0},
   };
   for (const Case& c : cases) {
@@ -236,7 +230,7 @@ TEST_F(ConfigManager, ElementsAreTakenByComponentAndScope) {
                            "</Group></Element></Configuration>");
     b_.KsLink = c.connected ? &lineLink_ : nullptr;
     const int32_t st = command(false, "e.xml", c.scope);
-    // 0xC0910104 is no error for the block: the import ends with 0.
+    // ksCOM_ERR_NO_CONFIG_IMPORT is no error for the block: the import ends with 0.
     EXPECT_EQ(st, 0);
     EXPECT_FALSE(b_.Error);
     const bool written = config().find(std::string("[") + c.element + "/Imported]") != std::string::npos;
@@ -258,7 +252,7 @@ TEST_F(ConfigManager, FaultyElementLeavesTheStoredSectionAsItWas) {
     writeFile("bad.xml", std::string("<Configuration><Version ID=\"1\"/><Element ID=\"Line1\"><Group ID=\"Settings\">"
                                      "<Property ID=\"Name\" DataType=\"STRING\" Value=\"new\"/>") +
                              p + "</Group></Element></Configuration>");
-    EXPECT_EQ(command(false, "bad.xml"), kImportError);
+    EXPECT_EQ(command(false, "bad.xml"), ksCOM_ERR_CONFIG_IMPORT_ERR);
     EXPECT_TRUE(b_.Error);
     EXPECT_EQ(config(), before);
   }
@@ -268,7 +262,7 @@ TEST_F(ConfigManager, FaultyElementLeavesTheStoredSectionAsItWas) {
             "<Property ID=\"A\" DataType=\"INT\" Value=\"1\"/></Group></Element>"
             "<Element ID=\"Line1\"><Group ID=\"Settings\"><Property ID=\"Speed\"/></Group></Element>"
             "</Configuration>");
-  EXPECT_EQ(command(false, "bad.xml"), kImportError);
+  EXPECT_EQ(command(false, "bad.xml"), ksCOM_ERR_CONFIG_IMPORT_ERR);
   const std::string after = config();
   EXPECT_NE(after.find("[Line1/Fresh]\nA : INT = 1\n"), std::string::npos);
   EXPECT_NE(after.find("Speed : REAL = 1.5"), std::string::npos);
@@ -280,7 +274,7 @@ TEST_F(ConfigManager, NestingBeyondTheLimitIsRefusedAndStoresNothing) {
   struct Case {
     size_t depth;
     int32_t status;
-  } cases[] = {{256, 0}, {257, kImportError}, {20000, kImportError}, {200000, kImportError}};
+  } cases[] = {{256, 0}, {257, ksCOM_ERR_CONFIG_IMPORT_ERR}, {20000, ksCOM_ERR_CONFIG_IMPORT_ERR}, {200000, ksCOM_ERR_CONFIG_IMPORT_ERR}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.depth);
     std::string file = "<Configuration><Element ID=\"Line1\"><Group ID=\"S\">";
@@ -302,7 +296,7 @@ TEST_F(ConfigManager, NestingBeyondTheLimitIsRefusedAndStoresNothing) {
       for (size_t i = 0; i < c.depth; ++i) line += "g/";
       EXPECT_NE(config().find(line + "p : INT = 1\n"), std::string::npos);
     } else {
-      EXPECT_EQ(diagRecords(kImportError).size(), 2u);
+      EXPECT_EQ(diagRecords(ksCOM_ERR_CONFIG_IMPORT_ERR).size(), 2u);
     }
     zr_diag_clear();
   }
@@ -323,8 +317,8 @@ TEST_F(ConfigManager, PatternImportReadsEveryMatchingFileOfTheDevice) {
   writeFile("b.xml", "<Configuration><Version ID=\"1\"/><Element ID=\"Other\"><Group ID=\"FromB\"/></Element></Configuration>");
   writeFile("c.txt", "<Configuration><Version ID=\"1\"/><Element ID=\"Line1\"><Group ID=\"FromC\"/></Element></Configuration>");
   writeFile("a?.xml", "not xml");
-  EXPECT_EQ(command(false, "?.xml"), kFileSystem);  // no star: one file of that name, which is absent
-  EXPECT_EQ(command(false, "*.xml"), kFileSystem);  // "a?.xml" cannot be loaded: the last failure
+  EXPECT_EQ(command(false, "?.xml"), ksCOM_ERR_FILE_SYSTEM);  // no star: one file of that name, which is absent
+  EXPECT_EQ(command(false, "*.xml"), ksCOM_ERR_FILE_SYSTEM);  // "a?.xml" cannot be loaded: the last failure
   const std::string c = config();
   EXPECT_NE(c.find("[Line1/FromA]"), std::string::npos);
   EXPECT_EQ(c.find("FromB"), std::string::npos);  // another component's element
@@ -338,9 +332,9 @@ TEST_F(ConfigManager, CommandRefusalsShowTheirStatusWithoutAJob) {
     int32_t status;
   };
   const Case cases[] = {
-      {"file name not connected", false, true, false, kInvalidFile},
-      {"device name not connected", true, false, false, kInvalidDevice},
-      {"link to a registry that is gone", true, true, true, kActivation},
+      {"file name not connected", false, true, false, ksCOM_ERR_INVALID_FILE_NAME},
+      {"device name not connected", true, false, false, ksCOM_ERR_INVALID_FILE_DEV},
+      {"link to a registry that is gone", true, true, true, ksCOM_ERR_ACTIVATION},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -381,9 +375,9 @@ TEST_F(ConfigManager, CommandRefusalsShowTheirStatusWithoutAJob) {
 
 TEST_F(ConfigManager, ExportThatCannotBeSavedReportsTheFileSystem) {
   std::strncpy(device_, "NODEV", sizeof device_);
-  EXPECT_EQ(command(true, "cfg.xml"), kFileSystem);
+  EXPECT_EQ(command(true, "cfg.xml"), ksCOM_ERR_FILE_SYSTEM);
   EXPECT_TRUE(b_.Error);
-  auto logged = diagRecords(kFileSystem);
+  auto logged = diagRecords(ksCOM_ERR_FILE_SYSTEM);
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_STREQ(logged[0].source, "kest.Com.Config.Export");
   ASSERT_EQ(logged[0].arg_count, 3u);

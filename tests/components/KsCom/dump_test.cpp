@@ -6,8 +6,6 @@
 namespace kscomtest {
 namespace {
 
-constexpr int32_t kInvalidDevice = static_cast<int32_t>(0xC0910102u);
-constexpr int32_t kInvalidFile = static_cast<int32_t>(0xC0910103u);
 
 class Dump : public KsComModule {
  protected:
@@ -35,9 +33,9 @@ TEST_F(Dump, RequestStatuses) {
   };
   const Case cases[] = {
       {"accepted", "USER", "dump.xml", nullptr, 0, true},
-      {"empty device", "", "dump.xml", nullptr, kInvalidDevice, false},
-      {"empty file", "USER", "", nullptr, kInvalidFile, false},
-      {"empty device and file", "", "", nullptr, kInvalidDevice, false},
+      {"empty device", "", "dump.xml", nullptr, ksCOM_ERR_INVALID_FILE_DEV, false},
+      {"empty file", "USER", "", nullptr, ksCOM_ERR_INVALID_FILE_NAME, false},
+      {"empty device and file", "", "", nullptr, ksCOM_ERR_INVALID_FILE_DEV, false},
       {"refused by the communication service", "USER", "dump.xml", "com.dump", ZR_COM_ERR_REFUSED, false},
   };
   for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // and without the references connected, and the query errors.
 #include "kest/platform/IDataWriter.hpp"
 #include "kest/platform/IFaceplateService.hpp"
+#include "kest/Status.hpp"
 #include "logger_screen.hpp"
 
 namespace kscomtest {
@@ -171,7 +172,7 @@ TEST_P(FaceplateUnconnected, ValueAnswerNamesTheMissingReference) {
   if (!GetParam().link) copy.KsLink = nullptr;
   if (!GetParam().screen) copy.UIConnect = nullptr;
   copy.UISetup.LoggerListSize = 7;
-  copy.StatusID = static_cast<DINT>(0xC0910105u);
+  copy.StatusID = ksCOM_ERR_MISSING_UICONNECT;
   copy.Info.Diag.StatusID.Code = 0x105;
   const std::string v = ask("FBcyclic", static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&copy)));
   EXPECT_EQ(v.find("(Element ID=KsLink DT=KsComIdentType(Error Text=Invalid Pointer Detail=pFB->KsLink Pointer is 0))") !=
@@ -205,9 +206,9 @@ TEST_F(Faceplate, RefusedDisconnectIsLogged) {
   cycle();
   cycle();
   EXPECT_EQ(inst_->Internal[1], 0u);
-  EXPECT_EQ(countStatus(static_cast<int32_t>(0xC09003F5u)), 1u);
+  EXPECT_EQ(countStatus(kest::Code::FACEPLATE_DISCONNECT), 1u);
   std::string source;
-  lastText(static_cast<int32_t>(0xC09003F5u), &source);
+  lastText(kest::Code::FACEPLATE_DISCONNECT, &source);
   EXPECT_EQ(source, "kest.Component.Disable");
 }
 

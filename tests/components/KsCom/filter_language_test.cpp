@@ -6,7 +6,6 @@
 namespace kscomtest {
 namespace {
 
-constexpr int32_t kWrongFilter = static_cast<int32_t>(0xC0910107u);
 
 struct FaultCase {
   const char* filter;
@@ -21,12 +20,12 @@ TEST_P(FilterFault, ReportsTheFirstFaultOnce) {
   for (int i = 0; i < 3; ++i) cycle();
   EXPECT_TRUE(inst_->Error);
   EXPECT_FALSE(inst_->Active);
-  EXPECT_EQ(inst_->StatusID, kWrongFilter);
+  EXPECT_EQ(inst_->StatusID, ksCOM_ERR_WRONG_FILTER_STRING);
   EXPECT_EQ(inst_->Info.Diag.StatusID.ID, ksCOM_ERR_WRONG_FILTER_STRING);
   std::string source;
-  EXPECT_EQ(lastText(kWrongFilter, &source), GetParam().message);
+  EXPECT_EQ(lastText(ksCOM_ERR_WRONG_FILTER_STRING, &source), GetParam().message);
   EXPECT_EQ(source, "KsComLoggerUI");
-  EXPECT_EQ(countStatus(kWrongFilter), 1u);
+  EXPECT_EQ(countStatus(ksCOM_ERR_WRONG_FILTER_STRING), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,7 +54,7 @@ TEST_F(FilterLanguage, SoundEntryFiltersStart) {
     SCOPED_TRACE(f);
     std::strcpy(inst_->EntryFilter, f);
     start();
-    EXPECT_EQ(countStatus(kWrongFilter), 0u);
+    EXPECT_EQ(countStatus(ksCOM_ERR_WRONG_FILTER_STRING), 0u);
     inst_->Enable = 0;
     for (int i = 0; i < 5 && inst_->Internal[1] != 0; ++i) cycle();
   }
@@ -69,7 +68,7 @@ TEST_F(FilterLanguage, EntryFilterIsReadWithinItsField) {
   inst_->BufferSize = static_cast<UINT>('1' | ('2' << 8));
   inst_->UISetup.LoggerListSize = 0;
   start();
-  EXPECT_EQ(countStatus(kWrongFilter), 0u);
+  EXPECT_EQ(countStatus(ksCOM_ERR_WRONG_FILTER_STRING), 0u);
 }
 
 struct MatchCase {
@@ -89,7 +88,7 @@ TEST_P(SearchFilterMatch, ShowsWhatPasses) {
   logEvent(statusOf(1, 150, 144), line1_.get(), "C");                 // information, internal
   logEvent(statusOf(3, 250, 0), axis.get(), "D");                     // error, facility 0
   logEvent(-5, line1_.get(), "E");                                    // facility 4095
-  logEvent(static_cast<int32_t>(0xC0910108u), line1_.get(), "F");     // -1064238840
+  logEvent(ksCOM_ERR_COMPONENT_NOT_FOUND, line1_.get(), "F");     // -1064238840
   logEvent(-3, line1_.get(), "G");
   zr_com_pump_all(20);
   cycle();

@@ -6,12 +6,6 @@
 namespace kscomtest {
 namespace {
 
-constexpr int32_t kActivation = static_cast<int32_t>(0xC0910001u);
-constexpr int32_t kLinkNull = static_cast<int32_t>(0xC0910002u);
-constexpr int32_t kLinkInvalid = static_cast<int32_t>(0xC0910003u);
-constexpr int32_t kLinkCorrupt = static_cast<int32_t>(0xC0910005u);
-constexpr int32_t kNotPossible = static_cast<int32_t>(0xC0910100u);
-constexpr int32_t kNotFound = static_cast<int32_t>(0xC0910108u);
 constexpr int32_t kNoParent = static_cast<int32_t>(0xC09005E0u);
 
 using Links = KsComModule;
@@ -86,9 +80,9 @@ TEST_F(Links, GetLinkFailuresGiveAnEmptyLinkWithErrorAndActive) {
     int32_t status;
   };
   const Case cases[] = {
-      {"unknown name", true, true, kNotFound},
-      {"name not connected", false, true, kNotFound},
-      {"no registry factory", true, false, kActivation},
+      {"unknown name", true, true, ksCOM_ERR_COMPONENT_NOT_FOUND},
+      {"name not connected", false, true, ksCOM_ERR_COMPONENT_NOT_FOUND},
+      {"no registry factory", true, false, ksCOM_ERR_ACTIVATION},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,10 +151,10 @@ TEST_F(Links, LinkRefusesBadArguments) {
   corrupt.Internal[1] ^= 1u;
   EXPECT_EQ(e_.link(nullptr, &comp), kNoParent);
   EXPECT_EQ(e_.link(&emptyParent, &comp), kNoParent);
-  EXPECT_EQ(e_.link(&corrupt, &comp), kLinkCorrupt);
-  EXPECT_EQ(e_.link(&good, nullptr), kLinkNull);
-  EXPECT_EQ(e_.link(&good, &corrupt), kLinkCorrupt);
-  EXPECT_EQ(e_.link(&good, &pseudo), kLinkInvalid);
+  EXPECT_EQ(e_.link(&corrupt, &comp), ksCOM_ERR_KSLINK_CORRUPT);
+  EXPECT_EQ(e_.link(&good, nullptr), ksCOM_ERR_KSLINK_NULL);
+  EXPECT_EQ(e_.link(&good, &corrupt), ksCOM_ERR_KSLINK_CORRUPT);
+  EXPECT_EQ(e_.link(&good, &pseudo), ksCOM_ERR_KSLINK_INVALID);
   EXPECT_EQ(parentOf(axis), GetServiceRegistry());
 }
 
@@ -171,15 +165,15 @@ TEST_F(Links, RefusedMovesLeaveTheTreeAsItWasAndAreLogged) {
   KsComIdentType parent = linkTo(line), link = linkTo(axis);
 
   zr_fault_arm("registry.unregister", 1);
-  EXPECT_EQ(e_.link(&parent, &link), kNotPossible);
+  EXPECT_EQ(e_.link(&parent, &link), ksCOM_ERR_LINK_NOT_POSSIBLE);
   EXPECT_EQ(parentOf(axis), cell);
 
   // The new parent refuses: the registry goes back below its old parent.
   zr_fault_arm("registry.register", 1);
-  EXPECT_EQ(e_.link(&parent, &link), kNotPossible);
+  EXPECT_EQ(e_.link(&parent, &link), ksCOM_ERR_LINK_NOT_POSSIBLE);
   EXPECT_EQ(parentOf(axis), cell);
 
-  auto logged = diagRecords(kNotPossible);
+  auto logged = diagRecords(ksCOM_ERR_LINK_NOT_POSSIBLE);
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_STREQ(logged[1].source, "kest.Com");
   ASSERT_EQ(logged[1].arg_count, 3u);
@@ -194,7 +188,7 @@ TEST_F(Links, LinkToParentCopiesTheLinkOrGivesZeroWithoutOne) {
   b.KsLink = nullptr;
   b.Link.Internal[0] = 5;
   e_.linkToParent(&b);
-  EXPECT_EQ(b.StatusID, kLinkNull);
+  EXPECT_EQ(b.StatusID, ksCOM_ERR_KSLINK_NULL);
   EXPECT_EQ(b.Link.Internal[0], 0u);
   EXPECT_EQ(b.Link.Internal[1], 0u);
 

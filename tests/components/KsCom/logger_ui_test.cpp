@@ -4,6 +4,7 @@
 // while posted work has not run yet.
 #include <atomic>
 #include <thread>
+#include "kest/Status.hpp"
 #include "logger_screen.hpp"
 
 namespace kscomtest {
@@ -108,7 +109,7 @@ TEST_F(LoggerUI, WrongSearchFilterEmptiesTheListUntilReset) {
   EXPECT_EQ(ui_->Status, ksCOM_LOGGERUI_ERROR);
   logMany(1, 12);
   cycle();
-  // The parse's own report (0xC0910107, code 263) is a log event like any other.
+  // The parse's own report (ksCOM_ERR_WRONG_FILTER_STRING, code 263) is a log event like any other.
   EXPECT_EQ(shownCodes(), (std::vector<int>{12, 11, 263, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
   EXPECT_STREQ(ui_->List.Message[2], "tag name not valid");
   EXPECT_STREQ(ui_->List.Component[2], "KsComLoggerUI");
@@ -213,7 +214,7 @@ TEST_F(LoggerUI, BlockErrors) {
   inst_->Enable = 1;
   cycle();
   EXPECT_TRUE(inst_->Error);
-  EXPECT_EQ(static_cast<uint32_t>(inst_->StatusID), 0xC0910105u);
+  EXPECT_EQ(inst_->StatusID, ksCOM_ERR_MISSING_UICONNECT);
   EXPECT_EQ(inst_->Info.Diag.StatusID.Facility, ksCOM_FAC_KEST_CORE);
   EXPECT_EQ(inst_->Info.Diag.StatusID.Code, 0x105);
   EXPECT_EQ(inst_->Info.Diag.StatusID.Severity, ksCOM_SEV_ERROR);
@@ -224,7 +225,7 @@ TEST_F(LoggerUI, BlockErrors) {
   bad.Internal[1] ^= 1;
   inst_->KsLink = &bad;
   cycle();
-  EXPECT_EQ(static_cast<uint32_t>(inst_->StatusID), 0xC0910005u);
+  EXPECT_EQ(inst_->StatusID, ksCOM_ERR_KSLINK_CORRUPT);
 
   inst_->KsLink = &link_;
   cycle();
@@ -237,7 +238,7 @@ TEST_F(LoggerUI, BlockErrors) {
   logMany(2);
   cycle();
   EXPECT_TRUE(inst_->Error);
-  EXPECT_EQ(static_cast<uint32_t>(inst_->StatusID), 0xC0910004u);
+  EXPECT_EQ(inst_->StatusID, ksCOM_ERR_KSLINK_CHANGED);
   EXPECT_TRUE(inst_->Active);
   EXPECT_EQ(shownCodes(), down(2, 1));
 }
@@ -247,7 +248,7 @@ TEST_F(LoggerUI, RefusedRingLockIsAnActivationError) {
   inst_->Enable = 1;
   cycle();
   EXPECT_TRUE(inst_->Error);
-  EXPECT_EQ(static_cast<uint32_t>(inst_->StatusID), 0xC0910001u);
+  EXPECT_EQ(inst_->StatusID, ksCOM_ERR_ACTIVATION);
   EXPECT_EQ(inst_->Internal[0], 0u);
   inst_->Enable = 0;  // a new rising Enable tries again
   cycle();
@@ -260,7 +261,7 @@ TEST_F(LoggerUI, WrongEntryFilterKeepsTheLoggerFromStarting) {
   for (int i = 0; i < 4; ++i) cycle();
   EXPECT_FALSE(inst_->Active);
   EXPECT_TRUE(inst_->Error);
-  EXPECT_EQ(static_cast<uint32_t>(inst_->StatusID), 0xC0910107u);
+  EXPECT_EQ(inst_->StatusID, ksCOM_ERR_WRONG_FILTER_STRING);
   EXPECT_EQ(zr_faceplate_connections(), 0u) << "no setup was posted";
   inst_->Enable = 0;
   cycle();
@@ -316,7 +317,7 @@ TEST_F(LoggerUI, DisableRemovesFaceplateAndOwnRegistry) {
   EXPECT_EQ(ui_->List.StatusID[0], 0);
   EXPECT_EQ(inst_->Info.CurrentBufferEntries, 0);
   EXPECT_FALSE(inst_->Active);
-  EXPECT_EQ(countStatus(static_cast<int32_t>(0xC09003F5u)), 0u);
+  EXPECT_EQ(countStatus(kest::Code::FACEPLATE_DISCONNECT), 0u);
 }
 
 // The factory removes the logger's own registry and frees its name, so the next Enable

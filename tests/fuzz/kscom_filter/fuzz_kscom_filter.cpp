@@ -25,7 +25,7 @@ void error(Tavik::Pointer<IRegistry>, const char* source, long status, const cha
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  if (source == nullptr || status != kWrongFilterString || text[0] == '\0') std::abort();
+  if (source == nullptr || status != ksCOM_ERR_WRONG_FILTER_STRING || text[0] == '\0') std::abort();
   ++g_reports;
 }
 }  // namespace Log
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const llvm::StringRef text(reinterpret_cast<const char*>(data), size);
   g_reports = 0;
   const int32_t status = kest::ParseFilter::parse(elements, text);
-  if (status != 0 && status != kest::kWrongFilterString) std::abort();
+  if (status != 0 && status != ksCOM_ERR_WRONG_FILTER_STRING) std::abort();
   if (g_reports != (status == 0 ? 0u : 1u)) std::abort();
   for (const kest::FilterNumber* n : {&elements.errorNumber, &elements.statusId})
     if (n->range() && n->maximum() < n->minimum()) std::abort();

@@ -47,8 +47,8 @@ bool wholeNumber(llvm::StringRef text, int32_t& value) {
 }
 
 int32_t fail(const char* message) {
-  Log::error(Tavik::Pointer<IRegistry>(), "KsComLoggerUI", kWrongFilterString, "%s", message);
-  return kWrongFilterString;
+  Log::error(Tavik::Pointer<IRegistry>(), "KsComLoggerUI", ksCOM_ERR_WRONG_FILTER_STRING, "%s", message);
+  return ksCOM_ERR_WRONG_FILTER_STRING;
 }
 
 }  // namespace

@@ -4,17 +4,17 @@
 // The entry filter (which events enter the ring) and the search filter (which stored
 // entries the screen shows) both parse with ParseFilter and match with these elements.
 //
-// A wrong text gives 0xC0910107 and one log event (source "KsComLoggerUI") with the
+// A wrong text gives ksCOM_ERR_WRONG_FILTER_STRING and one log event (source "KsComLoggerUI") with the
 // message of the first fault; the elements keep what the criteria before it put in.
 #pragma once
 #include <cstdint>
+#include "KsCom.h"
 #include <string>
 #include <vector>
 #include "llvm/ADT/StringRef.h"
 
 namespace kest {
 
-constexpr int32_t kWrongFilterString = static_cast<int32_t>(0xC0910107u);
 constexpr int32_t kNoRange = static_cast<int32_t>(0x40900640u);
 
 class FilterElement {
@@ -107,9 +107,9 @@ class ParseFilter {
  public:
   // Clears the elements and parses the whole text; 0 or the first failure.
   static int32_t parse(FilterElements& elements, llvm::StringRef text);
-  // One criterion: 0, or 0xC0910107 after a log event.
+  // One criterion: 0, or ksCOM_ERR_WRONG_FILTER_STRING after a log event.
   static int32_t filterCriteriaEvaluation_(FilterElements& elements, llvm::StringRef criterion);
-  // 0 when a range was set, 0x40900640 when the value is no range, 0xC0910107 after a
+  // 0 when a range was set, 0x40900640 when the value is no range, ksCOM_ERR_WRONG_FILTER_STRING after a
   // log event.
   static int32_t parsingRange_(FilterNumber& element, llvm::StringRef value);
 };

@@ -18,7 +18,6 @@ namespace {
 constexpr UDINT kIdle = 0;
 constexpr UDINT kActive = 3;
 constexpr UDINT kShuttingDown = 4;
-constexpr int32_t kMissingUIConnect = statusWord(0xC0910105u);
 
 class KsComLoggerUIFB {
  public:
@@ -47,7 +46,7 @@ class KsComLoggerUIFB {
   }
   // UIConnect and, when connected, KsLink: 0 or the status to show.
   int32_t checkInputs() const {
-    if (fb_->UIConnect == nullptr) return kMissingUIConnect;
+    if (fb_->UIConnect == nullptr) return ksCOM_ERR_MISSING_UICONNECT;
     if (fb_->KsLink != nullptr) {
       const Status st = isLinkValid(fb_->KsLink);
       if (st != 0) return st;
