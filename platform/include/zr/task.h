@@ -42,8 +42,12 @@ ZR_API RTK_STATUS RtkDeleteTask(RTK_HANDLE task);
 /* The handle of the task, FIFO, critical section or semaphore of that name (the first
  * created when several share it); a null name gives the calling task's own handle. */
 ZR_API RTK_STATUS RtkGetIdent(const char* name, RTK_HANDLE* ident);
-/* Sleeps in simulated time; 0 lets the other ready tasks of the same priority run. From a
- * plain thread it advances nothing and returns at once. */
+/* Sleeps in simulated time. 0 is the kernel's shortest wait: every other ready task, of
+ * any priority, runs first; when none is ready the clock moves to the next event (the
+ * earliest wake-up of another task, at the latest the next 10 ms system tick) and the
+ * caller resumes there, so a task that polls with zero sleeps costs simulated time
+ * instead of holding the simulator. From a plain thread it advances nothing and returns
+ * at once. */
 ZR_API RTK_STATUS RtkSleepTaskUsec(UDINT microseconds);
 ZR_API RTK_STATUS RtkSetTaskPriority(RTK_HANDLE task, UINT priority);
 
@@ -73,6 +77,10 @@ ZR_API UDINT SubscribeTaskclassZrEvent(USINT taskclass, UDINT events, RTK_HANDLE
                                        UDINT mode, UINT* priority);
 ZR_API UINT UnsubscribeZrEvent(UDINT subscription);
 
+/* Programs: the running program (0 outside a program) and the task class of a program
+ * (0 for an unknown one); both are also in the symbol table under these names. */
+ZR_API UDINT _TcGetCurrentProgramId(void);
+ZR_API USINT _cypGetTcNo(UDINT program);
 
 ZR_END_C
 #endif

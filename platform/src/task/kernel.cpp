@@ -87,6 +87,7 @@ void make_ready(Task* t) {
     t->waiting_on = nullptr;
   }
   t->wake_at = kNever;
+  t->yielding = false;
   t->state = Task::State::Ready;
   t->ready_seq = ++g_seq;
 }
@@ -130,7 +131,11 @@ void sleep_until(std::unique_lock<std::mutex>& l, Task* t, uint64_t at) {
 }
 
 void yield(std::unique_lock<std::mutex>& l, Task* t) {
-  make_ready(t);
+  constexpr uint64_t kTickUs = 10000;
+  t->state = Task::State::Blocked;
+  t->waiting_on = nullptr;
+  t->yielding = true;
+  t->wake_at = (zr_clock_now_us() / kTickUs + 1) * kTickUs;
   block(l, t);
 }
 
@@ -178,8 +183,8 @@ void run_until(uint64_t deadline) {
       if (wake > now) advance_clock(l, wake);
       const uint64_t at = std::max(wake, now);
       for (auto& t : all_tasks())
-        if (t->state == Task::State::Blocked && t->wake_at <= at) {
-          t->timed_out = true;
+        if (t->state == Task::State::Blocked && (t->wake_at <= at || t->yielding)) {
+          t->timed_out = t->wake_at <= at;
           make_ready(t.get());
         }
       continue;

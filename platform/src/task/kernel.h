@@ -42,6 +42,7 @@ struct Task final : Object {
   uint64_t ready_seq = 0;
   uint64_t wake_at = kNever;   // end of a sleep or time-out
   bool timed_out = false;
+  bool yielding = false;       // a zero sleep: resumes at the next event
   bool killed = false;
   WaitList* waiting_on = nullptr;
   UDINT events = 0;
@@ -87,7 +88,9 @@ bool wait(std::unique_lock<std::mutex>& l, WaitList& wl, P pred, UDINT timeout_u
 // Blocks the running task until `at` (simulated), under lock l.
 void sleep_until(std::unique_lock<std::mutex>& l, Task* t, uint64_t at);
 
-// Lets the other ready tasks run first (the running task stays ready).
+// The kernel's shortest wait (a zero sleep): the other ready tasks of any priority run
+// first; when none is ready, the clock moves to the next event (the earliest wake-up of
+// any task, at the latest the next system tick) and the task resumes there.
 void yield(std::unique_lock<std::mutex>& l, Task* t);
 // A deleted task leaves here for its thread's exit point. Blocking kernel calls return
 // to their outermost scope after a wait (every lock and handle released) and call this

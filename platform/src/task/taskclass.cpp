@@ -1,9 +1,12 @@
 // Task classes of the simulated controller: cycle time and tolerance of classes 1..8,
 // subscriptions of tasks to the start of a class's cycle, and stepping one cycle.
+#include "task/cyclic_io.hpp"
 #include "task/kernel.h"
+#include "zr/sim/clock.h"
 #include "zr/sim/fault.h"
 #include "zr/sim/task.h"
 #include "zr/sim/reset.h"
+#include <atomic>
 
 using namespace zr::kernel;
 
@@ -14,6 +17,8 @@ ClassCfg g_cfg[kClasses + 1];
 struct Subscription { UDINT handle; USINT cls; UDINT events; RTK_HANDLE task; };
 std::vector<Subscription> g_subs;
 UDINT g_next_sub = 1;
+// Set once at static initialisation (before the kernel's lock may exist), read per step.
+std::atomic<zr_taskclass_io_fn> g_inputs{nullptr}, g_outputs{nullptr};
 
 void boot_config() {
   static const UDINT cycles[kClasses] = {10000, 20000, 50000, 100000, 200000, 500000, 1000000, 10000};
@@ -78,9 +83,17 @@ RTK_STATUS zr_taskclass_configure(USINT k, UDINT cycle_us, UDINT tolerance_us) {
 
 RTK_STATUS zr_taskclass_step(USINT k) {
   UDINT cycle = 0;
+  zr_taskclass_io_fn inputs, outputs;
   {
     std::unique_lock<std::mutex> l(lock());
     if (!valid(k)) return RTK_ERR_PARAM;
+    inputs = g_inputs;
+    outputs = g_outputs;
+  }
+  const uint64_t start = zr_clock_now_us();
+  if (inputs) inputs(k);
+  {
+    std::unique_lock<std::mutex> l(lock());
     cycle = g_cfg[k].cycle_us;
     for (auto& s : g_subs) {
       if (s.cls != k) continue;
@@ -90,7 +103,14 @@ RTK_STATUS zr_taskclass_step(USINT k) {
       }
     }
   }
-  zr_task_run_for(cycle);
+  zr_task_run_for(0);
+  if (outputs) outputs(k);
+  zr_task_run_until(start + cycle);
   return RTK_OK;
 }
+}
+
+void zr_taskclass_set_io(zr_taskclass_io_fn inputs, zr_taskclass_io_fn outputs) {
+  g_inputs = inputs;
+  g_outputs = outputs;
 }

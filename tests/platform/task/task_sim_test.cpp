@@ -6,6 +6,7 @@
 #include "zr/sim/fault.h"
 #include "zr/sim/reset.h"
 #include "zr/sim/task.h"
+#include "zr/symbols.h"
 #include <string>
 #include <vector>
 
@@ -228,5 +229,67 @@ TEST_F(TaskSim, CreationFailuresAndBadArguments) {
   EXPECT_EQ(RtkGetIdent(nullptr, &me), RTK_ERR_CONTEXT);
   zr_fault_arm("taskclass.subscribe", 1);
   EXPECT_EQ(SubscribeTaskclassZrEvent(1, 1, 1, 1, nullptr), 0u);
+}
+}  // namespace
+
+namespace {
+struct Poller { int polls = 0; uint64_t until = 0; std::vector<uint64_t> at; };
+void poller_body(void* a) {
+  auto* p = static_cast<Poller*>(a);
+  while (zr_clock_now_us() < p->until) {
+    ++p->polls;
+    p->at.push_back(zr_clock_now_us());
+    RtkSleepTaskUsec(0);
+  }
+}
+void low_body(void*) { note("low ran"); }
+
+// A zero sleep lets a ready task of lower priority run; with nothing ready the clock goes
+// to the next event (another task's wake-up, at the latest the next 10 ms tick), so a
+// poll loop ends instead of holding the simulator.
+TEST_F(TaskSim, ZeroSleepLetsLowerTasksRunAndMovesTheClockToTheNextEvent) {
+  Poller p;
+  p.until = 35'000;
+  RTK_HANDLE hi = 0, lo = 0;
+  ASSERT_EQ(RtkCreateTask("poll", 100, 8192, poller_body, &p, &hi), RTK_OK);
+  ASSERT_EQ(RtkCreateTask("low", 10, 8192, low_body, nullptr, &lo), RTK_OK);
+  zr_task_run_for(100'000);
+  ASSERT_EQ(g_trace.size(), 1u);
+  EXPECT_EQ(g_trace[0], "low ran@0");  // ran at the first zero sleep, no time passed
+  EXPECT_EQ(p.at, (std::vector<uint64_t>{0, 10'000, 20'000, 30'000}));
+  EXPECT_TRUE(zr_task_ended(hi));
+  EXPECT_EQ(zr_clock_now_us(), 100'000u);
+}
+}  // namespace
+
+namespace {
+struct ProgramSeen { UDINT id = 1; USINT tc = 99; };
+void program_body(void* a) {
+  auto* s = static_cast<ProgramSeen*>(a);
+  zr_task_be_program(4);
+  s->id = _TcGetCurrentProgramId();
+  s->tc = _cypGetTcNo(s->id);
+}
+
+TEST_F(TaskSim, ProgramPretenceIsPerThreadAndFoundByName) {
+  EXPECT_EQ(_TcGetCurrentProgramId(), 0u);
+  zr_task_be_program(3);
+  const UDINT mine = _TcGetCurrentProgramId();
+  EXPECT_NE(mine, 0u);
+  EXPECT_EQ(_cypGetTcNo(mine), 3u);
+  ProgramSeen s;
+  RTK_HANDLE t = 0;
+  ASSERT_EQ(RtkCreateTask("prog", 50, 8192, program_body, &s, &t), RTK_OK);
+  zr_task_run_for(0);
+  EXPECT_EQ(_cypGetTcNo(s.id), 4u);
+  EXPECT_EQ(s.tc, 4u);
+  EXPECT_EQ(_cypGetTcNo(mine), 3u);  // the task's pretence is its own
+  EXPECT_EQ(_cypGetTcNo(12345), 0u);
+  zr_task_be_program(0);
+  EXPECT_EQ(_TcGetCurrentProgramId(), 0u);
+  UDINT a = 0;
+  EXPECT_EQ(SystemGotSearch("_TcGetCurrentProgramId", &a, nullptr, 0), 0u);
+  EXPECT_EQ(a, static_cast<UDINT>(reinterpret_cast<uintptr_t>(&_TcGetCurrentProgramId)));
+  EXPECT_EQ(SystemGotSearch("_cypGetTcNo", &a, nullptr, 0), 0u);
 }
 }  // namespace

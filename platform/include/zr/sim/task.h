@@ -4,12 +4,17 @@
 #define ZR_SIM_TASK_H
 #include "zr/task.h"
 ZR_BEGIN_C
+/* Makes the calling thread (a plain thread or a simulated task) count as a program of
+ * task class k (1..8) for _TcGetCurrentProgramId (zr/task.h); 0 ends the pretence. */
+ZR_API void zr_task_be_program(USINT taskclass);
 /* Runs the tasks until the simulated clock reaches `deadline_us` (absolute) and every
  * task is blocked or sleeps beyond it. */
 ZR_API void zr_task_run_until(uint64_t deadline_us);
 /* The same with deadline now + duration_us; 0 runs the ready tasks without moving time. */
 ZR_API void zr_task_run_for(uint64_t duration_us);
-/* One cycle of task class k: its subscribers get their events, then the tasks run for
+/* One cycle of task class k: the class's cyclic inputs are copied (zr/plk.h), its
+ * subscribers get their events and run until every task waits again, then the class's
+ * outputs are copied (the drive nodes take them at the cycle's end) and the tasks run out
  * the class's cycle time. RTK_ERR_PARAM for an unknown class. */
 ZR_API RTK_STATUS zr_taskclass_step(USINT taskclass);
 ZR_API RTK_STATUS zr_taskclass_configure(USINT taskclass, UDINT cycle_us, UDINT tolerance_us);
