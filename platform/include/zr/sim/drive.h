@@ -1,0 +1,86 @@
+/* Simulation controls of the drive nodes on the simulated drive network (zr/plk.h).
+ *
+ * A node has one dispatcher for both transports: an acyclic frame {u8 sequence, u8
+ * service + 16 x axis channel, u16 ParID, data} or a 12-byte cyclic request of an axis
+ * channel {u16 ParID, 6 data bytes, 2 bytes, u8 service, u8 sequence}, taken when its
+ * sequence counter differs from the last one seen on that channel. The dispatcher hands
+ * {channel, service (0 read, 1 write), ParID, data} to the node's drive behaviour and
+ * answers in the same transport with the same service and sequence: the ParID and the
+ * read data, or ParID 0xFFFF with the u16 error number and u32 information.
+ *
+ * The behaviour is an interface of C functions, registered at run time; the platform's
+ * own is a ParID store: a descriptor table gives the bytes of each ParID, a read answers
+ * the stored bytes (zeros until written), a write stores them, an unknown ParID answers
+ * error 1 with information 0.
+ *
+ * Controls per node: latency of the answers (acyclic in us, cyclic in cycles of the
+ * node's frames), loss of requests or answers (a count, or for ever), an extra delay of
+ * the next answer, error answers per ParID (once or always) and a log of the requests
+ * that reached the dispatcher. */
+#ifndef ZR_SIM_DRIVE_H
+#define ZR_SIM_DRIVE_H
+#include "zr/types.h"
+ZR_BEGIN_C
+
+#define ZR_DRIVE_DATA_MAX 252u
+#define ZR_DRIVE_ERR_UNKNOWN_PARID 1u
+
+/* The drive behind a node. read and write answer 0, or an error number (with *info). */
+typedef struct ZR_DRIVE_BEHAVIOUR {
+  UINT (*read)(void* ctx, USINT channel, UINT par_id, USINT* data, UINT* length, UDINT* info);
+  UINT (*write)(void* ctx, USINT channel, UINT par_id, const USINT* data, UINT length, UDINT* info);
+  void (*cycle)(void* ctx, uint64_t now_us);  /* once per frame of the node, may be 0 */
+  void* ctx;
+} ZR_DRIVE_BEHAVIOUR;
+
+typedef struct ZR_DRIVE_PARID_DESC {
+  UINT par_id;
+  UINT length;  /* 1..252 bytes */
+} ZR_DRIVE_PARID_DESC;
+
+/* Replaces the node's behaviour (0: back to the ParID store). */
+ZR_API UINT zr_drive_set_behaviour(USINT bus, USINT node, const ZR_DRIVE_BEHAVIOUR* behaviour);
+/* The ParID store's descriptor table (copied); the stored values are cleared. */
+ZR_API UINT zr_drive_set_parids(USINT bus, USINT node, const ZR_DRIVE_PARID_DESC* table, UDINT count);
+/* Stored value of a ParID of the store (for a test's check or preset); 0 or the error. */
+ZR_API UINT zr_drive_store_get(USINT bus, USINT node, USINT channel, UINT par_id, void* data, UINT size);
+ZR_API UINT zr_drive_store_put(USINT bus, USINT node, USINT channel, UINT par_id, const void* data, UINT length);
+
+ZR_API void zr_drive_set_latency(USINT bus, USINT node, UDINT acyclic_us, UDINT cyclic_cycles);
+#define ZR_DRIVE_LOSE_REQUEST 0u
+#define ZR_DRIVE_LOSE_ANSWER  1u
+#define ZR_DRIVE_FOREVER      0xFFFFFFFFu
+/* Drops the next `count` requests (or answers); ZR_DRIVE_FOREVER: a silent drive. */
+ZR_API void zr_drive_lose(USINT bus, USINT node, UDINT what, UDINT count);
+/* Delays the next answer by this much beyond the latency. */
+ZR_API void zr_drive_delay_next(USINT bus, USINT node, UDINT acyclic_us, UDINT cyclic_cycles);
+/* Answers requests of this ParID with an error; once, or always until cleared (number 0). */
+ZR_API void zr_drive_error(USINT bus, USINT node, UINT par_id, UINT number, UDINT info, BOOL always);
+
+#define ZR_DRIVE_ACYCLIC 0u
+#define ZR_DRIVE_CYCLIC  1u
+typedef struct ZR_DRIVE_LOG {
+  USINT transport;  /* ZR_DRIVE_ACYCLIC or ZR_DRIVE_CYCLIC */
+  USINT channel;
+  USINT service;
+  USINT sequence;
+  UINT par_id;
+  UINT length;      /* data bytes */
+  USINT data[8];    /* the first data bytes */
+  uint64_t time_us;
+} ZR_DRIVE_LOG;
+/* Requests that reached the node (lost ones too), oldest first; the log keeps the last 256. */
+ZR_API UDINT zr_drive_log_count(USINT bus, USINT node);
+ZR_API BOOL zr_drive_log_get(USINT bus, USINT node, UDINT index, ZR_DRIVE_LOG* entry);
+ZR_API void zr_drive_log_clear(USINT bus, USINT node);
+
+/* The dispatcher on its own (no latency, loss or log): one request of either transport
+ * in, its answer out. 1 answered, 0 dropped (malformed, or a cyclic request whose
+ * sequence counter was seen last on that channel). */
+ZR_API BOOL zr_drive_dispatch_acyclic(USINT bus, USINT node, const void* frame, UDINT length,
+                                      void* answer, UDINT size, UDINT* answer_length);
+ZR_API BOOL zr_drive_dispatch_cyclic(USINT bus, USINT node, USINT channel, const void* request12,
+                                     void* answer12);
+
+ZR_END_C
+#endif

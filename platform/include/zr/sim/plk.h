@@ -1,0 +1,47 @@
+/* Simulation controls of the drive network (zr/plk.h): the interfaces and nodes that a
+ * test or the runner configures, the answers of plAction and plState, and the records of
+ * the frames sent on the broadcast and error-output channels. zr_platform_reset() clears
+ * the whole network. */
+#ifndef ZR_SIM_PLK_H
+#define ZR_SIM_PLK_H
+#include "zr/types.h"
+ZR_BEGIN_C
+
+typedef struct ZR_PLK_IF_CFG {
+  const char* name;        /* interface name for DEV_TO_BUS_NR, e.g. "IF3" */
+  USINT bus;               /* bus number (1..254) */
+  UDINT cycle_us;          /* POWERLINK cycle */
+  UDINT protocol_version;  /* GET_PROTOCOL_VERSION */
+  UDINT mux_prescale;      /* GET_IF_MUXPRESCALE, 1 without multiplexing */
+  USINT output_class;      /* byte 19 of GET_IF_PARAMETERS, 0 none */
+} ZR_PLK_IF_CFG;
+
+/* Adds an interface (ready at once: state 5). 0, or PL_ERR_PARAM for a bad or taken bus. */
+ZR_API UINT zr_plk_add_interface(const ZR_PLK_IF_CFG* cfg);
+/* Adds a drive node (1..239) with the platform's ParID store as its drive (zr/sim/drive.h);
+ * station flag 0x20 when multiplexed. 0, or PL_ERR_PARAM. */
+ZR_API UINT zr_plk_add_node(USINT bus, USINT node, BOOL multiplexed);
+/* Identifiers as GET_IDENT gives them (node 0: the interface's). */
+ZR_API UDINT zr_plk_ident(USINT bus, USINT node);
+/* plState of the interface (node 0) or node: `state` until the clock reaches `until_us`,
+ * then `then_state` (until_us 0: `state` for ever). */
+ZR_API void zr_plk_set_state(USINT bus, USINT node, UINT state, uint64_t until_us, UINT then_state);
+/* The answer of plAction `code` for one identifier (ident 0: every one): the status and,
+ * for status 0, `length` bytes copied into the caller's data. Replaces the built-in
+ * answer; zr_plk_clear_action returns to it. */
+ZR_API void zr_plk_set_action(UDINT ident, UDINT code, UINT status, const void* data, UDINT length);
+ZR_API void zr_plk_clear_action(UDINT ident, UDINT code);
+/* The answer of plAcycOpen for a device name ("PL1/255/253"): status instead of a handle. */
+ZR_API void zr_plk_refuse_open(const char* device, UINT status);
+
+/* Frames written to a bus's broadcast (kind 0) or error-output (kind 1) channel, oldest
+ * first: count, and a copy of frame i (its length, at most `size` bytes copied). */
+#define ZR_PLK_BROADCAST 0u
+#define ZR_PLK_ERROR_OUT 1u
+ZR_API UDINT zr_plk_frame_count(USINT bus, UDINT kind);
+ZR_API UDINT zr_plk_frame(USINT bus, UDINT kind, UDINT index, void* buffer, UDINT size);
+/* Number of cyclic entries created (all buses). */
+ZR_API UDINT zr_plk_entry_count(void);
+
+ZR_END_C
+#endif

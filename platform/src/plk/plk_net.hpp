@@ -1,0 +1,56 @@
+// The simulated drive network behind zr/plk.h: interfaces, their nodes, open acyclic
+// channels, cyclic entries and the recorded broadcast and error-output frames. One lock
+// guards it all; the drive controls (drive/) reach the nodes through node().
+#pragma once
+#include "drive/drive_node.hpp"
+#include "zr/plk.h"
+#include "zr/sim/plk.h"
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zr::plk {
+
+struct StateSchedule { UINT state = 5, then = 5; uint64_t until = 0; };
+
+struct Interface {
+  ZR_PLK_IF_CFG cfg{};
+  std::string name;
+  StateSchedule state;
+  std::vector<std::vector<uint8_t>> frames[2];  // broadcast, error output
+};
+
+struct NodeRec {
+  USINT bus = 0, node = 0;
+  bool multiplexed = false;
+  StateSchedule state;
+  zr::drive::Node drive;
+};
+
+enum class ChannelKind { Node, Broadcast, ErrorOut };
+struct Channel { ChannelKind kind; USINT bus; NodeRec* node; };
+
+enum class EntryKind { Output, Input, NetTime, SysTime };
+struct Entry { EntryKind kind; USINT task_class; NodeRec* node; uint16_t offset, length; uint8_t* buffer; };
+
+struct Net {
+  std::map<USINT, Interface> ifs;
+  std::map<UINT, std::unique_ptr<NodeRec>> nodes;  // key bus * 256 + node
+  std::map<UDINT, Channel> channels;
+  UDINT next_handle = 1;
+  std::vector<Entry> entries;
+  struct ActionAnswer { UINT status; std::vector<uint8_t> data; };
+  std::map<std::pair<UDINT, UDINT>, ActionAnswer> actions;  // (ident, code)
+  std::map<std::string, UINT> refused_opens;
+};
+
+std::mutex& lock();
+Net& net();
+NodeRec* node(USINT bus, USINT node);  // under the lock
+
+constexpr UDINT kIdentBase = 0x504C0000u;  // identifiers: base + bus * 256 + node
+inline UDINT ident_of(USINT bus, USINT node) { return kIdentBase + bus * 256u + node; }
+
+}  // namespace zr::plk
