@@ -2,6 +2,7 @@
  * idle-task requests of the modules, the error FIFO of every NC object), and sem_alloc,
  * the busy flag that the commands and acyclic channels take without blocking. */
 #include "nc_util.h"
+#include "zr/task.h"
 
 void nc_fifo_init(NC_FIFO_HDR* fifo, uint16_t entry_size, uint16_t count) {
   fifo->flags = 0;
@@ -48,3 +49,5 @@ void nc_cs_enter(RTK_HANDLE cs) {
 void nc_cs_leave(RTK_HANDLE cs) {
   if (cs) RtkLeaveCriticalSection(cs);
 }
+
+void nc_wait_ticks(uint32_t ticks) { RtkSleepTaskUsec(ticks * NC_TICK_US); }

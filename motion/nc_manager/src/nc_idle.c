@@ -6,6 +6,7 @@
 #include "nc_entries.h"
 #include "nc_trace.h"
 #include "nc_util.h"
+#include "config/nc_msg_text.h"
 #include "zr/anchor.h"
 #include "zr/task.h"
 
@@ -47,9 +48,24 @@ static void cycdata_hook(MC_NC_LIST* list, NC_CYCDATA_HOOK_REQ* req, const Error
   req->result = 0;
 }
 
+/* Code 4: the text of an error record. With a second argument the text is made for that
+ * copy and its line count handed back to the record (an object's error text request);
+ * else for the request itself (the text export's mode 1). */
+static void message_text_request(MC_NC_LIST* list, MC_MSG_TEXT_REQ* rec, MC_MSG_TEXT_REQ* copy) {
+  if (copy) {
+    message_text(list, copy);
+    if (rec) rec->lines = copy->lines;
+  } else if (rec) {
+    message_text(list, rec);
+  }
+}
+
 void nc_idle_dispatch(MC_NC_LIST* list, const NC_IDLE_MSG* m) {
   if (!list || !m) return;
   switch (m->code) {
+    case NC_IDLE_CODE_MSG_TEXT:
+      message_text_request(list, ADR_TO(MC_MSG_TEXT_REQ*, m->arg1), ADR_TO(MC_MSG_TEXT_REQ*, m->arg2));
+      break;
     case NC_IDLE_CODE_TEST_FLAG:
       test_flag(list, ADR_TO(NC_OBJ_ELE*, m->arg1), m->arg2);
       break;

@@ -9,6 +9,7 @@
 extern "C" {
 #endif
 
+#define NC_IDLE_CODE_MSG_TEXT     4u
 #define NC_IDLE_CODE_CYCDATA_HOOK 16u
 #define NC_IDLE_CODE_TEST_FLAG    254u
 #define NC_IDLE_TEST_SET          258u

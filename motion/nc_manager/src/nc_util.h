@@ -26,6 +26,9 @@ unsigned nc_fifo_get_p_rd_data(NC_FIFO_HDR* fifo, void** entry, uint16_t* next);
 /* 1 when the byte was 0 and is now 1; 0 when it was taken or the section failed. */
 unsigned sem_alloc(volatile uint8_t* flag, RTK_HANDLE critical_section);
 
+/* Waits n ticks of 10 ms; 0 is the kernel's shortest wait (other ready tasks run). */
+void nc_wait_ticks(uint32_t ticks);
+
 /* The NC manager's critical sections (handle 0: not created yet, nothing is taken). */
 void nc_cs_enter(RTK_HANDLE cs);
 void nc_cs_leave(RTK_HANDLE cs);

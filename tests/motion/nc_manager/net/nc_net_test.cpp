@@ -1,0 +1,264 @@
+// The parameter channels over one simulated drive: the blocking exchange with repeats and
+// its channel flag, the polled form, errors of the drive, the broadcast channel, the
+// trace-on-error switch, foreign sequence counters, the cyclic channel's cycles and
+// time-out, and three requests in flight.
+#include <gtest/gtest.h>
+#include "nc_drive_fixture.hpp"
+#include "zr/sim/clock.h"
+
+namespace {
+class NcNet : public ::testing::Test, protected NcDriveFixture {
+ protected:
+  void SetUp() override { build(false); }
+  void TearDown() override { zr_platform_reset(); }
+  NC_ACYC_CHANNEL* ch() { return nc_acyc(m); }
+  UDINT drive_requests() { return zr_drive_log_count(kBus, kNode); }
+  // One blocking exchange in a simulated task (as the idle task runs it).
+  unsigned exchange(uint16_t par_id, uint8_t service, uint16_t req_len, uint16_t resp_len, uint8_t repeats,
+                    ErrorRecord* err) {
+    unsigned r = 99;
+    in_task([&] { r = acyc_requ_wait_resp(m, err, par_id, service, req_len, resp_len, 1, 0, repeats); });
+    return r;
+  }
+};
+
+TEST_F(NcNet, BlockingReadOnASilentDriveRepeatsThenTimesOut) {
+  zr_drive_lose(kBus, kNode, ZR_DRIVE_LOSE_REQUEST, ZR_DRIVE_FOREVER);
+  ErrorRecord err{};
+  const uint64_t t0 = zr_clock_now_us();
+  EXPECT_EQ(exchange(1052, 0, 0, 4, 2, &err), 1u);
+  EXPECT_EQ(drive_requests(), 3u);  // the frame and two repeats, all with one sequence counter
+  ZR_DRIVE_LOG a{}, b{};
+  ASSERT_TRUE(zr_drive_log_get(kBus, kNode, 0, &a));
+  ASSERT_TRUE(zr_drive_log_get(kBus, kNode, 2, &b));
+  EXPECT_EQ(a.sequence, b.sequence);
+  EXPECT_EQ(err.ParID, 1052u);
+  EXPECT_EQ(err.Number, NC_NET_ERR_TIMEOUT_READ);
+  EXPECT_EQ(err.Info, kAcycTimeoutTicks * 10000u);
+  EXPECT_GE(zr_clock_now_us() - t0, 3u * kAcycTimeoutTicks * 10000u);  // the time-out restarts per repeat
+  EXPECT_EQ(ch()->flag, 0u);
+  EXPECT_EQ(ch()->outstanding, 0u);
+  EXPECT_EQ(ch()->repeat_count, 2u);
+}
+
+TEST_F(NcNet, BlockingReadAnswersTheDrivesValueAndLeavesTheRecordUntouched) {
+  const uint32_t v = 0x12345678u;
+  zr_drive_store_put(kBus, kNode, 0, 1052, &v, 4);
+  zr_drive_set_latency(kBus, kNode, 25'000, 0);
+  ErrorRecord err{7, 7, 7};
+  EXPECT_EQ(exchange(1052, 0, 0, 4, 0, &err), 0u);
+  EXPECT_EQ(err.Number, 7u);
+  uint32_t got = 0;
+  std::memcpy(&got, ch()->resp + 4, 4);
+  EXPECT_EQ(got, v);
+  EXPECT_EQ(ch()->resp_par_id, 1052u);
+  EXPECT_EQ(ch()->flag, 0u);
+}
+
+TEST_F(NcNet, DriveErrorAnswerToAWriteFillsTheRecord) {
+  zr_drive_error(kBus, kNode, 110, 1234, 5, FALSE);
+  const uint32_t v = 9;
+  std::memcpy(ch()->req + 4, &v, 4);
+  ErrorRecord err{};
+  EXPECT_EQ(exchange(110, 1, 4, 0, 0, &err), 1u);
+  EXPECT_EQ(err.ParID, 110u);
+  EXPECT_EQ(err.Number, 1234u);
+  EXPECT_EQ(err.Info, 5u);
+  // Once: the next write is stored.
+  err = ErrorRecord{};
+  EXPECT_EQ(exchange(110, 1, 4, 0, 0, &err), 0u);
+  uint32_t stored = 0;
+  zr_drive_store_get(kBus, kNode, 0, 110, &stored, 4);
+  EXPECT_EQ(stored, 9u);
+  // An unknown ParID is the drive's error 1.
+  EXPECT_EQ(exchange(4711, 0, 0, 4, 0, &err), 1u);
+  EXPECT_EQ(err.ParID, 4711u);
+  EXPECT_EQ(err.Number, 1u);
+}
+
+TEST_F(NcNet, BroadcastReadIsNotSentAndAWriteIsRecordedAndTraced) {
+  ch()->service = 0;
+  ch()->frame_len = 4;
+  EXPECT_EQ(nc_net_AcycWrite(m, bcast, 1, 0), 2u);
+  EXPECT_EQ(zr_plk_frame_count(kBus, ZR_PLK_BROADCAST), 0u);
+  ErrorRecord err{};
+  EXPECT_EQ(acyc_requ(m, &err, 1052, 0, 0, bcast, 1, 0), 1u);
+  EXPECT_EQ(err.Number, NC_NET_ERR_BCAST_WRITE_READ);
+  const uint8_t seq = ch()->sequence;
+  const uint32_t before = trace_count();
+  EXPECT_EQ(acyc_requ(m, &err, 110, 1, 4, bcast, 1, 0), 0u);
+  EXPECT_EQ(ch()->sequence, seq);  // the broadcast channel keeps the counter
+  EXPECT_EQ(zr_plk_frame_count(kBus, ZR_PLK_BROADCAST), 1u);
+  EXPECT_EQ(ch()->outstanding, 0u);
+  ASSERT_EQ(trace_count(), before + 1);
+  EXPECT_EQ(trace(before).id, m->trace_id[2]);
+}
+
+TEST_F(NcNet, TraceOnErrorKeepsSuccessOutAndShowsAFailureWithItsRequest) {
+  ErrorRecord err{};
+  uint32_t before = trace_count();
+  in_task([&] {
+    ASSERT_TRUE(sem_alloc(&ch()->flag, l->cs_cmd));
+    ch()->trace_on_error = 1;
+    acyc_requ(m, &err, 1052, 0, 0, ch()->handle, 1, 0);
+    EXPECT_EQ(acyc_wait_resp(m, &err, 1052, 0, 4, 0, 0), 0u);
+  });
+  EXPECT_EQ(trace_count(), before);
+  EXPECT_EQ(ch()->trace_on_error, 0u);  // cleared at the end
+  zr_drive_error(kBus, kNode, 1052, 77, 1, FALSE);
+  in_task([&] {
+    ASSERT_TRUE(sem_alloc(&ch()->flag, l->cs_cmd));
+    ch()->trace_on_error = 1;
+    acyc_requ(m, &err, 1052, 0, 0, ch()->handle, 1, 0);
+    EXPECT_EQ(acyc_wait_resp(m, &err, 1052, 0, 4, 0, 0), 1u);
+  });
+  ASSERT_EQ(trace_count(), before + 2);
+  EXPECT_EQ(trace(before).id, m->trace_id[10]);      // the read request
+  EXPECT_EQ(trace(before + 1).id, m->trace_id[11]);  // and its error answer
+  uint16_t p;
+  std::memcpy(&p, trace(before + 1).data, 2);
+  EXPECT_EQ(p, 0xFFFFu);
+}
+
+TEST_F(NcNet, PolledExchangeIgnoresAnAnswerWithAForeignSequenceCounter) {
+  ErrorRecord err{};
+  // The first request's answer comes only after its time-out.
+  zr_drive_delay_next(kBus, kNode, (kAcycTimeoutTicks + 5) * 10000u, 0);
+  ASSERT_TRUE(sem_alloc(&ch()->flag, l->cs_cmd));
+  ASSERT_EQ(acyc_requ(m, &err, 1052, 0, 0, ch()->handle, 1, 0), 0u);
+  unsigned r;
+  while ((r = acyc_resp(m, &err, 1052, 0, 4, 0)) == 1u) zr_task_run_for(10'000);
+  EXPECT_EQ(err.Number, NC_NET_ERR_TIMEOUT_READ);
+  EXPECT_EQ(ch()->flag, 0u);
+  // The second request meets the late answer of the first before its own.
+  zr_drive_set_latency(kBus, kNode, 100'000, 0);
+  err = ErrorRecord{};
+  ASSERT_TRUE(sem_alloc(&ch()->flag, l->cs_cmd));
+  ASSERT_EQ(acyc_requ(m, &err, 1052, 0, 0, ch()->handle, 1, 0), 0u);
+  zr_task_run_for(50'000);
+  EXPECT_EQ(acyc_resp(m, &err, 1052, 0, 4, 0), 1u);  // the foreign answer: still waiting
+  EXPECT_EQ(ch()->outstanding, 1u);
+  zr_task_run_for(60'000);
+  EXPECT_EQ(acyc_resp(m, &err, 1052, 0, 4, 0), 0u);
+  EXPECT_EQ(err.Number, 0u);
+  EXPECT_EQ(ch()->resp_par_id, 1052u);
+}
+
+// A holder of lower priority (the diagnostics task) keeps the channel for a few ticks:
+// the blocking exchange waits a tick between its tries, so the holder ends and the
+// exchange goes through after it.
+TEST_F(NcNet, BlockingExchangeLetsALowerPriorityHolderFinish) {
+  struct Holder { NC_MOD* m; RTK_HANDLE cs; int ticks = 0; } h{m, l->cs_cmd};
+  RTK_HANDLE low = 0;
+  ASSERT_EQ(RtkCreateTask("diag", 5, 0x4000, [](void* a) {
+    auto* hh = static_cast<Holder*>(a);
+    sem_alloc(&nc_acyc(hh->m)->flag, hh->cs);
+    for (; hh->ticks < 3; ++hh->ticks) nc_wait_ticks(1);
+    nc_acyc(hh->m)->flag = 0;
+  }, &h, &low), RTK_OK);
+  zr_task_run_for(0);  // the holder takes the flag
+  ErrorRecord err{};
+  EXPECT_EQ(exchange(1052, 0, 0, 4, 0, &err), 0u);
+  EXPECT_EQ(h.ticks, 3);
+  EXPECT_EQ(err.Number, 0u);
+}
+
+// ---- the cyclic parameter channel ----------------------------------------------------
+
+TEST_F(NcNet, CyclicRequestIsAnsweredInTheNextCycle) {
+  const uint32_t v = 0xCAFEu;
+  zr_drive_store_put(kBus, kNode, 0, 1052, &v, 4);
+  NC_CYC_PAR_REQ* r = nc_cyc_par(m, 0);
+  ErrorRecord err{};
+  std::vector<unsigned> polls;
+  on_cycle = [&] {
+    if (l->cycle_counter == 1) {
+      r->par_id = 1052;
+      EXPECT_EQ(cyc_par_requ(m, &err, 0, 1, 0), 0u);
+      EXPECT_EQ(cyc_par_requ(m, &err, 0, 1, 0), 1u);  // one request at a time
+      EXPECT_EQ(err.Number, NC_NET_ERR_CYC_BUSY_READ);
+      err = ErrorRecord{};
+    } else if (r->waiting) {
+      polls.push_back(cyc_par_resp(m, &err, 0));
+    }
+  };
+  for (int i = 0; i < 3; ++i) cycle();
+  ASSERT_EQ(polls.size(), 1u);  // written in cycle 1, read in cycle 2
+  EXPECT_EQ(polls[0], 0u);
+  EXPECT_EQ(err.Number, 0u);
+  EXPECT_EQ(r->resp_par_id, 1052u);
+  uint32_t got = 0;
+  std::memcpy(&got, r->resp + 2, 4);
+  EXPECT_EQ(got, v);
+  EXPECT_EQ(zr_drive_log_count(kBus, kNode), 1u);  // the refused second request never left
+}
+
+TEST_F(NcNet, CyclicRequestTimesOutAfterTheChannelsCycles) {
+  zr_drive_lose(kBus, kNode, ZR_DRIVE_LOSE_ANSWER, ZR_DRIVE_FOREVER);
+  NC_CYC_PAR_REQ* r = nc_cyc_par(m, 0);
+  ErrorRecord err{};
+  std::vector<unsigned> polls;
+  uint32_t start = 0;
+  on_cycle = [&] {
+    if (!start) {
+      start = l->cycle_counter;
+      r->par_id = 1052;
+      cyc_par_requ(m, &err, 0, 1, 0);
+    } else if (r->waiting) {
+      polls.push_back(cyc_par_resp(m, &err, 0));
+    }
+  };
+  for (int i = 0; i < 6; ++i) cycle();
+  EXPECT_EQ(polls, (std::vector<unsigned>{1, 1, 1, 0}));
+  EXPECT_EQ(err.ParID, 1052u);
+  EXPECT_EQ(err.Number, NC_NET_ERR_CYC_READ_TIMEOUT);
+  EXPECT_EQ(err.Info, 3u * 10000u);
+  EXPECT_EQ(r->resp_par_id, 0u);
+}
+
+TEST_F(NcNet, CyclicAnswerWithAForeignSequenceCounterIsIgnoredAndAnErrorAnswerFills) {
+  NC_CYC_PAR_REQ* r = nc_cyc_par(m, 0);
+  ErrorRecord err{};
+  r->par_id = 110;
+  ASSERT_EQ(cyc_par_requ(m, &err, 1, 1, 0), 0u);
+  uint8_t foreign[12] = {0x6E, 0, 1, 2, 3, 4, 5, 6, 0, 0, 1, static_cast<uint8_t>(r->req[11] - 1)};
+  std::memcpy(r->resp, foreign, 12);
+  EXPECT_EQ(cyc_par_resp(m, &err, 0), 1u);
+  uint8_t error[12] = {0xFF, 0xFF, 0xD2, 0x04, 5, 0, 0, 0, 0, 0, 1, r->req[11]};
+  std::memcpy(r->resp, error, 12);
+  EXPECT_EQ(cyc_par_resp(m, &err, 0), 0u);
+  EXPECT_EQ(err.ParID, 110u);
+  EXPECT_EQ(err.Number, 1234u);
+  EXPECT_EQ(err.Info, 5u);
+  EXPECT_EQ(r->waiting, 0u);
+}
+
+// ---- three requests in flight ------------------------------------------------------
+
+TEST_F(NcNet, ThreeSlotsInFlightEachTakeTheirOwnAnswer) {
+  zr_drive_error(kBus, kNode, 1438, 9, 42, TRUE);
+  const uint16_t ids[3] = {1052, 1438, 110};
+  ErrorRecord err[3] = {};
+  for (uint8_t s = 0; s < 3; ++s) {
+    nc_acyc_slot(m, s)->par_id = ids[s];
+    ASSERT_EQ(nc_net_AcycMultiRequ(m, &err[s], 0, 0, 1, s), 0u);
+  }
+  EXPECT_EQ(*nc_mod_slots_outstanding(m), 3u);
+  ZR_DRIVE_LOG e{};
+  ASSERT_TRUE(zr_drive_log_get(kBus, kNode, 2, &e));
+  EXPECT_EQ(e.channel, 2u);  // the slot in the service byte
+  // Answers come in order; each poll reads one and takes it when it is the slot's.
+  EXPECT_EQ(nc_net_AcycMultiResp(m, &err[0], 0, 0), 0u);
+  EXPECT_EQ(nc_acyc_slot(m, 0)->resp_par_id, 1052u);
+  EXPECT_EQ(nc_net_AcycMultiResp(m, &err[2], 0, 2), 1u);  // read slot 1's answer: dropped for 2
+  EXPECT_EQ(nc_net_AcycMultiResp(m, &err[2], 0, 2), 0u);
+  EXPECT_EQ(nc_acyc_slot(m, 2)->resp_par_id, 110u);
+  EXPECT_EQ(*nc_mod_slots_outstanding(m), 1u);
+  // Slot 1's answer was dropped: it times out.
+  zr_task_run_for((kAcycTimeoutTicks + 1) * 10000u);
+  EXPECT_EQ(nc_net_AcycMultiResp(m, &err[1], 0, 1), 0u);
+  EXPECT_EQ(err[1].Number, NC_NET_ERR_TIMEOUT_READ);
+  EXPECT_EQ(*nc_mod_slots_outstanding(m), 0u);
+  EXPECT_EQ(err[0].Number, 0u);
+}
+}  // namespace

@@ -1,0 +1,132 @@
+// Test and benchmark helper: an NC manager with one POWERLINK drive (interface "IF1" on
+// bus 1, node 1, an axis X1 and its virtual axis V1 on channel 0) over the simulated
+// drive network, with what the manager's start-up would make until it is built: the
+// critical sections, the message queue and the idle task, the interface's function
+// table, the opened acyclic and broadcast channels, the time-outs, and the cyclic
+// entries of channel 0's parameter channel. A stand-in for the cyclic task runs in the
+// manager's task class: each cycle it counts the manager cycle and calls `on_cycle`.
+#pragma once
+#include "cmd/nc_steps.h"
+#include "nc_alloc.h"
+#include "nc_anchor.h"
+#include "nc_idle.h"
+#include "nc_list_init.h"
+#include "nc_test_config.hpp"
+#include "nc_util.h"
+#include "net/nc_net.h"
+#include "zr/plk.h"
+#include "zr/rtk.h"
+#include "zr/symbols.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/drive.h"
+#include "zr/sim/plk.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/task.h"
+#include "zr/task.h"
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+struct NcDriveFixture {
+  static constexpr USINT kBus = 1, kNode = 1;
+  static constexpr uint32_t kAcycTimeoutTicks = 30;
+  static constexpr uint16_t kCycTimeout = 3;
+
+  TestConfig c;
+  MC_NC_LIST* l = nullptr;
+  NC_MOD* m = nullptr;
+  NC_OBJ_ELE* ax_ele = nullptr;   // X1
+  NC_OBJ_ELE* vax_ele = nullptr;  // V1
+  ORV10AXIS_typ* ax = nullptr;
+  NC_PLK_FUNCT plk{};
+  uint32_t bcast = 0;
+  RTK_HANDLE idle = 0, cyc = 0;
+  std::function<void()> on_cycle;
+
+  // Builds the list; `with_idle` also starts the idle task.
+  void build(bool with_idle = true) {
+    zr_platform_reset();
+    nc_step_entries = NC_STEP_ENTRIES{};
+    ZR_PLK_IF_CFG ifc{"IF1", kBus, 1000, 2, 1, 0};
+    zr_plk_add_interface(&ifc);
+    zr_plk_add_node(kBus, kNode, FALSE);
+    static const ZR_DRIVE_PARID_DESC pars[] = {{1052, 4}, {110, 4}, {1438, 4}, {129, 1}, {1060, 6}, {1070, 6}};
+    zr_drive_set_parids(kBus, kNode, pars, sizeof pars / sizeof pars[0]);
+
+    c.plk_if("IF1", {kNode});
+    c.object("X1", NC_OBJ_AXIS, NC_IFTYP_PLK, 0, kNode, 0);
+    c.object("V1", NC_OBJ_V_AXIS, NC_IFTYP_PLK, 0, kNode, 0);
+    l = nc_list_alloc(c.finish(), 0x5092, nullptr);
+    m = l->first_module;
+    for (unsigned i = 0; i < NC_ELE_PER_MODULE; ++i) {
+      NC_OBJ_ELE* e = &m->first_ele[i];
+      if (e->obj_type == NC_OBJ_AXIS && e->index == 0) ax_ele = e;
+      if (e->obj_type == NC_OBJ_V_AXIS && e->index == 0) vax_ele = e;
+    }
+    ax = static_cast<ORV10AXIS_typ*>(ax_ele->data);
+    RtkCreateCriticalSection("Orv10CmdSema", &l->cs_cmd);
+    RtkCreateCriticalSection("Orv10NwcCritS", &l->cs_nwc);
+    RtkCreateCriticalSection("Orv10NetTrCritS", &l->cs_nettr);
+    RtkCreateCriticalSection("Orv10GlVarCritS", &l->cs_glvar);
+    RtkCreateFifo("Orv10MsgFifo", l->module_count * 160u, &l->msg_fifo);
+    UDINT a = 0;
+    if (SystemGotSearch("_TcGetCurrentProgramId", &a, nullptr, 0) == 0)
+      l->zr_funct.pTcGetCurrentProgramId = reinterpret_cast<void*>(static_cast<uintptr_t>(a));
+    if (SystemGotSearch("_cypGetTcNo", &a, nullptr, 0) == 0)
+      l->zr_funct.pCypGetTcNo = reinterpret_cast<void*>(static_cast<uintptr_t>(a));
+
+    plk = NC_PLK_FUNCT{&plConfig, &plCECreate, &plCEDelete, &plState, &plAction,
+                       &plAcycOpen, &plAcycClose, &plAcycRead, &plAcycInvite, &plAcycWrite};
+    m->if_functions = &plk;
+    m->cycle_us = 10000;
+    NC_ACYC_CHANNEL* ch = nc_acyc(m);
+    uint32_t h = 0;
+    plAcycOpen("PL1/1/253", 2, &h);
+    ch->handle = h;
+    plAcycOpen("PL1/255/253", 1, &bcast);
+    ch->timeout = kAcycTimeoutTicks;
+    *nc_mod_cyc_timeout(m) = kCycTimeout;
+    m->channel[0].present = 1;
+    NC_CYC_PAR_REQ* r = nc_cyc_par(m, 0);
+    uint32_t ce = 0;
+    plCECreate("%QBPL1.1.0:SINT[12]", r->req, l->cyc_task_class, &ce);
+    plCECreate("%IBPL1.1.0:SINT[12]", r->resp, l->cyc_task_class, &ce);
+    plCECreate("%IDPL1.1.NETTIME", &m->frame_counter, l->cyc_task_class, &ce);
+    if (l->trace_short) l->trace_short->on = 1;
+    m->trace_on = 1;
+
+    chain_manager_element(l, reinterpret_cast<void*>(&ncalloc_hw), reinterpret_cast<void*>(&ncaccess_hw));
+    if (with_idle) RtkCreateTask("Orv10NcIdleTask", 10, 0x4000, nc_man, l, &idle);
+    RtkCreateTask("Orv10NcCyclic", 255 - l->cyc_task_class, 0x4000, &cyclic_body, this, &cyc);
+    UINT prio = 0;
+    SubscribeTaskclassZrEvent(l->cyc_task_class, 1, cyc, 0, &prio);
+    zr_task_run_for(0);
+  }
+
+  // One cycle of the manager's task class.
+  void cycle() { zr_taskclass_step(l->cyc_task_class); }
+
+  // Runs fn in a simulated task of priority prio until it returns (or `limit_us` passes).
+  void in_task(std::function<void()> fn, UINT prio = 10, uint64_t limit_us = 60'000'000) {
+    struct Job { std::function<void()> fn; bool done = false; } job{std::move(fn)};
+    RTK_HANDLE t = 0;
+    RtkCreateTask("test", prio, 0x4000, [](void* a) { auto* j = static_cast<Job*>(a); j->fn(); j->done = true; },
+                  &job, &t);
+    const uint64_t end = zr_clock_now_us() + limit_us;
+    while (!job.done && zr_clock_now_us() < end) zr_task_run_for(10'000);
+  }
+
+  uint32_t trace_count() const { return l->trace_short->wr; }
+  const NET_TRACE_ENTRY& trace(uint32_t i) const { return m->trace_ring[i]; }
+
+ private:
+  static void cyclic_body(void* arg) {
+    auto* f = static_cast<NcDriveFixture*>(arg);
+    for (;;) {
+      UDINT ev = 0;
+      RtkWaitTaskEvents(1, RTK_WAIT_FOREVER, &ev);
+      ++f->l->cycle_counter;
+      if (f->on_cycle) f->on_cycle();
+    }
+  }
+};
