@@ -14,10 +14,13 @@
  *   PV_ninfo    IEC type code, length and dimension: elementary and subrange values
  *               give their (base) type and dimension 1; structures type 0 and their
  *               member count; enumerations type 0, length 4, dimension 1; arrays the
- *               type code of their innermost element (0 for structures and
- *               enumerations), the whole length and their element count;
+ *               type code of their innermost element (0 for enumerations), the whole
+ *               length and their element count, except that an array whose innermost
+ *               element is a structure answers ZR_IEC_DT15 (15, array of structures);
  *   PV_item     the name of member `index` of a structure (at most 32 characters and
- *               the NUL into a buffer of 33 bytes); 14713 for item 0 of an enumeration;
+ *               the NUL into a buffer of 33 bytes; a longer name is refused with
+ *               ZR_PV_ERR_ITEM_NAME, never cut); 14713 for item 0 of an enumeration
+ *               and of an array of enumerations;
  *   PVx_access  address, length in bytes and element count (1 for anything that is
  *               not an array).
  *
@@ -78,6 +81,7 @@ typedef enum IEC_TYPE {
 #define ZR_PV_ERR_ARGUMENT  14714u  /* null argument, bad name or bad type */
 #define ZR_PV_ERR_EXISTS    14715u  /* zr_pv_declare: the name is in use */
 #define ZR_PV_ERR_NOT_ENUM  14716u  /* pveiIterateEnumValues: no enumeration */
+#define ZR_PV_ERR_ITEM_NAME 14717u  /* PV_item: the member's name is longer than 32 characters */
 
 ZR_API UINT PV_xgetadr(const char* name, UDINT* address, UDINT* length);
 ZR_API UINT PV_ninfo(const char* name, UDINT* type, UDINT* length, UINT* dimension);

@@ -332,6 +332,14 @@ void zr_pv_clear(void) {
 
 void zr_pv_refresh(const char* name) { notify(name ? name : "", true); }
 
+namespace {
+const zr_pv_type* innermost_element(const zr_pv_type* array) {
+  const zr_pv_type* e = array->element;
+  while (e->kind == zr_pv_type::Kind::Array) e = e->element;
+  return e;
+}
+}  // namespace
+
 UINT PV_xgetadr(const char* name, UDINT* address, UDINT* length) {
   if (!address || !length) return ZR_PV_ERR_ARGUMENT;
   zr::pv::Resolved r;
@@ -348,6 +356,11 @@ UINT PV_ninfo(const char* name, UDINT* type, UDINT* length, UINT* dimension) {
   if (UINT s = zr::pv::resolve(name, r)) return s;
   UDINT dim = 0;
   zr::pv::describe(r.type, *type, *length, dim);
+  // An array of structures (the innermost element of nested arrays decides) answers
+  // its own type code, so that a walk over the tree can tell it from a structure.
+  if (r.type->kind == zr_pv_type::Kind::Array &&
+      innermost_element(r.type)->kind == zr_pv_type::Kind::Struct)
+    *type = ZR_IEC_DT15;
   *dimension = static_cast<UINT>(dim > 0xFFFF ? 0xFFFF : dim);
   return 0;
 }
@@ -356,11 +369,16 @@ UINT PV_item(const char* name, UINT index, char* buffer) {
   if (!buffer) return ZR_PV_ERR_ARGUMENT;
   zr::pv::Resolved r;
   if (UINT s = zr::pv::resolve(name, r)) return s;
-  if (r.type->kind == zr_pv_type::Kind::Enum)
+  // An enumeration, or an array of them, names no members: item 0 tells it apart.
+  const zr_pv_type* inner = r.type->kind == zr_pv_type::Kind::Array ? innermost_element(r.type) : r.type;
+  if (inner->kind == zr_pv_type::Kind::Enum)
     return index == 0 ? ZR_PV_ENUM_ITEM : ZR_PV_ERR_ITEM;
   if (r.type->kind != zr_pv_type::Kind::Struct || index >= r.type->members.size())
     return ZR_PV_ERR_ITEM;
-  zr::copyText(buffer, 33, r.type->members[index].name);  // 32 characters and the NUL
+  // 32 characters and the NUL; a longer name is refused rather than cut into another's.
+  const std::string& member = r.type->members[index].name;
+  if (member.size() > 32) return ZR_PV_ERR_ITEM_NAME;
+  zr::copyText(buffer, 33, member);
   return 0;
 }
 

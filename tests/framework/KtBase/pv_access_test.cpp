@@ -91,7 +91,7 @@ TEST_P(PvInfo, ArraysAndStructuresTakeTypeLengthAndDimensionFromNinfo) {
   Out list = info("Data.list");
   ASSERT_EQ(list.status, 0);
   EXPECT_EQ(list.address, addr(&data_.list));
-  EXPECT_EQ(list.type, ZR_IEC_INVALID);
+  EXPECT_EQ(list.type, ZR_IEC_DT15);  // PV_ninfo's code of an array of structures
   EXPECT_EQ(list.length, sizeof(data_.list));
   EXPECT_EQ(list.dimension, 3u);
   EXPECT_EQ(list.first, extended() ? 1 : 0);  // the declared first index, when it is known

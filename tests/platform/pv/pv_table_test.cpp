@@ -55,7 +55,7 @@ TEST_F(PvTable, NamesReachMembersAndDeclaredIndices) {
       {"Count", &count_, 4, ZR_IEC_UDINT, 1},
       {"Data", &data_, sizeof(Data), 0, 3},
       {"Data.head", &data_.head, 4, ZR_IEC_DINT, 1},
-      {"Data.list", &data_.list, 48, 0, 3},
+      {"Data.list", &data_.list, 48, ZR_IEC_DT15, 3},  // an array of structures
       {"Data.list[1]", &data_.list[0], 16, 0, 2},
       {"Data.list[3].text", &data_.list[2].text, 11, ZR_IEC_STRING, 1},
       {"Data.tail", &data_.tail, 4, ZR_IEC_REAL, 1},
@@ -112,6 +112,40 @@ TEST_F(PvTable, ItemsAccessAndDeclarationRules) {
   EXPECT_EQ(PV_xgetadr("Count", &a, &len), ZR_PV_ERR_NOT_FOUND);
   zr_platform_reset();
   EXPECT_EQ(PV_xgetadr("Data", &a, &len), ZR_PV_ERR_NOT_FOUND);
+}
+
+TEST_F(PvTable, ArraysTellStructuresAndEnumerationsApartAndLongMemberNamesAreRefused) {
+  static const char* labels[] = {"Off", "On"};
+  static const DINT values[] = {0, 1};
+  DINT modes[4] = {};
+  ASSERT_EQ(zr_pv_declare("Modes", modes, zr_pv_array(zr_pv_enum(2, labels, values), 0, 3)), 0);
+  struct Grid { Item cells[2][2]; } grid{};
+  zr_pv_type* g = zr_pv_struct("Grid", sizeof(Grid));
+  zr_pv_member(g, "cells", 0, zr_pv_array(zr_pv_array(item_, 0, 1), 0, 1));
+  ASSERT_EQ(zr_pv_declare("G", &grid, g), 0);
+  struct Long { DINT a; DINT b; } longNames{};
+  zr_pv_type* l = zr_pv_struct("Long", sizeof(Long));
+  zr_pv_member(l, "a23456789012345678901234567890123", 0, zr_pv_basic(ZR_IEC_DINT));  // 33 characters
+  zr_pv_member(l, "b2345678901234567890123456789012", 4, zr_pv_basic(ZR_IEC_DINT));   // 32 characters
+  ASSERT_EQ(zr_pv_declare("L", &longNames, l), 0);
+
+  UDINT type = 99, len = 0; UINT dim = 0;
+  ASSERT_EQ(PV_ninfo("G.cells", &type, &len, &dim), 0);
+  EXPECT_EQ(type, ZR_IEC_DT15);  // the innermost element decides
+  EXPECT_EQ(dim, 2u);
+  ASSERT_EQ(PV_ninfo("G.cells[0][1]", &type, &len, &dim), 0);
+  EXPECT_EQ(type, 0u);  // one element: a structure
+  ASSERT_EQ(PV_ninfo("Modes", &type, &len, &dim), 0);
+  EXPECT_EQ(type, 0u);
+  EXPECT_EQ(dim, 4u);
+  char buf[33];
+  EXPECT_EQ(PV_item("Modes", 0, buf), ZR_PV_ENUM_ITEM);
+  EXPECT_EQ(PV_item("Modes", 1, buf), ZR_PV_ERR_ITEM);
+  EXPECT_EQ(PV_item("Modes[2]", 0, buf), ZR_PV_ENUM_ITEM);
+  EXPECT_EQ(PV_item("Data.list", 0, buf), ZR_PV_ERR_ITEM);  // an array of structures names no members
+  EXPECT_EQ(PV_item("L", 0, buf), ZR_PV_ERR_ITEM_NAME);
+  ASSERT_EQ(PV_item("L", 1, buf), 0);
+  EXPECT_STREQ(buf, "b2345678901234567890123456789012");
 }
 
 TEST_F(PvTable, ReferencesAreFollowedAndAnUnsetOneHasNoAddress) {

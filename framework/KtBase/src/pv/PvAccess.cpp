@@ -24,40 +24,17 @@ struct InfoRecord {
   Status status = 0;
 };
 
-// Reads the element's name, doubling the buffer from 256 up to 32768 bytes; beyond
-// that the name counts as empty.
-void readName(PVELEM* element, llvm::SmallVectorImpl<char>& name) {
-  for (unsigned int size = 256; size <= 32768; size *= 2) {
-    name.assign(size, '\0');
-    if (PveiDelegateProvider::getName(element, name.data(), size)) {
-      name.resize(std::strlen(name.data()));
-      return;
-    }
-  }
-  name.clear();
-}
-
 bool infoCallback(PVELEM* element, void* context) {
   auto& rec = *static_cast<InfoRecord*>(context);
   llvm::SmallString<256> name;
-  readName(element, name);
-  if (PveiDelegateProvider::isReferenceTo(element)) {
-    unsigned int offset = 0;
-    unsigned long base = PveiDelegateProvider::getBaseAddrAndOffset(element, &offset);
-    UDINT stored = 0;
-    // A reference stored nowhere, or holding 0, is not set: nothing is read at 0.
-    if (base != 0) std::memcpy(&stored, reinterpret_cast<const void*>(base), sizeof stored);
-    rec.address = stored != 0 ? stored + offset : 0;
-    if (rec.address == 0) rec.status = Code::PV_REFERENCE_NOT_SET;
-  } else {
-    rec.address = PveiDelegateProvider::getAddr(element);
-  }
+  PvAccess::elementName(element, name);
+  rec.address = PvAccess::elementAddress(element);
+  if (rec.address == 0 && PveiDelegateProvider::isReferenceTo(element))
+    rec.status = Code::PV_REFERENCE_NOT_SET;
   if (name.empty()) {
     rec.isEnum = PveiDelegateProvider::isEnum(element);
     rec.length = PveiDelegateProvider::getSize(element);
-    rec.type = PveiDelegateProvider::getType(element);
-    if (rec.type == ZR_IEC_INVALID) rec.type = PveiDelegateProvider::getBaseType(element);
-    if (rec.type == ZR_IEC_INVALID && rec.isEnum) rec.type = ZR_IEC_DINT;
+    rec.type = PvAccess::elementType(element);
   } else {
     rec.type = ZR_IEC_INVALID;
     rec.length = 0;
@@ -69,6 +46,33 @@ bool infoCallback(PVELEM* element, void* context) {
       if (!n.slice(open + 1, close).getAsInteger(10, index)) rec.firstIndex = index;
     }
   }
+  return false;
+}
+
+struct ElementRecord {
+  unsigned long address = 0;
+  IEC_TYPE type = ZR_IEC_INVALID;
+  unsigned long length = 0;
+  Status status = 0;
+};
+
+// Goes on over the parts of a structure or an array; the variable itself ends it.
+bool elementInfoCallback(PVELEM* element, void* context) {
+  auto& rec = *static_cast<ElementRecord*>(context);
+  rec.address = PvAccess::elementAddress(element);
+  if (rec.address == 0 && PveiDelegateProvider::isReferenceTo(element)) {
+    rec.status = Code::PV_REFERENCE_NOT_SET;
+    return false;
+  }
+  llvm::SmallString<256> name;
+  PvAccess::elementName(element, name);
+  if (!name.empty()) {
+    rec.type = ZR_IEC_INVALID;
+    rec.length = 0;
+    return true;
+  }
+  rec.length = PveiDelegateProvider::getSize(element);
+  rec.type = PvAccess::elementType(element);
   return false;
 }
 
@@ -110,6 +114,50 @@ Status PvAccess::getPvInfo(const char* name, unsigned long* address, IEC_TYPE* t
   *length = l;
   *dimension = d;
   return 0;
+}
+
+bool PvAccess::isAvailable() { return PveiDelegateProvider::isAvailable(); }
+
+Status PvAccess::getElementInfo(const char* name, unsigned long* address, IEC_TYPE* type,
+                                unsigned long* length) {
+  if (!name || !address || !type || !length) return Code::NULL_POINTER;
+  llvm::SmallString<256> trimmed(llvm::StringRef(name).trim(kBlanks));
+  ElementRecord rec;
+  if (!PveiDelegateProvider::iterateElements(trimmed.c_str(), &elementInfoCallback, &rec))
+    return Code::PV_NOT_FOUND;
+  if (rec.status.failed()) return rec.status;
+  *address = rec.address;
+  *type = rec.type;
+  *length = rec.length;
+  return 0;
+}
+
+void PvAccess::elementName(PVELEM* element, llvm::SmallVectorImpl<char>& name) {
+  for (unsigned int size = 256; size <= 32768; size *= 2) {
+    name.assign(size, '\0');
+    if (PveiDelegateProvider::getName(element, name.data(), size)) {
+      name.resize(std::strlen(name.data()));
+      return;
+    }
+  }
+  name.clear();
+}
+
+unsigned long PvAccess::elementAddress(PVELEM* element) {
+  if (!PveiDelegateProvider::isReferenceTo(element)) return PveiDelegateProvider::getAddr(element);
+  unsigned int offset = 0;
+  unsigned long base = PveiDelegateProvider::getBaseAddrAndOffset(element, &offset);
+  UDINT stored = 0;
+  // A reference stored nowhere, or holding 0, is not set: nothing is read at 0.
+  if (base != 0) std::memcpy(&stored, reinterpret_cast<const void*>(base), sizeof stored);
+  return stored != 0 ? stored + offset : 0;
+}
+
+IEC_TYPE PvAccess::elementType(PVELEM* element) {
+  IEC_TYPE type = PveiDelegateProvider::getType(element);
+  if (type == ZR_IEC_INVALID) type = PveiDelegateProvider::getBaseType(element);
+  if (type == ZR_IEC_INVALID && PveiDelegateProvider::isEnum(element)) type = ZR_IEC_DINT;
+  return type;
 }
 
 namespace Internal {

@@ -5,6 +5,7 @@
 // older PV_xgetadr and PV_ninfo answer.
 #pragma once
 #include "kest/Status.hpp"
+#include "llvm/ADT/SmallVector.h"
 #include "zr/pv.h"
 
 namespace kest {
@@ -19,6 +20,26 @@ class PvAccess {
   static Status getPvInfo(const char* name, unsigned long* address, IEC_TYPE* type,
                           unsigned long* length, unsigned long* dimension,
                           bool* isEnum = nullptr, long* firstIndex = nullptr);
+
+  // Whether the controller offers the extended element information.
+  static bool isAvailable();
+
+  // The named element's own information from the extended element information alone
+  // (no parent look-up, no PV_ninfo): the iteration goes over the parts of the
+  // variable until the variable itself (the element of empty name) answers address,
+  // type and length; a structure or an array ends with type and length 0. 0,
+  // NULL_POINTER, PV_NOT_FOUND (also without the extended information), or
+  // PV_REFERENCE_NOT_SET when an element lies behind a reference that is not set.
+  static Status getElementInfo(const char* name, unsigned long* address, IEC_TYPE* type,
+                               unsigned long* length);
+
+  // One element of an iteration: its name (read into a buffer of 256 bytes, doubled
+  // while refused up to 32768; empty beyond), its address (for a reference, the
+  // address stored in the reference plus the offset; 0 when it is not set) and its
+  // type (the base type of a subrange, DINT for an enumeration).
+  static void elementName(PVELEM* element, llvm::SmallVectorImpl<char>& name);
+  static unsigned long elementAddress(PVELEM* element);
+  static IEC_TYPE elementType(PVELEM* element);
 };
 
 namespace Internal {
