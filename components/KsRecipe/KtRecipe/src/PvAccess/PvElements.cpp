@@ -41,31 +41,33 @@ void PvElementVisitor::setBaseName(const char* name) {
 }
 
 bool PvElementVisitor::visit(IPvElement& element) {
-  current_.load(baseName_.str(), element.name());
+  PvNameInterpreter& current = names_[current_];
+  current.load(baseName_.str(), element.name());
   if (element.isReferenceTo() && element.address() == 0) {
     Log::EventRef e = listener_.event(RecipeCode::ERR_NULL_REFERENCE);
     if (e) {
-      e->attach(current_.fullName());
+      e->attach(current.fullName());
       e.send();
     }
-    visitor_.visitFailed(current_.fullName(), RecipeCode::ERR_NULL_REFERENCE);
+    visitor_.visitFailed(current.fullName(), RecipeCode::ERR_NULL_REFERENCE);
     return true;
   }
-  if (!previous_.empty()) {
-    const int common = previous_.compare(current_);
+  if (hasPrevious_) {
+    const int common = names_[1 - current_].compare(current);
     for (; common < level_ - 1; --level_) visitor_.visitStructureEnd();
   }
-  for (; level_ < current_.size() - 1; ++level_) {
+  for (; level_ < current.size() - 1; ++level_) {
     if (level_ == baseLevel_) {
       visitor_.visitStructureStart(baseName_.c_str(), baseName_.c_str(), -1);
     } else {
-      const char* full = current_.fullName(level_);
-      visitor_.visitStructureStart(full, current_.name(level_), -1);
+      const char* full = current.fullName(level_);
+      visitor_.visitStructureStart(full, current.name(level_), -1);
     }
   }
-  const char* own = level_ == baseLevel_ ? current_.fullName() : current_.leafName();
-  visitor_.visitVariable({own, current_.fullName(), element.address(), element.type(), element.size(), -1});
-  previous_.assign(current_);
+  const char* own = level_ == baseLevel_ ? current.fullName() : current.leafName();
+  visitor_.visitVariable({own, current.fullName(), element.address(), element.type(), element.size(), -1});
+  current_ = 1 - current_;  // this name is the previous one of the next element
+  hasPrevious_ = true;
   return true;
 }
 

@@ -36,12 +36,6 @@ void PvNameInterpreter::load(llvm::StringRef base, llvm::StringRef element) {
   parts_.assign(full_.str());
 }
 
-void PvNameInterpreter::assign(const PvNameInterpreter& other) {
-  full_ = other.full_.str();
-  full_.c_str();
-  parts_.assign(full_.str());
-}
-
 int PvNameInterpreter::compare(const PvNameInterpreter& other) const {
   for (int i = std::min(size(), other.size()) - 1; i >= 0; --i)
     if (parts_.fullName(i) == other.parts_.fullName(i)) return i;

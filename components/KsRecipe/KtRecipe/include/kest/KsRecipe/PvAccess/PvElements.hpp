@@ -62,8 +62,9 @@ class PvElementVisitor {
   llvm::SmallString<256> baseName_;
   IParameterVisitor& visitor_;
   StatusListener& listener_;
-  PvNameInterpreter current_;
-  PvNameInterpreter previous_;
+  PvNameInterpreter names_[2];  // the current element's full name and the previous one's, in turn
+  int current_ = 0;
+  bool hasPrevious_ = false;
   int32_t baseLevel_ = 0;
   int32_t level_ = 0;
 };

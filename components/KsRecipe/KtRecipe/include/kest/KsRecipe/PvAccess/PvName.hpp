@@ -42,8 +42,6 @@ class PvNameInterpreter {
   // The base name, "." unless the element name is empty or starts with '[' or '.', then
   // the element name.
   void load(llvm::StringRef base, llvm::StringRef element);
-  // Takes the other's full name (the element walk keeps the previous one this way).
-  void assign(const PvNameInterpreter& other);
   bool empty() const { return full_.empty(); }
   int size() const { return parts_.size(); }
 
