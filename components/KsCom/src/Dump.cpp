@@ -3,13 +3,13 @@
 // its own request: the result source and token belong to the instance (kept by the
 // library, found by the instance's address, created at its first request), so a
 // second instance's request never takes over a running one's result.
-#include <mutex>
 #include <unordered_map>
 #include "KsComInternal.hpp"
 #include "kest/AsyncResult.hpp"
 #include "kest/EventArgs.hpp"
 #include "kest/ExitList.hpp"
 #include "kest/Log.hpp"
+#include "kv/Mutex.hpp"
 
 namespace kscom {
 namespace {
@@ -22,23 +22,22 @@ struct DumpResult {
 // Results live as long as the library: the communication service may still hold a
 // token when its block stops calling.
 struct DumpResults {
-  std::mutex lock;
   std::unordered_map<const void*, DumpResult*> byInstance;
   ~DumpResults() {
     for (auto& r : byInstance) delete r.second;
   }
 };
 DumpResults* g_results = nullptr;
-std::mutex g_resultsLock;
+KV::Core::Mutex g_resultsLock{"kest.Com.Dump"};
 
 void dropResults() {
-  std::lock_guard<std::mutex> g(g_resultsLock);
+  KV::Core::MutexLock g(g_resultsLock);
   delete g_results;
   g_results = nullptr;
 }
 
 DumpResult* resultOf(const void* instance, bool create) {
-  std::lock_guard<std::mutex> g(g_resultsLock);
+  KV::Core::MutexLock g(g_resultsLock);
   if (g_results == nullptr) {
     if (!create) return nullptr;
     g_results = new DumpResults;

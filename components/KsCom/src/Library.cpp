@@ -24,7 +24,11 @@ kest::IComService* getCom() { return kest::Internal::Comp::Platform::handle(); }
 
 namespace {
 
-std::mutex g_configLock;  // constant-initialised: usable before and after static construction
+// A host lock, not the framework's kernel section: the cached configuration service is
+// asked for from static construction on and released from the module's exit list, so
+// the lock must be usable before and after the library's objects; a std::mutex is
+// constant-initialised.
+std::mutex g_configLock;
 std::mutex& configLock() { return g_configLock; }
 Tavik::Pointer<kest::IConfigService>* g_config = nullptr;
 

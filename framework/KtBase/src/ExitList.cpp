@@ -17,7 +17,12 @@ static_assert(offsetof(ExitBlock, count) == 4 && offsetof(ExitBlock, capacity) =
 
 StaticBlock g_first = {{nullptr, 0, kStaticExitCapacity}, {}};
 ExitBlock* g_newest = &g_first.head;
-std::mutex g_lock;  // registrations may come from static initialisers of several contexts
+// Registrations may come from static initialisers of several contexts. A host lock, not
+// the framework's kernel section: kest_atexit is the module's atexit, called by static
+// initialisers of any unit before a section of this library could have been created,
+// and the list runs while the library's objects go; a std::mutex is constant-initialised,
+// so it is ready before the first initialiser and stays after the last destructor.
+std::mutex g_lock;
 
 bool isStatic(ExitBlock* b) { return b == &g_first.head; }
 

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <mutex>
 #include <new>
 #include "kest/ExitList.hpp"
 #include "zr/syslog.h"
+#include "kv/Mutex.hpp"
 
 namespace kest {
 namespace Internal {
@@ -20,10 +20,10 @@ LocalLog* g_redirected = nullptr;  // read only when the logger is created
 // by the host's: the library's unload decides its end.
 alignas(LoggerImplementation) unsigned char g_storage[sizeof(LoggerImplementation)];
 std::atomic<LoggerImplementation*> g_logger{nullptr};
-std::mutex g_guard;
+KV::Core::Mutex g_guard{"kest.Log"};
 
 void destroyLogger() {
-  std::lock_guard<std::mutex> lock(g_guard);
+  KV::Core::MutexLock lock(g_guard);
   LoggerImplementation* l = g_logger.exchange(nullptr);
   if (l != nullptr) l->~LoggerImplementation();
 }
@@ -32,7 +32,7 @@ void destroyLogger() {
 LoggerImplementation& instance() {
   LoggerImplementation* l = g_logger.load(std::memory_order_acquire);
   if (l != nullptr) return *l;
-  std::lock_guard<std::mutex> lock(g_guard);
+  KV::Core::MutexLock lock(g_guard);
   l = g_logger.load(std::memory_order_relaxed);
   if (l == nullptr) {
     l = new (g_storage) LoggerImplementation();

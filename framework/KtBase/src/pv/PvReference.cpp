@@ -1,9 +1,9 @@
 // Process-variable references: the update rules by behaviour, the safe reference's
 // registration with its one retry, and this library's cached transfer service.
 #include "kest/pv/PvReference.hpp"
-#include <mutex>
 #include "kest/ExitList.hpp"
 #include "kest/Service.hpp"
+#include "kv/Mutex.hpp"
 
 namespace kest {
 
@@ -75,18 +75,18 @@ Status SafePvReference::registerToService(llvm::StringRef name, PvReferenceBehav
 
 namespace Internal {
 namespace {
-std::mutex g_transferLock;
+KV::Core::Mutex g_transferLock{"kest.PvReference"};
 ITransferService* g_transfer = nullptr;
 
 void releaseTransfer() {
-  std::lock_guard<std::mutex> g(g_transferLock);
+  KV::Core::MutexLock g(g_transferLock);
   if (g_transfer) g_transfer->release();
   g_transfer = nullptr;
 }
 }  // namespace
 
 ITransferService* transferService() {
-  std::lock_guard<std::mutex> g(g_transferLock);
+  KV::Core::MutexLock g(g_transferLock);
   if (g_transfer) return g_transfer;
   IComService* com = kestCom::tryGet();
   if (!com) return nullptr;
