@@ -95,6 +95,7 @@ class Registry final : public kest::IRegistry {
   void shed();  // lets go of the children (deletion and quarantine)
   int32_t doRegister(const Tavik::Pointer<kest::IService>& item, kest::IService* owner);
   int32_t doUnregister(const Tavik::Pointer<kest::IService>& item);
+  void reportArrival(kest::IService* service, const char* name);
   void walkInto(const KV::IfIdentifierType& id, kest::IServiceCallback* callback, bool recursive);
   bool isAncestorOrSelf(const Registry* r) const;
   int32_t liveChildren() const;

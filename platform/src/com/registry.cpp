@@ -202,12 +202,25 @@ int32_t Registry::doRegister(const Tavik::Pointer<kest::IService>& item, kest::I
   liveAdd(s);
   s->onRegistration(Tavik::Pointer<kest::IRegistry>(this));
   if (this == &mainRegistry()) announceArrival(s);
-  std::vector<kest::IServiceCallback*> ls = listeners_;
-  for (auto* l : ls) {
-    bool still = std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end();
-    if (still && serviceNamed(name) == s) l->onService(s);
-  }
+  reportArrival(s, name);
   return 0;
+}
+
+// Tells the listeners of this registry, then those of every live registry below it
+// (parents before their children), about a service registered here.
+void Registry::reportArrival(kest::IService* s, const char* name) {
+  std::vector<Registry*> order{this};
+  for (size_t i = 0; i < order.size(); ++i)
+    for (auto& c : order[i]->children_)
+      if (!c->dead_) order.push_back(c.get());
+  for (Registry* r : order) {
+    Tavik::Pointer<Registry> keep(r);
+    std::vector<kest::IServiceCallback*> ls = r->listeners_;
+    for (auto* l : ls) {
+      bool still = std::find(r->listeners_.begin(), r->listeners_.end(), l) != r->listeners_.end();
+      if (still && serviceNamed(name) == s) l->onService(s);
+    }
+  }
 }
 
 int32_t Registry::unregisterService(const Tavik::Pointer<kest::IService>& item) {
@@ -263,13 +276,16 @@ int32_t Registry::addListener(kest::IServiceCallback* callback) {
   if (dead_) return ZR_COM_ERR_STATE;
   if (std::find(listeners_.begin(), listeners_.end(), callback) != listeners_.end()) return 0;
   listeners_.push_back(callback);
-  std::vector<kest::IService*> present;
-  for (auto& e : services_) present.push_back(e.service);
-  for (auto* s : present) {
-    if (std::find(listeners_.begin(), listeners_.end(), callback) == listeners_.end()) break;
-    bool still = false;
-    for (auto& e : services_) still = still || e.service == s;
-    if (still) callback->onService(s);
+  // The services present here, then those of each ancestor, nearest first.
+  for (Tavik::Pointer<Registry> r(this); r; r = r->parent_) {
+    std::vector<kest::IService*> present;
+    for (auto& e : r->services_) present.push_back(e.service);
+    for (auto* s : present) {
+      if (std::find(listeners_.begin(), listeners_.end(), callback) == listeners_.end()) return 0;
+      bool still = false;
+      for (auto& e : r->services_) still = still || e.service == s;
+      if (still) callback->onService(s);
+    }
   }
   return 0;
 }

@@ -36,9 +36,12 @@ class IRegistry : public IService {
   virtual void parent(Tavik::Pointer<IRegistry>& out) = 0;
   // The child registry of that name (empty = the name is free).
   virtual void child(Tavik::Pointer<IRegistry>& out, const char* name) = 0;
-  // onService is called at once for every service present, then for each one
-  // registered later, until removeListener (child registries are not reported; the
-  // walk finds them). A listener may remove itself from its onService.
+  // onService is called at once for every service present here and then in each
+  // ancestor (nearest first), and afterwards for each service registered later here or
+  // in an ancestor, until removeListener (child registries are not reported; the walk
+  // finds them). So a component registry below "kest.Com.Main" hears of a factory
+  // registered at the communication service. A listener may remove itself from its
+  // onService.
   virtual int32_t addListener(IServiceCallback* callback) = 0;
   virtual int32_t removeListener(IServiceCallback* callback) = 0;
   // Calls callback->onService for the registries below this one that answer `id`
