@@ -225,6 +225,8 @@ typedef struct NC_CFG_INFO {
                                     configuration's word at +4, raised to 252 */
   const NC_ZR_FUNCT* zr_funct;   /* the operating system's module functions */
   uint32_t depl_capacity;        /* deployment records the block has room for */
+  struct NC_DEPL_INDEX* depl_index; /* while the tables are read: the records so far by
+                                       name and object (nc_depl_index.h), else NULL */
 } NC_CFG_INFO;
 
 /* Typed views of the copy; NULL when the section is too short for the field. */

@@ -5,6 +5,7 @@
  * the configuration reading. Records keep references into the loaded table text. */
 #include "nc_config.h"
 #include "nc_cfg_util.h"
+#include "nc_depl_index.h"
 #include "zr/pv.h"
 #include "zr/syslog.h"
 #include <ctype.h>
@@ -35,6 +36,29 @@ static uint32_t lead_dec(const char* s) {
   uint32_t r = 0;
   for (; isdigit((unsigned char)*s) && r < 429496729u; ++s) r = r * 10u + (uint32_t)(*s - '0');
   return r;
+}
+
+/* 1 when one of the first nrec records has that name: by the index when it holds
+ * exactly those records, else by a walk over them. */
+static int name_used(const NC_CFG_INFO* info, const NC_TEXT_REF* ref, uint32_t nrec) {
+  if (info->depl_index && nc_depl_index_count(info->depl_index) == nrec)
+    return nc_depl_index_find_name(info->depl_index, info->depl, ref) >= 0;
+  for (uint32_t i = 0; i < nrec; ++i)
+    if (refs_eq(&info->depl[i].name, ref)) return 1;
+  return 0;
+}
+
+/* 1 when one of the first nrec records, no manager, is the same NC object as rec. */
+static int object_defined(const NC_CFG_INFO* info, const NC_DEPL_REC* rec, uint32_t nrec) {
+  if (info->depl_index && nc_depl_index_count(info->depl_index) == nrec)
+    return nc_depl_index_find_object(info->depl_index, info->depl, rec) >= 0;
+  for (uint32_t i = 0; i < nrec; ++i) {
+    const NC_DEPL_REC* o = &info->depl[i];
+    if (o->obj_type != NC_OBJTYP_MANAGER && o->node_nr == rec->node_nr && o->if_type == rec->if_type &&
+        o->if_index == rec->if_index && o->obj_type == rec->obj_type && o->channel == rec->channel)
+      return 1;
+  }
+  return 0;
 }
 
 static void log_err(const char* text) { ER_write_string(NC_LOG_ERR, 0, 1, text); }
@@ -130,8 +154,7 @@ uint32_t read_nc_depl_rec(NC_XML_STATE* reader, NC_CFG_INFO* info, NC_DEPL_REC* 
     const int is_ax_vax = have_type && (t == NC_OBJTYP_AXIS || t == NC_OBJTYP_V_AXIS);
     const int is_man = have_type && t == NC_OBJTYP_MANAGER;
     if (!strcmp(an, "AccessName") || !strcmp(an, "Name")) {
-      for (uint32_t i = 0; i < nrec; ++i)
-        if (refs_eq(&info->depl[i].name, &ref)) return refuse(an, "AccessName multiple used");
+      if (name_used(info, &ref, nrec)) return refuse(an, "AccessName multiple used");
       rec->name = ref;
     } else if (!strcmp(an, "Disabled")) {
       if (nc_ieq(av, "TRUE")) ignored = 1;
@@ -289,12 +312,7 @@ uint32_t read_nc_depl_rec(NC_XML_STATE* reader, NC_CFG_INFO* info, NC_DEPL_REC* 
   }
   rec->if_index = (uint16_t)idx;
   /* 5. the same object twice */
-  for (uint32_t i = 0; i < nrec; ++i) {
-    const NC_DEPL_REC* o = &info->depl[i];
-    if (o->obj_type != NC_OBJTYP_MANAGER && o->node_nr == rec->node_nr && o->if_type == rec->if_type &&
-        o->if_index == rec->if_index && o->obj_type == rec->obj_type && o->channel == rec->channel)
-      return refuse(oname, "NC object repeatedly defined");
-  }
+  if (object_defined(info, rec, nrec)) return refuse(oname, "NC object repeatedly defined");
   /* 6. axes enter their node into the interface's node list */
   if (rec->obj_type == NC_OBJTYP_AXIS || rec->obj_type == NC_OBJTYP_V_AXIS) {
     NC_CFG_IF_VIEW v;
@@ -391,7 +409,17 @@ int32_t count_nc_obj_depl(NC_CFG_INFO* info) {
 
 static int std_table_name(const char* name) { return nc_ieq(name, "ORV10MAP") || nc_ieq(name, "BOLUD0MAP"); }
 
+static uint32_t read_tables(NC_CFG_INFO* info);
+
 uint32_t read_nc_depl(NC_CFG_INFO* info) {
+  info->depl_index = nc_depl_index_new(info->depl_capacity);
+  const uint32_t r = read_tables(info);
+  nc_depl_index_free(info->depl_index);
+  info->depl_index = NULL;
+  return r;
+}
+
+static uint32_t read_tables(NC_CFG_INFO* info) {
   uint32_t pos = 0, handle = 0;
   NC_MOD_PROPS props;
   uint8_t sub;
@@ -422,6 +450,7 @@ uint32_t read_nc_depl(NC_CFG_INFO* info) {
           rec->sim_mode = 1;
           rec->sim_source = NC_SIM_SRC_TARGET;
         }
+        nc_depl_index_add(info->depl_index, info->depl);
         ++nrec;
         info->depl_count = (int32_t)nrec;
       }

@@ -8,8 +8,15 @@
 
 _Static_assert(sizeof(NC_XML_STATE) == NC_XML_STATE_SIZE, "reader state is 16 bytes");
 
-static int is_space(char c) { return isspace((unsigned char)c) != 0; }
+/* isspace of the C locale, without a library call per character. */
+static int is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 static int is_name_start(char c) { return isalpha((unsigned char)c) || c == ':' || c == '_'; }
+/* Only these two characters start markup, an element or an element end; the scans step
+ * over every other character at once. */
+static int is_markup_char(char c) { return c == '<' || c == '/'; }
+static int ele_begin(const char* pos, const char* end) {
+  return pos && end - pos >= 2 && pos[0] == '<' && is_name_start(pos[1]);
+}
 
 NC_XML_STATE* nc_xmlMemOpen(const char* text, uint32_t length, void* state, uint32_t state_size) {
   if (!state || state_size < NC_XML_STATE_SIZE || (!text && length)) return NULL;
@@ -22,9 +29,7 @@ NC_XML_STATE* nc_xmlMemOpen(const char* text, uint32_t length, void* state, uint
   return st;
 }
 
-int nc_xmlEleBegin(const char* pos, const char* end) {
-  return pos && end - pos >= 2 && pos[0] == '<' && is_name_start(pos[1]);
-}
+int nc_xmlEleBegin(const char* pos, const char* end) { return ele_begin(pos, end); }
 
 /* Behind "<!--...-->" or "<?...?>" starting at p; p itself when none starts there;
  * end when the construct is not closed. */
@@ -52,10 +57,11 @@ int32_t nc_xmlElOpenNext(NC_XML_STATE* st, const char** name) {
   if (!st) return 0;
   const char* p = st->pos;
   while (p < st->end) {
+    if (!is_markup_char(*p)) { ++p; continue; }
     const char* q = skip_markup(p, st->end);
     if (q != p) { p = q; continue; }
     if (is_end_slash(st, p)) { st->pos = p; return 0; }
-    if (nc_xmlEleBegin(p, st->end)) {
+    if (ele_begin(p, st->end)) {
       const char* n = p + 1;
       const char* e = n;
       while (e < st->end && !is_space(*e) && *e != '>') ++e;
@@ -76,9 +82,10 @@ int32_t nc_xmlElClose(NC_XML_STATE* st) {
   const char* p = st->pos;
   st->nest = 0;
   while (p < st->end) {
+    if (!is_markup_char(*p)) { ++p; continue; }
     const char* q = skip_markup(p, st->end);
     if (q != p) { p = q; continue; }
-    if (nc_xmlEleBegin(p, st->end)) {
+    if (ele_begin(p, st->end)) {
       st->nest++;
       p += 2;
       continue;

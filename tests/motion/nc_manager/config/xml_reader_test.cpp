@@ -1,7 +1,9 @@
 // The XML pull reader: the walk over elements and attributes, copying and cutting,
 // and its bounds at the end of the text.
 #include <gtest/gtest.h>
+#include <cctype>
 #include <cstring>
+#include <random>
 #include <string>
 #include "nc_xml.h"
 
@@ -116,4 +118,112 @@ TEST(NcXmlReader, NeverReadsBehindTheGivenLength) {
   EXPECT_EQ(nc_xmlElOpenNext(&st, &n), 0);
   EXPECT_EQ(st.pos, mem.data() + 9);
   EXPECT_EQ(nc_xmlElClose(&st), -2);
+}
+
+namespace {
+// The element scans as they were, testing every character for markup, an element and
+// an element end, and isspace for the blanks.
+namespace reference {
+bool space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool eleBegin(const char* p, const char* end) {
+  return p && end - p >= 2 && p[0] == '<' && (std::isalpha(static_cast<unsigned char>(p[1])) || p[1] == ':' || p[1] == '_');
+}
+const char* skipMarkup(const char* p, const char* end) {
+  if (end - p >= 4 && std::memcmp(p, "<!--", 4) == 0) {
+    for (const char* q = p + 4; end - q >= 3; ++q)
+      if (q[0] == '-' && q[1] == '-' && q[2] == '>') return q + 3;
+    return end;
+  }
+  if (end - p >= 2 && p[0] == '<' && p[1] == '?') {
+    for (const char* q = p + 2; end - q >= 2; ++q)
+      if (q[0] == '?' && q[1] == '>') return q + 2;
+    return end;
+  }
+  return p;
+}
+bool endSlash(const NC_XML_STATE* st, const char* p) {
+  return *p == '/' && ((p > st->start && p[-1] == '<') || (st->end - p >= 2 && p[1] == '>'));
+}
+int32_t openNext(NC_XML_STATE* st, const char** name) {
+  *name = nullptr;
+  const char* p = st->pos;
+  while (p < st->end) {
+    const char* q = skipMarkup(p, st->end);
+    if (q != p) { p = q; continue; }
+    if (endSlash(st, p)) { st->pos = p; return 0; }
+    if (eleBegin(p, st->end)) {
+      const char* n = p + 1;
+      const char* e = n;
+      while (e < st->end && !space(*e) && *e != '>') ++e;
+      if (e >= st->end) { st->pos = st->end; return -1; }
+      st->depth++;
+      st->pos = e;
+      *name = n;
+      return static_cast<int32_t>(e - n);
+    }
+    ++p;
+  }
+  st->pos = st->end;
+  return 0;
+}
+int32_t close(NC_XML_STATE* st) {
+  if (st->depth == 0) return -1;
+  const char* p = st->pos;
+  st->nest = 0;
+  while (p < st->end) {
+    const char* q = skipMarkup(p, st->end);
+    if (q != p) { p = q; continue; }
+    if (eleBegin(p, st->end)) { st->nest++; p += 2; continue; }
+    if (endSlash(st, p)) {
+      if (st->nest > 0) st->nest--;
+      else { st->pos = p + 1; st->depth--; return 0; }
+    }
+    ++p;
+  }
+  st->pos = st->end;
+  return -2;
+}
+int32_t attrNext(NC_XML_STATE* st, const char** name) {
+  *name = nullptr;
+  const char* p = st->pos;
+  while (p < st->end && space(*p)) ++p;
+  if (p >= st->end) { st->pos = p; return -1; }
+  if (*p == '>' || (*p == '/' && st->end - p >= 2 && p[1] == '>')) { st->pos = p; return 0; }
+  const char* n = p;
+  while (p < st->end && !space(*p) && *p != '=') ++p;
+  if (p >= st->end) { st->pos = p; return -2; }
+  st->pos = p;
+  *name = n;
+  return static_cast<int32_t>(p - n);
+}
+}  // namespace reference
+}  // namespace
+
+TEST(NcXmlReader, ScansAnswerAsTheCharacterByCharacterScansOnRandomTexts) {
+  // Markup characters, blanks of every kind, letters and quotes, so that elements,
+  // comments, declarations, ends and broken pieces of all of them turn up.
+  const char alphabet[] = {'<', '<', '/', '>', '>', '!', '-', '-', '?', 'a', 'b', '_', ':', '=', '"', ' ',
+                           '\t', '\n', '\v', '\f', '\r', '1', '\xA0'};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (size_t k = rng() % 60; k > 0; --k) text += alphabet[rng() % sizeof alphabet];
+    NC_XML_STATE a{}, b{};
+    ASSERT_NE(nc_xmlMemOpen(text.data(), static_cast<uint32_t>(text.size()), &a, sizeof a), nullptr);
+    ASSERT_NE(nc_xmlMemOpen(text.data(), static_cast<uint32_t>(text.size()), &b, sizeof b), nullptr);
+    for (int step = 0; step < 12; ++step) {
+      const char *na = nullptr, *nb = nullptr;
+      int32_t ra = 0, rb = 0;
+      switch (rng() % 3) {
+        case 0: ra = nc_xmlElOpenNext(&a, &na); rb = reference::openNext(&b, &nb); break;
+        case 1: ra = nc_xmlElClose(&a); rb = reference::close(&b); break;
+        default: ra = nc_xmlAttrNext(&a, &na); rb = reference::attrNext(&b, &nb); break;
+      }
+      ASSERT_EQ(ra, rb) << "text \"" << text << "\" step " << step;
+      ASSERT_EQ(na, nb);
+      ASSERT_EQ(a.pos, b.pos);
+      ASSERT_EQ(a.depth, b.depth);
+      ASSERT_EQ(a.nest, b.nest);
+    }
+  }
 }
