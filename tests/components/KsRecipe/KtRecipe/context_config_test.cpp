@@ -1,6 +1,8 @@
 // The storage context's category rule, the status listeners' kept outcome and where
 // they log, and the recipe configuration read from a section.
+#include "com_access.hpp"
 #include "kest/Config.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
 #include "kest/KsRecipe/RecipeConfiguration.hpp"
 #include "kest/KsRecipe/StatusListener.hpp"
 #include "kest/KsRecipe/StorageContext.hpp"
@@ -32,9 +34,19 @@ TEST(Listener, AnErrorOnceKeptStaysAndEventsGoToTheRegistryOrTheSource) {
   EXPECT_EQ(events[1].status, 0xC09008BBu);
   EXPECT_EQ(events[1].source, "KsRecipe");
 
+  auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
+  Tavik::Pointer<kest::IRegistry> registry;
+  factory->create(registry, "Line1.Recipe", 1);
+  LoggingStatusListener own("KsRecipe");
+  own.registry = registry;
+  own.event(0x80900898).send();
+  events = logged();
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[3].source, "Line1.Recipe");  // on behalf of the registry
+
   VoidStatusListener quiet;
   EXPECT_TRUE(quiet.event(0xC09008BB).empty());
-  EXPECT_EQ(logged().size(), 3u);
+  EXPECT_EQ(logged().size(), 4u);
 }
 
 class Configuration : public ::testing::Test {

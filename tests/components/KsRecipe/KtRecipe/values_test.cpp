@@ -127,6 +127,27 @@ TEST_P(Values, LoadsCheckTypeRangeAndLengthBeforeTheyStore) {
   }
 }
 
+TEST_P(Values, AcceptedValuesGoThroughTheGivenStoreOnly) {
+  struct Staging : IValueStore {
+    std::vector<std::pair<UDINT, std::string>> staged;
+    void store(UDINT address, const void* data, UDINT size) override {
+      staged.emplace_back(address, std::string(static_cast<const char*>(data), size));
+    }
+  } staging;
+  LoggingStatusListener listener("load");
+  PvWriter writer(listener, staging);
+  FileValue count = FileValue::ofUint("U8", "USINT", 9), text = FileValue::ofText("S80", "STRING", "hi"),
+            tooBig = FileValue::ofUint("U8", "USINT", 256);
+  writer.visitValue("U8", "USINT", count);
+  writer.visitValue("S80", "STRING", text);
+  writer.visitValue("U8", "USINT", tooBig);
+  ASSERT_EQ(staging.staged.size(), 2u);
+  EXPECT_EQ(staging.staged[0], std::make_pair(addr(&u8_), std::string("\x09", 1)));
+  EXPECT_EQ(staging.staged[1], std::make_pair(addr(s80_), std::string("hi\0", 3)));
+  EXPECT_EQ(u8_, 7);  // memory itself untouched
+  EXPECT_STREQ(s80_, "old");
+}
+
 TEST_P(Values, AnUnknownVariableIsLoggedDirectlyOnlyForOtherPlatformStatuses) {
   load(FileValue::ofInt("Nope", "DINT", 5));
   std::vector<Logged> all = logged();
