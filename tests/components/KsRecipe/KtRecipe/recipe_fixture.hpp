@@ -145,4 +145,9 @@ inline void resetPlatform(bool extended = true) {
   zr_diag_clear();
 }
 
+// Test names of the suites that run on both kinds of controller (parameter: extended).
+inline std::string controllerName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "ElementWalk" : "TreeWalk";
+}
+
 }  // namespace recipetest

@@ -251,8 +251,7 @@ TEST_P(Registry, ServicesComeOnlyWithTheNameServiceAndARegistryThatTakesThem) {
   b->remove();
 }
 
-INSTANTIATE_TEST_SUITE_P(Controllers, Registry, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "ElementWalk" : "TreeWalk"; });
+INSTANTIATE_TEST_SUITE_P(Controllers, Registry, ::testing::Values(true, false), controllerName);
 
 }  // namespace
 }  // namespace recipetest

@@ -205,8 +205,7 @@ TEST_P(Values, AWalkFailureCountsAsAWarningOfTheSave) {
   EXPECT_EQ(static_cast<uint32_t>(listener.keptStatus), 0x809008A6u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Controllers, Values, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "ElementWalk" : "TreeWalk"; });
+INSTANTIATE_TEST_SUITE_P(Controllers, Values, ::testing::Values(true, false), controllerName);
 
 }  // namespace
 }  // namespace recipetest

@@ -159,8 +159,7 @@ TEST_P(Walks, AnArrayDeclaredFromOneIsReachedOnlyByTheElementWalk) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Controllers, Walks, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "ElementWalk" : "TreeWalk"; });
+INSTANTIATE_TEST_SUITE_P(Controllers, Walks, ::testing::Values(true, false), controllerName);
 
 TEST(PvSystemNames, TypeNamesAreExactAndCodesAboveTheTableAreOther) {
   EXPECT_EQ(PvSystem::getTypeFromName("INT"), 3);
