@@ -60,7 +60,14 @@ class LibraryServiceImpl : public ServiceBase<ILibraryService> {
   const KsLibraryInfo* info_;
 };
 
+// The library service lives until the module is unloaded: the module's static
+// destruction (dlclose, or the end of a program the framework is linked into) deletes
+// it, so nothing the module made outlives its code.
 struct KsLibraryImpl {
+  ~KsLibraryImpl() {
+    delete service;
+    service = nullptr;
+  }
   LibraryServiceImpl* service = nullptr;
   bool faceplateDone = false;
   const KsLibraryInfo* info = nullptr;
@@ -68,10 +75,10 @@ struct KsLibraryImpl {
   IKitfoldService* kitfold = nullptr;  // found once, kept without a count
 };
 
-// Never destroyed: the module's memory goes with it.
+// In the module's own static storage, so it goes with the module.
 KsLibraryImpl& impl() {
-  static KsLibraryImpl* const p = new KsLibraryImpl();
-  return *p;
+  static KsLibraryImpl l;
+  return l;
 }
 
 IKitfoldService* kitfold(IComService* com) {
