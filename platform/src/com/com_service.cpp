@@ -5,15 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <string>
-#include <thread>
 #include "com/com_dump.hpp"
 #include "com/com_internal.hpp"
 #include "com/model.hpp"
 #include "com/platform_service.hpp"
+#include "com/queue_runner.hpp"
 #include "kest/platform/ComEntry.hpp"
 #include "kest/platform/IComService.hpp"
 #include "zr/sim/com.h"
@@ -33,138 +31,42 @@ struct Job {
   bool started;
 };
 
-// The background context: one queue, one runner at a time.
-class Background {
- public:
-  int32_t queue(kest::IFunction* fn, kest::IAsyncResult* result, bool owned) {
-    std::lock_guard<std::mutex> g(lock_);
-    jobs_.push_back({fn, result, owned, false});
-    wake_.notify_all();
-    return 0;
-  }
-
-  // One pass over the jobs queued when it began; returns the executes.
-  uint32_t pass() {
-    std::lock_guard<std::mutex> run(runner_);
-    size_t n;
-    {
-      std::lock_guard<std::mutex> g(lock_);
-      n = jobs_.size();
+// What a background job does in a pass: started once, executed, then told completed or
+// failed; a job answering kPending goes to the back; "com.abort" drops it unfinished, as
+// a stopping service drops its queue.
+struct BackgroundJobs {
+  static constexpr bool kRepeats = true;
+  RunOutcome run(Job& job) {
+    if (zr_fault_hit("com.abort")) {
+      drop(job);
+      return RunOutcome::Skipped;
     }
-    uint32_t ran = 0;
-    for (size_t i = 0; i < n; ++i) {
-      Job job;
-      {
-        std::lock_guard<std::mutex> g(lock_);
-        if (jobs_.empty()) break;
-        job = jobs_.front();
-        jobs_.pop_front();
-        running_ = true;
-      }
-      if (zr_fault_hit("com.abort")) {
-        // Dropped unfinished, as a stopping service drops its queue.
-        if (job.result != nullptr) job.result->aborted();
-        if (job.owned) delete job.fn;
-        std::lock_guard<std::mutex> g(lock_);
-        running_ = false;
-        continue;
-      }
-      ++ran;
-      if (!job.started) {
-        job.started = true;
-        if (job.result != nullptr) job.result->started();
-      }
-      int32_t status = job.fn->execute();
-      if (status == kPending) {
-        std::lock_guard<std::mutex> g(lock_);
-        jobs_.push_back(job);
-        running_ = false;
-        continue;
-      }
-      if (job.result != nullptr) {
-        if (status >= 0) job.result->completed();
-        else job.result->failed(status);
-      }
-      if (job.owned) delete job.fn;
-      std::lock_guard<std::mutex> g(lock_);
-      running_ = false;
+    if (!job.started) {
+      job.started = true;
+      if (job.result != nullptr) job.result->started();
     }
-    std::lock_guard<std::mutex> g(lock_);
-    idle_.notify_all();
-    return ran;
-  }
-
-  uint32_t pending() {
-    std::lock_guard<std::mutex> g(lock_);
-    return static_cast<uint32_t>(jobs_.size() + (running_ ? 1 : 0));
-  }
-
-  // Drops every queued job: aborted, owned ones destroyed.
-  void drop() {
-    std::deque<Job> gone;
-    {
-      std::lock_guard<std::mutex> g(lock_);
-      gone.swap(jobs_);
+    const int32_t status = job.fn->execute();
+    if (status == kPending) return RunOutcome::Again;
+    if (job.result != nullptr) {
+      if (status >= 0) job.result->completed();
+      else job.result->failed(status);
     }
-    for (auto& j : gone) {
-      if (j.result != nullptr) j.result->aborted();
-      if (j.owned) delete j.fn;
-    }
+    if (job.owned) delete job.fn;
+    return RunOutcome::Done;
   }
-
-  void start() {
-    std::lock_guard<std::mutex> g(lock_);
-    if (thread_.joinable()) return;
-    stop_ = false;
-    thread_ = std::thread([this] { loop(); });
+  // Aborted, an owned job destroyed.
+  void drop(Job& job) {
+    if (job.result != nullptr) job.result->aborted();
+    if (job.owned) delete job.fn;
   }
-  void stop() {
-    {
-      std::lock_guard<std::mutex> g(lock_);
-      if (!thread_.joinable()) return;
-      stop_ = true;
-      wake_.notify_all();
-    }
-    thread_.join();
-  }
-  bool threaded() {
-    std::lock_guard<std::mutex> g(lock_);
-    return thread_.joinable();
-  }
-  bool waitIdle(uint32_t ms) {
-    std::unique_lock<std::mutex> g(lock_);
-    return idle_.wait_for(g, std::chrono::milliseconds(ms), [this] { return jobs_.empty() && !running_; });
-  }
-
- private:
-  void loop() {
-    for (;;) {
-      {
-        std::unique_lock<std::mutex> g(lock_);
-        wake_.wait(g, [this] { return stop_ || !jobs_.empty(); });
-        if (stop_) return;
-      }
-      uint32_t before = pending();
-      pass();
-      // Only repeating jobs left: give other threads room before the next pass.
-      if (pending() >= before && before != 0) {
-        std::unique_lock<std::mutex> g(lock_);
-        wake_.wait_for(g, std::chrono::microseconds(200), [this] { return stop_; });
-      }
-    }
-  }
-
-  std::mutex lock_;
-  std::mutex runner_;
-  std::condition_variable wake_;
-  std::condition_variable idle_;
-  std::deque<Job> jobs_;
-  bool running_ = false;
-  bool stop_ = false;
-  std::thread thread_;
 };
+using Background = QueueRunner<Job, BackgroundJobs>;
 
-Background& background() { static Background* b = new Background; return *b; }
+Background& background() { static Background* b = new Background(BackgroundJobs{}); return *b; }
+int32_t queueJob(kest::IFunction* fn, kest::IAsyncResult* result, bool owned) {
+  background().push({fn, result, owned, false});
+  return 0;
+}
 
 // A queued dump: writes the dump file from the background context and reports its
 // status (negative: failed with it). Keeps its own copies of the names, which the
@@ -188,12 +90,12 @@ class ComService final : public PlatformService<kest::IComService> {
   int32_t enqueue(kest::IFunction* job, kest::IAsyncResult* result, uint32_t owned, uint32_t) override {
     if (job == nullptr) return ZR_COM_ERR_NULL;
     if (zr_fault_hit("com.enqueue")) return ZR_COM_ERR_REFUSED;
-    return background().queue(job, result, owned != 0);
+    return queueJob(job, result, owned != 0);
   }
   int32_t post(kest::IFunction* job, kest::IAsyncResult* result, uint32_t owned, uint32_t) override {
     if (job == nullptr) return ZR_COM_ERR_NULL;
     if (zr_fault_hit("com.post")) return ZR_COM_ERR_REFUSED;
-    return background().queue(job, result, owned != 0);
+    return queueJob(job, result, owned != 0);
   }
   int32_t dump(const char* file, const char* device, kest::IAsyncResult* result) override {
     if (file == nullptr || device == nullptr) return ZR_COM_ERR_NULL;
@@ -202,7 +104,7 @@ class ComService final : public PlatformService<kest::IComService> {
       std::lock_guard<std::recursive_mutex> g(modelLock());
       ++g_dumps;
     }
-    return background().queue(new DumpJob(file, device), result, true);
+    return queueJob(new DumpJob(file, device), result, true);
   }
   int32_t registerService(const Tavik::Pointer<kest::IService>& service, kest::IService* owner) override {
     if (!service) return ZR_COM_ERR_NULL;

@@ -6,12 +6,12 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 #include "com/com_internal.hpp"
 #include "com/model.hpp"
+#include "com/recorded_calls.hpp"
 #include "com/platform_service.hpp"
 #include "kest/platform/IDiagnosticService.hpp"
 #include "zr/sim/com.h"
@@ -152,7 +152,11 @@ std::unordered_map<const kest::IDiagnosticService::LogEvent*, DiagEvent*>& ours(
   static auto* m = new std::unordered_map<const kest::IDiagnosticService::LogEvent*, DiagEvent*>;
   return *m;
 }
-std::deque<zr_diag_record>& records() { static auto* v = new std::deque<zr_diag_record>; return *v; }
+// Every sent event, the newest ZR_DIAG_KEEP kept.
+RecordedCalls<zr_diag_record>& records() {
+  static auto* r = new RecordedCalls<zr_diag_record>(diagLock(), ZR_DIAG_KEEP);
+  return *r;
+}
 uint32_t g_nextRecord = 0;
 
 void recycle(DiagEvent* e) {
@@ -197,9 +201,7 @@ class DiagService final : public PlatformService<kest::IDiagnosticService> {
       auto it = ours().find(event.get());
       if (it == ours().end()) return ZR_COM_ERR_STATE;  // not one of this service's events
       e = it->second;
-      records().emplace_back();
-      e->record(records().back(), ++g_nextRecord);
-      if (records().size() > ZR_DIAG_KEEP) records().pop_front();  // a long run keeps the newest
+      e->record(records().addLocked(), ++g_nextRecord);
     }
     bool published;
     {
@@ -217,7 +219,7 @@ class DiagService final : public PlatformService<kest::IDiagnosticService> {
 DiagService& diag() { static DiagService* s = new DiagService; return *s; }
 void resetDiag() {
   std::lock_guard<std::mutex> g(diagLock());
-  records().clear();
+  records().clearLocked();
   g_nextRecord = 0;
 }
 const bool g_published = publish(&diag(), resetDiag, 40);
@@ -229,19 +231,8 @@ const bool g_published = publish(&diag(), resetDiag, 40);
 using namespace zr::com;
 
 extern "C" {
-uint32_t zr_diag_count(void) {
-  std::lock_guard<std::mutex> g(diagLock());
-  return static_cast<uint32_t>(records().size());
-}
-BOOL zr_diag_get(uint32_t i, zr_diag_record* out) {
-  std::lock_guard<std::mutex> g(diagLock());
-  if (out == nullptr || i >= records().size()) return FALSE;
-  *out = records()[i];
-  return TRUE;
-}
-void zr_diag_clear(void) {
-  std::lock_guard<std::mutex> g(diagLock());
-  records().clear();
-}
+uint32_t zr_diag_count(void) { return records().count(); }
+BOOL zr_diag_get(uint32_t i, zr_diag_record* out) { return records().get(i, out); }
+void zr_diag_clear(void) { records().clear(); }
 uint32_t zr_diag_live_events(void) { return static_cast<uint32_t>(g_liveEvents.load()); }
 }

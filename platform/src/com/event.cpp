@@ -3,14 +3,13 @@
 // mode. Every event is stamped (clock_ms, source registry), delivered to each
 // subscriber, then finished and disposed once.
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
 #include "com/com_internal.hpp"
 #include "com/platform_service.hpp"
+#include "com/queue_runner.hpp"
 #include "kest/platform/IEventService.hpp"
 #include "zr/sim/clock.h"
 #include "zr/sim/com.h"
@@ -59,89 +58,22 @@ class EventService final : public PlatformService<kest::IEventService2, kest::IE
     if (event == nullptr) return ZR_COM_ERR_NULL;
     if (zr_fault_hit("event.post")) return ZR_COM_ERR_REFUSED;
     stamp(event, source);
-    std::lock_guard<std::mutex> g(queueLock_);
-    queue_.push_back(event);
-    wake_.notify_all();
+    queue_.push(event);
     return 0;
   }
 
-  uint32_t pass() {
-    size_t n;
-    {
-      std::lock_guard<std::mutex> g(queueLock_);
-      n = queue_.size();
-    }
-    uint32_t done = 0;
-    for (size_t i = 0; i < n; ++i) {
-      kest::Event* e;
-      {
-        std::lock_guard<std::mutex> g(queueLock_);
-        if (queue_.empty()) break;
-        e = queue_.front();
-        queue_.pop_front();
-        ++inFlight_;
-      }
-      deliver(e);
-      ++done;
-      std::lock_guard<std::mutex> g(queueLock_);
-      --inFlight_;
-    }
-    std::lock_guard<std::mutex> g(queueLock_);
-    idle_.notify_all();
-    return done;
-  }
-  uint32_t pending() {
-    std::lock_guard<std::mutex> g(queueLock_);
-    return static_cast<uint32_t>(queue_.size()) + inFlight_;
-  }
-  void drop() {
-    std::deque<kest::Event*> gone;
-    {
-      std::lock_guard<std::mutex> g(queueLock_);
-      gone.swap(queue_);
-    }
-    for (auto* e : gone) {
-      e->finish();
-      e->dispose();
-    }
-  }
+  uint32_t pass() { return queue_.pass(); }
+  uint32_t pending() { return queue_.pending(); }
+  void drop() { queue_.drop(); }
   void resetState() {
     std::lock_guard<std::mutex> g(subsLock_);
     subs_.clear();
   }
 
-  void start() {
-    std::lock_guard<std::mutex> g(queueLock_);
-    if (thread_.joinable()) return;
-    stop_ = false;
-    thread_ = std::thread([this] {
-      for (;;) {
-        {
-          std::unique_lock<std::mutex> g2(queueLock_);
-          wake_.wait(g2, [this] { return stop_ || !queue_.empty(); });
-          if (stop_) return;
-        }
-        pass();
-      }
-    });
-  }
-  void stop() {
-    {
-      std::lock_guard<std::mutex> g(queueLock_);
-      if (!thread_.joinable()) return;
-      stop_ = true;
-      wake_.notify_all();
-    }
-    thread_.join();
-  }
-  bool threaded() {
-    std::lock_guard<std::mutex> g(queueLock_);
-    return thread_.joinable();
-  }
-  bool waitIdle(uint32_t ms) {
-    std::unique_lock<std::mutex> g(queueLock_);
-    return idle_.wait_for(g, std::chrono::milliseconds(ms), [this] { return queue_.empty() && inFlight_ == 0; });
-  }
+  void start() { queue_.start(); }
+  void stop() { queue_.stop(); }
+  bool threaded() { return queue_.threaded(); }
+  bool waitIdle(uint32_t ms) { return queue_.waitIdle(ms); }
 
  private:
   static void stamp(kest::Event* e, const Tavik::Pointer<kest::IRegistry>& source) {
@@ -179,13 +111,21 @@ class EventService final : public PlatformService<kest::IEventService2, kest::IE
   std::condition_variable delivered_;
   std::vector<kest::IEventSubscriber*> subs_;
   std::vector<std::pair<kest::IEventSubscriber*, std::thread::id>> inDelivery_;
-  std::mutex queueLock_;
-  std::condition_variable wake_;
-  std::condition_variable idle_;
-  std::deque<kest::Event*> queue_;
-  uint32_t inFlight_ = 0;
-  bool stop_ = false;
-  std::thread thread_;
+  // What a posted event does in a pass: delivered, then finished and disposed; one that
+  // is dropped is only finished and disposed.
+  struct Delivery {
+    static constexpr bool kRepeats = false;
+    EventService* service;
+    RunOutcome run(kest::Event*& e) {
+      service->deliver(e);
+      return RunOutcome::Done;
+    }
+    void drop(kest::Event*& e) {
+      e->finish();
+      e->dispose();
+    }
+  };
+  QueueRunner<kest::Event*, Delivery> queue_{Delivery{this}};
 };
 
 EventService& events() { static EventService* s = new EventService; return *s; }

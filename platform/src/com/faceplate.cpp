@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "com/platform_service.hpp"
+#include "com/recorded_calls.hpp"
 #include "kest/platform/IFaceplateService.hpp"
 #include "zr/sim/com.h"
 #include "zr/sim/fault.h"
@@ -19,22 +20,24 @@ namespace zr::com {
 namespace {
 
 std::mutex& fpLock() { static auto* m = new std::mutex; return *m; }
-std::vector<zr_faceplate_call>& calls() { static auto* v = new std::vector<zr_faceplate_call>; return *v; }
+RecordedCalls<zr_faceplate_call>& calls() {
+  static auto* r = new RecordedCalls<zr_faceplate_call>(fpLock());
+  return *r;
+}
 std::map<std::string, kest::FaceplateHandler>& connections() {
   static auto* m = new std::map<std::string, kest::FaceplateHandler>;
   return *m;
 }
 
+// Called with fpLock() held.
 int32_t record(zr_faceplate_kind kind, const char* a, const char* b, uint32_t handler, uint32_t arg, int32_t status) {
-  zr_faceplate_call c;
-  std::memset(&c, 0, sizeof c);
+  zr_faceplate_call& c = calls().addLocked();
   c.kind = kind;
   zr::copyText(c.a, sizeof c.a, a);
   zr::copyText(c.b, sizeof c.b, b);
   c.handler = handler;
   c.argument = arg;
   c.status = status;
-  calls().push_back(c);
   return status;
 }
 
@@ -119,7 +122,7 @@ class Faceplate final : public PlatformService<kest::IFaceplateService> {
 Faceplate& faceplate() { static Faceplate* f = new Faceplate; return *f; }
 void resetFaceplate() {
   std::lock_guard<std::mutex> g(fpLock());
-  calls().clear();
+  calls().clearLocked();
   connections().clear();
 }
 const bool g_published = publish(&faceplate(), resetFaceplate, 70);
@@ -130,16 +133,8 @@ const bool g_published = publish(&faceplate(), resetFaceplate, 70);
 using namespace zr::com;
 
 extern "C" {
-uint32_t zr_faceplate_count(void) {
-  std::lock_guard<std::mutex> g(fpLock());
-  return static_cast<uint32_t>(calls().size());
-}
-BOOL zr_faceplate_get(uint32_t i, zr_faceplate_call* out) {
-  std::lock_guard<std::mutex> g(fpLock());
-  if (out == nullptr || i >= calls().size()) return FALSE;
-  *out = calls()[i];
-  return TRUE;
-}
+uint32_t zr_faceplate_count(void) { return calls().count(); }
+BOOL zr_faceplate_get(uint32_t i, zr_faceplate_call* out) { return calls().get(i, out); }
 uint32_t zr_faceplate_connections(void) {
   std::lock_guard<std::mutex> g(fpLock());
   return static_cast<uint32_t>(connections().size());

@@ -2,8 +2,8 @@
 // registerLibrary can be refused (fault "kitfold.registerLibrary").
 #include <cstring>
 #include <mutex>
-#include <vector>
 #include "com/platform_service.hpp"
+#include "com/recorded_calls.hpp"
 #include "kest/platform/IKitfoldService.hpp"
 #include "zr/sim/com.h"
 #include "zr/sim/fault.h"
@@ -14,18 +14,19 @@ namespace zr::com {
 namespace {
 
 std::mutex& kitLock() { static auto* m = new std::mutex; return *m; }
-std::vector<zr_kitfold_call>& calls() { static auto* v = new std::vector<zr_kitfold_call>; return *v; }
+RecordedCalls<zr_kitfold_call>& calls() {
+  static auto* r = new RecordedCalls<zr_kitfold_call>(kitLock());
+  return *r;
+}
 
 void record(zr_kitfold_kind kind, const char* a, const char* b, const char* c, uint32_t id) {
-  zr_kitfold_call call;
-  std::memset(&call, 0, sizeof call);
+  zr_kitfold_call call{};
   call.kind = kind;
   zr::copyText(call.a, sizeof call.a, a);
   zr::copyText(call.b, sizeof call.b, b);
   zr::copyText(call.c, sizeof call.c, c);
   call.event_id = id;
-  std::lock_guard<std::mutex> g(kitLock());
-  calls().push_back(call);
+  calls().add(call);
 }
 
 class Kitfold final : public PlatformService<kest::IKitfoldServiceV1, kest::IKitfoldService> {
@@ -47,10 +48,7 @@ class Kitfold final : public PlatformService<kest::IKitfoldServiceV1, kest::IKit
 };
 
 Kitfold& kitfold() { static Kitfold* k = new Kitfold; return *k; }
-void resetKitfold() {
-  std::lock_guard<std::mutex> g(kitLock());
-  calls().clear();
-}
+void resetKitfold() { calls().clear(); }
 const bool g_published = publish(&kitfold(), resetKitfold, 60);
 
 }  // namespace
@@ -59,14 +57,6 @@ const bool g_published = publish(&kitfold(), resetKitfold, 60);
 using namespace zr::com;
 
 extern "C" {
-uint32_t zr_kitfold_count(void) {
-  std::lock_guard<std::mutex> g(kitLock());
-  return static_cast<uint32_t>(calls().size());
-}
-BOOL zr_kitfold_get(uint32_t i, zr_kitfold_call* out) {
-  std::lock_guard<std::mutex> g(kitLock());
-  if (out == nullptr || i >= calls().size()) return FALSE;
-  *out = calls()[i];
-  return TRUE;
-}
+uint32_t zr_kitfold_count(void) { return calls().count(); }
+BOOL zr_kitfold_get(uint32_t i, zr_kitfold_call* out) { return calls().get(i, out); }
 }
