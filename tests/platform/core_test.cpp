@@ -1,6 +1,7 @@
 // The platform core: clock, heap counters, fault points, symbols, anchor, kernel sync.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <thread>
 #include <vector>
 #include "zr/sim/anchor.h"
 #include "zr/sim/clock.h"
@@ -132,6 +133,41 @@ TEST_F(PlatformKernel, CreationCanBeRefused) {
   EXPECT_EQ(RtkEnterCriticalSection(h), RTK_OK);
   EXPECT_EQ(RtkLeaveCriticalSection(h), RTK_OK);
   EXPECT_EQ(RtkDeleteCriticalSection(h), RTK_OK);
+}
+
+TEST_F(PlatformKernel, PlainThreadsShareSectionsAndHandSemaphoresOn) {
+  // Plain threads wait on the host: each leave and release that a waiter needs must
+  // reach it (a lost one hangs the test), and the section keeps its owner's count.
+  RTK_HANDLE cs = 0, ping = 0, pong = 0;
+  ASSERT_EQ(RtkCreateCriticalSection("shared", &cs), RTK_OK);
+  ASSERT_EQ(RtkCreateSemaphoreEx("ping", 0, 1, &ping), RTK_OK);
+  ASSERT_EQ(RtkCreateSemaphoreEx("pong", 0, 1, &pong), RTK_OK);
+  constexpr int kRounds = 2000;
+  long counter = 0;  // written only inside the section
+  auto worker = [&](RTK_HANDLE wait, RTK_HANDLE give, bool first) {
+    for (int i = 0; i < kRounds; ++i) {
+      if (!first || i > 0) {
+        ASSERT_EQ(RtkAcquireSemaphore(wait, RTK_WAIT_FOREVER), RTK_OK);
+      }
+      ASSERT_EQ(RtkReleaseSemaphore(give), RTK_OK);
+      for (int k = 0; k < 20; ++k) {
+        ASSERT_EQ(RtkEnterCriticalSection(cs), RTK_OK);
+        ASSERT_EQ(RtkEnterCriticalSection(cs), RTK_OK);  // again by its owner
+        const long seen = counter;
+        ASSERT_EQ(RtkLeaveCriticalSection(cs), RTK_OK);
+        counter = seen + 1;
+        ASSERT_EQ(RtkLeaveCriticalSection(cs), RTK_OK);
+      }
+    }
+  };
+  std::thread a(worker, ping, pong, true), b(worker, pong, ping, false);
+  a.join();
+  b.join();
+  EXPECT_EQ(counter, 2L * kRounds * 20);
+  EXPECT_EQ(RtkLeaveCriticalSection(cs), RTK_ERR_HANDLE) << "nobody holds it any more";
+  RtkDeleteSemaphore(ping);
+  RtkDeleteSemaphore(pong);
+  RtkDeleteCriticalSection(cs);
 }
 
 TEST_F(PlatformKernel, CyclicContextIsPerThread) {

@@ -11,6 +11,7 @@ namespace {
 // Never destroyed: detached task threads may still wait on them while the process exits.
 std::mutex& g_lock = *new std::mutex;
 std::condition_variable& g_host_cv = *new std::condition_variable;    // plain-thread waiters
+uint32_t g_host_waiters = 0;  // plain threads waiting on g_host_cv; wake() tells them only then
 std::condition_variable& g_driver_cv = *new std::condition_variable;  // the run loop
 std::vector<std::shared_ptr<Object>>& g_table = *new std::vector<std::shared_ptr<Object>>;
 Task* g_running = nullptr;
@@ -66,6 +67,10 @@ std::shared_ptr<Object> find(RTK_HANDLE h, Kind k) {
   if (h == 0 || h > g_table.size() || !g_table[h - 1] || g_table[h - 1]->kind != k) return nullptr;
   return g_table[h - 1];
 }
+Object* peek(RTK_HANDLE h, Kind k) {
+  if (h == 0 || h > g_table.size() || !g_table[h - 1] || g_table[h - 1]->kind != k) return nullptr;
+  return g_table[h - 1].get();
+}
 bool erase(RTK_HANDLE h, Kind k) {
   if (!find(h, k)) return false;
   g_table[h - 1].reset();
@@ -93,10 +98,12 @@ void make_ready(Task* t) {
 }
 
 void wake(WaitList& wl) {
-  WaitList copy = wl;
-  for (Task* t : copy) make_ready(t);
-  wl.clear();
-  g_host_cv.notify_all();
+  if (!wl.empty()) {
+    WaitList copy = wl;
+    for (Task* t : copy) make_ready(t);
+    wl.clear();
+  }
+  if (g_host_waiters != 0) g_host_cv.notify_all();
 }
 
 bool wait_for_impl(std::unique_lock<std::mutex>& l, WaitList& wl, bool (*pred)(void*), void* ctx,
@@ -106,8 +113,12 @@ bool wait_for_impl(std::unique_lock<std::mutex>& l, WaitList& wl, bool (*pred)(v
   Task* t = t_self;
   if (!t) {
     auto p = [&] { return pred(ctx); };
-    if (timeout_us == RTK_WAIT_FOREVER) { g_host_cv.wait(l, p); return true; }
-    return g_host_cv.wait_for(l, std::chrono::microseconds(timeout_us), p);
+    ++g_host_waiters;
+    bool met = true;
+    if (timeout_us == RTK_WAIT_FOREVER) g_host_cv.wait(l, p);
+    else met = g_host_cv.wait_for(l, std::chrono::microseconds(timeout_us), p);
+    --g_host_waiters;
+    return met;
   }
   const uint64_t deadline = timeout_us == RTK_WAIT_FOREVER ? kNever : zr_clock_now_us() + timeout_us;
   for (;;) {

@@ -67,6 +67,9 @@ void set_self(Task* t);
 template <class T> std::shared_ptr<T> get(RTK_HANDLE h, Kind k) {
   return std::static_pointer_cast<T>(find(h, k));
 }
+// The object without taking a share of it: valid only while the lock stays held (a call
+// that may wait keeps a share from get instead).
+Object* peek(RTK_HANDLE h, Kind k);
 // Visits every live object of a kind (under the lock).
 template <class F> void for_each(Kind k, F&& f);
 std::vector<std::shared_ptr<Object>>& table();

@@ -59,11 +59,20 @@ RTK_STATUS RtkCreateCriticalSection(const char* name, RTK_HANDLE* h) { return cr
 RTK_STATUS RtkDeleteCriticalSection(RTK_HANDLE h) { return destroy(h, Kind::CriticalSection); }
 RTK_STATUS RtkEnterCriticalSection(RTK_HANDLE h) {
   RTK_STATUS st = RTK_OK;
+  const auto me = std::this_thread::get_id();
   {
     std::unique_lock<std::mutex> l(lock());
+    // Free or already ours: taken at once, without a share of the object or a wait.
+    if (auto* free = static_cast<Section*>(peek(h, Kind::CriticalSection));
+        free != nullptr && (free->depth == 0 || free->owner == me)) {
+      free->owner = me;
+      ++free->depth;
+      l.unlock();
+      leave_if_killed();
+      return RTK_OK;
+    }
     auto s = get<Section>(h, Kind::CriticalSection);
     if (!s) return RTK_ERR_HANDLE;
-    const auto me = std::this_thread::get_id();
     Section* sp = s.get();
     if (!wait(l, s->waiters, [sp, me] { return sp->deleted || sp->depth == 0 || sp->owner == me; },
               RTK_WAIT_FOREVER) || s->deleted) {
@@ -77,9 +86,10 @@ RTK_STATUS RtkEnterCriticalSection(RTK_HANDLE h) {
   return st;
 }
 RTK_STATUS RtkLeaveCriticalSection(RTK_HANDLE h) {
+  const auto me = std::this_thread::get_id();
   std::unique_lock<std::mutex> l(lock());
-  auto s = get<Section>(h, Kind::CriticalSection);
-  if (!s || s->depth == 0 || s->owner != std::this_thread::get_id()) return RTK_ERR_HANDLE;
+  auto* s = static_cast<Section*>(peek(h, Kind::CriticalSection));
+  if (!s || s->depth == 0 || s->owner != me) return RTK_ERR_HANDLE;
   if (--s->depth == 0) {
     s->owner = {};
     wake(s->waiters);
