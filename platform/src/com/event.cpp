@@ -3,6 +3,7 @@
 // mode. Every event is stamped (clock_ms, source registry), delivered to each
 // subscriber, then finished and disposed once.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -58,6 +59,10 @@ class EventService final : public PlatformService<kest::IEventService2, kest::IE
     if (event == nullptr) return ZR_COM_ERR_NULL;
     if (zr_fault_hit("event.post")) return ZR_COM_ERR_REFUSED;
     stamp(event, source);
+    if (deliverAtPost_.load(std::memory_order_acquire)) {
+      deliver(event);
+      return 0;
+    }
     queue_.push(event);
     return 0;
   }
@@ -66,9 +71,12 @@ class EventService final : public PlatformService<kest::IEventService2, kest::IE
   uint32_t pending() { return queue_.pending(); }
   void drop() { queue_.drop(); }
   void resetState() {
+    deliverAtPost_.store(false, std::memory_order_release);
     std::lock_guard<std::mutex> g(subsLock_);
     subs_.clear();
   }
+  void setDeliverAtPost(bool on) { deliverAtPost_.store(on, std::memory_order_release); }
+  bool deliversAtPost() const { return deliverAtPost_.load(std::memory_order_acquire); }
 
   void start() { queue_.start(); }
   void stop() { queue_.stop(); }
@@ -106,6 +114,7 @@ class EventService final : public PlatformService<kest::IEventService2, kest::IE
     e->dispose();
   }
 
+  std::atomic<bool> deliverAtPost_{false};
   std::recursive_mutex deliver_;
   std::mutex subsLock_;
   std::condition_variable delivered_;
@@ -144,3 +153,6 @@ bool eventsThreaded() { return events().threaded(); }
 bool eventsWaitIdle(uint32_t ms) { return events().waitIdle(ms); }
 
 }  // namespace zr::com
+
+void zr_com_set_deliver_at_post(BOOL on) { zr::com::events().setDeliverAtPost(on != FALSE); }
+BOOL zr_com_delivers_at_post(void) { return zr::com::events().deliversAtPost() ? TRUE : FALSE; }

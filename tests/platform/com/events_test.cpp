@@ -1,5 +1,5 @@
-// "kest.Com.Event" and "kest.Com.Diag": queued and synchronous delivery with
-// finish/dispose once each, stamping, refusals, dropping at reset; diagnostic events
+// "kest.Com.Event" and "kest.Com.Diag": queued and synchronous delivery (and delivery
+// at post, a simulation control) with finish/dispose once each, stamping, refusals, dropping at reset; diagnostic events
 // recorded with their arguments and forwarded as events of type 0x4090F001.
 #include <cstring>
 #include "kest/platform/IDiagnosticService.hpp"
@@ -106,6 +106,31 @@ TEST_F(ComEvents, SendDeliversAtOnceAndSubscriberMayLeaveDuringDelivery) {
   EXPECT_EQ(stayer.seen.size(), 2u);
   EXPECT_EQ(events->unsubscribe(&leaver), ZR_COM_ERR_NOT_FOUND);
   events->unsubscribe(&stayer);
+}
+
+TEST_F(ComEvents, DeliveryAtPostRunsSubscribersInsideThePostUntilReset) {
+  std::vector<std::string> log;
+  Subscriber a(&log, "a");
+  ASSERT_EQ(events->subscribe(&a), 0);
+  EXPECT_FALSE(zr_com_delivers_at_post());
+  zr_com_set_deliver_at_post(TRUE);
+  CountedEvent e(&log);
+  zr_clock_set_us(7'000);
+  ASSERT_EQ(events->post(&e, nullptr), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "finish", "dispose"}));
+  EXPECT_EQ(a.times[0], 7u);
+  EXPECT_EQ(zr_com_pending_events(), 0u);
+  zr_fault_arm("event.post", 1);
+  CountedEvent refused;
+  EXPECT_EQ(events->post(&refused, nullptr), ZR_COM_ERR_REFUSED);
+  EXPECT_EQ(refused.finished + refused.disposed, 0);
+  events->unsubscribe(&a);
+  zr_platform_reset();
+  EXPECT_FALSE(zr_com_delivers_at_post());
+  CountedEvent queued;
+  ASSERT_EQ(events->post(&queued, nullptr), 0);
+  EXPECT_EQ(zr_com_pending_events(), 1u);
+  EXPECT_EQ(zr_com_pump_events(), 1u);
 }
 
 TEST_F(ComEvents, RefusedPostDisposesNothingAndResetDropsQueuedEventsOnce) {

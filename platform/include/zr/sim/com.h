@@ -24,6 +24,11 @@ ZR_API BOOL zr_com_is_threaded(void);
 /* Threaded mode: waits until both queues are empty (at most timeout_ms of host time);
  * TRUE when idle. In pumped mode: TRUE when both queues are empty. */
 ZR_API BOOL zr_com_wait_idle(uint32_t timeout_ms);
+/* Delivery at post: while on, the event service's post delivers the event in the
+ * poster's context at once, as send does (subscribers run inside the posting call);
+ * off, posted events wait for the event context. Off by default and after a reset. */
+ZR_API void zr_com_set_deliver_at_post(BOOL on);
+ZR_API BOOL zr_com_delivers_at_post(void);
 
 /* ---- live objects ---- */
 /* TRUE when word names a live registry, a registered service or a platform service:
