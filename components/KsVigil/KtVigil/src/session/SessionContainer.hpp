@@ -1,0 +1,93 @@
+// A session table: the sessions an alarm service knows, as entries in insertion order
+// (removal moves the last entry into the gap), guarded by one kernel critical section.
+// Entries are searched by instance id, by alarm name, or by alarm name and context
+// path; every search and change of the entries runs under the table's lock, and the
+// sessions found are counted before the lock is left. Up to 32 entries are held inline,
+// more on the module's heap.
+//
+// Flags of an entry: 1 raised through this table's tracker, 2 owned by the core. An
+// entry exists while one flag is set.
+#pragma once
+#include <cstdint>
+#include "kv/Mutex.hpp"
+#include "llvm/ADT/StringRef.h"
+#include "session/AlarmSession.hpp"
+#include "session/Ref.hpp"
+
+namespace kest {
+namespace KsAlarm {
+
+namespace SessionFlags {
+constexpr uint32_t RAISED = 1;
+constexpr uint32_t OWNED = 2;
+}  // namespace SessionFlags
+
+struct SessionEntry {
+  Ref<AlarmSession> session;
+  uint32_t id = 0;
+  llvm::StringRef name;  // into the session's own name
+  uint32_t flags = 0;
+};
+
+// Searches (the caller holds the lock): the first entry in table order, or end().
+struct IsSessionWithId {
+  uint32_t id;
+  bool operator()(const SessionEntry& e) const { return e.id == id; }
+};
+struct IsSessionWithName {
+  llvm::StringRef name;
+  bool operator()(const SessionEntry& e) const { return e.name == name && !e.session->state().isClosed(); }
+};
+struct IsSessionWithNameAndContext {
+  llvm::StringRef name;
+  llvm::StringRef context;
+  bool operator()(const SessionEntry& e) const {
+    return e.name == name && !e.session->state().isClosed() && e.session->contextPathEquals(context);
+  }
+};
+
+class SessionContainer {
+ public:
+  static constexpr uint32_t INLINE_ENTRIES = 32;
+
+  SessionContainer() = default;
+  ~SessionContainer();
+  SessionContainer(const SessionContainer&) = delete;
+  SessionContainer& operator=(const SessionContainer&) = delete;
+
+  KV::Core::Mutex& lock() { return lock_; }
+
+  SessionEntry* begin() { return data_(); }
+  SessionEntry* end() { return data_() + size_; }
+  uint32_t size() const { return size_; }
+  SessionEntry& operator[](uint32_t i) { return data_()[i]; }
+
+  template <class Search>
+  SessionEntry* find(const Search& search) {
+    for (SessionEntry* e = begin(); e != end(); ++e)
+      if (search(*e)) return e;
+    return end();
+  }
+
+  // Appends an entry holding one more reference to the session; false when the table
+  // could not grow (nothing changed then).
+  bool append(AlarmSession& session, uint32_t flags);
+  // Removes the entry by moving the last one into its place; hands the entry's
+  // session reference to the caller (to be released after the lock is left).
+  AlarmSession* removeAt(uint32_t i);
+  // Drops every entry (under the lock), releasing the references after leaving it.
+  void clear();
+
+ private:
+  SessionEntry* data_() { return heap_ != nullptr ? heap_ : reinterpret_cast<SessionEntry*>(inline_); }
+  bool grow_();
+
+  KV::Core::Mutex lock_;
+  uint32_t size_ = 0;
+  uint32_t capacity_ = INLINE_ENTRIES;
+  SessionEntry* heap_ = nullptr;
+  alignas(SessionEntry) unsigned char inline_[INLINE_ENTRIES * sizeof(SessionEntry)];
+};
+
+}  // namespace KsAlarm
+}  // namespace kest

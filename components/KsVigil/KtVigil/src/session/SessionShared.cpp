@@ -1,0 +1,64 @@
+// The shared data of all sessions as a re-creatable library singleton: the first user
+// makes it (a losing racer throws its copy away), the module's exit list destroys it.
+#include "session/SessionShared.hpp"
+#include <new>
+#include "kest/ExitList.hpp"
+#include "kest/Memory.hpp"
+#include "kv/Exception.hpp"
+
+namespace kest {
+namespace KsAlarm {
+namespace Internal {
+
+namespace {
+std::atomic<SessionShared*> g_shared{nullptr};
+
+void destroyShared() {
+  SessionShared* s = g_shared.exchange(nullptr, std::memory_order_acq_rel);
+  if (s == nullptr) return;
+  s->~SessionShared();
+  kest_free(s);
+}
+
+SessionShared* make() {
+  void* mem = kest_malloc(sizeof(SessionShared));
+  if (mem == nullptr) return nullptr;
+  try {
+    return new (mem) SessionShared();
+  } catch (const KV::Exception&) {
+    kest_free(mem);
+    return nullptr;
+  }
+}
+}  // namespace
+
+SessionShared* sessionSharedIfMade() { return g_shared.load(std::memory_order_acquire); }
+
+SessionShared* sessionShared() {
+  SessionShared* s = g_shared.load(std::memory_order_acquire);
+  if (s != nullptr) return s;
+  SessionShared* made = make();
+  if (made == nullptr) return nullptr;
+  SessionShared* expected = nullptr;
+  if (!g_shared.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
+    made->~SessionShared();
+    kest_free(made);
+    return expected;
+  }
+  kest_atexit(destroyShared);
+  return made;
+}
+
+SessionLock::SessionLock() : m_(nullptr) {
+  if (SessionShared* s = sessionSharedIfMade()) {
+    m_ = &s->sessionLock;
+    m_->lock();
+  }
+}
+SessionLock::~SessionLock() {
+  if (m_ != nullptr) m_->unlock();
+}
+
+}  // namespace Internal
+}  // namespace KsAlarm
+}  // namespace kest
