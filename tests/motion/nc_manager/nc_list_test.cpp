@@ -25,26 +25,55 @@ class NcList : public ::testing::Test {
     c.plk_if("IF1", {1, 2});
     c.object("X1", NC_OBJ_AXIS, NC_IFTYP_PLK, 0, 1, 0);
   }
+  // The list of the scenario; c keeps the configuration it points into.
+  MC_NC_LIST* scenarioList(TestConfig& c) {
+    scenario(c);
+    return build(c);
+  }
 };
 
-TEST_F(NcList, ScenarioGivesTwoLinkedModulesAndTheHeaderCounts) {
+TEST_F(NcList, HeaderCountsTheModulesElementsAndChannels) {
   TestConfig c;
-  scenario(c);
-  MC_NC_LIST* l = build(c);
+  MC_NC_LIST* l = scenarioList(c);
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(l->revision, 2u);
   EXPECT_EQ(l->version, kVersion);
   EXPECT_EQ(l->module_count, 2u);
-  EXPECT_EQ(l->element_count, 19u);
+  EXPECT_EQ(l->element_count, 2u * 9u + 1u) << "nine a module and the trace object, not the network globals";
   EXPECT_EQ(l->tick_us, 10000u);
   EXPECT_EQ(l->max_used_channels, 1u);
   EXPECT_EQ(l->cyc_task_class, 1u);
+}
+
+// Block parts 1 to 3: the header, the idle FIFO (three messages a module), the module
+// records in node order.
+TEST_F(NcList, ModuleRecordsFollowTheIdleFifoInNodeOrder) {
+  TestConfig c;
+  MC_NC_LIST* l = scenarioList(c);
+  ASSERT_NE(l, nullptr);
+  auto* base = reinterpret_cast<uint8_t*>(l);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(l->idle_fifo), base + sizeof(MC_NC_LIST));
+  EXPECT_EQ(l->idle_fifo->entry_size, sizeof(NC_IDLE_MSG));
+  EXPECT_EQ(l->idle_fifo->end, NC_FIFO_HDR_SIZE + 2u * 3u * sizeof(NC_IDLE_MSG));
+  NC_MOD* m1 = l->first_module;
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(m1), reinterpret_cast<uint8_t*>(l->idle_fifo) + l->idle_fifo->end);
+  NC_MOD* m2 = m1->next;
+  ASSERT_NE(m2, nullptr);
+  EXPECT_EQ(m2, m1 + 1);
+  EXPECT_EQ(m2->next, nullptr);
+  EXPECT_EQ(m1->node, 1u);
+  EXPECT_EQ(m2->node, 2u);
+}
+
+TEST_F(NcList, EveryModuleRecordIsLinkedToItsListElementsAndActions) {
+  TestConfig c;
+  MC_NC_LIST* l = scenarioList(c);
+  ASSERT_NE(l, nullptr);
   NC_MOD* m1 = l->first_module;
   NC_MOD* m2 = m1->next;
   ASSERT_NE(m2, nullptr);
-  EXPECT_EQ(m2->next, nullptr);
-  EXPECT_EQ(reinterpret_cast<uint8_t*>(m1), reinterpret_cast<uint8_t*>(l) + 14796 + 12 + 2 * 48);
   for (NC_MOD* m : {m1, m2}) {
+    SCOPED_TRACE(testing::Message() << "node " << int(m->node));
     EXPECT_EQ(m->kind, NC_MOD_KIND_PLK);
     EXPECT_EQ(m->if_index, 0u);
     EXPECT_EQ(m->ele_count, 9u);
@@ -53,55 +82,103 @@ TEST_F(NcList, ScenarioGivesTwoLinkedModulesAndTheHeaderCounts) {
     EXPECT_NE(m->action_slot, nullptr);
     EXPECT_EQ(m->prio_offset, 8u);
   }
-  EXPECT_EQ(m1->node, 1u);
-  EXPECT_EQ(m2->node, 2u);
+  EXPECT_EQ(m2->first_ele, m1->first_ele + 9);
+}
+
+// Used channels count up to the highest named axis; only a used channel has its network
+// status record.
+TEST_F(NcList, OnlyTheChannelOfANamedAxisIsUsed) {
+  TestConfig c;
+  MC_NC_LIST* l = scenarioList(c);
+  ASSERT_NE(l, nullptr);
+  NC_MOD* m1 = l->first_module;
+  NC_MOD* m2 = m1->next;
+  ASSERT_NE(m2, nullptr);
   EXPECT_EQ(m1->used_channels, 1u);
   EXPECT_EQ(m2->used_channels, 0u);
   EXPECT_EQ(m1->nwc[0].status, &m1->status_rec[0]);
   EXPECT_EQ(m1->nwc[1].status, nullptr);
-  EXPECT_EQ(m2->first_ele, m1->first_ele + 9);
-  // The named axis: linked both ways, structure filled.
-  NC_OBJ_ELE* x1 = &m1->first_ele[0];
+}
+
+TEST_F(NcList, NamedAxisAndItsDeploymentEntryPointAtEachOther) {
+  TestConfig c;
+  MC_NC_LIST* l = scenarioList(c);
+  ASSERT_NE(l, nullptr);
+  NC_OBJ_ELE* x1 = &l->first_module->first_ele[0];
   ASSERT_NE(x1->depl, nullptr);
   EXPECT_EQ(static_cast<NC_DEPL_REC*>(x1->depl)->p_nc_obj_ele, x1);
   EXPECT_EQ(x1->named, 1u);
+  EXPECT_STREQ(static_cast<ORV10AXIS_typ*>(x1->data)->name, "X1");
+}
+
+// The defaults of an axis structure; the real and the virtual axis of a channel differ
+// in their marks, their limit groups and the word at +1004.
+TEST_F(NcList, AxisStructuresTakeTheirDefaults) {
+  TestConfig c;
+  MC_NC_LIST* l = scenarioList(c);
+  ASSERT_NE(l, nullptr);
+  NC_MOD* m1 = l->first_module;
+  struct Case {
+    const char* what;
+    unsigned element;
+    uint16_t obj_type;
+    uint8_t axis_mark, vaxis_mark, limit;
+    uint16_t word1004;
+  } cases[] = {
+      {"axis", 0, 1, 1, 0, 20, 34},
+      {"virtual axis", 3, 4, 0, 1, 10, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    NC_OBJ_ELE* e = &m1->first_ele[k.element];
+    auto* ax = static_cast<ORV10AXIS_typ*>(e->data);
+    EXPECT_EQ(ax->element, e);
+    EXPECT_EQ(ax->element2, e);
+    EXPECT_EQ(ax->size, NC_AXIS_SIZE);
+    EXPECT_EQ(ax->version, kVersion);
+    EXPECT_EQ(ax->if_kind, 1u);
+    EXPECT_EQ(ax->node, 1u);
+    EXPECT_EQ(ax->obj_type, k.obj_type);
+    EXPECT_EQ(ax->par_type, 0xFFFEu);
+    EXPECT_EQ(ax->axis_mark, k.axis_mark);
+    EXPECT_EQ(ax->vaxis_mark, k.vaxis_mark);
+    for (unsigned g = 0; g < 4; ++g) EXPECT_EQ(ax->limit_group[g][0], k.limit) << "limit group " << g;
+    EXPECT_EQ(ax->override_v, 10000u);
+    EXPECT_EQ(ax->word1004, k.word1004);
+    EXPECT_EQ(ax->err.ready, 1u);
+    EXPECT_EQ(e->err_display, &ax->err);
+  }
+}
+
+TEST_F(NcList, AxisStateRecordFollowsItsAxisStructure) {
+  TestConfig c;
+  MC_NC_LIST* l = scenarioList(c);
+  ASSERT_NE(l, nullptr);
+  NC_OBJ_ELE* x1 = &l->first_module->first_ele[0];
   auto* ax = static_cast<ORV10AXIS_typ*>(x1->data);
-  EXPECT_EQ(ax->element, x1);
-  EXPECT_EQ(ax->size, 1228u);
-  EXPECT_EQ(ax->version, kVersion);
-  EXPECT_EQ(ax->if_kind, 1u);
-  EXPECT_EQ(ax->node, 1u);
-  EXPECT_EQ(ax->obj_type, 1u);
-  EXPECT_STREQ(ax->name, "X1");
-  EXPECT_EQ(ax->par_type, 0xFFFEu);
-  EXPECT_EQ(ax->axis_mark, 1u);
-  EXPECT_EQ(ax->limit_group[3][0], 20u);
-  EXPECT_EQ(ax->override_v, 10000u);
-  EXPECT_EQ(ax->word1004, 34u);
-  EXPECT_EQ(ax->err.ready, 1u);
-  EXPECT_EQ(ax->element2, x1);
-  EXPECT_EQ(x1->err_display, &ax->err);
   auto* st = static_cast<NC_AXIS_STATE*>(x1->axis_state);
-  EXPECT_EQ(reinterpret_cast<uint8_t*>(st), reinterpret_cast<uint8_t*>(ax) + 1228);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(st), reinterpret_cast<uint8_t*>(ax) + NC_AXIS_SIZE);
   EXPECT_EQ(st->ident_state, -1);
   EXPECT_EQ(st->b35, 1u);
-  EXPECT_EQ(x1->par_copy, reinterpret_cast<uint8_t*>(st) + 44);
-  auto* vx = static_cast<ORV10AXIS_typ*>(m1->first_ele[3].data);
-  EXPECT_EQ(vx->vaxis_mark, 1u);
-  EXPECT_EQ(vx->limit_group[0][0], 10u);
-  EXPECT_EQ(vx->word1004, 0u);
-  // The trace object and the network globals.
+  EXPECT_EQ(x1->par_copy, static_cast<void*>(st->par_copy));
+}
+
+// The multi-axis trace object and the network globals close the block.
+TEST_F(NcList, TraceObjectAndNetworkGlobalsAreMarkedAndInTheBlock) {
+  TestConfig c;
+  MC_NC_LIST* l = scenarioList(c);
+  ASSERT_NE(l, nullptr);
   auto* ng = static_cast<ncNET_GLOBAL*>(l->net_global);
   ASSERT_NE(ng, nullptr);
-  EXPECT_EQ(ng->size, 232u);
+  EXPECT_EQ(ng->size, NC_NET_GLOBAL_SIZE);
   EXPECT_EQ(ng->element->obj_type, NC_OBJ_NET_GLOBAL);
   EXPECT_EQ(ng->element->module, &l->global_module);
   EXPECT_EQ(l->global_module.node, 1u);
   auto* tr = static_cast<NC_MULTI_TRACE*>(l->multi_trace_data);
-  EXPECT_EQ(tr->size, 1100u);
+  EXPECT_EQ(tr->size, NC_MULTI_TRACE_SIZE);
   EXPECT_EQ(tr->element, l->multi_trace_ele);
-  EXPECT_EQ(l->cycle_state, 10u);
-  EXPECT_LE(reinterpret_cast<uint8_t*>(ng) + 232, reinterpret_cast<uint8_t*>(l) + l->block_size);
+  EXPECT_EQ(l->cycle_state, 10u) << "basis initialisation requested";
+  EXPECT_LE(reinterpret_cast<uint8_t*>(ng) + NC_NET_GLOBAL_SIZE, reinterpret_cast<uint8_t*>(l) + l->block_size);
 }
 
 TEST_F(NcList, EveryElementKeepsItsInvariants) {
@@ -125,8 +202,8 @@ TEST_F(NcList, EveryElementKeepsItsInvariants) {
       EXPECT_EQ(e->obj_type, k < 3 ? 1u : k < 6 ? 4u : 3u);
       EXPECT_EQ(e->index, k % 3);
       EXPECT_EQ(e->own_index, k);
-      EXPECT_EQ(e->err_fifo.hdr.end, 12u + 20u * 16u);
-      EXPECT_EQ(e->data_size, k < 6 ? 1228u : 424u);
+      EXPECT_EQ(e->err_fifo.hdr.end, NC_FIFO_HDR_SIZE + NC_ERR_FIFO_ENTRIES * NC_ERR_FIFO_ENTRY_SIZE);
+      EXPECT_EQ(e->data_size, k < 6 ? NC_AXIS_SIZE : NC_MODOBJ_AREA_SIZE);
     }
     EXPECT_EQ(m->first_ele[1].next_on_channel, 4u);
     EXPECT_EQ(m->first_ele[4].next_on_channel, 1u);
@@ -138,7 +215,7 @@ TEST_F(NcList, EveryElementKeepsItsInvariants) {
   EXPECT_EQ(l->max_used_channels, 3u);
   // Module objects.
   auto* mo = static_cast<NC_MODOBJ_DATA*>(m7->first_ele[6].data);
-  EXPECT_EQ(mo->size, 336u);
+  EXPECT_EQ(mo->size, NC_MODOBJ_SIZE_WORD);
   EXPECT_EQ(mo->err.ready, 1u);
   EXPECT_EQ(mo->drvtrc_ctrl, &l->drvtrc);
   EXPECT_EQ(mo->element2, &m7->first_ele[6]);
@@ -187,7 +264,7 @@ TEST_F(NcList, HxrNodeAndProcessVariableAxis) {
   TestConfig c;
   c.plk_if("IF1", {1});
   c.hxr_if("Axes", 0, {5});
-  alignas(4) static uint8_t pv[1228];
+  alignas(4) static uint8_t pv[NC_AXIS_SIZE];
   std::memset(pv, 0xAB, sizeof pv);
   c.object("Pv", NC_OBJ_AXIS, NC_IFTYP_PLK, 0, 1, 0).p_pv = pv;
   c.object("H", NC_OBJ_AXIS, NC_IFTYP_HXR, 0, 5, 0);
@@ -198,14 +275,14 @@ TEST_F(NcList, HxrNodeAndProcessVariableAxis) {
   EXPECT_EQ(h->kind, NC_MOD_KIND_HXR);
   EXPECT_EQ(h->node_kind, 1u);
   EXPECT_EQ(h->hxr_task_class, 1u);
-  EXPECT_EQ(h->trace_id[1], 2000000u + 6000u);
+  EXPECT_EQ(h->trace_id[1], NC_NODE_GROUP_HXR_BASE + 6000u);
   EXPECT_TRUE(h->first_ele[0].named);
   NC_OBJ_ELE* e = &l->first_module->first_ele[0];
   EXPECT_EQ(e->data, pv);
   EXPECT_EQ(*reinterpret_cast<NC_OBJ_ELE**>(pv), e);
   uint16_t size;
   std::memcpy(&size, pv + 4, 2);
-  EXPECT_EQ(size, 1228u);
+  EXPECT_EQ(size, NC_AXIS_SIZE);
   EXPECT_EQ(pv[100], 0u);  // cleared before it was filled
 }
 
@@ -221,15 +298,15 @@ TEST_F(NcList, HxrInterfacesOfTheSecondTaskClassComeLast) {
   auto* g = static_cast<NC_NODE_GROUP*>(l->node_groups);
   EXPECT_EQ(g[0].if_index, 1u);  // "First": served by HXR record 1
   EXPECT_EQ(g[1].if_index, 0u);
-  EXPECT_EQ(g[0].id_base, 2000000u);
+  EXPECT_EQ(g[0].id_base, NC_NODE_GROUP_HXR_BASE);
   NC_MOD* a = l->first_module;
   NC_MOD* b = a->next;
   EXPECT_EQ(a->node, 3u);
   EXPECT_EQ(a->hxr_task_class, 1u);
   EXPECT_EQ(b->node, 4u);
   EXPECT_EQ(b->hxr_task_class, 2u);
-  EXPECT_EQ(a->trace_id[1], 2000000u + 10000u + 6000u);  // interface index 1
-  EXPECT_EQ(b->trace_id[1], 2000000u + 6000u);
+  EXPECT_EQ(a->trace_id[1], NC_NODE_GROUP_HXR_BASE + 10000u + 6000u);  // interface index 1
+  EXPECT_EQ(b->trace_id[1], NC_NODE_GROUP_HXR_BASE + 6000u);
 }
 
 TEST_F(NcList, TraceAreaShortAndLongForms) {
@@ -264,14 +341,14 @@ TEST_F(NcList, TraceAreaShortAndLongForms) {
     auto* row = reinterpret_cast<NET_TRACE_DESC_ROW*>(a + 1);
     EXPECT_EQ(row[0].id, 6000u);
     EXPECT_EQ(row[0].node_type, 0xFEu);
-    EXPECT_EQ(row[1].id, 1000000u + 180u);
+    EXPECT_EQ(row[1].id, NC_NODE_GROUP_PLK_BASE + 180u);
     EXPECT_EQ(row[1].node, 0xFFu);
-    EXPECT_EQ(row[2].id, 1006000u);
-    EXPECT_EQ(row[3].id, 1000000u + 1286u);   // node 1: +724 first
+    EXPECT_EQ(row[2].id, NC_NODE_GROUP_PLK_BASE + 6000u);
+    EXPECT_EQ(row[3].id, NC_NODE_GROUP_PLK_BASE + 1286u);   // node 1: +724 first
     EXPECT_EQ(row[3].kind, 2u);
-    EXPECT_EQ(row[11].id, 1000000u + 253u + 1u);  // +720 ninth, kind 6
+    EXPECT_EQ(row[11].id, NC_NODE_GROUP_PLK_BASE + 253u + 1u);  // +720 ninth, kind 6
     EXPECT_EQ(row[11].kind, 6u);
-    EXPECT_EQ(row[3 + 12].id, 1000000u + 1286u + 4u);  // node 2
+    EXPECT_EQ(row[3 + 12].id, NC_NODE_GROUP_PLK_BASE + 1286u + 4u);  // node 2
     // The ring fits in the block and ends the trace area.
     const auto* end = reinterpret_cast<uint8_t*>(a) + l->trace_area_len;
     EXPECT_LE(end, reinterpret_cast<uint8_t*>(l) + l->block_size);
@@ -296,7 +373,7 @@ TEST_F(NcList, RefusedMemoryGives10522) {
   zr_fault_arm("sm.malloc", 1);
   unsigned err = 0;
   EXPECT_EQ(nc_list_alloc(c.finish(), kVersion, &err), nullptr);
-  EXPECT_EQ(err, 10522u);
+  EXPECT_EQ(err, NC_ERR_NO_MEMORY);
 }
 
 TEST_F(NcList, NetworkInitAttributesOfTheManagerAndOfAnAxis) {
@@ -318,6 +395,6 @@ TEST_F(NcList, NetworkInitAttributesOfTheManagerAndOfAnAxis) {
   bad.object("mgr", NC_OBJTYP_MANAGER, NC_IFTYP_NONE, 0, 0, 0).network_init = bad.text("BasisInitoff");
   l = build(bad);
   ASSERT_NE(l, nullptr);
-  EXPECT_EQ(l->startup_err, 32164u);
+  EXPECT_EQ(l->startup_err, NC_ERR_NETINIT_GLOBAL);
 }
 }  // namespace
