@@ -42,7 +42,7 @@ using FileCall::poll;
 
 bool ConfigMgmtFunc::init(const Tavik::Pointer<IRegistry>& registry, bool branch, bool exportFlag,
                           const char* fileName, const char* deviceName) {
-  done_.store(false, std::memory_order_release);
+  life_.store(kIdle, std::memory_order_release);
   branch_ = branch;
   exportFlag_ = exportFlag;
   fileName_ = fileName;
@@ -54,10 +54,27 @@ bool ConfigMgmtFunc::init(const Tavik::Pointer<IRegistry>& registry, bool branch
 int32_t ConfigMgmtFunc::execute() {
   status_ = exportFlag_ ? exportConfig_() : importConfig_();
   registry_.reset();
-  done_.store(true, std::memory_order_release);
-  uint32_t expected = kPosted;
-  if (!life_.compare_exchange_strong(expected, kIdle, std::memory_order_acq_rel)) delete this;  // abandoned
   return 0;
+}
+
+bool ConfigMgmtFunc::completed() { return end_(); }
+
+bool ConfigMgmtFunc::failed(int32_t status) {
+  status_ = status;
+  return end_();
+}
+
+bool ConfigMgmtFunc::aborted() {
+  status_ = Code::ASYNC_ABORTED;
+  registry_.reset();
+  return end_();
+}
+
+bool ConfigMgmtFunc::end_() {
+  uint32_t expected = kPosted;
+  if (life_.compare_exchange_strong(expected, kDone, std::memory_order_acq_rel)) return true;
+  delete this;  // abandoned: nobody waits for it any more
+  return true;
 }
 
 void ConfigMgmtFunc::release(ConfigMgmtFunc* job) {
@@ -217,7 +234,7 @@ void startCommand(KsComConfigManager_typ* inst, ConfigMgmtFunc* job) {
   job->init(registry, inst->Scope == ksCOM_CONFIG_SCOPE_BRANCH, inst->Export != 0, inst->FileName,
             inst->DeviceName);
   job->markPosted();
-  const int32_t st = com->post(job, nullptr, 0, 0);
+  const int32_t st = com->post(job, job, 0, 0);
   if (st < 0) {
     job->markIdle();
     return showError(inst, st);
@@ -243,6 +260,7 @@ extern "C" __attribute__((visibility("default"))) void KsComConfigManager(KsComC
     inst->CommandBusy = 0;
     inst->CommandDone = 0;
     inst->Job = new ConfigMgmtFunc;
+    if (inst->Job == nullptr) return showError(inst, kest::Code::ERR_ACTIVATION);  // tried again next call
     inst->Active = 1;
     inst->State = 3;
   }

@@ -3,13 +3,18 @@
 // block; FileVisitor imports file after file, DirReader walks a device's root folder
 // for the files matching a pattern.
 //
-// Lifetime: the block owns its job. When the block lets go of a job that is still
-// posted (Enable falling during a command), the job is marked abandoned and destroys
-// itself when its run ends; otherwise the block destroys it at once.
+// Lifetime: the block owns its job and posts it with the job itself as the result, so
+// the run's end is the communication service's last touch of the job: completed or
+// failed after execute, or aborted when the service drops the job unrun. Only then does
+// the block see the job as done (an aborted one with the abort status). When the block
+// lets go of a job that is still posted (Enable falling during a command), the job is
+// marked abandoned and destroys itself at that end; otherwise the block destroys it at
+// once.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include "ConfigImport.hpp"
+#include "kest/PlatformHeap.hpp"
 #include "kest/platform/IFunction.hpp"
 #include "kest/platform/IRegistry.hpp"
 #include "kest/platform/Pointer.hpp"
@@ -18,15 +23,22 @@
 namespace kest {
 namespace ConfigManager {
 
-class ConfigMgmtFunc final : public IFunction {
+class ConfigMgmtFunc final : public IFunction, public IAsyncResult, public kest::Internal::PlatformHeapObject {
  public:
   bool init(const Tavik::Pointer<IRegistry>& registry, bool branch, bool exportFlag, const char* fileName,
             const char* deviceName);
   int32_t execute() override;
 
-  bool done() const { return done_.load(std::memory_order_acquire); }
+  // The result side, driven by the communication service.
+  bool started() override { return true; }
+  bool failed(int32_t status) override;
+  bool completed() override;
+  bool aborted() override;
+
+  // The last run has ended (the status is its result).
+  bool done() const { return life_.load(std::memory_order_acquire) == kDone; }
   int32_t status() const { return status_; }
-  // The block's side: before a post, and when it lets go of the job.
+  // The block's side: before a post, and when the post was refused.
   void markPosted() { life_.store(kPosted, std::memory_order_release); }
   void markIdle() { life_.store(kIdle, std::memory_order_release); }
   // Destroys the job now, or, while a posted run has not ended, when it ends.
@@ -41,10 +53,12 @@ class ConfigMgmtFunc final : public IFunction {
   bool running = false;
 
  private:
-  enum : uint32_t { kIdle = 0, kPosted = 1, kAbandoned = 2 };
+  enum : uint32_t { kIdle = 0, kPosted = 1, kAbandoned = 2, kDone = 3 };
+  // The run's end: posted -> done, or an abandoned job destroys itself.
+  bool end_();
+
   bool exportFlag_ = false;
   bool branch_ = false;
-  std::atomic<bool> done_{false};
   int32_t status_ = 0;
   Tavik::Pointer<IRegistry> registry_;
   llvm::SmallString<50> fileName_;

@@ -7,6 +7,8 @@
 #include "kscom_fixture.hpp"
 #include "zr/sim/xml.h"
 #include "zr/sim/com.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/heap.h"
 
 namespace kscomtest {
 namespace {
@@ -424,6 +426,60 @@ TEST_F(ConfigManager, EnableFallingDuringACommandLeavesTheJobToFinish) {
   zr_com_pump_all(10);  // the job runs and then goes by itself (checked by the sanitizers)
   EXPECT_TRUE(std::ifstream(path("cfg.xml")).good());
   EXPECT_EQ(zr_xml_live_documents(), 0u);
+}
+
+// A job that the communication service drops unrun ends the command with the abort
+// status instead of leaving CommandBusy set; the next command runs.
+TEST_F(ConfigManager, DroppedJobEndsTheCommandWithTheAbortStatus) {
+  b_.Enable = 1;
+  cycle();
+  b_.Export = 1;
+  cycle();
+  ASSERT_TRUE(b_.CommandBusy);
+  zr_fault_arm("com.abort", 1);
+  zr_com_pump_all(10);
+  EXPECT_EQ(zr_com_pending_jobs(), 0u);
+  cycle();
+  EXPECT_FALSE(b_.CommandBusy);
+  EXPECT_TRUE(b_.CommandDone);
+  EXPECT_TRUE(b_.Error);
+  EXPECT_EQ(static_cast<uint32_t>(b_.StatusID), 0x80000007u);
+  EXPECT_EQ(static_cast<uint32_t>(b_.Info.Diag.StatusID.ID), 0x80000007u);
+  EXPECT_FALSE(std::ifstream(path("cfg.xml")).good());
+  b_.Export = 0;
+  cycle();
+  b_.Export = 1;
+  cycle();
+  EXPECT_TRUE(b_.CommandBusy);
+  zr_com_pump_all(10);
+  cycle();
+  EXPECT_TRUE(b_.CommandDone);
+  EXPECT_FALSE(b_.Error);
+  EXPECT_EQ(b_.StatusID, 0);
+  EXPECT_TRUE(std::ifstream(path("cfg.xml")).good());
+}
+
+// A job let go while posted is freed also when the service drops it instead of running it.
+TEST_F(ConfigManager, AbandonedJobThatIsDroppedIsFreed) {
+  auto outstanding = [] {
+    const zr_heap_stats s = zr_heap_get_stats();
+    return static_cast<int64_t>(s.allocs) - static_cast<int64_t>(s.frees);
+  };
+  const int64_t before = outstanding();
+  b_.Enable = 1;
+  cycle();
+  EXPECT_EQ(outstanding(), before + 1);  // the job, on the library's heap
+  b_.Export = 1;
+  cycle();
+  ASSERT_TRUE(b_.CommandBusy);
+  b_.Enable = 0;
+  cycle();
+  EXPECT_EQ(b_.Job, nullptr);
+  EXPECT_EQ(outstanding(), before + 1);  // still posted: kept for the service
+  zr_fault_arm("com.abort", 1);
+  zr_com_pump_all(10);
+  EXPECT_EQ(zr_com_pending_jobs(), 0u);
+  EXPECT_EQ(outstanding(), before);
 }
 
 }  // namespace
