@@ -8,6 +8,7 @@
 #include "KsComInternal.hpp"
 #include "kest/ExitList.hpp"
 #include "kest/Library.hpp"
+#include "kest/platform/ComEntry.hpp"
 #include "zr/com.h"
 #include "zr/loader.h"
 
@@ -20,7 +21,9 @@
 
 namespace kscom {
 
-kest::IComService* getCom() { return kest::Internal::Comp::Platform::handle(); }
+// Asked of the platform on every call, as the handle names it: "kest.Com" that is
+// missing now may be there at the next call.
+kest::IComService* getCom() { return kest::serviceCast<kest::IComService>(KsComHandle()).get(); }
 
 namespace {
 

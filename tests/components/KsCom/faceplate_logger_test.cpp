@@ -122,6 +122,19 @@ TEST_F(Faceplate, InterfaceAnswerDescribesTheBlockAndItsTypes) {
   EXPECT_EQ(ask("FBinit", 0), init) << "the same for every connection";
 }
 
+// The handler asks for the communication service at every call: while "kest.Com" is
+// missing it gives no answer, and it answers again once the service is back.
+TEST_F(Faceplate, HandlerFollowsTheCommunicationServiceAsThePlatformNamesIt) {
+  start();
+  connected();
+  const std::string init = ask("FBinit", argument_);
+  ASSERT_FALSE(init.empty());
+  ASSERT_TRUE(zr_com_withdraw("kest.Com"));
+  EXPECT_EQ(ask("FBinit", argument_), "");
+  ASSERT_TRUE(zr_com_republish("kest.Com"));
+  EXPECT_EQ(ask("FBinit", argument_), init);
+}
+
 TEST_F(Faceplate, QueryErrors) {
   start();
   connected();

@@ -105,6 +105,34 @@ TEST_F(Links, GetLinkFailuresGiveAnEmptyLinkWithErrorAndActive) {
   }
 }
 
+// The library asks the platform for the communication service at every call, so a
+// "kest.Com" missing at its first call is found once it is there. A copy of the module,
+// loaded while it is missing, makes that first call.
+TEST_F(Links, CommunicationServiceMissingAtTheFirstCallIsFoundOnceThere) {
+  kest::IRegistry* conveyor = makeRegistry("Conveyor");
+  ASSERT_TRUE(zr_com_withdraw("kest.Com"));
+  zr_module* late = nullptr;
+  ASSERT_EQ(zr_module_copy("KsCom", "KsComLate", &late), ZR_LD_OK) << zr_loader_error();
+  auto getLink = reinterpret_cast<void (*)(KsComGetLink_typ*)>(zr_module_symbol(late, "KsComGetLink"));
+  ASSERT_NE(getLink, nullptr);
+  char name[] = "Conveyor";
+  KsComGetLink_typ b{};
+  b.ComponentName = name;
+  b.Enable = 1;
+  getLink(&b);
+  EXPECT_EQ(b.StatusID, kActivation);
+  EXPECT_TRUE(b.Error);
+  b.Enable = 0;
+  getLink(&b);
+
+  ASSERT_TRUE(zr_com_republish("kest.Com"));
+  b.Enable = 1;
+  getLink(&b);
+  EXPECT_EQ(b.StatusID, 0);
+  EXPECT_FALSE(b.Error);
+  EXPECT_EQ(b.KsLink.Internal[0], wordOf(conveyor));
+}
+
 TEST_F(Links, LinkAttachesBelowThePseudoLinkParentsWithoutACheck) {
   kest::IRegistry* comp = makeRegistry("Comp");
   kest::IRegistry* main = GetServiceRegistry();

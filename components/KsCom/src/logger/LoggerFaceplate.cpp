@@ -4,6 +4,7 @@
 // The handler runs in the faceplate service's context and reads the instance as it is.
 #include <cstdio>
 #include <cstring>
+#include "KsComInternal.hpp"
 #include "KsComLogger.h"
 #include "LoggerUIFunc.hpp"
 #include "kest/ComLookup.hpp"
@@ -287,8 +288,9 @@ void webServiceFBcyclicKsComLoggerUI(IFaceplateService& fp, IDataWriter& w, uint
 
 void webServiceFBKsComLoggerUI(IDataReader* request, IDataWriter& answer, IDataReader& query, uint32_t argument) {
   (void)request;
-  if (kestCom::get() == nullptr) return;
-  auto fp = Internal::findComService<IFaceplateService>("kest.Faceplate");
+  IComService* com = kscom::getCom();
+  if (com == nullptr) return;
+  auto fp = Internal::findComService<IFaceplateService>(com, "kest.Faceplate");
   if (!fp) return;
   if (!query.exists()) {
     fp->writeError(answer, "Query missing", "n/a");
@@ -302,13 +304,13 @@ void webServiceFBKsComLoggerUI(IDataReader* request, IDataWriter& answer, IDataR
 }
 
 void addFaceplateConnection(const char* instanceName, KsComLoggerUI_typ* instance) {
-  auto fp = Internal::findComService<IFaceplateService>("kest.Faceplate");
+  auto fp = kscom::findService<IFaceplateService>("kest.Faceplate");
   if (!fp) return;
   fp->connect(instanceName, &webServiceFBKsComLoggerUI, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(instance)));
 }
 
 void removeFaceplateConnection(const char* instanceName) {
-  auto fp = Internal::findComService<IFaceplateService>("kest.Faceplate");
+  auto fp = kscom::findService<IFaceplateService>("kest.Faceplate");
   if (!fp) return;
   const int32_t st = fp->disconnect(instanceName);
   if (st < 0) Log::event(st, Code::FACEPLATE_DISCONNECT, "kest.Component.Disable").send();

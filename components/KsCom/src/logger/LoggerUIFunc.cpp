@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include "KsComInternal.hpp"
 #include "kest/ComLookup.hpp"
 #include "kest/EventArgs.hpp"
 #include "kest/platform/IEventService.hpp"
@@ -60,7 +61,7 @@ bool LoggerUIFunc::init(const Tavik::Pointer<IRegistry>& registry, uint32_t page
     registry_ = registry;
     initPage_ = pageSize;
     initWindow_ = window;
-    IComService* com = kestCom::get();
+    IComService* com = kscom::getCom();
     // Running before the post, so that a job dropped unrun is seen as ended.
     setupResult_.reset();
     setupResult_.markRunning();
@@ -83,10 +84,10 @@ bool LoggerUIFunc::setupInFlight_() const { return setupPosted_ && !setupResult_
 
 int32_t LoggerUIFunc::execute() {
   setupRan_ = true;
-  Tavik::Pointer<IRegistry> main = Internal::findComRegistry("kest.Com.Main");
+  Tavik::Pointer<IRegistry> main = kscom::findRootRegistry("kest.Com.Main");
 
   // The instance name: the process variable's name, ':' replaced by '_'.
-  auto names = Internal::findComService<IPVNameService>("kest.Com.PVName");
+  auto names = kscom::findService<IPVNameService>("kest.Com.PVName");
   if (!names) {
     name_ = "KsComLoggerUI";
     Internal::sendWith(Log::event(Code::SERVICE_NOT_FOUND, kSource), "kest.Com.PVName");
@@ -109,7 +110,7 @@ int32_t LoggerUIFunc::execute() {
   if (instance_->KsLink == nullptr || Internal::ensureKsLinkIsValid(instance_->KsLink, parent) != 0 || !parent)
     parent = main;
 
-  auto factory = Internal::findComService<IRegistryFactory>("kest.Com.Factory");
+  auto factory = kscom::findService<IRegistryFactory>("kest.Com.Factory");
   if (!factory) {
     Internal::sendWith(Log::event(Code::SERVICE_NOT_FOUND, kActivate), "kest.Com.Factory");
   } else if (parent) {
@@ -147,7 +148,7 @@ int32_t LoggerUIFunc::execute() {
   // Filter and listener first: no event reaches the ring unfiltered.
   ring_.setFilter(&filter_);
   ring_.setListener(this);
-  if (auto events = Internal::findComService<IEventService>("kest.Com.Event")) {
+  if (auto events = kscom::findService<IEventService>("kest.Com.Event")) {
     if (events->subscribe(&ring_) >= 0) events_ = events;
   }
 
@@ -311,7 +312,7 @@ bool LoggerUIFunc::exit() {
     // (the next call finds no registry of its own). Without the factory it stays.
     ownRegistry_ = false;
     Tavik::Pointer<IRegistry> own = static_cast<Tavik::Pointer<IRegistry>&&>(registry_);
-    auto factory = Internal::findComService<IRegistryFactory>("kest.Com.Factory");
+    auto factory = kscom::findService<IRegistryFactory>("kest.Com.Factory");
     const int32_t st = factory ? factory->remove(own) : 0;
     own.reset();
     if (st == IRegistryFactory::kRemovePending) return false;
