@@ -243,6 +243,36 @@ TEST_F(LoggerUI, BlockErrors) {
   EXPECT_EQ(shownCodes(), down(2, 1));
 }
 
+// A sound link to a registry that is gone starts nothing (no logger, no faceplate, no
+// registry of its own below the main registry) instead of logging the whole tree.
+TEST_F(LoggerUI, LinkToARegistryThatIsGoneStartsNothing) {
+  Tavik::Pointer<kest::IRegistry> gone = makeRegistry("Gone", main_);
+  ASSERT_TRUE(gone);
+  KsComIdentType stale = linkTo(gone.get());
+  ASSERT_EQ(main_->unregisterService(Tavik::Pointer<kest::IService>(gone.get())), 0);
+  kest::IRegistry* raw = gone.get();
+  gone.reset();
+  ASSERT_EQ(raw->remove(), 0);
+  inst_->KsLink = &stale;
+  inst_->Enable = 1;
+  for (int i = 0; i < 3; ++i) cycle();
+  EXPECT_TRUE(inst_->Error);
+  EXPECT_FALSE(inst_->Active);
+  EXPECT_EQ(static_cast<uint32_t>(inst_->StatusID), 0xC0910001u);
+  EXPECT_EQ(static_cast<uint32_t>(inst_->Info.Diag.StatusID.ID), 0xC0910001u);
+  EXPECT_EQ(inst_->Internal[0], 0u);  // no logger
+  EXPECT_EQ(zr_faceplate_connections(), 0u);
+  Tavik::Pointer<kest::IRegistry> own;
+  main_->child(own, "Screen");
+  EXPECT_FALSE(own);
+  logMany(2);
+  EXPECT_EQ(ui_->List.StatusID[0], 0);
+
+  inst_->KsLink = &link_;  // a sound link to a live registry starts the logger
+  start();
+  EXPECT_FALSE(inst_->Error);
+}
+
 TEST_F(LoggerUI, RefusedRingLockIsAnActivationError) {
   zr_fault_arm("rtk.create", 1);
   inst_->Enable = 1;

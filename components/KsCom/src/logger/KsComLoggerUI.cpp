@@ -44,12 +44,14 @@ class KsComLoggerUIFB {
     fb_->StatusID = status;
     kscom::fillStatusRecord(fb_->Info.Diag.StatusID, status);
   }
-  // UIConnect and, when connected, KsLink: 0 or the status to show.
+  // UIConnect and, when connected, KsLink: 0 or the status to show. A sound link to a
+  // registry that is gone is refused too: the logger must not widen to the whole tree.
   int32_t checkInputs() const {
     if (fb_->UIConnect == nullptr) return ksCOM_ERR_MISSING_UICONNECT;
     if (fb_->KsLink != nullptr) {
       const Status st = isLinkValid(fb_->KsLink);
       if (st != 0) return st;
+      if (!ksLinkCast(*fb_->KsLink)) return Code::ERR_ACTIVATION;
     }
     return 0;
   }
