@@ -2,25 +2,29 @@
 // device and follows the request's result in later cycles. Each block instance follows
 // its own request: the result source and token belong to the instance (kept by the
 // library, found by the instance's address, created at its first request), so a
-// second instance's request never takes over a running one's result.
+// second instance's request never takes over a running one's result. An instance's
+// record is freed once its request has ended and the block is disabled, so the
+// records do not pile up with every instance address ever used.
 #include <unordered_map>
 #include "KsComInternal.hpp"
 #include "kest/AsyncResult.hpp"
 #include "kest/EventArgs.hpp"
 #include "kest/ExitList.hpp"
 #include "kest/Log.hpp"
+#include "kest/PlatformHeap.hpp"
 #include "kv/Mutex.hpp"
 
 namespace kscom {
 namespace {
 
-struct DumpResult {
+struct DumpResult : kest::Internal::PlatformHeapObject {
   kest::AsyncResultSource<> source;
   kest::AsyncResultToken<> token{&source};
 };
 
-// Results live as long as the library: the communication service may still hold a
-// token when its block stops calling.
+// A record lives while its block is enabled or its request runs (the communication
+// service may hold its token until the request ends); the table lives as long as the
+// library.
 struct DumpResults {
   std::unordered_map<const void*, DumpResult*> byInstance;
   ~DumpResults() {
@@ -47,8 +51,19 @@ DumpResult* resultOf(const void* instance, bool create) {
   if (it != g_results->byInstance.end()) return it->second;
   if (!create) return nullptr;
   DumpResult* r = new DumpResult;
-  g_results->byInstance.emplace(instance, r);
+  if (r != nullptr) g_results->byInstance.emplace(instance, r);
   return r;
+}
+
+// Frees the instance's record unless the communication service may still report
+// through its token (a request that has not ended).
+void forgetResult(const void* instance) {
+  KV::Core::MutexLock g(g_resultsLock);
+  if (g_results == nullptr) return;
+  auto it = g_results->byInstance.find(instance);
+  if (it == g_results->byInstance.end() || it->second->source.isRunning()) return;
+  delete it->second;
+  g_results->byInstance.erase(it);
 }
 
 }  // namespace
@@ -72,10 +87,10 @@ extern "C" __attribute__((visibility("default"))) void KsComDump(KsComDump_typ* 
       inst->StatusID = ksCOM_ERR_INVALID_FILE_NAME;
     } else {
       kscom::DumpResult* r = kscom::resultOf(inst, true);
-      r->source.reset();
+      if (r != nullptr) r->source.reset();
       kest::IComService* com = kscom::getCom();
-      const int32_t st = com != nullptr ? com->dump(inst->FileName, inst->DeviceName, &r->token)
-                                        : kest::Code::ERR_ACTIVATION;
+      const int32_t st = r != nullptr && com != nullptr ? com->dump(inst->FileName, inst->DeviceName, &r->token)
+                                                        : kest::Code::ERR_ACTIVATION;
       if (st < 0) {
         inst->Error = 1;
         inst->StatusID = st;
@@ -88,7 +103,10 @@ extern "C" __attribute__((visibility("default"))) void KsComDump(KsComDump_typ* 
   }
   inst->ExecuteOld = inst->Execute;
   inst->Active = inst->Enable ? 1 : inst->Busy;
-  if (!inst->Busy) return;
+  if (!inst->Busy) {
+    if (!inst->Enable) kscom::forgetResult(inst);
+    return;
+  }
   kscom::DumpResult* r = kscom::resultOf(inst, false);
   const int32_t state = r != nullptr ? r->source.state() : kest::AsyncState::ABORTED;
   if (state == kest::AsyncState::COMPLETED) {
@@ -108,4 +126,5 @@ extern "C" __attribute__((visibility("default"))) void KsComDump(KsComDump_typ* 
     inst->Done = 0;
     inst->Error = 1;
   }
+  if (!inst->Busy && !inst->Enable) kscom::forgetResult(inst);
 }

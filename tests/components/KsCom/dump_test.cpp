@@ -1,7 +1,9 @@
 // KsComDump through the loaded module: input checks and their statuses, a request
-// followed to its end from the background, edges ignored while a request runs, and
-// each instance following its own request.
+// followed to its end from the background, edges ignored while a request runs, each
+// instance following its own request, and the instances' records freed when done.
+#include <vector>
 #include "kscom_fixture.hpp"
+#include "zr/sim/heap.h"
 
 namespace kscomtest {
 namespace {
@@ -125,6 +127,52 @@ TEST_F(Dump, EachInstanceFollowsItsOwnRequest) {
   cycle(b, true);
   EXPECT_TRUE(a.Done);
   EXPECT_TRUE(b.Done);
+}
+
+// An instance's record lives while the block is enabled or its request runs; a
+// disabled block whose request has ended leaves nothing behind, however many instance
+// addresses have made requests.
+TEST_F(Dump, RecordsOfDisabledInstancesAreFreed) {
+  auto outstanding = [] {
+    const zr_heap_stats s = zr_heap_get_stats();
+    return static_cast<int64_t>(s.allocs) - static_cast<int64_t>(s.frees);
+  };
+  auto request = [&](KsComDump_typ& b) {
+    cycle(b, true);
+    ASSERT_TRUE(b.Busy);
+    zr_com_pump_all(10);
+    cycle(b, true);
+    ASSERT_TRUE(b.Done);
+  };
+  KsComDump_typ first = block("USER", "first.xml");  // the library's table of records exists now
+  request(first);
+  first.Enable = 0;
+  cycle(first, false);
+  const int64_t before = outstanding();
+
+  std::vector<KsComDump_typ> blocks(8, block("USER", "dump.xml"));
+  for (KsComDump_typ& b : blocks) request(b);
+  EXPECT_EQ(outstanding(), before + 8);  // enabled: each keeps its record for the next request
+  for (KsComDump_typ& b : blocks) {
+    b.Enable = 0;
+    cycle(b, true);
+    EXPECT_TRUE(b.Done);  // the outputs stay as they were
+  }
+  EXPECT_EQ(outstanding(), before);
+
+  // Disabled while its request runs: the record is kept until the end is taken.
+  KsComDump_typ late = block("USER", "late.xml");
+  cycle(late, true);
+  ASSERT_TRUE(late.Busy);
+  late.Enable = 0;
+  cycle(late, true);
+  EXPECT_EQ(outstanding(), before + 1);
+  zr_com_pump_all(10);
+  cycle(late, true);
+  EXPECT_TRUE(late.Done);
+  EXPECT_EQ(outstanding(), before);
+  cycle(late, true);
+  EXPECT_FALSE(late.Active);
 }
 
 }  // namespace
