@@ -4,6 +4,7 @@
 // sections as they were; stale links refused before any job; the block's edges and
 // the job's lifetime when Enable falls during a command.
 #include <pugixml.hpp>
+#include "kest/Status.hpp"
 #include "kscom_fixture.hpp"
 #include "zr/sim/xml.h"
 #include "zr/sim/com.h"
@@ -443,8 +444,8 @@ TEST_F(ConfigManager, DroppedJobEndsTheCommandWithTheAbortStatus) {
   EXPECT_FALSE(b_.CommandBusy);
   EXPECT_TRUE(b_.CommandDone);
   EXPECT_TRUE(b_.Error);
-  EXPECT_EQ(static_cast<uint32_t>(b_.StatusID), 0x80000007u);
-  EXPECT_EQ(static_cast<uint32_t>(b_.Info.Diag.StatusID.ID), 0x80000007u);
+  EXPECT_EQ(b_.StatusID, kest::Code::ASYNC_ABORTED);
+  EXPECT_EQ(static_cast<int32_t>(b_.Info.Diag.StatusID.ID), kest::Code::ASYNC_ABORTED);
   EXPECT_FALSE(std::ifstream(path("cfg.xml")).good());
   b_.Export = 0;
   cycle();

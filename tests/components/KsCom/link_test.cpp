@@ -120,7 +120,7 @@ TEST_F(Links, CommunicationServiceMissingAtTheFirstCallIsFoundOnceThere) {
   b.ComponentName = name;
   b.Enable = 1;
   getLink(&b);
-  EXPECT_EQ(b.StatusID, kActivation);
+  EXPECT_EQ(b.StatusID, ksCOM_ERR_ACTIVATION);
   EXPECT_TRUE(b.Error);
   b.Enable = 0;
   getLink(&b);

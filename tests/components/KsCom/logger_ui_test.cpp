@@ -258,8 +258,8 @@ TEST_F(LoggerUI, LinkToARegistryThatIsGoneStartsNothing) {
   for (int i = 0; i < 3; ++i) cycle();
   EXPECT_TRUE(inst_->Error);
   EXPECT_FALSE(inst_->Active);
-  EXPECT_EQ(static_cast<uint32_t>(inst_->StatusID), 0xC0910001u);
-  EXPECT_EQ(static_cast<uint32_t>(inst_->Info.Diag.StatusID.ID), 0xC0910001u);
+  EXPECT_EQ(inst_->StatusID, ksCOM_ERR_ACTIVATION);
+  EXPECT_EQ(inst_->Info.Diag.StatusID.ID, ksCOM_ERR_ACTIVATION);
   EXPECT_EQ(inst_->Internal[0], 0u);  // no logger
   EXPECT_EQ(zr_faceplate_connections(), 0u);
   Tavik::Pointer<kest::IRegistry> own;
