@@ -445,7 +445,9 @@ TEST_F(ConfigManager, DroppedJobEndsTheCommandWithTheAbortStatus) {
   EXPECT_TRUE(b_.CommandDone);
   EXPECT_TRUE(b_.Error);
   EXPECT_EQ(b_.StatusID, kest::Code::ASYNC_ABORTED);
-  EXPECT_EQ(static_cast<int32_t>(b_.Info.Diag.StatusID.ID), kest::Code::ASYNC_ABORTED);
+  int32_t shownId = 0;  // not one of the enumeration's values: read as the word it is
+  std::memcpy(&shownId, &b_.Info.Diag.StatusID.ID, sizeof shownId);
+  EXPECT_EQ(shownId, kest::Code::ASYNC_ABORTED);
   EXPECT_FALSE(std::ifstream(path("cfg.xml")).good());
   b_.Export = 0;
   cycle();
