@@ -25,17 +25,27 @@ class NcList : public ::testing::Test {
     c.plk_if("IF1", {1, 2});
     c.object("X1", NC_OBJ_AXIS, NC_IFTYP_PLK, 0, 1, 0);
   }
-  // The list of the scenario; c keeps the configuration it points into.
-  MC_NC_LIST* scenarioList(TestConfig& c) {
-    scenario(c);
-    return build(c);
-  }
 };
 
-TEST_F(NcList, HeaderCountsTheModulesElementsAndChannels) {
-  TestConfig c;
-  MC_NC_LIST* l = scenarioList(c);
-  ASSERT_NE(l, nullptr);
+// The scenario's list, built for each test: its two module records m1 (node 1) and m2.
+class NcListScenario : public NcList {
+ protected:
+  void SetUp() override {
+    NcList::SetUp();
+    scenario(c);
+    l = build(c);
+    ASSERT_NE(l, nullptr);
+    m1 = l->first_module;
+    m2 = m1->next;
+    ASSERT_NE(m2, nullptr);
+  }
+  TestConfig c;  // the list points into it
+  MC_NC_LIST* l = nullptr;
+  NC_MOD* m1 = nullptr;
+  NC_MOD* m2 = nullptr;
+};
+
+TEST_F(NcListScenario, HeaderCountsTheModulesElementsAndChannels) {
   EXPECT_EQ(l->revision, 2u);
   EXPECT_EQ(l->version, kVersion);
   EXPECT_EQ(l->module_count, 2u);
@@ -47,31 +57,19 @@ TEST_F(NcList, HeaderCountsTheModulesElementsAndChannels) {
 
 // Block parts 1 to 3: the header, the idle FIFO (three messages a module), the module
 // records in node order.
-TEST_F(NcList, ModuleRecordsFollowTheIdleFifoInNodeOrder) {
-  TestConfig c;
-  MC_NC_LIST* l = scenarioList(c);
-  ASSERT_NE(l, nullptr);
+TEST_F(NcListScenario, ModuleRecordsFollowTheIdleFifoInNodeOrder) {
   auto* base = reinterpret_cast<uint8_t*>(l);
   EXPECT_EQ(reinterpret_cast<uint8_t*>(l->idle_fifo), base + sizeof(MC_NC_LIST));
   EXPECT_EQ(l->idle_fifo->entry_size, sizeof(NC_IDLE_MSG));
   EXPECT_EQ(l->idle_fifo->end, NC_FIFO_HDR_SIZE + 2u * 3u * sizeof(NC_IDLE_MSG));
-  NC_MOD* m1 = l->first_module;
   EXPECT_EQ(reinterpret_cast<uint8_t*>(m1), reinterpret_cast<uint8_t*>(l->idle_fifo) + l->idle_fifo->end);
-  NC_MOD* m2 = m1->next;
-  ASSERT_NE(m2, nullptr);
   EXPECT_EQ(m2, m1 + 1);
   EXPECT_EQ(m2->next, nullptr);
   EXPECT_EQ(m1->node, 1u);
   EXPECT_EQ(m2->node, 2u);
 }
 
-TEST_F(NcList, EveryModuleRecordIsLinkedToItsListElementsAndActions) {
-  TestConfig c;
-  MC_NC_LIST* l = scenarioList(c);
-  ASSERT_NE(l, nullptr);
-  NC_MOD* m1 = l->first_module;
-  NC_MOD* m2 = m1->next;
-  ASSERT_NE(m2, nullptr);
+TEST_F(NcListScenario, EveryModuleRecordIsLinkedToItsListElementsAndActions) {
   for (NC_MOD* m : {m1, m2}) {
     SCOPED_TRACE(testing::Message() << "node " << int(m->node));
     EXPECT_EQ(m->kind, NC_MOD_KIND_PLK);
@@ -87,24 +85,15 @@ TEST_F(NcList, EveryModuleRecordIsLinkedToItsListElementsAndActions) {
 
 // Used channels count up to the highest named axis; only a used channel has its network
 // status record.
-TEST_F(NcList, OnlyTheChannelOfANamedAxisIsUsed) {
-  TestConfig c;
-  MC_NC_LIST* l = scenarioList(c);
-  ASSERT_NE(l, nullptr);
-  NC_MOD* m1 = l->first_module;
-  NC_MOD* m2 = m1->next;
-  ASSERT_NE(m2, nullptr);
+TEST_F(NcListScenario, OnlyTheChannelOfANamedAxisIsUsed) {
   EXPECT_EQ(m1->used_channels, 1u);
   EXPECT_EQ(m2->used_channels, 0u);
   EXPECT_EQ(m1->nwc[0].status, &m1->status_rec[0]);
   EXPECT_EQ(m1->nwc[1].status, nullptr);
 }
 
-TEST_F(NcList, NamedAxisAndItsDeploymentEntryPointAtEachOther) {
-  TestConfig c;
-  MC_NC_LIST* l = scenarioList(c);
-  ASSERT_NE(l, nullptr);
-  NC_OBJ_ELE* x1 = &l->first_module->first_ele[0];
+TEST_F(NcListScenario, NamedAxisAndItsDeploymentEntryPointAtEachOther) {
+  NC_OBJ_ELE* x1 = &m1->first_ele[0];
   ASSERT_NE(x1->depl, nullptr);
   EXPECT_EQ(static_cast<NC_DEPL_REC*>(x1->depl)->p_nc_obj_ele, x1);
   EXPECT_EQ(x1->named, 1u);
@@ -113,11 +102,7 @@ TEST_F(NcList, NamedAxisAndItsDeploymentEntryPointAtEachOther) {
 
 // The defaults of an axis structure; the real and the virtual axis of a channel differ
 // in their marks, their limit groups and the word at +1004.
-TEST_F(NcList, AxisStructuresTakeTheirDefaults) {
-  TestConfig c;
-  MC_NC_LIST* l = scenarioList(c);
-  ASSERT_NE(l, nullptr);
-  NC_MOD* m1 = l->first_module;
+TEST_F(NcListScenario, AxisStructuresTakeTheirDefaults) {
   struct Case {
     const char* what;
     unsigned element;
@@ -150,11 +135,8 @@ TEST_F(NcList, AxisStructuresTakeTheirDefaults) {
   }
 }
 
-TEST_F(NcList, AxisStateRecordFollowsItsAxisStructure) {
-  TestConfig c;
-  MC_NC_LIST* l = scenarioList(c);
-  ASSERT_NE(l, nullptr);
-  NC_OBJ_ELE* x1 = &l->first_module->first_ele[0];
+TEST_F(NcListScenario, AxisStateRecordFollowsItsAxisStructure) {
+  NC_OBJ_ELE* x1 = &m1->first_ele[0];
   auto* ax = static_cast<ORV10AXIS_typ*>(x1->data);
   auto* st = static_cast<NC_AXIS_STATE*>(x1->axis_state);
   EXPECT_EQ(reinterpret_cast<uint8_t*>(st), reinterpret_cast<uint8_t*>(ax) + NC_AXIS_SIZE);
@@ -164,10 +146,7 @@ TEST_F(NcList, AxisStateRecordFollowsItsAxisStructure) {
 }
 
 // The multi-axis trace object and the network globals close the block.
-TEST_F(NcList, TraceObjectAndNetworkGlobalsAreMarkedAndInTheBlock) {
-  TestConfig c;
-  MC_NC_LIST* l = scenarioList(c);
-  ASSERT_NE(l, nullptr);
+TEST_F(NcListScenario, TraceObjectAndNetworkGlobalsAreMarkedAndInTheBlock) {
   auto* ng = static_cast<ncNET_GLOBAL*>(l->net_global);
   ASSERT_NE(ng, nullptr);
   EXPECT_EQ(ng->size, NC_NET_GLOBAL_SIZE);
