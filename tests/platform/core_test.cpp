@@ -56,15 +56,48 @@ TEST_F(PlatformClock, RealTimeClockHoldsPast2038) {
 }
 
 TEST_F(PlatformFault, ArmedPointFailsCountTimesThenPasses) {
-  zr_fault_arm("x.op", 2);
-  EXPECT_TRUE(zr_fault_hit("x.op"));
-  EXPECT_TRUE(zr_fault_hit("x.op"));
-  EXPECT_FALSE(zr_fault_hit("x.op"));
-  EXPECT_EQ(zr_fault_checks("x.op"), 3u);
-  zr_fault_arm("x.op", -1);
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(zr_fault_hit("x.op"));
-  zr_fault_clear("x.op");
-  EXPECT_FALSE(zr_fault_hit("x.op"));
+  zr_fault_arm("dt.gettime", 2);
+  EXPECT_TRUE(zr_fault_hit("dt.gettime"));
+  EXPECT_TRUE(zr_fault_hit("dt.gettime"));
+  EXPECT_FALSE(zr_fault_hit("dt.gettime"));
+  EXPECT_EQ(zr_fault_checks("dt.gettime"), 3u);
+  zr_fault_arm("dt.gettime", -1);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(zr_fault_hit("dt.gettime"));
+  zr_fault_clear("dt.gettime");
+  EXPECT_FALSE(zr_fault_hit("dt.gettime"));
+}
+
+TEST_F(PlatformFault, EveryDeclaredPointIsKnownAndAnUndeclaredNameEndsTheProgram) {
+#define ZR_FAULT_EXPECT_KNOWN(name) EXPECT_TRUE(zr_fault_known(name)) << name;
+  ZR_FAULT_POINTS(ZR_FAULT_EXPECT_KNOWN)
+#undef ZR_FAULT_EXPECT_KNOWN
+  for (const char* wrong : {"com.pots", "x.op", "", "com", "COM.post"}) EXPECT_FALSE(zr_fault_known(wrong)) << wrong;
+  EXPECT_DEATH(zr_fault_arm("com.pots", 1), "zr_fault_arm: \"com.pots\" is no fault point");
+  EXPECT_DEATH(zr_fault_hit("x.op"), "zr_fault_hit: \"x.op\" is no fault point");
+  EXPECT_DEATH(zr_fault_clear("config.open"), "zr_fault_clear: \"config.open\" is no fault point");
+  EXPECT_DEATH(zr_fault_checks(nullptr), "zr_fault_checks: \"\\(null\\)\" is no fault point");
+}
+
+TEST_F(PlatformFault, TheNthCheckOfAnyPointFailsOnce) {
+  const uint32_t start = zr_fault_checks_all();
+  zr_fault_arm_nth(3);
+  EXPECT_FALSE(zr_fault_hit("com.post"));
+  EXPECT_FALSE(zr_fault_hit("xml.load"));
+  EXPECT_STREQ(zr_fault_fired(), "");
+  EXPECT_TRUE(zr_fault_hit("file.open")) << "the third check, whichever point";
+  EXPECT_STREQ(zr_fault_fired(), "file.open");
+  EXPECT_FALSE(zr_fault_hit("file.open")) << "once";
+  EXPECT_EQ(zr_fault_checks_all() - start, 4u);
+  EXPECT_EQ(zr_fault_checks("file.open"), 2u);
+  zr_fault_arm_nth(1);
+  zr_fault_arm_nth(0);
+  EXPECT_FALSE(zr_fault_hit("com.post")) << "disarmed";
+  zr_fault_arm("xml.save", 1);
+  EXPECT_TRUE(zr_fault_hit("xml.save"));
+  EXPECT_STREQ(zr_fault_fired(), "xml.save") << "an armed point is a failure too";
+  zr_fault_clear_all();
+  EXPECT_EQ(zr_fault_checks_all(), 0u);
+  EXPECT_STREQ(zr_fault_fired(), "");
 }
 
 TEST_F(PlatformHeap, CountsCallsAndFailsWhenArmed) {

@@ -26,7 +26,9 @@
  * Fault points (checked when an operation runs; an armed point answers FILE_ERR_IO):
  * "file.open", "file.create", "file.read", "file.write", "file.close", "file.delete",
  * "file.info", "file.rename", "file.dirinfo", "file.dircreate", "file.dirdelete",
- * "file.diropen", "file.dirread", "file.dirclose", "file.devlink", "file.devunlink". */
+ * "file.diropen", "file.dirread", "file.dirclose", "file.devlink", "file.devunlink".
+ * A failed close (and folder close) has released its handle all the same, as a host
+ * close that reports an error has. */
 /* Its simulation controls (tests, benchmarks, the runner): zr/sim/file.h. */
 #ifndef ZR_FILE_H
 #define ZR_FILE_H

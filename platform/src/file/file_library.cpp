@@ -105,8 +105,10 @@ UINT resolve(UDINT pDevice, UDINT pName, bool allowRoot, std::string& out) {
 }
 
 // The block protocol: busy answers first, then the operation under the library's lock.
+// A fault answers FILE_ERR_IO instead of the operation; with `faultAfter` (closing) the
+// operation runs first, so the handle is released as a failing host close releases it.
 template <class Record, class Op>
-void run(Record* r, const char* point, Op op) {
+void run(Record* r, const char* point, Op op, bool faultAfter = false) {
   if (!r) return;
   if (!r->enable) {
     r->status = FILE_DISABLED;
@@ -126,6 +128,11 @@ void run(Record* r, const char* point, Op op) {
     return;
   }
   r->i.state = 0;
+  if (faultAfter) {
+    const UINT status = op();
+    r->status = zr_fault_hit(point) ? FILE_ERR_IO : status;
+    return;
+  }
   r->status = zr_fault_hit(point) ? FILE_ERR_IO : op();
 }
 
@@ -263,7 +270,7 @@ void FileClose(FileClose_typ* r) {
     const int rc = ::close(it->second.fd);
     g_files.erase(it);
     return rc == 0 ? 0u : FILE_ERR_IO;
-  });
+  }, true);
 }
 
 void FileDelete(FileDelete_typ* r) {
@@ -375,7 +382,7 @@ void DirReadEx(DirReadEx_typ* r) {
 void DirClose(DirClose_typ* r) {
   run(r, "file.dirclose", [&]() -> UINT {
     return g_dirs.erase(r->ident) ? 0u : FILE_ERR_INVALID_IDENT;
-  });
+  }, true);
 }
 
 void DevLink(DevLink_typ* r) {

@@ -15,6 +15,7 @@
 #include "zr/sim/file.h"
 #include "zr/sim/reset.h"
 #include "zr/sim/xml.h"
+#include "fault_sweep.hpp"
 
 namespace {
 
@@ -360,6 +361,72 @@ TEST_F(Xml, TextsOverTheSizeLimitAreRefusedBeforeTheyAreRead) {
   Recorder r;
   doc_->visit(r);
   EXPECT_EQ(r.log.rfind("<Version ID=1 > <Element ID=Line1", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every fault check a save passes, failed in turn: the target holds the earlier text
+// or the whole new one, no temporary or backup file stays, no file stays open, and a
+// retry saves.
+TEST_F(Xml, SaveSweptOverEveryFaultCheck) {
+  buildConfiguration();
+  const std::string earlier = "<Configuration><Earlier/></Configuration>";
+  std::string saved;
+  const uint32_t checks = zrtest::sweepFaults(
+      [&] {
+        writeHost("cfg.xml", earlier);
+        std::remove((dir_ + "/cfg.xml.~tmp").c_str());
+        std::remove((dir_ + "/cfg.xml.~bak").c_str());
+      },
+      [&] { return doc_->save("cfg.xml", "USER"); },
+      [&](const zrtest::FaultRun& r) {
+        SCOPED_TRACE(zrtest::describe(r));
+        const std::string now = hostFile("cfg.xml");
+        if (r.k == 0) saved = now;
+        if (r.status == 0) {
+          EXPECT_NE(now.find("<Element ID=\"Line1\">"), std::string::npos);
+          EXPECT_EQ(now, saved);
+        } else {
+          EXPECT_FALSE(r.retry);
+          EXPECT_EQ(now, earlier) << "a failed save keeps the earlier file";
+        }
+        EXPECT_NE(access((dir_ + "/cfg.xml.~tmp").c_str(), F_OK), 0) << "temporary file left";
+        // Only the last step, removing the backup of a saved file, may fail without
+        // failing the save: the backup then holds the earlier text until the next save.
+        if (r.status == 0 && !r.retry && r.point == "file.delete" && access((dir_ + "/cfg.xml.~bak").c_str(), F_OK) == 0)
+          EXPECT_EQ(hostFile("cfg.xml.~bak"), earlier);
+        else
+          EXPECT_NE(access((dir_ + "/cfg.xml.~bak").c_str(), F_OK), 0) << "backup file left";
+        EXPECT_EQ(zr_file_open_handles(), 0u);
+      });
+  EXPECT_GE(checks, 6u) << "save, delete, create, write, close, renames";
+}
+
+// The same for a load: the document is the earlier one or the file's, nothing stays open.
+TEST_F(Xml, LoadSweptOverEveryFaultCheck) {
+  buildConfiguration();
+  writeHost("other.xml", "<Configuration><Other ID=\"7\"/></Configuration>");
+  const uint32_t checks = zrtest::sweepFaults(
+      [&] {
+        doc_ = nullptr;
+        buildConfiguration();
+      },
+      [&] { return doc_->load("other.xml", "USER"); },
+      [&](const zrtest::FaultRun& r) {
+        SCOPED_TRACE(zrtest::describe(r));
+        Recorder rec;
+        doc_->visit(rec);
+        if (r.status == 0) {
+          EXPECT_EQ(rec.log.rfind("<Other ID=7", 0), 0u) << rec.log;
+        } else {
+          EXPECT_FALSE(r.retry);
+          EXPECT_EQ(rec.log.rfind("<Version ID=1 > <Element ID=Line1", 0), 0u) << "the document stays";
+        }
+        EXPECT_EQ(zr_file_open_handles(), 0u);
+      });
+  EXPECT_GE(checks, 4u) << "load, open, read, close";
 }
 
 }  // namespace
