@@ -153,5 +153,35 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"ErrorNumber=2-3", ksCOM_CONFIG_SCOPE_BRANCH, {3, 2}},
                       EntryCase{"Component=Drive1,Component=Line1", ksCOM_CONFIG_SCOPE_BRANCH, {4, 3, 1}}));
 
+// One block whose ring has wrapped, its search filter changed again and again: each
+// filter shows what a plain walk over the kept events (newest first) with that filter
+// lets pass, so nothing of an earlier filter's results stays behind.
+TEST_F(FilterLanguage, ChangedSearchFiltersOverAWrappedRingShowWhatAPlainWalkFinds) {
+  inst_->BufferSize = 7;
+  start();
+  const uint32_t severities[] = {1, 2, 3, 3, 0, 2, 1, 3, 2, 2, 1, 3};  // 12 events, the ring keeps 7
+  for (uint32_t i = 0; i < 12; ++i) logEvent(statusOf(severities[i], 100 + i), line1_.get(), "x");
+  zr_com_pump_all(20);
+  cycle();
+  struct Step {
+    const char* filter;
+    int severity;  // -1: any
+    int minCode;
+  } steps[] = {{"Severity=ERROR", 3, 0},   {"Severity=WARNING", 2, 0}, {"Severity=ERROR", 3, 0},
+               {"", -1, 0},                {"ErrorNumber=107-200", -1, 107},
+               {"Severity=WARNING,ErrorNumber=108-200", 2, 108}, {"Severity=SUCCESS", 0, 0}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.filter);
+    std::strcpy(ui_->SearchFilter, s.filter);
+    for (int i = 0; i < 3; ++i) cycle();
+    std::vector<int> expected;
+    for (int i = 11; i >= 5; --i)
+      if ((s.severity < 0 || severities[i] == static_cast<uint32_t>(s.severity)) && 100 + i >= s.minCode)
+        expected.push_back(100 + i);
+    EXPECT_EQ(ui_->Status, ksCOM_LOGGERUI_IDLE);
+    EXPECT_EQ(shownCodes(), expected);
+  }
+}
+
 }  // namespace
 }  // namespace kscomtest

@@ -44,13 +44,17 @@ void LogEntry::event(const IDiagnosticService::LogEvent& event) {
 }
 
 EventLogger::EventLogger(uint32_t capacity)
-    : entries_(nullptr), capMinus1_(0), mutex_("KsComLoggerUI.ring") {
+    : entries_(nullptr), codes_(nullptr), capMinus1_(0), mutex_("KsComLoggerUI.ring") {
   if (capacity == 0) capacity = 100;
   entries_ = new LogEntry[capacity];
+  codes_ = new int32_t[capacity]();
   capMinus1_ = capacity - 1;
 }
 
-EventLogger::~EventLogger() { delete[] entries_; }
+EventLogger::~EventLogger() {
+  delete[] codes_;
+  delete[] entries_;
+}
 
 void EventLogger::executeEvent(Event& event) {
   if (!event.isOfType(EventType::DIAGNOSTIC_LOG)) return;
@@ -74,6 +78,7 @@ void EventLogger::executeEvent(Event& event) {
       --count_;
     }
     entries_[slot].event(log);
+    codes_[slot] = entries_[slot].errorCode();
     ++count_;
     newest_ = newest_ >= last ? 0 : newest_ + 1;
     if (listener_ != nullptr) listener_->onNewLogEvent();

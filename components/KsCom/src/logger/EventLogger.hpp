@@ -83,9 +83,17 @@ class EventLogger final : public IEventSubscriber {
   void iterEntries(uint32_t start, ILogEntryVisitor& visitor) const;
   // The same walk, ended early once `done()` answers TRUE (after an entry was handed
   // over): what a visitor with a filled page would do with the rest is nothing.
-  template <class Done>
-  void iterEntriesUntil(uint32_t start, ILogEntryVisitor& visitor, Done done) const {
-    for (uint32_t i = start; i < count_ && !done(); ++i) visitor.onEntry(entries_[slotOf_(i)]);
+  // The visitor's `passesStatus(int32_t)` sees each entry's status from the ring's list of
+  // status words first; only an entry that passes is handed to `take(const LogEntry&)`,
+  // so a walk over entries that do not pass reads four bytes of each.
+  template <class Visitor, class Done>
+  void iterEntriesUntil(uint32_t start, Visitor& visitor, Done done) const {
+    if (start >= count_) return;
+    uint32_t slot = slotOf_(start);
+    for (uint32_t i = start; i < count_ && !done(); ++i) {
+      if (visitor.passesStatus(codes_[slot])) visitor.take(entries_[slot]);
+      slot = slot == 0 ? capMinus1_ : slot - 1;  // the next older entry's slot
+    }
   }
   // Empty again (the entries themselves stay as they are). Caller holds the lock.
   void clear();
@@ -107,6 +115,7 @@ class EventLogger final : public IEventSubscriber {
   }
 
   LogEntry* entries_;
+  int32_t* codes_;  // the status word of each slot's entry, beside the entries
   int32_t newest_ = -1;
   int32_t oldest_ = 0;
   uint32_t capMinus1_;

@@ -53,14 +53,6 @@ int32_t fail(const char* message) {
 
 }  // namespace
 
-bool FilterNumber::matches(int32_t v) const {
-  if (range_ && (v < min_ || v > max_)) return false;
-  if (values_.empty()) return true;
-  for (int32_t x : values_)
-    if (x == v) return true;
-  return false;
-}
-
 bool FilterText::matches(const char* v) const {
   if (values_.empty()) return true;
   if (v == nullptr) return false;
@@ -69,15 +61,8 @@ bool FilterText::matches(const char* v) const {
   return false;
 }
 
-const char* severityWord(int32_t status) {
-  static const char* const words[4] = {"SUCCESS", "INFORMATIONAL", "WARNING", "ERROR"};
-  return words[static_cast<uint32_t>(status) >> 30];
-}
-
-bool FilterElements::matchStatus(int32_t status) const {
-  const Status st(status);
-  return errorNumber.matches(static_cast<int32_t>(st.code())) && statusId.matches(status) &&
-         facility.matches(st.facilityByName()) && severity.matches(severityWord(status));
+bool FilterElements::matchFacility_(int32_t status) const {
+  return facility.matches(Status(status).facilityByName());
 }
 
 int32_t ParseFilter::parse(FilterElements& elements, llvm::StringRef text) {

@@ -51,7 +51,13 @@ class FilterNumber final : public FilterElement {
     range_ = 1;
   }
   // Range (both bounds included) and list (membership) must both hold where set.
-  bool matches(int32_t v) const;
+  bool matches(int32_t v) const {
+    if (range_ && (v < min_ || v > max_)) return false;
+    if (values_.empty()) return true;
+    for (int32_t x : values_)
+      if (x == v) return true;
+    return false;
+  }
   const std::vector<int32_t>& values() const { return values_; }
   int32_t minimum() const { return min_; }
   int32_t maximum() const { return max_; }
@@ -68,15 +74,31 @@ class FilterText final : public FilterElement {
   void clear() override {
     values_.clear();
     range_ = 0;
+    forgetWords_();
   }
-  void add(llvm::StringRef v) { values_.emplace_back(v.str()); }
+  void add(llvm::StringRef v) {
+    values_.emplace_back(v.str());
+    forgetWords_();
+  }
   // An empty list lets everything pass; a null text passes only an empty list.
   bool matches(const char* v) const;
+  // matches(word) for one of four fixed words (index 0..3, the same word for an index
+  // every time), worked out once per word after each change of the list.
+  bool matchesWord(uint32_t index, const char* word) const {
+    int8_t& known = words_[index & 3u];
+    if (known < 0) known = matches(word) ? 1 : 0;
+    return known != 0;
+  }
   bool empty() const { return values_.empty(); }
   const std::vector<std::string>& values() const { return values_; }
 
  private:
+  void forgetWords_() {
+    for (int8_t& w : words_) w = -1;
+  }
   std::vector<std::string> values_;
+  // Written by the thread that matches (the list is only changed while nobody matches).
+  mutable int8_t words_[4] = {-1, -1, -1, -1};
 };
 
 // The five elements, always in this order.
@@ -96,12 +118,27 @@ struct FilterElements {
   void clear() {
     for (FilterElement* e : list) e->clear();
   }
-  // "ErrorNumber", "StatusID", "Facility" and "Severity" of a status.
+  // "ErrorNumber", "StatusID", "Facility" and "Severity" of a status. Inline, as it runs
+  // once per entry of a walk; a text element without values lets every word pass
+  // without its word being named.
   bool matchStatus(int32_t status) const;
+
+ private:
+  bool matchFacility_(int32_t status) const;
 };
 
 // The severity word of bits 30-31: "SUCCESS", "INFORMATIONAL", "WARNING", "ERROR".
-const char* severityWord(int32_t status);
+inline const char* severityWord(int32_t status) {
+  static const char* const words[4] = {"SUCCESS", "INFORMATIONAL", "WARNING", "ERROR"};
+  return words[static_cast<uint32_t>(status) >> 30];
+}
+
+inline bool FilterElements::matchStatus(int32_t status) const {
+  const uint32_t word = static_cast<uint32_t>(status);
+  return errorNumber.matches(static_cast<int32_t>(word & 0xFFFFu)) && statusId.matches(status) &&
+         (facility.empty() || matchFacility_(status)) &&
+         (severity.empty() || severity.matchesWord(word >> 30, severityWord(status)));
+}
 
 class ParseFilter {
  public:

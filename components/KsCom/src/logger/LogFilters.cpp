@@ -47,14 +47,9 @@ void LogEntryVisitor::parseSearchFilter(const std::string& text, IAsyncResult& d
   else done.completed();
 }
 
-void LogEntryVisitor::onEntry(const Logg::ILogEntry& entry) {
-  if (pageSize_ < 1 || rows_ >= pageSize_ || rows_ >= KSCOM_LOGGERUI_ROWS || list_ == nullptr) return;
-  const int32_t status = entry.errorCode();
-  if (!elements_.matchStatus(status)) return;
-  const char* origin = entry.origin();
-  if (!elements_.component.matches(origin)) return;
+void LogEntryVisitor::fillRow_(int32_t status, const char* origin, const char* message, uint32_t epoch,
+                               int32_t microseconds) {
   const int r = rows_;
-  const char* message = entry.message();
   copyStringRef(list_->Message[r], message != nullptr ? llvm::StringRef(message) : llvm::StringRef());
   copyStringRef(list_->Component[r], origin != nullptr ? llvm::StringRef(origin) : llvm::StringRef());
   const uint32_t word = static_cast<uint32_t>(status);
@@ -62,8 +57,8 @@ void LogEntryVisitor::onEntry(const Logg::ILogEntry& entry) {
   list_->ErrorNumber[r] = static_cast<UINT>(word & 0xFFFFu);
   list_->Facility[r] = static_cast<KsComFacilitiesEnum>((word >> 16) & 0x0FFFu);
   list_->Severity[r] = static_cast<KsComSeveritiesEnum>(word >> 30);
-  list_->Time[r].DateTime = entry.epoch();
-  list_->Time[r].Microseconds = static_cast<UDINT>(entry.timeMicroSec());
+  list_->Time[r].DateTime = epoch;
+  list_->Time[r].Microseconds = static_cast<UDINT>(microseconds);
   ++rows_;
 }
 

@@ -56,7 +56,13 @@ class LogEntryVisitor final : public Logg::ILogEntryVisitor {
 
   // Background context: parses the search filter and reports through `result`.
   void parseSearchFilter(const std::string& text, IAsyncResult& result);
-  void onEntry(const Logg::ILogEntry& entry) override;
+  void onEntry(const Logg::ILogEntry& entry) override { take(entry); }
+  // The row of one entry when it passes the search filter; called with the ring's own
+  // entries, the entry's fields are read without a virtual call.
+  template <class Entry>
+  void take(const Entry& entry);
+  // The status part of the search filter alone: an entry whose status fails is not taken.
+  bool passesStatus(int32_t status) const { return elements_.matchStatus(status); }
 
   void setPageSize(int32_t size) { pageSize_ = size; }
   int32_t pageSize() const { return pageSize_; }
@@ -76,11 +82,23 @@ class LogEntryVisitor final : public Logg::ILogEntryVisitor {
   bool parseRunning = false;
 
  private:
+  void fillRow_(int32_t status, const char* origin, const char* message, uint32_t epoch, int32_t microseconds);
+
   int32_t pageSize_ = -1;
   int32_t rows_ = 0;
   KsComLoggerUILoggerListType* list_;
   FilterElements elements_;
 };
+
+template <class Entry>
+void LogEntryVisitor::take(const Entry& entry) {
+  if (pageSize_ < 1 || rows_ >= pageSize_ || rows_ >= KSCOM_LOGGERUI_ROWS || list_ == nullptr) return;
+  const int32_t status = entry.errorCode();
+  if (!elements_.matchStatus(status)) return;
+  const char* origin = entry.origin();
+  if (!elements_.component.matches(origin)) return;
+  fillRow_(status, origin, entry.message(), entry.epoch(), entry.timeMicroSec());
+}
 
 namespace AsyncCaller {
 

@@ -179,6 +179,8 @@ void LoggerUIFunc::postSearchFilter_(KsComLoggerUIConnectType& ui) {
 
 void LoggerUIFunc::cyclic() {
   KsComLoggerUIConnectType* ui = instance_->UIConnect;
+  bool counted = false;  // the paging read the entry count already
+  uint32_t count = 0;
   if (ui != nullptr) {
     LogEntryVisitor& v = visitor_;
     if (v.filterApplied) {
@@ -213,7 +215,10 @@ void LoggerUIFunc::cyclic() {
         } else {
           v.filterApplied = false;
           v.filterFailed = false;
-          if (v.searchError == 0) paging_(*ui);
+          if (v.searchError == 0) {
+            count = paging_(*ui);
+            counted = true;
+          }
         }
         break;
       }
@@ -222,7 +227,7 @@ void LoggerUIFunc::cyclic() {
     }
     if (v.parseRunning) ui->Status = ksCOM_LOGGERUI_REFRESH;
   }
-  instance_->Info.CurrentBufferEntries = static_cast<UINT>(entries());
+  instance_->Info.CurrentBufferEntries = static_cast<UINT>(counted ? count : entries());
 }
 
 void LoggerUIFunc::computeRange_(KsComLoggerUIConnectType& ui, int32_t n, int32_t p, int32_t s) {
@@ -238,7 +243,7 @@ void LoggerUIFunc::computeRange_(KsComLoggerUIConnectType& ui, int32_t n, int32_
   ui.List.RangeEnd = p == 0 ? 100.0f : static_cast<REAL>((n - p) * 100.0 / total);
 }
 
-void LoggerUIFunc::paging_(KsComLoggerUIConnectType& ui) {
+uint32_t LoggerUIFunc::paging_(KsComLoggerUIConnectType& ui) {
   Logg::RingLock guard(ring_);
   const int32_t n = static_cast<int32_t>(ring_.count());
   const int32_t s = page_;
@@ -257,7 +262,7 @@ void LoggerUIFunc::paging_(KsComLoggerUIConnectType& ui) {
     seen_ = n;
     if (lowered) {
       refreshList_();
-      return;
+      return static_cast<uint32_t>(n);
     }
   }
   KsComLoggerUILoggerListType& list = ui.List;
@@ -273,6 +278,7 @@ void LoggerUIFunc::paging_(KsComLoggerUIConnectType& ui) {
     refresh_ = false;
     refreshList_();
   }
+  return static_cast<uint32_t>(n);
 }
 
 void LoggerUIFunc::refreshList_() {

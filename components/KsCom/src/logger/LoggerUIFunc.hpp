@@ -56,7 +56,8 @@ class LoggerUIFunc final : public Logg::ILogEventListener, public IFunction, pub
 
  private:
   void refreshList_();
-  void paging_(KsComLoggerUIConnectType& ui);
+  // The ring's entry count, read under the same lock as the paging.
+  uint32_t paging_(KsComLoggerUIConnectType& ui);
   void computeRange_(KsComLoggerUIConnectType& ui, int32_t n, int32_t p, int32_t s);
   void postSearchFilter_(KsComLoggerUIConnectType& ui);
   bool setupInFlight_() const;
