@@ -50,7 +50,13 @@ static int step;
 static char text[64];
 static demo_file_writer writer;
 
-static void set_state(const char* s) { snprintf(demo_state, sizeof demo_state, "%s", s); }
+/* A status text into its variable only when it differs from what the variable shows
+ * (compared within the variable's length), as a program writes an output. */
+static void show(char* field, size_t size, const char* text) {
+  if (strncmp(field, text, size - 1) != 0) snprintf(field, size, "%s", text);
+}
+
+static void set_state(const char* s) { show(demo_state, sizeof demo_state, s); }
 
 static void write_file(void) {
   if (step != WRITING) return;
@@ -90,8 +96,8 @@ static void fast_cycle(void) {
   write_file();
   kscom_demo_cycle();
   kscom_logger_cycle();
-  snprintf(kscom_state, sizeof kscom_state, "%s", kscom_demo_state());
-  snprintf(screen_state, sizeof screen_state, "%s", kscom_logger_state());
+  show(kscom_state, sizeof kscom_state, kscom_demo_state());
+  show(screen_state, sizeof screen_state, kscom_logger_state());
 }
 
 static void slow_cycle(void) { ++demo_slow; }
