@@ -17,19 +17,17 @@ Status LocalSessionTracker::createNew(llvm::StringRef name, PropertySet& propert
   if (properties.disabled) return SessionStatus::ALARM_DISABLED;
   Ref<AlarmSession> s = AlarmSession::create(name, properties, activationHandler_, registry_);
   if (!s) return SessionStatus::NO_SESSION;
+  bool entered = true;
   {
     KV::Core::MutexLock g(container_.lock());
     SessionEntry* e = container_.find(IsSessionWithId{s->getId()});
-    if (e != container_.end()) {
-      e->flags |= SessionFlags::RAISED;
-    } else if (!container_.append(*s, SessionFlags::RAISED)) {
-      e = nullptr;
-    }
-    if (e == nullptr) {
-      // The table could not grow: the session is given up before anyone saw it.
-      s->disable();
-      return SessionStatus::NO_SESSION;
-    }
+    if (e != container_.end()) e->flags |= SessionFlags::RAISED;
+    else entered = container_.append(*s, SessionFlags::RAISED);
+  }
+  if (!entered) {
+    // The table could not grow: the session is given up before anyone saw it.
+    s->disable();
+    return SessionStatus::NO_SESSION;
   }
   if (output != nullptr) *output = static_cast<Ref<AlarmSession>&&>(s);
   if (collectGarbage_) performGC_();

@@ -132,7 +132,16 @@ TEST_F(TableTest, SearchesMatchNameAndContextByLengthAndBytes) {
 TEST_F(TableTest, TablesGrowPastTheirInlineEntries) {
   auto p = properties(1);
   LocalSessionTracker tracker(table, nullptr, false);
-  for (int i = 0; i < 70; ++i) ASSERT_EQ(tracker.createNew("Many", *p, nullptr), 0);
+  for (int i = 0; i < 32; ++i) ASSERT_EQ(tracker.createNew("Many", *p, nullptr), 0);
+  // A table that cannot grow refuses the session and keeps nothing of it.
+  const uint32_t inUse = AlarmSession::sessionsInUse();
+  zr_fault_arm("heap.alloc", 1);
+  Ref<AlarmSession> refused;
+  EXPECT_EQ(tracker.createNew("Many", *p, &refused), static_cast<int32_t>(0xC09003EBu));
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(table.size(), 32u);
+  EXPECT_EQ(AlarmSession::sessionsInUse(), inUse);
+  for (int i = 32; i < 70; ++i) ASSERT_EQ(tracker.createNew("Many", *p, nullptr), 0);
   EXPECT_EQ(table.size(), 70u);
   uint32_t last = 0;
   for (auto& e : table) {
