@@ -3,6 +3,7 @@
 // long a session lives while its events are undelivered.
 #include <gtest/gtest.h>
 #include "kest/ExitList.hpp"
+#include "session/ChangeFilter.hpp"
 #include "session/LocalSessionTracker.hpp"
 #include "session/SessionContainer.hpp"
 #include "vigil_fixture.hpp"
@@ -14,6 +15,14 @@ using kest::KsAlarm::Behavior::TIME_STAMP;
 namespace {
 
 class SessionTest : public SessionFixture {};
+
+// What a change filter hands its owner, as "kind#access".
+struct Seen {
+  std::vector<std::string> changes;
+  void onSessionChanged(const kest::KsAlarm::SessionChanged& c, uint32_t access) {
+    changes.push_back(changeText(c.kind, c.finished) + "#" + std::to_string(access));
+  }
+};
 
 enum Op { Activate, Reset, Acknowledge };
 
@@ -78,6 +87,10 @@ TEST_F(SessionTest, ScenarioOfOneAlarmFromRaisingToCollection) {
   auto p = properties(1);
   kest::KsAlarm::SessionContainer table;
   kest::KsAlarm::LocalSessionTracker tracker(table, nullptr, false);
+  Seen seen;
+  kest::KsAlarm::ChangeFilter<Seen> filter(seen);
+  filter.setRegistry(owner);
+  filter.attachTo(eventService());
   Ref<AlarmSession> s;
   ASSERT_EQ(tracker.createNew("Overheat", *p, &s), 0);
   s->changeOwner(owner);
@@ -106,6 +119,9 @@ TEST_F(SessionTest, ScenarioOfOneAlarmFromRaisingToCollection) {
   EXPECT_EQ(table.size(), 0u);
   EXPECT_EQ(AlarmSession::sessionsInUse(), inUse - 1);
   EXPECT_EQ(SessionChangeEvent::eventsInUse(), 0u);
+  // The owner's filter saw every change in order, with the right to acknowledge.
+  EXPECT_EQ(seen.changes, (std::vector<std::string>{"2#3", "4#3", "3f#3"}));
+  filter.detach();
 }
 
 TEST_F(SessionTest, DeliveryAtPostRunsSubscribersInsideTheOperation) {

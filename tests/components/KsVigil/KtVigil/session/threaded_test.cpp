@@ -3,6 +3,7 @@
 // made it, and both pools count back. (Threaded mode; the test drains with
 // zr_com_wait_idle and never sleeps.)
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -103,28 +104,44 @@ TEST_F(ThreadedTest, TwoTasksOperatingOnTheSameSessionsPublishEveryChangeOnceInO
   EXPECT_EQ(SessionChangeEvent::eventsInUse(), 0u);
 }
 
-// The child list is guarded also when no event service is bound.
+// The child list is guarded also when no event service is bound: two tasks append
+// children to one parent at once, then one takes its children out (they close and
+// leave) while the other appends more.
 TEST_F(ThreadedTest, ChildListStaysWholeUnderTwoTasksWithoutAnEventService) {
   AlarmSession::setEvents(nullptr);
   const uint32_t sessionsBefore = AlarmSession::sessionsInUse();
   auto p = properties(1);
   Ref<AlarmSession> parent = AlarmSession::create("Line", *p, nullptr, Registry());
   parent->activate();
-  auto task = [&]() {
-    for (int i = 0; i < 2000; ++i) {
-      Ref<AlarmSession> c = AlarmSession::create("Part", *p, nullptr, Registry());
-      c->setParent(parent);
-      parent->addChild_(*c);
-      c->activate();
-      c->acknowledge();
-      c->reset();  // closes it: it leaves the parent
+  auto countChildren = [&] {
+    int n = 0;
+    for (Ref<AlarmSession> c = parent->firstChild(); c; c = c->nextSibling()) ++n;
+    return n;
+  };
+  auto append = [&](std::vector<Ref<AlarmSession>>& mine) {
+    for (int i = 0; i < 1500; ++i) {
+      mine.push_back(AlarmSession::create("Part", *p, nullptr, Registry()));
+      mine.back()->setParent(parent);
+      parent->addChild_(*mine.back());
     }
   };
-  std::thread a(task), b(task);
+  std::vector<Ref<AlarmSession>> first, second, third;
+  std::thread a(append, std::ref(first)), b(append, std::ref(second));
   a.join();
   b.join();
-  EXPECT_FALSE(parent->firstChild());
+  EXPECT_EQ(countChildren(), 3000);
+  std::thread c([&] {
+    for (auto& s : first) s->acknowledge();  // never active: closes and leaves the parent
+  });
+  std::thread d(append, std::ref(third));
+  c.join();
+  d.join();
+  EXPECT_EQ(countChildren(), 3000);
+  parent->disable();
   parent.reset();
+  first.clear();
+  second.clear();
+  third.clear();
   EXPECT_EQ(AlarmSession::sessionsInUse(), sessionsBefore);
 }
 
