@@ -158,6 +158,10 @@ void ConfigImportVisitor::endElement(bool commit) {
   if (accessor_ != nullptr) {
     const int32_t st = config_->closeComponent(accessor_, commit);  // opened through config_
     if (commit && st >= 0) imported_ = true;
+    if (commit && st < 0) {  // the element is lost: told, and the file's import fails
+      logOnBehalf(ImportStatus::ELEMENT_REFUSED, element_.c_str());
+      refused_ = true;
+    }
     accessor_ = nullptr;
   }
   erased_.clear();
@@ -184,6 +188,7 @@ void ConfigImportVisitor::takeElement(const char* name) {
   if (accessor_ == nullptr) {
     logOnBehalf(ImportStatus::ELEMENT_REFUSED, name);
     state_ = kOutside;
+    refused_ = true;
   }
 }
 
@@ -360,7 +365,7 @@ int32_t importDocument(IData& document, const Tavik::Pointer<IRegistry>& registr
     visitor.addPlugin(&user);
   }
   const int32_t walk = document.visit(visitor);
-  if (walk == ZR_XML_STOPPED) return ksCOM_ERR_CONFIG_IMPORT_ERR;
+  if (walk == ZR_XML_STOPPED || visitor.refused()) return ksCOM_ERR_CONFIG_IMPORT_ERR;
   return visitor.imported() ? 0 : ksCOM_ERR_NO_CONFIG_IMPORT;
 }
 

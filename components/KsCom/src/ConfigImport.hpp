@@ -9,6 +9,9 @@
 // An element is written as a whole or not at all: its sections are staged in a
 // component accessor and stored when the element closes complete, so a faulty
 // element leaves the stored sections as they were (what earlier elements wrote stays).
+// An element of the component whose accessor or commit the configuration service
+// refuses is logged (0xC090060A) and makes the file's import fail (0xC0910106): its
+// content is lost, which is no "nothing for the component".
 // A section holds groups nested at most kMaxGroupDepth deep: a deeper group stops the
 // import (ksCOM_ERR_CONFIG_IMPORT_ERR, logged with the group's element) before anything of its element
 // is stored.
@@ -132,6 +135,9 @@ class ConfigImportVisitor : public IDataVisitor {
 
   // Something of the file was written for the component.
   bool imported() const { return imported_; }
+  // An element of the component could not be written: the configuration service refused
+  // its accessor or its commit (logged 0xC090060A; the file's import fails).
+  bool refused() const { return refused_; }
 
  private:
   enum State : uint8_t { kOutside = 0, kElement = 1, kSection = 2, kGroup = 4, kProperty = 5 };
@@ -163,6 +169,7 @@ class ConfigImportVisitor : public IDataVisitor {
   bool seenValue_ = false, seenId_ = false, seenType_ = false;
   bool branch_;
   bool imported_ = false;
+  bool refused_ = false;
 };
 
 // One file on a device into the configuration service for a component (registry

@@ -4,7 +4,12 @@
 // sections as they were; stale links refused before any job; the block's edges and
 // the job's lifetime when Enable falls during a command.
 #include <pugixml.hpp>
+#include <unistd.h>
+#include <cstdio>
 #include "kest/Status.hpp"
+#include "com_access.hpp"
+#include "fault_sweep.hpp"
+#include "kest/platform/IConfigService.hpp"
 #include "kscom_fixture.hpp"
 #include "zr/sim/xml.h"
 #include "zr/sim/com.h"
@@ -508,6 +513,79 @@ TEST_F(ConfigManager, JobsLetGoWhileTheBackgroundRunsThemOnItsThread) {
   ASSERT_TRUE(zr_com_wait_idle(60000));
   zr_com_set_threaded(0);
   EXPECT_EQ(zr_xml_live_documents(), 0u);
+}
+
+// Every fault check an import passes, failed in turn: the command ends with an error
+// and the stored configuration is what it was, or (a fault it rides out) the import is
+// complete; nothing is half-written, no document or file stays, and a retry imports.
+TEST_F(ConfigManager, ImportSweptOverEveryFaultCheck) {
+  writeFile("sweep.xml",
+            "<Configuration><Version ID=\"1\"/><Element ID=\"Line1\"><Group ID=\"Settings\">"
+            "<Property ID=\"Speed\" DataType=\"REAL\" Value=\"7.5\"/><Group ID=\"Deep\">"
+            "<Property ID=\"N\" DataType=\"UDINT\" Value=\"9\"/></Group></Group>"
+            "<Group ID=\"Added\"><Property ID=\"A\" DataType=\"INT\" Value=\"-1\"/></Group>"
+            "</Element></Configuration>");
+  auto cfg = zrtest::findAs<kest::IConfigService>("kest.Com.Config");
+  ASSERT_TRUE(cfg);
+  std::string before, after;
+  const uint32_t checks = zrtest::sweepFaults(
+      [&] {
+        cfg->deleteConfiguration("Line1");
+        ASSERT_EQ(zr_config_load_text(kFixture), 0);
+        if (before.empty()) before = config();
+        ASSERT_EQ(config(), before);
+      },
+      [&] { return command(false, "sweep.xml"); },
+      [&](const zrtest::FaultRun& r) {
+        SCOPED_TRACE(zrtest::describe(r));
+        const std::string now = config();
+        if (r.k == 0) {
+          after = now;
+          EXPECT_NE(after.find("Settings]\nSpeed : REAL = 7.5\n"), std::string::npos) << after;
+          EXPECT_NE(after.find("Deep/N : UDINT = 9\n"), std::string::npos) << after;
+        }
+        if (r.status == 0) {
+          EXPECT_EQ(now, after);
+        } else {
+          EXPECT_FALSE(r.retry);
+          EXPECT_TRUE(now == before || now == after) << now;
+        }
+        EXPECT_EQ(zr_xml_live_documents(), 0u);
+        EXPECT_EQ(zr_file_open_handles(), 0u);
+        EXPECT_EQ(zr_com_pending_jobs(), 0u);
+      });
+  EXPECT_GE(checks, 5u);
+}
+
+// The same for an export: the file holds the earlier text or the whole export.
+TEST_F(ConfigManager, ExportSweptOverEveryFaultCheck) {
+  const std::string earlier = "<Configuration><Earlier/></Configuration>";
+  std::string exported;
+  const uint32_t checks = zrtest::sweepFaults(
+      [&] {
+        writeFile("out.xml", earlier);
+        std::remove(path("out.xml.~tmp").c_str());
+        std::remove(path("out.xml.~bak").c_str());
+      },
+      [&] { return command(true, "out.xml"); },
+      [&](const zrtest::FaultRun& r) {
+        SCOPED_TRACE(zrtest::describe(r));
+        const std::string now = readFile("out.xml");
+        if (r.k == 0) {
+          exported = now;
+          EXPECT_NE(exported.find("<Element ID=\"Line1\">"), std::string::npos) << exported;
+        }
+        if (r.status == 0) EXPECT_EQ(now, exported);
+        else {
+          EXPECT_FALSE(r.retry);
+          EXPECT_EQ(now, earlier);
+        }
+        EXPECT_NE(access(path("out.xml.~tmp").c_str(), F_OK), 0) << "temporary file left";
+        EXPECT_EQ(zr_xml_live_documents(), 0u);
+        EXPECT_EQ(zr_file_open_handles(), 0u);
+        EXPECT_EQ(zr_com_pending_jobs(), 0u);
+      });
+  EXPECT_GE(checks, 5u);
 }
 
 }  // namespace
