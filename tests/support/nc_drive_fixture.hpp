@@ -14,6 +14,7 @@
 #include "nc_test_config.hpp"
 #include "nc_util.h"
 #include "net/nc_net.h"
+#include "config/nc_msg_text.h"
 #include "zr/plk.h"
 #include "zr/rtk.h"
 #include "zr/symbols.h"
@@ -43,17 +44,20 @@ struct NcDriveFixture {
   RTK_HANDLE idle = 0, cyc = 0;
   std::function<void()> on_cycle;
 
-  // Builds the list; `with_idle` also starts the idle task.
-  void build(bool with_idle = true) {
+  // Builds the list; `with_idle` also starts the idle task; `second_node` adds node 2
+  // (a second module, no objects named).
+  void build(bool with_idle = true, bool second_node = false) {
     zr_platform_reset();
     nc_step_entries = NC_STEP_ENTRIES{};
     ZR_PLK_IF_CFG ifc{"IF1", kBus, 1000, 2, 1, 0};
     zr_plk_add_interface(&ifc);
     zr_plk_add_node(kBus, kNode, FALSE);
+    if (second_node) zr_plk_add_node(kBus, 2, FALSE);
     static const ZR_DRIVE_PARID_DESC pars[] = {{1052, 4}, {110, 4}, {1438, 4}, {129, 1}, {1060, 6}, {1070, 6}};
     zr_drive_set_parids(kBus, kNode, pars, sizeof pars / sizeof pars[0]);
 
-    c.plk_if("IF1", {kNode});
+    if (second_node) c.plk_if("IF1", {kNode, 2});
+    else c.plk_if("IF1", {kNode});
     c.object("X1", NC_OBJ_AXIS, NC_IFTYP_PLK, 0, kNode, 0);
     c.object("V1", NC_OBJ_V_AXIS, NC_IFTYP_PLK, 0, kNode, 0);
     l = nc_list_alloc(c.finish(), 0x5092, nullptr);
@@ -93,6 +97,7 @@ struct NcDriveFixture {
     plCECreate("%IBPL1.1.0:SINT[12]", r->resp, l->cyc_task_class, &ce);
     plCECreate("%IDPL1.1.NETTIME", &m->frame_counter, l->cyc_task_class, &ce);
     if (l->trace_short) l->trace_short->on = 1;
+    nc_etx_register_builtin_list(l);
     m->trace_on = 1;
 
     chain_manager_element(l, reinterpret_cast<void*>(&ncalloc_hw), reinterpret_cast<void*>(&ncaccess_hw));
@@ -101,6 +106,12 @@ struct NcDriveFixture {
     UINT prio = 0;
     SubscribeTaskclassZrEvent(l->cyc_task_class, 1, cyc, 0, &prio);
     zr_task_run_for(0);
+  }
+
+  // Allocates the axis as the motion library does (its commands become enabled).
+  void allocate_axis() {
+    uint32_t adr = 0;
+    ncalloc_hw(m->kind, static_cast<unsigned short>(m->if_index << 8 | m->node), NC_OBJ_AXIS, 1, &adr, l);
   }
 
   // One cycle of the manager's task class.

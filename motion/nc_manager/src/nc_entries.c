@@ -1,20 +1,7 @@
 /* The entries named in nc_entries.h, in their refusing form (see there). */
 #include "nc_entries.h"
 
-unsigned short MC_ncaction_hw(NC_OBJ_ELE* ele, unsigned short subject, unsigned short action,
-                              unsigned short fb_id) {
-  (void)ele; (void)subject; (void)action; (void)fb_id;
-  return NC_ERR_UNKNOWN_ACTION;
-}
-unsigned short ncaction_hw(NC_OBJ_ELE* ele, unsigned short subject, unsigned short action, void* data) {
-  (void)ele; (void)subject; (void)action; (void)data;
-  return NC_ERR_UNKNOWN_ACTION;
-}
 unsigned short wfr_action_hw(NC_OBJ_ELE* ele, unsigned short subject, unsigned short action, void* data) {
-  (void)ele; (void)subject; (void)action; (void)data;
-  return NC_ERR_UNKNOWN_ACTION;
-}
-unsigned short CNC_ncaction_hw(NC_OBJ_ELE* ele, unsigned short subject, unsigned short action, void* data) {
   (void)ele; (void)subject; (void)action; (void)data;
   return NC_ERR_UNKNOWN_ACTION;
 }

@@ -1,12 +1,13 @@
 /* Entries of the NC manager that the NC list and the allocation service hand out by
- * address (action entries, services without axis, hardware information, diagnostics
- * frame) and the cyclic-data set-up they call. Until their command steps and services
- * exist in this library, each of them refuses every request: the action and service
- * entries as an unknown action (10723), the cyclic-data set-up as unavailable. The text
- * export is the configuration library's (config/nc_msg_text.h). */
+ * address (services without axis, safety data, hardware information, diagnostics frame)
+ * and the cyclic-data set-up they call. Until their services exist in this library, each
+ * of them refuses every request: the service entries as an unknown action (10723), the
+ * cyclic-data set-up as unavailable. The action entries are cmd/nc_action.h's, the text
+ * export the configuration library's (config/nc_msg_text.h). */
 #ifndef NC_ENTRIES_H
 #define NC_ENTRIES_H
 #include "orv10/nc_list.h"
+#include "cmd/nc_action.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -14,14 +15,8 @@ extern "C" {
 
 #define NC_ERR_UNKNOWN_ACTION 10723u
 
-unsigned short MC_ncaction_hw(NC_OBJ_ELE* ele, unsigned short subject, unsigned short action,
-                              unsigned short fb_id);
-unsigned short ncaction_hw(NC_OBJ_ELE* ele, unsigned short subject, unsigned short action,
-                           void* data);
 unsigned short wfr_action_hw(NC_OBJ_ELE* ele, unsigned short subject, unsigned short action,
                              void* data);
-unsigned short CNC_ncaction_hw(NC_OBJ_ELE* ele, unsigned short subject, unsigned short action,
-                               void* data);
 unsigned short McNcaction_pParStruct(MC_NC_LIST* list, void* record, unsigned short subject,
                                      unsigned short action, unsigned short fb_id);
 unsigned short OrvantHwInfoVersionIndependent(void* axis, void* info);

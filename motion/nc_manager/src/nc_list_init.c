@@ -472,8 +472,9 @@ void nc_list_init(MC_NC_LIST* list, const NC_CFG_INFO* cfg, void* cfg_data) {
         m->channel[c].present = 1;
         m->channel[c].next = c;
         m->channel[c].next_hp = c;
-        const uint16_t ev = 179;
-        memcpy(m->status_rec[c].trace, &ev, sizeof ev);
+        /* The status record's bytes +8 to +13 are the channel's command masks (motion
+         * active, done, stop, started, setup stop, setup running): they start clear. An
+         * event number there would mark the real axis as moving for ever. */
       }
       if (g->type == 129) {
         m->node_kind = 1;
