@@ -51,6 +51,13 @@ class ConfigManager : public KsComModule {
     KsComModule::TearDown();
   }
   void cycle() { e_.configManager(&b_); }
+  // Enable, then a rising Export: the job is posted and not yet run.
+  void postExport() {
+    b_.Enable = 1;
+    cycle();
+    b_.Export = 1;
+    cycle();
+  }
   // One whole command: Enable, the edge, the background, the end; the job's status.
   int32_t command(bool exportCmd, const char* file, KsComConfigScopeEnum scope = ksCOM_CONFIG_SCOPE_COMPONENT) {
     std::strncpy(file_, file, sizeof file_ - 1);
@@ -419,10 +426,7 @@ TEST_F(ConfigManager, EdgesDoneAndErrorReset) {
 }
 
 TEST_F(ConfigManager, EnableFallingDuringACommandLeavesTheJobToFinish) {
-  b_.Enable = 1;
-  cycle();
-  b_.Export = 1;
-  cycle();
+  postExport();
   ASSERT_TRUE(b_.CommandBusy);
   b_.Enable = 0;
   cycle();
@@ -437,10 +441,7 @@ TEST_F(ConfigManager, EnableFallingDuringACommandLeavesTheJobToFinish) {
 // A job that the communication service drops unrun ends the command with the abort
 // status instead of leaving CommandBusy set; the next command runs.
 TEST_F(ConfigManager, DroppedJobEndsTheCommandWithTheAbortStatus) {
-  b_.Enable = 1;
-  cycle();
-  b_.Export = 1;
-  cycle();
+  postExport();
   ASSERT_TRUE(b_.CommandBusy);
   zr_fault_arm("com.abort", 1);
   zr_com_pump_all(10);
@@ -474,12 +475,9 @@ TEST_F(ConfigManager, AbandonedJobThatIsDroppedIsFreed) {
     return static_cast<int64_t>(s.allocs) - static_cast<int64_t>(s.frees);
   };
   const int64_t before = outstanding();
-  b_.Enable = 1;
-  cycle();
-  EXPECT_EQ(outstanding(), before + 1);  // the job, on the library's heap
-  b_.Export = 1;
-  cycle();
+  postExport();
   ASSERT_TRUE(b_.CommandBusy);
+  EXPECT_EQ(outstanding(), before + 1);  // the job, on the library's heap
   b_.Enable = 0;
   cycle();
   EXPECT_EQ(b_.Job, nullptr);
