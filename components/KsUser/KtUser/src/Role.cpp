@@ -21,11 +21,13 @@ void Role::startSave_() {
   if (removed_.load()) return;
   bool expected = false;
   if (!savePending_.compare_exchange_strong(expected, true)) return;
+  writeJob_.pending = LockPointer<Role>(this);
   IComService* com = kestCom::get();
   int32_t st = com != nullptr ? com->enqueue(&writeJob_, nullptr, 0, 0) : kest::Code::COM_NOT_AVAILABLE;
   if (st < 0) {
     savePending_.store(false);
     logFailure(Event::ROLE_CONFIG_WRITE, st, identifier_.c_str());
+    writeJob_.pending.reset();  // may destroy the role: nothing after this
   }
 }
 
@@ -122,13 +124,15 @@ void Role::remove() {
 namespace Internal {
 
 int32_t RoleProxy::execute() {
+  LockPointer<Role> held;
+  std::swap(held, pending);
   Status st = role_.writeConfig();
   if (st >= 0) {
     UserConfigAccess access;
     st = access.save();
   }
   if (st < 0) logFailure(Event::ROLE_CONFIG_WRITE, st, role_.identifier().str().c_str());
-  return 0;
+  return 0;  // `held` goes last: the role (and this job) may end with it
 }
 
 int32_t RoleDeleteProxy::execute() {

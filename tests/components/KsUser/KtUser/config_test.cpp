@@ -95,6 +95,15 @@ TEST_F(Config, RoleChangesBeforeTheJobRunAreOneWrite) {
   EXPECT_EQ(none->userLevel(), -1);
 }
 
+TEST_F(Config, RoleDroppedBeforeItsWriteRanIsWrittenThenDestroyed) {
+  {
+    LockPointer<Role> role(new Role(Tavik::Pointer<kest::IService>(), "Gone", 20));
+    role->setUserLevel(5);
+  }
+  pump();
+  EXPECT_NE(usertest::configText().find("Group#1/level : DINT = 5"), std::string::npos) << usertest::configText();
+}
+
 TEST_F(Config, RemovedRoleErasesItsEntryAndWritesNoMore) {
   LockPointer<Role> role(new Role(Tavik::Pointer<kest::IService>(), "Ops", 20));
   role->saveConfig();

@@ -19,7 +19,7 @@ struct PasswordKey {
 
 class StdPassword {
  public:
-  static constexpr uint32_t kIterations = 1000;
+  static constexpr uint32_t kIterations = 1400;
   static constexpr uint32_t kSaltSecretBytes = 32;
 
   // The key of `password` for user `userName`; 0, or the crypto library's negative

@@ -3,7 +3,7 @@
 // "Groups" (group found by "id": "level", "admin", and "rights" with "[0]".."[19]" as
 // right texts). Changes are made in memory at once and written by the role's own write
 // job in the background (one job for a burst of changes); removal erases the entry by
-// the role's delete job, which keeps the role alive until it has run.
+// the role's delete job. Both jobs keep the role alive until they have run.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -23,10 +23,13 @@ namespace User {
 class Role;
 
 namespace Internal {
+// The write job. While posted it holds a count on its role, so that a role dropped by
+// everybody else meanwhile is written and then destroyed, never run on after its end.
 class RoleProxy : public IFunction {
  public:
   explicit RoleProxy(Role& role) : role_(role) {}
   int32_t execute() override;
+  LockPointer<Role> pending;
 
  private:
   Role& role_;
