@@ -58,8 +58,13 @@ TEST_F(Threaded, JobsFromTwoThreadsAndTheHookFromAThird) {
   EXPECT_EQ(zr_user_role_count(), static_cast<uint32_t>(kJobs));
   EXPECT_EQ(UrsUser::userPool().busyCount(), 0u);
   EXPECT_EQ(UrsUserFactory::rolePool().busyCount(), 0u);
-  EXPECT_GE(reload.runs.load(), 1);
-  EXPECT_LE(reload.runs.load(), kJobs);
+  // A change by another party while the library's own store call runs is not told
+  // apart from the library's own; once the library is idle, the next one is noticed.
+  int before = reload.runs.load();
+  EXPECT_LE(before, kJobs);
+  std::thread last([] { zr_user_external_create_user("late"); });
+  last.join();
+  EXPECT_EQ(reload.runs.load(), before + 1);
 }
 
 }  // namespace
