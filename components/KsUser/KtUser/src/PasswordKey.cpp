@@ -1,8 +1,7 @@
 // PBKDF2-HMAC-SHA-256 password keys salted with the device secret and the user name.
 #include "kest/user/PasswordKey.hpp"
 #include <cstring>
-#include <mbedtls/md.h>
-#include <mbedtls/pkcs5.h>
+#include "kest/crypto/Crypto.hpp"
 #include "kest/user/Wipe.hpp"
 #include "llvm/ADT/SmallVector.h"
 #include "zr/secret.h"
@@ -17,14 +16,9 @@ int32_t StdPassword::generateKey(llvm::StringRef password, llvm::StringRef userN
   zrSecretRead(salt.data());
   salt.append(userName.bytes_begin(), userName.bytes_end());
 
-  mbedtls_md_context_t md;
-  mbedtls_md_init(&md);
-  int rc = mbedtls_md_setup(&md, mbedtls_md_info_from_type(MBEDTLS_MD_SHA256), 1);
   unsigned char out[sizeof key];
-  if (rc == 0)
-    rc = mbedtls_pkcs5_pbkdf2_hmac(&md, password.bytes_begin(), password.size(), salt.data(), salt.size(),
-                                   kIterations, sizeof out, out);
-  mbedtls_md_free(&md);
+  int rc = Crypto::pbkdf2HmacSha256(password.data(), password.size(), salt.data(), salt.size(), kIterations, out,
+                                    sizeof out);
   secureWipe(salt.data(), kSaltSecretBytes);
   if (rc != 0) {
     secureWipe(out, sizeof out);

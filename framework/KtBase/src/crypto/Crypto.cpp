@@ -2,9 +2,11 @@
 // source that includes its headers. Each context sits in the object's own storage,
 // whose size is checked here against the library's type.
 #include "kest/crypto/Crypto.hpp"
+#include <cstring>
 #include <new>
 #include <mbedtls/aes.h>
 #include <mbedtls/md.h>
+#include <mbedtls/pkcs5.h>
 #include <mbedtls/sha256.h>
 
 namespace kest {
@@ -77,6 +79,20 @@ void Aes256Cbc::crypt(uint8_t iv[kAesBlockSize], const void* in, void* out, size
   if (length == 0) return;
   mbedtls_aes_crypt_cbc(as<mbedtls_aes_context>(context_), direction_ == Encrypt ? MBEDTLS_AES_ENCRYPT : MBEDTLS_AES_DECRYPT,
                         length, iv, static_cast<const unsigned char*>(in), static_cast<unsigned char*>(out));
+}
+
+int pbkdf2HmacSha256(const void* password, size_t passwordLength, const void* salt, size_t saltLength,
+                     uint32_t iterations, uint8_t* out, size_t outLength) {
+  mbedtls_md_context_t md;
+  mbedtls_md_init(&md);
+  int rc = mbedtls_md_setup(&md, mbedtls_md_info_from_type(MBEDTLS_MD_SHA256), 1);
+  if (rc == 0)
+    rc = mbedtls_pkcs5_pbkdf2_hmac(&md, static_cast<const unsigned char*>(password), passwordLength,
+                                   static_cast<const unsigned char*>(salt), saltLength, iterations,
+                                   static_cast<uint32_t>(outLength), out);
+  mbedtls_md_free(&md);
+  if (rc != 0 && out != nullptr) std::memset(out, 0, outLength);
+  return rc;
 }
 
 bool equalConstantTime(const void* a, const void* b, size_t length) {

@@ -1,5 +1,5 @@
 // The framework's cryptography: SHA-256, HMAC-SHA-256 fed in pieces, AES-256 in CBC
-// mode over whole blocks, and a comparison whose time does not depend on where two
+// mode over whole blocks, PBKDF2 over HMAC-SHA-256, and a comparison whose time does not depend on where two
 // byte strings differ. This header and its one source are the only code of the
 // framework and the components that reach the crypto library; everything else uses
 // these classes. The contexts live inside the objects (no heap use except the HMAC's
@@ -67,6 +67,12 @@ class Aes256Cbc {
   alignas(8) unsigned char context_[288];
   Direction direction_;
 };
+
+// PBKDF2 with HMAC-SHA-256: `outLength` bytes of key from the password and the salt
+// after `iterations` rounds. 0, or the crypto library's negative status (out then holds
+// zeros).
+int pbkdf2HmacSha256(const void* password, size_t passwordLength, const void* salt, size_t saltLength,
+                     uint32_t iterations, uint8_t* out, size_t outLength);
 
 // TRUE when the `length` bytes are equal; the time taken depends only on `length`.
 bool equalConstantTime(const void* a, const void* b, size_t length);
