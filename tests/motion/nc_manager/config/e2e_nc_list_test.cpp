@@ -16,6 +16,7 @@
 #include "modbuild/modbuild.hpp"
 #include "zr/sim/sm.h"
 #include "zr/sim/symbols.h"
+#include "fault_sweep.hpp"
 
 // The configuration fixture with the NC list built from what it read and the INIT
 // parameters entered into the list; both are freed at the end.
@@ -146,4 +147,46 @@ TEST_F(NcConfigToNcList, SafetyLogbookFunctionsLeaveTheOlderModuleFunctionsIntac
   EXPECT_EQ(dlen, len);
   EXPECT_NE(props.mem_type, 255u) << "memory type read with the older set";
   EXPECT_EQ(list->zr_funct.pZrLogRead, &log_read);
+}
+
+// Every fault check the configuration readers pass (the module look-up, the reads of
+// the configuration module and the deployment table, their allocations), failed in
+// turn: the reading reports an error and holds nothing once freed, or rides the fault
+// out; a retry reads it all and builds the same NC list. The module store answers a
+// failed header read of a module as it answers a module without an NC header, so a
+// deployment table whose header read fails during the walk is read as no table: the
+// list is then built without its object.
+TEST_F(NcConfigToNcList, ConfigurationReadSweptOverEveryFaultCheck) {
+  install_cfg(plk_cfg({3}));
+  install_depl("<NcObject Name=\"X1\" Type=\"ncAXIS\" InterfaceName=\"IF1\" InterfaceType=\"Powerlink\" "
+               "NodeNumber=\"1\" Channel=\"1\" InitParameterModule=\"INITX1\"/>");
+  uint32_t plainLen = 0;
+  const UDINT outstanding = zr_sm_outstanding();
+  const uint32_t checks = zrtest::sweepFaults(
+      [&] {
+        nc_cfg_free(&info);
+        EXPECT_EQ(zr_sm_outstanding(), outstanding) << "what a reading took is freed";
+        lookup();
+      },
+      [&] { return static_cast<int32_t>(read()); },
+      [&](const zrtest::FaultRun& r) {
+        SCOPED_TRACE(zrtest::describe(r));
+        if (r.k == 0) plainLen = len;
+        if (r.status != 0) {
+          EXPECT_FALSE(r.retry);
+          return;
+        }
+        EXPECT_EQ(len, plainLen);
+        unsigned lerr = 0;
+        MC_NC_LIST* built = nc_list_alloc(&info, kManVersion, &lerr);
+        ASSERT_NE(built, nullptr) << lerr;
+        const bool tableSkipped = r.k != 0 && !r.retry && (r.point == "module.read" || r.point == "module.offset") &&
+                                  info.depl_count == 0;
+        EXPECT_EQ(built->module_count, tableSkipped ? 1u : 2u);
+        EXPECT_EQ(built->element_count, tableSkipped ? 10u : 19u);
+        SM_free(built);
+      });
+  EXPECT_GE(checks, 4u);
+  nc_cfg_free(&info);
+  EXPECT_EQ(zr_sm_outstanding(), outstanding);
 }
