@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "diag_records.hpp"
 #include "KsCom.h"
 #include "kest/platform/ComEntry.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
@@ -33,15 +34,7 @@ struct Entries {
 using zrtest::linkTo;
 using zrtest::wordOf;
 
-inline std::vector<zr_diag_record> diagRecords(int32_t status) {
-  std::vector<zr_diag_record> out;
-  for (uint32_t i = 0; i < zr_diag_count(); ++i) {
-    zr_diag_record r{};
-    zr_diag_get(i, &r);
-    if (r.status == status) out.push_back(r);
-  }
-  return out;
-}
+using zrtest::diagRecords;
 
 class KsComModule : public ::testing::Test {
  protected:

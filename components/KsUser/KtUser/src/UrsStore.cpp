@@ -149,19 +149,7 @@ int32_t AsyncFactoryCommand::execute() {
 
 Status UrsUserFactory::trigger_(Internal::AsyncFactoryCommand::Operation op, const LockPointer<Role>& role,
                                 IManagerCallback* callback, IAsyncResult* result) {
-  Internal::AsyncFactoryCommand* c = rolePool().take();
-  if (c == nullptr) {
-    failResult(result, kest::Code::NULL_POINTER);
-    return kest::Code::NULL_POINTER;
-  }
-  c->init(this, op, role, callback);
-  IComService* com = kestCom::get();
-  int32_t st = com != nullptr ? com->post(c, result, 0, 0) : kest::Code::COM_NOT_AVAILABLE;
-  if (st < 0) {
-    c->dispose_();
-    failResult(result, st);
-  }
-  return st;
+  return rolePool().trigger(result, [&](Internal::AsyncFactoryCommand& c) { c.init(this, op, role, callback); });
 }
 
 Status UrsUserFactory::createRoleSync_(const LockPointer<Role>& role) {

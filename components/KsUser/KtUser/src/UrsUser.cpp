@@ -101,19 +101,8 @@ void UrsUser::getPasswordKey(llvm::StringRef password, PasswordKey& key) const {
 
 Status UrsUser::trigger_(Internal::AsyncCommand::Operation op, llvm::StringRef text, IAsyncResult* result,
                          IUserFactory::IManagerCallback* callback) {
-  Internal::AsyncCommand* c = userPool().take();
-  if (c == nullptr) {
-    failResult(result, kest::Code::NULL_POINTER);
-    return kest::Code::NULL_POINTER;
-  }
-  c->init(this, op, text, callback);
-  IComService* com = kestCom::get();
-  int32_t st = com != nullptr ? com->post(c, result, 0, 0) : kest::Code::COM_NOT_AVAILABLE;
-  if (st < 0) {
-    failResult(result, st);
-    c->dispose_();  // may destroy this user: nothing after this
-  }
-  return st;
+  // A refusal may end this user (the job held the last count): nothing after this.
+  return userPool().trigger(result, [&](Internal::AsyncCommand& c) { c.init(this, op, text, callback); });
 }
 
 void UrsUser::checkPassword(llvm::StringRef password, IAsyncResult* result) {
@@ -138,6 +127,7 @@ void UrsUser::startSaveConfig_() {
   if (removed_.load()) return;
   bool expected = false;
   if (!savePending_.compare_exchange_strong(expected, true)) return;
+  LockPointer<UrsUser> self(this);  // a refused job must not end this user before the flag is reset
   if (trigger_(&UrsUser::writeConfigSync_, llvm::StringRef(), nullptr, nullptr) < 0) savePending_.store(false);
 }
 

@@ -104,6 +104,21 @@ TEST_F(Config, RoleDroppedBeforeItsWriteRanIsWrittenThenDestroyed) {
   EXPECT_NE(usertest::configText().find("Group#1/level : DINT = 5"), std::string::npos) << usertest::configText();
 }
 
+TEST_F(Config, ReadingRightsStopsAtTheFirstMissingOne) {
+  ASSERT_EQ(zr_config_load_text("[WardenMgmt/Groups]\nGroup#3/id : STRING = Ops\n"
+                                "Group#3/rights/[0] : STRING = ViewOnly\nGroup#3/rights/[1] : STRING = viewonly\n"
+                                "Group#3/rights/[3] : STRING = FullAccess\n"),
+            0);
+  using R = Role::Right;
+  LockPointer<Role> role(new Role(Tavik::Pointer<kest::IService>(), "Ops", 1, false, {R(4), R(4), R(4), R(4)}));
+  ASSERT_EQ(role->readConfig(), 0);
+  EXPECT_EQ(role->userLevel(), 0) << "a missing level reads as 0";
+  EXPECT_EQ(role->userRights()[0], 2u);
+  EXPECT_EQ(role->userRights()[1], 0u) << "another case reads as undefined";
+  EXPECT_EQ(role->userRights()[2], 4u) << "kept: [2] is missing";
+  EXPECT_EQ(role->userRights()[3], 4u) << "not read behind the gap";
+}
+
 TEST_F(Config, RemovedRoleErasesItsEntryAndWritesNoMore) {
   LockPointer<Role> role(new Role(Tavik::Pointer<kest::IService>(), "Ops", 20));
   role->saveConfig();

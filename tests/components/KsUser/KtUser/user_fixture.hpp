@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "diag_records.hpp"
 #include "kest/platform/IFunction.hpp"
 #include "kest/user/UrsStore.hpp"
 #include "kest/user/UrsUser.hpp"
@@ -54,15 +55,7 @@ class Manager : public kest::User::IUserFactory::IManagerCallback {
   std::vector<kest::User::LockPointer<kest::User::IUser>> users;
 };
 
-inline std::vector<zr_diag_record> diagRecords(int32_t status) {
-  std::vector<zr_diag_record> out;
-  for (uint32_t i = 0; i < zr_diag_count(); ++i) {
-    zr_diag_record r{};
-    zr_diag_get(i, &r);
-    if (r.status == status) out.push_back(r);
-  }
-  return out;
-}
+using zrtest::diagRecords;
 
 inline std::string configText() {
   std::string s(1 << 16, '\0');

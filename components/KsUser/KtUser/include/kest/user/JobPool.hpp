@@ -1,14 +1,25 @@
 // The small job pools of the user store's background work: N commands built once, each
 // with a busy byte taken by an atomic add (and undone when it was not free) and given
 // back when the command ends; a command beyond N in flight is allocated and destroyed
-// after it ran.
+// after it ran. trigger posts a command to the background context and answers a
+// refusal itself: the command is disposed of and the caller's result fails.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <new>
+#include "kest/Service.hpp"
+#include "kest/Status.hpp"
+#include "kest/platform/IFunction.hpp"
 
 namespace kest {
 namespace User {
+
+// Reports a failure that ends an operation before any job ran: started, then failed.
+inline void failResult(IAsyncResult* result, int32_t status) {
+  if (result == nullptr) return;
+  result->started();
+  result->failed(status);
+}
 
 template <class Command, unsigned N>
 class JobPool {
@@ -32,6 +43,27 @@ class JobPool {
       }
     delete c;
   }
+  // Takes a command, lets `init` fill it and posts it (the later of the communication
+  // service's posting operations) with `result`; the posting status. A refusal disposes
+  // of the command (dispose_ may end what it held, the caller included) and fails the
+  // result.
+  template <class Init>
+  int32_t trigger(IAsyncResult* result, Init&& init) {
+    Command* c = take();
+    if (c == nullptr) {
+      failResult(result, kest::Code::NULL_POINTER);
+      return kest::Code::NULL_POINTER;
+    }
+    init(*c);
+    IComService* com = kestCom::get();
+    int32_t st = com != nullptr ? com->post(c, result, 0, 0) : kest::Code::COM_NOT_AVAILABLE;
+    if (st < 0) {
+      failResult(result, st);
+      c->dispose_();
+    }
+    return st;
+  }
+
   bool pooled(const Command* c) const { return c >= &commands_[0] && c < &commands_[N]; }
   unsigned busyCount() const {
     unsigned n = 0;

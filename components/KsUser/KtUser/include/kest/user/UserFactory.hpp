@@ -16,6 +16,7 @@
 #include "kest/platform/IService.hpp"
 #include "kest/platform/Pointer.hpp"
 #include "kest/Status.hpp"
+#include "kest/user/JobPool.hpp"
 #include "kest/user/LockPointer.hpp"
 #include "kest/user/PasswordKey.hpp"
 #include "kest/user/Role.hpp"
@@ -28,13 +29,6 @@ namespace User {
 
 using DataPair = IUserManagerService::DataPair;
 using RoleList = llvm::ArrayRef<LockPointer<Role>>;
-
-// Reports a failure that ends an operation before any job ran: started, then failed.
-inline void failResult(IAsyncResult* result, int32_t status) {
-  if (result == nullptr) return;
-  result->started();
-  result->failed(status);
-}
 
 class IUser : public IUserManagerService::IUserInfo {
  public:
