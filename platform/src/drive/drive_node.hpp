@@ -94,7 +94,6 @@ class Node {
   struct CycPending { bool used; uint32_t due_frame; uint8_t frame[kCycFrame]; };
   CycPending cyc_[kChannels]{};
   uint8_t cyc_seq_[kChannels] = {};
-  bool cyc_seen_[kChannels] = {};
 };
 
 }  // namespace zr::drive
