@@ -211,6 +211,9 @@ static inline uint8_t* nc_axis_state(NC_OBJ_ELE* ele) { return (uint8_t*)ele->ax
 static inline NC_CHANNEL_CMD* nc_channel(NC_OBJ_ELE* ele) {
   return &ele->module->channel[ele->index % NC_AXIS_CHANNELS];
 }
+/* The answer to a busy element: 1 when its commands are enabled (call again), else the
+ * refusal by its channel's presence. */
+unsigned short nc_act_busy_answer(const NC_OBJ_ELE* ele);
 /* The element's error record: ParID 0, information 0. */
 void nc_act_enter_error(NC_OBJ_ELE* ele, uint16_t number);
 

@@ -27,7 +27,7 @@ void nc_act_enter_error(NC_OBJ_ELE* ele, uint16_t number) {
   write_err_rec(ele, &rec);
 }
 
-static unsigned short busy_answer(const NC_OBJ_ELE* ele) {
+unsigned short nc_act_busy_answer(const NC_OBJ_ELE* ele) {
   if (ele->cmd_enabled) return NC_ACT_BUSY;
   return ele->module->channel[ele->index % NC_AXIS_CHANNELS].present ? NC_ACT_BUSY_CHANNEL : NC_ACT_BUSY_NO_CHANNEL;
 }
@@ -77,7 +77,7 @@ unsigned short nc_act_start(NC_OBJ_ELE* ele, unsigned caller_class) {
 static unsigned short ordinary(NC_OBJ_ELE* ele, uint16_t subject, uint16_t action, unsigned flags,
                                unsigned caller_class) {
   MC_NC_LIST* list = ele->module->list;
-  if (!sem_alloc(&ele->cmd_busy, list->cs_cmd)) return busy_answer(ele);
+  if (!sem_alloc(&ele->cmd_busy, list->cs_cmd)) return nc_act_busy_answer(ele);
   unsigned short r;
   switch (ele->obj_type) {
     case NC_OBJ_AXIS:

@@ -45,10 +45,7 @@ unsigned short nc_act_hprio(NC_OBJ_ELE* ele, uint16_t subject, uint16_t action, 
   if (!ele->data || !ele->axis_state) return NC_ACT_NO_DATA;
   NC_MOD* mod = ele->module;
   MC_NC_LIST* list = mod->list;
-  if (!sem_alloc(&ele->hp_busy, list->cs_cmd)) {
-    if (ele->cmd_enabled) return NC_ACT_BUSY;
-    return nc_channel(ele)->present ? NC_ACT_BUSY_CHANNEL : NC_ACT_BUSY_NO_CHANNEL;
-  }
+  if (!sem_alloc(&ele->hp_busy, list->cs_cmd)) return nc_act_busy_answer(ele);
   uint8_t* as = nc_axis_state(ele);
   const uint8_t bit = ele->channel_bit;
   if (subject == 3u || subject == 130u) {

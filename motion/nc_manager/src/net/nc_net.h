@@ -160,6 +160,14 @@ unsigned nc_net_AcycMultiResp(NC_MOD* mod, ErrorRecord* err, uint8_t service, ui
 
 /* The time-out of the module's acyclic channel in us (for the error information). */
 uint32_t nc_net_timeout_us(NC_MOD* mod);
+/* The channel's clock: the system tick (POWERLINK) or the manager cycle counter (HXR). */
+uint32_t nc_net_now(const NC_MOD* mod);
+/* The module's acyclic write and read: the drive network library's, or the
+ * device-controller transport for an HXR node (with the axis channel or slot). */
+uint16_t nc_net_lib_write(NC_MOD* mod, uint32_t handle, const void* frame, uint32_t length, uint32_t* status,
+                          uint8_t channel);
+uint16_t nc_net_lib_read(NC_MOD* mod, uint32_t handle, void* buffer, uint32_t size, uint32_t* received,
+                         uint8_t channel);
 
 #ifdef __cplusplus
 }

@@ -12,7 +12,7 @@ static int is_hxr(const NC_MOD* mod) { return mod->node_kind == 1u; }
 
 static const NC_PLK_FUNCT* plk(const NC_MOD* mod) { return (const NC_PLK_FUNCT*)mod->if_functions; }
 
-static uint32_t now_units(const NC_MOD* mod) {
+uint32_t nc_net_now(const NC_MOD* mod) {
   if (is_hxr(mod)) return mod->list ? mod->list->cycle_counter : 0;
   uint32_t tick;
   memcpy(&tick, (const uint8_t*)GetRpsAnchorAddress(0) + ZR_ANCHOR_OFS_TICK, 4);
@@ -39,7 +39,7 @@ static uint16_t pick(uint8_t service, uint16_t read_number, uint16_t write_numbe
   return service == 0 ? read_number : write_number;
 }
 
-static uint16_t lib_write(NC_MOD* mod, uint32_t handle, const void* frame, uint32_t len, uint32_t* status,
+uint16_t nc_net_lib_write(NC_MOD* mod, uint32_t handle, const void* frame, uint32_t len, uint32_t* status,
                           uint8_t channel) {
   if (is_hxr(mod))
     return nc_step_entries.HXR_AcycWrite ? nc_step_entries.HXR_AcycWrite(handle, frame, len, status, channel)
@@ -48,7 +48,7 @@ static uint16_t lib_write(NC_MOD* mod, uint32_t handle, const void* frame, uint3
   return (f && f->plAcycWrite) ? f->plAcycWrite(handle, frame, len, status) : (uint16_t)NC_HXR_MISSING;
 }
 
-static uint16_t lib_read(NC_MOD* mod, uint32_t handle, void* buf, uint32_t size, uint32_t* received,
+uint16_t nc_net_lib_read(NC_MOD* mod, uint32_t handle, void* buf, uint32_t size, uint32_t* received,
                          uint8_t channel) {
   if (is_hxr(mod))
     return nc_step_entries.HXR_AcycRead ? nc_step_entries.HXR_AcycRead(handle, buf, size, received, channel)
@@ -83,7 +83,7 @@ unsigned nc_net_AcycWrite(NC_MOD* mod, uint32_t handle, uint8_t obj_type, uint8_
   a->req[1] = (uint8_t)(a->service + 16u * channel);
   put16(a->req + 2, a->par_id);
   uint32_t status = 0;
-  const uint16_t st = lib_write(mod, handle, a->req, a->frame_len, &status, channel);
+  const uint16_t st = nc_net_lib_write(mod, handle, a->req, a->frame_len, &status, channel);
   a->status = status;
   if (st != 0) return st;
   uint32_t id;
@@ -95,7 +95,7 @@ unsigned nc_net_AcycWrite(NC_MOD* mod, uint32_t handle, uint8_t obj_type, uint8_
     a->obj_type = 0;
     id = mod->trace_id[2]; /* +716 */
   }
-  a->req_time = now_units(mod);
+  a->req_time = nc_net_now(mod);
   if (!a->trace_on_error && request_traced(mod, a->par_id))
     wr_net_trace(mod, id, a->req + 2, a->req[1], a->req[0], a->obj_type, channel);
   return 0;
@@ -142,7 +142,7 @@ unsigned nc_net_AcycRead(NC_MOD* mod, uint8_t channel) {
   uint32_t max = a->max_resp_len ? a->max_resp_len : NC_NET_FRAME_MAX;
   if (max < NC_NET_ERROR_FRAME) max = NC_NET_ERROR_FRAME;
   if (max > NC_NET_FRAME_MAX) max = NC_NET_FRAME_MAX;
-  const uint16_t st = lib_read(mod, a->handle, a->resp, max, &received, channel);
+  const uint16_t st = nc_net_lib_read(mod, a->handle, a->resp, max, &received, channel);
   if (st != 0) return st;
   a->received = received;
   if (received >= 4 && a->resp[0] == a->req[0]) {
@@ -186,7 +186,7 @@ static void end_exchange(NC_ACYC_CHANNEL* a) {
 
 static int timed_out(NC_MOD* mod) {
   NC_ACYC_CHANNEL* a = nc_acyc(mod);
-  return (uint32_t)(now_units(mod) - a->req_time) > a->timeout;
+  return (uint32_t)(nc_net_now(mod) - a->req_time) > a->timeout;
 }
 
 /* After a matching response: the drive's error answer goes into the record. */

@@ -2,40 +2,13 @@
  * transfer, which holds the channel meanwhile): one request record per slot, the slot in
  * the service byte, responses told apart by their sequence counters. */
 #include "net/nc_net.h"
-#include "cmd/nc_steps.h"
 #include "nc_trace.h"
-#include "zr/anchor.h"
 #include <string.h>
 
 #define MULTI_RESP_MAX 10u
 
 static uint16_t get16(const uint8_t* p) { uint16_t v; memcpy(&v, p, 2); return v; }
 static uint32_t get32(const uint8_t* p) { uint32_t v; memcpy(&v, p, 4); return v; }
-
-static uint32_t now_units(const NC_MOD* mod) {
-  if (mod->node_kind == 1u) return mod->list ? mod->list->cycle_counter : 0;
-  uint32_t tick;
-  memcpy(&tick, (const uint8_t*)GetRpsAnchorAddress(0) + ZR_ANCHOR_OFS_TICK, 4);
-  return tick;
-}
-
-static uint16_t lib_write(NC_MOD* mod, const void* frame, uint32_t len, uint32_t* status, uint8_t slot) {
-  const uint32_t h = nc_acyc(mod)->handle;
-  if (mod->node_kind == 1u)
-    return nc_step_entries.HXR_AcycWrite ? nc_step_entries.HXR_AcycWrite(h, frame, len, status, slot)
-                                         : (uint16_t)NC_HXR_MISSING;
-  const NC_PLK_FUNCT* f = (const NC_PLK_FUNCT*)mod->if_functions;
-  return (f && f->plAcycWrite) ? f->plAcycWrite(h, frame, len, status) : (uint16_t)NC_HXR_MISSING;
-}
-
-static uint16_t lib_read(NC_MOD* mod, void* buf, uint32_t size, uint32_t* received, uint8_t slot) {
-  const uint32_t h = nc_acyc(mod)->handle;
-  if (mod->node_kind == 1u)
-    return nc_step_entries.HXR_AcycRead ? nc_step_entries.HXR_AcycRead(h, buf, size, received, slot)
-                                        : (uint16_t)NC_HXR_MISSING;
-  const NC_PLK_FUNCT* f = (const NC_PLK_FUNCT*)mod->if_functions;
-  return (f && f->plAcycRead) ? f->plAcycRead(h, buf, size, received) : (uint16_t)NC_HXR_MISSING;
-}
 
 unsigned nc_net_AcycMultiRequ(NC_MOD* mod, ErrorRecord* err, uint8_t service, uint16_t data_len,
                               uint8_t obj_type, uint8_t slot) {
@@ -48,7 +21,7 @@ unsigned nc_net_AcycMultiRequ(NC_MOD* mod, ErrorRecord* err, uint8_t service, ui
   s->frame_len = (uint16_t)(data_len + 4u);
   s->obj_type = obj_type;
   uint32_t status = 0;
-  const uint16_t st = lib_write(mod, s->req, s->frame_len, &status, slot);
+  const uint16_t st = nc_net_lib_write(mod, a->handle, s->req, s->frame_len, &status, slot);
   s->status = status;
   if (st != 0) {
     --a->sequence;
@@ -61,7 +34,7 @@ unsigned nc_net_AcycMultiRequ(NC_MOD* mod, ErrorRecord* err, uint8_t service, ui
   }
   ++*nc_mod_slots_outstanding(mod);
   s->waiting = 1;
-  s->req_time = now_units(mod);
+  s->req_time = nc_net_now(mod);
   wr_net_trace(mod, service == 0 ? mod->trace_id[10] : mod->trace_id[8], s->req + 2, s->req[1], s->req[0],
                obj_type, slot);
   return 0;
@@ -72,7 +45,7 @@ unsigned nc_net_AcycMultiRead(NC_MOD* mod, uint8_t slot) {
   NC_ACYC_SLOT* s = nc_acyc_slot(mod, slot);
   uint8_t resp[MULTI_RESP_MAX];
   uint32_t received = 0;
-  if (lib_read(mod, resp, sizeof resp, &received, slot) != 0 || received < 4) return 0;
+  if (nc_net_lib_read(mod, nc_acyc(mod)->handle, resp, sizeof resp, &received, slot) != 0 || received < 4) return 0;
   if (s->waiting && resp[0] == s->req[0]) {
     s->waiting = 0;
     --*nc_mod_slots_outstanding(mod);
@@ -96,7 +69,7 @@ unsigned nc_net_AcycMultiResp(NC_MOD* mod, ErrorRecord* err, uint8_t service, ui
   nc_net_AcycMultiRead(mod, slot);
   NC_ACYC_SLOT* s = nc_acyc_slot(mod, slot);
   if (s->waiting) {
-    if ((uint32_t)(now_units(mod) - s->req_time) <= nc_acyc(mod)->timeout) return 1;
+    if ((uint32_t)(nc_net_now(mod) - s->req_time) <= nc_acyc(mod)->timeout) return 1;
     if (err) {
       err->ParID = s->par_id;
       err->Number = (uint16_t)(service == 0 ? NC_NET_ERR_TIMEOUT_READ : NC_NET_ERR_TIMEOUT_WRITE);
