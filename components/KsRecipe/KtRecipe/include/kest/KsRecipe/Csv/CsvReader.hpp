@@ -1,0 +1,111 @@
+// Reading CSV recipe files: the row reader over an input stream and the typed reads of
+// a field.
+//
+// Rows end only at CR LF outside double quotes; a lone CR or LF outside quotes is
+// dropped; quoted sections may hold the separator, CR and LF, a doubled quote right
+// after a quoted section is one quote, and the text before, between and after quoted
+// sections of a field is joined. Every byte else (NUL included) is data; the numeric
+// reads end a field's text at its first NUL. A last row needs no line end; a last row
+// of one empty field is no row.
+//
+// A row longer than kMaxRowBytes (its fields' text) is skipped: the reader tells the
+// validation listener (kind RowTooLong, the row's first line) and goes on with the
+// next row, so no field is ever longer than that.
+#pragma once
+#include <cstdint>
+#include "kest/Status.hpp"
+#include "kest/storage/Stream.hpp"
+#include "llvm/ADT/SmallVector.h"
+#include "llvm/ADT/StringRef.h"
+
+namespace kest {
+namespace KsRecipe {
+
+namespace CsvValidationEvent {
+enum Enum : int32_t {
+  InvalidSignedInteger = 0,
+  InvalidUnsignedInteger = 1,
+  InvalidBoolean = 2,
+  InvalidFloat = 3,
+  FloatTooLong = 4,   // 127 characters or more
+  RowTooLong = 5,     // a row over kMaxRowBytes, skipped
+};
+}
+
+class ICsvValidationListener {
+ public:
+  virtual ~ICsvValidationListener() {}
+  virtual void onError(unsigned long line, unsigned long column, CsvValidationEvent::Enum kind, const char* text) = 0;
+};
+
+struct CsvReaderOptions {
+  char columnSeparator = ',';
+  char decimalMark = '.';
+  ICsvValidationListener* listener = nullptr;
+};
+
+// A field as the typed reads see it: its text (followed by a NUL in memory), the line
+// on which it started and its index in the row.
+struct CsvField {
+  llvm::StringRef text;
+  unsigned long line = 0;
+  unsigned long column = 0;
+};
+
+// Typed reads of one field; on failure the options' listener (when set) is told and
+// the answer is 0x8090089B (signed), 0x8090089C (unsigned), 0x8090089D (Boolean) or
+// 0x8090089E (floating point); the output is set only on success.
+Status csvReadInt32(const CsvField& field, const CsvReaderOptions& options, long* value);
+Status csvReadUInt32(const CsvField& field, const CsvReaderOptions& options, unsigned long* value);
+Status csvReadBoolean(const CsvField& field, const CsvReaderOptions& options, bool* value);
+Status csvReadFloat64(const CsvField& field, const CsvReaderOptions& options, double* value);
+
+class CsvReader {
+ public:
+  static constexpr size_t kMaxRowBytes = 64u * 1024u;
+
+  CsvReader(Storage::IInStream& stream, CsvReaderOptions options) : stream_(stream), options_(options) {}
+
+  // TRUE: a row is available (its fields stay valid until the next call).
+  bool nextRow();
+  size_t fieldCount() const { return columns_.size(); }
+  CsvField field(size_t i) const;
+  llvm::StringRef readUtf8(size_t i) const { return field(i).text; }
+  // The line on which the row's first field started.
+  unsigned long rowLine() const { return columns_.empty() ? line_ : columns_[0].line; }
+  Status readInt32(size_t i, long* v) const { return csvReadInt32(field(i), options_, v); }
+  Status readUInt32(size_t i, unsigned long* v) const { return csvReadUInt32(field(i), options_, v); }
+  Status readBoolean(size_t i, bool* v) const { return csvReadBoolean(field(i), options_, v); }
+  Status readFloat64(size_t i, double* v) const { return csvReadFloat64(field(i), options_, v); }
+  const CsvReaderOptions& options() const { return options_; }
+
+ private:
+  enum State { Initial, Field, Quoted, RowComplete, End };
+  struct Column {
+    uint32_t start, length;
+    unsigned long line;
+  };
+  void startRow_();
+  void endField_();
+  void append_(const char* data, size_t length);
+  bool finishRow_();  // FALSE: the row was too long and is dropped
+
+  Storage::IInStream& stream_;
+  CsvReaderOptions options_;
+  const char* chunk_ = nullptr;
+  size_t remaining_ = 0;
+  State state_ = Initial;
+  char previous_ = 0;
+  bool hasPrevious_ = false;
+  bool previousClosedQuote_ = false;
+  uint32_t fieldStart_ = 0;
+  llvm::SmallVector<char, 256> row_;
+  llvm::SmallVector<Column, 10> columns_;
+  unsigned long fieldLine_ = 1;
+  unsigned long line_ = 1;
+  unsigned long rowStartLine_ = 1;
+  bool overflow_ = false;
+};
+
+}  // namespace KsRecipe
+}  // namespace kest

@@ -1,0 +1,231 @@
+// The CSV row reader and the typed field reads.
+#include "kest/KsRecipe/Csv/CsvReader.hpp"
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include "kest/KsRecipe/RecipeStatus.hpp"
+
+namespace kest {
+namespace KsRecipe {
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The text up to its first NUL.
+const char* cText(const CsvField& f) { return f.text.data() ? f.text.data() : ""; }
+
+bool onlySpaceFollows(const char* end) {
+  while (*end && isSpace(*end)) ++end;
+  return *end == 0;
+}
+
+Status fail(const CsvField& f, const CsvReaderOptions& o, CsvValidationEvent::Enum kind, int32_t status) {
+  if (o.listener) o.listener->onError(f.line, f.column, kind, cText(f));
+  return status;
+}
+
+}  // namespace
+
+Status csvReadInt32(const CsvField& f, const CsvReaderOptions& o, long* value) {
+  const char* text = cText(f);
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || !onlySpaceFollows(end))
+    return fail(f, o, CsvValidationEvent::InvalidSignedInteger, RecipeCode::WRN_CSV_INT32);
+  if (value) *value = v;
+  return 0;
+}
+
+Status csvReadUInt32(const CsvField& f, const CsvReaderOptions& o, unsigned long* value) {
+  const char* text = cText(f);
+  char* end = nullptr;
+  const unsigned long v = std::strtoul(text, &end, 10);
+  if (end == text || !onlySpaceFollows(end))
+    return fail(f, o, CsvValidationEvent::InvalidUnsignedInteger, RecipeCode::WRN_CSV_UINT32);
+  if (value) *value = v;
+  return 0;
+}
+
+Status csvReadBoolean(const CsvField& f, const CsvReaderOptions& o, bool* value) {
+  const char* text = cText(f);
+  while (*text && isSpace(*text)) ++text;
+  switch (*text) {
+    case '0': case 'F': case 'N': case 'f': case 'n':
+      if (value) *value = false;
+      return 0;
+    case '1': case 'T': case 'Y': case 't': case 'y':
+      if (value) *value = true;
+      return 0;
+    default:
+      return fail(f, o, CsvValidationEvent::InvalidBoolean, RecipeCode::WRN_CSV_BOOL);
+  }
+}
+
+Status csvReadFloat64(const CsvField& f, const CsvReaderOptions& o, double* value) {
+  const char* text = cText(f);
+  const size_t length = std::strlen(text);
+  if (length >= 127) return fail(f, o, CsvValidationEvent::FloatTooLong, RecipeCode::WRN_CSV_FLOAT);
+  char buffer[128] = {};
+  std::memcpy(buffer, text, length);
+  if (o.decimalMark != '.') {
+    if (char* mark = std::strchr(buffer, o.decimalMark)) *mark = '.';
+  }
+  char* end = nullptr;
+  const double v = std::strtod(buffer, &end);
+  if (end == buffer || !onlySpaceFollows(end)) return fail(f, o, CsvValidationEvent::InvalidFloat, RecipeCode::WRN_CSV_FLOAT);
+  if (value) *value = v;
+  return 0;
+}
+
+CsvField CsvReader::field(size_t i) const {
+  CsvField f;
+  if (i >= columns_.size()) {
+    f.text = llvm::StringRef("", 0);
+    f.line = rowLine();
+    f.column = static_cast<unsigned long>(i);
+    return f;
+  }
+  const Column& c = columns_[i];
+  f.text = llvm::StringRef(row_.data() + c.start, c.length);
+  f.line = c.line;
+  f.column = static_cast<unsigned long>(i);
+  return f;
+}
+
+void CsvReader::startRow_() {
+  row_.clear();
+  columns_.clear();
+  fieldStart_ = 0;
+  fieldLine_ = line_;
+  rowStartLine_ = line_;
+  hasPrevious_ = false;
+  previousClosedQuote_ = false;
+  overflow_ = false;
+  state_ = Field;
+}
+
+void CsvReader::append_(const char* data, size_t length) {
+  if (overflow_ || length == 0) return;
+  if (row_.size() + length > kMaxRowBytes) {
+    overflow_ = true;
+    return;
+  }
+  row_.append(data, data + length);
+}
+
+void CsvReader::endField_() {
+  if (!overflow_) {
+    columns_.push_back(Column{fieldStart_, static_cast<uint32_t>(row_.size() - fieldStart_), fieldLine_});
+    row_.push_back('\0');
+    fieldStart_ = static_cast<uint32_t>(row_.size());
+  }
+  fieldLine_ = line_;
+  hasPrevious_ = false;
+  previousClosedQuote_ = false;
+}
+
+bool CsvReader::finishRow_() {
+  if (!overflow_) return true;
+  if (options_.listener) options_.listener->onError(rowStartLine_, 0, CsvValidationEvent::RowTooLong, "");
+  return false;
+}
+
+bool CsvReader::nextRow() {
+  if (state_ == End) return false;
+  if (state_ == Initial) {
+    line_ = 1;
+    startRow_();
+  } else if (state_ == RowComplete) {
+    startRow_();
+  }
+  const char sep = options_.columnSeparator;
+  for (;;) {
+    if (remaining_ == 0) {
+      const void* block = nullptr;
+      unsigned long size = 0;
+      if (stream_.read(&block, &size) || block == nullptr || size == 0) {
+        endField_();
+        state_ = End;
+        if (!finishRow_()) return false;
+        if (columns_.size() == 1 && columns_[0].length == 0) return false;
+        return true;
+      }
+      chunk_ = static_cast<const char*>(block);
+      remaining_ = size;
+    }
+    const char* p = chunk_;
+    const char* const end = chunk_ + remaining_;
+    bool rowDone = false;
+    while (p < end && !rowDone) {
+      if (state_ == Quoted) {
+        const char* q = p;
+        while (q < end && *q != '"' && *q != '\n') ++q;
+        append_(p, static_cast<size_t>(q - p));
+        if (q == end) {
+          p = q;
+          break;
+        }
+        if (*q == '\n') {
+          append_(q, 1);
+          ++line_;
+          previous_ = '\n';
+          hasPrevious_ = true;
+          previousClosedQuote_ = false;
+        } else {
+          state_ = Field;
+          previous_ = '"';
+          hasPrevious_ = true;
+          previousClosedQuote_ = true;
+        }
+        p = q + 1;
+        continue;
+      }
+      const char* q = p;
+      while (q < end && *q != sep && *q != '"' && *q != '\r' && *q != '\n') ++q;
+      if (q > p) {
+        append_(p, static_cast<size_t>(q - p));
+        previous_ = q[-1];
+        hasPrevious_ = true;
+        previousClosedQuote_ = false;
+      }
+      if (q == end) {
+        p = q;
+        break;
+      }
+      const char c = *q;
+      p = q + 1;
+      if (c == sep) {
+        endField_();
+      } else if (c == '"') {
+        if (hasPrevious_ && previousClosedQuote_) append_("\"", 1);
+        state_ = Quoted;
+        previousClosedQuote_ = false;
+      } else if (c == '\r') {
+        previous_ = '\r';
+        hasPrevious_ = true;
+        previousClosedQuote_ = false;
+      } else {  // LF
+        const bool afterCr = hasPrevious_ && previous_ == '\r';
+        ++line_;
+        if (afterCr) {
+          endField_();
+          state_ = RowComplete;
+          rowDone = true;
+        } else {
+          previous_ = '\n';
+          hasPrevious_ = true;
+          previousClosedQuote_ = false;
+        }
+      }
+    }
+    remaining_ = static_cast<size_t>(end - p);
+    chunk_ = p;
+    if (rowDone) {
+      if (finishRow_()) return true;
+      startRow_();
+    }
+  }
+}
+
+}  // namespace KsRecipe
+}  // namespace kest

@@ -1,0 +1,114 @@
+// The row table of a CSV recipe file, its parameter reader and the load query.
+#include "kest/KsRecipe/Csv/CsvRecipeFile.hpp"
+#include <cstdio>
+#include "kest/KsRecipe/HeaderParameter.hpp"
+#include "kest/KsRecipe/RecipeStatus.hpp"
+
+namespace kest {
+namespace KsRecipe {
+
+void CsvTable::load(CsvReader& reader) {
+  options_ = reader.options();
+  while (reader.nextRow()) {
+    Row row{static_cast<uint32_t>(fields_.size()), static_cast<uint32_t>(reader.fieldCount()), reader.rowLine()};
+    for (size_t i = 0; i < reader.fieldCount(); ++i) {
+      const CsvField f = reader.field(i);
+      fields_.push_back(Field{static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(f.text.size()), f.line});
+      text_.insert(text_.end(), f.text.begin(), f.text.end());
+      text_.push_back('\0');
+    }
+    if (!rows_.empty() && row.count > 0) {
+      const Field& first = fields_[row.first];
+      index_.try_emplace(llvm::StringRef(text_.data() + first.offset, first.length), static_cast<uint32_t>(rows_.size()));
+    }
+    rows_.push_back(row);
+  }
+}
+
+CsvField CsvTable::field(size_t row, size_t i) const {
+  CsvField f;
+  const Row& r = rows_[row];
+  f.column = static_cast<unsigned long>(i);
+  if (i >= r.count) {
+    f.text = llvm::StringRef("", 0);
+    f.line = r.line;
+    return f;
+  }
+  const Field& x = fields_[r.first + i];
+  f.text = llvm::StringRef(text_.data() + x.offset, x.length);
+  f.line = x.line;
+  return f;
+}
+
+long CsvTable::firstRowOf(llvm::StringRef name) const {
+  auto it = index_.find(name);
+  return it == index_.end() ? -1 : static_cast<long>(it->second);
+}
+
+void ValidationLogger::onError(unsigned long line, unsigned long column, CsvValidationEvent::Enum kind, const char* text) {
+  int32_t status = 0;
+  switch (kind) {
+    case CsvValidationEvent::InvalidSignedInteger: status = RecipeCode::WRN_CSV_INT32; break;
+    case CsvValidationEvent::InvalidUnsignedInteger: status = RecipeCode::WRN_CSV_UINT32; break;
+    case CsvValidationEvent::InvalidBoolean: status = RecipeCode::WRN_CSV_BOOL; break;
+    case CsvValidationEvent::InvalidFloat:
+    case CsvValidationEvent::FloatTooLong: status = RecipeCode::WRN_CSV_FLOAT; break;
+    case CsvValidationEvent::RowTooLong: {
+      Log::EventRef e = listener_.event(RecipeCode::WRN_CSV_ROW);
+      if (e) {
+        char b[40];
+        std::snprintf(b, sizeof b, "Line: %lu", line);
+        e->attach(b);
+        e->attach(fileName_ ? fileName_ : "");
+        e.send();
+      }
+      return;
+    }
+    default: return;
+  }
+  Log::EventRef e = listener_.event(status);
+  if (e) {
+    e->attach(text ? text : "");
+    e->attach(line);
+    e->attach(column);
+    e->attach(fileName_ ? fileName_ : "");
+    e.send();
+  }
+}
+
+Status CsvValue::valueAsString(const char** value) {
+  if (value) *value = field_.text.data() ? field_.text.data() : "";
+  return 0;
+}
+
+void CsvParameterReader::traverse(const char*, IRecipeVisitor& visitor) {
+  for (size_t r = typeRow_ + 1; r < table_.rowCount(); ++r) {
+    if (table_.fieldCount(r) != 4) {
+      char b[40];
+      std::snprintf(b, sizeof b, "Line: %lu", table_.rowLine(r));
+      visitor.visitFailed(b, RecipeCode::WRN_CSV_ROW);
+      continue;
+    }
+    if (table_.field(r, 0).text != name_) return;
+    CsvValue value(table_.field(r, 3), table_.options());
+    visitor.visitValue(table_.field(r, 1).text.data(), table_.field(r, 2).text.data(), value);
+  }
+}
+
+llvm::StringRef trimmedParameterName(const char* name) {
+  return llvm::StringRef(name ? name : "").trim(" \t\n\v\f\r");
+}
+
+void CsvReadQuery::nextParameter(IParameter* parameter) {
+  if (status.failed() || parameter == nullptr) return;
+  ++offered;
+  const llvm::StringRef name = trimmedParameterName(parameter->name());
+  const long row = table_.firstRowOf(name);
+  if (row < 0) return;
+  if (name != kHeaderParameterName) ++found;
+  CsvParameterReader reader(table_, static_cast<size_t>(row), name);
+  parameter->read(context_, listener_, &reader);
+}
+
+}  // namespace KsRecipe
+}  // namespace kest
