@@ -37,12 +37,8 @@ class OperationLock {
   KV::Core::Mutex* m_;
 };
 
-// Sessions whose references were taken out under the session lock, released after it.
-using Dropped = llvm::SmallVector<AlarmSession*, 8>;
-void releaseAll(Dropped& dropped) {
-  for (AlarmSession* s : dropped) s->release();
-  dropped.clear();
-}
+// References taken out under the session lock; they go when it has been left.
+using Dropped = llvm::SmallVector<Ref<AlarmSession>, 8>;
 }  // namespace
 
 // One change event on top of the session's pending stack for the scope of a public
@@ -235,14 +231,12 @@ void AlarmSession::removeChild_(AlarmSession& child) {
     Ref<AlarmSession>* link = &firstChild_;
     while (*link && link->get() != &child) link = &(*link)->nextSibling_;
     if (*link) {
-      // The link's reference to the child and the child's reference to its sibling
-      // change hands: the link takes the sibling, the child's reference goes.
-      AlarmSession* c = link->detach();
+      // The link takes the child's sibling; the reference to the child goes.
+      Ref<AlarmSession> c = static_cast<Ref<AlarmSession>&&>(*link);
       *link = static_cast<Ref<AlarmSession>&&>(c->nextSibling_);
-      dropped.push_back(c);
+      dropped.push_back(static_cast<Ref<AlarmSession>&&>(c));
     }
   }
-  releaseAll(dropped);
 }
 
 void AlarmSession::leaveParent_() {
@@ -271,15 +265,14 @@ void AlarmSession::disable() {
   Dropped dropped;
   {
     SessionLock lock;
-    AlarmSession* c = firstChild_.detach();
-    while (c != nullptr) {
-      AlarmSession* next = c->nextSibling_.detach();
-      if (AlarmSession* p = c->parent_.detach()) dropped.push_back(p);
-      dropped.push_back(c);
-      c = next;
+    Ref<AlarmSession> c = static_cast<Ref<AlarmSession>&&>(firstChild_);
+    while (c) {
+      Ref<AlarmSession> next = static_cast<Ref<AlarmSession>&&>(c->nextSibling_);
+      dropped.push_back(static_cast<Ref<AlarmSession>&&>(c->parent_));
+      dropped.push_back(static_cast<Ref<AlarmSession>&&>(c));
+      c = static_cast<Ref<AlarmSession>&&>(next);
     }
   }
-  releaseAll(dropped);
   state_.setDisable();
 }
 

@@ -84,6 +84,7 @@ class AlarmSession final : public IAlarmSession {
   uint32_t getState() const override { return state_.get(); }
   void addRef() override;
   void release() override;
+  void acquire() { addRef(); }
 
   // Sets the session with the caller's filled attached values (may be none).
   bool activate(KeyValueContainer* values);

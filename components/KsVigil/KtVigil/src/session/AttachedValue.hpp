@@ -21,6 +21,7 @@ class AttachedValue : public Internal::PlatformHeapObject {
   virtual void attach(KeyValueContainer& values) const = 0;
 
   void addRef() { count_.fetch_add(1, std::memory_order_relaxed); }
+  void acquire() { addRef(); }
   void release() {
     if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }

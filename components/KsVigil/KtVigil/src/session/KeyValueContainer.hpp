@@ -50,6 +50,7 @@ class KeyValueContainer : public IAlarmBuilder, public Internal::PlatformHeapObj
   // IAlarmBuilder
   void addRef() override;
   void release() override;
+  void acquire() { addRef(); }
   bool set() override;
   void linkLogEvent(const Log::EventRef& event) override;
   void attachString(const char* key, const char* text) override;

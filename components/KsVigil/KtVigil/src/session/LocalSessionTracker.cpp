@@ -77,8 +77,8 @@ Status LocalSessionTracker::setExisitingOrCreateNewByName_(llvm::StringRef name,
 void LocalSessionTracker::performGC_() { collect_(false); }
 
 void LocalSessionTracker::collect_(bool disableRaised) {
-  llvm::SmallVector<AlarmSession*, 8> dropped;
-  llvm::SmallVector<AlarmSession*, 8> toDisable;
+  llvm::SmallVector<Ref<AlarmSession>, 8> dropped;  // released after the lock
+  llvm::SmallVector<Ref<AlarmSession>, 8> toDisable;
   {
     KV::Core::MutexLock g(container_.lock());
     uint32_t i = 0;
@@ -88,18 +88,12 @@ void LocalSessionTracker::collect_(bool disableRaised) {
         dropped.push_back(container_.removeAt(i));
         continue;
       }
-      if (disableRaised && (container_[i].flags & SessionFlags::RAISED) != 0) {
-        s.addRef();
-        toDisable.push_back(&s);
-      }
+      if (disableRaised && (container_[i].flags & SessionFlags::RAISED) != 0)
+        toDisable.push_back(container_[i].session);
       ++i;
     }
   }
-  for (AlarmSession* s : toDisable) {
-    s->disable();
-    s->release();
-  }
-  for (AlarmSession* s : dropped) s->release();
+  for (auto& s : toDisable) s->disable();
 }
 
 }  // namespace KsAlarm

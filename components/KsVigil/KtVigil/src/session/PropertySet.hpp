@@ -49,6 +49,7 @@ class PropertySet final : public Internal::PlatformHeapObject {
   PropertySet& operator=(const PropertySet&) = delete;
 
   void addRef() { references_.fetch_add(1, std::memory_order_relaxed); }
+  void acquire() { addRef(); }
   void release() {
     if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }

@@ -39,9 +39,9 @@ bool SessionContainer::append(AlarmSession& session, uint32_t flags) {
   return true;
 }
 
-AlarmSession* SessionContainer::removeAt(uint32_t i) {
+Ref<AlarmSession> SessionContainer::removeAt(uint32_t i) {
   SessionEntry* d = data_();
-  AlarmSession* s = d[i].session.detach();
+  Ref<AlarmSession> s = static_cast<Ref<AlarmSession>&&>(d[i].session);
   if (i + 1 != size_) d[i] = static_cast<SessionEntry&&>(d[size_ - 1]);
   d[size_ - 1].~SessionEntry();
   --size_;
@@ -49,12 +49,9 @@ AlarmSession* SessionContainer::removeAt(uint32_t i) {
 }
 
 void SessionContainer::clear() {
-  llvm::SmallVector<AlarmSession*, 32> dropped;
-  {
-    KV::Core::MutexLock g(lock_);
-    while (size_ > 0) dropped.push_back(removeAt(size_ - 1));
-  }
-  for (AlarmSession* s : dropped) s->release();
+  llvm::SmallVector<Ref<AlarmSession>, 32> dropped;  // released after the lock
+  KV::Core::MutexLock g(lock_);
+  while (size_ > 0) dropped.push_back(removeAt(size_ - 1));
 }
 
 }  // namespace KsAlarm

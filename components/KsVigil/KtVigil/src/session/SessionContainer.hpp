@@ -74,7 +74,7 @@ class SessionContainer {
   bool append(AlarmSession& session, uint32_t flags);
   // Removes the entry by moving the last one into its place; hands the entry's
   // session reference to the caller (to be released after the lock is left).
-  AlarmSession* removeAt(uint32_t i);
+  Ref<AlarmSession> removeAt(uint32_t i);
   // Drops every entry (under the lock), releasing the references after leaving it.
   void clear();
 
