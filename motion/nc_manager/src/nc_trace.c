@@ -7,6 +7,9 @@
 #include "zr/clock.h"
 #include <string.h>
 
+uint8_t get_p_netdat_NoNetTrace;
+NET_TRACE_ENTRY* p_netdat_NoNetTrace;
+
 static uint32_t trace_time(const MC_NC_LIST* list) {
   return list->zr_funct.pSiosGetTimeStamp ? list->zr_funct.pSiosGetTimeStamp() : RtkReadUsecCounter();
 }
@@ -47,6 +50,10 @@ void wr_net_trace(NC_MOD* mod, uint32_t id, const uint8_t data[8], uint8_t servi
     e->obj_type = obj_type;
     e->obj_index = obj_index;
     list->trace_newest_us = e->time;
+    if (get_p_netdat_NoNetTrace) {
+      get_p_netdat_NoNetTrace = 0;
+      p_netdat_NoNetTrace = e;
+    }
     if (++wr >= cap) {
       wr = retained < cap ? retained : 0;
       list->trace_wrapped = 1;

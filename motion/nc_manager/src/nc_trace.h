@@ -18,6 +18,12 @@ extern "C" {
 #define NC_EV_NCMAN_ERROR   183u
 #define NC_EV_STARTUP       65429u
 
+/* One-shot: while set, the next entry written clears it and leaves its address in
+ * p_netdat_NoNetTrace (the start-up sets it before an entry of its own; the parameter
+ * service marks that entry later). */
+extern uint8_t get_p_netdat_NoNetTrace;
+extern NET_TRACE_ENTRY* p_netdat_NoNetTrace;
+
 /* Appends one entry to the module's ring (time stamp filled here). */
 void wr_net_trace(NC_MOD* mod, uint32_t id, const uint8_t data[8], uint8_t service,
                   uint8_t sequence, uint8_t obj_type, uint8_t obj_index);

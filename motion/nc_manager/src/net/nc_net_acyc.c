@@ -58,8 +58,8 @@ uint16_t nc_net_lib_read(NC_MOD* mod, uint32_t handle, void* buf, uint32_t size,
 }
 
 /* Whether a request of this ParID goes into the trace. */
-static int request_traced(NC_MOD* mod, uint16_t par_id) {
-  if (par_id == NC_NET_PARID_TRACE_STATUS) return 0;
+static int request_traced(NC_MOD* mod, uint16_t par_id, uint8_t service) {
+  if (par_id == NC_NET_PARID_TRACE_STATUS && service == 0) return 0;
   if (par_id == NC_NET_PARID_SEG_WRITE) return *nc_mod_initialised(mod) != 0;
   if (par_id == NC_NET_PARID_SEG_READ) return *nc_mod_initialised(mod) != 1;
   return 1;
@@ -96,7 +96,7 @@ unsigned nc_net_AcycWrite(NC_MOD* mod, uint32_t handle, uint8_t obj_type, uint8_
     id = mod->trace_id[2]; /* +716 */
   }
   a->req_time = nc_net_now(mod);
-  if (!a->trace_on_error && request_traced(mod, a->par_id))
+  if (!a->trace_on_error && request_traced(mod, a->par_id, a->service))
     wr_net_trace(mod, id, a->req + 2, a->req[1], a->req[0], a->obj_type, channel);
   return 0;
 }

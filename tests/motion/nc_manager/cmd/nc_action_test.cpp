@@ -415,3 +415,77 @@ TEST_F(NcAction, AxisSetupStartAndItsStop) {
   EXPECT_EQ(vax_ele->cmd_param, NC_ERR_NOT_FOR_TYPE);
 }
 }  // namespace
+
+namespace {
+// The axis table's stored commands: state, parameter and mode per pair, on the real (R)
+// or the virtual (V) axis; the group initialisations also clear their group's flags.
+TEST_F(NcAction, AxisTableStoresStateParameterAndMode) {
+  struct Case { char axis; uint16_t subject, action, state, param; uint8_t mode; int flag; uint16_t group_bit; };
+  const Case cases[] = {
+      {'R', 2, 512, 1, 0, 0, 372, 0x01},      {'R', 102, 512, 4, 0, 0, 324, 0x08},
+      {'R', 103, 512, 3, 0, 0, 356, 0x04},    {'R', 105, 512, 2, 0, 0, 440, 0x02},
+      {'R', 105, 770, 411, 0, 0, 440, 0x02},  {'R', 106, 512, 7, 0, 0, 688, 0x20},
+      {'R', 130, 512, 5, 0, 0, 744, 0x40},    {'R', 261, 512, 6, 0, 0, 652, 0x10},
+      {'R', 4, 276, 402, 276, 255, -1, 0},    {'R', 4, 512, 402, 512, 1, -1, 0},
+      {'R', 4, 788, 402, 788, 255, -1, 0},    {'R', 4, 341, 407, 0, 0, -1, 0},
+      {'R', 105, 279, 101, 279, 0, -1, 0},    {'R', 105, 258, 101, 258, 0, -1, 0},
+      {'R', 150, 1282, 100, 1282, 0, -1, 0},  {'R', 150, 265, 8, 265, 0, -1, 0},
+      {'R', 137, 512, 105, 0, 0, -1, 0},      {'R', 106, 772, 300, 0, 1, 688, 0},
+      {'V', 134, 772, 301, 134, 1, 744, 0},   {'V', 150, 258, 100, 258, 0, -1, 0},
+      {'R', 1, 281, 106, 4711, 0, -1, 0},     {'R', 16384, 341, 413, 1, 0, -1, 0},
+  };
+  for (const Case& k : cases) {
+    NC_OBJ_ELE* e = k.axis == 'R' ? ax_ele : vax_ele;
+    uint8_t* a = static_cast<uint8_t*>(e->data);
+    e->cmd_busy = 0;
+    e->cmd_state = 0;
+    e->cmd_mode = 77;
+    e->init_groups = 0x7F;
+    a[AX_ALL_INIT] = 1;
+    if (k.flag >= 0) a[k.flag] = 1;
+    nc_put16(a, AX_CMD_ERR_NUMBER, 4711);
+    m->status_rec[0].trace[MASK_MOTION_ACTIVE] = 0;
+    const std::string what = std::string(1, k.axis) + " " + std::to_string(k.subject) + "/" + std::to_string(k.action);
+    EXPECT_EQ(ncaction_hw(e, k.subject, k.action), 0u) << what;
+    EXPECT_EQ(e->cmd_state, k.state) << what;
+    EXPECT_EQ(e->cmd_param, k.param) << what;
+    EXPECT_EQ(e->cmd_mode, k.mode) << what;
+    if (k.flag >= 0) {
+      EXPECT_EQ(a[k.flag], 0u) << what;
+      EXPECT_EQ(a[AX_ALL_INIT], 0u) << what;
+    }
+    if (k.group_bit) {
+      EXPECT_EQ(e->init_groups & k.group_bit, 0u) << what;
+    }
+  }
+}
+
+// Pairs answered at once leave no command: the virtual axis's controller, the drive
+// information, the queries of subject 403.
+TEST_F(NcAction, PairsAnsweredAtOnce) {
+  uint8_t* v = static_cast<uint8_t*>(vax_ele->data);
+  vax_ele->init_groups = 0x51;
+  EXPECT_EQ(ncaction_hw(vax_ele, 105, 770), 0u);
+  EXPECT_EQ(v[AX_VCTRL_ON], 1u);
+  EXPECT_EQ(v[AX_ALL_INIT], 1u);  // groups 0x01, 0x10, 0x40 and now 0x02
+  EXPECT_EQ(vax_ele->cmd_busy, 0u);
+  EXPECT_EQ(vax_ele->cmd_pending, 0u);
+  EXPECT_EQ(ncaction_hw(vax_ele, 105, 259), 0u);
+  EXPECT_EQ(v[AX_VCTRL_ON], 0u);
+  uint8_t info[NC_MOD_DRIVE_INFO_SIZE] = {};
+  std::memcpy(reinterpret_cast<uint8_t*>(m) + NC_MOD_DRIVE_INFO + 1, "DRV-42", 6);
+  ax->par_pointer = info;
+  EXPECT_EQ(ncaction_hw(ax_ele, 165, 322), 0u);
+  EXPECT_EQ(info[0], 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(info + 1), 6), "DRV-42");
+  EXPECT_EQ(ncaction_hw(ax_ele, 403, 65535), l->cyc_task_class);
+  EXPECT_EQ(ncaction_hw(ax_ele, 403, 65534), m->if_index);
+  EXPECT_EQ(ncaction_hw(net_global(), 403, 65535), NC_ACT_OBJ_TYPE);
+  EXPECT_EQ(ncaction_hw(ax_ele, 403, 1457), 0u);
+  EXPECT_STREQ(reinterpret_cast<char*>(ax->par_record), "IF1");
+  EXPECT_EQ(ncaction_hw(ax_ele, 1, 524), 0u);
+  EXPECT_EQ(as()[AS_NO_DRIVE_ERRORS], 1u);
+  EXPECT_EQ(ncaction_hw(trace_object(), 1, 524), NC_ACT_ACTION);
+  EXPECT_EQ(ax_ele->cmd_busy, 0u);
+}
+}  // namespace

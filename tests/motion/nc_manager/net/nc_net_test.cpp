@@ -4,6 +4,7 @@
 // time-out, and three requests in flight.
 #include <gtest/gtest.h>
 #include "nc_drive_fixture.hpp"
+#include "nc_trace.h"
 #include "zr/sim/clock.h"
 
 namespace {
@@ -92,6 +93,30 @@ TEST_F(NcNet, BroadcastReadIsNotSentAndAWriteIsRecordedAndTraced) {
   EXPECT_EQ(ch()->outstanding, 0u);
   ASSERT_EQ(trace_count(), before + 1);
   EXPECT_EQ(trace(before).id, m->trace_id[2]);
+}
+
+TEST_F(NcNet, RequestsAreTracedButTraceStatusReadsAndTheOneShotMarksTheFirstEntry) {
+  ErrorRecord err{};
+  get_p_netdat_NoNetTrace = 1;
+  p_netdat_NoNetTrace = nullptr;
+  const uint32_t before = trace_count();
+  EXPECT_EQ(exchange(1052, 0, 0, 4, 0, &err), 0u);
+  ASSERT_EQ(trace_count(), before + 2);  // the request and its answer
+  EXPECT_EQ(p_netdat_NoNetTrace, &trace(before));
+  EXPECT_EQ(get_p_netdat_NoNetTrace, 0u);
+  EXPECT_EQ(trace(before).id, m->trace_id[10]);
+  EXPECT_EQ(trace(before).sequence, ch()->sequence);
+  // A read of the trace status is never traced as a request; its answer only when the
+  // status byte changes.
+  const uint32_t n = trace_count();
+  EXPECT_EQ(exchange(129, 0, 0, 1, 0, &err), 0u);
+  EXPECT_EQ(trace_count(), n);  // status 0, as last seen
+  const uint8_t one = 1;
+  zr_drive_store_put(kBus, kNode, 0, 129, &one, 1);
+  EXPECT_EQ(exchange(129, 0, 0, 1, 0, &err), 0u);
+  ASSERT_EQ(trace_count(), n + 1);
+  EXPECT_EQ(trace(n).id, m->trace_id[3]);
+  EXPECT_EQ(p_netdat_NoNetTrace, &trace(before));
 }
 
 TEST_F(NcNet, TraceOnErrorKeepsSuccessOutAndShowsAFailureWithItsRequest) {
