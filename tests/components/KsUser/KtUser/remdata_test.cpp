@@ -73,6 +73,27 @@ TEST_F(RemFile, FreedRecordIsReusedInPlaceKeepingItsLength) {
   EXPECT_FALSE(loaded.persistBuffer(reused + 1)) << "not the data of a record";
 }
 
+TEST_F(RemFile, AGrownRecordKeepsItsDataAndClearStartsAnew) {
+  RemDataMgr rem;
+  ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+  unsigned char* small = rem.createBuffer("bob", 2, 8);
+  std::memcpy(small, "12345678", 8);
+  EXPECT_EQ(rem.createBuffer("bob", 2, 4), small) << "long enough: the same record";
+  unsigned char* grown = rem.createBuffer("bob", 2, 104);
+  ASSERT_NE(grown, small);
+  EXPECT_EQ(std::memcmp(grown, "12345678", 8), 0);
+  EXPECT_EQ(grown[8], 0);
+  EXPECT_FALSE(rem.deleteBuffer(small)) << "the old record is free already";
+  pump();
+  RemDataMgr loaded;
+  ASSERT_EQ(loaded.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+  unsigned char* back = loaded.createBuffer("bob", 2, 104);
+  EXPECT_EQ(std::memcmp(back, "12345678", 8), 0) << "the grown record was written";
+  EXPECT_EQ(loaded.clear(), 0);
+  EXPECT_EQ(bytes(), header());
+  EXPECT_EQ(loaded.elementCount(), 0u);
+}
+
 TEST_F(RemFile, ThreeWritesBeforeThePumpUseOneExtraSaver) {
   RemDataMgr rem;
   ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
