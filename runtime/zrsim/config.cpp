@@ -59,6 +59,47 @@ class Parser {
     return true;
   }
 
+  bool whole(const toml::node& n, const std::string& key, int64_t lo, int64_t hi, uint32_t& out) {
+    auto v = n.value<int64_t>();
+    if (!n.is_integer() || !v || *v < lo || *v > hi)
+      return fail(n, "\"" + key + "\" must be a whole number of " + std::to_string(lo) + " to " + std::to_string(hi));
+    out = static_cast<uint32_t>(*v);
+    return true;
+  }
+
+  bool network(const toml::node& n, DriveNetworkSpec& out, const std::vector<DriveNetworkSpec>& before) {
+    const std::string what = "[[drive_network]]";
+    const toml::table* t = n.as_table();
+    if (t == nullptr) return fail(n, what + " must be a table");
+    if (!checkKeys(*t, {"name", "bus", "cycle_us", "nodes", "protocol_version", "mux_prescale"}, what)) return false;
+    const toml::node* name = t->get("name");
+    const toml::node* bus = t->get("bus");
+    const toml::node* cycle = t->get("cycle_us");
+    if (name == nullptr || bus == nullptr || cycle == nullptr) return fail(n, what + " needs name, bus and cycle_us");
+    if (!text(*name, "name", out.name)) return false;
+    if (out.name.empty() || out.name.size() > 31) return fail(*name, "interface name must be 1 to 31 characters");
+    uint32_t b = 0;
+    if (!whole(*bus, "bus", 1, 254, b) || !whole(*cycle, "cycle_us", 1, 1000000, out.cycle_us)) return false;
+    out.bus = b;
+    for (const DriveNetworkSpec& o : before)
+      if (o.bus == out.bus || o.name == out.name) return fail(n, what + " \"" + out.name + "\": bus or name used twice");
+    if (auto* p = t->get("protocol_version"); p && !whole(*p, "protocol_version", 1, 255, out.protocol_version))
+      return false;
+    if (auto* p = t->get("mux_prescale"); p && !whole(*p, "mux_prescale", 1, 255, out.mux_prescale)) return false;
+    if (auto* p = t->get("nodes")) {
+      const toml::array* a = p->as_array();
+      if (a == nullptr) return fail(*p, "\"nodes\" must be a list of node numbers");
+      for (const toml::node& e : *a) {
+        uint32_t k = 0;
+        if (!whole(e, "nodes", 1, 239, k)) return false;
+        for (unsigned o : out.nodes)
+          if (o == k) return fail(e, "node " + std::to_string(k) + " is given twice");
+        out.nodes.push_back(k);
+      }
+    }
+    return true;
+  }
+
   bool module(const toml::node& n, const std::string& what, ModuleSpec& out) {
     const toml::table* t = n.as_table();
     if (t == nullptr) return fail(n, what + " must be a table with name and file");
@@ -76,7 +117,7 @@ class Parser {
 
   bool parse(const toml::table& root, Config& c) {
     if (!checkKeys(root, {"cycles", "time_ms", "data", "report", "devices", "tasks", "library",
-                          "application", "variables"},
+                          "application", "variables", "drive_network"},
                    ""))
       return false;
     if (auto* n = root.get("cycles"); n && !count(*n, "cycles", std::numeric_limits<int64_t>::max(), c.cycles))
@@ -124,6 +165,15 @@ class Parser {
         ModuleSpec m;
         if (!module(e, "[[library]]", m)) return false;
         c.libraries.push_back(m);
+      }
+    }
+    if (auto* n = root.get("drive_network")) {
+      const toml::array* a = n->as_array();
+      if (a == nullptr) return fail(*n, "drive networks are given as [[drive_network]] tables");
+      for (const toml::node& e : *a) {
+        DriveNetworkSpec d;
+        if (!network(e, d, c.drive_networks)) return false;
+        c.drive_networks.push_back(d);
       }
     }
     if (auto* n = root.get("variables")) {

@@ -18,6 +18,13 @@
 //   file = "examples/demo/demo_app.so"
 //   [variables]                  # start values (elementary variables and elements)
 //   demo_limit = 50
+//   [[drive_network]]            # simulated POWERLINK interfaces with their drive nodes
+//   name = "IF1"                 # interface name (1 to 31 characters)
+//   bus = 1                      # 1..254
+//   cycle_us = 400               # POWERLINK cycle, 1..1000000 us
+//   nodes = [1, 2]               # 1..239 each, once
+//   protocol_version = 2         # optional (default 2), 1..255
+//   mux_prescale = 1             # optional (default 1), 1..255
 //
 // Every key is checked: an unknown key, a value of the wrong kind or out of range
 // ("time_ms" at most kMaxTimeMs) or a missing application is an error that names the
@@ -42,6 +49,15 @@ struct ModuleSpec {
 
 using Value = std::variant<int64_t, double, bool, std::string>;
 
+struct DriveNetworkSpec {
+  std::string name;
+  unsigned bus = 0;
+  uint32_t cycle_us = 0;
+  uint32_t protocol_version = 2;
+  uint32_t mux_prescale = 1;
+  std::vector<unsigned> nodes;
+};
+
 struct Config {
   std::string source;  // file name, for messages
   std::optional<uint64_t> cycles;
@@ -53,6 +69,7 @@ struct Config {
   ModuleSpec application;
   std::vector<std::pair<std::string, Value>> variables;
   std::vector<std::string> report;
+  std::vector<DriveNetworkSpec> drive_networks;
 };
 
 // Parses `text` (named `source` in messages). On failure `error` tells why and where.

@@ -20,6 +20,7 @@
 #include "zr/sim/com.h"
 #include "zr/sim/file.h"
 #include "zr/sim/loader.h"
+#include "zr/sim/plk.h"
 #include "zr/sim/pv.h"
 #include "zr/sim/reset.h"
 #include "zr/sim/syslog.h"
@@ -290,7 +291,23 @@ class Run {
     return kExitOk;
   }
 
+  // The simulated drive networks, in place before any library starts.
+  int networks() {
+    for (const DriveNetworkSpec& d : c_.drive_networks) {
+      const ZR_PLK_IF_CFG cfg{d.name.c_str(), static_cast<USINT>(d.bus), d.cycle_us, d.protocol_version,
+                              d.mux_prescale, 0};
+      if (zr_plk_add_interface(&cfg) != 0) return error("drive network " + d.name + " cannot be set up");
+      for (unsigned n : d.nodes)
+        if (zr_plk_add_node(static_cast<USINT>(d.bus), static_cast<USINT>(n), FALSE) != 0)
+          return error("drive network " + d.name + ": node " + std::to_string(n) + " cannot be set up");
+      if (o_.verbosity >= 1)
+        out_ << "zrsim: drive network " << d.name << " on bus " << d.bus << " with " << d.nodes.size() << " nodes\n";
+    }
+    return kExitOk;
+  }
+
   int setUp() {
+    if (int r = networks()) return r;
     for (const ModuleSpec& m : c_.libraries)
       if (int r = load(m, "library")) return r;
     if (int r = load(c_.application, "application")) return r;

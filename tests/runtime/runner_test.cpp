@@ -122,6 +122,25 @@ TEST_F(Runner, TheFirstBoundReachedEndsTheRun) {
   EXPECT_FALSE(exists(opt_.data + "/USER/demo.txt"));
 }
 
+TEST_F(Runner, DriveNetworksAreSetUpBeforeTheLibrariesStart) {
+  std::string text = std::string(kDemo) +
+                     "[[drive_network]]\nname = \"IF1\"\nbus = 1\ncycle_us = 400\nnodes = [1, 2]\nmux_prescale = 2\n";
+  opt_.cycles = 2;
+  opt_.verbosity = 1;
+  ASSERT_EQ(run(text), zrsim::kExitOk) << err_.str();
+  const std::string out = out_.str();
+  const size_t net = out.find("zrsim: drive network IF1 on bus 1 with 2 nodes\n");
+  ASSERT_NE(net, std::string::npos) << out;
+  EXPECT_LT(net, out.find("zrsim: loaded library module KsCom")) << out;
+  zrsim::Config c;
+  std::string error;
+  ASSERT_TRUE(zrsim::parseConfig(text, "t.toml", c, error)) << error;
+  ASSERT_EQ(c.drive_networks.size(), 1u);
+  EXPECT_EQ(c.drive_networks[0].nodes, (std::vector<unsigned>{1, 2}));
+  EXPECT_EQ(c.drive_networks[0].mux_prescale, 2u);
+  EXPECT_EQ(c.drive_networks[0].protocol_version, 2u);
+}
+
 TEST_F(Runner, TaskClassCycleTimesComeFromTheConfiguration) {
   std::string text = std::string(kDemo) + "[tasks]\n1 = 5\n4 = 20\n";
   opt_.cycles = 40;
@@ -195,6 +214,14 @@ TEST(RunnerConfig, BadFilesAreRefusedWithWhereAndWhy) {
       {"[+a]\n", "test.toml:1:2: Error while parsing key: expected bare key starting character"},
       {"[[+a]]\n", "test.toml:1:3: Error while parsing key: expected bare key starting character"},
       {"x = {+a = 1}\n", "test.toml:1:6: Error while parsing inline table"},
+      {"[[drive_network]]\nname = \"IF1\"\nbus = 1\n", "needs name, bus and cycle_us"},
+      {"[[drive_network]]\nname = \"IF1\"\nbus = 255\ncycle_us = 400\n", "\"bus\" must be a whole number of 1 to 254"},
+      {"[[drive_network]]\nname = \"IF1\"\nbus = 1\ncycle_us = 400\nnodes = [1, 240]\n",
+       "\"nodes\" must be a whole number of 1 to 239"},
+      {"[[drive_network]]\nname = \"IF1\"\nbus = 1\ncycle_us = 400\nnodes = [3, 3]\n", "node 3 is given twice"},
+      {"[[drive_network]]\nname = \"IF1\"\nbus = 1\ncycle_us = 400\n[[drive_network]]\nname = \"IF2\"\nbus = 1\n"
+       "cycle_us = 400\n",
+       "bus or name used twice"},
   };
   for (const BadConfig& c : cases) {
     zrsim::Config cfg;
