@@ -6,10 +6,22 @@
 #include "nc_errrec.h"
 #include "nc_idle.h"
 #include "nc_util.h"
+#include "config/nc_msg_text.h"
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 
 #define TEXT_MIN 40u
+
+/* The idle task formats the copy of a display record as a message-text request: the two
+ * records share their layout. */
+ORV10_STATIC_ASSERT(sizeof(NC_ERR_DISPLAY) == offsetof(MC_MSG_TEXT_REQ, p_err) + 8, "display record = text request");
+ORV10_STATIC_ASSERT(offsetof(NC_ERR_DISPLAY, current) == offsetof(MC_MSG_TEXT_REQ, err), "error record");
+ORV10_STATIC_ASSERT(offsetof(NC_ERR_DISPLAY, ready) == offsetof(MC_MSG_TEXT_REQ, lines), "request word = lines");
+ORV10_STATIC_ASSERT(offsetof(NC_ERR_DISPLAY, status) == offsetof(MC_MSG_TEXT_REQ, status), "status");
+ORV10_STATIC_ASSERT(offsetof(NC_ERR_DISPLAY, columns) == offsetof(MC_MSG_TEXT_REQ, columns), "columns");
+ORV10_STATIC_ASSERT(offsetof(NC_ERR_DISPLAY, data_len) == offsetof(MC_MSG_TEXT_REQ, buf_len), "buffer length");
+ORV10_STATIC_ASSERT(offsetof(NC_ERR_DISPLAY, data_adr) == offsetof(MC_MSG_TEXT_REQ, buf), "buffer");
 
 static void acknowledge(NC_OBJ_ELE* ele) {
   MC_NC_LIST* list = ele->module->list;
