@@ -6,8 +6,15 @@
 # reports a finding (crash, sanitizer report, leak, timeout) or when a target does not
 # configure or build; only a missing clang-14 skips the run (install-deps installs it).
 # Usage: scripts/fuzz.sh [seconds per target, default 20]
+#        scripts/fuzz.sh --long S    each target for S seconds (hours: S=3600 and more); the
+#                                    corpus each run grows stays in build/fuzz/fuzz_runs/<name>
+# Every target's executions are printed at its end ("stat::number_of_executed_units").
 set -uo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--long" ]; then
+  [ -n "${2:-}" ] || { echo "usage: scripts/fuzz.sh --long SECONDS"; exit 2; }
+  set -- "$2"
+fi
 secs="${1:-${ZR_FUZZ_SECONDS:-20}}"
 if ! command -v clang-14 >/dev/null 2>&1; then
   echo "== fuzz: clang-14 not found, skipped"; exit 0
@@ -34,6 +41,7 @@ while read -r name path; do
   (cd "$work" && "$path" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 corpus "${seeds[@]/#/$OLDPWD/}" >log.txt 2>&1)
   rc=$?
+  grep -h "stat::number_of_executed_units" "$work/log.txt" | sed "s/^/   $name: /"
   tail -n 3 "$work/log.txt"
   if [ $rc -ne 0 ]; then
     if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* >/dev/null 2>&1 \

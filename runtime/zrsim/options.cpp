@@ -45,7 +45,7 @@ bool wholeNumber(const std::string& text, uint64_t max, uint64_t& out) {
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     const uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (v > (max - digit) / 10u) return false;
+    if (digit > max || v > (max - digit) / 10u) return false;
     v = v * 10u + digit;
   }
   out = v;
@@ -111,8 +111,8 @@ int parseCommandLine(int argc, char** argv, Options& options, std::string& confi
       default: return bad(std::string("unknown option ") + argv[optind - 1]);
     }
   }
-  if (optind + 1 != argc)
-    return bad(optind == argc ? "no configuration file given" : "one configuration file only");
+  if (optind + 1 != argc || argv[optind][0] == '\0')
+    return bad(optind + 1 < argc ? "one configuration file only" : "no configuration file given");
   config = argv[optind];
   return -1;
 }

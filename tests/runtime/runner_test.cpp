@@ -261,6 +261,7 @@ TEST(RunnerOptions, NumbersAreDigitsWithinTheirRangeAndTheOptionIsNamed) {
       {{"-c"}, zrsim::kExitConfig, "option -c needs a value"},
       {{"--bogus"}, zrsim::kExitConfig, "unknown option --bogus"},
       {{}, zrsim::kExitConfig, "no configuration file given"},
+      {{""}, zrsim::kExitConfig, "no configuration file given"},
       {{"a.toml", "b.toml"}, zrsim::kExitConfig, "one configuration file only"},
       {{"-c", "18446744073709551615", "-t", "18446744073709551"}, -1, ""},
       {{"--help"}, zrsim::kExitOk, "usage: zrsim"},
@@ -283,6 +284,26 @@ TEST(RunnerOptions, NumbersAreDigitsWithinTheirRangeAndTheOptionIsNamed) {
       EXPECT_EQ(*o.cycles, UINT64_MAX);
       EXPECT_EQ(*o.time_ms, zrsim::kMaxTimeMs);
       EXPECT_EQ(file, "x.toml");
+    }
+  }
+}
+
+TEST(RunnerOptions, WholeNumbersKeepToTheirLargestValue) {
+  struct Case {
+    const char* text;
+    uint64_t max;
+    bool taken;
+    uint64_t value;
+  } cases[] = {{"0", 0, true, 0},          {"2", 0, false, 0},        {"9", 9, true, 9},
+               {"10", 9, false, 0},        {"255", 255, true, 255},   {"256", 255, false, 0},
+               {"007", 7, true, 7},        {"18446744073709551615", UINT64_MAX, true, UINT64_MAX},
+               {"18446744073709551616", UINT64_MAX, false, 0}, {"99999999999999999999", UINT64_MAX, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " max " + std::to_string(c.max));
+    uint64_t v = 12345;
+    EXPECT_EQ(zrsim::wholeNumber(c.text, c.max, v), c.taken);
+    if (c.taken) {
+      EXPECT_EQ(v, c.value);
     }
   }
 }
