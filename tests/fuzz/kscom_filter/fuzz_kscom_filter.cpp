@@ -1,43 +1,34 @@
 // Fuzzes the logger's filter language: any text is parsed into the five filter elements
-// with status 0 or 0xC0910107 (then exactly one report with a non-empty message), the
-// elements stay consistent (a set range never has its maximum below its minimum), and
-// matching runs over a spread of statuses and component names.
+// with status 0 or 0xC0910107 (then exactly one diagnostic event with a non-empty
+// message), the elements stay consistent (a set range never has its maximum below its
+// minimum), and matching runs over a spread of statuses and component names.
 //
-// The parser's reports go to the stand-in of kest::Log::error below, which formats
-// them as the real one does and counts them.
-#include <cstdarg>
+// The parser's reports go through the framework's logger to the platform's diagnostic
+// service, as in the library. After each input its events are delivered and the records
+// cleared, which gives back what the input took (the events return to the service's
+// pool), so libFuzzer's leak check stays on without slowing the run; the platform is
+// booted afresh every 4096 inputs.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include "FilterLanguage.hpp"
-#include "kest/Log.hpp"
-
-namespace {
-unsigned g_reports = 0;
-}
-
-namespace kest {
-namespace Log {
-void error(Tavik::Pointer<IRegistry>, const char* source, long status, const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  if (source == nullptr || status != ksCOM_ERR_WRONG_FILTER_STRING || text[0] == '\0') std::abort();
-  ++g_reports;
-}
-}  // namespace Log
-}  // namespace kest
+#include "zr/sim/com.h"
+#include "zr/sim/reset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static unsigned runs = 0;
+  if (runs++ % 4096 == 0) zr_platform_reset();
   kest::FilterElements elements;
   const llvm::StringRef text(reinterpret_cast<const char*>(data), size);
-  g_reports = 0;
   const int32_t status = kest::ParseFilter::parse(elements, text);
   if (status != 0 && status != ksCOM_ERR_WRONG_FILTER_STRING) std::abort();
-  if (g_reports != (status == 0 ? 0u : 1u)) std::abort();
+  const uint32_t reports = zr_diag_count();
+  if (reports != (status == 0 ? 0u : 1u)) std::abort();
+  if (reports == 1) {
+    zr_diag_record r{};
+    zr_diag_get(0, &r);
+    if (r.status != ksCOM_ERR_WRONG_FILTER_STRING || r.arg_count == 0 || r.args[0].text[0] == '\0') std::abort();
+  }
   for (const kest::FilterNumber* n : {&elements.errorNumber, &elements.statusId})
     if (n->range() && n->maximum() < n->minimum()) std::abort();
   static const int32_t statuses[] = {0, 1, -1, -5, 100, 0x7FFFFFFF, static_cast<int32_t>(0x80000000u),
@@ -47,5 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* c : {"Line1", "", "Axis1", static_cast<const char*>(nullptr)})
     passed += elements.component.matches(c) ? 1u : 0u;
   (void)passed;
+  zr_com_pump_events();
+  zr_diag_clear();
+  if (zr_diag_live_events() != 0 || zr_com_pending_events() != 0) std::abort();
   return 0;
 }
