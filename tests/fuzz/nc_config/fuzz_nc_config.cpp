@@ -1,22 +1,28 @@
 // Fuzzes the XML pull reader (a full walk over elements and attributes), the
 // configuration reading with an arbitrary deployment table or configuration section,
-// the drive-parameter table reader, and the message-text line writer (columns, format,
-// buffer length and error record from the input).
+// the drive-parameter table reader, the message-text line writer (columns, format,
+// buffer length and error record from the input), an INIT parameter module's data
+// section entered into a small NC list, a drive module data module sent to its drive,
+// and a text module (sections 1 to 4 from the input) read into the message texts and asked for a spread of numbers.
 // The first input byte selects the mode; the rest is the text or section.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "nc_config.h"
 #include "nc_initpar.h"
 #include "nc_msg_text.h"
 #include "nc_xml.h"
 #include "modbuild/modbuild.hpp"
 #include "zr/sim/reset.h"
+#include "zr/sm.h"
 
 namespace mb = zr::modbuild;
 
-static void walk(NC_XML_STATE* st, int depth) {
+namespace {
+
+void walk(NC_XML_STATE* st, int depth) {
   char name[16], value[8];
   for (int n = 0; n < 64; ++n) {
     if (nc_xmlElOpenNext_GetName(st, name, sizeof name) != 0) return;
@@ -28,9 +34,109 @@ static void walk(NC_XML_STATE* st, int depth) {
   }
 }
 
+// A hand-built NC list: one POWERLINK module (interface 0, node 3) with nine elements.
+struct MiniList {
+  MC_NC_LIST list{};
+  NC_MOD mod{};
+  NC_OBJ_ELE ele[9]{};
+  std::vector<std::vector<uint8_t>> data;
+  NC_INITPAR_OBJ objs[10]{};
+  MiniList() {
+    list.version = 0x5092;
+    list.module_count = 1;
+    list.element_count = 10;
+    list.first_module = &mod;
+    list.first_element = ele;
+    mod.kind = NC_MOD_KIND_PLK;
+    mod.node = 3;
+    mod.first_ele = ele;
+    data.resize(9, std::vector<uint8_t>(NC_AXIS_SIZE));
+    for (int i = 0; i < 9; ++i) {
+      ele[i].obj_type = i < 3 ? NC_OBJ_AXIS : i < 6 ? NC_OBJ_V_AXIS : NC_OBJ_MODULE;
+      ele[i].index = static_cast<uint16_t>(i % 3);
+      ele[i].data = data[i].data();
+      uint16_t size = i < 6 ? NC_AXIS_SIZE : NC_MODOBJ_SIZE_WORD;
+      std::memcpy(data[i].data() + 4, &size, 2);
+    }
+  }
+};
+
+uint16_t noteError(MC_NC_LIST*, void*, const ErrorRecord*) { return 0; }
+uint32_t acceptWrite(NC_MOD*, uint16_t, const uint8_t*, uint32_t, ErrorRecord*, void*) { return 0; }
+
+// Modes 5 to 7: the modules of the module store that the NC manager reads.
+int moduleModes(uint8_t mode, const uint8_t* d, size_t n) {
+  zr_platform_reset();
+  NC_ZR_FUNCT f{};
+  nc_zr_funct_find_module_functions(&f);
+  const std::vector<uint8_t> bytes(d, d + n);
+  if (mode == 5) {  // INIT parameter module data, entered into element (first byte)
+    if (n < 1) return 0;
+    MiniList nl;
+    NC_INITPAR_CTX ctx{};
+    ctx.zr_funct = &f;
+    ctx.enter_err = noteError;
+    ctx.objs = nl.objs;
+    ctx.nobjs = 10;
+    std::vector<uint8_t> sec(bytes.begin() + 1, bytes.end());
+    ErrorRecord err{};
+    enter_initpar_dat(&nl.list, &nl.ele[d[0] % 9], &err, sec.empty() ? nullptr : sec.data(),
+                      static_cast<uint32_t>(sec.size()), "INIT1", &ctx);
+    for (auto& fl : ctx.flags) SM_free(fl.copy);
+    return 0;
+  }
+  if (mode == 6) {  // drive module data: ParID, node and data from the input
+    if (n < 3) return 0;
+    mb::Module m = mb::drive_data_module("dbl1", static_cast<uint16_t>(d[0] | d[1] << 8), d[2] % 8,
+                                         std::vector<uint8_t>(bytes.begin() + 3, bytes.end()));
+    m.install();
+    MiniList nl;
+    ErrorRecord err{};
+    transfer_dbl_mod_dat(&nl.list, &nl.mod, &err, &f, acceptWrite, nullptr);
+    return 0;
+  }
+  // A text module: the standard header as section 0, the input split into sections 1
+  // to 4 by its first three bytes (the lengths of sections 1 to 3).
+  if (n < 3) return 0;
+  mb::Module m = mb::text_module("etxfuzz", {}, {}, 0x50, 0x92);
+  m.sections.resize(5);
+  size_t at = 3;
+  for (size_t i = 1; i <= 4; ++i) {
+    const size_t left = n - at;
+    const size_t len = i == 4 ? left : (left == 0 ? 0 : d[i - 1] % (left + 1));
+    m.sections[i].b.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + len));
+    at += len;
+  }
+  m.install();
+  NC_MSG_CTX ctx{};
+  nc_etx_register_builtin(&ctx);
+  ctx.man_version = 0x5092;
+  NC_CFG_ERR_REC se{};
+  read_nc_etx_ctx(&ctx, &f, &se);
+  char buf[128];
+  static const uint16_t numbers[] = {32041, 32189, 1, 65535, 100, 3080};
+  for (uint16_t nr : numbers) {
+    MC_MSG_TEXT_REQ req{};
+    req.err = {0, nr, 0};
+    req.columns = 80;
+    req.buf = buf;
+    req.buf_len = sizeof buf;
+    message_text_ctx(&ctx, &req);
+  }
+  for (NC_ETX_ELE* e = ctx.etx_head; e;) {
+    NC_ETX_ELE* next = e->next;
+    if (std::strcmp(e->name, "$$TqbEtxEn") != 0) SM_free(e);
+    e = next;
+  }
+  return 0;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const uint8_t mode = data[0] % 5;
+  const uint8_t mode = data[0] % 8;
+  if (mode >= 5) return moduleModes(mode, data + 1, size - 1);
   // Exactly-sized copies so that any read past the end is seen by the sanitizer.
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   if (mode == 0) {
