@@ -12,6 +12,9 @@ namespace zr::text {
 namespace {
 
 constexpr int kMaxDepth = 4;
+// Text references expanded in one formatting, all levels together: texts that refer to
+// each other many times over cannot multiply the result beyond this many copies.
+constexpr int kMaxReferences = 64;
 
 // Collects the value that a provider gives one argument.
 class Argument final : public kest::ITextArgument {
@@ -41,7 +44,7 @@ class Argument final : public kest::ITextArgument {
 };
 
 void format(const std::string& text, const std::string& language, kest::ITextArgumentProvider* provider,
-            int depth, std::string& out) {
+            int depth, int& references, std::string& out) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c != '{' || i + 1 >= text.size()) {
@@ -74,12 +77,13 @@ void format(const std::string& text, const std::string& language, kest::ITextArg
     }
     const size_t slash = name.rfind('/');
     std::string nested;
-    if (depth >= kMaxDepth || slash == std::string::npos || slash == 0 || slash + 1 == name.size() ||
-        !zr::text::find(name.substr(0, slash), name.substr(slash + 1), language, nested)) {
+    if (depth >= kMaxDepth || references >= kMaxReferences || slash == std::string::npos || slash == 0 ||
+        slash + 1 == name.size() || !zr::text::find(name.substr(0, slash), name.substr(slash + 1), language, nested)) {
       out += whole;
       continue;
     }
-    format(nested, language, provider, depth + 1, out);
+    ++references;
+    format(nested, language, provider, depth + 1, references, out);
   }
 }
 
@@ -118,7 +122,8 @@ class TextService final : public zr::com::PlatformService<kest::ITextService> {
     if (!text && length) return kest::TextStatus::NULL_ARGUMENT;
     if (zr_fault_hit("text.format")) return kest::TextStatus::REFUSED;
     std::string out;
-    format(str(text, length), str(language, languageLength), provider, 0, out);
+    int references = 0;
+    format(str(text, length), str(language, languageLength), provider, 0, references, out);
     observer.onText(out.data(), static_cast<uint32_t>(out.size()));
     return 0;
   }

@@ -1,6 +1,7 @@
 // The text system over the platform's text service: combined ids, destinations,
 // placeholders with named arguments and units, the missing service, named values.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "kest/Service.hpp"
@@ -156,6 +157,32 @@ TEST_F(TextTest, PlatformServiceLooksUpAndFormats) {
   EXPECT_EQ(out, "{&count} pressure");
   zr_fault_arm("text.format", 1);
   EXPECT_EQ(german.formatText("x", out), kest::TextStatus::REFUSED);
+}
+
+TEST_F(TextTest, TextReferencesFanningOutStopAtTheirBudget) {
+  // Each level refers ten times to the next: 1000 copies of the last text unbounded.
+  zr_text_set("F", "l4", "en", "x");
+  std::string l3, l2, l1;
+  for (int i = 0; i < 10; ++i) {
+    l3 += "{$F/l4}";
+    l2 += "{$F/l3}";
+    l1 += "{$F/l2}";
+  }
+  zr_text_set("F", "l3", "en", l3.c_str());
+  zr_text_set("F", "l2", "en", l2.c_str());
+  zr_text_set("F", "l1", "en", l1.c_str());
+  TextSystem en{TextOptions{}};
+  std::string out;
+  ASSERT_EQ(en.formatText("{$F/l1}", out), 0);
+  // 64 references in depth-first order: l1, l2, then five whole l3 (each with its ten
+  // texts) and six texts of the sixth; the rest stays as written.
+  EXPECT_EQ(std::count(out.begin(), out.end(), 'x'), 56);
+  EXPECT_EQ(out.rfind(std::string(4 * 7, 'x'), 0), 0u);
+  std::string rest;
+  for (int i = 0; i < 4; ++i) rest += "{$F/l4}";
+  for (int i = 0; i < 4; ++i) rest += "{$F/l3}";
+  for (int i = 0; i < 9; ++i) rest += "{$F/l2}";
+  EXPECT_EQ(out, std::string(56, 'x') + rest);
 }
 
 TEST_F(TextTest, WithoutServiceEveryCallAnswersServiceNotFound) {

@@ -9,8 +9,9 @@
 //                  after one blank. No value (setNone, or nothing set) prints nothing.
 //                  Without a provider (formatText) the placeholder stays as written.
 //   {$ns/id}       the text `id` of namespace `ns` (split at the last '/') in the same
-//                  language, itself formatted (up to 4 levels deep); an unknown text or a
-//                  deeper level stays as written.
+//                  language, itself formatted (up to 4 levels deep, and at most 64 such
+//                  references in one formatting, all levels together); an unknown text, a
+//                  deeper level or a reference beyond the 64th stays as written.
 //   {{             a single '{'.
 // Anything else, an unclosed placeholder included, is copied unchanged. getText hands
 // out the stored text as it is, unformatted. The measurement system of formatWithUnits
