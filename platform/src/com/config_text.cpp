@@ -79,7 +79,7 @@ std::string escape(const std::string& in) {
     if (c == '\\') out += "\\\\";
     else if (c == '\n') out += "\\n";
     else if (c == '\t') out += "\\t";
-    else if (c == '\r') hexEscape('\r', out);
+    else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) hexEscape(static_cast<unsigned char>(c), out);
     else out += c;
   }
   return out;

@@ -122,7 +122,7 @@ TEST_F(ComConfigLimits, EveryAcceptedNameSurvivesWriteReadWrite) {
     ASSERT_EQ(cfg->createSection(name, name), 0);
     kest::IConfigAccessor* w = cfg->openForWriting(name, name, 0);
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(w->setProperty(name, "v\r\n\t\\ end ", kest::IConfigReader::STRING), 0);
+    ASSERT_EQ(w->setProperty(name, "v\r\n\t\\\x01\x7f end ", kest::IConfigReader::STRING), 0);
     ASSERT_EQ(w->createGroup(name), 0);
     ASSERT_EQ(w->setProperty(name, "inner", kest::IConfigReader::INT), 0);
     ASSERT_EQ(w->createGroup(name), 0);  // an empty group inside
@@ -138,13 +138,30 @@ TEST_F(ComConfigLimits, EveryAcceptedNameSurvivesWriteReadWrite) {
     cfg = findAs<kest::IConfigService>("kest.Com.Config");
     kest::IConfigReader* r = cfg->openForReading(name, name, 0);
     ASSERT_NE(r, nullptr) << written;
-    EXPECT_STREQ(r->property(name).getText("?"), "v\r\n\t\\ end ");
+    EXPECT_STREQ(r->property(name).getText("?"), "v\r\n\t\\\x01\x7f end ");
     ASSERT_EQ(r->enterGroup(name), 0) << written;
     EXPECT_STREQ(r->property(name).getText("?"), "inner");
     EXPECT_EQ(r->enterGroup(name), 0);
     r->leaveGroup();
     r->leaveGroup();
     cfg->closeSection(r);
+  }
+}
+
+TEST_F(ComConfigLimits, ValuesWithControlBytesSurviveWriteReadWrite) {
+  // Escapes in the fixture text give any byte, a NUL among them: the text written
+  // back escapes each of them again, so it reads back into the same values.
+  const char* const lines[] = {"v : STRING = a\\x00b\n", "v : STRING = \\x01\\x1F\\x7F\\x0D\n",
+                               "v : STRING = \\x0Dend\\x0D\n", "v : STRING =  two  blanks  \n"};
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    zr_platform_reset();
+    ASSERT_EQ(zr_config_load_text((std::string("[A/S]\n") + line).c_str()), 0);
+    const std::string written = dump();
+    zr_platform_reset();
+    ASSERT_EQ(zr_config_load_text(written.c_str()), 0) << written;
+    EXPECT_EQ(dump(), written);
+    EXPECT_EQ(written, std::string("[A/S]\n") + line);
   }
 }
 
