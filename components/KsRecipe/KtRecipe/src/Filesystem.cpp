@@ -33,6 +33,14 @@ bool exists(const Device& device, const Path& path) {
   return fileInfo(device, path, info) == 0;
 }
 
+Status probe(const Device& device, const Path& path) {
+  fiFILE_INFO info{};
+  const UINT status = fileInfo(device, path, info);
+  if (status == 0) return 1;
+  if (status == FILE_ERR_FILE_NOT_FOUND) return 0;
+  return FileCall::toStatus(status);
+}
+
 UDINT fileSize(const Device& device, const Path& path) {
   if (path.isDirectory()) return 0;
   fiFILE_INFO info{};

@@ -54,7 +54,7 @@ bool PvNamedParameter::write(StorageContext& context, StatusListener& listener, 
 
 bool PvNamedParameter::read(StorageContext& context, StatusListener& listener, IParameterReader* reader) {
   if (!context.includesCategory(category_.c_str()) || reader == nullptr) return false;
-  PvWriter pvWriter(listener);
+  PvWriter pvWriter(listener, context.store ? *context.store : PlainValueStore::instance());
   RegisteredNameFilter filter(*this, pvWriter, listener);
   reader->traverse("PvParameter", filter);
   return true;
@@ -92,6 +92,11 @@ Status StdParameterProviderService::notifySave(IRecipeCore* core, const StorageC
   if (!changeListener_.notifySave()) return RecipeCode::WRN_NO_CONFIRMATION;
   pendingCore_.assign(core);
   return 0;
+}
+
+void StdParameterProviderService::cancelSave(IRecipeCore* core) {
+  Tavik::Pointer<IRecipeCore> pending = pendingCore_.lock();
+  if (pending && pending.get() == core) pendingCore_.assign(nullptr);
 }
 
 void StdParameterProviderService::confirmSave() {

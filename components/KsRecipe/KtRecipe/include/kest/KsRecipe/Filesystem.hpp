@@ -48,6 +48,8 @@ class Device {
 
 // TRUE when the file information of the path answers 0.
 bool exists(const Device& device, const Path& path);
+// 1 when the file exists, 0 when the file library finds none, else its failure.
+Status probe(const Device& device, const Path& path);
 // The file's size; 0 for a directory path or when the information cannot be read.
 UDINT fileSize(const Device& device, const Path& path);
 // 0, 0xC0000000 + the file library's status, or 0xC09003F0 for a directory path.

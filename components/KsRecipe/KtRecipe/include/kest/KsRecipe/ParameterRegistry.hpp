@@ -46,6 +46,7 @@ class StdParameterProviderService : public ServiceBase<IParameterProvider> {
   void query(IParameterQuery& query) override;
   void notifyUpdate(const StorageContext& context) override;
   Status notifySave(IRecipeCore* core, const StorageContext& context) override;
+  void cancelSave(IRecipeCore* core) override;
   // Confirms the pending announcement once; nothing without one.
   void confirmSave();
 

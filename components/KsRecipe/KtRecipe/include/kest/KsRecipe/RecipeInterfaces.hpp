@@ -185,6 +185,9 @@ class IParameterProvider : public IService {
   virtual void query(IParameterQuery& query) = 0;
   virtual void notifyUpdate(const StorageContext& context) = 0;
   virtual Status notifySave(IRecipeCore* core, const StorageContext& context) = 0;
+  // The save of `core` that this provider was to confirm gave up waiting: the provider
+  // is free for the next save (nothing when it waits for another core).
+  virtual void cancelSave(IRecipeCore* core) = 0;
 };
 
 }  // namespace KsRecipe

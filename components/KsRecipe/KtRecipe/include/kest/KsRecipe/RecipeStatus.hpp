@@ -10,6 +10,9 @@ namespace RecipeCode {
 
 // Public codes.
 constexpr int32_t ERR_SAVE_DATA = statusWord(0xC0928001u);
+constexpr int32_t ERR_INVALID_FILE_DEV = statusWord(0xC0928003u);
+constexpr int32_t ERR_INVALID_FILE_NAME = statusWord(0xC0928004u);  // also: a name leaving the device's folder
+constexpr int32_t ERR_CMD_IN_PROGRESS = statusWord(0xC0928005u);
 constexpr int32_t ERR_LOAD_DATA = statusWord(0xC0928002u);
 constexpr int32_t WRN_SAVE_WITH_WARN = statusWord(0x80928006u);
 constexpr int32_t WRN_LOAD_WITH_WARN = statusWord(0x80928007u);
@@ -23,6 +26,7 @@ constexpr int32_t WRN_NO_PV_FOUND = statusWord(0x80928018u);
 
 // The engine's own events.
 constexpr int32_t WRN_NO_CONFIRMATION = statusWord(0x80900898u);  // the block needs no confirmation
+constexpr int32_t WRN_MIXED_CONFIRMATION = statusWord(0x80900899u);  // some blocks confirm a save, some need not
 constexpr int32_t ERR_PV_LOOKUP = statusWord(0xC09008A0u);        // the platform refused a name
 constexpr int32_t WRN_PV_NOT_FOUND = statusWord(0x809008A1u);     // no such variable (or not this parameter's)
 constexpr int32_t WRN_UNKNOWN_TYPE = statusWord(0x809008A2u);     // a type name outside the table
@@ -37,6 +41,8 @@ constexpr int32_t WRN_CSV_INT32 = statusWord(0x8090089Bu);
 constexpr int32_t WRN_CSV_UINT32 = statusWord(0x8090089Cu);
 constexpr int32_t WRN_CSV_BOOL = statusWord(0x8090089Du);
 constexpr int32_t WRN_CSV_FLOAT = statusWord(0x8090089Eu);
+constexpr int32_t ERR_NO_DOCUMENT = statusWord(0xC09008B1u);
+constexpr int32_t ERR_DOCUMENT_INIT = statusWord(0xC09008B3u);
 constexpr int32_t WRN_HEADER_TYPE = statusWord(0x809008B7u);
 constexpr int32_t WRN_HEADER_ROW = statusWord(0x809008B8u);
 constexpr int32_t ERR_SIGNATURE_MISMATCH = statusWord(0xC09008B9u);

@@ -1,11 +1,14 @@
 // The context of one storage operation (a save, a load, an update request, the save
 // handshake), built on the stack and handed to every parameter and provider: the file
-// name, the block's category (empty: every category) and the write-header flag.
+// name, the block's category (empty: every category) and the write-header flag; a load
+// may name the store through which accepted values reach memory (none: at once).
 #pragma once
 #include "llvm/ADT/StringRef.h"
 
 namespace kest {
 namespace KsRecipe {
+
+class IValueStore;
 
 struct StorageContext {
   // Null texts count as "". Neither text is copied.
@@ -20,6 +23,7 @@ struct StorageContext {
   const char* fileName;
   llvm::StringRef category;
   bool writeHeader;
+  IValueStore* store = nullptr;
 };
 
 }  // namespace KsRecipe

@@ -1,0 +1,96 @@
+// The CSV recipe core and its three processes: a save into "<name>.csv" (optionally
+// encrypted and signed), a load with the signature checked first, and a header
+// preview. Results and alarms ("SaveFailed", "SaveFailedPartial", "LoadFailed",
+// "LoadFailedPartial", each raised and reset at once) follow the outcome.
+//
+// A save writes the recipe and its signature to temporaries and replaces the old pair
+// only when both are complete (RecipeFilePair); "Save" is audited only then. A load
+// reads the file once (at most kMaxRecipeFileSize bytes): signature, decryption and
+// parsing run over the same bytes, and the values that pass their checks are written
+// together at the end, only when the load ends without an error. Encryption with an
+// empty pass phrase is refused by both.
+#pragma once
+#include <string>
+#include "kest/AlarmSystemAdapter.hpp"
+#include "kest/KsRecipe/Csv/CsvConfiguration.hpp"
+#include "kest/KsRecipe/RecipeCore.hpp"
+
+namespace kest {
+namespace KsRecipe {
+
+struct RecipeAlarms {
+  explicit RecipeAlarms()
+      : saveFailed(adapter, 0, "SaveFailed"),
+        saveFailedPartial(adapter, 1, "SaveFailedPartial"),
+        loadFailed(adapter, 2, "LoadFailed"),
+        loadFailedPartial(adapter, 3, "LoadFailedPartial") {}
+  AlarmSystemAdapter adapter;
+  Alarm saveFailed, saveFailedPartial, loadFailed, loadFailedPartial;
+};
+
+class CsvRecipeCore : public RecipeCore {
+ public:
+  CsvRecipeCore(IRegistry* registry, IRegistry* parentRegistry, IRecipeInfo& info, const char* device);
+
+  WriteProcessBase* createWrite(IAsyncResult* result, const char* fileName) override;
+  ReadProcessBase* createRead(IAsyncResult* result, const char* fileName, ReadScope::Enum scope) override;
+  PreviewProcessBase* createPreview(IAsyncResult* result, const char* fileName, HeaderInfo& header) override;
+  std::string fileExtension() override { return "csv"; }
+  std::string getConfigSection() override { return CSV_CONFIG_SECTION; }
+  void saveFailedAlarm() override { alarms_.saveFailed.setDiscrete(); }
+  void loadFailedAlarm() override { alarms_.loadFailed.setDiscrete(); }
+  void onRegistration(const Tavik::Pointer<IRegistry>& registry) override;
+
+  RecipeAlarms& alarms() { return alarms_; }
+
+ private:
+  RecipeAlarms alarms_;
+};
+
+class CsvWriteProcess : public WriteProcessBase {
+ public:
+  CsvWriteProcess(IRecipeCore& core, IAsyncResult& result, IRegistry& registry, IRegistry& parentRegistry,
+                  std::string device, std::string fileName, IRecipeInfo& info, RecipeAlarms& alarms);
+  Status executeAsync() override;
+
+ private:
+  Status fail_(Status origin, const std::string& file);
+
+  std::string device_;
+  std::string fileName_;
+  RecipeAlarms& alarms_;
+};
+
+class CsvReadProcess : public ReadProcessBase {
+ public:
+  CsvReadProcess(IRecipeCore& core, ReadScope::Enum scope, IAsyncResult& result, IRegistry& registry,
+                 IRegistry& parentRegistry, std::string device, std::string fileName, IRecipeInfo& info,
+                 RecipeAlarms& alarms);
+  Status executeAsync() override;
+
+ private:
+  Status fail_(Status origin, const std::string& file);
+
+  ReadScope::Enum scope_;
+  std::string device_;
+  std::string fileName_;
+  RecipeAlarms& alarms_;
+};
+
+class CsvPreviewProcess : public PreviewProcessBase {
+ public:
+  CsvPreviewProcess(IRegistry& registry, HeaderInfo& header, std::string path, std::string device);
+  Status executeIdle() override;
+
+ private:
+  std::string path_;
+  std::string device_;
+};
+
+// The bytes of a recipe file, read once: 0, the file's status, or 0xC0928002 for a file
+// over kMaxRecipeFileSize (its size in `size`).
+Status readRecipeFile(const Filesystem::Device& device, const Filesystem::Path& path, std::string& bytes,
+                      unsigned long* size);
+
+}  // namespace KsRecipe
+}  // namespace kest

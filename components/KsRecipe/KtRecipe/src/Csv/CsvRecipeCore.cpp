@@ -1,0 +1,347 @@
+// The CSV recipe core, its save, load and preview.
+#include "kest/KsRecipe/Csv/CsvRecipeCore.hpp"
+#include <memory>
+#include "kest/KsRecipe/Csv/CsvRecipeFile.hpp"
+#include "kest/KsRecipe/Csv/CsvWriter.hpp"
+#include "kest/KsRecipe/HeaderParameter.hpp"
+#include "kest/KsRecipe/RecipeFilePair.hpp"
+#include "kest/KsRecipe/RecipeStatus.hpp"
+#include "kest/file/File.hpp"
+#include "kest/storage/MemoryStream.hpp"
+
+namespace kest {
+namespace KsRecipe {
+
+namespace {
+
+// The file as the end of a save's stream chain.
+class FileOutStream : public Storage::IOutStream {
+ public:
+  explicit FileOutStream(File& file) : file_(file) {}
+  void write(const void* data, unsigned long length) override { file_.write(data, length); }
+  void flush() override {}
+
+ private:
+  File& file_;
+};
+
+void logWithFile(StatusListener& listener, Status origin, Status status, const std::string& file,
+                 const std::string& device) {
+  Log::EventRef e = listener.event(origin, status);
+  if (e) {
+    e->attach(file.c_str());
+    e->attach(device.c_str());
+    e.send();
+  }
+}
+
+}  // namespace
+
+Status readRecipeFile(const Filesystem::Device& device, const Filesystem::Path& path, std::string& bytes,
+                      unsigned long* size) {
+  File file(0);
+  Status s = file.open(path.c_str(), device.c_str(), true);
+  if (s.failed()) return s;
+  const unsigned long length = file.size();
+  if (size) *size = length;
+  if (length > kMaxRecipeFileSize) {
+    file.close();
+    return RecipeCode::ERR_LOAD_DATA;
+  }
+  bytes.resize(length);
+  if (length) s = file.read(&bytes[0], length);
+  const Status closed = file.close();
+  return s.failed() ? s : closed;
+}
+
+// ---- core ----
+
+CsvRecipeCore::CsvRecipeCore(IRegistry* registry, IRegistry* parentRegistry, IRecipeInfo& info, const char* device)
+    : RecipeCore(registry, parentRegistry, info, device) {}
+
+void CsvRecipeCore::onRegistration(const Tavik::Pointer<IRegistry>& registry) {
+  if (registry) alarms_.adapter.attachTo(registry.get());
+  if (registry) {
+    ConfigReader reader(registry->getInstanceName(), CSV_CONFIG_SECTION);
+    if (reader.reader() != nullptr) {
+      CsvConfiguration c;
+      c.readFrom(*reader.reader());
+      if (c.autoSaveType == RecipeConfiguration::Time) startAutosave(c.autoSaveInterval, c.startImmediately);
+      if (c.auditing) enableAuditing();
+    }
+  }
+  RecipeCore::onRegistration(registry);
+}
+
+WriteProcessBase* CsvRecipeCore::createWrite(IAsyncResult* result, const char* fileName) {
+  return new CsvWriteProcess(*this, *result, *registry_, *parentRegistry_, device_, fileName, info_, alarms_);
+}
+
+ReadProcessBase* CsvRecipeCore::createRead(IAsyncResult* result, const char* fileName, ReadScope::Enum scope) {
+  return new CsvReadProcess(*this, scope, *result, *registry_, *parentRegistry_, device_, fileName, info_, alarms_);
+}
+
+PreviewProcessBase* CsvRecipeCore::createPreview(IAsyncResult*, const char* fileName, HeaderInfo& header) {
+  return new CsvPreviewProcess(*registry_, header, fileName, fileDevice());
+}
+
+// ---- save ----
+
+CsvWriteProcess::CsvWriteProcess(IRecipeCore& core, IAsyncResult& result, IRegistry& registry,
+                                 IRegistry& parentRegistry, std::string device, std::string fileName,
+                                 IRecipeInfo& info, RecipeAlarms& alarms)
+    : WriteProcessBase(core, registry, parentRegistry, info, result),
+      device_(std::move(device)),
+      fileName_(std::move(fileName)),
+      alarms_(alarms) {}
+
+Status CsvWriteProcess::fail_(Status origin, const std::string& file) {
+  logWithFile(listener_, origin, RecipeCode::ERR_SAVE_DATA, file, device_);
+  alarms_.saveFailed.setDiscrete();
+  return RecipeCode::ERR_SAVE_DATA;
+}
+
+Status CsvWriteProcess::executeAsync() {
+  CsvConfiguration config;
+  readConfiguration(CSV_CONFIG_SECTION, config);
+  const Filesystem::Path path = normalizeFilename(fileName_, device_, "csv", config);
+  if (config.encryption && config.passPhrase.empty()) return fail_(Code::ERR_CONFIG_INVALID, path.str());
+
+  RecipeFilePair pair(device_, path);
+  pair.recover();
+  File file(4096);
+  Status s = file.create(pair.recipeTemp.c_str(), device_.c_str(), true);
+  if (s.failed()) {
+    pair.discardTemporaries();
+    return fail_(s, path.str());
+  }
+  FileOutStream fileStream(file);
+  Storage::IOutStream* current = &fileStream;
+  std::unique_ptr<Storage::OutStreamSha256> mac;
+  if (config.signature) {
+    RecipeKey key;
+    key.setPassPhrase(config.signaturePassPhrase);
+    mac.reset(new Storage::OutStreamSha256(&fileStream, key.bytes, sizeof key.bytes));
+    current = mac.get();
+  }
+  RecipeEncryption encryption;
+  if (config.encryption) {
+    encryption.setPassPhrase(config.passPhrase);
+    current = encryption.addEncryption(*current);
+  }
+  uint32_t offered = 0, written = 0;
+  {
+    CsvWriterOptions options;
+    options.columnSeparator = config.columnSeparator;
+    options.decimalMark = config.decimalMark;
+    CsvWriter writer(*current, options);
+    StorageContext context(fileName_.c_str(), category_.c_str(), writeHeader_);
+    CsvWriteQuery query(context, listener_, writer);
+    queryAllParameters(query, QueryScope::AllParameters, header_);
+    writer.flush();
+    offered = query.offered;
+    written = query.written;
+  }
+  const unsigned long size = file.size();
+  s = file.close();  // the last bytes are on the device before anything is decided
+  if (s.failed()) {
+    pair.discardTemporaries();
+    return fail_(s, path.str());
+  }
+  if (config.signature) {
+    Tavik::Pointer<IData> document = tryCreateNewDataModel();
+    Status signatureStatus = listener_.keptStatus.failed() ? listener_.keptStatus : Status(RecipeCode::ERR_NO_DOCUMENT);
+    if (document) {
+      uint8_t digest[Crypto::kSha256Size];
+      mac->getResult(digest);
+      StdSignatureWriter signature(*document, pair.signatureTemp, device_);
+      signatureStatus = signature.write(signatureText(digest).c_str());
+    }
+    if (signatureStatus.failed()) {
+      pair.discardTemporaries();
+      return fail_(signatureStatus, path.str());
+    }
+  }
+  s = pair.commit(config.signature);
+  if (s.failed()) return fail_(s, path.str());
+  core_.notifySave(path.str(), device_);
+  info_.setFileSize(static_cast<UDINT>(size));
+
+  if (offered < 2) {
+    listener_.event(RecipeCode::WRN_NO_PV_REGISTERED).send();
+    return RecipeCode::WRN_NO_PV_REGISTERED;
+  }
+  if (written == 0) {
+    listener_.event(RecipeCode::WRN_EMPTY_RECIPE).send();
+    return RecipeCode::WRN_EMPTY_RECIPE;
+  }
+  if (listener_.keptStatus.isError()) {
+    alarms_.saveFailed.setDiscrete();
+    return RecipeCode::ERR_SAVE_WITH_ERRORS;
+  }
+  if (listener_.keptStatus.failed()) {
+    alarms_.saveFailedPartial.setDiscrete();
+    return RecipeCode::WRN_SAVE_WITH_WARN;
+  }
+  return 0;
+}
+
+// ---- load ----
+
+CsvReadProcess::CsvReadProcess(IRecipeCore& core, ReadScope::Enum scope, IAsyncResult& result, IRegistry& registry,
+                               IRegistry& parentRegistry, std::string device, std::string fileName,
+                               IRecipeInfo& info, RecipeAlarms& alarms)
+    : ReadProcessBase(core, registry, parentRegistry, info, result),
+      scope_(scope),
+      device_(std::move(device)),
+      fileName_(std::move(fileName)),
+      alarms_(alarms) {}
+
+Status CsvReadProcess::fail_(Status origin, const std::string& file) {
+  logWithFile(listener_, origin, RecipeCode::ERR_LOAD_DATA, file, device_);
+  alarms_.loadFailed.setDiscrete();
+  return RecipeCode::ERR_LOAD_DATA;
+}
+
+namespace {
+
+// The signature check over the bytes read: 0, or the failure already logged.
+Status verifySignature(StorageProcess& process, const CsvConfiguration& config, const std::string& bytes,
+                       const Filesystem::Path& path, const std::string& device) {
+  RecipeKey key;
+  key.setPassPhrase(config.signaturePassPhrase);
+  Crypto::HmacSha256 mac(key.bytes, sizeof key.bytes);
+  mac.update(bytes.data(), bytes.size());
+  uint8_t digest[Crypto::kSha256Size];
+  mac.finish(digest);
+  Tavik::Pointer<IData> document = process.tryCreateNewDataModel();
+  if (!document) {
+    const Status kept = process.listener().keptStatus;
+    return kept.failed() ? kept : Status(RecipeCode::ERR_NO_DOCUMENT);
+  }
+  llvm::SmallString<80> stored;
+  StdSignatureWriter signature(*document, signaturePath(path), device);
+  const Status read = signature.read(stored);
+  if (read.failed()) {
+    process.listener().event(read, RecipeCode::ERR_SIGNATURE_READ).send();
+    return RecipeCode::ERR_SIGNATURE_READ;
+  }
+  if (!signatureMatches(stored.str(), digest)) {
+    Log::EventRef e = process.listener().event(RecipeCode::ERR_SIGNATURE_MISMATCH);
+    if (e) {
+      e->attach(path.c_str());
+      e.send();
+    }
+    return RecipeCode::ERR_SIGNATURE_MISMATCH;
+  }
+  return 0;
+}
+
+void parseRecipe(const std::string& bytes, const CsvConfiguration& config, ICsvValidationListener* listener,
+                 CsvTable& table) {
+  Storage::InStreamMemory memory(bytes.data(), bytes.size());
+  Storage::IInStream* in = &memory;
+  RecipeDecryption decryption;
+  if (config.encryption) {
+    decryption.setPassPhrase(config.passPhrase);
+    in = decryption.addDecryption(memory);
+  }
+  CsvReaderOptions options;
+  options.columnSeparator = config.columnSeparator;
+  options.decimalMark = config.decimalMark;
+  options.listener = listener;
+  CsvReader reader(*in, options);
+  table.load(reader);
+}
+
+}  // namespace
+
+Status CsvReadProcess::executeAsync() {
+  CsvConfiguration config;
+  readConfiguration(CSV_CONFIG_SECTION, config);
+  const Filesystem::Path path = normalizeFilename(fileName_, device_, "csv", config);
+  if (config.encryption && config.passPhrase.empty()) return fail_(Code::ERR_CONFIG_INVALID, path.str());
+
+  core_.notifyStartLoad(path.str(), device_);
+  RecipeFilePair pair(device_, path);
+  pair.recover();
+  std::string bytes;
+  unsigned long size = 0;
+  const Status fileStatus = readRecipeFile(device_, path, bytes, &size);
+  if (fileStatus == RecipeCode::ERR_LOAD_DATA) {  // too large
+    Log::EventRef e = listener_.event(RecipeCode::ERR_LOAD_DATA);
+    if (e) {
+      e->attach(path.c_str());
+      e->attach(device_.c_str());
+      e->attach(size);
+      e.send();
+    }
+    alarms_.loadFailed.setDiscrete();
+    core_.notifyEndLoad(path.str(), device_);
+    return RecipeCode::ERR_LOAD_DATA;
+  }
+  if (config.signature) {
+    const Status checked = fileStatus.failed() ? fileStatus : verifySignature(*this, config, bytes, path, device_);
+    if (checked.failed()) {
+      const Status result = fail_(checked, path.str());
+      core_.notifyEndLoad(path.str(), device_);
+      return result;
+    }
+  }
+
+  ValidationLogger logger(listener_, fileName_.c_str());
+  CsvTable table;
+  if (!fileStatus.failed()) parseRecipe(bytes, config, &logger, table);
+  StagedValueStore staged;
+  StorageContext context(fileName_.c_str(), category_.c_str(), false);
+  context.store = &staged;
+  CsvReadQuery query(context, listener_, table, fileStatus);
+  const bool whole = scope_ == ReadScope::WholeRecipe;
+  queryAllParameters(query, whole ? QueryScope::AllParameters : QueryScope::HeaderOnly, info_.inbound());
+  core_.notifyEndLoad(path.str(), device_);
+  if (query.status.failed()) return fail_(query.status, path.str());
+
+  info_.setFileSize(static_cast<UDINT>(size));
+  info_.setLastLoadedRecipe(path.c_str());
+  Status result = 0;
+  if (whole && query.offered < 2) {
+    listener_.event(RecipeCode::WRN_NO_PV_REGISTERED).send();
+    result = RecipeCode::WRN_NO_PV_REGISTERED;
+  } else if (listener_.keptStatus.isError()) {
+    alarms_.loadFailed.setDiscrete();
+    return RecipeCode::ERR_LOAD_WITH_ERRORS;  // no variable changes
+  } else if (listener_.keptStatus.failed()) {
+    alarms_.loadFailedPartial.setDiscrete();
+    result = RecipeCode::WRN_LOAD_WITH_WARN;
+  } else if (whole && query.found == 0) {
+    listener_.event(RecipeCode::WRN_NO_PV_FOUND).send();
+    result = RecipeCode::WRN_NO_PV_FOUND;
+  }
+  staged.apply();
+  return result;
+}
+
+// ---- preview ----
+
+CsvPreviewProcess::CsvPreviewProcess(IRegistry& registry, HeaderInfo& header, std::string path, std::string device)
+    : PreviewProcessBase(registry, header), path_(std::move(path)), device_(std::move(device)) {}
+
+Status CsvPreviewProcess::executeIdle() {
+  CsvConfiguration config;
+  readRecipeConfiguration(*registry_, CSV_CONFIG_SECTION, config);
+  if (config.encryption && config.passPhrase.empty()) return RecipeCode::ERR_LOAD_DATA;
+  std::string bytes;
+  if (readRecipeFile(device_, path_, bytes, nullptr).failed()) return 0;
+  CsvTable table;
+  parseRecipe(bytes, config, nullptr, table);
+  const long row = table.firstRowOf(kHeaderParameterName);
+  if (row < 0) return 0;
+  StorageContext context("", "", false);
+  VoidStatusListener quiet;
+  CsvParameterReader reader(table, static_cast<size_t>(row), kHeaderParameterName);
+  HeaderParameter(header_).read(context, quiet, &reader);
+  return 0;
+}
+
+}  // namespace KsRecipe
+}  // namespace kest
