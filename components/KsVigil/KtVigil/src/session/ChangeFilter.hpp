@@ -6,7 +6,9 @@
 // on the alarm service of the filter's registry.
 //
 // A filter leaves the event service when it is destroyed while still subscribed, so
-// delivery never reaches a freed subscriber.
+// delivery never reaches a freed subscriber. The template leaves in its own destructor,
+// while the filter is still whole: a delivery that reaches it meanwhile from the event
+// context still finds its executeEvent and its owner.
 #pragma once
 #include <cstdint>
 #include "kest/Service.hpp"
@@ -78,6 +80,9 @@ template <class Owner>
 class ChangeFilter final : public ChangeFilterBase {
  public:
   explicit ChangeFilter(Owner& owner) : owner_(owner) {}
+  ~ChangeFilter() override { detach(); }
+  ChangeFilter(const ChangeFilter&) = delete;
+  ChangeFilter& operator=(const ChangeFilter&) = delete;
 
   void executeEvent(Event& event) override {
     if (!event.isOfType(SessionChangeEvent::TYPE)) return;

@@ -173,6 +173,41 @@ TEST_F(ChangeFilterTest, DestroyedFilterIsNoLongerSubscribed) {
   EXPECT_TRUE(seen.changes.empty());
 }
 
+// An event service where a delivery races the subscriber's leaving: unsubscribe hands
+// the leaving subscriber one more event before it takes it off the list, as a delivery
+// begun in the event context just before would.
+class RacingEvents final : public kest::ServiceBase<kest::IEventService> {
+ public:
+  RacingEvents() : ServiceBase("Racing") {}
+  int32_t subscribe(kest::IEventSubscriber*) override { return 0; }
+  int32_t unsubscribe(kest::IEventSubscriber* subscriber) override {
+    if (late != nullptr) subscriber->executeEvent(*late);
+    return 0;
+  }
+  int32_t send(kest::Event*, const Registry&) override { return 0; }
+  int32_t post(kest::Event*, const Registry&) override { return 0; }
+  kest::Event* late = nullptr;
+};
+
+TEST_F(ChangeFilterTest, DeliveryRacingTheDestructorStillFindsTheWholeFilter) {
+  auto p = properties(1);
+  Ref<AlarmSession> s = AlarmSession::create("Overheat", *p, nullptr, Registry());
+  s->changeOwner(mine);
+  SessionChangeEvent* e = SessionChangeEvent::create(*s);
+  ASSERT_NE(e, nullptr);
+  e->addChange(2, false, nullptr);
+  RacingEvents events;
+  events.late = e;
+  Seen seen;
+  {
+    ChangeFilter<Seen> filter(seen);
+    filter.setRegistry(mine);
+    filter.attachTo(events);
+  }
+  EXPECT_EQ(seen.changes, (std::vector<std::string>{"2#" + std::to_string(s->getId())}));
+  e->dispose();
+}
+
 TEST_F(ChangeFilterTest, AttachingElsewhereLeavesTheFirstService) {
   Seen seen;
   ChangeFilter<Seen> filter(seen);
