@@ -172,6 +172,45 @@ TEST_F(SessionTest, ParentStaysActiveUntilItsLastActiveChildIsReset) {
   EXPECT_FALSE(parent->firstChild());
 }
 
+// In mode 3 setting a child again withdraws the acknowledgement of every ancestor in
+// turn, each with its own event, also when the child itself was not acknowledged.
+TEST_F(SessionTest, SettingAgainWithdrawsTheAcknowledgementOfEveryAncestor) {
+  struct Case {
+    const char* what;
+    bool childAcknowledged;
+    bool result;
+    std::vector<int> withdrawn;  // sessions in publishing order: 0 child, 1 parent, 2 grandparent
+  } cases[] = {
+      {"all acknowledged", true, true, {0, 1, 2}},
+      {"only the ancestors acknowledged", false, false, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto p = properties(3);
+    Ref<AlarmSession> line[3] = {session(*p, "Child"), session(*p, "Parent"), session(*p, "Grandparent")};
+    for (int i = 0; i < 3; ++i) {
+      line[i]->activate();
+      if (i > 0 || c.childAcknowledged) line[i]->acknowledge();
+    }
+    for (int i = 0; i < 2; ++i) {
+      line[i]->setParent(line[i + 1]);
+      line[i + 1]->addChild_(*line[i]);
+    }
+    pumped();
+    EXPECT_EQ(line[0]->activate(), c.result);
+    pumped();
+    std::vector<int> seen;
+    for (const DeliveredEvent& e : recorder.events) {
+      EXPECT_EQ(e.changes, (std::vector<std::string>{"5"}));
+      for (int i = 0; i < 3; ++i)
+        if (e.sessionId == line[i]->getId()) seen.push_back(i);
+    }
+    EXPECT_EQ(seen, c.withdrawn);
+    for (const Ref<AlarmSession>& s : line) EXPECT_EQ(s->getState(), 2u);
+    for (const Ref<AlarmSession>& s : line) s->disable();
+  }
+}
+
 TEST_F(SessionTest, DisableCutsTheHierarchyAndClosesWithoutAnEvent) {
   auto p = properties(1);
   Ref<AlarmSession> parent = session(*p, "Line");
