@@ -61,11 +61,15 @@ Status LocalSessionTracker::setExisitingOrCreateNewByName_(llvm::StringRef name,
     created = true;
     return createNew(name, properties, output);
   }
+  // The open session raised here: an entry of the same name that the table only holds
+  // for the core (flag 2) is passed over, not taken for a missing session.
+  const IsSessionWithName byName{name};
+  auto raisedByName = [&byName](const SessionEntry& e) { return (e.flags & SessionFlags::RAISED) != 0 && byName(e); };
   Ref<AlarmSession> found;
   {
     KV::Core::MutexLock g(container_.lock());
-    SessionEntry* e = container_.find(IsSessionWithName{name});
-    if (e != container_.end() && (e->flags & SessionFlags::RAISED) != 0) found = e->session;
+    SessionEntry* e = container_.find(raisedByName);
+    if (e != container_.end()) found = e->session;
   }
   if (found) return setFound_(found, output, created);
   created = false;

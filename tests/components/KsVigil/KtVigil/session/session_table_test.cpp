@@ -42,6 +42,30 @@ TEST_F(TableTest, SettingAgainReusesTheOpenSessionUnlessEveryRaiseIsANewInstance
   }
 }
 
+// An open session of the same name that the table holds only for the core (flag 2),
+// entered before the one raised here, does not make every set a new session.
+TEST_F(TableTest, SetByNameReusesTheSessionRaisedHerePastOnesOnlyTheCoreHolds) {
+  LocalSessionTracker tracker(table, nullptr, false);
+  auto p = properties(1);
+  Ref<AlarmSession> held = AlarmSession::create("Overheat", *p, nullptr, Registry());
+  held->activate();
+  {
+    KV::Core::MutexLock g(table.lock());
+    ASSERT_TRUE(table.append(*held, kest::KsAlarm::SessionFlags::OWNED));
+  }
+  Ref<AlarmSession> first, second;
+  bool created = false;
+  ASSERT_EQ(tracker.setExisitingOrCreateNew(0, "Overheat", *p, &first, created), 0);
+  EXPECT_TRUE(created);
+  EXPECT_NE(first, held);
+  first->activate();
+  ASSERT_EQ(tracker.setExisitingOrCreateNew(0, "Overheat", *p, &second, created), 0);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(table.size(), 2u);
+  table.clear();
+}
+
 TEST_F(TableTest, SetByIdFindsTheTrackedSessionEvenClosedUntilItIsCollected) {
   LocalSessionTracker tracker(table, nullptr, false);
   auto p = properties(1);
