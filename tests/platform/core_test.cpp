@@ -203,6 +203,34 @@ TEST_F(PlatformKernel, PlainThreadsShareSectionsAndHandSemaphoresOn) {
   RtkDeleteCriticalSection(cs);
 }
 
+TEST_F(PlatformKernel, SectionKeepsOneOwnerAmongManyPlainThreads) {
+  // Four threads that enter, enter again and leave in a tight loop: the count written
+  // inside stays exact and no thread is left waiting when the last leaves.
+  RTK_HANDLE cs = 0;
+  ASSERT_EQ(RtkCreateCriticalSection("busy", &cs), RTK_OK);
+  constexpr int kThreads = 4, kLoops = 20000;
+  long counter = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kLoops; ++i) {
+        RtkEnterCriticalSection(cs);
+        const long seen = counter;
+        if (i % 7 == 0) RtkEnterCriticalSection(cs);
+        counter = seen + 1;
+        if (i % 7 == 0) RtkLeaveCriticalSection(cs);
+        RtkLeaveCriticalSection(cs);
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(counter, long{kThreads} * kLoops);
+  EXPECT_EQ(RtkEnterCriticalSection(cs), RTK_OK) << "free again";
+  EXPECT_EQ(RtkLeaveCriticalSection(cs), RTK_OK);
+  EXPECT_EQ(RtkLeaveCriticalSection(cs), RTK_ERR_HANDLE);
+  EXPECT_EQ(RtkDeleteCriticalSection(cs), RTK_OK);
+  EXPECT_EQ(RtkEnterCriticalSection(cs), RTK_ERR_HANDLE) << "a deleted section is refused";
+}
+
 TEST_F(PlatformKernel, CyclicContextIsPerThread) {
   EXPECT_FALSE(TcIsCyclicContext(0));
   zr_set_cyclic_context(TRUE);

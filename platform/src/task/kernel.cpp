@@ -16,7 +16,9 @@ std::condition_variable& g_driver_cv = *new std::condition_variable;  // the run
 std::vector<std::shared_ptr<Object>>& g_table = *new std::vector<std::shared_ptr<Object>>;
 Task* g_running = nullptr;
 uint64_t g_seq = 0;
-thread_local Task* t_self = nullptr;
+// Initial-exec: the platform library is loaded with the program, and the calling thread's
+// task is asked in every kernel call.
+__attribute__((tls_model("initial-exec"))) thread_local Task* t_self = nullptr;
 
 void advance_clock(std::unique_lock<std::mutex>& l, uint64_t to) {
   if (zr_clock_is_realtime()) {

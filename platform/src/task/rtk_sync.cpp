@@ -1,19 +1,85 @@
 // Kernel critical sections and counting semaphores, and the cyclic-context flag. Handles
 // index the kernel's table, so a stale handle is refused, not followed. Both kinds of
 // caller are served: plain threads wait on the host, simulated tasks in the scheduler.
+//
+// A critical section that is free, or held by the caller, is entered and left without the
+// kernel lock: its state word holds the owner's tag with bit 0 set once somebody waits
+// for it in the kernel, and a directory of sections by handle is read without the lock.
+// Whoever finds the section held marks the word under the kernel lock before it waits,
+// so the owner's leave sees the mark and wakes the waiters under the lock. A deleted
+// section leaves the directory at once but stays in memory for the process, as a caller
+// may still hold its address.
 #include "zr/sim/rtk.h"
 #include "zr/sim/fault.h"
 #include "kernel.h"
+#include <atomic>
 
 using namespace zr::kernel;
 
 namespace {
 struct Section final : Object {
   Section() : Object(Kind::CriticalSection) {}
-  std::thread::id owner{};
-  UDINT depth = 0;
+  std::atomic<uint32_t> word{0};  // owner's tag (0: free), bit 0: waited for
+  std::thread::id owner{};        // written by the owner when it takes the section
+  UDINT depth = 0;                // written by the owner only
   WaitList waiters;
 };
+
+constexpr uint32_t kWaited = 1;
+
+// A tag per thread, never given to another thread of the process (even, so bit 0 stays free).
+std::atomic<uint32_t> g_next_tag{1};
+__attribute__((tls_model("initial-exec"))) thread_local uint32_t t_tag = 0;
+uint32_t my_tag() {
+  if (t_tag == 0) t_tag = g_next_tag.fetch_add(1, std::memory_order_relaxed) << 1;
+  return t_tag;
+}
+
+// Sections by handle, for handles up to kChunks * kChunkSize; chunks are made under the
+// kernel lock and never given back.
+constexpr uint32_t kChunkSize = 1024, kChunks = 1024;
+std::atomic<std::atomic<Section*>*> g_directory[kChunks];
+std::vector<std::shared_ptr<Object>>& deleted_sections() {
+  static auto& v = *new std::vector<std::shared_ptr<Object>>;
+  return v;
+}
+Section* directory_find(RTK_HANDLE h) {
+  const uint32_t i = h - 1u;
+  if (h == 0 || i / kChunkSize >= kChunks) return nullptr;
+  std::atomic<Section*>* chunk = g_directory[i / kChunkSize].load(std::memory_order_acquire);
+  return chunk ? chunk[i % kChunkSize].load(std::memory_order_acquire) : nullptr;
+}
+// Under the kernel lock.
+void directory_set(RTK_HANDLE h, Section* s) {
+  const uint32_t i = h - 1u;
+  if (h == 0 || i / kChunkSize >= kChunks) return;
+  std::atomic<Section*>* chunk = g_directory[i / kChunkSize].load(std::memory_order_relaxed);
+  if (!chunk) {
+    if (!s) return;
+    chunk = new std::atomic<Section*>[kChunkSize]();
+    g_directory[i / kChunkSize].store(chunk, std::memory_order_release);
+  }
+  chunk[i % kChunkSize].store(s, std::memory_order_release);
+}
+
+// Takes a free section for the caller or counts the caller's own once more; false when
+// another thread holds it.
+bool try_enter(Section& s, uint32_t me) {
+  uint32_t w = s.word.load(std::memory_order_acquire);
+  if ((w & ~kWaited) == me) {
+    ++s.depth;
+    return true;
+  }
+  while ((w & ~kWaited) == 0) {
+    if (s.word.compare_exchange_weak(w, me | (w & kWaited), std::memory_order_acquire)) {
+      s.owner = std::this_thread::get_id();
+      s.depth = 1;
+      return true;
+    }
+  }
+  return false;
+}
+
 struct Semaphore final : Object {
   Semaphore() : Object(Kind::Semaphore) {}
   UDINT count = 0, maximum = 0;
@@ -30,6 +96,7 @@ RTK_STATUS create(const char* name, RTK_HANDLE* h, UDINT init = 0, UDINT max = 0
   if constexpr (std::is_same_v<T, Semaphore>) { o->count = init; o->maximum = max; }
   std::unique_lock<std::mutex> l(lock());
   *h = insert(o);
+  if constexpr (std::is_same_v<T, Section>) directory_set(*h, o.get());
   return RTK_OK;
 }
 RTK_STATUS destroy(RTK_HANDLE h, Kind k) {
@@ -38,8 +105,13 @@ RTK_STATUS destroy(RTK_HANDLE h, Kind k) {
   if (!o) return RTK_ERR_HANDLE;
   o->deleted = true;
   erase(h, k);
-  if (k == Kind::CriticalSection) wake(static_cast<Section&>(*o).waiters);
-  else wake(static_cast<Semaphore&>(*o).waiters);
+  if (k == Kind::CriticalSection) {
+    directory_set(h, nullptr);
+    deleted_sections().push_back(o);
+    wake(static_cast<Section&>(*o).waiters);
+  } else {
+    wake(static_cast<Semaphore&>(*o).waiters);
+  }
   return RTK_OK;
 }
 thread_local bool t_cyclic = false;
@@ -47,9 +119,18 @@ thread_local bool t_cyclic = false;
 
 namespace zr::kernel {
 void release_owned_by(std::thread::id tid) {
-  for_each(Kind::CriticalSection, [tid](Object& o) {
+  // A task's thread calls this as it ends: its sections are known by its tag.
+  const uint32_t tag = tid == std::this_thread::get_id() ? my_tag() : 0;
+  for_each(Kind::CriticalSection, [tid, tag](Object& o) {
     auto& s = static_cast<Section&>(o);
-    if (s.depth && s.owner == tid) { s.depth = 0; s.owner = {}; wake(s.waiters); }
+    const bool owned = tag != 0 ? (s.word.load(std::memory_order_acquire) & ~kWaited) == tag
+                                : s.depth && s.owner == tid;
+    if (owned) {
+      s.depth = 0;
+      s.owner = {};
+      s.word.store(0, std::memory_order_release);
+      wake(s.waiters);
+    }
   });
 }
 }  // namespace zr::kernel
@@ -58,42 +139,53 @@ extern "C" {
 RTK_STATUS RtkCreateCriticalSection(const char* name, RTK_HANDLE* h) { return create<Section>(name, h); }
 RTK_STATUS RtkDeleteCriticalSection(RTK_HANDLE h) { return destroy(h, Kind::CriticalSection); }
 RTK_STATUS RtkEnterCriticalSection(RTK_HANDLE h) {
+  const uint32_t me = my_tag();
+  if (Section* free = directory_find(h); free != nullptr && try_enter(*free, me)) {
+    leave_if_killed();
+    return RTK_OK;
+  }
   RTK_STATUS st = RTK_OK;
-  const auto me = std::this_thread::get_id();
   {
     std::unique_lock<std::mutex> l(lock());
-    // Free or already ours: taken at once, without a share of the object or a wait.
-    if (auto* free = static_cast<Section*>(peek(h, Kind::CriticalSection));
-        free != nullptr && (free->depth == 0 || free->owner == me)) {
-      free->owner = me;
-      ++free->depth;
-      l.unlock();
-      leave_if_killed();
-      return RTK_OK;
-    }
     auto s = get<Section>(h, Kind::CriticalSection);
     if (!s) return RTK_ERR_HANDLE;
     Section* sp = s.get();
-    if (!wait(l, s->waiters, [sp, me] { return sp->deleted || sp->depth == 0 || sp->owner == me; },
-              RTK_WAIT_FOREVER) || s->deleted) {
+    // Taken, or marked as waited for while another thread holds it (then its leave
+    // comes through the kernel lock and wakes this waiter).
+    auto taken_or_marked = [sp, me] {
+      for (;;) {
+        if (try_enter(*sp, me)) return true;
+        uint32_t w = sp->word.load(std::memory_order_acquire);
+        if ((w & kWaited) != 0) return false;  // marked already: only its owner's leave clears it
+        if ((w & ~kWaited) != 0 && sp->word.compare_exchange_strong(w, w | kWaited, std::memory_order_acq_rel))
+          return false;
+        // left or taken by another thread meanwhile: look again
+      }
+    };
+    if (!wait(l, s->waiters, [&] { return sp->deleted || taken_or_marked(); }, RTK_WAIT_FOREVER) || s->deleted) {
       st = RTK_ERR_HANDLE;
-    } else {
-      s->owner = me;
-      ++s->depth;
     }
   }
   leave_if_killed();
   return st;
 }
 RTK_STATUS RtkLeaveCriticalSection(RTK_HANDLE h) {
-  const auto me = std::this_thread::get_id();
-  std::unique_lock<std::mutex> l(lock());
-  auto* s = static_cast<Section*>(peek(h, Kind::CriticalSection));
-  if (!s || s->depth == 0 || s->owner != me) return RTK_ERR_HANDLE;
-  if (--s->depth == 0) {
-    s->owner = {};
-    wake(s->waiters);
+  const uint32_t me = my_tag();
+  Section* s = directory_find(h);
+  std::shared_ptr<Section> held;
+  if (!s) {  // beyond the directory: through the table
+    std::unique_lock<std::mutex> l(lock());
+    held = get<Section>(h, Kind::CriticalSection);
+    s = held.get();
   }
+  if (!s || (s->word.load(std::memory_order_acquire) & ~kWaited) != me) return RTK_ERR_HANDLE;
+  if (--s->depth != 0) return RTK_OK;
+  s->owner = {};
+  uint32_t w = me;
+  if (s->word.compare_exchange_strong(w, 0, std::memory_order_release)) return RTK_OK;  // nobody waits
+  std::unique_lock<std::mutex> l(lock());
+  s->word.store(0, std::memory_order_release);
+  wake(s->waiters);
   return RTK_OK;
 }
 RTK_STATUS RtkCreateSemaphoreEx(const char* name, UDINT init, UDINT max, RTK_HANDLE* h) {
