@@ -94,6 +94,8 @@ extern const uint8_t* const etx_001_03;
 extern const char* const etx_001_04;
 extern const uint8_t* const nc_builtin_err_desc;
 extern const uint8_t* const nc_builtin_par_desc;
+/* The built-in parameter descriptor table, laid out on first use. */
+const uint8_t* nc_builtin_par_desc_table(void);
 /* Enters the built-in element at the head of the chain and the built-in descriptor
  * tables where the context has none. */
 void nc_etx_register_builtin(NC_MSG_CTX* ctx);

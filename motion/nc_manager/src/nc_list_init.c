@@ -2,6 +2,7 @@
  * order of nc_list_layout; everything is written into the cleared block before the NC
  * list element hands the list out, so no lock is taken here. */
 #include "nc_list_init.h"
+#include "cmd/nc_par_data.h"
 #include "config/nc_config.h"
 #include "nc_entries.h"
 #include "nc_errrec.h"
@@ -593,6 +594,9 @@ void nc_list_init(MC_NC_LIST* list, const NC_CFG_INFO* cfg, void* cfg_data) {
     for (unsigned c = 0; c < m->used_channels; ++c) m->nwc[c].status = &m->status_rec[c];
   }
   list->global_module = mods[0];
+  /* the ParID data lengths by the descriptors the list has now (the built-in ones until
+   * the start-up enters those of the NC manager's data module) */
+  nc_list_init_pardatlen(list);
 }
 
 void nc_obj_init_after_read_initpar_mod(MC_NC_LIST* list) {

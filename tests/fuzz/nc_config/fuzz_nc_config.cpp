@@ -3,7 +3,10 @@
 // the drive-parameter table reader, the message-text line writer (columns, format,
 // buffer length and error record from the input), an INIT parameter module's data
 // section entered into a small NC list, a drive module data module sent to its drive,
-// and a text module (sections 1 to 4 from the input) read into the message texts and asked for a spread of numbers.
+// a text module (sections 1 to 4 from the input) read into the message texts and asked for a spread of numbers,
+// and the two conversions of a ParID's data by an arbitrary descriptor table (records
+// and structures from the input, the rest of the input as the text to write and the data
+// to read).
 // The first input byte selects the mode; the rest is the text or section.
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include "nc_config.h"
 #include "nc_initpar.h"
 #include "nc_msg_text.h"
+#include "nc_par_desc.h"
 #include "nc_xml.h"
 #include "modbuild/modbuild.hpp"
 #include "zr/sim/reset.h"
@@ -135,8 +139,8 @@ int moduleModes(uint8_t mode, const uint8_t* d, size_t n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const uint8_t mode = data[0] % 8;
-  if (mode >= 5) return moduleModes(mode, data + 1, size - 1);
+  const uint8_t mode = data[0] % 9;
+  if (mode >= 5 && mode <= 7) return moduleModes(mode, data + 1, size - 1);
   // Exactly-sized copies so that any read past the end is seen by the sanitizer.
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   if (mode == 0) {
@@ -166,6 +170,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     req.buf_len = len;
     message_text_export_ctx(&ctx, &req, 0);
     delete[] buf;
+    return 0;
+  }
+  if (mode == 8) {
+    // 16 records {ParID, type, arg} and 4 structures from the input; the table holds
+    // 256 structures (every structure number names one), zeros past the input's.
+    constexpr uint32_t kRecs = 16, kHead = 4 * kRecs + 8 * 4;
+    if (text.size() < kHead) return 0;
+    const uint8_t* in = data + 1;
+    std::vector<uint8_t> desc(2 + 4 * kRecs + 8 * 256, 0);
+    desc[0] = kRecs;
+    std::memcpy(desc.data() + 2, in, 4 * kRecs);
+    std::memcpy(desc.data() + 2 + 4 * kRecs, in + 4 * kRecs, 8 * 4);
+    const std::string rest(text.begin() + kHead, text.end());
+    // Exactly-sized copies: the data as read from a drive (at most 6 bytes and the
+    // longest structure), the text NUL-terminated as the service gives it.
+    std::vector<uint8_t> rd(1020, 0);
+    std::memcpy(rd.data(), rest.data(), rest.size() < rd.size() ? rest.size() : rd.size());
+    char* t = new char[rest.size() + 1];
+    std::memcpy(t, rest.c_str(), rest.size() + 1);
+    for (uint32_t i = 0; i < kRecs; ++i) {
+      const uint16_t id = static_cast<uint16_t>(desc[2 + 4 * i] | desc[3 + 4 * i] << 8);
+      std::vector<uint8_t> out(1020, 0);
+      uint32_t length = 0;
+      nc_pd_from_text(desc.data(), id, t, out.data(), &length);
+      char txt[32];
+      nc_pd_to_text(desc.data(), id, rd.data(), txt, sizeof txt, &length);
+      if (std::memchr(txt, 0, sizeof txt) == nullptr) __builtin_trap();
+      nc_pd_copy(desc.data(), id, rd.data(), out.data(), &length);
+      nc_pd_len(desc.data(), id);
+    }
+    delete[] t;
     return 0;
   }
   if (mode == 3) {

@@ -1,10 +1,12 @@
 /* The built-in English text tables of the NC manager (element "$$TqbEtxEn"): the error
  * texts with their information texts and the parameter names that the NC manager's
  * own messages use, and the descriptor tables whose keys match them position by
- * position. The index and text tables are laid out from the lists below in the same
+ * position. The parameter names and descriptors come from one source table
+ * (nc_par_src.c). The index and text tables are laid out from the lists below in the same
  * format as the sections of a text module. Tests can bring further texts as text
  * modules. */
 #include "nc_msg_text.h"
+#include "nc_par_desc.h"
 #include <string.h>
 
 typedef struct ETX_SRC { uint16_t key; uint8_t dtype; const char* text; const char* info; } ETX_SRC;
@@ -240,79 +242,19 @@ static const ETX_SRC err_src[] = {
   {64016, 0, "Name of HXR axis configuration PV is too long (PV is not used)", NULL},
   {65535, 0, "Response error", NULL},
 };
-static const ETX_SRC par_src[] = {
-  {1001, 7, "System administration: Module: BsLoader", NULL},
-  {1002, 7, "System administration: Module: NC operating System", NULL},
-  {1010, 7, "System administration: Module: Version", NULL},
-  {1011, 7, "System administration: Module: Date and time", NULL},
-  {1013, 7, "System administration: Module: Section for read access", NULL},
-  {1050, 7, "System administration: SW Reset", NULL},
-  {1051, 7, "System administration: Change Boot State", NULL},
-  {1052, 7, "System administration: Boot State", NULL},
-  {1053, 7, "System administration: Module: Burn", NULL},
-  {1054, 7, "System administration: Module: Burn status", NULL},
-  {1060, 7, "Data block transfer: Read data block segment", NULL},
-  {1061, 7, "Data block transfer: Read last data block segment", NULL},
-  {1062, 7, "Data block transfer: Abort data block read access", NULL},
-  {1063, 7, "Data block transfer: Offset for data block read access", NULL},
-  {1064, 7, "Data block transfer: Remaining bytes for data block read access", NULL},
-  {1065, 7, "Movement stop: Command stop movement", NULL},
-  {1066, 7, "VAX Movement stop: Command stop movement", NULL},
-  {1070, 7, "Data block transfer: Write data block segment", NULL},
-  {1071, 7, "Data block transfer: Write last data block segment", NULL},
-  {1072, 7, "Data block transfer: Abort data block write access", NULL},
-  {1100, 7, "Trace: Data", NULL},
-  {1103, 7, "Autotuning: Maximum movement distance", NULL},
-  {1111, 7, "Autotuning: Option control bits", NULL},
-  {1124, 7, "Parameter identification: Type of the excitation signal", NULL},
-  {1125, 7, "Parameter identification: Sub-mode", NULL},
-  {1126, 7, "Parameter identification: Quality", NULL},
-  {1131, 7, "ISQ-Ripple compensation: Reference system", NULL},
-  {1134, 7, "ISQ-Ripple compensation: Position offset", NULL},
-  {1150, 7, "Limit values: Speed error for stop of a movement", NULL},
-  {1162, 7, "Inverter: Number of power stages", NULL},
-  {1163, 7, "Limit values: Speed error monitoring: Mode", NULL},
-  {1170, 7, "Number of modul slots", NULL},
-  {1171, 7, "Order text", NULL},
-  {1179, 7, "Movement stop: Minimum time for cyclic bit 'stop after drive event'", NULL},
-  {1182, 7, "Homing: Lag error for stop of a movement", NULL},
-  {1183, 7, "Network coupling: Receive data point: Bit offset within the data field of the frame", NULL},
-  {1188, 7, "Homing: Lag error for block detection", NULL},
-  {1189, 7, "Homing: Torque limit", NULL},
-  {1193, 7, "Digital inputs: Quickstop deceleration ramp", NULL},
-  {1283, 7, "Parameter identification: Tripping time at thermal overload ", NULL},
-  {1306, 7, "Parameter identification: Move distance", NULL},
-  {1393, 7, "CTRL Feed forward: Mode", NULL},
-  {1438, 7, "System administration: ORVANT identification data", NULL},
-  {1547, 7, "Motor: Data for hardware information", NULL},
-  {1583, 7, "INTERNAL1583", NULL},
-  {1585, 7, "CTRL Model based: Proportional amplification for speed", NULL},
-  {1603, 7, "CTRL Model based: Mass moment of inertia1", NULL},
-  {1618, 7, "Digital inputs: Jolt time for quickstop deceleration ramp", NULL},
-  {1628, 7, "CTRL Model based: Mixing ratio for speed", NULL},
-  {1630, 7, "CTRL Model based: Feedback mode", NULL},
-  {10240, 7, "FB EPROM: ID", NULL},
-  {10264, 7, "FB EPROM: Product code", NULL},
-  {10272, 7, "FB EPROM: Serial number", NULL},
-  {10280, 7, "FB EPROM: Product type", NULL},
-  {10288, 7, "FB EPROM: Hardware revision", NULL},
-  {10304, 7, "FB EPROM: Status", NULL},
-  {10312, 7, "FB EPROM: End date of mission time", NULL},
-  {65535, 0, "", NULL},
-};
 
 #define N_ERR (sizeof err_src / sizeof err_src[0])
-#define N_PAR (sizeof par_src / sizeof par_src[0])
 #define ERR_DESC_N 256u
-#define PAR_DESC_N 64u
-_Static_assert(N_ERR < ERR_DESC_N && N_PAR < PAR_DESC_N, "descriptor tables hold every key");
+/* The parameter names: one per ParID of the descriptor source table, then the end key. */
+#define N_PAR_MAX NC_PAR_DESC_COUNT
+_Static_assert(N_ERR < ERR_DESC_N, "descriptor tables hold every key");
 
 static uint8_t err_idx[6 + 6 * N_ERR];
-static uint8_t par_idx[6 + 6 * N_PAR];
+static uint8_t par_idx[6 + 6 * N_PAR_MAX];
 static char err_txt[24 * 1024];
-static char par_txt[4 * 1024];
+static char par_txt[40 * 1024];
 static uint8_t err_desc[2 + 4 * ERR_DESC_N];
-static uint8_t par_desc[2 + 4 * PAR_DESC_N];
+static uint8_t par_desc[NC_PAR_DESC_SIZE];
 
 const uint8_t* const etx_001_01 = err_idx;
 const char* const etx_001_02 = err_txt;
@@ -323,38 +265,65 @@ const uint8_t* const nc_builtin_par_desc = par_desc;
 
 static void put16(uint8_t* p, uint32_t v) { p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); }
 
-static void build(const ETX_SRC* src, uint32_t n, uint8_t* idx, char* txt, uint32_t txt_size,
-                  uint8_t* desc, uint32_t desc_n) {
-  uint32_t ofs = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    uint32_t tl = (uint32_t)strlen(src[i].text) + 1u;
-    uint32_t il = src[i].info ? (uint32_t)strlen(src[i].info) + 1u : 0u;
-    if (ofs + tl + il > txt_size || tl > 255u) break;
-    uint8_t* r = idx + 6 + 6 * i;
-    put16(r, src[i].key);
-    r[2] = (uint8_t)ofs; r[3] = (uint8_t)(ofs >> 8); r[4] = (uint8_t)(ofs >> 16);
-    r[5] = (uint8_t)(il ? tl : 0u);
-    memcpy(txt + ofs, src[i].text, tl);
-    if (il) memcpy(txt + ofs + tl, src[i].info, il);
-    ofs += tl + il;
-  }
+/* Record i of an index table: key, offset of its text (24 bits), offset of its
+ * information text behind the text (0: none). */
+static uint32_t put_text(uint8_t* idx, char* txt, uint32_t txt_size, uint32_t i, uint32_t ofs, uint16_t key,
+                         const char* text, const char* info) {
+  uint32_t tl = (uint32_t)strlen(text) + 1u;
+  uint32_t il = info ? (uint32_t)strlen(info) + 1u : 0u;
+  if (ofs + tl + il > txt_size || tl > 255u) return ofs;
+  uint8_t* r = idx + 6 + 6 * i;
+  put16(r, key);
+  r[2] = (uint8_t)ofs; r[3] = (uint8_t)(ofs >> 8); r[4] = (uint8_t)(ofs >> 16);
+  r[5] = (uint8_t)(il ? tl : 0u);
+  memcpy(txt + ofs, text, tl);
+  if (il) memcpy(txt + ofs + tl, info, il);
+  return ofs + tl + il;
+}
+
+static void put_head(uint8_t* idx, uint32_t n, uint32_t ofs) {
   put16(idx, n);
   idx[2] = (uint8_t)ofs; idx[3] = (uint8_t)(ofs >> 8); idx[4] = (uint8_t)(ofs >> 16); idx[5] = 0;
-  put16(desc, desc_n);
-  for (uint32_t i = 0; i < desc_n; ++i) {
-    uint8_t* d = desc + 2 + 4 * i;
-    put16(d, i < n ? src[i].key : 0xFFFFu);
-    d[2] = i < n ? src[i].dtype : 0;
+}
+
+static void build_errors(void) {
+  uint32_t ofs = 0;
+  for (uint32_t i = 0; i < N_ERR; ++i)
+    ofs = put_text(err_idx, err_txt, sizeof err_txt, i, ofs, err_src[i].key, err_src[i].text, err_src[i].info);
+  put_head(err_idx, N_ERR, ofs);
+  put16(err_desc, ERR_DESC_N);
+  for (uint32_t i = 0; i < ERR_DESC_N; ++i) {
+    uint8_t* d = err_desc + 2 + 4 * i;
+    put16(d, i < N_ERR ? err_src[i].key : 0xFFFFu);
+    d[2] = i < N_ERR ? err_src[i].dtype : 0;
     d[3] = 0;
   }
 }
 
+static void build_parameters(void) {
+  uint32_t ofs = 0, n = nc_par_src_count;
+  for (uint32_t i = 0; i < n; ++i)
+    ofs = put_text(par_idx, par_txt, sizeof par_txt, i, ofs, nc_par_src[i].par_id, nc_par_src[i].name, NULL);
+  ofs = put_text(par_idx, par_txt, sizeof par_txt, n, ofs, 0xFFFFu, "", NULL);
+  put_head(par_idx, n + 1, ofs);
+  nc_par_desc_build(par_desc);
+}
+
+static void build_tables(void) {
+  if (err_idx[0] == 0 && err_idx[1] == 0) {
+    build_parameters();
+    build_errors();
+  }
+}
+
+const uint8_t* nc_builtin_par_desc_table(void) {
+  build_tables();
+  return par_desc;
+}
+
 void nc_etx_register_builtin(NC_MSG_CTX* ctx) {
   static NC_ETX_ELE ele;
-  if (err_idx[0] == 0 && err_idx[1] == 0) {
-    build(err_src, N_ERR, err_idx, err_txt, sizeof err_txt, err_desc, ERR_DESC_N);
-    build(par_src, N_PAR, par_idx, par_txt, sizeof par_txt, par_desc, PAR_DESC_N);
-  }
+  build_tables();
   if (!ctx->err_desc) ctx->err_desc = err_desc;
   if (!ctx->par_desc) ctx->par_desc = par_desc;
   if (!ctx->fb) ctx->fb = &mc_fb_info_bin_dat;
@@ -367,7 +336,7 @@ void nc_etx_register_builtin(NC_MSG_CTX* ctx) {
   ele.err_cnt = (uint16_t)N_ERR;
   ele.par_idx = par_idx;
   ele.par_txt = par_txt;
-  ele.par_cnt = (uint16_t)N_PAR;
+  ele.par_cnt = (uint16_t)(nc_par_src_count + 1u);
   ele.next = ctx->etx_head;
   ctx->etx_head = &ele;
 }
