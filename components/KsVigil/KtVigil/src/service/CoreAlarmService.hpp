@@ -1,0 +1,113 @@
+// The core alarm service "kest.Vigil.Service" of one alarm system: the core's adapter
+// creates one per core registry over the core's handler service, registers it there,
+// loads its snippets, categories and definitions, and reads its counts every cycle.
+// Function-style calls, monitors, mapping actions and other components' alarm services
+// raise, find and acknowledge alarms through it. It owns the definitions (with the
+// query source "ConfiguredAlarms", handed to a query service of its own registry), the
+// snippets, and the core's session table.
+//
+// Look-ups of a definition take the reload guard as readers, so overlapping look-ups
+// all succeed; one that starts while a load runs answers RELOAD_BUSY and logs a warning
+// with the alarm name. Sessions are activated after the table's lock is left.
+//
+// The parent core's handler service (the one registered in the registry above, and no
+// ancestor's further up) is kept as a weak reference for escalation.
+#pragma once
+#include <cstdint>
+#include "kest/Service.hpp"
+#include "kest/platform/IConfig.hpp"
+#include "kest/platform/IServiceCallback.hpp"
+#include "llvm/ADT/StringRef.h"
+#include "service/AlarmServices.hpp"
+#include "service/AttachedValuesTracker.hpp"
+#include "service/ConfigurationMap.hpp"
+#include "service/HandlerService.hpp"
+#include "session/LocalSessionTracker.hpp"
+#include "session/SessionContainer.hpp"
+
+namespace kest {
+namespace KsAlarm {
+
+class CategoryMap;
+
+class CoreAlarmService final : public ServiceBase<IExtendedVigilService>,
+                               public IActivationHandler,
+                               public IServiceCallback {
+ public:
+  static constexpr const char* INSTANCE_NAME = "kest.Vigil.Service";
+
+  explicit CoreAlarmService(IAlarmHandlerService& handler);
+  ~CoreAlarmService() override;
+
+  bool hasInterface(const KV::IfIdentifierType& id) const override {
+    return id == IVigilService::id_ || id == IService::id_;
+  }
+
+  // IVigilService
+  uint32_t getAccess(uint32_t id, IRegistry* registry, bool branch) override;
+  int32_t createAndSetNew(const char* name, IAlarmSession** session) override;
+  int32_t createOrSetExisting(const char* name, uint32_t* id, IAlarmSession** session) override;
+  int32_t create(const char* name, IAlarmBuilder** builder, IAlarmSession** session) override;
+  int32_t findSessionByName(const char* name, IAlarmSession** session, uint32_t mode) override;
+  int32_t findSessionById(uint32_t id, IAlarmSession** session, uint32_t mode) override;
+  // IExtendedVigilService
+  Ref<AlarmSession> createLocalSession(const char* name, Ref<KeyValueContainer>* builder) override;
+  // IActivationHandler: the mapping decides the actions of a freshly activated session.
+  void sessionActivated(AlarmSession& session) override;
+  // IServiceCallback: services of the core's registry.
+  void onService(KV::IAbstractService* service) override;
+
+  void onRegistration(const Tavik::Pointer<IRegistry>& registry) override;
+  void onUnregistration(const Tavik::Pointer<IRegistry>& registry) override;
+
+  // The counts of sessions the core owns: all of them, and the active ones; drops the
+  // entries of finished sessions on the way.
+  void getState(uint32_t& active, uint32_t& pending);
+  // For mapping actions: a new activated session that no handler maps again; with
+  // `track` it is recorded as raised here.
+  Ref<AlarmSession> createSession(llvm::StringRef name, bool track);
+
+  void loadPropertyConfiguration(IConfigReader& reader, IMonitorConfiguration* monitoring);
+  void loadDefaultPropertyConfiguration();
+  void loadCategoryConfiguration(IConfigReader& reader, CategoryMap& categories);
+  void loadSnippetConfiguration(IConfigReader& reader);
+
+  SessionContainer& sessions() { return sessions_; }
+  ConfigurationMap& configurationMap() { return configurationMap_; }
+  const AttachedValuesTracker& snippets() const { return attachedValuesTracker_; }
+  Tavik::Pointer<IAlarmHandlerService> parentHandler() const { return parentHandler_.lock(); }
+  const ReloadGuard& reloadGuard() const { return reloadGuard_; }
+
+ private:
+  // Binds the parent registry's own handler service.
+  class HandlerNotification final : public IServiceCallback {
+   public:
+    explicit HandlerNotification(CoreAlarmService& owner) : owner_(owner) {}
+    void onService(KV::IAbstractService* service) override;
+
+   private:
+    CoreAlarmService& owner_;
+  };
+
+  // The definition of the name (counted) and whether it is configured; RELOAD_BUSY
+  // (logged) while a load runs.
+  Status lookup_(llvm::StringRef name, Ref<PropertySet>& properties, bool& configured);
+  Ref<KeyValueContainer> attachments_(AlarmSession& session, bool configured, bool forced) const;
+  void logWithName_(int32_t status, llvm::StringRef name) const;
+
+  IAlarmHandlerService& handler_;
+  SessionContainer sessions_;
+  LocalSessionTracker tracker_;
+  WeakServiceRef<IAlarmHandlerService> parentHandler_;
+  HandlerNotification handlerNotification_;
+  ReloadGuard reloadGuard_;
+  AttachedValuesTracker attachedValuesTracker_;
+  ConfigurationMap configurationMap_;
+  Tavik::Pointer<IRegistry> parentRegistry_;
+};
+
+// Hands a counted session to an interface output (when given).
+void handOut(const Ref<AlarmSession>& session, IAlarmSession** output);
+
+}  // namespace KsAlarm
+}  // namespace kest
