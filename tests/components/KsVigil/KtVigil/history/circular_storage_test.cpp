@@ -1,0 +1,306 @@
+// The circular storage over RAM areas: the master record and sector header bytes,
+// formatting and verification, entry sizes at the sector boundary, overwriting, an
+// entry longer than the ring, restarts, damaged headers, clearing and copying, a
+// failed write; and the index kept incrementally checked against a full re-index after
+// every entry of random runs with restarts, cut-off writes, damaged headers and clears.
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+#include "history/CircularStorage.hpp"
+#include "history/HistoryStatus.hpp"
+#include "history_fixture.hpp"
+#include "kest/storage/Crc32.hpp"
+
+namespace {
+
+using namespace historytest;
+namespace S = kest::KsAlarm::SectorState;
+namespace HS = kest::KsAlarm::HistoryStatus;
+
+StorageOptions opts(bool createNew = false) {
+  StorageOptions o;
+  o.sectorSize = 256;
+  o.createNew = createNew ? 1 : 0;
+  return o;
+}
+
+// Writes an entry of `n` bytes, byte i being (seed + i) & 0xFF; returns its id.
+uint32_t put(CircularStorage& s, uint32_t n, uint8_t seed = 0) {
+  NewEntry e = s.newEntry();
+  std::vector<uint8_t> bytes(n);
+  for (uint32_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(seed + i);
+  e.stream().write(bytes.data(), n);
+  EXPECT_EQ(e.close(), 0);
+  return e.id();
+}
+
+struct Entry {
+  uint32_t id;
+  std::vector<uint8_t> bytes;
+};
+class Collect final : public IStorageVisitor {
+ public:
+  bool onNewEntry(ReadOnlyEntry& entry) override {
+    Entry e{entry.id(), {}};
+    const void* data;
+    unsigned long length;
+    while (!entry.stream().read(&data, &length)) {
+      const auto* p = static_cast<const uint8_t*>(data);
+      e.bytes.insert(e.bytes.end(), p, p + length);
+    }
+    entries.push_back(e);
+    return true;
+  }
+  std::vector<Entry> entries;
+};
+std::vector<uint32_t> ids(CircularStorage& s) {
+  Collect c;
+  EXPECT_EQ(s.traverse(c), 0);
+  std::vector<uint32_t> out;
+  for (const Entry& e : c.entries) out.push_back(e.id);
+  return out;
+}
+std::string states(const SectorIndex& index) {
+  std::string out;
+  for (uint32_t p = 0; p < index.size(); ++p) out += std::to_string(index[p].state);
+  return out;
+}
+
+TEST(CircularStorage, MasterRecordAndSectorHeaderBytes) {
+  FaultyArea area(1024);
+  CircularStorage s(opts(true), area);
+  ASSERT_EQ(s.status(), 0);
+  EXPECT_EQ(hex(area.bytes.data(), 12), "E9 C0 58 20 00 01 00 00 01 B1 7E 15");
+  // A free sector: id 0, no bytes used, state 4, CRC of the 12 header bytes.
+  EXPECT_EQ(hex(area.bytes.data() + 256, 16), "00 00 00 00 00 00 00 00 04 00 00 00 38 51 B7 F4");
+  put(s, 3, 0x41);  // "ABC"
+  EXPECT_EQ(hex(area.bytes.data() + 256, 19), "01 00 00 00 03 00 00 00 00 00 00 00 54 64 08 AB 41 42 43");
+}
+
+TEST(CircularStorage, ZeroFilledAreaIsFormatted) {
+  FaultyArea area(1000);
+  CircularStorage s(opts(), area);
+  EXPECT_EQ(s.status(), 0);
+  EXPECT_EQ(s.index().size(), 2u);
+  EXPECT_EQ(s.oldestEntryInStorage(), 0u);
+  EXPECT_TRUE(ids(s).empty());
+  EXPECT_EQ(hex(area.bytes.data(), 4), "E9 C0 58 20");
+}
+
+TEST(CircularStorage, ForeignMasterRecordsAreRefusedAndLeftAlone) {
+  FaultyArea area(1024);
+  { CircularStorage s(opts(true), area); }
+  FaultyArea other(1024);
+  { StorageOptions o = opts(true); o.sectorSize = 512; CircularStorage s(o, other); }
+  EXPECT_EQ(CircularStorage(opts(), other).status(), HS::MASTER_SECTOR_SIZE);
+  // The right CRC over another magic.
+  area.bytes[0] = 0xEA;
+  kest::Storage::Internal::Crc32 crc;
+  crc.calcData(area.bytes.data(), 8);
+  const uint32_t c = crc.checksum();
+  std::memcpy(area.bytes.data() + 8, &c, 4);
+  const std::vector<uint8_t> before = area.bytes;
+  EXPECT_EQ(CircularStorage(opts(), area).status(), HS::MASTER_MAGIC);
+  EXPECT_EQ(area.bytes, before);
+}
+
+TEST(CircularStorage, EntrySizesAtTheSectorBoundary) {
+  struct Case { uint32_t bytes; const char* states; uint32_t lastUsed; };
+  for (const Case& c : {Case{239, "0444", 239}, Case{240, "1344", 0}, Case{481, "1234", 1}}) {
+    SCOPED_TRACE(c.bytes);
+    FaultyArea area(256 * 5);
+    CircularStorage s(opts(true), area);
+    put(s, c.bytes);
+    EXPECT_EQ(states(s.index()), c.states);
+    const uint32_t lastSector = static_cast<uint32_t>(std::string(c.states).find_first_of("03"));
+    EXPECT_EQ(area.bytes[256 * (lastSector + 1) + 4], c.lastUsed);
+    Collect all;
+    s.traverse(all);
+    ASSERT_EQ(all.entries.size(), 1u);
+    EXPECT_EQ(all.entries[0].bytes.size(), c.bytes);
+  }
+}
+
+TEST(CircularStorage, FullRingOverwritesTheOldestAndRestartsContinue) {
+  FaultyArea area(256 * 4);  // 3 entry sectors
+  {
+    CircularStorage s(opts(), area);
+    for (uint32_t i = 1; i <= 4; ++i) EXPECT_EQ(put(s, 10), i);
+    EXPECT_EQ(ids(s), (std::vector<uint32_t>{2, 3, 4}));
+    EXPECT_EQ(s.oldestEntryInStorage(), 2u);
+    EXPECT_EQ(s.newestIdInStorage(), 4u);
+  }
+  CircularStorage again(opts(), area);
+  ASSERT_EQ(again.status(), 0);
+  EXPECT_EQ(ids(again), (std::vector<uint32_t>{2, 3, 4}));
+  EXPECT_EQ(put(again, 10), 5u);
+  // A damaged header: its entry is not replayed and its sector is written next.
+  area.bytes[256 * 3 + 13] ^= 0xFF;  // position 2 holds entry 3
+  CircularStorage damaged(opts(), area);
+  EXPECT_EQ(ids(damaged), (std::vector<uint32_t>{4, 5}));
+}
+
+TEST(CircularStorage, EntryLongerThanTheRingIsLost) {
+  FaultyArea area(256 * 4);
+  CircularStorage s(opts(), area);
+  put(s, 10);
+  put(s, 240 * 4);
+  EXPECT_TRUE(ids(s).empty());
+  EXPECT_EQ(s.index().firstLastEntry().first, SectorIndex::NONE);
+  EXPECT_EQ(s.index().nextSectorToWrite(), 0u);
+  const uint32_t id = put(s, 10);
+  EXPECT_EQ(ids(s), std::vector<uint32_t>{id});
+  EXPECT_EQ(s.index()[0].id, id);
+}
+
+TEST(CircularStorage, ClearingAWrappedRingSurvivesARestart) {
+  FaultyArea area(256 * 5);
+  uint32_t after = 0;
+  {
+    CircularStorage s(opts(), area);
+    for (int i = 0; i < 5; ++i) put(s, 300);  // two sectors each: wraps
+    s.clear();
+    EXPECT_TRUE(ids(s).empty());
+    EXPECT_EQ(s.oldestEntryInStorage(), 0u);
+    after = put(s, 5);
+    EXPECT_EQ(after, 11u);  // ids are not reset
+    EXPECT_EQ(s.index()[0].id, after);
+  }
+  CircularStorage again(opts(), area);
+  EXPECT_EQ(ids(again), std::vector<uint32_t>{after});
+}
+
+TEST(CircularStorage, CopyKeepsTheNewestThatFit) {
+  FaultyArea big(256 * 11), small(256 * 5);
+  CircularStorage source(opts(), big);
+  for (int i = 0; i < 10; ++i) put(source, 20, static_cast<uint8_t>(i));
+  CircularStorage target(opts(true), small);
+  EXPECT_EQ(target.copyFrom(source), 0);
+  EXPECT_EQ(ids(target), (std::vector<uint32_t>{7, 8, 9, 10}));
+  CircularStorage reopened(opts(), small);
+  Collect c;
+  reopened.traverse(c);
+  ASSERT_EQ(c.entries.size(), 4u);
+  EXPECT_EQ(c.entries[0].bytes[0], 6);  // entry 7 was written with seed 6
+  EXPECT_EQ(put(reopened, 1), 11u);
+
+  FaultyArea other(256 * 4);
+  StorageOptions o = opts(true);
+  o.sectorSize = 128;
+  CircularStorage foreign(o, other);
+  EXPECT_EQ(foreign.copyFrom(source), -1);
+}
+
+TEST(CircularStorage, FailedWriteStopsTheStorage) {
+  FaultyArea area(256 * 5);
+  CircularStorage s(opts(), area);
+  put(s, 10);
+  area.failAfter(0);
+  NewEntry e = s.newEntry();
+  e.stream().write("abc", 3);
+  EXPECT_EQ(e.close(), area.failure);
+  EXPECT_EQ(s.status(), area.failure);
+  area.failFrom = 0;
+  NewEntry later = s.newEntry();
+  later.stream().write("abc", 3);
+  EXPECT_EQ(later.close(), area.failure);
+  EXPECT_EQ(ids(s), std::vector<uint32_t>{1});
+}
+
+// ---- incremental index against the full re-index ------------------------------------
+
+// The index a full re-index gives for `before` with the entry's sectors committed.
+SectorIndex fullAfter(const SectorIndex& before, uint32_t start, uint32_t firstId, uint32_t sectors) {
+  SectorIndex ref;
+  std::vector<SectorInfo> pos;
+  for (uint32_t p = 0; p < before.size(); ++p) pos.push_back(before[p]);
+  uint32_t p = start;
+  for (uint32_t k = 0; k < sectors; ++k) {
+    const uint32_t state = sectors == 1 ? S::WHOLE : k == 0 ? S::FIRST : k + 1 == sectors ? S::LAST : S::MIDDLE;
+    pos[p].commit(firstId + k, state);
+    p = p + 1 == pos.size() ? 0 : p + 1;
+  }
+  for (const SectorInfo& info : pos) ref.addSector(info);
+  ref.reindex();
+  return ref;
+}
+
+void expectSame(const SectorIndex& got, const SectorIndex& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (uint32_t p = 0; p < got.size(); ++p) {
+    EXPECT_EQ(got[p].id, want[p].id) << "position " << p;
+    EXPECT_EQ(got[p].state, want[p].state) << "position " << p;
+  }
+  EXPECT_EQ(got.firstLastEntry(), want.firstLastEntry());
+  EXPECT_EQ(got.newestId(), want.newestId());
+}
+
+TEST(CircularStorage, IncrementalIndexEqualsTheFullReindex) {
+  std::mt19937 rng(20);
+  uint32_t incremental = 0, commits = 0;
+  for (uint32_t ring = 1; ring <= 40; ++ring) {
+    std::vector<std::unique_ptr<FaultyArea>> areas;
+    areas.emplace_back(new FaultyArea(256 * (ring + 1)));
+    FaultyArea* area = areas.back().get();
+    uint32_t positions = ring;
+    std::unique_ptr<CircularStorage> s(new CircularStorage(opts(), *area));
+    for (int step = 0; step < 200; ++step) {
+      SCOPED_TRACE("ring " + std::to_string(ring) + " step " + std::to_string(step));
+      const uint32_t action = rng() % 100;
+      if (action < 2) {  // copied into a new ring of 1 to 40 positions, which goes on
+        positions = 1 + rng() % 40;
+        areas.emplace_back(new FaultyArea(256 * (positions + 1)));
+        FaultyArea* target = areas.back().get();
+        {
+          CircularStorage copy(opts(true), *target);
+          ASSERT_EQ(copy.copyFrom(*s), 0);
+          SectorIndex ref;
+          for (uint32_t p = 0; p < copy.index().size(); ++p) ref.addSector(copy.index()[p]);
+          ref.reindex();
+          expectSame(copy.index(), ref);
+        }
+        area = target;
+        s.reset(new CircularStorage(opts(), *area));
+        continue;
+      }
+      if (action < 4) {  // a restart
+        s.reset(new CircularStorage(opts(), *area));
+        continue;
+      }
+      if (action < 7) {  // a damaged header, found at the restart
+        area->bytes[256 * (1 + rng() % positions) + rng() % 16] ^= 0x5A;
+        s.reset(new CircularStorage(opts(), *area));
+        continue;
+      }
+      if (action < 9) {
+        s->clear();
+        continue;
+      }
+      const uint32_t sectors = 1 + rng() % 4;
+      const uint32_t bytes = 240 * (sectors - 1) + rng() % 240;
+      if (action < 14) {  // cut off after some sectors, then a restart
+        area->failAfter(rng() % sectors);
+        NewEntry e = s->newEntry();
+        std::vector<uint8_t> data(bytes, 0x33);
+        e.stream().write(data.data(), bytes);
+        e.close();
+        area->failFrom = 0;
+        s.reset(new CircularStorage(opts(), *area));
+        continue;
+      }
+      const SectorIndex before = s->index();
+      const uint32_t start = before.nextSectorToWrite();
+      const uint32_t id = put(*s, bytes);
+      const SectorIndex want = fullAfter(before, start, id, sectors);
+      expectSame(s->index(), want);
+      ++commits;
+      if (s->index().lastCommitIncremental()) ++incremental;
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  // The run exercised the incremental path, not only the fallback.
+  EXPECT_GT(incremental, commits / 2);
+}
+
+}  // namespace
