@@ -47,6 +47,17 @@ void LogEntryVisitor::parseSearchFilter(const std::string& text, IAsyncResult& d
   else done.completed();
 }
 
+void LogEntryVisitor::startRefresh() {
+  rows_ = 0;
+  const FilterElements& e = elements_;
+  severities_ = 0;
+  for (uint32_t s = 0; s < 4; ++s)
+    if (e.severity.empty() || e.severity.matchesWord(s, severityWord(static_cast<int32_t>(s << 30))))
+      severities_ = static_cast<uint8_t>(severities_ | (1u << s));
+  severityOnly_ = !e.errorNumber.range() && e.errorNumber.values().empty() && !e.statusId.range() &&
+                  e.statusId.values().empty() && e.facility.empty();
+}
+
 void LogEntryVisitor::fillRow_(int32_t status, const char* origin, const char* message, uint32_t epoch,
                                int32_t microseconds) {
   const int r = rows_;

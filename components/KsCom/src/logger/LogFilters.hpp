@@ -62,11 +62,17 @@ class LogEntryVisitor final : public Logg::ILogEntryVisitor {
   template <class Entry>
   void take(const Entry& entry);
   // The status part of the search filter alone: an entry whose status fails is not taken.
-  bool passesStatus(int32_t status) const { return elements_.matchStatus(status); }
+  bool passesStatus(int32_t status) const {
+    if (((severities_ >> (static_cast<uint32_t>(status) >> 30)) & 1u) == 0) return false;
+    return severityOnly_ || elements_.matchStatus(status);
+  }
 
   void setPageSize(int32_t size) { pageSize_ = size; }
   int32_t pageSize() const { return pageSize_; }
-  void startRefresh() { rows_ = 0; }
+  // Before each walk: the rows start again, and the status part of the filter is put in
+  // the form the walk asks (the severities that pass, and whether more than the
+  // severity is tested).
+  void startRefresh();
   int32_t rows() const { return rows_; }
   // No further entry can fill a row in this refresh.
   bool pageFull() const { return pageSize_ < 1 || rows_ >= pageSize_ || rows_ >= KSCOM_LOGGERUI_ROWS; }
@@ -86,6 +92,8 @@ class LogEntryVisitor final : public Logg::ILogEntryVisitor {
 
   int32_t pageSize_ = -1;
   int32_t rows_ = 0;
+  uint8_t severities_ = 0xF;   // bit s: severity s passes the filter's severity element
+  bool severityOnly_ = false;  // no element but the severity tests a status
   KsComLoggerUILoggerListType* list_;
   FilterElements elements_;
 };
