@@ -1,17 +1,17 @@
 // Bounded copies, formatted appends, number digits and wildcard matching.
 #include "kest/String.hpp"
 #include <cstdio>
+#include <cstring>
 #include "kest/Memory.hpp"
 
 namespace kest {
 
 char* copyCString(char* dst, const char* src, unsigned int size) {
   if (dst == nullptr || size == 0) return dst;  // no room even for the NUL: nothing written
-  unsigned int i = 0;
-  if (src != nullptr)
-    for (; i + 1 < size && src[i] != '\0'; ++i) dst[i] = src[i];
-  dst[i] = '\0';
-  return dst + i;
+  const size_t n = src != nullptr ? strnlen(src, size - 1) : 0;
+  std::memcpy(dst, src != nullptr ? src : "", n);
+  dst[n] = '\0';
+  return dst + n;
 }
 
 namespace {

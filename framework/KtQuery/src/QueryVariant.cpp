@@ -41,40 +41,6 @@ int truthValue(llvm::StringRef t) {
 
 }  // namespace
 
-QueryVariant QueryVariant::fromText(const char* text) {
-  QueryVariant v;
-  v.kind_ = KIND_TEXT;
-  v.payload_.text = text ? text : "";
-  return v;
-}
-QueryVariant QueryVariant::fromUnsigned(uint32_t value) {
-  QueryVariant v;
-  v.kind_ = KIND_UNSIGNED;
-  v.payload_.u = value;
-  return v;
-}
-QueryVariant QueryVariant::fromSigned(int32_t value) {
-  QueryVariant v;
-  v.kind_ = KIND_SIGNED;
-  v.payload_.i = value;
-  return v;
-}
-QueryVariant QueryVariant::fromReal(double value) {
-  QueryVariant v;
-  v.kind_ = KIND_REAL;
-  v.payload_.d = value;
-  return v;
-}
-QueryVariant QueryVariant::fromTimeStamp(uint32_t seconds, int16_t milliseconds, int16_t utcOffset,
-                                         bool withZone) {
-  QueryVariant v;
-  v.kind_ = withZone ? KIND_TIMESTAMP_ZONE : KIND_TIMESTAMP;
-  v.payload_.ts.seconds = seconds;
-  v.payload_.ts.milliseconds = milliseconds;
-  v.payload_.ts.utcOffset = utcOffset;
-  return v;
-}
-
 void QueryVariant::assign(IEC_TYPE type, const void* address) {
   if (!address) return;
   switch (type) {

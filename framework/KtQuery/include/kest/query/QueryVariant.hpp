@@ -76,6 +76,41 @@ class QueryVariant {
 };
 static_assert(sizeof(QueryVariant) == 12, "a 32-bit kind and an 8-byte payload");
 
+// The constructors are inline: a source makes one value per cell it is asked for.
+inline QueryVariant QueryVariant::fromText(const char* text) {
+  QueryVariant v;
+  v.kind_ = KIND_TEXT;
+  v.payload_.text = text ? text : "";
+  return v;
+}
+inline QueryVariant QueryVariant::fromUnsigned(uint32_t value) {
+  QueryVariant v;
+  v.kind_ = KIND_UNSIGNED;
+  v.payload_.u = value;
+  return v;
+}
+inline QueryVariant QueryVariant::fromSigned(int32_t value) {
+  QueryVariant v;
+  v.kind_ = KIND_SIGNED;
+  v.payload_.i = value;
+  return v;
+}
+inline QueryVariant QueryVariant::fromReal(double value) {
+  QueryVariant v;
+  v.kind_ = KIND_REAL;
+  v.payload_.d = value;
+  return v;
+}
+inline QueryVariant QueryVariant::fromTimeStamp(uint32_t seconds, int16_t milliseconds, int16_t utcOffset,
+                                                bool withZone) {
+  QueryVariant v;
+  v.kind_ = withZone ? KIND_TIMESTAMP_ZONE : KIND_TIMESTAMP;
+  v.payload_.ts.seconds = seconds;
+  v.payload_.ts.milliseconds = milliseconds;
+  v.payload_.ts.utcOffset = utcOffset;
+  return v;
+}
+
 bool operator==(const QueryVariant& a, const QueryVariant& b);
 bool operator<(const QueryVariant& a, const QueryVariant& b);
 bool operator>(const QueryVariant& a, const QueryVariant& b);
