@@ -3,6 +3,7 @@
 #include "options.hpp"
 #include <getopt.h>
 #include <iomanip>
+#include <optional>
 #include <vector>
 
 namespace zrsim {
@@ -85,21 +86,25 @@ int parseCommandLine(int argc, char** argv, Options& options, std::string& confi
     usage(err);
     return kExitConfig;
   };
+  // The option's number into `out`; false (with the reason told) when it is none.
+  auto number = [&](const char* option, uint64_t max, const char* unit, std::optional<uint64_t>& out) {
+    uint64_t v = 0;
+    if (!wholeNumber(optarg, max, v)) {
+      bad(std::string(option) + " needs a whole number of 0 to " + std::to_string(max) + unit + ", not \"" +
+          optarg + "\"");
+      return false;
+    }
+    out = v;
+    return true;
+  };
   int c;
   while ((c = getopt_long(argc, argv, options_with_colon.c_str(), longs.data(), nullptr)) != -1) {
-    uint64_t v = 0;
     switch (c) {
       case 'c':
-        if (!wholeNumber(optarg, UINT64_MAX, v))
-          return bad("--cycles needs a whole number of 0 to " + std::to_string(UINT64_MAX) + ", not \"" +
-                     optarg + "\"");
-        options.cycles = v;
+        if (!number("--cycles", UINT64_MAX, "", options.cycles)) return kExitConfig;
         break;
       case 't':
-        if (!wholeNumber(optarg, kMaxTimeMs, v))
-          return bad("--time needs a whole number of 0 to " + std::to_string(kMaxTimeMs) + " ms, not \"" +
-                     optarg + "\"");
-        options.time_ms = v;
+        if (!number("--time", kMaxTimeMs, " ms", options.time_ms)) return kExitConfig;
         break;
       case 'r': options.realtime = true; break;
       case 'd': options.data = optarg; break;

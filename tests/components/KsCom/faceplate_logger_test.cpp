@@ -5,6 +5,7 @@
 #include "kest/platform/IFaceplateService.hpp"
 #include "kest/Status.hpp"
 #include "logger_screen.hpp"
+#include "query_reader.hpp"
 
 namespace kscomtest {
 namespace {
@@ -37,17 +38,7 @@ class TextWriter final : public kest::IDataWriter {
   std::string text;
 };
 
-class Query final : public kest::IDataReader {
- public:
-  explicit Query(const char* value) : value_(value) {}
-  bool exists() const override { return value_ != nullptr; }
-  const char* attribute(const char* name, const char* fallback) const override {
-    return value_ != nullptr && std::strcmp(name, "Value") == 0 ? value_ : fallback;
-  }
-
- private:
-  const char* value_;
-};
+using Query = zrtest::QueryReader;
 
 class Faceplate : public LoggerScreen {
  protected:

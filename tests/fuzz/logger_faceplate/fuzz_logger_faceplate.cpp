@@ -12,6 +12,7 @@
 #include <string>
 #include "KsComLogger.h"
 #include "kest/platform/IDataWriter.hpp"
+#include "query_reader.hpp"
 #include "zr/sim/reset.h"
 
 namespace kest {
@@ -20,17 +21,7 @@ void webServiceFBKsComLoggerUI(IDataReader* request, IDataWriter& answer, IDataR
 
 namespace {
 
-class Query final : public kest::IDataReader {
- public:
-  explicit Query(const char* value) : value_(value) {}
-  bool exists() const override { return value_ != nullptr; }
-  const char* attribute(const char* name, const char* fallback) const override {
-    return value_ != nullptr && std::strcmp(name, "Value") == 0 ? value_ : fallback;
-  }
-
- private:
-  const char* value_;
-};
+using Query = zrtest::QueryReader;
 
 class Balance final : public kest::IDataWriter {
  public:

@@ -11,13 +11,7 @@ using namespace comtest;
 
 namespace {
 
-std::string dump() {
-  uint32_t n = zr_config_dump_text(nullptr, 0);
-  std::string s(n + 1, '\0');
-  zr_config_dump_text(&s[0], n + 1);
-  s.resize(n);
-  return s;
-}
+std::string dump() { return configDump(); }
 
 std::string repeat(const std::string& s, size_t n) {
   std::string out;
@@ -45,19 +39,7 @@ struct ExportDepth : kest::IDataWriter {
   int32_t addAttributeUint(const char*, uint32_t) override { return 0; }
 };
 
-class ComConfigLimits : public ComFixture {
- protected:
-  void SetUp() override {
-    ComFixture::SetUp();
-    cfg = findAs<kest::IConfigService>("kest.Com.Config");
-    ASSERT_TRUE(cfg);
-  }
-  void TearDown() override {
-    cfg.reset();
-    ComFixture::TearDown();
-  }
-  Tavik::Pointer<kest::IConfigService> cfg;
-};
+class ComConfigLimits : public ConfigServiceFixture {};
 
 // Deep enough to overflow the stack of a normal build many times over when any of
 // these walks recursed.

@@ -29,13 +29,7 @@ const char* const kFixture =
     "Alarms/[2]/\n"
     "[Press/Other]\n";
 
-std::string dump() {
-  uint32_t n = zr_config_dump_text(nullptr, 0);
-  std::string s(n + 1, '\0');
-  zr_config_dump_text(&s[0], n + 1);
-  s.resize(n);
-  return s;
-}
+std::string dump() { return configDump(); }
 
 struct Trace : kest::IConfigVisitor {
   std::string out;
@@ -59,19 +53,7 @@ struct Changes : kest::IConfigCallback {
   }
 };
 
-class ComConfig : public ComFixture {
- protected:
-  void SetUp() override {
-    ComFixture::SetUp();
-    cfg = findAs<kest::IConfigService>("kest.Com.Config");
-    ASSERT_TRUE(cfg);
-  }
-  void TearDown() override {
-    cfg.reset();
-    ComFixture::TearDown();
-  }
-  Tavik::Pointer<kest::IConfigService> cfg;
-};
+class ComConfig : public ConfigServiceFixture {};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "com_access.hpp"
 #include "kest/platform/ComEntry.hpp"
 #include "kest/platform/IComService.hpp"
+#include "kest/platform/IConfigService.hpp"
 #include "kest/platform/IDataWriter.hpp"
 #include "zr/sim/com.h"
 #include "zr/sim/fault.h"
@@ -80,6 +81,30 @@ class ComFixture : public ::testing::Test {
  protected:
   void SetUp() override { zr_platform_reset(); }
   void TearDown() override { zr_platform_reset(); }
+};
+
+// Every configuration in the fixture text form (zr_config_dump_text).
+inline std::string configDump() {
+  uint32_t n = zr_config_dump_text(nullptr, 0);
+  std::string s(n + 1, '\0');
+  zr_config_dump_text(&s[0], n + 1);
+  s.resize(n);
+  return s;
+}
+
+// A fresh platform and its configuration service.
+class ConfigServiceFixture : public ComFixture {
+ protected:
+  void SetUp() override {
+    ComFixture::SetUp();
+    cfg = findAs<kest::IConfigService>("kest.Com.Config");
+    ASSERT_TRUE(cfg);
+  }
+  void TearDown() override {
+    cfg.reset();
+    ComFixture::TearDown();
+  }
+  Tavik::Pointer<kest::IConfigService> cfg;
 };
 
 }  // namespace comtest

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "nc_initpar.h"
+#include "nc_mini_list.hpp"
 #include "zr/sim/fault.h"
 #include "zr/sim/sm.h"
 #include "modbuild/modbuild.hpp"
@@ -14,34 +15,7 @@
 namespace mb = zr::modbuild;
 
 namespace {
-// A hand-built NC list: one POWERLINK module (interface 0, node 3) with its nine
-// elements and axis structures, and the errors entered into the objects.
-struct MiniList {
-  MC_NC_LIST list{};
-  NC_MOD mod{};
-  NC_OBJ_ELE ele[9]{};
-  std::vector<std::vector<uint8_t>> data;
-  NC_INITPAR_OBJ objs[10]{};
-  MiniList() {
-    list.version = 0x5092;
-    list.module_count = 1;
-    list.element_count = 10;
-    list.first_module = &mod;
-    list.first_element = ele;
-    mod.kind = NC_MOD_KIND_PLK;
-    mod.node = 3;
-    mod.if_index = 0;
-    mod.first_ele = ele;
-    data.resize(9, std::vector<uint8_t>(NC_AXIS_SIZE));
-    for (int i = 0; i < 9; ++i) {
-      ele[i].obj_type = i < 3 ? NC_OBJ_AXIS : i < 6 ? NC_OBJ_V_AXIS : NC_OBJ_MODULE;
-      ele[i].index = static_cast<uint16_t>(i % 3);
-      ele[i].data = data[i].data();
-      uint16_t size = i < 6 ? NC_AXIS_SIZE : NC_MODOBJ_SIZE_WORD;
-      std::memcpy(data[i].data() + 4, &size, 2);
-    }
-  }
-};
+using MiniList = zrtest::NcMiniList;
 struct Entered { void* axis; ErrorRecord rec; };
 std::vector<Entered> g_entered;
 uint16_t record_err(MC_NC_LIST*, void* axis, const ErrorRecord* rec) {
