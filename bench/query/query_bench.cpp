@@ -71,6 +71,17 @@ const char* kQuery =
     "Q/WHERE/W2/Column : STRING = Name\nQ/WHERE/W2/Operator : STRING = LIKE\nQ/WHERE/W2/Value : STRING = Motor*\n"
     "Q/WHERE/W3/Column : STRING = Value\nQ/WHERE/W3/Operator : STRING = gt\nQ/WHERE/W3/Value : STRING = 50.5\n";
 
+// The elements from k on cleared, as the engine leaves the rows a run did not fill.
+void clearFrom(Arrays& a, unsigned long k) {
+  for (unsigned long i = k; i < kRows; ++i) {
+    std::memset(a.names[i], 0, sizeof a.names[i]);
+    a.codes[i] = 0;
+    a.states[i] = 0;
+    a.values[i] = 0;
+    a.times[i] = TimeT{0, 0, 0};
+  }
+}
+
 // The WHERE of kQuery and the five writes, by hand.
 __attribute__((noinline)) unsigned long handQuery(const std::vector<Row>& rows, Arrays& a) {
   unsigned long k = 0;
@@ -86,13 +97,7 @@ __attribute__((noinline)) unsigned long handQuery(const std::vector<Row>& rows, 
     a.times[k] = TimeT{r.seconds, 250, 0};
     ++k;
   }
-  for (unsigned long i = k; i < kRows; ++i) {
-    std::memset(a.names[i], 0, sizeof a.names[i]);
-    a.codes[i] = 0;
-    a.states[i] = 0;
-    a.values[i] = 0;
-    a.times[i] = TimeT{0, 0, 0};
-  }
+  clearFrom(a, k);
   return k;
 }
 
@@ -146,13 +151,7 @@ class SqliteQuery {
       a.times[k] = TimeT{static_cast<UDINT>(sqlite3_column_int64(select_, 4)), 250, 0};
       ++k;
     }
-    for (unsigned long i = k; i < kRows; ++i) {
-      std::memset(a.names[i], 0, sizeof a.names[i]);
-      a.codes[i] = 0;
-      a.states[i] = 0;
-      a.values[i] = 0;
-      a.times[i] = TimeT{0, 0, 0};
-    }
+    clearFrom(a, k);
     return k;
   }
 
