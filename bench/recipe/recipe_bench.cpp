@@ -5,6 +5,16 @@
 // Each reports "x_floor", its time against a hand-written loop over the same addresses
 // and types calling the same writer, and "allocs_per_value", the host allocations
 // (malloc family and operator new, counted in this program) per value of the walk.
+// Further:
+//   BM_CsvLoad            a CSV load of 1,000 variables x 10 values (parse once, rows
+//                         found by parameter, each value read as a number) against a
+//                         single-pass reference loader over the same bytes
+//   BM_SaveCryptoChain    a save's bytes through AES-256-CBC and HMAC-SHA-256 in the
+//                         CSV writer's pieces against one call of each over the whole
+//                         buffer ("raw_throughput_share": the chain's share of it)
+//   BM_CoreCyclic/idle, /waiting   RecipeCore::cyclic with nothing to do and with a save
+//                         waiting for its confirmation, against an empty lock and unlock,
+//                         with "allocs_per_cycle"
 // The tree walk's figure includes the simulated platform's look-up of each member by
 // name, which searches the structure's members in order.
 #include <benchmark/benchmark.h>
@@ -13,7 +23,18 @@
 #include <new>
 #include <string>
 #include <vector>
+#include <cstring>
+#include <unordered_map>
 #include "floor_ratio.hpp"
+#include "kest/KsRecipe/Csv/CsvRecipeCore.hpp"
+#include "kest/KsRecipe/Csv/CsvRecipeFile.hpp"
+#include "kest/KsRecipe/Csv/CsvWriter.hpp"
+#include "kest/KsRecipe/RecipeCrypto.hpp"
+#include "kest/platform/ComEntry.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
+#include "kest/storage/MemoryStream.hpp"
+#include "kv/Mutex.hpp"
+#include "zr/sim/com.h"
 #include "kest/KsRecipe/ParameterRegistry.hpp"
 #include "kest/KsRecipe/PvAccess/PvSystem.hpp"
 #include "kest/KsRecipe/TypedValues.hpp"
@@ -138,5 +159,216 @@ void BM_SaveWalk_element(benchmark::State& state) { saveWalk(state, true); }
 void BM_SaveWalk_tree(benchmark::State& state) { saveWalk(state, false); }
 BENCHMARK(BM_SaveWalk_element)->Name("BM_SaveWalk/element")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveWalk_tree)->Name("BM_SaveWalk/tree")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- CSV load ----
+
+constexpr int kVariables = 1000, kValues = 10;
+
+std::string csvFile() {
+  std::string text = "Parameter;Field;DataType;Value";
+  for (int v = 0; v < kVariables; ++v) {
+    const std::string name = "Var" + std::to_string(v);
+    text += "\r\n" + name + ";$Type;STRING;PvParameter";
+    for (int k = 0; k < kValues; ++k)
+      text += "\r\n" + name + ";" + name + ".v[" + std::to_string(k) + "];REAL;" + std::to_string(k) + ",5";
+  }
+  return text;
+}
+
+// A registered parameter that takes each of its values as a number.
+struct SumParameter : IParameter, IRecipeVisitor {
+  std::string name_;
+  double sum = 0;
+  const char* name() override { return name_.c_str(); }
+  bool write(StorageContext&, StatusListener&, IParameterWriter*) override { return false; }
+  bool read(StorageContext&, StatusListener&, IParameterReader* reader) override {
+    reader->traverse("PvParameter", *this);
+    return true;
+  }
+  void visitValue(const char*, const char*, IParameterValue& value) override {
+    double d = 0;
+    if (!value.valueAsFloat(&d).failed()) sum += d;
+  }
+  void visitFailed(const char*, long) override {}
+};
+
+void BM_CsvLoad(benchmark::State& state) {
+  zr_platform_reset();
+  const std::string file = csvFile();
+  std::vector<SumParameter> params(kVariables);
+  for (int v = 0; v < kVariables; ++v) params[v].name_ = "Var" + std::to_string(v);
+  VoidStatusListener quiet;
+  auto load = [&] {
+    kest::Storage::InStreamMemory in(file.data(), file.size());
+    ValidationLogger logger(quiet, "r.csv");
+    CsvReaderOptions o;
+    o.columnSeparator = ';', o.decimalMark = ',', o.listener = &logger;
+    CsvReader reader(in, o);
+    CsvTable table;
+    table.load(reader, file.size());
+    StorageContext context("r.csv", "", false);
+    CsvReadQuery query(context, quiet, table, 0);
+    for (SumParameter& p : params) query.nextParameter(&p);
+  };
+  // The reference: one pass over the bytes, rows split at CR LF and fields at ';', the
+  // value converted and added to its parameter found by name.
+  std::vector<double> sums(kVariables);
+  std::unordered_map<std::string, int> index;
+  for (int v = 0; v < kVariables; ++v) index["Var" + std::to_string(v)] = v;
+  auto reference = [&] {
+    const char* p = file.data();
+    const char* const end = p + file.size();
+    bool first = true;
+    while (p < end) {
+      const char* eol = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+      if (eol == nullptr) eol = end;
+      const char* f[4];
+      size_t n[4];
+      int count = 0;
+      for (const char* q = p; count < 4;) {
+        const char* sep = static_cast<const char*>(std::memchr(q, ';', static_cast<size_t>(eol - q)));
+        f[count] = q;
+        n[count] = static_cast<size_t>((sep ? sep : eol) - q);
+        ++count;
+        if (sep == nullptr) break;
+        q = sep + 1;
+      }
+      if (!first && count == 4 && !(n[1] == 5 && std::memcmp(f[1], "$Type", 5) == 0)) {
+        auto it = index.find(std::string(f[0], n[0]));
+        if (it != index.end()) {
+          char b[32] = {};
+          std::memcpy(b, f[3], n[3] < 31 ? n[3] : 31);
+          if (char* c = std::strchr(b, ',')) *c = '.';
+          sums[it->second] += std::strtod(b, nullptr);
+        }
+      }
+      first = false;
+      p = eol + 2;
+    }
+  };
+  load();
+  if (params[999].sum != 50.0) state.SkipWithError("the load did not read every value");
+  for (auto _ : state) load();
+  state.SetItemsProcessed(state.iterations() * kVariables * kValues);
+  zrbench::reportFloor(state, load, reference, 5e-3, 7);
+  benchmark::DoNotOptimize(sums.data());
+}
+BENCHMARK(BM_CsvLoad)->Unit(benchmark::kMillisecond);
+
+// ---- the save's crypto chain ----
+
+struct NullSink : kest::Storage::IOutStream {
+  uint64_t bytes = 0;
+  void write(const void*, unsigned long n) override { bytes += n; }
+  void flush() override {}
+};
+
+void BM_SaveCryptoChain(benchmark::State& state) {
+  const std::string file = csvFile();
+  RecipeKey key, macKey;
+  key.setPassPhrase("s3cret");
+  macKey.setPassPhrase("sign");
+  NullSink sink;
+  uint8_t mac[32];
+  auto chain = [&] {
+    kest::Storage::OutStreamSha256 hmac(&sink, macKey.bytes, 32);
+    {
+      kest::Storage::OutStreamAes aes(hmac, AES_IV, key.bytes);
+      for (size_t at = 0; at < file.size(); at += 1024)
+        aes.write(file.data() + at, static_cast<unsigned long>(std::min<size_t>(1024, file.size() - at)));
+      aes.flush();
+    }
+    hmac.getResult(mac);
+  };
+  std::vector<uint8_t> buffer((file.size() + 15) / 16 * 16, 0);
+  auto raw = [&] {
+    std::memcpy(buffer.data(), file.data(), file.size());
+    uint8_t iv[16];
+    std::memcpy(iv, AES_IV, 16);
+    kest::Crypto::Aes256Cbc(key.bytes, kest::Crypto::Aes256Cbc::Encrypt).crypt(iv, buffer.data(), buffer.data(), buffer.size());
+    kest::Crypto::HmacSha256 h(macKey.bytes, 32);
+    h.update(buffer.data(), buffer.size());
+    h.finish(mac);
+  };
+  for (auto _ : state) chain();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+  const double ratio = zrbench::floorRatio(chain, raw, 5e-3, 7);
+  state.counters["x_floor"] = ratio;
+  state.counters["raw_throughput_share"] = ratio > 0 ? 1.0 / ratio : 0;
+  benchmark::DoNotOptimize(mac[0]);
+}
+BENCHMARK(BM_SaveCryptoChain)->Unit(benchmark::kMillisecond);
+
+// ---- the core's cyclic step ----
+
+struct BenchInfo : IRecipeInfo {
+  HeaderInfo in, out;
+  HeaderInfo& inbound() override { return in; }
+  HeaderInfo& outbound() override { return out; }
+  UDINT getFileSize() override { return 0; }
+  void setFileSize(UDINT) override {}
+  DINT getPendingSync() override { return 0; }
+  void setPendingSync(DINT) override {}
+  std::string getCategory() override { return ""; }
+  bool getWriteHeader() override { return true; }
+  void setLastLoadedRecipe(const char*) override {}
+  void getLastLoadedRecipe(char* b, UDINT n) override { if (n) b[0] = 0; }
+};
+
+struct ConfirmingBlock : kest::IParameterChangeListener {
+  void notifyUpdate() override {}
+  bool notifySave() override { return true; }
+};
+
+void coreCyclic(benchmark::State& state, bool waiting) {
+  zr_platform_reset();
+  kest::IComService* com = reinterpret_cast<kest::IComService*>(static_cast<uintptr_t>(KsComHandle()));
+  Tavik::Pointer<KV::IAbstractService> found;
+  com->findService(found, "kest.Com.Factory", 0x300001u);
+  auto* factory = static_cast<kest::IRegistryFactory*>(found.get());
+  Tavik::Pointer<kest::IRegistry> parent, core, params;
+  factory->create(parent, "Line1", 1);
+  factory->create(core, "Line1.Recipe", 1);
+  factory->create(params, "Line1.Params", 1);
+  parent->registerService(core, nullptr);
+  parent->registerService(params, nullptr);
+  kest::WeakServiceRef<kest::IPVNameService> names;
+  com->watch("kest.Com.PVName", KV::kServiceKind, &names);
+  auto* parameterFactory = new StdParameterFactory(names);
+  Tavik::Pointer<kest::IParameterFactory> factoryRef(parameterFactory);
+  ConfirmingBlock block;
+  parameterFactory->createService(*params, block, nullptr);
+  BenchInfo info;
+  auto* recipeCore = new CsvRecipeCore(core.get(), parent.get(), info, "RCP");
+  Tavik::Pointer<kest::IService> coreRef(recipeCore);
+  core->registerService(coreRef, nullptr);
+  Internal::AsyncResultImpl result;
+  if (waiting) {
+    recipeCore->writeAsync(&result, "r1");
+    recipeCore->cyclic("");  // the handshake: waiting for the confirmation from now on
+  }
+  auto cycle = [&] { recipeCore->cyclic(""); };
+  KV::Core::Mutex mutex;
+  auto floor = [&] {
+    mutex.lock();
+    mutex.unlock();
+  };
+  cycle();
+  const uint64_t before = g_allocations.load();
+  for (auto _ : state) cycle();
+  state.counters["allocs_per_cycle"] =
+      benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+  zrbench::reportFloor(state, cycle, floor);
+  core->unregisterService(coreRef);
+  coreRef.reset();
+  recipeCore->remove();
+  factoryRef.reset();
+  parameterFactory->remove();
+}
+
+void BM_CoreCyclic_idle(benchmark::State& state) { coreCyclic(state, false); }
+void BM_CoreCyclic_waiting(benchmark::State& state) { coreCyclic(state, true); }
+BENCHMARK(BM_CoreCyclic_idle)->Name("BM_CoreCyclic/idle");
+BENCHMARK(BM_CoreCyclic_waiting)->Name("BM_CoreCyclic/waiting");
 
 }  // namespace

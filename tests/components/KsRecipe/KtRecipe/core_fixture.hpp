@@ -132,6 +132,7 @@ class CoreFixture : public ::testing::Test {
     events_.reset();
     coreRegistry_->unregisterService(viewerRef_);
     viewerRef_.reset();
+    viewer_->remove();
     factoryRef_.reset();
     factory_->remove();
     std::system(("rm -rf " + dir_).c_str());

@@ -42,7 +42,8 @@ std::string signatureValue(const std::string& xml) {
 using CsvCore = CoreFixture;
 
 TEST_F(CsvCore, ASaveWritesTheRecipeFileAndALoadBringsTheValuesBack) {
-  Tavik::Pointer<kest::IService> login(new FakeLogin);
+  auto* fake = new FakeLogin;
+  Tavik::Pointer<kest::IService> login(fake);
   coreRegistry_->registerService(login, nullptr);
   core("Auditing/Type : DINT = 1\n");
   EXPECT_EQ(save("r1"), 0);
@@ -70,6 +71,8 @@ TEST_F(CsvCore, ASaveWritesTheRecipeFileAndALoadBringsTheValuesBack) {
   EXPECT_EQ(recipe_.par.speed, 0.0f);
   EXPECT_EQ(info_.in.name, "R1");
   coreRegistry_->unregisterService(login);
+  login.reset();
+  fake->remove();
 }
 
 TEST_F(CsvCore, ASignedFileIsCheckedBeforeEveryLoad) {

@@ -65,16 +65,32 @@ Status csvReadFloat64(const CsvField& f, const CsvReaderOptions& o, double* valu
   const char* text = cText(f);
   const size_t length = std::strlen(text);
   if (length >= 127) return fail(f, o, CsvValidationEvent::FloatTooLong, RecipeCode::WRN_CSV_FLOAT);
-  char buffer[128] = {};
-  std::memcpy(buffer, text, length);
+  char buffer[128];
+  const char* number = text;
   if (o.decimalMark != '.') {
-    if (char* mark = std::strchr(buffer, o.decimalMark)) *mark = '.';
+    if (const char* mark = static_cast<const char*>(std::memchr(text, o.decimalMark, length))) {
+      std::memcpy(buffer, text, length + 1);
+      buffer[mark - text] = '.';
+      number = buffer;
+    }
   }
   char* end = nullptr;
-  const double v = std::strtod(buffer, &end);
-  if (end == buffer || !onlySpaceFollows(end)) return fail(f, o, CsvValidationEvent::InvalidFloat, RecipeCode::WRN_CSV_FLOAT);
+  const double v = std::strtod(number, &end);
+  if (end == number || !onlySpaceFollows(end)) return fail(f, o, CsvValidationEvent::InvalidFloat, RecipeCode::WRN_CSV_FLOAT);
   if (value) *value = v;
   return 0;
+}
+
+CsvReader::CsvReader(Storage::IInStream& stream, CsvReaderOptions options) : stream_(stream), options_(options) {
+  special_[static_cast<unsigned char>(options_.columnSeparator)] = true;
+  special_[static_cast<unsigned char>('"')] = true;
+  special_[static_cast<unsigned char>('\r')] = true;
+  special_[static_cast<unsigned char>('\n')] = true;
+}
+
+void CsvReader::keepRows(size_t expectedBytes) {
+  keep_ = true;
+  row_.reserve(expectedBytes);
 }
 
 CsvField CsvReader::field(size_t i) const {
@@ -93,9 +109,10 @@ CsvField CsvReader::field(size_t i) const {
 }
 
 void CsvReader::startRow_() {
-  row_.clear();
+  if (!keep_) row_.clear();
+  rowBase_ = row_.size();
   columns_.clear();
-  fieldStart_ = 0;
+  fieldStart_ = static_cast<uint32_t>(rowBase_);
   fieldLine_ = line_;
   rowStartLine_ = line_;
   hasPrevious_ = false;
@@ -106,7 +123,7 @@ void CsvReader::startRow_() {
 
 void CsvReader::append_(const char* data, size_t length) {
   if (overflow_ || length == 0) return;
-  if (row_.size() + length > kMaxRowBytes) {
+  if (row_.size() - rowBase_ + length > kMaxRowBytes) {
     overflow_ = true;
     return;
   }
@@ -126,6 +143,7 @@ void CsvReader::endField_() {
 
 bool CsvReader::finishRow_() {
   if (!overflow_) return true;
+  row_.resize(rowBase_);
   if (options_.listener) options_.listener->onError(rowStartLine_, 0, CsvValidationEvent::RowTooLong, "");
   return false;
 }
@@ -147,7 +165,10 @@ bool CsvReader::nextRow() {
         endField_();
         state_ = End;
         if (!finishRow_()) return false;
-        if (columns_.size() == 1 && columns_[0].length == 0) return false;
+        if (columns_.size() == 1 && columns_[0].length == 0) {
+          row_.resize(rowBase_);
+          return false;
+        }
         return true;
       }
       chunk_ = static_cast<const char*>(block);
@@ -181,7 +202,7 @@ bool CsvReader::nextRow() {
         continue;
       }
       const char* q = p;
-      while (q < end && *q != sep && *q != '"' && *q != '\r' && *q != '\n') ++q;
+      while (q < end && !special_[static_cast<unsigned char>(*q)]) ++q;
       if (q > p) {
         append_(p, static_cast<size_t>(q - p));
         previous_ = q[-1];

@@ -251,7 +251,7 @@ void parseRecipe(const std::string& bytes, const CsvConfiguration& config, ICsvV
   options.decimalMark = config.decimalMark;
   options.listener = listener;
   CsvReader reader(*in, options);
-  table.load(reader);
+  table.load(reader, bytes.size());
 }
 
 }  // namespace

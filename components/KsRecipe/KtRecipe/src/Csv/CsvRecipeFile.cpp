@@ -7,22 +7,27 @@
 namespace kest {
 namespace KsRecipe {
 
-void CsvTable::load(CsvReader& reader) {
+void CsvTable::load(CsvReader& reader, size_t expectedBytes) {
   options_ = reader.options();
+  reader.keepRows(expectedBytes);
+  // Rows of one parameter follow each other: only a change of the Parameter field
+  // needs the index.
+  uint32_t previousOffset = 0, previousLength = 0;
   while (reader.nextRow()) {
     Row row{static_cast<uint32_t>(fields_.size()), static_cast<uint32_t>(reader.fieldCount()), reader.rowLine()};
     for (size_t i = 0; i < reader.fieldCount(); ++i) {
       const CsvField f = reader.field(i);
-      fields_.push_back(Field{static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(f.text.size()), f.line});
-      text_.insert(text_.end(), f.text.begin(), f.text.end());
-      text_.push_back('\0');
+      fields_.push_back(Field{reader.fieldOffset(i), static_cast<uint32_t>(f.text.size()), f.line});
     }
-    if (!rows_.empty() && row.count > 0) {
-      const Field& first = fields_[row.first];
-      index_.try_emplace(llvm::StringRef(text_.data() + first.offset, first.length), static_cast<uint32_t>(rows_.size()));
-    }
+    const llvm::StringRef name = reader.field(0).text;
+    if (!rows_.empty() &&
+        (rows_.size() == 1 || name != llvm::StringRef(reader.keptText() + previousOffset, previousLength)))
+      index_.try_emplace(name, static_cast<uint32_t>(rows_.size()));
+    previousOffset = reader.fieldOffset(0);
+    previousLength = static_cast<uint32_t>(name.size());
     rows_.push_back(row);
   }
+  text_ = reader.takeText();
 }
 
 CsvField CsvTable::field(size_t row, size_t i) const {

@@ -64,7 +64,7 @@ class CsvReader {
  public:
   static constexpr size_t kMaxRowBytes = 64u * 1024u;
 
-  CsvReader(Storage::IInStream& stream, CsvReaderOptions options) : stream_(stream), options_(options) {}
+  CsvReader(Storage::IInStream& stream, CsvReaderOptions options);
 
   // TRUE: a row is available (its fields stay valid until the next call).
   bool nextRow();
@@ -78,6 +78,13 @@ class CsvReader {
   Status readBoolean(size_t i, bool* v) const { return csvReadBoolean(field(i), options_, v); }
   Status readFloat64(size_t i, double* v) const { return csvReadFloat64(field(i), options_, v); }
   const CsvReaderOptions& options() const { return options_; }
+  // From now on the text of every row stays in the reader's buffer, after the rows
+  // before it (each field followed by a NUL; field i of the current row at
+  // fieldOffset(i)), until takeText() hands the buffer over. `expectedBytes` sizes it.
+  void keepRows(size_t expectedBytes);
+  uint32_t fieldOffset(size_t i) const { return columns_[i].start; }
+  llvm::SmallVector<char, 256> takeText() { return std::move(row_); }
+  const char* keptText() const { return row_.data(); }
 
  private:
   enum State { Initial, Field, Quoted, RowComplete, End };
@@ -105,6 +112,9 @@ class CsvReader {
   unsigned long line_ = 1;
   unsigned long rowStartLine_ = 1;
   bool overflow_ = false;
+  bool keep_ = false;
+  size_t rowBase_ = 0;  // where the current row's text begins in row_
+  bool special_[256] = {};  // the separator, '"', CR and LF
 };
 
 }  // namespace KsRecipe

@@ -22,8 +22,9 @@ namespace KsRecipe {
 
 class CsvTable {
  public:
-  // Reads every row of the reader (the reader's options stay those of the typed reads).
-  void load(CsvReader& reader);
+  // Reads every row of the reader (the reader's options stay those of the typed reads);
+  // `expectedBytes` (the file's size) sizes the text block once.
+  void load(CsvReader& reader, size_t expectedBytes = 0);
   size_t rowCount() const { return rows_.size(); }
   size_t fieldCount(size_t row) const { return rows_[row].count; }
   CsvField field(size_t row, size_t i) const;
@@ -41,7 +42,7 @@ class CsvTable {
     uint32_t first, count;
     unsigned long line;
   };
-  std::vector<char> text_;
+  llvm::SmallVector<char, 256> text_;
   std::vector<Field> fields_;
   std::vector<Row> rows_;
   llvm::StringMap<uint32_t> index_;
