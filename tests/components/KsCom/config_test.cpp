@@ -545,7 +545,7 @@ TEST_F(ConfigManager, ImportSweptOverEveryFaultCheck) {
         if (r.status == 0) {
           EXPECT_EQ(now, after);
         } else {
-          EXPECT_FALSE(r.retry);
+          EXPECT_TRUE(r.k != 0 && !r.retry) << "the plain run and every retry succeed";
           EXPECT_TRUE(now == before || now == after) << now;
         }
         EXPECT_EQ(zr_xml_live_documents(), 0u);
@@ -575,7 +575,7 @@ TEST_F(ConfigManager, ExportSweptOverEveryFaultCheck) {
         }
         if (r.status == 0) EXPECT_EQ(now, exported);
         else {
-          EXPECT_FALSE(r.retry);
+          EXPECT_TRUE(r.k != 0 && !r.retry) << "the plain run and every retry succeed";
           EXPECT_EQ(now, earlier);
         }
         EXPECT_NE(access(path("out.xml.~tmp").c_str(), F_OK), 0) << "temporary file left";

@@ -389,7 +389,7 @@ TEST_F(Xml, SaveSweptOverEveryFaultCheck) {
           EXPECT_NE(now.find("<Element ID=\"Line1\">"), std::string::npos);
           EXPECT_EQ(now, saved);
         } else {
-          EXPECT_FALSE(r.retry);
+          EXPECT_TRUE(r.k != 0 && !r.retry) << "the plain run and every retry succeed";
           EXPECT_EQ(now, earlier) << "a failed save keeps the earlier file";
         }
         EXPECT_NE(access((dir_ + "/cfg.xml.~tmp").c_str(), F_OK), 0) << "temporary file left";
@@ -421,7 +421,7 @@ TEST_F(Xml, LoadSweptOverEveryFaultCheck) {
         if (r.status == 0) {
           EXPECT_EQ(rec.log.rfind("<Other ID=7", 0), 0u) << rec.log;
         } else {
-          EXPECT_FALSE(r.retry);
+          EXPECT_TRUE(r.k != 0 && !r.retry) << "the plain run and every retry succeed";
           EXPECT_EQ(rec.log.rfind("<Version ID=1 > <Element ID=Line1", 0), 0u) << "the document stays";
         }
         EXPECT_EQ(zr_file_open_handles(), 0u);

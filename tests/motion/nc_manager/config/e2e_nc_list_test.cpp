@@ -173,7 +173,7 @@ TEST_F(NcConfigToNcList, ConfigurationReadSweptOverEveryFaultCheck) {
         SCOPED_TRACE(zrtest::describe(r));
         if (r.k == 0) plainLen = len;
         if (r.status != 0) {
-          EXPECT_FALSE(r.retry);
+          EXPECT_TRUE(r.k != 0 && !r.retry) << "the plain run and every retry succeed";
           return;
         }
         EXPECT_EQ(len, plainLen);
@@ -189,4 +189,44 @@ TEST_F(NcConfigToNcList, ConfigurationReadSweptOverEveryFaultCheck) {
   EXPECT_GE(checks, 4u);
   nc_cfg_free(&info);
   EXPECT_EQ(zr_sm_outstanding(), outstanding);
+}
+
+// Every fault check entering the INIT parameters passes, failed in turn: the axis then
+// holds its parameters entered whole, or none of them with the object's INIT record not
+// marked received; a retry enters them.
+TEST_F(NcConfigToNcList, InitParametersSweptOverEveryFaultCheck) {
+  install_cfg(plk_cfg({3}));
+  install_depl("<NcObject Name=\"X1\" Type=\"ncAXIS\" InterfaceName=\"IF1\" InterfaceType=\"Powerlink\" "
+               "NodeNumber=\"1\" Channel=\"1\" InitParameterModule=\"INITX1\"/>");
+  mb::InitModule im;
+  im.version = 0x50; im.revision = 0x92;
+  im.blocks.push_back({600, {0x5A, 0xA5}});
+  ASSERT_EQ(mb::init_module("INITX1", im).install(), 0u);
+  build();
+  if (HasFatalFailure()) return;
+  uint32_t adr = 0;
+  ASSERT_EQ(ncaccess_hw(0, "X1", &adr, list), 0u);
+  uint8_t* axis = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(adr));
+  const size_t index = static_cast<size_t>(reinterpret_cast<ORV10AXIS_typ*>(axis)->element - list->first_element);
+  const uint32_t checks = zrtest::sweepFaults(
+      [&] {
+        for (auto& fl : ictx.flags) SM_free(fl.copy);
+        ictx = NC_INITPAR_CTX{};
+        axis[600] = axis[601] = 0;
+      },
+      [&] {
+        enterInitParameters();
+        return objs[index].received ? 0 : 1;
+      },
+      [&](const zrtest::FaultRun& r) {
+        SCOPED_TRACE(zrtest::describe(r));
+        if (r.status == 0) {
+          EXPECT_EQ(axis[600], 0x5A);
+          EXPECT_EQ(axis[601], 0xA5);
+        } else {
+          EXPECT_TRUE(r.k != 0 && !r.retry) << "the plain run and every retry succeed";
+          EXPECT_EQ(axis[600] | axis[601], 0) << "nothing of a module that was not entered";
+        }
+      });
+  EXPECT_GE(checks, 2u);
 }
