@@ -32,6 +32,9 @@
 #define ZR_FAULT_POINTS_DT(X) X("dt.gettime")
 #define ZR_FAULT_POINTS_EVENTLOG(X) X("eventlog.write")
 #define ZR_FAULT_POINTS_MODULE(X) X("module.find") X("module.read") X("module.offset")
+#define ZR_FAULT_POINTS_DATOBJ(X) \
+  X("datobj.create") X("datobj.info") X("datobj.attach") X("datobj.read") X("datobj.write") \
+  X("datobj.move") X("datobj.delete")
 #define ZR_FAULT_POINTS_LOADER(X) X("loader.load") X("loader.copy")
 #define ZR_FAULT_POINTS_FILE(X) \
   X("file.open") X("file.create") X("file.read") X("file.write") X("file.close") X("file.delete") \
@@ -49,6 +52,6 @@
   ZR_FAULT_POINTS_ALARM(X) ZR_FAULT_POINTS_XML(X) ZR_FAULT_POINTS_PVCONFIG(X) ZR_FAULT_POINTS_PVNAME(X) \
   ZR_FAULT_POINTS_TEXT(X) ZR_FAULT_POINTS_TRANSFER(X) ZR_FAULT_POINTS_HEAP(X) ZR_FAULT_POINTS_RTK(X) \
   ZR_FAULT_POINTS_TASKCLASS(X) ZR_FAULT_POINTS_DT(X) ZR_FAULT_POINTS_EVENTLOG(X) ZR_FAULT_POINTS_MODULE(X) \
-  ZR_FAULT_POINTS_LOADER(X) ZR_FAULT_POINTS_FILE(X) ZR_FAULT_POINTS_USER(X)
+  ZR_FAULT_POINTS_DATOBJ(X) ZR_FAULT_POINTS_LOADER(X) ZR_FAULT_POINTS_FILE(X) ZR_FAULT_POINTS_USER(X)
 
 #endif
