@@ -166,7 +166,7 @@ TEST(ParDesc, BinaryToTextByType) {
   };
   for (const Row& r : rows) {
     uint8_t data[16] = {};
-    std::memcpy(data, r.data.data(), r.data.size());
+    if (!r.data.empty()) std::memcpy(data, r.data.data(), r.data.size());
     char text[32];
     std::memset(text, 'x', sizeof text);
     uint32_t length = 77;
