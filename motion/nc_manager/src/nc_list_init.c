@@ -597,6 +597,10 @@ void nc_list_init(MC_NC_LIST* list, const NC_CFG_INFO* cfg, void* cfg_data) {
   /* the ParID data lengths by the descriptors the list has now (the built-in ones until
    * the start-up enters those of the NC manager's data module) */
   nc_list_init_pardatlen(list);
+  /* the start-up marker of the global trace, its place remembered for the parameter
+   * service's first read without trace */
+  get_p_netdat_NoNetTrace = 1;
+  write_global_info_net_trace(list, list->first_module, NC_TRC_KIND_GLOBAL, NC_EV_STARTUP, 0, 0, 0);
 }
 
 void nc_obj_init_after_read_initpar_mod(MC_NC_LIST* list) {

@@ -23,6 +23,16 @@ class NcErr : public ::testing::Test {
     m = l->first_module;
     ele = &m->first_ele[0];
     ax = static_cast<ORV10AXIS_typ*>(ele->data);
+    // The list is built with the start-up marker as its first trace entry, its place
+    // remembered; these tests read the ring from an empty start.
+    ASSERT_EQ(ring_count(), 1u);
+    uint16_t ev = 0;
+    std::memcpy(&ev, ring(0).data, 2);
+    ASSERT_EQ(ev, NC_EV_STARTUP);
+    ASSERT_EQ(ring(0).id, m->trace_id[0]);
+    ASSERT_EQ(p_netdat_NoNetTrace, &ring(0));
+    p_netdat_NoNetTrace = nullptr;
+    l->trace_short->wr = 0;
   }
   uint32_t ring_count() const { return l->trace_short->wr; }
   const NET_TRACE_ENTRY& ring(uint32_t i) const { return m->trace_ring[i]; }

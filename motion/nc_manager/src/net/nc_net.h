@@ -158,6 +158,10 @@ unsigned nc_net_AcycMultiRequ(NC_MOD* mod, ErrorRecord* err, uint8_t service, ui
 unsigned nc_net_AcycMultiRead(NC_MOD* mod, uint8_t slot);
 unsigned nc_net_AcycMultiResp(NC_MOD* mod, ErrorRecord* err, uint8_t service, uint8_t slot);
 
+/* Enters the cyclic parameter channel's last request and last response of axis channel
+ * `index` into the network trace: as a write exchange for set 1, else as a read. */
+void write_last_requ_resp_net_trace(NC_MOD* mod, unsigned set, uint8_t obj_type, uint8_t index);
+
 /* The time-out of the module's acyclic channel in us (for the error information). */
 uint32_t nc_net_timeout_us(NC_MOD* mod);
 /* The channel's clock: the system tick (POWERLINK) or the manager cycle counter (HXR). */

@@ -81,3 +81,12 @@ unsigned cyc_par_resp(NC_MOD* mod, ErrorRecord* err, uint8_t channel) {
   r->trace_on_error = 0;
   return 0;
 }
+
+void write_last_requ_resp_net_trace(NC_MOD* mod, unsigned set, uint8_t obj_type, uint8_t index) {
+  if (!mod || index >= NC_AXIS_CHANNELS) return;
+  const NC_CYC_PAR_REQ* r = nc_cyc_par(mod, index);
+  const uint32_t rq = set == 1 ? mod->trace_id[4] : mod->trace_id[6]; /* +724 or +732 */
+  const uint32_t rs = set == 1 ? mod->trace_id[5] : mod->trace_id[7]; /* +728 or +736 */
+  wr_net_trace(mod, rq, r->req, r->req[CYC_SERVICE], r->req[CYC_SEQUENCE], obj_type, index);
+  wr_net_trace(mod, rs, r->resp, r->resp[CYC_SERVICE], r->resp[CYC_SEQUENCE], obj_type, index);
+}

@@ -286,4 +286,28 @@ TEST_F(NcNet, ThreeSlotsInFlightEachTakeTheirOwnAnswer) {
   EXPECT_EQ(*nc_mod_slots_outstanding(m), 0u);
   EXPECT_EQ(err[0].Number, 0u);
 }
+
+// The last request and response of the cyclic parameter channel, entered on demand as
+// a write or a read exchange.
+TEST_F(NcNet, LastCyclicRequestAndResponseAreEnteredAsTheirSet) {
+  NC_CYC_PAR_REQ* r = nc_cyc_par(m, 0);
+  const uint8_t req[12] = {0xB2, 0, 1, 2, 3, 4, 5, 6, 0, 0, 0x21, 7};
+  const uint8_t resp[12] = {0xB2, 0, 9, 8, 7, 6, 5, 4, 0, 0, 0x21, 7};
+  std::memcpy(r->req, req, 12);
+  std::memcpy(r->resp, resp, 12);
+  for (unsigned set : {1u, 0u}) {
+    const uint32_t before = trace_count();
+    write_last_requ_resp_net_trace(m, set, 1, 0);
+    ASSERT_EQ(trace_count(), before + 2);
+    const NET_TRACE_ENTRY& q = trace(before);
+    const NET_TRACE_ENTRY& a = trace(before + 1);
+    EXPECT_EQ(q.id, set == 1 ? m->trace_id[4] : m->trace_id[6]) << set;
+    EXPECT_EQ(a.id, set == 1 ? m->trace_id[5] : m->trace_id[7]) << set;
+    EXPECT_EQ(std::memcmp(q.data, req, 8), 0);
+    EXPECT_EQ(std::memcmp(a.data, resp, 8), 0);
+    EXPECT_EQ(q.service, 0x21u);
+    EXPECT_EQ(q.sequence, 7u);
+    EXPECT_EQ(q.obj_type, 1u);
+  }
+}
 }  // namespace
