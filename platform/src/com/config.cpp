@@ -274,18 +274,29 @@ class Cursor final : public kest::IConfigAccessor {
     return {resolve(parent, parts.back().c_str(), create), parent};
   }
   // false when the visitor stopped the walk
+  // Depth first with a stack of the open groups (each level walks a copy of its items,
+  // so a visitor that changes the tree does not disturb the walk), not the call stack.
   bool walk(const Node& n, kest::IConfigVisitor& v) {
-    std::vector<NodePtr> items = n.items;
-    for (auto& i : items) {
+    struct Level {
+      std::vector<NodePtr> items;
+      size_t next;
+    };
+    std::vector<Level> open{{n.items, 0}};
+    while (!open.empty()) {
+      Level& level = open.back();
+      if (level.next == level.items.size()) {
+        open.pop_back();
+        if (!open.empty() && !v.leaveGroup()) return false;
+        continue;
+      }
+      const NodePtr i = level.items[level.next++];
       if (!i->group) {
         Property p;
         p.bind(i, nullptr);
         if (!v.property(p)) return false;
         continue;
       }
-      if (!v.enterGroup(i->name.c_str())) continue;
-      if (!walk(*i, v)) return false;
-      if (!v.leaveGroup()) return false;
+      if (v.enterGroup(i->name.c_str())) open.push_back({i->items, 0});
     }
     return true;
   }

@@ -1,5 +1,5 @@
 // "kest.Com.Config" at its limits: a tree nested far deeper than any stack frame
-// budget is dumped, exported, copied into a staged accessor and released without
+// budget is dumped, exported, visited, copied into a staged accessor and released without
 // recursion, its dump grows linearly with the depth; and every name the service
 // accepts survives the fixture text's write, read and write unchanged.
 #include <cstring>
@@ -45,7 +45,7 @@ class ComConfigLimits : public ConfigServiceFixture {};
 // these walks recursed.
 constexpr size_t kDepth = 200000;
 
-TEST_F(ComConfigLimits, DeepTreeIsDumpedExportedCopiedAndReleasedWithoutRecursion) {
+TEST_F(ComConfigLimits, DeepTreeIsDumpedExportedVisitedCopiedAndReleasedWithoutRecursion) {
   const std::string deepLine = repeat("g/", kDepth) + "p : INT = 1\n";
   const std::string text = "[Deep/S]\n" + deepLine;
   ASSERT_EQ(zr_config_load_text(text.c_str()), 0);
@@ -57,6 +57,29 @@ TEST_F(ComConfigLimits, DeepTreeIsDumpedExportedCopiedAndReleasedWithoutRecursio
   EXPECT_EQ(w.depth, 0u) << "every element ended";
   EXPECT_EQ(w.properties, 1u);
   EXPECT_EQ(w.lastValue, "1");
+
+  struct Visit final : kest::IConfigVisitor {
+    size_t depth = 0, deepest = 0, properties = 0;
+    bool enterGroup(const char*) override {
+      if (++depth > deepest) deepest = depth;
+      return true;
+    }
+    bool leaveGroup() override {
+      --depth;
+      return true;
+    }
+    bool property(kest::IConfigProperty& p) override {
+      properties += std::strcmp(p.name(), "p") == 0 ? 1 : 0;
+      return true;
+    }
+  } visit;
+  kest::IConfigReader* r = cfg->openForReading("Deep", "S", 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->visit(visit), 0);
+  cfg->closeSection(r);
+  EXPECT_EQ(visit.deepest, kDepth);
+  EXPECT_EQ(visit.depth, 0u) << "every group entered is left";
+  EXPECT_EQ(visit.properties, 1u);
 
   // Entering the stored section stages a copy of it; the commit replaces (and so
   // releases) the stored tree.
