@@ -10,7 +10,8 @@
  * numbers. With enable FALSE a block answers DATOBJ_ERR_DISABLED and does nothing.
  * Idents and memory addresses are 32-bit words, as on the PC target.
  *
- * Create copies len bytes from pCpyData into the new object (zeros when pCpyData is 0).
+ * Create copies len bytes from pCpyData into the new object (zeros when pCpyData is 0);
+ * Info reports its ident, address, length, memory type and the Option given at creation.
  * Read and Write move len bytes at Offset within the payload (DATOBJ_ERR_RANGE past
  * its end, nothing moved). Move gives the object another memory type: it keeps name and
  * bytes and gets a new ident and address (the old ident is refused afterwards).

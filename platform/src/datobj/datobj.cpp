@@ -8,13 +8,33 @@
 #include "zr/sim/reset.h"
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
 std::atomic<DINT> g_attach_balance{0};
+// The creation option of each data object, by name (kept over a restart).
+std::mutex g_options_lock;
+std::map<std::string, UDINT> g_options;
+void set_option(const std::string& name, UDINT option) {
+  std::lock_guard<std::mutex> g(g_options_lock);
+  g_options[name] = option;
+}
+UDINT option_of(const std::string& name) {
+  std::lock_guard<std::mutex> g(g_options_lock);
+  auto it = g_options.find(name);
+  return it == g_options.end() ? 0u : it->second;
+}
+bool g_restarting = false;
 
-void reset_datobj() { g_attach_balance.store(0); }
+void reset_datobj() {
+  g_attach_balance.store(0);
+  if (g_restarting) return;
+  std::lock_guard<std::mutex> g(g_options_lock);
+  g_options.clear();
+}
 struct Init {
   Init() { zr_platform_on_reset(&reset_datobj, 11); }
 } g_init;
@@ -88,6 +108,7 @@ void DatObjCreate(DatObjCreate_typ* fb) {
   const void* src = pointer_of(fb->pCpyData);
   if (src == nullptr) { zeros.assign(fb->len, 0); src = zeros.data(); }
   fb->status = static_cast<UINT>(install(fb->pName, fb->MemType, src, fb->len, &fb->ident, &fb->pDatObjMem));
+  if (fb->status == 0) set_option(fb->pName, fb->Option);
 }
 
 void DatObjInfo(DatObjInfo_typ* fb) {
@@ -103,6 +124,7 @@ void DatObjInfo(DatObjInfo_typ* fb) {
   USINT mem = 0;
   _moGetMemType(h, &mem);
   fb->ident = h; fb->pDatObjMem = address_of(data); fb->len = length; fb->MemType = mem;
+  fb->Option = option_of(fb->pName);
   fb->status = 0;
 }
 
@@ -229,7 +251,9 @@ void zr_sim_restart(void) {
     st = _moGetNext(h, &next);
     h = next;
   }
+  g_restarting = true;
   zr_platform_reset();
+  g_restarting = false;
   for (const Saved& s : saved) {
     UDINT ident = 0, address = 0;
     install(s.name.c_str(), s.mem_type, s.bytes.data(), static_cast<UDINT>(s.bytes.size()), &ident, &address);

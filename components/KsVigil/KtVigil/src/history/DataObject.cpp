@@ -186,14 +186,21 @@ Status DataObjectIndex::find(const char* prefix, const std::string& description)
   hasObject_ = hasBuffer_ = false;
   if (prefix == nullptr || std::strlen(prefix) > MAX_PREFIX) return HistoryStatus::OBJECT_PREFIX_TOO_LONG;
   const std::string pattern = std::string(prefix) + "$";
+  Status failure = 0;
   forEachModule([&](const MO_List_typ& entry) {
     if (entry.type != DATOBJ_MODULE_TYPE || std::strncmp(entry.name, pattern.c_str(), pattern.size()) != 0)
       return true;
+    // An object that cannot be examined is not taken for absent: a second history
+    // would be created beside it and found in its place at the next start.
     DataObject candidate(entry.name);
-    if (candidate.status().failed()) return true;
+    if (candidate.status().failed()) {
+      failure = candidate.status();
+      return false;
+    }
     uint8_t header[256] = {};
     const uint32_t length = candidate.size() < sizeof header ? candidate.size() : sizeof header;
-    if (candidate.read(header, length, 0).failed()) return true;
+    failure = candidate.read(header, length, 0);
+    if (failure.failed()) return false;
     Storage::InStreamMemory bytes(header, length);
     CodedInputStream in(bytes);
     uint32_t tag = 0;
@@ -212,6 +219,10 @@ Status DataObjectIndex::find(const char* prefix, const std::string& description)
     headerSize_ = requiredHeaderSize(static_cast<uint32_t>(description.size()));
     return !(hasObject_ && hasBuffer_);
   });
+  if (failure.failed()) {
+    hasObject_ = hasBuffer_ = false;
+    return failure;
+  }
   return hasObject_ ? Status(0) : Status(HistoryStatus::OBJECT_NOT_FOUND);
 }
 

@@ -91,8 +91,9 @@ class DataObjectIndex {
     return 4 + ((descriptionLength + 1 + 3) & ~3u);
   }
 
-  // 0, 0xC0005080 (prefix too long) or 0xC0005081 (no history object; a buffer object
-  // of the description may still have been found).
+  // 0, 0xC0005080 (prefix too long), 0xC0005081 (no history object; a buffer object
+  // of the description may still have been found), or the failure of looking up or
+  // reading an object whose name has the prefix (nothing found then).
   Status find(const char* prefix, const std::string& description);
   Status create(const char* prefix, const std::string& description, DataObjectMemoryKind::Enum objectKind,
                 uint32_t objectPayload, DataObjectMemoryKind::Enum bufferKind, uint32_t bufferPayload);

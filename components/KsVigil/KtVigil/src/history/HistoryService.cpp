@@ -1,0 +1,255 @@
+// Initialising, recording, replaying and clearing the alarm history.
+#include "history/HistoryService.hpp"
+#include "history/HistoryStatus.hpp"
+#include "history/MemoryAreas.hpp"
+#include "history/SerializedChange.hpp"
+#include "kest/Log.hpp"
+#include "session/AlarmSession.hpp"
+#include "session/ChangeFilter.hpp"
+
+namespace kest {
+namespace KsAlarm {
+namespace {
+
+StorageOptions options(bool createNew) {
+  StorageOptions o;
+  o.sectorSize = HistoryService::SECTOR_SIZE;
+  o.createNew = createNew ? 1u : 0u;
+  return o;
+}
+
+// The recording setting of a change kind; 0 for kinds that are never recorded.
+uint32_t recordingMask(uint32_t kind) {
+  switch (kind) {
+    case 2: return Recording::INACTIVE_TO_ACTIVE;
+    case 3: return Recording::ACTIVE_TO_INACTIVE;
+    case 4: return Recording::UNACKNOWLEDGED_TO_ACKNOWLEDGED;
+    case 5: return Recording::ACKNOWLEDGED_TO_UNACKNOWLEDGED;
+    case 6: return Recording::UPDATE;
+    default: return 0;
+  }
+}
+
+class ReplayVisitor final : public IStorageVisitor {
+ public:
+  explicit ReplayVisitor(IHistoryObserver& observer) : observer_(observer) {}
+  bool onNewEntry(ReadOnlyEntry& entry) override {
+    SerializedChange change;
+    if (change.parseFrom(entry.stream()) == 0) observer_.onNewTransaction(entry.id(), change, 0);
+    return true;
+  }
+
+ private:
+  IHistoryObserver& observer_;
+};
+
+}  // namespace
+
+HistoryService::HistoryService() : ServiceBase<IAlarmHistoryService>(SERVICE_NAME) {}
+HistoryService::~HistoryService() {
+  storage_.reset();
+  area_.reset();
+}
+
+void HistoryService::logEvent_(int32_t status) { Log::event(status, registry_).send(); }
+void HistoryService::logEvent_(int32_t origin, int32_t status) { Log::event(origin, status, registry_).send(); }
+
+std::unique_ptr<IRandomAccessArea> HistoryService::makeArea_(const DataObjectIndex& index) {
+  if (index.hasBuffer())
+    return std::unique_ptr<IRandomAccessArea>(
+        new BufferedObjectMemoryArea(index.object(), index.buffer(), index.headerSize()));
+  return std::unique_ptr<IRandomAccessArea>(new DataObjectMemoryArea(index.object(), index.headerSize()));
+}
+
+Status HistoryService::initialize(const std::string& instanceName, const HistoryConfiguration& configuration) {
+  if (configuration.storageMode == StorageMode::RAM) {
+    std::unique_ptr<IRandomAccessArea> area(new InMemoryArea(configuration.memorySize));
+    KV::Core::MutexLock guard(lock_);
+    storage_.reset();
+    area_ = std::move(area);
+  } else {
+    const Status st = prepareObjects_(instanceName, configuration);
+    if (st.failed()) return st;
+  }
+  KV::Core::MutexLock guard(lock_);
+  std::unique_ptr<CircularStorage> storage(new CircularStorage(options(false), *area_));
+  rebuild_ = failureLogged_ = false;
+  if (storage->status().failed()) {
+    storage_.reset();
+    logEvent_(storage->status(), HistoryStatus::EV_OPEN_FAILED);
+    return HistoryStatus::MEMORY_INIT;
+  }
+  storage_ = std::move(storage);
+  return 0;
+}
+
+Status HistoryService::prepareObjects_(const std::string& name, const HistoryConfiguration& configuration) {
+  const auto kind = configuration.storageMode == StorageMode::OBJECT_USER_ROM ? DataObjectMemoryKind::USER_ROM
+                                                                               : DataObjectMemoryKind::USER_RAM;
+  const bool buffered = configuration.storageMode == StorageMode::BUFFERED_OBJECT && configuration.bufferSize != 0;
+  const Status found = index_.find(OBJECT_NAME, name);
+  if (found.failed() && found != HistoryStatus::OBJECT_NOT_FOUND) {
+    logEvent_(found, HistoryStatus::EV_OPEN_FAILED);
+    return HistoryStatus::MEMORY_INIT;
+  }
+  if (found.failed()) {
+    // A buffer object without its history object carries nothing over: it goes once
+    // the new objects stand.
+    const bool orphan = index_.hasBuffer();
+    DataObject orphanBuffer = index_.buffer();
+    const Status st = index_.create(OBJECT_NAME, name, kind, configuration.memorySize,
+                                    DataObjectMemoryKind::USER_ROM, buffered ? configuration.bufferSize : 0);
+    if (st.failed()) {
+      logEvent_(st, HistoryStatus::EV_CREATE_FAILED);
+      return HistoryStatus::MEMORY_INIT;
+    }
+    if (orphan) orphanBuffer.remove();
+  } else {
+    const Status st = checkObjects_(name, kind, buffered, configuration);
+    if (st.failed()) return st;
+  }
+  std::unique_ptr<IRandomAccessArea> area = makeArea_(index_);
+  KV::Core::MutexLock guard(lock_);
+  storage_.reset();
+  area_ = std::move(area);
+  return 0;
+}
+
+Status HistoryService::checkObjects_(const std::string& name, DataObjectMemoryKind::Enum kind, bool buffered,
+                                     const HistoryConfiguration& configuration) {
+  if (index_.objectPayload() == configuration.memorySize && index_.hasBuffer() == buffered) {
+    if (buffered && index_.bufferPayload() != configuration.bufferSize)
+      return changeStorage_(name, kind, configuration.memorySize, configuration.bufferSize);
+    if (index_.object().kind() == kind) return 0;
+    logEvent_(HistoryStatus::EV_OBJECT_MOVED);
+    const Status st = index_.object().relocate(kind);
+    if (st.failed()) {
+      logEvent_(st, HistoryStatus::EV_MOVE_FAILED);
+      return HistoryStatus::MEMORY_INIT;
+    }
+    return 0;
+  }
+  return changeStorage_(name, kind, configuration.memorySize, buffered ? configuration.bufferSize : 0);
+}
+
+Status HistoryService::changeStorage_(const std::string& name, DataObjectMemoryKind::Enum kind, uint32_t memorySize,
+                                      uint32_t bufferSize) {
+  logEvent_(HistoryStatus::EV_STORAGE_CHANGED);
+  DataObjectIndex old = index_;
+  int32_t failure = 0;
+  Status st = 0;
+  {
+    std::unique_ptr<IRandomAccessArea> oldArea = makeArea_(old);
+    CircularStorage oldStorage(options(false), *oldArea);
+    if (oldStorage.status().failed()) {
+      logEvent_(oldStorage.status(), HistoryStatus::EV_OPEN_OLD_FAILED);
+      return HistoryStatus::MEMORY_INIT;
+    }
+    st = index_.create(OBJECT_NAME, name, kind, memorySize, DataObjectMemoryKind::USER_ROM, bufferSize);
+    if (st.failed()) {
+      // What was made of the new objects goes, or it would be found in place of the old.
+      index_.remove();
+      index_ = old;
+      logEvent_(st, HistoryStatus::EV_CREATE_NEW_FAILED);
+      return HistoryStatus::MEMORY_INIT;
+    }
+    std::unique_ptr<IRandomAccessArea> newArea = makeArea_(index_);
+    CircularStorage newStorage(options(true), *newArea);
+    if (newStorage.status().failed()) {
+      st = newStorage.status();
+      failure = HistoryStatus::EV_FORMAT_NEW_FAILED;
+    } else {
+      st = newStorage.copyFrom(oldStorage);
+      if (st.failed()) failure = HistoryStatus::EV_COPY_FAILED;
+    }
+  }
+  if (failure == 0) {
+    // The old areas are gone, so nothing holds the old objects any more.
+    st = old.remove();
+    if (st.failed()) failure = HistoryStatus::EV_DELETE_OLD_FAILED;
+  }
+  if (failure != 0) {
+    index_.remove();
+    index_ = old;
+    logEvent_(st, failure);
+    return HistoryStatus::MEMORY_INIT;
+  }
+  return 0;
+}
+
+void HistoryService::record(const SessionChanged& change) {
+  const uint32_t mask = recordingMask(change.kind);
+  if (mask == 0 || !change.session || !change.session->properties().records(mask)) return;
+  KV::Core::MutexLock guard(lock_);
+  if (!storage_) return;
+  store_(SerializedChange(change));
+}
+
+void HistoryService::store(const SerializedChange& change) {
+  KV::Core::MutexLock guard(lock_);
+  if (storage_) store_(change);
+}
+
+void HistoryService::store_(const SerializedChange& change) {
+  if (rebuild_) {
+    std::unique_ptr<CircularStorage> rebuilt(new CircularStorage(options(false), *area_));
+    if (rebuilt->status().failed()) return;
+    storage_ = std::move(rebuilt);
+    rebuild_ = false;
+  }
+  NewEntry entry = storage_->newEntry();
+  change.serializeTo(entry.stream());
+  const Status st = entry.close();
+  if (st.failed()) {
+    if (!failureLogged_) logEvent_(st, HistoryStatus::EV_OPEN_FAILED);
+    failureLogged_ = true;
+    rebuild_ = true;
+    return;
+  }
+  failureLogged_ = false;
+  const uint32_t oldest = storage_->oldestEntryInStorage();
+  for (IHistoryObserver* observer : observers_) observer->onNewTransaction(entry.id(), change, oldest);
+}
+
+int32_t HistoryService::subscribe(IHistoryObserver& observer, HistorySubscriptionKind::Enum kind) {
+  KV::Core::MutexLock guard(lock_);
+  if (kind == HistorySubscriptionKind::REPLAY_AND_LIVE || kind == HistorySubscriptionKind::REPLAY_ONLY) {
+    if (storage_) {
+      ReplayVisitor replay(observer);
+      storage_->traverse(replay);
+    }
+  }
+  if (kind == HistorySubscriptionKind::REPLAY_AND_LIVE || kind == HistorySubscriptionKind::LIVE_ONLY)
+    observers_.push_back(&observer);
+  return 0;
+}
+
+int32_t HistoryService::unsubscribe(IHistoryObserver& observer) {
+  KV::Core::MutexLock guard(lock_);
+  for (auto it = observers_.begin(); it != observers_.end(); ++it) {
+    if (*it == &observer) {
+      observers_.erase(it);
+      break;
+    }
+  }
+  return 0;
+}
+
+void HistoryService::clearHistory() {
+  KV::Core::MutexLock guard(lock_);
+  if (storage_) storage_->clear();
+  for (IHistoryObserver* observer : observers_) observer->onClearHistory();
+}
+
+uint32_t HistoryService::oldestEntryId() {
+  KV::Core::MutexLock guard(lock_);
+  return storage_ ? storage_->oldestEntryInStorage() : 0;
+}
+
+uint32_t HistoryService::newestId() {
+  KV::Core::MutexLock guard(lock_);
+  return storage_ ? storage_->newestIdInStorage() : 0;
+}
+
+}  // namespace KsAlarm
+}  // namespace kest
