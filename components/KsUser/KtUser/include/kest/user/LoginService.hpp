@@ -1,0 +1,132 @@
+// The login service "Login" of one login block: at most one logged-in user with the
+// session at the user manager, the automatic logout after AutoLogout seconds without
+// activity (section "Login" of the block's configuration), the logout of a user that
+// gets locked (user events 6 and 8 from the event service) and the alarm "UserLocked".
+//
+// A login in flight is carried by an Attempt, the completion context at the manager. A
+// service destroyed (or a new login started) while one is in flight lets it go: the
+// outcome still updates the account at the manager, and a session it opened is logged
+// out there. The login state is guarded by the service's lock, so the queries of other
+// contexts read it whole.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include "kest/AlarmSystemAdapter.hpp"
+#include "kest/Service.hpp"
+#include "kest/platform/Event.hpp"
+#include "kest/platform/IConfig.hpp"
+#include "kest/platform/IEventService.hpp"
+#include "kest/user/UserLoginService.hpp"
+#include "kest/user/UserManagerService.hpp"
+#include "kv/Mutex.hpp"
+#include "llvm/ADT/SmallString.h"
+#include "llvm/ADT/SmallVector.h"
+
+namespace kest {
+namespace User {
+
+class LoginService;
+
+namespace Internal {
+class LoginAttempt : public IAsyncResult {
+ public:
+  bool started() override;
+  bool completed() override;
+  bool failed(int32_t status) override;
+  bool aborted() override;
+  // Lets the attempt go: it ends itself once its outcome arrives (at once when idle).
+  void detach();
+
+  KV::Core::Mutex lock;
+  LoginService* owner = nullptr;
+  Tavik::Pointer<IUserManagerService> manager;
+  IAsyncResult* caller = nullptr;
+  llvm::SmallString<40> name;
+  uint32_t newHandle = 0;
+  bool recheck = false;
+  std::atomic<bool> busy{false};
+
+ private:
+  void finish_(int32_t status);
+};
+
+class UserLockSubscriber : public IEventSubscriber {
+ public:
+  explicit UserLockSubscriber(LoginService& s) : service_(s) {}
+  void executeEvent(kest::Event& event) override;
+
+ private:
+  LoginService& service_;
+};
+}  // namespace Internal
+
+class LoginService : public ServiceBase<IUserLoginService>, public IConfigCallback {
+ public:
+  static constexpr int32_t kLogEventConfig = statusWord(0xC09005DEu);
+
+  explicit LoginService(const Tavik::Pointer<IUserManagerService>& manager);
+  ~LoginService() override;
+
+  // IUserLoginService
+  int32_t loginUser(const char* name, const char* password, IAsyncResult* result) override;
+  int32_t changePassword(const char* newPassword) override;
+  int32_t forceUser(const char*, uint32_t, int32_t*) override { return 0; }
+  int32_t logoutUser() override;
+  int32_t actUserLevel() override;
+  uint32_t actUserRight(uint32_t index) override;
+  const char* actUser() override;
+  const char* actPreferences() override;
+  uint32_t actUserHandle() override;
+  bool actAdmin() override;
+  bool hasRole(const char* role) override;
+
+  // Once per cycle of the block; activity: LifeSign changed. True when the outputs are
+  // to be refreshed.
+  bool cyclic(bool activity);
+  int32_t remainingTime();
+  int32_t autoLogout();
+
+  void onData(const char* name, const char* section, IConfigReader& reader) override;
+  void onRegistration(const Tavik::Pointer<IRegistry>& registry) override;
+  void onUnregistration(const Tavik::Pointer<IRegistry>& registry) override;
+
+  // For tests: whether a login is in flight.
+  bool busy() const { return attempt_->busy.load(); }
+
+ private:
+  friend class Internal::LoginAttempt;
+  friend class Internal::UserLockSubscriber;
+  struct UserData {
+    llvm::SmallString<40> preferences;
+    IUserManagerService::UserRightEnum rights[IUserManagerService::kRightCount] = {};
+    llvm::SmallVector<llvm::SmallString<40>, 4> roles;
+    int32_t level = 0;
+    bool admin = false;
+  };
+  // The outcome of a check; answers the status for the caller.
+  int32_t onLogin_(int32_t status, llvm::StringRef name, uint32_t handle, bool recheck);
+  void clearUser_();
+  Tavik::Pointer<IRegistry> registryCopy_();
+  void sendEvent_(uint32_t action, llvm::StringRef op, llvm::StringRef user);
+
+  KV::Core::Mutex lock_;
+  uint32_t timerStart_ = 0;
+  bool loggedIn_ = false;
+  bool passwordChangePending_ = false;
+  std::atomic<bool> changed_{false};
+  int32_t autoLogout_ = 0;
+  int32_t remaining_ = 0;
+  llvm::SmallString<40> user_;
+  UserData data_;
+  Internal::LoginAttempt* attempt_;
+  uint32_t handle_ = 0;
+  Tavik::Pointer<IUserManagerService> manager_;
+  AlarmSystemAdapter alarms_;
+  Alarm userLocked_{alarms_, 0, "UserLocked"};
+  Internal::UserLockSubscriber lockSubscriber_{*this};
+  Tavik::Pointer<IEventService> events_;
+  std::string configName_;
+};
+
+}  // namespace User
+}  // namespace kest
