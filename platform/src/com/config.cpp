@@ -26,10 +26,28 @@ std::vector<std::unique_ptr<Configuration>>& configurations() {
   return *v;
 }
 
+// Below this many items a walk is as quick as the index.
+constexpr size_t kIndexFrom = 64;
+
 NodePtr Node::item(const std::string& n, bool wantGroup) const {
-  for (auto& i : items)
-    if (i->group == wantGroup && i->name == n) return i;
-  return nullptr;
+  if (items.size() < kIndexFrom && !index_) {
+    for (auto& i : items)
+      if (i->group == wantGroup && i->name == n) return i;
+    return nullptr;
+  }
+  if (!index_) index_ = std::make_unique<Index>();
+  for (; index_->indexed < items.size(); ++index_->indexed) {
+    const Node& i = *items[index_->indexed];
+    index_->byName[i.group ? 1 : 0].emplace(std::string_view(i.name), index_->indexed);  // the first one stays
+  }
+  const auto& byName = index_->byName[wantGroup ? 1 : 0];
+  auto it = byName.find(std::string_view(n));
+  return it != byName.end() ? items[it->second] : nullptr;
+}
+
+void Node::eraseItem(std::vector<NodePtr>::iterator at) {
+  items.erase(at);
+  index_.reset();  // positions behind it moved: made again on the next look-up
 }
 
 NodePtr makeNode(const std::string& n, bool group) {
@@ -207,7 +225,7 @@ class Cursor final : public kest::IConfigAccessor {
     auto it = std::find_if(items.begin(), items.end(),
                            [&](const NodePtr& n) { return n->group && n->name == parts.back(); });
     if (it == items.end()) return ZR_COM_ERR_NOT_FOUND;
-    items.erase(it);
+    parent->eraseItem(it);
     modified_ = true;
     return 0;
   }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,10 +29,23 @@ struct Node {
   bool group = false;
   uint32_t type = 0;
   std::string value;
+  // In order. Appended to freely; taken from only with eraseItem, which keeps the look-up
+  // index of a large group right.
   std::vector<NodePtr> items;
+  // The first item of that name and kind, or null; a group of many items finds it
+  // through an index of its items by name, made on the first look-up and extended by
+  // every later one with the items appended since.
   NodePtr item(const std::string& name, bool group) const;
   // The item of that name and kind, appended empty when missing.
   NodePtr itemCreate(const std::string& name, bool group);
+  void eraseItem(std::vector<NodePtr>::iterator at);
+
+ private:
+  struct Index {
+    std::unordered_map<std::string_view, size_t> byName[2];  // [group]: first position
+    size_t indexed = 0;                                      // items[0, indexed) are in it
+  };
+  mutable std::unique_ptr<Index> index_;
 };
 NodePtr makeNode(const std::string& name, bool group);
 // A copy of `from` and everything below it, sharing nothing with it; iterative.

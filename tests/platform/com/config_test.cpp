@@ -422,3 +422,66 @@ TEST_F(ComConfig, ConfigurationsAreFoundByNameThroughCreationsAndDeletionsInAnyO
   zr_platform_reset();
   for (const std::string& n : names) EXPECT_EQ(zr_config_type(n.c_str()), nullptr) << n;
 }
+
+TEST_F(ComConfig, LargeGroupsFindTheirItemsThroughCreationsAndDeletionsInAnyOrder) {
+  // One section written with many properties and groups of names that share prefixes,
+  // a property and a group of the same name side by side, and groups deleted between
+  // the writes; the model is the list of items in order, found by a walk from the front.
+  struct Item {
+    std::string name;
+    bool group;
+    std::string value;
+  };
+  std::vector<Item> model;
+  std::vector<std::string> names;
+  for (int i = 0; i < 70; ++i) names.push_back(i % 3 == 0 ? "P" + std::to_string(i) : "P" + std::to_string(i) + "x");
+  ASSERT_EQ(cfg->createSection("Big", "S"), 0);
+  kest::IConfigAccessor* w = cfg->openForWriting("Big", "S", 0);
+  ASSERT_NE(w, nullptr);
+  std::mt19937 rng(5);
+  for (int step = 0; step < 3000; ++step) {
+    const std::string& name = names[rng() % names.size()];
+    auto at = [&](bool group) {
+      return std::find_if(model.begin(), model.end(), [&](const Item& m) { return m.group == group && m.name == name; });
+    };
+    switch (rng() % 4) {
+      case 0: case 1: {
+        const std::string value = std::to_string(step);
+        ASSERT_EQ(w->setProperty(name.c_str(), value.c_str(), kest::IConfigReader::STRING), 0);
+        auto it = at(false);
+        if (it == model.end()) model.push_back({name, false, value});
+        else it->value = value;
+        break;
+      }
+      case 2:
+        ASSERT_EQ(w->createGroup(name.c_str()), 0);
+        w->leaveGroup();
+        if (at(true) == model.end()) model.push_back({name, true, ""});
+        break;
+      default: {
+        auto it = at(true);
+        EXPECT_EQ(w->deleteGroup(name.c_str()) == 0, it != model.end()) << name;
+        if (it != model.end()) model.erase(it);
+        break;
+      }
+    }
+    for (const std::string& n : names) {
+      auto it = std::find_if(model.begin(), model.end(), [&](const Item& m) { return !m.group && m.name == n; });
+      kest::IConfigProperty& p = w->property(n.c_str());
+      ASSERT_EQ(p.exists(), it != model.end()) << n << " at step " << step;
+      if (it != model.end()) {
+        ASSERT_EQ(std::string(p.getText("")), it->value);
+      }
+      auto g = std::find_if(model.begin(), model.end(), [&](const Item& m) { return m.group && m.name == n; });
+      const bool entered = w->enterGroup(n.c_str()) == 0;
+      w->leaveGroup();
+      ASSERT_EQ(entered, g != model.end()) << n << " at step " << step;
+    }
+  }
+  Trace order;  // the items in the order they were made
+  ASSERT_EQ(w->visit(order), 0);
+  std::string expected;
+  for (const Item& m : model) expected += m.group ? "<" + m.name + ">" : " " + m.name + "=" + m.value;
+  EXPECT_EQ(order.out, expected);
+  EXPECT_TRUE(cfg->closeSection(w));
+}
