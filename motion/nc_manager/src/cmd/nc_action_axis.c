@@ -288,7 +288,7 @@ static unsigned short par_list(Cmd* c, uint16_t action) {
     case 512u:
     case 2560u:
       hdr = copy_par(c);
-      if (hdr && (nc_get16(hdr, 8) & 0x4000u)) {
+      if (hdr && (nc_get16(hdr, 34) & 0x4000u)) {  /* the list header's marker word */
         if (motion_active(c)) return NC_ACT_BUSY;
         motion_masks(c);
         move_saved(c);

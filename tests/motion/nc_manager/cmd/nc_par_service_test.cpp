@@ -11,52 +11,22 @@
 #include "cmd/nc_action.h"
 #include "cmd/nc_par_data.h"
 #include "cmd/nc_par_service.h"
-#include "nc_drive_fixture.hpp"
+#include "nc_par_fixture.hpp"
 #include "nc_trace.h"
 
 namespace {
 
-// Descriptors of the test: record numbers are positions (0 unused).
-struct Rec { uint16_t id; uint8_t type, arg; };
-std::vector<uint8_t> descriptors() {
-  const std::vector<Rec> recs = {{1, 0, 0},     {20, 3, 0},    {40, 5, 0},    {50, 6, 0},     {70, 8, 0},
-                                 {80, 9, 0},    {90, 10, 10},  {95, 10, 40},  {100, 12, 0},   {1060, 10, 6},
-                                 {1061, 10, 6}, {1070, 10, 6}, {1071, 10, 6}, {0x8400, 7, 0}};
-  const uint32_t n = 32;
-  std::vector<uint8_t> d{static_cast<uint8_t>(n), 0};
-  for (uint32_t i = 0; i < n; ++i) {
-    Rec r = i < recs.size() ? recs[i] : Rec{0xFFFF, 0, 0};
-    d.insert(d.end(), {static_cast<uint8_t>(r.id), static_cast<uint8_t>(r.id >> 8), r.type, r.arg});
-  }
-  d.insert(d.end(), {3, 0, 4, 0, 0, 0, 0, 0});  // structure 0: {UI2 50, REAL 70}
-  return d;
-}
-
 constexpr uint16_t kWriteBin = 264, kReadBin = 265, kWriteText = 1288, kReadText = 1289, kWriteBinReserved = 2312,
                    kReadNoTrace = 33033;
 
-class NcParService : public ::testing::Test, protected NcDriveFixture {
+class NcParService : public ::testing::Test, protected nc_par_test::NcParFixture {
  protected:
   void SetUp() override {
-    build(false);
-    allocate_axis();
-    desc = descriptors();
-    l->tables[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(desc.data()));
-    static const ZR_DRIVE_PARID_DESC pars[] = {{20, 2}, {40, 1}, {50, 2}, {70, 4}, {80, 5}, {90, 6}, {95, 6},
-                                               {100, 6}, {1060, 6}, {1061, 6}, {1070, 6}, {1071, 6},
-                                               {0x8400, 4}};
-    zr_drive_set_parids(kBus, kNode, pars, sizeof pars / sizeof pars[0]);
-    *nc_mod_initialised(m) = 1;
-    on_cycle = [this] {
-      if (running) running = cmd_service(m, ax_ele) == 1;
-    };
+    build_par();
+    step = [this] { return cmd_service(m, ax_ele); };
   }
-  void TearDown() override {
-    l->tables[0] = 0;
-    zr_platform_reset();
-  }
+  void TearDown() override { end_par(); }
 
-  uint8_t* rec() { return static_cast<uint8_t*>(ax_ele->par_record); }
   // Stores the service command as the action entry does and steps it to its end.
   int16_t serve(uint16_t action, uint16_t par_id, const char* text = "", void* data = nullptr) {
     ax_ele->cmd_busy = 0;
@@ -65,31 +35,11 @@ class NcParService : public ::testing::Test, protected NcDriveFixture {
     std::strncpy(reinterpret_cast<char*>(rec()) + NC_PAR_REC_TEXT, text, 32);
     nc_put16(rec(), NC_PAR_REC_PARID, par_id);
     EXPECT_EQ(ncaction_hw(ax_ele, 165, action), 0u);
-    zr_drive_log_clear(kBus, kNode);
-    running = true;
-    for (int i = 0; i < 40 && running; ++i) cycle();
+    run();
     EXPECT_FALSE(running) << "the service ends";
     return static_cast<int16_t>(nc_get16(rec(), NC_PAR_REC_RESULT));
   }
   std::string text() { return std::string(reinterpret_cast<char*>(rec()) + NC_PAR_REC_TEXT); }
-  std::vector<uint16_t> requested() {
-    std::vector<uint16_t> ids;
-    for (UDINT i = 0; i < zr_drive_log_count(kBus, kNode); ++i) {
-      ZR_DRIVE_LOG e{};
-      zr_drive_log_get(kBus, kNode, i, &e);
-      ids.push_back(e.par_id);
-    }
-    return ids;
-  }
-  std::vector<uint8_t> stored(uint16_t id, unsigned n) {
-    std::vector<uint8_t> v(n);
-    zr_drive_store_get(kBus, kNode, 0, id, v.data(), static_cast<UINT>(n));
-    return v;
-  }
-  ErrorRecord current_error() { return ax_ele->err_display->current; }
-
-  std::vector<uint8_t> desc;
-  bool running = false;
 };
 
 TEST_F(NcParService, TextWritesAreStoredByType) {
@@ -135,8 +85,9 @@ TEST_F(NcParService, RefusalsEndTheCommandBeforeAnyRequest) {
     EXPECT_EQ(current_error().ParID, r.id) << r.what;
   }
   // With bit 0x800 the reserved ParID is served.
-  const uint32_t v = 0x01020304;
-  EXPECT_EQ(serve(kWriteBinReserved, 0x8400, "", const_cast<uint32_t*>(&v)), static_cast<int16_t>(0x8400));
+  // (A ParID without descriptor takes 6 bytes from the caller.)
+  uint8_t v[8] = {4, 3, 2, 1, 0, 0, 0, 0};
+  EXPECT_EQ(serve(kWriteBinReserved, 0x8400, "", v), static_cast<int16_t>(0x8400));
   EXPECT_EQ(stored(0x8400, 4), (std::vector<uint8_t>{4, 3, 2, 1}));
 }
 
