@@ -1,4 +1,4 @@
-// A CSV recipe core on a small registry tree, as a recipe block and its neighbours set
+// A CSV or XML recipe core on a small registry tree, as a recipe block and its neighbours set
 // it up: the parent "Line1" with the core's registry "Line1.Recipe" (core, viewer,
 // login service) and the registering block's "Line1.Params" (parameter provider and
 // service, "Recipe.par" registered), the device "RCP" over a fresh host folder, the
@@ -10,6 +10,7 @@
 #include <sstream>
 #include "com_access.hpp"
 #include "kest/KsRecipe/Csv/CsvRecipeCore.hpp"
+#include "kest/KsRecipe/DataModel/DataModelRecipeCore.hpp"
 #include "kest/KsRecipe/ParameterRegistry.hpp"
 #include "kest/KsRecipe/RecipeAuditEvent.hpp"
 #include "kest/platform/IEventService.hpp"
@@ -152,11 +153,14 @@ class CoreFixture : public ::testing::Test {
     return r;
   }
 
-  // The core, made after the configuration (read at registration).
-  CsvRecipeCore& core(const std::string& config = "", const char* device = "RCP") {
+  // The core (CSV, or XML with xml_ set), made after the configuration (read at
+  // registration).
+  RecipeCore& core(const std::string& config = "", const char* device = "RCP") {
     if (!core_) {
-      EXPECT_EQ(zr_config_load_text(("[Line1.Recipe/kest.Recipe.Csv]\n" + config).c_str()), 0);
-      core_ = new CsvRecipeCore(coreRegistry_.get(), parent_.get(), info_, device);
+      const std::string section = xml_ ? "[Line1.Recipe/kest.Recipe.Xml]\n" : "[Line1.Recipe/kest.Recipe.Csv]\n";
+      EXPECT_EQ(zr_config_load_text((section + config).c_str()), 0);
+      if (xml_) core_ = new DataModelRecipeCore(coreRegistry_.get(), parent_.get(), info_, device);
+      else core_ = new CsvRecipeCore(coreRegistry_.get(), parent_.get(), info_, device);
       coreRef_ = Tavik::Pointer<kest::IService>(core_);
       EXPECT_EQ(coreRegistry_->registerService(coreRef_, nullptr), 0);
     }
@@ -231,7 +235,8 @@ class CoreFixture : public ::testing::Test {
   StdParameterFactory* factory_ = nullptr;
   Tavik::Pointer<kest::IParameterFactory> factoryRef_;
   kest::IParameterService* service_ = nullptr;
-  CsvRecipeCore* core_ = nullptr;
+  RecipeCore* core_ = nullptr;
+  bool xml_ = false;
   Tavik::Pointer<kest::IService> coreRef_;
 };
 

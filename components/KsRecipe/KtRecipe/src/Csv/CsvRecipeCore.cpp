@@ -4,55 +4,12 @@
 #include "kest/KsRecipe/Csv/CsvRecipeFile.hpp"
 #include "kest/KsRecipe/Csv/CsvWriter.hpp"
 #include "kest/KsRecipe/HeaderParameter.hpp"
-#include "kest/KsRecipe/RecipeFilePair.hpp"
+#include "kest/KsRecipe/RecipeFileJobs.hpp"
 #include "kest/KsRecipe/RecipeStatus.hpp"
-#include "kest/file/File.hpp"
 #include "kest/storage/MemoryStream.hpp"
 
 namespace kest {
 namespace KsRecipe {
-
-namespace {
-
-// The file as the end of a save's stream chain.
-class FileOutStream : public Storage::IOutStream {
- public:
-  explicit FileOutStream(File& file) : file_(file) {}
-  void write(const void* data, unsigned long length) override { file_.write(data, length); }
-  void flush() override {}
-
- private:
-  File& file_;
-};
-
-void logWithFile(StatusListener& listener, Status origin, Status status, const std::string& file,
-                 const std::string& device) {
-  Log::EventRef e = listener.event(origin, status);
-  if (e) {
-    e->attach(file.c_str());
-    e->attach(device.c_str());
-    e.send();
-  }
-}
-
-}  // namespace
-
-Status readRecipeFile(const Filesystem::Device& device, const Filesystem::Path& path, std::string& bytes,
-                      unsigned long* size) {
-  File file(0);
-  Status s = file.open(path.c_str(), device.c_str(), true);
-  if (s.failed()) return s;
-  const unsigned long length = file.size();
-  if (size) *size = length;
-  if (length > kMaxRecipeFileSize) {
-    file.close();
-    return RecipeCode::ERR_LOAD_DATA;
-  }
-  bytes.resize(length);
-  if (length) s = file.read(&bytes[0], length);
-  const Status closed = file.close();
-  return s.failed() ? s : closed;
-}
 
 // ---- core ----
 
@@ -105,36 +62,17 @@ Status CsvWriteProcess::executeAsync() {
   CsvConfiguration config;
   readConfiguration(CSV_CONFIG_SECTION, config);
   const Filesystem::Path path = normalizeFilename(fileName_, device_, "csv", config);
-  if (config.encryption && config.passPhrase.empty()) return fail_(Code::ERR_CONFIG_INVALID, path.str());
+  if (publicKey(config)) return fail_(Code::ERR_CONFIG_INVALID, path.str());
 
-  RecipeFilePair pair(device_, path);
-  pair.recover();
-  File file(4096);
-  Status s = file.create(pair.recipeTemp.c_str(), device_.c_str(), true);
-  if (s.failed()) {
-    pair.discardTemporaries();
-    return fail_(s, path.str());
-  }
-  FileOutStream fileStream(file);
-  Storage::IOutStream* current = &fileStream;
-  std::unique_ptr<Storage::OutStreamSha256> mac;
-  if (config.signature) {
-    RecipeKey key;
-    key.setPassPhrase(config.signaturePassPhrase);
-    mac.reset(new Storage::OutStreamSha256(&fileStream, key.bytes, sizeof key.bytes));
-    current = mac.get();
-  }
-  RecipeEncryption encryption;
-  if (config.encryption) {
-    encryption.setPassPhrase(config.passPhrase);
-    current = encryption.addEncryption(*current);
-  }
+  RecipeFileWriter file(*this, config, device_, path);
+  Status s = file.open();
+  if (s.failed()) return fail_(s, path.str());
   uint32_t offered = 0, written = 0;
   {
     CsvWriterOptions options;
     options.columnSeparator = config.columnSeparator;
     options.decimalMark = config.decimalMark;
-    CsvWriter writer(*current, options);
+    CsvWriter writer(file.stream(), options);
     StorageContext context(fileName_.c_str(), category_.c_str(), writeHeader_);
     CsvWriteQuery query(context, listener_, writer);
     queryAllParameters(query, QueryScope::AllParameters, header_);
@@ -142,30 +80,10 @@ Status CsvWriteProcess::executeAsync() {
     offered = query.offered;
     written = query.written;
   }
-  const unsigned long size = file.size();
-  s = file.close();  // the last bytes are on the device before anything is decided
-  if (s.failed()) {
-    pair.discardTemporaries();
-    return fail_(s, path.str());
-  }
-  if (config.signature) {
-    Tavik::Pointer<IData> document = tryCreateNewDataModel();
-    Status signatureStatus = listener_.keptStatus.failed() ? listener_.keptStatus : Status(RecipeCode::ERR_NO_DOCUMENT);
-    if (document) {
-      uint8_t digest[Crypto::kSha256Size];
-      mac->getResult(digest);
-      StdSignatureWriter signature(*document, pair.signatureTemp, device_);
-      signatureStatus = signature.write(signatureText(digest).c_str());
-    }
-    if (signatureStatus.failed()) {
-      pair.discardTemporaries();
-      return fail_(signatureStatus, path.str());
-    }
-  }
-  s = pair.commit(config.signature);
+  s = file.finish();
   if (s.failed()) return fail_(s, path.str());
-  core_.notifySave(path.str(), device_);
-  info_.setFileSize(static_cast<UDINT>(size));
+  core_.notifySave(path.str(), device_);  // file and signature are in place
+  info_.setFileSize(static_cast<UDINT>(file.size()));
 
   if (offered < 2) {
     listener_.event(RecipeCode::WRN_NO_PV_REGISTERED).send();
@@ -205,53 +123,16 @@ Status CsvReadProcess::fail_(Status origin, const std::string& file) {
 
 namespace {
 
-// The signature check over the bytes read: 0, or the failure already logged.
-Status verifySignature(StorageProcess& process, const CsvConfiguration& config, const std::string& bytes,
-                       const Filesystem::Path& path, const std::string& device) {
-  RecipeKey key;
-  key.setPassPhrase(config.signaturePassPhrase);
-  Crypto::HmacSha256 mac(key.bytes, sizeof key.bytes);
-  mac.update(bytes.data(), bytes.size());
-  uint8_t digest[Crypto::kSha256Size];
-  mac.finish(digest);
-  Tavik::Pointer<IData> document = process.tryCreateNewDataModel();
-  if (!document) {
-    const Status kept = process.listener().keptStatus;
-    return kept.failed() ? kept : Status(RecipeCode::ERR_NO_DOCUMENT);
-  }
-  llvm::SmallString<80> stored;
-  StdSignatureWriter signature(*document, signaturePath(path), device);
-  const Status read = signature.read(stored);
-  if (read.failed()) {
-    process.listener().event(read, RecipeCode::ERR_SIGNATURE_READ).send();
-    return RecipeCode::ERR_SIGNATURE_READ;
-  }
-  if (!signatureMatches(stored.str(), digest)) {
-    Log::EventRef e = process.listener().event(RecipeCode::ERR_SIGNATURE_MISMATCH);
-    if (e) {
-      e->attach(path.c_str());
-      e.send();
-    }
-    return RecipeCode::ERR_SIGNATURE_MISMATCH;
-  }
-  return 0;
-}
-
 void parseRecipe(const std::string& bytes, const CsvConfiguration& config, ICsvValidationListener* listener,
                  CsvTable& table) {
-  Storage::InStreamMemory memory(bytes.data(), bytes.size());
-  Storage::IInStream* in = &memory;
-  RecipeDecryption decryption;
-  if (config.encryption) {
-    decryption.setPassPhrase(config.passPhrase);
-    in = decryption.addDecryption(memory);
-  }
+  const std::string text = plainText(bytes, config);
+  Storage::InStreamMemory memory(text.data(), text.size());
   CsvReaderOptions options;
   options.columnSeparator = config.columnSeparator;
   options.decimalMark = config.decimalMark;
   options.listener = listener;
-  CsvReader reader(*in, options);
-  table.load(reader, bytes.size());
+  CsvReader reader(memory, options);
+  table.load(reader, text.size());
 }
 
 }  // namespace
@@ -260,11 +141,9 @@ Status CsvReadProcess::executeAsync() {
   CsvConfiguration config;
   readConfiguration(CSV_CONFIG_SECTION, config);
   const Filesystem::Path path = normalizeFilename(fileName_, device_, "csv", config);
-  if (config.encryption && config.passPhrase.empty()) return fail_(Code::ERR_CONFIG_INVALID, path.str());
+  if (publicKey(config)) return fail_(Code::ERR_CONFIG_INVALID, path.str());
 
   core_.notifyStartLoad(path.str(), device_);
-  RecipeFilePair pair(device_, path);
-  pair.recover();
   std::string bytes;
   unsigned long size = 0;
   const Status fileStatus = readRecipeFile(device_, path, bytes, &size);
@@ -329,7 +208,7 @@ CsvPreviewProcess::CsvPreviewProcess(IRegistry& registry, HeaderInfo& header, st
 Status CsvPreviewProcess::executeIdle() {
   CsvConfiguration config;
   readRecipeConfiguration(*registry_, CSV_CONFIG_SECTION, config);
-  if (config.encryption && config.passPhrase.empty()) return RecipeCode::ERR_LOAD_DATA;
+  if (publicKey(config)) return RecipeCode::ERR_LOAD_DATA;
   std::string bytes;
   if (readRecipeFile(device_, path_, bytes, nullptr).failed()) return 0;
   CsvTable table;

@@ -87,10 +87,5 @@ class CsvPreviewProcess : public PreviewProcessBase {
   std::string device_;
 };
 
-// The bytes of a recipe file, read once: 0, the file's status, or 0xC0928002 for a file
-// over kMaxRecipeFileSize (its size in `size`).
-Status readRecipeFile(const Filesystem::Device& device, const Filesystem::Path& path, std::string& bytes,
-                      unsigned long* size);
-
 }  // namespace KsRecipe
 }  // namespace kest
