@@ -5,11 +5,11 @@
 #include <cstring>
 #include <memory>
 #include "kest/Log.hpp"
-#include "kest/Service.hpp"
 #include "kest/platform/ITextService.hpp"
 #include "kest/pv/PvReference.hpp"
 #include "service/ConfigVisitor.hpp"
 #include "session/Wildcard.hpp"
+#include "support/ServiceLookup.hpp"
 #include "support/VigilStatus.hpp"
 #include "utf8.h"
 
@@ -277,14 +277,6 @@ class DummyTextObserver final : public ITextObserver {
   void onText(const char*, uint32_t) override {}
 };
 
-Tavik::Pointer<ITextService> textService() {
-  IComService* com = kestCom::tryGet();
-  if (com == nullptr) return {};
-  Tavik::Pointer<KV::IAbstractService> found;
-  com->findService(found, "kest.Com.Text", KV::kServiceKind);
-  return serviceCast<ITextService>(found);
-}
-
 bool contains(const std::vector<Ref<AttachedValue>>& list, const AttachedValue* v) {
   for (const Ref<AttachedValue>& r : list)
     if (r.get() == v) return true;
@@ -390,7 +382,7 @@ NamedAttachedValue* AttachedValuesTracker::getAttachment_(llvm::StringRef key, b
 Ref<AttachedValue> AttachedValuesTracker::getAttachments(llvm::StringRef alarmName, llvm::StringRef message) const {
   std::vector<Ref<AttachedValue>> list;
   if (autoDetect_) {
-    Tavik::Pointer<ITextService> texts = textService();
+    Tavik::Pointer<ITextService> texts = lookupService<ITextService>("kest.Com.Text");
     if (texts) {
       AttachedValuesCollector collector(*this, list);
       DummyTextObserver observer;

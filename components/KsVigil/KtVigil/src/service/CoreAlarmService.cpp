@@ -96,15 +96,19 @@ int32_t CoreAlarmService::createOrSetExisting(const char* name, uint32_t* id, IA
   return 0;
 }
 
-int32_t CoreAlarmService::createAndSetNew(const char* name, IAlarmSession** session) {
-  if (emptyName(name)) return Code::NULL_ARGUMENT;
+Status CoreAlarmService::newSession_(const char* name, Ref<AlarmSession>& session, bool& configured) {
   Ref<PropertySet> properties;
-  bool configured = false;
-  Status st = lookup_(name, properties, configured);
+  const Status st = lookup_(name, properties, configured);
   if (st < 0) return st;
   if (!configured) logWithName_(VigilStatus::NOT_CONFIGURED, name);
+  return tracker_.createNew(name, *properties, &session);
+}
+
+int32_t CoreAlarmService::createAndSetNew(const char* name, IAlarmSession** session) {
+  if (emptyName(name)) return Code::NULL_ARGUMENT;
   Ref<AlarmSession> s;
-  st = tracker_.createNew(name, *properties, &s);
+  bool configured = false;
+  const Status st = newSession_(name, s, configured);
   if (st < 0) return st;
   Ref<KeyValueContainer> values = attachments_(*s, configured, false);
   s->activate(values.get());
@@ -114,13 +118,9 @@ int32_t CoreAlarmService::createAndSetNew(const char* name, IAlarmSession** sess
 
 int32_t CoreAlarmService::create(const char* name, IAlarmBuilder** builder, IAlarmSession** session) {
   if (emptyName(name) || builder == nullptr) return Code::NULL_ARGUMENT;
-  Ref<PropertySet> properties;
-  bool configured = false;
-  Status st = lookup_(name, properties, configured);
-  if (st < 0) return st;
-  if (!configured) logWithName_(VigilStatus::NOT_CONFIGURED, name);
   Ref<AlarmSession> s;
-  st = tracker_.createNew(name, *properties, &s);
+  bool configured = false;
+  const Status st = newSession_(name, s, configured);
   if (st < 0) return st;
   Ref<KeyValueContainer> values = attachments_(*s, configured, true);
   if (values) values->addRef();

@@ -92,6 +92,8 @@ class CoreAlarmService final : public ServiceBase<IExtendedVigilService>,
   // The definition of the name (counted) and whether it is configured; RELOAD_BUSY
   // (logged) while a load runs.
   Status lookup_(llvm::StringRef name, Ref<PropertySet>& properties, bool& configured);
+  // The look-up (an unconfigured alarm logged) and a new session entered as raised here.
+  Status newSession_(const char* name, Ref<AlarmSession>& session, bool& configured);
   Ref<KeyValueContainer> attachments_(AlarmSession& session, bool configured, bool forced) const;
   void logWithName_(int32_t status, llvm::StringRef name) const;
 

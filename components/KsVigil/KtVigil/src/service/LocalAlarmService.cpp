@@ -3,6 +3,7 @@
 #include "service/LocalAlarmService.hpp"
 #include "kest/platform/IConfigService.hpp"
 #include "service/CoreAlarmService.hpp"
+#include "support/ServiceLookup.hpp"
 #include "support/VigilStatus.hpp"
 
 namespace kest {
@@ -166,11 +167,8 @@ void LocalAlarmService::onUnregistration(const Tavik::Pointer<IRegistry>& regist
 }
 
 void LocalAlarmService::readComponentAlarmConfig_() {
-  IComService* com = kestCom::tryGet();
-  if (com == nullptr || componentRegistry_ == nullptr) return;
-  Tavik::Pointer<KV::IAbstractService> found;
-  com->findService(found, "kest.Com.Config", KV::kServiceKind);
-  Tavik::Pointer<IConfigService> config = serviceCast<IConfigService>(found);
+  if (componentRegistry_ == nullptr) return;
+  Tavik::Pointer<IConfigService> config = lookupService<IConfigService>("kest.Com.Config");
   if (!config) return;
   IConfigReader* reader = config->openForReading(componentRegistry_->getInstanceName(), "Alarms", 0);
   if (reader == nullptr) return;

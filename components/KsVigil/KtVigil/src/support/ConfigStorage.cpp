@@ -1,7 +1,7 @@
 // Opening, walking, reading and writing one configuration section by path.
 #include "support/ConfigStorage.hpp"
-#include "kest/Service.hpp"
 #include "kest/platform/IConfigService.hpp"
+#include "support/ServiceLookup.hpp"
 #include "support/VigilStatus.hpp"
 
 namespace kest {
@@ -9,13 +9,7 @@ namespace KsAlarm {
 
 namespace {
 
-Tavik::Pointer<IConfigService> configService() {
-  IComService* com = kestCom::tryGet();
-  if (com == nullptr) return {};
-  Tavik::Pointer<KV::IAbstractService> found;
-  com->findService(found, "kest.Com.Config", KV::kServiceKind);
-  return serviceCast<IConfigService>(found);
-}
+Tavik::Pointer<IConfigService> configService() { return lookupService<IConfigService>("kest.Com.Config"); }
 
 bool empty(const char* text) { return text == nullptr || *text == '\0'; }
 
@@ -126,34 +120,27 @@ IConfigProperty* ConfigGroup::property_(const char* key) const {
   return &p;
 }
 
-bool ConfigGroup::read(const char* key, bool fallback) const {
+template <class T>
+T ConfigGroup::read_(const char* key, T fallback, T (IConfigProperty::*get)(T) const) const {
   IConfigProperty* p = property_(key);
-  return p != nullptr ? p->getBool(fallback) : fallback;
+  return p != nullptr ? (p->*get)(fallback) : fallback;
 }
 
+bool ConfigGroup::read(const char* key, bool fallback) const { return read_(key, fallback, &IConfigProperty::getBool); }
 const char* ConfigGroup::read(const char* key, const char* fallback) const {
-  IConfigProperty* p = property_(key);
-  return p != nullptr ? p->getText(fallback) : fallback;
+  return read_(key, fallback, &IConfigProperty::getText);
 }
-
 float ConfigGroup::read(const char* key, float fallback) const {
-  IConfigProperty* p = property_(key);
-  return p != nullptr ? p->getFloat32(fallback) : fallback;
+  return read_(key, fallback, &IConfigProperty::getFloat32);
 }
-
 double ConfigGroup::read(const char* key, double fallback) const {
-  IConfigProperty* p = property_(key);
-  return p != nullptr ? p->getFloat64(fallback) : fallback;
+  return read_(key, fallback, &IConfigProperty::getFloat64);
 }
-
 uint32_t ConfigGroup::readUnsigned_(const char* key, uint32_t fallback) const {
-  IConfigProperty* p = property_(key);
-  return p != nullptr ? p->getUint32(fallback) : fallback;
+  return read_(key, fallback, &IConfigProperty::getUint32);
 }
-
 int32_t ConfigGroup::readSigned_(const char* key, int32_t fallback) const {
-  IConfigProperty* p = property_(key);
-  return p != nullptr ? p->getInt32(fallback) : fallback;
+  return read_(key, fallback, &IConfigProperty::getInt32);
 }
 
 bool ConfigGroup::writable_() const {

@@ -73,6 +73,8 @@ class ConfigGroup {
   // The property after moving the cursor to this group; null without a reader or when
   // the key is missing (which records PROPERTY_NOT_FOUND).
   IConfigProperty* property_(const char* key) const;
+  template <class T>
+  T read_(const char* key, T fallback, T (IConfigProperty::*get)(T) const) const;
   // Creates or enters `name` below this group through the writer; the new depth or -1.
   int32_t create_(const char* name) const;
   bool writable_() const;
