@@ -7,22 +7,53 @@ namespace kest {
 namespace KsAlarm {
 namespace {
 
-void putU32(Storage::IOutStream& out, uint32_t v) {
-  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                        static_cast<uint8_t>(v >> 24)};
-  out.write(b, 4);
-}
-void putU64(Storage::IOutStream& out, uint64_t v) {
-  uint8_t b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
-  out.write(b, 8);
-}
-void putU8(Storage::IOutStream& out, uint8_t v) { out.write(&v, 1); }
-void putText(Storage::IOutStream& out, const char* p, size_t n) {
-  putU32(out, static_cast<uint32_t>(n));
-  if (n != 0) out.write(p, static_cast<unsigned long>(n));
-}
-void putText(Storage::IOutStream& out, const std::string& s) { putText(out, s.data(), s.size()); }
+// Collects the record's small fields and hands them to the stream in blocks, so a
+// record costs a few stream calls rather than one per field.
+class Packer {
+ public:
+  explicit Packer(Storage::IOutStream& out) : out_(out) {}
+  ~Packer() { flush(); }
+  void flush() {
+    if (used_ != 0) out_.write(buffer_, used_);
+    used_ = 0;
+  }
+  void bytes(const void* p, size_t n) {
+    if (n > sizeof buffer_ - used_) {
+      flush();
+      if (n > sizeof buffer_) {
+        out_.write(p, static_cast<unsigned long>(n));
+        return;
+      }
+    }
+    std::memcpy(buffer_ + used_, p, n);
+    used_ += static_cast<uint32_t>(n);
+  }
+  void u8(uint8_t v) {
+    if (used_ == sizeof buffer_) flush();
+    buffer_[used_++] = v;
+  }
+  void u32(uint32_t v) {
+    if (sizeof buffer_ - used_ < 4) flush();
+    uint8_t* b = buffer_ + used_;
+    b[0] = static_cast<uint8_t>(v); b[1] = static_cast<uint8_t>(v >> 8);
+    b[2] = static_cast<uint8_t>(v >> 16); b[3] = static_cast<uint8_t>(v >> 24);
+    used_ += 4;
+  }
+  void u64(uint64_t v) {
+    u32(static_cast<uint32_t>(v));
+    u32(static_cast<uint32_t>(v >> 32));
+  }
+  void text(const char* p, size_t n) {
+    u32(static_cast<uint32_t>(n));
+    if (n != 0) bytes(p, n);
+  }
+  void text(const std::string& s) { text(s.data(), s.size()); }
+
+ private:
+  Storage::IOutStream& out_;
+  uint8_t buffer_[240];
+  uint32_t used_ = 0;
+};
 
 // Reads a text of `limit` bytes at most and passes over the rest of its count.
 void readText(CodedInputStream& in, std::string& text, uint32_t limit) {
@@ -36,49 +67,50 @@ void readText(CodedInputStream& in, std::string& text, uint32_t limit) {
 
 }  // namespace
 
-void SerializedChange::serializeTo(Storage::IOutStream& out) const {
-  putU32(out, MAGIC);
-  putU64(out, static_cast<uint64_t>(time));
-  putText(out, name);
-  putText(out, message);
-  putU32(out, kind);
-  putU32(out, severity);
-  putU32(out, code);
-  putU32(out, instanceId);
-  putText(out, additionalInformation1);
-  putText(out, additionalInformation2);
+void SerializedChange::serializeTo(Storage::IOutStream& stream) const {
+  Packer out(stream);
+  out.u32(MAGIC);
+  out.u64(static_cast<uint64_t>(time));
+  out.text(name);
+  out.text(message);
+  out.u32(kind);
+  out.u32(severity);
+  out.u32(code);
+  out.u32(instanceId);
+  out.text(additionalInformation1);
+  out.text(additionalInformation2);
   const uint32_t count = values ? std::min(values->count(), MAX_STORED_VALUES) : 0u;
-  putU8(out, static_cast<uint8_t>(count));
+  out.u8(static_cast<uint8_t>(count));
   uint32_t written = 0;
   for (const KeyValueContainer::Entry* e = values ? values->first() : nullptr; e != nullptr && written < count;
        e = e->next, ++written) {
-    putText(out, e->key, e->keyLength);
+    out.text(e->key, e->keyLength);
     if (e->unitLength != 0) {
-      putU8(out, UNIT_MARK);
-      putText(out, e->unit, e->unitLength);
+      out.u8(UNIT_MARK);
+      out.text(e->unit, e->unitLength);
     }
     const Variant& v = e->value;
     switch (v.getType()) {
-      case Variant::Int32: putU8(out, 1); putU32(out, static_cast<uint32_t>(v.getInt32())); break;
-      case Variant::UInt32: putU8(out, 2); putU32(out, v.getUInt32()); break;
+      case Variant::Int32: out.u8(1); out.u32(static_cast<uint32_t>(v.getInt32())); break;
+      case Variant::UInt32: out.u8(2); out.u32(v.getUInt32()); break;
       case Variant::Float64: {
-        putU8(out, 3);
+        out.u8(3);
         uint64_t bits = 0;
         const double d = v.getFloat64();
         std::memcpy(&bits, &d, 8);
-        putU64(out, bits);
+        out.u64(bits);
         break;
       }
-      case Variant::Boolean: putU8(out, 4); putU8(out, v.getBoolean() ? 1 : 0); break;
+      case Variant::Boolean: out.u8(4); out.u8(v.getBoolean() ? 1 : 0); break;
       default: {
-        putU8(out, 5);
+        out.u8(5);
         const llvm::StringRef s = v.getString();
-        putText(out, s.data(), s.size());
+        out.text(s.data(), s.size());
         break;
       }
     }
   }
-  putText(out, category);
+  out.text(category);
 }
 
 Status SerializedChange::parseFrom(Storage::IInStream& stream) {

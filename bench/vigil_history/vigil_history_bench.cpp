@@ -1,0 +1,163 @@
+// The alarm history's hot paths, each against its floor in the same process ("x_floor"):
+// - store of one change record (a 60-character name, a message, three attached values:
+//   about 200 bytes, one sector) into a 64 KB RAM history; floor: memcpy of the record's
+//   bytes into a sector buffer plus CRC-32 of header and bytes (goal: at most 2x). Heap
+//   calls per record are reported ("heap_allocs_per_op", goal 0).
+// - append of entries of 1 and 3 sectors to rings of 4 KB, 64 KB, 1 MB and 16 MB; floor:
+//   the same append to a 4 KB ring (goal: flat, about 1, since the index is kept
+//   incrementally).
+// - verification and replay (every entry parsed) of a full 1 MB ring; floor: parsing the
+//   same entries straight from the image.
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+#include "floor_ratio.hpp"
+#include "heap_counter.hpp"
+#include "history/CircularStorage.hpp"
+#include "history/HistoryService.hpp"
+#include "history/MemoryAreas.hpp"
+#include "history/SerializedChange.hpp"
+#include "kest/storage/Crc32.hpp"
+#include "kest/storage/MemoryStream.hpp"
+#include "zr/sim/reset.h"
+
+namespace {
+
+using namespace kest::KsAlarm;
+
+struct Record {
+  Ref<KeyValueContainer> values{new KeyValueContainerBuffer()};
+  SerializedChange change;
+  Record() {
+    values->attachInt32("Zone", 4);
+    values->attachUnitValue("Temperature", 71.5, "degC");
+    values->attachString("Operator", "shift-2");
+    change.values = values;
+    change.time = 1767225600000;
+    change.name = "Line1.Station04.Conveyor.Motor3.WindingTemperatureTooHigh";
+    change.message = "Winding temperature {Temperature} too high in zone {Zone}";
+    change.kind = 2;
+    change.severity = 3;
+    change.code = 4711;
+    change.instanceId = 17;
+  }
+};
+
+std::vector<uint8_t> bytesOf(const SerializedChange& c) {
+  std::vector<uint8_t> out(4096);
+  kest::Storage::OutStreamMemory s(out.data(), static_cast<unsigned long>(out.size()));
+  c.serializeTo(s);
+  out.resize(s.written());
+  return out;
+}
+
+void BM_RecordIntoRam(benchmark::State& state) {
+  zr_platform_reset();
+  HistoryService history;
+  HistoryConfiguration cfg;
+  cfg.storageMode = StorageMode::RAM;
+  cfg.memorySize = 64 * 1024;
+  if (history.initialize("Bench", cfg) != 0) state.SkipWithError("no storage");
+  Record r;
+  const std::vector<uint8_t> bytes = bytesOf(r.change);
+  state.counters["record_bytes"] = static_cast<double>(bytes.size());
+  auto store = [&] { history.store(r.change); };
+  store();
+  zrbench::HeapCounter heap;
+  for (auto _ : state) store();
+  heap.report(state);
+  std::vector<uint8_t> sector(256);
+  zrbench::reportFloor(state, store, [&] {
+    std::memcpy(sector.data() + 16, bytes.data(), bytes.size());
+    kest::Storage::Internal::Crc32 crc;
+    crc.calcData(sector.data(), 12);
+    crc.calcData(sector.data() + 16, static_cast<unsigned long>(bytes.size()));
+    uint32_t c = crc.checksum();
+    std::memcpy(sector.data() + 12, &c, 4);
+    benchmark::DoNotOptimize(sector.data());
+  });
+}
+BENCHMARK(BM_RecordIntoRam);
+
+struct Ring {
+  explicit Ring(uint32_t bytes) : area(bytes), storage(options(), area) {}
+  static StorageOptions options() {
+    StorageOptions o;
+    o.sectorSize = 256;
+    o.createNew = 1;
+    return o;
+  }
+  void append(const std::vector<uint8_t>& entry) {
+    NewEntry e = storage.newEntry();
+    e.stream().write(entry.data(), static_cast<unsigned long>(entry.size()));
+    e.close();
+  }
+  InMemoryArea area;
+  CircularStorage storage;
+};
+
+void BM_RingAppend(benchmark::State& state) {
+  const uint32_t kb = static_cast<uint32_t>(state.range(0));
+  const uint32_t sectors = static_cast<uint32_t>(state.range(1));
+  const std::vector<uint8_t> entry(240 * (sectors - 1) + 200, 0x5A);
+  std::unique_ptr<Ring> ring(new Ring(kb * 1024));
+  Ring small(4 * 1024);
+  // Fill the ring once, so appends overwrite the oldest entries as in service.
+  for (uint32_t i = 0; i < ring->storage.index().size(); ++i) ring->append(entry);
+  for (auto _ : state) ring->append(entry);
+  zrbench::reportFloor(state, [&] { ring->append(entry); }, [&] { small.append(entry); });
+}
+BENCHMARK(BM_RingAppend)
+    ->ArgNames({"kb", "sectors"})
+    ->Args({4, 1})->Args({64, 1})->Args({1024, 1})->Args({16384, 1})
+    ->Args({4, 3})->Args({64, 3})->Args({1024, 3})->Args({16384, 3});
+
+class ParseAll final : public IStorageVisitor {
+ public:
+  bool onNewEntry(ReadOnlyEntry& entry) override {
+    SerializedChange c;
+    if (c.parseFrom(entry.stream()) == 0) ++parsed;
+    return true;
+  }
+  uint32_t parsed = 0;
+};
+
+void BM_VerifyAndReplay1MB(benchmark::State& state) {
+  Ring ring(1024 * 1024);
+  Record r;
+  const std::vector<uint8_t> bytes = bytesOf(r.change);
+  for (uint32_t i = 0; i < ring.storage.index().size() + 10; ++i) {
+    NewEntry e = ring.storage.newEntry();
+    r.change.serializeTo(e.stream());
+    e.close();
+  }
+  StorageOptions verify;
+  verify.sectorSize = 256;
+  uint32_t parsed = 0;
+  auto replay = [&] {
+    CircularStorage s(verify, ring.area);
+    ParseAll all;
+    s.traverse(all);
+    parsed = all.parsed;
+  };
+  for (auto _ : state) replay();
+  state.counters["entries"] = parsed;
+  const uint32_t sectors = ring.area.size() / 256;
+  zrbench::reportFloor(state, replay, [&] {
+    uint32_t n = 0;
+    for (uint32_t k = 1; k < sectors; ++k) {
+      const uint8_t* sector = ring.area.data() + k * 256;
+      uint32_t used;
+      std::memcpy(&used, sector + 4, 4);
+      kest::Storage::InStreamMemory in(sector + 16, used);
+      SerializedChange c;
+      if (c.parseFrom(in) == 0) ++n;
+    }
+    benchmark::DoNotOptimize(n);
+  }, 2e-2, 5);
+}
+BENCHMARK(BM_VerifyAndReplay1MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace
