@@ -2,6 +2,7 @@
 // sessions, their definitions and attached values.
 #include <cstring>
 #include "history/SerializedChange.hpp"
+#include "service/CategoryMap.hpp"
 #include "session/AlarmSession.hpp"
 #include "session/ChangeFilter.hpp"
 #include "time/Clocks.hpp"
@@ -31,6 +32,10 @@ SerializedChange::SerializedChange(const SessionChanged& change) {
   code = p.code;
   additionalInformation1 = p.additionalInformation1;
   additionalInformation2 = p.additionalInformation2;
+  if (p.categoryMap != nullptr) {
+    const CategoryName found = p.categoryMap->getCategory(severity, code);
+    category.assign(found.text().data(), found.text().size());
+  }
   char scope[256];
   const uint32_t scopeLength = session->copyContextPath(scope, sizeof scope);
   if (scopeLength != 0) {

@@ -7,6 +7,7 @@
 #include <vector>
 #include "history/SerializedChange.hpp"
 #include "history_fixture.hpp"
+#include "service/CategoryMap.hpp"
 #include "session/AlarmSession.hpp"
 #include "session/ChangeFilter.hpp"
 #include "session/PropertySet.hpp"
@@ -184,6 +185,7 @@ TEST_F(ChangeFromSession, ScopedNameDefinitionTextsAndCarriedValues) {
   EXPECT_EQ(activation.code, 42u);
   EXPECT_EQ(activation.instanceId, scoped->getId());
   EXPECT_EQ(activation.additionalInformation1, "ai1");
+  EXPECT_EQ(activation.category, "");  // no category map
   ASSERT_TRUE(activation.values);
   EXPECT_NE(activation.values.get(), set.values.get());  // a compact copy
   EXPECT_EQ(scoped->latestValues().get(), activation.values.get());
@@ -200,6 +202,14 @@ TEST_F(ChangeFromSession, ScopedNameDefinitionTextsAndCarriedValues) {
   other.kind = 2;
   EXPECT_EQ(SerializedChange(other).name, "Temp");
   EXPECT_FALSE(SerializedChange(other).values);
+
+  // The category that the definition's map gives for its severity and code.
+  CategoryMap categories({Category{"Info", {0, 1}, 0}, Category{"Heat", {40, 49}, 1}});
+  props_->categoryMap = &categories;
+  EXPECT_EQ(SerializedChange(other).category, "Heat");
+  props_->code = 7;
+  EXPECT_EQ(SerializedChange(other).category, "");
+  props_->categoryMap = nullptr;
 }
 
 }  // namespace
