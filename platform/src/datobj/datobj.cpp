@@ -86,6 +86,21 @@ UINT install(const char* name, USINT mem_type, const void* bytes, UDINT len, UDI
   return 0;
 }
 
+// Read (into `other`) or write (from `other`) of len bytes at offset in the payload.
+UINT transfer(BOOL enable, const char* point, UDINT ident, UDINT offset, UDINT len, UDINT other, bool write) {
+  if (!enable) return DATOBJ_ERR_DISABLED;
+  if (zr_fault_hit(point)) return DATOBJ_ERR_IO;
+  uint8_t* data = nullptr;
+  UDINT length = 0;
+  if (!payload(ident, &data, &length)) return DATOBJ_ERR_NOT_FOUND;
+  if (other == 0 && len != 0) return DATOBJ_ERR_PARAM;
+  if (offset > length || len > length - offset) return DATOBJ_ERR_RANGE;
+  if (len == 0) return 0;
+  if (write) std::memmove(data + offset, pointer_of(other), len);
+  else std::memcpy(pointer_of(other), data + offset, len);
+  return 0;
+}
+
 struct Saved {
   std::string name;
   USINT mem_type;
@@ -153,29 +168,11 @@ void DatObjDetach(DatObjDetach_typ* fb) {
 }
 
 void DatObjRead(DatObjRead_typ* fb) {
-  if (fb == nullptr) return;
-  if (!fb->enable) { fb->status = DATOBJ_ERR_DISABLED; return; }
-  if (zr_fault_hit("datobj.read")) { fb->status = DATOBJ_ERR_IO; return; }
-  uint8_t* data = nullptr;
-  UDINT length = 0;
-  if (!payload(fb->ident, &data, &length)) { fb->status = DATOBJ_ERR_NOT_FOUND; return; }
-  if (fb->pDestination == 0 && fb->len != 0) { fb->status = DATOBJ_ERR_PARAM; return; }
-  if (fb->Offset > length || fb->len > length - fb->Offset) { fb->status = DATOBJ_ERR_RANGE; return; }
-  if (fb->len != 0) std::memcpy(pointer_of(fb->pDestination), data + fb->Offset, fb->len);
-  fb->status = 0;
+  if (fb != nullptr) fb->status = transfer(fb->enable, "datobj.read", fb->ident, fb->Offset, fb->len, fb->pDestination, false);
 }
 
 void DatObjWrite(DatObjWrite_typ* fb) {
-  if (fb == nullptr) return;
-  if (!fb->enable) { fb->status = DATOBJ_ERR_DISABLED; return; }
-  if (zr_fault_hit("datobj.write")) { fb->status = DATOBJ_ERR_IO; return; }
-  uint8_t* data = nullptr;
-  UDINT length = 0;
-  if (!payload(fb->ident, &data, &length)) { fb->status = DATOBJ_ERR_NOT_FOUND; return; }
-  if (fb->pSource == 0 && fb->len != 0) { fb->status = DATOBJ_ERR_PARAM; return; }
-  if (fb->Offset > length || fb->len > length - fb->Offset) { fb->status = DATOBJ_ERR_RANGE; return; }
-  if (fb->len != 0) std::memmove(data + fb->Offset, pointer_of(fb->pSource), fb->len);
-  fb->status = 0;
+  if (fb != nullptr) fb->status = transfer(fb->enable, "datobj.write", fb->ident, fb->Offset, fb->len, fb->pSource, true);
 }
 
 void DatObjMove(DatObjMove_typ* fb) {
