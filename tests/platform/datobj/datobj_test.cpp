@@ -55,7 +55,7 @@ class DatObj : public ::testing::Test {
 };
 
 TEST_F(DatObj, CreateWriteReadInfoAndRefusals) {
-  const char init[4] = {1, 2, 3, 4};
+  const char init[16] = {1, 2, 3, 4};
   DatObjCreate_typ c = create("Obj1", 16, DATOBJ_MEM_USRRAM, init);
   ASSERT_EQ(c.status, 0u);
   ASSERT_NE(c.ident, 0u);
