@@ -14,7 +14,9 @@
  * the earlier file as it was. File errors are answered as 0xC0000000 | the file
  * library's number. File calls wait for the file library: use them in background jobs.
  *
- * Text form: UTF-8, an XML declaration, two spaces of indentation per level. Typed
+ * Text form: UTF-8, an XML declaration, two spaces of indentation per level; a document
+ * with elements deeper than 64 levels is written as it is, without declaration, line
+ * breaks or indentation (which would grow with the square of the depth). Typed
  * attributes are written as decimal numbers, floating point with 17 significant digits
  * ("%.17g"), Booleans as "true"/"false"; typed reads accept the same and, for Booleans,
  * also "1"/"0" (anything else is a conversion failure: the default is answered and the

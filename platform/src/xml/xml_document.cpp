@@ -273,6 +273,27 @@ bool Reader::attributeBool(const char* name, bool fallback) const {
 int32_t Reader::visit(kest::IDataVisitor& visitor) { return walk(cur_, visitor); }
 
 namespace {
+constexpr unsigned kMaxIndentedDepth = 64;
+
+// Whether no element lies deeper than `limit` levels (walked without recursion).
+bool depthAtMost(const pugi::xml_document& doc, unsigned limit) {
+  pugi::xml_node n = doc.first_child();
+  unsigned depth = 1;
+  while (n) {
+    if (n.first_child()) {
+      n = n.first_child();
+      if (++depth > limit) return false;
+      continue;
+    }
+    while (n && !n.next_sibling()) {
+      n = n.parent();
+      --depth;
+    }
+    if (n) n = n.next_sibling();
+  }
+  return true;
+}
+
 // Runs one operation of a document; memory running out inside it is answered with a
 // status, so no exception leaves the service.
 template <class Op>
@@ -362,7 +383,10 @@ int32_t Document::write(kest::IDataTextSink& sink) {
     kest::IDataTextSink& sink;
     size_t bytes = 0;
   } out(sink);
-  doc_->save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+  // Indentation grows with the square of the depth; a deep document is written without.
+  const unsigned flags = depthAtMost(*doc_, kMaxIndentedDepth) ? pugi::format_default
+                                                                 : pugi::format_raw | pugi::format_no_declaration;
+  doc_->save(out, "  ", flags, pugi::encoding_utf8);
   size_ = static_cast<uint32_t>(out.bytes);
   return 0;
 }

@@ -318,6 +318,40 @@ TEST_F(Xml, DeepDocumentsAreWalkedWithoutRecursion) {
   EXPECT_EQ(doc_->visit(count), 0);
   EXPECT_EQ(count.enters, depth - 1);
   EXPECT_EQ(count.leaves, depth - 1);
+  // Written without indentation (which would need some ten billion blanks here), and
+  // read back the same.
+  OutString out;
+  ASSERT_EQ(doc_->save(out), 0);
+  EXPECT_LE(out.text.size(), text.size());
+  Tavik::Pointer<kest::IData> back;
+  ASSERT_EQ(svc_->create(back, nullptr), 0);
+  ASSERT_EQ(back->loadText(out.text.data(), static_cast<unsigned long>(out.text.size())), 0);
+  OutString again;
+  ASSERT_EQ(back->save(again), 0);
+  EXPECT_EQ(again.text, out.text);
+}
+
+TEST_F(Xml, IndentationStopsBeyondSixtyFourLevels) {
+  auto nested = [](int depth) {
+    std::string t;
+    for (int i = 0; i < depth; ++i) t += "<n>";
+    for (int i = 0; i < depth; ++i) t += "</n>";
+    return t;
+  };
+  struct Case {
+    int depth;
+    bool indented;
+  } cases[] = {{2, true}, {64, true}, {65, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    const std::string text = nested(c.depth);
+    ASSERT_EQ(svc_->create(doc_, nullptr), 0);
+    ASSERT_EQ(doc_->loadText(text.data(), static_cast<unsigned long>(text.size())), 0);
+    OutString out;
+    ASSERT_EQ(doc_->save(out), 0);
+    EXPECT_EQ(out.text.find("\n  <n") != std::string::npos, c.indented) << out.text.substr(0, 80);
+    EXPECT_EQ(out.text.rfind("<?xml", 0) == 0, c.indented);
+  }
 }
 
 }  // namespace
