@@ -1,6 +1,7 @@
 // WHERE filters: compiling the logic text and evaluating the program for one row with
 // a frame per bracket level, so that skipped conditions are never fetched.
 #include "kest/query/QueryFilter.hpp"
+#include <cmath>
 #include <cstring>
 
 namespace kest {
@@ -84,7 +85,41 @@ QueryFilter::Comparator QueryFilter::comparatorFromWord(llvm::StringRef word) {
   return NONE;
 }
 
+namespace {
+// Two values of one numeric kind, compared as the general comparison compares them:
+// an unsigned value above 2147483647 is neither smaller nor greater than another, a NaN
+// neither smaller nor greater than anything, and LIKE between two numbers is equality.
+template <class T>
+bool orderedBoth(QueryFilter::Comparator comparator, T a, T b, bool comparable, bool equal) {
+  switch (comparator) {
+    case QueryFilter::EQ: case QueryFilter::LIKE: return equal;
+    case QueryFilter::NE: return !equal;
+    case QueryFilter::GT: return comparable && a > b;
+    case QueryFilter::LT: return comparable && a < b;
+    case QueryFilter::GE: return !(comparable && a < b);
+    case QueryFilter::LE: return !(comparable && a > b);
+    default: return false;
+  }
+}
+}  // namespace
+
 bool QueryFilter::compare(Comparator comparator, const QueryVariant& r, const QueryVariant& c) {
+  if (r.kind() == c.kind()) {
+    switch (r.kind()) {
+      case QueryVariant::KIND_UNSIGNED: {
+        const uint32_t a = r.asUnsigned(), b = c.asUnsigned();
+        return orderedBoth(comparator, a, b, a <= 2147483647u && b <= 2147483647u, a == b);
+      }
+      case QueryVariant::KIND_SIGNED:
+        return orderedBoth(comparator, r.asSigned(), c.asSigned(), true, r.asSigned() == c.asSigned());
+      case QueryVariant::KIND_REAL: {
+        const double a = r.asReal(), b = c.asReal();
+        return orderedBoth(comparator, a, b, !std::isnan(a) && !std::isnan(b), areFloatsEqual(a, b));
+      }
+      default:
+        break;
+    }
+  }
   switch (comparator) {
     case EQ: return r == c;
     case GT: return r > c;

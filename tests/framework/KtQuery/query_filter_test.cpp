@@ -1,7 +1,10 @@
 // WHERE filters: logic texts (validity, left-to-right evaluation, short-circuit),
 // comparators against constants and against process variables.
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 #include <map>
+#include <random>
 #include <string>
 #include "kest/query/QueryFilter.hpp"
 #include "zr/sim/pv.h"
@@ -168,3 +171,40 @@ TEST_F(QueryFilterPv, ComparesWithTheVariablesCurrentValue) {
 }
 
 }  // namespace
+
+// The comparison of two values of one numeric kind takes a shortcut; against the
+// value operators it stands for, on values around every edge: unsigned values past
+// 2147483647, negative ones, NaN, infinities, both zeros and reals a few units in the
+// last place apart; texts and times mixed in go the general way.
+TEST(QueryCompare, SameKindShortcutAnswersAsTheValueOperators) {
+  auto reference = [](QueryFilter::Comparator op, const QueryVariant& r, const QueryVariant& c) {
+    switch (op) {
+      case QueryFilter::EQ: return r == c;
+      case QueryFilter::GT: return r > c;
+      case QueryFilter::GE: return !(r < c);
+      case QueryFilter::LT: return r < c;
+      case QueryFilter::LE: return !(r > c);
+      case QueryFilter::NE: return !(r == c);
+      case QueryFilter::LIKE: return r.like(c);
+      default: return false;
+    }
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const double reals[] = {0.0, -0.0, 1.0, std::nextafter(1.0, 2.0), 1.0 + 8e-16, -2.5, 50.5, nan, inf, -inf, 1e300};
+  const uint32_t unsigneds[] = {0u, 1u, 2u, 2147483647u, 2147483648u, 4294967295u};
+  const int32_t signeds[] = {0, 1, -1, 2147483647, -2147483647 - 1};
+  std::vector<QueryVariant> values;
+  for (double d : reals) values.push_back(QueryVariant::fromReal(d));
+  for (uint32_t u : unsigneds) values.push_back(QueryVariant::fromUnsigned(u));
+  for (int32_t i : signeds) values.push_back(QueryVariant::fromSigned(i));
+  values.push_back(QueryVariant::fromText("2"));
+  values.push_back(QueryVariant::fromTimeStamp(2, 0, 0, false));
+  const QueryFilter::Comparator ops[] = {QueryFilter::EQ, QueryFilter::GT, QueryFilter::GE, QueryFilter::LT,
+                                         QueryFilter::LE, QueryFilter::NE, QueryFilter::LIKE, QueryFilter::NONE};
+  for (const QueryVariant& r : values)
+    for (const QueryVariant& c : values)
+      for (QueryFilter::Comparator op : ops)
+        ASSERT_EQ(QueryFilter::compare(op, r, c), reference(op, r, c))
+            << "kinds " << r.kind() << "/" << c.kind() << " op " << op << " values " << r.asReal() << " "
+            << r.asUnsigned() << " / " << c.asReal() << " " << c.asUnsigned();
+}
