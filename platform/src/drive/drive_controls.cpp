@@ -44,6 +44,10 @@ void zr_drive_set_latency(USINT bus, USINT n, UDINT us, UDINT cycles) {
   with_node(bus, n, [&](NodeRec& r) { r.drive.latency_us = us; r.drive.latency_cycles = cycles; return 0; });
 }
 
+void zr_drive_hold_frames(USINT bus, USINT n, BOOL hold) {
+  with_node(bus, n, [&](NodeRec& r) { r.drive.held = hold != 0; return 0; });
+}
+
 void zr_drive_lose(USINT bus, USINT n, UDINT what, UDINT count) {
   if (what > 1) return;
   with_node(bus, n, [&](NodeRec& r) { r.drive.lose[what] = count; return 0; });

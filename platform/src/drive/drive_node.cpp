@@ -216,6 +216,7 @@ UINT Node::acyclic_answer(uint64_t now, uint8_t* buffer, size_t size, UDINT* rec
 }
 
 void Node::frame(uint64_t now) {
+  if (held) return;  // a drive that stopped sending: no frame, NETTIME frozen
   ++frames;
   frame_time = now;
   for (unsigned ch = 0; ch < kChannels; ++ch) {

@@ -77,6 +77,7 @@ class Node {
   uint8_t from_image[kImage] = {};
   uint64_t frame_time = 0;
   uint32_t frames = 0;
+  bool held = false;
   UDINT latency_us = 0, latency_cycles = 0;
   UDINT lose[2] = {0, 0};
   UDINT delay_us = 0, delay_cycles = 0;

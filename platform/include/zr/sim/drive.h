@@ -47,6 +47,8 @@ ZR_API UINT zr_drive_store_get(USINT bus, USINT node, USINT channel, UINT par_id
 ZR_API UINT zr_drive_store_put(USINT bus, USINT node, USINT channel, UINT par_id, const void* data, UINT length);
 
 ZR_API void zr_drive_set_latency(USINT bus, USINT node, UDINT acyclic_us, UDINT cyclic_cycles);
+/* A drive that stops sending (TRUE): no new frames, its NETTIME frozen, until FALSE. */
+ZR_API void zr_drive_hold_frames(USINT bus, USINT node, BOOL hold);
 #define ZR_DRIVE_LOSE_REQUEST 0u
 #define ZR_DRIVE_LOSE_ANSWER  1u
 #define ZR_DRIVE_FOREVER      0xFFFFFFFFu

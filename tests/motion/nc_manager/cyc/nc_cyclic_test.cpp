@@ -1,0 +1,257 @@
+// The cyclic task over one drive, stepped cycle by cycle with the manager's task class:
+// the status word in the axis structures, the supervision of the cyclic data, the
+// motion library's hook in every cycle state, the cycle states, the pending commands of
+// a channel and the PLCopen axis state.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+#include "cmd/nc_action.h"
+#include "cyc/nc_cyclic.h"
+#include "nc_drive_fixture.hpp"
+#include "nc_trace.h"
+#include "zr/sim/drive.h"
+
+namespace {
+
+class NcCyclic : public ::testing::Test, protected NcDriveFixture {
+ protected:
+  void SetUp() override {
+    build(false);
+    allocate_axis();
+    nc_cyc_entries = NC_CYC_ENTRIES{};
+    m->task_class = l->cyc_task_class;
+    m->net_phase = 90;
+    m->drive_channels = 1;
+    m->cyclic_active = 1;
+    m->allowed_missed = 3;
+    l->cycle_state = NC_CYC_STATE_RUN;
+    on_cycle = [this] { nc_appl_task_TK_begin_funct(l); };
+  }
+  void TearDown() override {
+    nc_cyc_entries = NC_CYC_ENTRIES{};
+    zr_platform_reset();
+  }
+  uint8_t* axb() { return reinterpret_cast<uint8_t*>(ax); }
+  uint32_t events(uint16_t event, uint32_t from) {
+    uint32_t n = 0;
+    for (uint32_t i = from; i < trace_count(); ++i) {
+      uint16_t ev;
+      std::memcpy(&ev, trace(i).data, 2);
+      n += ev == event;
+    }
+    return n;
+  }
+};
+
+TEST_F(NcCyclic, StatusWordGoesIntoTheAxisStructure) {
+  axb()[1176] = 1;
+  cycle();
+  const uint32_t before = trace_count();
+  m->cyc_par[0].drive_status = (1u << 8) | (1u << 11) | (1u << 12);
+  m->cyc_par[0].pos_real = 1234;
+  cycle();
+  cycle();
+  EXPECT_EQ(axb()[442], 1u);
+  EXPECT_EQ(nc_get16(axb(), 648), 261u);
+  EXPECT_EQ(nc_get16(axb(), 650), 136u);
+  EXPECT_EQ(axb()[1224], 4u);
+  EXPECT_EQ(static_cast<int32_t>(nc_get32(axb(), 1104)), 1234);
+  EXPECT_EQ(events(NC_EV_STATUS_WORD, before), 1u) << "one entry for the one change";
+  m->cyc_par[0].drive_status = 0;
+  cycle();
+  EXPECT_EQ(nc_get16(axb(), 648), 0u);
+  EXPECT_EQ(axb()[1224], 1u) << "controller off";
+}
+
+TEST_F(NcCyclic, MissingFramesAreATimeoutOnceAndTheNextFrameClearsIt) {
+  m->net_err_to_objects = 1;
+  cycle();
+  cycle();
+  zr_drive_hold_frames(kBus, kNode, TRUE);
+  cycle();  // still the frame of the cycle before
+  EXPECT_EQ(m->missed_cycles, 0u);
+  for (unsigned i = 0; i < m->allowed_missed; ++i) cycle();
+  EXPECT_EQ(m->timeout_latched, 0u);
+  EXPECT_EQ(ax_ele->err_display->current.Number, 0u);
+  cycle();  // allowed + 1 cycles without a frame
+  EXPECT_EQ(m->timeout_latched, 1u);
+  EXPECT_EQ(m->net_phase, 0u);
+  EXPECT_EQ(ax_ele->err_display->current.Number, 32189u);
+  EXPECT_EQ(ax_ele->err_display->current.Info, (m->allowed_missed + 1u) * m->cycle_us);
+  const uint8_t counted = ax_ele->err_display->counts[1] + ax_ele->err_display->counts[0];
+  for (int i = 0; i < 5; ++i) cycle();
+  EXPECT_EQ(ax_ele->err_display->counts[1] + ax_ele->err_display->counts[0], counted) << "entered once";
+  zr_drive_hold_frames(kBus, kNode, FALSE);
+  cycle();
+  cycle();
+  EXPECT_EQ(m->timeout_latched, 0u);
+  EXPECT_EQ(m->missed_cycles, 0u);
+}
+
+uint8_t g_in_hook;
+unsigned g_hook_calls;
+void hook(void* arg) {
+  g_in_hook = static_cast<MC_NC_LIST*>(arg)->hook_running;
+  ++g_hook_calls;
+}
+
+TEST_F(NcCyclic, MotionHookRunsEveryCycleInEveryState) {
+  l->cycle_hook = reinterpret_cast<void*>(&hook);
+  l->cycle_hook_arg = l;
+  for (uint8_t state : {100, 12, 11, 0}) {
+    l->cycle_state = state;
+    g_hook_calls = 0;
+    g_in_hook = 0;
+    cycle();
+    cycle();
+    EXPECT_EQ(g_hook_calls, 2u) << int(state);
+    EXPECT_EQ(g_in_hook, 1u) << int(state);
+    EXPECT_EQ(l->hook_running, 0u);
+  }
+}
+
+unsigned g_prologue_answer;
+unsigned prologue(MC_NC_LIST*, NC_MOD*, uint8_t) { return g_prologue_answer; }
+
+TEST_F(NcCyclic, CycleStates) {
+  struct Row { uint8_t from, to; };
+  for (Row r : std::vector<Row>{{8, 11}, {9, 11}, {10, 11}, {11, 11}, {12, 12}, {60, 98}, {98, 100}, {100, 100}}) {
+    l->cycle_state = r.from;
+    cycle();
+    EXPECT_EQ(l->cycle_state, r.to) << int(r.from);
+  }
+  // The basis initialisation's request went to the idle task with the previous state.
+  NC_IDLE_MSG msg{};
+  UDINT got = 0;
+  ASSERT_EQ(RtkReadFifo(l->msg_fifo, &msg, sizeof msg, 0, &got), 0u);
+  EXPECT_EQ(msg.code, 5u);
+  // 60: an aborted basis initialisation drops the module to phase 0 and is reported.
+  m->net_phase = 90;
+  m->netinit_err = ErrorRecord{0, 32020, 0};
+  l->cycle_state = 60;
+  cycle();
+  EXPECT_EQ(m->net_phase, 0u);
+  EXPECT_EQ(m->netinit_err.Number, 0u);
+  EXPECT_EQ(ax_ele->err_display->current.Number, 32020u);
+  // 99: the prologue of every module, then the state that follows.
+  nc_cyc_entries.BasisInitPrologue = &prologue;
+  l->prologue_next = 10;
+  l->cycle_state = 99;
+  g_prologue_answer = 1;
+  cycle();
+  EXPECT_EQ(l->cycle_state, 99u);
+  g_prologue_answer = 0;
+  cycle();
+  EXPECT_EQ(l->cycle_state, 10u);
+  // 98: network globals at state 90.
+  l->cycle_state = 98;
+  cycle();
+  EXPECT_EQ(static_cast<uint8_t*>(l->net_global)[93], 90u);
+  EXPECT_EQ(static_cast<uint8_t*>(l->net_global)[94], 1u);
+}
+
+std::vector<unsigned> g_order;
+unsigned g_left[9];
+unsigned counted_step(NC_MOD* mod, NC_OBJ_ELE* e) {
+  const unsigned k = static_cast<unsigned>(e - mod->first_ele);
+  g_order.push_back(k);
+  return g_left[k] > 0 ? --g_left[k] > 0 : 0;
+}
+
+TEST_F(NcCyclic, PendingCommandsOfAChannel) {
+  nc_step_entries.command_execute = &counted_step;
+  nc_step_entries.hprio_command_execute = &counted_step;
+  NC_CHANNEL_CMD& c = m->channel[0];
+  auto pend = [&](unsigned k, bool hp) {
+    NC_OBJ_ELE& e = m->first_ele[k];
+    if (hp) { e.hp_pending = 1; e.hp_busy = 1; ++c.pending_hp; c.next_hp = static_cast<uint16_t>(k); }
+    else { e.cmd_pending = 1; e.cmd_busy = 1; ++c.pending; c.next = static_cast<uint16_t>(k); }
+  };
+  // Ordinary and high-priority pending, no ordinary running: the high-priority steps.
+  pend(0, false);
+  pend(3, true);
+  g_order.clear();
+  g_left[0] = g_left[3] = 1;
+  cycle();
+  EXPECT_EQ(g_order, std::vector<unsigned>{3});
+  EXPECT_EQ(c.pending_hp, 0u);
+  cycle();
+  EXPECT_EQ(g_order, (std::vector<unsigned>{3, 0}));
+  EXPECT_EQ(c.pending, 0u);
+  EXPECT_EQ(m->first_ele[0].cmd_busy, 0u);
+  // Both one-step commands of the channel end within one cycle.
+  ax_ele->next_on_channel = 3;
+  vax_ele->next_on_channel = 0;
+  pend(3, false);
+  pend(0, false);
+  c.next = 0;
+  m->first_ele[0].cmd_pending = 1;
+  g_order.clear();
+  g_left[0] = g_left[3] = 1;
+  cycle();
+  EXPECT_EQ(g_order.size(), 2u);
+  EXPECT_EQ(c.pending, 0u);
+  // A running ordinary command keeps the step while a high-priority one waits.
+  pend(0, false);
+  g_left[0] = 3;
+  g_order.clear();
+  cycle();
+  pend(3, true);
+  cycle();
+  EXPECT_EQ(g_order, (std::vector<unsigned>{0, 0}));
+  g_left[3] = 1;
+  cycle();
+  cycle();
+  EXPECT_EQ(c.pending, 0u);
+  EXPECT_EQ(c.pending_hp, 0u);
+}
+
+TEST_F(NcCyclic, AnObjectOnAChannelTheDriveLacksIsReportedOnce) {
+  NC_OBJ_ELE* e = &m->first_ele[1];  // axis channel 1, not on this drive
+  m->channel[1].present = 0;
+  e->in_use = 1;
+  m->unchecked_in_use = 1;
+  cycle();
+  EXPECT_EQ(e->err_display->current.Number, 32178u);
+  EXPECT_EQ(e->err_display->current.Info, m->drive_channels);
+  EXPECT_EQ(e->in_use, 2u);
+  EXPECT_EQ(m->unchecked_in_use, 0u);
+  const uint8_t n = e->err_display->counts[1];
+  cycle();
+  EXPECT_EQ(e->err_display->counts[1], n);
+}
+
+TEST(PLCopenState, CodesByMovementState) {
+  std::vector<uint8_t> axis(1228, 0), state(200, 0);
+  struct Row { uint8_t mode, errors, controller; uint16_t move, detail; uint8_t code; };
+  for (Row r : std::vector<Row>{{0, 0, 1, 0, 0, 1},       {1, 1, 1, 0, 0, 10},     {1, 0, 0, 0, 0, 1},
+                                {1, 0, 1, 0, 0, 2},       {1, 0, 1, 106, 0, 3},    {1, 0, 1, 261, 261, 5},
+                                {1, 0, 1, 261, 136, 4},   {1, 0, 1, 130, 131, 6},  {1, 0, 1, 130, 12420, 6},
+                                {1, 0, 1, 130, 133, 7},   {1, 0, 1, 130, 8326, 7}, {1, 0, 1, 130, 1, 9},
+                                {1, 0, 1, 1, 0, 9}}) {
+    axis[1176] = r.mode;
+    axis[1112] = r.errors;
+    axis[442] = r.controller;
+    nc_put16(axis.data(), 648, r.move);
+    nc_put16(axis.data(), 650, r.detail);
+    set_PLCopen_AxState(axis.data(), state.data());
+    EXPECT_EQ(axis[1224], r.code) << r.move << "/" << r.detail;
+  }
+}
+
+TEST_F(NcCyclic, RegisteredStateWordGivesTheCodeAndTracesChanges) {
+  uint8_t word[2] = {0, 7};
+  uint8_t* as = static_cast<uint8_t*>(ax_ele->axis_state);
+  nc_put32(as, 20, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(word)));
+  const uint32_t before = trace_count();
+  set_PLCopen_AxState(ax, as);
+  set_PLCopen_AxState(ax, as);
+  EXPECT_EQ(axb()[1224], 7u);
+  EXPECT_EQ(events(NC_EV_PLCOPEN_STATE, before), 1u);
+  word[1] = 3;
+  set_PLCopen_AxState(ax, as);
+  EXPECT_EQ(events(NC_EV_PLCOPEN_STATE, before), 2u);
+  nc_put32(as, 20, 0);
+}
+
+}  // namespace
