@@ -6,7 +6,6 @@
 #include "zr/sim/fault.h"
 #include "zr/sim/module.h"
 #include "zr/sim/reset.h"
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -14,7 +13,9 @@
 #include <vector>
 
 namespace {
-std::atomic<DINT> g_attach_balance{0};
+// Attach calls not yet matched by Detach, per ident.
+std::mutex g_attach_lock;
+std::map<UDINT, DINT> g_attached;
 // The creation option of each data object, by name (kept over a restart).
 std::mutex g_options_lock;
 std::map<std::string, UDINT> g_options;
@@ -30,7 +31,10 @@ UDINT option_of(const std::string& name) {
 bool g_restarting = false;
 
 void reset_datobj() {
-  g_attach_balance.store(0);
+  {
+    std::lock_guard<std::mutex> g(g_attach_lock);
+    g_attached.clear();
+  }
   if (g_restarting) return;
   std::lock_guard<std::mutex> g(g_options_lock);
   g_options.clear();
@@ -152,7 +156,10 @@ void DatObjAttach(DatObjAttach_typ* fb) {
   UDINT length = 0;
   if (!payload(fb->ident, &data, &length)) { fb->status = DATOBJ_ERR_NOT_FOUND; return; }
   _moAttach(fb->ident);
-  g_attach_balance.fetch_add(1);
+  {
+    std::lock_guard<std::mutex> g(g_attach_lock);
+    ++g_attached[fb->ident];
+  }
   fb->pDatObjMem = address_of(data);
   fb->status = 0;
 }
@@ -161,9 +168,13 @@ void DatObjDetach(DatObjDetach_typ* fb) {
   if (fb == nullptr) return;
   if (!fb->enable) { fb->status = DATOBJ_ERR_DISABLED; return; }
   if (!is_datobj(fb->ident)) { fb->status = DATOBJ_ERR_NOT_FOUND; return; }
-  if (zr_mo_attach_balance() <= 0 || g_attach_balance.load() <= 0) { fb->status = DATOBJ_ERR_NOT_ATTACHED; return; }
+  {
+    std::lock_guard<std::mutex> g(g_attach_lock);
+    auto it = g_attached.find(fb->ident);
+    if (it == g_attached.end()) { fb->status = DATOBJ_ERR_NOT_ATTACHED; return; }
+    if (--it->second == 0) g_attached.erase(it);
+  }
   _moDetach(fb->ident);
-  g_attach_balance.fetch_sub(1);
   fb->status = 0;
 }
 
@@ -268,5 +279,10 @@ UDINT zr_datobj_count(void) {
   return n;
 }
 
-DINT zr_datobj_attach_balance(void) { return g_attach_balance.load(); }
+DINT zr_datobj_attach_balance(void) {
+  std::lock_guard<std::mutex> g(g_attach_lock);
+  DINT n = 0;
+  for (const auto& a : g_attached) n += a.second;
+  return n;
+}
 }  // extern "C"

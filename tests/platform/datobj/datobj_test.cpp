@@ -129,6 +129,13 @@ TEST_F(DatObj, RestartKeepsObjectsResetEmptiesTheStore) {
   a.enable = 1; a.ident = c.ident;
   DatObjAttach(&a);
   EXPECT_EQ(zr_datobj_attach_balance(), 1);
+  // Detach answers for the object that was attached only.
+  DatObjDetach_typ other{};
+  other.enable = 1;
+  other.ident = create("Other", 4, DATOBJ_MEM_USRRAM).ident;
+  DatObjDetach(&other);
+  EXPECT_EQ(other.status, DATOBJ_ERR_NOT_ATTACHED);
+  EXPECT_EQ(zr_datobj_attach_balance(), 1);
   zr_sim_restart();
   EXPECT_EQ(zr_datobj_attach_balance(), 0);
   const DatObjInfo_typ i = info("Keep");
