@@ -36,28 +36,14 @@ ConfigStorage::ConfigStorage(const ConfigDefinition& definition, Internal::OpenR
 
 ConfigStorage::ConfigStorage(const ConfigDefinition& definition, Internal::OpenOrCreateNewConfigTag)
     : root_(handle_, 0) {
-  openWritable_(definition);
+  openWritable_(definition, false);
 }
 
 ConfigStorage::ConfigStorage(const ConfigDefinition& definition, Internal::CreateNewConfigTag) : root_(handle_, 0) {
-  if (empty(definition.type)) {
-    handle_.status = VigilStatus::NO_TYPE_NAME;
-    return;
-  }
-  Tavik::Pointer<IConfigService> service = configService();
-  if (!service) {
-    handle_.status = VigilStatus::NO_CONFIG_SERVICE;
-    return;
-  }
-  const Status deleted = service->deleteConfiguration(definition.configuration);
-  if (deleted < 0 && deleted != VigilStatus::CONFIG_NOT_EXISTING) {
-    handle_.status = deleted;
-    return;
-  }
-  openWritable_(definition);
+  openWritable_(definition, true);
 }
 
-void ConfigStorage::openWritable_(const ConfigDefinition& definition) {
+void ConfigStorage::openWritable_(const ConfigDefinition& definition, bool deleteFirst) {
   if (empty(definition.type)) {
     handle_.status = VigilStatus::NO_TYPE_NAME;
     return;
@@ -66,6 +52,13 @@ void ConfigStorage::openWritable_(const ConfigDefinition& definition) {
   if (!service) {
     handle_.status = VigilStatus::NO_CONFIG_SERVICE;
     return;
+  }
+  if (deleteFirst) {
+    const Status deleted = service->deleteConfiguration(definition.configuration);
+    if (deleted < 0 && deleted != VigilStatus::CONFIG_NOT_EXISTING) {
+      handle_.status = deleted;
+      return;
+    }
   }
   Status st = service->createConfiguration(definition.configuration, definition.type);
   if (st >= 0) st = service->createSection(definition.configuration, definition.section);

@@ -119,7 +119,8 @@ class ConfigStorage {
   bool isWritable() const { return handle_.writer != nullptr; }
 
  private:
-  void openWritable_(const ConfigDefinition& definition);
+  // The creating opens; `deleteFirst` deletes the configuration before.
+  void openWritable_(const ConfigDefinition& definition, bool deleteFirst);
 
   Internal::ConfigHandle handle_;
   ConfigGroup root_;
