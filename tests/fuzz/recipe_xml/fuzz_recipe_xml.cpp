@@ -14,40 +14,20 @@
 #include "kest/KsRecipe/ParameterRegistry.hpp"
 #include "kest/KsRecipe/RecipeFileJobs.hpp"
 #include "kest/KsRecipe/StorageProcess.hpp"
-#include "zr/sim/pv.h"
+#include "recipe_guard.hpp"
 #include "zr/sim/reset.h"
 
 namespace {
 
 using namespace kest::KsRecipe;  // NOLINT
 
-struct Par {
-  float speed;
-  int32_t pos[3];
-  char name[8];
-  uint8_t on;
-};
-struct Guarded {
-  uint32_t before[4];
-  Par par;
-  uint32_t after[4];
-};
-constexpr uint32_t kGuard = 0xA5A5A5A5u;
-Guarded g_recipe;
+zrtest::RecipeGuard g_recipe;
 int32_t g_other = 41;
 kest::IDataService* g_xml = nullptr;
 
 void boot() {
   zr_platform_reset();
-  zr_pv_type* par = zr_pv_struct("Par", sizeof(Par));
-  ZR_PV_MEMBER(par, Par, speed, zr_pv_basic(ZR_IEC_REAL));
-  ZR_PV_MEMBER(par, Par, pos, zr_pv_array(zr_pv_basic(ZR_IEC_DINT), 0, 2));
-  ZR_PV_MEMBER(par, Par, name, zr_pv_string(7));
-  ZR_PV_MEMBER(par, Par, on, zr_pv_basic(ZR_IEC_BOOL));
-  zr_pv_type* guarded = zr_pv_struct("Guarded", sizeof(Guarded));
-  ZR_PV_MEMBER(guarded, Guarded, par, par);
-  zr_pv_declare("Recipe", &g_recipe, guarded);
-  zr_pv_declare("Other", &g_other, zr_pv_basic(ZR_IEC_DINT));
+  g_recipe.declare(&g_other);
   g_xml = zrtest::findAs<kest::IDataService>("kest.Com.XML").get();
   if (g_xml == nullptr) std::abort();
 }
@@ -57,9 +37,7 @@ void boot() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_xml == nullptr) boot();
   if (size == 0) return 0;
-  for (uint32_t& w : g_recipe.before) w = kGuard;
-  for (uint32_t& w : g_recipe.after) w = kGuard;
-  g_other = 41;
+  g_recipe.arm(&g_other);
   RecipeConfiguration config;
   config.encryption = (data[0] & 1) != 0;
   config.passPhrase = "s3cret";
@@ -83,11 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     query.nextParameter(&parameter);
     staged.apply();
   }
-  for (uint32_t w : g_recipe.before)
-    if (w != kGuard) std::abort();
-  for (uint32_t w : g_recipe.after)
-    if (w != kGuard) std::abort();
-  if (g_other != 41) std::abort();
-  if (std::memchr(g_recipe.par.name, 0, sizeof g_recipe.par.name) == nullptr) std::abort();
+  if (!g_recipe.intact(&g_other)) std::abort();
   return 0;
 }

@@ -107,16 +107,24 @@ Status RecipeCore::checkRequest_(IAsyncResult* result, const char* fileName) {
   return 0;
 }
 
-Status RecipeCore::writeAsync(IAsyncResult* result, const char* fileName) {
-  const Status checked = checkRequest_(result, fileName);
-  if (checked.failed()) return checked;
-  KV::Core::MutexLock lock(mutex_);
+// Steps 3 and 4, under the lock: a device, no process running and the caller's record
+// idle (then running).
+Status RecipeCore::checkIdle_(IAsyncResult* result) {
   if (device_.empty()) {
     Log::event(RecipeCode::ERR_INVALID_FILE_DEV, Tavik::Pointer<IRegistry>(registry_)).send();
     return RecipeCode::ERR_INVALID_FILE_DEV;
   }
   if (readProcess_ || writeProcess_ || !result->started()) return RecipeCode::ERR_CMD_IN_PROGRESS;
   info_.setFileSize(0);
+  return 0;
+}
+
+Status RecipeCore::writeAsync(IAsyncResult* result, const char* fileName) {
+  const Status checked = checkRequest_(result, fileName);
+  if (checked.failed()) return checked;
+  KV::Core::MutexLock lock(mutex_);
+  const Status idle = checkIdle_(result);
+  if (idle.failed()) return idle;
   writeProcess_.reset(createWrite(result, fileName));
   return 0;
 }
@@ -125,12 +133,8 @@ Status RecipeCore::readAsync(IAsyncResult* result, const char* fileName, ReadSco
   const Status checked = checkRequest_(result, fileName);
   if (checked.failed()) return checked;
   KV::Core::MutexLock lock(mutex_);
-  if (device_.empty()) {
-    Log::event(RecipeCode::ERR_INVALID_FILE_DEV, Tavik::Pointer<IRegistry>(registry_)).send();
-    return RecipeCode::ERR_INVALID_FILE_DEV;
-  }
-  if (readProcess_ || writeProcess_ || !result->started()) return RecipeCode::ERR_CMD_IN_PROGRESS;
-  info_.setFileSize(0);
+  const Status idle = checkIdle_(result);
+  if (idle.failed()) return idle;
   info_.inbound().reset();
   readProcess_.reset(createRead(result, fileName, scope));
   return 0;

@@ -36,6 +36,16 @@ Status postJob(IFunction* job, IAsyncResult* result, bool owned, bool earlier) {
   return earlier ? com->enqueue(job, result, owned ? 1u : 0u, 0) : com->post(job, result, owned ? 1u : 0u, 0);
 }
 
+// Passes the end of the job's own record on to the caller's; FALSE while it runs.
+bool passOn(const Internal::AsyncResultImpl& own, IAsyncResult& caller) {
+  switch (own.state()) {
+    case Internal::AsyncResultImpl::Failed: caller.failed(own.status()); return true;
+    case Internal::AsyncResultImpl::Completed: caller.completed(); return true;
+    case Internal::AsyncResultImpl::Aborted: caller.aborted(); return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void forEachProvider(IRegistry& root, void (*visit)(IParameterProvider&, void*), void* argument) {
@@ -183,19 +193,7 @@ bool WriteProcessBase::executeCyclic() {
       return true;
     }
     default:
-      if (ownResult_.state() == Internal::AsyncResultImpl::Failed) {
-        callerResult_.failed(ownResult_.status());
-        return false;
-      }
-      if (ownResult_.state() == Internal::AsyncResultImpl::Completed) {
-        callerResult_.completed();
-        return false;
-      }
-      if (ownResult_.state() == Internal::AsyncResultImpl::Aborted) {
-        callerResult_.aborted();
-        return false;
-      }
-      return true;
+      return !passOn(ownResult_, callerResult_);
   }
 }
 
@@ -223,12 +221,7 @@ bool ReadProcessBase::executeCyclic() {
     state_ = 1;
     return true;
   }
-  switch (ownResult_.state()) {
-    case Internal::AsyncResultImpl::Failed: callerResult_.failed(ownResult_.status()); return false;
-    case Internal::AsyncResultImpl::Completed: callerResult_.completed(); return false;
-    case Internal::AsyncResultImpl::Aborted: callerResult_.aborted(); return false;
-    default: return true;
-  }
+  return !passOn(ownResult_, callerResult_);
 }
 
 // ---- preview ----

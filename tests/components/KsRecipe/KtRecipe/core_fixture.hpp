@@ -166,7 +166,21 @@ class CoreFixture : public ::testing::Test {
     }
     return *core_;
   }
+  // A second CSV core of the same tree, in "Line1.Recipe2" (dropped at the end).
+  CsvRecipeCore& secondCore(TestInfo& info) {
+    secondRegistry_ = makeRegistry("Line1.Recipe2", parent_.get());
+    second_ = new CsvRecipeCore(secondRegistry_.get(), parent_.get(), info, "RCP");
+    secondRef_ = Tavik::Pointer<kest::IService>(second_);
+    secondRegistry_->registerService(secondRef_, nullptr);
+    return *second_;
+  }
   void dropCore() {
+    if (second_) {
+      secondRegistry_->unregisterService(secondRef_);
+      secondRef_.reset();
+      second_->remove();
+      second_ = nullptr;
+    }
     if (!core_) return;
     coreRegistry_->unregisterService(coreRef_);
     coreRef_.reset();
@@ -236,6 +250,9 @@ class CoreFixture : public ::testing::Test {
   Tavik::Pointer<kest::IParameterFactory> factoryRef_;
   kest::IParameterService* service_ = nullptr;
   RecipeCore* core_ = nullptr;
+  CsvRecipeCore* second_ = nullptr;
+  Tavik::Pointer<kest::IRegistry> secondRegistry_;
+  Tavik::Pointer<kest::IService> secondRef_;
   bool xml_ = false;
   Tavik::Pointer<kest::IService> coreRef_;
 };

@@ -254,11 +254,8 @@ TEST_F(CsvCore, SaveHandshakeCases) {
   Tavik::Pointer<kest::IRegistry> other = makeRegistry("Line1.Other", parent_.get());
   TestBlock quiet;
   ASSERT_NE(factory_->createService(*other, quiet, nullptr), nullptr);
-  Tavik::Pointer<kest::IRegistry> secondRegistry = makeRegistry("Line1.Recipe2", parent_.get());
   TestInfo secondInfo;
-  auto* second = new CsvRecipeCore(secondRegistry.get(), parent_.get(), secondInfo, "RCP");
-  Tavik::Pointer<kest::IService> secondRef(second);
-  secondRegistry->registerService(secondRef, nullptr);
+  CsvRecipeCore* second = &secondCore(secondInfo);
 
   block_.confirms = true;
   core();
@@ -282,9 +279,7 @@ TEST_F(CsvCore, SaveHandshakeCases) {
   EXPECT_EQ(static_cast<uint32_t>(drive(first)), 0x80928006u);  // the kept warning
   EXPECT_EQ(block_.saves, 1);  // the bound block is not asked again
 
-  secondRegistry->unregisterService(secondRef);
-  secondRef.reset();
-  second->remove();
+  dropCore();
 }
 
 // ---- automatic save ----

@@ -38,11 +38,8 @@ using ThreadedCores = CoreFixture;
 TEST_F(ThreadedCores, SavesLoadsAndPreviewsOfTwoCoresWithConfirmationsFromAnotherThread) {
   ASSERT_EQ(kest::KsLibrary::init(1, "KsRecipeTest"), 0);
   const int32_t before = libraryReferences();
-  Tavik::Pointer<kest::IRegistry> secondRegistry = makeRegistry("Line1.Recipe2", parent_.get());
   TestInfo secondInfo;
-  auto* second = new CsvRecipeCore(secondRegistry.get(), parent_.get(), secondInfo, "RCP");
-  Tavik::Pointer<kest::IService> secondRef(second);
-  secondRegistry->registerService(secondRef, nullptr);
+  CsvRecipeCore* second = &secondCore(secondInfo);
   block_.confirms = true;
   core();
 
@@ -78,9 +75,7 @@ TEST_F(ThreadedCores, SavesLoadsAndPreviewsOfTwoCoresWithConfirmationsFromAnothe
   EXPECT_GT(finished, 0);
   EXPECT_EQ(libraryReferences(), before);
 
-  secondRegistry->unregisterService(secondRef);
-  secondRef.reset();
-  second->remove();
+  dropCore();
   kest::KsLibrary::exit(1);
 }
 

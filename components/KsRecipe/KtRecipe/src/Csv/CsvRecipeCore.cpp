@@ -17,16 +17,7 @@ CsvRecipeCore::CsvRecipeCore(IRegistry* registry, IRegistry* parentRegistry, IRe
     : RecipeCore(registry, parentRegistry, info, device) {}
 
 void CsvRecipeCore::onRegistration(const Tavik::Pointer<IRegistry>& registry) {
-  if (registry) alarms_.adapter.attachTo(registry.get());
-  if (registry) {
-    ConfigReader reader(registry->getInstanceName(), CSV_CONFIG_SECTION);
-    if (reader.reader() != nullptr) {
-      CsvConfiguration c;
-      c.readFrom(*reader.reader());
-      if (c.autoSaveType == RecipeConfiguration::Time) startAutosave(c.autoSaveInterval, c.startImmediately);
-      if (c.auditing) enableAuditing();
-    }
-  }
+  configureCore<CsvConfiguration>(*this, alarms_, registry, CSV_CONFIG_SECTION);
   RecipeCore::onRegistration(registry);
 }
 
@@ -43,20 +34,6 @@ PreviewProcessBase* CsvRecipeCore::createPreview(IAsyncResult*, const char* file
 }
 
 // ---- save ----
-
-CsvWriteProcess::CsvWriteProcess(IRecipeCore& core, IAsyncResult& result, IRegistry& registry,
-                                 IRegistry& parentRegistry, std::string device, std::string fileName,
-                                 IRecipeInfo& info, RecipeAlarms& alarms)
-    : WriteProcessBase(core, registry, parentRegistry, info, result),
-      device_(std::move(device)),
-      fileName_(std::move(fileName)),
-      alarms_(alarms) {}
-
-Status CsvWriteProcess::fail_(Status origin, const std::string& file) {
-  logWithFile(listener_, origin, RecipeCode::ERR_SAVE_DATA, file, device_);
-  alarms_.saveFailed.setDiscrete();
-  return RecipeCode::ERR_SAVE_DATA;
-}
 
 Status CsvWriteProcess::executeAsync() {
   CsvConfiguration config;
@@ -85,41 +62,10 @@ Status CsvWriteProcess::executeAsync() {
   core_.notifySave(path.str(), device_);  // file and signature are in place
   info_.setFileSize(static_cast<UDINT>(file.size()));
 
-  if (offered < 2) {
-    listener_.event(RecipeCode::WRN_NO_PV_REGISTERED).send();
-    return RecipeCode::WRN_NO_PV_REGISTERED;
-  }
-  if (written == 0) {
-    listener_.event(RecipeCode::WRN_EMPTY_RECIPE).send();
-    return RecipeCode::WRN_EMPTY_RECIPE;
-  }
-  if (listener_.keptStatus.isError()) {
-    alarms_.saveFailed.setDiscrete();
-    return RecipeCode::ERR_SAVE_WITH_ERRORS;
-  }
-  if (listener_.keptStatus.failed()) {
-    alarms_.saveFailedPartial.setDiscrete();
-    return RecipeCode::WRN_SAVE_WITH_WARN;
-  }
-  return 0;
+  return outcome_(offered, written, 0);
 }
 
 // ---- load ----
-
-CsvReadProcess::CsvReadProcess(IRecipeCore& core, ReadScope::Enum scope, IAsyncResult& result, IRegistry& registry,
-                               IRegistry& parentRegistry, std::string device, std::string fileName,
-                               IRecipeInfo& info, RecipeAlarms& alarms)
-    : ReadProcessBase(core, registry, parentRegistry, info, result),
-      scope_(scope),
-      device_(std::move(device)),
-      fileName_(std::move(fileName)),
-      alarms_(alarms) {}
-
-Status CsvReadProcess::fail_(Status origin, const std::string& file) {
-  logWithFile(listener_, origin, RecipeCode::ERR_LOAD_DATA, file, device_);
-  alarms_.loadFailed.setDiscrete();
-  return RecipeCode::ERR_LOAD_DATA;
-}
 
 namespace {
 
@@ -175,29 +121,13 @@ Status CsvReadProcess::executeAsync() {
   StorageContext context(fileName_.c_str(), category_.c_str(), false);
   context.store = &staged;
   CsvReadQuery query(context, listener_, table, fileStatus);
-  const bool whole = scope_ == ReadScope::WholeRecipe;
-  queryAllParameters(query, whole ? QueryScope::AllParameters : QueryScope::HeaderOnly, info_.inbound());
+  queryAllParameters(query, scope_ == ReadScope::WholeRecipe ? QueryScope::AllParameters : QueryScope::HeaderOnly, info_.inbound());
   core_.notifyEndLoad(path.str(), device_);
   if (query.status.failed()) return fail_(query.status, path.str());
 
   info_.setFileSize(static_cast<UDINT>(size));
   info_.setLastLoadedRecipe(path.c_str());
-  Status result = 0;
-  if (whole && query.offered < 2) {
-    listener_.event(RecipeCode::WRN_NO_PV_REGISTERED).send();
-    result = RecipeCode::WRN_NO_PV_REGISTERED;
-  } else if (listener_.keptStatus.isError()) {
-    alarms_.loadFailed.setDiscrete();
-    return RecipeCode::ERR_LOAD_WITH_ERRORS;  // no variable changes
-  } else if (listener_.keptStatus.failed()) {
-    alarms_.loadFailedPartial.setDiscrete();
-    result = RecipeCode::WRN_LOAD_WITH_WARN;
-  } else if (whole && query.found == 0) {
-    listener_.event(RecipeCode::WRN_NO_PV_FOUND).send();
-    result = RecipeCode::WRN_NO_PV_FOUND;
-  }
-  staged.apply();
-  return result;
+  return outcome_(query.offered, query.found, staged);
 }
 
 // ---- preview ----

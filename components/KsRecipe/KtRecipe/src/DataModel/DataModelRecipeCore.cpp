@@ -50,16 +50,7 @@ DataModelRecipeCore::DataModelRecipeCore(IRegistry* registry, IRegistry* parentR
     : RecipeCore(registry, parentRegistry, info, device) {}
 
 void DataModelRecipeCore::onRegistration(const Tavik::Pointer<IRegistry>& registry) {
-  if (registry) {
-    alarms_.adapter.attachTo(registry.get());
-    ConfigReader reader(registry->getInstanceName(), XML_CONFIG_SECTION);
-    if (reader.reader() != nullptr) {
-      RecipeConfiguration c;
-      c.readFrom(*reader.reader());
-      if (c.autoSaveType == RecipeConfiguration::Time) startAutosave(c.autoSaveInterval, c.startImmediately);
-      if (c.auditing) enableAuditing();
-    }
-  }
+  configureCore<RecipeConfiguration>(*this, alarms_, registry, XML_CONFIG_SECTION);
   RecipeCore::onRegistration(registry);
 }
 
@@ -77,20 +68,6 @@ PreviewProcessBase* DataModelRecipeCore::createPreview(IAsyncResult*, const char
 }
 
 // ---- save ----
-
-DataModelWriteProcess::DataModelWriteProcess(IRecipeCore& core, IAsyncResult& result, IRegistry& registry,
-                                             IRegistry& parentRegistry, std::string device, std::string fileName,
-                                             IRecipeInfo& info, RecipeAlarms& alarms)
-    : WriteProcessBase(core, registry, parentRegistry, info, result),
-      device_(std::move(device)),
-      fileName_(std::move(fileName)),
-      alarms_(alarms) {}
-
-Status DataModelWriteProcess::fail_(Status origin, const std::string& file) {
-  logWithFile(listener_, origin, RecipeCode::ERR_SAVE_DATA, file, device_);
-  alarms_.saveFailed.setDiscrete();
-  return RecipeCode::ERR_SAVE_DATA;
-}
 
 Status DataModelWriteProcess::executeAsync() {
   RecipeConfiguration config;
@@ -123,42 +100,10 @@ Status DataModelWriteProcess::executeAsync() {
   const Status check = document->finalCheck();
   if (check.failed()) listener_.event(check, ERR_FINAL_CHECK).send();
 
-  if (query.offered < 2) {
-    listener_.event(RecipeCode::WRN_NO_PV_REGISTERED).send();
-    return RecipeCode::WRN_NO_PV_REGISTERED;
-  }
-  if (query.written == 0) {
-    listener_.event(RecipeCode::WRN_EMPTY_RECIPE).send();
-    return RecipeCode::WRN_EMPTY_RECIPE;
-  }
-  const Status kept = listener_.keptStatus;
-  if (kept.isError()) {
-    alarms_.saveFailed.setDiscrete();
-    return RecipeCode::ERR_SAVE_WITH_ERRORS;
-  }
-  if (kept.failed()) {
-    alarms_.saveFailedPartial.setDiscrete();
-    return RecipeCode::WRN_SAVE_WITH_WARN;
-  }
-  return kept;
+  return outcome_(query.offered, query.written, listener_.keptStatus);
 }
 
 // ---- load ----
-
-DataModelReadProcess::DataModelReadProcess(IRecipeCore& core, ReadScope::Enum scope, IAsyncResult& result,
-                                           IRegistry& registry, IRegistry& parentRegistry, std::string device,
-                                           std::string fileName, IRecipeInfo& info, RecipeAlarms& alarms)
-    : ReadProcessBase(core, registry, parentRegistry, info, result),
-      scope_(scope),
-      device_(std::move(device)),
-      fileName_(std::move(fileName)),
-      alarms_(alarms) {}
-
-Status DataModelReadProcess::fail_(Status origin, const std::string& file) {
-  logWithFile(listener_, origin, RecipeCode::ERR_LOAD_DATA, file, device_);
-  alarms_.loadFailed.setDiscrete();
-  return RecipeCode::ERR_LOAD_DATA;
-}
 
 Status DataModelReadProcess::executeAsync() {
   RecipeConfiguration config;
@@ -192,28 +137,12 @@ Status DataModelReadProcess::executeAsync() {
   context.store = &staged;
   RecipeValidator validator(listener_);
   ReaderQuery query(context, listener_, document->cursor(&validator));
-  const bool whole = scope_ == ReadScope::WholeRecipe;
-  queryAllParameters(query, whole ? QueryScope::AllParameters : QueryScope::HeaderOnly, info_.inbound());
+  queryAllParameters(query, scope_ == ReadScope::WholeRecipe ? QueryScope::AllParameters : QueryScope::HeaderOnly, info_.inbound());
   core_.notifyEndLoad(path.str(), device_);
   const Status check = document->finalCheck();
   if (check.failed()) listener_.event(check, ERR_FINAL_CHECK).send();
 
-  Status result = 0;
-  if (whole && query.offered < 2) {
-    listener_.event(RecipeCode::WRN_NO_PV_REGISTERED).send();
-    result = RecipeCode::WRN_NO_PV_REGISTERED;
-  } else if (listener_.keptStatus.isError()) {
-    alarms_.loadFailed.setDiscrete();
-    return RecipeCode::ERR_LOAD_WITH_ERRORS;  // no variable changes
-  } else if (listener_.keptStatus.failed()) {
-    alarms_.loadFailedPartial.setDiscrete();
-    result = RecipeCode::WRN_LOAD_WITH_WARN;
-  } else if (whole && query.found == 0) {
-    listener_.event(RecipeCode::WRN_NO_PV_FOUND).send();
-    result = RecipeCode::WRN_NO_PV_FOUND;
-  }
-  staged.apply();
-  return result;
+  return outcome_(query.offered, query.found, staged);
 }
 
 // ---- preview ----

@@ -74,6 +74,7 @@ class RecipeCore : public ServiceBase<IRecipeCore>, public IServiceCallback {
 
  protected:
   Status checkRequest_(IAsyncResult* result, const char* fileName);
+  Status checkIdle_(IAsyncResult* result);
   void autoSave_(const char* fileName);
   void audit_(int32_t kind, llvm::StringRef a, llvm::StringRef b, llvm::StringRef device);
   void notifyViewers_(bool deviceChanged);

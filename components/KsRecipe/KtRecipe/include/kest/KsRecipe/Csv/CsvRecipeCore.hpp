@@ -11,22 +11,12 @@
 // empty pass phrase is refused by both.
 #pragma once
 #include <string>
-#include "kest/AlarmSystemAdapter.hpp"
 #include "kest/KsRecipe/Csv/CsvConfiguration.hpp"
+#include "kest/KsRecipe/FormatProcess.hpp"
 #include "kest/KsRecipe/RecipeCore.hpp"
 
 namespace kest {
 namespace KsRecipe {
-
-struct RecipeAlarms {
-  explicit RecipeAlarms()
-      : saveFailed(adapter, 0, "SaveFailed"),
-        saveFailedPartial(adapter, 1, "SaveFailedPartial"),
-        loadFailed(adapter, 2, "LoadFailed"),
-        loadFailedPartial(adapter, 3, "LoadFailedPartial") {}
-  AlarmSystemAdapter adapter;
-  Alarm saveFailed, saveFailedPartial, loadFailed, loadFailedPartial;
-};
 
 class CsvRecipeCore : public RecipeCore {
  public:
@@ -47,34 +37,16 @@ class CsvRecipeCore : public RecipeCore {
   RecipeAlarms alarms_;
 };
 
-class CsvWriteProcess : public WriteProcessBase {
+class CsvWriteProcess : public FormatWriteProcess {
  public:
-  CsvWriteProcess(IRecipeCore& core, IAsyncResult& result, IRegistry& registry, IRegistry& parentRegistry,
-                  std::string device, std::string fileName, IRecipeInfo& info, RecipeAlarms& alarms);
+  using FormatWriteProcess::FormatWriteProcess;
   Status executeAsync() override;
-
- private:
-  Status fail_(Status origin, const std::string& file);
-
-  std::string device_;
-  std::string fileName_;
-  RecipeAlarms& alarms_;
 };
 
-class CsvReadProcess : public ReadProcessBase {
+class CsvReadProcess : public FormatReadProcess {
  public:
-  CsvReadProcess(IRecipeCore& core, ReadScope::Enum scope, IAsyncResult& result, IRegistry& registry,
-                 IRegistry& parentRegistry, std::string device, std::string fileName, IRecipeInfo& info,
-                 RecipeAlarms& alarms);
+  using FormatReadProcess::FormatReadProcess;
   Status executeAsync() override;
-
- private:
-  Status fail_(Status origin, const std::string& file);
-
-  ReadScope::Enum scope_;
-  std::string device_;
-  std::string fileName_;
-  RecipeAlarms& alarms_;
 };
 
 class CsvPreviewProcess : public PreviewProcessBase {

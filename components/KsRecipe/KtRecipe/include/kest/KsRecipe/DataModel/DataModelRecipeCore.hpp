@@ -7,7 +7,7 @@
 // pass phrase is refused.
 #pragma once
 #include <string>
-#include "kest/KsRecipe/Csv/CsvRecipeCore.hpp"
+#include "kest/KsRecipe/FormatProcess.hpp"
 #include "kest/KsRecipe/RecipeCore.hpp"
 
 namespace kest {
@@ -32,34 +32,16 @@ class DataModelRecipeCore : public RecipeCore {
   RecipeAlarms alarms_;
 };
 
-class DataModelWriteProcess : public WriteProcessBase {
+class DataModelWriteProcess : public FormatWriteProcess {
  public:
-  DataModelWriteProcess(IRecipeCore& core, IAsyncResult& result, IRegistry& registry, IRegistry& parentRegistry,
-                        std::string device, std::string fileName, IRecipeInfo& info, RecipeAlarms& alarms);
+  using FormatWriteProcess::FormatWriteProcess;
   Status executeAsync() override;
-
- private:
-  Status fail_(Status origin, const std::string& file);
-
-  std::string device_;
-  std::string fileName_;
-  RecipeAlarms& alarms_;
 };
 
-class DataModelReadProcess : public ReadProcessBase {
+class DataModelReadProcess : public FormatReadProcess {
  public:
-  DataModelReadProcess(IRecipeCore& core, ReadScope::Enum scope, IAsyncResult& result, IRegistry& registry,
-                       IRegistry& parentRegistry, std::string device, std::string fileName, IRecipeInfo& info,
-                       RecipeAlarms& alarms);
+  using FormatReadProcess::FormatReadProcess;
   Status executeAsync() override;
-
- private:
-  Status fail_(Status origin, const std::string& file);
-
-  ReadScope::Enum scope_;
-  std::string device_;
-  std::string fileName_;
-  RecipeAlarms& alarms_;
 };
 
 class DataModelPreviewProcess : public PreviewProcessBase {
