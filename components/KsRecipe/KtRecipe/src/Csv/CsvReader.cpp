@@ -121,26 +121,6 @@ void CsvReader::startRow_() {
   state_ = Field;
 }
 
-void CsvReader::append_(const char* data, size_t length) {
-  if (overflow_ || length == 0) return;
-  if (row_.size() - rowBase_ + length > kMaxRowBytes) {
-    overflow_ = true;
-    return;
-  }
-  row_.append(data, data + length);
-}
-
-void CsvReader::endField_() {
-  if (!overflow_) {
-    columns_.push_back(Column{fieldStart_, static_cast<uint32_t>(row_.size() - fieldStart_), fieldLine_});
-    row_.push_back('\0');
-    fieldStart_ = static_cast<uint32_t>(row_.size());
-  }
-  fieldLine_ = line_;
-  hasPrevious_ = false;
-  previousClosedQuote_ = false;
-}
-
 bool CsvReader::finishRow_() {
   if (!overflow_) return true;
   row_.resize(rowBase_);

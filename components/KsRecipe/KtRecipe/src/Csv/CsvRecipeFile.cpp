@@ -10,16 +10,16 @@ namespace KsRecipe {
 void CsvTable::load(CsvReader& reader, size_t expectedBytes) {
   options_ = reader.options();
   reader.keepRows(expectedBytes);
+  rows_.reserve(expectedBytes / 24);  // a typical row is some 30 bytes long
+  fields_.reserve(expectedBytes / 6);
   // Rows of one parameter follow each other: only a change of the Parameter field
   // needs the index.
   uint32_t previousOffset = 0, previousLength = 0;
   while (reader.nextRow()) {
     Row row{static_cast<uint32_t>(fields_.size()), static_cast<uint32_t>(reader.fieldCount()), reader.rowLine()};
-    for (size_t i = 0; i < reader.fieldCount(); ++i) {
-      const CsvField f = reader.field(i);
-      fields_.push_back(Field{reader.fieldOffset(i), static_cast<uint32_t>(f.text.size()), f.line});
-    }
-    const llvm::StringRef name = reader.field(0).text;
+    for (size_t i = 0; i < reader.fieldCount(); ++i)
+      fields_.push_back(Field{reader.fieldOffset(i), reader.fieldLength(i), reader.fieldLine(i)});
+    const llvm::StringRef name(reader.keptText() + reader.fieldOffset(0), reader.fieldLength(0));
     if (!rows_.empty() &&
         (rows_.size() == 1 || name != llvm::StringRef(reader.keptText() + previousOffset, previousLength)))
       index_.try_emplace(name, static_cast<uint32_t>(rows_.size()));
@@ -94,9 +94,9 @@ void CsvParameterReader::traverse(const char*, IRecipeVisitor& visitor) {
       visitor.visitFailed(b, RecipeCode::WRN_CSV_ROW);
       continue;
     }
-    if (table_.field(r, 0).text != name_) return;
+    if (table_.fieldText(r, 0) != name_) return;
     CsvValue value(table_.field(r, 3), table_.options());
-    visitor.visitValue(table_.field(r, 1).text.data(), table_.field(r, 2).text.data(), value);
+    visitor.visitValue(table_.fieldText(r, 1).data(), table_.fieldText(r, 2).data(), value);
   }
 }
 

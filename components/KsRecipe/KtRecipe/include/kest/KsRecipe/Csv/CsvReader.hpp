@@ -83,6 +83,8 @@ class CsvReader {
   // fieldOffset(i)), until takeText() hands the buffer over. `expectedBytes` sizes it.
   void keepRows(size_t expectedBytes);
   uint32_t fieldOffset(size_t i) const { return columns_[i].start; }
+  uint32_t fieldLength(size_t i) const { return columns_[i].length; }
+  unsigned long fieldLine(size_t i) const { return columns_[i].line; }
   llvm::SmallVector<char, 256> takeText() { return std::move(row_); }
   const char* keptText() const { return row_.data(); }
 
@@ -93,8 +95,24 @@ class CsvReader {
     unsigned long line;
   };
   void startRow_();
-  void endField_();
-  void append_(const char* data, size_t length);
+  void endField_() {
+    if (!overflow_) {
+      columns_.push_back(Column{fieldStart_, static_cast<uint32_t>(row_.size() - fieldStart_), fieldLine_});
+      row_.push_back('\0');
+      fieldStart_ = static_cast<uint32_t>(row_.size());
+    }
+    fieldLine_ = line_;
+    hasPrevious_ = false;
+    previousClosedQuote_ = false;
+  }
+  void append_(const char* data, size_t length) {
+    if (overflow_ || length == 0) return;
+    if (row_.size() - rowBase_ + length > kMaxRowBytes) {
+      overflow_ = true;
+      return;
+    }
+    row_.append(data, data + length);
+  }
   bool finishRow_();  // FALSE: the row was too long and is dropped
 
   Storage::IInStream& stream_;

@@ -28,6 +28,10 @@ class CsvTable {
   size_t rowCount() const { return rows_.size(); }
   size_t fieldCount(size_t row) const { return rows_[row].count; }
   CsvField field(size_t row, size_t i) const;
+  llvm::StringRef fieldText(size_t row, size_t i) const {
+    const Field& f = fields_[rows_[row].first + i];
+    return llvm::StringRef(text_.data() + f.offset, f.length);
+  }
   unsigned long rowLine(size_t row) const { return rows_[row].line; }
   // The first row after the column row whose Parameter field is `name`; -1 when none.
   long firstRowOf(llvm::StringRef name) const;
