@@ -6,6 +6,7 @@
 #include "nc_entries.h"
 #include "nc_trace.h"
 #include "nc_util.h"
+#include "cmd/nc_steps.h"
 #include "config/nc_msg_text.h"
 #include "zr/anchor.h"
 #include "zr/task.h"
@@ -33,14 +34,16 @@ static void cycdata_hook(MC_NC_LIST* list, NC_CYCDATA_HOOK_REQ* req, const Error
     return;
   }
   if (k != list->cyc_task_class) {
-    /* Another class: its cyclic-data task is installed and links its own hook pair. */
-    if (install_mc_taskclass_function(list, k) != 0) {
+    /* Another class: its cyclic-data task is installed first; the pair is then kept as
+     * for the own class and the class record points to it. */
+    unsigned short (*install)(MC_NC_LIST*, unsigned) = nc_step_entries.install_mc_taskclass_function
+                                                          ? nc_step_entries.install_mc_taskclass_function
+                                                          : install_mc_taskclass_function;
+    if (install(list, k) != 0) {
       if (err) write_global_ncman_err_net_trace(list, err);
       req->result = 1;
       return;
     }
-    req->result = 0;
-    return;
   }
   list->own_cycdata_hook.fn = req->fn;
   list->own_cycdata_hook.arg = req->arg;

@@ -1,6 +1,7 @@
 // The idle task and its building blocks: NC FIFO, sem_alloc, text and number helpers,
 // message dispatch, and the idle task itself running in the task simulator.
 #include <gtest/gtest.h>
+#include "cmd/nc_steps.h"
 #include "nc_alloc.h"
 #include "nc_idle.h"
 #include "nc_list_init.h"
@@ -147,6 +148,17 @@ TEST_F(NcIdleList, CyclicDataHookOfTheOwnClassAndAnExistingOne) {
   nc_idle_dispatch(l, &msg3);
   EXPECT_EQ(other.result, 1u);
   EXPECT_EQ(l->trace_short->wr, before + 1);
+  EXPECT_EQ(l->cycdata_task[1].hooks, nullptr);
+  // Once the installation succeeds, the pair is kept and class record 2 points to it.
+  nc_step_entries.install_mc_taskclass_function = [](MC_NC_LIST*, unsigned) -> unsigned short { return 0; };
+  int arg = 0;
+  NC_CYCDATA_HOOK_REQ two{7, 2, 0, reinterpret_cast<void*>(&hook_fn), &arg};
+  const NC_IDLE_MSG msg5{16, A(&two), 0, 0};
+  nc_idle_dispatch(l, &msg5);
+  nc_step_entries.install_mc_taskclass_function = nullptr;
+  EXPECT_EQ(two.result, 0u);
+  EXPECT_EQ(l->cycdata_task[1].hooks, &l->own_cycdata_hook);
+  EXPECT_EQ(l->own_cycdata_hook.arg, &arg);
   NC_CYCDATA_HOOK_REQ bad{7, 9, 0, nullptr, nullptr};
   const NC_IDLE_MSG msg4{16, A(&bad), 0, 0};
   nc_idle_dispatch(l, &msg4);

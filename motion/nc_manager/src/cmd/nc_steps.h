@@ -30,6 +30,9 @@ typedef struct NC_STEP_ENTRIES {
   NC_INFO_PAR_FN info_par_dat;
   NC_HXR_WRITE_FN HXR_AcycWrite;
   NC_HXR_READ_FN HXR_AcycRead;
+  /* installs the cyclic-data task of another task class (0 done); while empty, the
+   * library's own installation is called */
+  unsigned short (*install_mc_taskclass_function)(MC_NC_LIST* list, unsigned task_class);
 } NC_STEP_ENTRIES;
 
 extern NC_STEP_ENTRIES nc_step_entries;

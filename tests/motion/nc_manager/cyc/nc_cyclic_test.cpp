@@ -10,6 +10,8 @@
 #include "nc_drive_fixture.hpp"
 #include "nc_trace.h"
 #include "zr/sim/drive.h"
+#include "zr/sim/sios.h"
+#include "zr/symbols.h"
 
 namespace {
 
@@ -108,6 +110,17 @@ TEST_F(NcCyclic, MotionHookRunsEveryCycleInEveryState) {
     EXPECT_EQ(g_in_hook, 1u) << int(state);
     EXPECT_EQ(l->hook_running, 0u);
   }
+  // With the operating system's user log, each hook call is preceded by event 0x8001.
+  UDINT a = 0;
+  ASSERT_EQ(SystemGotSearch("_UserLogEvent", &a, nullptr, 0), 0u);
+  l->zr_funct.pUserLogEvent = reinterpret_cast<void*>(static_cast<uintptr_t>(a));
+  const UDINT before = zr_userlog_count();
+  cycle();
+  ASSERT_EQ(zr_userlog_count(), before + 1);
+  ZR_USERLOG_EVENT e{};
+  ASSERT_TRUE(zr_userlog_get(before, &e));
+  EXPECT_EQ(e.event, 0x8001u);
+  EXPECT_EQ(e.kind, 1u);
 }
 
 unsigned g_prologue_answer;
