@@ -8,6 +8,7 @@
 #include <set>
 #include "fault_sweep.hpp"
 #include "kest/KsRecipe/RecipeFilePair.hpp"
+#include "kest/Library.hpp"
 #include "kest/crypto/Crypto.hpp"
 
 namespace recipetest {
@@ -191,10 +192,19 @@ TEST_F(CsvCore, RequestsAreRefusedWithTheirStatusBeforeAnyFileCall) {
   EXPECT_EQ(static_cast<uint32_t>(core().writeAsync(&second, "r1")), 0xC0928003u);
 }
 
+int32_t libraryReferences() {
+  kest::ILibraryService* library = kest::KsLibrary::getHandle();
+  library->acquire();
+  return library->release();
+}
+
 TEST_F(CsvCore, RefusedPostsFailTheCallerAndLeaveNothingRunning) {
+  ASSERT_EQ(kest::KsLibrary::init(1, "KsRecipeTest"), 0);
+  const int32_t before = libraryReferences();
   core();
   zr_fault_arm("com.post", 1);
   Result w;
+  kest::KsLibrary::incrementReferenceCount();  // the block's own for its command
   ASSERT_EQ(core().writeAsync(&w, "r1"), 0);
   EXPECT_EQ(drive(w), ZR_COM_ERR_REFUSED);  // the post's own status
   EXPECT_EQ(w.state(), Result::Failed);
@@ -203,9 +213,15 @@ TEST_F(CsvCore, RefusedPostsFailTheCallerAndLeaveNothingRunning) {
   zr_fault_arm("com.enqueue", 1);
   Result p;
   HeaderInfo header;
+  kest::KsLibrary::incrementReferenceCount();
   ASSERT_EQ(core().previewAsync(&p, "r1.csv", header), 0);  // the preview is deleted at once
   EXPECT_EQ(p.state(), Result::Failed);
+  EXPECT_EQ(libraryReferences(), before);  // the refused job's reference came back
+  kest::KsLibrary::incrementReferenceCount();
   EXPECT_EQ(save("r1"), 0);  // the core goes on
+  EXPECT_EQ(libraryReferences(), before);
+  dropCore();
+  kest::KsLibrary::exit(1);
 }
 
 // ---- the save handshake ----
