@@ -27,6 +27,20 @@ class NcConfigToNcList : public NcCfgFixture {
     SM_free(list);
     NcCfgFixture::TearDown();
   }
+  // The scenario's modules: a configuration with a POWERLINK interface (node 3), a
+  // deployment table with the axis X1 on node 1 and, with `init`, its INIT parameter
+  // module (two bytes at 600).
+  void installScenario(bool init) {
+    install_cfg(plk_cfg({3}));
+    install_depl("<NcObject Name=\"X1\" Type=\"ncAXIS\" InterfaceName=\"IF1\" InterfaceType=\"Powerlink\" "
+                 "NodeNumber=\"1\" Channel=\"1\" InitParameterModule=\"INITX1\"/>");
+    if (!init) return;
+    mb::InitModule im;
+    im.version = 0x50;
+    im.revision = 0x92;
+    im.blocks.push_back({600, {0x5A, 0xA5}});
+    ASSERT_EQ(mb::init_module("INITX1", im).install(), 0u);
+  }
   // Reads the installed configuration and builds the NC list from it.
   void build() {
     ASSERT_EQ(read(), 0u);
@@ -50,13 +64,8 @@ class NcConfigToNcList : public NcCfgFixture {
 };
 
 TEST_F(NcConfigToNcList, ScenarioYieldsTheNcListAndAnAllocatableAxis) {
-  install_cfg(plk_cfg({3}));
-  install_depl("<NcObject Name=\"X1\" Type=\"ncAXIS\" InterfaceName=\"IF1\" InterfaceType=\"Powerlink\" "
-               "NodeNumber=\"1\" Channel=\"1\" InitParameterModule=\"INITX1\"/>");
-  mb::InitModule im;
-  im.version = 0x50; im.revision = 0x92;
-  im.blocks.push_back({600, {0x5A, 0xA5}});
-  ASSERT_EQ(mb::init_module("INITX1", im).install(), 0u);
+  installScenario(true);
+  if (HasFatalFailure()) return;
 
   build();
   if (HasFatalFailure()) return;
@@ -157,9 +166,7 @@ TEST_F(NcConfigToNcList, SafetyLogbookFunctionsLeaveTheOlderModuleFunctionsIntac
 // deployment table whose header read fails during the walk is read as no table: the
 // list is then built without its object.
 TEST_F(NcConfigToNcList, ConfigurationReadSweptOverEveryFaultCheck) {
-  install_cfg(plk_cfg({3}));
-  install_depl("<NcObject Name=\"X1\" Type=\"ncAXIS\" InterfaceName=\"IF1\" InterfaceType=\"Powerlink\" "
-               "NodeNumber=\"1\" Channel=\"1\" InitParameterModule=\"INITX1\"/>");
+  installScenario(false);
   uint32_t plainLen = 0;
   const UDINT outstanding = zr_sm_outstanding();
   const uint32_t checks = zrtest::sweepFaults(
@@ -195,13 +202,8 @@ TEST_F(NcConfigToNcList, ConfigurationReadSweptOverEveryFaultCheck) {
 // holds its parameters entered whole, or none of them with the object's INIT record not
 // marked received; a retry enters them.
 TEST_F(NcConfigToNcList, InitParametersSweptOverEveryFaultCheck) {
-  install_cfg(plk_cfg({3}));
-  install_depl("<NcObject Name=\"X1\" Type=\"ncAXIS\" InterfaceName=\"IF1\" InterfaceType=\"Powerlink\" "
-               "NodeNumber=\"1\" Channel=\"1\" InitParameterModule=\"INITX1\"/>");
-  mb::InitModule im;
-  im.version = 0x50; im.revision = 0x92;
-  im.blocks.push_back({600, {0x5A, 0xA5}});
-  ASSERT_EQ(mb::init_module("INITX1", im).install(), 0u);
+  installScenario(true);
+  if (HasFatalFailure()) return;
   build();
   if (HasFatalFailure()) return;
   uint32_t adr = 0;
