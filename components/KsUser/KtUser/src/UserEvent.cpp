@@ -50,12 +50,13 @@ const char* UserEvent::description(uint32_t action) {
 
 void UserEvent::setData(ActionEnum action, const char* user, const char* op) {
   action_ = action;
+  // A null text is an empty one (and is never handed to memcpy).
   size_t u = user != nullptr ? strnlen(user, kUserMax) : 0;
-  std::memcpy(buffer_, user, u);
+  if (u != 0) std::memcpy(buffer_, user, u);
   buffer_[u] = '\0';
   size_t room = kBufferSize - u - 2;
   size_t o = op != nullptr ? strnlen(op, room) : 0;
-  std::memcpy(buffer_ + u + 1, op, o);
+  if (o != 0) std::memcpy(buffer_ + u + 1, op, o);
   buffer_[u + 1 + o] = '\0';
   user_ = buffer_;
   op_ = buffer_ + u + 1;

@@ -180,6 +180,9 @@ TEST(UserEvents, TextsStayInsideTheBuffer) {
   e.setData(UserEvent::USER_ADDED, "bob", "admin");
   EXPECT_STREQ(e.user(), "bob");
   EXPECT_STREQ(e.op(), "admin");
+  e.setData(UserEvent::LOGGED_OUT, nullptr, nullptr);
+  EXPECT_STREQ(e.user(), "") << "null texts are empty ones";
+  EXPECT_STREQ(e.op(), "");
   EXPECT_STREQ(UserEvent::description(4), "New User Added");
   EXPECT_STREQ(UserEvent::description(14), "");
   EXPECT_TRUE(e.isOfType(0x4090F002u));
