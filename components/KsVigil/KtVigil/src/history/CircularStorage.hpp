@@ -1,7 +1,7 @@
 // The alarm history's ring log over a byte area. Sector 0 holds the master record
-// (magic 0x2058C0E9, sector size, CRC-32 of both); every further sector holds one
-// piece of an entry behind a 16-byte header (sector id, used bytes, state, CRC-32 of
-// the header's first 12 bytes and the used data). An entry is one sector of state 0
+// (magic 0x2058C0E9, sector size, CRC-32 of both); every further sector holds bytes
+// of one entry behind a 16-byte header (sector id, used bytes, state, CRC-32 of the
+// header's first 12 bytes and the used data). An entry is one sector of state 0
 // or a run of 1, 2..., 3 around the ring; its id is its first sector's id, and ids grow
 // by one per sector written. When the ring is full the oldest entries are overwritten.
 //
