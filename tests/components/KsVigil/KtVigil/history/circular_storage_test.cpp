@@ -86,6 +86,11 @@ TEST(CircularStorage, ZeroFilledAreaIsFormatted) {
   EXPECT_EQ(s.oldestEntryInStorage(), 0u);
   EXPECT_TRUE(ids(s).empty());
   EXPECT_EQ(hex(area.bytes.data(), 4), "E9 C0 58 20");
+  // No room for an entry sector beside the master record: refused, not written.
+  FaultyArea tiny(511);
+  EXPECT_EQ(CircularStorage(opts(), tiny).status(), kest::Code::INVALID_STATE);
+  EXPECT_EQ(CircularStorage(opts(true), tiny).status(), kest::Code::INVALID_STATE);
+  EXPECT_EQ(tiny.writes, 0u);
 }
 
 TEST(CircularStorage, ForeignMasterRecordsAreRefusedAndLeftAlone) {

@@ -157,6 +157,19 @@ TEST_F(Buffered, BufferedBytesStayOverARestart) {
   EXPECT_EQ(back, a);
 }
 
+TEST_F(Buffered, InfoThatCannotDescribeTheBufferReadsAsEmpty) {
+  struct Info { uint32_t first, count; };
+  for (const Info& bad : {Info{0, 1025}, Info{4000, 200}, Info{0xFFFFFF00u, 0x200}}) {
+    SCOPED_TRACE(bad.count);
+    ASSERT_EQ(index_.buffer().write(&bad, sizeof bad, index_.headerSize()), 0);
+    BufferedObjectMemoryArea area(index_.object(), index_.buffer(), index_.headerSize());
+    EXPECT_EQ(area.bufferedCount(), 0u);
+    std::vector<uint8_t> back(256, 0xFF);
+    EXPECT_EQ(area.read(back.data(), 256, 3840), 0);
+    EXPECT_EQ(back[0], 0);
+  }
+}
+
 TEST_F(Buffered, BytesAreCopiedBeforeTheInfoThatMakesThemValid) {
   const std::vector<uint8_t> fresh(256, 0x66), big(2048, 0x77);
   BufferedObjectMemoryArea area(index_.object(), index_.buffer(), index_.headerSize());
