@@ -96,6 +96,9 @@ struct NcDriveFixture {
     plCECreate("%QBPL1.1.0:SINT[12]", r->req, l->cyc_task_class, &ce);
     plCECreate("%IBPL1.1.0:SINT[12]", r->resp, l->cyc_task_class, &ce);
     plCECreate("%IDPL1.1.NETTIME", &m->frame_counter, l->cyc_task_class, &ce);
+    // The drive's status word and positions of channel 0 (the node's points 2 and 3).
+    plCECreate("%IBPL1.1.12:SINT[4]", &m->cyc_par[0].drive_status, l->cyc_task_class, &ce);
+    plCECreate("%IBPL1.1.16:SINT[16]", &m->cyc_par[0].pos_real, l->cyc_task_class, &ce);
     if (l->trace_short) l->trace_short->on = 1;
     nc_etx_register_builtin_list(l);
     m->trace_on = 1;

@@ -44,6 +44,33 @@ void zr_drive_set_latency(USINT bus, USINT n, UDINT us, UDINT cycles) {
   with_node(bus, n, [&](NodeRec& r) { r.drive.latency_us = us; r.drive.latency_cycles = cycles; return 0; });
 }
 
+void zr_drive_set_status(USINT bus, USINT n, USINT channel, UDINT status) {
+  if (channel >= zr::drive::kChannels) return;
+  with_node(bus, n, [&](NodeRec& r) { r.drive.status[channel] = status; return 0; });
+}
+
+void zr_drive_set_status_bit(USINT bus, USINT n, USINT channel, USINT bit, BOOL on) {
+  if (channel >= zr::drive::kChannels || bit > 31) return;
+  with_node(bus, n, [&](NodeRec& r) {
+    if (on) r.drive.status[channel] |= 1u << bit;
+    else r.drive.status[channel] &= ~(1u << bit);
+    return 0;
+  });
+}
+
+void zr_drive_set_positions(USINT bus, USINT n, USINT channel, DINT pos_real, REAL speed_real, DINT pos_virtual,
+                            REAL speed_virtual) {
+  if (channel >= zr::drive::kChannels) return;
+  with_node(bus, n, [&](NodeRec& r) {
+    uint8_t* p = r.drive.positions[channel];
+    std::memcpy(p, &pos_real, 4);
+    std::memcpy(p + 4, &speed_real, 4);
+    std::memcpy(p + 8, &pos_virtual, 4);
+    std::memcpy(p + 12, &speed_virtual, 4);
+    return 0;
+  });
+}
+
 void zr_drive_hold_frames(USINT bus, USINT n, BOOL hold) {
   with_node(bus, n, [&](NodeRec& r) { r.drive.held = hold != 0; return 0; });
 }

@@ -220,6 +220,10 @@ void Node::frame(uint64_t now) {
   ++frames;
   frame_time = now;
   for (unsigned ch = 0; ch < kChannels; ++ch) {
+    std::memcpy(from_image + kCycAnsOfs * ch + kStatusOfs, &status[ch], 4);
+    std::memcpy(from_image + kCycAnsOfs * ch + kPositionsOfs, positions[ch], kPositionsLen);
+  }
+  for (unsigned ch = 0; ch < kChannels; ++ch) {
     CycPending& p = cyc_[ch];
     if (p.used && frames >= p.due_frame) {
       std::memcpy(from_image + kCycAnsOfs * ch, p.frame, kCycFrame);

@@ -15,6 +15,9 @@ constexpr unsigned kImage = 256;          // bytes of each direction of the node
 constexpr unsigned kCycReqOfs = 32;       // to-drive request of channel c at 32 c
 constexpr unsigned kCycAnsOfs = 76;       // from-drive answer of channel c at 76 c
 constexpr unsigned kCycFrame = 12;
+constexpr unsigned kStatusOfs = 12;        // from-drive point 2 of channel c at 76 c + 12: status word
+constexpr unsigned kPositionsOfs = 16;     // point 3 at 76 c + 16: real and virtual position and speed
+constexpr unsigned kPositionsLen = 16;
 
 struct Request {
   uint8_t channel = 0, service = 0, sequence = 0, service_byte = 0;
@@ -78,6 +81,9 @@ class Node {
   uint64_t frame_time = 0;
   uint32_t frames = 0;
   bool held = false;
+  // The channels' status words and positions, put into each new frame.
+  uint32_t status[kChannels] = {};
+  uint8_t positions[kChannels][kPositionsLen] = {};
   UDINT latency_us = 0, latency_cycles = 0;
   UDINT lose[2] = {0, 0};
   UDINT delay_us = 0, delay_cycles = 0;

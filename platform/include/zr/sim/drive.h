@@ -47,6 +47,17 @@ ZR_API UINT zr_drive_store_get(USINT bus, USINT node, USINT channel, UINT par_id
 ZR_API UINT zr_drive_store_put(USINT bus, USINT node, USINT channel, UINT par_id, const void* data, UINT length);
 
 ZR_API void zr_drive_set_latency(USINT bus, USINT node, UDINT acyclic_us, UDINT cyclic_cycles);
+/* The cyclic frames from the drive: per channel c, at byte 76 c of the node's image,
+ * the cyclic parameter answer (12 bytes), then point 2, the 32-bit status word (+12),
+ * and point 3, the real position (DINT), real speed (REAL), virtual position and virtual
+ * speed (+16). Status and positions set here go into every new frame of the node. */
+#define ZR_DRIVE_FRAME_STRIDE   76u
+#define ZR_DRIVE_FRAME_STATUS   12u
+#define ZR_DRIVE_FRAME_POSITION 16u
+ZR_API void zr_drive_set_status(USINT bus, USINT node, USINT channel, UDINT status);
+ZR_API void zr_drive_set_status_bit(USINT bus, USINT node, USINT channel, USINT bit, BOOL on);
+ZR_API void zr_drive_set_positions(USINT bus, USINT node, USINT channel, DINT pos_real, REAL speed_real,
+                                   DINT pos_virtual, REAL speed_virtual);
 /* A drive that stops sending (TRUE): no new frames, its NETTIME frozen, until FALSE. */
 ZR_API void zr_drive_hold_frames(USINT bus, USINT node, BOOL hold);
 #define ZR_DRIVE_LOSE_REQUEST 0u

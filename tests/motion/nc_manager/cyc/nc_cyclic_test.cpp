@@ -49,17 +49,24 @@ TEST_F(NcCyclic, StatusWordGoesIntoTheAxisStructure) {
   axb()[1176] = 1;
   cycle();
   const uint32_t before = trace_count();
-  m->cyc_par[0].drive_status = (1u << 8) | (1u << 11) | (1u << 12);
-  m->cyc_par[0].pos_real = 1234;
-  cycle();
+  for (USINT b : {8, 11, 12}) zr_drive_set_status_bit(kBus, kNode, 0, b, TRUE);
+  zr_drive_set_positions(kBus, kNode, 0, 1234, 2.5f, -7, 0.0f);
+  cycle();  // the drive's next frame carries them
   cycle();
   EXPECT_EQ(axb()[442], 1u);
   EXPECT_EQ(nc_get16(axb(), 648), 261u);
   EXPECT_EQ(nc_get16(axb(), 650), 136u);
   EXPECT_EQ(axb()[1224], 4u);
   EXPECT_EQ(static_cast<int32_t>(nc_get32(axb(), 1104)), 1234);
+  float speed = 0;
+  std::memcpy(&speed, axb() + 1108, 4);
+  EXPECT_EQ(speed, 2.5f);
+  EXPECT_EQ(static_cast<int32_t>(nc_get32(vax_ele->data, 1104)), -7);
+  cycle();
+  EXPECT_EQ(events(NC_EV_STATUS_WORD, before), 1u) << "an unchanged word writes nothing";
   EXPECT_EQ(events(NC_EV_STATUS_WORD, before), 1u) << "one entry for the one change";
-  m->cyc_par[0].drive_status = 0;
+  zr_drive_set_status(kBus, kNode, 0, 0);
+  cycle();
   cycle();
   EXPECT_EQ(nc_get16(axb(), 648), 0u);
   EXPECT_EQ(axb()[1224], 1u) << "controller off";
