@@ -36,6 +36,15 @@ Status postJob(IFunction* job, IAsyncResult* result, bool owned, bool earlier) {
   return earlier ? com->enqueue(job, result, owned ? 1u : 0u, 0) : com->post(job, result, owned ? 1u : 0u, 0);
 }
 
+// Posts a read or write job with a library reference that its record's end gives back;
+// a refused post gives it back at once.
+Status postCounted(IFunction* job, Internal::AsyncResultImpl& own) {
+  KsLibrary::incrementReferenceCount();
+  const Status posted = postJob(job, &own, false, false);
+  if (posted.failed()) KsLibrary::decrementReferenceCount();
+  return posted;
+}
+
 // Passes the end of the job's own record on to the caller's; FALSE while it runs.
 bool passOn(const Internal::AsyncResultImpl& own, IAsyncResult& caller) {
   switch (own.state()) {
@@ -182,10 +191,8 @@ bool WriteProcessBase::executeCyclic() {
         callerResult_.failed(RecipeCode::ERR_SYNC_SAVE_ACTIVE);
         return false;
       }
-      KsLibrary::incrementReferenceCount();
-      const Status posted = postJob(this, &ownResult_, false, false);
+      const Status posted = postCounted(this, ownResult_);
       if (posted.failed()) {
-        KsLibrary::decrementReferenceCount();
         callerResult_.failed(posted);
         return false;
       }
@@ -211,10 +218,8 @@ ReadProcessBase::ReadProcessBase(IRecipeCore& core, IRegistry& registry, IRegist
 
 bool ReadProcessBase::executeCyclic() {
   if (state_ == 0) {
-    KsLibrary::incrementReferenceCount();
-    const Status posted = postJob(this, &ownResult_, false, false);
+    const Status posted = postCounted(this, ownResult_);
     if (posted.failed()) {
-      KsLibrary::decrementReferenceCount();
       callerResult_.failed(posted);
       return false;
     }

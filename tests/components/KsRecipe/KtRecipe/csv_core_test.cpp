@@ -224,6 +224,18 @@ TEST_F(CsvCore, RefusedPostsFailTheCallerAndLeaveNothingRunning) {
   kest::KsLibrary::exit(1);
 }
 
+TEST_F(CsvCore, ASaveTakesTheBlocksSettingsWhenItStarts) {
+  core();
+  info_.category = "none";  // excludes the registered variable
+  Result r;
+  ASSERT_EQ(core().writeAsync(&r, "r1"), 0);
+  info_.category = "";  // the block changes its inputs while the save runs
+  info_.writeHeader = false;
+  info_.out.setRecipeName("changed");
+  EXPECT_EQ(static_cast<uint32_t>(drive(r)), 0x80928015u);  // nothing written: the category of the start
+  EXPECT_NE(host("r1.csv").find("KsRecipe.Header;Name;STRING;R1"), std::string::npos);
+}
+
 // ---- the save handshake ----
 
 TEST_F(CsvCore, SaveHandshakeWaitsForEveryConfirmingBlockAndGivesUpAfterAMinute) {
