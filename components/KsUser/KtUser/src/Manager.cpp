@@ -324,21 +324,24 @@ void Manager::addUser(uint32_t handle, llvm::StringRef name, llvm::StringRef pas
     if (!checkUserNameOk(name)) return Code::ERR_USERNAME_TOO_SHORT;
     return 0;
   }();
-  if (st < 0) {
-    if (result != nullptr) result->failed(st);
-    return;
-  }
+  Internal::CreateCheck* c = startCreate_(st, result, admin);
+  if (c == nullptr) return;
   DataPair pairs[kDataPairs];
   for (size_t i = 0; i < data.size() && i < kDataPairs; ++i) pairs[i] = data[i];
-  Internal::CreateCheck* c = creates_.take();
+  factory_.createUser(Tavik::Pointer<IService>(this), name, password, fullName, preferences, found, pairs, c, c);
+}
+
+Internal::CreateCheck* Manager::startCreate_(Status checked, IAsyncResult* result,
+                                             const LockPointer<UserAccount>& creator) {
+  Internal::CreateCheck* c = checked < 0 ? nullptr : creates_.take();
   if (c == nullptr) {
-    if (result != nullptr) result->failed(kest::Code::NULL_POINTER);
-    return;
+    if (result != nullptr) result->failed(checked < 0 ? checked : Status(kest::Code::NULL_POINTER));
+    return nullptr;
   }
   c->manager = this;
   c->caller = result;
-  c->creator = admin->userPointer();
-  factory_.createUser(Tavik::Pointer<IService>(this), name, password, fullName, preferences, found, pairs, c, c);
+  c->creator = creator->userPointer();
+  return c;
 }
 
 void Manager::addRole(uint32_t handle, llvm::StringRef name, int32_t level, bool admin, Rights rights,
@@ -355,18 +358,8 @@ void Manager::addRole(uint32_t handle, llvm::StringRef name, int32_t level, bool
       if (rights[i] > creator->user()->userRights(i)) return Code::ERR_INSUFFICIENT_RIGHTS;
     return 0;
   }();
-  if (st < 0) {
-    if (result != nullptr) result->failed(st);
-    return;
-  }
-  Internal::CreateCheck* c = creates_.take();
-  if (c == nullptr) {
-    if (result != nullptr) result->failed(kest::Code::NULL_POINTER);
-    return;
-  }
-  c->manager = this;
-  c->caller = result;
-  c->creator = creator->userPointer();
+  Internal::CreateCheck* c = startCreate_(st, result, creator);
+  if (c == nullptr) return;
   factory_.createRole(Tavik::Pointer<IService>(this), name, level, admin, rights, c, c);
 }
 
@@ -435,29 +428,23 @@ int32_t Manager::changeUserData(uint32_t handle, llvm::StringRef name, llvm::Str
   return 0;
 }
 
-int32_t Manager::lockUser(uint32_t handle, llvm::StringRef name) {
-  if (tooLong(name)) return Code::ERR_USERNAME_TOO_LONG;
-  PendingEvent ev;
-  KV::Core::MutexLock l(usersLock_);
-  LockPointer<UserAccount> target, admin;
-  Status st = checkAdminForUser_(handle, name, target, &admin);
-  if (st < 0) return st;
-  target->lock();
-  userCount_.fetch_add(1, std::memory_order_relaxed);
-  ev.set(UserEvent::USER_LOCKED, admin->user()->identifier(), name);
-  return 0;
-}
+int32_t Manager::lockUser(uint32_t handle, llvm::StringRef name) { return setLocked_(handle, name, true); }
 
-int32_t Manager::unlockUser(uint32_t handle, llvm::StringRef name) {
+int32_t Manager::unlockUser(uint32_t handle, llvm::StringRef name) { return setLocked_(handle, name, false); }
+
+Status Manager::setLocked_(uint32_t handle, llvm::StringRef name, bool locked) {
   if (tooLong(name)) return Code::ERR_USERNAME_TOO_LONG;
   PendingEvent ev;
   KV::Core::MutexLock l(usersLock_);
   LockPointer<UserAccount> target, admin;
   Status st = checkAdminForUser_(handle, name, target, &admin);
   if (st < 0) return st;
-  target->unlock();
+  if (locked)
+    target->lock();
+  else
+    target->unlock();
   userCount_.fetch_add(1, std::memory_order_relaxed);
-  ev.set(UserEvent::USER_UNLOCKED, admin->user()->identifier(), name);
+  ev.set(locked ? UserEvent::USER_LOCKED : UserEvent::USER_UNLOCKED, admin->user()->identifier(), name);
   return 0;
 }
 

@@ -1,10 +1,7 @@
 // The user audit event, its pool and its sender.
 #include "kest/user/UserEvent.hpp"
-#include <atomic>
 #include <cstring>
-#include "kest/ExitList.hpp"
-#include "kest/platform/IEventService.hpp"
-#include "kest/Service.hpp"
+#include "kest/user/LibraryEvents.hpp"
 
 namespace kest {
 namespace User {
@@ -25,23 +22,6 @@ const char* const kDescriptions[] = {"",
                                      "Group Added",
                                      "Group Deleted"};
 
-struct Statics {
-  UserEventPool pool;
-  WeakServiceRef<IEventService> events;
-  std::atomic<bool> watched{false};
-};
-Statics* g_statics = nullptr;
-void destroyStatics() {
-  delete g_statics;
-  g_statics = nullptr;
-}
-Statics& statics() {
-  if (g_statics == nullptr) {
-    g_statics = new Statics();
-    kest_atexit(&destroyStatics);
-  }
-  return *g_statics;
-}
 }  // namespace
 
 const char* UserEvent::description(uint32_t action) {
@@ -83,20 +63,14 @@ void UserEvent::dispose() {
   UserEventSender::pool().push(*this);
 }
 
-UserEventPool& UserEventSender::pool() { return statics().pool; }
+UserEventPool& UserEventSender::pool() { return LibraryStatic<UserEventPool>::get(); }
 
 void UserEventSender::sendEvent(const Tavik::Pointer<IRegistry>& source, UserEvent::ActionEnum action, const char* op,
                                 const char* user) {
-  Statics& st = statics();
-  UserEvent* e = st.pool.get();
+  UserEvent* e = pool().get();
   if (e == nullptr) return;
   e->setData(action, user, op);
-  if (!st.watched.load()) {
-    IComService* com = kestCom::get();
-    if (com != nullptr && com->watch("kest.Com.Event", KV::kServiceKind, &st.events) >= 0) st.watched.store(true);
-  }
-  Tavik::Pointer<IEventService> service = st.events.lock();
-  if (!service || service->post(e, source) < 0) st.pool.push(*e);
+  postPooledEvent(pool(), e, source);
 }
 
 }  // namespace User

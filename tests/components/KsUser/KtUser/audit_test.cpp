@@ -31,9 +31,7 @@ TEST_F(AuditTest, EveryActionAndSignatureTypeInOrder) {
                                 "[Line1/ESign]\nIdent : STRING = Press\nActions/[0]/ID : DINT = 42\n"
                                 "Actions/[0]/UserLevel : DINT = 50\n"),
             0);
-  auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
-  Tavik::Pointer<kest::IRegistry> line;
-  factory->create(line, "Line1", 1);
+  Tavik::Pointer<kest::IRegistry> line = makeRegistry("Line1", false);
   ASSERT_TRUE(line);
   Tavik::Pointer<kest::IUserManagerService> mgr(manager_);
   Tavik::Pointer<LoginService> login(new LoginService(mgr));

@@ -17,14 +17,7 @@ class LoginTest : public usertest::ManagerCore {
  protected:
   void SetUp() override {
     ManagerCore::SetUp();
-    auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
-    ASSERT_TRUE(factory);
-    factory->create(line_, "Line1", 1);
-    ASSERT_TRUE(line_);
-    Tavik::Pointer<KV::IAbstractService> found;
-    zrtest::com()->findService(found, "kest.Com.Main", 0x300002u);
-    auto main = kest::serviceCast<kest::IRegistry>(found);
-    ASSERT_GE(main->registerService(Tavik::Pointer<kest::IService>(line_.get()), nullptr), 0);
+    line_ = makeRegistry("Line1", true);
   }
   void TearDown() override {
     dropService();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include "event_records.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
 #include "kest/user/Manager.hpp"
 #include "kest/user/RemData.hpp"
 #include "kest/user/UserEvent.hpp"
@@ -90,6 +91,22 @@ class ManagerCore : public UserCore {
     for (auto& r : recorder_->records())
       if (r.type == kUserEvent) out.push_back(r);
     return out;
+  }
+  // A component registry of that name, attached to "kest.Com.Main" when asked.
+  static Tavik::Pointer<kest::IRegistry> makeRegistry(const char* name, bool attachToMain) {
+    Tavik::Pointer<kest::IRegistry> r;
+    auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
+    EXPECT_TRUE(factory);
+    if (!factory) return r;
+    factory->create(r, name, 1);
+    EXPECT_TRUE(r) << name;
+    if (r && attachToMain) {
+      Tavik::Pointer<KV::IAbstractService> found;
+      zrtest::com()->findService(found, "kest.Com.Main", 0x300002u);
+      auto main = kest::serviceCast<kest::IRegistry>(found);
+      EXPECT_GE(main->registerService(Tavik::Pointer<kest::IService>(r.get()), nullptr), 0);
+    }
+    return r;
   }
   void advanceSeconds(uint32_t s) { zr_clock_advance_us(uint64_t(s) * 1000000u); }
 

@@ -18,10 +18,7 @@ class SignTest : public usertest::ManagerCore {
  protected:
   void SetUp() override {
     ManagerCore::SetUp();
-    auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
-    ASSERT_TRUE(factory);
-    factory->create(line_, "Line1", 1);
-    ASSERT_TRUE(line_);
+    line_ = makeRegistry("Line1", false);
   }
   void TearDown() override {
     if (sign_ != nullptr) {

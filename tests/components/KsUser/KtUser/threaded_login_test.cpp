@@ -42,10 +42,7 @@ TEST_F(ThreadedLogin, EachOutcomeReachesItsOwnCallerAndSession) {
   manager_->loginUser("root", "Root1", &root, &r);
   pump();
   ASSERT_EQ(r.state, 1);
-  auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
-  Tavik::Pointer<kest::IRegistry> l1, l2;
-  factory->create(l1, "L1", 1);
-  factory->create(l2, "L2", 1);
+  Tavik::Pointer<kest::IRegistry> l1 = makeRegistry("L1", false), l2 = makeRegistry("L2", false);
   Tavik::Pointer<kest::IUserManagerService> mgr(manager_);
   Tavik::Pointer<LoginService> s1(new LoginService(mgr)), s2(new LoginService(mgr));
   Tavik::Pointer<Signature> sign(new Signature(mgr));

@@ -1,32 +1,12 @@
 // The signature audit event, its pool and its sender.
 #include "kest/user/Signature/SignatureEvent.hpp"
-#include <atomic>
 #include <cstring>
-#include "kest/ExitList.hpp"
-#include "kest/Service.hpp"
-#include "kest/platform/IEventService.hpp"
+#include "kest/user/LibraryEvents.hpp"
 
 namespace kest {
 namespace User {
 
 namespace {
-struct Statics {
-  SignatureEventPool pool;
-  WeakServiceRef<IEventService> events;
-  std::atomic<bool> watched{false};
-};
-Statics* g_statics = nullptr;
-void destroyStatics() {
-  delete g_statics;
-  g_statics = nullptr;
-}
-Statics& statics() {
-  if (g_statics == nullptr) {
-    g_statics = new Statics();
-    kest_atexit(&destroyStatics);
-  }
-  return *g_statics;
-}
 
 void writeText(ISerializer& s, const char* key, const char* text) {
   s.writeString(key, text, static_cast<uint32_t>(std::strlen(text)));
@@ -77,21 +57,15 @@ void SignatureEvent::dispose() {
   SignatureEventSender::pool().push(*this);
 }
 
-SignatureEventPool& SignatureEventSender::pool() { return statics().pool; }
+SignatureEventPool& SignatureEventSender::pool() { return LibraryStatic<SignatureEventPool>::get(); }
 
 void SignatureEventSender::sendEvent(const Tavik::Pointer<IRegistry>& registry, SignatureEvent::TypeEnum type,
                                      llvm::StringRef id, llvm::StringRef op, llvm::StringRef comment, int32_t action,
                                      int32_t status) {
-  Statics& st = statics();
-  SignatureEvent* e = st.pool.get();
+  SignatureEvent* e = pool().get();
   if (e == nullptr) return;
   e->setData(status, type, action, op, id, comment);
-  if (!st.watched.load()) {
-    IComService* com = kestCom::get();
-    if (com != nullptr && com->watch("kest.Com.Event", KV::kServiceKind, &st.events) >= 0) st.watched.store(true);
-  }
-  Tavik::Pointer<IEventService> service = st.events.lock();
-  if (!service || service->post(e, registry) < 0) st.pool.push(*e);
+  postPooledEvent(pool(), e, registry);
 }
 
 }  // namespace User

@@ -171,6 +171,9 @@ class Manager : public ServiceBase<IUserManagerService> {
                             IAsyncResult* result, uint32_t handle);
   void checkDone_(Internal::LoginCheck* check, int32_t status);
   void checkAborted_(Internal::LoginCheck* check);
+  // A creation context for `creator` when the checks passed, else null after the
+  // caller's result was failed.
+  Internal::CreateCheck* startCreate_(Status checked, IAsyncResult* result, const LockPointer<UserAccount>& creator);
   void createDone_(Internal::CreateCheck* create);
   Status addUserDirect_(const LockPointer<IUser>& user, const IUser* creator);
   Status addRoleDirect_(const LockPointer<Role>& role, const IUser* creator);
@@ -179,6 +182,7 @@ class Manager : public ServiceBase<IUserManagerService> {
                      bool opensSession);
   Status checkAdminForUser_(uint32_t handle, llvm::StringRef name, LockPointer<UserAccount>& target,
                             LockPointer<UserAccount>* admin);
+  Status setLocked_(uint32_t handle, llvm::StringRef name, bool locked);
   UserAccount* activeAccount_(uint32_t handle);
   void removeSession_(uint32_t handle);
   bool hasSession_(llvm::StringRef name);
