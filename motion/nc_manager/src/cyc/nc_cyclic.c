@@ -233,6 +233,44 @@ static void status_bits(NC_MOD* mod, unsigned ch, int new_data) {
   stop_wait(vs, w, 7);
 }
 
+/* ---- new commands from the drive's status ---- */
+
+#define NC_STATE_READ_MESSAGE 200u
+#define NC_STATE_HOMING_STATUS 403u
+#define NC_HP_NET_CONTROL 502u
+
+/* Starts an ordinary (or high-priority) command of the element when its busy byte can
+ * be taken. */
+static int start_command(MC_NC_LIST* list, NC_MOD* mod, unsigned k, uint16_t state, int hp) {
+  NC_OBJ_ELE* e = ele_of(mod, k);
+  NC_CHANNEL_CMD* c = &mod->channel[e->index % NC_AXIS_CHANNELS];
+  if (!sem_alloc(hp ? &e->hp_busy : &e->cmd_busy, list->cs_cmd)) return 0;
+  if (hp) {
+    e->hp_state = state;
+    e->hp_end = 0;
+    e->hp_pending |= 1u;
+    ++c->pending_hp;
+  } else {
+    e->cmd_state = state;
+    e->cmd_end = 0;
+    e->cmd_pending |= 1u;
+    ++c->pending;
+  }
+  return 1;
+}
+
+static void new_commands(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
+  const uint32_t w = mod->status_rec[ch].status;
+  uint8_t* as = (uint8_t*)ele_of(mod, ch)->axis_state;
+  uint8_t* vs = (uint8_t*)ele_of(mod, ch + 3)->axis_state;
+  if ((bit(w, 16) || bit(w, 17)) && as && as[AS_NO_DRIVE_ERRORS] == 0)
+    start_command(list, mod, ch, NC_STATE_READ_MESSAGE, 0);
+  if ((bit(w, 14) || bit(w, 15)) && vs && vs[AS_NO_DRIVE_ERRORS] == 0)
+    start_command(list, mod, ch + 3, NC_STATE_READ_MESSAGE, 0);
+  if (ch == 0 && mod->netctrl_request) start_command(list, mod, 0, NC_HP_NET_CONTROL, 1);
+  if (as && as[AS_HOMING] == 1 && start_command(list, mod, ch, NC_STATE_HOMING_STATUS, 0)) as[AS_HOMING] = 2;
+}
+
 void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
   NC_CHANNEL_CMD* c = &mod->channel[ch];
   if (!c->present) return;
@@ -273,6 +311,8 @@ void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
   }
   /* 4., 5. the status bits */
   status_bits(mod, ch, new_data);
+  /* 6. new commands */
+  if (mod->cyclic_active) new_commands(list, mod, ch);
   /* 7. the PLCopen state */
   if (mod->plcopen_state_mode == 0) {
     for (unsigned k = ch; k <= ch + 3; k += 3)

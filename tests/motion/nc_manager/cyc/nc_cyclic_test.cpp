@@ -226,6 +226,51 @@ TEST_F(NcCyclic, PendingCommandsOfAChannel) {
   EXPECT_EQ(c.pending_hp, 0u);
 }
 
+TEST_F(NcCyclic, DriveStatusStartsCommands) {
+  cycle();  // the drive's first frame
+  m->netctrl_request = 0;  // set by the first action
+  uint8_t* as = static_cast<uint8_t*>(ax_ele->axis_state);
+  struct Row { const char* what; USINT status_bit; uint8_t homing; uint8_t netctrl; NC_OBJ_ELE* ele; uint16_t state; bool hp; };
+  const std::vector<Row> rows = {
+      {"drive error of the axis", 16, 0, 0, ax_ele, 200, false},
+      {"drive warning of the virtual axis", 15, 0, 0, vax_ele, 200, false},
+      {"homing byte 1", 0xFF, 1, 0, ax_ele, 403, false},
+      {"network-control request", 0xFF, 0, 1, ax_ele, 502, true},
+  };
+  for (const Row& r : rows) {
+    zr_drive_set_status(kBus, kNode, 0, r.status_bit == 0xFF ? 0u : 1u << r.status_bit);
+    as[34] = r.homing;
+    m->netctrl_request = r.netctrl;
+    cycle();
+    cycle();
+    if (r.hp) {
+      EXPECT_EQ(r.ele->hp_state, r.state) << r.what;
+      EXPECT_EQ(r.ele->hp_pending & 1u, 1u) << r.what;
+      EXPECT_EQ(m->channel[0].pending_hp, 1u) << r.what;
+    } else {
+      EXPECT_EQ(r.ele->cmd_state, r.state) << r.what;
+      EXPECT_EQ(r.ele->cmd_pending & 1u, 1u) << r.what;
+      EXPECT_EQ(m->channel[0].pending, 1u) << r.what << ": started once, its busy byte held";
+    }
+    if (r.homing == 1) {
+      EXPECT_EQ(as[34], 2u);
+    }
+    m->netctrl_request = 0;
+    as[34] = 0;
+    zr_drive_set_status(kBus, kNode, 0, 0);
+    cycle();
+    cycle();
+    for (NC_OBJ_ELE* e : {ax_ele, vax_ele}) e->cmd_busy = e->cmd_pending = e->hp_busy = e->hp_pending = 0;
+    m->channel[0].pending = m->channel[0].pending_hp = 0;
+  }
+  // Without cyclic communication nothing starts.
+  m->cyclic_active = 0;
+  zr_drive_set_status(kBus, kNode, 0, 1u << 16);
+  cycle();
+  cycle();
+  EXPECT_EQ(m->channel[0].pending, 0u);
+}
+
 TEST_F(NcCyclic, AnObjectOnAChannelTheDriveLacksIsReportedOnce) {
   NC_OBJ_ELE* e = &m->first_ele[1];  // axis channel 1, not on this drive
   m->channel[1].present = 0;

@@ -32,6 +32,7 @@ class NcCyclicThreads : public ::testing::Test, protected NcDriveFixture {
     vax_ele->cmd_busy = 0;
     vax_ele->cmd_pending = 0;
     m->channel[0].pending = 0;
+    m->netctrl_request = 0;  // the first action's network-control request: not this test's
     nc_cyc_entries = NC_CYC_ENTRIES{};
     m->task_class = l->cyc_task_class;
     m->net_phase = 90;
