@@ -7,7 +7,7 @@
 #include <vector>
 #include "cmd/nc_action.h"
 #include "cyc/nc_cyclic.h"
-#include "nc_drive_fixture.hpp"
+#include "nc_cyclic_fixture.hpp"
 #include "nc_trace.h"
 #include "zr/sim/drive.h"
 #include "zr/sim/sios.h"
@@ -15,20 +15,9 @@
 
 namespace {
 
-class NcCyclic : public ::testing::Test, protected NcDriveFixture {
+class NcCyclic : public ::testing::Test, protected NcCyclicFixture {
  protected:
-  void SetUp() override {
-    build(false);
-    allocate_axis();
-    nc_cyc_entries = NC_CYC_ENTRIES{};
-    m->task_class = l->cyc_task_class;
-    m->net_phase = 90;
-    m->drive_channels = 1;
-    m->cyclic_active = 1;
-    m->allowed_missed = 3;
-    l->cycle_state = NC_CYC_STATE_RUN;
-    on_cycle = [this] { nc_appl_task_TK_begin_funct(l); };
-  }
+  void SetUp() override { build_cyclic(3); }
   void TearDown() override {
     nc_cyc_entries = NC_CYC_ENTRIES{};
     zr_platform_reset();

@@ -6,7 +6,7 @@
 #include <thread>
 #include "cmd/nc_action.h"
 #include "cyc/nc_cyclic.h"
-#include "nc_drive_fixture.hpp"
+#include "nc_cyclic_fixture.hpp"
 
 namespace {
 std::atomic<int> g_steps{0}, g_twice{0};
@@ -23,25 +23,16 @@ unsigned two_steps(NC_MOD* mod, NC_OBJ_ELE* e) {
   return left - 1 != 0;
 }
 
-class NcCyclicThreads : public ::testing::Test, protected NcDriveFixture {
+class NcCyclicThreads : public ::testing::Test, protected NcCyclicFixture {
  protected:
   void SetUp() override {
-    build(false);
-    allocate_axis();
+    build_cyclic(255);
     ASSERT_EQ(ncaction_hw(vax_ele, 2, 512), 0u);  // take the virtual axis into use
     vax_ele->cmd_busy = 0;
     vax_ele->cmd_pending = 0;
     m->channel[0].pending = 0;
     m->netctrl_request = 0;  // the first action's network-control request: not this test's
-    nc_cyc_entries = NC_CYC_ENTRIES{};
-    m->task_class = l->cyc_task_class;
-    m->net_phase = 90;
-    m->drive_channels = 1;
-    m->cyclic_active = 1;
-    m->allowed_missed = 255;
-    l->cycle_state = NC_CYC_STATE_RUN;
     nc_step_entries.command_execute = &two_steps;
-    on_cycle = [this] { nc_appl_task_TK_begin_funct(l); };
   }
   void TearDown() override { zr_platform_reset(); }
 };

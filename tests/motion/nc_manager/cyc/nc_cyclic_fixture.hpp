@@ -1,0 +1,20 @@
+// The drive fixture with its module in normal operation and the cyclic task's cycle
+// run in every cycle of the manager's task class (until the start-up installs it).
+#pragma once
+#include "cyc/nc_cyclic.h"
+#include "nc_drive_fixture.hpp"
+
+struct NcCyclicFixture : NcDriveFixture {
+  void build_cyclic(uint16_t allowed_missed) {
+    build(false);
+    allocate_axis();
+    nc_cyc_entries = NC_CYC_ENTRIES{};
+    m->task_class = l->cyc_task_class;
+    m->net_phase = 90;
+    m->drive_channels = 1;
+    m->cyclic_active = 1;
+    m->allowed_missed = allowed_missed;
+    l->cycle_state = NC_CYC_STATE_RUN;
+    on_cycle = [this] { nc_appl_task_TK_begin_funct(l); };
+  }
+};
