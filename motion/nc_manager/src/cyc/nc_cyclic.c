@@ -239,6 +239,20 @@ static void status_bits(NC_MOD* mod, unsigned ch, int new_data) {
 #define NC_STATE_HOMING_STATUS 403u
 #define NC_HP_NET_CONTROL 502u
 
+#define NC_STATE_OVERRIDE 103u
+#define NC_STATE_SETUP_STATE 414u
+#define AX_OVERRIDE 752u
+#define AS_OVERRIDE_SENT 28u
+#define AS_OVERRIDE_COUNT 32u
+#define AS_OVERRIDE_OFF 41u
+
+/* Lowers the u16 countdown while above 0; 1 once it has run down. */
+static int countdown(uint8_t* rec, unsigned ofs) {
+  uint16_t n = nc_get16(rec, ofs);
+  if (n > 0) nc_put16(rec, ofs, --n);
+  return n == 0;
+}
+
 /* Starts an ordinary (or high-priority) command of the element when its busy byte can
  * be taken. */
 static int start_command(MC_NC_LIST* list, NC_MOD* mod, unsigned k, uint16_t state, int hp) {
@@ -269,6 +283,16 @@ static void new_commands(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
     start_command(list, mod, ch + 3, NC_STATE_READ_MESSAGE, 0);
   if (ch == 0 && mod->netctrl_request) start_command(list, mod, 0, NC_HP_NET_CONTROL, 1);
   if (as && as[AS_HOMING] == 1 && start_command(list, mod, ch, NC_STATE_HOMING_STATUS, 0)) as[AS_HOMING] = 2;
+  /* an override that differs from the one sent, after its countdown */
+  for (unsigned k = ch; k <= ch + 3; k += 3) {
+    uint8_t* ax = data_of(mod, k);
+    uint8_t* s = (uint8_t*)ele_of(mod, k)->axis_state;
+    if (!s || nc_get16(ax, AX_OVERRIDE) == nc_get16(s, AS_OVERRIDE_SENT) || s[AS_OVERRIDE_OFF]) continue;
+    if (countdown(s, AS_OVERRIDE_COUNT)) start_command(list, mod, k, NC_STATE_OVERRIDE, 0);
+  }
+  /* a running setup's state, after its countdown */
+  if (as && as[AS_SETUP_ACTIVE] && countdown(as, AS_SETUP_COUNTDOWN))
+    start_command(list, mod, ch, NC_STATE_SETUP_STATE, 0);
 }
 
 void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {

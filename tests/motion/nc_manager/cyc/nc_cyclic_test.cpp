@@ -119,6 +119,59 @@ TEST_F(NcCyclic, MotionHookRunsEveryCycleInEveryState) {
   EXPECT_EQ(e.kind, 1u);
 }
 
+std::vector<int> g_calls;
+void hxr_cyclic() { g_calls.push_back(2); }
+void sim_cyclic() { g_calls.push_back(3); }
+void link_test(MC_NC_LIST*) { g_calls.push_back(4); }
+
+// The device-controller library's cyclic function of the manager's class and the
+// simulation object's run after the motion library's hook, each after its user-log
+// event; the link task tests the link's commands only while the link is active.
+TEST_F(NcCyclic, DeviceControllerSimulationAndLinkTask) {
+  UDINT a = 0;
+  ASSERT_EQ(SystemGotSearch("_UserLogEvent", &a, nullptr, 0), 0u);
+  l->zr_funct.pUserLogEvent = reinterpret_cast<void*>(static_cast<uintptr_t>(a));
+  l->hxr[0].task_class = l->cyc_task_class;
+  l->hxr[0].cyclic_fn = reinterpret_cast<void*>(&hxr_cyclic);
+  l->sim.cyclic_fn = reinterpret_cast<void*>(&sim_cyclic);
+  g_calls.clear();
+  const UDINT before = zr_userlog_count();
+  cycle();
+  EXPECT_EQ(g_calls, (std::vector<int>{2, 3}));
+  ASSERT_EQ(zr_userlog_count(), before + 2);
+  ZR_USERLOG_EVENT e{};
+  zr_userlog_get(before, &e);
+  EXPECT_EQ(e.event, 0x8002u);
+  zr_userlog_get(before + 1, &e);
+  EXPECT_EQ(e.event, 0x8003u);
+  l->hxr[0].task_class = static_cast<uint8_t>(l->cyc_task_class + 1);
+  g_calls.clear();
+  cycle();
+  EXPECT_EQ(g_calls, std::vector<int>{3}) << "the HXR record of another class is not this task's";
+  l->hxr[0].cyclic_fn = nullptr;
+  l->sim.cyclic_fn = nullptr;
+
+  nc_cyc_entries.nclink_cmd_tst = &link_test;
+  g_calls.clear();
+  nc_link_task_TK_begin_funct(l);
+  EXPECT_TRUE(g_calls.empty());
+  const uint32_t active = 1;
+  std::memcpy(reinterpret_cast<uint8_t*>(l) + 3602, &active, 4);
+  nc_link_task_TK_begin_funct(l);
+  EXPECT_EQ(g_calls, std::vector<int>{4});
+}
+
+// A trace clock far ahead of the newest entry writes the time-base entry.
+TEST_F(NcCyclic, TimeBaseEntryBeforeTheTraceDistanceOverflows) {
+  cycle();
+  const uint32_t before = trace_count();
+  l->trace_newest_us = static_cast<uint32_t>(RtkReadUsecCounter()) - 0x7F000001u;
+  cycle();
+  EXPECT_EQ(events(NC_EV_TIME_REFRESH, before), 1u);
+  cycle();
+  EXPECT_EQ(events(NC_EV_TIME_REFRESH, before), 1u);
+}
+
 unsigned g_prologue_answer;
 unsigned prologue(MC_NC_LIST*, NC_MOD*, uint8_t) { return g_prologue_answer; }
 
@@ -251,6 +304,25 @@ TEST_F(NcCyclic, DriveStatusStartsCommands) {
     cycle();
     for (NC_OBJ_ELE* e : {ax_ele, vax_ele}) e->cmd_busy = e->cmd_pending = e->hp_busy = e->hp_pending = 0;
     m->channel[0].pending = m->channel[0].pending_hp = 0;
+  }
+  // After their countdowns: a changed override (state 103), a setup's state (414).
+  struct Count { const char* what; unsigned word_ofs; unsigned count_ofs; uint16_t state; };
+  for (const Count& k : std::vector<Count>{{"override", 752, 32, 103}, {"setup", 0, 134, 414}}) {
+    const uint16_t sent = nc_get16(axb(), 752);
+    if (k.word_ofs) nc_put16(axb(), k.word_ofs, 5000);
+    else as[131] = 1;
+    nc_put16(as, k.count_ofs, 3);
+    cycle();
+    cycle();
+    EXPECT_EQ(ax_ele->cmd_pending & 1u, 0u) << k.what << ": still counting down";
+    cycle();
+    EXPECT_EQ(ax_ele->cmd_state, k.state) << k.what;
+    EXPECT_EQ(ax_ele->cmd_pending & 1u, 1u) << k.what;
+    nc_put16(axb(), 752, sent);
+    as[131] = 0;
+    ax_ele->cmd_busy = ax_ele->cmd_pending = 0;
+    ax_ele->cmd_state = 0;
+    m->channel[0].pending = 0;
   }
   // Without cyclic communication nothing starts.
   m->cyclic_active = 0;
