@@ -19,8 +19,16 @@
  * breaks or indentation (which would grow with the square of the depth). Typed
  * attributes are written as decimal numbers, floating point with 17 significant digits
  * ("%.17g"), Booleans as "true"/"false"; typed reads accept the same and, for Booleans,
- * also "1"/"0" (anything else is a conversion failure: the default is answered and the
- * cursor's validator, when there is one, is told).
+ * also "1"/"0". Anything else is a conversion failure: the default is answered and the
+ * cursor's validator, when there is one, is told with the action
+ * IDataValidator::kConversion (7), whichever the type read, the status ZR_XML_ERR_PARSE
+ * and the attribute's name.
+ *
+ * Read texts (file, stream or memory) are UTF-8, or UTF-16/UTF-32, told by a NUL among
+ * their first four bytes (as a byte-order mark or an ASCII character brings). In a UTF-8
+ * text the first NUL byte ends the text: what follows it, such as the zero padding that
+ * a block cipher leaves after the root element, is not read and not counted in size().
+ * A NUL inside the root element therefore leaves it unclosed (ZR_XML_ERR_PARSE).
  *
  * Visitor walk: starts inside the cursor's current node (the root for IData::visit): for
  * every child node in document order enterNode(name); on TRUE the child's attributes in
@@ -80,7 +88,7 @@ class IDataVisitor {
 // Told by a reading cursor when a typed read cannot convert an attribute's text.
 class IDataValidator {
  public:
-  enum Action : uint32_t { kReadInt32 = 1, kReadUint32 = 2, kReadDouble = 3, kReadBool = 4 };
+  enum Action : uint32_t { kConversion = 7 };  // every typed read reports this one action
   virtual void error(uint32_t action, int32_t status, const char* text) = 0;
   virtual ~IDataValidator() {}
 };

@@ -34,6 +34,16 @@ pugi::xml_node nextElement(pugi::xml_node n) {
   return pugi::xml_node();
 }
 
+// The length of a read text: a UTF-8 text ends at its first NUL byte (a cipher's zero
+// padding after the root element). A NUL among the first four bytes marks UTF-16 or
+// UTF-32 (their byte-order marks and ASCII characters hold NULs), read whole; no UTF-8
+// root element is that short.
+unsigned long textLength(const char* text, unsigned long length) {
+  if (length <= 4 || std::memchr(text, '\0', 4) != nullptr) return length;
+  const void* nul = std::memchr(text, '\0', length);
+  return nul != nullptr ? static_cast<unsigned long>(static_cast<const char*>(nul) - text) : length;
+}
+
 // Surrounding blanks are allowed around numbers; nothing else may follow them.
 bool onlyBlanks(const char* p) {
   while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
@@ -193,8 +203,8 @@ const char* Reader::text(const char* name) const {
   return a ? a.value() : nullptr;
 }
 
-void Reader::fail(uint32_t action, const char* name) const {
-  if (validator_ != nullptr) validator_->error(action, ZR_XML_ERR_PARSE, name);
+void Reader::fail(const char* name) const {
+  if (validator_ != nullptr) validator_->error(kest::IDataValidator::kConversion, ZR_XML_ERR_PARSE, name);
 }
 
 const char* Reader::attribute(const char* name, const char* fallback) const {
@@ -239,7 +249,7 @@ int32_t Reader::attributeInt32(const char* name, int32_t fallback) const {
   int32_t v;
   if (t == nullptr) return fallback;
   if (toInt32(t, v)) return v;
-  fail(kest::IDataValidator::kReadInt32, name);
+  fail(name);
   return fallback;
 }
 
@@ -248,7 +258,7 @@ uint32_t Reader::attributeUint32(const char* name, uint32_t fallback) const {
   uint32_t v;
   if (t == nullptr) return fallback;
   if (toUint32(t, v)) return v;
-  fail(kest::IDataValidator::kReadUint32, name);
+  fail(name);
   return fallback;
 }
 
@@ -257,7 +267,7 @@ double Reader::attributeDouble(const char* name, double fallback) const {
   double v;
   if (t == nullptr) return fallback;
   if (toDouble(t, v)) return v;
-  fail(kest::IDataValidator::kReadDouble, name);
+  fail(name);
   return fallback;
 }
 
@@ -266,7 +276,7 @@ bool Reader::attributeBool(const char* name, bool fallback) const {
   bool v;
   if (t == nullptr) return fallback;
   if (toBool(t, v)) return v;
-  fail(kest::IDataValidator::kReadBool, name);
+  fail(name);
   return fallback;
 }
 
@@ -353,8 +363,10 @@ int32_t Document::loadText(const char* text, unsigned long length) {
 }
 
 int32_t Document::parse(const char* text, unsigned long length) {
+  if (text == nullptr) text = "";
+  length = textLength(text, length);
   auto fresh = std::make_unique<pugi::xml_document>();
-  pugi::xml_parse_result r = fresh->load_buffer(text != nullptr ? text : "", length,
+  pugi::xml_parse_result r = fresh->load_buffer(text, length,
                                                 pugi::parse_default, pugi::encoding_auto);
   // Exactly one root element, nothing but comments and declarations beside it.
   int elements = 0;

@@ -63,7 +63,7 @@ class Reader final : public kest::IDataNodeReader {
 
  private:
   const char* text(const char* name) const;  // null when missing
-  void fail(uint32_t action, const char* name) const;
+  void fail(const char* name) const;  // a conversion failure, told to the validator
   pugi::xml_node root_;
   pugi::xml_node cur_;
   kest::IDataValidator* validator_ = nullptr;

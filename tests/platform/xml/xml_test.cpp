@@ -41,7 +41,11 @@ struct Recorder final : kest::IDataVisitor {
 
 struct Validator final : kest::IDataValidator {
   std::vector<uint32_t> actions;
-  void error(uint32_t action, int32_t, const char*) override { actions.push_back(action); }
+  std::string names;  // the attributes that failed, "name:status "
+  void error(uint32_t action, int32_t status, const char* name) override {
+    actions.push_back(action);
+    names += std::string(name) + (status == ZR_XML_ERR_PARSE ? ":parse " : ":other ");
+  }
 };
 
 // Minimal storage streams (the framework's have the same shape).
@@ -183,9 +187,50 @@ TEST_F(Xml, ReadingCursorMovesAndReadsTypedValues) {
   EXPECT_TRUE(c.attributeBool("B", false));
   EXPECT_EQ(c.attributeUint32("Bad", 9), 9u);
   EXPECT_FALSE(c.attributeBool("Bad", false));
-  EXPECT_EQ(v.actions, (std::vector<uint32_t>{kest::IDataValidator::kReadInt32,
-                                              kest::IDataValidator::kReadUint32,
-                                              kest::IDataValidator::kReadBool}));
+  EXPECT_EQ(c.attributeDouble("Bad", 2.5), 2.5);
+  // Every type's conversion failure is the one action 7, whatever the type read.
+  EXPECT_EQ(v.actions, std::vector<uint32_t>(4, 7u));
+  EXPECT_EQ(v.names, "Value:parse Bad:parse Bad:parse Bad:parse ");
+}
+
+// A UTF-8 text ends at its first NUL byte, so the zero padding of a decrypted file after
+// the root element is no stray content; a NUL inside the root element leaves it open.
+// Wide texts carry NULs of their own and are read whole.
+TEST_F(Xml, NulBytesAfterTheRootElementEndTheText) {
+  const std::string pad(15, '\0');
+  struct Case {
+    std::string text;
+    int32_t status;
+    unsigned long size;  // of the text read, 0: not loaded
+  } cases[] = {
+      {"<a x=\"1\"/>" + pad, 0, 10},
+      {"<?xml version=\"1.0\"?>\n<a>\n  <b/>\n</a>\n" + pad, 0, 38},
+      {"<a/>" + pad + "<b/>stray", 0, 4},  // nothing after the first NUL is read
+      {"<a/>", 0, 4},
+      {std::string("<a>\0</a>", 8), ZR_XML_ERR_PARSE, 0},
+      {std::string("<a x=\"\0\"/>", 10), ZR_XML_ERR_PARSE, 0},
+      {std::string("\0\0\0\0<a/>", 8), ZR_XML_ERR_PARSE, 0},
+      {pad, ZR_XML_ERR_PARSE, 0},
+      {std::string("\xFF\xFE<\0a\0/\0>\0", 10), 0, 10},  // UTF-16 with its byte-order mark
+      {std::string("<\0a\0/\0>\0", 8), 0, 8},              // UTF-16 without
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    ASSERT_EQ(svc_->create(doc_, "Old"), 0);
+    EXPECT_EQ(doc_->loadText(c.text.data(), static_cast<unsigned long>(c.text.size())), c.status);
+    EXPECT_STREQ(doc_->rootName(), c.status == 0 ? "a" : "Old");
+    if (c.status == 0) {
+      EXPECT_EQ(doc_->size(), c.size);
+    }
+    // The same through a stream whose chunks split the padding, and through a file.
+    ASSERT_EQ(svc_->create(doc_, "Old"), 0);
+    InChunks in{c.text, 3};
+    EXPECT_EQ(doc_->load(in), c.status);
+    writeHost("nul.xml", c.text);
+    ASSERT_EQ(svc_->create(doc_, "Old"), 0);
+    EXPECT_EQ(doc_->load("nul.xml", "USER"), c.status);
+    EXPECT_STREQ(doc_->rootName(), c.status == 0 ? "a" : "Old");
+  }
 }
 
 TEST_F(Xml, StreamRoundTripAcrossChunks) {

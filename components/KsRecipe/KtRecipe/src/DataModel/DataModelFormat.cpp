@@ -208,7 +208,7 @@ void ReaderQuery::nextParameter(IParameter* parameter) {
 }
 
 void RecipeValidator::error(uint32_t action, int32_t, const char*) {
-  if (action != kConversion && (action < IDataValidator::kReadInt32 || action > IDataValidator::kReadBool)) return;
+  if (action != IDataValidator::kConversion) return;
   Log::EventRef e = listener_.event(WRN_XML_CONVERSION);
   if (e) {
     e->attach(listener_.itemName.c_str());

@@ -35,12 +35,10 @@ Tavik::Pointer<IData> createDocument(StatusListener* listener, bool* serviceMiss
   return document;
 }
 
-// The document's text from the recipe file's plain text: the zero padding of an
-// encrypted file ends it.
+// The document from the recipe file's plain text (the document's text ends at the zero
+// padding of an encrypted file).
 Status loadDocument(IData& document, const std::string& text) {
-  size_t length = text.size();
-  while (length > 0 && text[length - 1] == '\0') --length;
-  return document.loadText(text.data(), static_cast<unsigned long>(length));
+  return document.loadText(text.data(), static_cast<unsigned long>(text.size()));
 }
 
 }  // namespace

@@ -93,10 +93,9 @@ class ReaderQuery : public IParameterQuery {
 
 class RecipeValidator : public IDataValidator {
  public:
-  static constexpr uint32_t kConversion = 7;
   explicit RecipeValidator(StatusListener& listener) : listener_(listener) {}
-  // A conversion failure (action 7, and the typed reads' own actions 1 to 4 of this
-  // platform's document) is logged with the value's name.
+  // A conversion failure (action 7) is logged with the value's name; other actions are
+  // ignored.
   void error(uint32_t action, int32_t status, const char* text) override;
 
  private:
