@@ -42,6 +42,24 @@ struct Row : kest::IQueryFilter::IGetValue {
     if (c == "TimeStamp") return QueryVariant::fromTimeStamp(seconds, 250, 0, false);
     return QueryVariant();
   }
+  // The same columns by position, as a source that offers positions answers.
+  int32_t columnPosition(llvm::StringRef c) override {
+    static const char* const kNames[] = {"Name", "Code", "Severity", "StateChange", "Value", "TimeStamp"};
+    for (int32_t i = 0; i < 6; ++i)
+      if (c == kNames[i]) return i;
+    return -1;
+  }
+  QueryVariant getValueAt(int32_t position) override {
+    switch (position) {
+      case 0: return QueryVariant::fromText(name.c_str());
+      case 1: return QueryVariant::fromUnsigned(code);
+      case 2: return QueryVariant::fromUnsigned(severity);
+      case 3: return QueryVariant::fromSigned(state);
+      case 4: return QueryVariant::fromReal(value);
+      case 5: return QueryVariant::fromTimeStamp(seconds, 250, 0, false);
+      default: return QueryVariant();
+    }
+  }
 };
 
 struct NoHandler : kest::IQueryHandler {
@@ -216,12 +234,15 @@ void BM_QueryRun(benchmark::State& state) {
   const auto& columns = visitor.columnNames();
   unsigned long written = 0;
   auto engine = [&] {
+    // A run resolves its column names at the source's first row and fetches by position.
+    kest::QueryColumnPositions at(q.get(), columns);
     visitor.onStart();
     for (int i = 0; i < kRows; ++i) {
-      if (filter && !filter->check(rows[i])) continue;
+      if (filter && !q->check(rows[i], at)) continue;
+      at.bind(rows[i]);
       if (!visitor.onRowStart(i)) break;
-      for (llvm::StringRef c : columns)
-        if (!visitor.onValue(c, rows[i].getValue(c))) break;
+      for (size_t c = 0; c < columns.size(); ++c)
+        if (!visitor.onValue(columns[c], at.column(rows[i], c))) break;
       if (!visitor.onRowEnd()) break;
     }
     visitor.onEnd();

@@ -3,27 +3,13 @@
 #include "kest/query/QueryFilter.hpp"
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace kest {
 namespace {
 
 constexpr uint8_t kCondition = 128;
 constexpr const char* kBlanks = " \t\n\v\f\r";
-
-struct Frame {
-  bool result;
-  bool notPending;
-  char op;  // ' ', '&' or '|'
-};
-
-bool skips(const Frame& f) { return (f.op == '&' && !f.result) || (f.op == '|' && f.result); }
-
-void combine(Frame& f, bool v) {
-  if (f.notPending) v = !v;
-  if (f.op == '&') f.result = f.result && v;
-  else if (f.op == '|') f.result = f.result || v;
-  else f.result = v;
-}
 
 // UTF-16 up to the terminating zero (at most `units` code units) into UTF-8; a lone
 // surrogate becomes U+FFFD.
@@ -70,6 +56,7 @@ QueryFilter::QueryFilterCondition& QueryFilter::QueryFilterCondition::operator=(
   comparator = o.comparator;
   text = o.text;
   pv = o.pv;
+  likePrefix = o.likePrefix;
   value = o.value.kind() == QueryVariant::KIND_TEXT ? QueryVariant::fromText(text.c_str()) : o.value;
   return *this;
 }
@@ -89,11 +76,11 @@ namespace {
 // Two values of one numeric kind, compared as the general comparison compares them:
 // an unsigned value above 2147483647 is neither smaller nor greater than another, a NaN
 // neither smaller nor greater than anything, and LIKE between two numbers is equality.
-template <class T>
-bool orderedBoth(QueryFilter::Comparator comparator, T a, T b, bool comparable, bool equal) {
+template <class T, class Equal>
+bool orderedBoth(QueryFilter::Comparator comparator, T a, T b, bool comparable, Equal equal) {
   switch (comparator) {
-    case QueryFilter::EQ: case QueryFilter::LIKE: return equal;
-    case QueryFilter::NE: return !equal;
+    case QueryFilter::EQ: case QueryFilter::LIKE: return equal();
+    case QueryFilter::NE: return !equal();
     case QueryFilter::GT: return comparable && a > b;
     case QueryFilter::LT: return comparable && a < b;
     case QueryFilter::GE: return !(comparable && a < b);
@@ -108,13 +95,15 @@ bool QueryFilter::compare(Comparator comparator, const QueryVariant& r, const Qu
     switch (r.kind()) {
       case QueryVariant::KIND_UNSIGNED: {
         const uint32_t a = r.asUnsigned(), b = c.asUnsigned();
-        return orderedBoth(comparator, a, b, a <= 2147483647u && b <= 2147483647u, a == b);
+        return orderedBoth(comparator, a, b, a <= 2147483647u && b <= 2147483647u, [&] { return a == b; });
       }
       case QueryVariant::KIND_SIGNED:
-        return orderedBoth(comparator, r.asSigned(), c.asSigned(), true, r.asSigned() == c.asSigned());
+        return orderedBoth(comparator, r.asSigned(), c.asSigned(), true,
+                           [&] { return r.asSigned() == c.asSigned(); });
       case QueryVariant::KIND_REAL: {
         const double a = r.asReal(), b = c.asReal();
-        return orderedBoth(comparator, a, b, !std::isnan(a) && !std::isnan(b), areFloatsEqual(a, b));
+        return orderedBoth(comparator, a, b, !std::isnan(a) && !std::isnan(b),
+                           [&] { return areFloatsEqual(a, b); });
       }
       default:
         break;
@@ -139,6 +128,12 @@ void QueryFilter::addCondition(llvm::StringRef column, QueryVariant value, Compa
   if (value.kind() == QueryVariant::KIND_TEXT) {
     c.text = value.getStringPtr();
     c.value = QueryVariant::fromText(c.text.c_str());
+    if (comparator == LIKE) {
+      const size_t plain = c.text.find_first_of("*?");
+      if (plain != std::string::npos && plain > 0 &&
+          c.text.find_first_not_of('*', plain) == std::string::npos)
+        c.likePrefix = static_cast<int32_t>(plain);
+    }
   } else {
     c.value = value;
   }
@@ -155,6 +150,7 @@ void QueryFilter::addPvCondition(llvm::StringRef column, QueryPvReference& pv, C
 
 bool QueryFilter::setLogic(llvm::StringRef logic) {
   program_.clear();
+  depth_ = 0;
   if (conditions_.size() > kMaxConditions) return false;
   llvm::StringRef text = logic.trim(kBlanks);
   if (text.empty() || text == "AND" || text == "OR") {
@@ -163,9 +159,49 @@ bool QueryFilter::setLogic(llvm::StringRef logic) {
       if (i) program_.push_back(op);
       program_.push_back(static_cast<uint8_t>(kCondition + i));
     }
+    compile_();
     return true;
   }
-  return parseLogic_(text);
+  const bool valid = parseLogic_(text);
+  compile_();
+  return valid;
+}
+
+// Which operator and NOT apply to an element depends on the program only, never on a
+// row: they are fixed here, so that a row's evaluation only keeps the results.
+void QueryFilter::compile_() {
+  struct Pending {
+    char op;
+    bool negate;
+    size_t open;  // the group's opening step
+  };
+  steps_.clear();
+  llvm::SmallVector<Pending, 8> levels;
+  levels.push_back({' ', false, 0});
+  for (const uint8_t b : program_) {
+    Pending& cur = levels.back();
+    if (b >= kCondition) {
+      steps_.push_back({Step::CONDITION, cur.op, cur.negate, static_cast<uint8_t>(b - kCondition), 0});
+      cur.negate = false;
+    } else if (b == '(') {
+      steps_.push_back({Step::OPEN, cur.op, cur.negate, 0, 0});
+      levels.push_back({' ', false, steps_.size() - 1});
+    } else if (b == ')') {
+      if (levels.size() < 2) continue;  // not produced by setLogic
+      const size_t open = levels.back().open;
+      levels.pop_back();
+      Pending& outer = levels.back();
+      steps_.push_back({Step::CLOSE, outer.op, outer.negate, 0, 0});
+      steps_[open].next = static_cast<uint32_t>(steps_.size());
+      outer.negate = false;
+    } else if (b == '!') {
+      cur.negate = true;
+    } else {
+      cur.op = static_cast<char>(b);
+    }
+  }
+  // A group left open (only in a program that failed) is passed over up to the end.
+  for (size_t k = 1; k < levels.size(); ++k) steps_[levels[k].open].next = static_cast<uint32_t>(steps_.size());
 }
 
 bool QueryFilter::parseLogic_(llvm::StringRef text) {
@@ -198,6 +234,7 @@ bool QueryFilter::parseLogic_(llvm::StringRef text) {
     } else if (ch == '(') {
       program_.push_back('(');
       ++depth;
+      if (static_cast<size_t>(depth) > depth_) depth_ = static_cast<size_t>(depth);
       ++i;
     } else if (ch == ')') {
       if (depth == 0) return false;
@@ -211,44 +248,81 @@ bool QueryFilter::parseLogic_(llvm::StringRef text) {
   return depth == 0;
 }
 
-bool QueryFilter::check(IGetValue& row) {
-  llvm::SmallVector<Frame, 8> frames;
-  frames.push_back({true, false, ' '});
-  for (size_t i = 0; i < program_.size(); ++i) {
-    const uint8_t b = program_[i];
-    Frame& top = frames.back();
-    if (b >= kCondition) {
-      if (!skips(top)) combine(top, checkCondition_(conditions_[b - kCondition], row));
-      top.notPending = false;
-    } else if (b == '(') {
-      if (skips(top)) {
-        int depth = 1;
-        while (depth > 0 && ++i < program_.size()) {
-          if (program_[i] == '(') ++depth;
-          else if (program_[i] == ')') --depth;
+// The compiled program over one row; fetch(i) gives the row value of condition i. A
+// frame's element is skipped when its operator is AND and the result so far false, or
+// OR and true; a skipped group is jumped over as a whole.
+template <class Fetch>
+bool QueryFilter::evaluate_(Fetch&& fetch) const {
+  bool local[32];
+  std::unique_ptr<bool[]> deep;  // only for a program nested deeper than 31 brackets
+  if (depth_ >= 32) deep.reset(new bool[depth_ + 1]);
+  bool* const results = deep ? deep.get() : local;
+  size_t top = 0;
+  results[0] = true;
+  const Step* const steps = steps_.data();
+  const size_t size = steps_.size();
+  for (size_t i = 0; i < size;) {
+    const Step& s = steps[i];
+    bool& r = results[top];
+    const bool skip = (s.op == '&' && !r) || (s.op == '|' && r);
+    switch (s.kind) {
+      case Step::CONDITION:
+        if (!skip) {
+          const bool v = checkCondition_(conditions_[s.condition], fetch(s.condition)) != s.negate;
+          r = s.op == '&' ? (r && v) : s.op == '|' ? (r || v) : v;
         }
-        top.notPending = false;
-      } else {
-        frames.push_back({true, false, ' '});
+        ++i;
+        break;
+      case Step::OPEN:
+        if (skip) {
+          i = s.next;
+        } else {
+          results[++top] = true;
+          ++i;
+        }
+        break;
+      default: {  // CLOSE: the group's result into the frame it was opened in
+        const bool v = r != s.negate;
+        bool& outer = results[--top];
+        outer = s.op == '&' ? (outer && v) : s.op == '|' ? (outer || v) : v;
+        ++i;
+        break;
       }
-    } else if (b == ')') {
-      if (frames.size() < 2) continue;  // not produced by setLogic
-      const bool v = top.result;
-      frames.pop_back();
-      combine(frames.back(), v);
-      frames.back().notPending = false;
-    } else if (b == '!') {
-      top.notPending = true;
-    } else {
-      top.op = static_cast<char>(b);
     }
   }
-  return frames.back().result;
+  return results[top];
 }
 
-bool QueryFilter::checkCondition_(const QueryFilterCondition& condition, IGetValue& row) const {
-  const QueryVariant r = row.getValue(condition.column.str());
-  if (!condition.pv) return compare(condition.comparator, r, condition.value);
+bool QueryFilter::check(IGetValue& row) {
+  return evaluate_([&](size_t i) { return row.getValue(conditions_[i].column.str()); });
+}
+
+bool QueryFilter::check(IGetValue& row, QueryColumnPositions& positions) {
+  positions.bind(row);
+  return evaluate_([&](size_t i) { return positions.condition(row, i); });
+}
+
+namespace {
+// The row value against a LIKE constant of `n` plain characters and a trailing '*':
+// what the general pattern match answers for it, folding case the same way.
+bool likePrefix(const QueryVariant& r, const char* prefix, size_t n) {
+  const char* text = r.getStringPtr();
+  for (size_t k = 0; k < n; ++k) {
+    char a = text[k], b = prefix[k];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;  // also at the text's end: the prefix holds no NUL
+  }
+  return true;
+}
+}  // namespace
+
+bool QueryFilter::checkCondition_(const QueryFilterCondition& condition, const QueryVariant& r) const {
+  if (!condition.pv) {
+    if (condition.likePrefix >= 0 && r.kind() == QueryVariant::KIND_TEXT)
+      return likePrefix(r, condition.text.data(), static_cast<size_t>(condition.likePrefix));
+    return compare(condition.comparator, r, condition.value);
+  }
   const QueryPvReference& pv = *condition.pv;
   if (!pv.valid()) return true;
   const void* address = pv.address();
@@ -262,6 +336,20 @@ bool QueryFilter::checkCondition_(const QueryFilterCondition& condition, IGetVal
   }
   if (address) c.assign(pv.type(), address);
   return compare(condition.comparator, r, c);
+}
+
+QueryColumnPositions::QueryColumnPositions(const QueryFilter* filter,
+                                           const llvm::SmallVectorImpl<llvm::StringRef>& columns) {
+  if (filter)
+    for (size_t i = 0; i < filter->conditionCount(); ++i) names_.push_back(filter->condition(i).column.str());
+  conditions_ = names_.size();
+  names_.append(columns.begin(), columns.end());
+  positions_.assign(names_.size(), -1);
+}
+
+void QueryColumnPositions::resolve_(IQueryFilter::IGetValue& row) {
+  for (size_t i = 0; i < names_.size(); ++i) positions_[i] = row.columnPosition(names_[i]);
+  bound_ = true;
 }
 
 }  // namespace kest

@@ -144,15 +144,25 @@ bool QueryVisitor::onRowEnd() {
   return written_ < capacity_;
 }
 
+// Column by column: every write is zeros, so the order does not change the result.
 void QueryVisitor::onEnd() {
-  for (unsigned long row = written_; row < capacity_; ++row) {
-    for (const ColumnInfo& c : columns_) {
-      if (!c.reference->valid()) continue;
-      char* base = static_cast<char*>(c.reference->address());
-      if (!base) continue;
-      char* element = base + row * c.elementSize;
-      if (c.kind == ELEMENTARY) std::memset(element + c.base.offset, 0, c.base.size);
-      else if (c.kind == TIME_STRUCT) clearTimeStruct(element, c.time);
+  if (written_ >= capacity_) return;
+  for (const ColumnInfo& c : columns_) {
+    if (!c.reference->valid()) continue;
+    char* base = static_cast<char*>(c.reference->address());
+    if (!base) continue;
+    const unsigned long rows = capacity_ - written_;
+    char* element = base + written_ * c.elementSize;
+    if (c.kind == ELEMENTARY) {
+      const unsigned long size = c.base.size;
+      element += c.base.offset;
+      if (size == 4) {
+        for (unsigned long k = 0; k < rows; ++k, element += c.elementSize) store<uint32_t>(element, 0);
+      } else {
+        for (unsigned long k = 0; k < rows; ++k, element += c.elementSize) std::memset(element, 0, size);
+      }
+    } else if (c.kind == TIME_STRUCT) {
+      for (unsigned long k = 0; k < rows; ++k, element += c.elementSize) clearTimeStruct(element, c.time);
     }
   }
 }
@@ -173,7 +183,8 @@ void QueryVisitor::writeVariantToBasePv_(char* element, const BasePvInfo& info, 
       if (v.tryGetAsInt32(s)) store<int16_t>(at, static_cast<int16_t>(s));
       return;
     case ZR_IEC_DINT:
-      if (v.tryGetAsInt32(s)) store<int32_t>(at, static_cast<int32_t>(s));
+      if (v.kind() == QueryVariant::KIND_SIGNED) store<int32_t>(at, v.asSigned());
+      else if (v.tryGetAsInt32(s)) store<int32_t>(at, static_cast<int32_t>(s));
       return;
     case ZR_IEC_USINT: case ZR_IEC_BYTE:
       if (v.tryGetAsUint32(u)) store<uint8_t>(at, static_cast<uint8_t>(u));
@@ -185,6 +196,10 @@ void QueryVisitor::writeVariantToBasePv_(char* element, const BasePvInfo& info, 
     case ZR_IEC_TIME_OF_DAY: case ZR_IEC_DWORD: {
       // Straight into the target: a failed conversion leaves it, except a text that
       // no conversion accepts, which writes 0.
+      if (v.kind() == QueryVariant::KIND_UNSIGNED) {
+        store<uint32_t>(at, v.asUnsigned());
+        return;
+      }
       uint32_t current;
       std::memcpy(&current, at, sizeof current);
       u = current;
@@ -193,7 +208,8 @@ void QueryVisitor::writeVariantToBasePv_(char* element, const BasePvInfo& info, 
       return;
     }
     case ZR_IEC_REAL:
-      if (v.tryGetAsDouble(d)) store<float>(at, static_cast<float>(d));
+      if (v.kind() == QueryVariant::KIND_REAL) store<float>(at, static_cast<float>(v.asReal()));
+      else if (v.tryGetAsDouble(d)) store<float>(at, static_cast<float>(d));
       return;
     case ZR_IEC_LREAL:
       if (v.tryGetAsDouble(d)) store<double>(at, d);
@@ -226,7 +242,8 @@ void QueryVisitor::writeVariantToBasePv_(char* element, const BasePvInfo& info, 
 
 void QueryVisitor::writeVariantToTimeStruct_(char* element, const TimeStructInfo& info, const QueryVariant& v) {
   unsigned long epoch = 0;
-  if (!v.tryGetAsUint32(epoch)) epoch = 0;
+  if (v.isTimeStamp()) epoch = v.seconds();
+  else if (!v.tryGetAsUint32(epoch)) epoch = 0;
   const int32_t ms = v.isTimeStamp() ? v.milliseconds() : 0;
   const int32_t offset = v.kind() == QueryVariant::KIND_TIMESTAMP_ZONE ? v.utcOffset() : 0;
   writeMember(element + info.offset[0], info.type[0], static_cast<uint32_t>(epoch));

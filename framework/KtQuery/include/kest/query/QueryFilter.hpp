@@ -3,6 +3,11 @@
 // text ("#1 AND (#2 OR NOT #3)") compiled into a byte program. The program runs
 // strictly left to right without precedence and never evaluates (never reads the
 // column of) an element that cannot change the result.
+//
+// A source whose rows can address their columns by position offers that through the
+// slots after getValue; a run resolves the names it needs once, at its first row
+// (QueryColumnPositions), and then fetches by position. Sources that offer no
+// positions are asked by name as before.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,9 +26,49 @@ class IQueryFilter {
    public:
     virtual ~IGetValue() {}
     virtual QueryVariant getValue(llvm::StringRef column) = 0;
+    // The position of a column name in this source's rows, or -1 when the source offers
+    // no positions for it. Every row of one source answers alike.
+    virtual int32_t columnPosition(llvm::StringRef column) {
+      (void)column;
+      return -1;
+    }
+    // The value of the column at a position that columnPosition gave.
+    virtual QueryVariant getValueAt(int32_t position) {
+      (void)position;
+      return QueryVariant();
+    }
   };
   virtual ~IQueryFilter() {}
   virtual bool check(IGetValue& row) = 0;  // true: the row passes
+};
+
+class QueryFilter;
+
+// The positions of a run's column names (the filter's condition columns, then the
+// result columns) in the rows of its source, resolved at the first row the run sees.
+// One per run: it is filled while the run goes and read by that run only.
+class QueryColumnPositions {
+ public:
+  QueryColumnPositions(const QueryFilter* filter, const llvm::SmallVectorImpl<llvm::StringRef>& columns);
+  // Resolves the names at the first row; a no-op afterwards.
+  void bind(IQueryFilter::IGetValue& row) {
+    if (!bound_) resolve_(row);
+  }
+  QueryVariant condition(IQueryFilter::IGetValue& row, size_t index) const { return get_(row, index); }
+  QueryVariant column(IQueryFilter::IGetValue& row, size_t index) const {
+    return get_(row, conditions_ + index);
+  }
+
+ private:
+  QueryVariant get_(IQueryFilter::IGetValue& row, size_t i) const {
+    return positions_[i] >= 0 ? row.getValueAt(positions_[i]) : row.getValue(names_[i]);
+  }
+  void resolve_(IQueryFilter::IGetValue& row);
+
+  bool bound_ = false;
+  size_t conditions_ = 0;
+  llvm::SmallVector<llvm::StringRef, 16> names_;
+  llvm::SmallVector<int32_t, 16> positions_;
 };
 
 class QueryFilter : public IQueryFilter {
@@ -37,6 +82,9 @@ class QueryFilter : public IQueryFilter {
     QueryVariant value;  // a text constant points into `text`
     std::string text;
     QueryPvReference* pv = nullptr;  // not owned
+    // LIKE against a text constant made of plain characters followed by '*' only: the
+    // number of plain characters, matched as a prefix; -1 for every other condition.
+    int32_t likePrefix = -1;
 
     QueryFilterCondition() = default;
     QueryFilterCondition(const QueryFilterCondition& o) { *this = o; }
@@ -55,6 +103,9 @@ class QueryFilter : public IQueryFilter {
   // "OR": all joined by OR.
   bool setLogic(llvm::StringRef logic);
   bool check(IGetValue& row) override;
+  // The same answer, fetching the row's values at the positions bound to the row's
+  // source (bind is called here).
+  bool check(IGetValue& row, QueryColumnPositions& positions);
 
   const llvm::SmallVectorImpl<uint8_t>& program() const { return program_; }
   size_t conditionCount() const { return conditions_.size(); }
@@ -62,10 +113,26 @@ class QueryFilter : public IQueryFilter {
 
  private:
   bool parseLogic_(llvm::StringRef text);
-  bool checkCondition_(const QueryFilterCondition& condition, IGetValue& row) const;
+  // One element of the compiled program: a condition, or a bracket group's opening
+  // (next: the step after its closing) or closing, with the operator and NOT that
+  // apply to it in its frame.
+  struct Step {
+    enum Kind : uint8_t { CONDITION, OPEN, CLOSE };
+    Kind kind;
+    char op;  // ' ', '&' or '|'
+    bool negate;
+    uint8_t condition;
+    uint32_t next;
+  };
+  void compile_();
+  template <class Fetch>
+  bool evaluate_(Fetch&& fetch) const;
+  bool checkCondition_(const QueryFilterCondition& condition, const QueryVariant& r) const;
 
   llvm::SmallVector<QueryFilterCondition, 4> conditions_;
   llvm::SmallVector<uint8_t, 20> program_;
+  size_t depth_ = 0;  // the deepest bracket nesting of the program
+  llvm::SmallVector<Step, 8> steps_;
 };
 
 }  // namespace kest

@@ -1,0 +1,260 @@
+// The compiled filter, the positional fetch and the direct value writes answer exactly
+// as the plain ways they replace: those are kept here as the references and both run
+// on the same random rows, conditions, logic texts and values.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+#include "kest/String.hpp"
+#include "kest/query/QueryFilter.hpp"
+#include "kest/query/QueryVisitor.hpp"
+
+namespace {
+
+using kest::QueryFilter;
+using kest::QueryVariant;
+
+const char* const kColumns[] = {"A", "B", "C", "D"};
+
+// A row of four columns, by name and by position, that records every column it is
+// asked for.
+class Row : public kest::IQueryFilter::IGetValue {
+ public:
+  QueryVariant cells[4];
+  std::vector<int> asked;
+  QueryVariant getValue(llvm::StringRef column) override {
+    for (int i = 0; i < 4; ++i)
+      if (column == kColumns[i]) {
+        asked.push_back(i);
+        return cells[i];
+      }
+    asked.push_back(-1);
+    return QueryVariant();
+  }
+  int32_t columnPosition(llvm::StringRef column) override {
+    for (int i = 0; i < 4; ++i)
+      if (column == kColumns[i]) return offersPositions ? i : -1;
+    return -1;
+  }
+  QueryVariant getValueAt(int32_t position) override {
+    asked.push_back(position);
+    return cells[position];
+  }
+  bool offersPositions = true;
+};
+
+// The frame-per-bracket interpreter over the program bytes, each condition compared
+// with the general comparison.
+bool referenceCheck(const QueryFilter& f, Row& row) {
+  struct Frame { bool result, notPending; char op; };
+  auto skips = [](const Frame& x) { return (x.op == '&' && !x.result) || (x.op == '|' && x.result); };
+  auto combine = [](Frame& x, bool v) {
+    if (x.notPending) v = !v;
+    if (x.op == '&') x.result = x.result && v;
+    else if (x.op == '|') x.result = x.result || v;
+    else x.result = v;
+  };
+  const auto& program = f.program();
+  std::vector<Frame> frames{{true, false, ' '}};
+  for (size_t i = 0; i < program.size(); ++i) {
+    const uint8_t b = program[i];
+    Frame& top = frames.back();
+    if (b >= 128) {
+      if (!skips(top)) {
+        const QueryFilter::QueryFilterCondition& c = f.condition(b - 128);
+        combine(top, QueryFilter::compare(c.comparator, row.getValue(c.column.str()), c.value));
+      }
+      top.notPending = false;
+    } else if (b == '(') {
+      if (skips(top)) {
+        int depth = 1;
+        while (depth > 0 && ++i < program.size()) {
+          if (program[i] == '(') ++depth;
+          else if (program[i] == ')') --depth;
+        }
+        top.notPending = false;
+      } else {
+        frames.push_back({true, false, ' '});
+      }
+    } else if (b == ')') {
+      if (frames.size() < 2) continue;
+      const bool v = top.result;
+      frames.pop_back();
+      combine(frames.back(), v);
+      frames.back().notPending = false;
+    } else if (b == '!') {
+      top.notPending = true;
+    } else {
+      top.op = static_cast<char>(b);
+    }
+  }
+  return frames.back().result;
+}
+
+struct Random {
+  std::mt19937 gen{20261227u};
+  int below(int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); }
+  const char* text() {
+    static const char* const kTexts[] = {"Motor", "motor 1", "MOTOR*", "Mo", "", "Pump", "12", "-3", "0x10",
+                                         "2.5", "true", "abc", "m", "Motorist", "5"};
+    return kTexts[below(15)];
+  }
+  QueryVariant value() {
+    switch (below(6)) {
+      case 0: return QueryVariant::fromText(text());
+      case 1: return QueryVariant::fromUnsigned(below(3) == 0 ? 4000000000u - gen() % 9 : gen() % 9);
+      case 2: return QueryVariant::fromSigned(below(9) - 4);
+      case 3: return QueryVariant::fromReal(below(4) == 0 ? std::nan("") : (below(9) - 4) * 0.75);
+      case 4: return QueryVariant::fromTimeStamp(gen() % 9, static_cast<int16_t>(below(999)), 60, below(2) == 0);
+      default: return QueryVariant();
+    }
+  }
+  // Pieces of logic texts; most of them compile, which is what gets compared.
+  std::string logic(size_t conditions) {
+    static const char* const kWords[] = {" AND ", " OR ", "NOT ", "(", ")", "NOT NOT "};
+    std::string t;
+    const int n = 1 + below(9);
+    for (int k = 0; k < n; ++k) {
+      if (below(2) == 0) t += "#" + std::to_string(1 + below(static_cast<int>(conditions)));
+      else t += kWords[below(6)];
+    }
+    return t;
+  }
+};
+
+TEST(QueryFastPath, CompiledFilterAnswersAndFetchesAsTheInterpreter) {
+  Random r;
+  static const char* const kPatterns[] = {"Mo*", "mOtOr**", "Motor", "*", "M?t*", "*or", "12*", "Motor 1*"};
+  int compiled = 0;
+  for (int round = 0; round < 3000; ++round) {
+    QueryFilter f;
+    const size_t conditions = 1 + static_cast<size_t>(r.below(4));
+    for (size_t k = 0; k < conditions; ++k) {
+      const auto comparator = static_cast<QueryFilter::Comparator>(r.below(8));
+      const QueryVariant constant =
+          comparator == QueryFilter::LIKE && r.below(3) != 0 ? QueryVariant::fromText(kPatterns[r.below(8)]) : r.value();
+      f.addCondition(r.below(9) == 0 ? "Z" : kColumns[r.below(4)], constant, comparator);
+    }
+    const std::string logic = r.below(6) == 0 ? "" : r.logic(conditions);
+    if (!f.setLogic(logic)) continue;
+    ++compiled;
+    llvm::SmallVector<llvm::StringRef, 4> noColumns;
+    // One run: every row of its source offers positions, or none does.
+    kest::QueryColumnPositions positions(&f, noColumns);
+    const bool offersPositions = r.below(4) != 0;
+    for (int k = 0; k < 8; ++k) {
+      Row row;
+      for (QueryVariant& cell : row.cells) cell = r.value();
+      row.offersPositions = offersPositions;
+      Row byName = row, byPosition = row;
+      const bool expected = referenceCheck(f, row);
+      ASSERT_EQ(f.check(byName), expected) << '"' << logic << '"';
+      ASSERT_EQ(f.check(byPosition, positions), expected) << '"' << logic << '"';
+      EXPECT_EQ(byName.asked, row.asked) << '"' << logic << '"';
+      EXPECT_EQ(byPosition.asked, row.asked) << '"' << logic << '"';
+    }
+  }
+  EXPECT_GT(compiled, 1000);
+}
+
+TEST(QueryFastPath, DeeplyNestedProgramsStillEvaluate) {
+  QueryFilter f;
+  f.addCondition("A", QueryVariant::fromUnsigned(1), QueryFilter::EQ);
+  f.addCondition("B", QueryVariant::fromUnsigned(1), QueryFilter::EQ);
+  const std::string logic = "NOT " + std::string(40, '(') + "#1 AND #2" + std::string(40, ')');
+  ASSERT_TRUE(f.setLogic(logic));
+  for (uint32_t a = 0; a < 2; ++a)
+    for (uint32_t b = 0; b < 2; ++b) {
+      Row row;
+      row.cells[0] = QueryVariant::fromUnsigned(a);
+      row.cells[1] = QueryVariant::fromUnsigned(b);
+      Row reference = row;
+      EXPECT_EQ(f.check(row), referenceCheck(f, reference));
+      EXPECT_EQ(f.check(row), !(a && b));
+    }
+}
+
+TEST(QueryFastPath, PositionsServeResultColumnsAndFallBackToNames) {
+  llvm::SmallVector<llvm::StringRef, 4> columns{"D", "Z", "A"};
+  kest::QueryColumnPositions positions(nullptr, columns);
+  Row row;
+  row.cells[0] = QueryVariant::fromSigned(-7);
+  row.cells[3] = QueryVariant::fromText("d");
+  positions.bind(row);
+  EXPECT_STREQ(positions.column(row, 0).getStringPtr(), "d");
+  EXPECT_EQ(positions.column(row, 1).kind(), QueryVariant::KIND_EMPTY);  // unknown: asked by name
+  EXPECT_EQ(positions.column(row, 2).asSigned(), -7);
+  EXPECT_EQ(row.asked, (std::vector<int>{3, -1, 0}));
+}
+
+// The conversions into the target types whose common kinds are now written directly.
+void referenceWrite(char* at, IEC_TYPE type, const QueryVariant& v) {
+  long s = 0;
+  unsigned long u = 0;
+  double d = 0;
+  switch (type) {
+    case ZR_IEC_DINT:
+      if (v.tryGetAsInt32(s)) {
+        const int32_t x = static_cast<int32_t>(s);
+        std::memcpy(at, &x, 4);
+      }
+      return;
+    case ZR_IEC_UDINT: {
+      uint32_t current;
+      std::memcpy(&current, at, 4);
+      u = current;
+      v.tryGetAsUint32(u);
+      const uint32_t x = static_cast<uint32_t>(u);
+      std::memcpy(at, &x, 4);
+      return;
+    }
+    case ZR_IEC_REAL:
+      if (v.tryGetAsDouble(d)) {
+        const float x = static_cast<float>(d);
+        std::memcpy(at, &x, 4);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+TEST(QueryFastPath, DirectWritesEqualTheConversions) {
+  Random r;
+  for (int round = 0; round < 5000; ++round) {
+    const IEC_TYPE types[] = {ZR_IEC_DINT, ZR_IEC_UDINT, ZR_IEC_REAL};
+    kest::QueryVisitor::BasePvInfo info;
+    info.offset = 4;
+    info.type = types[r.below(3)];
+    info.size = 4;
+    const QueryVariant v = r.value();
+    char expected[12], actual[12];
+    for (char& c : expected) c = static_cast<char>(r.below(256));
+    std::memcpy(actual, expected, sizeof actual);
+    referenceWrite(expected + 4, info.type, v);
+    kest::QueryVisitor::writeVariantToBasePv_(actual, info, v);
+    ASSERT_EQ(std::memcmp(expected, actual, sizeof actual), 0) << "type " << info.type << " kind " << v.kind();
+  }
+  kest::QueryVisitor::TimeStructInfo time;
+  time.offset[0] = 0, time.offset[1] = 4, time.offset[2] = 6;
+  time.type[0] = ZR_IEC_UDINT, time.type[1] = ZR_IEC_UINT, time.type[2] = ZR_IEC_INT;
+  for (int round = 0; round < 2000; ++round) {
+    const QueryVariant v = r.value();
+    unsigned long epoch = 0;
+    if (!v.tryGetAsUint32(epoch)) epoch = 0;
+    const uint32_t e = static_cast<uint32_t>(epoch);
+    const uint16_t ms = static_cast<uint16_t>(v.isTimeStamp() ? v.milliseconds() : 0);
+    const uint16_t zone = static_cast<uint16_t>(v.kind() == QueryVariant::KIND_TIMESTAMP_ZONE ? v.utcOffset() : 0);
+    char expected[8], actual[8];
+    std::memcpy(expected, &e, 4);
+    std::memcpy(expected + 4, &ms, 2);
+    std::memcpy(expected + 6, &zone, 2);
+    std::memset(actual, 0x5A, sizeof actual);
+    kest::QueryVisitor::writeVariantToTimeStruct_(actual, time, v);
+    ASSERT_EQ(std::memcmp(expected, actual, sizeof actual), 0) << "kind " << v.kind();
+  }
+}
+
+}  // namespace
