@@ -50,6 +50,13 @@ void SectorOutputStream::write(const void* data, unsigned long length) {
   }
 }
 
+uint8_t* SectorOutputStream::reserve(uint32_t length) {
+  if (status_.failed() || range_.size - position_ <= length) return nullptr;
+  uint8_t* at = range_.data + position_;
+  position_ += length;
+  return at;
+}
+
 bool SectorInputStream::read(const void** data, unsigned long* length) {
   if (done_) {
     *data = nullptr;
@@ -69,6 +76,10 @@ NewEntry::NewEntry(CircularStorage& storage) : storage_(storage) {
 }
 
 Storage::IOutStream& NewEntry::stream() { return storage_.output_; }
+
+uint8_t* NewEntry::reserve(uint64_t length) {
+  return length < storage_.dataSize_() ? storage_.output_.reserve(static_cast<uint32_t>(length)) : nullptr;
+}
 
 Status NewEntry::close() { return storage_.endOpenSector(storage_.output_.position()); }
 

@@ -56,6 +56,10 @@ class SectorOutputStream final : public Storage::IOutStream {
   void reset();
   void write(const void* data, unsigned long length) override;
   void flush() override {}
+  // Takes `length` bytes of the open sector for the caller to fill, as write() would
+  // place them; null, taking nothing, when they would reach the sector's end (write()
+  // then moves on to the next sector) or the stream has failed.
+  uint8_t* reserve(uint32_t length);
   uint32_t position() const { return position_; }
   Status status() const { return status_; }
 
@@ -100,6 +104,8 @@ class NewEntry {
  public:
   explicit NewEntry(CircularStorage& storage);
   Storage::IOutStream& stream();
+  // See SectorOutputStream::reserve.
+  uint8_t* reserve(uint64_t length);
   Status close();
   uint32_t id() const { return id_; }
 

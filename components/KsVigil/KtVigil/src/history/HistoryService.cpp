@@ -198,7 +198,11 @@ void HistoryService::store_(const SerializedChange& change) {
     rebuild_ = false;
   }
   NewEntry entry = storage_->newEntry();
-  change.serializeTo(entry.stream());
+  // A record that fits the open sector is written straight into it.
+  if (uint8_t* at = entry.reserve(change.serializedSize()))
+    change.serializeInto(at);
+  else
+    change.serializeTo(entry.stream());
   const Status st = entry.close();
   if (st.failed()) {
     if (!failureLogged_) logEvent_(st, HistoryStatus::EV_OPEN_FAILED);

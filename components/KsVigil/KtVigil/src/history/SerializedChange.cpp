@@ -1,11 +1,61 @@
 // Writing and parsing the change record's stored layout.
 #include "history/SerializedChange.hpp"
+#include <algorithm>
 #include <cstring>
 #include "history/CodedInputStream.hpp"
 
 namespace kest {
 namespace KsAlarm {
 namespace {
+
+// The record's fields in their stored order, handed to one of three sinks: the Packer
+// (blocks to a stream), the Placer (straight into memory known to hold the record) and
+// the Counter (the record's size). All three see the same calls, so their bytes agree.
+template <class Out>
+void writeRecord(const SerializedChange& c, Out& out) {
+  out.u32(SerializedChange::MAGIC);
+  out.u64(static_cast<uint64_t>(c.time));
+  out.text(c.name);
+  out.text(c.message);
+  out.u32(c.kind);
+  out.u32(c.severity);
+  out.u32(c.code);
+  out.u32(c.instanceId);
+  out.text(c.additionalInformation1);
+  out.text(c.additionalInformation2);
+  const uint32_t count = c.values ? std::min(c.values->count(), SerializedChange::MAX_STORED_VALUES) : 0u;
+  out.u8(static_cast<uint8_t>(count));
+  uint32_t written = 0;
+  for (const KeyValueContainer::Entry* e = c.values ? c.values->first() : nullptr; e != nullptr && written < count;
+       e = e->next, ++written) {
+    out.text(e->key, e->keyLength);
+    if (e->unitLength != 0) {
+      out.u8(SerializedChange::UNIT_MARK);
+      out.text(e->unit, e->unitLength);
+    }
+    const Variant& v = e->value;
+    switch (v.getType()) {
+      case Variant::Int32: out.u8(1); out.u32(static_cast<uint32_t>(v.getInt32())); break;
+      case Variant::UInt32: out.u8(2); out.u32(v.getUInt32()); break;
+      case Variant::Float64: {
+        out.u8(3);
+        uint64_t bits = 0;
+        const double d = v.getFloat64();
+        std::memcpy(&bits, &d, 8);
+        out.u64(bits);
+        break;
+      }
+      case Variant::Boolean: out.u8(4); out.u8(v.getBoolean() ? 1 : 0); break;
+      default: {
+        out.u8(5);
+        const llvm::StringRef s = v.getString();
+        out.text(s.data(), s.size());
+        break;
+      }
+    }
+  }
+  out.text(c.category);
+}
 
 // Collects the record's small fields and hands them to the stream in blocks, so a
 // record costs a few stream calls rather than one per field.
@@ -55,6 +105,46 @@ class Packer {
   uint32_t used_ = 0;
 };
 
+// Writes without checks into memory that holds the whole record.
+class Placer {
+ public:
+  explicit Placer(uint8_t* at) : at_(at) {}
+  void u8(uint8_t v) { *at_++ = v; }
+  void u32(uint32_t v) {
+    at_[0] = static_cast<uint8_t>(v); at_[1] = static_cast<uint8_t>(v >> 8);
+    at_[2] = static_cast<uint8_t>(v >> 16); at_[3] = static_cast<uint8_t>(v >> 24);
+    at_ += 4;
+  }
+  void u64(uint64_t v) {
+    u32(static_cast<uint32_t>(v));
+    u32(static_cast<uint32_t>(v >> 32));
+  }
+  void text(const char* p, size_t n) {
+    u32(static_cast<uint32_t>(n));
+    if (n != 0) std::memcpy(at_, p, n);
+    at_ += n;
+  }
+  void text(const std::string& s) { text(s.data(), s.size()); }
+  uint8_t* end() const { return at_; }
+
+ private:
+  uint8_t* at_;
+};
+
+// Counts the bytes in 64 bits, so no sum of texts can wrap round to a small size.
+class Counter {
+ public:
+  void u8(uint8_t) { n_ += 1; }
+  void u32(uint32_t) { n_ += 4; }
+  void u64(uint64_t) { n_ += 8; }
+  void text(const char*, size_t n) { n_ += 4 + static_cast<uint64_t>(n); }
+  void text(const std::string& s) { text(s.data(), s.size()); }
+  uint64_t size() const { return n_; }
+
+ private:
+  uint64_t n_ = 0;
+};
+
 // Reads a text of `limit` bytes at most and passes over the rest of its count.
 void readText(CodedInputStream& in, std::string& text, uint32_t limit) {
   uint32_t n = 0;
@@ -69,48 +159,19 @@ void readText(CodedInputStream& in, std::string& text, uint32_t limit) {
 
 void SerializedChange::serializeTo(Storage::IOutStream& stream) const {
   Packer out(stream);
-  out.u32(MAGIC);
-  out.u64(static_cast<uint64_t>(time));
-  out.text(name);
-  out.text(message);
-  out.u32(kind);
-  out.u32(severity);
-  out.u32(code);
-  out.u32(instanceId);
-  out.text(additionalInformation1);
-  out.text(additionalInformation2);
-  const uint32_t count = values ? std::min(values->count(), MAX_STORED_VALUES) : 0u;
-  out.u8(static_cast<uint8_t>(count));
-  uint32_t written = 0;
-  for (const KeyValueContainer::Entry* e = values ? values->first() : nullptr; e != nullptr && written < count;
-       e = e->next, ++written) {
-    out.text(e->key, e->keyLength);
-    if (e->unitLength != 0) {
-      out.u8(UNIT_MARK);
-      out.text(e->unit, e->unitLength);
-    }
-    const Variant& v = e->value;
-    switch (v.getType()) {
-      case Variant::Int32: out.u8(1); out.u32(static_cast<uint32_t>(v.getInt32())); break;
-      case Variant::UInt32: out.u8(2); out.u32(v.getUInt32()); break;
-      case Variant::Float64: {
-        out.u8(3);
-        uint64_t bits = 0;
-        const double d = v.getFloat64();
-        std::memcpy(&bits, &d, 8);
-        out.u64(bits);
-        break;
-      }
-      case Variant::Boolean: out.u8(4); out.u8(v.getBoolean() ? 1 : 0); break;
-      default: {
-        out.u8(5);
-        const llvm::StringRef s = v.getString();
-        out.text(s.data(), s.size());
-        break;
-      }
-    }
-  }
-  out.text(category);
+  writeRecord(*this, out);
+}
+
+uint64_t SerializedChange::serializedSize() const {
+  Counter out;
+  writeRecord(*this, out);
+  return out.size();
+}
+
+uint8_t* SerializedChange::serializeInto(uint8_t* at) const {
+  Placer out(at);
+  writeRecord(*this, out);
+  return out.end();
 }
 
 Status SerializedChange::parseFrom(Storage::IInStream& stream) {

@@ -158,6 +158,35 @@ TEST(ChangeRecord, MoreThan255ValuesStoreTheFirst255) {
   EXPECT_EQ(back.category, "end");
 }
 
+// The faster way of writing a record (its size counted first, its bytes placed straight
+// into memory) must give the bytes the stream gives, for every shape of record.
+TEST(ChangeRecord, PlacedBytesEqualTheStreamedOnes) {
+  Ref<KeyValueContainer> many(new KeyValueContainerBuffer());
+  for (int i = 0; i < 300; ++i) many->attachUnitValue(("k" + std::to_string(i)).c_str(), i * 0.5, "u");
+  SerializedChange empty;
+  SerializedChange small = smallRecord(fiveValues());
+  SerializedChange longTexts = smallRecord(fiveValues());
+  longTexts.name = std::string(300, 'n');
+  longTexts.message = std::string(1000, 'm');
+  longTexts.additionalInformation1 = "a1";
+  longTexts.additionalInformation2 = std::string(241, 'b');
+  longTexts.category = "cat";
+  SerializedChange manyValues = smallRecord(many);
+  SerializedChange noValues = smallRecord(Ref<KeyValueContainer>(new KeyValueContainerBuffer()));
+  struct Case { const char* what; const SerializedChange* change; };
+  for (const Case& c : {Case{"empty", &empty}, Case{"small", &small}, Case{"long texts", &longTexts},
+                        Case{"300 values", &manyValues}, Case{"empty values", &noValues}}) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> streamed = bytesOf(*c.change);
+    ASSERT_EQ(c.change->serializedSize(), streamed.size());
+    std::vector<uint8_t> placed(streamed.size() + 1, 0xA5);
+    EXPECT_EQ(c.change->serializeInto(placed.data()), placed.data() + streamed.size());
+    EXPECT_EQ(placed.back(), 0xA5) << "wrote past the record";
+    placed.pop_back();
+    EXPECT_EQ(hex(placed), hex(streamed));
+  }
+}
+
 class ChangeFromSession : public ::testing::Test {
  protected:
   void SetUp() override { zr_platform_reset(); }

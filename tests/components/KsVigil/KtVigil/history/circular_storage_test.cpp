@@ -4,6 +4,7 @@
 // failed write; and the index kept incrementally checked against a full re-index after
 // every entry of random runs with restarts, cut-off writes, damaged headers and clears.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -125,6 +126,51 @@ TEST(CircularStorage, EntrySizesAtTheSectorBoundary) {
     ASSERT_EQ(all.entries.size(), 1u);
     EXPECT_EQ(all.entries[0].bytes.size(), c.bytes);
   }
+}
+
+// Bytes placed into the open sector through reserve() must leave the area as the same
+// bytes written through the stream do; reserve() refuses what would reach the sector's
+// end, so the stream still decides when an entry moves on to a next sector.
+TEST(CircularStorage, ReservedBytesEqualWrittenOnes) {
+  struct Case { uint32_t before; uint32_t bytes; bool reserved; };
+  for (const Case& c : {Case{0, 1, true}, Case{0, 200, true}, Case{0, 239, true}, Case{0, 240, false},
+                        Case{0, 300, false}, Case{100, 139, true}, Case{100, 140, false}, Case{300, 5, true}}) {
+    SCOPED_TRACE(std::to_string(c.before) + "+" + std::to_string(c.bytes));
+    std::vector<uint8_t> bytes(c.before + c.bytes);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(3 * i + 1);
+    FaultyArea written(256 * 6), reserved(256 * 6);
+    CircularStorage a(opts(true), written), b(opts(true), reserved);
+    for (CircularStorage* s : {&a, &b}) put(*s, 250, 9);  // the ring is not empty
+    NewEntry ea = a.newEntry();
+    ea.stream().write(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    EXPECT_EQ(ea.close(), 0);
+    NewEntry eb = b.newEntry();
+    eb.stream().write(bytes.data(), c.before);
+    uint8_t* at = eb.reserve(c.bytes);
+    EXPECT_EQ(at != nullptr, c.reserved);
+    if (at != nullptr)
+      std::memcpy(at, bytes.data() + c.before, c.bytes);
+    else
+      eb.stream().write(bytes.data() + c.before, c.bytes);
+    EXPECT_EQ(eb.close(), 0);
+    EXPECT_EQ(eb.id(), ea.id());
+    EXPECT_EQ(states(b.index()), states(a.index()));
+    EXPECT_EQ(hex(reserved.bytes), hex(written.bytes));
+  }
+}
+
+// Bytes placed after a failed sector write reach nothing: the entry still fails.
+TEST(CircularStorage, FailedWriteIsNotHiddenByAReserve) {
+  FaultyArea area(256 * 4);
+  CircularStorage s(opts(true), area);
+  const std::vector<uint8_t> before = area.bytes;
+  area.failAfter(0);
+  NewEntry e = s.newEntry();
+  e.stream().write(std::vector<uint8_t>(300, 7).data(), 300);  // the first sector's write fails
+  if (uint8_t* at = e.reserve(4)) std::memset(at, 0xEE, 4);
+  EXPECT_TRUE(e.close().failed());
+  EXPECT_TRUE(s.status().failed());
+  EXPECT_EQ(hex(area.bytes), hex(before));
 }
 
 TEST(CircularStorage, FullRingOverwritesTheOldestAndRestartsContinue) {
