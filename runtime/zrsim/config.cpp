@@ -116,14 +116,18 @@ class Parser {
   }
 
   bool parse(const toml::table& root, Config& c) {
-    if (!checkKeys(root, {"cycles", "time_ms", "data", "report", "devices", "tasks", "library",
-                          "application", "variables", "drive_network"},
+    if (!checkKeys(root, {"cycles", "time_ms", "data", "secret_file", "report", "devices", "tasks",
+                          "library", "application", "variables", "drive_network"},
                    ""))
       return false;
     if (auto* n = root.get("cycles"); n && !count(*n, "cycles", std::numeric_limits<int64_t>::max(), c.cycles))
       return false;
     if (auto* n = root.get("time_ms"); n && !count(*n, "time_ms", kMaxTimeMs, c.time_ms)) return false;
     if (auto* n = root.get("data"); n && !text(*n, "data", c.data)) return false;
+    if (auto* n = root.get("secret_file")) {
+      if (!text(*n, "secret_file", c.secret_file)) return false;
+      if (c.secret_file.empty()) return fail(*n, "\"secret_file\" must not be empty");
+    }
     if (auto* n = root.get("report")) {
       const toml::array* a = n->as_array();
       if (a == nullptr) return fail(*n, "\"report\" must be a list of variable names");

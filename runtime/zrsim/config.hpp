@@ -5,6 +5,9 @@
 //   cycles = 200                 # default cycle bound (cycles of the fastest task class)
 //   time_ms = 5000               # default time bound (simulated milliseconds)
 //   data = "zrsim-data"          # default data directory (relative: to the current one)
+//   secret_file = "secret.bin"   # optional: the controller's device secret, exactly 32 bytes
+//                                # (relative: to the current directory); without it the
+//                                # platform keeps its fixed test value
 //   report = ["demo_count"]      # variables printed after the run
 //   [devices]                    # file device = folder below the data directory
 //   USER = "USER"
@@ -63,6 +66,7 @@ struct Config {
   std::optional<uint64_t> cycles;
   std::optional<uint64_t> time_ms;
   std::string data;
+  std::string secret_file;
   std::vector<std::pair<std::string, std::string>> devices;
   std::vector<std::pair<unsigned, uint32_t>> tasks;  // class, cycle time in ms
   std::vector<ModuleSpec> libraries;

@@ -23,6 +23,8 @@
 #include "zr/sim/plk.h"
 #include "zr/sim/pv.h"
 #include "zr/sim/reset.h"
+#include "zr/secret.h"
+#include "zr/sim/secret.h"
 #include "zr/sim/syslog.h"
 #include "zr/sim/task.h"
 #include "zrsim/app.h"
@@ -306,7 +308,26 @@ class Run {
     return kExitOk;
   }
 
+  // The device secret from its file, before any library starts; the bytes are given to
+  // the platform and wiped here, never printed.
+  int secret() {
+    if (c_.secret_file.empty()) return kExitOk;
+    std::FILE* f = std::fopen(c_.secret_file.c_str(), "rb");
+    if (f == nullptr) return error("device secret file " + c_.secret_file + ": cannot be read");
+    USINT bytes[ZR_SECRET_SIZE + 1];
+    const size_t n = std::fread(bytes, 1, sizeof bytes, f);
+    std::fclose(f);
+    if (n == ZR_SECRET_SIZE) zr_secret_set(bytes);
+    volatile USINT* wipe = bytes;
+    for (size_t i = 0; i < sizeof bytes; ++i) wipe[i] = 0;
+    if (n != ZR_SECRET_SIZE)
+      return error("device secret file " + c_.secret_file + ": must hold exactly " +
+                   std::to_string(ZR_SECRET_SIZE) + " bytes");
+    return kExitOk;
+  }
+
   int setUp() {
+    if (int r = secret()) return r;
     if (int r = networks()) return r;
     for (const ModuleSpec& m : c_.libraries)
       if (int r = load(m, "library")) return r;

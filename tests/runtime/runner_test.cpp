@@ -97,6 +97,38 @@ TEST_F(Runner, FailingApplicationInitCyclesNothing) {
   EXPECT_NE(out_.str().find("unloaded all modules"), std::string::npos) << out_.str();
 }
 
+// The device secret comes from the file the configuration names (exactly 32 bytes) before
+// anything starts; without one the platform keeps its fixed test value (0x00, 0x01, ...).
+TEST_F(Runner, DeviceSecretComesFromItsFileBeforeTheApplicationStarts) {
+  const std::string app = "cycles = 1\nreport = [\"secret_head\"]\n[application]\nname = \"secret\"\n"
+                          "file = \"" ZR_SECRET_APP "\"\n";
+  const std::string file = tmp_ + "/secret.bin";
+  const auto write = [&](size_t size) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    for (size_t i = 0; i < size; ++i) out.put(static_cast<char>(0xA0 + i));
+  };
+  ASSERT_EQ(run(app), zrsim::kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("secret_head = 66051\n"), std::string::npos) << out_.str();  // 00 01 02 03
+
+  write(32);
+  out_.str("");
+  ASSERT_EQ(run("secret_file = \"" + file + "\"\n" + app), zrsim::kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("secret_head = 2694947491\n"), std::string::npos) << out_.str();  // A0 A1 A2 A3
+
+  const struct {
+    size_t size;  // bytes in the file; 0: no file
+    const char* message;
+  } refused[] = {{0, "cannot be read"}, {31, "must hold exactly 32 bytes"}, {33, "must hold exactly 32 bytes"}};
+  for (const auto& c : refused) {
+    std::filesystem::remove(file);
+    if (c.size != 0) write(c.size);
+    err_.str("");
+    EXPECT_EQ(run("secret_file = \"" + file + "\"\n" + app), zrsim::kExitConfig) << c.size;
+    EXPECT_NE(err_.str().find("device secret file " + file + ": " + c.message), std::string::npos)
+        << err_.str();
+  }
+}
+
 using RunnerDeathTest = Runner;
 
 // An exception that escapes a library's call: on the PC simulation target the runner's
