@@ -60,10 +60,6 @@ void QueryVariant::assign(IEC_TYPE type, const void* address) {
   }
 }
 
-const char* QueryVariant::getStringPtr() const {
-  return kind_ == KIND_TEXT ? payload_.text : nullptr;
-}
-
 bool QueryVariant::tryGetAsDouble(double& out) const {
   switch (kind_) {
     case KIND_TEXT: {

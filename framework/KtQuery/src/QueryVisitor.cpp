@@ -100,6 +100,12 @@ bool QueryVisitor::addColumn(llvm::StringRef column, const PvParameter& paramete
     info.base.type = type;
     info.base.size = count >= 2 ? length / count : length;
     extent = info.base.offset + info.base.size;
+    if (type == ZR_IEC_STRING && info.base.size >= 1) info.direct = QueryVariant::KIND_TEXT;
+    else if (type == ZR_IEC_UDINT || type == ZR_IEC_DATE_AND_TIME || type == ZR_IEC_TIME ||
+             type == ZR_IEC_DATE || type == ZR_IEC_TIME_OF_DAY || type == ZR_IEC_DWORD)
+      info.direct = QueryVariant::KIND_UNSIGNED;
+    else if (type == ZR_IEC_DINT) info.direct = QueryVariant::KIND_SIGNED;
+    else if (type == ZR_IEC_REAL) info.direct = QueryVariant::KIND_REAL;
   }
   // Every row's write must stay inside the base variable.
   if (parameter.elementCount > 0 &&
@@ -134,6 +140,23 @@ bool QueryVisitor::onValue(llvm::StringRef, const QueryVariant& value) {
   char* base = static_cast<char*>(c.reference->address());
   if (!base) return true;
   char* element = base + written_ * c.elementSize;
+  if (value.kind() == c.direct) {  // what writeVariantToBasePv_ writes for it, without its dispatch
+    char* at = element + c.base.offset;
+    switch (c.direct) {
+      case QueryVariant::KIND_TEXT: {
+        const char* text = value.getStringPtr();
+        const unsigned long room = c.base.size - 1;
+        unsigned long n = 0;
+        for (char ch; n < room && (ch = text[n]) != '\0'; ++n) at[n] = ch;
+        at[n] = '\0';
+        return true;
+      }
+      case QueryVariant::KIND_UNSIGNED: store<uint32_t>(at, value.asUnsigned()); return true;
+      case QueryVariant::KIND_SIGNED: store<int32_t>(at, value.asSigned()); return true;
+      case QueryVariant::KIND_REAL: store<float>(at, static_cast<float>(value.asReal())); return true;
+      default: break;
+    }
+  }
   if (c.kind == ELEMENTARY) writeVariantToBasePv_(element, c.base, value);
   else if (c.kind == TIME_STRUCT) writeVariantToTimeStruct_(element, c.time, value);
   return true;

@@ -10,6 +10,8 @@
 #include "kest/String.hpp"
 #include "kest/query/QueryFilter.hpp"
 #include "kest/query/QueryVisitor.hpp"
+#include "pv_rows_fixture.hpp"
+#include "zr/sim/pv.h"
 
 namespace {
 
@@ -254,6 +256,52 @@ TEST(QueryFastPath, DirectWritesEqualTheConversions) {
     std::memset(actual, 0x5A, sizeof actual);
     kest::QueryVisitor::writeVariantToTimeStruct_(actual, time, v);
     ASSERT_EQ(std::memcmp(expected, actual, sizeof actual), 0) << "kind " << v.kind();
+  }
+}
+
+// Rows of five columns, each target type with a kind that it takes without conversion.
+struct Mixed { char s[6]; UDINT u; DINT d; REAL r; UDINT w; };
+
+class FastWrites : public querytest::PvRows {
+ protected:
+  void SetUp() override {
+    PvRows::SetUp();
+    if (HasFatalFailure()) return;
+    zr_pv_type* m = zr_pv_struct("Mixed", sizeof(Mixed));
+    ZR_PV_MEMBER(m, Mixed, s, zr_pv_string(5));
+    ZR_PV_MEMBER(m, Mixed, u, zr_pv_basic(ZR_IEC_UDINT));
+    ZR_PV_MEMBER(m, Mixed, d, zr_pv_basic(ZR_IEC_DINT));
+    ZR_PV_MEMBER(m, Mixed, r, zr_pv_basic(ZR_IEC_REAL));
+    ZR_PV_MEMBER(m, Mixed, w, zr_pv_basic(ZR_IEC_DWORD));
+    ASSERT_EQ(zr_pv_declare("Mixed", rows_, zr_pv_array(m, 0, 3)), 0u);
+  }
+  Mixed rows_[4]{};
+  kest::QueryPvReferenceServer server_;
+};
+
+TEST_F(FastWrites, EveryKindIntoEveryTargetAsTheGeneralWrite) {
+  kest::QueryVisitor v;
+  const kest::QueryVisitor::PvParameter p{server_.getPvReference("Mixed"), sizeof(Mixed), 4};
+  for (const char* target : {"Mixed[0].s", "Mixed[0].u", "Mixed[0].d", "Mixed[0].r", "Mixed[0].w"})
+    ASSERT_TRUE(v.addColumn("X", p, target)) << target;
+  Random r;
+  for (int round = 0; round < 500; ++round) {
+    Mixed expected[4];
+    for (Mixed& m : rows_)
+      for (size_t b = 0; b < sizeof m; ++b) reinterpret_cast<char*>(&m)[b] = static_cast<char>(r.below(256));
+    std::memcpy(expected, rows_, sizeof rows_);
+    v.onStart();
+    for (unsigned long row = 0; row < 4; ++row) {
+      ASSERT_TRUE(v.onRowStart(row));
+      for (const kest::QueryVisitor::ColumnInfo& c : v.columns()) {
+        const QueryVariant value = r.value();
+        kest::QueryVisitor::writeVariantToBasePv_(reinterpret_cast<char*>(&expected[row]), c.base, value);
+        ASSERT_TRUE(v.onValue("X", value));
+      }
+      v.onRowEnd();
+    }
+    v.onEnd();
+    ASSERT_EQ(std::memcmp(expected, rows_, sizeof rows_), 0) << "round " << round;
   }
 }
 

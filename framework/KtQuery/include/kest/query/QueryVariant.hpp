@@ -47,7 +47,7 @@ class QueryVariant {
   // Reads a value of the given type from a variable's memory; types that are not read
   // (ULINT, LWORD, WSTRING, OCTET, LINT, 0, 15, unknown codes) leave the value as it is.
   void assign(IEC_TYPE type, const void* address);
-  const char* getStringPtr() const;
+  const char* getStringPtr() const { return kind_ == KIND_TEXT ? payload_.text : nullptr; }
   bool tryGetAsDouble(double& out) const;
   bool tryGetAsInt32(long& out) const;
   bool tryGetAsUint32(unsigned long& out) const;

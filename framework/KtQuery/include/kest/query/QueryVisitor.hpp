@@ -24,7 +24,7 @@ class IQueryVisitor {
   virtual void onEnd() = 0;
 };
 
-class QueryVisitor : public IQueryVisitor {
+class QueryVisitor final : public IQueryVisitor {
  public:
   // One result column's array: the reference of the top-level variable that holds it,
   // the distance between two rows and the number of rows.
@@ -50,6 +50,9 @@ class QueryVisitor : public IQueryVisitor {
     ColumnKind kind = NOT_WRITABLE;
     BasePvInfo base;
     TimeStructInfo time;
+    // The value kind that goes into the target without a conversion (a text into a
+    // STRING, an unsigned value into a UDINT, ...), KIND_EMPTY when there is none.
+    QueryVariant::Kind direct = QueryVariant::KIND_EMPTY;
   };
 
   // Adds a result column: the source column's name, the array's parameter and the
