@@ -50,6 +50,14 @@ void SectorOutputStream::write(const void* data, unsigned long length) {
   }
 }
 
+ByteRange SectorOutputStream::room() const {
+  ByteRange r;
+  if (status_.failed() || range_.size - position_ < 2) return r;
+  r.data = range_.data + position_;
+  r.size = range_.size - position_ - 1;
+  return r;
+}
+
 uint8_t* SectorOutputStream::reserve(uint32_t length) {
   if (status_.failed() || range_.size - position_ <= length) return nullptr;
   uint8_t* at = range_.data + position_;
@@ -77,9 +85,8 @@ NewEntry::NewEntry(CircularStorage& storage) : storage_(storage) {
 
 Storage::IOutStream& NewEntry::stream() { return storage_.output_; }
 
-uint8_t* NewEntry::reserve(uint64_t length) {
-  return length < storage_.dataSize_() ? storage_.output_.reserve(static_cast<uint32_t>(length)) : nullptr;
-}
+ByteRange NewEntry::room() const { return storage_.output_.room(); }
+uint8_t* NewEntry::reserve(uint32_t length) { return storage_.output_.reserve(length); }
 
 Status NewEntry::close() { return storage_.endOpenSector(storage_.output_.position()); }
 

@@ -56,6 +56,8 @@ class SectorOutputStream final : public Storage::IOutStream {
   void reset();
   void write(const void* data, unsigned long length) override;
   void flush() override {}
+  // The open sector's free bytes short of its last one: what reserve() can give.
+  ByteRange room() const;
   // Takes `length` bytes of the open sector for the caller to fill, as write() would
   // place them; null, taking nothing, when they would reach the sector's end (write()
   // then moves on to the next sector) or the stream has failed.
@@ -104,8 +106,9 @@ class NewEntry {
  public:
   explicit NewEntry(CircularStorage& storage);
   Storage::IOutStream& stream();
-  // See SectorOutputStream::reserve.
-  uint8_t* reserve(uint64_t length);
+  // See SectorOutputStream::room and reserve.
+  ByteRange room() const;
+  uint8_t* reserve(uint32_t length);
   Status close();
   uint32_t id() const { return id_; }
 

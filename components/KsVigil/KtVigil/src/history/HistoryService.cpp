@@ -199,8 +199,10 @@ void HistoryService::store_(const SerializedChange& change) {
   }
   NewEntry entry = storage_->newEntry();
   // A record that fits the open sector is written straight into it.
-  if (uint8_t* at = entry.reserve(change.serializedSize()))
-    change.serializeInto(at);
+  const ByteRange room = entry.room();
+  const uint8_t* end = room.size != 0 ? change.serializeInto(room.data, room.size) : nullptr;
+  if (end != nullptr)
+    entry.reserve(static_cast<uint32_t>(end - room.data));
   else
     change.serializeTo(entry.stream());
   const Status st = entry.close();

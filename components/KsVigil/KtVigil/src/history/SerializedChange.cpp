@@ -8,9 +8,9 @@ namespace kest {
 namespace KsAlarm {
 namespace {
 
-// The record's fields in their stored order, handed to one of three sinks: the Packer
-// (blocks to a stream), the Placer (straight into memory known to hold the record) and
-// the Counter (the record's size). All three see the same calls, so their bytes agree.
+// The record's fields in their stored order, handed to one of two sinks: the Packer
+// (blocks to a stream) or the Placer (straight into memory). Both see the same calls,
+// so their bytes agree.
 template <class Out>
 void writeRecord(const SerializedChange& c, Out& out) {
   out.u32(SerializedChange::MAGIC);
@@ -105,12 +105,16 @@ class Packer {
   uint32_t used_ = 0;
 };
 
-// Writes without checks into memory that holds the whole record.
+// Writes into `room` bytes of memory; once a field does not fit, nothing more is
+// written and the record counts as not placed.
 class Placer {
  public:
-  explicit Placer(uint8_t* at) : at_(at) {}
-  void u8(uint8_t v) { *at_++ = v; }
+  Placer(uint8_t* at, uint32_t room) : at_(at), end_(at + room) {}
+  void u8(uint8_t v) {
+    if (fits(1)) *at_++ = v;
+  }
   void u32(uint32_t v) {
+    if (!fits(4)) return;
     at_[0] = static_cast<uint8_t>(v); at_[1] = static_cast<uint8_t>(v >> 8);
     at_[2] = static_cast<uint8_t>(v >> 16); at_[3] = static_cast<uint8_t>(v >> 24);
     at_ += 4;
@@ -121,28 +125,24 @@ class Placer {
   }
   void text(const char* p, size_t n) {
     u32(static_cast<uint32_t>(n));
-    if (n != 0) std::memcpy(at_, p, n);
+    if (n == 0 || !fits(n)) return;
+    std::memcpy(at_, p, n);
     at_ += n;
   }
   void text(const std::string& s) { text(s.data(), s.size()); }
-  uint8_t* end() const { return at_; }
+  // The end of the placed record, or null when it did not fit.
+  uint8_t* end() const { return full_ ? nullptr : at_; }
 
  private:
+  bool fits(size_t n) {
+    if (static_cast<size_t>(end_ - at_) >= n) return true;
+    end_ = at_;  // every later field misses as well
+    full_ = true;
+    return false;
+  }
   uint8_t* at_;
-};
-
-// Counts the bytes in 64 bits, so no sum of texts can wrap round to a small size.
-class Counter {
- public:
-  void u8(uint8_t) { n_ += 1; }
-  void u32(uint32_t) { n_ += 4; }
-  void u64(uint64_t) { n_ += 8; }
-  void text(const char*, size_t n) { n_ += 4 + static_cast<uint64_t>(n); }
-  void text(const std::string& s) { text(s.data(), s.size()); }
-  uint64_t size() const { return n_; }
-
- private:
-  uint64_t n_ = 0;
+  uint8_t* end_;
+  bool full_ = false;
 };
 
 // Reads a text of `limit` bytes at most and passes over the rest of its count.
@@ -162,14 +162,8 @@ void SerializedChange::serializeTo(Storage::IOutStream& stream) const {
   writeRecord(*this, out);
 }
 
-uint64_t SerializedChange::serializedSize() const {
-  Counter out;
-  writeRecord(*this, out);
-  return out.size();
-}
-
-uint8_t* SerializedChange::serializeInto(uint8_t* at) const {
-  Placer out(at);
+uint8_t* SerializedChange::serializeInto(uint8_t* at, uint32_t room) const {
+  Placer out(at, room);
   writeRecord(*this, out);
   return out.end();
 }

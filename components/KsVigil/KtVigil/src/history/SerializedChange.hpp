@@ -47,11 +47,10 @@ class SerializedChange {
   explicit SerializedChange(const SessionChanged& change);
 
   void serializeTo(Storage::IOutStream& out) const;
-  // The number of bytes serializeTo writes.
-  uint64_t serializedSize() const;
-  // Writes the bytes serializeTo writes to `at`, which holds serializedSize() bytes;
-  // returns their end. The faster way for a record known to fit one place.
-  uint8_t* serializeInto(uint8_t* at) const;
+  // Writes the bytes serializeTo writes into the `room` bytes at `at` and returns
+  // their end, or null when they do not fit (then what lies there is undefined). The
+  // faster way for a record that fits one place.
+  uint8_t* serializeInto(uint8_t* at, uint32_t room) const;
   // 0, or -1 when the bytes do not start with the record's magic (nothing changed).
   Status parseFrom(Storage::IInStream& in);
 

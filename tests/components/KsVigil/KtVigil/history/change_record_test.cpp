@@ -158,8 +158,8 @@ TEST(ChangeRecord, MoreThan255ValuesStoreTheFirst255) {
   EXPECT_EQ(back.category, "end");
 }
 
-// The faster way of writing a record (its size counted first, its bytes placed straight
-// into memory) must give the bytes the stream gives, for every shape of record.
+// The faster way of writing a record (its bytes placed straight into memory) must give
+// the bytes the stream gives, for every shape of record, and refuse a room too small.
 TEST(ChangeRecord, PlacedBytesEqualTheStreamedOnes) {
   Ref<KeyValueContainer> many(new KeyValueContainerBuffer());
   for (int i = 0; i < 300; ++i) many->attachUnitValue(("k" + std::to_string(i)).c_str(), i * 0.5, "u");
@@ -178,12 +178,20 @@ TEST(ChangeRecord, PlacedBytesEqualTheStreamedOnes) {
                         Case{"300 values", &manyValues}, Case{"empty values", &noValues}}) {
     SCOPED_TRACE(c.what);
     const std::vector<uint8_t> streamed = bytesOf(*c.change);
-    ASSERT_EQ(c.change->serializedSize(), streamed.size());
-    std::vector<uint8_t> placed(streamed.size() + 1, 0xA5);
-    EXPECT_EQ(c.change->serializeInto(placed.data()), placed.data() + streamed.size());
-    EXPECT_EQ(placed.back(), 0xA5) << "wrote past the record";
-    placed.pop_back();
-    EXPECT_EQ(hex(placed), hex(streamed));
+    const uint32_t size = static_cast<uint32_t>(streamed.size());
+    // Room to spare, exactly enough, one byte short, none for the magic.
+    for (uint32_t room : {size + 10, size, size - 1, 3u}) {
+      SCOPED_TRACE(room);
+      std::vector<uint8_t> placed(room + 1, 0xA5);
+      const uint8_t* end = c.change->serializeInto(placed.data(), room);
+      EXPECT_EQ(placed[room], 0xA5) << "wrote past its room";
+      if (room < size) {
+        EXPECT_EQ(end, nullptr);
+        continue;
+      }
+      ASSERT_EQ(end, placed.data() + size);
+      EXPECT_EQ(hex(placed.data(), size), hex(streamed));
+    }
   }
 }
 

@@ -146,12 +146,16 @@ TEST(CircularStorage, ReservedBytesEqualWrittenOnes) {
     EXPECT_EQ(ea.close(), 0);
     NewEntry eb = b.newEntry();
     eb.stream().write(bytes.data(), c.before);
+    const ByteRange room = eb.room();
+    EXPECT_EQ(room.size >= c.bytes, c.reserved);
     uint8_t* at = eb.reserve(c.bytes);
     EXPECT_EQ(at != nullptr, c.reserved);
-    if (at != nullptr)
+    if (at != nullptr) {
+      EXPECT_EQ(at, room.data);
       std::memcpy(at, bytes.data() + c.before, c.bytes);
-    else
+    } else {
       eb.stream().write(bytes.data() + c.before, c.bytes);
+    }
     EXPECT_EQ(eb.close(), 0);
     EXPECT_EQ(eb.id(), ea.id());
     EXPECT_EQ(states(b.index()), states(a.index()));
