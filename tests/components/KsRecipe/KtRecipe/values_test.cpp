@@ -162,6 +162,21 @@ TEST_P(Values, AnUnknownVariableIsLoggedDirectlyOnlyForOtherPlatformStatuses) {
   EXPECT_EQ(all.back().texts.back(), "Nope");
 }
 
+TEST_P(Values, AValueBehindAnUnsetReferenceIsRefusedAsSuch) {
+  UDINT ref = 0;  // REFERENCE TO DINT, not set
+  ASSERT_EQ(zr_pv_declare("Ref", &ref, zr_pv_reference(zr_pv_basic(ZR_IEC_DINT))), 0u);
+  load(FileValue::ofInt("Ref", "DINT", 5));
+  std::vector<Logged> all = logged();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].status, 0xC09008A0u);  // the look-up's own status is logged directly
+  EXPECT_EQ(all[0].source, "KsRecipe");
+  // With the element information the load names the unset reference; without it the
+  // platform only refuses the name.
+  EXPECT_EQ(all[1].status, GetParam() ? 0xC09008BBu : 0x809008A1u);
+  EXPECT_EQ(all[1].texts.back(), "Ref");
+  EXPECT_EQ(ref, 0u);
+}
+
 TEST_P(Values, SavesReadEachTypeWithItsWidthAndNeverPastAField) {
   mix_.d = -2;
   mix_.big = 1234567890123LL;
