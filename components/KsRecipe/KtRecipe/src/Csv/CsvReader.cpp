@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include "kest/KsRecipe/RecipeStatus.hpp"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kest {
 namespace KsRecipe {
@@ -62,18 +65,22 @@ Status csvReadBoolean(const CsvField& f, const CsvReaderOptions& o, bool* value)
 }
 
 Status csvReadFloat64(const CsvField& f, const CsvReaderOptions& o, double* value) {
+  // The text up to its first NUL, copied in one pass with its first decimal mark as '.'.
   const char* text = cText(f);
-  const size_t length = std::strlen(text);
-  if (length >= 127) return fail(f, o, CsvValidationEvent::FloatTooLong, RecipeCode::WRN_CSV_FLOAT);
   char buffer[128];
-  const char* number = text;
-  if (o.decimalMark != '.') {
-    if (const char* mark = static_cast<const char*>(std::memchr(text, o.decimalMark, length))) {
-      std::memcpy(buffer, text, length + 1);
-      buffer[mark - text] = '.';
-      number = buffer;
+  bool marked = o.decimalMark == '.';
+  size_t i = 0;
+  for (; i < 127 && text[i] != '\0'; ++i) {
+    char c = text[i];
+    if (!marked && c == o.decimalMark) {
+      c = '.';
+      marked = true;
     }
+    buffer[i] = c;
   }
+  if (i == 127) return fail(f, o, CsvValidationEvent::FloatTooLong, RecipeCode::WRN_CSV_FLOAT);
+  buffer[i] = '\0';
+  const char* number = buffer;
   char* end = nullptr;
   const double v = std::strtod(number, &end);
   if (end == number || !onlySpaceFollows(end)) return fail(f, o, CsvValidationEvent::InvalidFloat, RecipeCode::WRN_CSV_FLOAT);
@@ -91,17 +98,18 @@ CsvReader::CsvReader(Storage::IInStream& stream, CsvReaderOptions options) : str
 void CsvReader::keepRows(size_t expectedBytes) {
   keep_ = true;
   row_.reserve(expectedBytes);
+  columns_.reserve(expectedBytes / 6);
 }
 
 CsvField CsvReader::field(size_t i) const {
   CsvField f;
-  if (i >= columns_.size()) {
+  if (i >= fieldCount()) {
     f.text = llvm::StringRef("", 0);
     f.line = rowLine();
     f.column = static_cast<unsigned long>(i);
     return f;
   }
-  const Column& c = columns_[i];
+  const Column& c = columns_[columnBase_ + i];
   f.text = llvm::StringRef(row_.data() + c.start, c.length);
   f.line = c.line;
   f.column = static_cast<unsigned long>(i);
@@ -111,7 +119,8 @@ CsvField CsvReader::field(size_t i) const {
 void CsvReader::startRow_() {
   if (!keep_) row_.clear();
   rowBase_ = row_.size();
-  columns_.clear();
+  if (!keep_) columns_.clear();
+  columnBase_ = columns_.size();
   fieldStart_ = static_cast<uint32_t>(rowBase_);
   fieldLine_ = line_;
   rowStartLine_ = line_;
@@ -123,7 +132,8 @@ void CsvReader::startRow_() {
 
 bool CsvReader::finishRow_() {
   if (!overflow_) return true;
-  row_.resize(rowBase_);
+  row_.shrink(rowBase_);
+  columns_.resize(columnBase_);
   if (options_.listener) options_.listener->onError(rowStartLine_, 0, CsvValidationEvent::RowTooLong, "");
   return false;
 }
@@ -137,6 +147,26 @@ bool CsvReader::nextRow() {
     startRow_();
   }
   const char sep = options_.columnSeparator;
+  // The end of a run of plain text: the first special byte at or after q, or end.
+#if defined(__SSE2__)
+  // Sixteen bytes a step while that many are left; the byte table for the last ones.
+  const __m128i vSep = _mm_set1_epi8(sep), vQuote = _mm_set1_epi8('"');
+  const __m128i vCr = _mm_set1_epi8('\r'), vLf = _mm_set1_epi8('\n');
+#endif
+  auto plainEnd = [&](const char* q, const char* end) {
+#if defined(__SSE2__)
+    while (end - q >= 16) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, vSep), _mm_cmpeq_epi8(b, vQuote)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(b, vCr), _mm_cmpeq_epi8(b, vLf)));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+      if (mask != 0) return q + __builtin_ctz(mask);
+      q += 16;
+    }
+#endif
+    while (q < end && !special_[static_cast<unsigned char>(*q)]) ++q;
+    return q;
+  };
   for (;;) {
     if (remaining_ == 0) {
       const void* block = nullptr;
@@ -145,8 +175,9 @@ bool CsvReader::nextRow() {
         endField_();
         state_ = End;
         if (!finishRow_()) return false;
-        if (columns_.size() == 1 && columns_[0].length == 0) {
-          row_.resize(rowBase_);
+        if (fieldCount() == 1 && columns_[columnBase_].length == 0) {
+          row_.shrink(rowBase_);
+          columns_.resize(columnBase_);
           return false;
         }
         return true;
@@ -181,10 +212,9 @@ bool CsvReader::nextRow() {
         p = q + 1;
         continue;
       }
-      const char* q = p;
-      while (q < end && !special_[static_cast<unsigned char>(*q)]) ++q;
+      const char* q = plainEnd(p, end);
       if (q > p) {
-        append_(p, static_cast<size_t>(q - p));
+        append_(p, static_cast<size_t>(q - p), end);
         previous_ = q[-1];
         hasPrevious_ = true;
         previousClosedQuote_ = false;

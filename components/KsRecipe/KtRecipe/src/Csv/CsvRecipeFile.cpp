@@ -11,14 +11,13 @@ void CsvTable::load(CsvReader& reader, size_t expectedBytes) {
   options_ = reader.options();
   reader.keepRows(expectedBytes);
   rows_.reserve(expectedBytes / 24);  // a typical row is some 30 bytes long
-  fields_.reserve(expectedBytes / 6);
   // Rows of one parameter follow each other: only a change of the Parameter field
   // needs the index.
   uint32_t previousOffset = 0, previousLength = 0;
+  size_t fields = 0;  // the reader keeps the rows' field records, taken at the end
   while (reader.nextRow()) {
-    Row row{static_cast<uint32_t>(fields_.size()), static_cast<uint32_t>(reader.fieldCount()), reader.rowLine()};
-    for (size_t i = 0; i < reader.fieldCount(); ++i)
-      fields_.push_back(Field{reader.fieldOffset(i), reader.fieldLength(i), reader.fieldLine(i)});
+    Row row{static_cast<uint32_t>(fields), static_cast<uint32_t>(reader.fieldCount()), reader.rowLine()};
+    fields += reader.fieldCount();
     const llvm::StringRef name(reader.keptText() + reader.fieldOffset(0), reader.fieldLength(0));
     if (!rows_.empty() &&
         (rows_.size() == 1 || name != llvm::StringRef(reader.keptText() + previousOffset, previousLength)))
@@ -28,21 +27,7 @@ void CsvTable::load(CsvReader& reader, size_t expectedBytes) {
     rows_.push_back(row);
   }
   text_ = reader.takeText();
-}
-
-CsvField CsvTable::field(size_t row, size_t i) const {
-  CsvField f;
-  const Row& r = rows_[row];
-  f.column = static_cast<unsigned long>(i);
-  if (i >= r.count) {
-    f.text = llvm::StringRef("", 0);
-    f.line = r.line;
-    return f;
-  }
-  const Field& x = fields_[r.first + i];
-  f.text = llvm::StringRef(text_.data() + x.offset, x.length);
-  f.line = x.line;
-  return f;
+  fields_ = reader.takeColumns();
 }
 
 long CsvTable::firstRowOf(llvm::StringRef name) const {

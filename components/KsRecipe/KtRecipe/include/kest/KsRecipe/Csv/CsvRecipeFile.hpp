@@ -27,10 +27,23 @@ class CsvTable {
   void load(CsvReader& reader, size_t expectedBytes = 0);
   size_t rowCount() const { return rows_.size(); }
   size_t fieldCount(size_t row) const { return rows_[row].count; }
-  CsvField field(size_t row, size_t i) const;
+  CsvField field(size_t row, size_t i) const {
+    CsvField f;
+    const Row& r = rows_[row];
+    f.column = static_cast<unsigned long>(i);
+    if (i >= r.count) {
+      f.text = llvm::StringRef("", 0);
+      f.line = r.line;
+      return f;
+    }
+    const Field& x = fields_[r.first + i];
+    f.text = llvm::StringRef(text_.data() + x.start, x.length);
+    f.line = x.line;
+    return f;
+  }
   llvm::StringRef fieldText(size_t row, size_t i) const {
     const Field& f = fields_[rows_[row].first + i];
-    return llvm::StringRef(text_.data() + f.offset, f.length);
+    return llvm::StringRef(text_.data() + f.start, f.length);
   }
   unsigned long rowLine(size_t row) const { return rows_[row].line; }
   // The first row after the column row whose Parameter field is `name`; -1 when none.
@@ -38,16 +51,13 @@ class CsvTable {
   const CsvReaderOptions& options() const { return options_; }
 
  private:
-  struct Field {
-    uint32_t offset, length;
-    unsigned long line;
-  };
+  using Field = CsvReader::Column;
   struct Row {
     uint32_t first, count;
     unsigned long line;
   };
-  llvm::SmallVector<char, 256> text_;
-  std::vector<Field> fields_;
+  CsvText text_;
+  llvm::SmallVector<Field, 10> fields_;
   std::vector<Row> rows_;
   llvm::StringMap<uint32_t> index_;
   CsvReaderOptions options_;
