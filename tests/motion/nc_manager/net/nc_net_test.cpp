@@ -77,6 +77,74 @@ TEST_F(NcNet, DriveErrorAnswerToAWriteFillsTheRecord) {
   EXPECT_EQ(err.Number, 1u);
 }
 
+// The library's calls failing, on the module channel and the broadcast channel: each
+// exchange ends with its own number and the call's status as information, and leaves the
+// channel free, nothing outstanding and the trace-on-error switch off.
+namespace {
+UDINT g_writes = 0, g_write_fails_from = 0;  // the n-th write and every later one fail
+bool g_read_fails = false;
+constexpr uint16_t kCallStatus = PL_ERR_HANDLE;
+uint16_t failing_write(uint32_t h, const void* frame, uint32_t length, uint32_t* sent) {
+  ++g_writes;
+  if (g_write_fails_from && g_writes >= g_write_fails_from) return kCallStatus;
+  return plAcycWrite(h, frame, length, sent);
+}
+uint16_t failing_read(uint32_t h, void* buffer, uint32_t size, uint32_t* received) {
+  if (g_read_fails) return kCallStatus;
+  return plAcycRead(h, buffer, size, received);
+}
+}  // namespace
+
+TEST_F(NcNet, FailingLibraryCallsEndTheExchangeWithTheirNumber) {
+  plk.plAcycWrite = &failing_write;
+  plk.plAcycRead = &failing_read;
+  struct Case { const char* what; UDINT write_fails_from; bool read_fails; uint16_t par_id; uint8_t service;
+                uint8_t repeats; bool silent; uint16_t number; UDINT drive_requests; };
+  const Case cases[] = {
+      {"send of a read", 1, false, 1052, 0, 0, false, NC_NET_ERR_WRITE_READ, 0},
+      {"send of a write", 1, false, 110, 1, 0, false, NC_NET_ERR_WRITE_WRITE, 0},
+      {"read of a read's answer", 0, true, 1052, 0, 0, false, NC_NET_ERR_READ_READ, 1},
+      {"read of a write's answer", 0, true, 110, 1, 0, false, NC_NET_ERR_READ_WRITE, 1},
+      {"repeat of a read on a silent drive", 2, false, 1052, 0, 2, true, NC_NET_ERR_WRITE_READ, 1},
+  };
+  for (const Case& k : cases) {
+    g_writes = 0;
+    g_write_fails_from = k.write_fails_from;
+    g_read_fails = k.read_fails;
+    if (k.silent) zr_drive_lose(kBus, kNode, ZR_DRIVE_LOSE_REQUEST, ZR_DRIVE_FOREVER);
+    const UDINT before = drive_requests();
+    ch()->trace_on_error = 1;
+    ErrorRecord err{};
+    EXPECT_EQ(exchange(k.par_id, k.service, k.service ? 4 : 0, k.service ? 0 : 4, k.repeats, &err), 1u) << k.what;
+    EXPECT_EQ(err.ParID, k.par_id) << k.what;
+    EXPECT_EQ(err.Number, k.number) << k.what;
+    EXPECT_EQ(err.Info, kCallStatus) << k.what;
+    EXPECT_EQ(drive_requests() - before, k.drive_requests) << k.what;
+    EXPECT_EQ(ch()->flag, 0u) << k.what;
+    EXPECT_EQ(ch()->outstanding, 0u) << k.what;
+    EXPECT_EQ(ch()->trace_on_error, 0u) << k.what;
+  }
+  zr_drive_lose(kBus, kNode, ZR_DRIVE_LOSE_REQUEST, 0);
+  // The polled form: a failing read ends the exchange at once.
+  g_write_fails_from = 0;
+  g_read_fails = true;
+  ErrorRecord err{};
+  ASSERT_TRUE(sem_alloc(&ch()->flag, l->cs_cmd));
+  ASSERT_EQ(acyc_requ(m, &err, 110, 1, 4, ch()->handle, 1, 0), 0u);
+  EXPECT_EQ(acyc_resp(m, &err, 110, 1, 0, 0), 0u);
+  EXPECT_EQ(err.Number, NC_NET_ERR_READ_WRITE);
+  EXPECT_EQ(err.Info, kCallStatus);
+  EXPECT_EQ(ch()->flag, 0u);
+  EXPECT_EQ(ch()->outstanding, 0u);
+  // A write over the broadcast channel whose send fails.
+  g_write_fails_from = 1;
+  err = ErrorRecord{};
+  EXPECT_EQ(acyc_requ(m, &err, 110, 1, 4, bcast, 1, 0), 1u);
+  EXPECT_EQ(err.Number, NC_NET_ERR_BCAST_WRITE_WRITE);
+  EXPECT_EQ(err.Info, kCallStatus);
+  EXPECT_EQ(zr_plk_frame_count(kBus, ZR_PLK_BROADCAST), 0u);
+}
+
 TEST_F(NcNet, BroadcastReadIsNotSentAndAWriteIsRecordedAndTraced) {
   ch()->service = 0;
   ch()->frame_len = 4;
