@@ -59,13 +59,17 @@ unsigned short MotionComp_ncaction_hw(NC_OBJ_ELE* ele, unsigned short subject, u
   if (traced(ele)) trace(ele, NC_EV_ACT_LINK, subject, action, 0);
   /* The object's data must name its element (an application variable with an INIT value
    * would not): anything but the acknowledgement is refused with an error entry. */
+  unsigned short r;
   if (!(subject == 1u && action == 257u) && (!ele->data || *(NC_OBJ_ELE**)ele->data != ele)) {
-    if (!ele->err_display) return 1;
-    const ErrorRecord rec = {0, NC_ERR_OBJ_DATA_INVALID, 0};
-    write_err_rec(ele, &rec);
-    return 0;
+    r = 1;  /* without an error display the error cannot be entered */
+    if (ele->err_display) {
+      const ErrorRecord rec = {0, NC_ERR_OBJ_DATA_INVALID, 0};
+      write_err_rec(ele, &rec);
+      r = 0;
+    }
+  } else {
+    r = ncaction_hw_execute(ele, subject, action, NC_ACT_FLAG_OUTSIDE);
   }
-  const unsigned short r = ncaction_hw_execute(ele, subject, action, NC_ACT_FLAG_OUTSIDE);
   if (r != 0 && traced(ele)) trace(ele, NC_EV_ACT_RES, r, 0, 0);
   return r;
 }

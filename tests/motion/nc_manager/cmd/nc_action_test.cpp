@@ -372,6 +372,17 @@ TEST_F(NcAction, CommandLinkRefusesAnObjectWhoseDataDoesNotNameItsElement) {
   EXPECT_EQ(ax->err.current.Number, NC_ERR_OBJ_DATA_INVALID);
   EXPECT_EQ(MotionComp_ncaction_hw(ax_ele, 1, 257), 0u);  // the acknowledgement passes
   EXPECT_EQ(ax->err.current.Number, 0u);
+  // Without an error display the error cannot be entered: the link hears 1, and the
+  // trace shows the call and that result.
+  NC_ERR_DISPLAY* display = ax_ele->err_display;
+  ax_ele->err_display = nullptr;
+  const uint32_t n0 = trace_count();
+  EXPECT_EQ(MotionComp_ncaction_hw(ax_ele, 2, 512), 1u);
+  ASSERT_EQ(trace_count(), n0 + 2);
+  EXPECT_EQ(nc_get16(trace(n0).data, 0), NC_EV_ACT_LINK);
+  EXPECT_EQ(nc_get16(trace(n0 + 1).data, 0), NC_EV_ACT_RES);
+  EXPECT_EQ(nc_get16(trace(n0 + 1).data, 2), 1u);
+  ax_ele->err_display = display;
   ax->element = ax_ele;
   nc_step_entries.command_execute = &test_step;
   zr_task_be_program(1);
