@@ -50,21 +50,6 @@ void SectorOutputStream::write(const void* data, unsigned long length) {
   }
 }
 
-ByteRange SectorOutputStream::room() const {
-  ByteRange r;
-  if (status_.failed() || range_.size - position_ < 2) return r;
-  r.data = range_.data + position_;
-  r.size = range_.size - position_ - 1;
-  return r;
-}
-
-uint8_t* SectorOutputStream::reserve(uint32_t length) {
-  if (status_.failed() || range_.size - position_ <= length) return nullptr;
-  uint8_t* at = range_.data + position_;
-  position_ += length;
-  return at;
-}
-
 bool SectorInputStream::read(const void** data, unsigned long* length) {
   if (done_) {
     *data = nullptr;
@@ -83,12 +68,8 @@ NewEntry::NewEntry(CircularStorage& storage) : storage_(storage) {
   id_ = storage_.openSectorId();
 }
 
-Storage::IOutStream& NewEntry::stream() { return storage_.output_; }
 
-ByteRange NewEntry::room() const { return storage_.output_.room(); }
-uint8_t* NewEntry::reserve(uint32_t length) { return storage_.output_.reserve(length); }
 
-Status NewEntry::close() { return storage_.endOpenSector(storage_.output_.position()); }
 
 // ---- storage ------------------------------------------------------------------------
 
@@ -216,11 +197,6 @@ bool CircularStorage::nextSector(uint32_t& position, ByteRange& range) {
   range.data = &buffer_[SECTOR_HEADER_SIZE];
   range.size = std::min(get32(&buffer_[4]), dataSize_());
   return index_[at].isEndEntry();
-}
-
-uint32_t CircularStorage::oldestEntryInStorage() const {
-  const uint32_t first = index_.firstLastEntry().first;
-  return first == SectorIndex::NONE ? 0 : index_[first].id;
 }
 
 Status CircularStorage::traverse(IStorageVisitor& visitor) {

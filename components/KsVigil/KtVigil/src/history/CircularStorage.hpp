@@ -57,11 +57,22 @@ class SectorOutputStream final : public Storage::IOutStream {
   void write(const void* data, unsigned long length) override;
   void flush() override {}
   // The open sector's free bytes short of its last one: what reserve() can give.
-  ByteRange room() const;
+  ByteRange room() const {
+    ByteRange r;
+    if (status_.failed() || range_.size - position_ < 2) return r;
+    r.data = range_.data + position_;
+    r.size = range_.size - position_ - 1;
+    return r;
+  }
   // Takes `length` bytes of the open sector for the caller to fill, as write() would
   // place them; null, taking nothing, when they would reach the sector's end (write()
   // then moves on to the next sector) or the stream has failed.
-  uint8_t* reserve(uint32_t length);
+  uint8_t* reserve(uint32_t length) {
+    if (status_.failed() || range_.size - position_ <= length) return nullptr;
+    uint8_t* at = range_.data + position_;
+    position_ += length;
+    return at;
+  }
   uint32_t position() const { return position_; }
   Status status() const { return status_; }
 
@@ -139,7 +150,10 @@ class CircularStorage final : public IInternalStorage {
   Status status() const { return status_; }
   NewEntry newEntry();
   Status traverse(IStorageVisitor& visitor);
-  uint32_t oldestEntryInStorage() const;
+  uint32_t oldestEntryInStorage() const {
+    const uint32_t first = index_.firstLastEntry().first;
+    return first == SectorIndex::NONE ? 0 : index_[first].id;
+  }
   uint32_t newestIdInStorage() const { return index_.newestId(); }
   void clear();
   Status copyFrom(CircularStorage& source);
@@ -173,6 +187,12 @@ class CircularStorage final : public IInternalStorage {
   uint32_t openSectorId_ = 0;
   uint32_t writtenIndex_ = SectorIndex::NONE;
 };
+
+// The entry's calls, kept inline: they run once per recorded change.
+inline Storage::IOutStream& NewEntry::stream() { return storage_.output_; }
+inline ByteRange NewEntry::room() const { return storage_.output_.room(); }
+inline uint8_t* NewEntry::reserve(uint32_t length) { return storage_.output_.reserve(length); }
+inline Status NewEntry::close() { return storage_.endOpenSector(storage_.output_.position()); }
 
 }  // namespace KsAlarm
 }  // namespace kest

@@ -161,11 +161,6 @@ void SectorIndex::resetEntries() {
   tidy_state_ = tidy_();
 }
 
-std::pair<uint32_t, uint32_t> SectorIndex::firstLastEntry() const {
-  if (sectors_.empty()) return {NONE, NONE};
-  return {first_, last_};
-}
-
 uint32_t SectorIndex::nextEntry(uint32_t position) const {
   if (position == NONE || sectors_.empty()) return position;
   for (uint32_t p = advance_(position); p != position; p = advance_(p))

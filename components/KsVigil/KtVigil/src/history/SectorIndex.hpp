@@ -50,7 +50,10 @@ class SectorIndex {
   void reindex();
   void resetEntries();
 
-  std::pair<uint32_t, uint32_t> firstLastEntry() const;
+  std::pair<uint32_t, uint32_t> firstLastEntry() const {
+    if (sectors_.empty()) return {NONE, NONE};
+    return {first_, last_};
+  }
   uint32_t nextSector(uint32_t position) const { return position == NONE ? NONE : advance_(position); }
   uint32_t nextEntry(uint32_t position) const;
   uint32_t nextSectorToWrite() const;
