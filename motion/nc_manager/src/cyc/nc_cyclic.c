@@ -504,6 +504,22 @@ static void cycle_state(MC_NC_LIST* list) {
   }
 }
 
+/* Asks the safety logbook for news; a new entry hands the reading to the idle task,
+ * which clears the request byte when it has read up to the newest entry. */
+static void safety_logbook(MC_NC_LIST* list) {
+  uint8_t* s = list->safety;
+  if (!s[NC_SAFETY_AVAILABLE] || list->cycle_state != NC_CYC_STATE_RUN) return;
+  user_log(list, 0x8004u);
+  if (s[NC_SAFETY_REQUEST]) return;
+  NC_ZRLOG_GETINFO_FN info = (NC_ZRLOG_GETINFO_FN)list->zr_funct.pZrLogGetInfo;
+  uint32_t newest = 0;
+  if (!info || info(NC_SAFETY_LOGBOOK, &newest) != 0) return;
+  nc_put32(s, NC_SAFETY_NEWEST, newest);
+  if (newest == nc_get32(s, NC_SAFETY_LAST_READ)) return;
+  s[NC_SAFETY_REQUEST] = 1;
+  if (nc_idle_post(list, NC_IDLE_MSG_SAFETY_LOG, 0, 0, 0) != RTK_OK) s[NC_SAFETY_REQUEST] = 0;
+}
+
 void nc_appl_task_TK_begin_funct(MC_NC_LIST* list) {
   if (!list) return;
   /* 1. the time stamp */
@@ -537,6 +553,8 @@ void nc_appl_task_TK_begin_funct(MC_NC_LIST* list) {
   }
   /* 7. */
   if (list->netcyc_opts[3] == 0 && nc_cyc_entries.cam_transfer_control) nc_cyc_entries.cam_transfer_control(list);
+  /* 8. the safety logbook */
+  safety_logbook(list);
 }
 
 void nc_link_task_TK_begin_funct(MC_NC_LIST* list) {

@@ -25,6 +25,7 @@ extern "C" {
 #define NC_CYC_STATE_RUN          100u
 
 #define NC_IDLE_MSG_BASIS_INIT    5u
+#define NC_IDLE_MSG_SAFETY_LOG    251u
 #define NC_EV_TIME_REFRESH        65448u
 #define NC_EV_STARTUP_KEPT        65483u
 #define NC_EV_PLCOPEN_STATE       65487u
@@ -33,6 +34,16 @@ extern "C" {
 #define NC_ERR_CHANNEL_TOO_HIGH   32178u
 #define NC_ERR_OBJECT_DATA        32240u
 #define NC_ERR_BASIS_ABORTED      64013u
+
+/* Safety-logbook state (NC list +13672, bytes of MC_NC_LIST.safety). */
+#define NC_SAFETY_AVAILABLE  1u   /* +13673 the logbook can be read */
+#define NC_SAFETY_REQUEST    2u   /* +13674 a read request is with the idle task */
+#define NC_SAFETY_NEWEST     8u   /* +13680 u32 newest entry index */
+#define NC_SAFETY_LAST_READ  12u  /* +13684 u32 last entry index read */
+#define NC_SAFETY_LOGBOOK    "$safety"
+/* The operating system's logbook information ("_ZrLogGetInfo"): the newest entry index
+ * of the named logbook; 0 when answered. */
+typedef uint32_t (*NC_ZRLOG_GETINFO_FN)(const char* logbook, uint32_t* newest_index);
 
 typedef void (*NC_CYC_MOD_FN)(MC_NC_LIST* list, NC_MOD* mod);
 typedef unsigned (*NC_CYC_PROLOGUE_FN)(MC_NC_LIST* list, NC_MOD* mod, uint8_t next_state);

@@ -4,6 +4,7 @@
 // a channel and the PLCopen axis state.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "cmd/nc_action.h"
 #include "cyc/nc_cyclic.h"
@@ -159,6 +160,108 @@ TEST_F(NcCyclic, DeviceControllerSimulationAndLinkTask) {
   std::memcpy(reinterpret_cast<uint8_t*>(l) + 3602, &active, 4);
   nc_link_task_TK_begin_funct(l);
   EXPECT_EQ(g_calls, std::vector<int>{4});
+}
+
+uint32_t g_log_newest;
+uint32_t g_log_answer;
+std::string g_log_name;
+uint32_t log_get_info(const char* name, uint32_t* newest) {
+  g_log_name = name ? name : "";
+  if (g_log_answer == 0) *newest = g_log_newest;
+  return g_log_answer;
+}
+void cam_control(MC_NC_LIST*) { g_calls.push_back(5); }
+
+// The safety logbook is asked in normal operation while no read is pending; a newer
+// entry than the last one read hands the reading to the idle task once (code 251), and
+// a refused hand-over is asked again next cycle. The CAM transfer control runs only
+// while its switch is 0.
+TEST_F(NcCyclic, SafetyLogbookNewsGoToTheIdleTask) {
+  UDINT a = 0;
+  ASSERT_EQ(SystemGotSearch("_UserLogEvent", &a, nullptr, 0), 0u);
+  l->zr_funct.pUserLogEvent = reinterpret_cast<void*>(static_cast<uintptr_t>(a));
+  l->zr_funct.pZrLogGetInfo = reinterpret_cast<void*>(&log_get_info);
+  uint8_t* s = l->safety;
+  auto posted = [&] {
+    unsigned n = 0;
+    NC_IDLE_MSG msg{};
+    UDINT got = 0;
+    while (RtkReadFifo(l->msg_fifo, &msg, sizeof msg, 0, &got) == 0) n += msg.code == NC_IDLE_MSG_SAFETY_LOG;
+    return n;
+  };
+  auto events_8004 = [&](UDINT from) {
+    unsigned n = 0;
+    for (UDINT i = from; i < zr_userlog_count(); ++i) {
+      ZR_USERLOG_EVENT e{};
+      zr_userlog_get(i, &e);
+      n += e.event == 0x8004u;
+    }
+    return n;
+  };
+  struct Row {
+    uint8_t available, state, pending;
+    uint32_t answer, newest, last_read;
+    unsigned posts, logged;
+    uint8_t request_after;
+    uint32_t newest_after;
+  };
+  const Row rows[] = {
+      {1, 100, 0, 0, 12, 10, 1, 1, 1, 12},  // a newer entry: handed over
+      {1, 100, 0, 0, 10, 10, 0, 1, 0, 10},  // nothing new since the last read
+      {1, 100, 1, 0, 12, 10, 0, 1, 1, 0},   // a read is still with the idle task
+      {1, 100, 0, 5, 12, 10, 0, 1, 0, 0},   // the logbook does not answer
+      {1, 12, 0, 0, 12, 10, 0, 0, 0, 0},    // not in normal operation
+      {0, 100, 0, 0, 12, 10, 0, 0, 0, 0},   // no logbook transfer
+  };
+  for (const Row& r : rows) {
+    posted();
+    s[NC_SAFETY_AVAILABLE] = r.available;
+    s[NC_SAFETY_REQUEST] = r.pending;
+    nc_put32(s, NC_SAFETY_NEWEST, 0);
+    nc_put32(s, NC_SAFETY_LAST_READ, r.last_read);
+    g_log_answer = r.answer;
+    g_log_newest = r.newest;
+    g_log_name.clear();
+    l->cycle_state = r.state;
+    const UDINT before = zr_userlog_count();
+    cycle();
+    const int row = static_cast<int>(&r - rows);
+    EXPECT_EQ(posted(), r.posts) << row;
+    EXPECT_EQ(events_8004(before), r.logged) << row;
+    EXPECT_EQ(s[NC_SAFETY_REQUEST], r.request_after) << row;
+    EXPECT_EQ(nc_get32(s, NC_SAFETY_NEWEST), r.newest_after) << row;
+    if (r.logged && !r.pending) {
+      EXPECT_EQ(g_log_name, "$safety") << row;
+    }
+  }
+  // Handed over once: the idle task has the request until it has read the entries.
+  s[NC_SAFETY_AVAILABLE] = 1;
+  s[NC_SAFETY_REQUEST] = 0;
+  l->cycle_state = 100;
+  g_log_answer = 0;
+  g_log_newest = 20;
+  cycle();
+  cycle();
+  EXPECT_EQ(posted(), 1u);
+  // A refused hand-over clears the request byte, and the next cycle asks again.
+  s[NC_SAFETY_REQUEST] = 0;
+  const uint32_t fifo = l->msg_fifo;
+  l->msg_fifo = 0;
+  cycle();
+  l->msg_fifo = fifo;
+  EXPECT_EQ(s[NC_SAFETY_REQUEST], 0u);
+  cycle();
+  EXPECT_EQ(s[NC_SAFETY_REQUEST], 1u);
+  EXPECT_EQ(posted(), 1u);
+  s[NC_SAFETY_AVAILABLE] = 0;
+
+  nc_cyc_entries.cam_transfer_control = &cam_control;
+  g_calls.clear();
+  cycle();
+  l->netcyc_opts[3] = 1;
+  cycle();
+  l->netcyc_opts[3] = 0;
+  EXPECT_EQ(g_calls, std::vector<int>{5}) << "a nonzero switch leaves the control to the network-cycle task";
 }
 
 // A trace clock far ahead of the newest entry writes the time-base entry.
