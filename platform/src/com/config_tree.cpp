@@ -30,13 +30,13 @@ NodePtr deepCopy(const NodePtr& from) {
     return c;
   };
   NodePtr root = copyOne(*from);
-  std::vector<std::pair<const Node*, Node*>> todo{{from.get(), root.get()}};
-  while (!todo.empty()) {
-    auto [src, dst] = todo.back();
-    todo.pop_back();
+  std::vector<std::pair<const Node*, Node*>> pending{{from.get(), root.get()}};
+  while (!pending.empty()) {
+    auto [src, dst] = pending.back();
+    pending.pop_back();
     for (const NodePtr& i : src->items) {
       dst->items.push_back(copyOne(*i));
-      if (!i->items.empty()) todo.emplace_back(i.get(), dst->items.back().get());
+      if (!i->items.empty()) pending.emplace_back(i.get(), dst->items.back().get());
     }
   }
   return root;
