@@ -1,6 +1,7 @@
 /* One cycle of the NC manager's cyclic task and the per-module and per-channel work
  * (see nc_cyclic.h). */
 #include "cyc/nc_cyclic.h"
+#include "cyc/nc_nwc.h"
 #include "cmd/nc_action.h"
 #include "cmd/nc_steps.h"
 #include "nc_errrec.h"
@@ -523,9 +524,11 @@ static void safety_logbook(MC_NC_LIST* list) {
 void nc_appl_task_TK_begin_funct(MC_NC_LIST* list) {
   if (!list) return;
   /* 1. the time stamp */
-  if (list->nwc_ctrl[4]) {
+  if (list->nwc_ctrl[NC_NWC_CTRL_OS_TIME]) {
     USEC_FN us = (USEC_FN)list->zr_funct.pSiosGetTimeUsec;
     list->cycle_stamp_us = us ? us() : RtkReadUsecCounter();
+  } else if (list->nwc_ctrl[NC_NWC_CTRL_STAMP] & 1u) {
+    nw_coupling_timestamp_function(list, list->cyc_task_class, &list->cycle_stamp_us);
   }
   /* 2. */
   ++list->cycle_counter;

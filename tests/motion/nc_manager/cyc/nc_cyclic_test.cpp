@@ -8,6 +8,7 @@
 #include <vector>
 #include "cmd/nc_action.h"
 #include "cyc/nc_cyclic.h"
+#include "cyc/nc_nwc.h"
 #include "nc_cyclic_fixture.hpp"
 #include "nc_trace.h"
 #include "zr/sim/drive.h"
@@ -262,6 +263,45 @@ TEST_F(NcCyclic, SafetyLogbookNewsGoToTheIdleTask) {
   cycle();
   l->netcyc_opts[3] = 0;
   EXPECT_EQ(g_calls, std::vector<int>{5}) << "a nonzero switch leaves the control to the network-cycle task";
+}
+
+// Without the operating system's time the cycle's time stamp comes from the network's
+// system time; with bit 0 of the coupling control's stamp byte, every half of a
+// network-coupling record in the manager's class gets it plus the half's offset.
+TEST_F(NcCyclic, NetworkCouplingRecordsOfTheClassAreStamped) {
+  ASSERT_GE(l->plk_count, 1u);
+  const uint8_t k = l->cyc_task_class;
+  uint8_t* first = static_cast<uint8_t*>(l->nwc_groups[0]);
+  uint8_t* third = static_cast<uint8_t*>(l->nwc_groups[2]);
+  ASSERT_TRUE(first && third);
+  first[NC_NWC_CLASS_1] = k;
+  nc_put32(first, NC_NWC_OFFSET_1, 100);
+  first[NC_NWC_CLASS_2] = static_cast<uint8_t>(k + 1);  // another class's half
+  nc_put32(first, NC_NWC_OFFSET_2, 7);
+  third[NC_NWC_CLASS_2] = k;
+  nc_put32(third, NC_NWC_OFFSET_2, 0xFFFFFFFFu);  // an offset before the stamp
+  struct Row {
+    uint8_t os_time, stamp;
+    uint32_t first_1, third_2;
+  };
+  const uint32_t t = 5000;
+  for (const Row& r : {Row{0, 0, 0, 0}, Row{1, 1, 0, 0}, Row{0, 1, t + 100, t - 1}}) {
+    l->nwc_ctrl[NC_NWC_CTRL_OS_TIME] = r.os_time;
+    l->nwc_ctrl[NC_NWC_CTRL_STAMP] = r.stamp;
+    l->cycle_stamp_us = t;  // as the network's system time entry delivers it
+    for (uint8_t* rec : {first, third}) {
+      nc_put32(rec, NC_NWC_STAMP_1, 0);
+      nc_put32(rec, NC_NWC_STAMP_2, 0);
+    }
+    cycle();
+    EXPECT_EQ(nc_get32(first, NC_NWC_STAMP_1), r.first_1) << int(r.os_time) << int(r.stamp);
+    EXPECT_EQ(nc_get32(third, NC_NWC_STAMP_2), r.third_2) << int(r.os_time) << int(r.stamp);
+    EXPECT_EQ(nc_get32(first, NC_NWC_STAMP_2), 0u) << "another class's half stays";
+    EXPECT_EQ(nc_get32(third, NC_NWC_STAMP_1), 0u);
+    if (!r.os_time) {
+      EXPECT_EQ(l->cycle_stamp_us, t) << "the network time is kept";
+    }
+  }
 }
 
 // A trace clock far ahead of the newest entry writes the time-base entry.
