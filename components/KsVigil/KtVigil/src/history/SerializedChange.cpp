@@ -57,9 +57,33 @@ void writeRecord(const SerializedChange& c, Out& out) {
   out.text(c.category);
 }
 
+void putLe32(uint8_t* b, uint32_t v) {
+  b[0] = static_cast<uint8_t>(v); b[1] = static_cast<uint8_t>(v >> 8);
+  b[2] = static_cast<uint8_t>(v >> 16); b[3] = static_cast<uint8_t>(v >> 24);
+}
+
+// What both sinks share: the wide numbers and the texts, in terms of a sink's u32 and
+// bytes.
+template <class Sink>
+class Fields {
+ public:
+  void u64(uint64_t v) {
+    self().u32(static_cast<uint32_t>(v));
+    self().u32(static_cast<uint32_t>(v >> 32));
+  }
+  void text(const char* p, size_t n) {
+    self().u32(static_cast<uint32_t>(n));
+    if (n != 0) self().bytes(p, n);
+  }
+  void text(const std::string& s) { text(s.data(), s.size()); }
+
+ private:
+  Sink& self() { return static_cast<Sink&>(*this); }
+};
+
 // Collects the record's small fields and hands them to the stream in blocks, so a
 // record costs a few stream calls rather than one per field.
-class Packer {
+class Packer : public Fields<Packer> {
  public:
   explicit Packer(Storage::IOutStream& out) : out_(out) {}
   ~Packer() { flush(); }
@@ -84,20 +108,9 @@ class Packer {
   }
   void u32(uint32_t v) {
     if (sizeof buffer_ - used_ < 4) flush();
-    uint8_t* b = buffer_ + used_;
-    b[0] = static_cast<uint8_t>(v); b[1] = static_cast<uint8_t>(v >> 8);
-    b[2] = static_cast<uint8_t>(v >> 16); b[3] = static_cast<uint8_t>(v >> 24);
+    putLe32(buffer_ + used_, v);
     used_ += 4;
   }
-  void u64(uint64_t v) {
-    u32(static_cast<uint32_t>(v));
-    u32(static_cast<uint32_t>(v >> 32));
-  }
-  void text(const char* p, size_t n) {
-    u32(static_cast<uint32_t>(n));
-    if (n != 0) bytes(p, n);
-  }
-  void text(const std::string& s) { text(s.data(), s.size()); }
 
  private:
   Storage::IOutStream& out_;
@@ -107,29 +120,22 @@ class Packer {
 
 // Writes into `room` bytes of memory; once a field does not fit, nothing more is
 // written and the record counts as not placed.
-class Placer {
+class Placer : public Fields<Placer> {
  public:
   Placer(uint8_t* at, uint32_t room) : at_(at), end_(at + room) {}
+  void bytes(const void* p, size_t n) {
+    if (!fits(n)) return;
+    std::memcpy(at_, p, n);
+    at_ += n;
+  }
   void u8(uint8_t v) {
     if (fits(1)) *at_++ = v;
   }
   void u32(uint32_t v) {
     if (!fits(4)) return;
-    at_[0] = static_cast<uint8_t>(v); at_[1] = static_cast<uint8_t>(v >> 8);
-    at_[2] = static_cast<uint8_t>(v >> 16); at_[3] = static_cast<uint8_t>(v >> 24);
+    putLe32(at_, v);
     at_ += 4;
   }
-  void u64(uint64_t v) {
-    u32(static_cast<uint32_t>(v));
-    u32(static_cast<uint32_t>(v >> 32));
-  }
-  void text(const char* p, size_t n) {
-    u32(static_cast<uint32_t>(n));
-    if (n == 0 || !fits(n)) return;
-    std::memcpy(at_, p, n);
-    at_ += n;
-  }
-  void text(const std::string& s) { text(s.data(), s.size()); }
   // The end of the placed record, or null when it did not fit.
   uint8_t* end() const { return full_ ? nullptr : at_; }
 
