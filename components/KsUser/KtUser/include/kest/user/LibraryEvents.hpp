@@ -4,6 +4,7 @@
 // communication service on first use, through which a pooled event is posted (or
 // given back to its pool when no event service is bound or the post is refused).
 #pragma once
+#include <atomic>
 #include "kest/ExitList.hpp"
 #include "kest/platform/IEventService.hpp"
 #include "kest/platform/Pointer.hpp"
@@ -11,23 +12,28 @@
 namespace kest {
 namespace User {
 
+// First use may come from several contexts at once (a cyclic task sending an audit event
+// while the background completes a login): each makes a candidate, one publishes it, and
+// the others destroy theirs unseen and use the published one, so every context gets the
+// same object and nothing made is left over.
 template <class T>
 struct LibraryStatic {
   static T& get() {
-    if (object == nullptr) {
-      object = new T();
+    T* current = object.load(std::memory_order_acquire);
+    if (current != nullptr) return *current;
+    T* made = new T();
+    if (object.compare_exchange_strong(current, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
       kest_atexit(&destroy);
+      return *made;
     }
-    return *object;
+    delete made;
+    return *current;
   }
-  static void destroy() {
-    delete object;
-    object = nullptr;
-  }
-  static T* object;
+  static void destroy() { delete object.exchange(nullptr, std::memory_order_acq_rel); }
+  static std::atomic<T*> object;
 };
 template <class T>
-T* LibraryStatic<T>::object = nullptr;
+std::atomic<T*> LibraryStatic<T>::object{nullptr};
 
 // The bound event service, or empty.
 Tavik::Pointer<IEventService> libraryEventService();
