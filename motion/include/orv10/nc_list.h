@@ -526,7 +526,7 @@ typedef struct NC_MOD {
   void* if_functions;                 /* +4712 */
   uint32_t options;                   /* +4716 */
   uint8_t err_out_frame[12];          /* +4720 */
-  uint8_t res4732;
+  uint8_t netcyc_switch;              /* +4732 bit 0 parameter lists streamed by the network cycle */
   int8_t netcyc_task_class;           /* +4733 */
   uint8_t res4734[6];
   uint8_t hp_request[NC_AXIS_CHANNELS][112]; /* +4740 */

@@ -3,8 +3,10 @@
  *
  * A value is sized by its descriptor before it is copied, so an entry of a parameter
  * longer than 6 bytes is refused without reading past its value field; a shadow copy
- * takes at most the 8 bytes of the entry's value field. The network-cycle transfer of
- * a write list is not part of these steps: the NC manager sends every entry itself. */
+ * takes at most the 8 bytes of the entry's value field. With the module's network-cycle
+ * parameter transfer on, a write list of enough entries is handed to the network-cycle
+ * task, which sends all but the final reserved entries; the NC manager then sends
+ * those itself. */
 #include "cmd/nc_par_list.h"
 #include "cmd/nc_action.h"
 #include "cmd/nc_par_data.h"
@@ -283,6 +285,61 @@ static void motion_end(NC_OBJ_ELE* ele) {
   }
 }
 
+/* The final entries that the NC manager keeps for itself after a network-cycle transfer. */
+static uint16_t reserved_final(const uint8_t* rec) {
+  const uint16_t flags = nc_get16(rec, NC_LIST_REC_FLAGS);
+  if (flags & NC_LIST_FLAG_FINAL) return nc_get16(rec, NC_LIST_REC_FINAL);
+  return (flags & NC_LIST_FLAG_MOTION) ? 1u : 0u;
+}
+
+/* Hands the list to the network-cycle task when at least two entries lie before the
+ * reserved ones. */
+static void netcyc_handover(NC_MOD* mod, NC_OBJ_ELE* ele, const uint8_t* rec, NC_CHAN_PAR_LIST* cl) {
+  NC_NETCYC_TRANSFER* t = nc_netcyc_transfer(mod, ele->index);
+  NC_CYC_PAR_REQ* cp = nc_cyc_par(mod, ele->index);
+  cp->elapsed = 0;
+  t->counter = 0;
+  t->status = 0;
+  t->object = ele;
+  t->seq_start = cp->req[11];
+  const uint32_t n = reserved_final(rec);
+  const uint32_t back = n * cl->entry_size;
+  t->reserved = 0;
+  if (cl->last < cl->current + back) return;  /* everything is reserved */
+  t->reserved = (uint16_t)n;
+  cl->last -= back;
+  if (cl->last >= cl->current + cl->entry_size) t->active = 1;
+}
+
+/* While the network-cycle task sends: 1 busy, 0 the list ended (aborted); 2 when the
+ * transfer is over and the NC manager goes on. */
+static unsigned netcyc_wait(NC_MOD* mod, NC_OBJ_ELE* ele, uint8_t* rec, NC_CHAN_PAR_LIST* cl, int motion) {
+  NC_NETCYC_TRANSFER* t = nc_netcyc_transfer(mod, ele->index);
+  NC_CHANNEL_CMD* c = &mod->channel[ele->index];
+  if (t->active) {
+    if (!(c->pending_hp && t->status < 0)) return 1;
+    if (motion && (*nc_mask(ele, MASK_STOP_REQUEST) & ele->channel_bit)) {
+      t->active = 0;
+      t->status = 0;
+      rec[NC_LIST_REC_ABORTED] = 1;
+      *nc_mask(ele, MASK_MOTION_START) &= (uint8_t)~ele->channel_bit;
+      return 0;
+    }
+    c->step_taken = 0;
+    return 1;
+  }
+  if (cl->result == 0) {
+    if (c->cmd_err.Number != 0) write_err_rec(ele, &c->cmd_err);
+    memset(&c->cmd_err, 0, sizeof c->cmd_err);
+    rec[NC_LIST_REC_REJECTED] = 1;
+    if (motion) *nc_mask(ele, MASK_MOTION_START) &= (uint8_t)~ele->channel_bit;
+  } else {
+    cl->last += (uint32_t)t->reserved * cl->entry_size;
+  }
+  t->reserved = 0;
+  return 2;
+}
+
 unsigned cmd_par_list_init(NC_MOD* mod, NC_OBJ_ELE* ele) {
   if (!mod || !ele || ele->index >= NC_AXIS_CHANNELS || !ele->par_copy) return 0;
   uint8_t* rec = at(nc_get32(ele->par_copy, 0));
@@ -302,6 +359,15 @@ unsigned cmd_par_list_init(NC_MOD* mod, NC_OBJ_ELE* ele) {
       return 0;
     }
     setup(mod, ele, rec, size);
+    ele->cmd_end = 2;
+    if (mod->netcyc_switch & NC_NETCYC_LIST_ON) {
+      netcyc_handover(mod, ele, rec, cl);
+      ele->cmd_end = 1;
+    }
+  }
+  if (ele->cmd_end == 1) {
+    const unsigned w = netcyc_wait(mod, ele, rec, cl, motion);
+    if (w != 2) return w;
     ele->cmd_end = 2;
   }
   if (ele->cmd_end != 2) return 0;

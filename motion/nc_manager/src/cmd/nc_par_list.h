@@ -61,6 +61,28 @@ static inline NC_CHAN_PAR_LIST* nc_chan_par_list(NC_MOD* mod, unsigned channel) 
   return (NC_CHAN_PAR_LIST*)((uint8_t*)&mod->channel[channel] + NC_CHAN_PAR_LIST_OFS);
 }
 
+/* The network-cycle transfer record of a write list (channel command record +660),
+ * shared with the network-cycle task: that task sends the list's entries from the
+ * channel's current entry up to its last and clears `active` when done (or sets a
+ * negative `status` when it stopped); the NC manager sends the entries reserved behind
+ * them itself. */
+typedef struct NC_NETCYC_TRANSFER {
+  uint8_t active;        /* +0 the network-cycle task is sending */
+  int8_t status;         /* +1 negative: the network-cycle task stopped the transfer */
+  uint8_t seq_start;     /* +2 the channel's request sequence counter at the start */
+  uint8_t res3;
+  NC_OBJ_ELE* object;    /* +4 the requesting object */
+  uint16_t counter;      /* +8 */
+  uint16_t reserved;     /* +10 final entries kept for the NC manager */
+} NC_NETCYC_TRANSFER;
+ORV10_SIZE(NC_NETCYC_TRANSFER, 12);
+#define NC_NETCYC_TRANSFER_OFS 660u
+#define NC_NETCYC_LIST_ON 0x01u   /* NC_MOD netcyc_switch: lists streamed */
+
+static inline NC_NETCYC_TRANSFER* nc_netcyc_transfer(NC_MOD* mod, unsigned channel) {
+  return (NC_NETCYC_TRANSFER*)((uint8_t*)&mod->channel[channel] + NC_NETCYC_TRANSFER_OFS);
+}
+
 /* 1 with the entry size when the record is usable; 0 with the number in err. */
 unsigned par_list_input_ok(const uint8_t* rec, uint16_t* entry_size, ErrorRecord* err);
 /* One step of writing or reading the channel's list: 1 busy, 0 finished. */

@@ -208,6 +208,89 @@ TEST_F(NcParList, ReadListFillsTheEntries) {
   EXPECT_EQ(requested(), std::vector<uint16_t>{50});
 }
 
+// With the module's network-cycle transfer on, a write list of at least two entries
+// before its reserved final ones is handed to the network-cycle task (here the test
+// takes the handed entries as sent and clears the flag); the NC manager sends nothing
+// while the task has the list and then the reserved entries itself.
+TEST_F(NcParList, NetworkCycleTakesAllButTheReservedFinalEntries) {
+  m->netcyc_switch = NC_NETCYC_LIST_ON;
+  NC_CHAN_PAR_LIST* cl = nc_chan_par_list(m, 0);
+  NC_NETCYC_TRANSFER* t = nc_netcyc_transfer(m, 0);
+  struct Row {
+    unsigned entries;
+    uint16_t flags, final_entries;
+    bool handed;
+    unsigned by_manager;
+  };
+  for (const Row& r : std::vector<Row>{{2, NC_LIST_FLAG_MOTION, 0, false, 2},
+                                       {3, NC_LIST_FLAG_MOTION, 0, true, 1},
+                                       {3, NC_LIST_FLAG_FINAL, 0, true, 0},
+                                       {4, NC_LIST_FLAG_FINAL | NC_LIST_FLAG_MOTION, 2, true, 2},
+                                       {2, 0, 0, true, 0},
+                                       {1, 0, 0, false, 1}}) {
+    const std::string what = std::to_string(r.entries) + "/" + std::to_string(r.flags) + "/" +
+                             std::to_string(r.final_entries);
+    std::vector<std::pair<uint16_t, uint32_t>> values;
+    for (unsigned i = 0; i < r.entries; ++i) values.push_back({50, 1 + i});
+    std::vector<uint8_t> e = format2(values);
+    list(2, e, 12 * r.entries, r.flags);
+    nc_put16(record, NC_LIST_REC_FINAL, r.final_entries);
+    *nc_mask(ax_ele, MASK_STOP_REQUEST) = 0;
+    *nc_mask(ax_ele, MASK_MOTION_ACTIVE) = 0;
+    *nc_mask(ax_ele, MASK_MOTION_DONE) = 0;
+    ax_ele->cmd_busy = 0;
+    std::memset(rec(), 0, 44);
+    nc_put32(rec(), 0, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record)));
+    ASSERT_EQ(ncaction_hw(ax_ele, kSubject, kWrite), 0u) << what;
+    zr_drive_log_clear(kBus, kNode);
+    running = true;
+    for (int i = 0; i < 3; ++i) cycle();
+    ASSERT_EQ(t->active != 0, r.handed) << what;
+    if (r.handed) {
+      EXPECT_TRUE(running) << what;
+      EXPECT_TRUE(requested().empty()) << what << ": nothing sent while the network cycle has the list";
+      EXPECT_EQ(t->object, ax_ele) << what;
+      // The network-cycle task sends up to the last entry it was given.
+      while (cl->current <= cl->last) {
+        cl->current += cl->entry_size;
+        ++cl->index;
+      }
+      t->active = 0;
+    }
+    for (int i = 0; i < 40 && running; ++i) cycle();
+    EXPECT_FALSE(running) << what;
+    EXPECT_TRUE(accepted()) << what;
+    EXPECT_EQ(processed(), r.entries) << what;
+    EXPECT_EQ(requested().size(), r.handed ? r.by_manager : r.entries) << what;
+    if (r.handed && r.by_manager) {
+      EXPECT_EQ(stored(50, 2), (std::vector<uint8_t>{static_cast<uint8_t>(r.entries), 0})) << what;
+    }
+  }
+  // A transfer that the network-cycle task failed: the channel's error goes into the
+  // object and the list is rejected without the reserved entries.
+  std::vector<uint8_t> e = format2({{50, 1}, {50, 2}, {50, 3}});
+  list(2, e, 36, NC_LIST_FLAG_MOTION);
+  ax_ele->cmd_busy = 0;
+  std::memset(rec(), 0, 44);
+  nc_put32(rec(), 0, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record)));
+  ASSERT_EQ(ncaction_hw(ax_ele, kSubject, kWrite), 0u);
+  zr_drive_log_clear(kBus, kNode);
+  running = true;
+  cycle();
+  ASSERT_EQ(t->active, 1u);
+  m->channel[0].cmd_err = ErrorRecord{50, 32251, 1200};
+  cl->result = 0;
+  t->active = 0;
+  for (int i = 0; i < 40 && running; ++i) cycle();
+  EXPECT_FALSE(running);
+  EXPECT_TRUE(rejected());
+  EXPECT_FALSE(accepted());
+  EXPECT_EQ(current_error().Number, 32251u);
+  EXPECT_EQ(m->channel[0].cmd_err.Number, 0u);
+  EXPECT_TRUE(requested().empty());
+  m->netcyc_switch = 0;
+}
+
 TEST_F(NcParList, AHighPriorityStopAbortsAMotionList) {
   std::vector<uint8_t> e = format2({{50, 1}, {50, 2}, {50, 3}});
   list(2, e, 36, NC_LIST_FLAG_MOTION);
