@@ -23,6 +23,13 @@ uint32_t decode(llvm::StringRef s, size_t& i) {
     }
     cp = (cp << 6) | (c & 0x3Fu);
   }
+  // An over-long form, a surrogate or a value past U+10FFFF is no UTF-8 sequence.
+  const bool valid = len == 2 || (len == 3 && cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) ||
+                     (len == 4 && cp >= 0x10000 && cp <= 0x10FFFF);
+  if (!valid) {
+    ++i;
+    return b;
+  }
   i += len;
   return cp;
 }

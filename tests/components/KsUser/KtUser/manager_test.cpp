@@ -353,6 +353,28 @@ TEST_F(ManagerTest, PasswordStrengthCases) {
   EXPECT_EQ(checkPasswordStrength(alphaOnly, "abcd1"), P::CRITERIA_NONE);
 }
 
+// Byte runs that only look like UTF-8 (over-long forms, surrogates, values past
+// U+10FFFF) are single bytes, so they cannot stand in for a letter the rules ask for.
+TEST(PasswordStrength, MalformedSequencesAreBytesNotLetters) {
+  using P = kest::IUserManagerService;
+  ManagerRules caseOnly;
+  caseOnly.passwordLength = 0;
+  caseOnly.passwordAlpha = false;
+  caseOnly.passwordCase = true;
+  struct Case {
+    const char* password;
+    P::PasswordCriteriaEnum expected;
+  } cases[] = {
+      {"ab\xE0\x81\x81", P::CRITERIA_CASE},          // over-long 'A' in three bytes
+      {"ab\xF0\x80\x81\x81", P::CRITERIA_CASE},      // over-long 'A' in four bytes
+      {"ab\xED\xA0\x80", P::CRITERIA_CASE},          // surrogate U+D800
+      {"ab\xF4\x90\x80\x80", P::CRITERIA_CASE},      // past U+10FFFF
+      {"ab\xF0\x9F\x98\x80", P::CRITERIA_NONE},      // U+1F600
+      {"ab\xE0\xA0\x80", P::CRITERIA_NONE},          // U+0800, the first three-byte value
+  };
+  for (auto& c : cases) EXPECT_EQ(checkPasswordStrength(caseOnly, c.password), c.expected) << c.password;
+}
+
 TEST_F(ManagerTest, PasswordChangeRequiredUntilChanged) {
   start("PasswordChangeReq : BOOL = TRUE\nPasswordAlpha : BOOL = TRUE\n");
   Login admin;

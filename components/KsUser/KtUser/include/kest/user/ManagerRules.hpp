@@ -33,7 +33,8 @@ struct ManagerRules {
 
 // The first rule of `rules` that `password` misses. The text is decoded as UTF-8; a
 // code point from 256 counts as both a lower- and an upper-case letter; a byte that
-// starts no complete sequence counts as the code point of its value.
+// starts no complete, well-formed sequence (over-long forms, surrogates and values past
+// U+10FFFF included) counts as the code point of its value.
 IUserManagerService::PasswordCriteriaEnum checkPasswordStrength(const ManagerRules& rules, llvm::StringRef password);
 
 }  // namespace User
