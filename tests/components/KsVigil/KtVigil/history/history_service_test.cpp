@@ -14,6 +14,7 @@
 #include "session/AlarmSession.hpp"
 #include "session/ChangeFilter.hpp"
 #include "session/PropertySet.hpp"
+#include "zr/datobj.h"
 #include "zr/sim/clock.h"
 #include "zr/sim/datobj.h"
 #include "zr/sim/fault.h"
@@ -299,6 +300,9 @@ TEST_F(HistoryServiceTest, DataObjectFailuresAreLoggedAndRefused) {
     const auto events = zrtest::diagRecords(c.event);
     ASSERT_EQ(events.size(), 1u);
     ASSERT_GE(events[0].arg_count, 1u);
+    // The failing call's status rides along as origin (an event without one carries "-").
+    EXPECT_EQ(events[0].args[0].kind, ZR_DIAG_ARG_INT);
+    EXPECT_EQ(events[0].args[0].i, int32_t(DATOBJ_ERR_IO));
     EXPECT_EQ(zr_fault_fired(), std::string(c.point));
     // A failed change keeps the old objects and drops the new ones.
     EXPECT_EQ(zr_datobj_count(), objects);
