@@ -29,11 +29,18 @@ class NcParList : public ::testing::Test, protected nc_par_test::NcParFixture {
     nc_put16(record, NC_LIST_REC_FLAGS, flags);
     nc_put16(record, NC_LIST_REC_FORMAT, format);
   }
-  void send(uint16_t action) {
+  // Issues the list action on the record; the command then runs with the next cycles.
+  void begin(uint16_t action) {
     ax_ele->cmd_busy = 0;
     std::memset(rec(), 0, 44);
     nc_put32(rec(), 0, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record)));
     ASSERT_EQ(ncaction_hw(ax_ele, kSubject, action), 0u);
+    zr_drive_log_clear(kBus, kNode);
+    running = true;
+  }
+  void send(uint16_t action) {
+    begin(action);
+    if (HasFatalFailure()) return;
     run();
     EXPECT_FALSE(running) << "the list command ends";
   }
@@ -238,12 +245,8 @@ TEST_F(NcParList, NetworkCycleTakesAllButTheReservedFinalEntries) {
     *nc_mask(ax_ele, MASK_STOP_REQUEST) = 0;
     *nc_mask(ax_ele, MASK_MOTION_ACTIVE) = 0;
     *nc_mask(ax_ele, MASK_MOTION_DONE) = 0;
-    ax_ele->cmd_busy = 0;
-    std::memset(rec(), 0, 44);
-    nc_put32(rec(), 0, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record)));
-    ASSERT_EQ(ncaction_hw(ax_ele, kSubject, kWrite), 0u) << what;
-    zr_drive_log_clear(kBus, kNode);
-    running = true;
+    begin(kWrite);
+    ASSERT_FALSE(HasFatalFailure()) << what;
     for (int i = 0; i < 3; ++i) cycle();
     ASSERT_EQ(t->active != 0, r.handed) << what;
     if (r.handed) {
@@ -270,12 +273,8 @@ TEST_F(NcParList, NetworkCycleTakesAllButTheReservedFinalEntries) {
   // object and the list is rejected without the reserved entries.
   std::vector<uint8_t> e = format2({{50, 1}, {50, 2}, {50, 3}});
   list(2, e, 36, NC_LIST_FLAG_MOTION);
-  ax_ele->cmd_busy = 0;
-  std::memset(rec(), 0, 44);
-  nc_put32(rec(), 0, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record)));
-  ASSERT_EQ(ncaction_hw(ax_ele, kSubject, kWrite), 0u);
-  zr_drive_log_clear(kBus, kNode);
-  running = true;
+  begin(kWrite);
+  ASSERT_FALSE(HasFatalFailure());
   cycle();
   ASSERT_EQ(t->active, 1u);
   m->channel[0].cmd_err = ErrorRecord{50, 32251, 1200};
@@ -294,14 +293,10 @@ TEST_F(NcParList, NetworkCycleTakesAllButTheReservedFinalEntries) {
 TEST_F(NcParList, AHighPriorityStopAbortsAMotionList) {
   std::vector<uint8_t> e = format2({{50, 1}, {50, 2}, {50, 3}});
   list(2, e, 36, NC_LIST_FLAG_MOTION);
-  ax_ele->cmd_busy = 0;
-  std::memset(rec(), 0, 44);
-  nc_put32(rec(), 0, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record)));
-  ASSERT_EQ(ncaction_hw(ax_ele, kSubject, kWrite), 0u);
+  begin(kWrite);
+  ASSERT_FALSE(HasFatalFailure());
   const uint8_t bit = ax_ele->channel_bit;
   ASSERT_NE(*nc_mask(ax_ele, MASK_MOTION_START) & bit, 0);
-  zr_drive_log_clear(kBus, kNode);
-  running = true;
   cycle();  // the first entry goes out
   ASSERT_EQ(ncaction_hw(ax_ele, 3, 261), 0u);
   ASSERT_NE(m->channel[0].pending_hp, 0u);
