@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include "com/config_staged_accessor.hpp"
 #include "com/platform_service.hpp"
+#include "guard.hpp"
 #include "kest/platform/IConfigService.hpp"
 #include "zr/sim/com.h"
 #include "zr/sim/fault.h"
@@ -81,10 +82,16 @@ Configuration* findConfiguration(const char* name) {
 
 Configuration& configurationNamed(const std::string& name) {
   if (Configuration* c = findConfiguration(name.c_str())) return *c;
-  configurations().push_back(std::make_unique<Configuration>());
-  Configuration& c = *configurations().back();
-  c.name = name;
-  byName().emplace(std::string_view(c.name), &c);
+  auto made = std::make_unique<Configuration>();
+  made->name = name;
+  Configuration& c = *made;
+  configurations().push_back(std::move(made));
+  try {
+    byName().emplace(std::string_view(c.name), &c);
+  } catch (...) {
+    configurations().pop_back();  // both lists or neither
+    throw;
+  }
   return c;
 }
 
@@ -190,87 +197,107 @@ class Cursor final : public kest::IConfigAccessor {
       : cfg_(std::move(cfg)), section_(std::move(section)), root_(std::move(root)), writable_(writable) {}
 
   int32_t enterGroup(const char* path) override {
-    std::lock_guard<std::recursive_mutex> g(lock());
-    if (path == nullptr) {
-      stack_.push_back({nullptr, nullptr});
-      return ZR_COM_ERR_NULL;
-    }
-    Frame f = locate(current(), path, false);
-    stack_.push_back(f);
-    return f.node ? 0 : ZR_COM_ERR_NOT_FOUND;
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
+      std::lock_guard<std::recursive_mutex> g(lock());
+      if (path == nullptr) {
+        stack_.push_back({nullptr, nullptr});
+        return ZR_COM_ERR_NULL;
+      }
+      int32_t refused = 0;
+      Frame f = locateOrEmpty(current(), path, false, refused);
+      stack_.push_back(f);
+      return refused != 0 ? refused : f.node ? 0 : ZR_COM_ERR_NOT_FOUND;
+    });
   }
   int32_t nextGroup(const char* path) override {
-    std::lock_guard<std::recursive_mutex> g(lock());
-    if (stack_.empty()) return ZR_COM_ERR_STATE;
-    if (path == nullptr) return ZR_COM_ERR_NULL;
-    Frame f = locate(stack_.back().parent, path, false);
-    f.parent = stack_.back().parent;  // stays among the same siblings
-    stack_.back() = f;
-    return f.node ? 0 : ZR_COM_ERR_NOT_FOUND;
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
+      std::lock_guard<std::recursive_mutex> g(lock());
+      if (stack_.empty()) return ZR_COM_ERR_STATE;
+      if (path == nullptr) return ZR_COM_ERR_NULL;
+      Frame f = locate(stack_.back().parent, path, false);
+      f.parent = stack_.back().parent;  // stays among the same siblings
+      stack_.back() = f;
+      return f.node ? 0 : ZR_COM_ERR_NOT_FOUND;
+    });
   }
   void leaveGroup() override {
     std::lock_guard<std::recursive_mutex> g(lock());
     if (!stack_.empty()) stack_.pop_back();
   }
   int32_t deleteGroup(const char* path) override {
-    std::lock_guard<std::recursive_mutex> g(lock());
-    if (!writable_) return ZR_COM_ERR_STATE;
-    if (path == nullptr) return ZR_COM_ERR_NULL;
-    std::vector<std::string> parts = splitPath(path);
-    if (parts.empty()) return ZR_COM_ERR_NAME;
-    NodePtr parent = current();
-    for (size_t i = 0; parent && i + 1 < parts.size(); ++i) parent = parent->item(parts[i], true);
-    if (!parent) return ZR_COM_ERR_NOT_FOUND;
-    auto& items = parent->items;
-    auto it = std::find_if(items.begin(), items.end(),
-                           [&](const NodePtr& n) { return n->group && n->name == parts.back(); });
-    if (it == items.end()) return ZR_COM_ERR_NOT_FOUND;
-    parent->eraseItem(it);
-    modified_ = true;
-    return 0;
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
+      std::lock_guard<std::recursive_mutex> g(lock());
+      if (!writable_) return ZR_COM_ERR_STATE;
+      if (path == nullptr) return ZR_COM_ERR_NULL;
+      std::vector<std::string> parts = splitPath(path);
+      if (parts.empty()) return ZR_COM_ERR_NAME;
+      NodePtr parent = current();
+      for (size_t i = 0; parent && i + 1 < parts.size(); ++i) parent = parent->item(parts[i], true);
+      if (!parent) return ZR_COM_ERR_NOT_FOUND;
+      auto& items = parent->items;
+      auto it = std::find_if(items.begin(), items.end(),
+                             [&](const NodePtr& n) { return n->group && n->name == parts.back(); });
+      if (it == items.end()) return ZR_COM_ERR_NOT_FOUND;
+      parent->eraseItem(it);
+      modified_ = true;
+      return 0;
+    });
   }
   int32_t visit(kest::IConfigVisitor& visitor) override {
-    std::lock_guard<std::recursive_mutex> g(lock());
-    NodePtr n = current();
-    if (!n) return ZR_COM_ERR_NOT_FOUND;
-    walk(*n, visitor);
-    return 0;
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
+      std::lock_guard<std::recursive_mutex> g(lock());
+      NodePtr n = current();
+      if (!n) return ZR_COM_ERR_NOT_FOUND;
+      walk(*n, visitor);
+      return 0;
+    });
   }
   kest::IConfigProperty& property(const char* name) override {
     std::lock_guard<std::recursive_mutex> g(lock());
     NodePtr found;
-    if (name != nullptr) {
-      std::vector<std::string> parts = splitPath(name);
-      NodePtr at = current();
-      for (size_t i = 0; at && i + 1 < parts.size(); ++i) at = at->item(parts[i], true);
-      if (at && !parts.empty()) found = at->item(parts.back(), false);
+    try {
+      if (name != nullptr) {
+        std::vector<std::string> parts = splitPath(name);
+        NodePtr at = current();
+        for (size_t i = 0; at && i + 1 < parts.size(); ++i) at = at->item(parts[i], true);
+        if (at && !parts.empty()) found = at->item(parts.back(), false);
+      }
+      property_.bind(found, name);
+    } catch (const std::exception&) {
+      property_.bind(nullptr, "");  // out of memory: a missing property, read as its fallback
     }
-    property_.bind(found, name);
     return property_;
   }
   int32_t createGroup(const char* path) override {
-    std::lock_guard<std::recursive_mutex> g(lock());
-    if (!writable_ || path == nullptr) {
-      stack_.push_back({nullptr, nullptr});
-      return writable_ ? ZR_COM_ERR_NULL : ZR_COM_ERR_STATE;
-    }
-    Frame f = locate(current(), path, true);
-    stack_.push_back(f);
-    if (!f.node) return ZR_COM_ERR_NOT_FOUND;
-    modified_ = true;
-    return 0;
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
+      std::lock_guard<std::recursive_mutex> g(lock());
+      if (!writable_ || path == nullptr) {
+        stack_.push_back({nullptr, nullptr});
+        return writable_ ? ZR_COM_ERR_NULL : ZR_COM_ERR_STATE;
+      }
+      int32_t refused = 0;
+      Frame f = locateOrEmpty(current(), path, true, refused);
+      stack_.push_back(f);
+      if (refused != 0) return refused;
+      if (!f.node) return ZR_COM_ERR_NOT_FOUND;
+      modified_ = true;
+      return 0;
+    });
   }
   int32_t setProperty(const char* name, const char* value, uint32_t typeCode) override {
-    std::lock_guard<std::recursive_mutex> g(lock());
-    if (!writable_) return ZR_COM_ERR_STATE;
-    if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr) return ZR_COM_ERR_NAME;
-    NodePtr at = current();
-    if (!at) return ZR_COM_ERR_NOT_FOUND;
-    NodePtr p = at->itemCreate(name, false);
-    p->value = value ? value : "";
-    p->type = typeCode;
-    modified_ = true;
-    return 0;
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
+      std::lock_guard<std::recursive_mutex> g(lock());
+      if (!writable_) return ZR_COM_ERR_STATE;
+      if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr) return ZR_COM_ERR_NAME;
+      NodePtr at = current();
+      if (!at) return ZR_COM_ERR_NOT_FOUND;
+      std::string text = value ? value : "";  // made first: a refusal leaves the tree as it was
+      NodePtr p = at->itemCreate(name, false);
+      p->value = std::move(text);
+      p->type = typeCode;
+      modified_ = true;
+      return 0;
+    });
   }
 
   const std::string& configuration() const { return cfg_; }
@@ -284,6 +311,16 @@ class Cursor final : public kest::IConfigAccessor {
     NodePtr parent;  // the group the path's last step was taken in
   };
   NodePtr current() const { return stack_.empty() ? root_ : stack_.back().node; }
+  // As locate; out of memory gives an empty frame and the refusal, so that the failed
+  // attempt still takes its level and the caller's one leave stays balanced.
+  static Frame locateOrEmpty(NodePtr from, const char* path, bool create, int32_t& refused) {
+    try {
+      return locate(std::move(from), path, create);
+    } catch (const std::exception&) {
+      refused = ZR_COM_ERR_REFUSED;
+      return {nullptr, nullptr};
+    }
+  }
   static Frame locate(NodePtr from, const char* path, bool create) {
     std::vector<std::string> parts = splitPath(path);
     NodePtr parent = from;
@@ -349,26 +386,34 @@ std::vector<Rule>& ruleList() { static auto* v = new std::vector<Rule>; return *
 
 bool named(const char* n) { return n != nullptr && n[0] != '\0'; }
 
+// Takes the configuration out of both lists; allocates nothing.
+void dropConfiguration(const char* name) {
+  auto& v = configurations();
+  byName().erase(std::string_view(name));
+  v.erase(std::remove_if(v.begin(), v.end(), [&](const std::unique_ptr<Configuration>& c) { return c->name == name; }),
+          v.end());
+}
+
 class ConfigService final : public PlatformService<kest::IConfigServiceV1, kest::IConfigService> {
  public:
   ConfigService() : PlatformService("kest.Com.Config") {}
 
   int32_t createConfiguration(const char* name, const char* type) override {
-    if (!named(name)) return ZR_COM_ERR_NULL;
-    if (zr_fault_hit("config.createConfiguration")) return ZR_COM_ERR_REFUSED;
-    std::lock_guard<std::recursive_mutex> g(lock());
-    if (findConfiguration(name) != nullptr) return 0;
-    configurationNamed(name).type = type ? type : "";
-    return 0;
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
+      if (!named(name)) return ZR_COM_ERR_NULL;
+      if (zr_fault_hit("config.createConfiguration")) return ZR_COM_ERR_REFUSED;
+      std::lock_guard<std::recursive_mutex> g(lock());
+      if (findConfiguration(name) != nullptr) return 0;
+      std::string kind = type ? type : "";
+      configurationNamed(name).type = std::move(kind);
+      return 0;
+    });
   }
   int32_t deleteConfiguration(const char* name) override {
     if (!named(name)) return ZR_COM_ERR_NULL;
     if (zr_fault_hit("config.deleteConfiguration")) return ZR_COM_ERR_REFUSED;
     std::lock_guard<std::recursive_mutex> g(lock());
-    auto& v = configurations();
-    byName().erase(std::string_view(name));
-    v.erase(std::remove_if(v.begin(), v.end(), [&](const std::unique_ptr<Configuration>& c) { return c->name == name; }),
-            v.end());
+    dropConfiguration(name);
     return 0;
   }
   int32_t saveConfiguration(const char* name) override {
@@ -381,20 +426,31 @@ class ConfigService final : public PlatformService<kest::IConfigServiceV1, kest:
     return 0;
   }
   int32_t createSection(const char* cfg, const char* section) override {
-    if (!named(cfg) || !named(section)) return ZR_COM_ERR_NULL;
-    if (zr_fault_hit("config.createSection")) return ZR_COM_ERR_REFUSED;
-    std::lock_guard<std::recursive_mutex> g(lock());
-    configurationNamed(cfg).sectionCreate(section);
-    return 0;
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
+      if (!named(cfg) || !named(section)) return ZR_COM_ERR_NULL;
+      if (zr_fault_hit("config.createSection")) return ZR_COM_ERR_REFUSED;
+      std::lock_guard<std::recursive_mutex> g(lock());
+      const bool fresh = findConfiguration(cfg) == nullptr;
+      Configuration& c = configurationNamed(cfg);
+      try {
+        c.sectionCreate(section);
+      } catch (...) {
+        if (fresh) dropConfiguration(cfg);  // made for this section only
+        throw;
+      }
+      return 0;
+    });
   }
   int32_t registerCallback(const char* cfg, const char* section, kest::IConfigCallback* cb) override {
-    if (!named(cfg) || !named(section) || cb == nullptr) return ZR_COM_ERR_NULL;
-    if (zr_fault_hit("config.registerCallback")) return ZR_COM_ERR_REFUSED;
-    std::lock_guard<std::recursive_mutex> g(lock());
-    for (auto& c : callbacks())
-      if (c.cb == cb && c.cfg == cfg && c.section == section) return 0;
-    callbacks().push_back({cfg, section, cb});
-    return 0;
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
+      if (!named(cfg) || !named(section) || cb == nullptr) return ZR_COM_ERR_NULL;
+      if (zr_fault_hit("config.registerCallback")) return ZR_COM_ERR_REFUSED;
+      std::lock_guard<std::recursive_mutex> g(lock());
+      for (auto& c : callbacks())
+        if (c.cb == cb && c.cfg == cfg && c.section == section) return 0;
+      callbacks().push_back({cfg, section, cb});
+      return 0;
+    });
   }
   kest::IConfigAccessor* openForWriting(const char* cfg, const char* section, uint32_t) override {
     return open(cfg, section, true, "config.openForWriting");
@@ -403,23 +459,27 @@ class ConfigService final : public PlatformService<kest::IConfigServiceV1, kest:
     return open(cfg, section, false, "config.openForReading");
   }
   bool closeSection(kest::IConfigReader* handle) override {
-    if (handle == nullptr) return false;
-    std::lock_guard<std::recursive_mutex> g(lock());
-    auto it = handles().find(handle);
-    if (it == handles().end()) return false;  // not an open section of ours
-    if (zr_fault_hit("config.closeSection")) return false;
-    Cursor* cursor = it->second;
-    handles().erase(it);
-    std::unique_ptr<Cursor> gone(cursor);
-    if (cursor->writable() && cursor->modified()) tell(cursor->configuration(), cursor->section());
-    return true;
+    return zr::guarded(false, [&]() -> bool {
+      if (handle == nullptr) return false;
+      std::lock_guard<std::recursive_mutex> g(lock());
+      auto it = handles().find(handle);
+      if (it == handles().end()) return false;  // not an open section of ours
+      if (zr_fault_hit("config.closeSection")) return false;
+      Cursor* cursor = it->second;
+      handles().erase(it);
+      std::unique_ptr<Cursor> gone(cursor);
+      if (cursor->writable() && cursor->modified()) tell(cursor->configuration(), cursor->section());
+      return true;
+    });
   }
   int32_t addRule(const char* pattern, const char* match, const char* relative, const char* value) override {
-    if (pattern == nullptr || match == nullptr || relative == nullptr || value == nullptr) return ZR_COM_ERR_NULL;
-    if (zr_fault_hit("config.addRule")) return ZR_COM_ERR_REFUSED;
-    std::lock_guard<std::recursive_mutex> g(lock());
-    ruleList().push_back({pattern, match, relative, value});
-    return 0;
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
+      if (pattern == nullptr || match == nullptr || relative == nullptr || value == nullptr) return ZR_COM_ERR_NULL;
+      if (zr_fault_hit("config.addRule")) return ZR_COM_ERR_REFUSED;
+      std::lock_guard<std::recursive_mutex> g(lock());
+      ruleList().push_back({pattern, match, relative, value});
+      return 0;
+    });
   }
   int32_t unregisterCallback(const char* cfg, const char* section, kest::IConfigCallback* cb) override {
     if (cfg == nullptr || section == nullptr || cb == nullptr) return ZR_COM_ERR_NULL;
@@ -432,29 +492,36 @@ class ConfigService final : public PlatformService<kest::IConfigServiceV1, kest:
     return 0;
   }
   int32_t exportConfiguration(const char* name, kest::IDataWriter& writer) override {
-    if (zr_fault_hit("config.export")) return ZR_COM_ERR_REFUSED;
-    exportConfigurations(name, writer);
-    return 0;
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
+      if (zr_fault_hit("config.export")) return ZR_COM_ERR_REFUSED;
+      exportConfigurations(name, writer);
+      return 0;
+    });
   }
   kest::IComponentConfigAccessor* openComponent(const char* name) override {
-    if (!named(name)) return nullptr;
-    if (zr_fault_hit("config.openComponent")) return nullptr;
-    std::lock_guard<std::recursive_mutex> g(lock());
-    auto* accessor = new StagedAccessor(name);
-    components()[accessor] = accessor;
-    return accessor;
+    return zr::guarded(static_cast<kest::IComponentConfigAccessor*>(nullptr), [&]() -> kest::IComponentConfigAccessor* {
+      if (!named(name)) return nullptr;
+      if (zr_fault_hit("config.openComponent")) return nullptr;
+      std::lock_guard<std::recursive_mutex> g(lock());
+      auto made = std::make_unique<StagedAccessor>(name);
+      StagedAccessor* accessor = made.get();
+      components()[accessor] = accessor;
+      return made.release();
+    });
   }
   int32_t closeComponent(kest::IComponentConfigAccessor* accessor, bool commit) override {
-    if (accessor == nullptr) return ZR_COM_ERR_NULL;
-    std::lock_guard<std::recursive_mutex> g(lock());
-    auto it = components().find(accessor);
-    if (it == components().end()) return ZR_COM_ERR_NOT_FOUND;  // not an open accessor of ours
-    std::unique_ptr<StagedAccessor> gone(it->second);
-    components().erase(it);
-    if (!commit) return 0;
-    if (zr_fault_hit("config.closeComponent")) return ZR_COM_ERR_REFUSED;
-    for (const std::string& section : gone->commit()) tell(gone->configuration(), section);
-    return 0;
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
+      if (accessor == nullptr) return ZR_COM_ERR_NULL;
+      std::lock_guard<std::recursive_mutex> g(lock());
+      auto it = components().find(accessor);
+      if (it == components().end()) return ZR_COM_ERR_NOT_FOUND;  // not an open accessor of ours
+      std::unique_ptr<StagedAccessor> gone(it->second);
+      components().erase(it);
+      if (!commit) return 0;
+      if (zr_fault_hit("config.closeComponent")) return ZR_COM_ERR_REFUSED;
+      for (const std::string& section : gone->commit()) tell(gone->configuration(), section);
+      return 0;
+    });
   }
 
   void resetState() {
@@ -471,15 +538,18 @@ class ConfigService final : public PlatformService<kest::IConfigServiceV1, kest:
 
  private:
   Cursor* open(const char* cfg, const char* section, bool writable, const char* point) {
-    if (!named(cfg) || !named(section)) return nullptr;
-    if (zr_fault_hit(point)) return nullptr;
-    std::lock_guard<std::recursive_mutex> g(lock());
-    Configuration* c = findConfiguration(cfg);
-    NodePtr root = c ? c->section(section) : nullptr;
-    if (!root) return nullptr;
-    auto* cursor = new Cursor(cfg, section, root, writable);
-    handles()[static_cast<kest::IConfigReader*>(cursor)] = cursor;
-    return cursor;
+    return zr::guarded(static_cast<Cursor*>(nullptr), [&]() -> Cursor* {
+      if (!named(cfg) || !named(section)) return nullptr;
+      if (zr_fault_hit(point)) return nullptr;
+      std::lock_guard<std::recursive_mutex> g(lock());
+      Configuration* c = findConfiguration(cfg);
+      NodePtr root = c ? c->section(section) : nullptr;
+      if (!root) return nullptr;
+      auto made = std::make_unique<Cursor>(cfg, section, root, writable);
+      Cursor* cursor = made.get();
+      handles()[static_cast<kest::IConfigReader*>(cursor)] = cursor;
+      return made.release();
+    });
   }
   // Every callback of the section, each with a fresh reader (a callback may leave).
   void tell(const std::string& cfg, const std::string& section) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 #include <vector>
+#include "guard.hpp"
 #include "zr/com.h"
 
 namespace zr::com::config {
@@ -65,32 +66,41 @@ void exportConfigurations(const char* name, kest::IDataWriter& writer) {
   for (auto& c : configurations()) exportConfiguration(*c, writer);
 }
 
+// Each operation is guarded: out of memory it answers ZR_COM_ERR_REFUSED and the staged
+// copy stays as it was before the call (a section is staged only once its copy is made).
 int32_t StagedAccessor::removeSection(const char* name) {
-  if (name == nullptr || name[0] == '\0') return ZR_COM_ERR_NULL;
-  if (!path_.empty()) return ZR_COM_ERR_STATE;
-  Staged& s = staged(name);
-  s.node.reset();
-  s.removed = true;
-  return 0;
+  return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
+    if (name == nullptr || name[0] == '\0') return ZR_COM_ERR_NULL;
+    if (!path_.empty()) return ZR_COM_ERR_STATE;
+    Staged& s = staged(name);
+    s.node.reset();
+    s.removed = true;
+    return 0;
+  });
 }
 
 int32_t StagedAccessor::enter(const char* name) {
-  if (name == nullptr || name[0] == '\0') return ZR_COM_ERR_NULL;
-  if (path_.empty()) {
-    Staged& s = staged(name);
-    if (!s.node) {
-      s.node = makeNode(name, true);
-      if (!s.removed) {
-        std::lock_guard<std::recursive_mutex> g(lock());
-        if (Configuration* c = findConfiguration(name_.c_str()))
-          if (NodePtr stored = c->section(name)) s.node = deepCopy(stored);
+  return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
+    if (name == nullptr || name[0] == '\0') return ZR_COM_ERR_NULL;
+    path_.reserve(path_.size() + 1);
+    if (path_.empty()) {
+      auto it = sections_.find(name);
+      NodePtr node = it != sections_.end() ? it->second.node : nullptr;
+      if (!node) {
+        node = makeNode(name, true);
+        if (it == sections_.end() || !it->second.removed) {
+          std::lock_guard<std::recursive_mutex> g(lock());
+          if (Configuration* c = findConfiguration(name_.c_str()))
+            if (NodePtr stored = c->section(name)) node = deepCopy(stored);
+        }
       }
+      staged(name).node = node;
+      path_.push_back(std::move(node));
+      return 0;
     }
-    path_.push_back(s.node);
+    path_.push_back(path_.back()->itemCreate(name, true));
     return 0;
-  }
-  path_.push_back(path_.back()->itemCreate(name, true));
-  return 0;
+  });
 }
 
 int32_t StagedAccessor::leave() {
@@ -119,41 +129,51 @@ int32_t StagedAccessor::writeText(const char* name, uint32_t type, const char* v
   return write(name, type, value != nullptr ? value : "");
 }
 
+// The new section list is made beside the stored one and swapped in, so running out of
+// memory half way leaves the configuration as it was.
 std::vector<std::string> StagedAccessor::commit() {
   std::vector<std::string> written;
   std::lock_guard<std::recursive_mutex> g(lock());
   Configuration* c = findConfiguration(name_.c_str());
+  auto sections = c != nullptr ? c->sections : decltype(Configuration::sections){};
   for (auto& s : order_) {
     Staged& st = sections_[s];
-    if (!st.node && c == nullptr) continue;
-    if (c == nullptr) c = &configurationNamed(name_);
-    auto it = c->sections.begin();
-    while (it != c->sections.end() && it->first != s) ++it;
+    auto it = sections.begin();
+    while (it != sections.end() && it->first != s) ++it;
     if (!st.node) {
-      if (it != c->sections.end()) c->sections.erase(it);
+      if (it != sections.end()) sections.erase(it);
       continue;
     }
-    if (it != c->sections.end()) it->second = st.node;
-    else c->sections.emplace_back(s, st.node);
+    if (it != sections.end()) it->second = st.node;
+    else sections.emplace_back(s, st.node);
     written.push_back(s);
   }
+  if (c == nullptr && written.empty()) return written;
+  if (c == nullptr) c = &configurationNamed(name_);
+  c->sections.swap(sections);
   return written;
 }
 
 StagedAccessor::Staged& StagedAccessor::staged(const std::string& section) {
   auto it = sections_.find(section);
   if (it != sections_.end()) return it->second;
-  order_.push_back(section);
-  return sections_[section];
+  order_.reserve(order_.size() + 1);
+  std::string name = section;
+  Staged& s = sections_[section];
+  order_.push_back(std::move(name));  // cannot fail now: both lists or neither
+  return s;
 }
 
 int32_t StagedAccessor::write(const char* name, uint32_t type, const char* text) {
-  if (name == nullptr || name[0] == '\0') return ZR_COM_ERR_NULL;
-  if (path_.empty()) return ZR_COM_ERR_STATE;
-  NodePtr p = path_.back()->itemCreate(name, false);
-  p->type = type;
-  p->value = text;
-  return 0;
+  return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
+    if (name == nullptr || name[0] == '\0') return ZR_COM_ERR_NULL;
+    if (path_.empty()) return ZR_COM_ERR_STATE;
+    std::string value = text;
+    NodePtr p = path_.back()->itemCreate(name, false);
+    p->type = type;
+    p->value = std::move(value);
+    return 0;
+  });
 }
 
 }  // namespace zr::com::config

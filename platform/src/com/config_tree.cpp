@@ -2,6 +2,7 @@
 // recursion: a group may hold groups as deep as memory allows, and neither releasing
 // it nor staging a copy of it may depend on the depth of the stack.
 #include "com/config_tree.hpp"
+#include <new>
 #include <utility>
 
 namespace zr::com::config {
@@ -10,13 +11,18 @@ Node::~Node() {
   // Items still shared elsewhere (an open section or group) only lose one owner; the
   // others give up their own items before they go, so no destructor runs nested.
   std::vector<NodePtr> pending = std::move(items);
-  while (!pending.empty()) {
-    NodePtr n = std::move(pending.back());
-    pending.pop_back();
-    if (n.use_count() == 1) {
-      for (NodePtr& i : n->items) pending.push_back(std::move(i));
-      n->items.clear();
+  try {
+    while (!pending.empty()) {
+      NodePtr n = std::move(pending.back());
+      pending.pop_back();
+      if (n.use_count() == 1) {
+        for (NodePtr& i : n->items) pending.push_back(std::move(i));
+        n->items.clear();
+      }
     }
+  } catch (const std::bad_alloc&) {
+    // No memory to grow the list: what is left is released the nested way, each group's
+    // own destructor trying the flat walk again, so a destructor never throws.
   }
 }
 

@@ -9,6 +9,11 @@
 // tell every callback registered for a written section (onData with a fresh reader).
 // Faults: "config.<operation>" for each operation above (open refused gives null),
 // except "config.export" for exportConfiguration.
+// Out of memory inside any operation (of the service, its section cursors and its
+// component accessors) answers ZR_COM_ERR_REFUSED, null for the opens, false for
+// closeSection and a missing property for property(), and leaves what is stored as it
+// was (a refused createGroup may leave the empty groups of its path it had made); a
+// retry can succeed. A refused enterGroup/createGroup still takes its level.
 //
 // Export form: per configuration an "Element" with "ID" = its name; per section a
 // "Group" with "ID"; below it groups as "Group" with "ID" and properties as "Property"

@@ -1,0 +1,159 @@
+// Out of memory at the boundary of the configuration service: every allocation of a
+// representative call of the service, its section cursor and its component accessor
+// is failed once in turn. Each call answers its refusal (no exception leaves it), what
+// is stored stays as it was, a retry without the fault succeeds, and what the platform
+// holds afterwards equals what the plain run left.
+#include <functional>
+#include <string>
+#include <vector>
+#include "alloc_fault.hpp"
+#include "kest/platform/IConfigService.hpp"
+#include "support.hpp"
+
+using namespace comtest;
+
+namespace {
+
+const char* const kFixture =
+    "@Press = KsVigilCore\n"
+    "[Press/kest.Vigil.Core.Configuration]\n"
+    "Version : UDINT = 2\n"
+    "Alarms/[0]/Name : STRING = Overheat of the main press cylinder\n"
+    "Alarms/[0]/Behavior/AutoReset : BOOL = 1\n"
+    "Alarms/[1]/Name : STRING = Line break\n"
+    "[Press/Other]\n";
+
+// A text longer than any short-string buffer, so that storing it allocates.
+const char* const kLong = "a value long enough to need its own storage on the heap";
+
+std::string stored() { return configDump() + "rules=" + std::to_string(zr_config_rule_count()); }
+
+struct Case {
+  const char* name;
+  std::function<void(kest::IConfigService&)> setUp;  // after the fixture is loaded
+  std::function<int32_t(kest::IConfigService&)> operate;
+  int32_t refusal;
+  bool ends = false;                                        // the refused call ends its handle: retry from setUp
+  std::function<std::string(kest::IConfigService&)> settle;  // what the platform holds afterwards
+};
+
+kest::IConfigAccessor* g_writer = nullptr;
+kest::IConfigReader* g_reader = nullptr;
+kest::IComponentConfigAccessor* g_staged = nullptr;
+
+void openWriter(kest::IConfigService& c) { g_writer = c.openForWriting("Press", "kest.Vigil.Core.Configuration", 0); }
+void openReader(kest::IConfigService& c) { g_reader = c.openForReading("Press", "kest.Vigil.Core.Configuration", 0); }
+void openStaged(kest::IConfigService& c) { g_staged = c.openComponent("Press"); }
+
+// The staged accessor's work becomes visible only through a commit.
+std::string commitAndDump(kest::IConfigService& c) {
+  EXPECT_EQ(0, c.closeComponent(g_staged, true));
+  return stored();
+}
+std::string closeAndDump(kest::IConfigService& c) {
+  if (g_writer != nullptr) {
+    EXPECT_TRUE(c.closeSection(g_writer));
+  }
+  return stored();
+}
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> table = {
+      {"createConfiguration", nullptr,
+       [](kest::IConfigService& c) { return c.createConfiguration("Conveyor of the second line", kLong); },
+       ZR_COM_ERR_REFUSED, false, nullptr},
+      {"createSection in a new configuration", nullptr,
+       [](kest::IConfigService& c) { return c.createSection("Conveyor of the second line", kLong); },
+       ZR_COM_ERR_REFUSED, false, nullptr},
+      {"createSection in a stored one", nullptr,
+       [](kest::IConfigService& c) { return c.createSection("Press", kLong); }, ZR_COM_ERR_REFUSED, false, nullptr},
+      {"addRule", nullptr,
+       [](kest::IConfigService& c) { return c.addRule(kLong, "Alarms/*/Limit", "../Unit", kLong); },
+       ZR_COM_ERR_REFUSED, false, nullptr},
+      {"openForReading", nullptr,
+       [](kest::IConfigService& c) {
+         g_reader = c.openForReading("Press", "kest.Vigil.Core.Configuration", 0);
+         return g_reader != nullptr ? 0 : ZR_COM_ERR_REFUSED;
+       },
+       ZR_COM_ERR_REFUSED, false, nullptr},
+      {"openComponent", nullptr,
+       [](kest::IConfigService& c) { return c.openComponent("Press") != nullptr ? 0 : ZR_COM_ERR_REFUSED; },
+       ZR_COM_ERR_REFUSED, false, nullptr},
+      {"cursor setProperty", openWriter,
+       [](kest::IConfigService&) { return g_writer->setProperty("Description of the press", kLong, 10); },
+       ZR_COM_ERR_REFUSED, false, closeAndDump},
+      {"cursor enterGroup", openReader,
+       [](kest::IConfigService&) {
+         int32_t s = g_reader->enterGroup("Alarms/[0]/Behavior");
+         g_reader->leaveGroup();  // one leave per attempt, refused or not
+         return s;
+       },
+       ZR_COM_ERR_REFUSED, false, nullptr},
+      {"staged enter of a stored section", openStaged,
+       [](kest::IConfigService&) { return g_staged->enter("kest.Vigil.Core.Configuration"); }, ZR_COM_ERR_REFUSED,
+       false, commitAndDump},
+      {"staged write", [](kest::IConfigService& c) { openStaged(c); g_staged->enter("Other"); },
+       [](kest::IConfigService&) { return g_staged->writeText("Description of the press", 10, kLong); },
+       ZR_COM_ERR_REFUSED, false, commitAndDump},
+      {"closeComponent with commit",
+       [](kest::IConfigService& c) {
+         openStaged(c);
+         g_staged->enter("kest.Vigil.Core.Configuration");
+         g_staged->writeText("Version", 7, "3");
+         g_staged->leave();
+         g_staged->enter(kLong);
+         g_staged->writeText(kLong, 10, kLong);
+       },
+       [](kest::IConfigService& c) { return c.closeComponent(g_staged, true); }, ZR_COM_ERR_REFUSED, true, nullptr},
+  };
+  return table;
+}
+
+class ComOutOfMemory : public ConfigServiceFixture {
+ protected:
+  void prepare(const Case& t) {
+    zr_platform_reset();
+    g_writer = nullptr;
+    g_reader = nullptr;
+    g_staged = nullptr;
+    ASSERT_EQ(0, zr_config_load_text(kFixture));
+    cfg = findAs<kest::IConfigService>("kest.Com.Config");
+    ASSERT_TRUE(cfg);
+    if (t.setUp) t.setUp(*cfg);
+  }
+  std::string settle(const Case& t) { return t.settle ? t.settle(*cfg) : stored(); }
+};
+
+TEST_F(ComOutOfMemory, EveryAllocationOfACallFailedInTurnIsAnsweredWithItsRefusal) {
+  for (const Case& t : cases()) {
+    SCOPED_TRACE(t.name);
+    std::string plainEnd;
+    std::string before;
+    uint32_t refused = 0;
+    const uint32_t n = zrtest::alloc::sweepAllocations(
+        [&] {
+          prepare(t);
+          before = stored();
+        },
+        [&] { return t.operate(*cfg); },
+        [&](const zrtest::alloc::Run& r) {
+          SCOPED_TRACE("allocation " + std::to_string(r.k));
+          if (r.k == 0 || !r.fired || r.status == 0) {
+            EXPECT_EQ(0, r.status);  // a release that rode the failure out must end as the plain run did
+          } else {
+            ++refused;
+            EXPECT_EQ(t.refusal, r.status);
+            EXPECT_EQ(before, stored());
+            if (t.ends) prepare(t);
+            EXPECT_EQ(0, t.operate(*cfg)) << "retry without the fault";
+          }
+          const std::string end = settle(t);
+          if (r.k == 0) plainEnd = end;
+          else EXPECT_EQ(plainEnd, end);
+        });
+    EXPECT_GT(n, 0u);
+    EXPECT_GT(refused, 0u);
+  }
+}
+
+}  // namespace
