@@ -6,12 +6,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include "com/com_dump.hpp"
 #include "com/com_internal.hpp"
 #include "com/model.hpp"
 #include "com/platform_service.hpp"
 #include "com/queue_runner.hpp"
+#include "guard.hpp"
 #include "kest/platform/ComEntry.hpp"
 #include "kest/platform/IComService.hpp"
 #include "zr/sim/com.h"
@@ -90,26 +92,37 @@ class ComService final : public PlatformService<kest::IComService> {
   int32_t enqueue(kest::IFunction* job, kest::IAsyncResult* result, uint32_t owned, uint32_t) override {
     if (job == nullptr) return ZR_COM_ERR_NULL;
     if (zr_fault_hit("com.enqueue")) return ZR_COM_ERR_REFUSED;
-    return queueJob(job, result, owned != 0);
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&] { return queueJob(job, result, owned != 0); });
   }
   int32_t post(kest::IFunction* job, kest::IAsyncResult* result, uint32_t owned, uint32_t) override {
     if (job == nullptr) return ZR_COM_ERR_NULL;
     if (zr_fault_hit("com.post")) return ZR_COM_ERR_REFUSED;
-    return queueJob(job, result, owned != 0);
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&] { return queueJob(job, result, owned != 0); });
   }
   int32_t dump(const char* file, const char* device, kest::IAsyncResult* result) override {
     if (file == nullptr || device == nullptr) return ZR_COM_ERR_NULL;
     if (zr_fault_hit("com.dump")) return ZR_COM_ERR_REFUSED;
-    {
-      std::lock_guard<std::recursive_mutex> g(modelLock());
-      ++g_dumps;
-    }
-    return queueJob(new DumpJob(file, device), result, true);
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&] {
+      auto job = std::make_unique<DumpJob>(file, device);
+      {
+        std::lock_guard<std::recursive_mutex> g(modelLock());
+        ++g_dumps;
+      }
+      try {
+        queueJob(job.get(), result, true);
+      } catch (...) {
+        std::lock_guard<std::recursive_mutex> g(modelLock());
+        --g_dumps;  // not queued: not requested
+        throw;
+      }
+      job.release();  // the queue owns it now
+      return 0;
+    });
   }
   int32_t registerService(const Tavik::Pointer<kest::IService>& service, kest::IService* owner) override {
     if (!service) return ZR_COM_ERR_NULL;
     if (zr_fault_hit("com.register")) return ZR_COM_ERR_REFUSED;
-    return mainRegistry().registerService(service, owner);
+    return mainRegistry().registerService(service, owner);  // guarded there
   }
   int32_t unregisterService(const Tavik::Pointer<kest::IService>& service) override {
     if (!service) return ZR_COM_ERR_NULL;
@@ -128,9 +141,11 @@ class ComService final : public PlatformService<kest::IComService> {
     if (name == nullptr || ref == nullptr) return ZR_COM_ERR_NULL;
     if (zr_fault_hit("com.watch")) return ZR_COM_ERR_REFUSED;
     std::lock_guard<std::recursive_mutex> g(modelLock());
-    addWatch(name, kind, ref);
-    if (kest::IService* s = mainRegistry().serviceNamed(name)) ref->assign(s);
-    return 0;
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&] {
+      addWatch(name, kind, ref);
+      if (kest::IService* s = mainRegistry().serviceNamed(name)) ref->assign(s);
+      return 0;
+    });
   }
   int32_t emptyLinkNotice(uint32_t) override {
     std::lock_guard<std::recursive_mutex> g(modelLock());
@@ -140,7 +155,7 @@ class ComService final : public PlatformService<kest::IComService> {
   int32_t track(kest::IServiceRef* ref) override {
     if (ref == nullptr) return ZR_COM_ERR_NULL;
     std::lock_guard<std::recursive_mutex> g(modelLock());
-    return addTracker(ref);
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&] { return addTracker(ref); });
   }
   int32_t untrack(kest::IServiceRef* ref) override {
     if (ref == nullptr) return ZR_COM_ERR_NULL;

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <unordered_map>
 #include "com/model.hpp"
+#include "guard.hpp"
 #include "kest/platform/IDataWriter.hpp"
 #include "zr/sim/com.h"
 #include "zr/sim/fault.h"
@@ -176,7 +178,7 @@ bool Registry::isAncestorOrSelf(const Registry* r) const {
 int32_t Registry::registerService(const Tavik::Pointer<kest::IService>& item, kest::IService* owner) {
   if (!item) return ZR_COM_ERR_NULL;
   if (zr_fault_hit("registry.register")) return ZR_COM_ERR_REFUSED;
-  return doRegister(item, owner);
+  return zr::guarded(ZR_COM_ERR_REFUSED, [&] { return doRegister(item, owner); });
 }
 
 int32_t Registry::doRegister(const Tavik::Pointer<kest::IService>& item, kest::IService* owner) {
@@ -197,12 +199,19 @@ int32_t Registry::doRegister(const Tavik::Pointer<kest::IService>& item, kest::I
   }
   if (serviceNamed(name) != nullptr) return ZR_COM_ERR_NAME;
   kest::IService* s = item.get();
-  s->acquire();
-  services_.push_back({name, s, owner});
+  // Everything that allocates comes before the first change, so a refusal stores nothing.
+  Entry entry{name, s, owner};
+  services_.reserve(services_.size() + 1);
   liveAdd(s);
+  s->acquire();
+  services_.push_back(std::move(entry));
   s->onRegistration(Tavik::Pointer<kest::IRegistry>(this));
-  if (this == &mainRegistry()) announceArrival(s);
-  reportArrival(s, name);
+  try {
+    if (this == &mainRegistry()) announceArrival(s);
+    reportArrival(s, name);
+  } catch (const std::bad_alloc&) {
+    // Registered: the watchers and listeners not yet told miss this arrival.
+  }
   return 0;
 }
 
@@ -226,7 +235,7 @@ void Registry::reportArrival(kest::IService* s, const char* name) {
 int32_t Registry::unregisterService(const Tavik::Pointer<kest::IService>& item) {
   if (!item) return ZR_COM_ERR_NULL;
   if (zr_fault_hit("registry.unregister")) return ZR_COM_ERR_REFUSED;
-  return doUnregister(item);
+  return zr::guarded(ZR_COM_ERR_REFUSED, [&] { return doUnregister(item); });
 }
 
 int32_t Registry::doUnregister(const Tavik::Pointer<kest::IService>& item) {
@@ -249,7 +258,11 @@ int32_t Registry::doUnregister(const Tavik::Pointer<kest::IService>& item) {
     services_.erase(it);
     liveRemove(s);
     s->onUnregistration(Tavik::Pointer<kest::IRegistry>(this));
-    announceDeparture(s, this == &mainRegistry());
+    try {
+      announceDeparture(s, this == &mainRegistry());
+    } catch (const std::bad_alloc&) {
+      // Gone: the references not yet told keep it until they look again.
+    }
     s->release();
     return 0;
   }
@@ -275,19 +288,26 @@ int32_t Registry::addListener(kest::IServiceCallback* callback) {
   if (callback == nullptr) return ZR_COM_ERR_NULL;
   if (dead_) return ZR_COM_ERR_STATE;
   if (std::find(listeners_.begin(), listeners_.end(), callback) != listeners_.end()) return 0;
-  listeners_.push_back(callback);
-  // The services present here, then those of each ancestor, nearest first.
-  for (Tavik::Pointer<Registry> r(this); r; r = r->parent_) {
-    std::vector<kest::IService*> present;
-    for (auto& e : r->services_) present.push_back(e.service);
-    for (auto* s : present) {
-      if (std::find(listeners_.begin(), listeners_.end(), callback) == listeners_.end()) return 0;
-      bool still = false;
-      for (auto& e : r->services_) still = still || e.service == s;
-      if (still) callback->onService(s);
+  return zr::guarded(ZR_COM_ERR_REFUSED, [&] {
+    listeners_.push_back(callback);
+    try {
+      // The services present here, then those of each ancestor, nearest first.
+      for (Tavik::Pointer<Registry> r(this); r; r = r->parent_) {
+        std::vector<kest::IService*> present;
+        for (auto& e : r->services_) present.push_back(e.service);
+        for (auto* s : present) {
+          if (std::find(listeners_.begin(), listeners_.end(), callback) == listeners_.end()) return 0;
+          bool still = false;
+          for (auto& e : r->services_) still = still || e.service == s;
+          if (still) callback->onService(s);
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), callback), listeners_.end());
+      throw;  // refused: not a listener
     }
-  }
-  return 0;
+    return 0;
+  });
 }
 
 int32_t Registry::removeListener(kest::IServiceCallback* callback) {
@@ -311,8 +331,10 @@ int32_t Registry::walk(const KV::IfIdentifierType& id, kest::IServiceCallback* c
   std::lock_guard<std::recursive_mutex> g(modelLock());
   if (callback == nullptr) return ZR_COM_ERR_NULL;
   Tavik::Pointer<Registry> self(this);
-  walkInto(id, callback, recursive != 0);
-  return 0;
+  return zr::guarded(ZR_COM_ERR_REFUSED, [&] {
+    walkInto(id, callback, recursive != 0);
+    return 0;
+  });
 }
 
 void Registry::resetRoot() {

@@ -156,4 +156,84 @@ TEST_F(ComOutOfMemory, EveryAllocationOfACallFailedInTurnIsAnsweredWithItsRefusa
   }
 }
 
+// The communication service and its main registry: the same sweep; what is stored is
+// what the registry holds (the service looked up by name, the listener's standing).
+struct RegistryCase {
+  const char* name;
+  std::function<void()> setUp;
+  std::function<int32_t()> operate;
+  bool refuses;  // false: every allocation comes after the change, which stands
+};
+
+const char* const kServiceName = "kest.Test.A service whose name needs its own storage";
+TestService& service() {
+  static TestService* s = new TestService(kServiceName);
+  return *s;
+}
+RecordingListener& listener() {
+  static RecordingListener* l = new RecordingListener;
+  return *l;
+}
+RecordingRef& watcher() {
+  static RecordingRef* r = new RecordingRef;
+  return *r;
+}
+
+std::string held() {
+  Tavik::Pointer<KV::IAbstractService> found;
+  com()->findService(found, kServiceName, 0x300001u);
+  const int32_t again = GetServiceRegistry()->addListener(&listener());  // 0 also when already one
+  const bool wasListening = GetServiceRegistry()->removeListener(&listener()) == 0;
+  return std::string(found ? "registered" : "absent") + (wasListening ? "" : " listener refused") +
+         (again == 0 ? "" : " add refused");
+}
+
+TEST_F(ComOutOfMemory, RegistryCallsAnswerTheirRefusalAndStoreNothing) {
+  const std::vector<RegistryCase> table = {
+      {"registerService", nullptr, [] { return com()->registerService(&service(), nullptr); }, true},
+      {"unregisterService", [] { ASSERT_EQ(0, com()->registerService(&service(), nullptr)); },
+       [] { return com()->unregisterService(&service()); }, false},
+      {"addListener replaying the present services",
+       [] { ASSERT_EQ(0, com()->registerService(&service(), nullptr)); },
+       [] {
+         int32_t s = GetServiceRegistry()->addListener(&listener());
+         std::string state = s == 0 ? "" : (GetServiceRegistry()->removeListener(&listener()) == 0 ? "stayed" : "");
+         if (!state.empty()) ADD_FAILURE() << "a refused listener " << state;
+         if (s == 0) GetServiceRegistry()->removeListener(&listener());
+         return s;
+       }, true},
+      {"watch", [] { ASSERT_EQ(0, com()->registerService(&service(), nullptr)); },
+       [] {
+         int32_t s = com()->watch(kServiceName, 0x300001u, &watcher());
+         com()->untrack(&watcher());
+         return s;
+       }, true},
+  };
+  for (const RegistryCase& t : table) {
+    SCOPED_TRACE(t.name);
+    std::string before, plainEnd;
+    uint32_t refused = 0;
+    auto prepare = [&] {
+      zr_platform_reset();
+      if (t.setUp) t.setUp();
+      before = held();
+    };
+    zrtest::alloc::sweepAllocations(prepare, t.operate, [&](const zrtest::alloc::Run& r) {
+      SCOPED_TRACE("allocation " + std::to_string(r.k));
+      if (r.k == 0 || !r.fired || r.status == 0) {
+        EXPECT_EQ(0, r.status);
+      } else {
+        ++refused;
+        EXPECT_EQ(ZR_COM_ERR_REFUSED, r.status);
+        EXPECT_EQ(before, held());
+        EXPECT_EQ(0, t.operate()) << "retry without the fault";
+      }
+      const std::string end = held();
+      if (r.k == 0) plainEnd = end;
+      else EXPECT_EQ(plainEnd, end);
+    });
+    EXPECT_EQ(t.refuses, refused > 0u);
+  }
+}
+
 }  // namespace
