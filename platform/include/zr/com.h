@@ -43,7 +43,7 @@ ZR_BEGIN_C
 
 /* Statuses of the platform's communication service (facility 0, error severity). */
 #define ZR_COM_ERR_NULL      ((int32_t)0xC0007531) /* null argument */
-#define ZR_COM_ERR_REFUSED   ((int32_t)0xC0007532) /* refused (fault point armed, service stopping) */
+#define ZR_COM_ERR_REFUSED   ((int32_t)0xC0007532) /* refused (fault point armed, service stopping, out of memory) */
 #define ZR_COM_ERR_NAME      ((int32_t)0xC0007533) /* empty name or name taken */
 #define ZR_COM_ERR_NOT_FOUND ((int32_t)0xC0007534) /* nothing of that name / not registered here */
 #define ZR_COM_ERR_STATE     ((int32_t)0xC0007535) /* wrong state (removed registry, parent already set, cycle) */

@@ -30,7 +30,7 @@
 #define ZR_PVCONFIG_ERR_NO_VARIABLE 0xC09003EFu /* required argument null */
 #define ZR_PVCONFIG_ERR_NOT_PV      0xC0902710u /* not a process variable */
 #define ZR_PVCONFIG_WRN_READ        0x80902713u /* read with a warning */
-#define ZR_PVCONFIG_ERR_REFUSED     0xC0902711u /* refused (fault point armed) */
+#define ZR_PVCONFIG_ERR_REFUSED     0xC0902711u /* refused (fault point armed, out of memory) */
 
 #ifdef __cplusplus
 #include "kest/platform/IConfig.hpp"

@@ -1,6 +1,7 @@
 // "kest.Com.PvConfig": a process variable's value member by member into or out of a
 // configuration section (zr/pvconfig.h). A platform service of the communication service.
 #include "../com/platform_service.hpp"
+#include "../guard.hpp"
 #include "pvconfig_io.h"
 #include "zr/sim/fault.h"
 #include "zr/pvconfig.h"
@@ -13,11 +14,11 @@ class PvConfigService final : public zr::com::PlatformService<kest::IPVConfigSer
 
   int32_t write(kest::IConfigAccessor* accessor, uint32_t address, const char*, uint32_t) override {
     if (zr_fault_hit("pvconfig.write")) return static_cast<int32_t>(ZR_PVCONFIG_ERR_REFUSED);
-    return zr::pvconfig::write(accessor, address);
+    return zr::guarded(static_cast<int32_t>(ZR_PVCONFIG_ERR_REFUSED), [&] { return zr::pvconfig::write(accessor, address); });
   }
   int32_t read(kest::IConfigReader* reader, uint32_t address, const char*, uint32_t) override {
     if (zr_fault_hit("pvconfig.read")) return static_cast<int32_t>(ZR_PVCONFIG_ERR_REFUSED);
-    return zr::pvconfig::read(reader, address);
+    return zr::guarded(static_cast<int32_t>(ZR_PVCONFIG_ERR_REFUSED), [&] { return zr::pvconfig::read(reader, address); });
   }
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include "../com/platform_service.hpp"
+#include "../guard.hpp"
 #include "kest/platform/ITextService.hpp"
 #include "text/text_store.hpp"
 #include "zr/sim/fault.h"
@@ -97,11 +98,13 @@ class TextService final : public zr::com::PlatformService<kest::ITextService> {
                   uint32_t languageLength, kest::ITextObserver& observer) override {
     if (!ns || !id) return kest::TextStatus::NULL_ARGUMENT;
     if (zr_fault_hit("text.getText")) return kest::TextStatus::REFUSED;
-    std::string text;
-    if (!zr::text::find(str(ns, nsLength), str(id, idLength), str(language, languageLength), text))
-      return kest::TextStatus::NOT_FOUND;
-    observer.onText(text.data(), static_cast<uint32_t>(text.size()));
-    return 0;
+    return zr::guarded(static_cast<int32_t>(kest::TextStatus::REFUSED), [&]() -> int32_t {
+      std::string text;
+      if (!zr::text::find(str(ns, nsLength), str(id, idLength), str(language, languageLength), text))
+        return kest::TextStatus::NOT_FOUND;
+      observer.onText(text.data(), static_cast<uint32_t>(text.size()));
+      return 0;
+    });
   }
   int32_t formatText(const char* text, uint32_t length, const char* language, uint32_t languageLength,
                      kest::ITextObserver& observer) override {
@@ -121,11 +124,13 @@ class TextService final : public zr::com::PlatformService<kest::ITextService> {
               kest::ITextObserver& observer, kest::ITextArgumentProvider* provider) {
     if (!text && length) return kest::TextStatus::NULL_ARGUMENT;
     if (zr_fault_hit("text.format")) return kest::TextStatus::REFUSED;
-    std::string out;
-    int references = 0;
-    format(str(text, length), str(language, languageLength), provider, 0, references, out);
-    observer.onText(out.data(), static_cast<uint32_t>(out.size()));
-    return 0;
+    return zr::guarded(static_cast<int32_t>(kest::TextStatus::REFUSED), [&]() -> int32_t {
+      std::string out;
+      int references = 0;
+      format(str(text, length), str(language, languageLength), provider, 0, references, out);
+      observer.onText(out.data(), static_cast<uint32_t>(out.size()));
+      return 0;
+    });
   }
 };
 

@@ -8,7 +8,9 @@
 #include <vector>
 #include "alloc_fault.hpp"
 #include "kest/platform/IConfigService.hpp"
+#include "kest/platform/ITextService.hpp"
 #include "support.hpp"
+#include "zr/sim/eventlog.h"
 
 using namespace comtest;
 
@@ -156,8 +158,9 @@ TEST_F(ComOutOfMemory, EveryAllocationOfACallFailedInTurnIsAnsweredWithItsRefusa
   }
 }
 
-// The communication service and its main registry: the same sweep; what is stored is
-// what the registry holds (the service looked up by name, the listener's standing).
+// The communication service, its main registry and the text service: the same sweep;
+// what is stored is what the registry holds (the service looked up by name, the
+// listener's standing), and a retried text call hands over the plain run's text.
 struct RegistryCase {
   const char* name;
   std::function<void()> setUp;
@@ -179,6 +182,25 @@ RecordingRef& watcher() {
   return *r;
 }
 
+struct Heard : kest::ITextObserver {
+  void onText(const char* t, uint32_t n) override { text.assign(t, n); }
+  std::string text;
+};
+Heard& heard() {
+  static Heard* h = new Heard;
+  return *h;
+}
+int32_t textCall(bool format) {
+  auto text = findAs<kest::ITextService>("kest.Com.Text");
+  if (!text) return -1;
+  heard().text.clear();
+  if (format) {
+    static const std::string pattern = std::string("{") + kLong + "} and " + kLong;  // made unarmed, in the plain run
+    return text->formatText(pattern.c_str(), static_cast<uint32_t>(pattern.size()), "de", 2, heard());
+  }
+  return text->getText("Press.Alarms", 12, "Overheat.Long", 13, "de", 2, heard());
+}
+
 std::string held() {
   Tavik::Pointer<KV::IAbstractService> found;
   com()->findService(found, kServiceName, 0x300001u);
@@ -188,7 +210,7 @@ std::string held() {
          (again == 0 ? "" : " add refused");
 }
 
-TEST_F(ComOutOfMemory, RegistryCallsAnswerTheirRefusalAndStoreNothing) {
+TEST_F(ComOutOfMemory, RegistryAndTextCallsAnswerTheirRefusalAndStoreNothing) {
   const std::vector<RegistryCase> table = {
       {"registerService", nullptr, [] { return com()->registerService(&service(), nullptr); }, true},
       {"unregisterService", [] { ASSERT_EQ(0, com()->registerService(&service(), nullptr)); },
@@ -202,6 +224,9 @@ TEST_F(ComOutOfMemory, RegistryCallsAnswerTheirRefusalAndStoreNothing) {
          if (s == 0) GetServiceRegistry()->removeListener(&listener());
          return s;
        }, true},
+      {"text getText", [] { zr_text_set("Press.Alarms", "Overheat.Long", "de", kLong); },
+       [] { return textCall(false); }, true},
+      {"text formatText", nullptr, [] { return textCall(true); }, true},
       {"watch", [] { ASSERT_EQ(0, com()->registerService(&service(), nullptr)); },
        [] {
          int32_t s = com()->watch(kServiceName, 0x300001u, &watcher());
@@ -224,11 +249,11 @@ TEST_F(ComOutOfMemory, RegistryCallsAnswerTheirRefusalAndStoreNothing) {
         EXPECT_EQ(0, r.status);
       } else {
         ++refused;
-        EXPECT_EQ(ZR_COM_ERR_REFUSED, r.status);
+        EXPECT_TRUE(r.status == ZR_COM_ERR_REFUSED || r.status == kest::TextStatus::REFUSED) << r.status;
         EXPECT_EQ(before, held());
         EXPECT_EQ(0, t.operate()) << "retry without the fault";
       }
-      const std::string end = held();
+      const std::string end = held() + " heard: " + heard().text;
       if (r.k == 0) plainEnd = end;
       else EXPECT_EQ(plainEnd, end);
     });

@@ -55,7 +55,7 @@ class ITextArgumentProvider {
 
 namespace TextStatus {
 constexpr int32_t NOT_FOUND = static_cast<int32_t>(0xC0007541u);  // no such text
-constexpr int32_t REFUSED = static_cast<int32_t>(0xC0007542u);    // fault point armed
+constexpr int32_t REFUSED = static_cast<int32_t>(0xC0007542u);    // fault point armed, out of memory
 constexpr int32_t NULL_ARGUMENT = static_cast<int32_t>(0xC0007543u);
 }  // namespace TextStatus
 
