@@ -11,6 +11,7 @@
 #include "com/com_internal.hpp"
 #include "com/platform_service.hpp"
 #include "com/queue_runner.hpp"
+#include "guard.hpp"
 #include "kest/platform/IEventService.hpp"
 #include "zr/sim/clock.h"
 #include "zr/sim/com.h"
@@ -28,8 +29,10 @@ class EventService final : public PlatformService<kest::IEventService2, kest::IE
     if (subscriber == nullptr) return ZR_COM_ERR_NULL;
     if (zr_fault_hit("event.subscribe")) return ZR_COM_ERR_REFUSED;
     std::lock_guard<std::mutex> g(subsLock_);
-    if (std::find(subs_.begin(), subs_.end(), subscriber) == subs_.end()) subs_.push_back(subscriber);
-    return 0;
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&] {
+      if (std::find(subs_.begin(), subs_.end(), subscriber) == subs_.end()) subs_.push_back(subscriber);
+      return 0;
+    });
   }
   // After it returns no delivery reaches the subscriber: a delivery to it running in
   // another context is waited for; one running in this context (the subscriber leaving
@@ -51,20 +54,24 @@ class EventService final : public PlatformService<kest::IEventService2, kest::IE
   int32_t send(kest::Event* event, const Tavik::Pointer<kest::IRegistry>& source) override {
     if (event == nullptr) return ZR_COM_ERR_NULL;
     if (zr_fault_hit("event.send")) return ZR_COM_ERR_REFUSED;
-    stamp(event, source);
-    deliver(event);
-    return 0;
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&] {
+      stamp(event, source);
+      deliver(event);
+      return 0;
+    });
   }
   int32_t post(kest::Event* event, const Tavik::Pointer<kest::IRegistry>& source) override {
     if (event == nullptr) return ZR_COM_ERR_NULL;
     if (zr_fault_hit("event.post")) return ZR_COM_ERR_REFUSED;
-    stamp(event, source);
-    if (deliverAtPost_.load(std::memory_order_acquire)) {
-      deliver(event);
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&] {
+      stamp(event, source);
+      if (deliverAtPost_.load(std::memory_order_acquire)) {
+        deliver(event);
+        return 0;
+      }
+      queue_.push(event);
       return 0;
-    }
-    queue_.push(event);
-    return 0;
+    });
   }
 
   uint32_t pass() { return queue_.pass(); }
@@ -90,6 +97,8 @@ class EventService final : public PlatformService<kest::IEventService2, kest::IE
   }
   // Deliveries run one at a time (a subscriber is never entered by two contexts at
   // once); the subscriber list is only locked around each call, never during it.
+  // Everything a delivery allocates is taken before the first subscriber is called, so
+  // memory running out refuses the event whole, never half delivered.
   void deliver(kest::Event* e) {
     {
       std::lock_guard<std::recursive_mutex> one(deliver_);
@@ -97,6 +106,7 @@ class EventService final : public PlatformService<kest::IEventService2, kest::IE
       {
         std::lock_guard<std::mutex> g(subsLock_);
         subs = subs_;
+        inDelivery_.reserve(inDelivery_.size() + 1);  // this level's one entry
       }
       for (auto* s : subs) {
         {

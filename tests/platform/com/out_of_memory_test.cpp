@@ -8,6 +8,7 @@
 #include <vector>
 #include "alloc_fault.hpp"
 #include "kest/platform/IConfigService.hpp"
+#include "kest/platform/IEventService.hpp"
 #include "kest/platform/ITextService.hpp"
 #include "support.hpp"
 #include "zr/sim/eventlog.h"
@@ -158,7 +159,7 @@ TEST_F(ComOutOfMemory, EveryAllocationOfACallFailedInTurnIsAnsweredWithItsRefusa
   }
 }
 
-// The communication service, its main registry and the text service: the same sweep;
+// The communication service, its main registry, the text and the event service: the same sweep;
 // what is stored is what the registry holds (the service looked up by name, the
 // listener's standing), and a retried text call hands over the plain run's text.
 struct RegistryCase {
@@ -201,16 +202,51 @@ int32_t textCall(bool format) {
   return text->getText("Press.Alarms", 12, "Overheat.Long", 13, "de", 2, heard());
 }
 
+// Events: the subscriber counts what reaches it, the event how often it was finished.
+struct Tally : kest::IEventSubscriber {
+  void executeEvent(kest::Event&) override { ++seen; }
+  int seen = 0;
+};
+struct Note : kest::Event {
+  void dispose() override {}
+  bool isOfType(unsigned long) override { return false; }
+  bool finish() override { ++finished; return true; }
+  int finished = 0;
+};
+Tally& tally() {
+  static Tally* t = new Tally;
+  return *t;
+}
+Tally& second() {
+  static Tally* t = new Tally;
+  return *t;
+}
+Note& note() {
+  static Note* n = new Note;
+  return *n;
+}
+kest::IEventService* events() {
+  static kest::IEventService* e = findAs<kest::IEventService>("kest.Com.Event").get();
+  return e;
+}
+void subscribeBoth() {
+  tally().seen = second().seen = 0;
+  note().finished = 0;
+  ASSERT_EQ(0, events()->subscribe(&tally()));
+  ASSERT_EQ(0, events()->subscribe(&second()));
+}
+
 std::string held() {
   Tavik::Pointer<KV::IAbstractService> found;
   com()->findService(found, kServiceName, 0x300001u);
   const int32_t again = GetServiceRegistry()->addListener(&listener());  // 0 also when already one
   const bool wasListening = GetServiceRegistry()->removeListener(&listener()) == 0;
-  return std::string(found ? "registered" : "absent") + (wasListening ? "" : " listener refused") +
+  return "seen " + std::to_string(tally().seen) + "/" + std::to_string(second().seen) + " finished " +
+         std::to_string(note().finished) + " " + std::string(found ? "registered" : "absent") + (wasListening ? "" : " listener refused") +
          (again == 0 ? "" : " add refused");
 }
 
-TEST_F(ComOutOfMemory, RegistryAndTextCallsAnswerTheirRefusalAndStoreNothing) {
+TEST_F(ComOutOfMemory, RegistryTextAndEventCallsAnswerTheirRefusalAndStoreNothing) {
   const std::vector<RegistryCase> table = {
       {"registerService", nullptr, [] { return com()->registerService(&service(), nullptr); }, true},
       {"unregisterService", [] { ASSERT_EQ(0, com()->registerService(&service(), nullptr)); },
@@ -227,6 +263,8 @@ TEST_F(ComOutOfMemory, RegistryAndTextCallsAnswerTheirRefusalAndStoreNothing) {
       {"text getText", [] { zr_text_set("Press.Alarms", "Overheat.Long", "de", kLong); },
        [] { return textCall(false); }, true},
       {"text formatText", nullptr, [] { return textCall(true); }, true},
+      {"event send to two subscribers", subscribeBoth,
+       [] { return events()->send(&note(), Tavik::Pointer<kest::IRegistry>()); }, true},
       {"watch", [] { ASSERT_EQ(0, com()->registerService(&service(), nullptr)); },
        [] {
          int32_t s = com()->watch(kServiceName, 0x300001u, &watcher());
