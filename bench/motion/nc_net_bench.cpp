@@ -27,7 +27,7 @@ struct Bench : NcDriveFixture {
     for (;;) {
       UDINT ev;
       RtkWaitTaskEvents(1, RTK_WAIT_FOREVER, &ev);
-      b->result = acyc_requ_wait_resp(b->m, &b->err, 1052, 0, 0, 4, 1, 0, 0);
+      b->result = acyc_requ_wait_resp(b->m, &b->err, 1052, 0, 0, 2, 1, 0, 0);
     }
   }
   void round_trip() {

@@ -5,6 +5,8 @@
 // table, the opened acyclic and broadcast channels, the time-outs, and the cyclic
 // entries of channel 0's parameter channel. A stand-in for the cyclic task runs in the
 // manager's task class: each cycle it counts the manager cycle and calls `on_cycle`.
+// The drive's ParID store knows every ParID of the manager's descriptor source table,
+// each with the length its descriptor gives.
 #pragma once
 #include "cmd/nc_steps.h"
 #include "nc_alloc.h"
@@ -15,6 +17,7 @@
 #include "nc_util.h"
 #include "net/nc_net.h"
 #include "config/nc_msg_text.h"
+#include "nc_par_desc.h"
 #include "zr/plk.h"
 #include "zr/rtk.h"
 #include "zr/symbols.h"
@@ -27,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 struct NcDriveFixture {
   static constexpr USINT kBus = 1, kNode = 1;
@@ -53,8 +57,8 @@ struct NcDriveFixture {
     zr_plk_add_interface(&ifc);
     zr_plk_add_node(kBus, kNode, FALSE);
     if (second_node) zr_plk_add_node(kBus, 2, FALSE);
-    static const ZR_DRIVE_PARID_DESC pars[] = {{1052, 4}, {110, 4}, {1438, 4}, {129, 1}, {1060, 6}, {1070, 6}};
-    zr_drive_set_parids(kBus, kNode, pars, sizeof pars / sizeof pars[0]);
+    static const std::vector<ZR_DRIVE_PARID_DESC> pars = catalogue_parids();
+    zr_drive_set_parids(kBus, kNode, pars.data(), static_cast<UDINT>(pars.size()));
 
     if (second_node) c.plk_if("IF1", {kNode, 2});
     else c.plk_if("IF1", {kNode});
@@ -128,6 +132,19 @@ struct NcDriveFixture {
                   &job, &t);
     const uint64_t end = zr_clock_now_us() + limit_us;
     while (!job.done && zr_clock_now_us() < end) zr_task_run_for(10'000);
+  }
+
+  // {ParID, length} of every ParID of the descriptor source table, the lengths read
+  // from the descriptor table laid out from it (a data block by its 4-byte length).
+  static std::vector<ZR_DRIVE_PARID_DESC> catalogue_parids() {
+    std::vector<uint8_t> desc(NC_PAR_DESC_SIZE);
+    nc_par_desc_build(desc.data());
+    std::vector<ZR_DRIVE_PARID_DESC> pars;
+    for (uint32_t i = 0; i < nc_par_src_count; ++i) {
+      const uint32_t n = nc_pd_len(desc.data(), nc_par_src[i].par_id);
+      if (n != NC_PAR_NO_DESC && n > 0 && n <= ZR_DRIVE_DATA_MAX) pars.push_back({nc_par_src[i].par_id, static_cast<UINT>(n)});
+    }
+    return pars;
   }
 
   uint32_t trace_count() const { return l->trace_short->wr; }

@@ -1,11 +1,13 @@
 // The parameter channels over one simulated drive: the blocking exchange with repeats and
-// its channel flag, the polled form, errors of the drive, the broadcast channel, the
-// trace-on-error switch, foreign sequence counters, the cyclic channel's cycles and
-// time-out, and three requests in flight.
+// its channel flag, the polled form, errors of the drive, the drive's ParID lengths, the
+// broadcast channel, the trace-on-error switch, foreign sequence counters, the cyclic
+// channel's cycles and time-out, and three requests in flight.
 #include <gtest/gtest.h>
 #include "nc_drive_fixture.hpp"
+#include "nc_par_desc.h"
 #include "nc_trace.h"
 #include "zr/sim/clock.h"
+#include <vector>
 
 namespace {
 class NcNet : public ::testing::Test, protected NcDriveFixture {
@@ -27,7 +29,7 @@ TEST_F(NcNet, BlockingReadOnASilentDriveRepeatsThenTimesOut) {
   zr_drive_lose(kBus, kNode, ZR_DRIVE_LOSE_REQUEST, ZR_DRIVE_FOREVER);
   ErrorRecord err{};
   const uint64_t t0 = zr_clock_now_us();
-  EXPECT_EQ(exchange(1052, 0, 0, 4, 2, &err), 1u);
+  EXPECT_EQ(exchange(1052, 0, 0, 2, 2, &err), 1u);
   EXPECT_EQ(drive_requests(), 3u);  // the frame and two repeats, all with one sequence counter
   ZR_DRIVE_LOG a{}, b{};
   ASSERT_TRUE(zr_drive_log_get(kBus, kNode, 0, &a));
@@ -43,14 +45,14 @@ TEST_F(NcNet, BlockingReadOnASilentDriveRepeatsThenTimesOut) {
 }
 
 TEST_F(NcNet, BlockingReadAnswersTheDrivesValueAndLeavesTheRecordUntouched) {
-  const uint32_t v = 0x12345678u;
-  zr_drive_store_put(kBus, kNode, 0, 1052, &v, 4);
+  const uint16_t v = 0xBEEFu;  // the boot state is a UI2
+  zr_drive_store_put(kBus, kNode, 0, 1052, &v, 2);
   zr_drive_set_latency(kBus, kNode, 25'000, 0);
   ErrorRecord err{7, 7, 7};
-  EXPECT_EQ(exchange(1052, 0, 0, 4, 0, &err), 0u);
+  EXPECT_EQ(exchange(1052, 0, 0, 2, 0, &err), 0u);
   EXPECT_EQ(err.Number, 7u);
-  uint32_t got = 0;
-  std::memcpy(&got, ch()->resp + 4, 4);
+  uint16_t got = 0;
+  std::memcpy(&got, ch()->resp + 4, 2);
   EXPECT_EQ(got, v);
   EXPECT_EQ(ch()->resp_par_id, 1052u);
   EXPECT_EQ(ch()->flag, 0u);
@@ -58,23 +60,49 @@ TEST_F(NcNet, BlockingReadAnswersTheDrivesValueAndLeavesTheRecordUntouched) {
 
 TEST_F(NcNet, DriveErrorAnswerToAWriteFillsTheRecord) {
   zr_drive_error(kBus, kNode, 110, 1234, 5, FALSE);
-  const uint32_t v = 9;
-  std::memcpy(ch()->req + 4, &v, 4);
+  const uint16_t v = 9;  // the simulation mode command is a UI2
+  std::memcpy(ch()->req + 4, &v, 2);
   ErrorRecord err{};
-  EXPECT_EQ(exchange(110, 1, 4, 0, 0, &err), 1u);
+  EXPECT_EQ(exchange(110, 1, 2, 0, 0, &err), 1u);
   EXPECT_EQ(err.ParID, 110u);
   EXPECT_EQ(err.Number, 1234u);
   EXPECT_EQ(err.Info, 5u);
   // Once: the next write is stored.
   err = ErrorRecord{};
-  EXPECT_EQ(exchange(110, 1, 4, 0, 0, &err), 0u);
-  uint32_t stored = 0;
-  zr_drive_store_get(kBus, kNode, 0, 110, &stored, 4);
+  EXPECT_EQ(exchange(110, 1, 2, 0, 0, &err), 0u);
+  uint16_t stored = 0;
+  zr_drive_store_get(kBus, kNode, 0, 110, &stored, 2);
   EXPECT_EQ(stored, 9u);
   // An unknown ParID is the drive's error 1.
   EXPECT_EQ(exchange(4711, 0, 0, 4, 0, &err), 1u);
   EXPECT_EQ(err.ParID, 4711u);
   EXPECT_EQ(err.Number, 1u);
+}
+
+// The drive answers every ParID of the descriptor source table with the bytes its
+// descriptor gives: 1052 and 110 are UI2, 1011 five bytes of date and time, 1438 a data
+// block's 4-byte length, 1060 a 6-byte segment.
+TEST_F(NcNet, DriveAnswersEachCatalogueParIdWithItsDescriptorsLength) {
+  std::vector<uint8_t> desc(NC_PAR_DESC_SIZE);
+  nc_par_desc_build(desc.data());
+  const struct { uint16_t par_id; uint32_t length; } known[] = {
+      {1052, 2}, {110, 2}, {129, 1}, {1011, 5}, {1438, 4}, {1060, 6}, {1001, 4}};
+  for (const auto& k : known) EXPECT_EQ(nc_pd_len(desc.data(), k.par_id), k.length) << k.par_id;
+  uint32_t answered = 0;
+  for (uint32_t i = 0; i < nc_par_src_count; ++i) {
+    const uint16_t id = nc_par_src[i].par_id;
+    const uint32_t want = nc_pd_len(desc.data(), id);
+    if (want == NC_PAR_NO_DESC || want == 0) continue;
+    const uint8_t frame[4] = {1, 0, static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
+    uint8_t answer[4 + ZR_DRIVE_DATA_MAX];
+    UDINT n = 0;
+    ASSERT_TRUE(zr_drive_dispatch_acyclic(kBus, kNode, frame, 4, answer, sizeof answer, &n)) << id;
+    ASSERT_GE(n, 4u) << id;
+    EXPECT_EQ(answer[2] | answer[3] << 8, id) << id;  // the ParID, not an error answer
+    EXPECT_EQ(n - 4u, want) << id;
+    ++answered;
+  }
+  EXPECT_GT(answered, 500u);
 }
 
 // The library's calls failing, on the module channel and the broadcast channel: each
@@ -115,7 +143,7 @@ TEST_F(NcNet, FailingLibraryCallsEndTheExchangeWithTheirNumber) {
     const UDINT before = drive_requests();
     ch()->trace_on_error = 1;
     ErrorRecord err{};
-    EXPECT_EQ(exchange(k.par_id, k.service, k.service ? 4 : 0, k.service ? 0 : 4, k.repeats, &err), 1u) << k.what;
+    EXPECT_EQ(exchange(k.par_id, k.service, k.service ? 2 : 0, k.service ? 0 : 2, k.repeats, &err), 1u) << k.what;
     EXPECT_EQ(err.ParID, k.par_id) << k.what;
     EXPECT_EQ(err.Number, k.number) << k.what;
     EXPECT_EQ(err.Info, kCallStatus) << k.what;
@@ -130,7 +158,7 @@ TEST_F(NcNet, FailingLibraryCallsEndTheExchangeWithTheirNumber) {
   g_read_fails = true;
   ErrorRecord err{};
   ASSERT_TRUE(sem_alloc(&ch()->flag, l->cs_cmd));
-  ASSERT_EQ(acyc_requ(m, &err, 110, 1, 4, ch()->handle, 1, 0), 0u);
+  ASSERT_EQ(acyc_requ(m, &err, 110, 1, 2, ch()->handle, 1, 0), 0u);
   EXPECT_EQ(acyc_resp(m, &err, 110, 1, 0, 0), 0u);
   EXPECT_EQ(err.Number, NC_NET_ERR_READ_WRITE);
   EXPECT_EQ(err.Info, kCallStatus);
@@ -139,7 +167,7 @@ TEST_F(NcNet, FailingLibraryCallsEndTheExchangeWithTheirNumber) {
   // A write over the broadcast channel whose send fails.
   g_write_fails_from = 1;
   err = ErrorRecord{};
-  EXPECT_EQ(acyc_requ(m, &err, 110, 1, 4, bcast, 1, 0), 1u);
+  EXPECT_EQ(acyc_requ(m, &err, 110, 1, 2, bcast, 1, 0), 1u);
   EXPECT_EQ(err.Number, NC_NET_ERR_BCAST_WRITE_WRITE);
   EXPECT_EQ(err.Info, kCallStatus);
   EXPECT_EQ(zr_plk_frame_count(kBus, ZR_PLK_BROADCAST), 0u);
@@ -155,7 +183,7 @@ TEST_F(NcNet, BroadcastReadIsNotSentAndAWriteIsRecordedAndTraced) {
   EXPECT_EQ(err.Number, NC_NET_ERR_BCAST_WRITE_READ);
   const uint8_t seq = ch()->sequence;
   const uint32_t before = trace_count();
-  EXPECT_EQ(acyc_requ(m, &err, 110, 1, 4, bcast, 1, 0), 0u);
+  EXPECT_EQ(acyc_requ(m, &err, 110, 1, 2, bcast, 1, 0), 0u);
   EXPECT_EQ(ch()->sequence, seq);  // the broadcast channel keeps the counter
   EXPECT_EQ(zr_plk_frame_count(kBus, ZR_PLK_BROADCAST), 1u);
   EXPECT_EQ(ch()->outstanding, 0u);
@@ -168,7 +196,7 @@ TEST_F(NcNet, RequestsAreTracedButTraceStatusReadsAndTheOneShotMarksTheFirstEntr
   get_p_netdat_NoNetTrace = 1;
   p_netdat_NoNetTrace = nullptr;
   const uint32_t before = trace_count();
-  EXPECT_EQ(exchange(1052, 0, 0, 4, 0, &err), 0u);
+  EXPECT_EQ(exchange(1052, 0, 0, 2, 0, &err), 0u);
   ASSERT_EQ(trace_count(), before + 2);  // the request and its answer
   EXPECT_EQ(p_netdat_NoNetTrace, &trace(before));
   EXPECT_EQ(get_p_netdat_NoNetTrace, 0u);
@@ -194,7 +222,7 @@ TEST_F(NcNet, TraceOnErrorKeepsSuccessOutAndShowsAFailureWithItsRequest) {
     ASSERT_TRUE(sem_alloc(&ch()->flag, l->cs_cmd));
     ch()->trace_on_error = 1;
     acyc_requ(m, &err, 1052, 0, 0, ch()->handle, 1, 0);
-    EXPECT_EQ(acyc_wait_resp(m, &err, 1052, 0, 4, 0, 0), 0u);
+    EXPECT_EQ(acyc_wait_resp(m, &err, 1052, 0, 2, 0, 0), 0u);
   });
   EXPECT_EQ(trace_count(), before);
   EXPECT_EQ(ch()->trace_on_error, 0u);  // cleared at the end
@@ -203,7 +231,7 @@ TEST_F(NcNet, TraceOnErrorKeepsSuccessOutAndShowsAFailureWithItsRequest) {
     ASSERT_TRUE(sem_alloc(&ch()->flag, l->cs_cmd));
     ch()->trace_on_error = 1;
     acyc_requ(m, &err, 1052, 0, 0, ch()->handle, 1, 0);
-    EXPECT_EQ(acyc_wait_resp(m, &err, 1052, 0, 4, 0, 0), 1u);
+    EXPECT_EQ(acyc_wait_resp(m, &err, 1052, 0, 2, 0, 0), 1u);
   });
   ASSERT_EQ(trace_count(), before + 2);
   EXPECT_EQ(trace(before).id, m->trace_id[10]);      // the read request
@@ -220,7 +248,7 @@ TEST_F(NcNet, PolledExchangeIgnoresAnAnswerWithAForeignSequenceCounter) {
   ASSERT_TRUE(sem_alloc(&ch()->flag, l->cs_cmd));
   ASSERT_EQ(acyc_requ(m, &err, 1052, 0, 0, ch()->handle, 1, 0), 0u);
   unsigned r;
-  while ((r = acyc_resp(m, &err, 1052, 0, 4, 0)) == 1u) zr_task_run_for(10'000);
+  while ((r = acyc_resp(m, &err, 1052, 0, 2, 0)) == 1u) zr_task_run_for(10'000);
   EXPECT_EQ(err.Number, NC_NET_ERR_TIMEOUT_READ);
   EXPECT_EQ(ch()->flag, 0u);
   // The second request meets the late answer of the first before its own.
@@ -229,10 +257,10 @@ TEST_F(NcNet, PolledExchangeIgnoresAnAnswerWithAForeignSequenceCounter) {
   ASSERT_TRUE(sem_alloc(&ch()->flag, l->cs_cmd));
   ASSERT_EQ(acyc_requ(m, &err, 1052, 0, 0, ch()->handle, 1, 0), 0u);
   zr_task_run_for(50'000);
-  EXPECT_EQ(acyc_resp(m, &err, 1052, 0, 4, 0), 1u);  // the foreign answer: still waiting
+  EXPECT_EQ(acyc_resp(m, &err, 1052, 0, 2, 0), 1u);  // the foreign answer: still waiting
   EXPECT_EQ(ch()->outstanding, 1u);
   zr_task_run_for(60'000);
-  EXPECT_EQ(acyc_resp(m, &err, 1052, 0, 4, 0), 0u);
+  EXPECT_EQ(acyc_resp(m, &err, 1052, 0, 2, 0), 0u);
   EXPECT_EQ(err.Number, 0u);
   EXPECT_EQ(ch()->resp_par_id, 1052u);
 }
@@ -251,7 +279,7 @@ TEST_F(NcNet, BlockingExchangeLetsALowerPriorityHolderFinish) {
   }, &h, &low), RTK_OK);
   zr_task_run_for(0);  // the holder takes the flag
   ErrorRecord err{};
-  EXPECT_EQ(exchange(1052, 0, 0, 4, 0, &err), 0u);
+  EXPECT_EQ(exchange(1052, 0, 0, 2, 0, &err), 0u);
   EXPECT_EQ(h.ticks, 3);
   EXPECT_EQ(err.Number, 0u);
 }
@@ -259,8 +287,8 @@ TEST_F(NcNet, BlockingExchangeLetsALowerPriorityHolderFinish) {
 // ---- the cyclic parameter channel ----------------------------------------------------
 
 TEST_F(NcNet, CyclicRequestIsAnsweredInTheNextCycle) {
-  const uint32_t v = 0xCAFEu;
-  zr_drive_store_put(kBus, kNode, 0, 1052, &v, 4);
+  const uint16_t v = 0xCAFEu;
+  zr_drive_store_put(kBus, kNode, 0, 1052, &v, 2);
   NC_CYC_PAR_REQ* r = nc_cyc_par(m, 0);
   ErrorRecord err{};
   std::vector<unsigned> polls;
@@ -280,8 +308,8 @@ TEST_F(NcNet, CyclicRequestIsAnsweredInTheNextCycle) {
   EXPECT_EQ(polls[0], 0u);
   EXPECT_EQ(err.Number, 0u);
   EXPECT_EQ(r->resp_par_id, 1052u);
-  uint32_t got = 0;
-  std::memcpy(&got, r->resp + 2, 4);
+  uint16_t got = 0;
+  std::memcpy(&got, r->resp + 2, 2);
   EXPECT_EQ(got, v);
   EXPECT_EQ(zr_drive_log_count(kBus, kNode), 1u);  // the refused second request never left
 }
