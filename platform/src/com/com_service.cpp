@@ -132,7 +132,11 @@ class ComService final : public PlatformService<kest::IComService> {
   void findService(Tavik::Pointer<KV::IAbstractService>& out, const char* name, uint32_t kind) override {
     std::lock_guard<std::recursive_mutex> g(modelLock());
     if (kind == KV::kRegistryKind) {
-      out = static_cast<kest::IRegistry*>(factoryFind(name));
+      out.reset();
+      zr::guarded(false, [&] {  // out of memory: found nothing
+        out = static_cast<kest::IRegistry*>(factoryFind(name));
+        return true;
+      });
       return;
     }
     mainRegistry().find(out, name, kind);

@@ -7,6 +7,7 @@
 #include <map>
 #include "com/model.hpp"
 #include "com/platform_service.hpp"
+#include "guard.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
 #include "zr/sim/com.h"
 #include "zr/sim/fault.h"
@@ -28,7 +29,11 @@ class Factory final : public PlatformService<kest::IRegistryFactory> {
 
   void find(Tavik::Pointer<kest::IRegistry>& out, const char* name) override {
     std::lock_guard<std::recursive_mutex> g(modelLock());
-    out = static_cast<kest::IRegistry*>(factoryFind(name));
+    out.reset();
+    zr::guarded(false, [&] {  // out of memory: found nothing
+      out = static_cast<kest::IRegistry*>(factoryFind(name));
+      return true;
+    });
   }
 
   void create(Tavik::Pointer<kest::IRegistry>& out, const char* name, uint32_t flag) override {
@@ -36,10 +41,12 @@ class Factory final : public PlatformService<kest::IRegistryFactory> {
     out.reset();
     if (name == nullptr || name[0] == '\0') return;
     if (zr_fault_hit("factory.create")) return;
-    if (factoryFind(name) != nullptr) return;
-    auto* r = new Registry(name, flag, false);
-    factoryIndex(r);
-    out = static_cast<kest::IRegistry*>(r);
+    // Out of memory: no registry (out stays empty, the call's refusal), nothing kept.
+    zr::guarded(false, [&] {
+      if (factoryFind(name) != nullptr) return false;
+      out = static_cast<kest::IRegistry*>(factoryIndex(name, flag));
+      return true;
+    });
   }
 
   int32_t takeBack(const Tavik::Pointer<kest::IRegistry>& registry) override {
@@ -97,7 +104,16 @@ const bool g_published = publish(&factory(), nullptr, 10);
 
 }  // namespace
 
-void factoryIndex(Registry* registry) { index()[registry->getInstanceName()] = registry; }
+Registry* factoryIndex(const char* name, uint32_t flag) {
+  auto slot = index().emplace(name, nullptr).first;  // its place first: nothing to undo after
+  try {
+    slot->second = new Registry(name, flag, false);
+  } catch (...) {
+    index().erase(slot);
+    throw;
+  }
+  return slot->second.get();
+}
 
 void factoryForget(Registry* registry) {
   auto it = index().find(registry->getInstanceName());

@@ -115,7 +115,7 @@ Registry& mainRegistry();     // "kest.Com.Main"
 Registry& defaultRegistry();  // "kest.Com.Default"
 
 // Registry factory side (factory.cpp).
-void factoryIndex(Registry* registry);     // a created registry becomes findable by name
+Registry* factoryIndex(const char* name, uint32_t flag);  // a new registry, findable by name
 void factoryForget(Registry* registry);    // no longer findable (removed or taken back)
 Registry* factoryFind(const char* name);   // a live registry of that name, roots included
 void factoryReset();

@@ -55,9 +55,15 @@ Registry* Registry::from(const KV::IAbstractService* object) {
 Registry::Registry(const std::string& name, uint32_t flag, bool root) : name_(name), flag_(flag), root_(root) {
   if (!root_) {
     std::lock_guard<std::recursive_mutex> g(modelLock());
+    all().reserve(all().size() + 1);
+    registrySet()[key(this)] = this;  // out of memory here or below: known nowhere
+    try {
+      liveAdd(this);
+    } catch (...) {
+      registrySet().erase(key(this));
+      throw;
+    }
     all().push_back(this);
-    registrySet()[key(this)] = this;
-    liveAdd(this);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "alloc_fault.hpp"
 #include "kest/platform/IConfigService.hpp"
 #include "kest/platform/IEventService.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
 #include "kest/platform/ITextService.hpp"
 #include "support.hpp"
 #include "zr/sim/eventlog.h"
@@ -236,12 +237,24 @@ void subscribeBoth() {
   ASSERT_EQ(0, events()->subscribe(&second()));
 }
 
+const char* const kRegistryName = "kest.Test.Registry whose name needs its own storage";
+Tavik::Pointer<kest::IRegistryFactory>& factory() {
+  static auto* f = new Tavik::Pointer<kest::IRegistryFactory>;
+  return *f;
+}
+Tavik::Pointer<kest::IRegistry>& made() {
+  static auto* r = new Tavik::Pointer<kest::IRegistry>;
+  return *r;
+}
+
 std::string held() {
   Tavik::Pointer<KV::IAbstractService> found;
   com()->findService(found, kServiceName, 0x300001u);
   const int32_t again = GetServiceRegistry()->addListener(&listener());  // 0 also when already one
   const bool wasListening = GetServiceRegistry()->removeListener(&listener()) == 0;
-  return "seen " + std::to_string(tally().seen) + "/" + std::to_string(second().seen) + " finished " +
+  Tavik::Pointer<kest::IRegistry> registry;
+  if (factory()) factory()->find(registry, kRegistryName);
+  return std::string(registry ? "registry " : "") + "seen " + std::to_string(tally().seen) + "/" + std::to_string(second().seen) + " finished " +
          std::to_string(note().finished) + " " + std::string(found ? "registered" : "absent") + (wasListening ? "" : " listener refused") +
          (again == 0 ? "" : " add refused");
 }
@@ -265,6 +278,13 @@ TEST_F(ComOutOfMemory, RegistryTextAndEventCallsAnswerTheirRefusalAndStoreNothin
       {"text formatText", nullptr, [] { return textCall(true); }, true},
       {"event send to two subscribers", subscribeBoth,
        [] { return events()->send(&note(), Tavik::Pointer<kest::IRegistry>()); }, true},
+      {"factory create", [] { factory() = findAs<kest::IRegistryFactory>("kest.Com.Factory"); },
+       [] {
+         factory()->create(made(), kRegistryName, 0);
+         const int32_t st = made() ? 0 : ZR_COM_ERR_REFUSED;
+         made().reset();
+         return st;
+       }, true},
       {"watch", [] { ASSERT_EQ(0, com()->registerService(&service(), nullptr)); },
        [] {
          int32_t s = com()->watch(kServiceName, 0x300001u, &watcher());

@@ -13,7 +13,7 @@ class IRegistryFactory : public IService {
 
   virtual void find(Tavik::Pointer<IRegistry>& out, const char* name) = 0;
   // A new registry of that name, or empty (name empty or taken by a live registry,
-  // fault "factory.create"). flag: 1 component child registry, 0 configuration-block
+  // fault "factory.create", out of memory). flag: 1 component child registry, 0 configuration-block
   // registry (kept with the registry, no other effect).
   virtual void create(Tavik::Pointer<IRegistry>& out, const char* name, uint32_t flag) = 0;
   // Takes back a created registry that was never registered; negative when it is not
