@@ -170,28 +170,27 @@ struct RegistryCase {
   bool refuses;  // false: every allocation comes after the change, which stands
 };
 
+// The doubles live as long as the program (the platform's reset forgets, never frees
+// them); made in a plain run, never while an allocation is armed. `N` tells apart two of a kind.
+template <class T, int N = 0>
+T& kept() {
+  static T* t = new T;
+  return *t;
+}
+
 const char* const kServiceName = "kest.Test.A service whose name needs its own storage";
 TestService& service() {
   static TestService* s = new TestService(kServiceName);
   return *s;
 }
-RecordingListener& listener() {
-  static RecordingListener* l = new RecordingListener;
-  return *l;
-}
-RecordingRef& watcher() {
-  static RecordingRef* r = new RecordingRef;
-  return *r;
-}
+RecordingListener& listener() { return kept<RecordingListener>(); }
+RecordingRef& watcher() { return kept<RecordingRef>(); }
 
 struct Heard : kest::ITextObserver {
   void onText(const char* t, uint32_t n) override { text.assign(t, n); }
   std::string text;
 };
-Heard& heard() {
-  static Heard* h = new Heard;
-  return *h;
-}
+Heard& heard() { return kept<Heard>(); }
 int32_t textCall(bool format) {
   auto text = findAs<kest::ITextService>("kest.Com.Text");
   if (!text) return -1;
@@ -214,18 +213,9 @@ struct Note : kest::Event {
   bool finish() override { ++finished; return true; }
   int finished = 0;
 };
-Tally& tally() {
-  static Tally* t = new Tally;
-  return *t;
-}
-Tally& second() {
-  static Tally* t = new Tally;
-  return *t;
-}
-Note& note() {
-  static Note* n = new Note;
-  return *n;
-}
+Tally& tally() { return kept<Tally>(); }
+Tally& second() { return kept<Tally, 1>(); }
+Note& note() { return kept<Note>(); }
 kest::IEventService* events() {
   static kest::IEventService* e = findAs<kest::IEventService>("kest.Com.Event").get();
   return e;
