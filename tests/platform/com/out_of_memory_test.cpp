@@ -4,6 +4,7 @@
 // is stored stays as it was, a retry without the fault succeeds, and what the platform
 // holds afterwards equals what the plain run left.
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include "alloc_fault.hpp"
@@ -307,6 +308,26 @@ TEST_F(ComOutOfMemory, RegistryTextAndEventCallsAnswerTheirRefusalAndStoreNothin
     });
     EXPECT_EQ(t.refuses, refused > 0u);
   }
+}
+
+// Only the host's allocation failures are answered as a refusal: an exception of a
+// component's own callback inside the call goes on to the caller (uncaught, to the
+// terminate handler), and the service stays usable.
+struct Thrower : kest::IEventSubscriber {
+  void executeEvent(kest::Event&) override { throw std::runtime_error("a faulty subscriber"); }
+};
+
+TEST_F(ComOutOfMemory, AComponentsOwnExceptionIsNotTakenForARefusal) {
+  zr_platform_reset();
+  Thrower& thrower = kept<Thrower>();
+  ASSERT_EQ(0, events()->subscribe(&thrower));
+  EXPECT_THROW(events()->send(&note(), Tavik::Pointer<kest::IRegistry>()), std::runtime_error);
+  ASSERT_EQ(0, events()->unsubscribe(&thrower));
+  tally().seen = 0;
+  ASSERT_EQ(0, events()->subscribe(&tally()));
+  EXPECT_EQ(0, events()->send(&note(), Tavik::Pointer<kest::IRegistry>()));
+  EXPECT_EQ(1, tally().seen);
+  events()->unsubscribe(&tally());
 }
 
 }  // namespace
