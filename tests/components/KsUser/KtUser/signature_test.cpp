@@ -1,6 +1,7 @@
 // The signature service over the user manager: release and insufficient level, the
 // attempt limit and its counter, busy refusals, the action list and the ident, abort,
-// a service without its section, and unknown users reported as wrong passwords.
+// a service without its section, unknown users reported as wrong passwords, and a
+// service destroyed while its check is in flight.
 #include "kest/platform/IRegistryFactory.hpp"
 #include "kest/user/Signature/Signature.hpp"
 #include "manager_fixture.hpp"
@@ -21,12 +22,7 @@ class SignTest : public usertest::ManagerCore {
     line_ = makeRegistry("Line1", false);
   }
   void TearDown() override {
-    if (sign_ != nullptr) {
-      line_->unregisterService(Tavik::Pointer<kest::IService>(sign_));
-      sign_->release();
-      sign_->remove();
-      sign_ = nullptr;
-    }
+    dropSign();
     line_.reset();
     ManagerCore::TearDown();
   }
@@ -35,6 +31,16 @@ class SignTest : public usertest::ManagerCore {
     if (esign != nullptr) {
       ASSERT_EQ(zr_config_load_text(esign), 0);
     }
+    makeSign();
+  }
+  void dropSign() {
+    if (sign_ == nullptr) return;
+    line_->unregisterService(Tavik::Pointer<kest::IService>(sign_));
+    sign_->release();
+    sign_->remove();
+    sign_ = nullptr;
+  }
+  void makeSign() {
     sign_ = new Signature(Tavik::Pointer<kest::IUserManagerService>(manager_));
     sign_->acquire();
     ASSERT_GE(line_->registerService(Tavik::Pointer<kest::IService>(sign_), nullptr), 0);
@@ -165,6 +171,31 @@ TEST_F(SignTest, AnUnknownUserReadsAsAWrongPassword) {
   startSign();
   EXPECT_EQ(sign("ghost", "abc12"), code(0xC0926000u));
   EXPECT_EQ(signEvents().back()["err"], std::to_string(code(0xC0926001u)));
+}
+
+TEST_F(SignTest, ADestroyedServiceLetsItsCheckGo) {
+  startSign();
+  struct Case {
+    const char* password;
+    uint32_t loginFails;
+  };
+  // Each check outlives its service; the manager still counts it on the account.
+  const Case cases[] = {{"bad", 1}, {"bad", 2}, {"abc12", 0}};
+  for (const Case& c : cases) {
+    if (sign_ == nullptr) makeSign();
+    Result r;
+    sign_->sign("op", c.password, "ok", 42, &r);
+    dropSign();
+    pump();
+    EXPECT_EQ(r.ends, 0) << c.password << ": the caller went with the service";
+    EXPECT_EQ(account("op").loginFails(), c.loginFails) << c.password;
+  }
+  EXPECT_NE(account("op").lastLogin(), 0u) << "the correct password counted as a login";
+  EXPECT_TRUE(signEvents().empty()) << "a service that went reports nothing";
+
+  makeSign();
+  EXPECT_EQ(sign("root", "Root1"), 0) << "a new service signs as usual";
+  EXPECT_EQ(sign_->state(), 1);
 }
 
 }  // namespace

@@ -50,31 +50,31 @@ class ActionVisitor : public IConfigVisitor {
 };
 }  // namespace
 
-bool Signature::ResultWrapper::completed() {
-  service_.onCompleted_();
-  return true;
-}
-bool Signature::ResultWrapper::failed(int32_t status) {
-  service_.onFailed_(status);
-  return true;
-}
-bool Signature::ResultWrapper::aborted() {
-  IAsyncResult* c = service_.takeCaller_();
-  if (c != nullptr) c->aborted();
-  return true;
+void Internal::SignCheck::deliver_(EndEnum end, int32_t status) {
+  if (end == END_COMPLETED) {
+    service_.onCompleted_();
+  } else if (end == END_FAILED) {
+    service_.onFailed_(status);
+  } else {
+    IAsyncResult* c = service_.takeCaller_();
+    if (c != nullptr) c->aborted();
+  }
 }
 
 Signature::Signature(const Tavik::Pointer<IUserManagerService>& manager)
-    : ServiceBase<ISignatureService>("Sign"), manager_(manager) {}
+    : ServiceBase<ISignatureService>("Sign"), manager_(manager), check_(new Internal::SignCheck(*this)) {}
 
-Signature::~Signature() { detachConfiguration(); }
+Signature::~Signature() {
+  check_->detach();
+  detachConfiguration();
+}
 
 Tavik::Pointer<IRegistry> Signature::registryPointer_() const { return Tavik::Pointer<IRegistry>(plainRegistry_); }
 
 IAsyncResult* Signature::takeCaller_() {
-  IAsyncResult* c = wrapper_.caller;
-  wrapper_.caller = nullptr;
-  wrapper_.busy.store(false);
+  IAsyncResult* c = check_->caller;
+  check_->caller = nullptr;
+  check_->busy.store(false);
   return c;
 }
 
@@ -85,7 +85,7 @@ void Signature::send_(SignatureEvent::TypeEnum type, int32_t status, llvm::Strin
 void Signature::sign(llvm::StringRef user, llvm::StringRef password, llvm::StringRef comment, int32_t action,
                      IAsyncResult* result) {
   if (result != nullptr) result->started();
-  if (state_.load() != STATE_NONE || wrapper_.busy.load()) {
+  if (state_.load() != STATE_NONE || check_->busy.load()) {
     if (result != nullptr) result->failed(Code::ERR_SIGNATURE_BUSY);
     return;
   }
@@ -105,9 +105,12 @@ void Signature::sign(llvm::StringRef user, llvm::StringRef password, llvm::Strin
     if (result != nullptr) result->failed(Code::ERR_INSUFFICIENT_RIGHTS);
     return;
   }
-  wrapper_.caller = result;
-  wrapper_.busy.store(true);
-  manager_->tryLoginUser(user, password, &wrapper_);
+  {
+    KV::Core::MutexLock l(check_->lock);
+    check_->caller = result;
+    check_->busy.store(true);
+  }
+  manager_->tryLoginUser(user, password, check_);
 }
 
 void Signature::onCompleted_() {

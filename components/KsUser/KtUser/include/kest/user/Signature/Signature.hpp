@@ -10,6 +10,10 @@
 // logged once); an unknown or inactive user reads to the caller as a wrong password
 // (0xC0926000) while its event keeps 0xC0926001; a correct password of too low a level
 // does not clear the failed count, which only a release, an abort or a rejection does.
+//
+// A check in flight is carried by a SignCheck, the completion context at the manager. A
+// service destroyed while one is in flight lets it go: the manager still counts the
+// outcome on the account, and the context ends itself when the outcome arrives.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -18,6 +22,7 @@
 #include "kest/Service.hpp"
 #include "kest/Status.hpp"
 #include "kest/platform/IConfig.hpp"
+#include "kest/user/DetachableResult.hpp"
 #include "kest/user/Signature/SignatureEvent.hpp"
 #include "kest/user/SignatureService.hpp"
 #include "kest/user/UserManagerService.hpp"
@@ -27,24 +32,25 @@
 namespace kest {
 namespace User {
 
+class Signature;
+
+namespace Internal {
+class SignCheck : public DetachableResult {
+ public:
+  explicit SignCheck(Signature& s) : service_(s) {}
+  bool started() override { return true; }
+  IAsyncResult* caller = nullptr;
+
+ private:
+  void deliver_(EndEnum end, int32_t status) override;
+  Signature& service_;
+};
+}  // namespace Internal
+
 class Signature : public ServiceBase<ISignatureService>, public IConfigCallback {
  public:
   enum StateEnum : int32_t { STATE_NONE = 0, STATE_RELEASED = 1, STATE_REJECTED = 2 };
   static constexpr int32_t kLogEventConfig = statusWord(0xC091000Au);
-
-  class ResultWrapper : public IAsyncResult {
-   public:
-    explicit ResultWrapper(Signature& s) : service_(s) {}
-    bool started() override { return true; }
-    bool completed() override;
-    bool failed(int32_t status) override;
-    bool aborted() override;
-    IAsyncResult* caller = nullptr;
-    std::atomic<bool> busy{false};
-
-   private:
-    Signature& service_;
-  };
 
   explicit Signature(const Tavik::Pointer<IUserManagerService>& manager);
   ~Signature() override;
@@ -71,6 +77,7 @@ class Signature : public ServiceBase<ISignatureService>, public IConfigCallback 
   const llvm::SmallString<40>& ident() const { return ident_; }
 
  private:
+  friend class Internal::SignCheck;
   void readESign_(IConfigReader& reader);
   void onCompleted_();
   void onFailed_(int32_t status);
@@ -89,7 +96,7 @@ class Signature : public ServiceBase<ISignatureService>, public IConfigCallback 
   llvm::SmallString<40> user_;
   llvm::SmallString<60> comment_;
   Tavik::Pointer<IUserManagerService> manager_;
-  ResultWrapper wrapper_{*this};
+  Internal::SignCheck* check_;
   bool configured_ = false;
   bool refusalLogged_ = false;
   std::string blockConfiguration_;
