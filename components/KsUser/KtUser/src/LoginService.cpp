@@ -48,41 +48,16 @@ bool LoginAttempt::started() {
   busy.store(true);
   return true;
 }
-bool LoginAttempt::completed() {
-  finish_(0);
-  return true;
-}
-bool LoginAttempt::failed(int32_t status) {
-  finish_(status);
-  return true;
-}
-bool LoginAttempt::aborted() {
-  lock.lock();
-  IAsyncResult* c = owner != nullptr ? caller : nullptr;
-  bool orphan = owner == nullptr;
-  caller = nullptr;
-  busy.store(false);
-  lock.unlock();
-  if (orphan) {
-    delete this;
-    return true;
-  }
-  if (c != nullptr) c->aborted();
-  return true;
-}
 
-void LoginAttempt::finish_(int32_t status) {
-  lock.lock();
-  if (owner == nullptr) {
-    // The service went: a session this login opened is closed again.
-    if (status >= 0 && !recheck && manager) manager->logoutUser(newHandle);
-    lock.unlock();
-    delete this;
+void LoginAttempt::deliver_(EndEnum end, int32_t status) {
+  IAsyncResult* c = caller;
+  caller = nullptr;
+  if (end == END_ABORTED) {
+    busy.store(false);
+    if (c != nullptr) c->aborted();
     return;
   }
   int32_t outcome = owner->onLogin_(status, name, newHandle, recheck);
-  IAsyncResult* c = caller;
-  caller = nullptr;
   if (c != nullptr) {
     if (outcome == 0)
       c->completed();
@@ -90,16 +65,11 @@ void LoginAttempt::finish_(int32_t status) {
       c->failed(outcome);
   }
   busy.store(false);
-  lock.unlock();
 }
 
-void LoginAttempt::detach() {
-  lock.lock();
-  owner = nullptr;
-  caller = nullptr;
-  bool idle = !busy.load();
-  lock.unlock();
-  if (idle) delete this;
+void LoginAttempt::orphaned_(EndEnum end, int32_t status) {
+  // The service went: a session this login opened is closed again.
+  if (end != END_ABORTED && status >= 0 && !recheck && manager) manager->logoutUser(newHandle);
 }
 
 void UserLockSubscriber::executeEvent(kest::Event& event) {

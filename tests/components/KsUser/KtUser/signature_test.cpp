@@ -2,6 +2,7 @@
 // attempt limit and its counter, busy refusals, the action list and the ident, abort,
 // a service without its section, unknown users reported as wrong passwords, and a
 // service destroyed while its check is in flight.
+#include <functional>
 #include "kest/platform/IRegistryFactory.hpp"
 #include "kest/user/Signature/Signature.hpp"
 #include "manager_fixture.hpp"
@@ -192,6 +193,24 @@ TEST_F(SignTest, ADestroyedServiceLetsItsCheckGo) {
   }
   EXPECT_NE(account("op").lastLogin(), 0u) << "the correct password counted as a login";
   EXPECT_TRUE(signEvents().empty()) << "a service that went reports nothing";
+
+  // A caller that lets the service go from inside its own callback.
+  struct Dropping : Result {
+    std::function<void()> drop;
+    bool failed(int32_t s) override {
+      Result::failed(s);
+      drop();
+      return true;
+    }
+  } dropping;
+  dropping.drop = [this] { dropSign(); };
+  makeSign();
+  sign_->sign("op", "bad", "ok", 42, &dropping);
+  pump();
+  EXPECT_EQ(dropping.ends, 1);
+  EXPECT_EQ(dropping.status, code(0xC0926000u));
+  EXPECT_EQ(sign_, nullptr);
+  EXPECT_EQ(account("op").loginFails(), 1u);
 
   makeSign();
   EXPECT_EQ(sign("root", "Root1"), 0) << "a new service signs as usual";

@@ -6,8 +6,9 @@
 // account by then; `orphaned_` does what else the outcome needs without the service.
 //
 // While attached, `deliver_` gets the outcome under `lock`, which `detach` takes too, so
-// a service going on another thread waits for a delivery that has begun. `busy` says a
-// check is in flight; the owner sets it, `deliver_` clears it.
+// a service going on another thread waits for a delivery that has begun; a service that
+// goes from inside its caller's callback leaves the context to end once `deliver_`
+// returns. `busy` says a check is in flight; the owner sets it, `deliver_` clears it.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -39,7 +40,7 @@ class DetachableResult : public IAsyncResult {
   void detach() {
     lock.lock();
     attached_ = false;
-    bool idle = !busy.load();
+    bool idle = !busy.load() && !delivering_;
     lock.unlock();
     if (idle) delete this;
   }
@@ -58,16 +59,19 @@ class DetachableResult : public IAsyncResult {
   void end_(EndEnum end, int32_t status) {
     lock.lock();
     if (attached_) {
+      delivering_ = true;
       deliver_(end, status);
-      lock.unlock();
-      return;
+      delivering_ = false;
+    } else {
+      orphaned_(end, status);
     }
-    orphaned_(end, status);
+    bool gone = !attached_;
     lock.unlock();
-    delete this;
+    if (gone) delete this;
   }
 
   bool attached_ = true;
+  bool delivering_ = false;
 };
 
 }  // namespace Internal

@@ -16,6 +16,7 @@
 #include "kest/platform/Event.hpp"
 #include "kest/platform/IConfig.hpp"
 #include "kest/platform/IEventService.hpp"
+#include "kest/user/DetachableResult.hpp"
 #include "kest/user/UserLoginService.hpp"
 #include "kest/user/UserManagerService.hpp"
 #include "kv/Mutex.hpp"
@@ -28,26 +29,20 @@ namespace User {
 class LoginService;
 
 namespace Internal {
-class LoginAttempt : public IAsyncResult {
+class LoginAttempt : public DetachableResult {
  public:
   bool started() override;
-  bool completed() override;
-  bool failed(int32_t status) override;
-  bool aborted() override;
-  // Lets the attempt go: it ends itself once its outcome arrives (at once when idle).
-  void detach();
 
-  KV::Core::Mutex lock;
   LoginService* owner = nullptr;
   Tavik::Pointer<IUserManagerService> manager;
   IAsyncResult* caller = nullptr;
   llvm::SmallString<40> name;
   uint32_t newHandle = 0;
   bool recheck = false;
-  std::atomic<bool> busy{false};
 
  private:
-  void finish_(int32_t status);
+  void deliver_(EndEnum end, int32_t status) override;
+  void orphaned_(EndEnum end, int32_t status) override;
 };
 
 class UserLockSubscriber : public IEventSubscriber {
