@@ -1,5 +1,6 @@
 // Opening, walking, reading and writing one configuration section by path.
 #include "support/ConfigStorage.hpp"
+#include "kest/String.hpp"
 #include "kest/platform/IConfigService.hpp"
 #include "support/ServiceLookup.hpp"
 #include "support/VigilStatus.hpp"
@@ -178,24 +179,13 @@ ConfigArray ConfigGroup::asArray() const {
 ConfigGroup ConfigArray::newGroup() {
   ConfigGroup self(*handle_, depth_);
   if (!self.writable_() || depth_ < 0) return ConfigGroup(*handle_, -1);
-  const std::string name = elementName_ + "[" + formatNumber(count_, 10) + "]";
+  llvm::SmallString<64> name(elementName_);
+  name.push_back('[');
+  appendUnsignedNumber(name, count_, 10);
+  name.push_back(']');
   const int32_t depth = self.create_(name.c_str());
   if (depth >= 0) ++count_;
   return ConfigGroup(*handle_, depth);
-}
-
-std::string formatNumber(int64_t value, uint32_t base) {
-  if (base < 2 || base > 16) base = 10;
-  char buffer[32];
-  char* p = buffer + sizeof(buffer);
-  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  int digits = 0;
-  do {
-    *--p = "0123456789abcdef"[magnitude % base];
-    magnitude /= base;
-  } while (magnitude != 0 && ++digits < 30);
-  if (value < 0) *--p = '-';
-  return std::string(p, static_cast<size_t>(buffer + sizeof(buffer) - p));
 }
 
 }  // namespace KsAlarm

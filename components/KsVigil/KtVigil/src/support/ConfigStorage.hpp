@@ -126,9 +126,5 @@ class ConfigStorage {
   ConfigGroup root_;
 };
 
-// A number as text in a base (2 to 16, digits "0123456789abcdef"), "-" before a
-// negative magnitude; the element names of arrays use base 10.
-std::string formatNumber(int64_t value, uint32_t base);
-
 }  // namespace KsAlarm
 }  // namespace kest

@@ -113,8 +113,6 @@ TEST_F(ConfigStorageTest, ArraysNumberTheirElementGroups) {
   for (const char* path : {"Mapping/Alarm[0]/", "Mapping/Alarm[1]/", "Mapping/Alarm[2]/", "Default/[0]/"})
     EXPECT_NE(text.find(path), std::string::npos) << path << "\n" << text;
   EXPECT_STREQ(zr_config_type("Line1"), "ksvigilcore");
-  EXPECT_EQ(kest::KsAlarm::formatNumber(-255, 16), "-ff");
-  EXPECT_EQ(kest::KsAlarm::formatNumber(0, 2), "0");
 }
 
 TEST_F(ConfigStorageTest, WritingStopsAfterAFailureAndOnAReadOnlyStorage) {
