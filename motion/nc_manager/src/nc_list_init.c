@@ -342,25 +342,43 @@ static void init_modobj(MC_NC_LIST* list, NC_MOD* m, NC_OBJ_ELE* e, NC_MODOBJ_DA
   }
 }
 
-void nc_list_init(MC_NC_LIST* list, const NC_CFG_INFO* cfg, void* cfg_data) {
-  (void)cfg_data;
-  const NC_CFG_SEC* sec = nc_cfg_sec(cfg);
-  uint8_t* base = (uint8_t*)list;
-  /* 1. header */
-  list->revision = NC_LIST_REVISION;
-  if (sec) {
-    list->fb_trace = sec->fb_trace;
-    list->keep_startup_trace = sec->keep_startup_trace;
-    list->trace_opt[0] = sec->sysmod_bcast;
-    list->trace_opt[1] = sec->skip_reset_check;
-    list->cam_parallel = sec->cam_parallel;
-    list->cam_option = sec->cam_task_class;
-  }
+/* What the construction's steps hand on to each other: the layout and the parts of the
+ * block placed so far. */
+typedef struct NC_BUILD {
+  MC_NC_LIST* list;
+  const NC_CFG_INFO* cfg;
+  const NC_CFG_SEC* sec;
+  uint8_t* base;
   NC_LIST_LAYOUT l;
-  nc_list_layout(cfg, &l);
-  if (l.modules == 0) return;
+  NC_MOD* mods;
+  NC_OBJ_ELE* eles;
+  NC_ACTION_TABLE* actions;
+  NC_NODE_GROUP* groups;
+  uint8_t* upload;
+  NET_TRACE_RING_SHORT* rs;
+  NET_TRACE_RING_LONG* rl;
+  NET_TRACE_ENTRY* ring;
+  NET_TRACE_DESC_ROW* row;
+} NC_BUILD;
 
-  /* 2. the manager's network-initialisation defaults, its attributes, the task class */
+/* 1. header: revision, trace switches and options */
+static void init_header(NC_BUILD* b) {
+  MC_NC_LIST* list = b->list;
+  const NC_CFG_SEC* sec = b->sec;
+  list->revision = NC_LIST_REVISION;
+  if (!sec) return;
+  list->fb_trace = sec->fb_trace;
+  list->keep_startup_trace = sec->keep_startup_trace;
+  list->trace_opt[0] = sec->sysmod_bcast;
+  list->trace_opt[1] = sec->skip_reset_check;
+  list->cam_parallel = sec->cam_parallel;
+  list->cam_option = sec->cam_task_class;
+}
+
+/* 2. the manager's network-initialisation defaults, its attributes, the task class */
+static void init_manager_attrs(NC_BUILD* b) {
+  MC_NC_LIST* list = b->list;
+  const NC_CFG_SEC* sec = b->sec;
   if (sec) {
     list->netinit[0] = sec->netinit_default == 0;
     list->netinit[1] = sec->auto_netinit == 0;
@@ -370,42 +388,53 @@ void nc_list_init(MC_NC_LIST* list, const NC_CFG_INFO* cfg, void* cfg_data) {
   }
   read_depl_nc_man_attr(list);
   list->cyc_task_class = sec && sec->task_class ? sec->task_class : 1;
+}
 
-  /* 3. the parts of the block */
-  list->idle_fifo = (NC_FIFO_HDR*)(base + l.fifo);
-  nc_fifo_init(list->idle_fifo, sizeof(NC_IDLE_MSG), (uint16_t)(NC_IDLE_FIFO_PER_MODULE * l.modules));
-  NC_MOD* mods = (NC_MOD*)(base + l.mods);
-  NC_OBJ_ELE* eles = (NC_OBJ_ELE*)(base + l.eles);
-  NC_ACTION_TABLE* actions = (NC_ACTION_TABLE*)(base + l.actions);
-  NC_NODE_GROUP* groups = (NC_NODE_GROUP*)(base + l.node_groups);
-  list->node_groups = groups;
-  list->bcast = base + l.bcast;
-  list->nwc_groups[0] = base + l.nwc;
-  list->nwc_groups[1] = base + l.nwc + NC_NWC_SIZE * cfg->plk_count;
-  list->nwc_groups[2] = base + l.nwc + NC_NWC_SIZE * (cfg->plk_count + cfg->hxr_count);
-  uint8_t* upload = base + l.upload;
-  const uint16_t nbuf = (uint16_t)l.upload_buf;
-  memcpy(upload + NC_DRVTRC_BUFSIZE_OFS, &nbuf, 2);
-  list->drvtrc.buf0 = upload + NC_DRVTRC_BUF0_OFS;
-  list->drvtrc.buf1 = upload + NC_DRVTRC_BUF1_OFS(nbuf);
+/* 3. the parts of the block */
+static void init_block_parts(NC_BUILD* b) {
+  MC_NC_LIST* list = b->list;
+  uint8_t* base = b->base;
+  const NC_LIST_LAYOUT* l = &b->l;
+  const NC_CFG_INFO* cfg = b->cfg;
+  list->idle_fifo = (NC_FIFO_HDR*)(base + l->fifo);
+  nc_fifo_init(list->idle_fifo, sizeof(NC_IDLE_MSG), (uint16_t)(NC_IDLE_FIFO_PER_MODULE * l->modules));
+  b->mods = (NC_MOD*)(base + l->mods);
+  b->eles = (NC_OBJ_ELE*)(base + l->eles);
+  b->actions = (NC_ACTION_TABLE*)(base + l->actions);
+  b->groups = (NC_NODE_GROUP*)(base + l->node_groups);
+  list->node_groups = b->groups;
+  list->bcast = base + l->bcast;
+  list->nwc_groups[0] = base + l->nwc;
+  list->nwc_groups[1] = base + l->nwc + NC_NWC_SIZE * cfg->plk_count;
+  list->nwc_groups[2] = base + l->nwc + NC_NWC_SIZE * (cfg->plk_count + cfg->hxr_count);
+  b->upload = base + l->upload;
+  const uint16_t nbuf = (uint16_t)l->upload_buf;
+  memcpy(b->upload + NC_DRVTRC_BUFSIZE_OFS, &nbuf, 2);
+  list->drvtrc.buf0 = b->upload + NC_DRVTRC_BUF0_OFS;
+  list->drvtrc.buf1 = b->upload + NC_DRVTRC_BUF1_OFS(nbuf);
+}
 
-  /* 4. the trace area */
-  NET_TRACE_AREA_HDR* area = (NET_TRACE_AREA_HDR*)(base + l.trace);
-  const int short_form = l.ring_entries <= NC_TRACE_SHORT_MAX;
-  NET_TRACE_RING_SHORT* rs = short_form ? (NET_TRACE_RING_SHORT*)(base + l.ring_hdr) : NULL;
-  NET_TRACE_RING_LONG* rl = short_form ? NULL : (NET_TRACE_RING_LONG*)(base + l.ring_hdr);
+/* 4. the trace area: ring header of the short or long form, area header, global row */
+static void init_trace_area(NC_BUILD* b) {
+  MC_NC_LIST* list = b->list;
+  uint8_t* base = b->base;
+  const NC_LIST_LAYOUT* l = &b->l;
+  NET_TRACE_AREA_HDR* area = (NET_TRACE_AREA_HDR*)(base + l->trace);
+  const int short_form = l->ring_entries <= NC_TRACE_SHORT_MAX;
+  NET_TRACE_RING_SHORT* rs = short_form ? (NET_TRACE_RING_SHORT*)(base + l->ring_hdr) : NULL;
+  NET_TRACE_RING_LONG* rl = short_form ? NULL : (NET_TRACE_RING_LONG*)(base + l->ring_hdr);
   if (rs) {
-    rs->capacity = (uint16_t)l.ring_entries;
-    rs->on = l.ring_entries != 0;
+    rs->capacity = (uint16_t)l->ring_entries;
+    rs->on = l->ring_entries != 0;
     rs->flags |= 7u;
     area->short_ring = rs;
-    area->rows_short = (uint16_t)l.rows;
+    area->rows_short = (uint16_t)l->rows;
   } else {
-    rl->capacity = l.ring_entries;
+    rl->capacity = l->ring_entries;
     rl->on = 1;
     rl->flags |= 7u;
     area->long_ring = rl;
-    area->rows_long = l.rows;
+    area->rows_long = l->rows;
   }
   area->time_unit = 1.0e-6f;
   area->mark21 = 0x80;
@@ -417,124 +446,145 @@ void nc_list_init(MC_NC_LIST* list, const NC_CFG_INFO* cfg, void* cfg_data) {
   list->trace_area = area;
   list->trace_short = rs;
   list->trace_long = rl;
-  list->trace_area_len = l.trace_len;
-  list->trace_entries = l.ring_entries;
-  NET_TRACE_ENTRY* ring = (NET_TRACE_ENTRY*)(base + l.ring);
-  NET_TRACE_DESC_ROW* row = (NET_TRACE_DESC_ROW*)(area + 1);
-  row = add_row(row, 6000u, 0xFE, 0, 0, 7);
+  list->trace_area_len = l->trace_len;
+  list->trace_entries = l->ring_entries;
+  b->rs = rs;
+  b->rl = rl;
+  b->ring = (NET_TRACE_ENTRY*)(base + l->ring);
+  b->row = add_row((NET_TRACE_DESC_ROW*)(area + 1), 6000u, 0xFE, 0, 0, 7);
+}
 
-  /* 5. node groups */
-  const uint32_t ng = l.groups;
-  for (uint32_t i = 0; i < ng; ++i) {
-    const GROUP g = group_at(cfg, i);
-    groups[i].id_base = g.type == 1 ? NC_NODE_GROUP_PLK_BASE : NC_NODE_GROUP_HXR_BASE;
-    groups[i].node_type = g.type;
-    groups[i].if_index = g.if_index;
-    groups[i].node_count = g.count;
-    groups[i].hxr_if = (void*)g.hxr;
-    const uint32_t B = groups[i].id_base + g.if_index * 10000u;
-    row = add_row(row, B + 180u, g.type, g.if_index, 0xFF, 1);
-    row = add_row(row, B + 6000u, g.type, g.if_index, 0, 7);
+/* 5. node groups with their two description rows */
+static void init_node_groups(NC_BUILD* b) {
+  for (uint32_t i = 0; i < b->l.groups; ++i) {
+    const GROUP g = group_at(b->cfg, i);
+    NC_NODE_GROUP* ng = &b->groups[i];
+    ng->id_base = g.type == 1 ? NC_NODE_GROUP_PLK_BASE : NC_NODE_GROUP_HXR_BASE;
+    ng->node_type = g.type;
+    ng->if_index = g.if_index;
+    ng->node_count = g.count;
+    ng->hxr_if = (void*)g.hxr;
+    const uint32_t B = ng->id_base + g.if_index * 10000u;
+    b->row = add_row(b->row, B + 180u, g.type, g.if_index, 0xFF, 1);
+    b->row = add_row(b->row, B + 6000u, g.type, g.if_index, 0, 7);
   }
+}
 
-  /* 6. module records and their nine elements */
+/* 6, one module record: kind, node, links, trace identifiers and rows, channels, HXR */
+static void init_module_record(NC_BUILD* b, const GROUP* g, uint32_t gi, uint32_t ni, uint32_t mi) {
+  MC_NC_LIST* list = b->list;
+  NC_MOD* m = &b->mods[mi];
+  m->kind = (uint16_t)(NC_MOD_KIND_BASE + g->type);
+  m->node = (uint8_t)g->nodes[ni];
+  m->if_index = g->if_index;
+  m->ele_count = NC_ELE_PER_MODULE;
+  m->list = list;
+  m->first_ele = &b->eles[mi * NC_ELE_PER_MODULE];
+  m->action_slot = (void*)&MC_ncaction_hw;
+  NC_ACTION_TABLE* at = &b->actions[mi];
+  at->count = 3;
+  at->ncaction_hw = (void*)&ncaction_hw;
+  at->wfr_action_hw = (void*)&wfr_action_hw;
+  m->action_table = at;
+  if (mi > 0) b->mods[mi - 1].next = m;
+  m->trace_short = b->rs;
+  m->trace_long = b->rl;
+  m->trace_ring = b->ring;
+  set_trace_ids(m, b->groups[gi].id_base);
   const uint8_t tc = list->cyc_task_class;
-  uint32_t mi = 0;
-  NC_OBJ_ELE* prev_ele = NULL;
-  for (uint32_t gi = 0; gi < ng; ++gi) {
-    const GROUP grp = group_at(cfg, gi);
-    const GROUP* g = &grp;
-    for (uint32_t ni = 0; ni < g->count; ++ni, ++mi) {
-      NC_MOD* m = &mods[mi];
-      m->kind = (uint16_t)(NC_MOD_KIND_BASE + g->type);
-      m->node = (uint8_t)g->nodes[ni];
-      m->if_index = g->if_index;
-      m->ele_count = NC_ELE_PER_MODULE;
-      m->list = list;
-      m->first_ele = &eles[mi * NC_ELE_PER_MODULE];
-      m->action_slot = (void*)&MC_ncaction_hw;
-      NC_ACTION_TABLE* at = &actions[mi];
-      at->count = 3;
-      at->ncaction_hw = (void*)&ncaction_hw;
-      at->wfr_action_hw = (void*)&wfr_action_hw;
-      m->action_table = at;
-      if (mi > 0) mods[mi - 1].next = m;
-      m->trace_short = rs;
-      m->trace_long = rl;
-      m->trace_ring = ring;
-      set_trace_ids(m, groups[gi].id_base);
-      m->task_class = tc;
-      m->prio_offset = (uint8_t)(tc >= 1 && tc <= 8 ? 9 - tc : 0);
-      m->options = list->ctrl_bits;
-      m->basis_init_off = list->netinit[0];
-      m->auto_init_off = list->netinit[1];
-      memcpy(m->netinit_sw, list->netinit + 2, sizeof m->netinit_sw);
-      for (uint16_t c = 0; c < NC_AXIS_CHANNELS; ++c) {
-        m->channel[c].present = 1;
-        m->channel[c].next = c;
-        m->channel[c].next_hp = c;
-        /* The status record's bytes +8 to +13 are the channel's command masks (motion
-         * active, done, stop, started, setup stop, setup running): they start clear. An
-         * event number there would mark the real axis as moving for ever. */
-      }
-      if (g->type == 129) {
-        m->node_kind = 1;
-        m->hxr_task_class = g->hxr && !hxr_in_first(cfg, g->hxr) ? cfg->hxr_task_class2
-                                                                       : cfg->hxr_task_class1;
-      }
-      const uint32_t* id = m->trace_id;
-      static const uint8_t order[12] = {4, 5, 6, 7, 8, 9, 10, 11, 3, 12, 13, 14};
-      static const uint8_t kinds[12] = {2, 3, 4, 5, 2, 3, 4, 5, 6, 7, 7, 8};
-      for (int r = 0; r < 12; ++r) row = add_row(row, id[order[r]], g->type, m->if_index, m->node, kinds[r]);
+  m->task_class = tc;
+  m->prio_offset = (uint8_t)(tc >= 1 && tc <= 8 ? 9 - tc : 0);
+  m->options = list->ctrl_bits;
+  m->basis_init_off = list->netinit[0];
+  m->auto_init_off = list->netinit[1];
+  memcpy(m->netinit_sw, list->netinit + 2, sizeof m->netinit_sw);
+  for (uint16_t c = 0; c < NC_AXIS_CHANNELS; ++c) {
+    m->channel[c].present = 1;
+    m->channel[c].next = c;
+    m->channel[c].next_hp = c;
+    /* The status record's bytes +8 to +13 are the channel's command masks (motion
+     * active, done, stop, started, setup stop, setup running): they start clear. An
+     * event number there would mark the real axis as moving for ever. */
+  }
+  if (g->type == 129) {
+    m->node_kind = 1;
+    m->hxr_task_class = g->hxr && !hxr_in_first(b->cfg, g->hxr) ? b->cfg->hxr_task_class2
+                                                                    : b->cfg->hxr_task_class1;
+  }
+  const uint32_t* id = m->trace_id;
+  static const uint8_t order[12] = {4, 5, 6, 7, 8, 9, 10, 11, 3, 12, 13, 14};
+  static const uint8_t kinds[12] = {2, 3, 4, 5, 2, 3, 4, 5, 6, 7, 7, 8};
+  for (int r = 0; r < 12; ++r) b->row = add_row(b->row, id[order[r]], g->type, m->if_index, m->node, kinds[r]);
+}
 
-      uint8_t* data = base + l.data + NC_MODULE_DATA * mi;
-      for (uint16_t k = 0; k < NC_ELE_PER_MODULE; ++k) {
-        NC_OBJ_ELE* e = &m->first_ele[k];
-        e->obj_type = k < 3 ? NC_OBJ_AXIS : k < 6 ? NC_OBJ_V_AXIS : NC_OBJ_MODULE;
-        e->index = k % 3;
-        e->self = e;
-        e->mark = NC_ELE_MARK;
-        e->action_table = at;
-        e->module = m;
-        if (prev_ele) prev_ele->next = e;
-        prev_ele = e;
-        init_error_fifo(e);
-        e->own_index = k;
-        if (k < 6) {
-          e->data_size = NC_AXIS_SIZE;
-          e->data2_size = NC_AXIS_STATE_SIZE;
-          e->data = data + NC_AXIS_PAIR * k;
-          e->axis_state = data + NC_AXIS_PAIR * k + NC_AXIS_SIZE;
-          e->channel_bit = k < 3 ? 0x80 : 0x40;
-          e->next_on_channel = k < 3 ? k + 3 : k - 3;
-        } else {
-          e->data_size = NC_MODOBJ_AREA_SIZE;
-          e->data2_size = NC_MODOBJ_AREA2_SIZE;
-          e->data = data + 6 * NC_AXIS_PAIR + NC_MODOBJ_PAIR * (k - 6u);
-          e->next_on_channel = k;
-        }
-        NC_DEPL_REC* d = find_depl(list, m, e->obj_type, e->index);
-        if (d && !d->p_nc_obj_ele) {
-          e->depl = d;
-          d->p_nc_obj_ele = e;
-          e->named = 1;
-          if (d->p_pv && k < 6) {
-            e->data = d->p_pv;
-            memset(e->data, 0, NC_AXIS_SIZE);
-          }
-          if (e->obj_type == NC_OBJ_V_AXIS) m->channel[e->index].vaxis_enabled = 1;
-        }
+/* 6, the module's nine elements, linked to their deployment entries */
+static void init_module_elements(NC_BUILD* b, uint32_t mi, NC_OBJ_ELE** prev_ele) {
+  MC_NC_LIST* list = b->list;
+  NC_MOD* m = &b->mods[mi];
+  uint8_t* data = b->base + b->l.data + NC_MODULE_DATA * mi;
+  for (uint16_t k = 0; k < NC_ELE_PER_MODULE; ++k) {
+    NC_OBJ_ELE* e = &m->first_ele[k];
+    e->obj_type = k < 3 ? NC_OBJ_AXIS : k < 6 ? NC_OBJ_V_AXIS : NC_OBJ_MODULE;
+    e->index = k % 3;
+    e->self = e;
+    e->mark = NC_ELE_MARK;
+    e->action_table = m->action_table;
+    e->module = m;
+    if (*prev_ele) (*prev_ele)->next = e;
+    *prev_ele = e;
+    init_error_fifo(e);
+    e->own_index = k;
+    if (k < 6) {
+      e->data_size = NC_AXIS_SIZE;
+      e->data2_size = NC_AXIS_STATE_SIZE;
+      e->data = data + NC_AXIS_PAIR * k;
+      e->axis_state = data + NC_AXIS_PAIR * k + NC_AXIS_SIZE;
+      e->channel_bit = k < 3 ? 0x80 : 0x40;
+      e->next_on_channel = k < 3 ? k + 3 : k - 3;
+    } else {
+      e->data_size = NC_MODOBJ_AREA_SIZE;
+      e->data2_size = NC_MODOBJ_AREA2_SIZE;
+      e->data = data + 6 * NC_AXIS_PAIR + NC_MODOBJ_PAIR * (k - 6u);
+      e->next_on_channel = k;
+    }
+    NC_DEPL_REC* d = find_depl(list, m, e->obj_type, e->index);
+    if (d && !d->p_nc_obj_ele) {
+      e->depl = d;
+      d->p_nc_obj_ele = e;
+      e->named = 1;
+      if (d->p_pv && k < 6) {
+        e->data = d->p_pv;
+        memset(e->data, 0, NC_AXIS_SIZE);
       }
+      if (e->obj_type == NC_OBJ_V_AXIS) m->channel[e->index].vaxis_enabled = 1;
     }
   }
-  list->module_count = (uint16_t)l.modules;
-  list->element_count = (uint16_t)(l.modules * NC_ELE_PER_MODULE + 1);
-  list->first_module = mods;
-  list->first_element = eles;
+}
 
-  /* 7. the multi-axis trace object and the network globals */
-  uint8_t* gdata = base + l.data + NC_MODULE_DATA * l.modules;
-  NC_OBJ_ELE* te = &eles[l.modules * NC_ELE_PER_MODULE];
+/* 6. module records, one per node in group order, and their elements */
+static NC_OBJ_ELE* init_modules(NC_BUILD* b) {
+  NC_OBJ_ELE* prev_ele = NULL;
+  uint32_t mi = 0;
+  for (uint32_t gi = 0; gi < b->l.groups; ++gi) {
+    const GROUP g = group_at(b->cfg, gi);
+    for (uint32_t ni = 0; ni < g.count; ++ni, ++mi) {
+      init_module_record(b, &g, gi, ni, mi);
+      init_module_elements(b, mi, &prev_ele);
+    }
+  }
+  b->list->module_count = (uint16_t)b->l.modules;
+  b->list->element_count = (uint16_t)(b->l.modules * NC_ELE_PER_MODULE + 1);
+  b->list->first_module = b->mods;
+  b->list->first_element = b->eles;
+  return prev_ele;
+}
+
+/* 7. the multi-axis trace object and the network globals, chained behind the last
+ * module element */
+static void init_global_objects(NC_BUILD* b, NC_OBJ_ELE* prev_ele) {
+  MC_NC_LIST* list = b->list;
+  uint8_t* gdata = b->base + b->l.data + NC_MODULE_DATA * b->l.modules;
+  NC_OBJ_ELE* te = &b->eles[b->l.modules * NC_ELE_PER_MODULE];
   NC_OBJ_ELE* ge = te + 1;
   NC_MULTI_TRACE* tr = (NC_MULTI_TRACE*)gdata;
   ncNET_GLOBAL* ng_rec = (ncNET_GLOBAL*)(gdata + NC_MULTI_TRACE_AREA);
@@ -567,25 +617,50 @@ void nc_list_init(MC_NC_LIST* list, const NC_CFG_INFO* cfg, void* cfg_data) {
   ng_rec->err.ready = 1;
   ge->err_display = &ng_rec->err;
   list->net_global = ng_rec;
-  if (!sec || sec->netinit_default != 3) {
+  if (!b->sec || b->sec->netinit_default != 3) {
     ng_rec->init_running = 1;
     ng_rec->init_requested = 1;
     list->cycle_state = 10;
   }
+}
 
-  /* 8. and 9. axes and module objects */
-  for (uint32_t i = 0; i < l.modules; ++i) {
-    NC_MOD* m = &mods[i];
-    for (unsigned k = 0; k < NC_ELE_PER_MODULE; ++k) {
+/* 8. the six axis elements of every module */
+static void init_axes(NC_BUILD* b) {
+  for (uint32_t i = 0; i < b->l.modules; ++i) {
+    NC_MOD* m = &b->mods[i];
+    for (unsigned k = 0; k < 6; ++k) {
       NC_OBJ_ELE* e = &m->first_ele[k];
-      if (k < 6) init_axis(list, m, e, (ORV10AXIS_typ*)e->data, (NC_AXIS_STATE*)e->axis_state);
-      else init_modobj(list, m, e, (NC_MODOBJ_DATA*)e->data, upload);
+      init_axis(b->list, m, e, (ORV10AXIS_typ*)e->data, (NC_AXIS_STATE*)e->axis_state);
     }
-    /* 10. switch bits into the three axis structures */
-    m->netinit_bits = (uint16_t)((m->netinit_bits & 0x80u) | (list->netinit_attr & 0x40u) |
+  }
+}
+
+/* 9. the three module objects of every module */
+static void init_module_objects(NC_BUILD* b) {
+  for (uint32_t i = 0; i < b->l.modules; ++i) {
+    NC_MOD* m = &b->mods[i];
+    for (unsigned k = 6; k < NC_ELE_PER_MODULE; ++k) {
+      NC_OBJ_ELE* e = &m->first_ele[k];
+      init_modobj(b->list, m, e, (NC_MODOBJ_DATA*)e->data, b->upload);
+    }
+  }
+}
+
+/* 10. per module the switch bits, also into its three axis structures */
+static void copy_switch_bits(NC_BUILD* b) {
+  for (uint32_t i = 0; i < b->l.modules; ++i) {
+    NC_MOD* m = &b->mods[i];
+    m->netinit_bits = (uint16_t)((m->netinit_bits & 0x80u) | (b->list->netinit_attr & 0x40u) |
                                  (m->basis_init_off ? 0u : 1u) | (m->auto_init_off ? 0u : 2u));
     for (unsigned k = 0; k < 3; ++k) ((ORV10AXIS_typ*)m->first_ele[k].data)->netinit_bits = m->netinit_bits;
-    /* 11. used axis channels */
+  }
+}
+
+/* 11. used axis channels and their status records */
+static void init_used_channels(NC_BUILD* b) {
+  MC_NC_LIST* list = b->list;
+  for (uint32_t i = 0; i < b->l.modules; ++i) {
+    NC_MOD* m = &b->mods[i];
     for (unsigned k = 0; k < 6; ++k) {
       const NC_OBJ_ELE* e = &m->first_ele[k];
       if (e->depl && e->index + 1u > m->used_channels) m->used_channels = (uint8_t)(e->index + 1u);
@@ -593,7 +668,29 @@ void nc_list_init(MC_NC_LIST* list, const NC_CFG_INFO* cfg, void* cfg_data) {
     if (m->used_channels > list->max_used_channels) list->max_used_channels = m->used_channels;
     for (unsigned c = 0; c < m->used_channels; ++c) m->nwc[c].status = &m->status_rec[c];
   }
-  list->global_module = mods[0];
+}
+
+void nc_list_init(MC_NC_LIST* list, const NC_CFG_INFO* cfg, void* cfg_data) {
+  (void)cfg_data;
+  NC_BUILD b;
+  memset(&b, 0, sizeof b);
+  b.list = list;
+  b.cfg = cfg;
+  b.sec = nc_cfg_sec(cfg);
+  b.base = (uint8_t*)list;
+  nc_list_layout(cfg, &b.l);
+  init_header(&b);
+  if (b.l.modules == 0) return;
+  init_manager_attrs(&b);
+  init_block_parts(&b);
+  init_trace_area(&b);
+  init_node_groups(&b);
+  init_global_objects(&b, init_modules(&b));
+  init_axes(&b);
+  init_module_objects(&b);
+  copy_switch_bits(&b);
+  init_used_channels(&b);
+  list->global_module = b.mods[0];
   /* the ParID data lengths by the descriptors the list has now (the built-in ones until
    * the start-up enters those of the NC manager's data module) */
   nc_list_init_pardatlen(list);

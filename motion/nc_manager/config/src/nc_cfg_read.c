@@ -24,63 +24,11 @@ void sort_node_nr(uint16_t* list, uint32_t count) {
       }
 }
 
-void write_log_depl_objnr_and_mod(uint32_t obj_nr, const NC_MOD_PROPS* props) {
-  char buf[64];
-  if (obj_nr) ER_write_string(NC_LOG_ERR, obj_nr, 1, "NC object number (see info)");
-  snprintf(buf, sizeof buf, "NC Mapping table: %s", props ? props->name : "");
-  ER_write_string(NC_LOG_ERR, 0, 1, buf);
-}
-
-void write_log_depl_objele(const char* element_name) {
-  ER_write_string(NC_LOG_ERR, 0, 1, element_name ? element_name : "");
-  ER_write_string(NC_LOG_ERR, 0, 1, "Element name not 'NcObject'");
-}
-
-void write_log_if_not_in_nccfg(const char* buffer, int32_t if_type) {
-  char buf[48];
-  ER_write_string(NC_LOG_ERR, 0, 1, buffer ? buffer : "");
-  switch (if_type) {
-    case NC_IFTYP_PLK: ER_write_string(NC_LOG_ERR, 0, 1, "IF Type: Powerlink"); break;
-    case NC_IFTYP_CAN: ER_write_string(NC_LOG_ERR, 0, 1, "IF Type: CAN"); break;
-    case NC_IFTYP_HXR: ER_write_string(NC_LOG_ERR, 0, 1, "IF Type: HXR"); break;
-    default:
-      snprintf(buf, sizeof buf, "IF Type: %u (invalid ?)", (unsigned)if_type);
-      ER_write_string(NC_LOG_ERR, 0, 1, buf);
-  }
-  ER_write_string(NC_LOG_ERR, 0, 1, "IF not in NC configuration");
-}
-
-void write_log_nodenr_error(const char* buffer, uint32_t node_nr, uint32_t kind) {
-  ER_write_string(NC_LOG_ERR, 0, 1, buffer ? buffer : "");
-  ER_write_string(NC_LOG_ERR, node_nr, 1,
-                  kind == 1 ? "NodeNr invalid (see info)" : "NodeNr also in HwCfg (see info)");
-}
-
 void nc_cfg_free(NC_CFG_INFO* info) {
   if (info && info->cfg) {
     SM_free(info->cfg);
     info->cfg = NULL;
   }
-}
-
-uint32_t nc_cfg_if_count(const NC_CFG_INFO* info, int32_t if_type) {
-  switch (if_type) {
-    case NC_IFTYP_CAN: return info->can_count;
-    case NC_IFTYP_PLK: return info->plk_count;
-    case NC_IFTYP_HXR: return info->hxr_count;
-    default: return 0;
-  }
-}
-
-#define IF_VIEW(rec, max, max_nr) \
-  (NC_CFG_IF_VIEW){(rec)->name, sizeof (rec)->name, (rec)->nodes, (max), (max_nr), &(rec)->node_count}
-
-int nc_cfg_if_view(const NC_CFG_INFO* info, int32_t if_type, uint32_t index, NC_CFG_IF_VIEW* v) {
-  if (index >= nc_cfg_if_count(info, if_type)) return 0;
-  if (if_type == NC_IFTYP_CAN) *v = IF_VIEW(&info->can_if[index], NC_CAN_MAX_NODES, NC_CAN_MAX_NODENR);
-  else if (if_type == NC_IFTYP_PLK) *v = IF_VIEW(&info->plk_if[index], NC_PLK_MAX_NODES, NC_PLK_MAX_NODENR);
-  else *v = IF_VIEW(&info->hxr_if[index], NC_HXR_MAX_NODES, NC_HXR_MAX_NODENR);
-  return 1;
 }
 
 /* The interface types in the order of their tables, with the error numbers of an
@@ -103,12 +51,6 @@ static uint32_t check_nodes(const NC_CFG_IF_VIEW* v, uint32_t if_index, uint16_t
   }
   *v->node_count = (uint8_t)n;
   return 0;
-}
-
-uint32_t nc_cfg_if_nodes(const NC_CFG_IF_VIEW* v) {
-  uint32_t n = 0;
-  while (n < v->max_nodes && v->nodes[n] != 0) ++n;
-  return n;
 }
 
 uint32_t read_nc_cfg(const NC_MOD_PROPS* man, uint8_t** cfg_copy, NC_CFG_ERR_REC* err,

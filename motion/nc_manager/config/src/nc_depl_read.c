@@ -61,6 +61,39 @@ static int object_defined(const NC_CFG_INFO* info, const NC_DEPL_REC* rec, uint3
   return 0;
 }
 
+/* Logger entries of a refused deployment record. */
+void write_log_depl_objnr_and_mod(uint32_t obj_nr, const NC_MOD_PROPS* props) {
+  char buf[64];
+  if (obj_nr) ER_write_string(NC_LOG_ERR, obj_nr, 1, "NC object number (see info)");
+  snprintf(buf, sizeof buf, "NC Mapping table: %s", props ? props->name : "");
+  ER_write_string(NC_LOG_ERR, 0, 1, buf);
+}
+
+void write_log_depl_objele(const char* element_name) {
+  ER_write_string(NC_LOG_ERR, 0, 1, element_name ? element_name : "");
+  ER_write_string(NC_LOG_ERR, 0, 1, "Element name not 'NcObject'");
+}
+
+void write_log_if_not_in_nccfg(const char* buffer, int32_t if_type) {
+  char buf[48];
+  ER_write_string(NC_LOG_ERR, 0, 1, buffer ? buffer : "");
+  switch (if_type) {
+    case NC_IFTYP_PLK: ER_write_string(NC_LOG_ERR, 0, 1, "IF Type: Powerlink"); break;
+    case NC_IFTYP_CAN: ER_write_string(NC_LOG_ERR, 0, 1, "IF Type: CAN"); break;
+    case NC_IFTYP_HXR: ER_write_string(NC_LOG_ERR, 0, 1, "IF Type: HXR"); break;
+    default:
+      snprintf(buf, sizeof buf, "IF Type: %u (invalid ?)", (unsigned)if_type);
+      ER_write_string(NC_LOG_ERR, 0, 1, buf);
+  }
+  ER_write_string(NC_LOG_ERR, 0, 1, "IF not in NC configuration");
+}
+
+void write_log_nodenr_error(const char* buffer, uint32_t node_nr, uint32_t kind) {
+  ER_write_string(NC_LOG_ERR, 0, 1, buffer ? buffer : "");
+  ER_write_string(NC_LOG_ERR, node_nr, 1,
+                  kind == 1 ? "NodeNr invalid (see info)" : "NodeNr also in HwCfg (see info)");
+}
+
 static void log_err(const char* text) { ER_write_string(NC_LOG_ERR, 0, 1, text); }
 static uint32_t refuse(const char* attr, const char* text) {
   log_err(attr);
