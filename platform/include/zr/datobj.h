@@ -41,7 +41,7 @@ ZR_BEGIN_C
 #define DATOBJ_ERR_PARAM        20607u  /* null source or destination */
 #define DATOBJ_ERR_NOT_ATTACHED 20610u  /* detach without attach */
 #define DATOBJ_ERR_IO           20611u  /* the memory refused the operation */
-#define DATOBJ_ERR_NO_MEMORY    20612u  /* longer than DATOBJ_LEN_MAX */
+#define DATOBJ_ERR_NO_MEMORY    20612u  /* longer than DATOBJ_LEN_MAX, or the host out of memory */
 
 #define DATOBJ_MEM_USRRAM  2u
 #define DATOBJ_MEM_USRROM  3u

@@ -23,7 +23,8 @@
  * blob's arguments (integers in decimal, reals with %g, strings as they are, quantities as
  * value, blank, unit text); "{{" gives "{"; a missing argument gives nothing.
  *
- * Fault point: "eventlog.write" makes eventLogWrite fail with EVLOG_ERR_WRITE. */
+ * Fault point: "eventlog.write" makes eventLogWrite fail with EVLOG_ERR_WRITE, as the host
+ * running out of memory for the entry does. */
 /* Its simulation controls (tests, benchmarks, the runner): zr/sim/eventlog.h. */
 #ifndef ZR_EVENTLOG_H
 #define ZR_EVENTLOG_H
@@ -40,6 +41,7 @@ ZR_BEGIN_C
 #define EVLOG_ERR_BLOB_FULL   36004  /* element dropped: the blob buffer is full */
 #define EVDESC_ERR_NOT_FOUND  36010  /* no description text for the id */
 #define EVDESC_ERR_PROVIDER   36011  /* unknown provider handle */
+#define EVDESC_ERR_NO_MEMORY  36012  /* the host ran out of memory for the description */
 
 /* 0 when no logbook has that name. */
 ZR_API UDINT eventLogHandleGet(const char* name);
@@ -60,11 +62,13 @@ ZR_API DINT evblobAddQuantity(UDINT blob, LREAL value, DINT unitCode, const char
 ZR_API UDINT evblobGetSize(UDINT blob);
 ZR_API UDINT evblobGetCount(UDINT blob);
 
-/* A description provider; `flags` must be 0. Returns a handle, never 0. */
+/* A description provider; `flags` must be 0. Returns a handle; 0 only when the host has
+ * no memory left for it (every description call then answers EVDESC_ERR_PROVIDER). */
 ZR_API UDINT evdescInitializeProvider(UDINT flags);
 ZR_API void evdescReleaseProvider(UDINT provider);
 /* The description of an event id in `language` with the blob's arguments, cut to `size`
- * (always NUL-terminated). Returns 0 or EVDESC_ERR_* / EVLOG_ERR_PARAM. */
+ * (always NUL-terminated). Returns 0 or EVDESC_ERR_* / EVLOG_ERR_PARAM; out of host
+ * memory EVDESC_ERR_NO_MEMORY with "" in the buffer. */
 ZR_API DINT evdescGetFromEventId(UDINT provider, char* buffer, UDINT size, DINT eventId, const char* language,
                                  const void* blob, UDINT blobSize, UDINT format);
 ZR_API DINT evdescGetFromErrorNum(UDINT provider, char* buffer, UDINT size, UDINT errorNumber,

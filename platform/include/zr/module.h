@@ -29,6 +29,7 @@ ZR_BEGIN_C
 #define ZR_MO_ERR_END       0x3205u /* _moGetNext: no further module */
 #define ZR_MO_ERR_EXISTS    0x3206u /* zr_mo_install: the name is taken */
 #define ZR_MO_ERR_ADDRESS   0x3207u /* MEM_gettyp: address in no module */
+#define ZR_MO_ERR_NO_MEMORY 0x3208u /* the host ran out of memory; the store is unchanged */
 
 #define ZR_MO_TYPE_DATA 0x46u       /* 'F' */
 #define ZR_MO_NAME_MAX  11u

@@ -36,7 +36,8 @@
  *   - pveiIterateElements(name, cb, ctx) calls cb once per elementary value of the
  *     named variable in layout order (members in declaration order, elements in index
  *     order, into references); cb answering false ends the iteration, which still
- *     answers true; an unknown name answers false and calls nothing. A PVELEM is valid
+ *     answers true; an unknown name answers false and calls nothing; the host running
+ *     out of memory for the element names ends the walk with false. A PVELEM is valid
  *     only during its call-back.
  *   - an element's name is relative to the named variable: "" for the variable itself
  *     when it is elementary, else a path such as ".b", "[3]" or "[0].code";
@@ -137,7 +138,8 @@ class IPvReference {
  * reaches the reference afterwards.
  * Both answer 0, or a negative status: REFERENCE_NULL for a null reference, ALREADY
  * when registerReference is given a registered one, FAULT when the fault point "transfer.register" /
- * "transfer.unregister" is armed. zr_pv_refresh(name) suspends each reference of that
+ * "transfer.unregister" is armed, and from registerReference when the host has no memory
+ * left to keep the reference (nothing registered). zr_pv_refresh(name) suspends each reference of that
  * name and updates it again (the sequence of a replaced module). */
 class ITransferService : public IService {
  public:

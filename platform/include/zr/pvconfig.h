@@ -6,7 +6,8 @@
  *   starts at `address` (the table of named variables, zr/pv.h) into the buffer (cut to
  *   size, always terminated) and answers 0; ZR_PVCONFIG_ERR_NO_VARIABLE for a null
  *   buffer or address, ZR_PVCONFIG_ERR_NOT_PV when no declared variable starts there.
- *   Fault point "pvname.getName".
+ *   Fault point "pvname.getName" (ZR_PVCONFIG_ERR_REFUSED, also when the host has no
+ *   memory left for the look-up).
  *
  * "kest.Com.PvConfig" (kest::IPVConfigService): a variable's value member by member
  *   into or out of an open configuration section (kest/IConfig.hpp). Structure members

@@ -1,11 +1,13 @@
 // "kest.Com.Diag": log events from a pool of fixed-size events (a status, who entered
 // it, up to ZR_DIAG_MAX_ARGS arguments, a parent). sendEvent records a copy of the
 // event for tests and forwards the event itself through "kest.Com.Event" (type
-// 0x4090F001); the event service's dispose gives the forwarding count back.
+// 0x4090F001); the event service's dispose gives the forwarding count back. Out of host
+// memory, createEvent and sendEvent answer ZR_COM_ERR_REFUSED and change nothing.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "zr/sim/com.h"
 #include "zr/sim/fault.h"
 #include "copy_text.hpp"
+#include "guard.hpp"
 
 namespace zr::com {
 
@@ -183,9 +186,13 @@ class DiagService final : public PlatformService<kest::IDiagnosticService> {
       }
     }
     if (e == nullptr) {
-      e = new DiagEvent;
-      std::lock_guard<std::mutex> g(diagLock());
-      ours()[e] = e;
+      e = zr::guarded(static_cast<DiagEvent*>(nullptr), [] {
+        auto made = std::make_unique<DiagEvent>();
+        std::lock_guard<std::mutex> g(diagLock());
+        ours().emplace(made.get(), made.get());
+        return made.release();
+      });
+      if (e == nullptr) return ZR_COM_ERR_REFUSED;
     }
     ++g_liveEvents;
     e->start(status, registry, source);
@@ -201,7 +208,9 @@ class DiagService final : public PlatformService<kest::IDiagnosticService> {
       auto it = ours().find(event.get());
       if (it == ours().end()) return ZR_COM_ERR_STATE;  // not one of this service's events
       e = it->second;
-      e->record(records().addLocked(), ++g_nextRecord);
+      zr_diag_record* r = zr::guarded(static_cast<zr_diag_record*>(nullptr), [] { return &records().addLocked(); });
+      if (r == nullptr) return ZR_COM_ERR_REFUSED;
+      e->record(*r, ++g_nextRecord);
     }
     bool published;
     {

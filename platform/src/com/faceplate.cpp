@@ -1,7 +1,9 @@
 // "kest.Faceplate": library initialisation, connections of block instances under
 // their instance names (recorded, refusable), and the writers with which a block's
 // handler describes its interface and values: each writes one element into the
-// answer ("Member", "Field", "Enum", "Error", "Value") with text attributes.
+// answer ("Member", "Field", "Enum", "Error", "Value") with text attributes. A call that
+// the host has no memory left to record or to connect is refused (ZR_COM_ERR_REFUSED) and
+// changes nothing.
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -14,6 +16,7 @@
 #include "zr/sim/com.h"
 #include "zr/sim/fault.h"
 #include "copy_text.hpp"
+#include "guard.hpp"
 
 namespace zr::com {
 
@@ -24,14 +27,17 @@ RecordedCalls<zr_faceplate_call>& calls() {
   static auto* r = new RecordedCalls<zr_faceplate_call>(fpLock());
   return *r;
 }
-std::map<std::string, kest::FaceplateHandler>& connections() {
-  static auto* m = new std::map<std::string, kest::FaceplateHandler>;
+std::map<std::string, kest::FaceplateHandler, std::less<>>& connections() {
+  static auto* m = new std::map<std::string, kest::FaceplateHandler, std::less<>>;
   return *m;
 }
 
-// Called with fpLock() held.
+// Called with fpLock() held; answers `status`, or ZR_COM_ERR_REFUSED when the record
+// cannot be kept.
 int32_t record(zr_faceplate_kind kind, const char* a, const char* b, uint32_t handler, uint32_t arg, int32_t status) {
-  zr_faceplate_call& c = calls().addLocked();
+  zr_faceplate_call* slot = zr::guarded(static_cast<zr_faceplate_call*>(nullptr), [] { return &calls().addLocked(); });
+  if (slot == nullptr) return ZR_COM_ERR_REFUSED;
+  zr_faceplate_call& c = *slot;
   c.kind = kind;
   zr::copyText(c.a, sizeof c.a, a);
   zr::copyText(c.b, sizeof c.b, b);
@@ -64,17 +70,26 @@ class Faceplate final : public PlatformService<kest::IFaceplateService> {
     if (name == nullptr || name[0] == '\0' || handler == nullptr) st = ZR_COM_ERR_NULL;
     else if (zr_fault_hit("faceplate.connect")) st = ZR_COM_ERR_REFUSED;
     else if (connections().count(name)) st = ZR_COM_ERR_NAME;
-    else connections()[name] = handler;
-    return record(ZR_FACEPLATE_CONNECT, name, nullptr,
-                  static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handler)), argument, st);
+    auto made = connections().end();
+    if (st == 0) {
+      made = zr::guarded(connections().end(), [&] { return connections().emplace(name, handler).first; });
+      if (made == connections().end()) st = ZR_COM_ERR_REFUSED;
+    }
+    const int32_t answer = record(ZR_FACEPLATE_CONNECT, name, nullptr,
+                                  static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handler)), argument, st);
+    if (answer != st && made != connections().end()) connections().erase(made);  // not recorded: not connected
+    return answer;
   }
   int32_t disconnect(const char* name) override {
     std::lock_guard<std::mutex> g(fpLock());
     int32_t st = 0;
     if (name == nullptr) st = ZR_COM_ERR_NULL;
     else if (zr_fault_hit("faceplate.disconnect")) st = ZR_COM_ERR_REFUSED;
-    else if (connections().erase(name) == 0) st = ZR_COM_ERR_NOT_FOUND;
-    return record(ZR_FACEPLATE_DISCONNECT, name, nullptr, 0, 0, st);
+    auto it = name == nullptr ? connections().end() : connections().find(name);
+    if (st == 0 && it == connections().end()) st = ZR_COM_ERR_NOT_FOUND;
+    const int32_t answer = record(ZR_FACEPLATE_DISCONNECT, name, nullptr, 0, 0, st);
+    if (answer == 0) connections().erase(it);
+    return answer;
   }
 
   int32_t writeMember(kest::IDataWriter& w, const char* name, const char* type, const char* kind, uint32_t flag,

@@ -1,5 +1,6 @@
 // "kest.Kitfold": the package-version service. It records every call for tests;
-// registerLibrary can be refused (fault "kitfold.registerLibrary").
+// registerLibrary can be refused (fault "kitfold.registerLibrary"). A call that the host
+// has no memory left to record is refused (ZR_COM_ERR_REFUSED), as if never made.
 #include <cstring>
 #include <mutex>
 #include "com/platform_service.hpp"
@@ -8,6 +9,7 @@
 #include "zr/sim/com.h"
 #include "zr/sim/fault.h"
 #include "copy_text.hpp"
+#include "guard.hpp"
 
 namespace zr::com {
 
@@ -19,31 +21,32 @@ RecordedCalls<zr_kitfold_call>& calls() {
   return *r;
 }
 
-void record(zr_kitfold_kind kind, const char* a, const char* b, const char* c, uint32_t id) {
+int32_t record(zr_kitfold_kind kind, const char* a, const char* b, const char* c, uint32_t id) {
   zr_kitfold_call call{};
   call.kind = kind;
   zr::copyText(call.a, sizeof call.a, a);
   zr::copyText(call.b, sizeof call.b, b);
   zr::copyText(call.c, sizeof call.c, c);
   call.event_id = id;
-  calls().add(call);
+  return zr::guarded(ZR_COM_ERR_REFUSED, [&] {
+    calls().add(call);
+    return 0;
+  });
 }
 
 class Kitfold final : public PlatformService<kest::IKitfoldServiceV1, kest::IKitfoldService> {
  public:
   Kitfold() : PlatformService("kest.Kitfold") {}
   int32_t versionEvent(const char* package, const char* version, uint32_t eventId, const char* origin) override {
-    record(ZR_KITFOLD_VERSION, package, version, origin, eventId);
-    return 0;
+    return record(ZR_KITFOLD_VERSION, package, version, origin, eventId);
   }
   int32_t registerLibrary(const char* package, const char* library, const char* version) override {
-    record(ZR_KITFOLD_REGISTER, package, library, version, 0);
+    if (record(ZR_KITFOLD_REGISTER, package, library, version, 0) != 0) return ZR_COM_ERR_REFUSED;
     if (zr_fault_hit("kitfold.registerLibrary")) return ZR_COM_ERR_REFUSED;
     return 0;
   }
   int32_t libraryUnloaded(const char* library) override {
-    record(ZR_KITFOLD_UNLOADED, library, nullptr, nullptr, 0);
-    return 0;
+    return record(ZR_KITFOLD_UNLOADED, library, nullptr, nullptr, 0);
   }
 };
 

@@ -7,6 +7,8 @@
 #include "zr/sim/module.h"
 #include "zr/sim/reset.h"
 #include <cstring>
+#include "guard.hpp"
+#include "module/module_store.hpp"
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,9 +21,19 @@ std::map<UDINT, DINT> g_attached;
 // The creation option of each data object, by name (kept over a restart).
 std::mutex g_options_lock;
 std::map<std::string, UDINT> g_options;
-void set_option(const std::string& name, UDINT option) {
+// The option's place for `name`, made when missing (which may run out of memory); answers
+// whether it was made, so that a creation that fails afterwards can take it away again.
+bool reserve_option(const std::string& name) {
   std::lock_guard<std::mutex> g(g_options_lock);
-  g_options[name] = option;
+  return g_options.try_emplace(name, 0u).second;
+}
+void set_option(const std::string& name, UDINT option) {  // after reserve_option: allocates nothing
+  std::lock_guard<std::mutex> g(g_options_lock);
+  g_options.find(name)->second = option;
+}
+void drop_option(const std::string& name) {
+  std::lock_guard<std::mutex> g(g_options_lock);
+  g_options.erase(name);
 }
 UDINT option_of(const std::string& name) {
   std::lock_guard<std::mutex> g(g_options_lock);
@@ -81,7 +93,9 @@ void* pointer_of(UDINT word) { return reinterpret_cast<void*>(static_cast<uintpt
 
 UINT install(const char* name, USINT mem_type, const void* bytes, UDINT len, UDINT* ident, UDINT* address) {
   const zr_mo_section section{bytes, len};
-  if (zr_mo_install(name, DATOBJ_MODULE_TYPE, mem_type, 0, 0, &section, 1) != ZR_MO_OK) return DATOBJ_ERR_EXISTS;
+  const UINT st = zr_mo_install(name, DATOBJ_MODULE_TYPE, mem_type, 0, 0, &section, 1);
+  if (st == ZR_MO_ERR_NO_MEMORY) return DATOBJ_ERR_NO_MEMORY;
+  if (st != ZR_MO_OK) return DATOBJ_ERR_EXISTS;
   *ident = find_module(name);
   uint8_t* data = nullptr;
   UDINT length = 0;
@@ -123,11 +137,17 @@ void DatObjCreate(DatObjCreate_typ* fb) {
   if (fb->len == 0) { fb->status = DATOBJ_ERR_LENGTH; return; }
   if (fb->len > DATOBJ_LEN_MAX) { fb->status = DATOBJ_ERR_NO_MEMORY; return; }
   if (find_module(fb->pName) != 0) { fb->status = DATOBJ_ERR_EXISTS; return; }
-  std::vector<uint8_t> zeros;
-  const void* src = pointer_of(fb->pCpyData);
-  if (src == nullptr) { zeros.assign(fb->len, 0); src = zeros.data(); }
-  fb->status = static_cast<UINT>(install(fb->pName, fb->MemType, src, fb->len, &fb->ident, &fb->pDatObjMem));
-  if (fb->status == 0) set_option(fb->pName, fb->Option);
+  fb->status = zr::guarded(static_cast<UINT>(DATOBJ_ERR_NO_MEMORY), [&]() -> UINT {
+    const std::string name(fb->pName);
+    std::vector<uint8_t> zeros;
+    const void* src = pointer_of(fb->pCpyData);
+    if (src == nullptr) { zeros.assign(fb->len, 0); src = zeros.data(); }
+    const bool made = reserve_option(name);
+    const UINT st = install(fb->pName, fb->MemType, src, fb->len, &fb->ident, &fb->pDatObjMem);
+    if (st == 0) set_option(name, fb->Option);
+    else if (made) drop_option(name);
+    return st;
+  });
 }
 
 void DatObjInfo(DatObjInfo_typ* fb) {
@@ -155,11 +175,14 @@ void DatObjAttach(DatObjAttach_typ* fb) {
   uint8_t* data = nullptr;
   UDINT length = 0;
   if (!payload(fb->ident, &data, &length)) { fb->status = DATOBJ_ERR_NOT_FOUND; return; }
-  _moAttach(fb->ident);
   {
     std::lock_guard<std::mutex> g(g_attach_lock);
-    ++g_attached[fb->ident];
+    if (!zr::guarded(false, [&] { return ++g_attached[fb->ident] > 0; })) {
+      fb->status = DATOBJ_ERR_NO_MEMORY;
+      return;
+    }
   }
+  _moAttach(fb->ident);
   fb->pDatObjMem = address_of(data);
   fb->status = 0;
 }
@@ -199,11 +222,17 @@ void DatObjMove(DatObjMove_typ* fb) {
     fb->status = DATOBJ_ERR_NOT_FOUND;
     return;
   }
-  const std::string keptName(name);
-  const std::vector<uint8_t> kept(data, data + length);
-  zr_mo_remove(keptName.c_str());
-  fb->status = static_cast<UINT>(
-      install(keptName.c_str(), fb->MemType, kept.data(), length, &fb->identNew, &fb->pDatObjMem));
+  // One step in the module store: the object is never gone half-way, even when the host
+  // runs out of memory for the copy.
+  const UINT st = zr::mo::move_to(fb->ident, fb->MemType, &fb->identNew);
+  if (st != ZR_MO_OK) {
+    fb->identNew = 0;
+    fb->status = st == ZR_MO_ERR_NO_MEMORY ? DATOBJ_ERR_NO_MEMORY : DATOBJ_ERR_NOT_FOUND;
+    return;
+  }
+  payload(fb->identNew, &data, &length);
+  fb->pDatObjMem = address_of(data);
+  fb->status = 0;
 }
 
 void DatObjDelete(DatObjDelete_typ* fb) {
@@ -215,8 +244,9 @@ void DatObjDelete(DatObjDelete_typ* fb) {
     fb->status = DATOBJ_ERR_NOT_FOUND;
     return;
   }
-  const std::string keptName(name);
-  zr_mo_remove(keptName.c_str());
+  char kept[ZR_MO_NAME_MAX + 1] = {};
+  std::strncpy(kept, name, ZR_MO_NAME_MAX);
+  zr_mo_remove(kept);
   fb->status = 0;
 }
 

@@ -10,6 +10,7 @@
 #include "text/text_store.hpp"
 #include "zr/eventlog.h"
 #include "copy_text.hpp"
+#include "guard.hpp"
 
 namespace {
 
@@ -35,8 +36,8 @@ std::string expand(const std::string& text, const std::vector<std::string>& args
   return out;
 }
 
-DINT describe(UDINT provider, char* buffer, UDINT size, const char* ns, const std::string& id, const char* language,
-              const void* blob, UDINT blobSize, UDINT format) {
+DINT writeDescription(UDINT provider, char* buffer, UDINT size, const char* ns, const char* id, const char* language,
+                      const void* blob, UDINT blobSize, UDINT format) {
   if (!buffer || size == 0) return EVLOG_ERR_PARAM;
   buffer[0] = '\0';
   {
@@ -52,15 +53,26 @@ DINT describe(UDINT provider, char* buffer, UDINT size, const char* ns, const st
   return 0;
 }
 
+// The description work builds its texts on the heap: the host running out of memory is
+// answered EVDESC_ERR_NO_MEMORY with "" in the buffer.
+DINT describe(UDINT provider, char* buffer, UDINT size, const char* ns, const char* id, const char* language,
+                      const void* blob, UDINT blobSize, UDINT format) {
+  const DINT r = zr::guarded(static_cast<DINT>(EVDESC_ERR_NO_MEMORY), [&] {
+    return writeDescription(provider, buffer, size, ns, id, language, blob, blobSize, format);
+  });
+  if (r == EVDESC_ERR_NO_MEMORY) buffer[0] = '\0';
+  return r;
+}
+
 }  // namespace
 
 extern "C" {
 
 UDINT evdescInitializeProvider(UDINT) {
   std::lock_guard<std::mutex> g(g_lock);
-  UDINT id = g_nextProvider++;
-  if (g_nextProvider == 0) g_nextProvider = 1;
-  g_providers.insert(id);
+  UDINT id = g_nextProvider;
+  if (!zr::guarded(false, [&] { return g_providers.insert(id).second; })) return 0;
+  if (++g_nextProvider == 0) g_nextProvider = 1;
   return id;
 }
 
@@ -78,7 +90,9 @@ DINT evdescGetFromEventId(UDINT provider, char* buffer, UDINT size, DINT eventId
 
 DINT evdescGetFromErrorNum(UDINT provider, char* buffer, UDINT size, UDINT errorNumber, const char* language,
                            const void* blob, UDINT blobSize, UDINT format) {
-  return describe(provider, buffer, size, "$error", std::to_string(errorNumber), language, blob, blobSize, format);
+  char id[16];
+  std::snprintf(id, sizeof id, "%u", static_cast<unsigned>(errorNumber));
+  return describe(provider, buffer, size, "$error", id, language, blob, blobSize, format);
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "guard.hpp"
 #include "zr/sim/clock.h"
 #include "zr/sim/eventlog.h"
 #include "zr/sim/fault.h"
@@ -80,7 +81,8 @@ DINT eventLogWrite(UDINT handle, DINT eventId, UDINT originRecordId, UDINT reser
   if (enteredBy) std::strncpy(e.enteredBy, enteredBy, EVLOG_ENTERED_BY_MAX);
   e.blobSize = blobSize;
   if (blobSize) std::memcpy(e.blob, blob, blobSize < sizeof e.blob ? blobSize : sizeof e.blob);
-  book.entries.push_back(e);
+  // A logbook the host has no memory left for refuses the entry, as a full one would.
+  if (!zr::guarded(false, [&] { book.entries.push_back(e); return true; })) return EVLOG_ERR_WRITE;
   if (recordId) *recordId = e.recordId;
   return 0;
 }

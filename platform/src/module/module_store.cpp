@@ -5,6 +5,8 @@
 #include "zr/sim/fault.h"
 #include "zr/sim/reset.h"
 #include "../symbols.hpp"
+#include "guard.hpp"
+#include "module/module_store.hpp"
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -223,28 +225,33 @@ UINT zr_mo_install(const char* name, USINT type, USINT mem_type, USINT version, 
                    const zr_mo_section* sections, UDINT count) {
   if (!name || !*name || std::strlen(name) > ZR_MO_NAME_MAX) return ZR_MO_ERR_PARAM;
   if (count && !sections) return ZR_MO_ERR_PARAM;
-  auto m = std::make_unique<Module>();
-  m->name = name; m->type = type; m->mem_type = mem_type;
-  m->version = version; m->revision = revision;
-  UDINT total = 0;
-  for (UDINT i = 0; i < count; ++i) {
-    total = (total + 3u) & ~3u;
-    m->sec_ofs.push_back(total);
-    m->sec_len.push_back(sections[i].length);
-    if (sections[i].length && !sections[i].data) return ZR_MO_ERR_PARAM;
-    total += sections[i].length;
-  }
-  m->image_len = total;
-  m->image.reset(new uint32_t[(total + 3u) / 4u + 1u]());
-  for (UDINT i = 0; i < count; ++i)
-    if (sections[i].length) std::memcpy(m->base() + m->sec_ofs[i], sections[i].data, sections[i].length);
-  Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
-  if (by_name(s, name)) return ZR_MO_ERR_EXISTS;
-  m->handle = s.next_handle += 0x10;
-  m->hobrint_id = s.next_id++;
-  s.modules.push_back(std::move(m));
-  rebuild_table(s);
-  return ZR_MO_OK;
+  return zr::guarded(static_cast<UINT>(ZR_MO_ERR_NO_MEMORY), [&]() -> UINT {
+    auto m = std::make_unique<Module>();
+    m->name = name; m->type = type; m->mem_type = mem_type;
+    m->version = version; m->revision = revision;
+    UDINT total = 0;
+    for (UDINT i = 0; i < count; ++i) {
+      total = (total + 3u) & ~3u;
+      m->sec_ofs.push_back(total);
+      m->sec_len.push_back(sections[i].length);
+      if (sections[i].length && !sections[i].data) return ZR_MO_ERR_PARAM;
+      total += sections[i].length;
+    }
+    m->image_len = total;
+    m->image.reset(new uint32_t[(total + 3u) / 4u + 1u]());
+    for (UDINT i = 0; i < count; ++i)
+      if (sections[i].length) std::memcpy(m->base() + m->sec_ofs[i], sections[i].data, sections[i].length);
+    Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
+    if (by_name(s, name)) return ZR_MO_ERR_EXISTS;
+    // Room first, so that nothing below can fail half-way.
+    s.modules.reserve(s.modules.size() + 1);
+    s.table.reserve(s.modules.size() + 1);
+    m->handle = s.next_handle += 0x10;
+    m->hobrint_id = s.next_id++;
+    s.modules.push_back(std::move(m));
+    rebuild_table(s);
+    return ZR_MO_OK;
+  });
 }
 UINT zr_mo_remove(const char* name) {
   Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
@@ -268,3 +275,28 @@ DINT zr_mo_attach_balance(void) {
   return s.attach_balance;
 }
 }
+
+namespace zr::mo {
+UINT move_to(UDINT handle, USINT mem_type, UDINT* new_handle) {
+  return zr::guarded(static_cast<UINT>(ZR_MO_ERR_NO_MEMORY), [&]() -> UINT {
+    Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
+    Module* old = by_handle(s, handle);
+    if (!old) return ZR_MO_ERR_NOTFOUND;
+    // The copy is made whole before the old module goes; the store keeps its size, so
+    // putting the copy in its place needs no memory.
+    auto m = std::make_unique<Module>(Module{0, old->name, old->type, mem_type, old->version, old->revision, 0,
+                                             nullptr, old->image_len, old->sec_ofs, old->sec_len});
+    const size_t words = (old->image_len + 3u) / 4u + 1u;
+    m->image.reset(new uint32_t[words]);
+    std::memcpy(m->image.get(), old->image.get(), words * sizeof(uint32_t));
+    m->handle = s.next_handle += 0x10;
+    m->hobrint_id = s.next_id++;
+    const size_t i = index_of(s, old->name.c_str());
+    s.modules.erase(s.modules.begin() + static_cast<std::ptrdiff_t>(i));
+    s.modules.push_back(std::move(m));
+    rebuild_table(s);
+    *new_handle = s.modules.back()->handle;
+    return ZR_MO_OK;
+  });
+}
+}  // namespace zr::mo

@@ -5,6 +5,7 @@
 #include "pv_internal.h"
 #include "zr/sim/symbols.h"
 #include "zr/sim/pv.h"
+#include "guard.hpp"
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -68,9 +69,13 @@ bool pveiIterateElements(const char* name, PVEI_ELEMENT_CB cb, void* context) {
   zr::pv::Resolved at;
   if (zr::pv::resolve(name, at) != 0) return false;
   Walk w{cb, context};
-  std::string element_name;
-  walk(w, at, element_name, 0);
-  return true;
+  // The element names are built on the heap: out of host memory the walk ends and
+  // answers false, as for a name that does not resolve.
+  return zr::guarded(false, [&] {
+    std::string element_name;
+    walk(w, at, element_name, 0);
+    return true;
+  });
 }
 
 bool pveiGetName(PVELEM* e, char* buffer, unsigned int size) {

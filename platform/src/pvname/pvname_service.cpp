@@ -7,6 +7,7 @@
 #include "zr/sim/fault.h"
 #include "zr/pvconfig.h"
 #include "copy_text.hpp"
+#include "guard.hpp"
 
 namespace {
 
@@ -17,10 +18,12 @@ class PvNameService final : public zr::com::PlatformService<kest::IPVNameService
   int32_t getName(char* buffer, uint32_t size, uint32_t address, uint32_t, uint32_t) override {
     if (zr_fault_hit("pvname.getName")) return static_cast<int32_t>(ZR_PVCONFIG_ERR_REFUSED);
     if (buffer == nullptr || size == 0 || address == 0) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NO_VARIABLE);
-    std::string name;
-    if (!zr::pv::find_by_address(address, name)) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NOT_PV);
-    zr::copyText(buffer, size, name);
-    return 0;
+    return zr::guarded(static_cast<int32_t>(ZR_PVCONFIG_ERR_REFUSED), [&] {
+      std::string name;
+      if (!zr::pv::find_by_address(address, name)) return static_cast<int32_t>(ZR_PVCONFIG_ERR_NOT_PV);
+      zr::copyText(buffer, size, name);
+      return 0;
+    });
   }
 };
 

@@ -1,9 +1,11 @@
 // The text store behind textSysFetchText and the text service: a locked map filled by
-// the simulation (zr_text_set) and emptied on reset.
+// the simulation (zr_text_set) and emptied on reset. Look-ups go by views of the caller's
+// texts, so textSysFetchText allocates nothing and cannot fail on the host's memory.
 #include "text/text_store.hpp"
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <tuple>
 #include "zr/sim/eventlog.h"
 #include "zr/sim/reset.h"
@@ -11,8 +13,16 @@
 
 namespace {
 using Key = std::tuple<std::string, std::string, std::string>;
+using KeyView = std::tuple<std::string_view, std::string_view, std::string_view>;
 std::mutex g_lock;
-std::map<Key, std::string>& store() { static std::map<Key, std::string> s; return s; }
+std::map<Key, std::string, std::less<>>& store() { static std::map<Key, std::string, std::less<>> s; return s; }
+
+// The stored text in `language`, else in "en"; null when neither exists. Call locked.
+const std::string* lookUp(std::string_view ns, std::string_view id, std::string_view language) {
+  auto it = store().find(KeyView(ns, id, language.empty() ? std::string_view("en") : language));
+  if (it == store().end()) it = store().find(KeyView(ns, id, "en"));
+  return it == store().end() ? nullptr : &it->second;
+}
 
 void resetStore() {
   std::lock_guard<std::mutex> g(g_lock);
@@ -24,12 +34,11 @@ struct RegisterReset {
 }  // namespace
 
 namespace zr::text {
-bool find(const std::string& ns, const std::string& id, const std::string& language, std::string& out) {
+bool find(std::string_view ns, std::string_view id, std::string_view language, std::string& out) {
   std::lock_guard<std::mutex> g(g_lock);
-  auto it = store().find(Key(ns, id, language.empty() ? "en" : language));
-  if (it == store().end()) it = store().find(Key(ns, id, "en"));
-  if (it == store().end()) return false;
-  out = it->second;
+  const std::string* text = lookUp(ns, id, language);
+  if (text == nullptr) return false;
+  out = *text;
   return true;
 }
 }  // namespace zr::text
@@ -37,12 +46,13 @@ bool find(const std::string& ns, const std::string& id, const std::string& langu
 extern "C" {
 DINT textSysFetchText(const char* ns, const char* id, const char* language, char* buffer, UDINT size) {
   if (!ns || !id || !buffer || size == 0) return EVLOG_ERR_PARAM;
-  std::string text;
-  if (!zr::text::find(ns, id, language ? language : "", text)) {
+  std::lock_guard<std::mutex> g(g_lock);
+  const std::string* text = lookUp(ns, id, language ? language : "");
+  if (text == nullptr) {
     buffer[0] = '\0';
     return TEXTSYS_ERR_NOT_FOUND;
   }
-  zr::copyText(buffer, size, text);
+  zr::copyText(buffer, size, *text);
   return 0;
 }
 

@@ -6,7 +6,9 @@
 // as a controller does while it replaces the variable's module.
 #include <algorithm>
 #include <mutex>
+#include <string_view>
 #include <vector>
+#include "guard.hpp"
 #include "../com/platform_service.hpp"
 #include "../pv/pv_internal.h"
 #include "zr/sim/fault.h"
@@ -23,7 +25,7 @@ class TransferService final : public zr::com::PlatformService<kest::ITransferSer
     if (!reference) return REFERENCE_NULL;
     std::lock_guard<std::recursive_mutex> g(lock_);
     if (std::find(refs_.begin(), refs_.end(), reference) != refs_.end()) return ALREADY;
-    refs_.push_back(reference);
+    if (!zr::guarded(false, [&] { refs_.push_back(reference); return true; })) return FAULT;  // out of memory
     resolve(*reference);
     return 0;
   }
@@ -51,12 +53,12 @@ class TransferService final : public zr::com::PlatformService<kest::ITransferSer
 
   void reset() {
     std::lock_guard<std::recursive_mutex> g(lock_);
-    refs_.clear();
+    std::vector<kest::IPvReference*>().swap(refs_);  // its memory too: a reset platform holds none
   }
 
  private:
-  static std::string rootOf(const char* name) {
-    std::string n = name ? name : "";
+  static std::string_view rootOf(const char* name) {
+    std::string_view n = name ? name : "";
     return n.substr(0, n.find_first_of(".["));
   }
 

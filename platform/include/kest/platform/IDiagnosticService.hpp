@@ -1,7 +1,9 @@
 // The diagnostic service "kest.Com.Diag": creates log events (a status, the registry
 // or source name on whose behalf, attached arguments) and sends them. Every sent
 // event is recorded (see zr/com.h for the test accessors) and forwarded through
-// "kest.Com.Event" as an event of type 0x4090F001.
+// "kest.Com.Event" as an event of type 0x4090F001. createEvent and sendEvent answer
+// ZR_COM_ERR_REFUSED when the host has no memory left for the event or its record
+// (fault "diag.createEvent" refuses createEvent too); nothing is sent then.
 //
 // LogEvent slot order after the event base's: attach(long), attach(unsigned long),
 // attach(double), attach(char const*), attachQuantity, linkParent, eventId,

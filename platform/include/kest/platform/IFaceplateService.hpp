@@ -3,7 +3,8 @@
 // IService operations, then initLibrary, connect, disconnect, and the writers with
 // which a handler describes a block's interface and values into an answer.
 // Negative statuses mean refused (faults "faceplate.initLibrary", "faceplate.connect",
-// "faceplate.disconnect").
+// "faceplate.disconnect"; ZR_COM_ERR_REFUSED also when the host has no memory left, and
+// then the call changed nothing).
 #pragma once
 #include "kest/platform/IDataWriter.hpp"
 #include "kest/platform/IService.hpp"

@@ -1,6 +1,7 @@
 // The package-version service "kest.Kitfold": libraries report their package version
 // at load and their unloading. Slot order: the IService operations, then
-// versionEvent, registerLibrary, libraryUnloaded (fault "kitfold.registerLibrary").
+// versionEvent, registerLibrary, libraryUnloaded (fault "kitfold.registerLibrary"; each
+// answers ZR_COM_ERR_REFUSED when the host has no memory left to take the call).
 #pragma once
 #include "kest/platform/IService.hpp"
 

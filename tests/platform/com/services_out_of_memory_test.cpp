@@ -1,0 +1,274 @@
+// Out of memory at the boundary of the platform's other services and C calls: data
+// objects, the event logbook and its description provider, the text store, the element
+// walk of process variables, the transfer, process-variable name, diagnostic, faceplate
+// and package-version services. Every allocation of each call is failed once in turn:
+// the call answers its refusal (no exception leaves it), what the platform holds stays
+// as it was, a retry without the fault succeeds, and the end state equals the plain run's.
+#include <functional>
+#include <string>
+#include <vector>
+#include "alloc_fault.hpp"
+#include "com_access.hpp"
+#include "kest/platform/IDiagnosticService.hpp"
+#include "kest/platform/IFaceplateService.hpp"
+#include "kest/platform/IKitfoldService.hpp"
+#include "zr/datobj.h"
+#include "zr/eventlog.h"
+#include "zr/pv.h"
+#include "zr/pvconfig.h"
+#include "zr/sim/com.h"
+#include "zr/sim/datobj.h"
+#include "zr/sim/eventlog.h"
+#include "zr/sim/pv.h"
+#include "zr/sim/reset.h"
+#include "zr/symbols.h"
+#include "gtest/gtest.h"
+
+using zrtest::findAs;
+
+namespace {
+
+// A text longer than any short-string buffer, so that keeping it allocates.
+const char* const kLong = "a value long enough to need its own storage on the heap";
+
+struct Press {
+  REAL speedOfTheMainDrive;
+  DINT count[3];
+};
+Press g_press;
+
+struct Reference : kest::IPvReference {
+  void suspend() override {}
+  void setInvalid() override { ++invalid; }
+  void update(IEC_TYPE, void*, unsigned long, unsigned long, long) override { ++updates; }
+  const char* name() const override { return "gPressOfTheSecondLine.speedOfTheMainDrive"; }
+  int updates = 0, invalid = 0;
+};
+Reference& reference() { static Reference r; return r; }
+
+void handler(kest::IDataReader*, kest::IDataWriter&, kest::IDataReader&, uint32_t) {}
+
+UDINT g_ident = 0;  // the data object the calls work on
+
+void declarePress() {
+  zr_pv_type* t = zr_pv_struct("PressType", sizeof(Press));
+  zr_pv_member(t, "speedOfTheMainDrive", offsetof(Press, speedOfTheMainDrive), zr_pv_basic(ZR_IEC_REAL));
+  zr_pv_member(t, "count", offsetof(Press, count), zr_pv_array(zr_pv_basic(ZR_IEC_DINT), 0, 2));
+  ASSERT_EQ(0u, zr_pv_declare("gPressOfTheSecondLine", &g_press, t));
+}
+
+void createObject() {
+  static const char bytes[] = "recipe of the press";
+  DatObjCreate_typ c{};
+  c.enable = TRUE;
+  c.pName = "PressRcp";
+  c.MemType = 2;
+  c.len = sizeof bytes;
+  c.pCpyData = static_cast<UDINT>(reinterpret_cast<uintptr_t>(bytes));
+  DatObjCreate(&c);
+  ASSERT_EQ(0u, c.status);
+  g_ident = c.ident;
+}
+
+// What the platform holds that these calls could change.
+std::string held() {
+  std::string s = "objects " + std::to_string(zr_datobj_count()) + " attached " +
+                  std::to_string(zr_datobj_attach_balance());
+  DatObjInfo_typ info{};
+  info.enable = TRUE;
+  info.pName = "PressRcp";
+  DatObjInfo(&info);
+  if (info.status == 0)
+    s += " PressRcp " + std::to_string(info.MemType) + " " +
+         std::string(reinterpret_cast<const char*>(static_cast<uintptr_t>(info.pDatObjMem)), info.len - 1);
+  s += " log " + std::to_string(zr_eventlog_count(EVLOG_SYSTEM_LOGBOOK));
+  s += " diag " + std::to_string(zr_diag_count()) + "/" + std::to_string(zr_diag_live_events());
+  // A refused faceplate call is recorded like any refused call: its connections tell.
+  s += " faceplate " + std::to_string(zr_faceplate_connections());
+  s += " kitfold " + std::to_string(zr_kitfold_count());
+  return s;
+}
+
+UINT moveObject() {
+  DatObjMove_typ m{};
+  m.enable = TRUE;
+  m.ident = g_ident;
+  m.MemType = 3;
+  DatObjMove(&m);
+  if (m.status == 0) {
+    EXPECT_NE(0u, m.identNew);
+    EXPECT_STREQ("recipe of the press", reinterpret_cast<const char*>(static_cast<uintptr_t>(m.pDatObjMem)));
+  } else {
+    EXPECT_EQ(0u, m.identNew);
+  }
+  return m.status;
+}
+
+struct Case {
+  const char* name;
+  std::function<void()> setUp;  // after the reset
+  std::function<int32_t()> operate;
+  int32_t refusal;
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> table = {
+      {"DatObjCreate", nullptr,
+       [] {
+         DatObjCreate_typ c{};
+         c.enable = TRUE;
+         c.pName = "Blank";
+         c.MemType = 3;
+         c.len = 4096;  // zero-filled: no source given
+         DatObjCreate(&c);
+         return static_cast<int32_t>(c.status);
+       },
+       static_cast<int32_t>(DATOBJ_ERR_NO_MEMORY)},
+      {"DatObjMove", createObject, [] { return static_cast<int32_t>(moveObject()); },
+       static_cast<int32_t>(DATOBJ_ERR_NO_MEMORY)},
+      {"DatObjAttach", createObject,
+       [] {
+         DatObjAttach_typ a{};
+         a.enable = TRUE;
+         a.ident = g_ident;
+         DatObjAttach(&a);
+         return static_cast<int32_t>(a.status);
+       },
+       static_cast<int32_t>(DATOBJ_ERR_NO_MEMORY)},
+      {"eventLogWrite", nullptr,
+       [] {
+         UDINT id = 0;
+         return eventLogWrite(eventLogHandleGet(EVLOG_SYSTEM_LOGBOOK), 0x40000001, 0, 0, 0, 0, nullptr, "press", &id);
+       },
+       EVLOG_ERR_WRITE},
+      {"evdescGetFromEventId", [] { zr_text_set("$event", "0x40000001", "en", "Overheat of {1} at {2} degrees"); },
+       [] {
+         unsigned char blob[64];
+         const UDINT b = evblobCreateToBuffer(blob, sizeof blob, EVBLOB_FORMAT);
+         evblobAddString(b, kLong);
+         evblobAddDouble(b, 81.5);
+         char text[256] = "stale";
+         const UDINT provider = evdescInitializeProvider(0);
+         const DINT r = evdescGetFromEventId(provider, text, sizeof text, 0x40000001, "en", blob, evblobGetSize(b),
+                                             EVBLOB_FORMAT);
+         evdescReleaseProvider(provider);
+         if (r != 0) {
+           EXPECT_STREQ("", text);
+         }
+         // A provider refused for want of memory answers as an unknown one.
+         return r == EVDESC_ERR_PROVIDER ? static_cast<DINT>(EVDESC_ERR_NO_MEMORY) : r;
+       },
+       EVDESC_ERR_NO_MEMORY},
+      {"pveiIterateElements", declarePress,
+       [] {
+         UDINT address = 0, info = 0;
+         EXPECT_EQ(0u, SystemGotSearch("pveiIterateElements", &address, &info, 0));
+         auto iterate = reinterpret_cast<pveiIterateElements_t>(static_cast<uintptr_t>(address));
+         int seen = 0;
+         const bool ok = iterate(
+             "gPressOfTheSecondLine", [](PVELEM*, void* n) { return ++*static_cast<int*>(n) > 0; }, &seen);
+         if (ok) {
+           EXPECT_EQ(4, seen);
+         }
+         return ok ? 0 : 1;
+       },
+       1},
+      {"PVName getName", declarePress,
+       [] {
+         char name[64];
+         return findAs<kest::IPVNameService>("kest.Com.PVName")
+             ->getName(name, sizeof name, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&g_press)), 0, 1);
+       },
+       static_cast<int32_t>(ZR_PVCONFIG_ERR_REFUSED)},
+      {"Transfer registerReference", declarePress,
+       [] {
+         auto transfer = findAs<kest::ITransferService>("kest.Com.Transfer");
+         reference().updates = 0;
+         const int32_t r = transfer->registerReference(&reference());
+         // Registered: updated at once; refused: never reached.
+         EXPECT_EQ(r == 0 ? 1 : 0, reference().updates);
+         transfer->unregisterReference(&reference());
+         return r;
+       },
+       kest::ITransferService::FAULT},
+      {"Diag createEvent and sendEvent", nullptr,
+       [] {
+         auto diag = findAs<kest::IDiagnosticService>("kest.Com.Diag");
+         Tavik::Pointer<kest::IDiagnosticService::LogEvent> event;
+         int32_t r = diag->createEvent(event, static_cast<int32_t>(0x80001234u), {}, "press");
+         if (r == 0) {
+           event->attach(kLong);
+           r = diag->sendEvent(event);
+         }
+         return r;
+       },
+       ZR_COM_ERR_REFUSED},
+      {"Faceplate connect", nullptr,
+       [] { return findAs<kest::IFaceplateService>("kest.Faceplate")->connect(kLong, handler, 7); },
+       ZR_COM_ERR_REFUSED},
+      {"Faceplate disconnect",
+       [] { ASSERT_EQ(0, findAs<kest::IFaceplateService>("kest.Faceplate")->connect(kLong, handler, 7)); },
+       [] { return findAs<kest::IFaceplateService>("kest.Faceplate")->disconnect(kLong); }, ZR_COM_ERR_REFUSED},
+      {"Kitfold versionEvent", nullptr,
+       [] { return findAs<kest::IKitfoldService>("kest.Kitfold")->versionEvent(kLong, "1.02.3", 7, "press"); },
+       ZR_COM_ERR_REFUSED},
+  };
+  return table;
+}
+
+TEST(PlatformOutOfMemory, EveryAllocationOfACallFailedInTurnIsAnsweredWithItsRefusal) {
+  for (const Case& t : cases()) {
+    SCOPED_TRACE(t.name);
+    std::string before, plainEnd;
+    uint32_t refused = 0;
+    auto prepare = [&] {
+      zr_platform_reset();
+      g_ident = 0;
+      if (t.setUp) t.setUp();
+      before = held();
+    };
+    const uint32_t n = zrtest::alloc::sweepAllocations(prepare, t.operate, [&](const zrtest::alloc::Run& r) {
+      SCOPED_TRACE("allocation " + std::to_string(r.k));
+      if (r.k == 0 || !r.fired || r.status == 0) {
+        EXPECT_EQ(0, r.status);
+      } else {
+        ++refused;
+        EXPECT_EQ(t.refusal, r.status);
+        EXPECT_EQ(before, held());
+        EXPECT_EQ(0, t.operate()) << "retry without the fault";
+      }
+      if (r.k == 0) plainEnd = held();
+      else EXPECT_EQ(plainEnd, held());
+    });
+    EXPECT_GT(n, 0u) << "the call allocates nothing: nothing to sweep";
+    EXPECT_GT(refused, 0u);
+  }
+}
+
+// The text store answers from views of the caller's texts: a look-up allocates nothing,
+// so it cannot fail on the host's memory at all.
+TEST(PlatformOutOfMemory, TextStoreLookUpsAllocateNothing) {
+  zr_platform_reset();
+  zr_text_set("Press.Alarms", "Overheat.Long", "de", kLong);
+  zr_text_set("Press.Alarms", "Overheat.Long", "en", "Overheat");
+  struct Look {
+    const char* language;
+    DINT status;
+    const char* text;
+  };
+  for (const Look& l : {Look{"de", 0, kLong}, Look{"fr", 0, "Overheat"}, Look{"", 0, "Overheat"}}) {
+    SCOPED_TRACE(l.language);
+    char text[128] = "stale";
+    const uint32_t before = zrtest::alloc::count();
+    EXPECT_EQ(l.status, textSysFetchText("Press.Alarms", "Overheat.Long", l.language, text, sizeof text));
+    EXPECT_EQ(before, zrtest::alloc::count());
+    EXPECT_STREQ(l.text, text);
+  }
+  char text[16] = "stale";
+  const uint32_t before = zrtest::alloc::count();
+  EXPECT_EQ(TEXTSYS_ERR_NOT_FOUND, textSysFetchText("Press.Alarms", "Missing", "de", text, sizeof text));
+  EXPECT_EQ(before, zrtest::alloc::count());
+  EXPECT_STREQ("", text);
+}
+
+}  // namespace
