@@ -1,13 +1,19 @@
 // An alarm core for tests, built in a given registry as the core block's adapter builds
-// it when the block starts: the core's handler service (a fake that records what it is
-// asked to map and, when told to, takes ownership as the default action does), the core
-// alarm service, both registered in the registry; then the sections "kest.Vigil.Core",
+// it when the block starts, and the core's action context: an action factory, the
+// mapping over this context and that factory, the category map, and the message
+// handler over the core's text system. At creation the core's handler service
+// "kest.Vigil.Handler" (over the mapping), the core alarm service and the reaction
+// service "kest.Vigil.Reaction" are registered in the registry; then the sections
+// "kest.Vigil.Core" (the mapping, read by a fresh mapping factory),
 // "kest.Vigil.Core.Snippets", "kest.Vigil.Core.Categories",
-// "kest.Vigil.Core.Configuration" and "kest.Vigil.Core.Queries" of the registry's
-// configuration opened, loaded and closed in this order, and the adapter registered as
-// the configuration callback of the categories, the definitions and the mapping. It is
-// the action context of the core. The mapping and the queries have no loader yet: their
-// sections are opened and closed only; reactions and messages do nothing.
+// "kest.Vigil.Core.Configuration" and "kest.Vigil.Core.Queries" (opened and closed
+// only: queries have no loader here) of the registry's configuration are opened,
+// loaded and closed in this order, and the adapter is registered as the configuration
+// callback of the categories, the definitions and the mapping, which reload on change.
+// It listens at its registry: a reported messenger is handed to the message handler.
+//
+// Between the handler service and the mapping sits a recorder that keeps every mapped
+// session as "context|name" ("-" for no context) before the mapping runs it.
 #pragma once
 #include <cstdint>
 #include <mutex>
@@ -17,6 +23,14 @@
 #include "kest/Log.hpp"
 #include "kest/platform/IConfigService.hpp"
 #include "kest/platform/IRegistry.hpp"
+#include "kest/platform/IServiceCallback.hpp"
+#include "kest/text/TextSystem.hpp"
+#include "mapping/Action.hpp"
+#include "mapping/Mapping.hpp"
+#include "mapping/MappingFactory.hpp"
+#include "mapping/MessageHandler.hpp"
+#include "mapping/ReactionService.hpp"
+#include "mapping/StdHandlerService.hpp"
 #include "service/CategoryMap.hpp"
 #include "service/CoreAlarmService.hpp"
 #include "service/HandlerService.hpp"
@@ -28,42 +42,36 @@ using kest::KsAlarm::AlarmSession;
 using kest::KsAlarm::IActionContext;
 using kest::KsAlarm::IAlarmHandlerService;
 
-// The core's handler service: records every session it is asked to map as
-// "context|name" ("-" for no context) and, with takeOwnership, adds it to the core's
-// pending sessions through the action context.
-class RecordingHandler final : public kest::ServiceBase<IAlarmHandlerService> {
+// Records each session the handler service maps, then lets the mapping run it.
+class MappingRecorder final : public kest::KsAlarm::IAlarmMapping {
  public:
-  RecordingHandler(IActionContext& context, const kest::KsAlarm::ICategoryMap& categories)
-      : ServiceBase<IAlarmHandlerService>("kest.Vigil.Handler"), context_(context), categories_(categories) {}
-
-  void executeActionInContext(AlarmSession&, kest::KsAlarm::Action&) override {}
-  void mapSession(const char* context, AlarmSession& session) override {
+  explicit MappingRecorder(kest::KsAlarm::IAlarmMapping& inner) : inner_(inner) {}
+  void invokeMappings(AlarmSession& session, llvm::StringRef name, unsigned long severity) override {
+    char path[256];
+    session.copyContextPath(path, sizeof path);
     {
       std::lock_guard<std::mutex> g(lock_);
-      mapped_.push_back(std::string(context != nullptr ? context : "-") + "|" + session.name().str());
+      mapped_.push_back(std::string(path[0] != '\0' ? path : "-") + "|" + session.name().str());
     }
-    if (takeOwnership) context_.addOwnership(session);
+    inner_.invokeMappings(session, name, severity);
   }
-  const Tavik::Pointer<kest::IRegistry>& parent() override { return registry_; }
-  const kest::KsAlarm::ICategoryMap& getCategoryMapping() override { return categories_; }
-  IActionContext& context() override { return context_; }
-
+  void invokeAction(AlarmSession& session, kest::KsAlarm::Action& action) override {
+    inner_.invokeAction(session, action);
+  }
   std::vector<std::string> mapped() {
     std::lock_guard<std::mutex> g(lock_);
     return mapped_;
   }
-  bool takeOwnership = false;
 
  private:
-  IActionContext& context_;
-  const kest::KsAlarm::ICategoryMap& categories_;
+  kest::KsAlarm::IAlarmMapping& inner_;
   std::mutex lock_;
   std::vector<std::string> mapped_;
 };
 
-class CoreAdapter final : public IActionContext, public kest::IConfigCallback {
+class CoreAdapter final : public IActionContext, public kest::IConfigCallback, public kest::IServiceCallback {
  public:
-  CoreAdapter() = default;
+  CoreAdapter() : mapping_(*this, actions_), recorder_(mapping_), messages_(texts_) {}
   ~CoreAdapter() override { shutdown(); }
   CoreAdapter(const CoreAdapter&) = delete;
   CoreAdapter& operator=(const CoreAdapter&) = delete;
@@ -71,11 +79,16 @@ class CoreAdapter final : public IActionContext, public kest::IConfigCallback {
   // Builds the core in the registry; 0 or the status that ends the start.
   int32_t onCreated(const Tavik::Pointer<kest::IRegistry>& registry) {
     registry_ = registry;
-    handler_ = new RecordingHandler(*this, categories_);
+    handler_ = new kest::KsAlarm::StdHandlerService(recorder_, *this, kest::KsAlarm::StdHandlerService::INSTANCE_NAME,
+                                                    categories_);
     core_ = new kest::KsAlarm::CoreAlarmService(*handler_);
+    reactions_ = new kest::KsAlarm::StdReactionService();
     if (registry->registerService(Tavik::Pointer<kest::IService>(handler_), nullptr) < 0 ||
-        registry->registerService(Tavik::Pointer<kest::IService>(core_), nullptr) < 0)
+        registry->registerService(Tavik::Pointer<kest::IService>(core_), nullptr) < 0 ||
+        registry->registerService(Tavik::Pointer<kest::IService>(reactions_), nullptr) < 0)
       return kest::Code::ERR_ACTIVATION;
+    registry->addListener(this);
+    listening_ = true;
     const char* name = registry->getInstanceName();
     const char* sections[] = {"kest.Vigil.Core", "kest.Vigil.Core.Snippets", "kest.Vigil.Core.Categories",
                               "kest.Vigil.Core.Configuration", "kest.Vigil.Core.Queries"};
@@ -100,17 +113,23 @@ class CoreAdapter final : public IActionContext, public kest::IConfigCallback {
   // The core block's cycle: the counts of active and pending alarms.
   void run(uint32_t& active, uint32_t& pending) { core_->getState(active, pending); }
 
-  // What the block's recycling does: callbacks off, services out of the registry.
+  // What the block's recycling does: callbacks and listener off, services out of the
+  // registry.
   void shutdown() {
     if (!registry_) return;
     for (const char* section : callbacks_) configService().unregisterCallback(registry_->getInstanceName(), section, this);
     callbacks_.clear();
-    for (kest::IService* s : {static_cast<kest::IService*>(core_), static_cast<kest::IService*>(handler_)}) {
+    if (listening_) registry_->removeListener(this);
+    listening_ = false;
+    messages_.setMessenger(nullptr);
+    for (kest::IService* s : {static_cast<kest::IService*>(core_), static_cast<kest::IService*>(reactions_),
+                              static_cast<kest::IService*>(handler_)}) {
       if (s == nullptr) continue;
       registry_->unregisterService(Tavik::Pointer<kest::IService>(s));
       s->remove();
     }
     core_ = nullptr;
+    reactions_ = nullptr;
     handler_ = nullptr;
     registry_.reset();
   }
@@ -118,6 +137,12 @@ class CoreAdapter final : public IActionContext, public kest::IConfigCallback {
   // IConfigCallback
   void onData(const char*, const char* section, kest::IConfigReader& reader) override {
     if (core_ != nullptr) load_(section, reader, false);
+  }
+
+  // IServiceCallback: services reported at the core's registry.
+  void onService(KV::IAbstractService* service) override {
+    if (service != nullptr && kest::Internal::offers<kest::IMessengerService>(*service))
+      messages_.setMessenger(static_cast<kest::IMessengerService*>(service));
   }
 
   // IActionContext
@@ -147,8 +172,10 @@ class CoreAdapter final : public IActionContext, public kest::IConfigCallback {
     }
     session.changeOwner(kest::KsAlarm::Registry());
   }
-  void setReaction(llvm::StringRef, AlarmSession&) override {}
-  void sendMessage(AlarmSession&) override {}
+  void setReaction(llvm::StringRef reaction, AlarmSession& session) override {
+    if (reactions_ != nullptr) reactions_->monitor().setReaction(reaction, session);
+  }
+  void sendMessage(AlarmSession& session) override { messages_.sendMessage(session); }
   Tavik::Pointer<IAlarmHandlerService> parent() override {
     return core_ != nullptr ? core_->parentHandler() : Tavik::Pointer<IAlarmHandlerService>();
   }
@@ -176,15 +203,23 @@ class CoreAdapter final : public IActionContext, public kest::IConfigCallback {
   }
 
   kest::KsAlarm::CoreAlarmService& core() { return *core_; }
-  RecordingHandler& recordingHandler() { return *handler_; }
+  kest::KsAlarm::StdHandlerService& handlerService() { return *handler_; }
+  kest::KsAlarm::StdReactionService& reactions() { return *reactions_; }
+  kest::KsAlarm::Mapping& mapping() { return mapping_; }
+  kest::KsAlarm::MessageHandler& messages() { return messages_; }
   kest::KsAlarm::CategoryMap& categories() { return categories_; }
+  // Every session mapped so far, as "context|name".
+  std::vector<std::string> mapped() { return recorder_.mapped(); }
 
  private:
   static kest::IConfigService& configService() {
     return *zrtest::findAs<kest::IConfigService>("kest.Com.Config").get();
   }
   void load_(llvm::StringRef section, kest::IConfigReader& reader, bool first) {
-    if (section == "kest.Vigil.Core.Snippets") {
+    if (section == "kest.Vigil.Core") {
+      kest::KsAlarm::StdMappingFactory factory;
+      mapping_.loadMapping(reader, factory);
+    } else if (section == "kest.Vigil.Core.Snippets") {
       if (first) core_->loadSnippetConfiguration(reader);  // snippets are not reloaded
     } else if (section == "kest.Vigil.Core.Categories") {
       core_->loadCategoryConfiguration(reader, categories_);
@@ -193,10 +228,17 @@ class CoreAdapter final : public IActionContext, public kest::IConfigCallback {
     }
   }
 
+  kest::KsAlarm::ActionFactory actions_;
+  kest::KsAlarm::Mapping mapping_;
+  MappingRecorder recorder_;
   kest::KsAlarm::CategoryMap categories_;
+  kest::TextSystem texts_;
+  kest::KsAlarm::MessageHandler messages_;
   Tavik::Pointer<kest::IRegistry> registry_;
-  RecordingHandler* handler_ = nullptr;
+  kest::KsAlarm::StdHandlerService* handler_ = nullptr;
   kest::KsAlarm::CoreAlarmService* core_ = nullptr;
+  kest::KsAlarm::StdReactionService* reactions_ = nullptr;
+  bool listening_ = false;
   std::vector<const char*> callbacks_;
 };
 

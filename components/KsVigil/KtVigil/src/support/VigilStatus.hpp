@@ -1,5 +1,5 @@
 // The alarm core's own status words (facility 144) used by its configuration storage,
-// definitions, categories, snippets and alarm services. Each value is named here once;
+// definitions, categories, snippets, alarm services, mappings and messages. Each value is named here once;
 // the session layer's own two are in session/LocalSessionTracker.hpp.
 #pragma once
 #include "kest/Status.hpp"
@@ -22,6 +22,10 @@ constexpr int32_t RELOAD_BUSY = statusWord(0x8090134Bu);           // definition
 constexpr int32_t CATEGORY_RANGE = statusWord(0xC0901350u);        // a category with a negative or bad range
 constexpr int32_t CATEGORY_DUPLICATE = statusWord(0xC0901351u);    // a category name given twice
 constexpr int32_t CATEGORY_NO_NAME = statusWord(0xC0901352u);      // a category without a name
+constexpr int32_t NO_MESSENGER = statusWord(0x80901340u);          // a message with no messenger bound: lost
+constexpr int32_t MESSAGE_REFUSED = statusWord(0x80901341u);       // the messenger refused a message
+constexpr int32_t UNKNOWN_MONITORING_KIND = statusWord(0x8090134Fu);  // a mapping's "#" word: all kinds
+constexpr int32_t MAPPING_NOT_FOUND = statusWord(0xC092E00Cu);     // the mapping a block asked for is absent
 // The configuration service's answer to deleting a configuration that does not exist.
 constexpr int32_t CONFIG_NOT_EXISTING = statusWord(0xC09005F0u);
 }  // namespace VigilStatus

@@ -94,7 +94,7 @@ TEST_F(CoreServiceTest, RaisingAgainReactivatesTheOpenSession) {
   EXPECT_EQ(core().createOrSetExisting("Multi", &given, nullptr), 0);  // by id: the same
   EXPECT_EQ(given, first);
   EXPECT_NE(raise("Multi"), raise("Multi"));
-  EXPECT_EQ(adapter.recordingHandler().mapped(),
+  EXPECT_EQ(adapter.mapped(),
             (std::vector<std::string>{"-|Temp", "-|Multi", "-|Multi"}));  // fresh activations only
 }
 
@@ -149,6 +149,18 @@ TEST_F(CoreServiceTest, AccessByRegistryAndBranch) {
   sibling = makeRegistry("Sibling", plant);
   outside = makeRegistry("Outside");
   Registry deep = makeRegistry("Deep", sibling);
+  // A raised session the core does not own: its mapping only hands a reaction up.
+  kest::IConfigService& config = vigilsvc::configService();
+  config.createSection("Line1", "kest.Vigil.Core");
+  kest::IConfigAccessor* w = config.openForWriting("Line1", "kest.Vigil.Core", 0);
+  ASSERT_NE(w, nullptr);
+  for (const char* group : {"Mapping", "[0]"}) w->createGroup(group);
+  w->setProperty("Alarm", "Temp", kest::IConfigReader::STRING);
+  w->createGroup("[0]");
+  w->setProperty("Type", "EscalateReaction", kest::IConfigReader::STRING);
+  w->setProperty("Reaction", "Stop", kest::IConfigReader::STRING);
+  for (int i = 0; i < 3; ++i) w->leaveGroup();
+  config.closeSection(w);  // reloads the mapping
   const uint32_t raised = raise("Temp");
   struct Case {
     kest::IRegistry* registry;
@@ -166,7 +178,6 @@ TEST_F(CoreServiceTest, AccessByRegistryAndBranch) {
 }
 
 TEST_F(CoreServiceTest, CountsOwnedSessionsAndDropsFinishedOnes) {
-  adapter.recordingHandler().takeOwnership = true;
   kest::IAlarmSession* a = nullptr;
   kest::IAlarmSession* b = nullptr;
   ASSERT_EQ(core().createAndSetNew("Temp", &a), 0);

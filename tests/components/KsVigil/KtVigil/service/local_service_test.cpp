@@ -99,7 +99,7 @@ TEST_F(LocalServiceTest, OwnershipAndAccessBeforeAndAfterACoreIsVisible) {
   uint32_t after = 0;
   ASSERT_EQ(local->createAndSetNew("Locked", nullptr), 0);
   ASSERT_EQ(local->createOrSetExisting("LoginFailed", &after, nullptr), 0);
-  EXPECT_EQ(core.recordingHandler().mapped(), (std::vector<std::string>{"UserMgmt|Locked"}));
+  EXPECT_EQ(core.mapped(), (std::vector<std::string>{"UserMgmt|Locked"}));
   // A session the core raised is not the component's.
   uint32_t coreId = 0;
   ASSERT_EQ(core.core().createOrSetExisting("CoreOnly", &coreId, nullptr), 0);

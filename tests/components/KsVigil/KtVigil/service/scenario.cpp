@@ -37,7 +37,6 @@ TEST_F(Scenario, CoreAndLocalServiceRaiseTheirAlarms) {
   vigiltest::Registry line1 = makeRegistry("Line1");
   vigiltest::CoreAdapter core;
   ASSERT_EQ(core.onCreated(line1), 0);
-  core.recordingHandler().takeOwnership = true;
 
   uint32_t id = 0;
   kest::IAlarmSession* session = nullptr;
@@ -70,7 +69,7 @@ TEST_F(Scenario, CoreAndLocalServiceRaiseTheirAlarms) {
   uint32_t localId = 0;
   EXPECT_EQ(local->createOrSetExisting("LoginFailed", &localId, nullptr), 0);
   EXPECT_NE(localId, 0u);
-  const std::vector<std::string> mapped = core.recordingHandler().mapped();
+  const std::vector<std::string> mapped = core.mapped();
   EXPECT_EQ(mapped.back(), "UserMgmt|LoginFailed");
   uint32_t otherId = 0;
   EXPECT_EQ(local->createOrSetExisting("Other", &otherId, nullptr), kest::KsAlarm::VigilStatus::NOT_DECLARED);

@@ -1,0 +1,241 @@
+// The visitors that turn the mapping section into tables: patterns cut by match kind,
+// severity ranges, monitoring kinds and the action groups.
+#include "mapping/MappingFactory.hpp"
+#include <cstring>
+#include "kest/Log.hpp"
+#include "support/VigilStatus.hpp"
+
+namespace kest {
+namespace KsAlarm {
+
+namespace {
+
+void logUnknownKind(llvm::StringRef word) {
+  Log::EventRef e = Log::event(VigilStatus::UNKNOWN_MONITORING_KIND, "KsVigil");
+  if (!e) return;
+  e->attach(word.str().c_str());
+  e.send();
+}
+
+// The kind after the first "#" of the text (0 without one); the text before it.
+uint32_t splitKind(llvm::StringRef text, llvm::StringRef& before) {
+  const size_t hash = text.find('#');
+  if (hash == llvm::StringRef::npos) {
+    before = text;
+    return MonitoringKind::ANY;
+  }
+  before = text.substr(0, hash);
+  const llvm::StringRef word = text.substr(hash + 1);
+  uint32_t kind = MonitoringKind::ANY;
+  if (!monitoringKindOf(word, kind)) logUnknownKind(word);
+  return kind;
+}
+
+}  // namespace
+
+bool ActionVisitor::property(IConfigProperty& property) {
+  const char* key = property.name();
+  if (key == nullptr) return true;
+  const char* value = property.getText("");
+  if (value == nullptr) value = "";
+  if (std::strcmp(key, "Type") == 0) type_ = value;
+  else if (std::strcmp(key, "Name") == 0) name_ = value;
+  else if (std::strcmp(key, "Reaction") == 0) reaction_ = value;
+  return true;
+}
+
+Action* ActionVisitor::createAndClear() {
+  Action* a = createActionFromKeys(type_, name_, reaction_);
+  type_.clear();
+  name_.clear();
+  reaction_.clear();
+  return a;
+}
+
+bool monitoringKindOf(llvm::StringRef word, uint32_t& kind) {
+  kind = MonitoringKind::ANY;
+  if (word.empty()) return true;
+  if (word == "Low") kind = MonitoringKind::LOW;
+  else if (word == "High") kind = MonitoringKind::HIGH;
+  else if (word == "LowLow") kind = MonitoringKind::LOW_LOW;
+  else if (word == "HighHigh") kind = MonitoringKind::HIGH_HIGH;
+  else return false;
+  return true;
+}
+
+bool parseSeverity(llvm::StringRef text, uint32_t& value) {
+  unsigned base = 10;
+  if (text.size() > 1 && text[0] == '0') {
+    const char p = text[1];
+    if (p == 'x') base = 16;
+    else if (p == 'b') base = 2;
+    else if (p == 'o') base = 8;
+    text = base == 10 ? text.substr(1) : text.substr(2);
+    if (base == 10) base = 8;
+  }
+  if (text.empty()) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    unsigned d;
+    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+    else return false;
+    if (d >= base) return false;
+    v = v * base + d;
+    if (v > 0xFFFFFFFFull) return false;
+  }
+  value = static_cast<uint32_t>(v);
+  return true;
+}
+
+bool parseSeverityRange(llvm::StringRef text, uint32_t& lowest, uint32_t& highest) {
+  const size_t dots = text.find("..");
+  if (dots == llvm::StringRef::npos) {
+    if (!parseSeverity(text, lowest)) return false;
+    highest = lowest;
+    return true;
+  }
+  if (!parseSeverity(text.substr(0, dots), lowest)) return false;
+  const llvm::StringRef after = text.substr(dots + 2);
+  if (after.empty()) {
+    highest = lowest;
+    return true;
+  }
+  return parseSeverity(after, highest);
+}
+
+// ---- name mappings ----
+
+bool NameMappingVisitor::enterGroup(const char*) {
+  if (depth_ == 0) {
+    pattern_.clear();
+    actions_.clearAndDelete();
+  }
+  ++depth_;
+  return true;
+}
+
+bool NameMappingVisitor::property(IConfigProperty& property) {
+  if (depth_ == 1) {
+    const char* key = property.name();
+    if (key != nullptr && std::strcmp(key, "Alarm") == 0) {
+      const char* v = property.getText("");
+      pattern_ = v != nullptr ? v : "";
+    }
+  } else if (depth_ == 2) {
+    action_.property(property);
+  }
+  return true;
+}
+
+bool NameMappingVisitor::leaveGroup() {
+  --depth_;
+  if (depth_ == 1) actions_.pushAction(action_.createAndClear());
+  else if (depth_ == 0) copyDataToVector_();
+  return true;
+}
+
+void NameMappingVisitor::copyDataToVector_() {
+  if (pattern_.empty()) {
+    actions_.clearAndDelete();
+    return;
+  }
+  llvm::StringRef part;
+  const uint32_t kind = splitKind(pattern_, part);
+  Mapping::MatchByName m;
+  m.kindFilter = kind;
+  m.actions = static_cast<Mapping::ActionVector&&>(actions_);
+  m.name = classifySnippetPattern(part, true);
+  table_.push_back(static_cast<Mapping::MatchByName&&>(m));
+}
+
+// ---- severity mappings ----
+
+bool SeverityMappingVisitor::enterGroup(const char*) {
+  if (depth_ == 0) {
+    severity_.clear();
+    actions_.clearAndDelete();
+  }
+  ++depth_;
+  return true;
+}
+
+bool SeverityMappingVisitor::property(IConfigProperty& property) {
+  if (depth_ == 1) {
+    const char* key = property.name();
+    if (key != nullptr && std::strcmp(key, "Severity") == 0) {
+      const char* v = property.getText("");
+      severity_ = v != nullptr ? v : "";
+    }
+  } else if (depth_ == 2) {
+    action_.property(property);
+  }
+  return true;
+}
+
+bool SeverityMappingVisitor::leaveGroup() {
+  --depth_;
+  if (depth_ == 1) actions_.pushAction(action_.createAndClear());
+  else if (depth_ == 0) copyDataToVector_();
+  return true;
+}
+
+void SeverityMappingVisitor::copyDataToVector_() {
+  if (severity_.empty()) {
+    actions_.clearAndDelete();
+    return;
+  }
+  llvm::StringRef range;
+  const size_t hash = llvm::StringRef(severity_).find('#');
+  range = llvm::StringRef(severity_).substr(0, hash);
+  Mapping::MatchBySeverity m;
+  if (!parseSeverityRange(range, m.lowest, m.highest)) {
+    actions_.clearAndDelete();
+    return;
+  }
+  m.kindFilter = splitKind(severity_, range);
+  m.actions = static_cast<Mapping::ActionVector&&>(actions_);
+  table_.push_back(static_cast<Mapping::MatchBySeverity&&>(m));
+}
+
+// ---- default list ----
+
+bool DefaultMappingVisitor::leaveGroup() {
+  actions_.pushAction(action_.createAndClear());
+  return true;
+}
+
+// ---- factory ----
+
+Status StdMappingFactory::load(IConfigReader& reader) {
+  struct Group {
+    const char* name;
+    IConfigVisitor& visitor;
+  } groups[] = {{"Mapping", names_}, {"BySeverity", severities_}, {"Default", defaults_}};
+  for (Group& g : groups) {
+    if (reader.enterGroup(g.name) >= 0) reader.visit(g.visitor);
+    reader.leaveGroup();
+  }
+  return 0;
+}
+
+Mapping::NameMatches StdMappingFactory::getMatches() {
+  Mapping::NameMatches out;
+  out.swap(names_.table());
+  return out;
+}
+
+Mapping::SeverityMatches StdMappingFactory::getSeverityMatches() {
+  Mapping::SeverityMatches out;
+  out.swap(severities_.table());
+  return out;
+}
+
+Mapping::ActionVector* StdMappingFactory::getDefaultActions() {
+  auto* out = new Mapping::ActionVector(static_cast<Mapping::ActionVector&&>(defaults_.actions()));
+  return out;
+}
+
+}  // namespace KsAlarm
+}  // namespace kest
