@@ -10,6 +10,7 @@
 #ifndef KSCOM_H
 #define KSCOM_H
 #include "kest/KsComIdentType.h"
+#include "kest/KsComSeverities.h"
 #include "zr/types.h"
 
 #ifdef __cplusplus
@@ -27,13 +28,6 @@ typedef enum KsComLoggerUIStatusEnum {
   ksCOM_LOGGERUI_REFRESH = 1,
   ksCOM_LOGGERUI_ERROR = 2
 } KsComLoggerUIStatusEnum;
-
-typedef enum KsComSeveritiesEnum {
-  ksCOM_SEV_SUCCESS = 0,
-  ksCOM_SEV_INFORMATIONAL = 1,
-  ksCOM_SEV_WARNING = 2,
-  ksCOM_SEV_ERROR = 3
-} KsComSeveritiesEnum;
 
 typedef enum KsComFacilitiesEnum {
   ksCOM_FAC_UNDEFINED = -1,

@@ -4,40 +4,15 @@
 #include "kest/platform/IDataWriter.hpp"
 #include "kest/platform/IFaceplateService.hpp"
 #include "kest/Status.hpp"
+#include "faceplate_text.hpp"
 #include "logger_screen.hpp"
 #include "query_reader.hpp"
 
 namespace kscomtest {
 namespace {
 
-// Writes the answer as text: "(Name a=v ...)" per element, children inside.
-class TextWriter final : public kest::IDataWriter {
- public:
-  int32_t beginElement(const char* name) override {
-    text += "(";
-    text += name;
-    return 0;
-  }
-  int32_t addAttribute(const char* name, const char* value) override {
-    text += " ";
-    text += name;
-    text += "=";
-    text += value;
-    return 0;
-  }
-  int32_t endElement() override {
-    text += ")";
-    return 0;
-  }
-  int32_t addAttributeInt(const char* name, int32_t value) override {
-    return addAttribute(name, std::to_string(value).c_str());
-  }
-  int32_t addAttributeUint(const char* name, uint32_t value) override {
-    return addAttribute(name, std::to_string(value).c_str());
-  }
-  std::string text;
-};
-
+using zrtest::TextWriter;
+using zrtest::topIds;
 using Query = zrtest::QueryReader;
 
 class Faceplate : public LoggerScreen {
@@ -60,22 +35,6 @@ class Faceplate : public LoggerScreen {
     Query q(query);
     handler_(nullptr, w, q, argument);
     return w.text;
-  }
-  // The IDs of the top-level elements of an answer.
-  static std::vector<std::string> topIds(const std::string& text) {
-    std::vector<std::string> ids;
-    int depth = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '(') {
-        if (depth++ == 0 && text.compare(i, 12, "(Element ID=") == 0) {
-          size_t end = text.find_first_of(" ()", i + 12);
-          ids.push_back(text.substr(i + 12, end - i - 12));
-        }
-      } else if (text[i] == ')') {
-        --depth;
-      }
-    }
-    return ids;
   }
 
   kest::FaceplateHandler handler_ = nullptr;

@@ -8,6 +8,7 @@
 #include "KsComLogger.h"
 #include "LoggerUIFunc.hpp"
 #include "kest/ComLookup.hpp"
+#include "kest/FaceplateAnswer.hpp"
 #include "kest/platform/IFaceplateService.hpp"
 #include "kest/Log.hpp"
 
@@ -17,44 +18,9 @@ void webServiceFBKsComLoggerUI(IDataReader* request, IDataWriter& answer, IDataR
 
 namespace {
 
-struct Field {
-  const char* name;
-  const char* type;
-  const char* fallback;
-};
-struct Enumerator {
-  const char* name;
-  long value;
-};
-
-class Node {
- public:
-  Node(IDataWriter& w, const char* kind, const char* id, const char* dt = nullptr) : w_(w) {
-    w_.beginElement(kind);
-    w_.addAttribute("ID", id);
-    if (dt != nullptr) w_.addAttribute("DT", dt);
-  }
-  ~Node() { w_.endElement(); }
-  Node(const Node&) = delete;
-  Node& operator=(const Node&) = delete;
-
- private:
-  IDataWriter& w_;
-};
-
-void structure(IFaceplateService& fp, IDataWriter& w, const char* name, std::initializer_list<Field> fields) {
-  Node n(w, "Element", name, "struc");
-  for (const Field& f : fields) fp.writeField(w, f.name, f.type, f.fallback, "");
-}
-
-void enumeration(IFaceplateService& fp, IDataWriter& w, const char* name, std::initializer_list<Enumerator> values) {
-  Node n(w, "Element", name, "enum");
-  for (const Enumerator& e : values) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%ld", e.value);
-    fp.writeEnumerator(w, e.name, text, "");
-  }
-}
+using Faceplate::enumeration;
+using Faceplate::Node;
+using Faceplate::structure;
 
 const char* index(char (&buf)[24], const char* prefix, unsigned i) {
   std::snprintf(buf, sizeof buf, "%s[%u]", prefix, i);
@@ -288,19 +254,8 @@ void webServiceFBcyclicKsComLoggerUI(IFaceplateService& fp, IDataWriter& w, uint
 
 void webServiceFBKsComLoggerUI(IDataReader* request, IDataWriter& answer, IDataReader& query, uint32_t argument) {
   (void)request;
-  IComService* com = kscom::getCom();
-  if (com == nullptr) return;
-  auto fp = Internal::findComService<IFaceplateService>(com, "kest.Faceplate");
-  if (!fp) return;
-  if (!query.exists()) {
-    fp->writeError(answer, "Query missing", "n/a");
-    return;
-  }
-  const char* q = query.attribute("Value", "");
-  if (q == nullptr) q = "";
-  if (std::strcmp(q, "FBcyclic") == 0) webServiceFBcyclicKsComLoggerUI(*fp, answer, argument);
-  else if (std::strcmp(q, "FBinit") == 0) webServiceFBinitKsComLoggerUI(*fp, answer);
-  else fp->writeError(answer, "Unknown Query", q);
+  Faceplate::answer(kscom::getCom(), answer, query, argument, webServiceFBinitKsComLoggerUI,
+                    webServiceFBcyclicKsComLoggerUI);
 }
 
 void addFaceplateConnection(const char* instanceName, KsComLoggerUI_typ* instance) {
