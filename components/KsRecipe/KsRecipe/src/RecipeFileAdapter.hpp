@@ -1,0 +1,273 @@
+// The adapter of the two recipe-file blocks, KsRecipeCsv and KsRecipeXml (component
+// type 0: it owns its link's registry). At activation it builds the format's recipe
+// core and registers it there as "kest.Recipe.Core"; every cycle it hands the core the
+// block's device name, category and header, turns rising Save, Load and
+// UpdateNotification into the core's save, load and update request (one command of
+// the three at a time: the command group), takes over the outcome of a save or load
+// from the completion record and copies a loaded header back into Header.
+//
+// The two formats differ in how a finished command is let go. XML resets it when its
+// input falls. CSV keeps a failed command's status (warnings included) latched until
+// a rising ErrorReset, and frees the command group as soon as a save or load ends. A
+// failure that comes while an earlier outcome is latched (a save refused at once, a
+// load with a bad LoadType) takes the latched outcome's place, so it never hides
+// behind the earlier CommandDone.
+#pragma once
+#include <strings.h>
+#include <string>
+#include "KsRecipe.h"
+#include "RecipeInfo.hpp"
+#include "kest/Component.hpp"
+#include "kest/KsRecipe/AsyncResultImpl.hpp"
+#include "kest/KsRecipe/RecipeCore.hpp"
+#include "kest/Library.hpp"
+#include "kest/Log.hpp"
+#include "kest/TextCopy.hpp"
+
+namespace ksrecipe {
+
+// The core refused to be registered in the block's registry (the refusal attached).
+constexpr int32_t kCoreNotRegistered = kest::statusWord(0xC09008B6u);
+
+namespace FileCommand {
+constexpr int32_t NONE = 0;
+constexpr int32_t SAVE = 1;
+constexpr int32_t LOAD = 2;
+constexpr int32_t UPDATE = 3;
+}  // namespace FileCommand
+
+// Traits: Core (the format's recipe core), kName, kCsv, handler().
+template <class Block, class Traits>
+class RecipeFileAdapter final
+    : public kest::ComponentBase<Block, kest::ComponentPolicies::SingleCommand, kest::ComponentPolicies::NoParameters,
+                                 kest::ComponentPolicies::DiagnosticsLite, kest::ResetPolicies::AutoReset> {
+  using Result = kest::KsRecipe::Internal::AsyncResultImpl;
+
+ public:
+  RecipeFileAdapter() = default;
+  ~RecipeFileAdapter() override = default;
+
+  const char* componentName() const override { return Traits::kName; }
+  kest::ComponentType::Enum componentType() const override { return kest::ComponentType::OWNER; }
+  void onService(KV::IAbstractService*) override {}
+  kest::FaceplateHandler webHandler() override { return Traits::handler(); }
+
+  kest::Status onCreated() override {
+    Block* b = this->block();
+    if (b->DeviceName != nullptr) device_.assign(b->DeviceName);
+    kest::IRegistry* registry = this->registry();
+    Tavik::Pointer<kest::IRegistry> parent;
+    registry->parent(parent);
+    core_ = new typename Traits::Core(registry, parent ? parent.get() : registry, info_, device_.c_str());
+    const int32_t registered =
+        registry->registerService(Tavik::Pointer<kest::IService>(core_), kest::KsLibrary::getHandle());
+    if (registered < 0) {
+      kest::Log::EventRef e = kest::Log::event(kCoreNotRegistered, Tavik::Pointer<kest::IRegistry>(registry));
+      if (e) {
+        e->attach(static_cast<long>(registered));
+        e.send();
+      }
+      core_->remove();
+      core_ = nullptr;
+      return ksRECIPE_ERR_ACTIVATION;
+    }
+    headerCount_ = info_.inbound().previewCount;
+    return 0;
+  }
+
+  // Background context, asked by the recycling: the core goes with the registry.
+  bool onBeforeShutdown() override {
+    Block* b = this->block();
+    b->Info.FileSize = 0;
+    b->Info.PendingSync = 0;
+    b->Info.LastLoadedRecipe[0] = '\0';
+    return true;
+  }
+
+  void run() override {
+    Block* b = this->block();
+    detectChangedFileDevice_(b);
+    info_.setCategory(b->Category);
+    takeHeader_(b);
+    if (Traits::kCsv) checkErrorReset_(b);
+    if (result_.state() == Result::Idle) checkCommands_(b);
+    releaseLatches_(b);
+    checkAsyncOperations_();
+    core_->cyclic(b->FileName);
+    if (info_.inbound().previewCount != headerCount_) {
+      writeHeaderInfo_(b);
+      headerCount_ = info_.inbound().previewCount;
+    }
+    b->Info.FileSize = info_.getFileSize();
+    b->Info.PendingSync = static_cast<UDINT>(info_.getPendingSync());
+    info_.getLastLoadedRecipe(b->Info.LastLoadedRecipe, sizeof b->Info.LastLoadedRecipe);
+  }
+
+ private:
+  static bool input_(const Block* b, int32_t command) {
+    switch (command) {
+      case FileCommand::SAVE: return b->Save != 0;
+      case FileCommand::LOAD: return b->Load != 0;
+      default: return b->UpdateNotification != 0;
+    }
+  }
+
+  // A change of the name other than in letter case goes to the core.
+  void detectChangedFileDevice_(Block* b) {
+    if (b->DeviceName != nullptr) {
+      if (strcasecmp(b->DeviceName, device_.c_str()) == 0) return;
+      core_->setFileDevice(b->DeviceName);
+      device_.assign(b->DeviceName);
+    } else if (!device_.empty()) {
+      core_->setFileDevice(nullptr);
+      device_.clear();
+    }
+  }
+
+  void takeHeader_(Block* b) {
+    kest::KsRecipe::HeaderInfo& out = info_.outbound();
+    if (b->Header == nullptr) {
+      out.reset();
+      info_.setWriteHeader(false);
+      return;
+    }
+    out.setRecipeName(b->Header->Name);
+    out.setDescription(b->Header->Description);
+    out.setVersion(b->Header->Version);
+    out.setCreatedDateTime(b->Header->DateTime);
+    info_.setWriteHeader(true);
+  }
+
+  void checkCommands_(Block* b) {
+    for (int32_t c = FileCommand::SAVE; c <= FileCommand::UPDATE; ++c) {
+      if (!input_(b, c) || latched_[c] || group_ != FileCommand::NONE) continue;
+      group_ = c;
+      latched_[c] = true;
+      if (c == FileCommand::SAVE) startSave_(b);
+      else if (c == FileCommand::LOAD) startLoad_(b);
+      else startUpdate_();
+      return;
+    }
+  }
+
+  void startSave_(Block* b) {
+    kest::KsLibrary::incrementReferenceCount();
+    const kest::Status s = core_->writeAsync(&result_, b->FileName);
+    if (!s.failed()) {
+      this->command().commandStarted();
+      return;
+    }
+    kest::KsLibrary::decrementReferenceCount();
+    core_->saveFailedAlarm();
+    fail_(s);
+  }
+
+  void startLoad_(Block* b) {
+    kest::KsRecipe::ReadScope::Enum scope;
+    if (b->LoadType == 0) scope = kest::KsRecipe::ReadScope::WholeRecipe;
+    else if (b->LoadType == 1) scope = kest::KsRecipe::ReadScope::HeaderOnly;
+    else return fail_(ksRECIPE_ERR_INVALID_LOAD_TYPE);
+    kest::KsLibrary::incrementReferenceCount();
+    const kest::Status s = core_->readAsync(&result_, b->FileName, scope);
+    if (!s.failed()) {
+      this->command().commandStarted();
+      return;
+    }
+    kest::KsLibrary::decrementReferenceCount();
+    core_->loadFailedAlarm();
+    fail_(s);
+  }
+
+  // Ends in the same call.
+  void startUpdate_() {
+    this->command().commandStarted();
+    const kest::Status s = core_->requestUpdate();
+    if (s.failed()) fail_(s);
+    else this->command().commandCompleted();
+  }
+
+  void fail_(int32_t status) {
+    auto& command = this->command();
+    if (Traits::kCsv) {
+      failed_ = true;
+      // A finished command's outcome is latched (state 3); the new failure replaces it.
+      const uint32_t state = command.state();
+      if (state == kest::ComponentPolicies::CommandState::FINISHED ||
+          state == kest::ComponentPolicies::CommandState::ACKNOWLEDGED)
+        command.commandReset();
+    }
+    command.commandFailed(status);
+  }
+
+  void tryResetCommand_() {
+    if (!failed_) this->command().commandReset();
+  }
+
+  void checkErrorReset_(Block* b) {
+    const bool now = b->ErrorReset != 0;
+    if (now && !lastErrorReset_ && failed_) {
+      this->command().commandReset();
+      group_ = FileCommand::NONE;
+      failed_ = false;
+    }
+    lastErrorReset_ = now;
+  }
+
+  // Frees the group of a released command input; TRUE when one was released.
+  bool release_(int32_t c) {
+    latched_[c] = false;
+    group_ = FileCommand::NONE;
+    if (Traits::kCsv) tryResetCommand_();
+    else this->command().commandReset();
+    return true;
+  }
+
+  void releaseLatches_(Block* b) {
+    // A Save rising while a save or load is still pending marks the command busy; the
+    // pending operation's outcome ends it.
+    if (b->Save && !latched_[FileCommand::SAVE] && group_ == FileCommand::NONE) {
+      group_ = FileCommand::SAVE;
+      latched_[FileCommand::SAVE] = true;
+      this->command().commandStarted();
+    }
+    for (int32_t c = FileCommand::SAVE; c <= FileCommand::UPDATE; ++c) {
+      if (input_(b, c) || !latched_[c]) continue;
+      const bool held = group_ == c || (Traits::kCsv && group_ == FileCommand::NONE);
+      if (held && release_(c)) return;
+    }
+  }
+
+  void checkAsyncOperations_() {
+    const Result::State state = result_.state();
+    if (state == Result::Completed) {
+      this->command().commandCompleted();
+    } else if (state == Result::Failed || state == Result::Aborted) {
+      fail_(result_.status());
+    } else {
+      return;
+    }
+    result_.setIdle();
+    if (Traits::kCsv) group_ = FileCommand::NONE;
+  }
+
+  void writeHeaderInfo_(Block* b) {
+    if (b->Header == nullptr) return;
+    const kest::KsRecipe::HeaderInfo& in = info_.inbound();
+    kest::copyStringRef(b->Header->Name, in.name.str());
+    kest::copyStringRef(b->Header->Description, in.description.str());
+    kest::copyStringRef(b->Header->Version, in.version.str());
+    b->Header->DateTime = in.created;
+  }
+
+  typename Traits::Core* core_ = nullptr;
+  RecipeInfo info_;
+  std::string device_;
+  Result result_;
+  int32_t group_ = FileCommand::NONE;
+  bool latched_[4] = {false, false, false, false};
+  UDINT headerCount_ = 0;
+  bool lastErrorReset_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace ksrecipe
