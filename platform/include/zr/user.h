@@ -11,9 +11,21 @@
  * the clear text lives only in the caller's record for the time of the call.
  *
  * Lists (ZrUserInitList): kind 1 all users, 2 all roles, 3 the roles assigned to the
- * user named in the record; a list is a snapshot taken at ZrUserInitList, walked with
- * ZrUserGetFirst / ZrUserGetNext (ZR_USER_ERR_NO_MORE at the end) and closed with
- * ZrUserDestroyList. The store holds the user "__AUDITLISTENER__" from boot on.
+ * user named in the record, 4 the property names of the role named in the record, 5 the
+ * property names of the user named in the record; a list is a snapshot taken at
+ * ZrUserInitList, walked with ZrUserGetFirst / ZrUserGetNext (ZR_USER_ERR_NO_MORE at the
+ * end) and closed with ZrUserDestroyList. The store holds the user "__AUDITLISTENER__"
+ * from boot on.
+ *
+ * Properties: every user and role has descriptive text properties, listed in the order
+ * they were first set; each starts with "Description" (empty). rbacGetProperty reads
+ * one (kind ZR_USER_PROPERTY_ROLE or ZR_USER_PROPERTY_USER) into a buffer of
+ * ZR_USER_PROPERTY_MAX bytes; rbacSetProperty and the raw setter "rbacSetPropertyRaw"
+ * (an optional function of the symbol table, zr/symbols.h) set one, adding it when the
+ * entity has none of that name. Values are at most ZR_USER_PROPERTY_MAX - 1 bytes and
+ * names at most ZR_USER_NAME_MAX; each call answers TRUE on success, FALSE for a
+ * missing entity, an empty or over-long text, a short buffer or an armed fault point.
+ * A password verifier is never a property. Setting a property fires no hook.
  *
  * Change notification: "zrnotHookAdd" and "zrnotHookRemove" are optional functions of
  * the symbol table (zr/symbols.h). A hook added for event ZR_USER_HOOK_EVENT is called
@@ -23,7 +35,8 @@
  * Fault points (an armed point answers ZR_USER_ERR_FAULT and changes nothing):
  * "user.create", "user.delete", "user.createrole", "user.deleterole",
  * "user.assignrole", "user.releaserole", "user.setpassword", "user.authenticate",
- * "user.initlist", "user.getfirst", "user.getnext", "user.destroylist". */
+ * "user.initlist", "user.getfirst", "user.getnext", "user.destroylist"; the property
+ * calls answer FALSE for "user.getproperty" and "user.setproperty". */
 #ifndef ZR_USER_H
 #define ZR_USER_H
 #include "zr/types.h"
@@ -43,6 +56,12 @@ ZR_BEGIN_C
 #define ZR_USER_LIST_USERS      1u
 #define ZR_USER_LIST_ROLES      2u
 #define ZR_USER_LIST_USER_ROLES 3u
+#define ZR_USER_LIST_ROLE_PROPERTIES 4u
+#define ZR_USER_LIST_USER_PROPERTIES 5u
+
+#define ZR_USER_PROPERTY_ROLE 1u
+#define ZR_USER_PROPERTY_USER 2u
+#define ZR_USER_PROPERTY_MAX  100u  /* bytes of a value buffer, terminator included */
 
 typedef char ZrUserText[ZR_USER_NAME_MAX + 1u];
 
@@ -85,6 +104,13 @@ ZR_API void ZrUserInitList(ZrUserInitList_typ* inst);
 ZR_API void ZrUserGetFirst(ZrUserGetFirst_typ* inst);
 ZR_API void ZrUserGetNext(ZrUserGetNext_typ* inst);
 ZR_API void ZrUserDestroyList(ZrUserDestroyList_typ* inst);
+
+/* Store properties: kind ZR_USER_PROPERTY_ROLE or ZR_USER_PROPERTY_USER; the value
+ * buffer holds `size` bytes (ZR_USER_PROPERTY_MAX for every value of the store). */
+ZR_API BOOL rbacGetProperty(USINT kind, const char* name, const char* property, char* value, UDINT size);
+ZR_API BOOL rbacSetProperty(USINT kind, const char* name, const char* property, const char* value);
+/* "rbacSetPropertyRaw" as found by name in the symbol table: as rbacSetProperty. */
+typedef BOOL (*rbacSetPropertyRaw_fn)(USINT kind, const char* name, const char* property, const char* value);
 
 /* The change notification as found by name in the symbol table. */
 typedef void (*zrnot_hook_fn)(UDINT eventInfo, UDINT userArgument);

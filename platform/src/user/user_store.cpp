@@ -1,6 +1,7 @@
 // The simulated user store behind zr/user.h: users (salted SHA-256 password verifiers,
-// assigned roles in assignment order), roles, list snapshots, the change hooks and the
-// test entries of zr/sim/user.h. One lock guards the store; hooks are called after it
+// assigned roles in assignment order, descriptive properties), roles (with their
+// properties), list snapshots, the property calls, the change hooks and the test
+// entries of zr/sim/user.h. One lock guards the store; hooks are called after it
 // is left, from the context of the call that changed the store.
 #include "zr/user.h"
 #include "zr/sim/symbols.h"
@@ -27,10 +28,20 @@ struct Verifier {
   unsigned char digest[32] = {};
 };
 
+// Descriptive properties in the order first set; every entity starts with one.
+using Properties = std::vector<std::pair<std::string, std::string>>;
+Properties initialProperties() { return Properties{{"Description", ""}}; }
+
 struct User {
   std::string name;
   Verifier password;
   std::vector<std::string> roles;
+  Properties properties = initialProperties();
+};
+
+struct Role {
+  std::string name;
+  Properties properties = initialProperties();
 };
 
 struct Hook {
@@ -47,7 +58,7 @@ struct List {
 
 struct Store {
   std::vector<User> users;           // creation order
-  std::vector<std::string> roles;    // creation order
+  std::vector<Role> roles;           // creation order
   std::map<UDINT, List> lists;
   std::vector<Hook> hooks;
   std::map<std::string, uint32_t> calls;
@@ -67,8 +78,22 @@ User* findUser(Store& s, const std::string& name) {
     if (u.name == name) return &u;
   return nullptr;
 }
-bool hasRole(Store& s, const std::string& name) {
-  return std::find(s.roles.begin(), s.roles.end(), name) != s.roles.end();
+Role* findRole(Store& s, const std::string& name) {
+  for (auto& r : s.roles)
+    if (r.name == name) return &r;
+  return nullptr;
+}
+bool hasRole(Store& s, const std::string& name) { return findRole(s, name) != nullptr; }
+Properties* propertiesOf(Store& s, USINT kind, const std::string& name) {
+  if (kind == ZR_USER_PROPERTY_ROLE) {
+    Role* r = findRole(s, name);
+    return r != nullptr ? &r->properties : nullptr;
+  }
+  if (kind == ZR_USER_PROPERTY_USER) {
+    User* u = findUser(s, name);
+    return u != nullptr ? &u->properties : nullptr;
+  }
+  return nullptr;
 }
 
 // A text field of a record: must hold its NUL within the field and not be empty.
@@ -143,11 +168,11 @@ DINT deleteUser(Store& s, const std::string& name) {
 }
 DINT createRole(Store& s, const std::string& name) {
   if (hasRole(s, name)) return ZR_USER_ERR_EXISTS;
-  s.roles.push_back(name);
+  s.roles.push_back(Role{name});
   return 0;
 }
 DINT deleteRole(Store& s, const std::string& name) {
-  auto it = std::find(s.roles.begin(), s.roles.end(), name);
+  auto it = std::find_if(s.roles.begin(), s.roles.end(), [&](const Role& r) { return r.name == name; });
   if (it == s.roles.end()) return ZR_USER_ERR_NOT_FOUND;
   s.roles.erase(it);
   for (auto& u : s.users) u.roles.erase(std::remove(u.roles.begin(), u.roles.end(), name), u.roles.end());
@@ -244,8 +269,38 @@ DINT hookRemove(UDINT handle) {
   return 0;
 }
 
+// The property setter shared by rbacSetProperty, the raw setter and seeding: the
+// store's lock must be held.
+BOOL setProperty(Store& s, USINT kind, const char* name, const char* property, const char* value) {
+  std::string n, key;
+  if (!plainText(name, n) || !plainText(property, key) || value == nullptr) return FALSE;
+  if (strnlen(value, ZR_USER_PROPERTY_MAX) >= ZR_USER_PROPERTY_MAX) return FALSE;
+  Properties* p = propertiesOf(s, kind, n);
+  if (p == nullptr) return FALSE;
+  for (auto& e : *p)
+    if (e.first == key) {
+      e.second = value;
+      return TRUE;
+    }
+  p->emplace_back(key, value);
+  return TRUE;
+}
+
+BOOL setPropertyCall(const char* blockName, USINT kind, const char* name, const char* property, const char* value) {
+  std::lock_guard<std::recursive_mutex> g(g_lock);
+  Store& s = store();
+  count(s, blockName);
+  if (zr_fault_hit("user.setproperty")) return FALSE;
+  return setProperty(s, kind, name, property, value);
+}
+
+BOOL rawSetter(USINT kind, const char* name, const char* property, const char* value) {
+  return setPropertyCall("rbacSetPropertyRaw", kind, name, property, value);
+}
+
 struct Registration {
   Registration() {
+    zr_sym_register_default("rbacSetPropertyRaw", reinterpret_cast<void*>(&rawSetter));
     zr_sym_register_default("zrnotHookAdd", reinterpret_cast<void*>(&hookAdd));
     zr_sym_register_default("zrnotHookRemove", reinterpret_cast<void*>(&hookRemove));
     zr_platform_on_reset(&boot, 10);
@@ -326,13 +381,20 @@ void ZrUserInitList(ZrUserInitList_typ* inst) {
     if (inst->kind == ZR_USER_LIST_USERS) {
       for (auto& u : s.users) l.names.push_back(u.name);
     } else if (inst->kind == ZR_USER_LIST_ROLES) {
-      l.names = s.roles;
+      for (auto& r : s.roles) l.names.push_back(r.name);
     } else if (inst->kind == ZR_USER_LIST_USER_ROLES) {
       std::string n;
       if (!fieldText(inst->name, n)) return ZR_USER_ERR_PARAM;
       User* u = findUser(s, n);
       if (u == nullptr) return ZR_USER_ERR_NOT_FOUND;
       l.names = u->roles;
+    } else if (inst->kind == ZR_USER_LIST_ROLE_PROPERTIES || inst->kind == ZR_USER_LIST_USER_PROPERTIES) {
+      std::string n;
+      if (!fieldText(inst->name, n)) return ZR_USER_ERR_PARAM;
+      Properties* p = propertiesOf(
+          s, inst->kind == ZR_USER_LIST_ROLE_PROPERTIES ? ZR_USER_PROPERTY_ROLE : ZR_USER_PROPERTY_USER, n);
+      if (p == nullptr) return ZR_USER_ERR_NOT_FOUND;
+      for (auto& e : *p) l.names.push_back(e.first);
     } else {
       return ZR_USER_ERR_LIST;
     }
@@ -343,6 +405,29 @@ void ZrUserInitList(ZrUserInitList_typ* inst) {
     inst->handle[1] = l.check;
     return 0;
   });
+}
+
+BOOL rbacGetProperty(USINT kind, const char* name, const char* property, char* value, UDINT size) {
+  if (value != nullptr && size > 0) value[0] = '\0';
+  std::lock_guard<std::recursive_mutex> g(g_lock);
+  Store& s = store();
+  count(s, "rbacGetProperty");
+  if (zr_fault_hit("user.getproperty")) return FALSE;
+  std::string n, key;
+  if (value == nullptr || !plainText(name, n) || !plainText(property, key)) return FALSE;
+  Properties* p = propertiesOf(s, kind, n);
+  if (p == nullptr) return FALSE;
+  for (auto& e : *p) {
+    if (e.first != key) continue;
+    if (e.second.size() >= size) return FALSE;
+    std::memcpy(value, e.second.c_str(), e.second.size() + 1);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL rbacSetProperty(USINT kind, const char* name, const char* property, const char* value) {
+  return setPropertyCall("rbacSetProperty", kind, name, property, value);
 }
 
 void ZrUserGetFirst(ZrUserGetFirst_typ* inst) { walk("ZrUserGetFirst", "user.getfirst", inst, true); }
@@ -377,6 +462,12 @@ DINT zr_user_seed_assign(const char* user, const char* role) {
   std::string u, r;
   if (!plainText(user, u) || !plainText(role, r)) return ZR_USER_ERR_PARAM;
   return locked([&](Store& s) { return assign(s, u, r); });
+}
+
+DINT zr_user_seed_property(USINT kind, const char* name, const char* property, const char* value) {
+  return locked([&](Store& s) -> DINT {
+    return setProperty(s, kind, name, property, value) ? 0 : ZR_USER_ERR_PARAM;
+  });
 }
 
 DINT zr_user_external_create_user(const char* user) {

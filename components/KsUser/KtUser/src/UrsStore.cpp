@@ -80,6 +80,14 @@ Status UrsUserFactory::changeUrsUserPassword(llvm::StringRef user, llvm::StringR
   return st;
 }
 
+bool UrsUserFactory::getUrsProperty(USINT kind, const char* name, const char* property,
+                                    char (&value)[ZR_USER_PROPERTY_MAX]) {
+  bool ok = rbacGetProperty(kind, name, property, value, sizeof value) != FALSE;
+  if (!ok) value[0] = '\0';
+  value[sizeof value - 1] = '\0';
+  return ok;
+}
+
 // ---- list walk ----
 
 UrsIterator::UrsIterator(Type type, const char* n) {

@@ -44,7 +44,7 @@
 #define ZR_FAULT_POINTS_USER(X) \
   X("user.create") X("user.delete") X("user.setpassword") X("user.authenticate") X("user.createrole") \
   X("user.deleterole") X("user.assignrole") X("user.releaserole") X("user.initlist") \
-  X("user.getfirst") X("user.getnext") X("user.destroylist")
+  X("user.getfirst") X("user.getnext") X("user.destroylist") X("user.getproperty") X("user.setproperty")
 
 /* All of them. */
 #define ZR_FAULT_POINTS(X) \

@@ -13,6 +13,9 @@ ZR_API DINT zr_user_seed_role(const char* role);
 ZR_API DINT zr_user_seed_user(const char* user, const char* password);
 ZR_API DINT zr_user_seed_assign(const char* user, const char* role);
 
+/* A store property of a role (kind 1) or user (kind 2), as rbacSetProperty. */
+ZR_API DINT zr_user_seed_property(USINT kind, const char* name, const char* property, const char* value);
+
 /* Changes by another party: as the blocks, then every hook fires. */
 ZR_API DINT zr_user_external_create_user(const char* user);
 ZR_API DINT zr_user_external_delete_user(const char* user);

@@ -23,7 +23,9 @@ bool isValidUser(llvm::StringRef name);
 
 class UrsIterator {
  public:
-  enum Type : uint8_t { USERS = 1, ROLES = 2, USER_ROLES = 3 };
+  // ROLE_PROPERTIES and USER_PROPERTIES: the store property names of the role or user
+  // named.
+  enum Type : uint8_t { USERS = 1, ROLES = 2, USER_ROLES = 3, ROLE_PROPERTIES = 4, USER_PROPERTIES = 5 };
   UrsIterator(Type type, const char* name);
   ~UrsIterator();
   UrsIterator(const UrsIterator&) = delete;
@@ -82,6 +84,10 @@ class UrsUserFactory : public IUserFactory {
   static Status assignUrsUserRole(llvm::StringRef user, llvm::StringRef role);
   static Status removeUrsUserRole(llvm::StringRef user, llvm::StringRef role);
   static Status changeUrsUserPassword(llvm::StringRef user, llvm::StringRef password);
+  // A store property of a role (kind 1) or user (kind 2) into `value`; false (and an
+  // empty value) when the store cannot give it.
+  static bool getUrsProperty(USINT kind, const char* name, const char* property,
+                             char (&value)[ZR_USER_PROPERTY_MAX]);
 
   // The function object the change hook runs (null: none).
   static void setCallback(IFunction* callback) { pCallback.store(callback, std::memory_order_release); }
