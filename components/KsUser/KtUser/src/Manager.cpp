@@ -160,6 +160,11 @@ uint32_t Manager::sessionCount() {
   return static_cast<uint32_t>(sessions_.size());
 }
 
+bool Manager::hasSession(llvm::StringRef name) {
+  KV::Core::MutexLock l(usersLock_);
+  return hasSession_(name);
+}
+
 Status Manager::initUserRoles(bool clearRemanent) {
   clear_();
   if (clearRemanent) RemDataMgr::instance().clear();

@@ -149,6 +149,8 @@ class Manager : public ServiceBase<IUserManagerService> {
   Status readMgrConfig_();
   ManagerRules rules();
   uint32_t sessionCount();
+  // Whether the user has a session open (confirmed or not).
+  bool hasSession(llvm::StringRef name);
   // For tests and benchmarks: checks taken beyond the pool since construction.
   uint32_t checkHeapCount() const { return checks_.heapCount(); }
 

@@ -54,6 +54,13 @@ constexpr int32_t ERR_PASSWORD_TOO_LONG = statusWord(0xC0926021u);
 constexpr int32_t WRN_ADDDATA_DUPLICATE = statusWord(0x8092702Au);
 constexpr int32_t ERR_PASSWORD_STORE = statusWord(0xC0901A39u);
 constexpr int32_t ERR_FILE_HEADER = statusWord(0xC00003E7u);
+// Export and import of the user database.
+constexpr int32_t ERR_IMPORT_DATA = statusWord(0xC092601Cu);
+constexpr int32_t ERR_LOAD_IMPORT_FILE = statusWord(0xC092601Du);
+constexpr int32_t ERR_SAVE_EXPORT_FILE = statusWord(0xC092601Eu);
+constexpr int32_t ERR_IMPORT_FILE_FORMAT = statusWord(0xC0926029u);
+constexpr int32_t ERR_REMOVE_ROLES = statusWord(0xC0901A36u);
+constexpr int32_t ERR_REMOVE_USERS = statusWord(0xC0901A37u);
 }  // namespace Code
 
 // Log events of the core's background steps (internal event number + 300).
@@ -70,6 +77,9 @@ constexpr int32_t USER_STORE_DELETE = statusWord(0xC0901B63u);
 constexpr int32_t USER_STORE_CREATE = statusWord(0xC0901B64u);
 constexpr int32_t USER_STORE_PASSWORD = statusWord(0xC0901B65u);
 constexpr int32_t USER_STORE_ROLES = statusWord(0xC0901B66u);
+constexpr int32_t ROLE_IMPORT = statusWord(0xC0901B60u);
+constexpr int32_t USER_IMPORT = statusWord(0xC0901B61u);
+constexpr int32_t RAW_SETTER_MISSING = statusWord(0xC0901B68u);
 }  // namespace Event
 
 }  // namespace User

@@ -1,0 +1,178 @@
+// The export writer of the user database document.
+#include "kest/user/URS/UrsExport.hpp"
+#include <string>
+#include "kest/Log.hpp"
+#include "kest/user/URS/XmlHash.hpp"
+#include "kest/user/UrsStore.hpp"
+#include "kest/user/UserConfig.hpp"
+#include "kest/user/UserLog.hpp"
+
+namespace kest {
+namespace User {
+
+namespace {
+
+// Closes the group being written with its check value: the group is child number
+// `index` of the root's group `parent` (null: of the root). `w` is the document's
+// writer, taken once (taking it again would move it back to the root).
+void closeWithCheck(IData& doc, IDataNodeWriter& w, const char* parent, uint32_t index) {
+  IDataNodeReader& r = doc.cursor(nullptr);
+  uint32_t check = 0;
+  if (parent == nullptr || r.toChild(parent)) checkValueOf(r, index, check);
+  w.addAttributeUint("Check", check);
+  w.endElement();
+}
+
+// The "URS" group: every store property of the role (kind 1) or user (kind 2).
+void writeStoreProperties(IDataNodeWriter& w, UrsIterator::Type list, USINT kind, const char* name) {
+  w.beginElement("URS");
+  char value[ZR_USER_PROPERTY_MAX];
+  for (UrsIterator it(list, name); it.valid; it.next_()) {
+    UrsUserFactory::getUrsProperty(kind, name, it.name.c_str(), value);
+    w.beginElement("Property");
+    w.addAttribute("ID", it.name.c_str());
+    w.addAttribute("Value", value);
+    w.endElement();
+  }
+  w.endElement();
+}
+
+// The rights of a role's entry: every property of its group "rights", in order.
+class RightsCopy : public IConfigVisitor {
+ public:
+  explicit RightsCopy(IDataNodeWriter& w) : w_(w) {}
+  bool enterGroup(const char*) override {
+    ++depth_;
+    return false;  // nested groups of "rights" are not copied
+  }
+  bool leaveGroup() override {
+    if (depth_ > 0) --depth_;
+    return true;
+  }
+  bool property(IConfigProperty& p) override {
+    if (depth_ != 0) return true;
+    w_.beginElement("Right");
+    w_.addAttribute("ID", p.name());
+    w_.addAttribute("Value", p.getText(""));
+    w_.endElement();
+    return true;
+  }
+
+ private:
+  IDataNodeWriter& w_;
+  uint32_t depth_ = 0;
+};
+
+void writeRoleConfig(IDataNodeWriter& w, const char* role) {
+  UserConfigRead read;
+  if (read.init(DOMAIN_GROUPS, role) < 0) return;
+  IConfigReader& r = *read.reader();
+  w.beginElement("kest");
+  w.addAttributeInt("Level", r.property("level").getInt32(-1));
+  w.addAttributeBool("Admin", r.property("admin").getBool(false));
+  if (r.enterGroup("rights") >= 0) {
+    RightsCopy copy(w);
+    r.visit(copy);
+  }
+  r.leaveGroup();
+  w.endElement();
+}
+
+void writeUserConfig(IDataNodeWriter& w, const char* user) {
+  UserConfigRead read;
+  if (read.init(DOMAIN_USERS, user) < 0) return;
+  IConfigReader& r = *read.reader();
+  w.beginElement("kest");
+  w.addAttribute("Name", r.property("name").getText(""));
+  w.addAttribute("Unit", r.property("unit").getText(""));
+  w.addAttribute("Language", r.property("lang").getText(""));
+  if (r.enterGroup("addData") >= 0) {
+    for (uint32_t i = 1; i <= kAdditionalPairs; ++i) {
+      std::string pair = "[" + std::to_string(i) + "]";
+      bool entered = r.enterGroup(pair.c_str()) >= 0;
+      std::string key = entered ? r.property("key").getText("") : "";
+      std::string value = entered ? r.property("value").getText("") : "";
+      r.leaveGroup();
+      if (key.empty()) break;
+      w.beginElement("AdditionalData");
+      w.addAttribute("Key", key.c_str());
+      w.addAttribute("Value", value.c_str());
+      w.endElement();
+    }
+  }
+  r.leaveGroup();
+  w.endElement();
+}
+
+void writeDocument(IData& doc) {
+  IDataNodeWriter& w = doc.writer();
+  w.beginElement("Format");
+  w.addAttribute("Type", "KsWarden");
+  w.addAttribute("Version", "1.00");
+  closeWithCheck(doc, w, nullptr, 0);
+
+  w.beginElement("Roles");
+  uint32_t index = 0;
+  for (UrsIterator it(UrsIterator::ROLES, nullptr); it.valid; it.next_(), ++index) {
+    const char* role = it.name.c_str();
+    w.beginElement("Role");
+    w.addAttribute("ID", role);
+    writeStoreProperties(w, UrsIterator::ROLE_PROPERTIES, ZR_USER_PROPERTY_ROLE, role);
+    writeRoleConfig(w, role);
+    closeWithCheck(doc, w, "Roles", index);
+  }
+  w.endElement();
+
+  w.beginElement("Users");
+  index = 0;
+  for (UrsIterator it(UrsIterator::USERS, nullptr); it.valid; it.next_(), ++index) {
+    const char* user = it.name.c_str();
+    w.beginElement("User");
+    w.addAttribute("ID", user);
+    writeStoreProperties(w, UrsIterator::USER_PROPERTIES, ZR_USER_PROPERTY_USER, user);
+    w.beginElement("Roles");
+    for (UrsIterator roles(UrsIterator::USER_ROLES, user); roles.valid; roles.next_()) {
+      w.beginElement("Role");
+      w.addAttribute("ID", roles.name.c_str());
+      w.endElement();
+    }
+    w.endElement();
+    writeUserConfig(w, user);
+    closeWithCheck(doc, w, "Users", index);
+  }
+  w.endElement();
+}
+
+}  // namespace
+
+UrsExport::~UrsExport() = default;
+
+int32_t UrsExport::execute() {
+  if (!data_) return 0;
+  return exportData_();
+}
+
+Status UrsExport::exportData_() {
+  Tavik::Pointer<IData> doc;
+  Status st = data_->create(doc, nullptr);
+  if (st >= 0 && doc) st = doc->init();
+  if (st >= 0 && doc) {
+    writeDocument(*doc);
+    st = doc->save(file_.c_str(), device_.c_str());
+  } else if (st >= 0) {
+    st = ZR_XML_ERR_REFUSED;
+  }
+  doc.reset();
+  if (st >= 0) return 0;
+  Log::EventRef ev = Log::event(UserLog::convert(st), Code::ERR_SAVE_EXPORT_FILE + UserLog::OFFSET_PUBLIC,
+                                "kest.User.Export");
+  if (ev) {
+    ev->attach(file_.c_str());
+    ev->attach(device_.c_str());
+    ev.send();
+  }
+  return Code::ERR_SAVE_EXPORT_FILE;
+}
+
+}  // namespace User
+}  // namespace kest
