@@ -3,6 +3,7 @@
 #include "mapping/MappingFactory.hpp"
 #include <cstring>
 #include "kest/Log.hpp"
+#include "support/NumberText.hpp"
 #include "support/VigilStatus.hpp"
 
 namespace kest {
@@ -64,28 +65,9 @@ bool monitoringKindOf(llvm::StringRef word, uint32_t& kind) {
 }
 
 bool parseSeverity(llvm::StringRef text, uint32_t& value) {
-  unsigned base = 10;
-  if (text.size() > 1 && text[0] == '0') {
-    const char p = text[1];
-    if (p == 'x') base = 16;
-    else if (p == 'b') base = 2;
-    else if (p == 'o') base = 8;
-    text = base == 10 ? text.substr(1) : text.substr(2);
-    if (base == 10) base = 8;
-  }
-  if (text.empty()) return false;
-  uint64_t v = 0;
-  for (char c : text) {
-    unsigned d;
-    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-    else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
-    else return false;
-    if (d >= base) return false;
-    v = v * base + d;
-    if (v > 0xFFFFFFFFull) return false;
-  }
-  value = static_cast<uint32_t>(v);
+  uint64_t magnitude = 0;
+  if (!parseMagnitude(text, 0xFFFFFFFFull, magnitude)) return false;
+  value = static_cast<uint32_t>(magnitude);
   return true;
 }
 

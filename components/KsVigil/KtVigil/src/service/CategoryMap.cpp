@@ -1,5 +1,6 @@
 // Look-up, loading and range grammar of the alarm categories.
 #include "service/CategoryMap.hpp"
+#include "support/NumberText.hpp"
 #include "kest/Log.hpp"
 #include "support/VigilStatus.hpp"
 
@@ -131,32 +132,8 @@ bool parseCategoryNumber(llvm::StringRef text, int32_t& value) {
     negative = true;
     text = text.drop_front(1);
   }
-  uint32_t base = 10;
-  if (text.startswith("0x") || text.startswith("0X")) {
-    base = 16;
-    text = text.drop_front(2);
-  } else if (text.startswith("0b") || text.startswith("0B")) {
-    base = 2;
-    text = text.drop_front(2);
-  } else if (text.startswith("0o") || text.startswith("0O")) {
-    base = 8;
-    text = text.drop_front(2);
-  } else if (text.size() > 1 && text.front() == '0') {
-    base = 8;
-    text = text.drop_front(1);
-  }
-  if (text.empty()) return false;
   uint64_t magnitude = 0;
-  for (char ch : text) {
-    uint32_t digit;
-    if (ch >= '0' && ch <= '9') digit = static_cast<uint32_t>(ch - '0');
-    else if (ch >= 'a' && ch <= 'f') digit = static_cast<uint32_t>(ch - 'a' + 10);
-    else if (ch >= 'A' && ch <= 'F') digit = static_cast<uint32_t>(ch - 'A' + 10);
-    else return false;
-    if (digit >= base) return false;
-    magnitude = magnitude * base + digit;
-    if (magnitude > 0x80000000ull) return false;
-  }
+  if (!parseMagnitude(text, 0x80000000ull, magnitude)) return false;
   if (!negative && magnitude > 0x7FFFFFFFull) return false;
   value = negative ? static_cast<int32_t>(0 - magnitude) : static_cast<int32_t>(magnitude);
   return true;
