@@ -43,6 +43,7 @@ class TextSystem {
                     ITextArgumentProvider& provider);
 
   const TextOptions& options() const { return options_; }
+  void setOptions(const TextOptions& options) { options_ = options; }
   bool hasService() const { return static_cast<bool>(service_); }
 
  private:

@@ -1,0 +1,111 @@
+// The pending alarm list of a core: the alarms of its registry that are active or not
+// yet acknowledged, newest first (index 0), with the number of unacknowledged ones and
+// a counter of notified changes. The list follows the session-change events through its
+// change filter (attached to the event service, given the core's registry and alarm
+// service by the core block) and tells its observer, the pending query source, of each
+// row inserted (0), removed (1) or updated (2).
+//
+// Counting: a row is counted as unacknowledged at most once, from the acknowledged bit
+// of its session's state word; a change for a session that has no row and gets none
+// changes no count, and removing a row that is still counted takes it out of the count,
+// so the count never falls below 0 and never counts a session twice.
+//
+// Concurrency: changes arrive in the event service's delivery context; acknowledgeAll
+// and copyAll run in their callers' contexts. The list lock (re-entrant for its holder)
+// guards the rows and the counting; the two counters are words that readers take
+// without it. acknowledgeAll holds the lock while it acknowledges: a change that an
+// acknowledgement delivers back into the list within that call (delivery at post) finds
+// the lock its own, and a row it would remove stays until the walk has ended.
+// Notifications of changes are made after the lock is released; the deferred removals
+// of acknowledgeAll notify while it is held.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include "kv/Mutex.hpp"
+#include "lists/ProjectionRenderState.hpp"
+#include "llvm/ADT/SmallVector.h"
+#include "session/ChangeFilter.hpp"
+
+namespace kest {
+namespace KsAlarm {
+
+// Change types told to the list's observer.
+namespace ListChange {
+constexpr uint32_t INSERTED = 0;
+constexpr uint32_t REMOVED = 1;
+constexpr uint32_t UPDATED = 2;
+}  // namespace ListChange
+
+// The observer of a pending list (the pending query source): told of each notified
+// change with a row built from the change, the session id and the change type.
+class IPendingListObserver {
+ public:
+  virtual void notifyChange(const ProjectionRenderState& row, uint32_t sessionId, uint32_t type) = 0;
+
+ protected:
+  ~IPendingListObserver() = default;
+};
+
+class ProjectedList {
+ public:
+  // Up to 200 rows stay inline.
+  using Rows = llvm::SmallVector<ProjectionRenderState, 200>;
+
+  ProjectedList();
+  ~ProjectedList();
+  ProjectedList(const ProjectedList&) = delete;
+  ProjectedList& operator=(const ProjectedList&) = delete;
+
+  // The subscriber: attach, detach, registry and alarm service are set by the core.
+  ChangeFilterBase& filter() { return filter_; }
+  // The observer told of every notified change (none: nobody is told).
+  void setObserver(IPendingListObserver* observer) { observer_ = observer; }
+
+  // One change of an event that passed the filter.
+  void onSessionChanged(const SessionChanged& change, uint32_t access);
+  // Acknowledges every listed alarm that the list may acknowledge.
+  void acknowledgeAll();
+  // Calls visitor(row) for every row from index 0, under the list lock.
+  template <class Visitor>
+  void copyAll(Visitor& visitor) {
+    KV::Core::MutexLock g(lock_);
+    for (const ProjectionRenderState& row : rows_) visitor(row);
+  }
+
+  uint32_t updateCount() const { return updateCount_.load(std::memory_order_acquire); }
+  uint32_t unacknowledgedCount() const { return unacknowledged_.load(std::memory_order_acquire); }
+  // The lock and the rows, for the pending query source's walks.
+  KV::Core::Mutex& lock() { return lock_; }
+  const Rows& rows() const { return rows_; }
+
+ private:
+  // Whether the row of the same index is counted as unacknowledged.
+  struct Counted {
+    bool counted = false;
+  };
+
+  void insert_(const SessionChanged& change, uint32_t access, uint32_t& type);
+  bool updateList_(const SessionChanged& change, uint32_t access);
+  bool checkStateDisabled_(const SessionChanged& change, uint32_t& type);
+  void remove_(const SessionChanged& change);
+  void updateUnacknowledgeCount_(const SessionChanged& change, bool acknowledged);
+  // Shared by the steps, under the lock.
+  int32_t find_(uint32_t sessionId) const;
+  void insertNew_(const SessionChanged& change, uint32_t access);
+  void removeAt_(uint32_t index);
+  void refresh_(ProjectionRenderState& row, const SessionChanged& change);
+  void notify_(const SessionChanged& change, uint32_t access, uint32_t type);
+
+  ChangeFilter<ProjectedList> filter_;
+  KV::Core::Mutex lock_;
+  bool acknowledgingAll_ = false;
+  bool removalPending_ = false;
+  Rows rows_;
+  llvm::SmallVector<Counted, 200> counted_;  // beside rows_, index for index
+  std::atomic<uint32_t> updateCount_{0};
+  IPendingListObserver* observer_ = nullptr;
+  std::atomic<uint32_t> unacknowledged_{0};
+};
+
+}  // namespace KsAlarm
+}  // namespace kest

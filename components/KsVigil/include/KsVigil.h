@@ -1,0 +1,128 @@
+/* KsVigil, the alarm library: the IEC interface that an application calls.
+ * The function-style calls that set, reset, acknowledge and test alarms and reactions
+ * through a link (KsVigilSet ... KsVigilCheckReaction), the library's status and state
+ * enumerations, the diagnostic types every alarm block shares, and the instance types
+ * of the exported blocks.
+ *
+ * Layout: System V i386 (BOOL one byte, STRING[n] char[n+1], enumerations four bytes,
+ * members in order with natural alignment capped at 4); a "reference to" input is a
+ * pointer word. The platform's IEC compiler puts every member that is not BOOL first,
+ * in declaration order (inputs, outputs, internal words), then the BOOL members in
+ * declaration order. Every size and offset is checked below. */
+#ifndef KSVIGIL_H
+#define KSVIGIL_H
+#include "kest/KsComIdentType.h"
+#include "zr/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- enumerations (four bytes each) ---- */
+typedef enum KsVigilStateEnum {
+  ksVIGIL_STATE_NONE = 0,
+  ksVIGIL_STATE_ACTIVE = 1,
+  ksVIGIL_STATE_INACTIVE = 2,
+  ksVIGIL_STATE_ACKNOWLEDGED = 3,
+  ksVIGIL_STATE_UNACKNOWLEDGED = 4
+} KsVigilStateEnum;
+
+/* The severities of a status word (bits 30-31), shared with the communication base
+ * library's header, which declares the same enumeration. */
+#ifndef KSCOM_H
+typedef enum KsComSeveritiesEnum {
+  ksCOM_SEV_SUCCESS = 0,
+  ksCOM_SEV_INFORMATIONAL = 1,
+  ksCOM_SEV_WARNING = 2,
+  ksCOM_SEV_ERROR = 3
+} KsComSeveritiesEnum;
+#endif
+
+/* The library's statuses (DINT values; the faceplate shows them in decimal). */
+typedef enum KsVigilErrorEnum {
+  ksVIGIL_NO_ERROR = 0,
+  ksVIGIL_ERR_ACTIVATION = -1064239103,        /* 0xC0910001 */
+  ksVIGIL_ERR_KSLINK_NULL = -1064239102,       /* 0xC0910002 */
+  ksVIGIL_ERR_KSLINK_INVALID = -1064239101,    /* 0xC0910003 */
+  ksVIGIL_ERR_KSLINK_CHANGED = -1064239100,    /* 0xC0910004 */
+  ksVIGIL_ERR_KSLINK_CORRUPT = -1064239099,    /* 0xC0910005 */
+  ksVIGIL_ERR_KSLINK_IN_USE = -1064239098,     /* 0xC0910006 */
+  ksVIGIL_ERR_CONFIG_NULL = -1064239096,       /* 0xC0910008 */
+  ksVIGIL_ERR_CONFIG_INVALID = -1064239091,    /* 0xC091000D */
+  ksVIGIL_ERR_NAME_NULL = -1064116224,         /* 0xC092E000 */
+  ksVIGIL_ERR_NAME_EMPTY = -1064116223,        /* 0xC092E001 */
+  ksVIGIL_WRN_MISSING_UICONNECT = -2137858045, /* 0x8092E003 */
+  ksVIGIL_ERR_ALARM_NOT_ACTIVE = -1064116220,  /* 0xC092E004 */
+  ksVIGIL_ERR_ALARM_NOT_SELECTED = -1064116219, /* 0xC092E005 */
+  ksVIGIL_ERR_ACK_NOT_ALLOWED = -1064116218,   /* 0xC092E006 */
+  ksVIGIL_ERR_INVALID_FILE_DEV = -1064116217,  /* 0xC092E007 */
+  ksVIGIL_INF_WAIT_CORE_FB = 1083367432,       /* 0x4092E008 */
+  ksVIGIL_ERR_CORE_INST_EXISTS = -1064116215,  /* 0xC092E009 */
+  ksVIGIL_ERR_MEMORY_INIT = -1064116214,       /* 0xC092E00A */
+  ksVIGIL_ERR_WRITE_EXPORT_FILE = -1064116213, /* 0xC092E00B */
+  ksVIGIL_ERR_NAME_NOT_FOUND = -1064116212,    /* 0xC092E00C */
+  ksVIGIL_ERR_QUERY_NOT_FOUND = -1064116211,   /* 0xC092E00D */
+  ksVIGIL_INF_QUERY_NO_DATA = 1083367438,      /* 0x4092E00E */
+  ksVIGIL_WRN_ALARMS_NO_ACK = -2137858033      /* 0x8092E00F */
+} KsVigilErrorEnum;
+
+/* ---- diagnostic types ---- */
+/* ID the status, Severity bits 30-31, Code bits 0-15. */
+typedef struct KsVigilStatusIDType {
+  KsVigilErrorEnum ID;
+  KsComSeveritiesEnum Severity;
+  UINT Code;
+} KsVigilStatusIDType;
+
+typedef struct KsVigilDiagType {
+  KsVigilStatusIDType StatusID;
+} KsVigilDiagType;
+
+typedef struct KsVigilInfoType {
+  KsVigilDiagType Diag;
+} KsVigilInfoType;
+
+/* ---- core block ---- */
+typedef struct KsVigilCore {
+  KsComIdentType* KsLink; /* in: the registry the core owns */
+  DINT StatusID;          /* out */
+  UDINT ActiveAlarms;     /* out: alarms of the core that are active */
+  UDINT PendingAlarms;    /* out: alarms of the core that are active or unacknowledged */
+  KsVigilInfoType Info;   /* out */
+  UDINT Internal[2];      /* internal: the adapter's address, the runner state */
+  BOOL Enable;            /* in */
+  BOOL ErrorReset;        /* in: not read by the core */
+  BOOL Active;            /* out */
+  BOOL Error;             /* out */
+} KsVigilCore_typ;
+
+/* ---- entries ---- */
+long libraryInit(long phase);
+long libraryExit(long phase);
+UDINT KsVigilSet(KsComIdentType* KsLink, const char* Name);
+DINT KsVigilReset(KsComIdentType* KsLink, const char* Name);
+DINT KsVigilResetID(KsComIdentType* KsLink, UDINT InstanceID);
+DINT KsVigilAcknowledge(KsComIdentType* KsLink, const char* Name);
+DINT KsVigilAcknowledgeID(KsComIdentType* KsLink, UDINT InstanceID);
+BOOL KsVigilCheckState(KsComIdentType* KsLink, const char* Name, KsVigilStateEnum State);
+BOOL KsVigilCheckStateID(KsComIdentType* KsLink, UDINT InstanceID, KsVigilStateEnum State);
+BOOL KsVigilCheckReaction(KsComIdentType* KsLink, const char* Name);
+
+#ifdef __cplusplus
+}
+
+#include <cstddef>
+static_assert(sizeof(KsVigilStateEnum) == 4 && sizeof(KsVigilErrorEnum) == 4 && sizeof(KsComSeveritiesEnum) == 4,
+              "IEC enumerations are four bytes");
+static_assert(offsetof(KsVigilStatusIDType, Severity) == 4 && offsetof(KsVigilStatusIDType, Code) == 8 &&
+                  sizeof(KsVigilStatusIDType) == 12,
+              "status record");
+static_assert(sizeof(KsVigilDiagType) == 12 && sizeof(KsVigilInfoType) == 12, "diagnostic records");
+static_assert(offsetof(KsVigilCore_typ, StatusID) == 4 && offsetof(KsVigilCore_typ, ActiveAlarms) == 8 &&
+                  offsetof(KsVigilCore_typ, PendingAlarms) == 12 && offsetof(KsVigilCore_typ, Info) == 16 &&
+                  offsetof(KsVigilCore_typ, Internal) == 28 && offsetof(KsVigilCore_typ, Enable) == 36 &&
+                  offsetof(KsVigilCore_typ, ErrorReset) == 37 && offsetof(KsVigilCore_typ, Active) == 38 &&
+                  offsetof(KsVigilCore_typ, Error) == 39 && sizeof(KsVigilCore_typ) == 40,
+              "KsVigilCore instance");
+#endif
+#endif

@@ -1,0 +1,40 @@
+// The calls from two task threads at once while the event thread delivers the changes
+// into the core's pending list: every alarm set, acknowledged and reset leaves the list
+// empty and both of its counts balanced.
+#include <thread>
+#include "vigil_module_fixture.hpp"
+
+namespace vigilmodule {
+namespace {
+
+TEST_F(VigilModule, TwoTasksSetAcknowledgeAndResetWhileEventsAreDelivered) {
+  std::string definitions;
+  for (int i = 0; i < 200; ++i)
+    definitions += "[" + std::to_string(i) + "]/Name : STRING = " + (i < 100 ? "A" : "B") + std::to_string(i % 100) + "\n";
+  startCore(definitions);
+  zr_com_set_threaded(TRUE);
+  auto task = [this](char prefix, int* failures) {
+    for (int i = 0; i < 100; ++i) {
+      const std::string name = prefix + std::to_string(i);
+      if (c_.set(&link_, name.c_str()) == 0) ++*failures;
+      if (c_.acknowledge(&link_, name.c_str()) != ksVIGIL_NO_ERROR) ++*failures;
+      if (c_.reset(&link_, name.c_str()) != ksVIGIL_NO_ERROR) ++*failures;
+    }
+  };
+  int failuresA = 0, failuresB = 0;
+  std::thread a(task, 'A', &failuresA);
+  std::thread b(task, 'B', &failuresB);
+  a.join();
+  b.join();
+  ASSERT_TRUE(zr_com_wait_idle(10000));
+  zr_com_set_threaded(FALSE);
+  EXPECT_EQ(failuresA, 0);
+  EXPECT_EQ(failuresB, 0);
+  EXPECT_TRUE(list_.rows().empty());
+  EXPECT_EQ(list_.unacknowledgedCount(), 0u);
+  EXPECT_TRUE(c_.checkState(&link_, "A99", ksVIGIL_STATE_NONE));
+  EXPECT_GE(list_.updateCount(), 200u * 2);
+}
+
+}  // namespace
+}  // namespace vigilmodule
