@@ -1,0 +1,124 @@
+// A reload during a mapping run: the run finishes the tables it started with, which go
+// only after it, and the next run takes the new ones; without a load the tables are
+// empty and the default action owns the alarm.
+#include <functional>
+#include "mapping/Mapping.hpp"
+#include "mapping_fixture.hpp"
+
+namespace {
+
+using kest::KsAlarm::Action;
+using kest::KsAlarm::ActionFactory;
+using kest::KsAlarm::ActionTags;
+using kest::KsAlarm::AlarmSession;
+using kest::KsAlarm::IActionContext;
+using kest::KsAlarm::IAlarmHandlerService;
+using kest::KsAlarm::Mapping;
+using kest::KsAlarm::Ref;
+
+using Log = std::vector<std::string>;
+
+// Writes its name when it runs and when it is deleted; the first one can run a hook.
+class LoggingAction final : public Action {
+ public:
+  LoggingAction(Log& log, std::string name, std::function<void()> hook = {})
+      : log_(log), name_(std::move(name)), hook_(std::move(hook)) {}
+  ~LoggingAction() override { log_.push_back("~" + name_); }
+  void execute(IActionContext&, AlarmSession&, ActionTags& tags) override {
+    log_.push_back(name_);
+    tags.handled = true;
+    if (hook_) hook_();
+  }
+
+ private:
+  Log& log_;
+  std::string name_;
+  std::function<void()> hook_;
+};
+
+// Hands over one name mapping "*" with the given actions.
+class OneMappingFactory final : public kest::KsAlarm::IMappingFactory {
+ public:
+  explicit OneMappingFactory(std::vector<Action*> actions) : actions_(std::move(actions)) {}
+  kest::Status load(kest::IConfigReader&) override { return 0; }
+  Mapping::NameMatches getMatches() override {
+    Mapping::NameMatches out(1);
+    out[0].name = kest::KsAlarm::classifySnippetPattern("*", true);
+    for (Action* a : actions_) out[0].actions.pushAction(a);
+    actions_.clear();
+    return out;
+  }
+  Mapping::SeverityMatches getSeverityMatches() override { return {}; }
+  Mapping::ActionVector* getDefaultActions() override { return new Mapping::ActionVector(); }
+
+ private:
+  std::vector<Action*> actions_;
+};
+
+class NoProperty final : public kest::IConfigProperty {
+ public:
+  bool exists() const override { return false; }
+  const char* name() const override { return ""; }
+  bool getBool(bool f) const override { return f; }
+  int32_t getInt32(int32_t f) const override { return f; }
+  uint32_t getUint32(uint32_t f) const override { return f; }
+  float getFloat32(float f) const override { return f; }
+  double getFloat64(double f) const override { return f; }
+  const char* getText(const char* f) const override { return f; }
+};
+
+// A section without groups or properties.
+class NoReader final : public kest::IConfigReader {
+ public:
+  int32_t enterGroup(const char*) override { return -1; }
+  int32_t nextGroup(const char*) override { return -1; }
+  void leaveGroup() override {}
+  int32_t deleteGroup(const char*) override { return -1; }
+  int32_t visit(kest::IConfigVisitor&) override { return 0; }
+  kest::IConfigProperty& property(const char*) override { return none_; }
+
+ private:
+  NoProperty none_;
+};
+
+// Counts ownership; everything else does nothing.
+class CountingContext final : public IActionContext {
+ public:
+  void addOwnership(AlarmSession&) override { ++owned; }
+  void removeOwnership(AlarmSession&) override {}
+  void setReaction(llvm::StringRef, AlarmSession&) override {}
+  void sendMessage(AlarmSession&) override {}
+  Tavik::Pointer<IAlarmHandlerService> parent() override { return {}; }
+  Tavik::Pointer<IAlarmHandlerService> handler() override { return {}; }
+  const char* name() override { return "Test"; }
+  Ref<AlarmSession> createSession(llvm::StringRef, bool) override { return {}; }
+  Ref<AlarmSession> findSession(llvm::StringRef) override { return {}; }
+  int owned = 0;
+};
+
+class MappingReload : public vigiltest::SessionFixture {};
+
+TEST_F(MappingReload, ARunFinishesTheTablesItStartedWith) {
+  CountingContext context;
+  ActionFactory actions;
+  Mapping mapping(context, actions);
+  Ref<kest::KsAlarm::PropertySet> p = vigiltest::properties(1);
+  Ref<AlarmSession> s = session(*p, "A");
+  mapping.invokeMappings(*s, "A", 0);
+  EXPECT_EQ(context.owned, 1);  // nothing loaded: the default action
+
+  Log log;
+  NoReader reader;
+  OneMappingFactory next({new LoggingAction(log, "new")});
+  OneMappingFactory first({new LoggingAction(log, "first", [&] { mapping.loadMapping(reader, next); }),
+                           new LoggingAction(log, "second")});
+  mapping.loadMapping(reader, first);
+  mapping.invokeMappings(*s, "A", 0);
+  EXPECT_EQ(log, (Log{"first", "second", "~first", "~second"}));
+  log.clear();
+  mapping.invokeMappings(*s, "A", 0);
+  EXPECT_EQ(log, (Log{"new"}));
+  EXPECT_EQ(context.owned, 1);
+}
+
+}  // namespace
