@@ -71,12 +71,19 @@ typedef struct KsRecipeInfoType {
 } KsRecipeInfoType;
 
 /* ---- recipe-file blocks ---- */
-typedef enum KsRecipeXmlLoadEnum {
+/* An enumeration input may hold any value the application writes: C++ reads it as
+ * the four-byte integer it is. */
+#ifdef __cplusplus
+#define KSRECIPE_INPUT_ENUM(name) enum name : int32_t
+#else
+#define KSRECIPE_INPUT_ENUM(name) enum name
+#endif
+typedef KSRECIPE_INPUT_ENUM(KsRecipeXmlLoadEnum) {
   ksRECIPE_XML_LOAD_ALL = 0,
   ksRECIPE_XML_LOAD_HEADER = 1
 } KsRecipeXmlLoadEnum;
 
-typedef enum KsRecipeCsvLoadEnum {
+typedef KSRECIPE_INPUT_ENUM(KsRecipeCsvLoadEnum) {
   ksRECIPE_CSV_LOAD_ALL = 0,
   ksRECIPE_CSV_LOAD_HEADER = 1
 } KsRecipeCsvLoadEnum;
