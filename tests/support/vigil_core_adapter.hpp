@@ -11,6 +11,9 @@
 // loaded and closed in this order, and the adapter is registered as the configuration
 // callback of the categories, the definitions and the mapping, which reload on change.
 // It listens at its registry: a reported messenger is handed to the message handler.
+// Its monitors are built by its first load of the definitions only (later loads pass no
+// monitor container), get the core alarm service once every load succeeded, run first in
+// each cycle, and go with the adapter.
 //
 // Between the handler service and the mapping sits a recorder that keeps every mapped
 // session as "context|name" ("-" for no context) before the mapping runs it.
@@ -31,6 +34,7 @@
 #include "mapping/MessageHandler.hpp"
 #include "mapping/ReactionService.hpp"
 #include "mapping/StdHandlerService.hpp"
+#include "monitor/Monitoring.hpp"
 #include "service/CategoryMap.hpp"
 #include "service/CoreAlarmService.hpp"
 #include "service/HandlerService.hpp"
@@ -103,6 +107,7 @@ class CoreAdapter final : public IActionContext, public kest::IConfigCallback, p
       load_(section, *reader, true);
       if (!config.closeSection(reader)) return kest::Code::ERR_ACTIVATION;
     }
+    monitoring_.assignAlarmService(core_);
     for (const char* section : {"kest.Vigil.Core.Categories", "kest.Vigil.Core.Configuration", "kest.Vigil.Core"}) {
       if (config.registerCallback(name, section, this) < 0) return kest::Code::ERR_ACTIVATION;
       callbacks_.push_back(section);
@@ -111,7 +116,10 @@ class CoreAdapter final : public IActionContext, public kest::IConfigCallback, p
   }
 
   // The core block's cycle: the counts of active and pending alarms.
-  void run(uint32_t& active, uint32_t& pending) { core_->getState(active, pending); }
+  void run(uint32_t& active, uint32_t& pending) {
+    monitoring_.run();
+    core_->getState(active, pending);
+  }
 
   // What the block's recycling does: callbacks and listener off, services out of the
   // registry.
@@ -122,6 +130,7 @@ class CoreAdapter final : public IActionContext, public kest::IConfigCallback, p
     if (listening_) registry_->removeListener(this);
     listening_ = false;
     messages_.setMessenger(nullptr);
+    monitoring_.assignAlarmService(nullptr);
     for (kest::IService* s : {static_cast<kest::IService*>(core_), static_cast<kest::IService*>(reactions_),
                               static_cast<kest::IService*>(handler_)}) {
       if (s == nullptr) continue;
@@ -208,6 +217,7 @@ class CoreAdapter final : public IActionContext, public kest::IConfigCallback, p
   kest::KsAlarm::Mapping& mapping() { return mapping_; }
   kest::KsAlarm::MessageHandler& messages() { return messages_; }
   kest::KsAlarm::CategoryMap& categories() { return categories_; }
+  kest::KsAlarm::Monitoring& monitoring() { return monitoring_; }
   // Every session mapped so far, as "context|name".
   std::vector<std::string> mapped() { return recorder_.mapped(); }
 
@@ -224,7 +234,7 @@ class CoreAdapter final : public IActionContext, public kest::IConfigCallback, p
     } else if (section == "kest.Vigil.Core.Categories") {
       core_->loadCategoryConfiguration(reader, categories_);
     } else if (section == "kest.Vigil.Core.Configuration") {
-      core_->loadPropertyConfiguration(reader, nullptr);
+      core_->loadPropertyConfiguration(reader, first ? &monitoring_ : nullptr);
     }
   }
 
@@ -234,6 +244,7 @@ class CoreAdapter final : public IActionContext, public kest::IConfigCallback, p
   kest::KsAlarm::CategoryMap categories_;
   kest::TextSystem texts_;
   kest::KsAlarm::MessageHandler messages_;
+  kest::KsAlarm::Monitoring monitoring_;
   Tavik::Pointer<kest::IRegistry> registry_;
   kest::KsAlarm::StdHandlerService* handler_ = nullptr;
   kest::KsAlarm::CoreAlarmService* core_ = nullptr;

@@ -157,7 +157,7 @@ TEST_F(DiscreteMonitorTest, ASetBeforeTheAlarmServiceIsAssignedIsTriedAgain) {
   discrete_("gMode", {"1..3"}, {"Settings/Delay : LREAL = 0.1"}, false);
   EXPECT_EQ(cycle(), Lines{});
   EXPECT_EQ(cycle(100), Lines{});
-  monitoring->assignAlarmService(&core.core());
+  monitoring->assignAlarmService(&core->core());
   EXPECT_EQ(cycle(1), (Lines{"+ 2 #1"}));
 }
 

@@ -163,7 +163,7 @@ TEST_F(LevelMonitorTest, ASetBeforeTheAlarmServiceIsAssignedIsTriedAgain) {
   level = 120.0f;
   EXPECT_EQ(cycle(), Lines{});
   EXPECT_EQ(cycle(100), Lines{});  // delays served, but no service
-  monitoring->assignAlarmService(&core.core());
+  monitoring->assignAlarmService(&core->core());
   EXPECT_EQ(cycle(1), (Lines{"+High 120 #1", "+HighHigh 120 #2", "-High #1"}));  // the served delays are kept
 }
 
@@ -193,7 +193,7 @@ TEST_F(LevelMonitorTest, ALookUpRefusedDuringAReloadIsTriedAgainInTheNextCycle) 
   zr_diag_clear();
   vigilsvc::withSection("Line1", "kest.Vigil.Core.Configuration", [&](kest::IConfigReader& r) {
     CyclingReader cycling(r, *monitoring);
-    core.core().loadPropertyConfiguration(cycling, nullptr);
+    core->core().loadPropertyConfiguration(cycling, nullptr);
   });
   EXPECT_EQ(vigilsvc::loggedTexts(kest::KsAlarm::VigilStatus::RELOAD_BUSY), (std::vector<std::string>{"Tank"}));
   zr_com_pump_events();
@@ -203,7 +203,7 @@ TEST_F(LevelMonitorTest, ALookUpRefusedDuringAReloadIsTriedAgainInTheNextCycle) 
   zr_diag_clear();
   vigilsvc::withSection("Line1", "kest.Vigil.Core.Configuration", [&](kest::IConfigReader& r) {
     CyclingReader cycling(r, *monitoring);
-    core.core().loadPropertyConfiguration(cycling, nullptr);
+    core->core().loadPropertyConfiguration(cycling, nullptr);
   });
   zr_com_pump_events();
   EXPECT_EQ(log.take(), (Lines{"-High #1"}));

@@ -122,13 +122,13 @@ class OperatorTest : public MonitorFixture {
 TEST_F(OperatorTest, EachFormAttachesItsValuesAndAnEmptyContainerDoesNothing) {
   Monitoring empty;
   empty.run();
-  empty.assignAlarmService(&core.core());
+  empty.assignAlarmService(&core->core());
   EXPECT_EQ(empty.size(), 0u);
 
   kest::IAlarmSession* slot = nullptr;
   EXPECT_EQ(probeMonitor.setAlarm(&slot, true), 0);  // no service yet: nothing, success
   EXPECT_EQ(slot, nullptr);
-  probeMonitor.assignAlarmService(&core.core());
+  probeMonitor.assignAlarmService(&core->core());
   const struct {
     std::function<kest::Status(kest::IAlarmSession**)> set;
     const char* values;

@@ -124,7 +124,7 @@ TEST_F(MonitorConfigurationTest, FailuresAreLoggedAndOnlyTheVariableProblemsStop
     }
     // The definition is stored in any case.
     bool found = false;
-    core.core().configurationMap().find("A", &found);
+    core->core().configurationMap().find("A", &found);
     EXPECT_TRUE(found);
   }
 }
@@ -173,7 +173,7 @@ TEST_F(MonitorConfigurationTest, MonitorsAreBuiltOnlyWithAMonitorConfigurationAn
   EXPECT_EQ(discrete.evaluatorCount(), 2u);  // "x" refused for a BOOL
   // A reload without a monitor configuration leaves the monitors as they are.
   vigilsvc::withSection("Line1", "kest.Vigil.Core.Configuration", [&](kest::IConfigReader& r) {
-    core.core().loadPropertyConfiguration(r, nullptr);
+    core->core().loadPropertyConfiguration(r, nullptr);
   });
   EXPECT_EQ(monitoring->size(), 2u);
 }
@@ -197,7 +197,7 @@ TEST_F(MonitorConfigurationTest, ANaNHysteresisIsLoggedAndCountsAsNone) {
   monitoring->append(m);
   ASSERT_EQ(zrtest::diagRecords(MonitorStatus::HYSTERESIS_NEGATIVE).size(), 1u);
   EXPECT_TRUE(std::isnan(zrtest::diagRecords(MonitorStatus::HYSTERESIS_NEGATIVE)[0].args[1].d));
-  monitoring->assignAlarmService(&core.core());
+  monitoring->assignAlarmService(&core->core());
   EXPECT_EQ(run(level, {100.0, 100.5, 99.5}), (C{{}, {"+High 100.5 #1"}, {"-High #1"}}));
 }
 

@@ -1,6 +1,7 @@
-// What the monitor tests share: an alarm core in the registry "Line1" whose alarm
-// definitions are loaded once more with a monitor container (as the core block's first
-// load does), the core alarm service handed to the monitors, and a subscriber that
+// What the monitor tests share: an alarm core in the registry "Line1" built by the test
+// core adapter, whose first load of the alarm definitions builds the monitors and which
+// hands them the core alarm service (or, to show a monitor before that, takes it back
+// again), and a subscriber that
 // writes every set and reset of an alarm as one line: "+High 102.5 #1" (set, the
 // session's monitoring kind, its "MonitoredValue", the session's number in order of
 // appearance) and "-High #1" (reset). Cycles advance the simulated clock.
@@ -113,11 +114,12 @@ class MonitorFixture : public ::testing::Test {
     ASSERT_EQ(vigiltest::eventService().subscribe(&log), 0);
   }
   void TearDown() override {
-    monitoring.reset();
-    core.shutdown();
+    core.reset();
+    monitoring = nullptr;
     if (line1) {
       EXPECT_EQ(line1->remove(), 0);
     }
+    line1.reset();
     zr_com_set_threaded(FALSE);
     zr_com_pump_all(100);
     vigiltest::eventService().unsubscribe(&log);
@@ -129,12 +131,10 @@ class MonitorFixture : public ::testing::Test {
   void build(const std::string& alarms, bool assign = true) {
     ASSERT_EQ(vigilsvc::loadSection("Line1", "kest.Vigil.Core.Configuration", alarms), 0);
     line1 = vigiltest::makeRegistry("Line1");
-    ASSERT_EQ(core.onCreated(line1), 0);
-    monitoring.reset(new Monitoring());
-    vigilsvc::withSection("Line1", "kest.Vigil.Core.Configuration", [&](kest::IConfigReader& r) {
-      core.core().loadPropertyConfiguration(r, monitoring.get());
-    });
-    if (assign) monitoring->assignAlarmService(&core.core());
+    core.reset(new vigiltest::CoreAdapter());
+    ASSERT_EQ(core->onCreated(line1), 0);
+    monitoring = &core->monitoring();
+    if (!assign) monitoring->assignAlarmService(nullptr);
     zr_com_pump_events();
     log.take();
   }
@@ -160,8 +160,8 @@ class MonitorFixture : public ::testing::Test {
 
   ChangeLog log;
   vigiltest::Registry line1;
-  vigiltest::CoreAdapter core;
-  std::unique_ptr<Monitoring> monitoring;
+  std::unique_ptr<vigiltest::CoreAdapter> core;
+  Monitoring* monitoring = nullptr;
 };
 
 // The definition lines of one alarm `[i]` with a name, a type and the monitoring keys
