@@ -62,23 +62,25 @@ void ProjectedList::notify_(const SessionChanged& change, uint32_t access, uint3
 }
 
 int32_t ProjectedList::find_(uint32_t sessionId) const {
-  for (uint32_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i].sessionId == sessionId) return static_cast<int32_t>(i);
+  const uint32_t n = static_cast<uint32_t>(keys_.size());
+  for (uint32_t i = 0; i < n; ++i)
+    if (keys_[i].id == sessionId) return static_cast<int32_t>(i);
   return -1;
 }
 
 void ProjectedList::insertNew_(const SessionChanged& change, uint32_t access) {
   rows_.insert(rows_.begin(), ProjectionRenderState(change, access));
-  Counted c;
+  Key c;
+  c.id = change.id;
   c.counted = !isAcknowledged(*change.session);
-  counted_.insert(counted_.begin(), c);
+  keys_.insert(keys_.begin(), c);
   if (c.counted) unacknowledged_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void ProjectedList::removeAt_(uint32_t index) {
-  if (counted_[index].counted) unacknowledged_.fetch_sub(1, std::memory_order_acq_rel);
+  if (keys_[index].counted) unacknowledged_.fetch_sub(1, std::memory_order_acq_rel);
   rows_.erase(rows_.begin() + index);
-  counted_.erase(counted_.begin() + index);
+  keys_.erase(keys_.begin() + index);
 }
 
 void ProjectedList::refresh_(ProjectionRenderState& row, const SessionChanged& change) {
@@ -125,8 +127,8 @@ bool ProjectedList::checkStateDisabled_(const SessionChanged& change, uint32_t& 
 
 void ProjectedList::remove_(const SessionChanged& change) {
   KV::Core::MutexLock g(lock_);
-  for (uint32_t i = 0; i < rows_.size();) {
-    if (rows_[i].sessionId == change.id) removeAt_(i);
+  for (uint32_t i = 0; i < keys_.size();) {
+    if (keys_[i].id == change.id) removeAt_(i);
     else ++i;
   }
 }
@@ -137,7 +139,7 @@ void ProjectedList::updateUnacknowledgeCount_(const SessionChanged& change, bool
   KV::Core::MutexLock g(lock_);
   const int32_t at = find_(change.id);
   if (at < 0) return;
-  Counted& c = counted_[static_cast<uint32_t>(at)];
+  Key& c = keys_[static_cast<uint32_t>(at)];
   if (acknowledged && c.counted) {
     c.counted = false;
     unacknowledged_.fetch_sub(1, std::memory_order_acq_rel);

@@ -79,8 +79,10 @@ class ProjectedList {
   const Rows& rows() const { return rows_; }
 
  private:
-  // Whether the row of the same index is counted as unacknowledged.
-  struct Counted {
+  // Beside the row of the same index: its session id (searched in a dense array) and
+  // whether it is counted as unacknowledged.
+  struct Key {
+    uint32_t id = 0;
     bool counted = false;
   };
 
@@ -101,7 +103,7 @@ class ProjectedList {
   bool acknowledgingAll_ = false;
   bool removalPending_ = false;
   Rows rows_;
-  llvm::SmallVector<Counted, 200> counted_;  // beside rows_, index for index
+  llvm::SmallVector<Key, 200> keys_;  // beside rows_, index for index
   std::atomic<uint32_t> updateCount_{0};
   IPendingListObserver* observer_ = nullptr;
   std::atomic<uint32_t> unacknowledged_{0};

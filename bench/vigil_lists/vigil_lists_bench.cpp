@@ -1,0 +1,132 @@
+// The alarm library's list and call paths, each against its floor in the same process
+// ("x_floor"):
+// - one change (a reactivation carrying new attached values) into a core's pending list
+//   of 50, 200 and 2,000 rows, the changed session cycling through the rows; floor: a
+//   hand-written loop that finds the session id in a plain array of the same ids and
+//   updates one field. Reported: events per second ("events_per_s"), platform and host
+//   heap calls per event ("heap_allocs_per_op", "host_allocs_per_op"; goal 0 up to 200
+//   rows).
+// - KsVigilSet plus KsVigilReset of one alarm through a link to a core; floor: the
+//   registry look-up of "kest.Vigil.Service" and the cast alone.
+#include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
+#include "KsVigil.h"
+#include "com_access.hpp"
+#include "floor_ratio.hpp"
+#include "heap_counter.hpp"
+#include "host_alloc_counter.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
+#include "vigil_core_adapter.hpp"
+#include "lists/ProjectedList.hpp"
+#include "registry_link.hpp"
+#include "session/KeyValueContainer.hpp"
+#include "zr/sim/com.h"
+#include "zr/sim/reset.h"
+
+namespace {
+
+using namespace kest::KsAlarm;
+
+Tavik::Pointer<kest::IRegistry> makeRegistry(const char* name) {
+  auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
+  Tavik::Pointer<kest::IRegistry> r;
+  factory->create(r, name, 1);
+  Tavik::Pointer<KV::IAbstractService> root;
+  zrtest::com()->findService(root, "kest.Com.Default", KV::kRegistryKind);
+  static_cast<kest::IRegistry*>(root.get())->registerService(Tavik::Pointer<kest::IService>(r.get()), nullptr);
+  return r;
+}
+
+void BM_PendingListChange(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  zr_platform_reset();
+  AlarmSession::setEvents(nullptr);
+  Tavik::Pointer<kest::IRegistry> line1 = makeRegistry("Line1");
+  Ref<PropertySet> p(new PropertySet());
+  ProjectedList list;
+  std::vector<Ref<AlarmSession>> sessions;
+  std::vector<SessionChanged> changes(rows);
+  Ref<KeyValueContainer> values[2] = {Ref<KeyValueContainer>(new KeyValueContainerBuffer()),
+                                      Ref<KeyValueContainer>(new KeyValueContainerBuffer())};
+  for (int i = 0; i < rows; ++i) {
+    Ref<AlarmSession> s = AlarmSession::create("Motor" + std::to_string(i), *p, nullptr, line1);
+    s->activate();
+    SessionChanged& c = changes[i];
+    c.source = line1;
+    c.session = s;
+    c.id = s->getId();
+    c.kind = SessionChangedKind::InactiveToActive;
+    list.onSessionChanged(c, SessionAccess::ACKNOWLEDGE);
+    c.kind = SessionChangedKind::Update;
+    sessions.push_back(s);
+  }
+  int k = 0, flip = 0;
+  auto change = [&] {
+    SessionChanged& c = changes[k];
+    c.values = values[flip];
+    list.onSessionChanged(c, SessionAccess::ACKNOWLEDGE);
+    if (++k == rows) {
+      k = 0;
+      flip ^= 1;
+    }
+  };
+  change();
+  zrbench::HeapCounter heap;
+  const uint64_t hostBefore = zrbench::hostAllocations();
+  for (auto _ : state) change();
+  heap.report(state);
+  state.counters["host_allocs_per_op"] = benchmark::Counter(
+      static_cast<double>(zrbench::hostAllocations() - hostBefore) / static_cast<double>(state.iterations()));
+  state.counters["events_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  struct Plain {
+    uint32_t id;
+    uint32_t field;
+  };
+  std::vector<Plain> plain;
+  for (const SessionChanged& c : changes) plain.push_back({c.id, 0});
+  int j = 0;
+  zrbench::reportFloor(state, change, [&] {
+    const uint32_t wanted = plain[rows - 1 - j].id;
+    for (Plain& e : plain) {
+      if (e.id == wanted) {
+        e.field ^= 1;
+        benchmark::DoNotOptimize(&e);
+        break;
+      }
+    }
+    if (++j == rows) j = 0;
+  });
+  changes.clear();
+  for (auto& s : sessions) s->disable();
+}
+BENCHMARK(BM_PendingListChange)->ArgName("rows")->Arg(50)->Arg(200)->Arg(2000);
+
+void BM_SetAndReset(benchmark::State& state) {
+  zr_platform_reset();
+  AlarmSession::setEvents(nullptr);
+  Tavik::Pointer<kest::IRegistry> line1 = makeRegistry("Line1");
+  vigiltest::CoreAdapter core;
+  core.onCreated(line1);
+  KsComIdentType link = zrtest::linkTo(line1.get());
+  auto call = [&] {
+    benchmark::DoNotOptimize(KsVigilSet(&link, "Temp"));
+    benchmark::DoNotOptimize(KsVigilReset(&link, "Temp"));
+  };
+  call();
+  zrbench::HeapCounter heap;
+  for (auto _ : state) call();
+  heap.report(state);
+  zrbench::reportFloor(state, call, [&] {
+    Tavik::Pointer<kest::IRegistry> registry = kest::serviceCast<kest::IRegistry>(link.Internal[0]);
+    Tavik::Pointer<KV::IAbstractService> found;
+    registry->find(found, "kest.Vigil.Service", 1);
+    benchmark::DoNotOptimize(kest::serviceCast<kest::IVigilService>(found).get());
+  });
+  core.shutdown();
+}
+BENCHMARK(BM_SetAndReset);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,46 @@
+// The faceplate pattern of the alarm blocks: the type elements that every block that
+// uses them writes alike (the link, the info, diagnostic and status records, the
+// library's status enumeration and the severities), and the values that several blocks
+// write alike (a link reached through its reference, the info record, texts of fixed
+// STRING and WSTRING fields). Each block's faceplate (its handler, description writer
+// and value writer, named after the block) is built from these over
+// kest/FaceplateAnswer.hpp.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "KsVigil.h"
+#include "kest/FaceplateAnswer.hpp"
+#include "kest/platform/IComService.hpp"
+
+namespace ksvigil {
+namespace Faceplate {
+
+using kest::IDataWriter;
+using kest::IFaceplateService;
+
+// The communication service, asked of the platform on every call.
+kest::IComService* com();
+
+// Type elements.
+void identType(IFaceplateService& fp, IDataWriter& w);  // "KsComIdentType"
+// "KsVigilInfoType", "KsVigilDiagType", "KsVigilStatusIDType", "KsVigilErrorEnum"
+// (24 enumerators) and "KsComSeveritiesEnum", in this order.
+void infoTypes(IFaceplateService& fp, IDataWriter& w);
+
+// Values.
+// Element `member` ("DT" KsComIdentType) with the link's words in group
+// "struc_<k>->Internal", or the error for a null reference.
+void linkElement(IFaceplateService& fp, IDataWriter& w, const char* member, unsigned k, const KsComIdentType* link);
+// Element "Info" ("DT" KsVigilInfoType) with its group "pFB->Info.Diag" and within it
+// "pFB->Info.Diag.StatusID".
+void infoElement(IFaceplateService& fp, IDataWriter& w, const KsVigilInfoType& info);
+// A STRING field of `size` bytes (its text up to the first zero byte, never beyond the
+// field); a null field address is the absent value.
+void text(IFaceplateService& fp, IDataWriter& w, const char* name, const char* field, size_t size);
+// A WSTRING field of `units` UTF-16 units (its text up to the first zero unit, never
+// beyond the field, at most 256 units) as UTF-8; a unit that is no part of a whole
+// character (a lone or cut surrogate) becomes U+FFFD. A null field is the absent value.
+void wideText(IFaceplateService& fp, IDataWriter& w, const char* name, const uint16_t* field, size_t units);
+
+}  // namespace Faceplate
+}  // namespace ksvigil
