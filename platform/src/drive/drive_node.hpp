@@ -6,6 +6,7 @@
 #include "zr/sim/drive.h"
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zr::drive {
@@ -38,6 +39,8 @@ bool parse_acyclic(const uint8_t* frame, size_t length, Request& r);
 size_t build_acyclic(const Answer& a, uint8_t* out, size_t size);
 void parse_cyclic(unsigned channel, const uint8_t frame[kCycFrame], Request& r);
 void build_cyclic(const Answer& a, uint8_t out[kCycFrame]);
+
+class MotionDrive;
 
 class ParidStore {
  public:
@@ -91,6 +94,8 @@ class Node {
   std::vector<Forced> forced;
   std::array<ZR_DRIVE_LOG, 256> log{};
   UDINT log_count = 0;
+  // The motion behaviour, while it is on (drive_motion.cpp).
+  std::shared_ptr<MotionDrive> motion;
 
  private:
   void note(const Request& r, uint8_t transport, uint64_t now);

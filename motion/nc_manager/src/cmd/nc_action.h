@@ -140,18 +140,22 @@ static inline void nc_put32(void* base, unsigned ofs, uint32_t v) { __builtin_me
 
 /* Axis state record (228 bytes behind the axis structure): the NC manager's own layout of
  * the fields that the dispatcher and the steps share. */
-#define AS_SEQ_RECORD      8u     /* address of the caller's sequence record */
-#define AS_SEQ_BUSY        12u
-#define AS_SEQ_DONE_WAIT   13u
-#define AS_SEQ_DONE        14u
-#define AS_SIM_16          16u
-#define AS_SIM_17          17u
+#define AS_SETUP_SUBMODE   8u     /* u16 sub-mode of the identification that runs */
+#define AS_SEQ_DONE        10u
+#define AS_STOP_PARAMS     12u    /* four bytes of stop parameters */
+#define AS_CMD_ERROR       16u    /* command-error byte (PLCopen state mode) */
+#define AS_CMD_DONE        17u    /* command-done byte (PLCopen state mode) */
+#define AS_RESULT          AS_CMD_ERROR  /* cleared when a group's initialisation starts */
 #define AS_SETUP_SAVE      18u
+#define AS_SETUP_SAVE_REQ  19u    /* setup subject whose results the idle task saves */
 #define AS_MOVE_SAVED      24u    /* u16 kind, u16 subject */
-#define AS_RESULT          36u
+#define AS_OVERRIDE_SENT   28u    /* u16 pair: the override last sent */
+#define AS_HOMING_PHASE    34u    /* 10 started, 20 waiting for the drive, 1 read the result */
 #define AS_STOP_REQUEST    37u
 #define AS_STOP_MODE       38u
+#define AS_CTRL_MODE       39u    /* controller mode last sent to the drive */
 #define AS_NO_DRIVE_ERRORS 40u
+#define AS_OVERRIDE_FLAGS  41u    /* bit 1: controller setup with override -1 */
 #define AS_XFER_MODE       88u    /* transfer area: u8 mode */
 #define AS_XFER_WORD92     92u
 #define AS_XFER_WORD94     94u
@@ -165,6 +169,13 @@ static inline void nc_put32(void* base, unsigned ofs, uint32_t v) { __builtin_me
 #define AS_SETUP_ACTIVE    131u
 #define AS_SETUP_INTERVAL  132u   /* u16 */
 #define AS_SETUP_COUNTDOWN 134u   /* u16 */
+#define AS_IDENT_WORD      136u   /* i32 last identification state, -1 none */
+#define AS_IDENT_BYTES     140u   /* the four identification state bytes */
+#define AS_GENERAL_BITS    144u   /* u32 last general status bits of the drive */
+#define AS_SEQ_RECORD      112u   /* address of the caller's sequence record */
+#define AS_SEQ_BUSY        116u
+#define AS_SEQ_DONE_WAIT   117u
+#define AS_SEQ_WAIT_COUNT  118u   /* u16 */
 #define AS_NWC_AREA        148u   /* 32 bytes: +0 address of the caller's coupling record */
 #define AS_TEXT_REQ        180u   /* 48 bytes: copy of the error display record */
 ORV10_STATIC_ASSERT(AS_TEXT_REQ + 48u <= NC_AXIS_STATE_SIZE, "text request inside the axis state record");

@@ -378,12 +378,12 @@ unsigned short nc_act_axis(NC_OBJ_ELE* ele, uint16_t subject, uint16_t action, u
       return start(&c, 105u, 0, 0);
     case 150:
       if (action == 258u || action == 259u || action == 1282u) {
-        c.as[AS_SIM_16] = c.as[AS_SIM_17] = 0;
+        c.as[AS_CMD_ERROR] = c.as[AS_CMD_DONE] = 0;
         return start(&c, 100u, action, 0);
       }
       if (action == 265u || action == 512u || action == 770u) {
         if (!c.real) return NC_ACT_ACTION;
-        c.as[AS_SIM_16] = c.as[AS_SIM_17] = 0;
+        c.as[AS_CMD_ERROR] = c.as[AS_CMD_DONE] = 0;
         c.ax[AX_SIM_INIT] = 0;
         return start(&c, 8u, action, 0);
       }

@@ -1,0 +1,246 @@
+// The motion behaviour of a simulated drive (zr/sim/drive_motion.h): the node's ParID
+// store behind it, the reactions to the commands that change the axes' status bits, the
+// error queues, the identification, and a store of its own for the ParIDs that the
+// store's descriptor table lacks. It runs under the drive network's lock, inside the
+// node's dispatcher and at the end of each of the node's frames.
+#include "drive/drive_node.hpp"
+#include "plk/plk_net.hpp"
+#include "zr/sim/drive_motion.h"
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+
+namespace zr::drive {
+
+class MotionDrive {
+ public:
+  MotionDrive(Node& n, const ZR_DRIVE_MOTION_CFG& c) : node_(n), cfg_(c) {}
+
+  UINT read(unsigned ch, uint16_t id, uint8_t* data, UINT* len, UDINT* info);
+  UINT write(unsigned ch, uint16_t id, const uint8_t* data, UINT len, UDINT* info);
+  void cycle();
+  void push(unsigned ch, bool virt, uint16_t number, uint32_t info);
+  UDINT errors(unsigned ch, bool virt) const { return static_cast<UDINT>(queue_[ch][virt].size()); }
+  void abort_sequence(unsigned ch) { seq_abort_[ch] = true; }
+  void put(unsigned ch, uint16_t id, const void* data, UINT len) {
+    if (node_.store.put(ch, id, data, len) == 0 && id != 1126) return;
+    auto& v = own_[key(ch, id)];
+    v.fill(0);
+    std::memcpy(v.data(), data, std::min<UINT>(len, 6));
+  }
+  void get(unsigned ch, uint16_t id, void* data, UINT size) {
+    uint8_t v[ZR_DRIVE_DATA_MAX] = {};
+    UINT len = 0;
+    UDINT info = 0;
+    read(ch, id, v, &len, &info);
+    std::memcpy(data, v, std::min<UINT>(size, len));
+  }
+
+ private:
+  struct Timer { bool on = false; UDINT left = 0; };
+  struct Axis { Timer move, stop, homing; };
+  struct Err { uint16_t number; uint32_t info; };
+
+  void bit(unsigned ch, unsigned b, bool on) {
+    if (on) node_.status[ch] |= 1u << b;
+    else node_.status[ch] &= ~(1u << b);
+  }
+  void queue_bits(unsigned ch, bool virt);
+  void start_move(unsigned ch, bool virt);
+  void start_stop(unsigned ch, bool virt);
+  void set_ident(unsigned ch, uint32_t state) { std::memcpy(own_[key(ch, 1126)].data(), &state, 4); ident_set_[ch] = true; }
+  static uint32_t key(unsigned ch, uint16_t id) { return ch << 16 | id; }
+
+  Node& node_;
+  ZR_DRIVE_MOTION_CFG cfg_;
+  Axis axis_[kChannels][2];
+  Timer setup_[kChannels];
+  bool ident_set_[kChannels] = {};
+  bool seq_abort_[kChannels] = {};
+  std::deque<Err> queue_[kChannels][2];
+  std::map<uint32_t, std::array<uint8_t, 6>> own_;
+};
+
+namespace {
+uint16_t u16(const uint8_t* p) { uint16_t v; std::memcpy(&v, p, 2); return v; }
+
+UINT motion_read(void* ctx, USINT ch, UINT id, USINT* data, UINT* len, UDINT* info) {
+  return static_cast<MotionDrive*>(ctx)->read(ch, static_cast<uint16_t>(id), data, len, info);
+}
+UINT motion_write(void* ctx, USINT ch, UINT id, const USINT* data, UINT len, UDINT* info) {
+  return static_cast<MotionDrive*>(ctx)->write(ch, static_cast<uint16_t>(id), data, len, info);
+}
+void motion_cycle(void* ctx, uint64_t) { static_cast<MotionDrive*>(ctx)->cycle(); }
+
+bool is_move(uint16_t id, bool& virt) {
+  virt = id >= 400 && id <= 403;
+  return virt || id == 115 || (id >= 168 && id <= 170);
+}
+}  // namespace
+
+void MotionDrive::queue_bits(unsigned ch, bool virt) {
+  bool error = false, warning = false;
+  for (const Err& e : queue_[ch][virt]) (e.number >= 32768u ? warning : error) = true;
+  bit(ch, virt ? 14 : 16, error);
+  bit(ch, virt ? 15 : 17, warning);
+}
+
+void MotionDrive::push(unsigned ch, bool virt, uint16_t number, uint32_t info) {
+  queue_[ch][virt].push_back({number, info});
+  queue_bits(ch, virt);
+}
+
+void MotionDrive::start_move(unsigned ch, bool virt) {
+  Axis& a = axis_[ch][virt];
+  a.move = {true, std::max<UDINT>(cfg_.move_frames, 1)};
+  bit(ch, virt ? 23 : 11, true);
+  bit(ch, virt ? 22 : 10, false);
+}
+
+void MotionDrive::start_stop(unsigned ch, bool virt) {
+  Axis& a = axis_[ch][virt];
+  a.stop = {true, std::max<UDINT>(cfg_.stop_frames, 1)};
+  a.move.on = false;
+  bit(ch, virt ? 24 : 12, true);
+}
+
+UINT MotionDrive::read(unsigned ch, uint16_t id, uint8_t* data, UINT* len, UDINT* info) {
+  if (ch >= kChannels) { *info = 0; return ZR_DRIVE_ERR_UNKNOWN_PARID; }
+  if (id == 183 || id == 632) {
+    const bool virt = id == 632;
+    std::memset(data, 0, 6);
+    auto& q = queue_[ch][virt];
+    if (!q.empty()) {
+      std::memcpy(data, &q.front().number, 2);
+      std::memcpy(data + 2, &q.front().info, 4);
+      q.pop_front();
+      queue_bits(ch, virt);
+    }
+    *len = 6;
+    return 0;
+  }
+  auto own = own_.find(key(ch, id));
+  if (own != own_.end() && (id == 1126 || node_.store.get(ch, id, data, 0) != 0)) {
+    std::memcpy(data, own->second.data(), 6);
+    *len = 6;
+    return 0;
+  }
+  if (node_.store.read(ch, id, data, len, info) == 0) return 0;
+  std::memset(data, 0, 6);  // a ParID nobody wrote yet answers zeros
+  *len = 6;
+  return 0;
+}
+
+UINT MotionDrive::write(unsigned ch, uint16_t id, const uint8_t* data, UINT len, UDINT* info) {
+  if (ch >= kChannels) { *info = 0; return ZR_DRIVE_ERR_UNKNOWN_PARID; }
+  if (node_.store.write(ch, id, data, len, info) != 0) {
+    auto& v = own_[key(ch, id)];
+    v.fill(0);
+    std::memcpy(v.data(), data, std::min<UINT>(len, 6));
+  }
+  const uint16_t cmd = len >= 2 ? u16(data) : data[0];
+  bool virt = false;
+  if (id == 93) bit(ch, 8, cmd == 258);
+  else if (id == 110) bit(ch, 25, cmd == 258);
+  else if (is_move(id, virt)) start_move(ch, virt);
+  else if (id == 167) { axis_[ch][0].homing = {true, std::max<UDINT>(cfg_.homing_frames, 1)}; bit(ch, 9, false); }
+  else if (id == 176 || id == 524 || id == 1065 || id == 191) start_stop(ch, false);
+  else if (id == 576 || id == 1066) start_stop(ch, true);
+  else if (id == 752 || id == 636) {
+    if (seq_abort_[ch]) {
+      seq_abort_[ch] = false;
+      push(ch, id == 636, 7402, 0);
+    }
+  } else if (id == 997) {
+    if (cmd == 260) {
+      setup_[ch] = {true, std::max<UDINT>(cfg_.setup_frames, 1)};
+      set_ident(ch, 1);
+    } else if (cmd == 5 || cmd == 261) {
+      setup_[ch].on = false;
+      set_ident(ch, 4);
+    }
+  }
+  return 0;
+}
+
+void MotionDrive::cycle() {
+  for (unsigned ch = 0; ch < kChannels; ++ch) {
+    for (int virt = 0; virt < 2; ++virt) {
+      Axis& a = axis_[ch][virt];
+      if (a.move.on && --a.move.left == 0) {
+        a.move.on = false;
+        bit(ch, virt ? 23 : 11, false);
+        bit(ch, virt ? 22 : 10, true);
+      }
+      if (a.stop.on && --a.stop.left == 0) {
+        a.stop.on = false;
+        bit(ch, virt ? 24 : 12, false);
+        bit(ch, virt ? 23 : 11, false);
+      }
+      if (a.homing.on && --a.homing.left == 0) {
+        a.homing.on = false;
+        bit(ch, 9, true);
+      }
+    }
+    if (setup_[ch].on && --setup_[ch].left == 0) {
+      setup_[ch].on = false;
+      const uint32_t end[] = {0u, 2u, 4u};
+      set_ident(ch, end[std::min<UINT>(cfg_.setup_outcome, 2)]);
+    }
+  }
+}
+
+}  // namespace zr::drive
+
+using zr::drive::MotionDrive;
+using namespace zr::plk;
+
+namespace {
+template <class F> UINT with_motion(USINT bus, USINT n, F f) {
+  std::lock_guard<std::mutex> g(lock());
+  NodeRec* nd = node(bus, n);
+  if (!nd || !nd->drive.motion) return PL_ERR_NAME;
+  f(*nd->drive.motion);
+  return 0;
+}
+}  // namespace
+
+extern "C" {
+UINT zr_drive_motion_on(USINT bus, USINT n, const ZR_DRIVE_MOTION_CFG* cfg) {
+  std::lock_guard<std::mutex> g(lock());
+  NodeRec* nd = node(bus, n);
+  if (!nd) return PL_ERR_NAME;
+  const ZR_DRIVE_MOTION_CFG c = cfg ? *cfg : ZR_DRIVE_MOTION_CFG{3, 3, 2, 3, ZR_DRIVE_SETUP_DONE};
+  nd->drive.motion = std::make_shared<MotionDrive>(nd->drive, c);
+  nd->drive.behaviour = ZR_DRIVE_BEHAVIOUR{&zr::drive::motion_read, &zr::drive::motion_write,
+                                           &zr::drive::motion_cycle, nd->drive.motion.get()};
+  return 0;
+}
+
+UINT zr_drive_motion_push_error(USINT bus, USINT n, USINT ch, BOOL virt, UINT number, UDINT info) {
+  if (ch >= zr::drive::kChannels) return PL_ERR_NAME;
+  return with_motion(bus, n, [&](MotionDrive& m) { m.push(ch, virt != 0, static_cast<uint16_t>(number), info); });
+}
+
+UDINT zr_drive_motion_errors(USINT bus, USINT n, USINT ch, BOOL virt) {
+  UDINT count = 0;
+  if (ch < zr::drive::kChannels) with_motion(bus, n, [&](MotionDrive& m) { count = m.errors(ch, virt != 0); });
+  return count;
+}
+
+UINT zr_drive_motion_put(USINT bus, USINT n, USINT ch, UINT id, const void* data, UINT length) {
+  if (ch >= zr::drive::kChannels || !data) return PL_ERR_NAME;
+  return with_motion(bus, n, [&](MotionDrive& m) { m.put(ch, static_cast<uint16_t>(id), data, length); });
+}
+
+UINT zr_drive_motion_get(USINT bus, USINT n, USINT ch, UINT id, void* data, UINT size) {
+  if (ch >= zr::drive::kChannels || !data) return PL_ERR_NAME;
+  return with_motion(bus, n, [&](MotionDrive& m) { m.get(ch, static_cast<uint16_t>(id), data, size); });
+}
+
+UINT zr_drive_motion_abort_sequence(USINT bus, USINT n, USINT ch) {
+  if (ch >= zr::drive::kChannels) return PL_ERR_NAME;
+  return with_motion(bus, n, [&](MotionDrive& m) { m.abort_sequence(ch); });
+}
+}
