@@ -1,6 +1,11 @@
-/* The slots of the later parts' steps and transports (see nc_steps.h); the parameter
- * information answer is the parameter service's. */
+/* The slots of the later parts' steps and transports (see nc_steps.h): the command steps
+ * of axes and virtual axes and the parameter-information answer are this library's. */
 #include "cmd/nc_steps.h"
+#include "cmd/nc_cmd_steps.h"
 #include "cmd/nc_par_data.h"
 
-NC_STEP_ENTRIES nc_step_entries = {.info_par_dat = nc_info_par_answer};
+NC_STEP_ENTRIES nc_step_entries = {
+    .command_execute = command_execute,
+    .hprio_command_execute = hprio_command_execute,
+    .info_par_dat = nc_info_par_answer,
+};

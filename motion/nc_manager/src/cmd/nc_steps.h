@@ -1,8 +1,8 @@
 /* Entries that the action entries and the parameter channels call into code of later
- * parts of the NC manager: the command steps of NC objects (ordinary and high-priority),
- * the module-command steps, the parameter-information answer, and the acyclic transport
- * of the device-controller library's nodes. Each is a slot that its part fills when it
- * is built (tests install their own). While a step slot is empty, a command that reaches
+ * parts of the NC manager: the command steps of NC objects (ordinary and high-priority,
+ * those of cmd/nc_cmd_steps.h), the module-command steps, the parameter-information
+ * answer, and the acyclic transport of the device-controller library's nodes. Each is a
+ * slot that its part fills when it is built (tests install their own). While a step slot is empty, a command that reaches
  * it stays pending (no refusal, no success): the cyclic task continues it once the step
  * exists. While the transport slots are empty, an HXR node's channel answers as a
  * library without the call (20906). */

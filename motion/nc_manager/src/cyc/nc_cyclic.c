@@ -221,9 +221,11 @@ static void status_bits(NC_MOD* mod, unsigned ch, int new_data) {
       ax[AX_HOMING_DETAIL] = 0;
     }
   }
-  if (!(sr->flags & 0x80u)) movement(ax, w, 10, 11, 12);
-  if (!(sr->flags & 0x40u)) movement(vx, w, 22, 23, 24);
-  uint8_t* f = &sr->flags;
+  /* the channel's motion masks (active, done, stop requested, started): while a
+   * commanded movement is active its move status is the command's */
+  uint8_t* f = &sr->trace[0];
+  if (!(f[0] & 0x80u)) movement(ax, w, 10, 11, 12);
+  if (!(f[0] & 0x40u)) movement(vx, w, 22, 23, 24);
   for (uint8_t m = 0x80u; m >= 0x40u; m >>= 1) {
     if ((f[0] & m) && (f[1] & m) && !(f[3] & m) && !(f[2] & m)) {
       f[0] &= (uint8_t)~m;
@@ -330,7 +332,8 @@ void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
   nc_cs_enter(list->cs_glvar);
   int stepped = 0;
   if (c->pending && !(c->pending_hp && !c->running)) stepped = continue_commands(mod, c, 0);
-  if (!stepped && c->pending_hp) {
+  /* an ordinary step that held back for a high-priority command cleared step_taken */
+  if ((!stepped || (c->running && !c->step_taken)) && c->pending_hp) {
     continue_commands(mod, c, 1);
     hp_ended(mod, ch, c);
   }
