@@ -951,7 +951,8 @@ typedef struct MC_NC_LIST {
   void* node_groups;                  /* +4916 */
   uint8_t res4920[4];
   uint32_t cycle_counter;             /* +4924 */
-  uint8_t res4928[40];
+  void* initpar;                      /* +4928 INIT flags and per-object INIT module records */
+  uint8_t res4932[36];
   NC_OBJ_ELE* multi_trace_ele;        /* +4968 */
   void* net_global;                   /* +4972 */
   uint8_t file_fns_found;             /* +4976 */

@@ -82,5 +82,8 @@ void nc_list_ele_enter(nc_list_ele* e, MC_NC_LIST* list) {
   e->nc_list = list;
   e->nclink = &list->nclink;
   e->ncaccess_hw = (void*)&ncaccess_hw;
-  e->ncalloc_hw = (void*)&ncalloc_hw;  /* last: ncalloc looks for this entry */
+  /* last, behind a release fence: ncalloc looks for this entry, and whoever finds it
+   * finds the whole list */
+  __atomic_thread_fence(__ATOMIC_RELEASE);
+  e->ncalloc_hw = (void*)&ncalloc_hw;
 }

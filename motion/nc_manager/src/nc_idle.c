@@ -8,6 +8,8 @@
 #include "nc_util.h"
 #include "cmd/nc_steps.h"
 #include "config/nc_msg_text.h"
+#include "cyc/nc_cyclic.h"
+#include "startup/nc_startup.h"
 #include "zr/anchor.h"
 #include "zr/task.h"
 
@@ -74,6 +76,9 @@ void nc_idle_dispatch(MC_NC_LIST* list, const NC_IDLE_MSG* m) {
       break;
     case NC_IDLE_CODE_CYCDATA_HOOK:
       cycdata_hook(list, ADR_TO(NC_CYCDATA_HOOK_REQ*, m->arg1), ADR_TO(const ErrorRecord*, m->arg2));
+      break;
+    case NC_IDLE_MSG_SAFETY_LOG:
+      read_safety_logger(list);
       break;
     default:
       break;  /* read and dropped */

@@ -25,10 +25,13 @@
  *
  * Fault points (checked when an operation runs; an armed point answers FILE_ERR_IO):
  * "file.open", "file.create", "file.read", "file.write", "file.close", "file.delete",
- * "file.info", "file.rename", "file.dirinfo", "file.dircreate", "file.dirdelete",
+ * "file.info", "file.rename", "file.copy", "file.dirinfo", "file.dircreate", "file.dirdelete",
  * "file.diropen", "file.dirread", "file.dirclose", "file.devlink", "file.devunlink".
  * A failed close (and folder close) has released its handle all the same, as a host
- * close that reports an error has. */
+ * close that reports an error has.
+ *
+ * FileCreate, FileOpen, FileClose, FileRead, FileWrite, FileCopy and FileDelete are also
+ * entries of the symbol table under their names. */
 /* Its simulation controls (tests, benchmarks, the runner): zr/sim/file.h. */
 #ifndef ZR_FILE_H
 #define ZR_FILE_H
@@ -107,6 +110,14 @@ typedef struct FileRename_typ {
   UINT status;
   zr_file_internal i;
 } FileRename_typ;
+/* FileCopy: the source file onto the destination (pDestDev 0: the source's device); an
+ * existing destination is replaced only with FILE_COPY_OVERWRITE in option. */
+#define FILE_COPY_OVERWRITE 1u
+typedef struct FileCopy_typ {
+  BOOL enable; UDINT pSrcDev; UDINT pSrc; UDINT pDestDev; UDINT pDest; USINT option;
+  UINT status;
+  zr_file_internal i;
+} FileCopy_typ;
 typedef struct DirInfo_typ {
   BOOL enable; UDINT pDevice; UDINT pPath; /* 0 or "" = the device's own folder */
   UINT status; UDINT dirnum; UDINT filenum;
@@ -164,6 +175,7 @@ ZR_API void FileClose(FileClose_typ* inst);
 ZR_API void FileDelete(FileDelete_typ* inst);
 ZR_API void FileInfo(FileInfo_typ* inst);
 ZR_API void FileRename(FileRename_typ* inst);
+ZR_API void FileCopy(FileCopy_typ* inst);
 ZR_API void DirInfo(DirInfo_typ* inst);
 ZR_API void DirCreate(DirCreate_typ* inst);
 ZR_API void DirDeleteEx(DirDeleteEx_typ* inst);

@@ -18,10 +18,12 @@
  *     background and event contexts run on their own threads and the simulated clock
  *     follows the host's (both as before afterwards), so an exit entry that polls for
  *     background work with a time bound on the microsecond counter sees both progress;
- *   - version, revision: what the module store reports for the module.
+ *   - version, revision: what the module store reports for the module;
+ *   - sections, section_count (records of ABI 2 only, ZR_MODULE_DEFINE_SECTIONS): data
+ *     sections the module carries, section i = sections[i]; a record of ABI 1 has none.
  * A loaded module is also entered into the module store (zr/module.h) under its name,
- * as a module without sections, so that _moFindByName and _MO_modul_search find it
- * (names longer than ZR_MO_NAME_MAX are only known to the loader).
+ * with its data sections, so that _moFindByName and _MO_modul_search find it and read
+ * them (names longer than ZR_MO_NAME_MAX are only known to the loader).
  *
  * Phases: modules loaded before zr_loader_boot() take part in the whole sequence; a
  * module loaded or copied while the boot runs joins it from the running phase on; a
@@ -46,7 +48,8 @@
 #include "zr/types.h"
 ZR_BEGIN_C
 
-#define ZR_MODULE_ABI 1u
+#define ZR_MODULE_ABI 1u          /* a record without data sections */
+#define ZR_MODULE_ABI_SECTIONS 2u /* a record with data sections appended */
 #define ZR_LOADER_NAME_MAX 31u
 
 #define ZR_LD_OK            0u
@@ -63,6 +66,11 @@ ZR_BEGIN_C
 typedef long (*zr_module_phase_fn)(long phase);
 typedef void (*zr_module_ctor_fn)(void);
 
+typedef struct zr_module_section {
+  const void* data;
+  UDINT length;
+} zr_module_section;
+
 typedef struct zr_module_info {
   UDINT abi;                   /* ZR_MODULE_ABI */
   const char* name;            /* the module's own name, used when the loader is given none */
@@ -71,13 +79,21 @@ typedef struct zr_module_info {
   zr_module_phase_fn exit;     /* may be null */
   USINT version;
   USINT revision;
+  /* ABI 2 only: */
+  const zr_module_section* sections;
+  UDINT section_count;
 } zr_module_info;
 
 #define ZR_MODULE_ENTRIES_SYMBOL "zr_module_entries"
 /* Defines the module's record: ZR_MODULE_DEFINE("KsCom", NULL, lib_init, libraryExit, 5, 9); */
 #define ZR_MODULE_DEFINE(NAME, CTOR, INIT, EXIT, VERSION, REVISION)                     \
   ZR_EXTERN_C __attribute__((visibility("default"))) const zr_module_info              \
-      zr_module_entries = {ZR_MODULE_ABI, NAME, CTOR, INIT, EXIT, VERSION, REVISION}
+      zr_module_entries = {ZR_MODULE_ABI, NAME, CTOR, INIT, EXIT, VERSION, REVISION, 0, 0}
+/* The same with data sections: an array of zr_module_section and its length. */
+#define ZR_MODULE_DEFINE_SECTIONS(NAME, CTOR, INIT, EXIT, VERSION, REVISION, SECTIONS, COUNT)  \
+  ZR_EXTERN_C __attribute__((visibility("default"))) const zr_module_info                      \
+      zr_module_entries = {ZR_MODULE_ABI_SECTIONS, NAME, CTOR, INIT, EXIT, VERSION, REVISION, \
+                           SECTIONS, COUNT}
 
 /* The boot sequence's phases and the exit phases, in call order. */
 #define ZR_LOADER_INIT_PHASE_COUNT 2u

@@ -25,7 +25,7 @@
  * Fault points: "rtk.task" (RtkCreateTask answers RTK_ERR_NO_MEMORY), "rtk.fifo"
  * (RtkCreateFifo answers RTK_ERR_NO_MEMORY), "taskclass.subscribe" (the subscription
  * answers 0), "taskclass.cycle" and "taskclass.maxcycle" (the look-ups answer
- * ZR_TC_ERR_CLASS). */
+ * ZR_TC_ERR_CLASS), "cyp.create" (a dynamic cyclic program is refused). */
 /* Its simulation controls (tests, benchmarks, the runner): zr/sim/task.h. */
 #ifndef ZR_TASK_H
 #define ZR_TASK_H
@@ -81,6 +81,21 @@ ZR_API UINT UnsubscribeZrEvent(UDINT subscription);
  * (0 for an unknown one); both are also in the symbol table under these names. */
 ZR_API UDINT _TcGetCurrentProgramId(void);
 ZR_API USINT _cypGetTcNo(UDINT program);
+
+/* Dynamic cyclic programs: a function that every cycle of task class k calls, run by the
+ * class's step (zr_taskclass_step) after the woken subscribers and before the outputs
+ * are copied, on the stepping thread, counting as a program of class k. The Ex form
+ * also takes a name (kept for diagnostics). All three are entries of the symbol table
+ * under these names, so a test removes them to make a caller use kernel tasks instead.
+ * *handle (never 0) identifies the program for the delete. Fault point "cyp.create". */
+#define ZR_CYP_ERR_PARAM   0x1102u   /* null function or handle, or no such task class */
+#define ZR_CYP_ERR_HANDLE  0x1103u   /* no such program */
+#define ZR_CYP_ERR_REFUSED 0x1104u   /* creation refused (also when memory runs out) */
+typedef void (*ZR_CYP_FN)(void* arg);
+ZR_API UINT _cypCreateDynamicProg(USINT taskclass, ZR_CYP_FN fn, void* arg, UDINT* handle);
+ZR_API UINT _cypCreateDynamicProgEx(const char* name, USINT taskclass, ZR_CYP_FN fn, void* arg,
+                                    UDINT flags, UDINT* handle);
+ZR_API UINT _cypDeleteDynamicProg(UDINT handle);
 
 ZR_END_C
 #endif

@@ -16,6 +16,7 @@
 #include <vector>
 #include "zr/sim/fault.h"
 #include "zr/sim/reset.h"
+#include "symbols.hpp"
 
 namespace {
 
@@ -192,7 +193,17 @@ void resetLibrary() {
 }
 
 struct RegisterReset {
-  RegisterReset() { zr_platform_on_reset(&resetLibrary, 50); }
+  RegisterReset() {
+    zr_platform_on_reset(&resetLibrary, 50);
+    // the blocks that the motion family looks up by name
+    zr_sym_register_default("FileCreate", reinterpret_cast<void*>(&FileCreate));
+    zr_sym_register_default("FileOpen", reinterpret_cast<void*>(&FileOpen));
+    zr_sym_register_default("FileClose", reinterpret_cast<void*>(&FileClose));
+    zr_sym_register_default("FileRead", reinterpret_cast<void*>(&FileRead));
+    zr_sym_register_default("FileWrite", reinterpret_cast<void*>(&FileWrite));
+    zr_sym_register_default("FileCopy", reinterpret_cast<void*>(&FileCopy));
+    zr_sym_register_default("FileDelete", reinterpret_cast<void*>(&FileDelete));
+  }
 } g_registerReset;
 
 }  // namespace
@@ -306,6 +317,23 @@ void FileRename(FileRename_typ* r) {
     if (UINT e = regularFile(from, st)) return e;
     if (::lstat(to.c_str(), &st) == 0) return FILE_ERR_EXISTS;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0u : fromErrno(errno, FILE_ERR_DIR_NOT_FOUND);
+  });
+}
+
+void FileCopy(FileCopy_typ* r) {
+  run(r, "file.copy", [&]() -> UINT {
+    std::string from, to;
+    if (UINT e = resolve(r->pSrcDev, r->pSrc, false, from)) return e;
+    if (UINT e = resolve(r->pDestDev ? r->pDestDev : r->pSrcDev, r->pDest, false, to)) return e;
+    struct stat st;
+    if (UINT e = regularFile(from, st)) return e;
+    if (::lstat(to.c_str(), &st) == 0) {
+      if (!(r->option & FILE_COPY_OVERWRITE)) return FILE_ERR_EXISTS;
+      if (!S_ISREG(st.st_mode)) return FILE_ERR_ACCESS;
+    }
+    std::error_code ec;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+    return ec ? fromErrno(ec.value(), FILE_ERR_DIR_NOT_FOUND) : 0u;
   });
 }
 

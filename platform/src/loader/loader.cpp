@@ -139,10 +139,10 @@ UINT load(const char* path, const char* name, bool copy, zr_module** out) {
     }
   }
   auto* info = static_cast<const zr_module_info*>(dlsym(handle, ZR_MODULE_ENTRIES_SYMBOL));
-  if (info == nullptr || info->abi != ZR_MODULE_ABI) {
+  if (info == nullptr || (info->abi != ZR_MODULE_ABI && info->abi != ZR_MODULE_ABI_SECTIONS)) {
     dlclose(handle);
-    set_error("%s is no module: it exports no %s record of ABI %u", path,
-              ZR_MODULE_ENTRIES_SYMBOL, ZR_MODULE_ABI);
+    set_error("%s is no module: it exports no %s record of ABI %u or %u", path,
+              ZR_MODULE_ENTRIES_SYMBOL, ZR_MODULE_ABI, ZR_MODULE_ABI_SECTIONS);
     return ZR_LD_ERR_ABI;
   }
   const char* use = name != nullptr ? name : info->name;
@@ -169,9 +169,16 @@ UINT load(const char* path, const char* name, bool copy, zr_module** out) {
     m->next_phase = l.booting ? l.phase : 0;
     l.modules.push_back(std::move(owned));
   }
-  if (std::strlen(use) <= ZR_MO_NAME_MAX)
-    m->in_store = zr_mo_install(use, ZR_MO_TYPE_LIBRARY, ZR_MEM_DRAM, info->version,
-                                info->revision, nullptr, 0) == ZR_MO_OK;
+  if (std::strlen(use) <= ZR_MO_NAME_MAX) {
+    // a record of ABI 1 ends at the revision: its section fields are not read
+    std::vector<zr_mo_section> sections;
+    if (info->abi == ZR_MODULE_ABI_SECTIONS)
+      for (UDINT i = 0; info->sections != nullptr && i < info->section_count; ++i)
+        sections.push_back({info->sections[i].data, info->sections[i].length});
+    m->in_store = zr_mo_install(use, ZR_MO_TYPE_LIBRARY, ZR_MEM_DRAM, info->version, info->revision,
+                                sections.empty() ? nullptr : sections.data(),
+                                static_cast<UDINT>(sections.size())) == ZR_MO_OK;
+  }
   if (info->construct != nullptr) info->construct();
   bool booted;
   {

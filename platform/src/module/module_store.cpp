@@ -22,7 +22,8 @@ struct Module {
   std::unique_ptr<uint32_t[]> image;  // 4-byte aligned storage
   UDINT image_len = 0;
   std::vector<UDINT> sec_ofs, sec_len;
-  uint8_t* base() const { return reinterpret_cast<uint8_t*>(image.get()); }
+  uint8_t* placed = nullptr;          // or the module memory an installed image lies in
+  uint8_t* base() const { return placed ? placed : reinterpret_cast<uint8_t*>(image.get()); }
 };
 
 struct Store {
@@ -253,6 +254,52 @@ UINT zr_mo_install(const char* name, USINT type, USINT mem_type, USINT version, 
     return ZR_MO_OK;
   });
 }
+UINT zr_mo_install_placed(const char* name, USINT type, USINT mem_type, USINT version, USINT revision,
+                          uint8_t* image, UDINT image_len, const UDINT* sec_ofs, const UDINT* sec_len,
+                          UDINT count, UDINT* handle, UDINT* table_index) {
+  if (!name || !*name || std::strlen(name) > ZR_MO_NAME_MAX || !image) return ZR_MO_ERR_PARAM;
+  return zr::guarded(static_cast<UINT>(ZR_MO_ERR_NO_MEMORY), [&]() -> UINT {
+    auto m = std::make_unique<Module>();
+    m->name = name; m->type = type; m->mem_type = mem_type;
+    m->version = version; m->revision = revision;
+    m->placed = image;
+    m->image_len = image_len;
+    for (UDINT i = 0; i < count; ++i) {
+      if (sec_ofs[i] > image_len || sec_len[i] > image_len - sec_ofs[i]) return ZR_MO_ERR_RANGE;
+      m->sec_ofs.push_back(sec_ofs[i]);
+      m->sec_len.push_back(sec_len[i]);
+    }
+    Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
+    if (by_name(s, name)) return ZR_MO_ERR_EXISTS;
+    // Room first, so that nothing below can fail half-way.
+    s.modules.reserve(s.modules.size() + 1);
+    s.table.reserve(s.modules.size() + 1);
+    m->handle = s.next_handle += 0x10;
+    m->hobrint_id = s.next_id++;
+    if (handle) *handle = m->handle;
+    if (table_index) *table_index = static_cast<UDINT>(s.modules.size());
+    s.modules.push_back(std::move(m));
+    rebuild_table(s);
+    return ZR_MO_OK;
+  });
+}
+BOOL zr_mo_image_installed(const uint8_t* image) {
+  Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
+  for (auto& m : s.modules)
+    if (m->placed == image) return TRUE;
+  return FALSE;
+}
+UINT zr_mo_data_of_id(UDINT id, uint8_t** data, UDINT* length) {
+  Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
+  for (auto& m : s.modules) {
+    if (m->hobrint_id != id) continue;
+    if (m->sec_ofs.size() < 3) return ZR_MO_ERR_SECTION;
+    *data = m->base() + m->sec_ofs[2];
+    *length = m->sec_len[2];
+    return ZR_MO_OK;
+  }
+  return ZR_MO_ERR_NOTFOUND;
+}
 UINT zr_mo_remove(const char* name) {
   Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
   const size_t i = index_of(s, name);
@@ -287,8 +334,8 @@ UINT move_to(UDINT handle, USINT mem_type, UDINT* new_handle) {
     auto m = std::make_unique<Module>(Module{0, old->name, old->type, mem_type, old->version, old->revision, 0,
                                              nullptr, old->image_len, old->sec_ofs, old->sec_len});
     const size_t words = (old->image_len + 3u) / 4u + 1u;
-    m->image.reset(new uint32_t[words]);
-    std::memcpy(m->image.get(), old->image.get(), words * sizeof(uint32_t));
+    m->image.reset(new uint32_t[words]());
+    std::memcpy(m->image.get(), old->base(), old->image_len);
     m->handle = s.next_handle += 0x10;
     m->hobrint_id = s.next_id++;
     const size_t i = index_of(s, old->name.c_str());

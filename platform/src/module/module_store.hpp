@@ -1,6 +1,7 @@
 // The module store's calls for the platform's own services (internal view).
 #pragma once
 #include "zr/module.h"
+#include <cstdint>
 
 namespace zr::mo {
 // Gives the module `handle` another memory type: the same name, sections and bytes under
@@ -8,3 +9,18 @@ namespace zr::mo {
 // with ZR_MO_ERR_NOTFOUND or, out of host memory, ZR_MO_ERR_NO_MEMORY, the store unchanged.
 UINT move_to(UDINT handle, USINT mem_type, UDINT* new_handle);
 }  // namespace zr::mo
+
+// The installation of a data module built in module memory (module_memory.cpp), which
+// stays where it was built.
+extern "C" {
+// Enters a module whose image lies at `image` (owned by the caller, kept in place) with
+// its sections at the given offsets. *handle gets the handle, *table_index its place in
+// the older set's table.
+UINT zr_mo_install_placed(const char* name, USINT type, USINT mem_type, USINT version, USINT revision,
+                          uint8_t* image, UDINT image_len, const UDINT* sec_ofs, const UDINT* sec_len,
+                          UDINT count, UDINT* handle, UDINT* table_index);
+// TRUE when an installed module lies at that image.
+BOOL zr_mo_image_installed(const uint8_t* image);
+// Data section (section 2) of the module with that data-object ident.
+UINT zr_mo_data_of_id(UDINT id, uint8_t** data, UDINT* length);
+}

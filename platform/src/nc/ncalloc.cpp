@@ -4,6 +4,7 @@
 #include "zr/sim/symbols.h"
 #include "zr/sim/anchor.h"
 #include "symbols.hpp"
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -20,7 +21,10 @@ UDINT manager_element(int ofs) {
   UDINT e = zr_anchor_first_element();
   for (int n = 0; e != 0 && n < kMaxChain; ++n) {
     const auto* p = reinterpret_cast<const unsigned char*>(static_cast<uintptr_t>(e));
-    if (p[1] == ZR_NC_ELE_TYPE_MANAGER && rd32(e, ofs) != 0) return e;
+    if (p[1] == ZR_NC_ELE_TYPE_MANAGER && rd32(e, ofs) != 0) {
+      std::atomic_thread_fence(std::memory_order_acquire);  // pairs with the manager's entry
+      return e;
+    }
     e = rd32(e, ZR_ANCHOR_ELE_OFS_NEXT);
   }
   return 0;

@@ -29,17 +29,19 @@
 #define ZR_FAULT_POINTS_TRANSFER(X) X("transfer.register") X("transfer.unregister")
 #define ZR_FAULT_POINTS_HEAP(X) X("heap.alloc") X("sm.malloc")
 #define ZR_FAULT_POINTS_RTK(X) X("rtk.create") X("rtk.task") X("rtk.fifo")
-#define ZR_FAULT_POINTS_TASKCLASS(X) X("taskclass.cycle") X("taskclass.maxcycle") X("taskclass.subscribe")
+#define ZR_FAULT_POINTS_TASKCLASS(X) X("taskclass.cycle") X("taskclass.maxcycle") X("taskclass.subscribe") X("cyp.create")
 #define ZR_FAULT_POINTS_DT(X) X("dt.gettime")
 #define ZR_FAULT_POINTS_EVENTLOG(X) X("eventlog.write")
-#define ZR_FAULT_POINTS_MODULE(X) X("module.find") X("module.read") X("module.offset")
+#define ZR_FAULT_POINTS_MODULE(X) X("module.find") X("module.read") X("module.offset") \
+  X("kvm.alloc") X("kvm.flush") X("kvm.free") X("kvm.install") X("kvm.checksum") X("kvm.name") X("kvm.write")
 #define ZR_FAULT_POINTS_DATOBJ(X) \
   X("datobj.create") X("datobj.info") X("datobj.attach") X("datobj.read") X("datobj.write") \
   X("datobj.move") X("datobj.delete")
 #define ZR_FAULT_POINTS_LOADER(X) X("loader.load") X("loader.copy")
+#define ZR_FAULT_POINTS_ZRLOG(X) X("zrlog.read")
 #define ZR_FAULT_POINTS_FILE(X) \
   X("file.open") X("file.create") X("file.read") X("file.write") X("file.close") X("file.delete") \
-  X("file.info") X("file.rename") X("file.dirinfo") X("file.dircreate") X("file.dirdelete") \
+  X("file.info") X("file.rename") X("file.copy") X("file.dirinfo") X("file.dircreate") X("file.dirdelete") \
   X("file.diropen") X("file.dirread") X("file.dirclose") X("file.devlink") X("file.devunlink")
 #define ZR_FAULT_POINTS_USER(X) \
   X("user.create") X("user.delete") X("user.setpassword") X("user.authenticate") X("user.createrole") \
@@ -53,6 +55,6 @@
   ZR_FAULT_POINTS_ALARM(X) ZR_FAULT_POINTS_MESSENGER(X) ZR_FAULT_POINTS_XML(X) ZR_FAULT_POINTS_PVCONFIG(X) ZR_FAULT_POINTS_PVNAME(X) \
   ZR_FAULT_POINTS_TEXT(X) ZR_FAULT_POINTS_TRANSFER(X) ZR_FAULT_POINTS_HEAP(X) ZR_FAULT_POINTS_RTK(X) \
   ZR_FAULT_POINTS_TASKCLASS(X) ZR_FAULT_POINTS_DT(X) ZR_FAULT_POINTS_EVENTLOG(X) ZR_FAULT_POINTS_MODULE(X) \
-  ZR_FAULT_POINTS_DATOBJ(X) ZR_FAULT_POINTS_LOADER(X) ZR_FAULT_POINTS_FILE(X) ZR_FAULT_POINTS_USER(X)
+  ZR_FAULT_POINTS_DATOBJ(X) ZR_FAULT_POINTS_LOADER(X) ZR_FAULT_POINTS_ZRLOG(X) ZR_FAULT_POINTS_FILE(X) ZR_FAULT_POINTS_USER(X)
 
 #endif

@@ -18,6 +18,8 @@ ZR_API void zr_task_run_for(uint64_t duration_us);
  * the class's cycle time. RTK_ERR_PARAM for an unknown class. */
 ZR_API RTK_STATUS zr_taskclass_step(USINT taskclass);
 ZR_API RTK_STATUS zr_taskclass_configure(USINT taskclass, UDINT cycle_us, UDINT tolerance_us);
+/* Number of dynamic cyclic programs of task class k (0: of all classes). */
+ZR_API UDINT zr_cyp_count(USINT taskclass);
 /* Number of tasks that exist (created and not yet ended). */
 ZR_API UDINT zr_task_count(void);
 /* TRUE when the task has ended or was deleted (or the handle is not a task). */

@@ -1,0 +1,85 @@
+// A booted platform with the NC manager's module loaded from its shared object and the
+// scenario's data modules: orv10cfg with the POWERLINK interface IF1, the deployment
+// table ORV10MAP with the axes X1 and X2 on nodes 1 and 2, and the motion library's
+// module orv10_mc. Tests run the loader's phases one at a time or boot at once.
+#pragma once
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "modbuild/modbuild.hpp"
+#include "orv10/nc_list.h"
+#include "zr/nc.h"
+#include "zr/sim/anchor.h"
+#include "zr/sim/loader.h"
+#include "zr/sim/module.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/syslog.h"
+#include "zr/task.h"
+
+namespace mb = zr::modbuild;
+
+class NcBootFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+  // The platform's reset keeps critical sections; the manager's of an earlier boot go
+  // with the rest of its kernel objects here.
+  static void reset() {
+    zr_platform_reset();
+    for (const char* n : {"Orv10CmdSema", "Orv10GlVarCritS", "Orv10NetTrCritS", "Orv10NwcCritS"}) {
+      RTK_HANDLE h = 0;
+      while (RtkGetIdent(n, &h) == RTK_OK) RtkDeleteCriticalSection(h);
+    }
+    zr_anchor_set_os_version("V282");
+  }
+
+  static std::string axis(const char* name, unsigned node, const std::string& extra = "") {
+    return "<NcObject Name=\"" + std::string(name) + "\" Type=\"ncAXIS\" InterfaceName=\"IF1\" "
+           "InterfaceType=\"Powerlink\" NodeNumber=\"" + std::to_string(node) + "\" Channel=\"1\" " + extra + "/>";
+  }
+  // The configuration and deployment modules; `objects` replaces the two axes.
+  void installModules(const std::string& objects = axis("X1", 1) + axis("X2", 2), uint8_t safety = 0) {
+    mb::CfgModule c;
+    c.trace_per_node = 10;
+    c.trace_extra = 100;
+    c.set(6, 1);
+    c.set(10, safety);
+    c.plk.push_back({"IF1", {}});
+    ASSERT_EQ(mb::config_module(c, 0x50, 0x92).install(), 0u);
+    ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128, "<NcDeployment>" + objects + "</NcDeployment>").install(), 0u);
+    mb::Module mc;
+    mc.name = "orv10_mc";
+    mc.mo_type = 'L';
+    mc.section(0).u32(0);
+    ASSERT_EQ(mc.install(), 0u);
+  }
+  void load() { ASSERT_EQ(zr_module_load(ORV10MAN_MODULE, "orv10man", &module), ZR_LD_OK) << zr_loader_error(); }
+  long phase(long p) { return zr_module_entries_of(module)->init(p); }
+
+  // The anchor's element of type 128 (also after the exit, when its type is 0): the last
+  // element that the manager chained in.
+  static nc_list_ele* element() {
+    auto* e = reinterpret_cast<nc_list_ele*>(static_cast<uintptr_t>(zr_anchor_first_element()));
+    return e;
+  }
+  static MC_NC_LIST* list() { return element() ? static_cast<MC_NC_LIST*>(element()->nc_list) : nullptr; }
+
+  static std::vector<zr_syslog_entry> log() {
+    std::vector<zr_syslog_entry> v;
+    for (uint32_t i = 0; i < zr_syslog_count(); ++i) { zr_syslog_entry e; zr_syslog_get(i, &e); v.push_back(e); }
+    return v;
+  }
+  static const zr_syslog_entry* logged(const std::string& text) {
+    static zr_syslog_entry found;
+    for (auto& e : log())
+      if (text == e.text) { found = e; return &found; }
+    return nullptr;
+  }
+  static std::string logText() {
+    std::string s;
+    for (auto& e : log()) s += std::to_string(e.number) + " " + e.text + " | ";
+    return s;
+  }
+  zr_module* module = nullptr;
+};
