@@ -89,9 +89,12 @@ void StdParameterProviderService::notifyUpdate(const StorageContext& context) {
 Status StdParameterProviderService::notifySave(IRecipeCore* core, const StorageContext& context) {
   if (!context.includesCategory(category_.c_str())) return RecipeCode::WRN_CATEGORY_EXCLUDED;
   if (!pendingCore_.empty()) return RecipeCode::ERR_SYNC_SAVE_ACTIVE;
-  if (!changeListener_.notifySave()) return RecipeCode::WRN_NO_CONFIRMATION;
+  // Bound before the block is asked: a block in another task may confirm as soon as it
+  // has answered, and its confirmation must find the save it belongs to.
   pendingCore_.assign(core);
-  return 0;
+  if (changeListener_.notifySave()) return 0;
+  pendingCore_.assign(nullptr);
+  return RecipeCode::WRN_NO_CONFIRMATION;
 }
 
 void StdParameterProviderService::cancelSave(IRecipeCore* core) {
@@ -102,8 +105,9 @@ void StdParameterProviderService::cancelSave(IRecipeCore* core) {
 void StdParameterProviderService::confirmSave() {
   Tavik::Pointer<IRecipeCore> core = pendingCore_.lock();
   if (!core) return;
-  core->confirmSave();
+  // Free before the confirmation lets the save go on, so the next save finds it free.
   pendingCore_.assign(nullptr);
+  core->confirmSave();
 }
 
 // ---- service ----

@@ -310,6 +310,43 @@ TEST_F(CsvCore, SaveHandshakeCases) {
   dropCore();
 }
 
+// A registering block in another task may confirm as soon as it has answered the
+// announcement: the provider is bound to the save before the block is asked, so that
+// confirmation finds its save; a block that needs no confirmation leaves it unbound.
+TEST_F(CsvCore, TheProviderIsBoundToTheSaveBeforeTheBlockIsAsked) {
+  struct Asked : kest::IParameterChangeListener {
+    StdParameterProviderService* provider = nullptr;
+    bool confirms = true;
+    bool boundWhenAsked = false;
+    void notifyUpdate() override {}
+    bool notifySave() override {
+      boundWhenAsked = provider != nullptr && provider->pending();
+      return confirms;
+    }
+  };
+  Tavik::Pointer<kest::IRegistry> other = makeRegistry("Line1.Asked", parent_.get());
+  Asked asked;
+  ASSERT_NE(factory_->createService(*other, asked, nullptr), nullptr);
+  Tavik::Pointer<KV::IAbstractService> found;
+  other->find(found, "kest.Recipe.ParameterProvider", KV::kServiceKind);
+  ASSERT_TRUE(found && found->hasInterface(IParameterProvider::id_));
+  asked.provider = static_cast<StdParameterProviderService*>(static_cast<IParameterProvider*>(found.get()));
+  for (bool confirms : {true, false}) {
+    SCOPED_TRACE(confirms);
+    asked.confirms = confirms;
+    asked.boundWhenAsked = false;
+    Result r;
+    ASSERT_EQ(core().writeAsync(&r, "r1"), 0);
+    core().cyclic("");
+    EXPECT_TRUE(asked.boundWhenAsked);
+    EXPECT_EQ(asked.provider->pending(), confirms);
+    if (confirms) asked.provider->confirmSave();
+    EXPECT_FALSE(asked.provider->pending());
+    EXPECT_NE(drive(r), 0x7FFFFFFF) << "the save ends";
+  }
+  dropCore();
+}
+
 // ---- automatic save ----
 
 TEST_F(CsvCore, AutomaticSaveRunsAtItsIntervalAndWaitsWhileTheCoreIsBusy) {

@@ -1,0 +1,101 @@
+// The recipe block and a confirming registration block in two tasks of their own
+// (host threads), with the background on its own thread: 200 saves, each announced to
+// the sync block and confirmed by it while update requests reach it from the other
+// side. Every save ends, none waits for nothing, and the library's references come
+// back to where they started (the sanitizer build checks memory and locks' use).
+#include <atomic>
+#include <thread>
+#include "kest/KsRecipe/RecipeInterfaces.hpp"
+#include "recipe_module_fixture.hpp"
+
+namespace recipeblocks {
+namespace {
+
+class Threaded : public RecipeModule {
+ protected:
+  // The library service's count, read by taking and giving back one reference.
+  int32_t libraryReferences() {
+    Tavik::Pointer<KV::IAbstractService> library;
+    zrtest::com()->findService(library, "KsRecipe", KV::kServiceKind);
+    EXPECT_TRUE(library);
+    if (!library) return -1;
+    library->acquire();
+    return library->release();
+  }
+};
+
+TEST_F(Threaded, TwoHundredConfirmedSavesWhileUpdatesComeIn) {
+  Csv& file = csv();
+  RegParSync& confirming = sync("main:temp");
+  RegPar& plain = regPar("main:speed");
+  file->Enable = confirming->Enable = plain->Enable = 1;
+  cycle(3);
+  ASSERT_TRUE(file->Active && confirming->Active && plain->Active);
+  const int32_t before = libraryReferences();
+  Tavik::Pointer<KV::IAbstractService> found;
+  line1_->find(found, "kest.Recipe.Core", KV::kServiceKind);
+  ASSERT_TRUE(found && found->hasInterface(kest::KsRecipe::IRecipeCore::id_));
+  auto* core = static_cast<kest::KsRecipe::IRecipeCore*>(found.get());
+
+  constexpr int kSaves = 200;
+  std::atomic<bool> done{false};
+  int ended = 0, failed = 0, confirmations = 0, updates = 0;
+  int32_t lastFailure = 0;
+  zr_com_set_threaded(TRUE);
+  std::thread syncTask([&] {
+    uint32_t n = 0;
+    while (!done.load()) {
+      confirming.call();
+      plain.call();
+      const bool raised = confirming->SaveNotification != 0;
+      confirmations += raised && !confirming->ConfirmSave;
+      confirming->ConfirmSave = raised ? 1 : 0;
+      updates += confirming->UpdateNotification;
+      if (++n % 7 == 0) core->requestUpdate();
+      std::this_thread::yield();
+    }
+  });
+  // The recipe task: Save, wait for the end, count it, acknowledge with ErrorReset
+  // (the CSV block keeps a warning outcome until then), again.
+  int step = 0;
+  for (long spin = 0; spin < 20000000 && ended < kSaves; ++spin) {
+    file.call();
+    switch (step) {
+      case 0:
+        file->Save = 1;
+        step = 1;
+        break;
+      case 1:
+        if (file->CommandBusy || !(file->CommandDone || file->Error)) break;
+        ++ended;
+        if (file->Error) {
+          ++failed;
+          lastFailure = file->StatusID;
+        }
+        file->Save = 0;
+        file->ErrorReset = 1;
+        step = 2;
+        break;
+      default:
+        file->ErrorReset = 0;
+        step = 0;
+        break;
+    }
+    std::this_thread::yield();
+  }
+  done = true;
+  syncTask.join();
+  EXPECT_TRUE(zr_com_wait_idle(10000));
+  zr_com_set_threaded(FALSE);
+
+  EXPECT_EQ(ended, kSaves);
+  EXPECT_EQ(failed, 0) << std::hex << lastFailure;
+  EXPECT_GE(confirmations, kSaves);
+  EXPECT_GT(updates, 0);
+  found.reset();
+  cycle(2);
+  EXPECT_EQ(libraryReferences(), before);
+}
+
+}  // namespace
+}  // namespace recipeblocks
