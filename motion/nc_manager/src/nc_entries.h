@@ -1,7 +1,8 @@
 /* Entries of the NC manager that the NC list and the allocation service hand out by
  * address (services without axis, safety data, hardware information, diagnostics frame)
- * and the cyclic-data set-up they call. Until their services exist in this library, each
- * of them refuses every request: the service entries as an unknown action (10723), the
+ * and the cyclic-data set-up they call. The safety data, the services without axis and
+ * the hardware summary answer; until their services exist in this library, the others
+ * refuse every request: the diagnostics frame as an unknown action (10723), the
  * cyclic-data set-up as unavailable. The action entries are cmd/nc_action.h's, the text
  * export the configuration library's (config/nc_msg_text.h). */
 #ifndef NC_ENTRIES_H
@@ -15,11 +16,14 @@ extern "C" {
 
 #define NC_ERR_UNKNOWN_ACTION 10723u
 
-unsigned short wfr_action_hw(NC_OBJ_ELE* ele, unsigned short subject, unsigned short action,
-                             void* data);
-unsigned short McNcaction_pParStruct(MC_NC_LIST* list, void* record, unsigned short subject,
+/* Safety data of an axis (the address of a word holding its axis structure, kind 1 to
+ * 7, buffer, buffer length), services without axis (request, value, subject, action,
+ * block number) and an axis's hardware summary (buffer of 8 bytes, version 1): their
+ * bodies are cmd/nc_axis_services.h's. */
+unsigned short wfr_action_hw(void* axis_ref, unsigned short kind, void* buffer, uint32_t length);
+unsigned short McNcaction_pParStruct(MC_NC_LIST* list, void* record, uint32_t value, unsigned short subject,
                                      unsigned short action, unsigned short fb_id);
-unsigned short OrvantHwInfoVersionIndependent(void* axis, void* info);
+unsigned short OrvantHwInfoVersionIndependent(void* axis, void* buffer, uint32_t length, unsigned short version);
 unsigned short TqbMotionAction_Frame(void* request);
 /* Cyclic POWERLINK entry of an axis channel (types 256, 257 and set-up 258, 259). */
 unsigned short nc_CECreate(NC_MOD* mod, unsigned channel, unsigned type, unsigned selector,
