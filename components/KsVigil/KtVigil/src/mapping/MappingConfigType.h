@@ -17,7 +17,13 @@ extern "C" {
 #define KTVIGIL_STATIC_ASSERT(c, m) _Static_assert(c, m)
 #endif
 
+/* 32 bits in both languages; in C++ with that type fixed, so that the numbers 7 and 8
+ * (and any other a block holds) are values of it. */
+#ifdef __cplusplus
+typedef enum KsVigilActionEnum : int32_t {
+#else
 typedef enum KsVigilActionEnum {
+#endif
   ksVIGIL_ACT_NONE = 0,
   ksVIGIL_ACT_REACTION = 1,
   ksVIGIL_ACT_ESCALATE_ALARM = 2,

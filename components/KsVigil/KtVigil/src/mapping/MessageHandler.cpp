@@ -33,7 +33,8 @@ size_t MessageSender::queued() {
 void MessageSender::pruneClosed_(Queue& dropped) {
   size_t kept = 0;
   for (size_t i = 0; i < queue_.size(); ++i) {
-    if (queue_[i]->state().isClosed()) {
+    const AlarmSession& s = *queue_[i];
+    if (s.state().isClosed() && s.holdCount() == 0) {  // no event of it is still on its way
       dropped.push_back(static_cast<Ref<AlarmSession>&&>(queue_[i]));
       continue;
     }

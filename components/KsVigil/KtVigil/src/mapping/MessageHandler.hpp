@@ -7,10 +7,11 @@
 //
 // The queue holds counted sessions matched by instance id, so an entry never stands for
 // another session that later takes the same place in the session pool; an entry whose
-// session is closed (its activation event already gone by, or never sent) is dropped at
-// the next queue operation. Nothing is queued while the handler is not subscribed (no
-// event service at the first message): no event could ever send it. The queue lock is
-// held only for the queue operations; formatting and sending run without it.
+// session is closed and has no change event on its way any more (its activation went
+// by before it was queued) is dropped at the next queue operation. Nothing is queued
+// while the handler is not subscribed (no event service at the first message): no
+// event could ever send it. The queue lock is held only for the queue operations;
+// formatting and sending run without it.
 #pragma once
 #include <cstdint>
 #include "kest/Service.hpp"
@@ -45,7 +46,8 @@ class MessageSender : public IEventSubscriber {
   // Queues the session for its activation event (subscribing at the first call).
   void enqueue_(AlarmSession& session);
   void send_(AlarmSession& session, KeyValueContainer* values);
-  // Moves the entries of closed sessions into `dropped` (the lock held).
+  // Moves the entries of closed sessions that no event holds into `dropped` (the lock
+  // held).
   void pruneClosed_(Queue& dropped);
 
   WeakServiceRef<IMessengerService> messenger_;

@@ -80,7 +80,10 @@ TEST_F(Messages, AQueuedSessionWaitsThroughOtherChanges) {
   EXPECT_EQ(c->messages().queued(), 1u);  // still active: kept
   a->reset();  // acknowledged and reset: closed
   zr_com_pump_events();
+  Ref<AlarmSession> b = raise(c, "B");  // the next event finds it without events on their way
+  zr_com_pump_events();
   EXPECT_EQ(c->messages().queued(), 0u);
+  b->reset();
 }
 
 TEST_F(Messages, AMissingOrRefusingMessengerIsLoggedPerMessage) {

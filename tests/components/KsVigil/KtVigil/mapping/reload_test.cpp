@@ -99,6 +99,7 @@ class CountingContext final : public IActionContext {
 class MappingReload : public vigiltest::SessionFixture {};
 
 TEST_F(MappingReload, ARunFinishesTheTablesItStartedWith) {
+  Log log;  // outlives the mapping, whose last actions write into it when they go
   CountingContext context;
   ActionFactory actions;
   Mapping mapping(context, actions);
@@ -107,7 +108,6 @@ TEST_F(MappingReload, ARunFinishesTheTablesItStartedWith) {
   mapping.invokeMappings(*s, "A", 0);
   EXPECT_EQ(context.owned, 1);  // nothing loaded: the default action
 
-  Log log;
   NoReader reader;
   OneMappingFactory next({new LoggingAction(log, "new")});
   OneMappingFactory first({new LoggingAction(log, "first", [&] { mapping.loadMapping(reader, next); }),
