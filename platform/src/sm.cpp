@@ -1,6 +1,7 @@
 // System memory (SM_malloc/SM_free) over the host allocator, with tracking so a reset
 // frees what is left and a stray free is refused.
 #include "zr/sim/sm.h"
+#include "guard.hpp"
 #include "zr/sim/fault.h"
 #include "zr/sim/reset.h"
 #include <cstdlib>
@@ -24,7 +25,10 @@ void* SM_malloc(UDINT, UDINT size) {
   void* p = std::malloc(size);
   if (!p) return nullptr;
   std::lock_guard<std::mutex> g(g_lock);
-  blocks().insert(p);
+  if (!zr::guarded(false, [&] { return blocks().insert(p).second; })) {
+    std::free(p);
+    return nullptr;
+  }
   return p;
 }
 UINT SM_free(void* block) {

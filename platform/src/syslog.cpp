@@ -1,5 +1,6 @@
 // The system logger: entries are recorded in order for tests, optionally echoed.
 #include "zr/sim/syslog.h"
+#include "guard.hpp"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,8 @@ void record(zr_syslog_kind kind, UINT nr, UDINT info, UINT cls, const char* text
   e.kind = kind; e.number = nr; e.info = info; e.cls = cls;
   if (text) { std::strncpy(e.text, text, sizeof e.text - 1); }
   std::lock_guard<std::mutex> g(g_lock);
-  entries().push_back(e);
+  // The host out of memory drops the entry (it still reaches stderr when echoed).
+  zr::guarded(false, [&] { entries().push_back(e); return true; });
   if (g_echo || kind == ZR_LOG_FATAL)
     std::fprintf(stderr, "[syslog] %s %u info=%u: %s\n",
                  kind == ZR_LOG_FATAL ? "FATAL" : kind == ZR_LOG_WARNING ? "warning" : "entry",

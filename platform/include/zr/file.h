@@ -28,7 +28,8 @@
  * "file.info", "file.rename", "file.copy", "file.dirinfo", "file.dircreate", "file.dirdelete",
  * "file.diropen", "file.dirread", "file.dirclose", "file.devlink", "file.devunlink".
  * A failed close (and folder close) has released its handle all the same, as a host
- * close that reports an error has.
+ * close that reports an error has. The host running out of memory within an operation
+ * answers FILE_ERR_NO_SPACE and leaves nothing of it behind (no handle, no new file).
  *
  * FileCreate, FileOpen, FileClose, FileRead, FileWrite, FileCopy and FileDelete are also
  * entries of the symbol table under their names. */

@@ -41,7 +41,9 @@
  * platform services are reset).
  *
  * Fault points: "loader.load" (zr_module_load fails with ZR_LD_ERR_LOAD),
- * "loader.copy" (zr_module_copy fails with ZR_LD_ERR_COPY). */
+ * "loader.copy" (zr_module_copy fails with ZR_LD_ERR_COPY). The host running out of
+ * memory answers the same statuses, with nothing of the module kept (a module's own
+ * entries run outside that rule: what they throw goes on to the caller). */
 /* Its simulation controls (tests, benchmarks, the runner): zr/sim/loader.h. */
 #ifndef ZR_LOADER_H
 #define ZR_LOADER_H

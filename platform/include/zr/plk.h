@@ -29,6 +29,7 @@
 ZR_BEGIN_C
 
 #define PL_OK                0u
+#define PL_ERR_NO_MEMORY     20902u  /* plCECreate, plAcycWrite: the host ran out of memory, nothing changed */
 #define PL_ERR_NOT_AVAILABLE 20906u  /* the library lacks this function or action */
 #define PL_ERR_NAME          20911u  /* unknown device, node or entry name */
 #define PL_ERR_HANDLE        20912u  /* unknown handle */

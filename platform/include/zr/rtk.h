@@ -18,10 +18,11 @@ ZR_BEGIN_C
 typedef UDINT RTK_HANDLE;
 typedef UINT RTK_STATUS;              /* 0 = success */
 #define RTK_OK 0
-#define RTK_ERR_NO_MEMORY 0x1001      /* creation refused (fault points of zr/rtk.h, zr/task.h) */
+#define RTK_ERR_NO_MEMORY 0x1001      /* creation refused (fault points of zr/rtk.h, zr/task.h, or the
+                                         host out of memory: nothing is created) */
 #define RTK_ERR_TIMEOUT   0x1002
 #define RTK_ERR_HANDLE    0x1003
-#define RTK_ERR_FIFO_FULL 0x1004      /* RtkWriteFifo: not enough room for the message */
+#define RTK_ERR_FIFO_FULL 0x1004      /* RtkWriteFifo: not enough room for the message (or host memory) */
 #define RTK_ERR_NOT_FOUND 0x1005      /* RtkGetIdent: no object of that name */
 #define RTK_ERR_PARAM     0x1006      /* null pointer, zero length, out-of-range argument */
 #define RTK_ERR_CONTEXT   0x1007      /* a call that only a simulated task may make */

@@ -31,6 +31,7 @@
  * the symbol table (zr/symbols.h). A hook added for event ZR_USER_HOOK_EVENT is called
  * after every block call that changed users, roles, assignments or passwords, within
  * that call and after the store's own lock is left, so the hook may call the store.
+ * At most ZR_USER_HOOKS_MAX hooks are kept at a time; "zrnotHookAdd" answers 0 for more.
  *
  * Fault points (an armed point answers ZR_USER_ERR_FAULT and changes nothing):
  * "user.create", "user.delete", "user.createrole", "user.deleterole",
@@ -44,6 +45,7 @@ ZR_BEGIN_C
 
 #define ZR_USER_NAME_MAX 128u
 #define ZR_USER_HOOK_EVENT 17u
+#define ZR_USER_HOOKS_MAX 16u
 
 #define ZR_USER_ERR_PARAM     ((DINT)0xC03027D8)  /* empty or unterminated name */
 #define ZR_USER_ERR_NOT_FOUND ((DINT)0xC03027D9)  /* no such user, role or assignment */
@@ -52,6 +54,7 @@ ZR_BEGIN_C
 #define ZR_USER_ERR_NO_MORE   ((DINT)0xC03027DC)  /* the list has no further entry */
 #define ZR_USER_ERR_FAULT     ((DINT)0xC03027DD)  /* injected failure */
 #define ZR_USER_ERR_DISABLED  ((DINT)0xC03027DE)
+#define ZR_USER_ERR_NO_MEMORY ((DINT)0xC03027DF)  /* the host ran out of memory: nothing changed */
 
 #define ZR_USER_LIST_USERS      1u
 #define ZR_USER_LIST_ROLES      2u

@@ -11,12 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 #include "zr/sim/fault.h"
 #include "zr/sim/reset.h"
 #include "symbols.hpp"
+#include "guard.hpp"
 
 namespace {
 
@@ -108,6 +110,8 @@ UINT resolve(UDINT pDevice, UDINT pName, bool allowRoot, std::string& out) {
 // The block protocol: busy answers first, then the operation under the library's lock.
 // A fault answers FILE_ERR_IO instead of the operation; with `faultAfter` (closing) the
 // operation runs first, so the handle is released as a failing host close releases it.
+// The host running out of memory within an operation answers FILE_ERR_NO_SPACE; the
+// operations take what they hold (host files, folders, handles) back when that happens.
 template <class Record, class Op>
 void run(Record* r, const char* point, Op op, bool faultAfter = false) {
   if (!r) return;
@@ -129,12 +133,13 @@ void run(Record* r, const char* point, Op op, bool faultAfter = false) {
     return;
   }
   r->i.state = 0;
+  auto guardedOp = [&] { return zr::guarded(static_cast<UINT>(FILE_ERR_NO_SPACE), op); };
   if (faultAfter) {
-    const UINT status = op();
+    const UINT status = guardedOp();
     r->status = zr_fault_hit(point) ? FILE_ERR_IO : status;
     return;
   }
-  r->status = zr_fault_hit(point) ? FILE_ERR_IO : op();
+  r->status = zr_fault_hit(point) ? FILE_ERR_IO : guardedOp();
 }
 
 // Opens a regular file (never through a link); its handle and length.
@@ -147,7 +152,10 @@ UINT openHost(const std::string& path, int flags, UDINT& ident, USINT mode, UDIN
     return FILE_ERR_FILE_NOT_FOUND;
   }
   ident = newIdent();
-  g_files[ident] = OpenFile{fd, mode};
+  if (!zr::guarded(false, [&] { return g_files.emplace(ident, OpenFile{fd, mode}).second; })) {
+    ::close(fd);
+    return FILE_ERR_NO_SPACE;
+  }
   if (length) *length = static_cast<UDINT>(st.st_size);
   return 0;
 }
@@ -163,15 +171,14 @@ UINT regularFile(const std::string& path, struct stat& st) {
 // set, when the folder cannot be opened.
 template <class Fn>
 bool forEachEntry(const std::string& path, Fn fn) {
-  DIR* d = ::opendir(path.c_str());
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(path.c_str()), &::closedir);  // closed when fn throws too
   if (!d) return false;
-  while (dirent* e = ::readdir(d)) {
+  while (dirent* e = ::readdir(d.get())) {
     if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
     struct stat st;
     if (::lstat((path + "/" + e->d_name).c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) fn(e->d_name, st);
   }
-  ::closedir(d);
   return true;
 }
 
@@ -229,8 +236,10 @@ void FileCreate(FileCreate_typ* r) {
     std::string path;
     if (UINT e = resolve(r->pDevice, r->pFile, false, path)) return e;
     UDINT ident = 0;
-    if (UINT e = openHost(path, O_RDWR | O_CREAT | O_EXCL, ident, FILE_MODE_READWRITE))
+    if (UINT e = openHost(path, O_RDWR | O_CREAT | O_EXCL, ident, FILE_MODE_READWRITE)) {
+      if (e == FILE_ERR_NO_SPACE) ::unlink(path.c_str());  // made by this call: nothing is left behind
       return e == FILE_ERR_FILE_NOT_FOUND ? FILE_ERR_DIR_NOT_FOUND : e;
+    }
     r->ident = ident;
     return 0;
   });

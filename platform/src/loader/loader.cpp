@@ -13,6 +13,7 @@
 #include "zr/sim/symbols.h"
 #include "zr/sim/syslog.h"
 #include "../symbols.hpp"
+#include "guard.hpp"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -159,15 +160,25 @@ UINT load(const char* path, const char* name, bool copy, zr_module** out) {
       set_error("a module named \"%s\" is loaded already", use);
       return ZR_LD_ERR_EXISTS;
     }
-    auto owned = std::make_unique<zr_module>();
-    m = owned.get();
-    m->name = use;
-    m->path = path;
+    // Out of host memory the module is closed again and nothing of it stays; the
+    // results have room for every phase, so recording them later needs none.
+    m = zr::guarded(static_cast<zr_module*>(nullptr), [&] {
+      auto owned = std::make_unique<zr_module>();
+      owned->name = use;
+      owned->path = path;
+      owned->results.reserve(ZR_LOADER_INIT_PHASE_COUNT);
+      l.modules.push_back(std::move(owned));
+      return l.modules.back().get();
+    });
+    if (m == nullptr) {
+      dlclose(handle);
+      set_error("%s: out of memory", path);
+      return ZR_LD_ERR_LOAD;
+    }
     m->copy = copy;
     m->handle = handle;
     m->info = info;
     m->next_phase = l.booting ? l.phase : 0;
-    l.modules.push_back(std::move(owned));
   }
   if (std::strlen(use) <= ZR_MO_NAME_MAX) {
     // a record of ABI 1 ends at the revision: its section fields are not read
@@ -301,18 +312,27 @@ UINT zr_module_copy(const char* name, const char* new_name, zr_module** out) {
       set_error("a module named \"%s\" is loaded already", new_name);
       return ZR_LD_ERR_EXISTS;
     }
-    from = src->path;
+    if (!zr::guarded(false, [&] { from = src->path; return true; })) {
+      set_error("cannot copy module \"%s\": out of memory", name);
+      return ZR_LD_ERR_COPY;
+    }
   }
-  const std::string& dir = scratch_dir();
-  if (zr_fault_hit("loader.copy") || dir.empty()) {
-    set_error("cannot copy module \"%s\" as \"%s\"", name, new_name);
-    return ZR_LD_ERR_COPY;
-  }
-  std::string to = dir + "/" + new_name + ".so";
-  if (!copy_file(from, to)) {
-    set_error("cannot copy %s to %s: %s", from.c_str(), to.c_str(), std::strerror(errno));
-    return ZR_LD_ERR_COPY;
-  }
+  std::string to;
+  const UINT copied = zr::guarded(static_cast<UINT>(ZR_LD_ERR_COPY), [&]() -> UINT {
+    const std::string& dir = scratch_dir();
+    if (zr_fault_hit("loader.copy") || dir.empty()) {
+      set_error("cannot copy module \"%s\" as \"%s\"", name, new_name);
+      return ZR_LD_ERR_COPY;
+    }
+    to = dir + "/" + new_name + ".so";
+    if (!copy_file(from, to)) {
+      set_error("cannot copy %s to %s: %s", from.c_str(), to.c_str(), std::strerror(errno));
+      unlink(to.c_str());
+      return ZR_LD_ERR_COPY;
+    }
+    return ZR_LD_OK;
+  });
+  if (copied != ZR_LD_OK) return copied;
   UINT r = load(to.c_str(), new_name, true, out);
   if (r != ZR_LD_OK) unlink(to.c_str());
   return r;

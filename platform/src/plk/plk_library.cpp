@@ -5,8 +5,10 @@
 #include "plk/plk_net.hpp"
 #include "zr/sim/clock.h"
 #include "zr/sim/reset.h"
+#include "guard.hpp"
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace zr::plk {
 std::mutex& lock() { static auto& m = *new std::mutex; return m; }
@@ -134,16 +136,17 @@ void copy_outputs(USINT k) {
   for (const Entry& e : net().entries)
     if (e.task_class == k && e.kind == EntryKind::Output)
       std::memcpy(e.node->drive.to_image + e.offset, e.buffer, e.length);
-  // Each node with an entry in this class sends its frame once.
-  static thread_local std::vector<NodeRec*> framed;
-  framed.clear();
+  // Each node with an entry in this class sends its frame once, in the order of its first
+  // entry: a node is marked with the step that framed it, so the cycle allocates nothing.
   for (const Entry& e : net().entries) {
-    if (e.task_class != k || !e.node) continue;
-    bool seen = false;
-    for (NodeRec* n : framed) seen = seen || n == e.node;
-    if (!seen) framed.push_back(e.node);
+    if (e.task_class != k || !e.node || e.node->framed_step == g_step) continue;
+    e.node->framed_step = g_step;
   }
-  for (NodeRec* n : framed) n->drive.frame(now);
+  for (const Entry& e : net().entries) {
+    if (e.task_class != k || !e.node || e.node->framed_step != g_step) continue;
+    e.node->framed_step = 0;  // framed now: later entries of the node are passed over
+    e.node->drive.frame(now);
+  }
 }
 
 struct Boot {
@@ -252,7 +255,7 @@ UINT plAcycWrite(UDINT handle, const void* frame, UDINT length, UDINT* sent) {
     ch.node->drive.acyclic_request(f, length, zr_clock_now_us());
   } else {
     auto& rec = net().ifs[ch.bus].frames[ch.kind == ChannelKind::Broadcast ? 0 : 1];
-    rec.emplace_back(f, f + length);
+    if (!zr::guarded(false, [&] { rec.emplace_back(f, f + length); return true; })) return PL_ERR_NO_MEMORY;
   }
   if (sent) *sent = length;
   return PL_OK;
@@ -276,7 +279,7 @@ UINT plCECreate(const char* name, void* buffer, USINT taskclass, UDINT* handle) 
   if (const UINT st = parse_entry(name, e)) return st;
   e.task_class = taskclass;
   e.buffer = static_cast<uint8_t*>(buffer);
-  net().entries.push_back(e);
+  if (!zr::guarded(false, [&] { net().entries.push_back(e); return true; })) return PL_ERR_NO_MEMORY;
   *handle = net().next_handle++;
   return PL_OK;
 }
@@ -286,7 +289,7 @@ UINT plGetNodeInfo(const char* name, void* info40) {
   std::lock_guard<std::mutex> g(lock());
   const char* st = std::strstr(name, ".ST");
   if (!st) return PL_ERR_NAME;
-  const std::string ifname(name, st);
+  const std::string_view ifname(name, static_cast<size_t>(st - name));
   unsigned n = 0;
   int end = 0;
   if (std::sscanf(st, ".ST%u%n", &n, &end) != 1 || st[end] != 0 || n > 255) return PL_ERR_NAME;

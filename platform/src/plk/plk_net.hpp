@@ -27,6 +27,7 @@ struct NodeRec {
   bool multiplexed = false;
   StateSchedule state;
   zr::drive::Node drive;
+  uint64_t framed_step = 0;  // the output step that is framing the node (copy_outputs)
 };
 
 enum class ChannelKind { Node, Broadcast, ErrorOut };

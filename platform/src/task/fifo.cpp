@@ -1,6 +1,7 @@
 // Message FIFOs of the kernel: a byte budget, one message per write, non-blocking writes
 // and reads that block the calling task (or plain thread) until a message arrives.
 #include "task/kernel.h"
+#include "guard.hpp"
 #include "zr/sim/fault.h"
 #include "zr/sim/reset.h"
 #include <cstring>
@@ -35,12 +36,14 @@ RTK_STATUS RtkCreateFifo(const char* name, UDINT size, RTK_HANDLE* fifo) {
   *fifo = 0;
   if (size == 0) return RTK_ERR_PARAM;
   if (zr_fault_hit("rtk.fifo")) return RTK_ERR_NO_MEMORY;
-  auto f = std::make_shared<Fifo>();
-  f->name = name ? name : "";
-  f->capacity = size;
-  std::unique_lock<std::mutex> l(lock());
-  *fifo = insert(f);
-  return RTK_OK;
+  return zr::guarded(static_cast<RTK_STATUS>(RTK_ERR_NO_MEMORY), [&] {
+    auto f = std::make_shared<Fifo>();
+    f->name = name ? name : "";
+    f->capacity = size;
+    std::unique_lock<std::mutex> l(lock());
+    *fifo = insert(f);
+    return static_cast<RTK_STATUS>(RTK_OK);
+  });
 }
 
 RTK_STATUS RtkDeleteFifo(RTK_HANDLE h) {
@@ -60,7 +63,8 @@ RTK_STATUS RtkWriteFifo(RTK_HANDLE h, const void* data, UDINT length) {
   if (!f) return RTK_ERR_HANDLE;
   if (length > f->capacity - f->used) return RTK_ERR_FIFO_FULL;
   const auto* p = static_cast<const uint8_t*>(data);
-  f->messages.emplace_back(p, p + length);
+  // Out of host memory the message is refused as if the FIFO had no room for it.
+  if (!zr::guarded(false, [&] { f->messages.emplace_back(p, p + length); return true; })) return RTK_ERR_FIFO_FULL;
   f->used += length;
   wake(f->readers);
   return RTK_OK;

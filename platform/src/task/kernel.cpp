@@ -62,7 +62,7 @@ std::vector<std::shared_ptr<Object>>& table() { return g_table; }
 // A slot is never given out again, so the handle of a deleted object stays refused
 // instead of naming whatever was created after it.
 RTK_HANDLE insert(std::shared_ptr<Object> o) {
-  g_table.push_back(std::move(o));
+  g_table.push_back(std::move(o));  // strong: out of memory it throws with nothing inserted
   return static_cast<RTK_HANDLE>(g_table.size());
 }
 std::shared_ptr<Object> find(RTK_HANDLE h, Kind k) {

@@ -10,6 +10,7 @@
 // section leaves the directory at once but stays in memory for the process, as a caller
 // may still hold its address.
 #include "zr/sim/rtk.h"
+#include "guard.hpp"
 #include "zr/sim/fault.h"
 #include "kernel.h"
 #include <atomic>
@@ -91,18 +92,27 @@ RTK_STATUS create(const char* name, RTK_HANDLE* h, UDINT init = 0, UDINT max = 0
   if (!h) return RTK_ERR_HANDLE;
   *h = 0;
   if (zr_fault_hit("rtk.create")) return RTK_ERR_NO_MEMORY;
-  auto o = std::make_shared<T>();
-  o->name = name ? name : "";
-  if constexpr (std::is_same_v<T, Semaphore>) { o->count = init; o->maximum = max; }
-  std::unique_lock<std::mutex> l(lock());
-  *h = insert(o);
-  if constexpr (std::is_same_v<T, Section>) directory_set(*h, o.get());
-  return RTK_OK;
+  // Everything that may run out of memory comes before the object is entered.
+  return zr::guarded(static_cast<RTK_STATUS>(RTK_ERR_NO_MEMORY), [&] {
+    auto o = std::make_shared<T>();
+    o->name = name ? name : "";
+    if constexpr (std::is_same_v<T, Semaphore>) { o->count = init; o->maximum = max; }
+    std::unique_lock<std::mutex> l(lock());
+    table().reserve(table().size() + 1);
+    if constexpr (std::is_same_v<T, Section>) directory_set(static_cast<RTK_HANDLE>(table().size() + 1), o.get());
+    *h = insert(o);
+    return static_cast<RTK_STATUS>(RTK_OK);
+  });
 }
 RTK_STATUS destroy(RTK_HANDLE h, Kind k) {
   std::unique_lock<std::mutex> l(lock());
   auto o = find(h, k);
   if (!o) return RTK_ERR_HANDLE;
+  // A deleted section is kept for the threads still inside it: made room for first, so
+  // that out of host memory the section stays whole (refused).
+  if (k == Kind::CriticalSection &&
+      !zr::guarded(false, [&] { deleted_sections().reserve(deleted_sections().size() + 1); return true; }))
+    return RTK_ERR_NO_MEMORY;
   o->deleted = true;
   erase(h, k);
   if (k == Kind::CriticalSection) {

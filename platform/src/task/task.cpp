@@ -1,6 +1,7 @@
 // Kernel tasks of the task simulator: creation, deletion, identity, sleeping, priorities
 // and task events, and the driver calls that run them (rules in zr/task.h).
 #include "task/kernel.h"
+#include "guard.hpp"
 #include "zr/sim/clock.h"
 #include "zr/sim/task.h"
 #include "zr/sim/fault.h"
@@ -51,12 +52,21 @@ RTK_STATUS RtkCreateTask(const char* name, UINT priority, UDINT stack_size, RTK_
   *task = 0;
   if (!entry || priority > 255) return RTK_ERR_PARAM;
   if (zr_fault_hit("rtk.task")) return RTK_ERR_NO_MEMORY;
-  auto t = std::make_shared<Task>();
-  t->name = name ? name : "";
+  std::shared_ptr<Task> t;
+  std::unique_lock<std::mutex> l(lock(), std::defer_lock);
+  // Out of host memory (or threads) nothing of the task is entered.
+  const bool made = zr::guarded(false, [&] {
+    t = std::make_shared<Task>();
+    t->name = name ? name : "";
+    l.lock();
+    table().reserve(table().size() + 1);
+    all_tasks().reserve(all_tasks().size() + 1);
+    return true;
+  });
+  if (!made) return RTK_ERR_NO_MEMORY;
   t->priority = priority;
   t->entry = entry;
   t->arg = arg;
-  std::unique_lock<std::mutex> l(lock());
   t->handle = insert(t);
   all_tasks().push_back(t);
   make_ready(t.get());

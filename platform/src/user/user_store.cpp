@@ -9,8 +9,10 @@
 #include "symbols.hpp"
 #include "zr/sim/fault.h"
 #include "zr/sim/reset.h"
+#include "guard.hpp"
 #include <mbedtls/sha256.h>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -143,16 +145,18 @@ bool verify(const User& u, const char* password, size_t length) {
 
 // Fires every hook with the store unlocked (the hook may call the store).
 void fireHooks() {
-  std::vector<Hook> hooks;
+  std::array<Hook, ZR_USER_HOOKS_MAX> hooks;  // a copy without the heap: firing cannot fail
+  size_t n;
   {
     std::lock_guard<std::recursive_mutex> g(g_lock);
-    hooks = store().hooks;
-    store().hookFires += static_cast<uint32_t>(hooks.size());
+    n = store().hooks.size();
+    std::copy(store().hooks.begin(), store().hooks.end(), hooks.begin());
+    store().hookFires += static_cast<uint32_t>(n);
   }
-  for (auto& h : hooks) h.fn(ZR_USER_HOOK_EVENT, h.argument);
+  for (size_t i = 0; i < n; ++i) hooks[i].fn(ZR_USER_HOOK_EVENT, hooks[i].argument);
 }
 
-void count(Store& s, const char* block) { ++s.calls[block]; }
+void count(Store& s, const char* block) { ++s.calls[block]; }  // a test record: may run out of memory
 
 // The operations that change the store, shared by the blocks and the test entries.
 DINT createUser(Store& s, const std::string& name) {
@@ -202,10 +206,14 @@ DINT block(const char* name, const char* fault, BOOL enable, bool changes, Op op
   {
     std::lock_guard<std::recursive_mutex> g(g_lock);
     Store& s = store();
-    count(s, name);
-    if (!enable) return ZR_USER_ERR_DISABLED;
-    if (zr_fault_hit(fault)) return ZR_USER_ERR_FAULT;
-    status = op(s);
+    // Every operation changes the store only once nothing can fail any more, so the host
+    // running out of memory within one leaves the store as it was.
+    status = zr::guarded(ZR_USER_ERR_NO_MEMORY, [&]() -> DINT {
+      count(s, name);
+      if (!enable) return ZR_USER_ERR_DISABLED;
+      if (zr_fault_hit(fault)) return ZR_USER_ERR_FAULT;
+      return op(s);
+    });
   }
   if (status == 0 && changes) fireHooks();
   return status;
@@ -249,14 +257,16 @@ void boot() {
   Store& s = store();
   s = Store{};
   s.users.push_back(User{kAuditListener, {}, {}});
+  s.hooks.reserve(ZR_USER_HOOKS_MAX);
 }
 
 UDINT hookAdd(UDINT event, zrnot_hook_fn hook, UDINT argument) {
   if (event != ZR_USER_HOOK_EVENT || hook == nullptr) return 0;
   std::lock_guard<std::recursive_mutex> g(g_lock);
   Store& s = store();
+  if (s.hooks.size() >= ZR_USER_HOOKS_MAX) return 0;
   UDINT h = s.nextHandle++;
-  s.hooks.push_back(Hook{h, hook, argument});
+  s.hooks.push_back(Hook{h, hook, argument});  // room made at boot
   return h;
 }
 
@@ -400,9 +410,10 @@ void ZrUserInitList(ZrUserInitList_typ* inst) {
     }
     UDINT h = s.nextHandle++;
     l.check = h ^ 0x5EC0DE11u;
-    s.lists[h] = l;
+    const UDINT check = l.check;
+    s.lists.emplace(h, std::move(l));  // whole or not at all
     inst->handle[0] = h;
-    inst->handle[1] = l.check;
+    inst->handle[1] = check;
     return 0;
   });
 }

@@ -4,6 +4,10 @@
 // and package-version services. Every allocation of each call is failed once in turn:
 // the call answers its refusal (no exception leaves it), what the platform holds stays
 // as it was, a retry without the fault succeeds, and the end state equals the plain run's.
+#include <dirent.h>
+#include <stdlib.h>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,12 +18,22 @@
 #include "kest/platform/IKitfoldService.hpp"
 #include "zr/datobj.h"
 #include "zr/eventlog.h"
+#include "zr/file.h"
+#include "zr/plk.h"
+#include "zr/rtk.h"
+#include "zr/task.h"
+#include "zr/user.h"
 #include "zr/pv.h"
 #include "zr/pvconfig.h"
 #include "zr/sim/com.h"
 #include "zr/sim/datobj.h"
 #include "zr/sim/eventlog.h"
+#include "zr/sim/file.h"
+#include "zr/sim/plk.h"
 #include "zr/sim/pv.h"
+#include "zr/sim/sm.h"
+#include "zr/sm.h"
+#include "zr/sim/user.h"
 #include "zr/sim/reset.h"
 #include "zr/symbols.h"
 #include "gtest/gtest.h"
@@ -70,6 +84,55 @@ void createObject() {
   g_ident = c.ident;
 }
 
+// A host folder for the file device "HD", made once for the program.
+const std::string& hostFolder() {
+  static const std::string dir = [] {
+    char tmpl[] = "/tmp/zr_oom_XXXXXX";
+    return std::string(mkdtemp(tmpl) != nullptr ? tmpl : "");
+  }();
+  return dir;
+}
+void fileDevice() { ASSERT_EQ(0u, zr_file_device_set("HD", hostFolder().c_str())); }
+UDINT A(const char* text) { return static_cast<UDINT>(reinterpret_cast<uintptr_t>(text)); }
+template <class T>
+UINT fileCall(void (*fn)(T*), T& r) {
+  r.enable = TRUE;
+  do fn(&r);
+  while (r.status == FILE_BUSY);
+  return r.status;
+}
+std::string folderEntries() {
+  std::string names;
+  if (DIR* d = opendir(hostFolder().c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names += std::string(" ") + e->d_name;
+    closedir(d);
+  }
+  return names;
+}
+void removeFile(const char* name) {  // allocates nothing: it runs within the swept calls
+  char path[512];
+  std::snprintf(path, sizeof path, "%s/%s", hostFolder().c_str(), name);
+  std::remove(path);
+}
+
+template <class T>
+void userText(T& field, const char* text) {
+  std::memset(field, 0, sizeof field);
+  std::strncpy(field, text, sizeof field - 1);
+}
+void usersAndRoles() {
+  ASSERT_EQ(0, zr_user_seed_role("Operators of the second line"));
+  ASSERT_EQ(0, zr_user_seed_user("operator of the second line", "abc12"));
+}
+
+void driveNetwork() {
+  ZR_PLK_IF_CFG c{"IF3", 3, 400, 2, 4, 1};
+  ASSERT_EQ(0u, zr_plk_add_interface(&c));
+  ASSERT_EQ(0u, zr_plk_add_node(3, 1, FALSE));
+}
+unsigned char g_cyclic[16];
+
 // What the platform holds that these calls could change.
 std::string held() {
   std::string s = "objects " + std::to_string(zr_datobj_count()) + " attached " +
@@ -86,6 +149,12 @@ std::string held() {
   // A refused faceplate call is recorded like any refused call: its connections tell.
   s += " faceplate " + std::to_string(zr_faceplate_connections());
   s += " kitfold " + std::to_string(zr_kitfold_count());
+  s += " files" + folderEntries() + " open " + std::to_string(zr_file_open_handles());
+  s += " users " + std::to_string(zr_user_count()) + "/" + std::to_string(zr_user_role_count()) + "/" +
+       std::to_string(zr_user_has_role("operator of the second line", "Operators of the second line")) + " lists " +
+       std::to_string(zr_user_open_lists());
+  s += " plk " + std::to_string(zr_plk_entry_count());
+  s += " sm " + std::to_string(zr_sm_outstanding());
   return s;
 }
 
@@ -109,7 +178,22 @@ struct Case {
   std::function<void()> setUp;  // after the reset
   std::function<int32_t()> operate;
   int32_t refusal;
+  std::function<void()> undo = nullptr;  // after a successful call, outside the swept run
 };
+
+UDINT g_handle = 0;        // what a successful call opened
+// Kernel handles are never given out twice: a refused creation that entered nothing
+// leaves the next creation the handle after the last one made.
+UDINT g_lastKernelHandle = 0;
+void nextKernelHandle() {
+  if (g_lastKernelHandle != 0) {
+    EXPECT_EQ(g_lastKernelHandle + 1, g_handle) << "a refused creation entered an object";
+  }
+  g_lastKernelHandle = g_handle;
+}
+RTK_HANDLE g_fifo = 0;
+void* g_sm = nullptr;
+UDINT g_list[2] = {0, 0};  // the user list a successful call made
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
@@ -209,6 +293,124 @@ const std::vector<Case>& cases() {
       {"Faceplate disconnect",
        [] { ASSERT_EQ(0, findAs<kest::IFaceplateService>("kest.Faceplate")->connect(kLong, handler, 7)); },
        [] { return findAs<kest::IFaceplateService>("kest.Faceplate")->disconnect(kLong); }, ZR_COM_ERR_REFUSED},
+      {"FileCreate", [] { fileDevice(); removeFile("recipe of the press.csv"); },
+       [] {
+         FileCreate_typ c{};
+         c.pDevice = A("HD");
+         c.pFile = A("recipe of the press.csv");
+         const UINT st = fileCall(&FileCreate, c);
+         g_handle = c.ident;
+         return static_cast<int32_t>(st);
+       },
+       static_cast<int32_t>(FILE_ERR_NO_SPACE),
+       [] {
+         FileClose_typ close{};
+         close.ident = g_handle;
+         EXPECT_EQ(0u, fileCall(&FileClose, close));
+         removeFile("recipe of the press.csv");  // a retry creates it again
+       }},
+      {"DirOpen", fileDevice,
+       [] {
+         DirOpen_typ o{};
+         o.pDevice = A("HD");
+         const UINT st = fileCall(&DirOpen, o);
+         g_handle = o.ident;
+         return static_cast<int32_t>(st);
+       },
+       static_cast<int32_t>(FILE_ERR_NO_SPACE),
+       [] {
+         DirClose_typ close{};
+         close.ident = g_handle;
+         EXPECT_EQ(0u, fileCall(&DirClose, close));
+       }},
+      {"ZrUserCreate", nullptr,
+       [] {
+         ZrUserCreate_typ c{};
+         c.enable = TRUE;
+         userText(c.userName, "operator of the second line");
+         ZrUserCreate(&c);
+         return c.status;
+       },
+       ZR_USER_ERR_NO_MEMORY, [] { EXPECT_EQ(0, zr_user_external_delete_user("operator of the second line")); }},
+      {"ZrUserAssignRole", usersAndRoles,
+       [] {
+         ZrUserAssignRole_typ a{};
+         a.enable = TRUE;
+         userText(a.userName, "operator of the second line");
+         userText(a.roleName, "Operators of the second line");
+         ZrUserAssignRole(&a);
+         return a.status;
+       },
+       ZR_USER_ERR_NO_MEMORY,
+       [] {
+         ZrUserReleaseRole_typ r{};
+         r.enable = TRUE;
+         userText(r.userName, "operator of the second line");
+         userText(r.roleName, "Operators of the second line");
+         ZrUserReleaseRole(&r);
+         EXPECT_EQ(0, r.status);
+       }},
+      {"ZrUserInitList", usersAndRoles,
+       [] {
+         ZrUserInitList_typ l{};
+         l.enable = TRUE;
+         l.kind = ZR_USER_LIST_USERS;
+         ZrUserInitList(&l);
+         g_list[0] = l.handle[0];
+         g_list[1] = l.handle[1];
+         return l.status;
+       },
+       ZR_USER_ERR_NO_MEMORY,
+       [] {
+         ZrUserDestroyList_typ d{};
+         d.enable = TRUE;
+         d.pHandle = static_cast<UDINT>(reinterpret_cast<uintptr_t>(g_list));
+         ZrUserDestroyList(&d);
+         EXPECT_EQ(0, d.status);
+       }},
+      {"plCECreate", driveNetwork,
+       [] {
+         UDINT h = 0;
+         const UINT st = plCECreate("%QBPL3.1.32:SINT[12]", g_cyclic, 2, &h);
+         if (st != 0) {
+           EXPECT_EQ(0u, h);
+         }
+         return static_cast<int32_t>(st);
+       },
+       static_cast<int32_t>(PL_ERR_NO_MEMORY)},
+      {"RtkCreateFifo", nullptr,
+       [] { return static_cast<int32_t>(RtkCreateFifo("messages of the second line", 256, &g_handle)); },
+       RTK_ERR_NO_MEMORY,
+       [] {
+         nextKernelHandle();
+         EXPECT_EQ(RTK_OK, RtkDeleteFifo(g_handle));
+       }},
+      {"RtkCreateCriticalSection", nullptr,
+       [] { return static_cast<int32_t>(RtkCreateCriticalSection("section of the second line", &g_handle)); },
+       RTK_ERR_NO_MEMORY,
+       [] {
+         nextKernelHandle();
+         EXPECT_EQ(RTK_OK, RtkDeleteCriticalSection(g_handle));
+       }},
+      {"RtkWriteFifo", [] { ASSERT_EQ(RTK_OK, RtkCreateFifo("messages", 256, &g_fifo)); },
+       [] {
+         static const char message[] = "move axis X1 to 100";
+         return static_cast<int32_t>(RtkWriteFifo(g_fifo, message, sizeof message));
+       },
+       RTK_ERR_FIFO_FULL,
+       [] {
+         char got[64] = {};
+         UDINT n = 0;
+         EXPECT_EQ(RTK_OK, RtkReadFifo(g_fifo, got, sizeof got, 0, &n));
+         EXPECT_STREQ("move axis X1 to 100", got);
+         EXPECT_NE(RTK_OK, RtkReadFifo(g_fifo, got, sizeof got, 0, &n)) << "one message only";
+       }},
+      {"SM_malloc", nullptr,
+       [] {
+         g_sm = SM_malloc(0, 100);
+         return g_sm != nullptr ? 0 : 1;
+       },
+       1, [] { EXPECT_EQ(0u, SM_free(g_sm)); }},
       {"Kitfold versionEvent", nullptr,
        [] { return findAs<kest::IKitfoldService>("kest.Kitfold")->versionEvent(kLong, "1.02.3", 7, "press"); },
        ZR_COM_ERR_REFUSED},
@@ -231,11 +433,13 @@ TEST(PlatformOutOfMemory, EveryAllocationOfACallFailedInTurnIsAnsweredWithItsRef
       SCOPED_TRACE("allocation " + std::to_string(r.k));
       if (r.k == 0 || !r.fired || r.status == 0) {
         EXPECT_EQ(0, r.status);
+        if (r.status == 0 && t.undo) t.undo();
       } else {
         ++refused;
         EXPECT_EQ(t.refusal, r.status);
         EXPECT_EQ(before, held());
         EXPECT_EQ(0, t.operate()) << "retry without the fault";
+        if (t.undo) t.undo();
       }
       if (r.k == 0) plainEnd = held();
       else EXPECT_EQ(plainEnd, held());
