@@ -130,6 +130,23 @@ alignas(KsLibraryInfo) unsigned char g_infoStorage[sizeof(KsLibraryInfo)];
 
 }  // namespace
 
+LibraryInfoRecord::LibraryInfoRecord(const char* const (&texts)[kTexts])
+    : words_{kLibraryInfoRevision, 1, 2, 3, 4, 2, 7, 5, 6, 7, 8} {
+  uint32_t pos = 0;
+  for (uint32_t i = 0; i < kTexts; ++i) {
+    const char* text = texts[i] != nullptr ? texts[i] : "";
+    uint32_t len = static_cast<uint32_t>(std::strlen(text));
+    if (pos + len + 1 > sizeof texts_) len = 0;  // a record without room keeps the text empty
+    std::memcpy(texts_ + pos, len > 0 ? text : "", len);
+    texts_[pos + len] = '\0';
+    entries_[i].offset = static_cast<uint32_t>(reinterpret_cast<const char*>(texts_ + pos) -
+                                               reinterpret_cast<const char*>(&entries_[i]));
+    entries_[i].length = len;
+    pos += len + 1;
+  }
+  registerLibraryInfo(entries_, words_);
+}
+
 void registerLibraryInfo(const StringArrayData* strings, const uint32_t* words) {
   impl().info = new (g_infoStorage) KsLibraryInfo(strings, words);
 }

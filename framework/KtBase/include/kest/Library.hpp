@@ -31,6 +31,22 @@ static_assert(sizeof(StringArrayData) == 8, "two words per string");
 constexpr uint32_t kLibraryInfoRevision = 200;
 
 void registerLibraryInfo(const StringArrayData* strings, const uint32_t* words);
+
+// A library's record built from its texts and registered at construction (a static
+// object of the library): the empty text, package name, package version, library name,
+// library version, then the two properties' names and values.
+class LibraryInfoRecord {
+ public:
+  static constexpr uint32_t kTexts = 9;
+  explicit LibraryInfoRecord(const char* const (&texts)[kTexts]);
+  LibraryInfoRecord(const LibraryInfoRecord&) = delete;
+  LibraryInfoRecord& operator=(const LibraryInfoRecord&) = delete;
+
+ private:
+  StringArrayData entries_[kTexts];
+  uint32_t words_[11];
+  char texts_[512];
+};
 }  // namespace Internal
 
 class KsLibraryInfo;

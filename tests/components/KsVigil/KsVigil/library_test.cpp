@@ -41,6 +41,23 @@ TEST_F(VigilModule, LoadRegistersBothFactoriesAndAddsTheRulesInOrder) {
   EXPECT_EQ(rule(44), (RuleText{"/Alarms/*", "*", "", "None"}));
   EXPECT_EQ(rule(45), (RuleText{"/Alarms/DefaultAlarm/", "", "../", "KsAlarm"}));
   EXPECT_EQ(rule(48), (RuleText{"/Alarms/UserAlarms/Alarms/", "*", "../", "Yes"}));
+
+  std::vector<zr_kitfold_call> calls(zr_kitfold_count());
+  for (uint32_t i = 0; i < calls.size(); ++i) zr_kitfold_get(i, &calls[i]);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_STREQ(calls[0].a, "kestServices");
+  EXPECT_STREQ(calls[0].b, "5.9.1.2");
+  EXPECT_EQ(calls[1].kind, ZR_KITFOLD_REGISTER);
+  EXPECT_STREQ(calls[1].b, "KsVigil");
+  EXPECT_STREQ(calls[1].c, "5.09.1");
+  // Unloading: nobody holds the factories, so the exit callback's first call ends it.
+  ASSERT_EQ(zr_module_unload("KsVigil"), ZR_LD_OK);
+  EXPECT_FALSE(zrtest::findAs<kest::IVigilFactory>("kest.Vigil.Factory"));
+  EXPECT_FALSE(zrtest::findAs<kest::KsAlarm::ISessionFactory>("kest.Vigil.SessionFactory"));
+  zr_kitfold_call last{};
+  ASSERT_TRUE(zr_kitfold_get(zr_kitfold_count() - 1, &last));
+  EXPECT_EQ(last.kind, ZR_KITFOLD_UNLOADED);
+  EXPECT_STREQ(last.a, "KsVigil");
 }
 
 TEST_F(VigilModule, OneAlarmThroughTheCallsAndThePendingList) {
