@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # What the demo loads: the runner, the KsCom library and the demo application.
-targets=(zrsim demo_app KsCom)
+targets=(zrsim demo_app KsCom Orv10man)
 echo "== checking packages"
 bash scripts/install-deps.sh
 if [ ! -f build/default/build.ninja ]; then

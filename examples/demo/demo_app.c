@@ -26,6 +26,8 @@ void kscom_logger_cycle(void);
 void kscom_logger_exit(void);
 const char* kscom_logger_state(void);
 const zr_pv_type* kscom_logger_variable(void);
+void nc_axes_demo_cycle(void);
+const char* nc_axes_demo_state(void);
 extern KsComLoggerUI_typ kscom_log_screen;
 
 static UDINT demo_count;
@@ -34,6 +36,7 @@ static UDINT demo_slow;
 static char demo_state[41];
 static char kscom_state[81];
 static char screen_state[81];
+static char nc_axes[81];
 
 static const zr_app_variable variables[] = {
     {"demo_count", &demo_count, ZR_IEC_UDINT, 0, 0, NULL},
@@ -42,6 +45,7 @@ static const zr_app_variable variables[] = {
     {"demo_state", demo_state, ZR_IEC_STRING, 40, 0, NULL},
     {"kscom_state", kscom_state, ZR_IEC_STRING, 80, 0, NULL},
     {"screen_state", screen_state, ZR_IEC_STRING, 80, 0, NULL},
+    {"nc_axes", nc_axes, ZR_IEC_STRING, 80, 0, NULL},
     {"LogScreen", &kscom_log_screen, 0, 0, 0, kscom_logger_variable},
 };
 
@@ -98,6 +102,8 @@ static void fast_cycle(void) {
   kscom_logger_cycle();
   show(kscom_state, sizeof kscom_state, kscom_demo_state());
   show(screen_state, sizeof screen_state, kscom_logger_state());
+  nc_axes_demo_cycle();
+  show(nc_axes, sizeof nc_axes, nc_axes_demo_state());
 }
 
 static void slow_cycle(void) { ++demo_slow; }

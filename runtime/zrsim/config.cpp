@@ -117,7 +117,7 @@ class Parser {
 
   bool parse(const toml::table& root, Config& c) {
     if (!checkKeys(root, {"cycles", "time_ms", "data", "secret_file", "report", "devices", "tasks",
-                          "library", "application", "variables", "drive_network"},
+                          "library", "application", "variables", "drive_network", "data_modules"},
                    ""))
       return false;
     if (auto* n = root.get("cycles"); n && !count(*n, "cycles", std::numeric_limits<int64_t>::max(), c.cycles))
@@ -127,6 +127,16 @@ class Parser {
     if (auto* n = root.get("secret_file")) {
       if (!text(*n, "secret_file", c.secret_file)) return false;
       if (c.secret_file.empty()) return fail(*n, "\"secret_file\" must not be empty");
+    }
+    if (auto* n = root.get("data_modules")) {
+      const toml::array* a = n->as_array();
+      if (a == nullptr) return fail(*n, "\"data_modules\" must be a list of description files");
+      for (const toml::node& e : *a) {
+        std::string f;
+        if (!text(e, "data_modules", f)) return false;
+        if (f.empty()) return fail(e, "a description file name must not be empty");
+        c.data_modules.push_back(f);
+      }
     }
     if (auto* n = root.get("report")) {
       const toml::array* a = n->as_array();

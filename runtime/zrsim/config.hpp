@@ -28,6 +28,8 @@
 //   nodes = [1, 2]               # 1..239 each, once
 //   protocol_version = 2         # optional (default 2), 1..255
 //   mux_prescale = 1             # optional (default 1), 1..255
+//   data_modules = ["nc.desc"]   # module-builder description files (relative: to this
+//                                # file's folder), installed before any library starts
 //
 // Every key is checked: an unknown key, a value of the wrong kind or out of range
 // ("time_ms" at most kMaxTimeMs) or a missing application is an error that names the
@@ -74,6 +76,7 @@ struct Config {
   std::vector<std::pair<std::string, Value>> variables;
   std::vector<std::string> report;
   std::vector<DriveNetworkSpec> drive_networks;
+  std::vector<std::string> data_modules;
 };
 
 // Parses `text` (named `source` in messages). On failure `error` tells why and where.

@@ -28,6 +28,7 @@
 #include "zr/sim/syslog.h"
 #include "zr/sim/task.h"
 #include "zrsim/app.h"
+#include "data_modules.hpp"
 
 namespace zrsim {
 
@@ -241,6 +242,9 @@ class TerminateHandlerScope {
   std::terminate_handler previous_;
 };
 
+// A dynamic cyclic program calling the application's cyclic program of its class.
+void runApplicationProgram(void* fn) { reinterpret_cast<zr_app_cyclic_fn>(fn)(); }
+
 class Run {
  public:
   Run(const Config& c, const Options& o, std::ostream& out, std::ostream& err)
@@ -326,9 +330,21 @@ class Run {
     return kExitOk;
   }
 
+  // The configuration's data modules, built and installed before any library starts.
+  int dataModules() {
+    const size_t slash = c_.source.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : c_.source.substr(0, slash);
+    std::string why;
+    if (!installDataModules(c_.data_modules, dir, why)) return error("data modules: " + why);
+    if (o_.verbosity >= 1 && !c_.data_modules.empty())
+      out_ << "zrsim: installed the data modules of " << c_.data_modules.size() << " description files\n";
+    return kExitOk;
+  }
+
   int setUp() {
     if (int r = secret()) return r;
     if (int r = networks()) return r;
+    if (int r = dataModules()) return r;
     for (const ModuleSpec& m : c_.libraries)
       if (int r = load(m, "library")) return r;
     if (int r = load(c_.application, "application")) return r;
@@ -390,22 +406,32 @@ class Run {
         return kExitInit;
       }
     }
-    // Task classes with a cyclic program; the fastest one counts the cycles.
-    struct Cls { unsigned k; uint64_t cycle_us; uint64_t due; zr_app_cyclic_fn fn; };
+    // Every configured task class is cycled by the platform's class step, which wakes
+    // the class's subscribers and then runs its dynamic programs; the application's
+    // cyclic program of a class is one of them, so it runs as a program of its class
+    // after the tasks woken by the cycle. The fastest class with a program of the
+    // application counts the cycles.
+    struct Cls { unsigned k; uint64_t cycle_us; uint64_t due; bool app; };
     std::vector<Cls> classes;
     for (unsigned k = 1; k <= ZR_APP_TASK_CLASSES; ++k) {
       UDINT us = 0;
-      if (app_->cyclic[k - 1] != nullptr && GetTaskclassCycleTime(static_cast<USINT>(k), &us) == 0 && us != 0)
-        classes.push_back({k, us, 0, app_->cyclic[k - 1]});
+      if (GetTaskclassCycleTime(static_cast<USINT>(k), &us) != 0 || us == 0) continue;
+      const bool app = app_->cyclic[k - 1] != nullptr;
+      if (app) {
+        UDINT h = 0;
+        if (_cypCreateDynamicProg(static_cast<USINT>(k), &runApplicationProgram,
+                                  reinterpret_cast<void*>(app_->cyclic[k - 1]), &h) != 0) {
+          err_ << "zrsim: the application's program of task class " << k << " cannot be installed\n";
+          return kExitInit;
+        }
+      }
+      classes.push_back({k, us, 0, app});
     }
     uint64_t base_us = 10000;
-    unsigned base_k = 1;
-    if (!classes.empty()) {
-      auto fastest = std::min_element(classes.begin(), classes.end(),
-                                      [](const Cls& a, const Cls& b) { return a.cycle_us < b.cycle_us; });
-      base_us = fastest->cycle_us;
-      base_k = fastest->k;
-    }
+    unsigned base_k = 0;
+    for (const Cls& c : classes)
+      if (c.app && (base_k == 0 || c.cycle_us < base_us)) base_us = c.cycle_us, base_k = c.k;
+    if (base_k == 0) base_k = 1;
     uint64_t max_cycles = o_.cycles ? *o_.cycles : c_.cycles ? *c_.cycles : 0;
     uint64_t max_us = (o_.time_ms ? *o_.time_ms : c_.time_ms ? *c_.time_ms : 0) * 1000u;
     // No bound given anywhere: 100 cycles (real time: until interrupted); a bound of 0
@@ -424,14 +450,21 @@ class Run {
     const auto host_start = std::chrono::steady_clock::now();
     uint64_t t = 0, cycles = 0;
     while (g_stop == 0 && (max_cycles == 0 || cycles < max_cycles) && (max_us == 0 || t < max_us)) {
+      bool counted = false;
       for (Cls& c : classes)
-        if (c.due <= t) { c.fn(); c.due += c.cycle_us; }
+        if (c.due <= t) {
+          zr_taskclass_cycle(static_cast<USINT>(c.k));
+          c.due += c.cycle_us;
+          counted |= c.k == base_k;
+        }
       zr_com_pump_background();
       zr_com_pump_events();
-      ++cycles;
-      if (o_.verbosity >= 3) out_ << "zrsim: cycle " << cycles << " at " << t / 1000.0 << " ms\n";
-      printDiagnostics();
-      uint64_t next = t + base_us;
+      if (counted || classes.empty()) {
+        ++cycles;
+        if (o_.verbosity >= 3) out_ << "zrsim: cycle " << cycles << " at " << t / 1000.0 << " ms\n";
+        printDiagnostics();
+      }
+      uint64_t next = classes.empty() ? t + base_us : UINT64_MAX;
       for (const Cls& c : classes) next = std::min(next, c.due);
       zr_task_run_until(start + next);
       t = next;

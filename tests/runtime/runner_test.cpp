@@ -423,3 +423,32 @@ s = "text"
 }
 
 }  // namespace
+
+// The data modules of the configuration's description files are in the module store
+// when the NC manager starts: the demo application finds both axes. A faulty
+// description is a configuration error naming its file and line, and nothing starts.
+TEST_F(Runner, DataModulesAreInstalledBeforeTheLibrariesStart) {
+  const std::string base = std::string("cycles = 20\nreport = [\"nc_axes\"]\n") +
+                           "[[library]]\nname = \"KsCom\"\nfile = \"" ZR_KSCOM_MODULE "\"\n" +
+                           "[[library]]\nname = \"orv10man\"\nfile = \"" ZR_ORV10MAN_MODULE "\"\n" +
+                           "[[drive_network]]\nname = \"IF1\"\nbus = 1\ncycle_us = 400\nnodes = [1, 2]\n" +
+                           "[application]\nname = \"demo\"\nfile = \"demo_app.so\"\n";
+  EXPECT_EQ(run("data_modules = [\"" ZR_DEMO_SOURCE_DIR "/nc_two_axes.desc\"]\n" + base), zrsim::kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("nc_axes = \"X1 phase 1 init 0 plc 0, X2 phase 1 init 0 plc 0\""), std::string::npos)
+      << out_.str();
+
+  const std::string bad = tmp_ + "/bad.desc";
+  {
+    std::ofstream f(bad);
+    f << "module orv10cfg config version=0x5092\ntrace_per_node many\n";
+  }
+  out_.str("");
+  err_.str("");
+  EXPECT_EQ(run("data_modules = [\"" + bad + "\"]\n" + base), zrsim::kExitConfig);
+  EXPECT_NE(err_.str().find(bad + ": line 2:"), std::string::npos) << err_.str();
+  EXPECT_EQ(out_.str().find("booted"), std::string::npos);
+  out_.str("");
+  err_.str("");
+  EXPECT_EQ(run("data_modules = [\"" + tmp_ + "/none.desc\"]\n" + base), zrsim::kExitConfig);
+  EXPECT_NE(err_.str().find("none.desc: cannot be read"), std::string::npos) << err_.str();
+}

@@ -164,8 +164,7 @@ RTK_STATUS zr_taskclass_configure(USINT k, UDINT cycle_us, UDINT tolerance_us) {
   return RTK_OK;
 }
 
-RTK_STATUS zr_taskclass_step(USINT k) {
-  UDINT cycle = 0;
+RTK_STATUS zr_taskclass_cycle(USINT k) {
   zr_taskclass_io_fn inputs, outputs;
   {
     std::unique_lock<std::mutex> l(lock());
@@ -173,11 +172,9 @@ RTK_STATUS zr_taskclass_step(USINT k) {
     inputs = g_inputs;
     outputs = g_outputs;
   }
-  const uint64_t start = zr_clock_now_us();
   if (inputs) inputs(k);
   {
     std::unique_lock<std::mutex> l(lock());
-    cycle = g_cfg[k].cycle_us;
     for (auto& s : g_subs) {
       if (s.cls != k) continue;
       if (auto t = get<Task>(s.task, Kind::Task)) {
@@ -189,6 +186,19 @@ RTK_STATUS zr_taskclass_step(USINT k) {
   zr_task_run_for(0);
   run_programs(k);
   if (outputs) outputs(k);
+  return RTK_OK;
+}
+
+RTK_STATUS zr_taskclass_step(USINT k) {
+  UDINT cycle = 0;
+  {
+    std::unique_lock<std::mutex> l(lock());
+    if (!valid(k)) return RTK_ERR_PARAM;
+    cycle = g_cfg[k].cycle_us;
+  }
+  const uint64_t start = zr_clock_now_us();
+  const RTK_STATUS r = zr_taskclass_cycle(k);
+  if (r != RTK_OK) return r;
   zr_task_run_until(start + cycle);
   return RTK_OK;
 }

@@ -17,6 +17,9 @@ ZR_API void zr_task_run_for(uint64_t duration_us);
  * outputs are copied (the drive nodes take them at the cycle's end) and the tasks run out
  * the class's cycle time. RTK_ERR_PARAM for an unknown class. */
 ZR_API RTK_STATUS zr_taskclass_step(USINT taskclass);
+/* The same cycle without running out the class's cycle time (the runner steps several
+ * classes on one clock this way). */
+ZR_API RTK_STATUS zr_taskclass_cycle(USINT taskclass);
 ZR_API RTK_STATUS zr_taskclass_configure(USINT taskclass, UDINT cycle_us, UDINT tolerance_us);
 /* Number of dynamic cyclic programs of task class k (0: of all classes). */
 ZR_API UDINT zr_cyp_count(USINT taskclass);

@@ -1,0 +1,31 @@
+/* The demo's axes part: every cycle it finds the axes X1 and X2 through the NC
+ * manager's access by name (ncaccess) and shows, for each, its drive module's network
+ * phase, its network.init flag and its PLCopen state code, the way an application reads
+ * them from the axis structure the NC manager hands out. */
+#include <stdio.h>
+#include <string.h>
+#include "orv10/nc_list.h"
+#include "zr/nc.h"
+
+static char state[81];
+
+static void axis_text(const char* name, char* out, size_t size) {
+  UDINT adr = 0;
+  const UINT r = ncaccess(0, name, &adr);
+  const ORV10AXIS_typ* ax = (const ORV10AXIS_typ*)(uintptr_t)adr;
+  if (r != 0 || !ax || !ax->element || !ax->element->module) {
+    snprintf(out, size, "%s: ncaccess %u", name, (unsigned)r);
+    return;
+  }
+  snprintf(out, size, "%s phase %u init %u plc %u", name, (unsigned)ax->element->module->net_phase,
+           (unsigned)ax->net_init, (unsigned)ax->plc_state);
+}
+
+void nc_axes_demo_cycle(void) {
+  char a[40], b[40];
+  axis_text("X1", a, sizeof a);
+  axis_text("X2", b, sizeof b);
+  snprintf(state, sizeof state, "%s, %s", a, b);
+}
+
+const char* nc_axes_demo_state(void) { return state; }
