@@ -68,7 +68,12 @@ uint32_t validRecordsLength(const unsigned char* data, uint32_t size) {
 
 RemDataMgr::RemDataMgr() : savers_{{*this, true}, {*this, true}}, lock_("KsUserRemData") {}
 
-RemDataMgr::~RemDataMgr() { dropChain_(); }
+RemDataMgr::~RemDataMgr() {
+  dropChain_();
+  first_ = retired_;
+  retired_ = nullptr;
+  dropChain_();
+}
 
 RemDataMgr& RemDataMgr::instance() {
   if (g_instance == nullptr) {
@@ -311,7 +316,13 @@ bool RemDataMgr::deleteBuffer(const unsigned char* data) {
 Status RemDataMgr::clear() {
   {
     KV::Core::MutexLock g(lock_);
-    dropChain_();
+    if (first_ != nullptr) {
+      RemDataElement* last = first_;
+      while (last->next != nullptr) last = last->next;
+      last->next = retired_;
+      retired_ = first_;
+      first_ = nullptr;
+    }
   }
   File file(0);
   file.remove(fileName_.c_str(), deviceName_.c_str());

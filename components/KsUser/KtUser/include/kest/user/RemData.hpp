@@ -68,7 +68,9 @@ class RemDataMgr {
   bool persistBuffer(const unsigned char* data);
   // Frees a record in use and schedules its writing; false when it is not in use.
   bool deleteBuffer(const unsigned char* data);
-  // Forgets every record and starts the file anew.
+  // Forgets every record and starts the file anew. The records' memory stays valid
+  // until the store goes: accounts still held (a login in flight) may write to it, and
+  // such writes reach no file.
   Status clear();
 
   const std::string& fileName() const { return fileName_; }
@@ -96,6 +98,7 @@ class RemDataMgr {
   std::string deviceName_;
   FileSaver savers_[2];
   RemDataElement* first_ = nullptr;
+  RemDataElement* retired_ = nullptr;  // chains forgotten by clear, freed with the store
   std::atomic<uint32_t> extraSavers_{0};
   mutable KV::Core::Mutex lock_;
 };
