@@ -1,0 +1,153 @@
+// Export and import of the user database: 1,000 users and 50 roles, each user with a
+// role and a configuration entry, each role with its entry. ExportDatabase: the export
+// job (store walk, configuration entries, check values, save); ImportDatabase: the
+// import job of that file (load, check values, store and configuration writes, the
+// manager's reload). Each reports "us_per_user" and, as "x_floor", its time against the
+// XML service's save (export) or load (import) of the same document alone, measured in
+// the same run.
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include "floor_ratio.hpp"
+#include "kest/ComLookup.hpp"
+#include "kest/user/Manager.hpp"
+#include "kest/user/RemData.hpp"
+#include "kest/user/URS/UrsExport.hpp"
+#include "kest/user/URS/UrsImport.hpp"
+#include "kest/user/UrsStore.hpp"
+#include "kest/user/UserConfig.hpp"
+#include "zr/sim/com.h"
+#include "zr/sim/file.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/user.h"
+
+namespace {
+
+constexpr int kUsers = 1000;
+constexpr int kRoles = 50;
+
+// The store and configuration of the benchmark, the manager over them and the data
+// service; the export file "users.usr" on the device "HD".
+class Database {
+ public:
+  Database() {
+    zr_platform_reset();
+    char templ[] = "/tmp/bench_export_XXXXXX";
+    if (mkdtemp(templ) == nullptr) return;
+    dir_ = templ;
+    zr_file_device_set("HD", templ);
+    zr_file_device_set("KsUserRemData", templ);
+    std::string config = "[WardenMgmt/Mgr]\n[WardenMgmt/Groups]\n";
+    char line[256];
+    for (int r = 0; r < kRoles; ++r) {
+      std::snprintf(line, sizeof line, "R%02d", r);
+      zr_user_seed_role(line);
+      std::snprintf(line, sizeof line,
+                    "Group#%d/id : STRING = R%02d\nGroup#%d/level : DINT = %d\nGroup#%d/rights/[0] : STRING = ViewOnly\n",
+                    r + 1, r, r + 1, 10 + r, r + 1);
+      config += line;
+    }
+    config += "[WardenMgmt/Users]\n";
+    for (int u = 0; u < kUsers; ++u) {
+      char name[16], role[8];
+      std::snprintf(name, sizeof name, "u%04d", u);
+      std::snprintf(role, sizeof role, "R%02d", u % kRoles);
+      zr_user_seed_user(name, "pw123");
+      zr_user_seed_assign(name, role);
+      std::snprintf(line, sizeof line,
+                    "User#%d/id : STRING = %s\nUser#%d/name : STRING = User %d\n"
+                    "User#%d/addData/[1]/key : STRING = Badge\nUser#%d/addData/[1]/value : STRING = %d\n",
+                    u + 1, name, u + 1, u, u + 1, u + 1, u);
+      config += line;
+    }
+    zr_config_load_text(config.c_str());
+    kest::User::UserConfigBase::initialize("WardenMgmt");
+    factory_ = new kest::User::UrsUserFactory();
+    manager_ = new kest::User::Manager(*factory_, "WardenMgmt", "UsrMgmt.bin");
+    manager_->acquire();
+    xml_ = kest::Internal::findComService<kest::IDataService>(kest::kestCom::tryGetSafe(), "kest.Com.XML");
+  }
+  ~Database() {
+    xml_.reset();
+    zr_com_pump_all(50);
+    manager_->release();
+    delete manager_;
+    delete factory_;
+    kest::User::UserConfigBase::shutdown();
+    zr_platform_reset();
+    if (!dir_.empty()) {
+      std::string cmd = "rm -rf '" + dir_ + "'";
+      if (std::system(cmd.c_str()) != 0) std::fputs("temporary folder not removed\n", stderr);
+    }
+  }
+  bool ok() const { return !dir_.empty() && xml_; }
+
+  std::string dir_;
+  kest::User::UrsUserFactory* factory_ = nullptr;
+  kest::User::Manager* manager_ = nullptr;
+  Tavik::Pointer<kest::IDataService> xml_;
+};
+
+// The time per user of the benchmark's loop, in microseconds.
+void perUser(benchmark::State& state, double seconds) {
+  state.counters["us_per_user"] =
+      benchmark::Counter(seconds * 1e6 / (static_cast<double>(state.iterations()) * kUsers));
+}
+
+void ExportDatabase(benchmark::State& state) {
+  Database db;
+  if (!db.ok()) {
+    state.SkipWithError("no database");
+    return;
+  }
+  kest::User::UrsExport job(db.xml_);
+  job.setFile("HD", "users.usr");
+  bool failed = false;
+  auto run = [&] { failed = failed || job.execute() != 0; };
+  double seconds = 0;
+  for (auto _ : state) seconds += zrbench::timeCalls(run, 1);
+  perUser(state, seconds);
+  if (failed) state.SkipWithError("export failed");
+  Tavik::Pointer<kest::IData> doc;
+  db.xml_->create(doc, nullptr);
+  if (!doc || doc->load("users.usr", "HD") < 0) {
+    state.SkipWithError("no document");
+    return;
+  }
+  state.counters["users"] = kUsers;
+  zrbench::reportFloor(
+      state, run,
+      [&] { benchmark::DoNotOptimize(doc->save("floor.usr", "HD")); }, 0.2, 5);
+}
+BENCHMARK(ExportDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void ImportDatabase(benchmark::State& state) {
+  Database db;
+  if (!db.ok()) {
+    state.SkipWithError("no database");
+    return;
+  }
+  kest::User::UrsExport exporter(db.xml_);
+  exporter.setFile("HD", "users.usr");
+  if (exporter.execute() != 0) {
+    state.SkipWithError("export failed");
+    return;
+  }
+  kest::User::UrsImport job(*db.manager_, db.xml_);
+  job.setFile("HD", "users.usr");
+  bool failed = false;
+  auto run = [&] { failed = failed || job.execute() != 0; };
+  double seconds = 0;
+  for (auto _ : state) seconds += zrbench::timeCalls(run, 1);
+  perUser(state, seconds);
+  if (failed) state.SkipWithError("import failed");
+  Tavik::Pointer<kest::IData> doc;
+  db.xml_->create(doc, nullptr);
+  zrbench::reportFloor(
+      state, run,
+      [&] { benchmark::DoNotOptimize(doc->load("users.usr", "HD")); }, 0.2, 5);
+}
+BENCHMARK(ImportDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
