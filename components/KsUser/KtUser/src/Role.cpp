@@ -56,9 +56,9 @@ void Role::buildArrayString_(char* buffer, uint32_t index) {
   *p = '\0';
 }
 
-Status Role::readConfig() {
+Status Role::readConfig(const IdIndex* index) {
   UserConfigRead read;
-  Status st = read.init(DOMAIN_GROUPS, identifier_.c_str());
+  Status st = read.init(DOMAIN_GROUPS, identifier_.c_str(), index);
   if (st < 0) return st;
   IConfigReader& r = *read.reader();
   level_.store(r.property("level").getInt32(0));

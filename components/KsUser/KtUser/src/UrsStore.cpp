@@ -205,29 +205,33 @@ void UrsUserFactory::zrnotCB_(UDINT, UDINT) {
 }
 
 void UrsUserFactory::initRoles_(const Tavik::Pointer<IService>& manager, IManagerCallback* callback) {
+  IdIndex entries;  // the section read once for all roles
+  entries.build(DOMAIN_GROUPS);
   for (UrsIterator it(UrsIterator::ROLES, nullptr); it.valid; it.next_()) {
     LockPointer<Role> role(new Role(manager, it.name, IUserManagerService::kRightCount));
-    role->readConfig();
+    role->readConfig(&entries);
     if (callback != nullptr) callback->onRole(role);
   }
 }
 
 Status UrsUserFactory::initUser_(const Tavik::Pointer<IService>& manager, IManagerCallback* callback,
-                                 const char* name) {
+                                 const char* name, const IdIndex& entries) {
   llvm::SmallVector<LockPointer<Role>, 8> roles;
   for (UrsIterator it(UrsIterator::USER_ROLES, name); it.valid; it.next_()) {
     LockPointer<Role> r = callback != nullptr ? callback->getRole(it.name) : LockPointer<Role>();
     if (r) roles.push_back(r);
   }
   LockPointer<UrsUser> user(new UrsUser(manager, name, roles));
-  user->readConfig();
+  user->readConfig(&entries);
   return callback != nullptr ? callback->onUser(LockPointer<IUser>(user.get())) : Status(0);
 }
 
 Status UrsUserFactory::initUsers_(const Tavik::Pointer<IService>& manager, IManagerCallback* callback) {
+  IdIndex entries;  // the section read once for all users
+  entries.build(DOMAIN_USERS);
   for (UrsIterator it(UrsIterator::USERS, nullptr); it.valid; it.next_()) {
     if (!isValidUser(it.name)) continue;
-    Status st = initUser_(manager, callback, it.name.c_str());
+    Status st = initUser_(manager, callback, it.name.c_str(), entries);
     if (st < 0) return st;
   }
   return 0;

@@ -199,9 +199,9 @@ llvm::StringRef UrsUser::getPreferenceValue(llvm::StringRef preferences, llvm::S
   return rest.ltrim(" \t\n\v\f\r");
 }
 
-Status UrsUser::readConfig() {
+Status UrsUser::readConfig(const IdIndex* index) {
   UserConfigRead read;
-  Status st = read.init(DOMAIN_USERS, identifier_.c_str());
+  Status st = read.init(DOMAIN_USERS, identifier_.c_str(), index);
   if (st < 0) return st;
   IConfigReader& r = *read.reader();
   llvm::SmallString<40> lang(r.property("lang").getText(""));

@@ -57,19 +57,23 @@ Status UserConfigBase::removeCallBack(DomainEnum domain, IConfigCallback* callba
 
 // ---- id search ----
 
+namespace {
+// The number after '#' in a group name (0 when none).
+uint32_t groupNumber(const char* name) {
+  const char* hash = std::strchr(name, '#');
+  uint32_t n = 0;
+  if (hash == nullptr) return 0;
+  for (const char* p = hash + 1; *p != '\0'; ++p)
+    if (*p >= '0' && *p <= '9') n = n * 10 + static_cast<uint32_t>(*p - '0');
+  return n;
+}
+}  // namespace
+
 bool IdSearch::enterGroup(const char* name) {
   ++depth_;
   if (depth_ != 1 || name == nullptr) return !found;
-  if (const char* hash = std::strchr(name, '#')) {
-    uint32_t n = 0;
-    bool any = false;
-    for (const char* p = hash + 1; *p != '\0'; ++p)
-      if (*p >= '0' && *p <= '9') {
-        n = n * 10 + static_cast<uint32_t>(*p - '0');
-        any = true;
-      }
-    if (any && n > highest) highest = n;
-  }
+  uint32_t n = groupNumber(name);
+  if (n > highest) highest = n;
   if (!found) group = name;
   return !found;
 }
@@ -88,17 +92,69 @@ bool IdSearch::property(IConfigProperty& property) {
   return true;
 }
 
+// ---- id index ----
+
+Status IdIndex::build(DomainEnum domain) {
+  groups_.clear();
+  highest_ = 0;
+  depth_ = 0;
+  UserConfigRead read;
+  Status st = read.init(domain, nullptr);
+  if (st < 0) return st;
+  return read.reader()->visit(*this);
+}
+
+const std::string* IdIndex::find(llvm::StringRef id) const {
+  auto it = groups_.find(id);
+  return it != groups_.end() ? &it->second : nullptr;
+}
+
+const std::string& IdIndex::add(llvm::StringRef id, DomainEnum domain, bool defaultGroup) {
+  std::string name = UserConfigBase::groupName(domain, defaultGroup);
+  name += std::to_string(++highest_);
+  return groups_[id.str()] = name;
+}
+
+void IdIndex::erase(llvm::StringRef id) {
+  auto it = groups_.find(id);
+  if (it != groups_.end()) groups_.erase(it);
+}
+
+bool IdIndex::enterGroup(const char* name) {
+  if (depth_ != 0 || name == nullptr) return false;  // nested groups are not looked into
+  depth_ = 1;
+  uint32_t n = groupNumber(name);
+  if (n > highest_) highest_ = n;
+  current_ = name;
+  return true;
+}
+
+bool IdIndex::leaveGroup() {
+  if (depth_ > 0) --depth_;
+  return true;
+}
+
+bool IdIndex::property(IConfigProperty& property) {
+  if (depth_ == 1 && std::strcmp(property.name(), "id") == 0) groups_.emplace(property.getText(""), current_);
+  return true;
+}
+
 // ---- reading ----
 
 UserConfigRead::~UserConfigRead() {
   if (reader_ != nullptr && service_) service_->closeSection(reader_);
 }
 
-Status UserConfigRead::init(DomainEnum domain, const char* id) {
+Status UserConfigRead::init(DomainEnum domain, const char* id, const IdIndex* index) {
   if (!service_) return kest::Code::SERVICE_NOT_FOUND;
   if (reader_ == nullptr) reader_ = service_->openForReading(name_.c_str(), sectionName(domain), 0);
   if (reader_ == nullptr) return kest::Code::INVALID_STATE;
   if (id == nullptr) return 0;
+  if (index != nullptr) {
+    const std::string* group = index->find(id);
+    if (group == nullptr) return kest::Code::INVALID_STATE;
+    return reader_->enterGroup(group->c_str());
+  }
   IdSearch search(id);
   reader_->visit(search);
   if (!search.found) return kest::Code::INVALID_STATE;
@@ -125,7 +181,7 @@ void UserConfigAccess::close_() {
   writing_.fetch_sub(1, std::memory_order_acq_rel);
 }
 
-Status UserConfigAccess::init(DomainEnum domain, const char* id, bool defaultGroup) {
+Status UserConfigAccess::init(DomainEnum domain, const char* id, bool defaultGroup, IdIndex* index) {
   if (!service_) return kest::Code::SERVICE_NOT_FOUND;
   if (accessor_ == nullptr) {
     const char* section = sectionName(domain);
@@ -136,6 +192,15 @@ Status UserConfigAccess::init(DomainEnum domain, const char* id, bool defaultGro
     writing_.fetch_add(1, std::memory_order_acq_rel);
   }
   if (id == nullptr) return 0;
+  if (index != nullptr) {
+    const std::string* group = index->find(id);
+    if (group != nullptr) {
+      group_ = *group;
+      return accessor_->enterGroup(group_.c_str());
+    }
+    group_ = index->add(id, domain, defaultGroup);
+    return accessor_->createGroup(group_.c_str());
+  }
   IdSearch search(id);
   accessor_->visit(search);
   if (search.found) {

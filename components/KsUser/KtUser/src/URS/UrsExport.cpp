@@ -41,16 +41,9 @@ void writeStoreProperties(IDataNodeWriter& w, UrsIterator::Type list, USINT kind
 class RightsCopy : public IConfigVisitor {
  public:
   explicit RightsCopy(IDataNodeWriter& w) : w_(w) {}
-  bool enterGroup(const char*) override {
-    ++depth_;
-    return false;  // nested groups of "rights" are not copied
-  }
-  bool leaveGroup() override {
-    if (depth_ > 0) --depth_;
-    return true;
-  }
+  bool enterGroup(const char*) override { return false; }  // nested groups are not copied
+  bool leaveGroup() override { return true; }
   bool property(IConfigProperty& p) override {
-    if (depth_ != 0) return true;
     w_.beginElement("Right");
     w_.addAttribute("ID", p.name());
     w_.addAttribute("Value", p.getText(""));
@@ -60,12 +53,11 @@ class RightsCopy : public IConfigVisitor {
 
  private:
   IDataNodeWriter& w_;
-  uint32_t depth_ = 0;
 };
 
-void writeRoleConfig(IDataNodeWriter& w, const char* role) {
+void writeRoleConfig(IDataNodeWriter& w, const char* role, const IdIndex& index) {
   UserConfigRead read;
-  if (read.init(DOMAIN_GROUPS, role) < 0) return;
+  if (read.init(DOMAIN_GROUPS, role, &index) < 0) return;
   IConfigReader& r = *read.reader();
   w.beginElement("kest");
   w.addAttributeInt("Level", r.property("level").getInt32(-1));
@@ -78,9 +70,9 @@ void writeRoleConfig(IDataNodeWriter& w, const char* role) {
   w.endElement();
 }
 
-void writeUserConfig(IDataNodeWriter& w, const char* user) {
+void writeUserConfig(IDataNodeWriter& w, const char* user, const IdIndex& index) {
   UserConfigRead read;
-  if (read.init(DOMAIN_USERS, user) < 0) return;
+  if (read.init(DOMAIN_USERS, user, &index) < 0) return;
   IConfigReader& r = *read.reader();
   w.beginElement("kest");
   w.addAttribute("Name", r.property("name").getText(""));
@@ -111,6 +103,10 @@ void writeDocument(IData& doc) {
   w.addAttribute("Version", "1.00");
   closeWithCheck(doc, w, nullptr, 0);
 
+  IdIndex roleEntries, userEntries;
+  roleEntries.build(DOMAIN_GROUPS);
+  userEntries.build(DOMAIN_USERS);
+
   w.beginElement("Roles");
   uint32_t index = 0;
   for (UrsIterator it(UrsIterator::ROLES, nullptr); it.valid; it.next_(), ++index) {
@@ -118,7 +114,7 @@ void writeDocument(IData& doc) {
     w.beginElement("Role");
     w.addAttribute("ID", role);
     writeStoreProperties(w, UrsIterator::ROLE_PROPERTIES, ZR_USER_PROPERTY_ROLE, role);
-    writeRoleConfig(w, role);
+    writeRoleConfig(w, role, roleEntries);
     closeWithCheck(doc, w, "Roles", index);
   }
   w.endElement();
@@ -137,7 +133,7 @@ void writeDocument(IData& doc) {
       w.endElement();
     }
     w.endElement();
-    writeUserConfig(w, user);
+    writeUserConfig(w, user, userEntries);
     closeWithCheck(doc, w, "Users", index);
   }
   w.endElement();

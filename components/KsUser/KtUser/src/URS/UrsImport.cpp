@@ -152,6 +152,8 @@ Status UrsImport::import_() {
   }
   if (!header) return Code::ERR_IMPORT_FILE_FORMAT;
 
+  roleEntries_.build(DOMAIN_GROUPS);
+  userEntries_.build(DOMAIN_USERS);
   r.toRoot();
   bool roleError = roleMode_ != IMPORT_SKIP && importRoles_(r) < 0;
   r.toRoot();
@@ -201,7 +203,7 @@ bool UrsImport::importRole_(IDataNodeReader& r, llvm::StringRef name) {
   });
 
   UserConfigAccess access;
-  st = access.init(DOMAIN_GROUPS, role.c_str(), false);
+  st = access.init(DOMAIN_GROUPS, role.c_str(), false, &roleEntries_);
   if (st < 0) {
     logEntry(Event::ROLE_IMPORT, st, name);
     return false;
@@ -311,7 +313,7 @@ bool UrsImport::importUser_(IDataNodeReader& r, llvm::StringRef name) {
 
 bool UrsImport::writeUserConfig_(IDataNodeReader& r, llvm::StringRef name) {
   UserConfigAccess access;
-  Status st = access.init(DOMAIN_USERS, name.str().c_str(), false);
+  Status st = access.init(DOMAIN_USERS, name.str().c_str(), false, &userEntries_);
   if (st < 0) {
     logEntry(Event::USER_IMPORT, st, name);
     return false;
@@ -371,8 +373,11 @@ Status UrsImport::removeMissing_(IDataNodeReader& group, bool users) {
       result = users ? Code::ERR_REMOVE_USERS : Code::ERR_REMOVE_ROLES;
       continue;  // its configuration entry stays with it
     }
+    IdIndex& entries = users ? userEntries_ : roleEntries_;
+    if (entries.find(name) == nullptr) continue;  // no configuration entry
     UserConfigAccess access;
-    if (access.init(users ? DOMAIN_USERS : DOMAIN_GROUPS, name.c_str(), false) >= 0) access.erase();
+    if (access.init(users ? DOMAIN_USERS : DOMAIN_GROUPS, name.c_str(), false, &entries) >= 0) access.erase();
+    entries.erase(name);
   }
   return result;
 }

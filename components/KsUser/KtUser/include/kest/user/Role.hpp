@@ -63,7 +63,8 @@ class Role : public IUserManagerService::IRoleInfo {
   void setAdminRights(bool admin);
   // 0xC092600E for an index beyond the rights.
   Status setUserRight(uint32_t index, Right right);
-  Status readConfig();
+  // With an index of the section "Groups", the entry is found there.
+  Status readConfig(const IdIndex* index = nullptr);
   void saveConfig() { startSave_(); }
   Status writeConfig();
   Status deleteConfig();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include "kest/platform/IFunction.hpp"
 #include "kest/user/JobPool.hpp"
+#include "kest/user/UserConfig.hpp"
 #include "kest/user/UserFactory.hpp"
 #include "llvm/ADT/SmallString.h"
 #include "zr/user.h"
@@ -112,7 +113,8 @@ class UrsUserFactory : public IUserFactory {
                   IManagerCallback* callback, IAsyncResult* result);
   void initRoles_(const Tavik::Pointer<IService>& manager, IManagerCallback* callback);
   Status initUsers_(const Tavik::Pointer<IService>& manager, IManagerCallback* callback);
-  Status initUser_(const Tavik::Pointer<IService>& manager, IManagerCallback* callback, const char* name);
+  Status initUser_(const Tavik::Pointer<IService>& manager, IManagerCallback* callback, const char* name,
+                   const IdIndex& entries);
 };
 
 }  // namespace User

@@ -84,7 +84,8 @@ class UrsUser : public IUser {
   }
 
   void createAsync(IUserFactory::IManagerCallback* callback, llvm::StringRef password, IAsyncResult* result);
-  Status readConfig();
+  // With an index of the section "Users", the entry is found there.
+  Status readConfig(const IdIndex* index = nullptr);
   static llvm::StringRef getPreferenceValue(llvm::StringRef preferences, llvm::StringRef key);
 
   // Background operations.

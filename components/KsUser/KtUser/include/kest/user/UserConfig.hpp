@@ -11,6 +11,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <string>
 #include "kest/platform/IConfig.hpp"
 #include "kest/platform/IConfigService.hpp"
@@ -45,6 +46,8 @@ class UserConfigBase {
   static std::atomic<int32_t> writing_;
 };
 
+class IdIndex;
+
 class UserConfigRead : public UserConfigBase {
  public:
   UserConfigRead() = default;
@@ -53,8 +56,9 @@ class UserConfigRead : public UserConfigBase {
   UserConfigRead& operator=(const UserConfigRead&) = delete;
 
   // Opens the section (0xC09003EB when it cannot be); with an id, enters the group
-  // whose "id" is that id (negative when there is none).
-  Status init(DomainEnum domain, const char* id);
+  // whose "id" is that id (negative when there is none), found in `index` when one is
+  // given instead of by a search of the section.
+  Status init(DomainEnum domain, const char* id, const IdIndex* index = nullptr);
   Status traverseUsers(IConfigVisitor& visitor);
   Status traverseRoles(IConfigVisitor& visitor);
   IConfigReader* reader() const { return reader_; }
@@ -72,8 +76,9 @@ class UserConfigAccess : public UserConfigBase {
   UserConfigAccess& operator=(const UserConfigAccess&) = delete;
 
   // Opens the section for writing (made when missing; 0xC09003EB when it cannot be
-  // opened) and, with an id, enters the group of that id, made when missing.
-  Status init(DomainEnum domain, const char* id, bool defaultGroup);
+  // opened) and, with an id, enters the group of that id, made when missing. With an
+  // index the group is found there (and a group made is noted in it).
+  Status init(DomainEnum domain, const char* id, bool defaultGroup, IdIndex* index = nullptr);
   // Removes the current group.
   Status erase();
   // Has the configuration service save the object.
@@ -107,6 +112,29 @@ class IdSearch : public IConfigVisitor {
 
  private:
   std::string id_;
+  uint32_t depth_ = 0;
+};
+
+// The groups of one section by their "id" (the first group of an id, as IdSearch finds
+// it) and the highest group number, read in one walk: for runs over many entries (the
+// export and the import), which would otherwise search the section once per entry.
+class IdIndex : public IConfigVisitor {
+ public:
+  // Reads the section; an index of a section that cannot be read is empty.
+  Status build(DomainEnum domain);
+  const std::string* find(llvm::StringRef id) const;
+  // The name of a new group for `id` (one above the highest number), noted.
+  const std::string& add(llvm::StringRef id, DomainEnum domain, bool defaultGroup);
+  void erase(llvm::StringRef id);
+
+  bool enterGroup(const char* name) override;
+  bool leaveGroup() override;
+  bool property(IConfigProperty& property) override;
+
+ private:
+  std::map<std::string, std::string, std::less<>> groups_;
+  std::string current_;
+  uint32_t highest_ = 0;
   uint32_t depth_ = 0;
 };
 

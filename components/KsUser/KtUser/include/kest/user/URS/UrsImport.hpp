@@ -91,6 +91,8 @@ class UrsImport : public UserFunction {
   bool unchecked_ = false;
   bool resetRemanent_ = false;
   rbacSetPropertyRaw_fn rawSetter_ = nullptr;
+  IdIndex roleEntries_;  // the configuration's entries, read once per run
+  IdIndex userEntries_;
 };
 
 class CheckImport : public UserFunction {
