@@ -146,7 +146,7 @@ class Mapping final : public IAlarmMapping {
   void assignMapping_(IMappingFactory& factory);
 
   IActionContext& context_;
-  IActionFactory& factory_;
+  [[maybe_unused]] IActionFactory& factory_;
   DefaultAction* defaultAction_;
   mutable KV::Core::Mutex lock_;  // held only to take or swap the tables pointer
   Ref<Tables> tables_;
