@@ -1,5 +1,6 @@
 // The discrete monitor's cycle, its triggers' evaluators and its load.
 #include "monitor/DiscreteMonitor.hpp"
+#include "kest/EventArgs.hpp"
 #include "kest/Log.hpp"
 #include "monitor/MonitorStatus.hpp"
 
@@ -13,12 +14,8 @@ std::unique_ptr<IDiscreteEvaluator> DiscreteEvaluatorFactory::create(const char*
   const Status st = parseTrigger(type_, text != nullptr ? text : "", t, shown);
   if (st < 0) {
     const char* source = st == MonitorStatus::BOOL_TRIGGER_INVALID ? "KsVigilCore" : "KsVigil";
-    Log::EventRef e = Log::event(st, source);
-    if (e) {
-      e->attach(shown.c_str());
-      if (st == MonitorStatus::PV_TYPE_INVALID) e->attach(PvWrapper::iecTypeAsString(type_));
-      e.send();
-    }
+    Internal::sendWith(Log::event(st, source), shown.c_str(),
+                       st == MonitorStatus::PV_TYPE_INVALID ? PvWrapper::iecTypeAsString(type_) : nullptr);
     return nullptr;
   }
   IDiscreteEvaluator* e;

@@ -1,5 +1,6 @@
 // Loading a limit and binding its limit variable, each failure logged once.
 #include "monitor/Limit.hpp"
+#include "kest/EventArgs.hpp"
 #include "kest/Log.hpp"
 #include "monitor/MonitorStatus.hpp"
 
@@ -40,20 +41,11 @@ Status Limit::loadDynamic_(const std::string& name) {
   }
   std::unique_ptr<PvWrapper> pv(new PvWrapper(name));
   if (!pv->valid()) {
-    Log::EventRef e = Log::event(MonitorStatus::LIMIT_PV_NOT_FOUND, LOG_SOURCE);
-    if (e) {
-      e->attach(name.c_str());
-      e.send();
-    }
+    Internal::sendWith(Log::event(MonitorStatus::LIMIT_PV_NOT_FOUND, LOG_SOURCE), name.c_str());
     return MonitorStatus::LIMIT_PV_NOT_FOUND;
   }
   if (!pv->isArithmeticType()) {
-    Log::EventRef e = Log::event(MonitorStatus::PV_TYPE_INVALID, LOG_SOURCE);
-    if (e) {
-      e->attach(name.c_str());
-      e->attach(pv->getTypeAsString());
-      e.send();
-    }
+    Internal::sendWith(Log::event(MonitorStatus::PV_TYPE_INVALID, LOG_SOURCE), name.c_str(), pv->getTypeAsString());
     return MonitorStatus::PV_TYPE_INVALID;
   }
   pv_ = static_cast<std::unique_ptr<PvWrapper>&&>(pv);

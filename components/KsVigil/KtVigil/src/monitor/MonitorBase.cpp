@@ -1,6 +1,7 @@
 // Setting and resetting a monitor's alarm through the core alarm service, and the load
 // step that every monitor kind shares.
 #include "monitor/MonitorBase.hpp"
+#include "kest/EventArgs.hpp"
 #include "kest/Log.hpp"
 #include "monitor/MonitorStatus.hpp"
 #include "monitor/MonitoringConfig.hpp"
@@ -29,11 +30,7 @@ Status setWithBuilder(IExtendedVigilService* service, const char* name, IAlarmSe
 }  // namespace
 
 Status rejectMissingPv() {
-  Log::EventRef e = Log::event(MonitorStatus::PV_NAME_EMPTY, "KsVigil");
-  if (e) {
-    e->attach("");
-    e.send();
-  }
+  Internal::sendWith(Log::event(MonitorStatus::PV_NAME_EMPTY, "KsVigil"), "");
   return MonitorStatus::PV_NAME_EMPTY;
 }
 

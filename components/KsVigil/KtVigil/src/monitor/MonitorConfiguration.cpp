@@ -1,6 +1,7 @@
 // Reading "Monitoring" groups: the variables' rules, the limit, settings and trigger
 // visitors, and building the monitor of the group's kind.
 #include "monitor/MonitorConfiguration.hpp"
+#include "kest/EventArgs.hpp"
 #include "kest/Log.hpp"
 #include "monitor/DeviationMonitor.hpp"
 #include "monitor/DiscreteMonitor.hpp"
@@ -16,18 +17,8 @@ namespace {
 
 constexpr const char* LOG_SOURCE = "KsVigil";
 
-llvm::StringRef keyOf(IConfigProperty& p) { return llvm::StringRef(p.name() != nullptr ? p.name() : ""); }
-std::string textOf(IConfigProperty& p) {
-  const char* t = p.getText("");
-  return t != nullptr ? t : "";
-}
-
 void logPv(Status status, llvm::StringRef name, const char* typeName = nullptr) {
-  Log::EventRef e = Log::event(status, LOG_SOURCE);
-  if (!e) return;
-  e->attach(name.str().c_str());
-  if (typeName != nullptr) e->attach(typeName);
-  e.send();
+  Internal::sendWith(Log::event(status, LOG_SOURCE), name.str().c_str(), typeName);
 }
 
 // A limit group: its four keys into the configuration, loaded into the target limit
@@ -41,11 +32,11 @@ class MonitoringLimitVisitor final : public ExtendedConfigVisitorBase {
     return VisitorRef(new MonitoringLimitVisitor(*nested_, nullptr));
   }
   bool property(IConfigProperty& p) override {
-    const llvm::StringRef key = keyOf(p);
+    const llvm::StringRef key = propertyKey(p);
     if (key == "LimitType") config_.type = p.getUint32(0);
     else if (key == "Limit") config_.value = p.getFloat64(0.0);
-    else if (key == "LimitPV") config_.pvName = textOf(p);
-    else if (key == "LimitText") config_.text = textOf(p);
+    else if (key == "LimitPV") config_.pvName = propertyText(p);
+    else if (key == "LimitText") config_.text = propertyText(p);
     return true;
   }
   bool leaveGroup() override {
@@ -64,7 +55,7 @@ class SettingsVisitor final : public ExtendedConfigVisitorBase {
  public:
   SettingsVisitor(MonitorKind kind, MonitoringConfig& config) : kind_(kind), config_(config) {}
   bool property(IConfigProperty& p) override {
-    const llvm::StringRef key = keyOf(p);
+    const llvm::StringRef key = propertyKey(p);
     if (key == "Delay") config_.delay = p.getFloat64(0.0);
     else if (!secondKey_().empty() && key == secondKey_()) config_.hysteresis = p.getFloat64(0.0);
     return true;
@@ -85,7 +76,7 @@ class TriggerValuesVisitor final : public ExtendedConfigVisitorBase {
  public:
   explicit TriggerValuesVisitor(MonitoringConfig& config) : config_(config) {}
   bool property(IConfigProperty& p) override {
-    config_.triggers.push_back(textOf(p));
+    config_.triggers.push_back(propertyText(p));
     return true;
   }
 
@@ -144,15 +135,15 @@ MonitoringVisitor::MonitoringVisitor(MonitorKind kind, llvm::StringRef alarmName
 }
 
 bool MonitoringVisitor::property(IConfigProperty& p) {
-  const llvm::StringRef key = keyOf(p);
+  const llvm::StringRef key = propertyKey(p);
   // A failure is never cleared: a later valid key replaces the PV, not the status.
   Status failed = 0;
   if (key == "MonitoredPV") {
-    config_.monitoredPv = loadMonitoredPv(textOf(p), failed);
+    config_.monitoredPv = loadMonitoredPv(propertyText(p), failed);
   } else if (key == "SetpointPV" && kind_ == MonitorKind::Deviation) {
-    config_.setpointPv = loadMonitoredPv(textOf(p), failed);
+    config_.setpointPv = loadMonitoredPv(propertyText(p), failed);
   } else if (key == "InhibitPV") {
-    config_.inhibitPv = loadInhibitPv(textOf(p));
+    config_.inhibitPv = loadInhibitPv(propertyText(p));
   } else if (key == "Exclusive") {
     config_.exclusive = p.getBool(false);
   }

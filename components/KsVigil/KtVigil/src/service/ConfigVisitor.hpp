@@ -9,10 +9,12 @@
 // deletes them.
 #pragma once
 #include <cstdint>
+#include <string>
 #include "kest/platform/IConfig.hpp"
 #include "kest/platform/IObject.hpp"
 #include "kest/platform/Pointer.hpp"
 #include "llvm/ADT/SmallVector.h"
+#include "llvm/ADT/StringRef.h"
 
 namespace kest {
 namespace KsAlarm {
@@ -25,6 +27,13 @@ class IExtendedConfigVisitor : public Tavik::IObject {
 };
 
 using VisitorRef = Tavik::Pointer<IExtendedConfigVisitor>;
+
+// What the visitors read of a property: its key, and its value as text ("" for none).
+inline llvm::StringRef propertyKey(IConfigProperty& p) { return llvm::StringRef(p.name() != nullptr ? p.name() : ""); }
+inline std::string propertyText(IConfigProperty& p) {
+  const char* t = p.getText("");
+  return t != nullptr ? t : "";
+}
 
 class ExtendedConfigVisitorBase : public IExtendedConfigVisitor {
  public:

@@ -14,12 +14,6 @@ namespace {
 
 constexpr const char* LOG_SOURCE = "KsVigil";
 
-llvm::StringRef keyOf(IConfigProperty& p) { return llvm::StringRef(p.name() != nullptr ? p.name() : ""); }
-std::string textOf(IConfigProperty& p) {
-  const char* t = p.getText("");
-  return t != nullptr ? t : "";
-}
-
 bool byName(const ConfigPair& a, const ConfigPair& b) { return a.name < b.name; }
 
 // "Behavior"/"Recording": the five recording flags, stored when the group is left.
@@ -29,7 +23,7 @@ class RecordingVisitor final : public ExtendedConfigVisitorBase {
  public:
   explicit RecordingVisitor(PropertySet& properties) : properties_(properties) {}
   bool property(IConfigProperty& p) override {
-    const llvm::StringRef key = keyOf(p);
+    const llvm::StringRef key = propertyKey(p);
     if (key == "InactiveToActive") inactiveToActive_ = p.getBool(false);
     else if (key == "ActiveToInactive") activeToInactive_ = p.getBool(false);
     else if (key == "UnacknowledgedToAcknowledged") unackToAck_ = p.getBool(false);
@@ -87,8 +81,8 @@ class BehaviorVisitor final : public ExtendedConfigVisitorBase {
   }
 
   bool property(IConfigProperty& p) override {
-    const llvm::StringRef key = keyOf(p);
-    if (key == "Type") type_ = textOf(p);
+    const llvm::StringRef key = propertyKey(p);
+    if (key == "Type") type_ = propertyText(p);
     else if (key == "AutoReset") autoReset_ = p.getBool(false);
     else if (key == "MultipleInstances") multipleInstances_ = p.getBool(false);
     else if (key == "ReactionUntilAcknowledged") reactionUntilAcknowledged_ = p.getBool(false);
@@ -150,14 +144,14 @@ class AlarmVisitor final : public ExtendedConfigVisitorBase {
 
   bool property(IConfigProperty& p) override {
     PropertySet& ps = *properties_;
-    const llvm::StringRef key = keyOf(p);
-    if (key == "Name") name_ = textOf(p);
-    else if (key == "Message") ps.message = textOf(p);
+    const llvm::StringRef key = propertyKey(p);
+    if (key == "Name") name_ = propertyText(p);
+    else if (key == "Message") ps.message = propertyText(p);
     else if (key == "Code") ps.code = p.getUint32(0);
     else if (key == "Severity") ps.severity = p.getUint32(0);
     else if (key == "Disable") ps.disabled = p.getBool(false);
-    else if (key == "AdditionalInformation1") ps.additionalInformation1 = textOf(p);
-    else if (key == "AdditionalInformation2") ps.additionalInformation2 = textOf(p);
+    else if (key == "AdditionalInformation1") ps.additionalInformation1 = propertyText(p);
+    else if (key == "AdditionalInformation2") ps.additionalInformation2 = propertyText(p);
     return true;
   }
 
