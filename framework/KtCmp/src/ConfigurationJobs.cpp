@@ -42,7 +42,8 @@ bool postConfigurationRecycler(IFunction* recycler, IAsyncResult* token) {
 }
 
 Status createConfigurationRegistry(IRegistryFactory* factory, IPVNameService* names, const KsComIdentType* link,
-                                   uintptr_t configuration, Tavik::Pointer<IRegistry>& registry, std::string& name) {
+                                   bool hasLink, uintptr_t configuration, Tavik::Pointer<IRegistry>& registry,
+                                   std::string& name) {
   if (factory == nullptr) {
     logConfig(Code::SERVICE_NOT_FOUND, "kest.Com.Factory");
     return Code::ERR_ACTIVATION;
@@ -52,8 +53,16 @@ Status createConfigurationRegistry(IRegistryFactory* factory, IPVNameService* na
     return Code::ERR_ACTIVATION;
   }
   Tavik::Pointer<IRegistry> linked;
-  Status status = registryOfLink(link, linked);
-  if (status < 0) return status;
+  if (hasLink) {
+    const Status status = registryOfLink(link, linked);
+    if (status < 0) return status;
+  } else {
+    linked = findComRegistry("kest.Com.Main");
+    if (!linked) {
+      logConfig(Code::SERVICE_NOT_FOUND, "kest.Com.Main");
+      return Code::ERR_ACTIVATION;
+    }
+  }
   if (configuration == 0) return Code::ERR_CONFIG_NULL;
 
   char pvName[128] = {};

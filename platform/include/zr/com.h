@@ -33,6 +33,7 @@
  *   event.subscribe, event.post, event.send   refused
  *   config.<operation>                each IConfigService operation refused (open: null)
  *   kitfold.registerLibrary           registration refused
+ *   builder.build                     build request refused
  *   faceplate.initLibrary, faceplate.connect, faceplate.disconnect   refused
  * A platform service can be made absent (not registered) with zr_com_withdraw. */
 /* Its simulation controls (tests, benchmarks, the runner): zr/sim/com.h. */

@@ -246,5 +246,45 @@ TEST_F(BlockRunner, UnknownStateOrLostComponentReturnsToIdle) {
   EXPECT_EQ(control().alive, 0);
 }
 
+// A block with three Internal words (adapter, a word of the block's own, state): the
+// runner keeps its state in the last word and leaves the middle one alone.
+struct ThreeWordBlock {
+  KsComIdentType* KsLink;
+  DINT StatusID;
+  InfoType Info;
+  UDINT Internal[3];
+  BOOL Enable;
+  BOOL ErrorReset;
+  BOOL Active;
+  BOOL Error;
+};
+
+class ThreeWordAdapter final
+    : public TestAdapter<ThreeWordBlock, ComponentPolicies::NoCommands, ResetPolicies::AutoReset> {
+ public:
+  const char* componentName() const override { return "threewords"; }
+  ComponentType::Enum componentType() const override { return ComponentType::OWNER; }
+};
+
+TEST_F(BlockRunner, BlockWithThreeWordsKeepsItsStateInTheLastWord) {
+  ThreeWordBlock b = makeBlock<ThreeWordBlock>(&link_);
+  b.Internal[1] = 0x5A5A5A5Au;
+  startUp<ThreeWordAdapter>(b);
+  EXPECT_TRUE(b.Active);
+  EXPECT_EQ(b.Internal[2], 3u);
+  EXPECT_EQ(b.Internal[1], 0x5A5A5A5Au);
+  runComponent<ThreeWordAdapter>(&b);
+  EXPECT_EQ(control().runs, 2);
+  b.Enable = 0;
+  for (int i = 0; i < 20 && b.Internal[0] != 0; ++i) {
+    runComponent<ThreeWordAdapter>(&b);
+    pump();
+  }
+  runComponent<ThreeWordAdapter>(&b);
+  EXPECT_EQ(b.Internal[2], 0u);
+  EXPECT_EQ(b.Internal[1], 0x5A5A5A5Au);
+  EXPECT_EQ(control().alive, 0);
+}
+
 }  // namespace
 }  // namespace cmptest

@@ -8,6 +8,7 @@
 #include "kest/platform/IDisplayService.hpp"
 #include "kest/platform/IEventService.hpp"
 #include "kest/platform/IFaceplateService.hpp"
+#include "kest/platform/IBuilderService.hpp"
 #include "kest/platform/IKitfoldService.hpp"
 #include "kest/platform/IMessengerService.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
@@ -57,6 +58,7 @@ TEST(ComInterfaces, IdentifiersAreTheFixedNumbers) {
   EXPECT_EQ(kest::IDataService::id_.number, 0xA086CCE6u);
   EXPECT_EQ(kest::IDataServiceV1::id_.number, 0x8D5BA6CDu);
   EXPECT_EQ(kest::IKitfoldServiceV1::id_.number, 0x77E7B3BCu);
+  EXPECT_EQ(kest::IBuilderService::id_.number, 0x5B0D3A47u);
   EXPECT_EQ(kest::IComService::id_.kind, 0x300001u);
   EXPECT_EQ(kest::IRegistry::id_.kind, 0x300002u);
   EXPECT_EQ(kest::IRegistry::id_.number, kest::IRegistry::kLinkIntegrity);

@@ -6,6 +6,7 @@
 #include "kest/platform/IConfigService.hpp"
 #include "kest/platform/IEventService.hpp"
 #include "kest/platform/IFaceplateService.hpp"
+#include "kest/platform/IBuilderService.hpp"
 #include "kest/platform/IKitfoldService.hpp"
 #include "kest/platform/ITextService.hpp"
 #include "zr/pv.h"
@@ -88,6 +89,26 @@ TEST_F(ComServices, KitfoldRecordsVersionRegistrationAndUnloadInOrder) {
   EXPECT_FALSE(zr_kitfold_get(4, &c));
   zr_platform_reset();
   EXPECT_EQ(zr_kitfold_count(), 0u);
+}
+
+TEST_F(ComServices, BuilderRecordsEachRequestAndCanRefuseIt) {
+  auto builder = findAs<kest::IBuilderService>("kest.Builder");
+  ASSERT_TRUE(builder);
+  EXPECT_EQ(builder->build("kswarden", "Application/kest/Config", 0, 0, 0, 0), 0);
+  zr_fault_arm("builder.build", 1);
+  EXPECT_LT(builder->build("kswarden", "Other", 1, 2, 3, 4), 0);
+  ASSERT_EQ(zr_builder_count(), 2u);
+  zr_builder_call c;
+  ASSERT_TRUE(zr_builder_get(0, &c));
+  EXPECT_STREQ(c.type, "kswarden");
+  EXPECT_STREQ(c.path, "Application/kest/Config");
+  EXPECT_EQ(c.status, 0);
+  ASSERT_TRUE(zr_builder_get(1, &c));
+  EXPECT_EQ(c.words[0], 1u);
+  EXPECT_EQ(c.words[3], 4u);
+  EXPECT_LT(c.status, 0);
+  zr_platform_reset();
+  EXPECT_EQ(zr_builder_count(), 0u);
 }
 
 TEST_F(ComServices, FaceplateConnectionsAreRecordedAndRefusable) {

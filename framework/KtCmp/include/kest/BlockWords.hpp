@@ -1,8 +1,11 @@
-// The two Internal words of a component block: word 0 the address of the block's
-// component (0 when none), word 1 the runner state. Both are written by the block in
-// its cyclic task and by the factory in the background context, so they are read
+// The Internal words of a component block: word 0 the address of the block's
+// component (0 when none), the last word the runner state. Most blocks have two words;
+// blocks with three keep the state in the third and leave the middle one to the block
+// (the screens keep their instance's own address there). Both are written by the block
+// in its cyclic task and by the factory in the background context, so they are read
 // and written with atomic operations on the plain UDINT words of the IEC instance.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "zr/types.h"
 
@@ -20,18 +23,25 @@ constexpr UDINT SHUTTING_DOWN = 4;
 constexpr UDINT ERROR = 5;
 }  // namespace BlockState
 
+// The word of the runner state: the block's last Internal word.
+template <class Block>
+UDINT* blockStateWord(Block* block) {
+  constexpr size_t words = sizeof(block->Internal) / sizeof(block->Internal[0]);
+  static_assert(words == 2 || words == 3, "a block keeps two or three Internal words");
+  return &block->Internal[words - 1];
+}
 template <class Block>
 UDINT loadBlockState(Block* block) {
-  return __atomic_load_n(&block->Internal[1], __ATOMIC_ACQUIRE);
+  return __atomic_load_n(blockStateWord(block), __ATOMIC_ACQUIRE);
 }
 template <class Block>
 void storeBlockState(Block* block, UDINT state) {
-  __atomic_store_n(&block->Internal[1], state, __ATOMIC_RELEASE);
+  __atomic_store_n(blockStateWord(block), state, __ATOMIC_RELEASE);
 }
 // Moves the state from `from` to `to` unless someone else changed it first.
 template <class Block>
 bool exchangeBlockState(Block* block, UDINT from, UDINT to) {
-  return __atomic_compare_exchange_n(&block->Internal[1], &from, to, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+  return __atomic_compare_exchange_n(blockStateWord(block), &from, to, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
 }
 template <class Adapter, class Block>
 Adapter* loadBlockComponent(Block* block) {

@@ -112,10 +112,25 @@ class ConfigurationRecycler final : public IFunction {
   std::string name_;
 };
 
+// A block without a KsLink input works on a configuration of its library: its
+// registry goes below the main registry.
+template <class Block, class = void>
+struct BlockLink {
+  static constexpr bool present = false;
+  static const KsComIdentType* of(const Block*) { return nullptr; }
+};
+template <class Block>
+struct BlockLink<Block, decltype(void(&Block::KsLink))> {
+  static constexpr bool present = true;
+  static const KsComIdentType* of(const Block* block) { return block->KsLink; }
+};
+
 // Steps of the factory that do not depend on the block type. Fills the new
-// registry (registered below the link's registry) and its name, or returns the status.
+// registry (registered below the link's registry, or below the main registry for a
+// block without a link) and its name, or returns the status.
 Status createConfigurationRegistry(IRegistryFactory* factory, IPVNameService* names, const KsComIdentType* link,
-                                   uintptr_t configuration, Tavik::Pointer<IRegistry>& registry, std::string& name);
+                                   bool hasLink, uintptr_t configuration, Tavik::Pointer<IRegistry>& registry,
+                                   std::string& name);
 // Default read and write through "kest.Com.PvConfig", with the statuses mapped.
 Status readThroughPvConfig(IConfigReader& reader, uintptr_t configuration, const char* typeName);
 Status writeThroughPvConfig(IConfigAccessor& accessor, uintptr_t configuration, const char* typeName);
@@ -171,8 +186,12 @@ class ComponentConfigBase : public Internal::ComponentConfigurationBase, public 
     command_.commandResetCore(block);
     command_.commandCyclicCore(block);
     clearInfo(block);
+    if (!Internal::BlockLink<Block>::present) {
+      block->Active = 1;
+      return 0;
+    }
     Tavik::Pointer<IRegistry> linked;
-    const Status status = Internal::registryOfLink(block->KsLink, linked);
+    const Status status = Internal::registryOfLink(Internal::BlockLink<Block>::of(block), linked);
     if (status >= 0) {
       const char* n = linked->getInstanceName();
       configName_ = n ? n : "";
@@ -308,7 +327,8 @@ class ConfigurationFactory final : public IFunction, public PlatformHeapObject {
   Status activate_() {
     Tavik::Pointer<IRegistry> registry;
     std::string name;
-    const Status status = createConfigurationRegistry(factory_.get(), names_.get(), block_->KsLink,
+    const Status status = createConfigurationRegistry(factory_.get(), names_.get(), BlockLink<Block>::of(block_),
+                                                      BlockLink<Block>::present,
                                                       reinterpret_cast<uintptr_t>(block_->Configuration), registry,
                                                       name);
     if (status < 0) return status;

@@ -4,7 +4,7 @@
 // its status; when Enable falls it posts the component's recycling and, once that has
 // ended, destroys the component. It never waits.
 //
-// Runner states (Internal word 1): 0 idle, 1 creation posted, 2 created, 3 active,
+// Runner states (the last Internal word): 0 idle, 1 creation posted, 2 created, 3 active,
 // 4 shutting down, 5 error (creation failed; waits for Enable to fall).
 // A recycler whose post is refused is posted again in every later call.
 //

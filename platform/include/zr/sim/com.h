@@ -86,6 +86,16 @@ typedef struct zr_kitfold_call {
 ZR_API uint32_t zr_kitfold_count(void);
 ZR_API BOOL zr_kitfold_get(uint32_t i, zr_kitfold_call* out);
 
+/* ---- recorded build requests of "kest.Builder" ---- */
+typedef struct zr_builder_call {
+  char type[ZR_DIAG_TEXT]; /* configuration type */
+  char path[ZR_DIAG_TEXT]; /* configuration path */
+  uint32_t words[4];       /* the request's two further words, then the call's two arguments */
+  int32_t status;          /* what the call answered */
+} zr_builder_call;
+ZR_API uint32_t zr_builder_count(void);
+ZR_API BOOL zr_builder_get(uint32_t i, zr_builder_call* out);
+
 /* ---- recorded faceplate calls ---- */
 typedef enum zr_faceplate_kind { ZR_FACEPLATE_INIT = 0, ZR_FACEPLATE_CONNECT = 1, ZR_FACEPLATE_DISCONNECT = 2 } zr_faceplate_kind;
 typedef struct zr_faceplate_call {
