@@ -159,6 +159,12 @@ int32_t LoginService::loginUser(const char* name, const char* password, IAsyncRe
   return 0;
 }
 
+void LoginService::forgetCaller(IAsyncResult* result) {
+  Internal::LoginAttempt& a = *attempt_;
+  KV::Core::MutexLock l(a.lock);
+  if (a.caller == result) a.caller = nullptr;
+}
+
 int32_t LoginService::onLogin_(int32_t status, llvm::StringRef name, uint32_t handle, bool recheck) {
   const bool error = status < 0 && (static_cast<uint32_t>(status) >> 30) == 3;
   if (error) {

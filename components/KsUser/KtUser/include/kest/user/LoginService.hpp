@@ -85,6 +85,10 @@ class LoginService : public ServiceBase<IUserLoginService>, public IConfigCallba
   void onRegistration(const Tavik::Pointer<IRegistry>& registry) override;
   void onUnregistration(const Tavik::Pointer<IRegistry>& registry) override;
 
+  // The caller's result of a login in flight is forgotten: its outcome (still applied
+  // to the login) reaches `result` no more. A caller that goes first calls it.
+  void forgetCaller(IAsyncResult* result);
+
   // For tests: whether a login is in flight.
   bool busy() const { return attempt_->busy.load(); }
 

@@ -1,0 +1,85 @@
+// The text conversions at the block boundary: WSTRING inputs decoded unit by unit up to
+// the zero unit and never beyond the limit, lone surrogates replaced, pairs never cut;
+// UTF-8 written into a WSTRING output cut to fit without splitting a pair.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "WideText.hpp"
+#include "llvm/ADT/SmallString.h"
+
+namespace {
+
+using kest::Warden::appendUtf8;
+using kest::Warden::InputText;
+using kest::Warden::kInputUnits;
+using kest::Warden::writeWide;
+
+std::string utf8(const std::vector<WCHAR_T>& units, size_t maxUnits) {
+  llvm::SmallString<64> out;
+  appendUtf8(units.data(), maxUnits, out);
+  return std::string(out.str());
+}
+
+TEST(WideText, InputsAreDecodedWithinTheirBounds) {
+  struct Case {
+    const char* what;
+    std::vector<WCHAR_T> units;
+    size_t limit;
+    std::string expected;
+  } cases[] = {
+      {"ASCII up to the zero unit", {'o', 'p', 0, 'x'}, 10, "op"},
+      {"two-byte and three-byte", {0xE9, 0x20AC, 0}, 10, "\xC3\xA9\xE2\x82\xAC"},
+      {"a pair", {0xD83D, 0xDE00, 0}, 10, "\xF0\x9F\x98\x80"},
+      {"a lone high surrogate", {0xD83D, 'a', 0}, 10, "\xEF\xBF\xBD" "a"},
+      {"a lone low surrogate", {0xDE00, 0}, 10, "\xEF\xBF\xBD"},
+      {"no zero unit within reach", {'a', 'b', 'c', 'd'}, 3, "abc"},
+      {"a pair whose low half lies beyond the limit", {'a', 0xD83D, 0xDE00}, 2, "a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8(c.units, c.limit), c.expected) << c.what;
+  llvm::SmallString<8> none;
+  appendUtf8(nullptr, 10, none);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(WideText, InputTextStopsOneUnitBeyondTheLongestStoreName) {
+  std::vector<WCHAR_T> longName(400, 'a');  // no zero unit anywhere
+  InputText t(longName.data());
+  EXPECT_EQ(t.str().size(), kInputUnits) << "over-long stays over-long, read no further";
+  std::vector<WCHAR_T> wideName(400, 0x20AC);
+  InputText w(wideName.data());
+  EXPECT_EQ(w.str().size(), 3 * kInputUnits);
+  InputText n(nullptr);
+  EXPECT_STREQ(n.c_str(), "");
+}
+
+TEST(WideText, OutputsAreCutWithoutSplittingAPair) {
+  struct Case {
+    const char* what;
+    std::string in;
+    size_t capacity;
+    std::vector<WCHAR_T> expected;
+  } cases[] = {
+      {"fits", "op", 51, {'o', 'p'}},
+      {"cut to the room", "abcdef", 4, {'a', 'b', 'c'}},
+      {"a pair that does not fit is left out", "ab\xF0\x9F\x98\x80", 4, {'a', 'b'}},
+      {"a pair that fits", "a\xF0\x9F\x98\x80", 4, {'a', 0xD83D, 0xDE00}},
+      {"malformed bytes replaced", "a\xFF" "b", 10, {'a', 0xFFFD, 'b'}},
+      {"a truncated sequence", "a\xE2\x82", 10, {'a', 0xFFFD, 0xFFFD}},
+  };
+  for (const Case& c : cases) {
+    std::vector<WCHAR_T> out(c.capacity + 2, 0x7777);
+    const size_t n = writeWide(c.in, out.data(), c.capacity);
+    EXPECT_EQ(std::vector<WCHAR_T>(out.begin(), out.begin() + n), c.expected) << c.what;
+    EXPECT_EQ(out[n], 0) << c.what;
+    EXPECT_EQ(out[c.capacity], 0x7777) << c.what << ": nothing written beyond the room";
+  }
+}
+
+TEST(WideText, ANameOfFiftyOneCharactersIsShownCutToFifty) {
+  std::string name(51, 'n');
+  WCHAR_T out[51];
+  EXPECT_EQ(writeWide(name, out, 51), 50u);
+  EXPECT_EQ(out[50], 0);
+}
+
+}  // namespace
