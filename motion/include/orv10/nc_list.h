@@ -281,11 +281,12 @@ typedef struct HXR_NcCfg {
   uint32_t tolerance_us;     /* +8 */
   uint32_t* systime_us;      /* +12 system time that the manager updates every cycle */
   uint16_t if_count;         /* +16 */
-  uint16_t res18;
+  uint16_t node_count;       /* +18 nodes of all its interfaces */
   HxrIfCfg* ifs;             /* +20 */
   void* start_fn;            /* +24 written by the device-controller library */
   void* cyclic_fn;           /* +28 written by its start function */
-  uint8_t res32[8];
+  uint32_t acyc_timeout_us;  /* +32 acyclic response time-out, 0 = default */
+  uint32_t cyc_timeout_us;   /* +36 cyclic response time-out, 0 = default */
   uint16_t version;          /* +40 written by the device-controller library */
   uint16_t res42;
   NC_LOGGER_FN logger;       /* +44 ER_write_string-like logger, or 0 */
@@ -295,6 +296,9 @@ ORV10_SIZE(HXR_NcCfg, 60);
 ORV10_OFS(HXR_NcCfg, cycle_us, 4);
 ORV10_OFS(HXR_NcCfg, systime_us, 12);
 ORV10_OFS(HXR_NcCfg, if_count, 16);
+ORV10_OFS(HXR_NcCfg, node_count, 18);
+ORV10_OFS(HXR_NcCfg, acyc_timeout_us, 32);
+ORV10_OFS(HXR_NcCfg, cyc_timeout_us, 36);
 ORV10_OFS(HXR_NcCfg, ifs, 20);
 ORV10_OFS(HXR_NcCfg, start_fn, 24);
 ORV10_OFS(HXR_NcCfg, cyclic_fn, 28);

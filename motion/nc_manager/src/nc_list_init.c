@@ -6,6 +6,7 @@
 #include "config/nc_config.h"
 #include "nc_entries.h"
 #include "nc_errrec.h"
+#include "net/nc_hxr.h"
 #include "nc_trace.h"
 #include "nc_util.h"
 #include "zr/sm.h"
@@ -88,7 +89,8 @@ void nc_list_layout(const NC_CFG_INFO* cfg, NC_LIST_LAYOUT* l) {
   /* a summary built without the configuration reading still gets room for one segment */
   l->upload_buf = cfg->drvtrc_buf_size < NC_DRVTRC_SEGMENT ? NC_DRVTRC_SEGMENT : cfg->drvtrc_buf_size;
   l->hxr_area = l->upload + NC_DRVTRC_AREA_SIZE(l->upload_buf);
-  l->data = l->hxr_area + sizeof(HxrIfCfg) * cfg->hxr_count + sizeof(HxrAxisCfg) * cfg->hxr_node_count;
+  l->data = l->hxr_area + sizeof(HxrIfCfg) * cfg->hxr_count + sizeof(HxrAxisCfg) * cfg->hxr_node_count +
+            nc_hxr_area_extra(cfg);
   l->size = l->data + NC_MODULE_DATA * m + NC_MULTI_TRACE_AREA + NC_NET_GLOBAL_SIZE;
 }
 

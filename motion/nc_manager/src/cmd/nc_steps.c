@@ -3,9 +3,12 @@
 #include "cmd/nc_steps.h"
 #include "cmd/nc_cmd_steps.h"
 #include "cmd/nc_par_data.h"
+#include "net/nc_hxr.h"
 
 NC_STEP_ENTRIES nc_step_entries = {
     .command_execute = command_execute,
     .hprio_command_execute = hprio_command_execute,
     .info_par_dat = nc_info_par_answer,
+    .HXR_AcycWrite = nc_hxr_write_slot,
+    .HXR_AcycRead = nc_hxr_read_slot,
 };

@@ -10,6 +10,7 @@
 #include "config/nc_msg_text.h"
 #include "cmd/nc_par_data.h"
 #include "cyc/nc_cyclic.h"
+#include "net/nc_hxr.h"
 #include "net/nc_net_pdo.h"
 #include "nc_anchor.h"
 #include "nc_errrec.h"
@@ -222,6 +223,9 @@ unsigned nc_man_init_sys1(void) {
     return NC_ERR_STARTUP;
   }
   l->mc_loaded = (uint8_t)mc_loaded;
+  NC_LIST_LAYOUT lay;
+  nc_list_layout(&info, &lay);
+  nc_hxr_init_records(l, &info, (uint8_t*)l + lay.hxr_area);
   hxr_classes(l, &ft);
   if (info.sim_target) {
     ER_write_string(NC_LOG_WARN, 0, 3, "ZRsim: ORVANT Simulation");
