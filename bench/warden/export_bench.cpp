@@ -89,10 +89,21 @@ class Database {
   Tavik::Pointer<kest::IDataService> xml_;
 };
 
-// The time per user of the benchmark's loop, in microseconds.
-void perUser(benchmark::State& state, double seconds) {
+// Runs `job` in the benchmark's loop, reports its time per user ("us_per_user") and its
+// ratio to `floor` ("x_floor").
+template <class Floor>
+void measure(benchmark::State& state, kest::IFunction& job, Floor floor) {
+  bool failed = false;
+  auto run = [&] { failed = failed || job.execute() != 0; };
+  double seconds = 0;
+  for (auto _ : state) seconds += zrbench::timeCalls(run, 1);
   state.counters["us_per_user"] =
       benchmark::Counter(seconds * 1e6 / (static_cast<double>(state.iterations()) * kUsers));
+  if (failed) {
+    state.SkipWithError("the job failed");
+    return;
+  }
+  zrbench::reportFloor(state, run, floor, 0.2, 5);
 }
 
 void ExportDatabase(benchmark::State& state) {
@@ -103,22 +114,17 @@ void ExportDatabase(benchmark::State& state) {
   }
   kest::User::UrsExport job(db.xml_);
   job.setFile("HD", "users.usr");
-  bool failed = false;
-  auto run = [&] { failed = failed || job.execute() != 0; };
-  double seconds = 0;
-  for (auto _ : state) seconds += zrbench::timeCalls(run, 1);
-  perUser(state, seconds);
-  if (failed) state.SkipWithError("export failed");
-  Tavik::Pointer<kest::IData> doc;
+  if (job.execute() != 0) {
+    state.SkipWithError("export failed");
+    return;
+  }
+  Tavik::Pointer<kest::IData> doc;  // the same document, saved alone
   db.xml_->create(doc, nullptr);
   if (!doc || doc->load("users.usr", "HD") < 0) {
     state.SkipWithError("no document");
     return;
   }
-  state.counters["users"] = kUsers;
-  zrbench::reportFloor(
-      state, run,
-      [&] { benchmark::DoNotOptimize(doc->save("floor.usr", "HD")); }, 0.2, 5);
+  measure(state, job, [&] { benchmark::DoNotOptimize(doc->save("floor.usr", "HD")); });
 }
 BENCHMARK(ExportDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -130,23 +136,15 @@ void ImportDatabase(benchmark::State& state) {
   }
   kest::User::UrsExport exporter(db.xml_);
   exporter.setFile("HD", "users.usr");
-  if (exporter.execute() != 0) {
+  Tavik::Pointer<kest::IData> doc;  // the same document, loaded alone
+  db.xml_->create(doc, nullptr);
+  if (exporter.execute() != 0 || !doc) {
     state.SkipWithError("export failed");
     return;
   }
   kest::User::UrsImport job(*db.manager_, db.xml_);
   job.setFile("HD", "users.usr");
-  bool failed = false;
-  auto run = [&] { failed = failed || job.execute() != 0; };
-  double seconds = 0;
-  for (auto _ : state) seconds += zrbench::timeCalls(run, 1);
-  perUser(state, seconds);
-  if (failed) state.SkipWithError("import failed");
-  Tavik::Pointer<kest::IData> doc;
-  db.xml_->create(doc, nullptr);
-  zrbench::reportFloor(
-      state, run,
-      [&] { benchmark::DoNotOptimize(doc->load("users.usr", "HD")); }, 0.2, 5);
+  measure(state, job, [&] { benchmark::DoNotOptimize(doc->load("users.usr", "HD")); });
 }
 BENCHMARK(ImportDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -103,7 +103,10 @@ int32_t UrsImport::execute() {
     doc_.reset();
     return Code::ERR_IMPORT_DATA;
   }
-  if (!data_) return 0;
+  if (!data_) {
+    doc_.reset();
+    return 0;
+  }
   UrsUserFactory::externalCallbackLock.fetch_add(1, std::memory_order_acq_rel);
   Status st = import_();
   doc_.reset();
@@ -155,35 +158,44 @@ Status UrsImport::import_() {
   roleEntries_.build(DOMAIN_GROUPS);
   userEntries_.build(DOMAIN_USERS);
   r.toRoot();
-  bool roleError = roleMode_ != IMPORT_SKIP && importRoles_(r) < 0;
+  bool roleError = roleMode_ != IMPORT_SKIP && importGroup_(r, false) < 0;
   r.toRoot();
-  bool userError = userMode_ != IMPORT_SKIP && importUsers_(r) < 0;
+  bool userError = userMode_ != IMPORT_SKIP && importGroup_(r, true) < 0;
   UserConfigAccess().save();
   Status reload = manager_.initUserRoles(resetRemanent_);
   if (roleError || userError) return Code::ERR_IMPORT_DATA;
   return reload;
 }
 
-Status UrsImport::importRoles_(IDataNodeReader& r) {
-  if (!r.toChild("Roles")) return 0;  // nothing to import, nothing removed
+Status UrsImport::importGroup_(IDataNodeReader& r, bool users) {
+  // Without the group nothing is imported and nothing removed.
+  if (!r.toChild(users ? "Users" : "Roles")) return 0;
+  const uint32_t mode = users ? userMode_ : roleMode_;
+  const NameList skip = users ? userSkip_ : roleSkip_;
   llvm::SmallVector<uint32_t, 64> checks;
   if (!unchecked_) checkValuesOf(r, checks);
   bool error = false;
   uint32_t index = 0;
   forEachChild(r, nullptr, [&] {
     uint32_t i = index++;
-    if (!named(r, "Role")) return;
+    if (!named(r, users ? "User" : "Role")) return;
     llvm::StringRef name = r.attribute("ID", "");
-    if (listed(roleSkip_, name) || excluded_(roleMode_, static_cast<bool>(manager_.getRole(name)))) return;
+    if (users && name.empty()) {
+      logEntry(Event::USER_IMPORT, Code::ERR_NO_USERNAME, name);
+      error = true;
+      return;
+    }
+    bool exists = users ? static_cast<bool>(manager_.getUser(name)) : static_cast<bool>(manager_.getRole(name));
+    if (listed(skip, name) || excluded_(mode, exists)) return;
     if (!unchecked_ && (i >= checks.size() || checks[i] != r.attributeUint32("Check", 0))) {
       logImportData(name.data());
       error = true;
       return;
     }
-    if (!importRole_(r, name)) error = true;
+    if (!(users ? importUser_(r, name) : importRole_(r, name))) error = true;
   });
   if (error) return Code::ERR_IMPORT_DATA;
-  if (roleMode_ == IMPORT_REMOVE_EXISTING) return removeMissing_(r, false);
+  if (mode == IMPORT_REMOVE_EXISTING) return removeMissing_(r, users);
   return 0;
 }
 
@@ -226,34 +238,6 @@ bool UrsImport::importRole_(IDataNodeReader& r, llvm::StringRef name) {
     ok = false;
   }
   return ok;
-}
-
-Status UrsImport::importUsers_(IDataNodeReader& r) {
-  if (!r.toChild("Users")) return 0;  // no group: no user imported, none removed
-  llvm::SmallVector<uint32_t, 64> checks;
-  if (!unchecked_) checkValuesOf(r, checks);
-  bool error = false;
-  uint32_t index = 0;
-  forEachChild(r, nullptr, [&] {
-    uint32_t i = index++;
-    if (!named(r, "User")) return;
-    llvm::StringRef name = r.attribute("ID", "");
-    if (name.empty()) {
-      logEntry(Event::USER_IMPORT, Code::ERR_NO_USERNAME, name);
-      error = true;
-      return;
-    }
-    if (listed(userSkip_, name) || excluded_(userMode_, static_cast<bool>(manager_.getUser(name)))) return;
-    if (!unchecked_ && (i >= checks.size() || checks[i] != r.attributeUint32("Check", 0))) {
-      logImportData(name.data());
-      error = true;
-      return;
-    }
-    if (!importUser_(r, name)) error = true;
-  });
-  if (error) return Code::ERR_IMPORT_DATA;
-  if (userMode_ == IMPORT_REMOVE_EXISTING) return removeMissing_(r, true);
-  return 0;
 }
 
 bool UrsImport::importUser_(IDataNodeReader& r, llvm::StringRef name) {

@@ -73,8 +73,9 @@ class UrsImport : public UserFunction {
 
  private:
   bool excluded_(uint32_t mode, bool exists) const;
-  Status importRoles_(IDataNodeReader& r);
-  Status importUsers_(IDataNodeReader& r);
+  // The group "Roles" or "Users" of the root the cursor stands on: every entry in
+  // document order, then the removal of mode 5.
+  Status importGroup_(IDataNodeReader& r, bool users);
   bool importRole_(IDataNodeReader& r, llvm::StringRef name);
   bool importUser_(IDataNodeReader& r, llvm::StringRef name);
   bool writeUserConfig_(IDataNodeReader& r, llvm::StringRef name);
