@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 #include "alloc_fault.hpp"
+#include "empty_config_reader.hpp"
 #include "floor_ratio.hpp"
 #include "heap_counter.hpp"
 #include "mapping/Mapping.hpp"
@@ -93,22 +94,12 @@ class TableFactory final : public IMappingFactory {
   Mapping::ActionVector* getDefaultActions() override { return new Mapping::ActionVector(); }
 };
 
-class NoReader final : public kest::IConfigReader {
- public:
-  int32_t enterGroup(const char*) override { return -1; }
-  int32_t nextGroup(const char*) override { return -1; }
-  void leaveGroup() override {}
-  int32_t deleteGroup(const char*) override { return -1; }
-  int32_t visit(kest::IConfigVisitor&) override { return 0; }
-  kest::IConfigProperty& property(const char*) override { std::abort(); }
-};
-
 void BM_InvokeMappings(benchmark::State& state) {
   zr_platform_reset();
   QuietContext context;
   ActionFactory actions;
   Mapping mapping(context, actions);
-  NoReader reader;
+  zrtest::EmptyConfigReader reader;
   TableFactory factory;
   mapping.loadMapping(reader, factory);
   const std::vector<std::string> names = alarmNames();

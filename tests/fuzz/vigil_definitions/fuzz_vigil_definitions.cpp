@@ -5,14 +5,13 @@
 // that name), every category range text of the input reads as an independent reading of
 // the range grammar says, and every snippet pattern of the input matches alarm names
 // as the wildcard rule does.
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 #include "com_access.hpp"
+#include "reference_number.hpp"
 #include "kest/platform/IConfigService.hpp"
 #include "service/AttachedValuesTracker.hpp"
 #include "service/CategoryMap.hpp"
@@ -26,26 +25,13 @@ namespace {
 
 using namespace kest::KsAlarm;
 
-// The range grammar read with a regular expression and strtoll.
+// The range grammar: an optional "-" before the shared reference reading.
 bool referenceNumber(const std::string& text, long long& value) {
-  static const std::regex number("(-?)(0[xX][0-9a-fA-F]+|0[bB][01]+|0[oO][0-7]+|0[0-7]+|[1-9][0-9]*|0)");
-  std::smatch m;
-  if (!std::regex_match(text, m, number)) return false;
-  std::string digits = m[2].str();
-  int base = 10;
-  if (digits.size() > 1 && digits[0] == '0') {
-    const char p = digits[1];
-    if (p == 'x' || p == 'X') base = 16, digits = digits.substr(2);
-    else if (p == 'b' || p == 'B') base = 2, digits = digits.substr(2);
-    else if (p == 'o' || p == 'O') base = 8, digits = digits.substr(2);
-    else base = 8, digits = digits.substr(1);
-  }
-  if (digits.size() > 40) return false;
-  errno = 0;
-  const unsigned long long magnitude = std::strtoull(digits.c_str(), nullptr, base);
-  if (errno != 0) return false;
-  const bool negative = !m[1].str().empty();
-  if (negative ? magnitude > 2147483648ull : magnitude > 2147483647ull) return false;
+  const bool negative = !text.empty() && text[0] == '-';
+  unsigned long long magnitude = 0;
+  if (!zrtest::referenceMagnitude(negative ? text.substr(1) : text, negative ? 2147483648ull : 2147483647ull,
+                                  magnitude))
+    return false;
   value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
   return true;
 }

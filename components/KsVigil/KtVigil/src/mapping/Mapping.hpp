@@ -140,6 +140,7 @@ class Mapping final : public IAlarmMapping {
 
   // The tables published now (counted; empty before the first load).
   Ref<Tables> tables() const;
+  IActionFactory& actionFactory() const { return factory_; }
 
  private:
   // Takes the three tables from the factory and publishes them.

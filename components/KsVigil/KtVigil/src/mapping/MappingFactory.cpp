@@ -87,23 +87,23 @@ bool parseSeverityRange(llvm::StringRef text, uint32_t& lowest, uint32_t& highes
   return parseSeverity(after, highest);
 }
 
-// ---- name mappings ----
+// ---- name and severity mappings ----
 
-bool NameMappingVisitor::enterGroup(const char*) {
+bool MappingElementVisitor::enterGroup(const char*) {
   if (depth_ == 0) {
-    pattern_.clear();
+    text_.clear();
     actions_.clearAndDelete();
   }
   ++depth_;
   return true;
 }
 
-bool NameMappingVisitor::property(IConfigProperty& property) {
+bool MappingElementVisitor::property(IConfigProperty& property) {
   if (depth_ == 1) {
     const char* key = property.name();
-    if (key != nullptr && std::strcmp(key, "Alarm") == 0) {
+    if (key != nullptr && std::strcmp(key, key_) == 0) {
       const char* v = property.getText("");
-      pattern_ = v != nullptr ? v : "";
+      text_ = v != nullptr ? v : "";
     }
   } else if (depth_ == 2) {
     action_.property(property);
@@ -111,7 +111,7 @@ bool NameMappingVisitor::property(IConfigProperty& property) {
   return true;
 }
 
-bool NameMappingVisitor::leaveGroup() {
+bool MappingElementVisitor::leaveGroup() {
   --depth_;
   if (depth_ == 1) actions_.pushAction(action_.createAndClear());
   else if (depth_ == 0) copyDataToVector_();
@@ -119,12 +119,12 @@ bool NameMappingVisitor::leaveGroup() {
 }
 
 void NameMappingVisitor::copyDataToVector_() {
-  if (pattern_.empty()) {
+  if (text_.empty()) {
     actions_.clearAndDelete();
     return;
   }
   llvm::StringRef part;
-  const uint32_t kind = splitKind(pattern_, part);
+  const uint32_t kind = splitKind(text_, part);
   Mapping::MatchByName m;
   m.kindFilter = kind;
   m.actions = static_cast<Mapping::ActionVector&&>(actions_);
@@ -132,51 +132,14 @@ void NameMappingVisitor::copyDataToVector_() {
   table_.push_back(static_cast<Mapping::MatchByName&&>(m));
 }
 
-// ---- severity mappings ----
-
-bool SeverityMappingVisitor::enterGroup(const char*) {
-  if (depth_ == 0) {
-    severity_.clear();
-    actions_.clearAndDelete();
-  }
-  ++depth_;
-  return true;
-}
-
-bool SeverityMappingVisitor::property(IConfigProperty& property) {
-  if (depth_ == 1) {
-    const char* key = property.name();
-    if (key != nullptr && std::strcmp(key, "Severity") == 0) {
-      const char* v = property.getText("");
-      severity_ = v != nullptr ? v : "";
-    }
-  } else if (depth_ == 2) {
-    action_.property(property);
-  }
-  return true;
-}
-
-bool SeverityMappingVisitor::leaveGroup() {
-  --depth_;
-  if (depth_ == 1) actions_.pushAction(action_.createAndClear());
-  else if (depth_ == 0) copyDataToVector_();
-  return true;
-}
-
 void SeverityMappingVisitor::copyDataToVector_() {
-  if (severity_.empty()) {
-    actions_.clearAndDelete();
-    return;
-  }
-  llvm::StringRef range;
-  const size_t hash = llvm::StringRef(severity_).find('#');
-  range = llvm::StringRef(severity_).substr(0, hash);
+  llvm::StringRef range = llvm::StringRef(text_).substr(0, llvm::StringRef(text_).find('#'));
   Mapping::MatchBySeverity m;
-  if (!parseSeverityRange(range, m.lowest, m.highest)) {
+  if (text_.empty() || !parseSeverityRange(range, m.lowest, m.highest)) {
     actions_.clearAndDelete();
     return;
   }
-  m.kindFilter = splitKind(severity_, range);
+  m.kindFilter = splitKind(text_, range);
   m.actions = static_cast<Mapping::ActionVector&&>(actions_);
   table_.push_back(static_cast<Mapping::MatchBySeverity&&>(m));
 }

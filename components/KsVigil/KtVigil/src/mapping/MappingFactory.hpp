@@ -46,37 +46,45 @@ bool parseSeverity(llvm::StringRef text, uint32_t& value);
 // "a..b", "a.." or "a"; false when a number cannot be read.
 bool parseSeverityRange(llvm::StringRef text, uint32_t& lowest, uint32_t& highest);
 
-class NameMappingVisitor final : public IConfigVisitor {
+// The visitor of the element list of "Mapping" or "BySeverity": each element's key
+// text ("Alarm" or "Severity") and its action groups, committed when it ends.
+class MappingElementVisitor : public IConfigVisitor {
  public:
+  explicit MappingElementVisitor(const char* key) : key_(key) {}
   bool enterGroup(const char* name) override;
   bool leaveGroup() override;
   bool property(IConfigProperty& property) override;
+
+ protected:
+  // Takes the element's key text and actions into the table, or drops them.
+  virtual void copyDataToVector_() = 0;
+
+  std::string text_;
+  Mapping::ActionVector actions_;
+
+ private:
+  const char* key_;
+  int32_t depth_ = 0;
+  ActionVisitor action_;
+};
+
+class NameMappingVisitor final : public MappingElementVisitor {
+ public:
+  NameMappingVisitor() : MappingElementVisitor("Alarm") {}
   Mapping::NameMatches& table() { return table_; }
 
  private:
-  void copyDataToVector_();
-
-  int32_t depth_ = 0;
-  std::string pattern_;
-  ActionVisitor action_;
-  Mapping::ActionVector actions_;
+  void copyDataToVector_() override;
   Mapping::NameMatches table_;
 };
 
-class SeverityMappingVisitor final : public IConfigVisitor {
+class SeverityMappingVisitor final : public MappingElementVisitor {
  public:
-  bool enterGroup(const char* name) override;
-  bool leaveGroup() override;
-  bool property(IConfigProperty& property) override;
+  SeverityMappingVisitor() : MappingElementVisitor("Severity") {}
   Mapping::SeverityMatches& table() { return table_; }
 
  private:
-  void copyDataToVector_();
-
-  int32_t depth_ = 0;
-  std::string severity_;
-  ActionVisitor action_;
-  Mapping::ActionVector actions_;
+  void copyDataToVector_() override;
   Mapping::SeverityMatches table_;
 };
 

@@ -2,6 +2,7 @@
 // only after it, and the next run takes the new ones; without a load the tables are
 // empty and the default action owns the alarm.
 #include <functional>
+#include "empty_config_reader.hpp"
 #include "mapping/Mapping.hpp"
 #include "mapping_fixture.hpp"
 
@@ -55,32 +56,6 @@ class OneMappingFactory final : public kest::KsAlarm::IMappingFactory {
   std::vector<Action*> actions_;
 };
 
-class NoProperty final : public kest::IConfigProperty {
- public:
-  bool exists() const override { return false; }
-  const char* name() const override { return ""; }
-  bool getBool(bool f) const override { return f; }
-  int32_t getInt32(int32_t f) const override { return f; }
-  uint32_t getUint32(uint32_t f) const override { return f; }
-  float getFloat32(float f) const override { return f; }
-  double getFloat64(double f) const override { return f; }
-  const char* getText(const char* f) const override { return f; }
-};
-
-// A section without groups or properties.
-class NoReader final : public kest::IConfigReader {
- public:
-  int32_t enterGroup(const char*) override { return -1; }
-  int32_t nextGroup(const char*) override { return -1; }
-  void leaveGroup() override {}
-  int32_t deleteGroup(const char*) override { return -1; }
-  int32_t visit(kest::IConfigVisitor&) override { return 0; }
-  kest::IConfigProperty& property(const char*) override { return none_; }
-
- private:
-  NoProperty none_;
-};
-
 // Counts ownership; everything else does nothing.
 class CountingContext final : public IActionContext {
  public:
@@ -108,7 +83,7 @@ TEST_F(MappingReload, ARunFinishesTheTablesItStartedWith) {
   mapping.invokeMappings(*s, "A", 0);
   EXPECT_EQ(context.owned, 1);  // nothing loaded: the default action
 
-  NoReader reader;
+  zrtest::EmptyConfigReader reader;
   OneMappingFactory next({new LoggingAction(log, "new")});
   OneMappingFactory first({new LoggingAction(log, "first", [&] { mapping.loadMapping(reader, next); }),
                            new LoggingAction(log, "second")});
