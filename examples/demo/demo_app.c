@@ -5,6 +5,8 @@
  *     configuration to USER and imports it back);
  *   - its log screen (kscom_logger_screen.c: KsComLoggerUI pages and filters the
  *     diagnostic log and prints what an operator screen shows);
+ *   - the recipe library's blocks (recipe_demo.c: saves recipe_speed and recipe_temp
+ *     as a CSV recipe on USER, changes them and loads them back; recipe_state);
  *   - and, when its cycle count reaches demo_limit, writes "demo.txt" on the file device
  *     USER with the file library's blocks.
  * A second program in task class 4 (100 ms) counts its own cycles. demo_state,
@@ -29,6 +31,12 @@ const zr_pv_type* kscom_logger_variable(void);
 void nc_axes_demo_cycle(void);
 const char* nc_axes_demo_state(void);
 extern KsComLoggerUI_typ kscom_log_screen;
+long recipe_demo_init(void);
+void recipe_demo_cycle(void);
+void recipe_demo_exit(void);
+extern REAL recipe_speed;
+extern DINT recipe_temp;
+extern char recipe_state[81];
 
 static UDINT demo_count;
 static UDINT demo_limit = 100;
@@ -47,6 +55,9 @@ static const zr_app_variable variables[] = {
     {"screen_state", screen_state, ZR_IEC_STRING, 80, 0, NULL},
     {"nc_axes", nc_axes, ZR_IEC_STRING, 80, 0, NULL},
     {"LogScreen", &kscom_log_screen, 0, 0, 0, kscom_logger_variable},
+    {"recipe_speed", &recipe_speed, ZR_IEC_REAL, 0, 0, NULL},
+    {"recipe_temp", &recipe_temp, ZR_IEC_DINT, 0, 0, NULL},
+    {"recipe_state", recipe_state, ZR_IEC_STRING, 80, 0, NULL},
 };
 
 enum { IDLE, WRITING, DONE, FAILED };
@@ -81,10 +92,12 @@ static void write_file(void) {
 static long demo_init(void) {
   set_state("counting");
   if (kscom_demo_init() != 0) return 1;
+  if (recipe_demo_init() != 0) return 1;
   return kscom_logger_init() != 0 ? 1 : 0;
 }
 
 static void demo_exit(void) {
+  recipe_demo_exit();
   kscom_logger_exit();
   kscom_demo_exit();
 }
@@ -100,6 +113,7 @@ static void fast_cycle(void) {
   write_file();
   kscom_demo_cycle();
   kscom_logger_cycle();
+  recipe_demo_cycle();
   show(kscom_state, sizeof kscom_state, kscom_demo_state());
   show(screen_state, sizeof screen_state, kscom_logger_state());
   nc_axes_demo_cycle();
@@ -108,5 +122,5 @@ static void fast_cycle(void) {
 
 static void slow_cycle(void) { ++demo_slow; }
 
-ZR_APP_DEFINE("demo", variables, 7, demo_init,
+ZR_APP_DEFINE("demo", variables, sizeof variables / sizeof variables[0], demo_init,
               ZR_APP_CYCLIC(fast_cycle, NULL, NULL, slow_cycle), demo_exit);

@@ -103,7 +103,17 @@ class Parser {
   bool module(const toml::node& n, const std::string& what, ModuleSpec& out) {
     const toml::table* t = n.as_table();
     if (t == nullptr) return fail(n, what + " must be a table with name and file");
-    if (!checkKeys(*t, {"name", "file"}, what)) return false;
+    if (!checkKeys(*t, {"name", "file", "targets"}, what)) return false;
+    if (auto* targets = t->get("targets")) {
+      const toml::array* a = targets->as_array();
+      if (a == nullptr) return fail(*targets, "\"targets\" must be a list of target names");
+      for (const toml::node& e : *a) {
+        std::string target;
+        if (!text(e, "targets", target)) return false;
+        if (target != "i386" && target != "arm") return fail(e, "target \"" + target + "\" must be i386 or arm");
+        out.targets.push_back(target);
+      }
+    }
     const toml::node* name = t->get("name");
     const toml::node* file = t->get("file");
     if (name == nullptr || file == nullptr) return fail(n, what + " needs both name and file");

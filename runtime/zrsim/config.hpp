@@ -50,6 +50,8 @@ constexpr uint64_t kMaxTimeMs = UINT64_MAX / 1000u;
 struct ModuleSpec {
   std::string name;
   std::string file;
+  // A library built for some targets only ("targets" in its table): skipped on the others.
+  std::vector<std::string> targets;
 };
 
 using Value = std::variant<int64_t, double, bool, std::string>;

@@ -286,6 +286,19 @@ class Run {
     return kExitConfig;
   }
 
+  // A library without "targets" is built for every target.
+  static bool builtHere(const ModuleSpec& m) {
+#if ZR_TARGET_ARM
+    const char* here = "arm";
+#else
+    const char* here = "i386";
+#endif
+    if (m.targets.empty()) return true;
+    for (const std::string& t : m.targets)
+      if (t == here) return true;
+    return false;
+  }
+
   int load(const ModuleSpec& m, const char* kind) {
     std::string path = resolve(o_.modules, m.file);
     UINT s = zr_module_load(path.c_str(), m.name.c_str(), nullptr);
@@ -346,7 +359,8 @@ class Run {
     if (int r = networks()) return r;
     if (int r = dataModules()) return r;
     for (const ModuleSpec& m : c_.libraries)
-      if (int r = load(m, "library")) return r;
+      if (builtHere(m))
+        if (int r = load(m, "library")) return r;
     if (int r = load(c_.application, "application")) return r;
     zr_module* am = zr_module_find(c_.application.name.c_str());
     app_ = static_cast<const zr_app_info*>(zr_module_symbol(am, ZR_APP_ENTRIES_SYMBOL));

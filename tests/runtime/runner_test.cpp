@@ -88,6 +88,20 @@ TEST_F(Runner, LibrariesAreLoadedAndBootedBeforeTheApplication) {
   EXPECT_NE(out.find("booted (init phases 0 and 1 of 3 modules)"), std::string::npos) << out;
 }
 
+// A library built for the other target only is not loaded, and its file need not exist.
+TEST_F(Runner, ALibraryOfAnotherTargetIsSkipped) {
+#if ZR_TARGET_ARM
+  const std::string other = "i386";
+#else
+  const std::string other = "arm";
+#endif
+  std::string text = std::string(kDemo) + "[[library]]\nname = \"elsewhere\"\nfile = \"nothere/Else.so\"\n" +
+                     "targets = [\"" + other + "\"]\n";
+  opt_.cycles = 3;
+  ASSERT_EQ(run(text), zrsim::kExitOk) << err_.str();
+  EXPECT_EQ(out_.str().find("elsewhere"), std::string::npos) << out_.str();
+}
+
 TEST_F(Runner, FailingApplicationInitCyclesNothing) {
   std::string text = "report = [\"fail_cycles\"]\n[application]\nname = \"failing\"\nfile = \"" ZR_FAILING_APP "\"\n";
   EXPECT_EQ(run(text), zrsim::kExitInit);
@@ -233,6 +247,7 @@ TEST(RunnerConfig, BadFilesAreRefusedWithWhereAndWhy) {
       {"[application]\nname = \"de/mo\"\nfile = \"x.so\"\n", "module name \"de/mo\" must be"},
       {"[application]\nname = \"demo\"\nfile = \"x.so\"\nextra = 1\n",
        "test.toml:4:1: unknown key \"extra\" in [application]"},
+      {"[[library]]\nname = \"a\"\nfile = \"a.so\"\ntargets = [\"mips\"]\n", "target \"mips\" must be i386 or arm"},
       {"[tasks]\n9 = 10\n", "task class \"9\" must be 1 to 8"},
       {"[tasks]\n1 = 0\n", "cycle time of task class 1 must be 1 to 60000 ms"},
       {"[devices]\nUSER = \"../outside\"\n", "must be a relative folder inside the data directory"},
