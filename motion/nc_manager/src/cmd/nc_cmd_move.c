@@ -40,7 +40,7 @@ static void done_set(const Masks* m) {
   started_cleared(m);
 }
 
-/* The command ends before its start went out. */
+/* The command ends without a started movement (before its start, or the start failed). */
 static unsigned end_path(NC_OBJ_ELE* ele) {
   const Masks m = masks_of(ele);
   if (*m.stop & m.bit) {
@@ -99,16 +99,8 @@ static unsigned start(NC_MOD* mod, NC_OBJ_ELE* ele) {
   const uint8_t placed = ele->cmd_end;
   int ok;
   if (nc_step_exchange(mod, ele, &ele->cmd_end, 1, pid, d, n, &ok) == 1) return 1;
-  if (!placed) return end_path(ele);  /* refused: its error is entered */
-  if (!ok) {
-    if (*m.stop & m.bit) {
-      started_cleared(&m);
-      return 0;
-    }
-    restore_move_status(ele);
-    done_set(&m);
-    return 0;
-  }
+  /* refused, or answered with an error: entered, and the command ends as before a start */
+  if (!placed || !ok) return end_path(ele);
   if (ele->cmd_state == 300u) {
     if (ele->obj_type == NC_OBJ_AXIS) {
       nc_axis_state(ele)[AS_HOMING_PHASE] = 20;

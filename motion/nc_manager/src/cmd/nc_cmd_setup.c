@@ -145,7 +145,7 @@ unsigned cmd_ax_setup(NC_MOD* mod, NC_OBJ_ELE* ele) {
   if (l->result == 1 || !(*nc_mask(ele, MASK_SETUP_RUNNING) & bit)) {
     as[AS_SETUP_ACTIVE] = 1;
     nc_put16(as, AS_SETUP_COUNTDOWN, nc_get16(as, AS_SETUP_INTERVAL));
-    nc_put16(as, AS_SETUP_STATUS, nc_get16(area, AX_SETUP_CMD));
+    nc_put16(as, AS_SETUP_STATUS, nc_get16(area, k && k->cmd_word ? k->cmd_word : AX_SETUP_CMD));
     if (subject == 105u && nc_get32(as, AS_OVERRIDE_SENT) == 0xFFFFFFFFu) as[AS_OVERRIDE_FLAGS] |= 0x02u;
     area[AX_SETUP_RUNNING] = 1;
   } else {

@@ -78,6 +78,16 @@ TEST_F(NcCmdSteps, MovementStartsBySubjectAndAxis) {
   ASSERT_EQ(ncaction_hw(vax_ele, 132, 260), 0u);
   ASSERT_GE(run(vax_ele), 0);
   EXPECT_EQ(sent(), Ids{400});
+  // a start the drive refuses: entered, the move status restored, the masks at rest
+  for (int i = 0; i < 6; ++i) cycle();
+  put<uint16_t>(axb(), 648, 0);
+  zr_drive_error(kBus, kNode, 115, 1002, 0, FALSE);
+  const unsigned before = errors(ax_ele);
+  ASSERT_EQ(ncaction_hw(ax_ele, 132, 260), 0u);
+  ASSERT_GE(run(ax_ele), 0);
+  EXPECT_EQ(errors(ax_ele), before + 1);
+  EXPECT_EQ(nc_get16(axb(), 648), 0u);
+  EXPECT_TRUE(masks_idle(ax_ele));
 }
 
 TEST_F(NcCmdSteps, CncMoveWritesStopAfterTriggerFirst) {
@@ -301,6 +311,7 @@ TEST_F(NcCmdSteps, ControllerSetupRunsToItsReadBack) {
   EXPECT_EQ(s.front(), 995);
   EXPECT_EQ(s.back(), 997);
   EXPECT_EQ(as(ax_ele)[AS_SETUP_ACTIVE], 1u);
+  EXPECT_EQ(nc_get16(as(ax_ele), AS_SETUP_STATUS), 0x0001u) << "the setup's command word";
   EXPECT_EQ(axb()[805], 1u);
   EXPECT_FALSE(mask(MASK_SETUP_RUNNING) & bit(ax_ele));
   // a second setup while this one runs: 32302, the running one untouched
