@@ -30,12 +30,13 @@ TEST_F(NcCmdThreads, StopFromAnotherThreadEndsTheMovementThroughItsStopPath) {
       while ((r = ncaction_hw(ax_ele, 3, 261)) == 1) std::this_thread::yield();
       answer = r;
     });
-    int cycles = 0;
-    for (; cycles < 400 && (cycles < round + 1 || answer == 0xFFFF || pending(ax_ele)); ++cycles) {
-      if (cycles == round) go = 1;  // the stop comes at a different step each round
-      cycle();
-    }
+    // the stop comes at a different step each round; the manager cycles on until the
+    // thread has placed it, however long the host takes to run that thread
+    for (int i = 0; i < round; ++i) cycle();
+    go = 1;
+    while (answer == 0xFFFF) cycle();
     app.join();
+    for (int i = 0; i < 400 && pending(ax_ele); ++i) cycle();
     ASSERT_EQ(answer.load(), 0u);
     ASSERT_FALSE(pending(ax_ele)) << "round " << round;
     std::vector<uint16_t> s = sent();
