@@ -5,12 +5,9 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <cstdint>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
-// The core adapter first: the core's headers name the framework's Internal namespace
-// unqualified, which a later alarm-core Internal namespace would hide.
-#include "vigil_core_adapter.hpp"
 #include "KsVigil.h"
 #include "com_access.hpp"
 #include "kest/platform/IEventService.hpp"
@@ -18,6 +15,7 @@
 #include "lists/ProjectedList.hpp"
 #include "registry_link.hpp"
 #include "session/AlarmSession.hpp"
+#include "vigil_core_adapter.hpp"
 #include "zr/sim/com.h"
 #include "zr/sim/loader.h"
 #include "zr/sim/reset.h"

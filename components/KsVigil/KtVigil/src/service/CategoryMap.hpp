@@ -44,7 +44,7 @@ struct Category {
 };
 
 // One loaded list of categories, never changed once published.
-class CategoryTable final : public Internal::PlatformHeapObject {
+class CategoryTable final : public kest::Internal::PlatformHeapObject {
  public:
   explicit CategoryTable(std::vector<Category> categories) : categories_(static_cast<std::vector<Category>&&>(categories)) {}
   void addRef() { count_.fetch_add(1, std::memory_order_relaxed); }

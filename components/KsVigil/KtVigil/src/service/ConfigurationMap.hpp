@@ -42,7 +42,7 @@ struct ConfigPair {
 };
 
 // One load's definitions, sorted, never changed once published.
-class DefinitionTable final : public Internal::PlatformHeapObject {
+class DefinitionTable final : public kest::Internal::PlatformHeapObject {
  public:
   explicit DefinitionTable(std::vector<ConfigPair> pairs) : pairs_(static_cast<std::vector<ConfigPair>&&>(pairs)) {}
   void addRef() { count_.fetch_add(1, std::memory_order_relaxed); }

@@ -12,7 +12,7 @@ namespace KsAlarm {
 
 class KeyValueContainer;
 
-class AttachedValue : public Internal::PlatformHeapObject {
+class AttachedValue : public kest::Internal::PlatformHeapObject {
  public:
   AttachedValue() = default;
   AttachedValue(const AttachedValue&) = delete;

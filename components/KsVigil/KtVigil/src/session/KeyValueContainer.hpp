@@ -24,7 +24,7 @@ namespace KsAlarm {
 
 class AlarmSession;
 
-class KeyValueContainer : public IAlarmBuilder, public Internal::PlatformHeapObject {
+class KeyValueContainer : public IAlarmBuilder, public kest::Internal::PlatformHeapObject {
  public:
   static constexpr uint32_t BLOCK_SIZE = 500;
 

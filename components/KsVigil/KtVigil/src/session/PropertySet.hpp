@@ -42,7 +42,7 @@ constexpr uint32_t AFTER_INACTIVE = 2;    // allowed only while inactive
 constexpr uint32_t REQUIRED_RETRACT = 3;  // as 1; setting it again while active withdraws it
 }  // namespace Acknowledge
 
-class PropertySet final : public Internal::PlatformHeapObject {
+class PropertySet final : public kest::Internal::PlatformHeapObject {
  public:
   PropertySet() = default;
   PropertySet(const PropertySet&) = delete;
