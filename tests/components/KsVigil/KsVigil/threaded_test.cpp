@@ -36,5 +36,38 @@ TEST_F(VigilModule, TwoTasksSetAcknowledgeAndResetWhileEventsAreDelivered) {
   EXPECT_GE(list_.updateCount(), 200u * 2);
 }
 
+// Acknowledging all pending alarms from one context while the event thread delivers
+// the acknowledgements' changes and a task raises and clears alarms of its own: no row
+// is left behind and the count is balanced.
+TEST_F(VigilModule, AcknowledgeAllWhileTheEventThreadDelivers) {
+  std::string definitions;
+  for (int i = 0; i < 200; ++i)
+    definitions += "[" + std::to_string(i) + "]/Name : STRING = " + (i < 100 ? "A" : "B") + std::to_string(i % 100) + "\n";
+  startCore(definitions);
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = "A" + std::to_string(i);
+    ASSERT_NE(c_.set(&link_, name.c_str()), 0u);
+    ASSERT_EQ(c_.reset(&link_, name.c_str()), ksVIGIL_NO_ERROR);
+  }
+  zr_com_pump_events();
+  ASSERT_EQ(list_.rows().size(), 100u);
+  ASSERT_EQ(list_.unacknowledgedCount(), 100u);
+  zr_com_set_threaded(TRUE);
+  std::thread task([this] {
+    for (int i = 0; i < 100; ++i) {
+      const std::string name = "B" + std::to_string(i);
+      c_.set(&link_, name.c_str());
+      c_.acknowledge(&link_, name.c_str());
+      c_.reset(&link_, name.c_str());
+    }
+  });
+  list_.acknowledgeAll();
+  task.join();
+  ASSERT_TRUE(zr_com_wait_idle(10000));
+  zr_com_set_threaded(FALSE);
+  EXPECT_TRUE(list_.rows().empty());
+  EXPECT_EQ(list_.unacknowledgedCount(), 0u);
+}
+
 }  // namespace
 }  // namespace vigilmodule
