@@ -1,6 +1,6 @@
 // The monitors under concurrent contexts: a task thread cycles the core while a second
-// task moves the variables through excursions and sets the same alarms by name, the
-// background reloads the definitions and the event thread delivers. Every excursion
+// task moves the variables through excursions and sets the same alarms by name, a job
+// of the background context reloads the definitions and the event thread delivers. Every excursion
 // raises each monitor's alarm once (a look-up refused by a reload is tried again in a
 // later cycle) and resets it; no session or change event is left behind. Run under the
 // sanitizer build as well.
@@ -59,6 +59,25 @@ class MonitorCounts final : public kest::IEventSubscriber {
   int setAgain_ = 0;
 };
 
+// The background's reload of the alarm definitions, again in every pass of the
+// background context until it is told to stop.
+class ReloadJob final : public kest::IFunction {
+ public:
+  ReloadJob(vigiltest::CoreAdapter& core, std::atomic<bool>& stop) : core_(core), stop_(stop) {}
+  int32_t execute() override {
+    if (stop_.load()) return 0;
+    vigilsvc::withSection("Line1", "kest.Vigil.Core.Configuration",
+                          [&](kest::IConfigReader& r) { core_.core().loadPropertyConfiguration(r, nullptr); });
+    ++reloads;
+    return static_cast<int32_t>(0x4000FFFFu);  // not finished: runs again in the next pass
+  }
+  std::atomic<int> reloads{0};
+
+ private:
+  vigiltest::CoreAdapter& core_;
+  std::atomic<bool>& stop_;
+};
+
 class ThreadedMonitorTest : public MonitorFixture {};
 
 TEST_F(ThreadedMonitorTest, ExcursionsRaiseOnceWhileAlarmsAreSetByNameAndTheDefinitionsReload) {
@@ -78,6 +97,9 @@ TEST_F(ThreadedMonitorTest, ExcursionsRaiseOnceWhileAlarmsAreSetByNameAndTheDefi
   ASSERT_EQ(vigiltest::eventService().subscribe(&counts), 0);
   zr_com_set_threaded(TRUE);
 
+  std::atomic<bool> stopReloads{false};
+  ReloadJob reload(*core, stopReloads);
+  ASSERT_EQ(zrtest::com()->post(&reload, nullptr, 0, 0), 0);
   std::atomic<bool> stop{false};
   std::atomic<uint64_t> cycles{0};
   std::thread task([&] {
@@ -119,15 +141,13 @@ TEST_F(ThreadedMonitorTest, ExcursionsRaiseOnceWhileAlarmsAreSetByNameAndTheDefi
       await([&] { return counts.resets("Tank") >= k && counts.resets("Mode") >= k; });
     }
   });
-  while (!stuck && counts.resets("Mode") < EXCURSIONS) {
-    vigilsvc::withSection("Line1", "kest.Vigil.Core.Configuration",
-                          [&](kest::IConfigReader& r) { core->core().loadPropertyConfiguration(r, nullptr); });
-  }
   writer.join();
+  stopReloads = true;
   stop = true;
   task.join();
   EXPECT_FALSE(stuck.load());
   EXPECT_TRUE(zr_com_wait_idle(10000));
+  EXPECT_GT(reload.reloads.load(), 0);
   zr_com_set_threaded(FALSE);
   zr_com_pump_all(100);
   EXPECT_EQ(counts.sets("Tank"), EXCURSIONS);
@@ -135,7 +155,7 @@ TEST_F(ThreadedMonitorTest, ExcursionsRaiseOnceWhileAlarmsAreSetByNameAndTheDefi
   EXPECT_EQ(counts.resets("Tank"), EXCURSIONS);
   EXPECT_EQ(counts.resets("Mode"), EXCURSIONS);
   EXPECT_EQ(counts.setAgain(), 0);
-  // How often a look-up met a reload (and was tried again): many times in a run.
+  // How often a look-up met a reload and was tried again (it varies from run to run).
   RecordProperty("refused_lookups", static_cast<int>(zrtest::diagRecords(kest::KsAlarm::VigilStatus::RELOAD_BUSY).size()));
 
   vigiltest::eventService().unsubscribe(&counts);
