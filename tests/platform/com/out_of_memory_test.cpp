@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-#include "alloc_fault.hpp"
+#include "alloc_sweep.hpp"
 #include "kest/platform/IConfigService.hpp"
 #include "kest/platform/IEventService.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
@@ -132,32 +132,10 @@ class ComOutOfMemory : public ConfigServiceFixture {
 TEST_F(ComOutOfMemory, EveryAllocationOfACallFailedInTurnIsAnsweredWithItsRefusal) {
   for (const Case& t : cases()) {
     SCOPED_TRACE(t.name);
-    std::string plainEnd;
-    std::string before;
-    uint32_t refused = 0;
-    const uint32_t n = zrtest::alloc::sweepAllocations(
-        [&] {
-          prepare(t);
-          before = stored();
-        },
-        [&] { return t.operate(*cfg); },
-        [&](const zrtest::alloc::Run& r) {
-          SCOPED_TRACE("allocation " + std::to_string(r.k));
-          if (r.k == 0 || !r.fired || r.status == 0) {
-            EXPECT_EQ(0, r.status);  // a release that rode the failure out must end as the plain run did
-          } else {
-            ++refused;
-            EXPECT_EQ(t.refusal, r.status);
-            EXPECT_EQ(before, stored());
-            if (t.ends) prepare(t);
-            EXPECT_EQ(0, t.operate(*cfg)) << "retry without the fault";
-          }
-          const std::string end = settle(t);
-          if (r.k == 0) plainEnd = end;
-          else EXPECT_EQ(plainEnd, end);
-        });
-    EXPECT_GT(n, 0u);
-    EXPECT_GT(refused, 0u);
+    zrtest::alloc::SweepCheck check{stored, [&](int32_t st) { return st == t.refusal; }};
+    if (t.ends) check.beforeRetry = [&] { prepare(t); };
+    check.settle = [&] { return settle(t); };
+    EXPECT_GT(zrtest::alloc::sweepRefusals([&] { prepare(t); }, [&] { return t.operate(*cfg); }, check), 0u);
   }
 }
 
@@ -285,27 +263,13 @@ TEST_F(ComOutOfMemory, RegistryTextAndEventCallsAnswerTheirRefusalAndStoreNothin
   };
   for (const RegistryCase& t : table) {
     SCOPED_TRACE(t.name);
-    std::string before, plainEnd;
-    uint32_t refused = 0;
     auto prepare = [&] {
       zr_platform_reset();
       if (t.setUp) t.setUp();
-      before = held();
     };
-    zrtest::alloc::sweepAllocations(prepare, t.operate, [&](const zrtest::alloc::Run& r) {
-      SCOPED_TRACE("allocation " + std::to_string(r.k));
-      if (r.k == 0 || !r.fired || r.status == 0) {
-        EXPECT_EQ(0, r.status);
-      } else {
-        ++refused;
-        EXPECT_TRUE(r.status == ZR_COM_ERR_REFUSED || r.status == kest::TextStatus::REFUSED) << r.status;
-        EXPECT_EQ(before, held());
-        EXPECT_EQ(0, t.operate()) << "retry without the fault";
-      }
-      const std::string end = held() + " heard: " + heard().text;
-      if (r.k == 0) plainEnd = end;
-      else EXPECT_EQ(plainEnd, end);
-    });
+    auto refusal = [](int32_t st) { return st == ZR_COM_ERR_REFUSED || st == kest::TextStatus::REFUSED; };
+    const uint32_t refused = zrtest::alloc::sweepRefusals(
+        prepare, t.operate, {held, refusal, nullptr, nullptr, [] { return held() + " heard: " + heard().text; }});
     EXPECT_EQ(t.refuses, refused > 0u);
   }
 }

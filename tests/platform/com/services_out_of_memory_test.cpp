@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "alloc_fault.hpp"
+#include "alloc_sweep.hpp"
 #include "com_access.hpp"
 #include "kest/platform/IDiagnosticService.hpp"
 #include "kest/platform/IFaceplateService.hpp"
@@ -421,30 +421,13 @@ const std::vector<Case>& cases() {
 TEST(PlatformOutOfMemory, EveryAllocationOfACallFailedInTurnIsAnsweredWithItsRefusal) {
   for (const Case& t : cases()) {
     SCOPED_TRACE(t.name);
-    std::string before, plainEnd;
-    uint32_t refused = 0;
     auto prepare = [&] {
       zr_platform_reset();
       g_ident = 0;
       if (t.setUp) t.setUp();
-      before = held();
     };
-    const uint32_t n = zrtest::alloc::sweepAllocations(prepare, t.operate, [&](const zrtest::alloc::Run& r) {
-      SCOPED_TRACE("allocation " + std::to_string(r.k));
-      if (r.k == 0 || !r.fired || r.status == 0) {
-        EXPECT_EQ(0, r.status);
-        if (r.status == 0 && t.undo) t.undo();
-      } else {
-        ++refused;
-        EXPECT_EQ(t.refusal, r.status);
-        EXPECT_EQ(before, held());
-        EXPECT_EQ(0, t.operate()) << "retry without the fault";
-        if (t.undo) t.undo();
-      }
-      if (r.k == 0) plainEnd = held();
-      else EXPECT_EQ(plainEnd, held());
-    });
-    EXPECT_GT(n, 0u) << "the call allocates nothing: nothing to sweep";
+    const uint32_t refused = zrtest::alloc::sweepRefusals(
+        prepare, t.operate, {held, [&](int32_t st) { return st == t.refusal; }, nullptr, t.undo});
     EXPECT_GT(refused, 0u);
   }
 }

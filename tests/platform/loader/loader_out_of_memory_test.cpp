@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
-#include "alloc_fault.hpp"
+#include "alloc_sweep.hpp"
 #include "zr/sim/loader.h"
 #include "zr/sim/module.h"
 #include "zr/sim/reset.h"
@@ -35,26 +35,12 @@ TEST(LoaderOutOfMemory, LoadAndCopyAnswerTheirRefusalAndKeepNothingHalfLoaded) {
   };
   for (const Case& t : table) {
     SCOPED_TRACE(t.name);
-    std::string before, plainEnd;
-    uint32_t refused = 0;
     auto prepare = [&] {
       zr_platform_reset();
       if (t.setUp) t.setUp();
-      before = held();
     };
-    zrtest::alloc::sweepAllocations(prepare, t.operate, [&](const zrtest::alloc::Run& r) {
-      SCOPED_TRACE("allocation " + std::to_string(r.k));
-      if (r.k == 0 || !r.fired || r.status == 0) {
-        EXPECT_EQ(0, r.status);
-      } else {
-        ++refused;
-        EXPECT_TRUE(r.status == t.refusal || r.status == t.loadRefusal) << r.status;
-        EXPECT_EQ(before, held());
-        EXPECT_EQ(0, t.operate()) << "retry without the fault";
-      }
-      if (r.k == 0) plainEnd = held();
-      else EXPECT_EQ(plainEnd, held());
-    });
+    const uint32_t refused = zrtest::alloc::sweepRefusals(
+        prepare, t.operate, {held, [&](int32_t st) { return st == t.refusal || st == t.loadRefusal; }});
     EXPECT_GT(refused, 0u);
   }
   zr_platform_reset();
