@@ -53,6 +53,24 @@ TEST_F(Runner, EnabledAgainWhileShuttingDownFinishesTheShutdownFirst) {
   EXPECT_NE(child(line1_, "Line1.main_speed"), nullptr);
 }
 
+// A refused post of the recycling job is posted again in the block's next call.
+TEST_F(Runner, ARefusedRecyclingPostIsPostedAgainInTheNextCall) {
+  RegParSync& b = sync("main:temp");
+  b->Enable = 1;
+  cycle(2);
+  ASSERT_TRUE(b->Active);
+  b->Enable = 0;
+  zr_fault_arm("com.post", 1);
+  b.call();
+  EXPECT_EQ(b->Internal[1], 4u);
+  zr_com_pump_all(20);
+  EXPECT_EQ(b->Internal[1], 4u) << "nothing was posted";
+  cycle(3);
+  EXPECT_EQ(b->Internal[1], 0u);
+  EXPECT_EQ(b->Internal[0], 0u);
+  EXPECT_EQ(child(line1_, "Line1.main_temp"), nullptr);
+}
+
 // Instance memory that was never initialised or was cleared while the block ran.
 TEST_F(Runner, AStateOutOfRangeOrALostAdapterIsTreatedAsIdle) {
   const struct {
