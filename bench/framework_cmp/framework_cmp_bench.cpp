@@ -1,19 +1,15 @@
 // One runner call of an active component block whose component has nothing to do:
 // time per call, and per call the platform heap calls (counter "heap_allocs_per_op",
 // from zr_heap_get_stats) and the host allocations of the whole process (counter
-// "host_allocs_per_op", counted by this program's operator new). Its floor ("x_floor")
+// "host_allocs_per_op", counted by the program's operator new). Its floor ("x_floor")
 // is a hand-written idle block: the link's two words compared with the stored ones, one
 // virtual call of the component and the status written.
-// The replaced global operator new/delete pair below trips a false positive of GCC.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include "heap_counter.hpp"
 #include "block_records.hpp"
 #include "floor_ratio.hpp"
+#include "host_new_counter.hpp"
 #include "registry_link.hpp"
 #include "kest/platform/ComEntry.hpp"
 #include "kest/ComLookup.hpp"
@@ -21,18 +17,6 @@
 #include "kest/platform/IRegistryFactory.hpp"
 #include "zr/sim/com.h"
 #include "zr/sim/reset.h"
-
-namespace {
-std::atomic<uint64_t> g_hostAllocs{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++g_hostAllocs;
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -94,14 +78,14 @@ void ActiveBlockIdleCall(benchmark::State& state) {
   if (!block.Active) state.SkipWithError("the block did not become active");
 
   const zrbench::HeapCounter heap;
-  const uint64_t hostBefore = g_hostAllocs.load();
+  const uint64_t hostBefore = zrbench::hostNewCalls();
   for (auto _ : state) {
     runComponent<Adapter>(&block);
     benchmark::DoNotOptimize(block.StatusID);
   }
   heap.report(state);
   const double n = static_cast<double>(state.iterations());
-  state.counters["host_allocs_per_op"] = benchmark::Counter(static_cast<double>(g_hostAllocs.load() - hostBefore) / n);
+  state.counters["host_allocs_per_op"] = benchmark::Counter(static_cast<double>(zrbench::hostNewCalls() - hostBefore) / n);
 
   HandIdle hand;
   hand.storedWord = link.Internal[0];

@@ -5,15 +5,11 @@
 // the whole process ("host_allocs_per_op") per call; the floor ("x_floor") is the
 // framework's block runner over an empty adapter of the same block type and command
 // policy, measured in the same run.
-// The replaced global operator new/delete pair below trips a false positive of GCC.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include "KsRecipe.h"
 #include "floor_ratio.hpp"
+#include "host_new_counter.hpp"
 #include "heap_counter.hpp"
 #include "kest/ComLookup.hpp"
 #include "kest/ComponentRunner.hpp"
@@ -24,18 +20,6 @@
 #include "zr/sim/file.h"
 #include "zr/sim/pv.h"
 #include "zr/sim/reset.h"
-
-namespace {
-std::atomic<uint64_t> g_hostAllocs{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++g_hostAllocs;
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -111,14 +95,14 @@ void measure(benchmark::State& state, Block& block, Call call) {
   if (!block.Active || !floor.Active) state.SkipWithError("a block did not become active");
 
   const zrbench::HeapCounter heap;
-  const uint64_t hostBefore = g_hostAllocs.load();
+  const uint64_t hostBefore = zrbench::hostNewCalls();
   for (auto _ : state) {
     call(&block);
     benchmark::DoNotOptimize(block.StatusID);
   }
   heap.report(state);
   state.counters["host_allocs_per_op"] = benchmark::Counter(
-      static_cast<double>(g_hostAllocs.load() - hostBefore) / static_cast<double>(state.iterations()));
+      static_cast<double>(zrbench::hostNewCalls() - hostBefore) / static_cast<double>(state.iterations()));
   zrbench::reportFloor(
       state,
       [&] {

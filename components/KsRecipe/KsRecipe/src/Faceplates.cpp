@@ -118,17 +118,23 @@ void headerElement(IFaceplateService& fp, IDataWriter& w, const char* type, cons
 
 // ---- recipe-file blocks ----
 
+// What the two recipe-file blocks' descriptions differ in.
 struct FileBlockNames {
   const char* block;
   const char* header;
   const char* load;
+  const char* loadAll;     // the LoadType enumerators (0 and 1)
+  const char* loadHeader;
   const char* info;
+  bool diagFirst;          // Info's Diag before LastLoadedRecipe (XML) or after it (CSV)
 };
 
 constexpr FileBlockNames kXmlNames{"KsRecipeXml", "KsRecipeXmlHeaderType", "KsRecipeXmlLoadEnum",
-                                   "KsRecipeXmlInfoType"};
+                                   "ksRECIPE_XML_LOAD_ALL", "ksRECIPE_XML_LOAD_HEADER", "KsRecipeXmlInfoType",
+                                   true};
 constexpr FileBlockNames kCsvNames{"KsRecipeCsv", "KsRecipeCsvHeaderType", "KsRecipeCsvLoadEnum",
-                                   "KsRecipeCsvInfoType"};
+                                   "ksRECIPE_CSV_LOAD_ALL", "ksRECIPE_CSV_LOAD_HEADER", "KsRecipeCsvInfoType",
+                                   false};
 
 void fileBlockMembers(IFaceplateService& fp, IDataWriter& w, const FileBlockNames& n) {
   Node fb(w, "Element", n.block, "FB");
@@ -161,35 +167,27 @@ void headerType(IFaceplateService& fp, IDataWriter& w, const char* name) {
                               {"DateTime", "DATE_AND_TIME", ""}});
 }
 
-void webServiceFBinitKsRecipeXml(IFaceplateService& fp, IDataWriter& w) {
-  fileBlockMembers(fp, w, kXmlNames);
+void fileBlockInit(IFaceplateService& fp, IDataWriter& w, const FileBlockNames& n) {
+  fileBlockMembers(fp, w, n);
   identType(fp, w);
-  headerType(fp, w, kXmlNames.header);
-  kest::Faceplate::enumeration(fp, w, kXmlNames.load,
-                               {{"ksRECIPE_XML_LOAD_ALL", ksRECIPE_XML_LOAD_ALL},
-                                {"ksRECIPE_XML_LOAD_HEADER", ksRECIPE_XML_LOAD_HEADER}});
-  kest::Faceplate::structure(fp, w, kXmlNames.info,
+  headerType(fp, w, n.header);
+  static_assert(int32_t{ksRECIPE_XML_LOAD_ALL} == int32_t{ksRECIPE_CSV_LOAD_ALL} &&
+                    int32_t{ksRECIPE_XML_LOAD_HEADER} == int32_t{ksRECIPE_CSV_LOAD_HEADER},
+                "the two formats' load types have the same values");
+  kest::Faceplate::enumeration(fp, w, n.load,
+                               {{n.loadAll, ksRECIPE_XML_LOAD_ALL}, {n.loadHeader, ksRECIPE_XML_LOAD_HEADER}});
+  const kest::Faceplate::Field diag{"Diag", "KsRecipeDiagType", ""};
+  const kest::Faceplate::Field last{"LastLoadedRecipe", "STRING[255]", ""};
+  kest::Faceplate::structure(fp, w, n.info,
                              {{"FileSize", "UDINT", ""},
                               {"PendingSync", "UDINT", ""},
-                              {"Diag", "KsRecipeDiagType", ""},
-                              {"LastLoadedRecipe", "STRING[255]", ""}});
+                              n.diagFirst ? diag : last,
+                              n.diagFirst ? last : diag});
   commonTypes(fp, w);
 }
 
-void webServiceFBinitKsRecipeCsv(IFaceplateService& fp, IDataWriter& w) {
-  fileBlockMembers(fp, w, kCsvNames);
-  identType(fp, w);
-  headerType(fp, w, kCsvNames.header);
-  kest::Faceplate::enumeration(fp, w, kCsvNames.load,
-                               {{"ksRECIPE_CSV_LOAD_ALL", ksRECIPE_CSV_LOAD_ALL},
-                                {"ksRECIPE_CSV_LOAD_HEADER", ksRECIPE_CSV_LOAD_HEADER}});
-  kest::Faceplate::structure(fp, w, kCsvNames.info,
-                             {{"FileSize", "UDINT", ""},
-                              {"PendingSync", "UDINT", ""},
-                              {"LastLoadedRecipe", "STRING[255]", ""},
-                              {"Diag", "KsRecipeDiagType", ""}});
-  commonTypes(fp, w);
-}
+void webServiceFBinitKsRecipeXml(IFaceplateService& fp, IDataWriter& w) { fileBlockInit(fp, w, kXmlNames); }
+void webServiceFBinitKsRecipeCsv(IFaceplateService& fp, IDataWriter& w) { fileBlockInit(fp, w, kCsvNames); }
 
 template <class Block>
 void fileBlockValues(IFaceplateService& fp, IDataWriter& w, const Block& fb, const FileBlockNames& n) {
@@ -231,26 +229,25 @@ void lastLoaded(IFaceplateService& fp, IDataWriter& w, const Info& info) {
   fp.writeText(w, "LastLoadedRecipe", name);
 }
 
-void webServiceFBcyclicKsRecipeXml(IFaceplateService& fp, IDataWriter& w, uint32_t address) {
+template <class Block>
+void fileBlockCyclic(IFaceplateService& fp, IDataWriter& w, uint32_t address, const FileBlockNames& n) {
   if (address == 0) return (void)fp.writeError(w, "Invalid Pointer", "Functionblock Instance Pointer is 0");
-  const auto& fb = *reinterpret_cast<const KsRecipeXml_typ*>(static_cast<uintptr_t>(address));
-  fileBlockValues(fp, w, fb, kXmlNames);
-  Node e(w, "Element", "Info", kXmlNames.info);
+  const auto& fb = *reinterpret_cast<const Block*>(static_cast<uintptr_t>(address));
+  fileBlockValues(fp, w, fb, n);
+  Node e(w, "Element", "Info", n.info);
   fp.writeUint(w, "FileSize", fb.Info.FileSize);
   fp.writeUint(w, "PendingSync", fb.Info.PendingSync);
-  diagGroup(fp, w, fb.Info.Diag);
+  if (n.diagFirst) diagGroup(fp, w, fb.Info.Diag);
   lastLoaded(fp, w, fb.Info);
+  if (!n.diagFirst) diagGroup(fp, w, fb.Info.Diag);
+}
+
+void webServiceFBcyclicKsRecipeXml(IFaceplateService& fp, IDataWriter& w, uint32_t address) {
+  fileBlockCyclic<KsRecipeXml_typ>(fp, w, address, kXmlNames);
 }
 
 void webServiceFBcyclicKsRecipeCsv(IFaceplateService& fp, IDataWriter& w, uint32_t address) {
-  if (address == 0) return (void)fp.writeError(w, "Invalid Pointer", "Functionblock Instance Pointer is 0");
-  const auto& fb = *reinterpret_cast<const KsRecipeCsv_typ*>(static_cast<uintptr_t>(address));
-  fileBlockValues(fp, w, fb, kCsvNames);
-  Node e(w, "Element", "Info", kCsvNames.info);
-  fp.writeUint(w, "FileSize", fb.Info.FileSize);
-  fp.writeUint(w, "PendingSync", fb.Info.PendingSync);
-  lastLoaded(fp, w, fb.Info);
-  diagGroup(fp, w, fb.Info.Diag);
+  fileBlockCyclic<KsRecipeCsv_typ>(fp, w, address, kCsvNames);
 }
 
 // ---- registration blocks ----

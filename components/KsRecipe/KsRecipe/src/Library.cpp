@@ -1,7 +1,6 @@
 // The library's load and unload: the loader record and entries (libraryInit,
 // libraryExit), the setup callback that publishes the parameter factory and adds the
 // recipe configuration's display rules, and the library-information record.
-#include <cstring>
 #include "KsRecipeInternal.hpp"
 #include "kest/ExitList.hpp"
 #include "kest/KsRecipe/ParameterRegistry.hpp"
@@ -78,30 +77,10 @@ void publishServices(kest::IComService* com, kest::ILibraryService* library) {
   for (const DisplayRule& r : kDisplayRules) config->addRule(r.key, r.value, "", r.name);
 }
 
-// The library-information record: string table (entries pointing forward into the
-// texts behind them) and word record.
-const char* const kInfoTexts[] = {"", "kestServices", "5.9.1.2", "KsRecipe", "5.09.1",
-                                  "Shared", KSRECIPE_BUILD_SHARED, "Library", KSRECIPE_BUILD_LIBRARY};
-constexpr uint32_t kInfoCount = sizeof kInfoTexts / sizeof kInfoTexts[0];
-const uint32_t kInfoWords[] = {kest::Internal::kLibraryInfoRevision, 1, 2, 3, 4, 2, 7, 5, 6, 7, 8};
-
-struct InfoRecord {
-  kest::Internal::StringArrayData entries[kInfoCount];
-  char texts[512];
-  InfoRecord() {
-    uint32_t pos = 0;
-    for (uint32_t i = 0; i < kInfoCount; ++i) {
-      const uint32_t len = static_cast<uint32_t>(std::strlen(kInfoTexts[i]));
-      std::memcpy(texts + pos, kInfoTexts[i], len + 1);
-      entries[i].offset = static_cast<uint32_t>(
-          reinterpret_cast<const char*>(texts + pos) - reinterpret_cast<const char*>(&entries[i]));
-      entries[i].length = len;
-      pos += len + 1;
-    }
-    kest::Internal::registerLibraryInfo(entries, kInfoWords);
-  }
-};
-InfoRecord g_info;
+// The library-information record.
+const char* const kInfoTexts[kest::Internal::LibraryInfoRecord::kTexts] = {
+    "", "kestServices", "5.9.1.2", "KsRecipe", "5.09.1", "Shared", KSRECIPE_BUILD_SHARED, "Library", KSRECIPE_BUILD_LIBRARY};
+const kest::Internal::LibraryInfoRecord g_info(kInfoTexts);
 
 }  // namespace
 }  // namespace ksrecipe
