@@ -4,6 +4,7 @@
 #include <cstring>
 #include "kest/String.hpp"
 #include "llvm/ADT/SmallString.h"
+#include "service/ConfigVisitor.hpp"
 #include "support/VigilStatus.hpp"
 
 namespace kest {
@@ -208,10 +209,8 @@ bool AlarmSearchConfigVisitor::leaveGroup() {
 }
 
 bool AlarmSearchConfigVisitor::property(IConfigProperty& property) {
-  const char* key = property.name();
-  if (key == nullptr || std::strcmp(key, "Name") != 0) return true;
-  const char* v = property.getText("");
-  if (v != nullptr && name_ == v) {
+  if (propertyKey(property) != "Name") return true;
+  if (propertyText(property) == name_) {
     found_ = true;
     return false;
   }

@@ -1,8 +1,8 @@
 // The visitors that turn the mapping section into tables: patterns cut by match kind,
 // severity ranges, monitoring kinds and the action groups.
 #include "mapping/MappingFactory.hpp"
-#include <cstring>
 #include "kest/Log.hpp"
+#include "service/ConfigVisitor.hpp"
 #include "support/NumberText.hpp"
 #include "support/VigilStatus.hpp"
 
@@ -35,13 +35,10 @@ uint32_t splitKind(llvm::StringRef text, llvm::StringRef& before) {
 }  // namespace
 
 bool ActionVisitor::property(IConfigProperty& property) {
-  const char* key = property.name();
-  if (key == nullptr) return true;
-  const char* value = property.getText("");
-  if (value == nullptr) value = "";
-  if (std::strcmp(key, "Type") == 0) type_ = value;
-  else if (std::strcmp(key, "Name") == 0) name_ = value;
-  else if (std::strcmp(key, "Reaction") == 0) reaction_ = value;
+  const llvm::StringRef key = propertyKey(property);
+  if (key == "Type") type_ = propertyText(property);
+  else if (key == "Name") name_ = propertyText(property);
+  else if (key == "Reaction") reaction_ = propertyText(property);
   return true;
 }
 
@@ -100,11 +97,7 @@ bool MappingElementVisitor::enterGroup(const char*) {
 
 bool MappingElementVisitor::property(IConfigProperty& property) {
   if (depth_ == 1) {
-    const char* key = property.name();
-    if (key != nullptr && std::strcmp(key, key_) == 0) {
-      const char* v = property.getText("");
-      text_ = v != nullptr ? v : "";
-    }
+    if (propertyKey(property) == key_) text_ = propertyText(property);
   } else if (depth_ == 2) {
     action_.property(property);
   }

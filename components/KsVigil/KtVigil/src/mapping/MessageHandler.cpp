@@ -45,17 +45,16 @@ void MessageSender::pruneClosed_(Queue& dropped) {
 }
 
 void MessageSender::enqueue_(AlarmSession& session) {
-  {
-    KV::Core::MutexLock g(lock_);
-    if (!subscribeTried_) {
-      subscribeTried_ = true;
-      Tavik::Pointer<IEventService> events = eventService();
-      subscribed_ = events && events->subscribe(this) >= 0;
-    }
-  }
-  if (!subscribed_) return;
   Queue dropped;  // released after the lock
   KV::Core::MutexLock g(lock_);
+  if (!subscribeTried_) {
+    // No event reaches this handler before it is subscribed, so subscribing under its
+    // own lock meets no delivery waiting for it.
+    subscribeTried_ = true;
+    Tavik::Pointer<IEventService> events = eventService();
+    subscribed_ = events && events->subscribe(this) >= 0;
+  }
+  if (!subscribed_) return;
   pruneClosed_(dropped);
   queue_.push_back(Ref<AlarmSession>(&session));
 }

@@ -106,8 +106,10 @@ TEST_F(MappingModels, WritingReplacesTheActionsAndDeletesTheStaleOnes) {
   EXPECT_STREQ(back.Action[1].Name, "Group");
   EXPECT_EQ(back.Action[2].Type, ksVIGIL_ACT_NONE);
   inGroup("Mapping", false, [&](kest::IConfigReader& r) {
-    EXPECT_LT(r.enterGroup("[1]/[2]"), 0);
-    r.leaveGroup();
+    for (const char* stale : {"[1]/[2]", "[1]/[3]", "[1]/[4]"}) {
+      EXPECT_LT(r.enterGroup(stale), 0) << stale;
+      r.leaveGroup();
+    }
   });
 
   set(config.Action[0], 3, "Siren");

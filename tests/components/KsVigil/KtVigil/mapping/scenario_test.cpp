@@ -23,8 +23,14 @@ TEST_F(MappingScenario, ReactionStaysEscalationMessagesAtThePlant) {
   zrtest::RecordingMessenger* messenger = zrtest::RecordingMessenger::registerIn(*plant.registry);
   ASSERT_NE(messenger, nullptr);
 
+  // The application asks through the core's reaction service.
+  Tavik::Pointer<KV::IAbstractService> found;
+  line1.registry->find(found, "kest.Vigil.Reaction", KV::kServiceKind);
+  Tavik::Pointer<kest::KsAlarm::IReactionService> reactions =
+      kest::serviceCast<kest::KsAlarm::IReactionService>(found);
+  ASSERT_TRUE(reactions);
   Ref<AlarmSession> temp = raise(line1, "TempTank", 8);
-  EXPECT_TRUE(line1->reactions().isReactionSet("Stop"));
+  EXPECT_TRUE(reactions->isReactionSet("Stop"));
   EXPECT_TRUE(temp->isOwnedBy(line1.registry.get()));
   EXPECT_TRUE(plant->mapped().empty());  // nothing escalates
 
@@ -42,9 +48,9 @@ TEST_F(MappingScenario, ReactionStaysEscalationMessagesAtThePlant) {
   EXPECT_EQ(messenger->sent().size(), 1u);
 
   temp->reset();  // reactions are kept until acknowledged by default
-  EXPECT_TRUE(line1->reactions().isReactionSet("Stop"));
+  EXPECT_TRUE(reactions->isReactionSet("Stop"));
   temp->acknowledge();
-  EXPECT_FALSE(line1->reactions().isReactionSet("Stop"));
+  EXPECT_FALSE(reactions->isReactionSet("Stop"));
   pressure->reset();
   pressure->acknowledge();
   zrtest::RecordingMessenger::unregisterFrom(*plant.registry, messenger);

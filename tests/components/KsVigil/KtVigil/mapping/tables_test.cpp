@@ -2,7 +2,9 @@
 // the monitoring-kind word (an unknown one logged once and taken as every kind),
 // severity texts, the action keys each action needs, and a reload that empties what the
 // section no longer holds.
+#include <memory>
 #include "mapping_fixture.hpp"
+#include "support/ConfigStorage.hpp"
 
 namespace {
 
@@ -134,6 +136,28 @@ TEST_F(MappingTables, ActionsWithoutTheirKeyAreLeftOut) {
   }
   Core& c = core("Line1", nullptr, lines);
   EXPECT_EQ(c->mapping().tables()->defaults.size(), made);
+}
+
+TEST_F(MappingTables, TheActionFactoryReadsAnActionGroup) {
+  ASSERT_EQ(vigilsvc::loadSection("Line1", "kest.Vigil.Core",
+                                  "Default/[0]/Type : STRING = Reaction\nDefault/[0]/Name : STRING = Stop\n"
+                                  "Default/[1]/Type : STRING = Reaction\n"),
+            0);
+  kest::KsAlarm::ActionFactory factory;
+  kest::KsAlarm::ConfigStorage storage({"Line1", "kest.Vigil.Core", nullptr},
+                                       kest::KsAlarm::Internal::OpenReadOnlyConfigTag{});
+  kest::KsAlarm::ConfigGroup defaults = storage.root().findGroup("Default");
+  kest::KsAlarm::ConfigGroup first = defaults.findGroup("[0]");
+  std::unique_ptr<kest::KsAlarm::Action> made(factory.createAction(first));
+  auto* reaction = dynamic_cast<kest::KsAlarm::LocalReaction*>(made.get());
+  ASSERT_NE(reaction, nullptr);
+  EXPECT_EQ(reaction->reaction(), "Stop");
+  kest::KsAlarm::ConfigGroup second = defaults.findGroup("[1]");
+  EXPECT_EQ(factory.createAction(second), nullptr);  // no Name
+  kest::KsAlarm::ConfigGroup missing = defaults.findGroup("[7]");
+  EXPECT_EQ(factory.createAction(missing), nullptr);
+  std::unique_ptr<kest::KsAlarm::DefaultAction> fallback(factory.createDefaultAction());
+  EXPECT_NE(fallback, nullptr);
 }
 
 TEST_F(MappingTables, AReloadReplacesTheTablesAsAWhole) {
