@@ -7,11 +7,16 @@
 namespace vigilmodule {
 namespace {
 
-TEST_F(VigilModule, TwoTasksSetAcknowledgeAndResetWhileEventsAreDelivered) {
+// The definitions of the alarms A0 ... A99 and B0 ... B99.
+std::string alarmsAandB() {
   std::string definitions;
   for (int i = 0; i < 200; ++i)
     definitions += "[" + std::to_string(i) + "]/Name : STRING = " + (i < 100 ? "A" : "B") + std::to_string(i % 100) + "\n";
-  startCore(definitions);
+  return definitions;
+}
+
+TEST_F(VigilModule, TwoTasksSetAcknowledgeAndResetWhileEventsAreDelivered) {
+  startCore(alarmsAandB());
   zr_com_set_threaded(TRUE);
   auto task = [this](char prefix, int* failures) {
     for (int i = 0; i < 100; ++i) {
@@ -40,10 +45,7 @@ TEST_F(VigilModule, TwoTasksSetAcknowledgeAndResetWhileEventsAreDelivered) {
 // the acknowledgements' changes and a task raises and clears alarms of its own: no row
 // is left behind and the count is balanced.
 TEST_F(VigilModule, AcknowledgeAllWhileTheEventThreadDelivers) {
-  std::string definitions;
-  for (int i = 0; i < 200; ++i)
-    definitions += "[" + std::to_string(i) + "]/Name : STRING = " + (i < 100 ? "A" : "B") + std::to_string(i % 100) + "\n";
-  startCore(definitions);
+  startCore(alarmsAandB());
   for (int i = 0; i < 100; ++i) {
     const std::string name = "A" + std::to_string(i);
     ASSERT_NE(c_.set(&link_, name.c_str()), 0u);
