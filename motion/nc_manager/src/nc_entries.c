@@ -2,6 +2,7 @@
 #include "nc_entries.h"
 #include "cmd/nc_axis_services.h"
 #include "nc_trace.h"
+#include "startup/nc_startup.h"
 
 unsigned short wfr_action_hw(void* axis_ref, unsigned short kind, void* buffer, uint32_t length) {
   return nc_safety_data(axis_ref, kind, buffer, length);
@@ -27,6 +28,6 @@ unsigned short nc_CECreate(NC_MOD* mod, unsigned channel, unsigned type, unsigne
   return 10703u;
 }
 unsigned short install_mc_taskclass_function(MC_NC_LIST* list, unsigned task_class) {
-  (void)list; (void)task_class;
-  return 1;
+  ErrorRecord err = {0, 0, 0};
+  return list && nc_install_mc_taskclass(list, task_class, &err) == 0 ? 0u : 1u;
 }

@@ -1,9 +1,9 @@
 /* Entries of the NC manager that the NC list and the allocation service hand out by
  * address (services without axis, safety data, hardware information, diagnostics frame)
- * and the cyclic-data set-up they call. The safety data, the services without axis and
- * the hardware summary answer; until their services exist in this library, the others
- * refuse every request: the diagnostics frame as an unknown action (10723), the
- * cyclic-data set-up as unavailable. The action entries are cmd/nc_action.h's, the text
+ * and the cyclic-data set-up they call. The safety data, the services without axis, the
+ * hardware summary and the installation of a class's cyclic-data task answer; until
+ * their services exist in this library, the diagnostics frame refuses every request as
+ * an unknown action (10723) and the cyclic entries as unavailable. The action entries are cmd/nc_action.h's, the text
  * export the configuration library's (config/nc_msg_text.h). */
 #ifndef NC_ENTRIES_H
 #define NC_ENTRIES_H

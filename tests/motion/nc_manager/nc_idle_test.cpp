@@ -140,12 +140,16 @@ TEST_F(NcIdleList, CyclicDataHookOfTheOwnClassAndAnExistingOne) {
   nc_idle_dispatch(l, &msg2);
   EXPECT_EQ(again.result, 0u);
   EXPECT_EQ(l->own_cycdata_hook.fn, reinterpret_cast<void*>(&hook_fn));
-  // Another class cannot be installed here: failed, its error goes to the trace.
+  // Another class whose task cannot be installed: failed, its error goes to the trace.
   const ErrorRecord err{0, 32230, 3};
   NC_CYCDATA_HOOK_REQ other{7, 2, 0, reinterpret_cast<void*>(&hook_fn), nullptr};
   const uint32_t before = l->trace_short->wr;
   const NC_IDLE_MSG msg3{16, A(&other), A(&err), 0};
+  zr_fault_arm("cyp.create", -1);
+  zr_fault_arm("rtk.task", -1);
   nc_idle_dispatch(l, &msg3);
+  zr_fault_clear("cyp.create");
+  zr_fault_clear("rtk.task");
   EXPECT_EQ(other.result, 1u);
   EXPECT_EQ(l->trace_short->wr, before + 1);
   EXPECT_EQ(l->cycdata_task[1].hooks, nullptr);

@@ -18,6 +18,7 @@ extern "C" {
 #define NC_ERR_TC_INVALID       32059u
 #define NC_ERR_TC_CYCLE         32506u
 #define NC_ERR_TC_TOLERANCE     32507u
+#define NC_ERR_CYCDATA_TASK     32496u
 #define NC_ERR_FIFO_EXISTS      32500u
 #define NC_ERR_FIFO_CREATE      32501u
 #define NC_ERR_CMDSEMA_EXISTS   32502u
@@ -86,6 +87,13 @@ void nc_appl_task_TK_begin(void* list);
 void nc_appl_task_TK_begin_cyp(void* list);
 void nc_link_task_TK_begin(void* list);
 void nc_link_task_TK_begin_cyp(void* list);
+/* The cyclic-data task of task class k (1 to 8, "Orv10McCycTC<k>"): one cycle calls the
+ * record's hook pair, the motion library's cyclic-data hook, with the class. */
+void mc_cyc_us_task_TK_begin_funct(void* task_record);
+void mc_cyc_us_task_TK_begin(void* task_record);
+/* Installs it once, as a dynamic cyclic program or a kernel task: 0, or 1 with 32506 (the
+ * class's cycle time) or 32496 (not installed, logged) in the record. */
+unsigned nc_install_mc_taskclass(MC_NC_LIST* list, unsigned task_class, ErrorRecord* err);
 
 /* ---- the manager's deployment attributes: nc_list_init.h ---- */
 

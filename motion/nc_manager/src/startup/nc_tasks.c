@@ -146,3 +146,49 @@ void nc_link_task_TK_begin(void* list) {
   }
 }
 void nc_link_task_TK_begin_cyp(void* list) { nc_link_task_TK_begin_funct((MC_NC_LIST*)list); }
+
+/* ---- the cyclic-data task of another task class ---- */
+typedef void (*CYCDATA_HOOK_FN)(uint32_t task_class, void* arg);
+
+void mc_cyc_us_task_TK_begin_funct(void* arg) {
+  NC_CYCDATA_TASK_REC* rec = (NC_CYCDATA_TASK_REC*)arg;
+  if (rec->hooks && rec->hooks->fn) ((CYCDATA_HOOK_FN)rec->hooks->fn)(rec->task.task_class, rec->hooks->arg);
+}
+
+void mc_cyc_us_task_TK_begin(void* arg) {
+  for (;;) {
+    wait_cycle();
+    mc_cyc_us_task_TK_begin_funct(arg);
+  }
+}
+
+unsigned nc_install_mc_taskclass(MC_NC_LIST* l, unsigned k, ErrorRecord* err) {
+  if (k < 1 || k > 8) {
+    err->Number = NC_ERR_CYCDATA_TASK;
+    err->Info = k;
+    return 1;
+  }
+  NC_CYCDATA_TASK_REC* rec = &l->cycdata_task[k - 1];
+  if (rec->task.handle || rec->task.ident) return 0;
+  UDINT cycle = 0;
+  const UINT s = GetTaskclassCycleTime((USINT)k, &cycle);
+  if (s != 0) {
+    err->Number = NC_ERR_TC_CYCLE;
+    err->Info = s;
+    return 1;
+  }
+  if (!rec->task.name[0]) snprintf(rec->task.name, sizeof rec->task.name, "Orv10McCycTC%u", k % 10u);
+  const unsigned r = l->zr_funct.dyn_cyc_prog
+                         ? nc_task_function_install_cyp(l, k, &rec->task, mc_cyc_us_task_TK_begin_funct, rec, 0)
+                         : nc_task_install(k, &rec->task, mc_cyc_us_task_TK_begin, rec);
+  if (r) {
+    char buf[48];
+    snprintf(buf, sizeof buf, "%s: Installation", rec->task.name);
+    ER_write_string(NC_LOG_ERR, 0, 1, buf);
+    err->Number = NC_ERR_CYCDATA_TASK;
+    err->Info = 0;
+    return 1;
+  }
+  rec->hooks = &l->own_cycdata_hook;
+  return 0;
+}

@@ -3,6 +3,9 @@
 // payload of a safety frame.
 #include "nc_boot_fixture.hpp"
 #include "net/nc_net_cycdata.h"
+#include "startup/nc_startup.h"
+#include "zr/sim/symbols.h"
+#include "zr/sim/task.h"
 
 class NcCycData : public NcBootFixture {};
 
@@ -70,5 +73,53 @@ TEST(NcSafetyFrame, PayloadAndChannels) {
     EXPECT_EQ(nc_safety_payload(c.len), c.payload) << c.len;
     EXPECT_EQ(nc_safety_out_channels(c.len, &st), c.channels) << c.len;
     EXPECT_EQ(st, c.status) << c.len;
+  }
+}
+
+namespace {
+uint32_t g_hook_class, g_hook_calls;
+void* g_hook_arg;
+void cycdata_hook(uint32_t task_class, void* arg) {
+  g_hook_class = task_class;
+  g_hook_arg = arg;
+  ++g_hook_calls;
+}
+}  // namespace
+
+// The cyclic-data task of another task class in both forms: each cycle of the class
+// calls the motion library's cyclic-data hook with the class and the hook's argument.
+TEST_F(NcCycData, CyclicDataTaskOfAnotherClassCallsTheHook) {
+  for (bool dynamic : {true, false}) {
+    SCOPED_TRACE(dynamic ? "dynamic cyclic program" : "kernel task");
+    reset();
+    if (!dynamic)
+      for (const char* n : {"_cypCreateDynamicProg", "_cypCreateDynamicProgEx", "_cypDeleteDynamicProg"}) zr_sym_remove(n);
+    installModules();
+    load();
+    zr_loader_boot();
+    MC_NC_LIST* l = list();
+    ASSERT_NE(l, nullptr);
+    ErrorRecord err{};
+    ASSERT_EQ(nc_install_mc_taskclass(l, 2, &err), 0u) << err.Number;
+    EXPECT_EQ(nc_install_mc_taskclass(l, 2, &err), 0u) << "installed once";
+    EXPECT_EQ(zr_cyp_count(2), dynamic ? 1u : 0u);
+    RTK_HANDLE h = 0;
+    EXPECT_EQ(RtkGetIdent("Orv10McCycTC2", &h) == RTK_OK, !dynamic);
+    static int arg;
+    l->own_cycdata_hook.fn = reinterpret_cast<void*>(&cycdata_hook);
+    l->own_cycdata_hook.arg = &arg;
+    g_hook_calls = 0;
+    zr_taskclass_step(2);
+    EXPECT_EQ(g_hook_calls, 1u);
+    EXPECT_EQ(g_hook_class, 2u);
+    EXPECT_EQ(g_hook_arg, &arg);
+    EXPECT_EQ(nc_install_mc_taskclass(l, 9, &err), 1u);
+    EXPECT_EQ(err.Number, 32496u);
+    ASSERT_EQ(zr_module_unload("orv10man"), ZR_LD_OK);
+    zr_task_run_for(0);
+    EXPECT_EQ(zr_cyp_count(0), 0u) << "the exit deletes the cyclic-data tasks";
+    g_hook_calls = 0;
+    zr_taskclass_step(2);
+    EXPECT_EQ(g_hook_calls, 0u);
   }
 }
