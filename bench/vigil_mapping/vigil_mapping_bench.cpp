@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 #include "alloc_fault.hpp"
+#include "counting_action_context.hpp"
 #include "empty_config_reader.hpp"
 #include "floor_ratio.hpp"
 #include "heap_counter.hpp"
@@ -24,20 +25,6 @@
 namespace {
 
 using namespace kest::KsAlarm;
-
-class QuietContext final : public IActionContext {
- public:
-  void addOwnership(AlarmSession&) override { ++calls; }
-  void removeOwnership(AlarmSession&) override {}
-  void setReaction(llvm::StringRef, AlarmSession&) override { ++calls; }
-  void sendMessage(AlarmSession&) override { ++calls; }
-  Tavik::Pointer<IAlarmHandlerService> parent() override { return {}; }
-  Tavik::Pointer<IAlarmHandlerService> handler() override { return {}; }
-  const char* name() override { return "Bench"; }
-  Ref<AlarmSession> createSession(llvm::StringRef, bool) override { return {}; }
-  Ref<AlarmSession> findSession(llvm::StringRef) override { return {}; }
-  uint64_t calls = 0;
-};
 
 std::vector<std::string> patterns() {
   std::vector<std::string> out;
@@ -96,7 +83,7 @@ class TableFactory final : public IMappingFactory {
 
 void BM_InvokeMappings(benchmark::State& state) {
   zr_platform_reset();
-  QuietContext context;
+  zrtest::CountingActionContext context;
   ActionFactory actions;
   Mapping mapping(context, actions);
   zrtest::EmptyConfigReader reader;

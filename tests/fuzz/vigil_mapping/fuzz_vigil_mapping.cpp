@@ -1,7 +1,7 @@
 // Fuzzes the mapping section. The input is the fixture text of a core's
 // "kest.Vigil.Core"; it is loaded into a mapping with a fresh mapping factory and run for
 // a few alarm names, severities and monitoring kinds through an action context that
-// records its calls and makes sessions on demand. Afterwards no crash or leak; every
+// counts its calls and makes sessions on demand. Afterwards no crash or leak; every
 // severity text of the input reads as an independent reading of the range grammar says;
 // every group name of the input counts as an element of the alarm search exactly when
 // it is "[" signed 32-bit decimal "]"; and for alarm names without "*" the match kinds
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 #include "com_access.hpp"
+#include "counting_action_context.hpp"
 #include "reference_number.hpp"
 #include "kest/platform/IConfigService.hpp"
 #include "mapping/Mapping.hpp"
@@ -26,17 +27,10 @@ namespace {
 
 using namespace kest::KsAlarm;
 
-// Records what the actions ask; makes (and keeps) the sessions they create.
-class RecordingContext final : public IActionContext {
+// Counts what the actions ask; makes (and keeps) the sessions they create.
+class RecordingContext final : public zrtest::CountingActionContext {
  public:
   explicit RecordingContext(PropertySet& properties) : properties_(properties) {}
-  void addOwnership(AlarmSession&) override { ++calls; }
-  void removeOwnership(AlarmSession&) override { ++calls; }
-  void setReaction(llvm::StringRef, AlarmSession&) override { ++calls; }
-  void sendMessage(AlarmSession&) override { ++calls; }
-  Tavik::Pointer<IAlarmHandlerService> parent() override { return {}; }
-  Tavik::Pointer<IAlarmHandlerService> handler() override { return {}; }
-  const char* name() override { return "Fz"; }
   Ref<AlarmSession> createSession(llvm::StringRef name, bool keep) override {
     Ref<AlarmSession> s = AlarmSession::create(name, properties_, nullptr, Registry());
     if (!s) return s;
@@ -51,7 +45,6 @@ class RecordingContext final : public IActionContext {
     return {};
   }
   std::vector<Ref<AlarmSession>> made, kept;
-  int calls = 0;
 
  private:
   PropertySet& properties_;

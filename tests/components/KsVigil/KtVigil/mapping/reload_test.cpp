@@ -2,6 +2,7 @@
 // only after it, and the next run takes the new ones; without a load the tables are
 // empty and the default action owns the alarm.
 #include <functional>
+#include "counting_action_context.hpp"
 #include "empty_config_reader.hpp"
 #include "mapping/Mapping.hpp"
 #include "mapping_fixture.hpp"
@@ -56,32 +57,17 @@ class OneMappingFactory final : public kest::KsAlarm::IMappingFactory {
   std::vector<Action*> actions_;
 };
 
-// Counts ownership; everything else does nothing.
-class CountingContext final : public IActionContext {
- public:
-  void addOwnership(AlarmSession&) override { ++owned; }
-  void removeOwnership(AlarmSession&) override {}
-  void setReaction(llvm::StringRef, AlarmSession&) override {}
-  void sendMessage(AlarmSession&) override {}
-  Tavik::Pointer<IAlarmHandlerService> parent() override { return {}; }
-  Tavik::Pointer<IAlarmHandlerService> handler() override { return {}; }
-  const char* name() override { return "Test"; }
-  Ref<AlarmSession> createSession(llvm::StringRef, bool) override { return {}; }
-  Ref<AlarmSession> findSession(llvm::StringRef) override { return {}; }
-  int owned = 0;
-};
-
 class MappingReload : public vigiltest::SessionFixture {};
 
 TEST_F(MappingReload, ARunFinishesTheTablesItStartedWith) {
   Log log;  // outlives the mapping, whose last actions write into it when they go
-  CountingContext context;
+  zrtest::CountingActionContext context;
   ActionFactory actions;
   Mapping mapping(context, actions);
   Ref<kest::KsAlarm::PropertySet> p = vigiltest::properties(1);
   Ref<AlarmSession> s = session(*p, "A");
   mapping.invokeMappings(*s, "A", 0);
-  EXPECT_EQ(context.owned, 1);  // nothing loaded: the default action
+  EXPECT_EQ(context.owned, 1u);  // nothing loaded: the default action
 
   zrtest::EmptyConfigReader reader;
   OneMappingFactory next({new LoggingAction(log, "new")});
@@ -93,7 +79,7 @@ TEST_F(MappingReload, ARunFinishesTheTablesItStartedWith) {
   log.clear();
   mapping.invokeMappings(*s, "A", 0);
   EXPECT_EQ(log, (Log{"new"}));
-  EXPECT_EQ(context.owned, 1);
+  EXPECT_EQ(context.owned, 1u);
 }
 
 }  // namespace
