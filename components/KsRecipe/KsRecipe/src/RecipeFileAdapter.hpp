@@ -241,7 +241,7 @@ class RecipeFileAdapter final
     const Result::State state = result_.state();
     if (state == Result::Completed) {
       this->command().commandCompleted();
-    } else if (state == Result::Failed || state == Result::Aborted) {
+    } else if (state == Result::Failed) {
       fail_(result_.status());
     } else {
       return;
