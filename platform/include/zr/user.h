@@ -24,7 +24,8 @@
  * (an optional function of the symbol table, zr/symbols.h) set one, adding it when the
  * entity has none of that name. Values are at most ZR_USER_PROPERTY_MAX - 1 bytes and
  * names at most ZR_USER_NAME_MAX; each call answers TRUE on success, FALSE for a
- * missing entity, an empty or over-long text, a short buffer or an armed fault point.
+ * missing entity, an empty or over-long text, a short buffer, an armed fault point or
+ * the host out of memory (the property then stays as it was).
  * A password verifier is never a property. Setting a property fires no hook.
  *
  * Change notification: "zrnotHookAdd" and "zrnotHookRemove" are optional functions of

@@ -299,9 +299,12 @@ BOOL setProperty(Store& s, USINT kind, const char* name, const char* property, c
 BOOL setPropertyCall(const char* blockName, USINT kind, const char* name, const char* property, const char* value) {
   std::lock_guard<std::recursive_mutex> g(g_lock);
   Store& s = store();
-  count(s, blockName);
-  if (zr_fault_hit("user.setproperty")) return FALSE;
-  return setProperty(s, kind, name, property, value);
+  // Out of host memory the property is refused (FALSE) and stays as it was.
+  return zr::guarded(static_cast<BOOL>(FALSE), [&]() -> BOOL {
+    count(s, blockName);
+    if (zr_fault_hit("user.setproperty")) return FALSE;
+    return setProperty(s, kind, name, property, value);
+  });
 }
 
 BOOL rawSetter(USINT kind, const char* name, const char* property, const char* value) {
@@ -422,19 +425,21 @@ BOOL rbacGetProperty(USINT kind, const char* name, const char* property, char* v
   if (value != nullptr && size > 0) value[0] = '\0';
   std::lock_guard<std::recursive_mutex> g(g_lock);
   Store& s = store();
-  count(s, "rbacGetProperty");
-  if (zr_fault_hit("user.getproperty")) return FALSE;
-  std::string n, key;
-  if (value == nullptr || !plainText(name, n) || !plainText(property, key)) return FALSE;
-  Properties* p = propertiesOf(s, kind, n);
-  if (p == nullptr) return FALSE;
-  for (auto& e : *p) {
-    if (e.first != key) continue;
-    if (e.second.size() >= size) return FALSE;
-    std::memcpy(value, e.second.c_str(), e.second.size() + 1);
-    return TRUE;
-  }
-  return FALSE;
+  return zr::guarded(static_cast<BOOL>(FALSE), [&]() -> BOOL {
+    count(s, "rbacGetProperty");
+    if (zr_fault_hit("user.getproperty")) return FALSE;
+    std::string n, key;
+    if (value == nullptr || !plainText(name, n) || !plainText(property, key)) return FALSE;
+    Properties* p = propertiesOf(s, kind, n);
+    if (p == nullptr) return FALSE;
+    for (auto& e : *p) {
+      if (e.first != key) continue;
+      if (e.second.size() >= size) return FALSE;
+      std::memcpy(value, e.second.c_str(), e.second.size() + 1);
+      return TRUE;
+    }
+    return FALSE;
+  });
 }
 
 BOOL rbacSetProperty(USINT kind, const char* name, const char* property, const char* value) {

@@ -155,6 +155,9 @@ std::string held() {
        std::to_string(zr_user_open_lists());
   s += " plk " + std::to_string(zr_plk_entry_count());
   s += " sm " + std::to_string(zr_sm_outstanding());
+  char badge[ZR_USER_PROPERTY_MAX] = "";
+  if (rbacGetProperty(2, "operator of the second line", "Badge number of the operator", badge, sizeof badge))
+    s += std::string(" badge ") + badge;
   return s;
 }
 
@@ -368,6 +371,24 @@ const std::vector<Case>& cases() {
          ZrUserDestroyList(&d);
          EXPECT_EQ(0, d.status);
        }},
+      {"rbacSetProperty", usersAndRoles,
+       [] { return rbacSetProperty(2, "operator of the second line", "Badge number of the operator", kLong) ? 0 : 1; },
+       1},
+      {"rbacGetProperty",
+       [] {
+         usersAndRoles();
+         ASSERT_TRUE(rbacSetProperty(2, "operator of the second line", "Badge number of the operator", kLong));
+       },
+       [] {
+         char badge[ZR_USER_PROPERTY_MAX] = "";
+         const bool ok = rbacGetProperty(2, "operator of the second line", "Badge number of the operator", badge,
+                                         sizeof badge);
+         if (ok) {
+           EXPECT_STREQ(kLong, badge);
+         }
+         return ok ? 0 : 1;
+       },
+       1},
       {"plCECreate", driveNetwork,
        [] {
          UDINT h = 0;
