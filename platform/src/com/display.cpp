@@ -12,8 +12,9 @@ namespace zr::com {
 namespace {
 
 std::mutex& displayLock() { static auto* m = new std::mutex; return *m; }
-std::map<std::string, uint32_t>& systems() {
-  static auto* m = new std::map<std::string, uint32_t>;
+// Looked up by the caller's text itself, so that the service's one call allocates nothing.
+std::map<std::string, uint32_t, std::less<>>& systems() {
+  static auto* m = new std::map<std::string, uint32_t, std::less<>>;
   return *m;
 }
 uint32_t g_queries = 0;

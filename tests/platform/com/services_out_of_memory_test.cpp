@@ -14,6 +14,7 @@
 #include "alloc_sweep.hpp"
 #include "com_access.hpp"
 #include "kest/platform/IDiagnosticService.hpp"
+#include "kest/platform/IDisplayService.hpp"
 #include "kest/platform/IFaceplateService.hpp"
 #include "kest/platform/IKitfoldService.hpp"
 #include "zr/datobj.h"
@@ -27,6 +28,7 @@
 #include "zr/pvconfig.h"
 #include "zr/sim/com.h"
 #include "zr/sim/datobj.h"
+#include "zr/sim/display.h"
 #include "zr/sim/eventlog.h"
 #include "zr/sim/file.h"
 #include "zr/sim/plk.h"
@@ -453,9 +455,9 @@ TEST(PlatformOutOfMemory, EveryAllocationOfACallFailedInTurnIsAnsweredWithItsRef
   }
 }
 
-// The text store answers from views of the caller's texts: a look-up allocates nothing,
-// so it cannot fail on the host's memory at all.
-TEST(PlatformOutOfMemory, TextStoreLookUpsAllocateNothing) {
+// The text store and the display service answer from views of the caller's texts: a
+// look-up allocates nothing, so it cannot fail on the host's memory at all.
+TEST(PlatformOutOfMemory, TextAndDisplayLookUpsAllocateNothing) {
   zr_platform_reset();
   zr_text_set("Press.Alarms", "Overheat.Long", "de", kLong);
   zr_text_set("Press.Alarms", "Overheat.Long", "en", "Overheat");
@@ -471,6 +473,13 @@ TEST(PlatformOutOfMemory, TextStoreLookUpsAllocateNothing) {
     EXPECT_EQ(l.status, textSysFetchText("Press.Alarms", "Overheat.Long", l.language, text, sizeof text));
     EXPECT_EQ(before, zrtest::alloc::count());
     EXPECT_STREQ(l.text, text);
+  }
+  zr_display_set_system("metric units of the second line", 2);
+  auto display = findAs<kest::IDisplayService>("kest.Com.Display");
+  for (const char* unit : {"metric units of the second line", "imperial units of the second line"}) {
+    const uint32_t before = zrtest::alloc::count();
+    display->measurementSystem(unit);
+    EXPECT_EQ(before, zrtest::alloc::count()) << unit;
   }
   char text[16] = "stale";
   const uint32_t before = zrtest::alloc::count();
