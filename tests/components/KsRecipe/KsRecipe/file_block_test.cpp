@@ -2,7 +2,6 @@
 // together, a Save of one call, a save without device, a device name changed in
 // letter case only, a block without Header, a loaded name longer than Header.Name,
 // a second recipe block on one link, and what a user sees of a command's outcome.
-#include "kest/KsRecipe/RecipeInterfaces.hpp"
 #include "recipe_module_fixture.hpp"
 #include "zr/sim/alarm.h"
 
@@ -39,12 +38,6 @@ class FileBlocks : public RecipeModule {
     *input = 0;
     cycle();
     (void)b;
-  }
-  kest::KsRecipe::IRecipeCore* core() {
-    Tavik::Pointer<KV::IAbstractService> found;
-    line1_->find(found, "kest.Recipe.Core", KV::kServiceKind);
-    if (!found || !found->hasInterface(kest::KsRecipe::IRecipeCore::id_)) return nullptr;
-    return static_cast<kest::KsRecipe::IRecipeCore*>(found.get());
   }
   static bool alarmSet(uint32_t number) {
     zr_alarm_call c;

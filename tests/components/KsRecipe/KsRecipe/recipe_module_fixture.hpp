@@ -16,6 +16,7 @@
 #include <vector>
 #include "KsRecipe.h"
 #include "com_access.hpp"
+#include "kest/KsRecipe/RecipeInterfaces.hpp"
 #include "diag_records.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
 #include "registry_link.hpp"
@@ -199,6 +200,14 @@ class RecipeModule : public ::testing::Test {
     Tavik::Pointer<kest::IRegistry> c;
     parent->child(c, name);
     return c.get();
+  }
+
+  // The recipe core of the block on "Line1", or null.
+  kest::KsRecipe::IRecipeCore* core() {
+    Tavik::Pointer<KV::IAbstractService> found;
+    line1_->find(found, "kest.Recipe.Core", KV::kServiceKind);
+    if (!found || !found->hasInterface(kest::KsRecipe::IRecipeCore::id_)) return nullptr;
+    return static_cast<kest::KsRecipe::IRecipeCore*>(found.get());
   }
 
   std::string readFile(const char* file) const {

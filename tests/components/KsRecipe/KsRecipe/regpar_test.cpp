@@ -2,21 +2,12 @@
 // requests merged into one pulse, the save handshake of the confirming block (held
 // ConfirmSave, disabled before the notification shows), and the activation failures
 // of a missing, an unknown and a repeated variable name.
-#include "kest/KsRecipe/RecipeInterfaces.hpp"
 #include "recipe_module_fixture.hpp"
 
 namespace recipeblocks {
 namespace {
 
-class Registration : public RecipeModule {
- protected:
-  kest::KsRecipe::IRecipeCore* core() {
-    Tavik::Pointer<KV::IAbstractService> found;
-    line1_->find(found, "kest.Recipe.Core", KV::kServiceKind);
-    if (!found || !found->hasInterface(kest::KsRecipe::IRecipeCore::id_)) return nullptr;
-    return static_cast<kest::KsRecipe::IRecipeCore*>(found.get());
-  }
-};
+using Registration = RecipeModule;
 
 TEST_F(Registration, UpdateRequestsAreMergedIntoOnePulse) {
   Csv& file = csv();

@@ -5,7 +5,6 @@
 // back to where they started (the sanitizer build checks memory and locks' use).
 #include <atomic>
 #include <thread>
-#include "kest/KsRecipe/RecipeInterfaces.hpp"
 #include "recipe_module_fixture.hpp"
 
 namespace recipeblocks {
@@ -32,10 +31,9 @@ TEST_F(Threaded, TwoHundredConfirmedSavesWhileUpdatesComeIn) {
   cycle(3);
   ASSERT_TRUE(file->Active && confirming->Active && plain->Active);
   const int32_t before = libraryReferences();
-  Tavik::Pointer<KV::IAbstractService> found;
-  line1_->find(found, "kest.Recipe.Core", KV::kServiceKind);
-  ASSERT_TRUE(found && found->hasInterface(kest::KsRecipe::IRecipeCore::id_));
-  auto* core = static_cast<kest::KsRecipe::IRecipeCore*>(found.get());
+  Tavik::Pointer<kest::KsRecipe::IRecipeCore> held(this->core());  // kept while the tasks run
+  ASSERT_TRUE(held);
+  kest::KsRecipe::IRecipeCore* core = held.get();
 
   constexpr int kSaves = 200;
   std::atomic<bool> done{false};
@@ -92,7 +90,7 @@ TEST_F(Threaded, TwoHundredConfirmedSavesWhileUpdatesComeIn) {
   EXPECT_EQ(failed, 0) << std::hex << lastFailure;
   EXPECT_GE(confirmations, kSaves);
   EXPECT_GT(updates, 0);
-  found.reset();
+  held.reset();
   cycle(2);
   EXPECT_EQ(libraryReferences(), before);
 }
