@@ -160,6 +160,23 @@ TEST_F(MappingTables, TheActionFactoryReadsAnActionGroup) {
   EXPECT_NE(fallback, nullptr);
 }
 
+TEST_F(MappingTables, TheFactoryHandsEachTableOverOnce) {
+  ASSERT_EQ(vigilsvc::loadSection("Line1", "kest.Vigil.Core",
+                                  "Mapping/[0]/Alarm : STRING = A\nMapping/[0]/[0]/Type : STRING = Remain\n"
+                                  "BySeverity/[0]/Severity : STRING = 1\nDefault/[0]/Type : STRING = Escalate\n"),
+            0);
+  kest::KsAlarm::StdMappingFactory factory;
+  vigilsvc::withSection("Line1", "kest.Vigil.Core", [&](kest::IConfigReader& r) { EXPECT_EQ(factory.load(r), 0); });
+  EXPECT_EQ(factory.getMatches().size(), 1u);
+  EXPECT_TRUE(factory.getMatches().empty());
+  EXPECT_EQ(factory.getSeverityMatches().size(), 1u);
+  EXPECT_TRUE(factory.getSeverityMatches().empty());
+  std::unique_ptr<Mapping::ActionVector> defaults(factory.getDefaultActions());
+  EXPECT_EQ(defaults->size(), 1u);
+  std::unique_ptr<Mapping::ActionVector> again(factory.getDefaultActions());
+  EXPECT_TRUE(again->empty());
+}
+
 TEST_F(MappingTables, AReloadReplacesTheTablesAsAWhole) {
   Core& c = core("Line1", nullptr,
                  "Mapping/[0]/Alarm : STRING = A\nMapping/[0]/[0]/Type : STRING = Remain\n"
