@@ -4,6 +4,7 @@
 #include "net/nc_hxr.h"
 #include "config/nc_config.h"
 #include "net/nc_net.h"
+#include "cmd/nc_action.h"
 #include "nc_errrec.h"
 #include "nc_trace.h"
 #include "zr/syslog.h"
@@ -11,6 +12,10 @@
 #include <string.h>
 
 #define EV_EXT_COUPLING 65447u
+
+ORV10_STATIC_ASSERT(NC_HXR_LINK_OFS >= NC_MOD_DRIVE_INFO + NC_MOD_DRIVE_INFO_SIZE &&
+                        NC_HXR_LINK_OFS + NC_AXIS_CHANNELS * sizeof(NC_HXR_LINK) <= sizeof(NC_MOD),
+                    "the HXR links lie in the module record's free tail");
 
 NC_HXR_LINK* nc_hxr_link(NC_MOD* mod, unsigned channel) {
   return (NC_HXR_LINK*)(void*)((uint8_t*)mod + NC_HXR_LINK_OFS) + channel % NC_AXIS_CHANNELS;

@@ -19,7 +19,8 @@ extern "C" {
 #define NC_HXR_PV_MAX          35u
 #define NC_HXR_ACYC_DATA       256u
 #define NC_HXR_CYCDATA_AREA    72u
-#define NC_HXR_LINK_OFS        7572u  /* the per-channel links in the module record */
+#define NC_HXR_LINK_OFS        7980u  /* the per-channel links in the module record, behind
+                                         its drive information (7572 to 7979) */
 
 /* One direction of a node's acyclic buffers: the flag (request pending / response
  * ready), the length, the data. The request belongs to the NC manager while its flag is

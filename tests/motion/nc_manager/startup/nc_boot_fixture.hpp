@@ -14,6 +14,7 @@
 #include "zr/sim/loader.h"
 #include "zr/sim/module.h"
 #include "zr/sim/reset.h"
+#include "zr/sim/symbols.h"
 #include "zr/sim/syslog.h"
 #include "zr/task.h"
 
@@ -34,6 +35,11 @@ class NcBootFixture : public ::testing::Test {
     zr_anchor_set_os_version("V282");
   }
 
+  // The operating system without dynamic cyclic programs: the manager installs kernel
+  // tasks.
+  static void withoutCyclicPrograms() {
+    for (const char* n : {"_cypCreateDynamicProg", "_cypCreateDynamicProgEx", "_cypDeleteDynamicProg"}) zr_sym_remove(n);
+  }
   static std::string axis(const char* name, unsigned node, const std::string& extra = "") {
     return "<NcObject Name=\"" + std::string(name) + "\" Type=\"ncAXIS\" InterfaceName=\"IF1\" "
            "InterfaceType=\"Powerlink\" NodeNumber=\"" + std::to_string(node) + "\" Channel=\"1\" " + extra + "/>";

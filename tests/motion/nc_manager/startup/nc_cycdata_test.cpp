@@ -92,8 +92,7 @@ TEST_F(NcCycData, CyclicDataTaskOfAnotherClassCallsTheHook) {
   for (bool dynamic : {true, false}) {
     SCOPED_TRACE(dynamic ? "dynamic cyclic program" : "kernel task");
     reset();
-    if (!dynamic)
-      for (const char* n : {"_cypCreateDynamicProg", "_cypCreateDynamicProgEx", "_cypDeleteDynamicProg"}) zr_sym_remove(n);
+    if (!dynamic) withoutCyclicPrograms();
     installModules();
     load();
     zr_loader_boot();

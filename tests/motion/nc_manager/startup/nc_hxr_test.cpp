@@ -5,6 +5,7 @@
 #include "nc_boot_fixture.hpp"
 #include "net/nc_hxr.h"
 #include "net/nc_net.h"
+#include "cmd/nc_action.h"
 #include "zr/sim/task.h"
 
 class NcHxr : public NcBootFixture {
@@ -65,6 +66,9 @@ TEST_F(NcHxr, RecordsEntriesAndNodesAfterTheBoot) {
   EXPECT_EQ(static_cast<uint8_t*>(r.ifs[1].bcast) - static_cast<uint8_t*>(r.ifs[0].bcast), 64)
       << "consecutive memory shares";
   EXPECT_EQ(nc_hxr_link(m, 0)->node, &r.ifs[0].axes[0]);
+  connect(1000, 0);
+  const auto* info = reinterpret_cast<const uint8_t*>(m) + NC_MOD_DRIVE_INFO;
+  for (uint32_t i = 0; i < NC_MOD_DRIVE_INFO_SIZE; ++i) ASSERT_EQ(info[i], 0u) << "the drive information is left alone";
 }
 
 TEST_F(NcHxr, ConnectingTheNodesSetsTimeOutsAndTheHardwareVariable) {

@@ -23,8 +23,7 @@ TEST_F(NcStartup, PhasesBuildTheListCreateTheTasksAndTheExitDeletesThem) {
   for (bool dynamic : {true, false}) {
     SCOPED_TRACE(dynamic ? "dynamic cyclic programs" : "kernel tasks");
     reset();
-    if (!dynamic)
-      for (const char* n : {"_cypCreateDynamicProg", "_cypCreateDynamicProgEx", "_cypDeleteDynamicProg"}) zr_sym_remove(n);
+    if (!dynamic) withoutCyclicPrograms();
     installModules();
     if (HasFatalFailure()) return;
     load();
