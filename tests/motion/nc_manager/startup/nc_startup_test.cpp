@@ -4,9 +4,13 @@
 #include <thread>
 #include "nc_boot_fixture.hpp"
 #include "net/nc_net_pdo.h"
+#include "config/nc_initpar.h"
 #include "zr/sim/symbols.h"
 #include "zr/sim/task.h"
 #include "zr/task.h"
+#include "zr/sim/plk.h"
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 bool exists(const char* name) {
@@ -40,6 +44,8 @@ TEST_F(NcStartup, PhasesBuildTheListCreateTheTasksAndTheExitDeletesThem) {
     EXPECT_EQ(l->module_count, 2u);
     EXPECT_EQ(l->startup_err, 0u) << logText();
     EXPECT_EQ(l->mc_loaded, 1u);
+    ASSERT_NE(l->initpar, nullptr) << "the INIT records stay with the list";
+    EXPECT_EQ(static_cast<const NC_INITPAR_CTX*>(l->initpar)->nobjs, l->element_count + 1u);
     UDINT adr = 0;
     ASSERT_EQ(ncaccess(0, "X1", &adr), 0u);
     EXPECT_STREQ(reinterpret_cast<ORV10AXIS_typ*>(static_cast<uintptr_t>(adr))->name, "X1");
@@ -224,4 +230,40 @@ TEST_F(NcStartup, AllocationDuringTheBootSeesNoHalfBuiltList) {
   t.join();
   EXPECT_EQ(broken.load(), 0);
   EXPECT_GT(whole.load(), 0);
+}
+
+// The drive's own PDO mapping read at phase 1: a channel whose points all report no
+// length is switched off with 32244 in its named objects; a length longer than the field
+// its point fills is cut to the field and logged.
+TEST_F(NcStartup, VariablePdoMappingOfTheDrives) {
+  const struct { uint32_t len_bits; bool off; } cases[] = {{0, true}, {200, false}, {64, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.len_bits);
+    reset();
+    uint8_t answer[36] = {};
+    const uint32_t ofs_bits = 0;
+    std::memcpy(answer + 8, &ofs_bits, 4);
+    std::memcpy(answer + 12, &c.len_bits, 4);
+    zr_plk_set_action(0, 22, 0, answer, sizeof answer);
+    installModules();
+    load();
+    zr_loader_boot();
+    MC_NC_LIST* l = list();
+    ASSERT_NE(l, nullptr) << logText();
+    NC_MOD* m = l->first_module;
+    unsigned ch = 0;
+    for (unsigned k = 0; k < 3; ++k)
+      if (m->first_ele[k].depl) ch = k;
+    const NC_PDO_MAP* p = nc_pdo_map(m, ch);
+    EXPECT_EQ(p->variable, 1u);
+    EXPECT_EQ(m->channel[ch].present, c.off ? 0u : 1u);
+    const auto* ax = static_cast<ORV10AXIS_typ*>(m->first_ele[ch].data);
+    EXPECT_EQ(ax->err.current.Number, c.off ? 32244u : 0u);
+    const uint16_t bytes = static_cast<uint16_t>(c.len_bits / 8);
+    for (unsigned k = 0; k < 2; ++k) EXPECT_EQ(p->to[k].length, std::min(bytes, nc_pdo_to_max[k])) << k;
+    for (unsigned k = 0; k < 7; ++k) EXPECT_EQ(p->from[k].length, std::min(bytes, nc_pdo_from_max[k])) << k;
+    char cut[80];
+    std::snprintf(cut, sizeof cut, "Node:1, Par:0x%04X,0x0001 Len:%u cut to 12", 0x2020 + ch, bytes);
+    EXPECT_EQ(logged(cut) != nullptr, bytes > 12) << logText();
+  }
 }
