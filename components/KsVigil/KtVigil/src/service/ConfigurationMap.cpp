@@ -200,8 +200,11 @@ class ConfiguredRow final : public IQueryFilter::IGetValue {
     if (column == "AdditionalInformation1") return QueryVariant::fromText(ps.additionalInformation1.c_str());
     if (column == "AdditionalInformation2") return QueryVariant::fromText(ps.additionalInformation2.c_str());
     if (column == "Message") {
-      buffer_.clear();
-      if (texts_ == nullptr || texts_->formatText(ps.message, buffer_, names_) < 0) buffer_ = ps.message;
+      // Without a text system, or when it cannot format, the buffer keeps what it held.
+      if (texts_ != nullptr) {
+        std::string formatted;
+        if (texts_->formatText(ps.message, formatted, names_) >= 0) buffer_.swap(formatted);
+      }
       return QueryVariant::fromText(buffer_.c_str());
     }
     return QueryVariant();
@@ -287,25 +290,13 @@ void ConfigurationMap::loadFrom(IConfigReader& reader, IMonitorConfiguration* mo
 
 void ConfigurationMap::loadDefaultFrom() { publish_(Ref<DefinitionTable>(new DefinitionTable(std::vector<ConfigPair>()))); }
 
-void QuerySourceListeners::remove(IQueryNotification* notification) {
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [&](const CallBackInfo& e) { return e.notification == notification; }),
-                 entries_.end());
-}
-
-void QuerySourceListeners::notify(IQueryFilter::IGetValue& row, unsigned long rowId,
-                                  IQueryNotification::ChangeType type) {
-  for (const CallBackInfo& e : entries_)
-    if (e.filter == nullptr || e.filter->check(row)) e.notification->onChange(rowId, type);
-}
-
 void ConfiguredQuerySource::notifyChange(const ConfigPair& pair, uint32_t index) {
-  if (listeners_.empty()) return;
-  ConfiguredRow row(pair, texts_);
-  listeners_.notify(row, index, IQueryNotification::CHANGE_ADDED);
+  if (!hasListeners()) return;
+  ConfiguredRow row(pair, textSystem());
+  notifyListeners_(row, index, IQueryNotification::CHANGE_ADDED);
 }
 
-Status ConfiguredQuerySource::iterate(SourceVisitor& visitor, unsigned long first, unsigned long last,
+Status ConfiguredQuerySource::iterate(IQuerySourceVisitor& visitor, unsigned long first, unsigned long last,
                                       TextSystem* texts) {
   Ref<DefinitionTable> table = map_.definitions();
   const std::vector<ConfigPair>& pairs = table->pairs();

@@ -25,7 +25,7 @@
 #include "kv/Mutex.hpp"
 #include "llvm/ADT/StringRef.h"
 #include "service/ConfigVisitor.hpp"
-#include "service/QuerySource.hpp"
+#include "query/QuerySourceBase.hpp"
 #include "session/PropertySet.hpp"
 #include "session/Ref.hpp"
 
@@ -76,16 +76,12 @@ class IMonitorConfiguration {
 // the columns "Name", "Message", "Code", "Severity", "AdditionalInformation1" and
 // "AdditionalInformation2". It has no lock: listeners are added and told in the
 // communication service's background context.
-class ConfiguredQuerySource final : public IQuerySource {
+class ConfiguredQuerySource final : public QuerySourceBase {
  public:
   explicit ConfiguredQuerySource(const ConfigurationMap& map) : map_(map) {}
+  ~ConfiguredQuerySource() override = default;
 
-  Status iterate(SourceVisitor& visitor, unsigned long first, unsigned long last, TextSystem* texts) override;
-  void addListener(IQueryNotification* notification, IQueryFilter* filter) override {
-    listeners_.add(notification, filter);
-  }
-  void removeListener(IQueryNotification* notification) override { listeners_.remove(notification); }
-  void setTextSystem(TextSystem* texts) override { texts_ = texts; }
+  Status iterate(IQuerySourceVisitor& visitor, unsigned long first, unsigned long last, TextSystem* texts) override;
 
   // Tells every listener whose filter accepts the definition's row of the change
   // (row id = its index, change type 0); nothing without listeners.
@@ -93,8 +89,6 @@ class ConfiguredQuerySource final : public IQuerySource {
 
  private:
   const ConfigurationMap& map_;
-  QuerySourceListeners listeners_;
-  TextSystem* texts_ = nullptr;
 };
 
 class ConfigurationMap {

@@ -16,25 +16,23 @@
 #include "kest/query/QueryFilter.hpp"
 #include "kest/query/QueryVisitor.hpp"
 #include "kest/text/TextSystem.hpp"
-#include "llvm/ADT/SmallVector.h"
 
 namespace kest {
 namespace KsAlarm {
 
-// What a source offers each row to during one query run; false: no further rows.
-class SourceVisitor {
+// What a source offers each row to during one query run, with the row's index in the
+// source; false: no further rows.
+class IQuerySourceVisitor {
  public:
+  virtual ~IQuerySourceVisitor() {}
   virtual bool visit(IQueryFilter::IGetValue& row, unsigned long rowId) = 0;
-
- protected:
-  ~SourceVisitor() = default;
 };
 
 class IQuerySource {
  public:
   virtual ~IQuerySource() {}
   // Offers the rows from `first` up to `last` (inclusive) in the source's order.
-  virtual Status iterate(SourceVisitor& visitor, unsigned long first, unsigned long last, TextSystem* texts) = 0;
+  virtual Status iterate(IQuerySourceVisitor& visitor, unsigned long first, unsigned long last, TextSystem* texts) = 0;
   virtual void addListener(IQueryNotification* notification, IQueryFilter* filter) = 0;
   virtual void removeListener(IQueryNotification* notification) = 0;
   virtual void setTextSystem(TextSystem* texts) = 0;
@@ -48,32 +46,22 @@ class IQueryService : public IService {
     uint32_t rowsWritten;
     uint32_t rowCapacity;
   };
-  struct RunParameters;
+  // The paging and language of one run: rows from `from` (when useFrom, else 0) up to
+  // `last` inclusive (when useLast, else no limit); the locale goes to the service's
+  // display settings ("language" or "language|units", may be empty).
+  struct RunParameters {
+    bool useFrom = false;
+    bool useLast = false;
+    uint32_t from = 0;
+    uint32_t last = 0xFFFFFFFFu;
+    const char* locale = nullptr;
+  };
 
   virtual Status runQuery(const char* query, const RunParameters* parameters, RunResult* result) = 0;
   virtual void addQuerySource(const char* name, IQuerySource* source) = 0;
-  virtual void removeQuerySource(const char* name) = 0;
+  virtual bool removeQuerySource(const char* name) = 0;  // true: it was entered
   virtual void addSourceListener(IQueryNotification* notification, IQueryFilter* filter, const char* source) = 0;
   virtual void removeSourceListener(IQueryNotification* notification, const char* source) = 0;
-};
-
-// The listener list of a source: (notification, filter or none) in the order added.
-class QuerySourceListeners {
- public:
-  struct CallBackInfo {
-    IQueryNotification* notification;
-    IQueryFilter* filter;
-  };
-  void add(IQueryNotification* notification, IQueryFilter* filter) {
-    if (notification != nullptr) entries_.push_back(CallBackInfo{notification, filter});
-  }
-  void remove(IQueryNotification* notification);
-  bool empty() const { return entries_.empty(); }
-  // onChange(rowId, type) for every entry whose filter is none or accepts the row.
-  void notify(IQueryFilter::IGetValue& row, unsigned long rowId, IQueryNotification::ChangeType type);
-
- private:
-  llvm::SmallVector<CallBackInfo, 10> entries_;
 };
 
 }  // namespace KsAlarm

@@ -254,7 +254,7 @@ class FakeQueryService final : public kest::ServiceBase<kest::KsAlarm::IQuerySer
   FakeQueryService() : ServiceBase("Vigil.Query") {}
   kest::Status runQuery(const char*, const RunParameters*, RunResult*) override { return 0; }
   void addQuerySource(const char* name, kest::KsAlarm::IQuerySource*) override { sources.push_back(name); }
-  void removeQuerySource(const char*) override {}
+  bool removeQuerySource(const char*) override { return false; }
   void addSourceListener(kest::IQueryNotification*, kest::IQueryFilter*, const char*) override {}
   void removeSourceListener(kest::IQueryNotification*, const char*) override {}
   std::vector<std::string> sources;
