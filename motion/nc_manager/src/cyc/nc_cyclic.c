@@ -8,11 +8,12 @@
 #include "nc_idle.h"
 #include "nc_trace.h"
 #include "nc_util.h"
+#include "netcyc/nc_netcyc.h"
 #include "zr/anchor.h"
 #include "zr/clock.h"
 #include <string.h>
 
-NC_CYC_ENTRIES nc_cyc_entries;
+NC_CYC_ENTRIES nc_cyc_entries = {.NcNetCyc_NcMod_Funct = NcNetCyc_NcMod_Funct};
 
 typedef void (*HOOK_FN)(void* arg);
 typedef void (*CYCDATA_FN)(uint32_t task_class, void* arg);

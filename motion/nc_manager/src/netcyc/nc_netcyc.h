@@ -1,0 +1,83 @@
+/* Network-cycle streaming of parameter lists: with a module's network-cycle switch on,
+ * the write list that the NC manager hands over (the transfer record of nc_par_list.h)
+ * is sent at the rate of the drive network, one request every few network cycles
+ * without waiting for its answer; answers are matched by their sequence counter. The
+ * work runs in the task the module's network cycle is assigned to (the NC manager's
+ * cyclic task, a cyclic-data task or the network-cycle task of nc_netcyc_task.c).
+ *
+ * Each axis channel has a 112-byte network-cycle record in the module record, behind a
+ * small module header with the module's request interval and response time-out. */
+#ifndef NC_NETCYC_H
+#define NC_NETCYC_H
+#include "orv10/nc_list.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define NC_ERR_NETCYC_TIMEOUT    32251u
+#define NC_ERR_NETCYC_SEQUENCE   32252u
+
+/* Flags of a channel's network-cycle record. */
+#define NC_NETCYC_WAITING   0x01u  /* answers outstanding */
+#define NC_NETCYC_SYNCED    0x02u  /* the answer sequence is synchronised */
+#define NC_NETCYC_ALL_SENT  0x04u  /* every request of the list is out */
+#define NC_NETCYC_SEQ_ERROR 0x10u
+#define NC_NETCYC_ERR_ANSWER 0x20u
+#define NC_NETCYC_BLOCKED   0x80u  /* a high-priority command has the channel */
+
+/* Module header (NC_MOD +7608). */
+typedef struct NC_NETCYC_MOD {
+  uint16_t resp_timeout;   /* +0 response time-out [network cycles] */
+  uint16_t interval;       /* +2 network cycles between two requests (0 taken as 1) */
+  uint32_t tick_us;        /* +4 length of one network cycle [us] */
+} NC_NETCYC_MOD;
+ORV10_SIZE(NC_NETCYC_MOD, 8);
+
+/* Network-cycle record of a channel (NC_MOD +7616 + 112 x channel). */
+typedef struct NC_NETCYC_REC {
+  uint8_t flags;           /* +0 */
+  uint8_t active;          /* +1 a list is being sent */
+  uint8_t seq_sent;        /* +2 counter of the last request sent */
+  uint8_t seq_seen;        /* +3 counter of the last answer seen */
+  uint8_t seq_expect;      /* +4 counter of the next expected answer */
+  uint8_t seq_last;        /* +5 counter of the list's last request */
+  uint8_t res6[2];
+  NC_OBJ_ELE* ele;         /* +8 the requesting object */
+  uint16_t countdown;      /* +12 network cycles to the next request */
+  uint16_t wait;           /* +14 network cycles without a new answer */
+  uint16_t par_id[16];     /* +16 ParID of each request by its counter modulo 16 */
+  uint32_t entry[16];      /* +48 list entry of each request (format 255) */
+} NC_NETCYC_REC;
+ORV10_SIZE(NC_NETCYC_REC, 112);
+
+#define NC_NETCYC_MOD_OFS 7608u
+#define NC_NETCYC_REC_OFS 7616u
+ORV10_STATIC_ASSERT(NC_NETCYC_REC_OFS + NC_AXIS_CHANNELS * sizeof(NC_NETCYC_REC) <= sizeof(NC_MOD),
+                    "the network-cycle records lie inside the module record");
+
+static inline NC_NETCYC_MOD* nc_netcyc_mod(NC_MOD* mod) {
+  return (NC_NETCYC_MOD*)(void*)((uint8_t*)mod + NC_NETCYC_MOD_OFS);
+}
+static inline NC_NETCYC_REC* nc_netcyc_rec(NC_MOD* mod, unsigned channel) {
+  return (NC_NETCYC_REC*)(void*)((uint8_t*)mod + NC_NETCYC_REC_OFS) + channel;
+}
+
+/* The network-cycle work of every module assigned to the task class (0: the
+ * network-cycle task); only while the list's network-cycle switch is on. */
+void NcNetCyc_Global_Funct(MC_NC_LIST* list, uint8_t task_class);
+/* The work of one module: every channel present on the drive. */
+void NcNetCyc_NcMod_Funct(MC_NC_LIST* list, NC_MOD* mod);
+void NcNetCyc_NcChannel_Funct(NC_MOD* mod, unsigned channel);
+/* One request of the element's list: 0 sent or nothing to send, else the error number
+ * (entered into the channel's error record). */
+unsigned NcNetCyc_ParRequ(NC_MOD* mod, NC_OBJ_ELE* ele);
+/* 1 when a new answer is in the channel's response frame. */
+unsigned NcNetCyc_TestNewParResp(NC_MOD* mod, NC_OBJ_ELE* ele);
+/* Evaluates the answers: 1 busy, 0 the list finished, else the error number that ended it. */
+unsigned NcNetCyc_ParResp(NC_MOD* mod, NC_OBJ_ELE* ele);
+
+#ifdef __cplusplus
+}
+#endif
+#endif
