@@ -28,6 +28,12 @@ void kscom_logger_cycle(void);
 void kscom_logger_exit(void);
 const char* kscom_logger_state(void);
 const zr_pv_type* kscom_logger_variable(void);
+long warden_demo_init(void);
+void warden_demo_cycle(void);
+void warden_demo_exit(void);
+const char* warden_demo_state(void);
+const char* warden_demo_login(void);
+const char* warden_demo_refusal(void);
 void nc_axes_demo_cycle(void);
 const char* nc_axes_demo_state(void);
 extern KsComLoggerUI_typ kscom_log_screen;
@@ -44,6 +50,9 @@ static UDINT demo_slow;
 static char demo_state[41];
 static char kscom_state[81];
 static char screen_state[81];
+static char warden_state[81];
+static char warden_login[81];
+static char warden_refusal[81];
 static char nc_axes[81];
 
 static const zr_app_variable variables[] = {
@@ -58,6 +67,9 @@ static const zr_app_variable variables[] = {
     {"recipe_speed", &recipe_speed, ZR_IEC_REAL, 0, 0, NULL},
     {"recipe_temp", &recipe_temp, ZR_IEC_DINT, 0, 0, NULL},
     {"recipe_state", recipe_state, ZR_IEC_STRING, 80, 0, NULL},
+    {"warden_state", warden_state, ZR_IEC_STRING, 80, 0, NULL},
+    {"warden_login", warden_login, ZR_IEC_STRING, 80, 0, NULL},
+    {"warden_refusal", warden_refusal, ZR_IEC_STRING, 80, 0, NULL},
 };
 
 enum { IDLE, WRITING, DONE, FAILED };
@@ -93,12 +105,14 @@ static long demo_init(void) {
   set_state("counting");
   if (kscom_demo_init() != 0) return 1;
   if (recipe_demo_init() != 0) return 1;
+  if (warden_demo_init() != 0) return 1;
   return kscom_logger_init() != 0 ? 1 : 0;
 }
 
 static void demo_exit(void) {
   recipe_demo_exit();
   kscom_logger_exit();
+  warden_demo_exit();
   kscom_demo_exit();
 }
 
@@ -116,6 +130,10 @@ static void fast_cycle(void) {
   recipe_demo_cycle();
   show(kscom_state, sizeof kscom_state, kscom_demo_state());
   show(screen_state, sizeof screen_state, kscom_logger_state());
+  warden_demo_cycle();
+  show(warden_state, sizeof warden_state, warden_demo_state());
+  show(warden_login, sizeof warden_login, warden_demo_login());
+  show(warden_refusal, sizeof warden_refusal, warden_demo_refusal());
   nc_axes_demo_cycle();
   show(nc_axes, sizeof nc_axes, nc_axes_demo_state());
 }

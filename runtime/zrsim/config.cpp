@@ -100,6 +100,36 @@ class Parser {
     return true;
   }
 
+  // A name or password of the user store: 1 to 128 bytes.
+  bool storeText(const toml::node& n, const std::string& key, std::string& out) {
+    if (!text(n, key, out)) return false;
+    if (out.empty() || out.size() > 128) return fail(n, "\"" + key + "\" must be 1 to 128 bytes");
+    return true;
+  }
+
+  bool user(const toml::node& n, UserSpec& out, const std::vector<UserSpec>& before) {
+    const std::string what = "[[user]]";
+    const toml::table* t = n.as_table();
+    if (t == nullptr) return fail(n, what + " must be a table");
+    if (!checkKeys(*t, {"name", "password", "roles"}, what)) return false;
+    const toml::node* name = t->get("name");
+    const toml::node* password = t->get("password");
+    if (name == nullptr || password == nullptr) return fail(n, what + " needs name and password");
+    if (!storeText(*name, "name", out.name) || !storeText(*password, "password", out.password)) return false;
+    for (const UserSpec& o : before)
+      if (o.name == out.name) return fail(*name, "user \"" + out.name + "\" is given twice");
+    if (auto* r = t->get("roles")) {
+      const toml::array* a = r->as_array();
+      if (a == nullptr) return fail(*r, "\"roles\" must be a list of role names");
+      for (const toml::node& e : *a) {
+        std::string role;
+        if (!storeText(e, "roles", role)) return false;
+        out.roles.push_back(role);
+      }
+    }
+    return true;
+  }
+
   bool module(const toml::node& n, const std::string& what, ModuleSpec& out) {
     const toml::table* t = n.as_table();
     if (t == nullptr) return fail(n, what + " must be a table with name and file");
@@ -127,7 +157,8 @@ class Parser {
 
   bool parse(const toml::table& root, Config& c) {
     if (!checkKeys(root, {"cycles", "time_ms", "data", "secret_file", "report", "devices", "tasks",
-                          "library", "application", "variables", "drive_network", "data_modules"},
+                          "library", "application", "variables", "drive_network", "data_modules", "configuration",
+                          "user"},
                    ""))
       return false;
     if (auto* n = root.get("cycles"); n && !count(*n, "cycles", std::numeric_limits<int64_t>::max(), c.cycles))
@@ -198,6 +229,29 @@ class Parser {
         DriveNetworkSpec d;
         if (!network(e, d, c.drive_networks)) return false;
         c.drive_networks.push_back(d);
+      }
+    }
+    if (auto* n = root.get("configuration")) {
+      const toml::array* a = n->as_array();
+      if (a == nullptr) return fail(*n, "\"configuration\" must be a list of file names");
+      for (const toml::node& e : *a) {
+        std::string file;
+        if (!text(e, "configuration", file)) return false;
+        if (file.empty()) return fail(e, "a configuration file name must not be empty");
+        if (file[0] != '/') {
+          const size_t slash = source_.rfind('/');
+          if (slash != std::string::npos) file = source_.substr(0, slash + 1) + file;
+        }
+        c.configuration.push_back(file);
+      }
+    }
+    if (auto* n = root.get("user")) {
+      const toml::array* a = n->as_array();
+      if (a == nullptr) return fail(*n, "users are given as [[user]] tables");
+      for (const toml::node& e : *a) {
+        UserSpec u;
+        if (!user(e, u, c.users)) return false;
+        c.users.push_back(u);
       }
     }
     if (auto* n = root.get("variables")) {

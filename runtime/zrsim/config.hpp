@@ -21,6 +21,16 @@
 //   file = "examples/demo/demo_app.so"
 //   [variables]                  # start values (elementary variables and elements)
 //   demo_limit = 50
+//   configuration = ["users.cfg"] # configuration fixture files (the text form of the
+//                                # configuration service), loaded before the libraries start
+//                                # (relative: to this file's folder)
+//   [[user]]                     # users seeded into the simulated user store
+//   name = "op"                  # 1 to 128 bytes, once
+//   password = "abc12"           # 1 to 128 bytes
+//   roles = ["Operators"]        # optional: roles (created in the store) the user holds;
+//                                # with users and no secret_file the device secret is kept
+//                                # in the data directory ("device_secret.bin", made once
+//                                # from the host's random source)
 //   [[drive_network]]            # simulated POWERLINK interfaces with their drive nodes
 //   name = "IF1"                 # interface name (1 to 31 characters)
 //   bus = 1                      # 1..254
@@ -65,6 +75,12 @@ struct DriveNetworkSpec {
   std::vector<unsigned> nodes;
 };
 
+struct UserSpec {
+  std::string name;
+  std::string password;
+  std::vector<std::string> roles;
+};
+
 struct Config {
   std::string source;  // file name, for messages
   std::optional<uint64_t> cycles;
@@ -79,6 +95,8 @@ struct Config {
   std::vector<std::string> report;
   std::vector<DriveNetworkSpec> drive_networks;
   std::vector<std::string> data_modules;
+  std::vector<std::string> configuration;  // resolved against the file's folder
+  std::vector<UserSpec> users;
 };
 
 // Parses `text` (named `source` in messages). On failure `error` tells why and where.

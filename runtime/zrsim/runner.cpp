@@ -23,6 +23,7 @@
 #include "zr/sim/plk.h"
 #include "zr/sim/pv.h"
 #include "zr/sim/reset.h"
+#include "users.hpp"
 #include "zr/secret.h"
 #include "zr/sim/secret.h"
 #include "zr/sim/syslog.h"
@@ -327,8 +328,13 @@ class Run {
 
   // The device secret from its file, before any library starts; the bytes are given to
   // the platform and wiped here, never printed.
-  int secret() {
-    if (c_.secret_file.empty()) return kExitOk;
+  int secret(const std::string& data) {
+    if (c_.secret_file.empty()) {
+      if (c_.users.empty()) return kExitOk;
+      if (!makeDirs(data)) return error("data directory " + data + " cannot be made");
+      const std::string why = dataSecret(data);
+      return why.empty() ? kExitOk : error(why);
+    }
     std::FILE* f = std::fopen(c_.secret_file.c_str(), "rb");
     if (f == nullptr) return error("device secret file " + c_.secret_file + ": cannot be read");
     USINT bytes[ZR_SECRET_SIZE + 1];
@@ -355,8 +361,15 @@ class Run {
   }
 
   int setUp() {
-    if (int r = secret()) return r;
+    std::string data = !o_.data.empty() ? o_.data : !c_.data.empty() ? c_.data : "zrsim-data";
+    if (data[0] != '/') {
+      char cwd[4096];
+      if (getcwd(cwd, sizeof cwd) != nullptr) data = std::string(cwd) + "/" + data;
+    }
+    if (int r = secret(data)) return r;
     if (int r = networks()) return r;
+    if (std::string why = loadConfigurations(c_); !why.empty()) return error(why);
+    if (std::string why = seedUsers(c_); !why.empty()) return error(why);
     if (int r = dataModules()) return r;
     for (const ModuleSpec& m : c_.libraries)
       if (builtHere(m))
@@ -391,11 +404,6 @@ class Run {
     for (const auto& [k, ms] : c_.tasks)
       if (zr_taskclass_configure(static_cast<USINT>(k), ms * 1000u, ms * 1000u) != 0)
         return error("task class " + std::to_string(k) + " cannot be configured");
-    std::string data = !o_.data.empty() ? o_.data : !c_.data.empty() ? c_.data : "zrsim-data";
-    if (data[0] != '/') {
-      char cwd[4096];
-      if (getcwd(cwd, sizeof cwd) != nullptr) data = std::string(cwd) + "/" + data;
-    }
     std::vector<std::pair<std::string, std::string>> devices = c_.devices;
     if (devices.empty()) devices.emplace_back("USER", "USER");
     for (const auto& [device, folder] : devices) {

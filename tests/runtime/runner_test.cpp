@@ -278,6 +278,60 @@ TEST(RunnerConfig, BadFilesAreRefusedWithWhereAndWhy) {
   }
 }
 
+TEST(RunnerConfig, UserEntriesAreRefusedWithWhereAndWhy) {
+  const BadConfig cases[] = {
+      {"[[user]]\nname = \"op\"\n", "[[user]] needs name and password"},
+      {"[[user]]\nname = \"\"\npassword = \"x\"\n", "\"name\" must be 1 to 128 bytes"},
+      {"[[user]]\nname = \"op\"\npassword = \"x\"\nroles = \"Operators\"\n", "\"roles\" must be a list of role names"},
+      {"[[user]]\nname = \"op\"\npassword = \"x\"\nroles = [\"\"]\n", "\"roles\" must be 1 to 128 bytes"},
+      {"[[user]]\nname = \"op\"\npassword = \"x\"\n[[user]]\nname = \"op\"\npassword = \"y\"\n",
+       "user \"op\" is given twice"},
+      {"[[user]]\nname = \"op\"\npassword = \"x\"\nlevel = 3\n", "unknown key \"level\" in [[user]]"},
+      {"configuration = \"a.cfg\"\n", "\"configuration\" must be a list of file names"},
+  };
+  for (const BadConfig& c : cases) {
+    zrsim::Config cfg;
+    std::string error;
+    EXPECT_FALSE(zrsim::parseConfig(c.text, "test.toml", cfg, error)) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
+  }
+  zrsim::Config cfg;
+  std::string error;
+  ASSERT_TRUE(zrsim::parseConfig("configuration = [\"a.cfg\", \"/b.cfg\"]\n[application]\nname = \"a\"\nfile = \"a.so\"\n",
+                                 "dir/test.toml", cfg, error))
+      << error;
+  EXPECT_EQ(cfg.configuration, (std::vector<std::string>{"dir/a.cfg", "/b.cfg"})) << "relative to the file";
+}
+
+// With users to seed and no secret file, the device secret is made once in the data
+// directory from the host's random source and the next run takes the same one, so the
+// account file written in one run matches in the next.
+TEST_F(Runner, UsersAndConfigurationFilesComeBeforeTheStartAndTheSecretStaysInTheDataDirectory) {
+  const std::string cfg = tmp_ + "/users.cfg";
+  std::ofstream(cfg) << "[WardenMgmt/Mgr]\nLoginAttempts : UDINT = 3\n";
+  const std::string app = "cycles = 1\nreport = [\"secret_head\"]\nconfiguration = [\"" + cfg +
+                          "\"]\n[[user]]\nname = \"op\"\npassword = \"abc12\"\nroles = [\"Operators\"]\n"
+                          "[application]\nname = \"secret\"\nfile = \"" ZR_SECRET_APP "\"\n";
+  const auto head = [&] {
+    const std::string o = out_.str();
+    const size_t at = o.find("secret_head = ");
+    return at == std::string::npos ? std::string() : o.substr(at, o.find('\n', at) - at);
+  };
+  ASSERT_EQ(run(app), zrsim::kExitOk) << err_.str();
+  const std::string first = head();
+  ASSERT_FALSE(first.empty()) << out_.str();
+  EXPECT_NE(first, "secret_head = 66051") << "not the platform's fixed test value";
+  EXPECT_EQ(std::filesystem::file_size(opt_.data + "/device_secret.bin"), 32u);
+  out_.str("");
+  ASSERT_EQ(run(app), zrsim::kExitOk) << err_.str();
+  EXPECT_EQ(head(), first) << "the same secret in the next run";
+
+  std::filesystem::remove(cfg);
+  err_.str("");
+  EXPECT_EQ(run(app), zrsim::kExitConfig);
+  EXPECT_NE(err_.str().find("configuration file " + cfg + ": cannot be loaded"), std::string::npos) << err_.str();
+}
+
 TEST(RunnerConfig, LargestBoundsAreTaken) {
   zrsim::Config c;
   std::string error;

@@ -1,7 +1,12 @@
 // The library's load and unload: the loader record and entries (lib_init,
 // libraryExit), the setup callback that builds and registers the user manager
-// "kest.User", hands the configuration builder its request and binds the user store's
-// change hook, the teardown that undoes it, and the library-information record.
+// "kest.User" and the export service "kest.User.Export", hands the configuration builder
+// its request, binds the user store's change hook and the export service's settings in
+// section "Mgr", the teardown that undoes it, and the library-information record.
+//
+// The export service's configuration proxy is made in every setup and goes in the
+// teardown before the export service does, so a change of "Mgr" after an unload and a
+// new load reaches the service of that load, never a destroyed one.
 #include <cstring>
 #include "KsWarden.h"
 #include "KsWardenInternal.hpp"
@@ -9,11 +14,17 @@
 #include "kest/Log.hpp"
 #include "kest/platform/IBuilderService.hpp"
 #include "kest/platform/IFunction.hpp"
+#include "kest/user/ExportService.hpp"
 #include "kest/user/Manager.hpp"
+#include "kest/user/LibraryEvents.hpp"
+#include "kest/user/RemData.hpp"
+#include "kest/user/Signature/SignatureEvent.hpp"
+#include "kest/user/UserEvent.hpp"
 #include "kest/user/UrsStore.hpp"
 #include "kest/user/UserConfig.hpp"
 #include "kest/user/UserLog.hpp"
 #include "zr/loader.h"
+#include "zr/xml.h"
 
 #ifndef KSWARDEN_BUILD_SHARED
 #define KSWARDEN_BUILD_SHARED "KsWarden-shared"
@@ -48,6 +59,8 @@ class InitCallback final : public IFunction {
 User::UrsUserFactory g_factory;
 InitCallback g_initCallback;
 User::Manager* g_manager = nullptr;
+User::ExportService* g_export = nullptr;
+User::ExportServiceConfigProxy* g_exportProxy = nullptr;
 
 void initialize(IComService* com, ILibraryService* library) {
   if (com == nullptr) return;
@@ -61,8 +74,14 @@ void initialize(IComService* com, ILibraryService* library) {
   }
   Tavik::Pointer<IBuilderService> builder = Internal::findComService<IBuilderService>(com, "kest.Builder");
   if (builder) (void)builder->build("kswarden", "Application/kest/Config", 0, 0, 0, 0);
+  Tavik::Pointer<IDataService> data = Internal::findComService<IDataService>(com, "kest.Com.XML");
   g_initCallback.set(manager);
   User::UrsUserFactory::setCallback(&g_initCallback);
+  auto* exportService = new User::ExportService(*manager, data);
+  g_export = exportService;
+  (void)com->registerService(Tavik::Pointer<IService>(exportService), library);
+  g_exportProxy = new User::ExportServiceConfigProxy(exportService, "WardenMgmt");
+  (void)g_exportProxy->start();
 }
 
 // The library-information record: string table (entries pointing forward into the
@@ -96,13 +115,37 @@ InfoRecord g_info;
 void teardown() {
   User::UrsUserFactory::setCallback(nullptr);
   g_initCallback.set(nullptr);
+  delete g_exportProxy;  // its callback of "Mgr" goes first
+  g_exportProxy = nullptr;
   User::Manager* manager = g_manager;
+  User::ExportService* exportService = g_export;
   g_manager = nullptr;
-  if (manager == nullptr) return;
+  g_export = nullptr;
   IComService* c = com();
-  if (c != nullptr) c->unregisterService(Tavik::Pointer<IService>(manager));
+  if (c != nullptr && manager != nullptr) c->unregisterService(Tavik::Pointer<IService>(manager));
+  if (c != nullptr && exportService != nullptr) c->unregisterService(Tavik::Pointer<IService>(exportService));
+  if (exportService != nullptr) exportService->remove();
+  if (manager == nullptr) return;
   manager->remove();
   User::UserConfigBase::shutdown();
+}
+
+namespace {
+// Every element of the pool is back in it (none posted and not yet delivered).
+template <class Pool>
+bool poolIdle() {
+  const Pool* p = User::LibraryStatic<Pool>::object.load(std::memory_order_acquire);
+  return p == nullptr || static_cast<unsigned>(p->queuedCount()) == p->elementCount();
+}
+}  // namespace
+
+// The library's exit waits (bounded, by KsLibrary::exit, while the background and the
+// event delivery run on their own threads) until no account record is still being
+// written and every audit event it posted has been delivered: the account store and
+// the event pools go with the library.
+bool backgroundEnded(IComService*) {
+  return User::RemDataMgr::instance().idle() && poolIdle<User::UserEventPool>() &&
+         poolIdle<User::SignatureEventPool>();
 }
 
 }  // namespace Warden
@@ -117,7 +160,7 @@ __attribute__((visibility("default"))) long lib_init(long phase) {
 
 __attribute__((visibility("default"))) long libraryExit(long phase) {
   kest::Warden::teardown();
-  kest::KsLibrary::exit(phase);
+  kest::KsLibrary::exit(phase, kest::Warden::backgroundEnded);
   return 0;
 }
 

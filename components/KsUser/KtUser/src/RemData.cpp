@@ -289,9 +289,11 @@ bool RemDataMgr::persistBuffer(const unsigned char* data) {
   }
   saver->element = f.element;
   saver->recordOffset = f.offset;
+  inFlight_.fetch_add(1, std::memory_order_acq_rel);
   IComService* com = kestCom::get();
   int32_t st = com != nullptr ? com->post(saver, nullptr, pooled ? 0u : 1u, 0) : kest::Code::COM_NOT_AVAILABLE;
   if (st < 0) {
+    inFlight_.fetch_sub(1, std::memory_order_acq_rel);
     if (pooled) saver->busy.store(false);
     else delete saver;
     logFile(st, fileName_);
@@ -359,8 +361,10 @@ void RemDataMgr::save_(RemDataElement* element, uint32_t recordOffset) {
 }
 
 int32_t FileSaver::execute() {
-  owner_.save_(element, recordOffset);
+  RemDataMgr& owner = owner_;  // an extra saver is destroyed once it returns
+  owner.save_(element, recordOffset);
   if (pooled_) busy.store(false, std::memory_order_release);
+  owner.inFlight_.fetch_sub(1, std::memory_order_acq_rel);
   return 0;
 }
 

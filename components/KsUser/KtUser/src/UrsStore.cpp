@@ -3,6 +3,7 @@
 #include "kest/user/UrsStore.hpp"
 #include <cstring>
 #include "kest/Service.hpp"
+#include "kest/user/LibraryEvents.hpp"
 #include "kest/user/UrsUser.hpp"
 #include "kest/user/UserLog.hpp"
 #include "kest/user/Wipe.hpp"
@@ -125,10 +126,8 @@ bool UrsIterator::next_() { return valid ? read_(false) : false; }
 
 // ---- role jobs ----
 
-UrsUserFactory::RolePool& UrsUserFactory::rolePool() {
-  static RolePool* pool = new RolePool();  // lives as long as the library
-  return *pool;
-}
+// Made on first use and destroyed by the library's exit list (as the user jobs' pool).
+UrsUserFactory::RolePool& UrsUserFactory::rolePool() { return LibraryStatic<RolePool>::get(); }
 
 namespace Internal {
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include "kest/Service.hpp"
+#include "kest/user/LibraryEvents.hpp"
 #include "kest/user/UrsStore.hpp"
 #include "kest/user/UserLog.hpp"
 #include "kest/user/Wipe.hpp"
@@ -11,10 +12,9 @@
 namespace kest {
 namespace User {
 
-UrsUser::UserPool& UrsUser::userPool() {
-  static UserPool* pool = new UserPool();  // lives as long as the library
-  return *pool;
-}
+// Made on first use and destroyed by the library's exit list, so an unloaded library
+// leaves nothing behind and a loaded one makes it anew.
+UrsUser::UserPool& UrsUser::userPool() { return LibraryStatic<UserPool>::get(); }
 
 namespace Internal {
 

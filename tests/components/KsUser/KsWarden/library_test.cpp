@@ -4,6 +4,7 @@
 #include "kest/Service.hpp"
 #include "kest/platform/IBuilderService.hpp"
 #include "kest/user/SignatureService.hpp"
+#include "kest/user/UserExportService.hpp"
 #include "kest/user/UserLoginService.hpp"
 #include "kest/user/UserManagerService.hpp"
 #include "warden_fixture.hpp"
@@ -38,6 +39,7 @@ class SignResult final : public kest::IAsyncResult {
 
 TEST_F(WardenLibrary, StartRegistersTheManagerAndAsksTheBuilderOnce) {
   EXPECT_TRUE(zrtest::findAs<kest::IUserManagerService>("kest.User"));
+  EXPECT_TRUE(zrtest::findAs<kest::IUserExportService>("kest.User.Export"));
   ASSERT_EQ(zr_builder_count(), 1u);
   zr_builder_call c;
   ASSERT_TRUE(zr_builder_get(0, &c));
@@ -114,18 +116,20 @@ TEST_F(WardenLibrary, LoginSignatureLogoutAndReload) {
   ASSERT_FALSE(signs.empty());
   EXPECT_EQ(signs[0]["typ"], "0");
 
+  found.reset();  // before the block's recycling ends the service
   disable(b);
   s.Enable = 0;
   for (int i = 0; i < 20 && s.Internal[0] != 0; ++i) {
     e_.signature(&s);
     pump();
   }
-  found.reset();
   recorder_.reset();
   ASSERT_EQ(zr_module_unload("KsWarden"), 0u);
   EXPECT_FALSE(zrtest::findAs<kest::IUserManagerService>("kest.User"));
+  EXPECT_FALSE(zrtest::findAs<kest::IUserExportService>("kest.User.Export"));
   load();
   EXPECT_TRUE(zrtest::findAs<kest::IUserManagerService>("kest.User"));
+  EXPECT_TRUE(zrtest::findAs<kest::IUserExportService>("kest.User.Export"));
   // The recycled login block took its registry with it: a fresh one, as a link block makes.
   KsComIdentType link3 = zrtest::linkTo(makeRegistry("Line3"));
   LoginBlock again;

@@ -85,6 +85,7 @@ class WardenModule : public ::testing::Test {
     link_ = zrtest::linkTo(line1_);
   }
   void TearDown() override {
+    pump();  // what the library posted is delivered before it goes
     recorder_.reset();
     zr_platform_reset();
     std::string cmd = "rm -rf '" + dir_ + "'";

@@ -222,4 +222,20 @@ TEST_F(LoginTest, APendingPasswordChangeHidesLevelAndRights) {
   EXPECT_EQ(service_->actUserRight(0), kest::IUserManagerService::RIGHT_VIEW);
 }
 
+// A caller that goes while its login is in flight (a disabled login block) makes the
+// service forget its result first: the outcome still logs the user in, and reaches the
+// forgotten result no more.
+TEST_F(LoginTest, AForgottenCallerGetsNoOutcome) {
+  startLogin();
+  Result gone;
+  service_->loginUser("op", "abc12", &gone);
+  service_->forgetCaller(&gone);
+  pump();
+  EXPECT_EQ(gone.ends, 0);
+  EXPECT_STREQ(service_->actUser(), "op");
+  Result other;
+  service_->forgetCaller(&other);  // another caller's result: nothing to forget
+  EXPECT_EQ(login("op", "abc12"), 0);
+}
+
 }  // namespace

@@ -77,6 +77,8 @@ class RemDataMgr {
   const std::string& deviceName() const { return deviceName_; }
   // Savers made because both ready ones were busy (since construction).
   uint32_t extraSavers() const { return extraSavers_.load(); }
+  // No saver posted and not yet ended: the store may go (a library's exit waits for it).
+  bool idle() const { return inFlight_.load(std::memory_order_acquire) == 0; }
   uint32_t elementCount() const;
 
  private:
@@ -100,6 +102,7 @@ class RemDataMgr {
   RemDataElement* first_ = nullptr;
   RemDataElement* retired_ = nullptr;  // chains forgotten by clear, freed with the store
   std::atomic<uint32_t> extraSavers_{0};
+  std::atomic<uint32_t> inFlight_{0};  // savers posted and not yet ended
   mutable KV::Core::Mutex lock_;
 };
 

@@ -1,0 +1,53 @@
+// Fuzzes the WSTRING conversions of the block inputs: the input's units are copied into
+// a block of exactly their size, without a zero unit, so that any read beyond them is
+// found; the first byte gives the limit of units read. The UTF-8 text must be valid and
+// its re-encoding into a WSTRING output of a room given by the second byte must fit
+// that room with its zero unit and never end in the high half of a pair.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include "WideText.hpp"
+#include "llvm/ADT/SmallString.h"
+
+namespace {
+
+bool validUtf8(llvm::StringRef s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (n < 0 || i + static_cast<size_t>(n) >= s.size()) return false;
+    for (int k = 1; k <= n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += static_cast<size_t>(n) + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const size_t limit = data[0];
+  const size_t room = static_cast<size_t>(data[1]) + 1;
+  const size_t units = (size - 2) / 2;
+  std::unique_ptr<WCHAR_T[]> exact(new WCHAR_T[units == 0 ? 1 : units]);
+  std::memcpy(exact.get(), data + 2, units * 2);
+  const WCHAR_T* in = units == 0 ? nullptr : exact.get();
+
+  llvm::SmallString<64> text;
+  kest::Warden::appendUtf8(in, limit < units ? limit : units, text);
+  if (!validUtf8(text)) std::abort();
+  if (units != 0) {
+    kest::Warden::InputText input(in, true);
+    if (input.str().size() > 3 * kest::Warden::kInputUnits || !validUtf8(input.str())) std::abort();
+  }
+
+  std::unique_ptr<WCHAR_T[]> out(new WCHAR_T[room]);
+  const size_t n = kest::Warden::writeWide(text, out.get(), room);
+  if (n >= room || out[n] != 0) std::abort();
+  if (n > 0 && out[n - 1] >= 0xD800 && out[n - 1] <= 0xDBFF) std::abort();
+  if (kest::Warden::wideLength(text) < n) std::abort();
+  return 0;
+}
