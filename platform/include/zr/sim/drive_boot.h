@@ -1,0 +1,61 @@
+/* The boot personality of a simulated network drive (zr/sim/drive.h): in front of the
+ * node's behaviour (the ParID store or the motion behaviour), the drive has a boot loader
+ * and an operating system, identification data and a POWERLINK state on simulated time.
+ *
+ * - 1052 answers the boot state (u16): 16 boot loader, 32 operating system.
+ * - 1050 (software reset) and 1051 {24, 0} (start of the operating system) drop the node
+ *   to POWERLINK state 2 for `reset_us`; it then comes back in state `state_after` (4 in
+ *   the boot loader) with the boot state `reset_to` (normally 16) or 32. The answer to
+ *   1050 may be lost (`lose_reset_answer`).
+ * - 1438 answers the identification block's length (28); the block is read with 1060 and
+ *   1061 (byte 0 drive ID, 1 NC hardware version, 4-15 the operating system and 16-27 the
+ *   boot loader: u32 length, u16 version, 5 bytes date and time). With `no_ident` 1438
+ *   answers error 1 and the older path serves: 1001/1002 the length (1002 error 2 with
+ *   `no_os`), 1010 version and 1011 date and time of the module named last, 1013 opens a
+ *   section (refused with error 1 by `refuse_section`), 1063 sets the read offset, 1064
+ *   answers the bytes remaining, 1060/1061 read the section (byte 29 the drive ID, 32 the
+ *   NC hardware version). A second open while a block is open answers error 8; 1062 and
+ *   1072 close it.
+ * - 178 (general status, 4 bytes): bit 0 ready; bits 4 and 5 set until `par_enable_us`
+ *   after the start of the operating system. Status bit 20 of every channel's cyclic
+ *   frame follows `sync_us` after the start. 1054 burn status answers `burn_status`.
+ * - Every other ParID goes to the behaviour behind (1583, 144, 626, 189, 1179, 110 are
+ *   stored there). */
+#ifndef ZR_SIM_DRIVE_BOOT_H
+#define ZR_SIM_DRIVE_BOOT_H
+#include "zr/types.h"
+ZR_BEGIN_C
+
+typedef struct ZR_DRIVE_BOOT_CFG {
+  UINT boot_state;       /* 16 or 32 at power-on */
+  USINT drive_id;
+  USINT hw_version;
+  UINT os_version;
+  UDINT os_length;
+  UINT bsl_version;
+  UDINT bsl_length;
+  BOOL no_ident;         /* no identification data: the older path */
+  BOOL no_os;            /* 1002 answers error 2 */
+  BOOL refuse_section;   /* 1013 answers error 1 */
+  BOOL lose_reset_answer;
+  UINT reset_to;         /* boot state after a software reset (16, or 32 for a faulty drive) */
+  UINT state_after;      /* POWERLINK state once the operating system runs (5; 4: never 5) */
+  UDINT reset_us;        /* time in POWERLINK state 2 after 1050 and 1051 */
+  UDINT par_enable_us;   /* 178 bits 4 and 5 after the start */
+  UDINT sync_us;         /* status bit 20 after the start */
+  UINT burn_status;      /* answer of 1054 */
+} ZR_DRIVE_BOOT_CFG;
+
+/* Defaults: boot state 32, drive ID 4, version 0x5092, 20 ms reset, 50 ms to parameter
+ * enable, 30 ms to synchronisation. */
+ZR_API void zr_drive_boot_defaults(ZR_DRIVE_BOOT_CFG* cfg);
+/* Puts the boot personality in front of the node's current behaviour (0 done). */
+ZR_API UINT zr_drive_boot_on(USINT bus, USINT node, const ZR_DRIVE_BOOT_CFG* cfg);
+/* The drive's boot state now, and the number of software resets and operating-system
+ * starts it received. */
+ZR_API UINT zr_drive_boot_state(USINT bus, USINT node);
+ZR_API UDINT zr_drive_boot_resets(USINT bus, USINT node);
+ZR_API UDINT zr_drive_boot_starts(USINT bus, USINT node);
+
+ZR_END_C
+#endif

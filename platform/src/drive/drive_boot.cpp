@@ -1,0 +1,223 @@
+// The boot personality of a simulated network drive (zr/sim/drive_boot.h): boot loader
+// and operating system, identification and module data, general status and
+// synchronisation, in front of whatever behaviour the node had before.
+#include "drive/drive_node.hpp"
+#include "plk/plk_net.hpp"
+#include "zr/sim/clock.h"
+#include "zr/sim/drive_boot.h"
+#include "zr/sim/reset.h"
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace zr::drive {
+namespace {
+
+constexpr UINT kErrUnknown = 1, kErrAbsent = 2, kErrOpen = 8;
+constexpr uint32_t kSyncBit = 1u << 20;
+constexpr unsigned kSectionOfs = 29;
+
+class BootDrive {
+ public:
+  BootDrive(zr::plk::NodeRec& rec, const ZR_DRIVE_BOOT_CFG& cfg)
+      : rec_(rec), cfg_(cfg), inner_(rec.drive.behaviour), boot_(cfg.boot_state) {
+    if (boot_ == 32) started_ = 1;  // running since power-on: enabled and synchronous
+  }
+
+  UINT read(USINT ch, UINT id, USINT* data, UINT* len, UDINT* info) {
+    const uint64_t now = zr_clock_now_us();
+    switch (id) {
+      case 1052: return put16(data, len, static_cast<uint16_t>(boot_));
+      case 178: {
+        uint32_t s = 0x01u;
+        if (boot_ == 32 && started_ > 1 && now < started_ + cfg_.par_enable_us) s |= 0x30u;
+        return put32(data, len, s);
+      }
+      case 1054: return put16(data, len, static_cast<uint16_t>(cfg_.burn_status));
+      case 1438:
+        if (cfg_.no_ident) return kErrUnknown;
+        if (!block_.empty()) return kErrOpen;
+        block_ = ident_block();
+        offset_ = 0;
+        return put32(data, len, static_cast<uint32_t>(block_.size()));
+      case 1001: case 1002: {
+        if (id == 1002 && cfg_.no_os) return kErrAbsent;
+        selected_ = id;
+        return put32(data, len, id == 1001 ? cfg_.bsl_length : cfg_.os_length);
+      }
+      case 1010: return put16(data, len, static_cast<uint16_t>(selected_ == 1001 ? cfg_.bsl_version : cfg_.os_version));
+      case 1011: {
+        static const uint8_t stamp[5] = {26, 12, 27, 10, 30};
+        std::memcpy(data, stamp, 5);
+        *len = 5;
+        return 0;
+      }
+      case 1064: return put32(data, len, static_cast<uint32_t>(block_.size() > offset_ ? block_.size() - offset_ : 0));
+      case 1060: case 1061: {
+        if (block_.empty()) return kErrAbsent;
+        const size_t left = block_.size() > offset_ ? block_.size() - offset_ : 0;
+        const size_t n = std::min<size_t>(left, ZR_DRIVE_DATA_MAX);
+        std::memcpy(data, block_.data() + offset_, n);
+        *len = static_cast<UINT>(n);
+        offset_ += n;
+        if (id == 1061 || offset_ >= block_.size()) block_.clear();
+        return 0;
+      }
+      default: return inner_.read ? inner_.read(inner_.ctx, ch, id, data, len, info) : kErrUnknown;
+    }
+  }
+
+  UINT write(USINT ch, UINT id, const USINT* data, UINT len, UDINT* info) {
+    const uint64_t now = zr_clock_now_us();
+    switch (id) {
+      case 1050:
+        ++resets_;
+        restart(now, cfg_.reset_to, 4);
+        if (cfg_.lose_reset_answer) ++rec_.drive.lose[ZR_DRIVE_LOSE_ANSWER];
+        return 0;
+      case 1051:
+        if (len < 1 || data[0] != 24) return kErrUnknown;
+        ++starts_;
+        restart(now, 32, cfg_.state_after);
+        return 0;
+      case 1013:
+        if (cfg_.refuse_section) return kErrUnknown;
+        if (!block_.empty()) return kErrOpen;
+        block_.assign(kSectionOfs + 6, 0);
+        block_[kSectionOfs] = cfg_.drive_id;
+        block_[kSectionOfs + 3] = cfg_.hw_version;
+        offset_ = 0;
+        return 0;
+      case 1063: {
+        uint32_t o = 0;
+        std::memcpy(&o, data, std::min<UINT>(len, 4));
+        offset_ = o;
+        return 0;
+      }
+      case 1062: case 1072:
+        block_.clear();
+        return 0;
+      default: return inner_.write ? inner_.write(inner_.ctx, ch, id, data, len, info) : kErrUnknown;
+    }
+  }
+
+  void cycle(uint64_t now) {
+    const bool sync = boot_ == 32 && (started_ == 1 || (started_ > 1 && now >= started_ + cfg_.sync_us));
+    for (unsigned c = 0; c < kChannels; ++c)
+      rec_.drive.status[c] = sync ? (rec_.drive.status[c] | kSyncBit) : (rec_.drive.status[c] & ~kSyncBit);
+    if (inner_.cycle) inner_.cycle(inner_.ctx, now);
+  }
+
+  UINT boot() const { return boot_; }
+  UDINT resets() const { return resets_; }
+  UDINT starts() const { return starts_; }
+
+ private:
+  void restart(uint64_t now, UINT to, UINT then) {
+    boot_ = to;
+    started_ = to == 32 ? std::max<uint64_t>(now, 2) : 0;
+    block_.clear();
+    rec_.state = zr::plk::StateSchedule{2, then, now + std::max<UDINT>(cfg_.reset_us, 1)};
+  }
+  std::vector<uint8_t> ident_block() const {
+    std::vector<uint8_t> b(28, 0);
+    b[0] = cfg_.drive_id;
+    b[1] = cfg_.hw_version;
+    auto sys = [&](size_t at, UDINT length, UINT version) {
+      std::memcpy(&b[at], &length, 4);
+      const uint16_t v = static_cast<uint16_t>(version);
+      std::memcpy(&b[at + 4], &v, 2);
+      const uint8_t stamp[5] = {26, 12, 27, 10, 30};
+      std::memcpy(&b[at + 6], stamp, 5);
+    };
+    sys(4, cfg_.os_length, cfg_.os_version);
+    sys(16, cfg_.bsl_length, cfg_.bsl_version);
+    return b;
+  }
+  static UINT put16(USINT* d, UINT* len, uint16_t v) { std::memcpy(d, &v, 2); *len = 2; return 0; }
+  static UINT put32(USINT* d, UINT* len, uint32_t v) { std::memcpy(d, &v, 4); *len = 4; return 0; }
+
+  zr::plk::NodeRec& rec_;
+  ZR_DRIVE_BOOT_CFG cfg_;
+  ZR_DRIVE_BEHAVIOUR inner_;
+  UINT boot_;
+  uint64_t started_ = 0;  // 0 not running, 1 since power-on, else the start's time
+  UINT selected_ = 1002;
+  std::vector<uint8_t> block_;
+  size_t offset_ = 0;
+  UDINT resets_ = 0, starts_ = 0;
+};
+
+std::map<zr::plk::NodeRec*, std::shared_ptr<BootDrive>>& boots() {
+  static std::map<zr::plk::NodeRec*, std::shared_ptr<BootDrive>> m;
+  return m;
+}
+
+UINT boot_read(void* c, USINT ch, UINT id, USINT* d, UINT* l, UDINT* i) { return static_cast<BootDrive*>(c)->read(ch, id, d, l, i); }
+UINT boot_write(void* c, USINT ch, UINT id, const USINT* d, UINT l, UDINT* i) { return static_cast<BootDrive*>(c)->write(ch, id, d, l, i); }
+void boot_cycle(void* c, uint64_t now) { static_cast<BootDrive*>(c)->cycle(now); }
+
+// The personalities go with the network at a platform reset.
+void reset_boots() {
+  std::lock_guard<std::mutex> g(zr::plk::lock());
+  boots().clear();
+}
+struct ResetHook {
+  ResetHook() { zr_platform_on_reset(&reset_boots, 19); }
+} reset_hook;
+
+template <class F> UDINT with_boot(USINT bus, USINT n, F f) {
+  std::lock_guard<std::mutex> g(zr::plk::lock());
+  zr::plk::NodeRec* nd = zr::plk::node(bus, n);
+  if (!nd) return 0;
+  auto it = boots().find(nd);
+  return it == boots().end() ? 0 : f(*it->second);
+}
+
+}  // namespace
+}  // namespace zr::drive
+
+extern "C" {
+void zr_drive_boot_defaults(ZR_DRIVE_BOOT_CFG* c) {
+  if (!c) return;
+  *c = ZR_DRIVE_BOOT_CFG{};
+  c->boot_state = 32;
+  c->drive_id = 4;
+  c->hw_version = 1;
+  c->os_version = c->bsl_version = 0x5092;
+  c->os_length = 0x40000;
+  c->bsl_length = 0x8000;
+  c->reset_to = 16;
+  c->state_after = 5;
+  c->reset_us = 20000;
+  c->par_enable_us = 50000;
+  c->sync_us = 30000;
+}
+
+UINT zr_drive_boot_on(USINT bus, USINT n, const ZR_DRIVE_BOOT_CFG* cfg) {
+  using namespace zr::drive;
+  std::lock_guard<std::mutex> g(zr::plk::lock());
+  zr::plk::NodeRec* nd = zr::plk::node(bus, n);
+  if (!nd) return PL_ERR_NAME;
+  ZR_DRIVE_BOOT_CFG c;
+  zr_drive_boot_defaults(&c);
+  if (cfg) c = *cfg;
+  auto b = std::make_shared<BootDrive>(*nd, c);
+  boots()[nd] = b;
+  nd->drive.behaviour = ZR_DRIVE_BEHAVIOUR{&boot_read, &boot_write, &boot_cycle, b.get()};
+  nd->state = zr::plk::StateSchedule{static_cast<UINT>(c.boot_state == 32 ? c.state_after : 4u), 5, 0};
+  return 0;
+}
+
+UINT zr_drive_boot_state(USINT bus, USINT n) {
+  return static_cast<UINT>(zr::drive::with_boot(bus, n, [](zr::drive::BootDrive& b) { return static_cast<UDINT>(b.boot()); }));
+}
+UDINT zr_drive_boot_resets(USINT bus, USINT n) {
+  return zr::drive::with_boot(bus, n, [](zr::drive::BootDrive& b) { return b.resets(); });
+}
+UDINT zr_drive_boot_starts(USINT bus, USINT n) {
+  return zr::drive::with_boot(bus, n, [](zr::drive::BootDrive& b) { return b.starts(); });
+}
+}

@@ -1,0 +1,68 @@
+// Test helper: the drive fixture's POWERLINK drive with a boot loader and an operating
+// system in front of its ParID store, and readers of what the boot left behind: the
+// module's traced phases, the requests the drive received and the errors of an object.
+#pragma once
+#include "boot/nc_boot.h"
+#include "nc_drive_fixture.hpp"
+#include "zr/sim/drive_boot.h"
+#include <vector>
+
+struct NcBootFixture : NcDriveFixture {
+  ZR_DRIVE_BOOT_CFG boot{};
+
+  // Builds the fixture; `cfg` adjusts the drive before it is switched on.
+  template <class F> void build_boot(F cfg) {
+    zr_drive_boot_defaults(&boot);
+    cfg(boot);
+    build();
+    zr_drive_boot_on(kBus, kNode, &boot);
+    m->drive_channels = 1;
+    m->cycles_100ms = 10;
+    zr_task_run_for(50'000);
+  }
+  void build_boot() { build_boot([](ZR_DRIVE_BOOT_CFG&) {}); }
+
+  // Runs fn in a task of the idle task's priority, with up to `seconds` of simulated time.
+  void idle(std::function<void()> fn, uint64_t seconds = 400) { in_task(std::move(fn), 10, seconds * 1'000'000); }
+
+  // Events of the module's trace: the data byte after the event number, per entry.
+  std::vector<uint8_t> events(uint16_t event) const {
+    std::vector<uint8_t> v;
+    for (uint32_t i = 0; i < trace_count(); ++i) {
+      const NET_TRACE_ENTRY& e = trace(i);
+      if (e.service == 0 && (e.data[0] | e.data[1] << 8) == event) v.push_back(e.data[2]);
+    }
+    return v;
+  }
+  // ParIDs the drive received, oldest first (acyclic requests).
+  std::vector<uint16_t> requests(USINT service) const {
+    std::vector<uint16_t> v;
+    for (UDINT i = 0; i < zr_drive_log_count(kBus, kNode); ++i) {
+      ZR_DRIVE_LOG g{};
+      if (zr_drive_log_get(kBus, kNode, i, &g) && g.transport == ZR_DRIVE_ACYCLIC && g.service == service)
+        v.push_back(g.par_id);
+    }
+    return v;
+  }
+  // The object's errors: the current one, then those waiting in its FIFO.
+  static std::vector<ErrorRecord> errors(const NC_OBJ_ELE* e) {
+    std::vector<ErrorRecord> v;
+    const NC_ERR_DISPLAY* d = e->err_display;
+    if (d && (d->counts[0] || d->counts[1] || d->counts[2])) v.push_back(d->current);  // the current one
+    const NC_FIFO_HDR& h = e->err_fifo.hdr;
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(&h);
+    for (uint16_t p = h.rd; p != h.wr;) {
+      v.push_back(reinterpret_cast<const NC_ERR_FIFO_ENTRY*>(base + p)->rec);
+      p = static_cast<uint16_t>(p + h.entry_size);
+      if (p >= h.end) p = NC_FIFO_HDR_SIZE;
+    }
+    return v;
+  }
+  static bool has(const std::vector<uint16_t>& v, uint16_t id) {
+    return std::find(v.begin(), v.end(), id) != v.end();
+  }
+  static long index_of(const std::vector<uint16_t>& v, uint16_t id) {
+    auto it = std::find(v.begin(), v.end(), id);
+    return it == v.end() ? -1 : static_cast<long>(it - v.begin());
+  }
+};
