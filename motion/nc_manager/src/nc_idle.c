@@ -3,6 +3,7 @@
  * not hold yet are read and dropped like unknown codes. */
 #include "nc_idle.h"
 #include "nc_anchor.h"
+#include "boot/nc_supervisor.h"
 #include "nc_entries.h"
 #include "nc_trace.h"
 #include "nc_util.h"
@@ -76,6 +77,12 @@ void nc_idle_dispatch(MC_NC_LIST* list, const NC_IDLE_MSG* m) {
       break;
     case NC_IDLE_CODE_CYCDATA_HOOK:
       cycdata_hook(list, ADR_TO(NC_CYCDATA_HOOK_REQ*, m->arg1), ADR_TO(const ErrorRecord*, m->arg2));
+      break;
+    case NC_IDLE_MSG_NET_INIT:
+      if (m->arg1) nc_idle_net_init(list, ADR_TO(NC_MOD*, m->arg1), m->arg2);
+      break;
+    case NC_IDLE_MSG_READ_BOOT:
+      if (m->arg1) nc_idle_read_boot_state(list, ADR_TO(NC_MOD*, m->arg1));
       break;
     case NC_IDLE_MSG_SAFETY_LOG:
       read_safety_logger(list);

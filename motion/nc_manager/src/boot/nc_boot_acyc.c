@@ -30,3 +30,7 @@ unsigned nc_boot_write(NC_MOD* mod, ErrorRecord* err, uint16_t par_id, const voi
 unsigned nc_boot_write_u32(NC_MOD* mod, ErrorRecord* err, uint16_t par_id, uint32_t value) {
   return nc_boot_write(mod, err, par_id, &value, 4, 3);
 }
+
+unsigned nc_boot_read_boot_state(NC_MOD* mod, ErrorRecord* err, uint8_t out[2]) {
+  return nc_boot_read(mod, err, NC_PAR_BOOT_STATE, 2, 3, 0, out, 2);
+}

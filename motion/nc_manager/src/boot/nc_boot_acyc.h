@@ -37,6 +37,8 @@ unsigned nc_boot_read(NC_MOD* mod, ErrorRecord* err, uint16_t par_id, uint16_t r
 unsigned nc_boot_answer_len(NC_MOD* mod);
 unsigned nc_boot_write(NC_MOD* mod, ErrorRecord* err, uint16_t par_id, const void* data, unsigned n,
                        uint8_t repeats);
+/* The blocking read of the boot state (idle message 9). */
+unsigned nc_boot_read_boot_state(NC_MOD* mod, ErrorRecord* err, uint8_t out[2]);
 unsigned nc_boot_write_u32(NC_MOD* mod, ErrorRecord* err, uint16_t par_id, uint32_t value);
 
 uint32_t nc_boot_mux_prescale(NC_MOD* mod);
