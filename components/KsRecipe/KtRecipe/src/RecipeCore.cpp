@@ -2,6 +2,7 @@
 // requests, save confirmations, viewer notices and audit events.
 #include "kest/KsRecipe/RecipeCore.hpp"
 #include <cstring>
+#include <vector>
 #include "kest/KsRecipe/RecipeAuditEvent.hpp"
 #include "kest/KsRecipe/RecipeStatus.hpp"
 #include "kest/Library.hpp"
@@ -148,14 +149,31 @@ Status RecipeCore::previewAsync(IAsyncResult* result, const char* fileName, Head
   return 0;
 }
 
+namespace {
+struct ViewerRegistries : IServiceCallback {
+  std::vector<Tavik::Pointer<IRegistry>> found;
+  void onService(KV::IAbstractService* service) override {
+    if (service != nullptr && service->hasInterface(IRegistry::id_))
+      found.push_back(Tavik::Pointer<IRegistry>(static_cast<IRegistry*>(service)));
+  }
+};
+}  // namespace
+
+// Every viewer of the core's registry tree: the screens' viewers live in the child
+// registries of their blocks.
 void RecipeCore::notifyViewers_(bool deviceChanged) {
   if (registry_ == nullptr) return;
-  Tavik::Pointer<KV::IAbstractService> found;
-  registry_->find(found, "kest.Recipe.Viewer", KV::kServiceKind);
-  if (!found || !found->hasInterface(IRecipeViewer::id_)) return;
-  IRecipeViewer* viewer = static_cast<IRecipeViewer*>(found.get());
-  if (deviceChanged) viewer->fileDeviceChanged();
-  else viewer->loadedFileChanged();
+  ViewerRegistries tree;
+  tree.found.push_back(Tavik::Pointer<IRegistry>(registry_));
+  registry_->walk(IRegistry::id_, &tree, 1);
+  for (const Tavik::Pointer<IRegistry>& r : tree.found) {
+    Tavik::Pointer<KV::IAbstractService> found;
+    r->find(found, "kest.Recipe.Viewer", KV::kServiceKind);
+    if (!found || !found->hasInterface(IRecipeViewer::id_)) continue;
+    IRecipeViewer* viewer = static_cast<IRecipeViewer*>(found.get());
+    if (deviceChanged) viewer->fileDeviceChanged();
+    else viewer->loadedFileChanged();
+  }
 }
 
 void RecipeCore::cyclic(const char* fileName) {

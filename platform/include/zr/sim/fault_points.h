@@ -44,6 +44,7 @@
   X("file.open") X("file.create") X("file.read") X("file.write") X("file.close") X("file.delete") \
   X("file.info") X("file.rename") X("file.copy") X("file.dirinfo") X("file.dircreate") X("file.dirdelete") \
   X("file.diropen") X("file.dirread") X("file.dirclose") X("file.devlink") X("file.devunlink")
+#define ZR_FAULT_POINTS_FILECORE(X) X("filecore.list")
 #define ZR_FAULT_POINTS_USER(X) \
   X("user.create") X("user.delete") X("user.setpassword") X("user.authenticate") X("user.createrole") \
   X("user.deleterole") X("user.assignrole") X("user.releaserole") X("user.initlist") \
@@ -56,6 +57,6 @@
   ZR_FAULT_POINTS_ALARM(X) ZR_FAULT_POINTS_MESSENGER(X) ZR_FAULT_POINTS_XML(X) ZR_FAULT_POINTS_PVCONFIG(X) ZR_FAULT_POINTS_PVNAME(X) \
   ZR_FAULT_POINTS_TEXT(X) ZR_FAULT_POINTS_TRANSFER(X) ZR_FAULT_POINTS_HEAP(X) ZR_FAULT_POINTS_RTK(X) \
   ZR_FAULT_POINTS_TASKCLASS(X) ZR_FAULT_POINTS_DT(X) ZR_FAULT_POINTS_EVENTLOG(X) ZR_FAULT_POINTS_MODULE(X) \
-  ZR_FAULT_POINTS_DATOBJ(X) ZR_FAULT_POINTS_LOADER(X) ZR_FAULT_POINTS_ZRLOG(X) ZR_FAULT_POINTS_FILE(X) ZR_FAULT_POINTS_USER(X)
+  ZR_FAULT_POINTS_DATOBJ(X) ZR_FAULT_POINTS_LOADER(X) ZR_FAULT_POINTS_ZRLOG(X) ZR_FAULT_POINTS_FILE(X) ZR_FAULT_POINTS_FILECORE(X) ZR_FAULT_POINTS_USER(X)
 
 #endif

@@ -11,6 +11,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+#include "kest/platform/IFileCoreService.hpp"
 #include "kest/platform/IFunction.hpp"
 #include "kest/platform/IRegistry.hpp"
 #include "kest/platform/IService.hpp"
@@ -58,8 +60,6 @@ namespace KsRecipe {
 namespace ReadScope {
 enum Enum : int32_t { HeaderOnly = 0, WholeRecipe = 1 };
 }
-
-class IStorageItem;  // an entry of a recipe list (the recipe viewer's)
 
 // The block's information record (implemented by the recipe blocks).
 class IRecipeInfo {
@@ -109,7 +109,8 @@ class IRecipeViewer : public IService {
 class IRecipeListener {
  public:
   virtual ~IRecipeListener() {}
-  virtual void listRecipes(llvm::ArrayRef<IStorageItem*> items) = 0;
+  // The items belong to the file service (kest.FileMan.Core) that listed them.
+  virtual Status listRecipes(const std::vector<IStorageItem*>& items) = 0;
   virtual DINT sortOrder() = 0;
   virtual const char* fileFilter() = 0;
   virtual void recipesChanged() = 0;
