@@ -107,6 +107,7 @@ DINT KsVigilAcknowledgeID(KsComIdentType* KsLink, UDINT InstanceID);
 BOOL KsVigilCheckState(KsComIdentType* KsLink, const char* Name, KsVigilStateEnum State);
 BOOL KsVigilCheckStateID(KsComIdentType* KsLink, UDINT InstanceID, KsVigilStateEnum State);
 BOOL KsVigilCheckReaction(KsComIdentType* KsLink, const char* Name);
+DINT KsVigilClearHistory(KsComIdentType* KsLink);
 
 #ifdef __cplusplus
 }

@@ -29,8 +29,13 @@ constexpr int32_t EV_FORMAT_NEW_FAILED = statusWord(0xC0901330u);
 constexpr int32_t EV_COPY_FAILED = statusWord(0xC0901331u);
 constexpr int32_t EV_DELETE_OLD_FAILED = statusWord(0xC0901332u);
 constexpr int32_t EV_OPEN_FAILED = statusWord(0xC0901333u);  // also: a write to the storage failed
+// Log events of the export (the file's name and device attached).
+constexpr int32_t EV_EXPORT_OPEN_FAILED = statusWord(0xC0901334u);   // no file could be opened or created
+constexpr int32_t EV_EXPORT_WRITE_FAILED = statusWord(0xC0901335u);  // writing or closing the file failed
 // The library's status for a history whose storage could not be built.
 constexpr int32_t MEMORY_INIT = statusWord(0xC092E00Au);
+// The library's status for an export file that could not be opened or written.
+constexpr int32_t WRITE_EXPORT_FILE = statusWord(0xC092E00Bu);
 }  // namespace HistoryStatus
 }  // namespace KsAlarm
 }  // namespace kest
