@@ -918,13 +918,15 @@ typedef struct MC_NC_LIST {
   NC_TASK_REC cyclic_task;            /* +4428 */
   NC_TASK_REC link_task;              /* +4460 */
   uint8_t netcyc_opts[4];             /* +4492 */
-  uint8_t res4496[4];
+  uint32_t sios_tick_us;               /* +4496 tick of the synchronous I/O service [us] */
   NC_TASK_REC netcyc_task;            /* +4500 */
-  uint8_t res4532[8];
+  uint32_t sios_start_sema;            /* +4532 "Orv10SiosStartSema" */
+  uint32_t sios_outrel_sema;           /* +4536 "Orv10SiosOutRelSema" */
   NC_ZR_FUNCT zr_funct;               /* +4540 operating-system functions (table and +4732, +4736) */
-  uint8_t res4740[4];
+  void* sios_consumer;                 /* +4740 image consumer "Orv10SiosImg" */
   uint32_t netcyc_handle;             /* +4744 */
-  uint8_t res4748[4];
+  uint8_t sios_ready;                  /* +4748 the outputs of the network cycle are complete */
+  uint8_t res4749[3];
   NC_TASK_REC idle_task;              /* +4752 */
   uint32_t cs_cmd;                    /* +4784 "Orv10CmdSema" */
   uint32_t cs_nwc;                    /* +4788 "Orv10NwcCritS" */

@@ -161,8 +161,8 @@ unsigned NcNetCyc_ParResp(NC_MOD* mod, NC_OBJ_ELE* ele) {
   if (!NcNetCyc_TestNewParResp(mod, ele)) {
     const NC_NETCYC_MOD* m = nc_netcyc_mod(mod);
     if (++r->wait > m->resp_timeout) {
-      fill(&c->cmd_err, r->par_id[r->seq_expect & 15u], NC_ERR_NETCYC_TIMEOUT,
-           (uint32_t)m->resp_timeout * m->tick_us);
+      const uint32_t tick = m->tick_us ? m->tick_us : (mod->list ? mod->list->sios_tick_us : 0u);
+      fill(&c->cmd_err, r->par_id[r->seq_expect & 15u], NC_ERR_NETCYC_TIMEOUT, (uint32_t)m->resp_timeout * tick);
       return NC_ERR_NETCYC_TIMEOUT;
     }
     return 1;

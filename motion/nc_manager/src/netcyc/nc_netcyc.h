@@ -5,8 +5,9 @@
  * work runs in the task the module's network cycle is assigned to (the NC manager's
  * cyclic task, a cyclic-data task or the network-cycle task of nc_netcyc_task.c).
  *
- * Each axis channel has a 112-byte network-cycle record in the module record, behind a
- * small module header with the module's request interval and response time-out. */
+ * Each axis channel has a 112-byte network-cycle record in the module record, followed
+ * by a module header with the request interval, the response time-out and the node's
+ * places in the synchronous I/O images. */
 #ifndef NC_NETCYC_H
 #define NC_NETCYC_H
 #include "orv10/nc_list.h"
@@ -26,13 +27,24 @@ extern "C" {
 #define NC_NETCYC_ERR_ANSWER 0x20u
 #define NC_NETCYC_BLOCKED   0x80u  /* a high-priority command has the channel */
 
-/* Module header (NC_MOD +7608). */
+/* Module header (NC_MOD +7952, behind the channel records): the request interval and
+ * response time-out, and the node's places in the synchronous I/O images with the
+ * offsets of each channel's data points there (set where the node's images are known;
+ * nothing is copied while `has_image` is 0). */
 typedef struct NC_NETCYC_MOD {
   uint16_t resp_timeout;   /* +0 response time-out [network cycles] */
   uint16_t interval;       /* +2 network cycles between two requests (0 taken as 1) */
   uint32_t tick_us;        /* +4 length of one network cycle [us] */
+  uint8_t has_image;       /* +8 the node has places in the images */
+  uint8_t res9[3];
+  uint32_t in_place;       /* +12 the node's frames in the input image */
+  uint32_t out_place;      /* +16 and in the output image */
+  uint16_t resp_ofs[NC_AXIS_CHANNELS];   /* +20 from-drive point 1: response frame (12 bytes) */
+  uint16_t status_ofs[NC_AXIS_CHANNELS]; /* +26 from-drive point 2: status word (4 bytes) */
+  uint16_t req_ofs[NC_AXIS_CHANNELS];    /* +32 to-drive point 1: request frame (12 bytes) */
+  uint8_t res38[2];
 } NC_NETCYC_MOD;
-ORV10_SIZE(NC_NETCYC_MOD, 8);
+ORV10_SIZE(NC_NETCYC_MOD, 40);
 
 /* Network-cycle record of a channel (NC_MOD +7616 + 112 x channel). */
 typedef struct NC_NETCYC_REC {
@@ -51,9 +63,9 @@ typedef struct NC_NETCYC_REC {
 } NC_NETCYC_REC;
 ORV10_SIZE(NC_NETCYC_REC, 112);
 
-#define NC_NETCYC_MOD_OFS 7608u
 #define NC_NETCYC_REC_OFS 7616u
-ORV10_STATIC_ASSERT(NC_NETCYC_REC_OFS + NC_AXIS_CHANNELS * sizeof(NC_NETCYC_REC) <= sizeof(NC_MOD),
+#define NC_NETCYC_MOD_OFS (NC_NETCYC_REC_OFS + NC_AXIS_CHANNELS * 112u)
+ORV10_STATIC_ASSERT(NC_NETCYC_MOD_OFS + sizeof(NC_NETCYC_MOD) <= sizeof(NC_MOD),
                     "the network-cycle records lie inside the module record");
 
 static inline NC_NETCYC_MOD* nc_netcyc_mod(NC_MOD* mod) {

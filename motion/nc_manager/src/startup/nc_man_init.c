@@ -17,6 +17,7 @@
 #include "nc_idle.h"
 #include "nc_list_init.h"
 #include "nc_trace.h"
+#include "netcyc/nc_netcyc_task.h"
 #include "zr/anchor.h"
 #include "zr/sm.h"
 #include "zr/syslog.h"
@@ -27,6 +28,7 @@
 #define NC_CTRL_USERLOG      0x400000u
 #define NC_CTRL_NETCYC_OFF   0x40000000u
 #define NC_CTRL_NETCYC_OPT   0x80000000u
+#define NC_CTRL_NETCYC_OFF   0x40000000u  /* the network-cycle task is not looked for */
 #define NC_FIFO_BYTES_PER_MODULE 160u
 #define NC_OTHER_DRIVER "YdnOrvDrv"
 #define NC_MC_MODULE    "orv10_mc"
@@ -355,7 +357,7 @@ unsigned nc_man_init_sys2(void) {
   /* 5. */
   const uint32_t ctrl = l->ctrl_bits;
   l->netcyc_opts[0] = (ctrl & NC_CTRL_NETCYC_OPT) ? 1u : 0u;
-  l->netcyc_opts[1] = 0;  /* the network-cycle task's functions are not offered here */
+  l->netcyc_opts[1] = !(ctrl & NC_CTRL_NETCYC_OFF) && l->plGetNodeInfo && NcNetCyc_SIOS_GetZrFunct(l) == 0;
   l->netcyc_opts[2] = (uint8_t)((ctrl >> 24) & 7u) ? (uint8_t)((ctrl >> 24) & 7u) : 2u;
   if (!l->netcyc_opts[1]) l->netcyc_opts[0] = 0;
   /* 6. */

@@ -1,0 +1,232 @@
+// The network-cycle task over a synchronous I/O service of the test's own: the look-up
+// of the service's functions, the installation and each of its failures with its
+// logger text, and network cycles in which the task copies the drive's answers in from
+// the input image, streams a handed-over list and writes its requests into the output
+// image under the data-type mutex, marking the outputs ready.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "cmd/nc_par_list.h"
+#include "cyc/nc_cyclic.h"
+#include "nc_par_fixture.hpp"
+#include "netcyc/nc_netcyc.h"
+#include "netcyc/nc_netcyc_task.h"
+#include "zr/sim/symbols.h"
+#include "zr/sim/syslog.h"
+
+namespace {
+
+constexpr uint32_t kInPlace = 64, kOutPlace = 128;
+
+struct FakeSios {
+  uint8_t in[512] = {}, out[512] = {};
+  NC_IMG_CONSUMER consumer{};
+  NC_SIOS_START_FN start = nullptr;
+  NC_SIOS_READY_FN ready = nullptr;
+  NC_SIOS_RELOUT_FN relout = nullptr;
+  void* arg = nullptr;
+  uint32_t kind = 0, handle = 7, activate = 0, tick = 400, tc_prio = 200;
+  bool alloc_null = false, name_null = false, tc_null = false;
+  int mutex_depth = 0, mutex_takes = 0, activations = 0, cam_calls = 0;
+};
+FakeSios g;
+
+extern "C" {
+uint32_t fake_tick(void) { return g.tick; }
+void fake_take(void) { ++g.mutex_depth; ++g.mutex_takes; }
+void fake_release(void) { --g.mutex_depth; }
+uint32_t fake_check(void) { return 1; }
+uint32_t fake_subscribe(const char*, uint32_t kind, NC_SIOS_START_FN s, void* a, NC_SIOS_READY_FN r, void*,
+                        NC_SIOS_RELOUT_FN o, void*, uint32_t) {
+  g.kind = kind;
+  g.start = s;
+  g.ready = r;
+  g.relout = o;
+  g.arg = a;
+  return g.handle;
+}
+uint32_t fake_activate(uint32_t) { return g.activate; }
+uint32_t fake_unsubscribe(uint32_t) { return 0; }
+NC_IMG_CONSUMER* fake_alloc(const char*) { return g.alloc_null ? nullptr : &g.consumer; }
+uint32_t fake_act(NC_IMG_CONSUMER* c) {
+  c->input = g.in;
+  c->output = g.out;
+  ++g.activations;
+  return 0;
+}
+char* fake_no2name(uint32_t, char* name, uint32_t size) {
+  if (g.name_null) return nullptr;
+  std::snprintf(name, size, "Cyclic #1");
+  return name;
+}
+void* fake_tc_handle(const char*) { return g.tc_null ? nullptr : &g; }
+uint32_t fake_tc_prio(void*) { return g.tc_prio; }
+void cam_control(MC_NC_LIST*) { ++g.cam_calls; }
+}
+
+const std::vector<std::pair<const char*, void*>> kService = {
+    {"_siosGetTickUsec", reinterpret_cast<void*>(&fake_tick)},
+    {"_siosTakeDataTypeMutex", reinterpret_cast<void*>(&fake_take)},
+    {"_siosReleaseDataTypeMutex", reinterpret_cast<void*>(&fake_release)},
+    {"_siosCheckCycleTimeOn", reinterpret_cast<void*>(&fake_check)},
+    {"_siosActivateNotification", reinterpret_cast<void*>(&fake_activate)},
+    {"_siosSubscribeNotification", reinterpret_cast<void*>(&fake_subscribe)},
+    {"_siosUnsubscribeNotification", reinterpret_cast<void*>(&fake_unsubscribe)},
+    {"_imgConsumerAlloc", reinterpret_cast<void*>(&fake_alloc)},
+    {"_imgConsumerAct", reinterpret_cast<void*>(&fake_act)},
+    {"_TcNo2Name", reinterpret_cast<void*>(&fake_no2name)},
+    {"_TcGetHandle", reinterpret_cast<void*>(&fake_tc_handle)},
+    {"_TcInfoGetCyclicPriority", reinterpret_cast<void*>(&fake_tc_prio)},
+};
+
+class NcNetCycTask : public ::testing::Test, protected nc_par_test::NcParFixture {
+ protected:
+  void SetUp() override {
+    g = FakeSios{};
+    build_par();
+    for (auto& f : kService) zr_sym_register(f.first, f.second);
+    step = [this] { return cmd_par_list_init(m, ax_ele); };
+    zr_syslog_clear();
+  }
+  void TearDown() override {
+    nc_cyc_entries.cam_transfer_control = nullptr;
+    m->netcyc_switch = 0;
+    l->netcyc_opts[0] = 0;
+    end_par();
+    zr_sym_reset();
+  }
+  std::string last_log() {
+    zr_syslog_entry e{};
+    const uint32_t n = zr_syslog_count();
+    if (n == 0 || !zr_syslog_get(n - 1, &e)) return "";
+    EXPECT_EQ(e.number, 10560u);
+    EXPECT_EQ(e.cls, 1u);
+    return e.text;
+  }
+  // One network cycle of the service: the start, the output release, the ready check.
+  bool sios_cycle() {
+    g.start(g.arg);
+    zr_task_run_for(0);
+    const bool early = g.ready(g.arg) != 0;
+    EXPECT_EQ(g.relout(g.arg), 1u);
+    zr_task_run_for(0);
+    EXPECT_FALSE(early) << "the outputs are not ready before their release";
+    return g.ready(g.arg) != 0;
+  }
+  uint8_t record[40];
+};
+
+TEST_F(NcNetCycTask, EveryServiceFunctionIsNeeded) {
+  EXPECT_EQ(NcNetCyc_SIOS_GetZrFunct(l), 0u);
+  for (auto& f : kService) {
+    zr_sym_remove(f.first);
+    EXPECT_EQ(NcNetCyc_SIOS_GetZrFunct(l), 1u) << f.first;
+    zr_sym_register(f.first, f.second);
+  }
+}
+
+TEST_F(NcNetCycTask, InstallationFailuresAreLoggedAndAnswerOne) {
+  ASSERT_EQ(NcNetCyc_SIOS_GetZrFunct(l), 0u);
+  struct Row { const char* text; void (*arrange)(); };
+  for (const Row& r : std::vector<Row>{
+           {"ImgConsumerAlloc returned NULL", [] { g.alloc_null = true; }},
+           {"SiosSubscribeNotification error", [] { g.handle = 0; }},
+           {"TcNo2Name returned NULL", [] { g.name_null = true; }},
+           {"TcGetHandle returned NULL", [] { g.tc_null = true; }}}) {
+    g = FakeSios{};
+    r.arrange();
+    EXPECT_EQ(NcNetCyc_SIOS_TaskInstall(l), 1u) << r.text;
+    EXPECT_EQ(last_log(), r.text);
+    EXPECT_EQ(l->netcyc_task.ident, 0u) << r.text;
+  }
+  g = FakeSios{};
+  RTK_HANDLE other = 0;
+  RtkCreateTask(NC_NETCYC_TASK_NAME, 10, 0x1000, [](void*) {}, nullptr, &other);
+  EXPECT_EQ(NcNetCyc_SIOS_TaskInstall(l), 1u);
+  EXPECT_EQ(last_log(), "Orv10NetCycSIOS already exists");
+  zr_task_run_for(0);  // the other task ends
+  g.tick = 0;
+  EXPECT_EQ(NcNetCyc_SIOS_TaskInstall(l), 1u);
+  EXPECT_EQ(last_log(), "SiosGetTickUsec returned 0");
+  EXPECT_EQ(l->netcyc_opts[3], 0u) << "the cam-transfer control stays with the cyclic task";
+}
+
+TEST_F(NcNetCycTask, TheTaskStreamsAListThroughTheImages) {
+  ASSERT_EQ(NcNetCyc_SIOS_GetZrFunct(l), 0u);
+  ASSERT_EQ(NcNetCyc_SIOS_TaskInstall(l), 0u);
+  EXPECT_NE(l->netcyc_task.ident, 0u);
+  EXPECT_EQ(g.kind, 2u);
+  EXPECT_EQ(l->sios_tick_us, 400u);
+  EXPECT_EQ(l->netcyc_opts[3], 1u);
+  EXPECT_EQ(zr_syslog_count(), 0u);
+  nc_cyc_entries.cam_transfer_control = &cam_control;
+
+  l->netcyc_opts[0] = 1;
+  m->netcyc_switch = NC_NETCYC_LIST_ON;
+  m->netcyc_task_class = 0;
+  NC_NETCYC_MOD* nm = nc_netcyc_mod(m);
+  nm->interval = 1;
+  nm->resp_timeout = 4;
+  nm->has_image = 1;
+  nm->in_place = kInPlace;
+  nm->out_place = kOutPlace;
+  for (unsigned ch = 0; ch < NC_AXIS_CHANNELS; ++ch) {
+    nm->resp_ofs[ch] = static_cast<uint16_t>(32 * ch);
+    nm->status_ofs[ch] = static_cast<uint16_t>(32 * ch + 12);
+    nm->req_ofs[ch] = static_cast<uint16_t>(32 * ch);
+  }
+  // The drive's status word arrives with the inputs.
+  const uint32_t status = 0x12345678;
+  std::memcpy(g.in + kInPlace + 12, &status, 4);
+  // The image starts with the answer counter the channel holds.
+  g.in[kInPlace + 11] = nc_cyc_par(m, 0)->resp[11];
+
+  std::vector<uint8_t> e;
+  for (uint32_t v : {11u, 12u, 13u}) {
+    uint8_t x[12] = {};
+    nc_put16(x, 0, 50);
+    nc_put32(x, 4, v);
+    e.insert(e.end(), x, x + 12);
+  }
+  std::memset(record, 0, sizeof record);
+  nc_put32(record, NC_LIST_REC_LENGTH, 36);
+  nc_put32(record, NC_LIST_REC_ENTRIES, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(e.data())));
+  nc_put16(record, NC_LIST_REC_FORMAT, 2);
+  ax_ele->cmd_busy = 0;
+  std::memset(rec(), 0, 44);
+  nc_put32(rec(), 0, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record)));
+  ASSERT_EQ(ncaction_hw(ax_ele, 567, 512), 0u);
+  running = true;
+  for (int i = 0; i < 2 && !nc_netcyc_transfer(m, 0)->active; ++i) cycle();
+  ASSERT_NE(nc_netcyc_transfer(m, 0)->active, 0);
+
+  // The test answers as the drive: each request seen in the output image is answered in
+  // the input image of the next cycle.
+  std::vector<uint32_t> sent;
+  int cycles = 0;
+  for (; cycles < 10 && nc_netcyc_transfer(m, 0)->active; ++cycles) {
+    EXPECT_TRUE(sios_cycle()) << "cycle " << cycles;
+    const uint8_t* q = g.out + kOutPlace;
+    if (sent.empty() || q[11] != g.in[kInPlace + 11]) {
+      sent.push_back(nc_get32(q, 2));
+      uint8_t* a = g.in + kInPlace;
+      std::memcpy(a, q, 2);
+      a[10] = q[10];
+      a[11] = q[11];
+    }
+  }
+  EXPECT_EQ(nc_netcyc_transfer(m, 0)->active, 0) << "the last answer ends the list";
+  EXPECT_EQ(m->channel[0].cmd_err.Number, 0u);
+  EXPECT_EQ(sent, (std::vector<uint32_t>{11, 12, 13}));
+  EXPECT_EQ(m->cyc_par[0].drive_status, status);
+  EXPECT_EQ(g.mutex_depth, 0);
+  EXPECT_EQ(g.mutex_takes, cycles);
+  EXPECT_EQ(g.activations, cycles);
+  EXPECT_EQ(g.cam_calls, cycles);
+  for (int i = 0; i < 10 && running; ++i) cycle();
+  EXPECT_FALSE(running);
+  EXPECT_EQ(record[NC_LIST_REC_ACCEPTED], 1);
+}
+
+}  // namespace
