@@ -6,6 +6,7 @@
 #include "cyc/nc_cyclic.h"
 #include "cmd/nc_action.h"
 #include "zr/sim/zrlog.h"
+#include "zr/module.h"
 
 class NcSafetyLog : public NcBootFixture {
  protected:
@@ -94,4 +95,39 @@ TEST_F(NcSafetyLog, TextOutsideTheRecordIsSkipped) {
     if (c.ofs < 1024 - 88 && c.ofs + 12 <= 1024 - 88) std::memcpy(e + 88 + c.ofs, "IF1.ST3.SS2:", 12);
     EXPECT_EQ(transfer_aegis_mc_logger_error_to_axis(l, e), c.taken ? 1u : 0u);
   }
+}
+
+class NcDataModuleTables : public NcBootFixture {};
+
+// The NC manager's module names its data module in its last section; the data module's
+// sections give the tables, among them the sorted rows that translate a safety code.
+TEST_F(NcDataModuleTables, SafetyCodeTranslatedByTheDataModulesTable) {
+  installModules(axis("X3", 3), 1);
+  mb::Module dat;
+  dat.name = "orv10dat";
+  dat.section(0).u32(0);
+  const uint32_t key = 5u * 65536u + 0x0304u;
+  dat.section(3).u32(key).u16(9).u16(0);
+  ASSERT_EQ(dat.install(), 0u);
+  load();
+  zr_loader_boot();
+  MC_NC_LIST* l = list();
+  ASSERT_NE(l, nullptr) << logText();
+  UDINT h = 0, ofs = 0, len = 0;
+  ASSERT_EQ(_moFindByName("orv10man", &h), 0u);
+  ASSERT_EQ(_moOffset(h, 1, &ofs, &len), 0u) << "the module record's sections are in the store";
+  EXPECT_EQ(len, 9u);
+  EXPECT_NE(l->tables[2], 0u);
+  EXPECT_EQ(l->tables[3], 8u);
+  EXPECT_EQ(AegisMC_error_new_from_table(l, 5, 0x01020304), 9u);
+  EXPECT_EQ(AegisMC_error_new_from_table(l, 6, 0x01020304), 0xFFFFu);
+  std::vector<uint8_t> d(21, 0);
+  d[13] = 5;
+  d[17] = 1, d[18] = 2, d[19] = 3, d[20] = 4;
+  ASSERT_EQ(zr_zrlog_write_event("$safety", 0x1C400, d.data(), 21, "IF1.ST3.SS1:"), 0u);
+  uint32_t newest = 0;
+  ASSERT_EQ(_ZrLogGetInfo("$safety", &newest), 0u);
+  nc_put32(l->safety, NC_SAFETY_NEWEST, newest);
+  read_safety_logger(l);
+  EXPECT_EQ(static_cast<ORV10AXIS_typ*>(l->first_module->first_ele[0].data)->err.current.Number, 35009u);
 }
