@@ -2,23 +2,12 @@
 // listeners.
 #include "history/HistoryList.hpp"
 #include <algorithm>
-#include "support/KeyValueTextArguments.hpp"
 
 namespace kest {
 namespace KsAlarm {
 
-void HistoricEvent::updateMessage(TextSystem& texts, std::string& message) const {
-  Status st;
-  if (change.values) {
-    KeyValueTextArgumentProvider arguments(*change.values);
-    st = texts.formatText(change.message, message, arguments);
-  } else {
-    st = texts.formatText(change.message, message);
-  }
-  if (st.failed()) message = change.message;
-}
-
-HistoryList::HistoryList() : ServiceBase<IAlarmHistoryListService>(NAME), lock_(1, "HistoryList") {}
+HistoryList::HistoryList()
+    : ServiceBase<IAlarmHistoryListService>(NAME), lock_(1, "HistoryList"), stored_(entries_, lock_) {}
 
 HistoryList::~HistoryList() {
   for (Projection* p : projections_) delete p;
@@ -121,6 +110,7 @@ void HistoryList::onNewTransaction(uint32_t transactionId, const SerializedChang
     while (!entries_.empty() && entries_.back().transactionId < oldestId) entries_.pop_back();
     for (Projection* p : projections_) p->messages.resize(entries_.size());
   }
+  stored_.notifyChange(added.change, added.change.instanceId, IQueryNotification::CHANGE_ADDED);
   const uint32_t newest = newestId_();
   lock_.release();
   notify_(newest);

@@ -4,7 +4,8 @@
 // dropped here as well). On it the list keeps projections, one per display language,
 // each holding the formatted message of every entry, which the history screens read
 // page by page from their cyclic task; it tells change listeners (the web view) the
-// newest transaction id, and walks a range of ids for the web view's rendering.
+// newest transaction id, walks a range of ids for the web view's rendering, and offers
+// its entries as the query source "StoredAlarms", told of every change it takes in.
 //
 // Locks: the history service calls in with its own lock held, so the list never calls
 // the history service while it holds the list lock (order: history, list; the listener
@@ -24,7 +25,9 @@
 #include <string>
 #include <vector>
 #include "history/AlarmHistoryService.hpp"
+#include "history/HistoricEvent.hpp"
 #include "history/SerializedChange.hpp"
+#include "history/StoredQuerySource.hpp"
 #include "kest/Service.hpp"
 #include "kest/text/TextSystem.hpp"
 #include "kv/Mutex.hpp"
@@ -69,17 +72,6 @@ class IAlarmHistoryListService : public IService {
   virtual bool removeProjection(unsigned long handle) = 0;
 };
 
-// One entry: the change's id in the history storage and a copy of the change.
-struct HistoricEvent {
-  HistoricEvent(uint32_t id, const SerializedChange& recorded) : transactionId(id), change(recorded) {}
-  // The change's message formatted with the text system (with the attached values as
-  // arguments); the raw message when formatting fails.
-  void updateMessage(TextSystem& texts, std::string& message) const;
-
-  uint32_t transactionId;
-  SerializedChange change;
-};
-
 class HistoryList final : public ServiceBase<IAlarmHistoryListService>, public IHistoryObserver {
  public:
   static constexpr const char* NAME = "kest.Vigil.HistoryListHandler";
@@ -118,6 +110,7 @@ class HistoryList final : public ServiceBase<IAlarmHistoryListService>, public I
   // Read-outs for diagnostics and tests (taken without the lock).
   size_t size() const { return entries_.size(); }
   const HistoricEvent& entry(size_t i) const { return entries_[i]; }
+  StoredQuerySource& storedSource() { return stored_; }
   // For tests: holds the list lock as another context would.
   KV::Core::Semaphore& lockForTest() { return lock_; }
 
@@ -142,6 +135,7 @@ class HistoryList final : public ServiceBase<IAlarmHistoryListService>, public I
   WeakServiceRef<IAlarmHistoryService> source_;
   KV::Core::Mutex listenerLock_;
   llvm::SmallVector<IChangeListener*, 1> listeners_;
+  StoredQuerySource stored_;
 };
 
 }  // namespace KsAlarm
