@@ -2,7 +2,9 @@
  * KsRecipeCsv and KsRecipeXml save and load the registered process variables as a CSV
  * or XML recipe file on a file device; KsRecipeRegPar registers one variable by name,
  * KsRecipeRegParSync does the same and confirms each save (SaveNotification /
- * ConfirmSave). Every block shows its status in StatusID and Info.Diag.StatusID.
+ * ConfirmSave). KsRecipeUI serves an operator screen (UIConnect): it lists, pages,
+ * previews, loads, saves, creates, renames and deletes the recipe files of the recipe
+ * block on its link, each command optionally after a confirmation dialog. Every block shows its status in StatusID and Info.Diag.StatusID.
  *
  * Layout: System V i386 (BOOL one byte, STRING[n] char[n+1], enumerations four bytes,
  * members in order with natural alignment capped at 4); an input given by address
@@ -189,6 +191,122 @@ typedef struct KsRecipeRegParSync {
   BOOL SaveNotification;   /* out: a save waits for ConfirmSave */
 } KsRecipeRegParSync_typ;
 
+/* ---- recipe screen block ---- */
+typedef KSRECIPE_INPUT_ENUM(KsRecipeUIStatusEnum) {
+  ksRECIPE_UI_STATUS_IDLE = 0,
+  ksRECIPE_UI_STATUS_LOAD = 1,
+  ksRECIPE_UI_STATUS_SAVE = 2,
+  ksRECIPE_UI_STATUS_CREATE = 3,
+  ksRECIPE_UI_STATUS_REFRESH = 4,
+  ksRECIPE_UI_STATUS_NOTIFY = 5, /* never written by the block */
+  ksRECIPE_UI_STATUS_DELETE = 6,
+  ksRECIPE_UI_STATUS_RENAME = 7,
+  ksRECIPE_UI_STATUS_ERROR = 99
+} KsRecipeUIStatusEnum;
+
+typedef KSRECIPE_INPUT_ENUM(KsRecipeUISortOrderEnum) {
+  ksRECIPE_UI_SORT_ASCENDING = 0,
+  ksRECIPE_UI_SORT_DESCENDING = 1,
+  ksRECIPE_UI_SORT_DATE_ASCENDING = 2,
+  ksRECIPE_UI_SORT_DATE_DESCENDING = 3
+} KsRecipeUISortOrderEnum;
+
+typedef KSRECIPE_INPUT_ENUM(KsRecipeUIMessageEnum) {
+  ksRECIPE_UI_MSG_NONE = 0,
+  ksRECIPE_UI_MSG_CONFIRM_LOAD = 1,
+  ksRECIPE_UI_MSG_CONFIRM_SAVE = 2,
+  ksRECIPE_UI_MSG_CONFIRM_CREATE = 3,
+  ksRECIPE_UI_MSG_CONFIRM_DELETE = 4,
+  ksRECIPE_UI_MSG_CONFIRM_RENAME = 5
+} KsRecipeUIMessageEnum;
+
+/* Each TRUE asks the operator to confirm that command in a dialog first. */
+typedef struct KsRecipeUISetupConfirmType {
+  BOOL RecipeLoad;
+  BOOL RecipeSave;
+  BOOL RecipeCreate;
+  BOOL RecipeDelete;
+  BOOL RecipeRename;
+} KsRecipeUISetupConfirmType;
+
+/* Read once when the block starts. */
+typedef struct KsRecipeUISetupType {
+  UINT RecipeListSize;                     /* rows of the page, 1 to 20 */
+  USINT RecipeListScrollWindow;            /* rows kept above and below the selection */
+  KsRecipeUISetupConfirmType Confirmation;
+  BOOL AutoLoadHeader;                     /* preview the selected file's header */
+} KsRecipeUISetupType;
+
+typedef struct KsRecipeUIRecipeListType {
+  char Names[20][256];        /* STRING[255] */
+  UINT SelectedIndex;         /* row within the page */
+  UINT MaxSelection;          /* last usable row */
+  BOOL PageUp;
+  BOOL PageDown;
+  BOOL StepUp;
+  BOOL StepDown;
+  REAL RangeStart;            /* percent, the visible part measured from the list's end */
+  REAL RangeEnd;
+  UDINT Sizes[20];            /* bytes */
+  char LastModified[20][51];  /* STRING[50] */
+} KsRecipeUIRecipeListType;
+
+typedef struct KsRecipeUIHeaderType {
+  char Name[101];
+  char Description[256];
+  char Version[21];
+  DATE_AND_TIME DateTime;
+} KsRecipeUIHeaderType;
+
+typedef struct KsRecipeUIRecipeType {
+  KsRecipeUIRecipeListType List;
+  BOOL Load;
+  BOOL Save;
+  char Filter[256];                  /* file name filter, e.g. "*.csv" */
+  KsRecipeUISortOrderEnum SortOrder;
+  BOOL Refresh;
+  BOOL UpdateNotification;
+  BOOL Delete;
+  BOOL Rename;
+  char NewFileName[256];             /* the name a Rename gives */
+  KsRecipeUIHeaderType Header;       /* preview of the selected file */
+} KsRecipeUIRecipeType;
+
+typedef struct KsRecipeUINewType {
+  char FileName[256];
+  BOOL Create;
+} KsRecipeUINewType;
+
+/* The confirmation dialog shared by all commands. */
+typedef struct KsRecipeUIMessageBoxType {
+  UINT LayerStatus;            /* bit 0 hidden, bit 1 locked */
+  KsRecipeUIMessageEnum Type;  /* the question shown */
+  BOOL Confirm;
+  BOOL Cancel;
+} KsRecipeUIMessageBoxType;
+
+/* Exchanged with the operator screen every cycle. */
+typedef struct KsRecipeUIConnectType {
+  KsRecipeUIStatusEnum Status;
+  KsRecipeUIRecipeType Recipe;
+  KsRecipeUINewType New;
+  KsRecipeUIMessageBoxType MessageBox;
+  UINT DefaultLayerStatus;
+} KsRecipeUIConnectType;
+
+typedef struct KsRecipeUI {
+  KsComIdentType* KsLink;            /* in: the registry of the recipe block */
+  KsRecipeUISetupType UISetup;       /* in */
+  KsRecipeUIConnectType* UIConnect;  /* in: the screen's structure */
+  DINT StatusID;                     /* out */
+  KsRecipeInfoType Info;             /* out */
+  UDINT Internal[2];                 /* internal: adapter address, runner state */
+  BOOL Enable;                       /* in */
+  BOOL ErrorReset;                   /* in */
+  BOOL Active;                       /* out */
+  BOOL Error;                        /* out */
+} KsRecipeUI_typ;
+
 /* ---- entries ---- */
 long libraryInit(long phase);
 long libraryExit(long phase);
@@ -257,5 +375,49 @@ static_assert(offsetof(KsRecipeRegParSync_typ, ConfirmSave) == 38 && offsetof(Ks
                   offsetof(KsRecipeRegParSync_typ, UpdateNotification) == 41 &&
                   offsetof(KsRecipeRegParSync_typ, SaveNotification) == 42 && sizeof(KsRecipeRegParSync_typ) == 44,
               "KsRecipeRegParSync inputs and outputs");
+static_assert(sizeof(KsRecipeUIStatusEnum) == 4 && sizeof(KsRecipeUISortOrderEnum) == 4 &&
+                  sizeof(KsRecipeUIMessageEnum) == 4,
+              "screen enumerations are four bytes");
+static_assert(sizeof(KsRecipeUISetupConfirmType) == 5 && offsetof(KsRecipeUISetupConfirmType, RecipeRename) == 4 &&
+                  offsetof(KsRecipeUISetupType, RecipeListScrollWindow) == 2 &&
+                  offsetof(KsRecipeUISetupType, Confirmation) == 3 && offsetof(KsRecipeUISetupType, AutoLoadHeader) == 8 &&
+                  sizeof(KsRecipeUISetupType) == 10,
+              "screen setup");
+static_assert(offsetof(KsRecipeUIRecipeListType, SelectedIndex) == 5120 &&
+                  offsetof(KsRecipeUIRecipeListType, MaxSelection) == 5122 &&
+                  offsetof(KsRecipeUIRecipeListType, PageUp) == 5124 && offsetof(KsRecipeUIRecipeListType, PageDown) == 5125 &&
+                  offsetof(KsRecipeUIRecipeListType, StepUp) == 5126 && offsetof(KsRecipeUIRecipeListType, StepDown) == 5127 &&
+                  offsetof(KsRecipeUIRecipeListType, RangeStart) == 5128 &&
+                  offsetof(KsRecipeUIRecipeListType, RangeEnd) == 5132 && offsetof(KsRecipeUIRecipeListType, Sizes) == 5136 &&
+                  offsetof(KsRecipeUIRecipeListType, LastModified) == 5216 && sizeof(KsRecipeUIRecipeListType) == 6236,
+              "screen list");
+static_assert(offsetof(KsRecipeUIHeaderType, Description) == 101 && offsetof(KsRecipeUIHeaderType, Version) == 357 &&
+                  offsetof(KsRecipeUIHeaderType, DateTime) == 380 && sizeof(KsRecipeUIHeaderType) == 384,
+              "screen header");
+static_assert(offsetof(KsRecipeUIRecipeType, Load) == 6236 && offsetof(KsRecipeUIRecipeType, Save) == 6237 &&
+                  offsetof(KsRecipeUIRecipeType, Filter) == 6238 && offsetof(KsRecipeUIRecipeType, SortOrder) == 6496 &&
+                  offsetof(KsRecipeUIRecipeType, Refresh) == 6500 &&
+                  offsetof(KsRecipeUIRecipeType, UpdateNotification) == 6501 &&
+                  offsetof(KsRecipeUIRecipeType, Delete) == 6502 && offsetof(KsRecipeUIRecipeType, Rename) == 6503 &&
+                  offsetof(KsRecipeUIRecipeType, NewFileName) == 6504 && offsetof(KsRecipeUIRecipeType, Header) == 6760 &&
+                  sizeof(KsRecipeUIRecipeType) == 7144,
+              "screen recipe part");
+static_assert(offsetof(KsRecipeUINewType, Create) == 256 && offsetof(KsRecipeUIMessageBoxType, Type) == 4 &&
+                  offsetof(KsRecipeUIMessageBoxType, Confirm) == 8 && offsetof(KsRecipeUIMessageBoxType, Cancel) == 9 &&
+                  sizeof(KsRecipeUIMessageBoxType) == 12,
+              "screen new file and dialog");
+static_assert(offsetof(KsRecipeUIConnectType, Recipe) == 4 && offsetof(KsRecipeUIConnectType, New) == 7148 &&
+                  offsetof(KsRecipeUIConnectType, MessageBox) == 7408 &&
+                  offsetof(KsRecipeUIConnectType, DefaultLayerStatus) == 7420 && sizeof(KsRecipeUIConnectType) == 7424,
+              "screen structure");
+static_assert(offsetof(KsRecipeUI_typ, UISetup) == 4 && offsetof(KsRecipeUI_typ, UIConnect) == 16 &&
+                  offsetof(KsRecipeUI_typ, StatusID) == 20 && offsetof(KsRecipeUI_typ, Info) == 24 &&
+                  offsetof(KsRecipeUI_typ, Info.Diag.StatusID.ID) == 24 &&
+                  offsetof(KsRecipeUI_typ, Info.Diag.StatusID.Severity) == 28 &&
+                  offsetof(KsRecipeUI_typ, Info.Diag.StatusID.Code) == 32 && offsetof(KsRecipeUI_typ, Internal) == 36 &&
+                  offsetof(KsRecipeUI_typ, Internal[1]) == 40 && offsetof(KsRecipeUI_typ, Enable) == 44 &&
+                  offsetof(KsRecipeUI_typ, ErrorReset) == 45 && offsetof(KsRecipeUI_typ, Active) == 46 &&
+                  offsetof(KsRecipeUI_typ, Error) == 47 && sizeof(KsRecipeUI_typ) == 48,
+              "KsRecipeUI instance");
 #endif
 #endif
