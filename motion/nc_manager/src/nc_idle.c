@@ -3,6 +3,7 @@
  * not hold yet are read and dropped like unknown codes. */
 #include "nc_idle.h"
 #include "nc_anchor.h"
+#include "boot/nc_boot.h"
 #include "boot/nc_supervisor.h"
 #include "nc_entries.h"
 #include "nc_trace.h"
@@ -77,6 +78,9 @@ void nc_idle_dispatch(MC_NC_LIST* list, const NC_IDLE_MSG* m) {
       break;
     case NC_IDLE_CODE_CYCDATA_HOOK:
       cycdata_hook(list, ADR_TO(NC_CYCDATA_HOOK_REQ*, m->arg1), ADR_TO(const ErrorRecord*, m->arg2));
+      break;
+    case NC_IDLE_MSG_BASIS_INIT:
+      nc_idle_basis_init(list, m->arg1);
       break;
     case NC_IDLE_MSG_NET_INIT:
       if (m->arg1) nc_idle_net_init(list, ADR_TO(NC_MOD*, m->arg1), m->arg2);

@@ -60,6 +60,8 @@ extern "C" {
 #define NC_NI_STEP_REINIT      900u
 
 #define NC_BOOT_TIMEOUT        4500u   /* ticks */
+#define NC_NG_BASIS_PHASE      93u     /* network globals: phase of the basis initialisation */
+#define NC_NG_BASIS_IDLE       94u     /* network globals: 0 while a run is under way */
 #define NC_DRIVE_ID_UNKNOWN    255u
 #define NC_DRIVE_ID_HXR        128u
 #define NC_DRIVE_ID_SIM        129u
@@ -118,9 +120,13 @@ typedef struct NC_BOOT_MOD {
   uint32_t if_ident;          /* +144 */
   uint32_t net_cycle_us;      /* +148 */
   uint16_t sup_step_seen;     /* +152 the supervisor's remembered step */
-  uint8_t res154[2];
+  uint8_t prologue_mark;      /* +154 0 none, 1 in this basis initialisation, 128 left out */
+  uint8_t restore_mark;       /* +155 back to phase 90 after a run of kind 8 */
+  uint8_t not_synchron;       /* +156 cyclic reading failed for lack of synchronisation */
+  uint8_t cyc_read_enabled;   /* +157 the module data are read over the cyclic channel */
+  uint8_t res158[2];
 } NC_BOOT_MOD;
-ORV10_SIZE(NC_BOOT_MOD, 156);
+ORV10_SIZE(NC_BOOT_MOD, 160);
 #define NC_BOOT_MOD_OFS 7980u
 ORV10_STATIC_ASSERT(NC_BOOT_MOD_OFS + sizeof(NC_BOOT_MOD) <= sizeof(NC_MOD), "boot fields inside NC_MOD");
 
@@ -184,6 +190,8 @@ unsigned read_drv_sysmod_dat_bsl_nc_hw_ver(NC_MOD* mod, NC_SYSMOD_REC* rec, Erro
 unsigned read_drv_sysmod_dat_sys_nc_hw_ver(NC_MOD* mod, NC_SYSMOD_REC* rec, ErrorRecord* err);
 unsigned abort_drv_block_access(NC_MOD* mod, ErrorRecord* err);
 
+void GetNcSysModDat_Acyclic_AllNcMod(MC_NC_LIST* list, unsigned pass);
+
 /* ---- waits, cyclic operation and defaults ---- */
 typedef unsigned (*NC_WAIT_TEST_FN)(NC_MOD* mod);
 void WaitForState_NcMod(NC_MOD* mod, NC_WAIT_TEST_FN test, int delay);
@@ -203,6 +211,13 @@ void SetNetInitReachedStepAllNcMod(MC_NC_LIST* list, uint16_t step);
 uint16_t get_plState_and_write_change_into_net_trace(NC_MOD* mod);
 void delete_orv_hw_inf_nc_mod(NC_MOD* mod);
 
+/* ---- basis initialisation (idle message 5) ---- */
+#define NC_PROLOGUE_LEFT_OUT 128u
+void BasisInitExecute(MC_NC_LIST* list, unsigned kind);
+unsigned BasisInitPrologue(MC_NC_LIST* list, NC_MOD* mod, uint8_t init_mode);
+void BasisInitEpilogue(MC_NC_LIST* list, unsigned kind);
+void nc_idle_basis_init(MC_NC_LIST* list, unsigned kind);
+
 /* Work of later parts that the network initialisation calls: the download of system
  * modules, the module data, the drive-parameter tables, the default values and test read
  * over the cyclic channel, and the hardware information. An empty slot does nothing and
@@ -215,6 +230,7 @@ typedef struct NC_BOOT_ENTRIES {
   unsigned (*BootCycPar_ReadParTestCycComm)(NC_MOD* mod, ErrorRecord* err);
   void (*OrvHwInfo_NcMod)(NC_MOD* mod);
   unsigned (*net_CECreate_NcMod)(NC_MOD* mod, ErrorRecord* err);
+  void (*OrvHwInfo_AllNcMod)(MC_NC_LIST* list);
 } NC_BOOT_ENTRIES;
 extern NC_BOOT_ENTRIES nc_boot_entries;
 

@@ -285,3 +285,50 @@ unsigned abort_drv_block_access(NC_MOD* mod, ErrorRecord* err) {
   if (nc_boot_write(mod, err, NC_PAR_WRITE_ABORT, NULL, 0, 3) != 0) return 1;
   return nc_boot_write(mod, err, NC_PAR_READ_ABORT, NULL, 0, 3) != 0;
 }
+
+/* ---- system-module data of all modules, read acyclically ---- */
+
+void GetNcSysModDat_Acyclic_AllNcMod(MC_NC_LIST* list, unsigned pass) {
+  NC_BOOT_LIST* lb = nc_boot_list(list);
+  uint8_t* ng = (uint8_t*)list->net_global;
+  for (NC_MOD* m = list->first_module; m; m = m->next) {
+    NC_BOOT_MOD* b = nc_boot(m);
+    if (pass == 1) {
+      if (!b->not_synchron) continue;
+      b->not_synchron = 0;
+    }
+    if (b->restore_mark) continue;
+    if (nc_boot_excluded(m)) {
+      if (m->basis_init_off) m->boot_state = 0;
+      continue;
+    }
+    ErrorRecord* err = &m->netinit_err;
+    if (pass == 0) {
+      if (!(list->ctrl_bits & NC_CTRL_NO_RESET) && m->boot_state != NC_BOOT_LOADER) {
+        set_err(err, 0, NC_ERR_BOOT_AFTER_RESET, m->boot_state);
+        continue;
+      }
+      b->boot_at_step = m->boot_state;
+      m->netinit_step = 200;
+      lb->sysmod_check = 1;
+      set_net_phase(m, 10);
+      if (ng) ng[NC_NG_BASIS_PHASE] = 10;
+      if (nc_boot_is_virtual(m)) continue;
+      if (read_orvant_ident_data(m, 0) == 0) {
+        b->cyc_read_enabled = 0;
+        continue;
+      }
+      if (b->cyc_read_enabled) continue;
+    }
+    if (abort_drv_block_access(m, err) != 0) continue;
+    if (read_drv_sysmod_dat(m, NC_PAR_MOD_BSL, &b->bsl, err) != 0) { b->bsl.err = *err; continue; }
+    if (read_drv_sysmod_dat(m, NC_PAR_MOD_SYS, &b->os, err) != 0) { b->os.err = *err; continue; }
+    if (nc_boot_is_virtual(m)) {
+      b->drive_id = m->node_kind == NC_NODE_HXR ? NC_DRIVE_ID_HXR : NC_DRIVE_ID_SIM;
+      nc_boot_trace(m, NC_EV_SYS_DRIVE_ID, &b->drive_id, 1);
+    }
+    ErrorRecord r = m->empty_err;
+    init_ncmod_max_channel(m, &r);
+    m->netinit_step = 300;
+  }
+}

@@ -2,6 +2,7 @@
  * (see nc_cyclic.h). */
 #include "cyc/nc_cyclic.h"
 #include "cyc/nc_nwc.h"
+#include "boot/nc_boot.h"
 #include "boot/nc_supervisor.h"
 #include "cmd/nc_action.h"
 #include "cmd/nc_steps.h"

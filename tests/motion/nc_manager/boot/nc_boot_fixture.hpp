@@ -3,6 +3,7 @@
 // module's traced phases, the requests the drive received and the errors of an object.
 #pragma once
 #include "boot/nc_boot.h"
+#include "boot/nc_supervisor.h"
 #include "nc_drive_fixture.hpp"
 #include "zr/sim/drive_boot.h"
 #include <vector>
@@ -21,6 +22,43 @@ struct NcBootFixture : NcDriveFixture {
     zr_task_run_for(50'000);
   }
   void build_boot() { build_boot([](ZR_DRIVE_BOOT_CFG&) {}); }
+
+  // Two drives (nodes 1 and 2, the second without objects), both with the boot personality;
+  // the second module gets its acyclic channel and cyclic entries as the first has them.
+  NC_MOD* m2 = nullptr;
+  void build_two() {
+    zr_drive_boot_defaults(&boot);
+    build(true, true);
+    zr_drive_boot_on(kBus, kNode, &boot);
+    zr_drive_boot_on(kBus, 2, &boot);
+    m2 = m->next;
+    for (NC_MOD* x : {m, m2}) {
+      x->drive_channels = 1;
+      x->cycles_100ms = 10;
+    }
+    m2->if_functions = &plk;
+    m2->cycle_us = m->cycle_us;
+    uint32_t h = 0;
+    plAcycOpen("PL1/2/253", 2, &h);
+    nc_acyc(m2)->handle = h;
+    nc_acyc(m2)->timeout = kAcycTimeoutTicks;
+    m2->channel[0].present = 1;
+    uint32_t ce = 0;
+    plCECreate("%IDPL1.2.NETTIME", &m2->frame_counter, l->cyc_task_class, &ce);
+    plCECreate("%IBPL1.2.12:SINT[4]", &m2->cyc_par[0].drive_status, l->cyc_task_class, &ce);
+    zr_task_run_for(50'000);
+  }
+  // The supervisor and the prologue of a run of kind `kind`, cycle by cycle, until every
+  // module has stopped its commands.
+  void prologue(uint8_t kind) {
+    for (int i = 0; i < 1000; ++i) {
+      unsigned busy = 0;
+      for (NC_MOD* x = l->first_module; x; x = x->next) busy |= BasisInitPrologue(l, x, kind);
+      if (!busy) return;
+      for (NC_MOD* x = l->first_module; x; x = x->next)
+        if (x->net_phase <= 1) TcNetInitFunction(l, x);
+    }
+  }
 
   // Runs fn in a task of the idle task's priority, with up to `seconds` of simulated time.
   void idle(std::function<void()> fn, uint64_t seconds = 400) { in_task(std::move(fn), 10, seconds * 1'000'000); }

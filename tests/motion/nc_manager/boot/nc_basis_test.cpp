@@ -1,0 +1,81 @@
+// The basis initialisation of two drives booted together: the first run takes both from
+// the running operating system through reset, identification and start to phase 90, a run
+// of kind 8 leaves the module at phase 90 alone and restores it, a run of kind 9 takes
+// every module, and a failing module does not stop the other.
+#include <gtest/gtest.h>
+#include "boot/nc_supervisor.h"
+#include "nc_boot_fixture.hpp"
+
+namespace {
+
+class NcBasis : public ::testing::Test, protected NcBootFixture {
+ protected:
+  void TearDown() override {
+    zr_platform_reset();
+    c = TestConfig{};
+  }
+  void basis(unsigned kind) {
+    idle([&] {
+      BasisInitExecute(l, kind);
+      BasisInitEpilogue(l, kind);
+    });
+  }
+  uint8_t ng(unsigned ofs) const { return static_cast<const uint8_t*>(l->net_global)[ofs]; }
+};
+
+TEST_F(NcBasis, FirstRunTakesBothDrivesToPhase90) {
+  build_two();
+  basis(10);
+  for (NC_MOD* x : {m, m2}) {
+    SCOPED_TRACE(x->node);
+    EXPECT_EQ(x->netinit_err.Number, 0u);
+    EXPECT_EQ(x->net_phase, 90u);
+    EXPECT_EQ(x->netinit_step, NC_NI_STEP_DONE);
+    EXPECT_EQ(x->boot_state, NC_BOOT_SYSTEM);
+    EXPECT_EQ(zr_drive_boot_resets(kBus, x->node), 1u);
+    EXPECT_EQ(zr_drive_boot_starts(kBus, x->node), 1u);
+  }
+  EXPECT_EQ(events(NC_EV_NET_PHASE), (std::vector<uint8_t>{9, 9, 20, 20, 10, 10, 50, 50, 60, 60, 70, 70, 80, 80, 90, 90}))
+      << "both modules pass each phase before either passes the next";
+  EXPECT_EQ(ng(NC_NG_BASIS_PHASE), 90u);
+  EXPECT_EQ(nc_boot_list(l)->sysmod_check, 1u);
+}
+
+TEST_F(NcBasis, KindEightRestoresTheModuleAtPhase90AndKindNineTakesAll) {
+  build_two();
+  basis(10);
+  ASSERT_EQ(m->net_phase, 90u);
+  set_net_phase(m2, 0);
+  m->cyclic_active_snap = 1;  // at phase 90 when the run was commanded
+  m2->cyclic_active_snap = 0;
+  prologue(8);
+  basis(8);
+  EXPECT_EQ(zr_drive_boot_resets(kBus, kNode), 1u) << "the module at phase 90 is left alone";
+  EXPECT_EQ(zr_drive_boot_resets(kBus, 2), 2u);
+  EXPECT_EQ(m->net_phase, 90u) << "and restored";
+  EXPECT_EQ(m->basis_init_off, 0u);
+  EXPECT_EQ(m2->net_phase, 90u);
+  m->cyclic_active_snap = m2->cyclic_active_snap = 1;
+  prologue(9);
+  basis(9);
+  EXPECT_EQ(zr_drive_boot_resets(kBus, kNode), 2u);
+  EXPECT_EQ(zr_drive_boot_resets(kBus, 2), 3u);
+  EXPECT_EQ(m->net_phase, 90u);
+  EXPECT_EQ(m2->net_phase, 90u);
+  EXPECT_EQ(nc_boot(m)->prologue_mark, 0u);
+}
+
+TEST_F(NcBasis, FailingDriveDoesNotStopTheOther) {
+  build_two();
+  zr_drive_boot_defaults(&boot);
+  boot.os_version = 0x50A2;
+  zr_drive_boot_on(kBus, 2, &boot);
+  basis(10);
+  EXPECT_EQ(m->net_phase, 90u);
+  EXPECT_EQ(m2->netinit_err.Number, NC_ERR_NCSYS_VERSION);
+  EXPECT_EQ(m2->netinit_err.Info, 0x50A2u);
+  EXPECT_NE(m2->net_phase, 90u);
+  EXPECT_EQ(zr_drive_boot_starts(kBus, 2), 0u);
+}
+
+}  // namespace
