@@ -8,9 +8,12 @@
 #include "nc_entries.h"
 #include "nc_trace.h"
 #include "nc_util.h"
+#include "cmd/nc_action.h"
+#include "cmd/nc_axis_services.h"
 #include "cmd/nc_steps.h"
 #include "config/nc_msg_text.h"
 #include "cyc/nc_cyclic.h"
+#include "data/nc_idle_services.h"
 #include "startup/nc_startup.h"
 #include "zr/anchor.h"
 #include "zr/task.h"
@@ -90,6 +93,15 @@ void nc_idle_dispatch(MC_NC_LIST* list, const NC_IDLE_MSG* m) {
       break;
     case NC_IDLE_MSG_SAFETY_LOG:
       read_safety_logger(list);
+      break;
+    case NC_IDLE_CODE_NETTRACE_SAVE:
+      nc_idle_save_network_trace(list, ADR_TO(NC_MOD*, m->arg1), ADR_TO(NC_OBJ_ELE*, m->arg2), ADR_TO(uint8_t*, m->arg3));
+      break;
+    case NC_IDLE_CODE_DATOBJ_SAVE:
+      nc_idle_create_datmo(list, ADR_TO(uint8_t*, m->arg1));
+      break;
+    case NC_IDLE_CODE_NETTRACE_RESET:
+      nc_idle_reset_network_trace(list, ADR_TO(NC_MOD*, m->arg1), ADR_TO(uint8_t*, m->arg2));
       break;
     default:
       break;  /* read and dropped */
