@@ -62,6 +62,10 @@ class Registry final : public kest::IRegistry {
   int32_t addListener(kest::IServiceCallback* callback) override;
   int32_t removeListener(kest::IServiceCallback* callback) override;
   int32_t walk(const KV::IfIdentifierType& id, kest::IServiceCallback* callback, uint32_t recursive) override;
+  int32_t registerServiceAlt(const Tavik::Pointer<kest::IService>& item, kest::IService* owner) override {
+    return registerService(item, owner);
+  }
+  int32_t visitServices(const KV::IfIdentifierType& id, kest::IServiceCallback* callback, uint32_t recursive) override;
 
   // ---- platform side ----
   // Registration without fault points (platform services at boot, withdraw/republish).
@@ -97,6 +101,7 @@ class Registry final : public kest::IRegistry {
   int32_t doUnregister(const Tavik::Pointer<kest::IService>& item);
   void reportArrival(kest::IService* service, const char* name);
   void walkInto(const KV::IfIdentifierType& id, kest::IServiceCallback* callback, bool recursive);
+  void collectServices(const KV::IfIdentifierType& id, bool recursive, std::vector<Tavik::Pointer<kest::IService>>& out);
   bool isAncestorOrSelf(const Registry* r) const;
   int32_t liveChildren() const;
 

@@ -343,6 +343,30 @@ int32_t Registry::walk(const KV::IfIdentifierType& id, kest::IServiceCallback* c
   });
 }
 
+void Registry::collectServices(const KV::IfIdentifierType& id, bool recursive,
+                               std::vector<Tavik::Pointer<kest::IService>>& out) {
+  for (auto& e : services_)
+    if (e.service->hasInterface(id)) out.emplace_back(e.service);
+  if (!recursive) return;
+  for (auto& c : children_)
+    if (!c->dead_) c->collectServices(id, true, out);
+}
+
+int32_t Registry::visitServices(const KV::IfIdentifierType& id, kest::IServiceCallback* callback, uint32_t recursive) {
+  if (callback == nullptr) return ZR_COM_ERR_NULL;
+  return zr::guarded(ZR_COM_ERR_REFUSED, [&] {
+    // Taken (counted) under the model lock, called after it: a callback may register,
+    // unregister or visit again.
+    std::vector<Tavik::Pointer<kest::IService>> found;
+    {
+      std::lock_guard<std::recursive_mutex> g(modelLock());
+      collectServices(id, recursive != 0, found);
+    }
+    for (auto& s : found) callback->onService(s.get());
+    return 0;
+  });
+}
+
 void Registry::resetRoot() {
   services_.clear();
   for (auto& c : children_)

@@ -279,6 +279,34 @@ TEST_F(ComRegistry, WalkVisitsDescendantsDepthFirst) {
   a->unregisterService(&s);
 }
 
+TEST_F(ComRegistry, ServiceVisitsTakeOneInterfaceHereOrBelow) {
+  auto a = make("SvA", GetServiceRegistry());
+  auto b = make("SvA.B", a.get());
+  TestService s1("s1"), s2("s2"), s3("s3");
+  ASSERT_EQ(a->registerService(&s1, nullptr), 0);
+  ASSERT_EQ(a->registerServiceAlt(&s2, nullptr), 0);  // registers like the first
+  ASSERT_EQ(b->registerService(&s3, nullptr), 0);
+  EXPECT_EQ(a->registerServiceAlt(&s1, nullptr), ZR_COM_ERR_NAME);
+  struct Case {
+    KV::IfIdentifierType id;
+    uint32_t recursive;
+    std::vector<std::string> names;
+  } cases[] = {
+      {kest::IComponentService::id_, 0, {"s1", "s2"}},
+      {kest::IComponentService::id_, 1, {"s1", "s2", "s3"}},
+      {kest::IRegistry::id_, 1, {}},  // child registries are not services
+      {kest::IComService::id_, 1, {}},
+  };
+  for (const Case& c : cases) {
+    RecordingListener seen;
+    ASSERT_EQ(a->visitServices(c.id, &seen, c.recursive), 0);
+    EXPECT_EQ(seen.names, c.names) << c.recursive;
+  }
+  EXPECT_EQ(a->visitServices(kest::IService::id_, nullptr, 0), ZR_COM_ERR_NULL);
+  for (auto* s : {&s1, &s2}) a->unregisterService(s);
+  b->unregisterService(&s3);
+}
+
 TEST_F(ComRegistry, FactoryCreatesOnceFindsAnywhereAndTakesBackUnregistered) {
   Tavik::Pointer<kest::IRegistry> r, twin, out;
   factory->create(r, "Conveyor_Config", 0);

@@ -48,6 +48,14 @@ class IRegistry : public IService {
   // (depth first, parents before their children, children in registration order);
   // recursive 0 = direct children only.
   virtual int32_t walk(const KV::IfIdentifierType& id, IServiceCallback* callback, uint32_t recursive) = 0;
+  // The second registration operation: registers exactly as registerService does (the
+  // same checks, answers and fault point).
+  virtual int32_t registerServiceAlt(const Tavik::Pointer<IService>& item, IService* owner) = 0;
+  // Calls callback->onService for the services of this registry that answer `id`, in
+  // registration order (child registries are not services here); recursive 1 visits
+  // those of every registry below as well, depth first. A service registered or
+  // removed by a callback during the visit is not looked at again.
+  virtual int32_t visitServices(const KV::IfIdentifierType& id, IServiceCallback* callback, uint32_t recursive) = 0;
 };
 
 }  // namespace kest

@@ -1,0 +1,292 @@
+// The core block through the loaded module, cycle by cycle with the background pumped
+// between the calls: what it registers, its counts, its configured queries over the
+// pending alarms, a second core under one parent, missing sections, a basic alarm
+// factory in its registry, configuration changes, and a start failing at each of its
+// registrations, which leaves the registry as it was and lets a retry succeed.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "KsVigil.h"
+#include "com_access.hpp"
+#include "diag_records.hpp"
+#include "kest/Service.hpp"
+#include "kest/platform/IAlarmService.hpp"
+#include "kest/platform/IConfigService.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
+#include "registry_link.hpp"
+#include "service/QuerySource.hpp"
+#include "zr/sim/com.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/loader.h"
+#include "zr/sim/pv.h"
+#include "zr/sim/reset.h"
+
+namespace {
+
+using Registry = Tavik::Pointer<kest::IRegistry>;
+using kest::KsAlarm::IQueryService;
+
+constexpr int32_t kNotOpen = static_cast<int32_t>(0xC090133Au);
+constexpr int32_t kBasicFactory = static_cast<int32_t>(0x8090133Fu);
+constexpr int32_t kMoreRows = static_cast<int32_t>(0x4090134Eu);
+const char* const kServices[] = {"kest.Vigil.Service", "kest.Vigil.Handler", "kest.Vigil.ListHandler",
+                                 "kest.Vigil.Reaction", "Vigil.Query"};
+
+// '[' first on a fixture line opens a section: element groups are escaped.
+std::string escaped(const std::string& lines) {
+  std::string out;
+  bool lineStart = true;
+  for (char ch : lines) {
+    if (lineStart && ch == '[') out += "\\x5B";
+    else out += ch;
+    lineStart = ch == '\n';
+  }
+  return out;
+}
+
+Registry makeRegistry(const char* name, Registry parent = Registry()) {
+  auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
+  Registry r;
+  factory->create(r, name, 1);
+  if (!parent) {
+    Tavik::Pointer<KV::IAbstractService> root;
+    zrtest::com()->findService(root, "kest.Com.Default", KV::kRegistryKind);
+    parent = Registry(static_cast<kest::IRegistry*>(root.get()));
+  }
+  EXPECT_GE(parent->registerService(Tavik::Pointer<kest::IService>(r.get()), nullptr), 0);
+  return r;
+}
+
+// A stand-in for a basic alarm factory of the platform.
+class BasicFactory final : public kest::ServiceBase<kest::IAlarmFactory> {
+ public:
+  BasicFactory() : ServiceBase("BasicAlarms") {}
+  kest::IAlarmService* createAlarmService(kest::IRegistry*, uint32_t) override { return nullptr; }
+};
+
+class CoreBlock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zr_platform_reset();
+    ASSERT_EQ(zr_module_load(KSVIGIL_MODULE, "KsVigil", &module_), ZR_LD_OK) << zr_loader_error();
+    zr_loader_boot();
+    core_ = reinterpret_cast<void (*)(KsVigilCore_typ*)>(zr_module_symbol(module_, "KsVigilCore"));
+    set_ = reinterpret_cast<UDINT (*)(KsComIdentType*, const char*)>(zr_module_symbol(module_, "KsVigilSet"));
+    ASSERT_TRUE(core_ && set_);
+    ASSERT_EQ(zr_pv_declare("names", names_, zr_pv_array(zr_pv_string(20), 0, 4)), 0u);
+  }
+  void TearDown() override {
+    stop(a_);
+    stop(b_);
+    zr_com_pump_all(100);
+    zr_fault_clear_all();
+    zr_platform_reset();
+  }
+
+  void load(const char* registry, const char* section, const std::string& lines) {
+    ASSERT_EQ(zr_config_load_text(("[" + std::string(registry) + "/" + section + "]\n" + escaped(lines)).c_str()), 0);
+  }
+  void loadScenario() {
+    load("Line1", "kest.Vigil.Core.Configuration",
+         "[0]/Name : STRING = Temp\n[0]/Severity : UDINT = 2\n[0]/Code : UDINT = 100\n");
+    load("Line1", "kest.Vigil.Core.Queries",
+         "Q/Name : STRING = Q\nQ/Source : STRING = PendingAlarms\n"
+         "Q/SELECT/C1/Column : STRING = Name\nQ/SELECT/C1/PV : STRING = names[]\n");
+  }
+  // One cycle of the block, then the background.
+  void cycle(KsVigilCore_typ& b) {
+    core_(&b);
+    zr_com_pump_all(100);
+  }
+  void start(KsVigilCore_typ& b, KsComIdentType& link) {
+    b.KsLink = &link;
+    b.Enable = 1;
+    for (int i = 0; i < 5 && !b.Active && b.StatusID >= 0; ++i) cycle(b);
+    cycle(b);
+  }
+  void stop(KsVigilCore_typ& b) {
+    if (b.KsLink == nullptr) return;
+    b.Enable = 0;
+    cycle(b);  // a block that failed sees Enable low as well
+    for (int i = 0; i < 8 && b.Internal[1] != 0; ++i) cycle(b);
+  }
+  static std::vector<std::string> present(const Registry& r) {
+    std::vector<std::string> out;
+    for (const char* name : kServices) {
+      Tavik::Pointer<KV::IAbstractService> s;
+      r->find(s, name, 1);
+      if (s) out.push_back(name);
+    }
+    return out;
+  }
+  Tavik::Pointer<IQueryService> queryService(const Registry& r) {
+    Tavik::Pointer<KV::IAbstractService> s;
+    r->find(s, "Vigil.Query", 1);
+    return kest::serviceCast<IQueryService>(s);
+  }
+
+  zr_module* module_ = nullptr;
+  void (*core_)(KsVigilCore_typ*) = nullptr;
+  UDINT (*set_)(KsComIdentType*, const char*) = nullptr;
+  char names_[5][21]{};
+  // The blocks of a test (instance memory of the application, living as long as it).
+  KsVigilCore_typ a_{}, b_{};
+};
+
+TEST_F(CoreBlock, RunsTheAlarmSystemOfItsRegistry) {
+  loadScenario();
+  Registry line1 = makeRegistry("Line1");
+  KsComIdentType link = zrtest::linkTo(line1.get());
+  KsVigilCore_typ& b = b_;
+  start(b, link);
+  ASSERT_TRUE(b.Active) << std::hex << b.StatusID;
+  EXPECT_EQ(b.StatusID, 0);
+  EXPECT_EQ(present(line1), std::vector<std::string>(std::begin(kServices), std::end(kServices)));
+  EXPECT_EQ(b.ActiveAlarms, 0u);
+
+  ASSERT_NE(set_(&link, "Temp"), 0u);
+  cycle(b);
+  EXPECT_EQ(b.ActiveAlarms, 1u);
+  EXPECT_EQ(b.PendingAlarms, 1u);
+
+  Tavik::Pointer<IQueryService> q = queryService(line1);
+  ASSERT_TRUE(q);
+  IQueryService::RunResult r{};
+  EXPECT_EQ(q->runQuery("Q", nullptr, &r), 0);
+  EXPECT_EQ(r.rowsWritten, 1u);
+  EXPECT_STREQ(names_[0], "Temp");
+  for (const char* n : {"B1", "B2", "B3", "B4", "B5"}) ASSERT_NE(set_(&link, n), 0u);
+  cycle(b);
+  EXPECT_EQ(b.PendingAlarms, 6u);
+  EXPECT_EQ(q->runQuery("Q", nullptr, &r), kMoreRows);
+  EXPECT_EQ(r.rowsWritten, 5u);
+  EXPECT_STREQ(names_[0], "B5");  // newest first
+  q.reset();
+
+  // When Enable falls the counts go to 0 before Active and the status clear.
+  b.Enable = 0;
+  for (int i = 0; i < 8 && b.Internal[1] != 0; ++i) {
+    cycle(b);
+    if (!b.Active) {
+      EXPECT_EQ(b.ActiveAlarms + b.PendingAlarms, 0u);
+    }
+  }
+  EXPECT_FALSE(b.Active);
+  EXPECT_EQ(b.PendingAlarms, 0u);
+  EXPECT_TRUE(present(line1).empty());
+}
+
+TEST_F(CoreBlock, ASecondCoreUnderTheSameParentRegistersNothing) {
+  Registry plant = makeRegistry("Plant");
+  Registry line1 = makeRegistry("Line1", plant), line2 = makeRegistry("Line2", plant);
+  KsComIdentType l1 = zrtest::linkTo(line1.get()), l2 = zrtest::linkTo(line2.get());
+  KsVigilCore_typ& a = a_;
+  KsVigilCore_typ& b = b_;
+  start(a, l1);
+  ASSERT_TRUE(a.Active);
+  start(b, l2);
+  EXPECT_EQ(b.StatusID, ksVIGIL_ERR_CORE_INST_EXISTS);
+  EXPECT_TRUE(b.Error);
+  EXPECT_FALSE(b.Active);
+  EXPECT_TRUE(present(line2).empty());
+  // Once the first core has stopped, a core starts under that parent again (its failed
+  // start took its registry with it: the link blocks make a new one).
+  stop(a);
+  stop(b);
+  Registry again = makeRegistry("Line2", plant);
+  KsComIdentType l3 = zrtest::linkTo(again.get());
+  start(b, l3);
+  EXPECT_TRUE(b.Active) << std::hex << b.StatusID;
+  EXPECT_EQ(present(again).size(), 5u);
+}
+
+TEST_F(CoreBlock, MissingSectionsAreLoggedAndABasicFactoryWarnedOf) {
+  Registry line1 = makeRegistry("Line1");
+  // Registered without a count of the test's: it leaves with the registry.
+  ASSERT_GE(line1->registerService(Tavik::Pointer<kest::IService>(new BasicFactory()), nullptr), 0);
+  KsComIdentType link = zrtest::linkTo(line1.get());
+  KsVigilCore_typ& b = b_;
+  start(b, link);
+  ASSERT_TRUE(b.Active);
+  EXPECT_EQ(zrtest::diagRecords(kNotOpen).size(), 5u);
+  EXPECT_EQ(zrtest::diagRecords(kBasicFactory).size(), 1u);
+  // The default definitions: any alarm can be set and counts.
+  ASSERT_NE(set_(&link, "Anything"), 0u);
+  cycle(b);
+  EXPECT_EQ(b.ActiveAlarms, 1u);
+}
+
+TEST_F(CoreBlock, FollowsItsSectionsAndIgnoresOthers) {
+  loadScenario();
+  load("Line1", "kest.Vigil.Core.Categories", "[0]/Name : STRING = Old\n[0]/Min : UDINT = 0\n[0]/Max : UDINT = 9\n");
+  Registry line1 = makeRegistry("Line1");
+  KsComIdentType link = zrtest::linkTo(line1.get());
+  KsVigilCore_typ& b = b_;
+  start(b, link);
+  ASSERT_TRUE(b.Active);
+  auto config = zrtest::findAs<kest::IConfigService>("kest.Com.Config");
+  auto rewrite = [&](const char* section, const char* group, const char* key, const char* value) {
+    config->createSection("Line1", section);
+    kest::IConfigAccessor* w = config->openForWriting("Line1", section, 0);
+    ASSERT_NE(w, nullptr);
+    w->createGroup(group);
+    w->setProperty(key, value, kest::IConfigReader::STRING);
+    w->leaveGroup();
+    config->closeSection(w);
+  };
+  // A new definition is found after the definitions' section changed.
+  rewrite("kest.Vigil.Core.Configuration", "[1]", "Name", "Valve");
+  rewrite("kest.Vigil.Core.Unrelated", "[0]", "Name", "X");
+  rewrite("kest.Vigil.Core.Categories", "[0]", "Name", "New");
+  const uint32_t notConfigured = zrtest::diagRecords(static_cast<int32_t>(0x8090133Eu)).size();
+  ASSERT_NE(set_(&link, "Valve"), 0u);
+  cycle(b);
+  EXPECT_EQ(zrtest::diagRecords(static_cast<int32_t>(0x8090133Eu)).size(), notConfigured);
+  EXPECT_EQ(b.ActiveAlarms, 1u);
+  EXPECT_TRUE(b.Active);
+}
+
+// A stand-in that takes a service's name in the registry, so that the core's
+// registration under that name is refused.
+class NameTaker final : public kest::ServiceBase<kest::IService> {
+ public:
+  NameTaker(const char* name, bool* destroyed) : ServiceBase(name), destroyed_(destroyed) {}
+  ~NameTaker() override { *destroyed_ = true; }
+
+ private:
+  bool* destroyed_;
+};
+
+// Each of the five registrations refused in turn: the start answers 0xC0910001 and
+// unregisters what it had registered before (the registry, taken along by the failed
+// start, holds none of the core's services), and the next start under the same parent
+// succeeds, not refused as a second core by a handler left over from the failed one.
+TEST_F(CoreBlock, ARefusedRegistrationLeavesNothingBehindAndARetrySucceeds) {
+  loadScenario();
+  Registry plant = makeRegistry("Plant");
+  for (size_t refused = 0; refused < 5; ++refused) {
+    SCOPED_TRACE(kServices[refused]);
+    Registry line = makeRegistry("Line1", plant);
+    KsComIdentType link = zrtest::linkTo(line.get());
+    bool takerGone = false;
+    ASSERT_GE(line->registerService(Tavik::Pointer<kest::IService>(new NameTaker(kServices[refused], &takerGone)),
+                                    nullptr),
+              0);
+    start(b_, link);
+    EXPECT_EQ(b_.StatusID, ksVIGIL_ERR_ACTIVATION);
+    EXPECT_FALSE(b_.Active);
+    std::vector<std::string> left = present(line);
+    EXPECT_TRUE(left.empty() || (left.size() == 1 && left[0] == kServices[refused])) << left.size();
+    stop(b_);
+    EXPECT_TRUE(takerGone);  // the registry went, and everything in it
+    Registry again = makeRegistry("Line1", plant);
+    KsComIdentType link2 = zrtest::linkTo(again.get());
+    start(b_, link2);
+    EXPECT_TRUE(b_.Active) << std::hex << b_.StatusID;
+    EXPECT_EQ(present(again).size(), 5u);
+    stop(b_);
+  }
+}
+
+}  // namespace
