@@ -69,6 +69,13 @@ class NcBootFixture : public ::testing::Test {
     auto* e = reinterpret_cast<nc_list_ele*>(static_cast<uintptr_t>(zr_anchor_first_element()));
     return e;
   }
+  // The axis channel of the module's first axis that the deployment names.
+  static unsigned namedChannel(const NC_MOD* m) {
+    unsigned ch = 0;
+    for (unsigned k = 0; k < 3; ++k)
+      if (m->first_ele[k].depl) ch = k;
+    return ch;
+  }
   static MC_NC_LIST* list() { return element() ? static_cast<MC_NC_LIST*>(element()->nc_list) : nullptr; }
 
   static std::vector<zr_syslog_entry> log() {

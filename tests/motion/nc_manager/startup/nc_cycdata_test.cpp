@@ -34,9 +34,7 @@ TEST_F(NcCycData, PLCopenTaskClassOfAChannel) {
     MC_NC_LIST* l = list();
     ASSERT_NE(l, nullptr) << logText();
     NC_MOD* m = l->first_module;
-    unsigned ch = 0;
-    for (unsigned k = 0; k < 3; ++k)
-      if (m->first_ele[k].depl) ch = k;
+    const unsigned ch = namedChannel(m);
     ErrorRecord err{};
     uint8_t tc = 0xFF;
     EXPECT_EQ(get_NcObj_tc_CycDat_PLCopen(l, m, ch, &tc, &err), c.result);

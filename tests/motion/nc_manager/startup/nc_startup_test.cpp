@@ -251,9 +251,7 @@ TEST_F(NcStartup, VariablePdoMappingOfTheDrives) {
     MC_NC_LIST* l = list();
     ASSERT_NE(l, nullptr) << logText();
     NC_MOD* m = l->first_module;
-    unsigned ch = 0;
-    for (unsigned k = 0; k < 3; ++k)
-      if (m->first_ele[k].depl) ch = k;
+    const unsigned ch = namedChannel(m);
     const NC_PDO_MAP* p = nc_pdo_map(m, ch);
     EXPECT_EQ(p->variable, 1u);
     EXPECT_EQ(m->channel[ch].present, c.off ? 0u : 1u);
