@@ -7,7 +7,6 @@
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_acyc.h"
 #include "boot/nc_supervisor.h"
-#include "config/nc_initpar.h"
 #include "cyc/nc_cyclic.h"
 #include "net/nc_hxr.h"
 #include "net/nc_net.h"
@@ -27,22 +26,6 @@ static void ng_phase(MC_NC_LIST* list, uint8_t phase) {
 }
 
 static int included(const NC_MOD* m) { return !nc_boot_excluded(m); }
-
-static uint32_t module_data_write(NC_MOD* mod, uint16_t par_id, const uint8_t* data, uint32_t len,
-                                  ErrorRecord* err, void* arg) {
-  (void)arg;
-  return nc_boot_write(mod, err, par_id, data, len, 3);
-}
-
-static void module_data(MC_NC_LIST* list, NC_MOD* mod) {
-  if (nc_boot_entries.transfer_dbl_mod_dat) {
-    nc_boot_entries.transfer_dbl_mod_dat(list, mod, &mod->netinit_err);
-    return;
-  }
-  const NC_ZR_FUNCT* f = &list->zr_funct;
-  if (!f->use_old_mo_funct && (!f->pMoGetFirst || !f->pMoGetNext)) return;
-  transfer_dbl_mod_dat(list, mod, &mod->netinit_err, f, module_data_write, NULL);
-}
 
 /* A download of every module: a module that failed carries 0xFFFF (the download has
  * reported the error itself). */
@@ -159,7 +142,7 @@ void BasisInitExecute(MC_NC_LIST* list, unsigned kind) {
     if (!included(m)) continue;
     m->netinit_step = 700;
     set_net_phase(m, 70);
-    module_data(list, m);
+    nc_boot_module_data(list, m, &m->netinit_err);
   }
   if (nc_boot_entries.OrvParInit_transfer_par_NcMod)
     for (NC_MOD* m = list->first_module; m; m = m->next)

@@ -210,6 +210,9 @@ void set_net_phase(NC_MOD* mod, uint8_t phase);
 void SetNetInitReachedStepAllNcMod(MC_NC_LIST* list, uint16_t step);
 uint16_t get_plState_and_write_change_into_net_trace(NC_MOD* mod);
 void delete_orv_hw_inf_nc_mod(NC_MOD* mod);
+/* The drive module data of the module's node (acyclic writes with three repetitions):
+ * 0, or 1 with the error in the record. */
+unsigned nc_boot_module_data(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err);
 
 /* ---- basis initialisation (idle message 5) ---- */
 #define NC_PROLOGUE_LEFT_OUT 128u

@@ -115,6 +115,21 @@ static int passed(uint32_t since, uint32_t ticks) { return (uint32_t)(nc_boot_no
 
 /* ---- reading the boot state ---- */
 
+/* A request that could not be sent or was not answered: while the time-out has not
+ * passed, the error is dropped and the read tried again after a wait (1); else the read
+ * ends with the error (0). */
+static int retry_later(NC_MOD* mod, ErrorRecord* err, uint32_t timeout) {
+  NC_BOOT_MOD* b = nc_boot(mod);
+  if (passed(b->rbs_start_tick, timeout)) {
+    b->rbs_step = 10;
+    return 0;
+  }
+  *err = mod->empty_err;
+  b->rbs_retry_tick = nc_boot_now();
+  b->rbs_step = 6;
+  return 1;
+}
+
 unsigned ReadBootStateNcMod(NC_MOD* mod, ErrorRecord* err, uint32_t timeout, unsigned mode) {
   NC_BOOT_MOD* b = nc_boot(mod);
   NC_ACYC_CHANNEL* a = nc_acyc(mod);
@@ -163,25 +178,13 @@ unsigned ReadBootStateNcMod(NC_MOD* mod, ErrorRecord* err, uint32_t timeout, uns
           if (!sent) a->flag = 0;
         }
         if (sent) { b->rbs_step = 5; return 0; }
-        if (!passed(b->rbs_start_tick, timeout)) {
-          *err = mod->empty_err;
-          b->rbs_retry_tick = nc_boot_now();
-          b->rbs_step = 6;
-          return 0;
-        }
-        b->rbs_step = 10;
+        if (retry_later(mod, err, timeout)) return 0;
         break;
       }
       case 5: {
         if (acyc_resp(mod, err, NC_PAR_BOOT_STATE, 0, 2, 0) != 0) return 0;
         if (err->Number != 0) {
-          if (!passed(b->rbs_start_tick, timeout)) {
-            *err = mod->empty_err;
-            b->rbs_retry_tick = nc_boot_now();
-            b->rbs_step = 6;
-            return 0;
-          }
-          b->rbs_step = 10;
+          if (retry_later(mod, err, timeout)) return 0;
           break;
         }
         b->rbs_step = (nc_boot_is_virtual(mod) || nc_boot_pl_acyclic(nc_boot_pl_state(mod))) ? 9 : 1;

@@ -158,7 +158,7 @@ static uint32_t module_data_write(NC_MOD* mod, uint16_t par_id, const uint8_t* d
   return nc_boot_write(mod, err, par_id, data, len, 3);
 }
 
-static unsigned module_data(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err) {
+unsigned nc_boot_module_data(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err) {
   if (nc_boot_entries.transfer_dbl_mod_dat) return nc_boot_entries.transfer_dbl_mod_dat(list, mod, err);
   /* without the module functions there is no data module to look for */
   const NC_ZR_FUNCT* f = &list->zr_funct;
@@ -245,7 +245,7 @@ unsigned NetworkInit(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err, uint32_t s
     case 700:
       mod->netinit_step = 700;
       set_net_phase(mod, 70);
-      if (module_data(list, mod, err) != 0) return 1;
+      if (nc_boot_module_data(list, mod, err) != 0) return 1;
       if (nc_boot_entries.OrvParInit_transfer_par_NcMod) nc_boot_entries.OrvParInit_transfer_par_NcMod(mod);
       if (WaitNcSysParEnable(mod, err, nc_boot_now()) != 0) return 1;
       /* fall through */
