@@ -96,6 +96,23 @@ typedef struct KsVigilCore {
   BOOL Error;             /* out */
 } KsVigilCore_typ;
 
+/* ---- history block ---- */
+typedef struct KsVigilHistory {
+  KsComIdentType* KsLink; /* in: the registry whose alarm history the block keeps */
+  char* DeviceName;       /* in: file device of the export (reference to STRING) */
+  char* Language;         /* in: language of the export's messages (reference to STRING) */
+  DINT StatusID;          /* out */
+  KsVigilInfoType Info;   /* out */
+  UDINT Internal[2];      /* internal: the adapter's address, the runner state */
+  BOOL Enable;            /* in */
+  BOOL ErrorReset;        /* in */
+  BOOL Export;            /* in: command, a rising edge starts an export */
+  BOOL Active;            /* out */
+  BOOL Error;             /* out */
+  BOOL CommandBusy;       /* out */
+  BOOL CommandDone;       /* out */
+} KsVigilHistory_typ;
+
 /* ---- entries ---- */
 long libraryInit(long phase);
 long libraryExit(long phase);
@@ -108,6 +125,7 @@ BOOL KsVigilCheckState(KsComIdentType* KsLink, const char* Name, KsVigilStateEnu
 BOOL KsVigilCheckStateID(KsComIdentType* KsLink, UDINT InstanceID, KsVigilStateEnum State);
 BOOL KsVigilCheckReaction(KsComIdentType* KsLink, const char* Name);
 DINT KsVigilClearHistory(KsComIdentType* KsLink);
+void KsVigilHistory(KsVigilHistory_typ* inst);
 
 #ifdef __cplusplus
 }
@@ -125,5 +143,11 @@ static_assert(offsetof(KsVigilCore_typ, StatusID) == 4 && offsetof(KsVigilCore_t
                   offsetof(KsVigilCore_typ, ErrorReset) == 37 && offsetof(KsVigilCore_typ, Active) == 38 &&
                   offsetof(KsVigilCore_typ, Error) == 39 && sizeof(KsVigilCore_typ) == 40,
               "KsVigilCore instance");
+static_assert(offsetof(KsVigilHistory_typ, DeviceName) == 4 && offsetof(KsVigilHistory_typ, Language) == 8 &&
+                  offsetof(KsVigilHistory_typ, StatusID) == 12 && offsetof(KsVigilHistory_typ, Info) == 16 &&
+                  offsetof(KsVigilHistory_typ, Internal) == 28 && offsetof(KsVigilHistory_typ, Enable) == 36 &&
+                  offsetof(KsVigilHistory_typ, Export) == 38 && offsetof(KsVigilHistory_typ, CommandDone) == 42 &&
+                  sizeof(KsVigilHistory_typ) == 44,
+              "KsVigilHistory instance");
 #endif
 #endif

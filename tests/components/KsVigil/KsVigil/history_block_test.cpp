@@ -1,0 +1,200 @@
+// The history block through the loaded module, cycle by cycle: the scenario (an alarm
+// set, acknowledged and reset on the core's registry gives audit records, a history
+// list entry per change and a CSV export, numbered when the name is taken), the export
+// command's statuses (an empty DeviceName, a refused job), Enable falling while an
+// export is queued, and a creation that fails after the list was registered.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include "event_records.hpp"
+#include "history/HistoryList.hpp"
+#include "vigil_module_fixture.hpp"
+#include "zr/sim/clock.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/file.h"
+
+namespace vigilmodule {
+namespace {
+
+using kest::KsAlarm::HistoryList;
+
+class HistoryBlock : public VigilModule {
+ protected:
+  void SetUp() override {
+    VigilModule::SetUp();
+    block_fn_ = sym<void (*)(KsVigilHistory_typ*)>("KsVigilHistory");
+    ASSERT_NE(block_fn_, nullptr);
+    char pattern[] = "/tmp/vigil_history_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ASSERT_EQ(zr_file_device_set("USER", dir_.c_str()), 0u);
+    zr_clock_set_us(0);
+    zr_clock_set_epoch(1709634030u);  // 2024-03-05 10:20:30
+  }
+  void TearDown() override {
+    stopCore();
+    fb_.Enable = 0;
+    cycle(5);
+    VigilModule::TearDown();
+    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
+  }
+  // The core goes before the block: the block's recycling takes the registry's
+  // services with it.
+  void stopCore() {
+    if (!core_) return;
+    list_.filter().detach();
+    core_->shutdown();
+  }
+  void cycle(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      block_fn_(&fb_);
+      zr_com_pump_all(20);
+    }
+  }
+  void enable() {
+    fb_.KsLink = &link_;
+    fb_.DeviceName = device_;
+    fb_.Enable = 1;
+    for (int i = 0; i < 10 && !fb_.Active && !fb_.Error; ++i) cycle();
+  }
+  HistoryList* list() {
+    Tavik::Pointer<KV::IAbstractService> found;
+    line1_->find(found, "kest.Vigil.HistoryListHandler", 1);
+    return static_cast<HistoryList*>(kest::serviceCast<kest::KsAlarm::IAlarmHistoryListService>(found).get());
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    if (!in) return "<missing>";
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Export pulsed: the rising edge, then the cycles until the command ends.
+  void exportOnce() {
+    fb_.Export = 1;
+    cycle();
+    for (int i = 0; i < 20 && fb_.CommandBusy; ++i) cycle();
+  }
+
+  void (*block_fn_)(KsVigilHistory_typ*) = nullptr;
+  KsVigilHistory_typ fb_{};
+  char device_[8] = "USER";
+  std::string dir_;
+};
+
+TEST_F(HistoryBlock, AnAlarmsChangesAreAuditedListedAndExported) {
+  ASSERT_EQ(zr_config_load_text("[Line1/kest.Vigil.History]\nAuditing/AuditType : DINT = 1\n"), 0);
+  startCore();
+  zrtest::EventRecorder audits({0x4090F021u});
+  enable();
+  ASSERT_TRUE(fb_.Active) << fb_.StatusID;
+  ASSERT_NE(list(), nullptr);
+
+  ASSERT_NE(c_.set(&link_, "Temp"), 0u);
+  cycle();
+  EXPECT_EQ(c_.acknowledge(&link_, "Temp"), 0);
+  cycle();
+  EXPECT_EQ(c_.reset(&link_, "Temp"), 0);
+  cycle(2);
+  auto records = audits.records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0]["desc"], "Alarm state changed");
+  EXPECT_EQ(records[0]["stold"], "Inactive");
+  EXPECT_EQ(records[0]["stnew"], "Active");
+  ASSERT_EQ(list()->size(), 3u);
+
+  exportOnce();
+  EXPECT_TRUE(fb_.CommandDone);
+  EXPECT_EQ(fb_.StatusID, 0);
+  fb_.Export = 0;
+  cycle();
+  EXPECT_FALSE(fb_.CommandDone);
+  const std::string file = read("Alarms_2024_03_05_10_20_30.csv");
+  EXPECT_EQ(file.rfind("Time, Instance, Name, Code, Severity, AdditionalInformation1, AdditionalInformation2, "
+                       "Change, Message\r\n", 0),
+            0u)
+      << file;
+  const size_t active = file.find("Inactive -> Active");
+  const size_t acknowledged = file.find("Unacknowledged -> Acknowledged");
+  const size_t inactive = file.find("Active -> Inactive");
+  EXPECT_TRUE(active < acknowledged && acknowledged < inactive && inactive != std::string::npos) << file;
+  EXPECT_NE(file.back(), '\n');
+
+  exportOnce();  // the same second: a numbered name
+  EXPECT_TRUE(fb_.CommandDone);
+  fb_.Export = 0;
+  cycle();
+  EXPECT_EQ(read("Alarms_2024_03_05_10_20_30_1.csv"), file);
+}
+
+TEST_F(HistoryBlock, ExportStatuses) {
+  startCore();
+  enable();
+  ASSERT_TRUE(fb_.Active) << fb_.StatusID;
+
+  fb_.DeviceName[0] = '\0';
+  fb_.Export = 1;
+  cycle();
+  EXPECT_EQ(fb_.StatusID, ksVIGIL_ERR_INVALID_FILE_DEV);
+  EXPECT_FALSE(fb_.CommandBusy);
+  EXPECT_FALSE(fb_.CommandDone);
+  EXPECT_EQ(read("Alarms_2024_03_05_10_20_30.csv"), "<missing>");
+  fb_.Export = 0;
+  cycle();
+  EXPECT_EQ(fb_.StatusID, 0);
+
+  // A refused job fails the command with the refusal; the next edge starts normally.
+  std::strcpy(device_, "USER");
+  zr_fault_arm("com.post", 1);
+  fb_.Export = 1;
+  cycle();
+  EXPECT_LT(fb_.StatusID, 0);
+  EXPECT_FALSE(fb_.CommandBusy);
+  fb_.Export = 0;
+  cycle();
+  exportOnce();
+  EXPECT_TRUE(fb_.CommandDone);
+  EXPECT_EQ(fb_.StatusID, 0);
+  fb_.Export = 0;
+  cycle();
+
+  // A device that cannot be written: the job's failure through the command.
+  std::strcpy(device_, "NONE");
+  exportOnce();
+  EXPECT_EQ(fb_.StatusID, ksVIGIL_ERR_WRITE_EXPORT_FILE);
+  EXPECT_FALSE(fb_.CommandDone);
+  fb_.Export = 0;
+  cycle();
+}
+
+TEST_F(HistoryBlock, EnableFallingWhileAnExportIsQueuedWaitsForIt) {
+  startCore();
+  enable();
+  ASSERT_TRUE(fb_.Active);
+  fb_.Export = 1;
+  block_fn_(&fb_);  // posted, not yet run
+  EXPECT_TRUE(fb_.CommandBusy);
+  stopCore();
+  fb_.Enable = 0;
+  block_fn_(&fb_);
+  cycle(10);
+  EXPECT_FALSE(fb_.Active);
+  EXPECT_EQ(fb_.Internal[0], 0u);
+  EXPECT_NE(read("Alarms_2024_03_05_10_20_30.csv"), "<missing>");
+}
+
+TEST_F(HistoryBlock, AFailedCreationLeavesNothingRegistered) {
+  ASSERT_EQ(zr_config_load_text("[Line1/kest.Vigil.History]\nMemory/MemorySize : UDINT = 0\n"), 0);
+  line1_ = makeRegistry("Line1");
+  link_ = zrtest::linkTo(line1_.get());
+  enable();
+  EXPECT_TRUE(fb_.Error);
+  EXPECT_EQ(fb_.StatusID, ksVIGIL_ERR_MEMORY_INIT);
+  EXPECT_EQ(list(), nullptr);
+  Tavik::Pointer<KV::IAbstractService> query;
+  line1_->find(query, "Vigil.Query", 1);
+  EXPECT_FALSE(query);
+}
+
+}  // namespace
+}  // namespace vigilmodule
