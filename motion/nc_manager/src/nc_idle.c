@@ -15,6 +15,7 @@
 #include "cyc/nc_cyclic.h"
 #include "data/nc_idle_services.h"
 #include "data/nc_initpar_load.h"
+#include "data/nc_initpar_save.h"
 #include "cmd/nc_axis_init.h"
 #include "startup/nc_startup.h"
 #include "zr/anchor.h"
@@ -98,6 +99,9 @@ void nc_idle_dispatch(MC_NC_LIST* list, const NC_IDLE_MSG* m) {
       break;
     case NC_IDLE_CODE_INITPAR_LOAD:
       nc_idle_load_init_par(list, ADR_TO(NC_MOD*, m->arg1), ADR_TO(NC_OBJ_ELE*, m->arg2));
+      break;
+    case NC_IDLE_CODE_INITPAR_SAVE:
+      nc_idle_save_init_par(list, ADR_TO(NC_MOD*, m->arg1), ADR_TO(NC_OBJ_ELE*, m->arg2));
       break;
     case NC_IDLE_CODE_NETTRACE_SAVE:
       nc_idle_save_network_trace(list, ADR_TO(NC_MOD*, m->arg1), ADR_TO(NC_OBJ_ELE*, m->arg2), ADR_TO(uint8_t*, m->arg3));

@@ -1,0 +1,176 @@
+// Saving an axis's INIT parameters: from the NC list's template of the object type a new
+// INIT parameter module is installed whose blocks carry the axis bytes of the range and
+// whose identification assigns it only through the deployment table; the overlap of a
+// block with a range fills only that part of the block; an existing module of the name
+// is checked first; each refusal with its number.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "cmd/nc_action.h"
+#include "cmd/nc_axis_init.h"
+#include "config/nc_initpar.h"
+#include "data/nc_initpar_load.h"
+#include "data/nc_initpar_save.h"
+#include "nc_drive_fixture.hpp"
+#include "nc_idle.h"
+#include "startup/nc_startup.h"
+
+// The data-module builder (data/nc_datmod.h, whose date record clashes with the
+// descriptor header that the drive fixture includes).
+extern "C" unsigned ncdatmod_create(MC_NC_LIST* list, const uint8_t type_rec[12], const char* name, uint32_t hdr_len,
+                                    const void* hdr, uint32_t data_len, const void* data, uint32_t* data_adr,
+                                    uint32_t* ident, ErrorRecord* err, uint16_t version, uint8_t mem_type);
+
+namespace {
+
+class NcInitParSave : public ::testing::Test, protected NcDriveFixture {
+ protected:
+  void SetUp() override {
+    build(false);
+    ASSERT_EQ(InitZrFunct(&l->zr_funct), 0u);
+    std::memset(&ctx, 0, sizeof ctx);
+    l->initpar = &ctx;
+  }
+  void TearDown() override {
+    l->initpar = nullptr;
+    zr_platform_reset();
+  }
+  // Section 2 with the blocks {length, axis offset} (data 0x11, 0x22, ...).
+  std::vector<uint8_t> section(uint8_t obj_type, const std::vector<std::pair<uint16_t, uint16_t>>& blocks) {
+    std::vector<uint8_t> s(16, 0);
+    s[0] = 12;
+    s[4] = 128;
+    s[6] = static_cast<uint8_t>(l->version >> 8);
+    s[7] = static_cast<uint8_t>(l->version);
+    s[10] = 1;  // interface, channel and node of the module it was made from
+    s[13] = 0;
+    s[14] = 1;
+    s[12] = obj_type;
+    for (auto& b : blocks) {
+      s.insert(s.end(), {static_cast<uint8_t>(b.first), static_cast<uint8_t>(b.first >> 8),
+                         static_cast<uint8_t>(b.second), static_cast<uint8_t>(b.second >> 8)});
+      for (uint16_t i = 0; i < b.first; ++i) s.push_back(static_cast<uint8_t>(0x11 * (i + 1)));
+    }
+    s.insert(s.end(), {0, 0, 0, 0});
+    return s;
+  }
+  uint32_t module(const char* name, uint8_t nc_type, const std::vector<uint8_t>& sec) {
+    const uint8_t type_rec[12] = {nc_type, 0x80};
+    uint32_t adr = 0, ident = 0;
+    ErrorRecord err{};
+    EXPECT_EQ(ncdatmod_create(l, type_rec, name, static_cast<uint32_t>(sec.size()), sec.data(), 0, nullptr, &adr,
+                              &ident, &err, l->version, 65),
+              0u)
+        << err.Number;
+    return adr - 88;
+  }
+  // The template of real axes: a copy of an installed module's image.
+  void axis_template(const std::vector<uint8_t>& sec) {
+    const uint8_t* img = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(module("TMPLSRC", 12, sec)));
+    const uint32_t total = static_cast<uint32_t>(img[14] << 24 | img[15] << 16 | img[16] << 8 | img[17]);
+    image.assign(img, img + total);
+    ctx.flags[0].flags = NC_INITPAR_FLAG_ENTERED | NC_INITPAR_FLAG_COPIED;
+    ctx.flags[0].copy = image.data();
+    ctx.flags[0].copy_len = total;
+    ctx.flags[0].sec2_ofs = 88;
+    ctx.flags[0].sec2_len = static_cast<uint32_t>(sec.size());
+  }
+  const uint8_t* saved_section(const char* name) {
+    const uint8_t* sec = nullptr;
+    uint32_t len = 0;
+    NC_MOD_PROPS p{};
+    NC_CFG_ERR_REC serr{};
+    EXPECT_EQ(search_nc_mod(&l->zr_funct, name, 12, &serr, 2, &sec, &len, &p), 0u) << name << " " << serr.nr;
+    return sec;
+  }
+  uint8_t* axis() { return static_cast<uint8_t*>(ax_ele->data); }
+  void post(uint32_t code, const char* name) {
+    std::memset(axis() + 152, 0, 20);
+    std::strncpy(reinterpret_cast<char*>(axis() + 152 + NC_IPR_NAME), name, NC_IPR_NAME_SIZE);
+    const NC_IDLE_MSG msg = {code, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m)),
+                             static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ax_ele)), 0};
+    nc_idle_dispatch(l, &msg);
+    EXPECT_EQ(ax_ele->cmd_end, 2u);
+  }
+
+  NC_INITPAR_CTX ctx;
+  std::vector<uint8_t> image;
+};
+
+TEST_F(NcInitParSave, TheAxisIsSavedFromTheTemplateAndLoadsBack) {
+  axis_template(section(NC_OBJ_AXIS, {{4, 400}, {2, 420}}));
+  const uint8_t v[6] = {1, 2, 3, 4, 5, 6};
+  std::memcpy(axis() + 400, v, 4);
+  std::memcpy(axis() + 420, v + 4, 2);
+  post(NC_IDLE_CODE_INITPAR_SAVE, "AXSAVE");
+  ASSERT_EQ(m->channel[0].cmd_err.Number, 0u) << m->channel[0].cmd_err.Info;
+  EXPECT_NE(nc_get32(axis() + 152, NC_IPR_IDENT), 0u);
+  const uint8_t* sec = saved_section("AXSAVE");
+  ASSERT_NE(sec, nullptr);
+  EXPECT_EQ(std::memcmp(sec + 20, v, 4), 0);
+  EXPECT_EQ(std::memcmp(sec + 28, v + 4, 2), 0);
+  EXPECT_EQ(sec[10], 0xFF) << "interface index";
+  EXPECT_EQ(sec[13], 0xFF) << "channel index";
+  EXPECT_EQ(sec[14], 0) << "node number";
+  // Loaded back into the axis.
+  std::memset(axis() + 400, 0, 24);
+  post(NC_IDLE_CODE_INITPAR_LOAD, "AXSAVE");
+  EXPECT_EQ(m->channel[0].cmd_err.Number, 0u);
+  EXPECT_EQ(std::memcmp(axis() + 400, v, 4), 0);
+  EXPECT_EQ(std::memcmp(axis() + 420, v + 4, 2), 0);
+}
+
+TEST_F(NcInitParSave, ARangeFillsOnlyItsOverlapWithABlock) {
+  uint32_t from = 0, count = 0;
+  EXPECT_EQ(get_ipar_copy_shift(8, 396, 400, 4, &from, &count), 1u);
+  EXPECT_EQ(from, 400u);
+  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(get_ipar_copy_shift(8, 396, 404, 4, &from, &count), 0u);
+  axis_template(section(NC_OBJ_AXIS, {{8, 396}}));
+  const uint8_t v[4] = {0xA1, 0xA2, 0xA3, 0xA4};
+  std::memcpy(axis() + 400, v, 4);
+  ErrorRecord err{};
+  uint32_t ident = 0;
+  ASSERT_EQ(rzt_cmd_save_init_par(l, m, ax_ele, &err, "RANGE", 400, 4, 0, &ident), 0u) << err.Number;
+  const uint8_t* sec = saved_section("RANGE");
+  ASSERT_NE(sec, nullptr);
+  const uint8_t kept[4] = {0x11, 0x22, 0x33, 0x44};
+  EXPECT_EQ(std::memcmp(sec + 20, kept, 4), 0) << "the block's bytes outside the range are kept";
+  EXPECT_EQ(std::memcmp(sec + 24, v, 4), 0);
+}
+
+TEST_F(NcInitParSave, Refusals) {
+  module("OTHER16", 16, section(NC_OBJ_AXIS, {{2, 400}}));
+  module("VAXMOD", 12, section(NC_OBJ_V_AXIS, {{2, 400}}));
+  std::vector<uint8_t> bad = section(NC_OBJ_AXIS, {{2, 400}});
+  bad[4] = 127;
+  module("BADHW", 12, bad);
+  struct Row { const char* what; const char* name; int must_exist; uint8_t obj_type; uint16_t number; uint32_t info; };
+  for (const Row& r : std::vector<Row>{
+           {"none, but it must exist", "NOSUCH", 1, NC_OBJ_AXIS, 32131, 0},
+           {"no template of the type", "NOSUCH", 0, NC_OBJ_AXIS, NC_ERR_INITPAR_NO_TEMPLATE, 0},
+           {"an object type without templates", "NOSUCH", 0, 3, NC_ERR_INITPAR_OBJ_TYPE, 3},
+           {"a module of another NC type", "OTHER16", 0, NC_OBJ_AXIS, NC_ERR_INITPAR_NOT_INITPAR, 16},
+           {"a module of another object type", "VAXMOD", 0, NC_OBJ_AXIS, NC_ERR_INITPAR_OBJTYPE, NC_OBJ_V_AXIS},
+           {"a module of another hardware", "BADHW", 0, NC_OBJ_AXIS, NC_ERR_INITPAR_HWID, 127}}) {
+    const uint8_t type = ax_ele->obj_type;
+    ax_ele->obj_type = r.obj_type;
+    ErrorRecord err{};
+    uint32_t ident = 7;
+    EXPECT_EQ(rzt_cmd_save_init_par(l, m, ax_ele, &err, r.name, 0, 404, r.must_exist, &ident), 1u) << r.what;
+    ax_ele->obj_type = type;
+    EXPECT_EQ(err.Number, r.number) << r.what;
+    EXPECT_EQ(err.Info, r.info) << r.what;
+    EXPECT_EQ(ident, 0u) << r.what;
+  }
+  ctx.flags[0].flags = NC_INITPAR_FLAG_ENTERED | NC_INITPAR_FLAG_NOMEM;
+  ctx.flags[0].alloc_status = 9;
+  ErrorRecord err{};
+  uint32_t ident = 0;
+  EXPECT_EQ(rzt_cmd_save_init_par(l, m, ax_ele, &err, "NOSUCH", 0, 404, 0, &ident), 1u);
+  EXPECT_EQ(err.Number, NC_ERR_INITPAR_TEMPLATE_MEM);
+  EXPECT_EQ(err.Info, 9u);
+}
+
+}  // namespace
