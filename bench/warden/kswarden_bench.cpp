@@ -92,6 +92,7 @@ struct Library {
   }
   ~Library() {
     registry.reset();
+    zr_com_pump_all(50);  // the library's exit waits for its background work
     libraryExit(1);
     libraryExit(2);
     zr_platform_reset();
@@ -138,7 +139,8 @@ void BM_BlockLogin(benchmark::State& state) {
       KsWardenLogin(&b.fb);
       ++cycles;
       zr_com_pump_all(50);
-    } while (!b.fb.CommandDone && cycles < (int64_t{1} << 40));
+    } while (b.fb.CommandBusy || !(b.fb.CommandDone || b.fb.Error));
+    if (b.fb.Error) state.SkipWithError("the login was refused");
     b.fb.Login = 0;
     KsWardenLogin(&b.fb);
     b.fb.Logout = 1;

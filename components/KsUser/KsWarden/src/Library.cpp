@@ -16,10 +16,7 @@
 #include "kest/platform/IFunction.hpp"
 #include "kest/user/ExportService.hpp"
 #include "kest/user/Manager.hpp"
-#include "kest/user/LibraryEvents.hpp"
 #include "kest/user/RemData.hpp"
-#include "kest/user/Signature/SignatureEvent.hpp"
-#include "kest/user/UserEvent.hpp"
 #include "kest/user/UrsStore.hpp"
 #include "kest/user/UserConfig.hpp"
 #include "kest/user/UserLog.hpp"
@@ -130,23 +127,10 @@ void teardown() {
   User::UserConfigBase::shutdown();
 }
 
-namespace {
-// Every element of the pool is back in it (none posted and not yet delivered).
-template <class Pool>
-bool poolIdle() {
-  const Pool* p = User::LibraryStatic<Pool>::object.load(std::memory_order_acquire);
-  return p == nullptr || static_cast<unsigned>(p->queuedCount()) == p->elementCount();
-}
-}  // namespace
-
-// The library's exit waits (bounded, by KsLibrary::exit, while the background and the
-// event delivery run on their own threads) until no account record is still being
-// written and every audit event it posted has been delivered: the account store and
-// the event pools go with the library.
-bool backgroundEnded(IComService*) {
-  return User::RemDataMgr::instance().idle() && poolIdle<User::UserEventPool>() &&
-         poolIdle<User::SignatureEventPool>();
-}
+// The library's exit waits (bounded, by KsLibrary::exit, while the background runs on
+// its own thread) until no account record is still being written: the account store
+// goes with the library.
+bool backgroundEnded(IComService*) { return User::RemDataMgr::instance().idle(); }
 
 }  // namespace Warden
 }  // namespace kest
