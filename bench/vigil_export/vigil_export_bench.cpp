@@ -1,0 +1,158 @@
+// The alarm history's export and list, each against its floor in the same process
+// ("x_floor"):
+// - the CSV export of a RAM history of 10,000 entries onto a file device; floor: fwrite
+//   of the export's own lines, built beforehand, into a file of the same directory.
+//   Also reported: the longest single record of a change ("max_record_stall_ms") while
+//   one export runs on another thread, which waits for the whole replay.
+// - the history list's host memory per entry ("bytes_per_entry") with 1 and 3
+//   projections over 10,000 entries; floor: the entries' stored size in the history
+//   (x_floor = list bytes per entry / stored bytes per entry).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+#include "floor_ratio.hpp"
+#include "history/HistoryExport.hpp"
+#include "history/HistoryList.hpp"
+#include "history/HistoryService.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
+#include "com_access.hpp"
+#include "session/KeyValueContainer.hpp"
+#include "zr/sim/file.h"
+#include "zr/sim/reset.h"
+
+namespace {
+
+using namespace kest::KsAlarm;
+constexpr int kEntries = 10000;
+
+SerializedChange sample(int i) {
+  SerializedChange c;
+  c.time = 1709634030000 + i;
+  c.name = "Line1.Station04.Motor3.WindingTemperatureTooHigh";
+  c.message = "Winding temperature too high in zone 4";
+  c.kind = 2 + i % 5;
+  c.severity = 3;
+  c.code = 4711;
+  c.instanceId = static_cast<uint32_t>(i);
+  c.additionalInformation1 = "shift-2";
+  return c;
+}
+
+struct Fixture {
+  Fixture() {
+    zr_platform_reset();
+    char pattern[] = "/tmp/vigil_export_bench_XXXXXX";
+    if (mkdtemp(pattern) != nullptr) dir = pattern;
+    zr_file_device_set("USER", dir.c_str());
+    auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
+    factory->create(registry, "Bench", 1);
+    HistoryConfiguration cfg;
+    cfg.memorySize = 8 * 1024 * 1024;
+    ok = history.initialize("Bench", cfg) == 0;
+    for (int i = 0; i < kEntries; ++i) history.store(sample(i));
+  }
+  ~Fixture() {
+    const std::string cmd = "rm -rf '" + dir + "'";
+    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir.c_str());
+  }
+  int32_t exportOnce() {
+    HistoryWriteProcess job(*registry, history, texts, "USER", "Export.csv", nullptr, true);
+    return job.execute();
+  }
+  std::string dir;
+  Tavik::Pointer<kest::IRegistry> registry;
+  HistoryService history;
+  kest::TextSystem texts;
+  bool ok = false;
+};
+
+void BM_Export10000(benchmark::State& state) {
+  Fixture f;
+  if (!f.ok || f.exportOnce() != 0) {
+    state.SkipWithError("no history or no file");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(f.exportOnce());
+
+  // The floor: the same bytes, prepared, written with fwrite in the same buffer size.
+  std::string lines;
+  {
+    std::ifstream in(f.dir + "/Export.csv", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    lines = s.str();
+  }
+  const std::string floorFile = f.dir + "/Floor.csv";
+  zrbench::reportFloor(
+      state, [&] { benchmark::DoNotOptimize(f.exportOnce()); },
+      [&] {
+        std::FILE* out = std::fopen(floorFile.c_str(), "wb");
+        if (out == nullptr) return;
+        std::setvbuf(out, nullptr, _IOFBF, 1024);
+        std::fwrite(lines.data(), 1, lines.size(), out);
+        std::fclose(out);
+      },
+      5e-2, 5);
+  state.counters["file_bytes"] = static_cast<double>(lines.size());
+
+  // The longest record while an export runs on another thread.
+  std::atomic<bool> done{false};
+  double longest = 0;
+  std::thread exporter([&] {
+    f.exportOnce();
+    done = true;
+  });
+  int i = kEntries;
+  while (!done.load()) {
+    const auto start = std::chrono::steady_clock::now();
+    f.history.store(sample(i++));
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    longest = std::max(longest, took.count());
+  }
+  exporter.join();
+  state.counters["max_record_stall_ms"] = longest;
+}
+BENCHMARK(BM_Export10000)->Unit(benchmark::kMillisecond);
+
+void BM_ListMemoryPerEntry(benchmark::State& state) {
+  Fixture f;
+  if (!f.ok) {
+    state.SkipWithError("no history");
+    return;
+  }
+  const size_t projections = static_cast<size_t>(state.range(0));
+  double perEntry = 0;
+  for (auto _ : state) {
+    const size_t before = mallinfo2().uordblks;
+    auto* list = new HistoryList();
+    std::vector<kest::TextSystem> texts(projections);
+    for (auto& t : texts) list->addProjection(t);
+    list->listenTo(f.history);
+    const size_t after = mallinfo2().uordblks;
+    perEntry = static_cast<double>(after - before) / static_cast<double>(list->size());
+    list->stopListening();
+    delete list;
+  }
+  // Stored size per entry: the serialized record.
+  struct Sink : kest::Storage::IOutStream {
+    void write(const void*, unsigned long n) override { bytes += n; }
+    void flush() override {}
+    size_t bytes = 0;
+  } sink;
+  sample(0).serializeTo(sink);
+  state.counters["bytes_per_entry"] = perEntry;
+  state.counters["x_floor"] = perEntry / static_cast<double>(sink.bytes);
+}
+BENCHMARK(BM_ListMemoryPerEntry)->Arg(1)->Arg(3)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
