@@ -113,6 +113,26 @@ typedef struct KsVigilHistory {
   BOOL CommandDone;       /* out */
 } KsVigilHistory_typ;
 
+/* ---- acknowledge-all block ---- */
+typedef struct KsVigilAcknowledgeAllInfoType {
+  UDINT UnacknowledgedAlarms; /* alarms of the linked core still unacknowledged */
+  KsVigilDiagType Diag;
+} KsVigilAcknowledgeAllInfoType;
+
+typedef struct KsVigilAcknowledgeAll {
+  KsComIdentType* KsLink;             /* in: the registry of the core block */
+  DINT StatusID;                      /* out */
+  KsVigilAcknowledgeAllInfoType Info; /* out */
+  UDINT Internal[2];                  /* internal: the adapter's address, the runner state */
+  BOOL Enable;                        /* in */
+  BOOL ErrorReset;                    /* in: a rising edge clears an error */
+  BOOL Execute;                       /* in: a rising edge acknowledges every alarm */
+  BOOL Active;                        /* out */
+  BOOL Error;                         /* out */
+  BOOL CommandBusy;                   /* out */
+  BOOL CommandDone;                   /* out */
+} KsVigilAcknowledgeAll_typ;
+
 /* ---- entries ---- */
 long libraryInit(long phase);
 long libraryExit(long phase);
@@ -126,6 +146,7 @@ BOOL KsVigilCheckStateID(KsComIdentType* KsLink, UDINT InstanceID, KsVigilStateE
 BOOL KsVigilCheckReaction(KsComIdentType* KsLink, const char* Name);
 DINT KsVigilClearHistory(KsComIdentType* KsLink);
 void KsVigilHistory(KsVigilHistory_typ* inst);
+void KsVigilAcknowledgeAll(struct KsVigilAcknowledgeAll* inst);
 
 #ifdef __cplusplus
 }
@@ -149,5 +170,11 @@ static_assert(offsetof(KsVigilHistory_typ, DeviceName) == 4 && offsetof(KsVigilH
                   offsetof(KsVigilHistory_typ, Export) == 38 && offsetof(KsVigilHistory_typ, CommandDone) == 42 &&
                   sizeof(KsVigilHistory_typ) == 44,
               "KsVigilHistory instance");
+static_assert(offsetof(KsVigilAcknowledgeAll_typ, StatusID) == 4 && offsetof(KsVigilAcknowledgeAll_typ, Info) == 8 &&
+                  offsetof(KsVigilAcknowledgeAll_typ, Internal) == 24 &&
+                  offsetof(KsVigilAcknowledgeAll_typ, Enable) == 32 &&
+                  offsetof(KsVigilAcknowledgeAll_typ, Execute) == 34 &&
+                  offsetof(KsVigilAcknowledgeAll_typ, CommandDone) == 38 && sizeof(KsVigilAcknowledgeAll_typ) == 40,
+              "KsVigilAcknowledgeAll instance");
 #endif
 #endif

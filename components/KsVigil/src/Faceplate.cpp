@@ -18,6 +18,10 @@ void identType(IFaceplateService& fp, IDataWriter& w) {
 
 void infoTypes(IFaceplateService& fp, IDataWriter& w) {
   kest::Faceplate::structure(fp, w, "KsVigilInfoType", {{"Diag", "KsVigilDiagType", ""}});
+  diagTypes(fp, w);
+}
+
+void diagTypes(IFaceplateService& fp, IDataWriter& w) {
   kest::Faceplate::structure(fp, w, "KsVigilDiagType", {{"StatusID", "KsVigilStatusIDType", ""}});
   kest::Faceplate::structure(fp, w, "KsVigilStatusIDType",
                              {{"ID", "KsVigilErrorEnum", ""},
@@ -70,9 +74,13 @@ void linkElement(IFaceplateService& fp, IDataWriter& w, const char* member, unsi
 
 void infoElement(IFaceplateService& fp, IDataWriter& w, const KsVigilInfoType& info) {
   Node e(w, "Element", "Info", "KsVigilInfoType");
-  Node diag(w, "Group", "pFB->Info.Diag");
+  diagGroups(fp, w, info.Diag);
+}
+
+void diagGroups(IFaceplateService& fp, IDataWriter& w, const KsVigilDiagType& diag) {
+  Node d(w, "Group", "pFB->Info.Diag");
   Node status(w, "Group", "pFB->Info.Diag.StatusID");
-  const KsVigilStatusIDType& s = info.Diag.StatusID;
+  const KsVigilStatusIDType& s = diag.StatusID;
   fp.writeInt(w, "ID", static_cast<int32_t>(s.ID));
   fp.writeInt(w, "Severity", static_cast<int32_t>(s.Severity));
   fp.writeUint(w, "Code", s.Code);

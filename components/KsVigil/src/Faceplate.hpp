@@ -26,6 +26,8 @@ void identType(IFaceplateService& fp, IDataWriter& w);  // "KsComIdentType"
 // "KsVigilInfoType", "KsVigilDiagType", "KsVigilStatusIDType", "KsVigilErrorEnum"
 // (24 enumerators) and "KsComSeveritiesEnum", in this order.
 void infoTypes(IFaceplateService& fp, IDataWriter& w);
+// The same without "KsVigilInfoType", for a block with an info record of its own.
+void diagTypes(IFaceplateService& fp, IDataWriter& w);
 
 // Values.
 // Element `member` ("DT" KsComIdentType) with the link's words in group
@@ -34,6 +36,9 @@ void linkElement(IFaceplateService& fp, IDataWriter& w, const char* member, unsi
 // Element "Info" ("DT" KsVigilInfoType) with its group "pFB->Info.Diag" and within it
 // "pFB->Info.Diag.StatusID".
 void infoElement(IFaceplateService& fp, IDataWriter& w, const KsVigilInfoType& info);
+// The groups "pFB->Info.Diag" and within it "pFB->Info.Diag.StatusID" of an info
+// record's diagnosis, inside the caller's "Info" element.
+void diagGroups(IFaceplateService& fp, IDataWriter& w, const KsVigilDiagType& diag);
 // A STRING field of `size` bytes (its text up to the first zero byte, never beyond the
 // field); a null field address is the absent value.
 void text(IFaceplateService& fp, IDataWriter& w, const char* name, const char* field, size_t size);

@@ -1,7 +1,8 @@
 // The small waiter with which a block polls a job that it posted to the background
 // context: `token` marks the process started and gives the result token to pass with
-// the job; `done` tells that the job ended (completed, failed or aborted); `reset`
-// makes it ready for the next job. The job's runner writes through the token in the
+// the job; `posted` marks it running once the post was accepted (so that a job dropped
+// before it ran still ends, as aborted); `done` tells that the job ended (completed,
+// failed or aborted); `reset` makes it ready for the next job. The job's runner writes through the token in the
 // background context, the block reads in its cyclic task.
 #pragma once
 #include "kest/AsyncResult.hpp"
@@ -19,6 +20,7 @@ class AsyncProcess {
     started_ = true;
     return &token_;
   }
+  void posted() { source_.markRunning(); }
   bool done() const { return started_ && source_.hasEnded(); }
   void reset() {
     started_ = false;
