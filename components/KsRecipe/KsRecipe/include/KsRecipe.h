@@ -314,6 +314,7 @@ void KsRecipeXml(struct KsRecipeXml* inst);
 void KsRecipeCsv(struct KsRecipeCsv* inst);
 void KsRecipeRegPar(struct KsRecipeRegPar* inst);
 void KsRecipeRegParSync(struct KsRecipeRegParSync* inst);
+void KsRecipeUI(struct KsRecipeUI* inst);
 
 #ifdef __cplusplus
 }

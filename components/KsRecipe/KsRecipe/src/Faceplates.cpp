@@ -21,13 +21,19 @@ void identType(IFaceplateService& fp, IDataWriter& w) {
   kest::Faceplate::structure(fp, w, "KsComIdentType", {{"Internal", "UDINT[0..1]", ""}});
 }
 
-// KsRecipeDiagType, KsRecipeStatusIDType, KsRecipeErrorEnum, KsComSeveritiesEnum.
-void commonTypes(IFaceplateService& fp, IDataWriter& w) {
+void diagType(IFaceplateService& fp, IDataWriter& w) {
   kest::Faceplate::structure(fp, w, "KsRecipeDiagType", {{"StatusID", "KsRecipeStatusIDType", ""}});
+}
+
+void statusIdType(IFaceplateService& fp, IDataWriter& w) {
   kest::Faceplate::structure(fp, w, "KsRecipeStatusIDType",
                              {{"ID", "KsRecipeErrorEnum", ""},
                               {"Severity", "KsComSeveritiesEnum", ""},
                               {"Code", "UINT", ""}});
+}
+
+// KsRecipeErrorEnum, KsComSeveritiesEnum.
+void statusEnums(IFaceplateService& fp, IDataWriter& w) {
   kest::Faceplate::enumeration(fp, w, "KsRecipeErrorEnum",
                                {{"ksRECIPE_NO_ERROR", ksRECIPE_NO_ERROR},
                                 {"ksRECIPE_ERR_ACTIVATION", ksRECIPE_ERR_ACTIVATION},
@@ -67,6 +73,13 @@ void commonTypes(IFaceplateService& fp, IDataWriter& w) {
                                 {"ksCOM_SEV_INFORMATIONAL", ksCOM_SEV_INFORMATIONAL},
                                 {"ksCOM_SEV_WARNING", ksCOM_SEV_WARNING},
                                 {"ksCOM_SEV_ERROR", ksCOM_SEV_ERROR}});
+}
+
+// KsRecipeDiagType, KsRecipeStatusIDType, KsRecipeErrorEnum, KsComSeveritiesEnum.
+void commonTypes(IFaceplateService& fp, IDataWriter& w) {
+  diagType(fp, w);
+  statusIdType(fp, w);
+  statusEnums(fp, w);
 }
 
 // ---- values ----
@@ -330,6 +343,226 @@ void webServiceFBcyclicKsRecipeRegParSync(IFaceplateService& fp, IDataWriter& w,
   regParValues(fp, w, fb, "KsRecipeRegParSync", &fb.ConfirmSave, &fb.SaveNotification);
 }
 
+// ---- recipe screen block ----
+
+void webServiceFBinitKsRecipeUI(IFaceplateService& fp, IDataWriter& w) {
+  {
+    Node fb(w, "Element", "KsRecipeUI", "FB");
+    kest::Faceplate::members(fp, w, "In",
+                             {{"KsLink", "KsComIdentType", "par", 0},
+                              {"Enable", "BOOL", "par", 0},
+                              {"ErrorReset", "BOOL", "par", 0},
+                              {"UISetup", "KsRecipeUISetupType", "par", 0},
+                              {"UIConnect", "KsRecipeUIConnectType", "cmd", 0}});
+    kest::Faceplate::members(fp, w, "Out",
+                             {{"Active", "BOOL", "par", 0},
+                              {"Error", "BOOL", "par", 0},
+                              {"StatusID", "DINT", "par", 0},
+                              {"Info", "KsRecipeInfoType", "cmd", 0}});
+  }
+  using kest::Faceplate::enumeration;
+  using kest::Faceplate::structure;
+  identType(fp, w);
+  structure(fp, w, "KsRecipeUISetupType",
+            {{"RecipeListSize", "UINT", "20"},
+             {"RecipeListScrollWindow", "USINT", "1"},
+             {"Confirmation", "KsRecipeUISetupConfirmType", ""},
+             {"AutoLoadHeader", "BOOL", ""}});
+  structure(fp, w, "KsRecipeUIConnectType",
+            {{"Status", "KsRecipeUIStatusEnum", ""},
+             {"Recipe", "KsRecipeUIRecipeType", ""},
+             {"New", "KsRecipeUINewType", ""},
+             {"MessageBox", "KsRecipeUIMessageBoxType", ""},
+             {"DefaultLayerStatus", "UINT", ""}});
+  structure(fp, w, "KsRecipeInfoType", {{"Diag", "KsRecipeDiagType", ""}});
+  structure(fp, w, "KsRecipeUISetupConfirmType",
+            {{"RecipeLoad", "BOOL", ""},
+             {"RecipeSave", "BOOL", ""},
+             {"RecipeCreate", "BOOL", ""},
+             {"RecipeDelete", "BOOL", ""},
+             {"RecipeRename", "BOOL", ""}});
+  enumeration(fp, w, "KsRecipeUIStatusEnum",
+              {{"ksRECIPE_UI_STATUS_IDLE", ksRECIPE_UI_STATUS_IDLE},
+               {"ksRECIPE_UI_STATUS_LOAD", ksRECIPE_UI_STATUS_LOAD},
+               {"ksRECIPE_UI_STATUS_SAVE", ksRECIPE_UI_STATUS_SAVE},
+               {"ksRECIPE_UI_STATUS_CREATE", ksRECIPE_UI_STATUS_CREATE},
+               {"ksRECIPE_UI_STATUS_REFRESH", ksRECIPE_UI_STATUS_REFRESH},
+               {"ksRECIPE_UI_STATUS_NOTIFY", ksRECIPE_UI_STATUS_NOTIFY},
+               {"ksRECIPE_UI_STATUS_DELETE", ksRECIPE_UI_STATUS_DELETE},
+               {"ksRECIPE_UI_STATUS_RENAME", ksRECIPE_UI_STATUS_RENAME},
+               {"ksRECIPE_UI_STATUS_ERROR", ksRECIPE_UI_STATUS_ERROR}});
+  structure(fp, w, "KsRecipeUIRecipeType",
+            {{"List", "KsRecipeUIRecipeListType", ""},
+             {"Load", "BOOL", ""},
+             {"Save", "BOOL", ""},
+             {"Filter", "STRING", ""},
+             {"SortOrder", "KsRecipeUISortOrderEnum", ""},
+             {"Refresh", "BOOL", ""},
+             {"UpdateNotification", "BOOL", ""},
+             {"Delete", "BOOL", ""},
+             {"Rename", "BOOL", ""},
+             {"NewFileName", "STRING", ""},
+             {"Header", "KsRecipeUIHeaderType", ""}});
+  structure(fp, w, "KsRecipeUINewType", {{"FileName", "STRING", ""}, {"Create", "BOOL", ""}});
+  structure(fp, w, "KsRecipeUIMessageBoxType",
+            {{"LayerStatus", "UINT", ""},
+             {"Type", "KsRecipeUIMessageEnum", ""},
+             {"Confirm", "BOOL", ""},
+             {"Cancel", "BOOL", ""}});
+  diagType(fp, w);
+  structure(fp, w, "KsRecipeUIRecipeListType",
+            {{"Names", "STRING[0..19]", ""},
+             {"SelectedIndex", "UINT", ""},
+             {"MaxSelection", "UINT", ""},
+             {"PageUp", "BOOL", ""},
+             {"PageDown", "BOOL", ""},
+             {"StepUp", "BOOL", ""},
+             {"StepDown", "BOOL", ""},
+             {"RangeStart", "REAL", ""},
+             {"RangeEnd", "REAL", ""},
+             {"Sizes", "UDINT[0..19]", ""},
+             {"LastModified", "STRING[0..19]", ""}});
+  enumeration(fp, w, "KsRecipeUISortOrderEnum",
+              {{"ksRECIPE_UI_SORT_ASCENDING", ksRECIPE_UI_SORT_ASCENDING},
+               {"ksRECIPE_UI_SORT_DESCENDING", ksRECIPE_UI_SORT_DESCENDING},
+               {"ksRECIPE_UI_SORT_DATE_ASCENDING", ksRECIPE_UI_SORT_DATE_ASCENDING},
+               {"ksRECIPE_UI_SORT_DATE_DESCENDING", ksRECIPE_UI_SORT_DATE_DESCENDING}});
+  structure(fp, w, "KsRecipeUIHeaderType",
+            {{"Name", "STRING", ""},
+             {"Description", "STRING", ""},
+             {"Version", "STRING", ""},
+             {"DateTime", "DATE_AND_TIME", ""}});
+  enumeration(fp, w, "KsRecipeUIMessageEnum",
+              {{"ksRECIPE_UI_MSG_NONE", ksRECIPE_UI_MSG_NONE},
+               {"ksRECIPE_UI_MSG_CONFIRM_LOAD", ksRECIPE_UI_MSG_CONFIRM_LOAD},
+               {"ksRECIPE_UI_MSG_CONFIRM_SAVE", ksRECIPE_UI_MSG_CONFIRM_SAVE},
+               {"ksRECIPE_UI_MSG_CONFIRM_CREATE", ksRECIPE_UI_MSG_CONFIRM_CREATE},
+               {"ksRECIPE_UI_MSG_CONFIRM_DELETE", ksRECIPE_UI_MSG_CONFIRM_DELETE},
+               {"ksRECIPE_UI_MSG_CONFIRM_RENAME", ksRECIPE_UI_MSG_CONFIRM_RENAME}});
+  statusIdType(fp, w);
+  statusEnums(fp, w);
+}
+
+// A fixed text field of the screen, bounded.
+template <size_t N>
+void fieldText(IFaceplateService& fp, IDataWriter& w, const char* name, const char (&field)[N]) {
+  char value[N];
+  std::snprintf(value, sizeof value, "%.*s", static_cast<int>(N - 1), field);
+  fp.writeText(w, name, value);
+}
+
+void screenElement(IFaceplateService& fp, IDataWriter& w, const KsRecipeUIConnectType* ui) {
+  Node e(w, "Element", "UIConnect", "KsRecipeUIConnectType");
+  if (ui == nullptr) {
+    fp.writeError(w, "Invalid Pointer", "pFB->UIConnect Pointer is 0");
+    return;
+  }
+  fp.writeInt(w, "Status", static_cast<int32_t>(ui->Status));
+  {
+    const KsRecipeUIRecipeType& r = ui->Recipe;
+    Node recipe(w, "Group", "struc_2->Recipe");
+    {
+      const KsRecipeUIRecipeListType& l = r.List;
+      Node list(w, "Group", "struc_2->Recipe.List");
+      char index[8];
+      {
+        Node names(w, "Group", "struc_2->Recipe.List.Names");
+        for (int i = 0; i < 20; ++i) {
+          std::snprintf(index, sizeof index, "[%d]", i);
+          fieldText(fp, w, index, l.Names[i]);
+        }
+      }
+      fp.writeUint(w, "SelectedIndex", l.SelectedIndex);
+      fp.writeUint(w, "MaxSelection", l.MaxSelection);
+      fp.writeBool(w, "PageUp", l.PageUp != 0);
+      fp.writeBool(w, "PageDown", l.PageDown != 0);
+      fp.writeBool(w, "StepUp", l.StepUp != 0);
+      fp.writeBool(w, "StepDown", l.StepDown != 0);
+      fp.writeReal(w, "RangeStart", l.RangeStart);
+      fp.writeReal(w, "RangeEnd", l.RangeEnd);
+      {
+        Node sizes(w, "Group", "struc_2->Recipe.List.Sizes");
+        for (int i = 0; i < 20; ++i) {
+          std::snprintf(index, sizeof index, "[%d]", i);
+          fp.writeUint(w, index, l.Sizes[i]);
+        }
+      }
+      Node times(w, "Group", "struc_2->Recipe.List.LastModified");
+      for (int i = 0; i < 20; ++i) {
+        std::snprintf(index, sizeof index, "[%d]", i);
+        fieldText(fp, w, index, l.LastModified[i]);
+      }
+    }
+    fp.writeBool(w, "Load", r.Load != 0);
+    fp.writeBool(w, "Save", r.Save != 0);
+    fieldText(fp, w, "Filter", r.Filter);
+    fp.writeInt(w, "SortOrder", static_cast<int32_t>(r.SortOrder));
+    fp.writeBool(w, "Refresh", r.Refresh != 0);
+    fp.writeBool(w, "UpdateNotification", r.UpdateNotification != 0);
+    fp.writeBool(w, "Delete", r.Delete != 0);
+    fp.writeBool(w, "Rename", r.Rename != 0);
+    fieldText(fp, w, "NewFileName", r.NewFileName);
+    Node header(w, "Group", "struc_2->Recipe.Header");
+    fieldText(fp, w, "Name", r.Header.Name);
+    fieldText(fp, w, "Description", r.Header.Description);
+    fieldText(fp, w, "Version", r.Header.Version);
+    fp.writeUint(w, "DateTime", r.Header.DateTime);
+  }
+  {
+    Node n(w, "Group", "struc_2->New");
+    fieldText(fp, w, "FileName", ui->New.FileName);
+    fp.writeBool(w, "Create", ui->New.Create != 0);
+  }
+  {
+    Node m(w, "Group", "struc_2->MessageBox");
+    fp.writeUint(w, "LayerStatus", ui->MessageBox.LayerStatus);
+    fp.writeInt(w, "Type", static_cast<int32_t>(ui->MessageBox.Type));
+    fp.writeBool(w, "Confirm", ui->MessageBox.Confirm != 0);
+    fp.writeBool(w, "Cancel", ui->MessageBox.Cancel != 0);
+  }
+  fp.writeUint(w, "DefaultLayerStatus", ui->DefaultLayerStatus);
+}
+
+void webServiceFBcyclicKsRecipeUI(IFaceplateService& fp, IDataWriter& w, uint32_t address) {
+  if (address == 0) return (void)fp.writeError(w, "Invalid Pointer", "Functionblock Instance Pointer is 0");
+  const auto& fb = *reinterpret_cast<const KsRecipeUI_typ*>(static_cast<uintptr_t>(address));
+  {
+    Node e(w, "Element", "KsRecipeUI");
+    {
+      Node in(w, "Group", "In");
+      fp.writeText(w, "KsLink", "");
+      fp.writeBool(w, "Enable", fb.Enable != 0);
+      fp.writeBool(w, "ErrorReset", fb.ErrorReset != 0);
+      fp.writeText(w, "UISetup", "");
+      fp.writeText(w, "UIConnect", "");
+    }
+    Node out(w, "Group", "Out");
+    fp.writeBool(w, "Active", fb.Active != 0);
+    fp.writeBool(w, "Error", fb.Error != 0);
+    fp.writeInt(w, "StatusID", fb.StatusID);
+    fp.writeText(w, "Info", "");
+  }
+  linkElement(fp, w, fb.KsLink);
+  {
+    const KsRecipeUISetupType& s = fb.UISetup;
+    Node e(w, "Element", "UISetup", "KsRecipeUISetupType");
+    fp.writeUint(w, "RecipeListSize", s.RecipeListSize);
+    fp.writeUint(w, "RecipeListScrollWindow", s.RecipeListScrollWindow);
+    {
+      Node c(w, "Group", "pFB->UISetup.Confirmation");
+      fp.writeBool(w, "RecipeLoad", s.Confirmation.RecipeLoad != 0);
+      fp.writeBool(w, "RecipeSave", s.Confirmation.RecipeSave != 0);
+      fp.writeBool(w, "RecipeCreate", s.Confirmation.RecipeCreate != 0);
+      fp.writeBool(w, "RecipeDelete", s.Confirmation.RecipeDelete != 0);
+      fp.writeBool(w, "RecipeRename", s.Confirmation.RecipeRename != 0);
+    }
+    fp.writeBool(w, "AutoLoadHeader", s.AutoLoadHeader != 0);
+  }
+  screenElement(fp, w, fb.UIConnect);
+  Node e(w, "Element", "Info", "KsRecipeInfoType");
+  diagGroup(fp, w, fb.Info.Diag);
+}
+
 }  // namespace
 
 void webServiceFBKsRecipeXml(kest::IDataReader*, IDataWriter& answer, kest::IDataReader& query, uint32_t argument) {
@@ -352,6 +585,10 @@ void webServiceFBKsRecipeRegParSync(kest::IDataReader*, IDataWriter& answer, kes
                                     uint32_t argument) {
   kest::Faceplate::answer(getCom(), answer, query, argument, webServiceFBinitKsRecipeRegParSync,
                           webServiceFBcyclicKsRecipeRegParSync);
+}
+
+void webServiceFBKsRecipeUI(kest::IDataReader*, IDataWriter& answer, kest::IDataReader& query, uint32_t argument) {
+  kest::Faceplate::answer(getCom(), answer, query, argument, webServiceFBinitKsRecipeUI, webServiceFBcyclicKsRecipeUI);
 }
 
 }  // namespace ksrecipe

@@ -18,5 +18,7 @@ void webServiceFBKsRecipeRegPar(kest::IDataReader* request, kest::IDataWriter& a
                                 uint32_t argument);
 void webServiceFBKsRecipeRegParSync(kest::IDataReader* request, kest::IDataWriter& answer, kest::IDataReader& query,
                                     uint32_t argument);
+void webServiceFBKsRecipeUI(kest::IDataReader* request, kest::IDataWriter& answer, kest::IDataReader& query,
+                            uint32_t argument);
 
 }  // namespace ksrecipe
