@@ -1,0 +1,165 @@
+// The query service over a core's pending list of 2,000 alarms, against its floor in
+// the same process ("x_floor"): runQuery of a configured query writing the names (and,
+// with message, the formatted messages) of the rows into the application's arrays;
+// floor: the pending source's walk over the same rows with a visitor that only counts
+// them. Reported besides: platform heap calls per run ("heap_allocs_per_op").
+// - one cycle of a running core block with ten active alarms; floor: the core alarm
+//   service's count of its sessions alone. Reported: platform and host heap calls per
+//   cycle ("heap_allocs_per_op", "host_allocs_per_op"; goal 0).
+#include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
+#include "CoreAdapter.hpp"
+#include "KsVigil.h"
+#include "com_access.hpp"
+#include "host_alloc_counter.hpp"
+#include "registry_link.hpp"
+#include "floor_ratio.hpp"
+#include "heap_counter.hpp"
+#include "kest/Config.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
+#include "lists/ProjectedList.hpp"
+#include "query/PendingQuerySource.hpp"
+#include "query/StdQueryService.hpp"
+#include "zr/sim/com.h"
+#include "zr/sim/pv.h"
+#include "zr/sim/reset.h"
+
+// The block's export (its name is also the instance type's: the function hides it).
+extern "C" void KsVigilCore(struct KsVigilCore* inst);
+
+namespace {
+
+using namespace kest::KsAlarm;
+
+constexpr int kRows = 2000;
+constexpr const char* kSection = "kest.Vigil.Core.Queries";
+
+Tavik::Pointer<kest::IRegistry> makeRegistry(const char* name) {
+  auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
+  Tavik::Pointer<kest::IRegistry> r;
+  factory->create(r, name, 1);
+  Tavik::Pointer<KV::IAbstractService> root;
+  zrtest::com()->findService(root, "kest.Com.Default", KV::kRegistryKind);
+  static_cast<kest::IRegistry*>(root.get())->registerService(Tavik::Pointer<kest::IService>(r.get()), nullptr);
+  return r;
+}
+
+class CountRows final : public IQuerySourceVisitor {
+ public:
+  bool visit(kest::IQueryFilter::IGetValue&, unsigned long) override {
+    ++rows;
+    return true;
+  }
+  unsigned long rows = 0;
+};
+
+struct Names {
+  char name[kRows][21];
+  char message[kRows][81];
+};
+
+void BM_RunQuery(benchmark::State& state) {
+  const bool withMessage = state.range(0) != 0;
+  zr_platform_reset();
+  AlarmSession::setEvents(nullptr);
+  static Names targets;
+  zr_pv_declare("names", targets.name, zr_pv_array(zr_pv_string(20), 0, kRows - 1));
+  zr_pv_declare("messages", targets.message, zr_pv_array(zr_pv_string(80), 0, kRows - 1));
+  std::string lines = std::string("[Line1/") + kSection + "]\n" +
+                      "Q/Name : STRING = Q\nQ/Source : STRING = PendingAlarms\n"
+                      "Q/SELECT/C1/Column : STRING = Name\nQ/SELECT/C1/PV : STRING = names[]\n";
+  if (withMessage) lines += "Q/SELECT/C2/Column : STRING = Message\nQ/SELECT/C2/PV : STRING = messages[]\n";
+  zr_config_load_text(lines.c_str());
+  Tavik::Pointer<kest::IRegistry> line1 = makeRegistry("Line1");
+  Ref<PropertySet> p(new PropertySet());
+  p->message = "Motor temperature high";
+  ProjectedList list;
+  std::vector<Ref<AlarmSession>> sessions;
+  for (int i = 0; i < kRows; ++i) {
+    Ref<AlarmSession> s = AlarmSession::create("Motor" + std::to_string(i), *p, nullptr, line1);
+    s->activate();
+    SessionChanged c;
+    c.source = line1;
+    c.session = s;
+    c.id = s->getId();
+    c.kind = SessionChangedKind::InactiveToActive;
+    list.onSessionChanged(c, SessionAccess::ACKNOWLEDGE);
+    sessions.push_back(s);
+  }
+  StdQueryHandler handler;
+  kest::QueryManager manager(handler);
+  PendingQuerySource source(list);
+  StdQueryService* service = new StdQueryService(manager);
+  service->acquire();
+  service->addQuerySource("PendingAlarms", &source);
+  {
+    kest::ConfigReader reader("Line1", kSection);
+    if (reader.reader() != nullptr) manager.onData("Line1", kSection, *reader.reader());
+  }
+  IQueryService::RunResult result{};
+  auto run = [&] { benchmark::DoNotOptimize(service->runQuery("Q", nullptr, &result)); };
+  run();
+  if (result.rowsWritten != static_cast<uint32_t>(kRows)) state.SkipWithError("the query wrote too few rows");
+  zrbench::HeapCounter heap;
+  for (auto _ : state) run();
+  heap.report(state);
+  state.counters["rows"] = result.rowsWritten;
+  zrbench::reportFloor(state, run, [&] {
+    CountRows count;
+    source.iterate(count, 0, 0xFFFFFFFFu, &service->textSystem());
+    benchmark::DoNotOptimize(count.rows);
+  });
+  service->release();
+  service->remove();
+  for (auto& s : sessions) s->disable();
+}
+BENCHMARK(BM_RunQuery)->ArgName("message")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_CoreCycle(benchmark::State& state) {
+  zr_platform_reset();
+  Tavik::Pointer<kest::IRegistry> line1 = makeRegistry("Line1");
+  KsComIdentType link = zrtest::linkTo(line1.get());
+  KsVigilCore_typ b{};
+  b.KsLink = &link;
+  b.Enable = 1;
+  for (int i = 0; i < 6 && !b.Active; ++i) {
+    KsVigilCore(&b);
+    zr_com_pump_all(100);
+  }
+  if (!b.Active) {
+    state.SkipWithError("the core did not start");
+    return;
+  }
+  for (int i = 0; i < 10; ++i) KsVigilSet(&link, ("Alarm" + std::to_string(i)).c_str());
+  zr_com_pump_all(100);
+  KsVigilCore(&b);
+  if (b.ActiveAlarms != 10) state.SkipWithError("the alarms are not counted");
+  zrbench::HeapCounter heap;
+  const uint64_t hostBefore = zrbench::hostAllocations();
+  for (auto _ : state) KsVigilCore(&b);
+  heap.report(state);
+  state.counters["host_allocs_per_op"] = benchmark::Counter(
+      static_cast<double>(zrbench::hostAllocations() - hostBefore) / static_cast<double>(state.iterations()));
+  Tavik::Pointer<KV::IAbstractService> found;
+  line1->find(found, "kest.Vigil.Service", 1);
+  auto* core = dynamic_cast<CoreAlarmService*>(found.get());
+  zrbench::reportFloor(
+      state, [&] { KsVigilCore(&b); },
+      [&] {
+        uint32_t active = 0, pending = 0;
+        core->getState(active, pending);
+        benchmark::DoNotOptimize(active + pending);
+      });
+  found.reset();
+  b.Enable = 0;
+  for (int i = 0; i < 8 && b.Internal[1] != 0; ++i) {
+    KsVigilCore(&b);
+    zr_com_pump_all(100);
+  }
+}
+BENCHMARK(BM_CoreCycle);
+
+}  // namespace
+
+BENCHMARK_MAIN();
