@@ -16,14 +16,15 @@
 #include "kest/platform/IRegistryFactory.hpp"
 #include "registry_link.hpp"
 #include "service/QuerySource.hpp"
+#include "vigil_module_fixture.hpp"
 #include "zr/sim/com.h"
-#include "zr/sim/fault.h"
 #include "zr/sim/loader.h"
 #include "zr/sim/pv.h"
 #include "zr/sim/reset.h"
 
 namespace {
 
+using vigilmodule::makeRegistry;
 using Registry = Tavik::Pointer<kest::IRegistry>;
 using kest::KsAlarm::IQueryService;
 
@@ -33,31 +34,6 @@ constexpr int32_t kMoreRows = static_cast<int32_t>(0x4090134Eu);
 const char* const kServices[] = {"kest.Vigil.Service", "kest.Vigil.Handler", "kest.Vigil.ListHandler",
                                  "kest.Vigil.Reaction", "Vigil.Query"};
 
-// '[' first on a fixture line opens a section: element groups are escaped.
-std::string escaped(const std::string& lines) {
-  std::string out;
-  bool lineStart = true;
-  for (char ch : lines) {
-    if (lineStart && ch == '[') out += "\\x5B";
-    else out += ch;
-    lineStart = ch == '\n';
-  }
-  return out;
-}
-
-Registry makeRegistry(const char* name, Registry parent = Registry()) {
-  auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
-  Registry r;
-  factory->create(r, name, 1);
-  if (!parent) {
-    Tavik::Pointer<KV::IAbstractService> root;
-    zrtest::com()->findService(root, "kest.Com.Default", KV::kRegistryKind);
-    parent = Registry(static_cast<kest::IRegistry*>(root.get()));
-  }
-  EXPECT_GE(parent->registerService(Tavik::Pointer<kest::IService>(r.get()), nullptr), 0);
-  return r;
-}
-
 // A stand-in for a basic alarm factory of the platform.
 class BasicFactory final : public kest::ServiceBase<kest::IAlarmFactory> {
  public:
@@ -65,23 +41,21 @@ class BasicFactory final : public kest::ServiceBase<kest::IAlarmFactory> {
   kest::IAlarmService* createAlarmService(kest::IRegistry*, uint32_t) override { return nullptr; }
 };
 
-class CoreBlock : public ::testing::Test {
+class CoreBlock : public vigilmodule::VigilModule {
  protected:
   void SetUp() override {
-    zr_platform_reset();
-    ASSERT_EQ(zr_module_load(KSVIGIL_MODULE, "KsVigil", &module_), ZR_LD_OK) << zr_loader_error();
-    zr_loader_boot();
-    core_ = reinterpret_cast<void (*)(KsVigilCore_typ*)>(zr_module_symbol(module_, "KsVigilCore"));
-    set_ = reinterpret_cast<UDINT (*)(KsComIdentType*, const char*)>(zr_module_symbol(module_, "KsVigilSet"));
-    ASSERT_TRUE(core_ && set_);
+    VigilModule::SetUp();
+    if (HasFatalFailure()) return;
+    core_ = sym<void (*)(KsVigilCore_typ*)>("KsVigilCore");
+    set_ = c_.set;
+    ASSERT_TRUE(core_);
     ASSERT_EQ(zr_pv_declare("names", names_, zr_pv_array(zr_pv_string(20), 0, 4)), 0u);
   }
   void TearDown() override {
     stop(a_);
     stop(b_);
     zr_com_pump_all(100);
-    zr_fault_clear_all();
-    zr_platform_reset();
+    VigilModule::TearDown();
   }
 
   void load(const char* registry, const char* section, const std::string& lines) {
@@ -126,7 +100,6 @@ class CoreBlock : public ::testing::Test {
     return kest::serviceCast<IQueryService>(s);
   }
 
-  zr_module* module_ = nullptr;
   void (*core_)(KsVigilCore_typ*) = nullptr;
   UDINT (*set_)(KsComIdentType*, const char*) = nullptr;
   char names_[5][21]{};
