@@ -47,7 +47,8 @@ Tavik::Pointer<IConfigService> configService() { return kest::Internal::findComS
 
 }  // namespace
 
-CoreAdapter::CoreAdapter() : mapping_(*this, actions_), messages_(texts_), pendingSource_(list_), queryManager_(queryHandler_) {
+CoreAdapter::CoreAdapter()
+    : mapping_(*this, actions_), messages_(texts_), pendingSource_(list_), view_(list_), queryManager_(queryHandler_) {
   list_.setObserver(&pendingSource_);
 }
 
@@ -75,6 +76,8 @@ Status CoreAdapter::register_(Registered& done, IService* service, bool alternat
 
 void CoreAdapter::undo_(Registered& done) {
   queryHandler_.service().assign(nullptr);
+  view_.setAlarmHandlerService(nullptr);
+  view_.setCoreAlarmService(nullptr);
   while (done.count > 0) {
     IService* s = done.services[--done.count];
     // Held while it leaves, so that the registry's release does not end it early.
@@ -113,6 +116,8 @@ Status CoreAdapter::onCreated() {
     undo_(done);
     return st;
   }
+  view_.setAlarmHandlerService(handler_);
+  view_.setCoreAlarmService(core_);
   reactions_ = new StdReactionService();
   if ((st = register_(done, reactions_, false)) < 0) {
     reactions_->remove();
@@ -134,6 +139,7 @@ Status CoreAdapter::onCreated() {
     undo_(done);
     return st;
   }
+  view_.registerView(registryRef_());
   list_.filter().setRegistry(registryRef_());
   list_.filter().alarmService().assign(core_);
   // A registry that does not lie below the one holding the event service never
@@ -237,6 +243,7 @@ bool CoreAdapter::onBeforeShutdown() {
     config->unregisterCallback(name, kQuerySection, &queryManager_);
     subscribed_ = false;
   }
+  view_.unregister(registryRef_());
   list_.filter().detach();
   KsVigilCore_typ* b = block();
   if (b != nullptr) {

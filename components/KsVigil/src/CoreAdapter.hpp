@@ -7,7 +7,9 @@
 // "PendingAlarms"; then loads the five sections (mapping, snippets, categories,
 // definitions with their monitors, queries) and follows changes of four of them. Every
 // cycle runs the monitors and shows how many of the core's alarms are active and
-// pending. Only one core may run among the registries of one parent.
+// pending, and registers its web view (the pending list, the categories and the
+// acknowledgements) at the web server. Only one core may run among the registries of
+// one parent.
 //
 // A failed start leaves the registry as it was: what onCreated registered is
 // unregistered and let go again, in reverse order, before the status is returned, so
@@ -35,6 +37,7 @@
 #include "query/StdQueryService.hpp"
 #include "service/CategoryMap.hpp"
 #include "service/CoreAlarmService.hpp"
+#include "view/View.hpp"
 
 namespace kest {
 namespace KsAlarm {
@@ -69,6 +72,7 @@ class CoreAdapter final : public ksvigil::VigilComponent<KsVigilCore_typ, ksvigi
   // For tests and the library's own calls.
   ProjectedList& pendingList() { return list_; }
   QueryManager& queries() { return queryManager_; }
+  CoreView& view() { return view_; }
 
  private:
   // The services registered so far by onCreated, in order, for undoing a failed start.
@@ -94,6 +98,7 @@ class CoreAdapter final : public ksvigil::VigilComponent<KsVigilCore_typ, ksvigi
   ProjectedList list_;
   PendingQuerySource pendingSource_;
   CategoryMap categories_;
+  CoreView view_;
   StdQueryHandler queryHandler_;
   QueryManager queryManager_;
   StdQueryService* queryService_ = nullptr;
