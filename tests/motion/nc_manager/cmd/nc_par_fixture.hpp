@@ -4,6 +4,7 @@
 #pragma once
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 #include "cmd/nc_action.h"
 #include "nc_drive_fixture.hpp"
@@ -24,6 +25,18 @@ inline std::vector<uint8_t> descriptors() {
   }
   d.insert(d.end(), {3, 0, 4, 0, 0, 0, 0, 0});  // structure 0: {UI2 50, REAL 70}
   return d;
+}
+
+// Format-2 list entries {ParID, 2 bytes, value (8)}.
+inline std::vector<uint8_t> format2(const std::vector<std::pair<uint16_t, uint32_t>>& values) {
+  std::vector<uint8_t> e;
+  for (auto& v : values) {
+    uint8_t x[12] = {};
+    nc_put16(x, 0, v.first);
+    nc_put32(x, 4, v.second);
+    e.insert(e.end(), x, x + 12);
+  }
+  return e;
 }
 
 struct NcParFixture : NcDriveFixture {

@@ -52,17 +52,7 @@ class NcParList : public ::testing::Test, protected nc_par_test::NcParFixture {
   uint8_t record[40];
 };
 
-// Format-2 entries {ParID, 2 bytes, value (8)}.
-std::vector<uint8_t> format2(const std::vector<std::pair<uint16_t, uint32_t>>& values) {
-  std::vector<uint8_t> e;
-  for (auto& v : values) {
-    uint8_t x[12] = {};
-    nc_put16(x, 0, v.first);
-    nc_put32(x, 4, v.second);
-    e.insert(e.end(), x, x + 12);
-  }
-  return e;
-}
+using nc_par_test::format2;
 
 TEST_F(NcParList, RecordChecks) {
   std::vector<uint8_t> e(64, 0);

@@ -83,6 +83,14 @@ class NcIdleServices : public ::testing::Test {
     nc_put16(ng, NG_SAVE_TARGET, target);
     nc_put16(ng, NG_SAVE_FORMAT, format);
   }
+  // Section 2 of the installed module of that name and NC type (null when there is none).
+  const uint8_t* section2(const char* name, uint8_t type, NC_MOD_PROPS* p) {
+    const uint8_t* sec = nullptr;
+    uint32_t len = 0;
+    NC_CFG_ERR_REC serr{};
+    EXPECT_EQ(search_nc_mod(&l->zr_funct, name, type, &serr, 2, &sec, &len, p), 0u) << name << ": " << serr.nr;
+    return sec;
+  }
   ErrorRecord save_error() {
     ErrorRecord e;
     std::memcpy(&e, ng + NG_SAVE_ERR_REC, sizeof e);
@@ -106,11 +114,9 @@ TEST_F(NcIdleServices, ADataModuleIsMadeFromTheRequest) {
   ASSERT_EQ(r[NC_DOSR_ERROR], 0) << nc_get16(r, NC_DOSR_ERR_REC + 2);
   EXPECT_EQ(r[NC_DOSR_DONE], 1);
   EXPECT_NE(nc_get32(r, NC_DOSR_IDENT), 0u);
-  const uint8_t* sec = nullptr;
-  uint32_t len = 0;
   NC_MOD_PROPS p{};
-  NC_CFG_ERR_REC serr{};
-  ASSERT_EQ(search_nc_mod(&l->zr_funct, "CAMPRF1", 27, &serr, 2, &sec, &len, &p), 0u) << serr.nr;
+  const uint8_t* sec = section2("CAMPRF1", 27, &p);
+  ASSERT_NE(sec, nullptr);
   EXPECT_EQ(std::memcmp(sec, data.data(), data.size()), 0);
   EXPECT_EQ(p.version, 0x0203u);
   const uint8_t* type_rec = sec - NC_DATMOD_HDR_SIZE + 76;
@@ -121,7 +127,8 @@ TEST_F(NcIdleServices, ADataModuleIsMadeFromTheRequest) {
   request(r, "CAMPRF2", 27, data, 0x1234);
   nc_idle_create_datmo(l, r);
   EXPECT_EQ(r[NC_DOSR_DONE], 1);
-  ASSERT_EQ(search_nc_mod(&l->zr_funct, "CAMPRF2", 27, &serr, 2, &sec, &len, &p), 0u);
+  sec = section2("CAMPRF2", 27, &p);
+  ASSERT_NE(sec, nullptr);
   EXPECT_EQ((sec - NC_DATMOD_HDR_SIZE + 76)[1], 0x12u);
 }
 
@@ -203,11 +210,9 @@ TEST_F(NcIdleServices, TheTraceIsSavedToAModuleOrAFile) {
   ASSERT_EQ(ng[NG_SAVE_ERROR], 0) << save_error().Number;
   EXPECT_EQ(ng[NG_SAVE_DONE], 1);
   EXPECT_NE(nc_get32(ng, NG_SAVE_IDENT), 0u);
-  const uint8_t* sec = nullptr;
-  uint32_t len = 0;
   NC_MOD_PROPS p{};
-  NC_CFG_ERR_REC serr{};
-  ASSERT_EQ(search_nc_mod(&l->zr_funct, "NETTRC", 30, &serr, 2, &sec, &len, &p), 0u) << serr.nr;
+  const uint8_t* sec = section2("NETTRC", 30, &p);
+  ASSERT_NE(sec, nullptr);
   std::string still = expected;
   still[48 + 24 + 4] = 0;  // the ring stood still while it was copied
   EXPECT_EQ(std::memcmp(sec, still.data(), still.size()), 0);

@@ -7,63 +7,22 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "cmd/nc_action.h"
-#include "cmd/nc_axis_init.h"
 #include "config/nc_initpar.h"
-#include "data/nc_initpar_load.h"
 #include "data/nc_initpar_save.h"
-#include "nc_drive_fixture.hpp"
-#include "nc_idle.h"
-#include "startup/nc_startup.h"
-
-// The data-module builder (data/nc_datmod.h, whose date record clashes with the
-// descriptor header that the drive fixture includes).
-extern "C" unsigned ncdatmod_create(MC_NC_LIST* list, const uint8_t type_rec[12], const char* name, uint32_t hdr_len,
-                                    const void* hdr, uint32_t data_len, const void* data, uint32_t* data_adr,
-                                    uint32_t* ident, ErrorRecord* err, uint16_t version, uint8_t mem_type);
+#include "nc_initpar_fixture.hpp"
 
 namespace {
 
-class NcInitParSave : public ::testing::Test, protected NcDriveFixture {
+class NcInitParSave : public ::testing::Test, protected NcInitParFixture {
  protected:
   void SetUp() override {
-    build(false);
-    ASSERT_EQ(InitZrFunct(&l->zr_funct), 0u);
+    build_initpar();
     std::memset(&ctx, 0, sizeof ctx);
     l->initpar = &ctx;
   }
   void TearDown() override {
     l->initpar = nullptr;
     zr_platform_reset();
-  }
-  // Section 2 with the blocks {length, axis offset} (data 0x11, 0x22, ...).
-  std::vector<uint8_t> section(uint8_t obj_type, const std::vector<std::pair<uint16_t, uint16_t>>& blocks) {
-    std::vector<uint8_t> s(16, 0);
-    s[0] = 12;
-    s[4] = 128;
-    s[6] = static_cast<uint8_t>(l->version >> 8);
-    s[7] = static_cast<uint8_t>(l->version);
-    s[10] = 1;  // interface, channel and node of the module it was made from
-    s[13] = 0;
-    s[14] = 1;
-    s[12] = obj_type;
-    for (auto& b : blocks) {
-      s.insert(s.end(), {static_cast<uint8_t>(b.first), static_cast<uint8_t>(b.first >> 8),
-                         static_cast<uint8_t>(b.second), static_cast<uint8_t>(b.second >> 8)});
-      for (uint16_t i = 0; i < b.first; ++i) s.push_back(static_cast<uint8_t>(0x11 * (i + 1)));
-    }
-    s.insert(s.end(), {0, 0, 0, 0});
-    return s;
-  }
-  uint32_t module(const char* name, uint8_t nc_type, const std::vector<uint8_t>& sec) {
-    const uint8_t type_rec[12] = {nc_type, 0x80};
-    uint32_t adr = 0, ident = 0;
-    ErrorRecord err{};
-    EXPECT_EQ(ncdatmod_create(l, type_rec, name, static_cast<uint32_t>(sec.size()), sec.data(), 0, nullptr, &adr,
-                              &ident, &err, l->version, 65),
-              0u)
-        << err.Number;
-    return adr - 88;
   }
   // The template of real axes: a copy of an installed module's image.
   void axis_template(const std::vector<uint8_t>& sec) {
@@ -83,15 +42,6 @@ class NcInitParSave : public ::testing::Test, protected NcDriveFixture {
     NC_CFG_ERR_REC serr{};
     EXPECT_EQ(search_nc_mod(&l->zr_funct, name, 12, &serr, 2, &sec, &len, &p), 0u) << name << " " << serr.nr;
     return sec;
-  }
-  uint8_t* axis() { return static_cast<uint8_t*>(ax_ele->data); }
-  void post(uint32_t code, const char* name) {
-    std::memset(axis() + 152, 0, 20);
-    std::strncpy(reinterpret_cast<char*>(axis() + 152 + NC_IPR_NAME), name, NC_IPR_NAME_SIZE);
-    const NC_IDLE_MSG msg = {code, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m)),
-                             static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ax_ele)), 0};
-    nc_idle_dispatch(l, &msg);
-    EXPECT_EQ(ax_ele->cmd_end, 2u);
   }
 
   NC_INITPAR_CTX ctx;

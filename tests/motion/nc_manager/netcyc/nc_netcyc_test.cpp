@@ -92,16 +92,7 @@ class NcNetCyc : public ::testing::Test, protected nc_par_test::NcParFixture {
   uint8_t record[40];
 };
 
-std::vector<uint8_t> format2(const std::vector<std::pair<uint16_t, uint32_t>>& values) {
-  std::vector<uint8_t> e;
-  for (auto& v : values) {
-    uint8_t x[12] = {};
-    nc_put16(x, 0, v.first);
-    nc_put32(x, 4, v.second);
-    e.insert(e.end(), x, x + 12);
-  }
-  return e;
-}
+using nc_par_test::format2;
 
 // Over the simulated drive in the manager's own task: a motion list keeps its last
 // entry for the NC manager, so a list of 2 is sent entirely by the manager and one of 3
