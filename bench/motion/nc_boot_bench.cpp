@@ -1,0 +1,120 @@
+// The basis initialisation of 64 simulated drives from power-on (operating system running)
+// to phase 90: reset, identification, start and waits, all drives served at once. Reports
+// the simulated time the run takes ("sim_s") beside its floor ("floor_s": the pauses the
+// run makes by its own rules, a one-tick pause per drive before each of the two boot-state
+// changes and the 20-tick passes of the four boot-state reads, counted in the same run),
+// x_floor = sim_s / floor_s, and the host time per simulated second ("host_per_sim_s").
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+#include "boot/nc_boot.h"
+#include "nc_alloc.h"
+#include "nc_list_init.h"
+#include "nc_test_config.hpp"
+#include "net/nc_net.h"
+#include "zr/plk.h"
+#include "zr/rtk.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/drive_boot.h"
+#include "zr/sim/plk.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/task.h"
+#include "zr/task.h"
+
+namespace {
+
+constexpr USINT kBus = 1;
+
+struct BootedDrives {
+  TestConfig c;
+  MC_NC_LIST* l = nullptr;
+  NC_PLK_FUNCT plk{&plConfig, &plCECreate, &plCEDelete, &plState, &plAction,
+                   &plAcycOpen, &plAcycClose, &plAcycRead, &plAcycInvite, &plAcycWrite};
+  explicit BootedDrives(unsigned drives) {
+    zr_platform_reset();
+    ZR_PLK_IF_CFG ifc{"IF1", kBus, 1000, 2, 1, 0};
+    zr_plk_add_interface(&ifc);
+    NC_CFG_PLK_IF& r = c.plk[c.plk_n++];
+    std::strncpy(r.name, "IF1", sizeof r.name - 1);
+    for (unsigned i = 0; i < drives; ++i) {
+      const USINT node = static_cast<USINT>(i + 1);
+      zr_plk_add_node(kBus, node, FALSE);
+      zr_drive_boot_on(kBus, node, nullptr);
+      r.nodes[i] = node;
+      char name[8];
+      std::snprintf(name, sizeof name, "X%u", node);
+      c.object(name, NC_OBJ_AXIS, NC_IFTYP_PLK, 0, node, 0);
+    }
+    r.node_count = static_cast<uint8_t>(drives);
+    l = nc_list_alloc(c.finish(), 0x5092, nullptr);
+    RtkCreateCriticalSection("Orv10CmdSema", &l->cs_cmd);
+    RtkCreateCriticalSection("Orv10GlVarCritS", &l->cs_glvar);
+    RtkCreateCriticalSection("Orv10NetTrCritS", &l->cs_nettr);
+    for (NC_MOD* m = l->first_module; m; m = m->next) {
+      m->if_functions = &plk;
+      m->cycle_us = 10000;
+      m->cycles_100ms = 10;
+      m->drive_channels = 1;
+      m->channel[0].present = 1;
+      char dev[24];
+      std::snprintf(dev, sizeof dev, "PL%u/%u/253", kBus, m->node);
+      uint32_t h = 0;
+      plAcycOpen(dev, 2, &h);
+      nc_acyc(m)->handle = h;
+      nc_acyc(m)->timeout = 30;
+      uint32_t ce = 0;
+      std::snprintf(dev, sizeof dev, "%%IDPL%u.%u.NETTIME", kBus, m->node);
+      plCECreate(dev, &m->frame_counter, l->cyc_task_class, &ce);
+      std::snprintf(dev, sizeof dev, "%%IBPL%u.%u.12:SINT[4]", kBus, m->node);
+      plCECreate(dev, &m->cyc_par[0].drive_status, l->cyc_task_class, &ce);
+    }
+    zr_task_run_for(50'000);
+  }
+  // The run in a task of the idle task's priority; its simulated time in us.
+  uint64_t run() {
+    struct Job { MC_NC_LIST* l; bool done = false; } job{l};
+    RTK_HANDLE t = 0;
+    const uint64_t t0 = zr_clock_now_us();
+    RtkCreateTask("basis", 10, 0x8000, [](void* a) {
+      auto* j = static_cast<Job*>(a);
+      BasisInitExecute(j->l, 10);
+      j->done = true;
+    }, &job, &t);
+    while (!job.done && zr_clock_now_us() - t0 < 600'000'000) zr_task_run_for(10'000);
+    return zr_clock_now_us() - t0;
+  }
+  unsigned at_phase_90() const {
+    unsigned n = 0;
+    for (NC_MOD* m = l->first_module; m; m = m->next) n += m->net_phase == 90;
+    return n;
+  }
+};
+
+void BM_BootDrivesToPhase90(benchmark::State& st) {
+  const unsigned n = static_cast<unsigned>(st.range(0));
+  double sim_s = 0, host_s = 0;
+  unsigned ready = 0;
+  for (auto _ : st) {
+    BootedDrives d(n);
+    const auto h0 = std::chrono::steady_clock::now();
+    sim_s = static_cast<double>(d.run()) / 1e6;
+    host_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - h0).count();
+    ready = d.at_phase_90();
+  }
+  // the run's own pauses: 1 tick per drive before each of the two boot-state changes,
+  // and the first 20-tick pass of each of the four boot-state reads
+  const double floor_s = (2.0 * n + 4.0 * 20.0) * 0.01;
+  st.counters["sim_s"] = sim_s;
+  st.counters["floor_s"] = floor_s;
+  st.counters["x_floor"] = sim_s / floor_s;
+  st.counters["host_per_sim_s"] = sim_s > 0 ? host_s / sim_s : 0;
+  st.counters["at_phase_90"] = ready;
+  if (ready != n) st.SkipWithError("not every drive reached phase 90");
+}
+BENCHMARK(BM_BootDrivesToPhase90)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
