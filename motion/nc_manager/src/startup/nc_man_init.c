@@ -401,6 +401,8 @@ long nc_man_exit(long phase) {
   nc_task_delete(l, &l->link_task);
   nc_task_delete(l, &l->cyclic_task);
   nc_task_delete(l, &l->idle_task);
+  if (l->netcyc_handle && l->zr_funct.pSiosUnsubscribeNotification)
+    ((NC_SIOS_HANDLE_FN)l->zr_funct.pSiosUnsubscribeNotification)(l->netcyc_handle);
   l->netcyc_handle = 0;
   nc_task_delete(l, &l->netcyc_task);
   for (unsigned k = 0; k < 8; ++k) nc_task_delete(l, &l->cycdata_task[k].task);

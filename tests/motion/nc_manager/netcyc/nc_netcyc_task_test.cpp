@@ -12,6 +12,7 @@
 #include "nc_par_fixture.hpp"
 #include "netcyc/nc_netcyc.h"
 #include "netcyc/nc_netcyc_task.h"
+#include "startup/nc_startup.h"
 #include "zr/sim/symbols.h"
 #include "zr/sim/syslog.h"
 
@@ -26,7 +27,7 @@ struct FakeSios {
   NC_SIOS_READY_FN ready = nullptr;
   NC_SIOS_RELOUT_FN relout = nullptr;
   void* arg = nullptr;
-  uint32_t kind = 0, handle = 7, activate = 0, tick = 400, tc_prio = 200;
+  uint32_t kind = 0, handle = 7, activate = 0, tick = 400, tc_prio = 200, unsubscribed = 0;
   bool alloc_null = false, name_null = false, tc_null = false;
   int mutex_depth = 0, mutex_takes = 0, activations = 0, cam_calls = 0;
 };
@@ -47,7 +48,10 @@ uint32_t fake_subscribe(const char*, uint32_t kind, NC_SIOS_START_FN s, void* a,
   return g.handle;
 }
 uint32_t fake_activate(uint32_t) { return g.activate; }
-uint32_t fake_unsubscribe(uint32_t) { return 0; }
+uint32_t fake_unsubscribe(uint32_t h) {
+  g.unsubscribed = h;
+  return 0;
+}
 NC_IMG_CONSUMER* fake_alloc(const char*) { return g.alloc_null ? nullptr : &g.consumer; }
 uint32_t fake_act(NC_IMG_CONSUMER* c) {
   c->input = g.in;
@@ -227,6 +231,17 @@ TEST_F(NcNetCycTask, TheTaskStreamsAListThroughTheImages) {
   for (int i = 0; i < 10 && running; ++i) cycle();
   EXPECT_FALSE(running);
   EXPECT_EQ(record[NC_LIST_REC_ACCEPTED], 1);
+}
+
+// The NC manager's exit closes the notification and deletes the task.
+TEST_F(NcNetCycTask, TheExitClosesTheNotification) {
+  ASSERT_EQ(NcNetCyc_SIOS_GetZrFunct(l), 0u);
+  ASSERT_EQ(NcNetCyc_SIOS_TaskInstall(l), 0u);
+  ASSERT_NE(l->netcyc_task.ident, 0u);
+  nc_man_exit(1);
+  EXPECT_EQ(g.unsubscribed, 7u);
+  EXPECT_EQ(l->netcyc_handle, 0u);
+  EXPECT_EQ(l->netcyc_task.ident, 0u);
 }
 
 }  // namespace
