@@ -65,6 +65,12 @@ struct BootedDrives {
       nc_acyc(m)->handle = h;
       nc_acyc(m)->timeout = 30;
       uint32_t ce = 0;
+      // the node's frames: its channel 0 request out, the frame counter and status word in
+      NC_CYC_PAR_REQ* req = nc_cyc_par(m, 0);
+      std::snprintf(dev, sizeof dev, "%%QBPL%u.%u.0:SINT[12]", kBus, m->node);
+      plCECreate(dev, req->req, l->cyc_task_class, &ce);
+      std::snprintf(dev, sizeof dev, "%%IBPL%u.%u.0:SINT[12]", kBus, m->node);
+      plCECreate(dev, req->resp, l->cyc_task_class, &ce);
       std::snprintf(dev, sizeof dev, "%%IDPL%u.%u.NETTIME", kBus, m->node);
       plCECreate(dev, &m->frame_counter, l->cyc_task_class, &ce);
       std::snprintf(dev, sizeof dev, "%%IBPL%u.%u.12:SINT[4]", kBus, m->node);
@@ -82,7 +88,7 @@ struct BootedDrives {
       BasisInitExecute(j->l, 10);
       j->done = true;
     }, &job, &t);
-    while (!job.done && zr_clock_now_us() - t0 < 600'000'000) zr_task_run_for(10'000);
+    while (!job.done && zr_clock_now_us() - t0 < 600'000'000) zr_taskclass_step(l->cyc_task_class);
     return zr_clock_now_us() - t0;
   }
   unsigned at_phase_90() const {
