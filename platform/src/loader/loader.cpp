@@ -182,13 +182,16 @@ UINT load(const char* path, const char* name, bool copy, zr_module** out) {
   }
   if (std::strlen(use) <= ZR_MO_NAME_MAX) {
     // a record of ABI 1 ends at the revision: its section fields are not read
-    std::vector<zr_mo_section> sections;
-    if (info->abi == ZR_MODULE_ABI_SECTIONS)
-      for (UDINT i = 0; info->sections != nullptr && i < info->section_count; ++i)
-        sections.push_back({info->sections[i].data, info->sections[i].length});
-    m->in_store = zr_mo_install(use, ZR_MO_TYPE_LIBRARY, ZR_MEM_DRAM, info->version, info->revision,
-                                sections.empty() ? nullptr : sections.data(),
-                                static_cast<UDINT>(sections.size())) == ZR_MO_OK;
+    // Out of host memory the module stays known to the loader only, as a long name is.
+    m->in_store = zr::guarded(false, [&] {
+      std::vector<zr_mo_section> sections;
+      if (info->abi == ZR_MODULE_ABI_SECTIONS)
+        for (UDINT i = 0; info->sections != nullptr && i < info->section_count; ++i)
+          sections.push_back({info->sections[i].data, info->sections[i].length});
+      return zr_mo_install(use, ZR_MO_TYPE_LIBRARY, ZR_MEM_DRAM, info->version, info->revision,
+                           sections.empty() ? nullptr : sections.data(),
+                           static_cast<UDINT>(sections.size())) == ZR_MO_OK;
+    });
   }
   if (info->construct != nullptr) info->construct();
   bool booted;
