@@ -332,8 +332,10 @@ BOOL zr_com_wait_idle(uint32_t timeout_ms) {
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     if (left.count() <= 0) return FALSE;
+    // Idle only when one look finds both queues empty: a job run while the events were
+    // awaited may have posted new events, and an event may have posted a job.
     if (background().waitIdle(static_cast<uint32_t>(left.count())) && eventsWaitIdle(static_cast<uint32_t>(left.count())) &&
-        zr_com_pending_jobs() == 0)
+        zr_com_pending_jobs() == 0 && zr_com_pending_events() == 0)
       return TRUE;
   }
 }

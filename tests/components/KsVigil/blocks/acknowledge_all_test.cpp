@@ -295,6 +295,9 @@ TEST_F(AcknowledgeAll, JobsOnTheBackgroundThreadWhileATaskRaisesAndResets) {
   }
   EXPECT_FALSE(b.CommandBusy);
   EXPECT_GT(started, 0);
+  // The task's last changes may still be on their way to the list: let them arrive, so
+  // that the last command finds every alarm the task left.
+  ASSERT_TRUE(zr_com_wait_idle(10000));
   // A last command with the task stopped acknowledges what is left.
   b.Execute = 1;
   for (int round = 0; round < 50 && !b.CommandDone; ++round) {
