@@ -1,6 +1,7 @@
 // Fuzzes the WSTRING conversions of the block inputs: the input's units are copied into
 // a block of exactly their size, without a zero unit, so that any read beyond them is
-// found; the first byte gives the limit of units read. The UTF-8 text must be valid and
+// found; the first byte gives the limit of units read. A block input read through its
+// address gets a variable of exactly the longest text the call accepts. The UTF-8 text must be valid and
 // its re-encoding into a WSTRING output of a room given by the second byte must fit
 // that room with its zero unit and never end in the high half of a pair.
 #include <cstddef>
@@ -39,10 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   llvm::SmallString<64> text;
   kest::Warden::appendUtf8(in, limit < units ? limit : units, text);
   if (!validUtf8(text)) std::abort();
-  if (units != 0) {
-    kest::Warden::InputText input(in, true);
-    if (input.str().size() > 3 * kest::Warden::kInputUnits || !validUtf8(input.str())) std::abort();
-  }
+  // A block input read through its address: a variable of exactly the longest text the
+  // call accepts, the fuzzer's units first, without a zero unit.
+  std::unique_ptr<WCHAR_T[]> field(new WCHAR_T[kest::Warden::kInputUnits]);
+  for (size_t i = 0; i < kest::Warden::kInputUnits; ++i) field[i] = i < units && exact[i] != 0 ? exact[i] : 'x';
+  kest::Warden::InputText input(field.get(), true);
+  if (input.str().size() > 3 * kest::Warden::kInputUnits || !validUtf8(input.str())) std::abort();
 
   std::unique_ptr<WCHAR_T[]> out(new WCHAR_T[room]);
   const size_t n = kest::Warden::writeWide(text, out.get(), room);
