@@ -3,7 +3,8 @@
 // list "kest.Vigil.HistoryListHandler", the query service "Vigil.Query" with the list's
 // source "StoredAlarms" and the history's configured queries, and the history service
 // "kest.Vigil.History" from the section "kest.Vigil.History"; it switches the audit
-// records on or off and lets the list follow the history. While active, its change
+// records on or off, lets the list follow the history and registers the history's web
+// view ("GetUpdateCount", "GetAlarmHistory", "GetCategoryList"). While active, its change
 // filter records every session change the registry may see; a rising Export writes
 // the history as a CSV file on the block's DeviceName in a background job.
 //
@@ -20,6 +21,7 @@
 #include "history/HistoryConfiguration.hpp"
 #include "history/HistoryList.hpp"
 #include "history/HistoryService.hpp"
+#include "history/HistoryView.hpp"
 #include "kest/query/QueryManager.hpp"
 #include "kest/text/TextSystem.hpp"
 #include "lists/DisplaySettings.hpp"
@@ -62,6 +64,7 @@ class HistoryAdapter final : public VigilComponent<KsVigilHistory_typ, Bindings:
   // For tests.
   kest::KsAlarm::HistoryList* list() const { return list_; }
   kest::KsAlarm::HistoryService* history() const { return history_; }
+  kest::KsAlarm::HistoryView& view() { return view_; }
   const kest::KsAlarm::HistoryConfiguration& configuration() const { return config_; }
 
  private:
@@ -81,6 +84,7 @@ class HistoryAdapter final : public VigilComponent<KsVigilHistory_typ, Bindings:
   kest::KsAlarm::StdQueryService* query_ = nullptr;
   kest::KsAlarm::HistoryService* history_ = nullptr;
   bool callbackRegistered_ = false;
+  kest::KsAlarm::HistoryView view_;
   kest::KsAlarm::StdQueryHandler queryHandler_;
   kest::QueryManager queries_{queryHandler_};
 };

@@ -64,6 +64,7 @@ void HistoryAdapter::undo_() {
     queryHandler_.service().assign(nullptr);
     withdraw(registry, query_);
   }
+  view_.setList(nullptr);
   withdraw(registry, list_);
 }
 
@@ -73,7 +74,9 @@ Status HistoryAdapter::onCreated() {
   kest::KsAlarm::ConfigStorage storage(kest::KsAlarm::ConfigDefinition{name, SECTION, nullptr},
                                        kest::KsAlarm::Internal::OpenReadOnlyConfigTag{});
   list_ = new kest::KsAlarm::HistoryList();
+  view_.setList(list_);
   if (!registerIn(registry, list_)) {
+    view_.setList(nullptr);
     list_->remove();
     list_ = nullptr;
     return ksVIGIL_ERR_ACTIVATION;
@@ -126,6 +129,10 @@ Status HistoryAdapter::onCreated() {
   Tavik::Pointer<KV::IAbstractService> alarms;
   registry.find(alarms, kVigilServiceName, 1);
   if (alarms) filter_.filter().alarmService().assign(alarms.get());
+  Tavik::Pointer<KV::IAbstractService> handler;
+  registry.find(handler, "kest.Vigil.Handler", 1);
+  if (handler) onService(handler.get());
+  view_.registerView(Tavik::Pointer<kest::IRegistry>(&registry));
   return 0;
 }
 
@@ -155,6 +162,7 @@ void HistoryAdapter::onService(KV::IAbstractService* service) {
     return;
   }
   if (kest::serviceCast<kest::KsAlarm::IAlarmHandlerService>(found)) {
+    view_.handler().assign(service);
     Tavik::Pointer<KV::IAbstractService> alarms;
     this->registry()->find(alarms, kVigilServiceName, 1);
     if (alarms) filter_.filter().alarmService().assign(alarms.get());
@@ -215,6 +223,8 @@ bool HistoryAdapter::onBeforeShutdown() {
       config->unregisterCallback(this->registry()->getInstanceName(), QUERIES_SECTION, &queries_);
     callbackRegistered_ = false;
   }
+  if (view_.list() != nullptr) view_.setList(nullptr);
+  view_.unregister(Tavik::Pointer<kest::IRegistry>(this->registry()));
   if (list_ != nullptr) list_->stopListening();
   filter_.filter().detach();
   if (history_ != nullptr) history_->unsubscribe(audit_);

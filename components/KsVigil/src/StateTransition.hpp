@@ -1,21 +1,26 @@
-// The alarm states before and after a recorded change, as the history screens and the
-// web history show them: a change kind 2 to 6 gives its pair of KsVigilStateEnum
-// values; any other kind leaves both states as they were.
+// The alarm states before and after a recorded change in the library's IEC enumeration:
+// the core's transition table over KsVigilStateEnum, whose values it shares.
 #pragma once
 #include <cstdint>
 #include "KsVigil.h"
+#include "history/StateTransition.hpp"
 
 namespace ksvigil {
 
+namespace State = kest::KsAlarm::AlarmState;
+constexpr bool sameState(State::Enum core, KsVigilStateEnum iec) { return int32_t{core} == int32_t{iec}; }
+static_assert(sameState(State::NONE, ksVIGIL_STATE_NONE) && sameState(State::ACTIVE, ksVIGIL_STATE_ACTIVE) &&
+                  sameState(State::INACTIVE, ksVIGIL_STATE_INACTIVE) &&
+                  sameState(State::ACKNOWLEDGED, ksVIGIL_STATE_ACKNOWLEDGED) &&
+                  sameState(State::UNACKNOWLEDGED, ksVIGIL_STATE_UNACKNOWLEDGED),
+              "the core's alarm states are the IEC enumeration's");
+
 inline void assignStateTransition(KsVigilStateEnum& oldState, KsVigilStateEnum& newState, uint32_t kind) {
-  switch (kind) {
-    case 2: oldState = ksVIGIL_STATE_INACTIVE; newState = ksVIGIL_STATE_ACTIVE; break;
-    case 3: oldState = ksVIGIL_STATE_ACTIVE; newState = ksVIGIL_STATE_INACTIVE; break;
-    case 4: oldState = ksVIGIL_STATE_UNACKNOWLEDGED; newState = ksVIGIL_STATE_ACKNOWLEDGED; break;
-    case 5: oldState = ksVIGIL_STATE_ACKNOWLEDGED; newState = ksVIGIL_STATE_UNACKNOWLEDGED; break;
-    case 6: oldState = ksVIGIL_STATE_ACTIVE; newState = ksVIGIL_STATE_ACTIVE; break;
-    default: break;
-  }
+  auto before = static_cast<State::Enum>(oldState);
+  auto after = static_cast<State::Enum>(newState);
+  kest::KsAlarm::assignStateTransition(before, after, kind);
+  oldState = static_cast<KsVigilStateEnum>(before);
+  newState = static_cast<KsVigilStateEnum>(after);
 }
 
 }  // namespace ksvigil

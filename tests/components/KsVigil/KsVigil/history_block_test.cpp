@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include "event_records.hpp"
+#include "kest/platform/IViewService.hpp"
 #include "history/HistoryList.hpp"
 #include "vigil_module_fixture.hpp"
 #include "zr/sim/clock.h"
@@ -17,6 +18,49 @@ namespace vigilmodule {
 namespace {
 
 using kest::KsAlarm::HistoryList;
+
+// A web server that keeps the query methods registered for each registry.
+class Server final : public kest::ServiceBase<kest::IViewService> {
+ public:
+  Server() : ServiceBase("kest.Server") {}
+  int32_t addGetMethod(kest::IRegistry* r, const char* name, kest::View::IGetMethod* m, uint32_t) override {
+    methods.emplace_back(std::string(r->getInstanceName()) + ":" + name, m);
+    return 0;
+  }
+  int32_t addSetMethod(kest::IRegistry*, const char*, kest::View::ISetMethod*) override { return 0; }
+  int32_t removeMethods(kest::IRegistry* r) override {
+    removed.push_back(r->getInstanceName());
+    methods.clear();
+    return 0;
+  }
+  kest::View::IGetMethod* find(const std::string& name) const {
+    for (auto& m : methods)
+      if (m.first == name) return m.second;
+    return nullptr;
+  }
+  std::vector<std::pair<std::string, kest::View::IGetMethod*>> methods;
+  std::vector<std::string> removed;
+};
+
+// The single unsigned value a method answers.
+class Count final : public kest::View::IDataSet {
+ public:
+  void beginList() override {}
+  void endList() override {}
+  void beginRecord() override {}
+  void endRecord() override {}
+  IDataSet& member(const char*) override { return *this; }
+  void setValue(const kest::View::Value& v) override { value = v.u; }
+  void setText(const char*) override {}
+  void setText(const char*, kest::ITextArgumentProvider&) override {}
+  void setTime(uint32_t, uint32_t, uint32_t) override {}
+  uint32_t value = 0xFFFFFFFFu;
+};
+class NoArguments final : public kest::View::IDataGet {
+ public:
+  void begin() override {}
+  bool argument(const char*, kest::View::Value&) override { return false; }
+};
 
 class HistoryBlock : public VigilModule {
  protected:
@@ -86,9 +130,15 @@ TEST_F(HistoryBlock, AnAlarmsChangesAreAuditedListedAndExported) {
   ASSERT_EQ(zr_config_load_text("[Line1/kest.Vigil.History]\nAuditing/AuditType : DINT = 1\n"), 0);
   startCore();
   zrtest::EventRecorder audits({0x4090F021u});
+  Server* server = new Server();
+  ASSERT_GE(zrtest::com()->registerService(Tavik::Pointer<kest::IService>(server), nullptr), 0);
   enable();
   ASSERT_TRUE(fb_.Active) << fb_.StatusID;
   ASSERT_NE(list(), nullptr);
+  ASSERT_NE(server->find("Line1:GetAlarmHistory"), nullptr);
+  ASSERT_NE(server->find("Line1:GetCategoryList"), nullptr);
+  kest::View::IGetMethod* updateCount = server->find("Line1:GetUpdateCount");
+  ASSERT_NE(updateCount, nullptr);
 
   ASSERT_NE(c_.set(&link_, "Temp"), 0u);
   cycle();
@@ -102,6 +152,10 @@ TEST_F(HistoryBlock, AnAlarmsChangesAreAuditedListedAndExported) {
   EXPECT_EQ(records[0]["stold"], "Inactive");
   EXPECT_EQ(records[0]["stnew"], "Active");
   ASSERT_EQ(list()->size(), 3u);
+  Count count;
+  NoArguments none;
+  updateCount->onRequest(none, count);
+  EXPECT_EQ(count.value, list()->entry(0).transactionId);
 
   exportOnce();
   EXPECT_TRUE(fb_.CommandDone);
@@ -125,6 +179,21 @@ TEST_F(HistoryBlock, AnAlarmsChangesAreAuditedListedAndExported) {
   fb_.Export = 0;
   cycle();
   EXPECT_EQ(read("Alarms_2024_03_05_10_20_30_1.csv"), file);
+
+  // Clearing: the list empties once the job ran and its listeners, the view among
+  // them, are told 0; shutting down takes the view's methods off the server.
+  auto clear = sym<DINT (*)(KsComIdentType*)>("KsVigilClearHistory");
+  EXPECT_EQ(clear(&link_), 0);
+  cycle();
+  EXPECT_EQ(list()->size(), 0u);
+  updateCount->onRequest(none, count);
+  EXPECT_EQ(count.value, 0u);
+  stopCore();
+  fb_.Enable = 0;
+  cycle(5);
+  EXPECT_EQ(server->removed, std::vector<std::string>{"Line1"});
+  zrtest::com()->unregisterService(Tavik::Pointer<kest::IService>(server));
+  server->remove();
 }
 
 TEST_F(HistoryBlock, ExportStatuses) {
