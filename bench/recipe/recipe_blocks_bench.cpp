@@ -1,19 +1,30 @@
 // One call of an active recipe block that has nothing to do: KsRecipeCsv (device,
-// category and header handed to its core, the core's cyclic step, Info copied) and
-// KsRecipeRegParSync (its notification step under the adapter's kernel section). Time
+// category and header handed to its core, the core's cyclic step, Info copied),
+// KsRecipeRegParSync (its notification step under the adapter's kernel section) and the
+// recipe screen KsRecipeUI (its commands, dialogs, layers, viewer step and page). Time
 // per call, the platform heap calls ("heap_allocs_per_op") and the host allocations of
 // the whole process ("host_allocs_per_op") per call; the floor ("x_floor") is the
 // framework's block runner over an empty adapter of the same block type and command
 // policy, measured in the same run.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 #include "KsRecipe.h"
 #include "floor_ratio.hpp"
 #include "host_new_counter.hpp"
 #include "heap_counter.hpp"
 #include "kest/ComLookup.hpp"
 #include "kest/ComponentRunner.hpp"
+#include "kest/KsRecipe/AsyncResultImpl.hpp"
+#include "kest/Library.hpp"
 #include "kest/platform/ComEntry.hpp"
+#include "kest/platform/IFileCoreService.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
 #include "registry_link.hpp"
 #include "zr/sim/com.h"
@@ -145,7 +156,130 @@ void IdleRegParSyncBlock(benchmark::State& state) {
       state, block, &KsRecipeRegParSync);
 }
 
+// An active screen beside an active KsRecipeCsv block, its list shown, nothing asked.
+void IdleScreenBlock(benchmark::State& state) {
+  Library library;
+  KsComIdentType link = zrtest::linkTo(makeRegistry("Line1"));
+  char device[] = "USER", file[] = "r1", category[] = "";
+  KsRecipeCsv_typ csv{};
+  csv.KsLink = &link;
+  csv.DeviceName = device;
+  csv.FileName = file;
+  csv.Category = category;
+  bringUp(csv, &KsRecipeCsv);
+  auto ui = std::make_unique<KsRecipeUIConnectType>();
+  std::snprintf(ui->Recipe.Filter, sizeof ui->Recipe.Filter, "*.csv");
+  KsRecipeUI_typ block{};
+  block.KsLink = &link;
+  block.UISetup.RecipeListSize = 20;
+  block.UISetup.RecipeListScrollWindow = 1;
+  block.UISetup.AutoLoadHeader = 1;
+  block.UIConnect = ui.get();
+  measure<KsRecipeUI_typ, EmptyAdapter<KsRecipeUI_typ, ComponentPolicies::NoCommands>>(state, block, &KsRecipeUI);
+  takeDown(csv, &KsRecipeCsv);
+}
+
+// A folder of 10,000 recipe files, made once per run.
+const char* bigFolder() {
+  static std::string dir;
+  if (dir.empty()) {
+    char templ[] = "/tmp/ksrecipe_bench_XXXXXX";
+    if (mkdtemp(templ) == nullptr) return nullptr;
+    dir = templ;
+    char name[64];
+    for (int i = 0; i < 10000; ++i) {
+      std::snprintf(name, sizeof name, "%s/r%05d.csv", dir.c_str(), i);
+      if (FILE* f = std::fopen(name, "w")) std::fclose(f);
+    }
+    std::atexit([] { (void)std::system(("rm -rf " + dir).c_str()); });
+  }
+  return dir.c_str();
+}
+
+size_t heapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;  // small blocks and mapped ones
+}
+
+// Refresh of a screen over 10,000 files: the listing by the file service (the folder
+// read, filtered and sorted whole; the screen takes the first 255 entries), the list
+// taken over by the screen and its first page written, against the file service's
+// listing of the same request alone ("x_floor"). "peak_bytes" is the most host heap in use during one
+// refresh from an empty list, above what was in use before it (sampled between the
+// background's passes); "floor_peak_bytes" the same for the listing alone.
+void RefreshTenThousandFiles(benchmark::State& state) {
+  Library library;
+  const char* folder = bigFolder();
+  if (folder == nullptr) return state.SkipWithError("no folder");
+  zr_file_device_set("BIG", folder);
+  KsComIdentType link = zrtest::linkTo(makeRegistry("Line1"));
+  char device[] = "BIG", file[] = "r1", category[] = "";
+  KsRecipeCsv_typ csv{};
+  csv.KsLink = &link;
+  csv.DeviceName = device;
+  csv.FileName = file;
+  csv.Category = category;
+  bringUp(csv, &KsRecipeCsv);
+  auto ui = std::make_unique<KsRecipeUIConnectType>();
+  std::snprintf(ui->Recipe.Filter, sizeof ui->Recipe.Filter, "none*");  // an empty first list
+  KsRecipeUI_typ block{};
+  block.KsLink = &link;
+  block.UISetup.RecipeListSize = 20;
+  block.UISetup.RecipeListScrollWindow = 1;
+  block.UIConnect = ui.get();
+  block.Enable = 1;
+  for (int i = 0; i < 10 && !block.Active; ++i) {
+    KsRecipeUI(&block);
+    zr_com_pump_all(10);
+  }
+  if (!block.Active) return state.SkipWithError("the screen did not become active");
+  size_t peak = 0;
+  auto sample = [&peak] { peak = std::max(peak, heapInUse()); };
+  auto refresh = [&] {
+    ui->Recipe.Refresh = 1;
+    KsRecipeUI(&block);
+    while (ui->Status == ksRECIPE_UI_STATUS_REFRESH) {
+      zr_com_pump_all(10);
+      sample();
+      KsRecipeUI(&block);
+    }
+    sample();
+  };
+  Tavik::Pointer<IFileCoreService> files = Internal::findComService<IFileCoreService>("kest.FileMan.Core");
+  std::vector<IStorageItem*> items;
+  // The screen's own request: the folder read whole, the first 255 entries handed out.
+  FileListRequest request{"BIG", "", 0, 255, FileKinds::kFiles, "*.csv", FileSortMode::kNameAscending, 0};
+  auto listAlone = [&] {
+    for (IStorageItem* i : items) i->release();
+    items.clear();
+    KsLibrary::incrementReferenceCount();  // the record's end gives it back
+    KsRecipe::Internal::AsyncResultImpl r;
+    r.started();
+    files->list(&items, &request, &r);
+    while (!r.isFinished()) zr_com_pump_all(10);
+    sample();
+  };
+  size_t base = heapInUse();
+  peak = base;
+  std::snprintf(ui->Recipe.Filter, sizeof ui->Recipe.Filter, "*.csv");
+  refresh();
+  state.counters["peak_bytes"] = static_cast<double>(peak - base);
+  base = heapInUse();
+  peak = base;
+  listAlone();
+  state.counters["floor_peak_bytes"] = static_cast<double>(peak - base);
+  for (auto _ : state) refresh();
+  if (ui->Recipe.List.MaxSelection != 19) state.SkipWithError("the page was not filled");
+  zrbench::reportFloor(state, refresh, listAlone);
+  for (IStorageItem* i : items) i->release();
+  items.clear();
+  takeDown(block, &KsRecipeUI);
+  takeDown(csv, &KsRecipeCsv);
+}
+
 BENCHMARK(IdleCsvBlock);
 BENCHMARK(IdleRegParSyncBlock);
+BENCHMARK(IdleScreenBlock);
+BENCHMARK(RefreshTenThousandFiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
