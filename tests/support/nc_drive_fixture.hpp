@@ -86,6 +86,7 @@ struct NcDriveFixture {
     plk = NC_PLK_FUNCT{&plConfig, &plCECreate, &plCEDelete, &plState, &plAction,
                        &plAcycOpen, &plAcycClose, &plAcycRead, &plAcycInvite, &plAcycWrite};
     m->if_functions = &plk;
+    m->bus = kBus;
     m->cycle_us = 10000;
     NC_ACYC_CHANNEL* ch = nc_acyc(m);
     uint32_t h = 0;

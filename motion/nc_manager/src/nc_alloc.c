@@ -96,7 +96,7 @@ static unsigned short cyclic_data(NC_MOD* mod, unsigned short type, unsigned sho
   const unsigned len = index & 0xFFu;
   if (len == 0 || len > max_len) return NC_ALLOC_LENGTH;
   if (mod->kind == NC_MOD_KIND_HXR) return selector == mod->hxr_task_class ? 0 : NC_ALLOC_SELECTOR;
-  if (type <= 257) return nc_CECreate(mod, ch, type, selector, len);
+  if (type <= 257) return nc_CECreate_alloc(mod, ch, type, selector, len);
   uint8_t* r_sel = to_drive ? &cd->to_selector : &cd->from_selector;
   uint8_t* r_len = to_drive ? &cd->to_len : &cd->from_len;
   if (*r_len) {
@@ -105,7 +105,7 @@ static unsigned short cyclic_data(NC_MOD* mod, unsigned short type, unsigned sho
   }
   *r_sel = (uint8_t)selector;
   *r_len = (uint8_t)len;
-  if (mod->netinit_step > 500) return nc_CECreate(mod, ch, type, selector, len);
+  if (mod->netinit_step > 500) return nc_CECreate_alloc(mod, ch, type, selector, len);
   return 0;
 }
 

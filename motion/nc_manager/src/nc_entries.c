@@ -1,6 +1,8 @@
 /* The entries named in nc_entries.h (see there). */
 #include "nc_entries.h"
 #include "cmd/nc_axis_services.h"
+#include "net/nc_net_ce.h"
+#include "net/nc_net_pdo.h"
 #include "nc_trace.h"
 #include "startup/nc_startup.h"
 
@@ -22,10 +24,19 @@ unsigned short TqbMotionAction_Frame(void* request) {
   (void)request;
   return NC_ERR_UNKNOWN_ACTION;
 }
-unsigned short nc_CECreate(NC_MOD* mod, unsigned channel, unsigned type, unsigned selector,
-                           unsigned length) {
-  (void)mod; (void)channel; (void)type; (void)selector; (void)length;
-  return 10703u;
+unsigned short nc_CECreate_alloc(NC_MOD* mod, unsigned channel, unsigned type, unsigned selector,
+                                 unsigned length) {
+  const int to_drive = type == 256 || type == 258;
+  NC_PDO_MAP* map = nc_pdo_map(mod, channel);
+  NC_CE_HANDLES* h = nc_ce_handles(mod, channel);
+  const NC_PDO_POINT* p = to_drive ? &map->to[1] : &map->from[3];
+  ErrorRecord err = {0, 0, 0};
+  const unsigned r = nc_CECreate(mod, &err, mod->bus, mod->node, selector, to_drive ? 'Q' : 'I', p->offset,
+                                 &mod->cyc_par[channel], to_drive ? NC_CE_TO_BUF + 12u : NC_CE_FROM_BUF + 32u,
+                                 length, to_drive ? &h->to_plcopen : &h->from_plcopen);
+  if (r) return err.Number;
+  if (type >= 258) mod->cyc_data[channel].complete = 1;
+  return 0u;
 }
 unsigned short install_mc_taskclass_function(MC_NC_LIST* list, unsigned task_class) {
   ErrorRecord err = {0, 0, 0};

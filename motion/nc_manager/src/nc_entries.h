@@ -1,9 +1,9 @@
 /* Entries of the NC manager that the NC list and the allocation service hand out by
  * address (services without axis, safety data, hardware information, diagnostics frame)
  * and the cyclic-data set-up they call. The safety data, the services without axis, the
- * hardware summary and the installation of a class's cyclic-data task answer; until
- * their services exist in this library, the diagnostics frame refuses every request as
- * an unknown action (10723) and the cyclic entries as unavailable. The action entries are cmd/nc_action.h's, the text
+ * hardware summary, the cyclic entries and the installation of a class's cyclic-data task
+ * answer; until its service exists in this library, the diagnostics frame refuses every
+ * request as an unknown action (10723). The action entries are cmd/nc_action.h's, the text
  * export the configuration library's (config/nc_msg_text.h). */
 #ifndef NC_ENTRIES_H
 #define NC_ENTRIES_H
@@ -25,9 +25,11 @@ unsigned short McNcaction_pParStruct(MC_NC_LIST* list, void* record, uint32_t va
                                      unsigned short action, unsigned short fb_id);
 unsigned short OrvantHwInfoVersionIndependent(void* axis, void* buffer, uint32_t length, unsigned short version);
 unsigned short TqbMotionAction_Frame(void* request);
-/* Cyclic POWERLINK entry of an axis channel (types 256, 257 and set-up 258, 259). */
-unsigned short nc_CECreate(NC_MOD* mod, unsigned channel, unsigned type, unsigned selector,
-                           unsigned length);
+/* The allocation service's cyclic POWERLINK entry of an axis channel's PLCopen data
+ * (types 256 and 258 to the drive, 257 and 259 from it) for `length` bytes in the cycles
+ * of task class `selector`: 0, or 32215 (net/nc_net_ce.h's nc_CECreate). */
+unsigned short nc_CECreate_alloc(NC_MOD* mod, unsigned channel, unsigned type, unsigned selector,
+                                 unsigned length);
 /* Installs the cyclic-data task of task class k; 0 on success. */
 unsigned short install_mc_taskclass_function(MC_NC_LIST* list, unsigned task_class);
 

@@ -14,7 +14,7 @@ extern "C" {
 #define NC_ERR_PDO_NONE     32244u
 #define NC_PDO_TO_POINTS    2u
 #define NC_PDO_FROM_POINTS  7u
-#define NC_PDO_OFS          112u  /* the map's place in the channel's 440-byte record */
+#define NC_PDO_OFS          192u  /* the map's place in the channel's 440-byte record, clear of the frames' buffers */
 #define NC_PDO_FILL_OFS     308u  /* 96 bytes set to 0xFF by the basic layout */
 #define NC_CTRL_NO_PDO_MAP  0x400u
 #define NC_OPT_PDO_LOG      0x800u

@@ -1,0 +1,159 @@
+/* The cyclic entries of a drive module (see nc_net_ce.h). The buffer of each entry lies
+ * where the basic layout puts its data point within the channel's parameter-channel
+ * record, so the drive's own mapping changes only the offsets within the node's frame. */
+#include "net/nc_net_ce.h"
+#include "net/nc_net.h"
+#include "net/nc_net_cycdata.h"
+#include "net/nc_net_pdo.h"
+#include "startup/nc_startup.h"
+#include "config/nc_config.h"
+#include "config/nc_config_summary.h"
+#include "nc_errrec.h"
+#include "zr/plk.h"
+#include "zr/symbols.h"
+#include "zr/syslog.h"
+#include <stdio.h>
+#include <string.h>
+
+/* Buffers of the points within the record: to drive 1, 2; from drive 1 to 5. */
+static const uint16_t to_buf[NC_PDO_TO_POINTS] = {NC_CE_TO_BUF, NC_CE_TO_BUF + 12};
+static const uint16_t from_buf[5] = {NC_CE_FROM_BUF, NC_CE_FROM_BUF + 12, NC_CE_FROM_BUF + 16,
+                                     NC_CE_FROM_BUF + 32, NC_CE_FROM_BUF + 52};
+
+NC_CE_HANDLES* nc_ce_handles(NC_MOD* mod, unsigned channel) {
+  return (NC_CE_HANDLES*)(void*)((uint8_t*)&mod->cyc_par[channel] + NC_CE_HANDLE_OFS);
+}
+
+void nc_ce_name(char* buf, size_t size, unsigned bus, unsigned node, char kind, unsigned byte_offset,
+                unsigned length) {
+  snprintf(buf, size, "%%%cBPL%u.%u.%u:SINT[%u]", kind, bus, node, byte_offset, length);
+}
+
+static unsigned ce_failed(ErrorRecord* err, const char* name, uint16_t status) {
+  ER_write_string(NC_LOG_ERR, status, 1, name);
+  ER_write_string(NC_LOG_ERR, status, 1, "plCECreate Error (see info)");
+  err->Number = NC_ERR_CE_CREATE;
+  err->Info = status;
+  return 1;
+}
+
+static unsigned create_named(NC_MOD* mod, ErrorRecord* err, const char* name, unsigned task_class, void* buffer,
+                             uint32_t* handle) {
+  if (*handle) return 0;
+  const NC_PLK_FUNCT* f = (const NC_PLK_FUNCT*)mod->if_functions;
+  uint32_t h = 0;
+  const uint16_t s = f && f->plCECreate ? f->plCECreate(name, buffer, (uint8_t)task_class, &h) : PL_ERR_NOT_AVAILABLE;
+  if (s != 0) return ce_failed(err, name, s);
+  *handle = h;
+  return 0;
+}
+
+unsigned nc_CECreate(NC_MOD* mod, ErrorRecord* err, unsigned bus, unsigned node, unsigned task_class, char kind,
+                     unsigned byte_offset, void* base, unsigned buffer_offset, unsigned length,
+                     uint32_t* handle) {
+  char name[NC_CE_NAME_MAX];
+  nc_ce_name(name, sizeof name, bus, node, kind, byte_offset, length);
+  return create_named(mod, err, name, task_class, (uint8_t*)base + buffer_offset, handle);
+}
+
+unsigned nc_CECreate_NETTIME(NC_MOD* mod, ErrorRecord* err, unsigned task_class) {
+  char name[NC_CE_NAME_MAX];
+  snprintf(name, sizeof name, "%%IDPL%u.%u.NETTIME", (unsigned)mod->bus, (unsigned)mod->node);
+  return create_named(mod, err, name, task_class, &mod->frame_counter, &nc_ce_handles(mod, 0)->nettime);
+}
+
+static unsigned manager_class(const MC_NC_LIST* list) { return list->cyc_task_class; }
+
+static unsigned point(NC_MOD* mod, ErrorRecord* err, unsigned ch, unsigned task_class, char kind,
+                      const NC_PDO_POINT* p, unsigned buffer_offset, unsigned length, uint32_t* handle) {
+  if (length == 0) return 0;
+  return nc_CECreate(mod, err, mod->bus, mod->node, task_class, kind, p->offset, &mod->cyc_par[ch], buffer_offset,
+                     length, handle);
+}
+
+static unsigned shorter(unsigned mapped, unsigned asked) { return asked && asked < mapped ? asked : mapped; }
+
+unsigned nc_CECreate_CycUs(MC_NC_LIST* list, NC_MOD* mod, unsigned ch, ErrorRecord* err) {
+  NC_CYC_DATA_REC* cd = &mod->cyc_data[ch];
+  NC_PDO_MAP* map = nc_pdo_map(mod, ch);
+  NC_CE_HANDLES* h = nc_ce_handles(mod, ch);
+  unsigned to_tc, from_tc;
+  if (cd->plcopen_reserved) {
+    uint8_t k = 0;
+    if (get_NcObj_tc_CycDat_PLCopen(list, mod, ch, &k, err)) return 1;
+    if (k != 0) {
+      NC_CYCDATA_TASK_REC* rec = &list->cycdata_task[k - 1];
+      if (!rec->task.handle && !rec->task.ident) {
+        char buf[48];
+        snprintf(buf, sizeof buf, "Orv10McCycTC%u: PLCopen_CyclicData activated", (unsigned)k);
+        ER_write_string(NC_LOG_WARN, 0, 3, buf);
+      }
+      if (nc_install_mc_taskclass(list, k, err)) return 1;
+    }
+    to_tc = from_tc = k ? k : manager_class(list);
+  } else {
+    if (!cd->to_len && !cd->from_len) return 0;
+    to_tc = cd->to_selector ? cd->to_selector : manager_class(list);
+    from_tc = cd->from_selector ? cd->from_selector : manager_class(list);
+  }
+  if (point(mod, err, ch, to_tc, 'Q', &map->to[1], to_buf[1], shorter(map->to[1].length, cd->to_len),
+            &h->to_plcopen))
+    return 1;
+  if (point(mod, err, ch, from_tc, 'I', &map->from[3], from_buf[3], shorter(map->from[3].length, cd->from_len),
+            &h->from_plcopen))
+    return 1;
+  cd->complete = 1;
+  return 0;
+}
+
+/* With the network-cycle switch on, an output-cycle task class carries the module's
+ * entries; without one the network-cycle task copies the node's frames (its places
+ * checked here with plGetNodeInfo) and the standard entries are left out. */
+static unsigned entry_class(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err, int* standard) {
+  *standard = 1;
+  if (!(mod->netcyc_switch & 1u)) return manager_class(list);
+  if (mod->netcyc_task_class > 0) return (unsigned)mod->netcyc_task_class;
+  *standard = 0;
+  char node[40];
+  const NC_CFG_PLK_IF* ifs = (const NC_CFG_PLK_IF*)list->plk_if_records;
+  snprintf(node, sizeof node, "%s.ST%u", ifs && mod->if_index < list->plk_count ? ifs[mod->if_index].name : "",
+           (unsigned)mod->node);
+  UDINT a = 0;
+  uint8_t info[40];
+  UINT s = PL_ERR_NOT_AVAILABLE;
+  if (sysSymFindByName("plGetNodeInfo", &a, NULL) == 0 && a)
+    s = ((UINT(*)(const char*, void*))(uintptr_t)a)(node, info);
+  if (s != 0) {
+    ER_write_string(NC_LOG_ERR, s, 1, node);
+    ER_write_string(NC_LOG_ERR, s, 1, "plGetNodeInfo Error (see info)");
+    err->Number = NC_ERR_NODE_INFO;
+    err->Info = s;
+    return 0;
+  }
+  return manager_class(list);
+}
+
+unsigned nc_net_CECreate_NcMod(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err) {
+  int standard = 1;
+  const unsigned tc = entry_class(list, mod, err, &standard);
+  if (!tc) return 1;
+  const unsigned own = manager_class(list);
+  for (unsigned ch = 0; ch < NC_AXIS_CHANNELS; ++ch) {
+    if (!mod->channel[ch].present) continue;
+    NC_PDO_MAP* map = nc_pdo_map(mod, ch);
+    NC_CE_HANDLES* h = nc_ce_handles(mod, ch);
+    if (standard) {
+      if (point(mod, err, ch, tc, 'Q', &map->to[0], to_buf[0], map->to[0].length, &h->to_par)) return 1;
+      if (point(mod, err, ch, tc, 'I', &map->from[0], from_buf[0], map->from[0].length, &h->from_par)) return 1;
+      if (point(mod, err, ch, tc, 'I', &map->from[1], from_buf[1], map->from[1].length, &h->from_status)) return 1;
+    }
+    if (mod->net_phase < 50) continue;
+    if (nc_CECreate_CycUs(list, mod, ch, err)) return 1;
+    const unsigned d2d = (unsigned)map->from[4].length + map->from[5].length + map->from[6].length;
+    if (point(mod, err, ch, own, 'I', &map->from[4], from_buf[4], d2d, &h->from_d2d)) return 1;
+    const NC_CYC_DATA_REC* cd = &mod->cyc_data[ch];
+    const unsigned pos_tc = cd->from_selector ? cd->from_selector : own;
+    if (point(mod, err, ch, pos_tc, 'I', &map->from[2], from_buf[2], map->from[2].length, &h->from_pos)) return 1;
+  }
+  return nc_CECreate_NETTIME(mod, err, own);
+}

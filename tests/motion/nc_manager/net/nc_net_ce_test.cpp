@@ -1,0 +1,135 @@
+// The cyclic entries of a drive module over the simulated drive network: the module's
+// entries by network phase and network-cycle switch, the data they move into the
+// channel's record, repeated creation, the library's refusal, and the allocation
+// service's PLCopen entries.
+#include <gtest/gtest.h>
+#include "nc_drive_fixture.hpp"
+#include "nc_entries.h"
+#include "net/nc_net_ce.h"
+#include "net/nc_net_pdo.h"
+#include "zr/sim/syslog.h"
+#include <string>
+
+namespace {
+class NcNetCe : public ::testing::Test, protected NcDriveFixture {
+ protected:
+  void SetUp() override {
+    build(false);
+    for (auto& c : m->channel) c.present = 1;  // channels 1 and 2: entries only this module makes
+    nc_net_Init_Basic_PDO_Mapping(m);
+  }
+  void TearDown() override { zr_platform_reset(); }
+  bool logged(const std::string& text, UDINT info) {
+    for (uint32_t i = 0; i < zr_syslog_count(); ++i) {
+      zr_syslog_entry e{};
+      zr_syslog_get(i, &e);
+      if (text == e.text && e.info == info) return true;
+    }
+    return false;
+  }
+};
+
+TEST(NcNetCeName, EntryNamesCarryBusNodeOffsetAndLength) {
+  char b[NC_CE_NAME_MAX];
+  nc_ce_name(b, sizeof b, 2, 17, 'Q', 44, 20);
+  EXPECT_STREQ(b, "%QBPL2.17.44:SINT[20]");
+  nc_ce_name(b, sizeof b, 1, 239, 'I', 152, 24);
+  EXPECT_STREQ(b, "%IBPL1.239.152:SINT[24]");
+}
+
+TEST_F(NcNetCe, EntriesByPhaseAndNetworkCycleSwitch) {
+  struct Case {
+    uint8_t phase, netcyc_switch;
+    int8_t out_class;
+    UDINT entries;  // 3 standard per channel, from phase 50 drive-to-drive and positions, NETTIME
+  } cases[] = {
+      {0, 0, 0, 3 * 3 + 1},
+      {50, 0, 0, 3 * 5 + 1},
+      {0, 1, 0, 1},          // the network-cycle task copies the frames: no standard entries
+      {0, 1, 2, 3 * 3 + 1},  // the output-cycle class carries them
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.phase * 100 + k.netcyc_switch * 10 + k.out_class);
+    for (unsigned ch = 0; ch < NC_AXIS_CHANNELS; ++ch) std::memset(nc_ce_handles(m, ch), 0, sizeof(NC_CE_HANDLES));
+    m->net_phase = k.phase;
+    m->netcyc_switch = k.netcyc_switch;
+    m->netcyc_task_class = k.out_class;
+    const UDINT before = zr_plk_entry_count();
+    ErrorRecord err{};
+    EXPECT_EQ(nc_net_CECreate_NcMod(l, m, &err), 0u);
+    EXPECT_EQ(err.Number, 0u);
+    EXPECT_EQ(zr_plk_entry_count() - before, k.entries);
+    EXPECT_EQ(nc_net_CECreate_NcMod(l, m, &err), 0u);  // handles set: nothing made twice
+    EXPECT_EQ(zr_plk_entry_count() - before, k.entries);
+  }
+}
+
+TEST_F(NcNetCe, EntriesMoveTheDrivesFramesIntoTheChannelsRecord) {
+  m->net_phase = 50;
+  ErrorRecord err{};
+  ASSERT_EQ(nc_net_CECreate_NcMod(l, m, &err), 0u);
+  const NC_PDO_MAP before = *nc_pdo_map(m, 1);
+  zr_drive_set_status(kBus, kNode, 1, 0x00ABCD01u);
+  zr_drive_set_positions(kBus, kNode, 1, 123456, 2.5f, -42, 0.25f);
+  for (int i = 0; i < 3; ++i) cycle();
+  EXPECT_EQ(m->cyc_par[1].drive_status, 0x00ABCD01u);
+  EXPECT_EQ(m->cyc_par[1].pos_real, 123456);
+  EXPECT_EQ(m->cyc_par[1].speed_real, 2.5f);
+  EXPECT_EQ(m->cyc_par[1].pos_virtual, -42);
+  // The frames' buffers run up to +152: the channel's map lies clear of them.
+  EXPECT_EQ(std::memcmp(&before, nc_pdo_map(m, 1), sizeof before), 0);
+  EXPECT_GE(NC_PDO_OFS, NC_CE_FROM_BUF + 76u);
+}
+
+TEST_F(NcNetCe, RefusedEntryIsLoggedWithItsNameAnd32215) {
+  m->bus = 7;  // no such bus
+  ErrorRecord err{};
+  EXPECT_EQ(nc_net_CECreate_NcMod(l, m, &err), 1u);
+  EXPECT_EQ(err.Number, NC_ERR_CE_CREATE);
+  EXPECT_EQ(err.Info, PL_ERR_NAME);
+  EXPECT_TRUE(logged("%QBPL7.1.0:SINT[12]", PL_ERR_NAME));
+  EXPECT_TRUE(logged("plCECreate Error (see info)", PL_ERR_NAME));
+  EXPECT_EQ(nc_ce_handles(m, 0)->to_par, 0u);
+}
+
+TEST_F(NcNetCe, NodeInfoFailureWithoutOutputClassGives32223) {
+  m->node = 9;  // the interface has no node 9
+  m->netcyc_switch = 1;
+  ErrorRecord err{};
+  EXPECT_EQ(nc_net_CECreate_NcMod(l, m, &err), 1u);
+  EXPECT_EQ(err.Number, NC_ERR_NODE_INFO);
+  EXPECT_TRUE(logged("IF1.ST9", err.Info));
+  EXPECT_TRUE(logged("plGetNodeInfo Error (see info)", err.Info));
+}
+
+TEST_F(NcNetCe, AllocationServiceMakesThePlcopenEntriesOnce) {
+  const UDINT before = zr_plk_entry_count();
+  EXPECT_EQ(nc_CECreate_alloc(m, 1, 256, 2, 8), 0u);
+  EXPECT_EQ(nc_CECreate_alloc(m, 1, 257, 2, 20), 0u);
+  EXPECT_EQ(zr_plk_entry_count() - before, 2u);
+  EXPECT_NE(nc_ce_handles(m, 1)->to_plcopen, 0u);
+  EXPECT_NE(nc_ce_handles(m, 1)->from_plcopen, 0u);
+  EXPECT_EQ(nc_CECreate_alloc(m, 1, 256, 2, 8), 0u);  // kept handle
+  EXPECT_EQ(zr_plk_entry_count() - before, 2u);
+  EXPECT_EQ(m->cyc_data[1].complete, 0u);
+  EXPECT_EQ(nc_CECreate_alloc(m, 2, 259, 1, 20), 0u);  // a recorded set-up completes
+  EXPECT_EQ(m->cyc_data[2].complete, 1u);
+  m->bus = 5;
+  std::memset(nc_ce_handles(m, 0), 0, sizeof(NC_CE_HANDLES));
+  EXPECT_EQ(nc_CECreate_alloc(m, 0, 256, 1, 8), NC_ERR_CE_CREATE);
+  EXPECT_TRUE(logged("%QBPL5.1.12:SINT[8]", PL_ERR_NAME));
+}
+
+TEST_F(NcNetCe, RecordedAllocationRequestsBecomeEntriesAtNetworkInit) {
+  m->net_phase = 50;
+  m->cyc_data[1].to_selector = 2;
+  m->cyc_data[1].to_len = 8;   // shorter than the mapped 20
+  m->cyc_data[1].from_len = 0; // the mapped length
+  ErrorRecord err{};
+  const UDINT before = zr_plk_entry_count();
+  ASSERT_EQ(nc_net_CECreate_NcMod(l, m, &err), 0u);
+  EXPECT_EQ(zr_plk_entry_count() - before, 3u * 5 + 2 + 1);
+  EXPECT_EQ(m->cyc_data[1].complete, 1u);
+  EXPECT_EQ(m->cyc_data[0].complete, 0u);  // nothing asked there
+}
+}  // namespace
