@@ -60,6 +60,28 @@ TEST_F(Viewer, DeleteRemovesTheRecipeAndItsSignatureOnceAuditedThenRefreshes) {
   EXPECT_EQ(listener_.names, (std::vector<std::string>{"b.csv"}));
 }
 
+// Only the signature's removal fails (the last file call of a removal, found by a dry
+// run's count of fault checks): the removal still succeeds and the signature is named.
+TEST_F(Viewer, ASignatureThatCannotBeRemovedIsLoggedAndTheRemovalStillSucceeds) {
+  core(kAuditing);
+  for (const char* n : {"dry.csv", "dry.csv.ksrecipesgn", "a.csv", "a.csv.ksrecipesgn"}) writeHost(n, "x");
+  zr_fault_clear_all();
+  ASSERT_EQ(int32_t(viewer_->performRemove_("dry.csv", "")), 0);
+  const uint32_t checks = zr_fault_checks_all();
+  ASSERT_GT(checks, 0u);
+  zr_diag_clear();
+  zr_fault_arm_nth(checks);
+  EXPECT_EQ(int32_t(viewer_->performRemove_("a.csv", "")), 0);
+  zr_fault_clear_all();
+  EXPECT_FALSE(hostExists("a.csv"));
+  EXPECT_TRUE(hostExists("a.csv.ksrecipesgn"));
+  auto logged = zrtest::diagRecords(ksRECIPE_ERR_DELETING_FILE);
+  ASSERT_EQ(logged.size(), 1u);
+  ASSERT_GE(logged[0].arg_count, 3u);  // the cause, the signature file, the device
+  EXPECT_STREQ(logged[0].args[1].text, "a.csv.ksrecipesgn");
+  EXPECT_STREQ(logged[0].args[2].text, "RCP");
+}
+
 TEST_F(Viewer, RenameCompletesTheNewNameAndMovesTheSignatureAlong) {
   core(kAuditing);
   writeHost("a.csv", "x");
