@@ -11,7 +11,7 @@
  * in passes, so that all drives are served at once; they keep each module's failure in its
  * network-initialisation error record.
  *
- * The module record's fields of this part lie in its reserved tail (NC_BOOT_MOD, +7980),
+ * The module record's fields of this part lie in its reserved tail (NC_BOOT_MOD, +8016),
  * the NC list's in its reserved area (NC_BOOT_LIST, +4360). */
 #ifndef NC_BOOT_H
 #define NC_BOOT_H
@@ -91,7 +91,7 @@ ORV10_OFS(NC_SYSMOD_REC, state, 28);
 #define NC_SYSMOD_ABSENT 1u
 #define NC_SYSMOD_VALID  2u
 
-/* The module record's fields of the boot (NC_MOD +7980). */
+/* The module record's fields of the boot (NC_MOD +8016). */
 typedef struct NC_BOOT_MOD {
   NC_SYSMOD_REC bsl;          /* +0 boot loader */
   NC_SYSMOD_REC os;           /* +32 operating system */
@@ -127,7 +127,7 @@ typedef struct NC_BOOT_MOD {
   uint8_t res158[2];
 } NC_BOOT_MOD;
 ORV10_SIZE(NC_BOOT_MOD, 160);
-#define NC_BOOT_MOD_OFS 7980u
+#define NC_BOOT_MOD_OFS 8016u  /* behind the HXR links (nc_mod_areas.c) */
 ORV10_STATIC_ASSERT(NC_BOOT_MOD_OFS + sizeof(NC_BOOT_MOD) <= sizeof(NC_MOD), "boot fields inside NC_MOD");
 
 /* The NC list's fields of the boot (MC_NC_LIST +4360). */

@@ -27,7 +27,7 @@ extern "C" {
 #define NC_NETCYC_ERR_ANSWER 0x20u
 #define NC_NETCYC_BLOCKED   0x80u  /* a high-priority command has the channel */
 
-/* Module header (NC_MOD +7952, behind the channel records): the request interval and
+/* Module header (behind the channel records): the request interval and
  * response time-out, and the node's places in the synchronous I/O images with the
  * offsets of each channel's data points there (set where the node's images are known;
  * nothing is copied while `has_image` is 0). */
@@ -46,7 +46,7 @@ typedef struct NC_NETCYC_MOD {
 } NC_NETCYC_MOD;
 ORV10_SIZE(NC_NETCYC_MOD, 40);
 
-/* Network-cycle record of a channel (NC_MOD +7616 + 112 x channel). */
+/* Network-cycle record of a channel (NC_MOD +204 + 112 x channel). */
 typedef struct NC_NETCYC_REC {
   uint8_t flags;           /* +0 */
   uint8_t active;          /* +1 a list is being sent */
@@ -63,7 +63,7 @@ typedef struct NC_NETCYC_REC {
 } NC_NETCYC_REC;
 ORV10_SIZE(NC_NETCYC_REC, 112);
 
-#define NC_NETCYC_REC_OFS 7616u
+#define NC_NETCYC_REC_OFS 204u  /* in the record's free area +204..+623 (nc_mod_areas.c) */
 #define NC_NETCYC_MOD_OFS (NC_NETCYC_REC_OFS + NC_AXIS_CHANNELS * 112u)
 ORV10_STATIC_ASSERT(NC_NETCYC_MOD_OFS + sizeof(NC_NETCYC_MOD) <= sizeof(NC_MOD),
                     "the network-cycle records lie inside the module record");

@@ -1,0 +1,21 @@
+/* The NC module record's areas that its published layout leaves free, and which part of
+ * the manager keeps what in them. The record's size is fixed (8,268 bytes), so these
+ * areas are shared: each part places its fields by its own offset, and this file holds
+ * them apart at compile time, so that no two parts ever write the same bytes.
+ *   +204 .. +623    the network-cycle records of the channels and their module header
+ *   +7572 .. +7979  the drive information record (408 bytes, copied out by action 165)
+ *   +7980 ..        the HXR links of the channels
+ *   +8016 ..        the boot's fields
+ * A part that needs room takes it here, behind the last, and adds its line. */
+#include "boot/nc_boot.h"
+#include "cmd/nc_action.h"
+#include "net/nc_hxr.h"
+#include "netcyc/nc_netcyc.h"
+
+ORV10_STATIC_ASSERT(offsetof(NC_MOD, res204) == NC_NETCYC_REC_OFS &&
+                        NC_NETCYC_MOD_OFS + sizeof(NC_NETCYC_MOD) <= offsetof(NC_MOD, res204) + sizeof(((NC_MOD*)0)->res204),
+                    "network-cycle records inside the free area at +204");
+ORV10_STATIC_ASSERT(NC_MOD_DRIVE_INFO == offsetof(NC_MOD, res7572), "drive information at the start of the tail");
+ORV10_STATIC_ASSERT(NC_HXR_LINK_OFS >= NC_MOD_DRIVE_INFO + NC_MOD_DRIVE_INFO_SIZE, "HXR links behind the drive information");
+ORV10_STATIC_ASSERT(NC_BOOT_MOD_OFS >= NC_HXR_LINK_OFS + NC_AXIS_CHANNELS * sizeof(NC_HXR_LINK), "boot fields behind the HXR links");
+ORV10_STATIC_ASSERT(NC_BOOT_MOD_OFS + sizeof(NC_BOOT_MOD) <= sizeof(NC_MOD), "boot fields inside the record");
