@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include "diag_records.hpp"
 #include "event_records.hpp"
+#include "support/VigilStatus.hpp"
 #include "kest/platform/IViewService.hpp"
 #include "history/HistoryList.hpp"
 #include "vigil_module_fixture.hpp"
@@ -198,8 +200,11 @@ TEST_F(HistoryBlock, AnAlarmsChangesAreAuditedListedAndExported) {
 
 TEST_F(HistoryBlock, ExportStatuses) {
   startCore();
+  zr_diag_clear();
   enable();
   ASSERT_TRUE(fb_.Active) << fb_.StatusID;
+  // No history section: the defaults; no query section: logged once, creation goes on.
+  EXPECT_EQ(zrtest::diagRecords(kest::KsAlarm::VigilStatus::NOT_OPEN_FOR_READING).size(), 1u);
 
   fb_.DeviceName[0] = '\0';
   fb_.Export = 1;
