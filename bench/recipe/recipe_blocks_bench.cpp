@@ -156,27 +156,36 @@ void IdleRegParSyncBlock(benchmark::State& state) {
       state, block, &KsRecipeRegParSync);
 }
 
+// A screen (not yet enabled, 20 rows, window 1) beside an active KsRecipeCsv block on
+// the link "Line1" over `device`.
+struct ScreenBeside {
+  ScreenBeside(const char* deviceName, const char* filter) {
+    std::snprintf(device, sizeof device, "%s", deviceName);
+    csv.KsLink = &link;
+    csv.DeviceName = device;
+    csv.FileName = file;
+    csv.Category = category;
+    bringUp(csv, &KsRecipeCsv);
+    std::snprintf(ui->Recipe.Filter, sizeof ui->Recipe.Filter, "%s", filter);
+    block.KsLink = &link;
+    block.UISetup.RecipeListSize = 20;
+    block.UISetup.RecipeListScrollWindow = 1;
+    block.UIConnect = ui.get();
+  }
+  ~ScreenBeside() { takeDown(csv, &KsRecipeCsv); }
+  KsComIdentType link = zrtest::linkTo(makeRegistry("Line1"));
+  char device[16] = "", file[4] = "r1", category[1] = "";
+  KsRecipeCsv_typ csv{};
+  std::unique_ptr<KsRecipeUIConnectType> ui = std::make_unique<KsRecipeUIConnectType>();
+  KsRecipeUI_typ block{};
+};
+
 // An active screen beside an active KsRecipeCsv block, its list shown, nothing asked.
 void IdleScreenBlock(benchmark::State& state) {
   Library library;
-  KsComIdentType link = zrtest::linkTo(makeRegistry("Line1"));
-  char device[] = "USER", file[] = "r1", category[] = "";
-  KsRecipeCsv_typ csv{};
-  csv.KsLink = &link;
-  csv.DeviceName = device;
-  csv.FileName = file;
-  csv.Category = category;
-  bringUp(csv, &KsRecipeCsv);
-  auto ui = std::make_unique<KsRecipeUIConnectType>();
-  std::snprintf(ui->Recipe.Filter, sizeof ui->Recipe.Filter, "*.csv");
-  KsRecipeUI_typ block{};
-  block.KsLink = &link;
-  block.UISetup.RecipeListSize = 20;
-  block.UISetup.RecipeListScrollWindow = 1;
-  block.UISetup.AutoLoadHeader = 1;
-  block.UIConnect = ui.get();
-  measure<KsRecipeUI_typ, EmptyAdapter<KsRecipeUI_typ, ComponentPolicies::NoCommands>>(state, block, &KsRecipeUI);
-  takeDown(csv, &KsRecipeCsv);
+  ScreenBeside s("USER", "*.csv");
+  s.block.UISetup.AutoLoadHeader = 1;
+  measure<KsRecipeUI_typ, EmptyAdapter<KsRecipeUI_typ, ComponentPolicies::NoCommands>>(state, s.block, &KsRecipeUI);
 }
 
 // A folder of 10,000 recipe files, made once per run.
@@ -212,21 +221,9 @@ void RefreshTenThousandFiles(benchmark::State& state) {
   const char* folder = bigFolder();
   if (folder == nullptr) return state.SkipWithError("no folder");
   zr_file_device_set("BIG", folder);
-  KsComIdentType link = zrtest::linkTo(makeRegistry("Line1"));
-  char device[] = "BIG", file[] = "r1", category[] = "";
-  KsRecipeCsv_typ csv{};
-  csv.KsLink = &link;
-  csv.DeviceName = device;
-  csv.FileName = file;
-  csv.Category = category;
-  bringUp(csv, &KsRecipeCsv);
-  auto ui = std::make_unique<KsRecipeUIConnectType>();
-  std::snprintf(ui->Recipe.Filter, sizeof ui->Recipe.Filter, "none*");  // an empty first list
-  KsRecipeUI_typ block{};
-  block.KsLink = &link;
-  block.UISetup.RecipeListSize = 20;
-  block.UISetup.RecipeListScrollWindow = 1;
-  block.UIConnect = ui.get();
+  ScreenBeside s("BIG", "none*");  // an empty first list
+  KsRecipeUI_typ& block = s.block;
+  KsRecipeUIConnectType* ui = s.ui.get();
   block.Enable = 1;
   for (int i = 0; i < 10 && !block.Active; ++i) {
     KsRecipeUI(&block);
@@ -274,7 +271,6 @@ void RefreshTenThousandFiles(benchmark::State& state) {
   for (IStorageItem* i : items) i->release();
   items.clear();
   takeDown(block, &KsRecipeUI);
-  takeDown(csv, &KsRecipeCsv);
 }
 
 BENCHMARK(IdleCsvBlock);

@@ -27,6 +27,15 @@ bool sortModeOf(DINT order, uint32_t& mode) {
   }
 }
 
+// The core's operation with the record, the core held for the call; without a core, or
+// when the core refuses, the record fails.
+template <class Start>
+void startOnCore(WeakServiceRef<IRecipeCore>& ref, IAsyncResult* result, Start start) {
+  Tavik::Pointer<IRecipeCore> core = ref.lock();
+  const Status s = core ? start(*core) : Status(ksRECIPE_ERR_MISSING_RECIPE);
+  if (s.failed() && result) result->failed(s);
+}
+
 }  // namespace
 
 // ---- listing ----
@@ -187,37 +196,34 @@ void RecipeViewer::cyclic() {
   renameSequence_.update();
 }
 
+// A null name is refused before the record is touched.
+Status RecipeViewer::startNamed_(IAsyncResult* result, const char* name, DelegateAsyncOperation& delegate,
+                                 AsyncOperation& operation) {
+  if (name == nullptr) return ksRECIPE_ERR_INVALID_FILE_NAME;
+  delegate.setName(name);
+  operation.start(result);
+  return 0;
+}
+
 Status RecipeViewer::refreshAsync(IAsyncResult* result) {
   refresh_.start(result);
   return 0;
 }
 
 Status RecipeViewer::loadAsync(IAsyncResult* result, const char* name) {
-  if (name == nullptr) return ksRECIPE_ERR_INVALID_FILE_NAME;
-  read_.setName(name);
-  read_.start(result);
-  return 0;
+  return startNamed_(result, name, read_, read_);
 }
 
 Status RecipeViewer::saveAsync(IAsyncResult* result, const char* name) {
-  if (name == nullptr) return ksRECIPE_ERR_INVALID_FILE_NAME;
-  write_.setName(name);
-  write_.start(result);
-  return 0;
+  return startNamed_(result, name, write_, write_);
 }
 
 Status RecipeViewer::createAsync(IAsyncResult* result, const char* name) {
-  if (name == nullptr) return ksRECIPE_ERR_INVALID_FILE_NAME;
-  write_.setName(name);
-  create_.start(result);
-  return 0;
+  return startNamed_(result, name, write_, create_);
 }
 
 Status RecipeViewer::previewAsync(IAsyncResult* result, const char* name) {
-  if (name == nullptr) return ksRECIPE_ERR_INVALID_FILE_NAME;
-  preview_.setName(name);
-  preview_.start(result);
-  return 0;
+  return startNamed_(result, name, preview_, preview_);
 }
 
 Status RecipeViewer::deleteAsync(IAsyncResult* result, const char* name) {
@@ -248,22 +254,16 @@ Status RecipeViewer::requestUpdate() {
 }
 
 void RecipeViewer::startWrite_(IAsyncResult* result, const std::string& name) {
-  Tavik::Pointer<IRecipeCore> core = core_.lock();
-  const Status s = core ? core->writeAsync(result, name.c_str()) : Status(ksRECIPE_ERR_MISSING_RECIPE);
-  if (s.failed() && result) result->failed(s);
+  startOnCore(core_, result, [&](IRecipeCore& core) { return core.writeAsync(result, name.c_str()); });
 }
 
 void RecipeViewer::startRead_(IAsyncResult* result, const std::string& name) {
-  Tavik::Pointer<IRecipeCore> core = core_.lock();
-  const Status s =
-      core ? core->readAsync(result, name.c_str(), ReadScope::WholeRecipe) : Status(ksRECIPE_ERR_MISSING_RECIPE);
-  if (s.failed() && result) result->failed(s);
+  startOnCore(core_, result,
+              [&](IRecipeCore& core) { return core.readAsync(result, name.c_str(), ReadScope::WholeRecipe); });
 }
 
 void RecipeViewer::startPreview_(IAsyncResult* result, const std::string& name) {
-  Tavik::Pointer<IRecipeCore> core = core_.lock();
-  const Status s = core ? core->previewAsync(result, name.c_str(), header_) : Status(ksRECIPE_ERR_MISSING_RECIPE);
-  if (s.failed() && result) result->failed(s);
+  startOnCore(core_, result, [&](IRecipeCore& core) { return core.previewAsync(result, name.c_str(), header_); });
 }
 
 Status RecipeViewer::performExists_(const Filesystem::Path& path, const Filesystem::Path&) {

@@ -140,6 +140,9 @@ class RecipeViewer final : public ServiceBase<IRecipeViewer>, public IServiceCal
   Status performExists_(const Filesystem::Path& path, const Filesystem::Path&);
 
  private:
+  Status startNamed_(IAsyncResult* result, const char* name, DelegateAsyncOperation& delegate,
+                     AsyncOperation& operation);
+
   IRecipeListener& listener_;
   WeakServiceRef<IRecipeCore> core_;
   HeaderInfo& header_;
