@@ -25,7 +25,9 @@ bool AsyncResultImpl::finish_(int32_t from1, int32_t from2, State to, int32_t st
 
 bool AsyncResultImpl::completed() { return finish_(RUNNING, RUNNING, COMPLETED, 0); }
 bool AsyncResultImpl::failed(int32_t status) { return finish_(IDLE, RUNNING, FAILED, status); }
-bool AsyncResultImpl::aborted() { return finish_(RUNNING, RUNNING, ABORTED, ABORTED_STATUS); }
+// Also from idle: a job that the queue drops before it ran ends here, so the command
+// that waits for it ends and the library reference it holds goes back.
+bool AsyncResultImpl::aborted() { return finish_(IDLE, RUNNING, ABORTED, ABORTED_STATUS); }
 
 }  // namespace Internal
 }  // namespace KsAlarm

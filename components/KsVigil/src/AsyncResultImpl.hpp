@@ -1,6 +1,7 @@
 // The alarm blocks' own job result: a state word (idle 0, running 4, completed 1,
 // failed 2, aborted 3) and a status. `started` moves 0 to 4; `completed` 4 to 1 with
-// status 0; `aborted` 4 to 3 with 0x80000007; `failed` 0 or 4 to 2 with the status given.
+// status 0; `aborted` 0 or 4 to 3 with 0x80000007 (a job dropped before it ran is
+// aborted unstarted); `failed` 0 or 4 to 2 with the status given.
 // Each of the last three gives back the library reference taken for the job when it
 // takes its transition; a call in any other state answers false and changes nothing.
 // While running the result reads 0x4000FFFF. The status is stored before the state

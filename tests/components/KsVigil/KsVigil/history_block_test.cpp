@@ -232,6 +232,19 @@ TEST_F(HistoryBlock, ExportStatuses) {
   fb_.Export = 0;
   cycle();
 
+  // An export the queue drops (before or while it runs) fails with 0x80000007, and the
+  // next edge starts anew.
+  zr_fault_arm("com.abort", 1);
+  exportOnce();
+  EXPECT_FALSE(fb_.CommandBusy);
+  EXPECT_EQ(static_cast<uint32_t>(fb_.StatusID), 0x80000007u);
+  fb_.Export = 0;
+  cycle();
+  exportOnce();
+  EXPECT_TRUE(fb_.CommandDone);
+  fb_.Export = 0;
+  cycle();
+
   // A device that cannot be written: the job's failure through the command.
   std::strcpy(device_, "NONE");
   exportOnce();

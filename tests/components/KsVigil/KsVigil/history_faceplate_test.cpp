@@ -69,7 +69,9 @@ TEST(HistoryExportResult, TransitionsAndTheirStatuses) {
   using R = kest::KsAlarm::Internal::AsyncResultImpl;
   R r;
   EXPECT_FALSE(r.completed());
+  EXPECT_TRUE(r.aborted());  // dropped before it ran
   EXPECT_FALSE(r.aborted());
+  r.setIdle();
   EXPECT_TRUE(r.started());
   EXPECT_FALSE(r.started());
   EXPECT_EQ(r.status(), R::NOT_FINISHED);
