@@ -515,7 +515,9 @@ typedef struct NC_MOD {
   uint8_t res1040;
   uint8_t cyc_if_index;               /* +1041 */
   uint8_t bus;                        /* +1042 bus number of the module's interface (interface initialisation) */
-  uint8_t res1043[14];
+  uint8_t res1043;
+  uint32_t nettime_handle;            /* +1044 cyclic entry of the node's network time */
+  uint8_t res1048[9];
   uint8_t acyc_sequence;              /* +1057 */
   uint8_t res1058[46];
   uint32_t err_out_handle;            /* +1104 */
@@ -600,6 +602,7 @@ ORV10_OFS(NC_MOD, cyc_if_index, 1041);
 ORV10_OFS(NC_MOD, acyc_sequence, 1057);
 ORV10_OFS(NC_MOD, err_out_handle, 1104);
 ORV10_OFS(NC_MOD, bus, 1042);
+ORV10_OFS(NC_MOD, nettime_handle, 1044);
 ORV10_OFS(NC_MOD, cyc_par, 1624);
 ORV10_OFS(NC_MOD, frame_counter, 2948);
 ORV10_OFS(NC_MOD, acyc_slot, 3076);

@@ -59,7 +59,7 @@ unsigned nc_CECreate(NC_MOD* mod, ErrorRecord* err, unsigned bus, unsigned node,
 unsigned nc_CECreate_NETTIME(NC_MOD* mod, ErrorRecord* err, unsigned task_class) {
   char name[NC_CE_NAME_MAX];
   snprintf(name, sizeof name, "%%IDPL%u.%u.NETTIME", (unsigned)mod->bus, (unsigned)mod->node);
-  return create_named(mod, err, name, task_class, &mod->frame_counter, &nc_ce_handles(mod, 0)->nettime);
+  return create_named(mod, err, name, task_class, &mod->frame_counter, &mod->nettime_handle);
 }
 
 static unsigned manager_class(const MC_NC_LIST* list) { return list->cyc_task_class; }

@@ -8,7 +8,8 @@
  * Where the buffers lie in a channel's 440-byte parameter-channel record (NC_MOD +1624 +
  * 440 x channel): the frame to the drive from +44 (request frame +44, PLCopen data +56),
  * the frame from the drive from +76 (response frame +76, status word +88, positions +92,
- * PLCopen data +108, drive-to-drive data +128). The entries' handles are kept at +236. */
+ * PLCopen data +108, drive-to-drive data +128). The entries' handles are kept at +16,
+ * clear of the parameter channel's own fields, the network time's in NC_MOD +1044. */
 #ifndef NC_NET_CE_H
 #define NC_NET_CE_H
 #include "orv10/nc_list.h"
@@ -21,7 +22,7 @@ extern "C" {
 #define NC_ERR_NODE_INFO     32223u
 #define NC_CE_TO_BUF         44u
 #define NC_CE_FROM_BUF       76u
-#define NC_CE_HANDLE_OFS     236u
+#define NC_CE_HANDLE_OFS     16u
 #define NC_CE_NAME_MAX       48u
 
 /* Handles of a channel's entries, in the channel's parameter-channel record. */
@@ -33,9 +34,9 @@ typedef struct NC_CE_HANDLES {
   uint32_t from_pos;     /* from drive 3: positions and speeds */
   uint32_t from_plcopen; /* from drive 4: PLCopen cyclic data */
   uint32_t from_d2d;     /* from drive 5 to 7: drive-to-drive data */
-  uint32_t nettime;      /* channel 0 only: the node's network time */
 } NC_CE_HANDLES;
-ORV10_SIZE(NC_CE_HANDLES, 32);
+ORV10_SIZE(NC_CE_HANDLES, 28);
+ORV10_STATIC_ASSERT(NC_CE_HANDLE_OFS + sizeof(NC_CE_HANDLES) <= NC_CE_TO_BUF, "handles before the frames");
 
 NC_CE_HANDLES* nc_ce_handles(NC_MOD* mod, unsigned channel);
 

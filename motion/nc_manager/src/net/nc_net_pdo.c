@@ -44,6 +44,7 @@ unsigned nc_net_read_plk_fkt(MC_NC_LIST* list) {
 void nc_net_Init_Basic_PDO_Mapping(NC_MOD* mod) {
   for (unsigned c = 0; c < NC_AXIS_CHANNELS; ++c) {
     if (!mod->channel[c].present) continue;
+    memset((uint8_t*)&mod->cyc_par[c] + NC_PDO_FILL_OFS, 0xFF, NC_PDO_FILL_SIZE);
     NC_PDO_MAP* p = nc_pdo_map(mod, c);
     memset(p, 0, sizeof *p);
     p->to[0] = (NC_PDO_POINT){(uint16_t)(32u * c), 12};
@@ -52,7 +53,6 @@ void nc_net_Init_Basic_PDO_Mapping(NC_MOD* mod) {
     for (unsigned k = 0; k < NC_PDO_FROM_POINTS; ++k)
       p->from[k] = (NC_PDO_POINT){(uint16_t)(76u * c + from_basic_ofs[k]), nc_pdo_from_max[k]};
     p->from_total = 76;
-    memset((uint8_t*)&mod->cyc_par[c] + NC_PDO_FILL_OFS, 0xFF, 96);
   }
 }
 

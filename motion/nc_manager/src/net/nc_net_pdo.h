@@ -14,8 +14,11 @@ extern "C" {
 #define NC_ERR_PDO_NONE     32244u
 #define NC_PDO_TO_POINTS    2u
 #define NC_PDO_FROM_POINTS  7u
-#define NC_PDO_OFS          192u  /* the map's place in the channel's 440-byte record, clear of the frames' buffers */
-#define NC_PDO_FILL_OFS     308u  /* 96 bytes set to 0xFF by the basic layout */
+/* The map lies at the start of the 96 bytes that the basic layout first sets to 0xFF;
+ * the frames' buffers (+44 to +151) and the safety data (+216 to +293) stay clear of it. */
+#define NC_PDO_FILL_OFS     308u
+#define NC_PDO_FILL_SIZE    96u
+#define NC_PDO_OFS          NC_PDO_FILL_OFS
 #define NC_CTRL_NO_PDO_MAP  0x400u
 #define NC_OPT_PDO_LOG      0x800u
 
@@ -33,6 +36,7 @@ typedef struct NC_PDO_MAP {
   uint8_t variable;     /* read from the drive */
 } NC_PDO_MAP;
 ORV10_SIZE(NC_PDO_MAP, 42);
+ORV10_STATIC_ASSERT(sizeof(NC_PDO_MAP) <= NC_PDO_FILL_SIZE, "the map inside the filled area");
 
 /* The map of a channel of a module. */
 NC_PDO_MAP* nc_pdo_map(NC_MOD* mod, unsigned channel);

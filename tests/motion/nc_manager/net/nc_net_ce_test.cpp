@@ -4,6 +4,7 @@
 // service's PLCopen entries.
 #include <gtest/gtest.h>
 #include "nc_drive_fixture.hpp"
+#include "cmd/nc_axis_services.h"
 #include "nc_entries.h"
 #include "net/nc_net_ce.h"
 #include "net/nc_net_pdo.h"
@@ -51,6 +52,7 @@ TEST_F(NcNetCe, EntriesByPhaseAndNetworkCycleSwitch) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.phase * 100 + k.netcyc_switch * 10 + k.out_class);
     for (unsigned ch = 0; ch < NC_AXIS_CHANNELS; ++ch) std::memset(nc_ce_handles(m, ch), 0, sizeof(NC_CE_HANDLES));
+    m->nettime_handle = 0;
     m->net_phase = k.phase;
     m->netcyc_switch = k.netcyc_switch;
     m->netcyc_task_class = k.out_class;
@@ -76,9 +78,9 @@ TEST_F(NcNetCe, EntriesMoveTheDrivesFramesIntoTheChannelsRecord) {
   EXPECT_EQ(m->cyc_par[1].pos_real, 123456);
   EXPECT_EQ(m->cyc_par[1].speed_real, 2.5f);
   EXPECT_EQ(m->cyc_par[1].pos_virtual, -42);
-  // The frames' buffers run up to +152: the channel's map lies clear of them.
+  // The frames' buffers run up to +152, the safety data up to +294: the map lies clear.
   EXPECT_EQ(std::memcmp(&before, nc_pdo_map(m, 1), sizeof before), 0);
-  EXPECT_GE(NC_PDO_OFS, NC_CE_FROM_BUF + 76u);
+  EXPECT_GE(NC_PDO_OFS, NC_SAFETY_B_OFS + sizeof(NC_SAFETY_BLOCK_B));
 }
 
 TEST_F(NcNetCe, RefusedEntryIsLoggedWithItsNameAnd32215) {
