@@ -97,15 +97,15 @@ class HistoryBlock : public VigilModule {
       zr_com_pump_all(20);
     }
   }
-  void enable() {
-    fb_.KsLink = &link_;
+  void enable(KsComIdentType* link = nullptr) {
+    fb_.KsLink = link != nullptr ? link : &link_;
     fb_.DeviceName = device_;
     fb_.Enable = 1;
     for (int i = 0; i < 10 && !fb_.Active && !fb_.Error; ++i) cycle();
   }
-  HistoryList* list() {
+  HistoryList* list(Registry in = Registry()) {
     Tavik::Pointer<KV::IAbstractService> found;
-    line1_->find(found, "kest.Vigil.HistoryListHandler", 1);
+    (in ? in : line1_)->find(found, "kest.Vigil.HistoryListHandler", 1);
     return static_cast<HistoryList*>(kest::serviceCast<kest::KsAlarm::IAlarmHistoryListService>(found).get());
   }
   std::string read(const std::string& name) const {
@@ -124,6 +124,7 @@ class HistoryBlock : public VigilModule {
 
   void (*block_fn_)(KsVigilHistory_typ*) = nullptr;
   KsVigilHistory_typ fb_{};
+  KsComIdentType otherLink_{};  // a link to a registry of a test's own
   char device_[8] = "USER";
   std::string dir_;
 };
@@ -253,6 +254,26 @@ TEST_F(HistoryBlock, ExportStatuses) {
   fb_.Export = 0;
   cycle();
 }
+
+// A history on a registry below the core's: the core's alarms are outside its own
+// registry's access, but inside the branch below its parent with scope type 1.
+class HistoryScope : public HistoryBlock, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HistoryScope, DecidesWhetherTheCoresAlarmsAreRecorded) {
+  const int scope = GetParam();
+  const std::string section = "[Cell/kest.Vigil.History]\nScope/Type : DINT = " + std::to_string(scope) + "\n";
+  ASSERT_EQ(zr_config_load_text(section.c_str()), 0);
+  startCore();
+  Registry cell = makeRegistry("Cell", line1_);
+  otherLink_ = zrtest::linkTo(cell.get());
+  enable(&otherLink_);
+  ASSERT_TRUE(fb_.Active) << fb_.StatusID;
+  ASSERT_NE(c_.set(&link_, "Temp"), 0u);
+  cycle(2);
+  ASSERT_NE(list(cell), nullptr);
+  EXPECT_EQ(list(cell)->size(), scope == 1 ? 1u : 0u);
+}
+INSTANTIATE_TEST_SUITE_P(ComponentAndBranch, HistoryScope, ::testing::Values(0, 1));
 
 TEST_F(HistoryBlock, EnableFallingWhileAnExportIsQueuedWaitsForIt) {
   startCore();
