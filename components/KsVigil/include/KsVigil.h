@@ -12,6 +12,7 @@
 #ifndef KSVIGIL_H
 #define KSVIGIL_H
 #include "kest/KsComIdentType.h"
+#include "mapping/MappingConfigType.h"
 #include "zr/types.h"
 
 #ifdef __cplusplus
@@ -133,6 +134,31 @@ typedef struct KsVigilAcknowledgeAll {
   BOOL CommandDone;                   /* out */
 } KsVigilAcknowledgeAll_typ;
 
+/* ---- mapping configuration block ---- */
+typedef enum KsVigilMappingTypeEnum {
+  ksVIGIL_MAPPING_TYPE_ALARM_NAME = 0,
+  ksVIGIL_MAPPING_TYPE_SEVERITY = 1,
+  ksVIGIL_MAPPING_TYPE_DEFAULT = 2
+} KsVigilMappingTypeEnum;
+
+typedef struct KsVigilConfigMapping {
+  KsComIdentType* KsLink;                  /* in: the registry whose configuration is used */
+  KsVigilMappingTypeEnum Type;             /* in: kind of mapping */
+  char* Name;                              /* in: alarm name or severity text (reference to STRING) */
+  KsVigilMappingConfigType* Configuration; /* in: what Load fills and Save writes */
+  DINT StatusID;                           /* out */
+  KsVigilInfoType Info;                    /* out */
+  UDINT Internal[2];                       /* internal: the adapter's address, the block body's state */
+  BOOL Enable;                             /* in */
+  BOOL ErrorReset;                         /* in */
+  BOOL Load;                               /* in: command */
+  BOOL Save;                               /* in: command */
+  BOOL Active;                             /* out */
+  BOOL Error;                              /* out */
+  BOOL CommandBusy;                        /* out */
+  BOOL CommandDone;                        /* out */
+} KsVigilConfigMapping_typ;
+
 /* ---- entries ---- */
 long libraryInit(long phase);
 long libraryExit(long phase);
@@ -147,6 +173,7 @@ BOOL KsVigilCheckReaction(KsComIdentType* KsLink, const char* Name);
 DINT KsVigilClearHistory(KsComIdentType* KsLink);
 void KsVigilHistory(KsVigilHistory_typ* inst);
 void KsVigilAcknowledgeAll(struct KsVigilAcknowledgeAll* inst);
+void KsVigilConfigMapping(struct KsVigilConfigMapping* inst);
 
 #ifdef __cplusplus
 }
@@ -176,5 +203,11 @@ static_assert(offsetof(KsVigilAcknowledgeAll_typ, StatusID) == 4 && offsetof(KsV
                   offsetof(KsVigilAcknowledgeAll_typ, Execute) == 34 &&
                   offsetof(KsVigilAcknowledgeAll_typ, CommandDone) == 38 && sizeof(KsVigilAcknowledgeAll_typ) == 40,
               "KsVigilAcknowledgeAll instance");
+static_assert(sizeof(KsVigilMappingTypeEnum) == 4 && offsetof(KsVigilConfigMapping_typ, Name) == 8 &&
+                  offsetof(KsVigilConfigMapping_typ, StatusID) == 16 && offsetof(KsVigilConfigMapping_typ, Info) == 20 &&
+                  offsetof(KsVigilConfigMapping_typ, Internal) == 32 &&
+                  offsetof(KsVigilConfigMapping_typ, Enable) == 40 &&
+                  offsetof(KsVigilConfigMapping_typ, CommandDone) == 47 && sizeof(KsVigilConfigMapping_typ) == 48,
+              "KsVigilConfigMapping instance");
 #endif
 #endif

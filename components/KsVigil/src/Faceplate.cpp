@@ -23,6 +23,10 @@ void infoTypes(IFaceplateService& fp, IDataWriter& w) {
 
 void diagTypes(IFaceplateService& fp, IDataWriter& w) {
   kest::Faceplate::structure(fp, w, "KsVigilDiagType", {{"StatusID", "KsVigilStatusIDType", ""}});
+  statusTypes(fp, w);
+}
+
+void statusTypes(IFaceplateService& fp, IDataWriter& w) {
   kest::Faceplate::structure(fp, w, "KsVigilStatusIDType",
                              {{"ID", "KsVigilErrorEnum", ""},
                               {"Severity", "KsComSeveritiesEnum", ""},

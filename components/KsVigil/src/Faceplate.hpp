@@ -28,6 +28,9 @@ void identType(IFaceplateService& fp, IDataWriter& w);  // "KsComIdentType"
 void infoTypes(IFaceplateService& fp, IDataWriter& w);
 // The same without "KsVigilInfoType", for a block with an info record of its own.
 void diagTypes(IFaceplateService& fp, IDataWriter& w);
+// "KsVigilStatusIDType", "KsVigilErrorEnum" and "KsComSeveritiesEnum" alone, for a
+// block that puts its own types between the diagnostic record and these.
+void statusTypes(IFaceplateService& fp, IDataWriter& w);
 
 // Values.
 // Element `member` ("DT" KsComIdentType) with the link's words in group

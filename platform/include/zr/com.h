@@ -32,6 +32,7 @@
  *   diag.createEvent                  no event created
  *   event.subscribe, event.post, event.send   refused
  *   config.<operation>                each IConfigService operation refused (open: null)
+ *   config.setProperty                a section accessor's property write refused
  *   kitfold.registerLibrary           registration refused
  *   builder.build                     build request refused
  *   faceplate.initLibrary, faceplate.connect, faceplate.disconnect   refused

@@ -288,6 +288,7 @@ class Cursor final : public kest::IConfigAccessor {
     return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
       std::lock_guard<std::recursive_mutex> g(lock());
       if (!writable_) return ZR_COM_ERR_STATE;
+      if (zr_fault_hit("config.setProperty")) return ZR_COM_ERR_REFUSED;
       if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr) return ZR_COM_ERR_NAME;
       NodePtr at = current();
       if (!at) return ZR_COM_ERR_NOT_FOUND;

@@ -17,7 +17,7 @@
   X("config.createConfiguration") X("config.deleteConfiguration") X("config.saveConfiguration") \
   X("config.createSection") X("config.registerCallback") X("config.openForWriting") \
   X("config.openForReading") X("config.closeSection") X("config.addRule") X("config.export") \
-  X("config.openComponent") X("config.closeComponent")
+  X("config.openComponent") X("config.closeComponent") X("config.setProperty")
 #define ZR_FAULT_POINTS_KITFOLD(X) X("kitfold.registerLibrary")
 #define ZR_FAULT_POINTS_BUILDER(X) X("builder.build")
 #define ZR_FAULT_POINTS_FACEPLATE(X) X("faceplate.initLibrary") X("faceplate.connect") X("faceplate.disconnect")
