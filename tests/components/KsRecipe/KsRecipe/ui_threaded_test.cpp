@@ -44,7 +44,7 @@ TEST_F(ThreadedScreen, CommandsAndPreviewsWhileTheRecipeBlockSaves) {
 
   zr_com_set_threaded(TRUE);
   std::atomic<bool> done{false};
-  int saves = 0;
+  std::atomic<int> saves{0};
   struct Join {
     std::atomic<bool>& done;
     std::thread& t;
@@ -124,13 +124,14 @@ TEST_F(ThreadedScreen, CommandsAndPreviewsWhileTheRecipeBlockSaves) {
 
   fb.Enable = 0;
   ASSERT_TRUE(callUntil([&] { return fb.Internal[0] == 0 && fb.Internal[1] == 0; }));
+  for (long spin = 0; spin < 20000000 && saves.load() == 0; ++spin) std::this_thread::yield();
   done = true;
   recipeTask.join();
   EXPECT_TRUE(zr_com_wait_idle(10000));
   zr_com_set_threaded(FALSE);
   cycle(2);
 
-  EXPECT_GT(saves, 0);
+  EXPECT_GT(saves.load(), 0);
   EXPECT_EQ(readFile("t00.csv"), "<missing>");
   EXPECT_NE(readFile("tz.csv"), "<missing>");
   EXPECT_EQ(readFile("t01.csv"), "<missing>") << "deleted";
