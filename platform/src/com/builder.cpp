@@ -1,5 +1,5 @@
 // "kest.Builder": the configuration builder. It records every build request for tests
-// and answers 0; a request can be refused (fault "builder.build").
+// and answers 0; a request can be refused (fault "builder.build", or the host out of memory).
 #include <mutex>
 #include "com/platform_service.hpp"
 #include "com/recorded_calls.hpp"
@@ -7,6 +7,7 @@
 #include "zr/sim/com.h"
 #include "zr/sim/fault.h"
 #include "copy_text.hpp"
+#include "guard.hpp"
 
 namespace zr::com {
 
@@ -32,8 +33,11 @@ class Builder final : public PlatformService<kest::IBuilderService> {
     call.words[3] = arg6;
     const bool refused = zr_fault_hit("builder.build");
     call.status = refused ? ZR_COM_ERR_REFUSED : 0;
-    calls().add(call);
-    return call.status;
+    // A request the host has no memory left to record is refused, as if never made.
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&] {
+      calls().add(call);
+      return call.status;
+    });
   }
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 #include "alloc_sweep.hpp"
 #include "com_access.hpp"
+#include "kest/platform/IBuilderService.hpp"
 #include "kest/platform/IDiagnosticService.hpp"
 #include "kest/platform/IDisplayService.hpp"
 #include "kest/platform/IFaceplateService.hpp"
@@ -150,7 +151,7 @@ std::string held() {
   s += " diag " + std::to_string(zr_diag_count()) + "/" + std::to_string(zr_diag_live_events());
   // A refused faceplate call is recorded like any refused call: its connections tell.
   s += " faceplate " + std::to_string(zr_faceplate_connections());
-  s += " kitfold " + std::to_string(zr_kitfold_count());
+  s += " kitfold " + std::to_string(zr_kitfold_count()) + " builder " + std::to_string(zr_builder_count());
   s += " files" + folderEntries() + " open " + std::to_string(zr_file_open_handles());
   s += " users " + std::to_string(zr_user_count()) + "/" + std::to_string(zr_user_role_count()) + "/" +
        std::to_string(zr_user_has_role("operator of the second line", "Operators of the second line")) + " lists " +
@@ -434,6 +435,9 @@ const std::vector<Case>& cases() {
          return g_sm != nullptr ? 0 : 1;
        },
        1, [] { EXPECT_EQ(0u, SM_free(g_sm)); }},
+      {"Builder build", nullptr,
+       [] { return findAs<kest::IBuilderService>("kest.Builder")->build("kswarden", "Application/kest/Config", 0, 0, 0, 0); },
+       ZR_COM_ERR_REFUSED},
       {"Kitfold versionEvent", nullptr,
        [] { return findAs<kest::IKitfoldService>("kest.Kitfold")->versionEvent(kLong, "1.02.3", 7, "press"); },
        ZR_COM_ERR_REFUSED},
