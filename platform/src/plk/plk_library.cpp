@@ -173,9 +173,9 @@ UINT parse_entry(const char* name, Entry& e) {
   if (std::sscanf(name, "%%IDPL%u.%u.NETTIME%n", &bus, &n, &end) == 2 && name[end] == 0) {
     e = Entry{EntryKind::NetTime, 0, nullptr, 0, 4, nullptr};
   } else if (std::sscanf(name, "%%%cBPL%u.%u.%u:SINT[%u]%n", &kind, &bus, &n, &ofs, &len, &end) == 5 &&
-             name[end] == 0 && (kind == 'Q' || kind == 'I')) {
+             name[end] == 0 && (kind == 'Q' || kind == 'R' || kind == 'I')) {
     if (len == 0 || ofs + len > zr::drive::kImage) return PL_ERR_PARAM;
-    e = Entry{kind == 'Q' ? EntryKind::Output : EntryKind::Input, 0, nullptr, static_cast<uint16_t>(ofs),
+    e = Entry{kind != 'I' ? EntryKind::Output : EntryKind::Input, 0, nullptr, static_cast<uint16_t>(ofs),
               static_cast<uint16_t>(len), nullptr};
   } else {
     return PL_ERR_NAME;

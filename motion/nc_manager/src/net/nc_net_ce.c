@@ -5,6 +5,8 @@
 #include "net/nc_net.h"
 #include "net/nc_net_cycdata.h"
 #include "net/nc_net_pdo.h"
+#include "net/nc_net_wfr.h"
+#include "cmd/nc_axis_services.h"
 #include "startup/nc_startup.h"
 #include "config/nc_config.h"
 #include "config/nc_config_summary.h"
@@ -115,9 +117,7 @@ static unsigned entry_class(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err, int
   if (mod->netcyc_task_class > 0) return (unsigned)mod->netcyc_task_class;
   *standard = 0;
   char node[40];
-  const NC_CFG_PLK_IF* ifs = (const NC_CFG_PLK_IF*)list->plk_if_records;
-  snprintf(node, sizeof node, "%s.ST%u", ifs && mod->if_index < list->plk_count ? ifs[mod->if_index].name : "",
-           (unsigned)mod->node);
+  nc_net_node_name(list, mod, node, sizeof node);
   UDINT a = 0;
   uint8_t info[40];
   UINT s = PL_ERR_NOT_AVAILABLE;
@@ -155,5 +155,29 @@ unsigned nc_net_CECreate_NcMod(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err) 
     const unsigned pos_tc = cd->from_selector ? cd->from_selector : own;
     if (point(mod, err, ch, pos_tc, 'I', &map->from[2], from_buf[2], map->from[2].length, &h->from_pos)) return 1;
   }
-  return nc_CECreate_NETTIME(mod, err, own);
+  if (nc_CECreate_NETTIME(mod, err, own)) return 1;
+  return nc_CECreate_WFR(mod, err, own);
+}
+
+unsigned nc_CECreate_WFR(NC_MOD* mod, ErrorRecord* err, unsigned task_class) {
+  for (unsigned ch = 0; ch < NC_AXIS_CHANNELS; ++ch) {
+    if (!mod->channel[ch].present) continue;
+    const NC_SAFETY_MAP* map = nc_safety_map(mod, ch);
+    uint32_t* h = (uint32_t*)(void*)((uint8_t*)&mod->cyc_par[ch] + NC_CE_WFR_HANDLE_OFS);
+    NC_SAFETY_BLOCK_A* a = nc_safety_a(mod, ch);
+    NC_SAFETY_BLOCK_B* b = nc_safety_b(mod, ch);
+    if (a->length && !a->status) {
+      if (nc_CECreate(mod, err, mod->bus, mod->node, task_class, map->out_kind, map->out_offset, a->data, 0,
+                      a->length, &h[0]))
+        return 1;
+      a->valid = 1;
+    }
+    if (b->length && !b->status) {
+      if (nc_CECreate(mod, err, mod->bus, mod->node, task_class, map->in_kind, map->in_offset, b->data, 0,
+                      b->length, &h[1]))
+        return 1;
+      b->valid = 1;
+    }
+  }
+  return 0;
 }

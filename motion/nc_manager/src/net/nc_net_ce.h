@@ -9,7 +9,8 @@
  * 440 x channel): the frame to the drive from +44 (request frame +44, PLCopen data +56),
  * the frame from the drive from +76 (response frame +76, status word +88, positions +92,
  * PLCopen data +108, drive-to-drive data +128). The entries' handles are kept at +16,
- * clear of the parameter channel's own fields, the network time's in NC_MOD +1044. */
+ * clear of the parameter channel's own fields, the safety parts' at +404, the network
+ * time's in NC_MOD +1044. */
 #ifndef NC_NET_CE_H
 #define NC_NET_CE_H
 #include "orv10/nc_list.h"
@@ -24,6 +25,7 @@ extern "C" {
 #define NC_CE_FROM_BUF       76u
 #define NC_CE_HANDLE_OFS     16u
 #define NC_CE_NAME_MAX       48u
+#define NC_CE_WFR_HANDLE_OFS 404u  /* u32 each: the AegisOUT and the AegisIN part */
 
 /* Handles of a channel's entries, in the channel's parameter-channel record. */
 typedef struct NC_CE_HANDLES {
@@ -57,6 +59,9 @@ unsigned nc_CECreate_NETTIME(NC_MOD* mod, ErrorRecord* err, unsigned task_class)
  * time), else only as the allocation service recorded them; each entry with the shorter
  * of the mapped length and the recorded one (0: the mapped one). 0 or 1. */
 unsigned nc_CECreate_CycUs(MC_NC_LIST* list, NC_MOD* mod, unsigned channel, ErrorRecord* err);
+/* The safety parts of every present channel that the safety mapping found without a
+ * status (net/nc_net_wfr.h), each into its block's data with the block then valid. */
+unsigned nc_CECreate_WFR(NC_MOD* mod, ErrorRecord* err, unsigned task_class);
 /* Every entry of a drive module: 0, or 1 with the error in the record. */
 unsigned nc_net_CECreate_NcMod(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err);
 

@@ -3,6 +3,7 @@
  * bits; a length longer than the field the point fills is cut to the field and logged,
  * so that a drive's report never makes the cyclic copies run past their fields. */
 #include "net/nc_net_pdo.h"
+#include "net/nc_net_wfr.h"
 #include "config/nc_config.h"
 #include "config/nc_config_summary.h"
 #include "nc_errrec.h"
@@ -56,7 +57,7 @@ void nc_net_Init_Basic_PDO_Mapping(NC_MOD* mod) {
   }
 }
 
-static void node_name(const MC_NC_LIST* list, const NC_MOD* mod, char* buf, size_t n) {
+void nc_net_node_name(const MC_NC_LIST* list, const NC_MOD* mod, char* buf, size_t n) {
   const NC_CFG_PLK_IF* ifs = (const NC_CFG_PLK_IF*)list->plk_if_records;
   const char* ifname = ifs && mod->if_index < list->plk_count ? ifs[mod->if_index].name : "";
   snprintf(buf, n, "%.32s.ST%u", ifname, (unsigned)mod->node);
@@ -100,7 +101,7 @@ static void bound_point(const NC_MOD* mod, NC_PDO_POINT* pt, uint16_t max, uint1
 
 unsigned nc_net_Init_Variable_PDO_Mapping(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err) {
   char name[48], buf[112];
-  node_name(list, mod, name, sizeof name);
+  nc_net_node_name(list, mod, name, sizeof name);
   NC_PDO_POINT probe;
   const uint16_t s = query_point(mod, name, 0, 0, &probe);
   if (s == PL_ERR_NOT_AVAILABLE || s == PL_ERR_NO_MAPPING || s == PL_ERR_NOT_ACTIVE) {
@@ -168,5 +169,6 @@ unsigned nc_net_Init_PDO_Mapping(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err
     pdo_log(mod, buf, 0);
     return 0;
   }
-  return nc_net_Init_Variable_PDO_Mapping(list, mod, err);
+  if (nc_net_Init_Variable_PDO_Mapping(list, mod, err)) return 1;
+  return nc_net_Init_WFR_PDO_Mapping(list, mod, err);
 }

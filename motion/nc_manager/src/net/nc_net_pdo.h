@@ -48,6 +48,8 @@ extern const uint16_t nc_pdo_from_max[NC_PDO_FROM_POINTS];
  * one. The table is what every NC module's +4712 points to. */
 unsigned nc_net_read_plk_fkt(MC_NC_LIST* list);
 const NC_PLK_FUNCT* nc_net_plk_funct(void);
+/* The node's name: the interface's name, ".ST" and the node number. */
+void nc_net_node_name(const MC_NC_LIST* list, const NC_MOD* mod, char* buf, size_t n);
 void nc_net_Init_Basic_PDO_Mapping(NC_MOD* mod);
 /* 0, or 1 with the error in the record. */
 unsigned nc_net_Init_Variable_PDO_Mapping(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err);
