@@ -1,0 +1,110 @@
+// The operator actions of the screens as commands, and the bases they share. The state
+// machine asks a command whether it opens a dialog, waits for the operator's answer
+// through it, executes it (again in every cycle while it returns kCommandBusy) and then
+// takes its follow-up: cmdOk after success, cmdFail after the acknowledged error. The
+// bases hold the services a command talks to as counted references, released with it.
+#pragma once
+#include <cstdint>
+#include <utility>
+#include "KsWarden.h"
+#include "KsWardenInternal.hpp"
+#include "kest/user/UserExportService.hpp"
+#include "kest/user/UserLoginService.hpp"
+#include "kest/user/UserManagerService.hpp"
+#include "ui/Dialog.hpp"
+
+namespace kest {
+namespace User {
+namespace UserIf {
+
+// What execute returns while the command is not finished.
+constexpr int32_t kCommandBusy = 0x4000FFFF;
+
+class ICommand {
+ public:
+  virtual ~ICommand() = default;
+  virtual BOOL showDialog() = 0;
+  virtual BOOL dialogConfirm() = 0;
+  virtual BOOL dialogCancel() = 0;
+  virtual int32_t execute() = 0;
+  virtual ICommand* cmdOk() = 0;
+  virtual ICommand* cmdFail() = 0;
+};
+
+class CommandLoginBase : public ICommand {
+ public:
+  explicit CommandLoginBase(Tavik::Pointer<IUserLoginService> login) : login_(std::move(login)) {}
+
+ protected:
+  Tavik::Pointer<IUserLoginService> login_;
+};
+
+// The user manager "kest.User" as the communication service has it at construction;
+// empty when it is not there.
+class CommandMgrReadBase : public ICommand {
+ public:
+  CommandMgrReadBase() : manager_(Warden::findService<IUserManagerService>("kest.User")) {}
+
+ protected:
+  Tavik::Pointer<IUserManagerService> manager_;
+};
+
+class CommandMgrBase : public CommandMgrReadBase {
+ public:
+  explicit CommandMgrBase(Tavik::Pointer<IUserLoginService> login) : login_(std::move(login)) {}
+
+ protected:
+  Tavik::Pointer<IUserLoginService> login_;
+};
+
+// A command with a dialog layer of its own, `Dlg` having LayerStatus, Confirm and Cancel.
+// The dialog starts hidden; showing it covers the main layer, closing it uncovers it.
+template <class Dlg>
+class CommandMgrDlgBase : public CommandMgrBase {
+ public:
+  CommandMgrDlgBase(Tavik::Pointer<IUserLoginService> login, Dlg* dialog, UINT* defaultLayerStatus)
+      : CommandMgrBase(std::move(login)), dialog_(dialog), defaultLayer_(defaultLayerStatus) {
+    dialog_->LayerStatus = kLayerHidden;
+  }
+
+  BOOL showDialog() override {
+    init();
+    dialog_->LayerStatus &= static_cast<UINT>(~kLayerHidden);
+    *defaultLayer_ |= kLayerCovered;
+    dialog_->Confirm = 0;
+    dialog_->Cancel = 0;
+    return 1;
+  }
+  BOOL dialogConfirm() override { return closeOn(dialog_->Confirm); }
+  BOOL dialogCancel() override { return closeOn(dialog_->Cancel); }
+
+  // Prepares the dialog's fields before it opens.
+  virtual void init() {}
+
+ protected:
+  BOOL closeOn(BOOL answer) {
+    if (!answer) return 0;
+    dialog_->LayerStatus |= kLayerHidden;
+    *defaultLayer_ &= static_cast<UINT>(~kLayerCovered);
+    return 1;
+  }
+
+  Dlg* dialog_;
+  UINT* defaultLayer_;
+};
+
+// The export service "kest.User.Export" as the communication service has it at
+// construction, and the screen's login service.
+class CommandExportBase : public ICommand {
+ public:
+  explicit CommandExportBase(Tavik::Pointer<IUserLoginService> login)
+      : export_(Warden::findService<IUserExportService>("kest.User.Export")), login_(std::move(login)) {}
+
+ protected:
+  Tavik::Pointer<IUserExportService> export_;
+  Tavik::Pointer<IUserLoginService> login_;
+};
+
+}  // namespace UserIf
+}  // namespace User
+}  // namespace kest
