@@ -1,6 +1,7 @@
 // The web server "kest.Server" as components see it: per registry, named methods that
-// its clients call. This platform does not offer the server: a view registers only
-// where one is found (and a test stands one in). A server answers for both forms. A get method writes a data set (values, records of keyed entries,
+// its clients call. The platform's server (platform/src/view/, requests and their JSON
+// answers in zr/sim/view.h) is registered at boot; a view registers only where one is
+// found. A server answers for both forms. A get method writes a data set (values, records of keyed entries,
 // lists); a set method reads its named arguments and answers a status. The methods run
 // in the web server's context.
 //

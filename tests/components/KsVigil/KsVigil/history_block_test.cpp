@@ -13,6 +13,7 @@
 #include "history/HistoryList.hpp"
 #include "vigil_module_fixture.hpp"
 #include "zr/sim/clock.h"
+#include "zr/sim/com.h"
 #include "zr/sim/fault.h"
 #include "zr/sim/file.h"
 
@@ -133,6 +134,7 @@ TEST_F(HistoryBlock, AnAlarmsChangesAreAuditedListedAndExported) {
   ASSERT_EQ(zr_config_load_text("[Line1/kest.Vigil.History]\nAuditing/AuditType : DINT = 1\n"), 0);
   startCore();
   zrtest::EventRecorder audits({0x4090F021u});
+  ASSERT_TRUE(zr_com_withdraw("kest.Server"));  // the recording server stands in for the platform's
   Server* server = new Server();
   ASSERT_GE(zrtest::com()->registerService(Tavik::Pointer<kest::IService>(server), nullptr), 0);
   enable();

@@ -91,6 +91,7 @@ TEST_F(ViewTest, CategoriesComeFromTheCoresBelowTheParent) {
 }
 
 TEST_F(ViewTest, TheMethodsAreRegisteredAtAWebServerInOrder) {
+  ASSERT_TRUE(zr_com_withdraw("kest.Server"));  // the platform's own server steps aside
   view.registerView(line1);  // no server: nothing happens
   auto* server = new Server();
   ASSERT_GE(zrtest::com()->registerService(Tavik::Pointer<kest::IService>(server), nullptr), 0);

@@ -1,0 +1,43 @@
+/* Calling the web server "kest.Server" (kest/platform/IViewService.hpp) in process: one
+ * request as the HTTP listener hands it over, answered as the listener would send it.
+ *
+ * Wire format. A request is a verb ("GET" or "POST"), a target and, for POST, a form body:
+ *   GET  /view/<registry>/<method>?<name>=<value>&...     runs a get method
+ *   POST /view/<registry>/<method>[?...]  body a=1&b=x     runs a set method
+ * <registry> is the registry's instance name. Names and values are URL-encoded ('+' is a
+ * space). A value of decimal digits only is an unsigned integer (type 3), one with a
+ * leading '+' or '-' a signed integer (type 2), anything else (or out of range) a text
+ * (type 6). The argument "lang" (default "en") picks the language of formatted texts.
+ * Body arguments follow the query's; the first of a name wins.
+ * Answers are JSON (UTF-8):
+ *   GET:  {"status":<int32>,"data":[<item>,...]}   the data set's top-level items in order
+ *   POST: {"status":<int32>}
+ * where an item is a number (types 2, 3), a string (type 6 and texts, the latter formatted
+ * by "kest.Com.Text" in the request's language with the provider's arguments), an object
+ * (a record; keys in the order written), an array (a list) or a time as the string
+ * "YYYY-MM-DDThh:mm:ss.mmmZ" (UTC). "status" is the method's answer: for a get method
+ * its return value; for a set method the status given to fail(), else its return value
+ * when negative, else 0.
+ * The HTTP status: 200 when the method ran, 404 for an unknown registry, method or path
+ * (or a get method asked by POST and the other way round), 400 for a malformed or too
+ * long request (target and body at most ZR_VIEW_MAX_REQUEST bytes each), 405 for another
+ * verb. Answers other than 200 carry {"error":"<reason>"}. */
+#ifndef ZR_SIM_VIEW_H
+#define ZR_SIM_VIEW_H
+#include "zr/types.h"
+ZR_BEGIN_C
+#define ZR_VIEW_MAX_REQUEST 8192u
+/* Statuses of the service's registration operations. */
+#define ZR_VIEW_NULL_ARGUMENT ((int32_t)0xC0007551)  /* registry, name or method missing */
+#define ZR_VIEW_DUPLICATE ((int32_t)0xC0007552)      /* the registry already has the name */
+#define ZR_VIEW_NOT_FOUND ((int32_t)0xC0007553)      /* removeMethods: none registered */
+
+/* Runs one request. Writes the answer (NUL-terminated, cut at `capacity`) into `out` and
+ * its full length into *length (may be null); returns the HTTP status. */
+ZR_API uint32_t zr_view_request(const char* verb, const char* target, const char* body, char* out,
+                                uint32_t capacity, uint32_t* length);
+/* The method names of the registry `registry` in registration order, separated by ','
+ * (cut at `capacity`, NUL-terminated); returns their number. */
+ZR_API uint32_t zr_view_methods(const char* registry, char* out, uint32_t capacity);
+ZR_END_C
+#endif
