@@ -134,6 +134,66 @@ typedef struct KsVigilAcknowledgeAll {
   BOOL CommandDone;                   /* out */
 } KsVigilAcknowledgeAll_typ;
 
+/* ---- alarm configuration block ---- */
+typedef enum KsVigilAcknowledgeConfigEnum {
+  ksVIGIL_ACK_DISABLED = 0,
+  ksVIGIL_ACK_REQ = 1,
+  ksVIGIL_ACK_REQ_AFTER_ACTIVE = 2
+} KsVigilAcknowledgeConfigEnum;
+
+typedef struct KsVigilHistoryReportType {
+  BOOL InactiveToActive;
+  BOOL ActiveToInactive;
+  BOOL UnacknowledgedToAcknowledged;
+  BOOL AcknowledgedToUnacknowledged;
+  BOOL Reactivation;
+} KsVigilHistoryReportType;
+
+typedef struct KsVigilDataUpdateActivationType {
+  BOOL TimeStamp;
+  BOOL Snippets;
+} KsVigilDataUpdateActivationType;
+
+typedef struct KsVigilDataUpdateType {
+  KsVigilDataUpdateActivationType Activation;
+} KsVigilDataUpdateType;
+
+typedef struct KsVigilBehaviorType {
+  BOOL AutoReset;
+  KsVigilAcknowledgeConfigEnum Acknowledge;
+  BOOL MultipleInstances;
+  BOOL ReactionUntilAcknowledged;
+  KsVigilHistoryReportType HistoryReport;
+  KsVigilDataUpdateType DataUpdate;
+} KsVigilBehaviorType;
+
+typedef struct KsVigilAlarmConfigType {
+  char Message[256];
+  UDINT Code;
+  UDINT Severity;
+  KsVigilBehaviorType Behavior;
+  BOOL Disable;
+  char AdditionalInformation1[256];
+  char AdditionalInformation2[256];
+} KsVigilAlarmConfigType;
+
+typedef struct KsVigilConfigAlarm {
+  KsComIdentType* KsLink;                /* in: the registry whose configuration is used */
+  char* Name;                            /* in: name of the alarm definition (reference to STRING) */
+  KsVigilAlarmConfigType* Configuration; /* in: what Load fills and Save writes */
+  DINT StatusID;                         /* out */
+  KsVigilInfoType Info;                  /* out */
+  UDINT Internal[2];                     /* internal: the adapter's address, the block body's state */
+  BOOL Enable;                           /* in */
+  BOOL ErrorReset;                       /* in */
+  BOOL Load;                             /* in: command */
+  BOOL Save;                             /* in: command */
+  BOOL Active;                           /* out */
+  BOOL Error;                            /* out */
+  BOOL CommandBusy;                      /* out */
+  BOOL CommandDone;                      /* out */
+} KsVigilConfigAlarm_typ;
+
 /* ---- mapping configuration block ---- */
 typedef enum KsVigilMappingTypeEnum {
   ksVIGIL_MAPPING_TYPE_ALARM_NAME = 0,
@@ -174,6 +234,7 @@ DINT KsVigilClearHistory(KsComIdentType* KsLink);
 void KsVigilHistory(KsVigilHistory_typ* inst);
 void KsVigilAcknowledgeAll(struct KsVigilAcknowledgeAll* inst);
 void KsVigilConfigMapping(struct KsVigilConfigMapping* inst);
+void KsVigilConfigAlarm(struct KsVigilConfigAlarm* inst);
 
 #ifdef __cplusplus
 }
@@ -209,5 +270,17 @@ static_assert(sizeof(KsVigilMappingTypeEnum) == 4 && offsetof(KsVigilConfigMappi
                   offsetof(KsVigilConfigMapping_typ, Enable) == 40 &&
                   offsetof(KsVigilConfigMapping_typ, CommandDone) == 47 && sizeof(KsVigilConfigMapping_typ) == 48,
               "KsVigilConfigMapping instance");
+static_assert(offsetof(KsVigilBehaviorType, Acknowledge) == 4 && offsetof(KsVigilBehaviorType, HistoryReport) == 10 &&
+                  offsetof(KsVigilBehaviorType, DataUpdate) == 15 && sizeof(KsVigilBehaviorType) == 20,
+              "behaviour record");
+static_assert(offsetof(KsVigilAlarmConfigType, Code) == 256 && offsetof(KsVigilAlarmConfigType, Behavior) == 264 &&
+                  offsetof(KsVigilAlarmConfigType, Disable) == 284 &&
+                  offsetof(KsVigilAlarmConfigType, AdditionalInformation2) == 541 &&
+                  sizeof(KsVigilAlarmConfigType) == 800,
+              "alarm definition record");
+static_assert(offsetof(KsVigilConfigAlarm_typ, StatusID) == 12 && offsetof(KsVigilConfigAlarm_typ, Internal) == 28 &&
+                  offsetof(KsVigilConfigAlarm_typ, Enable) == 36 &&
+                  offsetof(KsVigilConfigAlarm_typ, CommandDone) == 43 && sizeof(KsVigilConfigAlarm_typ) == 44,
+              "KsVigilConfigAlarm instance");
 #endif
 #endif

@@ -284,6 +284,16 @@ class Cursor final : public kest::IConfigAccessor {
       return 0;
     });
   }
+  int32_t createTypedGroup(const char* path, const char* typeName) override {
+    const int32_t r = createGroup(path);
+    if (r < 0) return r;
+    return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
+      std::lock_guard<std::recursive_mutex> g(lock());
+      NodePtr at = current();
+      if (at) at->groupType = typeName ? typeName : "";
+      return 0;
+    });
+  }
   int32_t setProperty(const char* name, const char* value, uint32_t typeCode) override {
     return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
       std::lock_guard<std::recursive_mutex> g(lock());

@@ -156,7 +156,17 @@ bool loadLine(const std::string& raw, NodePtr& section) {
   std::string rest = line.substr(colon + 1);
   size_t eq = rest.find('=');
   if (eq == std::string::npos) return false;
-  uint32_t type = typeCode(trim(rest.substr(0, eq)));
+  const std::string typeWord = trim(rest.substr(0, eq));
+  if (typeWord == "GROUP") {
+    // "Group/Sub/ : GROUP = TypeName": a group of a given type.
+    std::string typeName;
+    if (key.empty() || key.back() != '/' || !names(key) || !unescape(trim(rest.substr(eq + 1)), typeName)) return false;
+    NodePtr at = section;
+    for (const std::string& part : parts) at = at->itemCreate(part, true);
+    at->groupType = typeName;
+    return true;
+  }
+  uint32_t type = typeCode(typeWord);
   if (type == 0) return false;
   std::string value = rest.substr(eq + 1);
   if (!value.empty() && value[0] == ' ') value.erase(0, 1);
@@ -194,7 +204,8 @@ void dumpSection(const Node& section, std::ostringstream& out) {
       lengths.push_back(path.size());
       path += escapeName(i.name, path.empty());
       path += '/';
-      if (i.items.empty()) out << path << "\n";
+      if (!i.groupType.empty()) out << path << " : GROUP = " << escape(i.groupType) << "\n";
+      else if (i.items.empty()) out << path << "\n";
       open.emplace_back(&i, 0);
     } else {
       const char* type = (i.type >= 1 && i.type <= 11) ? kTypeNames[i.type] : "STRING";

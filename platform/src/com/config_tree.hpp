@@ -29,6 +29,7 @@ struct Node {
   bool group = false;
   uint32_t type = 0;
   std::string value;
+  std::string groupType;  // a group opened with a type name keeps it ("" untyped)
   // In order. Appended to freely; taken from only with eraseItem, which keeps the look-up
   // index of a large group right.
   std::vector<NodePtr> items;

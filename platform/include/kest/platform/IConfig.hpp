@@ -60,6 +60,8 @@ class IConfigAccessor : public IConfigReader {
  public:
   virtual int32_t createGroup(const char* path) = 0;  // creates or opens, and enters
   virtual int32_t setProperty(const char* name, const char* value, uint32_t typeCode) = 0;
+  // createGroup for a group of the given type name, which the group keeps.
+  virtual int32_t createTypedGroup(const char* path, const char* typeName) = 0;
 };
 
 class IConfigCallback {

@@ -125,6 +125,7 @@ ZR_API uint32_t zr_com_empty_link_notices(void);
  *                                  group part: in the section itself); TYPE is one of BOOL
  *                                  SINT INT DINT USINT UINT UDINT REAL LREAL STRING WSTRING
  *   Group/Sub/                     a group, possibly empty
+ *   Group/Sub/ : GROUP = TypeName  a group of that type (createTypedGroup), possibly empty
  * Groups and properties keep the order of the text. A value is the rest of the line
  * after "= "; "\\", "\n", "\t" and "\xHH" (any byte) are escapes in it and in names.
  * A name holds no unescaped '/', ':', '=' or control byte, no blank at either end and,

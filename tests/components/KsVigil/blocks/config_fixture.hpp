@@ -62,7 +62,11 @@ class ConfigBlock : public vigilmodule::VigilModule {
     s.resize(zr_config_dump_text(&s[0], static_cast<uint32_t>(s.size())));
     return s;
   }
-  static bool has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+  // A line of the dump; a '[' first on a line stands escaped there.
+  static bool has(const std::string& text, const std::string& line) {
+    const std::string dumped = !line.empty() && line[0] == '[' ? "\\x5B" + line.substr(1) : line;
+    return text.find(dumped) != std::string::npos;
+  }
 
   void (*fb_)(Block*) = nullptr;
   Block b{};
