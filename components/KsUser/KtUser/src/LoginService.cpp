@@ -123,6 +123,11 @@ void LoginService::clearUser_() {
 
 int32_t LoginService::loginUser(const char* name, const char* password, IAsyncResult* result) {
   if (result != nullptr) result->started();
+  if (!manager_) {
+    // The library's user manager did not register: nothing can check the password.
+    if (result != nullptr) result->failed(kest::Code::COM_NOT_AVAILABLE);
+    return kest::Code::COM_NOT_AVAILABLE;
+  }
   llvm::StringRef n(name != nullptr ? name : ""), p(password != nullptr ? password : "");
   bool same, other;
   {
@@ -218,6 +223,7 @@ int32_t LoginService::logoutUser() {
 }
 
 int32_t LoginService::changePassword(const char* newPassword) {
+  if (!manager_) return kest::Code::COM_NOT_AVAILABLE;
   uint32_t h = actUserHandle();
   int32_t st = manager_->changePassword(h, newPassword != nullptr ? newPassword : "");
   if (st < 0) return st;

@@ -193,6 +193,29 @@ TEST_F(LoginTest, ADestroyedServiceLetsItsCheckGo) {
   EXPECT_EQ(manager_->sessionCount(), 0u);
 }
 
+TEST_F(LoginTest, WithoutAUserManagerLoginsAndPasswordChangesAreRefused) {
+  startLogin();
+  dropService();
+  service_ = new LoginService(Tavik::Pointer<kest::IUserManagerService>());
+  service_->acquire();
+  ASSERT_GE(line_->registerService(Tavik::Pointer<kest::IService>(service_), nullptr), 0);
+  recorder_->clear();
+  zr_diag_clear();
+  Result r;
+  EXPECT_EQ(service_->loginUser("op", "abc12", &r), code(0xC09003E8u));
+  pump();
+  EXPECT_EQ(r.ends, 1);
+  EXPECT_EQ(r.state, 2);
+  EXPECT_EQ(r.status, code(0xC09003E8u));
+  EXPECT_EQ(service_->changePassword("xyz99"), code(0xC09003E8u));
+  EXPECT_EQ(service_->logoutUser(), code(0xC092600Du)) << "nobody is logged in";
+  service_->cyclic(false);
+  EXPECT_EQ(service_->actUserLevel(), 0);
+  EXPECT_EQ(zr_diag_count(), 0u) << "nothing logged";
+  EXPECT_TRUE(recorder_->records().empty()) << "no user event";
+  dropService();
+}
+
 TEST_F(LoginTest, LockEventsLogTheUserOutAndOtherLoginsLogOutFirst) {
   startLogin("LoginAttempts : UDINT = 3\nPasswordAlpha : BOOL = TRUE\n");
   ASSERT_EQ(login("op", "abc12"), 0);

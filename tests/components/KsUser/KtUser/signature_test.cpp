@@ -168,6 +168,21 @@ TEST_F(SignTest, WithoutItsSectionNothingIsReleased) {
   EXPECT_EQ(sign_->attempts(), 3u);
 }
 
+TEST_F(SignTest, WithoutAUserManagerASignatureIsRefused) {
+  startSign();
+  dropSign();
+  sign_ = new Signature(Tavik::Pointer<kest::IUserManagerService>());
+  sign_->acquire();
+  ASSERT_GE(line_->registerService(Tavik::Pointer<kest::IService>(sign_), nullptr), 0);
+  sign_->attachConfiguration("Line1");
+  zr_diag_clear();
+  EXPECT_EQ(sign("root", "Root1"), code(0xC09003E8u));
+  EXPECT_EQ(sign("root", "Root1"), code(0xC09003E8u)) << "nothing stays busy";
+  EXPECT_EQ(sign_->state(), 0);
+  EXPECT_EQ(zr_diag_count(), 0u) << "nothing logged";
+  EXPECT_TRUE(signEvents().empty());
+}
+
 TEST_F(SignTest, AnUnknownUserReadsAsAWrongPassword) {
   startSign();
   EXPECT_EQ(sign("ghost", "abc12"), code(0xC0926000u));

@@ -89,6 +89,11 @@ void Signature::sign(llvm::StringRef user, llvm::StringRef password, llvm::Strin
     if (result != nullptr) result->failed(Code::ERR_SIGNATURE_BUSY);
     return;
   }
+  if (!manager_) {
+    // The library's user manager did not register: nothing can check the password.
+    if (result != nullptr) result->failed(kest::Code::COM_NOT_AVAILABLE);
+    return;
+  }
   user_ = user;
   comment_ = comment;
   action_.store(action);
