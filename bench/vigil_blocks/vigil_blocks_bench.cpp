@@ -1,0 +1,130 @@
+// Idle cycles of the alarm library's command blocks, each against its floor in the same
+// process ("x_floor"), with the platform and host heap calls per cycle
+// ("heap_allocs_per_op", "host_allocs_per_op"; goal 0):
+// - KsVigilAcknowledgeAll active on a core's list handler service, no command; floor:
+//   the count it shows, asked of the service directly (acquire, count, release).
+// - KsVigilConfigAlarm and KsVigilConfigMapping active, no command; floor: a
+//   hand-written look at the command inputs and the outputs of one instance.
+#include <benchmark/benchmark.h>
+#include "KsVigil.h"
+#include "com_access.hpp"
+#include "floor_ratio.hpp"
+#include "heap_counter.hpp"
+#include "host_alloc_counter.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
+#include "lists/ListHandlerService.hpp"
+#include "lists/ProjectedList.hpp"
+#include "registry_link.hpp"
+#include "zr/sim/com.h"
+#include "zr/sim/pv.h"
+#include "zr/sim/reset.h"
+
+namespace {
+
+using namespace kest::KsAlarm;
+
+Tavik::Pointer<kest::IRegistry> makeRegistry(const char* name) {
+  auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
+  Tavik::Pointer<kest::IRegistry> r;
+  factory->create(r, name, 1);
+  Tavik::Pointer<KV::IAbstractService> root;
+  zrtest::com()->findService(root, "kest.Com.Default", KV::kRegistryKind);
+  static_cast<kest::IRegistry*>(root.get())->registerService(Tavik::Pointer<kest::IService>(r.get()), nullptr);
+  return r;
+}
+
+template <class Block, class Fn>
+void activate(Block& b, Fn fn) {
+  b.Enable = 1;
+  for (int i = 0; i < 10 && !b.Active; ++i) {
+    fn(&b);
+    zr_com_pump_all(10);
+  }
+}
+
+template <class Block, class Fn>
+void shutDown(Block& b, Fn fn) {
+  b.Enable = 0;
+  for (int i = 0; i < 10 && b.Internal[1] != 0; ++i) {
+    fn(&b);
+    zr_com_pump_all(10);
+  }
+}
+
+template <class Block, class Path, class Floor>
+void measure(benchmark::State& state, Block& b, Path path, Floor floor) {
+  if (!b.Active) {
+    state.SkipWithError("the block did not become active");
+    return;
+  }
+  path();
+  zrbench::HeapCounter heap;
+  const uint64_t hostBefore = zrbench::hostAllocations();
+  for (auto _ : state) path();
+  heap.report(state);
+  state.counters["host_allocs_per_op"] = benchmark::Counter(
+      static_cast<double>(zrbench::hostAllocations() - hostBefore) / static_cast<double>(state.iterations()));
+  zrbench::reportFloor(state, path, floor);
+}
+
+void BM_AcknowledgeAllIdleCycle(benchmark::State& state) {
+  zr_platform_reset();
+  Tavik::Pointer<kest::IRegistry> line1 = makeRegistry("Line1");
+  KsComIdentType link = zrtest::linkTo(line1.get());
+  ProjectedList list;
+  Tavik::Pointer<kest::IService> handler(new StdListHandlerService(StdListHandlerService::NAME, list));
+  line1->registerService(handler, nullptr);
+  auto* service = static_cast<StdListHandlerService*>(handler.get());
+  KsVigilAcknowledgeAll_typ b{};
+  b.KsLink = &link;
+  activate(b, KsVigilAcknowledgeAll);
+  measure(state, b, [&b] { KsVigilAcknowledgeAll(&b); },
+          [&b, service] {
+            service->acquire();
+            b.Info.UnacknowledgedAlarms = service->getUnacknowledgedCount();
+            service->release();
+            benchmark::DoNotOptimize(b);
+          });
+  shutDown(b, KsVigilAcknowledgeAll);
+  line1->unregisterService(handler);
+  zr_platform_reset();
+}
+BENCHMARK(BM_AcknowledgeAllIdleCycle);
+
+template <class Block, class Config>
+void configIdle(benchmark::State& state, void (*fn)(Block*), const char* typeName) {
+  zr_platform_reset();
+  Tavik::Pointer<kest::IRegistry> line1 = makeRegistry("Line1");
+  KsComIdentType link = zrtest::linkTo(line1.get());
+  static Config config{};
+  zr_pv_declare("BenchConfig", &config, zr_pv_struct(typeName, sizeof config));
+  char name[] = "Pump";
+  Block b{};
+  b.KsLink = &link;
+  b.Name = name;
+  b.Configuration = &config;
+  activate(b, fn);
+  measure(state, b, [&b, fn] { fn(&b); },
+          [&b] {
+            if (b.Save || b.Load) b.CommandBusy = 1;
+            b.Error = b.StatusID < 0 ? 1 : 0;
+            benchmark::DoNotOptimize(b);
+          });
+  shutDown(b, fn);
+  zr_platform_reset();
+}
+
+void BM_ConfigAlarmIdleCycle(benchmark::State& state) {
+  configIdle<KsVigilConfigAlarm_typ, KsVigilAlarmConfigType>(state, KsVigilConfigAlarm, "KsVigilAlarmConfigType");
+}
+BENCHMARK(BM_ConfigAlarmIdleCycle);
+
+void BM_ConfigMappingIdleCycle(benchmark::State& state) {
+  configIdle<KsVigilConfigMapping_typ, KsVigilMappingConfigType>(state, KsVigilConfigMapping,
+                                                                  "KsVigilMappingConfigType");
+}
+BENCHMARK(BM_ConfigMappingIdleCycle);
+
+}  // namespace
+
+BENCHMARK_MAIN();
