@@ -517,7 +517,10 @@ typedef struct NC_MOD {
   uint8_t bus;                        /* +1042 bus number of the module's interface (interface initialisation) */
   uint8_t res1043;
   uint32_t nettime_handle;            /* +1044 cyclic entry of the node's network time */
-  uint8_t res1048[9];
+  uint32_t plk_ident;                 /* +1048 the node's identifier (GET_IDENT of PL<bus>/<node>) */
+  uint8_t bcast_unavailable;          /* +1052 the bus's broadcast channel could not be opened */
+  uint8_t plk_protocol;               /* +1053 protocol version of the interface (0, 1: the oldest) */
+  uint8_t res1054[3];
   uint8_t acyc_sequence;              /* +1057 */
   uint8_t res1058[46];
   uint32_t err_out_handle;            /* +1104 */
@@ -603,6 +606,8 @@ ORV10_OFS(NC_MOD, acyc_sequence, 1057);
 ORV10_OFS(NC_MOD, err_out_handle, 1104);
 ORV10_OFS(NC_MOD, bus, 1042);
 ORV10_OFS(NC_MOD, nettime_handle, 1044);
+ORV10_OFS(NC_MOD, plk_ident, 1048);
+ORV10_OFS(NC_MOD, plk_protocol, 1053);
 ORV10_OFS(NC_MOD, cyc_par, 1624);
 ORV10_OFS(NC_MOD, frame_counter, 2948);
 ORV10_OFS(NC_MOD, acyc_slot, 3076);

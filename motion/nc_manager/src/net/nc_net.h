@@ -78,7 +78,7 @@ typedef struct __attribute__((packed)) NC_ACYC_CHANNEL {
   uint16_t repeat_count;      /* +1092 */
   uint8_t res1094[2];
   uint32_t handle;            /* +1096 the module's own acyclic channel */
-  uint8_t res1100[4];
+  uint32_t bcast_handle;      /* +1100 the bus's broadcast channel */
   uint32_t err_out_handle;    /* +1104 */
   uint8_t req[NC_NET_FRAME_MAX];   /* +1108 request frame, data from +1112 */
   uint8_t resp[NC_NET_FRAME_MAX];  /* +1364 response frame */
