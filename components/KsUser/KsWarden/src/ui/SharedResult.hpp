@@ -1,0 +1,75 @@
+// The receiver of one asynchronous operation that a screen command hands to a service.
+// It is counted: the command holds one reference and every hand-over one more, which
+// the service's end report (failed, completed or aborted) gives back. So a command
+// deleted while the service is still at work leaves the receiver alive until the
+// service has answered, and the late answer writes into nothing freed.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include "kest/platform/IFunction.hpp"
+
+namespace kest {
+namespace User {
+namespace UserIf {
+
+class SharedResult final : public IAsyncResult {
+ public:
+  // A receiver with one reference, the caller's.
+  static SharedResult* create() { return new SharedResult(); }
+
+  // The reference of the service it is handed to; given back by the end report.
+  IAsyncResult* handOut() {
+    count_.fetch_add(1, std::memory_order_relaxed);
+    outstanding_.store(true, std::memory_order_release);
+    return this;
+  }
+  void release() {
+    if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+
+  bool started() override {
+    started_.store(true, std::memory_order_release);
+    return true;
+  }
+  bool failed(int32_t status) override {
+    status_.store(status, std::memory_order_relaxed);
+    return end();
+  }
+  bool completed() override { return end(); }
+  bool aborted() override { return end(); }
+
+  // Started and not yet ended.
+  bool running() const {
+    return outstanding_.load(std::memory_order_acquire) && !done_.load(std::memory_order_acquire);
+  }
+  bool done() const { return done_.load(std::memory_order_acquire); }
+  int32_t status() const { return status_.load(std::memory_order_relaxed); }
+  // Back to idle; only while nothing is outstanding.
+  void reset() {
+    status_.store(0, std::memory_order_relaxed);
+    done_.store(false, std::memory_order_relaxed);
+    started_.store(false, std::memory_order_relaxed);
+  }
+
+ private:
+  SharedResult() = default;
+  ~SharedResult() override = default;
+
+  // The first end report of a hand-over gives its reference back; a repeated one is
+  // ignored.
+  bool end() {
+    done_.store(true, std::memory_order_release);
+    if (outstanding_.exchange(false, std::memory_order_acq_rel)) release();
+    return true;
+  }
+
+  std::atomic<int32_t> count_{1};
+  std::atomic<int32_t> status_{0};
+  std::atomic<bool> done_{false};
+  std::atomic<bool> started_{false};
+  std::atomic<bool> outstanding_{false};
+};
+
+}  // namespace UserIf
+}  // namespace User
+}  // namespace kest
