@@ -63,6 +63,16 @@ void statusTypes(IFaceplateService& fp, IDataWriter& w) {
                                 {"ksCOM_SEV_ERROR", ksCOM_SEV_ERROR}});
 }
 
+void commandOutMembers(IFaceplateService& fp, IDataWriter& w, const char* infoType) {
+  kest::Faceplate::members(fp, w, "Out",
+                           {{"Active", "BOOL", "par", 0},
+                            {"Error", "BOOL", "par", 0},
+                            {"StatusID", "DINT", "par", 0},
+                            {"CommandBusy", "BOOL", "cmd", 1},
+                            {"CommandDone", "BOOL", "cmd", 0},
+                            {"Info", infoType, "cmd", 0}});
+}
+
 void linkElement(IFaceplateService& fp, IDataWriter& w, const char* member, unsigned k, const KsComIdentType* link) {
   Node e(w, "Element", member, "KsComIdentType");
   if (link == nullptr) {

@@ -50,5 +50,28 @@ void text(IFaceplateService& fp, IDataWriter& w, const char* name, const char* f
 // character (a lone or cut surrogate) becomes U+FFFD. A null field is the absent value.
 void wideText(IFaceplateService& fp, IDataWriter& w, const char* name, const uint16_t* field, size_t units);
 
+// The command blocks' shared parts: the "Out" members of the description (Active,
+// Error, StatusID, CommandBusy, CommandDone and Info of `infoType`), the instance of a
+// value request (null after the error entry for a zero word), and the "Out" values.
+void commandOutMembers(IFaceplateService& fp, IDataWriter& w, const char* infoType);
+template <class Block>
+const Block* instance(IFaceplateService& fp, IDataWriter& w, uint32_t word) {
+  if (word == 0) {
+    fp.writeError(w, "Invalid Pointer", "Functionblock Instance Pointer is 0");
+    return nullptr;
+  }
+  return reinterpret_cast<const Block*>(static_cast<uintptr_t>(word));
+}
+template <class Block>
+void commandOutValues(IFaceplateService& fp, IDataWriter& w, const Block& fb) {
+  kest::Faceplate::Node out(w, "Group", "Out");
+  fp.writeBool(w, "Active", fb.Active != 0);
+  fp.writeBool(w, "Error", fb.Error != 0);
+  fp.writeInt(w, "StatusID", fb.StatusID);
+  fp.writeBool(w, "CommandBusy", fb.CommandBusy != 0);
+  fp.writeBool(w, "CommandDone", fb.CommandDone != 0);
+  fp.writeText(w, "Info", "");
+}
+
 }  // namespace Faceplate
 }  // namespace ksvigil

@@ -164,13 +164,7 @@ void webServiceFBinitKsVigilAcknowledgeAll(IFaceplateService& fp, IDataWriter& w
                               {"Enable", "BOOL", "par", 0},
                               {"ErrorReset", "BOOL", "par", 0},
                               {"Execute", "BOOL", "cmd", 0}});
-    kest::Faceplate::members(fp, w, "Out",
-                             {{"Active", "BOOL", "par", 0},
-                              {"Error", "BOOL", "par", 0},
-                              {"StatusID", "DINT", "par", 0},
-                              {"CommandBusy", "BOOL", "cmd", 1},
-                              {"CommandDone", "BOOL", "cmd", 0},
-                              {"Info", "KsVigilAcknowledgeAllInfoType", "cmd", 0}});
+    ksvigil::Faceplate::commandOutMembers(fp, w, "KsVigilAcknowledgeAllInfoType");
   }
   ksvigil::Faceplate::identType(fp, w);
   kest::Faceplate::structure(fp, w, "KsVigilAcknowledgeAllInfoType",
@@ -179,11 +173,8 @@ void webServiceFBinitKsVigilAcknowledgeAll(IFaceplateService& fp, IDataWriter& w
 }
 
 void webServiceFBcyclicKsVigilAcknowledgeAll(IFaceplateService& fp, IDataWriter& w, uint32_t instance) {
-  if (instance == 0) {
-    fp.writeError(w, "Invalid Pointer", "Functionblock Instance Pointer is 0");
-    return;
-  }
-  const auto* fb = reinterpret_cast<const KsVigilAcknowledgeAll_typ*>(static_cast<uintptr_t>(instance));
+  const auto* fb = ksvigil::Faceplate::instance<KsVigilAcknowledgeAll_typ>(fp, w, instance);
+  if (fb == nullptr) return;
   {
     Node e(w, "Element", "KsVigilAcknowledgeAll");
     {
@@ -193,15 +184,7 @@ void webServiceFBcyclicKsVigilAcknowledgeAll(IFaceplateService& fp, IDataWriter&
       fp.writeBool(w, "ErrorReset", fb->ErrorReset != 0);
       fp.writeBool(w, "Execute", fb->Execute != 0);
     }
-    {
-      Node out(w, "Group", "Out");
-      fp.writeBool(w, "Active", fb->Active != 0);
-      fp.writeBool(w, "Error", fb->Error != 0);
-      fp.writeInt(w, "StatusID", fb->StatusID);
-      fp.writeBool(w, "CommandBusy", fb->CommandBusy != 0);
-      fp.writeBool(w, "CommandDone", fb->CommandDone != 0);
-      fp.writeText(w, "Info", "");
-    }
+    ksvigil::Faceplate::commandOutValues(fp, w, *fb);
   }
   ksvigil::Faceplate::linkElement(fp, w, "KsLink", 0, fb->KsLink);
   Node info(w, "Element", "Info", "KsVigilAcknowledgeAllInfoType");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include "ConfigChecks.hpp"
 #include "Faceplate.hpp"
 #include "KsVigil.h"
 #include "kest/ComponentConfig.hpp"
@@ -131,13 +132,7 @@ class ConfigAlarmAdapter final : public ComponentConfigBase<KsVigilConfigAlarm_t
   }
 
  private:
-  Status handleBasicErrors_() const {
-    const KsVigilConfigAlarm_typ* b = block();
-    if (b->Name == nullptr) return ksVIGIL_ERR_NAME_NULL;
-    if (b->Name[0] == '\0') return ksVIGIL_ERR_NAME_EMPTY;
-    if (b->Configuration == nullptr) return ksVIGIL_ERR_CONFIG_NULL;
-    return 0;
-  }
+  Status handleBasicErrors_() const { return basicConfigErrors(*block()); }
   static std::string fieldText_(const char (&field)[kTextField]) { return std::string(field, strnlen(field, kTextField)); }
   static int32_t setBool_(IConfigAccessor& accessor, const char* key, BOOL value) {
     return accessor.setProperty(key, value != 0 ? "TRUE" : "FALSE", IConfigReader::BOOL);
@@ -160,13 +155,7 @@ void webServiceFBinitKsVigilConfigAlarm(IFaceplateService& fp, IDataWriter& w) {
                               {"Configuration", "KsVigilAlarmConfigType", "par", 0},
                               {"Load", "BOOL", "cmd", 0},
                               {"Save", "BOOL", "cmd", 0}});
-    kest::Faceplate::members(fp, w, "Out",
-                             {{"Active", "BOOL", "par", 0},
-                              {"Error", "BOOL", "par", 0},
-                              {"StatusID", "DINT", "par", 0},
-                              {"CommandBusy", "BOOL", "cmd", 1},
-                              {"CommandDone", "BOOL", "cmd", 0},
-                              {"Info", "KsVigilInfoType", "cmd", 0}});
+    ksvigil::Faceplate::commandOutMembers(fp, w, "KsVigilInfoType");
   }
   ksvigil::Faceplate::identType(fp, w);
   kest::Faceplate::structure(fp, w, "KsVigilAlarmConfigType",
@@ -197,11 +186,8 @@ void webServiceFBinitKsVigilConfigAlarm(IFaceplateService& fp, IDataWriter& w) {
 }
 
 void webServiceFBcyclicKsVigilConfigAlarm(IFaceplateService& fp, IDataWriter& w, uint32_t instance) {
-  if (instance == 0) {
-    fp.writeError(w, "Invalid Pointer", "Functionblock Instance Pointer is 0");
-    return;
-  }
-  const auto* fb = reinterpret_cast<const KsVigilConfigAlarm_typ*>(static_cast<uintptr_t>(instance));
+  const auto* fb = ksvigil::Faceplate::instance<KsVigilConfigAlarm_typ>(fp, w, instance);
+  if (fb == nullptr) return;
   {
     Node e(w, "Element", "KsVigilConfigAlarm");
     {
@@ -215,15 +201,7 @@ void webServiceFBcyclicKsVigilConfigAlarm(IFaceplateService& fp, IDataWriter& w,
       fp.writeBool(w, "Load", fb->Load != 0);
       fp.writeBool(w, "Save", fb->Save != 0);
     }
-    {
-      Node out(w, "Group", "Out");
-      fp.writeBool(w, "Active", fb->Active != 0);
-      fp.writeBool(w, "Error", fb->Error != 0);
-      fp.writeInt(w, "StatusID", fb->StatusID);
-      fp.writeBool(w, "CommandBusy", fb->CommandBusy != 0);
-      fp.writeBool(w, "CommandDone", fb->CommandDone != 0);
-      fp.writeText(w, "Info", "");
-    }
+    ksvigil::Faceplate::commandOutValues(fp, w, *fb);
   }
   ksvigil::Faceplate::linkElement(fp, w, "KsLink", 0, fb->KsLink);
   {

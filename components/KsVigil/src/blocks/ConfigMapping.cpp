@@ -5,6 +5,7 @@
 // actions. Also the block's faceplate.
 #include <cstdint>
 #include <string>
+#include "ConfigChecks.hpp"
 #include "Faceplate.hpp"
 #include "KsVigil.h"
 #include "kest/ComponentConfig.hpp"
@@ -74,13 +75,7 @@ class ConfigMappingAdapter final : public ComponentConfigBase<KsVigilConfigMappi
   }
 
  private:
-  Status handleBasicErrors_() const {
-    const KsVigilConfigMapping_typ* b = block();
-    if (b->Name == nullptr) return ksVIGIL_ERR_NAME_NULL;
-    if (b->Name[0] == '\0') return ksVIGIL_ERR_NAME_EMPTY;
-    if (b->Configuration == nullptr) return ksVIGIL_ERR_CONFIG_NULL;
-    return 0;
-  }
+  Status handleBasicErrors_() const { return basicConfigErrors(*block()); }
 };
 
 // The faceplate: members and types in the block's order, the values of one instance.
@@ -100,13 +95,7 @@ void webServiceFBinitKsVigilConfigMapping(IFaceplateService& fp, IDataWriter& w)
                               {"Configuration", "KsVigilMappingConfigType", "par", 0},
                               {"Load", "BOOL", "cmd", 0},
                               {"Save", "BOOL", "cmd", 0}});
-    kest::Faceplate::members(fp, w, "Out",
-                             {{"Active", "BOOL", "par", 0},
-                              {"Error", "BOOL", "par", 0},
-                              {"StatusID", "DINT", "par", 0},
-                              {"CommandBusy", "BOOL", "cmd", 1},
-                              {"CommandDone", "BOOL", "cmd", 0},
-                              {"Info", "KsVigilInfoType", "cmd", 0}});
+    ksvigil::Faceplate::commandOutMembers(fp, w, "KsVigilInfoType");
   }
   ksvigil::Faceplate::identType(fp, w);
   kest::Faceplate::enumeration(fp, w, "KsVigilMappingTypeEnum",
@@ -131,11 +120,8 @@ void webServiceFBinitKsVigilConfigMapping(IFaceplateService& fp, IDataWriter& w)
 }
 
 void webServiceFBcyclicKsVigilConfigMapping(IFaceplateService& fp, IDataWriter& w, uint32_t instance) {
-  if (instance == 0) {
-    fp.writeError(w, "Invalid Pointer", "Functionblock Instance Pointer is 0");
-    return;
-  }
-  const auto* fb = reinterpret_cast<const KsVigilConfigMapping_typ*>(static_cast<uintptr_t>(instance));
+  const auto* fb = ksvigil::Faceplate::instance<KsVigilConfigMapping_typ>(fp, w, instance);
+  if (fb == nullptr) return;
   {
     Node e(w, "Element", "KsVigilConfigMapping");
     {
@@ -149,15 +135,7 @@ void webServiceFBcyclicKsVigilConfigMapping(IFaceplateService& fp, IDataWriter& 
       fp.writeBool(w, "Load", fb->Load != 0);
       fp.writeBool(w, "Save", fb->Save != 0);
     }
-    {
-      Node out(w, "Group", "Out");
-      fp.writeBool(w, "Active", fb->Active != 0);
-      fp.writeBool(w, "Error", fb->Error != 0);
-      fp.writeInt(w, "StatusID", fb->StatusID);
-      fp.writeBool(w, "CommandBusy", fb->CommandBusy != 0);
-      fp.writeBool(w, "CommandDone", fb->CommandDone != 0);
-      fp.writeText(w, "Info", "");
-    }
+    ksvigil::Faceplate::commandOutValues(fp, w, *fb);
   }
   ksvigil::Faceplate::linkElement(fp, w, "KsLink", 0, fb->KsLink);
   {
