@@ -216,9 +216,13 @@ int32_t LoginService::logoutUser() {
   }
   int32_t st = manager_->logoutUser(h);
   if (st < 0) return st;
+  {
+    KV::Core::MutexLock l(lock_);
+    if (handle_ == h) clearUser_();
+  }
+  // The event goes last: a subscriber that lets the service go on it (its last holder,
+  // or the lock subscriber's own delivery) leaves nothing of this service to touch.
   sendEvent_(UserEvent::LOGGED_OUT, name, "");
-  KV::Core::MutexLock l(lock_);
-  if (handle_ == h) clearUser_();
   return 0;
 }
 

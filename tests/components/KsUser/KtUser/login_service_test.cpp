@@ -2,10 +2,15 @@
 // its audit events and the alarm "UserLocked", the automatic logout, the re-login of
 // the logged-in user, unknown names reported as wrong passwords, a service destroyed
 // with its check in flight, lock events and the pending password change.
+#include <functional>
+#include "kest/ComLookup.hpp"
+#include "kest/platform/IEventService.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
 #include "kest/user/LoginService.hpp"
 #include "manager_fixture.hpp"
+#include "kest/user/UserEvent.hpp"
 #include "zr/sim/alarm.h"
+#include "zr/sim/com.h"
 
 using namespace kest::User;
 using usertest::code;
@@ -232,6 +237,36 @@ TEST_F(LoginTest, LockEventsLogTheUserOutAndOtherLoginsLogOutFirst) {
   EXPECT_EQ(service_->logoutUser(), code(0xC092600Du));
   pump();
   EXPECT_EQ(recorder_->where("act", "2").size(), 1u) << "nothing sent";
+}
+
+TEST_F(LoginTest, AServiceLetGoByTheLastHolderOnItsLogoutEventIsNotTouchedAgain) {
+  startLogin("LoginAttempts : UDINT = 3\nPasswordAlpha : BOOL = TRUE\n");
+  ASSERT_EQ(login("op", "abc12"), 0);
+  // A holder that lets the service go when it learns of the logout, in the delivery.
+  struct LastHolder : kest::IEventSubscriber {
+    std::function<void()> drop;
+    void executeEvent(kest::Event& e) override {
+      if (!e.isOfType(UserEvent::kType) || static_cast<UserEvent&>(e).action() != UserEvent::LOGGED_OUT) return;
+      if (drop) drop();
+      drop = nullptr;
+    }
+  } holder;
+  holder.drop = [this] { dropService(); };
+  auto events = kest::Internal::findComService<kest::IEventService>("kest.Com.Event");
+  ASSERT_TRUE(events);
+  events->subscribe(&holder);
+  zr_com_set_deliver_at_post(1);
+  Result rootLogin;
+  uint32_t root = 0;
+  manager_->loginUser("root", "Root1", &root, &rootLogin);
+  pump();
+  ASSERT_EQ(manager_->changePassword(root, "Root22"), 0);
+  EXPECT_EQ(manager_->lockUser(root, "op"), 0);
+  pump();
+  zr_com_set_deliver_at_post(0);
+  events->unsubscribe(&holder);
+  EXPECT_EQ(service_, nullptr) << "the lock event logged op out and the holder let the service go";
+  EXPECT_EQ(manager_->sessionCount(), 1u) << "only root's session is left";
 }
 
 TEST_F(LoginTest, APendingPasswordChangeHidesLevelAndRights) {
