@@ -286,5 +286,48 @@ TEST_F(BlockRunner, BlockWithThreeWordsKeepsItsStateInTheLastWord) {
   EXPECT_EQ(control().alive, 0);
 }
 
+// The instance check: a fresh instance starts in its first call; a copy of an active
+// instance runs once as if disabled (Enable kept TRUE), shuts the component down and
+// then starts it again for itself; an instance called where it was runs on.
+TEST_F(BlockRunner, CheckedInstanceRestartsAfterACopy) {
+  ThreeWordBlock original = makeBlock<ThreeWordBlock>(&link_);
+  original.Enable = 1;
+  runCheckedComponent<ThreeWordAdapter>(&original);
+  EXPECT_EQ(original.Internal[2], 1u);
+  EXPECT_EQ(original.Internal[1], static_cast<UDINT>(reinterpret_cast<uintptr_t>(&original)));
+  for (int i = 0; i < 20 && !original.Active; ++i) {
+    pump();
+    runCheckedComponent<ThreeWordAdapter>(&original);
+  }
+  ASSERT_TRUE(original.Active);
+  const int runs = control().runs;
+  runCheckedComponent<ThreeWordAdapter>(&original);
+  EXPECT_EQ(control().runs, runs + 1);
+
+  ThreeWordBlock copy = original;
+  runCheckedComponent<ThreeWordAdapter>(&copy);
+  EXPECT_EQ(copy.Enable, 1);
+  EXPECT_FALSE(copy.Active);
+  EXPECT_EQ(copy.Internal[2], 4u);
+  EXPECT_EQ(control().runs, runs + 1);
+  EXPECT_EQ(copy.Internal[1], static_cast<UDINT>(reinterpret_cast<uintptr_t>(&copy)));
+  // The shut-down component goes, and the copy posts the creation of its own.
+  bool restarted = false;
+  for (int i = 0; i < 40 && !restarted; ++i) {
+    pump();
+    runCheckedComponent<ThreeWordAdapter>(&copy);
+    EXPECT_EQ(copy.Enable, 1);
+    restarted = copy.Internal[2] == 1u;
+  }
+  EXPECT_TRUE(restarted);
+  copy.Enable = 0;
+  for (int i = 0; i < 40 && copy.Internal[2] != 0u; ++i) {
+    pump();
+    runCheckedComponent<ThreeWordAdapter>(&copy);
+  }
+  EXPECT_EQ(copy.Internal[2], 0u);
+  EXPECT_EQ(control().alive, 0);
+}
+
 }  // namespace
 }  // namespace cmptest

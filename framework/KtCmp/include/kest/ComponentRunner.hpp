@@ -203,4 +203,23 @@ void runComponent(Block* block) {
   Internal::Runner::run<Adapter>(block);
 }
 
+// The body of a block that checks its instance (the operator screens): the middle
+// Internal word holds the instance's own address. A call with Enable TRUE on an
+// instance that the application copied or moved (the word names another address) runs
+// once as if Enable were FALSE, with Enable restored before returning, so the component
+// is shut down and then started afresh for the instance where it now lives. The word
+// then takes the instance's address; a fresh instance (word 0) starts as usual.
+template <class Adapter, class Block>
+void runCheckedComponent(Block* block) {
+  static_assert(sizeof(block->Internal) / sizeof(block->Internal[0]) == 3,
+                "a block that checks its instance keeps three Internal words");
+  const UDINT self = static_cast<UDINT>(reinterpret_cast<uintptr_t>(block));
+  const UDINT seen = __atomic_load_n(&block->Internal[1], __ATOMIC_ACQUIRE);
+  const BOOL enable = block->Enable;
+  if (enable && seen != 0 && seen != self) block->Enable = 0;
+  Internal::Runner::run<Adapter>(block);
+  block->Enable = enable;
+  __atomic_store_n(&block->Internal[1], self, __ATOMIC_RELEASE);
+}
+
 }  // namespace kest
