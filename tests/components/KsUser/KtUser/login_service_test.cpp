@@ -55,6 +55,16 @@ class LoginTest : public usertest::ManagerCore {
     EXPECT_EQ(r.ends, 1) << name;
     return r.status;
   }
+  // root logs in at the manager (changing the password it must change) and locks op.
+  void lockOpAsRoot() {
+    Result rootLogin;
+    uint32_t root = 0;
+    manager_->loginUser("root", "Root1", &root, &rootLogin);
+    pump();
+    ASSERT_EQ(manager_->changePassword(root, "Root22"), 0);
+    EXPECT_EQ(manager_->lockUser(root, "op"), 0);
+    pump();
+  }
   std::vector<zr_alarm_call> alarmCalls() {
     std::vector<zr_alarm_call> out(zr_alarm_basic_count());
     for (uint32_t i = 0; i < out.size(); ++i) zr_alarm_basic_get(i, &out[i]);
@@ -225,13 +235,7 @@ TEST_F(LoginTest, LockEventsLogTheUserOutAndOtherLoginsLogOutFirst) {
   startLogin("LoginAttempts : UDINT = 3\nPasswordAlpha : BOOL = TRUE\n");
   ASSERT_EQ(login("op", "abc12"), 0);
   ASSERT_EQ(manager_->logoutUser(0), code(0xC092600Du));
-  Result rootLogin;
-  uint32_t root = 0;
-  manager_->loginUser("root", "Root1", &root, &rootLogin);
-  pump();
-  ASSERT_EQ(manager_->changePassword(root, "Root22"), 0);
-  EXPECT_EQ(manager_->lockUser(root, "op"), 0);
-  pump();
+  lockOpAsRoot();
   EXPECT_STREQ(service_->actUser(), "") << "event 6 logged op out";
   EXPECT_EQ(recorder_->where("act", "2").size(), 1u);
   EXPECT_EQ(service_->logoutUser(), code(0xC092600Du));
@@ -256,13 +260,7 @@ TEST_F(LoginTest, AServiceLetGoByTheLastHolderOnItsLogoutEventIsNotTouchedAgain)
   ASSERT_TRUE(events);
   events->subscribe(&holder);
   zr_com_set_deliver_at_post(1);
-  Result rootLogin;
-  uint32_t root = 0;
-  manager_->loginUser("root", "Root1", &root, &rootLogin);
-  pump();
-  ASSERT_EQ(manager_->changePassword(root, "Root22"), 0);
-  EXPECT_EQ(manager_->lockUser(root, "op"), 0);
-  pump();
+  lockOpAsRoot();
   zr_com_set_deliver_at_post(0);
   events->unsubscribe(&holder);
   EXPECT_EQ(service_, nullptr) << "the lock event logged op out and the holder let the service go";
