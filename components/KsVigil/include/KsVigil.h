@@ -135,7 +135,13 @@ typedef struct KsVigilAcknowledgeAll {
 } KsVigilAcknowledgeAll_typ;
 
 /* ---- alarm configuration block ---- */
+/* 32 bits; in C++ with that type fixed, so that any number the application puts in
+ * is a value of it. */
+#ifdef __cplusplus
+typedef enum KsVigilAcknowledgeConfigEnum : int32_t {
+#else
 typedef enum KsVigilAcknowledgeConfigEnum {
+#endif
   ksVIGIL_ACK_DISABLED = 0,
   ksVIGIL_ACK_REQ = 1,
   ksVIGIL_ACK_REQ_AFTER_ACTIVE = 2
@@ -195,7 +201,13 @@ typedef struct KsVigilConfigAlarm {
 } KsVigilConfigAlarm_typ;
 
 /* ---- mapping configuration block ---- */
+/* 32 bits; in C++ with that type fixed, so that any number the application puts in
+ * is a value of it. */
+#ifdef __cplusplus
+typedef enum KsVigilMappingTypeEnum : int32_t {
+#else
 typedef enum KsVigilMappingTypeEnum {
+#endif
   ksVIGIL_MAPPING_TYPE_ALARM_NAME = 0,
   ksVIGIL_MAPPING_TYPE_SEVERITY = 1,
   ksVIGIL_MAPPING_TYPE_DEFAULT = 2

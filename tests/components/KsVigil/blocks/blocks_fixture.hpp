@@ -18,18 +18,23 @@ class Blocks : public vigilmodule::VigilModule {
   }
   void TearDown() override {
     unbindList();
+    handler_ = Tavik::Pointer<kest::IService>();
     VigilModule::TearDown();
   }
+  // The core's list handler service in "Line1", registered and taken out again as the
+  // core block is enabled and disabled; one object for the whole test.
   void bindList() {
-    if (handler_) return;
-    handler_ = Tavik::Pointer<kest::IService>(new StdListHandlerService(StdListHandlerService::NAME, list_));
+    if (bound_) return;
+    if (!handler_)
+      handler_ = Tavik::Pointer<kest::IService>(new StdListHandlerService(StdListHandlerService::NAME, list_));
     ASSERT_GE(line1_->registerService(handler_, nullptr), 0);
+    bound_ = true;
     zr_com_pump_all(10);
   }
   void unbindList() {
-    if (!handler_) return;
+    if (!bound_) return;
     line1_->unregisterService(handler_);
-    handler_ = Tavik::Pointer<kest::IService>();
+    bound_ = false;
     zr_com_pump_all(10);
   }
   void raise(const char* name) {
@@ -37,6 +42,7 @@ class Blocks : public vigilmodule::VigilModule {
     zr_com_pump_events();
   }
   Tavik::Pointer<kest::IService> handler_;
+  bool bound_ = false;
 };
 
 }  // namespace vigilblocks
