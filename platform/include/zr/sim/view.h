@@ -31,6 +31,10 @@ ZR_BEGIN_C
 #define ZR_VIEW_NULL_ARGUMENT ((int32_t)0xC0007551)  /* registry, name or method missing */
 #define ZR_VIEW_DUPLICATE ((int32_t)0xC0007552)      /* the registry already has the name */
 #define ZR_VIEW_NOT_FOUND ((int32_t)0xC0007553)      /* removeMethods: none registered */
+/* Statuses of zr_view_listen. */
+#define ZR_VIEW_LISTENING ((int32_t)0xC0007554)      /* a listener runs already */
+#define ZR_VIEW_NO_PORT ((int32_t)0xC0007555)        /* the port cannot be bound */
+#define ZR_VIEW_NO_LISTENER ((int32_t)0xC0007556)    /* this build has no HTTP listener */
 
 /* Runs one request. Writes the answer (NUL-terminated, cut at `capacity`) into `out` and
  * its full length into *length (may be null); returns the HTTP status. */
@@ -39,5 +43,11 @@ ZR_API uint32_t zr_view_request(const char* verb, const char* target, const char
 /* The method names of the registry `registry` in registration order, separated by ','
  * (cut at `capacity`, NUL-terminated); returns their number. */
 ZR_API uint32_t zr_view_methods(const char* registry, char* out, uint32_t capacity);
+/* Starts the HTTP/1.1 listener on 127.0.0.1:`port` (0: a free port) on threads of its
+ * own and writes the port into *bound (may be null); 0 or a status above. GET "/" is the
+ * alarm page (query "registry", default "Line1"); "/view/..." as above; other paths 404.
+ * The listener ends at zr_view_stop and at every reset. */
+ZR_API int32_t zr_view_listen(uint16_t port, uint16_t* bound);
+ZR_API void zr_view_stop(void);
 ZR_END_C
 #endif
