@@ -21,6 +21,11 @@
 #include "zr/sim/loader.h"
 #include "zr/sim/pv.h"
 #include "zr/sim/reset.h"
+#include "zr/sim/view.h"
+#ifdef ZR_TEST_HTTP
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#endif
 
 namespace {
 
@@ -263,3 +268,51 @@ TEST_F(CoreBlock, ARefusedRegistrationLeavesNothingBehindAndARetrySucceeds) {
 }
 
 }  // namespace
+
+#ifdef ZR_TEST_HTTP
+// The scenario over the web server's loopback listener: the core's view methods in
+// order, the alarm list's record keys in order and an acknowledgement through HTTP.
+TEST_F(CoreBlock, AnswersItsViewOverHttp) {
+  loadScenario();
+  Registry line1 = makeRegistry("Line1");
+  KsComIdentType link = zrtest::linkTo(line1.get());
+  KsVigilCore_typ& b = b_;
+  start(b, link);
+  ASSERT_TRUE(b.Active) << std::hex << b.StatusID;
+  char names[160];
+  EXPECT_EQ(zr_view_methods("Line1", names, sizeof names), 5u);
+  EXPECT_STREQ(names, "GetUpdateCount,GetAlarmList,GetCategoryList,SetAcknowledge,SetAcknowledgeAll");
+  ASSERT_NE(set_(&link, "Temp"), 0u);
+  cycle(b);
+  uint16_t port = 0;
+  ASSERT_EQ(zr_view_listen(0, &port), 0);
+  httplib::Client c("127.0.0.1", port);
+  c.set_connection_timeout(5, 0);
+  c.set_read_timeout(5, 0);
+  auto count = c.Get("/view/Line1/GetUpdateCount");
+  ASSERT_TRUE(count);
+  EXPECT_EQ(nlohmann::json::parse(count->body)["data"][0], 1);
+  auto list = c.Get("/view/Line1/GetAlarmList");
+  ASSERT_TRUE(list);
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(list->body);
+  ASSERT_EQ(j["data"][0].size(), 1u) << list->body;
+  const auto& row = j["data"][0][0];
+  std::vector<std::string> keys;
+  for (auto it = row.begin(); it != row.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"ins", "nam", "sco", "mes", "cod", "sev", "ad1", "ad2", "sta", "tim",
+                                            "cat"}));
+  EXPECT_EQ(row["nam"], "Temp");
+  EXPECT_EQ(row["cod"], 100);
+  EXPECT_EQ(row["sev"], 2);
+  EXPECT_EQ(row["sta"], 1);
+  auto ack = c.Post("/view/Line1/SetAcknowledge", "ins=" + std::to_string(row["ins"].get<uint32_t>()),
+                    "application/x-www-form-urlencoded");
+  ASSERT_TRUE(ack);
+  EXPECT_EQ(nlohmann::json::parse(ack->body)["status"], 0) << ack->body;
+  cycle(b);
+  auto after = c.Get("/view/Line1/GetAlarmList");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(nlohmann::json::parse(after->body)["data"][0][0]["sta"], 2) << after->body;
+  zr_view_stop();
+}
+#endif
