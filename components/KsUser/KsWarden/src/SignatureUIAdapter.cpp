@@ -75,15 +75,14 @@ class SignatureUIAdapter final
       return;
     }
     // The controller works on the UIConnect it was built over; a new address gets a
-    // new controller.
-    if (connection_ != b->UIConnect && service_) rebuild_(service_);
+    // new controller over the same service.
+    if (controller_ && connection_ != b->UIConnect) rebuild_(controller_->service());
     takeParked_();
     if (controller_) b->UIConnect->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle(b->SignAction));
   }
 
   bool onBeforeShutdown() override {
     controller_.reset();
-    service_.reset();
     return true;
   }
 
@@ -92,15 +91,15 @@ class SignatureUIAdapter final
     std::unique_ptr<ParkedService> parked(parked_.exchange(nullptr, std::memory_order_acq_rel));
     if (parked && block()->UIConnect != nullptr) rebuild_(parked->service);
   }
+  // The controller holds the service by a weak reference only, so the signature block
+  // can take its service away at any time.
   void rebuild_(Tavik::Pointer<ISignatureService> service) {
     controller_.reset();
-    service_ = std::move(service);
     connection_ = block()->UIConnect;
-    controller_.reset(new User::UserIf::UISignature(connection_, service_.get()));
+    controller_.reset(new User::UserIf::UISignature(connection_, service.get()));
   }
 
   std::unique_ptr<User::UserIf::UISignature> controller_;
-  Tavik::Pointer<ISignatureService> service_;
   KsWardenSignatureUIConnectType* connection_ = nullptr;
   std::atomic<ParkedService*> parked_{nullptr};
   bool seen_ = false;

@@ -119,6 +119,18 @@ TEST_F(SignatureScreenBlock, SignatureThroughTheDialog) {
   EXPECT_TRUE(released);
   EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_IDLE);
   EXPECT_EQ(ui_.Dialog.Password[0], 0);
+
+  // UIConnect moved to another structure: the screen works there from the next call.
+  KsWardenSignatureUIConnectType other;
+  std::memset(&other, 0, sizeof other);
+  other.SignAction = 42;
+  b_.UIConnect = &other;
+  cycle();
+  EXPECT_EQ(other.Status, ksWARDEN_UI_STATUS_WAIT_DLG);
+  EXPECT_EQ(other.SignAction, 0);
+  EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_IDLE);
+  b_.UIConnect = &ui_;
+  cycle();
 }
 
 TEST_F(SignatureScreenBlock, CopiedInstanceStartsAfresh) {

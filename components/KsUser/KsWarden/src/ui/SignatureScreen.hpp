@@ -34,6 +34,8 @@ class CommandSignature final : public ICommand {
   ICommand* cmdFail() override;
 
   void setAction(int32_t action) { action_ = action; }
+  // The signature service while it is there.
+  Tavik::Pointer<ISignatureService> service() const { return service_.lock(); }
   int32_t action() const { return action_; }
 
  private:
@@ -61,6 +63,7 @@ class UISignature {
 
   // One cycle with the block's SignAction input; the state the machine is in.
   int32_t handle(int32_t signAction);
+  Tavik::Pointer<ISignatureService> service() const { return command_.service(); }
 
  private:
   ScreenMessageBox messageBox_;
