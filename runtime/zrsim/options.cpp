@@ -31,11 +31,12 @@ const OptionText kOptions[] = {
     {'v', "verbose", nullptr, "more output: progress and devices, then the diagnostic log, then every cycle",
      "progress"},
     {'q', "quiet", nullptr, "errors only", "progress"},
+    {'w', "web", "PORT", "serve the alarm page and views on 127.0.0.1:PORT (0: a free port)", "off"},
     {'h', "help", nullptr, "print this help and end", nullptr},
 };
 
 void usage(std::ostream& o) {
-  o << "usage: zrsim [-c N] [-t MS] [-r] [-d DIR] [-m DIR] [-v|-q] CONFIG.toml\n";
+  o << "usage: zrsim [-c N] [-t MS] [-r] [-d DIR] [-m DIR] [-v|-q] [-w PORT] CONFIG.toml\n";
 }
 
 }  // namespace
@@ -111,6 +112,9 @@ int parseCommandLine(int argc, char** argv, Options& options, std::string& confi
       case 'm': options.modules = optarg; break;
       case 'v': ++options.verbosity; break;
       case 'q': options.verbosity = 0; break;
+      case 'w':
+        if (!number("--web", 65535, "", options.web_port)) return kExitConfig;
+        break;
       case 'h': printHelp(out); return kExitOk;
       case ':': return bad(std::string("option ") + argv[optind - 1] + " needs a value");
       default: return bad(std::string("unknown option ") + argv[optind - 1]);

@@ -1,6 +1,7 @@
 // The runner's run: set-up in an order that checks everything before anything is
 // started or written, then the cycle loop on the simulated clock (see runner.hpp).
 #include "runner.hpp"
+#include "web.hpp"
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -421,6 +422,8 @@ class Run {
     if (o_.verbosity >= 2) zr_syslog_set_echo(TRUE);
     zr_loader_boot();
     if (o_.verbosity >= 1) out_ << "zrsim: booted (init phases 0 and 1 of " << zr_module_count() << " modules)\n";
+    if (o_.web_port)
+      if (std::string why = startWeb(static_cast<uint16_t>(*o_.web_port), out_); !why.empty()) return error(why);
     if (app_->init != nullptr) {
       long r = app_->init();
       if (r != 0) {

@@ -18,6 +18,7 @@ struct Options {
   std::string data;                 // data directory; empty: the configuration's, else "zrsim-data"
   std::string modules;              // folder of relative module files; empty: current folder
   int verbosity = 1;                // 0 errors only, 1 progress, 2 + diagnostic log, 3 + cycles
+  std::optional<uint64_t> web_port; // the web listener's port (0: a free one); none: off
 };
 
 // Exit codes: 0 done, 1 the application's init failed, 2 configuration, module or

@@ -366,6 +366,8 @@ TEST(RunnerOptions, NumbersAreDigitsWithinTheirRangeAndTheOptionIsNamed) {
       {{"a.toml", "b.toml"}, zrsim::kExitConfig, "one configuration file only"},
       {{"-c", "18446744073709551615", "-t", "18446744073709551"}, -1, ""},
       {{"--help"}, zrsim::kExitOk, "usage: zrsim"},
+      {{"--web", "65536"}, zrsim::kExitConfig, "--web needs a whole number of 0 to 65535, not \"65536\""},
+      {{"-w", "0"}, -1, ""},
   };
   for (const CommandLine& c : cases) {
     std::vector<std::string> words{"zrsim"};
