@@ -7,6 +7,8 @@
 #include <vector>
 #include "com/model.hpp"
 #include "com/platform_service.hpp"
+#include "guard.hpp"
+#include "zr/com.h"
 #include "kest/platform/IAlarmService.hpp"
 #include "zr/sim/alarm.h"
 #include "zr/sim/fault.h"
@@ -21,30 +23,31 @@ std::vector<zr_alarm_call>& calls() {
   return *v;
 }
 
-void record(uint32_t kind, uint32_t number, const std::string& registry, const char* text) {
+// Answers 0, or ZR_COM_ERR_REFUSED when the host has no memory left to keep the record.
+int32_t record(uint32_t kind, uint32_t number, const std::string& registry, const char* text) {
   zr_alarm_call c{};
   c.kind = kind;
   c.number = number;
   std::strncpy(c.registry, registry.c_str(), ZR_ALARM_TEXT - 1);
   if (text != nullptr) std::strncpy(c.text, text, ZR_ALARM_TEXT - 1);
   std::lock_guard<std::mutex> g(g_lock);
-  calls().push_back(c);
+  return zr::guarded(ZR_COM_ERR_REFUSED, [&] {
+    calls().push_back(c);
+    return 0;
+  });
 }
 
 class BasicAlarmService final : public PlatformService<kest::IAlarmService> {
  public:
   explicit BasicAlarmService(std::string registry) : PlatformService("kest.Alarm.Service"), registry_(registry) {}
   int32_t setAlarm(uint32_t number) override {
-    record(ZR_ALARM_SET, number, registry_, nullptr);
-    return 0;
+    return record(ZR_ALARM_SET, number, registry_, nullptr);
   }
   int32_t setAlarmText(uint32_t number, const char* text) override {
-    record(ZR_ALARM_SET_TEXT, number, registry_, text != nullptr ? text : "");
-    return 0;
+    return record(ZR_ALARM_SET_TEXT, number, registry_, text != nullptr ? text : "");
   }
   int32_t resetAlarm(uint32_t number) override {
-    record(ZR_ALARM_RESET, number, registry_, nullptr);
-    return 0;
+    return record(ZR_ALARM_RESET, number, registry_, nullptr);
   }
 
  private:
@@ -56,11 +59,19 @@ class BasicAlarmFactory final : public PlatformService<kest::IAlarmFactory> {
   BasicAlarmFactory() : PlatformService("kest.Alarm.Basic") {}
   kest::IAlarmService* createAlarmService(kest::IRegistry* registry, uint32_t alarmCount) override {
     if (registry == nullptr || zr_fault_hit("alarm.create")) return nullptr;
-    std::string name = registry->getInstanceName() ? registry->getInstanceName() : "";
-    record(ZR_ALARM_CREATE, alarmCount, name, nullptr);
-    std::lock_guard<std::mutex> g(g_lock);
-    services_.emplace_back(new BasicAlarmService(name));
-    return services_.back().get();
+    // Out of host memory no service is made (null, as for a refusal) and nothing recorded.
+    return zr::guarded(static_cast<kest::IAlarmService*>(nullptr), [&]() -> kest::IAlarmService* {
+      std::string name = registry->getInstanceName() ? registry->getInstanceName() : "";
+      auto made = std::make_unique<BasicAlarmService>(name);
+      {
+        std::lock_guard<std::mutex> g(g_lock);
+        services_.reserve(services_.size() + 1);
+      }
+      if (record(ZR_ALARM_CREATE, alarmCount, name, nullptr) != 0) return nullptr;
+      std::lock_guard<std::mutex> g(g_lock);
+      services_.push_back(std::move(made));
+      return services_.back().get();
+    });
   }
   void reset() {
     std::lock_guard<std::mutex> g(g_lock);

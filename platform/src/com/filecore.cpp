@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include "com/com_internal.hpp"
+#include "guard.hpp"
 #include "com/platform_service.hpp"
 #include "kest/platform/IComService.hpp"
 #include "kest/platform/IFileCoreService.hpp"
@@ -77,7 +79,14 @@ class ListingJob final : public kest::IFunction {
   int32_t execute() override {
     if (zr_fault_hit("filecore.list")) return failure(FILE_ERR_IO);
     std::vector<Item*> found;
-    const uint32_t read = readFolder_(found);
+    // The listing is made whole on the heap before anything reaches the caller's list:
+    // out of host memory it ends with FILE_ERR_NO_SPACE and hands out nothing.
+    uint32_t read = readFolder_(found);
+    if (read == 0 && !zr::guarded(false, [&] {
+          out_->reserve(out_->size() + std::min<size_t>(max_, found.size()));
+          return true;
+        }))
+      read = FILE_ERR_NO_SPACE;
     if (read != 0) {
       for (Item* i : found) i->release();
       return failure(read);
@@ -99,29 +108,25 @@ class ListingJob final : public kest::IFunction {
     open.pName = static_cast<UDINT>(reinterpret_cast<uintptr_t>(directory_.c_str()));
     callUntilDone(open, DirOpen);
     if (open.status != 0) return open.status;
-    uint32_t status = 0;
-    for (;;) {
-      fiDIR_READ_EX_DATA data{};
-      DirReadEx_typ next{};
-      next.ident = open.ident;
-      next.pData = static_cast<UDINT>(reinterpret_cast<uintptr_t>(&data));
-      next.data_len = sizeof data;
-      callUntilDone(next, DirReadEx);
-      if (next.status == FILE_ERR_NO_MORE_ENTRIES) break;
-      if (next.status != 0) {
-        status = next.status;
-        break;
+    // The folder is closed however the walk ends, the host running out of memory too.
+    const uint32_t status = zr::guarded(static_cast<uint32_t>(FILE_ERR_NO_SPACE), [&]() -> uint32_t {
+      for (;;) {
+        fiDIR_READ_EX_DATA data{};
+        DirReadEx_typ next{};
+        next.ident = open.ident;
+        next.pData = static_cast<UDINT>(reinterpret_cast<uintptr_t>(&data));
+        next.data_len = sizeof data;
+        callUntilDone(next, DirReadEx);
+        if (next.status == FILE_ERR_NO_MORE_ENTRIES) return 0u;
+        if (next.status != 0) return next.status;
+        const uint32_t kind = data.Mode == FILE_ENTRY_DIR ? kest::FileKinds::kDirectories : kest::FileKinds::kFiles;
+        if ((kinds_ & kind) == 0) continue;
+        if (!filter_.empty() && !matches(filter_.c_str(), data.Filename)) continue;
+        auto item = std::make_unique<Item>(data, device_.c_str(), directory_.c_str());
+        found.push_back(item.get());  // owned by `found` from here on
+        item.release();
       }
-      const uint32_t kind = data.Mode == FILE_ENTRY_DIR ? kest::FileKinds::kDirectories : kest::FileKinds::kFiles;
-      if ((kinds_ & kind) == 0) continue;
-      if (!filter_.empty() && !matches(filter_.c_str(), data.Filename)) continue;
-      Item* item = new (std::nothrow) Item(data, device_.c_str(), directory_.c_str());
-      if (item == nullptr) {
-        status = FILE_ERR_NO_SPACE;
-        break;
-      }
-      found.push_back(item);
-    }
+    });
     DirClose_typ close{};
     close.ident = open.ident;
     callUntilDone(close, DirClose);
@@ -156,7 +161,7 @@ class FileCore final : public PlatformService<kest::IFileCoreService> {
   int32_t list(std::vector<kest::IStorageItem*>* out, const kest::FileListRequest* request,
                kest::IAsyncResult* result) override {
     if (out == nullptr || request == nullptr || request->device == nullptr) return failure(FILE_ERR_INVALID_PARAM);
-    ListingJob* job = new (std::nothrow) ListingJob(out, *request);
+    ListingJob* job = zr::guarded(static_cast<ListingJob*>(nullptr), [&] { return new ListingJob(out, *request); });
     if (job == nullptr) return failure(FILE_ERR_NO_SPACE);
     const int32_t queued = com().enqueue(job, result, 1, 0);
     if (queued < 0) delete job;

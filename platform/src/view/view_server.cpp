@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 #include "com/com_internal.hpp"
+#include "guard.hpp"
+#include "zr/com.h"
 #include "com/platform_service.hpp"
 #include "kest/platform/IRegistry.hpp"
 #include "kest/platform/ITextService.hpp"
@@ -61,7 +63,12 @@ class Server final : public zr::com::PlatformService<kest::IViewService> {
     std::lock_guard<std::recursive_mutex> g(serverLock());
     for (const Method& m : methods())
       if (m.registry == registry && m.name == name) return ZR_VIEW_DUPLICATE;
-    methods().push_back(Method{registry, regName != nullptr ? regName : "", name, get, set});
+    // Out of host memory the method is refused and the server keeps what it had.
+    if (!zr::guarded(false, [&] {
+          methods().push_back(Method{registry, regName != nullptr ? regName : "", name, get, set});
+          return true;
+        }))
+      return ZR_COM_ERR_REFUSED;
     return 0;
   }
 };

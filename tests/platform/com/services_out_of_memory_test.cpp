@@ -16,6 +16,8 @@
 #include "kest/platform/IBuilderService.hpp"
 #include "kest/platform/IDiagnosticService.hpp"
 #include "kest/platform/IDisplayService.hpp"
+#include "kest/platform/IViewService.hpp"
+#include "kest/platform/ComEntry.hpp"
 #include "kest/platform/IFaceplateService.hpp"
 #include "kest/platform/IKitfoldService.hpp"
 #include "zr/datobj.h"
@@ -37,6 +39,7 @@
 #include "zr/sim/sm.h"
 #include "zr/sm.h"
 #include "zr/sim/user.h"
+#include "zr/sim/view.h"
 #include "zr/sim/reset.h"
 #include "zr/symbols.h"
 #include "gtest/gtest.h"
@@ -64,6 +67,11 @@ struct Reference : kest::IPvReference {
 Reference& reference() { static Reference r; return r; }
 
 void handler(kest::IDataReader*, kest::IDataWriter&, kest::IDataReader&, uint32_t) {}
+
+struct UpdateCount : kest::View::IGetMethod {
+  int32_t onRequest(kest::View::IDataGet&, kest::View::IDataSet&) override { return 0; }
+};
+UpdateCount& updateCount() { static UpdateCount m; return m; }
 
 UDINT g_ident = 0;  // the data object the calls work on
 
@@ -152,6 +160,9 @@ std::string held() {
   // A refused faceplate call is recorded like any refused call: its connections tell.
   s += " faceplate " + std::to_string(zr_faceplate_connections());
   s += " kitfold " + std::to_string(zr_kitfold_count()) + " builder " + std::to_string(zr_builder_count());
+  char methods[256] = "";
+  zr_view_methods(GetServiceRegistry()->getInstanceName(), methods, sizeof methods);
+  s += std::string(" view ") + methods;
   s += " files" + folderEntries() + " open " + std::to_string(zr_file_open_handles());
   s += " users " + std::to_string(zr_user_count()) + "/" + std::to_string(zr_user_role_count()) + "/" +
        std::to_string(zr_user_has_role("operator of the second line", "Operators of the second line")) + " lists " +
@@ -435,6 +446,12 @@ const std::vector<Case>& cases() {
          return g_sm != nullptr ? 0 : 1;
        },
        1, [] { EXPECT_EQ(0u, SM_free(g_sm)); }},
+      {"Server addGetMethod", nullptr,
+       [] {
+         return findAs<kest::IViewService>("kest.Server")
+             ->addGetMethod(GetServiceRegistry(), "GetUpdateCountOfTheSecondLine", &updateCount(), 0);
+       },
+       ZR_COM_ERR_REFUSED},
       {"Builder build", nullptr,
        [] { return findAs<kest::IBuilderService>("kest.Builder")->build("kswarden", "Application/kest/Config", 0, 0, 0, 0); },
        ZR_COM_ERR_REFUSED},
