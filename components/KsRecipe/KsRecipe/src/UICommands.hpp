@@ -69,7 +69,7 @@ class AnyGroup final : public ICommandGroup {
   uint32_t holder() const { return holder_; }
 
  private:
-  ICommandGroup* parent_;  // kept for a hierarchy of groups; not consulted
+  [[maybe_unused]] ICommandGroup* parent_;  // kept for a hierarchy of groups; not consulted
   uint32_t counter_ = 0;
   uint32_t holder_ = 0;
 };

@@ -120,7 +120,7 @@ int32_t GetCategoryList::onRequest(View::IDataGet&, View::IDataSet& output) {
 }
 
 CoreView::CoreView(ProjectedList& list)
-    : list_(list), updateCount_(list), alarmList_(list), acknowledge_(list), acknowledgeAll_(list) {}
+    : updateCount_(list), alarmList_(list), acknowledge_(list), acknowledgeAll_(list) {}
 
 CoreView::~CoreView() = default;
 

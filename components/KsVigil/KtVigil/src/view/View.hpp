@@ -98,7 +98,6 @@ class CoreView final : public ViewBase {
     ProjectedList& list_;
   };
 
-  ProjectedList& list_;
   GetUpdateCountMethod updateCount_;
   GetAlarmListMethod alarmList_;
   SetAcknowledgeMethod acknowledge_;
