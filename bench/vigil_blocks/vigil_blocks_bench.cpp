@@ -23,15 +23,7 @@ namespace {
 
 using namespace kest::KsAlarm;
 
-Tavik::Pointer<kest::IRegistry> makeRegistry(const char* name) {
-  auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
-  Tavik::Pointer<kest::IRegistry> r;
-  factory->create(r, name, 1);
-  Tavik::Pointer<KV::IAbstractService> root;
-  zrtest::com()->findService(root, "kest.Com.Default", KV::kRegistryKind);
-  static_cast<kest::IRegistry*>(root.get())->registerService(Tavik::Pointer<kest::IService>(r.get()), nullptr);
-  return r;
-}
+using zrtest::makeRegistry;
 
 template <class Block, class Fn>
 void activate(Block& b, Fn fn) {

@@ -35,15 +35,7 @@ using namespace kest::KsAlarm;
 constexpr int kRows = 2000;
 constexpr const char* kSection = "kest.Vigil.Core.Queries";
 
-Tavik::Pointer<kest::IRegistry> makeRegistry(const char* name) {
-  auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
-  Tavik::Pointer<kest::IRegistry> r;
-  factory->create(r, name, 1);
-  Tavik::Pointer<KV::IAbstractService> root;
-  zrtest::com()->findService(root, "kest.Com.Default", KV::kRegistryKind);
-  static_cast<kest::IRegistry*>(root.get())->registerService(Tavik::Pointer<kest::IService>(r.get()), nullptr);
-  return r;
-}
+using zrtest::makeRegistry;
 
 class CountRows final : public IQuerySourceVisitor {
  public:

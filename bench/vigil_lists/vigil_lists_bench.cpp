@@ -28,15 +28,7 @@ namespace {
 
 using namespace kest::KsAlarm;
 
-Tavik::Pointer<kest::IRegistry> makeRegistry(const char* name) {
-  auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
-  Tavik::Pointer<kest::IRegistry> r;
-  factory->create(r, name, 1);
-  Tavik::Pointer<KV::IAbstractService> root;
-  zrtest::com()->findService(root, "kest.Com.Default", KV::kRegistryKind);
-  static_cast<kest::IRegistry*>(root.get())->registerService(Tavik::Pointer<kest::IService>(r.get()), nullptr);
-  return r;
-}
+using zrtest::makeRegistry;
 
 void BM_PendingListChange(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include "kest/platform/ComEntry.hpp"
 #include "kest/platform/IComService.hpp"
+#include "kest/platform/IRegistryFactory.hpp"
 
 namespace zrtest {
 
@@ -19,6 +20,18 @@ Tavik::Pointer<I> findAs(const char* name, uint32_t kind = 0x300001u) {
   com()->findService(found, name, kind);
   if (!found || !found->hasInterface(I::id_)) return {};
   return Tavik::Pointer<I>(static_cast<I*>(found.get()));
+}
+
+// A new registry `name` made by the registry factory and registered below the default
+// registry, as a component's registry is.
+inline Tavik::Pointer<kest::IRegistry> makeRegistry(const char* name) {
+  auto factory = findAs<kest::IRegistryFactory>("kest.Com.Factory");
+  Tavik::Pointer<kest::IRegistry> r;
+  factory->create(r, name, 1);
+  Tavik::Pointer<KV::IAbstractService> root;
+  com()->findService(root, "kest.Com.Default", KV::kRegistryKind);
+  static_cast<kest::IRegistry*>(root.get())->registerService(Tavik::Pointer<kest::IService>(r.get()), nullptr);
+  return r;
 }
 
 }  // namespace zrtest
