@@ -85,8 +85,10 @@ void appendUtf8(const WCHAR_T* in, size_t maxUnits, llvm::SmallVectorImpl<char>&
   decodeWide(in, maxUnits, [&out](uint32_t cp) { utf8::unchecked::append(cp, std::back_inserter(out)); });
 }
 
-InputText::InputText(const WCHAR_T* in, bool secret) : secret_(secret) {
-  decodeWide(in, kInputUnits, [this](uint32_t cp) {
+InputText::InputText(const WCHAR_T* in, bool secret) : InputText(in, kInputUnits, secret) {}
+
+InputText::InputText(const WCHAR_T* in, size_t maxUnits, bool secret) : secret_(secret) {
+  decodeWide(in, maxUnits < kInputUnits ? maxUnits : kInputUnits, [this](uint32_t cp) {
     char* end = utf8::unchecked::append(cp, data_ + size_);
     size_ = static_cast<size_t>(end - data_);
   });
@@ -95,6 +97,17 @@ InputText::InputText(const WCHAR_T* in, bool secret) : secret_(secret) {
 
 InputText::~InputText() {
   if (secret_) User::secureWipe(data_, sizeof data_);
+}
+
+bool sameWideText(const WCHAR_T* a, const WCHAR_T* b, size_t units) {
+  uint32_t diff = 0;
+  uint32_t live = ~0u;  // all ones until the zero unit of `a` has been compared
+  for (size_t i = 0; i < units; ++i) {
+    const uint32_t x = a[i], y = b[i];
+    diff |= (x ^ y) & live;
+    live &= 0u - ((x + 0xFFFFu) >> 16);  // x = 0 clears it, any other unit keeps it
+  }
+  return diff == 0;
 }
 
 size_t writeWide(llvm::StringRef text, WCHAR_T* out, size_t capacity) {

@@ -27,10 +27,11 @@ void appendUtf8(const WCHAR_T* in, size_t maxUnits, llvm::SmallVectorImpl<char>&
 
 // A UTF-8 copy of a WSTRING input of at most kInputUnits units in room of its own (no
 // allocation: three bytes per unit at most). With `secret` the room is wiped when the
-// copy goes.
+// copy goes. A field of a screen structure is read within its own units (unitsOf).
 class InputText {
  public:
   explicit InputText(const WCHAR_T* in, bool secret = false);
+  InputText(const WCHAR_T* in, size_t maxUnits, bool secret);
   ~InputText();
   InputText(const InputText&) = delete;
   InputText& operator=(const InputText&) = delete;
@@ -42,6 +43,17 @@ class InputText {
   size_t size_ = 0;
   bool secret_;
 };
+
+// The units of a WSTRING field, its zero unit included.
+template <size_t N>
+constexpr size_t unitsOf(const WCHAR_T (&)[N]) {
+  return N;
+}
+
+// TRUE when the WSTRING fields `a` and `b` of `units` units each hold the same text up
+// to the zero unit; the time taken depends only on `units`, not on the texts (for
+// passwords).
+bool sameWideText(const WCHAR_T* a, const WCHAR_T* b, size_t units);
 
 // Writes `text` into the WSTRING output `out` of `capacity` units (the zero unit
 // included); the number of units written before the zero unit.

@@ -12,6 +12,8 @@ namespace {
 using kest::Warden::appendUtf8;
 using kest::Warden::InputText;
 using kest::Warden::kInputUnits;
+using kest::Warden::sameWideText;
+using kest::Warden::unitsOf;
 using kest::Warden::writeWide;
 
 std::string utf8(const std::vector<WCHAR_T>& units, size_t maxUnits) {
@@ -50,6 +52,41 @@ TEST(WideText, InputTextStopsOneUnitBeyondTheLongestStoreName) {
   EXPECT_EQ(w.str().size(), 3 * kInputUnits);
   InputText n(nullptr);
   EXPECT_STREQ(n.c_str(), "");
+}
+
+TEST(WideText, AFieldIsReadWithinItsOwnUnits) {
+  struct {
+    WCHAR_T field[4] = {'a', 'b', 'c', 'd'};  // the HMI left no zero unit
+    WCHAR_T next[4] = {'x', 'y', 0, 0};
+  } screen;
+  InputText t(screen.field, unitsOf(screen.field), true);
+  EXPECT_EQ(t.str(), "abcd");
+  InputText shorter(screen.field, 2, false);
+  EXPECT_EQ(shorter.str(), "ab");
+}
+
+// Texts compared up to their zero unit, whatever lies behind it; the comparison looks at
+// every unit of the fields.
+TEST(WideText, FieldsCompareAsTextsUpToTheirZeroUnit) {
+  struct Case {
+    const char* what;
+    std::vector<WCHAR_T> a, b;
+    bool same;
+  } cases[] = {
+      {"equal", {'a', 'b', 0, 0}, {'a', 'b', 0, 0}, true},
+      {"both empty", {0, 0, 0, 0}, {0, 0, 0, 0}, true},
+      {"equal, different rest behind the zero", {'a', 0, 'x', 'y'}, {'a', 0, 'q', 0}, true},
+      {"one unit differs", {'a', 'b', 0, 0}, {'a', 'c', 0, 0}, false},
+      {"a prefix", {'a', 'b', 0, 0}, {'a', 'b', 'c', 0}, false},
+      {"b a prefix of a", {'a', 'b', 'c', 0}, {'a', 'b', 0, 0}, false},
+      {"empty against text", {0, 0, 0, 0}, {'a', 0, 0, 0}, false},
+      {"no zero unit, equal", {'a', 'b', 'c', 'd'}, {'a', 'b', 'c', 'd'}, true},
+      {"no zero unit, last differs", {'a', 'b', 'c', 'd'}, {'a', 'b', 'c', 'e'}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sameWideText(c.a.data(), c.b.data(), 4), c.same) << c.what;
+    EXPECT_EQ(sameWideText(c.b.data(), c.a.data(), 4), c.same) << c.what << " (swapped)";
+  }
 }
 
 TEST(WideText, OutputsAreCutWithoutSplittingAPair) {
