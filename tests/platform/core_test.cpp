@@ -231,6 +231,27 @@ TEST_F(PlatformKernel, SectionKeepsOneOwnerAmongManyPlainThreads) {
   EXPECT_EQ(RtkEnterCriticalSection(cs), RTK_ERR_HANDLE) << "a deleted section is refused";
 }
 
+TEST_F(PlatformKernel, TryEnterTakesAFreeOrOwnSectionAndNeverWaits) {
+  RTK_HANDLE cs = 0;
+  ASSERT_EQ(RtkCreateCriticalSection("try", &cs), RTK_OK);
+  EXPECT_EQ(RtkTryEnterCriticalSection(cs), RTK_OK) << "free";
+  EXPECT_EQ(RtkTryEnterCriticalSection(cs), RTK_OK) << "the caller's own, counted";
+  EXPECT_EQ(RtkEnterCriticalSection(cs), RTK_OK);
+  RTK_STATUS other = 0;
+  std::thread([&] { other = RtkTryEnterCriticalSection(cs); }).join();
+  EXPECT_EQ(other, RTK_ERR_TIMEOUT) << "held by another thread";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(RtkLeaveCriticalSection(cs), RTK_OK);
+  EXPECT_EQ(RtkLeaveCriticalSection(cs), RTK_ERR_HANDLE) << "three entries, three leaves";
+  std::thread([&] {
+    other = RtkTryEnterCriticalSection(cs);
+    RtkLeaveCriticalSection(cs);
+  }).join();
+  EXPECT_EQ(other, RTK_OK) << "free again for another thread";
+  EXPECT_EQ(RtkDeleteCriticalSection(cs), RTK_OK);
+  EXPECT_EQ(RtkTryEnterCriticalSection(cs), RTK_ERR_HANDLE) << "deleted";
+  EXPECT_EQ(RtkTryEnterCriticalSection(0), RTK_ERR_HANDLE);
+}
+
 TEST_F(PlatformKernel, CyclicContextIsPerThread) {
   EXPECT_FALSE(TcIsCyclicContext(0));
   zr_set_cyclic_context(TRUE);

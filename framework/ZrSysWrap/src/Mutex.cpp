@@ -23,6 +23,7 @@ Mutex::~Mutex() {
 }
 
 void Mutex::lock() { RtkEnterCriticalSection(handle_); }
+bool Mutex::tryLock() { return RtkTryEnterCriticalSection(handle_) == RTK_OK; }
 void Mutex::unlock() { RtkLeaveCriticalSection(handle_); }
 
 Semaphore::Semaphore(unsigned long count, const char* name) : Semaphore(name, count, count) {}

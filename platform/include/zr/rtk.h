@@ -31,6 +31,10 @@ typedef UINT RTK_STATUS;              /* 0 = success */
 ZR_API RTK_STATUS RtkCreateCriticalSection(const char* name, RTK_HANDLE* handle);
 ZR_API RTK_STATUS RtkDeleteCriticalSection(RTK_HANDLE handle);
 ZR_API RTK_STATUS RtkEnterCriticalSection(RTK_HANDLE handle);
+/* Enters without waiting: RTK_OK when the section was free or is the caller's own (counted
+ * as by RtkEnterCriticalSection, left by one RtkLeaveCriticalSection each),
+ * RTK_ERR_TIMEOUT when another thread or task holds it, RTK_ERR_HANDLE for no section. */
+ZR_API RTK_STATUS RtkTryEnterCriticalSection(RTK_HANDLE handle);
 ZR_API RTK_STATUS RtkLeaveCriticalSection(RTK_HANDLE handle);
 
 ZR_API RTK_STATUS RtkCreateSemaphoreEx(const char* name, UDINT initial, UDINT maximum,

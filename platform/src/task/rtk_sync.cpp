@@ -179,6 +179,20 @@ RTK_STATUS RtkEnterCriticalSection(RTK_HANDLE h) {
   leave_if_killed();
   return st;
 }
+RTK_STATUS RtkTryEnterCriticalSection(RTK_HANDLE h) {
+  const uint32_t me = my_tag();
+  Section* s = directory_find(h);
+  std::shared_ptr<Section> held;
+  if (!s) {  // beyond the directory (or no section): through the table
+    std::unique_lock<std::mutex> l(lock());
+    held = get<Section>(h, Kind::CriticalSection);
+    s = held.get();
+  }
+  if (!s) return RTK_ERR_HANDLE;
+  if (!try_enter(*s, me)) return RTK_ERR_TIMEOUT;
+  leave_if_killed();
+  return RTK_OK;
+}
 RTK_STATUS RtkLeaveCriticalSection(RTK_HANDLE h) {
   const uint32_t me = my_tag();
   Section* s = directory_find(h);

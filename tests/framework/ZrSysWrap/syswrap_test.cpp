@@ -50,6 +50,26 @@ TEST_F(SysWrap, MutexSerialisesThreads) {
   EXPECT_EQ(counter, 80000);
 }
 
+TEST_F(SysWrap, TryLockCountsForItsHolderAndRefusesOthers) {
+  Mutex m("try");
+  ASSERT_TRUE(m.tryLock());
+  m.lock();
+  ASSERT_TRUE(m.tryLock());
+  bool other = true;
+  std::thread([&] { other = m.tryLock(); }).join();
+  EXPECT_FALSE(other) << "held by this thread";
+  m.unlock();
+  m.unlock();
+  std::thread([&] { other = m.tryLock(); }).join();
+  EXPECT_FALSE(other) << "two leaves of three entries still hold it";
+  m.unlock();
+  std::thread([&] {
+    other = m.tryLock();
+    if (other) m.unlock();
+  }).join();
+  EXPECT_TRUE(other) << "free after the third leave";
+}
+
 TEST_F(SysWrap, RefusedSemaphoreThrows) {
   zr_fault_arm("rtk.create", 1);
   EXPECT_THROW(Semaphore(1, "s"), KV::RuntimeException);

@@ -207,6 +207,7 @@ TEST_F(TaskSim, ResetEndsBlockedTasksAndFreesTheirSections) {
   ASSERT_EQ(RtkCreateTask("holder", 10, 0, holder_body, &cs, &t), RTK_OK);
   zr_task_run_for(0);
   EXPECT_EQ(zr_task_count(), 1u);
+  EXPECT_EQ(RtkTryEnterCriticalSection(cs), RTK_ERR_TIMEOUT) << "held by a task: the try does not wait";
   zr_platform_reset();
   EXPECT_EQ(zr_task_count(), 0u);
   EXPECT_EQ(RtkEnterCriticalSection(cs), RTK_OK);  // released when its owner ended

@@ -16,6 +16,10 @@ class Mutex {
   Mutex& operator=(const Mutex&) = delete;
 
   void lock();
+  // Enters only when the section is free or already the caller's (then counted like
+  // lock(); each success is left by one unlock()); false without waiting when another
+  // thread or task holds it.
+  bool tryLock();
   void unlock();
 
  private:
