@@ -1,9 +1,8 @@
 // The shared type elements and values of the alarm blocks' faceplates.
 #include "Faceplate.hpp"
-#include <iterator>
 #include <string>
 #include "kest/Service.hpp"
-#include "utf8.h"
+#include "screens/ScreenText.hpp"
 
 namespace ksvigil {
 namespace Faceplate {
@@ -111,33 +110,13 @@ void text(IFaceplateService& fp, IDataWriter& w, const char* name, const char* f
   fp.writeText(w, name, value.c_str());
 }
 
-namespace {
-constexpr size_t kWideFieldUnits = 256;  // WSTRING(255) and its terminating unit
-constexpr uint32_t kReplacement = 0xFFFDu;
-bool isLead(uint16_t u) { return u >= 0xD800u && u <= 0xDBFFu; }
-bool isTrail(uint16_t u) { return u >= 0xDC00u && u <= 0xDFFFu; }
-}  // namespace
-
 void wideText(IFaceplateService& fp, IDataWriter& w, const char* name, const uint16_t* field, size_t units) {
   if (field == nullptr) {
     fp.writeAbsent(w, name);
     return;
   }
-  if (units > kWideFieldUnits) units = kWideFieldUnits;
-  size_t n = 0;
-  while (n < units && field[n] != 0) ++n;
   std::string value;
-  value.reserve(n * 3);
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t cp = field[i];
-    if (isLead(field[i]) && i + 1 < n && isTrail(field[i + 1])) {
-      cp = 0x10000u + ((cp - 0xD800u) << 10) + (field[i + 1] - 0xDC00u);
-      ++i;
-    } else if (isLead(field[i]) || isTrail(field[i])) {
-      cp = kReplacement;
-    }
-    utf8::append(cp, std::back_inserter(value));
-  }
+  ScreenText::appendUtf8(value, field, units < ScreenText::kWideUnits ? units : ScreenText::kWideUnits);
   fp.writeText(w, name, value.c_str());
 }
 
