@@ -7,6 +7,9 @@
  *     diagnostic log and prints what an operator screen shows);
  *   - the recipe library's blocks (recipe_demo.c: saves recipe_speed and recipe_temp
  *     as a CSV recipe on USER, changes them and loads them back; recipe_state);
+ *   - the alarm library's blocks (vigil_demo.c: a core and a persistent history on
+ *     "Line1" raise, acknowledge and reset alarms and export the history to USER;
+ *     vigil_state, vigil_history, vigil_names);
  *   - and, when its cycle count reaches demo_limit, writes "demo.txt" on the file device
  *     USER with the file library's blocks.
  * A second program in task class 4 (100 ms) counts its own cycles. demo_state,
@@ -43,6 +46,12 @@ void recipe_demo_exit(void);
 extern REAL recipe_speed;
 extern DINT recipe_temp;
 extern char recipe_state[81];
+long vigil_demo_init(void);
+void vigil_demo_cycle(void);
+void vigil_demo_exit(void);
+extern char vigil_state[81];
+extern char vigil_history[81];
+extern char vigil_names[5][21];
 
 static UDINT demo_count;
 static UDINT demo_limit = 100;
@@ -70,6 +79,9 @@ static const zr_app_variable variables[] = {
     {"warden_state", warden_state, ZR_IEC_STRING, 80, 0, NULL},
     {"warden_login", warden_login, ZR_IEC_STRING, 80, 0, NULL},
     {"warden_refusal", warden_refusal, ZR_IEC_STRING, 80, 0, NULL},
+    {"vigil_state", vigil_state, ZR_IEC_STRING, 80, 0, NULL},
+    {"vigil_history", vigil_history, ZR_IEC_STRING, 80, 0, NULL},
+    {"vigil_names", vigil_names, ZR_IEC_STRING, 20, 5, NULL},
 };
 
 enum { IDLE, WRITING, DONE, FAILED };
@@ -106,10 +118,12 @@ static long demo_init(void) {
   if (kscom_demo_init() != 0) return 1;
   if (recipe_demo_init() != 0) return 1;
   if (warden_demo_init() != 0) return 1;
+  if (vigil_demo_init() != 0) return 1;
   return kscom_logger_init() != 0 ? 1 : 0;
 }
 
 static void demo_exit(void) {
+  vigil_demo_exit();
   recipe_demo_exit();
   kscom_logger_exit();
   warden_demo_exit();
@@ -134,6 +148,7 @@ static void fast_cycle(void) {
   show(warden_state, sizeof warden_state, warden_demo_state());
   show(warden_login, sizeof warden_login, warden_demo_login());
   show(warden_refusal, sizeof warden_refusal, warden_demo_refusal());
+  vigil_demo_cycle();
   nc_axes_demo_cycle();
   show(nc_axes, sizeof nc_axes, nc_axes_demo_state());
 }

@@ -1,7 +1,8 @@
 // "kest.Com.Factory": creates registries (not yet registered anywhere), finds a live
 // registry by name anywhere, takes back a created registry that could not be
 // registered, fills an empty link with a new registry below a parent, and removes a
-// registry (out of its parent once it agreed to go).
+// registry (out of its parent once it agreed to go); zr_com_named_link hands out the
+// link of a named registry below the default registry.
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -138,3 +139,25 @@ void factoryReset() {
 }
 
 }  // namespace zr::com
+
+int32_t zr_com_named_link(const char* name, uint32_t* link) {
+  using namespace zr::com;
+  if (name == nullptr || link == nullptr) return ZR_COM_ERR_NULL;
+  if (name[0] == '\0') return ZR_COM_ERR_NAME;
+  std::lock_guard<std::recursive_mutex> g(modelLock());
+  Tavik::Pointer<kest::IRegistry> r(static_cast<kest::IRegistry*>(factoryFind(name)));
+  if (!r) {
+    factory().create(r, name, 1);
+    if (!r) return ZR_COM_ERR_REFUSED;
+    int32_t st = defaultRegistry().registerService(r, nullptr);
+    if (st < 0) {
+      factory().takeBack(r);
+      r->remove();
+      return st;
+    }
+  }
+  const uint32_t word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.get()));
+  link[0] = word;
+  link[1] = word ^ kest::IRegistry::kLinkIntegrity;
+  return 0;
+}

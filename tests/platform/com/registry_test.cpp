@@ -351,6 +351,32 @@ TEST_F(ComRegistry, FillLinkCreatesARegistryBelowTheParentAndWritesTheCheckWord)
   EXPECT_LT(factory->fillLink(nullptr, main), 0);
 }
 
+// A named link: the registry of that name below the default registry, made once and
+// found again; null and empty names refused, a refused registration leaves no registry.
+TEST_F(ComRegistry, NamedLinkMakesTheRegistryOnceBelowTheDefaultRegistry) {
+  uint32_t link[2] = {0, 0}, again[2] = {0, 0};
+  ASSERT_EQ(zr_com_named_link("Line1", link), 0);
+  EXPECT_EQ(link[1], link[0] ^ kest::IRegistry::kLinkIntegrity);
+  Tavik::Pointer<kest::IRegistry> found;
+  factory->find(found, "Line1");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(wordOf(found.get()), link[0]);
+  Tavik::Pointer<kest::IRegistry> parent;
+  found->parent(parent);
+  ASSERT_TRUE(parent);
+  EXPECT_STREQ(parent->getInstanceName(), "kest.Com.Default");
+  ASSERT_EQ(zr_com_named_link("Line1", again), 0);
+  EXPECT_EQ(again[0], link[0]);
+
+  EXPECT_EQ(zr_com_named_link(nullptr, link), ZR_COM_ERR_NULL);
+  EXPECT_EQ(zr_com_named_link("Line2", nullptr), ZR_COM_ERR_NULL);
+  EXPECT_EQ(zr_com_named_link("", link), ZR_COM_ERR_NAME);
+  zr_fault_arm("registry.register", 1);
+  EXPECT_LT(zr_com_named_link("Line2", link), 0);
+  factory->find(found, "Line2");
+  EXPECT_FALSE(found);
+}
+
 TEST_F(ComRegistry, FactoryRemoveAnswersPendingWhileBusyThenFreesTheNameInTheParent) {
   Tavik::Pointer<kest::IRegistry> main(GetServiceRegistry());
   Tavik::Pointer<kest::IRegistry> r;

@@ -35,6 +35,13 @@ ZR_API BOOL zr_com_delivers_at_post(void);
  * the check to make before a link word or handle is treated as an object. */
 ZR_API BOOL zr_com_is_live_object(uint32_t word);
 
+/* ---- named component registries ---- */
+/* Fills `link` (two words, as KsComIdentType holds them) with the registry `name`: the
+ * live registry of that name, else a new one registered below "kest.Com.Default", as an
+ * application's named component gets its registry. 0, ZR_COM_ERR_NULL, ZR_COM_ERR_NAME
+ * (empty name) or the registration's refusal. */
+ZR_API int32_t zr_com_named_link(const char* name, uint32_t* link);
+
 /* ---- presence of platform services ---- */
 /* Unregisters the platform service of that name ("kest.Com" included) until
  * zr_com_republish or the next reset; FALSE when no such platform service. */
