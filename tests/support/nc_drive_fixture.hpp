@@ -87,6 +87,7 @@ struct NcDriveFixture {
                        &plAcycOpen, &plAcycClose, &plAcycRead, &plAcycInvite, &plAcycWrite};
     m->if_functions = &plk;
     m->bus = kBus;
+    m->plk_ident = zr_plk_ident(kBus, kNode);
     m->cycle_us = 10000;
     NC_ACYC_CHANNEL* ch = nc_acyc(m);
     uint32_t h = 0;

@@ -6,10 +6,13 @@
  *   +7572 .. +7979  the drive information record (408 bytes, copied out by action 165)
  *   +7980 ..        the HXR links of the channels
  *   +8016 ..        the boot's fields
+ *   +8176 ..        the drive network's interface information and time-outs (net/nc_net_if.h)
+ * and, in the NC list's header, the drive network's fields at +4320 before the boot's at +4360.
  * A part that needs room takes it here, behind the last, and adds its line. */
 #include "boot/nc_boot.h"
 #include "cmd/nc_action.h"
 #include "net/nc_hxr.h"
+#include "net/nc_net_if.h"
 #include "netcyc/nc_netcyc.h"
 
 ORV10_STATIC_ASSERT(offsetof(NC_MOD, res204) == NC_NETCYC_REC_OFS &&
@@ -19,3 +22,9 @@ ORV10_STATIC_ASSERT(NC_MOD_DRIVE_INFO == offsetof(NC_MOD, res7572), "drive infor
 ORV10_STATIC_ASSERT(NC_HXR_LINK_OFS >= NC_MOD_DRIVE_INFO + NC_MOD_DRIVE_INFO_SIZE, "HXR links behind the drive information");
 ORV10_STATIC_ASSERT(NC_BOOT_MOD_OFS >= NC_HXR_LINK_OFS + NC_AXIS_CHANNELS * sizeof(NC_HXR_LINK), "boot fields behind the HXR links");
 ORV10_STATIC_ASSERT(NC_BOOT_MOD_OFS + sizeof(NC_BOOT_MOD) <= sizeof(NC_MOD), "boot fields inside the record");
+ORV10_STATIC_ASSERT(NC_NET_MOD_OFS >= NC_BOOT_MOD_OFS + sizeof(NC_BOOT_MOD) &&
+                        NC_NET_MOD_OFS + sizeof(NC_NET_MOD) <= sizeof(NC_MOD),
+                    "drive network fields behind the boot's, inside the record");
+ORV10_STATIC_ASSERT(NC_NET_LIST_OFS >= offsetof(MC_NC_LIST, res3796) &&
+                        NC_NET_LIST_OFS + sizeof(NC_NET_LIST) <= NC_BOOT_LIST_OFS,
+                    "drive network fields of the list before the boot's");

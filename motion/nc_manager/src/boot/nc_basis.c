@@ -10,6 +10,8 @@
 #include "cyc/nc_cyclic.h"
 #include "net/nc_hxr.h"
 #include "net/nc_net.h"
+#include "net/nc_net_if.h"
+#include "net/nc_net_open.h"
 #include "nc_trace.h"
 #include "nc_util.h"
 #include "zr/anchor.h"
@@ -50,15 +52,33 @@ static void information_entries(MC_NC_LIST* list) {
   write_global_info_net_trace(list, m, NC_TRC_KIND_GLOBAL, NC_EV_ANCHOR_WORD, w, 0, 0);
 }
 
+/* Step 3.2: every POWERLINK interface; a failed one hands its error to the modules of
+ * the interface that have none yet. */
+static void setup_interfaces(MC_NC_LIST* list) {
+  NC_NET_LIST* nl = nc_net_list(list);
+  for (unsigned i = 0; i < list->plk_count; ++i) {
+    if (!nc_net_if_init(list, i)) continue;
+    for (NC_MOD* m = list->first_module; m; m = m->next)
+      if (m->kind == NC_MOD_KIND_PLK && m->if_index == i && !m->netinit_err.Number) m->netinit_err = nl->bi_err;
+    nl->bi_err = list->err_template;
+  }
+}
+
 void BasisInitExecute(MC_NC_LIST* list, unsigned kind) {
   NC_BOOT_LIST* lb = nc_boot_list(list);
   /* 1., 2. */
   if (kind == 10) information_entries(list);
   if (list->startup_err) return;
   /* 3. the set-up of the first run */
-  if (kind == 10) HXR_NcCfg_SpecialPar_Info(list);
+  if (kind == 10) {
+    HXR_NcCfg_SpecialPar_Info(list);
+    setup_interfaces(list);
+  }
   /* 4. */
   if (kind == 9) lb->sysmod_check = 0;
+  /* 5. the nodes' identifiers and acyclic channels */
+  nc_net_GetPlActionIdentAllNcMod(list);
+  nc_net_AcycOpenAllNcMod(list);
   /* 6. the boot states, again while no drive answers and the switch asks to wait */
   ng_phase(list, 9);
   for (;;) {

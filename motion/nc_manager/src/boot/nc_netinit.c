@@ -7,11 +7,12 @@
 #include "boot/nc_boot_acyc.h"
 #include "config/nc_initpar.h"
 #include "net/nc_net.h"
+#include "net/nc_net_if.h"
 #include "nc_trace.h"
 #include "nc_util.h"
 #include <string.h>
 
-NC_BOOT_ENTRIES nc_boot_entries;
+NC_BOOT_ENTRIES nc_boot_entries = {.net_CECreate_NcMod = nc_net_InitCyclic_NcMod};
 
 #define AX_NET_INIT     172u
 #define AX_NET_PHASE    173u

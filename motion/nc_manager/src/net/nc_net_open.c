@@ -9,7 +9,9 @@
 #include <stdio.h>
 #include <string.h>
 
-static int served(const NC_MOD* m) { return m->node_kind == 0 && m->err_number == 0 && m->if_functions; }
+static int served(const NC_MOD* m) {
+  return m->node_kind == 0 && m->err_number == 0 && m->netinit_err.Number == 0 && m->if_functions;
+}
 static const NC_PLK_FUNCT* plk(const NC_MOD* m) { return (const NC_PLK_FUNCT*)m->if_functions; }
 
 static unsigned module_error(NC_MOD* m, const char* name, const char* text, uint16_t number, uint32_t status) {

@@ -3,6 +3,7 @@
 #include "cmd/nc_axis_services.h"
 #include "net/nc_net.h"
 #include "net/nc_net_cycdata.h"
+#include "net/nc_net_if.h"
 #include "net/nc_net_pdo.h"
 #include "zr/plk.h"
 #include <stdio.h>
@@ -124,6 +125,7 @@ unsigned nc_net_Init_WFR_PDO_Mapping(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord*
   const Point out = query(mod, name, "AegisOUT"), in = query(mod, name, "AegisIN");
   if (out.status == 0 || in.status == 0) {
     shared(mod, &out, &in);
+    nc_net_list(list)->safety_data = 1;
     for (unsigned ch = 0; ch < NC_AXIS_CHANNELS; ++ch)
       if (mod->channel[ch].present) keep_name(mod, ch, name);
     return 0;

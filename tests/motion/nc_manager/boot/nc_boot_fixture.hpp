@@ -37,6 +37,7 @@ struct NcBootFixture : NcDriveFixture {
       x->cycles_100ms = 10;
     }
     m2->if_functions = &plk;
+    m2->plk_ident = zr_plk_ident(kBus, 2);
     m2->cycle_us = m->cycle_us;
     uint32_t h = 0;
     plAcycOpen("PL1/2/253", 2, &h);
