@@ -95,7 +95,7 @@ LoginService::LoginService(const Tavik::Pointer<IUserManagerService>& manager)
 
 LoginService::~LoginService() {
   if (loggedIn_) logoutUser();
-  attempt_->detach();
+  letAttemptGo_();
   if (events_) events_->unsubscribe(&lockSubscriber_);
 }
 
@@ -144,7 +144,7 @@ int32_t LoginService::loginUser(const char* name, const char* password, IAsyncRe
   }
   if (attempt_->busy.load()) {
     // A login still in flight goes its own way; this one gets a context of its own.
-    attempt_->detach();
+    letAttemptGo_();
     attempt_ = new Internal::LoginAttempt();
     attempt_->owner = this;
     attempt_->manager = manager_;
@@ -162,6 +162,18 @@ int32_t LoginService::loginUser(const char* name, const char* password, IAsyncRe
   else
     manager_->loginUser(n, p, &a.newHandle, &a);
   return 0;
+}
+
+void LoginService::letAttemptGo_() {
+  IAsyncResult* c;
+  {
+    KV::Core::MutexLock l(attempt_->lock);
+    c = attempt_->caller;
+    attempt_->caller = nullptr;
+  }
+  // Its caller learns that the login ended here: the outcome reaches it no more.
+  if (c != nullptr) c->aborted();
+  attempt_->detach();
 }
 
 void LoginService::forgetCaller(IAsyncResult* result) {

@@ -195,8 +195,9 @@ TEST_F(LoginTest, ADestroyedServiceLetsItsCheckGo) {
   service_->loginUser("op", "abc12", &r);
   EXPECT_TRUE(service_->busy());
   dropService();
+  EXPECT_EQ(r.state, 3) << "the caller hears the end: aborted";
   pump();
-  EXPECT_EQ(r.ends, 0) << "the caller went with the service";
+  EXPECT_EQ(r.ends, 1) << "and nothing after it";
   EXPECT_EQ(account("op").firstLogin() != 0, true) << "the outcome updated the account";
   EXPECT_EQ(manager_->sessionCount(), 0u) << "the session it opened is logged out";
 
@@ -206,6 +207,20 @@ TEST_F(LoginTest, ADestroyedServiceLetsItsCheckGo) {
   pump();
   EXPECT_EQ(account("op").loginFails(), 1u);
   EXPECT_EQ(manager_->sessionCount(), 0u);
+}
+
+// A second login while one is in flight: the first caller hears that its login
+// aborted, the second gets the outcome.
+TEST_F(LoginTest, ALoginInFlightLetGoByTheNextReportsItsAbort) {
+  startLogin();
+  Result first, second;
+  service_->loginUser("op", "abc12", &first);
+  service_->loginUser("root", "Root1", &second);
+  EXPECT_EQ(first.state, 3);
+  pump();
+  EXPECT_EQ(first.ends, 1);
+  EXPECT_EQ(second.ends, 1);
+  EXPECT_STREQ(service_->actUser(), "root");
 }
 
 TEST_F(LoginTest, WithoutAUserManagerLoginsAndPasswordChangesAreRefused) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include "KsWarden.h"
 #include "KsWardenInternal.hpp"
+#include "kest/Service.hpp"
 #include "kest/user/UserExportService.hpp"
 #include "kest/user/UserLoginService.hpp"
 #include "kest/user/UserManagerService.hpp"
@@ -31,12 +32,15 @@ class ICommand {
   virtual ICommand* cmdFail() = 0;
 };
 
+// The screen's login service, reached through the screen's weak reference: the login
+// block may take its service away at any time, and a count kept across cycles would
+// keep the service (and its session) alive after its registry went.
 class CommandLoginBase : public ICommand {
  public:
-  explicit CommandLoginBase(Tavik::Pointer<IUserLoginService> login) : login_(std::move(login)) {}
+  explicit CommandLoginBase(const WeakServiceRef<IUserLoginService>& login) : login_(login) {}
 
  protected:
-  Tavik::Pointer<IUserLoginService> login_;
+  const WeakServiceRef<IUserLoginService>& login_;
 };
 
 // The user manager "kest.User" as the communication service has it at construction;

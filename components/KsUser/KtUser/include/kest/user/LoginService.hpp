@@ -4,9 +4,9 @@
 // gets locked (user events 6 and 8 from the event service) and the alarm "UserLocked".
 //
 // A login in flight is carried by an Attempt, the completion context at the manager. A
-// service destroyed (or a new login started) while one is in flight lets it go: the
-// outcome still updates the account at the manager, and a session it opened is logged
-// out there. The login state is guarded by the service's lock, so the queries of other
+// service destroyed (or a new login started) while one is in flight lets it go: its
+// caller's result hears at once that it aborted, the outcome still updates the account
+// at the manager, and a session it opened is logged out there. The login state is guarded by the service's lock, so the queries of other
 // contexts read it whole.
 #pragma once
 #include <atomic>
@@ -105,6 +105,8 @@ class LoginService : public ServiceBase<IUserLoginService>, public IConfigCallba
   // The outcome of a check; answers the status for the caller.
   int32_t onLogin_(int32_t status, llvm::StringRef name, uint32_t handle, bool recheck);
   void clearUser_();
+  // Detaches the login in flight (if any); its caller's result hears that it aborted.
+  void letAttemptGo_();
   Tavik::Pointer<IRegistry> registryCopy_();
   void sendEvent_(uint32_t action, llvm::StringRef op, llvm::StringRef user);
 

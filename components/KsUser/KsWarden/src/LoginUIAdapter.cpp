@@ -1,0 +1,159 @@
+// KsWardenLoginUI: the login screen block. Its component owns a child registry of the
+// link's registry; the listener of that registry reports the login service "Login" of
+// the login block on the same link, and the first one reported is bound (a weak
+// reference) and gets the screen's controller (UILogin) over the block's UIConnect.
+// Until then the block waits, showing 0x40927022; while the bound service is gone it
+// shows 0xC0927019, and a login service reported afterwards is bound with a fresh
+// controller. Each cycle the controller runs and the outputs of the login are copied
+// to UIConnect when the session changes.
+//
+// The listener reports in the background context while the controller runs in the
+// cyclic task, so a reported service is only parked there (a weak reference, never a
+// count, so that the login block's registry can still destroy it) and taken by the
+// next cyclic call.
+#include <atomic>
+#include <memory>
+#include "Faceplates.hpp"
+#include "KsWarden.h"
+#include "KsWardenInternal.hpp"
+#include "kest/ComponentRunner.hpp"
+#include "ui/LoginScreen.hpp"
+
+namespace kest {
+namespace Warden {
+
+namespace {
+
+using User::UserIf::LoginRef;
+
+class LoginUIAdapter final
+    : public ComponentBase<KsWardenLoginUI_typ, ComponentPolicies::NoCommands, ComponentPolicies::NoParameters,
+                           ComponentPolicies::DiagnosticsLite, ResetPolicies::AutoReset> {
+ public:
+  ~LoginUIAdapter() override { delete parked_.exchange(nullptr, std::memory_order_acq_rel); }
+  const char* componentName() const override { return "LoginUI"; }
+  ComponentType::Enum componentType() const override { return ComponentType::CHILD; }
+  FaceplateHandler webHandler() override { return &webServiceFBKsWardenLoginUI; }
+
+  Status onCreated() override {
+    if (!connectionCheck_()) return ksWARDEN_ERR_MISSING_UICONNECT;
+    return 0;
+  }
+
+  void onService(KV::IAbstractService* service) override {
+    if (service == nullptr || !Internal::offers<IUserLoginService>(*service)) return;
+    auto* parked = new LoginRef();
+    parked->assign(service);
+    delete parked_.exchange(parked, std::memory_order_acq_rel);
+  }
+
+  bool onBeforeActive(bool) override {
+    prepare_();
+    if (!controller_) {
+      setStatus(ksWARDEN_INF_WAIT_LOGIN_FB);
+      return false;
+    }
+    clearStatus();
+    if (block()->UIConnect != nullptr) controller_->resetCommands();
+    return true;
+  }
+
+  void run() override {
+    KsWardenLoginUI_typ* b = block();
+    if (!connectionCheck_()) return;
+    prepare_();
+    Tavik::Pointer<IUserLoginService> login = login_.lock();
+    if (!login || !controller_) {
+      setStatus(ksWARDEN_ERR_MISSING_LOGIN);
+      loginMissing_ = true;
+      return;
+    }
+    if (loginMissing_) {
+      clearStatus();
+      controller_->resetCommands();
+      loginMissing_ = false;
+    }
+    KsWardenLoginUIConnectType* c = b->UIConnect;
+    c->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle());
+    showSession_(*login, c);
+  }
+
+  bool onBeforeShutdown() override {
+    controller_.reset();
+    return true;
+  }
+
+ private:
+  // FALSE while UIConnect is null; the status tells when it went and is cleared when it
+  // is back.
+  bool connectionCheck_() {
+    if (block()->UIConnect == nullptr) {
+      if (connectionSeen_) {
+        setStatus(ksWARDEN_ERR_MISSING_UICONNECT);
+        connectionSeen_ = false;
+      }
+      return false;
+    }
+    if (!connectionSeen_) {
+      clearStatus();
+      connectionSeen_ = true;
+    }
+    return true;
+  }
+
+  // The controller works on the UIConnect it was built over (a new address gets a new
+  // controller); a service reported meanwhile is taken.
+  void prepare_() {
+    if (block()->UIConnect == nullptr) return;
+    if (controller_ && controller_->connection() != block()->UIConnect) rebuild_();
+    takeParked_();
+  }
+
+  // A parked service is bound while none is; a second login service is ignored.
+  void takeParked_() {
+    std::unique_ptr<LoginRef> parked(parked_.exchange(nullptr, std::memory_order_acq_rel));
+    if (!parked || !login_.empty() || block()->UIConnect == nullptr) return;
+    Tavik::Pointer<IUserLoginService> service = parked->lock();
+    if (!service) return;
+    login_.assign(service.get());
+    rebuild_();
+  }
+
+  void rebuild_() {
+    controller_.reset();
+    controller_.reset(new User::UserIf::UILogin(block()->UIConnect, login_));
+    lastHandle_ = 0;
+  }
+
+  // Copies the login's outputs when the session changed.
+  void showSession_(IUserLoginService& login, KsWardenLoginUIConnectType* c) {
+    const uint32_t handle = login.actUserHandle();
+    if (handle == 0) {
+      lastHandle_ = 0;
+      c->CurrentUser[0] = 0;
+      c->UserLevel = -1;
+      c->LoggedIn = 0;
+      return;
+    }
+    if (handle == lastHandle_) return;
+    c->LoggedIn = 1;
+    User::UserIf::showUser(login, c);
+    lastHandle_ = handle;
+  }
+
+  LoginRef login_;
+  std::unique_ptr<User::UserIf::UILogin> controller_;
+  uint32_t lastHandle_ = 0;
+  bool connectionSeen_ = false;
+  bool loginMissing_ = false;
+  std::atomic<LoginRef*> parked_{nullptr};
+};
+
+}  // namespace
+
+}  // namespace Warden
+}  // namespace kest
+
+extern "C" void KsWardenLoginUI(KsWardenLoginUI_typ* inst) {
+  kest::runCheckedComponent<kest::Warden::LoginUIAdapter>(inst);
+}

@@ -1,0 +1,482 @@
+// KsWardenLoginUI through the loaded module, beside a KsWardenLogin on the same link:
+// the block's start-up statuses, a login and logout through UIConnect, which requests
+// are taken, the change-password dialog after a login that must change its password,
+// a copied instance starting afresh, and the answers of the services reaching a
+// controller that went (the counted receivers; the sanitizer build shows a freed one).
+#include <cstring>
+#include <string>
+#include "kest/Service.hpp"
+#include "kest/user/UserLoginService.hpp"
+#include "warden_fixture.hpp"
+
+namespace wardentest {
+namespace {
+
+template <size_t N>
+void put(WCHAR_T (&field)[N], const std::u16string& s) {
+  std::memset(field, 0, sizeof field);
+  for (size_t i = 0; i < s.size() && i + 1 < N; ++i) field[i] = static_cast<WCHAR_T>(s[i]);
+}
+template <size_t N>
+std::u16string get(const WCHAR_T (&field)[N]) {
+  std::u16string s;
+  for (size_t i = 0; i < N && field[i] != 0; ++i) s.push_back(static_cast<char16_t>(field[i]));
+  return s;
+}
+
+class LoginScreenBlock : public WardenModule {
+ protected:
+  const char* extraConfig() override {
+    return "[WardenMgmt/Users]\nUser#1/id : STRING = op\nUser#1/lang : STRING = de\nUser#1/unit : STRING = SI\n"
+           "User#2/id : STRING = root\nUser#2/lang : STRING = abcdefghijklmnopqrstuvwxy\n";
+  }
+  void SetUp() override {
+    WardenModule::SetUp();
+    screen_ = sym<void (*)(KsWardenLoginUI_typ*)>("KsWardenLoginUI");
+    ASSERT_NE(screen_, nullptr);
+    std::memset(&ui_, 0, sizeof ui_);
+    b_.KsLink = &link_;
+    b_.UIConnect = &ui_;
+    initLogin(lb_, &link_);
+  }
+  void TearDown() override {
+    b_.Enable = 0;
+    lb_.fb.Enable = 0;
+    for (int i = 0; i < 30 && (b_.Internal[0] != 0 || lb_.fb.Internal[0] != 0); ++i) cycle();
+    WardenModule::TearDown();
+  }
+  // One cycle of the application: the login block, the screen, then the background.
+  void cycle() {
+    call();
+    pump();
+  }
+  // The blocks' calls of one cycle without the background.
+  void call() {
+    e_.login(&lb_.fb);
+    screen_(&b_);
+  }
+  void startLoginBlock() {
+    lb_.fb.Enable = 1;
+    for (int i = 0; i < 10 && !lb_.fb.Active; ++i) cycle();
+    ASSERT_TRUE(lb_.fb.Active) << std::hex << lb_.fb.StatusID;
+  }
+  void startScreen() {
+    b_.Enable = 1;
+    for (int i = 0; i < 10 && !b_.Active; ++i) cycle();
+    ASSERT_TRUE(b_.Active) << std::hex << b_.StatusID;
+  }
+  void start() {
+    startLoginBlock();
+    startScreen();
+  }
+  // Login through the screen; cycles until the machine is out of its executing state.
+  void login(const std::u16string& user, const std::u16string& password) {
+    put(ui_.Login.UserName, user);
+    put(ui_.Login.Password, password);
+    ui_.Login.Login = 1;
+    for (int i = 0; i < 10; ++i) {
+      cycle();
+      if (ui_.Status != ksWARDEN_UI_STATUS_EXECUTE) break;
+    }
+  }
+  void acknowledge() {
+    ui_.MessageBox.Confirm = 1;
+    cycle();
+  }
+  void logout() {
+    ui_.Login.Logout = 1;
+    cycle();
+  }
+
+  void (*screen_)(KsWardenLoginUI_typ*) = nullptr;
+  KsWardenLoginUIConnectType ui_;
+  KsWardenLoginUI_typ b_{};
+  LoginBlock lb_;
+};
+
+TEST_F(LoginScreenBlock, StartUpAndLoginServiceStatuses) {
+  b_.UIConnect = nullptr;
+  b_.Enable = 1;
+  for (int i = 0; i < 5; ++i) cycle();
+  EXPECT_EQ(static_cast<uint32_t>(b_.StatusID), 0xC0927016u) << "the start fails without UIConnect";
+  EXPECT_TRUE(b_.Error);
+  EXPECT_FALSE(b_.Active);
+  b_.Enable = 0;
+  for (int i = 0; i < 5; ++i) cycle();
+  b_.UIConnect = &ui_;
+  b_.Enable = 1;
+  for (int i = 0; i < 5; ++i) cycle();
+  EXPECT_EQ(static_cast<uint32_t>(b_.StatusID), 0x40927022u) << "waits for a login block";
+  EXPECT_FALSE(b_.Active);
+  EXPECT_FALSE(b_.Error);
+  startLoginBlock();
+  for (int i = 0; i < 5 && !b_.Active; ++i) cycle();
+  EXPECT_TRUE(b_.Active);
+  EXPECT_EQ(b_.StatusID, 0);
+  EXPECT_EQ(ui_.MessageBox.LayerStatus, 1u);
+  EXPECT_EQ(ui_.ChangePassword.Dialog.LayerStatus, 1u);
+  EXPECT_EQ(ui_.UserLevel, -1);
+
+  b_.UIConnect = nullptr;
+  cycle();
+  EXPECT_EQ(static_cast<uint32_t>(b_.StatusID), 0xC0927016u);
+  b_.UIConnect = &ui_;
+  cycle();
+  EXPECT_EQ(b_.StatusID, 0);
+
+  // The login service goes from the link's registry: the screen reports it and drops
+  // requests made meanwhile; a login service registered again is bound with a fresh
+  // controller.
+  Tavik::Pointer<KV::IAbstractService> found;
+  line1_->find(found, "Login", 0);
+  ASSERT_TRUE(found);
+  Tavik::Pointer<kest::IService> service(static_cast<kest::IService*>(found.get()));
+  found.reset();
+  ASSERT_EQ(line1_->unregisterService(service), 0);
+  cycle();
+  EXPECT_EQ(static_cast<uint32_t>(b_.StatusID), 0xC0927019u);
+  EXPECT_TRUE(b_.Error);
+  EXPECT_TRUE(b_.Active);
+  ui_.Login.Logout = 1;
+  cycle();
+  EXPECT_EQ(static_cast<uint32_t>(b_.StatusID), 0xC0927019u);
+  ASSERT_GE(line1_->registerService(service, nullptr), 0);
+  service.reset();
+  cycle();
+  EXPECT_EQ(b_.StatusID, 0);
+  EXPECT_EQ(ui_.Login.Logout, 0) << "the request made while no login service was there is dropped";
+  EXPECT_EQ(ui_.MessageBox.ErrorNumber, 0u);
+  login(u"op", u"abc12");
+  EXPECT_TRUE(ui_.LoggedIn) << "the new login service is the one used";
+}
+
+TEST_F(LoginScreenBlock, LoginAndLogoutThroughTheScreen) {
+  start();
+  put(ui_.Login.UserName, u"op");
+  put(ui_.Login.Password, u"abc12");
+  ui_.Login.Login = 1;
+  call();
+  EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_EXECUTE);
+  EXPECT_EQ(ui_.Login.Login, 0);
+  EXPECT_EQ(get(ui_.Login.Password), u"") << "the password field is cleared as soon as it is read";
+  EXPECT_EQ(get(ui_.Login.UserName), u"op");
+  pump();
+  cycle();
+  EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_IDLE);
+  EXPECT_TRUE(ui_.LoggedIn);
+  EXPECT_EQ(get(ui_.CurrentUser), u"op");
+  EXPECT_EQ(ui_.UserLevel, 10);
+  EXPECT_STREQ(ui_.Language, "de");
+  EXPECT_STREQ(ui_.DisplayUnit, "SI");
+  EXPECT_EQ(get(ui_.Login.UserName), u"") << "a successful login clears the name";
+  EXPECT_EQ(e_.level(&link_), 10) << "the login is the login block's";
+  EXPECT_EQ(text(lb_.fb.CurrentUser), u"op");
+
+  logout();
+  EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_IDLE);
+  EXPECT_FALSE(ui_.LoggedIn);
+  EXPECT_EQ(get(ui_.CurrentUser), u"");
+  EXPECT_EQ(ui_.UserLevel, -1);
+  EXPECT_STREQ(ui_.Language, "de") << "kept after the logout";
+  EXPECT_STREQ(ui_.DisplayUnit, "SI");
+  cycle();
+  EXPECT_EQ(text(lb_.fb.CurrentUser), u"");
+
+  logout();  // nobody logged in
+  EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_ERROR);
+  EXPECT_EQ(ui_.MessageBox.ErrorNumber, 28685u);
+  acknowledge();
+  EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_IDLE);
+  EXPECT_EQ(b_.StatusID, 0) << "a command's failure is the message box's, not StatusID's";
+}
+
+// A failed login shows one message, whether the name or the password was wrong, and
+// clears only the password.
+TEST_F(LoginScreenBlock, FailedLoginsShowOneMessage) {
+  start();
+  struct Case {
+    const char16_t* user;
+    const char16_t* password;
+  } cases[] = {{u"op", u"wrong"}, {u"ghost", u"abc12"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.user, c.user + std::char_traits<char16_t>::length(c.user)));
+    login(c.user, c.password);
+    EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_ERROR);
+    EXPECT_EQ(ui_.MessageBox.Type, ksWARDEN_MSG_ERROR);
+    EXPECT_EQ(ui_.MessageBox.ErrorNumber, 28672u);
+    EXPECT_EQ(ui_.DefaultLayerStatus & 2u, 2u);
+    EXPECT_EQ(get(ui_.Login.UserName), c.user);
+    EXPECT_EQ(get(ui_.Login.Password), u"");
+    acknowledge();
+    EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_IDLE);
+    EXPECT_EQ(ui_.MessageBox.LayerStatus & 1u, 1u);
+    EXPECT_EQ(ui_.DefaultLayerStatus & 2u, 0u);
+    EXPECT_FALSE(ui_.LoggedIn);
+  }
+}
+
+// Of several requests in one cycle only the first in the order Login, Logout,
+// ShowDialog is carried out; one made while a command is current is dropped. Every
+// flag is cleared.
+TEST_F(LoginScreenBlock, WhichRequestsAreTaken) {
+  start();
+  put(ui_.Login.UserName, u"op");
+  put(ui_.Login.Password, u"abc12");
+  ui_.Login.Login = 1;
+  ui_.Login.Logout = 1;
+  ui_.ChangePassword.ShowDialog = 1;
+  cycle();
+  EXPECT_EQ(ui_.Login.Logout, 0);
+  EXPECT_EQ(ui_.ChangePassword.ShowDialog, 0);
+  cycle();
+  EXPECT_TRUE(ui_.LoggedIn) << "the login was carried out, the logout not";
+  EXPECT_EQ(ui_.ChangePassword.Dialog.LayerStatus & 1u, 1u) << "the dialog stays closed";
+
+  logout();
+  put(ui_.Login.UserName, u"op");
+  put(ui_.Login.Password, u"abc12");
+  ui_.Login.Login = 1;
+  call();  // the login is being checked
+  ASSERT_EQ(ui_.Status, ksWARDEN_UI_STATUS_EXECUTE);
+  ui_.Login.Logout = 1;
+  call();
+  EXPECT_EQ(ui_.Login.Logout, 0);
+  pump();
+  cycle();
+  cycle();
+  EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_IDLE);
+  EXPECT_TRUE(ui_.LoggedIn) << "the logout made during the check was dropped";
+}
+
+TEST_F(LoginScreenBlock, ALongLanguageIsCutToItsField) {
+  start();
+  login(u"root", u"Root1");
+  EXPECT_TRUE(ui_.LoggedIn);
+  EXPECT_STREQ(ui_.Language, "abcdefghijklmnopqrst");
+  EXPECT_EQ(ui_.UserLevel, 100);
+}
+
+// A login service of the link's ancestors reported while one is bound changes nothing.
+TEST_F(LoginScreenBlock, ASecondLoginServiceIsIgnored) {
+  struct Other final : kest::ServiceBase<kest::IUserLoginService> {
+    Other() : ServiceBase("Login") {}
+    int32_t loginUser(const char*, const char*, kest::IAsyncResult* r) override {
+      ++logins;
+      if (r != nullptr) r->failed(-1);
+      return 0;
+    }
+    int32_t changePassword(const char*) override { return 0; }
+    int32_t forceUser(const char*, uint32_t, int32_t*) override { return 0; }
+    int32_t logoutUser() override { return 0; }
+    int32_t actUserLevel() override { return 77; }
+    uint32_t actUserRight(uint32_t) override { return 0; }
+    const char* actUser() override { return "other"; }
+    const char* actPreferences() override { return ""; }
+    uint32_t actUserHandle() override { return 5; }
+    bool actAdmin() override { return false; }
+    bool hasRole(const char*) override { return false; }
+    int logins = 0;
+  } other;
+  other.acquire();
+  start();
+  kest::IRegistry* root = GetServiceRegistry();
+  ASSERT_GE(root->registerService(Tavik::Pointer<kest::IService>(&other), nullptr), 0);
+  cycle();
+  login(u"op", u"abc12");
+  EXPECT_EQ(get(ui_.CurrentUser), u"op");
+  EXPECT_EQ(other.logins, 0);
+  root->unregisterService(Tavik::Pointer<kest::IService>(&other));
+}
+
+class LoginScreenPasswordChange : public LoginScreenBlock {
+  const char* extraConfig() override { return "[WardenMgmt/Mgr]\nPasswordChangeReq : BOOL = TRUE\n"; }
+
+ protected:
+  void fill(const std::u16string& old, const std::u16string& proposed, const std::u16string& confirmation) {
+    put(ui_.ChangePassword.Dialog.OldPassword, old);
+    put(ui_.ChangePassword.Dialog.NewPassword, proposed);
+    put(ui_.ChangePassword.Dialog.ConfirmPassword, confirmation);
+  }
+  // Confirm, then cycles until the machine is out of its executing state.
+  void confirm() {
+    ui_.ChangePassword.Dialog.Confirm = 1;
+    for (int i = 0; i < 10; ++i) {
+      cycle();
+      if (ui_.Status != ksWARDEN_UI_STATUS_EXECUTE) break;
+    }
+  }
+  void expectFields(const std::u16string& old, const std::u16string& proposed, const std::u16string& confirmation) {
+    EXPECT_EQ(get(ui_.ChangePassword.Dialog.OldPassword), old);
+    EXPECT_EQ(get(ui_.ChangePassword.Dialog.NewPassword), proposed);
+    EXPECT_EQ(get(ui_.ChangePassword.Dialog.ConfirmPassword), confirmation);
+  }
+};
+
+TEST_F(LoginScreenPasswordChange, AWarnedLoginLeadsThroughTheChangeDialog) {
+  start();
+  login(u"op", u"abc12");
+  EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_ERROR);
+  EXPECT_EQ(ui_.MessageBox.ErrorNumber, 28690u);
+  EXPECT_TRUE(ui_.LoggedIn);
+  EXPECT_EQ(ui_.UserLevel, -1) << "no level until the password is changed";
+  EXPECT_EQ(get(ui_.Login.UserName), u"op") << "only a success (status 0 or above) clears the name";
+  acknowledge();
+  EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_WAIT_DLG);
+  EXPECT_EQ(ui_.ChangePassword.Dialog.LayerStatus & 1u, 0u);
+  EXPECT_EQ(ui_.DefaultLayerStatus & 2u, 2u);
+
+  // While the dialog is open each cycle rates the proposed password.
+  struct Rating {
+    const char16_t* proposed;
+    const char16_t* confirmation;
+    KsWardenUIPasswordCriteriaEnum criteria;
+    UINT newOk, confirmOk;
+  } ratings[] = {
+      {u"ab1", u"ab1", ksWARDEN_PASSWORD_CRIT_LENGTH, 0, 0},
+      {u"abcdef", u"abcdef", ksWARDEN_PASSWORD_CRIT_ALPHA, 0, 0},
+      {u"xyz99", u"xyz98", ksWARDEN_PASSWORD_CRIT_NONE, 1, 0},
+      {u"xyz99", u"xyz99", ksWARDEN_PASSWORD_CRIT_NONE, 1, 1},
+  };
+  for (const Rating& r : ratings) {
+    fill(u"abc12", r.proposed, r.confirmation);
+    cycle();
+    EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_WAIT_DLG);
+    EXPECT_EQ(ui_.ChangePassword.Dialog.CriteriaNotMet, r.criteria) << std::string(r.proposed, r.proposed + 5);
+    EXPECT_EQ(ui_.ChangePassword.Dialog.NewPasswordOk, r.newOk);
+    EXPECT_EQ(ui_.ChangePassword.Dialog.ConfirmPasswordOk, r.confirmOk);
+  }
+
+  // Refusals: which message, whether the fields are emptied; the dialog opens again.
+  struct Refusal {
+    const char* what;
+    const char16_t *old, *proposed, *confirmation;
+    UINT shown;
+    bool emptied;
+  } refusals[] = {
+      {"a wrong old password", u"wrong", u"xyz99", u"xyz99", 28672, false},
+      {"new unlike confirmation", u"abc12", u"xyz99", u"xyz98", 28698, true},
+      {"new equal to old", u"abc12", u"abc12", u"abc12", 28687, true},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.what);
+    fill(r.old, r.proposed, r.confirmation);
+    confirm();
+    EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_ERROR);
+    EXPECT_EQ(ui_.MessageBox.ErrorNumber, r.shown);
+    if (r.emptied)
+      expectFields(u"", u"", u"");
+    else
+      expectFields(r.old, r.proposed, r.confirmation);
+    acknowledge();
+    EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_WAIT_DLG) << "the dialog opens again";
+    EXPECT_EQ(ui_.ChangePassword.Dialog.LayerStatus & 1u, 0u);
+  }
+
+  fill(u"abc12", u"xyz99", u"xyz99");
+  confirm();
+  EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_IDLE);
+  expectFields(u"", u"", u"");
+  EXPECT_EQ(ui_.ChangePassword.Dialog.LayerStatus & 1u, 1u);
+  EXPECT_EQ(ui_.DefaultLayerStatus & 2u, 0u);
+  EXPECT_TRUE(zr_user_password_is("op", "xyz99"));
+  EXPECT_EQ(ui_.UserLevel, 10) << "the level once the password is changed";
+
+  logout();
+  login(u"op", u"xyz99");
+  EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_IDLE) << "the next login has no warning";
+  EXPECT_TRUE(ui_.LoggedIn);
+}
+
+TEST_F(LoginScreenPasswordChange, CancelClosesTheDialogAndKeepsThePassword) {
+  start();
+  login(u"op", u"abc12");
+  ui_.MessageBox.Cancel = 1;
+  cycle();
+  ASSERT_EQ(ui_.Status, ksWARDEN_UI_STATUS_WAIT_DLG) << "Cancel on the warning opens the dialog too";
+  fill(u"abc12", u"xyz99", u"xyz99");
+  ui_.ChangePassword.Dialog.Confirm = 1;
+  ui_.ChangePassword.Dialog.Cancel = 1;
+  cycle();
+  EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_IDLE);
+  EXPECT_EQ(ui_.ChangePassword.Dialog.LayerStatus & 1u, 1u);
+  EXPECT_TRUE(zr_user_password_is("op", "abc12"));
+  // ShowDialog opens it again, with the texts as they stand.
+  ui_.ChangePassword.ShowDialog = 1;
+  cycle();
+  EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_WAIT_DLG);
+  EXPECT_EQ(ui_.ChangePassword.ShowDialog, 0);
+  expectFields(u"abc12", u"xyz99", u"xyz99");
+  ui_.ChangePassword.Dialog.Cancel = 1;
+  cycle();
+}
+
+// The screen's controller goes (here: UIConnect moved to another structure) while the
+// login service or the user manager still works on its request: their answers reach
+// the counted receivers, not freed memory, and the new controller starts idle.
+TEST_F(LoginScreenPasswordChange, AnswersAfterTheControllerWentReachNothingFreed) {
+  start();
+  KsWardenLoginUIConnectType other;
+  std::memset(&other, 0, sizeof other);
+  put(ui_.Login.UserName, u"op");
+  put(ui_.Login.Password, u"abc12");
+  ui_.Login.Login = 1;
+  call();
+  ASSERT_EQ(ui_.Status, ksWARDEN_UI_STATUS_EXECUTE);
+  b_.UIConnect = &other;
+  call();  // a new controller; the login is still being checked
+  pump();
+  cycle();
+  EXPECT_EQ(other.Status, ksWARDEN_UI_STATUS_IDLE);
+  EXPECT_TRUE(other.LoggedIn) << "the login happened at the login block";
+
+  // The old password check of a change in flight.
+  other.ChangePassword.ShowDialog = 1;
+  cycle();
+  ASSERT_EQ(other.Status, ksWARDEN_UI_STATUS_WAIT_DLG);
+  put(other.ChangePassword.Dialog.OldPassword, u"abc12");
+  put(other.ChangePassword.Dialog.NewPassword, u"xyz99");
+  put(other.ChangePassword.Dialog.ConfirmPassword, u"xyz99");
+  other.ChangePassword.Dialog.Confirm = 1;
+  call();
+  ASSERT_EQ(other.Status, ksWARDEN_UI_STATUS_EXECUTE);
+  b_.UIConnect = &ui_;
+  call();
+  pump();
+  cycle();
+  EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_IDLE);
+  EXPECT_TRUE(zr_user_password_is("op", "abc12")) << "the change itself was not carried out";
+}
+
+TEST_F(LoginScreenBlock, CopiedInstanceStartsAfresh) {
+  start();
+  KsWardenLoginUI_typ copy = b_;
+  std::memset(&b_, 0, sizeof b_);
+  screen_(&copy);
+  EXPECT_FALSE(copy.Active);
+  EXPECT_EQ(copy.Enable, 1);
+  for (int i = 0; i < 20 && !copy.Active; ++i) {
+    e_.login(&lb_.fb);
+    screen_(&copy);
+    pump();
+  }
+  EXPECT_TRUE(copy.Active);
+  put(ui_.Login.UserName, u"op");
+  put(ui_.Login.Password, u"abc12");
+  ui_.Login.Login = 1;
+  for (int i = 0; i < 5; ++i) {
+    e_.login(&lb_.fb);
+    screen_(&copy);
+    pump();
+  }
+  EXPECT_TRUE(ui_.LoggedIn);
+  copy.Enable = 0;
+  for (int i = 0; i < 30 && copy.Internal[2] != 0; ++i) {
+    e_.login(&lb_.fb);
+    screen_(&copy);
+    pump();
+  }
+  EXPECT_EQ(copy.Internal[2], 0u);
+}
+
+}  // namespace
+}  // namespace wardentest
