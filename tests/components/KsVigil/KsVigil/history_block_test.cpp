@@ -68,6 +68,8 @@ class NoArguments final : public kest::View::IDataGet {
 class HistoryBlock : public VigilModule {
  protected:
   void SetUp() override {
+    // The history block shares "Line1" with the core, which a core block would occupy.
+    testCore_ = true;
     VigilModule::SetUp();
     block_fn_ = sym<void (*)(KsVigilHistory_typ*)>("KsVigilHistory");
     ASSERT_NE(block_fn_, nullptr);

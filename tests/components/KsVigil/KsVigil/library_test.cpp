@@ -138,8 +138,10 @@ TEST_F(VigilModule, ASessionOwnedButSetElsewhereIsFoundOnlyForAcknowledging) {
             0);
   startCore();
   Registry users = makeRegistry("UserMgmt", line1_);
-  kest::KsAlarm::StdVigilFactory factory;
-  kest::IVigilService* local = factory.createAlarmService(users.get());
+  // The module's factory, as a component of the user management finds it.
+  auto factory = zrtest::findAs<kest::IVigilFactory>("kest.Vigil.Factory");
+  ASSERT_TRUE(factory);
+  kest::IVigilService* local = factory->createAlarmService(users.get());
   ASSERT_NE(local, nullptr);
   uint32_t id = 0;
   ASSERT_EQ(local->createOrSetExisting("LoginFailed", &id, nullptr), 0);
@@ -154,6 +156,9 @@ TEST_F(VigilModule, ASessionOwnedButSetElsewhereIsFoundOnlyForAcknowledging) {
   EXPECT_TRUE(c_.checkState(&usersLink, "LoginFailed", ksVIGIL_STATE_ACKNOWLEDGED));
   EXPECT_EQ(c_.reset(&usersLink, "LoginFailed"), ksVIGIL_NO_ERROR);
   EXPECT_TRUE(c_.checkState(&usersLink, "LoginFailed", ksVIGIL_STATE_NONE));
+  // The user management goes before the core, as its component is recycled first.
+  line1_->unregisterService(Tavik::Pointer<kest::IService>(users.get()));
+  EXPECT_EQ(users->remove(), 0);
 }
 
 TEST_F(VigilModule, StateTests) {
@@ -191,8 +196,8 @@ TEST_F(VigilModule, ReactionTest) {
   EXPECT_FALSE(c_.checkReaction(&link_, "Stop"));
   ASSERT_NE(c_.set(&link_, "Temp"), 0u);
   kest::IAlarmSession* session = nullptr;
-  ASSERT_EQ(core_->core().findSessionByName("Temp", &session, 0), 0);
-  core_->reactions().monitor().setReaction("Stop", *static_cast<kest::KsAlarm::AlarmSession*>(session));
+  ASSERT_EQ(coreService().findSessionByName("Temp", &session, 0), 0);
+  reactionService().monitor().setReaction("Stop", *static_cast<kest::KsAlarm::AlarmSession*>(session));
   EXPECT_TRUE(c_.checkReaction(&link_, "Stop"));
   EXPECT_FALSE(c_.checkReaction(&link_, "Sto"));
   EXPECT_FALSE(c_.checkReaction(&link_, "Stopped"));

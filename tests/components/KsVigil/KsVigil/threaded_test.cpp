@@ -2,6 +2,7 @@
 // into the core's pending list: every alarm set, acknowledged and reset leaves the list
 // empty and both of its counts balanced.
 #include <thread>
+#include "lists/ListHandlerService.hpp"
 #include "vigil_module_fixture.hpp"
 
 namespace vigilmodule {
@@ -41,9 +42,9 @@ TEST_F(VigilModule, TwoTasksSetAcknowledgeAndResetWhileEventsAreDelivered) {
   EXPECT_GE(list_.updateCount(), 200u * 2);
 }
 
-// Acknowledging all pending alarms from one context while the event thread delivers
-// the acknowledgements' changes and a task raises and clears alarms of its own: no row
-// is left behind and the count is balanced.
+// Acknowledging all of the core's pending alarms from one context while the event
+// thread delivers the acknowledgements' changes and a task raises and clears alarms of
+// its own: no row is left behind and the counts are balanced.
 TEST_F(VigilModule, AcknowledgeAllWhileTheEventThreadDelivers) {
   startCore(alarmsAandB());
   for (int i = 0; i < 100; ++i) {
@@ -54,6 +55,11 @@ TEST_F(VigilModule, AcknowledgeAllWhileTheEventThreadDelivers) {
   zr_com_pump_events();
   ASSERT_EQ(list_.rows().size(), 100u);
   ASSERT_EQ(list_.unacknowledgedCount(), 100u);
+  // The core's own pending list, through its list handler as the acknowledge-all
+  // block reaches it.
+  auto pendingList = kest::serviceCast<kest::KsAlarm::IAlarmListService>(service("kest.Vigil.ListHandler"));
+  ASSERT_TRUE(pendingList);
+  ASSERT_EQ(pendingList->getUnacknowledgedCount(), 100u);
   zr_com_set_threaded(TRUE);
   std::thread task([this] {
     for (int i = 0; i < 100; ++i) {
@@ -63,12 +69,13 @@ TEST_F(VigilModule, AcknowledgeAllWhileTheEventThreadDelivers) {
       c_.reset(&link_, name.c_str());
     }
   });
-  list_.acknowledgeAll();
+  pendingList->acknowledgeAll();
   task.join();
   ASSERT_TRUE(zr_com_wait_idle(10000));
   zr_com_set_threaded(FALSE);
   EXPECT_TRUE(list_.rows().empty());
   EXPECT_EQ(list_.unacknowledgedCount(), 0u);
+  EXPECT_EQ(pendingList->getUnacknowledgedCount(), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The fixture of the alarm library's tests through the loaded module: a fresh platform
 // with the KsVigil module loaded and booted through the platform's loader, its exported
-// calls, and an alarm core (the test core adapter) in the registry "Line1" with the
-// core's pending list attached to the event service, as a core block builds them.
+// calls, and an alarm core in the registry "Line1": the module's own KsVigilCore block,
+// cycled until it is active, with a pending list of the test's attached to the event
+// service over the core's alarm service. Fixtures whose blocks must share "Line1" with
+// the core (a registry holds one component block) or whose core's list handler comes
+// and goes without the core set testCore_: their core is the test core adapter, built
+// in "Line1" as the block's adapter builds it.
 #pragma once
 #include <gtest/gtest.h>
 #include <cstdint>
@@ -12,7 +16,10 @@
 #include "com_access.hpp"
 #include "kest/platform/IEventService.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
+#include "kest/Service.hpp"
 #include "lists/ProjectedList.hpp"
+#include "mapping/ReactionService.hpp"
+#include "service/CoreAlarmService.hpp"
 #include "registry_link.hpp"
 #include "session/AlarmSession.hpp"
 #include "vigil_core_adapter.hpp"
@@ -93,27 +100,66 @@ class VigilModule : public ::testing::Test {
   void TearDown() override {
     zr_com_set_threaded(FALSE);
     zr_com_pump_all(100);
+    list_.filter().detach();
     if (core_) {
-      list_.filter().detach();
       core_->shutdown();
       core_.reset();
     }
+    stopCoreBlock();
     zr_com_pump_all(100);
     kest::KsAlarm::AlarmSession::setEvents(nullptr);
     zr_platform_reset();
   }
 
-  // Builds the core in "Line1" from the given definitions and attaches its list.
+  // Starts the core in "Line1" from the given definitions and attaches the test's list.
   void startCore(const std::string& definitions = "[0]/Name : STRING = Temp\n") {
     ASSERT_EQ(zr_config_load_text(("[Line1/kest.Vigil.Core.Configuration]\n" + escaped(definitions)).c_str()), 0);
     line1_ = makeRegistry("Line1");
     link_ = zrtest::linkTo(line1_.get());
-    core_.reset(new vigiltest::CoreAdapter);
-    ASSERT_EQ(core_->onCreated(line1_), 0);
+    if (testCore_) {
+      core_.reset(new vigiltest::CoreAdapter);
+      ASSERT_EQ(core_->onCreated(line1_), 0);
+    } else {
+      auto block = sym<void (*)(KsVigilCore_typ*)>("KsVigilCore");
+      ASSERT_NE(block, nullptr);
+      coreBlock_ = block;
+      coreFb_.KsLink = &link_;
+      coreFb_.Enable = 1;
+      for (int i = 0; i < 10 && !coreFb_.Active && !coreFb_.Error; ++i) cycleCore();
+      ASSERT_TRUE(coreFb_.Active) << std::hex << coreFb_.StatusID;
+    }
     list_.filter().setRegistry(line1_);
-    list_.filter().alarmService().assign(&core_->core());
+    list_.filter().alarmService().assign(&coreService());
     list_.filter().attachTo(eventService());
     list_.setObserver(&observer_);
+  }
+  // One cycle of the core block (when it runs), then the background.
+  void cycleCore() {
+    if (coreBlock_ != nullptr) coreBlock_(&coreFb_);
+    zr_com_pump_all(100);
+  }
+  // Enable of the core block falls; its cycles until it has shut down.
+  void stopCoreBlock() {
+    if (coreBlock_ == nullptr || coreFb_.KsLink == nullptr) return;
+    coreFb_.Enable = 0;
+    for (int i = 0; i < 10 && coreFb_.Internal[1] != 0; ++i) cycleCore();
+    coreFb_.KsLink = nullptr;
+  }
+  // The core's services in "Line1".
+  kest::KsAlarm::CoreAlarmService& coreService() {
+    if (core_) return core_->core();
+    return *static_cast<kest::KsAlarm::CoreAlarmService*>(
+        kest::serviceCast<kest::IVigilService>(service("kest.Vigil.Service")).get());
+  }
+  kest::KsAlarm::StdReactionService& reactionService() {
+    if (core_) return core_->reactions();
+    return *static_cast<kest::KsAlarm::StdReactionService*>(
+        kest::serviceCast<kest::KsAlarm::IReactionService>(service("kest.Vigil.Reaction")).get());
+  }
+  Tavik::Pointer<KV::IAbstractService> service(const char* name) {
+    Tavik::Pointer<KV::IAbstractService> found;
+    if (line1_) line1_->find(found, name, 1);
+    return found;
   }
 
   // Definition lines start with an element group ("[0]/Name ..."): their '[' is
@@ -138,7 +184,10 @@ class VigilModule : public ::testing::Test {
   zr_module* module_ = nullptr;
   Registry line1_;
   KsComIdentType link_{};
+  bool testCore_ = false;  // set before startCore: the test core adapter in place of the block
   std::unique_ptr<vigiltest::CoreAdapter> core_;
+  void (*coreBlock_)(KsVigilCore_typ*) = nullptr;
+  KsVigilCore_typ coreFb_{};
   ProjectedList list_;
   RecordingObserver observer_;
 };

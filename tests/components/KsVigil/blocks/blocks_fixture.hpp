@@ -13,6 +13,9 @@ using kest::KsAlarm::StdListHandlerService;
 class Blocks : public vigilmodule::VigilModule {
  protected:
   void SetUp() override {
+    // The list handler comes and goes while the core stays: the test core adapter, which
+    // registers no list handler of its own.
+    testCore_ = true;
     VigilModule::SetUp();
     startCore("[0]/Name : STRING = A\n[1]/Name : STRING = B\n[2]/Name : STRING = C\n");
   }
