@@ -37,6 +37,7 @@ void warden_demo_exit(void);
 const char* warden_demo_state(void);
 const char* warden_demo_login(void);
 const char* warden_demo_refusal(void);
+const char* warden_demo_screen(void);
 void nc_axes_demo_cycle(void);
 const char* nc_axes_demo_state(void);
 extern KsComLoggerUI_typ kscom_log_screen;
@@ -61,6 +62,7 @@ static char kscom_state[81];
 static char screen_state[81];
 static char warden_state[81];
 static char warden_login[81];
+static char warden_screen[81];
 static char warden_refusal[81];
 static char nc_axes[81];
 
@@ -78,6 +80,7 @@ static const zr_app_variable variables[] = {
     {"recipe_state", recipe_state, ZR_IEC_STRING, 80, 0, NULL},
     {"warden_state", warden_state, ZR_IEC_STRING, 80, 0, NULL},
     {"warden_login", warden_login, ZR_IEC_STRING, 80, 0, NULL},
+    {"warden_screen", warden_screen, ZR_IEC_STRING, 80, 0, NULL},
     {"warden_refusal", warden_refusal, ZR_IEC_STRING, 80, 0, NULL},
     {"vigil_state", vigil_state, ZR_IEC_STRING, 80, 0, NULL},
     {"vigil_history", vigil_history, ZR_IEC_STRING, 80, 0, NULL},
@@ -148,6 +151,7 @@ static void fast_cycle(void) {
   show(warden_state, sizeof warden_state, warden_demo_state());
   show(warden_login, sizeof warden_login, warden_demo_login());
   show(warden_refusal, sizeof warden_refusal, warden_demo_refusal());
+  show(warden_screen, sizeof warden_screen, warden_demo_screen());
   vigil_demo_cycle();
   nc_axes_demo_cycle();
   show(nc_axes, sizeof nc_axes, nc_axes_demo_state());

@@ -1,17 +1,22 @@
 /* The demo's part that uses the user-management library KsWarden, called from the
  * demo's fast cyclic program once per cycle (10 ms) as an IEC program calls blocks:
  *   1. KsComLink gives the login block a registry of its own below the default registry
- *      ("users"), and the signature block another ("signs");
+ *      ("users"); the signature block gets the named registry "Signs", whose signature
+ *      settings ("Signs/ESign": action 42 needs level 50) come with warden.cfg;
  *   2. KsWardenLogin, enabled on "users", logs the operator "op" in; the current user,
  *      level (also through KsWardenLevel) and first access right go to the system log;
  *   3. a login with a wrong password is refused, its StatusID shown;
  *   4. the operator logs out;
- *   5. KsWardenSignature becomes active on "signs" and waits for the signature of action
- *      42, which the signature screen completes.
+ *   5. the login screen KsWardenLoginUI on "users" logs op in and out again as an
+ *      operator does on its UIConnect;
+ *   6. KsWardenSignature becomes active on "Signs" and the signature screen
+ *      KsWardenSignatureUI asks for the signature of action 42: the dialog opens, is
+ *      filled with root's name, password and a comment and confirmed, and
+ *      KsWardenSignature shows action 42 released.
  * Each step's outcome goes to the system log (logger 50020) and into the text that
- * warden_demo_state() gives; the login's and the refusal's texts stay in
- * warden_demo_login() and warden_demo_refusal(). Without the KsWarden module (a configuration that does not
- * load it) the part stays idle.
+ * warden_demo_state() gives; the login's, the refusal's and the login screen's texts
+ * stay in warden_demo_login(), warden_demo_refusal() and warden_demo_screen(). Without
+ * the KsWarden module (a configuration that does not load it) the part stays idle.
  *
  * KsWarden and KsCom are other modules: their blocks are found through the loader by
  * name (warden_demo_init, after the boot), never linked. */
@@ -25,20 +30,30 @@
 
 static void (*login_fb)(KsWardenLogin_typ*);
 static void (*signature_fb)(KsWardenSignature_typ*);
+static void (*login_ui_fb)(KsWardenLoginUI_typ*);
+static void (*signature_ui_fb)(KsWardenSignatureUI_typ*);
 static DINT (*level_fn)(KsComIdentType*);
 static DINT (*link_fn)(KsComIdentType*, KsComIdentType*);
 
 static char state_text[81] = "KsWarden demo not started";
 static char login_text[81] = "";
 static char refusal_text[81] = "";
+static char screen_text[81] = "";
 static KsComIdentType parent_default = {{2u, 0u}};
 static KsComIdentType users_link, signs_link;
 static KsWardenLogin_typ login;
 static KsWardenSignature_typ signature;
+static KsWardenLoginUI_typ login_ui;
+static KsWardenLoginUIConnectType login_screen;
+static KsWardenSignatureUI_typ signature_ui;
+static KsWardenSignatureUIConnectType signature_screen;
 static WCHAR_T user_name[21];
 static WCHAR_T password[21];
 
-enum { IDLE, LINKS, ENABLE, LOGIN, RELEASED, LOGIN_WRONG, REFUSED, LOGOUT, SIGNATURE, FINISHED, STOPPED };
+enum {
+  IDLE, LINKS, ENABLE, LOGIN, RELEASED, LOGIN_WRONG, REFUSED, LOGOUT,
+  SCREEN, SCREEN_LOGIN, SCREEN_LOGOUT, SIGNATURE, SIGN_SCREEN, SIGN_DIALOG, SIGN_WAIT, FINISHED, STOPPED
+};
 static int step = IDLE;
 
 /* A text into a field of `size` bytes, cut to fit. */
@@ -82,9 +97,11 @@ long warden_demo_init(void) {
   }
   login_fb = (void (*)(KsWardenLogin_typ*))zr_module_symbol(w, "KsWardenLogin");
   signature_fb = (void (*)(KsWardenSignature_typ*))zr_module_symbol(w, "KsWardenSignature");
+  login_ui_fb = (void (*)(KsWardenLoginUI_typ*))zr_module_symbol(w, "KsWardenLoginUI");
+  signature_ui_fb = (void (*)(KsWardenSignatureUI_typ*))zr_module_symbol(w, "KsWardenSignatureUI");
   level_fn = (DINT(*)(KsComIdentType*))zr_module_symbol(w, "KsWardenLevel");
   link_fn = (DINT(*)(KsComIdentType*, KsComIdentType*))zr_module_symbol(c, "KsComLink");
-  if (!login_fb || !signature_fb || !level_fn || !link_fn) {
+  if (!login_fb || !signature_fb || !login_ui_fb || !signature_ui_fb || !level_fn || !link_fn) {
     show("KsWarden lacks its blocks", -1);
     return -1;
   }
@@ -95,6 +112,7 @@ long warden_demo_init(void) {
 const char* warden_demo_state(void) { return state_text; }
 const char* warden_demo_login(void) { return login_text; }
 const char* warden_demo_refusal(void) { return refusal_text; }
+const char* warden_demo_screen(void) { return screen_text; }
 
 static void start_login(const char* user, const char* pass) {
   wide(user_name, 21, user);
@@ -122,8 +140,9 @@ void warden_demo_cycle(void) {
   switch (step) {
     case LINKS: {
       DINT st = link_fn(&parent_default, &users_link);
-      if (st == 0) st = link_fn(&parent_default, &signs_link);
       if (st != 0) return stop("KsComLink", st);
+      st = zr_com_named_link("Signs", signs_link.Internal);
+      if (st != 0) return stop("the registry Signs", st);
       login.KsLink = &users_link;
       login.Enable = TRUE;
       signature.KsLink = &signs_link;
@@ -167,35 +186,106 @@ void warden_demo_cycle(void) {
       if (!login.CommandDone && !login.Error) break;
       login.Logout = FALSE;
       show(login.Error ? "logout refused" : "logged out", login.StatusID);
+      login_ui.KsLink = &users_link;
+      login_ui.UIConnect = &login_screen;
+      login_ui.Enable = TRUE;
+      step = SCREEN;
+      break;
+    case SCREEN:
+      if (login_ui.Error) return stop("KsWardenLoginUI", login_ui.StatusID);
+      if (!login_ui.Active) break;
+      /* The operator types name and password into the screen and presses Login. */
+      wide(login_screen.Login.UserName, 51, "op");
+      wide(login_screen.Login.Password, 51, "abc12");
+      login_screen.Login.Login = TRUE;
+      step = SCREEN_LOGIN;
+      break;
+    case SCREEN_LOGIN: {
+      if (login_screen.Status == ksWARDEN_UI_STATUS_ERROR)
+        return stop("login screen", (DINT)login_screen.MessageBox.ErrorNumber);
+      if (!login_screen.LoggedIn || login_screen.Status != ksWARDEN_UI_STATUS_IDLE) break;
+      char user[21], msg[128];
+      narrow(user, sizeof user, login_screen.CurrentUser);
+      snprintf(msg, sizeof msg, "login screen: %s logged in, level %ld, language %s", user,
+               (long)login_screen.UserLevel, login_screen.Language[0] ? login_screen.Language : "-");
+      show(msg, 0);
+      set_text(screen_text, sizeof screen_text, msg);
+      login_screen.Login.Logout = TRUE;
+      step = SCREEN_LOGOUT;
+      break;
+    }
+    case SCREEN_LOGOUT:
+      if (login_screen.LoggedIn || login_screen.Status != ksWARDEN_UI_STATUS_IDLE) break;
+      show("login screen: logged out", 0);
+      signature.KsLink = &signs_link;
       signature.Enable = TRUE;
       step = SIGNATURE;
       break;
     case SIGNATURE:
       if (signature.Error) return stop("KsWardenSignature", signature.StatusID);
       if (!signature.Active) break;
-      show("signature block active: action 42 waits for the signature screen", 0);
+      signature_ui.KsLink = &signs_link;
+      signature_ui.UIConnect = &signature_screen;
+      signature_ui.Enable = TRUE;
+      step = SIGN_SCREEN;
+      break;
+    case SIGN_SCREEN:
+      if (signature_ui.Error) return stop("KsWardenSignatureUI", signature_ui.StatusID);
+      if (!signature_ui.Active) break;
+      show("signature screen: asks for the signature of action 42", 0);
+      signature_ui.SignAction = 42;
+      step = SIGN_DIALOG;
+      break;
+    case SIGN_DIALOG:
+      if (signature_screen.Status != ksWARDEN_UI_STATUS_WAIT_DLG) break;
+      /* The dialog is open: the operator signs as root with a comment and confirms. */
+      wide(signature_screen.Dialog.UserName, 21, "root");
+      wide(signature_screen.Dialog.Password, 21, "Root1");
+      wide(signature_screen.Dialog.Comment, 101, "batch 7 released for filling");
+      signature_screen.Dialog.Confirm = TRUE;
+      step = SIGN_WAIT;
+      break;
+    case SIGN_WAIT:
+      if (signature_screen.Status == ksWARDEN_UI_STATUS_ERROR)
+        return stop("signature", (DINT)signature_screen.MessageBox.ErrorNumber);
+      if (!signature.Released && !signature.Rejected) break;
+      if (signature.Rejected) return stop("signature of action 42", signature.StatusID);
+      {
+        char msg[81];
+        snprintf(msg, sizeof msg, "action %ld released, signed by root on the signature screen",
+                 (long)signature.ActionID);
+        show(msg, 0);
+      }
+      signature_ui.SignAction = 0;
       step = FINISHED;
       break;
     case FINISHED:
-      if (signature.Released || signature.Rejected)
-        show(signature.Released ? "action 42 released" : "action 42 rejected", signature.ActionID);
       break;
     default:
       break;
   }
   if (step >= ENABLE && step != STOPPED) {
     login_fb(&login);
+    if (login_ui.Enable) login_ui_fb(&login_ui);
     if (signature.Enable) signature_fb(&signature);
+    if (signature_ui.Enable) signature_ui_fb(&signature_ui);
   }
 }
 
-/* Called from the application's exit: both blocks are disabled and called, with the
- * background pumped between the calls, until their recycling has ended. */
+/* Called from the application's exit: every block is disabled and called, with the
+ * background pumped between the calls, until their recycling has ended (the screens'
+ * registries below the blocks' go first). */
 void warden_demo_exit(void) {
   if (login_fb == NULL) return;
   login.Enable = FALSE;
   signature.Enable = FALSE;
-  for (int i = 0; i < 50 && (login.Internal[0] != 0 || signature.Internal[0] != 0); ++i) {
+  login_ui.Enable = FALSE;
+  signature_ui.Enable = FALSE;
+  for (int i = 0; i < 50 && (login.Internal[0] != 0 || signature.Internal[0] != 0 || login_ui.Internal[0] != 0 ||
+                             signature_ui.Internal[0] != 0);
+       ++i) {
+    login_ui_fb(&login_ui);
+    signature_ui_fb(&signature_ui);
     login_fb(&login);
     signature_fb(&signature);
     zr_com_pump_all(4);
