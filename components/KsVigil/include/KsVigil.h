@@ -231,6 +231,89 @@ typedef struct KsVigilConfigMapping {
   BOOL CommandDone;                        /* out */
 } KsVigilConfigMapping_typ;
 
+/* ---- alarm-list screen block ----
+ * The screen's structures use natural alignment: 32-bit members and the structures on
+ * 4-byte boundaries, UINT and WSTRING units on 2, BOOL and STRING on 1. WSTRING[255] is
+ * 256 UTF-16 units with the terminating 0 inside. */
+typedef enum KsVigilListUIStatusEnum {
+  ksVIGIL_LIST_UI_STATUS_IDLE = 0,
+  ksVIGIL_LIST_UI_STATUS_ERROR = 99
+} KsVigilListUIStatusEnum;
+
+typedef struct KsVigilListUISetupType {
+  UINT AlarmListSize;          /* rows of the page, 1 to 50 (0 or above 50: 50) */
+  USINT AlarmListScrollWindow; /* rows kept above and below the selection when paging */
+  char TimeStampPattern[53];   /* STRING(52): pattern of the time stamps (empty: the default) */
+} KsVigilListUISetupType;
+
+typedef struct KsVigilListUIAlarmListType {
+  UDINT Severity[50];
+  UDINT Code[50];
+  UINT Message[50][256];
+  UINT AdditionalInformation1[50][256];
+  UINT AdditionalInformation2[50][256];
+  UDINT InstanceID[50];
+  char Scope[50][256];
+  char Name[50][256];
+  BOOL StateActive[50];
+  BOOL StateAcknowledged[50];
+  char Timestamp[50][51];
+  UINT SelectedIndex;
+  UINT MaxSelection;
+  BOOL PageUp;
+  BOOL PageDown;
+  BOOL StepUp;
+  BOOL StepDown;
+  REAL RangeStart;
+  REAL RangeEnd;
+} KsVigilListUIAlarmListType;
+
+/* The event-logbook records that led to the selected alarm, its own first. */
+typedef struct KsVigilListUIBacktraceType {
+  UDINT RecordID[5];
+  char LogbookName[5][101];
+  DINT EventID[5];
+  char Description[5][256];
+} KsVigilListUIBacktraceType;
+
+typedef struct KsVigilListUIDetailsType {
+  UDINT Severity;
+  UDINT Code;
+  UINT Message[256];
+  UINT AdditionalInformation1[256];
+  UINT AdditionalInformation2[256];
+  UDINT InstanceID;
+  char Scope[256];
+  char Name[256];
+  BOOL StateActive;
+  BOOL StateAcknowledged;
+  char Timestamp[51];
+  KsVigilListUIBacktraceType Backtrace;
+} KsVigilListUIDetailsType;
+
+typedef struct KsVigilListUIConnectType {
+  KsVigilListUIStatusEnum Status; /* 0 after a command or ErrorReset, 99 after a failed command */
+  KsVigilListUIAlarmListType AlarmList;
+  BOOL Acknowledge;    /* command: the selected row */
+  BOOL AcknowledgeAll; /* command: every row that may be acknowledged */
+  KsVigilListUIDetailsType Details;
+  char Language[24];   /* STRING(23): "language" or "language|units" */
+  UDINT AcknowledgeID; /* command: the alarm of this instance id (0: none) */
+} KsVigilListUIConnectType;
+
+typedef struct KsVigilListUI {
+  KsComIdentType* KsLink;             /* in: the registry of the core block */
+  KsVigilListUISetupType UISetup;     /* in */
+  KsVigilListUIConnectType* UIConnect; /* in and out: the screen's structure (may be null) */
+  DINT StatusID;                      /* out */
+  KsVigilInfoType Info;               /* out */
+  UDINT Internal[2];                  /* internal: the adapter's address, the runner state */
+  BOOL Enable;                        /* in */
+  BOOL ErrorReset;                    /* in */
+  BOOL Active;                        /* out */
+  BOOL Error;                         /* out */
+} KsVigilListUI_typ;
+
 /* ---- entries ---- */
 long libraryInit(long phase);
 long libraryExit(long phase);
@@ -247,6 +330,7 @@ void KsVigilHistory(KsVigilHistory_typ* inst);
 void KsVigilAcknowledgeAll(struct KsVigilAcknowledgeAll* inst);
 void KsVigilConfigMapping(struct KsVigilConfigMapping* inst);
 void KsVigilConfigAlarm(struct KsVigilConfigAlarm* inst);
+void KsVigilListUI(struct KsVigilListUI* inst);
 
 #ifdef __cplusplus
 }
@@ -294,5 +378,49 @@ static_assert(offsetof(KsVigilConfigAlarm_typ, StatusID) == 12 && offsetof(KsVig
                   offsetof(KsVigilConfigAlarm_typ, Enable) == 36 &&
                   offsetof(KsVigilConfigAlarm_typ, CommandDone) == 43 && sizeof(KsVigilConfigAlarm_typ) == 44,
               "KsVigilConfigAlarm instance");
+static_assert(sizeof(KsVigilListUIStatusEnum) == 4 && offsetof(KsVigilListUISetupType, AlarmListScrollWindow) == 2 &&
+                  offsetof(KsVigilListUISetupType, TimeStampPattern) == 3 && sizeof(KsVigilListUISetupType) == 56,
+              "list screen setup");
+static_assert(offsetof(KsVigilListUIAlarmListType, Code) == 200 && offsetof(KsVigilListUIAlarmListType, Message) == 400 &&
+                  offsetof(KsVigilListUIAlarmListType, AdditionalInformation1) == 26000 &&
+                  offsetof(KsVigilListUIAlarmListType, AdditionalInformation2) == 51600 &&
+                  offsetof(KsVigilListUIAlarmListType, InstanceID) == 77200 &&
+                  offsetof(KsVigilListUIAlarmListType, Scope) == 77400 &&
+                  offsetof(KsVigilListUIAlarmListType, Name) == 90200 &&
+                  offsetof(KsVigilListUIAlarmListType, StateActive) == 103000 &&
+                  offsetof(KsVigilListUIAlarmListType, StateAcknowledged) == 103050 &&
+                  offsetof(KsVigilListUIAlarmListType, Timestamp) == 103100 &&
+                  offsetof(KsVigilListUIAlarmListType, SelectedIndex) == 105650 &&
+                  offsetof(KsVigilListUIAlarmListType, MaxSelection) == 105652 &&
+                  offsetof(KsVigilListUIAlarmListType, PageUp) == 105654 &&
+                  offsetof(KsVigilListUIAlarmListType, StepDown) == 105657 &&
+                  offsetof(KsVigilListUIAlarmListType, RangeStart) == 105660 &&
+                  offsetof(KsVigilListUIAlarmListType, RangeEnd) == 105664 && sizeof(KsVigilListUIAlarmListType) == 105668,
+              "list screen rows");
+static_assert(offsetof(KsVigilListUIBacktraceType, LogbookName) == 20 && offsetof(KsVigilListUIBacktraceType, EventID) == 528 &&
+                  offsetof(KsVigilListUIBacktraceType, Description) == 548 && sizeof(KsVigilListUIBacktraceType) == 1828,
+              "backtrace");
+static_assert(offsetof(KsVigilListUIDetailsType, Message) == 8 &&
+                  offsetof(KsVigilListUIDetailsType, AdditionalInformation1) == 520 &&
+                  offsetof(KsVigilListUIDetailsType, AdditionalInformation2) == 1032 &&
+                  offsetof(KsVigilListUIDetailsType, InstanceID) == 1544 && offsetof(KsVigilListUIDetailsType, Scope) == 1548 &&
+                  offsetof(KsVigilListUIDetailsType, Name) == 1804 &&
+                  offsetof(KsVigilListUIDetailsType, StateActive) == 2060 &&
+                  offsetof(KsVigilListUIDetailsType, StateAcknowledged) == 2061 &&
+                  offsetof(KsVigilListUIDetailsType, Timestamp) == 2062 &&
+                  offsetof(KsVigilListUIDetailsType, Backtrace) == 2116 && sizeof(KsVigilListUIDetailsType) == 3944,
+              "list screen details");
+static_assert(offsetof(KsVigilListUIConnectType, AlarmList) == 4 && offsetof(KsVigilListUIConnectType, Acknowledge) == 105672 &&
+                  offsetof(KsVigilListUIConnectType, AcknowledgeAll) == 105673 &&
+                  offsetof(KsVigilListUIConnectType, Details) == 105676 &&
+                  offsetof(KsVigilListUIConnectType, Language) == 109620 &&
+                  offsetof(KsVigilListUIConnectType, AcknowledgeID) == 109644 && sizeof(KsVigilListUIConnectType) == 109648,
+              "list screen connection");
+static_assert(offsetof(KsVigilListUI_typ, UISetup) == 4 && offsetof(KsVigilListUI_typ, UIConnect) == 60 &&
+                  offsetof(KsVigilListUI_typ, StatusID) == 64 && offsetof(KsVigilListUI_typ, Info) == 68 &&
+                  offsetof(KsVigilListUI_typ, Internal) == 80 && offsetof(KsVigilListUI_typ, Enable) == 88 &&
+                  offsetof(KsVigilListUI_typ, ErrorReset) == 89 && offsetof(KsVigilListUI_typ, Active) == 90 &&
+                  offsetof(KsVigilListUI_typ, Error) == 91 && sizeof(KsVigilListUI_typ) == 92,
+              "KsVigilListUI instance");
 #endif
 #endif

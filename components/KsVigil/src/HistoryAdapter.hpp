@@ -14,7 +14,6 @@
 // a refused job fails the command at once and an aborted one fails it with 0x80000007.
 #pragma once
 #include <cstdint>
-#include "AsyncResultImpl.hpp"
 #include "Binding.hpp"
 #include "KsVigil.h"
 #include "history/AuditObserver.hpp"
@@ -27,6 +26,7 @@
 #include "lists/DisplaySettings.hpp"
 #include "query/StdQueryService.hpp"
 #include "session/ChangeFilter.hpp"
+#include "support/AsyncResultImpl.hpp"
 
 namespace ksvigil {
 

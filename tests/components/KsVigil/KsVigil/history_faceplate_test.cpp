@@ -2,7 +2,7 @@
 // export's job result and its transitions.
 #include <gtest/gtest.h>
 #include <string>
-#include "AsyncResultImpl.hpp"
+#include "support/AsyncResultImpl.hpp"
 #include "HistoryFaceplate.hpp"
 #include "StateTransition.hpp"
 #include "com_access.hpp"

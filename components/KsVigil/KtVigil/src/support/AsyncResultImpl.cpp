@@ -1,5 +1,5 @@
 // The alarm blocks' job result and its transitions.
-#include "AsyncResultImpl.hpp"
+#include "support/AsyncResultImpl.hpp"
 #include "kest/Library.hpp"
 
 namespace kest {

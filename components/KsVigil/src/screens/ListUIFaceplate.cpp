@@ -1,0 +1,219 @@
+// The alarm-list screen's faceplate: its members (KsLink, Enable, ErrorReset, UISetup,
+// UIConnect in; Active, Error, StatusID, Info out), its types breadth first from the
+// block, and the values of one instance read as they are: the setup, the connection
+// structure with one group per array of the rows and of the backtrace, and the info.
+#include <string>
+#include "Faceplate.hpp"
+#include "KsVigil.h"
+#include "screens/ListUIFaceplate.hpp"
+
+namespace ksvigil {
+
+using kest::Faceplate::Node;
+
+namespace {
+
+std::string index(unsigned i) { return "[" + std::to_string(i) + "]"; }
+
+template <class T, unsigned N>
+void uints(kest::IFaceplateService& fp, kest::IDataWriter& w, const char* group, const T (&values)[N]) {
+  Node g(w, "Group", group);
+  for (unsigned i = 0; i < N; ++i) fp.writeUint(w, index(i).c_str(), values[i]);
+}
+template <unsigned N>
+void ints(kest::IFaceplateService& fp, kest::IDataWriter& w, const char* group, const DINT (&values)[N]) {
+  Node g(w, "Group", group);
+  for (unsigned i = 0; i < N; ++i) fp.writeInt(w, index(i).c_str(), values[i]);
+}
+template <unsigned N>
+void bools(kest::IFaceplateService& fp, kest::IDataWriter& w, const char* group, const BOOL (&values)[N]) {
+  Node g(w, "Group", group);
+  for (unsigned i = 0; i < N; ++i) fp.writeBool(w, index(i).c_str(), values[i] != 0);
+}
+template <unsigned N, unsigned L>
+void texts(kest::IFaceplateService& fp, kest::IDataWriter& w, const char* group, const char (&values)[N][L]) {
+  Node g(w, "Group", group);
+  for (unsigned i = 0; i < N; ++i) Faceplate::text(fp, w, index(i).c_str(), values[i], L);
+}
+template <unsigned N, unsigned L>
+void wideTexts(kest::IFaceplateService& fp, kest::IDataWriter& w, const char* group, const UINT (&values)[N][L]) {
+  Node g(w, "Group", group);
+  for (unsigned i = 0; i < N; ++i) Faceplate::wideText(fp, w, index(i).c_str(), values[i], L);
+}
+
+void alarmList(kest::IFaceplateService& fp, kest::IDataWriter& w, const KsVigilListUIAlarmListType& l) {
+  Node g(w, "Group", "struc_2->AlarmList");
+  uints(fp, w, "struc_2->AlarmList.Severity", l.Severity);
+  uints(fp, w, "struc_2->AlarmList.Code", l.Code);
+  wideTexts(fp, w, "struc_2->AlarmList.Message", l.Message);
+  wideTexts(fp, w, "struc_2->AlarmList.AdditionalInformation1", l.AdditionalInformation1);
+  wideTexts(fp, w, "struc_2->AlarmList.AdditionalInformation2", l.AdditionalInformation2);
+  uints(fp, w, "struc_2->AlarmList.InstanceID", l.InstanceID);
+  texts(fp, w, "struc_2->AlarmList.Scope", l.Scope);
+  texts(fp, w, "struc_2->AlarmList.Name", l.Name);
+  bools(fp, w, "struc_2->AlarmList.StateActive", l.StateActive);
+  bools(fp, w, "struc_2->AlarmList.StateAcknowledged", l.StateAcknowledged);
+  texts(fp, w, "struc_2->AlarmList.Timestamp", l.Timestamp);
+  fp.writeUint(w, "SelectedIndex", l.SelectedIndex);
+  fp.writeUint(w, "MaxSelection", l.MaxSelection);
+  fp.writeBool(w, "PageUp", l.PageUp != 0);
+  fp.writeBool(w, "PageDown", l.PageDown != 0);
+  fp.writeBool(w, "StepUp", l.StepUp != 0);
+  fp.writeBool(w, "StepDown", l.StepDown != 0);
+  fp.writeReal(w, "RangeStart", l.RangeStart);
+  fp.writeReal(w, "RangeEnd", l.RangeEnd);
+}
+
+void details(kest::IFaceplateService& fp, kest::IDataWriter& w, const KsVigilListUIDetailsType& d) {
+  Node g(w, "Group", "struc_2->Details");
+  fp.writeUint(w, "Severity", d.Severity);
+  fp.writeUint(w, "Code", d.Code);
+  Faceplate::wideText(fp, w, "Message", d.Message, 256);
+  Faceplate::wideText(fp, w, "AdditionalInformation1", d.AdditionalInformation1, 256);
+  Faceplate::wideText(fp, w, "AdditionalInformation2", d.AdditionalInformation2, 256);
+  fp.writeUint(w, "InstanceID", d.InstanceID);
+  Faceplate::text(fp, w, "Scope", d.Scope, sizeof d.Scope);
+  Faceplate::text(fp, w, "Name", d.Name, sizeof d.Name);
+  fp.writeBool(w, "StateActive", d.StateActive != 0);
+  fp.writeBool(w, "StateAcknowledged", d.StateAcknowledged != 0);
+  Faceplate::text(fp, w, "Timestamp", d.Timestamp, sizeof d.Timestamp);
+  const KsVigilListUIBacktraceType& b = d.Backtrace;
+  Node t(w, "Group", "struc_2->Details.Backtrace");
+  uints(fp, w, "struc_2->Details.Backtrace.RecordID", b.RecordID);
+  texts(fp, w, "struc_2->Details.Backtrace.LogbookName", b.LogbookName);
+  ints(fp, w, "struc_2->Details.Backtrace.EventID", b.EventID);
+  texts(fp, w, "struc_2->Details.Backtrace.Description", b.Description);
+}
+
+}  // namespace
+
+void webServiceFBinitKsVigilListUI(kest::IFaceplateService& fp, kest::IDataWriter& w) {
+  {
+    Node fb(w, "Element", "KsVigilListUI", "FB");
+    kest::Faceplate::members(fp, w, "In",
+                             {{"KsLink", "KsComIdentType", "par", 0},
+                              {"Enable", "BOOL", "par", 0},
+                              {"ErrorReset", "BOOL", "par", 0},
+                              {"UISetup", "KsVigilListUISetupType", "par", 0},
+                              {"UIConnect", "KsVigilListUIConnectType", "cmd", 0}});
+    kest::Faceplate::members(fp, w, "Out",
+                             {{"Active", "BOOL", "par", 0},
+                              {"Error", "BOOL", "par", 0},
+                              {"StatusID", "DINT", "par", 0},
+                              {"Info", "KsVigilInfoType", "cmd", 0}});
+  }
+  using kest::Faceplate::enumeration;
+  using kest::Faceplate::structure;
+  Faceplate::identType(fp, w);
+  structure(fp, w, "KsVigilListUISetupType",
+            {{"AlarmListSize", "UINT", "20"},
+             {"AlarmListScrollWindow", "USINT", "1"},
+             {"TimeStampPattern", "STRING", "'%Y-%m-%d %H:%M:%S:%L'"}});
+  structure(fp, w, "KsVigilListUIConnectType",
+            {{"Status", "KsVigilListUIStatusEnum", ""},
+             {"AlarmList", "KsVigilListUIAlarmListType", ""},
+             {"Acknowledge", "BOOL", ""},
+             {"AcknowledgeAll", "BOOL", ""},
+             {"Details", "KsVigilListUIDetailsType", ""},
+             {"Language", "STRING", ""},
+             {"AcknowledgeID", "UDINT", ""}});
+  structure(fp, w, "KsVigilInfoType", {{"Diag", "KsVigilDiagType", ""}});
+  enumeration(fp, w, "KsVigilListUIStatusEnum",
+              {{"ksVIGIL_LIST_UI_STATUS_IDLE", ksVIGIL_LIST_UI_STATUS_IDLE},
+               {"ksVIGIL_LIST_UI_STATUS_ERROR", ksVIGIL_LIST_UI_STATUS_ERROR}});
+  structure(fp, w, "KsVigilListUIAlarmListType",
+            {{"Severity", "UDINT[0..49]", ""},
+             {"Code", "UDINT[0..49]", ""},
+             {"Message", "WSTRING[0..49]", ""},
+             {"AdditionalInformation1", "WSTRING[0..49]", ""},
+             {"AdditionalInformation2", "WSTRING[0..49]", ""},
+             {"InstanceID", "UDINT[0..49]", ""},
+             {"Scope", "STRING[0..49]", ""},
+             {"Name", "STRING[0..49]", ""},
+             {"StateActive", "BOOL[0..49]", ""},
+             {"StateAcknowledged", "BOOL[0..49]", ""},
+             {"Timestamp", "STRING[0..49]", ""},
+             {"SelectedIndex", "UINT", ""},
+             {"MaxSelection", "UINT", ""},
+             {"PageUp", "BOOL", ""},
+             {"PageDown", "BOOL", ""},
+             {"StepUp", "BOOL", ""},
+             {"StepDown", "BOOL", ""},
+             {"RangeStart", "REAL", ""},
+             {"RangeEnd", "REAL", ""}});
+  structure(fp, w, "KsVigilListUIDetailsType",
+            {{"Severity", "UDINT", ""},
+             {"Code", "UDINT", ""},
+             {"Message", "WSTRING", ""},
+             {"AdditionalInformation1", "WSTRING", ""},
+             {"AdditionalInformation2", "WSTRING", ""},
+             {"InstanceID", "UDINT", ""},
+             {"Scope", "STRING", ""},
+             {"Name", "STRING", ""},
+             {"StateActive", "BOOL", ""},
+             {"StateAcknowledged", "BOOL", ""},
+             {"Timestamp", "STRING", ""},
+             {"Backtrace", "KsVigilListUIBacktraceType", ""}});
+  structure(fp, w, "KsVigilDiagType", {{"StatusID", "KsVigilStatusIDType", ""}});
+  structure(fp, w, "KsVigilListUIBacktraceType",
+            {{"RecordID", "UDINT[0..4]", ""},
+             {"LogbookName", "STRING[0..4]", ""},
+             {"EventID", "DINT[0..4]", ""},
+             {"Description", "STRING[0..4]", ""}});
+  Faceplate::statusTypes(fp, w);
+}
+
+void webServiceFBcyclicKsVigilListUI(kest::IFaceplateService& fp, kest::IDataWriter& w, uint32_t instance) {
+  const KsVigilListUI_typ* fb = Faceplate::instance<KsVigilListUI_typ>(fp, w, instance);
+  if (fb == nullptr) return;
+  {
+    Node e(w, "Element", "KsVigilListUI");
+    {
+      Node in(w, "Group", "In");
+      fp.writeText(w, "KsLink", "");
+      fp.writeBool(w, "Enable", fb->Enable != 0);
+      fp.writeBool(w, "ErrorReset", fb->ErrorReset != 0);
+      fp.writeText(w, "UISetup", "");
+      fp.writeText(w, "UIConnect", "");
+    }
+    {
+      Node out(w, "Group", "Out");
+      fp.writeBool(w, "Active", fb->Active != 0);
+      fp.writeBool(w, "Error", fb->Error != 0);
+      fp.writeInt(w, "StatusID", fb->StatusID);
+      fp.writeText(w, "Info", "");
+    }
+  }
+  Faceplate::linkElement(fp, w, "KsLink", 0, fb->KsLink);
+  {
+    Node e(w, "Element", "UISetup", "KsVigilListUISetupType");
+    fp.writeUint(w, "AlarmListSize", fb->UISetup.AlarmListSize);
+    fp.writeUint(w, "AlarmListScrollWindow", fb->UISetup.AlarmListScrollWindow);
+    Faceplate::text(fp, w, "TimeStampPattern", fb->UISetup.TimeStampPattern, sizeof fb->UISetup.TimeStampPattern);
+  }
+  {
+    Node e(w, "Element", "UIConnect", "KsVigilListUIConnectType");
+    const KsVigilListUIConnectType* ui = fb->UIConnect;
+    if (ui == nullptr) {
+      fp.writeError(w, "Invalid Pointer", "pFB->UIConnect Pointer is 0");
+    } else {
+      fp.writeInt(w, "Status", static_cast<int32_t>(ui->Status));
+      alarmList(fp, w, ui->AlarmList);
+      fp.writeBool(w, "Acknowledge", ui->Acknowledge != 0);
+      fp.writeBool(w, "AcknowledgeAll", ui->AcknowledgeAll != 0);
+      details(fp, w, ui->Details);
+      Faceplate::text(fp, w, "Language", ui->Language, sizeof ui->Language);
+      fp.writeUint(w, "AcknowledgeID", ui->AcknowledgeID);
+    }
+  }
+  Faceplate::infoElement(fp, w, fb->Info);
+}
+
+void webServiceFBKsVigilListUI(kest::IDataReader* request, kest::IDataWriter& answer, kest::IDataReader& query,
+                               uint32_t instance) {
+  (void)request;
+  kest::Faceplate::answer(Faceplate::com(), answer, query, instance, webServiceFBinitKsVigilListUI,
+                          webServiceFBcyclicKsVigilListUI);
+}
+
+}  // namespace ksvigil
