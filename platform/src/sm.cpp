@@ -31,6 +31,13 @@ void* SM_malloc(UDINT, UDINT size) {
   }
   return p;
 }
+UINT SM_malloc_status(UDINT cls, UDINT size, void** block) {
+  if (!block) return ZR_SM_ERR_SIZE;
+  *block = nullptr;
+  if (size == 0) return ZR_SM_ERR_SIZE;
+  *block = SM_malloc(cls, size);
+  return *block ? 0u : ZR_SM_ERR_NO_MEMORY;
+}
 UINT SM_free(void* block) {
   std::lock_guard<std::mutex> g(g_lock);
   if (!block || !blocks().erase(block)) return 1;

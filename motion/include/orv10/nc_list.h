@@ -538,7 +538,10 @@ typedef struct NC_MOD {
   uint8_t err_out_frame[12];          /* +4720 */
   uint8_t netcyc_switch;              /* +4732 bit 0 parameter lists streamed by the network cycle */
   int8_t netcyc_task_class;           /* +4733 */
-  uint8_t res4734[6];
+  uint8_t cam_registered;             /* +4734 its parallel CAM transfers registered for the CAM-transfer task */
+  uint8_t res4735;
+  uint16_t cam_running;               /* +4736 its running parallel CAM transfers */
+  uint8_t res4738[2];
   uint8_t hp_request[NC_AXIS_CHANNELS][112]; /* +4740 */
   NC_CHANNEL_CMD channel[NC_AXIS_CHANNELS];  /* +5076 */
   uint8_t res7572[696];
@@ -617,6 +620,8 @@ ORV10_OFS(NC_MOD, if_functions, 4712);
 ORV10_OFS(NC_MOD, options, 4716);
 ORV10_OFS(NC_MOD, err_out_frame, 4720);
 ORV10_OFS(NC_MOD, netcyc_task_class, 4733);
+ORV10_OFS(NC_MOD, cam_registered, 4734);
+ORV10_OFS(NC_MOD, cam_running, 4736);
 ORV10_OFS(NC_MOD, hp_request, 4740);
 ORV10_OFS(NC_MOD, channel, 5076);
 ORV10_STATIC_ASSERT(offsetof(NC_MOD, channel) + offsetof(NC_CHANNEL_CMD, cmd_err) == 5088,
@@ -744,9 +749,17 @@ typedef struct NC_LINK_REC {
   uint8_t phase2;      /* +1 1 after the second start-up phase */
   uint16_t version;    /* +2 the NC manager's version */
   uint8_t state;       /* +4 */
-  uint8_t res5[21];
+  uint8_t res5;
+  uint16_t error;      /* +6 10652 no NC objects, 10901 no memory for the table */
+  uint16_t status;     /* +8 status of the failed memory request */
+  uint16_t table[2];   /* +10 the table's address (low half, high half) */
+  uint16_t mark[2];    /* +14 0xBA98, 0xFEDC once the table is ready */
+  uint8_t res18[8];
 } NC_LINK_REC;
 ORV10_SIZE(NC_LINK_REC, 26);
+ORV10_OFS(NC_LINK_REC, error, 6);
+ORV10_OFS(NC_LINK_REC, table, 10);
+ORV10_OFS(NC_LINK_REC, mark, 14);
 ORV10_OFS(NC_LINK_REC, phase2, 1);
 ORV10_OFS(NC_LINK_REC, version, 2);
 
@@ -904,7 +917,8 @@ typedef struct MC_NC_LIST {
   uint16_t cfg_data[2];               /* +3622 */
   uint16_t cfg_data2[2];              /* +3626 */
   uint16_t trace_hdr_long[2];         /* +3630 */
-  uint8_t res3634[30];
+  uint8_t res3634[26];
+  void* nclink_work;                  /* +3660 the command link's work record (link record +68) */
   uint8_t auto_init_boot_seen;        /* +3664 */
   uint8_t res3665[3];
   uint16_t startup_err;               /* +3668 */
@@ -995,7 +1009,9 @@ typedef struct MC_NC_LIST {
   uint32_t trace_entries;             /* +5284 */
   uint32_t trace_newest_us;           /* +5288 */
   void* own_module_props;             /* +5292 */
-  uint8_t res5296[8];
+  uint16_t cam_registered;            /* +5296 parallel CAM transfers registered for the CAM-transfer task */
+  uint16_t res5298;
+  uint16_t cam_running[2];            /* +5300 running parallel CAM transfers: HXR, POWERLINK */
   uint16_t idle_prio;                 /* +5304 */
   uint8_t res5306[2];
   uint8_t nwc_ctrl[8];                /* +5308 network-coupling control record */
@@ -1019,7 +1035,9 @@ typedef struct MC_NC_LIST {
   void* table5;                       /* +14712 */
   uint32_t table5_len;                /* +14716 */
   NC_TASK_REC cam_task;               /* +14720 */
-  uint8_t res14752[6];
+  uint32_t cam_fifo;                  /* +14752 the CAM-transfer task's queue "Orv10CamTrfFifo", 0 none */
+  uint8_t cam_wakeup;                 /* +14756 a wake-up message is outstanding */
+  uint8_t res14757;
   uint8_t cam_parallel;               /* +14758 */
   uint8_t cam_option;                 /* +14759 */
   uint8_t res14760[36];
@@ -1051,6 +1069,7 @@ ORV10_OFS(MC_NC_LIST, trace_hdr_short, 3618);
 ORV10_OFS(MC_NC_LIST, cfg_data, 3622);
 ORV10_OFS(MC_NC_LIST, cfg_data2, 3626);
 ORV10_OFS(MC_NC_LIST, trace_hdr_long, 3630);
+ORV10_OFS(MC_NC_LIST, nclink_work, 3660);
 ORV10_OFS(MC_NC_LIST, auto_init_boot_seen, 3664);
 ORV10_OFS(MC_NC_LIST, startup_err, 3668);
 ORV10_OFS(MC_NC_LIST, startup_info, 3670);
@@ -1142,6 +1161,9 @@ ORV10_OFS(MC_NC_LIST, safety_buf, 13688);
 ORV10_OFS(MC_NC_LIST, table5, 14712);
 ORV10_OFS(MC_NC_LIST, table5_len, 14716);
 ORV10_OFS(MC_NC_LIST, cam_task, 14720);
+ORV10_OFS(MC_NC_LIST, cam_fifo, 14752);
+ORV10_OFS(MC_NC_LIST, cam_registered, 5296);
+ORV10_OFS(MC_NC_LIST, cam_running, 5300);
 ORV10_OFS(MC_NC_LIST, cam_parallel, 14758);
 ORV10_OFS(MC_NC_LIST, cam_option, 14759);
 ORV10_STATIC_ASSERT(offsetof(MC_NC_LIST, tc) + 8 * (8 - 1) == 44 + 8 * 8, "slot of class 8");

@@ -16,6 +16,7 @@
 #include "data/nc_idle_services.h"
 #include "data/nc_initpar_load.h"
 #include "data/nc_initpar_save.h"
+#include "link/nc_link.h"
 #include "cmd/nc_axis_init.h"
 #include "startup/nc_startup.h"
 #include "zr/anchor.h"
@@ -93,6 +94,9 @@ void nc_idle_dispatch(MC_NC_LIST* list, const NC_IDLE_MSG* m) {
       break;
     case NC_IDLE_MSG_READ_BOOT:
       if (m->arg1) nc_idle_read_boot_state(list, ADR_TO(NC_MOD*, m->arg1));
+      break;
+    case NC_LINK_IDLE_CODE:
+      nclink_cmd_exe(list);
       break;
     case NC_IDLE_MSG_SAFETY_LOG:
       read_safety_logger(list);

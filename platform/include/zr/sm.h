@@ -2,7 +2,7 @@
  * allocator and are tracked, so that zr_platform_reset() can free what a test left
  * behind and tests can count what is outstanding.
  *
- * Fault point: "sm.malloc" makes SM_malloc answer NULL. */
+ * Fault point: "sm.malloc" makes SM_malloc answer NULL (SM_malloc_status: ZR_SM_ERR_NO_MEMORY). */
 /* Its simulation controls (tests, benchmarks, the runner): zr/sim/sm.h. */
 #ifndef ZR_SM_H
 #define ZR_SM_H
@@ -10,6 +10,12 @@
 ZR_BEGIN_C
 /* Memory class cls is recorded only; the block is not cleared. NULL on failure or size 0. */
 ZR_API void* SM_malloc(UDINT cls, UDINT size);
+/* The same with the status that the controller's system memory answers: 0 and the block,
+ * or ZR_SM_ERR_SIZE (size 0) or ZR_SM_ERR_NO_MEMORY (nothing left, or the fault point)
+ * with *block NULL. */
+#define ZR_SM_ERR_NO_MEMORY 0x2001u
+#define ZR_SM_ERR_SIZE      0x2002u
+ZR_API UINT SM_malloc_status(UDINT cls, UDINT size, void** block);
 /* 0, or 1 for an address that SM_malloc did not hand out (nothing is freed then). */
 ZR_API UINT SM_free(void* block);
 ZR_END_C

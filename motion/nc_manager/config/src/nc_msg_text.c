@@ -389,10 +389,12 @@ uint32_t read_nc_etx_ctx(NC_MSG_CTX* ctx, const NC_ZR_FUNCT* f, NC_CFG_ERR_REC* 
   uint32_t pos = 0, handle = 0;
   NC_MOD_PROPS p;
   while (search_next_nc_mod(f, NC_MODTYP_ETX, NC_SUBTYP_NCMAN, &pos, &handle, &p, NULL) == 0) {
-    NC_ETX_ELE* e = (NC_ETX_ELE*)SM_malloc(1, sizeof *e);
-    if (!e) {
+    void* block = NULL;
+    const UINT status = SM_malloc_status(1, sizeof(NC_ETX_ELE), &block);
+    NC_ETX_ELE* e = (NC_ETX_ELE*)block;
+    if (status != 0 || !e) {
       startup_err->nr = 32100;
-      startup_err->info = 1;
+      startup_err->info = status;
       return 1;
     }
     memset(e, 0, sizeof *e);

@@ -188,16 +188,24 @@ ORV10_STATIC_ASSERT(AS_TEXT_REQ + 48u <= NC_AXIS_STATE_SIZE, "text request insid
 #define NC_MOD_DRIVE_INFO_SIZE 408u
 ORV10_STATIC_ASSERT(NC_MOD_DRIVE_INFO + NC_MOD_DRIVE_INFO_SIZE <= sizeof(NC_MOD), "drive information inside NC_MOD");
 
-/* Module object data (NC_MODOBJ_DATA). */
+/* Module object data (NC_MODOBJ_DATA). Its words at +288 to +299 are the command link's
+ * (link/nc_link.h), +336 to +375 those of the module-object commands (link/nc_modcmd.h). */
+#define MO_TRACE_ACTIVE    92u    /* u8 the drive's parameter trace is active */
 #define MO_TRACE_STATE     96u
-#define MO_REQUEST         108u   /* u16 request word */
-#define MO_XFER            112u   /* address of the transfer area of the requesting axis */
-#define MO_XFER_ELE        116u   /* the requesting element */
-#define MO_TEXT_REQ        288u
-/* Multi-axis trace object data (NC_MULTI_TRACE). */
+#define MO_REQUEST         336u   /* u16 request word */
+#define MO_POLL_COUNT      340u   /* u16 countdown of the trace-status poll */
+#define MO_JOB_ERR         344u   /* ErrorRecord of the running ordinary job */
+#define MO_HP_ERR          352u   /* ErrorRecord of the running high-priority job */
+#define MO_JOB_ELE         364u   /* element to which the ordinary job's error goes */
+#define MO_XFER_ELE        368u   /* the requesting element of the high-priority job */
+#define MO_XFER            372u   /* address of the transfer area of the requesting axis */
+#define MO_TEXT_REQ        376u   /* 48 bytes up to the record's end */
+ORV10_STATIC_ASSERT(MO_TEXT_REQ + 48u == NC_MODOBJ_AREA_SIZE, "text request at the module object's end");
+/* Multi-axis trace object data (NC_MULTI_TRACE and the manager's part behind it). */
 #define MT_TRACE_STATE     92u
 #define MT_UPLOAD          928u
-#define MT_TEXT_REQ        1052u
+#define MT_TEXT_REQ        2388u  /* 48 bytes at the end of the object's area */
+ORV10_STATIC_ASSERT(MT_TEXT_REQ + 48u == NC_MULTI_TRACE_AREA, "text request at the trace area's end");
 /* Network globals (ncNET_GLOBAL). */
 #define NG_INIT_RUNNING    92u
 #define NG_INIT_REQUESTED  93u

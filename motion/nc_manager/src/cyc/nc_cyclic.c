@@ -6,6 +6,9 @@
 #include "boot/nc_supervisor.h"
 #include "cmd/nc_action.h"
 #include "cmd/nc_steps.h"
+#include "link/nc_cam.h"
+#include "link/nc_link.h"
+#include "link/nc_mutrc_cmd.h"
 #include "nc_errrec.h"
 #include "nc_idle.h"
 #include "nc_trace.h"
@@ -15,7 +18,13 @@
 #include "zr/clock.h"
 #include <string.h>
 
-NC_CYC_ENTRIES nc_cyc_entries = {.NcNetCyc_NcMod_Funct = NcNetCyc_NcMod_Funct};
+NC_CYC_ENTRIES nc_cyc_entries = {
+    .NcLink_switch = NcLink_switch,
+    .NcNetCyc_NcMod_Funct = NcNetCyc_NcMod_Funct,
+    .mutrc_command_execute = mutrc_command_execute,
+    .cam_transfer_control = transfer_cam_parallel_control,
+    .nclink_cmd_tst = nclink_cmd_tst,
+};
 
 typedef void (*HOOK_FN)(void* arg);
 typedef void (*CYCDATA_FN)(uint32_t task_class, void* arg);
@@ -354,8 +363,7 @@ void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
   }
   /* 8. the module-object commands */
   if (nc_step_entries.mod_command_execute) {
-    NC_OBJ_ELE* me = ele_of(mod, ch + 6);
-    if (me->cmd_pending & 1u) nc_step_entries.mod_command_execute(mod, me);
+    nc_step_entries.mod_command_execute(mod, ele_of(mod, ch + 6));
   }
   nc_cs_leave(list->cs_glvar);
 }

@@ -28,6 +28,38 @@ extern "C" {
  * does not change. Answers the data bytes taken from the caller's data. */
 uint32_t nc_cam_segment(uint8_t* frame, uint8_t* xfer, const uint8_t* db_rec, int first);
 
+/* ---- the parallel transfer ---- */
+/* Transfer record fields beyond the segments' (the axis state record's transfer area). */
+#define NC_XFER_MODE      0u    /* u8 1 download */
+#define NC_XFER_STATE     1u    /* u8 the parallel transfer's state */
+#define NC_XFER_REGISTERED 2u   /* u8 registered for the CAM-transfer task */
+#define NC_XFER_PARALLEL  10u   /* u8 run in parallel */
+#define NC_XFER_DBREC     20u   /* address of the caller's data-block record */
+/* The caller's data-block record. */
+#define NC_DBREC_DONE     5u
+#define NC_DBREC_ERROR    6u
+#define NC_DBREC_DATA     16u
+#define NC_DBREC_MODNAME  20u
+#define NC_CAM_REGISTERED 0x80u  /* bit of the module's +4732 and of the NC list's +4492 */
+
+#define NC_ERR_DB_NO_RECORD  32137u
+#define NC_ERR_DB_NO_DATA    32138u
+#define NC_ERR_DB_NO_LENGTH  32139u
+#define NC_ERR_DB_INDEX_ZERO 32171u
+#define NC_ERR_DB_MODNAME    32241u
+
+/* One step of the transfer by its state: 0 start (checks, counts, registration), 1 to 9
+ * the segments (run here for HXR nodes and from state 8 on, else by the CAM-transfer
+ * task or the network-cycle task), 10 error, 11 and 12 the caller told, 13 end. */
+void transfer_cam_parallel(NC_MOD* mod, NC_OBJ_ELE* ele, uint8_t* data);
+/* States 1 and 3 send a segment on the module object's request slot (when the module's
+ * acyclic channel is free), 7 and 8 collect its answer and send the next at once. */
+void transfer_cam_parallel_data_transfer(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* ele, uint8_t* data,
+                                         uint8_t* xfer);
+/* Serves the registered transfers: wakes the CAM-transfer task, or without it gives every
+ * registered transfer below state 8 one segment step. */
+void transfer_cam_parallel_control(MC_NC_LIST* list);
+
 #ifdef __cplusplus
 }
 #endif

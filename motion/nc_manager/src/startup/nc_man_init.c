@@ -10,6 +10,7 @@
 #include "config/nc_msg_text.h"
 #include "cmd/nc_par_data.h"
 #include "cyc/nc_cyclic.h"
+#include "link/nc_link.h"
 #include "net/nc_hxr.h"
 #include "net/nc_net_pdo.h"
 #include "nc_anchor.h"
@@ -349,6 +350,7 @@ unsigned nc_man_init_sys2(void) {
   /* 3. */
   if (nc_read_ncda_fun(l)) return NC_ERR_STARTUP;
   nc_read_tamberlo_fun(l);
+  nclink_init(l);
   l->nclink.phase2 = 1;
   l->nclink_started = 1;
   l->nclink.state = 0;
