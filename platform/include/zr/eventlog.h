@@ -2,9 +2,14 @@
  * the caller's buffer) and the event description provider.
  *
  * Logbooks are found by name; the system logbook "$zrlogsys" always exists, others are
- * created by the simulation (zr_eventlog_create). Every entry gets the next record number
- * of its logbook (1, 2, ...), the simulated calendar time, the event id, the origin record
- * number, the entered-by text (up to 35 characters) and a copy of the argument blob.
+ * created by the simulation (zr_eventlog_create), and "$kest" by the diagnostic service,
+ * which enters every log event it sends there under the event's record id with its linked
+ * parent's record id as origin. Every entry gets the next record number of its logbook
+ * (1, 2, ...), the simulated calendar time, the event id, the origin record number, the
+ * entered-by text (up to 35 characters), a copy of the argument blob (its binary data)
+ * with the blob's format as the record's 8-bit value, and flags; an entry written by
+ * eventLogWrite has an event id (flag EVLOG_FLAG_EVENT_ID) and error number 0. Records
+ * that carry an error number in place of an event id are entered by the simulation.
  *
  * Event blob, format 2 (EVBLOB_FORMAT), little-endian inside the caller's buffer:
  *   header  u8 format, u8 element count, u16 bytes used (header included), u16 capacity,
@@ -15,9 +20,9 @@
  * The blob handle is the buffer's address. An element that does not fit any more is
  * dropped whole and the add function answers EVLOG_ERR_BLOB_FULL; the blob stays valid.
  *
- * Descriptions: the provider reads its texts from the platform's text store
- * (textSysFetchText, below; the text service "kest.Com.Text" reads the same store): an
- * event id's description
+ * Descriptions: the provider reads its texts through the text function it was set up
+ * with, by default the platform's text store (textSysFetchText, below; the text service
+ * "kest.Com.Text" reads the same store): an event id's description
  * is the text "0x%08X" of the id in the namespace "$event", an error number's the
  * decimal text in the namespace "$error". "{1}" to "{9}" in a description stand for the
  * blob's arguments (integers in decimal, reals with %g, strings as they are, quantities as
@@ -42,6 +47,9 @@ ZR_BEGIN_C
 #define EVDESC_ERR_NOT_FOUND  36010  /* no description text for the id */
 #define EVDESC_ERR_PROVIDER   36011  /* unknown provider handle */
 #define EVDESC_ERR_NO_MEMORY  36012  /* the host ran out of memory for the description */
+#define EVLOG_ERR_RECORD      36005  /* no record with that id in the logbook */
+
+#define EVLOG_FLAG_EVENT_ID   8u     /* the record carries an event id, else an error number */
 
 /* 0 when no logbook has that name. */
 ZR_API UDINT eventLogHandleGet(const char* name);
@@ -50,6 +58,19 @@ ZR_API UDINT eventLogHandleGet(const char* name);
  * EVLOG_ERR_* number (then *recordId is left as it was). */
 ZR_API DINT eventLogWrite(UDINT handle, DINT eventId, UDINT originRecordId, UDINT reserved, UDINT format,
                           UDINT blobSize, const void* blob, const char* enteredBy, UDINT* recordId);
+
+/* Reads record `recordId` of a logbook. Every output may be null: the event id, the
+ * origin record id, the time (calendar seconds), the 8-bit value (the blob's format), the
+ * lengths of the binary data and of the object id (no record has one here: 0), the error
+ * number, the milliseconds of the time and the flags (EVLOG_FLAG_EVENT_ID). Returns 0, or
+ * EVLOG_ERR_HANDLE / EVLOG_ERR_RECORD with the outputs untouched. */
+ZR_API DINT eventLogRead(UDINT handle, UDINT recordId, DINT* eventId, UDINT* originRecordId, DATE_AND_TIME* seconds,
+                         USINT* format, UDINT* binaryDataSize, UDINT* objectIdSize, UDINT* errorNumber,
+                         UINT* milliseconds, UDINT* flags);
+/* Copies at most `size` bytes of the record's binary data into `buffer`; *copied (when
+ * not null) receives the bytes copied. Returns 0, EVLOG_ERR_HANDLE, EVLOG_ERR_RECORD, or
+ * EVLOG_ERR_PARAM for a null buffer with a size. */
+ZR_API DINT eventLogBinaryDataRead(UDINT handle, UDINT recordId, UDINT size, void* buffer, UDINT* copied);
 
 /* Starts an empty blob in `buffer` (at least 8 bytes); returns its handle, 0 on failure. */
 ZR_API UDINT evblobCreateToBuffer(void* buffer, UDINT size, UDINT format);
@@ -62,13 +83,22 @@ ZR_API DINT evblobAddQuantity(UDINT blob, LREAL value, DINT unitCode, const char
 ZR_API UDINT evblobGetSize(UDINT blob);
 ZR_API UDINT evblobGetCount(UDINT blob);
 
-/* A description provider; `flags` must be 0. Returns a handle; 0 only when the host has
- * no memory left for it (every description call then answers EVDESC_ERR_PROVIDER). */
-ZR_API UDINT evdescInitializeProvider(UDINT flags);
-ZR_API void evdescReleaseProvider(UDINT provider);
-/* The description of an event id in `language` with the blob's arguments, cut to `size`
- * (always NUL-terminated). Returns 0 or EVDESC_ERR_* / EVLOG_ERR_PARAM; out of host
- * memory EVDESC_ERR_NO_MEMORY with "" in the buffer. */
+/* The text function of a description provider: a text by namespace, id and language
+ * into a buffer, cut to its size and terminated; 0 when found. textSysFetchText is one. */
+typedef DINT (*EVDESC_TEXT_SOURCE)(const char* textNamespace, const char* textId, const char* language,
+                                   char* buffer, UDINT size);
+/* A description provider over `source` (null: textSysFetchText). Returns a handle; 0 only
+ * when the host has no memory left for it (every description call then answers
+ * -EVDESC_ERR_PROVIDER). */
+ZR_API UDINT evdescInitializeProvider(EVDESC_TEXT_SOURCE source);
+/* Releases the provider: 0, or EVDESC_ERR_PROVIDER for an unknown handle. */
+ZR_API DINT evdescDeInitializeProvider(UDINT provider);
+/* The description of an event id (or an error number) in `language` with the blob's
+ * arguments, cut to `size` in the buffer (always NUL-terminated). Returns the full length
+ * of the description, which is `size` or more when it was cut, or a negative number when
+ * there is none, with "" in the buffer: -EVDESC_ERR_NOT_FOUND (no text), -EVDESC_ERR_PROVIDER,
+ * -EVLOG_ERR_PARAM (null buffer, size 0, malformed blob, unknown format; the buffer is
+ * left as it is when it is null or of size 0), -EVDESC_ERR_NO_MEMORY (out of host memory). */
 ZR_API DINT evdescGetFromEventId(UDINT provider, char* buffer, UDINT size, DINT eventId, const char* language,
                                  const void* blob, UDINT blobSize, UDINT format);
 ZR_API DINT evdescGetFromErrorNum(UDINT provider, char* buffer, UDINT size, UDINT errorNumber,

@@ -1,7 +1,10 @@
 // "kest.Com.Diag": log events from a pool of fixed-size events (a status, who entered
-// it, up to ZR_DIAG_MAX_ARGS arguments, a parent). sendEvent records a copy of the
-// event for tests and forwards the event itself through "kest.Com.Event" (type
-// 0x4090F001); the event service's dispose gives the forwarding count back. Out of host
+// it, up to ZR_DIAG_MAX_ARGS arguments, a parent). sendEvent enters the event into the
+// logbook "$kest" (the status as event id, its arguments as the binary data, the
+// parent's record id as origin; the logbook's record number becomes the event's record
+// id), records a copy of the event for tests and forwards the event itself through
+// "kest.Com.Event" (type 0x4090F001); the event service's dispose gives the forwarding
+// count back. An event sent again keeps its record and is not entered again. Out of host
 // memory, createEvent and sendEvent answer ZR_COM_ERR_REFUSED and change nothing.
 #include <algorithm>
 #include <atomic>
@@ -15,6 +18,7 @@
 #include "com/model.hpp"
 #include "com/recorded_calls.hpp"
 #include "com/platform_service.hpp"
+#include "eventlog/event_log.hpp"
 #include "kest/platform/IDiagnosticService.hpp"
 #include "zr/sim/com.h"
 #include "zr/sim/fault.h"
@@ -109,6 +113,31 @@ class DiagEvent final : public kest::IDiagnosticService::LogEvent {
     return n;
   }
 
+  // Enters the event into "$kest" unless it has its record already; false when the host
+  // has no memory for the entry. `entered` receives the new record id (0 when none).
+  bool enter(uint32_t& entered) {
+    entered = 0;
+    if (recordId_ != 0) return true;
+    unsigned char blob[512];
+    const UDINT b = evblobCreateToBuffer(blob, sizeof blob, EVBLOB_FORMAT);
+    for (uint32_t i = 0; i < argc_ && i < ZR_DIAG_MAX_ARGS; ++i) {
+      const zr_diag_arg& a = args_[i];
+      switch (a.kind) {
+        case ZR_DIAG_ARG_INT: evblobAddInt32(b, a.i); break;
+        case ZR_DIAG_ARG_UINT: evblobAddUInt32(b, a.u); break;
+        case ZR_DIAG_ARG_DOUBLE: evblobAddDouble(b, a.d); break;
+        case ZR_DIAG_ARG_TEXT: evblobAddString(b, a.text); break;
+        case ZR_DIAG_ARG_QUANTITY: evblobAddQuantity(b, a.d, a.i, a.text); break;
+      }
+    }
+    const UDINT size = argc_ ? evblobGetSize(b) : 0;
+    const zr_eventlog_record r{status_, parent_ ? parent_->recordId() : 0u, static_cast<USINT>(size ? EVBLOB_FORMAT : 0),
+                               size ? blob : nullptr, size, 0, EVLOG_FLAG_EVENT_ID, source_};
+    entered = zr::eventlog::enter(kLogbook, r);
+    return entered != 0;
+  }
+  static constexpr const char* kLogbook = "$kest";
+
   void record(zr_diag_record& r, uint32_t id) {
     if (recordId_ == 0) recordId_ = id;
     std::memset(&r, 0, sizeof r);
@@ -160,7 +189,6 @@ RecordedCalls<zr_diag_record>& records() {
   static auto* r = new RecordedCalls<zr_diag_record>(diagLock(), ZR_DIAG_KEEP);
   return *r;
 }
-uint32_t g_nextRecord = 0;
 
 void recycle(DiagEvent* e) {
   e->clear();
@@ -208,9 +236,14 @@ class DiagService final : public PlatformService<kest::IDiagnosticService> {
       auto it = ours().find(event.get());
       if (it == ours().end()) return ZR_COM_ERR_STATE;  // not one of this service's events
       e = it->second;
+      uint32_t entered = 0;
+      if (!e->enter(entered)) return ZR_COM_ERR_REFUSED;
       zr_diag_record* r = zr::guarded(static_cast<zr_diag_record*>(nullptr), [] { return &records().addLocked(); });
-      if (r == nullptr) return ZR_COM_ERR_REFUSED;
-      e->record(*r, ++g_nextRecord);
+      if (r == nullptr) {
+        zr::eventlog::dropNewest(DiagEvent::kLogbook, entered);
+        return ZR_COM_ERR_REFUSED;
+      }
+      e->record(*r, entered);
     }
     bool published;
     {
@@ -229,7 +262,6 @@ DiagService& diag() { static DiagService* s = new DiagService; return *s; }
 void resetDiag() {
   std::lock_guard<std::mutex> g(diagLock());
   records().clearLocked();
-  g_nextRecord = 0;
 }
 const bool g_published = publish(&diag(), resetDiag, 40);
 

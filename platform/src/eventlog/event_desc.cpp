@@ -1,9 +1,10 @@
-// The event description provider: description texts from the text store with the
-// blob's arguments put in for "{1}" to "{9}".
+// The event description provider: description texts through the provider's text
+// function (the text store by default) with the blob's arguments put in for "{1}" to
+// "{9}". The calls answer the description's full length, or the negated error number.
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 #include "eventlog/event_blob.hpp"
@@ -15,7 +16,7 @@
 namespace {
 
 std::mutex g_lock;
-std::set<UDINT> g_providers;
+std::map<UDINT, EVDESC_TEXT_SOURCE> g_providers;  // null: the text store itself
 UDINT g_nextProvider = 1;
 
 std::string expand(const std::string& text, const std::vector<std::string>& args) {
@@ -36,31 +37,52 @@ std::string expand(const std::string& text, const std::vector<std::string>& args
   return out;
 }
 
+// The text through the provider's function: asked again with twice the room while the
+// answer fills the room, so that a long text comes whole.
+bool fetch(EVDESC_TEXT_SOURCE source, const char* ns, const char* id, const char* language, std::string& out) {
+  if (source == nullptr || source == &textSysFetchText) return zr::text::find(ns, id, language, out);
+  std::vector<char> room(256);
+  for (;;) {
+    room[0] = '\0';
+    if (source(ns, id, language, room.data(), static_cast<UDINT>(room.size())) != 0) return false;
+    const size_t n = strnlen(room.data(), room.size());
+    if (n + 1 < room.size() || room.size() >= (1u << 20)) {
+      out.assign(room.data(), n < room.size() ? n : room.size() - 1);
+      return true;
+    }
+    room.assign(room.size() * 2, '\0');
+  }
+}
+
 DINT writeDescription(UDINT provider, char* buffer, UDINT size, const char* ns, const char* id, const char* language,
                       const void* blob, UDINT blobSize, UDINT format) {
-  if (!buffer || size == 0) return EVLOG_ERR_PARAM;
   buffer[0] = '\0';
+  EVDESC_TEXT_SOURCE source = nullptr;
   {
     std::lock_guard<std::mutex> g(g_lock);
-    if (!g_providers.count(provider)) return EVDESC_ERR_PROVIDER;
+    auto it = g_providers.find(provider);
+    if (it == g_providers.end()) return -EVDESC_ERR_PROVIDER;
+    source = it->second;
   }
-  if (blobSize && format != EVBLOB_FORMAT) return EVLOG_ERR_PARAM;
+  if (blobSize && format != EVBLOB_FORMAT) return -EVLOG_ERR_PARAM;
   std::vector<std::string> args;
-  if (!zr::evblob::argumentTexts(blob, blobSize, args)) return EVLOG_ERR_PARAM;
+  if (!zr::evblob::argumentTexts(blob, blobSize, args)) return -EVLOG_ERR_PARAM;
   std::string text;
-  if (!zr::text::find(ns, id, language ? language : "", text)) return EVDESC_ERR_NOT_FOUND;
-  zr::copyText(buffer, size, expand(text, args));
-  return 0;
+  if (!fetch(source, ns, id, language ? language : "", text)) return -EVDESC_ERR_NOT_FOUND;
+  const std::string full = expand(text, args);
+  zr::copyText(buffer, size, full);
+  return static_cast<DINT>(full.size());
 }
 
 // The description work builds its texts on the heap: the host running out of memory is
-// answered EVDESC_ERR_NO_MEMORY with "" in the buffer.
+// answered -EVDESC_ERR_NO_MEMORY with "" in the buffer.
 DINT describe(UDINT provider, char* buffer, UDINT size, const char* ns, const char* id, const char* language,
-                      const void* blob, UDINT blobSize, UDINT format) {
-  const DINT r = zr::guarded(static_cast<DINT>(EVDESC_ERR_NO_MEMORY), [&] {
+              const void* blob, UDINT blobSize, UDINT format) {
+  if (!buffer || size == 0) return -EVLOG_ERR_PARAM;
+  const DINT r = zr::guarded(static_cast<DINT>(-EVDESC_ERR_NO_MEMORY), [&] {
     return writeDescription(provider, buffer, size, ns, id, language, blob, blobSize, format);
   });
-  if (r == EVDESC_ERR_NO_MEMORY) buffer[0] = '\0';
+  if (r < 0) buffer[0] = '\0';
   return r;
 }
 
@@ -68,17 +90,17 @@ DINT describe(UDINT provider, char* buffer, UDINT size, const char* ns, const ch
 
 extern "C" {
 
-UDINT evdescInitializeProvider(UDINT) {
+UDINT evdescInitializeProvider(EVDESC_TEXT_SOURCE source) {
   std::lock_guard<std::mutex> g(g_lock);
   UDINT id = g_nextProvider;
-  if (!zr::guarded(false, [&] { return g_providers.insert(id).second; })) return 0;
+  if (!zr::guarded(false, [&] { return g_providers.emplace(id, source).second; })) return 0;
   if (++g_nextProvider == 0) g_nextProvider = 1;
   return id;
 }
 
-void evdescReleaseProvider(UDINT provider) {
+DINT evdescDeInitializeProvider(UDINT provider) {
   std::lock_guard<std::mutex> g(g_lock);
-  g_providers.erase(provider);
+  return g_providers.erase(provider) ? 0 : EVDESC_ERR_PROVIDER;
 }
 
 DINT evdescGetFromEventId(UDINT provider, char* buffer, UDINT size, DINT eventId, const char* language,

@@ -1,7 +1,9 @@
 // Event logbooks: named logbooks with numbered entries (record numbers per logbook),
-// time-stamped from the simulated calendar; the system logbook always exists.
+// time-stamped from the simulated calendar; the system logbook always exists. Records
+// are read back by their number; binary data beyond the entry's first 256 bytes is kept
+// beside it.
+#include "eventlog/event_log.hpp"
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,10 +16,17 @@
 
 namespace {
 
-// Entries are never removed but by a reset, so entry i has record number i + 1.
+struct Stored {
+  zr_eventlog_entry entry;
+  std::vector<unsigned char> data;  // the whole binary data when it is longer than entry.blob
+  const unsigned char* bytes() const { return data.empty() ? entry.blob : data.data(); }
+};
+
+// Entries are never removed but by a reset (or the newest taken back at once), so entry i
+// has record number i + 1.
 struct Logbook {
   std::string name;
-  std::vector<zr_eventlog_entry> entries;
+  std::vector<Stored> entries;
 };
 
 std::mutex g_lock;
@@ -41,6 +50,46 @@ UDINT createLocked(const char* name) {
   return static_cast<UDINT>(books().size());
 }
 
+// The record of a logbook by handle and number, null when either is unknown.
+const Stored* recordLocked(UDINT handle, UDINT recordId, DINT& error) {
+  if (handle == 0 || handle > books().size()) {
+    error = EVLOG_ERR_HANDLE;
+    return nullptr;
+  }
+  const Logbook& book = books()[handle - 1];
+  if (recordId == 0 || recordId > book.entries.size()) {
+    error = EVLOG_ERR_RECORD;
+    return nullptr;
+  }
+  return &book.entries[recordId - 1];
+}
+
+// Appends the record; 0 when the host has no memory for it (the logbook unchanged).
+UDINT appendLocked(Logbook& book, const zr_eventlog_record& r) {
+  return zr::guarded(UDINT{0}, [&] {
+    Stored s{};
+    zr_eventlog_entry& e = s.entry;
+    e.recordId = static_cast<UDINT>(book.entries.size() + 1);
+    e.eventId = r.eventId;
+    e.originRecordId = r.originRecordId;
+    const uint64_t now = zr_clock_now_us();
+    e.seconds = zr_clock_calendar_seconds(now);
+    e.milliseconds = static_cast<UINT>(now / 1000u % 1000u);
+    if (r.enteredBy) std::strncpy(e.enteredBy, r.enteredBy, EVLOG_ENTERED_BY_MAX);
+    e.blobSize = r.size;
+    e.format = r.format;
+    e.errorNumber = r.errorNumber;
+    e.flags = r.flags;
+    if (r.size) {
+      const auto* bytes = static_cast<const unsigned char*>(r.data);
+      std::memcpy(e.blob, bytes, r.size < sizeof e.blob ? r.size : sizeof e.blob);
+      if (r.size > sizeof e.blob) s.data.assign(bytes, bytes + r.size);
+    }
+    book.entries.push_back(std::move(s));
+    return e.recordId;
+  });
+}
+
 void resetLogbooks() {
   std::lock_guard<std::mutex> g(g_lock);
   books().clear();
@@ -56,6 +105,24 @@ struct RegisterReset {
 
 }  // namespace
 
+namespace zr::eventlog {
+
+UDINT enter(const char* logbook, const zr_eventlog_record& record) {
+  if (!logbook || !*logbook || (record.size && !record.data)) return 0;
+  std::lock_guard<std::mutex> g(g_lock);
+  const UDINT h = zr::guarded(UDINT{0}, [&] { return createLocked(logbook); });
+  return h ? appendLocked(books()[h - 1], record) : 0;
+}
+
+void dropNewest(const char* logbook, UDINT recordId) {
+  if (!logbook) return;
+  std::lock_guard<std::mutex> g(g_lock);
+  Logbook* b = byName(logbook);
+  if (b && !b->entries.empty() && b->entries.back().entry.recordId == recordId) b->entries.pop_back();
+}
+
+}  // namespace zr::eventlog
+
 extern "C" {
 
 UDINT eventLogHandleGet(const char* name) {
@@ -70,20 +137,44 @@ DINT eventLogWrite(UDINT handle, DINT eventId, UDINT originRecordId, UDINT reser
   std::lock_guard<std::mutex> g(g_lock);
   if (handle == 0 || handle > books().size()) return EVLOG_ERR_HANDLE;
   if (zr_fault_hit("eventlog.write")) return EVLOG_ERR_WRITE;
-  Logbook& book = books()[handle - 1];
-  zr_eventlog_entry e{};
-  e.recordId = static_cast<UDINT>(book.entries.size() + 1);
-  e.eventId = eventId;
-  e.originRecordId = originRecordId;
-  const uint64_t now = zr_clock_now_us();
-  e.seconds = zr_clock_calendar_seconds(now);
-  e.milliseconds = static_cast<UINT>(now / 1000u % 1000u);
-  if (enteredBy) std::strncpy(e.enteredBy, enteredBy, EVLOG_ENTERED_BY_MAX);
-  e.blobSize = blobSize;
-  if (blobSize) std::memcpy(e.blob, blob, blobSize < sizeof e.blob ? blobSize : sizeof e.blob);
+  const zr_eventlog_record r{eventId, originRecordId, static_cast<USINT>(format), blob, blobSize, 0,
+                             EVLOG_FLAG_EVENT_ID, enteredBy};
   // A logbook the host has no memory left for refuses the entry, as a full one would.
-  if (!zr::guarded(false, [&] { book.entries.push_back(e); return true; })) return EVLOG_ERR_WRITE;
-  if (recordId) *recordId = e.recordId;
+  const UDINT id = appendLocked(books()[handle - 1], r);
+  if (id == 0) return EVLOG_ERR_WRITE;
+  if (recordId) *recordId = id;
+  return 0;
+}
+
+DINT eventLogRead(UDINT handle, UDINT recordId, DINT* eventId, UDINT* originRecordId, DATE_AND_TIME* seconds,
+                  USINT* format, UDINT* binaryDataSize, UDINT* objectIdSize, UDINT* errorNumber, UINT* milliseconds,
+                  UDINT* flags) {
+  std::lock_guard<std::mutex> g(g_lock);
+  DINT error = 0;
+  const Stored* s = recordLocked(handle, recordId, error);
+  if (!s) return error;
+  const zr_eventlog_entry& e = s->entry;
+  if (eventId) *eventId = e.eventId;
+  if (originRecordId) *originRecordId = e.originRecordId;
+  if (seconds) *seconds = e.seconds;
+  if (format) *format = e.format;
+  if (binaryDataSize) *binaryDataSize = e.blobSize;
+  if (objectIdSize) *objectIdSize = 0;
+  if (errorNumber) *errorNumber = e.errorNumber;
+  if (milliseconds) *milliseconds = e.milliseconds;
+  if (flags) *flags = e.flags;
+  return 0;
+}
+
+DINT eventLogBinaryDataRead(UDINT handle, UDINT recordId, UDINT size, void* buffer, UDINT* copied) {
+  if (size && !buffer) return EVLOG_ERR_PARAM;
+  std::lock_guard<std::mutex> g(g_lock);
+  DINT error = 0;
+  const Stored* s = recordLocked(handle, recordId, error);
+  if (!s) return error;
+  const UDINT n = s->entry.blobSize < size ? s->entry.blobSize : size;
+  if (n) std::memcpy(buffer, s->bytes(), n);
+  if (copied) *copied = n;
   return 0;
 }
 
@@ -105,8 +196,12 @@ BOOL zr_eventlog_get(const char* name, UDINT index, zr_eventlog_entry* out) {
   std::lock_guard<std::mutex> g(g_lock);
   Logbook* b = byName(name);
   if (!b || index >= b->entries.size()) return FALSE;
-  *out = b->entries[index];
+  *out = b->entries[index].entry;
   return TRUE;
+}
+
+UDINT zr_eventlog_write_record(const char* name, const zr_eventlog_record* record) {
+  return record ? zr::eventlog::enter(name, *record) : 0;
 }
 
 }  // extern "C"

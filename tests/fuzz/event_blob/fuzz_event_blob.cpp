@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> raw(data + 2, data + size);
   const UDINT claimed = static_cast<UDINT>(raw.size()) - (data[1] & 1 ? 0 : (raw.empty() ? 0 : 1));
   const UDINT format = data[1] & 2 ? EVBLOB_FORMAT : data[1];
-  static const UDINT provider = evdescInitializeProvider(0);
+  static const UDINT provider = evdescInitializeProvider(nullptr);
   char out[48];
   evdescGetFromEventId(provider, out, sizeof out, 7, "en", raw.empty() ? nullptr : raw.data(), claimed, format);
   if (std::memchr(out, '\0', sizeof out) == nullptr) std::abort();

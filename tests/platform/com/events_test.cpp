@@ -8,6 +8,7 @@
 #include "support.hpp"
 #include "zr/sim/clock.h"
 #include "zr/sim/com.h"
+#include "zr/sim/eventlog.h"
 
 using namespace comtest;
 
@@ -197,6 +198,37 @@ TEST_F(ComEvents, DiagnosticEventCarriesItsArgumentsIntoTheRecord) {
   EXPECT_EQ(r.parent_record_id, 1u);
   EXPECT_EQ(r.parent_status, static_cast<int32_t>(0xC0910001u));
   EXPECT_EQ(child->parent().get(), e.get());
+
+  // Both are in "$kest" under their record ids, the child with its parent's as origin and
+  // the arguments as the record's binary data; a second send enters nothing again.
+  ASSERT_EQ(diag->sendEvent(e), 0);
+  EXPECT_EQ(e->recordId(), 1u);
+  const UDINT kest = eventLogHandleGet("$kest");
+  ASSERT_NE(kest, 0u);
+  EXPECT_EQ(zr_eventlog_count("$kest"), 2u);
+  DINT eventId = 0;
+  UDINT origin = 99, size = 0, flags = 0;
+  USINT format = 0;
+  ASSERT_EQ(eventLogRead(kest, child->recordId(), &eventId, &origin, nullptr, nullptr, &size, nullptr, nullptr,
+                         nullptr, &flags), 0);
+  EXPECT_EQ(eventId, 0x409003E7);
+  EXPECT_EQ(origin, 1u);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(flags, EVLOG_FLAG_EVENT_ID);
+  ASSERT_EQ(eventLogRead(kest, 1, &eventId, &origin, nullptr, &format, &size, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(eventId, static_cast<DINT>(0xC0910001u));
+  EXPECT_EQ(origin, 0u);
+  EXPECT_EQ(format, EVBLOB_FORMAT);
+  unsigned char data[256];
+  UDINT copied = 0;
+  ASSERT_EQ(eventLogBinaryDataRead(kest, 1, sizeof data, data, &copied), 0);
+  EXPECT_EQ(copied, size);
+  zr_text_set("$event", "0xC0910001", "en", "{1}/{2}/{3}/{4}/{5}");
+  const UDINT provider = evdescInitializeProvider(&textSysFetchText);
+  EXPECT_EQ(evdescGetFromEventId(provider, text, sizeof text, eventId, "en", data, copied, format), 17);
+  EXPECT_STREQ(text, "5/-3/2.5/-/1.5 mm");
+  evdescDeInitializeProvider(provider);
+
   e.reset();
   child.reset();
   zr_com_pump_events();

@@ -249,17 +249,19 @@ const std::vector<Case>& cases() {
          evblobAddString(b, kLong);
          evblobAddDouble(b, 81.5);
          char text[256] = "stale";
-         const UDINT provider = evdescInitializeProvider(0);
+         const UDINT provider = evdescInitializeProvider(nullptr);
          const DINT r = evdescGetFromEventId(provider, text, sizeof text, 0x40000001, "en", blob, evblobGetSize(b),
                                              EVBLOB_FORMAT);
-         evdescReleaseProvider(provider);
-         if (r != 0) {
+         evdescDeInitializeProvider(provider);
+         if (r < 0) {
            EXPECT_STREQ("", text);
          }
-         // A provider refused for want of memory answers as an unknown one.
-         return r == EVDESC_ERR_PROVIDER ? static_cast<DINT>(EVDESC_ERR_NO_MEMORY) : r;
+         // A provider refused for want of memory answers as an unknown one; a description
+         // answers its length.
+         if (r == -EVDESC_ERR_PROVIDER) return static_cast<DINT>(-EVDESC_ERR_NO_MEMORY);
+         return r < 0 ? r : 0;
        },
-       EVDESC_ERR_NO_MEMORY},
+       -EVDESC_ERR_NO_MEMORY},
       {"pveiIterateElements", declarePress,
        [] {
          UDINT address = 0, info = 0;

@@ -72,11 +72,12 @@ class LocalLogEvent : public IDiagnosticService::LogEvent {
   const char* enteredBy() const override { return enteredBy_; }
   uint32_t getText(char* buf, unsigned long size, const char* language) const override {
     if (!buf || size == 0) return 0;
-    const UDINT provider = evdescInitializeProvider(0);
+    const UDINT provider = evdescInitializeProvider(&textSysFetchText);
     const DINT r = evdescGetFromEventId(provider, buf, static_cast<UDINT>(size), eventId_, language,
                                         argBuffer_, blobSize(), EVBLOB_FORMAT);
-    evdescReleaseProvider(provider);
-    if (r != 0) copyCString(buf, kTextNotFound, static_cast<unsigned int>(size));
+    evdescDeInitializeProvider(provider);
+    // The answer is the description's full length; the buffer holds it cut to size.
+    if (r < 0) copyCString(buf, kTextNotFound, static_cast<unsigned int>(size));
     return static_cast<uint32_t>(std::strlen(buf));
   }
   uint32_t recordId() const override { return recordId_; }

@@ -69,7 +69,7 @@ typedef struct zr_diag_record {
   char source[ZR_DIAG_TEXT];    /* entered by: registry name or source name */
   char registry[ZR_DIAG_TEXT];  /* registry's instance name, "" when none */
   uint32_t registry_word;       /* registry's address, 0 when none */
-  uint32_t record_id;           /* 1, 2, ... in send order */
+  uint32_t record_id;           /* the record number in "$kest": 1, 2, ... in send order */
   uint32_t parent_record_id;    /* record id of the linked parent, 0 when none or unsent */
   int32_t parent_status;        /* status of the linked parent, 0 when none */
   uint32_t arg_count;           /* arguments attached (only the first ZR_DIAG_MAX_ARGS kept) */
