@@ -134,6 +134,43 @@ typedef struct KsVigilAcknowledgeAll {
   BOOL CommandDone;                   /* out */
 } KsVigilAcknowledgeAll_typ;
 
+/* ---- query block ---- */
+/* 32 bits; in C++ with that type fixed, so that any number the application puts in
+ * is a value of it. Shown to the faceplate only. */
+#ifdef __cplusplus
+typedef enum KsVigilQueryModeEnum : int32_t {
+#else
+typedef enum KsVigilQueryModeEnum {
+#endif
+  ksVIGIL_QUERY_MODE_ALL = 0,
+  ksVIGIL_QUERY_MODE_NEW = 1
+} KsVigilQueryModeEnum;
+
+typedef struct KsVigilQueryInfoType {
+  UDINT AvailableSpace; /* rows the query's target arrays take */
+  UDINT RowsRead;       /* rows the last run wrote into them */
+  BOOL HasMoreRows;     /* further matching rows follow the last run's */
+  KsVigilDiagType Diag;
+} KsVigilQueryInfoType;
+
+typedef struct KsVigilQuery {
+  KsComIdentType* KsLink;     /* in: the registry of a core or history block */
+  char* Language;             /* in: display setting of the run (reference to STRING, may be 0) */
+  KsVigilQueryModeEnum Mode;  /* in: command */
+  char* Name;                 /* in: command, the configured query to run (reference to STRING) */
+  DINT StatusID;              /* out */
+  KsVigilQueryInfoType Info;  /* out */
+  UDINT Internal[2];          /* internal: the adapter's address, the runner state */
+  BOOL Enable;                /* in */
+  BOOL ErrorReset;            /* in */
+  BOOL Execute;               /* in: command, a rising edge runs the query from its first row */
+  BOOL Next;                  /* in: command, a rising edge runs it from behind the last run's rows */
+  BOOL Active;                /* out */
+  BOOL Error;                 /* out */
+  BOOL CommandBusy;           /* out */
+  BOOL CommandDone;           /* out */
+} KsVigilQuery_typ;
+
 /* ---- alarm configuration block ---- */
 /* 32 bits; in C++ with that type fixed, so that any number the application puts in
  * is a value of it. */
@@ -328,6 +365,7 @@ BOOL KsVigilCheckReaction(KsComIdentType* KsLink, const char* Name);
 DINT KsVigilClearHistory(KsComIdentType* KsLink);
 void KsVigilHistory(KsVigilHistory_typ* inst);
 void KsVigilAcknowledgeAll(struct KsVigilAcknowledgeAll* inst);
+void KsVigilQuery(struct KsVigilQuery* inst);
 void KsVigilConfigMapping(struct KsVigilConfigMapping* inst);
 void KsVigilConfigAlarm(struct KsVigilConfigAlarm* inst);
 void KsVigilListUI(struct KsVigilListUI* inst);
@@ -360,6 +398,17 @@ static_assert(offsetof(KsVigilAcknowledgeAll_typ, StatusID) == 4 && offsetof(KsV
                   offsetof(KsVigilAcknowledgeAll_typ, Execute) == 34 &&
                   offsetof(KsVigilAcknowledgeAll_typ, CommandDone) == 38 && sizeof(KsVigilAcknowledgeAll_typ) == 40,
               "KsVigilAcknowledgeAll instance");
+static_assert(sizeof(KsVigilQueryModeEnum) == 4 && offsetof(KsVigilQueryInfoType, RowsRead) == 4 &&
+                  offsetof(KsVigilQueryInfoType, HasMoreRows) == 8 && offsetof(KsVigilQueryInfoType, Diag) == 12 &&
+                  sizeof(KsVigilQueryInfoType) == 24,
+              "query info record");
+static_assert(offsetof(KsVigilQuery_typ, Language) == 4 && offsetof(KsVigilQuery_typ, Mode) == 8 &&
+                  offsetof(KsVigilQuery_typ, Name) == 12 && offsetof(KsVigilQuery_typ, StatusID) == 16 &&
+                  offsetof(KsVigilQuery_typ, Info) == 20 && offsetof(KsVigilQuery_typ, Internal) == 44 &&
+                  offsetof(KsVigilQuery_typ, Enable) == 52 && offsetof(KsVigilQuery_typ, Next) == 55 &&
+                  offsetof(KsVigilQuery_typ, Active) == 56 && offsetof(KsVigilQuery_typ, CommandDone) == 59 &&
+                  sizeof(KsVigilQuery_typ) == 60,
+              "KsVigilQuery instance");
 static_assert(sizeof(KsVigilMappingTypeEnum) == 4 && offsetof(KsVigilConfigMapping_typ, Name) == 8 &&
                   offsetof(KsVigilConfigMapping_typ, StatusID) == 16 && offsetof(KsVigilConfigMapping_typ, Info) == 20 &&
                   offsetof(KsVigilConfigMapping_typ, Internal) == 32 &&
