@@ -566,6 +566,7 @@ __attribute__((visibility("default"))) void KsWardenConfig(KsWardenConfig_typ* i
 __attribute__((visibility("default"))) void KsWardenLoginConfig(KsWardenLoginConfig_typ* inst);
 __attribute__((visibility("default"))) void KsWardenSignatureUI(KsWardenSignatureUI_typ* inst);
 __attribute__((visibility("default"))) void KsWardenLoginUI(KsWardenLoginUI_typ* inst);
+__attribute__((visibility("default"))) void KsWardenManagerUI(KsWardenManagerUI_typ* inst);
 
 /* The level of the user logged in at the link's login block; -1 without one. */
 __attribute__((visibility("default"))) DINT KsWardenLevel(KsComIdentType* link);

@@ -225,7 +225,8 @@ struct Dlg {
 };
 
 struct DlgCommand final : CommandMgrDlgBase<Dlg> {
-  DlgCommand(Dlg* d, UINT* layer) : CommandMgrDlgBase<Dlg>(Tavik::Pointer<kest::IUserLoginService>(), d, layer) {}
+  DlgCommand(Dlg* d, UINT* layer) : CommandMgrDlgBase<Dlg>(noLogin, d, layer) {}
+  LoginRef noLogin;
   void init() override { ++inits; }
   int32_t execute() override { return 0; }
   ICommand* cmdOk() override { return nullptr; }

@@ -79,6 +79,7 @@ class WardenModule : public ::testing::Test {
     ASSERT_EQ(zr_user_seed_assign("op", "Operators"), 0);
     ASSERT_EQ(zr_config_load_text(kGroups), 0);
     ASSERT_EQ(zr_config_load_text(extraConfig()), 0);
+    seed();
     recorder_.reset(new zrtest::EventRecorder({kUserEvent, kSignEvent}));
     load();
     line1_ = makeRegistry("Line1");
@@ -92,6 +93,8 @@ class WardenModule : public ::testing::Test {
     EXPECT_EQ(std::system(cmd.c_str()), 0);
   }
   virtual const char* extraConfig() { return ""; }
+  // More of the user store, seeded before the module loads.
+  virtual void seed() {}
 
   // Loads (and, with `boot`, boots) the module.
   void load(bool boot = true) {

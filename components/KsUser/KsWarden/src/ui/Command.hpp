@@ -2,7 +2,8 @@
 // machine asks a command whether it opens a dialog, waits for the operator's answer
 // through it, executes it (again in every cycle while it returns kCommandBusy) and then
 // takes its follow-up: cmdOk after success, cmdFail after the acknowledged error. The
-// bases hold the services a command talks to as counted references, released with it.
+// bases hold the services a command talks to as counted references, released with it;
+// the screen's login service only through the screen's weak reference.
 #pragma once
 #include <cstdint>
 #include <utility>
@@ -32,15 +33,24 @@ class ICommand {
   virtual ICommand* cmdFail() = 0;
 };
 
-// The screen's login service, reached through the screen's weak reference: the login
-// block may take its service away at any time, and a count kept across cycles would
-// keep the service (and its session) alive after its registry went.
+// The screen's login service, reached through the screen's weak reference (which
+// outlives the commands): the login block may take its service away at any time, and a
+// count kept across cycles would keep the service (and its session) alive after its
+// registry went. A command counts it for one call with `login_.lock()`.
+using LoginRef = WeakServiceRef<IUserLoginService>;
+
+// The session handle of the login, 0 without one.
+inline uint32_t sessionOf(const LoginRef& login) {
+  Tavik::Pointer<IUserLoginService> l = login.lock();
+  return l ? l->actUserHandle() : 0u;
+}
+
 class CommandLoginBase : public ICommand {
  public:
-  explicit CommandLoginBase(const WeakServiceRef<IUserLoginService>& login) : login_(login) {}
+  explicit CommandLoginBase(const LoginRef& login) : login_(login) {}
 
  protected:
-  const WeakServiceRef<IUserLoginService>& login_;
+  const LoginRef& login_;
 };
 
 // The user manager "kest.User" as the communication service has it at construction;
@@ -55,10 +65,10 @@ class CommandMgrReadBase : public ICommand {
 
 class CommandMgrBase : public CommandMgrReadBase {
  public:
-  explicit CommandMgrBase(Tavik::Pointer<IUserLoginService> login) : login_(std::move(login)) {}
+  explicit CommandMgrBase(const LoginRef& login) : login_(login) {}
 
  protected:
-  Tavik::Pointer<IUserLoginService> login_;
+  const LoginRef& login_;
 };
 
 // A command with a dialog layer of its own, `Dlg` having LayerStatus, Confirm and Cancel.
@@ -66,8 +76,8 @@ class CommandMgrBase : public CommandMgrReadBase {
 template <class Dlg>
 class CommandMgrDlgBase : public CommandMgrBase {
  public:
-  CommandMgrDlgBase(Tavik::Pointer<IUserLoginService> login, Dlg* dialog, UINT* defaultLayerStatus)
-      : CommandMgrBase(std::move(login)), dialog_(dialog), defaultLayer_(defaultLayerStatus) {
+  CommandMgrDlgBase(const LoginRef& login, Dlg* dialog, UINT* defaultLayerStatus)
+      : CommandMgrBase(login), dialog_(dialog), defaultLayer_(defaultLayerStatus) {
     dialog_->LayerStatus = kLayerHidden;
   }
 
@@ -101,12 +111,12 @@ class CommandMgrDlgBase : public CommandMgrBase {
 // construction, and the screen's login service.
 class CommandExportBase : public ICommand {
  public:
-  explicit CommandExportBase(Tavik::Pointer<IUserLoginService> login)
-      : export_(Warden::findService<IUserExportService>("kest.User.Export")), login_(std::move(login)) {}
+  explicit CommandExportBase(const LoginRef& login)
+      : export_(Warden::findService<IUserExportService>("kest.User.Export")), login_(login) {}
 
  protected:
   Tavik::Pointer<IUserExportService> export_;
-  Tavik::Pointer<IUserLoginService> login_;
+  const LoginRef& login_;
 };
 
 }  // namespace UserIf

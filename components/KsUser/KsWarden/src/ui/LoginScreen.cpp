@@ -78,8 +78,7 @@ int32_t CommandLogout::execute() {
 
 CommandChangePassword::CommandChangePassword(const LoginRef& login, KsWardenLoginUIPwdDlgType* dialog,
                                              UINT* defaultLayerStatus, ICommand* update)
-    : CommandMgrDlgBase(Tavik::Pointer<IUserLoginService>(), dialog, defaultLayerStatus),
-      login_(login),
+    : CommandMgrDlgBase(login, dialog, defaultLayerStatus),
       update_(update),
       result_(SharedResult::create()) {}
 

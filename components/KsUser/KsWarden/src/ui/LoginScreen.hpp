@@ -23,8 +23,6 @@ namespace kest {
 namespace User {
 namespace UserIf {
 
-using LoginRef = WeakServiceRef<IUserLoginService>;
-
 // Shows the logged-in user in UIConnect: CurrentUser, and for a user Language and
 // DisplayUnit (the items "/LANG=" and "/UNIT=" of the preferences) and UserLevel, each
 // cut to its field. FALSE when nobody is logged in (CurrentUser empty).
@@ -100,7 +98,6 @@ class CommandChangePassword final : public CommandMgrDlgBase<KsWardenLoginUIPwdD
  private:
   int32_t finish_(int32_t status);
 
-  const LoginRef& login_;
   ICommand* update_;
   SharedResult* result_;
 };

@@ -2,7 +2,9 @@
 // It is counted: the command holds one reference and every hand-over one more, which
 // the service's end report (failed, completed or aborted) gives back. So a command
 // deleted while the service is still at work leaves the receiver alive until the
-// service has answered, and the late answer writes into nothing freed.
+// service has answered, and the late answer writes into nothing freed. What the service
+// fills besides the status (a listing's entries, names it reads while it works) lives
+// in the receiver's payload for the same reason.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -12,10 +14,17 @@ namespace kest {
 namespace User {
 namespace UserIf {
 
-class SharedResult final : public IAsyncResult {
+struct NoPayload {};
+
+template <class Payload>
+class SharedResultOf final : public IAsyncResult {
  public:
   // A receiver with one reference, the caller's.
-  static SharedResult* create() { return new SharedResult(); }
+  static SharedResultOf* create() { return new SharedResultOf(); }
+
+  // Touched by the caller only while nothing is outstanding, and by the service only
+  // until its end report.
+  Payload& payload() { return payload_; }
 
   // The reference of the service it is handed to; given back by the end report.
   IAsyncResult* handOut() {
@@ -52,8 +61,8 @@ class SharedResult final : public IAsyncResult {
   }
 
  private:
-  SharedResult() = default;
-  ~SharedResult() override = default;
+  SharedResultOf() = default;
+  ~SharedResultOf() override = default;
 
   // The first end report of a hand-over gives its reference back; a repeated one is
   // ignored.
@@ -68,7 +77,10 @@ class SharedResult final : public IAsyncResult {
   std::atomic<bool> done_{false};
   std::atomic<bool> started_{false};
   std::atomic<bool> outstanding_{false};
+  Payload payload_;
 };
+
+using SharedResult = SharedResultOf<NoPayload>;
 
 }  // namespace UserIf
 }  // namespace User

@@ -1,0 +1,139 @@
+// KsWardenManagerUI: the user-manager screen block. Its component owns a child registry
+// of the link's registry, whose listener reports the login service "Login" of the login
+// block on the same link; the first one reported is bound (by a weak reference, so the
+// login block can take it away) and the screen's controller (UIManager) is built over
+// the block's UIConnect and UISetup. Until then the block waits, showing 0x40927022;
+// while the bound service is gone it shows 0xC0927019.
+//
+// The listener reports in the background context while the controller runs in the
+// cyclic task, so a reported service is only parked there (one atomic word) and bound
+// by the next cyclic call.
+#include <atomic>
+#include <memory>
+#include "Faceplates.hpp"
+#include "KsWarden.h"
+#include "KsWardenInternal.hpp"
+#include "kest/ComponentRunner.hpp"
+#include "ui/ManagerScreen.hpp"
+
+namespace kest {
+namespace Warden {
+
+namespace {
+
+// A reported login service on its way from the listener to the cyclic task.
+struct ParkedLogin {
+  Tavik::Pointer<IUserLoginService> service;
+};
+
+class ManagerUIAdapter final
+    : public ComponentBase<KsWardenManagerUI_typ, ComponentPolicies::NoCommands, ComponentPolicies::NoParameters,
+                           ComponentPolicies::DiagnosticsLite, ResetPolicies::AutoReset> {
+ public:
+  ~ManagerUIAdapter() override {
+    controller_.reset();
+    delete parked_.exchange(nullptr, std::memory_order_acq_rel);
+  }
+  const char* componentName() const override { return "ManagerUI"; }
+  ComponentType::Enum componentType() const override { return ComponentType::CHILD; }
+  FaceplateHandler webHandler() override { return &webServiceFBKsWardenManagerUI; }
+
+  Status onCreated() override {
+    if (block()->UIConnect == nullptr) return ksWARDEN_ERR_MISSING_UICONNECT;
+    clearStatus();
+    seen_ = true;
+    return 0;
+  }
+
+  void onService(KV::IAbstractService* service) override {
+    if (service == nullptr) return;
+    Tavik::Pointer<IUserLoginService> login =
+        serviceCast<IUserLoginService>(Tavik::Pointer<KV::IAbstractService>(service));
+    if (!login) return;
+    delete parked_.exchange(new ParkedLogin{login}, std::memory_order_acq_rel);
+  }
+
+  bool onBeforeActive(bool) override {
+    takeParked_();
+    if (!controller_) {
+      setStatus(ksWARDEN_INF_WAIT_LOGIN_FB);
+      return false;
+    }
+    clearStatus();
+    clearRequests_();
+    return true;
+  }
+
+  void run() override {
+    KsWardenManagerUI_typ* b = block();
+    if (!seen_) {
+      if (b->UIConnect == nullptr) return;
+      clearStatus();
+      seen_ = true;
+    } else if (b->UIConnect == nullptr) {
+      setStatus(ksWARDEN_ERR_MISSING_UICONNECT);
+      seen_ = false;
+      return;
+    }
+    takeParked_();
+    Tavik::Pointer<IUserLoginService> login = login_.lock();
+    if (!login) {
+      setStatus(ksWARDEN_ERR_MISSING_LOGIN);
+      loginMissing_ = true;
+      return;
+    }
+    if (loginMissing_) {
+      loginMissing_ = false;
+      clearStatus();
+      clearRequests_();
+    }
+    // The controller works on the UIConnect it was built over; a new address gets a
+    // new controller.
+    if (!controller_ || connection_ != b->UIConnect) rebuild_();
+    b->UIConnect->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle(login->actUserLevel()));
+  }
+
+  bool onBeforeShutdown() override {
+    controller_.reset();
+    return true;
+  }
+
+ private:
+  void clearRequests_() {
+    KsWardenMgrUIConnectType* c = block()->UIConnect;
+    if (c == nullptr) return;
+    c->User.Create.ShowDialog = 0;
+    c->User.Edit.ShowDialog = 0;
+    c->User.Remove = 0;
+    c->Role.Edit.ShowDialog = 0;
+  }
+  // The first login service reported while none is bound is bound, with a new
+  // controller; others are dropped.
+  void takeParked_() {
+    std::unique_ptr<ParkedLogin> parked(parked_.exchange(nullptr, std::memory_order_acq_rel));
+    if (!parked || !login_.empty()) return;
+    login_.assign(parked->service.get());
+    if (!login_.empty() && block()->UIConnect != nullptr) rebuild_();
+  }
+  void rebuild_() {
+    controller_.reset();
+    connection_ = block()->UIConnect;
+    controller_.reset(new User::UserIf::UIManager(connection_, &block()->UISetup, login_));
+  }
+
+  WeakServiceRef<IUserLoginService> login_;
+  std::unique_ptr<User::UserIf::UIManager> controller_;
+  KsWardenMgrUIConnectType* connection_ = nullptr;
+  std::atomic<ParkedLogin*> parked_{nullptr};
+  bool seen_ = false;
+  bool loginMissing_ = false;
+};
+
+}  // namespace
+
+}  // namespace Warden
+}  // namespace kest
+
+extern "C" void KsWardenManagerUI(KsWardenManagerUI_typ* inst) {
+  kest::runCheckedComponent<kest::Warden::ManagerUIAdapter>(inst);
+}
