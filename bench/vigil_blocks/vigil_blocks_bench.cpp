@@ -7,10 +7,8 @@
 //   hand-written look at the command inputs and the outputs of one instance.
 #include <benchmark/benchmark.h>
 #include "KsVigil.h"
+#include "block_cycles.hpp"
 #include "com_access.hpp"
-#include "floor_ratio.hpp"
-#include "heap_counter.hpp"
-#include "host_alloc_counter.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
 #include "lists/ListHandlerService.hpp"
 #include "lists/ProjectedList.hpp"
@@ -25,39 +23,9 @@ using namespace kest::KsAlarm;
 
 using zrtest::makeRegistry;
 
-template <class Block, class Fn>
-void activate(Block& b, Fn fn) {
-  b.Enable = 1;
-  for (int i = 0; i < 10 && !b.Active; ++i) {
-    fn(&b);
-    zr_com_pump_all(10);
-  }
-}
-
-template <class Block, class Fn>
-void shutDown(Block& b, Fn fn) {
-  b.Enable = 0;
-  for (int i = 0; i < 10 && b.Internal[1] != 0; ++i) {
-    fn(&b);
-    zr_com_pump_all(10);
-  }
-}
-
-template <class Block, class Path, class Floor>
-void measure(benchmark::State& state, Block& b, Path path, Floor floor) {
-  if (!b.Active) {
-    state.SkipWithError("the block did not become active");
-    return;
-  }
-  path();
-  zrbench::HeapCounter heap;
-  const uint64_t hostBefore = zrbench::hostAllocations();
-  for (auto _ : state) path();
-  heap.report(state);
-  state.counters["host_allocs_per_op"] = benchmark::Counter(
-      static_cast<double>(zrbench::hostAllocations() - hostBefore) / static_cast<double>(state.iterations()));
-  zrbench::reportFloor(state, path, floor);
-}
+using vigilbench::activate;
+using vigilbench::measure;
+using vigilbench::shutDown;
 
 void BM_AcknowledgeAllIdleCycle(benchmark::State& state) {
   zr_platform_reset();
