@@ -222,6 +222,26 @@ TEST_F(Screen, LanguageChangeRendersAfterTheJob) {
   EXPECT_EQ(ascii(list_->Message[0]), "Heiss A03") << "a new alarm in the screen's language";
 }
 
+// A message that does not fit is cut before a character that would not fit whole, and
+// an invalid sequence becomes U+FFFD; both fields end inside.
+TEST_F(Screen, TextsAreCutSafely) {
+  startCore();
+  ASSERT_NE(set_(&link_, "Long"), 0u);
+  zr_com_pump_all(100);
+  startScreen();
+  ASSERT_STREQ(list_->Name[0], "Long");
+  for (const UINT* m : {list_->Message[0], ui_->Details.Message}) {
+    EXPECT_EQ(m[253], 'x');
+    EXPECT_EQ(m[254], 0u) << "the pair is left out whole";
+    EXPECT_EQ(m[255], 0u);
+  }
+  const UINT* info = list_->AdditionalInformation1[0];
+  EXPECT_EQ(info[0], 'a');
+  EXPECT_EQ(info[1], 'b');
+  EXPECT_EQ(info[2], 0xFFFDu);
+  EXPECT_EQ(info[3], 0u);
+}
+
 TEST_F(Screen, SetupLimitsAndTheDefaultPattern) {
   struct Case {
     UINT given, kept;

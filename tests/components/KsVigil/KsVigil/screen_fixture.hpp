@@ -1,9 +1,10 @@
 // The fixture of the operator-screen tests through the loaded module: a fresh platform
 // with the KsVigil module loaded and booted, a core block KsVigilCore running in the
 // registry "Line1" with the alarms "A00" .. "A59" defined (message "{$ns/hot} Ann",
-// "Hot" in English and "Heiss" in German), and an alarm-list screen KsVigilListUI linked
-// to that registry over a UIConnect of the test's. A cycle calls the blocks as a task
-// does and then runs the background and the events.
+// "Hot" in English and "Heiss" in German) and "Long" (texts that must be cut), and an
+// alarm-list screen KsVigilListUI linked to that registry over a UIConnect of the
+// test's. A cycle calls the blocks as a task does and then runs the background and the
+// events.
 #pragma once
 #include <gtest/gtest.h>
 #include <cstdint>
@@ -60,6 +61,12 @@ class ScreenModule : public ::testing::Test {
       definitions += at + "Message : STRING = {$ns/hot} " + alarmName(i) + "\n";
       definitions += at + "Code : UDINT = " + std::to_string(100 + i) + "\n";
     }
+    // "Long": a message of 254 units and a character of two behind them, and a text cut
+    // inside a sequence.
+    const std::string at = "\\x5B" + std::to_string(kDefined) + "]/";
+    definitions += at + "Name : STRING = Long\n";
+    definitions += at + "Message : STRING = " + std::string(254, 'x') + "\\xF0\\x9F\\x98\\x80\n";
+    definitions += at + "AdditionalInformation1 : STRING = ab\\xE2\\x82\n";
     ASSERT_EQ(zr_config_load_text(definitions.c_str()), 0);
     line1_ = makeRegistry("Line1");
     link_ = zrtest::linkTo(line1_.get());
