@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "nc_msg_text.h"
+#include "zr/sim/fault.h"
 #include "zr/sim/sm.h"
 #include "modbuild/modbuild.hpp"
 #include "zr/sim/module.h"
@@ -286,4 +287,17 @@ TEST_F(MsgText, TextModuleChecks) {
   run(0, 32189, 1, 60, 1, "etxkey");
   EXPECT_STREQ(buf.data(), "Error Text init error: 32106 (Info: 32501)");
   EXPECT_EQ(req.status, 3u);
+}
+
+// No memory for a text module's element: the start-up error 32100 carries the status
+// that the system memory answered.
+TEST_F(MsgText, NoMemoryForATextElementIsAStartUpErrorWithTheStatus) {
+  ASSERT_EQ(mb::text_module("etxmem", kErrs, kPars, 0x50, 0x92).install(), 0u);
+  NC_CFG_ERR_REC se{};
+  zr_fault_arm("sm.malloc", 1);
+  EXPECT_EQ(read_nc_etx_ctx(&ctx, &f, &se), 1u);
+  zr_fault_clear_all();
+  EXPECT_EQ(se.nr, 32100u);
+  EXPECT_EQ(se.info, ZR_SM_ERR_NO_MEMORY);
+  EXPECT_EQ(ptr_etx_ele(&ctx, "etxmem"), nullptr) << "no element half made";
 }

@@ -7,7 +7,10 @@
 #include "cmd/nc_action.h"
 #include "link/nc_link.h"
 #include "nc_util.h"
+#include "zr/sim/fault.h"
 #include "zr/sim/task.h"
+#include "zr/sm.h"
+#include <vector>
 
 class NcLink : public NcBootFixture {
  protected:
@@ -221,4 +224,37 @@ TEST_F(NcLink, ObjectRequestsGoToTheActionEntry) {
   cycles(3);
   EXPECT_EQ(u16(r, LM_RESULT), 0u);
   EXPECT_EQ(u16(r, LM_REQUEST), 0u);
+}
+
+// The link's own failures: in its record (no objects, no memory for the table, with the
+// memory's status) and in the table's header (the idle task's queue refused).
+TEST_F(NcLink, FailuresAreReportedInTheRecordAndTheTable) {
+  std::vector<uint8_t> block(sizeof(MC_NC_LIST));
+  auto* none = reinterpret_cast<MC_NC_LIST*>(block.data());
+  nclink_init(none);
+  EXPECT_EQ(none->nclink.error, NC_LINK_ERR_NO_OBJECTS);
+  EXPECT_EQ(nclink_table(none), nullptr);
+
+  NC_LINK_REC kept = l->nclink;
+  l->nclink.mark[0] = l->nclink.mark[1] = 0;
+  zr_fault_arm("sm.malloc", 1);
+  nclink_init(l);
+  zr_fault_clear_all();
+  EXPECT_EQ(l->nclink.error, NC_LINK_ERR_NO_MEMORY);
+  EXPECT_EQ(l->nclink.status, ZR_SM_ERR_NO_MEMORY);
+  EXPECT_EQ(nclink_table(l), nullptr);
+  nclink_init(l);
+  EXPECT_EQ(nclink_table(l), nullptr) << "once failed, not tried again";
+  l->nclink = kept;
+
+  const uint32_t fifo = l->msg_fifo;
+  l->msg_fifo = 0;
+  command(data(x1), 1);
+  cycle();
+  l->msg_fifo = fifo;
+  EXPECT_EQ(nclink_table(l)->error, NC_LINK_ERR_IDLE_SEND);
+  EXPECT_NE(nclink_table(l)->status, 0u);
+  EXPECT_EQ(nclink_work(l)->passed, 0u) << "the link serves again";
+  cycles(3);
+  EXPECT_TRUE(inSlot(data(x1)));
 }

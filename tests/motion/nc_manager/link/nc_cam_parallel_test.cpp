@@ -1,0 +1,152 @@
+// The parallel CAM transfer of a cam-profile download, driven as the manager's cycle
+// drives it (the module object's commands of the channel, then the transfers' service)
+// against a drive that records the segments it is written.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+#include "cmd/nc_action.h"
+#include "link/nc_cam.h"
+#include "link/nc_modcmd.h"
+#include "nc_drive_fixture.hpp"
+
+namespace {
+struct Written {
+  uint16_t par_id;
+  std::vector<uint8_t> data;
+};
+struct Drive {
+  std::vector<Written> writes;
+  UINT fail_par = 0, fail_number = 0;
+  static UINT read(void*, USINT, UINT, USINT*, UINT* length, UDINT*) {
+    *length = 0;
+    return 0;
+  }
+  static UINT write(void* ctx, USINT, UINT par_id, const USINT* data, UINT length, UDINT* info) {
+    auto* d = static_cast<Drive*>(ctx);
+    d->writes.push_back({static_cast<uint16_t>(par_id), std::vector<uint8_t>(data, data + length)});
+    *info = 7;
+    return par_id == d->fail_par ? d->fail_number : 0u;
+  }
+};
+}  // namespace
+
+class NcCamParallel : public ::testing::Test, public NcDriveFixture {
+ protected:
+  void SetUp() override {
+    build();
+    allocate_axis();
+    behaviour = ZR_DRIVE_BEHAVIOUR{&Drive::read, &Drive::write, nullptr, &drive};
+    zr_drive_set_behaviour(kBus, kNode, &behaviour);
+    l->cam_option = 1;  // parallel CAM transfer configured
+    m->drive_channels = 1;
+    mo = &m->first_ele[6];
+    on_cycle = [this] {
+      nc_cs_enter(l->cs_glvar);
+      mod_command_execute(l, m, mo, static_cast<uint8_t*>(mo->data));
+      nc_cs_leave(l->cs_glvar);
+      transfer_cam_parallel_control(l);
+    };
+  }
+  void TearDown() override { zr_platform_reset(); }
+  // Starts a download of `n` bytes with the record's index, as the motion library does.
+  void download(uint32_t n, uint16_t index = 5, bool with_data = true) {
+    bytes.resize(n);
+    for (uint32_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 13 + 1);
+    std::memset(rec, 0, sizeof rec);
+    std::memcpy(rec + 12, &n, 4);
+    const uint32_t adr = with_data ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bytes.data())) : 0u;
+    std::memcpy(rec + 16, &adr, 4);
+    std::memcpy(rec + 32, &index, 2);
+    ax->par_pointer = rec;
+    ASSERT_EQ(ncaction_hw(ax_ele, 282, 339), 0u);
+    ASSERT_EQ(static_cast<uint8_t*>(ax_ele->axis_state)[AS_XFER_PARALLEL], 1u);
+  }
+  void runUntilDone() {
+    for (int i = 0; i < 200 && !rec[5] && !rec[6]; ++i) cycle();
+    for (int i = 0; i < 3; ++i) cycle();  // the end states
+  }
+  Drive drive;
+  ZR_DRIVE_BEHAVIOUR behaviour{};
+  NC_OBJ_ELE* mo = nullptr;
+  std::vector<uint8_t> bytes;
+  uint8_t rec[40] = {};
+};
+
+TEST_F(NcCamParallel, SixHundredBytesGoInThreeSegments) {
+  download(600);
+  runUntilDone();
+  ASSERT_EQ(drive.writes.size(), 3u);
+  const uint16_t ids[] = {432, 1070, 1071};
+  const uint32_t taken[] = {240, 252, 108};
+  uint32_t sent = 0;
+  for (size_t s = 0; s < 3; ++s) {
+    SCOPED_TRACE(s);
+    const Written& w = drive.writes[s];
+    EXPECT_EQ(w.par_id, ids[s]);
+    ASSERT_EQ(w.data.size(), 252u) << "every frame carries 252 data bytes";
+    const uint8_t* d = w.data.data();
+    if (s == 0) {
+      EXPECT_EQ(d[0] | d[1] << 8, 5);
+      uint32_t total;
+      std::memcpy(&total, d + 2, 4);
+      EXPECT_EQ(total, 600u);
+      d += 6;
+    }
+    EXPECT_EQ(std::memcmp(d, bytes.data() + sent, taken[s]), 0);
+    for (const uint8_t* p = d + taken[s]; p < w.data.data() + 252; ++p) ASSERT_EQ(*p, 0u);
+    sent += taken[s];
+  }
+  uint32_t done;
+  std::memcpy(&done, rec, 4);
+  EXPECT_EQ(rec[5], 1u);
+  EXPECT_EQ(rec[6], 0u);
+  EXPECT_EQ(done, 600u);
+  EXPECT_EQ(mo->hp_busy, 0u);
+  EXPECT_EQ(mo->hp_pending, 0u);
+  EXPECT_EQ(static_cast<uint8_t*>(ax_ele->axis_state)[AS_XFER_MODE], 0u);
+  EXPECT_EQ(l->cam_registered, 0u);
+  EXPECT_EQ(l->netcyc_opts[0] & NC_CAM_REGISTERED, 0u);
+  EXPECT_EQ(m->netcyc_switch & NC_CAM_REGISTERED, 0u);
+  EXPECT_EQ(l->cam_running[1], 0u);
+  EXPECT_EQ(m->cam_running, 0u);
+  EXPECT_EQ(nc_acyc(m)->flag, 0u) << "the channel is free again";
+}
+
+// Refusals of the record, and the drive's answers: an error fails the transfer, a warning
+// (from 32768 up) is entered but the transfer counts as done.
+TEST_F(NcCamParallel, RefusalsAndDriveAnswers) {
+  const struct {
+    const char* what;
+    uint32_t length;
+    uint16_t index;
+    bool with_data;
+    UINT fail_par, fail_number;
+    uint16_t error;
+    bool done;
+    size_t writes;
+  } cases[] = {
+      {"index zero", 600, 0, true, 0, 0, 32171, false, 0},
+      {"no data", 600, 5, false, 0, 0, 32138, false, 0},
+      {"length zero", 0, 5, true, 0, 0, 32139, false, 0},
+      {"drive error", 600, 5, true, 1070, 3, 3, false, 2},
+      {"drive warning", 600, 5, true, 432, 40000, 40000, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    drive.writes.clear();
+    drive.fail_par = c.fail_par;
+    drive.fail_number = c.fail_number;
+    NC_ERR_DISPLAY* d = ax_ele->err_display;
+    std::memset(d->counts, 0, sizeof d->counts);  // acknowledged: the next error becomes current
+    ax_ele->err_fifo.hdr.rd = ax_ele->err_fifo.hdr.wr;
+    download(c.length, c.index, c.with_data);
+    runUntilDone();
+    EXPECT_EQ(drive.writes.size(), c.writes);
+    EXPECT_EQ(rec[5], c.done ? 1u : 0u) << "done byte";
+    EXPECT_EQ(rec[6], c.done ? 0u : 1u) << "error byte";
+    EXPECT_EQ(d->current.Number, c.error) << "entered into the axis";
+    EXPECT_EQ(mo->hp_busy, 0u);
+    EXPECT_EQ(l->cam_registered, 0u);
+    EXPECT_EQ(nc_acyc(m)->flag, 0u);
+  }
+}
