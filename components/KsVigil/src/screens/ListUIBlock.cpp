@@ -5,6 +5,7 @@
 #include "kest/ComLookup.hpp"
 #include "kest/platform/IEventService.hpp"
 #include "lists/ListHandlerService.hpp"
+#include "screens/Backtrace.hpp"
 #include "screens/ListUIAdapter.hpp"
 #include "screens/ListUIFaceplate.hpp"
 #include "screens/ListUIRows.hpp"
@@ -169,6 +170,8 @@ void ListUIAdapter::renderDetails_(const ProjectedUIList::CyclicAccess& access, 
                                    uint32_t index) {
   auto renderer = [&](const ProjectionRenderState* entry) {
     renderDetails(details, entry, timeStampPattern_.c_str());
+    if (entry == nullptr) return;
+    startBacktrace(entry->values.get(), details.Backtrace, [this](IFunction* job) { return postJob(job, nullptr, true); });
   };
   access.copyAtIndex(renderer, index);
 }
