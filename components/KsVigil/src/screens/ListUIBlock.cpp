@@ -83,17 +83,12 @@ void ListUIAdapter::validateParentConnection_() {
 Status ListUIAdapter::postRefresh_(IFunction* job, IAsyncResult* result) { return postJob(job, result, false); }
 
 // The display settings change the text system that the list's updates format with, so
-// they change only while the list is this task's; a re-rendering under way finishes
-// first. The rows of the first fill are rendered once as well.
+// they change only under the list's access; a re-rendering under way finishes first.
+// The rows of the first fill are rendered once as well.
 void ListUIAdapter::updateLanguageCode_(const KsVigilListUIConnectType& ui) {
   if (list_.refreshBusy()) return;
-  bool changed = false;
-  {
-    ProjectedUIList::CyclicAccess access(list_);
-    if (!access.ok()) return;
-    const size_t n = strnlen(ui.Language, sizeof ui.Language);
-    changed = display_.update(llvm::StringRef(ui.Language, n));
-  }
+  const size_t n = strnlen(ui.Language, sizeof ui.Language);
+  bool changed = display_.update(llvm::StringRef(ui.Language, n));
   if (filled_.exchange(false, std::memory_order_acq_rel)) changed = true;
   if (changed)
     list_.refreshPresentation([this](IFunction* job, IAsyncResult* result) { return postRefresh_(job, result); });
@@ -191,10 +186,11 @@ void ListUIAdapter::run() {
     uiConnectBound_ = true;
   }
   validateParentConnection_();
-  updateLanguageCode_(*ui);
   Picked picked;
   {
+    // One try of the list's lock for the language, the page, the commands and the details.
     ProjectedUIList::CyclicAccess access(list_);
+    if (access.ok()) updateLanguageCode_(*ui);
     if (access.ok() && renderAlarmList_(access, *ui)) {
       const uint32_t absolute = static_cast<uint32_t>(ui->AlarmList.SelectedIndex) + static_cast<uint32_t>(topIndex_);
       checkAcknowledgeCommands_(access, *ui, absolute, picked);
