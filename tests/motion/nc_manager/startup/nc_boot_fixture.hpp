@@ -1,7 +1,7 @@
 // A booted platform with the NC manager's module loaded from its shared object and the
 // scenario's data modules: orv10cfg with the POWERLINK interface IF1, the deployment
 // table ORV10MAP with the axes X1 and X2 on nodes 1 and 2, and the motion library's
-// module orv10_mc. Tests run the loader's phases one at a time or boot at once.
+// stand-in orv10_mc (loaded before the manager, its hooks entered in the second phase). Tests run the loader's phases one at a time or boot at once.
 #pragma once
 #include <gtest/gtest.h>
 #include <cstring>
@@ -54,11 +54,11 @@ class NcBootFixture : public ::testing::Test {
     c.plk.push_back({"IF1", {}});
     ASSERT_EQ(mb::config_module(c, 0x50, 0x92).install(), 0u);
     ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128, "<NcDeployment>" + objects + "</NcDeployment>").install(), 0u);
-    mb::Module mc;
-    mc.name = "orv10_mc";
-    mc.mo_type = 'L';
-    mc.section(0).u32(0);
-    ASSERT_EQ(mc.install(), 0u);
+    ASSERT_EQ(zr_module_load(FAKE_MC_MODULE, "orv10_mc", nullptr), ZR_LD_OK) << zr_loader_error();
+  }
+  // The motion library's counters (fake_mc_module.c).
+  static uint32_t* mcCounter(const char* name) {
+    return static_cast<uint32_t*>(zr_module_symbol(zr_module_find("orv10_mc"), name));
   }
   void load() { ASSERT_EQ(zr_module_load(ORV10MAN_MODULE, "orv10man", &module), ZR_LD_OK) << zr_loader_error(); }
   long phase(long p) { return zr_module_entries_of(module)->init(p); }
