@@ -36,4 +36,10 @@ void appendJsonString(std::string& out, const char* text, uint32_t length);
 // "YYYY-MM-DDThh:mm:ss.mmmZ" of seconds since 1970 (UTC) and nanoseconds.
 std::string isoTime(uint32_t seconds, uint32_t nanoseconds);
 
+// Runs one request and writes its whole answer into `out` (the method runs once, so an
+// answer is never cut nor a set method repeated); returns the HTTP status. answerOnce
+// answers the host running out of memory with 500 and an error answer.
+uint32_t answer(const char* verb, const char* target, const char* body, std::string& out);
+uint32_t answerOnce(const char* verb, const char* target, const char* body, std::string& out);
+
 }  // namespace zr::view

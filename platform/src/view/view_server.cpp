@@ -203,6 +203,17 @@ class Result final : public kest::View::IResult {
 
 std::string errorAnswer(const char* reason) { return std::string("{\"error\":\"") + reason + "\"}"; }
 
+}  // namespace
+
+uint32_t answerOnce(const char* verb, const char* target, const char* body, std::string& out) {
+  try {
+    return answer(verb, target, body, out);
+  } catch (...) {
+    out = "{\"error\":\"out of memory\"}";
+    return 500;
+  }
+}
+
 uint32_t answer(const char* verb, const char* target, const char* body, std::string& out) {
   Request req;
   const char* problem = nullptr;
@@ -245,20 +256,13 @@ uint32_t answer(const char* verb, const char* target, const char* body, std::str
   return 200;
 }
 
-}  // namespace
 }  // namespace zr::view
 
 extern "C" {
 uint32_t zr_view_request(const char* verb, const char* target, const char* body, char* out, uint32_t capacity,
                          uint32_t* length) {
   std::string text;
-  uint32_t code;
-  try {
-    code = zr::view::answer(verb, target, body, text);
-  } catch (...) {
-    text = "{\"error\":\"out of memory\"}";
-    code = 500;
-  }
+  const uint32_t code = zr::view::answerOnce(verb, target, body, text);
   if (length != nullptr) *length = static_cast<uint32_t>(text.size());
   if (out != nullptr && capacity > 0) {
     size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;

@@ -42,6 +42,20 @@ class Ack final : public kest::View::ISetMethod {
   uint32_t seen = 0;
 };
 
+// A list that grows by 100 items each time it is asked for, as a list that changes while
+// it is being answered; the calls are counted.
+class Growing final : public kest::View::IGetMethod {
+ public:
+  int32_t onRequest(kest::View::IDataGet&, kest::View::IDataSet& out) override {
+    ++calls;
+    out.beginList();
+    for (uint32_t i = 0; i < 100 * calls; ++i) out.setValue(Value::fromUnsigned(i));
+    out.endList();
+    return 0;
+  }
+  uint32_t calls = 0;
+};
+
 class HttpTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -127,6 +141,22 @@ TEST_F(HttpTest, StopsAtStopAndAtReset) {
   ASSERT_EQ(zr_view_listen(0, &p), 0);
   zr_platform_reset();
   EXPECT_EQ(zr_view_listen(0, &p), 0);  // the reset ended the one before
+}
+
+// An answer longer than a first guess comes whole from one run of the method, even
+// when the method would answer more the next time.
+TEST_F(HttpTest, ALongAnswerIsWholeAndItsMethodRunsOnce) {
+  Growing growing;
+  ASSERT_EQ(server->addGetMethod(main.get(), "Growing", &growing, 0), 0);
+  httplib::Client c = client();
+  auto got = c.Get("/view/kest.Com.Main/Growing");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->status, 200);
+  nlohmann::json j = nlohmann::json::parse(got->body, nullptr, false);
+  ASSERT_FALSE(j.is_discarded()) << got->body;
+  EXPECT_EQ(j["data"][0].size(), 100u);
+  EXPECT_EQ(growing.calls, 1u);
+  server->removeMethods(main.get());
 }
 
 }  // namespace

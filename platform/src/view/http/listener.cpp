@@ -1,5 +1,5 @@
 // The loopback HTTP/1.1 listener of the web server: bound to 127.0.0.1 only, started on
-// demand (zr_view_listen), handing every "/view/..." request to zr_view_request and
+// demand (zr_view_listen), handing every "/view/..." request to the server's answer and
 // serving the alarm page at "/" (page.hpp). Requests run on two worker threads of the
 // listener; bodies over ZR_VIEW_MAX_REQUEST bytes are refused before they are read.
 // Built where the HTTP library is found (the i386 build); elsewhere zr_view_listen
@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include "view/http/page.hpp"
+#include "view/view_request.hpp"
 #include "zr/sim/reset.h"
 #include "zr/sim/view.h"
 
@@ -31,16 +32,10 @@ std::unique_ptr<Listener>& current() { static auto* p = new std::unique_ptr<List
 void handle(const httplib::Request& req, httplib::Response& res) {
   const char* verb = req.method == "POST" ? "POST" : "GET";
   const std::string& target = req.target.empty() ? req.path : req.target;
-  std::string answer(256, '\0');
-  uint32_t length = 0;
-  uint32_t code = zr_view_request(verb, target.c_str(), req.method == "POST" ? req.body.c_str() : nullptr,
-                                  &answer[0], static_cast<uint32_t>(answer.size()), &length);
-  if (length + 1 > answer.size()) {
-    answer.assign(length + 1, '\0');
-    code = zr_view_request(verb, target.c_str(), req.method == "POST" ? req.body.c_str() : nullptr, &answer[0],
-                           static_cast<uint32_t>(answer.size()), &length);
-  }
-  answer.resize(length < answer.size() ? length : answer.size());
+  // The answer as the method writes it, whatever its length: asking for the length
+  // first and running the method again would cut an answer that grew in between.
+  std::string answer;
+  const uint32_t code = answerOnce(verb, target.c_str(), req.method == "POST" ? req.body.c_str() : nullptr, answer);
   res.status = static_cast<int>(code);
   res.set_header("Cache-Control", "no-store");
   res.set_header("X-Content-Type-Options", "nosniff");

@@ -24,7 +24,10 @@
 #include "zr/sim/view.h"
 #ifdef ZR_TEST_HTTP
 #include <httplib.h>
+#include <atomic>
 #include <nlohmann/json.hpp>
+#include <thread>
+#include "zr/sim/clock.h"
 #endif
 
 namespace {
@@ -313,6 +316,86 @@ TEST_F(CoreBlock, AnswersItsViewOverHttp) {
   auto after = c.Get("/view/Line1/GetAlarmList");
   ASSERT_TRUE(after);
   EXPECT_EQ(nlohmann::json::parse(after->body)["data"][0][0]["sta"], 2) << after->body;
+  zr_view_stop();
+}
+
+// Threaded mode: an HTTP client thread asks for the alarm list and acknowledges all
+// while the application task raises and resets alarms, cycles the core block, and the
+// events reach the pending list on the event thread. Every answer is whole (a status 0
+// and rows with all their keys, each row's state one of the four codes; 0 is a row whose
+// acknowledged reset is still on its way to the list), no call blocks, and once
+// everything is delivered the list and the block's count agree.
+TEST_F(CoreBlock, AnswersOverHttpWhileATaskRaisesAndEventsArriveOnTheirThread) {
+  loadScenario();
+  Registry line1 = makeRegistry("Line1");
+  KsComIdentType link = zrtest::linkTo(line1.get());
+  KsVigilCore_typ& b = b_;
+  start(b, link);
+  ASSERT_TRUE(b.Active) << std::hex << b.StatusID;
+  auto reset = c_.reset;
+  uint16_t port = 0;
+  ASSERT_EQ(zr_view_listen(0, &port), 0);
+  zr_com_set_threaded(TRUE);
+
+  constexpr int kRounds = 40;
+  std::atomic<bool> clientDone{false};
+  std::atomic<int> faults{0}, rowsSeen{0};
+  std::string firstFault;  // written by the client only, read after the join
+  auto fault = [&](const std::string& what) {
+    if (faults++ == 0) firstFault = what;
+  };
+  std::thread client([&] {
+    httplib::Client c("127.0.0.1", port);
+    c.set_connection_timeout(5, 0);
+    c.set_read_timeout(5, 0);
+    const std::vector<std::string> keys{"ins", "nam", "sco", "mes", "cod", "sev", "ad1", "ad2", "sta", "tim", "cat"};
+    for (int round = 0; round < kRounds; ++round) {
+      auto list = c.Get("/view/Line1/GetAlarmList");
+      if (!list || list->status != 200) {
+        fault("GetAlarmList not answered");
+        continue;
+      }
+      nlohmann::ordered_json j = nlohmann::ordered_json::parse(list->body, nullptr, false);
+      if (j.is_discarded() || j["status"] != 0 || !j["data"][0].is_array()) {
+        fault(list->body);
+        continue;
+      }
+      for (const auto& row : j["data"][0]) {
+        std::vector<std::string> got;
+        for (auto it = row.begin(); it != row.end(); ++it) got.push_back(it.key());
+        const int sta = row.value("sta", -1);
+        if (got != keys || sta < 0 || sta > 3) fault(row.dump());
+        ++rowsSeen;
+      }
+      auto all = c.Post("/view/Line1/SetAcknowledgeAll", "", "application/x-www-form-urlencoded");
+      if (!all || all->status != 200 || nlohmann::json::parse(all->body, nullptr, false)["status"] != 0)
+        fault(all ? all->body : std::string("SetAcknowledgeAll not answered"));
+    }
+    clientDone = true;
+  });
+  // The task: a cycle of 10 ms each, raising one alarm and resetting the one raised
+  // five cycles before, until the client has made all its calls.
+  uint32_t cycles = 0;
+  for (; !clientDone.load() && cycles < 200000; ++cycles) {
+    const std::string raise = "T" + std::to_string(cycles % 10);
+    const std::string drop = "T" + std::to_string((cycles + 5) % 10);
+    set_(&link, raise.c_str());
+    reset(&link, drop.c_str());
+    core_(&b);
+    zr_clock_advance_us(10000);
+  }
+  client.join();
+  ASSERT_TRUE(zr_com_wait_idle(10000));
+  zr_com_set_threaded(FALSE);
+  EXPECT_EQ(faults.load(), 0) << firstFault;
+  EXPECT_TRUE(clientDone.load());
+  EXPECT_GT(cycles, 0u);
+  cycle(b);
+  EXPECT_TRUE(b.Active);
+  httplib::Client c("127.0.0.1", port);
+  auto last = c.Get("/view/Line1/GetAlarmList");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(nlohmann::json::parse(last->body)["data"][0].size(), b.PendingAlarms);
   zr_view_stop();
 }
 #endif
