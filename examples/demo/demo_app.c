@@ -9,7 +9,9 @@
  *     as a CSV recipe on USER, changes them and loads them back; recipe_state);
  *   - the alarm library's blocks (vigil_demo.c: a core and a persistent history on
  *     "Line1" raise, acknowledge and reset alarms and export the history to USER;
- *     vigil_state, vigil_history, vigil_names);
+ *     vigil_state, vigil_history, vigil_names), then its command blocks
+ *     (vigil_blocks_demo.c: KsVigilAcknowledgeAll acknowledges what is left, KsVigilQuery
+ *     pages through the stored alarms; vigil_blocks);
  *   - and, when its cycle count reaches demo_limit, writes "demo.txt" on the file device
  *     USER with the file library's blocks.
  * A second program in task class 4 (100 ms) counts its own cycles. demo_state,
@@ -53,6 +55,13 @@ void vigil_demo_exit(void);
 extern char vigil_state[81];
 extern char vigil_history[81];
 extern char vigil_names[5][21];
+long vigil_blocks_demo_init(void);
+void vigil_blocks_demo_cycle(void);
+void vigil_blocks_demo_exit(void);
+extern char vigil_blocks[81];
+extern char vigil_page_names[3][21];
+extern DINT vigil_page_changes[3];
+extern char vigil_page_messages[3][41];
 
 static UDINT demo_count;
 static UDINT demo_limit = 100;
@@ -85,6 +94,10 @@ static const zr_app_variable variables[] = {
     {"vigil_state", vigil_state, ZR_IEC_STRING, 80, 0, NULL},
     {"vigil_history", vigil_history, ZR_IEC_STRING, 80, 0, NULL},
     {"vigil_names", vigil_names, ZR_IEC_STRING, 20, 5, NULL},
+    {"vigil_blocks", vigil_blocks, ZR_IEC_STRING, 80, 0, NULL},
+    {"vigil_page_names", vigil_page_names, ZR_IEC_STRING, 20, 3, NULL},
+    {"vigil_page_changes", vigil_page_changes, ZR_IEC_DINT, 0, 3, NULL},
+    {"vigil_page_messages", vigil_page_messages, ZR_IEC_STRING, 40, 3, NULL},
 };
 
 enum { IDLE, WRITING, DONE, FAILED };
@@ -122,10 +135,12 @@ static long demo_init(void) {
   if (recipe_demo_init() != 0) return 1;
   if (warden_demo_init() != 0) return 1;
   if (vigil_demo_init() != 0) return 1;
+  if (vigil_blocks_demo_init() != 0) return 1;
   return kscom_logger_init() != 0 ? 1 : 0;
 }
 
 static void demo_exit(void) {
+  vigil_blocks_demo_exit();
   vigil_demo_exit();
   recipe_demo_exit();
   kscom_logger_exit();
@@ -153,6 +168,7 @@ static void fast_cycle(void) {
   show(warden_refusal, sizeof warden_refusal, warden_demo_refusal());
   show(warden_screen, sizeof warden_screen, warden_demo_screen());
   vigil_demo_cycle();
+  vigil_blocks_demo_cycle();
   nc_axes_demo_cycle();
   show(nc_axes, sizeof nc_axes, nc_axes_demo_state());
 }
