@@ -14,7 +14,8 @@
  *
  * Cyclic entries (plCECreate): "%QBPL<bus>.<node>.<offset>:SINT[<len>]" (buffer to the
  * node's frame; "%RBPL..." the same for a safety frame's output part),
- * "%IBPL<bus>.<node>.<offset>:SINT[<len>]" (the node's frame to the buffer), "%IDPL<bus>.<node>.NETTIME" (u32: the time of the node's last frame, in us)
+ * "%IBPL<bus>.<node>.<offset>:SINT[<len>]" (the node's frame to the buffer), node 240 in
+ * a "%QBPL" name the managing node's own frame (the broadcast data of network coupling), "%IDPL<bus>.<node>.NETTIME" (u32: the time of the node's last frame, in us)
  * and "%ID.SYSTIME" (u32: the system time in us). Each is copied in every cycle of its
  * task class (zr_taskclass_step, zr/task.h): inputs before the class's tasks run,
  * outputs once they all wait again; the nodes take the outputs at the cycle's end, so an

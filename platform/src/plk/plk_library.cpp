@@ -124,7 +124,7 @@ void copy_inputs(USINT k) {
         break;
       }
       case EntryKind::SysTime: std::memcpy(e.buffer, &now, 4); break;
-      case EntryKind::Output: break;
+      case EntryKind::Output: case EntryKind::MnOutput: break;
     }
   }
 }
@@ -136,6 +136,8 @@ void copy_outputs(USINT k) {
   for (const Entry& e : net().entries)
     if (e.task_class == k && e.kind == EntryKind::Output)
       std::memcpy(e.node->drive.to_image + e.offset, e.buffer, e.length);
+    else if (e.task_class == k && e.kind == EntryKind::MnOutput)
+      std::memcpy(e.mn_image + e.offset, e.buffer, e.length);
   // Each node with an entry in this class sends its frame once, in the order of its first
   // entry: a node is marked with the step that framed it, so the cycle allocates nothing.
   for (const Entry& e : net().entries) {
@@ -179,6 +181,13 @@ UINT parse_entry(const char* name, Entry& e) {
               static_cast<uint16_t>(len), nullptr};
   } else {
     return PL_ERR_NAME;
+  }
+  if (kind == 'Q' && n == kMnNode && bus <= 255) {
+    auto it = net().ifs.find(static_cast<USINT>(bus));
+    if (it == net().ifs.end()) return PL_ERR_NAME;
+    e.kind = EntryKind::MnOutput;
+    e.mn_image = it->second.mn_image;
+    return PL_OK;
   }
   if (bus > 255 || n > 255 || !(e.node = node(static_cast<USINT>(bus), static_cast<USINT>(n)))) return PL_ERR_NAME;
   return PL_OK;
@@ -372,6 +381,15 @@ UDINT zr_plk_frame(USINT bus, UDINT kind, UDINT index, void* buffer, UDINT size)
   const auto& f = it->second.frames[kind][index];
   if (buffer) std::memcpy(buffer, f.data(), std::min<size_t>(size, f.size()));
   return static_cast<UDINT>(f.size());
+}
+
+UDINT zr_plk_mn_frame(USINT bus, UDINT offset, void* buffer, UDINT size) {
+  std::lock_guard<std::mutex> g(lock());
+  auto it = net().ifs.find(bus);
+  if (it == net().ifs.end() || !buffer || offset >= zr::drive::kImage) return 0;
+  const UDINT n = std::min<UDINT>(size, zr::drive::kImage - offset);
+  std::memcpy(buffer, it->second.mn_image + offset, n);
+  return n;
 }
 
 UDINT zr_plk_entry_count(void) {

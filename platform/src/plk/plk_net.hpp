@@ -20,6 +20,7 @@ struct Interface {
   std::string name;
   StateSchedule state;
   std::vector<std::vector<uint8_t>> frames[2];  // broadcast, error output
+  uint8_t mn_image[zr::drive::kImage] = {};     // the managing node's own frame (node 240)
 };
 
 struct NodeRec {
@@ -33,8 +34,12 @@ struct NodeRec {
 enum class ChannelKind { Node, Broadcast, ErrorOut };
 struct Channel { ChannelKind kind; USINT bus; NodeRec* node; };
 
-enum class EntryKind { Output, Input, NetTime, SysTime };
-struct Entry { EntryKind kind; USINT task_class; NodeRec* node; uint16_t offset, length; uint8_t* buffer; };
+enum class EntryKind { Output, Input, NetTime, SysTime, MnOutput };
+struct Entry {
+  EntryKind kind; USINT task_class; NodeRec* node; uint16_t offset, length; uint8_t* buffer;
+  uint8_t* mn_image = nullptr;  // MnOutput: the interface's managing-node frame
+};
+constexpr USINT kMnNode = 240;
 
 struct Net {
   std::map<USINT, Interface> ifs;

@@ -31,6 +31,8 @@ unsigned command_execute(NC_MOD* mod, NC_OBJ_ELE* ele) {
     case 412: return cmd_ax_setup(mod, ele);
     case 413: return cmd_ax_setup_save(mod, ele);
     case 414: return cmd_read_pident_state(mod, ele);
+    case 415: return cmd_orv_par_nw_coupl(mod, ele);
+    case 416: return cmd_orv_par_brc_dp(mod, ele);
     default: return 0;
   }
 }

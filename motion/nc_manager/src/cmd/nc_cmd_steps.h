@@ -21,6 +21,15 @@ extern "C" {
 #define NC_ERR_SETUP_ACTIVE     32302u
 #define NC_ERR_SETUP_MODE_ZERO  32331u
 #define NC_ERR_DRIVE_SEQ_ABORT  7402u
+#define NC_ERR_NWC_TX_NR        32270u  /* no send channel for the master number */
+#define NC_ERR_NWC_MASTER       32271u
+#define NC_ERR_NWC_NO_TX_DATA   32272u  /* the drive has no send data on that number */
+#define NC_ERR_NWC_SENDER       32273u
+#define NC_ERR_NWC_ZERO_PARID   32278u
+#define NC_ERR_NWC_NO_RECORD    32279u
+#define NC_ERR_BRC_CLASS        32283u
+#define NC_ERR_NWC_CLASSES      32289u
+#define NC_ERR_BRC_CLASS_HXR    32290u
 
 /* Axis structure bytes of the steps. */
 #define AX_SIM_ON_BYTE     94u
@@ -51,6 +60,8 @@ unsigned cmd_ax_setup(NC_MOD* mod, NC_OBJ_ELE* ele);
 unsigned cmd_ax_setup_save(NC_MOD* mod, NC_OBJ_ELE* ele);
 unsigned cmd_read_pident_state(NC_MOD* mod, NC_OBJ_ELE* ele);
 unsigned cmd_simulation_init(NC_MOD* mod, NC_OBJ_ELE* ele);
+unsigned cmd_orv_par_nw_coupl(NC_MOD* mod, NC_OBJ_ELE* ele);
+unsigned cmd_orv_par_brc_dp(NC_MOD* mod, NC_OBJ_ELE* ele);
 unsigned hprio_cmd_move_stop(NC_MOD* mod, NC_OBJ_ELE* ele);
 unsigned hprio_cmd_set_t_nw_ctrl(NC_MOD* mod, NC_OBJ_ELE* ele);
 

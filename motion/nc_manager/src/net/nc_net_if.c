@@ -489,10 +489,10 @@ static void nc_plk_if_init_MN_PRes_taskclass(MC_NC_LIST* l, NC_NWC_REC* rec, NC_
     h->entry_size = 12;
   } else {
     /* the outputs of the class leave at varying times: the copy carries the time, and
-     * the class is selected for the copy function (bit 1 << class - 1, classes 1 to 3) */
+     * the class is marked for the copy function (bit class - 1) */
     h->kind = KIND_EXT_TIMED;
     h->entry_size = 12;
-    if (cls >= 1u && cls <= 3u) l->nwc_ctrl[NC_NWC_CTRL_SELECT] |= (uint8_t)(1u << (cls - 1u));
+    if (cls >= 1u && cls <= 8u) l->nwc_ctrl[NC_NWC_CTRL_CLASSES] |= (uint8_t)(1u << (cls - 1u));
   }
 }
 
@@ -520,4 +520,57 @@ void nc_plk_if_init_MN_PRes(MC_NC_LIST* l, unsigned if_index, uint32_t ident) {
                                      ident, name);
   }
   rec->configured = 1;
+}
+
+/* ---- entries and copy records of the broadcast area ---- */
+
+NC_NWC_REC* nc_nwc_of_module(NC_MOD* mod) {
+  MC_NC_LIST* l = mod->list;
+  if (!l) return NULL;
+  switch (mod->node_kind) {
+    case 0: return nc_net_mod(mod)->nwc ? nc_net_mod(mod)->nwc : nc_nwc_rec(l, 0, mod->if_index);
+    case 1: return nc_nwc_rec(l, 1, mod->if_index);
+    default: return nc_nwc_rec(l, 2, mod->if_index);
+  }
+}
+
+unsigned nc_nwc_take_slot(NC_NWC_REC* rec, unsigned* slot) {
+  if (rec->used >= rec->entries) return NC_ERR_NWC_NO_ROOM;
+  *slot = rec->used++;
+  return 0;
+}
+
+void nc_nwc_give_back_slot(NC_NWC_REC* rec, unsigned slot) {
+  if (rec->used && slot + 1u == rec->used) --rec->used;
+}
+
+unsigned nc_nwc_slot_offset(const NC_NWC_REC* rec, const NC_NWC_HALF* half, unsigned slot) {
+  return rec->bc_offset + slot * (half->entry_size ? half->entry_size : 8u);
+}
+
+uint8_t* nc_nwc_slot_buffer(NC_NWC_REC* rec, const NC_NWC_HALF* half, unsigned slot) {
+  return rec->bc_buffer ? rec->bc_buffer + slot * (half->entry_size ? half->entry_size : 8u) : NULL;
+}
+
+unsigned nc_nwc_output_point(NC_MOD* mod, NC_NWC_REC* rec, const NC_NWC_HALF* half, unsigned slot,
+                             unsigned task_class, ErrorRecord* err) {
+  uint32_t handle = 0;
+  const unsigned length = half->entry_size ? half->entry_size : 8u;
+  return nc_CECreate(mod, err, rec->bus, NC_PLK_MN_NODE, task_class, 'Q', nc_nwc_slot_offset(rec, half, slot),
+                     nc_nwc_slot_buffer(rec, half, slot), 0, length, &handle);
+}
+
+unsigned nc_nwc_count_in(MC_NC_LIST* l, NC_NWC_REC* rec, void* src, void* dst, uint32_t length) {
+  unsigned r = NC_ERR_NWC_NO_ROOM;
+  nc_cs_enter(l->cs_nwc);
+  if (rec->copy_recs && rec->copies < rec->entries) {
+    NC_NWC_COPY* c = &rec->copy_recs[rec->copies];
+    c->src = src;
+    c->dst = dst;
+    c->length = length;
+    __atomic_store_n(&rec->copies, (uint16_t)(rec->copies + 1u), __ATOMIC_RELEASE);
+    r = 0;
+  }
+  nc_cs_leave(l->cs_nwc);
+  return r;
 }

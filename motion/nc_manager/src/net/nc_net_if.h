@@ -50,6 +50,9 @@ extern "C" {
 #define NC_EV_IF_EXT_COUPLING   65447u
 #define NC_IF_READY_TICKS       1000u  /* plState time-out [system ticks] */
 #define NC_NWC_COPY_REC_SIZE    20u
+#define NC_ERR_NWC_NO_ROOM      32277u
+#define NC_PLK_MN_NODE          240u   /* the managing node: its own frame carries the broadcast data */
+#define NC_NWC_CTRL_CLASSES     2u     /* nwc_ctrl[2], NC list +5310: classes whose outputs leave at varying times */
 #define NC_BCAST_NAME           "ORV10_MC_BROADCAST"
 #define NC_NETCYC_TASK          "Orv10NetCycSIOS"
 
@@ -180,6 +183,24 @@ unsigned nc_net_properties_NcMod(NC_MOD* mod, ErrorRecord* err);
 /* The broadcast channel of interface `if_index` and its copy records; its errors stay in
  * the coupling record (both halves), none fails the interface. */
 void nc_plk_if_init_MN_PRes(MC_NC_LIST* list, unsigned if_index, uint32_t if_ident);
+/* The coupling record of a module's interface: its POWERLINK interface's (group 1), its
+ * HXR interface's (group 2) or, for a simulated node, group 3's; NULL when none. */
+NC_NWC_REC* nc_nwc_of_module(NC_MOD* mod);
+/* Takes the next entry of the broadcast area from its top: 0 with the entry's index, or
+ * 32277 when none is left. The entry is given back with nc_nwc_give_back_slot. */
+unsigned nc_nwc_take_slot(NC_NWC_REC* rec, unsigned* slot);
+void nc_nwc_give_back_slot(NC_NWC_REC* rec, unsigned slot);
+/* The entry's byte offset in the frame and its place in the area's buffer. */
+unsigned nc_nwc_slot_offset(const NC_NWC_REC* rec, const NC_NWC_HALF* half, unsigned slot);
+uint8_t* nc_nwc_slot_buffer(NC_NWC_REC* rec, const NC_NWC_HALF* half, unsigned slot);
+/* The output data point of an entry in the managing node's frame,
+ * "%QBPL<bus>.240.<offset>:SINT[<length>]", copied in task class `task_class`: 0, or 1
+ * with 32215 (information the library's status) after its logger entries. */
+unsigned nc_nwc_output_point(NC_MOD* mod, NC_NWC_REC* rec, const NC_NWC_HALF* half, unsigned slot,
+                             unsigned task_class, ErrorRecord* err);
+/* Counts a copy record in (under "Orv10NwcCritS"): 0, or 32277 when the area has no room. */
+unsigned nc_nwc_count_in(MC_NC_LIST* list, NC_NWC_REC* rec, void* src, void* dst, uint32_t length);
+
 /* The network initialisation's cyclic operation of a POWERLINK drive: its cyclic entries
  * and its properties. 0, or 1 with the error in the record. */
 unsigned nc_net_InitCyclic_NcMod(NC_MOD* mod, ErrorRecord* err);

@@ -40,6 +40,9 @@ ZR_API void zr_plk_refuse_open(const char* device, UINT status);
 #define ZR_PLK_ERROR_OUT 1u
 ZR_API UDINT zr_plk_frame_count(USINT bus, UDINT kind);
 ZR_API UDINT zr_plk_frame(USINT bus, UDINT kind, UDINT index, void* buffer, UDINT size);
+/* Bytes of the managing node's own frame of a bus (the outputs of its "%QBPL<bus>.240..."
+ * entries, the broadcast data of network coupling) from `offset`: the number copied. */
+ZR_API UDINT zr_plk_mn_frame(USINT bus, UDINT offset, void* buffer, UDINT size);
 /* Number of cyclic entries created (all buses). */
 ZR_API UDINT zr_plk_entry_count(void);
 

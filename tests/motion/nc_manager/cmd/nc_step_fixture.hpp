@@ -11,8 +11,8 @@
 #include "zr/sim/drive_motion.h"
 
 struct NcStepFixture : NcCyclicFixture {
-  void build_steps(ZR_DRIVE_MOTION_CFG cfg = {3, 3, 2, 3, ZR_DRIVE_SETUP_DONE}) {
-    build_cyclic(3);
+  void build_steps(ZR_DRIVE_MOTION_CFG cfg = {3, 3, 2, 3, ZR_DRIVE_SETUP_DONE}, bool second_node = false) {
+    build_cyclic(3, second_node);
     *nc_mod_initialised(m) = 1;
     zr_drive_motion_on(kBus, kNode, &cfg);
     nc_step_entries.command_execute = command_execute;

@@ -6,8 +6,8 @@
 #include "nc_drive_fixture.hpp"
 
 struct NcCyclicFixture : NcDriveFixture {
-  void build_cyclic(uint16_t allowed_missed) {
-    build(false);
+  void build_cyclic(uint16_t allowed_missed, bool second_node = false) {
+    build(false, second_node);
     allocate_axis();
     nc_cyc_entries = NC_CYC_ENTRIES{};
     m->task_class = l->cyc_task_class;

@@ -333,12 +333,12 @@ TEST_F(NcNetIf, BroadcastWithoutMemoryIs32245) {
   EXPECT_EQ(rec()->entries, 0u);
 }
 
-TEST_F(NcNetIf, TimedOutputsSelectTheirClassForTheCopy) {
+TEST_F(NcNetIf, TimedOutputsMarkTheirClassForTheCopy) {
   broadcast_point(2, 0, 120);
   tc_info(0, 40, 60);
   static_cast<uint8_t*>(l->plk_if_records)[33] = 1;
   ASSERT_EQ(if_init(), 0u);
-  EXPECT_EQ(l->nwc_ctrl[NC_NWC_CTRL_SELECT], 1u << (l->cyc_task_class - 1));
+  EXPECT_EQ(l->nwc_ctrl[NC_NWC_CTRL_CLASSES], 1u << (l->cyc_task_class - 1));
   EXPECT_TRUE(logged("TC_INFO: maxOutTime"));
 }
 }  // namespace
