@@ -2,7 +2,8 @@
 // set, acknowledged and reset on the core's registry gives audit records, a history
 // list entry per change and a CSV export, numbered when the name is taken), the export
 // command's statuses (an empty DeviceName, a refused job), Enable falling while an
-// export is queued, and a creation that fails after the list was registered.
+// export is queued, a creation that fails after the list was registered, an export in
+// threaded mode beside a recording task, and the view over the web server's listener.
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,13 @@
 #include "zr/sim/com.h"
 #include "zr/sim/fault.h"
 #include "zr/sim/file.h"
+#ifdef ZR_TEST_HTTP
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include "zr/sim/view.h"
+#endif
+#include <atomic>
+#include <thread>
 
 namespace vigilmodule {
 namespace {
@@ -307,6 +315,124 @@ TEST_F(HistoryBlock, AFailedCreationLeavesNothingRegistered) {
   line1_->find(query, "Vigil.Query", 1);
   EXPECT_FALSE(query);
 }
+
+// The export in the communication service's threaded mode: the job runs on the
+// background thread while a task thread sets and resets alarms, whose changes the event
+// thread records. The file holds the entries stored when the export took the history,
+// whole and in order (the first entries of the history, at least those stored before
+// the command), and recording goes on beside and after it.
+TEST_F(HistoryBlock, AThreadedExportHoldsTheEntriesStoredWhenItStarted) {
+  ASSERT_EQ(zr_config_load_text("[Line1/kest.Vigil.History]\nMemory/MemorySize : UDINT = 200\n"
+                                "Export/FileNamePattern : STRING = T.csv\n"),
+            0);
+  std::string definitions;
+  for (int i = 0; i < 100; ++i) definitions += "[" + std::to_string(i) + "]/Name : STRING = A" + std::to_string(i) + "\n";
+  startCore(definitions);
+  enable();
+  ASSERT_TRUE(fb_.Active) << fb_.StatusID;
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "A" + std::to_string(i);
+    ASSERT_NE(c_.set(&link_, name.c_str()), 0u);
+    ASSERT_EQ(c_.reset(&link_, name.c_str()), 0);
+  }
+  cycle(2);
+  ASSERT_EQ(list()->size(), 20u);
+
+  zr_com_set_threaded(TRUE);
+  std::atomic<bool> go{false};
+  std::thread task([&] {
+    while (!go.load()) std::this_thread::yield();
+    for (int i = 10; i < 100; ++i) {
+      const std::string name = "A" + std::to_string(i);
+      c_.set(&link_, name.c_str());
+      c_.reset(&link_, name.c_str());
+    }
+  });
+  fb_.Export = 1;
+  go = true;
+  block_fn_(&fb_);  // posted: the background thread runs it
+  for (int i = 0; i < 100000 && fb_.CommandBusy; ++i) {
+    std::this_thread::yield();
+    block_fn_(&fb_);
+  }
+  task.join();
+  ASSERT_TRUE(zr_com_wait_idle(10000));
+  zr_com_set_threaded(FALSE);
+  EXPECT_TRUE(fb_.CommandDone) << fb_.StatusID;
+  fb_.Export = 0;
+  cycle();
+
+  // Every change is in the history: 20 before, 180 beside the export.
+  ASSERT_EQ(list()->size(), 200u);
+  std::vector<std::string> stored;  // oldest first: "instance, name"
+  for (size_t i = list()->size(); i-- > 0;) {
+    const auto& c = list()->entry(i).change;
+    stored.push_back(std::to_string(c.instanceId) + ", " + c.name);
+  }
+  const std::string file = read("T.csv");
+  std::vector<std::string> exported;
+  size_t at = file.find("\r\n");
+  while (at != std::string::npos) {
+    const size_t next = file.find("\r\n", at + 2);
+    const std::string line = file.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2);
+    const size_t first = line.find(", ");
+    const size_t third = line.find(", ", line.find(", ", first + 2) + 2);
+    exported.push_back(line.substr(first + 2, third - first - 2));
+    at = next;
+  }
+  ASSERT_GE(exported.size(), 20u);
+  ASSERT_LE(exported.size(), stored.size());
+  EXPECT_EQ(exported, std::vector<std::string>(stored.begin(), stored.begin() + exported.size()));
+  ASSERT_NE(c_.set(&link_, "A0"), 0u);  // recording goes on
+  cycle(2);
+  EXPECT_EQ(list()->size(), 201u);
+}
+
+#ifdef ZR_TEST_HTTP
+// The scenario's view over the web server's loopback listener: GetUpdateCount answers
+// the newest transaction id, GetAlarmHistory the entries newest first with their keys in
+// order and the states before and after each change.
+TEST_F(HistoryBlock, AnswersItsViewOverHttp) {
+  startCore();
+  enable();
+  ASSERT_TRUE(fb_.Active) << fb_.StatusID;
+  ASSERT_NE(c_.set(&link_, "Temp"), 0u);
+  cycle();
+  EXPECT_EQ(c_.acknowledge(&link_, "Temp"), 0);
+  cycle();
+  EXPECT_EQ(c_.reset(&link_, "Temp"), 0);
+  cycle(2);
+  ASSERT_EQ(list()->size(), 3u);
+  char names[160];
+  EXPECT_EQ(zr_view_methods("Line1", names, sizeof names), 3u);
+  EXPECT_STREQ(names, "GetUpdateCount,GetAlarmHistory,GetCategoryList");
+  uint16_t port = 0;
+  ASSERT_EQ(zr_view_listen(0, &port), 0);
+  httplib::Client c("127.0.0.1", port);
+  c.set_connection_timeout(5, 0);
+  c.set_read_timeout(5, 0);
+  auto count = c.Get("/view/Line1/GetUpdateCount");
+  ASSERT_TRUE(count);
+  EXPECT_EQ(nlohmann::json::parse(count->body)["data"][0], list()->entry(0).transactionId) << count->body;
+  auto history = c.Get("/view/Line1/GetAlarmHistory?FromRecordIndex=4294967295&ToRecordIndex=0");
+  ASSERT_TRUE(history);
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(history->body);
+  ASSERT_EQ(j["data"][0].size(), 3u) << history->body;
+  const auto& newest = j["data"][0][0];
+  std::vector<std::string> keys;
+  for (auto it = newest.begin(); it != newest.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"RecordIndex", "ins", "nam", "sco", "sev", "cod", "mes", "ad1", "ad2",
+                                            "sto", "stn", "tim", "cat"}));
+  EXPECT_EQ(newest["RecordIndex"], list()->entry(0).transactionId);
+  EXPECT_EQ(newest["nam"], "Temp");
+  EXPECT_EQ(newest["sto"], ksVIGIL_STATE_ACTIVE);
+  EXPECT_EQ(newest["stn"], ksVIGIL_STATE_INACTIVE);
+  EXPECT_EQ(j["data"][0][2]["sto"], ksVIGIL_STATE_INACTIVE);
+  EXPECT_EQ(j["data"][0][2]["stn"], ksVIGIL_STATE_ACTIVE);
+  EXPECT_EQ(newest["tim"], "2024-03-05T10:20:30.000Z");
+  zr_view_stop();
+}
+#endif
 
 }  // namespace
 }  // namespace vigilmodule
