@@ -11,7 +11,8 @@
  *     "Line1" raise, acknowledge and reset alarms and export the history to USER;
  *     vigil_state, vigil_history, vigil_names), then its command blocks
  *     (vigil_blocks_demo.c: KsVigilAcknowledgeAll acknowledges what is left, KsVigilQuery
- *     pages through the stored alarms; vigil_blocks);
+ *     pages through the stored alarms; vigil_blocks), and its alarm-list screen
+ *     (vigil_list_screen_demo.c: pages 25 alarms and acknowledges one; vigil_screen);
  *   - and, when its cycle count reaches demo_limit, writes "demo.txt" on the file device
  *     USER with the file library's blocks.
  * A second program in task class 4 (100 ms) counts its own cycles. demo_state,
@@ -62,6 +63,10 @@ extern char vigil_blocks[81];
 extern char vigil_page_names[3][21];
 extern DINT vigil_page_changes[3];
 extern char vigil_page_messages[3][41];
+long vigil_list_screen_demo_init(void);
+void vigil_list_screen_demo_cycle(void);
+void vigil_list_screen_demo_exit(void);
+extern char vigil_screen[81];
 
 static UDINT demo_count;
 static UDINT demo_limit = 100;
@@ -98,6 +103,7 @@ static const zr_app_variable variables[] = {
     {"vigil_page_names", vigil_page_names, ZR_IEC_STRING, 20, 3, NULL},
     {"vigil_page_changes", vigil_page_changes, ZR_IEC_DINT, 0, 3, NULL},
     {"vigil_page_messages", vigil_page_messages, ZR_IEC_STRING, 40, 3, NULL},
+    {"vigil_screen", vigil_screen, ZR_IEC_STRING, 80, 0, NULL},
 };
 
 enum { IDLE, WRITING, DONE, FAILED };
@@ -136,10 +142,12 @@ static long demo_init(void) {
   if (warden_demo_init() != 0) return 1;
   if (vigil_demo_init() != 0) return 1;
   if (vigil_blocks_demo_init() != 0) return 1;
+  if (vigil_list_screen_demo_init() != 0) return 1;
   return kscom_logger_init() != 0 ? 1 : 0;
 }
 
 static void demo_exit(void) {
+  vigil_list_screen_demo_exit();  /* before the core, whose registry holds the screen's */
   vigil_blocks_demo_exit();
   vigil_demo_exit();
   recipe_demo_exit();
@@ -169,6 +177,7 @@ static void fast_cycle(void) {
   show(warden_screen, sizeof warden_screen, warden_demo_screen());
   vigil_demo_cycle();
   vigil_blocks_demo_cycle();
+  vigil_list_screen_demo_cycle();
   nc_axes_demo_cycle();
   show(nc_axes, sizeof nc_axes, nc_axes_demo_state());
 }
