@@ -32,11 +32,7 @@ class ManagerScreenBlock : public WardenModule {
     std::memset(ui_.get(), 0, sizeof *ui_);
     b_.KsLink = &link_;
     b_.UIConnect = ui_.get();
-    b_.UISetup.UserListSize = 20;
-    b_.UISetup.ScrollWindow = 1;
-    std::strcpy(b_.UISetup.FileDevice, "HD");
-    std::strcpy(b_.UISetup.FileExtension, "usr");
-    b_.UISetup.RoleListSize = 10;
+    managerSetup(b_.UISetup);
     initLogin(l_, &link_);
   }
   void TearDown() override {
@@ -133,6 +129,13 @@ TEST_F(ManagerScreenBlock, StartUpAndLoginStatuses) {
   for (int i = 0; i < 5 && !b_.Active; ++i) cycle();
   ASSERT_TRUE(b_.Active);
   EXPECT_EQ(b_.StatusID, 0);
+  bool connected = false;  // the faceplate of this instance, under its registry's name
+  for (uint32_t i = 0; i < zr_faceplate_count(); ++i) {
+    zr_faceplate_call call;
+    if (zr_faceplate_get(i, &call) && call.kind == ZR_FACEPLATE_CONNECT && call.argument == zrtest::wordOf(&b_))
+      connected = std::string(call.a) == "Line1.ManagerUI" && call.status >= 0;
+  }
+  EXPECT_TRUE(connected);
   EXPECT_EQ(ui_->User.List.MaxSelection, 1u);
   EXPECT_EQ(text(ui_->User.List.UserNames[0]), u"op");
   EXPECT_EQ(text(ui_->User.List.UserNames[1]), u"root");
@@ -394,6 +397,27 @@ TEST_F(ManagerScreenBlock, EditLockAndDeleteUsers) {
   EXPECT_EQ(ui_->Status, ksWARDEN_UI_STATUS_IDLE);
   EXPECT_EQ(text(ui_->User.Info.FullName), u"Operator One");
   EXPECT_TRUE(zr_user_password_is("op", "abc12")) << "an empty new password keeps the old one";
+  EXPECT_EQ(actions("9"), 0u) << "a data change leaves no audit event";
+
+  // A new password must be confirmed; a confirmed one is the user's from then on.
+  ui_->User.Edit.ShowDialog = 1;
+  cycle();
+  put(d.NewPassword, u"xyz789");
+  put(d.ConfirmPassword, u"xyz780");
+  d.Confirm = 1;
+  cycle();
+  EXPECT_EQ(ui_->Status, ksWARDEN_UI_STATUS_ERROR);
+  EXPECT_EQ(ui_->MessageBox.ErrorNumber, 28698u);
+  confirmBox();
+  EXPECT_EQ(ui_->Status, ksWARDEN_UI_STATUS_WAIT_DLG) << "the dialog again";
+  EXPECT_EQ(text(d.NewPassword), u"xyz789") << "what the operator entered stays";
+  put(d.ConfirmPassword, u"xyz789");
+  d.Confirm = 1;
+  cycle();
+  settle();
+  EXPECT_EQ(ui_->Status, ksWARDEN_UI_STATUS_IDLE) << ui_->MessageBox.ErrorNumber;
+  EXPECT_TRUE(zr_user_password_is("op", "xyz789"));
+  EXPECT_EQ(actions("9"), 1u);
 
   const size_t locks = actions("6"), unlocks = actions("7");
   ui_->User.Lock = 1;
@@ -466,7 +490,8 @@ TEST_F(ManagerScreenBlock, AddEditAndDeleteRoles) {
   EXPECT_EQ(ui_->Role.Info.AccessRights[0], ksWARDEN_ACCESS_VIEW);
   EXPECT_EQ(ui_->Role.Info.AccessRights[1], ksWARDEN_ACCESS_UNDEFINED);
 
-  // Editing: the dialog's name changes nothing, the level does.
+  // Editing: the dialog's name changes nothing, the level does; no audit event.
+  const size_t events = userEvents().size();
   KsWardenMgrUIRoleDlgType& e = ui_->Role.Edit.Dialog;
   ui_->Role.Edit.ShowDialog = 1;
   cycle();
@@ -481,6 +506,25 @@ TEST_F(ManagerScreenBlock, AddEditAndDeleteRoles) {
   EXPECT_EQ(text(ui_->Role.Info.Name), u"Shift");
   EXPECT_EQ(ui_->Role.Info.Level, 30);
   EXPECT_FALSE(zr_user_role_exists("Other"));
+  EXPECT_EQ(userEvents().size(), events);
+
+  // An index beyond the role table: 28691, then the dialog again as it was left.
+  ui_->Role.Edit.ShowDialog = 1;
+  cycle();
+  e.Index = 40;
+  e.Level = 35;
+  e.Confirm = 1;
+  cycle();
+  EXPECT_EQ(ui_->Status, ksWARDEN_UI_STATUS_ERROR);
+  EXPECT_EQ(ui_->MessageBox.ErrorNumber, 28691u);
+  confirmBox();
+  EXPECT_EQ(ui_->Status, ksWARDEN_UI_STATUS_WAIT_DLG);
+  EXPECT_EQ(e.Index, 40u);
+  EXPECT_EQ(e.Level, 35);
+  e.Cancel = 1;
+  cycle();
+  EXPECT_EQ(ui_->Status, ksWARDEN_UI_STATUS_IDLE);
+  EXPECT_EQ(ui_->Role.Info.Level, 30) << "a cancelled dialog changes nothing";
 
   const size_t deleted = actions("13");
   ui_->Role.Remove = 1;
@@ -519,6 +563,27 @@ TEST_F(ManagerScreenBlock, TwoRequestsInOneCycleRunOneAfterTheOther) {
   EXPECT_FALSE(ui_->Role.Remove);
   ui_->MessageBox.Cancel = 1;
   cycle();
+}
+
+// A WSTRING field that the HMI filled to its last unit, without a zero unit: the text
+// ends with the field, not in the field behind it.
+TEST_F(ManagerScreenBlock, TextFieldsAreReadWithinTheirLength) {
+  startLogin();
+  startScreen();
+  loginAs(u"root", u"Root1");
+  KsWardenMgrUICreateDlgType& d = ui_->User.Create.Dialog;
+  ui_->User.Create.ShowDialog = 1;
+  cycle();
+  for (auto& unit : d.UserName) unit = u'n';
+  put(d.FullName, u"FULL");
+  put(d.NewPassword, u"abc123");
+  put(d.ConfirmPassword, u"abc123");
+  d.Confirm = 1;
+  cycle();
+  settle();
+  EXPECT_EQ(ui_->Status, ksWARDEN_UI_STATUS_IDLE) << ui_->MessageBox.ErrorNumber;
+  EXPECT_TRUE(zr_user_exists(std::string(50, 'n').c_str())) << "50 units, the field's length";
+  EXPECT_FALSE(zr_user_exists((std::string(51, 'n') + "FULL").c_str()));
 }
 
 TEST_F(ManagerScreenBlock, CopiedInstanceRunsOnceAsDisabledThenStartsAgain) {

@@ -54,6 +54,16 @@ inline std::u16string text(const WCHAR_T* w) {
   return s;
 }
 
+// UISetup of a user-manager screen as the application declares it: its defaults.
+inline void managerSetup(KsWardenMgrUISetupType& s) {
+  std::memset(&s, 0, sizeof s);
+  s.UserListSize = 20;
+  s.ScrollWindow = 1;
+  std::strcpy(s.FileDevice, "HD");
+  std::strcpy(s.FileExtension, "usr");
+  s.RoleListSize = 10;
+}
+
 inline const char* kGroups =
     "[WardenMgmt/Groups]\n"
     "Group#1/id : STRING = Admins\nGroup#1/level : DINT = 100\nGroup#1/admin : BOOL = TRUE\n"

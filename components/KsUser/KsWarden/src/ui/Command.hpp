@@ -53,6 +53,19 @@ class CommandLoginBase : public ICommand {
   const LoginRef& login_;
 };
 
+// A command over `Base` without a dialog of its own: it executes in the call in which
+// it becomes current; no follow-ups unless it names them.
+template <class Base>
+class WithoutDialog : public Base {
+ public:
+  using Base::Base;
+  BOOL showDialog() override { return 0; }
+  BOOL dialogConfirm() override { return 0; }
+  BOOL dialogCancel() override { return 0; }
+  ICommand* cmdOk() override { return nullptr; }
+  ICommand* cmdFail() override { return nullptr; }
+};
+
 // The user manager "kest.User" as the communication service has it at construction;
 // empty when it is not there.
 class CommandMgrReadBase : public ICommand {
@@ -105,6 +118,31 @@ class CommandMgrDlgBase : public CommandMgrBase {
 
   Dlg* dialog_;
   UINT* defaultLayer_;
+};
+
+// A dialog command over `Base` (a CommandMgrDlgBase) whose dialog opens again after an
+// acknowledged error with what the operator entered: `prepare` fills the dialog only
+// when it opens for a new request.
+template <class Base>
+class Reopening : public Base {
+ public:
+  using Base::Base;
+  ICommand* cmdFail() override {
+    reopening_ = true;
+    return this;
+  }
+  void init() final {
+    if (reopening_)
+      reopening_ = false;
+    else
+      prepare();
+  }
+
+ protected:
+  virtual void prepare() = 0;
+
+ private:
+  bool reopening_ = false;
 };
 
 // The export service "kest.User.Export" as the communication service has it at

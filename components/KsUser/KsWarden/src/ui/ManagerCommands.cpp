@@ -118,8 +118,8 @@ BOOL CommandAddUser::dialogConfirm() {
   return closeOn(dialog_->Confirm);
 }
 
-BOOL CommandAddUser::dialogCancel() {
-  if (!closeOn(dialog_->Cancel)) return 0;
+// Everything the operator typed; the chosen roles stay.
+void CommandAddUser::clearEntries_() {
   KsWardenMgrUICreateDlgType& d = *dialog_;
   clearText(d.UserName);
   clearText(d.FullName);
@@ -131,6 +131,11 @@ BOOL CommandAddUser::dialogCancel() {
   clearText(d.ConfirmPassword);
   clearText(d.Language);
   clearText(d.DisplayUnit);
+}
+
+BOOL CommandAddUser::dialogCancel() {
+  if (!closeOn(dialog_->Cancel)) return 0;
+  clearEntries_();
   return 1;
 }
 
@@ -162,22 +167,13 @@ int32_t CommandAddUser::execute() {
     clearText(d.NewPassword);
     clearText(d.ConfirmPassword);
   } else {
-    clearText(d.UserName);
-    clearText(d.FullName);
-    for (auto& p : d.AdditionalData) {
-      clearText(p.Key);
-      clearText(p.Value);
-    }
-    clearText(d.NewPassword);
-    clearText(d.ConfirmPassword);
-    clearText(d.Language);
-    clearText(d.DisplayUnit);
+    clearEntries_();
   }
   result_->reset();
   return s;
 }
 
-void CommandEditUser::init() {
+void CommandEditUser::prepare() {
   KsWardenMgrUICreateDlgType& d = *dialog_;
   std::memcpy(d.UserName, info_->UserName, sizeof d.UserName);
   std::memcpy(d.FullName, info_->FullName, sizeof d.FullName);
@@ -275,7 +271,7 @@ int32_t CommandAddRole::execute() {
   return s;
 }
 
-void CommandEditRole::init() {
+void CommandEditRole::prepare() {
   KsWardenMgrUIRoleDlgType& d = *dialog_;
   std::memcpy(d.Name, info_->Name, sizeof d.Name);
   std::memcpy(d.AccessRights, info_->AccessRights, sizeof d.AccessRights);

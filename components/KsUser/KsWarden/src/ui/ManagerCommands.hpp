@@ -66,20 +66,23 @@ class CommandAddUser final : public UserDialogCommand {
   void init() override;
 
  private:
+  void clearEntries_();
+
   CommandUpdateUserList* list_;
   SharedResult* result_;
 };
 
-class CommandEditUser final : public UserDialogCommand {
+class CommandEditUser final : public Reopening<UserDialogCommand> {
  public:
   CommandEditUser(const LoginRef& login, KsWardenMgrUICreateDlgType* dialog, UINT* defaultLayerStatus,
                   const KsWardenMgrUIUserInfoType* info, CommandUserDetail* detail, const RoleInfo* roles)
-      : UserDialogCommand(login, dialog, defaultLayerStatus, roles), info_(info), detail_(detail) {}
+      : Reopening(login, dialog, defaultLayerStatus, roles), info_(info), detail_(detail) {}
   BOOL dialogConfirm() override;
   int32_t execute() override;
   ICommand* cmdOk() override { return detail_; }
-  ICommand* cmdFail() override { return this; }
-  void init() override;
+
+ protected:
+  void prepare() override;
 
  private:
   const KsWardenMgrUIUserInfoType* info_;
@@ -155,15 +158,16 @@ class CommandAddRole final : public CommandMgrDlgBase<KsWardenMgrUIRoleCreateDlg
   SharedResult* result_;
 };
 
-class CommandEditRole final : public CommandMgrDlgBase<KsWardenMgrUIRoleDlgType> {
+class CommandEditRole final : public Reopening<CommandMgrDlgBase<KsWardenMgrUIRoleDlgType>> {
  public:
   CommandEditRole(const LoginRef& login, KsWardenMgrUIRoleDlgType* dialog, UINT* defaultLayerStatus,
                   const KsWardenMgrUIRoleInfoType* info, CommandRoleDetail* detail, const RoleInfo* roles)
-      : CommandMgrDlgBase(login, dialog, defaultLayerStatus), info_(info), detail_(detail), roles_(roles) {}
+      : Reopening(login, dialog, defaultLayerStatus), info_(info), detail_(detail), roles_(roles) {}
   int32_t execute() override;
   ICommand* cmdOk() override { return detail_; }
-  ICommand* cmdFail() override { return this; }
-  void init() override;
+
+ protected:
+  void prepare() override;
 
  private:
   const KsWardenMgrUIRoleInfoType* info_;

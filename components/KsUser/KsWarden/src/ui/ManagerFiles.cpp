@@ -182,6 +182,20 @@ bool CommandImport::file_(std::string& file, bool always) const {
   return true;
 }
 
+int32_t CommandImport::begin_(std::string& file, bool always) {
+  int32_t refused = 0;
+  if (!file_(file, always))
+    refused = kBadFileSelection;
+  else if (!export_)
+    refused = kest::Code::SERVICE_NOT_FOUND;
+  if (refused != 0) {
+    phase_ = IDLE;
+    return refused;
+  }
+  result_->reset();
+  return 0;
+}
+
 void CommandImport::hideQuestion_() {
   question_->LayerStatus |= kLayerHidden;
   connection_->DefaultLayerStatus &= static_cast<UINT>(~kLayerCovered);
@@ -238,15 +252,8 @@ int32_t CommandImport::execute() {
   switch (phase_) {
     case CHECK: {
       std::string file;
-      if (!file_(file, false)) {
-        phase_ = IDLE;
-        return kBadFileSelection;
-      }
-      if (!export_) {
-        phase_ = IDLE;
-        return kest::Code::SERVICE_NOT_FOUND;
-      }
-      result_->reset();
+      const int32_t refused = begin_(file, false);
+      if (refused != 0) return refused;
       export_->checkImport(device_, file, result_->handOut());
       phase_ = CHECKING;
       return kCommandBusy;
@@ -270,15 +277,8 @@ int32_t CommandImport::execute() {
       return answer_();
     case IMPORT: {
       std::string file;
-      if (!file_(file, true)) {
-        phase_ = IDLE;
-        return kBadFileSelection;
-      }
-      if (!export_) {
-        phase_ = IDLE;
-        return kest::Code::SERVICE_NOT_FOUND;
-      }
-      result_->reset();
+      const int32_t refused = begin_(file, true);
+      if (refused != 0) return refused;
       ImportSkips& skips = result_->payload();
       skips.roleRefs = refsOf(skips.roles);
       skips.userRefs = refsOf(skips.users);

@@ -65,6 +65,9 @@ class CommandImport final : public CommandExportBase {
   // The file chosen in the dialog; false for a selection outside the list. With
   // `always` the selection is tested even when a name was typed.
   bool file_(std::string& file, bool always) const;
+  // Before the check or the import: the file, the service there and the receiver idle;
+  // else the status that ends the command.
+  int32_t begin_(std::string& file, bool always);
   int32_t answer_();
   int32_t nextQuestion_();
   void hideQuestion_();

@@ -58,16 +58,11 @@ struct Pager {
   uint32_t counter = 0;  // the manager's counter the list was last read at
 };
 
-class CommandUserDetail final : public CommandMgrReadBase {
+class CommandUserDetail final : public WithoutDialog<CommandMgrReadBase> {
  public:
   CommandUserDetail(KsWardenMgrUIUserListType* list, KsWardenMgrUIUserInfoType* info, const RoleInfo* roles)
       : list_(list), info_(info), roles_(roles) {}
-  BOOL showDialog() override { return 0; }
-  BOOL dialogConfirm() override { return 0; }
-  BOOL dialogCancel() override { return 0; }
   int32_t execute() override;
-  ICommand* cmdOk() override { return nullptr; }
-  ICommand* cmdFail() override { return nullptr; }
 
  private:
   llvm::SmallString<64> name_;
@@ -76,17 +71,13 @@ class CommandUserDetail final : public CommandMgrReadBase {
   const RoleInfo* roles_;
 };
 
-class CommandUpdateUserList final : public CommandMgrReadBase {
+class CommandUpdateUserList final : public WithoutDialog<CommandMgrReadBase> {
  public:
   CommandUpdateUserList(KsWardenMgrUIUserListType* list, CommandUserDetail* detail, int32_t pageSize,
                         int32_t scrollWindow)
       : list_(list), detail_(detail), pager_(pageSize, scrollWindow, 0) {}
-  BOOL showDialog() override { return 0; }
-  BOOL dialogConfirm() override { return 0; }
-  BOOL dialogCancel() override { return 0; }
   int32_t execute() override;
   ICommand* cmdOk() override { return detail_; }
-  ICommand* cmdFail() override { return nullptr; }
 
   Pager& pager() { return pager_; }
   uint32_t managerCounter() { return manager_ ? manager_->userUpdateCount() : 0u; }
@@ -99,32 +90,23 @@ class CommandUpdateUserList final : public CommandMgrReadBase {
   Pager pager_;
 };
 
-class CommandRoleDetail final : public CommandMgrReadBase {
+class CommandRoleDetail final : public WithoutDialog<CommandMgrReadBase> {
  public:
   CommandRoleDetail(KsWardenMgrUIRoleListType* list, KsWardenMgrUIRoleInfoType* info) : list_(list), info_(info) {}
-  BOOL showDialog() override { return 0; }
-  BOOL dialogConfirm() override { return 0; }
-  BOOL dialogCancel() override { return 0; }
   int32_t execute() override;
-  ICommand* cmdOk() override { return nullptr; }
-  ICommand* cmdFail() override { return nullptr; }
 
  private:
   KsWardenMgrUIRoleListType* list_;
   KsWardenMgrUIRoleInfoType* info_;
 };
 
-class CommandRoleList final : public CommandMgrReadBase {
+class CommandRoleList final : public WithoutDialog<CommandMgrReadBase> {
  public:
   CommandRoleList(KsWardenMgrUIRoleListType* list, KsWardenMgrUIRoleSelectType* select, RoleInfo* roles,
                   CommandRoleDetail* detail, int32_t pageSize, int32_t scrollWindow)
       : list_(list), select_(select), roles_(roles), detail_(detail), pager_(pageSize, scrollWindow, 1) {}
-  BOOL showDialog() override { return 0; }
-  BOOL dialogConfirm() override { return 0; }
-  BOOL dialogCancel() override { return 0; }
   int32_t execute() override;
   ICommand* cmdOk() override { return detail_; }
-  ICommand* cmdFail() override { return nullptr; }
 
   Pager& pager() { return pager_; }
   uint32_t managerCounter() { return manager_ ? manager_->roleUpdateCount() : 0u; }
