@@ -5,6 +5,7 @@
 // controller that went (the counted receivers; the sanitizer build shows a freed one).
 #include <cstring>
 #include <string>
+#include <vector>
 #include "kest/Service.hpp"
 #include "kest/user/UserLoginService.hpp"
 #include "warden_fixture.hpp"
@@ -173,6 +174,10 @@ TEST_F(LoginScreenBlock, LoginAndLogoutThroughTheScreen) {
   EXPECT_EQ(text(lb_.fb.CurrentUser), u"op");
 
   logout();
+  pump();
+  std::vector<std::string> acts;
+  for (auto& e : userEvents()) acts.push_back(e["act"]);
+  EXPECT_EQ(acts, (std::vector<std::string>{"1", "2"})) << "logged in, logged out";
   EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_IDLE);
   EXPECT_FALSE(ui_.LoggedIn);
   EXPECT_EQ(get(ui_.CurrentUser), u"");
@@ -197,10 +202,16 @@ TEST_F(LoginScreenBlock, FailedLoginsShowOneMessage) {
   struct Case {
     const char16_t* user;
     const char16_t* password;
-  } cases[] = {{u"op", u"wrong"}, {u"ghost", u"abc12"}};
+    const char* auditAction;
+  } cases[] = {{u"op", u"wrong", "11"}, {u"ghost", u"abc12", "10"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.user, c.user + std::char_traits<char16_t>::length(c.user)));
+    const size_t before = userEvents().size();
     login(c.user, c.password);
+    pump();
+    auto events = userEvents();
+    ASSERT_EQ(events.size(), before + 1);
+    EXPECT_EQ(events.back()["act"], c.auditAction) << "only the audit tells the two apart";
     EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_ERROR);
     EXPECT_EQ(ui_.MessageBox.Type, ksWARDEN_MSG_ERROR);
     EXPECT_EQ(ui_.MessageBox.ErrorNumber, 28672u);
@@ -379,6 +390,8 @@ TEST_F(LoginScreenPasswordChange, AWarnedLoginLeadsThroughTheChangeDialog) {
   EXPECT_EQ(ui_.ChangePassword.Dialog.LayerStatus & 1u, 1u);
   EXPECT_EQ(ui_.DefaultLayerStatus & 2u, 0u);
   EXPECT_TRUE(zr_user_password_is("op", "xyz99"));
+  pump();
+  EXPECT_EQ(userEvents().back()["act"], "9") << "the change leaves its audit event";
   EXPECT_EQ(ui_.UserLevel, 10) << "the level once the password is changed";
 
   logout();
