@@ -3,7 +3,8 @@
 // found; the first byte gives the limit of units read. A block input read through its
 // address gets a variable of exactly the longest text the call accepts. The UTF-8 text must be valid and
 // its re-encoding into a WSTRING output of a room given by the second byte must fit
-// that room with its zero unit and never end in the high half of a pair.
+// that room with its zero unit and never end in the high half of a pair. A screen's
+// field of exactly the input's units is read within them and compares as a text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -46,6 +47,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < kest::Warden::kInputUnits; ++i) field[i] = i < units && exact[i] != 0 ? exact[i] : 'x';
   kest::Warden::InputText input(field.get(), true);
   if (input.str().size() > 3 * kest::Warden::kInputUnits || !validUtf8(input.str())) std::abort();
+
+  // A screen's field read within its own units: the block of exactly the fuzzer's
+  // units, no zero unit; a field compares equal to itself and to its copy.
+  if (units > 0) {
+    kest::Warden::InputText own(exact.get(), units, true);
+    if (!validUtf8(own.str())) std::abort();
+    std::unique_ptr<WCHAR_T[]> copy(new WCHAR_T[units]);
+    std::memcpy(copy.get(), exact.get(), units * 2);
+    if (!kest::Warden::sameWideText(exact.get(), copy.get(), units)) std::abort();
+    copy[units - 1] = static_cast<WCHAR_T>(copy[units - 1] ^ 1u);
+    // Changing the last unit changes the text unless a zero unit ended it before.
+    bool ended = false;
+    for (size_t i = 0; i + 1 < units; ++i) ended = ended || exact[i] == 0;
+    if (!ended && kest::Warden::sameWideText(exact.get(), copy.get(), units)) std::abort();
+  }
 
   std::unique_ptr<WCHAR_T[]> out(new WCHAR_T[room]);
   const size_t n = kest::Warden::writeWide(text, out.get(), room);
