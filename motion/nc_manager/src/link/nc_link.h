@@ -122,6 +122,10 @@ void exec_mod_cmd(NC_LINK_WORK* work);
 void exec_mutrc_cmd(NC_LINK_WORK* work);
 /* The status fields of the copy back into the application's structure. */
 void copy_ax_status(uint8_t* application, const uint8_t* copy);
+/* The tool's action through MotionComp_ncaction_hw: its answer into the result word, and
+ * the request word 0xFFFF (the tool waits, the link asks again) for 1, else 0. */
+void nclink_pass_action(NC_OBJ_ELE* ele, uint8_t* record, unsigned request, unsigned subject, unsigned action,
+                        unsigned result);
 /* Stops a moving axis with (3, 261) unless it is to keep moving: 0 when nothing is left
  * to do, else the action's answer (try again). */
 unsigned short nc_test_off_move_abort(NC_OBJ_ELE* ele, uint8_t keep_moving, int moving);

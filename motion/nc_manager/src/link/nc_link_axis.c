@@ -134,29 +134,24 @@ static void actions(NC_OBJ_ELE* e, uint8_t* w) {
     nc_put16(w, LX_REQUEST, 0);
     return;
   }
-  const unsigned short r = MotionComp_ncaction_hw(e, nc_get16(w, LX_SUBJECT), nc_get16(w, LX_ACTION));
-  nc_put16(w, LX_RESULT, r);
-  nc_put16(w, LX_REQUEST, r == 1u ? 0xFFFFu : 0u);
+  nclink_pass_action(e, w, LX_REQUEST, LX_SUBJECT, LX_ACTION, LX_RESULT);
 }
 
-void exec_ax_cmd(MC_NC_LIST* list, NC_LINK_WORK* work) {
+/* The link command; during the basis initialisation without the actions, and the off
+ * command only without a copy. */
+static void serve_axis(MC_NC_LIST* list, NC_LINK_WORK* work, int basis_init) {
   NC_OBJ_ELE* e = work->serving;
   uint8_t* w = (uint8_t*)e->data;
   if (!w) return;
   const uint16_t cmd = nc_get16(w, LX_COMMAND);
   if (cmd == 1u) switch_on(list, work, e, w);
-  else if (cmd == 2u) switch_off(list, work, e, w);
-  if (e->link_switch == 0) actions(e, (uint8_t*)e->data);
-}
-
-void exec_ax_cmd_during_BasisInit(MC_NC_LIST* list, NC_LINK_WORK* work) {
-  NC_OBJ_ELE* e = work->serving;
-  uint8_t* w = (uint8_t*)e->data;
-  if (!w) return;
-  const uint16_t cmd = nc_get16(w, LX_COMMAND);
-  if (cmd == 1u) switch_on(list, work, e, w);
+  else if (cmd == 2u && !basis_init) switch_off(list, work, e, w);
   else if (cmd == 2u && w[LX_NO_COPY]) switch_off_own(e, w);
+  if (!basis_init && e->link_switch == 0) actions(e, (uint8_t*)e->data);
 }
+
+void exec_ax_cmd(MC_NC_LIST* list, NC_LINK_WORK* work) { serve_axis(list, work, 0); }
+void exec_ax_cmd_during_BasisInit(MC_NC_LIST* list, NC_LINK_WORK* work) { serve_axis(list, work, 1); }
 
 unsigned short nc_test_off_move_abort(NC_OBJ_ELE* ele, uint8_t keep_moving, int is_moving) {
   if (!is_moving || keep_moving) return 0;

@@ -157,7 +157,7 @@ static void ordinary_job(MC_NC_LIST* l, NC_MOD* m, NC_OBJ_ELE* ele, uint8_t* dat
   if (!(ele->cmd_pending & 4u)) ele->cmd_busy = 0;
 }
 
-static int start_ordinary(MC_NC_LIST* l, NC_OBJ_ELE* ele, uint16_t state) {
+int nc_obj_cmd_start(MC_NC_LIST* l, NC_OBJ_ELE* ele, uint16_t state) {
   if (!sem_alloc(&ele->cmd_busy, l->cs_cmd)) return 0;
   ele->cmd_state = state;
   ele->cmd_end = 0;
@@ -189,7 +189,7 @@ static void request_word(MC_NC_LIST* l, NC_MOD* m, NC_OBJ_ELE* ele, uint8_t* dat
   if (req & NC_MO_REQ_POLL) {
     const uint16_t n = nc_get16(data, MO_POLL_COUNT);
     if (n > 0) nc_put16(data, MO_POLL_COUNT, (uint16_t)(n - 1u));
-    else if (!active || start_ordinary(l, ele, NC_STATE_TRACE_STATUS)) nc_put16(data, MO_POLL_COUNT, m->cycles_100ms);
+    else if (!active || nc_obj_cmd_start(l, ele, NC_STATE_TRACE_STATUS)) nc_put16(data, MO_POLL_COUNT, m->cycles_100ms);
   }
   if (req & NC_MO_REQ_UPLOAD) {
     const uint8_t* entry = upload_entry(data);
@@ -197,7 +197,7 @@ static void request_word(MC_NC_LIST* l, NC_MOD* m, NC_OBJ_ELE* ele, uint8_t* dat
       if (!active) {
         req = (uint16_t)(req & ~NC_MO_REQ_UPLOAD);
         upload_failed(data, NC_ERR_TRACE_NOT_ACTIVE);
-      } else if (start_ordinary(l, ele, NC_STATE_TRACE_UPLOAD)) {
+      } else if (nc_obj_cmd_start(l, ele, NC_STATE_TRACE_UPLOAD)) {
         req = (uint16_t)(req & ~NC_MO_REQ_UPLOAD);
       }
     }

@@ -35,6 +35,9 @@ extern "C" {
 #define NC_MO_REQ_XFER_VIRTUAL  0x0200u
 #define NC_MO_REQ_SETUP_SAVE    0x1000u
 
+/* Starts an ordinary command of a module or trace object when its busy flag is free:
+ * the state set pending, not handed over yet; 0 when the flag was taken. */
+int nc_obj_cmd_start(MC_NC_LIST* list, NC_OBJ_ELE* ele, uint16_t state);
 /* One call per manager cycle of the channel, and the dispatcher's at-once start, under
  * the global-variables critical section: the high-priority job, the ordinary job, then
  * the request word. */

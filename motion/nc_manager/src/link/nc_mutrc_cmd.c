@@ -84,20 +84,12 @@ static void trace_command(MC_NC_LIST* l, NC_OBJ_ELE* e, uint8_t* d) {
   release(e, d);
 }
 
-static int start(MC_NC_LIST* l, NC_OBJ_ELE* e, uint16_t state) {
-  if (!sem_alloc(&e->cmd_busy, l->cs_cmd)) return 0;
-  e->cmd_state = state;
-  e->cmd_end = 0;
-  e->cmd_pending |= 1u;
-  return 1;
-}
-
 static void requests(MC_NC_LIST* l, NC_OBJ_ELE* e, uint8_t* d) {
-  if ((d[MUTRC_REQUEST] & MUTRC_REQ_STOP) && start(l, e, MUTRC_STATE_STOP)) d[MUTRC_REQUEST] &= (uint8_t)~MUTRC_REQ_STOP;
+  if ((d[MUTRC_REQUEST] & MUTRC_REQ_STOP) && nc_obj_cmd_start(l, e, MUTRC_STATE_STOP)) d[MUTRC_REQUEST] &= (uint8_t)~MUTRC_REQ_STOP;
   if (d[MUTRC_REQUEST] & MUTRC_REQ_POLL) {
     const uint32_t n = nc_get32(d, MUTRC_POLL_COUNT);
     if (n > 0) nc_put32(d, MUTRC_POLL_COUNT, n - 1u);
-    else if (start(l, e, MUTRC_STATE_STATUS)) nc_put32(d, MUTRC_POLL_COUNT, nc_get32(d, MUTRC_POLL_RELOAD));
+    else if (nc_obj_cmd_start(l, e, MUTRC_STATE_STATUS)) nc_put32(d, MUTRC_POLL_COUNT, nc_get32(d, MUTRC_POLL_RELOAD));
   }
 }
 

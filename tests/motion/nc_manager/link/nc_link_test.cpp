@@ -12,16 +12,11 @@
 #include "zr/sm.h"
 #include <vector>
 
-class NcLink : public NcBootFixture {
+class NcLink : public NcBootedFixture {
  protected:
   void SetUp() override {
-    NcBootFixture::SetUp();
-    installModules();
+    NcBootedFixture::SetUp();
     if (HasFatalFailure()) return;
-    load();
-    zr_loader_boot();
-    l = list();
-    ASSERT_NE(l, nullptr) << logText();
     for (int i = 0; i < 200 && l->cycle_state != 100; ++i) cycle();
     ASSERT_EQ(l->cycle_state, 100u) << "the basis initialisation ends";
     x1 = &l->first_module->first_ele[namedChannel(l->first_module)];
@@ -56,7 +51,6 @@ class NcLink : public NcBootFixture {
     const uint8_t* s = &nclink_work(l)->slot[0][0];
     return p >= s && p < s + sizeof nclink_work(l)->slot;
   }
-  MC_NC_LIST* l = nullptr;
   NC_OBJ_ELE* x1 = nullptr;
 };
 

@@ -9,22 +9,16 @@
 #include "net/nc_net.h"
 #include <vector>
 
-class NcModCmd : public NcBootFixture {
+class NcModCmd : public NcBootedFixture {
  protected:
   void SetUp() override {
-    NcBootFixture::SetUp();
-    installModules();
+    NcBootedFixture::SetUp();
     if (HasFatalFailure()) return;
-    load();
-    zr_loader_boot();
-    l = list();
-    ASSERT_NE(l, nullptr) << logText();
     m = l->first_module;
     e = &m->first_ele[6];
     data = static_cast<uint8_t*>(e->data);
   }
   uint16_t jobError() const { return reinterpret_cast<const ErrorRecord*>(data + NC_MO_HP_ERR)->Number; }
-  MC_NC_LIST* l = nullptr;
   NC_MOD* m = nullptr;
   NC_OBJ_ELE* e = nullptr;
   uint8_t* data = nullptr;

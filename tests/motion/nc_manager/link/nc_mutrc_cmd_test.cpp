@@ -8,16 +8,11 @@
 #include "net/nc_net.h"
 #include "nc_util.h"
 
-class NcMutrcCmd : public NcBootFixture {
+class NcMutrcCmd : public NcBootedFixture {
  protected:
   void SetUp() override {
-    NcBootFixture::SetUp();
-    installModules();
+    NcBootedFixture::SetUp();
     if (HasFatalFailure()) return;
-    load();
-    zr_loader_boot();
-    l = list();
-    ASSERT_NE(l, nullptr) << logText();
     d = static_cast<uint8_t*>(l->multi_trace_data);
     te = l->multi_trace_ele;
     ax1 = &l->first_module->first_ele[0];
@@ -30,7 +25,6 @@ class NcMutrcCmd : public NcBootFixture {
     nc_put32(d, MUTRC_TRIGGER, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(e)));
     std::memcpy(d + MUTRC_TRIGGER_LEVEL, &level, 4);
   }
-  MC_NC_LIST* l = nullptr;
   uint8_t* d = nullptr;
   NC_OBJ_ELE* te = nullptr;
   NC_OBJ_ELE *ax1 = nullptr, *ax2 = nullptr;

@@ -60,6 +60,15 @@ class NcBootFixture : public ::testing::Test {
   static uint32_t* mcCounter(const char* name) {
     return static_cast<uint32_t*>(zr_module_symbol(zr_module_find("orv10_mc"), name));
   }
+  // The scenario booted at once: its modules, the manager loaded, every loader phase run.
+  void bootScenario() {
+    installModules();
+    if (HasFatalFailure()) return;
+    load();
+    if (HasFatalFailure()) return;
+    zr_loader_boot();
+    ASSERT_NE(list(), nullptr) << logText();
+  }
   void load() { ASSERT_EQ(zr_module_load(ORV10MAN_MODULE, "orv10man", &module), ZR_LD_OK) << zr_loader_error(); }
   long phase(long p) { return zr_module_entries_of(module)->init(p); }
 
@@ -95,4 +104,16 @@ class NcBootFixture : public ::testing::Test {
     return s;
   }
   zr_module* module = nullptr;
+};
+
+// The scenario booted in SetUp; its list in l.
+class NcBootedFixture : public NcBootFixture {
+ protected:
+  void SetUp() override {
+    NcBootFixture::SetUp();
+    bootScenario();
+    if (HasFatalFailure()) return;
+    l = list();
+  }
+  MC_NC_LIST* l = nullptr;
 };

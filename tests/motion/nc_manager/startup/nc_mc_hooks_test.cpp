@@ -9,12 +9,9 @@
 class NcMcHooks : public NcBootFixture {};
 
 TEST_F(NcMcHooks, HooksRunEveryCycleUntilTheLibraryExits) {
-  installModules();
+  bootScenario();
   if (HasFatalFailure()) return;
-  load();
-  zr_loader_boot();
   MC_NC_LIST* l = list();
-  ASSERT_NE(l, nullptr) << logText();
   EXPECT_EQ(l->mc_loaded, 1u) << "the library's module is seen in phase 0";
   ASSERT_NE(l->cycle_hook, nullptr);
   uint32_t* cycles = mcCounter("fake_mc_cycles");
