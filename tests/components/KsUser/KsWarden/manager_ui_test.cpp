@@ -418,6 +418,8 @@ TEST_F(ManagerScreenBlock, EditLockAndDeleteUsers) {
   EXPECT_EQ(ui_->Status, ksWARDEN_UI_STATUS_IDLE) << ui_->MessageBox.ErrorNumber;
   EXPECT_TRUE(zr_user_password_is("op", "xyz789"));
   EXPECT_EQ(actions("9"), 1u);
+  EXPECT_EQ(text(d.NewPassword), u"") << "a password handed over leaves the dialog";
+  EXPECT_EQ(text(d.ConfirmPassword), u"");
 
   const size_t locks = actions("6"), unlocks = actions("7");
   ui_->User.Lock = 1;

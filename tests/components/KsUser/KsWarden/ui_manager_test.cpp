@@ -189,9 +189,15 @@ struct FakeExport final : kest::ServiceBase<kest::IUserExportService> {
   }
   void skipImport() override {}
   Names usersToOverwrite() override { return Names(); }
-  Names rolesToOverwrite() override { return Names(); }
+  Names rolesToOverwrite() override { return Names(conflicts); }
   void setUserImportSkip(bool, Names) override {}
-  void setRoleImportSkip(bool, Names) override {}
+  void setRoleImportSkip(bool, Names names) override { roleSkip = names; }
+  // What an import run reads of the names to skip while it works.
+  std::string skipped() const {
+    std::string all;
+    for (llvm::StringRef n : roleSkip) all += n.str() + ";";
+    return all;
+  }
   int32_t importData(uint32_t, llvm::StringRef, llvm::StringRef, bool, IAsyncResult* r) override {
     pending.keep(r);
     return 0;
@@ -199,6 +205,8 @@ struct FakeExport final : kest::ServiceBase<kest::IUserExportService> {
 
   Pending pending;
   std::vector<std::string> files;
+  std::vector<llvm::StringRef> conflicts{"Admins", "Operators"};
+  Names roleSkip;
 };
 
 template <size_t N>
@@ -254,6 +262,27 @@ TEST_F(ManagerCommandReceivers, AnswersAfterTheCommandsWentReachNothingFreed) {
   exporter.reset();
   manager_->pending.answerAll(0);  // into receivers the commands no longer hold
   export_->pending.answerAll(static_cast<int32_t>(0xC092601Eu));
+}
+
+// The import's names to skip are read by the export service until the import has run,
+// also when the command went meanwhile.
+TEST_F(ManagerCommandReceivers, NamesToSkipOutliveTheImportCommand) {
+  setup_.Confirmation.OverwriteRole = 1;
+  auto import = std::make_unique<CommandImport>(noLogin_, ui_.get(), setup_);
+  ASSERT_TRUE(import->showDialog());
+  std::strcpy(ui_->Import.Dialog.FileName, "users.usr");
+  ASSERT_EQ(import->execute(), kCommandBusy);  // the check
+  export_->pending.answerAll(0);
+  ASSERT_EQ(import->execute(), kCommandBusy);  // the first question
+  EXPECT_EQ(ui_->Import.ConfirmDialog.Type, ksWARDEN_CONFIRM_ROLE);
+  ui_->Import.ConfirmDialog.ApplyForAll = 1;
+  ui_->Import.ConfirmDialog.Cancel = 1;
+  ASSERT_EQ(import->execute(), kCommandBusy);  // both skipped, no question left
+  ASSERT_EQ(import->execute(), kCommandBusy);  // the import started
+  ASSERT_EQ(export_->pending.results.size(), 1u);
+  import.reset();
+  EXPECT_EQ(export_->skipped(), "Admins;Operators;");
+  export_->pending.answerAll(0);
 }
 
 // The platform's file manager fills the listing in the background: a command deleted

@@ -203,6 +203,10 @@ int32_t CommandEditUser::execute() {
       manager_->changeUserData(sessionOf(login_), userName.str(), llvm::StringRef(password_.data(), password_.size()),
                                fullName.str(), preferences.str(), roleNames, data);
   wipePassword_();
+  // Handed over: the password leaves the dialog as well (the dialog empties it anyway
+  // when it opens for the next user).
+  clearText(d.NewPassword);
+  clearText(d.ConfirmPassword);
   return changed;
 }
 
