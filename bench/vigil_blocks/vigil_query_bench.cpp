@@ -93,6 +93,19 @@ class StoredAlarms {
   Tavik::Pointer<kest::IService> serviceRef_;
 };
 
+// The query block over the stored alarms, active while it lives.
+struct QueryBlock {
+  QueryBlock() {
+    b.KsLink = &stored.link;
+    b.Name = name;
+    vigilbench::activate(b, KsVigilQuery);
+  }
+  ~QueryBlock() { vigilbench::shutDown(b, KsVigilQuery); }
+  StoredAlarms stored;
+  char name[8] = "Page";
+  KsVigilQuery_typ b{};
+};
+
 // One page through the block: the input rises, the run is posted, run and collected,
 // the input falls.
 bool page(KsVigilQuery_typ& b, BOOL KsVigilQuery_typ::*input) {
@@ -106,12 +119,9 @@ bool page(KsVigilQuery_typ& b, BOOL KsVigilQuery_typ::*input) {
 }
 
 void BM_QueryPagesThroughStoredAlarms(benchmark::State& state) {
-  StoredAlarms stored;
-  char name[] = "Page";
-  KsVigilQuery_typ b{};
-  b.KsLink = &stored.link;
-  b.Name = name;
-  vigilbench::activate(b, KsVigilQuery);
+  QueryBlock q;
+  KsVigilQuery_typ& b = q.b;
+  StoredAlarms& stored = q.stored;
   uint32_t rows = 0;
   vigilbench::measure(
       state, b,
@@ -136,24 +146,18 @@ void BM_QueryPagesThroughStoredAlarms(benchmark::State& state) {
       });
   if (rows != kStoredRows) state.SkipWithError("the pages did not hold every stored row");
   state.counters["pages"] = benchmark::Counter(kStoredRows / kPageRows);
-  vigilbench::shutDown(b, KsVigilQuery);
 }
 BENCHMARK(BM_QueryPagesThroughStoredAlarms)->Unit(benchmark::kMillisecond);
 
 void BM_QueryIdleCycle(benchmark::State& state) {
-  StoredAlarms stored;
-  char name[] = "Page";
-  KsVigilQuery_typ b{};
-  b.KsLink = &stored.link;
-  b.Name = name;
-  vigilbench::activate(b, KsVigilQuery);
+  QueryBlock q;
+  KsVigilQuery_typ& b = q.b;
   vigilbench::measure(state, b, [&b] { KsVigilQuery(&b); },
                       [&b] {
                         if (b.Execute || b.Next) b.CommandBusy = 1;
                         b.Error = b.StatusID < 0 ? 1 : 0;
                         benchmark::DoNotOptimize(b);
                       });
-  vigilbench::shutDown(b, KsVigilQuery);
 }
 BENCHMARK(BM_QueryIdleCycle);
 

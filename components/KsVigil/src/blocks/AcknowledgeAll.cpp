@@ -4,22 +4,15 @@
 // block's registry; the acknowledgement runs as a job in the background context,
 // which the block collects in a later cycle. Also the block's faceplate.
 #include <cstdint>
-#include "Binding.hpp"
 #include "Faceplate.hpp"
 #include "KsVigil.h"
+#include "ServiceCommand.hpp"
 #include "kest/FaceplateAnswer.hpp"
-#include "kest/Service.hpp"
 #include "kest/platform/IFunction.hpp"
 #include "lists/ListHandlerService.hpp"
-#include "time/AsyncProcess.hpp"
 
 namespace kest {
 namespace KsAlarm {
-
-namespace {
-constexpr int32_t kServiceMissing = static_cast<int32_t>(0xC09003E9u);  // a required service is missing
-constexpr int32_t kJobAborted = static_cast<int32_t>(0x80000007u);      // the background context dropped the job
-}  // namespace
 
 void webServiceFBKsVigilAcknowledgeAll(IDataReader* request, IDataWriter& answer, IDataReader& query,
                                        uint32_t instance);
@@ -34,8 +27,8 @@ class AcknowledgeAllFunction final : public AsyncProcess, public IFunction {
   int32_t execute() override {
     Tavik::Pointer<IAlarmListService> list = service.lock();
     if (!list) {
-      result = kServiceMissing;
-      return kServiceMissing;
+      result = ksvigil::JobStatus::SERVICE_MISSING;
+      return result;
     }
     list->acquire();
     list->acknowledgeAll();
@@ -50,30 +43,16 @@ class AcknowledgeAllFunction final : public AsyncProcess, public IFunction {
 }  // namespace Internal
 
 class AcknowledgeAllAdapter final
-    : public ksvigil::VigilComponent<KsVigilAcknowledgeAll_typ, ksvigil::Bindings::AcknowledgeAll> {
+    : public ksvigil::ServiceCommand<KsVigilAcknowledgeAll_typ, ksvigil::Bindings::AcknowledgeAll, IAlarmListService,
+                                     Internal::AcknowledgeAllFunction> {
  public:
-  Status onCreated() override { return 0; }
-
-  void onService(KV::IAbstractService* service) override {
-    if (service == nullptr || !service->hasInterface(IAlarmListService::id_)) return;
-    job_.service.assign(serviceCast<IAlarmListService>(Tavik::Pointer<KV::IAbstractService>(service)).get());
-    list_.assign(service);
-  }
-
-  bool onBeforeActive(bool) override {
-    if (!list_.empty()) {
-      clearStatus();
-      return true;
-    }
-    setStatus(ksVIGIL_INF_WAIT_CORE_FB);
-    return false;
-  }
-
   void run() override {
     KsVigilAcknowledgeAll_typ* b = block();
-    validateParentConnection_();
-    if (!connected_) return;
-    if (jobState_ == 0 && b->Execute != 0 && !lastExecute_) start_();
+    if (!connected_()) return;
+    if (!running() && b->Execute != 0 && !lastExecute_) {
+      job_.result = 0;
+      post_();
+    }
     checkFunctionResult_(b);
     b->Info.UnacknowledgedAlarms = unacknowledged_();
     checkCommandsReset_(b);
@@ -82,7 +61,7 @@ class AcknowledgeAllAdapter final
   }
 
   bool onBeforeShutdown() override {
-    if (jobState_ != 0 && !job_.done()) return false;
+    if (busy_()) return false;
     block()->Info.UnacknowledgedAlarms = 0;
     return true;
   }
@@ -90,43 +69,17 @@ class AcknowledgeAllAdapter final
   FaceplateHandler webHandler() override { return &webServiceFBKsVigilAcknowledgeAll; }
 
  private:
-  void validateParentConnection_() {
-    if (connected_ && list_.empty()) {
-      setStatus(ksVIGIL_INF_WAIT_CORE_FB);
-      connected_ = false;
-    } else if (!connected_ && !list_.empty()) {
-      clearStatus();
-      connected_ = true;
-    }
-  }
-
-  void start_() {
-    job_.result = 0;
-    const Status posted = postJob(&job_, job_.token(), false);
-    if (posted < 0) {
-      // Refused: nothing runs, so the command fails at once.
-      job_.reset();
-      command().commandStarted();
-      command().commandFailed(posted);
-      return;
-    }
-    job_.posted();
-    command().commandStarted();
-    jobState_ = 1;
-  }
-
   void checkFunctionResult_(KsVigilAcknowledgeAll_typ* b) {
-    if (jobState_ == 0 || !job_.done()) return;
-    if (job_.source().state() == AsyncState::ABORTED) {
-      command().commandFailed(kJobAborted);
+    if (!ended_()) return;
+    if (aborted_()) {
+      command().commandFailed(ksvigil::JobStatus::ABORTED);
     } else if (job_.result >= 0) {
       command().commandCompleted();
       b->Info.UnacknowledgedAlarms = unacknowledged_();
     } else {
       command().commandFailed(job_.result);
     }
-    job_.reset();
-    jobState_ = 0;
+    collected_();
   }
 
   void checkCommandsReset_(KsVigilAcknowledgeAll_typ* b) {
@@ -143,12 +96,8 @@ class AcknowledgeAllAdapter final
     return n;
   }
 
-  Internal::AcknowledgeAllFunction job_;
-  WeakServiceRef<IAlarmListService> list_;
-  bool connected_ = false;
   bool lastExecute_ = false;
   bool lastErrorReset_ = false;
-  uint32_t jobState_ = 0;
 };
 
 // The faceplate: members and types in the block's order, the values of one instance.

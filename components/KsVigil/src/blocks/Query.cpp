@@ -8,23 +8,19 @@
 // context, collected by the block in a later cycle. Also the block's faceplate.
 #include <cstdint>
 #include <cstring>
-#include "Binding.hpp"
 #include "Faceplate.hpp"
 #include "KsVigil.h"
+#include "ServiceCommand.hpp"
 #include "kest/FaceplateAnswer.hpp"
-#include "kest/Service.hpp"
 #include "kest/platform/IFunction.hpp"
 #include "query/StdQueryService.hpp"
 #include "service/QuerySource.hpp"
-#include "time/AsyncProcess.hpp"
 
 namespace kest {
 namespace KsAlarm {
 
 namespace {
-constexpr int32_t kServiceMissing = static_cast<int32_t>(0xC09003E9u);  // a required service is missing
-constexpr int32_t kJobAborted = static_cast<int32_t>(0x80000007u);      // the background context dropped the job
-constexpr size_t kTextLength = 255;                                     // longest Name and Language taken
+constexpr size_t kTextLength = 255;  // longest Name and Language taken
 
 size_t boundedLength(const char* text) { return text != nullptr ? strnlen(text, kTextLength) : 0; }
 }  // namespace
@@ -65,8 +61,8 @@ class QueryFunction final : public AsyncProcess, public IFunction {
     parameter_.locale = locale_;
     Tavik::Pointer<IQueryService> query = service.lock();
     if (!query) {
-      status = kServiceMissing;
-      return kServiceMissing;
+      status = ksvigil::JobStatus::SERVICE_MISSING;
+      return status;
     }
     char name[kTextLength + 1];
     if (nameLength_ != 0) std::memcpy(name, name_, nameLength_);
@@ -88,30 +84,13 @@ class QueryFunction final : public AsyncProcess, public IFunction {
 
 }  // namespace Internal
 
-class QueryAdapter final : public ksvigil::VigilComponent<KsVigilQuery_typ, ksvigil::Bindings::Query> {
+class QueryAdapter final : public ksvigil::ServiceCommand<KsVigilQuery_typ, ksvigil::Bindings::Query, IQueryService,
+                                                          Internal::QueryFunction> {
  public:
-  Status onCreated() override { return 0; }
-
-  void onService(KV::IAbstractService* service) override {
-    if (service == nullptr || !service->hasInterface(IQueryService::id_)) return;
-    job_.service.assign(serviceCast<IQueryService>(Tavik::Pointer<KV::IAbstractService>(service)).get());
-    query_.assign(service);
-  }
-
-  bool onBeforeActive(bool) override {
-    if (!query_.empty()) {
-      clearStatus();
-      return true;
-    }
-    setStatus(ksVIGIL_INF_WAIT_CORE_FB);
-    return false;
-  }
-
   void run() override {
     KsVigilQuery_typ* b = block();
-    validateParentConnection_();
-    if (!connected_) return;
-    if (!running_) {
+    if (!connected_()) return;
+    if (!running()) {
       if (b->Execute != 0 && !lastExecute_) {
         job_.setNew();
         startQuery_(b);
@@ -128,7 +107,7 @@ class QueryAdapter final : public ksvigil::VigilComponent<KsVigilQuery_typ, ksvi
   }
 
   bool onBeforeShutdown() override {
-    if (running_ && !job_.done()) return false;
+    if (busy_()) return false;
     KsVigilQuery_typ* b = block();
     b->Info.RowsRead = 0;
     b->Info.HasMoreRows = 0;
@@ -139,16 +118,6 @@ class QueryAdapter final : public ksvigil::VigilComponent<KsVigilQuery_typ, ksvi
   FaceplateHandler webHandler() override { return &webServiceFBKsVigilQuery; }
 
  private:
-  void validateParentConnection_() {
-    if (connected_ && query_.empty()) {
-      setStatus(ksVIGIL_INF_WAIT_CORE_FB);
-      connected_ = false;
-    } else if (!connected_ && !query_.empty()) {
-      clearStatus();
-      connected_ = true;
-    }
-  }
-
   void startQuery_(KsVigilQuery_typ* b) {
     if (b->Name == nullptr) {
       setStatus(ksVIGIL_ERR_NAME_NULL);
@@ -156,25 +125,15 @@ class QueryAdapter final : public ksvigil::VigilComponent<KsVigilQuery_typ, ksvi
     }
     job_.setLocale(b->Language);
     job_.prepare(b->Name);
-    const Status posted = postJob(&job_, job_.token(), false);
-    if (posted < 0) {
-      // Refused: nothing runs, so the command fails at once.
-      job_.reset();
-      command().commandStarted();
-      command().commandFailed(posted);
-      return;
-    }
-    job_.posted();
-    command().commandStarted();
-    running_ = true;
+    post_();
   }
 
   // A run that the background context dropped did nothing, and one that failed wrote
   // no result: both leave Info as the previous run left it.
   void checkFunctionResult_(KsVigilQuery_typ* b) {
-    if (!running_ || !job_.done()) return;
-    if (job_.source().state() == AsyncState::ABORTED) {
-      command().commandFailed(kJobAborted);
+    if (!ended_()) return;
+    if (aborted_()) {
+      command().commandFailed(ksvigil::JobStatus::ABORTED);
     } else if (job_.status >= 0) {
       command().commandCompleted();
       if (job_.data.rowsWritten == 0) setStatus(ksVIGIL_INF_QUERY_NO_DATA);
@@ -185,8 +144,7 @@ class QueryAdapter final : public ksvigil::VigilComponent<KsVigilQuery_typ, ksvi
     } else {
       command().commandFailed(job_.status);
     }
-    job_.reset();
-    running_ = false;
+    collected_();
   }
 
   void checkCommandsReset_(KsVigilQuery_typ* b) {
@@ -195,14 +153,10 @@ class QueryAdapter final : public ksvigil::VigilComponent<KsVigilQuery_typ, ksvi
     if (!lastErrorReset_ && b->ErrorReset != 0) clearStatus();
   }
 
-  Internal::QueryFunction job_;
-  WeakServiceRef<IQueryService> query_;
-  bool connected_ = false;
   bool lastExecute_ = false;
   bool lastNext_ = false;
   bool lastErrorReset_ = false;
   uint32_t lastRow_ = 0;
-  bool running_ = false;
 };
 
 // The faceplate: members and types in the block's order, the values of one instance.

@@ -3,12 +3,8 @@
 // service, suspends while it is gone, keeps a failure until ErrorReset, ignores a
 // rising Execute while a job is uncollected, reports a dropped job, and shuts down
 // only after its job has ended. Also its faceplate as the framework connects it.
-#include <atomic>
 #include <string>
-#include <thread>
 #include "blocks_fixture.hpp"
-#include "faceplate_text.hpp"
-#include "query_reader.hpp"
 
 namespace vigilblocks {
 namespace {
@@ -223,36 +219,25 @@ TEST_F(AcknowledgeAll, EnableFallingWhileTheJobRunsShutsDownAfterIt) {
 TEST_F(AcknowledgeAll, FaceplateConnectedUnderThePartsName) {
   bindList();
   activate();
-  zr_faceplate_call call{};
-  bool found = false;
-  for (uint32_t i = 0; i < zr_faceplate_count(); ++i)
-    if (zr_faceplate_get(i, &call) && call.kind == ZR_FACEPLATE_CONNECT && call.argument == zrtest::wordOf(&b)) {
-      found = true;
-      break;
-    }
-  ASSERT_TRUE(found);
-  EXPECT_STREQ(call.a, "Line1.KsVigilAcknowledgeAll");
-  using Handler = void (*)(kest::IDataReader*, kest::IDataWriter&, kest::IDataReader&, uint32_t);
-  Handler handler = reinterpret_cast<Handler>(static_cast<uintptr_t>(call.handler));
+  std::string name;
+  FaceplateHandler handler = connectedFaceplate(&b, name);
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(name, "Line1.KsVigilAcknowledgeAll");
   {
-    zrtest::TextWriter w;
-    zrtest::QueryReader q("FBinit");
-    handler(nullptr, w, q, 0);
-    EXPECT_EQ(zrtest::topIds(w.text),
+    const std::string text = faceplateAnswer(handler, "FBinit", 0);
+    EXPECT_EQ(zrtest::topIds(text),
               (std::vector<std::string>{"KsVigilAcknowledgeAll", "KsComIdentType", "KsVigilAcknowledgeAllInfoType",
                                         "KsVigilDiagType", "KsVigilStatusIDType", "KsVigilErrorEnum",
                                         "KsComSeveritiesEnum"}));
-    EXPECT_NE(w.text.find("(Member ID=CommandBusy DT=BOOL Kind=cmd Flag=1 Text=)"), std::string::npos);
-    EXPECT_NE(w.text.find("(Field ID=UnacknowledgedAlarms DT=UDINT Default= Text=)"), std::string::npos);
+    EXPECT_NE(text.find("(Member ID=CommandBusy DT=BOOL Kind=cmd Flag=1 Text=)"), std::string::npos);
+    EXPECT_NE(text.find("(Field ID=UnacknowledgedAlarms DT=UDINT Default= Text=)"), std::string::npos);
   }
   {
     b.Info.UnacknowledgedAlarms = 7;
-    zrtest::TextWriter w;
-    zrtest::QueryReader q("FBcyclic");
-    handler(nullptr, w, q, zrtest::wordOf(&b));
-    EXPECT_NE(w.text.find("UnacknowledgedAlarms"), std::string::npos);
-    EXPECT_NE(w.text.find("pFB->Info.Diag.StatusID"), std::string::npos);
-    EXPECT_NE(w.text.find("struc_0->Internal"), std::string::npos);
+    const std::string text = faceplateAnswer(handler, "FBcyclic", zrtest::wordOf(&b));
+    EXPECT_NE(text.find("UnacknowledgedAlarms"), std::string::npos);
+    EXPECT_NE(text.find("pFB->Info.Diag.StatusID"), std::string::npos);
+    EXPECT_NE(text.find("struc_0->Internal"), std::string::npos);
   }
 }
 
@@ -269,43 +254,11 @@ TEST_F(AcknowledgeAll, JobsOnTheBackgroundThreadWhileATaskRaisesAndResets) {
   bindList();
   activate();
   zr_com_set_threaded(TRUE);
-  std::atomic<bool> stop{false};
-  std::thread task([this, &stop] {
-    const char* names[] = {"A", "B", "C"};
-    for (int i = 0; !stop.load() && i < 3000; ++i) {
-      c_.set(&link_, names[i % 3]);
-      if (i % 2 == 0) c_.reset(&link_, names[(i + 1) % 3]);
-    }
-  });
-  int started = 0;
-  for (int i = 0; i < 400; ++i) {
-    b.Execute = (i / 2) % 2 == 0 ? 1 : 0;
-    const bool wasBusy = b.CommandBusy != 0;
-    fb_(&b);
-    if (!wasBusy && b.CommandBusy) ++started;
-    std::this_thread::yield();
-  }
-  stop = true;
-  task.join();
-  // Every command ends once Execute is down.
-  b.Execute = 0;
-  for (int round = 0; round < 50 && (b.CommandBusy || b.CommandDone); ++round) {
-    ASSERT_TRUE(zr_com_wait_idle(10000));
-    fb_(&b);
-  }
-  EXPECT_FALSE(b.CommandBusy);
+  const int started = callBesideATask(fb_, b, [this](int i) { b.Execute = (i / 2) % 2 == 0 ? 1 : 0; });
   EXPECT_GT(started, 0);
-  // The task's last changes may still be on their way to the list: let them arrive, so
-  // that the last command finds every alarm the task left.
-  ASSERT_TRUE(zr_com_wait_idle(10000));
-  // A last command with the task stopped acknowledges what is left.
-  b.Execute = 1;
-  for (int round = 0; round < 50 && !b.CommandDone; ++round) {
-    fb_(&b);
-    ASSERT_TRUE(zr_com_wait_idle(10000));
-  }
-  ASSERT_TRUE(zr_com_wait_idle(10000));
-  fb_(&b);
+  // Every command ends once Execute is down; a last command with the task stopped
+  // acknowledges what is left.
+  endCommandsThenRunOne(fb_, b, {&KsVigilAcknowledgeAll_typ::Execute}, &KsVigilAcknowledgeAll_typ::Execute);
   zr_com_set_threaded(FALSE);
   EXPECT_TRUE(b.CommandDone);
   EXPECT_EQ(b.StatusID, 0);

@@ -5,15 +5,11 @@
 // run is posted), a query that finds nothing, an unknown query, an absent Name, the
 // query service lost and bound again, a run without the service, a dropped run that
 // leaves Info as it was, and Enable falling while a run is posted. Also the faceplate.
-#include <atomic>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 #include "blocks_fixture.hpp"
-#include "faceplate_text.hpp"
 #include "history/HistoryList.hpp"
-#include "query_reader.hpp"
 #include "service/QuerySource.hpp"
 #include "zr/sim/pv.h"
 
@@ -432,40 +428,30 @@ TEST_F(Query, EnableFallingWhileARunIsPostedShutsDownAfterIt) {
 
 TEST_F(Query, FaceplateConnectedUnderThePartsName) {
   activate();
-  zr_faceplate_call call{};
-  bool found = false;
-  for (uint32_t i = 0; i < zr_faceplate_count(); ++i)
-    if (zr_faceplate_get(i, &call) && call.kind == ZR_FACEPLATE_CONNECT && call.argument == zrtest::wordOf(&b)) {
-      found = true;
-      break;
-    }
-  ASSERT_TRUE(found);
-  EXPECT_STREQ(call.a, "Line1.KsVigilQuery");
-  using Handler = void (*)(kest::IDataReader*, kest::IDataWriter&, kest::IDataReader&, uint32_t);
-  Handler handler = reinterpret_cast<Handler>(static_cast<uintptr_t>(call.handler));
+  std::string name;
+  FaceplateHandler handler = connectedFaceplate(&b, name);
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(name, "Line1.KsVigilQuery");
   {
-    zrtest::TextWriter w;
-    zrtest::QueryReader q("FBinit");
-    handler(nullptr, w, q, 0);
-    EXPECT_EQ(zrtest::topIds(w.text),
+    const std::string text = faceplateAnswer(handler, "FBinit", 0);
+    EXPECT_EQ(zrtest::topIds(text),
               (std::vector<std::string>{"KsVigilQuery", "KsComIdentType", "KsVigilQueryModeEnum",
                                         "KsVigilQueryInfoType", "KsVigilDiagType", "KsVigilStatusIDType",
                                         "KsVigilErrorEnum", "KsComSeveritiesEnum"}));
-    EXPECT_NE(w.text.find("(Member ID=Mode DT=KsVigilQueryModeEnum Kind=cmd Flag=0 Text=)"), std::string::npos);
-    EXPECT_NE(w.text.find("(Member ID=Next DT=BOOL Kind=cmd Flag=0 Text=)"), std::string::npos);
-    EXPECT_NE(w.text.find("(Field ID=HasMoreRows DT=BOOL Default= Text=)"), std::string::npos);
+    EXPECT_NE(text.find("(Member ID=Mode DT=KsVigilQueryModeEnum Kind=cmd Flag=0 Text=)"), std::string::npos);
+    EXPECT_NE(text.find("(Member ID=Next DT=BOOL Kind=cmd Flag=0 Text=)"), std::string::npos);
+    EXPECT_NE(text.find("(Field ID=HasMoreRows DT=BOOL Default= Text=)"), std::string::npos);
   }
   {
     b.Info.AvailableSpace = 10;
     b.Info.RowsRead = 7;
     b.Language = nullptr;
-    zrtest::TextWriter w;
-    zrtest::QueryReader q("FBcyclic");
-    handler(nullptr, w, q, zrtest::wordOf(&b));
-    EXPECT_NE(w.text.find("Name"), std::string::npos);
-    EXPECT_NE(w.text.find("RowsRead"), std::string::npos);
-    EXPECT_NE(w.text.find("pFB->Info.Diag.StatusID"), std::string::npos);
-    EXPECT_NE(w.text.find("struc_0->Internal"), std::string::npos);
+    const std::string text = faceplateAnswer(handler, "FBcyclic", zrtest::wordOf(&b));
+    for (const char* value : {"(Value ID=Language Absent=1)(Value ID=Mode V=0)(Value ID=Name V=Page)",
+                              "(Value ID=AvailableSpace V=10)(Value ID=RowsRead V=7)(Value ID=HasMoreRows V=0)"})
+      EXPECT_NE(text.find(value), std::string::npos) << value << " in " << text;
+    EXPECT_NE(text.find("pFB->Info.Diag.StatusID"), std::string::npos);
+    EXPECT_NE(text.find("struc_0->Internal"), std::string::npos);
   }
 }
 
@@ -483,39 +469,13 @@ TEST_F(Query, PagesOnTheBackgroundThreadWhileATaskRaisesAndResets) {
   store(12);
   activate();
   zr_com_set_threaded(TRUE);
-  std::atomic<bool> stop{false};
-  std::thread task([this, &stop] {
-    const char* names[] = {"A", "B", "C"};
-    for (int i = 0; !stop.load() && i < 3000; ++i) {
-      c_.set(&link_, names[i % 3]);
-      if (i % 2 == 0) c_.reset(&link_, names[(i + 1) % 3]);
-    }
-  });
-  int started = 0;
-  for (int i = 0; i < 400; ++i) {
+  const int started = callBesideATask(fb_, b, [this](int i) {
     const int phase = (i / 2) % 4;  // Execute, idle, Next, idle
     b.Execute = phase == 0 ? 1 : 0;
     b.Next = phase == 2 ? 1 : 0;
-    const bool wasBusy = b.CommandBusy != 0;
-    fb_(&b);
-    if (!wasBusy && b.CommandBusy) ++started;
-    std::this_thread::yield();
-  }
-  stop = true;
-  task.join();
-  b.Execute = b.Next = 0;
-  for (int round = 0; round < 50 && (b.CommandBusy || b.CommandDone); ++round) {
-    ASSERT_TRUE(zr_com_wait_idle(10000));
-    fb_(&b);
-  }
-  EXPECT_FALSE(b.CommandBusy);
+  });
   EXPECT_GT(started, 0);
-  ASSERT_TRUE(zr_com_wait_idle(10000));
-  b.Execute = 1;
-  for (int round = 0; round < 50 && !b.CommandDone; ++round) {
-    fb_(&b);
-    ASSERT_TRUE(zr_com_wait_idle(10000));
-  }
+  endCommandsThenRunOne(fb_, b, {&KsVigilQuery_typ::Execute, &KsVigilQuery_typ::Next}, &KsVigilQuery_typ::Execute);
   zr_com_set_threaded(FALSE);
   EXPECT_TRUE(b.CommandDone);
   EXPECT_EQ(b.Info.RowsRead, kRows);
