@@ -181,6 +181,14 @@ TEST_F(UIList, RefreshIsPostedOnlyWhenNoneIsUnderWay) {
   EXPECT_TRUE(refresh());
   zr_com_pump_background();
   EXPECT_EQ(posts, 4);
+  // A job dropped unfinished: nothing is posted after it.
+  zr_fault_arm("com.abort", 1);
+  EXPECT_TRUE(refresh());
+  zr_com_pump_background();
+  EXPECT_EQ(list.refreshResult().state(), Result::ABORTED);
+  EXPECT_FALSE(list.refreshBusy());
+  EXPECT_FALSE(refresh());
+  EXPECT_EQ(posts, 5);
 }
 
 TEST_F(UIList, TheScreensReadingCopiesPicksAndSkipsWhileTheLockIsHeld) {
