@@ -29,6 +29,11 @@ Status ListUIAdapter::onCreated() {
   lowerScrollRow_ = rowCount_ - scrollWindow_ - 1u;
   const size_t n = strnlen(setup.TimeStampPattern, sizeof setup.TimeStampPattern);
   if (n != 0) timeStampPattern_.assign(llvm::StringRef(setup.TimeStampPattern, n));
+  // The sessions shown are those of the core's registry, our registry's parent: known
+  // before the list is attached, so that no delivery meets the filter while it changes.
+  Tavik::Pointer<IRegistry> core;
+  registry()->parent(core);
+  list_.filter().setRegistry(core);
   // The event service lives at the communication service, not in a registry.
   if (IComService* com = kestCom::get())
     if (auto events = kest::Internal::findComService<IEventService>(com, "kest.Com.Event")) onService(events.get());
@@ -45,7 +50,7 @@ void ListUIAdapter::onService(KV::IAbstractService* service) {
   if (!serviceCast<IVigilService>(found)) return;
   Tavik::Pointer<IRegistry> core;
   registry()->parent(core);
-  list_.filter().setRegistry(core);
+  if (core.get() != list_.filter().registry().get()) list_.filter().setRegistry(core);
   list_.filter().alarmService().assign(service);
   if (core) {
     Tavik::Pointer<KV::IAbstractService> handler;
