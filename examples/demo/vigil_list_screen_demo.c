@@ -34,7 +34,10 @@ static int step = IDLE;
 static int waited;
 
 static void show(const char* text, DINT status) {
-  snprintf(vigil_screen, sizeof vigil_screen, "%s", text);
+  size_t n = strlen(text);
+  if (n > sizeof vigil_screen - 1) n = sizeof vigil_screen - 1;
+  memcpy(vigil_screen, text, n);
+  vigil_screen[n] = '\0';
   ER_write_string(50032, (UDINT)status, status < 0 ? 1 : 3, text);
 }
 
@@ -52,7 +55,7 @@ static void print_row(int r) {
   const KsVigilListUIAlarmListType* l = &ui.AlarmList;
   char message[64], line[160];
   narrow(message, sizeof message, l->Message[r]);
-  snprintf(line, sizeof line, "  row %d: %s code %lu \"%s\"%s%s", r, l->Name[r], (unsigned long)l->Code[r], message,
+  snprintf(line, sizeof line, "  row %d: %.32s code %lu \"%s\"%s%s", r, l->Name[r], (unsigned long)l->Code[r], message,
            l->StateActive[r] ? " active" : "", l->StateAcknowledged[r] ? " acknowledged" : "");
   ER_write_string(50032, 0, 3, line);
 }
@@ -157,8 +160,8 @@ void vigil_list_screen_demo_cycle(void) {
       const unsigned r = ui.AlarmList.SelectedIndex;
       if (!ui.AlarmList.StateAcknowledged[r] && ++waited < 10) break;
       print_row((int)r);
-      char msg[81];
-      snprintf(msg, sizeof msg, "list screen: %s acknowledged on row %u, Status %d", ui.AlarmList.Name[r], r,
+      char msg[96];
+      snprintf(msg, sizeof msg, "list screen: %.32s acknowledged on row %u, Status %d", ui.AlarmList.Name[r], r,
                (int)ui.Status);
       show(msg, screen.StatusID);
       step = FINISHED;
