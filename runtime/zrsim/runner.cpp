@@ -31,6 +31,7 @@
 #include "zr/sim/task.h"
 #include "zrsim/app.h"
 #include "data_modules.hpp"
+#include "data_objects.hpp"
 
 namespace zrsim {
 
@@ -278,6 +279,7 @@ class Run {
     zr_loader_shutdown();
     printDiagnostics();
     if (o_.verbosity >= 1) out_ << "zrsim: unloaded all modules\n";
+    keepObjects();
     zr_syslog_set_echo(FALSE);
     zr_platform_reset();
     return r;
@@ -361,6 +363,28 @@ class Run {
     return kExitOk;
   }
 
+  // The data objects of the last run, before any library starts; a file that cannot be
+  // used is reported and the run starts without it.
+  void restoreObjects(const std::string& data) {
+    data_ = data;
+    objects_ = data + "/" + kDataObjectsFile;
+    unsigned restored = 0;
+    if (std::string why = restoreDataObjects(objects_, restored); !why.empty()) err_ << "zrsim: " << why << "\n";
+    if (o_.verbosity >= 1 && restored != 0)
+      out_ << "zrsim: restored " << restored << " data objects from " << objects_ << "\n";
+  }
+  // Every data object, once the libraries are unloaded, for the next run.
+  void keepObjects() {
+    if (objects_.empty()) return;
+    unsigned kept = 0;
+    if (!makeDirs(data_)) {
+      err_ << "zrsim: data directory " << data_ << " cannot be made: the data objects are not kept\n";
+      return;
+    }
+    if (std::string why = keepDataObjects(objects_, kept); !why.empty()) err_ << "zrsim: " << why << "\n";
+    else if (o_.verbosity >= 1 && kept != 0) out_ << "zrsim: kept " << kept << " data objects in " << objects_ << "\n";
+  }
+
   int setUp() {
     std::string data = !o_.data.empty() ? o_.data : !c_.data.empty() ? c_.data : "zrsim-data";
     if (data[0] != '/') {
@@ -372,6 +396,7 @@ class Run {
     if (std::string why = loadConfigurations(c_); !why.empty()) return error(why);
     if (std::string why = seedUsers(c_); !why.empty()) return error(why);
     if (int r = dataModules()) return r;
+    restoreObjects(data);
     for (const ModuleSpec& m : c_.libraries)
       if (builtHere(m))
         if (int r = load(m, "library")) return r;
@@ -536,6 +561,8 @@ class Run {
   std::ostream& err_;
   const zr_app_info* app_ = nullptr;
   uint32_t diag_seen_ = 0;
+  std::string data_;     // the data directory of this run
+  std::string objects_;  // the data objects' file of this run (empty: none kept)
 };
 
 }  // namespace

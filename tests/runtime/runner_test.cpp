@@ -143,6 +143,49 @@ TEST_F(Runner, DeviceSecretComesFromItsFileBeforeTheApplicationStarts) {
   }
 }
 
+// Data objects stay in the data directory between runs: a counter kept in one counts
+// on in the next run with its option, a file that does not read back whole is moved
+// aside and the run starts afresh, and a run that stops at its configuration writes
+// nothing.
+TEST_F(Runner, DataObjectsStayInTheDataDirectoryBetweenRuns) {
+  const std::string app = "cycles = 5\nreport = [\"counter_value\", \"counter_option\"]\n[application]\n"
+                          "name = \"counter\"\nfile = \"" ZR_DATOBJ_APP "\"\n";
+  const std::string file = opt_.data + "/data_objects.bin";
+  ASSERT_EQ(run(app), zrsim::kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("counter_value = 5\n"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("kept 1 data objects in " + file), std::string::npos) << out_.str();
+  out_.str("");
+  ASSERT_EQ(run(app), zrsim::kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("restored 1 data objects"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("counter_value = 10\ncounter_option = 7\n"), std::string::npos) << out_.str();
+
+  // A configuration error: nothing runs, the file stays as it was.
+  const std::string before = slurp(file);
+  EXPECT_EQ(run(app + "[variables]\nno_such = 1\n"), zrsim::kExitConfig);
+  EXPECT_EQ(slurp(file), before);
+
+  // Damaged files: each is moved aside, and the run counts from 0 again.
+  const struct {
+    const char* what;
+    size_t at;  // byte changed; SIZE_MAX: the file cut short instead
+  } damaged[] = {{"its check sum does not match", 30},
+                 {"not a data object file", 0},
+                 {"its check sum does not match", SIZE_MAX}};
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.what);
+    std::string bytes = before;
+    if (d.at == SIZE_MAX) bytes.resize(bytes.size() - 3);
+    else bytes[d.at] ^= 0x55;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    out_.str("");
+    err_.str("");
+    ASSERT_EQ(run(app), zrsim::kExitOk) << err_.str();
+    EXPECT_NE(err_.str().find(file + " is not used: " + d.what), std::string::npos) << err_.str();
+    EXPECT_EQ(slurp(file + ".unused"), bytes);
+    EXPECT_NE(out_.str().find("counter_value = 5\n"), std::string::npos) << out_.str();
+  }
+}
+
 using RunnerDeathTest = Runner;
 
 // An exception that escapes a library's call: on the PC simulation target the runner's
