@@ -3,6 +3,7 @@
 // an active KsWardenLogin on that link, and a receiver that counts ends.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,9 +30,10 @@ class Done final : public kest::IAsyncResult {
   int ends = 0;
 };
 
-// A booted platform with the library started, a registry and a link to it.
+// A booted platform with the library started, a registry and a link to it; the store
+// holds op and `operators` more users of the role Operators (u0001, u0002, ...).
 struct Library {
-  Library() {
+  explicit Library(int operators = 0) {
     zr_platform_reset();
     char templ[] = "/tmp/kswarden_bench_XXXXXX";
     if (mkdtemp(templ) == nullptr) std::abort();
@@ -40,6 +42,12 @@ struct Library {
     zr_user_seed_role("Operators");
     zr_user_seed_user("op", "abc12");
     zr_user_seed_assign("op", "Operators");
+    for (int i = 1; i <= operators; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "u%04d", i);
+      zr_user_seed_user(name, "abc12");
+      zr_user_seed_assign(name, "Operators");
+    }
     zr_config_load_text(
         "[WardenMgmt/Groups]\nGroup#1/id : STRING = Operators\nGroup#1/level : DINT = 10\n"
         "Group#1/rights/[0] : STRING = FullAccess\n[WardenMgmt/Mgr]\n[WardenMgmt/Users]\n");

@@ -3,13 +3,24 @@
 // login block of its link and no request; "allocs_per_call" (operator new) and
 // "heap_allocs_per_op" (platform heap) show that it allocates nothing; x_floor against
 // the login service's own answer of the session handle, which every call asks.
+// ManagerPageRefresh: one refresh of the user-manager screen's user page (20 rows from
+// the middle of 1,001 users, the manager's query of the users as the screen makes it);
+// "lock_held_us" is how long the manager's users lock is held in it (from the first
+// user reported to the end of the walk); x_floor against a bare traverseUsers with an
+// empty visitor in the same run.
+// IdleManagerScreen: one cyclic call of an active KsWardenManagerUI among the 1,001
+// users with nothing changing; allocations per call as above; x_floor against the
+// manager's update counters, which every call reads.
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstring>
 #include "floor_ratio.hpp"
 #include "heap_counter.hpp"
 #include "host_new_counter.hpp"
 #include "kswarden_fixture.hpp"
 #include "kest/user/UserLoginService.hpp"
+#include "kest/user/UserManagerService.hpp"
+#include "ui/ManagerLists.hpp"
 
 namespace {
 
@@ -67,5 +78,181 @@ void BM_IdleLoginScreen(benchmark::State& state) {
                        [&] { benchmark::DoNotOptimize(service->actUserHandle()); });
 }
 BENCHMARK(BM_IdleLoginScreen);
+
+using kest::IUserManagerService;
+using Clock = std::chrono::steady_clock;
+
+// The user manager as the screen's commands find it, forwarding to the library's and
+// timing how long a walk of the users holds the users lock: the manager reports the
+// users with the lock held and the walk's end once it has let it go.
+class TimedManager final : public kest::ServiceBase<IUserManagerService> {
+ public:
+  explicit TimedManager(IUserManagerService& m) : ServiceBase("kest.User"), m_(m) {}
+
+  int32_t traverseUsers(IUserQuery& query) override {
+    Timed t(query, held);
+    return m_.traverseUsers(t);
+  }
+  uint32_t userUpdateCount() override { return m_.userUpdateCount(); }
+  uint32_t roleUpdateCount() override { return m_.roleUpdateCount(); }
+  int32_t traverseRoles(IRoleQuery& q) override { return m_.traverseRoles(q); }
+  int32_t getUserInfo(llvm::StringRef n, IUserQuery& q) override { return m_.getUserInfo(n, q); }
+  void loginUser(llvm::StringRef n, llvm::StringRef p, uint32_t* h, kest::IAsyncResult* r) override {
+    m_.loginUser(n, p, h, r);
+  }
+  void tryLoginUser(llvm::StringRef n, llvm::StringRef p, kest::IAsyncResult* r) override { m_.tryLoginUser(n, p, r); }
+  int32_t logoutUser(uint32_t h) override { return m_.logoutUser(h); }
+  void addUser(uint32_t h, llvm::StringRef n, llvm::StringRef p, llvm::StringRef f, llvm::StringRef pr, Names r,
+               kest::IAsyncResult* a) override {
+    m_.addUser(h, n, p, f, pr, r, a);
+  }
+  void addUser(uint32_t h, llvm::StringRef n, llvm::StringRef p, llvm::StringRef f, llvm::StringRef pr, Names r,
+               DataPairs d, kest::IAsyncResult* a) override {
+    m_.addUser(h, n, p, f, pr, r, d, a);
+  }
+  int32_t removeUser(uint32_t h, llvm::StringRef n) override { return m_.removeUser(h, n); }
+  int32_t changePassword(uint32_t h, llvm::StringRef p) override { return m_.changePassword(h, p); }
+  int32_t changeUserData(uint32_t h, llvm::StringRef n, llvm::StringRef p, llvm::StringRef f, llvm::StringRef pr,
+                         Names r) override {
+    return m_.changeUserData(h, n, p, f, pr, r);
+  }
+  int32_t changeUserData(uint32_t h, llvm::StringRef n, llvm::StringRef p, llvm::StringRef f, llvm::StringRef pr,
+                         Names r, DataPairs d) override {
+    return m_.changeUserData(h, n, p, f, pr, r, d);
+  }
+  int32_t lockUser(uint32_t h, llvm::StringRef n) override { return m_.lockUser(h, n); }
+  int32_t unlockUser(uint32_t h, llvm::StringRef n) override { return m_.unlockUser(h, n); }
+  void addRole(uint32_t h, llvm::StringRef n, int32_t l, bool a, Rights r, kest::IAsyncResult* res) override {
+    m_.addRole(h, n, l, a, r, res);
+  }
+  int32_t removeRole(uint32_t h, llvm::StringRef n) override { return m_.removeRole(h, n); }
+  int32_t changeRoleData(uint32_t h, llvm::StringRef n, int32_t l, bool a, Rights r) override {
+    return m_.changeRoleData(h, n, l, a, r);
+  }
+  PasswordCriteriaEnum checkPasswordStrength(llvm::StringRef p) override { return m_.checkPasswordStrength(p); }
+  bool checkUserNameOk(llvm::StringRef n) override { return m_.checkUserNameOk(n); }
+  uint32_t maxFailedLogins() override { return m_.maxFailedLogins(); }
+  bool canEditUser(uint32_t h, llvm::StringRef n) override { return m_.canEditUser(h, n); }
+  bool canEditRole(uint32_t h, llvm::StringRef n) override { return m_.canEditRole(h, n); }
+
+  Clock::duration held{};
+
+ private:
+  class Timed final : public IUserQuery {
+   public:
+    Timed(IUserQuery& q, Clock::duration& held) : q_(q), held_(held) {}
+    void onStart() override { q_.onStart(); }
+    bool onUser(IUserInfo& u, IUserData& d) override {
+      if (!locked_) {
+        locked_ = true;
+        from_ = Clock::now();
+      }
+      return q_.onUser(u, d);
+    }
+    void onEnd() override {
+      if (locked_) held_ += Clock::now() - from_;
+      q_.onEnd();
+    }
+
+   private:
+    IUserQuery& q_;
+    Clock::duration& held_;
+    Clock::time_point from_{};
+    bool locked_ = false;
+  };
+
+  IUserManagerService& m_;
+};
+
+class EmptyVisitor final : public IUserManagerService::IUserQuery {
+ public:
+  void onStart() override {}
+  bool onUser(IUserManagerService::IUserInfo&, IUserManagerService::IUserData&) override {
+    ++users;
+    return true;
+  }
+  void onEnd() override {}
+  int users = 0;
+};
+
+constexpr int kOperators = 1000;
+
+void BM_ManagerPageRefresh(benchmark::State& state) {
+  Library lib(kOperators);
+  kest::IComService* com = Library::com();
+  Tavik::Pointer<IUserManagerService> real = kest::Internal::findComService<IUserManagerService>(com, "kest.User");
+  EmptyVisitor all;
+  real->traverseUsers(all);
+  if (all.users != kOperators + 1) return state.SkipWithError("the store does not hold the users");
+  // The screen's command finds the timing manager under the manager's name.
+  com->unregisterService(Tavik::Pointer<kest::IService>(real.get()));
+  TimedManager timed(*real);
+  timed.acquire();
+  com->registerService(Tavik::Pointer<kest::IService>(&timed), nullptr);
+  {
+    static KsWardenMgrUIUserListType list;
+    std::memset(&list, 0, sizeof list);
+    kest::User::UserIf::CommandUserDetail detail(&list, nullptr, nullptr);
+    kest::User::UserIf::CommandUpdateUserList refresh(&list, &detail, 20, 1);
+    refresh.pager().offset = kOperators / 2;
+    refresh.execute();
+    timed.held = {};
+    for (auto _ : state) benchmark::DoNotOptimize(refresh.execute());
+    state.counters["lock_held_us"] = benchmark::Counter(
+        std::chrono::duration<double, std::micro>(timed.held).count() / static_cast<double>(state.iterations()));
+    if (list.UserNames[0][0] != 'u') state.SkipWithError("the page holds no users");
+    zrbench::reportFloor(state, [&] { benchmark::DoNotOptimize(refresh.execute()); },
+                         [&] {
+                           EmptyVisitor v;
+                           real->traverseUsers(v);
+                           benchmark::DoNotOptimize(v.users);
+                         });
+  }
+  com->unregisterService(Tavik::Pointer<kest::IService>(&timed));
+  com->registerService(Tavik::Pointer<kest::IService>(real.get()), nullptr);
+}
+BENCHMARK(BM_ManagerPageRefresh)->Unit(benchmark::kMicrosecond);
+
+void BM_IdleManagerScreen(benchmark::State& state) {
+  Library lib(kOperators);
+  LoginFb login(&lib.link);
+  static KsWardenMgrUIConnectType ui;
+  std::memset(&ui, 0, sizeof ui);
+  KsWardenManagerUI_typ fb;
+  std::memset(&fb, 0, sizeof fb);
+  fb.KsLink = &lib.link;
+  fb.UIConnect = &ui;
+  fb.UISetup.UserListSize = 20;
+  fb.UISetup.ScrollWindow = 1;
+  fb.UISetup.RoleListSize = 10;
+  std::strcpy(fb.UISetup.FileDevice, "HD");
+  std::strcpy(fb.UISetup.FileExtension, "usr");
+  fb.Enable = 1;
+  auto cycle = [&] {
+    KsWardenLogin(&login.fb);
+    KsWardenManagerUI(&fb);
+    zr_com_pump_all(50);
+  };
+  for (int i = 0; i < 30 && !(fb.Active && ui.Status == ksWARDEN_UI_STATUS_IDLE && ui.User.List.UserNames[0][0]); ++i)
+    cycle();
+  for (int i = 0; i < 5; ++i) cycle();
+  if (!fb.Active || ui.User.List.UserNames[0][0] == 0) return state.SkipWithError("the screen shows no users");
+  Tavik::Pointer<IUserManagerService> manager =
+      kest::Internal::findComService<IUserManagerService>(Library::com(), "kest.User");
+  const uint64_t news = zrbench::hostNewCalls();
+  zrbench::HeapCounter heap;
+  for (auto _ : state) {
+    KsWardenManagerUI(&fb);
+    benchmark::DoNotOptimize(ui.Status);
+  }
+  heap.report(state);
+  state.counters["allocs_per_call"] =
+      benchmark::Counter(static_cast<double>(zrbench::hostNewCalls() - news) / state.iterations());
+  zrbench::reportFloor(state, [&] { KsWardenManagerUI(&fb); },
+                       [&] { benchmark::DoNotOptimize(manager->userUpdateCount() + manager->roleUpdateCount()); });
+  fb.Enable = 0;
+  for (int i = 0; i < 30 && fb.Internal[0] != 0; ++i) cycle();
+}
+BENCHMARK(BM_IdleManagerScreen);
 
 }  // namespace
