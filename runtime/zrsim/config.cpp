@@ -1,5 +1,6 @@
 // Parsing and checking of the runner's configuration file (see config.hpp), with toml++.
 #include "config.hpp"
+#include "drives.hpp"
 #include <limits>
 #include "toml.hpp"
 #include <fstream>
@@ -158,7 +159,7 @@ class Parser {
   bool parse(const toml::table& root, Config& c) {
     if (!checkKeys(root, {"cycles", "time_ms", "data", "secret_file", "report", "devices", "tasks",
                           "library", "application", "variables", "drive_network", "data_modules", "configuration",
-                          "user"},
+                          "user", "simulated_drive"},
                    ""))
       return false;
     if (auto* n = root.get("cycles"); n && !count(*n, "cycles", std::numeric_limits<int64_t>::max(), c.cycles))
@@ -231,6 +232,9 @@ class Parser {
         c.drive_networks.push_back(d);
       }
     }
+    if (auto* n = root.get("simulated_drive"); n && !parseSimulatedDrives(*n, source_, c.drive_networks,
+                                                                         c.simulated_drives, error_))
+      return false;
     if (auto* n = root.get("configuration")) {
       const toml::array* a = n->as_array();
       if (a == nullptr) return fail(*n, "\"configuration\" must be a list of file names");

@@ -38,6 +38,9 @@
 //   nodes = [1, 2]               # 1..239 each, once
 //   protocol_version = 2         # optional (default 2), 1..255
 //   mux_prescale = 1             # optional (default 1), 1..255
+//   [[simulated_drive]]          # a node's boot loader, operating system and motion (drives.hpp)
+//   interface = "IF1"
+//   node = 1
 //   data_modules = ["nc.desc"]   # module-builder description files (relative: to this
 //                                # file's folder), installed before any library starts
 //
@@ -75,6 +78,18 @@ struct DriveNetworkSpec {
   std::vector<unsigned> nodes;
 };
 
+// A drive node of a network with its boot loader, operating system and motion behaviour
+// (drives.hpp).
+struct SimDriveSpec {
+  std::string interface;
+  unsigned bus = 0;
+  unsigned node = 0;
+  uint32_t drive_id = 4;
+  uint32_t os_version = 0x5092;
+  uint32_t bsl_version = 0x5092;
+  bool motion = true;
+};
+
 struct UserSpec {
   std::string name;
   std::string password;
@@ -94,6 +109,7 @@ struct Config {
   std::vector<std::pair<std::string, Value>> variables;
   std::vector<std::string> report;
   std::vector<DriveNetworkSpec> drive_networks;
+  std::vector<SimDriveSpec> simulated_drives;
   std::vector<std::string> data_modules;
   std::vector<std::string> configuration;  // resolved against the file's folder
   std::vector<UserSpec> users;

@@ -32,6 +32,7 @@
 #include "zrsim/app.h"
 #include "data_modules.hpp"
 #include "data_objects.hpp"
+#include "drives.hpp"
 
 namespace zrsim {
 
@@ -326,6 +327,10 @@ class Run {
       if (o_.verbosity >= 1)
         out_ << "zrsim: drive network " << d.name << " on bus " << d.bus << " with " << d.nodes.size() << " nodes\n";
     }
+    std::string why;
+    if (!installSimulatedDrives(c_.simulated_drives, why)) return error(why);
+    if (o_.verbosity >= 1 && !c_.simulated_drives.empty())
+      out_ << "zrsim: " << c_.simulated_drives.size() << " simulated drives with boot loader and operating system\n";
     return kExitOk;
   }
 

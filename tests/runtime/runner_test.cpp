@@ -566,3 +566,62 @@ TEST_F(Runner, DataModulesAreInstalledBeforeTheLibrariesStart) {
   EXPECT_EQ(run("data_modules = [\"" + tmp_ + "/none.desc\"]\n" + base), zrsim::kExitConfig);
   EXPECT_NE(err_.str().find("none.desc: cannot be read"), std::string::npos) << err_.str();
 }
+
+// A simulated drive names a node of a drive network once, with its optional identity.
+TEST(RunnerConfig, SimulatedDrivesAreCheckedWithWhereAndWhy) {
+  const std::string net = "[[drive_network]]\nname = \"IF1\"\nbus = 3\ncycle_us = 400\nnodes = [1, 2]\n";
+  const BadConfig cases[] = {
+      {"simulated_drive = 1\n", "given as [[simulated_drive]] tables"},
+      {"[[simulated_drive]]\nnode = 1\n", "needs interface and node"},
+      {"[[simulated_drive]]\ninterface = \"IF2\"\nnode = 1\n", "test.toml:2:13: interface \"IF2\" is no [[drive_network]]"},
+      {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 3\n", "node 3 is not a node of IF1"},
+      {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\n[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\n",
+       "IF1 node 1 is given twice"},
+      {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\ndrive_id = 256\n", "\"drive_id\" must be a whole number of 0 to 255"},
+      {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\nos_version = -1\n", "\"os_version\" must be a whole number"},
+      {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\nmotion = 1\n", "\"motion\" must be true or false"},
+      {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\nspeed = 1\n", "unknown key \"speed\" in [[simulated_drive]]"},
+  };
+  for (const BadConfig& c : cases) {
+    zrsim::Config cfg;
+    std::string error;
+    EXPECT_FALSE(zrsim::parseConfig(c.text + net, "test.toml", cfg, error)) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
+  }
+  zrsim::Config cfg;
+  std::string error;
+  ASSERT_TRUE(zrsim::parseConfig(net + "\n[[simulated_drive]]\ninterface = \"IF1\"\nnode = 2\ndrive_id = 12\n"
+                                       "bsl_version = 0x5091\nmotion = false\n[application]\nname = \"a\"\nfile = \"a.so\"\n",
+                                 "test.toml", cfg, error))
+      << error;
+  ASSERT_EQ(cfg.simulated_drives.size(), 1u);
+  const zrsim::SimDriveSpec& d = cfg.simulated_drives[0];
+  EXPECT_EQ(d.bus, 3u);
+  EXPECT_EQ(d.node, 2u);
+  EXPECT_EQ(d.drive_id, 12u);
+  EXPECT_EQ(d.os_version, 0x5092u);
+  EXPECT_EQ(d.bsl_version, 0x5091u);
+  EXPECT_FALSE(d.motion);
+}
+
+// With simulated drives the NC manager boots them itself: both axes reach network phase
+// 90; drives without a boot loader keep their axes below it.
+TEST_F(Runner, SimulatedDrivesBootAndTheAxesComeUp) {
+  const std::string base = std::string("cycles = 300\nreport = [\"nc_axes\"]\n") +
+                           "data_modules = [\"" ZR_DEMO_SOURCE_DIR "/nc_two_axes.desc\"]\n" +
+                           "[[library]]\nname = \"KsCom\"\nfile = \"" ZR_KSCOM_MODULE "\"\n" +
+                           "[[library]]\nname = \"orv10man\"\nfile = \"" ZR_ORV10MAN_MODULE "\"\n" +
+                           "[[drive_network]]\nname = \"IF1\"\nbus = 1\ncycle_us = 400\nnodes = [1, 2]\n" +
+                           "[application]\nname = \"demo\"\nfile = \"demo_app.so\"\n";
+  const std::string drives = "[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\n"
+                             "[[simulated_drive]]\ninterface = \"IF1\"\nnode = 2\nos_version = 0x5092\n";
+  opt_.verbosity = 1;
+  ASSERT_EQ(run(base + drives), zrsim::kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("zrsim: 2 simulated drives with boot loader and operating system\n"), std::string::npos)
+      << out_.str();
+  EXPECT_NE(out_.str().find("nc_axes = \"X1 phase 90 init 1 plc 0, X2 phase 90 init 1 plc 0\""), std::string::npos)
+      << out_.str();
+  out_.str("");
+  ASSERT_EQ(run(base), zrsim::kExitOk) << err_.str();
+  EXPECT_EQ(out_.str().find("phase 90"), std::string::npos) << out_.str();
+}

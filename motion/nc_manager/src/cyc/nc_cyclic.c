@@ -19,6 +19,8 @@
 #include <string.h>
 
 NC_CYC_ENTRIES nc_cyc_entries = {
+    .TK_begin_net_init = TK_begin_net_init,
+    .BasisInitPrologue = BasisInitPrologue,
     .NcLink_switch = NcLink_switch,
     .NcNetCyc_NcMod_Funct = NcNetCyc_NcMod_Funct,
     .mutrc_command_execute = mutrc_command_execute,
