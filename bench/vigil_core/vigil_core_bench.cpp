@@ -3,6 +3,10 @@
 // with message, the formatted messages) of the rows into the application's arrays;
 // floor: the pending source's walk over the same rows with a visitor that only counts
 // them. Reported besides: platform heap calls per run ("heap_allocs_per_op").
+// - GetAlarmList of a running core block with 200 pending alarms answered as JSON by the
+//   web server's request entry (decoding, the view's walk, every row's record written);
+//   floor: the pending list's copyAll, through its list handler, with a visitor that
+//   does nothing.
 // - one cycle of a running core block with ten active alarms; floor: the core alarm
 //   service's count of its sessions alone. Reported: platform and host heap calls per
 //   cycle ("heap_allocs_per_op", "host_allocs_per_op"; goal 0).
@@ -17,13 +21,16 @@
 #include "floor_ratio.hpp"
 #include "heap_counter.hpp"
 #include "kest/Config.hpp"
+#include "kest/platform/IEventService.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
+#include "lists/ListHandlerService.hpp"
 #include "lists/ProjectedList.hpp"
 #include "query/PendingQuerySource.hpp"
 #include "query/StdQueryService.hpp"
 #include "zr/sim/com.h"
 #include "zr/sim/pv.h"
 #include "zr/sim/reset.h"
+#include "zr/sim/view.h"
 
 // The block's export (its name is also the instance type's: the function hides it).
 extern "C" void KsVigilCore(struct KsVigilCore* inst);
@@ -151,6 +158,66 @@ void BM_CoreCycle(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CoreCycle);
+
+class NoRow final : public IAlarmListVisitor {
+ public:
+  void onEntry(const ProjectionRenderState&) override {}
+};
+
+void BM_AlarmListJson(benchmark::State& state) {
+  constexpr int kListed = 200;
+  zr_platform_reset();
+  // The library's set-up, which this static build does not run: sessions publish their
+  // changes at the event service, from which the pending list learns of them.
+  Tavik::Pointer<kest::IEventService> events = zrtest::findAs<kest::IEventService>("kest.Com.Event");
+  AlarmSession::setEvents(events.get());
+  Tavik::Pointer<kest::IRegistry> line1 = makeRegistry("Line1");
+  KsComIdentType link = zrtest::linkTo(line1.get());
+  KsVigilCore_typ b{};
+  b.KsLink = &link;
+  b.Enable = 1;
+  for (int i = 0; i < 6 && !b.Active; ++i) {
+    KsVigilCore(&b);
+    zr_com_pump_all(100);
+  }
+  if (!b.Active) {
+    state.SkipWithError("the core did not start");
+    return;
+  }
+  for (int i = 0; i < kListed; ++i) KsVigilSet(&link, ("Alarm" + std::to_string(i)).c_str());
+  zr_com_pump_all(100);
+  KsVigilCore(&b);
+  std::vector<char> answer(256 * 1024);
+  uint32_t length = 0;
+  auto json = [&] {
+    const uint32_t code = zr_view_request("GET", "/view/Line1/GetAlarmList", nullptr, answer.data(),
+                                          static_cast<uint32_t>(answer.size()), &length);
+    benchmark::DoNotOptimize(code);
+  };
+  json();
+  if (b.PendingAlarms != static_cast<uint32_t>(kListed) || length + 1 > answer.size() ||
+      std::string(answer.data()).find("Alarm199") == std::string::npos)
+    state.SkipWithError("the list is not as expected");
+  for (auto _ : state) json();
+  state.counters["rows"] = b.PendingAlarms;
+  state.counters["bytes"] = length;
+  Tavik::Pointer<KV::IAbstractService> found;
+  line1->find(found, StdListHandlerService::NAME, 1);
+  Tavik::Pointer<IAlarmListService> handler = kest::serviceCast<IAlarmListService>(found);
+  zrbench::reportFloor(state, json, [&] {
+    NoRow none;
+    handler->iterate(none);
+  });
+  handler.reset();
+  found.reset();
+  b.Enable = 0;
+  for (int i = 0; i < 8 && b.Internal[1] != 0; ++i) {
+    KsVigilCore(&b);
+    zr_com_pump_all(100);
+  }
+  AlarmSession::setEvents(nullptr);
+}
+BENCHMARK(BM_AlarmListJson)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
