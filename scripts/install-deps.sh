@@ -3,6 +3,8 @@
 # libraries of the PC simulation target, and the cross toolchain, armhf libraries and
 # user-mode emulator of the ARM target. Idempotent: does nothing when everything is
 # present. Called by scripts/test.sh and scripts/demo.sh.
+# --browser also installs Debian's chromium, which the browser check of the alarm page
+# (tests/runtime/browser_check.py) drives; without it that check is skipped.
 #
 # The 32-bit x86 compilers come from gcc-12-multilib/g++-12-multilib rather than the
 # gcc-multilib metapackages, which Debian declares in conflict with every cross compiler.
@@ -18,11 +20,19 @@ PKGS_ARMHF=(g++-arm-linux-gnueabihf gcc-arm-linux-gnueabihf qemu-user qemu-user-
             libllvm14:armhf libmbedtls-dev:armhf libgtest-dev:armhf zlib1g-dev:armhf
             libpugixml-dev:armhf)
 
+PKGS_BROWSER=()
+for arg in "$@"; do
+  case "$arg" in
+    --browser) PKGS_BROWSER=(chromium) ;;
+    *) echo "usage: $0 [--browser]" >&2; exit 2 ;;
+  esac
+done
+
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
 missing=()
-for p in "${PKGS_NATIVE[@]}" "${PKGS_I386[@]}" "${PKGS_ARMHF[@]}"; do
+for p in "${PKGS_NATIVE[@]}" "${PKGS_I386[@]}" "${PKGS_ARMHF[@]}" "${PKGS_BROWSER[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then

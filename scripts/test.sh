@@ -6,6 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/check-includes.sh
+if command -v "${CHROMIUM:-chromium}" >/dev/null 2>&1; then
+  echo "== chromium found: the alarm page's browser check runs"
+else
+  echo "== chromium not installed: the alarm page's browser check is skipped (scripts/install-deps.sh --browser)"
+fi
 jobs=$(nproc)
 presets=(default asan arm)
 [ "${1:-}" = "--quick" ] && presets=(default)

@@ -13,7 +13,10 @@
  *      the page at "/" shows them) go to the system log;
  *   4. KsVigilAcknowledge acknowledges "Temp", KsVigilReset resets it;
  *   5. a rising Export writes the history to vigil_history.csv on USER, whose lines go to
- *      the system log; the history's newest transaction id goes into vigil_history.
+ *      the system log; the history's newest transaction id goes into vigil_history;
+ *   6. once Pressure has been acknowledged (the command blocks' part acknowledges what
+ *      this part left), "Level" is raised and stays unacknowledged for the operator of
+ *      the page that the runner's --web listener serves.
  * The blocks stay enabled afterwards, so that the runner's --web page shows the list
  * until the run ends. Each step's outcome goes to the system log (logger 50030) and
  * into vigil_state. Without the KsVigil module the part stays idle and says so.
@@ -38,6 +41,7 @@ static void (*history_fb)(KsVigilHistory_typ*);
 static UDINT (*set_fn)(KsComIdentType*, const char*);
 static DINT (*reset_fn)(KsComIdentType*, const char*);
 static DINT (*acknowledge_fn)(KsComIdentType*, const char*);
+static BOOL (*check_fn)(KsComIdentType*, const char*, KsVigilStateEnum);
 
 static KsComIdentType line1, line1_history;
 static KsVigilCore_typ core;
@@ -48,7 +52,7 @@ static char export_name[] = "vigil_history.csv";
 static demo_file_reader reader;
 static char answer[2048];
 
-enum { IDLE, LINK, ENABLE, RAISE, SHOW, ACKNOWLEDGE, RESET, EXPORT, READ, FINISHED, STOPPED };
+enum { IDLE, LINK, ENABLE, RAISE, SHOW, ACKNOWLEDGE, RESET, EXPORT, READ, OPERATOR, FINISHED, STOPPED };
 static int step = IDLE;
 
 static void set_text(char* field, size_t size, const char* text) {
@@ -81,7 +85,8 @@ long vigil_demo_init(void) {
   set_fn = (UDINT(*)(KsComIdentType*, const char*))zr_module_symbol(v, "KsVigilSet");
   reset_fn = (DINT(*)(KsComIdentType*, const char*))zr_module_symbol(v, "KsVigilReset");
   acknowledge_fn = (DINT(*)(KsComIdentType*, const char*))zr_module_symbol(v, "KsVigilAcknowledge");
-  if (!core_fb || !history_fb || !set_fn || !reset_fn || !acknowledge_fn) {
+  check_fn = (BOOL(*)(KsComIdentType*, const char*, KsVigilStateEnum))zr_module_symbol(v, "KsVigilCheckState");
+  if (!core_fb || !history_fb || !set_fn || !reset_fn || !acknowledge_fn || !check_fn) {
     show("KsVigil lacks its blocks", -1);
     return -1;
   }
@@ -228,10 +233,19 @@ void vigil_demo_cycle(void) {
         show("vigil_history.csv on USER:", 0);
         show_file();
         show("alarm demo finished: Pressure stays pending", 0);
-        step = FINISHED;
+        step = OPERATOR;
       }
       break;
     }
+    case OPERATOR:
+      /* Once Pressure has been acknowledged (by the command blocks' part or on the page),
+       * Level is raised and left for the operator of the page at "/". */
+      if (check_fn(&line1, "Pressure", ksVIGIL_STATE_ACKNOWLEDGED)) {
+        if (set_fn(&line1, "Level") == 0) { stop("KsVigilSet Level", 0); return; }
+        show("alarm demo finished: Level raised for the page's operator", 0);
+        step = FINISHED;
+      }
+      break;
     default: break;
   }
 }

@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""The alarm page in a real browser: runs the demo in real time with its web listener,
+opens the page at "/" in headless Chromium and checks, through the browser's DevTools
+protocol over a pipe, that the DOM shows the alarm "Level" (which the demo leaves for
+the page's operator) in state 1 and, once its Acknowledge button is pressed, in state 2.
+
+Usage: browser_check.py ZRSIM CONFIG
+Chromium is taken from $CHROMIUM or found on PATH ("chromium", "chromium-browser");
+without it the check says so and exits 77 (ctest's skip code). The browser runs with a
+fresh profile, without background networking, and with --no-sandbox only as root.
+"""
+import json
+import os
+import re
+import selectors
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SKIP = 77
+DEADLINE_S = 30.0  # for the whole check; every wait below is bounded by it
+
+
+def find_chromium():
+    named = os.environ.get("CHROMIUM")
+    if named:
+        return named if shutil.which(named) else None
+    for name in ("chromium", "chromium-browser"):
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
+class Browser:
+    """Headless Chromium driven over --remote-debugging-pipe (fd 3 in, fd 4 out; one
+    JSON message per NUL-terminated record)."""
+
+    def __init__(self, chromium, profile, deadline):
+        self.deadline = deadline
+        to_browser_r, self.to_browser = os.pipe()
+        self.from_browser, from_browser_w = os.pipe()
+        args = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--user-data-dir=" + profile, "--remote-debugging-pipe", "about:blank"]
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")
+
+        def pipes():
+            os.dup2(to_browser_r, 3)
+            os.dup2(from_browser_w, 4)
+
+        self.proc = subprocess.Popen(args, preexec_fn=pipes, pass_fds=(3, 4), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        os.close(to_browser_r)
+        os.close(from_browser_w)
+        self.buffer = b""
+        self.next_id = 0
+        self.session = None
+
+    def call(self, method, params=None, session=True):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if session and self.session:
+            message["sessionId"] = self.session
+        os.write(self.to_browser, json.dumps(message).encode() + b"\0")
+        while True:
+            reply = self._read()
+            if reply.get("id") == self.next_id:
+                if "error" in reply:
+                    raise RuntimeError(method + ": " + json.dumps(reply["error"]))
+                return reply.get("result", {})
+
+    def _read(self):
+        while b"\0" not in self.buffer:
+            left = self.deadline - time.monotonic()
+            sel = selectors.DefaultSelector()
+            sel.register(self.from_browser, selectors.EVENT_READ)
+            if left <= 0 or not sel.select(left):
+                raise TimeoutError("the browser did not answer")
+            chunk = os.read(self.from_browser, 65536)
+            if not chunk:
+                raise RuntimeError("the browser ended")
+            self.buffer += chunk
+        record, self.buffer = self.buffer.split(b"\0", 1)
+        return json.loads(record)
+
+    def open(self, url):
+        target = self.call("Target.createTarget", {"url": url}, session=False)["targetId"]
+        self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True},
+                                 session=False)["sessionId"]
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True})
+        return result.get("result", {}).get("value")
+
+    def wait_for(self, expression, what):
+        while time.monotonic() < self.deadline:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            time.sleep(0.1)
+        raise TimeoutError("the page never showed " + what)
+
+    def close(self):
+        try:
+            self.call("Browser.close", session=False)
+        except Exception:
+            pass
+        try:
+            self.proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+# The state cell (the fourth) of the row whose name cell reads "Level", or "".
+ROW_STATE = """(() => {
+  for (const tr of document.querySelectorAll('#rows tr')) {
+    const cells = tr.querySelectorAll('td');
+    if (cells.length > 3 && cells[0].textContent === 'Level') return cells[3].textContent;
+  }
+  return '';
+})()"""
+PRESS = """(() => {
+  for (const tr of document.querySelectorAll('#rows tr')) {
+    if (tr.querySelector('td').textContent === 'Level') { tr.querySelector('button').click(); return true; }
+  }
+  return false;
+})()"""
+
+
+def main():
+    if len(sys.argv) != 3:
+        print("usage: browser_check.py ZRSIM CONFIG", file=sys.stderr)
+        return 2
+    zrsim, config = sys.argv[1], sys.argv[2]
+    chromium = find_chromium()
+    if chromium is None:
+        print("browser check skipped: chromium not found (scripts/install-deps.sh --browser installs it)")
+        return SKIP
+    deadline = time.monotonic() + DEADLINE_S
+    with tempfile.TemporaryDirectory(prefix="zr-browser-") as tmp:
+        runner = subprocess.Popen([zrsim, "-r", "-c", "0", "-w", "0", "-d", os.path.join(tmp, "data"), config],
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        browser = None
+        try:
+            url = None
+            sel = selectors.DefaultSelector()
+            sel.register(runner.stdout, selectors.EVENT_READ)
+            while url is None and time.monotonic() < deadline:
+                if not sel.select(deadline - time.monotonic()):
+                    break
+                line = runner.stdout.readline()
+                if not line:
+                    break
+                m = re.search(r"web page at (http://127\.0\.0\.1:\d+/)", line)
+                if m:
+                    url = m.group(1)
+            if url is None:
+                print("the runner printed no web page address")
+                return 1
+            # The rest of the runner's output is read (and dropped) so that it never
+            # waits on a full pipe.
+            threading.Thread(target=lambda: [None for _ in runner.stdout], daemon=True).start()
+            browser = Browser(chromium, os.path.join(tmp, "profile"), deadline)
+            browser.open(url)
+            first = browser.wait_for(ROW_STATE, "the alarm Level")
+            if first != "1":
+                print("Level shows state %r, expected 1" % first)
+                return 1
+            if not browser.evaluate(PRESS):
+                print("no Acknowledge button in the row of Level")
+                return 1
+            browser.wait_for(ROW_STATE + " === '2'", "the acknowledged state 2 of Level")
+            print("browser check passed: %s shows Level in state 1, after Acknowledge in state 2" % url)
+            return 0
+        finally:
+            if browser is not None:
+                browser.close()
+            runner.send_signal(signal.SIGINT)
+            try:
+                runner.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                runner.kill()
+                runner.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
