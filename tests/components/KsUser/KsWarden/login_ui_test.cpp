@@ -8,22 +8,11 @@
 #include <vector>
 #include "kest/Service.hpp"
 #include "kest/user/UserLoginService.hpp"
+#include "screen_fields.hpp"
 #include "warden_fixture.hpp"
 
 namespace wardentest {
 namespace {
-
-template <size_t N>
-void put(WCHAR_T (&field)[N], const std::u16string& s) {
-  std::memset(field, 0, sizeof field);
-  for (size_t i = 0; i < s.size() && i + 1 < N; ++i) field[i] = static_cast<WCHAR_T>(s[i]);
-}
-template <size_t N>
-std::u16string get(const WCHAR_T (&field)[N]) {
-  std::u16string s;
-  for (size_t i = 0; i < N && field[i] != 0; ++i) s.push_back(static_cast<char16_t>(field[i]));
-  return s;
-}
 
 class LoginScreenBlock : public WardenModule {
  protected:
@@ -462,17 +451,8 @@ TEST_F(LoginScreenPasswordChange, AnswersAfterTheControllerWentReachNothingFreed
 
 TEST_F(LoginScreenBlock, CopiedInstanceStartsAfresh) {
   start();
-  KsWardenLoginUI_typ copy = b_;
-  std::memset(&b_, 0, sizeof b_);
-  screen_(&copy);
-  EXPECT_FALSE(copy.Active);
-  EXPECT_EQ(copy.Enable, 1);
-  for (int i = 0; i < 20 && !copy.Active; ++i) {
-    e_.login(&lb_.fb);
-    screen_(&copy);
-    pump();
-  }
-  EXPECT_TRUE(copy.Active);
+  KsWardenLoginUI_typ copy;
+  restartCopy(b_, copy, screen_, [&] { e_.login(&lb_.fb); });
   put(ui_.Login.UserName, u"op");
   put(ui_.Login.Password, u"abc12");
   ui_.Login.Login = 1;
@@ -481,14 +461,8 @@ TEST_F(LoginScreenBlock, CopiedInstanceStartsAfresh) {
     screen_(&copy);
     pump();
   }
-  EXPECT_TRUE(ui_.LoggedIn);
-  copy.Enable = 0;
-  for (int i = 0; i < 30 && copy.Internal[2] != 0; ++i) {
-    e_.login(&lb_.fb);
-    screen_(&copy);
-    pump();
-  }
-  EXPECT_EQ(copy.Internal[2], 0u);
+  EXPECT_TRUE(ui_.LoggedIn) << "the copy works on the same UIConnect";
+  stopScreen(copy, screen_);
 }
 
 }  // namespace

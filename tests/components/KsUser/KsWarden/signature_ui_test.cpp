@@ -3,16 +3,11 @@
 // wrong password reopening the dialog, and a copied instance starting afresh.
 #include <cstring>
 #include <string>
+#include "screen_fields.hpp"
 #include "warden_fixture.hpp"
 
 namespace wardentest {
 namespace {
-
-template <size_t N>
-void put(WCHAR_T (&field)[N], const std::u16string& s) {
-  std::memset(field, 0, sizeof field);
-  for (size_t i = 0; i < s.size() && i + 1 < N; ++i) field[i] = static_cast<WCHAR_T>(s[i]);
-}
 
 class SignatureScreenBlock : public WardenModule {
  protected:
@@ -136,23 +131,9 @@ TEST_F(SignatureScreenBlock, SignatureThroughTheDialog) {
 TEST_F(SignatureScreenBlock, CopiedInstanceStartsAfresh) {
   startSignatureBlock();
   startScreen();
-  KsWardenSignatureUI_typ copy = b_;
-  std::memset(&b_, 0, sizeof b_);
-  screen_(&copy);
-  EXPECT_FALSE(copy.Active);
-  EXPECT_EQ(copy.Enable, 1);
-  for (int i = 0; i < 20 && !copy.Active; ++i) {
-    e_.signature(&s_);
-    screen_(&copy);
-    pump();
-  }
-  EXPECT_TRUE(copy.Active);
-  copy.Enable = 0;
-  for (int i = 0; i < 30 && copy.Internal[2] != 0; ++i) {
-    screen_(&copy);
-    pump();
-  }
-  EXPECT_EQ(copy.Internal[2], 0u);
+  KsWardenSignatureUI_typ copy;
+  restartCopy(b_, copy, screen_, [&] { e_.signature(&s_); });
+  stopScreen(copy, screen_);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 #include "KsWarden.h"
 #include "kest/Service.hpp"
+#include "screen_fields.hpp"
 #include "ui/SignatureScreen.hpp"
 #include "zr/sim/reset.h"
 
@@ -40,17 +41,6 @@ struct FakeSign final : kest::ServiceBase<kest::ISignatureService> {
   IAsyncResult* caller = nullptr;
 };
 
-template <size_t N>
-void put(WCHAR_T (&field)[N], const std::u16string& s) {
-  std::memset(field, 0, sizeof field);
-  for (size_t i = 0; i < s.size() && i + 1 < N; ++i) field[i] = static_cast<WCHAR_T>(s[i]);
-}
-template <size_t N>
-std::u16string get(const WCHAR_T (&field)[N]) {
-  std::u16string s;
-  for (size_t i = 0; i < N && field[i] != 0; ++i) s.push_back(static_cast<char16_t>(field[i]));
-  return s;
-}
 
 class SignatureScreen : public ::testing::Test {
  protected:

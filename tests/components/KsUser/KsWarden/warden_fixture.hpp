@@ -192,6 +192,35 @@ class WardenModule : public ::testing::Test {
     for (int i = 0; i < 20 && (b.fb.Internal[0] != 0 || b.fb.Internal[2] != 0); ++i) cycle(b);
   }
 
+  // A screen instance copied by the application to `copy` while active (the original
+  // cleared): the first call there runs as if disabled with Enable kept, later calls
+  // start the component again where it now lives. `others` calls the blocks the screen
+  // works with, once per cycle.
+  template <class Fb, class Others>
+  void restartCopy(Fb& original, Fb& copy, void (*screen)(Fb*), Others others) {
+    copy = original;
+    std::memset(&original, 0, sizeof original);
+    screen(&copy);
+    EXPECT_FALSE(copy.Active) << "the first call runs as if disabled";
+    EXPECT_EQ(copy.Enable, 1);
+    for (int i = 0; i < 20 && !copy.Active; ++i) {
+      others();
+      screen(&copy);
+      pump();
+    }
+    EXPECT_TRUE(copy.Active);
+  }
+  // Enable FALSE and calls until the runner's recycling has ended.
+  template <class Fb>
+  void stopScreen(Fb& fb, void (*screen)(Fb*)) {
+    fb.Enable = 0;
+    for (int i = 0; i < 30 && fb.Internal[2] != 0; ++i) {
+      screen(&fb);
+      pump();
+    }
+    EXPECT_EQ(fb.Internal[2], 0u);
+  }
+
   std::vector<zrtest::EventRecord> userEvents() const {
     std::vector<zrtest::EventRecord> out;
     for (auto& r : recorder_->records())

@@ -43,7 +43,7 @@ int32_t CommandLoginUpdate::execute() {
 
 CommandLogin::CommandLogin(const LoginRef& login, KsWardenLoginUILoginType* fields, ICommand* update,
                            ICommand* changePassword)
-    : CommandLoginBase(login),
+    : WithoutDialog(login),
       fields_(fields),
       update_(update),
       changePassword_(changePassword),

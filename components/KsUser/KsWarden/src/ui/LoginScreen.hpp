@@ -30,30 +30,22 @@ bool showUser(IUserLoginService& login, KsWardenLoginUIConnectType* connection);
 
 // Shows who is logged in: CurrentUser, and for a user Language, DisplayUnit and
 // UserLevel.
-class CommandLoginUpdate final : public CommandLoginBase {
+class CommandLoginUpdate final : public WithoutDialog<CommandLoginBase> {
  public:
   CommandLoginUpdate(const LoginRef& login, KsWardenLoginUIConnectType* connection)
-      : CommandLoginBase(login), connection_(connection) {}
-  BOOL showDialog() override { return 0; }
-  BOOL dialogConfirm() override { return 0; }
-  BOOL dialogCancel() override { return 0; }
+      : WithoutDialog(login), connection_(connection) {}
   int32_t execute() override;
-  ICommand* cmdOk() override { return nullptr; }
-  ICommand* cmdFail() override { return nullptr; }
 
  private:
   KsWardenLoginUIConnectType* connection_;
 };
 
-class CommandLogin final : public CommandLoginBase {
+class CommandLogin final : public WithoutDialog<CommandLoginBase> {
  public:
   CommandLogin(const LoginRef& login, KsWardenLoginUILoginType* fields, ICommand* update, ICommand* changePassword);
   ~CommandLogin() override;
   CommandLogin(const CommandLogin&) = delete;
   CommandLogin& operator=(const CommandLogin&) = delete;
-  BOOL showDialog() override { return 0; }
-  BOOL dialogConfirm() override { return 0; }
-  BOOL dialogCancel() override { return 0; }
   int32_t execute() override;
   ICommand* cmdOk() override { return next_; }
   ICommand* cmdFail() override { return next_; }
@@ -66,12 +58,9 @@ class CommandLogin final : public CommandLoginBase {
   SharedResult* result_;
 };
 
-class CommandLogout final : public CommandLoginBase {
+class CommandLogout final : public WithoutDialog<CommandLoginBase> {
  public:
-  CommandLogout(const LoginRef& login, ICommand* update) : CommandLoginBase(login), update_(update) {}
-  BOOL showDialog() override { return 0; }
-  BOOL dialogConfirm() override { return 0; }
-  BOOL dialogCancel() override { return 0; }
+  CommandLogout(const LoginRef& login, ICommand* update) : WithoutDialog(login), update_(update) {}
   int32_t execute() override;
   ICommand* cmdOk() override { return update_; }
   ICommand* cmdFail() override { return update_; }
