@@ -351,6 +351,76 @@ typedef struct KsVigilListUI {
   BOOL Error;                         /* out */
 } KsVigilListUI_typ;
 
+/* ---- history screen block ----
+ * The members of its structures lie in the order given, with natural alignment as
+ * above; the block's instance puts its BOOL members last. */
+typedef enum KsVigilHistoryUIStatusEnum {
+  ksVIGIL_HISTORY_UI_STATUS_IDLE = 0,
+  ksVIGIL_HISTORY_UI_STATUS_ERROR = 99
+} KsVigilHistoryUIStatusEnum;
+
+typedef struct KsVigilHistoryUISetupType {
+  UINT AlarmListSize;          /* rows of the page, 1 to 50 (0 or above 50: 50) */
+  USINT AlarmListScrollWindow; /* rows kept above and below the selection when paging */
+  char TimeStampPattern[53];   /* STRING(52): pattern of the time stamps (empty: the default) */
+} KsVigilHistoryUISetupType;
+
+typedef struct KsVigilHistoryUIAlarmListType {
+  UDINT Severity[50];
+  UDINT Code[50];
+  UINT Message[50][256];
+  UINT AdditionalInformation1[50][256];
+  UINT AdditionalInformation2[50][256];
+  char Scope[50][256];
+  char Name[50][256];
+  KsVigilStateEnum OldState[50];
+  KsVigilStateEnum NewState[50];
+  char Timestamp[50][51];
+  UINT SelectedIndex;
+  UINT MaxSelection;
+  BOOL PageUp;
+  BOOL PageDown;
+  BOOL StepUp;
+  BOOL StepDown;
+  REAL RangeStart;
+  REAL RangeEnd;
+} KsVigilHistoryUIAlarmListType;
+
+typedef struct KsVigilHistoryUIDetailsType {
+  UDINT Severity;
+  UDINT Code;
+  UINT Message[256];
+  UINT AdditionalInformation1[256];
+  UINT AdditionalInformation2[256];
+  char Scope[256];
+  char Name[256];
+  KsVigilStateEnum OldState;
+  KsVigilStateEnum NewState;
+  char Timestamp[51];
+  char DataDescriptions[10][51]; /* the screen's own: never written by the block */
+  char DataValues[10][256];      /* the screen's own: never written by the block */
+} KsVigilHistoryUIDetailsType;
+
+typedef struct KsVigilHistoryUIConnectType {
+  KsVigilHistoryUIStatusEnum Status; /* never written by the block */
+  KsVigilHistoryUIAlarmListType AlarmList;
+  KsVigilHistoryUIDetailsType Details;
+  char Language[24]; /* STRING(23): "language" or "language|units" */
+} KsVigilHistoryUIConnectType;
+
+typedef struct KsVigilHistoryUI {
+  KsComIdentType* KsLink;                 /* in: the registry of the history block */
+  KsVigilHistoryUISetupType UISetup;      /* in */
+  KsVigilHistoryUIConnectType* UIConnect; /* in and out: the screen's structure (may be null) */
+  DINT StatusID;                          /* out */
+  KsVigilInfoType Info;                   /* out */
+  UDINT Internal[2];                      /* internal: the adapter's address, the runner state */
+  BOOL Enable;                            /* in */
+  BOOL ErrorReset;                        /* in */
+  BOOL Active;                            /* out */
+  BOOL Error;                             /* out */
+} KsVigilHistoryUI_typ;
+
 /* ---- entries ---- */
 long libraryInit(long phase);
 long libraryExit(long phase);
@@ -369,6 +439,7 @@ void KsVigilQuery(struct KsVigilQuery* inst);
 void KsVigilConfigMapping(struct KsVigilConfigMapping* inst);
 void KsVigilConfigAlarm(struct KsVigilConfigAlarm* inst);
 void KsVigilListUI(struct KsVigilListUI* inst);
+void KsVigilHistoryUI(struct KsVigilHistoryUI* inst);
 
 #ifdef __cplusplus
 }
@@ -471,5 +542,48 @@ static_assert(offsetof(KsVigilListUI_typ, UISetup) == 4 && offsetof(KsVigilListU
                   offsetof(KsVigilListUI_typ, ErrorReset) == 89 && offsetof(KsVigilListUI_typ, Active) == 90 &&
                   offsetof(KsVigilListUI_typ, Error) == 91 && sizeof(KsVigilListUI_typ) == 92,
               "KsVigilListUI instance");
+static_assert(sizeof(KsVigilHistoryUIStatusEnum) == 4 && offsetof(KsVigilHistoryUISetupType, AlarmListScrollWindow) == 2 &&
+                  offsetof(KsVigilHistoryUISetupType, TimeStampPattern) == 3 && sizeof(KsVigilHistoryUISetupType) == 56,
+              "history screen setup");
+static_assert(offsetof(KsVigilHistoryUIAlarmListType, Code) == 200 &&
+                  offsetof(KsVigilHistoryUIAlarmListType, Message) == 400 &&
+                  offsetof(KsVigilHistoryUIAlarmListType, AdditionalInformation1) == 26000 &&
+                  offsetof(KsVigilHistoryUIAlarmListType, AdditionalInformation2) == 51600 &&
+                  offsetof(KsVigilHistoryUIAlarmListType, Scope) == 77200 &&
+                  offsetof(KsVigilHistoryUIAlarmListType, Name) == 90000 &&
+                  offsetof(KsVigilHistoryUIAlarmListType, OldState) == 102800 &&
+                  offsetof(KsVigilHistoryUIAlarmListType, NewState) == 103000 &&
+                  offsetof(KsVigilHistoryUIAlarmListType, Timestamp) == 103200 &&
+                  offsetof(KsVigilHistoryUIAlarmListType, SelectedIndex) == 105750 &&
+                  offsetof(KsVigilHistoryUIAlarmListType, MaxSelection) == 105752 &&
+                  offsetof(KsVigilHistoryUIAlarmListType, PageUp) == 105754 &&
+                  offsetof(KsVigilHistoryUIAlarmListType, StepDown) == 105757 &&
+                  offsetof(KsVigilHistoryUIAlarmListType, RangeStart) == 105760 &&
+                  offsetof(KsVigilHistoryUIAlarmListType, RangeEnd) == 105764 &&
+                  sizeof(KsVigilHistoryUIAlarmListType) == 105768,
+              "history screen rows");
+static_assert(offsetof(KsVigilHistoryUIDetailsType, Message) == 8 &&
+                  offsetof(KsVigilHistoryUIDetailsType, AdditionalInformation1) == 520 &&
+                  offsetof(KsVigilHistoryUIDetailsType, AdditionalInformation2) == 1032 &&
+                  offsetof(KsVigilHistoryUIDetailsType, Scope) == 1544 &&
+                  offsetof(KsVigilHistoryUIDetailsType, Name) == 1800 &&
+                  offsetof(KsVigilHistoryUIDetailsType, OldState) == 2056 &&
+                  offsetof(KsVigilHistoryUIDetailsType, NewState) == 2060 &&
+                  offsetof(KsVigilHistoryUIDetailsType, Timestamp) == 2064 &&
+                  offsetof(KsVigilHistoryUIDetailsType, DataDescriptions) == 2115 &&
+                  offsetof(KsVigilHistoryUIDetailsType, DataValues) == 2625 &&
+                  sizeof(KsVigilHistoryUIDetailsType) == 5188,
+              "history screen details");
+static_assert(offsetof(KsVigilHistoryUIConnectType, AlarmList) == 4 &&
+                  offsetof(KsVigilHistoryUIConnectType, Details) == 105772 &&
+                  offsetof(KsVigilHistoryUIConnectType, Language) == 110960 &&
+                  sizeof(KsVigilHistoryUIConnectType) == 110984,
+              "history screen connection");
+static_assert(offsetof(KsVigilHistoryUI_typ, UISetup) == 4 && offsetof(KsVigilHistoryUI_typ, UIConnect) == 60 &&
+                  offsetof(KsVigilHistoryUI_typ, StatusID) == 64 && offsetof(KsVigilHistoryUI_typ, Info) == 68 &&
+                  offsetof(KsVigilHistoryUI_typ, Internal) == 80 && offsetof(KsVigilHistoryUI_typ, Enable) == 88 &&
+                  offsetof(KsVigilHistoryUI_typ, ErrorReset) == 89 && offsetof(KsVigilHistoryUI_typ, Active) == 90 &&
+                  offsetof(KsVigilHistoryUI_typ, Error) == 91 && sizeof(KsVigilHistoryUI_typ) == 92,
+              "KsVigilHistoryUI instance");
 #endif
 #endif

@@ -110,6 +110,8 @@ void text(IFaceplateService& fp, IDataWriter& w, const char* name, const char* f
   fp.writeText(w, name, value.c_str());
 }
 
+std::string elementName(unsigned i) { return "[" + std::to_string(i) + "]"; }
+
 void wideText(IFaceplateService& fp, IDataWriter& w, const char* name, const uint16_t* field, size_t units) {
   if (field == nullptr) {
     fp.writeAbsent(w, name);

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include "KsVigil.h"
 #include "kest/FaceplateAnswer.hpp"
 #include "kest/platform/IComService.hpp"
@@ -49,6 +50,34 @@ void text(IFaceplateService& fp, IDataWriter& w, const char* name, const char* f
 // beyond the field, at most 256 units) as UTF-8; a unit that is no part of a whole
 // character (a lone or cut surrogate) becomes U+FFFD. A null field is the absent value.
 void wideText(IFaceplateService& fp, IDataWriter& w, const char* name, const uint16_t* field, size_t units);
+
+// Arrays of the screens' structures as a group `group` of elements "[0]", "[1]", ...
+std::string elementName(unsigned i);
+template <class T, unsigned N>
+void uintArray(IFaceplateService& fp, IDataWriter& w, const char* group, const T (&values)[N]) {
+  kest::Faceplate::Node g(w, "Group", group);
+  for (unsigned i = 0; i < N; ++i) fp.writeUint(w, elementName(i).c_str(), static_cast<uint32_t>(values[i]));
+}
+template <class T, unsigned N>
+void intArray(IFaceplateService& fp, IDataWriter& w, const char* group, const T (&values)[N]) {
+  kest::Faceplate::Node g(w, "Group", group);
+  for (unsigned i = 0; i < N; ++i) fp.writeInt(w, elementName(i).c_str(), static_cast<int32_t>(values[i]));
+}
+template <unsigned N>
+void boolArray(IFaceplateService& fp, IDataWriter& w, const char* group, const BOOL (&values)[N]) {
+  kest::Faceplate::Node g(w, "Group", group);
+  for (unsigned i = 0; i < N; ++i) fp.writeBool(w, elementName(i).c_str(), values[i] != 0);
+}
+template <unsigned N, unsigned L>
+void textArray(IFaceplateService& fp, IDataWriter& w, const char* group, const char (&values)[N][L]) {
+  kest::Faceplate::Node g(w, "Group", group);
+  for (unsigned i = 0; i < N; ++i) text(fp, w, elementName(i).c_str(), values[i], L);
+}
+template <unsigned N, unsigned L>
+void wideTextArray(IFaceplateService& fp, IDataWriter& w, const char* group, const UINT (&values)[N][L]) {
+  kest::Faceplate::Node g(w, "Group", group);
+  for (unsigned i = 0; i < N; ++i) wideText(fp, w, elementName(i).c_str(), values[i], L);
+}
 
 // The command blocks' shared parts: the "Out" members of the description (Active,
 // Error, StatusID, CommandBusy, CommandDone and Info of `infoType`), the instance of a

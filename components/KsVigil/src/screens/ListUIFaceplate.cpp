@@ -13,47 +13,25 @@ using kest::Faceplate::Node;
 
 namespace {
 
-std::string index(unsigned i) { return "[" + std::to_string(i) + "]"; }
-
-template <class T, unsigned N>
-void uints(kest::IFaceplateService& fp, kest::IDataWriter& w, const char* group, const T (&values)[N]) {
-  Node g(w, "Group", group);
-  for (unsigned i = 0; i < N; ++i) fp.writeUint(w, index(i).c_str(), values[i]);
-}
-template <unsigned N>
-void ints(kest::IFaceplateService& fp, kest::IDataWriter& w, const char* group, const DINT (&values)[N]) {
-  Node g(w, "Group", group);
-  for (unsigned i = 0; i < N; ++i) fp.writeInt(w, index(i).c_str(), values[i]);
-}
-template <unsigned N>
-void bools(kest::IFaceplateService& fp, kest::IDataWriter& w, const char* group, const BOOL (&values)[N]) {
-  Node g(w, "Group", group);
-  for (unsigned i = 0; i < N; ++i) fp.writeBool(w, index(i).c_str(), values[i] != 0);
-}
-template <unsigned N, unsigned L>
-void texts(kest::IFaceplateService& fp, kest::IDataWriter& w, const char* group, const char (&values)[N][L]) {
-  Node g(w, "Group", group);
-  for (unsigned i = 0; i < N; ++i) Faceplate::text(fp, w, index(i).c_str(), values[i], L);
-}
-template <unsigned N, unsigned L>
-void wideTexts(kest::IFaceplateService& fp, kest::IDataWriter& w, const char* group, const UINT (&values)[N][L]) {
-  Node g(w, "Group", group);
-  for (unsigned i = 0; i < N; ++i) Faceplate::wideText(fp, w, index(i).c_str(), values[i], L);
-}
+using Faceplate::boolArray;
+using Faceplate::intArray;
+using Faceplate::textArray;
+using Faceplate::uintArray;
+using Faceplate::wideTextArray;
 
 void alarmList(kest::IFaceplateService& fp, kest::IDataWriter& w, const KsVigilListUIAlarmListType& l) {
   Node g(w, "Group", "struc_2->AlarmList");
-  uints(fp, w, "struc_2->AlarmList.Severity", l.Severity);
-  uints(fp, w, "struc_2->AlarmList.Code", l.Code);
-  wideTexts(fp, w, "struc_2->AlarmList.Message", l.Message);
-  wideTexts(fp, w, "struc_2->AlarmList.AdditionalInformation1", l.AdditionalInformation1);
-  wideTexts(fp, w, "struc_2->AlarmList.AdditionalInformation2", l.AdditionalInformation2);
-  uints(fp, w, "struc_2->AlarmList.InstanceID", l.InstanceID);
-  texts(fp, w, "struc_2->AlarmList.Scope", l.Scope);
-  texts(fp, w, "struc_2->AlarmList.Name", l.Name);
-  bools(fp, w, "struc_2->AlarmList.StateActive", l.StateActive);
-  bools(fp, w, "struc_2->AlarmList.StateAcknowledged", l.StateAcknowledged);
-  texts(fp, w, "struc_2->AlarmList.Timestamp", l.Timestamp);
+  uintArray(fp, w, "struc_2->AlarmList.Severity", l.Severity);
+  uintArray(fp, w, "struc_2->AlarmList.Code", l.Code);
+  wideTextArray(fp, w, "struc_2->AlarmList.Message", l.Message);
+  wideTextArray(fp, w, "struc_2->AlarmList.AdditionalInformation1", l.AdditionalInformation1);
+  wideTextArray(fp, w, "struc_2->AlarmList.AdditionalInformation2", l.AdditionalInformation2);
+  uintArray(fp, w, "struc_2->AlarmList.InstanceID", l.InstanceID);
+  textArray(fp, w, "struc_2->AlarmList.Scope", l.Scope);
+  textArray(fp, w, "struc_2->AlarmList.Name", l.Name);
+  boolArray(fp, w, "struc_2->AlarmList.StateActive", l.StateActive);
+  boolArray(fp, w, "struc_2->AlarmList.StateAcknowledged", l.StateAcknowledged);
+  textArray(fp, w, "struc_2->AlarmList.Timestamp", l.Timestamp);
   fp.writeUint(w, "SelectedIndex", l.SelectedIndex);
   fp.writeUint(w, "MaxSelection", l.MaxSelection);
   fp.writeBool(w, "PageUp", l.PageUp != 0);
@@ -79,10 +57,10 @@ void details(kest::IFaceplateService& fp, kest::IDataWriter& w, const KsVigilLis
   Faceplate::text(fp, w, "Timestamp", d.Timestamp, sizeof d.Timestamp);
   const KsVigilListUIBacktraceType& b = d.Backtrace;
   Node t(w, "Group", "struc_2->Details.Backtrace");
-  uints(fp, w, "struc_2->Details.Backtrace.RecordID", b.RecordID);
-  texts(fp, w, "struc_2->Details.Backtrace.LogbookName", b.LogbookName);
-  ints(fp, w, "struc_2->Details.Backtrace.EventID", b.EventID);
-  texts(fp, w, "struc_2->Details.Backtrace.Description", b.Description);
+  uintArray(fp, w, "struc_2->Details.Backtrace.RecordID", b.RecordID);
+  textArray(fp, w, "struc_2->Details.Backtrace.LogbookName", b.LogbookName);
+  intArray(fp, w, "struc_2->Details.Backtrace.EventID", b.EventID);
+  textArray(fp, w, "struc_2->Details.Backtrace.Description", b.Description);
 }
 
 }  // namespace

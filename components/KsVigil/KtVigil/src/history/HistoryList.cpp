@@ -56,14 +56,27 @@ bool HistoryList::removeProjection(unsigned long handle) {
   return p != nullptr;
 }
 
+void HistoryList::reformat_(Projection& p) {
+  p.messages.resize(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) entries_[i].updateMessage(p.texts, p.messages[i]);
+  p.changed = true;
+}
+
 void HistoryList::refreshProjection(unsigned long handle) {
   lock_.acquire();
-  if (Projection* p = find_(handle)) {
-    p->messages.resize(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) entries_[i].updateMessage(p->texts, p->messages[i]);
-    p->changed = true;
+  if (Projection* p = find_(handle)) reformat_(*p);
+  lock_.release();
+}
+
+bool HistoryList::refreshProjection(unsigned long handle, const TextOptions& options) {
+  lock_.acquire();
+  Projection* p = find_(handle);
+  if (p != nullptr) {
+    p->texts.setOptions(options);
+    reformat_(*p);
   }
   lock_.release();
+  return p != nullptr;
 }
 
 std::optional<ProjectionSummary> HistoryList::getProjectionRenderState(unsigned long handle) {

@@ -15,7 +15,7 @@
 // Slot orders:
 // - IAlarmHistoryListService: the IService operations, then getProjectionRenderState,
 //   refreshProjection, iterateProjection, getProjection, addProjection,
-//   removeProjection.
+//   removeProjection, then the refresh with new text options.
 // - IProjectionVisitor, IChangeListener: the two destructor slots, then onEntry,
 //   onChanged.
 #pragma once
@@ -70,6 +70,10 @@ class IAlarmHistoryListService : public IService {
   virtual bool getProjection(unsigned long handle, unsigned long index, IProjectionVisitor& visitor) = 0;
   virtual unsigned long addProjection(TextSystem& texts) = 0;
   virtual bool removeProjection(unsigned long handle) = 0;
+  // Gives the projection's text system these options and formats every message again,
+  // all under the list lock (waits for it), so that no message is formatted while the
+  // options change; FALSE for an unknown projection.
+  virtual bool refreshProjection(unsigned long handle, const TextOptions& options) = 0;
 };
 
 class HistoryList final : public ServiceBase<IAlarmHistoryListService>, public IHistoryObserver {
@@ -86,6 +90,7 @@ class HistoryList final : public ServiceBase<IAlarmHistoryListService>, public I
   bool getProjection(unsigned long handle, unsigned long index, IProjectionVisitor& visitor) override;
   unsigned long addProjection(TextSystem& texts) override;
   bool removeProjection(unsigned long handle) override;
+  bool refreshProjection(unsigned long handle, const TextOptions& options) override;
 
   // Forgets the entries and fills the list from the history (replay, then live).
   Status listenTo(IAlarmHistoryService& history);
@@ -126,6 +131,7 @@ class HistoryList final : public ServiceBase<IAlarmHistoryListService>, public I
   Projection* find_(unsigned long handle) const;  // with the lock held
   void visit_(const Projection* p, unsigned long index, IProjectionVisitor& visitor) const;
   void emptyProjections_();                       // with the lock held
+  void reformat_(Projection& p);                  // with the lock held
   uint32_t newestId_() const { return entries_.empty() ? 0 : entries_.front().transactionId; }
   void notify_(uint32_t newest);
 
