@@ -12,7 +12,9 @@
  *     vigil_state, vigil_history, vigil_names), then its command blocks
  *     (vigil_blocks_demo.c: KsVigilAcknowledgeAll acknowledges what is left, KsVigilQuery
  *     pages through the stored alarms; vigil_blocks), and its alarm-list screen
- *     (vigil_list_screen_demo.c: pages 25 alarms and acknowledges one; vigil_screen);
+ *     (vigil_list_screen_demo.c: pages 25 alarms and acknowledges one; vigil_screen) and
+ *     its history screen (vigil_history_screen_demo.c: the newest rows of the history;
+ *     vigil_history_screen);
  *   - and, when its cycle count reaches demo_limit, writes "demo.txt" on the file device
  *     USER with the file library's blocks.
  * A second program in task class 4 (100 ms) counts its own cycles. demo_state,
@@ -67,6 +69,10 @@ long vigil_list_screen_demo_init(void);
 void vigil_list_screen_demo_cycle(void);
 void vigil_list_screen_demo_exit(void);
 extern char vigil_screen[81];
+long vigil_history_screen_demo_init(void);
+void vigil_history_screen_demo_cycle(void);
+void vigil_history_screen_demo_exit(void);
+extern char vigil_history_screen[81];
 
 static UDINT demo_count;
 static UDINT demo_limit = 100;
@@ -104,6 +110,7 @@ static const zr_app_variable variables[] = {
     {"vigil_page_changes", vigil_page_changes, ZR_IEC_DINT, 0, 3, NULL},
     {"vigil_page_messages", vigil_page_messages, ZR_IEC_STRING, 40, 3, NULL},
     {"vigil_screen", vigil_screen, ZR_IEC_STRING, 80, 0, NULL},
+    {"vigil_history_screen", vigil_history_screen, ZR_IEC_STRING, 80, 0, NULL},
 };
 
 enum { IDLE, WRITING, DONE, FAILED };
@@ -143,11 +150,13 @@ static long demo_init(void) {
   if (vigil_demo_init() != 0) return 1;
   if (vigil_blocks_demo_init() != 0) return 1;
   if (vigil_list_screen_demo_init() != 0) return 1;
+  if (vigil_history_screen_demo_init() != 0) return 1;
   return kscom_logger_init() != 0 ? 1 : 0;
 }
 
 static void demo_exit(void) {
   vigil_list_screen_demo_exit();  /* before the core, whose registry holds the screen's */
+  vigil_history_screen_demo_exit();
   vigil_blocks_demo_exit();
   vigil_demo_exit();
   recipe_demo_exit();
@@ -178,6 +187,7 @@ static void fast_cycle(void) {
   vigil_demo_cycle();
   vigil_blocks_demo_cycle();
   vigil_list_screen_demo_cycle();
+  vigil_history_screen_demo_cycle();
   nc_axes_demo_cycle();
   show(nc_axes, sizeof nc_axes, nc_axes_demo_state());
 }
