@@ -138,6 +138,11 @@ TEST_F(CoreReload, ARunningCoreTakesUpWhatTheConfigurationBlocksSave) {
   EXPECT_EQ(c_.reset(&link_, "Pump"), 0);
   cycle();
   EXPECT_FALSE(c_.checkReaction(&link_, "Cool"));
+  // Nothing left pending: no list holds a session of the module when it is unloaded.
+  EXPECT_EQ(c_.acknowledge(&link_, "Pump"), 0);
+  cycle();
+  EXPECT_EQ(coreFb_.PendingAlarms, 0u);
+  EXPECT_TRUE(list_.rows().empty());
 }
 
 }  // namespace
