@@ -6,21 +6,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include "screen_fields.hpp"
 #include "warden_fixture.hpp"
 
 namespace wardentest {
 namespace {
-
-template <size_t N>
-void put(WCHAR_T (&field)[N], const std::u16string& s) {
-  std::memset(field, 0, sizeof field);
-  for (size_t i = 0; i < s.size() && i + 1 < N; ++i) field[i] = static_cast<WCHAR_T>(s[i]);
-}
-template <size_t N>
-void put(char (&field)[N], const std::string& s) {
-  std::memset(field, 0, sizeof field);
-  std::strncpy(field, s.c_str(), N - 1);
-}
 
 class ManagerScreenBlock : public WardenModule {
  protected:

@@ -12,6 +12,7 @@
 #include "KsWarden.h"
 #include "kest/Service.hpp"
 #include "kest/platform/ComEntry.hpp"
+#include "screen_fields.hpp"
 #include "ui/ManagerCommands.hpp"
 #include "ui/ManagerFiles.hpp"
 #include "ui/ManagerLists.hpp"
@@ -208,12 +209,6 @@ struct FakeExport final : kest::ServiceBase<kest::IUserExportService> {
   std::vector<llvm::StringRef> conflicts{"Admins", "Operators"};
   Names roleSkip;
 };
-
-template <size_t N>
-void put(WCHAR_T (&field)[N], const std::u16string& s) {
-  std::memset(field, 0, sizeof field);
-  for (size_t i = 0; i < s.size() && i + 1 < N; ++i) field[i] = static_cast<WCHAR_T>(s[i]);
-}
 
 class ManagerCommandReceivers : public ::testing::Test {
  protected:

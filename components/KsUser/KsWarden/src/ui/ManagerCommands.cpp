@@ -161,15 +161,14 @@ int32_t CommandAddUser::execute() {
                       fullName.str(), preferences.str(), roleNames, data, result_->handOut());
     wipePassword_();
   }
-  if (result_->running()) return kCommandBusy;
-  const int32_t s = result_->status();
+  const int32_t s = result_->collect(kCommandBusy);
+  if (s == kCommandBusy) return s;
   if (isError(s)) {
     clearText(d.NewPassword);
     clearText(d.ConfirmPassword);
   } else {
     clearEntries_();
   }
-  result_->reset();
   return s;
 }
 
@@ -269,10 +268,7 @@ int32_t CommandAddRole::execute() {
     result_->reset();
     manager_->addRole(sessionOf(login_), utf8(d.Name).str(), d.Level, d.Admin != 0, rights.get(), result_->handOut());
   }
-  if (result_->running()) return kCommandBusy;
-  const int32_t s = result_->status();
-  result_->reset();
-  return s;
+  return result_->collect(kCommandBusy);
 }
 
 void CommandEditRole::prepare() {

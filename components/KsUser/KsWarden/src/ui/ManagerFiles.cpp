@@ -67,10 +67,7 @@ int32_t CommandExport::execute() {
     result_->reset();
     export_->exportData(sessionOf(login_), device_, file, result_->handOut());
   }
-  if (result_->running()) return kCommandBusy;
-  const int32_t s = result_->status();
-  result_->reset();
-  return s;
+  return result_->collect(kCommandBusy);
 }
 
 // ---- file list ----
@@ -259,9 +256,8 @@ int32_t CommandImport::execute() {
       return kCommandBusy;
     }
     case CHECKING: {
-      if (result_->running()) return kCommandBusy;
-      const int32_t s = result_->status();
-      result_->reset();
+      const int32_t s = result_->collect(kCommandBusy);
+      if (s == kCommandBusy) return s;
       if (s != 0) {
         phase_ = IDLE;
         return s;
@@ -289,10 +285,8 @@ int32_t CommandImport::execute() {
       return kCommandBusy;
     }
     case IMPORTING: {
-      if (result_->running()) return kCommandBusy;
-      const int32_t s = result_->status();
-      result_->reset();
-      phase_ = IDLE;
+      const int32_t s = result_->collect(kCommandBusy);
+      if (s != kCommandBusy) phase_ = IDLE;
       return s;
     }
     case IDLE:

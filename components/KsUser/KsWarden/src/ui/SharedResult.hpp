@@ -53,6 +53,14 @@ class SharedResultOf final : public IAsyncResult {
   }
   bool done() const { return done_.load(std::memory_order_acquire); }
   int32_t status() const { return status_.load(std::memory_order_relaxed); }
+  // How a command polls the receiver: `busy` while the operation runs, then its status
+  // once, with the receiver back to idle.
+  int32_t collect(int32_t busy) {
+    if (running()) return busy;
+    const int32_t s = status();
+    reset();
+    return s;
+  }
   // Back to idle; only while nothing is outstanding.
   void reset() {
     status_.store(0, std::memory_order_relaxed);
