@@ -148,6 +148,26 @@ TEST_F(NcLink, EleventhAxisGetsNoSlot) {
   }
   EXPECT_EQ(on, 10u);
   EXPECT_EQ(refused, 1u);
+  EXPECT_NE(logged("IF1.ST1_VAxis1: NC Test Exclusive Mode ON"), nullptr) << "an unnamed axis by its node";
+}
+
+// Before the basis initialisation ends the link task switches axes itself and serves no
+// actions.
+class NcLinkDuringBasisInit : public NcBootedFixture {};
+
+TEST_F(NcLinkDuringBasisInit, LinkTaskSwitchesAxesWithoutTheIdleTask) {
+  ASSERT_LT(l->cycle_state, 100u);
+  NC_OBJ_ELE* x1 = &l->first_module->first_ele[0];
+  uint8_t* ax = static_cast<uint8_t*>(x1->data);
+  ax[LX_NO_COPY] = 1;
+  nc_put16(ax, LX_COMMAND, 1);
+  nc_put16(ax, LX_REQUEST, 1);
+  nc_put16(ax, LX_SUBJECT, 1);
+  nc_put16(ax, LX_ACTION, 257);
+  zr_taskclass_step(3);
+  EXPECT_EQ(nc_get16(ax, LX_STATUS), LX_STATUS_SWITCHING);
+  EXPECT_EQ(nclink_work(l)->passed, 0u) << "nothing handed to the idle task";
+  EXPECT_EQ(nc_get16(ax, LX_REQUEST), 1u) << "no actions yet";
 }
 
 // Without a copy: on after 4.01 s; the off command stops a moving axis with (3, 261)
