@@ -2,6 +2,7 @@
 // the zero unit and never beyond the limit, lone surrogates replaced, pairs never cut;
 // UTF-8 written into a WSTRING output cut to fit without splitting a pair.
 #include <gtest/gtest.h>
+#include <new>
 #include <string>
 #include <vector>
 #include "WideText.hpp"
@@ -63,6 +64,20 @@ TEST(WideText, AFieldIsReadWithinItsOwnUnits) {
   EXPECT_EQ(t.str(), "abcd");
   InputText shorter(screen.field, 2, false);
   EXPECT_EQ(shorter.str(), "ab");
+}
+
+// A password's copy leaves nothing behind in its room once it goes; an ordinary copy
+// is not wiped.
+TEST(WideText, ASecretCopyIsWipedWhenItGoes) {
+  const WCHAR_T password[] = {'s', '3', 'c', 'r', '3', 't', 0};
+  for (bool secret : {true, false}) {
+    alignas(InputText) unsigned char room[sizeof(InputText)];
+    auto* copy = new (room) InputText(password, unitsOf(password), secret);
+    ASSERT_EQ(copy->str(), "s3cr3t");
+    copy->~InputText();
+    const std::string bytes(reinterpret_cast<const char*>(room), sizeof room);
+    EXPECT_EQ(bytes.find("s3cr3t") == std::string::npos, secret) << (secret ? "secret" : "ordinary");
+  }
 }
 
 // Texts compared up to their zero unit, whatever lies behind it; the comparison looks at
