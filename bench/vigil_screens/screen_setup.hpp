@@ -13,9 +13,6 @@
 #include "zr/sim/com.h"
 #include "zr/sim/reset.h"
 
-// The core block's export of the static build.
-extern "C" void KsVigilCore(KsVigilCore_typ* inst);
-
 namespace vigilscreensbench {
 
 class CoreOnLine1 {

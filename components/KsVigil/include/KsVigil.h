@@ -433,6 +433,7 @@ BOOL KsVigilCheckState(KsComIdentType* KsLink, const char* Name, KsVigilStateEnu
 BOOL KsVigilCheckStateID(KsComIdentType* KsLink, UDINT InstanceID, KsVigilStateEnum State);
 BOOL KsVigilCheckReaction(KsComIdentType* KsLink, const char* Name);
 DINT KsVigilClearHistory(KsComIdentType* KsLink);
+void KsVigilCore(struct KsVigilCore* inst);
 void KsVigilHistory(KsVigilHistory_typ* inst);
 void KsVigilAcknowledgeAll(struct KsVigilAcknowledgeAll* inst);
 void KsVigilQuery(struct KsVigilQuery* inst);

@@ -21,7 +21,7 @@ class HistoryScreenModule : public ScreenModule {
     ASSERT_EQ(zr_config_load_text("[Line1History/kest.Vigil.History]\nScope/Type : DINT = 1\n"
                                   "Memory/MemorySize : UDINT = 200\n"),  // RAM, room for every entry
               0);
-    history_registry_ = makeRegistry("Line1History");
+    history_registry_ = zrtest::makeRegistry("Line1History");
     history_link_ = zrtest::linkTo(history_registry_.get());
     hui_.reset(new KsVigilHistoryUIConnectType{});
     rows_ = &hui_->AlarmList;

@@ -12,7 +12,6 @@
 #include "KsVigilInternal.hpp"
 #include "com_access.hpp"
 #include "kest/platform/IEventService.hpp"
-#include "kest/platform/IRegistryFactory.hpp"
 #include "registry_link.hpp"
 #include "screens/ListUIAdapter.hpp"
 #include "session/AlarmSession.hpp"
@@ -20,24 +19,9 @@
 #include "zr/sim/com.h"
 #include "zr/sim/reset.h"
 
-// The core block's export of the static build (the public header names the screen's).
-extern "C" void KsVigilCore(KsVigilCore_typ* inst);
-
 namespace {
 
 using Registry = Tavik::Pointer<kest::IRegistry>;
-
-Registry makeRegistry(const char* name) {
-  auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
-  Registry r;
-  factory->create(r, name, 1);
-  Tavik::Pointer<KV::IAbstractService> root;
-  zrtest::com()->findService(root, "kest.Com.Default", KV::kRegistryKind);
-  EXPECT_GE(static_cast<kest::IRegistry*>(root.get())->registerService(Tavik::Pointer<kest::IService>(r.get()),
-                                                                       nullptr),
-            0);
-  return r;
-}
 
 class ListScreenLock : public ::testing::Test {
  protected:
@@ -45,7 +29,7 @@ class ListScreenLock : public ::testing::Test {
     zr_platform_reset();
     ksvigil::setupLibrary(zrtest::com(), nullptr);
     kest::KsAlarm::AlarmSession::setEvents(zrtest::findAs<kest::IEventService>("kest.Com.Event").get());
-    line1_ = makeRegistry("Line1");
+    line1_ = zrtest::makeRegistry("Line1");
     link_ = zrtest::linkTo(line1_.get());
     ui_.reset(new KsVigilListUIConnectType{});
   }

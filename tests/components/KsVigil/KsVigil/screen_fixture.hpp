@@ -13,7 +13,6 @@
 #include <string>
 #include "KsVigil.h"
 #include "com_access.hpp"
-#include "kest/platform/IRegistryFactory.hpp"
 #include "registry_link.hpp"
 #include "zr/sim/com.h"
 #include "zr/sim/eventlog.h"
@@ -68,7 +67,7 @@ class ScreenModule : public ::testing::Test {
     definitions += at + "Message : STRING = " + std::string(254, 'x') + "\\xF0\\x9F\\x98\\x80\n";
     definitions += at + "AdditionalInformation1 : STRING = ab\\xE2\\x82\n";
     ASSERT_EQ(zr_config_load_text(definitions.c_str()), 0);
-    line1_ = makeRegistry("Line1");
+    line1_ = zrtest::makeRegistry("Line1");
     link_ = zrtest::linkTo(line1_.get());
     ui_.reset(new KsVigilListUIConnectType{});
     list_ = &ui_->AlarmList;
@@ -80,17 +79,6 @@ class ScreenModule : public ::testing::Test {
     zr_platform_reset();
   }
 
-  static Registry makeRegistry(const char* name) {
-    auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
-    Registry r;
-    factory->create(r, name, 1);
-    Tavik::Pointer<KV::IAbstractService> root;
-    zrtest::com()->findService(root, "kest.Com.Default", KV::kRegistryKind);
-    EXPECT_GE(static_cast<kest::IRegistry*>(root.get())->registerService(Tavik::Pointer<kest::IService>(r.get()),
-                                                                         nullptr),
-              0);
-    return r;
-  }
 
   void cycle() {
     if (core_block_.KsLink != nullptr) core_(&core_block_);
