@@ -2,7 +2,9 @@
 """The alarm page in a real browser: runs the demo in real time with its web listener,
 opens the page at "/" in headless Chromium and checks, through the browser's DevTools
 protocol over a pipe, that the DOM shows the alarm "Level" (which the demo leaves for
-the page's operator) in state 1 and, once its Acknowledge button is pressed, in state 2.
+the page's operator) in state 1 and, once its Acknowledge button is pressed, in state 2,
+and that the page's history of "Line1History" shows Level's activation and then its
+acknowledgement.
 
 Usage: browser_check.py ZRSIM CONFIG
 Chromium is taken from $CHROMIUM or found on PATH ("chromium", "chromium-browser");
@@ -118,6 +120,20 @@ class Browser:
             self.proc.wait()
 
 
+# Whether a row of the history table reads `name` with the change `change`.
+HISTORY_ROW = """((name, change) => {
+  for (const tr of document.querySelectorAll('#hrows tr')) {
+    const cells = tr.querySelectorAll('td');
+    if (cells.length > 4 && cells[1].textContent === name && cells[4].textContent === change) return true;
+  }
+  return false;
+})"""
+
+
+def history_row(name, change):
+    return HISTORY_ROW + "(%s, %s)" % (json.dumps(name), json.dumps(change))
+
+
 # The state cell (the fourth) of the row whose name cell reads "Level", or "".
 ROW_STATE = """(() => {
   for (const tr of document.querySelectorAll('#rows tr')) {
@@ -168,7 +184,7 @@ def main():
             # waits on a full pipe.
             threading.Thread(target=lambda: [None for _ in runner.stdout], daemon=True).start()
             browser = Browser(chromium, os.path.join(tmp, "profile"), deadline)
-            browser.open(url)
+            browser.open(url + "?history=Line1History")
             first = browser.wait_for(ROW_STATE, "the alarm Level")
             if first != "1":
                 print("Level shows state %r, expected 1" % first)
@@ -177,7 +193,11 @@ def main():
                 print("no Acknowledge button in the row of Level")
                 return 1
             browser.wait_for(ROW_STATE + " === '2'", "the acknowledged state 2 of Level")
-            print("browser check passed: %s shows Level in state 1, after Acknowledge in state 2" % url)
+            browser.wait_for(history_row("Level", "Inactive -> Active"), "Level's activation in the history")
+            browser.wait_for(history_row("Level", "Unacknowledged -> Acknowledged"),
+                             "the acknowledgement of Level in the history")
+            print("browser check passed: %s shows Level in state 1, after Acknowledge in state 2, and the "
+                  "history of Line1History with both of its changes" % url)
             return 0
         finally:
             if browser is not None:

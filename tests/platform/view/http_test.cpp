@@ -120,6 +120,7 @@ TEST_F(HttpTest, ServesThePageAndRefusesWhatItDoesNotKnow) {
   EXPECT_EQ(page->status, 200);
   EXPECT_NE(page->body.find("GetUpdateCount"), std::string::npos);
   EXPECT_NE(page->body.find("SetAcknowledge"), std::string::npos);
+  EXPECT_NE(page->body.find("GetAlarmHistory"), std::string::npos);
   for (const char* path : {"/other", "/view/kest.Com.Main/Missing", "/view/Nowhere/Count", "/view/x"}) {
     auto r = c.Get(path);
     ASSERT_TRUE(r) << path;
