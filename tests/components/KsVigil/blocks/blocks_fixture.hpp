@@ -100,10 +100,11 @@ class Blocks : public vigilmodule::VigilModule {
     return started;
   }
   // Threaded: the block's calls with `inputs` down until every command has ended, then,
-  // once the background is idle, with `last` raised until that command is done.
+  // once the background is idle, with `last` raised until that command is done (none:
+  // no last command).
   template <class Block>
   void endCommandsThenRunOne(void (*fb)(Block*), Block& b, std::initializer_list<BOOL Block::*> inputs,
-                             BOOL Block::*last) {
+                             BOOL Block::*last = nullptr) {
     for (BOOL Block::*input : inputs) b.*input = 0;
     for (int round = 0; round < 50 && (b.CommandBusy || b.CommandDone); ++round) {
       ASSERT_TRUE(zr_com_wait_idle(10000));
@@ -112,6 +113,7 @@ class Blocks : public vigilmodule::VigilModule {
     EXPECT_FALSE(b.CommandBusy);
     // The task's last changes may still be on their way: let them arrive first.
     ASSERT_TRUE(zr_com_wait_idle(10000));
+    if (last == nullptr) return;
     b.*last = 1;
     for (int round = 0; round < 50 && !b.CommandDone; ++round) {
       fb(&b);

@@ -463,8 +463,8 @@ namespace {
 
 // Threaded: query pages run on the background thread while a task thread raises and
 // resets alarms, whose changes the history records as their events arrive on their
-// own thread; every command ends, and once the task stopped a last page reads the
-// newest rows.
+// own thread; every command ends, and once the task stopped and everything arrived a
+// last page reads the newest rows.
 TEST_F(Query, PagesOnTheBackgroundThreadWhileATaskRaisesAndResets) {
   store(12);
   activate();
@@ -475,8 +475,12 @@ TEST_F(Query, PagesOnTheBackgroundThreadWhileATaskRaisesAndResets) {
     b.Next = phase == 2 ? 1 : 0;
   });
   EXPECT_GT(started, 0);
-  endCommandsThenRunOne(fb_, b, {&KsVigilQuery_typ::Execute, &KsVigilQuery_typ::Next}, &KsVigilQuery_typ::Execute);
+  endCommandsThenRunOne(fb_, b, {&KsVigilQuery_typ::Execute, &KsVigilQuery_typ::Next});
+  // The last page is read with the threads stopped and everything delivered, so that no
+  // change arriving late moves the rows between the run and the comparison.
   zr_com_set_threaded(FALSE);
+  zr_com_pump_all(100);
+  command(&KsVigilQuery_typ::Execute);
   EXPECT_TRUE(b.CommandDone);
   EXPECT_EQ(b.Info.RowsRead, kRows);
   EXPECT_TRUE(b.Info.HasMoreRows);
