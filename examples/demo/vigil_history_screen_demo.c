@@ -60,7 +60,7 @@ static void narrow(char* out, size_t size, const UINT* field) {
 
 static void print_page(void) {
   const KsVigilHistoryUIAlarmListType* l = &ui.AlarmList;
-  char line[160], message[64];
+  char line[256], message[64];
   snprintf(line, sizeof line, "history screen: selected row %u of 0..%u, range %.1f .. %.1f",
            (unsigned)l->SelectedIndex, (unsigned)l->MaxSelection, (double)l->RangeStart, (double)l->RangeEnd);
   ER_write_string(50033, 0, 3, line);
