@@ -7,7 +7,8 @@
 //   overhead over the work the runs do;
 // - an idle cycle of the active block; floor: a hand-written look at its command inputs
 //   and outputs.
-// Both with their heap calls per iteration (goal 0 for the idle cycle).
+// Both with their heap calls per iteration (goal 0 for the idle cycle); the paging also
+// with the heap calls of its floor ("floor_heap_allocs_per_op").
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include "KsVigil.h"
@@ -19,6 +20,7 @@
 #include "query/StdQueryService.hpp"
 #include "registry_link.hpp"
 #include "zr/sim/com.h"
+#include "zr/sim/heap.h"
 #include "zr/sim/pv.h"
 #include "zr/sim/reset.h"
 
@@ -123,6 +125,17 @@ void BM_QueryPagesThroughStoredAlarms(benchmark::State& state) {
   KsVigilQuery_typ& b = q.b;
   StoredAlarms& stored = q.stored;
   uint32_t rows = 0;
+  auto direct = [&stored] {
+    IQueryService::RunParameters p;
+    IQueryService::RunResult r{};
+    kest::Status st = stored.service->runQuery("Page", &p, &r);
+    while (st == QueryStatus::MORE_ROWS) {
+      p.useFrom = true;
+      p.from = r.lastRowId + 1;
+      st = stored.service->runQuery("Page", &p, &r);
+    }
+    benchmark::DoNotOptimize(r);
+  };
   vigilbench::measure(
       state, b,
       [&b, &rows] {
@@ -133,19 +146,16 @@ void BM_QueryPagesThroughStoredAlarms(benchmark::State& state) {
           rows += b.Info.RowsRead;
         }
       },
-      [&stored] {
-        IQueryService::RunParameters p;
-        IQueryService::RunResult r{};
-        kest::Status st = stored.service->runQuery("Page", &p, &r);
-        while (st == QueryStatus::MORE_ROWS) {
-          p.useFrom = true;
-          p.from = r.lastRowId + 1;
-          st = stored.service->runQuery("Page", &p, &r);
-        }
-        benchmark::DoNotOptimize(r);
-      });
+      direct);
   if (rows != kStoredRows) state.SkipWithError("the pages did not hold every stored row");
   state.counters["pages"] = benchmark::Counter(kStoredRows / kPageRows);
+  // The heap calls of the same runs made directly: what of "heap_allocs_per_op" is the
+  // runs' own.
+  const zr_heap_stats before = zr_heap_get_stats();
+  direct();
+  const zr_heap_stats after = zr_heap_get_stats();
+  state.counters["floor_heap_allocs_per_op"] =
+      benchmark::Counter(static_cast<double>((after.allocs - before.allocs) + (after.reallocs - before.reallocs)));
 }
 BENCHMARK(BM_QueryPagesThroughStoredAlarms)->Unit(benchmark::kMillisecond);
 
