@@ -14,19 +14,15 @@
 namespace wardentest {
 namespace {
 
-class LoginScreenBlock : public WardenModule {
+class LoginScreenBlock : public ScreenModule<KsWardenLoginUI_typ, KsWardenLoginUIConnectType> {
  protected:
+  LoginScreenBlock() : ScreenModule("KsWardenLoginUI") {}
   const char* extraConfig() override {
     return "[WardenMgmt/Users]\nUser#1/id : STRING = op\nUser#1/lang : STRING = de\nUser#1/unit : STRING = SI\n"
            "User#2/id : STRING = root\nUser#2/lang : STRING = abcdefghijklmnopqrstuvwxy\n";
   }
   void SetUp() override {
-    WardenModule::SetUp();
-    screen_ = sym<void (*)(KsWardenLoginUI_typ*)>("KsWardenLoginUI");
-    ASSERT_NE(screen_, nullptr);
-    std::memset(&ui_, 0, sizeof ui_);
-    b_.KsLink = &link_;
-    b_.UIConnect = &ui_;
+    ScreenModule::SetUp();
     initLogin(lb_, &link_);
   }
   void TearDown() override {
@@ -78,9 +74,6 @@ class LoginScreenBlock : public WardenModule {
     cycle();
   }
 
-  void (*screen_)(KsWardenLoginUI_typ*) = nullptr;
-  KsWardenLoginUIConnectType ui_;
-  KsWardenLoginUI_typ b_{};
   LoginBlock lb_;
 };
 

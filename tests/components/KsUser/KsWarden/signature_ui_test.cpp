@@ -9,19 +9,12 @@
 namespace wardentest {
 namespace {
 
-class SignatureScreenBlock : public WardenModule {
+class SignatureScreenBlock : public ScreenModule<KsWardenSignatureUI_typ, KsWardenSignatureUIConnectType> {
  protected:
+  SignatureScreenBlock() : ScreenModule("KsWardenSignatureUI") {}
   const char* extraConfig() override {
     return "[Line1/ESign]\nUserLevel : DINT = -1\nActions/[0]/ID : DINT = 42\nActions/[0]/UserLevel : DINT = 50\n"
            "[WardenMgmt/Mgr]\nSignAttempts : UDINT = 3\n";
-  }
-  void SetUp() override {
-    WardenModule::SetUp();
-    screen_ = sym<void (*)(KsWardenSignatureUI_typ*)>("KsWardenSignatureUI");
-    ASSERT_NE(screen_, nullptr);
-    std::memset(&ui_, 0, sizeof ui_);
-    b_.KsLink = &link_;
-    b_.UIConnect = &ui_;
   }
   void TearDown() override {
     b_.Enable = 0;
@@ -56,9 +49,6 @@ class SignatureScreenBlock : public WardenModule {
     }
   }
 
-  void (*screen_)(KsWardenSignatureUI_typ*) = nullptr;
-  KsWardenSignatureUIConnectType ui_;
-  KsWardenSignatureUI_typ b_{};
   KsWardenSignature_typ s_{};
 };
 

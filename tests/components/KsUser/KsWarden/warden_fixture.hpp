@@ -242,4 +242,25 @@ class WardenModule : public ::testing::Test {
   std::unique_ptr<zrtest::EventRecorder> recorder_;
 };
 
+// A screen block `Fb` of the loaded module (exported as `entry`) on the fixture's link,
+// with its connection structure `Ui` cleared: `screen_` calls it, `b_` is its instance.
+template <class Fb, class Ui>
+class ScreenModule : public WardenModule {
+ protected:
+  explicit ScreenModule(const char* entry) : entry_(entry) {}
+  void SetUp() override {
+    WardenModule::SetUp();
+    screen_ = sym<void (*)(Fb*)>(entry_);
+    ASSERT_NE(screen_, nullptr) << entry_;
+    std::memset(&ui_, 0, sizeof ui_);
+    b_.KsLink = &link_;
+    b_.UIConnect = &ui_;
+  }
+
+  const char* entry_;
+  void (*screen_)(Fb*) = nullptr;
+  Ui ui_;
+  Fb b_{};
+};
+
 }  // namespace wardentest
