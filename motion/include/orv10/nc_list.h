@@ -305,14 +305,32 @@ ORV10_OFS(HXR_NcCfg, cyclic_fn, 28);
 ORV10_OFS(HXR_NcCfg, version, 40);
 ORV10_OFS(HXR_NcCfg, logger, 44);
 
-/* The simulation object's record; only its cyclic function's place is shared. */
+/* The simulation object's record: HXR_NcCfg's layout up to +40, its interface entries
+ * (HxrIfCfg, 32 bytes apart: +8 memory size 1488) and node records (HxrAxisCfg: for a
+ * simulated channel +0 the module record, +4 the channel, +36 channel x 256 + node). */
 typedef struct SIM_NcCfg {
-  uint8_t res0[28];
-  void* cyclic_fn;           /* +28 */
-  uint8_t res32[28];
+  uint8_t task_class;        /* +0 the NC manager's */
+  uint8_t res1[3];
+  uint32_t cycle_us;         /* +4 */
+  uint32_t tolerance_us;     /* +8 */
+  uint32_t* systime_us;      /* +12 the NC manager's cycle time stamp */
+  uint16_t if_count;         /* +16 interfaces with simulated nodes */
+  uint16_t node_count;       /* +18 simulated channels */
+  HxrIfCfg* ifs;             /* +20 */
+  void* start_fn;            /* +24 written by the simulation object */
+  void* cyclic_fn;           /* +28 written by its start function */
+  uint32_t acyc_timeout_us;  /* +32 0 = default */
+  uint32_t cyc_timeout_us;   /* +36 0 = default */
+  uint8_t res40[20];
 } SIM_NcCfg;
 ORV10_SIZE(SIM_NcCfg, 60);
+ORV10_OFS(SIM_NcCfg, systime_us, 12);
+ORV10_OFS(SIM_NcCfg, if_count, 16);
+ORV10_OFS(SIM_NcCfg, ifs, 20);
+ORV10_OFS(SIM_NcCfg, start_fn, 24);
 ORV10_OFS(SIM_NcCfg, cyclic_fn, 28);
+ORV10_OFS(SIM_NcCfg, acyc_timeout_us, 32);
+ORV10_OFS(SIM_NcCfg, cyc_timeout_us, 36);
 
 /* ---- the anchor's NC list element (packed) --------------------------------------- */
 #if defined(__GNUC__)

@@ -2,6 +2,7 @@
  * order of nc_list_layout; everything is written into the cleared block before the NC
  * list element hands the list out, so no lock is taken here. */
 #include "nc_list_init.h"
+#include "net/nc_sim.h"
 #include "cmd/nc_par_data.h"
 #include "config/nc_config.h"
 #include "nc_entries.h"
@@ -314,6 +315,7 @@ static void init_axis(MC_NC_LIST* list, NC_MOD* m, NC_OBJ_ELE* e, ORV10AXIS_typ*
     }
     ax->sim_mode = d->sim_mode;
     ax->sim_on = d->sim_mode != 0;
+    Init_SIM_NcObjDepl(list, m, e, d);
   }
   const uint32_t opt = m->options;
   if (opt & NC_MODOPT_AXSTATE_40) st->no_drive_msg = 1;

@@ -7,12 +7,14 @@
  *   +7980 ..        the HXR links of the channels
  *   +8016 ..        the boot's fields
  *   +8176 ..        the drive network's interface information and time-outs (net/nc_net_if.h)
+ *   +8212 ..        the simulation settings of the module and its channels (net/nc_sim.h)
  * and, in the NC list's header, the drive network's fields at +4320 before the boot's at +4360.
  * A part that needs room takes it here, behind the last, and adds its line. */
 #include "boot/nc_boot.h"
 #include "cmd/nc_action.h"
 #include "net/nc_hxr.h"
 #include "net/nc_net_if.h"
+#include "net/nc_sim.h"
 #include "netcyc/nc_netcyc.h"
 
 ORV10_STATIC_ASSERT(offsetof(NC_MOD, res204) == NC_NETCYC_REC_OFS &&
@@ -28,3 +30,6 @@ ORV10_STATIC_ASSERT(NC_NET_MOD_OFS >= NC_BOOT_MOD_OFS + sizeof(NC_BOOT_MOD) &&
 ORV10_STATIC_ASSERT(NC_NET_LIST_OFS >= offsetof(MC_NC_LIST, res3796) &&
                         NC_NET_LIST_OFS + sizeof(NC_NET_LIST) <= NC_BOOT_LIST_OFS,
                     "drive network fields of the list before the boot's");
+ORV10_STATIC_ASSERT(NC_SIM_MOD_OFS >= NC_NET_MOD_OFS + sizeof(NC_NET_MOD) &&
+                        NC_SIM_MOD_OFS + sizeof(NC_SIM_MOD) <= sizeof(NC_MOD),
+                    "simulation settings behind the drive network's fields, inside the record");

@@ -12,6 +12,7 @@
 #include "net/nc_net.h"
 #include "net/nc_net_if.h"
 #include "net/nc_net_open.h"
+#include "net/nc_sim.h"
 #include "nc_trace.h"
 #include "nc_util.h"
 #include "zr/anchor.h"
@@ -73,6 +74,7 @@ void BasisInitExecute(MC_NC_LIST* list, unsigned kind) {
   if (kind == 10) {
     HXR_NcCfg_SpecialPar_Info(list);
     setup_interfaces(list);
+    nc_sim_basis_setup(list);
   }
   /* 4. */
   if (kind == 9) lb->sysmod_check = 0;

@@ -151,6 +151,10 @@ void HXR_NcCfg_SpecialPar_Info(MC_NC_LIST* l) {
     ER_write_string(NC_LOG_WARN, l->hxr[0].acyc_timeout_us, 2, "HXR CFG timeout_acyc_resp_usec");
   if (l->hxr[0].cyc_timeout_us)
     ER_write_string(NC_LOG_WARN, l->hxr[0].cyc_timeout_us, 2, "HXR CFG timeout_cyc_resp_usec");
+  if (l->sim.acyc_timeout_us)
+    ER_write_string(NC_LOG_WARN, l->sim.acyc_timeout_us, 2, "SIM CFG timeout_acyc_resp_usec");
+  if (l->sim.cyc_timeout_us)
+    ER_write_string(NC_LOG_WARN, l->sim.cyc_timeout_us, 2, "SIM CFG timeout_cyc_resp_usec");
 }
 
 unsigned HXR_CallStartFunction(MC_NC_LIST* l, HXR_NcCfg* rec, const char* name) {

@@ -154,9 +154,11 @@ typedef struct NC_NET_LIST {
                                  network-cycle task, bit k the cyclic-data task of class k */
   uint8_t res3;
   uint8_t tc1_out_sync;       /* +4 the outputs of task class 1 are synchronous */
-  uint8_t res5[3];
+  uint8_t sim_object;         /* +5 the simulation object's module: 0 not asked, 1 loaded, 2 not */
+  uint8_t res6[2];
   ErrorRecord bi_err;         /* +8 error record of the basis initialisation's set-up */
-  uint8_t res16[16];
+  void* sim_block;            /* +16 the simulation records' memory (net/nc_sim.h) */
+  uint8_t res20[12];
 } NC_NET_LIST;
 ORV10_SIZE(NC_NET_LIST, 32);
 #define NC_NET_LIST_OFS 4320u

@@ -13,6 +13,7 @@
 #include "link/nc_link.h"
 #include "net/nc_hxr.h"
 #include "net/nc_net_pdo.h"
+#include "net/nc_sim.h"
 #include "nc_anchor.h"
 #include "nc_errrec.h"
 #include "nc_idle.h"
@@ -239,6 +240,7 @@ unsigned nc_man_init_sys1(void) {
   for (unsigned k = 1; k <= 8; ++k)
     snprintf(l->cycdata_task[k - 1].task.name, sizeof l->cycdata_task[k - 1].task.name, "Orv10McCycTC%u", k % 10u);
   /* 11. */
+  if (Init_SIM_NcCfg(l)) return NC_ERR_STARTUP;
   if (nc_net_read_plk_fkt(l)) return NC_ERR_STARTUP;
   if (enter_initpar(l, &l->zr_funct)) return NC_ERR_STARTUP;
   /* 12. */
