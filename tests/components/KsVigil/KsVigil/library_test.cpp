@@ -189,6 +189,11 @@ TEST_F(VigilModule, StateTests) {
   EXPECT_FALSE(c_.checkStateId(&link_, 0, ksVIGIL_STATE_NONE));
   EXPECT_TRUE(c_.checkStateId(&link_, id + 1000, ksVIGIL_STATE_NONE));
   EXPECT_FALSE(c_.checkStateId(&link_, id + 1000, static_cast<KsVigilStateEnum>(7)));
+  // Nothing left pending: no list holds a session of the module when it is unloaded.
+  EXPECT_EQ(c_.reset(&link_, "Temp"), 0);
+  EXPECT_EQ(c_.acknowledge(&link_, "Temp"), 0);
+  zr_com_pump_all(100);
+  EXPECT_TRUE(list_.rows().empty());
 }
 
 TEST_F(VigilModule, ReactionTest) {
