@@ -79,6 +79,38 @@ void wideTextArray(IFaceplateService& fp, IDataWriter& w, const char* group, con
   for (unsigned i = 0; i < N; ++i) wideText(fp, w, elementName(i).c_str(), values[i], L);
 }
 
+// The value answer of an operator screen block up to its UIConnect element: the block's
+// element with its groups "In" (KsLink, UISetup and UIConnect as empty texts) and "Out"
+// (Info as an empty text), the link element and the UISetup element of `setupType`.
+template <class Block>
+void screenBlockValues(IFaceplateService& fp, IDataWriter& w, const char* blockName, const char* setupType,
+                       const Block& fb) {
+  using kest::Faceplate::Node;
+  {
+    Node e(w, "Element", blockName);
+    {
+      Node in(w, "Group", "In");
+      fp.writeText(w, "KsLink", "");
+      fp.writeBool(w, "Enable", fb.Enable != 0);
+      fp.writeBool(w, "ErrorReset", fb.ErrorReset != 0);
+      fp.writeText(w, "UISetup", "");
+      fp.writeText(w, "UIConnect", "");
+    }
+    {
+      Node out(w, "Group", "Out");
+      fp.writeBool(w, "Active", fb.Active != 0);
+      fp.writeBool(w, "Error", fb.Error != 0);
+      fp.writeInt(w, "StatusID", fb.StatusID);
+      fp.writeText(w, "Info", "");
+    }
+  }
+  linkElement(fp, w, "KsLink", 0, fb.KsLink);
+  Node e(w, "Element", "UISetup", setupType);
+  fp.writeUint(w, "AlarmListSize", fb.UISetup.AlarmListSize);
+  fp.writeUint(w, "AlarmListScrollWindow", fb.UISetup.AlarmListScrollWindow);
+  text(fp, w, "TimeStampPattern", fb.UISetup.TimeStampPattern, sizeof fb.UISetup.TimeStampPattern);
+}
+
 // The command blocks' shared parts: the "Out" members of the description (Active,
 // Error, StatusID, CommandBusy, CommandDone and Info of `infoType`), the instance of a
 // value request (null after the error entry for a zero word), and the "Out" values.

@@ -133,31 +133,7 @@ void webServiceFBinitKsVigilHistoryUI(kest::IFaceplateService& fp, kest::IDataWr
 void webServiceFBcyclicKsVigilHistoryUI(kest::IFaceplateService& fp, kest::IDataWriter& w, uint32_t instance) {
   const KsVigilHistoryUI_typ* fb = Faceplate::instance<KsVigilHistoryUI_typ>(fp, w, instance);
   if (fb == nullptr) return;
-  {
-    Node e(w, "Element", "KsVigilHistoryUI");
-    {
-      Node in(w, "Group", "In");
-      fp.writeText(w, "KsLink", "");
-      fp.writeBool(w, "Enable", fb->Enable != 0);
-      fp.writeBool(w, "ErrorReset", fb->ErrorReset != 0);
-      fp.writeText(w, "UISetup", "");
-      fp.writeText(w, "UIConnect", "");
-    }
-    {
-      Node out(w, "Group", "Out");
-      fp.writeBool(w, "Active", fb->Active != 0);
-      fp.writeBool(w, "Error", fb->Error != 0);
-      fp.writeInt(w, "StatusID", fb->StatusID);
-      fp.writeText(w, "Info", "");
-    }
-  }
-  Faceplate::linkElement(fp, w, "KsLink", 0, fb->KsLink);
-  {
-    Node e(w, "Element", "UISetup", "KsVigilHistoryUISetupType");
-    fp.writeUint(w, "AlarmListSize", fb->UISetup.AlarmListSize);
-    fp.writeUint(w, "AlarmListScrollWindow", fb->UISetup.AlarmListScrollWindow);
-    Faceplate::text(fp, w, "TimeStampPattern", fb->UISetup.TimeStampPattern, sizeof fb->UISetup.TimeStampPattern);
-  }
+  Faceplate::screenBlockValues(fp, w, "KsVigilHistoryUI", "KsVigilHistoryUISetupType", *fb);
   {
     Node e(w, "Element", "UIConnect", "KsVigilHistoryUIConnectType");
     const KsVigilHistoryUIConnectType* ui = fb->UIConnect;

@@ -144,31 +144,7 @@ void webServiceFBinitKsVigilListUI(kest::IFaceplateService& fp, kest::IDataWrite
 void webServiceFBcyclicKsVigilListUI(kest::IFaceplateService& fp, kest::IDataWriter& w, uint32_t instance) {
   const KsVigilListUI_typ* fb = Faceplate::instance<KsVigilListUI_typ>(fp, w, instance);
   if (fb == nullptr) return;
-  {
-    Node e(w, "Element", "KsVigilListUI");
-    {
-      Node in(w, "Group", "In");
-      fp.writeText(w, "KsLink", "");
-      fp.writeBool(w, "Enable", fb->Enable != 0);
-      fp.writeBool(w, "ErrorReset", fb->ErrorReset != 0);
-      fp.writeText(w, "UISetup", "");
-      fp.writeText(w, "UIConnect", "");
-    }
-    {
-      Node out(w, "Group", "Out");
-      fp.writeBool(w, "Active", fb->Active != 0);
-      fp.writeBool(w, "Error", fb->Error != 0);
-      fp.writeInt(w, "StatusID", fb->StatusID);
-      fp.writeText(w, "Info", "");
-    }
-  }
-  Faceplate::linkElement(fp, w, "KsLink", 0, fb->KsLink);
-  {
-    Node e(w, "Element", "UISetup", "KsVigilListUISetupType");
-    fp.writeUint(w, "AlarmListSize", fb->UISetup.AlarmListSize);
-    fp.writeUint(w, "AlarmListScrollWindow", fb->UISetup.AlarmListScrollWindow);
-    Faceplate::text(fp, w, "TimeStampPattern", fb->UISetup.TimeStampPattern, sizeof fb->UISetup.TimeStampPattern);
-  }
+  Faceplate::screenBlockValues(fp, w, "KsVigilListUI", "KsVigilListUISetupType", *fb);
   {
     Node e(w, "Element", "UIConnect", "KsVigilListUIConnectType");
     const KsVigilListUIConnectType* ui = fb->UIConnect;
