@@ -92,9 +92,14 @@ bool isTrail(uint16_t u) { return u >= 0xDC00u && u <= 0xDFFFu; }
 std::size_t toWide(uint16_t* field, std::size_t units, llvm::StringRef text) {
   if (field == nullptr || units == 0) return 0;
   WideSink sink{field, units - 1};
-  if (!text.empty() && sink.room != 0) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
+  // A leading stretch of ASCII is copied unit for unit: each byte is a whole character.
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n && sink.used < sink.room && static_cast<uint8_t>(text[i]) < 0x80u)
+    field[sink.used++] = static_cast<uint8_t>(text[i++]);
+  if (i < n && sink.used < sink.room) {
+    const char* begin = text.data() + i;
+    const char* end = text.data() + n;
     // Valid stretches are handed on whole; each invalid sequence as one replacement.
     utf8::replace_invalid(begin, end, WideOut(sink), kReplacement);
   }
