@@ -66,7 +66,7 @@ static void print_page(void) {
   ER_write_string(50033, 0, 3, line);
   for (int r = 0; r < 5 && l->Name[r][0] != '\0'; ++r) {
     narrow(message, sizeof message, l->Message[r]);
-    snprintf(line, sizeof line, "  row %d: %.32s %s -> %s \"%s\" at %s", r, l->Name[r], state_name(l->OldState[r]),
+    snprintf(line, sizeof line, "  row %d: %.32s %s -> %s \"%s\" at %.40s", r, l->Name[r], state_name(l->OldState[r]),
              state_name(l->NewState[r]), message, l->Timestamp[r]);
     ER_write_string(50033, 0, 3, line);
   }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 #include "KsVigil.h"
@@ -108,7 +109,15 @@ class VigilModule : public ::testing::Test {
     stopCoreBlock();
     zr_com_pump_all(100);
     kest::KsAlarm::AlarmSession::setEvents(nullptr);
+    dropListRows();
     zr_platform_reset();
+  }
+
+  // The test's list holds rows of the module's sessions, which go when the module is
+  // unloaded: the list is made anew, empty, before that (a test may set up again).
+  void dropListRows() {
+    list_.~ProjectedList();
+    new (&list_) ProjectedList();
   }
 
   // Starts the core in "Line1" from the given definitions and attaches the test's list.
