@@ -115,18 +115,37 @@ void BM_RunQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_RunQuery)->ArgName("message")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void BM_CoreCycle(benchmark::State& state) {
-  zr_platform_reset();
+// A core block on a registry "Line1" of its own, cycled with the background until it
+// is active; Enable falls at the end, with the cycles until the block has shut down.
+struct RunningCore {
   Tavik::Pointer<kest::IRegistry> line1 = makeRegistry("Line1");
   KsComIdentType link = zrtest::linkTo(line1.get());
   KsVigilCore_typ b{};
-  b.KsLink = &link;
-  b.Enable = 1;
-  for (int i = 0; i < 6 && !b.Active; ++i) {
-    KsVigilCore(&b);
-    zr_com_pump_all(100);
+  bool start() {
+    b.KsLink = &link;
+    b.Enable = 1;
+    for (int i = 0; i < 6 && !b.Active; ++i) {
+      KsVigilCore(&b);
+      zr_com_pump_all(100);
+    }
+    return b.Active != 0;
   }
-  if (!b.Active) {
+  ~RunningCore() {
+    b.Enable = 0;
+    for (int i = 0; i < 8 && b.Internal[1] != 0; ++i) {
+      KsVigilCore(&b);
+      zr_com_pump_all(100);
+    }
+  }
+};
+
+void BM_CoreCycle(benchmark::State& state) {
+  zr_platform_reset();
+  RunningCore core;
+  KsVigilCore_typ& b = core.b;
+  KsComIdentType& link = core.link;
+  Tavik::Pointer<kest::IRegistry>& line1 = core.line1;
+  if (!core.start()) {
     state.SkipWithError("the core did not start");
     return;
   }
@@ -142,20 +161,15 @@ void BM_CoreCycle(benchmark::State& state) {
       static_cast<double>(zrbench::hostAllocations() - hostBefore) / static_cast<double>(state.iterations()));
   Tavik::Pointer<KV::IAbstractService> found;
   line1->find(found, "kest.Vigil.Service", 1);
-  auto* core = dynamic_cast<CoreAlarmService*>(found.get());
+  auto* alarms = dynamic_cast<CoreAlarmService*>(found.get());
   zrbench::reportFloor(
       state, [&] { KsVigilCore(&b); },
       [&] {
         uint32_t active = 0, pending = 0;
-        core->getState(active, pending);
+        alarms->getState(active, pending);
         benchmark::DoNotOptimize(active + pending);
       });
   found.reset();
-  b.Enable = 0;
-  for (int i = 0; i < 8 && b.Internal[1] != 0; ++i) {
-    KsVigilCore(&b);
-    zr_com_pump_all(100);
-  }
 }
 BENCHMARK(BM_CoreCycle);
 
@@ -171,16 +185,11 @@ void BM_AlarmListJson(benchmark::State& state) {
   // changes at the event service, from which the pending list learns of them.
   Tavik::Pointer<kest::IEventService> events = zrtest::findAs<kest::IEventService>("kest.Com.Event");
   AlarmSession::setEvents(events.get());
-  Tavik::Pointer<kest::IRegistry> line1 = makeRegistry("Line1");
-  KsComIdentType link = zrtest::linkTo(line1.get());
-  KsVigilCore_typ b{};
-  b.KsLink = &link;
-  b.Enable = 1;
-  for (int i = 0; i < 6 && !b.Active; ++i) {
-    KsVigilCore(&b);
-    zr_com_pump_all(100);
-  }
-  if (!b.Active) {
+  RunningCore core;
+  KsVigilCore_typ& b = core.b;
+  KsComIdentType& link = core.link;
+  Tavik::Pointer<kest::IRegistry>& line1 = core.line1;
+  if (!core.start()) {
     state.SkipWithError("the core did not start");
     return;
   }
@@ -210,11 +219,6 @@ void BM_AlarmListJson(benchmark::State& state) {
   });
   handler.reset();
   found.reset();
-  b.Enable = 0;
-  for (int i = 0; i < 8 && b.Internal[1] != 0; ++i) {
-    KsVigilCore(&b);
-    zr_com_pump_all(100);
-  }
   AlarmSession::setEvents(nullptr);
 }
 BENCHMARK(BM_AlarmListJson)->Unit(benchmark::kMicrosecond);

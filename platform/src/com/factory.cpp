@@ -71,14 +71,23 @@ class Factory final : public PlatformService<kest::IRegistryFactory> {
     do {
       std::snprintf(name, sizeof name, "%s.Link%u", p->getInstanceName(), static_cast<unsigned>(++g_linkSerial));
     } while (factoryFind(name) != nullptr);
-    Tavik::Pointer<kest::IRegistry> r;
-    create(r, name, 1);
-    if (!r) return ZR_COM_ERR_REFUSED;
-    int32_t st = p->registerService(r, nullptr);
-    if (st < 0) {
-      takeBack(r);
-      r->remove();
-      return st;
+    return linkNamed(link, name, *p, false);
+  }
+
+  // Writes the link of the registry `name`: the live one of that name when `reuse`, else
+  // a new one registered below `parent`. 0 or the refusal, nothing left behind. Called
+  // under the model lock.
+  int32_t linkNamed(uint32_t* link, const char* name, kest::IRegistry& parent, bool reuse) {
+    Tavik::Pointer<kest::IRegistry> r(reuse ? static_cast<kest::IRegistry*>(factoryFind(name)) : nullptr);
+    if (!r) {
+      create(r, name, 1);
+      if (!r) return ZR_COM_ERR_REFUSED;
+      int32_t st = parent.registerService(r, nullptr);
+      if (st < 0) {
+        takeBack(r);
+        r->remove();
+        return st;
+      }
     }
     const uint32_t word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.get()));
     link[0] = word;
@@ -145,19 +154,5 @@ int32_t zr_com_named_link(const char* name, uint32_t* link) {
   if (name == nullptr || link == nullptr) return ZR_COM_ERR_NULL;
   if (name[0] == '\0') return ZR_COM_ERR_NAME;
   std::lock_guard<std::recursive_mutex> g(modelLock());
-  Tavik::Pointer<kest::IRegistry> r(static_cast<kest::IRegistry*>(factoryFind(name)));
-  if (!r) {
-    factory().create(r, name, 1);
-    if (!r) return ZR_COM_ERR_REFUSED;
-    int32_t st = defaultRegistry().registerService(r, nullptr);
-    if (st < 0) {
-      factory().takeBack(r);
-      r->remove();
-      return st;
-    }
-  }
-  const uint32_t word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.get()));
-  link[0] = word;
-  link[1] = word ^ kest::IRegistry::kLinkIntegrity;
-  return 0;
+  return factory().linkNamed(link, name, defaultRegistry(), true);
 }

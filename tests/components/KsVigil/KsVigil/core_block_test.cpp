@@ -23,7 +23,7 @@
 #include "zr/sim/reset.h"
 #include "zr/sim/view.h"
 #ifdef ZR_TEST_HTTP
-#include <httplib.h>
+#include "http_client.hpp"
 #include <atomic>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -75,6 +75,14 @@ class CoreBlock : public vigilmodule::VigilModule {
     load("Line1", "kest.Vigil.Core.Queries",
          "Q/Name : STRING = Q\nQ/Source : STRING = PendingAlarms\n"
          "Q/SELECT/C1/Column : STRING = Name\nQ/SELECT/C1/PV : STRING = names[]\n");
+  }
+  // The scenario's core running on "Line1" (the fixture's registry and link).
+  void startScenario() {
+    loadScenario();
+    line1_ = makeRegistry("Line1");
+    link_ = zrtest::linkTo(line1_.get());
+    start(b_, link_);
+    ASSERT_TRUE(b_.Active) << std::hex << b_.StatusID;
   }
   // One cycle of the block, then the background.
   void cycle(KsVigilCore_typ& b) {
@@ -276,12 +284,9 @@ TEST_F(CoreBlock, ARefusedRegistrationLeavesNothingBehindAndARetrySucceeds) {
 // The scenario over the web server's loopback listener: the core's view methods in
 // order, the alarm list's record keys in order and an acknowledgement through HTTP.
 TEST_F(CoreBlock, AnswersItsViewOverHttp) {
-  loadScenario();
-  Registry line1 = makeRegistry("Line1");
-  KsComIdentType link = zrtest::linkTo(line1.get());
+  startScenario();
   KsVigilCore_typ& b = b_;
-  start(b, link);
-  ASSERT_TRUE(b.Active) << std::hex << b.StatusID;
+  KsComIdentType& link = link_;
   char names[160];
   EXPECT_EQ(zr_view_methods("Line1", names, sizeof names), 5u);
   EXPECT_STREQ(names, "GetUpdateCount,GetAlarmList,GetCategoryList,SetAcknowledge,SetAcknowledgeAll");
@@ -289,9 +294,7 @@ TEST_F(CoreBlock, AnswersItsViewOverHttp) {
   cycle(b);
   uint16_t port = 0;
   ASSERT_EQ(zr_view_listen(0, &port), 0);
-  httplib::Client c("127.0.0.1", port);
-  c.set_connection_timeout(5, 0);
-  c.set_read_timeout(5, 0);
+  httplib::Client c = zrtest::loopbackClient(port);
   auto count = c.Get("/view/Line1/GetUpdateCount");
   ASSERT_TRUE(count);
   EXPECT_EQ(nlohmann::json::parse(count->body)["data"][0], 1);
@@ -326,12 +329,9 @@ TEST_F(CoreBlock, AnswersItsViewOverHttp) {
 // acknowledged reset is still on its way to the list), no call blocks, and once
 // everything is delivered the list and the block's count agree.
 TEST_F(CoreBlock, AnswersOverHttpWhileATaskRaisesAndEventsArriveOnTheirThread) {
-  loadScenario();
-  Registry line1 = makeRegistry("Line1");
-  KsComIdentType link = zrtest::linkTo(line1.get());
+  startScenario();
   KsVigilCore_typ& b = b_;
-  start(b, link);
-  ASSERT_TRUE(b.Active) << std::hex << b.StatusID;
+  KsComIdentType& link = link_;
   auto reset = c_.reset;
   uint16_t port = 0;
   ASSERT_EQ(zr_view_listen(0, &port), 0);
@@ -345,9 +345,7 @@ TEST_F(CoreBlock, AnswersOverHttpWhileATaskRaisesAndEventsArriveOnTheirThread) {
     if (faults++ == 0) firstFault = what;
   };
   std::thread client([&] {
-    httplib::Client c("127.0.0.1", port);
-    c.set_connection_timeout(5, 0);
-    c.set_read_timeout(5, 0);
+    httplib::Client c = zrtest::loopbackClient(port);
     const std::vector<std::string> keys{"ins", "nam", "sco", "mes", "cod", "sev", "ad1", "ad2", "sta", "tim", "cat"};
     for (int round = 0; round < kRounds; ++round) {
       auto list = c.Get("/view/Line1/GetAlarmList");
@@ -392,7 +390,7 @@ TEST_F(CoreBlock, AnswersOverHttpWhileATaskRaisesAndEventsArriveOnTheirThread) {
   EXPECT_GT(cycles, 0u);
   cycle(b);
   EXPECT_TRUE(b.Active);
-  httplib::Client c("127.0.0.1", port);
+  httplib::Client c = zrtest::loopbackClient(port);
   auto last = c.Get("/view/Line1/GetAlarmList");
   ASSERT_TRUE(last);
   EXPECT_EQ(nlohmann::json::parse(last->body)["data"][0].size(), b.PendingAlarms);

@@ -18,7 +18,7 @@
 #include "zr/sim/fault.h"
 #include "zr/sim/file.h"
 #ifdef ZR_TEST_HTTP
-#include <httplib.h>
+#include "http_client.hpp"
 #include <nlohmann/json.hpp>
 #include "zr/sim/view.h"
 #endif
@@ -126,6 +126,15 @@ class HistoryBlock : public VigilModule {
     s << in.rdbuf();
     return s.str();
   }
+  // "Temp" set, acknowledged and reset, a cycle after each: three changes.
+  void setAcknowledgeReset() {
+    ASSERT_NE(c_.set(&link_, "Temp"), 0u);
+    cycle();
+    EXPECT_EQ(c_.acknowledge(&link_, "Temp"), 0);
+    cycle();
+    EXPECT_EQ(c_.reset(&link_, "Temp"), 0);
+    cycle(2);
+  }
   // Export pulsed: the rising edge, then the cycles until the command ends.
   void exportOnce() {
     fb_.Export = 1;
@@ -155,12 +164,7 @@ TEST_F(HistoryBlock, AnAlarmsChangesAreAuditedListedAndExported) {
   kest::View::IGetMethod* updateCount = server->find("Line1:GetUpdateCount");
   ASSERT_NE(updateCount, nullptr);
 
-  ASSERT_NE(c_.set(&link_, "Temp"), 0u);
-  cycle();
-  EXPECT_EQ(c_.acknowledge(&link_, "Temp"), 0);
-  cycle();
-  EXPECT_EQ(c_.reset(&link_, "Temp"), 0);
-  cycle(2);
+  setAcknowledgeReset();
   auto records = audits.records();
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0]["desc"], "Alarm state changed");
@@ -396,21 +400,14 @@ TEST_F(HistoryBlock, AnswersItsViewOverHttp) {
   startCore();
   enable();
   ASSERT_TRUE(fb_.Active) << fb_.StatusID;
-  ASSERT_NE(c_.set(&link_, "Temp"), 0u);
-  cycle();
-  EXPECT_EQ(c_.acknowledge(&link_, "Temp"), 0);
-  cycle();
-  EXPECT_EQ(c_.reset(&link_, "Temp"), 0);
-  cycle(2);
+  setAcknowledgeReset();
   ASSERT_EQ(list()->size(), 3u);
   char names[160];
   EXPECT_EQ(zr_view_methods("Line1", names, sizeof names), 3u);
   EXPECT_STREQ(names, "GetUpdateCount,GetAlarmHistory,GetCategoryList");
   uint16_t port = 0;
   ASSERT_EQ(zr_view_listen(0, &port), 0);
-  httplib::Client c("127.0.0.1", port);
-  c.set_connection_timeout(5, 0);
-  c.set_read_timeout(5, 0);
+  httplib::Client c = zrtest::loopbackClient(port);
   auto count = c.Get("/view/Line1/GetUpdateCount");
   ASSERT_TRUE(count);
   EXPECT_EQ(nlohmann::json::parse(count->body)["data"][0], list()->entry(0).transactionId) << count->body;
