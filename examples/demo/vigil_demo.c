@@ -10,7 +10,9 @@
  *      its transaction ids;
  *   3. KsVigilSet raises "Temp" and "Pressure"; the next cycle ActiveAlarms,
  *      PendingAlarms and the rows of the pending list (the web view's GetAlarmList, as
- *      the page at "/" shows them) go to the system log;
+ *      the page at "/" shows them) go to the system log, and KsVigilQuery on "Line1"
+ *      runs the configured query "Q" over the pending alarms into vigil_names, whose
+ *      rows go to the system log as well;
  *   4. KsVigilAcknowledge acknowledges "Temp", KsVigilReset resets it;
  *   5. a rising Export writes the history to vigil_history.csv on USER, whose lines go to
  *      the system log; the history's newest transaction id goes into vigil_history;
@@ -38,6 +40,7 @@ char vigil_names[5][21];
 
 static void (*core_fb)(KsVigilCore_typ*);
 static void (*history_fb)(KsVigilHistory_typ*);
+static void (*query_fb)(KsVigilQuery_typ*);
 static UDINT (*set_fn)(KsComIdentType*, const char*);
 static DINT (*reset_fn)(KsComIdentType*, const char*);
 static DINT (*acknowledge_fn)(KsComIdentType*, const char*);
@@ -46,13 +49,15 @@ static BOOL (*check_fn)(KsComIdentType*, const char*, KsVigilStateEnum);
 static KsComIdentType line1, line1_history;
 static KsVigilCore_typ core;
 static KsVigilHistory_typ history;
+static KsVigilQuery_typ query;
+static char query_name[] = "Q";
 static char device[] = "USER";
 static char language[] = "en";
 static char export_name[] = "vigil_history.csv";
 static demo_file_reader reader;
-static char answer[2048];
+static char answer[16384];
 
-enum { IDLE, LINK, ENABLE, RAISE, SHOW, ACKNOWLEDGE, RESET, EXPORT, READ, OPERATOR, FINISHED, STOPPED };
+enum { IDLE, LINK, ENABLE, RAISE, SHOW, QUERY, ACKNOWLEDGE, RESET, EXPORT, READ, OPERATOR, FINISHED, STOPPED };
 static int step = IDLE;
 
 static void set_text(char* field, size_t size, const char* text) {
@@ -82,11 +87,12 @@ long vigil_demo_init(void) {
   }
   core_fb = (void (*)(KsVigilCore_typ*))zr_module_symbol(v, "KsVigilCore");
   history_fb = (void (*)(KsVigilHistory_typ*))zr_module_symbol(v, "KsVigilHistory");
+  query_fb = (void (*)(KsVigilQuery_typ*))zr_module_symbol(v, "KsVigilQuery");
   set_fn = (UDINT(*)(KsComIdentType*, const char*))zr_module_symbol(v, "KsVigilSet");
   reset_fn = (DINT(*)(KsComIdentType*, const char*))zr_module_symbol(v, "KsVigilReset");
   acknowledge_fn = (DINT(*)(KsComIdentType*, const char*))zr_module_symbol(v, "KsVigilAcknowledge");
   check_fn = (BOOL(*)(KsComIdentType*, const char*, KsVigilStateEnum))zr_module_symbol(v, "KsVigilCheckState");
-  if (!core_fb || !history_fb || !set_fn || !reset_fn || !acknowledge_fn || !check_fn) {
+  if (!core_fb || !history_fb || !query_fb || !set_fn || !reset_fn || !acknowledge_fn || !check_fn) {
     show("KsVigil lacks its blocks", -1);
     return -1;
   }
@@ -115,7 +121,8 @@ static const char* json_value(const char* from, const char* key, char* out, size
   return p + n;
 }
 
-/* ActiveAlarms, PendingAlarms and one line per row of the pending list. */
+/* ActiveAlarms, PendingAlarms and one line per row of this part's alarms in the pending
+ * list (the alarm-list screen's part raises alarms of its own on Line1). */
 static void show_list(const char* when) {
   char msg[128];
   snprintf(msg, sizeof msg, "%s: ActiveAlarms %lu, PendingAlarms %lu", when, (unsigned long)core.ActiveAlarms,
@@ -130,6 +137,7 @@ static void show_list(const char* when) {
   while ((p = json_value(p, "nam", name, sizeof name)) != NULL) {
     if ((p = json_value(p, "cod", code, sizeof code)) == NULL) break;
     if ((p = json_value(p, "sta", state, sizeof state)) == NULL) break;
+    if (strcmp(name, "Temp") != 0 && strcmp(name, "Pressure") != 0 && strcmp(name, "Level") != 0) continue;
     snprintf(msg, sizeof msg, "  row %s code %s state %s", name, code, state);
     ER_write_string(50030, 0, 3, msg);
   }
@@ -150,6 +158,7 @@ static void show_history(void) {
 static void call_blocks(void) {
   core_fb(&core);
   history_fb(&history);
+  query_fb(&query);
 }
 
 /* Each line of the export file into the system log. */
@@ -178,6 +187,11 @@ void vigil_demo_cycle(void) {
     history.DeviceName = device;
     history.Language = language;
     history.Enable = TRUE;
+    query.KsLink = &line1;
+    query.Name = query_name;
+    query.Language = language;
+    query.Mode = ksVIGIL_QUERY_MODE_ALL;
+    query.Enable = TRUE;
     step = ENABLE;
     show("enabling the core on Line1 and the history on Line1History", 0);
     return;
@@ -185,9 +199,10 @@ void vigil_demo_cycle(void) {
   call_blocks();
   if (core.Error) { stop("KsVigilCore", core.StatusID); return; }
   if (history.Error) { stop("KsVigilHistory", history.StatusID); return; }
+  if (query.Error) { stop("KsVigilQuery", query.StatusID); return; }
   switch (step) {
     case ENABLE:
-      if (core.Active && history.Active) {
+      if (core.Active && history.Active && query.Active) {
         show_history();
         step = RAISE;
       }
@@ -199,7 +214,21 @@ void vigil_demo_cycle(void) {
       break;
     case SHOW:
       show_list("raised Temp and Pressure");
-      step = ACKNOWLEDGE;
+      query.Execute = TRUE;  /* the configured query "Q" over the pending alarms */
+      step = QUERY;
+      break;
+    case QUERY:
+      if (query.CommandDone) {
+        char msg[128];
+        snprintf(msg, sizeof msg, "query Q: %lu rows into vigil_names", (unsigned long)query.Info.RowsRead);
+        show(msg, 0);
+        for (UDINT i = 0; i < query.Info.RowsRead && i < 5; ++i) {
+          snprintf(msg, sizeof msg, "  vigil_names[%lu] = %s", (unsigned long)i, vigil_names[i]);
+          ER_write_string(50030, 0, 3, msg);
+        }
+        query.Execute = FALSE;
+        step = ACKNOWLEDGE;
+      }
       break;
     case ACKNOWLEDGE: {
       DINT st = acknowledge_fn(&line1, "Temp");
@@ -255,7 +284,8 @@ void vigil_demo_exit(void) {
   /* Enable falls: the blocks shut down within a few cycles of their own. */
   core.Enable = FALSE;
   history.Enable = FALSE;
-  for (int i = 0; i < 10 && (core.Internal[1] != 0 || history.Internal[1] != 0); ++i) {
+  query.Enable = FALSE;
+  for (int i = 0; i < 10 && (core.Internal[1] != 0 || history.Internal[1] != 0 || query.Internal[1] != 0); ++i) {
     call_blocks();
     zr_com_pump_all(20);
   }
