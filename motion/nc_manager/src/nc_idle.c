@@ -5,6 +5,7 @@
 #include "nc_anchor.h"
 #include "boot/nc_boot.h"
 #include "boot/nc_supervisor.h"
+#include "boot/nc_hwinfo.h"
 #include "nc_entries.h"
 #include "nc_trace.h"
 #include "nc_util.h"
@@ -112,6 +113,9 @@ void nc_idle_dispatch(MC_NC_LIST* list, const NC_IDLE_MSG* m) {
       break;
     case NC_IDLE_CODE_DATOBJ_SAVE:
       nc_idle_create_datmo(list, ADR_TO(uint8_t*, m->arg1));
+      break;
+    case NC_IDLE_CODE_SUBMOD_HW:
+      rzt_read_drive_hw_info_all_ncmod(list);
       break;
     case NC_IDLE_CODE_NETTRACE_RESET:
       nc_idle_reset_network_trace(list, ADR_TO(NC_MOD*, m->arg1), ADR_TO(uint8_t*, m->arg2));

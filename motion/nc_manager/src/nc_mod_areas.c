@@ -8,9 +8,11 @@
  *   +8016 ..        the boot's fields
  *   +8176 ..        the drive network's interface information and time-outs (net/nc_net_if.h)
  *   +8212 ..        the simulation settings of the module and its channels (net/nc_sim.h)
+ *   +8224 ..        the hardware information's state and the module's hardware fields (boot/nc_hwinfo.h)
  * and, in the NC list's header, the drive network's fields at +4320 before the boot's at +4360.
  * A part that needs room takes it here, behind the last, and adds its line. */
 #include "boot/nc_boot.h"
+#include "boot/nc_hwinfo.h"
 #include "cmd/nc_action.h"
 #include "net/nc_hxr.h"
 #include "net/nc_net_if.h"
@@ -33,3 +35,7 @@ ORV10_STATIC_ASSERT(NC_NET_LIST_OFS >= offsetof(MC_NC_LIST, res3796) &&
 ORV10_STATIC_ASSERT(NC_SIM_MOD_OFS >= NC_NET_MOD_OFS + sizeof(NC_NET_MOD) &&
                         NC_SIM_MOD_OFS + sizeof(NC_SIM_MOD) <= sizeof(NC_MOD),
                     "simulation settings behind the drive network's fields, inside the record");
+ORV10_STATIC_ASSERT(NC_HWINFO_MOD_OFS >= NC_SIM_MOD_OFS + sizeof(NC_SIM_MOD) &&
+                        NC_HWINFO_MOD_OFS + sizeof(NC_HWINFO_MOD) <= sizeof(NC_MOD),
+                    "hardware information behind the simulation settings, inside the record");
+ORV10_STATIC_ASSERT(sizeof(NC_DRIVE_INFO) == NC_MOD_DRIVE_INFO_SIZE, "drive information record's size");

@@ -1,7 +1,8 @@
 /* The drive network library: the controller's calls for its POWERLINK interfaces and the
  * drive nodes on them, over the simulated network of zr/sim/plk.h.
  *
- * Identifiers (plAction GET_IDENT): "PL<bus>" names an interface, "PL<bus>/<node>" a node.
+ * Identifiers (plAction GET_IDENT): "PL<bus>" names an interface, "PL<bus>/<node>" a node,
+ * and "<interface name>.ST<node>" a node by the name of its interface as well.
  * plState answers the interface's or node's state on the simulated clock: 5 ready, 2
  * still starting, 0 interface missing, 15 fatal error, others transitional (3, 4, 7, 8),
  * 0xFFFF for an unknown identifier.
@@ -52,7 +53,17 @@ ZR_BEGIN_C
 #define PL_ACT_GET_PROTOCOL_VERSION 20u  /* {u32 version out} */
 #define PL_ACT_DATAPOINT_INFO       21u  /* 36 bytes, answer settable only */
 #define PL_ACT_GET_PDO_INFO         22u  /* 36 bytes, answer settable only */
+#define PL_ACT_PNP_PLUGGED          23u  /* 20 bytes: a module plugged below a node (see below) */
+#define PL_ACT_HWTREE_NODE          25u  /* no data: the node's place in the hardware tree */
 #define PL_ACT_GET_TC_INFO          26u  /* 40 bytes, answer settable only */
+
+/* The hardware tree: PL_ACT_HWTREE_NODE readies a node's place (0 for a node's identifier);
+ * PL_ACT_PNP_PLUGGED then enters a module below the node with the 20-byte block {u32 0,
+ * u32 product code or family index, u32 address of the family name (0 none), u32 position
+ * (slot or channel + 1, 0 the node itself), u32 address of the attribute list}. The list
+ * holds entries of three u32 {address of the name, numeric value, address of a text (0
+ * none)} ended by a name address of 0. The library copies what it is given; a node that
+ * was not readied answers PL_ERR_HANDLE. */
 
 ZR_API UINT plConfig(UDINT ident, void* data, UDINT length);
 ZR_API UINT plCECreate(const char* name, void* buffer, USINT taskclass, UDINT* handle);

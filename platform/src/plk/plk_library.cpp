@@ -47,6 +47,19 @@ Interface* resolve(UDINT ident, NodeRec** nd) {
   return &it->second;
 }
 
+// "<interface name>.ST<node>": the bus of the interface of that name and the node.
+bool station_name(const char* name, unsigned* bus, unsigned* node) {
+  if (!name) return false;
+  const char* dot = std::strstr(name, ".ST");
+  if (!dot) return false;
+  int end = 0;
+  if (std::sscanf(dot, ".ST%u%n", node, &end) != 1 || dot[end] != 0) return false;
+  const std::string_view itf_name(name, static_cast<size_t>(dot - name));
+  for (auto& [b, itf] : net().ifs)
+    if (itf.name == itf_name) { *bus = b; return true; }
+  return false;
+}
+
 UINT put_u32(void* data, UDINT length, UDINT offset, uint32_t v) {
   if (!data || length < offset + 4) return PL_ERR_PARAM;
   std::memcpy(static_cast<uint8_t*>(data) + offset, &v, 4);
@@ -65,7 +78,8 @@ UINT builtin_action(UDINT ident, UDINT code, void* data, UDINT length) {
     case PL_ACT_GET_IDENT: {
       if (!data || length < 8) return PL_ERR_PARAM;
       unsigned bus = 0, n = 0;
-      const int k = parse_device(name_at(data), &bus, &n);
+      int k = parse_device(name_at(data), &bus, &n);
+      if (k == 0 && station_name(name_at(data), &bus, &n)) k = 2;
       if (k == 0 || bus > 255 || !net().ifs.count(static_cast<USINT>(bus))) return PL_ERR_NAME;
       if (k == 2 && (n > 255 || !node(static_cast<USINT>(bus), static_cast<USINT>(n)))) return PL_ERR_NAME;
       return put_u32(data, length, 4, ident_of(static_cast<USINT>(bus), static_cast<USINT>(k == 2 ? n : 0)));
@@ -98,6 +112,8 @@ UINT builtin_action(UDINT ident, UDINT code, void* data, UDINT length) {
       return itf ? put_u32(data, length, 0, itf->cfg.protocol_version) : PL_ERR_HANDLE;
     case PL_ACT_DATAPOINT_INFO:
     case PL_ACT_GET_PDO_INFO: return PL_ERR_NO_MAPPING;
+    case PL_ACT_HWTREE_NODE:
+    case PL_ACT_PNP_PLUGGED: return itf ? hwtree_action(ident, nd != nullptr, code, data, length) : PL_ERR_HANDLE;
     default: return PL_ERR_NOT_AVAILABLE;
   }
 }

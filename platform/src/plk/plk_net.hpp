@@ -50,11 +50,15 @@ struct Net {
   struct ActionAnswer { UINT status; std::vector<uint8_t> data; };
   std::map<std::pair<UDINT, UDINT>, ActionAnswer> actions;  // (ident, code)
   std::map<std::string, UINT> refused_opens;
+  std::vector<UDINT> hwtree_nodes;      // nodes readied by PL_ACT_HWTREE_NODE
+  std::vector<ZR_PLK_HW_ENTRY> hwtree;  // entries of PL_ACT_PNP_PLUGGED
 };
 
 std::mutex& lock();
 Net& net();
 NodeRec* node(USINT bus, USINT node);  // under the lock
+// plAction PL_ACT_HWTREE_NODE and PL_ACT_PNP_PLUGGED (plk_hwtree.cpp), under the lock.
+UINT hwtree_action(UDINT ident, bool is_node, UDINT code, const void* data, UDINT length);
 
 constexpr UDINT kIdentBase = 0x504C0000u;  // identifiers: base + bus * 256 + node
 inline UDINT ident_of(USINT bus, USINT node) { return kIdentBase + bus * 256u + node; }

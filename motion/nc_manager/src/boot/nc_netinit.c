@@ -4,6 +4,7 @@
  * reached allow. `set_net_phase` keeps the module's phase, its command locks and the
  * network bytes of its axis structures in one place. */
 #include "boot/nc_boot.h"
+#include "boot/nc_hwinfo.h"
 #include "boot/nc_boot_acyc.h"
 #include "config/nc_initpar.h"
 #include "net/nc_net.h"
@@ -12,7 +13,9 @@
 #include "nc_util.h"
 #include <string.h>
 
-NC_BOOT_ENTRIES nc_boot_entries = {.net_CECreate_NcMod = nc_net_InitCyclic_NcMod};
+NC_BOOT_ENTRIES nc_boot_entries = {.net_CECreate_NcMod = nc_net_InitCyclic_NcMod,
+                                   .OrvHwInfo_NcMod = OrvHwInfo_NcMod,
+                                   .OrvHwInfo_AllNcMod = OrvHwInfo_AllNcMod};
 
 #define AX_NET_INIT     172u
 #define AX_NET_PHASE    173u

@@ -43,6 +43,26 @@ ZR_API UDINT zr_plk_frame(USINT bus, UDINT kind, UDINT index, void* buffer, UDIN
 /* Bytes of the managing node's own frame of a bus (the outputs of its "%QBPL<bus>.240..."
  * entries, the broadcast data of network coupling) from `offset`: the number copied. */
 ZR_API UDINT zr_plk_mn_frame(USINT bus, UDINT offset, void* buffer, UDINT size);
+/* The hardware tree's entries (plAction PL_ACT_PNP_PLUGGED), oldest first, with the texts
+ * copied (cut to the room here) and at most ZR_PLK_HW_ATTRS attributes. */
+#define ZR_PLK_HW_ATTRS 12u
+typedef struct ZR_PLK_HW_ATTR {
+  char name[32];
+  UDINT value;
+  char text[40];
+  BOOL has_text;
+} ZR_PLK_HW_ATTR;
+typedef struct ZR_PLK_HW_ENTRY {
+  UDINT ident;       /* the node's identifier */
+  UDINT code;        /* product code or family index */
+  char family[24];   /* the family name, empty without */
+  UDINT position;
+  UDINT attr_count;
+  ZR_PLK_HW_ATTR attr[ZR_PLK_HW_ATTRS];
+} ZR_PLK_HW_ENTRY;
+ZR_API UDINT zr_plk_hwtree_count(void);
+ZR_API BOOL zr_plk_hwtree_get(UDINT index, ZR_PLK_HW_ENTRY* entry);
+
 /* Number of cyclic entries created (all buses). */
 ZR_API UDINT zr_plk_entry_count(void);
 

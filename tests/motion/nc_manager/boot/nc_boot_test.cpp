@@ -220,7 +220,13 @@ TEST_F(NcBoot, StartStepsOfAResumedInitialisation) {
     ErrorRecord err{};
     EXPECT_EQ(run(row.start, &err), 0u) << err.Number;
     EXPECT_EQ(events(NC_EV_NET_PHASE), row.phases);
-    EXPECT_TRUE(requests(1).empty()) << "nothing is written to the drive";
+    // Nothing is written to the drive but the hardware information's component selection
+    // (10240) and the end of its order-text reads (1062), which steps 750 and 900 run.
+    std::vector<uint16_t> writes = requests(1);
+    writes.erase(std::remove_if(writes.begin(), writes.end(), [](uint16_t p) { return p == 10240 || p == 1062; }),
+                 writes.end());
+    EXPECT_TRUE(writes.empty()) << "nothing is written to the drive";
+    EXPECT_EQ(has(requests(1), 10240), row.start != 123);
     EXPECT_EQ(zr_drive_boot_resets(kBus, kNode) + zr_drive_boot_starts(kBus, kNode), 0u);
     EXPECT_EQ(has(requests(0), 178), row.reads);
     if (row.start == 123) {

@@ -1,0 +1,389 @@
+// Drive hardware information: a simulated drive that answers per component (10240 selects
+// the drive or a slot; order texts and motor data blocks in 6-byte segments), read by the
+// idle task for one module and for all modules, checked in the drive information record,
+// the objects' hardware records, the network trace and the platform's hardware tree; and
+// idle message 253 (sub-module identification into the trace only).
+#include "boot/nc_hwinfo.h"
+#include "boot/nc_boot.h"
+#include "boot/nc_boot_acyc.h"
+#include "nc_drive_fixture.hpp"
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+
+namespace {
+
+// The drive behind the node: values per component and ParID, segments read in 6 bytes.
+struct HwDrive {
+  struct Comp {
+    std::map<uint16_t, uint32_t> v;  // ParID -> value (little-endian, the ParID's length)
+    std::string order;               // order text (1171, then 1060 x 3)
+  };
+  std::map<unsigned, Comp> comp;     // 0 the drive, k + 2 slot k
+  std::string motor_serial[3], motor_order[3];
+  std::map<uint16_t, uint16_t> fail;  // ParID -> error number (every request)
+  unsigned selected = 0;
+  std::vector<uint8_t> seg;
+  size_t seg_pos = 0;
+  std::vector<uint16_t> seen;
+
+  static UINT rd(void* ctx, USINT ch, UINT par, USINT* data, UINT* len, UDINT* info) {
+    auto* d = static_cast<HwDrive*>(ctx);
+    d->seen.push_back(static_cast<uint16_t>(par));
+    *info = 0;
+    if (d->fail.count(static_cast<uint16_t>(par))) return d->fail[static_cast<uint16_t>(par)];
+    if (par == NC_PAR_ORDER_TEXT || par == NC_PAR_MOTOR_HW_DATA) {
+      d->seg.assign(par == NC_PAR_ORDER_TEXT ? 18 : 48, 0);
+      if (par == NC_PAR_ORDER_TEXT) {
+        const std::string& t = d->comp[d->selected].order;
+        std::memcpy(d->seg.data(), t.data(), std::min<size_t>(t.size(), 18));
+      } else {
+        std::memcpy(d->seg.data(), d->motor_serial[ch].data(), std::min<size_t>(d->motor_serial[ch].size(), 16));
+        std::memcpy(d->seg.data() + 16, d->motor_order[ch].data(), std::min<size_t>(d->motor_order[ch].size(), 32));
+      }
+      d->seg_pos = 0;
+      const uint32_t n = static_cast<uint32_t>(d->seg.size());
+      std::memcpy(data, &n, 4);
+      *len = 4;
+      return 0;
+    }
+    if (par == NC_PAR_SEG_READ || par == NC_PAR_SEG_READ_LAST) {
+      std::memset(data, 0, 6);
+      for (unsigned i = 0; i < 6 && d->seg_pos < d->seg.size(); ++i) data[i] = d->seg[d->seg_pos++];
+      *len = 6;
+      return 0;
+    }
+    auto& c = d->comp[d->selected];
+    auto it = c.v.find(static_cast<uint16_t>(par));
+    if (it == c.v.end()) return 1;
+    std::memcpy(data, &it->second, 4);
+    *len = (par == NC_PAR_POWER_STAGES || par == NC_PAR_SLOTS) ? 1 : 4;
+    return 0;
+  }
+  static UINT wr(void* ctx, USINT, UINT par, const USINT* data, UINT len, UDINT* info) {
+    auto* d = static_cast<HwDrive*>(ctx);
+    d->seen.push_back(static_cast<uint16_t>(par));
+    *info = 0;
+    if (d->fail.count(static_cast<uint16_t>(par))) return d->fail[static_cast<uint16_t>(par)];
+    if (par == NC_PAR_FB_ID && len == 2) d->selected = data[0] | data[1] << 8;
+    return 0;
+  }
+};
+
+struct NcHwInfo : ::testing::Test, NcDriveFixture {
+  HwDrive drive;
+
+  void SetUp() override {
+    build();
+    ZR_DRIVE_BEHAVIOUR b{&HwDrive::rd, &HwDrive::wr, nullptr, &drive};
+    zr_drive_set_behaviour(kBus, kNode, &b);
+    m->drive_channels = 2;
+    nc_boot(m)->hw_version = 3;
+    nc_boot(m)->os.version = 0x5092;
+  }
+  // A drive of this ID with product type, code, serial, power stages and slots.
+  void drive_is(uint8_t id, uint32_t type, uint32_t code, uint32_t serial, uint8_t stages, uint8_t slots) {
+    nc_boot(m)->drive_id = id;
+    auto& c = drive.comp[0].v;
+    c[NC_PAR_FB_PRODUCT_TYPE] = type;
+    c[NC_PAR_FB_PRODUCT_CODE] = code;
+    c[NC_PAR_FB_SERIAL] = serial;
+    c[NC_PAR_POWER_STAGES] = stages;
+    c[NC_PAR_SLOTS] = slots;
+    c[NC_PAR_FB_END_DATE] = 0;
+    c[NC_PAR_FB_HW_REV] = 0;
+  }
+  void card_is(unsigned slot, uint32_t type, uint32_t status, uint32_t code = 0, uint32_t serial = 0, uint32_t rev = 0) {
+    auto& c = drive.comp[slot + 2].v;
+    c[NC_PAR_FB_PRODUCT_TYPE] = type;
+    c[NC_PAR_FB_STATUS] = status;
+    c[NC_PAR_FB_PRODUCT_CODE] = code;
+    c[NC_PAR_FB_SERIAL] = serial;
+    c[NC_PAR_FB_HW_REV] = rev;
+  }
+  // A new drive behind the same module (the module's tree set-up is kept).
+  void fresh() {
+    drive = HwDrive{};
+    m->node_kind = NC_NODE_PLK;
+    m->kind = NC_MOD_KIND_PLK;
+  }
+  void run_one() { in_task([&] { OrvHwInfo_NcMod(m); }); }
+  NC_DRIVE_INFO& info() { return *nc_drive_info(m); }
+  const uint8_t* obj_hw(const NC_OBJ_ELE* e) { return static_cast<const uint8_t*>(e->data) + 76; }
+
+  std::vector<ZR_PLK_HW_ENTRY> tree() {
+    std::vector<ZR_PLK_HW_ENTRY> v(zr_plk_hwtree_count());
+    for (UDINT i = 0; i < v.size(); ++i) zr_plk_hwtree_get(i, &v[i]);
+    return v;
+  }
+  static const ZR_PLK_HW_ATTR* attr(const ZR_PLK_HW_ENTRY& e, const char* name) {
+    for (UDINT i = 0; i < e.attr_count; ++i)
+      if (std::strcmp(e.attr[i].name, name) == 0) return &e.attr[i];
+    return nullptr;
+  }
+  // Trace entries of an event: {object type, index, data bytes}.
+  struct Ev { uint8_t type, index; std::array<uint8_t, 6> d; };
+  std::vector<Ev> events(uint16_t event) const {
+    std::vector<Ev> v;
+    for (uint32_t i = 0; i < trace_count(); ++i) {
+      const NET_TRACE_ENTRY& e = trace(i);
+      if (e.service == 0 && (e.data[0] | e.data[1] << 8) == event) {
+        Ev x{e.obj_type, e.obj_index, {}};
+        std::memcpy(x.d.data(), e.data + 2, 6);
+        v.push_back(x);
+      }
+    }
+    return v;
+  }
+  size_t count(uint16_t par) const { return std::count(drive.seen.begin(), drive.seen.end(), par); }
+};
+
+// Drive ID 5 with no slot, two power stages on two channels: the drive and two motors, the
+// first motor's serial text split into revision, barcode and serial number.
+TEST_F(NcHwInfo, DriveAndTwoMotorsIntoRecordObjectsTraceAndTree) {
+  drive_is(5, 1, 0x12345, 42, 2, 0);
+  drive.comp[0].v[NC_PAR_FB_HW_REV] = 'B' << 8 | '3';
+  drive.comp[0].v[NC_PAR_FB_END_DATE] = 20250314;
+  drive.comp[0].order = "ORVG.DRV1.0001";
+  drive.motor_serial[0] = "12345678901AB";
+  drive.motor_order[0] = "ORV-MOTOR-A";
+  drive.motor_serial[1] = "";
+  drive.motor_order[1] = "ORV-MOTOR-B";
+  run_one();
+
+  EXPECT_STREQ(info().order, "ORVG.DRV1.0001");
+  EXPECT_STREQ(info().barcode, "123450000042");  // above 9999: the code in hexadecimal
+  EXPECT_STREQ(info().revision, "B3");
+  EXPECT_EQ(info().end_date, 20250314u);
+  EXPECT_STREQ(info().motor[0].order, "ORV-MOTOR-A");
+  EXPECT_STREQ(info().motor[0].barcode, "12345678901");
+  EXPECT_STREQ(info().motor[0].revision, "AB");
+  EXPECT_STREQ(info().motor[1].barcode, "-");
+  EXPECT_STREQ(info().motor[2].order, "");
+  EXPECT_EQ(count(NC_PAR_MOTOR_HW_DATA), 2u);
+
+  const uint8_t* o = obj_hw(ax_ele);
+  EXPECT_EQ(o[0], 1);
+  EXPECT_EQ(o[2], 5);  // drive ID
+  EXPECT_EQ(o[3], 3);  // NC hardware version
+  EXPECT_EQ(o[4], 1);  // product type
+  EXPECT_EQ(o[5], 2);  // power stages
+  uint32_t code = 0, serial = 0;
+  std::memcpy(&code, o + 8, 4);
+  std::memcpy(&serial, o + 12, 4);
+  EXPECT_EQ(code, 0x12345u);
+  EXPECT_EQ(serial, 42u);
+  EXPECT_EQ(std::memcmp(obj_hw(vax_ele), o, 16), 0);
+
+  std::vector<Ev> sn;  // the motor's entry (the drive's requests of 10272 are traced as well)
+  for (const Ev& e : events(NC_PAR_FB_SERIAL))
+    if (e.type == 1) sn.push_back(e);
+  ASSERT_EQ(sn.size(), 1u);
+  uint32_t v = 0;
+  std::memcpy(&v, sn[0].d.data(), 4);
+  EXPECT_EQ(v, 5678901u);
+  EXPECT_EQ(sn[0].type, 1);
+  EXPECT_EQ(events(NC_EV_DRIVE_ID).size(), 1u);
+  EXPECT_EQ(events(NC_EV_HW_PRODUCT_TYPE).size(), 1u);
+
+  const auto t = tree();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0].position, 0u);
+  ASSERT_NE(attr(t[0], "PlugModuleSuppressWarning"), nullptr);
+  ASSERT_NE(attr(t[0], "MissionTimeEndDate_String"), nullptr);
+  EXPECT_STREQ(attr(t[0], "MissionTimeEndDate_String")->text, "2025-03-14");
+  ASSERT_NE(attr(t[0], "FirmwareVersion_String"), nullptr);
+  EXPECT_STREQ(attr(t[0], "FirmwareVersion_String")->text, "5.09.2");
+  EXPECT_STREQ(t[1].family, "ORVANTmount");
+  EXPECT_EQ(t[1].code, 1u);  // family index of drive ID 5
+  EXPECT_EQ(t[1].position, 1u);
+  ASSERT_NE(attr(t[1], "Serial_Number"), nullptr);
+  EXPECT_EQ(attr(t[1], "Serial_Number")->value, 5678901u);
+  EXPECT_NE(attr(t[1], "TqbType"), nullptr);
+  EXPECT_EQ(t[2].position, 2u);
+  EXPECT_EQ(nc_hwinfo(m)->done, 1);
+}
+
+// The drive's order text, placeholders and the motors read, by drive ID and counts.
+TEST_F(NcHwInfo, OrderTextsAndMotorCountByDrive) {
+  const uint32_t in_table = ORV_SAP_INFO_BIN_DAT.rec[10].product_code;
+  struct Case {
+    uint8_t id;
+    uint32_t type, code;
+    uint8_t stages, channels;
+    const char* order;
+    size_t motors;
+  } cases[] = {
+      {1, 0, in_table, 1, 1, ORV_SAP_INFO_BIN_DAT.rec[10].order, 1},
+      {1, 0, 0x0A01, 1, 1, "ORV1.xxxx.xxxx", 1},  // not in the table: the family's placeholder
+      {5, 0, 7, 2, 2, "ORVG.Sxxx.xxxx", 2},
+      {9, 1, 7, 3, 1, "ORVG.Mxxx.xxxx", 1},       // 3 power stages on 1 channel: one motor
+      {5, 2, 7, 0, 2, "", 0},                     // product type 2 of ID 5: no placeholder
+      {129, 0, 0, 1, 1, "ORVANT Simulation", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    fresh();
+    drive_is(c.id, c.type, c.code, 1, c.stages, 0);
+    m->drive_channels = c.channels;
+    drive.motor_order[0] = drive.motor_order[1] = drive.motor_order[2] = "M";
+    run_one();
+    EXPECT_STREQ(info().order, c.order);
+    EXPECT_EQ(count(NC_PAR_MOTOR_HW_DATA), c.motors);
+    EXPECT_EQ(count(NC_PAR_ORDER_TEXT), c.id == 1 ? 0u : 1u);  // drives of ID 1 report none
+  }
+}
+
+// Cards: a plugged card with its code, a card of status 2 with a product type (placeholder,
+// entered into the tree), an empty slot; more slots than the record's four cards are read,
+// traced and entered, but not stored over the motors.
+TEST_F(NcHwInfo, CardsAndSlotsBeyondTheRecord) {
+  drive_is(4, 1, 0x0777, 9, 1, 6);
+  m->drive_channels = 1;
+  card_is(0, 5, 3, 1234, 77, 'A' << 8 | '1');
+  drive.comp[2].order = "ORVG.CARD";
+  card_is(1, 17, 2);
+  card_is(2, 0, 0);
+  card_is(3, 8, 3, 99, 1);
+  card_is(4, 9, 3, 4321, 5);
+  card_is(5, 17, 2);
+  drive.motor_order[0] = "MOTOR-0";
+  run_one();
+
+  EXPECT_STREQ(info().card[0].order, "ORVG.CARD");
+  EXPECT_STREQ(info().card[0].barcode, "12340000077");
+  EXPECT_STREQ(info().card[0].revision, "A1");
+  EXPECT_STREQ(info().card[1].order, "ORVA.AC 17.xx");
+  EXPECT_STREQ(info().card[1].barcode, "-");
+  EXPECT_STREQ(info().card[2].order, "");
+  EXPECT_STREQ(info().card[3].barcode, "00990000001");
+  EXPECT_STREQ(info().motor[0].order, "MOTOR-0");  // slots 4 and 5 left the motors alone
+  std::vector<uint8_t> slots;
+  for (const Ev& e : events(NC_EV_HW_SLOT)) slots.push_back(e.d[0]);
+  EXPECT_EQ(slots, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+
+  const auto t = tree();
+  std::vector<UDINT> pos;
+  for (const auto& e : t) pos.push_back(e.position);
+  // drive, cards of slots 0, 1, 3, 4, 5 (slot 2 is empty) and the motor (channel 0)
+  EXPECT_EQ(pos, (std::vector<UDINT>{0, 1, 2, 4, 5, 6, 1}));
+  EXPECT_STREQ(t[2].family, "ORVANTgrid");
+  EXPECT_EQ(t[2].code, 17u);
+  EXPECT_STREQ(attr(t[2], "PluggedOrderNumber")->text, "ORVA.AC 17.xx");
+  EXPECT_STREQ(attr(t[5], "PluggedOrderNumber")->text, "ORVA.AC 17.xx");
+}
+
+// A failed request ends the module at that component: the error goes to the objects, what
+// was read before stays.
+TEST_F(NcHwInfo, FailedRequestEndsTheModule) {
+  drive_is(4, 1, 0x0777, 9, 1, 2);
+  card_is(0, 5, 3, 1234, 77);
+  drive.comp[0].order = "ORVG.D";
+  drive.fail[NC_PAR_FB_STATUS] = 5;
+  run_one();
+  EXPECT_STREQ(info().order, "ORVG.D");
+  EXPECT_GE(count(NC_PAR_FB_STATUS), 1u);
+  EXPECT_EQ(count(NC_PAR_MOTOR_HW_DATA), 0u);
+  const NC_ERR_DISPLAY* d = ax_ele->err_display;
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->current.Number, 5u);
+  EXPECT_EQ(d->current.ParID, NC_PAR_FB_STATUS);
+  EXPECT_EQ(m->net_err.Number, 0u);
+  EXPECT_EQ(nc_hwinfo(m)->done, 1);
+}
+
+// HXR node and a drive of another ID: no lists; only what the Part keeps for them.
+TEST_F(NcHwInfo, HxrNodeAndOtherDriveId) {
+  m->node_kind = NC_NODE_HXR;
+  m->kind = NC_MOD_KIND_HXR;
+  nc_boot(m)->drive_id = NC_DRIVE_ID_HXR;
+  run_one();
+  EXPECT_TRUE(drive.seen.empty());
+  EXPECT_STREQ(info().order, "ORVANT HXR");
+  EXPECT_STREQ(info().barcode, "-");
+  EXPECT_EQ(obj_hw(ax_ele)[4], 128);
+  EXPECT_EQ(obj_hw(ax_ele)[5], 1);
+  EXPECT_EQ(events(NC_EV_DRIVE_ID).size(), 1u);
+  EXPECT_TRUE(events(NC_EV_HW_VERSION).empty());
+  EXPECT_EQ(zr_plk_hwtree_count(), 0u);
+
+  fresh();
+  drive_is(2, 0x21, 5, 5, 1, 0);
+  run_one();
+  EXPECT_EQ(drive.seen, (std::vector<uint16_t>{NC_PAR_FB_ID, NC_PAR_FB_PRODUCT_TYPE}));
+  EXPECT_EQ(obj_hw(ax_ele)[0], 1);
+  EXPECT_EQ(obj_hw(ax_ele)[4], 0x21);
+  EXPECT_STREQ(info().order, "");
+  EXPECT_EQ(zr_plk_hwtree_count(), 0u);
+}
+
+// All modules in passes, with the tree set up once and a failed set-up leaving no entries.
+TEST_F(NcHwInfo, AllModulesAndTreeSetupKept) {
+  drive_is(4, 1, 0x0777, 9, 0, 0);
+  in_task([&] { OrvHwInfo_AllNcMod(l); });
+  EXPECT_EQ(zr_plk_hwtree_count(), 1u);
+  EXPECT_EQ(nc_hwinfo(m)->tree_state, 1);
+  in_task([&] { OrvHwInfo_AllNcMod(l); });
+  EXPECT_EQ(zr_plk_hwtree_count(), 2u);
+}
+
+TEST_F(NcHwInfo, FailedTreeSetupLeavesNoEntries) {
+  drive_is(4, 1, 0x0777, 9, 0, 0);
+  zr_plk_set_action(0, PL_ACT_HWTREE_NODE, PL_ERR_NOT_AVAILABLE, nullptr, 0);
+  run_one();
+  EXPECT_EQ(nc_hwinfo(m)->tree_state, 2);
+  EXPECT_EQ(zr_plk_hwtree_count(), 0u);
+  EXPECT_STREQ(info().order, "ORVG.xxxx.xxxx");  // no order text from the drive: the placeholder
+}
+
+TEST(NcHwInfoTable, SearchFindsEveryRecordInUse) {
+  const NC_SAP_TABLE& t = ORV_SAP_INFO_BIN_DAT;
+  unsigned used = 0;
+  for (unsigned i = 0; i < 128; ++i) {
+    if (t.rec[i].product_code == 0xFFFFFFFFu) continue;
+    ++used;
+    EXPECT_EQ(OrvHwInfo_OrvSapInfo(&t, t.rec[i].product_code), &t.rec[i]) << i;
+    if (i > 0) {
+      EXPECT_LT(t.rec[i - 1].product_code, t.rec[i].product_code);
+    }
+  }
+  EXPECT_EQ(used, 72u);
+  EXPECT_EQ(OrvHwInfo_OrvSapInfo(&t, 1), nullptr);
+  EXPECT_EQ(OrvHwInfo_OrvSapInfo(&t, 0x7FFFFFFF), nullptr);
+}
+
+// Idle message 253: the drive and its slots into the trace; a slot without a sub-module is
+// passed over, the first failing request ends the module's slots.
+TEST_F(NcHwInfo, SubModuleInformationIntoTheTrace) {
+  drive_is(4, 0x33, 1, 1, 1, 4);
+  m->boot_state = NC_BOOT_SYSTEM;
+  nc_boot(m)->hw_version = 7;
+  card_is(0, 5, 3, 1234, 1, 0x4142);
+  card_is(1, 0, 0);
+  card_is(2, 6, 3, 0xABCDE, 2, 0xFFFF);
+  drive.comp[5].v.clear();  // slot 3 answers nothing: its first read fails
+  in_task([&] { const NC_IDLE_MSG msg{253, 0, 0, 0};
+    nc_idle_dispatch(l, &msg); });
+  EXPECT_EQ(events(NC_EV_DRIVE_ID)[0].d[0], 4);
+  EXPECT_EQ(events(NC_EV_HW_VERSION)[0].d[0], 7);
+  EXPECT_EQ(events(NC_EV_HW_PRODUCT_TYPE)[0].d[0], 0x33);
+  std::vector<uint8_t> slots;
+  for (const Ev& e : events(NC_EV_HW_SLOT)) slots.push_back(e.d[0]);
+  EXPECT_EQ(slots, (std::vector<uint8_t>{1, 2, 3, 4}));
+  const auto bc = events(NC_EV_HW_BARCODE);
+  ASSERT_EQ(bc.size(), 2u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bc[0].d.data()), 4), "1234");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bc[1].d.data()), 4), "ABCD");
+  const auto rv = events(NC_EV_HW_REVISION);
+  ASSERT_EQ(rv.size(), 1u);  // 0xFFFF is no revision
+  EXPECT_EQ(rv[0].d[0], 'A');  // the answer's bytes 0x42 0x41, second byte first
+  EXPECT_EQ(rv[0].d[1], 'B');
+
+  fresh();
+  drive_is(4, 0x33, 1, 1, 1, 1);
+  m->boot_state = 16;  // still in the boot loader: left out
+  in_task([&] { rzt_read_drive_hw_info_all_ncmod(l); });
+  EXPECT_TRUE(drive.seen.empty());
+}
+
+}  // namespace
