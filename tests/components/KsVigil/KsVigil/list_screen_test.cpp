@@ -220,6 +220,16 @@ TEST_F(Screen, LanguageChangeRendersAfterTheJob) {
   setAlarms(3, 4);
   cycle();
   EXPECT_EQ(ascii(list_->Message[0]), "Heiss A03") << "a new alarm in the screen's language";
+  // A change while the job is queued waits for it, then has a job of its own.
+  std::strcpy(ui_->Language, "en");
+  screen_(&screen_block_);  // the job is queued, the texts English
+  std::strcpy(ui_->Language, "de");
+  screen_(&screen_block_);  // the job is still queued: the change waits
+  zr_com_pump_all(100);     // the job renders English
+  cycle();                  // the page shows it; the waiting change posts its job
+  EXPECT_EQ(ascii(list_->Message[0]), "Hot A03");
+  cycle();
+  EXPECT_EQ(ascii(list_->Message[0]), "Heiss A03") << "then the waiting change";
 }
 
 // A message that does not fit is cut before a character that would not fit whole, and
