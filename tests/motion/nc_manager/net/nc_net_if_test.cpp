@@ -8,10 +8,13 @@
 #include "net/nc_net_pdo.h"
 #include "netcyc/nc_netcyc.h"
 #include "zr/sim/fault.h"
+#include "syslog_logged.hpp"
 #include "zr/sim/syslog.h"
 #include <string>
 
 namespace {
+using zrtest::logged;
+
 class NcNetIf : public ::testing::Test, protected NcDriveFixture {
  protected:
   void SetUp() override {
@@ -31,14 +34,6 @@ class NcNetIf : public ::testing::Test, protected NcDriveFixture {
   const ErrorRecord& bi() { return nc_net_list(l)->bi_err; }
   NC_NWC_REC* rec() { return nc_nwc_rec(l, 0, 0); }
   UDINT if_ident() { return zr_plk_ident(kBus, 0); }
-  bool logged(const std::string& text) {
-    for (uint32_t i = 0; i < zr_syslog_count(); ++i) {
-      zr_syslog_entry e{};
-      zr_syslog_get(i, &e);
-      if (text == e.text) return true;
-    }
-    return false;
-  }
   bool traced(uint16_t event) {
     for (uint32_t i = 0; i < trace_count(); ++i)
       if (trace(i).service == 0 && (trace(i).data[0] | trace(i).data[1] << 8) == event) return true;

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include "nc_drive_fixture.hpp"
 #include "net/nc_net_open.h"
+#include "syslog_logged.hpp"
 #include "zr/sim/syslog.h"
 #include <string>
 
 namespace {
+using zrtest::logged;
+
 class NcNetOpen : public ::testing::Test, protected NcDriveFixture {
  protected:
   NC_MOD* m2 = nullptr;
@@ -25,14 +28,6 @@ class NcNetOpen : public ::testing::Test, protected NcDriveFixture {
     }
   }
   void TearDown() override { zr_platform_reset(); }
-  bool logged(const std::string& text) {
-    for (uint32_t i = 0; i < zr_syslog_count(); ++i) {
-      zr_syslog_entry e{};
-      zr_syslog_get(i, &e);
-      if (text == e.text) return true;
-    }
-    return false;
-  }
 };
 
 TEST_F(NcNetOpen, NodesGetIdentifiersAndChannelsTheBusItsChannelsOnce) {

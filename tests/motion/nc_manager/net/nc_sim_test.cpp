@@ -11,10 +11,13 @@
 #include "net/nc_sim.h"
 #include "zr/sim/fault.h"
 #include "zr/sim/reset.h"
+#include "syslog_logged.hpp"
 #include "zr/sim/syslog.h"
 #include <string>
 
 namespace {
+using zrtest::logged;
+
 class NcSim : public ::testing::Test {
  protected:
   TestConfig c;
@@ -41,14 +44,6 @@ class NcSim : public ::testing::Test {
     return nullptr;
   }
   static ORV10AXIS_typ* axis(NC_MOD* m, unsigned k) { return static_cast<ORV10AXIS_typ*>(m->first_ele[k].data); }
-  bool logged(const std::string& text) {
-    for (uint32_t i = 0; i < zr_syslog_count(); ++i) {
-      zr_syslog_entry e{};
-      zr_syslog_get(i, &e);
-      if (text == e.text) return true;
-    }
-    return false;
-  }
 };
 
 TEST_F(NcSim, SimulatedChannelsGetTheirNodeRecordsInOneBlock) {
