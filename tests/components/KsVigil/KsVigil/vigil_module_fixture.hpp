@@ -108,10 +108,6 @@ class VigilModule : public ::testing::Test {
     }
     stopCoreBlock();
     zr_com_pump_all(100);
-    // A fresh list in the same place: the rows let their sessions go while the module
-    // that made them is loaded, and a test that sets up again finds an empty list.
-    list_.~ProjectedList();
-    new (&list_) ProjectedList();
     kest::KsAlarm::AlarmSession::setEvents(nullptr);
     dropListRows();
     zr_platform_reset();
@@ -201,8 +197,7 @@ class VigilModule : public ::testing::Test {
   std::unique_ptr<vigiltest::CoreAdapter> core_;
   void (*coreBlock_)(KsVigilCore_typ*) = nullptr;
   KsVigilCore_typ coreFb_{};
-  // The test's pending list; its rows hold the core's sessions, which the module's
-  // unload takes with it: TearDown empties it before the platform's reset.
+  // The test's pending list; its rows hold the core's sessions (see dropListRows).
   ProjectedList list_;
   RecordingObserver observer_;
 };
