@@ -22,9 +22,7 @@ static void name_of(const uint8_t* field, char out[NAME_SIZE + 1]) {
   out[NAME_SIZE] = '\0';
 }
 
-/* An existing module of the name must be an NC data module of the type: 0, or 1 with
- * the error. */
-static unsigned existing_module_ok(MC_NC_LIST* l, const char* name, uint8_t type, ErrorRecord* err) {
+unsigned nc_existing_datmod_ok(MC_NC_LIST* l, const char* name, uint8_t type, ErrorRecord* err) {
   NC_CFG_ERR_REC e = {0, 0, 0};
   const uint8_t* sec = NULL;
   uint32_t len = 0;
@@ -47,7 +45,7 @@ unsigned rzt_cmd_create_datmo(MC_NC_LIST* l, uint8_t* req, ErrorRecord* err) {
   if (!data) return fail(err, NC_ERR_DATOBJ_NO_DATA, 0);
   if (!length) return fail(err, NC_ERR_DATOBJ_NO_LENGTH, 0);
   const uint8_t type = req[NC_DOSR_TYPE];
-  if (existing_module_ok(l, name, type, err)) return 1;
+  if (nc_existing_datmod_ok(l, name, type, err)) return 1;
   const uint16_t word = nc_get16(req, NC_DOSR_TYPEWORD);
   const uint8_t type_rec[12] = {type, word ? (uint8_t)(word >> 8) : 0x80u, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0};
   uint32_t adr = 0, ident = 0;
@@ -117,7 +115,7 @@ unsigned rzt_cmd_save_network_trace(MC_NC_LIST* l, NC_MOD* mod, NC_OBJ_ELE* ele,
   uint8_t* on = mod ? ring_on(mod) : NULL;
   unsigned r;
   if (target == 0) {
-    if (existing_module_ok(l, name, NC_MODTYP_NET_TRACE, err)) return 1;
+    if (nc_existing_datmod_ok(l, name, NC_MODTYP_NET_TRACE, err)) return 1;
     const uint8_t type_rec[12] = {NC_MODTYP_NET_TRACE, 0x80, 0, 0, 0, 0, 0, 0, (uint8_t)(l->version >> 8),
                                   (uint8_t)l->version, 0, 0};
     if (on) *on = 0;  /* the ring stands still while it is copied */

@@ -57,6 +57,10 @@ void nc_idle_save_network_trace(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* ele, 
 void nc_idle_create_datmo(MC_NC_LIST* list, uint8_t* req);
 void nc_idle_reset_network_trace(MC_NC_LIST* list, NC_MOD* mod, uint8_t* net_global);
 
+/* An existing module of the name must be an NC data module of the type (32132, 32133,
+ * 32134): 0 (none of that name, or one of the type), or 1 with the error. */
+unsigned nc_existing_datmod_ok(MC_NC_LIST* l, const char* name, uint8_t type, ErrorRecord* err);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,69 @@
+/* Data blocks of a drive moved by the idle task with blocking acyclic requests: the write
+ * of a block (its length, then segments of 252 bytes with 1070 and the last with 1071)
+ * and the upload of a block from the axis structure's data-block area into an NC data
+ * module, a file or the caller's buffer (idle message 15, high-priority state 606 with
+ * transfer mode 6 or 7, which does not go through the high-priority FIFO).
+ *
+ * A segment request is always 252 bytes long; the last one carries the bytes left and
+ * zeros behind them. An upload into the caller's buffer copies only the bytes left of the
+ * last segment. */
+#ifndef NC_DAT_BLOCK_H
+#define NC_DAT_BLOCK_H
+#include "orv10/nc_list.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define NC_IDLE_CODE_DB_UPLOAD 15u   /* as the module object's hand-over posts it */
+#define NC_PAR_SEG_WRITE       1070u
+#define NC_PAR_SEG_WRITE_LAST  1071u
+#define NC_DRV_ERR_READ_OPEN   8u    /* "Data block read access already initialized" */
+#define NC_DRV_ERR_WRITE_OPEN  9u    /* "Data block write access already initialized" */
+
+#define NC_ERR_DB_NAME_ZERO    32322u
+#define NC_ERR_DB_PARID        32323u
+#define NC_ERR_DB_INDEX1       32324u
+#define NC_ERR_DB_INDEX2       32325u
+#define NC_ERR_DB_BUF_ADR      32326u
+#define NC_ERR_DB_BUF_LEN      32327u
+#define NC_ERR_DB_BUF_SHORT    32328u
+#define NC_ERR_DATOBJ_TYPE     32410u
+#define NC_ERR_DATMOD_WRITE    32417u
+
+/* Data-block area of the axis structure. */
+#define AX_DB_DONE     224u
+#define AX_DB_LENGTH   228u
+#define AX_DB_IDENT    232u
+#define AX_DB_ADR      236u
+#define AX_DB_DEVICE   240u
+#define AX_DB_NAME     272u
+#define AX_DB_SOURCE   304u
+#define AX_DB_PARID    306u
+#define AX_DB_IDX1_PAR 308u
+#define AX_DB_IDX1     310u
+#define AX_DB_IDX2_PAR 312u
+#define AX_DB_IDX2     314u
+#define AX_DB_BUF_LEN  316u
+#define AX_DB_BUF_ADR  320u
+
+/* Writes a data block of `length` bytes to the ParID for the element's object and
+ * channel: 0, or 1 with the error in the record. Drive warnings (32768 up) of the
+ * segments do not end it. */
+unsigned rzt_cmd_dat_block_download_execute(NC_MOD* mod, NC_OBJ_ELE* req, ErrorRecord* err, const uint8_t* data,
+                                            uint32_t length, uint16_t par_id);
+/* The area's ParIDs (data block of type 13 or 14, indexes of type 6, 500 with 501): 0,
+ * or 1 with the error in the record. */
+unsigned datblock_axstruct_parameter_ok(MC_NC_LIST* list, const uint8_t* ax, ErrorRecord* err);
+/* Upload of transfer mode 6 (data module or file) or 7 (buffer) from the area of the
+ * requesting axis structure `ax`: 0, or 1 with the error in the record. */
+unsigned rzt_cmd_dat_block_upload(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* req, uint8_t* ax, uint8_t mode,
+                                  ErrorRecord* err);
+/* Idle message 15: a data-block upload of the module object's job; then its high-priority
+ * end marker 2. */
+void rzt_hprio_command_not_in_fifo_execute(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* mo, uint8_t* data);
+
+#ifdef __cplusplus
+}
+#endif
+#endif
