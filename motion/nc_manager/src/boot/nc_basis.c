@@ -74,6 +74,7 @@ void BasisInitExecute(MC_NC_LIST* list, unsigned kind) {
   if (kind == 10) {
     HXR_NcCfg_SpecialPar_Info(list);
     setup_interfaces(list);
+    nc_net_install_netcyc_tasks(list);
     nc_sim_basis_setup(list);
   }
   /* 4. */

@@ -203,6 +203,19 @@ unsigned nc_nwc_output_point(NC_MOD* mod, NC_NWC_REC* rec, const NC_NWC_HALF* ha
 /* Counts a copy record in (under "Orv10NwcCritS"): 0, or 32277 when the area has no room. */
 unsigned nc_nwc_count_in(MC_NC_LIST* list, NC_NWC_REC* rec, void* src, void* dst, uint32_t length);
 
+/* The tasks of the network cycles that the interfaces chose (basis initialisation's first
+ * run, after the interfaces): the network-cycle task "Orv10NetCycSIOS" and the
+ * cyclic-data tasks of output-cycle classes 1 to 3, which then run the class's network
+ * cycle. A task that cannot be installed takes the network-cycle function from the
+ * modules it would have served and gives them its error (32496) as module and
+ * network-initialisation error. */
+void nc_net_install_netcyc_tasks(MC_NC_LIST* list);
+/* The NC list whose network cycle a cyclic-data task runs (0: none), in the task record's
+ * reserved bytes. */
+static inline MC_NC_LIST** nc_cycdata_netcyc_list(NC_CYCDATA_TASK_REC* rec) {
+  return (MC_NC_LIST**)(void*)rec->res32;
+}
+
 /* The network initialisation's cyclic operation of a POWERLINK drive: its cyclic entries
  * and its properties. 0, or 1 with the error in the record. */
 unsigned nc_net_InitCyclic_NcMod(NC_MOD* mod, ErrorRecord* err);

@@ -5,6 +5,8 @@
 #include "startup/nc_startup.h"
 #include "config/nc_config.h"
 #include "cyc/nc_cyclic.h"
+#include "net/nc_net_if.h"
+#include "netcyc/nc_netcyc.h"
 #include "zr/syslog.h"
 #include "zr/task.h"
 #include <stdio.h>
@@ -153,6 +155,8 @@ typedef void (*CYCDATA_HOOK_FN)(uint32_t task_class, void* arg);
 void mc_cyc_us_task_TK_begin_funct(void* arg) {
   NC_CYCDATA_TASK_REC* rec = (NC_CYCDATA_TASK_REC*)arg;
   if (rec->hooks && rec->hooks->fn) ((CYCDATA_HOOK_FN)rec->hooks->fn)(rec->task.task_class, rec->hooks->arg);
+  MC_NC_LIST* netcyc = *nc_cycdata_netcyc_list(rec);
+  if (netcyc) NcNetCyc_Global_Funct(netcyc, rec->task.task_class);
 }
 
 void mc_cyc_us_task_TK_begin(void* arg) {

@@ -206,6 +206,23 @@ INSTANTIATE_TEST_SUITE_P(Choices, NcNetIfNetCyc,
                              // an output-cycle class above the manager's: 32253
                              NetCyc{1000, 1000, 0, 2, 1, 32253, -1, 0, 0}));
 
+TEST_F(NcNetIf, NetworkCycleTasksAreInstalledOrTheirModulesLoseTheNetworkCycle) {
+  nc_net_list(l)->task_install = 1u | 1u << 2;
+  m->netcyc_switch = 1;
+  m->netcyc_task_class = 0;  // the network-cycle task's
+  nc_net_install_netcyc_tasks(l);
+  // Without the synchronous I/O's functions the network-cycle task is not installed.
+  EXPECT_TRUE(logged("Orv10NetCycSIOS: Install error"));
+  EXPECT_EQ(m->netcyc_switch & 1u, 0u);
+  EXPECT_EQ(m->err_number, 32496u);
+  EXPECT_EQ(m->netinit_err.Number, 32496u);
+  EXPECT_EQ(nc_net_list(l)->bi_err.Number, 0u) << "the record is reset";
+  // Output-cycle class 2: its cyclic-data task runs the class's network cycle.
+  const NC_CYCDATA_TASK_REC& t = l->cycdata_task[1];
+  EXPECT_TRUE(t.task.ident || t.task.handle);
+  EXPECT_EQ(*nc_cycdata_netcyc_list(&l->cycdata_task[1]), l);
+}
+
 // ---- node properties ----
 
 struct Props {
