@@ -5,7 +5,8 @@
  * created by the simulation (zr_eventlog_create), and "$kest" by the diagnostic service,
  * which enters every log event it sends there under the event's record id with its linked
  * parent's record id as origin. Every entry gets the next record number of its logbook
- * (1, 2, ...), the simulated calendar time, the event id, the origin record number, the
+ * (1, 2, ...; a logbook keeps its newest EVLOG_KEEP entries, the oldest going first, and
+ * never gives a number again), the simulated calendar time, the event id, the origin record number, the
  * entered-by text (up to 35 characters), a copy of the argument blob (its binary data)
  * with the blob's format as the record's 8-bit value, and flags; an entry written by
  * eventLogWrite has an event id (flag EVLOG_FLAG_EVENT_ID) and error number 0. Records
@@ -39,6 +40,7 @@ ZR_BEGIN_C
 #define EVLOG_SYSTEM_LOGBOOK "$zrlogsys"
 #define EVBLOB_FORMAT 2u
 #define EVLOG_ENTERED_BY_MAX 35u
+#define EVLOG_KEEP 65536u
 
 #define EVLOG_ERR_HANDLE      36001  /* no logbook with that handle */
 #define EVLOG_ERR_PARAM       36002  /* null or malformed argument, unknown format */

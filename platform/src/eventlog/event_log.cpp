@@ -1,9 +1,11 @@
 // Event logbooks: named logbooks with numbered entries (record numbers per logbook),
 // time-stamped from the simulated calendar; the system logbook always exists. Records
 // are read back by their number; binary data beyond the entry's first 256 bytes is kept
-// beside it.
+// beside it. A logbook keeps its newest EVLOG_KEEP entries, as a controller's ring of records
+// does: the oldest goes when a new one would pass that count, its number is not reused.
 #include "eventlog/event_log.hpp"
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,11 +24,14 @@ struct Stored {
   const unsigned char* bytes() const { return data.empty() ? entry.blob : data.data(); }
 };
 
-// Entries are never removed but by a reset (or the newest taken back at once), so entry i
-// has record number i + 1.
+constexpr size_t kKeep = EVLOG_KEEP;
+
+// Entry i has record number first + i: entries leave only at the front (the oldest when
+// the logbook is full), by a reset, or the newest taken back at once.
 struct Logbook {
   std::string name;
-  std::vector<Stored> entries;
+  std::deque<Stored> entries;
+  UDINT first = 1;
 };
 
 std::mutex g_lock;
@@ -46,7 +51,7 @@ Logbook* byName(const char* name) {
 
 UDINT createLocked(const char* name) {
   if (UDINT h = handleOf(name)) return h;
-  books().push_back(Logbook{name, {}});
+  books().push_back(Logbook{name, {}, 1});
   return static_cast<UDINT>(books().size());
 }
 
@@ -57,11 +62,11 @@ const Stored* recordLocked(UDINT handle, UDINT recordId, DINT& error) {
     return nullptr;
   }
   const Logbook& book = books()[handle - 1];
-  if (recordId == 0 || recordId > book.entries.size()) {
+  if (recordId < book.first || recordId - book.first >= book.entries.size()) {
     error = EVLOG_ERR_RECORD;
     return nullptr;
   }
-  return &book.entries[recordId - 1];
+  return &book.entries[recordId - book.first];
 }
 
 // Appends the record; 0 when the host has no memory for it (the logbook unchanged).
@@ -69,7 +74,7 @@ UDINT appendLocked(Logbook& book, const zr_eventlog_record& r) {
   return zr::guarded(UDINT{0}, [&] {
     Stored s{};
     zr_eventlog_entry& e = s.entry;
-    e.recordId = static_cast<UDINT>(book.entries.size() + 1);
+    e.recordId = book.first + static_cast<UDINT>(book.entries.size());
     e.eventId = r.eventId;
     e.originRecordId = r.originRecordId;
     const uint64_t now = zr_clock_now_us();
@@ -85,8 +90,13 @@ UDINT appendLocked(Logbook& book, const zr_eventlog_record& r) {
       std::memcpy(e.blob, bytes, r.size < sizeof e.blob ? r.size : sizeof e.blob);
       if (r.size > sizeof e.blob) s.data.assign(bytes, bytes + r.size);
     }
+    const UDINT id = e.recordId;
     book.entries.push_back(std::move(s));
-    return e.recordId;
+    if (book.entries.size() > kKeep) {
+      book.entries.pop_front();
+      ++book.first;
+    }
+    return id;
   });
 }
 

@@ -194,3 +194,23 @@ TEST_F(EventLog, ProviderReadsThroughItsTextFunctionAndAnswersTheFullLength) {
   EXPECT_EQ(evdescGetFromErrorNum(p, text, sizeof text, 1, "en", nullptr, 0, 0), -EVDESC_ERR_NOT_FOUND);
   EXPECT_EQ(evdescDeInitializeProvider(p), 0);
 }
+
+TEST_F(EventLog, AFullLogbookLetsItsOldestGoAndNumbersOn) {
+  const UDINT book = zr_eventlog_create("$ring");
+  UDINT rec = 0;
+  for (UDINT i = 0; i < EVLOG_KEEP + 2; ++i) ASSERT_EQ(eventLogWrite(book, 7, 0, 0, 0, 0, nullptr, "", &rec), 0);
+  EXPECT_EQ(rec, EVLOG_KEEP + 2);
+  EXPECT_EQ(zr_eventlog_count("$ring"), EVLOG_KEEP);
+  zr_eventlog_entry oldest{};
+  ASSERT_TRUE(zr_eventlog_get("$ring", 0, &oldest));
+  EXPECT_EQ(oldest.recordId, 3u);
+  DINT eventId = 0;
+  for (UDINT gone : {1u, 2u})
+    EXPECT_EQ(eventLogRead(book, gone, &eventId, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              EVLOG_ERR_RECORD);
+  for (UDINT kept : {3u, EVLOG_KEEP + 2})
+    EXPECT_EQ(eventLogRead(book, kept, &eventId, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(eventLogRead(book, EVLOG_KEEP + 3, &eventId, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr),
+            EVLOG_ERR_RECORD);
+}

@@ -34,7 +34,7 @@ typedef struct zr_eventlog_record {
 /* Creates a logbook (no effect when it exists); returns its handle. */
 ZR_API UDINT zr_eventlog_create(const char* name);
 ZR_API UDINT zr_eventlog_count(const char* name);
-/* Entry i (0 = oldest) of the named logbook; FALSE when out of range. */
+/* Entry i (0 = the oldest kept) of the named logbook; FALSE when out of range. */
 ZR_API BOOL zr_eventlog_get(const char* name, UDINT index, zr_eventlog_entry* out);
 /* Enters a record into the named logbook (created when missing); returns its record id,
  * 0 for a null argument or when the host has no memory left for it. */
