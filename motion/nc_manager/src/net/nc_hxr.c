@@ -2,6 +2,7 @@
  * Neither side locks: each writes its data first and its flag last, and takes a buffer
  * only while the other side's flag says it may. */
 #include "net/nc_hxr.h"
+#include "net/nc_net_if.h"
 #include "config/nc_config.h"
 #include "net/nc_net.h"
 #include "cmd/nc_action.h"
@@ -119,7 +120,12 @@ static void hw_pv_name(NC_MOD* m, HxrAxisCfg* node) {
 }
 
 void HXR_IF_Init(MC_NC_LIST* l, unsigned coupling_index, HXR_NcCfg* rec, HxrIfCfg* entry) {
-  (void)coupling_index;
+  NC_NWC_REC* c = nc_nwc_rec(l, 1, coupling_index);
+  if (c) {
+    c->sequence = ++nc_net_list(l)->if_sequence;
+    c->if_kind = 1;
+    c->if_index = entry->if_index;
+  }
   const uint32_t cycle = rec->cycle_us ? rec->cycle_us : 1u;
   for (NC_MOD* m = l->first_module; m; m = m->next) {
     if (m->kind != NC_MOD_KIND_BASE + 129u || m->if_index != entry->if_index) continue;
@@ -137,13 +143,20 @@ void HXR_IF_Init(MC_NC_LIST* l, unsigned coupling_index, HXR_NcCfg* rec, HxrIfCf
     link->node->acyc_request = &link->acyc[0];
     link->node->acyc_response = &link->acyc[1];
     init_HXR_Node_CycUsDrv(link->node, m, 0);
+    nc_net_mod(m)->nwc = c;
+  }
+  const NC_CFG_HXR_IF* cif = (const NC_CFG_HXR_IF*)l->hxr_if_records;
+  const uint8_t ext = cif && entry->if_index < l->hxr_count ? cif[entry->if_index].ext_coupling : 0;
+  if (c) {
+    c->cycle_us = rec->cycle_us;
+    c->ext = ext ? 1u : 0u;
   }
   for (NC_MOD* m = l->first_module; m; m = m->next)
     if (m->kind == NC_MOD_KIND_BASE + 129u && m->if_index == entry->if_index) {
-      const NC_CFG_HXR_IF* cif = (const NC_CFG_HXR_IF*)l->hxr_if_records;
-      write_info_net_trace(m, 0, 0, EV_EXT_COUPLING, cif ? cif[entry->if_index].ext_coupling : 0, 0, 0);
+      write_info_net_trace(m, 0, 0, EV_EXT_COUPLING, ext, 0, 0);
       break;
     }
+  nc_virt_if_init_MN_PRes(l, rec->task_class, rec->cycle_us, rec->systime_us, entry, c);
 }
 
 void HXR_NcCfg_SpecialPar_Info(MC_NC_LIST* l) {

@@ -216,6 +216,10 @@ static inline MC_NC_LIST** nc_cycdata_netcyc_list(NC_CYCDATA_TASK_REC* rec) {
   return (MC_NC_LIST**)(void*)rec->res32;
 }
 
+/* The network coupling of an HXR or simulated interface: its broadcast data are the
+ * interface's memory. */
+void nc_virt_if_init_MN_PRes(MC_NC_LIST* list, uint8_t task_class, uint32_t cycle_us, uint32_t* time_stamp,
+                             HxrIfCfg* entry, void* coupling_record);
 /* The network initialisation's cyclic operation of a POWERLINK drive: its cyclic entries
  * and its properties. 0, or 1 with the error in the record. */
 unsigned nc_net_InitCyclic_NcMod(NC_MOD* mod, ErrorRecord* err);

@@ -179,42 +179,6 @@ unsigned Init_SIM_NcCfg(MC_NC_LIST* l) {
   return 0;
 }
 
-void nc_virt_if_init_MN_PRes(MC_NC_LIST* l, uint8_t task_class, uint32_t cycle_us, uint32_t* time_stamp,
-                             HxrIfCfg* entry, void* coupling) {
-  NC_NWC_REC* c = (NC_NWC_REC*)coupling;
-  if (!c) return;
-  const unsigned size = c->ext ? 12u : 8u;
-  c->bc_buffer = (uint8_t*)entry->bcast;
-  c->bc_offset = 0;
-  c->bc_length = (uint16_t)entry->bcast_size;
-  c->entries = (uint16_t)(entry->bcast_size / size);
-  c->used = 0;
-  c->copies = 0;
-  c->nc_class = task_class;
-  c->nc_cycle_us = cycle_us;
-  c->copy_recs = c->entries ? (NC_NWC_COPY*)SM_malloc(1, c->entries * (uint32_t)sizeof(NC_NWC_COPY)) : NULL;
-  for (unsigned h = 0; h < 2; ++h) {
-    NC_NWC_HALF* half = nc_nwc_half(c, h);
-    memset(half, 0, sizeof *half);
-    if (c->entries && !c->copy_recs) {
-      half->brc_err = half->nwc_err = (ErrorRecord){0, NC_ERR_BCAST_MEMORY, c->entries * (uint32_t)sizeof(NC_NWC_COPY)};
-      continue;
-    }
-    half->task_class = task_class;
-    half->kind = c->ext ? 65u : 64u;
-    half->entry_size = (uint16_t)size;
-    half->cycle_us = cycle_us;
-    half->time_source = time_stamp;
-  }
-  if (c->entries && !c->copy_recs) {
-    c->entries = 0;
-    return;
-  }
-  memset(c->copy_recs, 0, c->entries * sizeof(NC_NWC_COPY));
-  c->configured = 1;
-  (void)l;
-}
-
 void SIM_IF_Init(MC_NC_LIST* l, unsigned coupling_index, SIM_NcCfg* rec, HxrIfCfg* entry) {
   NC_NWC_REC* c = nc_nwc_rec(l, 2, coupling_index);
   if (c) {

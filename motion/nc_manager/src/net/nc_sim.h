@@ -56,10 +56,6 @@ unsigned Init_SIM_NcCfg(MC_NC_LIST* list);
 /* Connects the simulated nodes of one interface entry before the simulation object
  * starts (coupling record of group 3, number `coupling_index`). */
 void SIM_IF_Init(MC_NC_LIST* list, unsigned coupling_index, SIM_NcCfg* rec, HxrIfCfg* entry);
-/* The network coupling of an HXR or simulated interface: its broadcast data are the
- * interface's memory. */
-void nc_virt_if_init_MN_PRes(MC_NC_LIST* list, uint8_t task_class, uint32_t cycle_us, uint32_t* time_stamp,
-                             HxrIfCfg* entry, void* coupling_record);
 /* Step of the basis initialisation's first run for the simulated nodes: the record's
  * task-class data, each interface connected and the object started. 0, or 1 with the
  * error in the basis-initialisation record (32232 without "orv10sim", 32230). */

@@ -5,6 +5,7 @@
 #include "nc_boot_fixture.hpp"
 #include "net/nc_hxr.h"
 #include "net/nc_net.h"
+#include "net/nc_net_if.h"
 #include "cmd/nc_action.h"
 #include "zr/sim/task.h"
 
@@ -140,4 +141,27 @@ TEST_F(NcHxr, StartAndAcyclicExchangeWithTheLibrary) {
   EXPECT_EQ(frame[0], 6u);
   EXPECT_EQ(nc_hxr_link(m, 0)->acyc[0].data[0], 6u);
   EXPECT_EQ(m->acyc_sequence, 6u);
+}
+
+// The interface's network coupling: its memory share is the broadcast area of its
+// coupling record (group 2), in the record's task class.
+TEST_F(NcHxr, ConnectingAnInterfaceSetsUpItsCouplingRecord) {
+  boot();
+  if (HasFatalFailure()) return;
+  connect(1000, 0);
+  NC_NWC_REC* c = nc_nwc_rec(l, 1, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(nc_net_mod(m)->nwc, c);
+  EXPECT_EQ(c->if_kind, 1u);
+  EXPECT_EQ(c->cycle_us, 1000u);
+  EXPECT_EQ(c->bc_buffer, l->hxr[0].ifs[0].bcast);
+  EXPECT_EQ(c->bc_length, 64u);
+  EXPECT_EQ(c->entries, 64u / 8u);
+  EXPECT_EQ(c->configured, 1u);
+  EXPECT_EQ(c->half0.kind, 64u);
+  EXPECT_EQ(c->half0.task_class, l->hxr[0].task_class);
+  EXPECT_EQ(c->half0.time_source, l->hxr[0].systime_us);
+  const uint8_t first = c->sequence;
+  connect(1000, 0);
+  EXPECT_EQ(c->sequence, first + 1u);
 }
