@@ -79,6 +79,20 @@ void wideTextArray(IFaceplateService& fp, IDataWriter& w, const char* group, con
   for (unsigned i = 0; i < N; ++i) wideText(fp, w, elementName(i).c_str(), values[i], L);
 }
 
+// The paging members of a screen's row structure, after its arrays: SelectedIndex,
+// MaxSelection, the four buttons, RangeStart and RangeEnd.
+template <class Rows>
+void pagingValues(IFaceplateService& fp, IDataWriter& w, const Rows& l) {
+  fp.writeUint(w, "SelectedIndex", l.SelectedIndex);
+  fp.writeUint(w, "MaxSelection", l.MaxSelection);
+  fp.writeBool(w, "PageUp", l.PageUp != 0);
+  fp.writeBool(w, "PageDown", l.PageDown != 0);
+  fp.writeBool(w, "StepUp", l.StepUp != 0);
+  fp.writeBool(w, "StepDown", l.StepDown != 0);
+  fp.writeReal(w, "RangeStart", l.RangeStart);
+  fp.writeReal(w, "RangeEnd", l.RangeEnd);
+}
+
 // The value answer of an operator screen block up to its UIConnect element: the block's
 // element with its groups "In" (KsLink, UISetup and UIConnect as empty texts) and "Out"
 // (Info as an empty text), the link element and the UISetup element of `setupType`.

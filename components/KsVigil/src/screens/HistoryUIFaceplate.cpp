@@ -29,14 +29,7 @@ void alarmList(kest::IFaceplateService& fp, kest::IDataWriter& w, const KsVigilH
   intArray(fp, w, "struc_2->AlarmList.OldState", l.OldState);
   intArray(fp, w, "struc_2->AlarmList.NewState", l.NewState);
   textArray(fp, w, "struc_2->AlarmList.Timestamp", l.Timestamp);
-  fp.writeUint(w, "SelectedIndex", l.SelectedIndex);
-  fp.writeUint(w, "MaxSelection", l.MaxSelection);
-  fp.writeBool(w, "PageUp", l.PageUp != 0);
-  fp.writeBool(w, "PageDown", l.PageDown != 0);
-  fp.writeBool(w, "StepUp", l.StepUp != 0);
-  fp.writeBool(w, "StepDown", l.StepDown != 0);
-  fp.writeReal(w, "RangeStart", l.RangeStart);
-  fp.writeReal(w, "RangeEnd", l.RangeEnd);
+  Faceplate::pagingValues(fp, w, l);
 }
 
 void details(kest::IFaceplateService& fp, kest::IDataWriter& w, const KsVigilHistoryUIDetailsType& d) {

@@ -32,14 +32,7 @@ void alarmList(kest::IFaceplateService& fp, kest::IDataWriter& w, const KsVigilL
   boolArray(fp, w, "struc_2->AlarmList.StateActive", l.StateActive);
   boolArray(fp, w, "struc_2->AlarmList.StateAcknowledged", l.StateAcknowledged);
   textArray(fp, w, "struc_2->AlarmList.Timestamp", l.Timestamp);
-  fp.writeUint(w, "SelectedIndex", l.SelectedIndex);
-  fp.writeUint(w, "MaxSelection", l.MaxSelection);
-  fp.writeBool(w, "PageUp", l.PageUp != 0);
-  fp.writeBool(w, "PageDown", l.PageDown != 0);
-  fp.writeBool(w, "StepUp", l.StepUp != 0);
-  fp.writeBool(w, "StepDown", l.StepDown != 0);
-  fp.writeReal(w, "RangeStart", l.RangeStart);
-  fp.writeReal(w, "RangeEnd", l.RangeEnd);
+  Faceplate::pagingValues(fp, w, l);
 }
 
 void details(kest::IFaceplateService& fp, kest::IDataWriter& w, const KsVigilListUIDetailsType& d) {
