@@ -6,14 +6,14 @@
 #include "zr/sim/reset.h"
 #include <cstdlib>
 #include <mutex>
-#include <unordered_set>
+#include <map>
 
 namespace {
 std::mutex g_lock;
-std::unordered_set<void*>& blocks() { static std::unordered_set<void*> b; return b; }
+std::map<uintptr_t, UDINT>& blocks() { static std::map<uintptr_t, UDINT> b; return b; }
 void reset_sm() {
   std::lock_guard<std::mutex> g(g_lock);
-  for (void* p : blocks()) std::free(p);
+  for (auto& b : blocks()) std::free(reinterpret_cast<void*>(b.first));
   blocks().clear();
 }
 struct Boot { Boot() { zr_platform_on_reset(&reset_sm, 100); } } g_boot;
@@ -25,7 +25,7 @@ void* SM_malloc(UDINT, UDINT size) {
   void* p = std::malloc(size);
   if (!p) return nullptr;
   std::lock_guard<std::mutex> g(g_lock);
-  if (!zr::guarded(false, [&] { return blocks().insert(p).second; })) {
+  if (!zr::guarded(false, [&] { return blocks().emplace(reinterpret_cast<uintptr_t>(p), size).second; })) {
     std::free(p);
     return nullptr;
   }
@@ -40,9 +40,17 @@ UINT SM_malloc_status(UDINT cls, UDINT size, void** block) {
 }
 UINT SM_free(void* block) {
   std::lock_guard<std::mutex> g(g_lock);
-  if (!block || !blocks().erase(block)) return 1;
+  if (!block || !blocks().erase(reinterpret_cast<uintptr_t>(block))) return 1;
   std::free(block);
   return 0;
+}
+UINT SM_range_check(UDINT address, UDINT length) {
+  const uintptr_t a = address, n = length ? length : 1u;
+  std::lock_guard<std::mutex> g(g_lock);
+  auto it = blocks().upper_bound(a);
+  if (it == blocks().begin()) return 1;
+  --it;
+  return a - it->first < it->second && n <= it->second - (a - it->first) ? 0u : 1u;
 }
 UDINT zr_sm_outstanding(void) {
   std::lock_guard<std::mutex> g(g_lock);

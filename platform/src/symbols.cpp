@@ -10,6 +10,7 @@ namespace {
 std::mutex g_lock;
 std::map<std::string, void*, std::less<>>& table() { static std::map<std::string, void*, std::less<>> t; return t; }
 std::map<std::string, void*, std::less<>>& defaults() { static std::map<std::string, void*, std::less<>> t; return t; }
+std::map<std::string, void*, std::less<>>& diag_exits() { static std::map<std::string, void*, std::less<>> t; return t; }
 
 UINT find(const char* name, UDINT* address) {
   if (address) *address = 0;
@@ -38,6 +39,19 @@ UINT sysSymFindByName(const char* name, UDINT* address, USINT* type) {
   if (type) *type = 0;
   return find(name, address);
 }
+UINT sysSymRegisterDiagExit(const char* name, void* function) {
+  if (!name || !*name || !function) return 1;
+  std::lock_guard<std::mutex> g(g_lock);
+  diag_exits()[name] = function;
+  return 0;
+}
+UINT sysSymIsDiagExit(UDINT address) {
+  if (!address) return 1;
+  std::lock_guard<std::mutex> g(g_lock);
+  for (const auto& e : diag_exits())
+    if (static_cast<UDINT>(reinterpret_cast<uintptr_t>(e.second)) == address) return 0;
+  return 1;
+}
 void zr_sym_register(const char* name, void* address) {
   std::lock_guard<std::mutex> g(g_lock);
   table()[name] = address;
@@ -49,5 +63,6 @@ void zr_sym_remove(const char* name) {
 void zr_sym_reset(void) {
   std::lock_guard<std::mutex> g(g_lock);
   table() = defaults();
+  diag_exits().clear();
 }
 }

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 #include "zr/sim/anchor.h"
+#include "zr/sm.h"
 #include "zr/sim/clock.h"
 #include "zr/sim/fault.h"
 #include "zr/sim/heap.h"
@@ -122,6 +123,34 @@ TEST_F(PlatformSymbols, RegisteredNamesResolveRemovedOnesDoNot) {
   zr_sym_remove("sampleFn");
   EXPECT_NE(sysSymFindByName("sampleFn", &addr, nullptr), 0);
   EXPECT_EQ(addr, 0u);
+}
+
+TEST_F(PlatformSymbols, DiagnosticsExitFunctionsAreKnownByAddressUntilBoot) {
+  const UDINT fn = static_cast<UDINT>(reinterpret_cast<uintptr_t>(&sample_fn));
+  EXPECT_EQ(sysSymIsDiagExit(fn), 1u);
+  EXPECT_EQ(sysSymRegisterDiagExit("", reinterpret_cast<void*>(&sample_fn)), 1u);
+  EXPECT_EQ(sysSymRegisterDiagExit("tool.exit", nullptr), 1u);
+  ASSERT_EQ(sysSymRegisterDiagExit("tool.exit", reinterpret_cast<void*>(&sample_fn)), 0u);
+  EXPECT_EQ(sysSymIsDiagExit(fn), 0u);
+  EXPECT_EQ(sysSymIsDiagExit(fn + 1), 1u);
+  EXPECT_EQ(sysSymIsDiagExit(0), 1u);
+  zr_platform_reset();
+  EXPECT_EQ(sysSymIsDiagExit(fn), 1u);
+}
+
+TEST(PlatformSm, RangeCheckCoversOnlyLiveBlocks) {
+  zr_platform_reset();
+  char* b = static_cast<char*>(SM_malloc(1, 16));
+  ASSERT_NE(b, nullptr);
+  const UDINT a = static_cast<UDINT>(reinterpret_cast<uintptr_t>(b));
+  char local[16];
+  struct Row { UDINT adr, len; UINT expected; };
+  for (const Row& r : {Row{a, 16, 0}, Row{a + 4, 12, 0}, Row{a + 15, 0, 0}, Row{a, 17, 1}, Row{a + 16, 1, 1},
+                       Row{a - 1, 2, 1}, Row{a + 8, 0xFFFFFFFFu, 1},
+                       Row{static_cast<UDINT>(reinterpret_cast<uintptr_t>(local)), 4, 1}})
+    EXPECT_EQ(SM_range_check(r.adr, r.len), r.expected) << r.adr - a << " + " << r.len;
+  SM_free(b);
+  EXPECT_EQ(SM_range_check(a, 1), 1u);
 }
 
 TEST_F(PlatformAnchor, BootStateAndTick) {

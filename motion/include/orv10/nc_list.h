@@ -1037,12 +1037,15 @@ typedef struct MC_NC_LIST {
   void* cnc_list;                     /* +5328 */
   uint8_t res5332[4];
   NC_MOD global_module;               /* +5336 module record of the trace object and globals */
-  uint8_t res13604[12];
+  void* diag_installer;               /* +13604 the diagnostics pages' task installer */
+  void* diag_sender;                  /* +13608 their message sender */
+  uint8_t diag_texts;                 /* +13612 built-in English texts registered */
+  uint8_t res13613[3];
   void* diag_close_fn;                /* +13616 */
   uint32_t diag_close_arg;            /* +13620 */
   void* trace2_data;                  /* +13624 */
   NC_TASK_REC diag_task;              /* +13628 */
-  uint8_t res13660[4];
+  uint32_t diag_fifo;                 /* +13660 "Orv10TqbFifo" */
   void* multi_trace_data;             /* +13664 */
   uint8_t active_trace;               /* +13668 */
   uint8_t trace_start_variant;        /* +13669 */
@@ -1168,7 +1171,10 @@ ORV10_OFS(MC_NC_LIST, nwc_ctrl, 5308);
 ORV10_OFS(MC_NC_LIST, nwc_groups, 5316);
 ORV10_OFS(MC_NC_LIST, cnc_list, 5328);
 ORV10_OFS(MC_NC_LIST, global_module, 5336);
+ORV10_OFS(MC_NC_LIST, diag_installer, 13604);
+ORV10_OFS(MC_NC_LIST, diag_texts, 13612);
 ORV10_OFS(MC_NC_LIST, diag_close_fn, 13616);
+ORV10_OFS(MC_NC_LIST, diag_fifo, 13660);
 ORV10_OFS(MC_NC_LIST, diag_close_arg, 13620);
 ORV10_OFS(MC_NC_LIST, trace2_data, 13624);
 ORV10_OFS(MC_NC_LIST, diag_task, 13628);

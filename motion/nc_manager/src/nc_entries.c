@@ -1,6 +1,7 @@
 /* The entries named in nc_entries.h (see there). */
 #include "nc_entries.h"
 #include "cmd/nc_axis_services.h"
+#include "diag/nc_diag.h"
 #include "net/nc_net_ce.h"
 #include "net/nc_net_pdo.h"
 #include "nc_trace.h"
@@ -20,9 +21,8 @@ unsigned short McNcaction_pParStruct(MC_NC_LIST* list, void* record, uint32_t va
 unsigned short OrvantHwInfoVersionIndependent(void* axis, void* buffer, uint32_t length, unsigned short version) {
   return nc_hw_summary(axis, buffer, length, version);
 }
-unsigned short TqbMotionAction_Frame(void* request) {
-  (void)request;
-  return NC_ERR_UNKNOWN_ACTION;
+unsigned short TqbMotionAction_Frame(uint32_t ident, uint32_t action, void* request) {
+  return tqb_motion_frame(ident, action, (TQB_REQUEST*)request);
 }
 unsigned short nc_CECreate_alloc(NC_MOD* mod, unsigned channel, unsigned type, unsigned selector,
                                  unsigned length) {

@@ -1,9 +1,7 @@
 /* Entries of the NC manager that the NC list and the allocation service hand out by
  * address (services without axis, safety data, hardware information, diagnostics frame)
- * and the cyclic-data set-up they call. The safety data, the services without axis, the
- * hardware summary, the cyclic entries and the installation of a class's cyclic-data task
- * answer; until its service exists in this library, the diagnostics frame refuses every
- * request as an unknown action (10723). The action entries are cmd/nc_action.h's, the text
+ * and the cyclic-data set-up they call. The diagnostics frame queues a request of the
+ * diagnostics pages (diag/nc_diag.h). The action entries are cmd/nc_action.h's, the text
  * export the configuration library's (config/nc_msg_text.h). */
 #ifndef NC_ENTRIES_H
 #define NC_ENTRIES_H
@@ -14,7 +12,6 @@
 extern "C" {
 #endif
 
-#define NC_ERR_UNKNOWN_ACTION 10723u
 
 /* Safety data of an axis (the address of a word holding its axis structure, kind 1 to
  * 7, buffer, buffer length), services without axis (request, value, subject, action,
@@ -24,7 +21,8 @@ unsigned short wfr_action_hw(void* axis_ref, unsigned short kind, void* buffer, 
 unsigned short McNcaction_pParStruct(MC_NC_LIST* list, void* record, uint32_t value, unsigned short subject,
                                      unsigned short action, unsigned short fb_id);
 unsigned short OrvantHwInfoVersionIndependent(void* axis, void* buffer, uint32_t length, unsigned short version);
-unsigned short TqbMotionAction_Frame(void* request);
+/* The diagnostics tool's entry (NC object ident, action ID, request record of 44 bytes). */
+unsigned short TqbMotionAction_Frame(uint32_t ident, uint32_t action, void* request);
 /* The allocation service's cyclic POWERLINK entry of an axis channel's PLCopen data
  * (types 256 and 258 to the drive, 257 and 259 from it) for `length` bytes in the cycles
  * of task class `selector`: 0, or 32215 (net/nc_net_ce.h's nc_CECreate). */

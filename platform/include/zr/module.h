@@ -78,6 +78,9 @@ ZR_API UINT _MO_modul_search(const char* name, UDINT* handle);
 ZR_API UINT MO_read(const char* name, UDINT section, UDINT* address, UDINT* length);
 /* Memory type of the module that contains the address. */
 ZR_API UINT MEM_gettyp(UDINT address, USINT* mem_type);
+/* 0 when the length bytes from address lie inside one section of a loaded module (a
+ * length of 0 counts as 1 byte), else ZR_MO_ERR_ADDRESS. */
+ZR_API UINT MEM_range_in_section(UDINT address, UDINT length);
 
 
 ZR_END_C

@@ -18,5 +18,8 @@ ZR_API void* SM_malloc(UDINT cls, UDINT size);
 ZR_API UINT SM_malloc_status(UDINT cls, UDINT size, void** block);
 /* 0, or 1 for an address that SM_malloc did not hand out (nothing is freed then). */
 ZR_API UINT SM_free(void* block);
+/* 0 when the length bytes from address lie inside one block that SM_malloc handed out
+ * and that is not freed yet (a length of 0 counts as 1 byte), else 1. */
+ZR_API UINT SM_range_check(UDINT address, UDINT length);
 ZR_END_C
 #endif

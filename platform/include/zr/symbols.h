@@ -9,6 +9,12 @@ ZR_BEGIN_C
 /* 0 and the address when found, else non-zero (address left 0). */
 ZR_API UINT SystemGotSearch(const char* name, UDINT* address, UDINT* info, UDINT context);
 ZR_API UINT sysSymFindByName(const char* name, UDINT* address, USINT* type);
+/* Diagnostics exit functions: a program that offers a function for a library to call at
+ * its exit registers it here under a name; a library that is handed such an address from
+ * outside calls it only when sysSymIsDiagExit answers 0 for it (else 1). Registering
+ * NULL or an empty name answers 1. A boot of the controller empties the set. */
+ZR_API UINT sysSymRegisterDiagExit(const char* name, void* function);
+ZR_API UINT sysSymIsDiagExit(UDINT address);
 
 ZR_END_C
 #endif

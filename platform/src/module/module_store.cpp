@@ -222,6 +222,19 @@ UINT MEM_gettyp(UDINT address, USINT* mem_type) {
   return ZR_MO_ERR_ADDRESS;
 }
 
+UINT MEM_range_in_section(UDINT address, UDINT length) {
+  const uintptr_t a = address, n = length ? length : 1u;
+  Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
+  for (auto& m : s.modules) {
+    const uintptr_t b = reinterpret_cast<uintptr_t>(m->base());
+    for (size_t i = 0; i < m->sec_ofs.size(); ++i) {
+      const uintptr_t so = b + m->sec_ofs[i], sl = m->sec_len[i];
+      if (a >= so && a - so < sl && n <= sl - (a - so)) return ZR_MO_OK;
+    }
+  }
+  return ZR_MO_ERR_ADDRESS;
+}
+
 UINT zr_mo_install(const char* name, USINT type, USINT mem_type, USINT version, USINT revision,
                    const zr_mo_section* sections, UDINT count) {
   if (!name || !*name || std::strlen(name) > ZR_MO_NAME_MAX) return ZR_MO_ERR_PARAM;

@@ -49,6 +49,21 @@ TEST_F(ModuleStore, NewCallsFindWalkAndReadSections) {
   EXPECT_EQ(id, 2u);
 }
 
+TEST_F(ModuleStore, RangesInsideASectionOnly) {
+  mb::Module a = mb::nc_data_module("cfg2", 11, 0, 1, 2);
+  ASSERT_EQ(a.install(), 0u);
+  UDINT adr = 0, len = 0;
+  ASSERT_EQ(MO_read("cfg2", 0, &adr, &len), 0u);
+  ASSERT_GT(len, 2u);
+  struct Row { UDINT adr, len; UINT expected; };
+  for (const Row& r : {Row{adr, len, 0}, Row{adr + 1, len - 1, 0}, Row{adr + len - 1, 0, 0},
+                       Row{adr, len + 1000000, ZR_MO_ERR_ADDRESS}, Row{adr - 1, 2, ZR_MO_ERR_ADDRESS},
+                       Row{adr + 1, 0xFFFFFFFFu, ZR_MO_ERR_ADDRESS}, Row{0, 4, ZR_MO_ERR_ADDRESS}})
+    EXPECT_EQ(MEM_range_in_section(r.adr, r.len), r.expected) << r.adr - adr << " + " << r.len;
+  zr_platform_reset();
+  EXPECT_EQ(MEM_range_in_section(adr, 1), ZR_MO_ERR_ADDRESS);
+}
+
 TEST_F(ModuleStore, OldCallsUseTheModuleTable) {
   ASSERT_EQ(mb::nc_data_module("orv10cfg", 11, 0, 0x50, 0x93).install(), 0u);
   UDINT tab = 0, count = 0, size = 0;

@@ -14,6 +14,7 @@
 #include "net/nc_hxr.h"
 #include "net/nc_net_pdo.h"
 #include "net/nc_sim.h"
+#include "diag/nc_diag.h"
 #include "nc_anchor.h"
 #include "nc_errrec.h"
 #include "nc_idle.h"
@@ -261,7 +262,7 @@ unsigned nc_man_init_sys1(void) {
     uint32_t plen = 0;
     read_p_cfg_orv_par(l, &l->zr_funct, NULL, NULL, &psec, &plen);
   }
-  nc_etx_register_builtin_list(l);
+  TqbMotionInit(l);
   return 0;
 }
 
