@@ -9,9 +9,11 @@
  *   +8176 ..        the drive network's interface information and time-outs (net/nc_net_if.h)
  *   +8212 ..        the simulation settings of the module and its channels (net/nc_sim.h)
  *   +8224 ..        the hardware information's state and the module's hardware fields (boot/nc_hwinfo.h)
+ *   +8248 ..        the address of the module's boot parameter list (boot/nc_boot_cycpar.h)
  * and, in the NC list's header, the drive network's fields at +4320 before the boot's at +4360.
  * A part that needs room takes it here, behind the last, and adds its line. */
 #include "boot/nc_boot.h"
+#include "boot/nc_boot_cycpar.h"
 #include "boot/nc_hwinfo.h"
 #include "cmd/nc_action.h"
 #include "net/nc_hxr.h"
@@ -39,3 +41,6 @@ ORV10_STATIC_ASSERT(NC_HWINFO_MOD_OFS >= NC_SIM_MOD_OFS + sizeof(NC_SIM_MOD) &&
                         NC_HWINFO_MOD_OFS + sizeof(NC_HWINFO_MOD) <= sizeof(NC_MOD),
                     "hardware information behind the simulation settings, inside the record");
 ORV10_STATIC_ASSERT(sizeof(NC_DRIVE_INFO) == NC_MOD_DRIVE_INFO_SIZE, "drive information record's size");
+ORV10_STATIC_ASSERT(NC_BOOT_CYCPAR_OFS >= NC_HWINFO_MOD_OFS + sizeof(NC_HWINFO_MOD) &&
+                        NC_BOOT_CYCPAR_OFS + sizeof(void*) <= sizeof(NC_MOD),
+                    "boot parameter list's address behind the hardware information");

@@ -18,6 +18,7 @@ namespace {
 constexpr UINT kErrUnknown = 1, kErrAbsent = 2, kErrOpen = 8;
 constexpr uint32_t kSyncBit = 1u << 20;
 constexpr unsigned kSectionOfs = 29;
+constexpr uint32_t kTraceMaxLength = 8192;  // ParID 144 until written
 
 class BootDrive {
  public:
@@ -65,7 +66,10 @@ class BootDrive {
         if (id == 1061 || offset_ >= block_.size()) block_.clear();
         return 0;
       }
-      default: return inner_.read ? inner_.read(inner_.ctx, ch, id, data, len, info) : kErrUnknown;
+      default: {
+        const UINT r = inner_.read ? inner_.read(inner_.ctx, ch, id, data, len, info) : kErrUnknown;
+        return r == kErrUnknown ? kept_read(ch, id, data, len, r) : r;
+      }
     }
   }
 
@@ -99,7 +103,10 @@ class BootDrive {
       case 1062: case 1072:
         block_.clear();
         return 0;
-      default: return inner_.write ? inner_.write(inner_.ctx, ch, id, data, len, info) : kErrUnknown;
+      default: {
+        const UINT r = inner_.write ? inner_.write(inner_.ctx, ch, id, data, len, info) : kErrUnknown;
+        return r == kErrUnknown ? kept_write(ch, id, data, len, r) : r;
+      }
     }
   }
 
@@ -136,6 +143,31 @@ class BootDrive {
     sys(16, cfg_.bsl_length, cfg_.bsl_version);
     return b;
   }
+  // The operating system's own defaults that the behaviour behind does not know.
+  static UINT kept_length(UINT id) {
+    switch (id) {
+      case 144: case 626: case 189: case 1179: return 4;
+      case 110: return 2;
+      default: return 0;
+    }
+  }
+  UINT kept_read(USINT ch, UINT id, USINT* data, UINT* len, UINT unknown) {
+    const UINT n = kept_length(id);
+    if (!n || ch >= kChannels) return unknown;
+    auto it = kept_.find(id * kChannels + ch);
+    uint32_t v = it != kept_.end() ? it->second : (id == 144 ? kTraceMaxLength : 0);
+    std::memcpy(data, &v, n);
+    *len = n;
+    return 0;
+  }
+  UINT kept_write(USINT ch, UINT id, const USINT* data, UINT len, UINT unknown) {
+    const UINT n = kept_length(id);
+    if (!n || ch >= kChannels) return unknown;
+    uint32_t v = 0;
+    std::memcpy(&v, data, std::min(n, len));
+    kept_[id * kChannels + ch] = v;
+    return 0;
+  }
   static UINT put16(USINT* d, UINT* len, uint16_t v) { std::memcpy(d, &v, 2); *len = 2; return 0; }
   static UINT put32(USINT* d, UINT* len, uint32_t v) { std::memcpy(d, &v, 4); *len = 4; return 0; }
 
@@ -148,6 +180,7 @@ class BootDrive {
   std::vector<uint8_t> block_;
   size_t offset_ = 0;
   UDINT resets_ = 0, starts_ = 0;
+  std::map<UINT, uint32_t> kept_;  // ParID x channels + channel
 };
 
 std::map<zr::plk::NodeRec*, std::shared_ptr<BootDrive>>& boots() {

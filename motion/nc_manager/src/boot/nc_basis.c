@@ -6,6 +6,7 @@
  * steps skip it. The network globals' byte 93 shows the run's phase. */
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_acyc.h"
+#include "boot/nc_boot_cycpar.h"
 #include "boot/nc_supervisor.h"
 #include "cyc/nc_cyclic.h"
 #include "net/nc_hxr.h"
@@ -156,9 +157,7 @@ void BasisInitExecute(MC_NC_LIST* list, unsigned kind) {
   }
   /* 17. */
   WaitDriveSynchronAllNcMod(list);
-  if (nc_boot_entries.BootCycPar_InitOrvantDefaultValues_NcMod)
-    for (NC_MOD* m = list->first_module; m; m = m->next)
-      if (included(m)) nc_boot_entries.BootCycPar_InitOrvantDefaultValues_NcMod(m, &m->netinit_err);
+  BootCycPar_InitOrvantDefaultValues_AllNcMod(list);
   /* 18. */
   ng_phase(list, 70);
   for (NC_MOD* m = list->first_module; m; m = m->next) {

@@ -222,15 +222,12 @@ void BasisInitEpilogue(MC_NC_LIST* list, unsigned kind);
 void nc_idle_basis_init(MC_NC_LIST* list, unsigned kind);
 
 /* Work of later parts that the network initialisation calls: the download of system
- * modules, the module data, the drive-parameter tables, the default values and test read
- * over the cyclic channel, and the hardware information. An empty slot does nothing and
+ * modules, the module data, the drive-parameter tables and the hardware information. An empty slot does nothing and
  * succeeds (no download, no table, nothing read). */
 typedef struct NC_BOOT_ENTRIES {
   unsigned (*transfer_ncsysmod)(MC_NC_LIST* list, const char* name, unsigned kind);
   unsigned (*transfer_dbl_mod_dat)(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err);
   void (*OrvParInit_transfer_par_NcMod)(NC_MOD* mod);
-  void (*BootCycPar_InitOrvantDefaultValues_NcMod)(NC_MOD* mod, ErrorRecord* err);
-  unsigned (*BootCycPar_ReadParTestCycComm)(NC_MOD* mod, ErrorRecord* err);
   void (*OrvHwInfo_NcMod)(NC_MOD* mod);
   unsigned (*net_CECreate_NcMod)(NC_MOD* mod, ErrorRecord* err);
   void (*OrvHwInfo_AllNcMod)(MC_NC_LIST* list);

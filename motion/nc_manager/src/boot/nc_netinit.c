@@ -6,6 +6,7 @@
 #include "boot/nc_boot.h"
 #include "boot/nc_hwinfo.h"
 #include "boot/nc_boot_acyc.h"
+#include "boot/nc_boot_cycpar.h"
 #include "config/nc_initpar.h"
 #include "net/nc_net.h"
 #include "net/nc_net_if.h"
@@ -242,8 +243,7 @@ unsigned NetworkInit(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err, uint32_t s
     case 600:
       mod->netinit_step = 600;
       WaitDriveSynchron(mod, nc_boot_now());
-      if (nc_boot_entries.BootCycPar_InitOrvantDefaultValues_NcMod)
-        nc_boot_entries.BootCycPar_InitOrvantDefaultValues_NcMod(mod, err);
+      BootCycPar_InitOrvantDefaultValues_NcMod(mod, err);
       if (err->Number != 0) return 1;
       /* fall through */
     case 700:
@@ -266,8 +266,7 @@ unsigned NetworkInit(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err, uint32_t s
       WaitForState_NcMod(mod, WaitPlkCycCommEnable, 0);
       WaitDriveSynchron(mod, nc_boot_now());
       if (WaitNcSysParEnable(mod, err, nc_boot_now()) != 0) return 1;
-      if (nc_boot_entries.BootCycPar_ReadParTestCycComm && nc_boot_entries.BootCycPar_ReadParTestCycComm(mod, err) != 0)
-        return 1;
+      if (BootCycPar_ReadParTestCycComm(mod, err) != 0) return 1;
       hw_info(mod);
       set_net_phase(mod, 90);
       return 0;

@@ -19,8 +19,9 @@
  * - 178 (general status, 4 bytes): bit 0 ready; bits 4 and 5 set until `par_enable_us`
  *   after the start of the operating system. Status bit 20 of every channel's cyclic
  *   frame follows `sync_us` after the start. 1054 burn status answers `burn_status`.
- * - Every other ParID goes to the behaviour behind (1583, 144, 626, 189, 1179, 110 are
- *   stored there). */
+ * - Every other ParID goes to the behaviour behind (1583 is stored there). 144 (4 bytes,
+ *   8192 until written), 626, 189, 1179 (4 bytes) and 110 (2 bytes) are kept per channel
+ *   by the operating system itself when the behaviour behind does not know them. */
 #ifndef ZR_SIM_DRIVE_BOOT_H
 #define ZR_SIM_DRIVE_BOOT_H
 #include "zr/types.h"

@@ -11,6 +11,19 @@
 struct NcBootFixture : NcDriveFixture {
   ZR_DRIVE_BOOT_CFG boot{};
 
+  // The cyclic parameter channels of axis channels 1 and 2 of a node (channel 0's are
+  // there), for the drives that have three channels.
+  void wire_channels(NC_MOD* x, unsigned node) {
+    uint32_t ce = 0;
+    char name[32];
+    for (unsigned k = 1; k < NC_AXIS_CHANNELS; ++k) {
+      std::snprintf(name, sizeof name, "%%QBPL1.%u.%u:SINT[12]", node, 32 * k);
+      plCECreate(name, nc_cyc_par(x, k)->req, l->cyc_task_class, &ce);
+      std::snprintf(name, sizeof name, "%%IBPL1.%u.%u:SINT[12]", node, 76 * k);
+      plCECreate(name, nc_cyc_par(x, k)->resp, l->cyc_task_class, &ce);
+    }
+  }
+
   // Builds the fixture; `cfg` adjusts the drive before it is switched on.
   template <class F> void build_boot(F cfg) {
     zr_drive_boot_defaults(&boot);
@@ -19,6 +32,7 @@ struct NcBootFixture : NcDriveFixture {
     zr_drive_boot_on(kBus, kNode, &boot);
     m->drive_channels = 1;
     m->cycles_100ms = 10;
+    wire_channels(m, kNode);
     zr_task_run_for(50'000);
   }
   void build_boot() { build_boot([](ZR_DRIVE_BOOT_CFG&) {}); }
@@ -47,6 +61,11 @@ struct NcBootFixture : NcDriveFixture {
     uint32_t ce = 0;
     plCECreate("%IDPL1.2.NETTIME", &m2->frame_counter, l->cyc_task_class, &ce);
     plCECreate("%IBPL1.2.12:SINT[4]", &m2->cyc_par[0].drive_status, l->cyc_task_class, &ce);
+    plCECreate("%QBPL1.2.0:SINT[12]", nc_cyc_par(m2, 0)->req, l->cyc_task_class, &ce);
+    plCECreate("%IBPL1.2.0:SINT[12]", nc_cyc_par(m2, 0)->resp, l->cyc_task_class, &ce);
+    *nc_mod_cyc_timeout(m2) = kCycTimeout;
+    wire_channels(m, kNode);
+    wire_channels(m2, 2);
     zr_task_run_for(50'000);
   }
   // The supervisor and the prologue of a run of kind `kind`, cycle by cycle, until every
@@ -61,8 +80,17 @@ struct NcBootFixture : NcDriveFixture {
     }
   }
 
-  // Runs fn in a task of the idle task's priority, with up to `seconds` of simulated time.
-  void idle(std::function<void()> fn, uint64_t seconds = 400) { in_task(std::move(fn), 10, seconds * 1'000'000); }
+  // Runs fn in a task of the idle task's priority, with up to `seconds` of simulated time,
+  // the manager's task class stepped cycle by cycle meanwhile (its cyclic parameter
+  // channels carry the boot parameter lists).
+  void idle(std::function<void()> fn, uint64_t seconds = 400) {
+    struct Job { std::function<void()> fn; bool done = false; } job{std::move(fn)};
+    RTK_HANDLE t = 0;
+    RtkCreateTask("idle", 10, 0x4000, [](void* a) { auto* j = static_cast<Job*>(a); j->fn(); j->done = true; },
+                  &job, &t);
+    const uint64_t end = zr_clock_now_us() + seconds * 1'000'000;
+    while (!job.done && zr_clock_now_us() < end) cycle();
+  }
 
   // Events of the module's trace: the data byte after the event number, per entry.
   std::vector<uint8_t> events(uint16_t event) const {
