@@ -9,7 +9,11 @@
 #include "nc_drive_fixture.hpp"
 #include "startup/nc_startup.h"
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include "zr/sim/file.h"
 
 namespace {
 
@@ -218,6 +222,28 @@ TEST_F(NcDatBlock, UploadJobIntoADataModule) {
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(std::vector<uint8_t>(stored, stored + 520), pattern(520));
   EXPECT_EQ(nc_get32(axb, AX_DB_LENGTH), 520u);
+}
+
+// A file target: the segments go through the write buffer into a file of the name on the
+// device, which holds exactly the block.
+TEST_F(NcDatBlock, UploadIntoAFile) {
+  char templ[] = "/tmp/nc_dat_block_XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const std::string dir = templ;
+  ASSERT_EQ(zr_file_device_set("DEV", dir.c_str()), 0u);
+  nc_read_tamberlo_fun(l);
+  drive.blocks[kBlock] = pattern(700);
+  std::memcpy(axb + AX_DB_NAME, "cam.bin", 8);
+  std::memcpy(axb + AX_DB_DEVICE, "DEV", 4);
+  nc_put16(axb, AX_DB_SOURCE, 1);
+  ASSERT_EQ(upload(6), 0u) << err.Number;
+  std::ifstream f(dir + "/cam.bin", std::ios::binary);
+  const std::vector<uint8_t> got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, pattern(700));
+  EXPECT_EQ(nc_get32(axb, AX_DB_IDENT), 0u);
+  EXPECT_EQ(nc_get32(axb, AX_DB_LENGTH), 700u);
+  EXPECT_EQ(axb[AX_DB_DONE], 1);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
