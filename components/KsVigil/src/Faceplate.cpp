@@ -110,6 +110,29 @@ void text(IFaceplateService& fp, IDataWriter& w, const char* name, const char* f
   fp.writeText(w, name, value.c_str());
 }
 
+void screenBlockDescription(IFaceplateService& fp, IDataWriter& w, const char* blockName, const char* setupType,
+                            const char* connectType) {
+  {
+    Node fb(w, "Element", blockName, "FB");
+    kest::Faceplate::members(fp, w, "In",
+                             {{"KsLink", "KsComIdentType", "par", 0},
+                              {"Enable", "BOOL", "par", 0},
+                              {"ErrorReset", "BOOL", "par", 0},
+                              {"UISetup", setupType, "par", 0},
+                              {"UIConnect", connectType, "cmd", 0}});
+    kest::Faceplate::members(fp, w, "Out",
+                             {{"Active", "BOOL", "par", 0},
+                              {"Error", "BOOL", "par", 0},
+                              {"StatusID", "DINT", "par", 0},
+                              {"Info", "KsVigilInfoType", "cmd", 0}});
+  }
+  identType(fp, w);
+  kest::Faceplate::structure(fp, w, setupType,
+                             {{"AlarmListSize", "UINT", "20"},
+                              {"AlarmListScrollWindow", "USINT", "1"},
+                              {"TimeStampPattern", "STRING", "'%Y-%m-%d %H:%M:%S:%L'"}});
+}
+
 std::string elementName(unsigned i) { return "[" + std::to_string(i) + "]"; }
 
 void wideText(IFaceplateService& fp, IDataWriter& w, const char* name, const uint16_t* field, size_t units) {

@@ -93,6 +93,12 @@ void pagingValues(IFaceplateService& fp, IDataWriter& w, const Rows& l) {
   fp.writeReal(w, "RangeEnd", l.RangeEnd);
 }
 
+// The description of an operator screen block up to its UIConnect type: the block's
+// members (In: KsLink, Enable, ErrorReset, UISetup, UIConnect; Out: Active, Error,
+// StatusID, Info), "KsComIdentType" and the setup type with its defaults.
+void screenBlockDescription(IFaceplateService& fp, IDataWriter& w, const char* blockName, const char* setupType,
+                            const char* connectType);
+
 // The value answer of an operator screen block up to its UIConnect element: the block's
 // element with its groups "In" (KsLink, UISetup and UIConnect as empty texts) and "Out"
 // (Info as an empty text), the link element and the UISetup element of `setupType`.

@@ -51,27 +51,10 @@ void details(kest::IFaceplateService& fp, kest::IDataWriter& w, const KsVigilHis
 }  // namespace
 
 void webServiceFBinitKsVigilHistoryUI(kest::IFaceplateService& fp, kest::IDataWriter& w) {
-  {
-    Node fb(w, "Element", "KsVigilHistoryUI", "FB");
-    kest::Faceplate::members(fp, w, "In",
-                             {{"KsLink", "KsComIdentType", "par", 0},
-                              {"Enable", "BOOL", "par", 0},
-                              {"ErrorReset", "BOOL", "par", 0},
-                              {"UISetup", "KsVigilHistoryUISetupType", "par", 0},
-                              {"UIConnect", "KsVigilHistoryUIConnectType", "cmd", 0}});
-    kest::Faceplate::members(fp, w, "Out",
-                             {{"Active", "BOOL", "par", 0},
-                              {"Error", "BOOL", "par", 0},
-                              {"StatusID", "DINT", "par", 0},
-                              {"Info", "KsVigilInfoType", "cmd", 0}});
-  }
+  Faceplate::screenBlockDescription(fp, w, "KsVigilHistoryUI", "KsVigilHistoryUISetupType",
+                                    "KsVigilHistoryUIConnectType");
   using kest::Faceplate::enumeration;
   using kest::Faceplate::structure;
-  Faceplate::identType(fp, w);
-  structure(fp, w, "KsVigilHistoryUISetupType",
-            {{"AlarmListSize", "UINT", "20"},
-             {"AlarmListScrollWindow", "USINT", "1"},
-             {"TimeStampPattern", "STRING", "'%Y-%m-%d %H:%M:%S:%L'"}});
   structure(fp, w, "KsVigilHistoryUIConnectType",
             {{"Status", "KsVigilHistoryUIStatusEnum", ""},
              {"AlarmList", "KsVigilHistoryUIAlarmListType", ""},

@@ -33,8 +33,9 @@ void HistoryUIAdapter::writeRanges_(KsVigilHistoryUIAlarmListType& rows, uint32_
   const int32_t visible = static_cast<int32_t>(count) - first_;
   const int32_t r = static_cast<int32_t>(rowCount_);
   const double start = visible < r ? 0.0 : std::min((visible - r) * 100.0 / count, 100.0);
-  const double end = first_ > 0 ? static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(visible) * 100u)) / count
-                                : 100.0;
+  // The product in 32-bit integer arithmetic, the quotient in floating point.
+  const int32_t product = static_cast<int32_t>(static_cast<uint32_t>(visible) * 100u);
+  const double end = first_ > 0 ? static_cast<double>(product) / count : 100.0;
   rows.RangeStart = static_cast<REAL>(start);
   rows.RangeEnd = static_cast<REAL>(end);
 }

@@ -171,7 +171,8 @@ void ListUIAdapter::renderDetails_(const ProjectedUIList::CyclicAccess& access, 
   auto renderer = [&](const ProjectionRenderState* entry) {
     renderDetails(details, entry, timeStampPattern_.c_str());
     if (entry == nullptr) return;
-    startBacktrace(entry->values.get(), details.Backtrace, [this](IFunction* job) { return postJob(job, nullptr, true); });
+    startBacktrace(entry->values.get(), details.Backtrace,
+                   [this](IFunction* job) { return postJob(job, nullptr, true); });
   };
   access.copyAtIndex(renderer, index);
 }

@@ -59,27 +59,9 @@ void details(kest::IFaceplateService& fp, kest::IDataWriter& w, const KsVigilLis
 }  // namespace
 
 void webServiceFBinitKsVigilListUI(kest::IFaceplateService& fp, kest::IDataWriter& w) {
-  {
-    Node fb(w, "Element", "KsVigilListUI", "FB");
-    kest::Faceplate::members(fp, w, "In",
-                             {{"KsLink", "KsComIdentType", "par", 0},
-                              {"Enable", "BOOL", "par", 0},
-                              {"ErrorReset", "BOOL", "par", 0},
-                              {"UISetup", "KsVigilListUISetupType", "par", 0},
-                              {"UIConnect", "KsVigilListUIConnectType", "cmd", 0}});
-    kest::Faceplate::members(fp, w, "Out",
-                             {{"Active", "BOOL", "par", 0},
-                              {"Error", "BOOL", "par", 0},
-                              {"StatusID", "DINT", "par", 0},
-                              {"Info", "KsVigilInfoType", "cmd", 0}});
-  }
+  Faceplate::screenBlockDescription(fp, w, "KsVigilListUI", "KsVigilListUISetupType", "KsVigilListUIConnectType");
   using kest::Faceplate::enumeration;
   using kest::Faceplate::structure;
-  Faceplate::identType(fp, w);
-  structure(fp, w, "KsVigilListUISetupType",
-            {{"AlarmListSize", "UINT", "20"},
-             {"AlarmListScrollWindow", "USINT", "1"},
-             {"TimeStampPattern", "STRING", "'%Y-%m-%d %H:%M:%S:%L'"}});
   structure(fp, w, "KsVigilListUIConnectType",
             {{"Status", "KsVigilListUIStatusEnum", ""},
              {"AlarmList", "KsVigilListUIAlarmListType", ""},
