@@ -119,44 +119,60 @@ static void hw_pv_name(NC_MOD* m, HxrAxisCfg* node) {
   memcpy(node->hw_pv, name, strlen(name));
 }
 
-void HXR_IF_Init(MC_NC_LIST* l, unsigned coupling_index, HXR_NcCfg* rec, HxrIfCfg* entry) {
-  NC_NWC_REC* c = nc_nwc_rec(l, 1, coupling_index);
+/* ---- connecting the nodes of an HXR or simulated interface ---- */
+
+NC_NWC_REC* nc_virt_if_coupling(MC_NC_LIST* l, unsigned group, unsigned coupling_index, uint8_t if_index) {
+  NC_NWC_REC* c = nc_nwc_rec(l, group, coupling_index);
   if (c) {
     c->sequence = ++nc_net_list(l)->if_sequence;
-    c->if_kind = 1;
-    c->if_index = entry->if_index;
+    c->if_kind = (uint8_t)group;
+    c->if_index = if_index;
   }
-  const uint32_t cycle = rec->cycle_us ? rec->cycle_us : 1u;
-  for (NC_MOD* m = l->first_module; m; m = m->next) {
-    if (m->kind != NC_MOD_KIND_BASE + 129u || m->if_index != entry->if_index) continue;
-    m->allowed_missed = 2;
-    *nc_mod_cyc_timeout(m) = (uint16_t)(rec->cyc_timeout_us ? rec->cyc_timeout_us / cycle : 20u);
-    uint32_t a = rec->acyc_timeout_us ? rec->acyc_timeout_us / 10000u : cycle / 1000u;
-    if (a < 3) a = 3;
-    nc_acyc(m)->timeout = a * 10000u / cycle;
-    nc_acyc(m)->handle = (uint32_t)(uintptr_t)m;
-    NC_HXR_LINK* link = nc_hxr_link(m, 0);
-    if (!link->node) continue;
-    hw_pv_name(m, link->node);
-    link->node->cyc_par_request = (uint8_t*)&m->cyc_par[0] + 44;
-    link->node->cyc_par_response = (uint8_t*)&m->cyc_par[0] + 76;
-    link->node->acyc_request = &link->acyc[0];
-    link->node->acyc_response = &link->acyc[1];
-    init_HXR_Node_CycUsDrv(link->node, m, 0);
-    nc_net_mod(m)->nwc = c;
-  }
-  const NC_CFG_HXR_IF* cif = (const NC_CFG_HXR_IF*)l->hxr_if_records;
-  const uint8_t ext = cif && entry->if_index < l->hxr_count ? cif[entry->if_index].ext_coupling : 0;
+  return c;
+}
+
+void nc_virt_node_connect(NC_MOD* m, unsigned ch, HxrAxisCfg* node, const NC_VIRT_TIMING* t, NC_NWC_REC* c) {
+  const uint32_t cycle = t->cycle_us ? t->cycle_us : 1u;
+  m->allowed_missed = 2;
+  *nc_mod_cyc_timeout(m) = (uint16_t)(t->cyc_timeout_us ? t->cyc_timeout_us / cycle : 20u);
+  uint32_t a = t->acyc_timeout_us ? t->acyc_timeout_us / 10000u : cycle / 1000u;
+  if (a < 3) a = 3;
+  nc_acyc(m)->timeout = a * 10000u / cycle;
+  nc_acyc(m)->handle = (uint32_t)(uintptr_t)m;
+  nc_net_mod(m)->nwc = c;
+  if (!node) return;
+  NC_HXR_LINK* link = nc_hxr_link(m, ch);
+  node->cyc_par_request = (uint8_t*)&m->cyc_par[ch] + 44;
+  node->cyc_par_response = (uint8_t*)&m->cyc_par[ch] + 76;
+  node->acyc_request = &link->acyc[0];
+  node->acyc_response = &link->acyc[1];
+  init_HXR_Node_CycUsDrv(node, m, ch);
+}
+
+void nc_virt_if_finish(MC_NC_LIST* l, NC_NWC_REC* c, NC_MOD* first, uint8_t ext, const NC_VIRT_TIMING* t,
+                       HxrIfCfg* entry) {
   if (c) {
-    c->cycle_us = rec->cycle_us;
+    c->cycle_us = t->cycle_us;
     c->ext = ext ? 1u : 0u;
   }
-  for (NC_MOD* m = l->first_module; m; m = m->next)
-    if (m->kind == NC_MOD_KIND_BASE + 129u && m->if_index == entry->if_index) {
-      write_info_net_trace(m, 0, 0, EV_EXT_COUPLING, ext, 0, 0);
-      break;
-    }
-  nc_virt_if_init_MN_PRes(l, rec->task_class, rec->cycle_us, rec->systime_us, entry, c);
+  if (first) write_info_net_trace(first, 0, 0, EV_EXT_COUPLING, ext, 0, 0);
+  nc_virt_if_init_MN_PRes(l, t->task_class, t->cycle_us, t->systime_us, entry, c);
+}
+
+void HXR_IF_Init(MC_NC_LIST* l, unsigned coupling_index, HXR_NcCfg* rec, HxrIfCfg* entry) {
+  NC_NWC_REC* c = nc_virt_if_coupling(l, 1, coupling_index, entry->if_index);
+  const NC_VIRT_TIMING t = {rec->task_class, rec->cycle_us, rec->acyc_timeout_us, rec->cyc_timeout_us, rec->systime_us};
+  NC_MOD* first = NULL;
+  for (NC_MOD* m = l->first_module; m; m = m->next) {
+    if (m->kind != NC_MOD_KIND_BASE + 129u || m->if_index != entry->if_index) continue;
+    if (!first) first = m;
+    NC_HXR_LINK* link = nc_hxr_link(m, 0);
+    if (link->node) hw_pv_name(m, link->node);
+    nc_virt_node_connect(m, 0, link->node, &t, c);
+  }
+  const NC_CFG_HXR_IF* cif = (const NC_CFG_HXR_IF*)l->hxr_if_records;
+  nc_virt_if_finish(l, c, first, cif && entry->if_index < l->hxr_count ? cif[entry->if_index].ext_coupling : 0, &t,
+                    entry);
 }
 
 void HXR_NcCfg_SpecialPar_Info(MC_NC_LIST* l) {

@@ -51,6 +51,22 @@ void HXR_NCCFG_IF_Init(HXR_NcCfg* rec, HxrIfCfg* entry, HxrAxisCfg** node_cursor
 /* Both records' entries, node records and buffers in the block (start-up, once the list
  * is built), and every HXR module linked to its node. */
 void nc_hxr_init_records(MC_NC_LIST* list, const NC_CFG_INFO* cfg, uint8_t* area);
+/* What a node of an HXR or simulated interface takes from its record. */
+typedef struct NC_VIRT_TIMING {
+  uint8_t task_class;
+  uint32_t cycle_us, acyc_timeout_us, cyc_timeout_us;
+  uint32_t* systime_us;
+} NC_VIRT_TIMING;
+/* The interface's coupling record (group 1 HXR, 2 simulated nodes), numbered. */
+struct NC_NWC_REC* nc_virt_if_coupling(MC_NC_LIST* list, unsigned group, unsigned coupling_index, uint8_t if_index);
+/* A node's time-outs, its shared buffers as its acyclic channel, its frames in the node
+ * record (when there is one) and the coupling record it keeps. */
+void nc_virt_node_connect(NC_MOD* mod, unsigned channel, HxrAxisCfg* node, const NC_VIRT_TIMING* timing,
+                          struct NC_NWC_REC* coupling);
+/* The coupling record's cycle and extended flag, the flag in the first module's trace,
+ * and the interface's memory as its broadcast area. */
+void nc_virt_if_finish(MC_NC_LIST* list, struct NC_NWC_REC* coupling, NC_MOD* first, uint8_t ext,
+                       const NC_VIRT_TIMING* timing, HxrIfCfg* entry);
 /* Connects the nodes of one interface entry before the start. */
 void HXR_IF_Init(MC_NC_LIST* list, unsigned coupling_index, HXR_NcCfg* rec, HxrIfCfg* entry);
 void init_HXR_Node_CycUsDrv(HxrAxisCfg* node, NC_MOD* mod, unsigned channel);

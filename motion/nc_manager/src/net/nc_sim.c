@@ -20,7 +20,6 @@
 #include "zr/syslog.h"
 #include <string.h>
 
-#define EV_EXT_COUPLING 65447u
 
 static int simulated_plk(NC_MOD* m) { return m->kind == NC_MOD_KIND_PLK && nc_sim_mod(m)->simulated && !m->err_number; }
 
@@ -180,13 +179,8 @@ unsigned Init_SIM_NcCfg(MC_NC_LIST* l) {
 }
 
 void SIM_IF_Init(MC_NC_LIST* l, unsigned coupling_index, SIM_NcCfg* rec, HxrIfCfg* entry) {
-  NC_NWC_REC* c = nc_nwc_rec(l, 2, coupling_index);
-  if (c) {
-    c->sequence = ++nc_net_list(l)->if_sequence;
-    c->if_kind = 2;
-    c->if_index = entry->if_index;
-  }
-  const uint32_t cycle = rec->cycle_us ? rec->cycle_us : 1u;
+  NC_NWC_REC* c = nc_virt_if_coupling(l, 2, coupling_index, entry->if_index);
+  const NC_VIRT_TIMING t = {rec->task_class, rec->cycle_us, rec->acyc_timeout_us, rec->cyc_timeout_us, rec->systime_us};
   NC_MOD* first = NULL;
   for (unsigned k = 0; k < entry->axis_count; ++k) {
     HxrAxisCfg* node = &entry->axes[k];
@@ -196,28 +190,11 @@ void SIM_IF_Init(MC_NC_LIST* l, unsigned coupling_index, SIM_NcCfg* rec, HxrIfCf
     const unsigned ch = (uint8_t)node->hw_pv[4];
     if (!m || ch >= NC_AXIS_CHANNELS) continue;
     if (!first) first = m;
-    m->allowed_missed = 2;
-    *nc_mod_cyc_timeout(m) = (uint16_t)(rec->cyc_timeout_us ? rec->cyc_timeout_us / cycle : 20u);
-    uint32_t a = rec->acyc_timeout_us ? rec->acyc_timeout_us / 10000u : cycle / 1000u;
-    if (a < 3) a = 3;
-    nc_acyc(m)->timeout = a * 10000u / cycle;
-    nc_acyc(m)->handle = (uint32_t)(uintptr_t)m;
-    NC_HXR_LINK* link = nc_hxr_link(m, ch);
-    node->cyc_par_request = (uint8_t*)&m->cyc_par[ch] + 44;
-    node->cyc_par_response = (uint8_t*)&m->cyc_par[ch] + 76;
-    node->acyc_request = &link->acyc[0];
-    node->acyc_response = &link->acyc[1];
-    init_HXR_Node_CycUsDrv(node, m, ch);
-    nc_net_mod(m)->nwc = c;
+    nc_virt_node_connect(m, ch, node, &t, c);
   }
   const NC_CFG_PLK_IF* cif = (const NC_CFG_PLK_IF*)l->plk_if_records;
-  const uint8_t ext = cif && entry->if_index < l->plk_count ? cif[entry->if_index].ext_coupling : 0;
-  if (c) {
-    c->cycle_us = rec->cycle_us;
-    c->ext = ext ? 1u : 0u;
-  }
-  if (first) write_info_net_trace(first, 0, 0, EV_EXT_COUPLING, ext, 0, 0);
-  nc_virt_if_init_MN_PRes(l, rec->task_class, rec->cycle_us, rec->systime_us, entry, c);
+  nc_virt_if_finish(l, c, first, cif && entry->if_index < l->plk_count ? cif[entry->if_index].ext_coupling : 0, &t,
+                    entry);
 }
 
 unsigned nc_sim_basis_setup(MC_NC_LIST* l) {
