@@ -167,7 +167,7 @@ void BootCycPar_InitOrvantDefaultValues_NcMod_Init(NC_MOD* mod) {
 }
 
 unsigned BootCycPar_InitOrvantDefaultValues_NcMod_Execute(NC_MOD* mod, ErrorRecord* err) {
-  NC_CYCPAR_LIST* l = nc_boot_cycpar_list(mod);
+  NC_CYCPAR_LIST* l = *list_slot(mod);  /* built by _Init, which takes the memory */
   if (!l) {
     no_list(err);
     return 0;

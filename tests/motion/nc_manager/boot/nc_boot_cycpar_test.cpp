@@ -6,6 +6,8 @@
 #include "boot/nc_boot_cycpar.h"
 #include "nc_boot_fixture.hpp"
 #include "net/nc_net_if.h"
+#include "nc_list_init.h"
+#include "zr/sim/fault.h"
 
 namespace {
 
@@ -194,6 +196,21 @@ TEST_F(NcBootCycPar, TestReadGivesTheErrorNumber) {
   zr_drive_lose(kBus, kNode, ZR_DRIVE_LOSE_ANSWER, ZR_DRIVE_FOREVER);
   idle([&] { r = BootCycPar_ReadParTestCycComm(m, &err); });
   EXPECT_EQ(r, NC_NET_ERR_CYC_READ_TIMEOUT);
+}
+
+TEST_F(NcBootCycPar, WithoutMemoryForTheListNothingIsSentAndTheErrorSaysSo) {
+  build_one_channel();
+  zr_drive_log_clear(kBus, kNode);
+  zr_fault_arm("sm.malloc", 1);
+  ErrorRecord err{};
+  idle([&] { BootCycPar_InitOrvantDefaultValues_NcMod(m, &err); });
+  EXPECT_EQ(err.Number, NC_ERR_NO_MEMORY);
+  EXPECT_EQ(err.Info, sizeof(NC_CYCPAR_LIST));
+  EXPECT_TRUE(cyclic().empty());
+  ErrorRecord again{};
+  unsigned r = 99;
+  idle([&] { r = BootCycPar_ReadParTestCycComm(m, &again); });
+  EXPECT_EQ(r, 0u) << "the list is taken once memory is there";
 }
 
 }  // namespace
