@@ -81,7 +81,9 @@ unsigned tqb_save_net_trace(uint32_t ident, uint32_t action, TQB_REQUEST* req) {
   memcpy(ng, g, sizeof ng);
   memset(ng + NG_SAVE_IDENT, 0, NG_SAVE_ERR_REC + sizeof(ErrorRecord) - NG_SAVE_IDENT);
   char name[32];
-  nc_KvModDefaultNameDateTimeKey(name, "$h");
+  /* Day, hour, minute and second, then the page's key: "_h", since a packed module name
+   * holds only letters, digits and '_' (a "$" would make every save fail). */
+  nc_KvModDefaultNameDateTimeKey(name, "_h");
   memcpy(ng + NG_SAVE_NAME, name, tqb_strnlen(name, 31));
   return rzt_cmd_save_network_trace(l, g->element->module, g->element, ng, err) ? 1u : 0u;
 }

@@ -230,6 +230,35 @@ TEST_F(NcDiag, AFailedFifoAnswersEveryRequestAndLogsOnce) {
   EXPECT_NE(RtkGetIdent("Orv10TqbTask", &h), RTK_OK);
 }
 
+// The pages of the diagnostics trace object and the network-trace save.
+TEST_F(NcDiag, TraceStatusAndNetworkTraceSaveUnderAValidModuleName) {
+  boot();
+  ASSERT_FALSE(HasFatalFailure());
+  const Answer info = ask(10);
+  ASSERT_EQ(info.status, 0) << info.errors;
+  EXPECT_EQ(info.text, "<TQB_Motion_ParTraceInfo KvModName=\"-\" TraceStatus=\"0\" TraceError=\"0\"></TQB_Motion_ParTraceInfo>");
+  EXPECT_EQ(ask(10 | TQB_RELEASE).status, 0);
+  // The application's trace object active: status 2 in the basic information.
+  ASSERT_EQ(ask(2).status, 0);
+  l->active_trace = static_cast<uint8_t>(l->multi_trace_ele->own_index + 1u);
+  EXPECT_NE(ask(12).text.find("ParTraceStatus=\"2\""), std::string::npos);
+  l->trace_stop_request = 1;
+  EXPECT_NE(ask(12).text.find("ParTraceStatus=\"3\""), std::string::npos);
+  l->active_trace = 0;
+  l->trace_stop_request = 0;
+  const Answer save = ask(5);
+  ASSERT_EQ(save.status, 0) << save.errors;
+  bool found = false;
+  UDINT h = 0;
+  for (UINT st = _moGetFirst(&h); st == 0; st = _moGetNext(h, &h)) {
+    const char* name = nullptr;
+    if (_moGetNameRef(h, &name) == 0 && name && std::string(name).size() == 10 &&
+        std::string(name).substr(8) == "_h")
+      found = true;
+  }
+  EXPECT_TRUE(found) << "a network-trace module named by date and time with the key _h";
+}
+
 // The exit function: only one registered with the platform as a diagnostics exit
 // function is stored, and the manager's exit calls it with its argument.
 TEST_F(NcDiag, ExitFunctionOnlyWhenRegistered) {
