@@ -118,6 +118,7 @@ class BootDrive {
   }
 
   UINT boot() const { return boot_; }
+  const ZR_DRIVE_BEHAVIOUR& inner() const { return inner_; }
   UDINT resets() const { return resets_; }
   UDINT starts() const { return starts_; }
 
@@ -237,6 +238,9 @@ UINT zr_drive_boot_on(USINT bus, USINT n, const ZR_DRIVE_BOOT_CFG* cfg) {
   ZR_DRIVE_BOOT_CFG c;
   zr_drive_boot_defaults(&c);
   if (cfg) c = *cfg;
+  // A second personality replaces the first in front of the same behaviour.
+  auto old = boots().find(nd);
+  if (old != boots().end()) nd->drive.behaviour = old->second->inner();
   auto b = std::make_shared<BootDrive>(*nd, c);
   boots()[nd] = b;
   nd->drive.behaviour = ZR_DRIVE_BEHAVIOUR{&boot_read, &boot_write, &boot_cycle, b.get()};

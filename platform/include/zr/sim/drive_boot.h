@@ -50,7 +50,8 @@ typedef struct ZR_DRIVE_BOOT_CFG {
 /* Defaults: boot state 32, drive ID 4, version 0x5092, 20 ms reset, 50 ms to parameter
  * enable, 30 ms to synchronisation. */
 ZR_API void zr_drive_boot_defaults(ZR_DRIVE_BOOT_CFG* cfg);
-/* Puts the boot personality in front of the node's current behaviour (0 done). */
+/* Puts the boot personality in front of the node's current behaviour (0 done); on a node
+ * that has one already, the new one takes its place in front of the behaviour behind. */
 ZR_API UINT zr_drive_boot_on(USINT bus, USINT node, const ZR_DRIVE_BOOT_CFG* cfg);
 /* The drive's boot state now, and the number of software resets and operating-system
  * starts it received. */
