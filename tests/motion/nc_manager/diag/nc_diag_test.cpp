@@ -9,7 +9,9 @@
 #include "zr/sim/sm.h"
 #include "zr/module.h"
 #include "zr/symbols.h"
+#include <atomic>
 #include <regex>
+#include <thread>
 
 namespace {
 using Frame = unsigned short (*)(uint32_t, uint32_t, void*);
@@ -257,6 +259,38 @@ TEST_F(NcDiag, TraceStatusAndNetworkTraceSaveUnderAValidModuleName) {
       found = true;
   }
   EXPECT_TRUE(found) << "a network-trace module named by date and time with the key _h";
+}
+
+// The tool's task as a host thread: its requests are queued while the simulated tasks run
+// and each is answered in turn while the application's trace is marked active.
+TEST_F(NcDiag, RequestsFromTheToolsThreadWhileTheApplicationTraces) {
+  boot();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(ask(2).status, 0);
+  l->active_trace = static_cast<uint8_t>(l->multi_trace_ele->own_index + 1u);
+  std::atomic<int> answered{0}, wrong{0};
+  std::atomic<bool> done{false};
+  std::thread tool([&] {
+    for (int k = 0; k < 40; ++k) {
+      TQB_REQUEST req{};
+      const uint32_t action = k % 2 ? 12u : 8u;
+      if (frame(0, action, &req) != 0) { ++wrong; continue; }
+      while (req.status == 1) std::this_thread::yield();
+      const std::string text = str(req.answer, req.answer_len), errors = str(req.errors, req.errors_len);
+      const bool ok = action == 12 ? req.status == 0 && text.find("ParTraceStatus=\"2\"") != std::string::npos
+                                   : req.status == -1 && errors.find("Number=\"32744\"") != std::string::npos;
+      if (!ok) ++wrong;
+      if (action == 12) frame(0, 12 | TQB_RELEASE, &req);
+      while (req.status == 1) std::this_thread::yield();
+      ++answered;
+    }
+    done = true;
+  });
+  for (int k = 0; k < 100000 && !done; ++k) zr_task_run_for(1000);
+  tool.join();
+  EXPECT_EQ(answered.load(), 40);
+  EXPECT_EQ(wrong.load(), 0);
+  l->active_trace = 0;
 }
 
 // The exit function: only one registered with the platform as a diagnostics exit
