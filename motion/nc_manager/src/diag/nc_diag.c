@@ -70,22 +70,13 @@ void TqbMotionInit(MC_NC_LIST* l) {
 
 /* ---- network trace ---- */
 
-static int table_entry(const TQB_NC_LIST* r, uint32_t ident) {
-  if (!r->table || !r->axes) return -1;
-  const uintptr_t a = ident, b = (uintptr_t)r->table;
-  if (a < b || (a - b) % sizeof(TQB_AXIS_ENTRY)) return -1;
-  const uintptr_t k = (a - b) / sizeof(TQB_AXIS_ENTRY);
-  return k < (uintptr_t)r->axes ? (int)k : -1;
-}
-
 static void net_trace(uint32_t ident, uint32_t action, uint16_t event, const ErrorRecord* err) {
   MC_NC_LIST* l = g_tqb.list;
-  const TQB_NC_LIST* r = &g_tqb.rec;
   NC_MOD* mod = l->first_module;
   uint16_t kind = NC_TRC_KIND_GLOBAL, type = 0, index = 0;
-  const int k = table_entry(r, ident);
-  if (k >= 0) {
-    const NC_DEPL_REC* d = r->table[k].depl;
+  const TQB_AXIS_ENTRY* entry = tqb_axis_entry(ident);
+  if (entry) {
+    const NC_DEPL_REC* d = entry->depl;
     const NC_OBJ_ELE* e = d ? (const NC_OBJ_ELE*)d->p_nc_obj_ele : NULL;
     if (e && e >= l->first_element && e < l->multi_trace_ele) {
       mod = e->module;

@@ -64,6 +64,9 @@ static inline size_t tqb_strnlen(const char* s, size_t max) {
 /* Copies at most max characters of a deployment text reference, NUL-terminated. */
 void tqb_copy_ref(char* dst, NC_TEXT_REF ref, uint32_t max);
 
+/* The axis-table entry whose address is the ident, or NULL. */
+TQB_AXIS_ENTRY* tqb_axis_entry(uint32_t ident);
+
 /* The handlers: 0 done, 1 with the page ErrorRecord filled. */
 unsigned tqb_obj_list(uint32_t ident, uint32_t action, TQB_REQUEST* req);
 unsigned tqb_axis_info(uint32_t ident, uint32_t action, TQB_REQUEST* req);

@@ -37,8 +37,7 @@ static unsigned rebuild_table(MC_NC_LIST* l, ErrorRecord* err) {
   return 0;
 }
 
-/* The axis-table entry of the ident, or NULL. */
-static TQB_AXIS_ENTRY* entry_of(uint32_t ident) {
+TQB_AXIS_ENTRY* tqb_axis_entry(uint32_t ident) {
   TQB_NC_LIST* r = &tqb_state()->rec;
   if (!r->table) return NULL;
   const uintptr_t a = ident, b = (uintptr_t)r->table;
@@ -231,7 +230,7 @@ static unsigned axis_page(uint32_t ident, uint32_t action, TQB_REQUEST* req, int
     answer(req, all);
     return 0;
   }
-  TQB_AXIS_ENTRY* e = entry_of(ident);
+  TQB_AXIS_ENTRY* e = tqb_axis_entry(ident);
   if (!e) return tqb_fail(err, TQB_ERR_IDENT, ident);
   const NC_DEPL_REC* d = e->depl;
   if (d->obj_type != 1 && d->obj_type != 4) return tqb_fail(err, TQB_ERR_OBJ_TYPE, d->obj_type);
