@@ -6,6 +6,7 @@
 #include <cstring>
 #include "zr/plk.h"
 #include "zr/sim/drive.h"
+#include "zr/sim/drive_boot.h"
 #include "zr/sim/drive_motion.h"
 #include "zr/sim/plk.h"
 #include "zr/sim/reset.h"
@@ -138,6 +139,28 @@ TEST_F(DriveMotion, ParIDsOutsideTheTableAreStoredToo) {
   ASSERT_EQ(zr_drive_motion_get(3, 1, 0, 661, &got, 4), 0u);
   EXPECT_EQ(got, 0.5f);
   EXPECT_NE(zr_drive_motion_put(3, 9, 0, 661, &q, 4), 0u) << "no such node";
+}
+
+}  // namespace
+
+namespace {
+
+// A second boot personality of one node replaces the first: it stands in front of the
+// motion behaviour, and the cycles after it reach nothing of the one it replaced.
+TEST_F(DriveMotion, ASecondBootPersonalityReplacesTheFirst) {
+  ZR_DRIVE_BOOT_CFG first, second;
+  zr_drive_boot_defaults(&first);
+  zr_drive_boot_defaults(&second);
+  second.boot_state = 2;
+  ASSERT_EQ(zr_drive_boot_on(3, 1, &first), 0u);
+  ASSERT_EQ(zr_drive_boot_on(3, 1, &second), 0u);
+  EXPECT_EQ(zr_drive_boot_state(3, 1), 2u);
+  frames(4);
+  EXPECT_EQ(zr_drive_boot_resets(3, 1), 0u);
+  ASSERT_EQ(zr_drive_boot_on(3, 1, &first), 0u);
+  EXPECT_EQ(zr_drive_boot_state(3, 1), 32u);
+  request(1, 93, 258);  // the motion behaviour behind still answers its ParIDs
+  frames(4);
 }
 
 }  // namespace
