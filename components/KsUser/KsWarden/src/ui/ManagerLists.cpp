@@ -178,10 +178,16 @@ int32_t CommandUpdateUserList::query_() {
 
 int32_t CommandUpdateUserList::execute() {
   if (!manager_) return kest::Code::SERVICE_NOT_FOUND;
+  // The manager's counter is read before the users are: a change that lands while they
+  // are read moves the counter past the one kept, so the next cycle reads them again.
+  uint32_t counter = manager_->userUpdateCount();
   int32_t s = query_();
   if (s < 0) return s;
-  if (pager_.pass(*list_, pager_.counter)) s = query_();
-  if (s >= 0) pager_.counter = manager_->userUpdateCount();
+  if (pager_.pass(*list_, pager_.counter)) {
+    counter = manager_->userUpdateCount();
+    s = query_();
+  }
+  if (s >= 0) pager_.counter = counter;
   return s;
 }
 
