@@ -263,31 +263,59 @@ TEST_F(NcDiag, TraceStatusAndNetworkTraceSaveUnderAValidModuleName) {
 
 // The tool's task as a host thread: its requests are queued while the simulated tasks run
 // and each is answered in turn while the application's trace is marked active.
+// The tool hands each queued request to this thread, which keeps the simulated tasks
+// running and gives the request back once it is answered; a request still open after
+// kAnswerSteps steps of simulated time fails the test instead of leaving the tool waiting.
 TEST_F(NcDiag, RequestsFromTheToolsThreadWhileTheApplicationTraces) {
   boot();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(ask(2).status, 0);
   l->active_trace = static_cast<uint8_t>(l->multi_trace_ele->own_index + 1u);
+  constexpr int kAnswerSteps = 1000;  // of 1 ms each
   std::atomic<int> answered{0}, wrong{0};
-  std::atomic<bool> done{false};
+  std::atomic<bool> done{false}, gave_up{false};
+  std::atomic<TQB_REQUEST*> in_flight{nullptr};
+  // Hands a queued request over and waits until this thread gives it back or gives up.
+  auto await = [&](TQB_REQUEST* req) {
+    in_flight = req;
+    while (in_flight.load() && !gave_up) std::this_thread::yield();
+    return !gave_up;
+  };
   std::thread tool([&] {
     for (int k = 0; k < 40; ++k) {
       TQB_REQUEST req{};
       const uint32_t action = k % 2 ? 12u : 8u;
       if (frame(0, action, &req) != 0) { ++wrong; continue; }
-      while (req.status == 1) std::this_thread::yield();
+      if (!await(&req)) break;
       const std::string text = str(req.answer, req.answer_len), errors = str(req.errors, req.errors_len);
       const bool ok = action == 12 ? req.status == 0 && text.find("ParTraceStatus=\"2\"") != std::string::npos
                                    : req.status == -1 && errors.find("Number=\"32744\"") != std::string::npos;
       if (!ok) ++wrong;
-      if (action == 12) frame(0, 12 | TQB_RELEASE, &req);
-      while (req.status == 1) std::this_thread::yield();
+      if (action == 12) {
+        frame(0, 12 | TQB_RELEASE, &req);
+        if (!await(&req)) break;
+      }
       ++answered;
     }
     done = true;
   });
-  for (int k = 0; k < 100000 && !done; ++k) zr_task_run_for(1000);
+  // The simulated tasks run all along; only the steps that a handed-over request stays
+  // unanswered count against its limit. Its status is read here, by the thread that runs
+  // the tasks, between steps.
+  int open_steps = 0;
+  while (!done && !gave_up) {
+    TQB_REQUEST* req = in_flight.load();
+    zr_task_run_for(1000);
+    if (!req) continue;
+    if (req->status != 1) {
+      open_steps = 0;
+      in_flight = nullptr;
+    } else if (++open_steps > kAnswerSteps) {
+      gave_up = true;
+    }
+  }
   tool.join();
+  EXPECT_FALSE(gave_up.load()) << "a request unanswered after " << kAnswerSteps << " ms of simulated time";
   EXPECT_EQ(answered.load(), 40);
   EXPECT_EQ(wrong.load(), 0);
   l->active_trace = 0;
