@@ -59,6 +59,9 @@ void transfer_cam_parallel_data_transfer(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_E
 /* Serves the registered transfers: wakes the CAM-transfer task, or without it gives every
  * registered transfer below state 8 one segment step. */
 void transfer_cam_parallel_control(MC_NC_LIST* list);
+/* Gives every registered transfer below state 8 of every module that has one one
+ * segment step, between the user events `ev_begin` and `ev_end`. */
+void transfer_cam_parallel_serve(MC_NC_LIST* list, uint32_t ev_begin, uint32_t ev_end);
 
 #ifdef __cplusplus
 }

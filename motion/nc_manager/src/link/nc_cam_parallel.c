@@ -8,7 +8,8 @@
  *
  * The user event logger, when in use, sees 32817 and 32818 around a segment step and
  * 32784 (served), 32785 (CAM-transfer task woken), 32786 (its wake-up refused), 32800 and
- * 32801 around the steps given without that task. */
+ * 32801 around the steps given without that task, 32789 and 32790 around those the task
+ * gives (netcyc/nc_cam_task.c). */
 #include "link/nc_cam.h"
 #include "cmd/nc_action.h"
 #include "link/nc_modcmd.h"
@@ -181,7 +182,11 @@ void transfer_cam_parallel_control(MC_NC_LIST* l) {
     }
     return;
   }
-  user_event(l, 32800u);
+  transfer_cam_parallel_serve(l, 32800u, 32801u);
+}
+
+void transfer_cam_parallel_serve(MC_NC_LIST* l, uint32_t ev_begin, uint32_t ev_end) {
+  user_event(l, ev_begin);
   for (NC_MOD* m = l->first_module; m; m = m->next) {
     if (!(m->netcyc_switch & NC_CAM_REGISTERED)) continue;
     for (unsigned ch = 0; ch < m->drive_channels && ch < NC_AXIS_CHANNELS; ++ch) {
@@ -193,5 +198,5 @@ void transfer_cam_parallel_control(MC_NC_LIST* l) {
         transfer_cam_parallel_data_transfer(l, m, mo, data, xfer);
     }
   }
-  user_event(l, 32801u);
+  user_event(l, ev_end);
 }

@@ -20,6 +20,7 @@
 #include "nc_idle.h"
 #include "nc_list_init.h"
 #include "nc_trace.h"
+#include "netcyc/nc_cam_task.h"
 #include "netcyc/nc_netcyc_task.h"
 #include "zr/anchor.h"
 #include "zr/sm.h"
@@ -366,9 +367,15 @@ unsigned nc_man_init_sys2(void) {
   l->netcyc_opts[2] = (uint8_t)((ctrl >> 24) & 7u) ? (uint8_t)((ctrl >> 24) & 7u) : 2u;
   if (!l->netcyc_opts[1]) l->netcyc_opts[0] = 0;
   /* 6. */
-  if (l->cam_parallel && l->plk_count && !l->netcyc_opts[1]) {
-    l->cam_parallel = 0;
-    ER_write_string(NC_LOG_WARN, 0, 3, "Parallel transfer of CAM data not possible");
+  if (l->cam_parallel && l->plk_count) {
+    if (!l->netcyc_opts[1]) {
+      l->cam_parallel = 0;
+      ER_write_string(NC_LOG_WARN, 0, 3, "Parallel transfer of CAM data not possible");
+    } else if (CamTransfer_TaskInstall(l)) {
+      ER_write_string(NC_LOG_ERR, 0, 1, NC_CAM_TASK_NAME ": Install error");
+    } else {
+      ER_write_string(NC_LOG_WARN, 0, 3, NC_CAM_TASK_NAME ": Install OK");
+    }
   }
   /* 7. */
   NC_MOD_PROPS safety;

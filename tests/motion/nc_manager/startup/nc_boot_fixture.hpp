@@ -51,6 +51,7 @@ class NcBootFixture : public ::testing::Test {
     c.trace_extra = 100;
     c.set(6, 1);
     c.set(10, safety);
+    for (const auto& [at, value] : cfg_bytes) c.set(at, value);
     c.plk.push_back({"IF1", {}});
     ASSERT_EQ(mb::config_module(c, 0x50, 0x92).install(), 0u);
     ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128, "<NcDeployment>" + objects + "</NcDeployment>").install(), 0u);
@@ -104,6 +105,7 @@ class NcBootFixture : public ::testing::Test {
     return s;
   }
   zr_module* module = nullptr;
+  std::vector<std::pair<unsigned, uint8_t>> cfg_bytes;  // further bytes of the configuration
 };
 
 // The scenario booted in SetUp; its list in l.

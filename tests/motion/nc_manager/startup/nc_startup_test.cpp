@@ -265,3 +265,62 @@ TEST_F(NcStartup, VariablePdoMappingOfTheDrives) {
     EXPECT_EQ(logged(cut) != nullptr, bytes > 12) << logText();
   }
 }
+
+namespace {
+// The synchronous I/O service as far as the start-up looks it up, and the task-class
+// functions that name the CAM-transfer task's class and give its priority.
+extern "C" {
+uint32_t sios_unused(void) { return 0; }
+char* sios_tc_no2name(uint32_t cls, char* name, uint32_t size) {
+  std::snprintf(name, size, "Cyclic #%u", static_cast<unsigned>(cls));
+  return name;
+}
+void* sios_tc_handle(const char* name) { return const_cast<char*>(name); }
+uint32_t sios_tc_prio(void*) { return 120; }
+}
+void registerSios() {
+  for (const char* n : {"_siosGetTickUsec", "_siosTakeDataTypeMutex", "_siosReleaseDataTypeMutex",
+                        "_siosCheckCycleTimeOn", "_siosActivateNotification", "_siosSubscribeNotification",
+                        "_siosUnsubscribeNotification", "_imgConsumerAlloc", "_imgConsumerAct"})
+    zr_sym_register(n, reinterpret_cast<void*>(&sios_unused));
+  zr_sym_register("_TcNo2Name", reinterpret_cast<void*>(&sios_tc_no2name));
+  zr_sym_register("_TcGetHandle", reinterpret_cast<void*>(&sios_tc_handle));
+  zr_sym_register("_TcInfoGetCyclicPriority", reinterpret_cast<void*>(&sios_tc_prio));
+}
+}  // namespace
+
+// Parallel CAM transfer configured (task class 2 for its task): with the network-cycle
+// functions the CAM-transfer task is installed and the exit deletes it; without them the
+// option is cleared with an information entry.
+TEST_F(NcStartup, ParallelCamTransferTask) {
+  for (bool sios : {true, false}) {
+    SCOPED_TRACE(sios ? "with the network-cycle functions" : "without them");
+    reset();
+    if (sios) registerSios();
+    cfg_bytes = {{20, 1}, {21, 2}};
+    installModules();
+    if (HasFatalFailure()) return;
+    load();
+    if (HasFatalFailure()) return;
+    zr_loader_boot();
+    MC_NC_LIST* l = list();
+    ASSERT_NE(l, nullptr) << logText();
+    EXPECT_EQ(l->cam_parallel, sios ? 1u : 0u);
+    EXPECT_EQ(exists("Orv10CamTrfTsk"), sios) << logText();
+    const zr_syslog_entry* ok = logged("Orv10CamTrfTsk: Install OK");
+    const zr_syslog_entry* refused = logged("Parallel transfer of CAM data not possible");
+    EXPECT_EQ(ok != nullptr, sios) << logText();
+    EXPECT_EQ(refused != nullptr, !sios) << logText();
+    if (ok) {
+      EXPECT_EQ(ok->number, 10561u);
+      EXPECT_EQ(ok->cls, 3u);
+    }
+    if (!sios) continue;
+    EXPECT_EQ(l->cam_task.task_class, 2u);
+    EXPECT_NE(l->cam_fifo, 0u);
+    const RTK_HANDLE t = l->cam_task.ident;
+    ASSERT_EQ(zr_module_unload("orv10man"), ZR_LD_OK);
+    zr_task_run_for(0);
+    EXPECT_TRUE(zr_task_ended(t));
+  }
+}
