@@ -17,6 +17,7 @@
 #include <vector>
 #include "zr/sim/fault.h"
 #include "zr/sim/reset.h"
+#include "file/file_paths.hpp"
 #include "symbols.hpp"
 #include "guard.hpp"
 
@@ -85,12 +86,10 @@ bool splitName(const char* name, std::vector<std::string>& parts) {
 
 // The host path of `name` on `device` (the device's own folder for a null or empty name
 // when allowRoot). No symbolic link below the device's root is followed.
-UINT resolve(UDINT pDevice, UDINT pName, bool allowRoot, std::string& out) {
-  const char* device = text(pDevice);
+UINT resolveNames(const char* device, const char* name, bool allowRoot, std::string& out) {
   if (!device) return FILE_ERR_NULL_POINTER;
   auto it = g_devices.find(device);
   if (it == g_devices.end()) return FILE_ERR_DEVICE_NOT_FOUND;
-  const char* name = text(pName);
   if (!name && !allowRoot) return FILE_ERR_NULL_POINTER;
   std::vector<std::string> parts;
   if (name && !splitName(name, parts)) return FILE_ERR_INVALID_PATH;
@@ -105,6 +104,9 @@ UINT resolve(UDINT pDevice, UDINT pName, bool allowRoot, std::string& out) {
     if (exists && S_ISLNK(st.st_mode)) return FILE_ERR_INVALID_PATH;
   }
   return 0;
+}
+UINT resolve(UDINT pDevice, UDINT pName, bool allowRoot, std::string& out) {
+  return resolveNames(text(pDevice), text(pName), allowRoot, out);
 }
 
 // The block protocol: busy answers first, then the operation under the library's lock.
@@ -214,6 +216,11 @@ struct RegisterReset {
 } g_registerReset;
 
 }  // namespace
+
+UINT zr::file::host_path(const char* device, const char* name, std::string& out) {
+  std::lock_guard<std::mutex> g(g_lock);
+  return resolveNames(device, name, false, out);
+}
 
 extern "C" {
 

@@ -1,9 +1,15 @@
 // The hardware tree of the drive network library: the places of nodes (plAction 25) and
 // the modules plugged below them (plAction 23: drives, their cards and motors), kept as
-// copies of what the caller handed over, and the simulation's readers of it (zr/sim/plk.h).
+// copies of what the caller handed over, the simulation's readers of it (zr/sim/plk.h)
+// and its text form (zr/hwtree.h).
 #include "plk/plk_net.hpp"
+#include "file/file_stream.hpp"
+#include "symbols.hpp"
+#include "zr/cfile.h"
+#include "zr/hwtree.h"
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace zr::plk {
 namespace {
@@ -48,11 +54,65 @@ UINT hwtree_action(UDINT ident, bool is_node, UDINT code, const void* data, UDIN
   net().hwtree.push_back(e);
   return PL_OK;
 }
+
+namespace {
+struct Boot {
+  Boot() { zr_sym_register_default("_hwtreeShowEx", reinterpret_cast<void*>(&_hwtreeShowEx)); }
+} g_boot;
+
+// The tree's text (zr/hwtree.h), taken under the lock.
+std::string tree_text(UDINT what, UDINT from) {
+  std::string out = "Hardware tree\n";
+  char line[128];
+  for (UDINT ident : net().hwtree_nodes) {
+    if (from && ident != from) continue;
+    if (what & HWTREE_SHOW_NODES) {
+      const UDINT bus = (ident - kIdentBase) / 256u, nd = (ident - kIdentBase) % 256u;
+      auto it = net().ifs.find(static_cast<USINT>(bus));
+      if (it != net().ifs.end())
+        std::snprintf(line, sizeof line, "%s.ST%u\n", it->second.name.c_str(), static_cast<unsigned>(nd));
+      else
+        std::snprintf(line, sizeof line, "node %08X\n", static_cast<unsigned>(ident));
+      out += line;
+    }
+    if (!(what & HWTREE_SHOW_MODULES)) continue;
+    for (const ZR_PLK_HW_ENTRY& e : net().hwtree) {
+      if (e.ident != ident) continue;
+      std::snprintf(line, sizeof line, "  %u: %s code %u\n", static_cast<unsigned>(e.position),
+                    e.family[0] ? e.family : "-", static_cast<unsigned>(e.code));
+      out += line;
+      if (!(what & HWTREE_SHOW_ATTRS)) continue;
+      for (UDINT i = 0; i < e.attr_count; ++i) {
+        const ZR_PLK_HW_ATTR& a = e.attr[i];
+        if (a.has_text)
+          std::snprintf(line, sizeof line, "    %s = \"%s\"\n", a.name, a.text);
+        else
+          std::snprintf(line, sizeof line, "    %s = %u\n", a.name, static_cast<unsigned>(a.value));
+        out += line;
+      }
+    }
+  }
+  return out;
+}
+}  // namespace
 }  // namespace zr::plk
 
 using namespace zr::plk;
 
 extern "C" {
+UDINT _hwtreeShowEx(void* file, UDINT what, UDINT from, UDINT close) {
+  std::FILE* f = zr::file::host_stream(file);
+  if (!f) return HWTREE_ERR_FILE;
+  std::string text;
+  {
+    std::lock_guard<std::mutex> g(lock());
+    text = tree_text(what, from);
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+  if (close) _fclose(file);
+  return written ? 0u : HWTREE_ERR_WRITE;
+}
+
 UDINT zr_plk_hwtree_count(void) {
   std::lock_guard<std::mutex> g(lock());
   return static_cast<UDINT>(net().hwtree.size());

@@ -1,7 +1,8 @@
-/* Simulation controls of the file library (zr/file.h): devices over host folders,
- * busy answers on demand, open handles. */
+/* Simulation controls of the file library (zr/file.h) and the stream files
+ * (zr/cfile.h): devices over host folders, busy answers on demand, open handles. */
 #ifndef ZR_SIM_FILE_H
 #define ZR_SIM_FILE_H
+#include "zr/cfile.h"
 #include "zr/file.h"
 ZR_BEGIN_C
 /* Reset (zr_platform_reset) closes every handle, forgets every
@@ -16,5 +17,7 @@ ZR_API void zr_file_set_busy_calls(UDINT calls);
 ZR_API UDINT zr_file_busy_answers(void);
 /* Files and folders currently open. */
 ZR_API UDINT zr_file_open_handles(void);
+/* Stream files of zr/cfile.h currently open. */
+ZR_API UDINT zr_file_open_streams(void);
 ZR_END_C
 #endif

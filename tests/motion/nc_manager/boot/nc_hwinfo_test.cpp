@@ -7,8 +7,15 @@
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_acyc.h"
 #include "nc_drive_fixture.hpp"
+#include "zr/sim/file.h"
+#include "zr/sim/symbols.h"
+#include "zr/sim/syslog.h"
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -334,6 +341,65 @@ TEST_F(NcHwInfo, FailedTreeSetupLeavesNoEntries) {
   EXPECT_EQ(nc_hwinfo(m)->tree_state, 2);
   EXPECT_EQ(zr_plk_hwtree_count(), 0u);
   EXPECT_STREQ(info().order, "ORVG.xxxx.xxxx");  // no order text from the drive: the placeholder
+}
+
+// With control bit 0x200000 the basis initialisation writes the hardware tree before and
+// after its entries into "C:\ZrHwTree00.txt" and "C:\ZrHwTree01.txt"; without the bit,
+// without the device or without the tree's function nothing is written, and the reading
+// goes on all the same.
+TEST_F(NcHwInfo, TreeTextFilesBeforeAndAfter) {
+  char tmpl[] = "/tmp/nc_hwtree_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  auto text = [&](const char* name) {
+    std::ifstream in(dir + "/" + name);
+    std::stringstream str;
+    str << in.rdbuf();
+    return str.str();
+  };
+  struct Row { const char* what; bool bit, device, function; };
+  for (const Row& r : std::vector<Row>{{"bit set", true, true, true},
+                                       {"bit clear", false, true, true},
+                                       {"no device C", true, false, true},
+                                       {"no _hwtreeShowEx", true, true, false}}) {
+    SCOPED_TRACE(r.what);
+    std::filesystem::remove(dir + "/ZrHwTree00.txt");
+    std::filesystem::remove(dir + "/ZrHwTree01.txt");
+    fresh();
+    nc_hwinfo(m)->tree_state = 0;
+    drive_is(4, 1, 0x0777, 9, 0, 0);
+    l->ctrl_bits = r.bit ? NC_CTRL_HWTREE_FILES : 0u;
+    if (r.device) {
+      ASSERT_EQ(zr_file_device_set("C", dir.c_str()), 0u);
+    } else {
+      zr_file_device_remove("C");
+    }
+    if (!r.function) zr_sym_remove("_hwtreeShowEx");
+    zr_syslog_clear();
+    in_task([&] { OrvHwInfo_AllNcMod(l); });
+    EXPECT_EQ(nc_hwinfo(m)->done, 1);
+    EXPECT_EQ(zr_file_open_streams(), 0u);
+    const bool written = r.bit && r.device && r.function;
+    EXPECT_EQ(std::filesystem::exists(dir + "/ZrHwTree00.txt"), written);
+    if (written) {
+      EXPECT_EQ(text("ZrHwTree00.txt").rfind("Hardware tree\n", 0), 0u);
+      EXPECT_EQ(text("ZrHwTree00.txt").find("PlugModuleSuppressWarning"), std::string::npos) << "before the entries";
+      const std::string after = text("ZrHwTree01.txt");
+      EXPECT_NE(after.find("IF1.ST1\n  0: - code 0\n"), std::string::npos) << after;
+      EXPECT_NE(after.find("    PlugModuleSuppressWarning = 1\n"), std::string::npos) << after;
+    }
+    if (!r.function) {
+      zr_syslog_entry e{};
+      ASSERT_GE(zr_syslog_count(), 1u);
+      zr_syslog_get(0, &e);
+      EXPECT_EQ(e.number, 10561u) << "the missing function is logged";
+      EXPECT_NE(std::string(e.text).find("_hwtreeShowEx"), std::string::npos) << e.text;
+      EXPECT_EQ(OrvHwInfo_CreateHwTreeTextFile("C:\\x.txt"), 1u);
+      zr_sym_reset();
+    }
+  }
+  EXPECT_EQ(OrvHwInfo_CreateHwTreeTextFile("C:\\..\\x.txt"), 0u) << "a name the device refuses: 0";
+  std::filesystem::remove_all(dir);
 }
 
 TEST(NcHwInfoTable, SearchFindsEveryRecordInUse) {
