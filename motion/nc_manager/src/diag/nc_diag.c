@@ -243,6 +243,7 @@ static TQB_HANDLER handler_of(uint32_t id) {
     case 4: return &tqb_error_info;
     case 5: return &tqb_save_net_trace;
     case 6: return &tqb_create_trace_cfg;
+    case 7: return &tqb_load_trace_cfg;
     case 8: return &tqb_start_trace;
     case 9: return &tqb_stop_trace;
     case 10: return &tqb_trace_info;

@@ -75,6 +75,7 @@ unsigned tqb_basic_info(uint32_t ident, uint32_t action, TQB_REQUEST* req);
 unsigned tqb_define_exit(uint32_t ident, uint32_t action, TQB_REQUEST* req);
 unsigned tqb_save_net_trace(uint32_t ident, uint32_t action, TQB_REQUEST* req);
 unsigned tqb_create_trace_cfg(uint32_t ident, uint32_t action, TQB_REQUEST* req);
+unsigned tqb_load_trace_cfg(uint32_t ident, uint32_t action, TQB_REQUEST* req);
 unsigned tqb_start_trace(uint32_t ident, uint32_t action, TQB_REQUEST* req);
 unsigned tqb_stop_trace(uint32_t ident, uint32_t action, TQB_REQUEST* req);
 unsigned tqb_trace_info(uint32_t ident, uint32_t action, TQB_REQUEST* req);

@@ -1,7 +1,7 @@
 /* The pages' actions without an axis: the exit function (1), the network-trace save (5),
- * the trace configuration made from .mtc text (6), the start (8) and stop (9) of the
- * diagnostics trace object and its status and errors (10), with the parsing of the input
- * XML that actions 1 and 6 share.
+ * the trace configuration made from .mtc text (6) and loaded from its data module (7),
+ * the start (8) and stop (9) of the diagnostics trace object and its status and errors
+ * (10), with the parsing of the input XML that actions 1, 6 and 7 share.
  *
  * Addresses come in as text from the diagnostics tool. An exit function is stored only
  * when the platform knows it as a registered diagnostics exit function, and a data range
@@ -13,6 +13,7 @@
 #include "data/nc_idle_services.h"
 #include "nc_util.h"
 #include "trace/nc_mtc.h"
+#include "trace/nc_mutrc.h"
 #include "zr/module.h"
 #include "zr/sm.h"
 #include "zr/symbols.h"
@@ -135,6 +136,33 @@ unsigned tqb_create_trace_cfg(uint32_t ident, uint32_t action, TQB_REQUEST* req)
   nc_put32(dos, NC_DOSR_LENGTH, total);
   nc_put32(dos, NC_DOSR_DATA, (uint32_t)(uintptr_t)s->work);
   return rzt_cmd_create_datmo(s->list, dos, err) ? 1u : 0u;
+}
+
+/* ---- action 7 ---- */
+
+unsigned tqb_load_trace_cfg(uint32_t ident, uint32_t action, TQB_REQUEST* req) {
+  TQB_STATE* s = tqb_state();
+  ErrorRecord* err = &s->page_err;
+  if (refuse_ident(ident, err) || (action & TQB_RELEASE)) return err->Number ? 1u : 0u;
+  NC_XML_STATE st;
+  if (open_input(req, "TQB_Motion_LoadParTraceConfig", &st, err)) return 1;
+  char kvmod[ATTR_SIZE] = "", name[ATTR_SIZE], value[ATTR_SIZE];
+  while (next_attr(&st, name, value))
+    if (!strcmp(name, "KvModName")) memcpy(kvmod, value, sizeof kvmod);
+  if (!kvmod[0]) return tqb_fail(err, TQB_ERR_NAME_MISSING, 0);
+  if (strlen(kvmod) > TQB_KVMOD_MAX) return tqb_fail(err, TQB_ERR_NAME_LONG, 0);
+  MUTRC_DATA* d = (MUTRC_DATA*)(void*)s->rec.trace_data;
+  if (d->cfg.status > 1u) return tqb_fail(err, TQB_ERR_TRACE_BY_TQB, 0);
+  uint32_t mod = 0, adr = 0, len = 0;
+  if (nc_get_datobj_data(s->list, err, kvmod, MUTRC_KIND_DATMOD, NULL, NULL, TQB_MODTYP_TRACE_CFG, &mod, NULL, &adr, &len))
+    return 1;
+  MUTRC_CONFIG cfg;
+  memset(&cfg, 0, sizeof cfg);
+  if (read_xml_mtc_mutrc(s->list, (const char*)(uintptr_t)adr, len, &cfg, err)) return 1;
+  d->cfg = cfg;
+  memset(s->rec.cfg_name, 0, sizeof s->rec.cfg_name);
+  memcpy(s->rec.cfg_name, kvmod, strlen(kvmod));
+  return 0;
 }
 
 /* ---- actions 8, 9 and the trace status ---- */

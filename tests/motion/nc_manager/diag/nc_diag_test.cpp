@@ -3,6 +3,7 @@
 // the simulated tasks run, and the request record shows status, answer and error list.
 #include "nc_boot_fixture.hpp"
 #include "diag/nc_diag.h"
+#include "trace/nc_mutrc.h"
 #include "zr/sim/clock.h"
 #include "zr/sim/fault.h"
 #include "zr/sim/task.h"
@@ -75,10 +76,29 @@ class NcDiag : public NcBootFixture {
     const ErrorRecord rec{0, number, 0};
     ASSERT_EQ(reinterpret_cast<EnterErr>(static_cast<uintptr_t>(adr))(l, e->data, &rec), 0u);
   }
+  // A .mtc data module made by action 6 from a text in system memory.
+  void traceConfigModule(const std::string& kvmod, const std::string& text) {
+    char* block = static_cast<char*>(SM_malloc(1, static_cast<UDINT>(text.size())));
+    memcpy(block, text.data(), text.size());
+    const Answer a = ask(6, 0, "<TQB_Motion_CreateParTraceConfig FileName=\"t.mtc\" KvModName=\"" + kvmod +
+                                   "\" DataLen=\"" + std::to_string(text.size()) + "\" DataAddress=\"" +
+                                   std::to_string(reinterpret_cast<uintptr_t>(block)) + "\" />");
+    SM_free(block);
+    ASSERT_EQ(a.status, 0) << a.errors;
+  }
+  static std::string loadInput(const std::string& kvmod) {
+    return "<TQB_Motion_LoadParTraceConfig KvModName=\"" + kvmod + "\" />";
+  }
+  static const std::string kMtc;
   MC_NC_LIST* l = nullptr;
   Frame frame = nullptr;
   unsigned short last_result = 0;
 };
+const std::string NcDiag::kMtc =
+    "<Trace>\n<Configuration Type=\"PARID\" Active=\"true\">\n<Sampling SamplingTime=\"0.0004\" TracingTime=\"0.1\">\n"
+    "<Trigger Delay=\"0\" Threshold=\"5\" Window=\"1\" Condition=\"ncABOVE_WINDOW+ncENTRY\" NetTriggerDelay=\"0\" "
+    "NcObject=\"X1\" ID=\"111\" />\n</Sampling>\n<Channels>\n<Channel Traced=\"True\" NcObject=\"X1\" ID=\"111\" />\n"
+    "<Channel Traced=\"True\" NcObject=\"X2\" ID=\"112\" />\n</Channels>\n</Configuration>\n</Trace>";
 
 TEST_F(NcDiag, ObjectListOfTheScenarioAndItsRelease) {
   boot();
@@ -262,7 +282,9 @@ TEST_F(NcDiag, TraceStatusAndNetworkTraceSaveUnderAValidModuleName) {
 }
 
 // The tool's task as a host thread: its requests are queued while the simulated tasks run
-// and each is answered in turn while the application's trace is marked active.
+// and each is answered in turn while the application's trace is marked active: the start
+// of the pages' own trace is refused with 32744 until the tool loads a configuration
+// (action 7, half-way), then with 32745, one trace active at a time.
 // The tool hands each queued request to this thread, which keeps the simulated tasks
 // running and gives the request back once it is answered; a request still open after
 // kAnswerSteps steps of simulated time fails the test instead of leaving the tool waiting.
@@ -270,8 +292,11 @@ TEST_F(NcDiag, RequestsFromTheToolsThreadWhileTheApplicationTraces) {
   boot();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(ask(2).status, 0);
+  traceConfigModule("cfg", kMtc);
+  ASSERT_FALSE(HasFatalFailure());
   l->active_trace = static_cast<uint8_t>(l->multi_trace_ele->own_index + 1u);
   constexpr int kAnswerSteps = 1000;  // of 1 ms each
+  constexpr int kRequests = 40, kLoadAt = 20;
   std::atomic<int> answered{0}, wrong{0};
   std::atomic<bool> done{false}, gave_up{false};
   std::atomic<TQB_REQUEST*> in_flight{nullptr};
@@ -282,14 +307,26 @@ TEST_F(NcDiag, RequestsFromTheToolsThreadWhileTheApplicationTraces) {
     return !gave_up;
   };
   std::thread tool([&] {
-    for (int k = 0; k < 40; ++k) {
+    const std::string load = loadInput("cfg");
+    for (int k = 0; k < kRequests; ++k) {
+      if (k == kLoadAt) {
+        TQB_REQUEST req{};
+        req.input = load.data();
+        req.input_len = static_cast<uint32_t>(load.size());
+        if (frame(0, 7, &req) != 0) { ++wrong; continue; }
+        if (!await(&req)) break;
+        if (req.status != 0) ++wrong;
+      }
       TQB_REQUEST req{};
       const uint32_t action = k % 2 ? 12u : 8u;
       if (frame(0, action, &req) != 0) { ++wrong; continue; }
       if (!await(&req)) break;
       const std::string text = str(req.answer, req.answer_len), errors = str(req.errors, req.errors_len);
-      const bool ok = action == 12 ? req.status == 0 && text.find("ParTraceStatus=\"2\"") != std::string::npos
-                                   : req.status == -1 && errors.find("Number=\"32744\"") != std::string::npos;
+      const char* refusal = k < kLoadAt ? "Number=\"32744\"" : "Number=\"32745\"";
+      const char* name = k < kLoadAt ? "ParTraceKvModName=\"-\"" : "ParTraceKvModName=\"cfg\"";
+      const bool ok = action == 12 ? req.status == 0 && text.find("ParTraceStatus=\"2\"") != std::string::npos &&
+                                         text.find(name) != std::string::npos
+                                   : req.status == -1 && errors.find(refusal) != std::string::npos;
       if (!ok) ++wrong;
       if (action == 12) {
         frame(0, 12 | TQB_RELEASE, &req);
@@ -316,9 +353,69 @@ TEST_F(NcDiag, RequestsFromTheToolsThreadWhileTheApplicationTraces) {
   }
   tool.join();
   EXPECT_FALSE(gave_up.load()) << "a request unanswered after " << kAnswerSteps << " ms of simulated time";
-  EXPECT_EQ(answered.load(), 40);
+  EXPECT_EQ(answered.load(), kRequests);
   EXPECT_EQ(wrong.load(), 0);
   l->active_trace = 0;
+}
+
+// Action 7: the diagnostics trace object's configuration from a .mtc data module.
+TEST_F(NcDiag, TraceConfigurationLoadedFromItsModule) {
+  boot();
+  ASSERT_FALSE(HasFatalFailure());
+  traceConfigModule("cfg", kMtc);
+  traceConfigModule("nocfg", "<Trace><Configuration Type=\"parid\" Active=\"True\" /></Trace>");
+  ASSERT_FALSE(HasFatalFailure());
+  struct Row {
+    const char* what;
+    std::string input;
+    const char* number;
+  };
+  const Row rows[] = {
+      {"no input", "", "32766"},
+      {"another root", "<TQB_Motion_CreateParTraceConfig KvModName=\"cfg\" />", "32762"},
+      {"no module name", "<TQB_Motion_LoadParTraceConfig Other=\"cfg\" />", "32750"},
+      {"a module name of 11 characters", loadInput("abcdefghijk"), "32749"},
+      {"no module of that name", loadInput("none"), "32131"},
+      {"a module without a used configuration", loadInput("nocfg"), "32421"},
+  };
+  for (const Row& r : rows) {
+    const Answer a = ask(7, 0, r.input);
+    EXPECT_EQ(a.status, -1) << r.what;
+    EXPECT_EQ(number(a), r.number) << r.what << ": " << a.errors;
+  }
+  EXPECT_EQ(number(ask(7, 4, loadInput("cfg"))), "32759");
+  EXPECT_EQ(number(ask(8)), "32744");  // nothing was loaded by the refusals
+  // The load replaces the configuration and the storage fields, the shared head stays.
+  auto* d = reinterpret_cast<MUTRC_DATA*>(l->trace2_data);
+  ASSERT_NE(d, nullptr);
+  d->cfg.kind = MUTRC_KIND_FILE;
+  d->cfg.done = 1;
+  const Answer ok = ask(7, 0, loadInput("cfg"));
+  ASSERT_EQ(ok.status, 0) << ok.errors;
+  EXPECT_TRUE(ok.text.empty());
+  EXPECT_EQ(d->cfg.status, 0u);
+  EXPECT_EQ(d->cfg.TriggerEvent, 44u);
+  EXPECT_EQ(d->cfg.TriggerParID, 111u);
+  ASSERT_NE(d->cfg.TriggerNcObject, nullptr);
+  EXPECT_STREQ(static_cast<const ORV10AXIS_typ*>(d->cfg.TriggerNcObject)->name, "X1");
+  EXPECT_EQ(d->cfg.channel[1].ParID, 112u);
+  EXPECT_EQ(d->cfg.kind, 0u);  // the storage fields come from the zeroed buffer
+  EXPECT_EQ(d->cfg.done, 0u);
+  ASSERT_NE(d->element, nullptr);  // the record's shared head is kept
+  EXPECT_EQ(d->element->data, d);
+  EXPECT_NE(ask(10).text.find("KvModName=\"cfg\""), std::string::npos);
+  // While a trace runs: the application's 32745, its own 32746 (also for a new load).
+  l->active_trace = static_cast<uint8_t>(l->multi_trace_ele->own_index + 1u);
+  EXPECT_EQ(number(ask(8)), "32745");
+  l->active_trace = static_cast<uint8_t>(d->element->own_index + 1u);
+  EXPECT_EQ(number(ask(8)), "32746");
+  l->active_trace = 0;
+  for (uint8_t status : {uint8_t{20}, uint8_t{21}}) {
+    d->cfg.status = status;
+    EXPECT_EQ(number(ask(7, 0, loadInput("cfg"))), "32746") << int(status);
+  }
+  d->cfg.status = 0;
+  EXPECT_EQ(ask(7 | TQB_RELEASE).status, 0);
 }
 
 // The exit function: only one registered with the platform as a diagnostics exit
