@@ -10,7 +10,9 @@
  * image keeps 4 check-sum bytes for every started 508 bytes of it (MO_chk_checksum
  * writes them, the installation checks them). The installed module stays in the module
  * memory it was built in; its data-object ident and data address stay valid until the
- * store is reset.
+ * store is reset. An installation replaces an installed module of the same name, as a
+ * download does: the older one leaves the store (its memory is no longer installed and
+ * may be freed), a newer ident and handle stand for the name.
  *
  * The packed name: up to 10 characters out of letters, digits and '_', 6 bits each
  * (0 pads), the first character in the top bits of a big-endian 64-bit word.
@@ -27,7 +29,6 @@ ZR_BEGIN_C
 #define ZR_KVM_ERR_ADDRESS  0x3503u /* not an address KvmAllocModuleMemory handed out */
 #define ZR_KVM_ERR_NAME     0x3504u /* name empty, too long or of other characters */
 #define ZR_KVM_ERR_CHECKSUM 0x3505u /* the image's check sums do not match */
-#define ZR_KVM_ERR_EXISTS   0x3506u /* a module of that name is installed */
 #define ZR_KVM_ERR_BUSY     0x3507u /* the memory holds an installed module */
 #define ZR_KVM_ERR_REFUSED  0x3508u /* refused (fault point) */
 #define ZR_KVM_ERR_IDENT    0x3509u /* no installed module has that data-object ident */

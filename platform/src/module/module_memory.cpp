@@ -91,7 +91,6 @@ UINT install(UDINT module, UDINT* handle, UDINT* index) {
   const UDINT ofs[3] = {s0, s1, s2}, len[3] = {s1 - s0, s2 - s1, end - s2};
   const UINT r = zr_mo_install_placed(name, img[2], blk.mem_type, img[48], img[54], ptr(module), total, ofs,
                                       len, 3, handle, index);
-  if (r == ZR_MO_ERR_EXISTS) return ZR_KVM_ERR_EXISTS;
   if (r == ZR_MO_ERR_NO_MEMORY) return ZR_KVM_ERR_MEMORY;
   return r == ZR_MO_OK ? 0 : ZR_KVM_ERR_PARAM;
 }

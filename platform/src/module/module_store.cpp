@@ -30,6 +30,7 @@ struct Store {
   std::mutex lock;
   std::vector<std::unique_ptr<Module>> modules;  // install order
   std::vector<ZR_MO_TAB_ENTRY> table;            // older set's module table
+  std::vector<std::unique_ptr<Module>> replaced; // kept until the reset: their images stay valid
   UDINT next_handle = 0x100;
   UDINT next_id = 1;
   DINT attach_balance = 0;
@@ -283,10 +284,15 @@ UINT zr_mo_install_placed(const char* name, USINT type, USINT mem_type, USINT ve
       m->sec_len.push_back(sec_len[i]);
     }
     Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
-    if (by_name(s, name)) return ZR_MO_ERR_EXISTS;
     // Room first, so that nothing below can fail half-way.
     s.modules.reserve(s.modules.size() + 1);
     s.table.reserve(s.modules.size() + 1);
+    s.replaced.reserve(s.replaced.size() + 1);
+    const size_t old = index_of(s, name);
+    if (old < s.modules.size()) {
+      s.replaced.push_back(std::move(s.modules[old]));
+      s.modules.erase(s.modules.begin() + static_cast<std::ptrdiff_t>(old));
+    }
     m->handle = s.next_handle += 0x10;
     m->hobrint_id = s.next_id++;
     if (handle) *handle = m->handle;
@@ -323,7 +329,7 @@ UINT zr_mo_remove(const char* name) {
 }
 void zr_mo_clear(void) {
   Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
-  s.modules.clear(); s.table.clear();
+  s.modules.clear(); s.table.clear(); s.replaced.clear();
   s.next_handle = 0x100; s.next_id = 1; s.attach_balance = 0;
 }
 UDINT zr_mo_count(void) {

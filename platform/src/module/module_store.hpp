@@ -14,8 +14,9 @@ UINT move_to(UDINT handle, USINT mem_type, UDINT* new_handle);
 // stays where it was built.
 extern "C" {
 // Enters a module whose image lies at `image` (owned by the caller, kept in place) with
-// its sections at the given offsets. *handle gets the handle, *table_index its place in
-// the older set's table.
+// its sections at the given offsets, in place of an installed module of the same name
+// (whose image stays valid until the reset). *handle gets the handle, *table_index its
+// place in the older set's table.
 UINT zr_mo_install_placed(const char* name, USINT type, USINT mem_type, USINT version, USINT revision,
                           uint8_t* image, UDINT image_len, const UDINT* sec_ofs, const UDINT* sec_len,
                           UDINT count, UDINT* handle, UDINT* table_index);

@@ -1,8 +1,10 @@
-// The module store through both call sets.
+// The module store through both call sets, and data modules installed from module memory.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <vector>
 #include "zr/sim/fault.h"
 #include "modbuild/modbuild.hpp"
+#include "zr/kvm.h"
 #include "zr/sim/module.h"
 #include "zr/sim/reset.h"
 #include "zr/sim/symbols.h"
@@ -100,4 +102,59 @@ TEST_F(ModuleStore, CallsAreSymbolsAndResetEmptiesTheStore) {
   zr_platform_reset();
   EXPECT_EQ(zr_mo_count(), 0u);
   EXPECT_EQ(sysSymFindByName("_moReadS", &a, nullptr), 0u);
+}
+
+namespace {
+// A data-module image in module memory as the NC manager builds one: header, sections
+// 0 and 1 empty, section 2 `data`, check sums behind it; the image's address.
+UDINT kv_image(const char* name, const std::vector<uint8_t>& data) {
+  const UDINT end = 88 + static_cast<UDINT>(data.size());
+  const UDINT total = end + 4 * ((end + 507) / 508);
+  UDINT adr = 0;
+  EXPECT_EQ(KvmAllocModuleMemory(total, 65, &adr), 0u);
+  uint8_t* img = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(adr));
+  std::memset(img, 0, total);
+  img[0] = 0x2B;
+  img[1] = 0x97;
+  img[2] = 'F';
+  EXPECT_EQ(conv_asc2kvstr(name, img + 4), 0u);
+  auto be32 = [&](UDINT at, UDINT v) {
+    for (int i = 0; i < 4; ++i) img[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+  };
+  be32(14, total);
+  be32(32, 88);
+  be32(36, 88);
+  be32(40, 88);
+  be32(44, end);
+  std::memcpy(img + 88, data.data(), data.size());
+  USINT st = 0;
+  EXPECT_EQ(MO_chk_checksum(adr, 1, &st), 0u);
+  return adr;
+}
+}  // namespace
+
+// An installed image takes the place of an installed module of its name: the name finds
+// the new data under a new ident, the old module leaves the store, and its memory is
+// free to be released.
+TEST_F(ModuleStore, AnInstalledImageReplacesTheModuleOfItsName) {
+  const UDINT first = kv_image("SAVED", {1, 2, 3, 4});
+  UDINT h1 = 0, h2 = 0;
+  ASSERT_EQ(_KV_installEx(first, 0, 0, &h1), 0u);
+  const UDINT count = zr_mo_count();
+  EXPECT_EQ(KvmFreeModuleMemory(first), static_cast<UINT>(ZR_KVM_ERR_BUSY)) << "installed";
+  const UDINT second = kv_image("SAVED", {9, 8, 7, 6, 5});
+  ASSERT_EQ(_KV_installEx(second, 0, 0, &h2), 0u);
+  EXPECT_NE(h2, h1);
+  EXPECT_EQ(zr_mo_count(), count) << "one module of the name";
+  UDINT found = 0, ofs = 0, len = 0;
+  ASSERT_EQ(_moFindByName("SAVED", &found), 0u);
+  EXPECT_EQ(found, h2);
+  ASSERT_EQ(_moOffset(found, 2, &ofs, &len), 0u);
+  EXPECT_EQ(len, 5u);
+  EXPECT_EQ(KvmFreeModuleMemory(first), 0u) << "the replaced image is no longer installed";
+  // The older set replaces as well.
+  UINT index = 0;
+  UDINT unused = 0;
+  ASSERT_EQ(_KV_install(kv_image("SAVED", {1}), 0, &index, &unused), 0u);
+  EXPECT_EQ(zr_mo_count(), count);
 }

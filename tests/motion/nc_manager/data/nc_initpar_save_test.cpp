@@ -24,16 +24,18 @@ class NcInitParSave : public ::testing::Test, protected NcInitParFixture {
     l->initpar = nullptr;
     zr_platform_reset();
   }
-  // The template of real axes: a copy of an installed module's image.
-  void axis_template(const std::vector<uint8_t>& sec) {
-    const uint8_t* img = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(module("TMPLSRC", 12, sec)));
+  // The template of real axes (`which` 1: of virtual axes): a copy of an installed
+  // module's image.
+  void axis_template(const std::vector<uint8_t>& sec, unsigned which = 0) {
+    const char* source = which ? "TMPLSRC4" : "TMPLSRC";
+    const uint8_t* img = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(module(source, 12, sec)));
     const uint32_t total = static_cast<uint32_t>(img[14] << 24 | img[15] << 16 | img[16] << 8 | img[17]);
-    image.assign(img, img + total);
-    ctx.flags[0].flags = NC_INITPAR_FLAG_ENTERED | NC_INITPAR_FLAG_COPIED;
-    ctx.flags[0].copy = image.data();
-    ctx.flags[0].copy_len = total;
-    ctx.flags[0].sec2_ofs = 88;
-    ctx.flags[0].sec2_len = static_cast<uint32_t>(sec.size());
+    image[which].assign(img, img + total);
+    ctx.flags[which].flags = NC_INITPAR_FLAG_ENTERED | NC_INITPAR_FLAG_COPIED;
+    ctx.flags[which].copy = image[which].data();
+    ctx.flags[which].copy_len = total;
+    ctx.flags[which].sec2_ofs = 88;
+    ctx.flags[which].sec2_len = static_cast<uint32_t>(sec.size());
   }
   const uint8_t* saved_section(const char* name) {
     const uint8_t* sec = nullptr;
@@ -45,7 +47,7 @@ class NcInitParSave : public ::testing::Test, protected NcInitParFixture {
   }
 
   NC_INITPAR_CTX ctx;
-  std::vector<uint8_t> image;
+  std::vector<uint8_t> image[2];
 };
 
 TEST_F(NcInitParSave, TheAxisIsSavedFromTheTemplateAndLoadsBack) {
@@ -88,6 +90,37 @@ TEST_F(NcInitParSave, ARangeFillsOnlyItsOverlapWithABlock) {
   const uint8_t kept[4] = {0x11, 0x22, 0x33, 0x44};
   EXPECT_EQ(std::memcmp(sec + 20, kept, 4), 0) << "the block's bytes outside the range are kept";
   EXPECT_EQ(std::memcmp(sec + 24, v, 4), 0);
+}
+
+// A virtual axis without a module of the name is saved from the virtual axes' template,
+// not the real axes'; a real axis saved onto an existing INIT parameter module of its
+// type takes that module as the template: its blocks get the axis values and its own
+// identification stays.
+TEST_F(NcInitParSave, TheTemplateByObjectTypeOrTheExistingModule) {
+  axis_template(section(NC_OBJ_AXIS, {{2, 420}}), 0);
+  axis_template(section(NC_OBJ_V_AXIS, {{4, 400}}), 1);
+  module("AXOWN", 12, section(NC_OBJ_AXIS, {{4, 400}}));
+  const uint8_t v[4] = {0xB1, 0xB2, 0xB3, 0xB4};
+  struct Row { const char* what; const char* name; NC_OBJ_ELE* ele; uint8_t type, interface, channel, node; };
+  for (const Row& r : std::vector<Row>{{"virtual axis, no module", "VAXSAVE", vax_ele, NC_OBJ_V_AXIS, 0xFF, 0xFF, 0},
+                                       {"axis onto its own module", "AXOWN", ax_ele, NC_OBJ_AXIS, 1, 0, 1}}) {
+    SCOPED_TRACE(r.what);
+    uint8_t* data = static_cast<uint8_t*>(r.ele->data);
+    std::memcpy(data + 400, v, 4);
+    ErrorRecord err{};
+    uint32_t ident = 0;
+    ASSERT_EQ(rzt_cmd_save_init_par(l, m, r.ele, &err, r.name, 0, 404, 0, &ident), 0u) << err.Number << " " << err.Info;
+    EXPECT_NE(ident, 0u);
+    const uint8_t* sec = saved_section(r.name);
+    ASSERT_NE(sec, nullptr);
+    EXPECT_EQ(sec[12], r.type) << "object type";
+    EXPECT_EQ(nc_get16(sec, 16), 4u) << "the block of 4 bytes at 400";
+    EXPECT_EQ(nc_get16(sec, 18), 400u);
+    EXPECT_EQ(std::memcmp(sec + 20, v, 4), 0);
+    EXPECT_EQ(sec[10], r.interface) << "interface index";
+    EXPECT_EQ(sec[13], r.channel) << "channel index";
+    EXPECT_EQ(sec[14], r.node) << "node number";
+  }
 }
 
 TEST_F(NcInitParSave, Refusals) {
