@@ -65,6 +65,23 @@ uint32_t enter_initpar_dat(MC_NC_LIST* list, NC_OBJ_ELE* ele, ErrorRecord* err, 
 /* Enters every INIT parameter module into its NC objects (start-up, after the NC list). */
 void read_initpar_mod(MC_NC_LIST* list, NC_INITPAR_CTX* ctx);
 
+/* ---- the NC list's record of drive parameters and module data ---- */
+/* Kept in the NC list's reserved area (MC_NC_LIST +4372): the drive-parameter section of
+ * "orv10cfg" that read_p_cfg_orv_par located, through which the network initialisation
+ * reads each channel's list, and the module-data flag (set at start-up when drive module
+ * data modules are loaded; transfer_dbl_mod_dat sends only while it is set). */
+typedef struct NC_ORVPAR_LIST {
+  const uint8_t* sec;      /* +0 the section, 0 when there is none */
+  uint32_t sec_len;        /* +4 */
+  uint8_t module_data;     /* +8 */
+  uint8_t res9[3];
+} NC_ORVPAR_LIST;
+NC_CFG_STATIC_ASSERT(sizeof(NC_ORVPAR_LIST) == 12, "NC_ORVPAR_LIST size");
+#define NC_ORVPAR_LIST_OFS 4372u
+static inline NC_ORVPAR_LIST* nc_orvpar_list(MC_NC_LIST* list) {
+  return (NC_ORVPAR_LIST*)(void*)((uint8_t*)list + NC_ORVPAR_LIST_OFS);
+}
+
 /* ---- drive-parameter section of orv10cfg ---- */
 /* 1 when the parameter record at pos is valid, else 0 with 32249 or 32250 (info max). */
 uint32_t orv_par_desc_valid(const uint8_t* pos, const uint8_t* sec_end, uint32_t data_len, uint32_t max,
@@ -73,9 +90,29 @@ uint32_t orv_par_desc_valid(const uint8_t* pos, const uint8_t* sec_end, uint32_t
 typedef void (*NC_ORV_PAR_ENTER_FN)(NC_MOD* mod, uint32_t channel, const uint8_t* list, const uint8_t* sec_end,
                                     void* arg);
 /* Locates the drive-parameter section; 0 or 1 (error number in the NC list's start-up
- * error). *sec and *sec_len receive the section (0 when there is none). */
+ * error). *sec and *sec_len receive the section (0 when there is none), and the NC list
+ * keeps them (NC_ORVPAR_LIST). */
 uint32_t read_p_cfg_orv_par(MC_NC_LIST* list, const NC_ZR_FUNCT* f, NC_ORV_PAR_ENTER_FN enter, void* arg,
                             const uint8_t** sec, uint32_t* sec_len);
+
+/* The offset in the section of the parameter list of one drive channel (interface index,
+ * node number, channel index), 0 when it has none; of two descriptors for one channel the
+ * later counts, as read_p_cfg_orv_par enters them in order. Bounded by the section. */
+uint32_t orv_par_cfg_list(const uint8_t* sec, uint32_t sec_len, uint8_t if_index, uint8_t node,
+                          uint8_t channel);
+/* One record of a channel's list. */
+typedef struct NC_ORV_PAR_REC {
+  uint16_t par_id;
+  uint16_t version;        /* lowest NCSYS version that takes the parameter */
+  uint16_t length;
+  const uint8_t* data;
+} NC_ORV_PAR_REC;
+/* The next record at *pos (an offset in the section) for a drive of NCSYS version
+ * `version`: records for later versions are skipped. 1 with the record (and *pos behind
+ * it), 0 at the list's end (ParID 0), -1 with 32249 or 32250 in err when a record does not
+ * lie inside the section or carries more than `max` bytes. */
+int32_t orv_par_cfg_next(const uint8_t* sec, uint32_t sec_len, uint32_t* pos, uint16_t version, uint32_t max,
+                         NC_ORV_PAR_REC* rec, ErrorRecord* err);
 
 /* ---- drive-parameter tables in XML ---- */
 typedef struct NC_ORV_PAR_READER {
@@ -98,7 +135,11 @@ int32_t rd_next_xml_orv_par(NC_ORV_PAR_READER* r, ErrorRecord* err);
 /* One acyclic write request with wait: 0 done, otherwise the request failed. */
 typedef uint32_t (*NC_ACYC_WRITE_FN)(NC_MOD* mod, uint16_t par_id, const uint8_t* data, uint32_t len,
                                      ErrorRecord* err, void* arg);
-/* Sends the drive module data of the drive's node; 0 or 1 (the first failing request). */
+/* Notes in the NC list whether drive module data modules (type 15, sub-type 128) are
+ * loaded: the module-data flag. */
+void note_dbl_mod_dat(MC_NC_LIST* list, const NC_ZR_FUNCT* f);
+/* Sends the drive module data of the drive's node while the NC list's module-data flag is
+ * set; 0 or 1 (the first failing request). */
 uint32_t transfer_dbl_mod_dat(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err, const NC_ZR_FUNCT* f,
                               NC_ACYC_WRITE_FN write, void* arg);
 

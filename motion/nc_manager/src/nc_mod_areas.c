@@ -10,11 +10,14 @@
  *   +8212 ..        the simulation settings of the module and its channels (net/nc_sim.h)
  *   +8224 ..        the hardware information's state and the module's hardware fields (boot/nc_hwinfo.h)
  *   +8248 ..        the address of the module's boot parameter list (boot/nc_boot_cycpar.h)
- * and, in the NC list's header, the drive network's fields at +4320 before the boot's at +4360.
+ *   +8252 ..        the address of the drive-parameter states of its channels (boot/nc_orvparinit.h)
+ * and, in the NC list's header, the drive network's fields at +4320 before the boot's at +4360
+ * and the drive-parameter section with the module-data flag at +4372 (config/nc_initpar.h).
  * A part that needs room takes it here, behind the last, and adds its line. */
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_cycpar.h"
 #include "boot/nc_hwinfo.h"
+#include "boot/nc_orvparinit.h"
 #include "cmd/nc_action.h"
 #include "net/nc_hxr.h"
 #include "net/nc_net_if.h"
@@ -44,3 +47,8 @@ ORV10_STATIC_ASSERT(sizeof(NC_DRIVE_INFO) == NC_MOD_DRIVE_INFO_SIZE, "drive info
 ORV10_STATIC_ASSERT(NC_BOOT_CYCPAR_OFS >= NC_HWINFO_MOD_OFS + sizeof(NC_HWINFO_MOD) &&
                         NC_BOOT_CYCPAR_OFS + sizeof(void*) <= sizeof(NC_MOD),
                     "boot parameter list's address behind the hardware information");
+ORV10_STATIC_ASSERT(NC_ORVPAR_OFS >= NC_BOOT_CYCPAR_OFS + sizeof(void*) && NC_ORVPAR_OFS + sizeof(void*) <= sizeof(NC_MOD),
+                    "drive-parameter states' address behind the boot parameter list's");
+ORV10_STATIC_ASSERT(NC_ORVPAR_LIST_OFS >= NC_BOOT_LIST_OFS + sizeof(NC_BOOT_LIST) &&
+                        NC_ORVPAR_LIST_OFS + sizeof(NC_ORVPAR_LIST) <= offsetof(MC_NC_LIST, nclink_started),
+                    "drive-parameter section of the list behind the boot's, inside the reserved area");

@@ -72,6 +72,7 @@ int moduleModes(uint8_t mode, const uint8_t* d, size_t n) {
     m.install();
     MiniList nl;
     ErrorRecord err{};
+    note_dbl_mod_dat(&nl.list, &f);
     transfer_dbl_mod_dat(&nl.list, &nl.mod, &err, &f, acceptWrite, nullptr);
     return 0;
   }

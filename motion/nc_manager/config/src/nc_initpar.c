@@ -135,11 +135,18 @@ void read_initpar_mod(MC_NC_LIST* list, NC_INITPAR_CTX* ctx) {
   }
 }
 
+void note_dbl_mod_dat(MC_NC_LIST* list, const NC_ZR_FUNCT* f) {
+  uint32_t pos = 0, handle = 0;
+  NC_MOD_PROPS p;
+  nc_orvpar_list(list)->module_data =
+      search_next_nc_mod(f, NC_MODTYP_DBL, NC_SUBTYP_NCMAN, &pos, &handle, &p, NULL) == 0;
+}
+
 uint32_t transfer_dbl_mod_dat(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err, const NC_ZR_FUNCT* f,
                               NC_ACYC_WRITE_FN write, void* arg) {
   uint32_t pos = 0, handle = 0;
   NC_MOD_PROPS p;
-  (void)list;
+  if (!list || !nc_orvpar_list(list)->module_data) return 0;
   while (search_next_nc_mod(f, NC_MODTYP_DBL, NC_SUBTYP_NCMAN, &pos, &handle, &p, NULL) == 0) {
     const uint8_t *s0, *s2;
     uint32_t l0, l2;

@@ -34,6 +34,9 @@ uint32_t read_p_cfg_orv_par(MC_NC_LIST* list, const NC_ZR_FUNCT* f, NC_ORV_PAR_E
   NC_MOD_PROPS p;
   const uint8_t* sec = NULL;
   uint32_t len = 0;
+  NC_ORVPAR_LIST* kept = nc_orvpar_list(list);
+  kept->sec = NULL;
+  kept->sec_len = 0;
   *out_sec = NULL;
   *out_len = 0;
   get_ncmod_properties_by_name(f, "orv10cfg", &p);
@@ -64,7 +67,46 @@ uint32_t read_p_cfg_orv_par(MC_NC_LIST* list, const NC_ZR_FUNCT* f, NC_ORV_PAR_E
   }
   *out_sec = sec;
   *out_len = len;
+  kept->sec = sec;
+  kept->sec_len = len;
   return 0;
+}
+
+uint32_t orv_par_cfg_list(const uint8_t* sec, uint32_t sec_len, uint8_t if_index, uint8_t node,
+                          uint8_t channel) {
+  uint32_t found = 0;
+  if (!sec) return 0;
+  for (uint32_t d = 0; d <= sec_len && sec_len - d >= 8u; d += 8) {
+    const uint8_t* desc = sec + d;
+    if (desc[2] == 0) break;
+    const uint32_t ofs = nc_rd32(desc + 4);
+    if (desc[0] != if_index || desc[2] != node || desc[3] != channel || sec_len < 2u || ofs > sec_len - 2u)
+      continue;
+    if (nc_rd16(sec + ofs) != 0) found = ofs;
+  }
+  return found;
+}
+
+int32_t orv_par_cfg_next(const uint8_t* sec, uint32_t sec_len, uint32_t* pos, uint16_t version, uint32_t max,
+                         NC_ORV_PAR_REC* rec, ErrorRecord* err) {
+  const uint8_t* end = sec + sec_len;
+  for (;;) {
+    if (*pos > sec_len || sec_len - *pos < 2u) {
+      orv_par_desc_valid(end, end, 0, max, err);
+      return -1;
+    }
+    const uint8_t* p = sec + *pos;
+    if (nc_rd16(p) == 0) return 0;
+    const uint32_t len = sec_len - *pos >= 6u ? nc_rd16(p + 4) : 0u;
+    if (!orv_par_desc_valid(p, end, len, max, err)) return -1;
+    *pos += 6u + len;
+    if (nc_rd16(p + 2) > version) continue;
+    rec->par_id = nc_rd16(p);
+    rec->version = nc_rd16(p + 2);
+    rec->length = (uint16_t)len;
+    rec->data = p + 6;
+    return 1;
+  }
 }
 
 /* ---- XML tables ---- */

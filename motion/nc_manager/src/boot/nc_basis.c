@@ -166,9 +166,7 @@ void BasisInitExecute(MC_NC_LIST* list, unsigned kind) {
     set_net_phase(m, 70);
     nc_boot_module_data(list, m, &m->netinit_err);
   }
-  if (nc_boot_entries.OrvParInit_transfer_par_NcMod)
-    for (NC_MOD* m = list->first_module; m; m = m->next)
-      if (included(m)) nc_boot_entries.OrvParInit_transfer_par_NcMod(m);
+  if (nc_boot_entries.OrvParInit_transfer_par_AllNcMod) nc_boot_entries.OrvParInit_transfer_par_AllNcMod(list);
   WaitNcSysParEnableAllNcMod(list);
   /* 19. */
   ng_phase(list, 80);

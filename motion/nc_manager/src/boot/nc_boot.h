@@ -228,6 +228,7 @@ typedef struct NC_BOOT_ENTRIES {
   unsigned (*transfer_ncsysmod)(MC_NC_LIST* list, const char* name, unsigned kind);
   unsigned (*transfer_dbl_mod_dat)(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err);
   void (*OrvParInit_transfer_par_NcMod)(NC_MOD* mod);
+  void (*OrvParInit_transfer_par_AllNcMod)(MC_NC_LIST* list);
   void (*OrvHwInfo_NcMod)(NC_MOD* mod);
   unsigned (*net_CECreate_NcMod)(NC_MOD* mod, ErrorRecord* err);
   void (*OrvHwInfo_AllNcMod)(MC_NC_LIST* list);

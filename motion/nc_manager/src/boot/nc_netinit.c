@@ -7,6 +7,7 @@
 #include "boot/nc_hwinfo.h"
 #include "boot/nc_boot_acyc.h"
 #include "boot/nc_boot_cycpar.h"
+#include "boot/nc_orvparinit.h"
 #include "config/nc_initpar.h"
 #include "net/nc_net.h"
 #include "net/nc_net_if.h"
@@ -16,7 +17,9 @@
 
 NC_BOOT_ENTRIES nc_boot_entries = {.net_CECreate_NcMod = nc_net_InitCyclic_NcMod,
                                    .OrvHwInfo_NcMod = OrvHwInfo_NcMod,
-                                   .OrvHwInfo_AllNcMod = OrvHwInfo_AllNcMod};
+                                   .OrvHwInfo_AllNcMod = OrvHwInfo_AllNcMod,
+                                   .OrvParInit_transfer_par_NcMod = OrvParInit_transfer_par_NcMod,
+                                   .OrvParInit_transfer_par_AllNcMod = OrvParInit_transfer_par_AllNcMod};
 
 #define AX_NET_INIT     172u
 #define AX_NET_PHASE    173u

@@ -263,6 +263,7 @@ unsigned nc_man_init_sys1(void) {
     uint32_t plen = 0;
     read_p_cfg_orv_par(l, &l->zr_funct, NULL, NULL, &psec, &plen);
   }
+  note_dbl_mod_dat(l, &l->zr_funct);
   TqbMotionInit(l);
   return 0;
 }

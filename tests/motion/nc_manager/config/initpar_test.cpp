@@ -176,6 +176,10 @@ TEST_F(InitPar, DriveParameterSection) {
   EXPECT_EQ(got[0].ch, 1u);
   EXPECT_EQ(got[0].first, 1234u);
   EXPECT_EQ(len, ok.size());
+  EXPECT_EQ(nc_orvpar_list(&nl.list)->sec, sec) << "the NC list keeps the section";
+  EXPECT_EQ(nc_orvpar_list(&nl.list)->sec_len, len);
+  EXPECT_EQ(orv_par_cfg_list(sec, len, 0, 3, 1), 16u) << "the channel's list through the kept section";
+  EXPECT_EQ(orv_par_cfg_list(sec, len, 0, 3, 0), 0u);
   struct Case { const char* what; mb::Bytes s; uint16_t nr; uint16_t info; };
   std::vector<Case> cases;
   { mb::Bytes b; b.u8(0).u8(0).u8(3).u8(1).u32(16).zero(4).u32(0).u16(1).u16(0); cases.push_back({"end offset 0", b, 32071, 0}); }
@@ -188,6 +192,7 @@ TEST_F(InitPar, DriveParameterSection) {
     EXPECT_EQ(read_p_cfg_orv_par(&nl.list, &f, enterfn, nullptr, &sec, &len), 1u) << c.what;
     EXPECT_EQ(nl.list.startup_err, c.nr) << c.what;
     EXPECT_EQ(nl.list.startup_info, c.info) << c.what;
+    EXPECT_EQ(nc_orvpar_list(&nl.list)->sec, nullptr) << c.what;
   }
   uint8_t rec[10] = {};
   ErrorRecord e{};
@@ -244,10 +249,16 @@ TEST_F(InitPar, DriveModuleDataSegments) {
     reqs.push_back({parid, len});
     return 0;
   };
+  note_dbl_mod_dat(&nl.list, &f);
+  EXPECT_EQ(nc_orvpar_list(&nl.list)->module_data, 0u) << "no drive module data loaded";
   ASSERT_EQ(mb::drive_data_module("dbl253", 0x4321, 3, std::vector<uint8_t>(253, 1)).install(), 0u);
   ASSERT_EQ(mb::drive_data_module("dbl252", 0x4322, 3, std::vector<uint8_t>(252, 1)).install(), 0u);
   ASSERT_EQ(mb::drive_data_module("dbloth", 0x4323, 4, std::vector<uint8_t>(10, 1)).install(), 0u);
   ErrorRecord e{};
+  EXPECT_EQ(transfer_dbl_mod_dat(&nl.list, &nl.mod, &e, &f, w, nullptr), 0u);
+  EXPECT_TRUE(reqs.empty()) << "nothing while the NC list's module-data flag is clear";
+  note_dbl_mod_dat(&nl.list, &f);
+  EXPECT_EQ(nc_orvpar_list(&nl.list)->module_data, 1u) << "set when drive module data modules are loaded";
   EXPECT_EQ(transfer_dbl_mod_dat(&nl.list, &nl.mod, &e, &f, w, nullptr), 0u);
   ASSERT_EQ(reqs.size(), 5u);
   EXPECT_EQ(reqs[0].parid, 0x4321u); EXPECT_EQ(reqs[0].len, 4u);
