@@ -122,7 +122,9 @@ typedef struct NC_ORV_PAR_READER {
   NC_XML_STATE state;
   uint16_t depth;          /* group depth */
   uint16_t par_id;         /* the parameter returned last */
-  char value[80];          /* its "Value" text */
+  char value[80];          /* its "Value" text (cut to 79 characters) */
+  const char* value_pos;   /* the whole "Value" text in the table */
+  uint32_t value_len;
   uint32_t version_from;   /* its "VersionFrom" */
   uint32_t count;          /* parameters read, counted from 1 */
 } NC_ORV_PAR_READER;

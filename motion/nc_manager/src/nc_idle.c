@@ -15,9 +15,11 @@
 #include "config/nc_msg_text.h"
 #include "cyc/nc_cyclic.h"
 #include "data/nc_dat_block.h"
+#include "data/nc_hprio.h"
 #include "data/nc_idle_services.h"
 #include "data/nc_initpar_load.h"
 #include "data/nc_initpar_save.h"
+#include "data/nc_xml_table.h"
 #include "link/nc_link.h"
 #include "cmd/nc_axis_init.h"
 #include "startup/nc_startup.h"
@@ -114,6 +116,12 @@ void nc_idle_dispatch(MC_NC_LIST* list, const NC_IDLE_MSG* m) {
       break;
     case NC_IDLE_CODE_DATOBJ_SAVE:
       nc_idle_create_datmo(list, ADR_TO(uint8_t*, m->arg1));
+      break;
+    case NC_IDLE_CODE_HPRIO_FIFO:
+      nc_idle_hprio(list);
+      break;
+    case NC_IDLE_CODE_SETUP_LIST:
+      rzt_cmd_setup_ini_apt_par(list, ADR_TO(NC_OBJ_ELE*, m->arg1), ADR_TO(uint8_t*, m->arg2), ADR_TO(void*, m->arg3));
       break;
     case NC_IDLE_CODE_DB_UPLOAD:
       rzt_hprio_command_not_in_fifo_execute(list, ADR_TO(NC_MOD*, m->arg1), ADR_TO(NC_OBJ_ELE*, m->arg2),

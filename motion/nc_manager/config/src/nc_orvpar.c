@@ -129,6 +129,18 @@ uint32_t init_xml_orv_par(const char* data, uint32_t length, ErrorRecord* err, N
   return 0;
 }
 
+/* The attribute value at vp up to its closing quote (the character before it), which the
+ * attribute reader found within the text. */
+static const char* whole_value(const NC_ORV_PAR_READER* r, const char* vp, uint32_t* len) {
+  *len = 0;
+  const char* end = r->text + r->length;
+  if (!vp || vp <= r->text || vp > end) return NULL;
+  const char* q = memchr(vp, vp[-1], (size_t)(end - vp));
+  if (!q) return NULL;
+  *len = (uint32_t)(q - vp);
+  return vp;
+}
+
 int32_t rd_next_xml_orv_par(NC_ORV_PAR_READER* r, ErrorRecord* err) {
   char name[24];
   for (;;) {
@@ -147,7 +159,8 @@ int32_t rd_next_xml_orv_par(NC_ORV_PAR_READER* r, ErrorRecord* err) {
     uint32_t vl;
     const char* vp;
     int have_id = 0, have_value = 0, disabled = 0;
-    uint32_t id = 0, vfrom = 0;
+    uint32_t id = 0, vfrom = 0, vlen = 0;
+    const char* vpos = NULL;
     while (nc_xmlAttrNext_GetData(r->xml, an, sizeof an, av, sizeof av, &vl, &vp) == 0) {
       if (!strcmp(an, "ID")) {
         const char* s = av;
@@ -156,6 +169,7 @@ int32_t rd_next_xml_orv_par(NC_ORV_PAR_READER* r, ErrorRecord* err) {
       } else if (!strcmp(an, "Value")) {
         have_value = 1;
         memcpy(r->value, av, sizeof r->value);
+        vpos = whole_value(r, vp, &vlen);
       } else if (!strcmp(an, "VersionFrom")) {
         const char* s = av;
         vfrom = 0;
@@ -175,6 +189,8 @@ int32_t rd_next_xml_orv_par(NC_ORV_PAR_READER* r, ErrorRecord* err) {
     if (disabled) continue;
     r->par_id = (uint16_t)id;
     r->version_from = vfrom;
+    r->value_pos = vpos;
+    r->value_len = vlen;
     return 1;
   }
 }

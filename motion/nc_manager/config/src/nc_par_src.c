@@ -356,6 +356,7 @@ const NC_PAR_SRC nc_par_src[] = {
   NC_PAR(799, NC_PT_UI1, "VAX Limit values: Ignore SW end positions"),
   NC_PAR(800, NC_PT_R4, "Limit values: Minimum time for 'controller active' after movement stop"),
   NC_PAR(872, NC_PT_UI1, "Motor: Rotational direction of current"),
+  NC_PAR(882, NC_PT_UI2, "ISQ-Ripple compensation: Data: Index"),
   NC_PAR(887, NC_PT_UI4, "Encoder1: Absolute measuring range"),
   NC_PAR(888, NC_PT_UI4, "Encoder2: Absolute measuring range"),
   NC_PAR(900, NC_PT_UI1, "Cam automat: Status"),

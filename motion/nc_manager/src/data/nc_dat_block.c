@@ -23,15 +23,15 @@ static unsigned fail(ErrorRecord* err, uint16_t number, uint32_t info) {
   return 1;
 }
 
-static unsigned request(NC_MOD* mod, NC_OBJ_ELE* req, ErrorRecord* err, uint16_t par_id, uint8_t service,
-                        uint16_t req_len, uint16_t resp_len) {
+unsigned nc_db_request(NC_MOD* mod, NC_OBJ_ELE* req, ErrorRecord* err, uint16_t par_id, uint8_t service,
+                       uint16_t req_len, uint16_t resp_len) {
   const uint8_t type = req ? (uint8_t)req->obj_type : 0u, ch = req ? (uint8_t)(req->index % NC_AXIS_CHANNELS) : 0u;
   return acyc_requ_wait_resp(mod, err, par_id, service, req_len, resp_len, type, ch, 3);
 }
 
 static unsigned write_u32(NC_MOD* mod, NC_OBJ_ELE* req, ErrorRecord* err, uint16_t par_id, uint32_t v) {
   memcpy(nc_acyc(mod)->req + 4, &v, 4);
-  return request(mod, req, err, par_id, 1, 4, 6);
+  return nc_db_request(mod, req, err, par_id, 1, 4, 6);
 }
 
 unsigned rzt_cmd_dat_block_download_execute(NC_MOD* mod, NC_OBJ_ELE* req, ErrorRecord* err, const uint8_t* data,
@@ -39,7 +39,7 @@ unsigned rzt_cmd_dat_block_download_execute(NC_MOD* mod, NC_OBJ_ELE* req, ErrorR
   if (write_u32(mod, req, err, par_id, length)) {
     if (err->Number != NC_DRV_ERR_WRITE_OPEN) return 1;
     *err = mod->empty_err;
-    if (request(mod, req, err, NC_PAR_WRITE_ABORT, 1, 0, 6) || write_u32(mod, req, err, par_id, length)) return 1;
+    if (nc_db_request(mod, req, err, NC_PAR_WRITE_ABORT, 1, 0, 6) || write_u32(mod, req, err, par_id, length)) return 1;
   }
   uint8_t* out = nc_acyc(mod)->req + 4;
   uint32_t off = 0;
@@ -47,7 +47,7 @@ unsigned rzt_cmd_dat_block_download_execute(NC_MOD* mod, NC_OBJ_ELE* req, ErrorR
     const uint32_t left = length - off, n = left > SEG ? SEG : left;
     memset(out, 0, SEG);
     if (n) memcpy(out, data + off, n);
-    if (request(mod, req, err, left > SEG ? NC_PAR_SEG_WRITE : NC_PAR_SEG_WRITE_LAST, 1, SEG, 6) &&
+    if (nc_db_request(mod, req, err, left > SEG ? NC_PAR_SEG_WRITE : NC_PAR_SEG_WRITE_LAST, 1, SEG, 6) &&
         err->Number < 32768u)
       return 1;
     off += n;
@@ -55,14 +55,13 @@ unsigned rzt_cmd_dat_block_download_execute(NC_MOD* mod, NC_OBJ_ELE* req, ErrorR
   return 0;
 }
 
-/* transfer_dat_block_idx_ok: each present index ParID written with its 16-bit value. */
-static unsigned write_indexes(NC_MOD* mod, NC_OBJ_ELE* req, const uint8_t* ax, ErrorRecord* err) {
+unsigned transfer_dat_block_idx_ok(NC_MOD* mod, NC_OBJ_ELE* req, const uint8_t* ax, ErrorRecord* err) {
   for (unsigned k = 0; k < 2; ++k) {
     const uint16_t par = nc_get16(ax, k ? AX_DB_IDX2_PAR : AX_DB_IDX1_PAR);
     if (!par) continue;
     const uint16_t v = nc_get16(ax, k ? AX_DB_IDX2 : AX_DB_IDX1);
     memcpy(nc_acyc(mod)->req + 4, &v, 2);
-    if (request(mod, req, err, par, 1, 2, 6)) return 1;
+    if (nc_db_request(mod, req, err, par, 1, 2, 6)) return 1;
   }
   return 0;
 }
@@ -122,10 +121,10 @@ static unsigned put_segment(UPLOAD* u, const uint8_t* seg, uint32_t offset, uint
 static unsigned upload_execute(UPLOAD* u, NC_MOD* mod, NC_OBJ_ELE* req, const uint8_t* ax, uint32_t* length,
                                ErrorRecord* err) {
   const uint16_t par = nc_get16(ax, AX_DB_PARID);
-  if (request(mod, req, err, par, 0, 4, 6)) {
+  if (nc_db_request(mod, req, err, par, 0, 4, 6)) {
     if (err->Number != NC_DRV_ERR_READ_OPEN) return 1;
     *err = mod->empty_err;
-    if (request(mod, req, err, NC_PAR_READ_ABORT, 1, 0, 6) || request(mod, req, err, par, 0, 4, 6)) return 1;
+    if (nc_db_request(mod, req, err, NC_PAR_READ_ABORT, 1, 0, 6) || nc_db_request(mod, req, err, par, 0, 4, 6)) return 1;
   }
   memcpy(length, nc_acyc(mod)->resp + 4, 4);
   if (u->mode == 7 && *length > nc_get32(ax, AX_DB_BUF_LEN)) return fail(err, NC_ERR_DB_BUF_SHORT, *length);
@@ -133,7 +132,7 @@ static unsigned upload_execute(UPLOAD* u, NC_MOD* mod, NC_OBJ_ELE* req, const ui
   uint32_t off = 0;
   do {
     const uint32_t left = *length - off, n = left > SEG ? SEG : left;
-    if (request(mod, req, err, left > SEG ? NC_PAR_SEG_READ : NC_PAR_SEG_READ_LAST, 0, 0, SEG) && err->Number < 32768u)
+    if (nc_db_request(mod, req, err, left > SEG ? NC_PAR_SEG_READ : NC_PAR_SEG_READ_LAST, 0, 0, SEG) && err->Number < 32768u)
       return 1;
     if (put_segment(u, nc_acyc(mod)->resp + 4, off, n, err)) return 1;
     off += n;
@@ -165,7 +164,7 @@ unsigned rzt_cmd_dat_block_upload(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* req
     if (!u.buffer) return fail(err, NC_ERR_DB_BUF_ADR, 0);
     if (!nc_get32(ax, AX_DB_BUF_LEN)) return fail(err, NC_ERR_DB_BUF_LEN, 0);
   }
-  if (write_indexes(mod, req, ax, err)) return 1;
+  if (transfer_dat_block_idx_ok(mod, req, ax, err)) return 1;
   if (mode == 6 && u.source == 1) u.fbuf = (uint8_t*)SM_malloc(0, FILE_BUF_SIZE);
   uint32_t length = 0;
   unsigned r = upload_execute(&u, mod, req, ax, &length, err);

@@ -28,7 +28,7 @@ void nc_get_date_time(NC_DATE_TIME* dt) {
   dt->hour = t.hour;
   dt->minute = t.minute;
   dt->second = t.second;
-  dt->hundredths = (uint8_t)(t.millisec / 10u);
+  dt->hundredth = (uint8_t)(t.millisec / 10u);
 }
 
 void nc_pack_date_time_t5(const NC_DATE_TIME* dt, uint8_t t5[5]) {
@@ -39,14 +39,14 @@ void nc_pack_date_time_t5(const NC_DATE_TIME* dt, uint8_t t5[5]) {
   w = w << 5 | (dt->hour & 31u);
   w = w << 6 | (dt->minute & 63u);
   w = w << 6 | (dt->second & 63u);
-  w = w << 7 | (dt->hundredths & 127u);
+  w = w << 7 | (dt->hundredth & 127u);
   for (int i = 4; i >= 0; --i, w >>= 8) t5[i] = (uint8_t)w;
 }
 
 void nc_unpack_date_time_t5(const uint8_t t5[5], NC_DATE_TIME* dt) {
   uint64_t w = 0;
   for (int i = 0; i < 5; ++i) w = w << 8 | t5[i];
-  dt->hundredths = (uint8_t)(w & 127u);
+  dt->hundredth = (uint8_t)(w & 127u);
   dt->second = (uint8_t)((w >> 7) & 63u);
   dt->minute = (uint8_t)((w >> 13) & 63u);
   dt->hour = (uint8_t)((w >> 19) & 31u);
@@ -65,7 +65,7 @@ void nc_get_date_time_t5(uint8_t t5[5]) {
 void nc_file_date_time_string(char* dst, const NC_DATE_TIME* dt) {
   snprintf(dst, 24, "_%u%02u%02u_%02u%02u%02u%02u", (unsigned)dt->year % 10000u, (unsigned)dt->month % 100u,
            (unsigned)dt->day % 100u, (unsigned)dt->hour % 100u, (unsigned)dt->minute % 100u,
-           (unsigned)dt->second % 100u, (unsigned)dt->hundredths % 100u);
+           (unsigned)dt->second % 100u, (unsigned)dt->hundredth % 100u);
 }
 
 void nc_KvModDefaultNameDateTimeKey(char* name, const char* suffix) {

@@ -8,6 +8,7 @@
 #ifndef NC_DATMOD_H
 #define NC_DATMOD_H
 #include "orv10/nc_list.h"
+#include "nc_par_desc.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -31,10 +32,7 @@ extern "C" {
 #define NC_FILE_NAME_SIZE       128u    /* name, time text and extension, with the NUL */
 #define NC_FILE_MEM_TYPE        65u
 
-typedef struct NC_DATE_TIME {
-  uint16_t year;
-  uint8_t month, day, hour, minute, second, hundredths;
-} NC_DATE_TIME;
+/* NC_DATE_TIME: the calendar record of the parameter descriptors' T5 conversions. */
 
 void nc_get_date_time(NC_DATE_TIME* dt);
 void nc_pack_date_time_t5(const NC_DATE_TIME* dt, uint8_t t5[5]);

@@ -5,7 +5,10 @@
 #include "boot/nc_boot_acyc.h"
 #include "cmd/nc_action.h"
 #include "cmd/nc_par_data.h"
+#include "link/nc_cam.h"
 #include "link/nc_modcmd.h"
+#include "modbuild/modbuild.hpp"
+#include "nc_block_drive.hpp"
 #include "nc_drive_fixture.hpp"
 #include "startup/nc_startup.h"
 #include <gtest/gtest.h>
@@ -18,54 +21,6 @@
 namespace {
 
 constexpr uint16_t kBlock = 500, kIndex = 501;
-
-struct BlockDrive {
-  struct Req { uint8_t service; uint16_t par; std::vector<uint8_t> data; };
-  std::vector<Req> log;
-  std::map<uint16_t, std::vector<uint8_t>> blocks;
-  std::map<uint16_t, uint16_t> refuse_once;  // ParID -> error number of its next request
-  std::vector<uint8_t> reading;
-  size_t read_pos = 0;
-
-  UINT refused(uint16_t par) {
-    auto it = refuse_once.find(par);
-    if (it == refuse_once.end()) return 0;
-    const UINT n = it->second;
-    refuse_once.erase(it);
-    return n;
-  }
-  static UINT rd(void* ctx, USINT, UINT par, USINT* data, UINT* len, UDINT* info) {
-    auto* d = static_cast<BlockDrive*>(ctx);
-    d->log.push_back({0, static_cast<uint16_t>(par), {}});
-    *info = 0;
-    if (UINT n = d->refused(static_cast<uint16_t>(par))) return n;
-    if (par == NC_PAR_SEG_READ || par == NC_PAR_SEG_READ_LAST) {
-      std::memset(data, 0, NC_SEG_MAX);
-      for (unsigned i = 0; i < NC_SEG_MAX && d->read_pos < d->reading.size(); ++i) data[i] = d->reading[d->read_pos++];
-      *len = NC_SEG_MAX;
-      return 0;
-    }
-    auto it = d->blocks.find(static_cast<uint16_t>(par));
-    if (it == d->blocks.end()) return 1;
-    d->reading = it->second;
-    d->read_pos = 0;
-    const uint32_t n = static_cast<uint32_t>(it->second.size());
-    std::memcpy(data, &n, 4);
-    *len = 4;
-    return 0;
-  }
-  static UINT wr(void* ctx, USINT, UINT par, const USINT* data, UINT len, UDINT* info) {
-    auto* d = static_cast<BlockDrive*>(ctx);
-    d->log.push_back({1, static_cast<uint16_t>(par), std::vector<uint8_t>(data, data + len)});
-    *info = 0;
-    return d->refused(static_cast<uint16_t>(par));
-  }
-  std::vector<uint16_t> pars() const {
-    std::vector<uint16_t> v;
-    for (const Req& r : log) v.push_back(r.par);
-    return v;
-  }
-};
 
 struct NcDatBlock : ::testing::Test, NcDriveFixture {
   BlockDrive drive;
@@ -244,6 +199,157 @@ TEST_F(NcDatBlock, UploadIntoAFile) {
   EXPECT_EQ(nc_get32(axb, AX_DB_LENGTH), 700u);
   EXPECT_EQ(axb[AX_DB_DONE], 1);
   std::filesystem::remove_all(dir);
+}
+
+// ---- downloads of transfer mode 1 ----
+
+struct NcDatBlockDownload : NcDatBlock {
+  std::vector<uint8_t> xfer = std::vector<uint8_t>(40, 0);
+  std::vector<uint8_t> rec = std::vector<uint8_t>(40, 0);
+  static uint32_t adr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+  // The caller's record: block kind, index, the data (address and length).
+  void user(uint16_t kind, uint16_t index, const void* data, uint32_t length, uint16_t format = 0) {
+    std::fill(xfer.begin(), xfer.end(), 0);
+    std::fill(rec.begin(), rec.end(), 0);
+    nc_put16(xfer.data(), 4, kind);
+    nc_put32(xfer.data(), 20, adr(rec.data()));
+    nc_put16(rec.data(), NC_DBREC_INDEX, index);
+    nc_put32(rec.data(), NC_DBREC_DATA, adr(data));
+    nc_put32(rec.data(), NC_DBREC_LEN, length);
+    nc_put16(rec.data(), 36, format);
+  }
+  unsigned run() {
+    unsigned r = 9;
+    err = ErrorRecord{};
+    drive.log.clear();
+    in_task([&] { r = rzt_cmd_dat_block_download(l, m, ax_ele, xfer.data(), &err); });
+    return r;
+  }
+};
+
+// Cam data: the first request (432) carries the index, the length and 6 zero bytes ahead
+// of 240 data bytes, so 240 bytes need one request and 241 a second one (1071) with the
+// last byte; the command ParID then gets the index, and the record the length.
+TEST_F(NcDatBlockDownload, CamDataBehindTheHeader) {
+  struct Case { size_t n; std::vector<uint16_t> pars; } cases[] = {
+      {240, {432, 752}}, {241, {432, NC_PAR_SEG_WRITE_LAST, 752}}, {600, {432, NC_PAR_SEG_WRITE, NC_PAR_SEG_WRITE_LAST, 752}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    const auto data = pattern(c.n);
+    user(500, 3, data.data(), static_cast<uint32_t>(c.n));
+    nc_put16(xfer.data(), 6, 752);
+    ASSERT_EQ(run(), 0u) << err.Number;
+    ASSERT_EQ(drive.pars(), c.pars);
+    const auto& first = drive.log[0].data;
+    ASSERT_EQ(first.size(), NC_SEG_MAX);
+    EXPECT_EQ(nc_get16(first.data(), 0), 3u);
+    EXPECT_EQ(nc_get32(first.data(), 2), c.n);
+    EXPECT_EQ(std::vector<uint8_t>(first.begin() + 6, first.begin() + 12), std::vector<uint8_t>(6, 0));
+    std::vector<uint8_t> sent(first.begin() + 12, first.end());
+    for (size_t i = 1; i + 1 < drive.log.size(); ++i) sent.insert(sent.end(), drive.log[i].data.begin(), drive.log[i].data.end());
+    std::vector<uint8_t> expect = data;
+    expect.resize(sent.size(), 0);
+    EXPECT_EQ(sent, expect);
+    EXPECT_EQ(drive.log.back().data, (std::vector<uint8_t>{3, 0}));
+    EXPECT_EQ(xfer[29], 1);
+    EXPECT_EQ(xfer[30], 1);
+    EXPECT_EQ(rec[NC_DBREC_DONE], 1);
+    EXPECT_EQ(nc_get32(rec.data(), 0), c.n);
+  }
+}
+
+// A parameter sequence goes as 6-byte records: a 6-byte value of a ParID below 3072 is
+// followed by a continuation record with its last two bytes, one from 3072 on is cut to 4
+// bytes; the announced length counts the records; with the switch set each entry is
+// traced.
+TEST_F(NcDatBlockDownload, ParameterSequenceRecords) {
+  std::vector<uint8_t> entries(36, 0);
+  const uint8_t v1[6] = {1, 2, 3, 4, 5, 6}, v2[6] = {7, 8, 9, 10, 11, 12};
+  nc_put16(entries.data(), 0, 2000);
+  std::memcpy(entries.data() + 4, v1, 6);
+  nc_put16(entries.data(), 12, 4000);
+  std::memcpy(entries.data() + 16, v2, 6);
+  nc_put16(entries.data(), 24, 86);
+  entries[28] = 3;
+  user(750, 9, entries.data(), 36, 2);
+  uint32_t traced = trace_count();
+  ASSERT_EQ(run(), 0u) << err.Number;
+  const uint32_t untraced = trace_count() - traced;  // the requests' own entries
+  m->trace_init_par = 1;
+  traced = trace_count();
+  ASSERT_EQ(run(), 0u) << err.Number;
+  ASSERT_EQ(drive.pars(), std::vector<uint16_t>{544});
+  const auto& f = drive.log[0].data;
+  EXPECT_EQ(nc_get16(f.data(), 0), 9u);
+  EXPECT_EQ(nc_get32(f.data(), 2), 24u);
+  const std::vector<uint8_t> records = {0xD0, 0x07, 1, 2, 3, 4, 0, 0, 5, 6, 0, 0,
+                                        0xA0, 0x0F, 7, 8, 9, 10, 86, 0, 3, 0, 0, 0};
+  EXPECT_EQ(std::vector<uint8_t>(f.begin() + 12, f.begin() + 36), records);
+  EXPECT_EQ(std::vector<uint8_t>(f.begin() + 36, f.end()), std::vector<uint8_t>(NC_SEG_MAX - 36, 0));
+  EXPECT_EQ(trace_count() - traced - untraced, 3u);
+  EXPECT_EQ(nc_get32(rec.data(), 0), 24u);
+}
+
+// The record's refusals, each with its number and the entry's index as information.
+TEST_F(NcDatBlockDownload, UserRecordRefusals) {
+  std::vector<uint8_t> e12(24, 0), e8(8, 0);
+  const auto data = pattern(10);
+  struct Row { const char* what; std::function<void()> arrange; uint16_t number; uint32_t info; };
+  const std::vector<Row> rows = {
+      {"no record", [&] { user(500, 1, data.data(), 10); nc_put32(xfer.data(), 20, 0); }, NC_ERR_DB_NO_RECORD, 0},
+      {"index zero", [&] { user(500, 0, data.data(), 10); }, NC_ERR_DB_INDEX_ZERO, 0},
+      {"name and address", [&] { user(500, 1, data.data(), 10); std::memcpy(rec.data() + 20, "CAM", 4); }, 32140, 0},
+      {"no data", [&] { user(500, 1, nullptr, 10); }, NC_ERR_DB_NO_DATA, 0},
+      {"no length", [&] { user(500, 1, data.data(), 0); }, NC_ERR_DB_NO_LENGTH, 0},
+      {"no cam module", [&] { user(500, 1, nullptr, 0); std::memcpy(rec.data() + 20, "NOCAM", 6); }, 32131, 0},
+      {"format 4", [&] { user(750, 1, e12.data(), 24, 4); }, 32141, 4},
+      {"text without NUL", [&] { nc_put16(e12.data(), 0, 86); std::memcpy(e12.data() + 2, "1", 2);
+                                 std::memset(e12.data() + 14, 'x', 10); nc_put16(e12.data(), 12, 86);
+                                 user(750, 1, e12.data(), 24, 1); }, 32176, 1},
+      {"text not a number", [&] { std::memset(e12.data(), 0, 24); nc_put16(e12.data(), 0, 86);
+                                  std::memcpy(e12.data() + 2, "abc", 4); user(750, 1, e12.data(), 24, 1); }, 32142, 0},
+      {"reserved ParID", [&] { nc_put16(e8.data(), 0, 0x8400); user(750, 1, e8.data(), 8, 0); }, 32191, 2},
+      {"value address 0", [&] { nc_put16(e8.data(), 0, 86); nc_put32(e8.data(), 4, 0); user(750, 1, e8.data(), 8, 0); }, 32235, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    row.arrange();
+    EXPECT_EQ(run(), 1u);
+    EXPECT_EQ(err.Number, row.number);
+    EXPECT_EQ(err.Info, row.info);
+    EXPECT_TRUE(drive.log.empty());
+    EXPECT_EQ(rec[NC_DBREC_DONE], 0);
+  }
+}
+
+// From the axis structure: the area's data module (type 27 for ParID 500) is written with
+// its index ahead; its ident, address and length come back into the area.
+TEST_F(NcDatBlockDownload, TheAreasDataModule) {
+  zr::modbuild::Module cam = zr::modbuild::nc_data_module("CAMDAT", 27, 0, 0, 0);
+  cam.section(2).raw(pattern(300));
+  ASSERT_EQ(cam.install(), 0u);
+  std::memcpy(axb + AX_DB_NAME, "CAMDAT", 7);
+  nc_put16(axb, AX_DB_SOURCE, 0);
+  nc_put32(xfer.data(), 32, adr(axb));
+  ASSERT_EQ(run(), 0u) << err.Number;
+  EXPECT_EQ(drive.pars(), (std::vector<uint16_t>{kIndex, kBlock, NC_PAR_SEG_WRITE, NC_PAR_SEG_WRITE_LAST}));
+  EXPECT_EQ(drive.log[0].data, (std::vector<uint8_t>{7, 0}));
+  EXPECT_EQ(nc_get32(drive.log[1].data.data(), 0), 300u);
+  EXPECT_EQ(axb[AX_DB_DONE], 1);
+  EXPECT_EQ(nc_get32(axb, AX_DB_LENGTH), 300u);
+  EXPECT_NE(nc_get32(axb, AX_DB_IDENT), 0u);
+  const uint8_t* at = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(nc_get32(axb, AX_DB_ADR)));
+  EXPECT_EQ(std::vector<uint8_t>(at, at + 300), pattern(300));
+
+  axb[AX_DB_DONE] = 0;
+  std::memcpy(axb + AX_DB_NAME, "NOSUCH", 7);
+  EXPECT_EQ(run(), 1u);
+  EXPECT_EQ(err.Number, 32131u);
+  EXPECT_TRUE(drive.log.empty());
+  std::memset(axb + AX_DB_NAME, 0, 32);
+  EXPECT_EQ(run(), 1u);
+  EXPECT_EQ(err.Number, NC_ERR_DB_NAME_ZERO);
+  EXPECT_EQ(axb[AX_DB_DONE], 0);
 }
 
 }  // namespace

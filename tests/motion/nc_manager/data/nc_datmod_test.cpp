@@ -63,7 +63,7 @@ TEST_F(NcData, T5TimeStamps) {
     nc_unpack_date_time_t5(t5, &out);
     EXPECT_EQ(out.year, y.read_back) << y.year;
     EXPECT_EQ(out.month, 12u);
-    EXPECT_EQ(out.hundredths, 99u);
+    EXPECT_EQ(out.hundredth, 99u);
   }
   char s[24];
   nc_file_date_time_string(s, &dt);
