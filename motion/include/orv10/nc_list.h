@@ -1011,7 +1011,9 @@ typedef struct MC_NC_LIST {
   uint8_t hxr_task_class[2];          /* +5132 */
   uint8_t res5134[2];
   NC_TASK_REC hxr_task;               /* +5136 */
-  uint8_t res5168[24];
+  ErrorRecord hxr_task_err;           /* +5168 error record of the extra HXR task's installation */
+  uint32_t hxr_task_stamp_us;         /* +5176 time stamp of the extra HXR task's cycle [us] */
+  uint8_t res5180[12];
   struct MC_NC_LIST* self;            /* +5192 */
   SIM_NcCfg sim;                      /* +5196 */
   void* bcast;                        /* +5256 */
@@ -1152,6 +1154,8 @@ ORV10_OFS(MC_NC_LIST, ncda_wr, 5008);
 ORV10_OFS(MC_NC_LIST, hxr, 5012);
 ORV10_OFS(MC_NC_LIST, hxr_task_class, 5132);
 ORV10_OFS(MC_NC_LIST, hxr_task, 5136);
+ORV10_OFS(MC_NC_LIST, hxr_task_err, 5168);
+ORV10_OFS(MC_NC_LIST, hxr_task_stamp_us, 5176);
 ORV10_OFS(MC_NC_LIST, self, 5192);
 ORV10_OFS(MC_NC_LIST, sim, 5196);
 ORV10_OFS(MC_NC_LIST, bcast, 5256);

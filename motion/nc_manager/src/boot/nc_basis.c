@@ -4,6 +4,7 @@
  * included module's commands have stopped) and its epilogue. A failing module does not
  * stop the run: its error stays in its network-initialisation error record and the later
  * steps skip it. The network globals' byte 93 shows the run's phase. */
+#include "boot/nc_basis_setup.h"
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_acyc.h"
 #include "boot/nc_boot_cycpar.h"
@@ -16,14 +17,7 @@
 #include "net/nc_sim.h"
 #include "nc_trace.h"
 #include "nc_util.h"
-#include "zr/anchor.h"
 #include <string.h>
-
-#define NC_EV_OWN_VERSION  1010u
-#define NC_EV_TASK_CLASS   65486u
-#define NC_EV_CYCLE_TIME   65485u
-#define NC_EV_CYCLE_MAX    65484u
-#define NC_EV_ANCHOR_WORD  65481u
 
 static void ng_phase(MC_NC_LIST* list, uint8_t phase) {
   if (list->net_global) ((uint8_t*)list->net_global)[NC_NG_BASIS_PHASE] = phase;
@@ -37,21 +31,6 @@ static void download_all(MC_NC_LIST* list, const char* name, unsigned kind) {
   if (!nc_boot_entries.transfer_ncsysmod) return;
   nc_boot_list(list)->single_target = NULL;
   nc_boot_entries.transfer_ncsysmod(list, name, kind);
-}
-
-static void information_entries(MC_NC_LIST* list) {
-  NC_MOD* m = list->first_module;
-  if (!m) return;
-  write_global_info_net_trace(list, m, NC_TRC_KIND_GLOBAL, NC_EV_OWN_VERSION, list->version, 0, 0);
-  write_global_info_net_trace(list, m, NC_TRC_KIND_GLOBAL, NC_EV_TASK_CLASS, list->cyc_task_class, 0, 0);
-  write_global_info_net_trace(list, m, NC_TRC_KIND_GLOBAL, NC_EV_CYCLE_TIME, (uint16_t)list->cycle_us,
-                              (uint16_t)(list->cycle_us >> 16), 0);
-  write_global_info_net_trace(list, m, NC_TRC_KIND_GLOBAL, NC_EV_CYCLE_MAX, (uint16_t)list->tolerance_us,
-                              (uint16_t)(list->tolerance_us >> 16), 0);
-  uint16_t w = 0;
-  const uint8_t* a = (const uint8_t*)GetRpsAnchorAddress(0);
-  if (a) memcpy(&w, a, 2);
-  write_global_info_net_trace(list, m, NC_TRC_KIND_GLOBAL, NC_EV_ANCHOR_WORD, w, 0, 0);
 }
 
 /* Step 3.2: every POWERLINK interface; a failed one hands its error to the modules of
@@ -69,14 +48,15 @@ static void setup_interfaces(MC_NC_LIST* list) {
 void BasisInitExecute(MC_NC_LIST* list, unsigned kind) {
   NC_BOOT_LIST* lb = nc_boot_list(list);
   /* 1., 2. */
-  if (kind == 10) information_entries(list);
+  if (kind == 10) nc_basis_information_entries(list);
   if (list->startup_err) return;
   /* 3. the set-up of the first run */
   if (kind == 10) {
     HXR_NcCfg_SpecialPar_Info(list);
     setup_interfaces(list);
     nc_net_install_netcyc_tasks(list);
-    nc_sim_basis_setup(list);
+    nc_basis_setup_hxr(list);
+    nc_basis_setup_sim(list);
   }
   /* 4. */
   if (kind == 9) lb->sysmod_check = 0;

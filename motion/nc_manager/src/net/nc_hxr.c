@@ -73,8 +73,9 @@ void nc_hxr_init_records(MC_NC_LIST* l, const NC_CFG_INFO* cfg, uint8_t* area) {
       HXR_NCCFG_IF_Init(rec, &entries[e], &nodes, r, (uint8_t)j, groups ? &groups[cfg->plk_count + e] : NULL, &mem);
       ++e;
     }
-  /* the time stamp of the manager's own class; another class's comes with its task */
+  /* the time stamp of the manager's own class; another class's is the extra HXR task's */
   l->hxr[0].systime_us = &l->cycle_stamp_us;
+  if (l->hxr[1].if_count) l->hxr[1].systime_us = &l->hxr_task_stamp_us;
   for (NC_MOD* m = l->first_module; m; m = m->next) {
     if (m->kind != NC_MOD_KIND_BASE + 129u) continue;
     for (int r = 0; r < 2; ++r)

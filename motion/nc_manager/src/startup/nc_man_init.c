@@ -133,6 +133,7 @@ static void hxr_classes(MC_NC_LIST* l, const NC_ZR_FUNCT* f) {
     ER_write_string(NC_LOG_WARN, 0, 3, buf);
   }
   if (!l->hxr_task_class[1]) return;
+  l->hxr_task.task_class = l->hxr_task_class[1];  /* the extra HXR task runs the second record */
   if (f->pCopyKvmModuleByName) {
     const UINT s = ((UINT(*)(const char*, const char*))f->pCopyKvmModuleByName)("orv10hxr", "orv10hxr2");
     ER_write_string(NC_LOG_WARN, s, 3, "CopyKvModule(orv10hxr)");

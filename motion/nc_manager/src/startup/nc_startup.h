@@ -87,8 +87,18 @@ void nc_appl_task_TK_begin(void* list);
 void nc_appl_task_TK_begin_cyp(void* list);
 void nc_link_task_TK_begin(void* list);
 void nc_link_task_TK_begin_cyp(void* list);
+/* The function of the extra HXR task that a cyclic-data task calls in its cycle when its
+ * record names one (flags 1 before the cycle's other work, 2 after it), with its argument,
+ * in the record's reserved bytes behind the network cycle's NC list. */
+typedef void (*NC_EXTRA_TASK_FN)(void* arg, uint32_t flags);
+static inline NC_EXTRA_TASK_FN* nc_cycdata_extra_fn(NC_CYCDATA_TASK_REC* rec) {
+  return (NC_EXTRA_TASK_FN*)(void*)(rec->res32 + 4);
+}
+static inline void** nc_cycdata_extra_arg(NC_CYCDATA_TASK_REC* rec) { return (void**)(void*)(rec->res32 + 8); }
 /* The cyclic-data task of task class k (1 to 8, "Orv10McCycTC<k>"): one cycle calls the
- * record's hook pair, the motion library's cyclic-data hook, with the class. */
+ * extra HXR task's function (flag 1), the record's hook pair (the motion library's
+ * cyclic-data hook, with the class), the class's network cycle and the extra HXR task's
+ * function again (flag 2). */
 void mc_cyc_us_task_TK_begin_funct(void* task_record);
 void mc_cyc_us_task_TK_begin(void* task_record);
 /* Installs it once, as a dynamic cyclic program or a kernel task: 0, or 1 with 32506 (the

@@ -154,9 +154,13 @@ typedef void (*CYCDATA_HOOK_FN)(uint32_t task_class, void* arg);
 
 void mc_cyc_us_task_TK_begin_funct(void* arg) {
   NC_CYCDATA_TASK_REC* rec = (NC_CYCDATA_TASK_REC*)arg;
+  const NC_EXTRA_TASK_FN extra = *nc_cycdata_extra_fn(rec);
+  void* extra_arg = *nc_cycdata_extra_arg(rec);
+  if (extra) extra(extra_arg, 1);
   if (rec->hooks && rec->hooks->fn) ((CYCDATA_HOOK_FN)rec->hooks->fn)(rec->task.task_class, rec->hooks->arg);
   MC_NC_LIST* netcyc = *nc_cycdata_netcyc_list(rec);
   if (netcyc) NcNetCyc_Global_Funct(netcyc, rec->task.task_class);
+  if (extra) extra(extra_arg, 2);
 }
 
 void mc_cyc_us_task_TK_begin(void* arg) {
