@@ -153,6 +153,8 @@ static const ETX_SRC err_src[] = {
   {32251, 7, "NcNetCyc: Response timeout", "Timeout [usec]"},
   {32252, 0, "NcNetCyc: Unexpected Response (invalid counter value)", NULL},
   {32253, 7, "The task class for POWERLINK output cycle trigger is invalid", "Maximum task class number"},
+  {32257, 7, "Trace: The trace data of a drive are invalid (left out of the text file)", "Index of the trace data block"},
+  {32258, 7, "Trace: A line of the text file is longer than the line buffer", "Line of the text file"},
   {32274, 0, "Network coupling: The broadcast channel was not configured", NULL},
   {32277, 0, "Network coupling: In the broadcast channel no more data record has place", NULL},
   {32278, 0, "ORVANT coupling: Zero as Parameter ID of the send data is not allowed", NULL},
