@@ -11,6 +11,7 @@
  *   +8224 ..        the hardware information's state and the module's hardware fields (boot/nc_hwinfo.h)
  *   +8248 ..        the address of the module's boot parameter list (boot/nc_boot_cycpar.h)
  *   +8252 ..        the address of the drive-parameter states of its channels (boot/nc_orvparinit.h)
+ *   +8256 ..        the start tick of the cyclic module-data reading's wait (boot/nc_boot_cycpar.h)
  * and, in the NC list's header, the drive network's fields at +4320 before the boot's at +4360
  * and the drive-parameter section with the module-data flag at +4372 (config/nc_initpar.h).
  * A part that needs room takes it here, behind the last, and adds its line. */
@@ -52,3 +53,6 @@ ORV10_STATIC_ASSERT(NC_ORVPAR_OFS >= NC_BOOT_CYCPAR_OFS + sizeof(void*) && NC_OR
 ORV10_STATIC_ASSERT(NC_ORVPAR_LIST_OFS >= NC_BOOT_LIST_OFS + sizeof(NC_BOOT_LIST) &&
                         NC_ORVPAR_LIST_OFS + sizeof(NC_ORVPAR_LIST) <= offsetof(MC_NC_LIST, nclink_started),
                     "drive-parameter section of the list behind the boot's, inside the reserved area");
+ORV10_STATIC_ASSERT(NC_BOOT_SYSMOD_TICK_OFS >= NC_ORVPAR_OFS + sizeof(void*) &&
+                        NC_BOOT_SYSMOD_TICK_OFS + sizeof(uint32_t) <= sizeof(NC_MOD),
+                    "cyclic module-data reading's start tick behind the drive-parameter states' address");

@@ -92,7 +92,9 @@ void BasisInitExecute(MC_NC_LIST* list, unsigned kind) {
     }
   }
   /* 9. the system-module data */
+  BootCycPar_GetNcSysModDat_Enable_AllNcMod(list);
   GetNcSysModDat_Acyclic_AllNcMod(list, 0);
+  BootCycPar_GetNcSysModDat_AllNcMod(list);
   GetNcSysModDat_Acyclic_AllNcMod(list, 1);
   /* 10. */
   for (NC_MOD* m = list->first_module; m; m = m->next) {

@@ -1,9 +1,14 @@
 /* Boot parameter lists over the cyclic parameter channels (see nc_boot_cycpar.h): the
- * list's step machine, the drive's default values and the test read. The idle task polls
+ * list's step machine, the drive's default values, the test read, and the module data
+ * read over the cyclic channel after the drive has become synchronous. The idle task polls
  * a list in passes, giving the rest of each pass to the cyclic task that carries the
  * requests, until no list of the modules served is busy. */
 #include "boot/nc_boot_cycpar.h"
 #include "boot/nc_boot.h"
+#include "boot/nc_boot_acyc.h"
+#include "net/nc_net_pdo.h"
+#include "cyc/nc_cyclic.h"
+#include "nc_trace.h"
 #include "net/nc_net.h"
 #include "net/nc_net_if.h"
 #include "nc_list_init.h"
@@ -211,4 +216,255 @@ unsigned BootCycPar_ReadParTestCycComm(NC_MOD* mod, ErrorRecord* err) {
     if (present(mod, k)) nc_cycpar_add(l, PARID_TRACE_MAX_LEN, 0, 4, OBJ_TYPE_DEFAULTS, (uint8_t)k);
   while (BootCycParTransfer(mod, l, err) != 0) next_pass();
   return l->state == NC_CYCPAR_DONE ? 0u : err->Number;
+}
+
+/* ---- module data over the cyclic channel ---- */
+
+#define NC_MODOPT_ACYC_SYSMOD 0x8u      /* module option: read the module data acyclically */
+#define INFO13_NO_CYCLIC      4553u
+#define SYNC_TICKS            999u
+#define STATUS_SYNCHRON       0x100000u
+#define STATUS_READY          0x01u
+#define STATUS_NOT_ENABLED    0x10u
+#define SECTION_IDENT_OFS     29u
+#define OBJ_TYPE_SYSMOD       0u
+#define DRV_ERR_ABSENT        2u      /* the drive's answer: the module is not on the drive */
+
+/* Phases of the cyclic reading. */
+enum { SM_START = 0, SM_SYNC = 1, SM_READ = 2, SM_RESULT = 3, SM_END = 4 };
+
+static uint32_t* read_start_tick(NC_MOD* mod) {
+  return (uint32_t*)(void*)((uint8_t*)mod + NC_BOOT_SYSMOD_TICK_OFS);
+}
+
+static int sync_time_out(NC_MOD* mod) { return (uint32_t)(nc_boot_now() - *read_start_tick(mod)) >= SYNC_TICKS; }
+
+static void not_synchron(ErrorRecord* err) {
+  err->ParID = 0;
+  err->Number = NC_INF_NOT_SYNCHRON;
+  err->Info = 10;
+}
+
+/* Channel 0's cyclic status word into its status record, traced when it changed. */
+static uint32_t cyclic_status(NC_MOD* mod) {
+  NC_CYC_STATUS_REC* sr = &mod->status_rec[0];
+  const uint32_t s = mod->cyc_par[0].drive_status;
+  sr->status = s;
+  if (s != sr->prev_status) {
+    sr->prev_status = s;
+    const NC_OBJ_ELE* me = nc_boot_ele(mod, 6);
+    write_info_net_trace_pardat4B(mod, NC_TRC_KIND_OBJECT, me ? me->obj_type : 0, 0, NC_EV_STATUS_WORD, &s);
+  }
+  return s;
+}
+
+unsigned BootCycPar_WaitDriveSynchron(NC_MOD* mod, NC_CYCPAR_LIST* list, ErrorRecord* err) {
+  if (nc_boot_is_virtual(mod)) return 0;
+  NC_CYC_PAR_REQ* r = nc_cyc_par(mod, 0);
+  if (!(cyclic_status(mod) & STATUS_SYNCHRON)) {
+    if (sync_time_out(mod)) {
+      not_synchron(err);
+      return 0;
+    }
+    r->waiting = 0;
+    list->state = NC_CYCPAR_SEND;
+    return 1;
+  }
+  NC_BOOT_MOD* b = nc_boot(mod);
+  for (;;) {
+    if (list->state == NC_CYCPAR_SEND) {
+      r->par_id = NC_PAR_GENERAL_STATUS;
+      r->trace_on_error = 1;
+      if (cyc_par_requ(mod, err, 0, OBJ_TYPE_SYSMOD, 0) != 0) {
+        list->state = NC_CYCPAR_NOT_SENT;
+        return 0;
+      }
+      list->state = NC_CYCPAR_WAIT;
+      return 1;
+    }
+    if (list->state != NC_CYCPAR_WAIT) return 0;
+    if (r->waiting && cyc_par_resp(mod, err, 0) == 1) return 1;
+    if (r->resp_par_id == NC_NET_PARID_ERROR) {
+      list->state = NC_CYCPAR_DRIVE_ERR;
+      return 0;
+    }
+    if (r->resp_par_id == 0) {
+      if (sync_time_out(mod)) {
+        list->state = NC_CYCPAR_NO_ANSWER;
+        return 0;
+      }
+      *err = mod->empty_err;
+      list->state = NC_CYCPAR_SEND;
+      continue;
+    }
+    uint32_t s = 0;
+    memcpy(&s, r->resp + 2, 4);
+    if (s != b->last_status) {
+      b->last_status = s;
+      nc_boot_trace(mod, NC_PAR_GENERAL_STATUS, &s, 4);
+    }
+    if ((s & STATUS_READY) && !(s & STATUS_NOT_ENABLED)) return 0;
+    list->state = NC_CYCPAR_SEND;
+    if (sync_time_out(mod)) {
+      not_synchron(err);
+      return 0;
+    }
+    return 1;
+  }
+}
+
+/* Whether the module data may be read over the cyclic channel: the module's option, the
+ * interface's information 13, channel 0 present with its parameter channel in the frames. */
+static int cyclic_reading_possible(NC_MOD* mod) {
+  if (mod->options & NC_MODOPT_ACYC_SYSMOD) return 0;
+  if (nc_boot_is_plk(mod)) {
+    const uint32_t info13 = nc_boot(mod)->last_info13;
+    if (info13 == 0 || info13 == INFO13_NO_CYCLIC) return 0;
+  }
+  if (!mod->channel[0].present) return 0;
+  const NC_PDO_MAP* map = nc_pdo_map(mod, 0);
+  return map->to[0].length && map->from[0].length && map->from[1].length;
+}
+
+unsigned BootCycPar_GetNcSysModDat_Enable_NcMod(NC_MOD* mod, ErrorRecord* err) {
+  NC_BOOT_MOD* b = nc_boot(mod);
+  b->cyc_read_enabled = 0;
+  if (!cyclic_reading_possible(mod)) return 0;
+  WaitForState_NcMod(mod, WaitPlkCycCommEnable, 0);
+  if (nc_boot_is_plk(mod) && nc_boot_pl_state(mod) != 5) return 0;
+  mod->drive_channels = 1;
+  if (NetworkInit_InitCyclicPlkOperation(mod, err) != 0) return 1;
+  b->cyc_read_enabled = 1;
+  return 0;
+}
+
+void BootCycPar_GetNcSysModDat_Enable_AllNcMod(MC_NC_LIST* list) {
+  for (NC_MOD* m = list->first_module; m; m = m->next)
+    if (nc_boot_is_plk(m) && !nc_boot_excluded(m)) BootCycPar_GetNcSysModDat_Enable_NcMod(m, &m->netinit_err);
+}
+
+void BootCycPar_GetNcSysModDat_NcMod_Init(NC_MOD* mod) {
+  NC_BOOT_MOD* b = nc_boot(mod);
+  memset(&b->bsl, 0, sizeof b->bsl);
+  memset(&b->os, 0, sizeof b->os);
+  if (nc_boot_is_virtual(mod)) {
+    const uint8_t id = mod->node_kind == NC_NODE_HXR ? NC_DRIVE_ID_HXR : NC_DRIVE_ID_SIM;
+    b->bsl.ident[0] = b->os.ident[0] = id;
+  }
+  NC_CYCPAR_LIST* l = nc_boot_cycpar_list(mod);
+  if (!l) return;
+  nc_cycpar_clear(l);
+  const int plk = nc_boot_is_plk(mod);
+  NC_CYCPAR_ENTRY* e;
+#define SM_ADD(id, wr, len) nc_cycpar_add(l, (id), (wr), (len), OBJ_TYPE_SYSMOD, 0)
+#define SM_READ_INTO(id, len, dst) \
+  if ((e = SM_ADD((id), 0, (len))) != NULL) e->address = (dst)
+#define SM_WRITE_U32(id, v) \
+  if ((e = SM_ADD((id), 1, 4)) != NULL) put32(e->data, (v))
+  SM_ADD(NC_PAR_WRITE_ABORT, 1, 0);
+  SM_ADD(NC_PAR_READ_ABORT, 1, 0);
+  SM_READ_INTO(NC_PAR_MOD_BSL, 4, &b->bsl.length);
+  SM_READ_INTO(NC_PAR_MOD_VERSION, 2, &b->bsl.version);
+  if (plk) {
+    SM_READ_INTO(NC_PAR_MOD_STAMP, 5, b->bsl.stamp);
+    SM_WRITE_U32(NC_PAR_MOD_SECTION, 0);
+    SM_WRITE_U32(NC_PAR_READ_OFFSET, SECTION_IDENT_OFS);
+    SM_ADD(NC_PAR_READ_REMAINING, 0, 4);
+    SM_READ_INTO(NC_PAR_SEG_READ, 6, b->bsl.ident);
+  }
+  SM_ADD(NC_PAR_READ_ABORT, 1, 0);
+  SM_READ_INTO(NC_PAR_MOD_SYS, 4, &b->os.length);
+  SM_READ_INTO(NC_PAR_MOD_VERSION, 2, &b->os.version);
+  if (plk) {
+    SM_READ_INTO(NC_PAR_MOD_STAMP, 5, b->os.stamp);
+    SM_WRITE_U32(NC_PAR_MOD_SECTION, 0);
+    SM_WRITE_U32(NC_PAR_READ_OFFSET, SECTION_IDENT_OFS);
+    SM_READ_INTO(NC_PAR_SEG_READ, 6, b->os.ident);
+  }
+  SM_ADD(NC_PAR_READ_ABORT, 1, 0);
+#undef SM_ADD
+#undef SM_READ_INTO
+#undef SM_WRITE_U32
+}
+
+/* The list's end: the records' states, the drive ID and the hardware version. */
+static void sysmod_result(NC_MOD* mod, ErrorRecord* err) {
+  NC_BOOT_MOD* b = nc_boot(mod);
+  if (err->Number == DRV_ERR_ABSENT && err->ParID == NC_PAR_MOD_SYS) {
+    b->os.state = NC_SYSMOD_ABSENT;
+    *err = mod->empty_err;
+  } else if (err->Number) {
+    return;
+  } else {
+    b->os.state = NC_SYSMOD_VALID;
+    nc_boot_trace(mod, NC_EV_SYS_DRIVE_ID, &b->os.ident[0], 1);
+    if (nc_boot_is_plk(mod)) nc_boot_trace(mod, NC_EV_SYS_HW_VERSION, &b->os.ident[3], 1);
+  }
+  b->bsl.state = NC_SYSMOD_VALID;
+  b->drive_id = b->bsl.ident[0];
+  b->hw_version = b->bsl.ident[3];
+  mod->netinit_step = 300;
+  ErrorRecord r = mod->empty_err;
+  init_ncmod_max_channel(mod, &r);
+}
+
+unsigned BootCycPar_GetNcSysModDat_NcMod_Execute(NC_MOD* mod, ErrorRecord* err) {
+  NC_CYCPAR_LIST* l = *list_slot(mod);  /* built by _Init, which takes the memory */
+  if (!l) {
+    no_list(err);
+    return 0;
+  }
+  NC_BOOT_MOD* b = nc_boot(mod);
+  for (;;) {
+    switch (l->phase) {
+      case SM_START:
+        if (nc_boot_is_plk(mod)) {
+          b->last_status = 0xFFFFFFFFu;
+          mod->status_rec[0].prev_status = 0xFFFFFFFFu;
+        }
+        *read_start_tick(mod) = nc_boot_now();
+        l->state = NC_CYCPAR_SEND;
+        l->phase = SM_SYNC;
+        break;
+      case SM_SYNC:
+        if (BootCycPar_WaitDriveSynchron(mod, l, err) != 0) return 1;
+        if (err->Number == NC_INF_NOT_SYNCHRON) {
+          *err = mod->empty_err;
+          b->not_synchron = 1;
+          l->phase = SM_END;
+          return 0;
+        }
+        if (err->Number || l->state >= NC_CYCPAR_NOT_SENT) {
+          l->phase = SM_END;
+          return 0;
+        }
+        l->state = NC_CYCPAR_SEND;
+        l->phase = SM_READ;
+        break;
+      case SM_READ:
+        if (BootCycParTransfer(mod, l, err) != 0) return 1;
+        l->phase = SM_RESULT;
+        break;
+      case SM_RESULT:
+        sysmod_result(mod, err);
+        l->phase = SM_END;
+        return 0;
+      default:
+        return 0;
+    }
+  }
+}
+
+void BootCycPar_GetNcSysModDat_AllNcMod(MC_NC_LIST* list) {
+#define SM_SERVED(m) (nc_boot_is_plk(m) && !nc_boot_excluded(m) && nc_boot(m)->cyc_read_enabled)
+  for (NC_MOD* m = list->first_module; m; m = m->next)
+    if (SM_SERVED(m)) BootCycPar_GetNcSysModDat_NcMod_Init(m);
+  for (;;) {
+    unsigned busy = 0;
+    for (NC_MOD* m = list->first_module; m; m = m->next)
+      if (SM_SERVED(m)) busy |= BootCycPar_GetNcSysModDat_NcMod_Execute(m, &m->netinit_err);
+    if (!busy) return;
+    next_pass();
+  }
+#undef SM_SERVED
 }

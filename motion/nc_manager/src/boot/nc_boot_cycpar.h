@@ -52,6 +52,11 @@ ORV10_SIZE(NC_CYCPAR_LIST, 488);
 #define NC_BOOT_CYCPAR_OFS 8248u  /* behind the hardware information (nc_mod_areas.c) */
 ORV10_STATIC_ASSERT(NC_BOOT_CYCPAR_OFS + sizeof(NC_CYCPAR_LIST*) <= sizeof(NC_MOD), "list address inside NC_MOD");
 
+/* The tick at which the module's synchronisation wait before the cyclic reading of its
+ * module data began (behind the drive-parameter states' address, nc_mod_areas.c). */
+#define NC_BOOT_SYSMOD_TICK_OFS 8256u
+ORV10_STATIC_ASSERT(NC_BOOT_SYSMOD_TICK_OFS + sizeof(uint32_t) <= sizeof(NC_MOD), "start tick inside NC_MOD");
+
 /* The module's list, taken from system memory on first use; NULL without memory. */
 NC_CYCPAR_LIST* nc_boot_cycpar_list(NC_MOD* mod);
 
@@ -73,6 +78,26 @@ void BootCycPar_InitOrvantDefaultValues_AllNcMod(MC_NC_LIST* list);
 /* The test read after a re-initialisation: ParID 144 of every present channel; the
  * result is the error number (0 success). */
 unsigned BootCycPar_ReadParTestCycComm(NC_MOD* mod, ErrorRecord* err);
+
+/* Waits, after the start of cyclic operation, until the drive is synchronous with the
+ * network master (status bit 20 of channel 0's cyclic status) and ready (ParID 178 read
+ * over the cyclic parameter channel: bit 0 set, bit 4 clear), at most 999 ticks from the
+ * read's start tick: 1 while waiting, 0 when finished; 64006 (information 10) in `err`
+ * when the drive did not become synchronous or ready, the channel's error when the read
+ * failed (the list's state says how). 0 at once for HXR and simulated nodes. */
+unsigned BootCycPar_WaitDriveSynchron(NC_MOD* mod, NC_CYCPAR_LIST* list, ErrorRecord* err);
+
+/* The module data of the boot loader and the operating system read over channel 0's cyclic
+ * parameter channel instead of the acyclic one, where the drive offers it: _Enable decides
+ * and starts the cyclic operation (its byte at NC_BOOT_MOD +157); _Init builds the list;
+ * _Execute runs it by the list's phase (1 while busy): the synchronisation wait, the
+ * reads, then the records' states, drive ID and hardware version. A drive that does not
+ * become synchronous is left to the acyclic reading's second pass. */
+unsigned BootCycPar_GetNcSysModDat_Enable_NcMod(NC_MOD* mod, ErrorRecord* err);
+void BootCycPar_GetNcSysModDat_Enable_AllNcMod(MC_NC_LIST* list);
+void BootCycPar_GetNcSysModDat_NcMod_Init(NC_MOD* mod);
+unsigned BootCycPar_GetNcSysModDat_NcMod_Execute(NC_MOD* mod, ErrorRecord* err);
+void BootCycPar_GetNcSysModDat_AllNcMod(MC_NC_LIST* list);
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,7 @@
 #include "boot/nc_boot_cycpar.h"
 #include "nc_boot_fixture.hpp"
 #include "net/nc_net_if.h"
+#include "net/nc_net_pdo.h"
 #include "nc_list_init.h"
 #include "zr/sim/fault.h"
 
@@ -211,6 +212,125 @@ TEST_F(NcBootCycPar, WithoutMemoryForTheListNothingIsSentAndTheErrorSaysSo) {
   unsigned r = 99;
   idle([&] { r = BootCycPar_ReadParTestCycComm(m, &again); });
   EXPECT_EQ(r, 0u) << "the list is taken once memory is there";
+}
+
+// The module data read over the cyclic channel: a drive whose channel 0 carries its
+// parameter channel in the frames and whose interface offers cyclic reading (information
+// 13), the reading enabled and run for all modules.
+class NcBootCycParSysMod : public NcBootCycPar {
+ protected:
+  void build_drive(std::function<void(ZR_DRIVE_BOOT_CFG&)> cfg = [](ZR_DRIVE_BOOT_CFG&) {}) {
+    build_boot([&](ZR_DRIVE_BOOT_CFG& b) {
+      b.drive_id = 4;
+      b.hw_version = 7;
+      b.bsl_version = 0x1203;
+      b.bsl_length = 0x4000;
+      b.os_length = 0x20000;
+      cfg(b);
+    });
+    m->channel[1].present = m->channel[2].present = 0;
+    nc_net_Init_Basic_PDO_Mapping(m);
+    nc_boot(m)->last_info13 = 1;
+    zr_drive_log_clear(kBus, kNode);
+  }
+  void read_all() {
+    idle([&] {
+      BootCycPar_GetNcSysModDat_Enable_AllNcMod(l);
+      BootCycPar_GetNcSysModDat_AllNcMod(l);
+    });
+  }
+  std::vector<uint16_t> cyclic_ids() const {
+    std::vector<uint16_t> v;
+    for (const Seen& x : cyclic()) v.push_back(x.par_id);
+    return v;
+  }
+};
+
+TEST_F(NcBootCycParSysMod, ReadAfterTheDriveIsSynchronousAndReady) {
+  build_drive();
+  read_all();
+  const NC_BOOT_MOD* b = nc_boot(m);
+  EXPECT_EQ(b->cyc_read_enabled, 1u);
+  EXPECT_EQ(m->netinit_err.Number, 0u);
+  EXPECT_EQ(cyclic_ids(), (std::vector<uint16_t>{178, 1072, 1062, 1001, 1010, 1011, 1013, 1063, 1064, 1060, 1062,
+                                                 1002, 1010, 1011, 1013, 1063, 1060, 1062}))
+      << "the status first, then the boot loader's and the operating system's data";
+  EXPECT_EQ(b->bsl.length, 0x4000u);
+  EXPECT_EQ(b->bsl.version, 0x1203u);
+  EXPECT_EQ(b->os.length, 0x20000u);
+  EXPECT_EQ(b->os.version, 0x5092u);
+  EXPECT_EQ(b->bsl.state, NC_SYSMOD_VALID);
+  EXPECT_EQ(b->os.state, NC_SYSMOD_VALID);
+  EXPECT_EQ(b->drive_id, 4u) << "byte 12 of the boot loader's record, the section's byte 29";
+  EXPECT_EQ(b->hw_version, 7u) << "byte 15, the section's byte 32";
+  EXPECT_EQ(m->netinit_step, 300u);
+  EXPECT_EQ(events(NC_EV_SYS_DRIVE_ID), (std::vector<uint8_t>{4}));
+  EXPECT_EQ(events(NC_EV_SYS_HW_VERSION), (std::vector<uint8_t>{7}));
+}
+
+TEST_F(NcBootCycParSysMod, HowTheReadingEnds) {
+  struct Row {
+    const char* what;
+    std::function<void(ZR_DRIVE_BOOT_CFG&)> cfg;
+    std::function<void()> setup;
+    bool never_synchronous;
+    uint16_t error;           // the module's error afterwards
+    uint8_t os_state, not_synchron;
+  };
+  const Row rows[] = {
+      {"no operating system on the drive", [](ZR_DRIVE_BOOT_CFG& b) { b.no_os = TRUE; }, [] {}, false, 0,
+       NC_SYSMOD_ABSENT, 0},
+      {"the drive answers an error", [](ZR_DRIVE_BOOT_CFG&) {},
+       [] { zr_drive_error(kBus, kNode, 1010, 4711, 0, FALSE); }, false, 4711, 0, 0},
+      {"never synchronous: left to the acyclic reading", [](ZR_DRIVE_BOOT_CFG&) {}, [] {}, true, 0, 0, 1},
+      {"the status read refused", [](ZR_DRIVE_BOOT_CFG&) {},
+       [] { zr_drive_error(kBus, kNode, 178, 4712, 0, TRUE); }, false, 4712, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    build_drive(row.cfg);
+    row.setup();
+    if (row.never_synchronous) on_cycle = [this] { m->cyc_par[0].drive_status &= ~0x100000u; };
+    read_all();
+    EXPECT_EQ(m->netinit_err.Number, row.error);
+    EXPECT_EQ(nc_boot(m)->os.state, row.os_state);
+    EXPECT_EQ(nc_boot(m)->not_synchron, row.not_synchron);
+    if (row.not_synchron) {
+      EXPECT_EQ(cyclic_ids(), std::vector<uint16_t>{}) << "no read before the drive is synchronous";
+    }
+    on_cycle = nullptr;
+    TearDown();
+  }
+}
+
+TEST_F(NcBootCycParSysMod, EnabledOnlyWhereTheDriveOffersIt) {
+  struct Row {
+    const char* what;
+    std::function<void(NC_MOD*)> setup;
+    uint8_t enabled;
+  };
+  const Row rows[] = {
+      {"all conditions hold", [](NC_MOD*) {}, 1},
+      {"information 13 is 0", [](NC_MOD* x) { nc_boot(x)->last_info13 = 0; }, 0},
+      {"information 13 is 4553", [](NC_MOD* x) { nc_boot(x)->last_info13 = 4553; }, 0},
+      {"module option 0x8", [](NC_MOD* x) { x->options |= 0x8u; }, 0},
+      {"channel 0 absent", [](NC_MOD* x) { x->channel[0].present = 0; }, 0},
+      {"the parameter channel's answer not in the frames", [](NC_MOD* x) { nc_pdo_map(x, 0)->from[0].length = 0; }, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    build_drive();
+    m->drive_channels = 3;
+    row.setup(m);
+    ErrorRecord err{};
+    unsigned r = 99;
+    idle([&] { r = BootCycPar_GetNcSysModDat_Enable_NcMod(m, &err); });
+    EXPECT_EQ(r, 0u);
+    EXPECT_EQ(err.Number, 0u);
+    EXPECT_EQ(nc_boot(m)->cyc_read_enabled, row.enabled);
+    EXPECT_EQ(m->drive_channels, row.enabled ? 1u : 3u);
+    TearDown();
+  }
 }
 
 }  // namespace
