@@ -17,7 +17,7 @@ ORV10_STATIC_ASSERT(NC_IDLE_CODE_DB_UPLOAD == NC_IDLE_CODE_UPLOAD, "the upload's
 #define TYPE_CAM 27u
 #define TYPE_BLOCK 33u
 
-static unsigned fail(ErrorRecord* err, uint16_t number, uint32_t info) {
+unsigned nc_db_fail(ErrorRecord* err, uint16_t number, uint32_t info) {
   err->Number = number;
   err->Info = info;
   return 1;
@@ -113,7 +113,7 @@ static unsigned put_segment(UPLOAD* u, const uint8_t* seg, uint32_t offset, uint
                                   u->fbuf);
   const NC_NCDA_WR_FN wr = (NC_NCDA_WR_FN)(uintptr_t)u->list->ncda_wr;
   const UINT s = wr ? wr(u->ident, offset, seg, n) : 1u;
-  return s ? fail(err, NC_ERR_DATMOD_WRITE, s) : 0;
+  return s ? nc_db_fail(err, NC_ERR_DATMOD_WRITE, s) : 0;
 }
 
 /* The length read (error 8: the read access closed and one more try), the target, the
@@ -127,7 +127,7 @@ static unsigned upload_execute(UPLOAD* u, NC_MOD* mod, NC_OBJ_ELE* req, const ui
     if (nc_db_request(mod, req, err, NC_PAR_READ_ABORT, 1, 0, 6) || nc_db_request(mod, req, err, par, 0, 4, 6)) return 1;
   }
   memcpy(length, nc_acyc(mod)->resp + 4, 4);
-  if (u->mode == 7 && *length > nc_get32(ax, AX_DB_BUF_LEN)) return fail(err, NC_ERR_DB_BUF_SHORT, *length);
+  if (u->mode == 7 && *length > nc_get32(ax, AX_DB_BUF_LEN)) return nc_db_fail(err, NC_ERR_DB_BUF_SHORT, *length);
   if (u->mode == 6 && create_target(u, ax, *length, err)) return 1;
   uint32_t off = 0;
   do {
@@ -154,15 +154,15 @@ unsigned rzt_cmd_dat_block_upload(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* req
   if (mode == 6) {
     char name[33];
     text_of(ax + AX_DB_NAME, name);
-    if (!name[0]) return fail(err, NC_ERR_DB_NAME_ZERO, 0);
-    if (u.source > 1) return fail(err, NC_ERR_DATOBJ_TYPE, u.source);
+    if (!name[0]) return nc_db_fail(err, NC_ERR_DB_NAME_ZERO, 0);
+    if (u.source > 1) return nc_db_fail(err, NC_ERR_DATOBJ_TYPE, u.source);
     if (u.source == 0 &&
         nc_existing_datmod_ok(list, name, nc_get16(ax, AX_DB_PARID) == 500u ? TYPE_CAM : TYPE_BLOCK, err))
       return 1;
   } else {
     u.buffer = (uint8_t*)(uintptr_t)nc_get32(ax, AX_DB_BUF_ADR);
-    if (!u.buffer) return fail(err, NC_ERR_DB_BUF_ADR, 0);
-    if (!nc_get32(ax, AX_DB_BUF_LEN)) return fail(err, NC_ERR_DB_BUF_LEN, 0);
+    if (!u.buffer) return nc_db_fail(err, NC_ERR_DB_BUF_ADR, 0);
+    if (!nc_get32(ax, AX_DB_BUF_LEN)) return nc_db_fail(err, NC_ERR_DB_BUF_LEN, 0);
   }
   if (transfer_dat_block_idx_ok(mod, req, ax, err)) return 1;
   if (mode == 6 && u.source == 1) u.fbuf = (uint8_t*)SM_malloc(0, FILE_BUF_SIZE);

@@ -48,6 +48,8 @@ extern "C" {
 #define AX_DB_BUF_LEN  316u
 #define AX_DB_BUF_ADR  320u
 
+/* The error into the record: always 1. */
+unsigned nc_db_fail(ErrorRecord* err, uint16_t number, uint32_t info);
 /* One blocking request of the element's object and channel on the module's acyclic
  * channel (service 0 read, 1 write; the data at the request buffer's +4): 0, or 1 with
  * the error in the record. */

@@ -43,12 +43,6 @@
 #define NC_ERR_SEQ_ADR_ZERO     32235u
 #define NC_ERR_PAR_RESERVED     32191u
 
-static unsigned fail(ErrorRecord* err, uint16_t number, uint32_t info) {
-  err->Number = number;
-  err->Info = info;
-  return 1;
-}
-
 /* ---- from the axis structure ---- */
 
 unsigned rzt_cmd_dat_block_download_datblock_axstruct(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* req, uint8_t* ax,
@@ -58,9 +52,9 @@ unsigned rzt_cmd_dat_block_download_datblock_axstruct(MC_NC_LIST* list, NC_MOD* 
   memcpy(name, ax + AX_DB_NAME, 32);
   memcpy(device, ax + AX_DB_DEVICE, 32);
   name[32] = device[32] = 0;
-  if (!name[0]) return fail(err, NC_ERR_DB_NAME_ZERO, 0);
+  if (!name[0]) return nc_db_fail(err, NC_ERR_DB_NAME_ZERO, 0);
   const uint16_t source = nc_get16(ax, AX_DB_SOURCE), par = nc_get16(ax, AX_DB_PARID);
-  if (source > 1) return fail(err, NC_ERR_DATOBJ_TYPE, source);
+  if (source > 1) return nc_db_fail(err, NC_ERR_DATOBJ_TYPE, source);
   uint32_t ident = 0, adr = 0, length = 0;
   if (nc_get_datobj_data(list, err, name, source, device, "", par == KIND_CAM ? TYPE_CAM : TYPE_BLOCK, &ident, NULL,
                          &adr, &length))
@@ -89,18 +83,18 @@ static unsigned entry_value(MC_NC_LIST* list, const uint8_t* e, unsigned format,
   *n = 0;
   if (format == 0 || format == 2) {
     const uint8_t* src = format == 2 ? e + 4 : (const uint8_t*)(uintptr_t)nc_get32(e, 4);
-    if (!src) return fail(err, NC_ERR_SEQ_ADR_ZERO, index);
+    if (!src) return nc_db_fail(err, NC_ERR_SEQ_ADR_ZERO, index);
     const uint32_t size = len_par_dat(list, par);
-    if (size != NC_PAR_NO_DESC && size > 6u) return fail(err, NC_ERR_SEQ_TOO_LONG, index);
+    if (size != NC_PAR_NO_DESC && size > 6u) return nc_db_fail(err, NC_ERR_SEQ_TOO_LONG, index);
     copy_service_par_dat(list, par, src, data, n);
   } else {
     const unsigned chars = format == 1 ? 10u : 14u;
     char text[16];
     memcpy(text, e + 2, chars);
-    if (!memchr(text, 0, chars)) return fail(err, NC_ERR_SEQ_TEXT_NO_NUL, index);
-    if (convert_text_to_wr_dat(list, par, text, data, n)) return fail(err, NC_ERR_SEQ_CONVERT, index);
+    if (!memchr(text, 0, chars)) return nc_db_fail(err, NC_ERR_SEQ_TEXT_NO_NUL, index);
+    if (convert_text_to_wr_dat(list, par, text, data, n)) return nc_db_fail(err, NC_ERR_SEQ_CONVERT, index);
   }
-  if (*n > 6u) return fail(err, NC_ERR_SEQ_TOO_LONG, index);
+  if (*n > 6u) return nc_db_fail(err, NC_ERR_SEQ_TOO_LONG, index);
   memcpy(out, data, 6);
   return 0;
 }
@@ -110,12 +104,12 @@ static unsigned entry_value(MC_NC_LIST* list, const uint8_t* e, unsigned format,
 static unsigned sequence_records(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* req, const uint8_t* rec, int reserved_ok,
                                  uint8_t** out, uint32_t* out_len, ErrorRecord* err) {
   const unsigned format = nc_get16(rec, REC_FORMAT);
-  if (format > 3) return fail(err, NC_ERR_SEQ_FORMAT, format);
+  if (format > 3) return nc_db_fail(err, NC_ERR_SEQ_FORMAT, format);
   const uint8_t* entries = (const uint8_t*)(uintptr_t)nc_get32(rec, NC_DBREC_DATA);
   const uint32_t count = nc_get32(rec, NC_DBREC_LEN) / entry_size[format];
-  if (count > 0xFFFFFFFFu / (2u * SEQ_RECORD)) return fail(err, NC_ERR_DATMOD_MEMORY, 0xFFFFFFFFu);
+  if (count > 0xFFFFFFFFu / (2u * SEQ_RECORD)) return nc_db_fail(err, NC_ERR_DATMOD_MEMORY, 0xFFFFFFFFu);
   uint8_t* recs = (uint8_t*)SM_malloc(0, count ? 2u * SEQ_RECORD * count : 1u);
-  if (!recs) return fail(err, NC_ERR_DATMOD_MEMORY, 2u * SEQ_RECORD * count);
+  if (!recs) return nc_db_fail(err, NC_ERR_DATMOD_MEMORY, 2u * SEQ_RECORD * count);
   uint32_t len = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* e = entries + (size_t)i * entry_size[format];
@@ -125,7 +119,7 @@ static unsigned sequence_records(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* req,
     if (!reserved_ok && par >= 0x8400u && par <= 0xF7FFu) {
       SM_free(recs);
       err->ParID = par;
-      return fail(err, NC_ERR_PAR_RESERVED, 2);
+      return nc_db_fail(err, NC_ERR_PAR_RESERVED, 2);
     }
     if (entry_value(list, e, format, i, v, &n, err)) {
       SM_free(recs);
@@ -181,30 +175,30 @@ static unsigned send_block(NC_MOD* mod, NC_OBJ_ELE* req, uint16_t first_par, uin
 unsigned rzt_cmd_dat_block_download_p_datbl_user(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* req, uint8_t* xfer,
                                                  ErrorRecord* err) {
   uint8_t* rec = (uint8_t*)(uintptr_t)nc_get32(xfer, XFER_RECORD);
-  if (!rec) return fail(err, NC_ERR_DB_NO_RECORD, 0);
+  if (!rec) return nc_db_fail(err, NC_ERR_DB_NO_RECORD, 0);
   const uint16_t kind = nc_get16(xfer, XFER_KIND);
   const uint16_t first_par = kind == KIND_CAM ? PAR_CAM : kind == KIND_SEQUENCE ? PAR_SEQUENCE : 0u;
   uint16_t index = 0;
   if (!(nc_get16(rec, REC_FLAGS) & 1u)) {
     index = nc_get16(rec, NC_DBREC_INDEX);
-    if (!index) return fail(err, NC_ERR_DB_INDEX_ZERO, 0);
+    if (!index) return nc_db_fail(err, NC_ERR_DB_INDEX_ZERO, 0);
   }
   char name[13];
   memcpy(name, rec + NC_DBREC_MODNAME, 12);
   name[12] = 0;
   const uint8_t* data = (const uint8_t*)(uintptr_t)nc_get32(rec, NC_DBREC_DATA);
   uint32_t length = nc_get32(rec, NC_DBREC_LEN);
-  if (name[0] && data) return fail(err, NC_ERR_DB_NAME_AND_ADR, 0);
+  if (name[0] && data) return nc_db_fail(err, NC_ERR_DB_NAME_AND_ADR, 0);
   if (kind == KIND_CAM && name[0]) {
     NC_CFG_ERR_REC e = {0, 0, 0};
     NC_MOD_PROPS p;
     const uint8_t* d = NULL;
     if (search_nc_mod(&list->zr_funct, name, TYPE_CAM, &e, 2, &d, &length, &p) != 0)
-      return fail(err, (uint16_t)(NC_ERR_DATOBJ_BASE + e.nr), e.info);
+      return nc_db_fail(err, (uint16_t)(NC_ERR_DATOBJ_BASE + e.nr), e.info);
     data = d;
   } else {
-    if (!data) return fail(err, NC_ERR_DB_NO_DATA, 0);
-    if (!length) return fail(err, NC_ERR_DB_NO_LENGTH, 0);
+    if (!data) return nc_db_fail(err, NC_ERR_DB_NO_DATA, 0);
+    if (!length) return nc_db_fail(err, NC_ERR_DB_NO_LENGTH, 0);
   }
   uint8_t* recs = NULL;
   if (kind == KIND_SEQUENCE) {

@@ -4,17 +4,12 @@
  * kind: 141 its fourth table, 142 its fifth, 144 its sixth. */
 #include "data/nc_setup_save.h"
 #include "cmd/nc_action.h"
+#include "data/nc_dat_block.h"
 #include "data/nc_datmod.h"
 #include "data/nc_initpar_save.h"
 #include "data/nc_xml_table.h"
 #include "nc_config.h"
 #include <string.h>
-
-static unsigned fail(ErrorRecord* err, uint16_t number, uint32_t info) {
-  err->Number = number;
-  err->Info = info;
-  return 1;
-}
 
 /* The table that the manager's data module carries for the setup, or none. */
 static const char* builtin_table(const MC_NC_LIST* l, unsigned subject, uint32_t* length) {
@@ -38,26 +33,26 @@ static unsigned save_table(MC_NC_LIST* l, NC_MOD* mod, NC_OBJ_ELE* req, unsigned
     table = (const char*)d;
     mem_type = p.mem_type;
   } else if (e.nr != 0) {
-    return fail(err, (uint16_t)(NC_ERR_XML_NO_TABLE + e.nr), e.info);
+    return nc_db_fail(err, (uint16_t)(NC_ERR_XML_NO_TABLE + e.nr), e.info);
   } else {
     table = builtin_table(l, subject, &n);
-    if (!table || !n) return fail(err, NC_ERR_XML_NO_TABLE, 0);
+    if (!table || !n) return nc_db_fail(err, NC_ERR_XML_NO_TABLE, 0);
   }
   uint32_t count = 0, adr = 0;
   if (nc_xml_upload_to(l, mod, req, table, n, mod->reserved_parid_ok, name, NULL, 0, mem_type, &count, ident, &adr, err))
     return 1;
-  return count ? 0 : fail(err, NC_ERR_XML_NO_PARAMETERS, 0);
+  return count ? 0 : nc_db_fail(err, NC_ERR_XML_NO_PARAMETERS, 0);
 }
 
 unsigned rzt_save_setup_parameters(MC_NC_LIST* l, NC_MOD* mod, NC_OBJ_ELE* req, ErrorRecord* err) {
   uint8_t* as = req ? (uint8_t*)req->axis_state : NULL;
-  if (!l || !mod || !as || !req->data) return fail(err, NC_ERR_NO_NAME, 0);
+  if (!l || !mod || !as || !req->data) return nc_db_fail(err, NC_ERR_NO_NAME, 0);
   uint8_t* area = nc_get32(as, AS_SETUP_REF) ? (uint8_t*)(uintptr_t)nc_get32(as, AS_SETUP_REF) : (uint8_t*)req->data;
   const unsigned subject = as[AS_SETUP_SAVE_REQ] ? as[AS_SETUP_SAVE_REQ] : 1u;
   char name[NC_SETUP_NAME_SIZE + 1];
   memcpy(name, area + AX_SETUP_TABLE_NAME, NC_SETUP_NAME_SIZE);
   name[NC_SETUP_NAME_SIZE] = 0;
-  if (!name[0]) return fail(err, NC_ERR_NO_NAME, 0);
+  if (!name[0]) return nc_db_fail(err, NC_ERR_NO_NAME, 0);
   uint32_t ident = 0;
   unsigned r;
   switch (subject) {

@@ -32,12 +32,6 @@ ORV10_STATIC_ASSERT(NC_IDLE_CODE_SETUP_LIST == NC_IDLE_CODE_SETUP_MODULE, "the s
 #define REC_NAME_SIZE 12u
 #define BLOCK_MAX     1024u  /* the longest value of a descriptor: four members of 255 bytes */
 
-static unsigned fail(ErrorRecord* err, uint16_t number, uint32_t info) {
-  err->Number = number;
-  err->Info = info;
-  return 1;
-}
-
 static int reserved(uint16_t par_id) { return par_id >= 0x8400u && par_id <= 0xF7FFu; }
 static uint16_t drive_version(NC_MOD* mod) { return nc_boot(mod)->os.version; }
 
@@ -85,7 +79,7 @@ static unsigned write_parameter(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* req, 
   uint32_t n = 0;
   memset(data, 0, sizeof data);
   if (convert_text_to_wr_dat(list, r->par_id, r->value, data, &n) || n > BLOCK_MAX)
-    return fail(err, NC_ERR_XML_PAR_CONVERT, r->par_id);
+    return nc_db_fail(err, NC_ERR_XML_PAR_CONVERT, r->par_id);
   if (n <= 6) {
     memcpy(nc_acyc(mod)->req + 4, data, 6);
     return nc_db_request(mod, req, err, r->par_id, 1, (uint16_t)n, 6);
@@ -103,7 +97,7 @@ uint32_t rzt_cmd_xml_orv_par_download_execute(MC_NC_LIST* list, NC_MOD* mod, NC_
   int32_t k;
   while ((k = rd_next_xml_orv_par(&r, err)) == 1) {
     if (r.version_from > version) continue;
-    if (reserved(r.par_id) && !reserved_ok) return fail(err, NC_ERR_XML_RESERVED, 3), 0;
+    if (reserved(r.par_id) && !reserved_ok) return nc_db_fail(err, NC_ERR_XML_RESERVED, 3), 0;
     if (write_parameter(list, mod, req, &r, err)) return 0;
   }
   return k < 0 ? 0u : r.count;
@@ -131,21 +125,21 @@ static unsigned source_of(uint8_t* xfer, int upload, SOURCE* s, ErrorRecord* err
   s->ax = (uint8_t*)(uintptr_t)nc_get32(xfer, XFER_AXIS);
   if (s->ax) {
     text_of(s->ax + AX_DB_NAME, 32, s->name);
-    if (!s->name[0]) return fail(err, NC_ERR_XML_NO_NAME, 0);
+    if (!s->name[0]) return nc_db_fail(err, NC_ERR_XML_NO_NAME, 0);
     s->source = nc_get16(s->ax, AX_DB_SOURCE);
-    if (s->source > 1) return fail(err, NC_ERR_DATOBJ_TYPE, s->source);
+    if (s->source > 1) return nc_db_fail(err, NC_ERR_DATOBJ_TYPE, s->source);
     text_of(s->ax + AX_DB_DEVICE, 32, s->device);
     return 0;
   }
   s->rec = (uint8_t*)(uintptr_t)nc_get32(xfer, XFER_RECORD);
-  if (!s->rec) return fail(err, NC_ERR_DB_NO_RECORD, 0);
+  if (!s->rec) return nc_db_fail(err, NC_ERR_DB_NO_RECORD, 0);
   text_of(s->rec + REC_NAME, REC_NAME_SIZE, s->name);
   s->data = nc_get32(s->rec, REC_DATA);
   s->length = nc_get32(s->rec, REC_LENGTH);
-  if (s->name[0] && s->data) return fail(err, NC_ERR_XML_NAME_AND_ADR, 0);
-  if (upload && !s->name[0]) return fail(err, NC_ERR_XML_NO_NAME, 0);
-  if (!s->name[0] && !s->data) return fail(err, NC_ERR_DB_NO_DATA, 0);
-  if (!s->name[0] && !s->length) return fail(err, NC_ERR_DB_NO_LENGTH, 0);
+  if (s->name[0] && s->data) return nc_db_fail(err, NC_ERR_XML_NAME_AND_ADR, 0);
+  if (upload && !s->name[0]) return nc_db_fail(err, NC_ERR_XML_NO_NAME, 0);
+  if (!s->name[0] && !s->data) return nc_db_fail(err, NC_ERR_DB_NO_DATA, 0);
+  if (!s->name[0] && !s->length) return nc_db_fail(err, NC_ERR_DB_NO_LENGTH, 0);
   return 0;
 }
 
@@ -260,15 +254,15 @@ static unsigned setup_entries(MC_NC_LIST* list, NC_MOD* mod, const char* table, 
   while ((k = rd_next_xml_orv_par(&r, err)) == 1) {
     const uint16_t par = r.par_id;
     if (r.version_from > version) continue;
-    if (reserved(par) && !mod->reserved_parid_ok) return fail(err, NC_ERR_XML_RESERVED, 3);
-    if (l->count >= NC_SETUP_LIST_MAX) return fail(err, NC_ERR_SETUP_LIST_FULL, NC_SETUP_LIST_MAX);
+    if (reserved(par) && !mod->reserved_parid_ok) return nc_db_fail(err, NC_ERR_XML_RESERVED, 3);
+    if (l->count >= NC_SETUP_LIST_MAX) return nc_db_fail(err, NC_ERR_SETUP_LIST_FULL, NC_SETUP_LIST_MAX);
     const uint32_t size = len_par_dat(list, par);
-    if (size != NC_PAR_NO_DESC && size > 4u) return fail(err, NC_ERR_SETUP_VALUE_LONG, par);
+    if (size != NC_PAR_NO_DESC && size > 4u) return nc_db_fail(err, NC_ERR_SETUP_VALUE_LONG, par);
     uint8_t data[BLOCK_MAX];
     uint32_t n = 0;
     memset(data, 0, sizeof data);
-    if (convert_text_to_wr_dat(list, par, r.value, data, &n) || n > BLOCK_MAX) return fail(err, NC_ERR_XML_PAR_CONVERT, par);
-    if (n > 4u) return fail(err, NC_ERR_SETUP_VALUE_LONG, par);
+    if (convert_text_to_wr_dat(list, par, r.value, data, &n) || n > BLOCK_MAX) return nc_db_fail(err, NC_ERR_XML_PAR_CONVERT, par);
+    if (n > 4u) return nc_db_fail(err, NC_ERR_SETUP_VALUE_LONG, par);
     uint32_t v = 0;
     memcpy(&v, data, 4);
     nc_init_add(l, par, (uint8_t)n, v);
@@ -283,14 +277,14 @@ void rzt_cmd_setup_ini_apt_par(MC_NC_LIST* list, NC_OBJ_ELE* ele, uint8_t* area,
   text_of(area + AX_SETUP_TABLE_NAME, NC_SETUP_NAME_SIZE, name);
   unsigned bad = 0;
   if (!name[0]) {
-    bad = fail(&err, NC_ERR_NO_NAME, 0);
+    bad = nc_db_fail(&err, NC_ERR_NO_NAME, 0);
   } else {
     NC_CFG_ERR_REC e = {0, 0, 0};
     NC_MOD_PROPS p;
     const uint8_t* d = NULL;
     uint32_t n = 0;
     if (search_nc_mod(&list->zr_funct, name, NC_XML_TABLE_TYPE, &e, 2, &d, &n, &p) != 0)
-      bad = fail(&err, (uint16_t)(NC_ERR_XML_NO_TABLE + e.nr), e.info);
+      bad = nc_db_fail(&err, (uint16_t)(NC_ERR_XML_NO_TABLE + e.nr), e.info);
     else
       bad = setup_entries(list, ele->module, (const char*)d, n, (NC_CHAN_PAR_LIST*)lp, &err);
   }

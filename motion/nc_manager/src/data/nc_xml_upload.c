@@ -3,18 +3,13 @@
  * value read from the drive in place of the table's. The copy grows when a value needs
  * more room than the table's length plus 20 characters per value left. */
 #include "data/nc_xml_table.h"
+#include "data/nc_dat_block.h"
 #include "boot/nc_boot_acyc.h"
 #include "cmd/nc_par_data.h"
 #include "data/nc_datmod.h"
 #include "nc_initpar.h"
 #include "zr/kvm.h"
 #include <string.h>
-
-static unsigned fail(ErrorRecord* err, uint16_t number, uint32_t info) {
-  err->Number = number;
-  err->Info = info;
-  return 1;
-}
 
 static int reserved(uint16_t par_id) { return par_id >= 0x8400u && par_id <= 0xF7FFu; }
 
@@ -32,7 +27,7 @@ static void out_free(OUT* o) {
 static unsigned out_alloc(OUT* o, uint32_t size, ErrorRecord* err) {
   UDINT adr = 0;
   if (size == 0 || KvmAllocModuleMemory(size, NC_FILE_MEM_TYPE, &adr) != 0 || !adr)
-    return fail(err, NC_ERR_DATMOD_MEMORY, size);
+    return nc_db_fail(err, NC_ERR_DATMOD_MEMORY, size);
   uint8_t* p = (uint8_t*)(uintptr_t)adr;
   if (o->used) memcpy(p, o->p, o->used);
   const uint32_t used = o->used;
@@ -49,7 +44,7 @@ static unsigned out_room(OUT* o, uint32_t n, uint32_t ahead, ErrorRecord* err) {
   if (n <= o->size - o->used) return 0;
   const uint64_t need = (uint64_t)o->used + n + ahead, twice = 2ull * o->size;
   const uint64_t size = need > twice ? need : twice;
-  if (size > 0xFFFFFFF0ull) return fail(err, NC_ERR_DATMOD_MEMORY, 0xFFFFFFFFu);
+  if (size > 0xFFFFFFF0ull) return nc_db_fail(err, NC_ERR_DATMOD_MEMORY, 0xFFFFFFFFu);
   return out_alloc(o, (uint32_t)size, err);
 }
 
@@ -90,12 +85,12 @@ static unsigned new_value(const MC_NC_LIST* list, const NC_XML_DRIVE* d, const N
                           uint32_t ahead, int* keep, ErrorRecord* err) {
   const uint16_t par = r->par_id;
   *keep = 1;
-  if (reserved(par) && !d->reserved_ok) return fail(err, NC_ERR_XML_RESERVED, 3);
+  if (reserved(par) && !d->reserved_ok) return nc_db_fail(err, NC_ERR_XML_RESERVED, 3);
   if (d->version < r->version_from) return 0;
   uint8_t data[8] = {0};
   if (par == NC_PAR_ISQ_INDEX) {
     uint32_t n = 0;
-    if (convert_text_to_wr_dat(list, par, r->value, data, &n) || n > 6) return fail(err, NC_ERR_XML_PAR_CONVERT, par);
+    if (convert_text_to_wr_dat(list, par, r->value, data, &n) || n > 6) return nc_db_fail(err, NC_ERR_XML_PAR_CONVERT, par);
     return d->write(d->ctx, par, data, n, err);
   }
   if (d->read(d->ctx, par, data, err)) return 1;
@@ -103,7 +98,7 @@ static unsigned new_value(const MC_NC_LIST* list, const NC_XML_DRIVE* d, const N
   if (len_par_dat(list, par) > 6u) return block_text(d, data, o, ahead, err);
   char text[NC_PAR_TEXT_SIZE];
   uint32_t n = 0;
-  if (convert_rd_dat_to_text(list, par, data, text, &n)) return fail(err, NC_ERR_XML_PAR_CONVERT, par);
+  if (convert_rd_dat_to_text(list, par, data, text, &n)) return nc_db_fail(err, NC_ERR_XML_PAR_CONVERT, par);
   return out_put(o, text, (uint32_t)strlen(text), ahead, err);
 }
 
@@ -122,7 +117,7 @@ unsigned rzt_cmd_xml_orv_par_upload_execute(const MC_NC_LIST* list, const char* 
   if (k < 0) return 1;
   const uint64_t room = (uint64_t)length + (uint64_t)NC_XML_ROOM_PER_VALUE * count - (sum < length ? sum : length);
   OUT o = {NULL, 0, 0};
-  if (room > 0xFFFFFFF0ull) return fail(err, NC_ERR_DATMOD_MEMORY, 0xFFFFFFFFu);
+  if (room > 0xFFFFFFF0ull) return nc_db_fail(err, NC_ERR_DATMOD_MEMORY, 0xFFFFFFFFu);
   if (out_alloc(&o, (uint32_t)room, err)) return 1;
   if (init_xml_orv_par(table, length, err, &r)) {
     out_free(&o);

@@ -1,9 +1,12 @@
-// Test helper: a drive behaviour that keeps data blocks per ParID (a write opens with the
+// Test helpers: a drive behaviour that keeps data blocks per ParID (a write opens with the
 // length and takes segments, a read answers the length and hands out segments of 252
 // bytes), answers ordinary reads from a table of values, refuses a ParID's next request
-// with a given error once, and logs every request it receives.
+// with a given error once, and logs every request it receives; the NC manager's drive
+// fixture with that drive on its node and the module functions looked up.
 #pragma once
 #include "boot/nc_boot_acyc.h"
+#include "nc_drive_fixture.hpp"
+#include "startup/nc_startup.h"
 #include "zr/sim/drive.h"
 #include <cstring>
 #include <map>
@@ -62,5 +65,20 @@ struct BlockDrive {
     std::vector<uint16_t> v;
     for (const Req& r : log) v.push_back(r.par);
     return v;
+  }
+};
+
+struct NcBlockDriveFixture : NcDriveFixture {
+  BlockDrive drive;
+  ErrorRecord err{};
+  uint8_t* axb = nullptr;
+  // Builds the list and puts the drive on the node; false when a look-up failed.
+  bool build_with_drive() {
+    build();
+    if (InitZrFunct(&l->zr_funct) != 0 || nc_read_ncda_fun(l) != 0) return false;
+    ZR_DRIVE_BEHAVIOUR b{&BlockDrive::rd, &BlockDrive::wr, nullptr, &drive};
+    zr_drive_set_behaviour(kBus, kNode, &b);
+    axb = reinterpret_cast<uint8_t*>(ax);
+    return true;
   }
 };

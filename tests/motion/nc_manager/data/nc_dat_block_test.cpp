@@ -22,18 +22,9 @@ namespace {
 
 constexpr uint16_t kBlock = 500, kIndex = 501;
 
-struct NcDatBlock : ::testing::Test, NcDriveFixture {
-  BlockDrive drive;
-  ErrorRecord err{};
-  uint8_t* axb = nullptr;
-
+struct NcDatBlock : ::testing::Test, NcBlockDriveFixture {
   void SetUp() override {
-    build();
-    ASSERT_EQ(InitZrFunct(&l->zr_funct), 0u);
-    ASSERT_EQ(nc_read_ncda_fun(l), 0u);
-    ZR_DRIVE_BEHAVIOUR b{&BlockDrive::rd, &BlockDrive::wr, nullptr, &drive};
-    zr_drive_set_behaviour(kBus, kNode, &b);
-    axb = reinterpret_cast<uint8_t*>(ax);
+    ASSERT_TRUE(build_with_drive());
     nc_put16(axb, AX_DB_PARID, kBlock);
     nc_put16(axb, AX_DB_IDX1_PAR, kIndex);
     nc_put16(axb, AX_DB_IDX1, 7);

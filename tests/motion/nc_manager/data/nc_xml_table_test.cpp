@@ -45,21 +45,13 @@ std::vector<uint8_t> f32(float f) {
   return u32(v);
 }
 
-struct NcXmlTable : ::testing::Test, NcDriveFixture {
-  BlockDrive drive;
-  ErrorRecord err{};
-  uint8_t* axb = nullptr;
+struct NcXmlTable : ::testing::Test, NcBlockDriveFixture {
   std::vector<uint8_t> xfer = std::vector<uint8_t>(40, 0);
   std::vector<uint8_t> rec = std::vector<uint8_t>(64, 0);
 
   void SetUp() override {
-    build();
-    ASSERT_EQ(InitZrFunct(&l->zr_funct), 0u);
-    ASSERT_EQ(nc_read_ncda_fun(l), 0u);
-    ZR_DRIVE_BEHAVIOUR b{&BlockDrive::rd, &BlockDrive::wr, nullptr, &drive};
-    zr_drive_set_behaviour(kBus, kNode, &b);
+    ASSERT_TRUE(build_with_drive());
     nc_boot(m)->os.version = kDriveVersion;
-    axb = reinterpret_cast<uint8_t*>(ax);
   }
   static uint32_t adr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
   void install(const std::string& name, const std::string& xml) {
