@@ -15,6 +15,7 @@
 #include "trace/nc_mutrc.h"
 #include "zr/sim/file.h"
 #include "zr/sim/reset.h"
+#include "zr/sm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
   static bool booted = false;
@@ -58,5 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
   std::memcpy(d.cfg.device, "DEV", 4);
   mutrc_convert_bin_to_text_file(&nl.list, &d, image.data(), d.line_buf);
   if (d.file_buf_used) abort();  // the writer holds nothing afterwards
+  if (d.file_buf) SM_free(d.file_buf);
   return 0;
 }

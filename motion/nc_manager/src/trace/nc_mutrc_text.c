@@ -4,6 +4,7 @@
 #include "data/nc_idle_services.h"
 #include "nc_util.h"
 #include "trace/nc_mtc.h"
+#include "zr/sm.h"
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -307,6 +308,12 @@ unsigned mutrc_convert_bin_to_text_file(MC_NC_LIST* list, MUTRC_DATA* d, const u
                               &err)) {
     note(d, err.Number, err.Info);
     return 1;
+  }
+  /* The record's write buffer, as for a binary file: made once if it has none; without it
+   * every line goes straight to the file. */
+  if (!d->file_buf) {
+    d->file_buf = (uint8_t*)SM_malloc(0, MUTRC_FILE_BUF_SIZE);
+    d->file_buf_size = d->file_buf ? MUTRC_FILE_BUF_SIZE : 0u;
   }
   d->file_written = 0;
   d->file_buf_used = 0;

@@ -11,7 +11,8 @@
  * does not fit ends the conversion with 32258 (info: the file's line number).
  *
  * mutrc_convert_bin_to_text_file (trace/nc_mutrc.h) creates, writes and closes the file
- * itself: the record's buffered writer holds nothing when it returns. */
+ * itself, through the record's 20,000-byte write buffer (made if the record has none, as
+ * for a binary file): the buffered writer holds nothing when it returns. */
 #ifndef NC_MUTRC_TEXT_H
 #define NC_MUTRC_TEXT_H
 #include "trace/nc_mutrc.h"

@@ -4,6 +4,8 @@
 // data must not be trusted for (left out, clamped, a line that does not fit refused).
 #include "nc_mtc_fixture.hpp"
 #include "trace/nc_mutrc_text.h"
+#include "zr/sim/fault.h"
+#include "zr/sm.h"
 #include <cmath>
 #include <regex>
 #include <sstream>
@@ -247,8 +249,11 @@ TEST_F(NcMutrcText, ALineLongerThanTheLineBufferEndsTheConversion) {
   EXPECT_EQ(convert(MUTRC_FORMAT_CSV), 1u);
   EXPECT_EQ(d.job_err.Number, NC_ERR_MUTRC_LINE);
   EXPECT_EQ(d.job_err.Info, 101u);  // 100 header lines, then the first row
+  // The file is closed with nothing of the line that did not fit (what the write buffer
+  // held of the header lines is not written after an error).
   const std::vector<std::string> v = lines(file("trc.csv"));
-  EXPECT_EQ(v.size(), 100u);  // the header lines, written and closed
+  EXPECT_LE(v.size(), 100u);
+  for (const std::string& s : v) EXPECT_TRUE(std::regex_match(s, kHeader)) << s.substr(0, 80);
   // With a tenth of the values' size every line fits.
   for (Block& blk : b)
     for (Channel& c : blk.channels) c.values = {-3.0e3, 1};
@@ -259,18 +264,25 @@ TEST_F(NcMutrcText, ALineLongerThanTheLineBufferEndsTheConversion) {
 
 TEST_F(NcMutrcText, TheFileAndItsBufferedWriter) {
   upload(scenario(), true);
-  std::vector<uint8_t> buffer(MUTRC_FILE_BUF_SIZE);
-  d.file_buf = buffer.data();
-  d.file_buf_size = MUTRC_FILE_BUF_SIZE;
+  // Without a write buffer the record gets its 20,000 bytes, as for a binary file.
   ASSERT_EQ(convert(MUTRC_FORMAT_CSV), 0u);
+  ASSERT_NE(d.file_buf, nullptr);
+  EXPECT_EQ(d.file_buf_size, MUTRC_FILE_BUF_SIZE);
   const std::string buffered = file("trc.csv");
   EXPECT_EQ(d.file_buf_used, 0u);
   EXPECT_EQ(d.file_written, buffered.size());
+  uint8_t* const kept = d.file_buf;
+  ASSERT_EQ(convert(MUTRC_FORMAT_CSV, "again"), 0u);
+  EXPECT_EQ(d.file_buf, kept);  // kept for the next upload
+  // No memory for it: every line goes straight to the file, which is the same.
+  SM_free(d.file_buf);
   d.file_buf = nullptr;
   d.file_buf_size = 0;
+  zr_fault_arm("sm.malloc", 1);
   ASSERT_EQ(convert(MUTRC_FORMAT_CSV, "direct"), 0u);
-  EXPECT_EQ(std::regex_replace(file("direct.csv"), std::regex("\\d\\d/\\d\\d/\\d\\d, \\d\\d:\\d\\d:\\d\\d"), "D"),
-            std::regex_replace(buffered, std::regex("\\d\\d/\\d\\d/\\d\\d, \\d\\d:\\d\\d:\\d\\d"), "D"));
+  EXPECT_EQ(d.file_buf, nullptr);
+  const std::regex date("\\d\\d/\\d\\d/\\d\\d, \\d\\d:\\d\\d:\\d\\d");
+  EXPECT_EQ(std::regex_replace(file("direct.csv"), date, "D"), std::regex_replace(buffered, date, "D"));
   // Storage kind 2 adds the date and time to the name; a binary format has no text form.
   storage(MUTRC_KIND_FILE_TIME, "stamp", MUTRC_FORMAT_TAB);
   d.job_err = ErrorRecord{};
