@@ -20,6 +20,13 @@ class NcBasis : public ::testing::Test, protected NcBootFixture {
       BasisInitEpilogue(l, kind);
     });
   }
+  // A run that may not end: `seconds` of simulated time at most.
+  void basis_for(unsigned kind, uint64_t seconds) {
+    idle([&] {
+      BasisInitExecute(l, kind);
+      BasisInitEpilogue(l, kind);
+    }, seconds);
+  }
   uint8_t ng(unsigned ofs) const { return static_cast<const uint8_t*>(l->net_global)[ofs]; }
 };
 
@@ -76,6 +83,30 @@ TEST_F(NcBasis, FailingDriveDoesNotStopTheOther) {
   EXPECT_EQ(m2->netinit_err.Info, 0x50A2u);
   EXPECT_NE(m2->net_phase, 90u);
   EXPECT_EQ(zr_drive_boot_starts(kBus, 2), 0u);
+}
+
+// The switch "wait until a drive answers" with a silent drive: the run reads the boot
+// states again after every 500 ticks and goes no further; each round takes the read's
+// time-out and the pause.
+TEST_F(NcBasis, NoDriveAnsweringWithTheWaitSwitchRepeatsTheBootStateRead) {
+  build_two();
+  l->netinit[2] = 1;
+  for (USINT n : {kNode, USINT{2}}) zr_drive_lose(kBus, n, ZR_DRIVE_LOSE_ANSWER, ZR_DRIVE_FOREVER);
+  basis_for(10, 110);
+  std::vector<uint32_t> rounds;  // the times of the first module's phase 9
+  for (uint32_t i = 0; i < trace_count(); ++i) {
+    const NET_TRACE_ENTRY& e = trace(i);
+    if (e.service == 0 && (e.data[0] | e.data[1] << 8) == NC_EV_NET_PHASE) {
+      EXPECT_EQ(e.data[2], 9u) << "no step beyond the boot-state read";
+      rounds.push_back(e.time);
+    }
+  }
+  ASSERT_GE(rounds.size(), 4u) << "two rounds of both modules";
+  for (size_t i = 2; i + 1 < rounds.size(); i += 2)
+    EXPECT_GE(rounds[i] - rounds[i - 2], (NC_BOOT_TIMEOUT + 500u) * 10'000u) << "the time-out and 500 ticks";
+  EXPECT_EQ(ng(NC_NG_BASIS_PHASE), 9u);
+  EXPECT_EQ(nc_boot_list(l)->drive_answered, 0u);
+  EXPECT_EQ(zr_drive_boot_resets(kBus, kNode) + zr_drive_boot_resets(kBus, 2), 0u);
 }
 
 }  // namespace
