@@ -23,6 +23,7 @@
 #include "link/nc_link.h"
 #include "cmd/nc_axis_init.h"
 #include "startup/nc_startup.h"
+#include "trace/nc_mutrc.h"
 #include "zr/anchor.h"
 #include "zr/task.h"
 
@@ -129,6 +130,9 @@ void nc_idle_dispatch(MC_NC_LIST* list, const NC_IDLE_MSG* m) {
       break;
     case NC_IDLE_CODE_SUBMOD_HW:
       rzt_read_drive_hw_info_all_ncmod(list);
+      break;
+    case MUTRC_IDLE_CODE:
+      rzt_mutrc_command_execute(list, ADR_TO(NC_OBJ_ELE*, m->arg1), ADR_TO(MUTRC_DATA*, m->arg2));
       break;
     case NC_IDLE_CODE_NETTRACE_RESET:
       nc_idle_reset_network_trace(list, ADR_TO(NC_MOD*, m->arg1), ADR_TO(uint8_t*, m->arg2));

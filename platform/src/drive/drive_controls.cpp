@@ -94,6 +94,16 @@ void zr_drive_error(USINT bus, USINT n, UINT id, UINT number, UDINT info, BOOL a
   });
 }
 
+void zr_drive_error_after(USINT bus, USINT n, UINT id, UDINT skip, UINT number, UDINT info) {
+  with_node(bus, n, [&](NodeRec& r) {
+    auto& f = r.drive.forced;
+    for (auto it = f.begin(); it != f.end();)
+      it = it->par_id == id ? f.erase(it) : it + 1;
+    if (number != 0) f.push_back({static_cast<uint16_t>(id), static_cast<uint16_t>(number), info, false, skip});
+    return 0;
+  });
+}
+
 UDINT zr_drive_log_count(USINT bus, USINT n) {
   return with_node(bus, n, [](NodeRec& r) { return r.drive.log_count; });
 }

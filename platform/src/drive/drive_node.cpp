@@ -137,6 +137,10 @@ void Node::dispatch(const Request& r, Answer& a) {
   a.par_id = r.par_id;
   for (auto it = forced.begin(); it != forced.end(); ++it) {
     if (it->par_id != r.par_id) continue;
+    if (it->skip) {
+      --it->skip;
+      break;
+    }
     a.error = true;
     a.number = it->number;
     a.info = it->info;

@@ -90,7 +90,7 @@ class Node {
   UDINT latency_us = 0, latency_cycles = 0;
   UDINT lose[2] = {0, 0};
   UDINT delay_us = 0, delay_cycles = 0;
-  struct Forced { uint16_t par_id, number; uint32_t info; bool always; };
+  struct Forced { uint16_t par_id, number; uint32_t info; bool always; UDINT skip = 0; };  // skip: requests let through first
   std::vector<Forced> forced;
   std::array<ZR_DRIVE_LOG, 256> log{};
   UDINT log_count = 0;

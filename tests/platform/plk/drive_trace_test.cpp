@@ -224,6 +224,13 @@ TEST_F(DriveTrace, ASetBlockIsAnsweredAsItStandsAndOtherParIDsGoBehind) {
   EXPECT_EQ(read32(0, 998), 0x1234u) << "the motion behaviour behind stores it";
   exchange(1, 0, 137, "\x07\x00", 2, &err);
   EXPECT_NE(err, 0) << "an unknown trace command is refused";
+  // an error answer after a number of requests of the ParID went through
+  zr_drive_error_after(3, 1, 998, 1, 7, 0);
+  const uint16_t want[] = {0, 7, 0};
+  for (uint16_t w : want) {
+    exchange(0, 0, 998, nullptr, 0, &err);
+    EXPECT_EQ(err, w);
+  }
 }
 
 }  // namespace

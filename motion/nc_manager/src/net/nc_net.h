@@ -136,6 +136,11 @@ static inline NC_CYC_PAR_REQ* nc_cyc_par(NC_MOD* mod, unsigned channel) {
 }
 /* +1040 the module's initialised byte; +3009 outstanding requests of the slots; +2944 the
  * cyclic channel's response time-out in manager cycles. */
+/* The trace status last seen on an axis channel (its command record's +20): 20 marks a
+ * trace started, so that the next status answer is entered into the network trace. */
+static inline uint8_t* nc_trace_status_seen(NC_MOD* mod, unsigned channel) {
+  return &mod->channel[channel % NC_AXIS_CHANNELS].res20[0];
+}
 static inline uint8_t* nc_mod_initialised(NC_MOD* mod) { return (uint8_t*)mod + 1040; }
 static inline uint8_t* nc_mod_slots_outstanding(NC_MOD* mod) { return (uint8_t*)mod + 3009; }
 static inline uint16_t* nc_mod_cyc_timeout(NC_MOD* mod) { return (uint16_t*)((uint8_t*)mod + 2944); }

@@ -101,11 +101,6 @@ unsigned nc_net_AcycWrite(NC_MOD* mod, uint32_t handle, uint8_t obj_type, uint8_
   return 0;
 }
 
-/* The last trace-status byte seen on a channel, kept in its command record. */
-static uint8_t* trace_status_seen(NC_MOD* mod, uint8_t channel) {
-  return &mod->channel[channel % NC_AXIS_CHANNELS].res20[0];
-}
-
 static void trace_response(NC_MOD* mod, uint8_t channel) {
   NC_ACYC_CHANNEL* a = nc_acyc(mod);
   const uint16_t rpar = get16(a->resp + 2);
@@ -127,7 +122,7 @@ static void trace_response(NC_MOD* mod, uint8_t channel) {
     if (!a->trace_on_error) trace_request(mod, channel);
   }
   if (a->par_id == NC_NET_PARID_TRACE_STATUS) {
-    uint8_t* seen = trace_status_seen(mod, channel);
+    uint8_t* seen = nc_trace_status_seen(mod, channel);
     if (a->resp[4] == *seen) return;
     *seen = a->resp[4];
     if (mod->trace_id[3]) id = mod->trace_id[3]; /* +720 */

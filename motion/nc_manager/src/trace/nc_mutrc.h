@@ -256,10 +256,12 @@ void mutrc_free_trace_obj(NC_OBJ_ELE* trace_ele, int clear_state);
 unsigned mutrc_transfer_config_trace_obj(MC_NC_LIST* list, MUTRC_DATA* d, const MUTRC_ENTRY* entry, int is_trigger);
 /* Sends a trace command (ParID 137) to the object if it is held: 0 or 1. */
 unsigned mutrc_transfer_trace_cmd_trace_obj(MC_NC_LIST* list, NC_OBJ_ELE* trace_ele, ErrorRecord* err, uint16_t command);
+/* A blocking request of the idle task to the trace object's drive channel, the module's
+ * pending high-priority idle commands served first: 0, or 1 with err. */
+unsigned mutrc_drive_request(MC_NC_LIST* list, NC_OBJ_ELE* trace_ele, ErrorRecord* err, uint16_t par_id, uint8_t service,
+                             uint16_t req_len, uint16_t resp_len);
 /* Writes the list's entries from its current index on: 0, or 1 on an error below 32768. */
 unsigned rzt_init_execute(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* ele, ErrorRecord* err, NC_PAR_WRITE_LIST* pl);
-/* Serves the module's pending high-priority idle commands before a drive request. */
-void mutrc_serve_hprio(MC_NC_LIST* list, NC_MOD* mod);
 /* The drive trace object's trace state byte (its data record's +96). */
 uint8_t* mutrc_trace_state(NC_OBJ_ELE* trace_ele);
 

@@ -69,6 +69,8 @@ ZR_API void zr_drive_lose(USINT bus, USINT node, UDINT what, UDINT count);
 ZR_API void zr_drive_delay_next(USINT bus, USINT node, UDINT acyclic_us, UDINT cyclic_cycles);
 /* Answers requests of this ParID with an error; once, or always until cleared (number 0). */
 ZR_API void zr_drive_error(USINT bus, USINT node, UINT par_id, UINT number, UDINT info, BOOL always);
+/* The same, once, for the request of this ParID that follows `skip` others of it. */
+ZR_API void zr_drive_error_after(USINT bus, USINT node, UINT par_id, UDINT skip, UINT number, UDINT info);
 
 #define ZR_DRIVE_ACYCLIC 0u
 #define ZR_DRIVE_CYCLIC  1u

@@ -1,0 +1,302 @@
+/* The multi-axis trace's drive side (see nc_mutrc.h): the trace list that groups the
+ * configured channels by the drive channel that records them, the allocation and release
+ * of those drive trace objects, their configuration and trace commands over the acyclic
+ * channel, and the idle commands start, stop, refused action and status poll. The upload
+ * is nc_mutrc_upload.c. Everything runs in the idle task; the cyclic task works on the
+ * record's network command, flags and poll countdown (link/nc_mutrc_cmd.c). */
+#include "trace/nc_mutrc.h"
+#include "cmd/nc_action.h"
+#include "data/nc_hprio.h"
+#include "link/nc_modcmd.h"
+#include "net/nc_net.h"
+#include "nc_util.h"
+#include <string.h>
+
+#define PAR_STATUS       129u
+#define PAR_TRG_PARID    131u
+#define PAR_TRG_EVENT    132u
+#define PAR_TRG_THRESH   133u
+#define PAR_TRG_WINDOW   134u
+#define PAR_DATUM_PARID  135u
+#define PAR_COMMAND      137u
+#define PAR_DATUM_INDEX  140u
+#define PAR_RECORDING    141u
+#define PAR_SAMPLING     142u
+#define PAR_DELAY        143u
+#define PAR_READ_ABORT   1062u
+#define TRACE_RUNNING    20u
+#define ELE_TRACE_OBJECT 6u   /* a module's trace objects follow its axes and virtual axes */
+
+static unsigned fail(ErrorRecord* err, uint16_t number, uint32_t info) {
+  err->Number = number;
+  err->Info = info;
+  return 1;
+}
+
+uint8_t* mutrc_trace_state(NC_OBJ_ELE* te) { return (uint8_t*)te->data + MO_TRACE_STATE; }
+
+/* ---- parameter write lists ----------------------------------------------------------- */
+
+unsigned nc_par_write_add(NC_PAR_WRITE_LIST* pl, uint16_t par_id, uint32_t value, uint8_t length) {
+  if (pl->count >= NC_PAR_WRITE_MAX || length > 4) return 1;
+  NC_PAR_WRITE_ENTRY* e = &pl->entry[pl->count++];
+  memset(e, 0, sizeof *e);
+  for (unsigned i = 0; i < length; ++i) e->data[i] = (uint8_t)(value >> (8 * i));
+  e->ParID = par_id;
+  e->length = length;
+  return 0;
+}
+
+unsigned nc_par_write_add_real(NC_PAR_WRITE_LIST* pl, uint16_t par_id, float value) {
+  uint32_t bits;
+  memcpy(&bits, &value, 4);
+  return nc_par_write_add(pl, par_id, bits, 4);
+}
+
+unsigned mutrc_drive_request(MC_NC_LIST* list, NC_OBJ_ELE* te, ErrorRecord* err, uint16_t par_id, uint8_t service,
+                             uint16_t req_len, uint16_t resp_len) {
+  rzt_hprio_command_execute(list, te->module);
+  return acyc_requ_wait_resp(te->module, err, par_id, service, req_len, resp_len, (uint8_t)te->obj_type,
+                             (uint8_t)(te->index % NC_AXIS_CHANNELS), 3);
+}
+
+unsigned rzt_init_execute(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* ele, ErrorRecord* err, NC_PAR_WRITE_LIST* pl) {
+  for (; pl->index < pl->count; ++pl->index) {
+    const NC_PAR_WRITE_ENTRY* e = &pl->entry[pl->index];
+    rzt_hprio_command_execute(list, mod);
+    memcpy(nc_acyc(mod)->req + 4, e->data, e->length);
+    if (acyc_requ_wait_resp(mod, err, e->ParID, 1, e->length, 6, (uint8_t)ele->obj_type,
+                            (uint8_t)(ele->index % NC_AXIS_CHANNELS), 3) &&
+        err->Number < 32768u)
+      return 1;
+  }
+  return 0;
+}
+
+/* ---- drive trace objects ------------------------------------------------------------- */
+
+/* The element whose data record is `record`, found among the list's elements (the
+ * address comes from the application: it is compared, never read through). */
+static NC_OBJ_ELE* element_of_record(MC_NC_LIST* list, const void* record) {
+  NC_OBJ_ELE* e = list->first_element;
+  for (unsigned i = 0; e && i < list->element_count; ++i)
+    if (e[i].data == record) return &e[i];
+  return NULL;
+}
+
+NC_OBJ_ELE* ptr_trace_obj_list_for_nc_object(MC_NC_LIST* list, const void* record, int check) {
+  if (!list || !record) return NULL;
+  NC_OBJ_ELE* e = check ? element_of_record(list, record) : *(NC_OBJ_ELE* const*)record;
+  if (!e || !e->module || !e->module->first_ele) return NULL;
+  return &e->module->first_ele[ELE_TRACE_OBJECT + e->index % NC_AXIS_CHANNELS];
+}
+
+uint16_t mutrc_allocate_trace_obj(NC_OBJ_ELE* te, MC_NC_LIST* list) {
+  if (!te->module->channel[te->index % NC_AXIS_CHANNELS].present) return NC_ERR_MUTRC_TRG_NOT_ENABLED;
+  if (*mutrc_trace_state(te) > 1u) return NC_ERR_MUTRC_TRG_ACTIVE;
+  if (!sem_alloc(&te->cmd_busy, list->cs_cmd)) return NC_ERR_MUTRC_TRG_NO_CMD;
+  nc_cs_enter(list->cs_glvar);
+  te->cmd_state = 0;
+  te->cmd_pending = 1;
+  nc_cs_leave(list->cs_glvar);
+  *mutrc_trace_state(te) = TRACE_RUNNING;
+  return 0;
+}
+
+void mutrc_free_trace_obj(NC_OBJ_ELE* te, int clear_state) {
+  if (!te) return;
+  MC_NC_LIST* list = te->module->list;
+  if (clear_state) *mutrc_trace_state(te) = 0;
+  nc_cs_enter(list->cs_glvar);
+  const uint8_t pending = te->cmd_pending;
+  te->cmd_pending = 0;
+  if (!(pending & 4u)) te->cmd_busy = 0;
+  nc_cs_leave(list->cs_glvar);
+}
+
+unsigned mutrc_transfer_trace_cmd_trace_obj(MC_NC_LIST* list, NC_OBJ_ELE* te, ErrorRecord* err, uint16_t command) {
+  rzt_hprio_command_execute(list, te->module);
+  if (!te->cmd_busy) return 0;
+  memcpy(nc_acyc(te->module)->req + 4, &command, 2);
+  if (acyc_requ_wait_resp(te->module, err, PAR_COMMAND, 1, 2, 6, (uint8_t)te->obj_type,
+                          (uint8_t)(te->index % NC_AXIS_CHANNELS), 3))
+    return 1;
+  if (command != MUTRC_CMD_STOP) *nc_trace_status_seen(te->module, te->index) = TRACE_RUNNING;
+  return 0;
+}
+
+/* ---- trace list ---------------------------------------------------------------------- */
+
+static uint32_t poll_reload(const MC_NC_LIST* list) {
+  const uint32_t us = list->first_module ? list->first_module->cycle_us : 0u;
+  return 5u * (100000u / (us ? us : 100000u) + 1u);
+}
+
+unsigned rzt_cmd_mutrc_init_ncman_config(MC_NC_LIST* list, MUTRC_DATA* d, int allocate) {
+  memset(&d->net_cmd, 0, offsetof(MUTRC_DATA, poll_reload) - offsetof(MUTRC_DATA, net_cmd));
+  d->poll_reload = poll_reload(list);
+  ErrorRecord* err = &d->job_err;
+  const MUTRC_CONFIG* c = &d->cfg;
+  if (c->TriggerNcObject && c->TriggerParID && c->TriggerEvent) {
+    NC_OBJ_ELE* te = ptr_trace_obj_list_for_nc_object(list, c->TriggerNcObject, 1);
+    if (!te) return fail(err, NC_ERR_MUTRC_TRIGGER, 0);
+    const uint16_t e = allocate ? mutrc_allocate_trace_obj(te, list) : 0u;
+    if (e) return fail(err, e, 0);
+    d->trigger.ele = te;
+  }
+  for (unsigned i = 0; i < MUTRC_MAX_CHANNELS; ++i) {
+    const MUTRC_CHANNEL* ch = &c->channel[i];
+    if (!ch->NcObject) continue;
+    NC_OBJ_ELE* te = ptr_trace_obj_list_for_nc_object(list, ch->NcObject, 1);
+    if (!te) return fail(err, NC_ERR_MUTRC_CHANNEL, i);
+    if (!ch->ParID) continue;
+    MUTRC_ENTRY* en = NULL;
+    if (te == d->trigger.ele) {
+      en = &d->trigger;
+      if (en->count == 0) en->first = (uint8_t)i;
+    } else {
+      for (unsigned k = 0; k < d->entries && !en; ++k)
+        if (d->entry[k].ele == te) en = &d->entry[k];
+      if (!en) {
+        const uint16_t e = allocate ? mutrc_allocate_trace_obj(te, list) : 0u;
+        if (e) return fail(err, (uint16_t)(e + 1u), i);
+        en = &d->entry[d->entries++];
+        en->ele = te;
+        en->first = (uint8_t)i;
+      }
+    }
+    if (++en->count > MUTRC_MAX_PER_OBJECT) return fail(err, NC_ERR_MUTRC_TOO_MANY, MUTRC_MAX_PER_OBJECT);
+  }
+  if (d->entries == 0 && d->trigger.count == 0) return fail(err, NC_ERR_MUTRC_NO_CHANNEL, 0);
+  return 0;
+}
+
+unsigned mutrc_block_count(const MUTRC_DATA* d) { return d->entries + (d->trigger.count ? 1u : 0u); }
+
+/* ---- configuration ------------------------------------------------------------------- */
+
+unsigned mutrc_transfer_config_trace_obj(MC_NC_LIST* list, MUTRC_DATA* d, const MUTRC_ENTRY* en, int is_trigger) {
+  const MUTRC_CONFIG* c = &d->cfg;
+  NC_PAR_WRITE_LIST pl;
+  pl.count = pl.index = 0;
+  nc_par_write_add(&pl, PAR_COMMAND, MUTRC_CMD_STOP, 2);
+  unsigned k = 0;
+  for (unsigned i = 0; i < MUTRC_MAX_CHANNELS && k < MUTRC_MAX_PER_OBJECT; ++i) {
+    const MUTRC_CHANNEL* ch = &c->channel[i];
+    if (!ch->NcObject || !ch->ParID || ptr_trace_obj_list_for_nc_object(list, ch->NcObject, 1) != en->ele) continue;
+    nc_par_write_add(&pl, PAR_DATUM_INDEX, k++, 2);
+    nc_par_write_add(&pl, PAR_DATUM_PARID, ch->ParID, 2);
+  }
+  if (k < MUTRC_MAX_PER_OBJECT) {
+    nc_par_write_add(&pl, PAR_DATUM_INDEX, k, 2);
+    nc_par_write_add(&pl, PAR_DATUM_PARID, 0, 2);
+  }
+  const float offset = is_trigger || c->NetTriggerDelay > 0.0f ? 0.0f : c->NetTriggerDelay;
+  nc_par_write_add(&pl, PAR_TRG_PARID, is_trigger ? c->TriggerParID : 0u, 2);
+  nc_par_write_add(&pl, PAR_TRG_EVENT, is_trigger ? c->TriggerEvent : 0u, 1);
+  nc_par_write_add_real(&pl, PAR_TRG_THRESH, is_trigger ? c->Threshold : 0.0f);
+  nc_par_write_add_real(&pl, PAR_TRG_WINDOW, is_trigger ? c->Window : 0.0f);
+  nc_par_write_add_real(&pl, PAR_RECORDING, c->TracingTime);
+  nc_par_write_add_real(&pl, PAR_SAMPLING, c->SamplingTime);
+  nc_par_write_add_real(&pl, PAR_DELAY, c->Delay + offset);
+  nc_par_write_add(&pl, PAR_READ_ABORT, 0, 0);
+  return rzt_init_execute(list, en->ele->module, en->ele, &d->job_err, &pl);
+}
+
+/* ---- commands ------------------------------------------------------------------------ */
+
+void rzt_cmd_mutrc_start(MC_NC_LIST* list, MUTRC_DATA* d) {
+  ErrorRecord* err = &d->job_err;
+  if (rzt_cmd_mutrc_init_ncman_config(list, d, 1) == 0) d->net_cmd = 1;
+  for (unsigned i = 0; i < d->entries && !err->Number; ++i) mutrc_transfer_config_trace_obj(list, d, &d->entry[i], 0);
+  if (!err->Number && d->trigger.ele) mutrc_transfer_config_trace_obj(list, d, &d->trigger, 1);
+  if (!err->Number) {
+    for (unsigned i = 0; i < d->entries; ++i)
+      if (mutrc_transfer_trace_cmd_trace_obj(list, d->entry[i].ele, err, MUTRC_CMD_START_NET)) {
+        d->started = (uint8_t)i;
+        break;
+      }
+    if (!err->Number && d->trigger.ele) {
+      const uint16_t cmd = d->entries && d->cfg.NetTriggerDelay > 0.0f ? MUTRC_CMD_START_NET : MUTRC_CMD_START;
+      if (mutrc_transfer_trace_cmd_trace_obj(list, d->trigger.ele, err, cmd)) d->started = d->entries;
+    }
+    if (!err->Number) {
+      d->net_cmd = 2;
+      d->poll_count = d->poll_reload;
+      d->flags |= MUTRC_REQ_POLL;
+    }
+  }
+  if (!err->Number) return;
+  for (unsigned i = d->started; i < d->entries; ++i) mutrc_free_trace_obj(d->entry[i].ele, 1);
+  if (d->trigger.ele) {
+    mutrc_free_trace_obj(d->trigger.ele, 1);
+    d->trigger.ele = NULL;
+  }
+  if (d->started) {
+    d->poll_count = d->poll_reload;
+    d->flags |= MUTRC_REQ_POLL | MUTRC_REQ_STOP;
+  } else {
+    d->cfg.status = 0;
+  }
+}
+
+void rzt_cmd_mutrc_stop(MC_NC_LIST* list, MUTRC_DATA* d) {
+  MUTRC_DATA* x = list->active_trace == 1u ? (MUTRC_DATA*)list->multi_trace_data
+                  : list->active_trace   ? (MUTRC_DATA*)list->trace2_data
+                                         : NULL;
+  if (!x) return;
+  for (unsigned i = 0; i < x->entries; ++i)
+    if (mutrc_transfer_trace_cmd_trace_obj(list, x->entry[i].ele, &d->job_err, MUTRC_CMD_STOP))
+      mutrc_free_trace_obj(x->entry[i].ele, 1);
+  if (x->trigger.ele && mutrc_transfer_trace_cmd_trace_obj(list, x->trigger.ele, &d->job_err, MUTRC_CMD_STOP))
+    mutrc_free_trace_obj(x->trigger.ele, 1);
+}
+
+/* One object of the status poll: its trace state read when it is still held. */
+static void poll_object(MC_NC_LIST* list, MUTRC_DATA* d, NC_OBJ_ELE* te) {
+  rzt_hprio_command_execute(list, te->module);
+  if (!te->cmd_busy) return;
+  if (te->cmd_pending & 4u) d->flags |= MUTRC_REQ_STOP;
+  if (acyc_requ_wait_resp(te->module, &d->job_err, PAR_STATUS, 0, 0, 6, (uint8_t)te->obj_type,
+                          (uint8_t)(te->index % NC_AXIS_CHANNELS), 3)) {
+    d->flags |= MUTRC_REQ_STOP;
+    mutrc_free_trace_obj(te, 1);
+    return;
+  }
+  *mutrc_trace_state(te) = nc_acyc(te->module)->resp[4];
+  if (*mutrc_trace_state(te) <= 1u) mutrc_free_trace_obj(te, 0);
+}
+
+void rzt_cmd_mutrc_read_status(MC_NC_LIST* list, MUTRC_DATA* d) {
+  uint8_t highest = 0;
+  for (unsigned i = 0; i <= d->entries; ++i) {
+    NC_OBJ_ELE* te = i < d->entries ? d->entry[i].ele : d->trigger.ele;
+    if (!te) continue;
+    poll_object(list, d, te);
+    if (*mutrc_trace_state(te) > highest) highest = *mutrc_trace_state(te);
+  }
+  d->cfg.status = highest;
+  if (highest > 1u) return;
+  if (!d->job_err.Number && list->trace_start_variant) {
+    rzt_cmd_mutrc_upload(list, d, 0);
+    list->trace_start_variant = 0;
+  }
+  d->flags &= (uint8_t)~MUTRC_REQ_POLL;
+}
+
+void rzt_mutrc_command_execute(MC_NC_LIST* list, NC_OBJ_ELE* ele, MUTRC_DATA* d) {
+  if (!list || !ele || !d) return;
+  switch (ele->cmd_state) {
+    case MUTRC_STATE_START: rzt_cmd_mutrc_start(list, d); break;
+    case MUTRC_STATE_STOP: rzt_cmd_mutrc_stop(list, d); break;
+    case MUTRC_STATE_REFUSED: d->job_err.Number = ele->cmd_param; break;
+    case MUTRC_STATE_STATUS: rzt_cmd_mutrc_read_status(list, d); break;
+    case MUTRC_STATE_UPLOAD: rzt_cmd_mutrc_upload(list, d, 1); break;
+    case MUTRC_STATE_LOAD: rzt_cmd_mutrc_mtc_load(list, d); break;
+    case MUTRC_STATE_SAVE: rzt_cmd_mutrc_mtc_save(list, d); break;
+    default: break;
+  }
+  nc_cs_enter(list->cs_glvar);
+  ele->cmd_end = NC_HP_END_ENDED;
+  nc_cs_leave(list->cs_glvar);
+}
