@@ -1,0 +1,138 @@
+// The multi-axis trace's upload of 100 channels (ten drive trace objects of ten channels
+// on four simulated drives, 1,000 rows each) into an NC data module, in simulated time,
+// against its floor measured in the same run: the number of segments the upload reads
+// times the round trip of one acyclic request to the same drive (each answered two
+// milliseconds after it left). Reports "sim_ms", "floor_ms", x_floor = sim_ms / floor_ms
+// (1 when nothing but the segments' round trips costs time), the segments and the host
+// time per segment.
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+#include "nc_list_init.h"
+#include "nc_test_config.hpp"
+#include "net/nc_net.h"
+#include "startup/nc_startup.h"
+#include "trace/nc_mutrc.h"
+#include "zr/plk.h"
+#include "zr/rtk.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/drive.h"
+#include "zr/sim/drive_trace.h"
+#include "zr/sim/plk.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/task.h"
+#include "zr/task.h"
+
+namespace {
+
+constexpr USINT kBus = 1;
+constexpr unsigned kDrives = 4, kObjects = 10, kPerObject = 10, kRows = 1000;
+constexpr UDINT kAnswerUs = 2000;
+
+struct Upload {
+  TestConfig c;
+  MC_NC_LIST* l = nullptr;
+  MUTRC_DATA* d = nullptr;
+  NC_PLK_FUNCT plk{&plConfig, &plCECreate, &plCEDelete, &plState, &plAction,
+                   &plAcycOpen, &plAcycClose, &plAcycRead, &plAcycInvite, &plAcycWrite};
+  uint32_t block_len = 0;
+
+  Upload() {
+    zr_platform_reset();
+    ZR_PLK_IF_CFG ifc{"IF1", kBus, 1000, 2, 1, 0};
+    zr_plk_add_interface(&ifc);
+    NC_CFG_PLK_IF& r = c.plk[c.plk_n++];
+    std::strncpy(r.name, "IF1", sizeof r.name - 1);
+    for (unsigned i = 0; i < kDrives; ++i) {
+      const USINT node = static_cast<USINT>(i + 1);
+      zr_plk_add_node(kBus, node, FALSE);
+      zr_drive_set_latency(kBus, node, kAnswerUs, 0);
+      zr_drive_trace_on(kBus, node, nullptr);
+      r.nodes[i] = node;
+      char name[8];
+      std::snprintf(name, sizeof name, "X%u", node);
+      c.object(name, NC_OBJ_AXIS, NC_IFTYP_PLK, 0, node, 0);
+    }
+    r.node_count = kDrives;
+    l = nc_list_alloc(c.finish(), 0x5092, nullptr);
+    RtkCreateCriticalSection("Orv10CmdSema", &l->cs_cmd);
+    RtkCreateCriticalSection("Orv10GlVarCritS", &l->cs_glvar);
+    RtkCreateCriticalSection("Orv10NetTrCritS", &l->cs_nettr);
+    InitZrFunct(&l->zr_funct);
+    nc_read_ncda_fun(l);
+    d = static_cast<MUTRC_DATA*>(l->multi_trace_data);
+    std::vector<ZR_DRIVE_TRACE_DATUM> data;
+    for (unsigned k = 0; k < kPerObject; ++k) data.push_back({static_cast<UINT>(100 + k), 8});
+    std::vector<uint8_t> block(ZR_TRACE_BLOCK_HEADER + kRows * kPerObject * 4);
+    block_len = zr_drive_trace_make_block(data.data(), kPerObject, kRows, 0.001f, 0, 0, block.data(),
+                                          static_cast<UDINT>(block.size()));
+    unsigned object = 0;
+    for (NC_MOD* m = l->first_module; m; m = m->next) {
+      m->if_functions = &plk;
+      m->bus = kBus;
+      m->plk_ident = zr_plk_ident(kBus, static_cast<USINT>(m->node));
+      m->cycle_us = 10000;
+      char dev[24];
+      std::snprintf(dev, sizeof dev, "PL%u/%u/253", kBus, m->node);
+      uint32_t h = 0;
+      plAcycOpen(dev, 2, &h);
+      nc_acyc(m)->handle = h;
+      nc_acyc(m)->timeout = 30;
+      for (unsigned ch = 0; ch < NC_AXIS_CHANNELS && object < kObjects; ++ch, ++object) {
+        m->channel[ch].present = 1;
+        zr_drive_trace_set_block(kBus, static_cast<USINT>(m->node), static_cast<USINT>(ch), block.data(), block_len);
+        for (unsigned k = 0; k < kPerObject; ++k) {
+          d->cfg.channel[object * kPerObject + k].NcObject = m->first_ele[ch].data;
+          d->cfg.channel[object * kPerObject + k].ParID = static_cast<uint16_t>(100 + k);
+        }
+      }
+    }
+    d->cfg.kind = MUTRC_KIND_DATMOD;
+    std::strcpy(d->cfg.name, "MTRCBENCH");
+    zr_task_run_for(10'000);
+  }
+  // fn in a task of the idle task's priority; its simulated time in us.
+  template <class F> uint64_t in_idle(F fn) {
+    struct Job { F fn; bool done = false; } job{fn};
+    RTK_HANDLE t = 0;
+    const uint64_t t0 = zr_clock_now_us();
+    RtkCreateTask("bench", 10, 0x8000, [](void* a) {
+      auto* j = static_cast<Job*>(a);
+      j->fn();
+      j->done = true;
+    }, &job, &t);
+    while (!job.done && zr_clock_now_us() - t0 < 600'000'000) zr_taskclass_step(l->cyc_task_class);
+    return zr_clock_now_us() - t0;
+  }
+};
+
+void BM_MutrcUpload100Channels(benchmark::State& st) {
+  double sim_ms = 0, floor_ms = 0, host_s = 0;
+  uint32_t segments = 0;
+  bool ok = true;
+  for (auto _ : st) {
+    Upload u;
+    NC_MOD* m = u.l->first_module;
+    ErrorRecord err{};
+    const uint64_t rtt = u.in_idle([&] { acyc_requ_wait_resp(m, &err, 129, 0, 0, 6, NC_OBJ_MODULE, 0, 3); });
+    segments = kObjects * ((u.block_len + MUTRC_SEGMENT - 1) / MUTRC_SEGMENT);
+    floor_ms = static_cast<double>(rtt) * segments / 1e3;
+    const auto h0 = std::chrono::steady_clock::now();
+    sim_ms = static_cast<double>(u.in_idle([&] { rzt_cmd_mutrc_upload(u.l, u.d, 1); })) / 1e3;
+    host_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - h0).count();
+    ok = err.Number == 0 && u.d->cfg.done == 1 && u.d->entries == kObjects;
+  }
+  st.counters["sim_ms"] = sim_ms;
+  st.counters["floor_ms"] = floor_ms;
+  st.counters["x_floor"] = floor_ms > 0 ? sim_ms / floor_ms : 0;
+  st.counters["segments"] = segments;
+  st.counters["host_us_per_segment"] = segments ? host_s * 1e6 / segments : 0;
+  if (!ok) st.SkipWithError("the upload did not complete");
+}
+BENCHMARK(BM_MutrcUpload100Channels)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
