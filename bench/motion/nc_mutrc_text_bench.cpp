@@ -17,6 +17,7 @@
 #include "floor_ratio.hpp"
 #include "nc_errrec.h"
 #include "nc_list_init.h"
+#include "nc_mutrc_text_target.hpp"
 #include "nc_test_config.hpp"
 #include "startup/nc_startup.h"
 #include "trace/nc_mutrc.h"
@@ -74,16 +75,10 @@ struct Upload {
       image.insert(image.end(), blk.begin(), blk.end());
     }
     d.data_len = static_cast<uint32_t>(image.size()) - d.hdr_len;
-    line.assign(MUTRC_LINE_BUF_SIZE, 0);
-    d.line_buf = line.data();
-    d.line_buf_size = MUTRC_LINE_BUF_SIZE;
+    zrtest::text_file_target(d, line, MUTRC_LINE_BUF_SIZE, MUTRC_FORMAT_CSV, "trc");
     file_buf.assign(MUTRC_FILE_BUF_SIZE, 0);
     d.file_buf = file_buf.data();
     d.file_buf_size = MUTRC_FILE_BUF_SIZE;
-    d.cfg.kind = MUTRC_KIND_FILE;
-    d.cfg.format = MUTRC_FORMAT_CSV;
-    std::memcpy(d.cfg.name, "trc", 4);
-    std::memcpy(d.cfg.device, "DEV", 4);
   }
   ~Upload() { std::filesystem::remove_all(dir); }
   bool convert() {

@@ -34,6 +34,18 @@ struct NcMiniList {
       std::memcpy(data[i].data() + 4, &size, 2);
     }
   }
+  // Names the axes X1 .. X3 and the virtual axes V1 .. V3 (byte 28 of their data records)
+  // and counts only the nine elements, for code that looks objects up by name over the
+  // list's elements.
+  void name_axes() {
+    list.element_count = 9;
+    for (int i = 0; i < 6; ++i) {
+      char* name = reinterpret_cast<char*>(data[i].data()) + 28;
+      std::memset(name, 0, 48);
+      name[0] = i < 3 ? 'X' : 'V';
+      name[1] = static_cast<char>('1' + i % 3);
+    }
+  }
   NcMiniList(const NcMiniList&) = delete;
   NcMiniList& operator=(const NcMiniList&) = delete;
 };

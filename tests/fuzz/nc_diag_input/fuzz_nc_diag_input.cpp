@@ -21,14 +21,6 @@ const char kMtc[] =
     "<Trigger Condition=\"ncIN_WINDOW\" NcObject=\"X1\" ID=\"111\" /></Sampling><Channels>"
     "<Channel Traced=\"True\" NcObject=\"X2\" ID=\"112\" /></Channels></Configuration></Trace>";
 
-void name_axes(zrtest::NcMiniList& nl) {
-  nl.list.element_count = 9;
-  for (int i = 0; i < 3; ++i) {
-    char* name = static_cast<char*>(nl.ele[i].data) + 28;
-    name[0] = 'X';
-    name[1] = static_cast<char>('1' + i);
-  }
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -41,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
   if (n == 0) return 0;
   zrtest::NcMiniList nl;
   nl.mod.list = &nl.list;
-  name_axes(nl);
+  nl.name_axes();
   InitZrFunct(&nl.list.zr_funct);
   TqbMotionInit(&nl.list);
   static const uint32_t kActions[3] = {1u, 6u, 7u};

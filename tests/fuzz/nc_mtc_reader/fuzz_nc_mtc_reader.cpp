@@ -39,12 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
     booted = true;
   }
   zrtest::NcMiniList nl;
-  nl.list.element_count = 9;
-  for (int i = 0; i < 6; ++i) {
-    char* name = static_cast<char*>(nl.ele[i].data) + 28;
-    name[0] = i < 3 ? 'X' : 'V';
-    name[1] = static_cast<char>('1' + i % 3);
-  }
+  nl.name_axes();
   // The text alone in a block of its own size.
   std::vector<char> text(in, in + n);
   MUTRC_CONFIG cfg;

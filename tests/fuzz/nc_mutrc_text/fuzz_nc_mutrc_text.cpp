@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "nc_mini_list.hpp"
+#include "nc_mutrc_text_target.hpp"
 #include "startup/nc_startup.h"
 #include "trace/nc_mutrc.h"
 #include "zr/sim/file.h"
@@ -50,13 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
   d.hdr_len = rest < hdr ? static_cast<uint32_t>(rest) : hdr;
   d.data_len = static_cast<uint32_t>(rest) - d.hdr_len;
   std::vector<uint8_t> image(in + at, in + n);
-  std::vector<char> line(line_size);
-  d.line_buf = line.data();
-  d.line_buf_size = line_size;
-  d.cfg.kind = MUTRC_KIND_FILE;
-  d.cfg.format = format;
-  std::memcpy(d.cfg.name, "fz", 3);
-  std::memcpy(d.cfg.device, "DEV", 4);
+  std::vector<char> line;
+  zrtest::text_file_target(d, line, line_size, format, "fz");
   mutrc_convert_bin_to_text_file(&nl.list, &d, image.data(), d.line_buf);
   if (d.file_buf_used) abort();  // the writer holds nothing afterwards
   if (d.file_buf) SM_free(d.file_buf);

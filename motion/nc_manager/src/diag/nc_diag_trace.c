@@ -44,6 +44,12 @@ static unsigned refuse_ident(uint32_t ident, ErrorRecord* err) {
   return ident ? tqb_fail(err, TQB_ERR_IDENT_NOT_0, 0) : 0u;
 }
 
+/* A trace configuration module's name: given (32750) and at most 10 characters (32749). */
+static unsigned refuse_module_name(const char* kvmod, ErrorRecord* err) {
+  if (!kvmod[0]) return tqb_fail(err, TQB_ERR_NAME_MISSING, 0);
+  return strlen(kvmod) > TQB_KVMOD_MAX ? tqb_fail(err, TQB_ERR_NAME_LONG, 0) : 0u;
+}
+
 /* ---- action 1 ---- */
 
 unsigned tqb_define_exit(uint32_t ident, uint32_t action, TQB_REQUEST* req) {
@@ -111,8 +117,7 @@ unsigned tqb_create_trace_cfg(uint32_t ident, uint32_t action, TQB_REQUEST* req)
     else if (!strcmp(name, "DataAddress")) adr = nc_text_to_ulong(value);
   }
   if (!file[0]) return tqb_fail(err, TQB_ERR_FILE_MISSING, 0);
-  if (!kvmod[0]) return tqb_fail(err, TQB_ERR_NAME_MISSING, 0);
-  if (strlen(kvmod) > TQB_KVMOD_MAX) return tqb_fail(err, TQB_ERR_NAME_LONG, 0);
+  if (refuse_module_name(kvmod, err)) return 1;
   if (!len) return tqb_fail(err, TQB_ERR_DATA_LEN, 0);
   if (!adr || !range_handed_out(adr, len)) return tqb_fail(err, TQB_ERR_DATA_ADDRESS, 0);
   const char* text = (const char*)(uintptr_t)adr;
@@ -149,8 +154,7 @@ unsigned tqb_load_trace_cfg(uint32_t ident, uint32_t action, TQB_REQUEST* req) {
   char kvmod[ATTR_SIZE] = "", name[ATTR_SIZE], value[ATTR_SIZE];
   while (next_attr(&st, name, value))
     if (!strcmp(name, "KvModName")) memcpy(kvmod, value, sizeof kvmod);
-  if (!kvmod[0]) return tqb_fail(err, TQB_ERR_NAME_MISSING, 0);
-  if (strlen(kvmod) > TQB_KVMOD_MAX) return tqb_fail(err, TQB_ERR_NAME_LONG, 0);
+  if (refuse_module_name(kvmod, err)) return 1;
   MUTRC_DATA* d = (MUTRC_DATA*)(void*)s->rec.trace_data;
   if (d->cfg.status > 1u) return tqb_fail(err, TQB_ERR_TRACE_BY_TQB, 0);
   uint32_t mod = 0, adr = 0, len = 0;

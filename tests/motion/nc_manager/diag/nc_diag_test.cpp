@@ -86,6 +86,19 @@ class NcDiag : public NcBootFixture {
     SM_free(block);
     ASSERT_EQ(a.status, 0) << a.errors;
   }
+  // Each row's input refused by the action with the row's number.
+  struct Refusal {
+    const char* what;
+    std::string input;
+    const char* number;
+  };
+  void expectRefused(uint32_t action, const std::vector<Refusal>& rows) {
+    for (const Refusal& r : rows) {
+      const Answer a = ask(action, 0, r.input);
+      EXPECT_EQ(a.status, -1) << r.what;
+      EXPECT_EQ(number(a), r.number) << r.what << ": " << a.errors;
+    }
+  }
   static std::string loadInput(const std::string& kvmod) {
     return "<TQB_Motion_LoadParTraceConfig KvModName=\"" + kvmod + "\" />";
   }
@@ -365,12 +378,7 @@ TEST_F(NcDiag, TraceConfigurationLoadedFromItsModule) {
   traceConfigModule("cfg", kMtc);
   traceConfigModule("nocfg", "<Trace><Configuration Type=\"parid\" Active=\"True\" /></Trace>");
   ASSERT_FALSE(HasFatalFailure());
-  struct Row {
-    const char* what;
-    std::string input;
-    const char* number;
-  };
-  const Row rows[] = {
+  const std::vector<Refusal> rows = {
       {"no input", "", "32766"},
       {"another root", "<TQB_Motion_CreateParTraceConfig KvModName=\"cfg\" />", "32762"},
       {"no module name", "<TQB_Motion_LoadParTraceConfig Other=\"cfg\" />", "32750"},
@@ -378,11 +386,7 @@ TEST_F(NcDiag, TraceConfigurationLoadedFromItsModule) {
       {"no module of that name", loadInput("none"), "32131"},
       {"a module without a used configuration", loadInput("nocfg"), "32421"},
   };
-  for (const Row& r : rows) {
-    const Answer a = ask(7, 0, r.input);
-    EXPECT_EQ(a.status, -1) << r.what;
-    EXPECT_EQ(number(a), r.number) << r.what << ": " << a.errors;
-  }
+  expectRefused(7, rows);
   EXPECT_EQ(number(ask(7, 4, loadInput("cfg"))), "32759");
   EXPECT_EQ(number(ask(8)), "32744");  // nothing was loaded by the refusals
   // The load replaces the configuration and the storage fields, the shared head stays.
@@ -427,12 +431,7 @@ TEST_F(NcDiag, ExitFunctionOnlyWhenRegistered) {
   snprintf(buf, sizeof buf, "0x%08lX", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&tool_exit)));
   const std::string fn = buf;
   auto input = [](const std::string& attrs) { return "<TQB_Motion_DefineExitFunction " + attrs + " />"; };
-  struct Row {
-    const char* what;
-    std::string input;
-    const char* number;
-  };
-  const Row rows[] = {
+  const std::vector<Refusal> rows = {
       {"no input", "", "32766"},
       {"another root", "<Other PtrFunction=\"1\" />", "32762"},
       {"no element", "plain text", "32763"},
@@ -440,11 +439,7 @@ TEST_F(NcDiag, ExitFunctionOnlyWhenRegistered) {
       {"an address of data", input("PtrFunction=\"" + std::to_string(reinterpret_cast<uintptr_t>(buf)) +
                                    "\" PtrFunctionPar=\"7\""), "32761"},
   };
-  for (const Row& r : rows) {
-    const Answer a = ask(1, 0, r.input);
-    EXPECT_EQ(a.status, -1) << r.what;
-    EXPECT_EQ(number(a), r.number) << r.what << ": " << a.errors;
-  }
+  expectRefused(1, rows);
   ASSERT_EQ(sysSymRegisterDiagExit("tool.exit", reinterpret_cast<void*>(&tool_exit)), 0u);
   EXPECT_EQ(number(ask(1, 0, input("PtrFunction=\"" + fn + "\""))), "32760");
   EXPECT_EQ(l->diag_close_fn, nullptr);
@@ -470,12 +465,7 @@ TEST_F(NcDiag, TraceConfigurationFromText) {
     return "<TQB_Motion_CreateParTraceConfig FileName=\"" + file + "\" KvModName=\"" + name + "\" DataLen=\"" +
            std::to_string(len) + "\" DataAddress=\"" + std::to_string(reinterpret_cast<uintptr_t>(adr)) + "\" />";
   };
-  struct Row {
-    const char* what;
-    std::string input;
-    const char* number;
-  };
-  const Row rows[] = {
+  const std::vector<Refusal> rows = {
       {"no file name", input("", "cfg", mtc.size(), block), "32751"},
       {"no module name", input("a.mtc", "", mtc.size(), block), "32750"},
       {"module name of 11 characters", input("a.mtc", "abcdefghijk", mtc.size(), block), "32749"},
@@ -486,11 +476,7 @@ TEST_F(NcDiag, TraceConfigurationFromText) {
       {"a text without element", input("a.mtc", "cfg", 5, block + 1), "32418"},
       {"another root", input("a.mtc", "cfg", 8, other), "32419"},
   };
-  for (const Row& r : rows) {
-    const Answer a = ask(6, 0, r.input);
-    EXPECT_EQ(a.status, -1) << r.what;
-    EXPECT_EQ(number(a), r.number) << r.what << ": " << a.errors;
-  }
+  expectRefused(6, rows);
   const Answer ok = ask(6, 0, input("a.mtc", "cfg", mtc.size(), block));
   ASSERT_EQ(ok.status, 0) << ok.errors;
   UDINT handle = 0;

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include "nc_mini_list.hpp"
+#include "nc_mutrc_text_target.hpp"
 #include "startup/nc_startup.h"
 #include "trace/nc_mtc.h"
 #include "trace/nc_mutrc.h"
@@ -22,11 +23,10 @@ class NcMtcFixture : public ::testing::Test {
   void SetUp() override {
     zr_platform_reset();
     l = &mini.list;
-    l->element_count = 9;  // the mini list has no trace object's element behind its nine
+    mini.name_axes();
     ASSERT_EQ(InitZrFunct(&l->zr_funct), 0u);
     nc_read_tamberlo_fun(l);
     ASSERT_EQ(l->file_fns_found, 1u);
-    for (int i = 0; i < 6; ++i) name(i, (i < 3 ? "X" : "V") + std::to_string(i % 3 + 1));
     char templ[] = "/tmp/nc_mtc_XXXXXX";
     ASSERT_NE(mkdtemp(templ), nullptr);
     dir = templ;
@@ -48,13 +48,7 @@ class NcMtcFixture : public ::testing::Test {
     std::ifstream in(dir + "/" + n, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  void storage(uint16_t kind, const char* n, uint16_t format = 0) {
-    d.cfg.kind = kind;
-    d.cfg.format = format;
-    std::memset(d.cfg.name, 0, sizeof d.cfg.name);
-    std::memcpy(d.cfg.name, n, std::strlen(n) < sizeof d.cfg.name ? std::strlen(n) : sizeof d.cfg.name);
-    std::memcpy(d.cfg.device, "DEV", 4);
-  }
+  void storage(uint16_t kind, const char* n, uint16_t format = 0) { zrtest::storage_target(d, kind, format, n); }
 
   zrtest::NcMiniList mini;
   MC_NC_LIST* l = nullptr;

@@ -3,6 +3,7 @@
 // by data type, blank fields of shorter blocks, and the blocks and lines that the drives'
 // data must not be trusted for (left out, clamped, a line that does not fit refused).
 #include "nc_mtc_fixture.hpp"
+#include "nc_mutrc_text_target.hpp"
 #include "trace/nc_mutrc_text.h"
 #include "zr/sim/fault.h"
 #include "zr/sm.h"
@@ -84,12 +85,9 @@ class NcMutrcText : public NcMtcFixture {
       image.insert(image.end(), bytes.begin(), bytes.end());
     }
     d.data_len = static_cast<uint32_t>(image.size()) - d.hdr_len;
-    line.assign(MUTRC_LINE_BUF_SIZE, '\0');
-    d.line_buf = line.data();
-    d.line_buf_size = MUTRC_LINE_BUF_SIZE;
   }
   unsigned convert(uint16_t format, const char* name = "trc") {
-    storage(MUTRC_KIND_FILE, name, format);
+    zrtest::text_file_target(d, line, MUTRC_LINE_BUF_SIZE, format, name);
     d.job_err = ErrorRecord{};
     // The image exactly as long as the upload's header and data: a read past it is found.
     std::vector<uint8_t> exact(image.begin(), image.end());
