@@ -5,7 +5,6 @@
 #include "nc_util.h"
 #include "trace/nc_mtc.h"
 #include "zr/sm.h"
-#include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -170,7 +169,7 @@ static int read_block(TXT_BLOCK* b, const uint8_t* at, uint32_t len) {
  * no number) counts as 0. */
 static uint32_t sampling_us(float s) {
   const double us = (double)s * 1000000.0;
-  return us >= 0.0 && us <= 4294967295.0 ? (uint32_t)lround(us) : 0u;
+  return us >= 0.0 && us < 4294967295.0 ? (uint32_t)(us + 0.5) : 0u;
 }
 
 /* The blocks in upload order: the channel entries', then the trigger's when it records.
