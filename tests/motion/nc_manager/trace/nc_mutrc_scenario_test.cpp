@@ -1,0 +1,214 @@
+// The multi-axis trace through the loaded manager: two POWERLINK drives with the axes X1
+// and X2 brought to phase 90, each drive tracing on simulated time. A ".mtc" file with
+// the trigger on X1 and a channel on each axis is loaded; the start that saves sends 289
+// to X2's drive trace object, then 280 to the trigger's, the cycle arms and triggers them
+// through the frames, the status poll reads 129 until both are done, and the upload makes
+// an NC data module of type 31 with both blocks, the trigger's last. Uploaded again as
+// CSV, the shorter block's missing rows are blank fields.
+#include "nc_boot_fixture.hpp"
+#include "config/nc_config.h"
+#include "trace/nc_mutrc.h"
+#include "zr/plk.h"
+#include "zr/sim/clock.h"
+#include "zr/sim/drive.h"
+#include "zr/sim/drive_boot.h"
+#include "zr/sim/drive_trace.h"
+#include "zr/sim/file.h"
+#include "zr/sim/plk.h"
+#include "zr/sim/task.h"
+#include <stdlib.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using ActionFn = unsigned short (*)(NC_OBJ_ELE*, unsigned short, unsigned short, unsigned short);
+
+const char* const kMtc =
+    "<Trace>\n<Configuration Type=\"PARID\" Active=\"true\">\n"
+    "<Sampling SamplingTime=\"0.001\" TracingTime=\"0.01\">\n"
+    "<Trigger Delay=\"0\" Threshold=\"5\" Window=\"1\" Condition=\"ncABOVE_WINDOW+ncENTRY\" NetTriggerDelay=\"0\" "
+    "NcObject=\"X1\" ID=\"111\" />\n</Sampling>\n<Channels>\n"
+    "<Channel Traced=\"True\" NcObject=\"X1\" ID=\"111\" />\n<Channel Traced=\"True\" NcObject=\"X2\" ID=\"112\" />\n"
+    "</Channels>\n</Configuration>\n</Trace>";
+
+class NcMutrcScenario : public NcBootFixture {
+ protected:
+  void SetUp() override {
+    NcBootFixture::SetUp();
+    char templ[] = "/tmp/nc_mutrc_sc_XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir = templ;
+    ASSERT_EQ(zr_file_device_set("DEV", dir.c_str()), 0u);
+    std::ofstream(dir + "/cfg.mtc", std::ios::binary) << kMtc;
+    mb::CfgModule c;
+    c.trace_per_node = 2000;
+    c.trace_extra = 100;
+    c.set(6, 1);
+    c.set(12, 1);
+    c.set(13, 1);
+    c.plk.push_back({"IF1", {}});
+    ASSERT_EQ(mb::config_module(c, 0x50, 0x92).install(), 0u);
+    ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128, "<NcDeployment>" + axis("X1", 1) + axis("X2", 2) + "</NcDeployment>")
+                  .install(),
+              0u);
+    ZR_PLK_IF_CFG ifc{"IF1", 1, 1000, 2, 1, 0};
+    ASSERT_EQ(zr_plk_add_interface(&ifc), 0u);
+    ZR_DRIVE_BOOT_CFG drive{};
+    zr_drive_boot_defaults(&drive);
+    for (USINT n : {1, 2}) {
+      ASSERT_EQ(zr_plk_add_node(1, n, FALSE), 0u);
+      ASSERT_EQ(zr_drive_boot_on(1, n, &drive), 0u);
+      // X2's drive keeps six rows of a recording, X1's all ten
+      const ZR_DRIVE_TRACE_CFG tc{2, 3, n == 1 ? 1000u : 6u};
+      ASSERT_EQ(zr_drive_trace_on(1, n, &tc), 0u);
+    }
+    const UDINT zero = 0;
+    zr_plk_set_action(0, PL_ACT_BOOT_STATE, 0, &zero, 4);
+    load();
+    if (HasFatalFailure()) return;
+    zr_loader_boot();
+    l = list();
+    ASSERT_NE(l, nullptr) << logText();
+    ASSERT_EQ(l->startup_err, 0u) << logText();
+    m1 = l->first_module;
+    m2 = m1->next;
+    ASSERT_NE(m2, nullptr);
+    run_until([&] { return l->cycle_state == 100 && m1->net_phase == 90 && m2->net_phase == 90; });
+    ASSERT_EQ(m2->net_phase, 90u) << logText();
+    te = l->multi_trace_ele;
+    d = static_cast<MUTRC_DATA*>(l->multi_trace_data);
+    action = reinterpret_cast<ActionFn>(m1->action_slot);
+    ASSERT_NE(action, nullptr);
+  }
+  void TearDown() override {
+    NcBootFixture::TearDown();
+    std::filesystem::remove_all(dir);
+  }
+  void step() {
+    zr_taskclass_step(l->cyc_task_class);
+    for (USINT n : {1, 2}) {
+      for (UDINT i = 0; i < zr_drive_log_count(1, n); ++i) {
+        ZR_DRIVE_LOG g{};
+        if (zr_drive_log_get(1, n, i, &g) && g.transport == ZR_DRIVE_ACYCLIC) requests[n].push_back(g);
+      }
+      zr_drive_log_clear(1, n);
+    }
+  }
+  template <class F> bool run_until(F done, int cycles = 30000) {
+    for (int i = 0; i < cycles && !done(); ++i) step();
+    return done();
+  }
+  // The storage fields as the motion library writes them.
+  void storage(uint16_t kind, const char* name, uint16_t format) {
+    d->cfg.kind = kind;
+    d->cfg.format = format;
+    std::memset(d->cfg.name, 0, sizeof d->cfg.name);
+    std::strncpy(d->cfg.name, name, sizeof d->cfg.name - 1);
+    std::memset(d->cfg.device, 0, sizeof d->cfg.device);
+    std::memcpy(d->cfg.device, "DEV", 3);
+  }
+  // An action of the trace object and its end (the object free again, the outputs set).
+  void command(uint16_t subject, uint16_t act) {
+    ASSERT_EQ(action(te, subject, act, 0), 0u);
+    ASSERT_TRUE(run_until([&] { return (d->cfg.done || d->cfg.error) && !(te->cmd_pending & 1u) && !l->active_trace; }))
+        << "status " << int(d->cfg.status);
+    ASSERT_EQ(d->cfg.error, 0u) << d->job_err.Number << " / " << te->err_display->current.Number;
+  }
+  // Time of the first write of 137 with the value on the node's channel 0.
+  uint64_t command_time(USINT node, unsigned value) const {
+    for (const ZR_DRIVE_LOG& g : requests.at(node))
+      if (g.service == 1 && g.par_id == 137 && static_cast<unsigned>(g.data[0] | g.data[1] << 8) == value) return g.time_us;
+    return 0;
+  }
+  std::string file(const std::string& n) const {
+    std::ifstream in(dir + "/" + n, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  MC_NC_LIST* l = nullptr;
+  NC_MOD* m1 = nullptr;
+  NC_MOD* m2 = nullptr;
+  NC_OBJ_ELE* te = nullptr;
+  MUTRC_DATA* d = nullptr;
+  ActionFn action = nullptr;
+  std::string dir;
+  std::map<USINT, std::vector<ZR_DRIVE_LOG>> requests{{1, {}}, {2, {}}};
+};
+
+TEST_F(NcMutrcScenario, LoadStartArmTriggerPollAndUploadOverTwoDrives) {
+  // the .mtc file
+  storage(MUTRC_KIND_FILE, "cfg", 0);
+  command(305, 276);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(d->cfg.TriggerEvent, 44u);
+  EXPECT_EQ(d->cfg.TriggerParID, 111u);
+  EXPECT_EQ(d->cfg.TriggerNcObject, m1->first_ele[0].data);
+  EXPECT_EQ(d->cfg.channel[0].NcObject, m1->first_ele[0].data);
+  EXPECT_EQ(d->cfg.channel[1].NcObject, m2->first_ele[0].data);
+  EXPECT_EQ(d->cfg.channel[1].ParID, 112u);
+  // the start that saves into a data module
+  storage(MUTRC_KIND_DATMOD, "MTRCSAVE", 0);
+  for (auto& r : requests) r.second.clear();
+  for (USINT n : {1, 2}) zr_drive_set_latency(1, n, 500, 0);  // each request takes its time
+  command(304, 601);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(d->entries, 1u) << "one channel entry: X2's drive trace object";
+  EXPECT_EQ(d->entry[0].ele, &m2->first_ele[6]);
+  EXPECT_EQ(d->trigger.ele, &m1->first_ele[6]);
+  EXPECT_EQ(d->trigger.count, 1u) << "the trigger's object records X1's channel";
+  const uint64_t t289 = command_time(2, 289), t280 = command_time(1, 280);
+  ASSERT_NE(t289, 0u);
+  ASSERT_NE(t280, 0u);
+  EXPECT_LT(t289, t280) << "the channel entries first, then the trigger";
+  bool polled = false;
+  for (USINT n : {1, 2})
+    for (const ZR_DRIVE_LOG& g : requests[n]) polled |= g.service == 0 && g.par_id == 129;
+  EXPECT_TRUE(polled);
+  EXPECT_LE(d->cfg.status, 1u);
+  EXPECT_EQ(d->cfg.done, 1u);
+  EXPECT_NE(d->cfg.DataObjectIdent, 0u);
+  std::vector<uint8_t> b2(zr_drive_trace_length(1, 2, 0)), b1(zr_drive_trace_length(1, 1, 0));
+  ASSERT_EQ(b2.size(), 60u + 6u * 4u);
+  ASSERT_EQ(b1.size(), 60u + 10u * 4u);
+  zr_drive_trace_block(1, 2, 0, b2.data(), static_cast<UDINT>(b2.size()));
+  zr_drive_trace_block(1, 1, 0, b1.data(), static_cast<UDINT>(b1.size()));
+  const uint8_t* sec = nullptr;
+  uint32_t len = 0;
+  NC_CFG_ERR_REC serr{};
+  NC_MOD_PROPS p{};
+  ASSERT_EQ(search_nc_mod(&l->zr_funct, "MTRCSAVE", 31, &serr, 2, &sec, &len, &p), 0u) << serr.nr;
+  ASSERT_GE(len, 144u + b2.size() + b1.size());
+  EXPECT_EQ(std::memcmp(sec, "MTrcBinDat01\0\0\0\0", 16), 0);
+  EXPECT_EQ(sec[24] | sec[25] << 8, 2);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sec + 48), "X2");
+  EXPECT_STREQ(reinterpret_cast<const char*>(sec + 96), "X1");
+  EXPECT_EQ(std::memcmp(sec + 144, b2.data(), b2.size()), 0);
+  EXPECT_EQ(std::memcmp(sec + 144 + b2.size(), b1.data(), b1.size()), 0) << "the trigger's block last";
+  // the same data as CSV
+  storage(MUTRC_KIND_FILE, "trc", MUTRC_FORMAT_CSV);
+  command(304, 341);
+  if (HasFatalFailure()) return;
+  std::istringstream in(file("trc.csv"));
+  std::vector<std::string> lines;
+  for (std::string s; std::getline(in, s);) lines.push_back(s);
+  ASSERT_EQ(lines.size(), 2u + 10u) << "a header line per channel, the longer block's rows";
+  const std::string blank = "       ";
+  for (size_t j = 0; j < 10; ++j) {
+    SCOPED_TRACE(j);
+    const std::string& s = lines[2 + j];
+    size_t commas = 0;
+    for (char ch : s) commas += ch == ',';
+    EXPECT_EQ(commas, 4u) << s;
+    if (j < 6) {
+      EXPECT_NE(s.compare(0, 7, blank), 0) << "X2's block has the row";
+    } else {
+      EXPECT_EQ(s.compare(0, 16, blank + "," + blank + ","), 0) << "X2's block ended: blank time and value";
+    }
+  }
+}
+
+}  // namespace
