@@ -122,6 +122,18 @@ static void no_list(ErrorRecord* err) {
 /* Gives the rest of the pass to the cyclic task that carries the requests. */
 static void next_pass(void) { RtkSleepTaskUsec(0); }
 
+void nc_boot_poll_modules(MC_NC_LIST* list, NC_BOOT_SERVED_FN served, NC_BOOT_STEP_FN step) {
+  for (;;) {
+    unsigned busy = 0;
+    for (NC_MOD* m = list->first_module; m; m = m->next)
+      if (served(m)) busy |= step(m);
+    if (!busy) return;
+    next_pass();
+  }
+}
+
+static int not_excluded(NC_MOD* mod) { return !nc_boot_excluded(mod); }
+
 /* ---- default values ---- */
 
 static int present(NC_MOD* mod, unsigned k) { return mod->channel[k].present != 0; }
@@ -191,16 +203,12 @@ void BootCycPar_InitOrvantDefaultValues_NcMod(NC_MOD* mod, ErrorRecord* err) {
   while (BootCycPar_InitOrvantDefaultValues_NcMod_Execute(mod, err) != 0) next_pass();
 }
 
+static unsigned defaults_step(NC_MOD* mod) { return BootCycPar_InitOrvantDefaultValues_NcMod_Execute(mod, &mod->netinit_err); }
+
 void BootCycPar_InitOrvantDefaultValues_AllNcMod(MC_NC_LIST* list) {
   for (NC_MOD* m = list->first_module; m; m = m->next)
     if (!nc_boot_excluded(m)) BootCycPar_InitOrvantDefaultValues_NcMod_Init(m);
-  for (;;) {
-    unsigned busy = 0;
-    for (NC_MOD* m = list->first_module; m; m = m->next)
-      if (!nc_boot_excluded(m)) busy |= BootCycPar_InitOrvantDefaultValues_NcMod_Execute(m, &m->netinit_err);
-    if (!busy) return;
-    next_pass();
-  }
+  nc_boot_poll_modules(list, not_excluded, defaults_step);
 }
 
 /* ---- test read ---- */
@@ -343,6 +351,24 @@ void BootCycPar_GetNcSysModDat_Enable_AllNcMod(MC_NC_LIST* list) {
     if (nc_boot_is_plk(m) && !nc_boot_excluded(m)) BootCycPar_GetNcSysModDat_Enable_NcMod(m, &m->netinit_err);
 }
 
+/* The reads of one record: its length (by the ParID of its kind) and version and, for a
+ * POWERLINK drive, its date and time and the section's first bytes from offset 29 into
+ * bytes 12 to 17 (the boot loader's read after the bytes remaining). Then the block is
+ * closed. */
+static void add_record_reads(NC_CYCPAR_LIST* l, uint16_t kind, NC_SYSMOD_REC* rec, int plk, int remaining) {
+  NC_CYCPAR_ENTRY* e;
+  if ((e = nc_cycpar_add(l, kind, 0, 4, OBJ_TYPE_SYSMOD, 0)) != NULL) e->address = &rec->length;
+  if ((e = nc_cycpar_add(l, NC_PAR_MOD_VERSION, 0, 2, OBJ_TYPE_SYSMOD, 0)) != NULL) e->address = &rec->version;
+  if (plk) {
+    if ((e = nc_cycpar_add(l, NC_PAR_MOD_STAMP, 0, 5, OBJ_TYPE_SYSMOD, 0)) != NULL) e->address = rec->stamp;
+    if ((e = nc_cycpar_add(l, NC_PAR_MOD_SECTION, 1, 4, OBJ_TYPE_SYSMOD, 0)) != NULL) put32(e->data, 0);
+    if ((e = nc_cycpar_add(l, NC_PAR_READ_OFFSET, 1, 4, OBJ_TYPE_SYSMOD, 0)) != NULL) put32(e->data, SECTION_IDENT_OFS);
+    if (remaining) nc_cycpar_add(l, NC_PAR_READ_REMAINING, 0, 4, OBJ_TYPE_SYSMOD, 0);
+    if ((e = nc_cycpar_add(l, NC_PAR_SEG_READ, 0, 6, OBJ_TYPE_SYSMOD, 0)) != NULL) e->address = rec->ident;
+  }
+  nc_cycpar_add(l, NC_PAR_READ_ABORT, 1, 0, OBJ_TYPE_SYSMOD, 0);
+}
+
 void BootCycPar_GetNcSysModDat_NcMod_Init(NC_MOD* mod) {
   NC_BOOT_MOD* b = nc_boot(mod);
   memset(&b->bsl, 0, sizeof b->bsl);
@@ -355,36 +381,10 @@ void BootCycPar_GetNcSysModDat_NcMod_Init(NC_MOD* mod) {
   if (!l) return;
   nc_cycpar_clear(l);
   const int plk = nc_boot_is_plk(mod);
-  NC_CYCPAR_ENTRY* e;
-#define SM_ADD(id, wr, len) nc_cycpar_add(l, (id), (wr), (len), OBJ_TYPE_SYSMOD, 0)
-#define SM_READ_INTO(id, len, dst) \
-  if ((e = SM_ADD((id), 0, (len))) != NULL) e->address = (dst)
-#define SM_WRITE_U32(id, v) \
-  if ((e = SM_ADD((id), 1, 4)) != NULL) put32(e->data, (v))
-  SM_ADD(NC_PAR_WRITE_ABORT, 1, 0);
-  SM_ADD(NC_PAR_READ_ABORT, 1, 0);
-  SM_READ_INTO(NC_PAR_MOD_BSL, 4, &b->bsl.length);
-  SM_READ_INTO(NC_PAR_MOD_VERSION, 2, &b->bsl.version);
-  if (plk) {
-    SM_READ_INTO(NC_PAR_MOD_STAMP, 5, b->bsl.stamp);
-    SM_WRITE_U32(NC_PAR_MOD_SECTION, 0);
-    SM_WRITE_U32(NC_PAR_READ_OFFSET, SECTION_IDENT_OFS);
-    SM_ADD(NC_PAR_READ_REMAINING, 0, 4);
-    SM_READ_INTO(NC_PAR_SEG_READ, 6, b->bsl.ident);
-  }
-  SM_ADD(NC_PAR_READ_ABORT, 1, 0);
-  SM_READ_INTO(NC_PAR_MOD_SYS, 4, &b->os.length);
-  SM_READ_INTO(NC_PAR_MOD_VERSION, 2, &b->os.version);
-  if (plk) {
-    SM_READ_INTO(NC_PAR_MOD_STAMP, 5, b->os.stamp);
-    SM_WRITE_U32(NC_PAR_MOD_SECTION, 0);
-    SM_WRITE_U32(NC_PAR_READ_OFFSET, SECTION_IDENT_OFS);
-    SM_READ_INTO(NC_PAR_SEG_READ, 6, b->os.ident);
-  }
-  SM_ADD(NC_PAR_READ_ABORT, 1, 0);
-#undef SM_ADD
-#undef SM_READ_INTO
-#undef SM_WRITE_U32
+  nc_cycpar_add(l, NC_PAR_WRITE_ABORT, 1, 0, OBJ_TYPE_SYSMOD, 0);
+  nc_cycpar_add(l, NC_PAR_READ_ABORT, 1, 0, OBJ_TYPE_SYSMOD, 0);
+  add_record_reads(l, NC_PAR_MOD_BSL, &b->bsl, plk, 1);
+  add_record_reads(l, NC_PAR_MOD_SYS, &b->os, plk, 0);
 }
 
 /* The list's end: the records' states, the drive ID and the hardware version. */
@@ -455,16 +455,13 @@ unsigned BootCycPar_GetNcSysModDat_NcMod_Execute(NC_MOD* mod, ErrorRecord* err) 
   }
 }
 
+static int sysmod_served(NC_MOD* mod) {
+  return nc_boot_is_plk(mod) && !nc_boot_excluded(mod) && nc_boot(mod)->cyc_read_enabled;
+}
+static unsigned sysmod_step(NC_MOD* mod) { return BootCycPar_GetNcSysModDat_NcMod_Execute(mod, &mod->netinit_err); }
+
 void BootCycPar_GetNcSysModDat_AllNcMod(MC_NC_LIST* list) {
-#define SM_SERVED(m) (nc_boot_is_plk(m) && !nc_boot_excluded(m) && nc_boot(m)->cyc_read_enabled)
   for (NC_MOD* m = list->first_module; m; m = m->next)
-    if (SM_SERVED(m)) BootCycPar_GetNcSysModDat_NcMod_Init(m);
-  for (;;) {
-    unsigned busy = 0;
-    for (NC_MOD* m = list->first_module; m; m = m->next)
-      if (SM_SERVED(m)) busy |= BootCycPar_GetNcSysModDat_NcMod_Execute(m, &m->netinit_err);
-    if (!busy) return;
-    next_pass();
-  }
-#undef SM_SERVED
+    if (sysmod_served(m)) BootCycPar_GetNcSysModDat_NcMod_Init(m);
+  nc_boot_poll_modules(list, sysmod_served, sysmod_step);
 }

@@ -65,6 +65,12 @@ void nc_cycpar_clear(NC_CYCPAR_LIST* list);
 NC_CYCPAR_ENTRY* nc_cycpar_add(NC_CYCPAR_LIST* list, uint16_t par_id, uint8_t write, uint8_t length,
                                uint8_t obj_type, uint8_t channel);
 
+/* Polls every module that `served` accepts with `step` (1 while busy) in passes, giving
+ * the rest of each pass to the cyclic task that carries the requests, until none is busy. */
+typedef int (*NC_BOOT_SERVED_FN)(NC_MOD* mod);
+typedef unsigned (*NC_BOOT_STEP_FN)(NC_MOD* mod);
+void nc_boot_poll_modules(MC_NC_LIST* list, NC_BOOT_SERVED_FN served, NC_BOOT_STEP_FN step);
+
 /* One step of the list: 1 while it waits for a response, 0 when it has ended (its state
  * says how; a failure's error is in `err`). */
 unsigned BootCycParTransfer(NC_MOD* mod, NC_CYCPAR_LIST* list, ErrorRecord* err);

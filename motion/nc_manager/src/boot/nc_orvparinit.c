@@ -4,6 +4,7 @@
  * module and for all modules side by side. */
 #include "boot/nc_orvparinit.h"
 #include "boot/nc_boot.h"
+#include "boot/nc_boot_cycpar.h"
 #include "cmd/nc_par_data.h"
 #include "config/nc_config.h"
 #include "net/nc_net.h"
@@ -409,22 +410,15 @@ static unsigned step_module(NC_MOD* mod) {
   return busy;
 }
 
-/* Gives the rest of the pass to the cyclic task that carries the requests. */
-static void next_pass(void) { RtkSleepTaskUsec(0); }
+static int not_excluded(NC_MOD* mod) { return !nc_boot_excluded(mod); }
 
 void OrvParInit_transfer_par_NcMod(NC_MOD* mod) {
   if (!prepare(mod)) return;
-  while (step_module(mod)) next_pass();
+  while (step_module(mod)) RtkSleepTaskUsec(0);  /* the rest of the pass to the cyclic task */
 }
 
 void OrvParInit_transfer_par_AllNcMod(MC_NC_LIST* list) {
   for (NC_MOD* m = list->first_module; m; m = m->next)
     if (!nc_boot_excluded(m)) prepare(m);
-  for (;;) {
-    unsigned busy = 0;
-    for (NC_MOD* m = list->first_module; m; m = m->next)
-      if (!nc_boot_excluded(m)) busy |= step_module(m);
-    if (!busy) return;
-    next_pass();
-  }
+  nc_boot_poll_modules(list, not_excluded, step_module);
 }

@@ -312,3 +312,23 @@ TEST_F(NcOrvParInit, AllModulesSideBySide) {
   idle([&] { OrvParInit_transfer_par_AllNcMod(l); });
   EXPECT_EQ(sent(), (std::vector<Sent>{write_u32(1179, 1)}));
 }
+
+TEST_F(NcOrvParInit, NetworkInitSendsModuleDataWhileFlaggedThenTheTables) {
+  ASSERT_EQ(mb::drive_data_module("dbl1", 1547, kNode, std::vector<uint8_t>(8, 0x11)).install(), 0u);
+  install("T1", table(par(1179, "2")));
+  names(ax_ele, "T1");
+  for (uint8_t flag : {0, 1}) {
+    SCOPED_TRACE(flag ? "module-data flag set" : "module-data flag clear");
+    nc_orvpar_list(l)->module_data = flag;
+    zr_drive_log_clear(kBus, kNode);
+    ErrorRecord err{};
+    unsigned r = 99;
+    idle([&] { r = NetworkInit(l, m, &err, 700); });
+    EXPECT_EQ(r, 0u) << "error " << err.Number << " of ParID " << err.ParID;
+    EXPECT_EQ(m->net_phase, 90u);
+    const std::vector<uint16_t> acyclic = requests(1);
+    EXPECT_EQ(has(acyclic, 1547), flag == 1) << "the module data's download ParID";
+    EXPECT_EQ(has(acyclic, 1071), flag == 1);
+    EXPECT_EQ(sent(), (std::vector<Sent>{write_u32(1179, 2)})) << "the tables in step 700";
+  }
+}
