@@ -10,60 +10,19 @@
 #include <cstring>
 #include <vector>
 #include "boot/nc_boot.h"
-#include "nc_alloc.h"
-#include "nc_list_init.h"
-#include "nc_test_config.hpp"
-#include "net/nc_net.h"
-#include "zr/plk.h"
-#include "zr/rtk.h"
+#include "nc_bench_drives.hpp"
 #include "zr/sim/clock.h"
 #include "zr/sim/drive_boot.h"
-#include "zr/sim/plk.h"
-#include "zr/sim/reset.h"
 #include "zr/sim/task.h"
 #include "zr/task.h"
 
 namespace {
 
-constexpr USINT kBus = 1;
-
-struct BootedDrives {
-  TestConfig c;
-  MC_NC_LIST* l = nullptr;
-  NC_PLK_FUNCT plk{&plConfig, &plCECreate, &plCEDelete, &plState, &plAction,
-                   &plAcycOpen, &plAcycClose, &plAcycRead, &plAcycInvite, &plAcycWrite};
-  explicit BootedDrives(unsigned drives) {
-    zr_platform_reset();
-    ZR_PLK_IF_CFG ifc{"IF1", kBus, 1000, 2, 1, 0};
-    zr_plk_add_interface(&ifc);
-    NC_CFG_PLK_IF& r = c.plk[c.plk_n++];
-    std::strncpy(r.name, "IF1", sizeof r.name - 1);
-    for (unsigned i = 0; i < drives; ++i) {
-      const USINT node = static_cast<USINT>(i + 1);
-      zr_plk_add_node(kBus, node, FALSE);
-      zr_drive_boot_on(kBus, node, nullptr);
-      r.nodes[i] = node;
-      char name[8];
-      std::snprintf(name, sizeof name, "X%u", node);
-      c.object(name, NC_OBJ_AXIS, NC_IFTYP_PLK, 0, node, 0);
-    }
-    r.node_count = static_cast<uint8_t>(drives);
-    l = nc_list_alloc(c.finish(), 0x5092, nullptr);
-    RtkCreateCriticalSection("Orv10CmdSema", &l->cs_cmd);
-    RtkCreateCriticalSection("Orv10GlVarCritS", &l->cs_glvar);
-    RtkCreateCriticalSection("Orv10NetTrCritS", &l->cs_nettr);
+struct BootedDrives : NcBenchDrives {
+  explicit BootedDrives(unsigned drives)
+      : NcBenchDrives(drives, [](USINT node) { zr_drive_boot_on(kBus, node, nullptr); }) {
     for (NC_MOD* m = l->first_module; m; m = m->next) {
-      m->if_functions = &plk;
-      m->cycle_us = 10000;
-      m->cycles_100ms = 10;
-      m->drive_channels = 1;
-      m->channel[0].present = 1;
       char dev[24];
-      std::snprintf(dev, sizeof dev, "PL%u/%u/253", kBus, m->node);
-      uint32_t h = 0;
-      plAcycOpen(dev, 2, &h);
-      nc_acyc(m)->handle = h;
-      nc_acyc(m)->timeout = 30;
       uint32_t ce = 0;
       // the node's frames: its channel 0 request out, the frame counter and status word in
       NC_CYC_PAR_REQ* req = nc_cyc_par(m, 0);

@@ -12,22 +12,14 @@
 #include <vector>
 #include "boot/nc_boot.h"
 #include "boot/nc_hwinfo.h"
-#include "nc_alloc.h"
-#include "nc_list_init.h"
-#include "nc_test_config.hpp"
-#include "net/nc_net.h"
-#include "zr/plk.h"
-#include "zr/rtk.h"
+#include "nc_bench_drives.hpp"
 #include "zr/sim/clock.h"
 #include "zr/sim/drive.h"
-#include "zr/sim/plk.h"
-#include "zr/sim/reset.h"
 #include "zr/sim/task.h"
 #include "zr/task.h"
 
 namespace {
 
-constexpr USINT kBus = 1;
 constexpr UDINT kAnswerUs = 2000;  // a drive answers an acyclic request two network cycles later
 
 // A drive that identifies itself: product values per ParID, the order text (18 bytes)
@@ -73,51 +65,21 @@ struct HwDrive {
   }
 };
 
-struct Drives {
-  TestConfig c;
-  MC_NC_LIST* l = nullptr;
-  std::vector<HwDrive> drive;
-  std::vector<ZR_DRIVE_BEHAVIOUR> behaviour;
-  NC_PLK_FUNCT plk{&plConfig, &plCECreate, &plCEDelete, &plState, &plAction,
-                   &plAcycOpen, &plAcycClose, &plAcycRead, &plAcycInvite, &plAcycWrite};
-  explicit Drives(unsigned n) : drive(n), behaviour(n) {
-    zr_platform_reset();
-    ZR_PLK_IF_CFG ifc{"IF1", kBus, 1000, 2, 1, 0};
-    zr_plk_add_interface(&ifc);
-    NC_CFG_PLK_IF& r = c.plk[c.plk_n++];
-    std::strncpy(r.name, "IF1", sizeof r.name - 1);
-    for (unsigned i = 0; i < n; ++i) {
-      const USINT node = static_cast<USINT>(i + 1);
-      zr_plk_add_node(kBus, node, FALSE);
-      behaviour[i] = ZR_DRIVE_BEHAVIOUR{&HwDrive::read, &HwDrive::write, nullptr, &drive[i]};
-      zr_drive_set_behaviour(kBus, node, &behaviour[i]);
-      zr_drive_set_latency(kBus, node, kAnswerUs, 0);
-      r.nodes[i] = node;
-      char name[8];
-      std::snprintf(name, sizeof name, "X%u", node);
-      c.object(name, NC_OBJ_AXIS, NC_IFTYP_PLK, 0, node, 0);
-    }
-    r.node_count = static_cast<uint8_t>(n);
-    l = nc_list_alloc(c.finish(), 0x5092, nullptr);
-    RtkCreateCriticalSection("Orv10CmdSema", &l->cs_cmd);
-    RtkCreateCriticalSection("Orv10GlVarCritS", &l->cs_glvar);
-    RtkCreateCriticalSection("Orv10NetTrCritS", &l->cs_nettr);
-    for (NC_MOD* m = l->first_module; m; m = m->next) {
-      m->if_functions = &plk;
-      m->bus = kBus;
-      m->plk_ident = zr_plk_ident(kBus, static_cast<USINT>(m->node));
-      m->cycle_us = 10000;
-      m->drive_channels = 1;
-      m->channel[0].present = 1;
-      nc_boot(m)->drive_id = 5;
-      char dev[24];
-      std::snprintf(dev, sizeof dev, "PL%u/%u/253", kBus, m->node);
-      uint32_t h = 0;
-      plAcycOpen(dev, 2, &h);
-      nc_acyc(m)->handle = h;
-      nc_acyc(m)->timeout = 30;
-    }
+// The drives' behaviours, made before the list whose nodes take them (one per node).
+struct HwDrives {
+  std::vector<HwDrive> drive = std::vector<HwDrive>(256);
+  std::vector<ZR_DRIVE_BEHAVIOUR> behaviour = std::vector<ZR_DRIVE_BEHAVIOUR>(256);
+};
+
+struct Drives : HwDrives, NcBenchDrives {
+  explicit Drives(unsigned n) : NcBenchDrives(n, [this](USINT node) { identify(node); }) {
+    for (NC_MOD* m = l->first_module; m; m = m->next) nc_boot(m)->drive_id = 5;
     zr_task_run_for(10'000);
+  }
+  void identify(USINT node) {
+    behaviour[node] = ZR_DRIVE_BEHAVIOUR{&HwDrive::read, &HwDrive::write, nullptr, &drive[node]};
+    zr_drive_set_behaviour(kBus, node, &behaviour[node]);
+    zr_drive_set_latency(kBus, node, kAnswerUs, 0);
   }
   // The reading in a task of the idle task's priority; its simulated time in us.
   uint64_t run() {
@@ -158,7 +120,7 @@ void BM_HwInfoAllDrives(benchmark::State& st) {
     sim_ms = static_cast<double>(d.run()) / 1e3;
     host_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - h0).count();
     complete = d.complete();
-    requests = d.drive[0].requests;
+    requests = d.drive[1].requests;
   }
   st.counters["sim_ms"] = sim_ms;
   st.counters["floor_ms"] = floor_ms;
