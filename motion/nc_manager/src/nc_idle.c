@@ -15,6 +15,7 @@
 #include "config/nc_msg_text.h"
 #include "cyc/nc_cyclic.h"
 #include "data/nc_dat_block.h"
+#include "data/nc_drive_trace.h"
 #include "data/nc_hprio.h"
 #include "data/nc_idle_services.h"
 #include "data/nc_initpar_load.h"
@@ -127,6 +128,9 @@ void nc_idle_dispatch(MC_NC_LIST* list, const NC_IDLE_MSG* m) {
     case NC_IDLE_CODE_DB_UPLOAD:
       rzt_hprio_command_not_in_fifo_execute(list, ADR_TO(NC_MOD*, m->arg1), ADR_TO(NC_OBJ_ELE*, m->arg2),
                                             ADR_TO(uint8_t*, m->arg3));
+      break;
+    case NC_IDLE_CODE_DRIVE_TRACE:
+      rzt_command_execute(list, ADR_TO(NC_MOD*, m->arg1), ADR_TO(NC_OBJ_ELE*, m->arg2), ADR_TO(uint8_t*, m->arg3));
       break;
     case NC_IDLE_CODE_SUBMOD_HW:
       rzt_read_drive_hw_info_all_ncmod(list);

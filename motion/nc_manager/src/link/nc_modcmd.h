@@ -23,7 +23,10 @@ extern "C" {
 #define NC_HP_END_ENDED         2u
 #define NC_STATE_SETUP_SAVE     413u
 #define NC_STATE_TRACE_START    600u
+#define NC_STATE_TRACE_STOP     601u
+#define NC_STATE_TRACE_PREPARE  602u
 #define NC_STATE_TRACE_UPLOAD   603u
+#define NC_STATE_TRACE_REFUSED  604u
 #define NC_STATE_TRACE_STATUS   605u
 #define NC_IDLE_CODE_JOB        3u
 #define NC_ERR_TRACE_NOT_ACTIVE 32189u

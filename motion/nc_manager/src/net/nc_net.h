@@ -32,6 +32,7 @@ extern "C" {
 #define NC_NET_PARID_TRACE_STATUS     129u
 #define NC_NET_PARID_IDENT            1438u
 #define NC_NET_PARID_SEG_READ         1060u
+#define NC_NET_PARID_SEG_READ_LAST    1061u
 #define NC_NET_PARID_SEG_WRITE        1070u
 #define NC_NET_FRAME_MAX              256u
 #define NC_NET_ERROR_FRAME            10u   /* ParID 0xFFFF, u16 number, u32 information */
