@@ -26,17 +26,10 @@ class NcBasisScenario : public NcBootFixture {
  protected:
   void SetUp() override {
     NcBootFixture::SetUp();
-    mb::CfgModule c;
-    c.trace_per_node = 20000;  // the shared ring holds the whole scenario
-    c.trace_extra = 100;
-    c.set(6, 1);
-    c.set(12, 1);
-    c.set(13, 1);
+    mb::CfgModule c = basisConfig(20000);  // the shared ring holds the whole scenario
     c.plk.push_back({"IF1", {}});
-    ASSERT_EQ(mb::config_module(c, 0x50, 0x92).install(), 0u);
-    ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128, "<NcDeployment>" + axis("X1", 1) + axis("X2", 2) + "</NcDeployment>")
-                  .install(),
-              0u);
+    installConfig(c, axis("X1", 1) + axis("X2", 2));
+    if (HasFatalFailure()) return;
     ZR_PLK_IF_CFG ifc{"IF1", 1, 1000, 2, 1, 0};
     ASSERT_EQ(zr_plk_add_interface(&ifc), 0u);
     ZR_DRIVE_BOOT_CFG drive{};
@@ -47,12 +40,8 @@ class NcBasisScenario : public NcBootFixture {
     }
     const UDINT zero = 0;
     zr_plk_set_action(0, PL_ACT_BOOT_STATE, 0, &zero, 4);  // the module data are read acyclically
-    load();
+    bootLoaded(l);
     if (HasFatalFailure()) return;
-    zr_loader_boot();
-    l = list();
-    ASSERT_NE(l, nullptr) << logText();
-    ASSERT_EQ(l->startup_err, 0u) << logText();
     m1 = l->first_module;
     m2 = m1->next;
     ASSERT_NE(m2, nullptr);
@@ -72,20 +61,8 @@ class NcBasisScenario : public NcBootFixture {
     for (int i = 0; i < cycles && !done(); ++i) step();
   }
   // Events of the trace channels of a module (its interface's channel is shared with the
-  // other drive of the interface), with their first data byte, oldest first.
-  std::vector<uint8_t> events(const NC_MOD* m, uint16_t event) const {
-    std::vector<uint8_t> v;
-    const NET_TRACE_ENTRY* ring = l->first_module->trace_ring;
-    for (uint32_t i = 0; i < l->trace_short->wr; ++i) {
-      const NET_TRACE_ENTRY& e = ring[i];
-      if (e.service != 0 || (e.data[0] | e.data[1] << 8) != event) continue;
-      if (std::find(m->trace_id + 1, m->trace_id + 15, e.id) == m->trace_id + 15) continue;
-      v.push_back(e.data[2]);
-    }
-    return v;
-  }
-  // The same with the first data word.
-  std::vector<uint16_t> events16(const NC_MOD* m, uint16_t event) const {
+  // other drive of the interface), with their first data word, oldest first.
+  std::vector<uint16_t> events(const NC_MOD* m, uint16_t event) const {
     std::vector<uint16_t> v;
     const NET_TRACE_ENTRY* ring = l->first_module->trace_ring;
     for (uint32_t i = 0; i < l->trace_short->wr; ++i) {
@@ -114,9 +91,9 @@ class NcBasisScenario : public NcBootFixture {
   }
   // Both modules pass each phase before either passes the next; the interface's trace
   // channel carries both modules' phases.
-  static std::vector<uint8_t> both(std::initializer_list<uint8_t> phases) {
-    std::vector<uint8_t> v;
-    for (uint8_t p : phases) v.insert(v.end(), {p, p});
+  static std::vector<uint16_t> both(std::initializer_list<uint16_t> phases) {
+    std::vector<uint16_t> v;
+    for (uint16_t p : phases) v.insert(v.end(), {p, p});
     return v;
   }
 
@@ -166,7 +143,7 @@ TEST_F(NcBasisScenario, LostDriveComesBackThroughTheSupervisorWithoutReset) {
   zr_drive_hold_frames(1, 2, TRUE);
   run_until([&] { return m2->net_phase == 0; }, 2000);
   ASSERT_EQ(m2->net_phase, 0u);
-  const auto errors = events16(m2, NC_EV_NCMAN_ERROR);
+  const auto errors = events(m2, NC_EV_NCMAN_ERROR);
   EXPECT_NE(std::find(errors.begin(), errors.end(), 32189u), errors.end()) << "the cyclic time-out";
   EXPECT_EQ(m1->net_phase, 90u) << "the other drive stays";
   // The node is in POWERLINK state 7 for a while; its frames come again.
@@ -177,7 +154,7 @@ TEST_F(NcBasisScenario, LostDriveComesBackThroughTheSupervisorWithoutReset) {
   EXPECT_EQ(m2->net_phase, 90u) << logText();
   EXPECT_EQ(m2->idle_msg.arg2, NC_NI_STEP_REINIT) << "boot state 32 after step 800: start step 900";
   const auto after = events(m2, NC_EV_NET_PHASE);
-  EXPECT_EQ(std::vector<uint8_t>(after.begin() + static_cast<long>(phases), after.end()), (std::vector<uint8_t>{1, 90}))
+  EXPECT_EQ(std::vector<uint16_t>(after.begin() + static_cast<long>(phases), after.end()), (std::vector<uint16_t>{1, 90}))
       << "posted to the idle task in phase 1, and from step 900 straight to phase 90";
   EXPECT_EQ(zr_drive_boot_resets(1, 2), 1u) << "no reset was sent";
   EXPECT_EQ(zr_drive_boot_starts(1, 2), 1u);

@@ -71,33 +71,31 @@ class NcBasisSetup : public NcBootFixture {
     g_tc = FakeTc{};
     g_hxr2_cycles = 0;
   }
-  // orv10cfg with a trace ring that does not wrap in the first run, the basis initialisation on, and the given interfaces.
+  // The configuration with a trace ring that does not wrap in the first run and one
+  // POWERLINK or HXR interface.
   void modules(const std::string& objects, bool hxr) {
-    mb::CfgModule c;
-    c.trace_per_node = 4000;  // the first module's ring holds the whole first run
-    c.trace_extra = 100;
-    c.set(6, 1);
-    c.set(12, 1);
-    c.set(13, 1);
+    mb::CfgModule c = basisConfig(4000);  // the first module's ring holds the whole first run
     if (hxr) {
       c.hxr.push_back({"H1", {}, 0, 0, 0, 64});
     } else {
       c.plk.push_back({"IF1", {}});
     }
-    ASSERT_EQ(mb::config_module(c, 0x50, 0x92).install(), 0u);
-    ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128, "<NcDeployment>" + objects + "</NcDeployment>").install(), 0u);
+    installConfig(c, objects);
   }
   static std::string hxr_axis(const char* name, unsigned node) {
     return "<NcObject Name=\"" + std::string(name) + "\" Type=\"ncAXIS\" InterfaceName=\"H1\" InterfaceType=\"HXR\" "
            "NodeNumber=\"" + std::to_string(node) + "\"/>";
   }
-  void boot() {
-    load();
+  void boot() { bootLoaded(l); }
+  // A booted manager whose extra HXR task this binary installs: its copy of the manager
+  // binds the network library too; the cycle's time stamp not from the operating system.
+  void extraTaskList() {
+    modules(axis("X1", 1), false);
     if (HasFatalFailure()) return;
-    zr_loader_boot();
-    l = list();
-    ASSERT_NE(l, nullptr) << logText();
-    ASSERT_EQ(l->startup_err, 0u) << logText();
+    boot();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(nc_net_read_plk_fkt(l), 0u);
+    l->nwc_ctrl[NC_NWC_CTRL_OS_TIME] = 0;
   }
   // Cycles of the manager's task class until the first run has ended.
   void first_run() {
@@ -341,12 +339,8 @@ TEST(NcHxrStartFunctions, TheCopysStartFunctionMovesIntoTheOriginal) {
 }
 
 TEST_F(NcBasisSetup, ExtraHxrTaskServesTheSecondRecordInItsClass) {
-  modules(axis("X1", 1), false);
+  extraTaskList();
   if (HasFatalFailure()) return;
-  boot();
-  if (HasFatalFailure()) return;
-  ASSERT_EQ(nc_net_read_plk_fkt(l), 0u) << "this binary's copy of the manager calls the network library too";
-  l->nwc_ctrl[NC_NWC_CTRL_OS_TIME] = 0;
   l->hxr_task.task_class = 2;
   l->hxr[1].cyclic_fn = reinterpret_cast<void*>(&fake_hxr2_cycle);
   ASSERT_EQ(extra_HXR_task_install(l), 0u) << logText();
@@ -371,18 +365,11 @@ TEST_F(NcBasisSetup, ExtraHxrTaskServesTheSecondRecordInItsClass) {
 // use, the second one runs in the extra HXR task, which the first run installs for it all
 // the same.
 TEST_F(NcBasisSetup, SecondRecordAloneGetsItsExtraTask) {
-  mb::CfgModule c;
-  c.trace_per_node = 100;
+  mb::CfgModule c = basisConfig(100);
   c.set(6, 2);
-  c.set(12, 1);
-  c.set(13, 1);
   c.hxr.push_back({"H2", {}, 1, 0, 0, 32});
-  ASSERT_EQ(mb::config_module(c, 0x50, 0x92).install(), 0u);
-  ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128,
-                           "<NcDeployment><NcObject Name=\"B1\" Type=\"ncAXIS\" InterfaceName=\"H2\" "
-                           "InterfaceType=\"HXR\" NodeNumber=\"7\"/></NcDeployment>")
-                .install(),
-            0u);
+  installConfig(c, "<NcObject Name=\"B1\" Type=\"ncAXIS\" InterfaceName=\"H2\" InterfaceType=\"HXR\" NodeNumber=\"7\"/>");
+  if (HasFatalFailure()) return;
   for (USINT k : {1, 2}) {
     UDINT cycle = 0;
     ASSERT_EQ(GetTaskclassCycleTime(k, &cycle), 0u);
@@ -414,12 +401,8 @@ TEST_F(NcBasisSetup, SecondRecordAloneGetsItsExtraTask) {
 }
 
 TEST_F(NcBasisSetup, ExtraHxrTaskWithoutItsTimeStampEntry) {
-  modules(axis("X1", 1), false);
+  extraTaskList();
   if (HasFatalFailure()) return;
-  boot();
-  if (HasFatalFailure()) return;
-  ASSERT_EQ(nc_net_read_plk_fkt(l), 0u) << "this binary's copy of the manager calls the network library too";
-  l->nwc_ctrl[NC_NWC_CTRL_OS_TIME] = 0;
   l->hxr_task.task_class = 9;  // a class the network library refuses
   EXPECT_EQ(extra_HXR_task_install(l), 1u);
   EXPECT_EQ(l->hxr_task_err.Number, NC_ERR_HXR_START);

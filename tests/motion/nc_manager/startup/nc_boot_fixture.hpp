@@ -57,6 +57,31 @@ class NcBootFixture : public ::testing::Test {
     ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128, "<NcDeployment>" + objects + "</NcDeployment>").install(), 0u);
     ASSERT_EQ(zr_module_load(FAKE_MC_MODULE, "orv10_mc", nullptr), ZR_LD_OK) << zr_loader_error();
   }
+  // orv10cfg with the basis and the automatic network initialisation on, the manager in
+  // task class 1 and `per_node` trace entries per node; the caller adds the interfaces.
+  static mb::CfgModule basisConfig(uint16_t per_node) {
+    mb::CfgModule c;
+    c.trace_per_node = per_node;
+    c.trace_extra = 100;
+    c.set(6, 1);
+    c.set(12, 1);
+    c.set(13, 1);
+    return c;
+  }
+  // The configuration and a deployment table of these objects.
+  static void installConfig(const mb::CfgModule& c, const std::string& objects) {
+    ASSERT_EQ(mb::config_module(c, 0x50, 0x92).install(), 0u);
+    ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128, "<NcDeployment>" + objects + "</NcDeployment>").install(), 0u);
+  }
+  // The manager loaded and booted without a start-up error; its list in `out`.
+  void bootLoaded(MC_NC_LIST*& out) {
+    load();
+    if (HasFatalFailure()) return;
+    zr_loader_boot();
+    out = list();
+    ASSERT_NE(out, nullptr) << logText();
+    ASSERT_EQ(out->startup_err, 0u) << logText();
+  }
   // The motion library's counters (fake_mc_module.c).
   static uint32_t* mcCounter(const char* name) {
     return static_cast<uint32_t*>(zr_module_symbol(zr_module_find("orv10_mc"), name));

@@ -15,17 +15,9 @@ class NcNetBoot : public NcBootFixture {
  protected:
   // orv10cfg with the basis and the automatic network initialisation on, the two axes.
   void modules() {
-    mb::CfgModule c;
-    c.trace_per_node = 10;
-    c.trace_extra = 100;
-    c.set(6, 1);
-    c.set(12, 1);
-    c.set(13, 1);
+    mb::CfgModule c = basisConfig(10);
     c.plk.push_back({"IF1", {}});
-    ASSERT_EQ(mb::config_module(c, 0x50, 0x92).install(), 0u);
-    ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128, "<NcDeployment>" + axis("X1", 1) + axis("X2", 2) + "</NcDeployment>")
-                  .install(),
-              0u);
+    installConfig(c, axis("X1", 1) + axis("X2", 2));
   }
   void drives() {
     ZR_PLK_IF_CFG ifc{"IF1", 1, 1000, 2, 1, 0};
