@@ -1,7 +1,9 @@
 // The basis initialisation of two drives booted together: the first run takes both from
 // the running operating system through reset, identification and start to phase 90, a run
 // of kind 8 leaves the module at phase 90 alone and restores it, a run of kind 9 takes
-// every module, and a failing module does not stop the other.
+// every module, a failing module does not stop the other, the run's edge cases (no reset,
+// no module in the boot loader, a failed download) and a silent network with the switch
+// "wait until a drive answers".
 #include <gtest/gtest.h>
 #include "boot/nc_supervisor.h"
 #include "nc_boot_fixture.hpp"
@@ -83,6 +85,55 @@ TEST_F(NcBasis, FailingDriveDoesNotStopTheOther) {
   EXPECT_EQ(m2->netinit_err.Info, 0x50A2u);
   EXPECT_NE(m2->net_phase, 90u);
   EXPECT_EQ(zr_drive_boot_starts(kBus, 2), 0u);
+}
+
+// The run's own edge cases: with control bit 0x2 no drive is reset, the identification
+// still asks for the system-module check and the run goes on to phase 90; when no module
+// passes the boot-state check the run ends after the system-module data; a module whose
+// download failed carries 0xFFFF, is skipped by the later steps and does not reach 90.
+TEST_F(NcBasis, RunWithoutResetWithoutAnyModuleAndWithAFailedDownload) {
+  struct Row {
+    const char* what;
+    uint32_t ctrl;
+    UINT reset_to;
+    bool fail_download;
+    UDINT resets, starts;
+    uint8_t check, basis_phase, phase1, phase2;
+    uint16_t err2;
+  };
+  const Row rows[] = {
+      {"control bit 0x2", NC_CTRL_NO_RESET, 16, false, 0, 0, 1, 90, 90, 90, 0},
+      {"no module in the boot loader", 0, 32, false, 1, 0, 0, 9, 0, 0, NC_ERR_BOOT_AFTER_RESET},
+      {"download of the second failed", 0, 16, true, 1, 1, 1, 90, 90, 0, 0xFFFF},
+  };
+  static NC_MOD* failing = nullptr;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    build_two();
+    zr_drive_boot_defaults(&boot);
+    boot.reset_to = row.reset_to;
+    for (USINT n : {kNode, USINT{2}}) zr_drive_boot_on(kBus, n, &boot);
+    l->ctrl_bits = row.ctrl;
+    failing = row.fail_download ? m2 : nullptr;
+    const NC_BOOT_ENTRIES kept = nc_boot_entries;
+    nc_boot_entries.transfer_ncsysmod = [](MC_NC_LIST*, const char*, unsigned) -> unsigned {
+      if (failing) nc_boot(failing)->dl.err.Number = 32100;
+      return 0;
+    };
+    basis(10);
+    nc_boot_entries = kept;
+    EXPECT_EQ(zr_drive_boot_resets(kBus, kNode) + zr_drive_boot_resets(kBus, 2), 2 * row.resets);
+    EXPECT_EQ(zr_drive_boot_starts(kBus, kNode), row.starts);
+    EXPECT_EQ(nc_boot_list(l)->sysmod_check, row.check);
+    EXPECT_EQ(ng(NC_NG_BASIS_PHASE), row.basis_phase) << "the run's last phase";
+    EXPECT_EQ(m->net_phase, row.phase1);
+    EXPECT_EQ(m2->net_phase, row.phase2);
+    EXPECT_EQ(m2->netinit_err.Number, row.err2);
+    if (row.fail_download) {
+      EXPECT_EQ(zr_drive_boot_starts(kBus, 2), 0u) << "skipped from the download on";
+    }
+    TearDown();
+  }
 }
 
 // The switch "wait until a drive answers" with a silent drive: the run reads the boot
