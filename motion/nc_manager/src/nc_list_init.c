@@ -2,6 +2,8 @@
  * order of nc_list_layout; everything is written into the cleared block before the NC
  * list element hands the list out, so no lock is taken here. */
 #include "nc_list_init.h"
+#include "boot/nc_boot.h"
+#include "boot/nc_sysmod.h"
 #include "net/nc_sim.h"
 #include "cmd/nc_par_data.h"
 #include "config/nc_config.h"
@@ -16,6 +18,7 @@
 #define NC_HDR_SIZE        14796u
 #define NC_IDLE_FIFO_PER_MODULE 3u
 #define NC_BCAST_SIZE      44u
+ORV10_STATIC_ASSERT(sizeof(NC_SYSMOD_BCAST) == NC_BCAST_SIZE, "broadcast records of the system-module download");
 #define NC_NWC_SIZE        244u
 #define NC_AXIS_PAIR       (NC_AXIS_SIZE + NC_AXIS_STATE_SIZE)
 #define NC_MODOBJ_PAIR     (NC_MODOBJ_AREA_SIZE + NC_MODOBJ_AREA2_SIZE)
@@ -375,6 +378,7 @@ static void init_header(NC_BUILD* b) {
   list->keep_startup_trace = sec->keep_startup_trace;
   list->trace_opt[0] = sec->sysmod_bcast;
   list->trace_opt[1] = sec->skip_reset_check;
+  nc_boot_list(list)->reset_after_dl = sec->skip_reset_check != 0;
   list->cam_parallel = sec->cam_parallel;
   list->cam_option = sec->cam_task_class;
 }

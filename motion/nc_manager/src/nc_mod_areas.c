@@ -2,7 +2,8 @@
  * the manager keeps what in them. The record's size is fixed (8,268 bytes), so these
  * areas are shared: each part places its fields by its own offset, and this file holds
  * them apart at compile time, so that no two parts ever write the same bytes.
- *   +204 .. +623    the network-cycle records of the channels and their module header
+ *   +204 .. +623    the network-cycle records of the channels and their module header, then
+ *                   from +584 the system-module download's fields (boot/nc_sysmod.h)
  *   +7572 .. +7979  the drive information record (408 bytes, copied out by action 165)
  *   +7980 ..        the HXR links of the channels
  *   +8016 ..        the boot's fields
@@ -12,13 +13,15 @@
  *   +8248 ..        the address of the module's boot parameter list (boot/nc_boot_cycpar.h)
  *   +8252 ..        the address of the drive-parameter states of its channels (boot/nc_orvparinit.h)
  *   +8256 ..        the start tick of the cyclic module-data reading's wait (boot/nc_boot_cycpar.h)
- * and, in the NC list's header, the drive network's fields at +4320 before the boot's at +4360
+ * and, in the NC list's header, the system-module download's transfer record at +4256, the
+ * drive network's fields at +4320 before the boot's at +4360
  * and the drive-parameter section with the module-data flag at +4372 (config/nc_initpar.h).
  * A part that needs room takes it here, behind the last, and adds its line. */
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_cycpar.h"
 #include "boot/nc_hwinfo.h"
 #include "boot/nc_orvparinit.h"
+#include "boot/nc_sysmod.h"
 #include "cmd/nc_action.h"
 #include "net/nc_hxr.h"
 #include "net/nc_net_if.h"
@@ -56,3 +59,9 @@ ORV10_STATIC_ASSERT(NC_ORVPAR_LIST_OFS >= NC_BOOT_LIST_OFS + sizeof(NC_BOOT_LIST
 ORV10_STATIC_ASSERT(NC_BOOT_SYSMOD_TICK_OFS >= NC_ORVPAR_OFS + sizeof(void*) &&
                         NC_BOOT_SYSMOD_TICK_OFS + sizeof(uint32_t) <= sizeof(NC_MOD),
                     "cyclic module-data reading's start tick behind the drive-parameter states' address");
+ORV10_STATIC_ASSERT(NC_SYSMOD_MOD_OFS >= NC_NETCYC_MOD_OFS + sizeof(NC_NETCYC_MOD) &&
+                        NC_SYSMOD_MOD_OFS + sizeof(NC_SYSMOD_MOD) <= offsetof(NC_MOD, res204) + sizeof(((NC_MOD*)0)->res204),
+                    "system-module download's fields behind the network-cycle records, inside the free area at +204");
+ORV10_STATIC_ASSERT(NC_SYSMOD_LIST_OFS >= offsetof(MC_NC_LIST, res3796) &&
+                        NC_SYSMOD_LIST_OFS + sizeof(NC_SYSMOD_LIST) <= NC_NET_LIST_OFS,
+                    "system-module transfer record before the drive network's fields");

@@ -2,7 +2,9 @@
  * drive nodes on them, over the simulated network of zr/sim/plk.h.
  *
  * Identifiers (plAction GET_IDENT): "PL<bus>" names an interface, "PL<bus>/<node>" a node,
- * and "<interface name>.ST<node>" a node by the name of its interface as well.
+ * "PL<bus>/255" the bus's broadcast channel (plState: the interface's state, with 0x200 in
+ * bits 8 to 11 while a broadcast frame occupies the channel), and "<interface
+ * name>.ST<node>" a node by the name of its interface as well.
  * plState answers the interface's or node's state on the simulated clock: 5 ready, 2
  * still starting, 0 interface missing, 15 fatal error, others transitional (3, 4, 7, 8),
  * 0xFFFF for an unknown identifier.
@@ -10,7 +12,8 @@
  * Acyclic channels (plAcycOpen): "PL<bus>/<node>/253" (modes 2, 66) reaches the node's
  * drive; "PL<bus>/255/253" (modes 1, 17) is the bus's broadcast channel and
  * "PL<bus>/255/252" or "PL<bus>/252/252" (mode 1) its error output; frames written to
- * these two are recorded, never answered. plAcycRead answers PL_ERR_NO_DATA until the
+ * these two are recorded, never answered (a broadcast frame also reaches every drive node
+ * of the bus as a request). plAcycRead answers PL_ERR_NO_DATA until the
  * drive's answer is due.
  *
  * Cyclic entries (plCECreate): "%QBPL<bus>.<node>.<offset>:SINT[<len>]" (buffer to the

@@ -1,6 +1,7 @@
 // The boot personality of a simulated network drive (zr/sim/drive_boot.h): boot loader
 // and operating system, identification and module data, general status and
 // synchronisation, in front of whatever behaviour the node had before.
+#include "drive/drive_download.hpp"
 #include "drive/drive_node.hpp"
 #include "plk/plk_net.hpp"
 #include "zr/sim/clock.h"
@@ -36,7 +37,11 @@ class BootDrive {
         if (boot_ == 32 && started_ > 1 && now < started_ + cfg_.par_enable_us) s |= 0x30u;
         return put32(data, len, s);
       }
-      case 1054: return put16(data, len, static_cast<uint16_t>(cfg_.burn_status));
+      case 1054: {
+        UINT s = cfg_.burn_status;
+        download_.burn_status(now, &s);
+        return put16(data, len, static_cast<uint16_t>(s));
+      }
       case 1438:
         if (cfg_.no_ident) return kErrUnknown;
         if (!block_.empty()) return kErrOpen;
@@ -50,8 +55,7 @@ class BootDrive {
       }
       case 1010: return put16(data, len, static_cast<uint16_t>(selected_ == 1001 ? cfg_.bsl_version : cfg_.os_version));
       case 1011: {
-        static const uint8_t stamp[5] = {26, 12, 27, 10, 30};
-        std::memcpy(data, stamp, 5);
+        std::memcpy(data, selected_ == 1001 ? bsl_stamp_ : os_stamp_, 5);
         *len = 5;
         return 0;
       }
@@ -75,6 +79,8 @@ class BootDrive {
 
   UINT write(USINT ch, UINT id, const USINT* data, UINT len, UDINT* info) {
     const uint64_t now = zr_clock_now_us();
+    UINT answer = 0;
+    if (download_.write(id, data, len, cfg_, now, &answer)) return answer;
     switch (id) {
       case 1050:
         ++resets_;
@@ -101,6 +107,7 @@ class BootDrive {
         return 0;
       }
       case 1062: case 1072:
+        if (id == 1072) download_.abort();
         block_.clear();
         return 0;
       default: {
@@ -121,9 +128,17 @@ class BootDrive {
   const ZR_DRIVE_BEHAVIOUR& inner() const { return inner_; }
   UDINT resets() const { return resets_; }
   UDINT starts() const { return starts_; }
+  const SysModDownload& download() const { return download_; }
 
  private:
   void restart(uint64_t now, UINT to, UINT then) {
+    BurnedModule mod;
+    if (download_.take_burned(mod)) {
+      const bool bsl = mod.par_id == 1001;
+      (bsl ? cfg_.bsl_length : cfg_.os_length) = mod.length;
+      (bsl ? cfg_.bsl_version : cfg_.os_version) = mod.version;
+      std::memcpy(bsl ? bsl_stamp_ : os_stamp_, mod.stamp, 5);
+    }
     boot_ = to;
     started_ = to == 32 ? std::max<uint64_t>(now, 2) : 0;
     block_.clear();
@@ -133,15 +148,14 @@ class BootDrive {
     std::vector<uint8_t> b(28, 0);
     b[0] = cfg_.drive_id;
     b[1] = cfg_.hw_version;
-    auto sys = [&](size_t at, UDINT length, UINT version) {
+    auto sys = [&](size_t at, UDINT length, UINT version, const uint8_t* stamp) {
       std::memcpy(&b[at], &length, 4);
       const uint16_t v = static_cast<uint16_t>(version);
       std::memcpy(&b[at + 4], &v, 2);
-      const uint8_t stamp[5] = {26, 12, 27, 10, 30};
       std::memcpy(&b[at + 6], stamp, 5);
     };
-    sys(4, cfg_.os_length, cfg_.os_version);
-    sys(16, cfg_.bsl_length, cfg_.bsl_version);
+    sys(4, cfg_.os_length, cfg_.os_version, os_stamp_);
+    sys(16, cfg_.bsl_length, cfg_.bsl_version, bsl_stamp_);
     return b;
   }
   // The operating system's own defaults that the behaviour behind does not know.
@@ -182,6 +196,8 @@ class BootDrive {
   size_t offset_ = 0;
   UDINT resets_ = 0, starts_ = 0;
   std::map<UINT, uint32_t> kept_;  // ParID x channels + channel
+  uint8_t bsl_stamp_[5] = {26, 12, 27, 10, 30}, os_stamp_[5] = {26, 12, 27, 10, 30};
+  SysModDownload download_;
 };
 
 std::map<zr::plk::NodeRec*, std::shared_ptr<BootDrive>>& boots() {
@@ -228,6 +244,8 @@ void zr_drive_boot_defaults(ZR_DRIVE_BOOT_CFG* c) {
   c->reset_us = 20000;
   c->par_enable_us = 50000;
   c->sync_us = 30000;
+  c->burn_us = 1000000;
+  c->burn_result = 16;
 }
 
 UINT zr_drive_boot_on(USINT bus, USINT n, const ZR_DRIVE_BOOT_CFG* cfg) {
@@ -256,5 +274,12 @@ UDINT zr_drive_boot_resets(USINT bus, USINT n) {
 }
 UDINT zr_drive_boot_starts(USINT bus, USINT n) {
   return zr::drive::with_boot(bus, n, [](zr::drive::BootDrive& b) { return b.starts(); });
+}
+UINT zr_drive_boot_download(USINT bus, USINT n, ZR_DRIVE_DOWNLOAD* info, void* image, UDINT size) {
+  const UDINT found = zr::drive::with_boot(bus, n, [&](zr::drive::BootDrive& b) {
+    b.download().info(info, image, size);
+    return UDINT{1};
+  });
+  return found ? 0u : PL_ERR_NAME;
 }
 }

@@ -208,6 +208,15 @@ void Node::acyclic_request(const uint8_t* frame, size_t length, uint64_t now) {
   p.length = build_acyclic(a, p.frame, sizeof p.frame);
 }
 
+void Node::broadcast_request(const uint8_t* frame, size_t length, uint64_t now) {
+  Request r;
+  if (!parse_acyclic(frame, length, r)) return;
+  note(r, ZR_DRIVE_BROADCAST, now);
+  if (take(lose[ZR_DRIVE_LOSE_REQUEST])) return;
+  Answer a;
+  dispatch(r, a);
+}
+
 UINT Node::acyclic_answer(uint64_t now, uint8_t* buffer, size_t size, UDINT* received) {
   if (acyc_count_ == 0 || acyc_[acyc_head_].due > now) return 20917u;
   const AcycPending& p = acyc_[acyc_head_];

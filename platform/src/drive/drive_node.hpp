@@ -71,6 +71,9 @@ class Node {
 
   // Acyclic transport with the node's controls: the answer is due later (or lost).
   void acyclic_request(const uint8_t* frame, size_t length, uint64_t now);
+  // A frame of the bus's broadcast channel: dispatched like an acyclic request (the
+  // node's loss controls apply), its answer dropped.
+  void broadcast_request(const uint8_t* frame, size_t length, uint64_t now);
   // PL_ERR_NO_DATA until an answer is due; else copies it.
   UINT acyclic_answer(uint64_t now, uint8_t* buffer, size_t size, UDINT* received);
   // One frame of the node (the cycle end of a class carrying its outputs): takes new

@@ -43,7 +43,7 @@ Interface* resolve(UDINT ident, NodeRec** nd) {
   const USINT bus = static_cast<USINT>((ident - kIdentBase) >> 8), n = static_cast<USINT>(ident & 0xFFu);
   auto it = net().ifs.find(bus);
   if (it == net().ifs.end()) return nullptr;
-  if (n != 0 && !(*nd = node(bus, n))) return nullptr;
+  if (n != 0 && n != kBroadcastNode && !(*nd = node(bus, n))) return nullptr;
   return &it->second;
 }
 
@@ -81,7 +81,8 @@ UINT builtin_action(UDINT ident, UDINT code, void* data, UDINT length) {
       int k = parse_device(name_at(data), &bus, &n);
       if (k == 0 && station_name(name_at(data), &bus, &n)) k = 2;
       if (k == 0 || bus > 255 || !net().ifs.count(static_cast<USINT>(bus))) return PL_ERR_NAME;
-      if (k == 2 && (n > 255 || !node(static_cast<USINT>(bus), static_cast<USINT>(n)))) return PL_ERR_NAME;
+      if (k == 2 && (n > 255 || (n != kBroadcastNode && !node(static_cast<USINT>(bus), static_cast<USINT>(n)))))
+        return PL_ERR_NAME;
       return put_u32(data, length, 4, ident_of(static_cast<USINT>(bus), static_cast<USINT>(k == 2 ? n : 0)));
     }
     case PL_ACT_DEV_TO_BUS_NR: {
@@ -221,6 +222,8 @@ UINT plState(UDINT ident) {
   NodeRec* nd = nullptr;
   Interface* itf = resolve(ident, &nd);
   if (!itf) return PL_STATE_UNKNOWN;
+  if (!nd && (ident & 0xFFu) == kBroadcastNode)
+    return scheduled(itf->state) | (zr_clock_now_us() < itf->bcast_busy_until ? 0x200u : 0u);
   return scheduled(nd ? nd->state : itf->state);
 }
 
@@ -279,8 +282,15 @@ UINT plAcycWrite(UDINT handle, const void* frame, UDINT length, UDINT* sent) {
   if (ch.kind == ChannelKind::Node) {
     ch.node->drive.acyclic_request(f, length, zr_clock_now_us());
   } else {
-    auto& rec = net().ifs[ch.bus].frames[ch.kind == ChannelKind::Broadcast ? 0 : 1];
+    Interface& itf = net().ifs[ch.bus];
+    auto& rec = itf.frames[ch.kind == ChannelKind::Broadcast ? 0 : 1];
     if (!zr::guarded(false, [&] { rec.emplace_back(f, f + length); return true; })) return PL_ERR_NO_MEMORY;
+    if (ch.kind == ChannelKind::Broadcast) {
+      const uint64_t now = zr_clock_now_us();
+      itf.bcast_busy_until = now + (itf.bcast_busy_set ? itf.bcast_busy_us : itf.cfg.cycle_us);
+      for (auto n = net().nodes.lower_bound(ch.bus * 256u); n != net().nodes.end() && n->first < ch.bus * 256u + 256u; ++n)
+        n->second->drive.broadcast_request(f, length, now);
+    }
   }
   if (sent) *sent = length;
   return PL_OK;
@@ -382,6 +392,14 @@ void zr_plk_refuse_open(const char* device, UINT status) {
   if (!device) return;
   std::lock_guard<std::mutex> g(lock());
   net().refused_opens[device] = status;
+}
+
+void zr_plk_set_broadcast_busy(USINT bus, UDINT busy_us) {
+  std::lock_guard<std::mutex> g(lock());
+  auto it = net().ifs.find(bus);
+  if (it == net().ifs.end()) return;
+  it->second.bcast_busy_set = true;
+  it->second.bcast_busy_us = busy_us;
 }
 
 UDINT zr_plk_frame_count(USINT bus, UDINT kind) {

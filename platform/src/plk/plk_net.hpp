@@ -21,6 +21,10 @@ struct Interface {
   StateSchedule state;
   std::vector<std::vector<uint8_t>> frames[2];  // broadcast, error output
   uint8_t mn_image[zr::drive::kImage] = {};     // the managing node's own frame (node 240)
+  // The broadcast channel is busy (plState bits 8-11 = 2) until this time after a frame.
+  uint64_t bcast_busy_until = 0;
+  bool bcast_busy_set = false;
+  UDINT bcast_busy_us = 0;                      // settable; else one cycle of the interface
 };
 
 struct NodeRec {
@@ -40,6 +44,7 @@ struct Entry {
   uint8_t* mn_image = nullptr;  // MnOutput: the interface's managing-node frame
 };
 constexpr USINT kMnNode = 240;
+constexpr USINT kBroadcastNode = 255;  // "PL<bus>/255": the identifier of the broadcast channel
 
 struct Net {
   std::map<USINT, Interface> ifs;

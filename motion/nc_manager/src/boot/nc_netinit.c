@@ -8,6 +8,7 @@
 #include "boot/nc_boot_acyc.h"
 #include "boot/nc_boot_cycpar.h"
 #include "boot/nc_orvparinit.h"
+#include "boot/nc_sysmod.h"
 #include "config/nc_initpar.h"
 #include "net/nc_net.h"
 #include "net/nc_net_if.h"
@@ -15,7 +16,8 @@
 #include "nc_util.h"
 #include <string.h>
 
-NC_BOOT_ENTRIES nc_boot_entries = {.net_CECreate_NcMod = nc_net_InitCyclic_NcMod,
+NC_BOOT_ENTRIES nc_boot_entries = {.transfer_ncsysmod = transfer_ncsysmod,
+                                   .net_CECreate_NcMod = nc_net_InitCyclic_NcMod,
                                    .OrvHwInfo_NcMod = OrvHwInfo_NcMod,
                                    .OrvHwInfo_AllNcMod = OrvHwInfo_AllNcMod,
                                    .OrvParInit_transfer_par_NcMod = OrvParInit_transfer_par_NcMod,

@@ -72,10 +72,11 @@ ZR_API void zr_drive_error(USINT bus, USINT node, UINT par_id, UINT number, UDIN
 /* The same, once, for the request of this ParID that follows `skip` others of it. */
 ZR_API void zr_drive_error_after(USINT bus, USINT node, UINT par_id, UDINT skip, UINT number, UDINT info);
 
-#define ZR_DRIVE_ACYCLIC 0u
-#define ZR_DRIVE_CYCLIC  1u
+#define ZR_DRIVE_ACYCLIC   0u
+#define ZR_DRIVE_CYCLIC    1u
+#define ZR_DRIVE_BROADCAST 2u  /* an acyclic frame of the bus's broadcast channel: never answered */
 typedef struct ZR_DRIVE_LOG {
-  USINT transport;  /* ZR_DRIVE_ACYCLIC or ZR_DRIVE_CYCLIC */
+  USINT transport;  /* ZR_DRIVE_ACYCLIC, ZR_DRIVE_CYCLIC or ZR_DRIVE_BROADCAST */
   USINT channel;
   USINT service;
   USINT sequence;

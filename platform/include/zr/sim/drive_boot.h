@@ -19,6 +19,16 @@
  * - 178 (general status, 4 bytes): bit 0 ready; bits 4 and 5 set until `par_enable_us`
  *   after the start of the operating system. Status bit 20 of every channel's cyclic
  *   frame follows `sync_us` after the start. 1054 burn status answers `burn_status`.
+ * - Download of a system module: a write of 1001 (boot loader) or 1002 (operating system)
+ *   with the module's length (4 bytes) opens a block write; 1070 carries a segment, 1071
+ *   the last (segments without an open block write go to the behaviour behind; 1072 gives
+ *   it up). 1053 burns what arrived (before the first block write it goes behind too): 1054 then answers 1 (busy) for `burn_us` and then
+ *   `burn_result` (16 done, 0 taken as 16; bit 7 set: an error), or 0x81 when fewer bytes
+ *   than the length arrived. After a burn with 16 the next software reset makes the module
+ *   the drive's own: 1001/1002, 1010, 1011 and the identification block answer its length,
+ *   the version (bytes 0 and 6 of its section 0, whose offset is the big-endian u32 at
+ *   byte 32 of the module) and its date and time (section 0 bytes 7 to 11); 1054 answers
+ *   `burn_status` again. Segments sent on the bus's broadcast channel arrive too.
  * - Every other ParID goes to the behaviour behind (1583 is stored there). 144 (4 bytes,
  *   8192 until written), 626, 189, 1179 (4 bytes) and 110 (2 bytes) are kept per channel
  *   by the operating system itself when the behaviour behind does not know them. */
@@ -45,10 +55,21 @@ typedef struct ZR_DRIVE_BOOT_CFG {
   UDINT par_enable_us;   /* 178 bits 4 and 5 after the start */
   UDINT sync_us;         /* status bit 20 after the start */
   UINT burn_status;      /* answer of 1054 */
+  UDINT burn_us;         /* a burn's duration (1054 busy meanwhile) */
+  UINT burn_result;      /* 1054 once the burn is over: 16, or with bit 7 set an error */
 } ZR_DRIVE_BOOT_CFG;
 
+/* The last block write of a system module that the drive received. */
+typedef struct ZR_DRIVE_DOWNLOAD {
+  UINT par_id;      /* 1001 or 1002, 0 none */
+  UDINT length;     /* the length that opened it */
+  UDINT received;   /* bytes the segments carried (a last segment's padding included) */
+  UDINT segments;   /* 1070 and 1071 taken, over the drive's channel or the broadcast channel */
+  UDINT burns;      /* 1053 taken */
+} ZR_DRIVE_DOWNLOAD;
+
 /* Defaults: boot state 32, drive ID 4, version 0x5092, 20 ms reset, 50 ms to parameter
- * enable, 30 ms to synchronisation. */
+ * enable, 30 ms to synchronisation, a burn of 1 s ending with 16. */
 ZR_API void zr_drive_boot_defaults(ZR_DRIVE_BOOT_CFG* cfg);
 /* Puts the boot personality in front of the node's current behaviour (0 done); on a node
  * that has one already, the new one takes its place in front of the behaviour behind. */
@@ -58,6 +79,9 @@ ZR_API UINT zr_drive_boot_on(USINT bus, USINT node, const ZR_DRIVE_BOOT_CFG* cfg
 ZR_API UINT zr_drive_boot_state(USINT bus, USINT node);
 ZR_API UDINT zr_drive_boot_resets(USINT bus, USINT node);
 ZR_API UDINT zr_drive_boot_starts(USINT bus, USINT node);
+/* The drive's last system-module block write; up to `size` bytes of what it received
+ * into `image` (may be null). 0, or PL_ERR_NAME for a node without the personality. */
+ZR_API UINT zr_drive_boot_download(USINT bus, USINT node, ZR_DRIVE_DOWNLOAD* info, void* image, UDINT size);
 
 ZR_END_C
 #endif

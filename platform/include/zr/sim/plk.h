@@ -35,7 +35,12 @@ ZR_API void zr_plk_clear_action(UDINT ident, UDINT code);
 ZR_API void zr_plk_refuse_open(const char* device, UINT status);
 
 /* Frames written to a bus's broadcast (kind 0) or error-output (kind 1) channel, oldest
- * first: count, and a copy of frame i (its length, at most `size` bytes copied). */
+ * first: count, and a copy of frame i (its length, at most `size` bytes copied). A
+ * broadcast frame also reaches every drive node of the bus as an acyclic request that is
+ * never answered (logged as ZR_DRIVE_BROADCAST, zr/sim/drive.h), and the broadcast
+ * channel's plState (identifier of "PL<bus>/255": the interface's state) has 0x200 in its
+ * bits 8 to 11 for `busy_us` after each frame (one cycle of the interface unless set). */
+ZR_API void zr_plk_set_broadcast_busy(USINT bus, UDINT busy_us);
 #define ZR_PLK_BROADCAST 0u
 #define ZR_PLK_ERROR_OUT 1u
 ZR_API UDINT zr_plk_frame_count(USINT bus, UDINT kind);
