@@ -127,9 +127,9 @@ unsigned mutrc_transfer_trace_cmd_trace_obj(MC_NC_LIST* list, NC_OBJ_ELE* te, Er
 
 /* ---- trace list ---------------------------------------------------------------------- */
 
+/* Five times the manager cycles in 100 ms that the first module keeps. */
 static uint32_t poll_reload(const MC_NC_LIST* list) {
-  const uint32_t us = list->first_module ? list->first_module->cycle_us : 0u;
-  return 5u * (100000u / (us ? us : 100000u) + 1u);
+  return list->first_module ? 5u * list->first_module->cycles_100ms : 0u;
 }
 
 unsigned rzt_cmd_mutrc_init_ncman_config(MC_NC_LIST* list, MUTRC_DATA* d, int allocate) {

@@ -43,6 +43,7 @@ struct NcMutrcFixture : ::testing::Test, NcDriveFixture {
     ASSERT_NE(x2->data, nullptr);
     std::memcpy(static_cast<char*>(x2->data) + 28, "X2", 3);
     m->channel[1].present = 1;
+    m->cycles_100ms = 100000 / m->cycle_us + 1;  // as the start-up keeps it
     uint32_t ce = 0;
     plCECreate("%QBPL1.1.32:SINT[12]", nc_cyc_par(m, 1)->req, l->cyc_task_class, &ce);
     plCECreate("%IBPL1.1.88:SINT[4]", &m->cyc_par[1].drive_status, l->cyc_task_class, &ce);

@@ -6,7 +6,7 @@
 // an NC data module of type 31 with both blocks, the trigger's last. Uploaded again as
 // CSV, the shorter block's missing rows are blank fields.
 #include "nc_boot_fixture.hpp"
-#include "config/nc_config.h"
+#include "nc_mutrc_saved.hpp"
 #include "trace/nc_mutrc.h"
 #include "zr/plk.h"
 #include "zr/sim/clock.h"
@@ -171,17 +171,12 @@ TEST_F(NcMutrcScenario, LoadStartArmTriggerPollAndUploadOverTwoDrives) {
   EXPECT_LE(d->cfg.status, 1u);
   EXPECT_EQ(d->cfg.done, 1u);
   EXPECT_NE(d->cfg.DataObjectIdent, 0u);
-  std::vector<uint8_t> b2(zr_drive_trace_length(1, 2, 0)), b1(zr_drive_trace_length(1, 1, 0));
+  const std::vector<uint8_t> b2 = drive_block(1, 2, 0), b1 = drive_block(1, 1, 0);
   ASSERT_EQ(b2.size(), 60u + 6u * 4u);
   ASSERT_EQ(b1.size(), 60u + 10u * 4u);
-  zr_drive_trace_block(1, 2, 0, b2.data(), static_cast<UDINT>(b2.size()));
-  zr_drive_trace_block(1, 1, 0, b1.data(), static_cast<UDINT>(b1.size()));
-  const uint8_t* sec = nullptr;
-  uint32_t len = 0;
-  NC_CFG_ERR_REC serr{};
-  NC_MOD_PROPS p{};
-  ASSERT_EQ(search_nc_mod(&l->zr_funct, "MTRCSAVE", 31, &serr, 2, &sec, &len, &p), 0u) << serr.nr;
-  ASSERT_GE(len, 144u + b2.size() + b1.size());
+  const std::vector<uint8_t> saved = saved_trace(l, "MTRCSAVE");
+  ASSERT_GE(saved.size(), 144u + b2.size() + b1.size());
+  const uint8_t* sec = saved.data();
   EXPECT_EQ(std::memcmp(sec, "MTrcBinDat01\0\0\0\0", 16), 0);
   EXPECT_EQ(sec[24] | sec[25] << 8, 2);
   EXPECT_STREQ(reinterpret_cast<const char*>(sec + 48), "X2");

@@ -4,7 +4,7 @@
 // them until they are done, the stop, the upload into a data module or a binary file
 // with its header and blocks, and what a failed start or upload leaves behind.
 #include "nc_mutrc_fixture.hpp"
-#include "config/nc_config.h"
+#include "nc_mutrc_saved.hpp"
 #include "link/nc_modcmd.h"
 #include "data/nc_idle_services.h"
 #include <fstream>
@@ -167,16 +167,11 @@ TEST_F(NcMutrc, StartArmsTriggersPollsAndSavesIntoADataModule) {
   EXPECT_EQ(trace_obj(0)->cmd_busy | trace_obj(1)->cmd_busy, 0u) << "both released";
   EXPECT_EQ(l->trace_start_variant, 0u);
   // the module
-  std::vector<uint8_t> b1(zr_drive_trace_length(kBus, kNode, 1)), b0(zr_drive_trace_length(kBus, kNode, 0));
-  zr_drive_trace_block(kBus, kNode, 1, b1.data(), static_cast<UDINT>(b1.size()));
-  zr_drive_trace_block(kBus, kNode, 0, b0.data(), static_cast<UDINT>(b0.size()));
+  const std::vector<uint8_t> b1 = drive_block(kBus, kNode, 1), b0 = drive_block(kBus, kNode, 0);
   ASSERT_EQ(b1.size(), 60u + 10u * 4u);
-  const uint8_t* sec = nullptr;
-  uint32_t len = 0;
-  NC_CFG_ERR_REC serr{};
-  NC_MOD_PROPS p{};
-  ASSERT_EQ(search_nc_mod(&l->zr_funct, "MTRC1", 31, &serr, 2, &sec, &len, &p), 0u) << serr.nr;
-  ASSERT_GE(len, 144u + b1.size() + b0.size());
+  const std::vector<uint8_t> saved = saved_trace(l, "MTRC1");
+  ASSERT_GE(saved.size(), 144u + b1.size() + b0.size());
+  const uint8_t* sec = saved.data();
   EXPECT_EQ(std::memcmp(sec, "MTrcBinDat01\0\0\0\0", 16), 0);
   EXPECT_EQ(nc_get16(sec, 16), 0x8000u);
   EXPECT_EQ(nc_get16(sec, 18), 144u);
@@ -350,11 +345,7 @@ TEST_F(NcMutrc, AGeneratedNameIsAValidModuleName) {
   const std::string n(d->cfg.name);
   ASSERT_EQ(n.size(), 10u);
   EXPECT_EQ(n.substr(8), "_j");
-  const uint8_t* sec = nullptr;
-  uint32_t len = 0;
-  NC_CFG_ERR_REC serr{};
-  NC_MOD_PROPS p{};
-  EXPECT_EQ(search_nc_mod(&l->zr_funct, n.c_str(), 31, &serr, 2, &sec, &len, &p), 0u);
+  EXPECT_FALSE(saved_trace(l, n.c_str()).empty());
 }
 
 }  // namespace
