@@ -48,6 +48,7 @@ std::vector<uint8_t> f32(float f) {
 struct NcXmlTable : ::testing::Test, NcBlockDriveFixture {
   std::vector<uint8_t> xfer = std::vector<uint8_t>(40, 0);
   std::vector<uint8_t> rec = std::vector<uint8_t>(64, 0);
+  bool service_done = false;
 
   void SetUp() override {
     ASSERT_TRUE(build_with_drive());
@@ -383,6 +384,62 @@ TEST_F(NcXmlTable, HighPriorityJobsEndThroughTheIdleTask) {
   EXPECT_EQ(mo2->hp_end, NC_HP_END_ENDED);
   EXPECT_EQ(reinterpret_cast<const ErrorRecord*>(data + NC_MO_HP_ERR)->Number, NC_ERR_NO_NAME);
   EXPECT_EQ(reinterpret_cast<const ErrorRecord*>(data2.data() + NC_MO_HP_ERR)->Number, 0u);
+}
+
+// A blocking service that names its module serves the queued jobs first, but each only
+// once no parallel CAM transfer of POWERLINK modules runs; modes 1 and 5 of a queued
+// transfer reach their transfers.
+TEST_F(NcXmlTable, HighPriorityJobsWaitForParallelCamTransfers) {
+  NC_OBJ_ELE* mo = &m->first_ele[6];
+  uint8_t* data = static_cast<uint8_t*>(mo->data);
+  const std::string xml = table({{86, "2", ""}});
+  install("WAITT", xml);
+  drive.values[86] = {6, 0};
+  const auto block = std::vector<uint8_t>(20, 3);
+  struct Row { uint8_t mode; uint16_t first_par; } rows[] = {{5, 86}, {1, 500}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode);
+    if (row.mode == 5) by_record("WAITT");
+    else {
+      by_record("");
+      nc_put16(xfer.data(), 4, 500);
+      nc_put16(rec.data(), 32, 1);
+      nc_put32(rec.data(), 16, adr(block.data()));
+      nc_put32(rec.data(), 12, 20);
+    }
+    xfer[0] = row.mode;
+    nc_put32(data, MO_XFER, adr(xfer.data()));
+    nc_put32(data, MO_XFER_ELE, adr(ax_ele));
+    mo->hp_state = NC_STATE_DATABLOCK;
+    mo->hp_end = NC_HP_END_HANDED;
+    const NC_IDLE_MSG msg{NC_IDLE_CODE_HPRIO_FIFO, adr(m), adr(mo), adr(data)};
+    void* slot = nullptr;
+    uint16_t next = 0;
+    ASSERT_EQ(nc_fifo_get_p_wr_data(l->idle_fifo, &slot, &next), 0u);
+    std::memcpy(slot, &msg, sizeof msg);
+    l->idle_fifo->wr = next;
+    drive.log.clear();
+    l->cam_running[1] = 1;
+    service_done = false;
+    RTK_HANDLE t = 0;
+    RtkCreateTask("svc", 10, 0x4000, [](void* a) {
+      auto* f = static_cast<NcXmlTable*>(a);
+      rzt_hprio_command_execute(f->l, f->m);
+      f->service_done = true;
+    }, this, &t);
+    zr_task_run_for(200'000);
+    EXPECT_NE(mo->hp_end, NC_HP_END_ENDED);
+    EXPECT_TRUE(drive.log.empty());
+    l->cam_running[1] = 0;
+    for (int i = 0; i < 100 && !service_done; ++i) zr_task_run_for(10'000);
+    EXPECT_TRUE(service_done);
+    EXPECT_EQ(mo->hp_end, NC_HP_END_ENDED);
+    ASSERT_FALSE(drive.log.empty());
+    EXPECT_EQ(drive.log[0].par, row.first_par == 500 ? 432u : row.first_par);
+    EXPECT_EQ(rec[5], 1);
+    EXPECT_EQ(reinterpret_cast<const ErrorRecord*>(data + NC_MO_HP_ERR)->Number, 0u);
+  }
+  EXPECT_EQ(stored("WAITT"), table({{86, "6", ""}}));
 }
 
 }  // namespace
