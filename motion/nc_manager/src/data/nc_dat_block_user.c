@@ -89,7 +89,8 @@ static unsigned entry_value(MC_NC_LIST* list, const uint8_t* e, unsigned format,
     copy_service_par_dat(list, par, src, data, n);
   } else {
     const unsigned chars = format == 1 ? 10u : 14u;
-    char text[16];
+    char text[NC_PAR_TEXT_SIZE + 1];  /* the conversion reads a whole text field */
+    memset(text, 0, sizeof text);
     memcpy(text, e + 2, chars);
     if (!memchr(text, 0, chars)) return nc_db_fail(err, NC_ERR_SEQ_TEXT_NO_NUL, index);
     if (convert_text_to_wr_dat(list, par, text, data, n)) return nc_db_fail(err, NC_ERR_SEQ_CONVERT, index);

@@ -81,4 +81,7 @@ struct NcBlockDriveFixture : NcDriveFixture {
     axb = reinterpret_cast<uint8_t*>(ax);
     return true;
   }
+  // What the test made in module memory (installed data modules among it) is given back
+  // before the process ends.
+  ~NcBlockDriveFixture() { zr_platform_reset(); }
 };
