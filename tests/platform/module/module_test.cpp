@@ -157,4 +157,5 @@ TEST_F(ModuleStore, AnInstalledImageReplacesTheModuleOfItsName) {
   UDINT unused = 0;
   ASSERT_EQ(_KV_install(kv_image("SAVED", {1}), 0, &index, &unused), 0u);
   EXPECT_EQ(zr_mo_count(), count);
+  zr_platform_reset();  // the module memory goes with the store
 }

@@ -65,7 +65,8 @@ class NcCamTask : public ::testing::Test, public NcCamFixture {
 TEST_F(NcCamTask, InstalledInTheConfiguredClassBelowItsPriority) {
   struct Row { uint8_t option; uint32_t cls; };
   for (const Row& r : std::vector<Row>{{0, l->cyc_task_class}, {3, 3}}) {
-    SetUp();  // a fresh manager for each row
+    nc_task_delete(l, &l->cam_task);  // the row before's task goes; its queue stays
+    zr_task_run_for(0);
     l->cam_option = r.option;
     ASSERT_EQ(CamTransfer_TaskInstall(l), 0u) << int(r.option);
     EXPECT_EQ(g.asked_class, r.cls);
