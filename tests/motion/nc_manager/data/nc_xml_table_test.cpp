@@ -442,4 +442,26 @@ TEST_F(NcXmlTable, HighPriorityJobsWaitForParallelCamTransfers) {
   EXPECT_EQ(stored("WAITT"), table({{86, "6", ""}}));
 }
 
+// A value longer than 6 bytes (the position pair 91 has 8) goes down as a data block of
+// its text, cut or zero-padded to the parameter's length, and comes up as the text of the
+// block read.
+TEST_F(NcXmlTable, ValuesBeyondSixBytesTravelAsDataBlocksOfTheirText) {
+  const std::string xml = table({{91, "5 0.5", ""}});
+  by_record("", &xml);
+  ASSERT_EQ(run(rzt_cmd_xml_orv_par_download), 0u) << err.Number;
+  ASSERT_EQ(drive.pars(), (std::vector<uint16_t>{91, NC_PAR_SEG_WRITE_LAST}));
+  EXPECT_EQ(drive.log[0].data, u32(8));
+  std::vector<uint8_t> text = {'5', ' ', '0', '.', '5', 0, 0, 0};
+  text.resize(NC_SEG_MAX, 0);
+  EXPECT_EQ(drive.log[1].data, text);
+
+  install("PAIRT", xml);
+  drive.log.clear();
+  drive.blocks[91] = {'7', ' ', '1', '.', '2', '5', 0, 0};
+  by_axis("PAIRT");
+  ASSERT_EQ(run(rzt_cmd_xml_orv_par_upload), 0u) << err.Number;
+  EXPECT_EQ(drive.pars(), (std::vector<uint16_t>{91, NC_PAR_SEG_READ_LAST}));
+  EXPECT_EQ(stored("PAIRT"), table({{91, "7 1.25", ""}}));
+}
+
 }  // namespace
