@@ -397,10 +397,7 @@ static int prepare(NC_MOD* mod) {
     return 0;
   }
   memset(pm, 0, sizeof *pm);
-  for (unsigned k = 0; k < NC_AXIS_CHANNELS; ++k) {
-    pm->channel[k].status_bit5 = 0xFFu;
-    pm->channel[k].err = mod->empty_err;
-  }
+  for (unsigned k = 0; k < NC_AXIS_CHANNELS; ++k) pm->channel[k].err = mod->empty_err;
   return 1;
 }
 

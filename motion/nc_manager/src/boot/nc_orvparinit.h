@@ -64,7 +64,7 @@ typedef struct NC_ORVPAR_CHANNEL {
   NC_OBJ_ELE* ele;             /* the element whose object type the requests carry */
   NC_OBJ_ELE* err_ele;         /* the object that takes the errors */
   uint8_t ele_index;           /* element of the module being looked at */
-  uint8_t status_bit5;         /* last bit 5 of the status, 0xFF unknown */
+  uint8_t status_bit5;         /* bit 5 of the status last read (clear at the start) */
   int16_t table_index;         /* of the current table in its object's list, from 0 */
   char table[48];              /* the current table's name */
   const char* list_pos;        /* read position in the comma-separated table list */

@@ -173,6 +173,7 @@ TEST_F(NcOrvParInit, ConfigurationListThenTheTablesAfterTheStatus) {
   EXPECT_EQ(all[4].par_id, kStatus) << "the status is read before the table";
   EXPECT_EQ(all[4].service, 0u);
   EXPECT_TRUE(errors(ax_ele).empty());
+  EXPECT_TRUE(events(kStatus).empty()) << "a status whose bit 5 stays clear is not traced";
   EXPECT_EQ(state(0).state, NC_OPI_DONE);
   EXPECT_EQ(state(0).source, NC_OPI_SRC_DONE);
 }
@@ -281,7 +282,7 @@ TEST_F(NcOrvParInit, StatusBit5HeldDelaysTheTableThenInformation) {
   const ErrorRecord* i = find(ax_ele, NC_INF_ENCODER_INIT);
   ASSERT_NE(i, nullptr);
   EXPECT_TRUE(i->Info & 0x20u) << "the status word";
-  EXPECT_EQ(events(kStatus).size(), 1u) << "bit 5 traced once, when first seen";
+  EXPECT_EQ(events(kStatus).size(), 1u) << "bit 5 traced once, when it was found set";
 }
 
 TEST_F(NcOrvParInit, ChannelStopsWhenTheDriveFallsSilentAndTheErrorGoesToTheObject) {
