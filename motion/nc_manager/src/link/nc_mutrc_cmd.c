@@ -79,7 +79,9 @@ static void trace_command(MC_NC_LIST* l, NC_OBJ_ELE* e, uint8_t* d) {
   if (!(d[MUTRC_REQUEST] & MUTRC_REQ_POLL) && l->active_trace == e->own_index + 1u) {
     l->active_trace = 0;
     l->trace_stop_request = 0;
-    if (d == l->multi_trace_data && l->trace2_data) ((uint8_t*)l->trace2_data)[MT_TRACE_STATE] = 0;
+    /* The diagnostics object's trace ended: the application's object is no longer held
+     * at 21 (the other object traces). */
+    if (d == l->trace2_data && l->multi_trace_data) ((uint8_t*)l->multi_trace_data)[MT_TRACE_STATE] = 0;
   }
   release(e, d);
 }

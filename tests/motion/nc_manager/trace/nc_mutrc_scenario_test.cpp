@@ -4,9 +4,11 @@
 // to X2's drive trace object, then 280 to the trigger's, the cycle arms and triggers them
 // through the frames, the status poll reads 129 until both are done, and the upload makes
 // an NC data module of type 31 with both blocks, the trigger's last. Uploaded again as
-// CSV, the shorter block's missing rows are blank fields.
+// CSV, the shorter block's missing rows are blank fields. The diagnostics pages' own trace
+// runs over the same drives.
 #include "nc_boot_fixture.hpp"
 #include "nc_mutrc_saved.hpp"
+#include "diag/nc_diag.h"
 #include "trace/nc_mutrc.h"
 #include "zr/plk.h"
 #include "zr/sim/clock.h"
@@ -16,6 +18,7 @@
 #include "zr/sim/file.h"
 #include "zr/sim/plk.h"
 #include "zr/sim/task.h"
+#include "zr/sm.h"
 #include <stdlib.h>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +207,66 @@ TEST_F(NcMutrcScenario, LoadStartArmTriggerPollAndUploadOverTwoDrives) {
       EXPECT_EQ(s.compare(0, 16, blank + "," + blank + ","), 0) << "X2's block ended: blank time and value";
     }
   }
+}
+
+// The diagnostics pages' own trace over the same drives: the tool makes a configuration
+// module from .mtc text (action 6), loads it (7) and starts it (8); while it runs the
+// pages report it as their own (status 1) and refuse a second start (32746), the
+// application's object shows 21, and the start that saves ends in a binary data module
+// whose generated name carries the key "_j".
+TEST_F(NcMutrcScenario, ThePagesOwnTraceSavesIntoAGeneratedModule) {
+  using Frame = unsigned short (*)(uint32_t, uint32_t, void*);
+  UDINT adr = 0;
+  ASSERT_EQ(ncalloc(0x8FFF, 0xFFFF, 0xFFFF, 0xE000, &adr), 0u);
+  const Frame frame = reinterpret_cast<Frame>(static_cast<uintptr_t>(adr));
+  struct Answer {
+    int32_t status;
+    std::string text, errors;
+  };
+  auto ask = [&](uint32_t act, const std::string& input = "") {
+    TQB_REQUEST req{};
+    req.input = input.empty() ? nullptr : input.data();
+    req.input_len = static_cast<uint32_t>(input.size());
+    EXPECT_EQ(frame(0, act, &req), 0u);
+    run_until([&] { return req.status != 1; }, 1000);
+    return Answer{req.status, req.answer ? std::string(req.answer, req.answer_len) : std::string(),
+                  req.errors ? std::string(req.errors, req.errors_len) : std::string()};
+  };
+  const std::string text = kMtc;
+  char* block = static_cast<char*>(SM_malloc(1, static_cast<UDINT>(text.size())));
+  std::memcpy(block, text.data(), text.size());
+  const Answer made = ask(6, "<TQB_Motion_CreateParTraceConfig FileName=\"d.mtc\" KvModName=\"dcfg\" DataLen=\"" +
+                                 std::to_string(text.size()) + "\" DataAddress=\"" +
+                                 std::to_string(reinterpret_cast<uintptr_t>(block)) + "\" />");
+  SM_free(block);
+  ASSERT_EQ(made.status, 0) << made.errors;
+  const Answer loaded = ask(7, "<TQB_Motion_LoadParTraceConfig KvModName=\"dcfg\" />");
+  ASSERT_EQ(loaded.status, 0) << loaded.errors;
+  auto* own = static_cast<MUTRC_DATA*>(l->trace2_data);
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(own->cfg.TriggerEvent, 44u);
+  const Answer started = ask(8);
+  ASSERT_EQ(started.status, 0) << started.errors;
+  ASSERT_NE(l->active_trace, 0u);
+  EXPECT_EQ(l->active_trace, own->element->own_index + 1u);
+  EXPECT_EQ(d->cfg.status, MUTRC_STATUS_OTHER) << "the application's object while the pages trace";
+  ASSERT_EQ(ask(2).status, 0);
+  EXPECT_NE(ask(12).text.find("ParTraceStatus=\"1\" ParTraceKvModName=\"dcfg\""), std::string::npos);
+  const Answer again = ask(8);
+  EXPECT_EQ(again.status, -1);
+  EXPECT_NE(again.errors.find("Number=\"32746\""), std::string::npos) << again.errors;
+  ASSERT_TRUE(run_until([&] { return !l->active_trace && !(own->element->cmd_pending & 1u); }));
+  EXPECT_EQ(own->cfg.done, 1u) << own->job_err.Number;
+  EXPECT_EQ(own->cfg.error, 0u);
+  EXPECT_EQ(d->cfg.status, 0u) << "the application's object no longer held at 21 once the pages' trace ended";
+  const std::string name(own->cfg.name, strnlen(own->cfg.name, sizeof own->cfg.name));
+  ASSERT_EQ(name.size(), 10u) << name;
+  EXPECT_EQ(name.substr(8), "_j");
+  const std::vector<uint8_t> saved = saved_trace(l, name.c_str());
+  ASSERT_GE(saved.size(), 48u) << name;
+  EXPECT_EQ(std::memcmp(saved.data(), "MTrcBinDat01", 12), 0);
+  const Answer info = ask(10);
+  EXPECT_EQ(info.text, "<TQB_Motion_ParTraceInfo KvModName=\"dcfg\" TraceStatus=\"0\" TraceError=\"0\"></TQB_Motion_ParTraceInfo>");
 }
 
 }  // namespace
