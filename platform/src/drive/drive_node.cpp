@@ -193,13 +193,18 @@ bool Node::take(UDINT& counter) {
   return true;
 }
 
-void Node::acyclic_request(const uint8_t* frame, size_t length, uint64_t now) {
+bool Node::receive(const uint8_t* frame, size_t length, uint8_t transport, uint64_t now, Answer& a) {
   Request r;
-  if (!parse_acyclic(frame, length, r)) return;
-  note(r, ZR_DRIVE_ACYCLIC, now);
-  if (take(lose[ZR_DRIVE_LOSE_REQUEST])) return;
-  Answer a;
+  if (!parse_acyclic(frame, length, r)) return false;
+  note(r, transport, now);
+  if (take(lose[ZR_DRIVE_LOSE_REQUEST])) return false;
   dispatch(r, a);
+  return true;
+}
+
+void Node::acyclic_request(const uint8_t* frame, size_t length, uint64_t now) {
+  Answer a;
+  if (!receive(frame, length, ZR_DRIVE_ACYCLIC, now, a)) return;
   if (take(lose[ZR_DRIVE_LOSE_ANSWER])) return;
   if (acyc_count_ == acyc_.size()) return;  // the drive's queue is full: the answer is lost
   AcycPending& p = acyc_[(acyc_head_ + acyc_count_++) % acyc_.size()];
@@ -209,12 +214,8 @@ void Node::acyclic_request(const uint8_t* frame, size_t length, uint64_t now) {
 }
 
 void Node::broadcast_request(const uint8_t* frame, size_t length, uint64_t now) {
-  Request r;
-  if (!parse_acyclic(frame, length, r)) return;
-  note(r, ZR_DRIVE_BROADCAST, now);
-  if (take(lose[ZR_DRIVE_LOSE_REQUEST])) return;
   Answer a;
-  dispatch(r, a);
+  receive(frame, length, ZR_DRIVE_BROADCAST, now, a);
 }
 
 UINT Node::acyclic_answer(uint64_t now, uint8_t* buffer, size_t size, UDINT* received) {

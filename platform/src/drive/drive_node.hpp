@@ -102,6 +102,8 @@ class Node {
 
  private:
   void note(const Request& r, uint8_t transport, uint64_t now);
+  // An acyclic frame taken (logged, perhaps lost) and dispatched: false when dropped.
+  bool receive(const uint8_t* frame, size_t length, uint8_t transport, uint64_t now, Answer& a);
   bool take(UDINT& counter);
   struct AcycPending { uint64_t due; size_t length; uint8_t frame[ZR_DRIVE_DATA_MAX + 4]; };
   std::array<AcycPending, 8> acyc_{};

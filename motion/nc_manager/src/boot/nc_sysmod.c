@@ -12,6 +12,7 @@
 #include "nc_util.h"
 #include "net/nc_net.h"
 #include "zr/plk.h"
+#include "zr/task.h"
 #include "zr/sm.h"
 #include "zr/syslog.h"
 #include <stdio.h>
@@ -604,15 +605,34 @@ unsigned ncsys_dl_broadcast_next_requ_ok_PlkIf(MC_NC_LIST* list, NC_SYSMOD_BCAST
   return (bc->flags & (NC_BC_LAST_OK | NC_BC_FREE | NC_BC_FREE_OK)) == (NC_BC_LAST_OK | NC_BC_FREE | NC_BC_FREE_OK);
 }
 
+/* How long an interface that is not ready may still have to wait: until the pacing's
+ * times have passed, or one pacing step while its channel is busy. */
+static uint32_t pacing_left_us(MC_NC_LIST* list, const NC_SYSMOD_BCAST* bc) {
+  const uint32_t t = bc->cycle_us < 400u ? 400u : bc->cycle_us;
+  if (!(bc->flags & NC_BC_FREE)) return t < 800u ? t : 400u;
+  if (bc->cycle_us >= 800u) return 0;
+  const uint32_t now = now_us(list);
+  const uint32_t since_last = now - bc->last_us, since_free = now - bc->free_us;
+  const uint32_t a = since_last < 2u * t ? 2u * t - since_last : 0u;
+  const uint32_t b = since_free < t ? t - since_free : 0u;
+  return a > b ? a : b;
+}
+
 void ncsys_dl_broadcast_wait_next_requ_ok_AllPlkIf(MC_NC_LIST* list) {
   for (;;) {
     unsigned all = 1;
+    uint32_t wait = 0xFFFFFFFFu;
     for (unsigned i = 0; i < list->plk_count; ++i) {
       NC_SYSMOD_BCAST* bc = nc_sysmod_bcast(list, i);
-      if (bc->in_use && !ncsys_dl_broadcast_next_requ_ok_PlkIf(list, bc)) all = 0;
+      if (!bc->in_use || ncsys_dl_broadcast_next_requ_ok_PlkIf(list, bc)) continue;
+      all = 0;
+      const uint32_t left = pacing_left_us(list, bc);
+      if (left < wait) wait = left;
     }
     if (all) return;
-    nc_wait_ticks(0);  /* yields the processor */
+    /* The processor is given up until the earliest moment an interface can be ready (a
+     * zero sleep when that is now). */
+    RtkSleepTaskUsec(wait);
   }
 }
 

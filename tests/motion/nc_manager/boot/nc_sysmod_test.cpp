@@ -166,6 +166,7 @@ TEST_F(NcSysmod, CasesOfOneDrive) {
       ASSERT_EQ(zrtest::install_sysmod("orv10bsl", zrtest::sysmod_image(bsl)), 0u);
     }
     zr_syslog_clear();
+    nc_boot(m)->dl.err.Number = NC_ERR_DL_BURN_CMD;  // left by an earlier transfer: fails nothing now
     ErrorRecord err{};
     const unsigned r = run(&err);
     EXPECT_EQ(r, row.number ? 1u : 0u);
@@ -363,11 +364,17 @@ TEST_F(NcSysmodBasis, OperatingSystemByBroadcastUnlessADriveCannotTakeIt) {
       EXPECT_EQ(d.segments, 4u);
       EXPECT_TRUE(std::equal(image.begin(), image.end(), got.begin()));
       UDINT by_broadcast = 0;
+      std::vector<uint64_t> sent_at;
       for (UDINT i = 0; i < zr_drive_log_count(kBus, x->node); ++i) {
         ZR_DRIVE_LOG g{};
-        if (zr_drive_log_get(kBus, x->node, i, &g) && g.transport == ZR_DRIVE_BROADCAST) ++by_broadcast;
+        if (zr_drive_log_get(kBus, x->node, i, &g) && g.transport == ZR_DRIVE_BROADCAST) {
+          ++by_broadcast;
+          sent_at.push_back(g.time_us);
+        }
       }
       EXPECT_EQ(by_broadcast, broadcast ? 3u : 0u);
+      for (size_t i = 1; i < sent_at.size(); ++i)
+        EXPECT_GE(sent_at[i] - sent_at[i - 1], 1000u) << "a broadcast only once the channel is free again";
     }
     TearDown();
   }
