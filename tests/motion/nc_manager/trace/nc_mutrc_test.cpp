@@ -331,6 +331,23 @@ TEST_F(NcMutrc, UploadTargetsAndTheirErrors) {
   EXPECT_EQ(f.compare(0, 12, "MTrcBinDat01"), 0);
   EXPECT_EQ(f.compare(48, 3, std::string("X2\0", 3)), 0);
   EXPECT_EQ(std::memcmp(f.data() + 96, big.data(), big.size()), 0);
+  // a block whose first channel's object has no name is named by interface, node and axis
+  NC_OBJ_ELE* third = nullptr;
+  for (unsigned i = 0; i < NC_ELE_PER_MODULE; ++i)
+    if (m->first_ele[i].obj_type == NC_OBJ_AXIS && m->first_ele[i].index == 2) third = &m->first_ele[i];
+  ASSERT_NE(third, nullptr);
+  static_cast<char*>(third->data)[28] = 0;
+  m->channel[2].present = 1;
+  channel(0, third->data, 7);
+  ASSERT_EQ(zr_drive_trace_set_block(kBus, kNode, 2, big.data(), static_cast<UDINT>(big.size())), 0u);
+  storage(1, "BIN2");
+  std::memset(&d->job_err, 0, sizeof d->job_err);
+  in_task([&] { rzt_cmd_mutrc_upload(l, d, 1); });
+  ASSERT_EQ(d->job_err.Number, 0u);
+  std::ifstream in2(dir + "/BIN2.bin", std::ios::binary);
+  const std::string f2((std::istreambuf_iterator<char>(in2)), {});
+  ASSERT_GE(f2.size(), 96u);
+  EXPECT_STREQ(f2.c_str() + 48, "IF1.ST1_Axis3");
 }
 
 // A generated module name takes a key that packed module names allow.
