@@ -135,6 +135,9 @@ void nc_hxr_sections(MC_NC_LIST* list, NC_HXR_SECTIONS* s) {
 void nc_hxr_move_start_functions(MC_NC_LIST* list, const NC_HXR_SECTIONS* s) {
   HXR_NcCfg* r1 = &list->hxr[0];
   if (!s->exists[0] || !s->exists[1] || !r1->start_fn) return;
+  /* one module's section 1 unknown and the other's known would make an address that is
+   * then called; neither known (modules without sections) moves nothing */
+  if ((s->sec1[0] == 0) != (s->sec1[1] == 0)) return;
   const uint32_t start = (uint32_t)(uintptr_t)r1->start_fn;
   if (start > s->sec1[1] && start < s->sec2[1]) r1->start_fn = (void*)(uintptr_t)(start - s->sec1[1] + s->sec1[0]);
   if (list->hxr[1].if_count)

@@ -46,7 +46,8 @@ typedef struct NC_HXR_SECTIONS {
 void nc_hxr_sections(MC_NC_LIST* list, NC_HXR_SECTIONS* s);
 /* A start function that the copy entered into the first record (its address strictly
  * between the copy's sections 1 and 2) moves into the original by the difference of their
- * sections 1; the second record, when in use, gets the corresponding address in the copy. */
+ * sections 1; the second record, when in use, gets the corresponding address in the copy.
+ * Nothing moves while only one of the two modules' section 1 addresses is known. */
 void nc_hxr_move_start_functions(MC_NC_LIST* list, const NC_HXR_SECTIONS* s);
 /* Steps 3.5 to 3.7: both HXR records' task-class data, interfaces and start, and their
  * nodes' system-module data (drive ID 128). */

@@ -312,17 +312,20 @@ TEST(NcHxrStartFunctions, TheCopysStartFunctionMovesIntoTheOriginal) {
   struct Row {
     const char* what;
     uint8_t exists0, exists1;
+    uint32_t sec1_original, sec1_copy;
     uint32_t start;
     bool second;
     uint32_t first_after, second_after;
   };
-  // "orv10hxr" sections 1, 2 at 0x1000, 0x2000; the copy's at 0x8000, 0x9000
+  // "orv10hxr" sections 1, 2 at 0x1000, 0x2000; the copy's at 0x8000, 0x9000 (0: unknown)
   const Row rows[] = {
-      {"entered by the copy", 1, 1, 0x8010, true, 0x1010, 0x8010},
-      {"the original's own", 1, 1, 0x1010, true, 0x1010, 0x8010},
-      {"at the copy's section 1", 1, 1, 0x8000, false, 0x8000, 0},
-      {"second record not in use", 1, 1, 0x8010, false, 0x1010, 0},
-      {"no copy loaded", 1, 0, 0x8010, true, 0x8010, 0},
+      {"entered by the copy", 1, 1, 0x1000, 0x8000, 0x8010, true, 0x1010, 0x8010},
+      {"the original's own", 1, 1, 0x1000, 0x8000, 0x1010, true, 0x1010, 0x8010},
+      {"at the copy's section 1", 1, 1, 0x1000, 0x8000, 0x8000, false, 0x8000, 0},
+      {"second record not in use", 1, 1, 0x1000, 0x8000, 0x8010, false, 0x1010, 0},
+      {"no copy loaded", 1, 0, 0x1000, 0x8000, 0x8010, true, 0x8010, 0},
+      {"the original's section unreadable", 1, 1, 0, 0x8000, 0x8010, true, 0x8010, 0},
+      {"modules without sections", 1, 1, 0, 0, 0x4321, true, 0x4321, 0x4321},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -331,7 +334,7 @@ TEST(NcHxrStartFunctions, TheCopysStartFunctionMovesIntoTheOriginal) {
     l->hxr[0].if_count = 1;
     l->hxr[1].if_count = row.second ? 1 : 0;
     l->hxr[0].start_fn = reinterpret_cast<void*>(static_cast<uintptr_t>(row.start));
-    const NC_HXR_SECTIONS s{{row.exists0, row.exists1}, {0x1000, 0x8000}, {0x2000, 0x9000}};
+    const NC_HXR_SECTIONS s{{row.exists0, row.exists1}, {row.sec1_original, row.sec1_copy}, {0x2000, 0x9000}};
     nc_hxr_move_start_functions(l.get(), &s);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(l->hxr[0].start_fn), row.first_after);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(l->hxr[1].start_fn), row.second_after);
