@@ -13,6 +13,9 @@
 #include <string.h>
 
 #define EV_EXT_COUPLING 65447u
+#define EV_TASK_CLASS   65486u
+#define EV_CYCLE_TIME   65485u
+#define EV_CYCLE_MAX    65484u
 
 ORV10_STATIC_ASSERT(NC_HXR_LINK_OFS >= NC_MOD_DRIVE_INFO + NC_MOD_DRIVE_INFO_SIZE &&
                         NC_HXR_LINK_OFS + NC_AXIS_CHANNELS * sizeof(NC_HXR_LINK) <= sizeof(NC_MOD),
@@ -170,6 +173,12 @@ void HXR_IF_Init(MC_NC_LIST* l, unsigned coupling_index, HXR_NcCfg* rec, HxrIfCf
     NC_HXR_LINK* link = nc_hxr_link(m, 0);
     if (link->node) hw_pv_name(m, link->node);
     nc_virt_node_connect(m, 0, link->node, &t, c);
+  }
+  if (first && l->hxr_task.task_class) {
+    /* the extra HXR task's class data */
+    write_info_net_trace(first, 0, 0, EV_TASK_CLASS, rec->task_class, 0, 0);
+    write_info_net_trace(first, 0, 0, EV_CYCLE_TIME, (uint16_t)rec->cycle_us, (uint16_t)(rec->cycle_us >> 16), 0);
+    write_info_net_trace(first, 0, 0, EV_CYCLE_MAX, (uint16_t)rec->tolerance_us, (uint16_t)(rec->tolerance_us >> 16), 0);
   }
   const NC_CFG_HXR_IF* cif = (const NC_CFG_HXR_IF*)l->hxr_if_records;
   nc_virt_if_finish(l, c, first, cif && entry->if_index < l->hxr_count ? cif[entry->if_index].ext_coupling : 0, &t,

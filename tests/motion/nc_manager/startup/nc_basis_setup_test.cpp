@@ -401,6 +401,13 @@ TEST_F(NcBasisSetup, SecondRecordAloneGetsItsExtraTask) {
   zr_taskclass_step(1);
   EXPECT_EQ(*cycles, before + 1) << "class 1's cycle runs the second record's function";
   EXPECT_EQ(nc_boot(l->first_module)->drive_id, NC_DRIVE_ID_HXR);
+  // connecting the interface traced the extra task's class, cycle time and tolerance
+  const auto classes = global_events(l, 65486);
+  ASSERT_GE(classes.size(), 2u) << "the manager's in the first run's entries, then the extra task's";
+  EXPECT_EQ(classes[0][0], 2u);
+  EXPECT_EQ(classes[1][0], 1u);
+  EXPECT_EQ(u32(global_events(l, 65485)[1]), l->hxr[1].cycle_us);
+  EXPECT_EQ(u32(global_events(l, 65484)[1]), 0u);
 }
 
 TEST_F(NcBasisSetup, ExtraHxrTaskWithoutItsTimeStampEntry) {
