@@ -2,7 +2,8 @@
 // ("IF1" on bus 1, nodes 1 to n, an axis "X<node>" on channel 0 of each), with the
 // critical sections the drive services take and each module's acyclic channel opened.
 // `per_node` readies each simulated node before the list is built (its personality or
-// behaviour); each module has one present channel and a 10 ms cycle.
+// behaviour); each module has one present channel and a 10 ms cycle. wire_frames gives
+// the nodes their cyclic frames.
 #pragma once
 #include <cstdio>
 #include <cstring>
@@ -57,6 +58,24 @@ struct NcBenchDrives {
       plAcycOpen(dev, 2, &h);
       nc_acyc(m)->handle = h;
       nc_acyc(m)->timeout = 30;
+    }
+  }
+
+  // The nodes' frames in the manager's task class: channel 0's parameter request out,
+  // its answer, the frame counter and the status word in.
+  void wire_frames() {
+    for (NC_MOD* m = l->first_module; m; m = m->next) {
+      char dev[24];
+      uint32_t ce = 0;
+      NC_CYC_PAR_REQ* req = nc_cyc_par(m, 0);
+      std::snprintf(dev, sizeof dev, "%%QBPL%u.%u.0:SINT[12]", kBus, m->node);
+      plCECreate(dev, req->req, l->cyc_task_class, &ce);
+      std::snprintf(dev, sizeof dev, "%%IBPL%u.%u.0:SINT[12]", kBus, m->node);
+      plCECreate(dev, req->resp, l->cyc_task_class, &ce);
+      std::snprintf(dev, sizeof dev, "%%IDPL%u.%u.NETTIME", kBus, m->node);
+      plCECreate(dev, &m->frame_counter, l->cyc_task_class, &ce);
+      std::snprintf(dev, sizeof dev, "%%IBPL%u.%u.12:SINT[4]", kBus, m->node);
+      plCECreate(dev, &m->cyc_par[0].drive_status, l->cyc_task_class, &ce);
     }
   }
 };

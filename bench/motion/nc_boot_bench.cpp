@@ -21,20 +21,7 @@ namespace {
 struct BootedDrives : NcBenchDrives {
   explicit BootedDrives(unsigned drives)
       : NcBenchDrives(drives, [](USINT node) { zr_drive_boot_on(kBus, node, nullptr); }) {
-    for (NC_MOD* m = l->first_module; m; m = m->next) {
-      char dev[24];
-      uint32_t ce = 0;
-      // the node's frames: its channel 0 request out, the frame counter and status word in
-      NC_CYC_PAR_REQ* req = nc_cyc_par(m, 0);
-      std::snprintf(dev, sizeof dev, "%%QBPL%u.%u.0:SINT[12]", kBus, m->node);
-      plCECreate(dev, req->req, l->cyc_task_class, &ce);
-      std::snprintf(dev, sizeof dev, "%%IBPL%u.%u.0:SINT[12]", kBus, m->node);
-      plCECreate(dev, req->resp, l->cyc_task_class, &ce);
-      std::snprintf(dev, sizeof dev, "%%IDPL%u.%u.NETTIME", kBus, m->node);
-      plCECreate(dev, &m->frame_counter, l->cyc_task_class, &ce);
-      std::snprintf(dev, sizeof dev, "%%IBPL%u.%u.12:SINT[4]", kBus, m->node);
-      plCECreate(dev, &m->cyc_par[0].drive_status, l->cyc_task_class, &ce);
-    }
+    wire_frames();
     zr_task_run_for(50'000);
   }
   // The run in a task of the idle task's priority; its simulated time in us.

@@ -1,10 +1,10 @@
 // The drive hardware information of the basis initialisation (OrvHwInfo_AllNcMod) for 64
 // simulated drives against its floor, the same reading of one drive, in the same run:
 // each drive a power stage and its motor on one channel, an order text and a motor data
-// block read in segments, each acyclic request answered two milliseconds after it
-// left. Reports the simulated time of each ("sim_ms", "floor_ms"),
-// x_floor = sim_ms / floor_ms (1 when the drives were read wholly side by side, 64 when
-// one after the other), the acyclic requests per drive and the host time per drive.
+// block read in segments over the drive's cyclic parameter channel. Reports the simulated
+// time of each ("sim_ms", "floor_ms"), x_floor = sim_ms / floor_ms (1 when the drives are
+// read wholly side by side, 64 when one after the other), the requests per drive and the
+// host time per drive.
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr UDINT kAnswerUs = 2000;  // a drive answers an acyclic request two network cycles later
 
 // A drive that identifies itself: product values per ParID, the order text (18 bytes)
 // and the motor data block (48 bytes) in 6-byte segments.
@@ -74,12 +73,12 @@ struct HwDrives {
 struct Drives : HwDrives, NcBenchDrives {
   explicit Drives(unsigned n) : NcBenchDrives(n, [this](USINT node) { identify(node); }) {
     for (NC_MOD* m = l->first_module; m; m = m->next) nc_boot(m)->drive_id = 5;
+    wire_frames();
     zr_task_run_for(10'000);
   }
   void identify(USINT node) {
     behaviour[node] = ZR_DRIVE_BEHAVIOUR{&HwDrive::read, &HwDrive::write, nullptr, &drive[node]};
     zr_drive_set_behaviour(kBus, node, &behaviour[node]);
-    zr_drive_set_latency(kBus, node, kAnswerUs, 0);
   }
   // The reading in a task of the idle task's priority; its simulated time in us.
   uint64_t run() {

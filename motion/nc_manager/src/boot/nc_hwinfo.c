@@ -4,15 +4,18 @@
 #include "boot/nc_hwinfo.h"
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_acyc.h"
+#include "boot/nc_boot_cycpar.h"
 #include "config/nc_config.h"
 #include "config/nc_config_summary.h"
 #include "nc_errrec.h"
+#include "nc_list_init.h"
 #include "nc_trace.h"
 #include "nc_util.h"
 #include "net/nc_net.h"
 #include "startup/nc_startup.h"
 #include "zr/plk.h"
 #include "zr/syslog.h"
+#include "zr/task.h"
 #include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -48,73 +51,92 @@ static void set_text(char* dst, size_t n, const char* src) {
 
 static void log_err(const char* text) { ER_write_string(NC_LOG_ERR, 0, 1, text); }
 
-/* ---- requests ---- */
+/* ---- the component's list (OrvHwInfo_InitPar) ---- */
 
-static unsigned read_into(NC_MOD* mod, uint16_t par_id, uint8_t type, uint8_t ch, uint16_t len, void* out) {
-  if (acyc_requ_wait_resp(mod, &mod->net_err, par_id, 0, 0, len, type, ch, 3) != 0) return 1;
-  const unsigned got = nc_boot_answer_len(mod);
-  memcpy(out, nc_acyc(mod)->resp + 4, got < len ? got : len);
-  return 0;
+static void add_read(NC_CYCPAR_LIST* l, uint16_t par_id, uint8_t length) {
+  nc_cycpar_add(l, par_id, 0, length, 0, 0);
 }
 
-static unsigned write_u16(NC_MOD* mod, uint16_t par_id, uint16_t value) {
-  NC_ACYC_CHANNEL* a = nc_acyc(mod);
-  memcpy(a->req + 4, &value, 2);
-  return acyc_requ_wait_resp(mod, &mod->net_err, par_id, 1, 2, 6, 0, 0, 3);
+static void add_write16(NC_CYCPAR_LIST* l, uint16_t par_id, uint16_t value) {
+  NC_CYCPAR_ENTRY* e = nc_cycpar_add(l, par_id, 1, 2, 0, 0);
+  if (e) memcpy(e->data, &value, 2);
 }
 
-static unsigned write_empty(NC_MOD* mod, uint16_t par_id) {
-  return acyc_requ_wait_resp(mod, &mod->net_err, par_id, 1, 0, 6, 0, 0, 3);
+/* The order text: ParID 1171, three segments of 6 bytes, then the read aborted. */
+static void add_order_text(NC_CYCPAR_LIST* l) {
+  add_read(l, NC_PAR_ORDER_TEXT, 4);
+  for (unsigned i = 0; i < 3; ++i) add_read(l, NC_PAR_SEG_READ, 6);
+  nc_cycpar_add(l, NC_PAR_READ_ABORT, 1, 0, 0, 0);
 }
 
-/* The order text: ParID 1171, then three segments of 6 bytes, then the read aborted. */
-static unsigned read_order_text(NC_MOD* mod, HW_COMP* c) {
-  uint8_t len[4] = {0};
-  if (read_into(mod, NC_PAR_ORDER_TEXT, 0, 0, 4, len)) return 1;
-  for (unsigned i = 0; i < 3; ++i)
-    if (read_into(mod, NC_PAR_SEG_READ, 0, 0, 6, c->order + 6 * i)) return 1;
-  return write_empty(mod, NC_PAR_READ_ABORT);
-}
-
-/* The component's list (OrvHwInfo_InitPar and the transfer): 0, or 1 with the error in the
- * module's network error record. */
-static unsigned transfer(NC_MOD* mod, NC_HWINFO_MOD* h, HW_COMP* c) {
+/* The requests of the current component, into the module's boot parameter list; each
+ * read's value lands in its entry. A card's status other than 3 ends the list there. */
+static void init_par(NC_MOD* mod, const NC_HWINFO_MOD* h, NC_CYCPAR_LIST* l) {
   const uint8_t id = nc_boot(mod)->drive_id;
-  memset(c, 0, sizeof *c);
+  nc_cycpar_clear(l);
+  if (h->component == COMP_MOTOR) {
+    nc_cycpar_add(l, NC_PAR_MOTOR_HW_DATA, 0, 4, 1, h->motor);
+    for (unsigned i = 0; i < 8; ++i) nc_cycpar_add(l, i < 7 ? NC_PAR_SEG_READ : NC_PAR_SEG_READ_LAST, 0, 6, 1, h->motor);
+    return;
+  }
   if (h->component == COMP_DRIVE) {
-    if (is_hxr_node(mod)) {
-      c->product_type = id;
-      h->stages = 1;
-      return 0;
+    add_write16(l, NC_PAR_FB_ID, 0);
+    add_read(l, NC_PAR_FB_PRODUCT_TYPE, 4);
+    add_read(l, NC_PAR_POWER_STAGES, 1);
+    add_read(l, NC_PAR_SLOTS, 1);
+    add_read(l, NC_PAR_FB_END_DATE, 4);
+  } else {
+    add_write16(l, NC_PAR_FB_ID, (uint16_t)(h->slot + 2u));
+    add_read(l, NC_PAR_FB_PRODUCT_TYPE, 4);
+    NC_CYCPAR_ENTRY* e = nc_cycpar_add(l, NC_PAR_FB_STATUS, 0, 4, 0, 0);
+    if (e) {
+      const uint32_t plugged = NC_HW_STATUS_PLUGGED;
+      memcpy(e->cmp, &plugged, 4);
+      e->compare = 1;
     }
-    if (write_u16(mod, NC_PAR_FB_ID, 0) || read_into(mod, NC_PAR_FB_PRODUCT_TYPE, 0, 0, 4, &c->product_type) ||
-        read_into(mod, NC_PAR_POWER_STAGES, 0, 0, 1, &h->stages) ||
-        read_into(mod, NC_PAR_SLOTS, 0, 0, 1, &h->slots) ||
-        read_into(mod, NC_PAR_FB_END_DATE, 0, 0, 4, &c->end_date) ||
-        read_into(mod, NC_PAR_FB_PRODUCT_CODE, 0, 0, 4, &c->product_code) ||
-        read_into(mod, NC_PAR_FB_SERIAL, 0, 0, 4, &c->serial) ||
-        read_into(mod, NC_PAR_FB_HW_REV, 0, 0, 4, &c->hw_rev))
-      return 1;
-    return id == 1 ? 0 : read_order_text(mod, c);
   }
-  if (h->component == COMP_CARD) {
-    if (write_u16(mod, NC_PAR_FB_ID, (uint16_t)(h->slot + 2u)) ||
-        read_into(mod, NC_PAR_FB_PRODUCT_TYPE, 0, 0, 4, &c->product_type) ||
-        read_into(mod, NC_PAR_FB_STATUS, 0, 0, 4, &c->status))
-      return 1;
-    if (c->status != NC_HW_STATUS_PLUGGED) return 0;  /* the list stops here: no error */
-    if (read_into(mod, NC_PAR_FB_PRODUCT_CODE, 0, 0, 4, &c->product_code) ||
-        read_into(mod, NC_PAR_FB_SERIAL, 0, 0, 4, &c->serial) ||
-        read_into(mod, NC_PAR_FB_HW_REV, 0, 0, 4, &c->hw_rev))
-      return 1;
-    return id == 1 ? 0 : read_order_text(mod, c);
+  add_read(l, NC_PAR_FB_PRODUCT_CODE, 4);
+  add_read(l, NC_PAR_FB_SERIAL, 4);
+  add_read(l, NC_PAR_FB_HW_REV, 4);
+  if (id != 1) add_order_text(l);  /* drives of ID 1 report no order text */
+}
+
+/* What the list read, into the component's values: the entries up to the last one
+ * answered (a card's status that ended the list included). */
+static void take_values(const NC_CYCPAR_LIST* l, NC_HWINFO_MOD* h, HW_COMP* c) {
+  const unsigned n = l->state == NC_CYCPAR_DONE ? l->count : l->index + 1u;
+  unsigned seg = 0;
+  for (unsigned i = 0; i < n && i < l->count; ++i) {
+    const NC_CYCPAR_ENTRY* e = &l->entry[i];
+    if (e->write) continue;
+    uint32_t v = 0;
+    memcpy(&v, e->data, e->length < 4 ? e->length : 4);
+    switch (e->par_id) {
+      case NC_PAR_FB_PRODUCT_TYPE: c->product_type = v; break;
+      case NC_PAR_POWER_STAGES: h->stages = (uint8_t)v; break;
+      case NC_PAR_SLOTS: h->slots = (uint8_t)v; break;
+      case NC_PAR_FB_END_DATE: c->end_date = v; break;
+      case NC_PAR_FB_PRODUCT_CODE: c->product_code = v; break;
+      case NC_PAR_FB_SERIAL: c->serial = v; break;
+      case NC_PAR_FB_HW_REV: c->hw_rev = v; break;
+      case NC_PAR_FB_STATUS: c->status = v; break;
+      case NC_PAR_SEG_READ:
+      case NC_PAR_SEG_READ_LAST:
+        if (h->component == COMP_MOTOR && seg < 8) memcpy(c->motor_block + 6 * seg, e->data, 6);
+        else if (h->component != COMP_MOTOR && seg < 3) memcpy(c->order + 6 * seg, e->data, 6);
+        ++seg;
+        break;
+      default: break;
+    }
   }
-  uint8_t len[4] = {0};
-  if (read_into(mod, NC_PAR_MOTOR_HW_DATA, 1, h->motor, 4, len)) return 1;
-  for (unsigned i = 0; i < 8; ++i)
-    if (read_into(mod, i < 7 ? NC_PAR_SEG_READ : NC_PAR_SEG_READ_LAST, 1, h->motor, 6, c->motor_block + 6 * i))
-      return 1;
-  return 0;
+}
+
+/* The list's end: 0 read (a card's status other than 3 included, which is no error), or
+ * 1 with the error in the module's network error record. */
+static unsigned list_failed(NC_MOD* mod, const NC_CYCPAR_LIST* l) {
+  if (l->state == NC_CYCPAR_DONE || l->state == NC_CYCPAR_DIFFERS) return 0;
+  if (!mod->net_err.Number) mod->net_err.Number = NC_ERR_NO_MEMORY;  /* never sent, no reason given */
+  return 1;
 }
 
 /* ---- evaluation (OrvHwInfo_TreatData) ---- */
@@ -411,6 +433,15 @@ static void clear_run(NC_HWINFO_MOD* h) {
   h->phase = h->component = h->done = h->slots = h->slot = h->stages = h->motor = 0;
 }
 
+/* One module's component ends: the error into the objects and the trace, the module done. */
+static unsigned module_failed(NC_MOD* mod, NC_HWINFO_MOD* h) {
+  write_err_rec_into_NcObjects_and_NetTrace(mod, &mod->net_err, NULL);
+  mod->net_err = mod->empty_err;
+  clear_run(h);
+  h->done = 1;
+  return 0;
+}
+
 unsigned OrvHwInfo_NcMod_Execute(NC_MOD* mod) {
   NC_HWINFO_MOD* h = nc_hwinfo(mod);
   if (h->done) return 0;
@@ -421,14 +452,28 @@ unsigned OrvHwInfo_NcMod_Execute(NC_MOD* mod) {
     return 0;
   }
   HW_COMP c;
-  if (h->component == COMP_CARD) write_info_net_trace_pardat1B(mod, NC_TRC_KIND_IF, 0, 0, NC_EV_HW_SLOT, (uint8_t)(h->slot + 1u));
-  h->phase = 1;
-  if (transfer(mod, h, &c)) {
-    write_err_rec_into_NcObjects_and_NetTrace(mod, &mod->net_err, NULL);
-    mod->net_err = mod->empty_err;
-    clear_run(h);
-    h->done = 1;
-    return 0;
+  memset(&c, 0, sizeof c);
+  if (h->component == COMP_DRIVE && is_hxr_node(mod)) {
+    /* no requests: the drive ID is the product type, one power stage */
+    c.product_type = nc_boot(mod)->drive_id;
+    h->stages = 1;
+  } else {
+    NC_CYCPAR_LIST* l = nc_boot_cycpar_list(mod);
+    if (!l) {
+      mod->net_err.ParID = 0;
+      mod->net_err.Number = NC_ERR_NO_MEMORY;
+      mod->net_err.Info = sizeof(NC_CYCPAR_LIST);
+      return module_failed(mod, h);
+    }
+    if (h->phase == 0) {
+      if (h->component == COMP_CARD)
+        write_info_net_trace_pardat1B(mod, NC_TRC_KIND_IF, 0, 0, NC_EV_HW_SLOT, (uint8_t)(h->slot + 1u));
+      init_par(mod, h, l);
+      h->phase = 1;
+    }
+    if (BootCycParTransfer(mod, l, &mod->net_err) != 0) return 1;
+    if (list_failed(mod, l)) return module_failed(mod, h);
+    take_values(l, h, &c);
   }
   h->phase = 2;
   if (h->component == COMP_DRIVE) treat_drive(mod, &c);
@@ -452,11 +497,13 @@ static void start_run(NC_MOD* mod) {
   memset(nc_drive_info(mod), 0, sizeof(NC_DRIVE_INFO));
 }
 
+static int not_excluded(NC_MOD* mod) { return !nc_boot_excluded(mod); }
+
 void OrvHwInfo_NcMod(NC_MOD* mod) {
   if (!mod) return;
   start_run(mod);
-  while (OrvHwInfo_NcMod_Execute(mod)) {
-  }
+  /* the rest of each pass goes to the cyclic task that carries the requests */
+  while (OrvHwInfo_NcMod_Execute(mod)) RtkSleepTaskUsec(0);
 }
 
 void OrvHwInfo_AllNcMod(MC_NC_LIST* list) {
@@ -464,11 +511,7 @@ void OrvHwInfo_AllNcMod(MC_NC_LIST* list) {
   const int files = (list->ctrl_bits & NC_CTRL_HWTREE_FILES) != 0;
   if (files) OrvHwInfo_CreateHwTreeTextFile("C:\\ZrHwTree00.txt");
   for (NC_MOD* m = list->first_module; m; m = m->next) start_run(m);
-  for (unsigned busy = 1; busy;) {
-    busy = 0;
-    for (NC_MOD* m = list->first_module; m; m = m->next)
-      if (!nc_boot_excluded(m)) busy |= OrvHwInfo_NcMod_Execute(m);
-  }
+  nc_boot_poll_modules(list, not_excluded, OrvHwInfo_NcMod_Execute);
   if (files) OrvHwInfo_CreateHwTreeTextFile("C:\\ZrHwTree01.txt");
 }
 

@@ -5,9 +5,11 @@
  * the module's hardware fields and the object hardware record of its nine objects, the
  * network trace, and the platform's hardware tree (plAction 25 and 23).
  *
- * A component's requests are blocking acyclic requests of the idle task; a call of
- * OrvHwInfo_NcMod_Execute reads one component, so the passes of OrvHwInfo_AllNcMod take
- * the modules' components in turn. The drive information record holds four plug-in
+ * A component's requests are the module's boot parameter list (boot/nc_boot_cycpar.h),
+ * carried by the cyclic task over the module's cyclic parameter channels (a motor's over
+ * its channel's); each call of OrvHwInfo_NcMod_Execute advances it, so the passes of
+ * OrvHwInfo_AllNcMod read all drives side by side. The product type of a drive of
+ * another ID is read acyclically. The drive information record holds four plug-in
  * cards: cards of further slots are read, traced and entered into the hardware tree but
  * not stored. */
 #ifndef NC_HWINFO_H

@@ -6,7 +6,7 @@
 #include "boot/nc_hwinfo.h"
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_acyc.h"
-#include "nc_drive_fixture.hpp"
+#include "nc_boot_fixture.hpp"
 #include "zr/sim/file.h"
 #include "zr/sim/symbols.h"
 #include "zr/sim/syslog.h"
@@ -72,19 +72,22 @@ struct HwDrive {
     d->seen.push_back(static_cast<uint16_t>(par));
     *info = 0;
     if (d->fail.count(static_cast<uint16_t>(par))) return d->fail[static_cast<uint16_t>(par)];
-    if (par == NC_PAR_FB_ID && len == 2) d->selected = data[0] | data[1] << 8;
+    if (par == NC_PAR_FB_ID && len >= 2) d->selected = data[0] | data[1] << 8;  // a cyclic frame carries 6 bytes
     return 0;
   }
 };
 
-struct NcHwInfo : ::testing::Test, NcDriveFixture {
+struct NcHwInfo : ::testing::Test, NcBootFixture {
   HwDrive drive;
 
   void SetUp() override {
     build();
     ZR_DRIVE_BEHAVIOUR b{&HwDrive::rd, &HwDrive::wr, nullptr, &drive};
     zr_drive_set_behaviour(kBus, kNode, &b);
+    wire_channels(m, kNode);  // the motors are read over their channels' parameter channels
     m->drive_channels = 2;
+    m->channel[1].present = 1;
+    m->channel[2].present = 1;
     nc_boot(m)->hw_version = 3;
     nc_boot(m)->os.version = 0x5092;
   }
@@ -114,7 +117,7 @@ struct NcHwInfo : ::testing::Test, NcDriveFixture {
     m->node_kind = NC_NODE_PLK;
     m->kind = NC_MOD_KIND_PLK;
   }
-  void run_one() { in_task([&] { OrvHwInfo_NcMod(m); }); }
+  void run_one() { idle([&] { OrvHwInfo_NcMod(m); }); }
   NC_DRIVE_INFO& info() { return *nc_drive_info(m); }
   const uint8_t* obj_hw(const NC_OBJ_ELE* e) { return static_cast<const uint8_t*>(e->data) + 76; }
 
@@ -327,11 +330,50 @@ TEST_F(NcHwInfo, HxrNodeAndOtherDriveId) {
 // All modules in passes, with the tree set up once and a failed set-up leaving no entries.
 TEST_F(NcHwInfo, AllModulesAndTreeSetupKept) {
   drive_is(4, 1, 0x0777, 9, 0, 0);
-  in_task([&] { OrvHwInfo_AllNcMod(l); });
+  idle([&] { OrvHwInfo_AllNcMod(l); });
   EXPECT_EQ(zr_plk_hwtree_count(), 1u);
   EXPECT_EQ(nc_hwinfo(m)->tree_state, 1);
-  in_task([&] { OrvHwInfo_AllNcMod(l); });
+  idle([&] { OrvHwInfo_AllNcMod(l); });
   EXPECT_EQ(zr_plk_hwtree_count(), 2u);
+}
+
+// Two drives are read side by side, each over its own parameter channels: the second
+// drive's first request leaves before the first drive's second, and both end complete.
+TEST_F(NcHwInfo, TwoDrivesAreReadSideBySide) {
+  zr_platform_reset();
+  c = TestConfig{};
+  build_two();
+  HwDrive second;
+  ZR_DRIVE_BEHAVIOUR b1{&HwDrive::rd, &HwDrive::wr, nullptr, &drive}, b2{&HwDrive::rd, &HwDrive::wr, nullptr, &second};
+  zr_drive_set_behaviour(kBus, kNode, &b1);
+  zr_drive_set_behaviour(kBus, 2, &b2);
+  drive_is(4, 1, 0x0777, 9, 1, 0);
+  second.comp = drive.comp;
+  nc_boot(m2)->drive_id = 4;
+  for (NC_MOD* x : {m, m2}) nc_boot(x)->hw_version = 3;
+  drive.motor_order[0] = second.motor_order[0] = "MOTOR";
+  zr_drive_log_clear(kBus, kNode);
+  zr_drive_log_clear(kBus, 2);
+  idle([&] { OrvHwInfo_AllNcMod(l); });
+  for (NC_MOD* x : {m, m2}) {
+    EXPECT_EQ(nc_hwinfo(x)->done, 1);
+    EXPECT_STREQ(nc_drive_info(x)->motor[0].order, "MOTOR") << x->node;
+  }
+  auto times = [](USINT node) {
+    std::vector<uint64_t> t;
+    for (UDINT i = 0; i < zr_drive_log_count(kBus, node); ++i) {
+      ZR_DRIVE_LOG e{};
+      zr_drive_log_get(kBus, node, i, &e);
+      t.push_back(e.time_us);
+    }
+    return t;
+  };
+  const auto t1 = times(kNode), t2 = times(2);
+  ASSERT_FALSE(t1.empty());
+  ASSERT_FALSE(t2.empty());
+  EXPECT_EQ(t1.size(), t2.size());
+  ASSERT_GE(t1.size(), 2u);
+  EXPECT_LT(t2.front(), t1[1]) << "the second drive does not wait for the first";
 }
 
 TEST_F(NcHwInfo, FailedTreeSetupLeavesNoEntries) {
@@ -376,7 +418,7 @@ TEST_F(NcHwInfo, TreeTextFilesBeforeAndAfter) {
     }
     if (!r.function) zr_sym_remove("_hwtreeShowEx");
     zr_syslog_clear();
-    in_task([&] { OrvHwInfo_AllNcMod(l); });
+    idle([&] { OrvHwInfo_AllNcMod(l); });
     EXPECT_EQ(nc_hwinfo(m)->done, 1);
     EXPECT_EQ(zr_file_open_streams(), 0u);
     const bool written = r.bit && r.device && r.function;
