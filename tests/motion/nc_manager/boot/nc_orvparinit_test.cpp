@@ -75,11 +75,11 @@ class NcOrvParInit : public ::testing::Test, protected NcBootFixture {
     idle([&] { OrvParInit_transfer_par_NcMod(m); });
   }
   // What the drive received over its cyclic channels; the status reads apart.
-  std::vector<Sent> sent(bool with_status = false) const {
+  std::vector<Sent> sent(bool with_status = false, USINT node = kNode) const {
     std::vector<Sent> v;
-    for (UDINT i = 0; i < zr_drive_log_count(kBus, kNode); ++i) {
+    for (UDINT i = 0; i < zr_drive_log_count(kBus, node); ++i) {
       ZR_DRIVE_LOG g{};
-      if (!zr_drive_log_get(kBus, kNode, i, &g) || g.transport != ZR_DRIVE_CYCLIC) continue;
+      if (!zr_drive_log_get(kBus, node, i, &g) || g.transport != ZR_DRIVE_CYCLIC) continue;
       if (g.par_id == kStatus && !with_status) continue;
       v.push_back({static_cast<uint16_t>(g.par_id), g.service, g.channel,
                    g.service ? std::vector<uint8_t>(g.data, g.data + 6) : bytes6({})});
@@ -308,10 +308,21 @@ TEST_F(NcOrvParInit, AllModulesSideBySide) {
   nc_boot(m)->os.version = nc_boot(m2)->os.version = kNcSys;
   install("T1", table(par(1179, "1")));
   names(ax_ele, "T1");
-  m2->netinit_err.Number = 4711;  // excluded
-  zr_drive_log_clear(kBus, kNode);
-  idle([&] { OrvParInit_transfer_par_AllNcMod(l); });
-  EXPECT_EQ(sent(), (std::vector<Sent>{write_u32(1179, 1)}));
+  // node 2's channel 0 has a list in the configuration module's section
+  mb::Bytes s;
+  s.u8(0).u8(0).u8(2).u8(0).u32(16).zero(4).u32(1);
+  s.u16(189).u16(0).u16(4).u32(3).u16(0);
+  nc_orvpar_list(l)->sec = s.b.data();
+  nc_orvpar_list(l)->sec_len = static_cast<uint32_t>(s.size());
+  for (bool second_excluded : {false, true}) {
+    SCOPED_TRACE(second_excluded ? "node 2 excluded" : "both");
+    m2->netinit_err.Number = second_excluded ? 4711 : 0;
+    zr_drive_log_clear(kBus, kNode);
+    zr_drive_log_clear(kBus, 2);
+    idle([&] { OrvParInit_transfer_par_AllNcMod(l); });
+    EXPECT_EQ(sent(), (std::vector<Sent>{write_u32(1179, 1)}));
+    EXPECT_EQ(sent(false, 2), second_excluded ? std::vector<Sent>{} : std::vector<Sent>{write_u32(189, 3)});
+  }
 }
 
 TEST_F(NcOrvParInit, NetworkInitSendsModuleDataWhileFlaggedThenTheTables) {
