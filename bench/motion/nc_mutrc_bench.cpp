@@ -10,8 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#include "nc_list_init.h"
-#include "nc_test_config.hpp"
+#include "nc_bench_drives.hpp"
 #include "net/nc_net.h"
 #include "startup/nc_startup.h"
 #include "trace/nc_mutrc.h"
@@ -27,39 +26,17 @@
 
 namespace {
 
-constexpr USINT kBus = 1;
 constexpr unsigned kDrives = 4, kObjects = 10, kPerObject = 10, kRows = 1000;
 constexpr UDINT kAnswerUs = 2000;
 
-struct Upload {
-  TestConfig c;
-  MC_NC_LIST* l = nullptr;
+struct Upload : NcBenchDrives {
   MUTRC_DATA* d = nullptr;
-  NC_PLK_FUNCT plk{&plConfig, &plCECreate, &plCEDelete, &plState, &plAction,
-                   &plAcycOpen, &plAcycClose, &plAcycRead, &plAcycInvite, &plAcycWrite};
   uint32_t block_len = 0;
 
-  Upload() {
-    zr_platform_reset();
-    ZR_PLK_IF_CFG ifc{"IF1", kBus, 1000, 2, 1, 0};
-    zr_plk_add_interface(&ifc);
-    NC_CFG_PLK_IF& r = c.plk[c.plk_n++];
-    std::strncpy(r.name, "IF1", sizeof r.name - 1);
-    for (unsigned i = 0; i < kDrives; ++i) {
-      const USINT node = static_cast<USINT>(i + 1);
-      zr_plk_add_node(kBus, node, FALSE);
-      zr_drive_set_latency(kBus, node, kAnswerUs, 0);
-      zr_drive_trace_on(kBus, node, nullptr);
-      r.nodes[i] = node;
-      char name[8];
-      std::snprintf(name, sizeof name, "X%u", node);
-      c.object(name, NC_OBJ_AXIS, NC_IFTYP_PLK, 0, node, 0);
-    }
-    r.node_count = kDrives;
-    l = nc_list_alloc(c.finish(), 0x5092, nullptr);
-    RtkCreateCriticalSection("Orv10CmdSema", &l->cs_cmd);
-    RtkCreateCriticalSection("Orv10GlVarCritS", &l->cs_glvar);
-    RtkCreateCriticalSection("Orv10NetTrCritS", &l->cs_nettr);
+  Upload() : NcBenchDrives(kDrives, [](USINT node) {
+    zr_drive_set_latency(kBus, node, kAnswerUs, 0);
+    zr_drive_trace_on(kBus, node, nullptr);
+  }) {
     InitZrFunct(&l->zr_funct);
     nc_read_ncda_fun(l);
     d = static_cast<MUTRC_DATA*>(l->multi_trace_data);
@@ -69,17 +46,7 @@ struct Upload {
     block_len = zr_drive_trace_make_block(data.data(), kPerObject, kRows, 0.001f, 0, 0, block.data(),
                                           static_cast<UDINT>(block.size()));
     unsigned object = 0;
-    for (NC_MOD* m = l->first_module; m; m = m->next) {
-      m->if_functions = &plk;
-      m->bus = kBus;
-      m->plk_ident = zr_plk_ident(kBus, static_cast<USINT>(m->node));
-      m->cycle_us = 10000;
-      char dev[24];
-      std::snprintf(dev, sizeof dev, "PL%u/%u/253", kBus, m->node);
-      uint32_t h = 0;
-      plAcycOpen(dev, 2, &h);
-      nc_acyc(m)->handle = h;
-      nc_acyc(m)->timeout = 30;
+    for (NC_MOD* m = l->first_module; m; m = m->next)
       for (unsigned ch = 0; ch < NC_AXIS_CHANNELS && object < kObjects; ++ch, ++object) {
         m->channel[ch].present = 1;
         zr_drive_trace_set_block(kBus, static_cast<USINT>(m->node), static_cast<USINT>(ch), block.data(), block_len);
@@ -88,7 +55,6 @@ struct Upload {
           d->cfg.channel[object * kPerObject + k].ParID = static_cast<uint16_t>(100 + k);
         }
       }
-    }
     d->cfg.kind = MUTRC_KIND_DATMOD;
     std::strcpy(d->cfg.name, "MTRCBENCH");
     zr_task_run_for(10'000);
