@@ -5,6 +5,8 @@
 // with its header and blocks, and what a failed start or upload leaves behind.
 #include "nc_mutrc_fixture.hpp"
 #include "nc_mutrc_saved.hpp"
+#include "zr/sim/fault.h"
+#include "zr/kvm.h"
 #include "link/nc_modcmd.h"
 #include "data/nc_idle_services.h"
 #include <fstream>
@@ -363,6 +365,37 @@ TEST_F(NcMutrc, AGeneratedNameIsAValidModuleName) {
   ASSERT_EQ(n.size(), 10u);
   EXPECT_EQ(n.substr(8), "_j");
   EXPECT_FALSE(saved_trace(l, n.c_str()).empty());
+}
+
+// What the platform refuses during an upload ends it with the error byte: a write into
+// the data module (32417 with the write's status), the header's block or the text image
+// (32173 with their sizes); the drives' data stay to be uploaded again.
+TEST_F(NcMutrc, RefusedWritesAndMemoryEndTheUpload) {
+  std::vector<uint8_t> b(100, 3);
+  channel(0, x2->data, 7);
+  struct Case { const char* point; uint16_t kind, format; uint16_t number; uint32_t info; } cases[] = {
+      {"kvm.write", 0, 0, 32417, ZR_KVM_ERR_REFUSED},
+      {"sm.malloc", 0, 0, 32173, 96},
+      {"sm.malloc", 1, 1, 32173, 96 + 100 + MUTRC_LINE_BUF_SIZE},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.point + std::to_string(c.kind));
+    ASSERT_EQ(zr_drive_trace_set_block(kBus, kNode, 1, b.data(), static_cast<UDINT>(b.size())), 0u);
+    storage(c.kind, ("FAIL" + std::to_string(k++)).c_str(), c.format);
+    d->cfg.done = d->cfg.error = 0;
+    std::memset(&d->job_err, 0, sizeof d->job_err);
+    in_task([&] {
+      zr_fault_arm(c.point, 1);
+      rzt_cmd_mutrc_upload(l, d, 1);
+      zr_fault_clear(c.point);
+    });
+    EXPECT_EQ(d->job_err.Number, c.number);
+    EXPECT_EQ(d->job_err.Info, c.info);
+    EXPECT_EQ(d->cfg.error, 1u);
+    EXPECT_EQ(d->cfg.done, 0u);
+    EXPECT_EQ(zr_drive_trace_length(kBus, kNode, 1), b.size()) << "the data stay";
+  }
 }
 
 }  // namespace
