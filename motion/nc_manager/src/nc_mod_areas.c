@@ -15,7 +15,9 @@
  *   +8256 ..        the start tick of the cyclic module-data reading's wait (boot/nc_boot_cycpar.h)
  * and, in the NC list's header, the system-module download's transfer record at +4256, the
  * drive network's fields at +4320 before the boot's at +4360
- * and the drive-parameter section with the module-data flag at +4372 (config/nc_initpar.h).
+ * and the drive-parameter section with the module-data flag at +4372 (config/nc_initpar.h);
+ * the extra HXR task's error record and time stamp are named fields of the list behind its
+ * task record (+5168, +5176, orv10/nc_list.h).
  * A part that needs room takes it here, behind the last, and adds its line. */
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_cycpar.h"
