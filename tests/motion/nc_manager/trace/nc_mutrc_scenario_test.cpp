@@ -20,11 +20,13 @@
 #include "zr/sim/task.h"
 #include "zr/sm.h"
 #include <stdlib.h>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -209,48 +211,59 @@ TEST_F(NcMutrcScenario, LoadStartArmTriggerPollAndUploadOverTwoDrives) {
   }
 }
 
-// The diagnostics pages' own trace over the same drives: the tool makes a configuration
-// module from .mtc text (action 6), loads it (7) and starts it (8); while it runs the
-// pages report it as their own (status 1) and refuse a second start (32746), the
-// application's object shows 21, and the start that saves ends in a binary data module
-// whose generated name carries the key "_j".
-TEST_F(NcMutrcScenario, ThePagesOwnTraceSavesIntoAGeneratedModule) {
+// The diagnostics tool over the same drives: its entry, and a trace configuration
+// module "dcfg" made from .mtc text (action 6) and loaded (action 7).
+class NcMutrcScenarioPages : public NcMutrcScenario {
+ protected:
   using Frame = unsigned short (*)(uint32_t, uint32_t, void*);
-  UDINT adr = 0;
-  ASSERT_EQ(ncalloc(0x8FFF, 0xFFFF, 0xFFFF, 0xE000, &adr), 0u);
-  const Frame frame = reinterpret_cast<Frame>(static_cast<uintptr_t>(adr));
   struct Answer {
     int32_t status;
     std::string text, errors;
   };
-  auto ask = [&](uint32_t act, const std::string& input = "") {
+  void SetUp() override {
+    NcMutrcScenario::SetUp();
+    if (HasFatalFailure()) return;
+    UDINT adr = 0;
+    ASSERT_EQ(ncalloc(0x8FFF, 0xFFFF, 0xFFFF, 0xE000, &adr), 0u);
+    frame = reinterpret_cast<Frame>(static_cast<uintptr_t>(adr));
+    const std::string text = kMtc;
+    char* block = static_cast<char*>(SM_malloc(1, static_cast<UDINT>(text.size())));
+    std::memcpy(block, text.data(), text.size());
+    const Answer made = ask(6, "<TQB_Motion_CreateParTraceConfig FileName=\"d.mtc\" KvModName=\"dcfg\" DataLen=\"" +
+                                   std::to_string(text.size()) + "\" DataAddress=\"" +
+                                   std::to_string(reinterpret_cast<uintptr_t>(block)) + "\" />");
+    SM_free(block);
+    ASSERT_EQ(made.status, 0) << made.errors;
+    const Answer loaded = ask(7, "<TQB_Motion_LoadParTraceConfig KvModName=\"dcfg\" />");
+    ASSERT_EQ(loaded.status, 0) << loaded.errors;
+    own = static_cast<MUTRC_DATA*>(l->trace2_data);
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(ask(2).status, 0);
+  }
+  // One request, the manager's cycles stepped until it is answered.
+  Answer ask(uint32_t act, const std::string& input = "") {
     TQB_REQUEST req{};
     req.input = input.empty() ? nullptr : input.data();
     req.input_len = static_cast<uint32_t>(input.size());
     EXPECT_EQ(frame(0, act, &req), 0u);
     run_until([&] { return req.status != 1; }, 1000);
-    return Answer{req.status, req.answer ? std::string(req.answer, req.answer_len) : std::string(),
-                  req.errors ? std::string(req.errors, req.errors_len) : std::string()};
-  };
-  const std::string text = kMtc;
-  char* block = static_cast<char*>(SM_malloc(1, static_cast<UDINT>(text.size())));
-  std::memcpy(block, text.data(), text.size());
-  const Answer made = ask(6, "<TQB_Motion_CreateParTraceConfig FileName=\"d.mtc\" KvModName=\"dcfg\" DataLen=\"" +
-                                 std::to_string(text.size()) + "\" DataAddress=\"" +
-                                 std::to_string(reinterpret_cast<uintptr_t>(block)) + "\" />");
-  SM_free(block);
-  ASSERT_EQ(made.status, 0) << made.errors;
-  const Answer loaded = ask(7, "<TQB_Motion_LoadParTraceConfig KvModName=\"dcfg\" />");
-  ASSERT_EQ(loaded.status, 0) << loaded.errors;
-  auto* own = static_cast<MUTRC_DATA*>(l->trace2_data);
-  ASSERT_NE(own, nullptr);
+    return {req.status, req.answer ? std::string(req.answer, req.answer_len) : std::string(),
+            req.errors ? std::string(req.errors, req.errors_len) : std::string()};
+  }
+  Frame frame = nullptr;
+  MUTRC_DATA* own = nullptr;
+};
+
+// The pages' own trace: while it runs the pages report it as their own (status 1) and
+// refuse a second start (32746), the application's object shows 21, and the start that
+// saves ends in a binary data module whose generated name carries the key "_j".
+TEST_F(NcMutrcScenarioPages, ThePagesOwnTraceSavesIntoAGeneratedModule) {
   ASSERT_EQ(own->cfg.TriggerEvent, 44u);
   const Answer started = ask(8);
   ASSERT_EQ(started.status, 0) << started.errors;
   ASSERT_NE(l->active_trace, 0u);
   EXPECT_EQ(l->active_trace, own->element->own_index + 1u);
   EXPECT_EQ(d->cfg.status, MUTRC_STATUS_OTHER) << "the application's object while the pages trace";
-  ASSERT_EQ(ask(2).status, 0);
   EXPECT_NE(ask(12).text.find("ParTraceStatus=\"1\" ParTraceKvModName=\"dcfg\""), std::string::npos);
   const Answer again = ask(8);
   EXPECT_EQ(again.status, -1);
@@ -267,6 +280,79 @@ TEST_F(NcMutrcScenario, ThePagesOwnTraceSavesIntoAGeneratedModule) {
   EXPECT_EQ(std::memcmp(saved.data(), "MTrcBinDat01", 12), 0);
   const Answer info = ask(10);
   EXPECT_EQ(info.text, "<TQB_Motion_ParTraceInfo KvModName=\"dcfg\" TraceStatus=\"0\" TraceError=\"0\"></TQB_Motion_ParTraceInfo>");
+}
+
+// The tool's requests from a thread of its own while the application's trace runs: the
+// tool hands each queued request to this thread, which steps the manager's cycles only
+// while a request is open, and the drives answer the trace's requests slowly, so the
+// application's trace outlasts the tool's requests. One trace
+// is active at a time: every start of the pages' own is refused with 32745 and the basic
+// information shows the application's (status 2); the application's trace ends and saves
+// as it would without the tool, and the pages' object never started.
+TEST_F(NcMutrcScenarioPages, RequestsFromTheToolsThreadWhileTheApplicationTraces) {
+  storage(MUTRC_KIND_FILE, "cfg", 0);
+  command(305, 276);
+  if (HasFatalFailure()) return;
+  storage(MUTRC_KIND_DATMOD, "APPSAVE", 0);
+  for (USINT n : {1, 2}) zr_drive_set_latency(1, n, 20000, 0);  // its drive requests take 20 ms each
+  ASSERT_EQ(action(te, 304, 601, 0), 0u);
+  ASSERT_EQ(l->active_trace, te->own_index + 1u);
+  constexpr int kRequests = 40, kAnswerSteps = 1000;
+  std::atomic<int> answered{0}, wrong{0};
+  std::atomic<bool> done{false}, gave_up{false};
+  std::atomic<TQB_REQUEST*> in_flight{nullptr};
+  std::string first_wrong;  // written by the tool's thread, read after it ended
+  auto await = [&](TQB_REQUEST* req) {
+    in_flight = req;
+    while (in_flight.load() && !gave_up) std::this_thread::yield();
+    return !gave_up;
+  };
+  std::thread tool([&] {
+    for (int k = 0; k < kRequests && !gave_up; ++k) {
+      TQB_REQUEST req{};
+      const uint32_t act = k % 2 ? 12u : 8u;
+      if (frame(0, act, &req) != 0) { ++wrong; continue; }
+      if (!await(&req)) break;
+      const std::string text = req.answer ? std::string(req.answer, req.answer_len) : std::string();
+      const std::string errors = req.errors ? std::string(req.errors, req.errors_len) : std::string();
+      const bool ok = act == 12 ? req.status == 0 && text.find("ParTraceStatus=\"2\"") != std::string::npos
+                                : req.status == -1 && errors.find("Number=\"32745\"") != std::string::npos;
+      if (!ok) ++wrong;
+      if (!ok && wrong == 1) first_wrong = std::to_string(k) + ": " + text + errors;
+      if (act == 12) {
+        frame(0, 12 | TQB_RELEASE, &req);
+        if (!await(&req)) break;
+      }
+      ++answered;
+    }
+    done = true;
+  });
+  int open_steps = 0;
+  while (!done && !gave_up) {
+    TQB_REQUEST* req = in_flight.load();
+    if (!req) {
+      std::this_thread::yield();
+      continue;
+    }
+    step();
+    if (req->status != 1) {
+      open_steps = 0;
+      in_flight = nullptr;
+    } else if (++open_steps > kAnswerSteps) {
+      gave_up = true;
+    }
+  }
+  tool.join();
+  EXPECT_FALSE(gave_up.load()) << "a request unanswered after " << kAnswerSteps << " cycles";
+  EXPECT_EQ(answered.load(), kRequests);
+  EXPECT_EQ(wrong.load(), 0) << first_wrong << " (the application's error " << te->err_display->current.Number << ")";
+  EXPECT_EQ(l->active_trace, te->own_index + 1u) << "the application's trace outlasted the requests";
+  for (USINT n : {1, 2}) zr_drive_set_latency(1, n, 500, 0);
+  ASSERT_TRUE(run_until([&] { return !l->active_trace && !(te->cmd_pending & 1u); }));
+  EXPECT_EQ(d->cfg.done, 1u) << d->job_err.Number;
+  EXPECT_FALSE(saved_trace(l, "APPSAVE").empty());
+  EXPECT_EQ(own->cfg.status, 0u);
+  EXPECT_EQ(own->cfg.done, 0u);
 }
 
 }  // namespace
