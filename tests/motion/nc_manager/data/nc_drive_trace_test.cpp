@@ -10,6 +10,7 @@
 #include "data/nc_drive_trace.h"
 #include "link/nc_modcmd.h"
 #include "nc_drive_fixture.hpp"
+#include "net/nc_net.h"
 #include "zr/sim/drive_trace.h"
 
 namespace {
@@ -124,6 +125,61 @@ TEST_F(NcDriveTrace, StartPollAndUploadOfTheRecording) {
   EXPECT_EQ(states, (std::vector<uint8_t>{TB_FULL, TB_FULL, TB_FULL, TB_LAST}));
   EXPECT_EQ(got, block) << "the buffers hold the drive's block, in order";
   EXPECT_EQ(c->remaining, 0u);
+}
+
+// Test data given by data type and address are sent with 136 and 451, a trigger given so
+// with 136 and 458; the list of ten test data is not closed.
+TEST_F(NcDriveTrace, TestDataAndTriggerByAddress) {
+  uint32_t cells[10] = {};
+  for (unsigned i = 0; i < 10; ++i) {
+    d[MO_TRC_TYPE + 8 * i] = 8;
+    nc_put32(d, MO_TRC_ADR + 8 * i, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&cells[i])));
+  }
+  nc_put16(d, MO_TRC_PARID + 2, 999);  // an address given wins over the ParID
+  d[MO_TRC_TRIG_TYPE] = 5;
+  nc_put32(d, MO_TRC_TRIG_ADR, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&cells[0])));
+  put_real(MO_TRC_REC_TIME, 0.01f);
+  put_real(MO_TRC_SAMPLING, 0.001f);
+  zr_drive_log_clear(kBus, kNode);
+  ASSERT_EQ(act(260), 0u);
+  std::vector<uint16_t> ids;
+  for (const ZR_DRIVE_LOG& e : writes()) ids.push_back(static_cast<uint16_t>(e.par_id));
+  std::vector<uint16_t> expected;
+  for (unsigned i = 0; i < 10; ++i) expected.insert(expected.end(), {140, 136, 451});
+  expected.insert(expected.end(), {136, 458, 132, 133, 134, 142, 143, 141, 1062, 137});
+  EXPECT_EQ(ids, expected);
+  const auto w = writes();
+  ASSERT_EQ(w.size(), expected.size());
+  uint32_t adr = 0;
+  std::memcpy(&adr, w[5].data, 4);
+  EXPECT_EQ(adr, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&cells[1])));
+  EXPECT_EQ(w[30].data[0], 5u) << "the trigger's data type";
+}
+
+// A drive's error answer to the upload's length read goes into the object and the upload
+// record; one to a segment read leaves the buffer unmarked.
+TEST_F(NcDriveTrace, UploadErrors) {
+  zr_drive_error(kBus, kNode, NC_PAR_TRC_DATA, 12, 0, FALSE);
+  ASSERT_EQ(act(338), 0u);
+  ASSERT_NE(mo->err_display, nullptr);
+  EXPECT_EQ(mo->err_display->current.Number, 12u);
+  EXPECT_EQ(nc_get16(upload(), TU_ERROR), 12u);
+  EXPECT_EQ(nc_get16(d, MO_REQUEST) & NC_MO_REQ_UPLOAD, 0u) << "no upload follows";
+
+  upload()[TU_ACTIVE] = 0;
+  std::memset(mo->err_display->counts, 0, sizeof mo->err_display->counts);  // acknowledged
+  mo->err_fifo.hdr.rd = mo->err_fifo.hdr.wr;
+  configure();
+  ASSERT_EQ(act(260), 0u);
+  zr_drive_trace_fire(kBus, kNode, 0);
+  for (int i = 0; i < 400 && (nc_get16(d, MO_REQUEST) & NC_MO_REQ_POLL); ++i) cycle();
+  ASSERT_EQ(d[MO_TRACE_STATE], ZR_TRACE_DONE);
+  zr_drive_error(kBus, kNode, NC_NET_PARID_SEG_READ, 13, 0, FALSE);
+  ASSERT_EQ(act(338), 0u);
+  const NC_DRVTRC_CTRL* c = reinterpret_cast<NC_MODOBJ_DATA*>(d)->drvtrc_ctrl;
+  for (int i = 0; i < 20 && mo->err_display->current.Number != 13u; ++i) cycle();
+  EXPECT_EQ(mo->err_display->current.Number, 13u);
+  EXPECT_EQ(static_cast<uint8_t*>(c->buf0)[TB_STATE], 0u) << "unmarked";
 }
 
 // The stop; an action the object refuses (a start while a trace runs); a drive's error
