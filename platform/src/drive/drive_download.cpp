@@ -90,7 +90,7 @@ void SysModDownload::info(ZR_DRIVE_DOWNLOAD* out, void* image, UDINT size) const
     out->segments = segments_;
     out->burns = burns_;
   }
-  if (image && size) std::memcpy(image, image_.data(), std::min<size_t>(size, image_.size()));
+  if (image && size && !image_.empty()) std::memcpy(image, image_.data(), std::min<size_t>(size, image_.size()));
 }
 
 }  // namespace zr::drive
