@@ -3,6 +3,7 @@
 // the simulated tasks run, and the request record shows status, answer and error list.
 #include "nc_boot_fixture.hpp"
 #include "diag/nc_diag.h"
+#include "nc_tool_handoff.hpp"
 #include "trace/nc_mutrc.h"
 #include "zr/sim/clock.h"
 #include "zr/sim/fault.h"
@@ -311,14 +312,7 @@ TEST_F(NcDiag, RequestsFromTheToolsThreadWhileTheApplicationTraces) {
   constexpr int kAnswerSteps = 1000;  // of 1 ms each
   constexpr int kRequests = 40, kLoadAt = 20;
   std::atomic<int> answered{0}, wrong{0};
-  std::atomic<bool> done{false}, gave_up{false};
-  std::atomic<TQB_REQUEST*> in_flight{nullptr};
-  // Hands a queued request over and waits until this thread gives it back or gives up.
-  auto await = [&](TQB_REQUEST* req) {
-    in_flight = req;
-    while (in_flight.load() && !gave_up) std::this_thread::yield();
-    return !gave_up;
-  };
+  zrtest::ToolHandOff h;
   std::thread tool([&] {
     const std::string load = loadInput("cfg");
     for (int k = 0; k < kRequests; ++k) {
@@ -327,13 +321,13 @@ TEST_F(NcDiag, RequestsFromTheToolsThreadWhileTheApplicationTraces) {
         req.input = load.data();
         req.input_len = static_cast<uint32_t>(load.size());
         if (frame(0, 7, &req) != 0) { ++wrong; continue; }
-        if (!await(&req)) break;
+        if (!h.await(&req)) break;
         if (req.status != 0) ++wrong;
       }
       TQB_REQUEST req{};
       const uint32_t action = k % 2 ? 12u : 8u;
       if (frame(0, action, &req) != 0) { ++wrong; continue; }
-      if (!await(&req)) break;
+      if (!h.await(&req)) break;
       const std::string text = str(req.answer, req.answer_len), errors = str(req.errors, req.errors_len);
       const char* refusal = k < kLoadAt ? "Number=\"32744\"" : "Number=\"32745\"";
       const char* name = k < kLoadAt ? "ParTraceKvModName=\"-\"" : "ParTraceKvModName=\"cfg\"";
@@ -343,29 +337,18 @@ TEST_F(NcDiag, RequestsFromTheToolsThreadWhileTheApplicationTraces) {
       if (!ok) ++wrong;
       if (action == 12) {
         frame(0, 12 | TQB_RELEASE, &req);
-        if (!await(&req)) break;
+        if (!h.await(&req)) break;
       }
       ++answered;
     }
-    done = true;
+    h.done = true;
   });
   // The simulated tasks run all along; only the steps that a handed-over request stays
-  // unanswered count against its limit. Its status is read here, by the thread that runs
-  // the tasks, between steps.
-  int open_steps = 0;
-  while (!done && !gave_up) {
-    TQB_REQUEST* req = in_flight.load();
-    zr_task_run_for(1000);
-    if (!req) continue;
-    if (req->status != 1) {
-      open_steps = 0;
-      in_flight = nullptr;
-    } else if (++open_steps > kAnswerSteps) {
-      gave_up = true;
-    }
-  }
+  // unanswered count against its limit. Its status is read by the thread that runs the
+  // tasks, between steps.
+  h.drive([] { zr_task_run_for(1000); }, kAnswerSteps, false);
   tool.join();
-  EXPECT_FALSE(gave_up.load()) << "a request unanswered after " << kAnswerSteps << " ms of simulated time";
+  EXPECT_FALSE(h.gave_up.load()) << "a request unanswered after " << kAnswerSteps << " ms of simulated time";
   EXPECT_EQ(answered.load(), kRequests);
   EXPECT_EQ(wrong.load(), 0);
   l->active_trace = 0;

@@ -8,6 +8,7 @@
 // runs over the same drives.
 #include "nc_boot_fixture.hpp"
 #include "nc_mutrc_saved.hpp"
+#include "nc_tool_handoff.hpp"
 #include "diag/nc_diag.h"
 #include "trace/nc_mutrc.h"
 #include "zr/plk.h"
@@ -299,20 +300,14 @@ TEST_F(NcMutrcScenarioPages, RequestsFromTheToolsThreadWhileTheApplicationTraces
   ASSERT_EQ(l->active_trace, te->own_index + 1u);
   constexpr int kRequests = 40, kAnswerSteps = 1000;
   std::atomic<int> answered{0}, wrong{0};
-  std::atomic<bool> done{false}, gave_up{false};
-  std::atomic<TQB_REQUEST*> in_flight{nullptr};
+  zrtest::ToolHandOff h;
   std::string first_wrong;  // written by the tool's thread, read after it ended
-  auto await = [&](TQB_REQUEST* req) {
-    in_flight = req;
-    while (in_flight.load() && !gave_up) std::this_thread::yield();
-    return !gave_up;
-  };
   std::thread tool([&] {
-    for (int k = 0; k < kRequests && !gave_up; ++k) {
+    for (int k = 0; k < kRequests && !h.gave_up; ++k) {
       TQB_REQUEST req{};
       const uint32_t act = k % 2 ? 12u : 8u;
       if (frame(0, act, &req) != 0) { ++wrong; continue; }
-      if (!await(&req)) break;
+      if (!h.await(&req)) break;
       const std::string text = req.answer ? std::string(req.answer, req.answer_len) : std::string();
       const std::string errors = req.errors ? std::string(req.errors, req.errors_len) : std::string();
       const bool ok = act == 12 ? req.status == 0 && text.find("ParTraceStatus=\"2\"") != std::string::npos
@@ -321,29 +316,15 @@ TEST_F(NcMutrcScenarioPages, RequestsFromTheToolsThreadWhileTheApplicationTraces
       if (!ok && wrong == 1) first_wrong = std::to_string(k) + ": " + text + errors;
       if (act == 12) {
         frame(0, 12 | TQB_RELEASE, &req);
-        if (!await(&req)) break;
+        if (!h.await(&req)) break;
       }
       ++answered;
     }
-    done = true;
+    h.done = true;
   });
-  int open_steps = 0;
-  while (!done && !gave_up) {
-    TQB_REQUEST* req = in_flight.load();
-    if (!req) {
-      std::this_thread::yield();
-      continue;
-    }
-    step();
-    if (req->status != 1) {
-      open_steps = 0;
-      in_flight = nullptr;
-    } else if (++open_steps > kAnswerSteps) {
-      gave_up = true;
-    }
-  }
+  h.drive([&] { step(); }, kAnswerSteps, true);
   tool.join();
-  EXPECT_FALSE(gave_up.load()) << "a request unanswered after " << kAnswerSteps << " cycles";
+  EXPECT_FALSE(h.gave_up.load()) << "a request unanswered after " << kAnswerSteps << " cycles";
   EXPECT_EQ(answered.load(), kRequests);
   EXPECT_EQ(wrong.load(), 0) << first_wrong << " (the application's error " << te->err_display->current.Number << ")";
   EXPECT_EQ(l->active_trace, te->own_index + 1u) << "the application's trace outlasted the requests";
