@@ -10,6 +10,7 @@
 #include "startup/nc_startup.h"
 #include "zr/sim/fault.h"
 #include "zr/sim/sios.h"
+#include "syslog_logged.hpp"
 #include "zr/sim/syslog.h"
 #include "zr/sios.h"
 
@@ -43,14 +44,6 @@ class NcCamTask : public ::testing::Test, public NcCamFixture {
     zr_syslog_clear();
   }
   void TearDown() override { zr_platform_reset(); }
-  std::string last_error() {
-    zr_syslog_entry e{};
-    const uint32_t n = zr_syslog_count();
-    if (n == 0 || !zr_syslog_get(n - 1, &e)) return "";
-    EXPECT_EQ(e.number, 10560u);
-    EXPECT_EQ(e.cls, 1u);
-    return e.text;
-  }
   std::vector<UDINT> user_events() {
     std::vector<UDINT> v;
     for (UDINT i = 0; i < zr_userlog_count(); ++i) {
@@ -95,7 +88,7 @@ TEST_F(NcCamTask, InstallationFailuresAreLoggedAndAnswerOne) {
     g = TaskClasses{};
     r.arrange();
     EXPECT_EQ(CamTransfer_TaskInstall(l), 1u) << r.text;
-    EXPECT_EQ(last_error(), r.text);
+    EXPECT_EQ(zrtest::newest_nc_error(), r.text);
     EXPECT_EQ(l->cam_task.ident, 0u) << r.text;
     zr_fault_clear_all();
     zr_task_run_for(0);  // the other task ends

@@ -14,6 +14,7 @@
 #include "netcyc/nc_netcyc_task.h"
 #include "startup/nc_startup.h"
 #include "zr/sim/symbols.h"
+#include "syslog_logged.hpp"
 #include "zr/sim/syslog.h"
 
 namespace {
@@ -100,14 +101,6 @@ class NcNetCycTask : public ::testing::Test, protected nc_par_test::NcParFixture
     end_par();
     zr_sym_reset();
   }
-  std::string last_log() {
-    zr_syslog_entry e{};
-    const uint32_t n = zr_syslog_count();
-    if (n == 0 || !zr_syslog_get(n - 1, &e)) return "";
-    EXPECT_EQ(e.number, 10560u);
-    EXPECT_EQ(e.cls, 1u);
-    return e.text;
-  }
   // One network cycle of the service: the start, the output release, the ready check.
   bool sios_cycle() {
     g.start(g.arg);
@@ -141,18 +134,18 @@ TEST_F(NcNetCycTask, InstallationFailuresAreLoggedAndAnswerOne) {
     g = FakeSios{};
     r.arrange();
     EXPECT_EQ(NcNetCyc_SIOS_TaskInstall(l), 1u) << r.text;
-    EXPECT_EQ(last_log(), r.text);
+    EXPECT_EQ(zrtest::newest_nc_error(), r.text);
     EXPECT_EQ(l->netcyc_task.ident, 0u) << r.text;
   }
   g = FakeSios{};
   RTK_HANDLE other = 0;
   RtkCreateTask(NC_NETCYC_TASK_NAME, 10, 0x1000, [](void*) {}, nullptr, &other);
   EXPECT_EQ(NcNetCyc_SIOS_TaskInstall(l), 1u);
-  EXPECT_EQ(last_log(), "Orv10NetCycSIOS already exists");
+  EXPECT_EQ(zrtest::newest_nc_error(), "Orv10NetCycSIOS already exists");
   zr_task_run_for(0);  // the other task ends
   g.tick = 0;
   EXPECT_EQ(NcNetCyc_SIOS_TaskInstall(l), 1u);
-  EXPECT_EQ(last_log(), "SiosGetTickUsec returned 0");
+  EXPECT_EQ(zrtest::newest_nc_error(), "SiosGetTickUsec returned 0");
   EXPECT_EQ(l->netcyc_opts[3], 0u) << "the cam-transfer control stays with the cyclic task";
 }
 
