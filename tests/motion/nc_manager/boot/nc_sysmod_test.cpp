@@ -138,7 +138,9 @@ TEST_F(NcSysmod, CasesOfOneDrive) {
     uint32_t info;
     UDINT segments, resets;
     unsigned warnings;
+    std::function<void()> fault = [] {};  // put on the drive before the initialisation
   };
+  auto refuse = [](UINT par_id) { return [par_id] { zr_drive_error(kBus, kNode, par_id, 5, 0, TRUE); }; };
   const Row rows[] = {
       {"no orv10bsl", 0x0207, 0, [](ZR_DRIVE_BOOT_CFG&) {}, true, 0, 0, 0, 1, 0},
       {"even boot loader above the module's", 0x0206, 0x0204, [](ZR_DRIVE_BOOT_CFG&) {}, true, 0, 0, 0, 1, 3},
@@ -148,6 +150,13 @@ TEST_F(NcSysmod, CasesOfOneDrive) {
       {"software reset after download off", 0x0207, 0x0204, [](ZR_DRIVE_BOOT_CFG&) {}, false,
        NC_ERR_RESTART_AFTER_DL, 0, 3, 1, 0},
       {"read back the older way", 0x0207, 0x0204, [](ZR_DRIVE_BOOT_CFG& b) { b.no_ident = 1; }, true, 0, 0, 3, 2, 0},
+      {"block write refused", 0x0207, 0x0204, [](ZR_DRIVE_BOOT_CFG&) {}, true, NC_ERR_DL_OPEN, 0, 0, 1, 0, refuse(1001)},
+      {"segment refused", 0x0207, 0x0204, [](ZR_DRIVE_BOOT_CFG&) {}, true, NC_ERR_DL_RESPONSE, 0, 0, 1, 0, refuse(1070)},
+      {"burn refused", 0x0207, 0x0204, [](ZR_DRIVE_BOOT_CFG&) {}, true, NC_ERR_DL_BURN_CMD, 0, 3, 1, 0, refuse(1053)},
+      {"burn status refused", 0x0207, 0x0204, [](ZR_DRIVE_BOOT_CFG&) {}, true, NC_ERR_DL_BURN_READ, 0, 3, 1, 0,
+       refuse(1054)},
+      {"burn never ends", 0x0207, 0x0204, [](ZR_DRIVE_BOOT_CFG& b) { b.burn_us = 200'000'000; }, true,
+       NC_ERR_DL_BURN_TIMEOUT, 1, 3, 1, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -165,6 +174,7 @@ TEST_F(NcSysmod, CasesOfOneDrive) {
     if (row.in_module) {
       ASSERT_EQ(zrtest::install_sysmod("orv10bsl", zrtest::sysmod_image(bsl)), 0u);
     }
+    row.fault();
     zr_syslog_clear();
     nc_boot(m)->dl.err.Number = NC_ERR_DL_BURN_CMD;  // left by an earlier transfer: fails nothing now
     ErrorRecord err{};
@@ -178,6 +188,9 @@ TEST_F(NcSysmod, CasesOfOneDrive) {
     EXPECT_EQ(too_low_warnings(kNode), row.warnings);
     if (row.number) {
       EXPECT_TRUE(has_error(ax_ele, row.number, row.info)) << "the error reaches the objects";
+      if (row.number == NC_ERR_DL_OPEN || row.number == NC_ERR_DL_RESPONSE) {
+        EXPECT_TRUE(has_error(ax_ele, 5, 0)) << "and so does the drive's answer that caused it";
+      }
       EXPECT_EQ(writes(kNode).back().first, NC_PAR_WRITE_ABORT) << "the block write of a marked drive is given up";
       EXPECT_NE(m->net_phase, 90u);
     } else {
