@@ -58,7 +58,8 @@ static unsigned out_put(OUT* o, const void* src, uint32_t n, uint32_t ahead, Err
 
 /* A data block read as the value's text: the length answered, then the segments; the
  * bytes up to the first NUL are the text. */
-static unsigned block_text(const NC_XML_DRIVE* d, const uint8_t first[6], OUT* o, uint32_t ahead, ErrorRecord* err) {
+static unsigned block_text(const NC_XML_DRIVE* d, const uint8_t first[6], OUT* o, uint32_t ahead, char quote,
+                           uint16_t par, ErrorRecord* err) {
   uint32_t length;
   memcpy(&length, first, 4);
   uint32_t off = 0;
@@ -72,6 +73,7 @@ static unsigned block_text(const NC_XML_DRIVE* d, const uint8_t first[6], OUT* o
       const uint8_t* z = memchr(seg, 0, n);
       const uint32_t k = z ? (uint32_t)(z - seg) : n;
       ended = z != NULL;
+      if (memchr(seg, quote, k)) return nc_db_fail(err, NC_ERR_XML_PAR_CONVERT, par);
       if (out_put(o, seg, k, ahead, err)) return 1;
     }
     off += n;
@@ -95,10 +97,14 @@ static unsigned new_value(const MC_NC_LIST* list, const NC_XML_DRIVE* d, const N
   }
   if (d->read(d->ctx, par, data, err)) return 1;
   *keep = 0;
-  if (len_par_dat(list, par) > 6u) return block_text(d, data, o, ahead, err);
+  /* The value goes between the attribute's quotes: a text holding that quote would end
+   * the attribute early and leave a table that no longer reads, so it is refused. */
+  const char quote = r->value_pos[-1];
+  if (len_par_dat(list, par) > 6u) return block_text(d, data, o, ahead, quote, par, err);
   char text[NC_PAR_TEXT_SIZE];
   uint32_t n = 0;
-  if (convert_rd_dat_to_text(list, par, data, text, &n)) return nc_db_fail(err, NC_ERR_XML_PAR_CONVERT, par);
+  if (convert_rd_dat_to_text(list, par, data, text, &n) || strchr(text, quote))
+    return nc_db_fail(err, NC_ERR_XML_PAR_CONVERT, par);
   return out_put(o, text, (uint32_t)strlen(text), ahead, err);
 }
 

@@ -23,7 +23,7 @@ void transfer_hprio_mod_cmd_to_nc_idle_task(MC_NC_LIST* l, NC_MOD* m, NC_OBJ_ELE
   const uint8_t mode = xfer ? xfer[0] : 0;
   if (ele->hp_state == NC_STATE_DATABLOCK && (mode == 6 || mode == 7)) {
     const unsigned s = nc_idle_post(l, NC_IDLE_CODE_UPLOAD, am, ae, ad);
-    if (s != RTK_OK) ended(data, ele, NC_ERR_IDLE_SEND, s);
+    if (s != RTK_OK) ended(data, ele, NC_ERR_IDLE_CMD_SEND, s);
     else ele->hp_end = NC_HP_END_HANDED;
     return;
   }
@@ -47,7 +47,7 @@ void transfer_hprio_mod_cmd_to_nc_idle_task(MC_NC_LIST* l, NC_MOD* m, NC_OBJ_ELE
   const unsigned s = nc_idle_post(l, NC_IDLE_CODE_HPRIO, 0, 0, 0);
   if (s != RTK_OK) {
     l->hprio_posted = 0;
-    ended(data, ele, NC_ERR_IDLE_SEND, s);
+    ended(data, ele, NC_ERR_IDLE_CMD_SEND, s);
   }
 }
 
@@ -138,7 +138,7 @@ static void ordinary_job(MC_NC_LIST* l, NC_MOD* m, NC_OBJ_ELE* ele, uint8_t* dat
     const unsigned s = nc_idle_post(l, NC_IDLE_CODE_JOB, (uint32_t)(uintptr_t)m, (uint32_t)(uintptr_t)ele,
                                     (uint32_t)(uintptr_t)data);
     if (s != RTK_OK) {
-      err->Number = NC_ERR_IDLE_SEND;
+      err->Number = NC_ERR_IDLE_CMD_SEND;
       err->Info = s;
       ele->cmd_end = NC_HP_END_ENDED;
     }

@@ -14,7 +14,7 @@ extern "C" {
 #endif
 
 #define NC_ERR_HPRIO_FIFO_FULL  32076u
-#define NC_ERR_IDLE_SEND        32508u
+#define NC_ERR_IDLE_CMD_SEND    32508u  /* "Error sending an idle time command to the NC Idle Task" */
 #define NC_STATE_DATABLOCK      606u
 #define NC_IDLE_CODE_HPRIO      6u
 #define NC_IDLE_CODE_UPLOAD     15u

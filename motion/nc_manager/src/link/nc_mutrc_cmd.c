@@ -65,7 +65,7 @@ static void trace_command(MC_NC_LIST* l, NC_OBJ_ELE* e, uint8_t* d) {
     e->cmd_end = NC_HP_END_HANDED;
     const unsigned s = nc_idle_post(l, MUTRC_IDLE_CODE, (uint32_t)(uintptr_t)e, (uint32_t)(uintptr_t)d, 0);
     if (s != RTK_OK) {
-      err->Number = NC_ERR_IDLE_SEND;
+      err->Number = NC_ERR_IDLE_CMD_SEND;
       err->Info = s;
       e->cmd_end = NC_HP_END_ENDED;
     }

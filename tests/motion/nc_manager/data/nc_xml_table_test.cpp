@@ -15,7 +15,6 @@
 #include "data/nc_setup_save.h"
 #include "link/nc_cam.h"
 #include "link/nc_modcmd.h"
-#undef NC_ERR_IDLE_SEND  // named twice (32508 there, 32092 here); neither is used below
 #include "cmd/nc_axis_init.h"
 #include "modbuild/modbuild.hpp"
 #include "nc_block_drive.hpp"
@@ -208,6 +207,22 @@ TEST_F(NcXmlTable, UploadCopiesTheTableWithTheDrivesValues) {
   EXPECT_EQ(axb[AX_DB_DONE], 1);
   EXPECT_EQ(nc_get32(axb, AX_DB_LENGTH), 6u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(static_cast<uintptr_t>(nc_get32(axb, AX_DB_ADR))), expect.size()), expect);
+}
+
+// A data block whose text holds the quote that delimits the Value would end the attribute
+// early in the stored copy: the upload is refused with 32156 and the ParID, and the table
+// stays as it was.
+TEST_F(NcXmlTable, UploadRefusesAValueHoldingTheAttributesQuote) {
+  const std::string xml = table({{5555, "old", ""}});
+  install("QTAB", xml);
+  const std::string quoted = "ab\" Disabled=\"TRUE";
+  drive.blocks[5555] = std::vector<uint8_t>(quoted.begin(), quoted.end());
+  drive.blocks[5555].push_back(0);
+  by_axis("QTAB");
+  EXPECT_EQ(run(rzt_cmd_xml_orv_par_upload), 1u);
+  EXPECT_EQ(err.Number, NC_ERR_XML_PAR_CONVERT);
+  EXPECT_EQ(err.Info, 5555u);
+  EXPECT_EQ(stored("QTAB"), xml);
 }
 
 // The copier over a drive of its own: ten dates of 22 characters into empty values need

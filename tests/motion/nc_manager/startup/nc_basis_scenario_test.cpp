@@ -171,10 +171,10 @@ TEST_F(NcBasisScenario, NetworkInitialisationFromAnApplicationThreadDuringTheRun
   ASSERT_NE(action, nullptr);
   run_until([&] { return __atomic_load_n(&l->cycle_state, __ATOMIC_ACQUIRE) == 12; });
   ASSERT_EQ(l->cycle_state, 12u);
-  std::atomic<bool> ended{false};
+  std::atomic<bool> ended{false}, stop{false};
   std::atomic<int> refused{0}, other{0};
   std::thread app([&] {
-    for (;;) {
+    while (!stop.load()) {
       const uint8_t s = __atomic_load_n(&l->cycle_state, __ATOMIC_ACQUIRE);
       if (s != 11 && s != 12) break;  // the run is over: the thread never sees state 100
       const unsigned short r = action(globals, 403, 512, 0);
@@ -184,13 +184,18 @@ TEST_F(NcBasisScenario, NetworkInitialisationFromAnApplicationThreadDuringTheRun
     ended = true;
   });
   // Each cycle waits for a call of the application thread, so that the calls fall into
-  // the whole run.
+  // the run. The thread is stopped once both modules are past phase 80, while the run
+  // still has its last steps to go: a call that read the state just before the run's
+  // last step would otherwise rightly start a network initialisation after it.
   for (int i = 0; i < 30000 && !ended.load(); ++i) {
+    if (m1->net_phase >= 80 && m2->net_phase >= 80) break;
     const int before = refused.load() + other.load();
     step();
     while (!ended.load() && refused.load() + other.load() == before) std::this_thread::yield();
   }
+  stop = true;
   app.join();
+  ASSERT_NE(l->cycle_state, 100u) << "the thread was stopped before the run's end";
   EXPECT_GT(refused.load(), 0);
   EXPECT_EQ(other.load(), 0);
   for (NC_MOD* m : {m1, m2}) EXPECT_EQ(__atomic_load_n(&m->netinit_running, __ATOMIC_ACQUIRE), 0u) << m->node;
