@@ -18,6 +18,9 @@
  * and the drive-parameter section with the module-data flag at +4372 (config/nc_initpar.h);
  * the extra HXR task's error record and time stamp are named fields of the list behind its
  * task record (+5168, +5176, orv10/nc_list.h).
+ * In each channel command record (832 bytes): +20 .. +643 the parameter-list buffer
+ * (cmd/nc_par_list.h), +644 the block-transfer record (cmd/nc_par_service.h), +656 the
+ * trace status last seen (net/nc_net.h), +660 the network-cycle transfer record.
  * A part that needs room takes it here, behind the last, and adds its line. */
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_cycpar.h"
@@ -25,6 +28,9 @@
 #include "boot/nc_orvparinit.h"
 #include "boot/nc_sysmod.h"
 #include "cmd/nc_action.h"
+#include "cmd/nc_par_list.h"
+#include "cmd/nc_par_service.h"
+#include "net/nc_net.h"
 #include "net/nc_hxr.h"
 #include "net/nc_net_if.h"
 #include "net/nc_sim.h"
@@ -67,3 +73,8 @@ ORV10_STATIC_ASSERT(NC_SYSMOD_MOD_OFS >= NC_NETCYC_MOD_OFS + sizeof(NC_NETCYC_MO
 ORV10_STATIC_ASSERT(NC_SYSMOD_LIST_OFS >= offsetof(MC_NC_LIST, res3796) &&
                         NC_SYSMOD_LIST_OFS + sizeof(NC_SYSMOD_LIST) <= NC_NET_LIST_OFS,
                     "system-module transfer record before the drive network's fields");
+ORV10_STATIC_ASSERT(NC_CHAN_PAR_LIST_OFS + sizeof(NC_CHAN_PAR_LIST) <= NC_CHAN_BLOCK_XFER &&
+                        NC_CHAN_BLOCK_XFER + 12u <= NC_CHAN_TRACE_SEEN &&
+                        NC_CHAN_TRACE_SEEN + 1u <= NC_NETCYC_TRANSFER_OFS &&
+                        NC_NETCYC_TRANSFER_OFS + sizeof(NC_NETCYC_TRANSFER) <= offsetof(NC_CHANNEL_CMD, modobj_named),
+                    "the channel command record's parameter list, block transfer, trace status and network-cycle record apart");

@@ -137,10 +137,13 @@ static inline NC_CYC_PAR_REQ* nc_cyc_par(NC_MOD* mod, unsigned channel) {
 }
 /* +1040 the module's initialised byte; +3009 outstanding requests of the slots; +2944 the
  * cyclic channel's response time-out in manager cycles. */
-/* The trace status last seen on an axis channel (its command record's +20): 20 marks a
- * trace started, so that the next status answer is entered into the network trace. */
+/* The trace status last seen on an axis channel (its command record's +656, between the
+ * block-transfer record and the network-cycle transfer record; the parameter-list buffer
+ * from +20 on is the channel's commands'): 20 marks a trace started, so that the next
+ * status answer is entered into the network trace. */
+#define NC_CHAN_TRACE_SEEN 656u
 static inline uint8_t* nc_trace_status_seen(NC_MOD* mod, unsigned channel) {
-  return &mod->channel[channel % NC_AXIS_CHANNELS].res20[0];
+  return (uint8_t*)&mod->channel[channel % NC_AXIS_CHANNELS] + NC_CHAN_TRACE_SEEN;
 }
 static inline uint8_t* nc_mod_initialised(NC_MOD* mod) { return (uint8_t*)mod + 1040; }
 static inline uint8_t* nc_mod_slots_outstanding(NC_MOD* mod) { return (uint8_t*)mod + 3009; }

@@ -9,6 +9,7 @@
 #include "zr/kvm.h"
 #include "link/nc_modcmd.h"
 #include "data/nc_idle_services.h"
+#include "cmd/nc_par_list.h"
 #include <fstream>
 #include <iterator>
 
@@ -132,6 +133,7 @@ TEST_F(NcMutrc, StartArmsTriggersPollsAndSavesIntoADataModule) {
   storage(0, "MTRC1");
   with_cycle_part();
   zr_drive_log_clear(kBus, kNode);
+  nc_chan_par_list(m, 1)->count = 7;  // a parameter list of the channel's commands
   ASSERT_EQ(action(304, 601), NC_ACT_OK);
   EXPECT_EQ(d->cfg.status, 20u);
   EXPECT_EQ(l->active_trace, 1u);
@@ -158,6 +160,7 @@ TEST_F(NcMutrc, StartArmsTriggersPollsAndSavesIntoADataModule) {
   EXPECT_EQ(writes[2 * config_pars.size() + 1].ch, 0u);
   EXPECT_EQ(writes[2 * config_pars.size() + 1].value, 280u);
   EXPECT_EQ(*nc_trace_status_seen(m, 1), 20u);
+  EXPECT_EQ(nc_chan_par_list(m, 1)->count, 7u) << "the trace's mark leaves the channel's parameter list alone";
   EXPECT_EQ(d->flags & MUTRC_REQ_POLL, MUTRC_REQ_POLL);
   // arm, the trigger drive's condition, the network trigger, the recording's end
   ASSERT_TRUE(cycles_until([&] { return zr_drive_trace_state(kBus, kNode, 1) == ZR_TRACE_RECORDING; }, 20));
