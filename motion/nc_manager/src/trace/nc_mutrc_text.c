@@ -108,6 +108,61 @@ static size_t integer_text(char* out, uint32_t magnitude, int negative) {
   return k;
 }
 
+/* "%.16f" of a REAL below 2^24 in magnitude, digit for digit as the C library prints it
+ * (the exact binary value rounded to 16 decimals, a tie to the even digit): the value is
+ * m x 2^e with e < 0, its fraction a 160-bit fixed-point number multiplied by ten for
+ * each digit. 0 for the REALs it leaves to the library (2^24 and above, infinities, no
+ * number). */
+size_t mutrc_real_text(char* out, float value) {
+  uint32_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  const unsigned biased = (bits >> 23) & 0xFFu;
+  uint32_t m = bits & 0x7FFFFFu;
+  if (biased == 0xFFu) return 0;
+  if (biased) m |= 0x800000u;
+  const int e = biased ? (int)biased - 150 : -149;
+  if (e >= 0) return 0;
+  const unsigned k = (unsigned)-e;  /* 1 .. 149 fraction bits */
+  uint32_t ip = k < 32u ? m >> k : 0u;
+  const uint32_t r = k < 32u ? m & ((1u << k) - 1u) : m;
+  uint32_t f[5] = {0, 0, 0, 0, 0};  /* r / 2^k as f / 2^160, least significant word first */
+  const unsigned shift = 160u - k, w = shift / 32u, b = shift % 32u;
+  const uint64_t placed = (uint64_t)r << b;
+  f[w] = (uint32_t)placed;
+  if (w < 4u) f[w + 1u] = (uint32_t)(placed >> 32);
+  char digit[16];
+  for (unsigned d = 0; d < 16u; ++d) {
+    uint32_t carry = 0;
+    for (unsigned i = 0; i < 5u; ++i) {
+      const uint64_t t = (uint64_t)f[i] * 10u + carry;
+      f[i] = (uint32_t)t;
+      carry = (uint32_t)(t >> 32);
+    }
+    digit[d] = (char)('0' + carry);
+  }
+  const int above_half = f[4] > 0x80000000u || (f[4] == 0x80000000u && (f[3] | f[2] | f[1] | f[0]));
+  const int half = f[4] == 0x80000000u && !(f[3] | f[2] | f[1] | f[0]);
+  if (above_half || (half && ((digit[15] - '0') & 1))) {
+    int d = 15;
+    while (d >= 0 && digit[d] == '9') digit[d--] = '0';
+    if (d >= 0) ++digit[d];
+    else ++ip;
+  }
+  char tmp[12];
+  size_t n = 0, k2 = 0;
+  do {
+    tmp[n++] = (char)('0' + ip % 10u);
+    ip /= 10u;
+  } while (ip);
+  if (bits >> 31) out[k2++] = '-';
+  while (n) out[k2++] = tmp[--n];
+  out[k2++] = '.';
+  memcpy(out + k2, digit, sizeof digit);
+  k2 += sizeof digit;
+  out[k2] = '\0';
+  return k2;
+}
+
 /* The value text of one channel's value by its data type. */
 static size_t value_text(char out[NUMBER_SIZE], uint8_t type, const uint8_t* at) {
   int n;
@@ -116,8 +171,12 @@ static size_t value_text(char out[NUMBER_SIZE], uint8_t type, const uint8_t* at)
     return integer_text(out, v < 0 ? 0u - (uint32_t)v : (uint32_t)v, v < 0);
   }
   if (type >= 5 && type <= 7) return integer_text(out, rd32(at), 0);
-  if (type == 8) n = snprintf(out, NUMBER_SIZE, "%.16f", (double)rd_real(at));
-  else if (type == MUTRC_TYPE_LREAL) n = snprintf(out, NUMBER_SIZE, "%.16f", rd_lreal(at));
+  if (type == 8) {
+    const float v = rd_real(at);
+    const size_t fast = mutrc_real_text(out, v);
+    if (fast) return fast;
+    n = snprintf(out, NUMBER_SIZE, "%.16f", (double)v);
+  } else if (type == MUTRC_TYPE_LREAL) n = snprintf(out, NUMBER_SIZE, "%.16f", rd_lreal(at));
   else n = snprintf(out, NUMBER_SIZE, "000000");
   return n < 0 ? 0u : (size_t)n < NUMBER_SIZE ? (size_t)n : NUMBER_SIZE - 1u;
 }

@@ -16,6 +16,7 @@
 #ifndef NC_MUTRC_TEXT_H
 #define NC_MUTRC_TEXT_H
 #include "trace/nc_mutrc.h"
+#include <stddef.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -30,6 +31,10 @@ extern "C" {
 #define MUTRC_BLOCK_TRIGGER   16u  /* u32 byte position of the trigger row */
 #define MUTRC_BLOCK_DESC      20u  /* 10 x {u16 ParID, u8 type, u8} */
 #define MUTRC_TYPE_LREAL      17u
+
+/* "%.16f" of a REAL below 2^24 in magnitude into out (at least 42 bytes), as the C library
+ * prints it: its length, or 0 for a REAL that it leaves to the library. */
+size_t mutrc_real_text(char* out, float value);
 
 #ifdef __cplusplus
 }

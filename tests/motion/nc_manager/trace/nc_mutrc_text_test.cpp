@@ -260,6 +260,44 @@ TEST_F(NcMutrcText, ALineLongerThanTheLineBufferEndsTheConversion) {
   EXPECT_EQ(lines(file("trc.csv")).size(), 102u);
 }
 
+// The REAL values' text is made without the C library below 2^24 and must be the library's
+// digit for digit: a spread of every exponent and mantissa, the values with exactly 17
+// fraction bits (each a tie at the 17th decimal, rounded to the even digit), the
+// smallest, the largest below 2^24, both zeros and the carries into the integer part.
+TEST(NcMutrcRealText, SameDigitsAsTheLibrary) {
+  std::vector<uint32_t> bits;
+  for (uint64_t b = 0; b <= 0xFFFFFFFFu; b += 4099) bits.push_back(static_cast<uint32_t>(b));
+  for (uint32_t m = 0; m < 4096; ++m) {
+    const float tie = static_cast<float>(m) / 131072.0f;  // m / 2^17
+    uint32_t u;
+    std::memcpy(&u, &tie, 4);
+    bits.push_back(u);
+    bits.push_back(u | 0x80000000u);
+  }
+  for (uint32_t u : {0x00000000u, 0x80000000u, 0x00000001u, 0x807FFFFFu, 0x4B7FFFFFu, 0xCB7FFFFFu, 0x3F7FFFFFu,
+                     0x3F800000u, 0x3DCCCCCDu, 0x4B800000u, 0x7F800000u, 0x7FC00000u, 0x7F7FFFFFu})
+    bits.push_back(u);
+  size_t fast = 0;
+  for (uint32_t u : bits) {
+    float v;
+    std::memcpy(&v, &u, 4);
+    char mine[64], lib[400];
+    const size_t n = mutrc_real_text(mine, v);
+    if (!n) continue;  // left to the library
+    ++fast;
+    std::snprintf(lib, sizeof lib, "%.16f", static_cast<double>(v));
+    ASSERT_STREQ(mine, lib) << std::hex << u;
+    ASSERT_EQ(n, std::strlen(lib));
+  }
+  EXPECT_GT(fast, bits.size() / 2);
+  char out[64];
+  for (uint32_t u : {0x4B800000u, 0x7F800000u, 0x7FC00000u, 0xFF7FFFFFu}) {  // 2^24, inf, no number, -max
+    float v;
+    std::memcpy(&v, &u, 4);
+    EXPECT_EQ(mutrc_real_text(out, v), 0u) << std::hex << u;
+  }
+}
+
 TEST_F(NcMutrcText, TheFileAndItsBufferedWriter) {
   upload(scenario(), true);
   // Without a write buffer the record gets its 20,000 bytes, as for a binary file.
