@@ -30,9 +30,12 @@
 #include <string.h>
 
 #define NC_CTRL_USERLOG      0x400000u
-#define NC_CTRL_NETCYC_OFF   0x40000000u
-#define NC_CTRL_NETCYC_OPT   0x80000000u
+#define NC_CTRL_NETCYC_OPT   0x80000000u  /* the network-cycle task streams the lists */
 #define NC_CTRL_NETCYC_OFF   0x40000000u  /* the network-cycle task is not looked for */
+/* The network-cycle switch bits (NC list +4492): lists streamed and images copied, and
+ * parallel cam transfers served in the network cycle. */
+#define NC_NETCYC_OPT_LISTS  0x01u
+#define NC_NETCYC_OPT_CAM    0x02u
 #define NC_FIFO_BYTES_PER_MODULE 160u
 #define NC_OTHER_DRIVER "YdnOrvDrv"
 #define NC_MC_MODULE    "orv10_mc"
@@ -364,10 +367,14 @@ unsigned nc_man_init_sys2(void) {
   if (!l->startup_err && install_tasks(l)) return NC_ERR_STARTUP;
   /* 5. */
   const uint32_t ctrl = l->ctrl_bits;
-  l->netcyc_opts[0] = (ctrl & NC_CTRL_NETCYC_OPT) ? 1u : 0u;
+  l->netcyc_opts[0] = (ctrl & NC_CTRL_NETCYC_OPT) ? NC_NETCYC_OPT_LISTS : 0u;
   l->netcyc_opts[1] = !(ctrl & NC_CTRL_NETCYC_OFF) && l->plGetNodeInfo && NcNetCyc_SIOS_GetZrFunct(l) == 0;
   l->netcyc_opts[2] = (uint8_t)((ctrl >> 24) & 7u) ? (uint8_t)((ctrl >> 24) & 7u) : 2u;
   if (!l->netcyc_opts[1]) l->netcyc_opts[0] = 0;
+  else {
+    if (l->cam_parallel) l->netcyc_opts[0] |= NC_NETCYC_OPT_CAM;
+    if (l->mc_loaded) l->netcyc_opts[0] |= NC_NETCYC_OPT_LISTS;
+  }
   /* 6. */
   if (l->cam_parallel && l->plk_count) {
     if (!l->netcyc_opts[1]) {

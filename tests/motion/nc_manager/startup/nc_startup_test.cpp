@@ -306,6 +306,8 @@ TEST_F(NcStartup, ParallelCamTransferTask) {
     MC_NC_LIST* l = list();
     ASSERT_NE(l, nullptr) << logText();
     EXPECT_EQ(l->cam_parallel, sios ? 1u : 0u);
+    EXPECT_EQ(l->netcyc_opts[0] & 0x03u, sios ? 0x03u : 0u)
+        << "with the network-cycle task: lists streamed for the loaded motion library, cam transfers in parallel";
     EXPECT_EQ(exists("Orv10CamTrfTsk"), sios) << logText();
     const zr_syslog_entry* ok = logged("Orv10CamTrfTsk: Install OK");
     const zr_syslog_entry* refused = logged("Parallel transfer of CAM data not possible");
