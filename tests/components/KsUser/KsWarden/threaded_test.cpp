@@ -3,6 +3,8 @@
 // cycled and signed from a third and the user store reports a change (the change hook
 // reloads the users meanwhile). Each block only ever shows its own user's outcome.
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <thread>
 #include "kest/user/SignatureService.hpp"
 #include "warden_fixture.hpp"
@@ -43,6 +45,8 @@ TEST_F(ThreadedBlocks, EachBlockShowsOnlyItsOwnOutcome) {
             0);
   zr_com_set_threaded(TRUE);
   std::atomic<int> wrong{0}, logins{0};
+  std::mutex endsLock;
+  std::string ends;  // how the rounds without the user ended
   auto loginLoop = [&](KsComIdentType* link, const std::u16string& user, const std::u16string& password,
                        const std::u16string& other) {
     LoginBlock b;
@@ -63,6 +67,11 @@ TEST_F(ThreadedBlocks, EachBlockShowsOnlyItsOwnOutcome) {
       const std::u16string shown = text(b.fb.CurrentUser);
       if (shown == other) wrong.fetch_add(1);
       if (shown == user) logins.fetch_add(1);
+      else {
+        std::lock_guard<std::mutex> g(endsLock);
+        ends += "busy " + std::to_string(b.fb.CommandBusy) + " done " + std::to_string(b.fb.CommandDone) + " error " +
+                std::to_string(b.fb.Error) + " status " + std::to_string(b.fb.StatusID) + "; ";
+      }
       b.fb.Login = 0;
       paced([&] { e_.login(&b.fb); });
       b.fb.Logout = 1;
@@ -101,7 +110,7 @@ TEST_F(ThreadedBlocks, EachBlockShowsOnlyItsOwnOutcome) {
   t1.join();
   t2.join();
   EXPECT_EQ(wrong.load(), 0) << "a block showed the other block's user";
-  EXPECT_GT(logins.load(), 0);
+  EXPECT_GT(logins.load(), 0) << ends;
   EXPECT_EQ(released, 5);
   found.reset();
   s.Enable = 0;
