@@ -18,7 +18,7 @@ uint32_t nc_cam_segment(uint8_t* frame, uint8_t* xfer, const uint8_t* db_rec, in
     par_id = NC_CAM_PARID_FIRST;
     memcpy(data, db_rec + NC_DBREC_INDEX, 2);
     memcpy(data + 2, db_rec + NC_DBREC_LEN, 4);
-    data += 6;
+    data += NC_CAM_FIRST_HEAD;  /* the index, the length and six zero bytes */
     room = NC_CAM_FIRST_DATA;
   } else {
     par_id = left <= NC_CAM_FRAME_DATA ? NC_CAM_PARID_LAST : NC_CAM_PARID_SEGMENT;

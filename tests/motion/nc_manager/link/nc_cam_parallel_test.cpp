@@ -29,7 +29,8 @@ TEST_F(NcCamParallel, SixHundredBytesGoInThreeSegments) {
       uint32_t total;
       std::memcpy(&total, d + 2, 4);
       EXPECT_EQ(total, 600u);
-      d += 6;
+      for (int i = 6; i < 12; ++i) EXPECT_EQ(d[i], 0u) << "six zero bytes behind the length";
+      d += 12;
     }
     EXPECT_EQ(std::memcmp(d, bytes.data() + sent, taken[s]), 0);
     for (const uint8_t* p = d + taken[s]; p < w.data.data() + 252; ++p) ASSERT_EQ(*p, 0u);

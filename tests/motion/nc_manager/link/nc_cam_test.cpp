@@ -1,4 +1,5 @@
-// The segments of a parallel cam-profile download: ParIDs, head, lengths, and a last
+// The segments of a parallel cam-profile download: ParIDs, head (the index, the length and
+// six zero bytes, as the idle task's download sends them), lengths, and a last
 // segment that takes only the bytes left (the data lie in a block of exactly their
 // length, so a read past it is caught by the sanitizer build).
 #include <gtest/gtest.h>
@@ -45,7 +46,8 @@ TEST(NcCam, DownloadIsCutIntoSegments) {
         uint32_t total;
         std::memcpy(&total, d + 2, 4);
         EXPECT_EQ(total, c.length);
-        d += 6;
+        for (int i = 6; i < 12; ++i) EXPECT_EQ(d[i], 0u) << "six zero bytes behind the length";
+        d += 12;
       }
       EXPECT_EQ(std::memcmp(d, data.get() + sent, taken), 0) << s;
       for (const uint8_t* p = d + taken; p < frame + 4 + 252; ++p) ASSERT_EQ(*p, 0u) << "zero behind the data";
