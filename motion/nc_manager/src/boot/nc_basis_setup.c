@@ -291,5 +291,7 @@ void extra_HXR_task_TK_begin_funct(void* task_record, uint32_t flags) {
   } else if ((flags & 1u) && (list->nwc_ctrl[NC_NWC_CTRL_STAMP] & 1u)) {
     nw_coupling_timestamp_function(list, t->task_class, &list->hxr_task_stamp_us);
   }
+  if ((flags & 1u) && list->nwc_ctrl[NC_NWC_CTRL_SELECT])
+    nw_coupling_copy_function(list, t->task_class, list->nwc_ctrl[NC_NWC_CTRL_SELECT]);
   if ((flags & 2u) && list->hxr[1].cyclic_fn) ((PLAIN_FN)list->hxr[1].cyclic_fn)();
 }

@@ -151,7 +151,7 @@ static unsigned couple_through_broadcast(NC_MOD* mod, NC_OBJ_ELE* sender, uint8_
     nc_nwc_give_back_slot(r, slot);
     return 1;
   }
-  if (src && nc_nwc_count_in(l, r, src, nc_nwc_slot_buffer(r, h, slot), 8)) {
+  if (src && nc_nwc_count_in(l, r, h, src, nc_nwc_slot_buffer(r, h, slot), NULL, NULL)) {
     nc_nwc_give_back_slot(r, slot);
     return err->Number = NC_ERR_NWC_NO_ROOM, 1;
   }
@@ -255,7 +255,7 @@ static unsigned brc_dp64(NC_MOD* mod, uint8_t* rec, ErrorRecord* err) {
     return 1;
   }
   void* data = (void*)(uintptr_t)nc_get32(rec, BRC_DATA);
-  if (data && nc_nwc_count_in(l, r, data, nc_nwc_slot_buffer(r, h, slot), 8)) {
+  if (data && nc_nwc_count_in(l, r, h, data, nc_nwc_slot_buffer(r, h, slot), NULL, NULL)) {
     nc_nwc_give_back_slot(r, slot);
     return err->Number = NC_ERR_NWC_NO_ROOM, 1;
   }

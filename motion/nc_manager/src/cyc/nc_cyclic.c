@@ -471,6 +471,7 @@ static void startup_checks(MC_NC_LIST* list) {
 
 static void normal_operation(MC_NC_LIST* list) {
   const uint8_t k = list->cyc_task_class;
+  if (list->nwc_ctrl[NC_NWC_CTRL_SELECT]) nw_coupling_copy_function(list, k, list->nwc_ctrl[NC_NWC_CTRL_SELECT]);
   if (list->own_cycdata_hook.fn && k >= 1 && k <= 8) {
     const NC_HOOK_PAIR* p = list->cycdata_task[k - 1].hooks;
     if (p && p->fn) ((CYCDATA_FN)p->fn)(k, p->arg);

@@ -597,14 +597,16 @@ unsigned nc_nwc_output_point(NC_MOD* mod, NC_NWC_REC* rec, const NC_NWC_HALF* ha
                      nc_nwc_slot_buffer(rec, half, slot), 0, length, &handle);
 }
 
-unsigned nc_nwc_count_in(MC_NC_LIST* l, NC_NWC_REC* rec, void* src, void* dst, uint32_t length) {
+unsigned nc_nwc_count_in(MC_NC_LIST* l, NC_NWC_REC* rec, NC_NWC_HALF* half, const void* src, void* dst,
+                         const void* src2, const uint32_t* counter) {
   unsigned r = NC_ERR_NWC_NO_ROOM;
   nc_cs_enter(l->cs_nwc);
   if (rec->copy_recs && rec->copies < rec->entries) {
-    NC_NWC_COPY* c = &rec->copy_recs[rec->copies];
-    c->src = src;
-    c->dst = dst;
-    c->length = length;
+    /* the first half's list from the array's start, the second half's from its end */
+    const int second = half == &rec->half1;
+    NC_NWC_COPY* c = &rec->copy_recs[second ? rec->entries - 1u - half->copies : half->copies];
+    *c = (NC_NWC_COPY){src, dst, src2, counter, 0u};
+    ++half->copies;
     __atomic_store_n(&rec->copies, (uint16_t)(rec->copies + 1u), __ATOMIC_RELEASE);
     r = 0;
   }

@@ -70,15 +70,6 @@ typedef struct PLK_IF_INFO {
 } PLK_IF_INFO;
 ORV10_SIZE(PLK_IF_INFO, 24);
 
-/* A copy record of the broadcast area. */
-typedef struct NC_NWC_COPY {
-  void* src;
-  void* dst;
-  uint32_t length;
-  uint32_t res12[2];
-} NC_NWC_COPY;
-ORV10_SIZE(NC_NWC_COPY, NC_NWC_COPY_REC_SIZE);
-
 /* One task class's half of a coupling record. */
 typedef struct NC_NWC_HALF {
   uint8_t task_class;         /* +0 the class that stamps this half (0: none) */
@@ -91,7 +82,8 @@ typedef struct NC_NWC_HALF {
   uint32_t min_out_us;        /* +28 the class's minOutTime and maxOutTime (GET_TC_INFO) */
   uint32_t max_out_us;        /* +32 */
   uint16_t tc_status;         /* +36 status of the task-class query */
-  uint8_t res38[6];
+  uint16_t copies;            /* +38 copy records of this class's list (cyc/nc_nwc.h) */
+  uint8_t res40[4];
   uint32_t time_offset;       /* +44 (cyc/nc_nwc.h) */
   uint32_t time_stamp;        /* +48 (cyc/nc_nwc.h) */
 } NC_NWC_HALF;
@@ -110,8 +102,8 @@ typedef struct NC_NWC_REC {
   uint8_t* bc_buffer;         /* +16 */
   uint16_t entries;           /* +20 entries of the broadcast area */
   uint16_t used;              /* +22 entries taken, from the area's top */
-  NC_NWC_COPY* copy_recs;     /* +24 one per entry */
-  uint16_t copies;            /* +28 copy records counted in (under Orv10NwcCritS) */
+  NC_NWC_COPY* copy_recs;     /* +24 one per entry; the halves' lists (cyc/nc_nwc.h) */
+  uint16_t copies;            /* +28 copy records counted in, both lists (under Orv10NwcCritS) */
   uint8_t configured;         /* +30 the broadcast channel is set up */
   uint8_t if_kind;            /* +31 0 POWERLINK, 1 HXR, 2 simulated nodes */
   uint8_t bus;                /* +32 */
@@ -132,6 +124,12 @@ ORV10_STATIC_ASSERT(offsetof(NC_NWC_REC, half1) + offsetof(NC_NWC_HALF, time_off
                         offsetof(NC_NWC_REC, half1) + offsetof(NC_NWC_HALF, time_stamp) == NC_NWC_STAMP_2 &&
                         offsetof(NC_NWC_REC, half1) == NC_NWC_CLASS_2,
                     "second half where the cyclic task stamps it");
+ORV10_SIZE(NC_NWC_COPY, NC_NWC_COPY_REC_SIZE);
+ORV10_STATIC_ASSERT(offsetof(NC_NWC_REC, entries) == NC_NWC_ENTRIES &&
+                        offsetof(NC_NWC_REC, copy_recs) == NC_NWC_COPY_RECS &&
+                        offsetof(NC_NWC_REC, half0) + offsetof(NC_NWC_HALF, copies) == NC_NWC_COPIES_1 &&
+                        offsetof(NC_NWC_REC, half1) + offsetof(NC_NWC_HALF, copies) == NC_NWC_COPIES_2,
+                    "copy lists where the copy function reads them");
 static inline NC_NWC_HALF* nc_nwc_half(NC_NWC_REC* rec, unsigned h) { return h ? &rec->half1 : &rec->half0; }
 
 /* A drive module's fields of this part. */
@@ -200,8 +198,11 @@ uint8_t* nc_nwc_slot_buffer(NC_NWC_REC* rec, const NC_NWC_HALF* half, unsigned s
  * with 32215 (information the library's status) after its logger entries. */
 unsigned nc_nwc_output_point(NC_MOD* mod, NC_NWC_REC* rec, const NC_NWC_HALF* half, unsigned slot,
                              unsigned task_class, ErrorRecord* err);
-/* Counts a copy record in (under "Orv10NwcCritS"): 0, or 32277 when the area has no room. */
-unsigned nc_nwc_count_in(MC_NC_LIST* list, NC_NWC_REC* rec, void* src, void* dst, uint32_t length);
+/* Counts a copy record into the list of the area's half `half` (under "Orv10NwcCritS"):
+ * 8 bytes from src to dst, 4 more from src2 (NULL: none) to dst + 8, only when *counter
+ * (NULL: none) moved. 0, or 32277 when the area has no room. */
+unsigned nc_nwc_count_in(MC_NC_LIST* list, NC_NWC_REC* rec, NC_NWC_HALF* half, const void* src, void* dst,
+                         const void* src2, const uint32_t* counter);
 
 /* The tasks of the network cycles that the interfaces chose (basis initialisation's first
  * run, after the interfaces): the network-cycle task "Orv10NetCycSIOS" and the

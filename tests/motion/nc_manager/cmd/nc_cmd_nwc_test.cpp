@@ -102,13 +102,16 @@ TEST_F(NcCmdNwc, ReceiveFromAnotherInterfaceGoesThroughTheBroadcastArea) {
   ASSERT_EQ(area->copies, 1u);
   EXPECT_EQ(area->copy_recs[0].src, &m2->cyc_par[0].pos_real);
   EXPECT_EQ(area->copy_recs[0].dst, area->bc_buffer);
-  EXPECT_EQ(area->copy_recs[0].length, 8u);
+  EXPECT_EQ(area->copy_recs[0].src2, nullptr) << "8 bytes, no second source";
+  EXPECT_EQ(area->copy_recs[0].counter, nullptr) << "copied in every cycle";
   EXPECT_EQ(zr_plk_entry_count(), entries + 1) << "the entry's output data point";
   EXPECT_EQ(l->nwc_ctrl[NC_NWC_CTRL_SELECT], 1u);
-  // The entry's bytes go out in the managing node's frame at the data point's offset.
+  // The cycle copies the sender's position and speed into the entry, whose bytes go out
+  // in the managing node's frame at the data point's offset.
   const uint8_t v[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-  std::memcpy(area->bc_buffer, v, 8);
+  std::memcpy(&m2->cyc_par[0].pos_real, v, 8);
   cycle();
+  EXPECT_EQ(std::memcmp(area->bc_buffer, v, 8), 0) << "the copy record of the cycle";
   uint8_t f[8] = {};
   EXPECT_EQ(zr_plk_mn_frame(kBus, 64, f, 8), 8u);
   EXPECT_EQ(std::memcmp(f, v, 8), 0);

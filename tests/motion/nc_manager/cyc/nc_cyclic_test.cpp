@@ -9,6 +9,7 @@
 #include "cmd/nc_action.h"
 #include "cyc/nc_cyclic.h"
 #include "cyc/nc_nwc.h"
+#include "net/nc_net_if.h"
 #include "nc_cyclic_fixture.hpp"
 #include "nc_trace.h"
 #include "zr/sim/drive.h"
@@ -302,6 +303,42 @@ TEST_F(NcCyclic, NetworkCouplingRecordsOfTheClassAreStamped) {
       EXPECT_EQ(l->cycle_stamp_us, t) << "the network time is kept";
     }
   }
+}
+
+// In normal operation the cycle first copies the selected network-coupling lists of the
+// manager's class; with no selection, or before the basis initialisation ends, nothing.
+TEST_F(NcCyclic, NetworkCouplingCopiesOfTheClassInNormalOperation) {
+  ASSERT_GE(l->plk_count, 1u);
+  auto* rec = static_cast<NC_NWC_REC*>(l->nwc_groups[0]);
+  NC_NWC_COPY copies[2]{};
+  rec->entries = 2;
+  rec->copies = 0;
+  rec->copy_recs = copies;
+  rec->half0.task_class = l->cyc_task_class;
+  rec->half0.copies = 0;
+  rec->half1.task_class = static_cast<uint8_t>(l->cyc_task_class + 1);
+  rec->half1.copies = 0;
+  uint8_t src[8] = {1, 2, 3, 4, 5, 6, 7, 8}, other[8] = {9, 9, 9, 9, 9, 9, 9, 9}, dst[8], dst_other[8];
+  ASSERT_EQ(nc_nwc_count_in(l, rec, &rec->half0, src, dst, nullptr, nullptr), 0u);
+  ASSERT_EQ(nc_nwc_count_in(l, rec, &rec->half1, other, dst_other, nullptr, nullptr), 0u);
+  struct Row {
+    uint8_t state, selection;
+    bool copied;
+  };
+  for (const Row& r : {Row{NC_CYC_STATE_RUN, 0, false}, Row{NC_CYC_STATE_RUN, NC_NWC_SEL_HXR, false},
+                       Row{0, NC_NWC_SEL_PLK, false}, Row{NC_CYC_STATE_RUN, NC_NWC_SEL_PLK, true}}) {
+    l->cycle_state = r.state;
+    l->nwc_ctrl[NC_NWC_CTRL_SELECT] = r.selection;
+    std::memset(dst, 0, sizeof dst);
+    std::memset(dst_other, 0, sizeof dst_other);
+    cycle();
+    EXPECT_EQ(std::memcmp(dst, src, 8) == 0, r.copied) << int(r.state) << " " << int(r.selection);
+    EXPECT_EQ(dst_other[0], 0u) << "the other class's list waits for its own task";
+  }
+  ++src[0];
+  cycle();
+  EXPECT_EQ(dst[0], 2u) << "every cycle";
+  rec->copy_recs = nullptr;
 }
 
 // A trace clock far ahead of the newest entry writes the time-base entry.
