@@ -47,6 +47,9 @@ struct NcDriveFixture {
   uint32_t bcast = 0;
   RTK_HANDLE idle = 0, cyc = 0;
   std::function<void()> on_cycle;
+  // false before build(): channel 0's parameter frames get no cyclic entries of the
+  // manager's task class (a test that carries them in images of its own maps them).
+  bool channel0_par_frames = true;
 
   // Builds the list; `with_idle` also starts the idle task; `second_node` adds node 2
   // (a second module, no objects named).
@@ -99,8 +102,10 @@ struct NcDriveFixture {
     m->channel[0].present = 1;
     NC_CYC_PAR_REQ* r = nc_cyc_par(m, 0);
     uint32_t ce = 0;
-    plCECreate("%QBPL1.1.0:SINT[12]", r->req, l->cyc_task_class, &ce);
-    plCECreate("%IBPL1.1.0:SINT[12]", r->resp, l->cyc_task_class, &ce);
+    if (channel0_par_frames) {
+      plCECreate("%QBPL1.1.0:SINT[12]", r->req, l->cyc_task_class, &ce);
+      plCECreate("%IBPL1.1.0:SINT[12]", r->resp, l->cyc_task_class, &ce);
+    }
     plCECreate("%IDPL1.1.NETTIME", &m->frame_counter, l->cyc_task_class, &ce);
     // The drive's status word and positions of channel 0 (the node's points 2 and 3).
     plCECreate("%IBPL1.1.12:SINT[4]", &m->cyc_par[0].drive_status, l->cyc_task_class, &ce);
