@@ -11,13 +11,12 @@
 // entries of a task class of their own, which the service steps after the outputs are
 // done. Channel 0's parameter frames travel only in these images.
 #include <gtest/gtest.h>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <thread>
+#include <functional>
 #include <vector>
-#include "cmd/nc_par_list.h"
-#include "nc_par_fixture.hpp"
+#include "nc_list_sender.hpp"
+#include "nc_sios_fake.hpp"
 #include "nc_step_fixture.hpp"
 #include "netcyc/nc_netcyc.h"
 #include "netcyc/nc_netcyc_task.h"
@@ -30,65 +29,10 @@ constexpr USINT kImageClass = 2;
 // and the status word in the input image, the request in the output image.
 constexpr uint32_t kInPlace = 64, kOutPlace = 96, kAnsStride = 76, kReqStride = 32, kStatusOfs = 12;
 
-struct Service {
-  uint8_t in[512] = {}, out[512] = {};
-  NC_IMG_CONSUMER consumer{};
-  NC_SIOS_START_FN start = nullptr;
-  NC_SIOS_READY_FN ready = nullptr;
-  NC_SIOS_RELOUT_FN relout = nullptr;
-  void* arg = nullptr;
-  int mutex_depth = 0, cycles = 0, late = 0;
-};
-Service g;
-
-extern "C" {
-uint32_t svc_tick(void) { return 10000; }
-void svc_take(void) { ++g.mutex_depth; }
-void svc_release(void) { --g.mutex_depth; }
-uint32_t svc_check(void) { return 1; }
-uint32_t svc_subscribe(const char*, uint32_t, NC_SIOS_START_FN s, void* a, NC_SIOS_READY_FN r, void*,
-                       NC_SIOS_RELOUT_FN o, void*, uint32_t) {
-  g.start = s;
-  g.ready = r;
-  g.relout = o;
-  g.arg = a;
-  return 3;
-}
-uint32_t svc_activate(uint32_t) { return 0; }
-uint32_t svc_unsubscribe(uint32_t) { return 0; }
-NC_IMG_CONSUMER* svc_alloc(const char*) { return &g.consumer; }
-uint32_t svc_act(NC_IMG_CONSUMER* c) {
-  c->input = g.in;
-  c->output = g.out;
-  return 0;
-}
-char* svc_no2name(uint32_t, char* name, uint32_t size) {
-  std::snprintf(name, size, "Cyclic #1");
-  return name;
-}
-void* svc_tc_handle(const char*) { return &g; }
-uint32_t svc_tc_prio(void*) { return 200; }
-}
-
-const std::vector<std::pair<const char*, void*>> kService = {
-    {"_siosGetTickUsec", reinterpret_cast<void*>(&svc_tick)},
-    {"_siosTakeDataTypeMutex", reinterpret_cast<void*>(&svc_take)},
-    {"_siosReleaseDataTypeMutex", reinterpret_cast<void*>(&svc_release)},
-    {"_siosCheckCycleTimeOn", reinterpret_cast<void*>(&svc_check)},
-    {"_siosActivateNotification", reinterpret_cast<void*>(&svc_activate)},
-    {"_siosSubscribeNotification", reinterpret_cast<void*>(&svc_subscribe)},
-    {"_siosUnsubscribeNotification", reinterpret_cast<void*>(&svc_unsubscribe)},
-    {"_imgConsumerAlloc", reinterpret_cast<void*>(&svc_alloc)},
-    {"_imgConsumerAct", reinterpret_cast<void*>(&svc_act)},
-    {"_TcNo2Name", reinterpret_cast<void*>(&svc_no2name)},
-    {"_TcGetHandle", reinterpret_cast<void*>(&svc_tc_handle)},
-    {"_TcInfoGetCyclicPriority", reinterpret_cast<void*>(&svc_tc_prio)},
-};
-
 class NcNetCycSiosThreads : public ::testing::Test, protected NcStepFixture {
  protected:
   void SetUp() override {
-    g = Service{};
+    g = FakeSios{};
     channel0_par_frames = false;
     build_steps();
     const std::function<void()> cyclic = on_cycle;
@@ -132,16 +76,16 @@ class NcNetCycSiosThreads : public ::testing::Test, protected NcStepFixture {
     zr_sym_reset();
     zr_platform_reset();
   }
-  int cyclic_runs = 0;
+  int cyclic_runs = 0, cycles = 0, late = 0;
   // One network cycle of the service, then one cycle of the manager's task class.
   void network_cycle() {
     g.start(g.arg);
     zr_task_run_for(0);
-    if (g.ready(g.arg)) ++g.late;  // outputs marked ready before their release
+    if (g.ready(g.arg)) ++late;  // outputs marked ready before their release
     g.relout(g.arg);
     zr_task_run_for(0);
-    if (!g.ready(g.arg)) ++g.late;
-    ++g.cycles;
+    if (!g.ready(g.arg)) ++late;
+    ++cycles;
     EXPECT_EQ(zr_taskclass_cycle(kImageClass), RTK_OK);
     cycle();
   }
@@ -153,50 +97,21 @@ TEST_F(NcNetCycSiosThreads, ListsFromAnApplicationThreadWhileTheTaskStreamsThrou
   const uint32_t traced_before = trace_count();
   constexpr int kLists = 10;
   constexpr unsigned kEntries = 4;
-  std::vector<std::vector<uint8_t>> lists;
-  for (int n = 0; n < kLists; ++n) {
-    std::vector<std::pair<uint16_t, uint32_t>> v;
-    for (unsigned i = 0; i < kEntries; ++i) v.push_back({50, static_cast<uint32_t>(n * kEntries + i)});
-    lists.push_back(nc_par_test::format2(v));
-  }
-  uint8_t record[40];
-  std::atomic<int> done{0};
-  std::atomic<bool> failed{false};
-  std::thread app([&] {
-    for (int n = 0; n < kLists && !failed; ++n) {
-      std::memset(record, 0, sizeof record);
-      nc_put32(record, NC_LIST_REC_LENGTH, kEntries * 12u);
-      nc_put32(record, NC_LIST_REC_ENTRIES, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(lists[n].data())));
-      nc_put16(record, NC_LIST_REC_FORMAT, 2);
-      uint8_t* par = static_cast<uint8_t*>(ax_ele->par_record);
-      std::memset(par, 0, 44);
-      nc_put32(par, 0, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record)));
-      unsigned short r;
-      while ((r = ncaction_hw(ax_ele, 567, 512)) == 1) std::this_thread::yield();
-      if (r != 0) {
-        failed = true;
-        break;
-      }
-      while (!record[NC_LIST_REC_ACCEPTED] && !record[NC_LIST_REC_REJECTED]) std::this_thread::yield();
-      if (record[NC_LIST_REC_REJECTED]) failed = true;
-      while (pending(ax_ele)) std::this_thread::yield();
-      ++done;
-    }
-  });
   const int cyclic_before = cyclic_runs;
+  ListSender app(ax_ele, kLists, kEntries);
   // the cycles go on until the thread is through, however long the host takes
-  while (done.load() < kLists && !failed.load()) network_cycle();
+  while (!app.through()) network_cycle();
   app.join();
-  EXPECT_FALSE(failed.load());
-  EXPECT_EQ(done.load(), kLists);
+  EXPECT_FALSE(app.failed());
+  EXPECT_EQ(app.done(), kLists);
   EXPECT_EQ(ax_ele->err_display->current.Number, 0u) << "no 32252 or 32251";
   EXPECT_EQ(m->channel[0].cmd_err.Number, 0u);
-  EXPECT_EQ(g.late, 0) << "the outputs are ready after their release and only then";
+  EXPECT_EQ(late, 0) << "the outputs are ready after their release and only then";
   EXPECT_EQ(g.mutex_depth, 0);
   // The cyclic task may merge a cycle's event into the next one while the application
   // thread holds the command section; the network-cycle task takes none of its locks.
   EXPECT_GT(cyclic_runs - cyclic_before, 0) << "the cyclic task ran along";
-  EXPECT_LE(cyclic_runs - cyclic_before, g.cycles);
+  EXPECT_LE(cyclic_runs - cyclic_before, cycles);
   EXPECT_EQ(m->err_number, 0u);
   EXPECT_EQ(m->cyclic_active, 1) << "the run is unaffected";
 

@@ -3,12 +3,9 @@
 // late: every list ends accepted, every request reaches the drive once and in order,
 // and no answer is taken as out of sequence.
 #include <gtest/gtest.h>
-#include <atomic>
-#include <cstring>
-#include <thread>
 #include <vector>
 #include "cmd/nc_par_list.h"
-#include "nc_par_fixture.hpp"
+#include "nc_list_sender.hpp"
 #include "nc_step_fixture.hpp"
 #include "netcyc/nc_netcyc.h"
 
@@ -36,41 +33,12 @@ TEST_F(NcNetCycThreads, ListsFromAnApplicationThreadWhileTheCycleStreams) {
   zr_drive_log_clear(kBus, kNode);
   constexpr int kLists = 12;
   constexpr unsigned kEntries = 4;
-  std::vector<std::vector<uint8_t>> lists;
-  for (int n = 0; n < kLists; ++n) {
-    std::vector<std::pair<uint16_t, uint32_t>> v;
-    for (unsigned i = 0; i < kEntries; ++i) v.push_back({50, static_cast<uint32_t>(n * kEntries + i)});
-    lists.push_back(nc_par_test::format2(v));
-  }
-  uint8_t record[40];
-  std::atomic<int> done{0};
-  std::atomic<bool> failed{false};
-  std::thread app([&] {
-    for (int n = 0; n < kLists && !failed; ++n) {
-      std::memset(record, 0, sizeof record);
-      nc_put32(record, NC_LIST_REC_LENGTH, kEntries * 12u);
-      nc_put32(record, NC_LIST_REC_ENTRIES, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(lists[n].data())));
-      nc_put16(record, NC_LIST_REC_FORMAT, 2);
-      uint8_t* par = static_cast<uint8_t*>(ax_ele->par_record);
-      std::memset(par, 0, 44);
-      nc_put32(par, 0, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record)));
-      unsigned short r;
-      while ((r = ncaction_hw(ax_ele, 567, 512)) == 1) std::this_thread::yield();
-      if (r != 0) {
-        failed = true;
-        break;
-      }
-      while (!record[NC_LIST_REC_ACCEPTED] && !record[NC_LIST_REC_REJECTED]) std::this_thread::yield();
-      if (record[NC_LIST_REC_REJECTED]) failed = true;
-      while (pending(ax_ele)) std::this_thread::yield();
-      ++done;
-    }
-  });
+  ListSender app(ax_ele, kLists, kEntries);
   // the manager cycles on until the thread is through, however long the host takes
-  while (done.load() < kLists && !failed.load()) cycle();
+  while (!app.through()) cycle();
   app.join();
-  EXPECT_FALSE(failed.load());
-  EXPECT_EQ(done.load(), kLists);
+  EXPECT_FALSE(app.failed());
+  EXPECT_EQ(app.done(), kLists);
   EXPECT_EQ(ax_ele->err_display->current.Number, 0u) << "no 32252 or 32251";
   const std::vector<ZR_DRIVE_LOG> sent = log();
   ASSERT_EQ(sent.size(), static_cast<size_t>(kLists * kEntries));
