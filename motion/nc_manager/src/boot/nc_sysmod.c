@@ -355,7 +355,7 @@ static uint32_t now_us(MC_NC_LIST* list) {
 
 /* The broadcast decision of a descriptor's data phase: 1 when its full segments go over
  * the broadcast channels. */
-static int broadcast_decision(MC_NC_LIST* list) {
+static int broadcast_decision(MC_NC_LIST* list, NC_SYSMOD_DESC* d) {
   NC_SYSMOD_LIST* x = xfer(list);
   if (x->kind != 2 || target(list) || !x->broadcast || !list->bcast) return 0;
   x->bcast_counter = 0;
@@ -366,7 +366,7 @@ static int broadcast_decision(MC_NC_LIST* list) {
   }
   int on = 1;
   for (NC_MOD* m = list->first_module; m; m = m->next) {
-    if (!assigned_to(list, m, NULL)) continue;
+    if (!assigned_to(list, m, d)) continue;  /* the receivers of this descriptor only */
     const uint8_t ok = (uint8_t)ncsys_dl_broadcast_ok(m);
     nc_boot_trace(m, NC_EV_DL_BROADCAST, &ok, 1);
     if (!ok || m->if_index >= list->plk_count) {
@@ -403,13 +403,13 @@ static int broadcast_decision(MC_NC_LIST* list) {
   return 1;
 }
 
-/* Every receiver of the descriptor gets the segment over its channel; then each response
- * is awaited. */
-static void segment_to_each(MC_NC_LIST* list, NC_SYSMOD_DESC* d, uint16_t par_id, const uint8_t* seg) {
+/* Every receiver of the descriptor gets the segment (length bytes) over its channel; then
+ * each response is awaited. */
+static void segment_to_each(MC_NC_LIST* list, NC_SYSMOD_DESC* d, uint16_t par_id, const uint8_t* seg, uint32_t length) {
   for (NC_MOD* m = list->first_module; m; m = m->next) {
     if (!assigned_to(list, m, d)) continue;
     ErrorRecord e = m->empty_err;
-    if (send_segment(m, &e, par_id, seg, NC_SYSMOD_SEGMENT) != 0) fail(list, m, NC_ERR_DL_SEND, 0, &e);
+    if (send_segment(m, &e, par_id, seg, length) != 0) fail(list, m, NC_ERR_DL_SEND, 0, &e);
   }
   for (NC_MOD* m = list->first_module; m; m = m->next) {
     if (!assigned_to(list, m, d)) continue;
@@ -444,9 +444,8 @@ void transfer_ncsysmod_orv(MC_NC_LIST* list, NC_SYSMOD_DESC* d) {
   }
   if (!d->receivers) return;
   if (!target(list) && list->net_global) ((uint8_t*)list->net_global)[NC_NG_BASIS_PHASE] = x->phase_base;
-  const int broadcast = broadcast_decision(list);
-  /* The data: full segments of 252 bytes, the last with only the bytes left and zeros
-   * behind them (its request length stays 252). */
+  const int broadcast = broadcast_decision(list, d);
+  /* The data: full segments of 252 bytes, the last with only the bytes left. */
   uint8_t seg[NC_SYSMOD_SEGMENT];
   for (uint32_t done = 0; done < d->length && d->receivers;) {
     const uint32_t left = d->length - done;
@@ -461,7 +460,7 @@ void transfer_ncsysmod_orv(MC_NC_LIST* list, NC_SYSMOD_DESC* d) {
       break;
     }
     if (broadcast && !last) segment_by_broadcast(list, d, seg);
-    else segment_to_each(list, d, last ? NC_PAR_DL_SEGMENT_LAST : NC_PAR_DL_SEGMENT, seg);
+    else segment_to_each(list, d, last ? NC_PAR_DL_SEGMENT_LAST : NC_PAR_DL_SEGMENT, seg, n);
     done += n;
   }
   for (NC_MOD* m = list->first_module; m; m = m->next) {

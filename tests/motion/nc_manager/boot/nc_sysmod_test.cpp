@@ -106,17 +106,15 @@ TEST_F(NcSysmod, OddBootLoaderIsReplacedThroughTheNetworkInitialisation) {
   const auto open = std::find(w.begin(), w.end(), std::make_pair(uint16_t{1001}, uint16_t{4}));
   ASSERT_NE(open, w.end()) << "the block write opened with the length";
   const std::vector<std::pair<uint16_t, uint16_t>> data(open, open + 5);
-  EXPECT_EQ(data, (std::vector<std::pair<uint16_t, uint16_t>>{{1001, 4}, {1070, 252}, {1070, 252}, {1071, 252}, {1053, 0}}))
-      << "two full segments, the last one padded to the request length, then the burn";
+  EXPECT_EQ(data, (std::vector<std::pair<uint16_t, uint16_t>>{{1001, 4}, {1070, 252}, {1070, 252}, {1071, 96}, {1053, 0}}))
+      << "two full segments, the last one with the 96 bytes left, then the burn";
   Bytes got;
   const ZR_DRIVE_DOWNLOAD d = received(kNode, &got);
   EXPECT_EQ(d.par_id, 1001u);
   EXPECT_EQ(d.length, 600u);
   EXPECT_EQ(d.segments, 3u);
-  ASSERT_EQ(got.size(), 756u);
+  ASSERT_EQ(got.size(), 600u) << "the drive received exactly the module";
   EXPECT_TRUE(std::equal(image.begin(), image.end(), got.begin())) << "the module as it is";
-  EXPECT_TRUE(std::all_of(got.begin() + 600, got.end(), [](uint8_t b) { return b == 0; }))
-      << "the last segment carries only the 96 bytes left, zeros behind them";
 
   EXPECT_EQ(zr_drive_boot_resets(kBus, kNode), 2u) << "reset before and after the download";
   const NC_BOOT_MOD* b = nc_boot(m);
