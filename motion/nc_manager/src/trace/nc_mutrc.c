@@ -171,7 +171,7 @@ unsigned rzt_cmd_mutrc_init_ncman_config(MC_NC_LIST* list, MUTRC_DATA* d, int al
   return 0;
 }
 
-unsigned mutrc_block_count(const MUTRC_DATA* d) { return d->entries + (d->trigger.count ? 1u : 0u); }
+unsigned mutrc_block_count(const MUTRC_DATA* d) { return d->entries + (d->trigger.ele && d->trigger.count ? 1u : 0u); }
 
 /* ---- configuration ------------------------------------------------------------------- */
 
@@ -231,6 +231,7 @@ void rzt_cmd_mutrc_start(MC_NC_LIST* list, MUTRC_DATA* d) {
   if (d->trigger.ele) {
     mutrc_free_trace_obj(d->trigger.ele, 1);
     d->trigger.ele = NULL;
+    d->trigger.count = 0;  /* forgotten: no block of it for an upload of the started ones */
   }
   if (d->started) {
     d->poll_count = d->poll_reload;

@@ -251,6 +251,12 @@ TEST_F(NcMutrc, AFailedStartReleasesWhatItDidNotStart) {
   EXPECT_EQ(trace_obj(0)->cmd_busy, 0u);
   EXPECT_EQ(d->trigger.ele, nullptr) << "forgotten";
   EXPECT_EQ(d->cfg.status, 20u);
+  // a start that saves uploads the started objects once the poll finds them done: the
+  // forgotten trigger has no block
+  EXPECT_EQ(mutrc_block_count(d), 1u);
+  std::memset(&d->job_err, 0, sizeof d->job_err);
+  in_task([&] { rzt_cmd_mutrc_upload(l, d, 0); });
+  EXPECT_TRUE(d->cfg.done || d->cfg.error);
 }
 
 // The refused action copies its error number; the stop sends 261 to every object of the
