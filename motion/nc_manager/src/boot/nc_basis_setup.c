@@ -60,7 +60,8 @@ static unsigned module_stamp(const NC_ZR_FUNCT* f, const char* name, uint8_t out
 }
 
 void nc_basis_information_entries(MC_NC_LIST* list) {
-  if (!list->first_module) return;
+  /* (the global network trace is the modules': without a module the entries go nowhere,
+   * the output-synchronism decision is still taken) */
   const NC_ZR_FUNCT* f = &list->zr_funct;
   NC_MOD_PROPS own;
   find_module(f, NC_MAN_MODULE, &own);
@@ -79,10 +80,10 @@ void nc_basis_information_entries(MC_NC_LIST* list) {
   global_info(list, NC_EV_TASK_CLASS, list->cyc_task_class, 0, 0);
   global_info32(list, NC_EV_CYCLE_TIME, list->cycle_us);
   global_info32(list, NC_EV_CYCLE_MAX, list->tolerance_us);
-  uint16_t a = 0;
+  uint32_t a = 0;  /* the anchor's first word: the operating system's version */
   const uint8_t* anchor = (const uint8_t*)GetRpsAnchorAddress(0);
-  if (anchor) memcpy(&a, anchor, 2);
-  global_info(list, NC_EV_ANCHOR_WORD, a, 0, 0);
+  if (anchor) memcpy(&a, anchor, 4);
+  global_info32(list, NC_EV_ANCHOR_WORD, a);
   if (f->pSiosGetTickUsec) global_info32(list, NC_EV_TICK_USEC, ((TICK_FN)f->pSiosGetTickUsec)());
   if (list->nwc_ctrl[NC_NWC_CTRL_OS_TIME] && list->cyc_task_class == 1) nwc_init_tc1_output_synchron(list);
 }
@@ -150,6 +151,14 @@ static uint16_t module_version(MC_NC_LIST* list, const char* name) {
   return p.version;
 }
 
+/* A node's system-module data; an error of it goes into the node's network-initialisation
+ * record unless that already holds an earlier one, which stays. */
+static void node_sysmod_data(NC_MOD* m, uint16_t version, uint8_t drive_id, const char* library) {
+  ErrorRecord r = m->empty_err;
+  HXR_Node_InitNcSysModDat(m, &r, version, drive_id, library);
+  if (r.Number && !m->netinit_err.Number) m->netinit_err = r;
+}
+
 /* The nodes of the record's task class: their system-module data, or the record's error. */
 static void hxr_nodes(MC_NC_LIST* list, const HXR_NcCfg* rec, const char* library, uint8_t drive_id) {
   const ErrorRecord* e = &nc_net_list(list)->bi_err;
@@ -157,7 +166,7 @@ static void hxr_nodes(MC_NC_LIST* list, const HXR_NcCfg* rec, const char* librar
   const uint16_t version = rec->version ? rec->version : module_version(list, library);
   for (NC_MOD* m = list->first_module; m; m = m->next) {
     if (m->node_kind != NC_NODE_HXR || m->hxr_task_class != rec->task_class) continue;
-    if (!e->Number) HXR_Node_InitNcSysModDat(m, &m->netinit_err, version, drive_id, library);
+    if (!e->Number) node_sysmod_data(m, version, drive_id, library);
     else if (!m->netinit_err.Number) m->netinit_err = *e;
   }
 }
@@ -228,7 +237,7 @@ void nc_basis_setup_sim(MC_NC_LIST* list) {
   if (nc_sim_basis_setup(list) == 0) {
     const uint16_t version = module_version(list, NC_SIM_MODULE);
     for (NC_MOD* m = list->first_module; m; m = m->next)
-      if (m->node_kind == NC_NODE_SIM) HXR_Node_InitNcSysModDat(m, &m->netinit_err, version, NC_DRIVE_ID_SIM, NC_SIM_MODULE);
+      if (m->node_kind == NC_NODE_SIM) node_sysmod_data(m, version, NC_DRIVE_ID_SIM, NC_SIM_MODULE);
   }
   nc_net_list(list)->bi_err = list->err_template;
 }

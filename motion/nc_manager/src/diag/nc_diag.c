@@ -111,11 +111,14 @@ static void compose_failure(TQB_W* w, const void* p) {
   tqb_w_printf(w, " </TQB_Motion_ErrorList>");
 }
 
-/* The error list of a failed request, in the pages' static error-list buffer. */
+/* The error list of a failed request, in the pages' static error-list buffer. A request
+ * that the diagnostics task carried out (with_time) names its action in an empty
+ * Text_Info and carries the error's time; the entry's answer for a failed set-up leaves
+ * both empty. */
 static void answer_failure(uint32_t action, TQB_REQUEST* req, const ErrorRecord* rec, int with_time) {
   char texts[3][TQB_TEXT_SIZE];
   tqb_error_texts(g_tqb.list, rec, texts);
-  if (!texts[2][0]) snprintf(texts[2], TQB_TEXT_SIZE, "actionID: 0x%08lX", (unsigned long)action);
+  if (with_time && !texts[2][0]) snprintf(texts[2], TQB_TEXT_SIZE, "actionID: 0x%08lX", (unsigned long)action);
   char time[40] = "";
   if (with_time && g_tqb.list->zr_funct.pSiosClockGetTime) {
     uint32_t t[2] = {0, 0};

@@ -259,6 +259,8 @@ TEST_F(NcDiag, AFailedFifoAnswersEveryRequestAndLogsOnce) {
     EXPECT_EQ(last_result, 0u);
     EXPECT_EQ(a.status, -1);
     EXPECT_EQ(number(a), "32739") << a.errors;
+    EXPECT_EQ(a.errors.find("actionID"), std::string::npos) << "the set-up's error names no action: " << a.errors;
+    EXPECT_NE(a.errors.find("Acknowledged=\"\" Time=\"\""), std::string::npos) << a.errors;
   }
   EXPECT_EQ(log().size(), logged_before + 2u) << logText();
   ASSERT_NE(logged("Error creating TQB Motion Fifo"), nullptr) << logText();

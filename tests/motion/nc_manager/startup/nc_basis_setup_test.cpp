@@ -13,6 +13,7 @@
 #include "net/nc_net_pdo.h"
 #include "startup/nc_startup.h"
 #include "zr/sim/task.h"
+#include "zr/anchor.h"
 #include "zr/module.h"
 #include "zr/plk.h"
 #include "zr/sim/drive_boot.h"
@@ -146,7 +147,11 @@ TEST_F(NcBasisSetup, FirstRunOpensTheGlobalTraceWithTheManagersInformation) {
     EXPECT_GT(at, last);
     last = at;
   }
-  EXPECT_EQ(global_events(l, 65481).size(), 1u);
+  // the anchor's first word (the operating system's version), then zeros
+  const auto* anchor = static_cast<const uint8_t*>(GetRpsAnchorAddress(0));
+  const auto word = global_events(l, 65481);
+  ASSERT_EQ(word.size(), 1u);
+  EXPECT_EQ(word[0], (Data{anchor[0], anchor[1], anchor[2], anchor[3], 0, 0}));
 }
 
 TEST_F(NcBasisSetup, OutputSynchronismOfTaskClassOne) {
