@@ -105,7 +105,8 @@ static unsigned entry_value(MC_NC_LIST* list, const uint8_t* e, unsigned format,
 static unsigned sequence_records(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* req, const uint8_t* rec, int reserved_ok,
                                  uint8_t** out, uint32_t* out_len, ErrorRecord* err) {
   const unsigned format = nc_get16(rec, REC_FORMAT);
-  if (format > 3) return nc_db_fail(err, NC_ERR_SEQ_FORMAT, format);
+  /* the format is the record's, so the first entry is the one refused */
+  if (format > 3) return nc_db_fail(err, NC_ERR_SEQ_FORMAT, 0);
   const uint8_t* entries = (const uint8_t*)(uintptr_t)nc_get32(rec, NC_DBREC_DATA);
   const uint32_t count = nc_get32(rec, NC_DBREC_LEN) / entry_size[format];
   if (count > 0xFFFFFFFFu / (2u * SEQ_RECORD)) return nc_db_fail(err, NC_ERR_DATMOD_MEMORY, 0xFFFFFFFFu);

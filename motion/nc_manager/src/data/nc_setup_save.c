@@ -9,7 +9,18 @@
 #include "data/nc_initpar_save.h"
 #include "data/nc_xml_table.h"
 #include "nc_config.h"
+#include "nc_initpar.h"
 #include <string.h>
+
+/* 0 when the table reads without a Parameter element; a table that does not read counts
+ * as having them, so that the upload reports its reader's error. */
+static int table_has_parameters(const char* table, uint32_t length) {
+  NC_ORV_PAR_READER r;
+  ErrorRecord e = {0, 0, 0};
+  if (init_xml_orv_par(table, length, &e, &r)) return 1;
+  const int32_t k = rd_next_xml_orv_par(&r, &e);
+  return k != 0 || r.count != 0;
+}
 
 /* The table that the manager's data module carries for the setup, or none. */
 static const char* builtin_table(const MC_NC_LIST* l, unsigned subject, uint32_t* length) {
@@ -38,6 +49,8 @@ static unsigned save_table(MC_NC_LIST* l, NC_MOD* mod, NC_OBJ_ELE* req, unsigned
     table = builtin_table(l, subject, &n);
     if (!table || !n) return nc_db_fail(err, NC_ERR_XML_NO_TABLE, 0);
   }
+  /* a table without a Parameter is refused before anything is stored under the name */
+  if (!table_has_parameters(table, n)) return nc_db_fail(err, NC_ERR_XML_NO_PARAMETERS, 0);
   uint32_t count = 0, adr = 0;
   if (nc_xml_upload_to(l, mod, req, table, n, mod->reserved_parid_ok, name, NULL, 0, mem_type, &count, ident, &adr, err))
     return 1;

@@ -3,6 +3,7 @@
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_acyc.h"
 #include "boot/nc_hwinfo.h"
+#include "data/nc_hprio.h"
 #include "nc_trace.h"
 #include "net/nc_net.h"
 #include <stdio.h>
@@ -12,11 +13,15 @@ static void trace1(NC_MOD* mod, uint16_t event, uint8_t v) {
   write_info_net_trace_pardat1B(mod, NC_TRC_KIND_IF, 0, 0, event, v);
 }
 
+/* Each request of this blocking service lets the module's queued high-priority commands
+ * go first. */
 static unsigned rd(NC_MOD* mod, ErrorRecord* err, uint16_t par_id, uint16_t len, void* out) {
+  rzt_hprio_command_execute(mod->list, mod);
   return nc_boot_read(mod, err, par_id, len, 3, 0, out, len);
 }
 
 static unsigned select_component(NC_MOD* mod, ErrorRecord* err, uint16_t which) {
+  rzt_hprio_command_execute(mod->list, mod);
   return nc_boot_write(mod, err, NC_PAR_FB_ID, &which, 2, 3);
 }
 

@@ -293,7 +293,7 @@ TEST_F(NcDatBlockDownload, UserRecordRefusals) {
       {"no data", [&] { user(500, 1, nullptr, 10); }, NC_ERR_DB_NO_DATA, 0},
       {"no length", [&] { user(500, 1, data.data(), 0); }, NC_ERR_DB_NO_LENGTH, 0},
       {"no cam module", [&] { user(500, 1, nullptr, 0); std::memcpy(rec.data() + 20, "NOCAM", 6); }, 32131, 0},
-      {"format 4", [&] { user(750, 1, e12.data(), 24, 4); }, 32141, 4},
+      {"format 4", [&] { user(750, 1, e12.data(), 24, 4); }, 32141, 0},  // the first entry's index
       {"text without NUL", [&] { nc_put16(e12.data(), 0, 86); std::memcpy(e12.data() + 2, "1", 2);
                                  std::memset(e12.data() + 14, 'x', 10); nc_put16(e12.data(), 12, 86);
                                  user(750, 1, e12.data(), 24, 1); }, 32176, 1},

@@ -349,8 +349,16 @@ TEST_F(NcXmlTable, SetupSave) {
 
   install("EMPTYT", "<OrvantParameters></OrvantParameters>");
   std::memcpy(axb + AX_SETUP_TABLE_NAME, "EMPTYT", 7);
+  const auto ident_of = [&](const char* name) {
+    uint32_t ident = 0, data = 0, length = 0;
+    ErrorRecord e{};
+    nc_get_datobj_data(l, &e, name, 0, "", "", NC_XML_TABLE_TYPE, &ident, nullptr, &data, &length);
+    return ident;
+  };
+  const uint32_t empty_ident = ident_of("EMPTYT");
   EXPECT_EQ(save(1), 1u);
   EXPECT_EQ(err.Number, NC_ERR_XML_NO_PARAMETERS);
+  EXPECT_EQ(ident_of("EMPTYT"), empty_ident) << "refused before anything was stored under the name";
   std::memcpy(axb + AX_SETUP_TABLE_NAME, "NOINIT", 7);
   EXPECT_EQ(save(3), 1u);
   EXPECT_EQ(err.Number, NC_ERR_DATOBJ_BASE);
