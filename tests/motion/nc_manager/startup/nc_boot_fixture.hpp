@@ -5,17 +5,20 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 #include "modbuild/modbuild.hpp"
 #include "orv10/nc_list.h"
 #include "zr/nc.h"
 #include "zr/sim/anchor.h"
+#include "zr/sim/drive.h"
 #include "zr/sim/loader.h"
 #include "zr/sim/module.h"
 #include "zr/sim/reset.h"
 #include "zr/sim/symbols.h"
 #include "zr/sim/syslog.h"
+#include "zr/sim/task.h"
 #include "zr/task.h"
 
 namespace mb = zr::modbuild;
@@ -81,6 +84,18 @@ class NcBootFixture : public ::testing::Test {
     out = list();
     ASSERT_NE(out, nullptr) << logText();
     ASSERT_EQ(out->startup_err, 0u) << logText();
+  }
+  // One cycle of the task class; the acyclic requests that the nodes of bus 1 named in
+  // requests received meanwhile are appended to theirs.
+  static void stepCollecting(UINT task_class, std::map<USINT, std::vector<ZR_DRIVE_LOG>>& requests) {
+    zr_taskclass_step(task_class);
+    for (auto& [n, got] : requests) {
+      for (UDINT i = 0; i < zr_drive_log_count(1, n); ++i) {
+        ZR_DRIVE_LOG g{};
+        if (zr_drive_log_get(1, n, i, &g) && g.transport == ZR_DRIVE_ACYCLIC) got.push_back(g);
+      }
+      zr_drive_log_clear(1, n);
+    }
   }
   // The motion library's counters (fake_mc_module.c).
   static uint32_t* mcCounter(const char* name) {

@@ -95,14 +95,7 @@ class NcMutrcScenario : public NcBootFixture {
     std::filesystem::remove_all(dir);
   }
   void step() {
-    zr_taskclass_step(l->cyc_task_class);
-    for (USINT n : {1, 2}) {
-      for (UDINT i = 0; i < zr_drive_log_count(1, n); ++i) {
-        ZR_DRIVE_LOG g{};
-        if (zr_drive_log_get(1, n, i, &g) && g.transport == ZR_DRIVE_ACYCLIC) requests[n].push_back(g);
-      }
-      zr_drive_log_clear(1, n);
-    }
+    stepCollecting(l->cyc_task_class, requests);
   }
   template <class F> bool run_until(F done, int cycles = 30000) {
     for (int i = 0; i < cycles && !done(); ++i) step();
