@@ -330,7 +330,8 @@ UINT plGetNodeInfo(const char* name, void* info40) {
   if (std::sscanf(st, ".ST%u%n", &n, &end) != 1 || st[end] != 0 || n > 255) return PL_ERR_NAME;
   for (auto& [bus, itf] : net().ifs) {
     if (itf.name != ifname || !node(bus, static_cast<USINT>(n))) continue;
-    uint32_t v[10] = {n * 256u, 96u, n * 256u, 228u, 0, 0, 0, 0, 0, 0};
+    const NodePlaces p = places_of(static_cast<USINT>(n));
+    uint32_t v[10] = {p.out_ofs, p.out_len, p.in_ofs, p.in_len, 0, 0, 0, 0, 0, 0};
     std::memcpy(info40, v, sizeof v);
     return PL_OK;
   }

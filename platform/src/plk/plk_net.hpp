@@ -65,6 +65,12 @@ NodeRec* node(USINT bus, USINT node);  // under the lock
 // plAction PL_ACT_HWTREE_NODE and PL_ACT_PNP_PLUGGED (plk_hwtree.cpp), under the lock.
 UINT hwtree_action(UDINT ident, bool is_node, UDINT code, const void* data, UDINT length);
 
+// A node's places in the synchronous I/O images of its interface (plGetNodeInfo): each
+// node owns 256 bytes of either image, its output frame first 96 bytes, its input 228.
+struct NodePlaces { uint32_t out_ofs, out_len, in_ofs, in_len; };
+constexpr uint32_t kImagePlace = 256;
+inline NodePlaces places_of(USINT node) { return {node * kImagePlace, 96u, node * kImagePlace, 228u}; }
+
 constexpr UDINT kIdentBase = 0x504C0000u;  // identifiers: base + bus * 256 + node
 inline UDINT ident_of(USINT bus, USINT node) { return kIdentBase + bus * 256u + node; }
 

@@ -6,6 +6,7 @@
 #ifndef NC_NETCYC_TASK_H
 #define NC_NETCYC_TASK_H
 #include "orv10/nc_list.h"
+#include "zr/siosnotify.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -17,15 +18,12 @@ extern "C" {
 #define NC_NETCYC_PRIO_ABOVE  4u    /* above task class 1 */
 #define NC_NETCYC_NOTIFY_KIND 2u
 
-/* The image consumer: the images of the current network cycle, set by its activation. */
-typedef struct NC_IMG_CONSUMER {
-  uint8_t* input;
-  uint8_t* output;
-} NC_IMG_CONSUMER;
-
-typedef void (*NC_SIOS_START_FN)(void* arg);
-typedef uint32_t (*NC_SIOS_READY_FN)(void* arg);   /* nonzero: the outputs are complete */
-typedef uint32_t (*NC_SIOS_RELOUT_FN)(void* arg);  /* 1 when the release succeeded */
+/* The image consumer (the images of the current network cycle, set by its activation)
+ * and the callbacks, as the service declares them. */
+typedef ZR_IMG_CONSUMER NC_IMG_CONSUMER;
+typedef ZR_SIOS_START_FN NC_SIOS_START_FN;
+typedef ZR_SIOS_READY_FN NC_SIOS_READY_FN;
+typedef ZR_SIOS_RELOUT_FN NC_SIOS_RELOUT_FN;
 
 typedef uint32_t (*NC_SIOS_GET_TICK_FN)(void);
 typedef void (*NC_SIOS_MUTEX_FN)(void);

@@ -30,6 +30,10 @@
 #define ZR_FAULT_POINTS_TRANSFER(X) X("transfer.register") X("transfer.unregister")
 #define ZR_FAULT_POINTS_HEAP(X) X("heap.alloc") X("sm.malloc")
 #define ZR_FAULT_POINTS_RTK(X) X("rtk.create") X("rtk.task") X("rtk.fifo")
+/* Synchronous I/O notifications, image consumers and the task-class names (zr/siosnotify.h). */
+#define ZR_FAULT_POINTS_SIOS(X) \
+  X("sios.tick") X("sios.subscribe") X("sios.activate") X("sios.unsubscribe") X("sios.imgalloc") \
+  X("sios.imgact") X("sios.tcname") X("sios.tchandle")
 #define ZR_FAULT_POINTS_TASKCLASS(X) X("taskclass.cycle") X("taskclass.maxcycle") X("taskclass.subscribe") X("cyp.create")
 #define ZR_FAULT_POINTS_DT(X) X("dt.gettime")
 #define ZR_FAULT_POINTS_EVENTLOG(X) X("eventlog.write")
@@ -56,7 +60,7 @@
   ZR_FAULT_POINTS_EVENT(X) ZR_FAULT_POINTS_CONFIG(X) ZR_FAULT_POINTS_KITFOLD(X) ZR_FAULT_POINTS_BUILDER(X) ZR_FAULT_POINTS_FACEPLATE(X) \
   ZR_FAULT_POINTS_ALARM(X) ZR_FAULT_POINTS_MESSENGER(X) ZR_FAULT_POINTS_XML(X) ZR_FAULT_POINTS_PVCONFIG(X) ZR_FAULT_POINTS_PVNAME(X) \
   ZR_FAULT_POINTS_TEXT(X) ZR_FAULT_POINTS_TRANSFER(X) ZR_FAULT_POINTS_HEAP(X) ZR_FAULT_POINTS_RTK(X) \
-  ZR_FAULT_POINTS_TASKCLASS(X) ZR_FAULT_POINTS_DT(X) ZR_FAULT_POINTS_EVENTLOG(X) ZR_FAULT_POINTS_MODULE(X) \
+  ZR_FAULT_POINTS_TASKCLASS(X) ZR_FAULT_POINTS_SIOS(X) ZR_FAULT_POINTS_DT(X) ZR_FAULT_POINTS_EVENTLOG(X) ZR_FAULT_POINTS_MODULE(X) \
   ZR_FAULT_POINTS_DATOBJ(X) ZR_FAULT_POINTS_LOADER(X) ZR_FAULT_POINTS_ZRLOG(X) ZR_FAULT_POINTS_FILE(X) ZR_FAULT_POINTS_FILECORE(X) ZR_FAULT_POINTS_USER(X)
 
 #endif

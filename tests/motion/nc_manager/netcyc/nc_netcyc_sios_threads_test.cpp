@@ -1,38 +1,37 @@
-// The network-cycle task "Orv10NetCycSIOS", installed by its install function on a
-// synchronous I/O service of the test's own, streams parameter lists through the input
+// The network-cycle task "Orv10NetCycSIOS", installed by its install function on the
+// platform's synchronous I/O service, streams parameter lists through the input
 // and output images while the manager's cyclic task runs its own cycle and an
 // application thread hands one list after the other over: every request reaches the
 // drive once and in order, every answer is taken once and matches its request, and no
 // answer is taken as out of sequence.
 //
-// The service runs one network cycle per manager cycle: the start (the task copies the
-// inputs in and streams), the output release (the task writes its requests out under the
-// data-type mutex), the ready check; its images reach the drive network through cyclic
-// entries of a task class of their own, which the service steps after the outputs are
-// done. Channel 0's parameter frames travel only in these images.
+// The service runs one network cycle of the drive's interface per manager cycle: the
+// start (the task copies the inputs in and streams), the output release (the task writes
+// its requests out under the data-type mutex), the ready check; the images hold the
+// node's frames at the places plGetNodeInfo reports, and the service moves them between
+// the images and the node. Channel 0's parameter frames travel only in these images.
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
 #include "nc_list_sender.hpp"
-#include "nc_sios_fake.hpp"
 #include "nc_step_fixture.hpp"
 #include "netcyc/nc_netcyc.h"
 #include "netcyc/nc_netcyc_task.h"
+#include "zr/plk.h"
+#include "zr/sim/sios.h"
 #include "zr/sim/symbols.h"
 
 namespace {
 
-constexpr USINT kImageClass = 2;
-// The images hold the node's frames as the node lays them out: per channel the answer
-// and the status word in the input image, the request in the output image.
-constexpr uint32_t kInPlace = 64, kOutPlace = 96, kAnsStride = 76, kReqStride = 32, kStatusOfs = 12;
+// The node lays its frames out per channel: the answer and the status word in its input
+// frame, the request in its output frame.
+constexpr uint32_t kAnsStride = 76, kReqStride = 32, kStatusOfs = 12;
 
 class NcNetCycSiosThreads : public ::testing::Test, protected NcStepFixture {
  protected:
   void SetUp() override {
-    g = FakeSios{};
     channel0_par_frames = false;
     build_steps();
     const std::function<void()> cyclic = on_cycle;
@@ -40,26 +39,26 @@ class NcNetCycSiosThreads : public ::testing::Test, protected NcStepFixture {
       ++cyclic_runs;
       cyclic();
     };
-    for (auto& f : kService) zr_sym_register(f.first, f.second);
     ASSERT_EQ(NcNetCyc_SIOS_GetZrFunct(l), 0u);
     ASSERT_EQ(NcNetCyc_SIOS_TaskInstall(l), 0u);
     ASSERT_NE(l->netcyc_task.ident, 0u);
-    zr_taskclass_configure(kImageClass, 10000, 0);
+    // the node's places in the images: +0 output, +8 input
+    char node_name[32];
+    std::snprintf(node_name, sizeof node_name, "IF%u.ST%u", kBus, kNode);
+    uint32_t places[10] = {};
+    ASSERT_EQ(plGetNodeInfo(node_name, places), PL_OK);
+    const uint32_t in_place = places[2], out_place = places[0];
+    uint8_t* in = zr_sios_image(kBus, FALSE);
+    uint8_t* out = zr_sios_image(kBus, TRUE);
     NC_NETCYC_MOD* nm = nc_netcyc_mod(m);
     for (unsigned ch = 0; ch < NC_AXIS_CHANNELS; ++ch) {
       nm->resp_ofs[ch] = static_cast<uint16_t>(kAnsStride * ch);
       nm->status_ofs[ch] = static_cast<uint16_t>(kAnsStride * ch + kStatusOfs);
       nm->req_ofs[ch] = static_cast<uint16_t>(kReqStride * ch);
       if (!m->channel[ch].present) continue;
-      char name[40];
-      uint32_t ce = 0;
-      std::snprintf(name, sizeof name, "%%IBPL1.1.%u:SINT[16]", kAnsStride * ch);
-      ASSERT_EQ(plCECreate(name, g.in + kInPlace + nm->resp_ofs[ch], kImageClass, &ce), PL_OK);
-      std::snprintf(name, sizeof name, "%%QBPL1.1.%u:SINT[12]", kReqStride * ch);
-      ASSERT_EQ(plCECreate(name, g.out + kOutPlace + nm->req_ofs[ch], kImageClass, &ce), PL_OK);
       // The images start with the frames the channel holds.
-      std::memcpy(g.out + kOutPlace + nm->req_ofs[ch], nc_cyc_par(m, ch)->req, 12);
-      std::memcpy(g.in + kInPlace + nm->resp_ofs[ch], nc_cyc_par(m, ch)->resp, 12);
+      std::memcpy(out + out_place + nm->req_ofs[ch], nc_cyc_par(m, ch)->req, 12);
+      std::memcpy(in + in_place + nm->resp_ofs[ch], nc_cyc_par(m, ch)->resp, 12);
     }
     nc_cyc_entries.NcNetCyc_NcMod_Funct = NcNetCyc_NcMod_Funct;
     l->netcyc_opts[0] = 1;
@@ -68,8 +67,8 @@ class NcNetCycSiosThreads : public ::testing::Test, protected NcStepFixture {
     nm->interval = 1;
     nm->resp_timeout = 6;
     nm->has_image = 1;
-    nm->in_place = kInPlace;
-    nm->out_place = kOutPlace;
+    nm->in_place = in_place;
+    nm->out_place = out_place;
   }
   void TearDown() override {
     nc_cyc_entries = NC_CYC_ENTRIES{};
@@ -79,14 +78,9 @@ class NcNetCycSiosThreads : public ::testing::Test, protected NcStepFixture {
   int cyclic_runs = 0, cycles = 0, late = 0;
   // One network cycle of the service, then one cycle of the manager's task class.
   void network_cycle() {
-    g.start(g.arg);
-    zr_task_run_for(0);
-    if (g.ready(g.arg)) ++late;  // outputs marked ready before their release
-    g.relout(g.arg);
-    zr_task_run_for(0);
-    if (!g.ready(g.arg)) ++late;
+    // outputs marked ready before their release, or not after it
+    if (zr_sios_network_cycle(kBus) & (ZR_SIOS_CYCLE_EARLY | ZR_SIOS_CYCLE_LATE)) ++late;
     ++cycles;
-    EXPECT_EQ(zr_taskclass_cycle(kImageClass), RTK_OK);
     cycle();
   }
 };
@@ -107,7 +101,7 @@ TEST_F(NcNetCycSiosThreads, ListsFromAnApplicationThreadWhileTheTaskStreamsThrou
   EXPECT_EQ(ax_ele->err_display->current.Number, 0u) << "no 32252 or 32251";
   EXPECT_EQ(m->channel[0].cmd_err.Number, 0u);
   EXPECT_EQ(late, 0) << "the outputs are ready after their release and only then";
-  EXPECT_EQ(g.mutex_depth, 0);
+  EXPECT_EQ(zr_sios_mutex_depth(), 0);
   // The cyclic task may merge a cycle's event into the next one while the application
   // thread holds the command section; the network-cycle task takes none of its locks.
   EXPECT_GT(cyclic_runs - cyclic_before, 0) << "the cyclic task ran along";

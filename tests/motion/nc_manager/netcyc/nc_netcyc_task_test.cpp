@@ -1,8 +1,9 @@
-// The network-cycle task over a synchronous I/O service of the test's own: the look-up
-// of the service's functions, the installation and each of its failures with its
-// logger text, and network cycles in which the task copies the drive's answers in from
-// the input image, streams a handed-over list and writes its requests into the output
-// image under the data-type mutex, marking the outputs ready.
+// The network-cycle task over the platform's synchronous I/O service: the look-up of the
+// service's functions, the installation and each of its failures with its logger text,
+// and network cycles of an interface without nodes, in which the test plays the drive in
+// the images: the task copies the drive's answers in from the input image, streams a
+// handed-over list and writes its requests into the output image under the data-type
+// mutex, marking the outputs ready.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -12,8 +13,10 @@
 #include "nc_par_fixture.hpp"
 #include "netcyc/nc_netcyc.h"
 #include "netcyc/nc_netcyc_task.h"
-#include "nc_sios_fake.hpp"
 #include "startup/nc_startup.h"
+#include "zr/sim/fault.h"
+#include "zr/sim/sios.h"
+#include "zr/task.h"
 #include "zr/sim/symbols.h"
 #include "syslog_logged.hpp"
 #include "zr/sim/syslog.h"
@@ -21,17 +24,22 @@
 namespace {
 
 constexpr uint32_t kInPlace = 64, kOutPlace = 128;
+constexpr USINT kImageBus = 9;  // an interface of no nodes: the test answers in the images
+const char* const kService[] = {
+    "_siosGetTickUsec", "_siosTakeDataTypeMutex", "_siosReleaseDataTypeMutex", "_siosCheckCycleTimeOn",
+    "_siosActivateNotification", "_siosSubscribeNotification", "_siosUnsubscribeNotification",
+    "_imgConsumerAlloc", "_imgConsumerAct", "_TcNo2Name", "_TcGetHandle", "_TcInfoGetCyclicPriority"};
 
+int cam_calls = 0;
 extern "C" {
-void cam_control(MC_NC_LIST*) { ++g.cam_calls; }
+void cam_control(MC_NC_LIST*) { ++cam_calls; }
 }
 
 class NcNetCycTask : public ::testing::Test, protected nc_par_test::NcParFixture {
  protected:
   void SetUp() override {
-    g = FakeSios{};
+    cam_calls = 0;
     build_par();
-    for (auto& f : kService) zr_sym_register(f.first, f.second);
     step = [this] { return cmd_par_list_init(m, ax_ele); };
     zr_syslog_clear();
   }
@@ -41,50 +49,53 @@ class NcNetCycTask : public ::testing::Test, protected nc_par_test::NcParFixture
     l->netcyc_opts[0] = 0;
     end_par();
     zr_sym_reset();
-  }
-  // One network cycle of the service: the start, the output release, the ready check.
-  bool sios_cycle() {
-    g.start(g.arg);
-    zr_task_run_for(0);
-    const bool early = g.ready(g.arg) != 0;
-    EXPECT_EQ(g.relout(g.arg), 1u);
-    zr_task_run_for(0);
-    EXPECT_FALSE(early) << "the outputs are not ready before their release";
-    return g.ready(g.arg) != 0;
+    zr_fault_clear_all();
   }
   uint8_t record[40];
+  uint8_t* in = zr_sios_image(kImageBus, FALSE);
+  uint8_t* out = zr_sios_image(kImageBus, TRUE);
 };
 
 TEST_F(NcNetCycTask, EveryServiceFunctionIsNeeded) {
   EXPECT_EQ(NcNetCyc_SIOS_GetZrFunct(l), 0u);
-  for (auto& f : kService) {
-    zr_sym_remove(f.first);
-    EXPECT_EQ(NcNetCyc_SIOS_GetZrFunct(l), 1u) << f.first;
-    zr_sym_register(f.first, f.second);
+  for (const char* f : kService) {
+    UDINT address = 0;
+    ASSERT_EQ(sysSymFindByName(f, &address, nullptr), 0u) << f;
+    zr_sym_remove(f);
+    EXPECT_EQ(NcNetCyc_SIOS_GetZrFunct(l), 1u) << f;
+    zr_sym_register(f, reinterpret_cast<void*>(static_cast<uintptr_t>(address)));
   }
+  EXPECT_EQ(NcNetCyc_SIOS_GetZrFunct(l), 0u);
 }
 
 TEST_F(NcNetCycTask, InstallationFailuresAreLoggedAndAnswerOne) {
   ASSERT_EQ(NcNetCyc_SIOS_GetZrFunct(l), 0u);
-  struct Row { const char* text; void (*arrange)(); };
-  for (const Row& r : std::vector<Row>{
-           {"ImgConsumerAlloc returned NULL", [] { g.alloc_null = true; }},
-           {"SiosSubscribeNotification error", [] { g.handle = 0; }},
-           {"TcNo2Name returned NULL", [] { g.name_null = true; }},
-           {"TcGetHandle returned NULL", [] { g.tc_null = true; }}}) {
-    g = FakeSios{};
-    r.arrange();
+  struct Row { const char* text; const char* point; };
+  for (const Row& r : std::vector<Row>{{"ImgConsumerAlloc returned NULL", "sios.imgalloc"},
+                                       {"SiosSubscribeNotification error", "sios.subscribe"},
+                                       {"TcNo2Name returned NULL", "sios.tcname"},
+                                       {"TcGetHandle returned NULL", "sios.tchandle"},
+                                       {"SiosActivateNotification error", "sios.activate"}}) {
+    const UDINT notes = zr_sios_notification_count();
+    zr_fault_arm(r.point, 1);
     EXPECT_EQ(NcNetCyc_SIOS_TaskInstall(l), 1u) << r.text;
     EXPECT_EQ(zrtest::newest_nc_error(), r.text);
-    EXPECT_EQ(l->netcyc_task.ident, 0u) << r.text;
+    if (std::string(r.point) != "sios.activate") {
+      EXPECT_EQ(l->netcyc_task.ident, 0u) << r.text;
+      continue;
+    }
+    // The task stands when the activation fails: its notification never runs.
+    EXPECT_EQ(zr_sios_notification_count(), notes + 1);
+    EXPECT_EQ(zr_sios_network_cycle(kImageBus), ZR_SIOS_CYCLE_IDLE);
+    nc_man_exit(1);
+    EXPECT_EQ(zr_sios_notification_count(), notes);
   }
-  g = FakeSios{};
   RTK_HANDLE other = 0;
   RtkCreateTask(NC_NETCYC_TASK_NAME, 10, 0x1000, [](void*) {}, nullptr, &other);
   EXPECT_EQ(NcNetCyc_SIOS_TaskInstall(l), 1u);
   EXPECT_EQ(zrtest::newest_nc_error(), "Orv10NetCycSIOS already exists");
   zr_task_run_for(0);  // the other task ends
-  g.tick = 0;
+  zr_fault_arm("sios.tick", 1);
   EXPECT_EQ(NcNetCyc_SIOS_TaskInstall(l), 1u);
   EXPECT_EQ(zrtest::newest_nc_error(), "SiosGetTickUsec returned 0");
   EXPECT_EQ(l->netcyc_opts[3], 0u) << "the cam-transfer control stays with the cyclic task";
@@ -94,7 +105,7 @@ TEST_F(NcNetCycTask, TheTaskStreamsAListThroughTheImages) {
   ASSERT_EQ(NcNetCyc_SIOS_GetZrFunct(l), 0u);
   ASSERT_EQ(NcNetCyc_SIOS_TaskInstall(l), 0u);
   EXPECT_NE(l->netcyc_task.ident, 0u);
-  EXPECT_EQ(g.kind, 2u);
+  EXPECT_EQ(zr_sios_notification_kind(l->netcyc_handle), 2u);
   EXPECT_EQ(l->sios_tick_us, 400u);
   EXPECT_EQ(l->netcyc_opts[3], 1u);
   EXPECT_EQ(zr_syslog_count(), 0u);
@@ -116,9 +127,9 @@ TEST_F(NcNetCycTask, TheTaskStreamsAListThroughTheImages) {
   }
   // The drive's status word arrives with the inputs.
   const uint32_t status = 0x12345678;
-  std::memcpy(g.in + kInPlace + 12, &status, 4);
+  std::memcpy(in + kInPlace + 12, &status, 4);
   // The image starts with the answer counter the channel holds.
-  g.in[kInPlace + 11] = nc_cyc_par(m, 0)->resp[11];
+  in[kInPlace + 11] = nc_cyc_par(m, 0)->resp[11];
 
   std::vector<uint8_t> e;
   for (uint32_t v : {11u, 12u, 13u}) {
@@ -143,12 +154,14 @@ TEST_F(NcNetCycTask, TheTaskStreamsAListThroughTheImages) {
   // the input image of the next cycle.
   std::vector<uint32_t> sent;
   int cycles = 0;
+  const UDINT takes = zr_sios_mutex_takes(), activations = zr_sios_activations();
   for (; cycles < 10 && nc_netcyc_transfer(m, 0)->active; ++cycles) {
-    EXPECT_TRUE(sios_cycle()) << "cycle " << cycles;
-    const uint8_t* q = g.out + kOutPlace;
-    if (sent.empty() || q[11] != g.in[kInPlace + 11]) {
+    // ready only after the outputs' release, the release answered 1
+    EXPECT_EQ(zr_sios_network_cycle(kImageBus), 0u) << "cycle " << cycles;
+    const uint8_t* q = out + kOutPlace;
+    if (sent.empty() || q[11] != in[kInPlace + 11]) {
       sent.push_back(nc_get32(q, 2));
-      uint8_t* a = g.in + kInPlace;
+      uint8_t* a = in + kInPlace;
       std::memcpy(a, q, 2);
       a[10] = q[10];
       a[11] = q[11];
@@ -158,10 +171,10 @@ TEST_F(NcNetCycTask, TheTaskStreamsAListThroughTheImages) {
   EXPECT_EQ(m->channel[0].cmd_err.Number, 0u);
   EXPECT_EQ(sent, (std::vector<uint32_t>{11, 12, 13}));
   EXPECT_EQ(m->cyc_par[0].drive_status, status);
-  EXPECT_EQ(g.mutex_depth, 0);
-  EXPECT_EQ(g.mutex_takes, cycles);
-  EXPECT_EQ(g.activations, cycles);
-  EXPECT_EQ(g.cam_calls, cycles);
+  EXPECT_EQ(zr_sios_mutex_depth(), 0);
+  EXPECT_EQ(zr_sios_mutex_takes() - takes, static_cast<UDINT>(cycles));
+  EXPECT_EQ(zr_sios_activations() - activations, static_cast<UDINT>(cycles));
+  EXPECT_EQ(cam_calls, cycles);
   for (int i = 0; i < 10 && running; ++i) cycle();
   EXPECT_FALSE(running);
   EXPECT_EQ(record[NC_LIST_REC_ACCEPTED], 1);
@@ -172,8 +185,11 @@ TEST_F(NcNetCycTask, TheExitClosesTheNotification) {
   ASSERT_EQ(NcNetCyc_SIOS_GetZrFunct(l), 0u);
   ASSERT_EQ(NcNetCyc_SIOS_TaskInstall(l), 0u);
   ASSERT_NE(l->netcyc_task.ident, 0u);
+  const UDINT handle = l->netcyc_handle;
+  ASSERT_NE(zr_sios_notification_kind(handle), 0u);
   nc_man_exit(1);
-  EXPECT_EQ(g.unsubscribed, 7u);
+  EXPECT_EQ(zr_sios_notification_kind(handle), 0u) << "unsubscribed";
+  EXPECT_EQ(zr_sios_network_cycle(kImageBus), ZR_SIOS_CYCLE_IDLE);
   EXPECT_EQ(l->netcyc_handle, 0u);
   EXPECT_EQ(l->netcyc_task.ident, 0u);
 }

@@ -278,14 +278,21 @@ char* sios_tc_no2name(uint32_t cls, char* name, uint32_t size) {
 void* sios_tc_handle(const char* name) { return const_cast<char*>(name); }
 uint32_t sios_tc_prio(void*) { return 120; }
 }
+// The service's functions; the last three are the task-class ones.
+const char* const kSios[] = {"_siosGetTickUsec", "_siosTakeDataTypeMutex", "_siosReleaseDataTypeMutex",
+                             "_siosCheckCycleTimeOn", "_siosActivateNotification", "_siosSubscribeNotification",
+                             "_siosUnsubscribeNotification", "_imgConsumerAlloc", "_imgConsumerAct",
+                             "_TcNo2Name", "_TcGetHandle", "_TcInfoGetCyclicPriority"};
 void registerSios() {
-  for (const char* n : {"_siosGetTickUsec", "_siosTakeDataTypeMutex", "_siosReleaseDataTypeMutex",
-                        "_siosCheckCycleTimeOn", "_siosActivateNotification", "_siosSubscribeNotification",
-                        "_siosUnsubscribeNotification", "_imgConsumerAlloc", "_imgConsumerAct"})
-    zr_sym_register(n, reinterpret_cast<void*>(&sios_unused));
+  for (size_t i = 0; i + 3 < sizeof kSios / sizeof kSios[0]; ++i)
+    zr_sym_register(kSios[i], reinterpret_cast<void*>(&sios_unused));
   zr_sym_register("_TcNo2Name", reinterpret_cast<void*>(&sios_tc_no2name));
   zr_sym_register("_TcGetHandle", reinterpret_cast<void*>(&sios_tc_handle));
   zr_sym_register("_TcInfoGetCyclicPriority", reinterpret_cast<void*>(&sios_tc_prio));
+}
+// A platform without the service: its functions are not in the symbol table.
+void removeSios() {
+  for (const char* n : kSios) zr_sym_remove(n);
 }
 }  // namespace
 
@@ -297,6 +304,7 @@ TEST_F(NcStartup, ParallelCamTransferTask) {
     SCOPED_TRACE(sios ? "with the network-cycle functions" : "without them");
     reset();
     if (sios) registerSios();
+    else removeSios();
     cfg_bytes = {{20, 1}, {21, 2}};
     installModules();
     if (HasFatalFailure()) return;
