@@ -7,6 +7,7 @@
 #include "config/nc_config_summary.h"
 #include "orv10/nc_list.h"
 #include "zr/rtk.h"
+#include <stddef.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -34,6 +35,12 @@ void nc_cs_enter(RTK_HANDLE cs);
 void nc_cs_leave(RTK_HANDLE cs);
 
 /* ---- texts (NC_TEXT_REF: a reference into a loaded table text) ---- */
+/* The length of the text at s, at most max (no byte past max is read). */
+static inline size_t nc_strnlen(const char* s, size_t max) {
+  size_t n = 0;
+  while (n < max && s[n]) ++n;
+  return n;
+}
 /* Appends the number as "%lu" and then the text. */
 void strcat_number_and_string(char* dest, unsigned long number, const char* text);
 void nc_strupr(char* text);

@@ -8,6 +8,7 @@
 #include "diag/nc_diag.h"
 #include <stdarg.h>
 #include <stddef.h>
+#include "nc_util.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -55,12 +56,6 @@ unsigned tqb_error_texts(const MC_NC_LIST* list, const ErrorRecord* rec, char t[
 void tqb_time_text(const MC_NC_LIST* list, const uint32_t time[2], char out[40]);
 void tqb_error_record(TQB_W* w, const ErrorRecord* rec, char t[3][TQB_TEXT_SIZE], const char* ack,
                       const char* time);
-/* The length of the text, at most max. */
-static inline size_t tqb_strnlen(const char* s, size_t max) {
-  size_t n = 0;
-  while (n < max && s[n]) ++n;
-  return n;
-}
 /* Copies at most max characters of a deployment text reference, NUL-terminated. */
 void tqb_copy_ref(char* dst, NC_TEXT_REF ref, uint32_t max);
 

@@ -52,7 +52,7 @@ static const char* drive_name(const NC_DEPL_REC* d, char out[20]) {
   if (m->node_kind == 2) return "ORVANT Simulation";
   if (m->node_kind == 1) return "ORVANT HXR";
   const char* hw = (const char*)m + 220;
-  const size_t n = tqb_strnlen(hw, 19);
+  const size_t n = nc_strnlen(hw, 19);
   memcpy(out, hw, n);
   out[n] = 0;
   return n ? out : "-";

@@ -78,7 +78,7 @@ unsigned tqb_error_texts(const MC_NC_LIST* list, const ErrorRecord* rec, char t[
   const unsigned first = rec->ParID ? 0u : 1u;
   for (unsigned k = 0; k < n && first + k < 3; ++k) {
     const char* line = buf + k * TQB_TEXT_SIZE;
-    const size_t len = tqb_strnlen(line, TQB_TEXT_SIZE - 1);
+    const size_t len = nc_strnlen(line, TQB_TEXT_SIZE - 1);
     memcpy(t[first + k], line, len);
     t[first + k][len] = 0;
   }

@@ -91,7 +91,7 @@ unsigned tqb_save_net_trace(uint32_t ident, uint32_t action, TQB_REQUEST* req) {
   /* Day, hour, minute and second, then the page's key: "_h", since a packed module name
    * holds only letters, digits and '_' (a "$" would make every save fail). */
   nc_KvModDefaultNameDateTimeKey(name, "_h");
-  memcpy(ng + NG_SAVE_NAME, name, tqb_strnlen(name, 31));
+  memcpy(ng + NG_SAVE_NAME, name, nc_strnlen(name, 31));
   return rzt_cmd_save_network_trace(l, g->element->module, g->element, ng, err) ? 1u : 0u;
 }
 

@@ -12,6 +12,7 @@
 #include "config/nc_xml.h"
 #include "orv10/nc_list.h"
 #include <stddef.h>
+#include "nc_util.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -32,12 +33,6 @@ extern "C" {
  * reader), 32418 (no element) or 32419 (the root is not "Trace") in err. */
 unsigned init_xml_mtc(const char* text, uint32_t length, NC_XML_STATE* state, ErrorRecord* err);
 
-/* The length of text, at most max (its characters are read up to the NUL or max). */
-static inline size_t mtc_strnlen(const char* text, size_t max) {
-  size_t n = 0;
-  while (n < max && text[n]) ++n;
-  return n;
-}
 /* 1 when text is "TRUE" in any letter case. */
 int mtc_is_true(const char* text);
 

@@ -57,7 +57,7 @@ static int next_name(const char** p, const char* end) {
 
 int ParIDTraceTrigger_EventValue_for_ConditionText(const char* text) {
   if (!text) return -1;
-  const char* end = text + mtc_strnlen(text, MTC_COND_TEXT_MAX + 1u);
+  const char* end = text + nc_strnlen(text, MTC_COND_TEXT_MAX + 1u);
   if (end - text > (long)MTC_COND_TEXT_MAX) return -1;
   const char* p = text;
   const int first = next_name(&p, end);
@@ -105,12 +105,12 @@ const NC_OBJ_ELE* mtc_axis_element(const MC_NC_LIST* list, const void* data) {
 
 const char* mtc_object_name(const void* data, size_t* length) {
   const char* name = ((const ORV10AXIS_typ*)data)->name;
-  *length = mtc_strnlen(name, sizeof ((const ORV10AXIS_typ*)data)->name);
+  *length = nc_strnlen(name, sizeof ((const ORV10AXIS_typ*)data)->name);
   return name;
 }
 
 void* NcObject_for_NcObjectName(MC_NC_LIST* list, const char* name) {
-  const size_t n = name ? mtc_strnlen(name, MTC_NAME_MAX + 1u) : (size_t)0;
+  const size_t n = name ? nc_strnlen(name, MTC_NAME_MAX + 1u) : (size_t)0;
   if (!list || !list->first_element || n == 0 || n > MTC_NAME_MAX) return NULL;
   for (unsigned i = 0; i < list->element_count; ++i) {
     const NC_OBJ_ELE* e = &list->first_element[i];

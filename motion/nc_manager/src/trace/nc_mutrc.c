@@ -53,11 +53,17 @@ unsigned nc_par_write_add_real(NC_PAR_WRITE_LIST* pl, uint16_t par_id, float val
   return nc_par_write_add(pl, par_id, bits, 4);
 }
 
+/* A blocking request of the module's acyclic channel to the object's channel. */
+static unsigned object_request(NC_MOD* mod, const NC_OBJ_ELE* te, ErrorRecord* err, uint16_t par_id, uint8_t service,
+                               uint16_t req_len, uint16_t resp_len) {
+  return acyc_requ_wait_resp(mod, err, par_id, service, req_len, resp_len, (uint8_t)te->obj_type,
+                             (uint8_t)(te->index % NC_AXIS_CHANNELS), 3);
+}
+
 unsigned mutrc_drive_request(MC_NC_LIST* list, NC_OBJ_ELE* te, ErrorRecord* err, uint16_t par_id, uint8_t service,
                              uint16_t req_len, uint16_t resp_len) {
   rzt_hprio_command_execute(list, te->module);
-  return acyc_requ_wait_resp(te->module, err, par_id, service, req_len, resp_len, (uint8_t)te->obj_type,
-                             (uint8_t)(te->index % NC_AXIS_CHANNELS), 3);
+  return object_request(te->module, te, err, par_id, service, req_len, resp_len);
 }
 
 unsigned rzt_init_execute(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* ele, ErrorRecord* err, NC_PAR_WRITE_LIST* pl) {
@@ -65,10 +71,7 @@ unsigned rzt_init_execute(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* ele, ErrorR
     const NC_PAR_WRITE_ENTRY* e = &pl->entry[pl->index];
     rzt_hprio_command_execute(list, mod);
     memcpy(nc_acyc(mod)->req + 4, e->data, e->length);
-    if (acyc_requ_wait_resp(mod, err, e->ParID, 1, e->length, 6, (uint8_t)ele->obj_type,
-                            (uint8_t)(ele->index % NC_AXIS_CHANNELS), 3) &&
-        err->Number < 32768u)
-      return 1;
+    if (object_request(mod, ele, err, e->ParID, 1, e->length, 6) && err->Number < 32768u) return 1;
   }
   return 0;
 }
@@ -118,9 +121,7 @@ unsigned mutrc_transfer_trace_cmd_trace_obj(MC_NC_LIST* list, NC_OBJ_ELE* te, Er
   rzt_hprio_command_execute(list, te->module);
   if (!te->cmd_busy) return 0;
   memcpy(nc_acyc(te->module)->req + 4, &command, 2);
-  if (acyc_requ_wait_resp(te->module, err, PAR_COMMAND, 1, 2, 6, (uint8_t)te->obj_type,
-                          (uint8_t)(te->index % NC_AXIS_CHANNELS), 3))
-    return 1;
+  if (object_request(te->module, te, err, PAR_COMMAND, 1, 2, 6)) return 1;
   if (command != MUTRC_CMD_STOP) *nc_trace_status_seen(te->module, te->index) = TRACE_RUNNING;
   return 0;
 }
@@ -258,8 +259,7 @@ static void poll_object(MC_NC_LIST* list, MUTRC_DATA* d, NC_OBJ_ELE* te) {
   rzt_hprio_command_execute(list, te->module);
   if (!te->cmd_busy) return;
   if (te->cmd_pending & 4u) d->flags |= MUTRC_REQ_STOP;
-  if (acyc_requ_wait_resp(te->module, &d->job_err, PAR_STATUS, 0, 0, 6, (uint8_t)te->obj_type,
-                          (uint8_t)(te->index % NC_AXIS_CHANNELS), 3)) {
+  if (object_request(te->module, te, &d->job_err, PAR_STATUS, 0, 0, 6)) {
     d->flags |= MUTRC_REQ_STOP;
     mutrc_free_trace_obj(te, 1);
     return;

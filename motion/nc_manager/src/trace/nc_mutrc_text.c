@@ -251,7 +251,7 @@ static void blocks(TXT_RUN* r, const uint8_t* image) {
     const uint32_t name_at = MUTRC_BIN_BLOCK_NAME * (i + 1u);
     if (name_at + MUTRC_BIN_BLOCK_NAME <= d->hdr_len) {
       b->name = (const char*)image + name_at;
-      b->name_len = (int)mtc_strnlen(b->name, MUTRC_BIN_BLOCK_NAME);
+      b->name_len = (int)nc_strnlen(b->name, MUTRC_BIN_BLOCK_NAME);
     } else {
       b->name = "";
     }
