@@ -153,6 +153,8 @@ static inline NC_BOOT_LIST* nc_boot_list(MC_NC_LIST* list) {
 /* ---- helpers ---- */
 uint32_t nc_boot_now(void);                       /* the system tick */
 int nc_boot_excluded(const NC_MOD* mod);
+/* Its negation, as the module filter of nc_boot_poll_modules. */
+int nc_boot_included(NC_MOD* mod);
 int nc_boot_is_plk(const NC_MOD* mod);
 int nc_boot_is_virtual(const NC_MOD* mod);        /* HXR or simulated node */
 uint16_t nc_boot_pl_state(NC_MOD* mod);           /* plState of the node, 0xFFFF without */

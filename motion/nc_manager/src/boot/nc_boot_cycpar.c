@@ -132,8 +132,6 @@ void nc_boot_poll_modules(MC_NC_LIST* list, NC_BOOT_SERVED_FN served, NC_BOOT_ST
   }
 }
 
-static int not_excluded(NC_MOD* mod) { return !nc_boot_excluded(mod); }
-
 /* ---- default values ---- */
 
 static int present(NC_MOD* mod, unsigned k) { return mod->channel[k].present != 0; }
@@ -208,7 +206,7 @@ static unsigned defaults_step(NC_MOD* mod) { return BootCycPar_InitOrvantDefault
 void BootCycPar_InitOrvantDefaultValues_AllNcMod(MC_NC_LIST* list) {
   for (NC_MOD* m = list->first_module; m; m = m->next)
     if (!nc_boot_excluded(m)) BootCycPar_InitOrvantDefaultValues_NcMod_Init(m);
-  nc_boot_poll_modules(list, not_excluded, defaults_step);
+  nc_boot_poll_modules(list, nc_boot_included, defaults_step);
 }
 
 /* ---- test read ---- */

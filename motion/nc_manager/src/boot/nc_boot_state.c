@@ -26,6 +26,8 @@ uint32_t nc_boot_now(void) {
 int nc_boot_excluded(const NC_MOD* mod) {
   return mod->err_number != 0 || mod->netinit_err.Number != 0 || mod->basis_init_off != 0;
 }
+
+int nc_boot_included(NC_MOD* mod) { return !nc_boot_excluded(mod); }
 int nc_boot_is_plk(const NC_MOD* mod) { return mod->node_kind == NC_NODE_PLK; }
 int nc_boot_is_virtual(const NC_MOD* mod) { return mod->node_kind == NC_NODE_HXR || mod->node_kind == NC_NODE_SIM; }
 int nc_boot_pl_acyclic(uint16_t s) { return s == 4 || s == 5 || s == 7 || s == 8; }

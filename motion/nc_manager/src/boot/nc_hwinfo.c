@@ -497,8 +497,6 @@ static void start_run(NC_MOD* mod) {
   memset(nc_drive_info(mod), 0, sizeof(NC_DRIVE_INFO));
 }
 
-static int not_excluded(NC_MOD* mod) { return !nc_boot_excluded(mod); }
-
 void OrvHwInfo_NcMod(NC_MOD* mod) {
   if (!mod) return;
   start_run(mod);
@@ -511,7 +509,7 @@ void OrvHwInfo_AllNcMod(MC_NC_LIST* list) {
   const int files = (list->ctrl_bits & NC_CTRL_HWTREE_FILES) != 0;
   if (files) OrvHwInfo_CreateHwTreeTextFile("C:\\ZrHwTree00.txt");
   for (NC_MOD* m = list->first_module; m; m = m->next) start_run(m);
-  nc_boot_poll_modules(list, not_excluded, OrvHwInfo_NcMod_Execute);
+  nc_boot_poll_modules(list, nc_boot_included, OrvHwInfo_NcMod_Execute);
   if (files) OrvHwInfo_CreateHwTreeTextFile("C:\\ZrHwTree01.txt");
 }
 

@@ -407,8 +407,6 @@ static unsigned step_module(NC_MOD* mod) {
   return busy;
 }
 
-static int not_excluded(NC_MOD* mod) { return !nc_boot_excluded(mod); }
-
 void OrvParInit_transfer_par_NcMod(NC_MOD* mod) {
   if (!prepare(mod)) return;
   while (step_module(mod)) RtkSleepTaskUsec(0);  /* the rest of the pass to the cyclic task */
@@ -417,5 +415,5 @@ void OrvParInit_transfer_par_NcMod(NC_MOD* mod) {
 void OrvParInit_transfer_par_AllNcMod(MC_NC_LIST* list) {
   for (NC_MOD* m = list->first_module; m; m = m->next)
     if (!nc_boot_excluded(m)) prepare(m);
-  nc_boot_poll_modules(list, not_excluded, step_module);
+  nc_boot_poll_modules(list, nc_boot_included, step_module);
 }

@@ -6,12 +6,6 @@
 #include "cmd/nc_par_data.h"
 #include "nc_util.h"
 
-static unsigned fail(ErrorRecord* err, uint16_t number, uint32_t info) {
-  err->Number = number;
-  err->Info = info;
-  return 1;
-}
-
 static uint16_t par_type(MC_NC_LIST* list, uint16_t par_id) {
   uint8_t info[4] = {0, 0, 0, 0};
   info_par_dat(list, par_id, info);
@@ -21,11 +15,11 @@ static uint16_t par_type(MC_NC_LIST* list, uint16_t par_id) {
 unsigned datblock_axstruct_parameter_ok(MC_NC_LIST* list, const uint8_t* ax, ErrorRecord* err) {
   const uint16_t par = nc_get16(ax, AX_DB_PARID), i1 = nc_get16(ax, AX_DB_IDX1_PAR), i2 = nc_get16(ax, AX_DB_IDX2_PAR);
   const uint16_t t = par ? par_type(list, par) : 0u;
-  if (par == 0 || (t != 13u && t != 14u)) return fail(err, NC_ERR_DB_PARID, par);
-  if (i1 && par_type(list, i1) != 6u) return fail(err, NC_ERR_DB_INDEX1, i1);
-  if (i2 && par_type(list, i2) != 6u) return fail(err, NC_ERR_DB_INDEX2, i2);
-  if (par == 500u && i1 != 501u) return fail(err, NC_ERR_DB_INDEX1, i1);
-  if (par == 500u && i2 != 0u) return fail(err, NC_ERR_DB_INDEX2, i2);
+  if (par == 0 || (t != 13u && t != 14u)) return nc_db_fail(err, NC_ERR_DB_PARID, par);
+  if (i1 && par_type(list, i1) != 6u) return nc_db_fail(err, NC_ERR_DB_INDEX1, i1);
+  if (i2 && par_type(list, i2) != 6u) return nc_db_fail(err, NC_ERR_DB_INDEX2, i2);
+  if (par == 500u && i1 != 501u) return nc_db_fail(err, NC_ERR_DB_INDEX1, i1);
+  if (par == 500u && i2 != 0u) return nc_db_fail(err, NC_ERR_DB_INDEX2, i2);
   return 0;
 }
 

@@ -30,7 +30,6 @@
 #define KIND_SEQUENCE 750u
 #define PAR_CAM       432u  /* "Cam automat: Index and data of polynomial cam" */
 #define PAR_SEQUENCE  544u  /* "Parameter sequence: Index and data" */
-#define HEAD          12u
 #define SEQ_RECORD    6u
 #define TYPE_CAM      27u
 #define TYPE_BLOCK    33u
@@ -155,8 +154,8 @@ static unsigned send_block(NC_MOD* mod, NC_OBJ_ELE* req, uint16_t first_par, uin
   if (first_par) {
     memcpy(out, &index, 2);
     memcpy(out + 2, &length, 4);
-    off = length < NC_SEG_MAX - HEAD ? length : NC_SEG_MAX - HEAD;
-    if (off) memcpy(out + HEAD, data, off);
+    off = length < NC_SEG_MAX - NC_CAM_FIRST_HEAD ? length : NC_SEG_MAX - NC_CAM_FIRST_HEAD;
+    if (off) memcpy(out + NC_CAM_FIRST_HEAD, data, off);
   } else {
     off = length < NC_SEG_MAX ? length : NC_SEG_MAX;
     if (off) memcpy(out, data, off);
