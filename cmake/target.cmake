@@ -45,10 +45,16 @@ function(zr_deliverable target)
     VISIBILITY_INLINES_HIDDEN ON PREFIX "")
 endfunction()
 
-# zr_add_test(name SOURCES ... LIBS ...): one GoogleTest binary registered with CTest.
+# zr_add_test(name SOURCES ... LIBS ... [LABELS ...]): one GoogleTest binary registered
+# with CTest. A binary whose tests run host threads carries the label `race`, which the
+# test command also runs under a race detector.
 function(zr_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} zr_gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(T_LABELS)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${T_LABELS}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
