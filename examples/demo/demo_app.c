@@ -43,6 +43,7 @@ const char* warden_demo_state(void);
 const char* warden_demo_login(void);
 const char* warden_demo_refusal(void);
 const char* warden_demo_screen(void);
+void nc_axes_demo_init(void);
 void nc_axes_demo_cycle(void);
 const char* nc_axes_demo_state(void);
 extern KsComLoggerUI_typ kscom_log_screen;
@@ -144,6 +145,7 @@ static void write_file(void) {
 
 static long demo_init(void) {
   set_state("counting");
+  nc_axes_demo_init();
   if (kscom_demo_init() != 0) return 1;
   if (recipe_demo_init() != 0) return 1;
   if (warden_demo_init() != 0) return 1;
