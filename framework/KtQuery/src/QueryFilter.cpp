@@ -293,28 +293,6 @@ bool QueryFilter::parseLogic_(llvm::StringRef text) {
   return depth == 0;
 }
 
-// The decision graph over one row; fetch(i) gives the row value of condition i.
-template <class Fetch>
-bool QueryFilter::evaluate_(Fetch&& fetch) const {
-  const Node* const nodes = nodes_.data();
-  uint32_t n = start_;
-  while (n < kFail) {
-    const Node& x = nodes[n];
-    const bool v = checkCondition_(conditions_[x.condition], fetch(x.condition)) != x.negate;
-    n = v ? x.onTrue : x.onFalse;
-  }
-  return n == kPass;
-}
-
-bool QueryFilter::check(IGetValue& row) {
-  return evaluate_([&](size_t i) { return row.getValue(conditions_[i].column.str()); });
-}
-
-bool QueryFilter::check(IGetValue& row, QueryColumnPositions& positions) {
-  positions.bind(row);
-  return evaluate_([&](size_t i) { return positions.condition(row, i); });
-}
-
 namespace {
 // The row value against a LIKE constant of `n` plain characters and a trailing '*':
 // what the general pattern match answers for it, folding case the same way.
@@ -329,6 +307,36 @@ bool likePrefix(const QueryVariant& r, const char* prefix, size_t n) {
   return true;
 }
 }  // namespace
+
+// The decision graph over one row; fetch(i) gives the row value of condition i.
+template <class Fetch>
+bool QueryFilter::evaluate_(Fetch&& fetch) const {
+  const Node* const nodes = nodes_.data();
+  uint32_t n = start_;
+  while (n < kFail) {
+    const Node& x = nodes[n];
+    const QueryFilterCondition& c = conditions_[x.condition];
+    const QueryVariant r = fetch(x.condition);
+    bool v;
+    if (c.pv != nullptr) v = checkCondition_(c, r);
+    else if (c.likePrefix >= 0 && r.kind() == QueryVariant::KIND_TEXT)
+      v = likePrefix(r, c.text.data(), static_cast<size_t>(c.likePrefix));
+    else v = compare(c.comparator, r, c.value);
+    v = v != x.negate;
+    n = v ? x.onTrue : x.onFalse;
+  }
+  return n == kPass;
+}
+
+bool QueryFilter::check(IGetValue& row) {
+  return evaluate_([&](size_t i) { return row.getValue(conditions_[i].column.str()); });
+}
+
+bool QueryFilter::check(IGetValue& row, QueryColumnPositions& positions) {
+  positions.bind(row);
+  return evaluate_([&](size_t i) { return positions.condition(row, i); });
+}
+
 
 bool QueryFilter::checkCondition_(const QueryFilterCondition& condition, const QueryVariant& r) const {
   if (!condition.pv) {
