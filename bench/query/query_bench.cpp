@@ -26,7 +26,7 @@
 #include "floor_ratio.hpp"
 #include "kest/Config.hpp"
 #include "kest/query/QueryManager.hpp"
-#include "lists/ProjectedList.hpp"
+#include "pending_alarms.hpp"
 #include "query/PendingQuerySource.hpp"
 #include "query/QuerySourceBase.hpp"
 #include "query/StdQueryService.hpp"
@@ -112,6 +112,18 @@ class QueryBed {
     return result.rowsWritten;
   }
   kest::TextSystem& texts() { return service_->textSystem(); }
+  // The benchmark's loop over runs, with rows per second and the rows written; false
+  // (skipped) when the query was not built with five columns and three conditions.
+  bool measure(benchmark::State& state, unsigned long& written) {
+    if (!built(5, 3)) {
+      state.SkipWithError("query not built");
+      return false;
+    }
+    for (auto _ : state) written = run();
+    state.SetItemsProcessed(state.iterations() * kRows);
+    state.counters["rows_written"] = static_cast<double>(written);
+    return true;
+  }
 
  private:
   StdQueryHandler handler_;
@@ -294,15 +306,9 @@ void BM_QueryRun(benchmark::State& state) {
   }
   VectorSource source(rows);
   QueryBed bed("kest.Vigil.Core.Queries", source);
-  if (!bed.built(5, 3)) {
-    state.SkipWithError("query not built");
-    return;
-  }
   unsigned long written = 0;
+  if (!bed.measure(state, written)) return;
   auto engine = [&] { written = bed.run(); };
-  for (auto _ : state) engine();
-  state.SetItemsProcessed(state.iterations() * kRows);
-  state.counters["rows_written"] = static_cast<double>(written);
 
   // The references must write what the run wrote.
   auto byEngine = std::make_unique<Arrays>(a);
@@ -380,39 +386,18 @@ void BM_QueryPendingAlarms(benchmark::State& state) {
     state.SkipWithError("query configuration not loaded");
     return;
   }
-  Tavik::Pointer<kest::IRegistry> line1 = zrtest::makeRegistry("Line1");
-  ProjectedList list;
-  std::vector<Ref<PropertySet>> properties;
-  std::vector<Ref<AlarmSession>> sessions;
-  for (int i = 0; i < kRows; ++i) {
-    Ref<PropertySet> p(new PropertySet());
-    p->message = "Motor temperature high";
-    p->code = 1000 + i;
-    p->severity = i % 5;
-    Ref<AlarmSession> s = AlarmSession::create((i % 3 ? "MotorOverheat" : "PumpDry") + std::to_string(i), *p,
-                                               nullptr, line1);
-    s->activate();
-    SessionChanged c;
-    c.source = line1;
-    c.session = s;
-    c.id = s->getId();
-    c.kind = SessionChangedKind::InactiveToActive;
-    list.onSessionChanged(c, SessionAccess::ACKNOWLEDGE);
-    properties.push_back(p);
-    sessions.push_back(s);
-  }
+  zrbench::PendingAlarms alarms(kRows, [](int i, PropertySet& p) {
+    p.message = "Motor temperature high";
+    p.code = 1000 + i;
+    p.severity = i % 5;
+    return (i % 3 ? "MotorOverheat" : "PumpDry") + std::to_string(i);
+  });
   {
-    PendingQuerySource source(list);
+    PendingQuerySource source(alarms.list);
     QueryBed bed("kest.Vigil.Core.Queries", source);
-    if (!bed.built(5, 3)) {
-      state.SkipWithError("query not built");
-      return;
-    }
     unsigned long written = 0;
+    if (!bed.measure(state, written)) return;
     auto engine = [&] { written = bed.run(); };
-    for (auto _ : state) engine();
-    state.SetItemsProcessed(state.iterations() * kRows);
-    state.counters["rows_written"] = static_cast<double>(written);
 
     auto byEngine = std::make_unique<PendingArrays>(a);
     auto hand = [&] {
@@ -435,7 +420,6 @@ void BM_QueryPendingAlarms(benchmark::State& state) {
     }
     zrbench::reportFloor(state, engine, [&] { benchmark::DoNotOptimize(hand()); });
   }
-  for (auto& s : sessions) s->disable();
 }
 BENCHMARK(BM_QueryPendingAlarms)->Unit(benchmark::kMicrosecond);
 

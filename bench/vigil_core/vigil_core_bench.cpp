@@ -30,6 +30,7 @@
 #include "kest/platform/IRegistryFactory.hpp"
 #include "lists/ListHandlerService.hpp"
 #include "lists/ProjectedList.hpp"
+#include "pending_alarms.hpp"
 #include "query/PendingQuerySource.hpp"
 #include "query/StdQueryService.hpp"
 #include "zr/sim/com.h"
@@ -91,25 +92,13 @@ void BM_RunQuery(benchmark::State& state) {
                       "Q/SELECT/C1/Column : STRING = Name\nQ/SELECT/C1/PV : STRING = names[]\n";
   if (withMessage) lines += "Q/SELECT/C2/Column : STRING = Message\nQ/SELECT/C2/PV : STRING = messages[]\n";
   zr_config_load_text(lines.c_str());
-  Tavik::Pointer<kest::IRegistry> line1 = makeRegistry("Line1");
-  Ref<PropertySet> p(new PropertySet());
-  p->message = "Motor temperature high";
-  ProjectedList list;
-  std::vector<Ref<AlarmSession>> sessions;
-  for (int i = 0; i < kRows; ++i) {
-    Ref<AlarmSession> s = AlarmSession::create("Motor" + std::to_string(i), *p, nullptr, line1);
-    s->activate();
-    SessionChanged c;
-    c.source = line1;
-    c.session = s;
-    c.id = s->getId();
-    c.kind = SessionChangedKind::InactiveToActive;
-    list.onSessionChanged(c, SessionAccess::ACKNOWLEDGE);
-    sessions.push_back(s);
-  }
+  zrbench::PendingAlarms alarms(kRows, [](int i, PropertySet& p) {
+    p.message = "Motor temperature high";
+    return "Motor" + std::to_string(i);
+  });
   StdQueryHandler handler;
   kest::QueryManager manager(handler);
-  PendingQuerySource source(list);
+  PendingQuerySource source(alarms.list);
   StdQueryService* service = new StdQueryService(manager);
   service->acquire();
   service->addQuerySource("PendingAlarms", &source);
@@ -141,7 +130,6 @@ void BM_RunQuery(benchmark::State& state) {
   });
   service->release();
   service->remove();
-  for (auto& s : sessions) s->disable();
 }
 BENCHMARK(BM_RunQuery)->ArgName("message")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

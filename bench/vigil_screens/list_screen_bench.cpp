@@ -25,33 +25,6 @@ namespace {
 
 using vigilscreensbench::CoreOnLine1;
 
-// UTF-8 into a UTF-16 field of `units` units (the last one the terminating 0).
-void toUtf16(UINT* to, size_t units, const char* text) {
-  size_t n = 0;
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  while (*s != 0 && n + 1 < units) {
-    uint32_t c = *s++;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra) c &= 0x3Fu >> extra;
-    for (; extra > 0 && (*s & 0xC0) == 0x80; --extra) c = (c << 6) | (*s++ & 0x3Fu);
-    if (c >= 0x10000) {
-      if (n + 2 >= units) break;
-      to[n++] = static_cast<UINT>(0xD800 + ((c - 0x10000) >> 10));
-      to[n++] = static_cast<UINT>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      to[n++] = static_cast<UINT>(c);
-    }
-  }
-  to[n] = 0;
-}
-
-template <size_t N>
-void copyText(char (&to)[N], const char* text) {
-  const size_t n = strnlen(text, N - 1);
-  std::memcpy(to, text, n);
-  to[n] = '\0';
-}
-
 // The floor's page: the first 50 rows of the list, plainly.
 void plainPage(const kest::KsAlarm::ProjectedUIList::Rows& rows, KsVigilListUIAlarmListType& page) {
   const size_t n = rows.size() < 50 ? rows.size() : 50;
@@ -65,11 +38,11 @@ void plainPage(const kest::KsAlarm::ProjectedUIList::Rows& rows, KsVigilListUIAl
     const uint32_t state = s->getState();
     page.StateActive[i] = (state & 2u) != 0;
     page.StateAcknowledged[i] = (state & 4u) != 0;
-    copyText(page.Name[i], s->nameText());
+    vigilscreensbench::copyText(page.Name[i], s->nameText());
     s->copyContextPath(page.Scope[i], sizeof page.Scope[i]);
-    toUtf16(page.Message[i], 256, row.message.empty() ? "" : row.message.data());
-    toUtf16(page.AdditionalInformation1[i], 256, ps.additionalInformation1.c_str());
-    toUtf16(page.AdditionalInformation2[i], 256, ps.additionalInformation2.c_str());
+    vigilscreensbench::toUtf16(page.Message[i], 256, row.message.empty() ? "" : row.message.data());
+    vigilscreensbench::toUtf16(page.AdditionalInformation1[i], 256, ps.additionalInformation1.c_str());
+    vigilscreensbench::toUtf16(page.AdditionalInformation2[i], 256, ps.additionalInformation2.c_str());
     const int64_t ms = static_cast<int64_t>(row.time.timeSinceEpoch().count());
     const time_t seconds = static_cast<time_t>(ms / 1000);
     struct tm t;
