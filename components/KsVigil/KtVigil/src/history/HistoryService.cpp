@@ -73,11 +73,16 @@ Status HistoryService::initialize(const std::string& instanceName, const History
   }
   KV::Core::MutexLock guard(lock_);
   std::unique_ptr<CircularStorage> storage(new CircularStorage(options(false), *area_));
-  rebuild_ = failureLogged_ = false;
+  rebuild_ = failureLogged_ = damageLogged_ = false;
   if (storage->status().failed()) {
     storage_.reset();
     logEvent_(storage->status(), HistoryStatus::EV_OPEN_FAILED);
     return HistoryStatus::MEMORY_INIT;
+  }
+  if (storage->masterRebuilt()) logEvent_(HistoryStatus::EV_MASTER_REBUILT);
+  if (storage->damagedSectorsAtStart() != 0) {
+    logEvent_(HistoryStatus::EV_ENTRY_DAMAGED);
+    damageLogged_ = true;
   }
   storage_ = std::move(storage);
   return 0;
@@ -223,6 +228,10 @@ int32_t HistoryService::subscribe(IHistoryObserver& observer, HistorySubscriptio
     if (storage_) {
       ReplayVisitor replay(observer);
       storage_->traverse(replay);
+      if (storage_->damagedEntriesSkipped() != 0 && !damageLogged_) {
+        logEvent_(HistoryStatus::EV_ENTRY_DAMAGED);
+        damageLogged_ = true;
+      }
     }
   }
   if (kind == HistorySubscriptionKind::REPLAY_AND_LIVE || kind == HistorySubscriptionKind::LIVE_ONLY)
