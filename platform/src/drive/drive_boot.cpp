@@ -28,8 +28,8 @@ class BootDrive {
     if (boot_ == 32) started_ = 1;  // running since power-on: enabled and synchronous
   }
 
-  UINT read(USINT ch, UINT id, USINT* data, UINT* len, UDINT* info) {
-    const uint64_t now = zr_clock_now_us();
+  UINT read(zr_drive_node_view* v, USINT ch, UINT id, USINT* data, UINT* len, UDINT* info) {
+    const uint64_t now = v->now_us;
     switch (id) {
       case 1052: return put16(data, len, static_cast<uint16_t>(boot_));
       case 178: {
@@ -71,14 +71,14 @@ class BootDrive {
         return 0;
       }
       default: {
-        const UINT r = inner_.read ? inner_.read(inner_.ctx, ch, id, data, len, info) : kErrUnknown;
+        const UINT r = inner_.read ? inner_.read(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
         return r == kErrUnknown ? kept_read(ch, id, data, len, r) : r;
       }
     }
   }
 
-  UINT write(USINT ch, UINT id, const USINT* data, UINT len, UDINT* info) {
-    const uint64_t now = zr_clock_now_us();
+  UINT write(zr_drive_node_view* v, USINT ch, UINT id, const USINT* data, UINT len, UDINT* info) {
+    const uint64_t now = v->now_us;
     UINT answer = 0;
     if (download_.write(id, data, len, cfg_, now, &answer)) return answer;
     switch (id) {
@@ -111,17 +111,16 @@ class BootDrive {
         block_.clear();
         return 0;
       default: {
-        const UINT r = inner_.write ? inner_.write(inner_.ctx, ch, id, data, len, info) : kErrUnknown;
+        const UINT r = inner_.write ? inner_.write(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
         return r == kErrUnknown ? kept_write(ch, id, data, len, r) : r;
       }
     }
   }
 
-  void cycle(uint64_t now) {
-    const bool sync = boot_ == 32 && (started_ == 1 || (started_ > 1 && now >= started_ + cfg_.sync_us));
-    for (unsigned c = 0; c < kChannels; ++c)
-      rec_.drive.status[c] = sync ? (rec_.drive.status[c] | kSyncBit) : (rec_.drive.status[c] & ~kSyncBit);
-    if (inner_.cycle) inner_.cycle(inner_.ctx, now);
+  void cycle(zr_drive_node_view* v) {
+    const bool sync = boot_ == 32 && (started_ == 1 || (started_ > 1 && v->now_us >= started_ + cfg_.sync_us));
+    for (unsigned c = 0; c < kChannels; ++c) v->status[c] = sync ? (v->status[c] | kSyncBit) : (v->status[c] & ~kSyncBit);
+    if (inner_.cycle) inner_.cycle(inner_.ctx, v);
   }
 
   UINT boot() const { return boot_; }
@@ -205,9 +204,13 @@ std::map<zr::plk::NodeRec*, std::shared_ptr<BootDrive>>& boots() {
   return m;
 }
 
-UINT boot_read(void* c, USINT ch, UINT id, USINT* d, UINT* l, UDINT* i) { return static_cast<BootDrive*>(c)->read(ch, id, d, l, i); }
-UINT boot_write(void* c, USINT ch, UINT id, const USINT* d, UINT l, UDINT* i) { return static_cast<BootDrive*>(c)->write(ch, id, d, l, i); }
-void boot_cycle(void* c, uint64_t now) { static_cast<BootDrive*>(c)->cycle(now); }
+UINT boot_read(void* c, zr_drive_node_view* v, USINT ch, UINT id, USINT* d, UINT* l, UDINT* i) {
+  return static_cast<BootDrive*>(c)->read(v, ch, id, d, l, i);
+}
+UINT boot_write(void* c, zr_drive_node_view* v, USINT ch, UINT id, const USINT* d, UINT l, UDINT* i) {
+  return static_cast<BootDrive*>(c)->write(v, ch, id, d, l, i);
+}
+void boot_cycle(void* c, zr_drive_node_view* v) { static_cast<BootDrive*>(c)->cycle(v); }
 
 // The personalities go with the network at a platform reset.
 void reset_boots() {

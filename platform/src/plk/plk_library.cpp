@@ -360,6 +360,9 @@ UINT zr_plk_add_node(USINT bus, USINT n, BOOL multiplexed) {
   rec->bus = bus;
   rec->node = n;
   rec->multiplexed = multiplexed != 0;
+  rec->drive.bus = bus;
+  rec->drive.number = n;
+  rec->drive.mn_frame = net().ifs[bus].mn_image;
   net().nodes[bus * 256u + n] = std::move(rec);
   return PL_OK;
 }
