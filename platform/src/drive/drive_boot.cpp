@@ -59,9 +59,12 @@ class BootDrive {
         *len = 5;
         return 0;
       }
-      case 1064: return put32(data, len, static_cast<uint32_t>(block_.size() > offset_ ? block_.size() - offset_ : 0));
+      case 1064:
+        if (block_.empty()) return behind_read(v, ch, id, data, len, info, 0);
+        return put32(data, len, static_cast<uint32_t>(block_.size() > offset_ ? block_.size() - offset_ : 0));
       case 1060: case 1061: {
-        if (block_.empty()) return kErrAbsent;
+        // Segments of another block (a data block, an order text) are the behaviour's.
+        if (block_.empty()) return behind_read(v, ch, id, data, len, info, kErrAbsent);
         const size_t left = block_.size() > offset_ ? block_.size() - offset_ : 0;
         const size_t n = std::min<size_t>(left, ZR_DRIVE_DATA_MAX);
         std::memcpy(data, block_.data() + offset_, n);
@@ -101,15 +104,23 @@ class BootDrive {
         offset_ = 0;
         return 0;
       case 1063: {
+        if (block_.empty()) {
+          const UINT r = inner_.write ? inner_.write(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
+          if (r != kErrUnknown) return r;
+        }
         uint32_t o = 0;
         std::memcpy(&o, data, std::min<UINT>(len, 4));
         offset_ = o;
         return 0;
       }
-      case 1062: case 1072:
+      case 1062: case 1072: {
         if (id == 1072) download_.abort();
+        const bool own = !block_.empty();
         block_.clear();
-        return 0;
+        if (own) return 0;
+        const UINT r = inner_.write ? inner_.write(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
+        return r == kErrUnknown ? 0 : r;
+      }
       default: {
         const UINT r = inner_.write ? inner_.write(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
         return r == kErrUnknown ? kept_write(ch, id, data, len, r) : r;
@@ -121,6 +132,15 @@ class BootDrive {
     const bool sync = boot_ == 32 && (started_ == 1 || (started_ > 1 && v->now_us >= started_ + cfg_.sync_us));
     for (unsigned c = 0; c < kChannels; ++c) v->status[c] = sync ? (v->status[c] | kSyncBit) : (v->status[c] & ~kSyncBit);
     if (inner_.cycle) inner_.cycle(inner_.ctx, v);
+  }
+
+  // A read of the behaviour behind; `unknown` when it does not know the ParID.
+  UINT behind_read(zr_drive_node_view* v, USINT ch, UINT id, USINT* data, UINT* len, UDINT* info, UINT unknown) {
+    const UINT r = inner_.read ? inner_.read(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
+    if (r != kErrUnknown) return r;
+    if (unknown == 0) return put32(data, len, 0);
+    *info = 0;
+    return unknown;
   }
 
   UINT boot() const { return boot_; }

@@ -158,7 +158,7 @@ void copy_outputs(USINT k) {
   // Each node with an entry in this class sends its frame once, in the order of its first
   // entry: a node is marked with the step that framed it, so the cycle allocates nothing.
   for (const Entry& e : net().entries) {
-    if (e.task_class != k || !e.node || e.node->framed_step == g_step) continue;
+    if (e.task_class != k || !e.node || e.node->net_cycled || e.node->framed_step == g_step) continue;
     e.node->framed_step = g_step;
   }
   for (const Entry& e : net().entries) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include "zr/plk.h"
 #include "zr/sim/drive.h"
+#include "zr/sim/drive_boot.h"
 #include "zr/sim/drive_motion.h"
 #include "zr/sim/plk.h"
 #include "zr/sim/reset.h"
@@ -22,6 +23,12 @@ struct EchoDrive {
   USINT node = 0, transport = 0xFF, cycle_transport = 0xFF;
   static UINT read(void* c, zr_drive_node_view* v, USINT, UINT par, USINT* data, UINT* len, UDINT*) {
     static_cast<EchoDrive*>(c)->transport = v->transport;
+    if (par == 1060 || par == 1061) {  // a segment of a block of its own
+      data[0] = 0xA5;
+      data[1] = static_cast<USINT>(par);
+      *len = 2;
+      return 0;
+    }
     if (par != 500) return ZR_DRIVE_ERR_UNKNOWN_PARID;
     data[0] = static_cast<USINT>(v->status[1]);
     *len = 1;
@@ -140,6 +147,31 @@ TEST_F(DriveView, MotionWrapsTheBehaviourThatWasThere) {
   uint16_t kept = 0;
   ASSERT_EQ(zr_drive_motion_get(3, 1, 1, 0x539, &kept, 2), 0u);
   EXPECT_EQ(kept, 5u);
+}
+
+// The boot personality in front: its own identification block is read with 1060, but
+// while it is not open the segment reads are the behaviour's (a data block, an order
+// text), which the personality refused before.
+TEST_F(DriveView, SegmentReadsOutsideTheBootBlockReachTheBehaviourBehind) {
+  ASSERT_EQ(zr_drive_boot_on(3, 1, nullptr), 0u);
+  uint8_t ans[300] = {};
+  UDINT n = 0;
+  for (uint16_t par : {uint16_t{1060}, uint16_t{1061}}) {
+    const uint8_t rd[4] = {1, 0x00, static_cast<uint8_t>(par), static_cast<uint8_t>(par >> 8)};
+    ASSERT_TRUE(zr_drive_dispatch_acyclic(3, 1, rd, 4, ans, sizeof ans, &n));
+    ASSERT_EQ(n, 6u) << par;
+    EXPECT_EQ(ans[4], 0xA5u);
+    EXPECT_EQ(ans[5], static_cast<uint8_t>(par));
+  }
+  const uint8_t open[4] = {2, 0x00, 0x9E, 0x05};  // 1438: the identification block, 28 bytes
+  ASSERT_TRUE(zr_drive_dispatch_acyclic(3, 1, open, 4, ans, sizeof ans, &n));
+  EXPECT_EQ(ans[4], 28u);
+  const uint8_t seg[4] = {3, 0x00, 0x24, 0x04};  // 1060 now reads that block
+  ASSERT_TRUE(zr_drive_dispatch_acyclic(3, 1, seg, 4, ans, sizeof ans, &n));
+  EXPECT_EQ(n, 4u + 28u);
+  EXPECT_EQ(ans[4], 4u);  // the drive ID
+  ASSERT_TRUE(zr_drive_dispatch_acyclic(3, 1, seg, 4, ans, sizeof ans, &n));
+  EXPECT_EQ(ans[4], 0xA5u) << "the block is read out: the behaviour's segments again";
 }
 
 }  // namespace

@@ -15,7 +15,8 @@
  *   section (refused with error 1 by `refuse_section`), 1063 sets the read offset, 1064
  *   answers the bytes remaining, 1060/1061 read the section (byte 29 the drive ID, 32 the
  *   NC hardware version). A second open while a block is open answers error 8; 1062 and
- *   1072 close it.
+ *   1072 close it. While none of these blocks is open, 1060, 1061, 1063, 1064 and 1062
+ *   belong to the behaviour behind (the segments of its data blocks and order texts).
  * - 178 (general status, 4 bytes): bit 0 ready; bits 4 and 5 set until `par_enable_us`
  *   after the start of the operating system. Status bit 20 of every channel's cyclic
  *   frame follows `sync_us` after the start. 1054 burn status answers `burn_status`.
