@@ -88,7 +88,8 @@ class BootDrive {
       case 1050:
         ++resets_;
         restart(now, cfg_.reset_to, 4);
-        if (cfg_.lose_reset_answer) ++rec_.drive.lose[ZR_DRIVE_LOSE_ANSWER];
+        if (cfg_.lose_reset_answer && rec_.drive.lose[ZR_DRIVE_LOSE_ANSWER] < ZR_DRIVE_FOREVER - 1)
+          ++rec_.drive.lose[ZR_DRIVE_LOSE_ANSWER];  // a silent drive stays silent
         return 0;
       case 1051:
         if (len < 1 || data[0] != 24) return kErrUnknown;
