@@ -153,7 +153,7 @@ class BootDrive {
  private:
   void restart(uint64_t now, UINT to, UINT then) {
     BurnedModule mod;
-    if (download_.take_burned(mod)) {
+    if (download_.take_burned(mod) && !cfg_.keep_old_module) {
       const bool bsl = mod.par_id == 1001;
       (bsl ? cfg_.bsl_length : cfg_.os_length) = mod.length;
       (bsl ? cfg_.bsl_version : cfg_.os_version) = mod.version;

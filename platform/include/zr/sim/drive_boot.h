@@ -30,7 +30,8 @@
  *   the drive's own: 1001/1002, 1010, 1011 and the identification block answer its length,
  *   the version (bytes 0 and 6 of its section 0, whose offset is the big-endian u32 at
  *   byte 32 of the module) and its date and time (section 0 bytes 7 to 11); 1054 answers
- *   `burn_status` again. Segments sent on the bus's broadcast channel arrive too.
+ *   `burn_status` again. With `keep_old_module` the drive goes on answering its old
+ *   module after that reset (a module that reads back different). Segments sent on the bus's broadcast channel arrive too.
  * - Every other ParID goes to the behaviour behind (1583 is stored there). 144 (4 bytes,
  *   8192 until written), 626, 189, 1179 (4 bytes) and 110 (2 bytes) are kept per channel
  *   by the operating system itself when the behaviour behind does not know them. */
@@ -59,6 +60,7 @@ typedef struct ZR_DRIVE_BOOT_CFG {
   UINT burn_status;      /* answer of 1054 */
   UDINT burn_us;         /* a burn's duration (1054 busy meanwhile) */
   UINT burn_result;      /* 1054 once the burn is over: 16, or with bit 7 set an error */
+  BOOL keep_old_module;  /* a burn ends with 16, but the next reset keeps the old module */
 } ZR_DRIVE_BOOT_CFG;
 
 /* The last block write of a system module that the drive received. */
