@@ -433,9 +433,13 @@ class Run {
       if (PV_ninfo(name.c_str(), &type, &length, &dim) != 0)
         return error(c_.source + ": report of \"" + name + "\": unknown variable");
     }
-    for (const auto& [k, ms] : c_.tasks)
-      if (zr_taskclass_configure(static_cast<USINT>(k), ms * 1000u, ms * 1000u) != 0)
+    for (const auto& [k, ms] : c_.tasks) {
+      uint32_t tolerance_us = ms * 1000u;  // the class's own cycle unless given
+      for (const auto& [tk, us] : c_.tolerances)
+        if (tk == k) tolerance_us = us;
+      if (zr_taskclass_configure(static_cast<USINT>(k), ms * 1000u, tolerance_us) != 0)
         return error("task class " + std::to_string(k) + " cannot be configured");
+    }
     std::vector<std::pair<std::string, std::string>> devices = c_.devices;
     if (devices.empty()) devices.emplace_back("USER", "USER");
     for (const auto& [device, folder] : devices) {

@@ -293,6 +293,9 @@ TEST(RunnerConfig, BadFilesAreRefusedWithWhereAndWhy) {
       {"[[library]]\nname = \"a\"\nfile = \"a.so\"\ntargets = [\"mips\"]\n", "target \"mips\" must be i386 or arm"},
       {"[tasks]\n9 = 10\n", "task class \"9\" must be 1 to 8"},
       {"[tasks]\n1 = 0\n", "cycle time of task class 1 must be 1 to 60000 ms"},
+      {"[tasks]\n1 = { tolerance_us = 0 }\n", "task class 1 needs cycle_ms"},
+      {"[tasks]\n1 = { cycle_ms = 10, tolerance_us = -1 }\n", "tolerance of task class 1 must be 0 to 60000000 us"},
+      {"[tasks]\n1 = { cycle_ms = 10, tol = 0 }\n", "unknown key \"tol\" of task class 1"},
       {"[devices]\nUSER = \"../outside\"\n", "must be a relative folder inside the data directory"},
       {"[devices]\nUSER = \"/etc\"\n", "must be a relative folder inside the data directory"},
       {"[variables]\nx = [1]\n", "must be a number, true/false or a text"},
@@ -507,6 +510,7 @@ USER = "U"
 CF = "cf/x"
 [tasks]
 2 = 25
+3 = { cycle_ms = 4, tolerance_us = 0 }
 [[library]]
 name = "KsCom"
 file = "components/KsCom/KsCom.so"
@@ -524,8 +528,10 @@ s = "text"
   EXPECT_EQ(c.data, "d");
   EXPECT_EQ(c.report, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(c.devices, (std::vector<std::pair<std::string, std::string>>{{"CF", "cf/x"}, {"USER", "U"}}));
-  ASSERT_EQ(c.tasks.size(), 1u);
+  ASSERT_EQ(c.tasks.size(), 2u);
   EXPECT_EQ(c.tasks[0], (std::pair<unsigned, uint32_t>{2, 25}));
+  EXPECT_EQ(c.tasks[1], (std::pair<unsigned, uint32_t>{3, 4}));
+  EXPECT_EQ(c.tolerances, (std::vector<std::pair<unsigned, uint32_t>>{{3, 0}})) << "class 2 keeps its cycle";
   ASSERT_EQ(c.libraries.size(), 1u);
   EXPECT_EQ(c.libraries[0].name, "KsCom");
   EXPECT_EQ(c.application.file, "/abs/demo.so");
