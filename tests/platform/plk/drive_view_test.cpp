@@ -8,6 +8,7 @@
 #include "zr/plk.h"
 #include "zr/sim/drive.h"
 #include "zr/sim/drive_boot.h"
+#include "zr/sim/drive_hwinfo.h"
 #include "zr/sim/drive_motion.h"
 #include "zr/sim/plk.h"
 #include "zr/sim/reset.h"
@@ -172,6 +173,33 @@ TEST_F(DriveView, SegmentReadsOutsideTheBootBlockReachTheBehaviourBehind) {
   EXPECT_EQ(ans[4], 4u);  // the drive ID
   ASSERT_TRUE(zr_drive_dispatch_acyclic(3, 1, seg, 4, ans, sizeof ans, &n));
   EXPECT_EQ(ans[4], 0xA5u) << "the block is read out: the behaviour's segments again";
+}
+
+// The hardware information in front of the behaviour, once given: values of the selected
+// component, a value not given refused, the order text in one acyclic segment.
+TEST_F(DriveView, HardwareInformationOnceGivenIsTheBootPersonalitys) {
+  ASSERT_EQ(zr_drive_boot_on(3, 1, nullptr), 0u);
+  uint8_t ans[300] = {};
+  UDINT n = 0;
+  auto read = [&](uint16_t par) {
+    const uint8_t rd[4] = {1, 0x00, static_cast<uint8_t>(par), static_cast<uint8_t>(par >> 8)};
+    EXPECT_TRUE(zr_drive_dispatch_acyclic(3, 1, rd, 4, ans, sizeof ans, &n));
+    return ans[2] == 0xFF && ans[3] == 0xFF ? -static_cast<int>(ans[4] | ans[5] << 8) : static_cast<int>(ans[4] | ans[5] << 8);
+  };
+  EXPECT_EQ(read(1060), 0x24A5) << "not given: the behaviour's segment";
+  ASSERT_EQ(zr_drive_hw_value(3, 1, 0, 10264, 0x1234), 0u);
+  ASSERT_EQ(zr_drive_hw_value(3, 1, 3, 10264, 0x0777), 0u);
+  ASSERT_EQ(zr_drive_hw_order(3, 1, 3, "ORVG.CARD1"), 0u);
+  EXPECT_EQ(read(10264), 0x1234);
+  EXPECT_EQ(read(10272), -1) << "a value not given";
+  const uint8_t select[6] = {2, 0x01, 0x00, 0x28, 3, 0};  // 10240 = 3: the card in slot 1
+  ASSERT_TRUE(zr_drive_dispatch_acyclic(3, 1, select, sizeof select, ans, sizeof ans, &n));
+  EXPECT_EQ(read(10264), 0x0777);
+  EXPECT_EQ(read(1171), 18);
+  read(1060);
+  EXPECT_EQ(n, 4u + 18u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ans + 4)), "ORVG.CARD1");
+  EXPECT_EQ(zr_drive_hw_value(3, 2, 0, 10264, 1), PL_ERR_NAME) << "no boot personality on node 2";
 }
 
 }  // namespace
