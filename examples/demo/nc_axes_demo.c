@@ -1,7 +1,8 @@
 /* The demo's axes part: it finds the axes X1 and X2 through the NC manager's access by
  * name (ncaccess) and shows, for each, its drive module's network phase, its
- * network.init flag and its PLCopen state code, the way an application reads them from
- * the axis structure the NC manager hands out.
+ * network.init flag, its PLCopen state code, the number of errors waiting and the
+ * current error's number, the way an application reads them from the axis structure
+ * the NC manager hands out.
  *
  * An axis is looked up until the manager hands it out; its structure stays where it is
  * for the list's life (nc_axes_demo_init forgets it at a new start), so later cycles
@@ -18,6 +19,7 @@ typedef struct axis_shown {
   unsigned found;  /* 1 once the manager handed the axis out */
   UINT access;     /* the look-up's status until then */
   unsigned phase, init, plc;
+  unsigned errors, error;  /* errors waiting, the current error's number */
 } axis_shown;
 
 typedef struct axis_view {
@@ -26,9 +28,9 @@ typedef struct axis_view {
   axis_shown shown;
 } axis_view;
 
-static axis_view views[2] = {{"X1", NULL, {0, 0, 0, 0, 0}}, {"X2", NULL, {0, 0, 0, 0, 0}}};
+static axis_view views[2] = {{"X1", NULL, {0}}, {"X2", NULL, {0}}};
 static int written;  /* the line has been written once */
-static char state[81];
+static char state[121];
 
 /* A new start looks the axes up again: the list of a run before may be gone. */
 void nc_axes_demo_init(void) {
@@ -56,12 +58,15 @@ static void read_axis(axis_view* v, axis_shown* now) {
   now->phase = v->axis->element->module->net_phase;
   now->init = v->axis->net_init;
   now->plc = v->axis->plc_state;
+  now->errors = (unsigned)v->axis->err.counts[0] + v->axis->err.counts[1] + v->axis->err.counts[2];
+  now->error = v->axis->err.current.Number;
 }
 
 static int axis_text(const axis_view* v, char* out, size_t size) {
   const axis_shown* s = &v->shown;
   if (!v->axis) return snprintf(out, size, "%s: ncaccess %u", v->name, (unsigned)s->access);
-  return snprintf(out, size, "%s phase %u init %u plc %u", v->name, s->phase, s->init, s->plc);
+  return snprintf(out, size, "%s phase %u init %u plc %u errors %u error %u", v->name, s->phase, s->init, s->plc,
+                  s->errors, s->error);
 }
 
 void nc_axes_demo_cycle(void) {
@@ -75,7 +80,7 @@ void nc_axes_demo_cycle(void) {
     }
   }
   if (!changed) return;
-  char a[40], b[40];
+  char a[60], b[60];
   axis_text(&views[0], a, sizeof a);
   axis_text(&views[1], b, sizeof b);
   snprintf(state, sizeof state, "%s, %s", a, b);

@@ -11,8 +11,9 @@
 //   report = ["demo_count"]      # variables printed after the run
 //   [devices]                    # file device = folder below the data directory
 //   USER = "USER"
-//   [tasks]                      # task class (1..8) = cycle time in milliseconds
-//   1 = 10
+//   [tasks]                      # task class (1..8) = cycle time in milliseconds, its
+//   1 = 10                       # tolerance then equal to the cycle; or both given:
+//   2 = { cycle_ms = 4, tolerance_us = 0 }   # (a class with device-controller axes: 0)
 //   [[library]]                  # library modules, loaded in this order
 //   name = "KsCom"
 //   file = "components/KsCom/KsCom.so"   # relative: to the module directory
@@ -104,6 +105,7 @@ struct Config {
   std::string secret_file;
   std::vector<std::pair<std::string, std::string>> devices;
   std::vector<std::pair<unsigned, uint32_t>> tasks;  // class, cycle time in ms
+  std::vector<std::pair<unsigned, uint32_t>> tolerances;  // class, tolerance in us (given ones)
   std::vector<ModuleSpec> libraries;
   ModuleSpec application;
   std::vector<std::pair<std::string, Value>> variables;
