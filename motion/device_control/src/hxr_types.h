@@ -21,30 +21,6 @@ typedef struct AxisData AxisData;
 typedef struct HxrAxis HxrAxis;
 typedef struct HxrInterface HxrInterface;
 
-/* ---- records shared with the NC manager, as the library reads them ---- */
-/* The cyclic parameter channel: request written by the NC manager, response by us. */
-typedef struct HxrCycParRecord {
-  uint16_t par_id;       /* +0 0xFFFF in an error answer */
-  uint8_t data[8];       /* +2 */
-  uint8_t service;       /* +10 bit 0 write, 0x40 synchronous trace start, 0x80 trace trigger */
-  uint8_t sequence;      /* +11 */
-  uint32_t status;       /* +12 response: status bits */
-  uint32_t monitor[4];   /* +16 response: monitor values */
-  uint8_t res32[20];
-  uint32_t send[3][2];   /* +52 response: network-coupling send values */
-} HxrCycParRecord;
-ORV10_SIZE(HxrCycParRecord, 76);
-ORV10_OFS(HxrCycParRecord, status, 12);
-ORV10_OFS(HxrCycParRecord, send, 52);
-
-#define HXR_ACYC_FRAME_MAX 256u
-typedef struct HxrAcycBuffer {
-  uint32_t flag;                     /* +0 1 = holds a frame the other side has not taken */
-  uint32_t length;                   /* +4 */
-  uint8_t frame[HXR_ACYC_FRAME_MAX]; /* +8 sequence, service, u16 ParID, data */
-} HxrAcycBuffer;
-ORV10_SIZE(HxrAcycBuffer, 264);
-
 /* ---- ParID tables ---- */
 #define HXR_PARID_TAB_SIZE 1801u
 #define HXR_PARID_MAX      1799u
