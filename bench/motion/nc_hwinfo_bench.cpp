@@ -27,7 +27,7 @@ struct HwDrive {
   std::vector<uint8_t> block;
   size_t at = 0;
   uint32_t requests = 0;
-  static UINT read(void* ctx, USINT, UINT par, USINT* data, UINT* len, UDINT* info) {
+  static UINT read(void* ctx, zr_drive_node_view*, USINT, UINT par, USINT* data, UINT* len, UDINT* info) {
     auto* d = static_cast<HwDrive*>(ctx);
     ++d->requests;
     *info = 0;
@@ -57,7 +57,7 @@ struct HwDrive {
       default: return 0;
     }
   }
-  static UINT write(void* ctx, USINT, UINT, const USINT*, UINT, UDINT* info) {
+  static UINT write(void* ctx, zr_drive_node_view*, USINT, UINT, const USINT*, UINT, UDINT* info) {
     ++static_cast<HwDrive*>(ctx)->requests;
     *info = 0;
     return 0;

@@ -27,6 +27,7 @@
 #include "users.hpp"
 #include "zr/secret.h"
 #include "zr/sim/secret.h"
+#include "zr/sim/sios.h"
 #include "zr/sim/syslog.h"
 #include "zr/sim/task.h"
 #include "zrsim/app.h"
@@ -501,11 +502,22 @@ class Run {
       out_ << " of task class " << base_k << " (" << base_us / 1000.0 << " ms)"
            << (o_.realtime ? " in real time" : "") << "\n";
     }
+    // Every drive network runs its network cycle at the start of each of its cycles, as
+    // the controller's synchronous I/O does, once a library subscribed to it.
+    struct Net { USINT bus; uint64_t cycle_us; uint64_t due; };
+    std::vector<Net> nets;
+    for (const DriveNetworkSpec& d : c_.drive_networks)
+      if (d.cycle_us != 0) nets.push_back({static_cast<USINT>(d.bus), d.cycle_us, 0});
     const uint64_t start = zr_clock_now_us();
     const auto host_start = std::chrono::steady_clock::now();
     uint64_t t = 0, cycles = 0;
     while (g_stop == 0 && (max_cycles == 0 || cycles < max_cycles) && (max_us == 0 || t < max_us)) {
       bool counted = false;
+      for (Net& n : nets)
+        if (n.due <= t) {
+          if (zr_sios_notification_count() != 0) zr_sios_network_cycle(n.bus);
+          n.due += n.cycle_us;
+        }
       for (Cls& c : classes)
         if (c.due <= t) {
           zr_taskclass_cycle(static_cast<USINT>(c.k));
@@ -521,6 +533,7 @@ class Run {
       }
       uint64_t next = classes.empty() ? t + base_us : UINT64_MAX;
       for (const Cls& c : classes) next = std::min(next, c.due);
+      for (const Net& n : nets) next = std::min(next, n.due);
       zr_task_run_until(start + next);
       t = next;
       if (o_.realtime) std::this_thread::sleep_until(host_start + std::chrono::microseconds(t));

@@ -548,7 +548,7 @@ TEST_F(Runner, DataModulesAreInstalledBeforeTheLibrariesStart) {
                            "[[drive_network]]\nname = \"IF1\"\nbus = 1\ncycle_us = 400\nnodes = [1, 2]\n" +
                            "[application]\nname = \"demo\"\nfile = \"demo_app.so\"\n";
   EXPECT_EQ(run("data_modules = [\"" ZR_DEMO_SOURCE_DIR "/nc_two_axes.desc\"]\n" + base), zrsim::kExitOk) << err_.str();
-  EXPECT_NE(out_.str().find("nc_axes = \"X1 phase 1 init 0 plc 0, X2 phase 1 init 0 plc 0\""), std::string::npos)
+  EXPECT_NE(out_.str().find("nc_axes = \"X1 phase 1 init 0 plc 0 errors 0 error 0, X2 phase 1 init 0 plc 0 errors 0 error 0\""), std::string::npos)
       << out_.str();
 
   const std::string bad = tmp_ + "/bad.desc";
@@ -605,7 +605,7 @@ TEST(RunnerConfig, SimulatedDrivesAreCheckedWithWhereAndWhy) {
 }
 
 // With simulated drives the NC manager boots them itself: both axes reach network phase
-// 90; drives without a boot loader keep their axes below it.
+// 90 without an error; drives without a boot loader keep their axes below it.
 TEST_F(Runner, SimulatedDrivesBootAndTheAxesComeUp) {
   const std::string base = std::string("cycles = 300\nreport = [\"nc_axes\"]\n") +
                            "data_modules = [\"" ZR_DEMO_SOURCE_DIR "/nc_two_axes.desc\"]\n" +
@@ -619,9 +619,32 @@ TEST_F(Runner, SimulatedDrivesBootAndTheAxesComeUp) {
   ASSERT_EQ(run(base + drives), zrsim::kExitOk) << err_.str();
   EXPECT_NE(out_.str().find("zrsim: 2 simulated drives with boot loader and operating system\n"), std::string::npos)
       << out_.str();
-  EXPECT_NE(out_.str().find("nc_axes = \"X1 phase 90 init 1 plc 0, X2 phase 90 init 1 plc 0\""), std::string::npos)
-      << out_.str();
+  const char* up = "nc_axes = \"X1 phase 90 init 1 plc 0 errors 0 error 0, X2 phase 90 init 1 plc 0 errors 0 error 0\"";
+  EXPECT_NE(out_.str().find(up), std::string::npos) << out_.str();
   out_.str("");
   ASSERT_EQ(run(base), zrsim::kExitOk) << err_.str();
   EXPECT_EQ(out_.str().find("phase 90"), std::string::npos) << out_.str();
+}
+
+// With the motion library (here its stand-in "orv10_mc") loaded the drives' parameters
+// stream over the network cycle, which the runner runs once per cycle of the interface:
+// both axes come up as without it. (One start of the NC manager per test: its kernel
+// objects outlive a platform reset.)
+TEST_F(Runner, WithTheMotionLibraryLoadedTheNetworkCycleBringsTheAxesUp) {
+  const std::string text = std::string("cycles = 300\nreport = [\"nc_axes\"]\n") +
+                           "data_modules = [\"" ZR_DEMO_SOURCE_DIR "/nc_two_axes.desc\"]\n" +
+                           "[[library]]\nname = \"KsCom\"\nfile = \"" ZR_KSCOM_MODULE "\"\n" +
+                           "[[library]]\nname = \"orv10man\"\nfile = \"" ZR_ORV10MAN_MODULE "\"\n" +
+                           "[[library]]\nname = \"orv10_mc\"\nfile = \"" ZR_FAKE_MC_MODULE "\"\n" +
+                           "[[drive_network]]\nname = \"IF1\"\nbus = 1\ncycle_us = 400\nnodes = [1, 2]\n" +
+                           "[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\n" +
+                           "[[simulated_drive]]\ninterface = \"IF1\"\nnode = 2\n" +
+                           "[application]\nname = \"demo\"\nfile = \"demo_app.so\"\n";
+  opt_.verbosity = 1;
+  ASSERT_EQ(run(text), zrsim::kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("loaded library module orv10_mc"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("nc_axes = \"X1 phase 90 init 1 plc 0 errors 0 error 0, X2 phase 90 init 1 plc 0 errors 0 "
+                            "error 0\""),
+            std::string::npos)
+      << out_.str();
 }

@@ -28,8 +28,8 @@ class BootDrive {
     if (boot_ == 32) started_ = 1;  // running since power-on: enabled and synchronous
   }
 
-  UINT read(USINT ch, UINT id, USINT* data, UINT* len, UDINT* info) {
-    const uint64_t now = zr_clock_now_us();
+  UINT read(zr_drive_node_view* v, USINT ch, UINT id, USINT* data, UINT* len, UDINT* info) {
+    const uint64_t now = v->now_us;
     switch (id) {
       case 1052: return put16(data, len, static_cast<uint16_t>(boot_));
       case 178: {
@@ -59,9 +59,12 @@ class BootDrive {
         *len = 5;
         return 0;
       }
-      case 1064: return put32(data, len, static_cast<uint32_t>(block_.size() > offset_ ? block_.size() - offset_ : 0));
+      case 1064:
+        if (block_.empty()) return behind_read(v, ch, id, data, len, info, 0);
+        return put32(data, len, static_cast<uint32_t>(block_.size() > offset_ ? block_.size() - offset_ : 0));
       case 1060: case 1061: {
-        if (block_.empty()) return kErrAbsent;
+        // Segments of another block (a data block, an order text) are the behaviour's.
+        if (block_.empty()) return behind_read(v, ch, id, data, len, info, kErrAbsent);
         const size_t left = block_.size() > offset_ ? block_.size() - offset_ : 0;
         const size_t n = std::min<size_t>(left, ZR_DRIVE_DATA_MAX);
         std::memcpy(data, block_.data() + offset_, n);
@@ -71,21 +74,22 @@ class BootDrive {
         return 0;
       }
       default: {
-        const UINT r = inner_.read ? inner_.read(inner_.ctx, ch, id, data, len, info) : kErrUnknown;
+        const UINT r = inner_.read ? inner_.read(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
         return r == kErrUnknown ? kept_read(ch, id, data, len, r) : r;
       }
     }
   }
 
-  UINT write(USINT ch, UINT id, const USINT* data, UINT len, UDINT* info) {
-    const uint64_t now = zr_clock_now_us();
+  UINT write(zr_drive_node_view* v, USINT ch, UINT id, const USINT* data, UINT len, UDINT* info) {
+    const uint64_t now = v->now_us;
     UINT answer = 0;
     if (download_.write(id, data, len, cfg_, now, &answer)) return answer;
     switch (id) {
       case 1050:
         ++resets_;
         restart(now, cfg_.reset_to, 4);
-        if (cfg_.lose_reset_answer) ++rec_.drive.lose[ZR_DRIVE_LOSE_ANSWER];
+        if (cfg_.lose_reset_answer && rec_.drive.lose[ZR_DRIVE_LOSE_ANSWER] < ZR_DRIVE_FOREVER - 1)
+          ++rec_.drive.lose[ZR_DRIVE_LOSE_ANSWER];  // a silent drive stays silent
         return 0;
       case 1051:
         if (len < 1 || data[0] != 24) return kErrUnknown;
@@ -101,27 +105,43 @@ class BootDrive {
         offset_ = 0;
         return 0;
       case 1063: {
+        if (block_.empty()) {
+          const UINT r = inner_.write ? inner_.write(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
+          if (r != kErrUnknown) return r;
+        }
         uint32_t o = 0;
         std::memcpy(&o, data, std::min<UINT>(len, 4));
         offset_ = o;
         return 0;
       }
-      case 1062: case 1072:
+      case 1062: case 1072: {
         if (id == 1072) download_.abort();
+        const bool own = !block_.empty();
         block_.clear();
-        return 0;
+        if (own) return 0;
+        const UINT r = inner_.write ? inner_.write(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
+        return r == kErrUnknown ? 0 : r;
+      }
       default: {
-        const UINT r = inner_.write ? inner_.write(inner_.ctx, ch, id, data, len, info) : kErrUnknown;
+        const UINT r = inner_.write ? inner_.write(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
         return r == kErrUnknown ? kept_write(ch, id, data, len, r) : r;
       }
     }
   }
 
-  void cycle(uint64_t now) {
-    const bool sync = boot_ == 32 && (started_ == 1 || (started_ > 1 && now >= started_ + cfg_.sync_us));
-    for (unsigned c = 0; c < kChannels; ++c)
-      rec_.drive.status[c] = sync ? (rec_.drive.status[c] | kSyncBit) : (rec_.drive.status[c] & ~kSyncBit);
-    if (inner_.cycle) inner_.cycle(inner_.ctx, now);
+  void cycle(zr_drive_node_view* v) {
+    const bool sync = boot_ == 32 && (started_ == 1 || (started_ > 1 && v->now_us >= started_ + cfg_.sync_us));
+    for (unsigned c = 0; c < kChannels; ++c) v->status[c] = sync ? (v->status[c] | kSyncBit) : (v->status[c] & ~kSyncBit);
+    if (inner_.cycle) inner_.cycle(inner_.ctx, v);
+  }
+
+  // A read of the behaviour behind; `unknown` when it does not know the ParID.
+  UINT behind_read(zr_drive_node_view* v, USINT ch, UINT id, USINT* data, UINT* len, UDINT* info, UINT unknown) {
+    const UINT r = inner_.read ? inner_.read(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
+    if (r != kErrUnknown) return r;
+    if (unknown == 0) return put32(data, len, 0);
+    *info = 0;
+    return unknown;
   }
 
   UINT boot() const { return boot_; }
@@ -205,9 +225,13 @@ std::map<zr::plk::NodeRec*, std::shared_ptr<BootDrive>>& boots() {
   return m;
 }
 
-UINT boot_read(void* c, USINT ch, UINT id, USINT* d, UINT* l, UDINT* i) { return static_cast<BootDrive*>(c)->read(ch, id, d, l, i); }
-UINT boot_write(void* c, USINT ch, UINT id, const USINT* d, UINT l, UDINT* i) { return static_cast<BootDrive*>(c)->write(ch, id, d, l, i); }
-void boot_cycle(void* c, uint64_t now) { static_cast<BootDrive*>(c)->cycle(now); }
+UINT boot_read(void* c, zr_drive_node_view* v, USINT ch, UINT id, USINT* d, UINT* l, UDINT* i) {
+  return static_cast<BootDrive*>(c)->read(v, ch, id, d, l, i);
+}
+UINT boot_write(void* c, zr_drive_node_view* v, USINT ch, UINT id, const USINT* d, UINT l, UDINT* i) {
+  return static_cast<BootDrive*>(c)->write(v, ch, id, d, l, i);
+}
+void boot_cycle(void* c, zr_drive_node_view* v) { static_cast<BootDrive*>(c)->cycle(v); }
 
 // The personalities go with the network at a platform reset.
 void reset_boots() {

@@ -33,6 +33,8 @@ struct NodeRec {
   StateSchedule state;
   zr::drive::Node drive;
   uint64_t framed_step = 0;  // the output step that is framing the node (copy_outputs)
+  bool net_cycled = false;   // framed by its interface's network cycle (zr_sios_network_cycle)
+                             // from then on, no longer by the task classes' steps
 };
 
 enum class ChannelKind { Node, Broadcast, ErrorOut };

@@ -34,7 +34,7 @@ struct HwDrive {
   size_t seg_pos = 0;
   std::vector<uint16_t> seen;
 
-  static UINT rd(void* ctx, USINT ch, UINT par, USINT* data, UINT* len, UDINT* info) {
+  static UINT rd(void* ctx, zr_drive_node_view*, USINT ch, UINT par, USINT* data, UINT* len, UDINT* info) {
     auto* d = static_cast<HwDrive*>(ctx);
     d->seen.push_back(static_cast<uint16_t>(par));
     *info = 0;
@@ -67,7 +67,7 @@ struct HwDrive {
     *len = (par == NC_PAR_POWER_STAGES || par == NC_PAR_SLOTS) ? 1 : 4;
     return 0;
   }
-  static UINT wr(void* ctx, USINT, UINT par, const USINT* data, UINT len, UDINT* info) {
+  static UINT wr(void* ctx, zr_drive_node_view*, USINT, UINT par, const USINT* data, UINT len, UDINT* info) {
     auto* d = static_cast<HwDrive*>(ctx);
     d->seen.push_back(static_cast<uint16_t>(par));
     *info = 0;
