@@ -41,6 +41,7 @@ typedef struct NetNode {
   uint8_t node;
   uint8_t channels;
   uint16_t first_axis;
+  uint16_t first_row, row_count; /* its own ParIDs among the interface's rows */
 } NetNode;
 
 struct NetIf {
@@ -51,6 +52,7 @@ struct NetIf {
   NetAxis bufs[NET_AXES];
   NetNode nodes[NET_AXES];
   HxrNetRow rows[NET_ROWS];
+  uint8_t entered[NET_ROWS]; /* the row's ParID got its record from the rows */
   uint16_t axis_count, node_count, row_count;
   uint8_t bus;
   uint8_t state; /* 0 not started, 1 running, 2 its start failed */
@@ -92,7 +94,11 @@ static void enter_rows(NetIf* f) {
   for (uint16_t i = 0; i < f->row_count; ++i) {
     const HxrNetRow* w = &f->rows[i];
     HxrParRec* r = hxr_par_rec(&f->inst, w->par_id);
-    if (!r || r->b8 || r->handler || w->type < HXR_T_BOOL || w->type > HXR_T_R4 || !w->address) continue;
+    for (uint16_t k = 0; k < i; ++k)
+      if (f->entered[k] && f->rows[k].par_id == w->par_id) f->entered[i] = 1; /* another node's of the same ParID */
+    if (f->entered[i] || !r || r->b8 || r->handler || w->type < HXR_T_BOOL || w->type > HXR_T_R4 || !w->address)
+      continue;
+    f->entered[i] = 1;
     r->var = (uintptr_t)w->address;
     r->b8 = (uint8_t)(w->type << 2 | (w->access & 3u));
     r->b9 = HXR_B9_LOOP;
@@ -115,8 +121,18 @@ static int ensure_started(NetIf* f, const HxrNetView* v) {
   return f->state == 1;
 }
 
+/* The interface's table holds one record per ParID: a node's own ParIDs point at its
+ * variables while its request or cycle runs. */
+static void own_rows(NetNode* n) {
+  NetIf* f = n->itf;
+  for (uint16_t i = n->first_row; i < n->first_row + n->row_count; ++i) {
+    if (f->entered[i]) hxr_par_rec(&f->inst, f->rows[i].par_id)->var = (uintptr_t)f->rows[i].address;
+  }
+}
+
 static HxrAxis* select_axis(NetNode* n, uint8_t channel) {
   HxrInst* h = &n->itf->inst;
+  own_rows(n);
   HxrAxis* hx = &h->hxr_if_cfg.ifs[0].axes[n->first_axis + channel];
   hxr_select(h, hx);
   return hx;
@@ -186,6 +202,7 @@ static void net_cycle(void* ctx, HxrNetView* v) {
   if (!ensure_started(f, v)) return;
   HxrInst* h = &f->inst;
   f->ifc.bcast = (void*)(uintptr_t)v->mn_frame;
+  own_rows(n);
   for (uint8_t c = 0; c < n->channels; ++c) {
     HxrAxis* hx = &h->hxr_if_cfg.ifs[0].axes[n->first_axis + c];
     hx->cyc_req->service = (uint8_t)((hx->cyc_req->service & ~SERVICE_TRACE_BITS) |
@@ -239,6 +256,8 @@ uint32_t hxr_net_drive_add(uint8_t bus, uint32_t cycle_us, uint8_t node, uint8_t
     a->frame_from_len = FRAME_LEN;
     a->frame_from = b->frame_from;
   }
+  n->first_row = f->row_count;
+  n->row_count = (uint16_t)row_count;
   for (uint32_t i = 0; i < row_count; ++i) f->rows[f->row_count++] = rows[i];
   out->read = net_read;
   out->write = net_write;
