@@ -1,6 +1,6 @@
 /* The settings a network drive takes while the NC manager boots it, in the forms this
  * part of the library serves: the value is checked and stored; what the simulation mode,
- * the live sign and the stop-event time do to the controller and the movements comes
+ * the live sign, the cycle-time factor and the stop-event time do to the controller and the movements comes
  * with the control loop, the network supervision and the set-value generator. */
 #include "hxr_handlers.h"
 #include "hxr_msg.h"
@@ -10,6 +10,7 @@
 #define SIM_ON 258u
 #define SIM_OFF 259u
 #define STOP_EV_TIME_MAX 200000
+#define MA_CYCLE_FACTOR_MAX 10000u
 
 /* 110: 1 or 2 force the simulation, 258 switches it on, 259 off. */
 void lreg_wr_cmd_simulation(HxrInst* h, const HxrValue* v) {
@@ -21,6 +22,12 @@ void lreg_wr_cmd_simulation(HxrInst* h, const HxrValue* v) {
 
 /* 189: the time of the network live-sign control. */
 void pmod_wr_network_live_ctrl(HxrInst* h, const HxrValue* v) { h->gv.p189 = v->slot[0]; }
+
+/* 626: the network coupling's multiplication factor of the cycle time, 1 to 10000. */
+void pmod_wr_ma_cycle_time_factor(HxrInst* h, const HxrValue* v) {
+  if (check_range_ui4(h, v->slot[0], 1, MA_CYCLE_FACTOR_MAX)) return;
+  h->gv.p626 = v->slot[0];
+}
 
 /* 1179: the minimum time of the stop-event bit, 0 to 200000 us. */
 void sgen_wr_stop_ev_min_time(HxrInst* h, const HxrValue* v) {

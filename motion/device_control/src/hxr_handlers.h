@@ -33,6 +33,7 @@ void plk_rd_frame_data_offset(HxrInst* h, const HxrValue* v);
 /* settings written while the drive boots */
 void lreg_wr_cmd_simulation(HxrInst* h, const HxrValue* v);
 void pmod_wr_network_live_ctrl(HxrInst* h, const HxrValue* v);
+void pmod_wr_ma_cycle_time_factor(HxrInst* h, const HxrValue* v);
 void sgen_wr_stop_ev_min_time(HxrInst* h, const HxrValue* v);
 /* error FIFO and sequences */
 void pmod_rd_error_rec(HxrInst* h, const HxrValue* v);

@@ -144,6 +144,7 @@ uint32_t hxr_start(HxrInst* h, HXR_NcCfg* cfg, void* cyclic) {
   h->boot_state = BOOT_STATE_START;
   h->gv.p310 = 1;
   h->gv.p1162 = 1;
+  h->gv.p626 = 1;
   const uint16_t nif = cfg->if_count;
   uint32_t st = 0, axes = 0;
   if (nif) {
