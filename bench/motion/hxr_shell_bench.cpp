@@ -1,6 +1,8 @@
 // Benchmarks of the device-controller library's cyclic shell, each with its floor:
 // a cyclic parameter request against a hand-written switch over the same values; an
-// acyclic round trip through the shared buffers against the dispatcher called directly;
+// acyclic round trip through the shared buffers against the dispatcher called directly,
+// and a simulated drive node's round trip with the library as the drive against the
+// node's ParID store;
 // an idle cycle of 1, 16 and 253 axes against copying the axes' exchange records; the
 // segment heap against the host's malloc. Kernel and heap allocations per cycle are
 // reported too (there are none).
@@ -14,7 +16,10 @@
 #include "hxr_heap.h"
 #include "hxr_msg.h"
 #include "hxr_start.h"
+#include "zr/plk.h"
+#include "zr/sim/drive.h"
 #include "zr/sim/fault.h"
+#include "zr/sim/plk.h"
 #include "zr/sim/reset.h"
 
 namespace {
@@ -123,6 +128,33 @@ void BM_AcyclicRoundTrip(benchmark::State& st) {
   zrbench::reportFloor(st, path, floor);
 }
 BENCHMARK(BM_AcyclicRoundTrip);
+
+// The drive node's acyclic round trip (the dispatcher of BM_AcyclicRoundTrip of the NC
+// manager's benchmarks) with the library as the drive, against the node's ParID store.
+void BM_NetDriveRoundTrip(benchmark::State& st) {
+  zr_platform_reset();
+  hxr_net_forget();
+  ZR_PLK_IF_CFG ifc{"IF1", 1, 1000, 2, 1, 0};
+  if (zr_plk_add_interface(&ifc) != 0 || zr_plk_add_node(1, 1, FALSE) != 0 || zr_plk_add_node(1, 2, FALSE) != 0)
+    return st.SkipWithError("no network");
+  HxrNetBehaviour b{};
+  if (hxr_net_drive_add(1, 1000, 1, 1, nullptr, 0, &b) != 0 ||
+      zr_drive_set_behaviour(1, 1, reinterpret_cast<const ZR_DRIVE_BEHAVIOUR*>(&b)) != 0)
+    return st.SkipWithError("no library drive");
+  const ZR_DRIVE_PARID_DESC pars[] = {{584, 4}};
+  zr_drive_set_parids(1, 2, pars, 1);
+  const uint8_t frame[4] = {1, 0, 0x48, 0x02};  // read 584
+  uint8_t answer[16];
+  UDINT n = 0;
+  auto path = [&] { benchmark::DoNotOptimize(zr_drive_dispatch_acyclic(1, 1, frame, 4, answer, sizeof answer, &n)); };
+  auto floor = [&] { benchmark::DoNotOptimize(zr_drive_dispatch_acyclic(1, 2, frame, 4, answer, sizeof answer, &n)); };
+  zrbench::HeapCounter heap;
+  for (auto _ : st) path();
+  heap.report(st);
+  zrbench::reportFloor(st, path, floor);
+  hxr_net_forget();
+}
+BENCHMARK(BM_NetDriveRoundTrip);
 
 void BM_IdleCycle(benchmark::State& st) {
   zr_platform_reset();

@@ -75,16 +75,23 @@ static uint8_t member_type(HxrInst* h, uint16_t id, const HxrParRec** mr) {
   return *mr ? hxr_rec_type(*mr) : HXR_T_HANDLER;
 }
 
-void msg_wr(HxrInst* h, uint16_t id) {
+/* Starts a request: its answer state and its record; 0 when no table holds the ParID and
+ * the function-block parameters have taken it. */
+static HxrParRec* begin_request(HxrInst* h, uint16_t id, void (*function_block)(HxrInst*, uint16_t)) {
   h->write_resp_error = 1;
   h->resp_error_no = 0;
   h->req_parid = id;
   HxrParRec* r = hxr_par_rec(h, id);
   if (!r) {
-    hxr_fb_par_write(h, id);
+    function_block(h, id);
     h->write_resp_error = 0;
-    return;
   }
+  return r;
+}
+
+void msg_wr(HxrInst* h, uint16_t id) {
+  HxrParRec* r = begin_request(h, id, hxr_fb_par_write);
+  if (!r) return;
   HxrValue v;
   memset(&v, 0, sizeof v);
   v.par_id = id;
@@ -130,15 +137,8 @@ static int read_handler_first(HxrInst* h, const HxrParRec* r) {
 }
 
 void msg_rd(HxrInst* h, uint16_t id) {
-  h->write_resp_error = 1;
-  h->resp_error_no = 0;
-  h->req_parid = id;
-  HxrParRec* r = hxr_par_rec(h, id);
-  if (!r) {
-    hxr_fb_par_read(h, id);
-    h->write_resp_error = 0;
-    return;
-  }
+  HxrParRec* r = begin_request(h, id, hxr_fb_par_read);
+  if (!r) return;
   const uint8_t type = hxr_rec_type(r);
   AxisData* ax = h->glax;
   if (!(r->b8 & HXR_B8_READ)) {

@@ -153,7 +153,7 @@ static uint16_t request(NetNode* n, HxrNetView* v, uint8_t channel, uint16_t par
     HxrCycParRecord* r = hx->cyc_resp;
     q->par_id = par_id;
     memset(q->data, 0, sizeof q->data);
-    memcpy(q->data, in, in_len < 6u ? in_len : 6u);
+    if (in) memcpy(q->data, in, in_len < 6u ? in_len : 6u);
     q->service = (uint8_t)((q->service & SERVICE_TRACE_BITS) | (write ? 1u : 0u));
     q->sequence = (uint8_t)(r->sequence + 1u);
     orv_bsys_msg_cyc(h, q, r);
@@ -168,7 +168,7 @@ static uint16_t request(NetNode* n, HxrNetView* v, uint8_t channel, uint16_t par
     q[1] = (uint8_t)((write ? 1u : 0u) | channel << 4);
     q[2] = (uint8_t)par_id;
     q[3] = (uint8_t)(par_id >> 8);
-    memcpy(q + 4, in, in_len < HXR_SEG_ACYCLIC ? in_len : HXR_SEG_ACYCLIC);
+    if (in) memcpy(q + 4, in, in_len < HXR_SEG_ACYCLIC ? in_len : HXR_SEG_ACYCLIC);
     length = orv_bsys_msg_acyc(h, q, r);
     length = length >= 4u ? length - 4u : 0u;
     answer_id = (uint16_t)(r[2] | r[3] << 8);

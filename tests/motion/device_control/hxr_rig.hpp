@@ -108,7 +108,7 @@ class HxrRig : public ::testing::Test {
     f[1] = write ? 1 : 0;
     f[2] = static_cast<uint8_t>(par_id);
     f[3] = static_cast<uint8_t>(par_id >> 8);
-    std::memcpy(f + 4, data.data(), data.size() < 252 ? data.size() : 252);
+    if (!data.empty()) std::memcpy(f + 4, data.data(), data.size() < 252 ? data.size() : 252);
     b.acyc[0].length = static_cast<uint32_t>(4 + data.size());
     b.acyc[0].flag = 1;
     cycle();

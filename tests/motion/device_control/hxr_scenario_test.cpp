@@ -66,7 +66,7 @@ class HxrStartLoaded : public NcBootFixture {
     std::memset(req, 0, 12);
     req[0] = static_cast<uint8_t>(par_id);
     req[1] = static_cast<uint8_t>(par_id >> 8);
-    std::memcpy(req + 2, data.data(), data.size() < 8 ? data.size() : 8);
+    if (!data.empty()) std::memcpy(req + 2, data.data(), data.size() < 8 ? data.size() : 8);
     req[10] = write ? 1 : 0;
     req[11] = static_cast<uint8_t>(resp[11] + 1);
     step();
@@ -135,6 +135,26 @@ TEST_F(HxrStartLoaded, ASequenceByTheGroupWriteRunsInThreeCycles) {
   EXPECT_EQ(bits() & 0x2000u, 0x2000u) << "completed in the third cycle";
   const auto v = cyc(m1, 585, false);
   EXPECT_EQ(std::vector<uint8_t>(v.begin() + 2, v.begin() + 6), le(2, 4));
+}
+
+}  // namespace
+
+namespace {
+
+// Loaded without an NC manager the library stays unbound and says nothing; the loader's
+// other phases do nothing either.
+class HxrStartUnbound : public NcBootFixture {};
+
+TEST_F(HxrStartUnbound, WithoutTheManagerTheLibraryStaysSilent) {
+  zr_module* m = nullptr;
+  ASSERT_EQ(zr_module_load(ORV10HXR_MODULE, "orv10hxr", &m), ZR_LD_OK) << zr_loader_error();
+  const uint32_t before = zr_syslog_count();
+  EXPECT_EQ(zr_module_entries_of(m)->init(0), 0);
+  EXPECT_EQ(zr_module_entries_of(m)->init(1), 0) << "ncalloc answers 10690: no manager";
+  EXPECT_EQ(zr_syslog_count(), before) << logText();
+  zr_sym_remove("ncalloc");
+  EXPECT_EQ(zr_module_entries_of(m)->init(1), 0);
+  EXPECT_NE(logged("OrvHxr: NcConfig access function not available"), nullptr) << logText();
 }
 
 }  // namespace
