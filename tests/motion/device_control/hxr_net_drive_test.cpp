@@ -98,6 +98,29 @@ TEST_F(HxrNetDrive, DrivesBootToPhase90AndAnswerAsTheLibrary) {
   std::memcpy(&v, ans + 2, 4);
   EXPECT_EQ(v, 12345u);
   EXPECT_EQ(ans[11], 0x33u);
+
+  // through the network: a request lost on the way has no effect, the next is answered
+  UDINT h = 0, sent = 0, got = 0;
+  ASSERT_EQ(plAcycOpen("PL1/1/253", 2, &h), 0u);
+  zr_drive_lose(1, 1, ZR_DRIVE_LOSE_REQUEST, 1);
+  const uint8_t lost[8] = {9, 1, 0x48, 0x02, 99, 0, 0, 0};
+  ASSERT_EQ(plAcycWrite(h, lost, sizeof lost, &sent), 0u);
+  uint8_t net[16] = {};
+  step(20);
+  EXPECT_NE(plAcycRead(h, net, sizeof net, &got), 0u) << "no answer to a lost request";
+  EXPECT_EQ(u32(acyc(1, 584, false), 4), 12345u) << "the lost write had no effect";
+  const uint8_t read[4] = {10, 0, 0x48, 0x02};
+  ASSERT_EQ(plAcycWrite(h, read, sizeof read, &sent), 0u);
+  UINT r = 1;
+  for (int i = 0; i < 50 && r != 0; ++i) {
+    step();
+    r = plAcycRead(h, net, sizeof net, &got);
+  }
+  ASSERT_EQ(r, 0u);
+  EXPECT_EQ(net[0], 10u);
+  uint32_t value = 0;
+  std::memcpy(&value, net + 4, 4);
+  EXPECT_EQ(value, 12345u);
 }
 
 TEST_F(HxrNetDrive, ALateFrameCatchesTheDriveTimeUp) {
