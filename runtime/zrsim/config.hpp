@@ -89,6 +89,8 @@ struct SimDriveSpec {
   uint32_t os_version = 0x5092;
   uint32_t bsl_version = 0x5092;
   bool motion = true;
+  std::string drive;        // "orv10hxr": the loaded device-controller library is the drive
+  uint32_t cycle_us = 0;    // its network's cycle
 };
 
 struct UserSpec {

@@ -406,6 +406,7 @@ class Run {
     for (const ModuleSpec& m : c_.libraries)
       if (builtHere(m))
         if (int r = load(m, "library")) return r;
+    if (std::string why; !installLibraryDrives(c_.simulated_drives, why)) return error(why);
     if (int r = load(c_.application, "application")) return r;
     zr_module* am = zr_module_find(c_.application.name.c_str());
     app_ = static_cast<const zr_app_info*>(zr_module_symbol(am, ZR_APP_ENTRIES_SYMBOL));

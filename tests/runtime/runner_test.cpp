@@ -587,6 +587,7 @@ TEST(RunnerConfig, SimulatedDrivesAreCheckedWithWhereAndWhy) {
       {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\nos_version = -1\n", "\"os_version\" must be a whole number"},
       {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\nmotion = 1\n", "\"motion\" must be true or false"},
       {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\nspeed = 1\n", "unknown key \"speed\" in [[simulated_drive]]"},
+      {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\ndrive = \"other\"\n", "\"drive\" must be \"orv10hxr\""},
   };
   for (const BadConfig& c : cases) {
     zrsim::Config cfg;
@@ -608,6 +609,7 @@ TEST(RunnerConfig, SimulatedDrivesAreCheckedWithWhereAndWhy) {
   EXPECT_EQ(d.os_version, 0x5092u);
   EXPECT_EQ(d.bsl_version, 0x5091u);
   EXPECT_FALSE(d.motion);
+  EXPECT_TRUE(d.drive.empty());
 }
 
 // With simulated drives the NC manager boots them itself: both axes reach network phase
@@ -630,6 +632,27 @@ TEST_F(Runner, SimulatedDrivesBootAndTheAxesComeUp) {
   out_.str("");
   ASSERT_EQ(run(base), zrsim::kExitOk) << err_.str();
   EXPECT_EQ(out_.str().find("phase 90"), std::string::npos) << out_.str();
+}
+
+// drive = "orv10hxr": the loaded device-controller library is the drive behind the boot
+// loader; the NC manager boots both to phase 90 as with the motion behaviour (the one error
+// each axis reports is the read of the EPROM block's ID, 10240, which the library does not
+// serve yet). Without the library loaded the run does not start.
+TEST_F(Runner, DrivesRunByTheDeviceControllerLibraryComeUp) {
+  const std::string base = std::string("cycles = 300\nreport = [\"nc_axes\"]\n") +
+                           "data_modules = [\"" ZR_DEMO_SOURCE_DIR "/nc_two_axes.desc\"]\n" +
+                           "[[library]]\nname = \"KsCom\"\nfile = \"" ZR_KSCOM_MODULE "\"\n" +
+                           "[[library]]\nname = \"orv10man\"\nfile = \"" ZR_ORV10MAN_MODULE "\"\n";
+  const std::string rest = "[[drive_network]]\nname = \"IF1\"\nbus = 1\ncycle_us = 400\nnodes = [1, 2]\n"
+                           "[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\ndrive = \"orv10hxr\"\n"
+                           "[[simulated_drive]]\ninterface = \"IF1\"\nnode = 2\ndrive = \"orv10hxr\"\n"
+                           "[application]\nname = \"demo\"\nfile = \"demo_app.so\"\n";
+  const std::string hxr = "[[library]]\nname = \"orv10hxr\"\nfile = \"" ZR_ORV10HXR_MODULE "\"\n";
+  ASSERT_EQ(run(base + hxr + rest), zrsim::kExitOk) << err_.str();
+  const char* up = "nc_axes = \"X1 phase 90 init 1 plc 0 errors 1 error 1, X2 phase 90 init 1 plc 0 errors 1 error 1\"";
+  EXPECT_NE(out_.str().find(up), std::string::npos) << out_.str();
+  EXPECT_NE(run(base + rest), zrsim::kExitOk);
+  EXPECT_NE(err_.str().find("the library orv10hxr is not loaded"), std::string::npos) << err_.str();
 }
 
 // With the motion library (here its stand-in "orv10_mc") loaded the drives' parameters

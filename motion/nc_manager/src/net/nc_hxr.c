@@ -24,6 +24,9 @@ ORV10_STATIC_ASSERT(NC_HXR_LINK_OFS >= NC_MOD_DRIVE_INFO + NC_MOD_DRIVE_INFO_SIZ
                         NC_HXR_LINK_OFS + NC_AXIS_CHANNELS * sizeof(NC_HXR_LINK) <= sizeof(NC_MOD),
                     "the HXR links lie in the module record's free tail");
 
+ORV10_STATIC_ASSERT(sizeof(NC_HXR_ACYC_BUF) == sizeof(HxrAcycBuffer) && NC_HXR_ACYC_DATA == HXR_ACYC_FRAME_MAX,
+                    "the acyclic buffers are the library's HxrAcycBuffer");
+
 NC_HXR_LINK* nc_hxr_link(NC_MOD* mod, unsigned channel) {
   return (NC_HXR_LINK*)(void*)((uint8_t*)mod + NC_HXR_LINK_OFS) + channel % NC_AXIS_CHANNELS;
 }
