@@ -3,11 +3,13 @@
 #include "kest/user/RemData.hpp"
 #include <cstring>
 #include <new>
+#include <vector>
 #include "kest/ExitList.hpp"
 #include "kest/Log.hpp"
 #include "kest/Memory.hpp"
 #include "kest/Service.hpp"
 #include "kest/file/File.hpp"
+#include "kest/file/FileCall.hpp"
 #include "kest/file/FileDevice.hpp"
 #include "kest/user/UserLog.hpp"
 #include "llvm/ADT/SmallVector.h"
@@ -137,51 +139,141 @@ Status RemDataMgr::writeHeader_(bool replace) {
   return st < 0 ? st : closed;
 }
 
-Status RemDataMgr::initFile_() {
+namespace {
+
+// One file of the store as read: absent, empty, or its bytes.
+struct FileImage {
+  bool present = false;
+  std::vector<unsigned char> bytes;
+  bool headerOk() const {
+    return bytes.size() >= kRemHeaderSize && std::memcmp(bytes.data(), kHeader, kRemHeaderSize) == 0;
+  }
+  // The records behind the header, whatever the header says.
+  const unsigned char* body() const { return bytes.data() + kRemHeaderSize; }
+  uint32_t bodySize() const { return bytes.size() > kRemHeaderSize ? static_cast<uint32_t>(bytes.size() - kRemHeaderSize) : 0; }
+};
+
+Status readImage(const std::string& name, const std::string& device, FileImage& out) {
+  out = FileImage();
   File file(0);
-  Status st = file.open(fileName_.c_str(), deviceName_.c_str(), false);
-  if (st < 0) return st;
-  unsigned long size = file.size();
-  if (size == 0) {
+  Status st = file.open(name.c_str(), device.c_str(), true);
+  if (st < 0) return 0;  // not there (or not readable): no image
+  out.present = true;
+  const unsigned long size = file.size();
+  const char* content = size ? file.content() : nullptr;
+  if (size && content == nullptr) {
     file.close();
-    return writeHeader_(true);
+    return file.error() < 0 ? file.error() : Status(kest::Code::NULL_POINTER);
   }
-  const unsigned char* content = reinterpret_cast<const unsigned char*>(file.content());
-  if (size < kRemHeaderSize || content == nullptr || std::memcmp(content, kHeader, kRemHeaderSize) != 0) {
-    file.close();
-    KV::Core::MutexLock g(lock_);
-    dropChain_();
-    st = writeHeader_(true);
-    return st < 0 ? st : Status(Code::ERR_FILE_HEADER);
-  }
-  uint32_t body = static_cast<uint32_t>(size - kRemHeaderSize);
-  uint32_t good = validRecordsLength(content + kRemHeaderSize, body);
-  RemDataElement* e = newElement(good);
-  if (e == nullptr) {
-    file.close();
-    return kest::Code::NULL_POINTER;
-  }
-  if (good) std::memcpy(e->records, content + kRemHeaderSize, good);
-  e->fileOffset = kRemHeaderSize;
+  if (size) out.bytes.assign(content, content + size);
   file.close();
+  return 0;
+}
+
+Status renameFile(const std::string& device, const std::string& from, const std::string& to) {
+  FileRename_typ call{};
+  call.pDevice = FileCall::addr(device.c_str());
+  call.pName = FileCall::addr(from.c_str());
+  call.pNewName = FileCall::addr(to.c_str());
+  return FileCall::toStatus(FileCall::poll(&FileRename, call));
+}
+
+}  // namespace
+
+Status RemDataMgr::replaceFile_(const unsigned char* records, uint32_t length, bool keepBackup) {
+  const std::string temporary = fileName_ + kRemTempSuffix;
+  const std::string backup = fileName_ + kRemBackupSuffix;
+  File out(0);
+  Status st = out.create(temporary.c_str(), deviceName_.c_str(), true);
+  if (st >= 0) st = out.write(kHeader, kRemHeaderSize);
+  if (st >= 0 && length) st = out.write(records, length);
+  const Status closed = out.isOpen() ? out.close() : Status(0);
+  if (st >= 0) st = closed;
+  if (st < 0) {
+    out.remove(temporary.c_str(), deviceName_.c_str());
+    return st;  // the current file is untouched
+  }
+  // The new file is complete; the current one becomes the backup, the new one takes its
+  // place. A cut between the two renames leaves the backup, which the next load reads.
+  File probe(0);
+  const bool present = probe.open(fileName_.c_str(), deviceName_.c_str(), true) >= 0;
+  if (present) probe.close();
+  if (present && !keepBackup) {
+    File(0).remove(backup.c_str(), deviceName_.c_str());
+    st = renameFile(deviceName_, fileName_, backup);
+  } else if (present) {
+    st = File(0).remove(fileName_.c_str(), deviceName_.c_str());  // the backup was read instead
+  }
+  if (present && st < 0) {
+    out.remove(temporary.c_str(), deviceName_.c_str());
+    return st;
+  }
+  st = renameFile(deviceName_, temporary, fileName_);
+  if (st < 0 && present && !keepBackup) renameFile(deviceName_, backup, fileName_);
+  return st;
+}
+
+Status RemDataMgr::initFile_() {
+  FileImage current, backup;
+  Status st = readImage(fileName_, deviceName_, current);
+  if (st < 0) return st;
+  if (!current.present) {
+    File file(0);
+    st = file.open(fileName_.c_str(), deviceName_.c_str(), false);  // creates it
+    if (st < 0) return st;
+    file.close();
+  }
+  // The current file fails its check: missing, empty or with a wrong header.
+  const bool currentFails = !current.headerOk();
+  if (currentFails) {
+    st = readImage(fileName_ + kRemBackupSuffix, deviceName_, backup);
+    if (st < 0) return st;
+  }
+  const FileImage* source = &current;
+  bool rewrite = false;
+  if (currentFails) {
+    const uint32_t salvage = validRecordsLength(current.body(), current.bodySize());
+    if (current.bodySize() != 0 && salvage == current.bodySize()) {
+      rewrite = true;  // only the header is damaged: every record is still sound
+    } else if (backup.headerOk()) {
+      source = &backup;
+      rewrite = true;
+    } else if (current.bytes.empty()) {
+      return writeHeader_(true);  // a new store
+    } else {
+      KV::Core::MutexLock g(lock_);
+      dropChain_();
+      st = replaceFile_(nullptr, 0);
+      return st < 0 ? st : Status(Code::ERR_FILE_HEADER);
+    }
+  }
+  const uint32_t body = source->bodySize();
+  const uint32_t good = validRecordsLength(source->body(), body);
+  RemDataElement* e = newElement(good);
+  if (e == nullptr) return kest::Code::NULL_POINTER;
+  if (good) std::memcpy(e->records, source->body(), good);
+  e->fileOffset = kRemHeaderSize;
   {
     KV::Core::MutexLock g(lock_);
     dropChain_();
     first_ = e;
   }
-  if (good != body) {
-    // The records behind the first bad one cannot be reached; keep the good ones in a
-    // file of their own, so that records appended later are found at the next start.
-    logFile(Code::ERR_FILE_HEADER, fileName_);
-    File rewrite(0);
-    st = rewrite.create(fileName_.c_str(), deviceName_.c_str(), true);
-    if (st >= 0) st = rewrite.write(kHeader, kRemHeaderSize);
-    if (st >= 0 && good) st = rewrite.write(e->records, good);
-    Status closed = rewrite.close();
-    if (st >= 0) st = closed;
+  if (good != body || rewrite) {
+    // What cannot be reached behind a bad record is dropped, the good records go to a
+    // file of their own (so that records appended later are found at the next start).
+    logDropped_(source == &backup, body - good);
+    st = replaceFile_(e->records, good, source == &backup);
     if (st < 0) logFile(st, fileName_);
   }
   return 0;
+}
+
+void RemDataMgr::logDropped_(bool fromBackup, uint32_t droppedBytes) {
+  std::string what = fileName_;
+  if (fromBackup) what += ": read from its backup";
+  if (droppedBytes) what += ": " + std::to_string(droppedBytes) + " damaged bytes dropped";
+  else if (!fromBackup) what += ": header repaired";
+  logFile(Code::ERR_FILE_HEADER, what);
 }
 
 void RemDataMgr::append_(RemDataElement* e) {
@@ -326,9 +418,10 @@ Status RemDataMgr::clear() {
       first_ = nullptr;
     }
   }
-  File file(0);
-  file.remove(fileName_.c_str(), deviceName_.c_str());
-  return initFile_();
+  // Deliberately empty: the old state is not kept as a backup to come back from.
+  const Status st = replaceFile_(nullptr, 0);
+  File(0).remove((fileName_ + kRemBackupSuffix).c_str(), deviceName_.c_str());
+  return st;
 }
 
 void RemDataMgr::save_(RemDataElement* element, uint32_t recordOffset) {

@@ -1,5 +1,6 @@
 // The remanent account file: a wrong header, reuse of a freed record in place, three
 // writes before the background runs, and a damaged file cut at its first bad record.
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include "kest/user/RemData.hpp"
@@ -17,8 +18,8 @@ class RemFile : public usertest::UserCore {
     std::ifstream in(file("UsrMgmt.bin"), std::ios::binary);
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
-  void write(const std::vector<unsigned char>& b) {
-    std::ofstream out(file("UsrMgmt.bin"), std::ios::binary | std::ios::trunc);
+  void write(const std::vector<unsigned char>& b, const char* name = "UsrMgmt.bin") {
+    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
   static std::vector<unsigned char> header() {
@@ -150,6 +151,74 @@ TEST_F(RemFile, DamagedRecordsEndTheUsablePartAndAreLogged) {
     reloaded.createBuffer("fresh", 2, 104);
     EXPECT_EQ(reloaded.elementCount(), 1u) << c.what << ": the appended record is found after a restart";
   }
+}
+
+// A file with one good locked record ("good") and a damaged record behind it.
+std::vector<unsigned char> damagedFile(std::vector<unsigned char> b) {
+  b.resize(12 + 120, 0);
+  b[12] = 0x2F, b[13] = 0x41, b[14] = 120, b[16] = 104, b[18] = 2;
+  b[12 + 8] = 1;  // locked
+  std::memcpy(&b[12 + 8 + 104], "good", 5);
+  b.resize(b.size() + 16, 0xAA);
+  return b;
+}
+
+TEST_F(RemFile, AFailingRewriteKeepsTheOldFileAndItsLockedUser) {
+  const auto damaged = damagedFile(header());
+  struct Case {
+    const char* point;
+    int32_t count;
+  } cases[] = {{"file.create", 1}, {"file.write", 1}, {"file.close", 1}, {"file.rename", 1}};
+  for (const Case& c : cases) {
+    zr_fault_clear_all();
+    write(damaged);
+    {
+      zr_fault_arm(c.point, c.count);
+      RemDataMgr rem;
+      rem.initialize("UsrMgmt.bin", "KsUserRemData");
+      zr_fault_clear_all();
+    }
+    ASSERT_GE(bytes().size(), 12u + 120u) << c.point << ": the file was not cut";
+    RemDataMgr restarted;
+    ASSERT_EQ(restarted.initialize("UsrMgmt.bin", "KsUserRemData"), 0) << c.point;
+    EXPECT_EQ(restarted.createBuffer("good", 2, 104)[0], 1) << c.point << ": the user is still locked";
+    EXPECT_EQ(bytes().size(), 12u + 120u) << c.point << ": the rewrite succeeded now";
+  }
+}
+
+TEST_F(RemFile, AFlippedHeaderByteKeepsEveryRecord) {
+  auto b = damagedFile(header());
+  b.resize(12 + 120);
+  b[5] ^= 0x01;
+  write(b);
+  RemDataMgr rem;
+  ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+  EXPECT_EQ(rem.createBuffer("good", 2, 104)[0], 1) << "the record behind the damaged header is kept";
+  EXPECT_EQ(usertest::diagRecords(static_cast<int32_t>(0xC0901B5Eu)).size(), 1u) << "the repair is logged";
+  auto repaired = bytes();
+  ASSERT_EQ(repaired.size(), 12u + 120u);
+  EXPECT_EQ(std::vector<unsigned char>(repaired.begin(), repaired.begin() + 12), header());
+}
+
+TEST_F(RemFile, ACurrentFileThatFailsItsCheckIsReadFromTheBackup) {
+  auto good = damagedFile(header());
+  good.resize(12 + 120);
+  write(good, "UsrMgmt.bin.bak");
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> current;
+  } cases[] = {{"empty", {}}, {"junk", {'j', 'u', 'n', 'k', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}}};
+  for (const Case& c : cases) {
+    write(c.current);
+    RemDataMgr rem;
+    ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0) << c.what;
+    EXPECT_EQ(rem.createBuffer("good", 2, 104)[0], 1) << c.what << ": the backup's record is back";
+    EXPECT_EQ(bytes(), good) << c.what;
+  }
+  std::remove(file("UsrMgmt.bin").c_str());
+  RemDataMgr rem;
+  ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+  EXPECT_EQ(rem.createBuffer("good", 2, 104)[0], 1) << "missing: a cut between the renames";
 }
 
 TEST_F(RemFile, FailedSaverWriteIsLoggedAndARefusedPostFreesTheSaver) {

@@ -7,7 +7,10 @@
 // background context (FileSaver jobs, two ready ones and more on demand). A record made
 // when no free one fits is an element of its own until its first write appends it to
 // the file. A loaded file is checked record by record; the first bad record ends the
-// usable part, which is kept, and the file is rewritten with it.
+// usable part, which is kept, and the file is rewritten with it: into a new file that
+// then replaces the current one, the current one kept as "<file>.bak". A current file
+// that is missing, empty or has a wrong header is read from that backup, unless its
+// records are all sound (only the header is damaged: they are kept).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -23,6 +26,10 @@ constexpr uint16_t kRecordInUse = 0x412F;
 constexpr uint16_t kRecordFree = 0x4130;
 constexpr uint32_t kRemHeaderSize = 12;
 constexpr uint32_t kRecordHeaderSize = 8;
+// The store's rewrite: the new file is written beside the current one, which is kept
+// as the backup.
+constexpr const char* kRemTempSuffix = ".tmp";
+constexpr const char* kRemBackupSuffix = ".bak";
 
 class RemDataMgr;
 
@@ -90,6 +97,11 @@ class RemDataMgr {
   Status initFileDevice_();
   Status initFile_();
   Status writeHeader_(bool replace);
+  // Writes the header and `records` to a new file and puts it in place of the current
+  // one, which becomes the backup (with `keepBackup` the backup stays and the current
+  // file, which failed its check, goes); on a failure the current file stays as it was.
+  Status replaceFile_(const unsigned char* records, uint32_t length, bool keepBackup = false);
+  void logDropped_(bool fromBackup, uint32_t droppedBytes);
   void dropChain_();
   bool findData_(const unsigned char* data, Found& out) const;
   void append_(RemDataElement* e);
