@@ -16,8 +16,6 @@ using kest::Status;
 using Result = kest::KsRecipe::Internal::AsyncResultImpl;
 
 namespace {
-constexpr const char* kSignatureSuffix = ".ksrecipesgn";
-
 
 // An operator's file name: not empty, and nothing that leaves the device's folder or
 // names another device ("..", '/', '\', ':', control characters).
@@ -207,7 +205,9 @@ Status KsRecipeUIAdapter::listRecipes(const std::vector<kest::IStorageItem*>& it
   entries_.clear();
   for (const kest::IStorageItem* item : items) {
     const llvm::StringRef name(item->name());
-    if (name.endswith(kSignatureSuffix)) continue;
+    // Signatures, and the temporaries and backups of a save (also those a cut save
+    // left), are no recipes.
+    if (!kest::KsRecipe::isSafeRecipeFileName(item->name())) continue;
     RecipeName e;
     e.name = name;
     e.size = item->size();
