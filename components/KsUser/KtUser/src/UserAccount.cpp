@@ -49,6 +49,7 @@ void UserAccount::write_() {
 
 bool UserAccount::isLocked() {
   if (!recordLocked()) return false;
+  if (lockedDeliberately()) return true;
   int32_t unlockAfter = *adminUnlockTime_;
   if (!user_->isAdmin() || unlockAfter < 1) return true;
   uint32_t now = getActTime();
@@ -60,10 +61,11 @@ bool UserAccount::isLocked() {
   return true;
 }
 
-void UserAccount::lock() {
+void UserAccount::lock(bool deliberate) {
   lockTime_ = getActTime();
-  if (recordLocked()) return;
+  if (recordLocked() && (!deliberate || lockedDeliberately())) return;
   rec_[0] = 1;
+  if (deliberate) rec_[2] = 1;
   write_();
 }
 
@@ -71,6 +73,7 @@ void UserAccount::unlock() {
   if (!recordLocked()) return;
   rec_[0] = 0;
   rec_[1] = 0;
+  rec_[2] = 0;
   lockTime_ = 0;
   write_();
 }
