@@ -11,6 +11,7 @@
 #include "kest/file/File.hpp"
 #include "kest/file/FileCall.hpp"
 #include "kest/file/FileDevice.hpp"
+#include "kest/user/PasswordKey.hpp"
 #include "kest/user/UserLog.hpp"
 #include "llvm/ADT/SmallVector.h"
 
@@ -19,6 +20,14 @@ namespace User {
 
 namespace {
 const unsigned char kHeader[kRemHeaderSize] = {0x74, 0x73, 0x65, 0x6B, 0x44, 0x4D, 0x45, 0x52, 0x00, 0x41, 0x54, 0x41};
+constexpr unsigned char kVersion2 = 0x32;  // the last header byte of the current version
+
+// The current header with its key rounds.
+void headerV2(uint32_t rounds, unsigned char out[kRemHeaderSizeV2]) {
+  std::memcpy(out, kHeader, kRemHeaderSize);
+  out[kRemHeaderSize - 1] = kVersion2;
+  for (int i = 0; i < 4; ++i) out[kRemHeaderSize + i] = static_cast<unsigned char>(rounds >> (8 * i));
+}
 
 uint16_t rd16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 void wr16(unsigned char* p, uint16_t v) {
@@ -68,7 +77,8 @@ uint32_t validRecordsLength(const unsigned char* data, uint32_t size) {
   return at;
 }
 
-RemDataMgr::RemDataMgr() : savers_{{*this, true}, {*this, true}}, lock_("KsUserRemData") {}
+RemDataMgr::RemDataMgr()
+    : savers_{{*this, true}, {*this, true}}, keyRounds_(StdPassword::kDefaultIterations), lock_("KsUserRemData") {}
 
 RemDataMgr::~RemDataMgr() {
   dropChain_();
@@ -134,7 +144,9 @@ Status RemDataMgr::writeHeader_(bool replace) {
   File file(0);
   Status st = file.create(fileName_.c_str(), deviceName_.c_str(), replace);
   if (st < 0) return st;
-  st = file.write(kHeader, kRemHeaderSize);
+  unsigned char header[kRemHeaderSizeV2];
+  headerV2(keyRounds(), header);
+  st = file.write(header, sizeof header);
   Status closed = file.close();
   return st < 0 ? st : closed;
 }
@@ -145,12 +157,25 @@ namespace {
 struct FileImage {
   bool present = false;
   std::vector<unsigned char> bytes;
-  bool headerOk() const {
-    return bytes.size() >= kRemHeaderSize && std::memcmp(bytes.data(), kHeader, kRemHeaderSize) == 0;
+  // 2 or 1 for a header of that version (2 with a round count of at least 1), else 0.
+  unsigned version() const {
+    if (bytes.size() < kRemHeaderSize || std::memcmp(bytes.data(), kHeader, kRemHeaderSize - 1) != 0) return 0;
+    if (bytes[kRemHeaderSize - 1] == kHeader[kRemHeaderSize - 1]) return 1;
+    if (bytes[kRemHeaderSize - 1] != kVersion2 || bytes.size() < kRemHeaderSizeV2) return 0;
+    return rounds() >= 1 ? 2 : 0;
   }
-  // The records behind the header, whatever the header says.
-  const unsigned char* body() const { return bytes.data() + kRemHeaderSize; }
-  uint32_t bodySize() const { return bytes.size() > kRemHeaderSize ? static_cast<uint32_t>(bytes.size() - kRemHeaderSize) : 0; }
+  uint32_t rounds() const {
+    uint32_t r = 0;
+    for (int i = 3; i >= 0; --i) r = (r << 8) | bytes[kRemHeaderSize + i];
+    return r;
+  }
+  bool headerOk() const { return version() != 0; }
+  // The records behind a header of `version`, whatever the header says.
+  uint32_t bodyAt(unsigned v) const { return v == 1 ? kRemHeaderSize : kRemHeaderSizeV2; }
+  const unsigned char* body(unsigned v) const { return bytes.data() + bodyAt(v); }
+  uint32_t bodySize(unsigned v) const {
+    return bytes.size() > bodyAt(v) ? static_cast<uint32_t>(bytes.size() - bodyAt(v)) : 0;
+  }
 };
 
 Status readImage(const std::string& name, const std::string& device, FileImage& out) {
@@ -184,8 +209,10 @@ Status RemDataMgr::replaceFile_(const unsigned char* records, uint32_t length, b
   const std::string temporary = fileName_ + kRemTempSuffix;
   const std::string backup = fileName_ + kRemBackupSuffix;
   File out(0);
+  unsigned char header[kRemHeaderSizeV2];
+  headerV2(keyRounds(), header);
   Status st = out.create(temporary.c_str(), deviceName_.c_str(), true);
-  if (st >= 0) st = out.write(kHeader, kRemHeaderSize);
+  if (st >= 0) st = out.write(header, sizeof header);
   if (st >= 0 && length) st = out.write(records, length);
   const Status closed = out.isOpen() ? out.close() : Status(0);
   if (st >= 0) st = closed;
@@ -230,29 +257,48 @@ Status RemDataMgr::initFile_() {
     if (st < 0) return st;
   }
   const FileImage* source = &current;
+  unsigned version = current.version();
   bool rewrite = false;
   if (currentFails) {
-    const uint32_t salvage = validRecordsLength(current.body(), current.bodySize());
-    if (current.bodySize() != 0 && salvage == current.bodySize()) {
-      rewrite = true;  // only the header is damaged: every record is still sound
+    // Only the header is damaged when every record behind it is sound (read as the
+    // current version first, with the round count it still holds when that is sane).
+    bool salvaged = false;
+    for (unsigned v : {2u, 1u}) {
+      const uint32_t size = current.bodySize(v);
+      if (salvaged || size == 0 || validRecordsLength(current.body(v), size) != size) continue;
+      if (v == 2 && current.rounds() < 1) continue;
+      version = v;
+      salvaged = true;
+    }
+    if (salvaged) {
+      rewrite = true;
     } else if (backup.headerOk()) {
       source = &backup;
+      version = backup.version();
       rewrite = true;
     } else if (current.bytes.empty()) {
-      return writeHeader_(true);  // a new store
+      legacyKeys_.store(false);
+      return writeHeader_(true);  // a new store, with the round count in use
     } else {
       KV::Core::MutexLock g(lock_);
       dropChain_();
+      keyRounds_.store(StdPassword::kDefaultIterations);
       st = replaceFile_(nullptr, 0);
       return st < 0 ? st : Status(Code::ERR_FILE_HEADER);
     }
   }
-  const uint32_t body = source->bodySize();
-  const uint32_t good = validRecordsLength(source->body(), body);
+  // A first-version file's keys are of the old round count: the file is rewritten in
+  // the current version with the default count, and the accounts drop those keys.
+  const bool legacy = version == 1;
+  legacyKeys_.store(legacy);
+  keyRounds_.store(legacy ? StdPassword::kDefaultIterations : source->rounds());
+  rewrite = rewrite || legacy;
+  const uint32_t body = source->bodySize(version);
+  const uint32_t good = validRecordsLength(source->body(version), body);
   RemDataElement* e = newElement(good);
   if (e == nullptr) return kest::Code::NULL_POINTER;
-  if (good) std::memcpy(e->records, source->body(), good);
-  e->fileOffset = kRemHeaderSize;
+  if (good) std::memcpy(e->records, source->body(version), good);
+  e->fileOffset = kRemHeaderSizeV2;
   {
     KV::Core::MutexLock g(lock_);
     dropChain_();
@@ -261,9 +307,16 @@ Status RemDataMgr::initFile_() {
   if (good != body || rewrite) {
     // What cannot be reached behind a bad record is dropped, the good records go to a
     // file of their own (so that records appended later are found at the next start).
-    logDropped_(source == &backup, body - good);
+    if (good != body || !legacy || currentFails) logDropped_(source == &backup, body - good);
     st = replaceFile_(e->records, good, source == &backup);
     if (st < 0) logFile(st, fileName_);
+    if (st < 0 && legacy && source == &current) {
+      // Still the first-version file: its records and keys stay as they are.
+      KV::Core::MutexLock g(lock_);
+      e->fileOffset = kRemHeaderSize;
+      keyRounds_.store(kLegacyKeyRounds);
+      legacyKeys_.store(false);
+    }
   }
   return 0;
 }
@@ -421,6 +474,7 @@ Status RemDataMgr::clear() {
   // Deliberately empty: the old state is not kept as a backup to come back from.
   const Status st = replaceFile_(nullptr, 0);
   File(0).remove((fileName_ + kRemBackupSuffix).c_str(), deviceName_.c_str());
+  legacyKeys_.store(false);
   return st;
 }
 

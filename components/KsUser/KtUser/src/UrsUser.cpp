@@ -1,6 +1,7 @@
 // The user object over the user store: getters over memory, changes posted as user
 // jobs, and the background operations that write the store and the configuration.
 #include "kest/user/UrsUser.hpp"
+#include "kest/user/RemData.hpp"
 #include <algorithm>
 #include <cstring>
 #include "kest/Service.hpp"
@@ -60,7 +61,7 @@ UrsUser::UrsUser(const Tavik::Pointer<IService>& manager, llvm::StringRef identi
     data_[i].key = data[i].first;
     data_[i].value = data[i].second;
   }
-  getPasswordKey(password, actKey_);
+  (void)password;  // its key is derived by the creation job (createThisSync_), never here
 }
 
 UrsUser::~UrsUser() = default;
@@ -96,7 +97,7 @@ DataPair UrsUser::additionalData(uint32_t index) const {
 }
 
 void UrsUser::getPasswordKey(llvm::StringRef password, PasswordKey& key) const {
-  StdPassword::generateKey(password, identifier_, key);
+  StdPassword::generateKey(password, identifier_, RemDataMgr::instance().keyRounds(), key);
 }
 
 Status UrsUser::trigger_(Internal::AsyncCommand::Operation op, llvm::StringRef text, IAsyncResult* result,
@@ -219,6 +220,7 @@ Status UrsUser::readConfig(const IdIndex* index) {
 // ---- background operations ----
 
 Status UrsUser::createThisSync_(llvm::StringRef password) {
+  getPasswordKey(password, actKey_);
   Status st = UrsUserFactory::createUrsUser(identifier_);
   if (st < 0) {
     logFailure(Event::USER_STORE_CREATE, st, identifier_.c_str());

@@ -23,6 +23,15 @@ UserAccount::UserAccount(const LockPointer<IUser>& user, const int32_t* adminUnl
   rec_ = RemDataMgr::instance().createBuffer(nameOf(*user).c_str(), kKind, kDataLength);
   persistent_ = rec_ != nullptr;
   if (rec_ == nullptr) rec_ = fallback_;
+  if (persistent_ && RemDataMgr::instance().legacyKeys()) {
+    // Keys of the old round count: of no use now, and weak; they go.
+    bool any = false;
+    for (uint32_t i = 24; i < kDataLength; ++i) any = any || rec_[i] != 0;
+    if (any) {
+      std::memset(rec_ + 24, 0, kDataLength - 24);
+      write_();
+    }
+  }
   if (created() == 0) {
     uint32_t now = getActTime();
     setWord_(4, now);

@@ -1,5 +1,10 @@
 // The remanent account file ("UsrMgmt.bin" on the device "KsUserRemData"): a 12-byte
-// header, then records back to back, little-endian:
+// header, then records back to back, little-endian. The header of the current version
+// ends in '2' instead of 'A' and is followed by the PBKDF2 round count of the password
+// keys that the records hold (16 bytes in all); a file of the first version (12 bytes,
+// keys of 1400 rounds) is still read and rewritten in the current version at once, its
+// keys reported as of no use (legacyKeys) so that the accounts drop them.
+// Records:
 //   tag (0x412F in use, 0x4130 free), record length (header included, a multiple of 4),
 //   data length, kind, the data, the name with its NUL, padding to the record length.
 // RemDataMgr loads the file into memory at start, hands out named records of fixed size
@@ -24,7 +29,9 @@ namespace User {
 
 constexpr uint16_t kRecordInUse = 0x412F;
 constexpr uint16_t kRecordFree = 0x4130;
-constexpr uint32_t kRemHeaderSize = 12;
+constexpr uint32_t kRemHeaderSize = 12;      // the first version's header
+constexpr uint32_t kRemHeaderSizeV2 = 16;    // the 12 bytes (last one '2') and the key rounds
+constexpr uint32_t kLegacyKeyRounds = 1400;  // the rounds of the keys in a first-version file
 constexpr uint32_t kRecordHeaderSize = 8;
 // The store's rewrite: the new file is written beside the current one, which is kept
 // as the backup.
@@ -80,6 +87,12 @@ class RemDataMgr {
   // such writes reach no file.
   Status clear();
 
+  // The round count of the password keys of this file: the file's own; a file made new
+  // takes the count in use (the default, 600,000, unless a file loaded before named
+  // another), and so does clear.
+  uint32_t keyRounds() const { return keyRounds_.load(std::memory_order_relaxed); }
+  // TRUE after a first-version file was loaded: its keys were made with fewer rounds.
+  bool legacyKeys() const { return legacyKeys_.load(std::memory_order_relaxed); }
   const std::string& fileName() const { return fileName_; }
   const std::string& deviceName() const { return deviceName_; }
   // Savers made because both ready ones were busy (since construction).
@@ -114,6 +127,8 @@ class RemDataMgr {
   RemDataElement* first_ = nullptr;
   RemDataElement* retired_ = nullptr;  // chains forgotten by clear, freed with the store
   std::atomic<uint32_t> extraSavers_{0};
+  std::atomic<uint32_t> keyRounds_;
+  std::atomic<bool> legacyKeys_{false};
   std::atomic<uint32_t> inFlight_{0};  // savers posted and not yet ended
   mutable KV::Core::Mutex lock_;
 };
