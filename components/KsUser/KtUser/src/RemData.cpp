@@ -339,6 +339,24 @@ void RemDataMgr::append_(RemDataElement* e) {
   last->next = e;
 }
 
+bool RemDataMgr::deleteRecord(const char* name, uint16_t kind) {
+  if (name == nullptr) return false;
+  unsigned char* found = nullptr;
+  {
+    KV::Core::MutexLock g(lock_);
+    for (RemDataElement* e = first_; e != nullptr && found == nullptr; e = e->next)
+      for (uint32_t at = 0; at + kRecordHeaderSize <= e->size; at += rd16(e->records + at + 2)) {
+        unsigned char* r = e->records + at;
+        if (rd16(r + 2) == 0) break;
+        if (rd16(r) != kRecordInUse || rd16(r + 6) != kind) continue;
+        if (std::strcmp(reinterpret_cast<const char*>(r + kRecordHeaderSize + rd16(r + 4)), name) != 0) continue;
+        found = r + kRecordHeaderSize;
+        break;
+      }
+  }
+  return found != nullptr && deleteBuffer(found);
+}
+
 unsigned char* RemDataMgr::createBuffer(const char* name, uint16_t kind, uint16_t dataLength) {
   if (name == nullptr) return nullptr;
   size_t nameLength = std::strlen(name);

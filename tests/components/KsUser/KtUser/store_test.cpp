@@ -184,7 +184,8 @@ TEST(UserEvents, TextsStayInsideTheBuffer) {
   EXPECT_STREQ(e.user(), "") << "null texts are empty ones";
   EXPECT_STREQ(e.op(), "");
   EXPECT_STREQ(UserEvent::description(4), "New User Added");
-  EXPECT_STREQ(UserEvent::description(14), "");
+  EXPECT_STREQ(UserEvent::description(15), "User Database Imported");
+  EXPECT_STREQ(UserEvent::description(16), "");
   EXPECT_TRUE(e.isOfType(0x4090F002u));
   EXPECT_FALSE(e.isOfType(0x4090F003u));
 }

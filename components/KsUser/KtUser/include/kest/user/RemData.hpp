@@ -82,6 +82,8 @@ class RemDataMgr {
   bool persistBuffer(const unsigned char* data);
   // Frees a record in use and schedules its writing; false when it is not in use.
   bool deleteBuffer(const unsigned char* data);
+  // Frees the record of that name and kind when there is one (never makes one).
+  bool deleteRecord(const char* name, uint16_t kind);
   // Forgets every record and starts the file anew. The records' memory stays valid
   // until the store goes: accounts still held (a login in flight) may write to it, and
   // such writes reach no file.
