@@ -297,6 +297,17 @@ TEST_F(RecipeScreen, CommandFailuresReachTheBlockAndTheScreen) {
   EXPECT_EQ(readFile("a01.csv"), "x");
 }
 
+// A name that fills its whole field (no NUL) is read within the field: what follows it
+// (here the Create flag, a control character) is no part of the name.
+TEST_F(RecipeScreen, ANewNameFillingItsFieldIsReadWithinIt) {
+  files(1);
+  UIBlock& b = activeScreen();
+  std::memset(b.ui().New.FileName, 'a', sizeof b.ui().New.FileName);
+  b.ui().New.Create = 1;
+  settle(b);
+  EXPECT_NE(b->StatusID, ksRECIPE_ERR_INVALID_FILE_NAME) << "the name is the field's 256 letters";
+}
+
 TEST_F(RecipeScreen, CreateAsksToOverwriteAnExistingFileAndToCreateANewOne) {
   files(1);
   Csv& c = csv();
