@@ -81,10 +81,8 @@ RemDataMgr::RemDataMgr()
     : savers_{{*this, true}, {*this, true}}, keyRounds_(StdPassword::kDefaultIterations), lock_("KsUserRemData") {}
 
 RemDataMgr::~RemDataMgr() {
-  dropChain_();
-  first_ = retired_;
-  retired_ = nullptr;
-  dropChain_();
+  freeChain_(first_);
+  freeChain_(retired_);
 }
 
 RemDataMgr& RemDataMgr::instance() {
@@ -96,12 +94,54 @@ RemDataMgr& RemDataMgr::instance() {
 }
 
 void RemDataMgr::dropChain_() {
-  for (RemDataElement* e = first_; e != nullptr;) {
+  // Forgotten, not freed: a saver posted before may still name an element, and finds
+  // it retired.
+  if (first_ != nullptr) {
+    RemDataElement* last = first_;
+    for (RemDataElement* e = first_; e != nullptr; e = e->next) {
+      e->retired = true;
+      last = e;
+    }
+    last->next = retired_;
+    retired_ = first_;
+    first_ = nullptr;
+  }
+  index_();
+}
+
+void RemDataMgr::freeChain_(RemDataElement* e) {
+  while (e != nullptr) {
     RemDataElement* n = e->next;
     freeElement(e);
     e = n;
   }
-  first_ = nullptr;
+}
+
+std::string RemDataMgr::key_(uint16_t kind, const char* name) {
+  std::string k(2, '\0');
+  wr16(reinterpret_cast<unsigned char*>(&k[0]), kind);
+  return k + name;
+}
+
+void RemDataMgr::note_(RemDataElement* e, uint32_t at) {
+  const unsigned char* r = e->records + at;
+  const Found f{e, at};
+  byData_.emplace(r + kRecordHeaderSize, f);
+  if (rd16(r) == kRecordFree) free_.push_back(f);
+  else byName_.emplace(key_(rd16(r + 6), reinterpret_cast<const char*>(r + kRecordHeaderSize + rd16(r + 4))), f);
+}
+
+void RemDataMgr::index_() {
+  byName_.clear();
+  byData_.clear();
+  free_.clear();
+  last_ = nullptr;
+  for (RemDataElement* e = first_; e != nullptr; e = e->next) {
+    last_ = e;
+    for (uint32_t at = 0; at + kRecordHeaderSize <= e->size && rd16(e->records + at + 2) != 0;
+         at += rd16(e->records + at + 2))
+      note_(e, at);
+  }
 }
 
 uint32_t RemDataMgr::elementCount() const {
@@ -303,6 +343,7 @@ Status RemDataMgr::initFile_() {
     KV::Core::MutexLock g(lock_);
     dropChain_();
     first_ = e;
+    index_();
   }
   if (good != body || rewrite) {
     // What cannot be reached behind a bad record is dropped, the good records go to a
@@ -330,13 +371,9 @@ void RemDataMgr::logDropped_(bool fromBackup, uint32_t droppedBytes) {
 }
 
 void RemDataMgr::append_(RemDataElement* e) {
-  if (first_ == nullptr) {
-    first_ = e;
-    return;
-  }
-  RemDataElement* last = first_;
-  while (last->next != nullptr) last = last->next;
-  last->next = e;
+  if (last_ == nullptr) first_ = e;
+  else last_->next = e;
+  last_ = e;
 }
 
 bool RemDataMgr::deleteRecord(const char* name, uint16_t kind) {
@@ -344,15 +381,8 @@ bool RemDataMgr::deleteRecord(const char* name, uint16_t kind) {
   unsigned char* found = nullptr;
   {
     KV::Core::MutexLock g(lock_);
-    for (RemDataElement* e = first_; e != nullptr && found == nullptr; e = e->next)
-      for (uint32_t at = 0; at + kRecordHeaderSize <= e->size; at += rd16(e->records + at + 2)) {
-        unsigned char* r = e->records + at;
-        if (rd16(r + 2) == 0) break;
-        if (rd16(r) != kRecordInUse || rd16(r + 6) != kind) continue;
-        if (std::strcmp(reinterpret_cast<const char*>(r + kRecordHeaderSize + rd16(r + 4)), name) != 0) continue;
-        found = r + kRecordHeaderSize;
-        break;
-      }
+    auto it = byName_.find(key_(kind, name));
+    if (it != byName_.end()) found = it->second.element->records + it->second.offset + kRecordHeaderSize;
   }
   return found != nullptr && deleteBuffer(found);
 }
@@ -362,42 +392,40 @@ unsigned char* RemDataMgr::createBuffer(const char* name, uint16_t kind, uint16_
   size_t nameLength = std::strlen(name);
   if (kRecordHeaderSize + dataLength + nameLength + 1 > 0xFFFCu) return nullptr;
   uint32_t needed = static_cast<uint32_t>(kRecordHeaderSize + dataLength + nameLength + 1);
+  const std::string key = key_(kind, name);
   unsigned char* old = nullptr;
   uint16_t oldLength = 0;
-  {
-    KV::Core::MutexLock g(lock_);
-    for (RemDataElement* e = first_; e != nullptr && old == nullptr; e = e->next)
-      for (uint32_t at = 0; at + kRecordHeaderSize <= e->size; at += rd16(e->records + at + 2)) {
-        unsigned char* r = e->records + at;
-        if (rd16(r + 2) == 0) break;
-        if (rd16(r) != kRecordInUse || rd16(r + 6) != kind) continue;
-        if (std::strcmp(reinterpret_cast<const char*>(r + kRecordHeaderSize + rd16(r + 4)), name) != 0) continue;
-        if (rd16(r + 4) >= dataLength) return r + kRecordHeaderSize;
-        old = r + kRecordHeaderSize;
-        oldLength = rd16(r + 4);
-        break;
-      }
-  }
   unsigned char* made = nullptr;
   {
     KV::Core::MutexLock g(lock_);
-    for (RemDataElement* e = first_; e != nullptr && made == nullptr; e = e->next)
-      for (uint32_t at = 0; at + kRecordHeaderSize <= e->size; at += rd16(e->records + at + 2)) {
-        unsigned char* r = e->records + at;
-        if (rd16(r + 2) == 0) break;
-        if (rd16(r) == kRecordFree && rd16(r + 2) >= needed) {
-          made = r;
-          break;
-        }
+    auto it = byName_.find(key);
+    if (it != byName_.end()) {
+      unsigned char* r = it->second.element->records + it->second.offset;
+      if (rd16(r + 4) >= dataLength) return r + kRecordHeaderSize;
+      old = r + kRecordHeaderSize;
+      oldLength = rd16(r + 4);
+      byName_.erase(it);  // the longer record takes the name
+    }
+    Found at{nullptr, 0};
+    for (size_t i = 0; i < free_.size(); ++i) {
+      const Found& f = free_[i];
+      unsigned char* r = f.element->records + f.offset;
+      if (rd16(r) == kRecordFree && rd16(r + 2) >= needed) {
+        at = f;
+        free_.erase(free_.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
       }
-    if (made == nullptr) {
+    }
+    if (at.element == nullptr) {
       uint32_t length = (needed + 3u) & ~3u;
       RemDataElement* e = newElement(length);
       if (e == nullptr) return nullptr;
-      made = e->records;
-      wr16(made + 2, static_cast<uint16_t>(length));
+      wr16(e->records + 2, static_cast<uint16_t>(length));
       append_(e);
+      at = Found{e, 0};
+      byData_.emplace(e->records + kRecordHeaderSize, at);
     }
+    made = at.element->records + at.offset;
     uint16_t length = rd16(made + 2);
     std::memset(made + kRecordHeaderSize, 0, length - kRecordHeaderSize);
     wr16(made, kRecordInUse);
@@ -405,6 +433,7 @@ unsigned char* RemDataMgr::createBuffer(const char* name, uint16_t kind, uint16_
     wr16(made + 6, kind);
     std::memcpy(made + kRecordHeaderSize + dataLength, name, nameLength + 1);
     if (old != nullptr) std::memcpy(made + kRecordHeaderSize, old, oldLength);
+    byName_[key] = at;
   }
   if (old != nullptr) {
     persistBuffer(made + kRecordHeaderSize);
@@ -414,17 +443,10 @@ unsigned char* RemDataMgr::createBuffer(const char* name, uint16_t kind, uint16_
 }
 
 bool RemDataMgr::findData_(const unsigned char* data, Found& out) const {
-  for (RemDataElement* e = first_; e != nullptr; e = e->next) {
-    if (data < e->records + kRecordHeaderSize || data > e->records + e->size) continue;
-    for (uint32_t at = 0; at + kRecordHeaderSize <= e->size; at += rd16(e->records + at + 2)) {
-      if (rd16(e->records + at + 2) == 0) break;
-      if (e->records + at + kRecordHeaderSize == data) {
-        out = Found{e, at};
-        return true;
-      }
-    }
-  }
-  return false;
+  auto it = byData_.find(data);
+  if (it == byData_.end()) return false;
+  out = it->second;
+  return true;
 }
 
 bool RemDataMgr::persistBuffer(const unsigned char* data) {
@@ -473,6 +495,10 @@ bool RemDataMgr::deleteBuffer(const unsigned char* data) {
     unsigned char* r = f.element->records + f.offset;
     if (rd16(r) != kRecordInUse) return false;
     wr16(r, kRecordFree);
+    auto named = byName_.find(key_(rd16(r + 6), reinterpret_cast<const char*>(r + kRecordHeaderSize + rd16(r + 4))));
+    if (named != byName_.end() && named->second.element == f.element && named->second.offset == f.offset)
+      byName_.erase(named);
+    free_.push_back(f);
   }
   persistBuffer(data);
   return true;
@@ -481,13 +507,7 @@ bool RemDataMgr::deleteBuffer(const unsigned char* data) {
 Status RemDataMgr::clear() {
   {
     KV::Core::MutexLock g(lock_);
-    if (first_ != nullptr) {
-      RemDataElement* last = first_;
-      while (last->next != nullptr) last = last->next;
-      last->next = retired_;
-      retired_ = first_;
-      first_ = nullptr;
-    }
+    dropChain_();
   }
   // Deliberately empty: the old state is not kept as a backup to come back from.
   const Status st = replaceFile_(nullptr, 0);
@@ -503,9 +523,8 @@ void RemDataMgr::save_(RemDataElement* element, uint32_t recordOffset) {
   bool known;
   {
     KV::Core::MutexLock g(lock_);
-    known = false;
-    for (RemDataElement* e = first_; e != nullptr; e = e->next) known = known || e == element;
-    if (!known) return;  // the chain was dropped meanwhile
+    known = !element->retired;
+    if (!known) return;  // the chain was forgotten meanwhile
     length = rd16(element->records + recordOffset + 2);
     copy.assign(element->records + recordOffset, element->records + recordOffset + length);
     offset = element->fileOffset;

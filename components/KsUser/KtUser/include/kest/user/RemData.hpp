@@ -20,6 +20,8 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 #include "kest/platform/IFunction.hpp"
 #include "kest/Status.hpp"
 #include "kv/Mutex.hpp"
@@ -45,6 +47,7 @@ struct RemDataElement {
   uint32_t fileOffset = 0;  // 0 until the element is in the file
   uint32_t size = 0;
   unsigned char* records = nullptr;
+  bool retired = false;  // forgotten by clear (kept until the store goes)
 };
 
 class FileSaver : public IFunction {
@@ -109,6 +112,12 @@ class RemDataMgr {
     RemDataElement* element;
     uint32_t offset;
   };
+  // The records of the chain by name (in use) and by data address (all), and the free
+  // ones, so that a lookup does not walk the chain: a start among many users stays
+  // linear in their number. Under lock_.
+  void index_();
+  void note_(RemDataElement* e, uint32_t at);
+  static std::string key_(uint16_t kind, const char* name);
   Status initFileDevice_();
   Status initFile_();
   Status writeHeader_(bool replace);
@@ -117,7 +126,9 @@ class RemDataMgr {
   // file, which failed its check, goes); on a failure the current file stays as it was.
   Status replaceFile_(const unsigned char* records, uint32_t length, bool keepBackup = false);
   void logDropped_(bool fromBackup, uint32_t droppedBytes);
+  // Moves the chain to the retired ones (freed with the store).
   void dropChain_();
+  static void freeChain_(RemDataElement* e);
   bool findData_(const unsigned char* data, Found& out) const;
   void append_(RemDataElement* e);
   // Runs in the background context: writes one record (or logs the failure).
@@ -127,6 +138,10 @@ class RemDataMgr {
   std::string deviceName_;
   FileSaver savers_[2];
   RemDataElement* first_ = nullptr;
+  RemDataElement* last_ = nullptr;
+  std::unordered_map<std::string, Found> byName_;
+  std::unordered_map<const unsigned char*, Found> byData_;
+  std::vector<Found> free_;
   RemDataElement* retired_ = nullptr;  // chains forgotten by clear, freed with the store
   std::atomic<uint32_t> extraSavers_{0};
   std::atomic<uint32_t> keyRounds_;
