@@ -99,6 +99,8 @@ TEST_F(RecipeScreen, ListsPagesAndDeletesASignedRecipeAfterConfirmation) {
   events->subscribe(&audit);
   files(50);
   writeFile("a00.csv.ksrecipesgn", "s");
+  writeFile("a00.csv.tmp", "t");  // what a cut save leaves
+  writeFile("a00.csv.BAK", "b");
   UIBlock& b = screen();
   b->UISetup.Confirmation.RecipeDelete = 1;
   b->UISetup.AutoLoadHeader = 1;
@@ -114,7 +116,7 @@ TEST_F(RecipeScreen, ListsPagesAndDeletesASignedRecipeAfterConfirmation) {
   cycle();
   EXPECT_EQ(b->StatusID, 0);
   EXPECT_STREQ(b.list().Names[0], "a00.csv");
-  EXPECT_STREQ(b.list().Names[1], "a01.csv") << "no signature row";
+  EXPECT_STREQ(b.list().Names[1], "a01.csv") << "no signature, temporary or backup row";
   EXPECT_EQ(b.list().MaxSelection, 19u);
   EXPECT_FLOAT_EQ(b.list().RangeStart, 60.0f);
   EXPECT_FLOAT_EQ(b.list().RangeEnd, 100.0f);
