@@ -66,13 +66,18 @@ UrsUser::UrsUser(const Tavik::Pointer<IService>& manager, llvm::StringRef identi
 
 UrsUser::~UrsUser() = default;
 
+KV::Core::Mutex& UrsUser::rolesLock_() {
+  static KV::Core::Mutex* lock = new KV::Core::Mutex("UrsUserRoles");  // lives as long as the process
+  return *lock;
+}
+
 UrsUser::RoleVector UrsUser::roles_copy_() const {
-  KV::Core::MutexLock l(rolesLock_);
+  KV::Core::MutexLock l(rolesLock_());
   return roles_;
 }
 
 bool UrsUser::isAdmin() const {
-  KV::Core::MutexLock l(rolesLock_);
+  KV::Core::MutexLock l(rolesLock_());
   for (auto& r : roles_)
     if (r->isAdmin()) return true;
   return false;
@@ -80,14 +85,14 @@ bool UrsUser::isAdmin() const {
 
 int32_t UrsUser::userLevel() const {
   int32_t level = 1;
-  KV::Core::MutexLock l(rolesLock_);
+  KV::Core::MutexLock l(rolesLock_());
   for (auto& r : roles_) level = std::max(level, r->userLevel());
   return level;
 }
 
 IUserManagerService::UserRightEnum UrsUser::userRights(uint32_t index) const {
   uint32_t best = 0;
-  KV::Core::MutexLock l(rolesLock_);
+  KV::Core::MutexLock l(rolesLock_());
   for (auto& r : roles_) {
     llvm::ArrayRef<Role::Right> rights = r->userRights();
     if (index < rights.size()) best = std::max<uint32_t>(best, rights[index]);
@@ -96,7 +101,7 @@ IUserManagerService::UserRightEnum UrsUser::userRights(uint32_t index) const {
 }
 
 llvm::StringRef UrsUser::role(uint32_t index) const {
-  KV::Core::MutexLock l(rolesLock_);
+  KV::Core::MutexLock l(rolesLock_());
   return index < roles_.size() ? roles_[index]->identifier() : llvm::StringRef();
 }
 
@@ -165,7 +170,7 @@ bool UrsUser::changeAdditionalData(uint32_t index, const DataPair& pair) {
 }
 
 bool UrsUser::hasRole(const Role* role) const {
-  KV::Core::MutexLock l(rolesLock_);
+  KV::Core::MutexLock l(rolesLock_());
   for (auto& r : roles_)
     if (r.get() == role) return true;
   return false;
@@ -173,7 +178,7 @@ bool UrsUser::hasRole(const Role* role) const {
 
 void UrsUser::addRole(const LockPointer<Role>& role) {
   {
-    KV::Core::MutexLock l(rolesLock_);
+    KV::Core::MutexLock l(rolesLock_());
     if (!role || hasRole(role.get())) return;
     roles_.push_back(role);
   }
@@ -182,7 +187,7 @@ void UrsUser::addRole(const LockPointer<Role>& role) {
 
 bool UrsUser::removeRole(const LockPointer<Role>& role) {
   {
-    KV::Core::MutexLock l(rolesLock_);
+    KV::Core::MutexLock l(rolesLock_());
     auto it = std::find(roles_.begin(), roles_.end(), role);
     if (!role || it == roles_.end()) return false;
     roles_.erase(it);
@@ -193,7 +198,7 @@ bool UrsUser::removeRole(const LockPointer<Role>& role) {
 
 bool UrsUser::defineRoles(RoleList roles) {
   {
-    KV::Core::MutexLock l(rolesLock_);
+    KV::Core::MutexLock l(rolesLock_());
     if (roles.size() == roles_.size() && std::equal(roles.begin(), roles.end(), roles_.begin())) return false;
     roles_.assign(roles.begin(), roles.end());
   }
@@ -287,7 +292,7 @@ void UrsUser::addExistingRoles_() {
     if (held) continue;
     LockPointer<Role> r = callback_->getRole(it.name);  // not under the roles' lock
     if (!r) continue;
-    KV::Core::MutexLock l(rolesLock_);
+    KV::Core::MutexLock l(rolesLock_());
     roles_.push_back(r);
   }
 }

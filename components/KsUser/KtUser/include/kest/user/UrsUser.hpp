@@ -117,10 +117,12 @@ class UrsUser : public IUser {
   std::atomic<bool> removed_{false};
   using RoleVector = llvm::SmallVector<LockPointer<Role>, 8>;
   // The roles are changed in the caller's context (the cyclic task) while background
-  // jobs read them: every access holds rolesLock_, a job works on a copy.
+  // jobs read them: every access holds the role lists' lock (one for all users, a
+  // kernel object per user would cost a start among many users dearly), a job works
+  // on a copy.
   RoleVector roles_copy_() const;
+  static KV::Core::Mutex& rolesLock_();
   RoleVector roles_;
-  mutable KV::Core::Mutex rolesLock_{"UrsUserRoles"};
   llvm::SmallString<40> identifier_;
   llvm::SmallString<40> fullName_;
   llvm::SmallString<40> preferences_;
