@@ -1,5 +1,6 @@
 // Password keys and the remanent account file.
-// KeyDerivation: StdPassword::generateKey, with the time of one derivation in ms
+// KeyDerivation: StdPassword::generateKey with the default 600,000 rounds, with the time
+// of one derivation in ms
 // (counter "ms_per_key"), against mbedtls_pkcs5_pbkdf2_hmac of the same password, salt
 // and iteration count as its floor ("x_floor").
 // RecordPersist: persistBuffer of one 116-byte account record and the background pass
@@ -32,7 +33,7 @@ void KeyDerivation(benchmark::State& state) {
   PasswordKey key{};
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    StdPassword::generateKey("Pw123-secret", "operator", key);
+    StdPassword::generateKey("Pw123-secret", "operator", StdPassword::kDefaultIterations, key);
     benchmark::DoNotOptimize(key);
   }
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -48,15 +49,15 @@ void KeyDerivation(benchmark::State& state) {
   zrbench::reportFloor(
       state,
       [&] {
-        StdPassword::generateKey("Pw123-secret", "operator", key);
+        StdPassword::generateKey("Pw123-secret", "operator", StdPassword::kDefaultIterations, key);
         benchmark::DoNotOptimize(key);
       },
       [&] {
         mbedtls_pkcs5_pbkdf2_hmac(&md, reinterpret_cast<const unsigned char*>("Pw123-secret"), 12, salt, sizeof salt,
-                                  StdPassword::kIterations, sizeof raw, raw);
+                                  StdPassword::kDefaultIterations, sizeof raw, raw);
         benchmark::DoNotOptimize(raw);
       },
-      20e-3, 7);
+      2.0, 3);
   mbedtls_md_free(&md);
 }
 BENCHMARK(KeyDerivation)->Unit(benchmark::kMillisecond);

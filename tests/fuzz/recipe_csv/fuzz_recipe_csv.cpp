@@ -16,6 +16,7 @@
 #include "kest/KsRecipe/StorageProcess.hpp"
 #include "kest/storage/MemoryStream.hpp"
 #include "recipe_guard.hpp"
+#include "zr/sim/com.h"
 #include "zr/sim/reset.h"
 
 namespace {
@@ -32,15 +33,8 @@ void boot() {
   g_booted = true;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (!g_booted) boot();
-  if (size == 0) return 0;
-  g_recipe.arm(&g_other);
-  const uint8_t mode = data[0];
-  const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-
+// One load of the input's rows; its faults are logged as a load logs them (bounded).
+void loadOnce(uint8_t mode, const std::string& bytes) {
   kest::Storage::InStreamMemory memory(bytes.data(), bytes.size());
   kest::Storage::IInStream* in = &memory;
   RecipeDecryption decryption;
@@ -48,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     decryption.setPassPhrase("s3cret");
     in = decryption.addDecryption(memory);
   }
-  VoidStatusListener quiet;
-  ValidationLogger logger(quiet, "f.csv");
+  LoggingStatusListener logging("KsRecipe");
+  ReportBound bound(logging, "f.csv");
+  ValidationLogger logger(logging, "f.csv");
   CsvReaderOptions options;
   options.columnSeparator = (mode & 2) ? ',' : ';';
   options.decimalMark = (mode & 4) ? '.' : ',';
@@ -61,14 +56,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StagedValueStore staged;
   StorageContext context("f.csv", "", false);
   context.store = &staged;
-  CsvReadQuery query(context, quiet, table, 0);
+  CsvReadQuery query(context, logging, table, 0);
   HeaderInfo header;
   HeaderParameter headerParameter(header);
   query.nextParameter(&headerParameter);
   PvNamedParameter parameter(" Recipe.par ", "");
   query.nextParameter(&parameter);
   staged.apply();
+}
 
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!g_booted) boot();
+  if (size == 0) return 0;
+  g_recipe.arm(&g_other);
+  loadOnce(data[0], std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
   if (!g_recipe.intact(&g_other)) std::abort();
+  // The queue is emptied after each input: memory kept by a fault shows as growth.
+  zr_com_pump_all(50);
+  zr_diag_clear();
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "kest/KsRecipe/RecipeFileJobs.hpp"
 #include "kest/KsRecipe/StorageProcess.hpp"
 #include "recipe_guard.hpp"
+#include "zr/sim/com.h"
 #include "zr/sim/reset.h"
 
 namespace {
@@ -48,12 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_xml->create(document, nullptr);
   if (!document) return 0;
   if (document->loadText(text.data(), static_cast<unsigned long>(text.size())) >= 0) {
-    VoidStatusListener quiet;
-    RecipeValidator validator(quiet);
+    // The faults are logged as a load logs them (bounded), and the queue is emptied
+    // after each input: a fault that kept memory would show as growth over the run.
+    LoggingStatusListener logging("KsRecipe");
+    ReportBound bound(logging, "f.xml");
+    RecipeValidator validator(logging);
     StagedValueStore staged;
     StorageContext context("f.xml", "", false);
     context.store = &staged;
-    ReaderQuery query(context, quiet, document->cursor(&validator));
+    ReaderQuery query(context, logging, document->cursor(&validator));
     HeaderInfo header;
     HeaderParameter headerParameter(header);
     query.nextParameter(&headerParameter);
@@ -62,5 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     staged.apply();
   }
   if (!g_recipe.intact(&g_other)) std::abort();
+  zr_com_pump_all(50);
+  zr_diag_clear();
   return 0;
 }

@@ -109,6 +109,8 @@ class KsRecipeUIAdapter final
   kest::KsRecipe::Layer defaultLayer_, dialogLayer_;
   kest::KsRecipe::MessageBox loadBox_, saveBox_, createBox_, deleteBox_, renameBox_;
   kest::KsRecipe::SaveConfirmationMessageBox createConfirmation_;
+  // New.FileName and Recipe.NewFileName as read within their fields.
+  std::string newFileName_, renameTo_;
   BOOL remoteRefresh_ = 0;
   int32_t lastPreviewed_ = -1;
   kest::KsRecipe::HeaderInfo header_;

@@ -1,6 +1,7 @@
 // The recipe screen block KsRecipeUI: its adapter's activation, cyclic step, commands,
 // file list and page, and the exported entry.
 #include <cstring>
+#include <string>
 #include "KsRecipeInternal.hpp"
 #include "RecipeUIAdapter.hpp"
 #include "kest/ComponentRunner.hpp"
@@ -16,8 +17,13 @@ using kest::Status;
 using Result = kest::KsRecipe::Internal::AsyncResultImpl;
 
 namespace {
-constexpr const char* kSignatureSuffix = ".ksrecipesgn";
 
+// The text of a fixed-size field: up to its first NUL, never past the field (the HMI
+// may fill every byte).
+template <std::size_t N>
+std::string fieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
 
 // An operator's file name: not empty, and nothing that leaves the device's folder or
 // names another device ("..", '/', '\', ':', control characters).
@@ -164,7 +170,8 @@ void KsRecipeUIAdapter::run() {
   notify_.update(ui.Recipe.UpdateNotification);
   for (kest::KsRecipe::MessageBox* box : {&loadBox_, &saveBox_, &createBox_, &deleteBox_, &renameBox_})
     box->update(ui.MessageBox);
-  createConfirmation_.update(*viewer_, ui.New.FileName);
+  newFileName_ = fieldText(ui.New.FileName);
+  createConfirmation_.update(*viewer_, newFileName_.c_str());
   ui.MessageBox.LayerStatus = dialogLayer_.status();
   ui.DefaultLayerStatus = defaultLayer_.status();
   const bool reset = this->block()->ErrorReset != 0;
@@ -207,7 +214,9 @@ Status KsRecipeUIAdapter::listRecipes(const std::vector<kest::IStorageItem*>& it
   entries_.clear();
   for (const kest::IStorageItem* item : items) {
     const llvm::StringRef name(item->name());
-    if (name.endswith(kSignatureSuffix)) continue;
+    // Signatures, and the temporaries and backups of a save (also those a cut save
+    // left), are no recipes.
+    if (!kest::KsRecipe::isSafeRecipeFileName(item->name())) continue;
     RecipeName e;
     e.name = name;
     e.size = item->size();
@@ -261,7 +270,8 @@ Status KsRecipeUIAdapter::performSave_() {
 }
 
 Status KsRecipeUIAdapter::performCreate_() {
-  const char* name = this->block()->UIConnect->New.FileName;
+  newFileName_ = fieldText(this->block()->UIConnect->New.FileName);
+  const char* name = newFileName_.c_str();
   if (!isOperatorFileName(name)) return ksRECIPE_ERR_INVALID_FILE_NAME;
   return startAsync_(create_.record(), ksRECIPE_UI_STATUS_CREATE,
                      [&](Result& r) { return viewer_->createAsync(&r, name); });
@@ -285,7 +295,8 @@ Status KsRecipeUIAdapter::performDelete_() {
 Status KsRecipeUIAdapter::performRename_() {
   const char* name = nameFromSelection_();
   if (name == nullptr) return ksRECIPE_ERR_INVALID_FILE_NAME;
-  const char* to = this->block()->UIConnect->Recipe.NewFileName;
+  renameTo_ = fieldText(this->block()->UIConnect->Recipe.NewFileName);
+  const char* to = renameTo_.c_str();
   if (to[0] != '\0' && !kest::KsRecipe::isSafeRecipeFileName(to)) return ksRECIPE_ERR_RENAMING_FILE;
   return startAsync_(rename_.record(), ksRECIPE_UI_STATUS_RENAME,
                      [&](Result& r) { return viewer_->renameAsync(&r, name, to); });

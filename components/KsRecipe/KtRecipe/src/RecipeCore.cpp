@@ -1,9 +1,11 @@
 // The recipe core: request checks, the cyclic step with the automatic save, update
 // requests, save confirmations, viewer notices and audit events.
 #include "kest/KsRecipe/RecipeCore.hpp"
+#include <cctype>
 #include <cstring>
 #include <vector>
 #include "kest/KsRecipe/RecipeAuditEvent.hpp"
+#include "kest/KsRecipe/RecipeCrypto.hpp"
 #include "kest/KsRecipe/RecipeStatus.hpp"
 #include "kest/Library.hpp"
 #include "kest/Log.hpp"
@@ -13,10 +15,23 @@
 namespace kest {
 namespace KsRecipe {
 
+namespace {
+bool endsWithAnyCase(llvm::StringRef text, llvm::StringRef suffix) {
+  if (text.size() < suffix.size()) return false;
+  const llvm::StringRef tail = text.take_back(suffix.size());
+  for (size_t i = 0; i < suffix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(tail[i])) != std::tolower(static_cast<unsigned char>(suffix[i])))
+      return false;
+  return true;
+}
+}  // namespace
+
 bool isSafeRecipeFileName(const char* name) {
   if (name == nullptr) return false;
   const llvm::StringRef n(name);
   if (n.contains("..")) return false;
+  for (const char* reserved : {".tmp", ".bak", kSignatureExtension})
+    if (endsWithAnyCase(n, reserved)) return false;
   for (const char c : n) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7F) return false;

@@ -20,6 +20,14 @@ Storage::IInStream* RecipeDecryption::addDecryption(Storage::IInStream& source) 
   return filter_.get();
 }
 
+void RecipeKey::setSignaturePhrase(llvm::StringRef phrase, SignatureDerivation::Enum derivation) {
+  if (derivation == SignatureDerivation::PlainSha256) return setPassPhrase(phrase);
+  Crypto::Sha256 h;
+  h.update(kSignatureKeyLabel, sizeof kSignatureKeyLabel);  // with its NUL: the label ends there
+  h.update(phrase.data(), phrase.size());
+  h.finish(bytes);
+}
+
 std::string signatureText(const uint8_t mac[Crypto::kSha256Size]) {
   static const char kDigits[] = "0123456789abcdef";
   std::string text(2 * Crypto::kSha256Size, '0');
@@ -58,6 +66,7 @@ Status StdSignatureWriter::write(const char* value) {
   w.beginElement(kSignatureElement);
   w.addAttribute("Type", kSignatureType);
   w.addAttribute("Value", value ? value : "");
+  w.addAttribute(kSignatureDerivationAttribute, "2");
   w.endElement();
   return document_.save(file_.c_str(), device_.c_str());
 }
@@ -68,8 +77,13 @@ Status StdSignatureWriter::read(llvm::SmallVectorImpl<char>& value) {
   if (loaded.failed()) return loaded;
   IDataNodeReader& r = document_.cursor(nullptr);
   if (!r.exists()) return RecipeCode::ERR_SIGNATURE_MISMATCH;
-  const char* text = r.toChild(kSignatureElement) ? r.attribute("Value", "") : "";
+  const bool element = r.toChild(kSignatureElement);
+  const char* text = element ? r.attribute("Value", "") : "";
   value.append(text, text + std::strlen(text));
+  const llvm::StringRef named = element ? r.attribute(kSignatureDerivationAttribute, "") : "";
+  if (named.empty()) derivation = SignatureDerivation::PlainSha256;
+  else if (named == "2") derivation = SignatureDerivation::Labelled;
+  else derivation = SignatureDerivation::Unknown;
   return 0;
 }
 

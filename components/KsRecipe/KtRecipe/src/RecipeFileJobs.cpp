@@ -25,7 +25,7 @@ Status RecipeFileWriter::open() {
   }
   if (configuration_.signature) {
     RecipeKey key;
-    key.setPassPhrase(configuration_.signaturePassPhrase);
+    key.setSignaturePhrase(configuration_.signaturePassPhrase);
     mac_.reset(new Storage::OutStreamSha256(&fileStream_, key.bytes, sizeof key.bytes));
     current_ = mac_.get();
   }
@@ -83,12 +83,6 @@ Status readRecipeFile(const Filesystem::Device& device, const Filesystem::Path& 
 
 Status verifySignature(StorageProcess& process, const RecipeConfiguration& configuration, const std::string& bytes,
                        const Filesystem::Path& path, const Filesystem::Device& device) {
-  RecipeKey key;
-  key.setPassPhrase(configuration.signaturePassPhrase);
-  Crypto::HmacSha256 mac(key.bytes, sizeof key.bytes);
-  mac.update(bytes.data(), bytes.size());
-  uint8_t digest[Crypto::kSha256Size];
-  mac.finish(digest);
   Tavik::Pointer<IData> document = process.tryCreateNewDataModel();
   if (!document) {
     const Status kept = process.listener().keptStatus;
@@ -101,7 +95,17 @@ Status verifySignature(StorageProcess& process, const RecipeConfiguration& confi
     process.listener().event(read, RecipeCode::ERR_SIGNATURE_READ).send();
     return RecipeCode::ERR_SIGNATURE_READ;
   }
-  if (!signatureMatches(stored.str(), digest)) {
+  // The key as the document's derivation made it (the next save writes the current one).
+  uint8_t digest[Crypto::kSha256Size] = {};
+  const bool known = signature.derivation != SignatureDerivation::Unknown;
+  if (known) {
+    RecipeKey key;
+    key.setSignaturePhrase(configuration.signaturePassPhrase, signature.derivation);
+    Crypto::HmacSha256 mac(key.bytes, sizeof key.bytes);
+    mac.update(bytes.data(), bytes.size());
+    mac.finish(digest);
+  }
+  if (!known || !signatureMatches(stored.str(), digest)) {
     Log::EventRef e = process.listener().event(RecipeCode::ERR_SIGNATURE_MISMATCH);
     if (e) {
       e->attach(path.c_str());

@@ -568,7 +568,9 @@ __attribute__((visibility("default"))) void KsWardenSignatureUI(KsWardenSignatur
 __attribute__((visibility("default"))) void KsWardenLoginUI(KsWardenLoginUI_typ* inst);
 __attribute__((visibility("default"))) void KsWardenManagerUI(KsWardenManagerUI_typ* inst);
 
-/* The level of the user logged in at the link's login block; -1 without one. */
+/* The level of the user logged in at the link's login block: 0 while nobody is logged
+ * in there (the login service's reset level), -1 only without a login block (or while
+ * the logged-in user must change the password first). */
 __attribute__((visibility("default"))) DINT KsWardenLevel(KsComIdentType* link);
 /* The logged-in user's right at `index` (1 for any value outside 0..4); 0 without a
  * login block. */

@@ -82,6 +82,9 @@ uint32_t nextUtf8(const unsigned char*& p, const unsigned char* end) {
 }  // namespace
 
 void appendUtf8(const WCHAR_T* in, size_t maxUnits, llvm::SmallVectorImpl<char>& out) {
+  // Room for the longest text first: a copy of a secret is never moved to a larger
+  // buffer, leaving bytes behind where no wipe reaches.
+  out.reserve(out.size() + 3 * maxUnits);
   decodeWide(in, maxUnits, [&out](uint32_t cp) { utf8::unchecked::append(cp, std::back_inserter(out)); });
 }
 

@@ -1,9 +1,12 @@
 // The export service "kest.User.Export" and its configuration proxy.
 #include "kest/user/ExportService.hpp"
 #include "kest/ComLookup.hpp"
+#include "kest/Log.hpp"
 #include "kest/user/JobPool.hpp"
 #include "kest/user/Manager.hpp"
 #include "kest/user/UserConfig.hpp"
+#include "kest/user/UserLog.hpp"
+#include "llvm/ADT/Twine.h"
 
 namespace kest {
 namespace User {
@@ -19,12 +22,48 @@ ExportService::ExportService(Manager& manager, const Tavik::Pointer<IDataService
 
 ExportService::~ExportService() = default;
 
-Status ExportService::checkOperator_(uint32_t handle, IAsyncResult* result) {
+bool isDeviceFileName(llvm::StringRef name) {
+  if (name.empty() || name.contains("..")) return false;
+  for (const char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7F) return false;
+  }
+  return true;
+}
+
+namespace {
+// The refusal of a file name, logged as a failing file of the export or import is.
+Status refuseName(IAsyncResult* result, Status status, llvm::StringRef device, llvm::StringRef file,
+                  const char* source) {
+  Log::EventRef ev = Log::event(static_cast<int32_t>(status) + UserLog::OFFSET_PUBLIC, source);
+  if (ev) {
+    const std::string f(file), d(device);
+    ev->attach(f.c_str());
+    ev->attach(d.c_str());
+    ev.send();
+  }
+  failResult(result, status);
+  return status;
+}
+}  // namespace
+
+Status ExportService::checkOperator_(uint32_t handle, IAsyncResult* result, llvm::SmallString<130>* name) {
   // Level 0: every user's level is above it, so the session, the password-change and
   // the administrator steps of the rule decide.
-  Status st = manager_.checkAdmin_(handle, 0);
+  LockPointer<UserAccount> admin;
+  Status st = manager_.checkAdmin_(handle, 0, &admin);
   if (st < 0) failResult(result, st);
+  else if (name != nullptr) *name = admin->user()->identifier();
   return st;
+}
+
+void ExportService::audit_(UserEvent::ActionEnum action, llvm::StringRef admin, llvm::StringRef device,
+                           llvm::StringRef file, uint32_t userMode, uint32_t roleMode) {
+  llvm::SmallString<256> what;
+  (llvm::Twine(device) + ":" + file + " users " + llvm::Twine(userMode) + " roles " + llvm::Twine(roleMode))
+      .toVector(what);
+  llvm::SmallString<130> op(admin);
+  UserEventSender::sendEvent(Tavik::Pointer<IRegistry>(), action, op.c_str(), what.c_str());
 }
 
 Status ExportService::post_(IFunction& job, IAsyncResult* result) {
@@ -37,13 +76,18 @@ Status ExportService::post_(IFunction& job, IAsyncResult* result) {
 
 int32_t ExportService::exportData(uint32_t handle, llvm::StringRef device, llvm::StringRef file,
                                   IAsyncResult* result) {
-  Status st = checkOperator_(handle, result);
+  llvm::SmallString<130> admin;
+  Status st = checkOperator_(handle, result, &admin);
   if (st < 0) return st;
+  if (!isDeviceFileName(file)) return refuseName(result, Code::ERR_SAVE_EXPORT_FILE, device, file, "kest.User.Export");
   export_.setFile(device, file);
-  return post_(export_, result);
+  st = post_(export_, result);
+  if (st >= 0) audit_(UserEvent::DATABASE_EXPORTED, admin, device, file, 0, 0);
+  return st;
 }
 
 int32_t ExportService::checkImport(llvm::StringRef device, llvm::StringRef file, IAsyncResult* result) {
+  if (!isDeviceFileName(file)) return refuseName(result, Code::ERR_LOAD_IMPORT_FILE, device, file, "kest.User.Import");
   check_.setFile(device, file);
   uint32_t userMode = userMode_.load();
   uint32_t roleMode = roleMode_.load();
@@ -72,8 +116,10 @@ void ExportService::setRoleImportSkip(bool all, Names names) {
 
 int32_t ExportService::importData(uint32_t handle, llvm::StringRef device, llvm::StringRef file, bool resetRemanent,
                                   IAsyncResult* result) {
-  Status st = checkOperator_(handle, result);
+  llvm::SmallString<130> admin;
+  Status st = checkOperator_(handle, result, &admin);
   if (st < 0) return st;
+  if (!isDeviceFileName(file)) return refuseName(result, Code::ERR_LOAD_IMPORT_FILE, device, file, "kest.User.Import");
   import_.setFile(device, file);
   import_.setHandle(handle);
   uint32_t userMode = skipAllUsers_ ? IMPORT_SKIP : userMode_.load();
@@ -81,12 +127,16 @@ int32_t ExportService::importData(uint32_t handle, llvm::StringRef device, llvm:
   import_.setModes(userMode, roleMode);
   import_.setSkipLists(roleSkip_, userSkip_);
   import_.setUnchecked(unchecked_.load());
-  import_.setResetRemanent(resetRemanent || userMode == IMPORT_REMOVE_EXISTING);
+  // The account state of the users that the document keeps stays (also in mode 5,
+  // which frees the records of the users it removes); only the caller clears it all.
+  import_.setResetRemanent(resetRemanent);
   // The lists refer into the document, which goes to the import now.
   usersToOverwrite_.clear();
   rolesToOverwrite_.clear();
   import_.setDocument(check_.takeDocument());
-  return post_(import_, result);
+  st = post_(import_, result);
+  if (st >= 0) audit_(UserEvent::DATABASE_IMPORTED, admin, device, file, userMode, roleMode);
+  return st;
 }
 
 // ---- configuration proxy ----

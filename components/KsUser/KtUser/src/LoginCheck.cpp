@@ -81,6 +81,14 @@ Status Manager::checkUserPassword_(const LockPointer<UserAccount>& account, llvm
   bool expiredUser = !user.isAdmin() && rules_.userExpirationTime >= 1 &&
                      static_cast<int32_t>(now - a.lastLogin()) > rules_.userExpirationTime;
   bool tooMany = rules_.loginAttempts != 0 && a.loginFails() >= rules_.loginAttempts;
+  // Checks in flight count against the limit from their start: a burst of logins cannot
+  // ask the store more often than the limit allows. Their outcome is not known yet, so
+  // this one is refused without locking.
+  if (!expiredUser && !tooMany && rules_.loginAttempts != 0 &&
+      a.loginFails() + a.checksInFlight() >= rules_.loginAttempts) {
+    removeSession_(handle);
+    return Code::ERR_USER_IS_LOCKED;
+  }
   if (expiredUser || tooMany) {
     a.lock();
     userCount_.fetch_add(1, std::memory_order_relaxed);
@@ -100,6 +108,7 @@ Status Manager::checkUserPassword_(const LockPointer<UserAccount>& account, llvm
   c->checkTime = now;
   c->handle = handle;
   c->changeRequired = changeRequired;
+  a.checkStarted();
   user.checkPassword(password, c);
   return 0;
 }
@@ -110,6 +119,7 @@ void Manager::checkDone_(Internal::LoginCheck* c, int32_t status) {
   {
     KV::Core::MutexLock l(usersLock_);
     UserAccount& a = *c->account;
+    a.checkEnded();
     if (status >= 0) {
       a.setLoginTime(c->checkTime);
       for (auto& s : sessions_)
@@ -137,6 +147,7 @@ void Manager::checkAborted_(Internal::LoginCheck* c) {
   IAsyncResult* caller;
   {
     KV::Core::MutexLock l(usersLock_);
+    c->account->checkEnded();
     removeSession_(c->handle);
     caller = c->caller;
     c->caller = nullptr;

@@ -445,7 +445,7 @@ Status Manager::setLocked_(uint32_t handle, llvm::StringRef name, bool locked) {
   Status st = checkAdminForUser_(handle, name, target, &admin);
   if (st < 0) return st;
   if (locked)
-    target->lock();
+    target->lock(true);
   else
     target->unlock();
   userCount_.fetch_add(1, std::memory_order_relaxed);

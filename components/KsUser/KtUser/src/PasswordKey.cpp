@@ -9,7 +9,8 @@
 namespace kest {
 namespace User {
 
-int32_t StdPassword::generateKey(llvm::StringRef password, llvm::StringRef userName, PasswordKey& key) {
+int32_t StdPassword::generateKey(llvm::StringRef password, llvm::StringRef userName, uint32_t rounds,
+                                 PasswordKey& key) {
   std::memset(&key, 0, sizeof key);
   llvm::SmallVector<unsigned char, kSaltSecretBytes + 64> salt;
   salt.resize(kSaltSecretBytes);
@@ -17,7 +18,7 @@ int32_t StdPassword::generateKey(llvm::StringRef password, llvm::StringRef userN
   salt.append(userName.bytes_begin(), userName.bytes_end());
 
   unsigned char out[sizeof key];
-  int rc = Crypto::pbkdf2HmacSha256(password.data(), password.size(), salt.data(), salt.size(), kIterations, out,
+  int rc = Crypto::pbkdf2HmacSha256(password.data(), password.size(), salt.data(), salt.size(), rounds, out,
                                     sizeof out);
   secureWipe(salt.data(), kSaltSecretBytes);
   if (rc != 0) {

@@ -3,12 +3,15 @@
 #include "kest/user/RemData.hpp"
 #include <cstring>
 #include <new>
+#include <vector>
 #include "kest/ExitList.hpp"
 #include "kest/Log.hpp"
 #include "kest/Memory.hpp"
 #include "kest/Service.hpp"
 #include "kest/file/File.hpp"
+#include "kest/file/FileCall.hpp"
 #include "kest/file/FileDevice.hpp"
+#include "kest/user/PasswordKey.hpp"
 #include "kest/user/UserLog.hpp"
 #include "llvm/ADT/SmallVector.h"
 
@@ -17,6 +20,14 @@ namespace User {
 
 namespace {
 const unsigned char kHeader[kRemHeaderSize] = {0x74, 0x73, 0x65, 0x6B, 0x44, 0x4D, 0x45, 0x52, 0x00, 0x41, 0x54, 0x41};
+constexpr unsigned char kVersion2 = 0x32;  // the last header byte of the current version
+
+// The current header with its key rounds.
+void headerV2(uint32_t rounds, unsigned char out[kRemHeaderSizeV2]) {
+  std::memcpy(out, kHeader, kRemHeaderSize);
+  out[kRemHeaderSize - 1] = kVersion2;
+  for (int i = 0; i < 4; ++i) out[kRemHeaderSize + i] = static_cast<unsigned char>(rounds >> (8 * i));
+}
 
 uint16_t rd16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 void wr16(unsigned char* p, uint16_t v) {
@@ -66,13 +77,12 @@ uint32_t validRecordsLength(const unsigned char* data, uint32_t size) {
   return at;
 }
 
-RemDataMgr::RemDataMgr() : savers_{{*this, true}, {*this, true}}, lock_("KsUserRemData") {}
+RemDataMgr::RemDataMgr()
+    : savers_{{*this, true}, {*this, true}}, keyRounds_(StdPassword::kDefaultIterations), lock_("KsUserRemData") {}
 
 RemDataMgr::~RemDataMgr() {
-  dropChain_();
-  first_ = retired_;
-  retired_ = nullptr;
-  dropChain_();
+  freeChain_(first_);
+  freeChain_(retired_);
 }
 
 RemDataMgr& RemDataMgr::instance() {
@@ -84,12 +94,54 @@ RemDataMgr& RemDataMgr::instance() {
 }
 
 void RemDataMgr::dropChain_() {
-  for (RemDataElement* e = first_; e != nullptr;) {
+  // Forgotten, not freed: a saver posted before may still name an element, and finds
+  // it retired.
+  if (first_ != nullptr) {
+    RemDataElement* last = first_;
+    for (RemDataElement* e = first_; e != nullptr; e = e->next) {
+      e->retired = true;
+      last = e;
+    }
+    last->next = retired_;
+    retired_ = first_;
+    first_ = nullptr;
+  }
+  index_();
+}
+
+void RemDataMgr::freeChain_(RemDataElement* e) {
+  while (e != nullptr) {
     RemDataElement* n = e->next;
     freeElement(e);
     e = n;
   }
-  first_ = nullptr;
+}
+
+std::string RemDataMgr::key_(uint16_t kind, const char* name) {
+  std::string k(2, '\0');
+  wr16(reinterpret_cast<unsigned char*>(&k[0]), kind);
+  return k + name;
+}
+
+void RemDataMgr::note_(RemDataElement* e, uint32_t at) {
+  const unsigned char* r = e->records + at;
+  const Found f{e, at};
+  byData_.emplace(r + kRecordHeaderSize, f);
+  if (rd16(r) == kRecordFree) free_.push_back(f);
+  else byName_.emplace(key_(rd16(r + 6), reinterpret_cast<const char*>(r + kRecordHeaderSize + rd16(r + 4))), f);
+}
+
+void RemDataMgr::index_() {
+  byName_.clear();
+  byData_.clear();
+  free_.clear();
+  last_ = nullptr;
+  for (RemDataElement* e = first_; e != nullptr; e = e->next) {
+    last_ = e;
+    for (uint32_t at = 0; at + kRecordHeaderSize <= e->size && rd16(e->records + at + 2) != 0;
+         at += rd16(e->records + at + 2))
+      note_(e, at);
+  }
 }
 
 uint32_t RemDataMgr::elementCount() const {
@@ -132,66 +184,207 @@ Status RemDataMgr::writeHeader_(bool replace) {
   File file(0);
   Status st = file.create(fileName_.c_str(), deviceName_.c_str(), replace);
   if (st < 0) return st;
-  st = file.write(kHeader, kRemHeaderSize);
+  unsigned char header[kRemHeaderSizeV2];
+  headerV2(keyRounds(), header);
+  st = file.write(header, sizeof header);
   Status closed = file.close();
   return st < 0 ? st : closed;
 }
 
-Status RemDataMgr::initFile_() {
+namespace {
+
+// One file of the store as read: absent, empty, or its bytes.
+struct FileImage {
+  bool present = false;
+  std::vector<unsigned char> bytes;
+  // 2 or 1 for a header of that version (2 with a round count of at least 1), else 0.
+  unsigned version() const {
+    if (bytes.size() < kRemHeaderSize || std::memcmp(bytes.data(), kHeader, kRemHeaderSize - 1) != 0) return 0;
+    if (bytes[kRemHeaderSize - 1] == kHeader[kRemHeaderSize - 1]) return 1;
+    if (bytes[kRemHeaderSize - 1] != kVersion2 || bytes.size() < kRemHeaderSizeV2) return 0;
+    return rounds() >= 1 ? 2 : 0;
+  }
+  uint32_t rounds() const {
+    uint32_t r = 0;
+    for (int i = 3; i >= 0; --i) r = (r << 8) | bytes[kRemHeaderSize + i];
+    return r;
+  }
+  bool headerOk() const { return version() != 0; }
+  // The records behind a header of `version`, whatever the header says.
+  uint32_t bodyAt(unsigned v) const { return v == 1 ? kRemHeaderSize : kRemHeaderSizeV2; }
+  const unsigned char* body(unsigned v) const { return bytes.data() + bodyAt(v); }
+  uint32_t bodySize(unsigned v) const {
+    return bytes.size() > bodyAt(v) ? static_cast<uint32_t>(bytes.size() - bodyAt(v)) : 0;
+  }
+};
+
+Status readImage(const std::string& name, const std::string& device, FileImage& out) {
+  out = FileImage();
   File file(0);
-  Status st = file.open(fileName_.c_str(), deviceName_.c_str(), false);
-  if (st < 0) return st;
-  unsigned long size = file.size();
-  if (size == 0) {
+  Status st = file.open(name.c_str(), device.c_str(), true);
+  if (st < 0) return 0;  // not there (or not readable): no image
+  out.present = true;
+  const unsigned long size = file.size();
+  const char* content = size ? file.content() : nullptr;
+  if (size && content == nullptr) {
     file.close();
-    return writeHeader_(true);
+    return file.error() < 0 ? file.error() : Status(kest::Code::NULL_POINTER);
   }
-  const unsigned char* content = reinterpret_cast<const unsigned char*>(file.content());
-  if (size < kRemHeaderSize || content == nullptr || std::memcmp(content, kHeader, kRemHeaderSize) != 0) {
-    file.close();
-    KV::Core::MutexLock g(lock_);
-    dropChain_();
-    st = writeHeader_(true);
-    return st < 0 ? st : Status(Code::ERR_FILE_HEADER);
-  }
-  uint32_t body = static_cast<uint32_t>(size - kRemHeaderSize);
-  uint32_t good = validRecordsLength(content + kRemHeaderSize, body);
-  RemDataElement* e = newElement(good);
-  if (e == nullptr) {
-    file.close();
-    return kest::Code::NULL_POINTER;
-  }
-  if (good) std::memcpy(e->records, content + kRemHeaderSize, good);
-  e->fileOffset = kRemHeaderSize;
+  if (size) out.bytes.assign(content, content + size);
   file.close();
+  return 0;
+}
+
+Status renameFile(const std::string& device, const std::string& from, const std::string& to) {
+  FileRename_typ call{};
+  call.pDevice = FileCall::addr(device.c_str());
+  call.pName = FileCall::addr(from.c_str());
+  call.pNewName = FileCall::addr(to.c_str());
+  return FileCall::toStatus(FileCall::poll(&FileRename, call));
+}
+
+}  // namespace
+
+Status RemDataMgr::replaceFile_(const unsigned char* records, uint32_t length, bool keepBackup) {
+  const std::string temporary = fileName_ + kRemTempSuffix;
+  const std::string backup = fileName_ + kRemBackupSuffix;
+  File out(0);
+  unsigned char header[kRemHeaderSizeV2];
+  headerV2(keyRounds(), header);
+  Status st = out.create(temporary.c_str(), deviceName_.c_str(), true);
+  if (st >= 0) st = out.write(header, sizeof header);
+  if (st >= 0 && length) st = out.write(records, length);
+  const Status closed = out.isOpen() ? out.close() : Status(0);
+  if (st >= 0) st = closed;
+  if (st < 0) {
+    out.remove(temporary.c_str(), deviceName_.c_str());
+    return st;  // the current file is untouched
+  }
+  // The new file is complete; the current one becomes the backup, the new one takes its
+  // place. A cut between the two renames leaves the backup, which the next load reads.
+  File probe(0);
+  const bool present = probe.open(fileName_.c_str(), deviceName_.c_str(), true) >= 0;
+  if (present) probe.close();
+  if (present && !keepBackup) {
+    File(0).remove(backup.c_str(), deviceName_.c_str());
+    st = renameFile(deviceName_, fileName_, backup);
+  } else if (present) {
+    st = File(0).remove(fileName_.c_str(), deviceName_.c_str());  // the backup was read instead
+  }
+  if (present && st < 0) {
+    out.remove(temporary.c_str(), deviceName_.c_str());
+    return st;
+  }
+  st = renameFile(deviceName_, temporary, fileName_);
+  if (st < 0 && present && !keepBackup) renameFile(deviceName_, backup, fileName_);
+  return st;
+}
+
+Status RemDataMgr::initFile_() {
+  FileImage current, backup;
+  Status st = readImage(fileName_, deviceName_, current);
+  if (st < 0) return st;
+  if (!current.present) {
+    File file(0);
+    st = file.open(fileName_.c_str(), deviceName_.c_str(), false);  // creates it
+    if (st < 0) return st;
+    file.close();
+  }
+  // The current file fails its check: missing, empty or with a wrong header.
+  const bool currentFails = !current.headerOk();
+  if (currentFails) {
+    st = readImage(fileName_ + kRemBackupSuffix, deviceName_, backup);
+    if (st < 0) return st;
+  }
+  const FileImage* source = &current;
+  unsigned version = current.version();
+  bool rewrite = false;
+  if (currentFails) {
+    // Only the header is damaged when every record behind it is sound (read as the
+    // current version first, with the round count it still holds when that is sane).
+    bool salvaged = false;
+    for (unsigned v : {2u, 1u}) {
+      const uint32_t size = current.bodySize(v);
+      if (salvaged || size == 0 || validRecordsLength(current.body(v), size) != size) continue;
+      if (v == 2 && current.rounds() < 1) continue;
+      version = v;
+      salvaged = true;
+    }
+    if (salvaged) {
+      rewrite = true;
+    } else if (backup.headerOk()) {
+      source = &backup;
+      version = backup.version();
+      rewrite = true;
+    } else if (current.bytes.empty()) {
+      legacyKeys_.store(false);
+      return writeHeader_(true);  // a new store, with the round count in use
+    } else {
+      KV::Core::MutexLock g(lock_);
+      dropChain_();
+      keyRounds_.store(StdPassword::kDefaultIterations);
+      st = replaceFile_(nullptr, 0);
+      return st < 0 ? st : Status(Code::ERR_FILE_HEADER);
+    }
+  }
+  // A first-version file's keys are of the old round count: the file is rewritten in
+  // the current version with the default count, and the accounts drop those keys.
+  const bool legacy = version == 1;
+  legacyKeys_.store(legacy);
+  keyRounds_.store(legacy ? StdPassword::kDefaultIterations : source->rounds());
+  rewrite = rewrite || legacy;
+  const uint32_t body = source->bodySize(version);
+  const uint32_t good = validRecordsLength(source->body(version), body);
+  RemDataElement* e = newElement(good);
+  if (e == nullptr) return kest::Code::NULL_POINTER;
+  if (good) std::memcpy(e->records, source->body(version), good);
+  e->fileOffset = kRemHeaderSizeV2;
   {
     KV::Core::MutexLock g(lock_);
     dropChain_();
     first_ = e;
+    index_();
   }
-  if (good != body) {
-    // The records behind the first bad one cannot be reached; keep the good ones in a
-    // file of their own, so that records appended later are found at the next start.
-    logFile(Code::ERR_FILE_HEADER, fileName_);
-    File rewrite(0);
-    st = rewrite.create(fileName_.c_str(), deviceName_.c_str(), true);
-    if (st >= 0) st = rewrite.write(kHeader, kRemHeaderSize);
-    if (st >= 0 && good) st = rewrite.write(e->records, good);
-    Status closed = rewrite.close();
-    if (st >= 0) st = closed;
+  if (good != body || rewrite) {
+    // What cannot be reached behind a bad record is dropped, the good records go to a
+    // file of their own (so that records appended later are found at the next start).
+    if (good != body || !legacy || currentFails) logDropped_(source == &backup, body - good);
+    st = replaceFile_(e->records, good, source == &backup);
     if (st < 0) logFile(st, fileName_);
+    if (st < 0 && legacy && source == &current) {
+      // Still the first-version file: its records and keys stay as they are.
+      KV::Core::MutexLock g(lock_);
+      e->fileOffset = kRemHeaderSize;
+      keyRounds_.store(kLegacyKeyRounds);
+      legacyKeys_.store(false);
+    }
   }
   return 0;
 }
 
+void RemDataMgr::logDropped_(bool fromBackup, uint32_t droppedBytes) {
+  std::string what = fileName_;
+  if (fromBackup) what += ": read from its backup";
+  if (droppedBytes) what += ": " + std::to_string(droppedBytes) + " damaged bytes dropped";
+  else if (!fromBackup) what += ": header repaired";
+  logFile(Code::ERR_FILE_HEADER, what);
+}
+
 void RemDataMgr::append_(RemDataElement* e) {
-  if (first_ == nullptr) {
-    first_ = e;
-    return;
+  if (last_ == nullptr) first_ = e;
+  else last_->next = e;
+  last_ = e;
+}
+
+bool RemDataMgr::deleteRecord(const char* name, uint16_t kind) {
+  if (name == nullptr) return false;
+  unsigned char* found = nullptr;
+  {
+    KV::Core::MutexLock g(lock_);
+    auto it = byName_.find(key_(kind, name));
+    if (it != byName_.end()) found = it->second.element->records + it->second.offset + kRecordHeaderSize;
   }
-  RemDataElement* last = first_;
-  while (last->next != nullptr) last = last->next;
-  last->next = e;
+  return found != nullptr && deleteBuffer(found);
 }
 
 unsigned char* RemDataMgr::createBuffer(const char* name, uint16_t kind, uint16_t dataLength) {
@@ -199,42 +392,40 @@ unsigned char* RemDataMgr::createBuffer(const char* name, uint16_t kind, uint16_
   size_t nameLength = std::strlen(name);
   if (kRecordHeaderSize + dataLength + nameLength + 1 > 0xFFFCu) return nullptr;
   uint32_t needed = static_cast<uint32_t>(kRecordHeaderSize + dataLength + nameLength + 1);
+  const std::string key = key_(kind, name);
   unsigned char* old = nullptr;
   uint16_t oldLength = 0;
-  {
-    KV::Core::MutexLock g(lock_);
-    for (RemDataElement* e = first_; e != nullptr && old == nullptr; e = e->next)
-      for (uint32_t at = 0; at + kRecordHeaderSize <= e->size; at += rd16(e->records + at + 2)) {
-        unsigned char* r = e->records + at;
-        if (rd16(r + 2) == 0) break;
-        if (rd16(r) != kRecordInUse || rd16(r + 6) != kind) continue;
-        if (std::strcmp(reinterpret_cast<const char*>(r + kRecordHeaderSize + rd16(r + 4)), name) != 0) continue;
-        if (rd16(r + 4) >= dataLength) return r + kRecordHeaderSize;
-        old = r + kRecordHeaderSize;
-        oldLength = rd16(r + 4);
-        break;
-      }
-  }
   unsigned char* made = nullptr;
   {
     KV::Core::MutexLock g(lock_);
-    for (RemDataElement* e = first_; e != nullptr && made == nullptr; e = e->next)
-      for (uint32_t at = 0; at + kRecordHeaderSize <= e->size; at += rd16(e->records + at + 2)) {
-        unsigned char* r = e->records + at;
-        if (rd16(r + 2) == 0) break;
-        if (rd16(r) == kRecordFree && rd16(r + 2) >= needed) {
-          made = r;
-          break;
-        }
+    auto it = byName_.find(key);
+    if (it != byName_.end()) {
+      unsigned char* r = it->second.element->records + it->second.offset;
+      if (rd16(r + 4) >= dataLength) return r + kRecordHeaderSize;
+      old = r + kRecordHeaderSize;
+      oldLength = rd16(r + 4);
+      byName_.erase(it);  // the longer record takes the name
+    }
+    Found at{nullptr, 0};
+    for (size_t i = 0; i < free_.size(); ++i) {
+      const Found& f = free_[i];
+      unsigned char* r = f.element->records + f.offset;
+      if (rd16(r) == kRecordFree && rd16(r + 2) >= needed) {
+        at = f;
+        free_.erase(free_.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
       }
-    if (made == nullptr) {
+    }
+    if (at.element == nullptr) {
       uint32_t length = (needed + 3u) & ~3u;
       RemDataElement* e = newElement(length);
       if (e == nullptr) return nullptr;
-      made = e->records;
-      wr16(made + 2, static_cast<uint16_t>(length));
+      wr16(e->records + 2, static_cast<uint16_t>(length));
       append_(e);
+      at = Found{e, 0};
+      byData_.emplace(e->records + kRecordHeaderSize, at);
     }
+    made = at.element->records + at.offset;
     uint16_t length = rd16(made + 2);
     std::memset(made + kRecordHeaderSize, 0, length - kRecordHeaderSize);
     wr16(made, kRecordInUse);
@@ -242,6 +433,7 @@ unsigned char* RemDataMgr::createBuffer(const char* name, uint16_t kind, uint16_
     wr16(made + 6, kind);
     std::memcpy(made + kRecordHeaderSize + dataLength, name, nameLength + 1);
     if (old != nullptr) std::memcpy(made + kRecordHeaderSize, old, oldLength);
+    byName_[key] = at;
   }
   if (old != nullptr) {
     persistBuffer(made + kRecordHeaderSize);
@@ -251,17 +443,10 @@ unsigned char* RemDataMgr::createBuffer(const char* name, uint16_t kind, uint16_
 }
 
 bool RemDataMgr::findData_(const unsigned char* data, Found& out) const {
-  for (RemDataElement* e = first_; e != nullptr; e = e->next) {
-    if (data < e->records + kRecordHeaderSize || data > e->records + e->size) continue;
-    for (uint32_t at = 0; at + kRecordHeaderSize <= e->size; at += rd16(e->records + at + 2)) {
-      if (rd16(e->records + at + 2) == 0) break;
-      if (e->records + at + kRecordHeaderSize == data) {
-        out = Found{e, at};
-        return true;
-      }
-    }
-  }
-  return false;
+  auto it = byData_.find(data);
+  if (it == byData_.end()) return false;
+  out = it->second;
+  return true;
 }
 
 bool RemDataMgr::persistBuffer(const unsigned char* data) {
@@ -310,6 +495,10 @@ bool RemDataMgr::deleteBuffer(const unsigned char* data) {
     unsigned char* r = f.element->records + f.offset;
     if (rd16(r) != kRecordInUse) return false;
     wr16(r, kRecordFree);
+    auto named = byName_.find(key_(rd16(r + 6), reinterpret_cast<const char*>(r + kRecordHeaderSize + rd16(r + 4))));
+    if (named != byName_.end() && named->second.element == f.element && named->second.offset == f.offset)
+      byName_.erase(named);
+    free_.push_back(f);
   }
   persistBuffer(data);
   return true;
@@ -318,17 +507,13 @@ bool RemDataMgr::deleteBuffer(const unsigned char* data) {
 Status RemDataMgr::clear() {
   {
     KV::Core::MutexLock g(lock_);
-    if (first_ != nullptr) {
-      RemDataElement* last = first_;
-      while (last->next != nullptr) last = last->next;
-      last->next = retired_;
-      retired_ = first_;
-      first_ = nullptr;
-    }
+    dropChain_();
   }
-  File file(0);
-  file.remove(fileName_.c_str(), deviceName_.c_str());
-  return initFile_();
+  // Deliberately empty: the old state is not kept as a backup to come back from.
+  const Status st = replaceFile_(nullptr, 0);
+  File(0).remove((fileName_ + kRemBackupSuffix).c_str(), deviceName_.c_str());
+  legacyKeys_.store(false);
+  return st;
 }
 
 void RemDataMgr::save_(RemDataElement* element, uint32_t recordOffset) {
@@ -338,9 +523,8 @@ void RemDataMgr::save_(RemDataElement* element, uint32_t recordOffset) {
   bool known;
   {
     KV::Core::MutexLock g(lock_);
-    known = false;
-    for (RemDataElement* e = first_; e != nullptr; e = e->next) known = known || e == element;
-    if (!known) return;  // the chain was dropped meanwhile
+    known = !element->retired;
+    if (!known) return;  // the chain was forgotten meanwhile
     length = rd16(element->records + recordOffset + 2);
     copy.assign(element->records + recordOffset, element->records + recordOffset + length);
     offset = element->fileOffset;

@@ -1,6 +1,7 @@
 // The user object over the user store: getters over memory, changes posted as user
 // jobs, and the background operations that write the store and the configuration.
 #include "kest/user/UrsUser.hpp"
+#include "kest/user/RemData.hpp"
 #include <algorithm>
 #include <cstring>
 #include "kest/Service.hpp"
@@ -60,12 +61,23 @@ UrsUser::UrsUser(const Tavik::Pointer<IService>& manager, llvm::StringRef identi
     data_[i].key = data[i].first;
     data_[i].value = data[i].second;
   }
-  getPasswordKey(password, actKey_);
+  (void)password;  // its key is derived by the creation job (createThisSync_), never here
 }
 
 UrsUser::~UrsUser() = default;
 
+KV::Core::Mutex& UrsUser::rolesLock_() {
+  static KV::Core::Mutex* lock = new KV::Core::Mutex("UrsUserRoles");  // lives as long as the process
+  return *lock;
+}
+
+UrsUser::RoleVector UrsUser::roles_copy_() const {
+  KV::Core::MutexLock l(rolesLock_());
+  return roles_;
+}
+
 bool UrsUser::isAdmin() const {
+  KV::Core::MutexLock l(rolesLock_());
   for (auto& r : roles_)
     if (r->isAdmin()) return true;
   return false;
@@ -73,12 +85,14 @@ bool UrsUser::isAdmin() const {
 
 int32_t UrsUser::userLevel() const {
   int32_t level = 1;
+  KV::Core::MutexLock l(rolesLock_());
   for (auto& r : roles_) level = std::max(level, r->userLevel());
   return level;
 }
 
 IUserManagerService::UserRightEnum UrsUser::userRights(uint32_t index) const {
   uint32_t best = 0;
+  KV::Core::MutexLock l(rolesLock_());
   for (auto& r : roles_) {
     llvm::ArrayRef<Role::Right> rights = r->userRights();
     if (index < rights.size()) best = std::max<uint32_t>(best, rights[index]);
@@ -87,6 +101,7 @@ IUserManagerService::UserRightEnum UrsUser::userRights(uint32_t index) const {
 }
 
 llvm::StringRef UrsUser::role(uint32_t index) const {
+  KV::Core::MutexLock l(rolesLock_());
   return index < roles_.size() ? roles_[index]->identifier() : llvm::StringRef();
 }
 
@@ -96,7 +111,7 @@ DataPair UrsUser::additionalData(uint32_t index) const {
 }
 
 void UrsUser::getPasswordKey(llvm::StringRef password, PasswordKey& key) const {
-  StdPassword::generateKey(password, identifier_, key);
+  StdPassword::generateKey(password, identifier_, RemDataMgr::instance().keyRounds(), key);
 }
 
 Status UrsUser::trigger_(Internal::AsyncCommand::Operation op, llvm::StringRef text, IAsyncResult* result,
@@ -155,28 +170,38 @@ bool UrsUser::changeAdditionalData(uint32_t index, const DataPair& pair) {
 }
 
 bool UrsUser::hasRole(const Role* role) const {
+  KV::Core::MutexLock l(rolesLock_());
   for (auto& r : roles_)
     if (r.get() == role) return true;
   return false;
 }
 
 void UrsUser::addRole(const LockPointer<Role>& role) {
-  if (!role || hasRole(role.get())) return;
-  roles_.push_back(role);
+  {
+    KV::Core::MutexLock l(rolesLock_());
+    if (!role || hasRole(role.get())) return;
+    roles_.push_back(role);
+  }
   trigger_(&UrsUser::saveRolesSync_, llvm::StringRef(), nullptr, nullptr);
 }
 
 bool UrsUser::removeRole(const LockPointer<Role>& role) {
-  auto it = std::find(roles_.begin(), roles_.end(), role);
-  if (!role || it == roles_.end()) return false;
-  roles_.erase(it);
+  {
+    KV::Core::MutexLock l(rolesLock_());
+    auto it = std::find(roles_.begin(), roles_.end(), role);
+    if (!role || it == roles_.end()) return false;
+    roles_.erase(it);
+  }
   trigger_(&UrsUser::saveRolesSync_, llvm::StringRef(), nullptr, nullptr);
   return true;
 }
 
 bool UrsUser::defineRoles(RoleList roles) {
-  if (roles.size() == roles_.size() && std::equal(roles.begin(), roles.end(), roles_.begin())) return false;
-  roles_.assign(roles.begin(), roles.end());
+  {
+    KV::Core::MutexLock l(rolesLock_());
+    if (roles.size() == roles_.size() && std::equal(roles.begin(), roles.end(), roles_.begin())) return false;
+    roles_.assign(roles.begin(), roles.end());
+  }
   trigger_(&UrsUser::saveRolesSync_, llvm::StringRef(), nullptr, nullptr);
   return true;
 }
@@ -219,6 +244,7 @@ Status UrsUser::readConfig(const IdIndex* index) {
 // ---- background operations ----
 
 Status UrsUser::createThisSync_(llvm::StringRef password) {
+  getPasswordKey(password, actKey_);
   Status st = UrsUserFactory::createUrsUser(identifier_);
   if (st < 0) {
     logFailure(Event::USER_STORE_CREATE, st, identifier_.c_str());
@@ -262,17 +288,19 @@ void UrsUser::addExistingRoles_() {
   if (callback_ == nullptr) return;
   for (UrsIterator it(UrsIterator::USER_ROLES, identifier_.c_str()); it.valid; it.next_()) {
     bool held = false;
-    for (auto& r : roles_) held = held || r->identifier() == it.name.str();
+    for (auto& r : roles_copy_()) held = held || r->identifier() == it.name.str();
     if (held) continue;
-    LockPointer<Role> r = callback_->getRole(it.name);
-    if (r) roles_.push_back(r);
+    LockPointer<Role> r = callback_->getRole(it.name);  // not under the roles' lock
+    if (!r) continue;
+    KV::Core::MutexLock l(rolesLock_());
+    roles_.push_back(r);
   }
 }
 
 Status UrsUser::updateUrsRoles_() {
   llvm::SmallVector<llvm::SmallString<40>, 8> stored;
   for (UrsIterator it(UrsIterator::USER_ROLES, identifier_.c_str()); it.valid; it.next_()) stored.push_back(it.name);
-  llvm::SmallVector<LockPointer<Role>, 8> held(roles_.begin(), roles_.end());
+  const RoleVector held = roles_copy_();
   for (auto& r : held) {
     bool present = false;
     for (auto& s : stored) present = present || s.str() == r->identifier();

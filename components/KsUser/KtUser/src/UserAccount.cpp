@@ -23,6 +23,15 @@ UserAccount::UserAccount(const LockPointer<IUser>& user, const int32_t* adminUnl
   rec_ = RemDataMgr::instance().createBuffer(nameOf(*user).c_str(), kKind, kDataLength);
   persistent_ = rec_ != nullptr;
   if (rec_ == nullptr) rec_ = fallback_;
+  if (persistent_ && RemDataMgr::instance().legacyKeys()) {
+    // Keys of the old round count: of no use now, and weak; they go.
+    bool any = false;
+    for (uint32_t i = 24; i < kDataLength; ++i) any = any || rec_[i] != 0;
+    if (any) {
+      std::memset(rec_ + 24, 0, kDataLength - 24);
+      write_();
+    }
+  }
   if (created() == 0) {
     uint32_t now = getActTime();
     setWord_(4, now);
@@ -49,6 +58,7 @@ void UserAccount::write_() {
 
 bool UserAccount::isLocked() {
   if (!recordLocked()) return false;
+  if (lockedDeliberately()) return true;
   int32_t unlockAfter = *adminUnlockTime_;
   if (!user_->isAdmin() || unlockAfter < 1) return true;
   uint32_t now = getActTime();
@@ -60,10 +70,11 @@ bool UserAccount::isLocked() {
   return true;
 }
 
-void UserAccount::lock() {
+void UserAccount::lock(bool deliberate) {
   lockTime_ = getActTime();
-  if (recordLocked()) return;
+  if (recordLocked() && (!deliberate || lockedDeliberately())) return;
   rec_[0] = 1;
+  if (deliberate) rec_[2] = 1;
   write_();
 }
 
@@ -71,6 +82,7 @@ void UserAccount::unlock() {
   if (!recordLocked()) return;
   rec_[0] = 0;
   rec_[1] = 0;
+  rec_[2] = 0;
   lockTime_ = 0;
   write_();
 }

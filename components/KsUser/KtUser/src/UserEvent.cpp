@@ -20,7 +20,9 @@ const char* const kDescriptions[] = {"",
                                      "Failed Login (Name)",
                                      "Failed Login (Password)",
                                      "Group Added",
-                                     "Group Deleted"};
+                                     "Group Deleted",
+                                     "User Database Exported",
+                                     "User Database Imported"};
 
 }  // namespace
 

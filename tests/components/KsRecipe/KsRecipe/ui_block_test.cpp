@@ -99,6 +99,8 @@ TEST_F(RecipeScreen, ListsPagesAndDeletesASignedRecipeAfterConfirmation) {
   events->subscribe(&audit);
   files(50);
   writeFile("a00.csv.ksrecipesgn", "s");
+  writeFile("a00.csv.tmp", "t");  // what a cut save leaves
+  writeFile("a00.csv.BAK", "b");
   UIBlock& b = screen();
   b->UISetup.Confirmation.RecipeDelete = 1;
   b->UISetup.AutoLoadHeader = 1;
@@ -114,7 +116,7 @@ TEST_F(RecipeScreen, ListsPagesAndDeletesASignedRecipeAfterConfirmation) {
   cycle();
   EXPECT_EQ(b->StatusID, 0);
   EXPECT_STREQ(b.list().Names[0], "a00.csv");
-  EXPECT_STREQ(b.list().Names[1], "a01.csv") << "no signature row";
+  EXPECT_STREQ(b.list().Names[1], "a01.csv") << "no signature, temporary or backup row";
   EXPECT_EQ(b.list().MaxSelection, 19u);
   EXPECT_FLOAT_EQ(b.list().RangeStart, 60.0f);
   EXPECT_FLOAT_EQ(b.list().RangeEnd, 100.0f);
@@ -295,6 +297,17 @@ TEST_F(RecipeScreen, CommandFailuresReachTheBlockAndTheScreen) {
   }
   EXPECT_EQ(readFile("a00.csv"), "x");
   EXPECT_EQ(readFile("a01.csv"), "x");
+}
+
+// A name that fills its whole field (no NUL) is read within the field: what follows it
+// (here the Create flag, a control character) is no part of the name.
+TEST_F(RecipeScreen, ANewNameFillingItsFieldIsReadWithinIt) {
+  files(1);
+  UIBlock& b = activeScreen();
+  std::memset(b.ui().New.FileName, 'a', sizeof b.ui().New.FileName);
+  b.ui().New.Create = 1;
+  settle(b);
+  EXPECT_NE(b->StatusID, ksRECIPE_ERR_INVALID_FILE_NAME) << "the name is the field's 256 letters";
 }
 
 TEST_F(RecipeScreen, CreateAsksToOverwriteAnExistingFileAndToCreateANewOne) {

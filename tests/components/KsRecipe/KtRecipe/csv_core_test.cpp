@@ -26,13 +26,25 @@ const std::string kSaved =
     "Recipe.par;Recipe.par.pos[0];DINT;3\r\n"
     "Recipe.par;Recipe.par.pos[1];DINT;-4";
 
-std::string hmacHex(const std::string& phrase, const std::string& bytes) {
+// The signature of `bytes` with the signature key of `phrase`: its phrase after a label
+// by default, the phrase's plain SHA-256 as files signed before the label were.
+std::string hmacHex(const std::string& phrase, const std::string& bytes, bool labelled = true) {
   uint8_t key[32], mac[32];
-  kest::Crypto::sha256(phrase.data(), phrase.size(), key);
+  const std::string material = labelled ? std::string("kest recipe signature key", 26) + phrase : phrase;
+  kest::Crypto::sha256(material.data(), material.size(), key);
   kest::Crypto::HmacSha256 h(key, 32);
   h.update(bytes.data(), bytes.size());
   h.finish(mac);
   return signatureText(mac);
+}
+
+// The signature document `xml` as files signed before the derivation was named are:
+// no attribute "Derivation", the value `value`.
+std::string asOldSignature(std::string xml, const std::string& value) {
+  const size_t named = xml.find(" Derivation=\"2\"");
+  if (named != std::string::npos) xml.erase(named, 15);
+  const size_t at = xml.find("Value=\"") + 7;
+  return xml.replace(at, xml.find('"', at) - at, value);
 }
 
 std::string signatureValue(const std::string& xml) {
@@ -134,6 +146,43 @@ TEST_F(CsvCore, AnEncryptedFileIsAMultipleOfSixteenBytesAndLoadsBack) {
   EXPECT_EQ(recipe_.par.pos[1], -4);  // the value before the zero padding
 }
 
+TEST_F(CsvCore, SigningWithAnEmptyPassPhraseIsRefusedAsEncryptionIs) {
+  core("Signature/Type : DINT = 1\n");
+  EXPECT_EQ(static_cast<uint32_t>(save("r1")), 0xC0928001u);
+  EXPECT_FALSE(hostExists("r1.csv"));
+  EXPECT_FALSE(hostExists("r1.csv.ksrecipesgn"));
+  // A file re-signed by anyone with the key of no phrase is refused as well.
+  dropCore();
+  core("Signature/Type : DINT = 1\nSignature/PassPhrase : STRING = s3cret\n");
+  ASSERT_EQ(save("r1"), 0);
+  const std::string empty = asOldSignature(host("r1.csv.ksrecipesgn"), hmacHex("", kSaved, false));
+  dropCore();
+  core("Signature/Type : DINT = 1\nSignature/PassPhrase : STRING = \n");
+  writeHost("r1.csv.ksrecipesgn", empty);
+  recipe_.par.speed = 0;
+  EXPECT_EQ(static_cast<uint32_t>(load("r1")), 0xC0928002u);
+  EXPECT_EQ(recipe_.par.speed, 0.0f);
+}
+
+TEST_F(CsvCore, ASignatureOfTheOldDerivationLoadsAndTheNextSaveWritesTheNewOne) {
+  core("Signature/Type : DINT = 1\nSignature/PassPhrase : STRING = s3cret\n");
+  ASSERT_EQ(save("r1"), 0);
+  ASSERT_EQ(host("r1.csv"), kSaved);
+  writeHost("r1.csv.ksrecipesgn", asOldSignature(host("r1.csv.ksrecipesgn"), hmacHex("s3cret", kSaved, false)));
+  recipe_.par.speed = 0;
+  EXPECT_EQ(load("r1"), 0) << "a document naming no derivation is checked with the old key";
+  EXPECT_EQ(recipe_.par.speed, 1.5f);
+  ASSERT_EQ(save("r1"), 0);
+  const std::string sig = host("r1.csv.ksrecipesgn");
+  EXPECT_NE(sig.find("Derivation=\"2\""), std::string::npos) << sig;
+  EXPECT_EQ(signatureValue(sig), hmacHex("s3cret", host("r1.csv")));
+  EXPECT_NE(hmacHex("s3cret", kSaved), hmacHex("s3cret", kSaved, false)) << "the signature key is not the encryption key";
+  std::string unknown = sig;
+  unknown.replace(unknown.find("Derivation=\"2\""), 14, "Derivation=\"9\"");
+  writeHost("r1.csv.ksrecipesgn", unknown);
+  EXPECT_EQ(static_cast<uint32_t>(load("r1")), 0xC0928002u) << "a derivation of none known matches nothing";
+}
+
 TEST_F(CsvCore, EncryptionWithAnEmptyPassPhraseIsRefused) {
   core("Encryption : BOOL = TRUE\n");
   EXPECT_EQ(static_cast<uint32_t>(save("r1")), 0xC0928001u);
@@ -161,7 +210,11 @@ TEST_F(CsvCore, RequestsAreRefusedWithTheirStatusBeforeAnyFileCall) {
   struct Case { const char* name; uint32_t status; bool logged; };
   const Case cases[] = {{"", 0xC0928004u, true},       {"../r1", 0xC0928004u, true},  {"a/b", 0xC0928004u, true},
                         {"a\\b", 0xC0928004u, true},   {"C:r1", 0xC0928004u, true},   {"r\x01", 0xC0928004u, true},
-                        {"..", 0xC0928004u, true}};
+                        {"..", 0xC0928004u, true},
+                        // the names of a save's own files
+                        {"r1.csv.bak", 0xC0928004u, true}, {"r1.csv.tmp", 0xC0928004u, true},
+                        {"r1.csv.ksrecipesgn", 0xC0928004u, true}, {"R1.CSV.KsRecipeSgn", 0xC0928004u, true},
+                        {"r1.csv.ksrecipesgn.tmp", 0xC0928004u, true}, {"x.BAK", 0xC0928004u, true}};
   for (const Case& c : cases) {
     zr_diag_clear();
     const uint32_t fileCalls = zr_fault_checks("file.create") + zr_fault_checks("file.open") + zr_fault_checks("file.info");
@@ -190,6 +243,20 @@ TEST_F(CsvCore, RequestsAreRefusedWithTheirStatusBeforeAnyFileCall) {
   dropCore();
   core("", "");
   EXPECT_EQ(static_cast<uint32_t>(core().writeAsync(&second, "r1")), 0xC0928003u);
+}
+
+TEST_F(CsvCore, NoRecipeNameTakesTheFilesOfAnotherRecipesSave) {
+  core("Signature/Type : DINT = 1\nSignature/PassPhrase : STRING = s3cret\n");
+  ASSERT_EQ(save("r1"), 0);
+  const std::string recipe = host("r1.csv"), signature = host("r1.csv.ksrecipesgn");
+  recipe_.par.speed = 9.5f;
+  for (const char* other : {"r1.csv.bak", "r1.csv.tmp", "r1.csv.ksrecipesgn", "r1.csv.ksrecipesgn.bak"})
+    EXPECT_EQ(static_cast<uint32_t>(save(other)), 0xC0928004u) << other;
+  EXPECT_EQ(host("r1.csv"), recipe);
+  EXPECT_EQ(host("r1.csv.ksrecipesgn"), signature) << "the signature is r1's own";
+  recipe_.par.speed = 0;
+  EXPECT_EQ(load("r1"), 0);
+  EXPECT_EQ(recipe_.par.speed, 1.5f) << "r1 loads its own values";
 }
 
 int32_t libraryReferences() {
@@ -545,6 +612,25 @@ TEST_F(CsvCore, AFileOverTheSizeLimitIsNotRead) {
   recipe_.par.speed = 0;
   EXPECT_EQ(static_cast<uint32_t>(load("edge.csv")), 0u);
   EXPECT_EQ(recipe_.par.speed, 1.5f);
+}
+
+TEST_F(CsvCore, TheFaultsOfALoadAreLoggedUpToTenAndThenCounted) {
+  core();
+  std::string text = kSaved;
+  for (int i = 0; i < 500; ++i) text += "\r\nRecipe.par;Recipe.par.pos[0];DINT;x";  // bad values
+  for (int i = 0; i < 500; ++i) text += "\r\nRecipe.par;bad row";                    // bad rows
+  writeHost("bad.csv", text);
+  zr_diag_clear();
+  EXPECT_EQ(static_cast<uint32_t>(load("bad.csv")), 0x80928007u) << "the withheld faults still count";
+  const std::vector<uint32_t> logged = loggedStatuses();
+  ASSERT_EQ(logged.size(), 11u) << "ten faults and one summary, whatever the number of bad rows";
+  EXPECT_EQ(logged.back(), 0x80928007u);
+  EXPECT_EQ(logged.front(), 0x8090089Bu) << "the first fault names its kind";
+  EXPECT_EQ(recipe_.par.speed, 1.5f) << "the good rows were loaded";
+  writeHost("few.csv", kSaved + "\r\nRecipe.par;bad row\r\nRecipe.par;bad row");
+  zr_diag_clear();
+  EXPECT_EQ(static_cast<uint32_t>(load("few.csv")), 0x80928007u);
+  EXPECT_EQ(loggedStatuses(), std::vector<uint32_t>(2, 0x809008A9u)) << "no summary when nothing was withheld";
 }
 
 TEST_F(CsvCore, LoadOutcomesOfTheFormat) {

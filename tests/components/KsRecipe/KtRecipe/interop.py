@@ -33,7 +33,9 @@ def main():
 
         signature = open(os.path.join(out, "enc.csv.ksrecipesgn"), encoding="utf-8").read()
         value = re.search(r'<KsRecipeSignature Type="HMAC-SHA256" Value="([0-9a-f]{64})"', signature).group(1)
-        mac = hmac.new(hashlib.sha256(b"sign").digest(), enc, hashlib.sha256).hexdigest()
+        assert 'Derivation="2"' in signature, signature
+        mac_key = hashlib.sha256(b"kest recipe signature key\0" + b"sign").digest()
+        mac = hmac.new(mac_key, enc, hashlib.sha256).hexdigest()
         assert value == mac, (value, mac)
 
         with open(os.path.join(out, "plain.csv"), newline="", encoding="utf-8") as f:

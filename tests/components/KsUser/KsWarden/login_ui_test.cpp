@@ -382,6 +382,26 @@ TEST_F(LoginScreenPasswordChange, AWarnedLoginLeadsThroughTheChangeDialog) {
   EXPECT_TRUE(ui_.LoggedIn);
 }
 
+// The new password's key takes far longer than a cycle: the cycles only start the
+// change and wait for it, the background context makes it.
+TEST_F(LoginScreenPasswordChange, TheChangeRunsInTheBackgroundWhileTheCyclesWait) {
+  start();
+  login(u"op", u"abc12");
+  acknowledge();
+  fill(u"abc12", u"xyz99", u"xyz99");
+  const uint32_t checks = zr_user_calls("ZrUserAuthenticatePassword");
+  ui_.ChangePassword.Dialog.Confirm = 1;
+  for (int i = 0; i < 10 && zr_user_calls("ZrUserAuthenticatePassword") == checks; ++i) cycle();
+  ASSERT_GT(zr_user_calls("ZrUserAuthenticatePassword"), checks) << "the old password was checked";
+  for (int i = 0; i < 5; ++i) call();
+  EXPECT_GT(zr_com_pending_jobs(), 0u);
+  EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_EXECUTE) << "cycles without the background wait";
+  EXPECT_FALSE(zr_user_password_is("op", "xyz99")) << "nothing changed within a cycle";
+  confirm();
+  EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_IDLE);
+  EXPECT_TRUE(zr_user_password_is("op", "xyz99"));
+}
+
 TEST_F(LoginScreenPasswordChange, CancelClosesTheDialogAndKeepsThePassword) {
   start();
   login(u"op", u"abc12");

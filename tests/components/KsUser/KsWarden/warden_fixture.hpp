@@ -7,6 +7,7 @@
 // the background pumped between the calls.
 #pragma once
 #include <gtest/gtest.h>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -81,6 +82,11 @@ class WardenModule : public ::testing::Test {
     ASSERT_NE(mkdtemp(templ), nullptr);
     dir_ = templ;
     ASSERT_EQ(zr_file_device_set("KsUserRemData", dir_.c_str()), 0u);
+    // An empty account file whose password keys take 1000 rounds, not the default
+    // 600,000 (the count is the file's).
+    const unsigned char header[16] = {0x74, 0x73, 0x65, 0x6B, 0x44, 0x4D, 0x45, 0x52, 0x00, 0x41, 0x54, 0x32,
+                                      0xE8, 0x03, 0, 0};
+    std::ofstream(dir_ + "/UsrMgmt.bin", std::ios::binary).write(reinterpret_cast<const char*>(header), 16);
     ASSERT_EQ(zr_user_seed_role("Admins"), 0);
     ASSERT_EQ(zr_user_seed_role("Operators"), 0);
     ASSERT_EQ(zr_user_seed_user("root", "Root1"), 0);

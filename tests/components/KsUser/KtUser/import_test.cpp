@@ -209,6 +209,53 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplaceCase{"a_skipped_entry_the_store_lacks", "", "", false, true, 0, false, false}),
     [](const ::testing::TestParamInfo<ReplaceCase>& i) { return std::string(i.param.name); });
 
+TEST_F(Import, ReplacingModeKeepsTheStateOfTheUsersItKeepsAndIsAudited) {
+  exported();
+  ASSERT_EQ(zr_user_seed_user("extra", "Extra1"), 0);
+  ASSERT_EQ(manager_->initUserRoles(false), 0);
+  account("op").lock(true);
+  account("op2").failedLogin();
+  account("extra").failedLogin();
+  pump();
+  recorder_->clear();
+  setModes(5, 5);
+  Result r = importFrom("users.usr");
+  ASSERT_EQ(r.state, 1) << std::hex << r.status;
+  EXPECT_FALSE(zr_user_exists("extra"));
+  EXPECT_TRUE(account("op").isLocked()) << "a deliberate lock survives the import";
+  EXPECT_EQ(account("op2").loginFails(), 1u);
+  auto imported = recorder_->where("act", "15");
+  ASSERT_EQ(imported.size(), 1u);
+  EXPECT_EQ(imported[0]["op"], "root");
+  EXPECT_EQ(imported[0]["usr"], "HD:users.usr users 5 roles 5");
+  // A user of the removed one's name starts afresh.
+  ASSERT_EQ(zr_user_seed_user("extra", "Extra1"), 0);
+  ASSERT_EQ(manager_->initUserRoles(false), 0);
+  EXPECT_EQ(account("extra").loginFails(), 0u);
+}
+
+TEST_F(Import, FileNamesThatLeaveTheDeviceAreRefusedBeforeAnyFileCall) {
+  begin();
+  for (const char* name : {"../users.usr", "a/b.usr", "a\\b.usr", "C:users.usr", "", "u\x01.usr"}) {
+    const uint32_t calls = zr_fault_checks("file.create") + zr_fault_checks("file.open") + zr_fault_checks("xml.load") +
+                           zr_fault_checks("xml.save");
+    Result e = exportTo(name), c = check(name), i = importFrom(name);
+    EXPECT_EQ(e.status, code(0xC092601Eu)) << name;
+    EXPECT_EQ(c.status, code(0xC092601Du)) << name;
+    EXPECT_EQ(i.status, code(0xC092601Du)) << name;
+    EXPECT_EQ(zr_fault_checks("file.create") + zr_fault_checks("file.open") + zr_fault_checks("xml.load") +
+                  zr_fault_checks("xml.save"),
+              calls)
+        << name;
+  }
+  recorder_->clear();
+  Result e = exportTo("users.usr");
+  EXPECT_EQ(e.state, 1);
+  auto exported = recorder_->where("act", "14");
+  ASSERT_EQ(exported.size(), 1u) << "an export leaves its audit event";
+  EXPECT_EQ(exported[0]["op"], "root");
+}
+
 TEST_F(Import, ReplacingModeReportsAFailedRemoval) {
   exported();
   ASSERT_EQ(zr_user_seed_user("extra", nullptr), 0);

@@ -123,6 +123,45 @@ TEST_F(ManagerTest, ThreeFailuresThenTheFourthLocksWithoutAskingTheStore) {
   EXPECT_EQ(locked[0]["usr"], "op");
 }
 
+TEST_F(ManagerTest, ABurstOfChecksAsksTheStoreAtMostLoginAttemptsTimes) {
+  start();
+  ASSERT_EQ(manager_->maxFailedLogins(), 3u);
+  const uint32_t calls = authCalls();
+  Login burst[8];
+  for (Login& l : burst) manager_->loginUser("op", "bad12", &l.handle, &l.result);
+  for (int i = 3; i < 8; ++i) EXPECT_EQ(burst[i].result.status, code(0xC0926008u)) << i << ": refused at once";
+  pump();
+  EXPECT_EQ(authCalls() - calls, 3u) << "three checks reached the store";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(burst[i].result.status, code(0xC0926000u)) << i;
+  EXPECT_EQ(account("op").loginFails(), 3u);
+  EXPECT_EQ(manager_->sessionCount(), 0u);
+  Login next;
+  login(next, "op", "abc12");
+  EXPECT_EQ(next.result.status, code(0xC0926008u));
+  EXPECT_TRUE(account("op").isLocked());
+  EXPECT_EQ(authCalls() - calls, 3u);
+
+}
+
+TEST_F(ManagerTest, ADeliberateLockOfAnAdministratorLastsUntilItIsLifted) {
+  start("AdminUnlockTime : DINT = 60\nEditSameLevel : BOOL = TRUE\n");
+  ASSERT_EQ(zr_user_seed_user("boss", "Boss1"), 0);
+  ASSERT_EQ(zr_user_seed_assign("boss", "Admins"), 0);
+  ASSERT_EQ(manager_->initUserRoles(false), 0);
+  const uint32_t root = loggedIn("root", "Root1");
+  ASSERT_EQ(manager_->lockUser(root, "boss"), 0);
+  advanceSeconds(100000);
+  EXPECT_TRUE(account("boss").isLocked()) << "no automatic unlock";
+  ASSERT_EQ(manager_->initUserRoles(false), 0);  // as after a restart
+  advanceSeconds(100000);
+  EXPECT_TRUE(account("boss").isLocked()) << "not after a reload either";
+  ASSERT_EQ(manager_->unlockUser(loggedIn("root", "Root1"), "boss"), 0);
+  EXPECT_FALSE(account("boss").isLocked());
+  account("boss").lock();  // a lock-out of failed logins still unlocks itself
+  advanceSeconds(60);
+  EXPECT_FALSE(account("boss").isLocked());
+}
+
 // Without a section "Mgr" the manager still locks out after three failures, and over
 // 255 failures the count stays at 255 (LoginAttempts 300 reads as 255).
 TEST_F(ManagerTest, LockOutHoldsWithoutMgrAndPastTwoHundredFiftyFive) {
@@ -221,6 +260,8 @@ class HeldFactory : public IUserFactory {
 
 TEST_F(ManagerTest, AbortedChecksRemoveTheirSessionAndLeaveTheAccount) {
   HeldFactory held;
+  // No failure limit: five checks of one user may be in flight.
+  ASSERT_EQ(zr_config_load_text("[WardenMgmt/Mgr]\nLoginAttempts : UDINT = 0\n"), 0);
   ASSERT_GE(RemDataMgr::instance().initialize("UsrMgmt.bin", "KsUserRemData"), 0);
   ASSERT_EQ(RemDataMgr::instance().clear(), 0);
   {

@@ -1,5 +1,6 @@
 // The remanent account file: a wrong header, reuse of a freed record in place, three
 // writes before the background runs, and a damaged file cut at its first bad record.
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include "kest/user/RemData.hpp"
@@ -17,11 +18,15 @@ class RemFile : public usertest::UserCore {
     std::ifstream in(file("UsrMgmt.bin"), std::ios::binary);
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
-  void write(const std::vector<unsigned char>& b) {
-    std::ofstream out(file("UsrMgmt.bin"), std::ios::binary | std::ios::trunc);
+  void write(const std::vector<unsigned char>& b, const char* name = "UsrMgmt.bin") {
+    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
+  // The current header, with the default 600,000 key rounds; the first version's.
   static std::vector<unsigned char> header() {
+    return {0x74, 0x73, 0x65, 0x6B, 0x44, 0x4D, 0x45, 0x52, 0x00, 0x41, 0x54, 0x32, 0xC0, 0x27, 0x09, 0x00};
+  }
+  static std::vector<unsigned char> headerV1() {
     return {0x74, 0x73, 0x65, 0x6B, 0x44, 0x4D, 0x45, 0x52, 0x00, 0x41, 0x54, 0x41};
   }
   static void record(std::vector<unsigned char>& b, uint16_t tag, uint16_t length, uint16_t dataLength,
@@ -54,7 +59,7 @@ TEST_F(RemFile, FreedRecordIsReusedInPlaceKeepingItsLength) {
   unsigned char* longName = rem.createBuffer("a-long-user-name", 2, 104);
   ASSERT_TRUE(rem.persistBuffer(longName));
   pump();
-  ASSERT_EQ(bytes().size(), 12u + 132u);
+  ASSERT_EQ(bytes().size(), 16u + 132u);
 
   RemDataMgr loaded;
   ASSERT_EQ(loaded.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
@@ -66,10 +71,10 @@ TEST_F(RemFile, FreedRecordIsReusedInPlaceKeepingItsLength) {
   EXPECT_TRUE(loaded.persistBuffer(reused));
   pump();
   auto b = bytes();
-  ASSERT_EQ(b.size(), 12u + 132u);
-  EXPECT_EQ(b[12], 0x2F);
-  EXPECT_EQ(b[14], 132) << "the reused record keeps its length";
-  EXPECT_EQ(std::memcmp(&b[12 + 8 + 104], "bob", 4), 0);
+  ASSERT_EQ(b.size(), 16u + 132u);
+  EXPECT_EQ(b[16], 0x2F);
+  EXPECT_EQ(b[18], 132) << "the reused record keeps its length";
+  EXPECT_EQ(std::memcmp(&b[16 + 8 + 104], "bob", 4), 0);
   EXPECT_FALSE(loaded.persistBuffer(reused + 1)) << "not the data of a record";
 }
 
@@ -105,7 +110,7 @@ TEST_F(RemFile, ThreeWritesBeforeThePumpUseOneExtraSaver) {
   EXPECT_TRUE(rem.persistBuffer(c));
   EXPECT_EQ(rem.extraSavers(), 1u);
   pump();
-  EXPECT_EQ(bytes().size(), 12u + 3u * 116u);
+  EXPECT_EQ(bytes().size(), 16u + 3u * 116u);
   RemDataMgr loaded;
   ASSERT_EQ(loaded.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
   EXPECT_EQ(loaded.elementCount(), 1u) << "all three records are in the loaded image";
@@ -138,7 +143,7 @@ TEST_F(RemFile, DamagedRecordsEndTheUsablePartAndAreLogged) {
     ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0) << c.what;
     auto logged = usertest::diagRecords(static_cast<int32_t>(0xC0901B5Eu));
     ASSERT_EQ(logged.size(), 1u) << c.what;
-    EXPECT_EQ(bytes().size(), 12u + 120u) << c.what << ": the file keeps the good record only";
+    EXPECT_EQ(bytes().size(), 16u + 120u) << c.what << ": the file keeps the good record only";
     unsigned char* good = rem.createBuffer("good", 2, 104);
     unsigned char* fresh = rem.createBuffer("fresh", 2, 104);
     EXPECT_EQ(rem.elementCount(), 2u) << c.what << ": the good record was found, the new one appended";
@@ -150,6 +155,103 @@ TEST_F(RemFile, DamagedRecordsEndTheUsablePartAndAreLogged) {
     reloaded.createBuffer("fresh", 2, 104);
     EXPECT_EQ(reloaded.elementCount(), 1u) << c.what << ": the appended record is found after a restart";
   }
+}
+
+// A file with one good locked record ("good") and a damaged record behind it.
+std::vector<unsigned char> damagedFile(std::vector<unsigned char> b) {
+  const size_t h = b.size();
+  b.resize(h + 120, 0);
+  b[h] = 0x2F, b[h + 1] = 0x41, b[h + 2] = 120, b[h + 4] = 104, b[h + 6] = 2;
+  b[h + 8] = 1;  // locked
+  std::memcpy(&b[h + 8 + 104], "good", 5);
+  b.resize(b.size() + 16, 0xAA);
+  return b;
+}
+
+TEST_F(RemFile, AFailingRewriteKeepsTheOldFileAndItsLockedUser) {
+  const auto damaged = damagedFile(header());
+  struct Case {
+    const char* point;
+    int32_t count;
+  } cases[] = {{"file.create", 1}, {"file.write", 1}, {"file.close", 1}, {"file.rename", 1}};
+  for (const Case& c : cases) {
+    zr_fault_clear_all();
+    write(damaged);
+    {
+      zr_fault_arm(c.point, c.count);
+      RemDataMgr rem;
+      rem.initialize("UsrMgmt.bin", "KsUserRemData");
+      zr_fault_clear_all();
+    }
+    ASSERT_GE(bytes().size(), 16u + 120u) << c.point << ": the file was not cut";
+    RemDataMgr restarted;
+    ASSERT_EQ(restarted.initialize("UsrMgmt.bin", "KsUserRemData"), 0) << c.point;
+    EXPECT_EQ(restarted.createBuffer("good", 2, 104)[0], 1) << c.point << ": the user is still locked";
+    EXPECT_EQ(bytes().size(), 16u + 120u) << c.point << ": the rewrite succeeded now";
+  }
+}
+
+TEST_F(RemFile, AFlippedHeaderByteKeepsEveryRecord) {
+  auto b = damagedFile(header());
+  b.resize(16 + 120);
+  b[5] ^= 0x01;
+  write(b);
+  RemDataMgr rem;
+  ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+  EXPECT_EQ(rem.createBuffer("good", 2, 104)[0], 1) << "the record behind the damaged header is kept";
+  EXPECT_EQ(usertest::diagRecords(static_cast<int32_t>(0xC0901B5Eu)).size(), 1u) << "the repair is logged";
+  auto repaired = bytes();
+  ASSERT_EQ(repaired.size(), 16u + 120u);
+  EXPECT_EQ(std::vector<unsigned char>(repaired.begin(), repaired.begin() + 16), header());
+}
+
+TEST_F(RemFile, ACurrentFileThatFailsItsCheckIsReadFromTheBackup) {
+  auto good = damagedFile(header());
+  good.resize(16 + 120);
+  write(good, "UsrMgmt.bin.bak");
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> current;
+  } cases[] = {{"empty", {}}, {"junk", {'j', 'u', 'n', 'k', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}}};
+  for (const Case& c : cases) {
+    write(c.current);
+    RemDataMgr rem;
+    ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0) << c.what;
+    EXPECT_EQ(rem.createBuffer("good", 2, 104)[0], 1) << c.what << ": the backup's record is back";
+    EXPECT_EQ(bytes(), good) << c.what;
+  }
+  std::remove(file("UsrMgmt.bin").c_str());
+  RemDataMgr rem;
+  ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+  EXPECT_EQ(rem.createBuffer("good", 2, 104)[0], 1) << "missing: a cut between the renames";
+}
+
+TEST_F(RemFile, AFirstVersionFileIsReadAndRewrittenWithTheRoundCountInItsHeader) {
+  auto old = damagedFile(headerV1());
+  old.resize(12 + 120);
+  old[12 + 8 + 24] = 0x5A;  // a password key of the old round count
+  write(old);
+  RemDataMgr rem;
+  ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+  EXPECT_TRUE(rem.legacyKeys());
+  EXPECT_EQ(rem.keyRounds(), 600000u);
+  unsigned char* good = rem.createBuffer("good", 2, 104);
+  EXPECT_EQ(good[0], 1) << "the record is kept";
+  auto b = bytes();
+  ASSERT_EQ(b.size(), 16u + 120u);
+  EXPECT_EQ(std::vector<unsigned char>(b.begin(), b.begin() + 16), header());
+  good[1] = 7;
+  ASSERT_TRUE(rem.persistBuffer(good));
+  pump();
+  EXPECT_EQ(bytes()[16 + 8 + 1], 7) << "records are written at their place behind the longer header";
+
+  auto custom = header();
+  custom[12] = 0xE8, custom[13] = 0x03, custom[14] = 0;  // 1000 rounds
+  write(custom);
+  RemDataMgr mine;
+  ASSERT_EQ(mine.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+  EXPECT_EQ(mine.keyRounds(), 1000u);
+  EXPECT_FALSE(mine.legacyKeys());
 }
 
 TEST_F(RemFile, FailedSaverWriteIsLoggedAndARefusedPostFreesTheSaver) {
@@ -167,7 +269,7 @@ TEST_F(RemFile, FailedSaverWriteIsLoggedAndARefusedPostFreesTheSaver) {
   EXPECT_EQ(rem.extraSavers(), 0u) << "a refused post gives its ready saver back";
   EXPECT_TRUE(rem.persistBuffer(a));
   pump();
-  EXPECT_EQ(bytes().size(), 12u + 116u) << "the next write places the record";
+  EXPECT_EQ(bytes().size(), 16u + 116u) << "the next write places the record";
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(Scenario, LoadsCreatesChecksAndPersists) {
   mbedtls_md_init(&md);
   ASSERT_EQ(mbedtls_md_setup(&md, mbedtls_md_info_from_type(MBEDTLS_MD_SHA256), 1), 0);
   ASSERT_EQ(mbedtls_pkcs5_pbkdf2_hmac(&md, reinterpret_cast<const unsigned char*>("Pw123"), 5, salt, sizeof salt,
-                                      StdPassword::kIterations, sizeof raw, raw),
+                                      RemDataMgr::instance().keyRounds(), sizeof raw, raw),
             0);
   mbedtls_md_free(&md);
   EXPECT_EQ(std::memcmp(&key, raw, 16), 0);
@@ -95,13 +95,17 @@ TEST_F(Scenario, LoadsCreatesChecksAndPersists) {
   pump();
   std::ifstream in(file("UsrMgmt.bin"), std::ios::binary);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(bytes.size(), 128u);
-  const unsigned char header[12] = {0x74, 0x73, 0x65, 0x6B, 0x44, 0x4D, 0x45, 0x52, 0x00, 0x41, 0x54, 0x41};
-  EXPECT_EQ(std::memcmp(bytes.data(), header, 12), 0);
+  ASSERT_EQ(bytes.size(), 132u);
+  // The header names the key rounds of the file.
+  const uint32_t rounds = rem.keyRounds();
+  const unsigned char header[16] = {0x74, 0x73, 0x65, 0x6B, 0x44, 0x4D, 0x45, 0x52, 0x00, 0x41, 0x54, 0x32,
+                                    static_cast<unsigned char>(rounds), static_cast<unsigned char>(rounds >> 8),
+                                    static_cast<unsigned char>(rounds >> 16), static_cast<unsigned char>(rounds >> 24)};
+  EXPECT_EQ(std::memcmp(bytes.data(), header, 16), 0);
   const unsigned char head[8] = {0x2F, 0x41, 116, 0, 104, 0, 2, 0};
-  EXPECT_EQ(std::memcmp(bytes.data() + 12, head, 8), 0);
-  for (int i = 0; i < 104; ++i) ASSERT_EQ(bytes[20 + i], i);
-  EXPECT_EQ(std::memcmp(bytes.data() + 124, "bob", 4), 0);
+  EXPECT_EQ(std::memcmp(bytes.data() + 16, head, 8), 0);
+  for (int i = 0; i < 104; ++i) ASSERT_EQ(bytes[24 + i], i);
+  EXPECT_EQ(std::memcmp(bytes.data() + 128, "bob", 4), 0);
 }
 
 }  // namespace

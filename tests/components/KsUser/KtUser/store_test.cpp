@@ -162,9 +162,9 @@ TEST(PasswordKeys, Pbkdf2MatchesTheReferenceVector) {
   const unsigned char expected[4] = {0x55, 0xac, 0x04, 0x6e};
   EXPECT_EQ(std::memcmp(out, expected, 4), 0);
   PasswordKey a{}, b{}, c{};
-  StdPassword::generateKey("Pw123", "bob", a);
-  StdPassword::generateKey("Pw123", "alice", b);
-  StdPassword::generateKey("Pw124", "bob", c);
+  StdPassword::generateKey("Pw123", "bob", 1000, a);
+  StdPassword::generateKey("Pw123", "alice", 1000, b);
+  StdPassword::generateKey("Pw124", "bob", 1000, c);
   EXPECT_NE(std::memcmp(&a, &b, 16), 0) << "salted with the user name";
   EXPECT_NE(std::memcmp(&a, &c, 16), 0);
 }
@@ -184,7 +184,8 @@ TEST(UserEvents, TextsStayInsideTheBuffer) {
   EXPECT_STREQ(e.user(), "") << "null texts are empty ones";
   EXPECT_STREQ(e.op(), "");
   EXPECT_STREQ(UserEvent::description(4), "New User Added");
-  EXPECT_STREQ(UserEvent::description(14), "");
+  EXPECT_STREQ(UserEvent::description(15), "User Database Imported");
+  EXPECT_STREQ(UserEvent::description(16), "");
   EXPECT_TRUE(e.isOfType(0x4090F002u));
   EXPECT_FALSE(e.isOfType(0x4090F003u));
 }

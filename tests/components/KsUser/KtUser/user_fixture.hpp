@@ -4,12 +4,15 @@
 // the diagnostic records of one status.
 #pragma once
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 #include "diag_records.hpp"
 #include "kest/platform/IFunction.hpp"
+#include "kest/user/RemData.hpp"
 #include "kest/user/UrsStore.hpp"
 #include "kest/user/UrsUser.hpp"
 #include "kest/user/UserConfig.hpp"
@@ -63,6 +66,20 @@ inline std::string configText() {
   return s;
 }
 
+// Password keys of the tests take kTestKeyRounds rounds, not the default 600,000: the
+// library's account store is given a file naming that count, which it keeps for the
+// files it makes afterwards (the file itself is removed again).
+constexpr uint32_t kTestKeyRounds = 1000;
+inline void useTestKeyRounds(const std::string& dir) {
+  if (kest::User::RemDataMgr::instance().keyRounds() == kTestKeyRounds) return;
+  const unsigned char header[16] = {0x74, 0x73, 0x65, 0x6B, 0x44, 0x4D, 0x45, 0x52, 0x00, 0x41, 0x54, 0x32,
+                                    kTestKeyRounds & 0xFF, kTestKeyRounds >> 8, 0, 0};
+  const std::string file = dir + "/UsrMgmt.bin";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
+  kest::User::RemDataMgr::instance().initialize("UsrMgmt.bin", "KsUserRemData");
+  std::remove(file.c_str());
+}
+
 class UserCore : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,6 +88,7 @@ class UserCore : public ::testing::Test {
     ASSERT_NE(mkdtemp(templ), nullptr);
     dir_ = templ;
     ASSERT_EQ(zr_file_device_set("KsUserRemData", dir_.c_str()), 0u);
+    useTestKeyRounds(dir_);
     ASSERT_EQ(zr_config_load_text("[WardenMgmt/Mgr]\n[WardenMgmt/Users]\n[WardenMgmt/Groups]\n"), 0);
     ASSERT_EQ(kest::User::UserConfigBase::initialize("WardenMgmt"), 0);
     factory_.reset(new kest::User::UrsUserFactory());

@@ -116,12 +116,16 @@ Status CsvReadProcess::executeAsync() {
 
   ValidationLogger logger(listener_, fileName_.c_str());
   CsvTable table;
-  if (!fileStatus.failed()) parseRecipe(bytes, config, &logger, table);
   StagedValueStore staged;
   StorageContext context(fileName_.c_str(), category_.c_str(), false);
   context.store = &staged;
   CsvReadQuery query(context, listener_, table, fileStatus);
-  queryAllParameters(query, scope_ == ReadScope::WholeRecipe ? QueryScope::AllParameters : QueryScope::HeaderOnly, info_.inbound());
+  {
+    ReportBound bound(listener_, path.c_str());
+    if (!fileStatus.failed()) parseRecipe(bytes, config, &logger, table);
+    queryAllParameters(query, scope_ == ReadScope::WholeRecipe ? QueryScope::AllParameters : QueryScope::HeaderOnly,
+                       info_.inbound());
+  }
   core_.notifyEndLoad(path.str(), device_);
   if (query.status.failed()) return fail_(query.status, path.str());
 

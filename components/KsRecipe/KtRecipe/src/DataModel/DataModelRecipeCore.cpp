@@ -135,7 +135,11 @@ Status DataModelReadProcess::executeAsync() {
   context.store = &staged;
   RecipeValidator validator(listener_);
   ReaderQuery query(context, listener_, document->cursor(&validator));
-  queryAllParameters(query, scope_ == ReadScope::WholeRecipe ? QueryScope::AllParameters : QueryScope::HeaderOnly, info_.inbound());
+  {
+    ReportBound bound(listener_, path.c_str());
+    queryAllParameters(query, scope_ == ReadScope::WholeRecipe ? QueryScope::AllParameters : QueryScope::HeaderOnly,
+                       info_.inbound());
+  }
   core_.notifyEndLoad(path.str(), device_);
   const Status check = document->finalCheck();
   if (check.failed()) listener_.event(check, ERR_FINAL_CHECK).send();

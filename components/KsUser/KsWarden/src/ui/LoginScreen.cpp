@@ -5,6 +5,7 @@
 #include "kest/TextCopy.hpp"
 #include "kest/user/UrsUser.hpp"
 #include "kest/user/UserLog.hpp"
+#include "ui/BackgroundCall.hpp"
 
 namespace kest {
 namespace User {
@@ -80,9 +81,13 @@ CommandChangePassword::CommandChangePassword(const LoginRef& login, KsWardenLogi
                                              UINT* defaultLayerStatus, ICommand* update)
     : CommandMgrDlgBase(login, dialog, defaultLayerStatus),
       update_(update),
-      result_(SharedResult::create()) {}
+      result_(SharedResult::create()),
+      changing_(SharedResult::create()) {}
 
-CommandChangePassword::~CommandChangePassword() { result_->release(); }
+CommandChangePassword::~CommandChangePassword() {
+  result_->release();
+  changing_->release();
+}
 
 BOOL CommandChangePassword::dialogConfirm() {
   KsWardenLoginUIPwdDlgType* d = dialog_;
@@ -100,6 +105,8 @@ BOOL CommandChangePassword::dialogConfirm() {
 
 int32_t CommandChangePassword::execute() {
   KsWardenLoginUIPwdDlgType* d = dialog_;
+  if (changing_->running()) return kCommandBusy;
+  if (changing_->done()) return finish_(changing_->collect(kCommandBusy));
   if (!result_->running() && !result_->done()) {
     Tavik::Pointer<IUserLoginService> login = login_.lock();
     if (!login || !manager_) return kest::Code::COM_NOT_AVAILABLE;
@@ -120,8 +127,17 @@ int32_t CommandChangePassword::execute() {
     return finish_(Code::ERR_PASSWORD_IDENTICAL);
   Tavik::Pointer<IUserLoginService> login = login_.lock();
   if (!login) return finish_(kest::Code::COM_NOT_AVAILABLE);
+  // The new password's key takes far longer than a cycle: the change runs as a job.
   InputText proposed(d->NewPassword, unitsOf(d->NewPassword), true);
-  return finish_(login->changePassword(proposed.c_str()));
+  BackgroundCall::post(
+      [login](llvm::StringRef secret) {
+        llvm::SmallString<132> text(secret);
+        const int32_t st = login->changePassword(text.c_str());
+        secureWipe(const_cast<char*>(text.data()), text.capacity());
+        return st;
+      },
+      proposed.str(), changing_->handOut());
+  return changing_->running() ? kCommandBusy : finish_(changing_->collect(kCommandBusy));
 }
 
 int32_t CommandChangePassword::finish_(int32_t status) {

@@ -71,7 +71,7 @@ class CommandLogout final : public WithoutDialog<CommandLoginBase> {
 
 // The own password, changed through UIConnect.ChangePassword.Dialog: the old password
 // is checked by the user manager without a session, then new and confirmation are
-// compared and the login service changes the password.
+// compared and the login service changes the password in a background job.
 class CommandChangePassword final : public CommandMgrDlgBase<KsWardenLoginUIPwdDlgType> {
  public:
   CommandChangePassword(const LoginRef& login, KsWardenLoginUIPwdDlgType* dialog, UINT* defaultLayerStatus,
@@ -88,7 +88,8 @@ class CommandChangePassword final : public CommandMgrDlgBase<KsWardenLoginUIPwdD
   int32_t finish_(int32_t status);
 
   ICommand* update_;
-  SharedResult* result_;
+  SharedResult* result_;    // the check of the old password
+  SharedResult* changing_;  // the change, a background job
 };
 
 class UILogin {

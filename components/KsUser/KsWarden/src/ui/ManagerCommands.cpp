@@ -1,6 +1,10 @@
 // The user and role commands of the user-manager screen.
 #include "ui/ManagerCommands.hpp"
+#include <memory>
+#include <string>
+#include <vector>
 #include "kest/user/UserLog.hpp"
+#include "ui/BackgroundCall.hpp"
 #include "ui/ScreenText.hpp"
 
 namespace kest {
@@ -189,7 +193,11 @@ BOOL CommandEditUser::dialogConfirm() {
   return closeOn(dialog_->Confirm);
 }
 
+CommandEditUser::~CommandEditUser() { changing_->release(); }
+
 int32_t CommandEditUser::execute() {
+  if (changing_->running()) return kCommandBusy;
+  if (changing_->done()) return changing_->collect(kCommandBusy);
   KsWardenMgrUICreateDlgType& d = *dialog_;
   const int32_t s = roleNames_();
   if (s < 0) return s;
@@ -198,9 +206,37 @@ int32_t CommandEditUser::execute() {
   wipePassword_();
   appendUtf8(d.NewPassword, password_);
   userTexts_();
-  const int32_t changed =
-      manager_->changeUserData(sessionOf(login_), userName.str(), llvm::StringRef(password_.data(), password_.size()),
-                               fullName.str(), preferences.str(), roleNames, data);
+  int32_t changed = 0;
+  if (password_.empty()) {
+    changed = manager_->changeUserData(sessionOf(login_), userName.str(), llvm::StringRef(), fullName.str(),
+                                       preferences.str(), roleNames, data);
+  } else {
+    // A new password's key takes far longer than a cycle: the change runs as a job, on
+    // copies of the texts.
+    struct Texts {
+      std::string name, fullName, preferences;
+      std::vector<std::string> roles;
+      std::vector<std::pair<std::string, std::string>> data;
+    };
+    auto texts = std::make_shared<Texts>();
+    texts->name = userName.str().str();
+    texts->fullName = fullName.str().str();
+    texts->preferences = preferences.str().str();
+    for (llvm::StringRef r : roleNames) texts->roles.push_back(r.str());
+    for (const auto& p : data) texts->data.emplace_back(p.first.str(), p.second.str());
+    Tavik::Pointer<IUserManagerService> manager = manager_;
+    const uint32_t session = sessionOf(login_);
+    BackgroundCall::post(
+        [manager, session, texts](llvm::StringRef secret) {
+          llvm::SmallVector<llvm::StringRef, 10> roles(texts->roles.begin(), texts->roles.end());
+          llvm::SmallVector<IUserManagerService::DataPair, 10> pairs;
+          for (const auto& p : texts->data) pairs.emplace_back(p.first, p.second);
+          return manager->changeUserData(session, texts->name, secret, texts->fullName, texts->preferences, roles,
+                                         pairs);
+        },
+        llvm::StringRef(password_.data(), password_.size()), changing_->handOut());
+    changed = changing_->running() ? kCommandBusy : changing_->collect(kCommandBusy);
+  }
   wipePassword_();
   // Handed over: the password leaves the dialog as well (the dialog empties it anyway
   // when it opens for the next user).

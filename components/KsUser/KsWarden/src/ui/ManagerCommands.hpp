@@ -76,8 +76,15 @@ class CommandEditUser final : public Reopening<UserDialogCommand> {
  public:
   CommandEditUser(const LoginRef& login, KsWardenMgrUICreateDlgType* dialog, UINT* defaultLayerStatus,
                   const KsWardenMgrUIUserInfoType* info, CommandUserDetail* detail, const RoleInfo* roles)
-      : Reopening(login, dialog, defaultLayerStatus, roles), info_(info), detail_(detail) {}
+      : Reopening(login, dialog, defaultLayerStatus, roles),
+        info_(info),
+        detail_(detail),
+        changing_(SharedResult::create()) {}
+  ~CommandEditUser() override;
+  CommandEditUser(const CommandEditUser&) = delete;
+  CommandEditUser& operator=(const CommandEditUser&) = delete;
   BOOL dialogConfirm() override;
+  // With a new password the change runs as a background job (busy until it ends).
   int32_t execute() override;
   ICommand* cmdOk() override { return detail_; }
 
@@ -87,6 +94,7 @@ class CommandEditUser final : public Reopening<UserDialogCommand> {
  private:
   const KsWardenMgrUIUserInfoType* info_;
   CommandUserDetail* detail_;
+  SharedResult* changing_;
 };
 
 // Delete, lock and role delete: a question in the message box, then one call.

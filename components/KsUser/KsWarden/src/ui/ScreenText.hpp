@@ -44,10 +44,12 @@ void putWide(WCHAR_T (&field)[N], llvm::StringRef text) {
   Warden::writeWide(text, field, N);
 }
 
-// Overwrites a text copy that held a secret before it is emptied.
+// Overwrites a text copy that held a secret before it is emptied: every byte of its
+// buffer (appendUtf8 reserves the room for the whole text before it writes, so the
+// buffer is the only one that held it).
 template <class Vec>
 void wipe(Vec& text) {
-  if (!text.empty()) secureWipe(text.data(), text.size());
+  secureWipe(text.data(), text.capacity());
   text.clear();
 }
 

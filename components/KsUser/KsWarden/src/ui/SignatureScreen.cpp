@@ -3,27 +3,11 @@
 #include <cstring>
 #include "WideText.hpp"
 #include "kest/user/UserLog.hpp"
+#include "ui/ScreenText.hpp"
 
 namespace kest {
 namespace User {
 namespace UserIf {
-
-namespace {
-
-template <size_t N>
-void clearText(WCHAR_T (&text)[N]) {
-  std::memset(text, 0, sizeof text);
-}
-
-// Overwrites the bytes of a text copy before it is emptied.
-template <class Vec>
-void wipe(Vec& text) {
-  volatile char* p = text.data();
-  for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
-  text.clear();
-}
-
-}  // namespace
 
 CommandSignature::CommandSignature(KsWardenSignatureUIConnectType* connection, KV::IAbstractService* service)
     : result_(SharedResult::create()), dialog_(&connection->Dialog), defaultLayer_(&connection->DefaultLayerStatus) {

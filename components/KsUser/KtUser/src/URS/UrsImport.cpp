@@ -6,8 +6,10 @@
 #include "kest/Log.hpp"
 #include "kest/String.hpp"
 #include "kest/user/Manager.hpp"
+#include "kest/user/RemData.hpp"
 #include "kest/user/URS/XmlHash.hpp"
 #include "kest/user/UrsStore.hpp"
+#include "kest/user/UserAccount.hpp"
 #include "kest/user/UserLog.hpp"
 #include "zr/symbols.h"
 
@@ -357,6 +359,9 @@ Status UrsImport::removeMissing_(IDataNodeReader& group, bool users) {
       result = users ? Code::ERR_REMOVE_USERS : Code::ERR_REMOVE_ROLES;
       continue;  // its configuration entry stays with it
     }
+    // The account state of a removed user goes with it; a later user of that name
+    // starts afresh.
+    if (users) RemDataMgr::instance().deleteRecord(name.c_str(), UserAccount::kKind);
     IdIndex& entries = users ? userEntries_ : roleEntries_;
     if (entries.find(name) == nullptr) continue;  // no configuration entry
     UserConfigAccess access;

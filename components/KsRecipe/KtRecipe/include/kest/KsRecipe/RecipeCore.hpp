@@ -23,7 +23,9 @@
 namespace kest {
 namespace KsRecipe {
 
-// TRUE for a name that stays inside its device's folder.
+// TRUE for a name that stays inside its device's folder and is not one of a save's own
+// files: a name ending in ".tmp", ".bak" (the temporaries and backups of a save) or
+// ".ksrecipesgn" (a signature), in any case, is no recipe's name.
 bool isSafeRecipeFileName(const char* name);
 
 class RecipeCore : public ServiceBase<IRecipeCore>, public IServiceCallback {

@@ -67,8 +67,11 @@ std::string plainText(const std::string& bytes, const RecipeConfiguration& confi
 // Logs `status` with the origin and the texts file name and device.
 void logWithFile(StatusListener& listener, Status origin, Status status, const std::string& file,
                  const std::string& device);
-// TRUE when encryption is on with an empty pass phrase (refused by every job).
-inline bool publicKey(const RecipeConfiguration& c) { return c.encryption && c.passPhrase.empty(); }
+// TRUE when encryption or signature is on with an empty pass phrase (refused by every
+// job).
+inline bool publicKey(const RecipeConfiguration& c) {
+  return (c.encryption && c.passPhrase.empty()) || (c.signature && c.signaturePassPhrase.empty());
+}
 
 }  // namespace KsRecipe
 }  // namespace kest

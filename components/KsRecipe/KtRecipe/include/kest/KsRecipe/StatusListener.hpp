@@ -39,6 +39,29 @@ class LoggingStatusListener : public StatusListener {
   const char* source;                   // not owned
   Tavik::Pointer<IRegistry> registry;   // empty unless the owner sets it
   Status keptStatus = 0;
+
+ private:
+  friend class ReportBound;
+  bool bounded_ = false;
+  uint32_t reportLimit_ = 0;
+  uint32_t reported_ = 0;
+  uint32_t withheld_ = 0;
+};
+
+// Bounds the events of a listener while it lives: at most `limit` are logged; the
+// others still decide the outcome. Its end logs WRN_LOAD_WITH_WARN with the number of
+// faults withheld and the file's name, when there were any.
+class ReportBound {
+ public:
+  static constexpr uint32_t kFaultsReported = 10;
+  ReportBound(LoggingStatusListener& listener, const char* fileName, uint32_t limit = kFaultsReported);
+  ~ReportBound();
+  ReportBound(const ReportBound&) = delete;
+  ReportBound& operator=(const ReportBound&) = delete;
+
+ private:
+  LoggingStatusListener& listener_;
+  const char* fileName_;
 };
 
 class VoidStatusListener : public StatusListener {

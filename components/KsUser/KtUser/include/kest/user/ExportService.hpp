@@ -13,13 +13,20 @@
 #include "kest/platform/IConfig.hpp"
 #include "kest/user/URS/UrsExport.hpp"
 #include "kest/user/URS/UrsImport.hpp"
+#include "kest/user/UserEvent.hpp"
 #include "kest/user/UserExportService.hpp"
+#include "llvm/ADT/SmallString.h"
 #include "llvm/ADT/SmallVector.h"
 
 namespace kest {
 namespace User {
 
 class Manager;
+
+// TRUE for a file name inside its device: not empty, no "..", '/', '\', ':' nor a
+// control character. Exports, their check pass and imports refuse others before any
+// file call (0xC092601E for an export, 0xC092601D for the others).
+bool isDeviceFileName(llvm::StringRef name);
 
 class ExportService : public ServiceBase<IUserExportService> {
  public:
@@ -47,7 +54,12 @@ class ExportService : public ServiceBase<IUserExportService> {
 
  private:
   // The operator check: 0, or the refusal, which `result` was told.
-  Status checkOperator_(uint32_t handle, IAsyncResult* result);
+  // The session's administrator (its name to `name`), else the refusal, also to `result`.
+  Status checkOperator_(uint32_t handle, IAsyncResult* result, llvm::SmallString<130>* name = nullptr);
+  // The audit event of an export or import: the administrator as operator, the device,
+  // file and modes as its user text.
+  void audit_(UserEvent::ActionEnum action, llvm::StringRef admin, llvm::StringRef device, llvm::StringRef file,
+              uint32_t userMode, uint32_t roleMode);
   Status post_(IFunction& job, IAsyncResult* result);
 
   Manager& manager_;

@@ -3,9 +3,9 @@
 // secret followed by the user's name, truncated to 16 bytes: it cannot be turned back
 // into the password, and a key read from one controller does not match on another.
 //
-// kIterations is fixed for good: a different count makes every stored key miss. It is
-// chosen so that one derivation takes about 2 ms on the simulation target (see
-// bench/warden), since a derivation runs within the caller's cycle.
+// The round count is the account file's (RemDataMgr::keyRounds): 600,000 by default,
+// as a word list must pay that for every guess. A derivation therefore takes far longer
+// than a cycle and runs in background jobs only (see bench/warden).
 #pragma once
 #include <cstdint>
 #include "llvm/ADT/StringRef.h"
@@ -19,12 +19,12 @@ struct PasswordKey {
 
 class StdPassword {
  public:
-  static constexpr uint32_t kIterations = 1400;
+  static constexpr uint32_t kDefaultIterations = 600000;
   static constexpr uint32_t kSaltSecretBytes = 32;
 
-  // The key of `password` for user `userName`; 0, or the crypto library's negative
-  // status (the key is then all zero).
-  static int32_t generateKey(llvm::StringRef password, llvm::StringRef userName, PasswordKey& key);
+  // The key of `password` for user `userName` with `rounds` rounds; 0, or the crypto
+  // library's negative status (the key is then all zero).
+  static int32_t generateKey(llvm::StringRef password, llvm::StringRef userName, uint32_t rounds, PasswordKey& key);
 };
 
 }  // namespace User

@@ -1,5 +1,10 @@
 // The remanent account file ("UsrMgmt.bin" on the device "KsUserRemData"): a 12-byte
-// header, then records back to back, little-endian:
+// header, then records back to back, little-endian. The header of the current version
+// ends in '2' instead of 'A' and is followed by the PBKDF2 round count of the password
+// keys that the records hold (16 bytes in all); a file of the first version (12 bytes,
+// keys of 1400 rounds) is still read and rewritten in the current version at once, its
+// keys reported as of no use (legacyKeys) so that the accounts drop them.
+// Records:
 //   tag (0x412F in use, 0x4130 free), record length (header included, a multiple of 4),
 //   data length, kind, the data, the name with its NUL, padding to the record length.
 // RemDataMgr loads the file into memory at start, hands out named records of fixed size
@@ -7,11 +12,16 @@
 // background context (FileSaver jobs, two ready ones and more on demand). A record made
 // when no free one fits is an element of its own until its first write appends it to
 // the file. A loaded file is checked record by record; the first bad record ends the
-// usable part, which is kept, and the file is rewritten with it.
+// usable part, which is kept, and the file is rewritten with it: into a new file that
+// then replaces the current one, the current one kept as "<file>.bak". A current file
+// that is missing, empty or has a wrong header is read from that backup, unless its
+// records are all sound (only the header is damaged: they are kept).
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 #include "kest/platform/IFunction.hpp"
 #include "kest/Status.hpp"
 #include "kv/Mutex.hpp"
@@ -21,8 +31,14 @@ namespace User {
 
 constexpr uint16_t kRecordInUse = 0x412F;
 constexpr uint16_t kRecordFree = 0x4130;
-constexpr uint32_t kRemHeaderSize = 12;
+constexpr uint32_t kRemHeaderSize = 12;      // the first version's header
+constexpr uint32_t kRemHeaderSizeV2 = 16;    // the 12 bytes (last one '2') and the key rounds
+constexpr uint32_t kLegacyKeyRounds = 1400;  // the rounds of the keys in a first-version file
 constexpr uint32_t kRecordHeaderSize = 8;
+// The store's rewrite: the new file is written beside the current one, which is kept
+// as the backup.
+constexpr const char* kRemTempSuffix = ".tmp";
+constexpr const char* kRemBackupSuffix = ".bak";
 
 class RemDataMgr;
 
@@ -31,6 +47,7 @@ struct RemDataElement {
   uint32_t fileOffset = 0;  // 0 until the element is in the file
   uint32_t size = 0;
   unsigned char* records = nullptr;
+  bool retired = false;  // forgotten by clear (kept until the store goes)
 };
 
 class FileSaver : public IFunction {
@@ -68,11 +85,19 @@ class RemDataMgr {
   bool persistBuffer(const unsigned char* data);
   // Frees a record in use and schedules its writing; false when it is not in use.
   bool deleteBuffer(const unsigned char* data);
+  // Frees the record of that name and kind when there is one (never makes one).
+  bool deleteRecord(const char* name, uint16_t kind);
   // Forgets every record and starts the file anew. The records' memory stays valid
   // until the store goes: accounts still held (a login in flight) may write to it, and
   // such writes reach no file.
   Status clear();
 
+  // The round count of the password keys of this file: the file's own; a file made new
+  // takes the count in use (the default, 600,000, unless a file loaded before named
+  // another), and so does clear.
+  uint32_t keyRounds() const { return keyRounds_.load(std::memory_order_relaxed); }
+  // TRUE after a first-version file was loaded: its keys were made with fewer rounds.
+  bool legacyKeys() const { return legacyKeys_.load(std::memory_order_relaxed); }
   const std::string& fileName() const { return fileName_; }
   const std::string& deviceName() const { return deviceName_; }
   // Savers made because both ready ones were busy (since construction).
@@ -87,10 +112,23 @@ class RemDataMgr {
     RemDataElement* element;
     uint32_t offset;
   };
+  // The records of the chain by name (in use) and by data address (all), and the free
+  // ones, so that a lookup does not walk the chain: a start among many users stays
+  // linear in their number. Under lock_.
+  void index_();
+  void note_(RemDataElement* e, uint32_t at);
+  static std::string key_(uint16_t kind, const char* name);
   Status initFileDevice_();
   Status initFile_();
   Status writeHeader_(bool replace);
+  // Writes the header and `records` to a new file and puts it in place of the current
+  // one, which becomes the backup (with `keepBackup` the backup stays and the current
+  // file, which failed its check, goes); on a failure the current file stays as it was.
+  Status replaceFile_(const unsigned char* records, uint32_t length, bool keepBackup = false);
+  void logDropped_(bool fromBackup, uint32_t droppedBytes);
+  // Moves the chain to the retired ones (freed with the store).
   void dropChain_();
+  static void freeChain_(RemDataElement* e);
   bool findData_(const unsigned char* data, Found& out) const;
   void append_(RemDataElement* e);
   // Runs in the background context: writes one record (or logs the failure).
@@ -100,8 +138,14 @@ class RemDataMgr {
   std::string deviceName_;
   FileSaver savers_[2];
   RemDataElement* first_ = nullptr;
+  RemDataElement* last_ = nullptr;
+  std::unordered_map<std::string, Found> byName_;
+  std::unordered_map<const unsigned char*, Found> byData_;
+  std::vector<Found> free_;
   RemDataElement* retired_ = nullptr;  // chains forgotten by clear, freed with the store
   std::atomic<uint32_t> extraSavers_{0};
+  std::atomic<uint32_t> keyRounds_;
+  std::atomic<bool> legacyKeys_{false};
   std::atomic<uint32_t> inFlight_{0};  // savers posted and not yet ended
   mutable KV::Core::Mutex lock_;
 };

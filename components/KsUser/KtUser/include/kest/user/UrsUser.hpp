@@ -13,6 +13,7 @@
 #include "kest/user/UserFactory.hpp"
 #include "llvm/ADT/SmallString.h"
 #include "llvm/ADT/SmallVector.h"
+#include "kv/Mutex.hpp"
 
 namespace kest {
 namespace User {
@@ -114,7 +115,14 @@ class UrsUser : public IUser {
   std::atomic<bool> inactive_{false};
   std::atomic<bool> savePending_{false};
   std::atomic<bool> removed_{false};
-  llvm::SmallVector<LockPointer<Role>, 8> roles_;
+  using RoleVector = llvm::SmallVector<LockPointer<Role>, 8>;
+  // The roles are changed in the caller's context (the cyclic task) while background
+  // jobs read them: every access holds the role lists' lock (one for all users, a
+  // kernel object per user would cost a start among many users dearly), a job works
+  // on a copy.
+  RoleVector roles_copy_() const;
+  static KV::Core::Mutex& rolesLock_();
+  RoleVector roles_;
   llvm::SmallString<40> identifier_;
   llvm::SmallString<40> fullName_;
   llvm::SmallString<40> preferences_;

@@ -2,6 +2,7 @@
 // 104 bytes, named by the login name) with the lock flag, the failed logins (counted up
 // to 255 and held there), the login and password times and the five newest password
 // keys, plus what lives only in memory: the lock time of the administrator auto-unlock,
+// the number of password checks in flight,
 // the change-required and expired-for-display flags. Every change of the record is
 // written back by the account file's savers. The manager calls it under its users lock.
 #pragma once
@@ -44,8 +45,13 @@ class UserAccount : public IUserManagerService::IUserData {
   bool pwdExpired() const override { return changeRequired_ || expiredForDisplay_; }
 
   bool recordLocked() const { return rec_[0] != 0; }
+  // Locked by an administrator (lockUser): no automatic unlock, also after a restart
+  // (the record's byte 2 keeps it).
+  bool lockedDeliberately() const { return rec_[0] != 0 && rec_[2] != 0; }
   uint32_t lastEdit() const { return word_(20); }
-  void lock();
+  // `deliberate`: an administrator's lock, which lasts until an administrator lifts it;
+  // otherwise a lock-out of failed logins (an administrator's unlocks itself).
+  void lock(bool deliberate = false);
   void unlock();
   void failedLogin();
   void setLoginTime(uint32_t t);
@@ -59,6 +65,13 @@ class UserAccount : public IUserManagerService::IUserData {
   // Whether `key` is among the newest min(depth, 5) keys; every key compared in full.
   bool checkPasswordHistory(const PasswordKey& key, uint32_t depth) const;
   PasswordKey historyKey(uint32_t index) const;
+  // Password checks started and not yet ended (memory only; under the users lock): each
+  // counts against the failure limit from its start.
+  uint32_t checksInFlight() const { return checksInFlight_; }
+  void checkStarted() { ++checksInFlight_; }
+  void checkEnded() {
+    if (checksInFlight_ > 0) --checksInFlight_;
+  }
   // Removes the user from the store and frees the record.
   void remove();
 
@@ -81,6 +94,7 @@ class UserAccount : public IUserManagerService::IUserData {
   bool expiredForDisplay_ = false;
   std::atomic<int32_t> count_{0};
   uint32_t lockTime_ = 0;
+  uint32_t checksInFlight_ = 0;
   uint32_t expireDate_ = 0xFFFFFFFFu;
   const int32_t* adminUnlockTime_;
   unsigned char* rec_;
