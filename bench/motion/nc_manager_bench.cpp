@@ -2,9 +2,9 @@
 // globals, refusal) over a list of 32 drives, and EnterErrorRecord into an object whose
 // FIFO is kept from filling, with and without the global-variables critical section.
 #include <benchmark/benchmark.h>
-#include "nc_alloc.h"
+#include "startup/nc_alloc.h"
 #include "nc_errrec.h"
-#include "nc_list_init.h"
+#include "startup/nc_list_init.h"
 #include "nc_test_config.hpp"
 #include "nc_util.h"
 #include "zr/sim/rtk.h"

@@ -1,7 +1,7 @@
 /* The NC list element in the system anchor's element chain (revision 2, type 128): how
  * the manager and its idle task find their NC list, and how the references are cleared. */
 #include "nc_anchor.h"
-#include "nc_alloc.h"
+#include "startup/nc_alloc.h"
 #include "zr/anchor.h"
 #include "zr/sm.h"
 #include <string.h>

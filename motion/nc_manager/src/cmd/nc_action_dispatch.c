@@ -2,7 +2,7 @@
  * which a pair is looked at, the ordinary command's busy flag and start, with its first
  * step run within the call when the caller is in the manager's task class. */
 #include "cmd/nc_action.h"
-#include "cmd/nc_steps.h"
+#include "nc_steps.h"
 #include "nc_errrec.h"
 #include "nc_idle.h"
 #include "nc_util.h"

@@ -3,7 +3,7 @@
  * task's switch of the data references in nc_link_switch.c. */
 #include "link/nc_link.h"
 #include "cmd/nc_action.h"
-#include "cyc/nc_cyclic.h"
+#include "nc_cycle_state.h"
 #include "nc_idle.h"
 #include "zr/sm.h"
 #include "zr/task.h"

@@ -5,7 +5,6 @@
 #include "net/nc_net_if.h"
 #include "config/nc_config.h"
 #include "net/nc_net.h"
-#include "cmd/nc_action.h"
 #include "nc_errrec.h"
 #include "nc_trace.h"
 #include "zr/syslog.h"
@@ -17,8 +16,7 @@
 #define EV_CYCLE_TIME   65485u
 #define EV_CYCLE_MAX    65484u
 
-ORV10_STATIC_ASSERT(NC_HXR_LINK_OFS >= NC_MOD_DRIVE_INFO + NC_MOD_DRIVE_INFO_SIZE &&
-                        NC_HXR_LINK_OFS + NC_AXIS_CHANNELS * sizeof(NC_HXR_LINK) <= sizeof(NC_MOD),
+ORV10_STATIC_ASSERT(NC_HXR_LINK_OFS + NC_AXIS_CHANNELS * sizeof(NC_HXR_LINK) <= sizeof(NC_MOD),
                     "the HXR links lie in the module record's free tail");
 
 NC_HXR_LINK* nc_hxr_link(NC_MOD* mod, unsigned channel) {

@@ -15,7 +15,7 @@
 #ifndef NC_NET_IF_H
 #define NC_NET_IF_H
 #include "orv10/nc_list.h"
-#include "cyc/nc_nwc.h"
+#include "net/nc_nwc.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -203,19 +203,6 @@ unsigned nc_nwc_output_point(NC_MOD* mod, NC_NWC_REC* rec, const NC_NWC_HALF* ha
  * (NULL: none) moved. 0, or 32277 when the area has no room. */
 unsigned nc_nwc_count_in(MC_NC_LIST* list, NC_NWC_REC* rec, NC_NWC_HALF* half, const void* src, void* dst,
                          const void* src2, const uint32_t* counter);
-
-/* The tasks of the network cycles that the interfaces chose (basis initialisation's first
- * run, after the interfaces): the network-cycle task "Orv10NetCycSIOS" and the
- * cyclic-data tasks of output-cycle classes 1 to 3, which then run the class's network
- * cycle. A task that cannot be installed takes the network-cycle function from the
- * modules it would have served and gives them its error (32496) as module and
- * network-initialisation error. */
-void nc_net_install_netcyc_tasks(MC_NC_LIST* list);
-/* The NC list whose network cycle a cyclic-data task runs (0: none), in the task record's
- * reserved bytes. */
-static inline MC_NC_LIST** nc_cycdata_netcyc_list(NC_CYCDATA_TASK_REC* rec) {
-  return (MC_NC_LIST**)(void*)rec->res32;
-}
 
 /* The network coupling of an HXR or simulated interface: its broadcast data are the
  * interface's memory. */

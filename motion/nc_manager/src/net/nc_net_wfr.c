@@ -1,6 +1,5 @@
 /* The safety frames' places of a drive node's channels (see nc_net_wfr.h). */
 #include "net/nc_net_wfr.h"
-#include "cmd/nc_axis_services.h"
 #include "net/nc_net.h"
 #include "net/nc_net_cycdata.h"
 #include "net/nc_net_if.h"

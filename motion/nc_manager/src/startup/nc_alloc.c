@@ -2,8 +2,8 @@
  * objects of the NC modules, and the cyclic-data buffers of the axis channels. Every
  * refusal is a number without a logger entry; the out word is cleared first and may have
  * been written even for a refusal (trace objects, network globals, cyclic data). */
-#include "nc_alloc.h"
-#include "nc_entries.h"
+#include "startup/nc_alloc.h"
+#include "startup/nc_entries.h"
 #include "nc_errrec.h"
 #include "nc_trace.h"
 #include "nc_util.h"
