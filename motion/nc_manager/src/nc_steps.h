@@ -54,7 +54,7 @@ typedef struct NC_CYC_ENTRIES {
   NC_CYC_LIST_FN mutrc_command_execute;  /* multi-axis trace commands */
   NC_CYC_LIST_FN cam_transfer_control;
   NC_CYC_LIST_FN nclink_cmd_tst;         /* link task: the link commands */
-  void (*NcNetCyc_Global_Funct)(MC_NC_LIST* list, uint8_t task_class); /* a cyclic-data task's network cycle */
+  void (*netcyc_class_funct)(MC_NC_LIST* list, uint8_t task_class); /* a cyclic-data task's network cycle */
 } NC_CYC_ENTRIES;
 
 extern NC_CYC_ENTRIES nc_cyc_entries;

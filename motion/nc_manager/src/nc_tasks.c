@@ -135,7 +135,7 @@ void mc_cyc_us_task_TK_begin_funct(void* arg) {
   if (extra) extra(extra_arg, 1);
   if (rec->hooks && rec->hooks->fn) ((CYCDATA_HOOK_FN)rec->hooks->fn)(rec->task.task_class, rec->hooks->arg);
   MC_NC_LIST* netcyc = *nc_cycdata_netcyc_list(rec);
-  if (netcyc && nc_cyc_entries.NcNetCyc_Global_Funct) nc_cyc_entries.NcNetCyc_Global_Funct(netcyc, rec->task.task_class);
+  if (netcyc && nc_cyc_entries.netcyc_class_funct) nc_cyc_entries.netcyc_class_funct(netcyc, rec->task.task_class);
   if (extra) extra(extra_arg, 2);
 }
 

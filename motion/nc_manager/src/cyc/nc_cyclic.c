@@ -8,7 +8,7 @@
 #include "nc_steps.h"
 #include "link/nc_cam.h"
 #include "link/nc_link.h"
-#include "link/nc_mutrc_cmd.h"
+#include "trace/nc_mutrc_cmd.h"
 #include "nc_errrec.h"
 #include "nc_idle.h"
 #include "nc_trace.h"

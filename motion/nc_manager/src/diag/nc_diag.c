@@ -5,7 +5,7 @@
  * caller's task. */
 #include "diag/nc_diag_int.h"
 #include "cmd/nc_action.h"
-#include "link/nc_mutrc_cmd.h"
+#include "trace/nc_mutrc_cmd.h"
 #include "zr/sm.h"
 #include "config/nc_msg_text.h"
 #include "nc_trace.h"

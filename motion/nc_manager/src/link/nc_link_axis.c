@@ -6,7 +6,7 @@
 #include "link/nc_link.h"
 #include "cmd/nc_action.h"
 #include "config/nc_config.h"
-#include "startup/nc_alloc.h"
+#include "nc_obj_use.h"
 #include "nc_util.h"
 #include "net/nc_net_pdo.h"
 #include "zr/anchor.h"

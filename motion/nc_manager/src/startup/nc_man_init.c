@@ -16,6 +16,7 @@
 #include "net/nc_sim.h"
 #include "diag/nc_diag.h"
 #include "nc_anchor.h"
+#include "startup/nc_alloc.h"
 #include "nc_errrec.h"
 #include "startup/nc_idle_task.h"
 #include "startup/nc_list_init.h"

@@ -9,7 +9,7 @@
 #include "link/nc_cam.h"
 #include "link/nc_link.h"
 #include "link/nc_modcmd.h"
-#include "link/nc_mutrc_cmd.h"
+#include "trace/nc_mutrc_cmd.h"
 #include "net/nc_hxr.h"
 #include "netcyc/nc_netcyc.h"
 #include "nc_steps.h"
@@ -31,6 +31,6 @@ void nc_slots_enter(void) {
       .mutrc_command_execute = mutrc_command_execute,
       .cam_transfer_control = transfer_cam_parallel_control,
       .nclink_cmd_tst = nclink_cmd_tst,
-      .NcNetCyc_Global_Funct = NcNetCyc_Global_Funct,
+      .netcyc_class_funct = NcNetCyc_Global_Funct,
   };
 }
