@@ -22,16 +22,6 @@ unsigned nc_caller_task_class(const MC_NC_LIST* list, unsigned flags) {
   return program ? cls : own + 1u;
 }
 
-void nc_act_enter_error(NC_OBJ_ELE* ele, uint16_t number) {
-  const ErrorRecord rec = {0, number, 0};
-  write_err_rec(ele, &rec);
-}
-
-unsigned short nc_act_busy_answer(const NC_OBJ_ELE* ele) {
-  if (ele->cmd_enabled) return NC_ACT_BUSY;
-  return ele->module->channel[ele->index % NC_AXIS_CHANNELS].present ? NC_ACT_BUSY_CHANNEL : NC_ACT_BUSY_NO_CHANNEL;
-}
-
 /* (466, 341): save data as a data module, through the idle task. */
 static unsigned short save_data_module(NC_OBJ_ELE* ele) {
   if (!ele->par_record) return NC_ACT_OBJ_TYPE;

@@ -136,15 +136,6 @@ void nclink_cmd_tst(MC_NC_LIST* list) {
   }
 }
 
-/* A module object's or trace object's request: the action entry's answer is kept, and
- * the request word tells the tool to wait (busy) or that it is done. */
-void nclink_pass_action(NC_OBJ_ELE* e, uint8_t* rec, unsigned request, unsigned subject, unsigned action,
-                        unsigned result) {
-  const unsigned short a = MotionComp_ncaction_hw(e, nc_get16(rec, subject), nc_get16(rec, action));
-  nc_put16(rec, result, a);
-  nc_put16(rec, request, a == 1u ? 0xFFFFu : 0u);
-}
-
 static void exec_obj_cmd(NC_OBJ_ELE* e, unsigned ofs) {
   uint8_t* r = (uint8_t*)e->data + ofs;
   if (nc_get16(r, LM_REQUEST) != 0) nclink_pass_action(e, r, LM_REQUEST, LM_SUBJECT, LM_ACTION, LM_RESULT);
