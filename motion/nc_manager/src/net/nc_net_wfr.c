@@ -2,8 +2,7 @@
 #include "net/nc_net_wfr.h"
 #include "net/nc_net.h"
 #include "net/nc_net_cycdata.h"
-#include "net/nc_net_if.h"
-#include "net/nc_net_pdo.h"
+#include "net/nc_net_open.h"
 #include "zr/plk.h"
 #include <stdio.h>
 #include <string.h>
