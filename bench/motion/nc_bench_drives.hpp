@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include "nc_alloc.h"
-#include "nc_list_init.h"
+#include "startup/nc_alloc.h"
+#include "startup/nc_list_init.h"
+#include "startup/nc_startup.h"
 #include "nc_test_config.hpp"
 #include "net/nc_net.h"
 #include "zr/plk.h"
@@ -26,6 +27,7 @@ struct NcBenchDrives {
 
   NcBenchDrives(unsigned n, const std::function<void(USINT node)>& per_node) {
     zr_platform_reset();
+    nc_slots_enter();  // the library's own steps in the slots, as the start-up enters them
     ZR_PLK_IF_CFG ifc{"IF1", kBus, 1000, 2, 1, 0};
     zr_plk_add_interface(&ifc);
     NC_CFG_PLK_IF& r = c.plk[c.plk_n++];

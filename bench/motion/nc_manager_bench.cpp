@@ -12,9 +12,9 @@
 #include <benchmark/benchmark.h>
 #include <unordered_map>
 #include "floor_ratio.hpp"
-#include "nc_alloc.h"
+#include "startup/nc_alloc.h"
 #include "nc_errrec.h"
-#include "nc_list_init.h"
+#include "startup/nc_list_init.h"
 #include "nc_test_config.hpp"
 #include "nc_util.h"
 #include "zr/sim/rtk.h"

@@ -25,7 +25,7 @@
 #include "diag/nc_diag_int.h"
 #include "floor_ratio.hpp"
 #include "nc_errrec.h"
-#include "nc_list_init.h"
+#include "startup/nc_list_init.h"
 #include "nc_mutrc_text_target.hpp"
 #include "nc_test_config.hpp"
 #include "startup/nc_startup.h"

@@ -13,7 +13,7 @@
 #include "floor_ratio.hpp"
 #include "modbuild/modbuild.hpp"
 #include "nc_errrec.h"
-#include "nc_list_init.h"
+#include "startup/nc_list_init.h"
 #include "net/nc_hxr.h"
 #include "zr/sim/reset.h"
 #include "zr/sm.h"

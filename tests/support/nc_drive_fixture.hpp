@@ -8,11 +8,11 @@
 // The drive's ParID store knows every ParID of the manager's descriptor source table,
 // each with the length its descriptor gives.
 #pragma once
-#include "cmd/nc_steps.h"
-#include "nc_alloc.h"
+#include "nc_steps.h"
+#include "startup/nc_alloc.h"
 #include "nc_anchor.h"
-#include "nc_idle.h"
-#include "nc_list_init.h"
+#include "startup/nc_idle_task.h"
+#include "startup/nc_list_init.h"
 #include "nc_test_config.hpp"
 #include "nc_util.h"
 #include "net/nc_net.h"

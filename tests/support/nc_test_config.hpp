@@ -2,7 +2,7 @@
 // entries), as the configuration reading would hand it to the NC list construction, and
 // the NC manager's element chained into the system anchor.
 #pragma once
-#include "nc_list_init.h"
+#include "startup/nc_list_init.h"
 #include "zr/anchor.h"
 #include "zr/sm.h"
 #include <cstring>

@@ -1,7 +1,6 @@
 /* The NC list element in the system anchor's element chain (revision 2, type 128): how
  * the manager and its idle task find their NC list, and how the references are cleared. */
 #include "nc_anchor.h"
-#include "nc_alloc.h"
 #include "zr/anchor.h"
 #include "zr/sm.h"
 #include <string.h>
@@ -76,14 +75,4 @@ unsigned nc_list_ele_create(nc_list_ele** element) {
   }
   *element = e;
   return 0;
-}
-
-void nc_list_ele_enter(nc_list_ele* e, MC_NC_LIST* list) {
-  e->nc_list = list;
-  e->nclink = &list->nclink;
-  e->ncaccess_hw = (void*)&ncaccess_hw;
-  /* last, behind a release fence: ncalloc looks for this entry, and whoever finds it
-   * finds the whole list */
-  __atomic_thread_fence(__ATOMIC_RELEASE);
-  e->ncalloc_hw = (void*)&ncalloc_hw;
 }

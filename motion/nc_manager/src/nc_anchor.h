@@ -23,9 +23,6 @@ void reset_nc_list_ele(nc_list_ele* element);
  * 2, type 128, appended behind the chain's last element or entered as its first.
  * 0, 10501 (the chain has another revision) or 10522 (no memory). */
 unsigned nc_list_ele_create(nc_list_ele** element);
-/* Enters the NC list, ncalloc_hw, the command-link record and ncaccess_hw: from here on
- * the platform's ncalloc reaches the manager. Called once the list is complete. */
-void nc_list_ele_enter(nc_list_ele* element, MC_NC_LIST* list);
 
 #ifdef __cplusplus
 }

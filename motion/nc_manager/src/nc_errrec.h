@@ -9,6 +9,8 @@ extern "C" {
 #endif
 
 #define NC_ERR_NETCOUPLING_ENCODER 1008u
+#define NC_ERR_NO_MEMORY           10522u  /* memory refused */
+#define NC_ERR_STARTUP             10530u  /* a start-up step failed (after its logger entry) */
 /* Results of EnterErrorRecord. */
 #define NC_ERR_INVALID_OBJECT 10721u
 #define NC_ERR_NO_DISPLAY     10724u

@@ -1,6 +1,7 @@
 /* The NC manager's idle task "Orv10NcIdleTask" (body nc_man) and its message queue
  * "Orv10MsgFifo": every other context hands it 16-byte messages (NC_IDLE_MSG) and watches
- * a status field for the result; the idle task runs them one at a time, in FIFO order. */
+ * a status field for the result; the idle task runs them one at a time, in FIFO order.
+ * The task's body and its dispatch by message code are startup/nc_idle_task.h's. */
 #ifndef NC_IDLE_H
 #define NC_IDLE_H
 #include "orv10/nc_list.h"
@@ -27,10 +28,6 @@ typedef struct NC_CYCDATA_HOOK_REQ {
 ORV10_SIZE(NC_CYCDATA_HOOK_REQ, 12);
 ORV10_OFS(NC_CYCDATA_HOOK_REQ, fn, 4);
 
-/* The idle task's body (argument: the NC list); never returns. */
-void nc_man(void* list);
-/* Runs one message (what the idle task does with every message it reads). */
-void nc_idle_dispatch(MC_NC_LIST* list, const NC_IDLE_MSG* msg);
 /* Posts a message without waiting: the kernel's status (RTK_OK when queued). */
 unsigned nc_idle_post(MC_NC_LIST* list, uint32_t code, uint32_t a1, uint32_t a2, uint32_t a3);
 

@@ -2,11 +2,11 @@
 // objects, refusals, start-up and module errors, cyclic-data checks, access by name,
 // and the platform's ncalloc reaching the manager through the anchor.
 #include <gtest/gtest.h>
-#include "nc_alloc.h"
+#include "startup/nc_alloc.h"
 #include "config/nc_msg_text.h"
 #include "nc_anchor.h"
 #include "nc_errrec.h"
-#include "nc_list_init.h"
+#include "startup/nc_list_init.h"
 #include "nc_test_config.hpp"
 #include "nc_trace.h"
 #include "zr/nc.h"

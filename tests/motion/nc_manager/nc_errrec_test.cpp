@@ -3,7 +3,7 @@
 // trace entries of the manager's own numbers and the ring's wrap.
 #include <gtest/gtest.h>
 #include "nc_errrec.h"
-#include "nc_list_init.h"
+#include "startup/nc_list_init.h"
 #include "nc_test_config.hpp"
 #include "nc_trace.h"
 #include "zr/sim/clock.h"

@@ -1,10 +1,10 @@
 // The idle task and its building blocks: NC FIFO, sem_alloc, text and number helpers,
 // message dispatch, and the idle task itself running in the task simulator.
 #include <gtest/gtest.h>
-#include "cmd/nc_steps.h"
-#include "nc_alloc.h"
-#include "nc_idle.h"
-#include "nc_list_init.h"
+#include "nc_steps.h"
+#include "startup/nc_alloc.h"
+#include "startup/nc_idle_task.h"
+#include "startup/nc_list_init.h"
 #include "nc_test_config.hpp"
 #include "nc_util.h"
 #include "zr/sim/clock.h"

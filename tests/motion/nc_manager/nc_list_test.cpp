@@ -1,8 +1,8 @@
 // NC list construction: module records, elements and their invariants, the object data
 // structures, deployment links, the network-trace area and the block's size.
 #include <gtest/gtest.h>
-#include "nc_alloc.h"
-#include "nc_list_init.h"
+#include "startup/nc_alloc.h"
+#include "startup/nc_list_init.h"
 #include "nc_test_config.hpp"
 #include "zr/sim/fault.h"
 #include "zr/sim/reset.h"

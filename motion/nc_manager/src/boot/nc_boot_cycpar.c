@@ -7,11 +7,11 @@
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_acyc.h"
 #include "net/nc_net_pdo.h"
-#include "cyc/nc_cyclic.h"
+#include "nc_cycle_state.h"
 #include "nc_trace.h"
 #include "net/nc_net.h"
 #include "net/nc_net_if.h"
-#include "nc_list_init.h"
+#include "nc_errrec.h"
 #include "zr/task.h"
 #include "zr/sm.h"
 #include <string.h>

@@ -5,7 +5,7 @@
  * information and lets the initialisation go on. */
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_acyc.h"
-#include "cyc/nc_cyclic.h"
+#include "nc_cycle_state.h"
 #include "net/nc_net.h"
 #include "nc_trace.h"
 #include "nc_util.h"

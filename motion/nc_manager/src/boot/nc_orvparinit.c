@@ -9,7 +9,6 @@
 #include "config/nc_config.h"
 #include "net/nc_net.h"
 #include "nc_errrec.h"
-#include "nc_list_init.h"
 #include "nc_trace.h"
 #include "zr/sm.h"
 #include "zr/syslog.h"

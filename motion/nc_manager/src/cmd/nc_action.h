@@ -12,6 +12,7 @@
 #ifndef NC_ACTION_H
 #define NC_ACTION_H
 #include "orv10/nc_list.h"
+#include "nc_errrec.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -235,9 +236,15 @@ static inline NC_CHANNEL_CMD* nc_channel(NC_OBJ_ELE* ele) {
 }
 /* The answer to a busy element: 1 when its commands are enabled (call again), else the
  * refusal by its channel's presence. */
-unsigned short nc_act_busy_answer(const NC_OBJ_ELE* ele);
+static inline unsigned short nc_act_busy_answer(const NC_OBJ_ELE* ele) {
+  if (ele->cmd_enabled) return NC_ACT_BUSY;
+  return ele->module->channel[ele->index % NC_AXIS_CHANNELS].present ? NC_ACT_BUSY_CHANNEL : NC_ACT_BUSY_NO_CHANNEL;
+}
 /* The element's error record: ParID 0, information 0. */
-void nc_act_enter_error(NC_OBJ_ELE* ele, uint16_t number);
+static inline void nc_act_enter_error(NC_OBJ_ELE* ele, uint16_t number) {
+  const ErrorRecord rec = {0, number, 0};
+  write_err_rec(ele, &rec);
+}
 
 #ifdef __cplusplus
 }

@@ -4,7 +4,7 @@
  * channel's module object, and the axis setups. Each row either stores its command
  * (state, mode, parameter) and answers NC_ACT_STARTED, or answers at once. */
 #include "cmd/nc_action.h"
-#include "cmd/nc_steps.h"
+#include "nc_steps.h"
 #include "nc_idle.h"
 #include "nc_util.h"
 #include <string.h>

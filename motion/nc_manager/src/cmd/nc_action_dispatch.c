@@ -2,7 +2,7 @@
  * which a pair is looked at, the ordinary command's busy flag and start, with its first
  * step run within the call when the caller is in the manager's task class. */
 #include "cmd/nc_action.h"
-#include "cmd/nc_steps.h"
+#include "nc_steps.h"
 #include "nc_errrec.h"
 #include "nc_idle.h"
 #include "nc_util.h"
@@ -20,16 +20,6 @@ unsigned nc_caller_task_class(const MC_NC_LIST* list, unsigned flags) {
   const unsigned cls = (program && cls_fn) ? cls_fn(program) : 0;
   if (list->hook_running == 1) return program ? (cls < own ? cls : own) : own;
   return program ? cls : own + 1u;
-}
-
-void nc_act_enter_error(NC_OBJ_ELE* ele, uint16_t number) {
-  const ErrorRecord rec = {0, number, 0};
-  write_err_rec(ele, &rec);
-}
-
-unsigned short nc_act_busy_answer(const NC_OBJ_ELE* ele) {
-  if (ele->cmd_enabled) return NC_ACT_BUSY;
-  return ele->module->channel[ele->index % NC_AXIS_CHANNELS].present ? NC_ACT_BUSY_CHANNEL : NC_ACT_BUSY_NO_CHANNEL;
 }
 
 /* (466, 341): save data as a data module, through the idle task. */

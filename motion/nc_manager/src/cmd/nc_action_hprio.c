@@ -2,7 +2,7 @@
  * stopping an axis setup (16384, 261). They may overtake an ordinary command of the same
  * channel; their first step runs within the call when the caller may. */
 #include "cmd/nc_action.h"
-#include "cmd/nc_steps.h"
+#include "nc_steps.h"
 #include "nc_util.h"
 
 /* The setup's own command word in the setup area, by running setup subject. */

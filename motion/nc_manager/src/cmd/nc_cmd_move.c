@@ -6,7 +6,7 @@
  * motion library whether it was started (motion-command-done) or stopped meanwhile
  * (stop-requested), in which case it ends without its start. A high-priority stop or halt
  * (500, 501) and a setup stop (503) send their one command. */
-#include "cmd/nc_cmd_steps.h"
+#include "cmd/nc_cmd_move.h"
 #include "cmd/nc_action.h"
 #include "cmd/nc_axis_init.h"
 #include "nc_errrec.h"

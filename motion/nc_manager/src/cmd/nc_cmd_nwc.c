@@ -20,7 +20,7 @@
  * byte offset of its position in the sender's frame (real axis: the point's offset,
  * virtual axis 8 bytes further); a copy record moves the sender's position and speed
  * (8 bytes) into the receiver's broadcast entry. */
-#include "cmd/nc_cmd_steps.h"
+#include "cmd/nc_cmd_nwc.h"
 #include "cmd/nc_action.h"
 #include "cmd/nc_axis_init.h"
 #include "net/nc_net.h"

@@ -6,7 +6,7 @@
  *
  * Each setup subject has its own command word, done and error bytes and mode word in the
  * setup area. */
-#include "cmd/nc_cmd_steps.h"
+#include "cmd/nc_cmd_setup.h"
 #include "cmd/nc_action.h"
 #include "cmd/nc_axis_init.h"
 #include "nc_errrec.h"

@@ -3,7 +3,7 @@
  * channel's buffer, written (512, 770; 770 also switches the simulation on) or read back
  * into the axis structure (265). The model's parameters follow its number: 1492 to 1496
  * for models 2 and 4, 1619 to 1621 for models 3 and 4. */
-#include "cmd/nc_cmd_steps.h"
+#include "cmd/nc_cmd_sim.h"
 #include "cmd/nc_action.h"
 #include "cmd/nc_axis_init.h"
 

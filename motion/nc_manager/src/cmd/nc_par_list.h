@@ -8,6 +8,7 @@
 #ifndef NC_PAR_LIST_H
 #define NC_PAR_LIST_H
 #include "orv10/nc_list.h"
+#include "net/nc_net_netcyc.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -77,7 +78,6 @@ typedef struct NC_NETCYC_TRANSFER {
 } NC_NETCYC_TRANSFER;
 ORV10_SIZE(NC_NETCYC_TRANSFER, 12);
 #define NC_NETCYC_TRANSFER_OFS 660u
-#define NC_NETCYC_LIST_ON 0x01u   /* NC_MOD netcyc_switch: lists streamed */
 
 static inline NC_NETCYC_TRANSFER* nc_netcyc_transfer(NC_MOD* mod, unsigned channel) {
   return (NC_NETCYC_TRANSFER*)((uint8_t*)&mod->channel[channel] + NC_NETCYC_TRANSFER_OFS);

@@ -1,14 +1,14 @@
 /* One cycle of the NC manager's cyclic task and the per-module and per-channel work
  * (see nc_cyclic.h). */
 #include "cyc/nc_cyclic.h"
-#include "cyc/nc_nwc.h"
+#include "net/nc_nwc.h"
 #include "boot/nc_boot.h"
 #include "boot/nc_supervisor.h"
 #include "cmd/nc_action.h"
-#include "cmd/nc_steps.h"
+#include "nc_steps.h"
 #include "link/nc_cam.h"
 #include "link/nc_link.h"
-#include "link/nc_mutrc_cmd.h"
+#include "trace/nc_mutrc_cmd.h"
 #include "nc_errrec.h"
 #include "nc_idle.h"
 #include "nc_trace.h"
@@ -16,17 +16,8 @@
 #include "netcyc/nc_netcyc.h"
 #include "zr/anchor.h"
 #include "zr/clock.h"
+#include "nc_tasks.h"
 #include <string.h>
-
-NC_CYC_ENTRIES nc_cyc_entries = {
-    .TK_begin_net_init = TK_begin_net_init,
-    .BasisInitPrologue = BasisInitPrologue,
-    .NcLink_switch = NcLink_switch,
-    .NcNetCyc_NcMod_Funct = NcNetCyc_NcMod_Funct,
-    .mutrc_command_execute = mutrc_command_execute,
-    .cam_transfer_control = transfer_cam_parallel_control,
-    .nclink_cmd_tst = nclink_cmd_tst,
-};
 
 typedef void (*HOOK_FN)(void* arg);
 typedef void (*CYCDATA_FN)(uint32_t task_class, void* arg);
@@ -583,3 +574,19 @@ void nc_link_task_TK_begin_funct(MC_NC_LIST* list) {
   memcpy(&word, (const uint8_t*)list + 3602, 4);
   if (word && nc_cyc_entries.nclink_cmd_tst) nc_cyc_entries.nclink_cmd_tst(list);
 }
+
+/* ---- task bodies ---- */
+void nc_appl_task_TK_begin(void* list) {
+  for (;;) {
+    nc_task_wait_cycle();
+    nc_appl_task_TK_begin_funct((MC_NC_LIST*)list);
+  }
+}
+void nc_appl_task_TK_begin_cyp(void* list) { nc_appl_task_TK_begin_funct((MC_NC_LIST*)list); }
+void nc_link_task_TK_begin(void* list) {
+  for (;;) {
+    nc_task_wait_cycle();
+    nc_link_task_TK_begin_funct((MC_NC_LIST*)list);
+  }
+}
+void nc_link_task_TK_begin_cyp(void* list) { nc_link_task_TK_begin_funct((MC_NC_LIST*)list); }

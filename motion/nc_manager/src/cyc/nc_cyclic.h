@@ -5,31 +5,24 @@
  * channel (at most two endings per cycle), computes the PLCopen axis state and calls
  * the motion library's and the device-controller library's hooks. Nothing here waits.
  *
- * Steps of later parts are reached through the slots of nc_cyc_entries; an empty slot
- * is skipped. */
+ * The steps of the other parts are reached through the slots of nc_cyc_entries
+ * (nc_steps.h), which the start-up fills; an empty slot is skipped. */
 #ifndef NC_CYCLIC_H
 #define NC_CYCLIC_H
 #include "orv10/nc_list.h"
+#include "nc_cycle_state.h"
+#include "nc_steps.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-#define NC_CYC_STATE_BASIS_8      8u
-#define NC_CYC_STATE_BASIS_10     10u
-#define NC_CYC_STATE_POSTED       11u
-#define NC_CYC_STATE_BASIS_RUN    12u
-#define NC_CYC_STATE_BASIS_DONE   60u
-#define NC_CYC_STATE_CHECKS       98u
-#define NC_CYC_STATE_PROLOGUE     99u
-#define NC_CYC_STATE_RUN          100u
 
 #define NC_IDLE_MSG_BASIS_INIT    5u
 #define NC_IDLE_MSG_SAFETY_LOG    251u
 #define NC_EV_TIME_REFRESH        65448u
 #define NC_EV_STARTUP_KEPT        65483u
 #define NC_EV_PLCOPEN_STATE       65487u
-#define NC_EV_STATUS_WORD         179u
 #define NC_ERR_CYCLIC_TIMEOUT     32189u
 #define NC_ERR_CHANNEL_TOO_HIGH   32178u
 #define NC_ERR_OBJECT_DATA        32240u
@@ -45,22 +38,6 @@ extern "C" {
  * of the named logbook; 0 when answered. */
 typedef uint32_t (*NC_ZRLOG_GETINFO_FN)(const char* logbook, uint32_t* newest_index);
 
-typedef void (*NC_CYC_MOD_FN)(MC_NC_LIST* list, NC_MOD* mod);
-typedef unsigned (*NC_CYC_PROLOGUE_FN)(MC_NC_LIST* list, NC_MOD* mod, uint8_t next_state);
-typedef void (*NC_CYC_LIST_FN)(MC_NC_LIST* list);
-
-typedef struct NC_CYC_ENTRIES {
-  NC_CYC_MOD_FN TK_begin_net_init;       /* automatic network initialisation */
-  NC_CYC_PROLOGUE_FN BasisInitPrologue;  /* 0 when the module's prologue is done */
-  NC_CYC_MOD_FN NcLink_switch;           /* command-link switches */
-  NC_CYC_MOD_FN NcNetCyc_NcMod_Funct;    /* network-cycle function */
-  NC_CYC_LIST_FN mutrc_command_execute;  /* multi-axis trace commands */
-  NC_CYC_LIST_FN cam_transfer_control;
-  NC_CYC_LIST_FN nclink_cmd_tst;         /* link task: the link commands */
-} NC_CYC_ENTRIES;
-
-extern NC_CYC_ENTRIES nc_cyc_entries;
-
 /* One cycle of the manager's task class. */
 void nc_appl_task_TK_begin_funct(MC_NC_LIST* list);
 /* One cycle of the link task (task class 3). */
@@ -69,6 +46,11 @@ void TK_begin(MC_NC_LIST* list, NC_MOD* mod);
 void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned channel);
 /* The PLCopen axis state code into axis +1224. */
 void set_PLCopen_AxState(void* axis, void* axis_state);
+/* Task bodies: the kernel-task loops and the one-cycle functions of the two forms. */
+void nc_appl_task_TK_begin(void* list);
+void nc_appl_task_TK_begin_cyp(void* list);
+void nc_link_task_TK_begin(void* list);
+void nc_link_task_TK_begin_cyp(void* list);
 
 #ifdef __cplusplus
 }

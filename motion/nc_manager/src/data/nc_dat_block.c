@@ -17,12 +17,6 @@ ORV10_STATIC_ASSERT(NC_IDLE_CODE_DB_UPLOAD == NC_IDLE_CODE_UPLOAD, "the upload's
 #define TYPE_CAM 27u
 #define TYPE_BLOCK 33u
 
-unsigned nc_db_fail(ErrorRecord* err, uint16_t number, uint32_t info) {
-  err->Number = number;
-  err->Info = info;
-  return 1;
-}
-
 unsigned nc_db_request(NC_MOD* mod, NC_OBJ_ELE* req, ErrorRecord* err, uint16_t par_id, uint8_t service,
                        uint16_t req_len, uint16_t resp_len) {
   const uint8_t type = req ? (uint8_t)req->obj_type : 0u, ch = req ? (uint8_t)(req->index % NC_AXIS_CHANNELS) : 0u;

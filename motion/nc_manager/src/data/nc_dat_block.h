@@ -11,6 +11,7 @@
 #ifndef NC_DAT_BLOCK_H
 #define NC_DAT_BLOCK_H
 #include "orv10/nc_list.h"
+#include "data/nc_dat_block_check.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -22,34 +23,9 @@ extern "C" {
 #define NC_DRV_ERR_READ_OPEN   8u    /* "Data block read access already initialized" */
 #define NC_DRV_ERR_WRITE_OPEN  9u    /* "Data block write access already initialized" */
 
-#define NC_ERR_DB_NAME_ZERO    32322u
-#define NC_ERR_DB_PARID        32323u
-#define NC_ERR_DB_INDEX1       32324u
-#define NC_ERR_DB_INDEX2       32325u
-#define NC_ERR_DB_BUF_ADR      32326u
-#define NC_ERR_DB_BUF_LEN      32327u
-#define NC_ERR_DB_BUF_SHORT    32328u
 #define NC_ERR_DATOBJ_TYPE     32410u
 #define NC_ERR_DATMOD_WRITE    32417u
 
-/* Data-block area of the axis structure. */
-#define AX_DB_DONE     224u
-#define AX_DB_LENGTH   228u
-#define AX_DB_IDENT    232u
-#define AX_DB_ADR      236u
-#define AX_DB_DEVICE   240u
-#define AX_DB_NAME     272u
-#define AX_DB_SOURCE   304u
-#define AX_DB_PARID    306u
-#define AX_DB_IDX1_PAR 308u
-#define AX_DB_IDX1     310u
-#define AX_DB_IDX2_PAR 312u
-#define AX_DB_IDX2     314u
-#define AX_DB_BUF_LEN  316u
-#define AX_DB_BUF_ADR  320u
-
-/* The error into the record: always 1. */
-unsigned nc_db_fail(ErrorRecord* err, uint16_t number, uint32_t info);
 /* One blocking request of the element's object and channel on the module's acyclic
  * channel (service 0 read, 1 write; the data at the request buffer's +4): 0, or 1 with
  * the error in the record. */
@@ -71,9 +47,6 @@ unsigned rzt_cmd_dat_block_download_datblock_axstruct(MC_NC_LIST* list, NC_MOD* 
                                                       ErrorRecord* err);
 unsigned rzt_cmd_dat_block_download_p_datbl_user(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* req, uint8_t* xfer,
                                                  ErrorRecord* err);
-/* The area's ParIDs (data block of type 13 or 14, indexes of type 6, 500 with 501): 0,
- * or 1 with the error in the record. */
-unsigned datblock_axstruct_parameter_ok(MC_NC_LIST* list, const uint8_t* ax, ErrorRecord* err);
 /* Upload of transfer mode 6 (data module or file) or 7 (buffer) from the area of the
  * requesting axis structure `ax`: 0, or 1 with the error in the record. */
 unsigned rzt_cmd_dat_block_upload(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* req, uint8_t* ax, uint8_t mode,

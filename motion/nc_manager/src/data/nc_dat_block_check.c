@@ -1,10 +1,15 @@
-/* The ParIDs of the axis structure's data-block area checked against the parameter
- * descriptors (kept apart from the transfers: the descriptors' and the data modules'
- * headers do not go together). */
-#include "data/nc_dat_block.h"
+/* The error helper of the data-block jobs and the ParIDs of the axis structure's
+ * data-block area checked against the parameter descriptors (see nc_dat_block_check.h). */
+#include "data/nc_dat_block_check.h"
 #include "cmd/nc_action.h"
 #include "cmd/nc_par_data.h"
 #include "nc_util.h"
+
+unsigned nc_db_fail(ErrorRecord* err, uint16_t number, uint32_t info) {
+  err->Number = number;
+  err->Info = info;
+  return 1;
+}
 
 static uint16_t par_type(MC_NC_LIST* list, uint16_t par_id) {
   uint8_t info[4] = {0, 0, 0, 0};

@@ -5,7 +5,7 @@
 #include "link/nc_modcmd.h"
 #include "net/nc_net.h"
 #include "nc_util.h"
-#include "trace/nc_mutrc.h"
+#include "data/nc_par_write.h"
 #include <string.h>
 
 static uint8_t channel_of(const NC_OBJ_ELE* ele) { return (uint8_t)(ele->index % NC_AXIS_CHANNELS); }

@@ -3,9 +3,10 @@
  * requests out one at a time and answers success, or failure with an error list. An
  * initialisation error is kept for the life of the NC manager and answered in the
  * caller's task. */
+#include "diag/nc_diag.h"
 #include "diag/nc_diag_int.h"
 #include "cmd/nc_action.h"
-#include "link/nc_mutrc_cmd.h"
+#include "trace/nc_mutrc_cmd.h"
 #include "zr/sm.h"
 #include "config/nc_msg_text.h"
 #include "nc_trace.h"
@@ -15,9 +16,9 @@
 #include <stdio.h>
 #include <string.h>
 
-static TQB_STATE g_tqb;
+/* The pages' one state record (nc_diag_state.c). */
+#define g_tqb (*tqb_state())
 
-TQB_STATE* tqb_state(void) { return &g_tqb; }
 TQB_NC_LIST* tqb_nc_list(void) { return &g_tqb.rec; }
 
 static unsigned installer_entry(void) { return TqbMotionIdleTaskInstall(); }

@@ -5,7 +5,7 @@
 #ifndef NC_DIAG_INT_H
 #define NC_DIAG_INT_H
 #include "config/nc_config_summary.h"
-#include "diag/nc_diag.h"
+#include "diag/nc_diag_rec.h"
 #include <stdarg.h>
 #include <stddef.h>
 #include "nc_util.h"

@@ -3,7 +3,7 @@
  * task's switch of the data references in nc_link_switch.c. */
 #include "link/nc_link.h"
 #include "cmd/nc_action.h"
-#include "cyc/nc_cyclic.h"
+#include "nc_cycle_state.h"
 #include "nc_idle.h"
 #include "zr/sm.h"
 #include "zr/task.h"
@@ -134,15 +134,6 @@ void nclink_cmd_tst(MC_NC_LIST* list) {
     h->status = (uint16_t)s;
     __atomic_store_n(&w->passed, 0, __ATOMIC_RELEASE);
   }
-}
-
-/* A module object's or trace object's request: the action entry's answer is kept, and
- * the request word tells the tool to wait (busy) or that it is done. */
-void nclink_pass_action(NC_OBJ_ELE* e, uint8_t* rec, unsigned request, unsigned subject, unsigned action,
-                        unsigned result) {
-  const unsigned short a = MotionComp_ncaction_hw(e, nc_get16(rec, subject), nc_get16(rec, action));
-  nc_put16(rec, result, a);
-  nc_put16(rec, request, a == 1u ? 0xFFFFu : 0u);
 }
 
 static void exec_obj_cmd(NC_OBJ_ELE* e, unsigned ofs) {

@@ -3,10 +3,10 @@
  * mode. Switching steps that wait (4.01 s without a copy, the cyclic task's exchange of
  * the data references with one) leave the link command set, so the link task serves the
  * axis again until the command is 0. */
-#include "link/nc_link.h"
+#include "link/nc_link_axis.h"
 #include "cmd/nc_action.h"
 #include "config/nc_config.h"
-#include "nc_alloc.h"
+#include "nc_obj_use.h"
 #include "nc_util.h"
 #include "net/nc_net_pdo.h"
 #include "zr/anchor.h"
@@ -148,6 +148,16 @@ static void serve_axis(MC_NC_LIST* list, NC_LINK_WORK* work, int basis_init) {
   else if (cmd == 2u && !basis_init) switch_off(list, work, e, w);
   else if (cmd == 2u && w[LX_NO_COPY]) switch_off_own(e, w);
   if (!basis_init && e->link_switch == 0) actions(e, (uint8_t*)e->data);
+}
+
+/* A request of the tool (an axis's, a module object's or a trace object's): the action
+ * entry's answer is kept, and the request word tells the tool to wait (busy) or that it
+ * is done. */
+void nclink_pass_action(NC_OBJ_ELE* e, uint8_t* rec, unsigned request, unsigned subject, unsigned action,
+                        unsigned result) {
+  const unsigned short a = MotionComp_ncaction_hw(e, nc_get16(rec, subject), nc_get16(rec, action));
+  nc_put16(rec, result, a);
+  nc_put16(rec, request, a == 1u ? 0xFFFFu : 0u);
 }
 
 void exec_ax_cmd(MC_NC_LIST* list, NC_LINK_WORK* work) { serve_axis(list, work, 0); }

@@ -6,7 +6,6 @@
 #include "net/nc_net_ce.h"
 #include "config/nc_config.h"
 #include "net/nc_net.h"
-#include "cmd/nc_action.h"
 #include "nc_errrec.h"
 #include "nc_trace.h"
 #include "zr/syslog.h"
@@ -20,8 +19,7 @@
 #define EV_CYCLE_TIME   65485u
 #define EV_CYCLE_MAX    65484u
 
-ORV10_STATIC_ASSERT(NC_HXR_LINK_OFS >= NC_MOD_DRIVE_INFO + NC_MOD_DRIVE_INFO_SIZE &&
-                        NC_HXR_LINK_OFS + NC_AXIS_CHANNELS * sizeof(NC_HXR_LINK) <= sizeof(NC_MOD),
+ORV10_STATIC_ASSERT(NC_HXR_LINK_OFS + NC_AXIS_CHANNELS * sizeof(NC_HXR_LINK) <= sizeof(NC_MOD),
                     "the HXR links lie in the module record's free tail");
 
 ORV10_STATIC_ASSERT(sizeof(NC_HXR_ACYC_BUF) == sizeof(HxrAcycBuffer) && NC_HXR_ACYC_DATA == HXR_ACYC_FRAME_MAX,

@@ -182,6 +182,28 @@ uint16_t nc_net_lib_write(NC_MOD* mod, uint32_t handle, const void* frame, uint3
 uint16_t nc_net_lib_read(NC_MOD* mod, uint32_t handle, void* buffer, uint32_t size, uint32_t* received,
                          uint8_t channel);
 
+/* The NC list's fields of this part. */
+typedef struct NC_NET_LIST {
+  uint8_t if_sequence;        /* +0 interfaces given a sequence number so far */
+  uint8_t safety_data;        /* +1 a drive reported a shared safety data point */
+  uint8_t task_install;       /* +2 tasks of the network cycle to install: bit 0 the
+                                 network-cycle task, bit k the cyclic-data task of class k */
+  uint8_t res3;
+  uint8_t tc1_out_sync;       /* +4 the outputs of task class 1 are synchronous */
+  uint8_t sim_object;         /* +5 the simulation object's module: 0 not asked, 1 loaded, 2 not */
+  uint8_t res6[2];
+  ErrorRecord bi_err;         /* +8 error record of the basis initialisation's set-up */
+  void* sim_block;            /* +16 the simulation records' memory (net/nc_sim.h) */
+  uint8_t res20[12];
+} NC_NET_LIST;
+ORV10_SIZE(NC_NET_LIST, 32);
+#define NC_NET_LIST_OFS 4320u
+static inline NC_NET_LIST* nc_net_list(MC_NC_LIST* list) {
+  return (NC_NET_LIST*)(void*)((uint8_t*)list + NC_NET_LIST_OFS);
+}
+/* A bit of the NC list's control bits (ctrl_bits): the drives' process data are not laid out. */
+#define NC_CTRL_NO_PDO_MAP  0x400u
+
 #ifdef __cplusplus
 }
 #endif

@@ -2,7 +2,7 @@
  * the blocking wait with repeats (idle task), the blocking exchange and the polled form
  * (cyclic task, diagnostics). One exchange at a time holds the channel flag. */
 #include "net/nc_net.h"
-#include "cmd/nc_steps.h"
+#include "nc_steps.h"
 #include "nc_trace.h"
 #include "nc_util.h"
 #include "zr/anchor.h"

@@ -6,12 +6,10 @@
 #include "net/nc_net.h"
 #include "net/nc_net_ce.h"
 #include "net/nc_net_open.h"
-#include "cmd/nc_par_list.h"
-#include "startup/nc_startup.h"
+#include "nc_tasks.h"
 #include "net/nc_net_cycdata.h"
 #include "net/nc_net_pdo.h"
-#include "netcyc/nc_netcyc.h"
-#include "netcyc/nc_netcyc_task.h"
+#include "net/nc_net_netcyc.h"
 #include "nc_errrec.h"
 #include "nc_trace.h"
 #include "nc_util.h"
@@ -612,40 +610,4 @@ unsigned nc_nwc_count_in(MC_NC_LIST* l, NC_NWC_REC* rec, NC_NWC_HALF* half, cons
   }
   nc_cs_leave(l->cs_nwc);
   return r;
-}
-
-/* ---- the tasks of the network cycles ---- */
-
-/* The modules served by the network cycle of class `cls` lose it and take the error. */
-static void netcyc_install_failed(MC_NC_LIST* l, int8_t cls, ErrorRecord* err) {
-  for (NC_MOD* m = l->first_module; m; m = m->next) {
-    if (!(m->netcyc_switch & NC_NETCYC_LIST_ON) || m->netcyc_task_class != cls) continue;
-    m->netcyc_switch &= (uint8_t)~NC_NETCYC_LIST_ON;
-    if (m->err_number) continue;
-    m->err_number = err->Number;
-    m->err_info = (uint16_t)err->Info;
-    m->netinit_err = *err;
-  }
-  *err = l->err_template;
-}
-
-void nc_net_install_netcyc_tasks(MC_NC_LIST* l) {
-  NC_NET_LIST* nl = nc_net_list(l);
-  if (nl->task_install & 1u) {
-    if (NcNetCyc_SIOS_TaskInstall(l)) {
-      ER_write_string(NC_LOG_ERR, 0, 1, NC_NETCYC_TASK ": Install error");
-      nl->bi_err = (ErrorRecord){0, NC_ERR_CYCDATA_TASK, 0};
-      netcyc_install_failed(l, 0, &nl->bi_err);
-    } else {
-      ER_write_string(NC_LOG_WARN, 0, 3, NC_NETCYC_TASK ": Install OK");
-    }
-  }
-  for (unsigned k = 1; k <= 3; ++k) {
-    if (!(nl->task_install & (1u << k))) continue;
-    if (nc_install_mc_taskclass(l, k, &nl->bi_err)) {
-      netcyc_install_failed(l, (int8_t)k, &nl->bi_err);
-      continue;
-    }
-    *nc_cycdata_netcyc_list(&l->cycdata_task[k - 1]) = l;
-  }
 }

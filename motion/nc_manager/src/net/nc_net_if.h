@@ -15,7 +15,8 @@
 #ifndef NC_NET_IF_H
 #define NC_NET_IF_H
 #include "orv10/nc_list.h"
-#include "cyc/nc_nwc.h"
+#include "net/nc_net.h"
+#include "net/nc_nwc.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -144,27 +145,8 @@ typedef struct NC_NET_MOD {
 ORV10_SIZE(NC_NET_MOD, 36);
 #define NC_NET_MOD_OFS 8176u  /* behind the boot's fields (nc_mod_areas.c) */
 
-/* The NC list's fields of this part. */
-typedef struct NC_NET_LIST {
-  uint8_t if_sequence;        /* +0 interfaces given a sequence number so far */
-  uint8_t safety_data;        /* +1 a drive reported a shared safety data point */
-  uint8_t task_install;       /* +2 tasks of the network cycle to install: bit 0 the
-                                 network-cycle task, bit k the cyclic-data task of class k */
-  uint8_t res3;
-  uint8_t tc1_out_sync;       /* +4 the outputs of task class 1 are synchronous */
-  uint8_t sim_object;         /* +5 the simulation object's module: 0 not asked, 1 loaded, 2 not */
-  uint8_t res6[2];
-  ErrorRecord bi_err;         /* +8 error record of the basis initialisation's set-up */
-  void* sim_block;            /* +16 the simulation records' memory (net/nc_sim.h) */
-  uint8_t res20[12];
-} NC_NET_LIST;
-ORV10_SIZE(NC_NET_LIST, 32);
-#define NC_NET_LIST_OFS 4320u
 
 static inline NC_NET_MOD* nc_net_mod(NC_MOD* mod) { return (NC_NET_MOD*)(void*)((uint8_t*)mod + NC_NET_MOD_OFS); }
-static inline NC_NET_LIST* nc_net_list(MC_NC_LIST* list) {
-  return (NC_NET_LIST*)(void*)((uint8_t*)list + NC_NET_LIST_OFS);
-}
 /* The coupling record of group `group` (0 POWERLINK, 1 HXR, 2 simulated nodes of the
  * POWERLINK interfaces), number `index`; NULL beyond the group. */
 NC_NWC_REC* nc_nwc_rec(MC_NC_LIST* list, unsigned group, unsigned index);
@@ -203,19 +185,6 @@ unsigned nc_nwc_output_point(NC_MOD* mod, NC_NWC_REC* rec, const NC_NWC_HALF* ha
  * (NULL: none) moved. 0, or 32277 when the area has no room. */
 unsigned nc_nwc_count_in(MC_NC_LIST* list, NC_NWC_REC* rec, NC_NWC_HALF* half, const void* src, void* dst,
                          const void* src2, const uint32_t* counter);
-
-/* The tasks of the network cycles that the interfaces chose (basis initialisation's first
- * run, after the interfaces): the network-cycle task "Orv10NetCycSIOS" and the
- * cyclic-data tasks of output-cycle classes 1 to 3, which then run the class's network
- * cycle. A task that cannot be installed takes the network-cycle function from the
- * modules it would have served and gives them its error (32496) as module and
- * network-initialisation error. */
-void nc_net_install_netcyc_tasks(MC_NC_LIST* list);
-/* The NC list whose network cycle a cyclic-data task runs (0: none), in the task record's
- * reserved bytes. */
-static inline MC_NC_LIST** nc_cycdata_netcyc_list(NC_CYCDATA_TASK_REC* rec) {
-  return (MC_NC_LIST**)(void*)rec->res32;
-}
 
 /* The network coupling of an HXR or simulated interface: its broadcast data are the
  * interface's memory. */

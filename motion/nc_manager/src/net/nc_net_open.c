@@ -89,3 +89,9 @@ unsigned nc_net_AcycOpenAllNcMod(MC_NC_LIST* list) {
   }
   return failed;
 }
+
+void nc_net_node_name(const MC_NC_LIST* list, const NC_MOD* mod, char* buf, size_t n) {
+  const NC_CFG_PLK_IF* ifs = (const NC_CFG_PLK_IF*)list->plk_if_records;
+  const char* ifname = ifs && mod->if_index < list->plk_count ? ifs[mod->if_index].name : "";
+  snprintf(buf, n, "%.32s.ST%u", ifname, (unsigned)mod->node);
+}

@@ -21,6 +21,9 @@ unsigned nc_net_GetPlActionIdentAllNcMod(MC_NC_LIST* list);
  * as not available. */
 unsigned nc_net_AcycOpenAllNcMod(MC_NC_LIST* list);
 
+/* The node's name: the interface's name, ".ST" and the node number. */
+void nc_net_node_name(const MC_NC_LIST* list, const NC_MOD* mod, char* buf, size_t n);
+
 #ifdef __cplusplus
 }
 #endif

@@ -57,12 +57,6 @@ void nc_net_Init_Basic_PDO_Mapping(NC_MOD* mod) {
   }
 }
 
-void nc_net_node_name(const MC_NC_LIST* list, const NC_MOD* mod, char* buf, size_t n) {
-  const NC_CFG_PLK_IF* ifs = (const NC_CFG_PLK_IF*)list->plk_if_records;
-  const char* ifname = ifs && mod->if_index < list->plk_count ? ifs[mod->if_index].name : "";
-  snprintf(buf, n, "%.32s.ST%u", ifname, (unsigned)mod->node);
-}
-
 static void pdo_log(const NC_MOD* mod, const char* text, uint32_t info) {
   if (mod->options & NC_OPT_PDO_LOG) ER_write_string(NC_LOG_WARN, info, 2, text);
 }

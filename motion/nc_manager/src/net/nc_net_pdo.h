@@ -5,6 +5,7 @@
 #define NC_NET_PDO_H
 #include "orv10/nc_list.h"
 #include "net/nc_net.h"
+#include "net/nc_net_open.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -19,7 +20,6 @@ extern "C" {
 #define NC_PDO_FILL_OFS     308u
 #define NC_PDO_FILL_SIZE    96u
 #define NC_PDO_OFS          NC_PDO_FILL_OFS
-#define NC_CTRL_NO_PDO_MAP  0x400u
 #define NC_OPT_PDO_LOG      0x800u
 
 typedef struct NC_PDO_POINT {
@@ -48,8 +48,6 @@ extern const uint16_t nc_pdo_from_max[NC_PDO_FROM_POINTS];
  * one. The table is what every NC module's +4712 points to. */
 unsigned nc_net_read_plk_fkt(MC_NC_LIST* list);
 const NC_PLK_FUNCT* nc_net_plk_funct(void);
-/* The node's name: the interface's name, ".ST" and the node number. */
-void nc_net_node_name(const MC_NC_LIST* list, const NC_MOD* mod, char* buf, size_t n);
 void nc_net_Init_Basic_PDO_Mapping(NC_MOD* mod);
 /* 0, or 1 with the error in the record. */
 unsigned nc_net_Init_Variable_PDO_Mapping(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err);

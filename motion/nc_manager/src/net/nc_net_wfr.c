@@ -1,10 +1,8 @@
 /* The safety frames' places of a drive node's channels (see nc_net_wfr.h). */
 #include "net/nc_net_wfr.h"
-#include "cmd/nc_axis_services.h"
 #include "net/nc_net.h"
 #include "net/nc_net_cycdata.h"
-#include "net/nc_net_if.h"
-#include "net/nc_net_pdo.h"
+#include "net/nc_net_open.h"
 #include "zr/plk.h"
 #include <stdio.h>
 #include <string.h>

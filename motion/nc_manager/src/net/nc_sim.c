@@ -14,7 +14,6 @@
 #include "net/nc_net.h"
 #include "net/nc_net_if.h"
 #include "nc_errrec.h"
-#include "startup/nc_startup.h"
 #include "nc_trace.h"
 #include "zr/sm.h"
 #include "zr/syslog.h"

@@ -7,6 +7,7 @@
 #define NC_NETCYC_TASK_H
 #include "orv10/nc_list.h"
 #include "zr/siosnotify.h"
+#include "nc_tasks.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -47,6 +48,13 @@ void NcNetCyc_SIOS_StartCB(void* list);
 uint32_t NcNetCyc_SIOS_ReadyCB(void* list);
 uint32_t NcNetCyc_SIOS_RelOutCB(void* list);
 void NcNetCyc_SIOS_Task(void* list);
+/* The tasks of the network cycles that the interfaces chose (basis initialisation's first
+ * run, after the interfaces): the network-cycle task "Orv10NetCycSIOS" and the
+ * cyclic-data tasks of output-cycle classes 1 to 3, which then run the class's network
+ * cycle. A task that cannot be installed takes the network-cycle function from the
+ * modules it would have served and gives them its error (32496) as module and
+ * network-initialisation error. */
+void nc_net_install_netcyc_tasks(MC_NC_LIST* list);
 void NcNetCyc_SIOS_CopyInput(MC_NC_LIST* list);
 void NcNetCyc_SIOS_CopyOutput(MC_NC_LIST* list);
 

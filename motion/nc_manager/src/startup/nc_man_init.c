@@ -16,9 +16,10 @@
 #include "net/nc_sim.h"
 #include "diag/nc_diag.h"
 #include "nc_anchor.h"
+#include "startup/nc_alloc.h"
 #include "nc_errrec.h"
-#include "nc_idle.h"
-#include "nc_list_init.h"
+#include "startup/nc_idle_task.h"
+#include "startup/nc_list_init.h"
 #include "nc_trace.h"
 #include "netcyc/nc_cam_task.h"
 #include "netcyc/nc_netcyc_task.h"
@@ -167,6 +168,7 @@ static unsigned enter_initpar(MC_NC_LIST* l, const NC_ZR_FUNCT* f) {
 
 unsigned nc_man_init_sys1(void) {
   g_cfg_result = 0;
+  nc_slots_enter();
   /* 1. */
   if (!ZR_has_min_version((const char*)anchor() + ZR_ANCHOR_OFS_VERSION, NC_MAN_MIN_OS)) {
     ER_write_string(NC_LOG_ERR, 0, 1, "ORV10MAN: WQ4 ZR < V2.82");

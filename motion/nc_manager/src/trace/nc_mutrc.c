@@ -1,18 +1,19 @@
 /* The multi-axis trace's drive side (see nc_mutrc.h): the trace list that groups the
  * configured channels by the drive channel that records them, the allocation and release
  * of those drive trace objects, their configuration and trace commands over the acyclic
- * channel, and the idle commands start, stop, refused action and status poll. The upload
- * is nc_mutrc_upload.c. Everything runs in the idle task; the cyclic task works on the
- * record's network command, flags and poll countdown (link/nc_mutrc_cmd.c). */
+ * channel, and the idle commands start and stop. The status poll and the dispatch of the
+ * idle commands are nc_mutrc_idle.c, the upload nc_mutrc_upload.c. Everything runs in
+ * the idle task; the cyclic task works on the record's network command, flags and poll
+ * countdown (trace/nc_mutrc_cmd.c). */
 #include "trace/nc_mutrc.h"
 #include "cmd/nc_action.h"
 #include "data/nc_hprio.h"
+#include "data/nc_par_write.h"
 #include "link/nc_modcmd.h"
 #include "net/nc_net.h"
 #include "nc_util.h"
 #include <string.h>
 
-#define PAR_STATUS       129u
 #define PAR_TRG_PARID    131u
 #define PAR_TRG_EVENT    132u
 #define PAR_TRG_THRESH   133u
@@ -35,45 +36,10 @@ static unsigned fail(ErrorRecord* err, uint16_t number, uint32_t info) {
 
 uint8_t* mutrc_trace_state(NC_OBJ_ELE* te) { return (uint8_t*)te->data + MO_TRACE_STATE; }
 
-/* ---- parameter write lists ----------------------------------------------------------- */
-
-unsigned nc_par_write_add(NC_PAR_WRITE_LIST* pl, uint16_t par_id, uint32_t value, uint8_t length) {
-  if (pl->count >= NC_PAR_WRITE_MAX || length > 4) return 1;
-  NC_PAR_WRITE_ENTRY* e = &pl->entry[pl->count++];
-  memset(e, 0, sizeof *e);
-  for (unsigned i = 0; i < length; ++i) e->data[i] = (uint8_t)(value >> (8 * i));
-  e->ParID = par_id;
-  e->length = length;
-  return 0;
-}
-
-unsigned nc_par_write_add_real(NC_PAR_WRITE_LIST* pl, uint16_t par_id, float value) {
-  uint32_t bits;
-  memcpy(&bits, &value, 4);
-  return nc_par_write_add(pl, par_id, bits, 4);
-}
-
-/* A blocking request of the module's acyclic channel to the object's channel. */
-static unsigned object_request(NC_MOD* mod, const NC_OBJ_ELE* te, ErrorRecord* err, uint16_t par_id, uint8_t service,
-                               uint16_t req_len, uint16_t resp_len) {
-  return acyc_requ_wait_resp(mod, err, par_id, service, req_len, resp_len, (uint8_t)te->obj_type,
-                             (uint8_t)(te->index % NC_AXIS_CHANNELS), 3);
-}
-
 unsigned mutrc_drive_request(MC_NC_LIST* list, NC_OBJ_ELE* te, ErrorRecord* err, uint16_t par_id, uint8_t service,
                              uint16_t req_len, uint16_t resp_len) {
   rzt_hprio_command_execute(list, te->module);
-  return object_request(te->module, te, err, par_id, service, req_len, resp_len);
-}
-
-unsigned rzt_init_execute(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* ele, ErrorRecord* err, NC_PAR_WRITE_LIST* pl) {
-  for (; pl->index < pl->count; ++pl->index) {
-    const NC_PAR_WRITE_ENTRY* e = &pl->entry[pl->index];
-    rzt_hprio_command_execute(list, mod);
-    memcpy(nc_acyc(mod)->req + 4, e->data, e->length);
-    if (object_request(mod, ele, err, e->ParID, 1, e->length, 6) && err->Number < 32768u) return 1;
-  }
-  return 0;
+  return nc_object_request(te->module, te, err, par_id, service, req_len, resp_len);
 }
 
 /* ---- drive trace objects ------------------------------------------------------------- */
@@ -121,7 +87,7 @@ unsigned mutrc_transfer_trace_cmd_trace_obj(MC_NC_LIST* list, NC_OBJ_ELE* te, Er
   rzt_hprio_command_execute(list, te->module);
   if (!te->cmd_busy) return 0;
   memcpy(nc_acyc(te->module)->req + 4, &command, 2);
-  if (object_request(te->module, te, err, PAR_COMMAND, 1, 2, 6)) return 1;
+  if (nc_object_request(te->module, te, err, PAR_COMMAND, 1, 2, 6)) return 1;
   if (command != MUTRC_CMD_STOP) *nc_trace_status_seen(te->module, te->index) = TRACE_RUNNING;
   return 0;
 }
@@ -252,52 +218,4 @@ void rzt_cmd_mutrc_stop(MC_NC_LIST* list, MUTRC_DATA* d) {
       mutrc_free_trace_obj(x->entry[i].ele, 1);
   if (x->trigger.ele && mutrc_transfer_trace_cmd_trace_obj(list, x->trigger.ele, &d->job_err, MUTRC_CMD_STOP))
     mutrc_free_trace_obj(x->trigger.ele, 1);
-}
-
-/* One object of the status poll: its trace state read when it is still held. */
-static void poll_object(MC_NC_LIST* list, MUTRC_DATA* d, NC_OBJ_ELE* te) {
-  rzt_hprio_command_execute(list, te->module);
-  if (!te->cmd_busy) return;
-  if (te->cmd_pending & 4u) d->flags |= MUTRC_REQ_STOP;
-  if (object_request(te->module, te, &d->job_err, PAR_STATUS, 0, 0, 6)) {
-    d->flags |= MUTRC_REQ_STOP;
-    mutrc_free_trace_obj(te, 1);
-    return;
-  }
-  *mutrc_trace_state(te) = nc_acyc(te->module)->resp[4];
-  if (*mutrc_trace_state(te) <= 1u) mutrc_free_trace_obj(te, 0);
-}
-
-void rzt_cmd_mutrc_read_status(MC_NC_LIST* list, MUTRC_DATA* d) {
-  uint8_t highest = 0;
-  for (unsigned i = 0; i <= d->entries; ++i) {
-    NC_OBJ_ELE* te = i < d->entries ? d->entry[i].ele : d->trigger.ele;
-    if (!te) continue;
-    poll_object(list, d, te);
-    if (*mutrc_trace_state(te) > highest) highest = *mutrc_trace_state(te);
-  }
-  d->cfg.status = highest;
-  if (highest > 1u) return;
-  if (!d->job_err.Number && list->trace_start_variant) {
-    rzt_cmd_mutrc_upload(list, d, 0);
-    list->trace_start_variant = 0;
-  }
-  d->flags &= (uint8_t)~MUTRC_REQ_POLL;
-}
-
-void rzt_mutrc_command_execute(MC_NC_LIST* list, NC_OBJ_ELE* ele, MUTRC_DATA* d) {
-  if (!list || !ele || !d) return;
-  switch (ele->cmd_state) {
-    case MUTRC_STATE_START: rzt_cmd_mutrc_start(list, d); break;
-    case MUTRC_STATE_STOP: rzt_cmd_mutrc_stop(list, d); break;
-    case MUTRC_STATE_REFUSED: d->job_err.Number = ele->cmd_param; break;
-    case MUTRC_STATE_STATUS: rzt_cmd_mutrc_read_status(list, d); break;
-    case MUTRC_STATE_UPLOAD: rzt_cmd_mutrc_upload(list, d, 1); break;
-    case MUTRC_STATE_LOAD: rzt_cmd_mutrc_mtc_load(list, d); break;
-    case MUTRC_STATE_SAVE: rzt_cmd_mutrc_mtc_save(list, d); break;
-    default: break;
-  }
-  nc_cs_enter(list->cs_glvar);
-  ele->cmd_end = NC_HP_END_ENDED;
-  nc_cs_leave(list->cs_glvar);
 }

@@ -8,10 +8,11 @@
  * its byte positions are fixed. The manager's own part follows up to the 48-byte text
  * request at the end of the object's 2,436-byte area. The cyclic task's part (arm and
  * trigger bits, hand-over to the idle task as message 11, status poll and stop request)
- * is link/nc_mutrc_cmd.c; everything here runs in the idle task. */
+ * is trace/nc_mutrc_cmd.c; everything here runs in the idle task. */
 #ifndef NC_MUTRC_H
 #define NC_MUTRC_H
 #include "orv10/nc_list.h"
+#include "data/nc_par_write.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -209,25 +210,6 @@ ORV10_STATIC_ASSERT(sizeof(MUTRC_DATA) + 48u == NC_MULTI_TRACE_AREA, "the text r
 #define MUTRC_POLL_RELOAD   offsetof(MUTRC_DATA, poll_reload)
 #define MUTRC_REQUESTER     offsetof(MUTRC_DATA, requester)
 
-/* A parameter write list: entries written one after the other by rzt_init_execute. */
-#define NC_PAR_WRITE_MAX 48u
-typedef struct NC_PAR_WRITE_ENTRY {
-  uint8_t data[4];   /* 1, 2 or 4 bytes, little-endian */
-  uint16_t ParID;
-  uint8_t length;
-  uint8_t res7;
-} NC_PAR_WRITE_ENTRY;
-ORV10_SIZE(NC_PAR_WRITE_ENTRY, 8);
-typedef struct NC_PAR_WRITE_LIST {
-  uint16_t count;
-  uint16_t index;    /* current entry */
-  NC_PAR_WRITE_ENTRY entry[NC_PAR_WRITE_MAX];
-} NC_PAR_WRITE_LIST;
-
-/* Appends an entry of 0, 1, 2 or 4 bytes (value little-endian); 1 when the list is full. */
-unsigned nc_par_write_add(NC_PAR_WRITE_LIST* pl, uint16_t par_id, uint32_t value, uint8_t length);
-unsigned nc_par_write_add_real(NC_PAR_WRITE_LIST* pl, uint16_t par_id, float value);
-
 /* ---- idle command ------------------------------------------------------------------ */
 /* Idle message 11: the command of a multi-axis trace object by its element's command
  * state (600, 601, 604, 605, 609, 610, 611; others do nothing); then the element's end
@@ -260,8 +242,6 @@ unsigned mutrc_transfer_trace_cmd_trace_obj(MC_NC_LIST* list, NC_OBJ_ELE* trace_
  * pending high-priority idle commands served first: 0, or 1 with err. */
 unsigned mutrc_drive_request(MC_NC_LIST* list, NC_OBJ_ELE* trace_ele, ErrorRecord* err, uint16_t par_id, uint8_t service,
                              uint16_t req_len, uint16_t resp_len);
-/* Writes the list's entries from its current index on: 0, or 1 on an error below 32768. */
-unsigned rzt_init_execute(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* ele, ErrorRecord* err, NC_PAR_WRITE_LIST* pl);
 /* The drive trace object's trace state byte (its data record's +96). */
 uint8_t* mutrc_trace_state(NC_OBJ_ELE* trace_ele);
 

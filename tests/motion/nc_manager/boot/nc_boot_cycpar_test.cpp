@@ -7,7 +7,7 @@
 #include "nc_boot_fixture.hpp"
 #include "net/nc_net_if.h"
 #include "net/nc_net_pdo.h"
-#include "nc_list_init.h"
+#include "startup/nc_list_init.h"
 #include "zr/sim/fault.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "cmd/nc_axis_services.h"
 #include "cmd/nc_par_data.h"
 #include "nc_drive_fixture.hpp"
-#include "nc_entries.h"
+#include "startup/nc_entries.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
-#include "nc_alloc.h"
+#include "startup/nc_alloc.h"
 #include "nc_cfg_fixture.hpp"
 #include "nc_config.h"
 #include "nc_errrec.h"
 #include "nc_initpar.h"
-#include "nc_list_init.h"
+#include "startup/nc_list_init.h"
 #include "nc_msg_text.h"
 #include "modbuild/modbuild.hpp"
 #include "zr/sim/sm.h"

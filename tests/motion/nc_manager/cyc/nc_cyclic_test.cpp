@@ -8,7 +8,7 @@
 #include <vector>
 #include "cmd/nc_action.h"
 #include "cyc/nc_cyclic.h"
-#include "cyc/nc_nwc.h"
+#include "net/nc_nwc.h"
 #include "net/nc_net_if.h"
 #include "nc_cyclic_fixture.hpp"
 #include "nc_trace.h"

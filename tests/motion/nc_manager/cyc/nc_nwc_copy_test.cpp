@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 #include "boot/nc_basis_setup.h"
-#include "cyc/nc_nwc.h"
+#include "net/nc_nwc.h"
 #include "net/nc_net_if.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "config/nc_config.h"
 #include "data/nc_datmod.h"
 #include "data/nc_idle_services.h"
-#include "nc_idle.h"
+#include "startup/nc_idle_task.h"
 #include "cmd/nc_axis_services.h"
 #include "startup/nc_startup.h"
 #include "zr/sim/clock.h"

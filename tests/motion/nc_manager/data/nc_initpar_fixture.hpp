@@ -10,7 +10,7 @@
 #include "cmd/nc_axis_init.h"
 #include "data/nc_initpar_load.h"
 #include "nc_drive_fixture.hpp"
-#include "nc_idle.h"
+#include "startup/nc_idle_task.h"
 #include "startup/nc_startup.h"
 
 // The data-module builder (data/nc_datmod.h, whose date record clashes with the

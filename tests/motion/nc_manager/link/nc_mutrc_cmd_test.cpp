@@ -4,7 +4,7 @@
 #include "nc_boot_fixture.hpp"
 #include "cmd/nc_action.h"
 #include "link/nc_modcmd.h"
-#include "link/nc_mutrc_cmd.h"
+#include "trace/nc_mutrc_cmd.h"
 #include "net/nc_net.h"
 #include "nc_util.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include "nc_drive_fixture.hpp"
 #include "cmd/nc_axis_services.h"
-#include "nc_entries.h"
+#include "startup/nc_entries.h"
 #include "net/nc_net_ce.h"
 #include "net/nc_net_pdo.h"
 #include "zr/sim/syslog.h"

@@ -7,6 +7,7 @@
 #include "net/nc_net_if.h"
 #include "net/nc_net_pdo.h"
 #include "netcyc/nc_netcyc.h"
+#include "netcyc/nc_netcyc_task.h"
 #include "zr/sim/fault.h"
 #include "syslog_logged.hpp"
 #include "zr/sim/syslog.h"

@@ -3,7 +3,7 @@
 // in one block, the errors that block a module, the connection of a simulated interface
 // before the simulation object starts, and the basis initialisation's step without it.
 #include <gtest/gtest.h>
-#include "nc_list_init.h"
+#include "startup/nc_list_init.h"
 #include "nc_test_config.hpp"
 #include "net/nc_hxr.h"
 #include "net/nc_net.h"

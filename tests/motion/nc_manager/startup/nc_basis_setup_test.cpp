@@ -7,7 +7,7 @@
 #include "nc_boot_fixture.hpp"
 #include "boot/nc_basis_setup.h"
 #include "boot/nc_boot.h"
-#include "cyc/nc_nwc.h"
+#include "net/nc_nwc.h"
 #include "net/nc_hxr.h"
 #include "net/nc_net_if.h"
 #include "net/nc_net_pdo.h"

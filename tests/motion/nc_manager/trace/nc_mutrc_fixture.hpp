@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 #include "cmd/nc_action.h"
-#include "link/nc_mutrc_cmd.h"
+#include "trace/nc_mutrc_cmd.h"
 #include "nc_drive_fixture.hpp"
 #include "startup/nc_startup.h"
 #include "trace/nc_mutrc.h"

@@ -3,7 +3,8 @@
  * and logbook functions, the copying of modules, the file functions and "ncda_wr". A
  * slot stays 0 when its function is missing; only the ones named required stop the
  * start-up. */
-#include "startup/nc_startup.h"
+#include "nc_zr_funct.h"
+#include "nc_errrec.h"
 #include "config/nc_config.h"
 #include "zr/symbols.h"
 #include "zr/syslog.h"

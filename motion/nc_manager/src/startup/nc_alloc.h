@@ -4,6 +4,7 @@
 #ifndef NC_ALLOC_H
 #define NC_ALLOC_H
 #include "orv10/nc_list.h"
+#include "nc_obj_use.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -25,8 +26,11 @@ unsigned short ncalloc_hw(unsigned short module, unsigned short channel, unsigne
 unsigned short ncaccess_hw(unsigned short mode, const char* name, uint32_t* address,
                            MC_NC_LIST* list);
 unsigned short ncalloc_standard_nc_obj(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* ele);
-void set_nc_object_in_use_without_nc_mapping(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* ele);
 void enable_nc_object_cmd(NC_MOD* mod, NC_OBJ_ELE* ele);
+/* Enters the NC list, ncalloc_hw, the command-link record and ncaccess_hw into the
+ * manager's anchor element (nc_anchor.h): from here on the platform's ncalloc reaches
+ * the manager. Called once the list is complete. */
+void nc_list_ele_enter(nc_list_ele* element, MC_NC_LIST* list);
 
 #ifdef __cplusplus
 }

@@ -7,6 +7,7 @@
 #define NC_LIST_INIT_H
 #include "orv10/nc_list.h"
 #include "config/nc_config_summary.h"
+#include "nc_errrec.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -14,7 +15,6 @@ extern "C" {
 
 #define NC_NODE_GROUP_PLK_BASE 1000000u
 #define NC_NODE_GROUP_HXR_BASE 2000000u
-#define NC_ERR_NO_MEMORY       10522u
 #define NC_ERR_NETINIT_GLOBAL  32164u
 #define NC_ERR_NETINIT_AXIS    32167u
 #define NC_ERR_NCMANCTRL_TWICE 32093u

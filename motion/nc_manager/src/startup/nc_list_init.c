@@ -1,13 +1,13 @@
 /* The NC list construction (see nc_list_init.h). Parts of the block follow each other in the
  * order of nc_list_layout; everything is written into the cleared block before the NC
  * list element hands the list out, so no lock is taken here. */
-#include "nc_list_init.h"
+#include "startup/nc_list_init.h"
 #include "boot/nc_boot.h"
 #include "boot/nc_sysmod.h"
 #include "net/nc_sim.h"
 #include "cmd/nc_par_data.h"
 #include "config/nc_config.h"
-#include "nc_entries.h"
+#include "startup/nc_entries.h"
 #include "nc_errrec.h"
 #include "net/nc_hxr.h"
 #include "nc_trace.h"

@@ -2,7 +2,7 @@
  * trigger bits that the traced drives see in their cyclic frames, the hand-over of the
  * trace object's commands to the idle task (message 11) with the report of their end, and
  * the periodic status poll and the stop request. */
-#include "link/nc_mutrc_cmd.h"
+#include "trace/nc_mutrc_cmd.h"
 #include "cmd/nc_action.h"
 #include "link/nc_modcmd.h"
 #include "nc_errrec.h"

@@ -1,5 +1,5 @@
 /* The time stamp and the copies of the network-coupling records (see nc_nwc.h). */
-#include "cyc/nc_nwc.h"
+#include "net/nc_nwc.h"
 #include "nc_util.h"
 #include <string.h>
 

@@ -1,18 +1,15 @@
 /* Installing and deleting the NC manager's cyclic tasks in their two forms: a dynamic
  * cyclic program that the task class's cycle calls (when the operating system offers
  * them), or a kernel task subscribed to the task class's event at the class's priority.
- * Also the task-class look-ups and the task bodies of the cyclic task and the link task. */
-#include "startup/nc_startup.h"
+ * Also the task-class look-ups and the cyclic-data task of a task class (see nc_tasks.h);
+ * the bodies of the cyclic task and the link task are cyc/nc_cyclic.h's. */
+#include "nc_tasks.h"
 #include "config/nc_config.h"
-#include "cyc/nc_cyclic.h"
-#include "net/nc_net_if.h"
-#include "netcyc/nc_netcyc.h"
+#include "nc_steps.h"
 #include "zr/syslog.h"
 #include "zr/task.h"
 #include <stdio.h>
 #include <string.h>
-
-#define NC_TASK_EVENT 1u
 
 typedef UINT (*CYP_CREATE_FN)(USINT, ZR_CYP_FN, void*, UDINT*);
 typedef UINT (*CYP_CREATE_EX_FN)(const char*, USINT, ZR_CYP_FN, void*, UDINT, UDINT*);
@@ -128,27 +125,6 @@ void nc_task_delete(MC_NC_LIST* list, NC_TASK_REC* rec) {
   rec->ident = 0;
 }
 
-/* ---- task bodies ---- */
-static void wait_cycle(void) {
-  UDINT got = 0;
-  RtkWaitTaskEvents(NC_TASK_EVENT, RTK_WAIT_FOREVER, &got);
-}
-
-void nc_appl_task_TK_begin(void* list) {
-  for (;;) {
-    wait_cycle();
-    nc_appl_task_TK_begin_funct((MC_NC_LIST*)list);
-  }
-}
-void nc_appl_task_TK_begin_cyp(void* list) { nc_appl_task_TK_begin_funct((MC_NC_LIST*)list); }
-void nc_link_task_TK_begin(void* list) {
-  for (;;) {
-    wait_cycle();
-    nc_link_task_TK_begin_funct((MC_NC_LIST*)list);
-  }
-}
-void nc_link_task_TK_begin_cyp(void* list) { nc_link_task_TK_begin_funct((MC_NC_LIST*)list); }
-
 /* ---- the cyclic-data task of another task class ---- */
 typedef void (*CYCDATA_HOOK_FN)(uint32_t task_class, void* arg);
 
@@ -159,13 +135,13 @@ void mc_cyc_us_task_TK_begin_funct(void* arg) {
   if (extra) extra(extra_arg, 1);
   if (rec->hooks && rec->hooks->fn) ((CYCDATA_HOOK_FN)rec->hooks->fn)(rec->task.task_class, rec->hooks->arg);
   MC_NC_LIST* netcyc = *nc_cycdata_netcyc_list(rec);
-  if (netcyc) NcNetCyc_Global_Funct(netcyc, rec->task.task_class);
+  if (netcyc && nc_cyc_entries.netcyc_class_funct) nc_cyc_entries.netcyc_class_funct(netcyc, rec->task.task_class);
   if (extra) extra(extra_arg, 2);
 }
 
 void mc_cyc_us_task_TK_begin(void* arg) {
   for (;;) {
-    wait_cycle();
+    nc_task_wait_cycle();
     mc_cyc_us_task_TK_begin_funct(arg);
   }
 }

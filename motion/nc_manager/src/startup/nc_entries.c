@@ -1,5 +1,5 @@
 /* The entries named in nc_entries.h (see there). */
-#include "nc_entries.h"
+#include "startup/nc_entries.h"
 #include "cmd/nc_axis_services.h"
 #include "diag/nc_diag.h"
 #include "net/nc_net_ce.h"

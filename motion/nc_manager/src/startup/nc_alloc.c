@@ -2,8 +2,9 @@
  * objects of the NC modules, and the cyclic-data buffers of the axis channels. Every
  * refusal is a number without a logger entry; the out word is cleared first and may have
  * been written even for a refusal (trace objects, network globals, cyclic data). */
-#include "nc_alloc.h"
-#include "nc_entries.h"
+#include "startup/nc_alloc.h"
+#include "nc_anchor.h"
+#include "startup/nc_entries.h"
 #include "nc_errrec.h"
 #include "nc_trace.h"
 #include "nc_util.h"
@@ -109,15 +110,6 @@ static unsigned short cyclic_data(NC_MOD* mod, unsigned short type, unsigned sho
   return 0;
 }
 
-void set_nc_object_in_use_without_nc_mapping(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* ele) {
-  nc_cs_enter(list->cs_glvar);
-  if (ele->in_use == 0) {
-    ele->in_use = 1;
-    if (mod->unchecked_in_use < 0xFF) ++mod->unchecked_in_use;
-  }
-  nc_cs_leave(list->cs_glvar);
-}
-
 void enable_nc_object_cmd(NC_MOD* mod, NC_OBJ_ELE* ele) {
   allocate_object(ele);
   if (ele->index < NC_AXIS_CHANNELS && mod->first_ele) {
@@ -193,4 +185,14 @@ unsigned short ncaccess_hw(unsigned short mode, const char* name, uint32_t* addr
     return ncalloc_standard_nc_obj(list, ele->module, ele);
   }
   return NC_ALLOC_NOT_FOUND;
+}
+
+void nc_list_ele_enter(nc_list_ele* e, MC_NC_LIST* list) {
+  e->nc_list = list;
+  e->nclink = &list->nclink;
+  e->ncaccess_hw = (void*)&ncaccess_hw;
+  /* last, behind a release fence: ncalloc looks for this entry, and whoever finds it
+   * finds the whole list */
+  __atomic_thread_fence(__ATOMIC_RELEASE);
+  e->ncalloc_hw = (void*)&ncalloc_hw;
 }
