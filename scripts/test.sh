@@ -7,7 +7,7 @@
 # Prints each stage's time at the end.
 # Usage: scripts/test.sh [--quick]   --quick: the normal build and its tests only, without
 #                                    Chromium (the browser check is then skipped)
-set -euo pipefail
+set -uo pipefail
 cd "$(dirname "$0")/.."
 quick=0
 case "${1:-}" in
@@ -16,46 +16,52 @@ case "${1:-}" in
   *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
 esac
 jobs=$(nproc)
+# Every stage runs even when one before it failed (a failed build skips its own tests);
+# the run fails at the end, naming the failed stages, and prints each stage's time.
 times=()
-stage_start=0
-begin() { echo "== $1"; stage_name=$1; stage_start=$SECONDS; }
-end() { times+=("$(printf '%-22s %4ds' "$stage_name" $((SECONDS - stage_start)))"); }
+failed=()
+stage() {  # stage NAME COMMAND...: runs COMMAND as one stage
+  local name=$1 start=$SECONDS rc=0
+  shift
+  echo "== $name"
+  "$@" || rc=$?
+  local mark=ok
+  [ $rc -eq 0 ] || { mark="FAILED (exit $rc)"; failed+=("$name"); }
+  times+=("$(printf '%-18s %5ds  %s' "$name" $((SECONDS - start)) "$mark")")
+  return $rc
+}
 summary() {
   echo "== stage times"
   printf '   %s\n' "${times[@]}"
-  echo "   total                  $((SECONDS))s"
+  printf '   %-18s %5ds\n' total "$SECONDS"
+  if [ ${#failed[@]} -gt 0 ]; then echo "== FAILED: ${failed[*]}"; else echo "== all stages passed"; fi
 }
-trap 'summary' EXIT
+trap summary EXIT
 
-begin "packages"
-if [ $quick -eq 1 ]; then
-  bash scripts/install-deps.sh
-  echo "   --quick: Chromium is not installed, the alarm page's browser check is skipped where it is missing"
-else
-  bash scripts/install-deps.sh --browser
-  # The browser check fails rather than skips: a full run includes it.
-  export ZR_BROWSER_REQUIRED=1
-fi
-bash scripts/check-includes.sh
-end
+packages() {
+  if [ $quick -eq 1 ]; then
+    bash scripts/install-deps.sh
+    echo "   --quick: Chromium is not installed here; where it is missing the browser check is skipped"
+  else
+    bash scripts/install-deps.sh --browser
+  fi
+  bash scripts/check-includes.sh
+}
+# Packages missing: nothing else can run.
+stage packages packages || exit 1
+# A full run includes the browser check: it fails rather than skips without Chromium.
+[ $quick -eq 1 ] || export ZR_BROWSER_REQUIRED=1
 
+build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"; }
 presets=(default asan arm)
 [ $quick -eq 1 ] && presets=(default)
 for p in "${presets[@]}"; do
-  begin "build ($p)"
-  cmake --preset "$p" >/dev/null
-  cmake --build --preset "$p" -j "$jobs"
-  end
-  begin "test ($p)"
-  ctest --preset "$p" -j "$jobs"
-  end
-  if [ "$p" = default ] && [ $quick -eq 0 ]; then
-    begin "race (Helgrind)"
-    bash scripts/race-check.sh build/default
-    end
+  if stage "build ($p)" build "$p"; then
+    stage "test ($p)" ctest --preset "$p" -j "$jobs" || true
+    if [ "$p" = default ] && [ $quick -eq 0 ]; then
+      stage "race (Helgrind)" bash scripts/race-check.sh build/default || true
+    fi
   fi
 done
-[ $quick -eq 1 ] && exit 0
-begin "fuzz"
-bash scripts/fuzz.sh
-end
+[ $quick -eq 1 ] || stage fuzz bash scripts/fuzz.sh || true
+[ ${#failed[@]} -eq 0 ]
