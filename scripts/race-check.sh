@@ -54,9 +54,16 @@ while read -r exe cwd; do
     [ "$rc" -eq 0 ] && continue
     failed=1
     if [ "$rc" -eq 99 ]; then
-      echo "race check: Helgrind reports in $name (shard $s), see $out/$name.$s.log:"
-      grep -E "^==[0-9]+== (Possible data race|Lock at|Thread #|.*lock order|.*pthread_)" \
-        "$out/$name.$s.log" | sort | uniq -c | sort -rn | head -n 10 | sed 's/^/   /'
+      echo "race check: Helgrind reports in $name (shard $s), $(grep -o "ERROR SUMMARY: .*" \
+        "$out/$name.$s.log"), see $out/$name.$s.log; the places reported most:"
+      # Each report's kind and its first frame in a source file of ours (.c, .cpp), counted.
+      awk '/^==[0-9]+== [A-Z][a-z].*(data race|lock order|unlocked|pthread_)/ {
+             kind = $0; sub(/^==[0-9]+== /, "", kind); sub(/ at 0x[0-9A-F]+.*/, "", kind); sub(/ by thread.*/, "", kind)
+             want = 1; next }
+           want && /^==[0-9]+== +(at|by) 0x.*\.(c|cpp):[0-9]+\)$/ {
+             place = $0; sub(/^.*: /, "", place); print kind ": " place; want = 0 }
+           /^==[0-9]+== *$/ { want = 0 }' \
+        "$out/$name.$s.log" | sort | uniq -c | sort -rn | head -n 8 | sed 's/^/   /'
     else
       echo "race check: $name (shard $s) failed with exit $rc, see $out/$name.$s.log"
       grep -E "^\[  FAILED  \]" "$out/$name.$s.log" | head -n 10 | sed 's/^/   /' || true
