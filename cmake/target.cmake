@@ -8,6 +8,10 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
   set(ZR_TARGET arm)
   set(ZR_LIBDIR /usr/lib/arm-linux-gnueabihf)
   set(ZR_ARCH_FLAGS -march=armv7-a -mfpu=vfpv3-d16 -mfloat-abi=hard)
+  # The compiler notes that the passing of some standard-container parameters changed
+  # in GCC 7.1; that concerns mixing objects of compilers before and after that release,
+  # which a project built with one compiler never does.
+  add_compile_options(-Wno-psabi)
   # Under user-mode emulation on a 64-bit host, folder positions are 64-bit values that
   # the 32-bit file calls cannot return (readdir fails with EOVERFLOW): use the 64-bit
   # file interface. Nothing of the host's file types crosses the platform's interfaces.
@@ -19,7 +23,9 @@ else()
   set(ZR_ARCH_FLAGS -m32 -msse2 -mfpmath=sse)
   add_link_options(-m32)
 endif()
-add_compile_options(${ZR_ARCH_FLAGS} -Wall -Wextra -Werror)
+# No fused multiply-add on either target: a contracted a*b+c rounds once where the
+# written expression rounds twice, so an ARM result would differ from the i386 one.
+add_compile_options(${ZR_ARCH_FLAGS} -ffp-contract=off -Wall -Wextra -Werror)
 add_compile_definitions(ZR_TARGET_$<UPPER_CASE:${ZR_TARGET}>=1)
 
 # zr_built_for(<target>...): the first line of a deliverable's (and its tests')

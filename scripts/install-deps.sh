@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs: the host tools, the i386 multiarch
 # libraries of the PC simulation target, and the cross toolchain, armhf libraries and
-# user-mode emulator of the ARM target. Idempotent: does nothing when everything is
+# user-mode emulator of the ARM target (libc6-dbg:i386 lets the 32-bit valgrind of the race
+# check follow the C library). Idempotent: does nothing when everything is
 # present. Called by scripts/test.sh and scripts/demo.sh.
 # --browser also installs Debian's chromium, which the browser check of the alarm page
 # (tests/runtime/browser_check.py) drives; without it that check is skipped.
@@ -15,7 +16,7 @@ PKGS_NATIVE=(cmake ninja-build g++-12-multilib gcc-12-multilib llvm-14-dev clang
              libtomlplusplus-dev openssl nlohmann-json3-dev)
 PKGS_I386=(libllvm14:i386 libmbedtls-dev:i386 libgtest-dev:i386
            libbenchmark-dev:i386 zlib1g-dev:i386 libpugixml-dev:i386 linux-libc-dev:i386
-           libsqlite3-dev:i386 libcpp-httplib-dev:i386)
+           libsqlite3-dev:i386 libcpp-httplib-dev:i386 libc6-dbg:i386)
 PKGS_ARMHF=(g++-arm-linux-gnueabihf gcc-arm-linux-gnueabihf qemu-user qemu-user-binfmt
             libllvm14:armhf libmbedtls-dev:armhf libgtest-dev:armhf zlib1g-dev:armhf
             libpugixml-dev:armhf)

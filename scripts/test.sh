@@ -1,25 +1,67 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build, the sanitizer build, then the
-# 32-bit ARM cross build with its tests under user-mode emulation, and the fuzzers briefly.
-# Installs missing Debian packages first. Usage: scripts/test.sh [--quick] (normal build only)
-set -euo pipefail
+# Builds everything and runs every check: the normal build and its tests (among them the
+# alarm page's browser check in headless Chromium), the race check of the threaded tests
+# under Helgrind (scripts/race-check.sh), the sanitizer build, the 32-bit ARM cross build
+# with its tests under user-mode emulation, and the fuzzers briefly, side by side
+# (scripts/fuzz.sh). Installs missing Debian packages first, Chromium among them.
+# Prints each stage's time at the end.
+# Usage: scripts/test.sh [--quick]   --quick: the normal build and its tests only, without
+#                                    Chromium (the browser check is then skipped)
+set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/check-includes.sh
-if command -v "${CHROMIUM:-chromium}" >/dev/null 2>&1; then
-  echo "== chromium found: the alarm page's browser check runs"
-else
-  echo "== chromium not installed: the alarm page's browser check is skipped (scripts/install-deps.sh --browser)"
-fi
+quick=0
+case "${1:-}" in
+  "") ;;
+  --quick) quick=1 ;;
+  *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 jobs=$(nproc)
+# Every stage runs even when one before it failed (a failed build skips its own tests);
+# the run fails at the end, naming the failed stages, and prints each stage's time.
+times=()
+failed=()
+stage() {  # stage NAME COMMAND...: runs COMMAND as one stage
+  local name=$1 start=$SECONDS rc=0
+  shift
+  echo "== $name"
+  "$@" || rc=$?
+  local mark=ok
+  [ $rc -eq 0 ] || { mark="FAILED (exit $rc)"; failed+=("$name"); }
+  times+=("$(printf '%-18s %5ds  %s' "$name" $((SECONDS - start)) "$mark")")
+  return $rc
+}
+summary() {
+  echo "== stage times"
+  printf '   %s\n' "${times[@]}"
+  printf '   %-18s %5ds\n' total "$SECONDS"
+  if [ ${#failed[@]} -gt 0 ]; then echo "== FAILED: ${failed[*]}"; else echo "== all stages passed"; fi
+}
+trap summary EXIT
+
+packages() {
+  if [ $quick -eq 1 ]; then
+    bash scripts/install-deps.sh
+    echo "   --quick: Chromium is not installed here; where it is missing the browser check is skipped"
+  else
+    bash scripts/install-deps.sh --browser
+  fi
+  bash scripts/check-includes.sh
+}
+# Packages missing: nothing else can run.
+stage packages packages || exit 1
+# A full run includes the browser check: it fails rather than skips without Chromium.
+[ $quick -eq 1 ] || export ZR_BROWSER_REQUIRED=1
+
+build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"; }
 presets=(default asan arm)
-[ "${1:-}" = "--quick" ] && presets=(default)
+[ $quick -eq 1 ] && presets=(default)
 for p in "${presets[@]}"; do
-  echo "== build ($p)"
-  cmake --preset "$p" >/dev/null
-  cmake --build --preset "$p" -j "$jobs"
-  echo "== test ($p)"
-  ctest --preset "$p" -j "$jobs"
+  if stage "build ($p)" build "$p"; then
+    stage "test ($p)" ctest --preset "$p" -j "$jobs" || true
+    if [ "$p" = default ] && [ $quick -eq 0 ]; then
+      stage "race (Helgrind)" bash scripts/race-check.sh build/default || true
+    fi
+  fi
 done
-[ "${1:-}" = "--quick" ] && exit 0
-if [ -x scripts/fuzz.sh ]; then bash scripts/fuzz.sh; fi
+[ $quick -eq 1 ] || stage fuzz bash scripts/fuzz.sh || true
+[ ${#failed[@]} -eq 0 ]

@@ -8,7 +8,8 @@ acknowledgement.
 
 Usage: browser_check.py ZRSIM CONFIG
 Chromium is taken from $CHROMIUM or found on PATH ("chromium", "chromium-browser");
-without it the check says so and exits 77 (ctest's skip code). The browser runs with a
+without it the check says so and exits 77 (ctest's skip code), or fails where
+ZR_BROWSER_REQUIRED=1 (the full test command, which installs Chromium). The browser runs with a
 fresh profile, without background networking, and with --no-sandbox only as root.
 """
 import json
@@ -157,6 +158,9 @@ def main():
     zrsim, config = sys.argv[1], sys.argv[2]
     chromium = find_chromium()
     if chromium is None:
+        if os.environ.get("ZR_BROWSER_REQUIRED") == "1":
+            print("browser check failed: chromium not found, and the test command requires the check")
+            return 1
         print("browser check skipped: chromium not found (scripts/install-deps.sh --browser installs it)")
         return SKIP
     deadline = time.monotonic() + DEADLINE_S

@@ -11,6 +11,7 @@
 // may still hold its address.
 #include "zr/sim/rtk.h"
 #include "guard.hpp"
+#include "race_marks.hpp"
 #include "zr/sim/fault.h"
 #include "kernel.h"
 #include <atomic>
@@ -73,6 +74,7 @@ bool try_enter(Section& s, uint32_t me) {
   }
   while ((w & ~kWaited) == 0) {
     if (s.word.compare_exchange_weak(w, me | (w & kWaited), std::memory_order_acquire)) {
+      zr_race_after(&s.word);
       s.owner = std::this_thread::get_id();
       s.depth = 1;
       return true;
@@ -138,6 +140,7 @@ void release_owned_by(std::thread::id tid) {
     if (owned) {
       s.depth = 0;
       s.owner = {};
+      zr_race_before(&s.word);
       s.word.store(0, std::memory_order_release);
       wake(s.waiters);
     }
@@ -205,6 +208,7 @@ RTK_STATUS RtkLeaveCriticalSection(RTK_HANDLE h) {
   if (!s || (s->word.load(std::memory_order_acquire) & ~kWaited) != me) return RTK_ERR_HANDLE;
   if (--s->depth != 0) return RTK_OK;
   s->owner = {};
+  zr_race_before(&s->word);
   uint32_t w = me;
   if (s->word.compare_exchange_strong(w, 0, std::memory_order_release)) return RTK_OK;  // nobody waits
   std::unique_lock<std::mutex> l(lock());

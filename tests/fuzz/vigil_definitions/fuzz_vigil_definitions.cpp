@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "com_access.hpp"
+#include "fuzz_fixture.hpp"
 #include "reference_number.hpp"
 #include "kest/platform/IConfigService.hpp"
 #include "service/AttachedValuesTracker.hpp"
@@ -77,6 +78,7 @@ void withSection(const char* section, F f) {
 }
 
 float gReal = 1.5f;
+zrfuzz::Fixture g_fixture([] { zr_pv_declare_basic("gReal", &gReal, ZR_IEC_REAL); });
 
 }  // namespace
 
@@ -90,8 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (end == std::string::npos) break;
     at = end + 1;
   }
-  zr_platform_reset();
-  zr_pv_declare_basic("gReal", &gReal, ZR_IEC_REAL);
+  g_fixture.begin();
   const char* sections[] = {"kest.Vigil.Core.Snippets", "kest.Vigil.Core.Categories", "kest.Vigil.Core.Configuration"};
   for (size_t i = 0; i < 3; ++i) zr_config_load_text(("[Fz/" + std::string(sections[i]) + "]\n" + parts[i]).c_str());
   {
@@ -143,5 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!matchesSnippetPattern(p, filled) || !matchesSnippetPattern(p, emptied)) std::abort();
     }
   }
+  g_fixture.end("Fz");
   return 0;
 }

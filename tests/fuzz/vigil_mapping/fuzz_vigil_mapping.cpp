@@ -9,11 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 #include "com_access.hpp"
 #include "counting_action_context.hpp"
+#include "fuzz_fixture.hpp"
 #include "reference_number.hpp"
 #include "kest/platform/IConfigService.hpp"
 #include "mapping/Mapping.hpp"
@@ -106,6 +108,22 @@ std::vector<Line> lines(const std::string& text) {
   return out;
 }
 
+// The mapping lives from one boot to the next (its lock is a kernel object, and the
+// kernel never gives a handle out twice); each input loads its own tables into it.
+struct State {
+  Ref<PropertySet> properties{new PropertySet()};
+  RecordingContext context{*properties};
+  ActionFactory actions;
+  Mapping mapping{context, actions};
+};
+std::unique_ptr<State> g_state;
+zrfuzz::Fixture g_fixture(
+    [] {
+      zr_config_load_text("[FzEmpty/kest.Vigil.Core]\n");
+      g_state.reset(new State());
+    },
+    [] { g_state.reset(); });
+
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -115,14 +133,13 @@ bool endsWith(const std::string& s, const std::string& tail) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
   if (input.find('\0') != std::string::npos) return 0;  // fixture texts are C strings
-  zr_platform_reset();
+  g_fixture.begin();
   zr_config_load_text(("[Fz/kest.Vigil.Core]\n" + input).c_str());
   const std::vector<Line> given = lines(input);
   {
-    Ref<PropertySet> properties(new PropertySet());
-    RecordingContext context(*properties);
-    ActionFactory actions;
-    Mapping mapping(context, actions);
+    PropertySet& properties = *g_state->properties;
+    RecordingContext& context = g_state->context;
+    Mapping& mapping = g_state->mapping;
     Tavik::Pointer<kest::IConfigService> config = zrtest::findAs<kest::IConfigService>("kest.Com.Config");
     if (kest::IConfigReader* r = config->openForReading("Fz", "kest.Vigil.Core", 0)) {
       StdMappingFactory factory;
@@ -136,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t kinds[] = {0, 1, 2, 8};
     int round = 0;
     for (const std::string& name : names) {
-      Ref<AlarmSession> s = AlarmSession::create(name.empty() ? "X" : name, *properties, nullptr, Registry());
+      Ref<AlarmSession> s = AlarmSession::create(name.empty() ? "X" : name, properties, nullptr, Registry());
       if (!s) continue;
       s->setMonitoringKind(kinds[round % 4]);
       s->activate();
@@ -145,7 +162,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       s->disable();  // cut out of any aggregation, so nothing keeps it
     }
     for (const Ref<AlarmSession>& m : context.made) m->disable();
+    context.made.clear();
+    context.kept.clear();
+    // Empty tables again, so that the input frees what its tables took.
+    if (kest::IConfigReader* r = config->openForReading("FzEmpty", "kest.Vigil.Core", 0)) {
+      StdMappingFactory factory;
+      mapping.loadMapping(*r, factory);
+      config->closeSection(r);
+    }
   }
+  g_fixture.end("Fz");
   for (const Line& l : given) {
     if (endsWith(l.path, "/Severity")) {
       uint32_t lo = 0, hi = 0;

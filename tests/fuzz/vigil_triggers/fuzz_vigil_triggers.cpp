@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include "com_access.hpp"
+#include "fuzz_fixture.hpp"
 #include "kest/platform/IConfigService.hpp"
 #include "monitor/MonitorStatus.hpp"
 #include "monitor/Monitoring.hpp"
@@ -131,6 +132,8 @@ void declareVariables() {
   zr_pv_declare("gText", gText, zr_pv_string(20));
 }
 
+zrfuzz::Fixture g_fixture(declareVariables);
+
 bool mayFailWith(uint32_t origin) {
   return origin == static_cast<uint32_t>(MonitorStatus::PV_NAME_EMPTY) ||
          origin == static_cast<uint32_t>(MonitorStatus::PV_NOT_FOUND) ||
@@ -193,8 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (rest.find('\0') != std::string::npos) return 0;  // fixture texts are C strings
-  zr_platform_reset();
-  declareVariables();
+  g_fixture.begin();
   checkGroup(data[1], rest);
+  g_fixture.end("Fz");
   return 0;
 }

@@ -74,13 +74,14 @@ TEST_F(ThreadedScreen, CommandsAndPreviewsWhileTheRecipeBlockSaves) {
     }
   });
 
+  // Calls the screen until `ready`: a state the other threads bring about in their own
+  // time, so no count of calls bounds it (the test's timeout ends a hang).
   auto callUntil = [&](const std::function<bool()>& ready) {
-    for (long spin = 0; spin < 2000000; ++spin) {
+    for (;;) {
       entry(&fb);
       if (ready()) return true;
       std::this_thread::yield();
     }
-    return false;
   };
   // Sets a command BOOL and calls the screen until the command has ended.
   int errors = 0;
@@ -97,34 +98,48 @@ TEST_F(ThreadedScreen, CommandsAndPreviewsWhileTheRecipeBlockSaves) {
     }
     return ended;
   };
+  // The recipe block's own save may hold the core, and a command then ends in an error:
+  // `prepare` and the command again until its effect is there.
+  auto commandUntil = [&](BOOL& trigger, const std::function<void()>& prepare, const std::function<bool()>& done) {
+    while (!done()) {
+      prepare();
+      if (!command(trigger)) return false;
+    }
+    return true;
+  };
+  auto missing = [&](const std::string& name) { return readFile(name.c_str()) == "<missing>"; };
 
   ASSERT_TRUE(callUntil([&] { return fb.Active != 0; }));
   constexpr int kFiles = 12;
   for (int i = 0; i < kFiles; ++i) {
-    std::snprintf(ui->New.FileName, sizeof ui->New.FileName, "t%02d", i);
-    // The recipe block's own save may hold the core: try again until the file is there.
-    for (int attempt = 0; attempt < 500 && readFile((std::string(ui->New.FileName) + ".csv").c_str()) == "<missing>";
-         ++attempt)
-      ASSERT_TRUE(command(ui->New.Create));
+    char name[16];
+    std::snprintf(name, sizeof name, "t%02d", i);
+    ASSERT_TRUE(commandUntil(
+        ui->New.Create, [&] { std::snprintf(ui->New.FileName, sizeof ui->New.FileName, "%s", name); },
+        [&] { return !missing(std::string(name) + ".csv"); }));
     ui->Recipe.List.SelectedIndex = static_cast<UINT>(i % 10);
     ui->Recipe.List.StepDown = 1;
   }
-  ASSERT_TRUE(command(ui->Recipe.Refresh));
-  ASSERT_TRUE(callUntil([&] { return ui->Recipe.List.MaxSelection == 9; }))
+  // A refresh that the save refused leaves the old list: refresh until all twelve are in it.
+  ASSERT_TRUE(commandUntil(ui->Recipe.Refresh, [] {}, [&] { return ui->Recipe.List.MaxSelection == 9; }))
       << ui->Recipe.List.MaxSelection << " errors " << errors << " status " << fb.StatusID;
   for (UINT row = 0; row < 10; ++row) {
     ui->Recipe.List.SelectedIndex = row;
     entry(&fb);
   }
-  ui->Recipe.List.SelectedIndex = 0;
-  std::snprintf(ui->Recipe.NewFileName, sizeof ui->Recipe.NewFileName, "tz");
-  ASSERT_TRUE(command(ui->Recipe.Rename));
-  ui->Recipe.List.SelectedIndex = 0;
-  ASSERT_TRUE(command(ui->Recipe.Delete));
+  ASSERT_TRUE(commandUntil(
+      ui->Recipe.Rename,
+      [&] {
+        ui->Recipe.List.SelectedIndex = 0;
+        std::snprintf(ui->Recipe.NewFileName, sizeof ui->Recipe.NewFileName, "tz");
+      },
+      [&] { return !missing("tz.csv"); }));
+  ASSERT_TRUE(commandUntil(
+      ui->Recipe.Delete, [&] { ui->Recipe.List.SelectedIndex = 0; }, [&] { return missing("t01.csv"); }));
 
   fb.Enable = 0;
   ASSERT_TRUE(callUntil([&] { return fb.Internal[0] == 0 && fb.Internal[1] == 0; }));
-  for (long spin = 0; spin < 20000000 && saves.load() == 0; ++spin) std::this_thread::yield();
+  while (saves.load() == 0) std::this_thread::yield();  // the recipe task's first save ends
   done = true;
   recipeTask.join();
   EXPECT_TRUE(zr_com_wait_idle(10000));

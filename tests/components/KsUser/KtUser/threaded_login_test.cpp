@@ -3,6 +3,7 @@
 // flight and lock events arrive; each outcome reaches its own caller and session, and
 // the login state is read whole from this thread meanwhile.
 #include <atomic>
+#include <deque>
 #include "kest/platform/IRegistryFactory.hpp"
 #include "kest/user/LoginService.hpp"
 #include "kest/user/Signature/Signature.hpp"
@@ -12,15 +13,6 @@ using namespace kest::User;
 using usertest::Result;
 
 namespace {
-
-class ThreadedLogin : public usertest::ManagerCore {
- protected:
-  void TearDown() override {
-    zr_com_wait_idle(10000);
-    zr_com_set_threaded(FALSE);
-    ManagerCore::TearDown();
-  }
-};
 
 // A result written by the background thread and read by the test.
 class AtomicResult : public kest::IAsyncResult {
@@ -32,6 +24,20 @@ class AtomicResult : public kest::IAsyncResult {
   std::atomic<int> state{0};
   std::atomic<int32_t> status{0};
 };
+
+class ThreadedLogin : public usertest::ManagerCore {
+ protected:
+  void TearDown() override {
+    zr_com_wait_idle(10000);
+    zr_com_set_threaded(FALSE);
+    ManagerCore::TearDown();
+  }
+  // The results handed to the services: they outlive the test body, so that a check
+  // failing before every outcome arrived leaves the background nothing dead to call.
+  AtomicResult& result() { return results_.emplace_back(); }
+  std::deque<AtomicResult> results_;
+};
+
 
 TEST_F(ThreadedLogin, EachOutcomeReachesItsOwnCallerAndSession) {
   ASSERT_EQ(zr_user_seed_user("op3", "abc12"), 0);
@@ -54,14 +60,14 @@ TEST_F(ThreadedLogin, EachOutcomeReachesItsOwnCallerAndSession) {
 
   zr_com_set_threaded(TRUE);
   for (int round = 0; round < 20; ++round) {
-    AtomicResult a, b, c;
+    AtomicResult &a = result(), &b = result(), &c = result();
     sign->sign("root", "Root1", "", 1, &c);
     s1->loginUser("op", "abc12", &a);
     s2->loginUser("op2", "abc12", &b);
     EXPECT_EQ(manager_->lockUser(root, "op3"), 0);
     EXPECT_EQ(manager_->unlockUser(root, "op3"), 0);
-    for (int spin = 0; spin < 100000 && (a.state.load() == 0 || b.state.load() == 0 || c.state.load() == 0);
-         ++spin) {
+    // Until all three outcomes are in, however long the background takes to run them.
+    while (a.state.load() == 0 || b.state.load() == 0 || c.state.load() == 0) {
       std::string u1 = s1->actUser(), u2 = s2->actUser();
       ASSERT_TRUE(u1.empty() || u1 == "op") << u1;
       ASSERT_TRUE(u2.empty() || u2 == "op2") << u2;

@@ -1,0 +1,26 @@
+// Marks for the race checker of the test command (valgrind's Helgrind): a lock that the
+// platform builds from an atomic word rather than from a host mutex is invisible to it,
+// so the lock's taking and giving back are marked as the order they make between
+// threads. Outside valgrind a mark costs a few instructions and does nothing; where the
+// valgrind headers are missing (the ARM cross build) the marks are empty.
+#ifndef ZR_PLATFORM_RACE_MARKS_HPP
+#define ZR_PLATFORM_RACE_MARKS_HPP
+
+#if defined(__has_include)
+#if __has_include(<valgrind/helgrind.h>)
+#include <valgrind/helgrind.h>
+#define ZR_RACE_MARKS 1
+#endif
+#endif
+
+#ifdef ZR_RACE_MARKS
+// What the calling thread did before this point is seen by the thread that passes
+// zr_race_after on the same address afterwards.
+#define zr_race_before(addr) ANNOTATE_HAPPENS_BEFORE(addr)
+#define zr_race_after(addr) ANNOTATE_HAPPENS_AFTER(addr)
+#else
+#define zr_race_before(addr) ((void)(addr))
+#define zr_race_after(addr) ((void)(addr))
+#endif
+
+#endif

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Race check of the threaded tests: every test binary that carries the ctest label `race`
+# runs under valgrind's Helgrind, which reports conflicting accesses of host threads that
+# no lock orders, lock-order inversions and misuse of the thread interfaces. The binaries
+# run side by side (ZR_RACE_JOBS at a time, default one per core), each cut into shards
+# (GoogleTest's sharding) so that one long binary does not hold up the end. Any report,
+# or any failing test, fails the check; scripts/helgrind.supp holds the only suppressions,
+# each a named false positive with the reason beside it.
+# Usage: scripts/race-check.sh [BUILD_DIR, default build/default]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build/default}"
+jobs="${ZR_RACE_JOBS:-$(nproc)}"
+shards="${ZR_RACE_SHARDS:-4}"
+out="$build/race"
+rm -rf "$out"; mkdir -p "$out"
+
+# The binaries of the label and the folder each runs in, from ctest's own list.
+ctest --test-dir "$build" -L race --show-only=json-v1 >"$out/tests.json"
+python3 - "$out/tests.json" >"$out/binaries.txt" <<'EOF'
+import json, sys
+seen = {}
+for t in json.load(open(sys.argv[1]))["tests"]:
+    cwd = next((p["value"] for p in t.get("properties", []) if p["name"] == "WORKING_DIRECTORY"), ".")
+    seen.setdefault(t["command"][0], cwd)
+for exe, cwd in sorted(seen.items()):
+    print(exe, cwd)
+EOF
+count=$(wc -l <"$out/binaries.txt")
+[ "$count" -gt 0 ] || { echo "race check: no test carries the label race"; exit 1; }
+echo "race check: $count binaries under Helgrind, $shards shards each, $jobs at a time"
+
+# One shard of one binary: its log is $out/<binary>.<shard>.log, its exit code beside it.
+run_shard() {
+  local exe=$1 cwd=$2 shard=$3 log
+  log="$out/$(basename "$exe").$shard"
+  (cd "$cwd" && GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+     valgrind --tool=helgrind --error-exitcode=99 --exit-on-first-error=no \
+       --suppressions="$OLDPWD/scripts/helgrind.supp" --num-callers=30 \
+       "$exe" --gtest_brief=1 >"$OLDPWD/$log.log" 2>&1)
+  echo $? >"$log.rc"
+}
+export -f run_shard
+export out shards
+while read -r exe cwd; do
+  for ((s = 0; s < shards; s++)); do echo "$exe $cwd $s"; done
+done <"$out/binaries.txt" | xargs -P "$jobs" -L 1 bash -c 'run_shard "$@"' _
+
+failed=0
+while read -r exe cwd; do
+  name=$(basename "$exe")
+  for ((s = 0; s < shards; s++)); do
+    rc=$(cat "$out/$name.$s.rc")
+    [ "$rc" -eq 0 ] && continue
+    failed=1
+    if [ "$rc" -eq 99 ]; then
+      echo "race check: Helgrind reports in $name (shard $s), $(grep -o "ERROR SUMMARY: .*" \
+        "$out/$name.$s.log"), see $out/$name.$s.log; the places reported most:"
+      # Each report's kind and its first frame in a source file of ours (.c, .cpp), counted.
+      awk '/^==[0-9]+== [A-Z][a-z].*(data race|lock order|unlocked|pthread_)/ {
+             kind = $0; sub(/^==[0-9]+== /, "", kind); sub(/ at 0x[0-9A-F]+.*/, "", kind); sub(/ by thread.*/, "", kind)
+             want = 1; next }
+           want && /^==[0-9]+== +(at|by) 0x.*\.(c|cpp):[0-9]+\)$/ {
+             place = $0; sub(/^.*: /, "", place); print kind ": " place; want = 0 }
+           /^==[0-9]+== *$/ { want = 0 }' \
+        "$out/$name.$s.log" | sort | uniq -c | sort -rn | head -n 8 | sed 's/^/   /'
+    else
+      echo "race check: $name (shard $s) failed with exit $rc, see $out/$name.$s.log"
+      grep -E "^\[  FAILED  \]" "$out/$name.$s.log" | head -n 10 | sed 's/^/   /' || true
+    fi
+  done
+done <"$out/binaries.txt"
+[ $failed -eq 0 ] && echo "race check: no reports in $count binaries"
+exit $failed
