@@ -11,7 +11,7 @@ extern "C" {
 
 extern MC_LIST* p_mc_list;
 extern MC_NC_LIST* p_nc_list;
-extern uint8_t initError;        /* 1 after a failed binding (and before the first) */
+extern uint8_t initError;        /* 1 after a failed binding; never cleared */
 extern uint16_t alloc_status;    /* result of the binding's last ncalloc */
 extern NC_NET_TRACE_INFO_MC_FB_FN p_NetTraceInfo_MC_FB;
 extern NC_ENTER_ERROR_RECORD_FN p_EnterErrorRecord;
