@@ -3,7 +3,6 @@
 // record whose action entry records its calls and answers `action_result`. The
 // library's globals name a stand-in NC list while the rig lives.
 #pragma once
-#include <gtest/gtest.h>
 #include <cstring>
 #include <memory>
 #include <vector>

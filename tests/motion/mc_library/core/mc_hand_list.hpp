@@ -5,7 +5,6 @@
 // network globals, the multi-axis trace object and the NC manager's functions are
 // recording stand-ins. A request's answer can be replaced (`answer`) to refuse it.
 #pragma once
-#include <gtest/gtest.h>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -17,6 +16,7 @@
 #include "zr/nc.h"
 #include "zr/sim/reset.h"
 #include "zr/sim/syslog.h"
+#include <cstdio>
 
 namespace mctest {
 
