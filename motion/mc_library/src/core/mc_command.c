@@ -28,8 +28,12 @@ static int differs(const void* value, const void* shadow, uint8_t length) {
 int enterNewParamValueToParListForce(const ORV10AXIS_typ* axis, uint16_t* index, const void* value,
                                      void* shadow, uint8_t length, uint16_t par_id, int force) {
   MC_PAR_LIST* l = &mc_obj_of(axis)->parList;
+  if (length > sizeof l->entry[0].Value) {  /* refused unread */
+    l->hdr.overflowed = 1;
+    return 0;
+  }
   if (!force && !differs(value, shadow, length)) return 0;
-  if (*index >= MC_PAR_LIST_ENTRIES || length > sizeof l->entry[0].Value) {
+  if (*index >= MC_PAR_LIST_ENTRIES) {
     l->hdr.overflowed = 1;
     return 0;
   }

@@ -93,9 +93,9 @@ TEST(McParList, AFullListIsMarkedAndItsHandOverRefusedWith29230) {
   EXPECT_EQ(McParListHandOver(x, n, 0, MC_LIST_MODE_PAR, MC_ENTRY_SHADOWED, MC_ACTION_WRITE, 11), mcERR_PAR_LIST_OVERFLOW);
   EXPECT_TRUE(rig.calls.empty()) << "no partial list reaches the drive";
   uint16_t m = 0;
-  const uint64_t nine = 1;
+  const uint8_t nine[9] = {1};
   uint8_t shadow9[9] = {};
-  EXPECT_EQ(enterNewParamValueToParList(x, &m, &nine, shadow9, 9, 5), 0) << "a value longer than the field";
+  EXPECT_EQ(enterNewParamValueToParList(x, &m, nine, shadow9, 9, 5), 0) << "a value longer than the field";
   EXPECT_EQ(McParListHandOver(x, m, 0, MC_LIST_MODE_PAR, MC_ENTRY_SHADOWED, MC_ACTION_WRITE, 11), mcERR_PAR_LIST_OVERFLOW);
   EXPECT_EQ(McParListHandOver(x, 0, 0, MC_LIST_MODE_PAR, MC_ENTRY_SHADOWED, MC_ACTION_WRITE, 11), 0u)
       << "the next list starts unmarked";
