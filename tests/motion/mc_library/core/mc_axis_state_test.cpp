@@ -2,6 +2,7 @@
 // bookkeeping and the CRC-32-sealed endless-position records, as pure functions on
 // records set up by hand.
 #include <gtest/gtest.h>
+#include <ostream>
 #include "mc_axis_rig.hpp"
 #include "mc_axis_state.h"
 #include "mc_crc.h"
@@ -169,6 +170,7 @@ struct StateCase {
   uint16_t after;
   bool owner_dropped;
 };
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 
 const StateCase kStates[] = {
     {"controller off in StandStill", 1, 0, 0, 0, 0, 0, 0x200, 0x100, false},

@@ -3,6 +3,7 @@
 // its text and ended with 29498; CAN modules counted per interface; unusable channels
 // blocked; loader phases other than 1 ignored.
 #include <gtest/gtest.h>
+#include <ostream>
 #include "mc_hand_list.hpp"
 #include "mc_binding.h"
 #include "mc_globals.h"
@@ -128,6 +129,7 @@ struct Refusal {
   uint32_t info;
   const char* text;
 };
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 const Refusal kRefusals[] = {
     {"revision 1", [](HandList& h) { h.list.revision = 1; }, 1, "wrong revision MC_NC_LIST_REV"},

@@ -1,6 +1,7 @@
 // Axis validation, the try-locks with their tickets and the admissibility checks of one
 // axis and of a master and slave pair, on axes wired to their records by hand.
 #include <gtest/gtest.h>
+#include <ostream>
 #include "mc_axis_rig.hpp"
 #include "mc_locks.h"
 #include "mc_validate.h"
@@ -141,6 +142,7 @@ struct SingleCase {
   int result;
   uint16_t error;
 };
+void PrintTo(const SingleCase& c, std::ostream* os) { *os << c.name; }
 
 const SingleCase kSingle[] = {
     {"initialisation running", CHECK_INIT_DONE, 0, 0, 1, 1, 0, 0, 5, 0, 0, 0},
