@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 #include "modbuild/modbuild.hpp"
+#include "nc_platform_reset.hpp"
 #include "orv10/nc_list.h"
 #include "zr/rtk.h"
 #include "zr/sim/anchor.h"
@@ -48,14 +49,7 @@ class McFixture : public ::testing::Test {
     unbind();
     reset();
   }
-  static void reset() {
-    zr_platform_reset();
-    for (const char* n : {"Orv10CmdSema", "Orv10GlVarCritS", "Orv10NetTrCritS", "Orv10NwcCritS"}) {
-      RTK_HANDLE h = 0;
-      while (RtkGetIdent(n, &h) == RTK_OK) RtkDeleteCriticalSection(h);
-    }
-    zr_anchor_set_os_version("V282");
-  }
+  static void reset() { zrtest::resetForNcManager(); }
 
   // The drive behaviour of a node: the simulated drive's motion behaviour over its ParID
   // store (every ParID written is stored and read back), behind its boot personality

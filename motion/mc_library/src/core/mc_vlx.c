@@ -9,12 +9,17 @@ uint16_t SelectVlxResource(const ORV10AXIS_typ* axis, uint16_t type, MC_VLX_STAC
   return 0;
 }
 
-uint16_t VlxAlloc(uint8_t* owner_key, const ORV10AXIS_typ* axis, uint8_t res_id, uint16_t type,
-                  uint8_t count, uint16_t* slot) {
+/* The common start of a request: the out slot 0, the count and the type checked. */
+static uint16_t request(const ORV10AXIS_typ* axis, uint16_t type, uint8_t count, uint16_t* slot, MC_VLX_STACK** s) {
   *slot = 0;
   if (count > MC_VLX_SLOTS) return mcERR_VLX_COUNT;
+  return SelectVlxResource(axis, type, s);
+}
+
+uint16_t VlxAlloc(uint8_t* owner_key, const ORV10AXIS_typ* axis, uint8_t res_id, uint16_t type,
+                  uint8_t count, uint16_t* slot) {
   MC_VLX_STACK* s = NULL;
-  const uint16_t r = SelectVlxResource(axis, type, &s);
+  const uint16_t r = request(axis, type, count, slot, &s);
   if (r) return r;
   if (MC_VLX_SLOTS - s->used < count) return mcERR_VLX_NOT_AVAILABLE;
   uint8_t key = 0;
@@ -39,10 +44,8 @@ uint16_t VlxAlloc(uint8_t* owner_key, const ORV10AXIS_typ* axis, uint8_t res_id,
 
 uint16_t VlxFind(uint8_t* owner_key, const ORV10AXIS_typ* axis, uint8_t res_id, uint16_t type,
                  uint8_t count, uint16_t* slot) {
-  *slot = 0;
-  if (count > MC_VLX_SLOTS) return mcERR_VLX_COUNT;
   MC_VLX_STACK* s = NULL;
-  const uint16_t r = SelectVlxResource(axis, type, &s);
+  const uint16_t r = request(axis, type, count, slot, &s);
   if (r) return r;
   if (s->used == 0) return MC_VLX_NOT_FOUND;
   unsigned matches = 0, lowest = 0;

@@ -3,6 +3,7 @@
 // records set up by hand.
 #include <gtest/gtest.h>
 #include <ostream>
+#include "mc_case_name.hpp"
 #include "mc_axis_rig.hpp"
 #include "mc_axis_state.h"
 #include "mc_crc.h"
@@ -226,12 +227,7 @@ TEST_P(McAxisStateDerived, FromTheDriveStatus) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, McAxisStateDerived, ::testing::ValuesIn(kStates),
-                         [](const ::testing::TestParamInfo<StateCase>& i) {
-                           std::string n = i.param.name;
-                           for (char& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, McAxisStateDerived, ::testing::ValuesIn(kStates), mctest::CaseName());
 
 TEST(McAxisStateAfterUpdateError, FollowsTheBlocksMovementUp) {
   AxisRig rig(1);

@@ -4,6 +4,7 @@
 // blocked; loader phases other than 1 ignored.
 #include <gtest/gtest.h>
 #include <ostream>
+#include "mc_case_name.hpp"
 #include "mc_hand_list.hpp"
 #include "mc_binding.h"
 #include "mc_globals.h"
@@ -188,12 +189,7 @@ TEST_P(McBindingRefusal, IsLoggedWithItsTextAndAbortsWithoutHooks) {
   EXPECT_EQ(zr_sm_tmp_outstanding(), 0u) << "a block allocated before the failure goes at exit";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, McBindingRefusal, ::testing::ValuesIn(kRefusals),
-                         [](const ::testing::TestParamInfo<Refusal>& i) {
-                           std::string n = i.param.name;
-                           for (char& c : n) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, McBindingRefusal, ::testing::ValuesIn(kRefusals), mctest::CaseName());
 
 TEST_F(McBinding, WithoutNcManagerNothingIsLoggedAndEveryAxisIsUnbound) {
   ASSERT_EQ(Init(1), 0);

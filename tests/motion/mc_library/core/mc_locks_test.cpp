@@ -2,6 +2,7 @@
 // axis and of a master and slave pair, on axes wired to their records by hand.
 #include <gtest/gtest.h>
 #include <ostream>
+#include "mc_case_name.hpp"
 #include "mc_axis_rig.hpp"
 #include "mc_locks.h"
 #include "mc_validate.h"
@@ -185,12 +186,7 @@ TEST_P(McLocksSingle, Check) {
   EXPECT_EQ(d.ErrorID, c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, McLocksSingle, ::testing::ValuesIn(kSingle),
-                         [](const ::testing::TestParamInfo<SingleCase>& i) {
-                           std::string n = i.param.name;
-                           for (char& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, McLocksSingle, ::testing::ValuesIn(kSingle), mctest::CaseName());
 
 TEST(McLocksSingleInputs, ChangedAxisOrInputIsRefused) {
   AxisRig rig(2);
