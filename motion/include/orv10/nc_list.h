@@ -1471,7 +1471,21 @@ ORV10_OFS(ncNET_GLOBAL, init_requested, 93);
 #define NC_AXST_STOP_BUSY      36u   /* u8 set by the NC manager while it uses the record */
 #define NC_AXST_STOP_LOCK      42u   /* u8 the library's stop-configuration lock */
 /* NC module record: the channel's library byte is its cyclic-data record's first byte
- * (NC_CYC_DATA_REC.plcopen_reserved, NC_MOD +24 + 52 x channel). */
+ * (NC_CYC_DATA_REC.plcopen_reserved, NC_MOD +24 + 52 x channel); the record's reserved
+ * bytes hold the channel's PLCopen frame descriptor (not filled by the NC manager yet). */
+#define NC_CYC_TO_PRESENT      2u    /* u8 the to-drive frame exists */
+#define NC_CYC_TO_FRAME        4u    /* address of the to-drive frame (counter byte, data from +2) */
+#define NC_CYC_TO_LENGTH       8u    /* u16 */
+#define NC_CYC_FROM_PRESENT    14u   /* u8 */
+#define NC_CYC_FROM_FRAME      16u   /* address of the from-drive frame */
+#define NC_CYC_FROM_LENGTH     20u   /* u16 */
+#define NC_CYC_TASK_CLASS      26u   /* i8 the channel's PLCopen task-class key, 0 = the manager's */
+#define NC_CYC_SEND_PRESENT    27u   /* u8 */
+#define NC_CYC_SEND_DATA       28u   /* address of the send channels' data (8 bytes each) */
+#define NC_CYC_MONITOR_PRESENT 32u   /* u8 */
+#define NC_CYC_MONITOR_FRAME   36u   /* address of the monitor data (16 bytes) */
+#define NC_CYC_MONITOR_LENGTH  40u   /* u16 */
+ORV10_STATIC_ASSERT(NC_CYC_MONITOR_LENGTH + 2u <= sizeof(NC_CYC_DATA_REC), "inside the channel's record");
 
 /* Entries the NC manager hands out through the allocation service. */
 typedef unsigned short (*NC_ENTER_ERROR_RECORD_FN)(MC_NC_LIST* list, void* axis,
