@@ -1,8 +1,22 @@
 // The framework base's hot paths: time per operation, and the platform heap calls per
 // operation (counter "heap_allocs_per_op", from zr_heap_get_stats) that show which
-// paths allocate nothing. The link check reports the compare of the link's two words with
-// the stored ones as its floor ("x_floor").
+// paths allocate nothing. Each reports its floor ("x_floor"), the same work written
+// plainly with the standard library:
+// - typed service look-up: a hashed map from name to service, the found object's
+//   interface by dynamic_cast and a counted reference to it;
+// - link check: the compare of the link's two words with the stored ones;
+// - link cast: the same word check, the word looked up in a hashed set of the live
+//   objects, the interface by dynamic_cast and a counted reference;
+// - pool get and put: a free list of the same elements behind a std::mutex;
+// - logged event: the event's status, source name, argument and time written into a
+//   ring of records behind a std::mutex (the diagnostic service's recording, plainly).
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 #include "heap_counter.hpp"
 #include "floor_ratio.hpp"
 #include "kest/platform/ComEntry.hpp"
@@ -32,6 +46,25 @@ void TypedServiceLookup(benchmark::State& state) {
     benchmark::DoNotOptimize(config.get());
   }
   heap.report(state);
+  Tavik::Pointer<KV::IAbstractService> found;
+  com->findService(found, "kest.Com.Config", KV::kServiceKind);
+  std::unordered_map<std::string_view, KV::IAbstractService*> byName{{"kest.Com.Config", found.get()}};
+  for (const char* other : {"kest.Com.Factory", "kest.Com.Event", "kest.Com.Diag", "kest.Com.Time"})
+    byName.emplace(other, nullptr);
+  zrbench::reportFloor(
+      state,
+      [&] {
+        Tavik::Pointer<KV::IAbstractService> f;
+        com->findService(f, "kest.Com.Config", KV::kServiceKind);
+        Tavik::Pointer<kest::IConfigService> config = kest::serviceCast<kest::IConfigService>(f);
+        benchmark::DoNotOptimize(config.get());
+      },
+      [&] {
+        auto it = byName.find("kest.Com.Config");
+        Tavik::Pointer<kest::IConfigService> config(
+            it == byName.end() ? nullptr : dynamic_cast<kest::IConfigService*>(it->second));
+        benchmark::DoNotOptimize(config.get());
+      });
 }
 BENCHMARK(TypedServiceLookup);
 
@@ -75,6 +108,25 @@ void LinkCast(benchmark::State& state) {
     benchmark::DoNotOptimize(r.get());
   }
   heap.report(state);
+  std::unordered_map<uint32_t, KV::IAbstractService*> live{
+      {w, static_cast<KV::IAbstractService*>(reg.get())}, {w + 64, nullptr}, {w + 128, nullptr}, {w + 192, nullptr}};
+  KsComIdentType* seen = &link;
+  zrbench::reportFloor(
+      state,
+      [&] {
+        Tavik::Pointer<kest::IRegistry> r = kest::ksLinkCast(link);
+        benchmark::DoNotOptimize(r.get());
+      },
+      [&] {
+        benchmark::DoNotOptimize(seen);
+        const uint32_t word = seen->Internal[0];
+        Tavik::Pointer<kest::IRegistry> r;
+        if (word != 0 && seen->Internal[1] == (word ^ kest::kLinkIntegrityConstant)) {
+          auto it = live.find(word);
+          if (it != live.end()) r = dynamic_cast<kest::IRegistry*>(it->second);
+        }
+        benchmark::DoNotOptimize(r.get());
+      });
 }
 BENCHMARK(LinkCast);
 
@@ -82,9 +134,34 @@ struct PoolItem : kest::BaseNode {
   uint32_t payload[8];
 };
 
+// The floor of the pool: the same elements on a free list behind a mutex.
+class MutexPool {
+ public:
+  MutexPool() : items_(64) {
+    for (PoolItem& i : items_) free_.push_back(&i);
+  }
+  PoolItem* get() {
+    std::lock_guard<std::mutex> g(lock_);
+    if (free_.empty()) return nullptr;
+    PoolItem* e = free_.back();
+    free_.pop_back();
+    return e;
+  }
+  void push(PoolItem* e) {
+    std::lock_guard<std::mutex> g(lock_);
+    free_.push_back(e);
+  }
+
+ private:
+  std::vector<PoolItem> items_;
+  std::vector<PoolItem*> free_;
+  std::mutex lock_;
+};
+
 // Take an element from a pool and give it back.
 void PoolGetPut(benchmark::State& state) {
   static kest::EventPool<PoolItem, 32, 10> pool;
+  static MutexPool plain;
   HeapCounter heap;
   for (auto _ : state) {
     PoolItem* e = pool.get();
@@ -92,6 +169,20 @@ void PoolGetPut(benchmark::State& state) {
     pool.push(e);
   }
   heap.report(state);
+  // Every thread measures its own ratio while the others run theirs; the threads' mean.
+  state.counters["x_floor"] = benchmark::Counter(
+      zrbench::floorRatio(
+      [&] {
+        PoolItem* e = pool.get();
+        benchmark::DoNotOptimize(e);
+        pool.push(e);
+      },
+      [&] {
+        PoolItem* e = plain.get();
+        benchmark::DoNotOptimize(e);
+        plain.push(e);
+      }),
+      benchmark::Counter::kAvgThreads);
 }
 BENCHMARK(PoolGetPut)->Threads(1)->Threads(4);
 
@@ -110,6 +201,35 @@ void LoggedEvent(benchmark::State& state) {
     if ((++n & 4095u) == 0) zr_diag_clear();
   }
   heap.report(state);
+  struct Record {
+    int32_t status;
+    char source[32];
+    unsigned long argument;
+    int64_t time;
+  };
+  static Record ring[4096];
+  static std::mutex lock;
+  uint32_t next = 0;
+  zrbench::reportFloor(
+      state,
+      [&] {
+        kest::Log::EventRef e = kest::Log::event(kest::Code::ERR_ACTIVATION, "bench");
+        if (e) {
+          e->attach(5ul);
+          e.send();
+        }
+        if ((++n & 4095u) == 0) zr_diag_clear();
+      },
+      [&] {
+        const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+        std::lock_guard<std::mutex> g(lock);
+        Record& r = ring[next++ & 4095u];
+        r.status = kest::Code::ERR_ACTIVATION;
+        std::strncpy(r.source, "bench", sizeof r.source - 1);
+        r.argument = 5ul;
+        r.time = now;
+        benchmark::DoNotOptimize(r);
+      });
 }
 BENCHMARK(LoggedEvent);
 

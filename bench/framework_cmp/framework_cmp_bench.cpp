@@ -9,6 +9,7 @@
 #include "heap_counter.hpp"
 #include "block_records.hpp"
 #include "floor_ratio.hpp"
+#include "framework_idle_block.hpp"
 #include "host_new_counter.hpp"
 #include "registry_link.hpp"
 #include "kest/platform/ComEntry.hpp"
@@ -26,17 +27,7 @@ using namespace kest;
 using IdleBlock = cmptest::CommandBlock;
 
 template <template <class, class> class Command>
-class IdleAdapter final : public ComponentBase<IdleBlock, Command, ComponentPolicies::NoParameters,
-                                               ComponentPolicies::DiagnosticsLite, ResetPolicies::AutoReset> {
- public:
-  const char* componentName() const override { return "Idle"; }
-  ComponentType::Enum componentType() const override { return ComponentType::OWNER; }
-  void run() override {}
-  void onService(KV::IAbstractService*) override {}
-  Status onCreated() override { return 0; }
-  bool onBeforeShutdown() override { return true; }
-  FaceplateHandler webHandler() override { return nullptr; }
-};
+using IdleAdapter = zrbench::IdleAdapter<Command>;
 
 // The floor: what an idle block must do at the least in each cycle.
 struct HandComponent {

@@ -4,7 +4,9 @@
 // with the time per element as a counter ("per_element"; the import grows linearly when
 // it stays flat), and the same with the file loaded from a device first (bytes per
 // second of file text). The floor ("x_floor") walks the same parsed text with pugixml,
-// converts each property's value by its type and inserts it into a std::map.
+// converts each property's value by its type and inserts it into a std::map; from the
+// device, the floor also reads the file (fopen and fread of the whole file) and parses
+// it with pugixml first.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 #include <cstdio>
@@ -128,13 +130,34 @@ void BM_LoadAndImportFromDevice(benchmark::State& state) {
     return;
   }
   const std::string text = makeFile(1000, 50);
-  std::ofstream(std::string(templ) + "/cfg.xml") << text;
-  for (auto _ : state) {
+  const std::string path = std::string(templ) + "/cfg.xml";
+  std::ofstream(path) << text;
+  auto load = [] {
     const int32_t st = kest::ConfigManager::loadConfig("cfg.xml", "USER", Tavik::Pointer<kest::IRegistry>(), false);
     benchmark::DoNotOptimize(st);
-  }
+  };
+  for (auto _ : state) load();
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
-  std::remove((std::string(templ) + "/cfg.xml").c_str());
+  std::map<std::string, FloorValue> floorMap;
+  std::string read;
+  auto plain = [&] {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return size_t{0};
+    std::fseek(f, 0, SEEK_END);
+    read.resize(static_cast<size_t>(std::ftell(f)));
+    std::fseek(f, 0, SEEK_SET);
+    const size_t got = std::fread(&read[0], 1, read.size(), f);
+    std::fclose(f);
+    pugi::xml_document xml;
+    if (got != read.size() || !xml.load_buffer(read.data(), read.size())) return size_t{0};
+    return walkAndInsert(xml, floorMap);
+  };
+  if (plain() != size_t{50} * 1000) {
+    state.SkipWithError("the floor did not see every property");
+  } else {
+    zrbench::reportFloor(state, load, [&] { benchmark::DoNotOptimize(plain()); }, 2e-3, 5);
+  }
+  std::remove(path.c_str());
   std::remove(templ);
 }
 BENCHMARK(BM_LoadAndImportFromDevice)->Unit(benchmark::kMillisecond);

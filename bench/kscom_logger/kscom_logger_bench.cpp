@@ -3,13 +3,23 @@
 // oldest entry through the search filter until a page of 20 rows is filled. Each benchmark
 // iteration is one block call whose StepDown/StepUp moves the window by one row, so
 // every call refreshes the list. Also: one log event delivered into the full ring.
-// The refreshes report a plain backwards scan as their floor ("x_floor"): the same
-// entries as an array of status words and component numbers, tested with the same
-// filter by hand, the page's status words and texts copied out.
+// The refreshes report their floor ("x_floor"): the same 10,000 entries in a plain ring
+// of records shaped as the logger keeps them (status word, time, the component's name
+// and the text in one buffer), the status words in an array beside them, walked newest
+// first under a std::mutex from the shown position through the same filter written by
+// hand, each passing entry's row written into the same screen structure (message and
+// component copied up to their room, status, error number, facility, severity, time).
+// The event into the full ring reports its floor: the event (status, the registry's
+// name, the text) queued behind a std::mutex, taken from the queue and written over the
+// oldest record of the same plain ring under its mutex.
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 #include "KsComLogger.h"
 #include "com_access.hpp"
@@ -94,32 +104,64 @@ struct Screen {
 
 // The floor's copy of the ring: entry i as the benchmark logged it.
 struct PlainEntry {
+  uint32_t epoch;
+  int32_t microseconds;
   uint32_t status;
   uint32_t component;  // 0 Line1, 1 Axis1
-  char text[64];
+  uint32_t messageAt;  // where the message starts in text
+  char text[252];      // the component's name, NUL, the message, NUL
+  const char* origin() const { return text; }
+  const char* message() const { return text + messageAt; }
 };
 using PlainFilter = bool (*)(const PlainEntry&);
 
 struct PlainRing {
   std::vector<PlainEntry> entries;
-  uint32_t pageStatus[20];
-  char pageText[20][64];
-  PlainRing() : entries(kEntries) {
+  std::vector<uint32_t> statuses;
+  std::mutex lock;
+  uint32_t newest = kEntries - 1;
+  std::unique_ptr<KsComLoggerUILoggerListType> page = std::make_unique<KsComLoggerUILoggerListType>();
+  PlainRing() : entries(kEntries), statuses(kEntries) {
     for (int i = 0; i < kEntries; ++i) {
       const uint32_t severity = i % 100 == 0 ? 3u : 1u;
-      entries[i].status = (severity << 30) | (145u << 16) | static_cast<uint32_t>(i + 1);
+      put(entries[i], (severity << 30) | (145u << 16) | static_cast<uint32_t>(i + 1), (i & 1) ? "Axis1" : "Line1",
+          "state change of the component");
       entries[i].component = i & 1;
-      std::snprintf(entries[i].text, sizeof entries[i].text, "%s", "state change of the component");
+      statuses[i] = entries[i].status;
     }
+  }
+  static void put(PlainEntry& e, uint32_t status, const char* origin, const char* message) {
+    e.status = status;
+    e.epoch = 1709634030;
+    e.microseconds = 250000;
+    const size_t o = std::strlen(origin) + 1, m = std::strlen(message) + 1;
+    std::memcpy(e.text, origin, o);
+    std::memcpy(e.text + o, message, m);
+    e.messageAt = static_cast<uint32_t>(o);
+  }
+  template <size_t N>
+  static void copyText(char (&to)[N], const char* text) {
+    const size_t n = std::min(std::strlen(text), N - 1);
+    std::memcpy(to, text, n);
+    to[n] = '\0';
   }
   // From `start` (0 the newest) towards the oldest until a page is filled.
   __attribute__((noinline)) int scan(int start, PlainFilter pass) {
+    std::lock_guard<std::mutex> g(lock);
     int rows = 0;
-    for (int i = kEntries - 1 - start; i >= 0 && rows < 20; --i) {
-      const PlainEntry& e = entries[i];
+    KsComLoggerUILoggerListType& l = *page;
+    for (int k = start; k < kEntries && rows < 20; ++k) {
+      const uint32_t slot = (newest + kEntries - static_cast<uint32_t>(k)) % kEntries;
+      const PlainEntry& e = entries[slot];
       if (!pass(e)) continue;
-      pageStatus[rows] = e.status;
-      std::memcpy(pageText[rows], e.text, sizeof pageText[rows]);
+      copyText(l.Message[rows], e.message());
+      copyText(l.Component[rows], e.origin());
+      l.StatusID[rows] = static_cast<DINT>(e.status);
+      l.ErrorNumber[rows] = static_cast<UINT>(e.status & 0xFFFFu);
+      l.Facility[rows] = static_cast<KsComFacilitiesEnum>((e.status >> 16) & 0x0FFFu);
+      l.Severity[rows] = static_cast<KsComSeveritiesEnum>(e.status >> 30);
+      l.Time[rows].DateTime = e.epoch;
+      l.Time[rows].Microseconds = static_cast<UDINT>(e.microseconds);
       ++rows;
     }
     return rows;
@@ -173,10 +215,42 @@ void BM_EventIntoFullRing(benchmark::State& state) {
     return;
   }
   auto diag = findAs<kest::IDiagnosticService>("kest.Com.Diag");
-  for (auto _ : state) {
+  auto deliver = [&] {
     s.logOne(*diag, static_cast<int32_t>(0x40910001u), s.line1.get());
     zr_com_pump_events();
-  }
+  };
+  for (auto _ : state) deliver();
+  struct Queued {
+    uint32_t status;
+    std::string origin, message;
+  };
+  PlainRing plain;
+  std::deque<Queued> queue;
+  std::mutex queueLock;
+  uint32_t n = 0;
+  zrbench::reportFloor(
+      state,
+      [&] {
+        deliver();
+        if ((++n & 4095u) == 0) zr_diag_clear();
+      },
+      [&] {
+        {
+          std::lock_guard<std::mutex> g(queueLock);
+          queue.push_back(Queued{0x40910001u, s.line1->getInstanceName(), "state change of the component"});
+        }
+        Queued q;
+        {
+          std::lock_guard<std::mutex> g(queueLock);
+          q = std::move(queue.front());
+          queue.pop_front();
+        }
+        std::lock_guard<std::mutex> g(plain.lock);
+        plain.newest = (plain.newest + 1) % kEntries;
+        PlainRing::put(plain.entries[plain.newest], q.status, q.origin.c_str(), q.message.c_str());
+        plain.statuses[plain.newest] = q.status;
+        benchmark::DoNotOptimize(plain.entries[plain.newest]);
+      });
   zr_diag_clear();
   s.close();
 }

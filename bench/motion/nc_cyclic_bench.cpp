@@ -1,6 +1,10 @@
 // The NC manager's cyclic task: one cycle with nothing to do for 1, 16 and 64 axes (one
-// drive each, every drive with a new frame) against a hand-written pass that copies each
-// drive's status word and positions into its axis structure (x_floor); the counter
+// drive each, every drive with a new frame) against a hand-written pass over the same
+// drives with the same new frames (x_floor) that makes the checks a cycle must make for
+// each axis: the drive's frame is new (else its missed frames are counted against the
+// allowed ones), the network is in operation, no command step is busy, no cyclic
+// parameter request is waiting, no error waits in the FIFO, and then copies the drive's
+// status word and positions into its axis structure; the counter
 // "x_budget" is the cycle's share of the 400 us network cycle, "ns_per_axis" shows the
 // growth with the axes, and the platform heap calls per cycle are counted. A write list
 // of 50 entries over a drive that answers after 1 or 2 network cycles reports the
@@ -65,13 +69,29 @@ void BM_CycleWithNothingToDo(benchmark::State& st) {
     d.new_frames();
     nc_appl_task_TK_begin_funct(d.l);
   };
+  std::vector<uint32_t> lastFrame(n, 0), missed(n, 0);
   auto floor = [&] {
-    for (NC_MOD* m : d.mods) {
-      uint8_t* ax = static_cast<uint8_t*>(m->first_ele[0].data);
+    d.new_frames();
+    unsigned work = 0;
+    for (unsigned i = 0; i < n; ++i) {
+      NC_MOD* m = d.mods[i];
+      if (m->frame_counter == lastFrame[i]) {
+        if (++missed[i] > m->allowed_missed) ++work;
+        continue;
+      }
+      lastFrame[i] = m->frame_counter;
+      missed[i] = 0;
+      NC_OBJ_ELE& e = m->first_ele[0];
+      if (m->net_phase != 90 || !m->cyclic_active) ++work;
+      if (e.cmd_busy) ++work;
+      if (nc_cyc_par(m, 0)->waiting) ++work;
+      if (e.err_fifo.hdr.rd != e.err_fifo.hdr.wr) ++work;
+      uint8_t* ax = static_cast<uint8_t*>(e.data);
       m->status_rec[0].status = m->cyc_par[0].drive_status;
       std::memcpy(ax + 1104, &m->cyc_par[0].pos_real, 8);
       benchmark::DoNotOptimize(ax);
     }
+    benchmark::DoNotOptimize(work);
   };
   zrbench::HeapCounter heap;
   for (auto _ : st) path();

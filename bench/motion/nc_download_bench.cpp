@@ -4,9 +4,11 @@
 // request). Reports the simulated time of the
 // data phase ("sim_s": the block write's start, every segment, the burn command) and of
 // the whole transfer ("total_s", with the burn, the reset and the read-back), the frames
-// the manager sent, and the floor measured in the same run ("floor_s"): drives x segments
-// x the round trip of one acyclic request without broadcast, segments x two network
-// cycles with it; x_floor = sim_s / floor_s.
+// the manager sent, and the floor measured in the same run ("floor_s"): without broadcast
+// segments x the round trip of one acyclic request (every drive has an acyclic channel of
+// its own, so the drives' downloads run side by side and the floor is one drive's chain
+// of requests whatever the number of drives), with broadcast segments x two network
+// cycles; x_floor = sim_s / floor_s.
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <vector>
@@ -173,7 +175,7 @@ void BM_DownloadOperatingSystem(benchmark::State& st) {
     frames = d.frames();
     done = d.downloaded();
   }
-  floor_s = broadcast ? kSegments * 2.0 * kCycleUs / 1e6 : n * static_cast<double>(kSegments) * trip_us / 1e6;
+  floor_s = broadcast ? kSegments * 2.0 * kCycleUs / 1e6 : static_cast<double>(kSegments) * trip_us / 1e6;
   st.counters["sim_s"] = sim_s;
   st.counters["total_s"] = total_s;
   st.counters["floor_s"] = floor_s;

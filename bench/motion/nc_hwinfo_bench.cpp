@@ -15,75 +15,37 @@
 #include "nc_bench_drives.hpp"
 #include "zr/sim/clock.h"
 #include "zr/sim/drive.h"
+#include "zr/sim/drive_boot.h"
+#include "zr/sim/drive_hwinfo.h"
 #include "zr/sim/task.h"
 #include "zr/task.h"
 
 namespace {
 
 
-// A drive that identifies itself: product values per ParID, the order text (18 bytes)
-// and the motor data block (48 bytes) in 6-byte segments.
-struct HwDrive {
-  std::vector<uint8_t> block;
-  size_t at = 0;
-  uint32_t requests = 0;
-  static UINT read(void* ctx, USINT, UINT par, USINT* data, UINT* len, UDINT* info) {
-    auto* d = static_cast<HwDrive*>(ctx);
-    ++d->requests;
-    *info = 0;
-    std::memset(data, 0, 6);
-    *len = 4;
-    switch (par) {
-      case NC_PAR_ORDER_TEXT:
-      case NC_PAR_MOTOR_HW_DATA: {
-        d->block.assign(par == NC_PAR_ORDER_TEXT ? 18u : 48u, 0);
-        const char* text = par == NC_PAR_ORDER_TEXT ? "ORVG.BENCH.0001" : "12345678901AB";
-        std::memcpy(d->block.data(), text, std::strlen(text));
-        if (par == NC_PAR_MOTOR_HW_DATA) std::memcpy(d->block.data() + 16, "ORV-MOTOR", 9);
-        d->at = 0;
-        const uint32_t n = static_cast<uint32_t>(d->block.size());
-        std::memcpy(data, &n, 4);
-        return 0;
-      }
-      case 1060:
-      case 1061:
-        for (unsigned i = 0; i < 6 && d->at < d->block.size(); ++i) data[i] = d->block[d->at++];
-        *len = 6;
-        return 0;
-      case NC_PAR_POWER_STAGES: data[0] = 1; *len = 1; return 0;
-      case NC_PAR_SLOTS: *len = 1; return 0;
-      case NC_PAR_FB_PRODUCT_CODE: data[0] = 0x77; return 0;
-      case NC_PAR_FB_SERIAL: data[0] = 9; return 0;
-      default: return 0;
-    }
-  }
-  static UINT write(void* ctx, USINT, UINT, const USINT*, UINT, UDINT* info) {
-    ++static_cast<HwDrive*>(ctx)->requests;
-    *info = 0;
-    return 0;
-  }
-};
-
-// The drives' behaviours, made before the list whose nodes take them (one per node).
-struct HwDrives {
-  std::vector<HwDrive> drive = std::vector<HwDrive>(256);
-  std::vector<ZR_DRIVE_BEHAVIOUR> behaviour = std::vector<ZR_DRIVE_BEHAVIOUR>(256);
-};
-
-struct Drives : HwDrives, NcBenchDrives {
+struct Drives : NcBenchDrives {
   explicit Drives(unsigned n) : NcBenchDrives(n, [this](USINT node) { identify(node); }) {
     for (NC_MOD* m = l->first_module; m; m = m->next) nc_boot(m)->drive_id = 5;
     wire_frames();
     zr_task_run_for(10'000);
   }
+  // A drive that identifies itself (the boot personality's hardware information): one
+  // power stage, no slot, its product values, the order text and the motor data block.
   void identify(USINT node) {
-    behaviour[node] = ZR_DRIVE_BEHAVIOUR{&HwDrive::read, &HwDrive::write, nullptr, &drive[node]};
-    zr_drive_set_behaviour(kBus, node, &behaviour[node]);
+    zr_drive_boot_on(kBus, node, nullptr);
+    const struct { UINT par; UDINT value; } values[] = {{NC_PAR_FB_PRODUCT_TYPE, 0}, {NC_PAR_POWER_STAGES, 1},
+                                                       {NC_PAR_SLOTS, 0}, {NC_PAR_FB_END_DATE, 0},
+                                                       {NC_PAR_FB_PRODUCT_CODE, 0x77}, {NC_PAR_FB_SERIAL, 9},
+                                                       {NC_PAR_FB_HW_REV, 0}};
+    for (const auto& v : values) zr_drive_hw_value(kBus, node, 0, v.par, v.value);
+    zr_drive_hw_order(kBus, node, 0, "ORVG.BENCH.0001");
+    zr_drive_hw_motor(kBus, node, 0, "12345678901AB", "ORV-MOTOR");
   }
   // The reading in a task of the idle task's priority; its simulated time in us.
   uint64_t run() {
     struct Job { MC_NC_LIST* l; bool done = false; } job{l};
     RTK_HANDLE t = 0;
+    zr_drive_log_clear(kBus, 1);  // the reading's requests of the first drive counted
     const uint64_t t0 = zr_clock_now_us();
     RtkCreateTask("hwinfo", 10, 0x8000, [](void* a) {
       auto* j = static_cast<Job*>(a);
@@ -119,7 +81,7 @@ void BM_HwInfoAllDrives(benchmark::State& st) {
     sim_ms = static_cast<double>(d.run()) / 1e3;
     host_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - h0).count();
     complete = d.complete();
-    requests = d.drive[1].requests;
+    requests = zr_drive_log_count(Drives::kBus, 1);
   }
   st.counters["sim_ms"] = sim_ms;
   st.counters["floor_ms"] = floor_ms;

@@ -1,19 +1,28 @@
 // Benchmarks of the multi-axis trace's text side and the diagnostics pages' largest page:
 // - an upload of 100 channels x 10,000 rows (ten drive blocks of ten REAL channels)
-//   written as a CSV file: bytes of the image per second, and x_floor against memcpy of
-//   the same bytes;
+//   written as a CSV file: bytes of the image per second, and x_floor against the same
+//   data lines written plainly: each row's time per drive block by snprintf("%.6f") and
+//   each channel's value by snprintf("%.16f"), joined as "time,value," and ended by
+//   CR LF, the lines written with fwrite into a file of the same device (the header
+//   lines, a few dozen, are left out of the floor);
 // - the error-list page of 64 axes with 20 errors each (the pages compose every answer
 //   twice, once for its length and once into a block of exactly that size), and x_floor
-//   against composing the same text once into a growing buffer.
+//   against composing the same page once into a growing std::string from the same
+//   records: each axis's error FIFO read newest first, each record's three texts found
+//   in a hashed table of the message texts (filled once from the manager's texts), its
+//   time formatted from gmtime_r, the record's element written by snprintf.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <ctime>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "diag/nc_diag.h"
+#include "diag/nc_diag_int.h"
 #include "floor_ratio.hpp"
 #include "nc_errrec.h"
 #include "nc_list_init.h"
@@ -93,13 +102,46 @@ void BM_UploadAsCsv(benchmark::State& st) {
     if (!u.convert()) st.SkipWithError("the conversion failed");
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * static_cast<int64_t>(u.image.size()));
   st.counters["csv_bytes"] = static_cast<double>(u.d.file_written);
-  std::vector<uint8_t> copy(u.image.size());
-  zrbench::reportFloor(st, [&] { u.convert(); },
-                       [&] {
-                         std::memcpy(copy.data(), u.image.data(), u.image.size());
-                         benchmark::ClobberMemory();
-                       },
-                       2e-3, 3);
+  const std::string path = u.dir + "/floor.csv";
+  auto plain = [&] {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return;
+    std::vector<char> buffer(MUTRC_FILE_BUF_SIZE);
+    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+    std::string line;
+    char time[32], value[64];
+    size_t at = u.d.hdr_len;
+    std::vector<const uint8_t*> rows(kBlocks);
+    std::vector<double> times(kBlocks), steps(kBlocks);
+    for (unsigned b = 0; b < kBlocks; ++b) {
+      const uint8_t* blk = u.image.data() + at;
+      uint32_t first;
+      float samp;
+      std::memcpy(&first, blk + 12, 4);
+      std::memcpy(&samp, blk + 4, 4);
+      rows[b] = blk + 60;
+      times[b] = static_cast<double>(first) / 1000000.0;
+      steps[b] = samp;
+      at += u.d.entry[b].length;
+    }
+    for (unsigned r = 0; r < kRows; ++r) {
+      line.clear();
+      for (unsigned b = 0; b < kBlocks; ++b) {
+        const int tn = std::snprintf(time, sizeof time, "%.6f", times[b]);
+        for (unsigned c = 0; c < kChannels; ++c) {
+          float v;
+          std::memcpy(&v, rows[b] + (r * kChannels + c) * 4, 4);
+          const int vn = std::snprintf(value, sizeof value, "%.16f", static_cast<double>(v));
+          line.append(time, static_cast<size_t>(tn)).append(",").append(value, static_cast<size_t>(vn)).append(",");
+        }
+        times[b] += steps[b];
+      }
+      line.append("\r\n");
+      std::fwrite(line.data(), 1, line.size(), f);
+    }
+    std::fclose(f);
+  };
+  zrbench::reportFloor(st, [&] { u.convert(); }, plain, 2e-3, 3);
 }
 BENCHMARK(BM_UploadAsCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -153,25 +195,60 @@ void BM_ErrorListPageOf64Axes(benchmark::State& st) {
     st.SkipWithError("no error list");
     return;
   }
-  // The same text's pieces, one element each, for the floor.
-  std::vector<std::string> pieces;
-  for (size_t at = 0; at < text.size();) {
-    const size_t next = text.find('<', at + 1);
-    pieces.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
-    at = next == std::string::npos ? text.size() : next;
-  }
   for (auto _ : st) benchmark::DoNotOptimize(p.page());
   st.counters["page_bytes"] = static_cast<double>(text.size());
-  zrbench::reportFloor(st, [&] { benchmark::DoNotOptimize(p.page()); },
-                       [&] {
-                         std::string once;
-                         char element[512];
-                         for (const std::string& piece : pieces) {
-                           std::snprintf(element, sizeof element, "%s", piece.c_str());
-                           once += element;
-                         }
-                         benchmark::DoNotOptimize(once);
-                       });
+  // The floor's message texts, by ParID, number and info.
+  struct Texts {
+    std::string t[3];
+  };
+  auto key = [](const ErrorRecord& r) { return (uint64_t{r.ParID} << 48) ^ (uint64_t{r.Number} << 32) ^ r.Info; };
+  std::unordered_map<uint64_t, Texts> texts;
+  for (NC_MOD* m = p.l->first_module; m; m = m->next)
+    for (const NC_ERR_FIFO_ENTRY& e : m->first_ele[0].err_fifo.entry) {
+      char t[3][TQB_TEXT_SIZE];
+      if (e.rec.Number && tqb_error_texts(p.l, &e.rec, t)) texts[key(e.rec)] = Texts{{t[0], t[1], t[2]}};
+    }
+  auto plain = [&] {
+    std::string page = "<TQB_Motion_ErrorList>";
+    char element[1024];
+    for (NC_MOD* m = p.l->first_module; m; m = m->next) {
+      const NC_OBJ_ELE& ele = m->first_ele[0];
+      const char* name = static_cast<const char*>(ele.data) + 28;
+      std::snprintf(element, sizeof element, "<TQB_Motion_ErrorList Name=\"%.47s\">", name);
+      page += element;
+      const NC_FIFO_HDR& h = ele.err_fifo.hdr;
+      unsigned at = (h.wr - NC_FIFO_HDR_SIZE) / NC_ERR_FIFO_ENTRY_SIZE % NC_ERR_FIFO_ENTRIES;
+      for (unsigned j = 0; j < NC_ERR_FIFO_ENTRIES; ++j) {
+        at = at == 0 ? NC_ERR_FIFO_ENTRIES - 1 : at - 1;
+        const NC_ERR_FIFO_ENTRY& e = ele.err_fifo.entry[at];
+        if (!e.rec.Number) break;
+        auto it = texts.find(key(e.rec));
+        if (it == texts.end()) continue;
+        char time[64] = "";
+        if (e.time[0]) {
+          const time_t seconds = static_cast<time_t>(e.time[0]);
+          struct tm t;
+          gmtime_r(&seconds, &t);
+          std::snprintf(time, sizeof time, "%04d-%02d-%02dT%02d:%02d:%02d.%06lu", t.tm_year + 1900, t.tm_mon + 1,
+                        t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, static_cast<unsigned long>(e.time[1] / 1000u));
+        }
+        std::snprintf(element, sizeof element,
+                      "<ErrorRecord ParID=\"%u\" Number=\"%u\" Text_ParID=\"%s\" Text_Number=\"%s\" "
+                      "Text_Info=\"%s\" Acknowledged=\"%s\" Time=\"%s\" />",
+                      static_cast<unsigned>(e.rec.ParID), static_cast<unsigned>(e.rec.Number), it->second.t[0].c_str(),
+                      it->second.t[1].c_str(), it->second.t[2].c_str(), j < 1 ? "0" : "1", time);
+        page += element;
+      }
+      page += "</TQB_Motion_ErrorList>";
+    }
+    page += "</TQB_Motion_ErrorList>";
+    return page;
+  };
+  if (texts.empty() || plain().size() < text.size() / 2) {
+    st.SkipWithError("the floor's page is not the page");
+    return;
+  }
+  zrbench::reportFloor(st, [&] { benchmark::DoNotOptimize(p.page()); }, [&] { benchmark::DoNotOptimize(plain()); });
 }
 BENCHMARK(BM_ErrorListPageOf64Axes)->Unit(benchmark::kMicrosecond);
 

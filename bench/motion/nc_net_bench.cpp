@@ -2,8 +2,11 @@
 // trip (read ParID 1052) through the drive network library and the task simulator
 // against the drive's dispatcher answering the same request directly; one action-entry
 // call (a command accepted, then ended as its step would end it) against taking the busy
-// flag alone; one cyclic request and its poll against copying the two frames. Each
-// reports x_floor and the platform heap calls per operation.
+// flag alone; one cyclic request and its poll against a plain channel of the same
+// frames: the request written (ParID, service, the next sequence number) unless one is
+// waiting, both frames recorded in a plain trace ring, the answer taken when its
+// sequence number is the request's (ParID, error check). Each reports x_floor and the
+// platform heap calls per operation.
 #include <benchmark/benchmark.h>
 #include "cmd/nc_action.h"
 #include "floor_ratio.hpp"
@@ -83,7 +86,22 @@ BENCHMARK(BM_ActionEntry);
 void BM_CyclicRequestAndPoll(benchmark::State& st) {
   Bench& b = bench();
   NC_CYC_PAR_REQ* r = nc_cyc_par(b.m, 0);
-  uint8_t drive_side[12];
+  struct Plain {
+    uint8_t req[12] = {}, resp[12] = {};
+    bool waiting = false;
+    uint32_t cycle = 0;
+    uint16_t respParId = 0;
+    struct Trace {
+      uint32_t id;
+      uint8_t frame[12];
+    } trace[64];
+    unsigned traced = 0;
+    void record(uint32_t id, const uint8_t* frame) {
+      Trace& t = trace[traced++ % 64];
+      t.id = id;
+      std::memcpy(t.frame, frame, 12);
+    }
+  } plain;
   auto path = [&] {
     r->par_id = 1052;
     cyc_par_requ(b.m, &b.err, 0, 1, 0);
@@ -91,9 +109,24 @@ void BM_CyclicRequestAndPoll(benchmark::State& st) {
     benchmark::DoNotOptimize(cyc_par_resp(b.m, &b.err, 0));
   };
   auto floor = [&] {
-    std::memcpy(drive_side, r->req, 12);
-    std::memcpy(r->resp, drive_side, 12);
-    benchmark::DoNotOptimize(r->resp[11]);
+    const uint16_t par = 1052;
+    if (!plain.waiting) {
+      std::memcpy(plain.req, &par, 2);
+      plain.req[10] = 0;
+      plain.req[11] = static_cast<uint8_t>(plain.req[11] + 1);
+      plain.cycle = b.l->cycle_counter;
+      plain.waiting = true;
+      plain.record(1, plain.req);
+    }
+    std::memcpy(plain.resp, plain.req, 12);  // the drive's answer
+    if (plain.resp[11] == plain.req[11]) {
+      std::memcpy(&plain.respParId, plain.resp, 2);
+      const bool error = plain.respParId == NC_NET_PARID_ERROR;
+      benchmark::DoNotOptimize(error);
+      plain.record(2, plain.resp);
+      plain.waiting = false;
+    }
+    benchmark::DoNotOptimize(plain.respParId);
   };
   zrbench::HeapCounter heap;
   for (auto _ : st) path();

@@ -1,10 +1,21 @@
-// One run of a configured query over 1,000 rows: three WHERE conditions
-// ("#1 AND (#2 OR #3)") and five result columns (STRING, UDINT, DINT, REAL and a time
-// structure) written into arrays of 1,000 elements. Reports rows per second, and two
-// references run over the same rows in the same process: the same WHERE and writes as a
-// hand-written loop (the floor, "x_floor") and an in-memory SQLite prepared statement
-// that selects the same rows and copies the same columns ("x_sqlite": engine time /
-// statement time). Both references must write exactly what the engine writes.
+// Runs of configured queries as the product makes them: the alarm query service's
+// runQuery, which walks a source's rows, lets the query's WHERE program choose them and
+// writes the chosen columns into the application's arrays. Two sources:
+// - BM_QueryRun: 1,000 rows of a plain source (a vector), three WHERE conditions
+//   ("#1 AND (#2 OR #3)") and five result columns (STRING, UDINT, DINT, REAL and a time
+//   structure);
+// - BM_QueryPendingAlarms: the pending list of 1,000 active alarms ("PendingAlarms"),
+//   three WHERE conditions on Severity, Name and Code, five result columns.
+// The floor ("x_floor") is the same walk of the same source with a visitor written by
+// hand that makes exactly the calls the row contract prescribes: one virtual getValue
+// by column name for every condition the WHERE text evaluates (left to right, skipping
+// what cannot change the result) and one for every result column of an accepted row,
+// each value written into its array with the conversion its target needs, the rows not
+// filled cleared. What remains between the two is the engine's own cost: interpreting
+// the compiled WHERE program and the typed writes. BM_QueryRun also reports an
+// in-memory SQLite prepared statement that selects the same rows and copies the same
+// columns ("x_sqlite": run time / statement time). Every reference must write exactly
+// what the run writes.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <strings.h>
@@ -15,6 +26,12 @@
 #include "floor_ratio.hpp"
 #include "kest/Config.hpp"
 #include "kest/query/QueryManager.hpp"
+#include "pending_alarms.hpp"
+#include "query/PendingQuerySource.hpp"
+#include "query/QuerySourceBase.hpp"
+#include "query/StdQueryService.hpp"
+#include "com_access.hpp"
+#include "registry_link.hpp"
 #include "zr/sim/com.h"
 #include "zr/sim/pv.h"
 #include "zr/sim/reset.h"
@@ -22,12 +39,14 @@
 namespace {
 
 using kest::QueryVariant;
+using namespace kest::KsAlarm;
 
 constexpr int kRows = 1000;
 
 struct TimeT { UDINT epoch; UINT msOffset; INT utcOffset; };
 
-struct Row : kest::IQueryFilter::IGetValue {
+// A row that answers by column name only, as the row contract has it.
+struct Row final : kest::IQueryFilter::IGetValue {
   std::string name;
   uint32_t code, severity;
   int32_t state;
@@ -42,29 +61,21 @@ struct Row : kest::IQueryFilter::IGetValue {
     if (c == "TimeStamp") return QueryVariant::fromTimeStamp(seconds, 250, 0, false);
     return QueryVariant();
   }
-  // The same columns by position, as a source that offers positions answers.
-  int32_t columnPosition(llvm::StringRef c) override {
-    static const char* const kNames[] = {"Name", "Code", "Severity", "StateChange", "Value", "TimeStamp"};
-    for (int32_t i = 0; i < 6; ++i)
-      if (c == kNames[i]) return i;
-    return -1;
-  }
-  QueryVariant getValueAt(int32_t position) override {
-    switch (position) {
-      case 0: return QueryVariant::fromText(name.c_str());
-      case 1: return QueryVariant::fromUnsigned(code);
-      case 2: return QueryVariant::fromUnsigned(severity);
-      case 3: return QueryVariant::fromSigned(state);
-      case 4: return QueryVariant::fromReal(value);
-      case 5: return QueryVariant::fromTimeStamp(seconds, 250, 0, false);
-      default: return QueryVariant();
-    }
-  }
 };
 
-struct NoHandler : kest::IQueryHandler {
-  void addNotification(kest::IQueryNotification&, llvm::StringRef, kest::IQueryFilter*) override {}
-  void removeNotification(kest::IQueryNotification&, llvm::StringRef) override {}
+// The rows of a vector as a query source, walked in order.
+class VectorSource final : public QuerySourceBase {
+ public:
+  explicit VectorSource(std::vector<Row>& rows) : rows_(rows) {}
+  kest::Status iterate(IQuerySourceVisitor& visitor, unsigned long first, unsigned long last,
+                       kest::TextSystem*) override {
+    for (unsigned long i = first; i <= last && i < rows_.size(); ++i)
+      if (!visitor.visit(rows_[i], i)) break;
+    return 0;
+  }
+
+ private:
+  std::vector<Row>& rows_;
 };
 
 struct Arrays {
@@ -75,10 +86,71 @@ struct Arrays {
   TimeT times[kRows];
 };
 
+// The application's arrays of a service over one registry "Line1", its query manager
+// loaded from `section`, and the source entered as "Source".
+class QueryBed {
+ public:
+  QueryBed(const char* section, kest::KsAlarm::IQuerySource& source) {
+    service_ = new StdQueryService(manager_);
+    service_->acquire();
+    service_->addQuerySource("Source", &source);
+    kest::ConfigReader reader("Line1", section);
+    if (reader.reader() != nullptr) manager_.onData("Line1", section, *reader.reader());
+  }
+  ~QueryBed() {
+    service_->release();
+    service_->remove();
+  }
+  bool built(size_t columns, size_t conditions) const {
+    Tavik::Pointer<kest::PvQuery> q = manager_.getQuery("Bench");
+    return q && q->visitor().columnNames().size() == columns && q->conditionCount() == conditions;
+  }
+  // One run as an application's query block asks for it.
+  uint32_t run() {
+    IQueryService::RunResult result{};
+    benchmark::DoNotOptimize(service_->runQuery("Bench", nullptr, &result));
+    return result.rowsWritten;
+  }
+  kest::TextSystem& texts() { return service_->textSystem(); }
+  // The benchmark's loop over runs, with rows per second and the rows written; false
+  // (skipped) when the query was not built with five columns and three conditions.
+  bool measure(benchmark::State& state, unsigned long& written) {
+    if (!built(5, 3)) {
+      state.SkipWithError("query not built");
+      return false;
+    }
+    for (auto _ : state) written = run();
+    state.SetItemsProcessed(state.iterations() * kRows);
+    state.counters["rows_written"] = static_cast<double>(written);
+    return true;
+  }
+
+ private:
+  StdQueryHandler handler_;
+  kest::QueryManager manager_{handler_};
+  StdQueryService* service_ = nullptr;
+};
+
+zr_pv_type* timeType() {
+  zr_pv_type* t = zr_pv_struct("TimeT", sizeof(TimeT));
+  ZR_PV_MEMBER(t, TimeT, epoch, zr_pv_basic(ZR_IEC_UDINT));
+  ZR_PV_MEMBER(t, TimeT, msOffset, zr_pv_basic(ZR_IEC_UINT));
+  ZR_PV_MEMBER(t, TimeT, utcOffset, zr_pv_basic(ZR_IEC_INT));
+  return t;
+}
+
+void declare(Arrays& a) {
+  zr_pv_declare("Names", a.names, zr_pv_array(zr_pv_string(32), 0, kRows - 1));
+  zr_pv_declare("Codes", a.codes, zr_pv_array(zr_pv_basic(ZR_IEC_UDINT), 0, kRows - 1));
+  zr_pv_declare("States", a.states, zr_pv_array(zr_pv_basic(ZR_IEC_DINT), 0, kRows - 1));
+  zr_pv_declare("Values", a.values, zr_pv_array(zr_pv_basic(ZR_IEC_REAL), 0, kRows - 1));
+  zr_pv_declare("Times", a.times, zr_pv_array(timeType(), 0, kRows - 1));
+}
+
 const char* kQuery =
-    "[Core/kest.Vigil.Core.Queries]\n"
+    "[Line1/kest.Vigil.Core.Queries]\n"
     "Q/Name : STRING = Bench\n"
-    "Q/Source : STRING = PendingAlarms\n"
+    "Q/Source : STRING = Source\n"
     "Q/SELECT/A/Column : STRING = Name\nQ/SELECT/A/PV : STRING = Names[]\n"
     "Q/SELECT/B/Column : STRING = Code\nQ/SELECT/B/PV : STRING = Codes[]\n"
     "Q/SELECT/C/Column : STRING = StateChange\nQ/SELECT/C/PV : STRING = States[]\n"
@@ -89,7 +161,17 @@ const char* kQuery =
     "Q/WHERE/W2/Column : STRING = Name\nQ/WHERE/W2/Operator : STRING = LIKE\nQ/WHERE/W2/Value : STRING = Motor*\n"
     "Q/WHERE/W3/Column : STRING = Value\nQ/WHERE/W3/Operator : STRING = gt\nQ/WHERE/W3/Value : STRING = 50.5\n";
 
-// The elements from k on cleared, as the engine leaves the rows a run did not fill.
+void copyName(char (&to)[33], const char* text) {
+  size_t n = 0;
+  for (; n < 32 && text[n] != '\0'; ++n) to[n] = text[n];
+  to[n] = '\0';
+}
+
+TimeT timeOf(const QueryVariant& v) {
+  return TimeT{v.seconds(), static_cast<UINT>(v.milliseconds()), 0};
+}
+
+// The elements from k on cleared, as a run leaves the rows it did not fill.
 void clearFrom(Arrays& a, unsigned long k) {
   for (unsigned long i = k; i < kRows; ++i) {
     std::memset(a.names[i], 0, sizeof a.names[i]);
@@ -100,27 +182,39 @@ void clearFrom(Arrays& a, unsigned long k) {
   }
 }
 
-// The WHERE of kQuery and the five writes, by hand.
-__attribute__((noinline)) unsigned long handQuery(const std::vector<Row>& rows, Arrays& a) {
-  unsigned long k = 0;
-  for (const Row& r : rows) {
-    if (k == kRows) break;
-    if (!(r.severity >= 2 && (strncasecmp(r.name.c_str(), "motor", 5) == 0 || r.value > 50.5))) continue;
-    const size_t n = r.name.size() < 32 ? r.name.size() : 32;
-    std::memcpy(a.names[k], r.name.data(), n);
-    a.names[k][n] = '\0';
-    a.codes[k] = r.code;
-    a.states[k] = r.state;
-    a.values[k] = static_cast<REAL>(r.value);
-    a.times[k] = TimeT{r.seconds, 250, 0};
+// The floor's visitor over the plain rows: the WHERE of kQuery and the five writes,
+// asking the row by name as the contract prescribes.
+class HandRows final : public IQuerySourceVisitor {
+ public:
+  explicit HandRows(Arrays& a) : a_(a) {}
+  bool visit(kest::IQueryFilter::IGetValue& row, unsigned long) override {
+    if (!(row.getValue("Severity").asUnsigned() >= 2)) return true;
+    const QueryVariant name = row.getValue("Name");
+    if (strncasecmp(name.getStringPtr(), "motor", 5) != 0 && !(row.getValue("Value").asReal() > 50.5)) return true;
+    if (k == kRows) return false;
+    copyName(a_.names[k], row.getValue("Name").getStringPtr());
+    a_.codes[k] = row.getValue("Code").asUnsigned();
+    a_.states[k] = row.getValue("StateChange").asSigned();
+    a_.values[k] = static_cast<REAL>(row.getValue("Value").asReal());
+    a_.times[k] = timeOf(row.getValue("TimeStamp"));
     ++k;
+    return true;
   }
-  clearFrom(a, k);
-  return k;
+  unsigned long k = 0;
+
+ private:
+  Arrays& a_;
+};
+
+__attribute__((noinline)) unsigned long handQuery(VectorSource& source, Arrays& a) {
+  HandRows hand(a);
+  source.iterate(hand, 0, 0xFFFFFFFFu, nullptr);
+  clearFrom(a, hand.k);
+  return hand.k;
 }
 
 // The same rows in an in-memory SQLite table and the same selection as a prepared
-// statement, its columns copied into the arrays as the engine writes them.
+// statement, its columns copied into the arrays as the run writes them.
 class SqliteQuery {
  public:
   explicit SqliteQuery(const std::vector<Row>& rows) {
@@ -178,45 +272,27 @@ class SqliteQuery {
   sqlite3_stmt* select_ = nullptr;
 };
 
-bool sameArrays(const Arrays& x, const Arrays& y) {
-  for (int i = 0; i < kRows; ++i) {
-    if (std::strcmp(x.names[i], y.names[i]) != 0 || x.codes[i] != y.codes[i] || x.states[i] != y.states[i] ||
-        x.values[i] != y.values[i] || x.times[i].epoch != y.times[i].epoch ||
-        x.times[i].msOffset != y.times[i].msOffset || x.times[i].utcOffset != y.times[i].utcOffset)
+bool sameTimes(const TimeT* x, const TimeT* y) {
+  for (int i = 0; i < kRows; ++i)
+    if (x[i].epoch != y[i].epoch || x[i].msOffset != y[i].msOffset || x[i].utcOffset != y[i].utcOffset)
       return false;
-  }
   return true;
+}
+
+bool sameArrays(const Arrays& x, const Arrays& y) {
+  for (int i = 0; i < kRows; ++i)
+    if (std::strcmp(x.names[i], y.names[i]) != 0 || x.codes[i] != y.codes[i] || x.states[i] != y.states[i] ||
+        x.values[i] != y.values[i])
+      return false;
+  return sameTimes(x.times, y.times);
 }
 
 void BM_QueryRun(benchmark::State& state) {
   zr_platform_reset();
   static Arrays a;
-  zr_pv_type* t = zr_pv_struct("TimeT", sizeof(TimeT));
-  ZR_PV_MEMBER(t, TimeT, epoch, zr_pv_basic(ZR_IEC_UDINT));
-  ZR_PV_MEMBER(t, TimeT, msOffset, zr_pv_basic(ZR_IEC_UINT));
-  ZR_PV_MEMBER(t, TimeT, utcOffset, zr_pv_basic(ZR_IEC_INT));
-  zr_pv_declare("Names", a.names, zr_pv_array(zr_pv_string(32), 0, kRows - 1));
-  zr_pv_declare("Codes", a.codes, zr_pv_array(zr_pv_basic(ZR_IEC_UDINT), 0, kRows - 1));
-  zr_pv_declare("States", a.states, zr_pv_array(zr_pv_basic(ZR_IEC_DINT), 0, kRows - 1));
-  zr_pv_declare("Values", a.values, zr_pv_array(zr_pv_basic(ZR_IEC_REAL), 0, kRows - 1));
-  zr_pv_declare("Times", a.times, zr_pv_array(t, 0, kRows - 1));
+  declare(a);
   if (zr_config_load_text(kQuery) != 0) {
     state.SkipWithError("query configuration not loaded");
-    return;
-  }
-  NoHandler handler;
-  kest::QueryManager manager(handler);
-  {
-    kest::ConfigReader reader("Core", "kest.Vigil.Core.Queries");
-    if (!reader.reader()) {
-      state.SkipWithError("no query section");
-      return;
-    }
-    manager.onData("Core", "kest.Vigil.Core.Queries", *reader.reader());
-  }
-  Tavik::Pointer<kest::PvQuery> q = manager.getQuery("Bench");
-  if (!q || q->visitor().columnNames().size() != 5 || q->conditionCount() != 3) {
-    state.SkipWithError("query not built");
     return;
   }
   std::vector<Row> rows(kRows);
@@ -228,46 +304,123 @@ void BM_QueryRun(benchmark::State& state) {
     rows[i].value = i % 100 + 0.25;
     rows[i].seconds = 1700000000u + i;
   }
-
-  kest::QueryVisitor& visitor = q->visitor();
-  kest::IQueryFilter* filter = q->runFilter();
-  const auto& columns = visitor.columnNames();
+  VectorSource source(rows);
+  QueryBed bed("kest.Vigil.Core.Queries", source);
   unsigned long written = 0;
-  auto engine = [&] {
-    // A run resolves its column names at the source's first row and fetches by position.
-    kest::QueryColumnPositions at(q.get(), columns);
-    visitor.onStart();
-    for (int i = 0; i < kRows; ++i) {
-      if (filter && !q->check(rows[i], at)) continue;
-      at.bind(rows[i]);
-      if (!visitor.onRowStart(i)) break;
-      for (size_t c = 0; c < columns.size(); ++c)
-        if (!visitor.onValue(columns[c], at.column(rows[i], c))) break;
-      if (!visitor.onRowEnd()) break;
-    }
-    visitor.onEnd();
-    written = visitor.rowsWritten();
-    benchmark::DoNotOptimize(a.codes[0]);
-  };
-  for (auto _ : state) engine();
-  state.SetItemsProcessed(state.iterations() * kRows);
-  state.counters["rows_written"] = static_cast<double>(written);
+  if (!bed.measure(state, written)) return;
+  auto engine = [&] { written = bed.run(); };
 
-  // The references must write what the engine wrote.
+  // The references must write what the run wrote.
   auto byEngine = std::make_unique<Arrays>(a);
   SqliteQuery sql(rows);
   if (!sql.ready()) {
     state.SkipWithError("SQLite statement not prepared");
     return;
   }
-  if (handQuery(rows, a) != written || !sameArrays(a, *byEngine) || sql.run(a) != written ||
+  if (handQuery(source, a) != written || !sameArrays(a, *byEngine) || sql.run(a) != written ||
       !sameArrays(a, *byEngine)) {
-    state.SkipWithError("a reference wrote other rows than the engine");
+    state.SkipWithError("a reference wrote other rows than the run");
     return;
   }
-  zrbench::reportFloor(state, engine, [&] { benchmark::DoNotOptimize(handQuery(rows, a)); });
+  zrbench::reportFloor(state, engine, [&] { benchmark::DoNotOptimize(handQuery(source, a)); });
   state.counters["x_sqlite"] = benchmark::Counter(zrbench::floorRatio(engine, [&] { benchmark::DoNotOptimize(sql.run(a)); }));
 }
 BENCHMARK(BM_QueryRun)->Unit(benchmark::kMicrosecond);
+
+struct PendingArrays {
+  char names[kRows][33];
+  UDINT codes[kRows];
+  UDINT ids[kRows];
+  UDINT severities[kRows];
+  TimeT times[kRows];
+};
+
+const char* kPendingQuery =
+    "[Line1/kest.Vigil.Core.Queries]\n"
+    "Q/Name : STRING = Bench\n"
+    "Q/Source : STRING = Source\n"
+    "Q/SELECT/A/Column : STRING = Name\nQ/SELECT/A/PV : STRING = PNames[]\n"
+    "Q/SELECT/B/Column : STRING = Code\nQ/SELECT/B/PV : STRING = PCodes[]\n"
+    "Q/SELECT/C/Column : STRING = InstanceID\nQ/SELECT/C/PV : STRING = PIds[]\n"
+    "Q/SELECT/D/Column : STRING = Severity\nQ/SELECT/D/PV : STRING = PSeverities[]\n"
+    "Q/SELECT/E/Column : STRING = TimeStamp\nQ/SELECT/E/PV : STRING = PTimes[]\n"
+    "Q/WHERE/Connect : STRING = #1 AND (#2 OR #3)\n"
+    "Q/WHERE/W1/Column : STRING = Severity\nQ/WHERE/W1/Operator : STRING = ge\nQ/WHERE/W1/Value : STRING = 2\n"
+    "Q/WHERE/W2/Column : STRING = Name\nQ/WHERE/W2/Operator : STRING = LIKE\nQ/WHERE/W2/Value : STRING = Motor*\n"
+    "Q/WHERE/W3/Column : STRING = Code\nQ/WHERE/W3/Operator : STRING = gt\nQ/WHERE/W3/Value : STRING = 1500\n";
+
+// The floor's visitor over the pending rows: the WHERE of kPendingQuery and the five
+// writes, by name.
+class HandPending final : public IQuerySourceVisitor {
+ public:
+  explicit HandPending(PendingArrays& a) : a_(a) {}
+  bool visit(kest::IQueryFilter::IGetValue& row, unsigned long) override {
+    if (!(row.getValue("Severity").asUnsigned() >= 2)) return true;
+    const QueryVariant name = row.getValue("Name");
+    if (strncasecmp(name.getStringPtr(), "motor", 5) != 0 && !(row.getValue("Code").asUnsigned() > 1500)) return true;
+    if (k == kRows) return false;
+    copyName(a_.names[k], row.getValue("Name").getStringPtr());
+    a_.codes[k] = row.getValue("Code").asUnsigned();
+    a_.ids[k] = row.getValue("InstanceID").asUnsigned();
+    a_.severities[k] = row.getValue("Severity").asUnsigned();
+    a_.times[k] = timeOf(row.getValue("TimeStamp"));
+    ++k;
+    return true;
+  }
+  unsigned long k = 0;
+
+ private:
+  PendingArrays& a_;
+};
+
+void BM_QueryPendingAlarms(benchmark::State& state) {
+  zr_platform_reset();
+  AlarmSession::setEvents(nullptr);
+  static PendingArrays a;
+  zr_pv_declare("PNames", a.names, zr_pv_array(zr_pv_string(32), 0, kRows - 1));
+  zr_pv_declare("PCodes", a.codes, zr_pv_array(zr_pv_basic(ZR_IEC_UDINT), 0, kRows - 1));
+  zr_pv_declare("PIds", a.ids, zr_pv_array(zr_pv_basic(ZR_IEC_UDINT), 0, kRows - 1));
+  zr_pv_declare("PSeverities", a.severities, zr_pv_array(zr_pv_basic(ZR_IEC_UDINT), 0, kRows - 1));
+  zr_pv_declare("PTimes", a.times, zr_pv_array(timeType(), 0, kRows - 1));
+  if (zr_config_load_text(kPendingQuery) != 0) {
+    state.SkipWithError("query configuration not loaded");
+    return;
+  }
+  zrbench::PendingAlarms alarms(kRows, [](int i, PropertySet& p) {
+    p.message = "Motor temperature high";
+    p.code = 1000 + i;
+    p.severity = i % 5;
+    return (i % 3 ? "MotorOverheat" : "PumpDry") + std::to_string(i);
+  });
+  {
+    PendingQuerySource source(alarms.list);
+    QueryBed bed("kest.Vigil.Core.Queries", source);
+    unsigned long written = 0;
+    if (!bed.measure(state, written)) return;
+    auto engine = [&] { written = bed.run(); };
+
+    auto byEngine = std::make_unique<PendingArrays>(a);
+    auto hand = [&] {
+      HandPending visitor(a);
+      source.iterate(visitor, 0, 0xFFFFFFFFu, &bed.texts());
+      for (unsigned long i = visitor.k; i < kRows; ++i) {
+        std::memset(a.names[i], 0, sizeof a.names[i]);
+        a.codes[i] = a.ids[i] = a.severities[i] = 0;
+        a.times[i] = TimeT{0, 0, 0};
+      }
+      return visitor.k;
+    };
+    bool same = hand() == written && sameTimes(a.times, byEngine->times);
+    for (int i = 0; same && i < kRows; ++i)
+      same = std::strcmp(a.names[i], byEngine->names[i]) == 0 && a.codes[i] == byEngine->codes[i] &&
+             a.ids[i] == byEngine->ids[i] && a.severities[i] == byEngine->severities[i];
+    if (!same || written == 0 || written == kRows) {
+      state.SkipWithError("the floor wrote other rows than the run");
+      return;
+    }
+    zrbench::reportFloor(state, engine, [&] { benchmark::DoNotOptimize(hand()); });
+  }
+}
+BENCHMARK(BM_QueryPendingAlarms)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,13 +2,16 @@
 // process ("x_floor"), with the platform and host heap calls per cycle
 // ("heap_allocs_per_op", "host_allocs_per_op"; goal 0):
 // - KsVigilAcknowledgeAll active on a core's list handler service, no command; floor:
-//   the count it shows, asked of the service directly (acquire, count, release).
-// - KsVigilConfigAlarm and KsVigilConfigMapping active, no command; floor: a
-//   hand-written look at the command inputs and the outputs of one instance.
+//   the framework's own idle block (framework_idle_block.hpp: link check, command and
+//   status handling, the component's call) and the count the block shows, asked of the
+//   service directly (acquire, count, release).
+// - KsVigilConfigAlarm and KsVigilConfigMapping active, no command; floor: the
+//   framework's own idle block.
 #include <benchmark/benchmark.h>
 #include "KsVigil.h"
 #include "block_cycles.hpp"
 #include "com_access.hpp"
+#include "framework_idle_block.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
 #include "lists/ListHandlerService.hpp"
 #include "lists/ProjectedList.hpp"
@@ -38,8 +41,10 @@ void BM_AcknowledgeAllIdleCycle(benchmark::State& state) {
   KsVigilAcknowledgeAll_typ b{};
   b.KsLink = &link;
   activate(b, KsVigilAcknowledgeAll);
+  zrbench::FrameworkIdleBlock idle;
   measure(state, b, [&b] { KsVigilAcknowledgeAll(&b); },
-          [&b, service] {
+          [&b, service, &idle] {
+            idle.call();
             service->acquire();
             b.Info.UnacknowledgedAlarms = service->getUnacknowledgedCount();
             service->release();
@@ -64,12 +69,11 @@ void configIdle(benchmark::State& state, void (*fn)(Block*), const char* typeNam
   b.Name = name;
   b.Configuration = &config;
   activate(b, fn);
-  measure(state, b, [&b, fn] { fn(&b); },
-          [&b] {
-            if (b.Save || b.Load) b.CommandBusy = 1;
-            b.Error = b.StatusID < 0 ? 1 : 0;
-            benchmark::DoNotOptimize(b);
-          });
+  {
+    zrbench::FrameworkIdleBlock idle;
+    if (!idle.active()) state.SkipWithError("the framework's idle block did not become active");
+    measure(state, b, [&b, fn] { fn(&b); }, [&idle] { idle.call(); });
+  }
   shutDown(b, fn);
   zr_platform_reset();
 }

@@ -5,8 +5,8 @@
 //   runQuery calls made on the service directly (from row 0, then from behind the last
 //   row of the run before, until the more-rows status ends). The ratio is the block's
 //   overhead over the work the runs do;
-// - an idle cycle of the active block; floor: a hand-written look at its command inputs
-//   and outputs.
+// - an idle cycle of the active block; floor: the framework's own idle block
+//   (framework_idle_block.hpp).
 // Both with their heap calls per iteration (goal 0 for the idle cycle); the paging also
 // with the heap calls of its floor ("floor_heap_allocs_per_op").
 #include <benchmark/benchmark.h>
@@ -14,6 +14,7 @@
 #include "KsVigil.h"
 #include "block_cycles.hpp"
 #include "com_access.hpp"
+#include "framework_idle_block.hpp"
 #include "history/HistoryList.hpp"
 #include "kest/Config.hpp"
 #include "kest/query/QueryManager.hpp"
@@ -162,12 +163,8 @@ BENCHMARK(BM_QueryPagesThroughStoredAlarms)->Unit(benchmark::kMillisecond);
 void BM_QueryIdleCycle(benchmark::State& state) {
   QueryBlock q;
   KsVigilQuery_typ& b = q.b;
-  vigilbench::measure(state, b, [&b] { KsVigilQuery(&b); },
-                      [&b] {
-                        if (b.Execute || b.Next) b.CommandBusy = 1;
-                        b.Error = b.StatusID < 0 ? 1 : 0;
-                        benchmark::DoNotOptimize(b);
-                      });
+  zrbench::FrameworkIdleBlock idle;
+  vigilbench::measure(state, b, [&b] { KsVigilQuery(&b); }, [&idle] { idle.call(); });
 }
 BENCHMARK(BM_QueryIdleCycle);
 

@@ -1,16 +1,21 @@
 // The query service over a core's pending list of 2,000 alarms, against its floor in
 // the same process ("x_floor"): runQuery of a configured query writing the names (and,
 // with message, the formatted messages) of the rows into the application's arrays;
-// floor: the pending source's walk over the same rows with a visitor that only counts
-// them. Reported besides: platform heap calls per run ("heap_allocs_per_op").
+// floor: the pending source's walk over the same rows with a hand visitor that asks
+// each row for the same columns by name and copies the texts into the same arrays.
+// Reported besides: platform heap calls per run ("heap_allocs_per_op").
 // - GetAlarmList of a running core block with 200 pending alarms answered as JSON by the
 //   web server's request entry (decoding, the view's walk, every row's record written);
 //   floor: the pending list's copyAll, through its list handler, with a visitor that
-//   does nothing.
+//   writes every row's record with the same members as JSON text by snprintf (texts
+//   escaped, the time as an ISO 8601 text) into a buffer of the same size.
 // - one cycle of a running core block with ten active alarms; floor: the core alarm
 //   service's count of its sessions alone. Reported: platform and host heap calls per
 //   cycle ("heap_allocs_per_op", "host_allocs_per_op"; goal 0).
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 #include "CoreAdapter.hpp"
@@ -25,6 +30,7 @@
 #include "kest/platform/IRegistryFactory.hpp"
 #include "lists/ListHandlerService.hpp"
 #include "lists/ProjectedList.hpp"
+#include "pending_alarms.hpp"
 #include "query/PendingQuerySource.hpp"
 #include "query/StdQueryService.hpp"
 #include "zr/sim/com.h"
@@ -44,18 +50,34 @@ constexpr const char* kSection = "kest.Vigil.Core.Queries";
 
 using zrtest::makeRegistry;
 
-class CountRows final : public IQuerySourceVisitor {
+struct Names {
+  char name[kRows][21];
+  char message[kRows][81];
+};
+
+template <size_t N>
+void copyText(char (&to)[N], const char* text) {
+  size_t n = 0;
+  for (; n < N - 1 && text[n] != '\0'; ++n) to[n] = text[n];
+  to[n] = '\0';
+}
+
+// The floor's visitor: the columns asked by name and copied, row k into element k.
+class CopyRows final : public IQuerySourceVisitor {
  public:
-  bool visit(kest::IQueryFilter::IGetValue&, unsigned long) override {
+  CopyRows(Names& to, bool withMessage) : to_(to), withMessage_(withMessage) {}
+  bool visit(kest::IQueryFilter::IGetValue& row, unsigned long) override {
+    if (rows == static_cast<unsigned long>(kRows)) return false;
+    copyText(to_.name[rows], row.getValue("Name").getStringPtr());
+    if (withMessage_) copyText(to_.message[rows], row.getValue("Message").getStringPtr());
     ++rows;
     return true;
   }
   unsigned long rows = 0;
-};
 
-struct Names {
-  char name[kRows][21];
-  char message[kRows][81];
+ private:
+  Names& to_;
+  bool withMessage_;
 };
 
 void BM_RunQuery(benchmark::State& state) {
@@ -70,25 +92,13 @@ void BM_RunQuery(benchmark::State& state) {
                       "Q/SELECT/C1/Column : STRING = Name\nQ/SELECT/C1/PV : STRING = names[]\n";
   if (withMessage) lines += "Q/SELECT/C2/Column : STRING = Message\nQ/SELECT/C2/PV : STRING = messages[]\n";
   zr_config_load_text(lines.c_str());
-  Tavik::Pointer<kest::IRegistry> line1 = makeRegistry("Line1");
-  Ref<PropertySet> p(new PropertySet());
-  p->message = "Motor temperature high";
-  ProjectedList list;
-  std::vector<Ref<AlarmSession>> sessions;
-  for (int i = 0; i < kRows; ++i) {
-    Ref<AlarmSession> s = AlarmSession::create("Motor" + std::to_string(i), *p, nullptr, line1);
-    s->activate();
-    SessionChanged c;
-    c.source = line1;
-    c.session = s;
-    c.id = s->getId();
-    c.kind = SessionChangedKind::InactiveToActive;
-    list.onSessionChanged(c, SessionAccess::ACKNOWLEDGE);
-    sessions.push_back(s);
-  }
+  zrbench::PendingAlarms alarms(kRows, [](int i, PropertySet& p) {
+    p.message = "Motor temperature high";
+    return "Motor" + std::to_string(i);
+  });
   StdQueryHandler handler;
   kest::QueryManager manager(handler);
-  PendingQuerySource source(list);
+  PendingQuerySource source(alarms.list);
   StdQueryService* service = new StdQueryService(manager);
   service->acquire();
   service->addQuerySource("PendingAlarms", &source);
@@ -104,14 +114,22 @@ void BM_RunQuery(benchmark::State& state) {
   for (auto _ : state) run();
   heap.report(state);
   state.counters["rows"] = result.rowsWritten;
+  static Names byHand;
+  CopyRows check(byHand, withMessage);
+  source.iterate(check, 0, 0xFFFFFFFFu, &service->textSystem());
+  for (int i = 0; i < kRows; ++i)
+    if (std::strcmp(byHand.name[i], targets.name[i]) != 0 ||
+        (withMessage && std::strcmp(byHand.message[i], targets.message[i]) != 0)) {
+      state.SkipWithError("the floor copied other texts than the query");
+      break;
+    }
   zrbench::reportFloor(state, run, [&] {
-    CountRows count;
-    source.iterate(count, 0, 0xFFFFFFFFu, &service->textSystem());
-    benchmark::DoNotOptimize(count.rows);
+    CopyRows copy(byHand, withMessage);
+    source.iterate(copy, 0, 0xFFFFFFFFu, &service->textSystem());
+    benchmark::DoNotOptimize(copy.rows);
   });
   service->release();
   service->remove();
-  for (auto& s : sessions) s->disable();
 }
 BENCHMARK(BM_RunQuery)->ArgName("message")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -173,9 +191,83 @@ void BM_CoreCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_CoreCycle);
 
-class NoRow final : public IAlarmListVisitor {
+// The floor's JSON writer: every row's record with the members of the view's answer.
+class JsonRows final : public IAlarmListVisitor {
  public:
-  void onEntry(const ProjectionRenderState&) override {}
+  explicit JsonRows(std::vector<char>& out) : out_(out) {}
+  void onEntry(const ProjectionRenderState& row) override {
+    AlarmSession* s = row.session.get();
+    if (s == nullptr) return;
+    const PropertySet& ps = s->properties();
+    char scope[256];
+    s->copyContextPath(scope, sizeof scope);
+    const int64_t ms = static_cast<int64_t>(row.time.timeSinceEpoch().count());
+    const time_t seconds = static_cast<time_t>(ms / 1000);
+    struct tm t;
+    gmtime_r(&seconds, &t);
+    put(at_ == 0 ? "[" : ",");
+    put("{\"ins\":");
+    number(row.sessionId);
+    put(",\"nam\":");
+    text(s->nameText());
+    put(",\"sco\":");
+    text(scope);
+    put(",\"mes\":");
+    text(ps.message.c_str());
+    put(",\"cod\":");
+    number(ps.code);
+    put(",\"sev\":");
+    number(ps.severity);
+    put(",\"ad1\":");
+    text(ps.additionalInformation1.c_str());
+    put(",\"ad2\":");
+    text(ps.additionalInformation2.c_str());
+    put(",\"sta\":");
+    number(static_cast<uint32_t>(s->getState()));
+    char time[80];
+    std::snprintf(time, sizeof time, "\"%04d-%02d-%02dT%02d:%02d:%02d.%03dZ\"", t.tm_year + 1900, t.tm_mon + 1,
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(ms % 1000));
+    put(",\"tim\":");
+    put(time);
+    put(",\"cat\":\"\"}");
+  }
+  void end() { put(at_ == 0 ? "[]" : "]"); }
+  size_t size() const { return at_; }
+
+ private:
+  void put(const char* t) {
+    const size_t n = std::strlen(t);
+    if (at_ + n < out_.size()) {
+      std::memcpy(out_.data() + at_, t, n);
+      at_ += n;
+    }
+  }
+  void number(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%u", static_cast<unsigned>(v));
+    put(b);
+  }
+  void text(const char* t) {
+    char b[600];
+    size_t n = 0;
+    b[n++] = '"';
+    for (; *t != '\0' && n < sizeof b - 8; ++t) {
+      const unsigned char c = static_cast<unsigned char>(*t);
+      if (c == '"' || c == '\\') {
+        b[n++] = '\\';
+        b[n++] = static_cast<char>(c);
+      } else if (c < 0x20) {
+        n += static_cast<size_t>(std::snprintf(b + n, 7, "\\u%04x", c));
+      } else {
+        b[n++] = static_cast<char>(c);
+      }
+    }
+    b[n++] = '"';
+    b[n] = '\0';
+    put(b);
+  }
+  std::vector<char>& out_;
+  size_t at_ = 0;
 };
 
 void BM_AlarmListJson(benchmark::State& state) {
@@ -213,9 +305,12 @@ void BM_AlarmListJson(benchmark::State& state) {
   Tavik::Pointer<KV::IAbstractService> found;
   line1->find(found, StdListHandlerService::NAME, 1);
   Tavik::Pointer<IAlarmListService> handler = kest::serviceCast<IAlarmListService>(found);
+  std::vector<char> plain(answer.size());
   zrbench::reportFloor(state, json, [&] {
-    NoRow none;
-    handler->iterate(none);
+    JsonRows rows(plain);
+    handler->iterate(rows);
+    rows.end();
+    benchmark::DoNotOptimize(rows.size());
   });
   handler.reset();
   found.reset();

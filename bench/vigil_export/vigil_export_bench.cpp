@@ -1,7 +1,10 @@
 // The alarm history's export and list, each against its floor in the same process
 // ("x_floor"):
-// - the CSV export of a RAM history of 10,000 entries onto a file device; floor: fwrite
-//   of the export's own lines, built beforehand, into a file of the same directory.
+// - the CSV export of a RAM history of 10,000 entries onto a file device; floor: the
+//   same replay of the history (an observer subscribed for the replay only), each change
+//   formatted plainly (its time from gmtime_r, the fields by snprintf, texts quoted
+//   where they must be) and written with fwrite through the same buffer size into a
+//   file of the same directory.
 //   Also reported: the longest single record of a change ("max_record_stall_ms") while
 //   one export runs on another thread, which waits for the whole replay.
 // - the history list's host memory per entry ("bytes_per_entry") with 1 and 3
@@ -10,7 +13,9 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -74,6 +79,45 @@ struct Fixture {
   bool ok = false;
 };
 
+// The floor's writer: one CSV line per replayed change.
+class PlainCsv final : public IHistoryObserver {
+ public:
+  void onNewTransaction(uint32_t, const SerializedChange& c, uint32_t) override {
+    const time_t seconds = static_cast<time_t>(c.time / 1000);
+    struct tm t;
+    gmtime_r(&seconds, &t);
+    char time[64], name[256], ad1[256], ad2[256], message[512], line[1600];
+    std::snprintf(time, sizeof time, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(c.time % 1000));
+    const int n = std::snprintf(line, sizeof line, "\r\n%s, %u, %s, %u, %u, %s, %s, %s, %s", time,
+                                static_cast<unsigned>(c.instanceId), quoted(c.name, name), static_cast<unsigned>(c.code),
+                                static_cast<unsigned>(c.severity), quoted(c.additionalInformation1, ad1),
+                                quoted(c.additionalInformation2, ad2), changeToString(c.kind),
+                                quoted(c.message, message));
+    std::fwrite(line, 1, static_cast<size_t>(n > 0 ? std::min<int>(n, sizeof line - 1) : 0), out);
+  }
+  void onClearHistory() override {}
+  std::FILE* out = nullptr;
+
+ private:
+  // The text, in double quotes with its quotes doubled when it holds a comma, a quote,
+  // CR or LF.
+  template <size_t N>
+  static const char* quoted(const std::string& text, char (&to)[N]) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text.c_str();
+    size_t k = 0;
+    to[k++] = '"';
+    for (char ch : text) {
+      if (k + 3 >= N) break;
+      if (ch == '"') to[k++] = '"';
+      to[k++] = ch;
+    }
+    to[k++] = '"';
+    to[k] = '\0';
+    return to;
+  }
+};
+
 void BM_Export10000(benchmark::State& state) {
   Fixture f;
   if (!f.ok || f.exportOnce() != 0) {
@@ -82,7 +126,7 @@ void BM_Export10000(benchmark::State& state) {
   }
   for (auto _ : state) benchmark::DoNotOptimize(f.exportOnce());
 
-  // The floor: the same bytes, prepared, written with fwrite in the same buffer size.
+  // The floor: the same replay, formatted and written plainly.
   std::string lines;
   {
     std::ifstream in(f.dir + "/Export.csv", std::ios::binary);
@@ -91,13 +135,17 @@ void BM_Export10000(benchmark::State& state) {
     lines = s.str();
   }
   const std::string floorFile = f.dir + "/Floor.csv";
+  PlainCsv plain;
   zrbench::reportFloor(
       state, [&] { benchmark::DoNotOptimize(f.exportOnce()); },
       [&] {
         std::FILE* out = std::fopen(floorFile.c_str(), "wb");
         if (out == nullptr) return;
         std::setvbuf(out, nullptr, _IOFBF, 1024);
-        std::fwrite(lines.data(), 1, lines.size(), out);
+        plain.out = out;
+        std::fputs("Time, Instance, Name, Code, Severity, AdditionalInformation1, AdditionalInformation2, Change, "
+                   "Message", out);
+        f.history.subscribe(plain, HistorySubscriptionKind::REPLAY_ONLY);
         std::fclose(out);
       },
       5e-2, 5);

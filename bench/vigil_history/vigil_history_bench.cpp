@@ -1,8 +1,10 @@
 // The alarm history's hot paths, each against its floor in the same process ("x_floor"):
 // - store of one change record (a 60-character name, a message, three attached values:
-//   about 200 bytes, one sector) into a 64 KB RAM history; floor: memcpy of the record's
-//   bytes into a sector buffer plus CRC-32 of header and bytes (goal: at most 2x). Heap
-//   calls per record are reported ("heap_allocs_per_op", goal 0).
+//   about 200 bytes, one sector) into a 64 KB RAM history; floor: the same fields
+//   serialised plainly into a sector buffer (numbers by memcpy, texts with their length
+//   in front, each attached value as name, type and value) plus CRC-32 of header and
+//   bytes (goal: at most 2x). Heap calls per record are reported ("heap_allocs_per_op",
+//   goal 0).
 // - append of entries of 1 and 3 sectors to rings of 4 KB, 64 KB, 1 MB and 16 MB; floor:
 //   the same append to a 4 KB ring (goal: flat, about 1, since the index is kept
 //   incrementally).
@@ -69,11 +71,47 @@ void BM_RecordIntoRam(benchmark::State& state) {
   for (auto _ : state) store();
   heap.report(state);
   std::vector<uint8_t> sector(256);
+  const SerializedChange& c = r.change;
   zrbench::reportFloor(state, store, [&] {
-    std::memcpy(sector.data() + 16, bytes.data(), bytes.size());
+    uint8_t* at = sector.data() + 16;
+    uint8_t* const end = sector.data() + sector.size();
+    auto raw = [&](const void* p, size_t n) {
+      if (at + n > end) return;
+      std::memcpy(at, p, n);
+      at += n;
+    };
+    auto text = [&](const std::string& t) {
+      const uint16_t n = static_cast<uint16_t>(t.size());
+      raw(&n, 2);
+      raw(t.data(), n);
+    };
+    raw(&c.time, sizeof c.time);
+    raw(&c.instanceId, 4);
+    raw(&c.kind, sizeof c.kind);
+    raw(&c.severity, sizeof c.severity);
+    raw(&c.code, sizeof c.code);
+    text(c.name);
+    text(c.message);
+    text(c.additionalInformation1);
+    text(c.additionalInformation2);
+    static const std::string kZone = "Zone", kTemperature = "Temperature", kUnit = "degC", kOperator = "Operator",
+                             kShift = "shift-2";
+    const uint8_t types[3] = {1, 2, 3};
+    const int32_t zone = 4;
+    const double temperature = 71.5;
+    text(kZone);
+    raw(&types[0], 1);
+    raw(&zone, 4);
+    text(kTemperature);
+    raw(&types[1], 1);
+    raw(&temperature, 8);
+    text(kUnit);
+    text(kOperator);
+    raw(&types[2], 1);
+    text(kShift);
     kest::Storage::Internal::Crc32 crc;
     crc.calcData(sector.data(), 12);
-    crc.calcData(sector.data() + 16, static_cast<unsigned long>(bytes.size()));
+    crc.calcData(sector.data() + 16, static_cast<unsigned long>(at - (sector.data() + 16)));
     uint32_t c = crc.checksum();
     std::memcpy(sector.data() + 12, &c, 4);
     benchmark::DoNotOptimize(sector.data());

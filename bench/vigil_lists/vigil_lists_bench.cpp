@@ -1,15 +1,17 @@
 // The alarm library's list and call paths, each against its floor in the same process
 // ("x_floor"):
 // - one change (a reactivation carrying new attached values) into a core's pending list
-//   of 50, 200 and 2,000 rows, the changed session cycling through the rows; floor: a
-//   hand-written loop that finds the session id in a plain array of the same ids and
-//   updates one field. Reported: events per second ("events_per_s"), platform and host
+//   of 50, 200 and 2,000 rows, the changed session cycling through the rows; floor: the
+//   session's row found by its id in a hashed table of the same rows (so that the
+//   path's growth with the rows shows), the change's attached values taken by the row
+//   (a counted reference) and the row marked to be rendered again. Reported: events per second ("events_per_s"), platform and host
 //   heap calls per event ("heap_allocs_per_op", "host_allocs_per_op"; goal 0 up to 200
 //   rows).
 // - KsVigilSet plus KsVigilReset of one alarm through a link to a core; floor: the
 //   registry look-up of "kest.Vigil.Service" and the cast alone.
 #include <benchmark/benchmark.h>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "KsVigil.h"
 #include "com_access.hpp"
@@ -72,22 +74,25 @@ void BM_PendingListChange(benchmark::State& state) {
       static_cast<double>(zrbench::hostAllocations() - hostBefore) / static_cast<double>(state.iterations()));
   state.counters["events_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   struct Plain {
-    uint32_t id;
-    uint32_t field;
+    Ref<KeyValueContainer> values;
+    bool rendered = true;
   };
-  std::vector<Plain> plain;
-  for (const SessionChanged& c : changes) plain.push_back({c.id, 0});
-  int j = 0;
+  std::vector<Plain> plain(rows);
+  std::unordered_map<uint32_t, Plain*> byId;
+  for (int i = 0; i < rows; ++i) byId[changes[i].id] = &plain[i];
+  int j = 0, turn = 0;
   zrbench::reportFloor(state, change, [&] {
-    const uint32_t wanted = plain[rows - 1 - j].id;
-    for (Plain& e : plain) {
-      if (e.id == wanted) {
-        e.field ^= 1;
-        benchmark::DoNotOptimize(&e);
-        break;
-      }
+    const SessionChanged& c = changes[rows - 1 - j];
+    auto it = byId.find(c.id);
+    if (it != byId.end()) {
+      it->second->values = values[turn];
+      it->second->rendered = false;
+      benchmark::DoNotOptimize(it->second);
     }
-    if (++j == rows) j = 0;
+    if (++j == rows) {
+      j = 0;
+      turn ^= 1;
+    }
   });
   changes.clear();
   for (auto& s : sessions) s->disable();

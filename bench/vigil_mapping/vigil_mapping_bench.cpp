@@ -7,10 +7,12 @@
 //   operator new calls as "allocs_per_op", platform heap calls as "heap_allocs_per_op"
 //   (goal 0 for both).
 // - ReactionMonitor::isReactionSet among 32 reactions of 8 active sessions each. Floor:
-//   a linear scan of the same names and session ids.
+//   the reaction's name looked up in a hashed table of the same names, and whether one
+//   of its session ids is set.
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "alloc_fault.hpp"
 #include "counting_action_context.hpp"
@@ -174,15 +176,15 @@ void BM_IsReactionSet(benchmark::State& state) {
     at = (at + 5) & 31;
   };
   for (auto _ : state) ask();
+  std::unordered_map<std::string, std::vector<uint32_t>> byName;
+  for (const Entry& e : scan) byName[e.name] = e.ids;
   size_t fat = 0;
   auto floor = [&] {
-    const std::string& want = reactions[fat];
-    for (const Entry& e : scan) {
-      if (e.name != want) continue;
+    auto it = byName.find(reactions[fat]);
+    if (it != byName.end()) {
       bool any = false;
-      for (uint32_t id : e.ids) any |= id != 0;
+      for (uint32_t id : it->second) any |= id != 0;
       yes += any;
-      break;
     }
     fat = (fat + 5) & 31;
   };

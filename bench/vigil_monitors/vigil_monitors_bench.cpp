@@ -2,18 +2,27 @@
 // - Monitoring::run over 1,000 level monitors, each over a REAL variable of its own
 //   with the limits 5, 10, 90 and 95 and a hysteresis of 1, the values in the band:
 //   time per monitor ("s_per_monitor") and heap calls per cycle ("heap_allocs_per_op",
-//   goal 0); floor: a hand-written loop comparing the same variables with the same
-//   eight thresholds.
+//   goal 0); floor: plain monitors, each a record of its own (the variable's address,
+//   the four limits, the hysteresis and the level it is in), stepped one by one by a
+//   hand-written level check that keeps the level while the value stays within the
+//   hysteresis of the limit it crossed.
 // - an alarm storm: 1,000 level monitors with a high limit whose values all cross it in
 //   one cycle and fall back in the next (sessions without acknowledgement, closed by the
 //   reset): time and heap calls per raise ("s_per_raise", "heap_allocs_per_raise",
-//   goal: the one container of attached values).
+//   goal: the one container of attached values); floor: the same plain monitors, each
+//   raise a heap-allocated alarm record (name, time, the value attached) entered in a
+//   hashed table of open alarms and announced on an event queue, each reset the
+//   record's removal announced the same way, the queue then delivered to one listener
+//   that counts the open alarms.
 // - Monitoring::run over 1,000 discrete monitors with the triggers "1", "5..7" and
-//   "0x20" over DINT variables that match none; floor: a hand-written range check over
-//   the same variables.
+//   "0x20" over DINT variables that match none; floor: plain monitors, each with the
+//   variable's address, its own list of trigger ranges and whether it matched, stepped
+//   one by one.
 #include <benchmark/benchmark.h>
+#include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "com_access.hpp"
 #include "floor_ratio.hpp"
@@ -94,6 +103,25 @@ void measureCycles(benchmark::State& state, kest::KsAlarm::Monitoring& monitorin
   zrbench::reportFloor(state, cycle, floor);
 }
 
+// A plain level monitor of the floors: -2 low-low, -1 low, 0 in the band, 1 high, 2 high-high.
+struct PlainLevel {
+  const float* pv;
+  double lolo, lo, hi, hihi, hysteresis;
+  int level = 0;
+};
+
+// The level of the value; a level is left only once the value is beyond the limit that
+// entered it by the hysteresis. True when the level changed.
+__attribute__((noinline)) bool stepLevel(PlainLevel& m) {
+  const double v = *m.pv;
+  int l = v >= m.hihi ? 2 : v >= m.hi ? 1 : v <= m.lolo ? -2 : v <= m.lo ? -1 : 0;
+  if (l < m.level && m.level > 0 && v > (m.level == 2 ? m.hihi : m.hi) - m.hysteresis) l = m.level;
+  if (l > m.level && m.level < 0 && v < (m.level == -2 ? m.lolo : m.lo) + m.hysteresis) l = m.level;
+  if (l == m.level) return false;
+  m.level = l;
+  return true;
+}
+
 const std::vector<std::string> FOUR_LIMITS{
     "LowLimitEnable/LimitType : UDINT = 1",
     "LowLimitEnable/Limit : LREAL = 10",
@@ -113,15 +141,12 @@ void BM_LevelSteadyState(benchmark::State& state) {
   Core core(definitions, [&] {
     for (int i = 0; i < MONITORS; ++i) zr_pv_declare_basic(("gL" + std::to_string(i)).c_str(), &values[i], ZR_IEC_REAL);
   });
-  const double thresholds[8] = {4, 6, 9, 11, 89, 91, 94, 96};
+  std::vector<PlainLevel> plain(MONITORS);
+  for (int i = 0; i < MONITORS; ++i) plain[i] = PlainLevel{&values[i], 5, 10, 90, 95, 1};
   measureCycles(state, core.monitoring(), [&] {
-    uint32_t beyond = 0;
-    for (int i = 0; i < MONITORS; ++i) {
-      const double v = values[i];
-      beyond += (v < thresholds[0]) + (v > thresholds[1]) + (v < thresholds[2]) + (v > thresholds[3]) +
-                (v > thresholds[4]) + (v < thresholds[5]) + (v > thresholds[6]) + (v < thresholds[7]);
-    }
-    benchmark::DoNotOptimize(beyond);
+    uint32_t changed = 0;
+    for (PlainLevel& m : plain) changed += stepLevel(m);
+    benchmark::DoNotOptimize(changed);
   });
 }
 BENCHMARK(BM_LevelSteadyState);
@@ -155,6 +180,45 @@ void BM_AlarmStorm(benchmark::State& state) {
   state.counters["heap_allocs_per_raise"] =
       benchmark::Counter(static_cast<double>((after.allocs - before.allocs) + (after.reallocs - before.reallocs)) / raises);
   state.counters["s_per_raise"] = benchmark::Counter(raises, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+
+  struct Record {
+    std::string name;
+    int64_t time;
+    double value;
+  };
+  struct Notice {
+    uint32_t id;
+    bool raised;
+  };
+  std::vector<PlainLevel> plain(MONITORS);
+  std::vector<std::string> names(MONITORS);
+  for (int i = 0; i < MONITORS; ++i) {
+    plain[i] = PlainLevel{&values[i], -1e300, -1e300, 90, 1e300, 0};
+    names[i] = "A" + std::to_string(i);
+  }
+  std::unordered_map<uint32_t, std::unique_ptr<Record>> open;
+  std::deque<Notice> queue;
+  size_t listened = 0;
+  auto cycle = [&] {
+    for (uint32_t i = 0; i < static_cast<uint32_t>(MONITORS); ++i) {
+      if (!stepLevel(plain[i])) continue;
+      if (plain[i].level > 0) {
+        open[i].reset(new Record{names[i], static_cast<int64_t>(zr_clock_now_us()), *plain[i].pv});
+        queue.push_back({i, true});
+      } else {
+        open.erase(i);
+        queue.push_back({i, false});
+      }
+    }
+    for (; !queue.empty(); queue.pop_front()) listened += queue.front().raised ? 1 : 0;
+  };
+  zrbench::reportFloor(state, storm, [&] {
+    for (float& v : values) v = 100.0f;
+    cycle();
+    for (float& v : values) v = 0.0f;
+    cycle();
+    benchmark::DoNotOptimize(open.size() + listened);
+  });
 }
 BENCHMARK(BM_AlarmStorm)->Unit(benchmark::kMillisecond);
 
@@ -169,13 +233,23 @@ void BM_DiscreteSteadyState(benchmark::State& state) {
   Core core(definitions, [&] {
     for (int i = 0; i < MONITORS; ++i) zr_pv_declare_basic(("gD" + std::to_string(i)).c_str(), &values[i], ZR_IEC_DINT);
   });
+  struct PlainDiscrete {
+    const int32_t* pv;
+    std::vector<std::pair<int32_t, int32_t>> triggers;
+    bool matched = false;
+  };
+  std::vector<PlainDiscrete> plain(MONITORS);
+  for (int i = 0; i < MONITORS; ++i) plain[i] = PlainDiscrete{&values[i], {{1, 1}, {5, 7}, {0x20, 0x20}}};
   measureCycles(state, core.monitoring(), [&] {
-    uint32_t matched = 0;
-    for (int i = 0; i < MONITORS; ++i) {
-      const int32_t v = values[i];
-      matched += (v == 1) + (5 <= v && v <= 7) + (v == 0x20);
+    uint32_t changed = 0;
+    for (PlainDiscrete& m : plain) {
+      const int32_t v = *m.pv;
+      bool match = false;
+      for (const auto& t : m.triggers) match = match || (t.first <= v && v <= t.second);
+      changed += match != m.matched;
+      m.matched = match;
     }
-    benchmark::DoNotOptimize(matched);
+    benchmark::DoNotOptimize(changed);
   });
 }
 BENCHMARK(BM_DiscreteSteadyState);

@@ -2,13 +2,20 @@
 // its floor in the same process ("x_floor"), with the platform and host heap calls per
 // cycle ("heap_allocs_per_op", "host_allocs_per_op"):
 // - a cycle in which the page moves by one entry, so that all 50 rows are rendered anew
-//   (StepDown on the lowest scroll row and StepUp on the first, in turn); floor: memcpy
-//   of the same AlarmList structure.
+//   (StepDown on the lowest scroll row and StepUp on the first, in turn); floor: the
+//   same 50 rows written plainly into an AlarmList structure from plain records of the
+//   same changes (texts held as UTF-8 and converted into the UTF-16 fields, names and
+//   scopes copied up to their room, numbers and states copied, the time stamp formatted
+//   from gmtime_r by snprintf), the window moved by one record in turn.
 // - an unchanged cycle (goal: no writes and no allocations); floor: one non-waiting try
 //   of a kernel-backed lock and its release.
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <string>
+#include <vector>
 #include "block_cycles.hpp"
 #include "kv/Mutex.hpp"
 #include "screen_setup.hpp"
@@ -59,6 +66,20 @@ struct HistoryScreen {
   KsVigilHistoryUI_typ block{};
 };
 
+// One change as the floor keeps it.
+struct PlainChange {
+  uint32_t severity, code;
+  KsVigilStateEnum oldState, newState;
+  std::string name, scope, message, ad1, ad2;
+  int64_t ms;
+};
+
+std::string utf8Of(const UINT* units) {
+  std::string out;
+  for (; *units != 0; ++units) out.push_back(*units < 0x80 ? static_cast<char>(*units) : '?');
+  return out;
+}
+
 void BM_HistoryScreenFullPage(benchmark::State& state) {
   CoreOnLine1 core(60);
   {
@@ -69,6 +90,15 @@ void BM_HistoryScreenFullPage(benchmark::State& state) {
     KsVigilHistoryUI(&screen.block);
     bool down = false;
     std::unique_ptr<KsVigilHistoryUIAlarmListType> copy(new KsVigilHistoryUIAlarmListType{});
+    // The floor's records: the changes the page shows, and one more.
+    std::vector<PlainChange> plain;
+    for (size_t i = 0; i < 51; ++i) {
+      const size_t r = i % 50;
+      plain.push_back(PlainChange{rows.Severity[r], rows.Code[r], rows.OldState[r], rows.NewState[r], rows.Name[r],
+                                  rows.Scope[r], utf8Of(rows.Message[r]), utf8Of(rows.AdditionalInformation1[r]),
+                                  utf8Of(rows.AdditionalInformation2[r]), 1709634030000 + static_cast<int64_t>(i)});
+    }
+    bool shift = false;
     vigilbench::measure(state, screen.block,
                         [&] {
                           // Down by one entry from the lowest scroll row, back up from row 1.
@@ -78,7 +108,27 @@ void BM_HistoryScreenFullPage(benchmark::State& state) {
                           KsVigilHistoryUI(&screen.block);
                         },
                         [&] {
-                          std::memcpy(copy.get(), &rows, sizeof *copy);
+                          const size_t first = shift ? 1 : 0;
+                          shift = !shift;
+                          for (size_t i = 0; i < 50 && first + i < plain.size(); ++i) {
+                            const PlainChange& c = plain[first + i];
+                            KsVigilHistoryUIAlarmListType& page = *copy;
+                            page.Severity[i] = c.severity;
+                            page.Code[i] = c.code;
+                            page.OldState[i] = c.oldState;
+                            page.NewState[i] = c.newState;
+                            vigilscreensbench::copyText(page.Name[i], c.name.c_str());
+                            vigilscreensbench::copyText(page.Scope[i], c.scope.c_str());
+                            vigilscreensbench::toUtf16(page.Message[i], 256, c.message.c_str());
+                            vigilscreensbench::toUtf16(page.AdditionalInformation1[i], 256, c.ad1.c_str());
+                            vigilscreensbench::toUtf16(page.AdditionalInformation2[i], 256, c.ad2.c_str());
+                            const time_t seconds = static_cast<time_t>(c.ms / 1000);
+                            struct tm t;
+                            gmtime_r(&seconds, &t);
+                            std::snprintf(page.Timestamp[i], sizeof page.Timestamp[i],
+                                          "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.tm_year + 1900, t.tm_mon + 1,
+                                          t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(c.ms % 1000));
+                          }
                           benchmark::DoNotOptimize(copy.get());
                           benchmark::ClobberMemory();
                         });

@@ -3,12 +3,18 @@
 // cycle ("heap_allocs_per_op", "host_allocs_per_op"):
 // - a cycle in which the screen's list changed, so that all 50 rows of the page are
 //   rendered anew (the list's change count is moved before each cycle by a change that
-//   touches no row); floor: memcpy of the same AlarmList structure.
+//   touches no row); floor: the same 50 rows written plainly into an AlarmList
+//   structure under a std::mutex: numbers and states copied, name and scope copied up
+//   to their room, the rendered message and the additional information converted from
+//   UTF-8 into the UTF-16 fields, the time stamp formatted from gmtime_r by snprintf.
 // - an unchanged cycle (goal: no writes and no allocations); floor: one non-waiting try
 //   of a kernel-backed lock and its release.
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <mutex>
 #include "block_cycles.hpp"
 #include "kv/Mutex.hpp"
 #include "screen_setup.hpp"
@@ -18,6 +24,34 @@
 namespace {
 
 using vigilscreensbench::CoreOnLine1;
+
+// The floor's page: the first 50 rows of the list, plainly.
+void plainPage(const kest::KsAlarm::ProjectedUIList::Rows& rows, KsVigilListUIAlarmListType& page) {
+  const size_t n = rows.size() < 50 ? rows.size() : 50;
+  for (size_t i = 0; i < n; ++i) {
+    const kest::KsAlarm::ProjectionRenderState& row = rows[i];
+    kest::KsAlarm::AlarmSession* s = row.session.get();
+    const kest::KsAlarm::PropertySet& ps = s->properties();
+    page.Severity[i] = ps.severity;
+    page.Code[i] = ps.code;
+    page.InstanceID[i] = row.sessionId;
+    const uint32_t state = s->getState();
+    page.StateActive[i] = (state & 2u) != 0;
+    page.StateAcknowledged[i] = (state & 4u) != 0;
+    vigilscreensbench::copyText(page.Name[i], s->nameText());
+    s->copyContextPath(page.Scope[i], sizeof page.Scope[i]);
+    vigilscreensbench::toUtf16(page.Message[i], 256, row.message.empty() ? "" : row.message.data());
+    vigilscreensbench::toUtf16(page.AdditionalInformation1[i], 256, ps.additionalInformation1.c_str());
+    vigilscreensbench::toUtf16(page.AdditionalInformation2[i], 256, ps.additionalInformation2.c_str());
+    const int64_t ms = static_cast<int64_t>(row.time.timeSinceEpoch().count());
+    const time_t seconds = static_cast<time_t>(ms / 1000);
+    struct tm t;
+    gmtime_r(&seconds, &t);
+    std::snprintf(page.Timestamp[i], sizeof page.Timestamp[i], "%04d-%02d-%02d %02d:%02d:%02d.%03d",
+                  t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+                  static_cast<int>(ms % 1000));
+  }
+}
 
 struct ListScreen {
   explicit ListScreen(CoreOnLine1& core) : ui(new KsVigilListUIConnectType{}) {
@@ -55,13 +89,15 @@ void BM_ListScreenFullPage(benchmark::State& state) {
     moved.kind = kest::KsAlarm::SessionChangedKind::AcknowledgedToUnacknowledged;
     moved.id = 0xFFFFFFFFu;
     std::unique_ptr<KsVigilListUIAlarmListType> copy(new KsVigilListUIAlarmListType{});
+    std::mutex lock;
     vigilbench::measure(state, screen.block,
                         [&] {
                           list.onSessionChanged(moved, kest::KsAlarm::SessionAccess::ACKNOWLEDGE);
                           KsVigilListUI(&screen.block);
                         },
                         [&] {
-                          std::memcpy(copy.get(), &screen.ui->AlarmList, sizeof *copy);
+                          std::lock_guard<std::mutex> g(lock);
+                          plainPage(list.rows(), *copy);
                           benchmark::DoNotOptimize(copy.get());
                           benchmark::ClobberMemory();
                         });

@@ -1,8 +1,11 @@
 // What the screen benchmarks share: the alarm library's static build set up on a fresh
 // platform, a core block KsVigilCore active on "Line1" with `alarms` alarms defined (a
 // message and an additional information each) and set, and the
-// blocks' cycles with the background and the events run between them.
+// blocks' cycles with the background and the events run between them; and the plain
+// text writes of the floors' pages (a text copied up to its room, UTF-8 into UTF-16).
 #pragma once
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include "KsVigil.h"
 #include "KsVigilInternal.hpp"
@@ -14,6 +17,34 @@
 #include "zr/sim/reset.h"
 
 namespace vigilscreensbench {
+
+// UTF-8 into a UTF-16 field of `units` units (the last one the terminating 0).
+inline void toUtf16(UINT* to, size_t units, const char* text) {
+  size_t n = 0;
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  while (*s != 0 && n + 1 < units) {
+    uint32_t c = *s++;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (extra) c &= 0x3Fu >> extra;
+    for (; extra > 0 && (*s & 0xC0) == 0x80; --extra) c = (c << 6) | (*s++ & 0x3Fu);
+    if (c >= 0x10000) {
+      if (n + 2 >= units) break;
+      to[n++] = static_cast<UINT>(0xD800 + ((c - 0x10000) >> 10));
+      to[n++] = static_cast<UINT>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      to[n++] = static_cast<UINT>(c);
+    }
+  }
+  to[n] = 0;
+}
+
+template <size_t N>
+void copyText(char (&to)[N], const char* text) {
+  const size_t n = strnlen(text, N - 1);
+  std::memcpy(to, text, n);
+  to[n] = '\0';
+}
+
 
 class CoreOnLine1 {
  public:

@@ -43,6 +43,7 @@ const char* warden_demo_state(void);
 const char* warden_demo_login(void);
 const char* warden_demo_refusal(void);
 const char* warden_demo_screen(void);
+void nc_axes_demo_init(void);
 void nc_axes_demo_cycle(void);
 const char* nc_axes_demo_state(void);
 extern KsComLoggerUI_typ kscom_log_screen;
@@ -84,7 +85,7 @@ static char warden_state[81];
 static char warden_login[81];
 static char warden_screen[81];
 static char warden_refusal[81];
-static char nc_axes[81];
+static char nc_axes[121];
 
 static const zr_app_variable variables[] = {
     {"demo_count", &demo_count, ZR_IEC_UDINT, 0, 0, NULL},
@@ -93,7 +94,7 @@ static const zr_app_variable variables[] = {
     {"demo_state", demo_state, ZR_IEC_STRING, 40, 0, NULL},
     {"kscom_state", kscom_state, ZR_IEC_STRING, 80, 0, NULL},
     {"screen_state", screen_state, ZR_IEC_STRING, 80, 0, NULL},
-    {"nc_axes", nc_axes, ZR_IEC_STRING, 80, 0, NULL},
+    {"nc_axes", nc_axes, ZR_IEC_STRING, 120, 0, NULL},
     {"LogScreen", &kscom_log_screen, 0, 0, 0, kscom_logger_variable},
     {"recipe_speed", &recipe_speed, ZR_IEC_REAL, 0, 0, NULL},
     {"recipe_temp", &recipe_temp, ZR_IEC_DINT, 0, 0, NULL},
@@ -144,6 +145,7 @@ static void write_file(void) {
 
 static long demo_init(void) {
   set_state("counting");
+  nc_axes_demo_init();
   if (kscom_demo_init() != 0) return 1;
   if (recipe_demo_init() != 0) return 1;
   if (warden_demo_init() != 0) return 1;

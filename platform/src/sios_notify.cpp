@@ -213,6 +213,7 @@ UDINT zr_sios_network_cycle(USINT bus) {
   const uint64_t now = zr_clock_now_us();
   each_node(bus, [&](zr::plk::NodeRec& r, const zr::plk::NodePlaces& p) {
     std::memcpy(r.drive.to_image, i.out.data() + p.out_ofs, p.out_len);
+    r.net_cycled = true;
     r.drive.frame(now);
   });
   return flags;

@@ -208,10 +208,25 @@ class Parser {
         std::string k(key.str());
         if (k.size() != 1 || k[0] < '1' || k[0] > '8')
           return fail(value, "task class \"" + k + "\" must be 1 to 8");
-        auto ms = value.value<int64_t>();
-        if (!value.is_integer() || !ms || *ms < 1 || *ms > 60000)
-          return fail(value, "cycle time of task class " + k + " must be 1 to 60000 ms");
-        c.tasks.emplace_back(static_cast<unsigned>(k[0] - '0'), static_cast<uint32_t>(*ms));
+        const unsigned cls = static_cast<unsigned>(k[0] - '0');
+        const toml::node* cycle = &value;
+        if (const toml::table* ct = value.as_table()) {  // {cycle_ms = 10, tolerance_us = 0}
+          for (auto&& [ck, cv] : *ct)
+            if (ck.str() != "cycle_ms" && ck.str() != "tolerance_us")
+              return fail(cv, "unknown key \"" + std::string(ck.str()) + "\" of task class " + k);
+          cycle = ct->get("cycle_ms");
+          if (cycle == nullptr) return fail(value, "task class " + k + " needs cycle_ms");
+          if (const toml::node* tol = ct->get("tolerance_us")) {
+            auto us = tol->value<int64_t>();
+            if (!tol->is_integer() || !us || *us < 0 || *us > 60000000)
+              return fail(*tol, "tolerance of task class " + k + " must be 0 to 60000000 us");
+            c.tolerances.emplace_back(cls, static_cast<uint32_t>(*us));
+          }
+        }
+        auto ms = cycle->value<int64_t>();
+        if (!cycle->is_integer() || !ms || *ms < 1 || *ms > 60000)
+          return fail(*cycle, "cycle time of task class " + k + " must be 1 to 60000 ms");
+        c.tasks.emplace_back(cls, static_cast<uint32_t>(*ms));
       }
     }
     if (auto* n = root.get("library")) {

@@ -11,8 +11,9 @@
 //   report = ["demo_count"]      # variables printed after the run
 //   [devices]                    # file device = folder below the data directory
 //   USER = "USER"
-//   [tasks]                      # task class (1..8) = cycle time in milliseconds
-//   1 = 10
+//   [tasks]                      # task class (1..8) = cycle time in milliseconds, its
+//   1 = 10                       # tolerance then equal to the cycle; or both given:
+//   2 = { cycle_ms = 4, tolerance_us = 0 }   # (a class with device-controller axes: 0)
 //   [[library]]                  # library modules, loaded in this order
 //   name = "KsCom"
 //   file = "components/KsCom/KsCom.so"   # relative: to the module directory
@@ -88,6 +89,8 @@ struct SimDriveSpec {
   uint32_t os_version = 0x5092;
   uint32_t bsl_version = 0x5092;
   bool motion = true;
+  std::string drive;        // "orv10hxr": the loaded device-controller library is the drive
+  uint32_t cycle_us = 0;    // its network's cycle
 };
 
 struct UserSpec {
@@ -104,6 +107,7 @@ struct Config {
   std::string secret_file;
   std::vector<std::pair<std::string, std::string>> devices;
   std::vector<std::pair<unsigned, uint32_t>> tasks;  // class, cycle time in ms
+  std::vector<std::pair<unsigned, uint32_t>> tolerances;  // class, tolerance in us (given ones)
   std::vector<ModuleSpec> libraries;
   ModuleSpec application;
   std::vector<std::pair<std::string, Value>> variables;

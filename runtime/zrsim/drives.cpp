@@ -2,12 +2,29 @@
 // their boot loader, operating system and motion behaviour put in front of their nodes.
 #include "drives.hpp"
 #include <sstream>
+#include "Orv10hxr.h"
+#include "zr/loader.h"
+#include "zr/sim/drive.h"
 #include "zr/sim/drive_boot.h"
 #include "zr/sim/drive_motion.h"
+#include "zr/sim/loader.h"
 
 namespace zrsim {
 
 namespace {
+
+constexpr const char* kHxrModule = "orv10hxr";
+
+bool bootLoaderOn(const SimDriveSpec& d, std::string& error) {
+  ZR_DRIVE_BOOT_CFG b{};
+  zr_drive_boot_defaults(&b);
+  b.drive_id = static_cast<USINT>(d.drive_id);
+  b.os_version = static_cast<UINT>(d.os_version);
+  b.bsl_version = static_cast<UINT>(d.bsl_version);
+  if (zr_drive_boot_on(static_cast<USINT>(d.bus), static_cast<USINT>(d.node), &b) == 0) return true;
+  error = "simulated drive " + d.interface + " node " + std::to_string(d.node) + ": no boot loader";
+  return false;
+}
 
 class DriveParser {
  public:
@@ -37,7 +54,7 @@ class DriveParser {
     for (auto&& [key, value] : *t) {
       const std::string k(key.str());
       if (k != "interface" && k != "node" && k != "drive_id" && k != "os_version" && k != "bsl_version" &&
-          k != "motion")
+          k != "motion" && k != "drive")
         return fail(key.source(), "unknown key \"" + k + "\" in " + what);
     }
     const toml::node* itf = t->get("interface");
@@ -59,12 +76,18 @@ class DriveParser {
         return fail(n, what + " " + out.interface + " node " + std::to_string(k) + " is given twice");
     out.bus = net->bus;
     out.node = k;
+    out.cycle_us = net->cycle_us;
     if (auto* p = t->get("drive_id"); p && !whole(*p, "drive_id", 0, 255, out.drive_id)) return false;
     if (auto* p = t->get("os_version"); p && !whole(*p, "os_version", 0, 65535, out.os_version)) return false;
     if (auto* p = t->get("bsl_version"); p && !whole(*p, "bsl_version", 0, 65535, out.bsl_version)) return false;
     if (auto* p = t->get("motion")) {
       if (!p->is_boolean()) return fail(*p, "\"motion\" must be true or false");
       out.motion = *p->value<bool>();
+    }
+    if (auto* p = t->get("drive")) {
+      if (!p->is_string() || *p->value<std::string>() != kHxrModule)
+        return fail(*p, "\"drive\" must be \"" + std::string(kHxrModule) + "\"");
+      out.drive = kHxrModule;
     }
     return true;
   }
@@ -91,18 +114,30 @@ bool parseSimulatedDrives(const toml::node& n, const std::string& source, const 
 
 bool installSimulatedDrives(const std::vector<SimDriveSpec>& drives, std::string& error) {
   for (const SimDriveSpec& d : drives) {
+    if (!d.drive.empty()) continue;
     const USINT bus = static_cast<USINT>(d.bus), node = static_cast<USINT>(d.node);
     const std::string which = d.interface + " node " + std::to_string(d.node);
     if (d.motion) {
       const ZR_DRIVE_MOTION_CFG m{3, 3, 2, 3, ZR_DRIVE_SETUP_DONE};
       if (zr_drive_motion_on(bus, node, &m) != 0) return error = "simulated drive " + which + ": no motion", false;
     }
-    ZR_DRIVE_BOOT_CFG b{};
-    zr_drive_boot_defaults(&b);
-    b.drive_id = static_cast<USINT>(d.drive_id);
-    b.os_version = static_cast<UINT>(d.os_version);
-    b.bsl_version = static_cast<UINT>(d.bsl_version);
-    if (zr_drive_boot_on(bus, node, &b) != 0) return error = "simulated drive " + which + ": no boot loader", false;
+    if (!bootLoaderOn(d, error)) return false;
+  }
+  return true;
+}
+
+bool installLibraryDrives(const std::vector<SimDriveSpec>& drives, std::string& error) {
+  for (const SimDriveSpec& d : drives) {
+    if (d.drive.empty()) continue;
+    const std::string which = d.interface + " node " + std::to_string(d.node);
+    auto add = reinterpret_cast<HxrNetDriveAddFn>(zr_module_symbol(zr_module_find(kHxrModule), HXR_NET_DRIVE_ADD));
+    if (!add) return error = "simulated drive " + which + ": the library " + kHxrModule + " is not loaded", false;
+    HxrNetBehaviour b{};
+    if (add(static_cast<uint8_t>(d.bus), d.cycle_us, static_cast<uint8_t>(d.node), 1, nullptr, 0, &b) != 0 ||
+        zr_drive_set_behaviour(static_cast<USINT>(d.bus), static_cast<USINT>(d.node),
+                               reinterpret_cast<const ZR_DRIVE_BEHAVIOUR*>(&b)) != 0)
+      return error = "simulated drive " + which + ": " + kHxrModule + " does not take the drive", false;
+    if (!bootLoaderOn(d, error)) return false;
   }
   return true;
 }

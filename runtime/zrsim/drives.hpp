@@ -10,6 +10,8 @@
 //   os_version = 0x5092      # optional (default 0x5092), 0..65535
 //   bsl_version = 0x5092     # optional (default 0x5092), 0..65535
 //   motion = true            # optional (default true): movements, homing, stops, setups
+//   drive = "orv10hxr"       # optional: the loaded device-controller library is the drive
+//                            # behind the boot loader (instead of the motion behaviour)
 #pragma once
 #include <string>
 #include <vector>
@@ -22,7 +24,11 @@ namespace zrsim {
 // failure `error` names the file, line and key.
 bool parseSimulatedDrives(const toml::node& n, const std::string& source, const std::vector<DriveNetworkSpec>& networks,
                           std::vector<SimDriveSpec>& out, std::string& error);
-// Puts each drive's behaviours in front of its node (the networks are set up already).
+// Puts each drive's behaviours in front of its node (the networks are set up already);
+// drives run by a library are left for installLibraryDrives.
 bool installSimulatedDrives(const std::vector<SimDriveSpec>& drives, std::string& error);
+// The drives run by a library, once the libraries are loaded: the library's behaviour,
+// then the boot loader in front of it.
+bool installLibraryDrives(const std::vector<SimDriveSpec>& drives, std::string& error);
 
 }  // namespace zrsim

@@ -27,6 +27,7 @@
 #include "users.hpp"
 #include "zr/secret.h"
 #include "zr/sim/secret.h"
+#include "zr/sim/sios.h"
 #include "zr/sim/syslog.h"
 #include "zr/sim/task.h"
 #include "zrsim/app.h"
@@ -405,6 +406,7 @@ class Run {
     for (const ModuleSpec& m : c_.libraries)
       if (builtHere(m))
         if (int r = load(m, "library")) return r;
+    if (std::string why; !installLibraryDrives(c_.simulated_drives, why)) return error(why);
     if (int r = load(c_.application, "application")) return r;
     zr_module* am = zr_module_find(c_.application.name.c_str());
     app_ = static_cast<const zr_app_info*>(zr_module_symbol(am, ZR_APP_ENTRIES_SYMBOL));
@@ -432,9 +434,13 @@ class Run {
       if (PV_ninfo(name.c_str(), &type, &length, &dim) != 0)
         return error(c_.source + ": report of \"" + name + "\": unknown variable");
     }
-    for (const auto& [k, ms] : c_.tasks)
-      if (zr_taskclass_configure(static_cast<USINT>(k), ms * 1000u, ms * 1000u) != 0)
+    for (const auto& [k, ms] : c_.tasks) {
+      uint32_t tolerance_us = ms * 1000u;  // the class's own cycle unless given
+      for (const auto& [tk, us] : c_.tolerances)
+        if (tk == k) tolerance_us = us;
+      if (zr_taskclass_configure(static_cast<USINT>(k), ms * 1000u, tolerance_us) != 0)
         return error("task class " + std::to_string(k) + " cannot be configured");
+    }
     std::vector<std::pair<std::string, std::string>> devices = c_.devices;
     if (devices.empty()) devices.emplace_back("USER", "USER");
     for (const auto& [device, folder] : devices) {
@@ -501,11 +507,22 @@ class Run {
       out_ << " of task class " << base_k << " (" << base_us / 1000.0 << " ms)"
            << (o_.realtime ? " in real time" : "") << "\n";
     }
+    // Every drive network runs its network cycle at the start of each of its cycles, as
+    // the controller's synchronous I/O does, once a library subscribed to it.
+    struct Net { USINT bus; uint64_t cycle_us; uint64_t due; };
+    std::vector<Net> nets;
+    for (const DriveNetworkSpec& d : c_.drive_networks)
+      if (d.cycle_us != 0) nets.push_back({static_cast<USINT>(d.bus), d.cycle_us, 0});
     const uint64_t start = zr_clock_now_us();
     const auto host_start = std::chrono::steady_clock::now();
     uint64_t t = 0, cycles = 0;
     while (g_stop == 0 && (max_cycles == 0 || cycles < max_cycles) && (max_us == 0 || t < max_us)) {
       bool counted = false;
+      for (Net& n : nets)
+        if (n.due <= t) {
+          if (zr_sios_notification_count() != 0) zr_sios_network_cycle(n.bus);
+          n.due += n.cycle_us;
+        }
       for (Cls& c : classes)
         if (c.due <= t) {
           zr_taskclass_cycle(static_cast<USINT>(c.k));
@@ -521,6 +538,7 @@ class Run {
       }
       uint64_t next = classes.empty() ? t + base_us : UINT64_MAX;
       for (const Cls& c : classes) next = std::min(next, c.due);
+      for (const Net& n : nets) next = std::min(next, n.due);
       zr_task_run_until(start + next);
       t = next;
       if (o_.realtime) std::this_thread::sleep_until(host_start + std::chrono::microseconds(t));

@@ -293,6 +293,9 @@ TEST(RunnerConfig, BadFilesAreRefusedWithWhereAndWhy) {
       {"[[library]]\nname = \"a\"\nfile = \"a.so\"\ntargets = [\"mips\"]\n", "target \"mips\" must be i386 or arm"},
       {"[tasks]\n9 = 10\n", "task class \"9\" must be 1 to 8"},
       {"[tasks]\n1 = 0\n", "cycle time of task class 1 must be 1 to 60000 ms"},
+      {"[tasks]\n1 = { tolerance_us = 0 }\n", "task class 1 needs cycle_ms"},
+      {"[tasks]\n1 = { cycle_ms = 10, tolerance_us = -1 }\n", "tolerance of task class 1 must be 0 to 60000000 us"},
+      {"[tasks]\n1 = { cycle_ms = 10, tol = 0 }\n", "unknown key \"tol\" of task class 1"},
       {"[devices]\nUSER = \"../outside\"\n", "must be a relative folder inside the data directory"},
       {"[devices]\nUSER = \"/etc\"\n", "must be a relative folder inside the data directory"},
       {"[variables]\nx = [1]\n", "must be a number, true/false or a text"},
@@ -507,6 +510,7 @@ USER = "U"
 CF = "cf/x"
 [tasks]
 2 = 25
+3 = { cycle_ms = 4, tolerance_us = 0 }
 [[library]]
 name = "KsCom"
 file = "components/KsCom/KsCom.so"
@@ -524,8 +528,10 @@ s = "text"
   EXPECT_EQ(c.data, "d");
   EXPECT_EQ(c.report, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(c.devices, (std::vector<std::pair<std::string, std::string>>{{"CF", "cf/x"}, {"USER", "U"}}));
-  ASSERT_EQ(c.tasks.size(), 1u);
+  ASSERT_EQ(c.tasks.size(), 2u);
   EXPECT_EQ(c.tasks[0], (std::pair<unsigned, uint32_t>{2, 25}));
+  EXPECT_EQ(c.tasks[1], (std::pair<unsigned, uint32_t>{3, 4}));
+  EXPECT_EQ(c.tolerances, (std::vector<std::pair<unsigned, uint32_t>>{{3, 0}})) << "class 2 keeps its cycle";
   ASSERT_EQ(c.libraries.size(), 1u);
   EXPECT_EQ(c.libraries[0].name, "KsCom");
   EXPECT_EQ(c.application.file, "/abs/demo.so");
@@ -548,7 +554,7 @@ TEST_F(Runner, DataModulesAreInstalledBeforeTheLibrariesStart) {
                            "[[drive_network]]\nname = \"IF1\"\nbus = 1\ncycle_us = 400\nnodes = [1, 2]\n" +
                            "[application]\nname = \"demo\"\nfile = \"demo_app.so\"\n";
   EXPECT_EQ(run("data_modules = [\"" ZR_DEMO_SOURCE_DIR "/nc_two_axes.desc\"]\n" + base), zrsim::kExitOk) << err_.str();
-  EXPECT_NE(out_.str().find("nc_axes = \"X1 phase 1 init 0 plc 0, X2 phase 1 init 0 plc 0\""), std::string::npos)
+  EXPECT_NE(out_.str().find("nc_axes = \"X1 phase 1 init 0 plc 0 errors 0 error 0, X2 phase 1 init 0 plc 0 errors 0 error 0\""), std::string::npos)
       << out_.str();
 
   const std::string bad = tmp_ + "/bad.desc";
@@ -581,6 +587,7 @@ TEST(RunnerConfig, SimulatedDrivesAreCheckedWithWhereAndWhy) {
       {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\nos_version = -1\n", "\"os_version\" must be a whole number"},
       {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\nmotion = 1\n", "\"motion\" must be true or false"},
       {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\nspeed = 1\n", "unknown key \"speed\" in [[simulated_drive]]"},
+      {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\ndrive = \"other\"\n", "\"drive\" must be \"orv10hxr\""},
   };
   for (const BadConfig& c : cases) {
     zrsim::Config cfg;
@@ -602,10 +609,11 @@ TEST(RunnerConfig, SimulatedDrivesAreCheckedWithWhereAndWhy) {
   EXPECT_EQ(d.os_version, 0x5092u);
   EXPECT_EQ(d.bsl_version, 0x5091u);
   EXPECT_FALSE(d.motion);
+  EXPECT_TRUE(d.drive.empty());
 }
 
 // With simulated drives the NC manager boots them itself: both axes reach network phase
-// 90; drives without a boot loader keep their axes below it.
+// 90 without an error; drives without a boot loader keep their axes below it.
 TEST_F(Runner, SimulatedDrivesBootAndTheAxesComeUp) {
   const std::string base = std::string("cycles = 300\nreport = [\"nc_axes\"]\n") +
                            "data_modules = [\"" ZR_DEMO_SOURCE_DIR "/nc_two_axes.desc\"]\n" +
@@ -619,9 +627,53 @@ TEST_F(Runner, SimulatedDrivesBootAndTheAxesComeUp) {
   ASSERT_EQ(run(base + drives), zrsim::kExitOk) << err_.str();
   EXPECT_NE(out_.str().find("zrsim: 2 simulated drives with boot loader and operating system\n"), std::string::npos)
       << out_.str();
-  EXPECT_NE(out_.str().find("nc_axes = \"X1 phase 90 init 1 plc 0, X2 phase 90 init 1 plc 0\""), std::string::npos)
-      << out_.str();
+  const char* up = "nc_axes = \"X1 phase 90 init 1 plc 0 errors 0 error 0, X2 phase 90 init 1 plc 0 errors 0 error 0\"";
+  EXPECT_NE(out_.str().find(up), std::string::npos) << out_.str();
   out_.str("");
   ASSERT_EQ(run(base), zrsim::kExitOk) << err_.str();
   EXPECT_EQ(out_.str().find("phase 90"), std::string::npos) << out_.str();
+}
+
+// drive = "orv10hxr": the loaded device-controller library is the drive behind the boot
+// loader; the NC manager boots both to phase 90 as with the motion behaviour (the one error
+// each axis reports is the read of the EPROM block's ID, 10240, which the library does not
+// serve yet). Without the library loaded the run does not start.
+TEST_F(Runner, DrivesRunByTheDeviceControllerLibraryComeUp) {
+  const std::string base = std::string("cycles = 300\nreport = [\"nc_axes\"]\n") +
+                           "data_modules = [\"" ZR_DEMO_SOURCE_DIR "/nc_two_axes.desc\"]\n" +
+                           "[[library]]\nname = \"KsCom\"\nfile = \"" ZR_KSCOM_MODULE "\"\n" +
+                           "[[library]]\nname = \"orv10man\"\nfile = \"" ZR_ORV10MAN_MODULE "\"\n";
+  const std::string rest = "[[drive_network]]\nname = \"IF1\"\nbus = 1\ncycle_us = 400\nnodes = [1, 2]\n"
+                           "[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\ndrive = \"orv10hxr\"\n"
+                           "[[simulated_drive]]\ninterface = \"IF1\"\nnode = 2\ndrive = \"orv10hxr\"\n"
+                           "[application]\nname = \"demo\"\nfile = \"demo_app.so\"\n";
+  const std::string hxr = "[[library]]\nname = \"orv10hxr\"\nfile = \"" ZR_ORV10HXR_MODULE "\"\n";
+  ASSERT_EQ(run(base + hxr + rest), zrsim::kExitOk) << err_.str();
+  const char* up = "nc_axes = \"X1 phase 90 init 1 plc 0 errors 1 error 1, X2 phase 90 init 1 plc 0 errors 1 error 1\"";
+  EXPECT_NE(out_.str().find(up), std::string::npos) << out_.str();
+  EXPECT_NE(run(base + rest), zrsim::kExitOk);
+  EXPECT_NE(err_.str().find("the library orv10hxr is not loaded"), std::string::npos) << err_.str();
+}
+
+// With the motion library (here its stand-in "orv10_mc") loaded the drives' parameters
+// stream over the network cycle, which the runner runs once per cycle of the interface:
+// both axes come up as without it. (One start of the NC manager per test: its kernel
+// objects outlive a platform reset.)
+TEST_F(Runner, WithTheMotionLibraryLoadedTheNetworkCycleBringsTheAxesUp) {
+  const std::string text = std::string("cycles = 300\nreport = [\"nc_axes\"]\n") +
+                           "data_modules = [\"" ZR_DEMO_SOURCE_DIR "/nc_two_axes.desc\"]\n" +
+                           "[[library]]\nname = \"KsCom\"\nfile = \"" ZR_KSCOM_MODULE "\"\n" +
+                           "[[library]]\nname = \"orv10man\"\nfile = \"" ZR_ORV10MAN_MODULE "\"\n" +
+                           "[[library]]\nname = \"orv10_mc\"\nfile = \"" ZR_FAKE_MC_MODULE "\"\n" +
+                           "[[drive_network]]\nname = \"IF1\"\nbus = 1\ncycle_us = 400\nnodes = [1, 2]\n" +
+                           "[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\n" +
+                           "[[simulated_drive]]\ninterface = \"IF1\"\nnode = 2\n" +
+                           "[application]\nname = \"demo\"\nfile = \"demo_app.so\"\n";
+  opt_.verbosity = 1;
+  ASSERT_EQ(run(text), zrsim::kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("loaded library module orv10_mc"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("nc_axes = \"X1 phase 90 init 1 plc 0 errors 0 error 0, X2 phase 90 init 1 plc 0 errors 0 "
+                            "error 0\""),
+            std::string::npos)
+      << out_.str();
 }

@@ -64,7 +64,8 @@ typedef enum KsVigilErrorEnum {
   ksVIGIL_ERR_NAME_NOT_FOUND = -1064116212,    /* 0xC092E00C */
   ksVIGIL_ERR_QUERY_NOT_FOUND = -1064116211,   /* 0xC092E00D */
   ksVIGIL_INF_QUERY_NO_DATA = 1083367438,      /* 0x4092E00E */
-  ksVIGIL_WRN_ALARMS_NO_ACK = -2137858033      /* 0x8092E00F */
+  ksVIGIL_WRN_ALARMS_NO_ACK = -2137858033,     /* 0x8092E00F */
+  ksVIGIL_ERR_JOB_DROPPED = -1064116208        /* 0xC092E010: the command's job was dropped unrun */
 } KsVigilErrorEnum;
 
 /* ---- diagnostic types ---- */

@@ -159,8 +159,8 @@ Status CoreAdapter::loadConfiguration_() {
   for (const char* section : sections) {
     IConfigReader* reader = config->openForReading(name, section, 0);
     if (reader == nullptr) {
-      Log::EventRef ev = Log::event(VigilStatus::NOT_OPEN_FOR_READING, registryRef_());
-      if (ev) ev.send();
+      // Every section is optional: an absent one is nothing to act on, so nothing is
+      // logged (the definitions fall back to the default record).
       if (section == kDefinitionSection) core_->loadDefaultPropertyConfiguration();
       continue;
     }

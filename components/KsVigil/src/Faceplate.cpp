@@ -54,7 +54,8 @@ void statusTypes(IFaceplateService& fp, IDataWriter& w) {
                                 {"ksVIGIL_ERR_NAME_NOT_FOUND", ksVIGIL_ERR_NAME_NOT_FOUND},
                                 {"ksVIGIL_ERR_QUERY_NOT_FOUND", ksVIGIL_ERR_QUERY_NOT_FOUND},
                                 {"ksVIGIL_INF_QUERY_NO_DATA", ksVIGIL_INF_QUERY_NO_DATA},
-                                {"ksVIGIL_WRN_ALARMS_NO_ACK", ksVIGIL_WRN_ALARMS_NO_ACK}});
+                                {"ksVIGIL_WRN_ALARMS_NO_ACK", ksVIGIL_WRN_ALARMS_NO_ACK},
+                                {"ksVIGIL_ERR_JOB_DROPPED", ksVIGIL_ERR_JOB_DROPPED}});
   kest::Faceplate::enumeration(fp, w, "KsComSeveritiesEnum",
                                {{"ksCOM_SEV_SUCCESS", ksCOM_SEV_SUCCESS},
                                 {"ksCOM_SEV_INFORMATIONAL", ksCOM_SEV_INFORMATIONAL},

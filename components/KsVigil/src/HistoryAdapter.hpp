@@ -11,7 +11,8 @@
 // A failed creation takes what it registered out of the registry again, newest first,
 // so nothing is left over members of the discarded adapter. Export jobs are the
 // component's own jobs, so the block is not recycled before a running export ended;
-// a refused job fails the command at once and an aborted one fails it with 0x80000007.
+// a refused job fails the command at once and an aborted one fails it with
+// 0xC092E010, an error, since the export did not run.
 #pragma once
 #include <cstdint>
 #include "Binding.hpp"

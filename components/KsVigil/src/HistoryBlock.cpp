@@ -140,12 +140,7 @@ Status HistoryAdapter::loadQueriesConfiguration_() {
   Tavik::Pointer<kest::IConfigService> config = configService();
   const char* name = this->registry()->getInstanceName();
   kest::IConfigReader* reader = config ? config->openForReading(name, QUERIES_SECTION, 0) : nullptr;
-  if (reader == nullptr) {
-    kest::Log::event(kest::KsAlarm::VigilStatus::NOT_OPEN_FOR_READING,
-                     Tavik::Pointer<kest::IRegistry>(this->registry()))
-        .send();
-    return 0;
-  }
+  if (reader == nullptr) return 0;  // no queries configured: nothing to act on
   queries_.onData(name, QUERIES_SECTION, *reader);
   if (!config->closeSection(reader)) return ksVIGIL_ERR_ACTIVATION;
   if (config->registerCallback(name, QUERIES_SECTION, &queries_) < 0) return ksVIGIL_ERR_ACTIVATION;
@@ -209,8 +204,10 @@ void HistoryAdapter::run() {
       command.commandCompleted();
       result_.setIdle();
     } else if (state == Result::FAILED || state == Result::ABORTED) {
-      // An aborted export counts as failed, so that the next edge can start again.
-      command.commandFailed(result_.status());
+      // An export that did not run fails the command with an error (the job's own abort
+      // status is only a warning, which the handshake would show as done); the next
+      // edge can start again.
+      command.commandFailed(state == Result::ABORTED ? Status(ksVIGIL_ERR_JOB_DROPPED) : result_.status());
       result_.setIdle();
     }
   }

@@ -1,9 +1,17 @@
-// WHERE filters: compiling the logic text and evaluating the program for one row with
-// a frame per bracket level, so that skipped conditions are never fetched.
+// WHERE filters: compiling the logic text into a decision graph over its conditions and
+// walking that graph for one row, so that skipped conditions are never fetched.
+//
+// Why a graph is enough: the program runs left to right, one frame per bracket level,
+// and skips an element whose operator is AND while the frame's result is false, or OR
+// while it is true. An element that is not skipped therefore always finds the frame's
+// result at the one value that makes its operator pass the element's value through:
+// after it, the frame's result is that value (a group's value, NOT applied, replaces
+// the outer frame's result the same way). Where the program goes on, and with which
+// result, thus depends only on the last value evaluated, never on the frames before it:
+// each condition has one successor for true and one for false, found at compile time.
 #include "kest/query/QueryFilter.hpp"
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 namespace kest {
 namespace {
@@ -150,7 +158,6 @@ void QueryFilter::addPvCondition(llvm::StringRef column, QueryPvReference& pv, C
 
 bool QueryFilter::setLogic(llvm::StringRef logic) {
   program_.clear();
-  depth_ = 0;
   if (conditions_.size() > kMaxConditions) return false;
   llvm::StringRef text = logic.trim(kBlanks);
   if (text.empty() || text == "AND" || text == "OR") {
@@ -175,24 +182,24 @@ void QueryFilter::compile_() {
     bool negate;
     size_t open;  // the group's opening step
   };
-  steps_.clear();
+  llvm::SmallVector<Step, 16> steps;
   llvm::SmallVector<Pending, 8> levels;
   levels.push_back({' ', false, 0});
   for (const uint8_t b : program_) {
     Pending& cur = levels.back();
     if (b >= kCondition) {
-      steps_.push_back({Step::CONDITION, cur.op, cur.negate, static_cast<uint8_t>(b - kCondition), 0});
+      steps.push_back({Step::CONDITION, cur.op, cur.negate, static_cast<uint8_t>(b - kCondition), 0});
       cur.negate = false;
     } else if (b == '(') {
-      steps_.push_back({Step::OPEN, cur.op, cur.negate, 0, 0});
-      levels.push_back({' ', false, steps_.size() - 1});
+      steps.push_back({Step::OPEN, cur.op, cur.negate, 0, 0});
+      levels.push_back({' ', false, steps.size() - 1});
     } else if (b == ')') {
       if (levels.size() < 2) continue;  // not produced by setLogic
       const size_t open = levels.back().open;
       levels.pop_back();
       Pending& outer = levels.back();
-      steps_.push_back({Step::CLOSE, outer.op, outer.negate, 0, 0});
-      steps_[open].next = static_cast<uint32_t>(steps_.size());
+      steps.push_back({Step::CLOSE, outer.op, outer.negate, 0, 0});
+      steps[open].next = static_cast<uint32_t>(steps.size());
       outer.negate = false;
     } else if (b == '!') {
       cur.negate = true;
@@ -201,7 +208,46 @@ void QueryFilter::compile_() {
     }
   }
   // A group left open (only in a program that failed) is passed over up to the end.
-  for (size_t k = 1; k < levels.size(); ++k) steps_[levels[k].open].next = static_cast<uint32_t>(steps_.size());
+  for (size_t k = 1; k < levels.size(); ++k) steps[levels[k].open].next = static_cast<uint32_t>(steps.size());
+
+  // From element i with the current frame's result r: the next condition that is not
+  // skipped (its node), or the program's result at the end.
+  const uint32_t size = static_cast<uint32_t>(steps.size());
+  llvm::SmallVector<uint32_t, 16> nodeOf(size, kPass);
+  nodes_.clear();
+  for (uint32_t i = 0; i < size; ++i)
+    if (steps[i].kind == Step::CONDITION) {
+      nodeOf[i] = static_cast<uint32_t>(nodes_.size());
+      nodes_.push_back({steps[i].condition, steps[i].negate, kPass, kPass});
+    }
+  auto reach = [&](uint32_t i, bool r) -> uint32_t {
+    while (i < size) {
+      const Step& s = steps[i];
+      const bool skip = (s.op == '&' && !r) || (s.op == '|' && r);
+      if (s.kind == Step::CONDITION) {
+        if (!skip) return nodeOf[i];
+        ++i;
+      } else if (s.kind == Step::OPEN) {
+        if (skip) {
+          i = s.next;
+        } else {
+          r = true;
+          ++i;
+        }
+      } else {  // CLOSE: the group's value becomes the outer frame's result
+        r = r != s.negate;
+        ++i;
+      }
+    }
+    return r ? kPass : kFail;
+  };
+  start_ = reach(0, true);
+  for (uint32_t i = 0; i < size; ++i)
+    if (steps[i].kind == Step::CONDITION) {
+      Node& n = nodes_[nodeOf[i]];
+      n.onTrue = reach(i + 1, true);
+      n.onFalse = reach(i + 1, false);
+    }
 }
 
 bool QueryFilter::parseLogic_(llvm::StringRef text) {
@@ -234,7 +280,6 @@ bool QueryFilter::parseLogic_(llvm::StringRef text) {
     } else if (ch == '(') {
       program_.push_back('(');
       ++depth;
-      if (static_cast<size_t>(depth) > depth_) depth_ = static_cast<size_t>(depth);
       ++i;
     } else if (ch == ')') {
       if (depth == 0) return false;
@@ -246,60 +291,6 @@ bool QueryFilter::parseLogic_(llvm::StringRef text) {
     }
   }
   return depth == 0;
-}
-
-// The compiled program over one row; fetch(i) gives the row value of condition i. A
-// frame's element is skipped when its operator is AND and the result so far false, or
-// OR and true; a skipped group is jumped over as a whole.
-template <class Fetch>
-bool QueryFilter::evaluate_(Fetch&& fetch) const {
-  bool local[32];
-  std::unique_ptr<bool[]> deep;  // only for a program nested deeper than 31 brackets
-  if (depth_ >= 32) deep.reset(new bool[depth_ + 1]);
-  bool* const results = deep ? deep.get() : local;
-  size_t top = 0;
-  results[0] = true;
-  const Step* const steps = steps_.data();
-  const size_t size = steps_.size();
-  for (size_t i = 0; i < size;) {
-    const Step& s = steps[i];
-    bool& r = results[top];
-    const bool skip = (s.op == '&' && !r) || (s.op == '|' && r);
-    switch (s.kind) {
-      case Step::CONDITION:
-        if (!skip) {
-          const bool v = checkCondition_(conditions_[s.condition], fetch(s.condition)) != s.negate;
-          r = s.op == '&' ? (r && v) : s.op == '|' ? (r || v) : v;
-        }
-        ++i;
-        break;
-      case Step::OPEN:
-        if (skip) {
-          i = s.next;
-        } else {
-          results[++top] = true;
-          ++i;
-        }
-        break;
-      default: {  // CLOSE: the group's result into the frame it was opened in
-        const bool v = r != s.negate;
-        bool& outer = results[--top];
-        outer = s.op == '&' ? (outer && v) : s.op == '|' ? (outer || v) : v;
-        ++i;
-        break;
-      }
-    }
-  }
-  return results[top];
-}
-
-bool QueryFilter::check(IGetValue& row) {
-  return evaluate_([&](size_t i) { return row.getValue(conditions_[i].column.str()); });
-}
-
-bool QueryFilter::check(IGetValue& row, QueryColumnPositions& positions) {
-  positions.bind(row);
-  return evaluate_([&](size_t i) { return positions.condition(row, i); });
 }
 
 namespace {
@@ -316,6 +307,36 @@ bool likePrefix(const QueryVariant& r, const char* prefix, size_t n) {
   return true;
 }
 }  // namespace
+
+// The decision graph over one row; fetch(i) gives the row value of condition i.
+template <class Fetch>
+bool QueryFilter::evaluate_(Fetch&& fetch) const {
+  const Node* const nodes = nodes_.data();
+  uint32_t n = start_;
+  while (n < kFail) {
+    const Node& x = nodes[n];
+    const QueryFilterCondition& c = conditions_[x.condition];
+    const QueryVariant r = fetch(x.condition);
+    bool v;
+    if (c.pv != nullptr) v = checkCondition_(c, r);
+    else if (c.likePrefix >= 0 && r.kind() == QueryVariant::KIND_TEXT)
+      v = likePrefix(r, c.text.data(), static_cast<size_t>(c.likePrefix));
+    else v = compare(c.comparator, r, c.value);
+    v = v != x.negate;
+    n = v ? x.onTrue : x.onFalse;
+  }
+  return n == kPass;
+}
+
+bool QueryFilter::check(IGetValue& row) {
+  return evaluate_([&](size_t i) { return row.getValue(conditions_[i].column.str()); });
+}
+
+bool QueryFilter::check(IGetValue& row, QueryColumnPositions& positions) {
+  positions.bind(row);
+  return evaluate_([&](size_t i) { return positions.condition(row, i); });
+}
+
 
 bool QueryFilter::checkCondition_(const QueryFilterCondition& condition, const QueryVariant& r) const {
   if (!condition.pv) {

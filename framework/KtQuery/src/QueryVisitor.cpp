@@ -145,9 +145,8 @@ bool QueryVisitor::onValue(llvm::StringRef, const QueryVariant& value) {
     switch (c.direct) {
       case QueryVariant::KIND_TEXT: {
         const char* text = value.getStringPtr();
-        const unsigned long room = c.base.size - 1;
-        unsigned long n = 0;
-        for (char ch; n < room && (ch = text[n]) != '\0'; ++n) at[n] = ch;
+        const size_t n = strnlen(text, c.base.size - 1);
+        std::memcpy(at, text, n);
         at[n] = '\0';
         return true;
       }

@@ -305,6 +305,40 @@ ORV10_OFS(HXR_NcCfg, cyclic_fn, 28);
 ORV10_OFS(HXR_NcCfg, version, 40);
 ORV10_OFS(HXR_NcCfg, logger, 44);
 
+/* The exchange buffers of one device-controller axis (the manager owns them and names
+ * them in its HxrAxisCfg). HxrCycParRecord: the cyclic parameter channel; the manager
+ * writes the request (ParID, 8 data bytes, service with bit 0 = write and the trace bits
+ * 0x40 and 0x80, sequence), the library the response (ParID or 0xFFFF for an error
+ * answer, data, the request's service and sequence, then status bits, four monitor
+ * values and three network-coupling send values); a request is new while its sequence
+ * differs from the response's. HxrAcycBuffer: a ready flag (the writer fills frame and
+ * length first and sets the flag last), the length, and the frame {u8 sequence, u8
+ * service with the channel in the high nibble, u16 ParID, data}. The cyclic frames to
+ * and from the drive (HxrAxisCfg +60, +68) start with a sequence byte and one unused
+ * byte, then the packed values. */
+typedef struct HxrCycParRecord {
+  uint16_t par_id;           /* +0 */
+  uint8_t data[8];           /* +2 */
+  uint8_t service;           /* +10 */
+  uint8_t sequence;          /* +11 */
+  uint32_t status;           /* +12 response: status bits */
+  uint32_t monitor[4];       /* +16 response: monitor values */
+  uint8_t res32[20];
+  uint32_t send[3][2];       /* +52 response: network-coupling send values */
+} HxrCycParRecord;
+ORV10_SIZE(HxrCycParRecord, 76);
+ORV10_OFS(HxrCycParRecord, service, 10);
+ORV10_OFS(HxrCycParRecord, status, 12);
+ORV10_OFS(HxrCycParRecord, send, 52);
+
+#define HXR_ACYC_FRAME_MAX 256u
+typedef struct HxrAcycBuffer {
+  uint32_t flag;                      /* +0 */
+  uint32_t length;                    /* +4 */
+  uint8_t frame[HXR_ACYC_FRAME_MAX];  /* +8 */
+} HxrAcycBuffer;
+ORV10_SIZE(HxrAcycBuffer, 264);
+
 /* The simulation object's record: HXR_NcCfg's layout up to +40, its interface entries
  * (HxrIfCfg, 32 bytes apart: +8 memory size 1488) and node records (HxrAxisCfg: for a
  * simulated channel +0 the module record, +4 the channel, +36 channel x 256 + node). */

@@ -51,6 +51,9 @@ extern "C" {
 #define NC_OBJTYP_MODULE  3u
 #define NC_OBJTYP_V_AXIS  4u
 #define NC_OBJTYP_MANAGER 254u
+/* The longest name of an NC object other than the manager: its data structure holds the
+ * name in 48 bytes (+28), ending with a NUL. */
+#define NC_DEPL_OBJ_NAME_MAX 47u
 
 /* Module properties as the module look-up reports them (all 0 when not found). */
 typedef struct NC_MOD_PROPS {

@@ -9,7 +9,12 @@
  * thread that waits for a section or semaphore held by a simulated task waits until the
  * driver lets that task run (from the driver's own thread that never happens: try first).
  *
- * Fault point: "rtk.create" makes the creation of a section or semaphore fail. */
+ * Kernel memory: RtkAllocateMemory hands out a zeroed block of `size` bytes (the
+ * attributes say where it lies on a controller; all blocks are alike here). Blocks are
+ * never freed by their owner; the platform's reset takes them back.
+ *
+ * Fault points: "rtk.create" makes the creation of a section or semaphore fail,
+ * "rtk.memory" a memory request (RTK_ERR_NO_MEMORY). */
 /* Its simulation controls (tests, benchmarks, the runner): zr/sim/rtk.h. */
 #ifndef ZR_RTK_H
 #define ZR_RTK_H
@@ -43,6 +48,10 @@ ZR_API RTK_STATUS RtkDeleteSemaphore(RTK_HANDLE handle);
 /* timeout in microseconds; 0 = try without waiting; RTK_WAIT_FOREVER = no limit. */
 ZR_API RTK_STATUS RtkAcquireSemaphore(RTK_HANDLE handle, UDINT timeout_us);
 ZR_API RTK_STATUS RtkReleaseSemaphore(RTK_HANDLE handle);
+
+/* 0 and the block's address, else RTK_ERR_PARAM (null out pointer, size 0) or
+ * RTK_ERR_NO_MEMORY (*memory 0). */
+ZR_API RTK_STATUS RtkAllocateMemory(UDINT size, UDINT attributes, void** memory);
 
 /* TRUE when the calling thread runs an application's cyclic task. */
 ZR_API BOOL TcIsCyclicContext(UDINT reserved);

@@ -2,6 +2,7 @@
 // the caller's thread or run by a host thread in threaded mode), registration at the
 // main registry, watch/track, and the boot and reset of the whole communication
 // service with its platform services.
+#include <dlfcn.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -298,6 +299,13 @@ uint32_t zr_com_pump_events(void) {
   ensureBooted();
   if (eventsThreaded()) return 0;
   return eventsPass();
+}
+
+void zr_com_forget_module(const void* address) {
+  Dl_info info{};
+  if (address == nullptr || dladdr(address, &info) == 0) return;
+  std::lock_guard<std::recursive_mutex> g(modelLock());
+  forgetRefsOfImage(info.dli_fbase);
 }
 
 uint32_t zr_com_pump_all(uint32_t max_passes) {

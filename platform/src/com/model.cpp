@@ -1,6 +1,8 @@
 // The live-object set and the watch/track lists of the communication service.
 // Like all state of the communication service it is never destroyed at process exit,
-// so libraries that untrack from their exit lists find it intact.
+// so libraries that untrack from their exit lists find it intact. References of a
+// module's classes are forgotten when the loader closes the module.
+#include <dlfcn.h>
 #include <algorithm>
 #include <unordered_map>
 #include "com/model.hpp"
@@ -75,6 +77,24 @@ int32_t addTracker(kest::IServiceRef* ref) {
   if (std::find(trackers().begin(), trackers().end(), ref) == trackers().end()) trackers().push_back(ref);
   return 0;
 }
+namespace {
+// The base address of the loaded image that holds the reference's virtual table.
+const void* imageOf(const kest::IServiceRef* ref) {
+  const void* table = *reinterpret_cast<const void* const*>(ref);
+  Dl_info info{};
+  if (dladdr(table, &info) == 0) return nullptr;
+  return info.dli_fbase;
+}
+}  // namespace
+
+void forgetRefsOfImage(const void* imageBase) {
+  if (imageBase == nullptr) return;
+  auto& t = trackers();
+  t.erase(std::remove_if(t.begin(), t.end(), [&](kest::IServiceRef* r) { return imageOf(r) == imageBase; }), t.end());
+  auto& w = watches();
+  w.erase(std::remove_if(w.begin(), w.end(), [&](const Watch& x) { return imageOf(x.ref) == imageBase; }), w.end());
+}
+
 int32_t removeRef(kest::IServiceRef* ref) {
   auto& t = trackers();
   t.erase(std::remove(t.begin(), t.end(), ref), t.end());

@@ -33,6 +33,9 @@ void announceDeparture(KV::IAbstractService* service, bool fromMain);
 int32_t addWatch(const char* name, uint32_t kind, kest::IServiceRef* ref);
 int32_t addTracker(kest::IServiceRef* ref);
 int32_t removeRef(kest::IServiceRef* ref);  // ends track and watch
+// Ends, without a call, the track and watch of every reference whose class (its
+// virtual table) lies in the loaded image whose base address is given.
+void forgetRefsOfImage(const void* imageBase);
 // Reset: forgets the live set (watches and tracked references stay: libraries keep
 // their weak references for their whole life).
 void liveReset();

@@ -6,11 +6,13 @@
 #include "plk/plk_net.hpp"
 #include "zr/sim/clock.h"
 #include "zr/sim/drive_boot.h"
+#include "zr/sim/drive_hwinfo.h"
 #include "zr/sim/reset.h"
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zr::drive {
@@ -20,6 +22,10 @@ constexpr UINT kErrUnknown = 1, kErrAbsent = 2, kErrOpen = 8;
 constexpr uint32_t kSyncBit = 1u << 20;
 constexpr unsigned kSectionOfs = 29;
 constexpr uint32_t kTraceMaxLength = 8192;  // ParID 144 until written
+// The hardware information's ParIDs.
+constexpr UINT kHwSelect = 10240, kHwLastEprom = 10312, kHwPowerStages = 1162, kHwSlots = 1170;
+constexpr UINT kHwOrderText = 1171, kHwMotorData = 1547;
+constexpr size_t kHwOrderLen = 18, kHwSerialLen = 16, kHwMotorLen = 48;
 
 class BootDrive {
  public:
@@ -28,8 +34,8 @@ class BootDrive {
     if (boot_ == 32) started_ = 1;  // running since power-on: enabled and synchronous
   }
 
-  UINT read(USINT ch, UINT id, USINT* data, UINT* len, UDINT* info) {
-    const uint64_t now = zr_clock_now_us();
+  UINT read(zr_drive_node_view* v, USINT ch, UINT id, USINT* data, UINT* len, UDINT* info) {
+    const uint64_t now = v->now_us;
     switch (id) {
       case 1052: return put16(data, len, static_cast<uint16_t>(boot_));
       case 178: {
@@ -59,9 +65,13 @@ class BootDrive {
         *len = 5;
         return 0;
       }
-      case 1064: return put32(data, len, static_cast<uint32_t>(block_.size() > offset_ ? block_.size() - offset_ : 0));
+      case 1064:
+        if (block_.empty()) return behind_read(v, ch, id, data, len, info, 0);
+        return put32(data, len, static_cast<uint32_t>(block_.size() > offset_ ? block_.size() - offset_ : 0));
       case 1060: case 1061: {
-        if (block_.empty()) return kErrAbsent;
+        if (block_.empty() && seg_open_) return segment(v, id, data, len);
+        // Segments of another block (a data block, an order text) are the behaviour's.
+        if (block_.empty()) return behind_read(v, ch, id, data, len, info, kErrAbsent);
         const size_t left = block_.size() > offset_ ? block_.size() - offset_ : 0;
         const size_t n = std::min<size_t>(left, ZR_DRIVE_DATA_MAX);
         std::memcpy(data, block_.data() + offset_, n);
@@ -71,21 +81,23 @@ class BootDrive {
         return 0;
       }
       default: {
-        const UINT r = inner_.read ? inner_.read(inner_.ctx, ch, id, data, len, info) : kErrUnknown;
+        if (hw_on_ && hw_par(id)) return hw_read(ch, id, data, len, info);
+        const UINT r = inner_.read ? inner_.read(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
         return r == kErrUnknown ? kept_read(ch, id, data, len, r) : r;
       }
     }
   }
 
-  UINT write(USINT ch, UINT id, const USINT* data, UINT len, UDINT* info) {
-    const uint64_t now = zr_clock_now_us();
+  UINT write(zr_drive_node_view* v, USINT ch, UINT id, const USINT* data, UINT len, UDINT* info) {
+    const uint64_t now = v->now_us;
     UINT answer = 0;
     if (download_.write(id, data, len, cfg_, now, &answer)) return answer;
     switch (id) {
       case 1050:
         ++resets_;
         restart(now, cfg_.reset_to, 4);
-        if (cfg_.lose_reset_answer) ++rec_.drive.lose[ZR_DRIVE_LOSE_ANSWER];
+        if (cfg_.lose_reset_answer && rec_.drive.lose[ZR_DRIVE_LOSE_ANSWER] < ZR_DRIVE_FOREVER - 1)
+          ++rec_.drive.lose[ZR_DRIVE_LOSE_ANSWER];  // a silent drive stays silent
         return 0;
       case 1051:
         if (len < 1 || data[0] != 24) return kErrUnknown;
@@ -101,27 +113,58 @@ class BootDrive {
         offset_ = 0;
         return 0;
       case 1063: {
+        if (block_.empty()) {
+          const UINT r = inner_.write ? inner_.write(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
+          if (r != kErrUnknown) return r;
+        }
         uint32_t o = 0;
         std::memcpy(&o, data, std::min<UINT>(len, 4));
         offset_ = o;
         return 0;
       }
-      case 1062: case 1072:
+      case 1062: case 1072: {
         if (id == 1072) download_.abort();
+        const bool own = !block_.empty() || seg_open_;
+        seg_open_ = false;
         block_.clear();
-        return 0;
+        if (own) return 0;
+        const UINT r = inner_.write ? inner_.write(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
+        return r == kErrUnknown ? 0 : r;
+      }
       default: {
-        const UINT r = inner_.write ? inner_.write(inner_.ctx, ch, id, data, len, info) : kErrUnknown;
+        if (hw_on_ && id == kHwSelect && len >= 2) {
+          hw_selected_ = static_cast<UINT>(data[0] | data[1] << 8);  // a cyclic frame carries 6 bytes
+          return 0;
+        }
+        const UINT r = inner_.write ? inner_.write(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
         return r == kErrUnknown ? kept_write(ch, id, data, len, r) : r;
       }
     }
   }
 
-  void cycle(uint64_t now) {
-    const bool sync = boot_ == 32 && (started_ == 1 || (started_ > 1 && now >= started_ + cfg_.sync_us));
-    for (unsigned c = 0; c < kChannels; ++c)
-      rec_.drive.status[c] = sync ? (rec_.drive.status[c] | kSyncBit) : (rec_.drive.status[c] & ~kSyncBit);
-    if (inner_.cycle) inner_.cycle(inner_.ctx, now);
+  void cycle(zr_drive_node_view* v) {
+    const bool sync = boot_ == 32 && (started_ == 1 || (started_ > 1 && v->now_us >= started_ + cfg_.sync_us));
+    for (unsigned c = 0; c < kChannels; ++c) v->status[c] = sync ? (v->status[c] | kSyncBit) : (v->status[c] & ~kSyncBit);
+    if (inner_.cycle) inner_.cycle(inner_.ctx, v);
+  }
+
+  // A read of the behaviour behind; `unknown` when it does not know the ParID.
+  UINT behind_read(zr_drive_node_view* v, USINT ch, UINT id, USINT* data, UINT* len, UDINT* info, UINT unknown) {
+    const UINT r = inner_.read ? inner_.read(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
+    if (r != kErrUnknown) return r;
+    if (unknown == 0) return put32(data, len, 0);
+    *info = 0;
+    return unknown;
+  }
+
+  // The hardware information (zr/sim/drive_hwinfo.h).
+  void hw_value(UINT component, UINT par_id, uint32_t value) { hw_on_ = true; hw_[component].v[par_id] = value; }
+  void hw_order(UINT component, const char* order) { hw_on_ = true; hw_[component].order = order ? order : ""; }
+  void hw_clear(UINT component) { hw_on_ = true; hw_[component] = HwComp{}; }
+  void hw_motor(unsigned ch, const char* serial, const char* order) {
+    hw_on_ = true;
+    motor_serial_[ch] = serial ? serial : "";
+    motor_order_[ch] = order ? order : "";
   }
 
   UINT boot() const { return boot_; }
@@ -133,7 +176,7 @@ class BootDrive {
  private:
   void restart(uint64_t now, UINT to, UINT then) {
     BurnedModule mod;
-    if (download_.take_burned(mod)) {
+    if (download_.take_burned(mod) && !cfg_.keep_old_module) {
       const bool bsl = mod.par_id == 1001;
       (bsl ? cfg_.bsl_length : cfg_.os_length) = mod.length;
       (bsl ? cfg_.bsl_version : cfg_.os_version) = mod.version;
@@ -183,6 +226,46 @@ class BootDrive {
     kept_[id * kChannels + ch] = v;
     return 0;
   }
+  static bool hw_par(UINT id) {
+    return (id >= kHwSelect && id <= kHwLastEprom) || id == kHwPowerStages || id == kHwSlots || id == kHwOrderText ||
+           id == kHwMotorData;
+  }
+  // A read of the hardware information: a value not given answers error 1.
+  UINT hw_read(USINT ch, UINT id, USINT* data, UINT* len, UDINT* info) {
+    *info = 0;
+    if (ch >= kChannels) return kErrUnknown;
+    if (id == kHwOrderText || id == kHwMotorData) {
+      seg_.assign(id == kHwOrderText ? kHwOrderLen : kHwMotorLen, 0);
+      if (id == kHwOrderText) {
+        const std::string& t = hw_[hw_selected_].order;
+        std::memcpy(seg_.data(), t.data(), std::min(t.size(), seg_.size()));
+      } else {
+        std::memcpy(seg_.data(), motor_serial_[ch].data(), std::min<size_t>(motor_serial_[ch].size(), kHwSerialLen));
+        std::memcpy(seg_.data() + kHwSerialLen, motor_order_[ch].data(),
+                    std::min<size_t>(motor_order_[ch].size(), kHwMotorLen - kHwSerialLen));
+      }
+      seg_pos_ = 0;
+      seg_open_ = true;
+      return put32(data, len, static_cast<uint32_t>(seg_.size()));
+    }
+    auto c = hw_.find(hw_selected_);
+    if (c == hw_.end()) return kErrUnknown;
+    auto it = c->second.v.find(id);
+    if (it == c->second.v.end()) return kErrUnknown;
+    std::memcpy(data, &it->second, 4);
+    *len = (id == kHwPowerStages || id == kHwSlots) ? 1 : 4;
+    return 0;
+  }
+  // The next segment of an order text or motor data block: 6 bytes in a cyclic frame,
+  // up to a whole acyclic answer; the last one (1061) closes it.
+  UINT segment(const zr_drive_node_view* v, UINT id, USINT* data, UINT* len) {
+    const size_t n = v->transport == ZR_DRIVE_CYCLIC ? 6 : ZR_DRIVE_DATA_MAX;
+    std::memset(data, 0, n);
+    for (size_t i = 0; i < n && seg_pos_ < seg_.size(); ++i) data[i] = seg_[seg_pos_++];
+    *len = static_cast<UINT>(v->transport == ZR_DRIVE_CYCLIC ? n : std::max<size_t>(1, std::min(n, seg_.size())));
+    if (id == 1061) seg_open_ = false;
+    return 0;
+  }
   static UINT put16(USINT* d, UINT* len, uint16_t v) { std::memcpy(d, &v, 2); *len = 2; return 0; }
   static UINT put32(USINT* d, UINT* len, uint32_t v) { std::memcpy(d, &v, 4); *len = 4; return 0; }
 
@@ -198,6 +281,14 @@ class BootDrive {
   std::map<UINT, uint32_t> kept_;  // ParID x channels + channel
   uint8_t bsl_stamp_[5] = {26, 12, 27, 10, 30}, os_stamp_[5] = {26, 12, 27, 10, 30};
   SysModDownload download_;
+  struct HwComp { std::map<UINT, uint32_t> v; std::string order; };
+  bool hw_on_ = false;
+  std::map<UINT, HwComp> hw_;  // 0 the drive, k + 2 the card in slot k
+  UINT hw_selected_ = 0;
+  std::string motor_serial_[kChannels], motor_order_[kChannels];
+  std::vector<uint8_t> seg_;  // the order text or motor data block being read
+  size_t seg_pos_ = 0;
+  bool seg_open_ = false;
 };
 
 std::map<zr::plk::NodeRec*, std::shared_ptr<BootDrive>>& boots() {
@@ -205,9 +296,13 @@ std::map<zr::plk::NodeRec*, std::shared_ptr<BootDrive>>& boots() {
   return m;
 }
 
-UINT boot_read(void* c, USINT ch, UINT id, USINT* d, UINT* l, UDINT* i) { return static_cast<BootDrive*>(c)->read(ch, id, d, l, i); }
-UINT boot_write(void* c, USINT ch, UINT id, const USINT* d, UINT l, UDINT* i) { return static_cast<BootDrive*>(c)->write(ch, id, d, l, i); }
-void boot_cycle(void* c, uint64_t now) { static_cast<BootDrive*>(c)->cycle(now); }
+UINT boot_read(void* c, zr_drive_node_view* v, USINT ch, UINT id, USINT* d, UINT* l, UDINT* i) {
+  return static_cast<BootDrive*>(c)->read(v, ch, id, d, l, i);
+}
+UINT boot_write(void* c, zr_drive_node_view* v, USINT ch, UINT id, const USINT* d, UINT l, UDINT* i) {
+  return static_cast<BootDrive*>(c)->write(v, ch, id, d, l, i);
+}
+void boot_cycle(void* c, zr_drive_node_view* v) { static_cast<BootDrive*>(c)->cycle(v); }
 
 // The personalities go with the network at a platform reset.
 void reset_boots() {
@@ -281,5 +376,23 @@ UINT zr_drive_boot_download(USINT bus, USINT n, ZR_DRIVE_DOWNLOAD* info, void* i
     return UDINT{1};
   });
   return found ? 0u : PL_ERR_NAME;
+}
+
+UINT zr_drive_hw_value(USINT bus, USINT n, UINT component, UINT par_id, UDINT value) {
+  return zr::drive::with_boot(bus, n, [&](zr::drive::BootDrive& b) { b.hw_value(component, par_id, value); return UDINT{1}; })
+             ? 0u : PL_ERR_NAME;
+}
+UINT zr_drive_hw_order(USINT bus, USINT n, UINT component, const char* order) {
+  return zr::drive::with_boot(bus, n, [&](zr::drive::BootDrive& b) { b.hw_order(component, order); return UDINT{1}; })
+             ? 0u : PL_ERR_NAME;
+}
+UINT zr_drive_hw_clear(USINT bus, USINT n, UINT component) {
+  return zr::drive::with_boot(bus, n, [&](zr::drive::BootDrive& b) { b.hw_clear(component); return UDINT{1}; })
+             ? 0u : PL_ERR_NAME;
+}
+UINT zr_drive_hw_motor(USINT bus, USINT n, USINT channel, const char* serial, const char* order) {
+  if (channel >= zr::drive::kChannels) return PL_ERR_NAME;
+  return zr::drive::with_boot(bus, n, [&](zr::drive::BootDrive& b) { b.hw_motor(channel, serial, order); return UDINT{1}; })
+             ? 0u : PL_ERR_NAME;
 }
 }

@@ -62,11 +62,7 @@ void zr_drive_set_positions(USINT bus, USINT n, USINT channel, DINT pos_real, RE
                             REAL speed_virtual) {
   if (channel >= zr::drive::kChannels) return;
   with_node(bus, n, [&](NodeRec& r) {
-    uint8_t* p = r.drive.positions[channel];
-    std::memcpy(p, &pos_real, 4);
-    std::memcpy(p + 4, &speed_real, 4);
-    std::memcpy(p + 8, &pos_virtual, 4);
-    std::memcpy(p + 12, &speed_virtual, 4);
+    r.drive.positions[channel] = ZR_DRIVE_POSITIONS{pos_real, speed_real, pos_virtual, speed_virtual};
     return 0;
   });
 }
@@ -129,7 +125,7 @@ BOOL zr_drive_dispatch_acyclic(USINT bus, USINT n, const void* frame, UDINT leng
     zr::drive::Request q;
     if (!zr::drive::parse_acyclic(static_cast<const uint8_t*>(frame), length, q)) return FALSE;
     zr::drive::Answer a;
-    r.drive.dispatch(q, a);
+    r.drive.dispatch(q, a, ZR_DRIVE_ACYCLIC, zr_clock_now_us());
     uint8_t out[4 + ZR_DRIVE_DATA_MAX];
     const size_t k = zr::drive::build_acyclic(a, out, sizeof out);
     const size_t c = answer ? std::min<size_t>(k, size) : 0;
@@ -145,7 +141,7 @@ BOOL zr_drive_dispatch_cyclic(USINT bus, USINT n, USINT ch, const void* request1
     zr::drive::Request q;
     if (!r.drive.take_cyclic(ch, static_cast<const uint8_t*>(request12), q)) return FALSE;
     zr::drive::Answer a;
-    r.drive.dispatch(q, a);
+    r.drive.dispatch(q, a, ZR_DRIVE_CYCLIC, zr_clock_now_us());
     uint8_t out[zr::drive::kCycFrame];
     zr::drive::build_cyclic(a, out);
     if (answer12) std::memcpy(answer12, out, sizeof out);

@@ -1,6 +1,7 @@
 // The system-module download of a simulated drive (drive_download.hpp): block write,
 // burn and the module that the next reset brings up.
 #include "drive/drive_download.hpp"
+#include "zr/sim/drive.h"
 #include <algorithm>
 #include <cstring>
 
@@ -23,7 +24,13 @@ bool SysModDownload::write(UINT id, const USINT* data, UINT len, const ZR_DRIVE_
   switch (id) {
     case 1001: case 1002: {
       if (len != 4) return false;  // not the start of a block write
-      std::memcpy(&length_, data, 4);
+      UDINT length = 0;
+      std::memcpy(&length, data, 4);
+      if (length > ZR_DRIVE_SYSMOD_MAX) {
+        *result = ZR_DRIVE_ERR_REFUSED;  // more than the drive holds: nothing opened
+        return true;
+      }
+      length_ = length;
       open_ = true;
       complete_ = false;
       par_id_ = id;

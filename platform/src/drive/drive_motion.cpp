@@ -1,7 +1,7 @@
-// The motion behaviour of a simulated drive (zr/sim/drive_motion.h): the node's ParID
-// store behind it, the reactions to the commands that change the axes' status bits, the
+// The motion behaviour of a simulated drive (zr/sim/drive_motion.h): the behaviour the
+// node had before (normally its ParID store) behind it, the reactions to the commands that change the axes' status bits, the
 // error queues, the identification, and a store of its own for the ParIDs that the
-// store's descriptor table lacks. It runs under the drive network's lock, inside the
+// behaviour behind does not know. It runs under the drive network's lock, inside the
 // node's dispatcher and at the end of each of the node's frames.
 #include "drive/drive_node.hpp"
 #include "plk/plk_net.hpp"
@@ -15,16 +15,20 @@ namespace zr::drive {
 
 class MotionDrive {
  public:
-  MotionDrive(Node& n, const ZR_DRIVE_MOTION_CFG& c) : node_(n), cfg_(c) {}
+  MotionDrive(Node& n, const ZR_DRIVE_MOTION_CFG& c, const ZR_DRIVE_BEHAVIOUR& inner)
+      : node_(n), cfg_(c), inner_(inner) {}
 
-  UINT read(unsigned ch, uint16_t id, uint8_t* data, UINT* len, UDINT* info);
-  UINT write(unsigned ch, uint16_t id, const uint8_t* data, UINT len, UDINT* info);
-  void cycle();
+  UINT read(zr_drive_node_view* v, unsigned ch, uint16_t id, uint8_t* data, UINT* len, UDINT* info);
+  UINT write(zr_drive_node_view* v, unsigned ch, uint16_t id, const uint8_t* data, UINT len, UDINT* info);
+  void cycle(zr_drive_node_view* v);
+  const ZR_DRIVE_BEHAVIOUR& inner() const { return inner_; }
   void push(unsigned ch, bool virt, uint16_t number, uint32_t info);
   UDINT errors(unsigned ch, bool virt) const { return static_cast<UDINT>(queue_[ch][virt].size()); }
   void abort_sequence(unsigned ch) { seq_abort_[ch] = true; }
+  // A test's preset: into the store behind when it is one and knows the ParID.
   void put(unsigned ch, uint16_t id, const void* data, UINT len) {
-    if (node_.store.put(ch, id, data, len) == 0 && id != 1126) return;
+    ParidStore* store = ParidStore::of(inner_);
+    if (store && store->put(ch, id, data, len) == 0 && id != 1126) return;
     auto& v = own_[key(ch, id)];
     v.fill(0);
     std::memcpy(v.data(), data, std::min<UINT>(len, 6));
@@ -33,7 +37,8 @@ class MotionDrive {
     uint8_t v[ZR_DRIVE_DATA_MAX] = {};
     UINT len = 0;
     UDINT info = 0;
-    read(ch, id, v, &len, &info);
+    zr_drive_node_view view = node_.view(ZR_DRIVE_NO_REQUEST, 0);
+    read(&view, ch, id, v, &len, &info);
     std::memcpy(data, v, std::min<UINT>(size, len));
   }
 
@@ -49,11 +54,17 @@ class MotionDrive {
   void queue_bits(unsigned ch, bool virt);
   void start_move(unsigned ch, bool virt);
   void start_stop(unsigned ch, bool virt);
+  static UINT own_value(const std::array<uint8_t, 6>& value, uint8_t* data, UINT* len) {
+    std::memcpy(data, value.data(), 6);
+    *len = 6;
+    return 0;
+  }
   void set_ident(unsigned ch, uint32_t state) { std::memcpy(own_[key(ch, 1126)].data(), &state, 4); ident_set_[ch] = true; }
   static uint32_t key(unsigned ch, uint16_t id) { return ch << 16 | id; }
 
   Node& node_;
   ZR_DRIVE_MOTION_CFG cfg_;
+  ZR_DRIVE_BEHAVIOUR inner_;
   Axis axis_[kChannels][2];
   Timer setup_[kChannels];
   bool ident_set_[kChannels] = {};
@@ -65,13 +76,13 @@ class MotionDrive {
 namespace {
 uint16_t u16(const uint8_t* p) { uint16_t v; std::memcpy(&v, p, 2); return v; }
 
-UINT motion_read(void* ctx, USINT ch, UINT id, USINT* data, UINT* len, UDINT* info) {
-  return static_cast<MotionDrive*>(ctx)->read(ch, static_cast<uint16_t>(id), data, len, info);
+UINT motion_read(void* ctx, zr_drive_node_view* v, USINT ch, UINT id, USINT* data, UINT* len, UDINT* info) {
+  return static_cast<MotionDrive*>(ctx)->read(v, ch, static_cast<uint16_t>(id), data, len, info);
 }
-UINT motion_write(void* ctx, USINT ch, UINT id, const USINT* data, UINT len, UDINT* info) {
-  return static_cast<MotionDrive*>(ctx)->write(ch, static_cast<uint16_t>(id), data, len, info);
+UINT motion_write(void* ctx, zr_drive_node_view* v, USINT ch, UINT id, const USINT* data, UINT len, UDINT* info) {
+  return static_cast<MotionDrive*>(ctx)->write(v, ch, static_cast<uint16_t>(id), data, len, info);
 }
-void motion_cycle(void* ctx, uint64_t) { static_cast<MotionDrive*>(ctx)->cycle(); }
+void motion_cycle(void* ctx, zr_drive_node_view* v) { static_cast<MotionDrive*>(ctx)->cycle(v); }
 
 bool is_move(uint16_t id, bool& virt) {
   virt = id >= 400 && id <= 403;
@@ -105,7 +116,7 @@ void MotionDrive::start_stop(unsigned ch, bool virt) {
   bit(ch, virt ? 24 : 12, true);
 }
 
-UINT MotionDrive::read(unsigned ch, uint16_t id, uint8_t* data, UINT* len, UDINT* info) {
+UINT MotionDrive::read(zr_drive_node_view* v, unsigned ch, uint16_t id, uint8_t* data, UINT* len, UDINT* info) {
   if (ch >= kChannels) { *info = 0; return ZR_DRIVE_ERR_UNKNOWN_PARID; }
   if (id == 183 || id == 632) {
     const bool virt = id == 632;
@@ -121,23 +132,27 @@ UINT MotionDrive::read(unsigned ch, uint16_t id, uint8_t* data, UINT* len, UDINT
     return 0;
   }
   auto own = own_.find(key(ch, id));
-  if (own != own_.end() && (id == 1126 || node_.store.get(ch, id, data, 0) != 0)) {
-    std::memcpy(data, own->second.data(), 6);
-    *len = 6;
-    return 0;
-  }
-  if (node_.store.read(ch, id, data, len, info) == 0) return 0;
+  if (own != own_.end() && id == 1126) return own_value(own->second, data, len);
+  const UINT r = inner_.read ? inner_.read(inner_.ctx, v, ch, id, data, len, info) : ZR_DRIVE_ERR_UNKNOWN_PARID;
+  if (r != ZR_DRIVE_ERR_UNKNOWN_PARID) return r;
+  if (own != own_.end()) return own_value(own->second, data, len);
   std::memset(data, 0, 6);  // a ParID nobody wrote yet answers zeros
   *len = 6;
+  *info = 0;
   return 0;
 }
 
-UINT MotionDrive::write(unsigned ch, uint16_t id, const uint8_t* data, UINT len, UDINT* info) {
+UINT MotionDrive::write(zr_drive_node_view* v, unsigned ch, uint16_t id, const uint8_t* data, UINT len,
+                        UDINT* info) {
   if (ch >= kChannels) { *info = 0; return ZR_DRIVE_ERR_UNKNOWN_PARID; }
-  if (node_.store.write(ch, id, data, len, info) != 0) {
-    auto& v = own_[key(ch, id)];
-    v.fill(0);
-    std::memcpy(v.data(), data, std::min<UINT>(len, 6));
+  const UINT r = inner_.write ? inner_.write(inner_.ctx, v, ch, id, data, len, info) : ZR_DRIVE_ERR_UNKNOWN_PARID;
+  if (r == ZR_DRIVE_ERR_UNKNOWN_PARID) {
+    auto& o = own_[key(ch, id)];
+    o.fill(0);
+    std::memcpy(o.data(), data, std::min<UINT>(len, 6));
+    *info = 0;
+  } else if (r != 0) {
+    return r;  // refused behind: no reaction
   }
   const uint16_t cmd = len >= 2 ? u16(data) : data[0];
   bool virt = false;
@@ -164,7 +179,7 @@ UINT MotionDrive::write(unsigned ch, uint16_t id, const uint8_t* data, UINT len,
   return 0;
 }
 
-void MotionDrive::cycle() {
+void MotionDrive::cycle(zr_drive_node_view* v) {
   for (unsigned ch = 0; ch < kChannels; ++ch) {
     for (int virt = 0; virt < 2; ++virt) {
       Axis& a = axis_[ch][virt];
@@ -189,6 +204,7 @@ void MotionDrive::cycle() {
       set_ident(ch, end[std::min<UINT>(cfg_.setup_outcome, 2)]);
     }
   }
+  if (inner_.cycle) inner_.cycle(inner_.ctx, v);
 }
 
 }  // namespace zr::drive
@@ -212,7 +228,10 @@ UINT zr_drive_motion_on(USINT bus, USINT n, const ZR_DRIVE_MOTION_CFG* cfg) {
   NodeRec* nd = node(bus, n);
   if (!nd) return PL_ERR_NAME;
   const ZR_DRIVE_MOTION_CFG c = cfg ? *cfg : ZR_DRIVE_MOTION_CFG{3, 3, 2, 3, ZR_DRIVE_SETUP_DONE};
-  nd->drive.motion = std::make_shared<MotionDrive>(nd->drive, c);
+  // In front of what the node has; a second one takes the first one's place.
+  ZR_DRIVE_BEHAVIOUR inner = nd->drive.behaviour;
+  if (nd->drive.motion && inner.ctx == nd->drive.motion.get()) inner = nd->drive.motion->inner();
+  nd->drive.motion = std::make_shared<MotionDrive>(nd->drive, c, inner);
   nd->drive.behaviour = ZR_DRIVE_BEHAVIOUR{&zr::drive::motion_read, &zr::drive::motion_write,
                                            &zr::drive::motion_cycle, nd->drive.motion.get()};
   return 0;

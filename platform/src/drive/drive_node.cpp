@@ -10,10 +10,10 @@ namespace {
 void put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 uint16_t get16(const uint8_t* p) { uint16_t v; std::memcpy(&v, p, 2); return v; }
 
-UINT store_read(void* ctx, USINT ch, UINT id, USINT* data, UINT* len, UDINT* info) {
+UINT store_read(void* ctx, zr_drive_node_view*, USINT ch, UINT id, USINT* data, UINT* len, UDINT* info) {
   return static_cast<ParidStore*>(ctx)->read(ch, id, data, len, info);
 }
-UINT store_write(void* ctx, USINT ch, UINT id, const USINT* data, UINT len, UDINT* info) {
+UINT store_write(void* ctx, zr_drive_node_view*, USINT ch, UINT id, const USINT* data, UINT len, UDINT* info) {
   return static_cast<ParidStore*>(ctx)->write(ch, id, data, len, info);
 }
 }  // namespace
@@ -126,11 +126,30 @@ ZR_DRIVE_BEHAVIOUR ParidStore::behaviour(ParidStore* s) {
   return ZR_DRIVE_BEHAVIOUR{&store_read, &store_write, nullptr, s};
 }
 
+ParidStore* ParidStore::of(const ZR_DRIVE_BEHAVIOUR& b) {
+  return b.read == &store_read ? static_cast<ParidStore*>(b.ctx) : nullptr;
+}
+
 // ---- node --------------------------------------------------------------------------
 
 Node::Node() { behaviour = ParidStore::behaviour(&store); }
 
-void Node::dispatch(const Request& r, Answer& a) {
+zr_drive_node_view Node::view(uint8_t transport, uint64_t now) {
+  zr_drive_node_view v{};
+  v.bus = bus;
+  v.node = number;
+  v.transport = transport;
+  v.to_drive = to_image;
+  v.from_drive = from_image;
+  v.status = status;
+  v.positions = positions;
+  v.mn_frame = mn_frame;
+  v.now_us = now;
+  v.frames = frames;
+  return v;
+}
+
+void Node::dispatch(const Request& r, Answer& a, uint8_t transport, uint64_t now) {
   a = Answer{};
   a.service_byte = r.service_byte;
   a.sequence = r.sequence;
@@ -149,13 +168,14 @@ void Node::dispatch(const Request& r, Answer& a) {
   }
   UDINT info = 0;
   UINT err;
+  zr_drive_node_view v = view(transport, now);
   if (r.service == 0) {
     UINT len = 0;
-    err = behaviour.read ? behaviour.read(behaviour.ctx, r.channel, r.par_id, a.data, &len, &info)
+    err = behaviour.read ? behaviour.read(behaviour.ctx, &v, r.channel, r.par_id, a.data, &len, &info)
                          : ZR_DRIVE_ERR_UNKNOWN_PARID;
     a.length = static_cast<uint16_t>(std::min<UINT>(len, ZR_DRIVE_DATA_MAX));
   } else {
-    err = behaviour.write ? behaviour.write(behaviour.ctx, r.channel, r.par_id, r.data, r.length, &info)
+    err = behaviour.write ? behaviour.write(behaviour.ctx, &v, r.channel, r.par_id, r.data, r.length, &info)
                           : ZR_DRIVE_ERR_UNKNOWN_PARID;
   }
   if (err) {
@@ -198,7 +218,7 @@ bool Node::receive(const uint8_t* frame, size_t length, uint8_t transport, uint6
   if (!parse_acyclic(frame, length, r)) return false;
   note(r, transport, now);
   if (take(lose[ZR_DRIVE_LOSE_REQUEST])) return false;
-  dispatch(r, a);
+  dispatch(r, a, transport, now);
   return true;
 }
 
@@ -233,9 +253,10 @@ void Node::frame(uint64_t now) {
   if (held) return;  // a drive that stopped sending: no frame, NETTIME frozen
   ++frames;
   frame_time = now;
+  // The status words and positions as the last frame's requests and cycle left them.
   for (unsigned ch = 0; ch < kChannels; ++ch) {
     std::memcpy(from_image + kCycAnsOfs * ch + kStatusOfs, &status[ch], 4);
-    std::memcpy(from_image + kCycAnsOfs * ch + kPositionsOfs, positions[ch], kPositionsLen);
+    std::memcpy(from_image + kCycAnsOfs * ch + kPositionsOfs, &positions[ch], kPositionsLen);
   }
   for (unsigned ch = 0; ch < kChannels; ++ch) {
     CycPending& p = cyc_[ch];
@@ -248,7 +269,7 @@ void Node::frame(uint64_t now) {
     note(r, ZR_DRIVE_CYCLIC, now);
     if (take(lose[ZR_DRIVE_LOSE_REQUEST])) continue;
     Answer a;
-    dispatch(r, a);
+    dispatch(r, a, ZR_DRIVE_CYCLIC, now);
     if (take(lose[ZR_DRIVE_LOSE_ANSWER])) continue;
     p.used = true;
     p.due_frame = frames + latency_cycles + delay_cycles;
@@ -259,7 +280,10 @@ void Node::frame(uint64_t now) {
       p.used = false;
     }
   }
-  if (behaviour.cycle) behaviour.cycle(behaviour.ctx, now);
+  if (behaviour.cycle) {
+    zr_drive_node_view v = view(ZR_DRIVE_NO_REQUEST, now);
+    behaviour.cycle(behaviour.ctx, &v);
+  }
 }
 
 }  // namespace zr::drive

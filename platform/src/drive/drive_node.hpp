@@ -11,14 +11,15 @@
 
 namespace zr::drive {
 
-constexpr unsigned kChannels = 3;
-constexpr unsigned kImage = 256;          // bytes of each direction of the node's frame
+constexpr unsigned kChannels = ZR_DRIVE_CHANNELS;
+constexpr unsigned kImage = ZR_DRIVE_IMAGE_BYTES;  // bytes of each direction of the node's frame
 constexpr unsigned kCycReqOfs = 32;       // to-drive request of channel c at 32 c
 constexpr unsigned kCycAnsOfs = 76;       // from-drive answer of channel c at 76 c
 constexpr unsigned kCycFrame = 12;
 constexpr unsigned kStatusOfs = 12;        // from-drive point 2 of channel c at 76 c + 12: status word
 constexpr unsigned kPositionsOfs = 16;     // point 3 at 76 c + 16: real and virtual position and speed
-constexpr unsigned kPositionsLen = 16;
+constexpr unsigned kPositionsLen = sizeof(ZR_DRIVE_POSITIONS);
+static_assert(kPositionsLen == 16, "point 3 holds four 32-bit values");
 
 struct Request {
   uint8_t channel = 0, service = 0, sequence = 0, service_byte = 0;
@@ -50,6 +51,8 @@ class ParidStore {
   UINT get(unsigned channel, uint16_t par_id, void* data, UINT size) const;
   UINT put(unsigned channel, uint16_t par_id, const void* data, UINT length);
   static ZR_DRIVE_BEHAVIOUR behaviour(ParidStore* store);
+  // The store itself when this behaviour is a store's, else null.
+  static ParidStore* of(const ZR_DRIVE_BEHAVIOUR& b);
 
  private:
   struct Par {
@@ -65,7 +68,9 @@ class Node {
  public:
   Node();
   // The dispatcher: hands the request to the behaviour and fills the answer.
-  void dispatch(const Request& r, Answer& a);
+  void dispatch(const Request& r, Answer& a, uint8_t transport, uint64_t now);
+  // What the behaviour's callbacks see of the node.
+  zr_drive_node_view view(uint8_t transport, uint64_t now);
   // A cyclic request is new when its sequence counter differs from the last one seen.
   bool take_cyclic(unsigned channel, const uint8_t frame[kCycFrame], Request& r);
 
@@ -82,6 +87,9 @@ class Node {
 
   ParidStore store;
   ZR_DRIVE_BEHAVIOUR behaviour{};
+  // The node's place on the network and its interface's managing-node frame (plk/).
+  uint8_t bus = 0, number = 0;
+  const uint8_t* mn_frame = nullptr;
   uint8_t to_image[kImage] = {};
   uint8_t from_image[kImage] = {};
   uint64_t frame_time = 0;
@@ -89,7 +97,7 @@ class Node {
   bool held = false;
   // The channels' status words and positions, put into each new frame.
   uint32_t status[kChannels] = {};
-  uint8_t positions[kChannels][kPositionsLen] = {};
+  ZR_DRIVE_POSITIONS positions[kChannels] = {};
   UDINT latency_us = 0, latency_cycles = 0;
   UDINT lose[2] = {0, 0};
   UDINT delay_us = 0, delay_cycles = 0;

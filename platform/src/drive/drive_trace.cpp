@@ -70,8 +70,8 @@ class TraceDrive {
  public:
   TraceDrive(zr::plk::NodeRec& rec, const ZR_DRIVE_TRACE_CFG& cfg) : rec_(rec), cfg_(cfg), inner_(rec.drive.behaviour) {}
 
-  UINT read(USINT ch, UINT id, USINT* d, UINT* len, UDINT* info) {
-    if (ch >= kChannels) return pass_read(ch, id, d, len, info);
+  UINT read(zr_drive_node_view* v, USINT ch, UINT id, USINT* d, UINT* len, UDINT* info) {
+    if (ch >= kChannels) return pass_read(v, ch, id, d, len, info);
     Channel& c = ch_[ch];
     switch (id) {
       case 129: return put(d, len, static_cast<uint16_t>(c.state));
@@ -92,7 +92,7 @@ class TraceDrive {
         c.offset = 0;
         return put(d, len, static_cast<uint32_t>(c.open ? c.block.size() : 0u));
       case 1060: case 1061: {
-        if (!c.open) return pass_read(ch, id, d, len, info);
+        if (!c.open) return pass_read(v, ch, id, d, len, info);
         const size_t n = std::min<size_t>(c.block.size() - c.offset, ZR_DRIVE_DATA_MAX);
         std::memcpy(d, c.block.data() + c.offset, n);
         *len = static_cast<UINT>(n);
@@ -100,12 +100,12 @@ class TraceDrive {
         if (id == 1061 || c.offset >= c.block.size()) c.open = false;
         return 0;
       }
-      default: return pass_read(ch, id, d, len, info);
+      default: return pass_read(v, ch, id, d, len, info);
     }
   }
 
-  UINT write(USINT ch, UINT id, const USINT* d, UINT len, UDINT* info) {
-    if (ch >= kChannels) return pass_write(ch, id, d, len, info);
+  UINT write(zr_drive_node_view* v, USINT ch, UINT id, const USINT* d, UINT len, UDINT* info) {
+    if (ch >= kChannels) return pass_write(v, ch, id, d, len, info);
     Channel& c = ch_[ch];
     Datum& at = c.data[c.index % kData];
     switch (id) {
@@ -125,16 +125,16 @@ class TraceDrive {
       case 1062: {
         c.open = false;
         c.offset = 0;
-        const UINT r = pass_write(ch, id, d, len, info);
+        const UINT r = pass_write(v, ch, id, d, len, info);
         return r == kErrUnknown ? 0 : r;
       }
-      default: return pass_write(ch, id, d, len, info);
+      default: return pass_write(v, ch, id, d, len, info);
     }
   }
 
-  void cycle(uint64_t now) {
-    for (unsigned ch = 0; ch < kChannels; ++ch) step(ch, now);
-    if (inner_.cycle) inner_.cycle(inner_.ctx, now);
+  void cycle(zr_drive_node_view* v) {
+    for (unsigned ch = 0; ch < kChannels; ++ch) step(ch, v->to_drive, v->now_us);
+    if (inner_.cycle) inner_.cycle(inner_.ctx, v);
   }
 
   void fire(unsigned ch) { ch_[ch].fire = true; }
@@ -150,11 +150,11 @@ class TraceDrive {
   }
 
  private:
-  UINT pass_read(USINT ch, UINT id, USINT* d, UINT* len, UDINT* info) {
-    return inner_.read ? inner_.read(inner_.ctx, ch, id, d, len, info) : kErrUnknown;
+  UINT pass_read(zr_drive_node_view* v, USINT ch, UINT id, USINT* d, UINT* len, UDINT* info) {
+    return inner_.read ? inner_.read(inner_.ctx, v, ch, id, d, len, info) : kErrUnknown;
   }
-  UINT pass_write(USINT ch, UINT id, const USINT* d, UINT len, UDINT* info) {
-    return inner_.write ? inner_.write(inner_.ctx, ch, id, d, len, info) : kErrUnknown;
+  UINT pass_write(zr_drive_node_view* v, USINT ch, UINT id, const USINT* d, UINT len, UDINT* info) {
+    return inner_.write ? inner_.write(inner_.ctx, v, ch, id, d, len, info) : kErrUnknown;
   }
   template <class T> static UINT put(USINT* d, UINT* len, T v) {
     std::memcpy(d, &v, sizeof v);
@@ -189,9 +189,9 @@ class TraceDrive {
     }
   }
 
-  void step(unsigned ch, uint64_t now) {
+  void step(unsigned ch, const uint8_t* to_drive, uint64_t now) {
     Channel& c = ch_[ch];
-    const uint8_t service = rec_.drive.to_image[kCycReqOfs * ch + kServiceByte];
+    const uint8_t service = to_drive[kCycReqOfs * ch + kServiceByte];
     if (c.state == ZR_TRACE_WAITING) {
       if (!c.armed && (service & kArmBit)) c.armed = true;
       if (!c.armed) return;
@@ -253,9 +253,13 @@ std::map<zr::plk::NodeRec*, std::shared_ptr<TraceDrive>>& traces() {
   return m;
 }
 
-UINT trace_read(void* c, USINT ch, UINT id, USINT* d, UINT* l, UDINT* i) { return static_cast<TraceDrive*>(c)->read(ch, id, d, l, i); }
-UINT trace_write(void* c, USINT ch, UINT id, const USINT* d, UINT l, UDINT* i) { return static_cast<TraceDrive*>(c)->write(ch, id, d, l, i); }
-void trace_cycle(void* c, uint64_t now) { static_cast<TraceDrive*>(c)->cycle(now); }
+UINT trace_read(void* c, zr_drive_node_view* v, USINT ch, UINT id, USINT* d, UINT* l, UDINT* i) {
+  return static_cast<TraceDrive*>(c)->read(v, ch, id, d, l, i);
+}
+UINT trace_write(void* c, zr_drive_node_view* v, USINT ch, UINT id, const USINT* d, UINT l, UDINT* i) {
+  return static_cast<TraceDrive*>(c)->write(v, ch, id, d, l, i);
+}
+void trace_cycle(void* c, zr_drive_node_view* v) { static_cast<TraceDrive*>(c)->cycle(v); }
 
 void reset_traces() {
   std::lock_guard<std::mutex> g(zr::plk::lock());

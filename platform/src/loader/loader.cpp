@@ -257,6 +257,8 @@ void unload(zr_module* m) {
     if (!threaded) zr_com_set_threaded(FALSE);
   }
   if (m->in_store) zr_mo_remove(m->name.c_str());
+  // Weak references of blocks the application never stopped go with the code.
+  zr_com_forget_module(m->info);
   dlclose(m->handle);
   if (m->copy) unlink(m->path.c_str());
   Loader& l = loader();

@@ -158,7 +158,7 @@ void copy_outputs(USINT k) {
   // Each node with an entry in this class sends its frame once, in the order of its first
   // entry: a node is marked with the step that framed it, so the cycle allocates nothing.
   for (const Entry& e : net().entries) {
-    if (e.task_class != k || !e.node || e.node->framed_step == g_step) continue;
+    if (e.task_class != k || !e.node || e.node->net_cycled || e.node->framed_step == g_step) continue;
     e.node->framed_step = g_step;
   }
   for (const Entry& e : net().entries) {
@@ -360,6 +360,9 @@ UINT zr_plk_add_node(USINT bus, USINT n, BOOL multiplexed) {
   rec->bus = bus;
   rec->node = n;
   rec->multiplexed = multiplexed != 0;
+  rec->drive.bus = bus;
+  rec->drive.number = n;
+  rec->drive.mn_frame = net().ifs[bus].mn_image;
   net().nodes[bus * 256u + n] = std::move(rec);
   return PL_OK;
 }

@@ -33,6 +33,9 @@ struct NodeRec {
   StateSchedule state;
   zr::drive::Node drive;
   uint64_t framed_step = 0;  // the output step that is framing the node (copy_outputs)
+  // Framed by its interface's network cycle (zr_sios_network_cycle): from then on no
+  // longer at the end of the task classes' steps.
+  bool net_cycled = false;
 };
 
 enum class ChannelKind { Node, Broadcast, ErrorOut };

@@ -131,6 +131,162 @@ uint32_t decodeRequest(const char* verb, const char* target, const char* body, R
   return 200;
 }
 
+namespace {
+
+void skipBlanks(const std::string& s, size_t& i) {
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool hex4(const std::string& s, size_t at, uint32_t& v) {
+  if (at + 4 > s.size()) return false;
+  v = 0;
+  for (size_t k = 0; k < 4; ++k) {
+    const int d = hexDigit(s[at + k]);
+    if (d < 0) return false;
+    v = v * 16 + static_cast<uint32_t>(d);
+  }
+  return true;
+}
+
+// A JSON string at s[i] (the opening quote), decoded; i behind the closing quote.
+bool jsonString(const std::string& s, size_t& i, std::string& out) {
+  if (i >= s.size() || s[i] != '"') return false;
+  for (++i; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '"') {
+      ++i;
+      return true;
+    }
+    if (c < 0x20) return false;
+    if (c != '\\') {
+      out += static_cast<char>(c);
+      continue;
+    }
+    if (++i >= s.size()) return false;
+    switch (s[i]) {
+      case '"': out += '"'; break;
+      case '\\': out += '\\'; break;
+      case '/': out += '/'; break;
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        uint32_t cp = 0;
+        if (!hex4(s, i + 1, cp)) return false;
+        i += 4;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+          uint32_t low = 0;
+          if (i + 2 >= s.size() || s[i + 1] != '\\' || s[i + 2] != 'u' || !hex4(s, i + 3, low) || low < 0xDC00 ||
+              low > 0xDFFF)
+            return false;
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          i += 6;
+        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+          return false;
+        }
+        appendUtf8(out, cp);
+        break;
+      }
+      default: return false;
+    }
+  }
+  return false;
+}
+
+// A JSON number at s[i] as its text; i behind it.
+bool jsonNumber(const std::string& s, size_t& i, std::string& out) {
+  const size_t from = i;
+  if (i < s.size() && s[i] == '-') ++i;
+  const size_t digits = i;
+  while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.' || s[i] == 'e' || s[i] == 'E' ||
+                          ((s[i] == '+' || s[i] == '-') && (s[i - 1] == 'e' || s[i - 1] == 'E'))))
+    ++i;
+  if (i == digits || s[digits] < '0' || s[digits] > '9') return false;
+  out.assign(s, from, i - from);
+  return true;
+}
+
+void appendEncoded(std::string& out, const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+}
+
+}  // namespace
+
+bool formOfJsonBody(const std::string& json, std::string& form) {
+  form.clear();
+  size_t i = 0;
+  skipBlanks(json, i);
+  if (i >= json.size() || json[i] != '{') return false;
+  ++i;
+  skipBlanks(json, i);
+  bool first = true;
+  if (i < json.size() && json[i] == '}') {
+    ++i;
+  } else {
+    for (;;) {
+      std::string name, value;
+      skipBlanks(json, i);
+      if (!jsonString(json, i, name)) return false;
+      skipBlanks(json, i);
+      if (i >= json.size() || json[i] != ':') return false;
+      ++i;
+      skipBlanks(json, i);
+      if (i < json.size() && json[i] == '"') {
+        if (!jsonString(json, i, value)) return false;
+      } else if (!jsonNumber(json, i, value)) {
+        return false;
+      }
+      if (!first) form += '&';
+      first = false;
+      appendEncoded(form, name);
+      form += '=';
+      appendEncoded(form, value);
+      skipBlanks(json, i);
+      if (i < json.size() && json[i] == ',') {
+        ++i;
+        continue;
+      }
+      if (i < json.size() && json[i] == '}') {
+        ++i;
+        break;
+      }
+      return false;
+    }
+  }
+  skipBlanks(json, i);
+  return i == json.size();
+}
+
 kest::View::Value argumentValue(const Argument& a) {
   const std::string& s = a.value;
   if (allDigits(s, 0) && s.size() <= 10) {

@@ -24,6 +24,11 @@ struct Request {
 // 200 and `out` filled, or the HTTP status (400, 404, 405) with `problem` its reason.
 uint32_t decodeRequest(const char* verb, const char* target, const char* body, Request& out, const char*& problem);
 
+// The form text ("name=value&...", URL-encoded) of a JSON body that is one object whose
+// members are strings or numbers; false when it is not such an object. The loopback
+// listener takes set requests as JSON and hands them on in the form the decoding reads.
+bool formOfJsonBody(const std::string& json, std::string& form);
+
 // Decimal digits: type 3; a sign and digits: type 2; anything else or out of range: type 6
 // (pointing into `a.value`).
 kest::View::Value argumentValue(const Argument& a);

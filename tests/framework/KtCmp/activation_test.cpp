@@ -50,20 +50,16 @@ TEST_F(ComponentActivation, Line1ScenarioCycleByCycle) {
   EXPECT_EQ(static_cast<uint32_t>(b2.Info.Diag.StatusID.ID), 0xC0910006u);
   EXPECT_EQ(control().alive, 1);  // the second adapter went with its factory
 
-  // Enable falls on the first block while the registry's remove answers busy twice.
+  // Enable falls on the first block: the link's registry is the application's and
+  // stays, emptied of the component's service (no removal asked, none waited for).
   zr_fault_arm("registry.remove", 2);
   b1.Enable = 0;
   runComponent<CoreAdapter>(&b1);
   EXPECT_EQ(b1.Internal[kState], 4u);
-  for (int pass = 0; pass < 2; ++pass) {
-    pump();
-    runComponent<CoreAdapter>(&b1);
-    EXPECT_EQ(b1.Internal[kState], 4u) << "pass " << pass;
-    EXPECT_NE(b1.Internal[0], 0u);
-  }
-  EXPECT_EQ(zr_fault_checks("registry.remove"), 2u);
   pump();
   runComponent<CoreAdapter>(&b1);
+  EXPECT_EQ(zr_fault_checks("registry.remove"), 0u);
+  zr_fault_clear_all();
   EXPECT_EQ(b1.Internal[0], 0u);
   EXPECT_EQ(b1.Internal[kState], 0u);
   EXPECT_FALSE(b1.Active);
@@ -73,6 +69,12 @@ TEST_F(ComponentActivation, Line1ScenarioCycleByCycle) {
   EXPECT_EQ(control().shutdownAsked, 1);
   EXPECT_EQ(zr_faceplate_connections(), 0u);
   EXPECT_EQ(zr_com_pending_jobs(), 0u);
+  EXPECT_FALSE(holds(line1_.get(), "kest.Component.Service"));
+
+  // The same link again after the clean stop: the component comes up.
+  startUp<CoreAdapter>(b1);
+  EXPECT_TRUE(b1.Active) << std::hex << b1.StatusID;
+  EXPECT_EQ(b1.StatusID, 0);
 }
 
 TEST_F(ComponentActivation, TypeTwoCreatesChildRegistryAndSecondInstanceFails) {
@@ -95,9 +97,17 @@ TEST_F(ComponentActivation, TypeTwoCreatesChildRegistryAndSecondInstanceFails) {
   EXPECT_STREQ(taken[0].args[1].text, "Line1.KsVigilListUI");
   EXPECT_STREQ(taken[0].args[2].text, "Line1");
 
-  // Recycling removes the child and takes it out of the parent.
+  // Recycling removes the child (waiting while its remove answers busy twice) and
+  // takes it out of the parent.
+  zr_fault_arm("registry.remove", 2);
   b1.Enable = 0;
   runComponent<ListAdapter>(&b1);
+  for (int pass = 0; pass < 2; ++pass) {
+    pump();
+    runComponent<ListAdapter>(&b1);
+    EXPECT_EQ(b1.Internal[kState], 4u) << "pass " << pass;
+  }
+  EXPECT_EQ(zr_fault_checks("registry.remove"), 2u);
   pump();
   runComponent<ListAdapter>(&b1);
   EXPECT_EQ(b1.Internal[kState], 0u);

@@ -2,10 +2,12 @@
 // comparators against constants and against process variables.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 #include "kest/query/QueryFilter.hpp"
 #include "zr/sim/pv.h"
 #include "zr/sim/reset.h"
@@ -96,6 +98,87 @@ TEST(QueryFilterLogic, EvaluationLeftToRightWithShortCircuit) {
     }
     EXPECT_EQ(read, c.read);
   }
+}
+
+// The left-to-right rule as a model with one frame per bracket level: an element is
+// skipped (and a skipped group not entered) when its operator is AND and the frame's
+// result is false, or OR and it is true; NOT applies to the next element.
+struct FrameModel {
+  const std::vector<int>& bit;  // the value of condition i
+  std::string read;             // the conditions read, in order, as their numbers
+
+  bool run(const llvm::SmallVectorImpl<uint8_t>& p) {
+    size_t i = 0;
+    return frame(p, i, false);
+  }
+  bool frame(const llvm::SmallVectorImpl<uint8_t>& p, size_t& i, bool skipAll) {
+    bool r = true, negate = false;
+    char op = ' ';
+    while (i < p.size() && p[i] != ')') {
+      const uint8_t b = p[i++];
+      if (b == '&' || b == '|') {
+        op = static_cast<char>(b);
+      } else if (b == '!') {
+        negate = true;
+      } else {
+        const bool skip = skipAll || (op == '&' && !r) || (op == '|' && r);
+        bool v;
+        if (b == '(') {
+          v = frame(p, i, skip) != negate;
+          ++i;  // the closing bracket
+        } else {
+          if (!skip) read += std::to_string(b - 128 + 1);
+          v = bit[b - 128] != 0 ? !negate : negate;
+        }
+        if (!skip) r = op == '&' ? (r && v) : op == '|' ? (r || v) : v;
+        negate = false;
+      }
+    }
+    return r;
+  }
+};
+
+// Random logic texts over four conditions, every combination of their values: the
+// filter's result and the conditions it reads (which, in which order) are the model's.
+TEST(QueryFilterLogic, RandomTextsAgreeWithTheFrameModel) {
+  std::mt19937 rng(20261228);
+  std::function<std::string(int)> term = [&](int depth) -> std::string {
+    std::string t = rng() % 4 == 0 ? "NOT " : "";
+    if (depth < 3 && rng() % 3 == 0) {
+      std::string inner = term(depth + 1);
+      for (unsigned k = rng() % 3; k > 0; --k) inner += (rng() % 2 ? " AND " : " OR ") + term(depth + 1);
+      return t + "(" + inner + ")";
+    }
+    return t + "#" + std::to_string(1 + rng() % 4);
+  };
+  int checked = 0;
+  for (int n = 0; n < 400; ++n) {
+    std::string text = term(0);
+    for (unsigned k = rng() % 4; k > 0; --k) text += (rng() % 2 ? " AND " : " OR ") + term(0);
+    SCOPED_TRACE(text);
+    QueryFilter f;
+    for (const char* c : {"c1", "c2", "c3", "c4"}) f.addCondition(c, QueryVariant::fromUnsigned(1), QueryFilter::EQ);
+    ASSERT_TRUE(f.setLogic(text));
+    for (int bits = 0; bits < 16; ++bits) {
+      const std::vector<int> bit = {bits & 1, (bits >> 1) & 1, (bits >> 2) & 1, (bits >> 3) & 1};
+      std::string read;
+      struct Ordered : Row {
+        std::string* order;
+        QueryVariant getValue(llvm::StringRef column) override {
+          *order += column.substr(1).str();
+          return Row::getValue(column);
+        }
+      } ordered;
+      ordered.order = &read;
+      for (int i = 0; i < 4; ++i) ordered.values["c" + std::to_string(i + 1)] = QueryVariant::fromUnsigned(bit[i]);
+      FrameModel model{bit, ""};
+      const bool expected = model.run(f.program());
+      ASSERT_EQ(f.check(ordered), expected) << "values " << bits;
+      ASSERT_EQ(read, model.read) << "values " << bits;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 400 * 16);
 }
 
 TEST(QueryFilterCompare, NegatedComparatorsAcceptWhatCannotBeCompared) {

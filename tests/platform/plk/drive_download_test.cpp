@@ -163,4 +163,41 @@ TEST_F(DriveDownload, BroadcastFrameReachesEveryNodeAndBusiesTheChannel) {
   EXPECT_EQ(d.received, 8u);
 }
 
+// A block write opened with a length beyond what the drive holds is refused with the
+// drive's refusal and opens nothing (it ended the process before); the longest one opens.
+TEST_F(DriveDownload, AnOverlongModuleLengthIsRefusedAndOpensNothing) {
+  boot(16);
+  const struct { uint32_t length; UINT answer; } cases[] = {
+      {0xFFFFFFFFu, ZR_DRIVE_ERR_REFUSED}, {ZR_DRIVE_SYSMOD_MAX + 1u, ZR_DRIVE_ERR_REFUSED}, {ZR_DRIVE_SYSMOD_MAX, 0u}};
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> len = {static_cast<uint8_t>(c.length), static_cast<uint8_t>(c.length >> 8),
+                                      static_cast<uint8_t>(c.length >> 16), static_cast<uint8_t>(c.length >> 24)};
+    EXPECT_EQ(request(1, 1002, len), c.answer) << c.length;
+    ZR_DRIVE_DOWNLOAD d{};
+    ASSERT_EQ(zr_drive_boot_download(kBus, 1, &d, nullptr, 0), 0u);
+    EXPECT_EQ(d.length, c.answer ? 0u : c.length) << c.length;
+  }
+}
+
+// A drive silenced for ever stays silent after a reset whose answer it loses.
+TEST_F(DriveDownload, ALostResetAnswerKeepsASilentDriveSilent) {
+  ZR_DRIVE_BOOT_CFG b;
+  zr_drive_boot_defaults(&b);
+  b.lose_reset_answer = TRUE;
+  ASSERT_EQ(zr_drive_boot_on(kBus, 1, &b), 0u);
+  zr_drive_lose(kBus, 1, ZR_DRIVE_LOSE_ANSWER, ZR_DRIVE_FOREVER);
+  request(1, 1050, {});
+  zr_clock_advance_us(b.reset_us + 1000);  // the drive is back
+  UDINT h = 0;
+  ASSERT_EQ(plAcycOpen("PL2/1/253", 2, &h), 0u);
+  const uint8_t rd[4] = {9, 0x00, 0x1C, 0x04};  // 1052
+  UDINT sent = 0;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(plAcycWrite(h, rd, 4, &sent), 0u);
+    uint8_t a[16];
+    UDINT got = 0;
+    EXPECT_EQ(plAcycRead(h, a, sizeof a, &got), PL_ERR_NO_DATA) << "answer " << i;
+  }
+}
+
 }  // namespace

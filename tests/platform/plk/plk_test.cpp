@@ -238,13 +238,16 @@ TEST_F(Plk, DispatcherOnItsOwnAnswersBothTransportsOrDrops) {
 }
 
 // The behaviour is replaceable at run time: the node's dispatcher calls the new one.
-UINT echo_read(void*, USINT ch, UINT id, USINT* data, UINT* len, UDINT*) {
+UINT echo_read(void*, zr_drive_node_view*, USINT ch, UINT id, USINT* data, UINT* len, UDINT*) {
   data[0] = ch;
   data[1] = static_cast<USINT>(id);
   *len = 2;
   return 0;
 }
-UINT refuse_write(void*, USINT, UINT, const USINT*, UINT, UDINT* info) { *info = 77; return 5; }
+UINT refuse_write(void*, zr_drive_node_view*, USINT, UINT, const USINT*, UINT, UDINT* info) {
+  *info = 77;
+  return 5;
+}
 
 TEST_F(Plk, ABehaviourRegisteredAtRunTimeServesTheRequests) {
   const ZR_DRIVE_BEHAVIOUR b{&echo_read, &refuse_write, nullptr, nullptr};

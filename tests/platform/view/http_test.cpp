@@ -1,10 +1,17 @@
 // The web server over its loopback HTTP listener: a port picked on demand on 127.0.0.1,
 // get and set methods answered as JSON, the page at "/", unknown paths and oversized
-// bodies refused. Every call waits on its own client's answer (bounded timeouts).
+// bodies refused, requests of other sites refused, and idle or slow connections that
+// hold no other client. Every call waits on its own client's answer (bounded timeouts).
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cstring>
 #include <string>
+#include <vector>
 #include "com_access.hpp"
 #include "kest/platform/IRegistry.hpp"
 #include "kest/platform/IViewService.hpp"
@@ -104,13 +111,105 @@ TEST_F(HttpTest, AnswersMethodsAsJsonOverLoopback) {
   for (auto it = row.begin(); it != row.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"n", "b", "tim"}));
 
-  auto posted = c.Post("/view/kest.Com.Main/Ack", "ins=17", "application/x-www-form-urlencoded");
+  auto posted = c.Post("/view/kest.Com.Main/Ack", "{\"ins\": 17}", "application/json");
   ASSERT_TRUE(posted);
   EXPECT_EQ(nlohmann::json::parse(posted->body)["status"], 0);
   EXPECT_EQ(ack.seen, 17u);
-  auto refused = c.Post("/view/kest.Com.Main/Ack", "ins=x", "application/x-www-form-urlencoded");
+  auto refused = c.Post("/view/kest.Com.Main/Ack", "{\"ins\": \"x\"}", "application/json; charset=utf-8");
   ASSERT_TRUE(refused);
   EXPECT_EQ(nlohmann::json::parse(refused->body)["status"], static_cast<int32_t>(0xC092E004u));
+}
+
+// Another site's page reaches the loopback listener through the browser: a set request
+// whose Origin or Referer is foreign, or whose body is not JSON (what a form or a
+// simple request of another site sends), runs nothing; neither does any request whose
+// Host is not the listener's own (a name rebound to 127.0.0.1).
+TEST_F(HttpTest, RequestsOfOtherSitesAreRefused) {
+  httplib::Client c = client();
+  const std::string own = "http://127.0.0.1:" + std::to_string(port);
+  struct Case {
+    const char* what;
+    httplib::Headers headers;
+    const char* type;
+    int status;
+  } cases[] = {
+      {"foreign origin", {{"Origin", "http://evil.example"}}, "application/json", 403},
+      {"null origin", {{"Origin", "null"}}, "application/json", 403},
+      {"own host, other port", {{"Origin", "http://127.0.0.1:1"}}, "application/json", 403},
+      {"foreign referer", {{"Referer", "http://evil.example/page"}}, "application/json", 403},
+      {"text body", {{"Origin", own}}, "text/plain", 415},
+      {"form body", {}, "application/x-www-form-urlencoded", 415},
+      {"rebound host", {{"Host", "evil.example:" + std::to_string(port)}}, "application/json", 421},
+      {"own origin", {{"Origin", own}}, "application/json", 200},
+      {"localhost", {{"Origin", "http://localhost:" + std::to_string(port)}, {"Host", "localhost:" + std::to_string(port)}},
+       "application/json", 200},
+      {"own referer", {{"Referer", own + "/?history=H"}}, "application/json", 200},
+  };
+  uint32_t n = 0;
+  for (const Case& k : cases) {
+    ack.seen = 0;
+    ++n;
+    auto r = c.Post("/view/kest.Com.Main/Ack", k.headers, "{\"ins\":" + std::to_string(n) + "}", k.type);
+    ASSERT_TRUE(r) << k.what;
+    EXPECT_EQ(r->status, k.status) << k.what << " " << r->body;
+    EXPECT_EQ(ack.seen, k.status == 200 ? n : 0u) << k.what;
+  }
+  auto rebound = c.Get("/view/kest.Com.Main/Count?n=1", {{"Host", "evil.example"}});
+  ASSERT_TRUE(rebound);
+  EXPECT_EQ(rebound->status, 421);
+  EXPECT_EQ(rebound->body.find("\"n\""), std::string::npos);
+  ack.seen = 0;
+  for (const char* body : {"ins=3", "{\"ins\":", "[1]", "{\"ins\":true}", "{\"ins\":3} x"}) {
+    auto r = c.Post("/view/kest.Com.Main/Ack", body, "application/json");
+    ASSERT_TRUE(r) << body;
+    EXPECT_EQ(r->status, 400) << body;
+  }
+  EXPECT_EQ(ack.seen, 0u);
+  auto escaped = c.Post("/view/kest.Com.Main/Ack", "{\"lang\":\"d\\u00e9\", \"ins\": 9}", "application/json");
+  ASSERT_TRUE(escaped);
+  EXPECT_EQ(ack.seen, 9u);
+}
+
+// Idle and slow clients do not hold the others: two connections that send nothing
+// leave a request answered at once; connections beyond those served at once (eight,
+// here each in the middle of its request line) are answered 503 and closed, and once
+// they go, requests are served again.
+TEST_F(HttpTest, IdleAndSlowConnectionsDoNotHoldTheOthers) {
+  auto open = [&](const char* sent) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    if (sent[0] != '\0') {
+      EXPECT_GT(::send(fd, sent, std::strlen(sent), 0), 0);
+    }
+    return fd;
+  };
+  std::vector<int> idle{open(""), open("")};
+  httplib::Client c = client();
+  c.set_read_timeout(3, 0);  // well below the 5 s that a held worker would take
+  auto got = c.Get("/view/kest.Com.Main/Count?n=1");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->status, 200);
+  for (int fd : idle) ::close(fd);
+
+  std::vector<int> slow;
+  for (int i = 0; i < 8; ++i) slow.push_back(open("GET /view/kest.Com.Main/Count HTTP/1.1\r\n"));
+  httplib::Client other = client();
+  auto refused = other.Get("/view/kest.Com.Main/Count?n=1");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503);
+  EXPECT_NE(refused->body.find("too many connections"), std::string::npos);
+  for (int fd : slow) ::close(fd);
+  bool served = false;
+  for (int i = 0; i < 50 && !served; ++i) {  // until the workers have seen their clients go
+    httplib::Client later = client();
+    auto r = later.Get("/view/kest.Com.Main/Count?n=1");
+    served = r && r->status == 200;
+  }
+  EXPECT_TRUE(served);
 }
 
 TEST_F(HttpTest, ServesThePageAndRefusesWhatItDoesNotKnow) {
@@ -126,8 +225,7 @@ TEST_F(HttpTest, ServesThePageAndRefusesWhatItDoesNotKnow) {
     ASSERT_TRUE(r) << path;
     EXPECT_EQ(r->status, 404) << path;
   }
-  auto big = c.Post("/view/kest.Com.Main/Ack", std::string(ZR_VIEW_MAX_REQUEST + 1, 'a'),
-                    "application/x-www-form-urlencoded");
+  auto big = c.Post("/view/kest.Com.Main/Ack", std::string(ZR_VIEW_MAX_REQUEST + 1, 'a'), "application/json");
   ASSERT_TRUE(big);
   EXPECT_EQ(big->status, 413);
   EXPECT_EQ(ack.seen, 0u);

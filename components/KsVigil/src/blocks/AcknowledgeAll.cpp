@@ -72,7 +72,7 @@ class AcknowledgeAllAdapter final
   void checkFunctionResult_(KsVigilAcknowledgeAll_typ* b) {
     if (!ended_()) return;
     if (aborted_()) {
-      command().commandFailed(ksvigil::JobStatus::ABORTED);
+      command().commandFailed(ksVIGIL_ERR_JOB_DROPPED);
     } else if (job_.result >= 0) {
       command().commandCompleted();
       b->Info.UnacknowledgedAlarms = unacknowledged_();

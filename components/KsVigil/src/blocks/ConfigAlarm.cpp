@@ -2,7 +2,8 @@
 // "kest.Vigil.Core.Configuration" of the linked registry's configuration into the
 // application's structure, and saves the structure back (updating the definition of
 // that name or adding one after the highest index), through the framework's
-// configuration runner. Also the block's faceplate.
+// configuration runner. A saved definition keeps its stored behaviour type (and so its
+// monitor); a new one is user-defined. Also the block's faceplate.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -105,8 +106,12 @@ class ConfigAlarmAdapter final : public ComponentConfigBase<KsVigilConfigAlarm_t
     r << accessor.setProperty("AdditionalInformation1", info1.c_str(), IConfigReader::STRING);
     r << accessor.setProperty("AdditionalInformation2", info2.c_str(), IConfigReader::STRING);
     const KsVigilBehaviorType& be = c.Behavior;
-    r << accessor.createTypedGroup("Behavior", "UserDefined");
-    r << accessor.setProperty("Type", "UserDefined", IConfigReader::STRING);
+    // The structure holds no behaviour type: a stored one (a level or discrete
+    // monitor's, with its "Monitoring" group) stays, a new definition is user-defined.
+    const std::string type = search.found() ? storedBehaviorType_(accessor) : std::string();
+    const char* typeName = type.empty() ? "UserDefined" : type.c_str();
+    r << accessor.createTypedGroup("Behavior", typeName);
+    r << accessor.setProperty("Type", typeName, IConfigReader::STRING);
     r << setBool_(accessor, "AutoReset", be.AutoReset);
     r << setBool_(accessor, "MultipleInstances", be.MultipleInstances);
     r << setBool_(accessor, "ReactionUntilAcknowledged", be.ReactionUntilAcknowledged);
@@ -133,6 +138,16 @@ class ConfigAlarmAdapter final : public ComponentConfigBase<KsVigilConfigAlarm_t
 
  private:
   Status handleBasicErrors_() const { return basicConfigErrors(*block()); }
+  // The "Type" of the definition's "Behavior" group the accessor stands in, or empty.
+  static std::string storedBehaviorType_(IConfigAccessor& accessor) {
+    std::string type;
+    if (accessor.enterGroup("Behavior") >= 0) {
+      const char* text = accessor.property("Type").getText("");
+      if (text != nullptr) type = text;
+    }
+    accessor.leaveGroup();
+    return type;
+  }
   static std::string fieldText_(const char (&field)[kTextField]) { return std::string(field, strnlen(field, kTextField)); }
   static int32_t setBool_(IConfigAccessor& accessor, const char* key, BOOL value) {
     return accessor.setProperty(key, value != 0 ? "TRUE" : "FALSE", IConfigReader::BOOL);

@@ -133,7 +133,7 @@ class QueryAdapter final : public ksvigil::ServiceCommand<KsVigilQuery_typ, ksvi
   void checkFunctionResult_(KsVigilQuery_typ* b) {
     if (!ended_()) return;
     if (aborted_()) {
-      command().commandFailed(ksvigil::JobStatus::ABORTED);
+      command().commandFailed(ksVIGIL_ERR_JOB_DROPPED);
     } else if (job_.status >= 0) {
       command().commandCompleted();
       if (job_.data.rowsWritten == 0) setStatus(ksVIGIL_INF_QUERY_NO_DATA);

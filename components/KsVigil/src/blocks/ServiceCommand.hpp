@@ -19,7 +19,6 @@ namespace ksvigil {
 
 namespace JobStatus {
 constexpr int32_t SERVICE_MISSING = static_cast<int32_t>(0xC09003E9u);  // a required service is missing
-constexpr int32_t ABORTED = static_cast<int32_t>(0x80000007u);          // the background context dropped the job
 }  // namespace JobStatus
 
 template <class Block, class B, class Service, class Job>

@@ -4,6 +4,8 @@
 // then kept current by the session-change events, and every cycle it draws the page of
 // UIConnect.AlarmList from that list (paging and selection: ListUIPaging.cpp), renders
 // the selected entry into UIConnect.Details and carries out the acknowledge commands.
+// While its core is gone (the core block stopped) the page is empty and commands fail;
+// a core that comes again fills the list anew.
 //
 // The cyclic task never waits for the list: it reads it only through the list's
 // CyclicAccess (one try of the list lock); when the lock is busy or the list is being
@@ -63,6 +65,8 @@ class ListUIAdapter final : public ksvigil::VigilComponent<KsVigilListUI_typ, ks
   };
 
   void validateParentConnection_();
+  void showNoCore_(KsVigilListUIConnectType& ui);
+  void showPage_(KsVigilListUIConnectType& ui);
   void updateLanguageCode_(const KsVigilListUIConnectType& ui);
   // The page (ListUIPaging.cpp): false when nothing was read.
   bool renderAlarmList_(const ProjectedUIList::CyclicAccess& access, KsVigilListUIConnectType& ui);
@@ -89,6 +93,8 @@ class ListUIAdapter final : public ksvigil::VigilComponent<KsVigilListUI_typ, ks
   uint32_t detailIndex_ = 0xFFFFFFFFu;
   uint32_t renderedChangeCount_ = 0xFFFFFFFFu;
   bool coreBound_ = false;
+  bool pageCleared_ = false;  // the page was emptied since the core went
+  const void* lastCore_ = nullptr;  // the core alarm service last bound, as identity only
   bool lastErrorReset_ = false;
   DisplaySettings display_{texts_};
   llvm::SmallString<32> timeStampPattern_;

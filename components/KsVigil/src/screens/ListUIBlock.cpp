@@ -53,6 +53,10 @@ void ListUIAdapter::onService(KV::IAbstractService* service) {
   if (core.get() != list_.filter().registry().get()) list_.filter().setRegistry(core);
   list_.filter().alarmService().assign(service);
   if (core) {
+    // Another core than the one shown (the core block started again) starts from its
+    // own list: nothing of the one that left. The same service back keeps the rows.
+    if (service != lastCore_) list_.clear();
+    lastCore_ = service;
     Tavik::Pointer<KV::IAbstractService> handler;
     core->find(handler, StdListHandlerService::NAME, 1);
     if (Tavik::Pointer<IAlarmListService> pending = serviceCast<IAlarmListService>(handler)) {
@@ -192,6 +196,37 @@ void ListUIAdapter::run() {
     uiConnectBound_ = true;
   }
   validateParentConnection_();
+  if (!coreBound_) {
+    showNoCore_(*ui);
+  } else {
+    pageCleared_ = false;
+    showPage_(*ui);
+  }
+  const bool errorReset = b->ErrorReset != 0;
+  if (errorReset && !lastErrorReset_) commandFinished_(*ui, 0);
+  lastErrorReset_ = errorReset;
+}
+
+// The core has gone: its rows leave the page once, and a command finds nothing to
+// acknowledge.
+void ListUIAdapter::showNoCore_(KsVigilListUIConnectType& ui) {
+  if (!pageCleared_) {
+    clearPage(ui);
+    pageCleared_ = true;
+    renderedChangeCount_ = 0xFFFFFFFFu;
+    detailIndex_ = 0xFFFFFFFFu;
+  }
+  if (ui.Acknowledge || ui.AcknowledgeID != 0 || ui.AcknowledgeAll) {
+    ui.Acknowledge = 0;
+    ui.AcknowledgeID = 0;
+    ui.AcknowledgeAll = 0;
+    ui.Status = ksVIGIL_LIST_UI_STATUS_ERROR;
+  }
+}
+
+// The page, the commands and the details from the list.
+void ListUIAdapter::showPage_(KsVigilListUIConnectType& connect) {
+  KsVigilListUIConnectType* ui = &connect;
   Picked picked;
   {
     // One try of the list's lock for the language, the page, the commands and the details.
@@ -207,9 +242,6 @@ void ListUIAdapter::run() {
     }
   }
   acknowledgePicked_(*ui, picked);
-  const bool errorReset = b->ErrorReset != 0;
-  if (errorReset && !lastErrorReset_) commandFinished_(*ui, 0);
-  lastErrorReset_ = errorReset;
 }
 
 bool ListUIAdapter::onBeforeShutdown() {

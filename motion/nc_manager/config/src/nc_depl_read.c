@@ -297,6 +297,15 @@ uint32_t read_nc_depl_rec(NC_XML_STATE* reader, NC_CFG_INFO* info, NC_DEPL_REC* 
   if (!rec->name.len) return log_err("'AccessName' not defined"), 1;
   if (!have_type) return log_err("'Type' not defined"), 1;
   const int is_man = rec->obj_type == NC_OBJTYP_MANAGER;
+  /* an object's data structure holds its name in a field of 48 bytes: a longer name is
+   * refused, never cut to one that another object might have (the manager has none) */
+  if (!is_man && rec->name.len > NC_DEPL_OBJ_NAME_MAX) {
+    char name[ATTR_VALUE_SIZE];
+    const uint32_t n = rec->name.len < sizeof name ? rec->name.len : (uint32_t)(sizeof name - 1);
+    memcpy(name, rec->name.ptr, n);
+    name[n] = '\0';
+    return refuse(name, "'AccessName' too long");
+  }
   if (is_man) {
     rec->if_type = NC_IFTYP_NONE;
     memset(&rec->if_name, 0, sizeof rec->if_name);

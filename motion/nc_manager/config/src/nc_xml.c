@@ -11,9 +11,15 @@ _Static_assert(sizeof(NC_XML_STATE) == NC_XML_STATE_SIZE, "reader state is 16 by
 /* isspace of the C locale, without a library call per character. */
 static int is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 static int is_name_start(char c) { return isalpha((unsigned char)c) || c == ':' || c == '_'; }
-/* Only these two characters start markup, an element or an element end; the scans step
- * over every other character at once. */
-static int is_markup_char(char c) { return c == '<' || c == '/'; }
+/* Only '<' and '/' start markup, an element or an element end; the scans step over
+ * every other character at once: the first of the two at or behind p, or end. */
+static const char* next_markup(const char* p, const char* end) {
+  if (p >= end) return end;
+  const char* lt = memchr(p, '<', (size_t)(end - p));
+  const char* limit = lt ? lt : end;
+  const char* sl = limit > p ? memchr(p, '/', (size_t)(limit - p)) : NULL;
+  return sl ? sl : limit;
+}
 static int ele_begin(const char* pos, const char* end) {
   return pos && end - pos >= 2 && pos[0] == '<' && is_name_start(pos[1]);
 }
@@ -56,8 +62,7 @@ int32_t nc_xmlElOpenNext(NC_XML_STATE* st, const char** name) {
   if (name) *name = NULL;
   if (!st) return 0;
   const char* p = st->pos;
-  while (p < st->end) {
-    if (!is_markup_char(*p)) { ++p; continue; }
+  while ((p = next_markup(p, st->end)) < st->end) {
     const char* q = skip_markup(p, st->end);
     if (q != p) { p = q; continue; }
     if (is_end_slash(st, p)) { st->pos = p; return 0; }
@@ -81,8 +86,7 @@ int32_t nc_xmlElClose(NC_XML_STATE* st) {
   if (!st || st->depth == 0) return -1;
   const char* p = st->pos;
   st->nest = 0;
-  while (p < st->end) {
-    if (!is_markup_char(*p)) { ++p; continue; }
+  while ((p = next_markup(p, st->end)) < st->end) {
     const char* q = skip_markup(p, st->end);
     if (q != p) { p = q; continue; }
     if (ele_begin(p, st->end)) {
@@ -133,8 +137,8 @@ int32_t nc_xmlAttrText(NC_XML_STATE* st, const char** value) {
   if (*p != '"' && *p != '\'') { st->pos = p; return -4; }
   char quote = *p++;
   const char* v = p;
-  while (p < st->end && *p != quote) ++p;
-  if (p >= st->end) { st->pos = p; return -5; }
+  p = p < st->end ? memchr(p, quote, (size_t)(st->end - p)) : NULL;
+  if (!p) { st->pos = st->end; return -5; }
   st->pos = p + 1;
   if (value) *value = v;
   return (int32_t)(p - v);
@@ -159,14 +163,15 @@ int32_t nc_xmlAttrNext_GetData(NC_XML_STATE* st, char* name, uint32_t name_size,
   const char* v = NULL;
   if (value_len) *value_len = 0;
   if (value_pos) *value_pos = NULL;
-  copy_cut(name, name_size, NULL, 0);
-  copy_cut(value, value_size, NULL, 0);
   int32_t nl = nc_xmlAttrNext(st, &n);
-  if (nl <= 0) return 1;
-  if (name_size >= 2) copy_cut(name, name_size, n, nl);
+  copy_cut(name, name_size, n, nl > 0 && name_size >= 2 ? nl : 0);
+  if (nl <= 0) {
+    copy_cut(value, value_size, NULL, 0);
+    return 1;
+  }
   int32_t vl = nc_xmlAttrText(st, &v);
+  const uint32_t copied = copy_cut(value, value_size, v, vl >= 0 ? vl : 0);
   if (vl >= 0) {
-    uint32_t copied = copy_cut(value, value_size, v, vl);
     if (value_len) *value_len = copied;
     if (value_pos) *value_pos = v;
   }

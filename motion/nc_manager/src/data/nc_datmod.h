@@ -67,6 +67,17 @@ unsigned nc_file_write_buffered(MC_NC_LIST* list, ErrorRecord* err, uint32_t ide
 unsigned nc_get_datobj_data(MC_NC_LIST* list, ErrorRecord* err, const char* name, uint32_t source,
                             const char* device, const char* ext, uint8_t nc_type, uint32_t* ident,
                             uint8_t* mem_type, uint32_t* data_adr, uint32_t* length);
+/* The same; a file longer than max_length is refused before it is read, with the
+ * number too_long (information: its length). */
+unsigned nc_get_datobj_data_max(MC_NC_LIST* list, ErrorRecord* err, const char* name, uint32_t source,
+                                const char* device, const char* ext, uint8_t nc_type, uint32_t* ident,
+                                uint8_t* mem_type, uint32_t* data_adr, uint32_t* length, uint32_t max_length,
+                                uint16_t too_long);
+/* A new file replacing name + ext in one step: the data are written to a file of their
+ * own first (name + ext + "~"), which then replaces the old one; a failing write leaves
+ * the old file as it was. */
+unsigned nc_file_create_replacing(MC_NC_LIST* list, const char* name, const char* device, const char* ext,
+                                  uint32_t len, const void* data, ErrorRecord* err);
 
 #ifdef __cplusplus
 }

@@ -117,6 +117,32 @@ unsigned nc_file_create(MC_NC_LIST* l, const char* name, const char* device, con
   return c;
 }
 
+unsigned nc_file_create_replacing(MC_NC_LIST* l, const char* name, const char* device, const char* ext,
+                                  uint32_t len, const void* data, ErrorRecord* err) {
+  char ext_new[NC_FILE_NAME_SIZE], file[NC_FILE_NAME_SIZE], file_new[NC_FILE_NAME_SIZE];
+  const int n = snprintf(ext_new, sizeof ext_new, "%s~", ext ? ext : "");
+  const int f = snprintf(file, sizeof file, "%s%s", name ? name : "", ext ? ext : "");
+  const int g = snprintf(file_new, sizeof file_new, "%s%s", name ? name : "", ext_new);
+  if (n < 0 || (size_t)n >= sizeof ext_new || f < 0 || (size_t)f >= sizeof file || g < 0 || (size_t)g >= sizeof file_new)
+    return fail(err, NC_ERR_FILE_CREATE, (uint32_t)(g < 0 ? 0 : g));
+  const unsigned written = nc_file_create(l, name, device, ext_new, 0, len, data, 0, NULL, err) == 0;
+  FileCopy_typ c;
+  memset(&c, 0, sizeof c);
+  c.pSrcDev = adr(device);
+  c.pSrc = adr(file_new);
+  c.pDest = adr(file);
+  c.option = FILE_COPY_OVERWRITE;
+  if (written) RUN(l, F_COPY, FileCopy_typ, c);
+  FileDelete_typ d;  /* the new file goes, whether it replaced the old one or not */
+  memset(&d, 0, sizeof d);
+  d.pDevice = adr(device);
+  d.pName = adr(file_new);
+  RUN(l, F_DELETE, FileDelete_typ, d);
+  if (!written) return 1;
+  if (c.status) return fail(err, NC_ERR_FILE_CREATE, c.status);
+  return 0;
+}
+
 unsigned nc_file_write_buffered(MC_NC_LIST* l, ErrorRecord* err, uint32_t ident, uint32_t len, const void* data,
                                 uint32_t* file_offset, uint32_t* buf_fill, uint32_t buf_size, uint8_t* buf) {
   if (buf_size == 0) {
@@ -139,6 +165,14 @@ unsigned nc_file_write_buffered(MC_NC_LIST* l, ErrorRecord* err, uint32_t ident,
 unsigned nc_get_datobj_data(MC_NC_LIST* l, ErrorRecord* err, const char* name, uint32_t source, const char* device,
                             const char* ext, uint8_t nc_type, uint32_t* ident, uint8_t* mem_type, uint32_t* data_adr,
                             uint32_t* length) {
+  return nc_get_datobj_data_max(l, err, name, source, device, ext, nc_type, ident, mem_type, data_adr, length,
+                                UINT32_MAX, 0);
+}
+
+unsigned nc_get_datobj_data_max(MC_NC_LIST* l, ErrorRecord* err, const char* name, uint32_t source,
+                                const char* device, const char* ext, uint8_t nc_type, uint32_t* ident,
+                                uint8_t* mem_type, uint32_t* data_adr, uint32_t* length, uint32_t max_length,
+                                uint16_t too_long) {
   *ident = 0;
   *data_adr = 0;
   *length = 0;
@@ -164,6 +198,10 @@ unsigned nc_get_datobj_data(MC_NC_LIST* l, ErrorRecord* err, const char* name, u
   const UINT s = file_open(l, device, file, &fid, &flen);
   if (s) return fail(err, NC_ERR_FILE_OPEN, s);
   ErrorRecord ignored;
+  if (flen > max_length) {
+    nc_file_close(l, fid, &ignored);
+    return fail(err, too_long, flen);
+  }
   UDINT mem = 0;
   if (KvmAllocModuleMemory(flen ? flen : 1u, NC_FILE_MEM_TYPE, &mem) != 0 || !mem) {
     nc_file_close(l, fid, &ignored);

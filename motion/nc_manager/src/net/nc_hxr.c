@@ -3,6 +3,7 @@
  * only while the other side's flag says it may. */
 #include "net/nc_hxr.h"
 #include "net/nc_net_if.h"
+#include "net/nc_net_ce.h"
 #include "config/nc_config.h"
 #include "net/nc_net.h"
 #include "cmd/nc_action.h"
@@ -12,6 +13,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#define NC_HXR_PLCOPEN_TO_OFS   12u  /* to drive 2 in the channel's frame to the drive */
+#define NC_HXR_PLCOPEN_FROM_OFS 32u  /* from drive 4 in the frame from the drive */
 #define EV_EXT_COUPLING 65447u
 #define EV_TASK_CLASS   65486u
 #define EV_CYCLE_TIME   65485u
@@ -20,6 +23,9 @@
 ORV10_STATIC_ASSERT(NC_HXR_LINK_OFS >= NC_MOD_DRIVE_INFO + NC_MOD_DRIVE_INFO_SIZE &&
                         NC_HXR_LINK_OFS + NC_AXIS_CHANNELS * sizeof(NC_HXR_LINK) <= sizeof(NC_MOD),
                     "the HXR links lie in the module record's free tail");
+
+ORV10_STATIC_ASSERT(sizeof(NC_HXR_ACYC_BUF) == sizeof(HxrAcycBuffer) && NC_HXR_ACYC_DATA == HXR_ACYC_FRAME_MAX,
+                    "the acyclic buffers are the library's HxrAcycBuffer");
 
 NC_HXR_LINK* nc_hxr_link(NC_MOD* mod, unsigned channel) {
   return (NC_HXR_LINK*)(void*)((uint8_t*)mod + NC_HXR_LINK_OFS) + channel % NC_AXIS_CHANNELS;
@@ -100,8 +106,14 @@ void nc_hxr_init_records(MC_NC_LIST* l, const NC_CFG_INFO* cfg, uint8_t* area) {
 void init_HXR_Node_CycUsDrv(HxrAxisCfg* node, NC_MOD* mod, unsigned ch) {
   NC_HXR_LINK* link = nc_hxr_link(mod, ch);
   const int reserved = mod->cyc_data[ch % NC_AXIS_CHANNELS].plcopen_reserved != 0;
-  node->frame_to = link->cycdata;
-  node->frame_from = link->cycdata + 32;
+  if (reserved) {  /* the motion library's own: the channel's 72-byte area */
+    node->frame_to = link->cycdata;
+    node->frame_from = link->cycdata + 32;
+  } else {  /* to drive 2 and from drive 4 of the channel's frames (basic layout) */
+    uint8_t* rec = (uint8_t*)&mod->cyc_par[ch % NC_AXIS_CHANNELS];
+    node->frame_to = rec + NC_CE_TO_BUF + NC_HXR_PLCOPEN_TO_OFS;
+    node->frame_from = rec + NC_CE_FROM_BUF + NC_HXR_PLCOPEN_FROM_OFS;
+  }
   node->frame_to_len = reserved ? 32u : 20u;
   node->frame_from_len = reserved ? 40u : 20u;
 }

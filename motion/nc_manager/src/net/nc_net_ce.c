@@ -6,6 +6,7 @@
 #include "net/nc_net_cycdata.h"
 #include "net/nc_net_pdo.h"
 #include "net/nc_net_wfr.h"
+#include "netcyc/nc_netcyc.h"
 #include "cmd/nc_axis_services.h"
 #include "startup/nc_startup.h"
 #include "config/nc_config.h"
@@ -130,6 +131,17 @@ static unsigned entry_class(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err, int
     err->Info = s;
     return 0;
   }
+  /* the node's places in the images and its channels' points there, for the task's copy */
+  NC_NETCYC_MOD* nm = nc_netcyc_mod(mod);
+  memcpy(&nm->out_place, info, 4);
+  memcpy(&nm->in_place, info + 8, 4);
+  for (unsigned ch = 0; ch < NC_AXIS_CHANNELS; ++ch) {
+    const NC_PDO_MAP* map = nc_pdo_map(mod, ch);
+    nm->req_ofs[ch] = map->to[0].offset;
+    nm->resp_ofs[ch] = map->from[0].offset;
+    nm->status_ofs[ch] = map->from[1].offset;
+  }
+  nm->has_image = 1;
   return manager_class(list);
 }
 

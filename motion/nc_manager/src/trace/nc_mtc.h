@@ -27,6 +27,10 @@ extern "C" {
 #define MTC_COND_NAME_MAX   32u   /* one name of a condition */
 #define MTC_ELEMENT_SIZE    50u   /* element names up to 49 characters */
 #define MTC_ATTR_SIZE       80u   /* attribute names and values up to 79 */
+/* The longest .mtc file a load reads: a configuration's text is at most a dozen lines and
+ * one per channel (100), each of up to 512 characters (some 57 KB); a longer file is no
+ * configuration's and is refused unread (32418). */
+#define MTC_TEXT_MAX        (256u * 1024u)
 
 /* Opens the reader on the length bytes at text (state of 16 bytes) and reads the root
  * element's name: 0 with the reader inside the root's start tag, else 1 with 32151 (no

@@ -2,8 +2,9 @@
  * (save it as .mtc text), in a data module (storage kind 0) or a file (kind 1) named by
  * the record's name and device. They run in the idle task; an error goes into the
  * command's ErrorRecord and sets the record's error byte, success its done byte. A failed
- * load leaves the configuration as it was. The save's text buffer is as long as the text:
- * the writer counts it first. */
+ * load leaves the configuration as it was; a file longer than any configuration's text
+ * (MTC_TEXT_MAX) is refused unread. The save's text buffer is as long as the text: the
+ * writer counts it first; a file is replaced only once its new text is written whole. */
 #include "trace/nc_mtc.h"
 #include "data/nc_datmod.h"
 #include "data/nc_idle_services.h"
@@ -44,8 +45,8 @@ void rzt_cmd_mutrc_mtc_load(MC_NC_LIST* list, MUTRC_DATA* d) {
   const uint16_t kind = d->cfg.kind;
   uint32_t ident = 0, adr = 0, len = 0;
   uint8_t mem_type = 0;
-  if (nc_get_datobj_data(list, &d->job_err, t.name, kind, t.device, MTC_EXT, MUTRC_MTC_DATMOD_TYPE, &ident, &mem_type,
-                         &adr, &len)) {
+  if (nc_get_datobj_data_max(list, &d->job_err, t.name, kind, t.device, MTC_EXT, MUTRC_MTC_DATMOD_TYPE, &ident,
+                             &mem_type, &adr, &len, MTC_TEXT_MAX, NC_ERR_MTC_EMPTY)) {
     d->cfg.error = 1;
     return;
   }
@@ -64,7 +65,7 @@ void rzt_cmd_mutrc_mtc_load(MC_NC_LIST* list, MUTRC_DATA* d) {
 
 static unsigned store(MC_NC_LIST* list, MUTRC_DATA* d, const MTC_TARGET* t, const char* text, uint32_t len) {
   if (d->cfg.kind == MUTRC_KIND_FILE)
-    return nc_file_create(list, t->name, t->device, MTC_EXT, 0, len, text, 0, NULL, &d->job_err);
+    return nc_file_create_replacing(list, t->name, t->device, MTC_EXT, len, text, &d->job_err);
   static const uint8_t type_rec[12] = {MUTRC_MTC_DATMOD_TYPE, 0x80, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0};
   uint32_t data_adr = 0, ident = 0;
   if (ncdatmod_create(list, type_rec, t->name, len, text, 0, NULL, &data_adr, &ident, &d->job_err, MTC_VERSION,

@@ -48,6 +48,13 @@ ZR_API int32_t zr_com_named_link(const char* name, uint32_t* link);
 ZR_API BOOL zr_com_withdraw(const char* name);
 ZR_API BOOL zr_com_republish(const char* name);
 
+/* ---- a module's code going ---- */
+/* Called by the loader before it closes a module (`address` anywhere in the module's
+ * image): the tracked references and watches whose objects are of that module's classes
+ * are forgotten without a call, since their code goes with it. Objects of a module that
+ * stops without having stopped its blocks (a restart of the controller) keep them. */
+ZR_API void zr_com_forget_module(const void* address);
+
 /* ---- recorded diagnostic events (every sendEvent, in order; the newest
  * ZR_DIAG_KEEP are kept, index 0 is the oldest kept) ---- */
 #define ZR_DIAG_KEEP 4096u

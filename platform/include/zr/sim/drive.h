@@ -24,12 +24,68 @@ ZR_BEGIN_C
 
 #define ZR_DRIVE_DATA_MAX 252u
 #define ZR_DRIVE_ERR_UNKNOWN_PARID 1u
+/* A write the drive does not take: a malformed command, a block write it cannot hold. */
+#define ZR_DRIVE_ERR_REFUSED ZR_DRIVE_ERR_UNKNOWN_PARID
 
-/* The drive behind a node. read and write answer 0, or an error number (with *info). */
+#define ZR_DRIVE_CHANNELS    3u
+#define ZR_DRIVE_IMAGE_BYTES 256u  /* each direction of a node's frame */
+
+/* The four values of a channel's point 3 in the from-drive frame (+16). */
+typedef struct ZR_DRIVE_POSITIONS {
+  DINT pos_real;
+  REAL speed_real;
+  DINT pos_virtual;
+  REAL speed_virtual;
+} ZR_DRIVE_POSITIONS;
+
+/* The transport of the request being dispatched (also the log's, below); inside a
+ * behaviour's cycle there is none. */
+#define ZR_DRIVE_ACYCLIC    0u
+#define ZR_DRIVE_CYCLIC     1u
+#define ZR_DRIVE_BROADCAST  2u  /* an acyclic frame of the bus's broadcast channel: never answered */
+#define ZR_DRIVE_NO_REQUEST 3u
+
+/* What a drive behaviour sees of its node while one of its callbacks runs: the node's
+ * two frames, its status words and position blocks, the frame its managing node sent
+ * last, and the request in progress. The callbacks run under the drive network's lock:
+ * inside a callback this view is the only way to the node. A zr_drive_* control called
+ * from a callback takes that lock again and blocks the network for ever.
+ *
+ * - to_drive: the node's to-drive frame, as the managing node's last frame left it (the
+ *   channels' cyclic requests at 32 c, the set values behind them); read only.
+ * - from_drive: the from-drive frame that the node sends at this frame: first every
+ *   channel's status word (+12) and position block (+16) from `status` and `positions`,
+ *   then the cyclic answers (at 76 c), then the behaviour's cycle; what the cycle writes
+ *   here is sent as it stands (a status or position written here directly is replaced
+ *   from `status` and `positions` at the next frame).
+ * - status, positions: the channels' words, ZR_DRIVE_CHANNELS each, read and written;
+ *   what a request or a cycle sets goes into the node's next frame and every later one,
+ *   as a drive answers its inputs in the frame after.
+ * - mn_frame: the interface's managing-node frame (node 240's outputs), ZR_DRIVE_IMAGE_BYTES.
+ * - transport: of the request being dispatched, ZR_DRIVE_NO_REQUEST in a cycle.
+ * - now_us: the simulated time; frames: the node's frames sent, this one included. */
+typedef struct zr_drive_node_view {
+  USINT bus;
+  USINT node;
+  USINT transport;
+  const USINT* to_drive;
+  USINT* from_drive;
+  UDINT* status;
+  ZR_DRIVE_POSITIONS* positions;
+  const USINT* mn_frame;
+  uint64_t now_us;
+  UDINT frames;
+} zr_drive_node_view;
+
+/* The drive behind a node. read and write answer 0, or an error number (with *info).
+ * A behaviour that stands in front of another one calls that one's functions with the
+ * same view. */
 typedef struct ZR_DRIVE_BEHAVIOUR {
-  UINT (*read)(void* ctx, USINT channel, UINT par_id, USINT* data, UINT* length, UDINT* info);
-  UINT (*write)(void* ctx, USINT channel, UINT par_id, const USINT* data, UINT length, UDINT* info);
-  void (*cycle)(void* ctx, uint64_t now_us);  /* once per frame of the node, may be 0 */
+  UINT (*read)(void* ctx, zr_drive_node_view* view, USINT channel, UINT par_id, USINT* data, UINT* length,
+               UDINT* info);
+  UINT (*write)(void* ctx, zr_drive_node_view* view, USINT channel, UINT par_id, const USINT* data, UINT length,
+                UDINT* info);
+  void (*cycle)(void* ctx, zr_drive_node_view* view);  /* once per frame of the node, may be 0 */
   void* ctx;
 } ZR_DRIVE_BEHAVIOUR;
 
@@ -50,7 +106,8 @@ ZR_API void zr_drive_set_latency(USINT bus, USINT node, UDINT acyclic_us, UDINT 
 /* The cyclic frames from the drive: per channel c, at byte 76 c of the node's image,
  * the cyclic parameter answer (12 bytes), then point 2, the 32-bit status word (+12),
  * and point 3, the real position (DINT), real speed (REAL), virtual position and virtual
- * speed (+16). Status and positions set here go into every new frame of the node. */
+ * speed (+16). Status and positions set here go into every new frame of the node (from
+ * outside the node's callbacks; inside them through the view). */
 #define ZR_DRIVE_FRAME_STRIDE   76u
 #define ZR_DRIVE_FRAME_STATUS   12u
 #define ZR_DRIVE_FRAME_POSITION 16u
@@ -72,9 +129,6 @@ ZR_API void zr_drive_error(USINT bus, USINT node, UINT par_id, UINT number, UDIN
 /* The same, once, for the request of this ParID that follows `skip` others of it. */
 ZR_API void zr_drive_error_after(USINT bus, USINT node, UINT par_id, UDINT skip, UINT number, UDINT info);
 
-#define ZR_DRIVE_ACYCLIC   0u
-#define ZR_DRIVE_CYCLIC    1u
-#define ZR_DRIVE_BROADCAST 2u  /* an acyclic frame of the bus's broadcast channel: never answered */
 typedef struct ZR_DRIVE_LOG {
   USINT transport;  /* ZR_DRIVE_ACYCLIC, ZR_DRIVE_CYCLIC or ZR_DRIVE_BROADCAST */
   USINT channel;

@@ -1,6 +1,7 @@
-/* The motion behaviour of a simulated drive node (zr/sim/drive.h): on top of the node's
- * ParID store, the drive reacts to the NC manager's commands the way a drive's firmware
- * does, with the status bits of each axis channel in its cyclic frames.
+/* The motion behaviour of a simulated drive node (zr/sim/drive.h): in front of the node's
+ * behaviour (normally its ParID store), the drive reacts to the NC manager's commands
+ * the way a drive's firmware does, with the status bits of each axis channel in its
+ * cyclic frames.
  *
  * - 93 controller command: 258 sets status bit 8, 259 clears it; 110 simulation command:
  *   258 sets bit 25, 259 clears it.
@@ -37,7 +38,10 @@ typedef struct ZR_DRIVE_MOTION_CFG {
   UINT setup_outcome;   /* ZR_DRIVE_SETUP_* */
 } ZR_DRIVE_MOTION_CFG;
 
-/* Puts the motion behaviour in front of the node's ParID store (0 done). */
+/* Puts the motion behaviour in front of the node's current behaviour (0 done): what it
+ * does not answer itself goes there first, and a ParID unknown there is kept by the
+ * motion behaviour. On a node whose behaviour is a motion behaviour already, the new one
+ * takes its place in front of the same behaviour. */
 ZR_API UINT zr_drive_motion_on(USINT bus, USINT node, const ZR_DRIVE_MOTION_CFG* cfg);
 /* Adds a record to the error queue of the channel's real or virtual axis. */
 ZR_API UINT zr_drive_motion_push_error(USINT bus, USINT node, USINT channel, BOOL virtual_axis, UINT number,

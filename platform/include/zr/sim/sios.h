@@ -30,7 +30,9 @@ ZR_API BOOL zr_userlog_get(UDINT index, ZR_USERLOG_EVENT* entry);
  * at their places, every active notification gets its start, the tasks run, its ready
  * is asked, its output release, the tasks run, its ready again; then, under the
  * data-type mutex, the output image goes into the nodes' output frames and each node
- * of the interface sends its frame. Answers the flags above (0: all in order). */
+ * of the interface sends its frame. Answers the flags above (0: all in order). From
+ * its first network cycle on, a node sends its frames there only, no longer at the end
+ * of the task classes that carry its cyclic entries (those still copy their data). */
 ZR_API UDINT zr_sios_network_cycle(USINT bus);
 /* The interface's images (ZR_SIOS_IMAGE_BYTES each), for a test that plays the nodes. */
 ZR_API uint8_t* zr_sios_image(USINT bus, BOOL output);

@@ -21,7 +21,13 @@
  * The HTTP status: 200 when the method ran, 404 for an unknown registry, method or path
  * (or a get method asked by POST and the other way round), 400 for a malformed or too
  * long request (target and body at most ZR_VIEW_MAX_REQUEST bytes each), 405 for another
- * verb. Answers other than 200 carry {"error":"<reason>"}. */
+ * verb. Answers other than 200 carry {"error":"<reason>"}.
+ * Over the loopback listener (zr_view_listen) a POST carries a JSON body instead, one
+ * object of string and number members ({"ins":17}), sent as "application/json"; the
+ * listener hands it on as the form body above. It answers 421 to a Host other than its
+ * own address ("127.0.0.1" or "localhost" with its port), 403 to a POST whose Origin (or
+ * Referer) is another site's, 415 to a POST of another content type, and 503 to a
+ * connection beyond the eight it serves at once. */
 #ifndef ZR_SIM_VIEW_H
 #define ZR_SIM_VIEW_H
 #include "zr/types.h"

@@ -50,8 +50,8 @@ async function load() {
     b.textContent = "Acknowledge";
     b.addEventListener("click", async () => {
       const res = await fetch(base + "SetAcknowledge", { method: "POST",
-        headers: { "Content-Type": "application/x-www-form-urlencoded" },
-        body: "ins=" + encodeURIComponent(String(a.ins)) });
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ ins: a.ins }) });
       const s = await res.json();
       state("acknowledge: status " + s.status);
       last = null;

@@ -18,6 +18,7 @@
 #include "service/QuerySource.hpp"
 #include "vigil_module_fixture.hpp"
 #include "zr/sim/com.h"
+#include "zr/sim/datobj.h"
 #include "zr/sim/loader.h"
 #include "zr/sim/pv.h"
 #include "zr/sim/reset.h"
@@ -190,7 +191,9 @@ TEST_F(CoreBlock, ASecondCoreUnderTheSameParentRegistersNothing) {
   EXPECT_EQ(present(again).size(), 5u);
 }
 
-TEST_F(CoreBlock, MissingSectionsAreLoggedAndABasicFactoryWarnedOf) {
+// Every section of the core is optional: a registry without any logs nothing about
+// them, only the basic alarm factory it holds is warned of.
+TEST_F(CoreBlock, MissingSectionsAreNotLoggedAndABasicFactoryIsWarnedOf) {
   Registry line1 = makeRegistry("Line1");
   // Registered without a count of the test's: it leaves with the registry.
   ASSERT_GE(line1->registerService(Tavik::Pointer<kest::IService>(new BasicFactory()), nullptr), 0);
@@ -198,7 +201,7 @@ TEST_F(CoreBlock, MissingSectionsAreLoggedAndABasicFactoryWarnedOf) {
   KsVigilCore_typ& b = b_;
   start(b, link);
   ASSERT_TRUE(b.Active);
-  EXPECT_EQ(zrtest::diagRecords(kNotOpen).size(), 5u);
+  EXPECT_EQ(zrtest::diagRecords(kNotOpen).size(), 0u);
   EXPECT_EQ(zrtest::diagRecords(kBasicFactory).size(), 1u);
   // The default definitions: any alarm can be set and counts.
   ASSERT_NE(set_(&link, "Anything"), 0u);
@@ -275,7 +278,71 @@ TEST_F(CoreBlock, ARefusedRegistrationLeavesNothingBehindAndARetrySucceeds) {
     EXPECT_TRUE(b_.Active) << std::hex << b_.StatusID;
     EXPECT_EQ(present(again).size(), 5u);
     stop(b_);
+    EXPECT_TRUE(present(again).empty());  // a clean stop empties the registry and leaves it
+    EXPECT_EQ(again->remove(), 0);        // the application's to remove
   }
+}
+
+// A restart of the simulated controller while a core and a persistent history run is a
+// power cycle: the application's blocks never stop, the module goes with the old
+// process image, and the controller comes up again with the history's data object; a
+// core and a history started anew on it run on the kept object.
+TEST_F(CoreBlock, APowerCycleWithACoreAndAHistoryRunning) {
+  const char* history =
+      "[Line1History/kest.Vigil.History]\n"
+      "Memory/MemoryType : DINT = 1\nMemory/MemorySize : UDINT = 16\nScope/Type : DINT = 1\n";
+  ASSERT_EQ(zr_config_load_text(history), 0);
+  startScenario();
+  auto historyBlock = sym<void (*)(KsVigilHistory_typ*)>("KsVigilHistory");
+  ASSERT_NE(historyBlock, nullptr);
+  Registry line1History = makeRegistry("Line1History");
+  KsComIdentType historyLink = zrtest::linkTo(line1History.get());
+  char device[8] = "USER";
+  KsVigilHistory_typ h{};
+  auto startHistory = [&]() {
+    h.KsLink = &historyLink;
+    h.DeviceName = device;
+    h.Enable = 1;
+    for (int i = 0; i < 10 && !h.Active && !h.Error; ++i) {
+      historyBlock(&h);
+      cycle(b_);
+    }
+  };
+  startHistory();
+  ASSERT_TRUE(h.Active) << std::hex << h.StatusID;
+  ASSERT_NE(set_(&link_, "Temp"), 0u);
+  historyBlock(&h);
+  cycle(b_);
+  const UDINT objects = zr_datobj_count();
+  ASSERT_GE(objects, 1u);
+
+  zr_sim_restart();
+
+  // The application's memory starts from zero on the restarted controller.
+  b_ = KsVigilCore_typ{};
+  h = KsVigilHistory_typ{};
+  line1_.reset();
+  line1History.reset();
+  EXPECT_EQ(zr_datobj_count(), objects);
+  ASSERT_EQ(zr_module_load(KSVIGIL_MODULE, "KsVigil", &module_), ZR_LD_OK) << zr_loader_error();
+  zr_loader_boot();
+  core_ = sym<void (*)(KsVigilCore_typ*)>("KsVigilCore");
+  historyBlock = sym<void (*)(KsVigilHistory_typ*)>("KsVigilHistory");
+  set_ = c_.set = sym<decltype(c_.set)>("KsVigilSet");
+  ASSERT_TRUE(core_ && historyBlock && set_);
+  ASSERT_EQ(zr_config_load_text(history), 0);
+  startScenario();
+  line1History = makeRegistry("Line1History");
+  historyLink = zrtest::linkTo(line1History.get());
+  startHistory();
+  EXPECT_TRUE(h.Active) << std::hex << h.StatusID;
+  EXPECT_EQ(zr_datobj_count(), objects) << "the kept object is used again";
+  h.Enable = 0;
+  for (int i = 0; i < 10 && h.Internal[1] != 0; ++i) {
+    historyBlock(&h);
+    zr_com_pump_all(100);
+  }
+  EXPECT_EQ(h.Internal[1], 0u);
 }
 
 }  // namespace
@@ -311,8 +378,8 @@ TEST_F(CoreBlock, AnswersItsViewOverHttp) {
   EXPECT_EQ(row["cod"], 100);
   EXPECT_EQ(row["sev"], 2);
   EXPECT_EQ(row["sta"], 1);
-  auto ack = c.Post("/view/Line1/SetAcknowledge", "ins=" + std::to_string(row["ins"].get<uint32_t>()),
-                    "application/x-www-form-urlencoded");
+  auto ack = c.Post("/view/Line1/SetAcknowledge", "{\"ins\":" + std::to_string(row["ins"].get<uint32_t>()) + "}",
+                    "application/json");
   ASSERT_TRUE(ack);
   EXPECT_EQ(nlohmann::json::parse(ack->body)["status"], 0) << ack->body;
   cycle(b);
@@ -365,7 +432,7 @@ TEST_F(CoreBlock, AnswersOverHttpWhileATaskRaisesAndEventsArriveOnTheirThread) {
         if (got != keys || sta < 0 || sta > 3) fault(row.dump());
         ++rowsSeen;
       }
-      auto all = c.Post("/view/Line1/SetAcknowledgeAll", "", "application/x-www-form-urlencoded");
+      auto all = c.Post("/view/Line1/SetAcknowledgeAll", "{}", "application/json");
       if (!all || all->status != 200 || nlohmann::json::parse(all->body, nullptr, false)["status"] != 0)
         fault(all ? all->body : std::string("SetAcknowledgeAll not answered"));
     }

@@ -42,9 +42,10 @@ TEST_F(CoreFaceplate, DescriptionListsTheMembersAndTheSharedTypes) {
   EXPECT_NE(text.find("(Member ID=ActiveAlarms DT=UDINT Kind=cmd Flag=0 Text=)"), std::string::npos);
   const size_t errors = text.find("(Element ID=KsVigilErrorEnum DT=enum");
   const std::string errorEnum = text.substr(errors, text.find("(Element", errors + 1) - errors);
-  EXPECT_EQ(count(errorEnum, "(Enum "), 24u);
+  EXPECT_EQ(count(errorEnum, "(Enum "), 25u);
   EXPECT_EQ(errorEnum.find("(Enum ID=ksVIGIL_NO_ERROR Value=0 Text=)"), errorEnum.find("(Enum "));
-  EXPECT_NE(errorEnum.find("(Enum ID=ksVIGIL_WRN_ALARMS_NO_ACK Value=-2137858033 Text=))"), std::string::npos);
+  EXPECT_NE(errorEnum.find("(Enum ID=ksVIGIL_WRN_ALARMS_NO_ACK Value=-2137858033 Text=)"), std::string::npos);
+  EXPECT_NE(errorEnum.find("(Enum ID=ksVIGIL_ERR_JOB_DROPPED Value=-1064116208 Text=))"), std::string::npos);
   EXPECT_NE(text.find("(Field ID=Code DT=UINT Default= Text=)"), std::string::npos);
 }
 

@@ -23,7 +23,7 @@ TEST(VigilHeader, StatusWordsAndStates) {
       {ksVIGIL_ERR_CORE_INST_EXISTS, 0xC092E009u},   {ksVIGIL_ERR_MEMORY_INIT, 0xC092E00Au},
       {ksVIGIL_ERR_WRITE_EXPORT_FILE, 0xC092E00Bu},  {ksVIGIL_ERR_NAME_NOT_FOUND, 0xC092E00Cu},
       {ksVIGIL_ERR_QUERY_NOT_FOUND, 0xC092E00Du},    {ksVIGIL_INF_QUERY_NO_DATA, 0x4092E00Eu},
-      {ksVIGIL_WRN_ALARMS_NO_ACK, 0x8092E00Fu},
+      {ksVIGIL_WRN_ALARMS_NO_ACK, 0x8092E00Fu},      {ksVIGIL_ERR_JOB_DROPPED, 0xC092E010u},
   };
   for (const Case& c : cases) EXPECT_EQ(static_cast<uint32_t>(c.value), c.word) << c.value;
   EXPECT_EQ(ksVIGIL_STATE_NONE, 0);

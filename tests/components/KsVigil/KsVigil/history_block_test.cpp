@@ -220,8 +220,8 @@ TEST_F(HistoryBlock, ExportStatuses) {
   zr_diag_clear();
   enable();
   ASSERT_TRUE(fb_.Active) << fb_.StatusID;
-  // No history section: the defaults; no query section: logged once, creation goes on.
-  EXPECT_EQ(zrtest::diagRecords(kest::KsAlarm::VigilStatus::NOT_OPEN_FOR_READING).size(), 1u);
+  // No history section: the defaults; no query section: none configured, nothing logged.
+  EXPECT_EQ(zrtest::diagRecords(kest::KsAlarm::VigilStatus::NOT_OPEN_FOR_READING).size(), 0u);
 
   fb_.DeviceName[0] = '\0';
   fb_.Export = 1;
@@ -249,12 +249,14 @@ TEST_F(HistoryBlock, ExportStatuses) {
   fb_.Export = 0;
   cycle();
 
-  // An export the queue drops (before or while it runs) fails with 0x80000007, and the
-  // next edge starts anew.
+  // An export the queue drops (before or while it runs) fails with an error, never
+  // done, and the next edge starts anew.
   zr_fault_arm("com.abort", 1);
   exportOnce();
   EXPECT_FALSE(fb_.CommandBusy);
-  EXPECT_EQ(static_cast<uint32_t>(fb_.StatusID), 0x80000007u);
+  EXPECT_EQ(fb_.StatusID, ksVIGIL_ERR_JOB_DROPPED);
+  EXPECT_TRUE(fb_.Error);
+  EXPECT_FALSE(fb_.CommandDone);
   fb_.Export = 0;
   cycle();
   exportOnce();

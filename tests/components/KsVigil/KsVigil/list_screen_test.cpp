@@ -302,6 +302,38 @@ TEST_F(Screen, UIConnectAndCorePresence) {
   EXPECT_EQ(list_->Name[2][0], '\0') << "filled again without copies";
 }
 
+// The core stops while the screen runs on its registry: the core reaches idle, the
+// screen learns that its core has gone (empty rows, waiting status), calls into the
+// link find no core, and the core started again on the same link comes up and the
+// screen follows it.
+TEST_F(Screen, TheCoreStopsAndStartsAgainBesideARunningScreen) {
+  startCore();
+  setAlarms(0, 3);
+  startScreen();
+  ASSERT_STREQ(list_->Name[0], "A00");
+  core_block_.Enable = 0;
+  for (int i = 0; i < 10 && core_block_.Internal[1] != 0; ++i) cycle();
+  EXPECT_EQ(core_block_.Internal[1], 0u);
+  EXPECT_FALSE(core_block_.Active);
+  EXPECT_EQ(core_block_.StatusID, 0);
+  cycle();
+  EXPECT_TRUE(screen_block_.Active);
+  EXPECT_EQ(screen_block_.StatusID, ksVIGIL_INF_WAIT_CORE_FB);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(list_->Name[r][0], '\0') << r;
+  EXPECT_EQ(set_(&link_, "A00"), 0u);
+  EXPECT_EQ(reset_(&link_, "A00"), -1);  // no core
+  EXPECT_EQ(acknowledge_(&link_, "A00"), -1);
+
+  core_block_.Enable = 1;
+  for (int i = 0; i < 8 && !core_block_.Active; ++i) cycle();
+  ASSERT_TRUE(core_block_.Active) << std::hex << core_block_.StatusID;
+  EXPECT_EQ(core_block_.StatusID, 0);
+  setAlarms(5, 6);
+  for (int i = 0; i < 4; ++i) cycle();
+  EXPECT_EQ(screen_block_.StatusID, 0);
+  EXPECT_STREQ(list_->Name[0], "A05");
+}
+
 TEST_F(Screen, TearDownEmptiesRowsAndDetailsOnly) {
   startCore();
   setAlarms(0, 30);

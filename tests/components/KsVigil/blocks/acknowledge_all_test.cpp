@@ -10,7 +10,6 @@ namespace vigilblocks {
 namespace {
 
 constexpr int32_t kServiceMissing = static_cast<int32_t>(0xC09003E9u);
-constexpr int32_t kJobAborted = static_cast<int32_t>(0x80000007u);
 
 class AcknowledgeAll : public Blocks {
  protected:
@@ -195,9 +194,9 @@ TEST_F(AcknowledgeAll, ADroppedJobIsNotReportedAsDone) {
   cycle();
   zr_fault_clear_all();
   EXPECT_FALSE(b.CommandBusy);
-  EXPECT_EQ(b.StatusID, kJobAborted);
-  EXPECT_FALSE(b.Error);  // a warning: the handshake shows it with CommandDone
-  EXPECT_TRUE(b.CommandDone);
+  EXPECT_EQ(b.StatusID, ksVIGIL_ERR_JOB_DROPPED);
+  EXPECT_TRUE(b.Error);  // nothing was acknowledged: never shown as done
+  EXPECT_FALSE(b.CommandDone);
   EXPECT_EQ(b.Info.UnacknowledgedAlarms, 3u);
   EXPECT_EQ(list_.unacknowledgedCount(), 3u);
 }

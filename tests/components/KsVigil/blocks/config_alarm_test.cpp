@@ -1,7 +1,8 @@
 // KsVigilConfigAlarm through the loaded module: Load and Save of one alarm definition
 // found by its exact name in the linked registry's section
-// "kest.Vigil.Core.Configuration"; Save adds after the highest index, writes the
-// behaviour as a group of type "UserDefined" and reports a refused write; Load reads
+// "kest.Vigil.Core.Configuration"; Save adds after the highest index, writes a new
+// definition's behaviour as a group of type "UserDefined" (a stored type stays) and
+// reports a refused write; Load reads
 // missing keys as 0 or FALSE, cuts long texts, and keeps what it does not read.
 #include <cstring>
 #include "config_fixture.hpp"
@@ -73,6 +74,31 @@ TEST_F(ConfigAlarm, SaveAddsAfterTheHighestIndexAndLoadReadsItBack) {
   EXPECT_FALSE(config_.Behavior.HistoryReport.Reactivation);
   EXPECT_TRUE(config_.Behavior.DataUpdate.Activation.TimeStamp);
   EXPECT_FALSE(config_.Behavior.DataUpdate.Activation.Snippets);
+}
+
+// A saved definition keeps the behaviour type it was stored with, and with it the
+// monitor of its "Monitoring" group; only a definition the save adds is user-defined.
+TEST_F(ConfigAlarm, SaveKeepsTheStoredBehaviourTypeAndItsMonitor) {
+  const char* monitored =
+      "[0]/Name : STRING = Pump\n"
+      "[0]/Behavior/ : GROUP = Level\n[0]/Behavior/Type : STRING = Level\n"
+      "[0]/Behavior/Monitoring/MonitoredPV : STRING = gReal\n"
+      "[1]/Name : STRING = Valve\n"
+      "[1]/Behavior/ : GROUP = DiscreteValueMonitoring\n[1]/Behavior/Type : STRING = DiscreteValueMonitoring\n";
+  start(monitored);
+  config_.Severity = 5;
+  EXPECT_EQ(command(kSave), 0);
+  release(kSave);
+  setName("Valve");
+  EXPECT_EQ(command(kSave), 0);
+  release(kSave);
+  const std::string d = dump();
+  for (const char* line : {"[0]/Severity : UDINT = 5\n", "[0]/Behavior/ : GROUP = Level\n",
+                           "[0]/Behavior/Type : STRING = Level\n",
+                           "[0]/Behavior/Monitoring/MonitoredPV : STRING = gReal\n",
+                           "[1]/Behavior/Type : STRING = DiscreteValueMonitoring\n"})
+    EXPECT_TRUE(has(d, line)) << line << d;
+  EXPECT_FALSE(has(d, "UserDefined")) << d;
 }
 
 TEST_F(ConfigAlarm, LoadDefaultsTextsAndExactNames) {

@@ -19,7 +19,6 @@ namespace {
 using kest::KsAlarm::HistoryList;
 
 constexpr int32_t kServiceMissing = static_cast<int32_t>(0xC09003E9u);
-constexpr int32_t kJobAborted = static_cast<int32_t>(0x80000007u);
 constexpr unsigned kRows = 10;  // the target arrays' rows
 
 // "Page": every stored change, its instance and kind into 10-row arrays; "None": the
@@ -393,14 +392,19 @@ TEST_F(Query, ARunThatDidNotHappenLeavesInfoAsItWas) {
   cycle();
   zr_fault_clear_all();
   EXPECT_FALSE(b.CommandBusy);
-  EXPECT_EQ(b.StatusID, kJobAborted);
-  EXPECT_FALSE(b.Error);  // a warning: the handshake shows it with CommandDone
+  EXPECT_EQ(b.StatusID, ksVIGIL_ERR_JOB_DROPPED);
+  EXPECT_TRUE(b.Error);  // the run did not happen: never shown as done
+  EXPECT_FALSE(b.CommandDone);
   EXPECT_EQ(b.Info.RowsRead, 10u);
   EXPECT_TRUE(b.Info.HasMoreRows);
   EXPECT_EQ(written(10), page);
 
   // The page behind the last successful run is still the next one.
   release(&KsVigilQuery_typ::Next);
+  b.ErrorReset = 1;
+  cycle();
+  b.ErrorReset = 0;
+  cycle();
   command(&KsVigilQuery_typ::Next);
   EXPECT_TRUE(b.CommandDone);
   EXPECT_EQ(b.Info.RowsRead, 10u);

@@ -7,6 +7,8 @@
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_acyc.h"
 #include "nc_boot_fixture.hpp"
+#include "zr/sim/drive_boot.h"
+#include "zr/sim/drive_hwinfo.h"
 #include "zr/sim/file.h"
 #include "zr/sim/symbols.h"
 #include "zr/sim/syslog.h"
@@ -20,70 +22,49 @@
 
 namespace {
 
-// The drive behind the node: values per component and ParID, segments read in 6 bytes.
+// The drive's hardware as the test describes it, given to the simulated drive's boot
+// personality (zr/sim/drive_hwinfo.h) before each run: values per component and ParID,
+// order texts, motor data, and ParIDs that every request of fails.
 struct HwDrive {
   struct Comp {
-    std::map<uint16_t, uint32_t> v;  // ParID -> value (little-endian, the ParID's length)
+    std::map<uint16_t, uint32_t> v;  // ParID -> value
     std::string order;               // order text (1171, then 1060 x 3)
   };
   std::map<unsigned, Comp> comp;     // 0 the drive, k + 2 slot k
   std::string motor_serial[3], motor_order[3];
   std::map<uint16_t, uint16_t> fail;  // ParID -> error number (every request)
-  unsigned selected = 0;
-  std::vector<uint8_t> seg;
-  size_t seg_pos = 0;
-  std::vector<uint16_t> seen;
 
-  static UINT rd(void* ctx, USINT ch, UINT par, USINT* data, UINT* len, UDINT* info) {
-    auto* d = static_cast<HwDrive*>(ctx);
-    d->seen.push_back(static_cast<uint16_t>(par));
-    *info = 0;
-    if (d->fail.count(static_cast<uint16_t>(par))) return d->fail[static_cast<uint16_t>(par)];
-    if (par == NC_PAR_ORDER_TEXT || par == NC_PAR_MOTOR_HW_DATA) {
-      d->seg.assign(par == NC_PAR_ORDER_TEXT ? 18 : 48, 0);
-      if (par == NC_PAR_ORDER_TEXT) {
-        const std::string& t = d->comp[d->selected].order;
-        std::memcpy(d->seg.data(), t.data(), std::min<size_t>(t.size(), 18));
-      } else {
-        std::memcpy(d->seg.data(), d->motor_serial[ch].data(), std::min<size_t>(d->motor_serial[ch].size(), 16));
-        std::memcpy(d->seg.data() + 16, d->motor_order[ch].data(), std::min<size_t>(d->motor_order[ch].size(), 32));
-      }
-      d->seg_pos = 0;
-      const uint32_t n = static_cast<uint32_t>(d->seg.size());
-      std::memcpy(data, &n, 4);
-      *len = 4;
-      return 0;
+  void apply(USINT node) const {
+    constexpr USINT kBus = NcDriveFixture::kBus;
+    if (zr_drive_boot_state(kBus, node) == 0) {
+      ASSERT_EQ(zr_drive_boot_on(kBus, node, nullptr), 0u);
     }
-    if (par == NC_PAR_SEG_READ || par == NC_PAR_SEG_READ_LAST) {
-      std::memset(data, 0, 6);
-      for (unsigned i = 0; i < 6 && d->seg_pos < d->seg.size(); ++i) data[i] = d->seg[d->seg_pos++];
-      *len = 6;
-      return 0;
+    for (const auto& [k, c] : comp) {
+      ASSERT_EQ(zr_drive_hw_clear(kBus, node, k), 0u);
+      for (const auto& [par, value] : c.v) zr_drive_hw_value(kBus, node, k, par, value);
+      zr_drive_hw_order(kBus, node, k, c.order.c_str());
     }
-    auto& c = d->comp[d->selected];
-    auto it = c.v.find(static_cast<uint16_t>(par));
-    if (it == c.v.end()) return 1;
-    std::memcpy(data, &it->second, 4);
-    *len = (par == NC_PAR_POWER_STAGES || par == NC_PAR_SLOTS) ? 1 : 4;
-    return 0;
-  }
-  static UINT wr(void* ctx, USINT, UINT par, const USINT* data, UINT len, UDINT* info) {
-    auto* d = static_cast<HwDrive*>(ctx);
-    d->seen.push_back(static_cast<uint16_t>(par));
-    *info = 0;
-    if (d->fail.count(static_cast<uint16_t>(par))) return d->fail[static_cast<uint16_t>(par)];
-    if (par == NC_PAR_FB_ID && len >= 2) d->selected = data[0] | data[1] << 8;  // a cyclic frame carries 6 bytes
-    return 0;
+    for (USINT ch = 0; ch < 3; ++ch) zr_drive_hw_motor(kBus, node, ch, motor_serial[ch].c_str(), motor_order[ch].c_str());
+    for (const auto& [par, number] : fail) zr_drive_error(kBus, node, par, number, 0, TRUE);
   }
 };
+
+// The ParIDs of the requests that reached a node since its log was cleared.
+std::vector<uint16_t> seen(USINT node) {
+  constexpr USINT kBus = NcDriveFixture::kBus;
+  std::vector<uint16_t> v;
+  for (UDINT i = 0; i < zr_drive_log_count(kBus, node); ++i) {
+    ZR_DRIVE_LOG e{};
+    if (zr_drive_log_get(kBus, node, i, &e)) v.push_back(static_cast<uint16_t>(e.par_id));
+  }
+  return v;
+}
 
 struct NcHwInfo : ::testing::Test, NcBootFixture {
   HwDrive drive;
 
   void SetUp() override {
     build();
-    ZR_DRIVE_BEHAVIOUR b{&HwDrive::rd, &HwDrive::wr, nullptr, &drive};
-    zr_drive_set_behaviour(kBus, kNode, &b);
     wire_channels(m, kNode);  // the motors are read over their channels' parameter channels
     m->drive_channels = 2;
     m->channel[1].present = 1;
@@ -118,6 +99,17 @@ struct NcHwInfo : ::testing::Test, NcBootFixture {
     m->kind = NC_MOD_KIND_PLK;
   }
   void run_one() { idle([&] { OrvHwInfo_NcMod(m); }); }
+  // Each run of the manager's tasks first gives the drive what the test described.
+  void idle(std::function<void()> fn) {
+    drive.apply(kNode);
+    zr_drive_log_clear(kBus, kNode);
+    NcBootFixture::idle(std::move(fn));
+  }
+  void in_task(std::function<void()> fn) {
+    drive.apply(kNode);
+    zr_drive_log_clear(kBus, kNode);
+    NcBootFixture::in_task(std::move(fn));
+  }
   NC_DRIVE_INFO& info() { return *nc_drive_info(m); }
   const uint8_t* obj_hw(const NC_OBJ_ELE* e) { return static_cast<const uint8_t*>(e->data) + 76; }
 
@@ -145,7 +137,10 @@ struct NcHwInfo : ::testing::Test, NcBootFixture {
     }
     return v;
   }
-  size_t count(uint16_t par) const { return std::count(drive.seen.begin(), drive.seen.end(), par); }
+  size_t count(uint16_t par) const {
+    const auto v = seen(kNode);
+    return std::count(v.begin(), v.end(), par);
+  }
 };
 
 // Drive ID 5 with no slot, two power stages on two channels: the drive and two motors, the
@@ -308,7 +303,7 @@ TEST_F(NcHwInfo, HxrNodeAndOtherDriveId) {
   m->kind = NC_MOD_KIND_HXR;
   nc_boot(m)->drive_id = NC_DRIVE_ID_HXR;
   run_one();
-  EXPECT_TRUE(drive.seen.empty());
+  EXPECT_TRUE(seen(kNode).empty());
   EXPECT_STREQ(info().order, "ORVANT HXR");
   EXPECT_STREQ(info().barcode, "-");
   EXPECT_EQ(obj_hw(ax_ele)[4], 128);
@@ -320,7 +315,7 @@ TEST_F(NcHwInfo, HxrNodeAndOtherDriveId) {
   fresh();
   drive_is(2, 0x21, 5, 5, 1, 0);
   run_one();
-  EXPECT_EQ(drive.seen, (std::vector<uint16_t>{NC_PAR_FB_ID, NC_PAR_FB_PRODUCT_TYPE}));
+  EXPECT_EQ(seen(kNode), (std::vector<uint16_t>{NC_PAR_FB_ID, NC_PAR_FB_PRODUCT_TYPE}));
   EXPECT_EQ(obj_hw(ax_ele)[0], 1);
   EXPECT_EQ(obj_hw(ax_ele)[4], 0x21);
   EXPECT_STREQ(info().order, "");
@@ -344,14 +339,12 @@ TEST_F(NcHwInfo, TwoDrivesAreReadSideBySide) {
   c = TestConfig{};
   build_two();
   HwDrive second;
-  ZR_DRIVE_BEHAVIOUR b1{&HwDrive::rd, &HwDrive::wr, nullptr, &drive}, b2{&HwDrive::rd, &HwDrive::wr, nullptr, &second};
-  zr_drive_set_behaviour(kBus, kNode, &b1);
-  zr_drive_set_behaviour(kBus, 2, &b2);
   drive_is(4, 1, 0x0777, 9, 1, 0);
   second.comp = drive.comp;
   nc_boot(m2)->drive_id = 4;
   for (NC_MOD* x : {m, m2}) nc_boot(x)->hw_version = 3;
   drive.motor_order[0] = second.motor_order[0] = "MOTOR";
+  second.apply(2);
   zr_drive_log_clear(kBus, kNode);
   zr_drive_log_clear(kBus, 2);
   idle([&] { OrvHwInfo_AllNcMod(l); });
@@ -491,7 +484,7 @@ TEST_F(NcHwInfo, SubModuleInformationIntoTheTrace) {
   drive_is(4, 0x33, 1, 1, 1, 1);
   m->boot_state = 16;  // still in the boot loader: left out
   in_task([&] { rzt_read_drive_hw_info_all_ncmod(l); });
-  EXPECT_TRUE(drive.seen.empty());
+  EXPECT_TRUE(seen(kNode).empty());
 }
 
 }  // namespace

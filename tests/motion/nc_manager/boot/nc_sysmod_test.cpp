@@ -153,6 +153,8 @@ TEST_F(NcSysmod, CasesOfOneDrive) {
       {"burn refused", 0x0207, 0x0204, [](ZR_DRIVE_BOOT_CFG&) {}, true, NC_ERR_DL_BURN_CMD, 0, 3, 1, 0, refuse(1053)},
       {"burn status refused", 0x0207, 0x0204, [](ZR_DRIVE_BOOT_CFG&) {}, true, NC_ERR_DL_BURN_READ, 0, 3, 1, 0,
        refuse(1054)},
+      {"module reads back different after the reset", 0x0207, 0x0204,
+       [](ZR_DRIVE_BOOT_CFG& b) { b.keep_old_module = TRUE; }, true, NC_ERR_DL_DIFFERENT, 0, 3, 2, 0},
       {"burn never ends", 0x0207, 0x0204, [](ZR_DRIVE_BOOT_CFG& b) { b.burn_us = 200'000'000; }, true,
        NC_ERR_DL_BURN_TIMEOUT, 1, 3, 1, 0},
   };

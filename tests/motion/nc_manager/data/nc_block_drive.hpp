@@ -28,7 +28,7 @@ struct BlockDrive {
     refuse_once.erase(it);
     return n;
   }
-  static UINT rd(void* ctx, USINT, UINT par, USINT* data, UINT* len, UDINT* info) {
+  static UINT rd(void* ctx, zr_drive_node_view*, USINT, UINT par, USINT* data, UINT* len, UDINT* info) {
     auto* d = static_cast<BlockDrive*>(ctx);
     d->log.push_back({0, static_cast<uint16_t>(par), {}});
     *info = 0;
@@ -55,7 +55,7 @@ struct BlockDrive {
     *len = 4;
     return 0;
   }
-  static UINT wr(void* ctx, USINT, UINT par, const USINT* data, UINT len, UDINT* info) {
+  static UINT wr(void* ctx, zr_drive_node_view*, USINT, UINT par, const USINT* data, UINT len, UDINT* info) {
     auto* d = static_cast<BlockDrive*>(ctx);
     d->log.push_back({1, static_cast<uint16_t>(par), std::vector<uint8_t>(data, data + len)});
     *info = 0;

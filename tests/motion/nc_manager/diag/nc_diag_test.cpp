@@ -144,14 +144,14 @@ TEST_F(NcDiag, ObjectListOfTheScenarioAndItsRelease) {
   EXPECT_EQ(again.text, a.text);
 }
 
-TEST_F(NcDiag, NamesAreCutAtFortySevenCharacters) {
-  const std::string long_name(60, 'N');
+// The longest name an object may have (the deployment refuses longer ones) is shown whole.
+TEST_F(NcDiag, TheLongestNameIsShownWhole) {
+  const std::string long_name(47, 'N');
   boot(axis(long_name.c_str(), 1));
   ASSERT_FALSE(HasFatalFailure());
   const Answer a = ask(2);
   ASSERT_EQ(a.status, 0) << a.errors;
-  EXPECT_NE(a.text.find("Name=\"" + std::string(47, 'N') + "\""), std::string::npos) << a.text;
-  EXPECT_EQ(a.text.find(std::string(48, 'N')), std::string::npos);
+  EXPECT_NE(a.text.find("Name=\"" + long_name + "\""), std::string::npos) << a.text;
 }
 
 TEST_F(NcDiag, RefusedRequests) {

@@ -19,11 +19,11 @@ struct Written {
 struct Drive {
   std::vector<Written> writes;
   UINT fail_par = 0, fail_number = 0;
-  static UINT read(void*, USINT, UINT, USINT*, UINT* length, UDINT*) {
+  static UINT read(void*, zr_drive_node_view*, USINT, UINT, USINT*, UINT* length, UDINT*) {
     *length = 0;
     return 0;
   }
-  static UINT write(void* ctx, USINT, UINT par_id, const USINT* data, UINT length, UDINT* info) {
+  static UINT write(void* ctx, zr_drive_node_view*, USINT, UINT par_id, const USINT* data, UINT length, UDINT* info) {
     auto* d = static_cast<Drive*>(ctx);
     d->writes.push_back({static_cast<uint16_t>(par_id), std::vector<uint8_t>(data, data + length)});
     *info = 7;

@@ -86,6 +86,28 @@ TEST_F(NcHxr, ConnectingTheNodesSetsTimeOutsAndTheHardwareVariable) {
   EXPECT_STREQ(l->hxr[0].ifs[0].axes[0].hw_pv, "A1_HW");
 }
 
+// The PLCopen cyclic data of a node: in the channel's 72-byte area while the channel is
+// reserved for the motion library, else at the data points of the channel's frames
+// (to drive 2, from drive 4), where the library's cyclic data travel.
+TEST_F(NcHxr, PlcopenCyclicDataOfANodeLieWhereTheChannelKeepsThem) {
+  boot();
+  if (HasFatalFailure()) return;
+  HxrAxisCfg& node = l->hxr[0].ifs[0].axes[0];
+  uint8_t* rec = reinterpret_cast<uint8_t*>(&m->cyc_par[0]);
+  m->cyc_data[0].plcopen_reserved = 0;
+  connect(1000, 0);
+  EXPECT_EQ(static_cast<uint8_t*>(node.frame_to), rec + 44 + 12);
+  EXPECT_EQ(static_cast<uint8_t*>(node.frame_from), rec + 76 + 32);
+  EXPECT_EQ(node.frame_to_len, 20u);
+  EXPECT_EQ(node.frame_from_len, 20u);
+  m->cyc_data[0].plcopen_reserved = 1;
+  connect(1000, 0);
+  EXPECT_EQ(static_cast<uint8_t*>(node.frame_to), nc_hxr_link(m, 0)->cycdata);
+  EXPECT_EQ(static_cast<uint8_t*>(node.frame_from), nc_hxr_link(m, 0)->cycdata + 32);
+  EXPECT_EQ(node.frame_to_len, 32u);
+  EXPECT_EQ(node.frame_from_len, 40u);
+}
+
 TEST_F(NcHxr, HardwareVariableNames) {
   const struct { std::string name, pv, expected; bool warned; } cases[] = {
       {std::string(32, 'a'), "", std::string(32, 'a') + "_HW", false},

@@ -6,6 +6,8 @@
 #include "zr/sim/fault.h"
 #include "data/nc_datmod.h"
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -367,6 +369,63 @@ TEST_F(NcMtcCommands, RefusedSavesAndLoads) {
     d.job_err = ErrorRecord{};
     rzt_cmd_mutrc_mtc_load(l, &d);
     EXPECT_EQ(d.job_err.Number, kind == MUTRC_KIND_DATMOD ? 32131u : 32402u) << kind;
+  }
+}
+
+// A save whose writing fails leaves the file it would replace as it was (it was deleted
+// before its new text was written), and no half-written file behind.
+TEST_F(NcMtcCommands, AFailedSaveKeepsTheOldFile) {
+  configure();
+  storage(MUTRC_KIND_FILE, "keep");
+  rzt_cmd_mutrc_mtc_save(l, &d);
+  ASSERT_EQ(d.job_err.Number, 0u);
+  const std::string old = file("keep.mtc");
+  ASSERT_FALSE(old.empty());
+  d.cfg.channel[1] = {};  // another text
+  for (const char* point : {"file.write", "file.create", "file.copy"}) {
+    SCOPED_TRACE(point);
+    d.job_err = ErrorRecord{};
+    d.cfg.error = d.cfg.done = 0;
+    zr_fault_arm(point, 1);
+    rzt_cmd_mutrc_mtc_save(l, &d);
+    zr_fault_clear_all();
+    EXPECT_NE(d.job_err.Number, 0u);
+    EXPECT_EQ(d.cfg.error, 1u);
+    EXPECT_EQ(file("keep.mtc"), old);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/keep.mtc~"));
+  }
+  d.job_err = ErrorRecord{};
+  rzt_cmd_mutrc_mtc_save(l, &d);
+  ASSERT_EQ(d.job_err.Number, 0u);
+  EXPECT_EQ(file("keep.mtc"), write(d.cfg)) << "replaced once written whole";
+  EXPECT_FALSE(std::filesystem::exists(dir + "/keep.mtc~"));
+}
+
+// A file longer than any configuration's text is refused before it is read, as an empty
+// text is; a file of the longest size taken is read.
+TEST_F(NcMtcCommands, AnOverlongFileIsRefusedUnread) {
+  configure();
+  const struct { uint32_t size; uint16_t number; uint32_t info; } cases[] = {
+      {0, 32418, 0}, {MTC_TEXT_MAX + 1u, 32418, MTC_TEXT_MAX + 1u}, {MTC_TEXT_MAX, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    {
+      std::string text = c.size ? kScenario : "";  // the scenario, padded to the size
+      text.resize(c.size, ' ');
+      std::ofstream(dir + "/big.mtc", std::ios::binary) << text;
+    }
+    storage(MUTRC_KIND_FILE, "big");
+    const MUTRC_DATA before = d;
+    d.job_err = ErrorRecord{};
+    rzt_cmd_mutrc_mtc_load(l, &d);
+    EXPECT_EQ(d.job_err.Number, c.number);
+    EXPECT_EQ(d.job_err.Info, c.info);
+    if (c.number) {
+      EXPECT_EQ(d.cfg.error, 1u);
+      EXPECT_EQ(std::memcmp(&d.cfg, &before.cfg, MUTRC_CFG_LOAD_SIZE), 0);
+    } else {
+      EXPECT_EQ(d.cfg.done, 1u) << "the longest file is read";
+    }
   }
 }
 

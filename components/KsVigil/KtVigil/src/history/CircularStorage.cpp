@@ -84,10 +84,52 @@ CircularStorage::CircularStorage(const StorageOptions& options, IRandomAccessAre
     return;
   }
   status_ = verify_();
-  if (status_ == HistoryStatus::MASTER_CRC) {
+  if (status_ == HistoryStatus::MASTER_CRC) status_ = recoverMaster_();
+}
+
+// A master record that fails its check loses nothing the sectors still hold: when any
+// sector of this size passes its own check, the sectors are indexed as at a restart
+// and the master record is written again; an area without one is formatted.
+Status CircularStorage::recoverMaster_() {
+  index_ = SectorIndex();
+  damagedAtStart_ = 0;
+  const Status st = indexSectors_();
+  if (st.failed()) return st;
+  if (damagedAtStart_ == index_.size()) {
     index_ = SectorIndex();
-    status_ = reinitialize_();
+    damagedAtStart_ = 0;
+    return reinitialize_();
   }
+  writeMaster_();
+  const Status written = area_.write(buffer_.data(), options_.sectorSize, 0);
+  if (written.failed()) return written;
+  masterRebuilt_ = true;
+  index_.reindex();
+  generator_.set(index_.newestId());
+  return 0;
+}
+
+void CircularStorage::writeMaster_() {
+  std::fill(buffer_.begin(), buffer_.end(), 0);
+  put32(&buffer_[0], MASTER_MAGIC);
+  put32(&buffer_[4], options_.sectorSize);
+  put32(&buffer_[8], crc32(&buffer_[0], 8, nullptr, 0));
+}
+
+Status CircularStorage::indexSectors_() {
+  const uint32_t S = options_.sectorSize;
+  const uint32_t sectors = area_.size() / S;
+  for (uint32_t k = 1; k < sectors; ++k) {
+    const Status st = area_.read(buffer_.data(), S, k * S);
+    if (st.failed()) return st;
+    const uint32_t id = get32(&buffer_[0]), used = get32(&buffer_[4]), state = get32(&buffer_[8]);
+    const bool valid = used <= dataSize_() &&
+                       get32(&buffer_[12]) == crc32(&buffer_[0], 12, &buffer_[SECTOR_HEADER_SIZE], used) &&
+                       state <= SectorState::FREE;
+    if (!valid) ++damagedAtStart_;
+    index_.addSector(valid ? SectorInfo(k * S, id, state) : SectorInfo(k * S));
+  }
+  return 0;
 }
 
 void CircularStorage::putHeader_(uint32_t id, uint32_t used, uint32_t state) {
@@ -105,10 +147,7 @@ Status CircularStorage::writeSector_(uint32_t offset) {
 Status CircularStorage::reinitialize_() {
   const uint32_t S = options_.sectorSize;
   const uint32_t sectors = area_.size() / S;
-  std::fill(buffer_.begin(), buffer_.end(), 0);
-  put32(&buffer_[0], MASTER_MAGIC);
-  put32(&buffer_[4], S);
-  put32(&buffer_[8], crc32(&buffer_[0], 8, nullptr, 0));
+  writeMaster_();
   if (sectors < 2) return Code::INVALID_STATE;  // no room for the master record and one entry
   Status st = area_.write(buffer_.data(), S, 0);
   if (st.failed()) return st;
@@ -132,15 +171,8 @@ Status CircularStorage::verify_() {
   if (get32(&buffer_[8]) != crc32(&buffer_[0], 8, nullptr, 0)) return HistoryStatus::MASTER_CRC;
   if (get32(&buffer_[0]) != MASTER_MAGIC) return HistoryStatus::MASTER_MAGIC;
   if (get32(&buffer_[4]) != S) return HistoryStatus::MASTER_SECTOR_SIZE;
-  for (uint32_t k = 1; k < sectors; ++k) {
-    st = area_.read(buffer_.data(), S, k * S);
-    if (st.failed()) return st;
-    const uint32_t id = get32(&buffer_[0]), used = get32(&buffer_[4]), state = get32(&buffer_[8]);
-    const bool valid = used <= dataSize_() &&
-                       get32(&buffer_[12]) == crc32(&buffer_[0], 12, &buffer_[SECTOR_HEADER_SIZE], used) &&
-                       state <= SectorState::FREE;
-    index_.addSector(valid ? SectorInfo(k * S, id, state) : SectorInfo(k * S));
-  }
+  st = indexSectors_();
+  if (st.failed()) return st;
   index_.reindex();
   generator_.set(index_.newestId());
   return 0;
@@ -199,13 +231,34 @@ bool CircularStorage::nextSector(uint32_t& position, ByteRange& range) {
   return index_[at].isEndEntry();
 }
 
+bool CircularStorage::intact_(uint32_t position) {
+  uint32_t p = position;
+  for (uint32_t n = 0; n < index_.size(); ++n) {
+    const SectorInfo& info = index_[p];
+    if (area_.read(buffer_.data(), options_.sectorSize, info.offset).failed()) return false;
+    const uint32_t used = get32(&buffer_[4]);
+    if (used > dataSize_() || get32(&buffer_[0]) != info.id || get32(&buffer_[8]) != info.state ||
+        get32(&buffer_[12]) != crc32(&buffer_[0], 12, &buffer_[SECTOR_HEADER_SIZE], used))
+      return false;
+    if (info.isEndEntry()) return true;
+    p = index_.nextSector(p);
+  }
+  return false;
+}
+
 Status CircularStorage::traverse(IStorageVisitor& visitor) {
+  damagedSkipped_ = 0;
   const auto fl = index_.firstLastEntry();
   if (fl.first == SectorIndex::NONE || fl.second == SectorIndex::NONE) return 0;
   uint32_t p = fl.first;
   for (uint32_t visits = 0; visits < index_.size(); ++visits) {
-    ReadOnlyEntry entry(*this, p, index_[p].id);
-    if (!visitor.onNewEntry(entry) || p == fl.second) break;
+    if (!intact_(p)) {
+      ++damagedSkipped_;
+    } else {
+      ReadOnlyEntry entry(*this, p, index_[p].id);
+      if (!visitor.onNewEntry(entry)) break;
+    }
+    if (p == fl.second) break;
     p = index_.nextEntry(p);
   }
   return 0;

@@ -6,9 +6,11 @@
 // by one per sector written. When the ring is full the oldest entries are overwritten.
 //
 // At construction the area is verified (the sector index is rebuilt from the headers
-// and the ids continue after the newest) or, when its master record is damaged or
-// when asked to, formatted. One sector buffer serves every read and write, so writing
-// and reading entries allocates nothing. A failed area write stops the storage for
+// that pass their check, an entry with a failed sector is dropped whole, and the ids
+// continue after the newest) or, when asked to, formatted. A damaged master record is
+// written again from the sectors that pass their check; an area where none does is
+// formatted. One sector buffer serves every read and write, so writing and reading
+// entries allocates nothing. A failed area write stops the storage for
 // good: its status turns negative and later entries are dropped. The storage holds no
 // lock; its owner serialises every call.
 #pragma once
@@ -149,7 +151,15 @@ class CircularStorage final : public IInternalStorage {
 
   Status status() const { return status_; }
   NewEntry newEntry();
+  // Visits the entries oldest first; an entry with a sector that fails its check (its
+  // header's CRC, or an id or state other than the index holds) is left out.
   Status traverse(IStorageVisitor& visitor);
+  // The entries the last traverse left out as damaged.
+  uint32_t damagedEntriesSkipped() const { return damagedSkipped_; }
+  // The sectors whose check failed when the area was verified (their entries dropped).
+  uint32_t damagedSectorsAtStart() const { return damagedAtStart_; }
+  // The master record failed its check and was written again from the sectors.
+  bool masterRebuilt() const { return masterRebuilt_; }
   uint32_t oldestEntryInStorage() const {
     const uint32_t first = index_.firstLastEntry().first;
     return first == SectorIndex::NONE ? 0 : index_[first].id;
@@ -173,9 +183,14 @@ class CircularStorage final : public IInternalStorage {
   uint32_t dataSize_() const { return options_.sectorSize - SECTOR_HEADER_SIZE; }
   Status reinitialize_();
   Status verify_();
+  Status recoverMaster_();
+  Status indexSectors_();
+  void writeMaster_();  // into the buffer
   Status writeSector_(uint32_t offset);
   Status flushSector_(uint32_t usedBytes, bool final);
   void putHeader_(uint32_t id, uint32_t used, uint32_t state);
+  // Every sector of the entry starting at `position` passes its check.
+  bool intact_(uint32_t position);
 
   StorageOptions options_;
   IRandomAccessArea& area_;
@@ -186,6 +201,9 @@ class CircularStorage final : public IInternalStorage {
   DefaultGenerator generator_;
   uint32_t openSectorId_ = 0;
   uint32_t writtenIndex_ = SectorIndex::NONE;
+  uint32_t damagedSkipped_ = 0;
+  uint32_t damagedAtStart_ = 0;
+  bool masterRebuilt_ = false;
 };
 
 // The entry's calls, kept inline: they run once per recorded change.

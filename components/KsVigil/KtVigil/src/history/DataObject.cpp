@@ -183,7 +183,7 @@ void DataObjectAccess::reset(const DataObject* object) {
 // ---- DataObjectIndex ----------------------------------------------------------------
 
 Status DataObjectIndex::find(const char* prefix, const std::string& description) {
-  hasObject_ = hasBuffer_ = false;
+  hasObject_ = hasBuffer_ = hasOrphan_ = false;
   if (prefix == nullptr || std::strlen(prefix) > MAX_PREFIX) return HistoryStatus::OBJECT_PREFIX_TOO_LONG;
   const std::string pattern = std::string(prefix) + "$";
   Status failure = 0;
@@ -208,6 +208,11 @@ Status DataObjectIndex::find(const char* prefix, const std::string& description)
     in.readUInt32(tag);
     in.readZeroTerminatedString(text);
     const uint32_t kind = tag - TAG;
+    if (kind > IndexKind::BUFFER && text == description && !hasOrphan_) {
+      orphan_ = candidate;
+      orphanHeaderSize_ = requiredHeaderSize(static_cast<uint32_t>(description.size()));
+      hasOrphan_ = true;
+    }
     if (kind > IndexKind::BUFFER || text != description) return true;
     if (kind == IndexKind::OBJECT) {
       object_ = candidate;
@@ -224,6 +229,19 @@ Status DataObjectIndex::find(const char* prefix, const std::string& description)
     return failure;
   }
   return hasObject_ ? Status(0) : Status(HistoryStatus::OBJECT_NOT_FOUND);
+}
+
+Status DataObjectIndex::adoptOrphan() {
+  if (!hasOrphan_) return HistoryStatus::OBJECT_NOT_FOUND;
+  uint8_t tag[4];
+  for (int i = 0; i < 4; ++i) tag[i] = static_cast<uint8_t>((TAG + IndexKind::OBJECT) >> (8 * i));
+  const Status st = orphan_.write(tag, sizeof tag, 0);
+  if (st.failed()) return st;
+  object_ = orphan_;
+  hasObject_ = true;
+  headerSize_ = orphanHeaderSize_;
+  hasOrphan_ = false;
+  return 0;
 }
 
 Status DataObjectIndex::createObject_(const std::string& pattern, const std::string& description, uint32_t index,

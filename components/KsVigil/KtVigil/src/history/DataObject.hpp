@@ -109,6 +109,12 @@ class DataObjectIndex {
   uint32_t objectPayload() const { return hasObject_ ? object_.size() - headerSize_ : 0; }
   uint32_t bufferPayload() const { return hasBuffer_ ? buffer_.size() - headerSize_ : 0; }
   void dropBuffer() { hasBuffer_ = false; buffer_ = DataObject(); }
+  // An object of the prefix that find() met with a damaged tag in front of the
+  // description it looked for: the history object whose header was damaged, or its buffer.
+  bool hasOrphan() const { return hasOrphan_; }
+  const DataObject& orphan() const { return orphan_; }
+  // Writes the orphan's tag again as the history object's and takes it as the object.
+  Status adoptOrphan();
 
  private:
   Status createObject_(const std::string& pattern, const std::string& description, uint32_t index, uint32_t size,
@@ -116,6 +122,9 @@ class DataObjectIndex {
 
   bool hasObject_ = false;
   bool hasBuffer_ = false;
+  bool hasOrphan_ = false;
+  DataObject orphan_;
+  uint32_t orphanHeaderSize_ = 0;
   DataObject object_;
   DataObject buffer_;
   uint32_t headerSize_ = 0;

@@ -15,6 +15,10 @@ const char* const kColumns[] = {"Time",     "Instance", "Name",   "Code",   "Sev
                                 "AdditionalInformation2", "Change", "Message"};
 
 bool needsQuotes(llvm::StringRef text) { return text.find_first_of(",\"\r\n") != llvm::StringRef::npos; }
+// A text a spreadsheet would evaluate as a formula.
+bool looksLikeFormula(llvm::StringRef text) {
+  return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
+}
 
 void logFailure(const Tavik::Pointer<IRegistry>& registry, Status origin, int32_t status, const ExportFile& file,
                 const std::string& device) {
@@ -86,13 +90,17 @@ void ChangeStreamWriter::separator_() {
   else out_ << llvm::StringRef(", ");
 }
 
+// A text field: quoted (the quote right after the separator's blank, inner quotes
+// doubled) when it holds a comma, a quote or a line end, and led by a "'" when it
+// would start a formula.
 void ChangeStreamWriter::field_(llvm::StringRef text) {
   separator_();
+  const llvm::StringRef guard = looksLikeFormula(text) ? llvm::StringRef("'") : llvm::StringRef();
   if (!needsQuotes(text)) {
-    out_ << text;
+    out_ << guard << text;
     return;
   }
-  out_ << llvm::StringRef("\"");
+  out_ << llvm::StringRef("\"") << guard;
   size_t from = 0;
   for (size_t q = text.find('"'); q != llvm::StringRef::npos; q = text.find('"', q + 1)) {
     out_ << text.slice(from, q + 1) << llvm::StringRef("\"");

@@ -73,11 +73,16 @@ Status HistoryService::initialize(const std::string& instanceName, const History
   }
   KV::Core::MutexLock guard(lock_);
   std::unique_ptr<CircularStorage> storage(new CircularStorage(options(false), *area_));
-  rebuild_ = failureLogged_ = false;
+  rebuild_ = failureLogged_ = damageLogged_ = false;
   if (storage->status().failed()) {
     storage_.reset();
     logEvent_(storage->status(), HistoryStatus::EV_OPEN_FAILED);
     return HistoryStatus::MEMORY_INIT;
+  }
+  if (storage->masterRebuilt()) logEvent_(HistoryStatus::EV_MASTER_REBUILT);
+  if (storage->damagedSectorsAtStart() != 0) {
+    logEvent_(HistoryStatus::EV_ENTRY_DAMAGED);
+    damageLogged_ = true;
   }
   storage_ = std::move(storage);
   return 0;
@@ -87,10 +92,24 @@ Status HistoryService::prepareObjects_(const std::string& name, const HistoryCon
   const auto kind = configuration.storageMode == StorageMode::OBJECT_USER_ROM ? DataObjectMemoryKind::USER_ROM
                                                                                : DataObjectMemoryKind::USER_RAM;
   const bool buffered = configuration.storageMode == StorageMode::BUFFERED_OBJECT && configuration.bufferSize != 0;
-  const Status found = index_.find(OBJECT_NAME, name);
+  Status found = index_.find(OBJECT_NAME, name);
   if (found.failed() && found != HistoryStatus::OBJECT_NOT_FOUND) {
     logEvent_(found, HistoryStatus::EV_OPEN_FAILED);
     return HistoryStatus::MEMORY_INIT;
+  }
+  // The history object whose tag was damaged (its description and its storage's master
+  // record intact) is taken again instead of being left beside a new, empty one.
+  if (found == HistoryStatus::OBJECT_NOT_FOUND && index_.hasOrphan()) {
+    uint8_t magic[4] = {};
+    const uint32_t at = DataObjectIndex::requiredHeaderSize(static_cast<uint32_t>(name.size()));
+    const DataObject& orphan = index_.orphan();
+    const bool read = orphan.size() >= at + 4 && !orphan.read(magic, 4, at).failed();
+    const uint32_t word = static_cast<uint32_t>(magic[0]) | static_cast<uint32_t>(magic[1]) << 8 |
+                          static_cast<uint32_t>(magic[2]) << 16 | static_cast<uint32_t>(magic[3]) << 24;
+    if (read && word == CircularStorage::MASTER_MAGIC && !index_.adoptOrphan().failed()) {
+      logEvent_(HistoryStatus::EV_OBJECT_REPAIRED);
+      found = 0;
+    }
   }
   if (found.failed()) {
     // A buffer object without its history object carries nothing over: it goes once
@@ -223,6 +242,10 @@ int32_t HistoryService::subscribe(IHistoryObserver& observer, HistorySubscriptio
     if (storage_) {
       ReplayVisitor replay(observer);
       storage_->traverse(replay);
+      if (storage_->damagedEntriesSkipped() != 0 && !damageLogged_) {
+        logEvent_(HistoryStatus::EV_ENTRY_DAMAGED);
+        damageLogged_ = true;
+      }
     }
   }
   if (kind == HistorySubscriptionKind::REPLAY_AND_LIVE || kind == HistorySubscriptionKind::LIVE_ONLY)

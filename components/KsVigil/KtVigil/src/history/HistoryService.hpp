@@ -76,6 +76,7 @@ class HistoryService final : public ServiceBase<IAlarmHistoryService> {
   std::vector<IHistoryObserver*> observers_;
   bool rebuild_ = false;         // a write failed: rebuild the storage before the next record
   bool failureLogged_ = false;   // the failure has been logged
+  bool damageLogged_ = false;    // damaged entries left out have been logged
 };
 
 }  // namespace KsAlarm

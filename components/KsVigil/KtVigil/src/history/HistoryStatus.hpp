@@ -29,6 +29,9 @@ constexpr int32_t EV_FORMAT_NEW_FAILED = statusWord(0xC0901330u);
 constexpr int32_t EV_COPY_FAILED = statusWord(0xC0901331u);
 constexpr int32_t EV_DELETE_OLD_FAILED = statusWord(0xC0901332u);
 constexpr int32_t EV_OPEN_FAILED = statusWord(0xC0901333u);  // also: a write to the storage failed
+constexpr int32_t EV_ENTRY_DAMAGED = statusWord(0x80901353u);  // stored entries failed their check: left out
+constexpr int32_t EV_MASTER_REBUILT = statusWord(0x80901354u);  // master record damaged: written again
+constexpr int32_t EV_OBJECT_REPAIRED = statusWord(0x80901355u);  // history object's tag damaged: written again
 // Log events of the export (the file's name and device attached).
 constexpr int32_t EV_EXPORT_OPEN_FAILED = statusWord(0xC0901334u);   // no file could be opened or created
 constexpr int32_t EV_EXPORT_WRITE_FAILED = statusWord(0xC0901335u);  // writing or closing the file failed

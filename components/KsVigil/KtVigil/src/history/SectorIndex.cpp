@@ -110,6 +110,9 @@ void SectorIndex::reindex() {
       if (p == s) break;
     }
   }
+  // An entry still open where the walk came round again never got its last sector
+  // (or that sector failed its check): it is no entry.
+  if (inside) freeFromUntil(begin, p);
   newestId_ = largest;
   if (first == NONE || last == NONE) first = last = NONE;
   first_ = first;

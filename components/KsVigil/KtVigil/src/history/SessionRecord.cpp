@@ -32,10 +32,8 @@ SerializedChange::SerializedChange(const SessionChanged& change) {
   code = p.code;
   additionalInformation1 = p.additionalInformation1;
   additionalInformation2 = p.additionalInformation2;
-  if (p.categoryMap != nullptr) {
-    const CategoryName found = p.categoryMap->getCategory(severity, code);
-    category.assign(found.text().data(), found.text().size());
-  }
+  const CategoryName found = p.categoryMap.getCategory(severity, code);
+  category.assign(found.text().data(), found.text().size());
   char scope[256];
   const uint32_t scopeLength = session->copyContextPath(scope, sizeof scope);
   if (scopeLength != 0) {

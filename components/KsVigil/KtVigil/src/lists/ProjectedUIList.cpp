@@ -107,6 +107,17 @@ void ProjectedUIList::onEntry(const ProjectionRenderState& row) {
   rows_.insert(rows_.begin(), row);
 }
 
+void ProjectedUIList::clear() {
+  Rows gone;
+  {
+    KV::Core::MutexLock g(lock_);
+    Modifying m(modifying_);
+    std::swap(gone, rows_);
+    changeCount_.fetch_add(1, std::memory_order_acq_rel);
+  }
+  // The rows' sessions are let go after the lock.
+}
+
 bool ProjectedUIList::refreshBusy() const {
   const Internal::AsyncResultImpl::State s = refresh_.state();
   return refreshPosted_ && (s == Internal::AsyncResultImpl::IDLE || s == Internal::AsyncResultImpl::RUNNING);

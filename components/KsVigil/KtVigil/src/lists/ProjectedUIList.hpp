@@ -59,6 +59,9 @@ class ProjectedUIList final : public IAlarmListVisitor, private IFunction {
   // its session is there already. The core's list renders no messages, so the copy
   // keeps the text it has until the next re-rendering.
   void onEntry(const ProjectionRenderState& row) override;
+  // Drops every row (background context): the core has gone, and the one that comes
+  // fills the list anew.
+  void clear();
 
   // Asks for every message to be formatted again in the background; false when nothing
   // was posted: a job is still queued or running, the last one was aborted, or the post

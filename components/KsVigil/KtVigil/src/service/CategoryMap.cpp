@@ -89,9 +89,32 @@ const Category* CategoryTable::match(uint32_t severity, uint32_t code) const {
 CategoryMap::CategoryMap() : CategoryMap(std::vector<Category>()) {}
 
 CategoryMap::CategoryMap(std::vector<Category> categories)
-    : table_(new CategoryTable(static_cast<std::vector<Category>&&>(categories))) {}
+    : table_(new CategoryTable(static_cast<std::vector<Category>&&>(categories))), link_(new CategoryLink(*this)) {}
 
-CategoryMap::~CategoryMap() = default;
+CategoryMap::~CategoryMap() { link_->cut(); }
+
+CategoryName CategoryLink::getCategory(unsigned long severity, unsigned long code) const {
+  KV::Core::MutexLock g(lock_);
+  return map_ != nullptr ? map_->getCategory(severity, code) : CategoryName();
+}
+
+bool CategoryLink::links(const ICategoryMap* map) const {
+  KV::Core::MutexLock g(lock_);
+  return map_ == map;
+}
+
+void CategoryLink::cut() {
+  KV::Core::MutexLock g(lock_);
+  map_ = nullptr;
+}
+
+CategoryRef::CategoryRef(const ICategoryMap* map) {
+  if (map != nullptr) link_ = map->link();
+}
+
+CategoryName CategoryRef::getCategory(unsigned long severity, unsigned long code) const {
+  return link_ ? link_->getCategory(severity, code) : CategoryName();
+}
 
 Ref<CategoryTable> CategoryMap::table() const {
   KV::Core::MutexLock g(lock_);

@@ -9,7 +9,8 @@
 // The categories are an immutable table published through a counted pointer: a reload
 // builds a new table and swaps it in under the map's lock, and a look-up takes a
 // reference to the table current at that moment, so the name it hands out stays valid
-// for its caller however the map is reloaded meanwhile.
+// for its caller however the map is reloaded meanwhile. Alarm definitions reach the map
+// through its counted link (session/CategoryLink.hpp), which the map cuts as it goes.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "kest/platform/IConfig.hpp"
 #include "kv/Mutex.hpp"
 #include "llvm/ADT/StringRef.h"
+#include "session/CategoryLink.hpp"
 #include "session/Ref.hpp"
 
 namespace kest {
@@ -80,6 +82,8 @@ class ICategoryMap {
   virtual ~ICategoryMap() {}
   virtual CategoryName getCategory(unsigned long severity, unsigned long code) const = 0;
   virtual void getCategoryNameList(ICategoryNameVisitor& visitor) const = 0;
+  // The counted link that definitions hold instead of the map itself.
+  virtual Ref<CategoryLink> link() const = 0;
 };
 
 class CategoryMap final : public ICategoryMap {
@@ -92,6 +96,7 @@ class CategoryMap final : public ICategoryMap {
 
   CategoryName getCategory(unsigned long severity, unsigned long code) const override;
   void getCategoryNameList(ICategoryNameVisitor& visitor) const override;
+  Ref<CategoryLink> link() const override { return link_; }
   // Replaces the categories by those of the group the reader stands in; refused
   // elements are logged and left out, a failed visit is logged and keeps what was read.
   void loadFrom(IConfigReader& reader);
@@ -101,6 +106,7 @@ class CategoryMap final : public ICategoryMap {
  private:
   mutable KV::Core::Mutex lock_;
   Ref<CategoryTable> table_;
+  Ref<CategoryLink> link_;  // cut when the map goes
 };
 
 // Reads a range text; false (and -1..-1) when it is not one.

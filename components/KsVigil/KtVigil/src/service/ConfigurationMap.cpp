@@ -133,7 +133,7 @@ class BehaviorVisitor final : public ExtendedConfigVisitorBase {
 // One alarm group.
 class AlarmVisitor final : public ExtendedConfigVisitorBase {
  public:
-  AlarmVisitor(std::vector<ConfigPair>& out, IMonitorConfiguration* monitoring, const ICategoryMap* categories,
+  AlarmVisitor(std::vector<ConfigPair>& out, IMonitorConfiguration* monitoring, const CategoryRef& categories,
                const AttachedValuesTracker* tracker)
       : out_(out), monitoring_(monitoring), categories_(categories), tracker_(tracker), properties_(new PropertySet()) {}
 
@@ -165,7 +165,7 @@ class AlarmVisitor final : public ExtendedConfigVisitorBase {
  private:
   std::vector<ConfigPair>& out_;
   IMonitorConfiguration* monitoring_;
-  const ICategoryMap* categories_;
+  CategoryRef categories_;
   const AttachedValuesTracker* tracker_;
   std::string name_;
   Ref<PropertySet> properties_;
@@ -175,7 +175,7 @@ class AlarmVisitor final : public ExtendedConfigVisitorBase {
 class AlarmsConfigVisitor final : public ExtendedConfigVisitorBase {
  public:
   AlarmsConfigVisitor(std::vector<ConfigPair>& out, IMonitorConfiguration* monitoring,
-                      const ICategoryMap* categories, const AttachedValuesTracker* tracker)
+                      const CategoryRef& categories, const AttachedValuesTracker* tracker)
       : out_(out), monitoring_(monitoring), categories_(categories), tracker_(tracker) {}
   VisitorRef enterGroup(const char*) override {
     return VisitorRef(new AlarmVisitor(out_, monitoring_, categories_, tracker_));
@@ -184,7 +184,7 @@ class AlarmsConfigVisitor final : public ExtendedConfigVisitorBase {
  private:
   std::vector<ConfigPair>& out_;
   IMonitorConfiguration* monitoring_;
-  const ICategoryMap* categories_;
+  CategoryRef categories_;
   const AttachedValuesTracker* tracker_;
 };
 
@@ -245,6 +245,20 @@ ConfigurationMap::ConfigurationMap(const AttachedValuesTracker* tracker)
       tracker_(tracker) {}
 
 ConfigurationMap::~ConfigurationMap() = default;
+
+void ConfigurationMap::setCategoryMappingLink(const ICategoryMap* categories) {
+  CategoryRef fresh(categories);
+  {
+    KV::Core::MutexLock g(lock_);
+    std::swap(categoryLink_, fresh);
+  }
+  // The link held before goes after the lock.
+}
+
+CategoryRef ConfigurationMap::categoryLink() const {
+  KV::Core::MutexLock g(lock_);
+  return categoryLink_;
+}
 
 Ref<DefinitionTable> ConfigurationMap::definitions() const {
   KV::Core::MutexLock g(lock_);

@@ -100,8 +100,9 @@ class ConfigurationMap {
   ConfigurationMap& operator=(const ConfigurationMap&) = delete;
 
   // Definitions loaded later carry this category map; those loaded keep theirs.
-  void setCategoryMappingLink(const ICategoryMap* categories) { categoryLink_.store(categories); }
-  const ICategoryMap* categoryLink() const { return categoryLink_.load(); }
+  // The map's link is held, not the map: once the map goes they have no category.
+  void setCategoryMappingLink(const ICategoryMap* categories);
+  CategoryRef categoryLink() const;
 
   // The properties of the name, counted: its first definition (found = true) or the
   // default record (found = false). An empty name gives none and leaves `found`.
@@ -119,11 +120,11 @@ class ConfigurationMap {
  private:
   void publish_(Ref<DefinitionTable> table);
 
-  mutable KV::Core::Mutex lock_;  // guards the table pointer only
+  mutable KV::Core::Mutex lock_;  // guards the table pointer and the category link only
   Ref<DefinitionTable> table_;
   Ref<PropertySet> defaults_;
   ConfiguredQuerySource querySource_;
-  std::atomic<const ICategoryMap*> categoryLink_{nullptr};
+  CategoryRef categoryLink_;
   const AttachedValuesTracker* tracker_;
 };
 

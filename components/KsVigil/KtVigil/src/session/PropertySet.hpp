@@ -1,7 +1,7 @@
 // The properties of one configured alarm, shared by all its sessions and counted:
 // whether it is switched off, severity, code, behaviour and recording bits, the
-// acknowledgement mode, its texts, the category table current when it was loaded and
-// its attached-value definitions. The alarm definitions create and fill it.
+// acknowledgement mode, its texts, the link to its core's category map current when it
+// was loaded and its attached-value definitions. The alarm definitions create and fill it.
 //
 // Behaviour and recording are bit sets of small fields; a field is "set" when any of
 // its bits is 1, and the setters store 0 or 1 in it.
@@ -11,12 +11,11 @@
 #include <string>
 #include "kest/PlatformHeap.hpp"
 #include "session/AttachedValue.hpp"
+#include "session/CategoryLink.hpp"
 #include "session/Ref.hpp"
 
 namespace kest {
 namespace KsAlarm {
-
-class ICategoryMap;
 
 namespace Behavior {
 constexpr uint32_t AUTO_RESET = 0x1u;                    // bit 0
@@ -78,7 +77,7 @@ class PropertySet final : public kest::Internal::PlatformHeapObject {
   std::string message;
   std::string additionalInformation1;
   std::string additionalInformation2;
-  const ICategoryMap* categoryMap = nullptr;
+  CategoryRef categoryMap;
   Ref<AttachedValue> attachedValues;
 
  private:

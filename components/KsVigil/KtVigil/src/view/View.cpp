@@ -48,8 +48,7 @@ class ListRenderer {
     out_.member("sta").setValue(View::Value::fromSigned(viewStateCode(s->getState())));
     const int64_t ms = static_cast<int64_t>(row.time.timeSinceEpoch().count());
     out_.member("tim").setTime(static_cast<uint32_t>(ms / 1000), static_cast<uint32_t>(ms % 1000) * 1000000u, 1);
-    CategoryName category;
-    if (ps.categoryMap != nullptr) category = ps.categoryMap->getCategory(ps.severity, ps.code);
+    const CategoryName category = ps.categoryMap.getCategory(ps.severity, ps.code);
     const llvm::StringRef name = category.text();
     out_.member("cat").setValue(View::Value::fromText(name.data() != nullptr ? name.data() : "",
                                                       static_cast<uint32_t>(name.size())));

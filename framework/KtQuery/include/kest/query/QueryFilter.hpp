@@ -113,9 +113,9 @@ class QueryFilter : public IQueryFilter {
 
  private:
   bool parseLogic_(llvm::StringRef text);
-  // One element of the compiled program: a condition, or a bracket group's opening
-  // (next: the step after its closing) or closing, with the operator and NOT that
-  // apply to it in its frame.
+  // One element of the program as compile_ reads it: a condition, or a bracket group's
+  // opening (next: the element after its closing) or closing, with the operator and NOT
+  // that apply to it in its frame.
   struct Step {
     enum Kind : uint8_t { CONDITION, OPEN, CLOSE };
     Kind kind;
@@ -124,6 +124,15 @@ class QueryFilter : public IQueryFilter {
     uint8_t condition;
     uint32_t next;
   };
+  // One condition the evaluation may reach, and where its value leads: the next node
+  // to evaluate, or kPass / kFail, the program's result.
+  struct Node {
+    uint8_t condition;
+    bool negate;
+    uint32_t onTrue, onFalse;
+  };
+  static constexpr uint32_t kPass = 0xFFFFFFFFu;
+  static constexpr uint32_t kFail = 0xFFFFFFFEu;
   void compile_();
   template <class Fetch>
   bool evaluate_(Fetch&& fetch) const;
@@ -131,8 +140,8 @@ class QueryFilter : public IQueryFilter {
 
   llvm::SmallVector<QueryFilterCondition, 4> conditions_;
   llvm::SmallVector<uint8_t, 20> program_;
-  size_t depth_ = 0;  // the deepest bracket nesting of the program
-  llvm::SmallVector<Step, 8> steps_;
+  llvm::SmallVector<Node, 8> nodes_;
+  uint32_t start_ = kPass;  // the first node an evaluation reaches
 };
 
 }  // namespace kest

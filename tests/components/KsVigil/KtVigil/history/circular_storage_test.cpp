@@ -111,6 +111,39 @@ TEST(CircularStorage, ForeignMasterRecordsAreRefusedAndLeftAlone) {
   EXPECT_EQ(area.bytes, before);
 }
 
+// One damaged byte of the master record loses nothing: the sectors that pass their
+// check keep every entry and the master record is written again (reported once);
+// where no sector passes, the area is formatted as a new one.
+TEST(CircularStorage, ADamagedMasterRecordIsWrittenAgainFromTheSectors) {
+  for (uint32_t byte : {0u, 5u, 9u}) {
+    SCOPED_TRACE(byte);
+    FaultyArea area(256 * 8);
+    {
+      CircularStorage s(opts(), area);
+      for (uint32_t i = 1; i <= 4; ++i) put(s, 100, static_cast<uint8_t>(i));
+      put(s, 500);
+    }
+    const std::vector<uint8_t> master(area.bytes.begin(), area.bytes.begin() + 256);
+    area.bytes[byte] ^= 0x10;
+    CircularStorage recovered(opts(), area);
+    ASSERT_EQ(recovered.status(), 0);
+    EXPECT_TRUE(recovered.masterRebuilt());
+    EXPECT_EQ(recovered.damagedSectorsAtStart(), 0u);
+    EXPECT_EQ(ids(recovered), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(std::vector<uint8_t>(area.bytes.begin(), area.bytes.begin() + 256), master);
+    EXPECT_EQ(put(recovered, 10), 8u);
+    CircularStorage again(opts(), area);
+    EXPECT_FALSE(again.masterRebuilt());
+    EXPECT_EQ(ids(again), (std::vector<uint32_t>{2, 3, 4, 5, 8}));
+  }
+  FaultyArea noise(256 * 4);
+  for (size_t i = 0; i < noise.bytes.size(); ++i) noise.bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+  CircularStorage formatted(opts(), noise);
+  EXPECT_EQ(formatted.status(), 0);
+  EXPECT_FALSE(formatted.masterRebuilt());
+  EXPECT_TRUE(ids(formatted).empty());
+}
+
 TEST(CircularStorage, EntrySizesAtTheSectorBoundary) {
   struct Case { uint32_t bytes; const char* states; uint32_t lastUsed; };
   for (const Case& c : {Case{239, "0444", 239}, Case{240, "1344", 0}, Case{481, "1234", 1}}) {
@@ -194,6 +227,40 @@ TEST(CircularStorage, FullRingOverwritesTheOldestAndRestartsContinue) {
   area.bytes[256 * 3 + 13] ^= 0xFF;  // position 2 holds entry 3
   CircularStorage damaged(opts(), area);
   EXPECT_EQ(ids(damaged), (std::vector<uint32_t>{4, 5}));
+}
+
+// A sector that fails its check takes its whole entry out of the replay, at a restart
+// (wherever in the entry it lies, the oldest sector of the ring included) and when it
+// is damaged while the storage runs; every other entry stays, and the skip is counted.
+TEST(CircularStorage, AnEntryWithADamagedSectorIsNeverReplayed) {
+  struct Case {
+    const char* where;
+    uint32_t sector;  // area sector damaged (1 is the first entry sector)
+    uint32_t byte;    // within it: a header byte or a data byte
+  } cases[] = {{"first of three, data", 1, 40}, {"middle of three, data", 2, 100}, {"middle of three, header", 2, 5},
+               {"last of three, data", 3, 20}, {"a whole entry", 4, 20}};
+  for (const Case& k : cases) {
+    FaultyArea area(256 * 8);  // 7 entry sectors
+    {
+      CircularStorage s(opts(), area);
+      EXPECT_EQ(put(s, 240 * 3 - 10), 1u);  // sectors 1 to 3
+      EXPECT_EQ(put(s, 10), 4u);             // sector 4
+      EXPECT_EQ(put(s, 10), 5u);             // sector 5
+    }
+    area.bytes[256 * k.sector + k.byte] ^= 0x5A;
+    CircularStorage restarted(opts(), area);
+    ASSERT_EQ(restarted.status(), 0) << k.where;
+    const std::vector<uint32_t> expected = k.sector == 4 ? std::vector<uint32_t>{1, 5} : std::vector<uint32_t>{4, 5};
+    EXPECT_EQ(ids(restarted), expected) << k.where;
+    EXPECT_EQ(put(restarted, 10), 6u) << k.where;
+    // Damaged while it runs: found when the entry is read.
+    area.bytes[256 * 5 + 18] ^= 0x01;  // entry 5's data
+    std::vector<uint32_t> left = expected;
+    left.pop_back();
+    left.push_back(6);
+    EXPECT_EQ(ids(restarted), left) << k.where;
+    EXPECT_EQ(restarted.damagedEntriesSkipped(), 1u) << k.where;
+  }
 }
 
 TEST(CircularStorage, EntryLongerThanTheRingIsLost) {

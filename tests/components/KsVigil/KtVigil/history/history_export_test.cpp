@@ -1,6 +1,6 @@
 // The CSV export: file contents (header, records oldest first, line ends, the kind
 // texts, formatted messages), the quoting of texts that hold a separator, a quote or a
-// line end, file naming (numbering, overwrite, a "." in a directory part, every number
+// line end, the leading "'" of a text that would start a formula, file naming (numbering, overwrite, a "." in a directory part, every number
 // taken), an empty history and time stamp pattern, the failures and their log events,
 // and an export on a second thread while changes are recorded.
 #include <gtest/gtest.h>
@@ -121,6 +121,25 @@ TEST_F(HistoryExportTest, TextsWithSeparatorsQuotesOrLineEndsAreQuoted) {
   EXPECT_EQ(read("Q.csv"), std::string(kHeader) +
                                "\r\n\"10:20, 30\", 0, \"Tank, left\", 0, 0, \"say \"\"hi\"\"\", \"two\r\nlines\", "
                                "Inactive -> Active, \"level 1,5\"");
+}
+
+// A text that a spreadsheet would take for a formula is led by a "'", inside the quotes
+// when it is quoted; a minus inside a text or a negative number is left alone.
+TEST_F(HistoryExportTest, TextsThatWouldStartAFormulaAreLedByAQuote) {
+  SerializedChange c = change("=HYPERLINK(1)", 2);
+  c.additionalInformation1 = "+1";
+  c.additionalInformation2 = "@SUM(A1, A2)";
+  c.message = "-{&Level}";
+  c.values = Ref<KeyValueContainer>(new KeyValueContainerBuffer());
+  c.values->attachInt32("Level", -3);
+  store(c);
+  SerializedChange plain = change("a-b", 3);
+  plain.message = "x=1";
+  store(plain);
+  ASSERT_EQ(exportWith("F.csv"), 0);
+  EXPECT_EQ(read("F.csv"), std::string(kHeader) +
+                               "\r\n10:20:30, 0, '=HYPERLINK(1), 0, 0, '+1, \"'@SUM(A1, A2)\", Inactive -> Active, '--3"
+                               "\r\n10:20:30, 0, a-b, 0, 0, , , Active -> Inactive, x=1");
 }
 
 TEST_F(HistoryExportTest, FileNaming) {

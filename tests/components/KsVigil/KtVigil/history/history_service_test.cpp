@@ -157,6 +157,36 @@ TEST_F(HistoryServiceTest, PersistentHistoryAcrossARestartAndASmallerSize) {
   }
 }
 
+// A history object whose tag was damaged is taken again at the next start (its entries
+// kept, the repair logged) instead of being left beside a new, empty object.
+TEST_F(HistoryServiceTest, AHistoryObjectWithADamagedTagIsTakenAgain) {
+  std::vector<uint32_t> stored;
+  {
+    HistoryService h;
+    ASSERT_EQ(h.initialize("Line1", config(StorageMode::OBJECT, 4000)), 0);
+    for (uint32_t kind : {2u, 4u, 3u}) record(h, kind);
+    stored = replayIds(h);
+    ASSERT_EQ(stored.size(), 3u);
+  }
+  zr_sim_restart();
+  DatObjInfo_typ info{};
+  info.enable = 1;
+  info.pName = "Vigil$0";
+  DatObjInfo(&info);
+  ASSERT_EQ(info.status, 0u);
+  reinterpret_cast<uint8_t*>(info.pDatObjMem)[1] ^= 0x40;  // the tag
+  const UDINT objects = zr_datobj_count();
+  newSession();
+  zr_diag_clear();
+  HistoryService h;
+  ASSERT_EQ(h.initialize("Line1", config(StorageMode::OBJECT, 4000)), 0);
+  EXPECT_STREQ(h.objects().object().name(), "Vigil$0");
+  EXPECT_EQ(zr_datobj_count(), objects) << "no second object";
+  EXPECT_EQ(objectHeader("Vigil$0", 4), "10 33 50 0F");
+  EXPECT_EQ(replayIds(h), stored);
+  EXPECT_EQ(zrtest::diagRecords(HS::EV_OBJECT_REPAIRED).size(), 1u);
+}
+
 TEST_F(HistoryServiceTest, RecordingSettingsDecide) {
   HistoryService h;
   ASSERT_EQ(h.initialize("Line1", config(StorageMode::RAM, 4000)), 0);

@@ -1,7 +1,10 @@
 // The local alarm service of a component and the two factories: declared alarms only,
 // raising again, the builder of create, ownership and access before and after a core's
 // handler is visible (the nearest one), look-ups, and the factories' refusals.
+#include <memory>
 #include "../session/vigil_fixture.hpp"
+#include "history/SerializedChange.hpp"
+#include "session/ChangeFilter.hpp"
 #include "service/LocalAlarmService.hpp"
 #include "service_fixture.hpp"
 #include "vigil_core_adapter.hpp"
@@ -104,6 +107,37 @@ TEST_F(LocalServiceTest, OwnershipAndAccessBeforeAndAfterACoreIsVisible) {
   uint32_t coreId = 0;
   ASSERT_EQ(core.core().createOrSetExisting("CoreOnly", &coreId, nullptr), 0);
   EXPECT_EQ(local->findSessionById(coreId, &s, 0), SESSION_NOT_FOUND);
+}
+
+// A component's alarm carries the category map of the core that was bound when its
+// definitions were read; once that core has stopped and gone, a change record of the
+// alarm reads no category instead of the freed map.
+TEST_F(LocalServiceTest, AnAlarmWhoseCoreHasGoneHasNoCategory) {
+  ASSERT_EQ(vigilsvc::loadSection("Plant", "kest.Vigil.Core.Categories",
+                                  "[0]/Name : STRING = Users\n[0]/SourceProperty/Severity : STRING = 0..9\n"),
+            0);
+  auto gone = std::make_unique<vigiltest::CoreAdapter>();
+  ASSERT_EQ(gone->onCreated(plant), 0);
+  ASSERT_TRUE(local->handler());
+  auto categoryOfAChange = [&]() {
+    uint32_t id = 0;
+    EXPECT_EQ(local->createOrSetExisting("LoginFailed", &id, nullptr), 0);
+    kest::IAlarmSession* s = nullptr;
+    EXPECT_EQ(local->findSessionById(id, &s, 0), 0);
+    if (s == nullptr) return std::string("(no session)");
+    kest::KsAlarm::SessionChanged change;
+    change.session = static_cast<kest::KsAlarm::AlarmSession*>(s);
+    change.kind = 2;
+    const std::string category = kest::KsAlarm::SerializedChange(change).category;
+    s->reset();
+    s->release();
+    return category;
+  };
+  EXPECT_EQ(categoryOfAChange(), "Users");
+  gone->shutdown();
+  gone.reset();
+  EXPECT_EQ(categoryOfAChange(), "");
+  EXPECT_EQ(local->configurationMap().categoryLink(), nullptr);
 }
 
 TEST_F(LocalServiceTest, TheNearestCoresHandlerIsBound) {

@@ -1,0 +1,47 @@
+/* The ParID handlers that the catalogue rows name, and hxr_later, the stand-in of the
+ * handlers that later parts of the library bring (it answers error 1, as for a ParID
+ * without a record). */
+#ifndef HXR_HANDLERS_H
+#define HXR_HANDLERS_H
+#include "hxr_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void hxr_later(HxrInst* h, const HxrValue* v);
+/* small handlers */
+void pmod_wr_low_prior_sw0_max_cycle(HxrInst* h, const HxrValue* v);
+void msg_wr_sgen_test_internal1(HxrInst* h, const HxrValue* v);
+void msg_wr_sgen_test_internal3(HxrInst* h, const HxrValue* v);
+void msg_wr_sgen_test_internal4(HxrInst* h, const HxrValue* v);
+void msg_rdwr_sgen_test_internal2(HxrInst* h, const HxrValue* v);
+void pmod_wr_user_i4_var1(HxrInst* h, const HxrValue* v);
+void pmod_wr_user_i4_var2(HxrInst* h, const HxrValue* v);
+void pmod_wr_user_r4_var1(HxrInst* h, const HxrValue* v);
+void pmod_wr_user_r4_var2(HxrInst* h, const HxrValue* v);
+void pmod_wr_ncman_test_idx(HxrInst* h, const HxrValue* v);
+void pmod_wr_ncman_test_i4(HxrInst* h, const HxrValue* v);
+void pmod_wr_ncman_test_r4(HxrInst* h, const HxrValue* v);
+void pmod_wr_diagnosis_data(HxrInst* h, const HxrValue* v);
+void bsld_wr_cmd_sw_reset(HxrInst* h, const HxrValue* v);
+void bsld_wr_cmd_boot_state(HxrInst* h, const HxrValue* v);
+void pmod_wr_sysvar_addr(HxrInst* h, const HxrValue* v);
+void msg_wr_crosslink_axis(HxrInst* h, const HxrValue* v);
+void msg_wr_crosslink_parid(HxrInst* h, const HxrValue* v);
+void plk_rd_frame_data_offset(HxrInst* h, const HxrValue* v);
+/* settings written while the drive boots */
+void lreg_wr_cmd_simulation(HxrInst* h, const HxrValue* v);
+void pmod_wr_network_live_ctrl(HxrInst* h, const HxrValue* v);
+void pmod_wr_ma_cycle_time_factor(HxrInst* h, const HxrValue* v);
+void sgen_wr_stop_ev_min_time(HxrInst* h, const HxrValue* v);
+/* error FIFO and sequences */
+void pmod_rd_error_rec(HxrInst* h, const HxrValue* v);
+void pmod_wr_sequ_data(HxrInst* h, const HxrValue* v);
+void pmod_wr_sequ_index(HxrInst* h, const HxrValue* v);
+void pmod_wr_sequ_start(HxrInst* h, const HxrValue* v);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

@@ -1,0 +1,43 @@
+/* The empty entries of hxr_later.h. */
+#include "hxr_later.h"
+#include "hxr_msg.h"
+
+void hxr_io_nothing(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+uint32_t hxr_io_init(HxrInst* h, HxrAxis* hx, unsigned which, uint16_t type, const void* description) {
+  (void)h, (void)hx, (void)which, (void)type, (void)description;
+  return 0;
+}
+void hxr_encoder_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void hxr_net_coupling_defaults(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void hxr_dig_input_defaults(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void hxr_ctrl_init(HxrInst* h, HxrAxis* hx) { (void)h, (void)hx; }
+void hxr_eprom_ident_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void hxr_brake_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void hxr_eprom_fb_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void hxr_trace_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void hxr_sgen_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void hxr_vax_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void hxr_pctrl_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void hxr_cyclic_data_defaults(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void init_emergency_ramp(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+int hxr_ctrl_is_simulation(const HxrAxis* hx) {
+  (void)hx;
+  return 0;
+}
+void hxr_ctrl_read_inputs(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void hxr_sgen_cycle(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void hxr_ctrl_middle(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void msg_cyclic_data_todrv(HxrInst* h, AxisData* ax, const uint8_t* values) { (void)h, (void)ax, (void)values; }
+void msg_cyclic_data_frdrv(HxrInst* h, AxisData* ax, uint8_t* values) { (void)h, (void)ax, (void)values; }
+void get_cyclic_data(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void hxr_send_channels(HxrInst* h, AxisData* ax, HxrCycParRecord* resp) { (void)h, (void)ax, (void)resp; }
+
+/* The function-block parameters come with the drive function blocks. */
+void hxr_fb_par_write(HxrInst* h, uint16_t par_id) {
+  (void)par_id;
+  pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
+}
+void hxr_fb_par_read(HxrInst* h, uint16_t par_id) {
+  (void)par_id;
+  pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
+}

@@ -1,0 +1,41 @@
+/* Entries of the axis's start and cycle that later parts of the library fill: the I/O
+ * interfaces, control loop, encoders, holding brake, EPROM block, trace, set-value
+ * generator, virtual axis, position controller, network coupling and cyclic data. Until
+ * then each does nothing (and an init answers 0). */
+#ifndef HXR_LATER_H
+#define HXR_LATER_H
+#include "hxr_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void hxr_io_nothing(HxrInst* h, AxisData* ax);
+uint32_t hxr_io_init(HxrInst* h, HxrAxis* hx, unsigned which, uint16_t type, const void* description);
+void hxr_encoder_init(HxrInst* h, AxisData* ax);
+void hxr_net_coupling_defaults(HxrInst* h, AxisData* ax);
+void hxr_dig_input_defaults(HxrInst* h, AxisData* ax);
+void hxr_ctrl_init(HxrInst* h, HxrAxis* hx);
+void hxr_eprom_ident_init(HxrInst* h, AxisData* ax);
+void hxr_brake_init(HxrInst* h, AxisData* ax);
+void hxr_eprom_fb_init(HxrInst* h, AxisData* ax);
+void hxr_trace_init(HxrInst* h, AxisData* ax);
+void hxr_sgen_init(HxrInst* h, AxisData* ax);
+void hxr_vax_init(HxrInst* h, AxisData* ax);
+void hxr_pctrl_init(HxrInst* h, AxisData* ax);
+void hxr_cyclic_data_defaults(HxrInst* h, AxisData* ax);
+void init_emergency_ramp(HxrInst* h, AxisData* ax);
+/* cycle */
+int hxr_ctrl_is_simulation(const HxrAxis* hx);
+void hxr_ctrl_read_inputs(HxrInst* h, AxisData* ax);
+void hxr_sgen_cycle(HxrInst* h, AxisData* ax);
+void hxr_ctrl_middle(HxrInst* h, AxisData* ax);
+void msg_cyclic_data_todrv(HxrInst* h, AxisData* ax, const uint8_t* values);
+void msg_cyclic_data_frdrv(HxrInst* h, AxisData* ax, uint8_t* values);
+void get_cyclic_data(HxrInst* h, AxisData* ax);
+void hxr_send_channels(HxrInst* h, AxisData* ax, HxrCycParRecord* resp);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

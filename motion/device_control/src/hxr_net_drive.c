@@ -1,0 +1,267 @@
+/* The library as the behaviour of simulated network drives: one instance per drive
+ * network (bus), with an HXR_NcCfg-shaped record of its own (the bus's cycle time, no
+ * tolerance, the system time taken from the simulated time), one interface whose
+ * broadcast area is the managing node's frame, and one axis per channel of each node, in
+ * the order the nodes were added, each fully simulated. Its request and response records
+ * and acyclic buffers are the instance's own: a request of the node's dispatcher is
+ * written into them and answered at once. At each frame of a node the instance runs one
+ * cycle per cycle time passed since its last one (so a late frame catches up and a frame
+ * of another node at the same time runs none); the node's to-drive frame feeds its axes
+ * before, and its from-drive frame takes their answers after. */
+#include "hxr_handlers.h"
+#include "hxr_msg.h"
+#include "hxr_start.h"
+#include "zr/rtk.h"
+#include <string.h>
+
+#define NET_BUSES 16u
+#define NET_AXES 253u
+#define NET_ROWS 32u
+#define NET_CATCH_UP_MAX 10000u /* cycles one frame may catch up */
+#define NET_TRANSPORT_CYCLIC 1u
+#define CYC_REQ_AT(c) (32u * (c))
+#define FRAME_TO_AT(c) (32u * (c) + 12u)
+#define ANSWER_AT(c) (76u * (c))
+#define IMG_STATUS 12u
+#define IMG_POSITIONS 16u
+#define IMG_FRAME_FROM 32u
+#define IMG_SEND 52u
+#define FRAME_LEN 20u
+#define SERVICE_TRACE_BITS 0xC0u
+
+typedef struct NetAxis {
+  HxrCycParRecord req, resp;
+  HxrAcycBuffer acyc[2];
+  uint8_t frame_to[32], frame_from[40];
+} NetAxis;
+
+typedef struct NetIf NetIf;
+typedef struct NetNode {
+  NetIf* itf;
+  uint8_t node;
+  uint8_t channels;
+  uint16_t first_axis;
+  uint16_t first_row, row_count; /* its own ParIDs among the interface's rows */
+} NetNode;
+
+struct NetIf {
+  HxrInst inst;
+  HXR_NcCfg cfg;
+  HxrIfCfg ifc;
+  HxrAxisCfg axes[NET_AXES];
+  NetAxis bufs[NET_AXES];
+  NetNode nodes[NET_AXES];
+  HxrNetRow rows[NET_ROWS];
+  uint8_t entered[NET_ROWS]; /* the row's ParID got its record from the rows */
+  uint16_t axis_count, node_count, row_count;
+  uint8_t bus;
+  uint8_t state; /* 0 not started, 1 running, 2 its start failed */
+  uint8_t acyc_seq;
+  uint32_t systime;
+  uint64_t last_us;
+};
+
+static NetIf* buses[NET_BUSES];
+
+void hxr_net_forget(void) { memset(buses, 0, sizeof buses); }
+
+static NetIf* bus_instance(uint8_t bus, uint32_t cycle_us) {
+  if (bus >= NET_BUSES) return NULL;
+  if (!buses[bus]) {
+    void* p = NULL;
+    if (RtkAllocateMemory(sizeof(NetIf), 0x8003u, &p) != 0 || !p) return NULL;
+    NetIf* f = (NetIf*)p;
+    f->bus = bus;
+    f->cfg.cycle_us = cycle_us ? cycle_us : 1000u;
+    f->cfg.systime_us = &f->systime;
+    f->cfg.if_count = 1;
+    f->cfg.ifs = &f->ifc;
+    f->ifc.axes = f->axes;
+    f->ifc.bcast_size = 256u;
+    buses[bus] = f;
+  }
+  return buses[bus];
+}
+
+/* Writes a drive's own ParID; reads need no handler. */
+static void net_row_store(HxrInst* h, const HxrValue* v) {
+  const HxrParRec* r = hxr_par_rec(h, v->par_id);
+  static const uint8_t size[9] = {0, 1, 1, 2, 4, 1, 2, 4, 4};
+  memcpy((void*)r->var, &v->slot[0], size[hxr_rec_type(r)]);
+}
+
+static void enter_rows(NetIf* f) {
+  for (uint16_t i = 0; i < f->row_count; ++i) {
+    const HxrNetRow* w = &f->rows[i];
+    HxrParRec* r = hxr_par_rec(&f->inst, w->par_id);
+    for (uint16_t k = 0; k < i; ++k)
+      if (f->entered[k] && f->rows[k].par_id == w->par_id) f->entered[i] = 1; /* another node's of the same ParID */
+    if (f->entered[i] || !r || r->b8 || r->handler || w->type < HXR_T_BOOL || w->type > HXR_T_R4 || !w->address)
+      continue;
+    f->entered[i] = 1;
+    r->var = (uintptr_t)w->address;
+    r->b8 = (uint8_t)(w->type << 2 | (w->access & 3u));
+    r->b9 = HXR_B9_LOOP;
+    r->b10 = HXR_B10_CYCLIC;
+    r->handler = (w->access & HXR_B8_WRITE) ? net_row_store : NULL;
+  }
+}
+
+static int ensure_started(NetIf* f, const HxrNetView* v) {
+  if (f->state == 0) {
+    f->systime = (uint32_t)v->now_us;
+    f->last_us = v->now_us - f->cfg.cycle_us; /* the first frame runs a cycle */
+    f->ifc.axis_count = f->axis_count;
+    f->ifc.bcast = (void*)(uintptr_t)v->mn_frame;
+    hxr_inst_init(&f->inst);
+    f->inst.owner = f;
+    f->state = hxr_start(&f->inst, &f->cfg, NULL) == 0 ? 1 : 2;
+    if (f->state == 1) enter_rows(f);
+  }
+  return f->state == 1;
+}
+
+/* The interface's table holds one record per ParID: a node's own ParIDs point at its
+ * variables while its request or cycle runs. */
+static void own_rows(NetNode* n) {
+  NetIf* f = n->itf;
+  for (uint16_t i = n->first_row; i < n->first_row + n->row_count; ++i) {
+    if (f->entered[i]) hxr_par_rec(&f->inst, f->rows[i].par_id)->var = (uintptr_t)f->rows[i].address;
+  }
+}
+
+static HxrAxis* select_axis(NetNode* n, uint8_t channel) {
+  HxrInst* h = &n->itf->inst;
+  own_rows(n);
+  HxrAxis* hx = &h->hxr_if_cfg.ifs[0].axes[n->first_axis + channel];
+  hxr_select(h, hx);
+  return hx;
+}
+
+static uint16_t request(NetNode* n, HxrNetView* v, uint8_t channel, uint16_t par_id, int write, const uint8_t* in,
+                        uint16_t in_len, uint8_t* out, uint16_t* out_len, uint32_t* info) {
+  *info = 0;
+  NetIf* f = n->itf;
+  if (!ensure_started(f, v) || channel >= n->channels) return HXR_ERR_INVALID_PARID;
+  HxrInst* h = &f->inst;
+  HxrAxis* hx = select_axis(n, channel);
+  const uint8_t* answer;
+  uint32_t length;
+  uint16_t answer_id;
+  if (v->transport == NET_TRANSPORT_CYCLIC) {
+    HxrCycParRecord* q = hx->cyc_req;
+    HxrCycParRecord* r = hx->cyc_resp;
+    q->par_id = par_id;
+    memset(q->data, 0, sizeof q->data);
+    if (in) memcpy(q->data, in, in_len < 6u ? in_len : 6u);
+    q->service = (uint8_t)((q->service & SERVICE_TRACE_BITS) | (write ? 1u : 0u));
+    q->sequence = (uint8_t)(r->sequence + 1u);
+    orv_bsys_msg_cyc(h, q, r);
+    answer_id = r->par_id;
+    answer = r->data;
+    length = 6;
+  } else {
+    uint8_t* q = hx->acyc_req->frame;
+    uint8_t* r = hx->acyc_resp->frame;
+    memset(q, 0, HXR_ACYC_FRAME_MAX);
+    q[0] = ++f->acyc_seq;
+    q[1] = (uint8_t)((write ? 1u : 0u) | channel << 4);
+    q[2] = (uint8_t)par_id;
+    q[3] = (uint8_t)(par_id >> 8);
+    if (in) memcpy(q + 4, in, in_len < HXR_SEG_ACYCLIC ? in_len : HXR_SEG_ACYCLIC);
+    length = orv_bsys_msg_acyc(h, q, r);
+    length = length >= 4u ? length - 4u : 0u;
+    answer_id = (uint16_t)(r[2] | r[3] << 8);
+    answer = r + 4;
+  }
+  if (answer_id == HXR_ERROR_PARID) {
+    memcpy(info, answer + 2, 4);
+    return (uint16_t)(answer[0] | answer[1] << 8);
+  }
+  if (!write && out) {
+    if (length > HXR_SEG_ACYCLIC) length = HXR_SEG_ACYCLIC;
+    memcpy(out, answer, length);
+    *out_len = (uint16_t)length;
+  }
+  return 0;
+}
+
+static uint16_t net_read(void* ctx, HxrNetView* v, uint8_t channel, uint16_t par_id, uint8_t* data, uint16_t* length,
+                         uint32_t* info) {
+  return request((NetNode*)ctx, v, channel, par_id, 0, NULL, 0, data, length, info);
+}
+
+static uint16_t net_write(void* ctx, HxrNetView* v, uint8_t channel, uint16_t par_id, const uint8_t* data,
+                          uint16_t length, uint32_t* info) {
+  return request((NetNode*)ctx, v, channel, par_id, 1, data, length, NULL, NULL, info);
+}
+
+static void net_cycle(void* ctx, HxrNetView* v) {
+  NetNode* n = (NetNode*)ctx;
+  NetIf* f = n->itf;
+  if (!ensure_started(f, v)) return;
+  HxrInst* h = &f->inst;
+  f->ifc.bcast = (void*)(uintptr_t)v->mn_frame;
+  own_rows(n);
+  for (uint8_t c = 0; c < n->channels; ++c) {
+    HxrAxis* hx = &h->hxr_if_cfg.ifs[0].axes[n->first_axis + c];
+    hx->cyc_req->service = (uint8_t)((hx->cyc_req->service & ~SERVICE_TRACE_BITS) |
+                                     (v->to_drive[CYC_REQ_AT(c) + 10u] & SERVICE_TRACE_BITS));
+    memcpy(hx->frame_to, v->to_drive + FRAME_TO_AT(c), FRAME_LEN);
+  }
+  const uint32_t cycle = f->cfg.cycle_us;
+  uint64_t due = v->now_us > f->last_us ? (v->now_us - f->last_us) / cycle : 0;
+  if (due > NET_CATCH_UP_MAX) due = NET_CATCH_UP_MAX;
+  for (uint64_t k = 0; k < due; ++k) {
+    f->last_us += cycle;
+    f->systime = (uint32_t)f->last_us;
+    hxr_cyclic_inst(h);
+  }
+  for (uint8_t c = 0; c < n->channels; ++c) {
+    HxrAxis* hx = &h->hxr_if_cfg.ifs[0].axes[n->first_axis + c];
+    uint8_t* img = v->from_drive + ANSWER_AT(c);
+    memcpy(img + IMG_FRAME_FROM, hx->frame_from, FRAME_LEN);
+    memcpy(img + IMG_SEND, hx->cyc_resp->send, sizeof hx->cyc_resp->send);
+    v->status[c] = hx->cyc_resp->status;
+    memcpy(&v->positions[c], hx->cyc_resp->monitor, sizeof v->positions[c]);
+    memcpy(img + IMG_STATUS, &hx->cyc_resp->status, 4);
+    memcpy(img + IMG_POSITIONS, hx->cyc_resp->monitor, sizeof hx->cyc_resp->monitor);
+  }
+}
+
+uint32_t hxr_net_drive_add(uint8_t bus, uint32_t cycle_us, uint8_t node, uint8_t channels, const HxrNetRow* rows,
+                           uint32_t row_count, HxrNetBehaviour* out) {
+  if (!out || channels < 1u || channels > 3u || (row_count && !rows)) return HXR_NET_ERR_PARAM;
+  NetIf* f = bus_instance(bus, cycle_us);
+  if (!f) return bus < NET_BUSES ? HXR_NET_ERR_MEMORY : HXR_NET_ERR_PARAM;
+  if (f->state) return HXR_NET_ERR_STARTED;
+  if (f->axis_count + channels > NET_AXES || f->row_count + row_count > NET_ROWS) return HXR_NET_ERR_PARAM;
+  NetNode* n = &f->nodes[f->node_count++];
+  n->itf = f;
+  n->node = node;
+  n->channels = channels;
+  n->first_axis = f->axis_count;
+  for (uint8_t c = 0; c < channels; ++c) {
+    HxrAxisCfg* a = &f->axes[f->axis_count];
+    NetAxis* b = &f->bufs[f->axis_count];
+    ++f->axis_count;
+    memset(a, 0, sizeof *a); /* AX_HwPv empty: fully simulated */
+    a->node = node;
+    a->cyc_par_request = &b->req;
+    a->cyc_par_response = &b->resp;
+    a->acyc_request = &b->acyc[0];
+    a->acyc_response = &b->acyc[1];
+    a->frame_to_len = FRAME_LEN;
+    a->frame_to = b->frame_to;
+    a->frame_from_len = FRAME_LEN;
+    a->frame_from = b->frame_from;
+  }
+  n->first_row = f->row_count;
+  n->row_count = (uint16_t)row_count;
+  for (uint32_t i = 0; i < row_count; ++i) f->rows[f->row_count++] = rows[i];
+  out->read = net_read;
+  out->write = net_write;
+  out->cycle = net_cycle;
+  out->ctx = n;
+  return 0;
+}

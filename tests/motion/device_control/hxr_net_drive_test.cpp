@@ -1,0 +1,143 @@
+// The library as the behaviour of simulated POWERLINK drives: nodes 1 and 2 of IF1 get
+// the loaded library's behaviour (hxr_net_drive_add), with the boot personality in front
+// of it; the loaded NC manager boots them to phase 90, and their answers are those of a
+// device-controller axis. A frame that comes late catches the drive's time up.
+#include "nc_boot_fixture.hpp"
+#include "Orv10hxr.h"
+#include "zr/plk.h"
+#include "zr/sim/drive.h"
+#include "zr/sim/drive_boot.h"
+#include "zr/sim/plk.h"
+#include "zr/sim/task.h"
+
+static_assert(sizeof(HxrNetView) == sizeof(zr_drive_node_view) && offsetof(HxrNetView, now_us) == offsetof(zr_drive_node_view, now_us) &&
+                  offsetof(HxrNetView, mn_frame) == offsetof(zr_drive_node_view, mn_frame) &&
+                  offsetof(HxrNetView, frames) == offsetof(zr_drive_node_view, frames),
+              "the library's view is the node's view");
+static_assert(sizeof(HxrNetBehaviour) == sizeof(ZR_DRIVE_BEHAVIOUR) && offsetof(HxrNetBehaviour, ctx) == offsetof(ZR_DRIVE_BEHAVIOUR, ctx),
+              "the library's behaviour record is the node's");
+
+namespace {
+
+class HxrNetDrive : public NcBootFixture {
+ protected:
+  void SetUp() override {
+    NcBootFixture::SetUp();
+    ASSERT_EQ(zr_taskclass_configure(1, 1000, 0), 0u);  // the manager's cycle is the network's
+    mb::CfgModule c = basisConfig(2000);
+    c.plk.push_back({"IF1", {}});
+    installConfig(c, axis("X1", 1) + axis("X2", 2));
+    if (HasFatalFailure()) return;
+    ZR_PLK_IF_CFG ifc{"IF1", 1, 1000, 2, 1, 0};
+    ASSERT_EQ(zr_plk_add_interface(&ifc), 0u);
+    ASSERT_EQ(zr_module_load(ORV10HXR_MODULE, "orv10hxr", nullptr), ZR_LD_OK) << zr_loader_error();
+    auto add = reinterpret_cast<HxrNetDriveAddFn>(zr_module_symbol(zr_module_find("orv10hxr"), HXR_NET_DRIVE_ADD));
+    ASSERT_NE(add, nullptr);
+    ZR_DRIVE_BOOT_CFG drive{};
+    zr_drive_boot_defaults(&drive);
+    for (USINT n : {1, 2}) {
+      ASSERT_EQ(zr_plk_add_node(1, n, FALSE), 0u);
+      HxrNetBehaviour b{};
+      const HxrNetRow own[] = {{277, 7, 1, &drive_own[n - 1]}};
+      ASSERT_EQ(add(1, 1000, n, 1, own, 1, &b), 0u);
+      ASSERT_EQ(zr_drive_set_behaviour(1, n, reinterpret_cast<const ZR_DRIVE_BEHAVIOUR*>(&b)), 0u);
+      ASSERT_EQ(zr_drive_boot_on(1, n, &drive), 0u);  // the boot personality in front
+    }
+    const UDINT zero = 0;
+    zr_plk_set_action(0, PL_ACT_BOOT_STATE, 0, &zero, 4);
+    bootLoaded(l);
+    if (HasFatalFailure()) return;
+    m1 = l->first_module;
+    m2 = m1->next;
+    ASSERT_NE(m2, nullptr);
+  }
+  void step(int n = 1) {
+    for (int i = 0; i < n; ++i) zr_taskclass_step(l->cyc_task_class);
+  }
+  // An acyclic request to the node's dispatcher; the answer frame.
+  static std::vector<uint8_t> acyc(USINT node, uint16_t par_id, bool write, const std::vector<uint8_t>& data = {}) {
+    std::vector<uint8_t> f = {7, static_cast<uint8_t>(write ? 1 : 0), static_cast<uint8_t>(par_id),
+                              static_cast<uint8_t>(par_id >> 8)};
+    f.insert(f.end(), data.begin(), data.end());
+    std::vector<uint8_t> a(260);
+    UDINT n = 0;
+    EXPECT_TRUE(zr_drive_dispatch_acyclic(1, node, f.data(), static_cast<UDINT>(f.size()), a.data(), 260, &n));
+    a.resize(n);
+    return a;
+  }
+  static uint32_t u32(const std::vector<uint8_t>& a, size_t at) {
+    uint32_t v = 0;
+    if (a.size() >= at + 4) std::memcpy(&v, a.data() + at, 4);
+    return v;
+  }
+  MC_NC_LIST* l = nullptr;
+  NC_MOD* m1 = nullptr;
+  NC_MOD* m2 = nullptr;
+  uint32_t drive_own[2] = {0x1234, 0x5678};
+};
+
+TEST_F(HxrNetDrive, DrivesBootToPhase90AndAnswerAsTheLibrary) {
+  for (int i = 0; i < 30000 && !(m1->net_phase == 90 && m2->net_phase == 90); ++i) step();
+  ASSERT_EQ(m1->net_phase, 90u) << logText();
+  ASSERT_EQ(m2->net_phase, 90u);
+
+  const auto unknown = acyc(1, 2, false);
+  ASSERT_GE(unknown.size(), 10u);
+  EXPECT_EQ(std::vector<uint8_t>(unknown.begin() + 2, unknown.begin() + 10),
+            (std::vector<uint8_t>{0xFF, 0xFF, 1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(acyc(1, 584, true, {0x39, 0x30, 0, 0})[2], 584 & 0xFF);
+  EXPECT_EQ(u32(acyc(1, 584, false), 4), 12345u);
+  EXPECT_EQ(u32(acyc(2, 584, false), 4), 0u) << "node 2 is another axis";
+  EXPECT_EQ(u32(acyc(1, 277, false), 4), 0x1234u) << "a ParID of the drive's own";
+  EXPECT_EQ(u32(acyc(2, 277, false), 4), 0x5678u);
+  // the cyclic transport: the same answer in 6 bytes
+  uint8_t req[12] = {0x48, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x33};
+  uint8_t ans[12] = {};
+  ASSERT_TRUE(zr_drive_dispatch_cyclic(1, 1, 0, req, ans));
+  uint32_t v = 0;
+  std::memcpy(&v, ans + 2, 4);
+  EXPECT_EQ(v, 12345u);
+  EXPECT_EQ(ans[11], 0x33u);
+
+  // through the network: a request lost on the way has no effect, the next is answered
+  UDINT h = 0, sent = 0, got = 0;
+  ASSERT_EQ(plAcycOpen("PL1/1/253", 2, &h), 0u);
+  zr_drive_lose(1, 1, ZR_DRIVE_LOSE_REQUEST, 1);
+  const uint8_t lost[8] = {9, 1, 0x48, 0x02, 99, 0, 0, 0};
+  ASSERT_EQ(plAcycWrite(h, lost, sizeof lost, &sent), 0u);
+  uint8_t net[16] = {};
+  step(20);
+  EXPECT_NE(plAcycRead(h, net, sizeof net, &got), 0u) << "no answer to a lost request";
+  EXPECT_EQ(u32(acyc(1, 584, false), 4), 12345u) << "the lost write had no effect";
+  const uint8_t read[4] = {10, 0, 0x48, 0x02};
+  ASSERT_EQ(plAcycWrite(h, read, sizeof read, &sent), 0u);
+  UINT r = 1;
+  for (int i = 0; i < 50 && r != 0; ++i) {
+    step();
+    r = plAcycRead(h, net, sizeof net, &got);
+  }
+  ASSERT_EQ(r, 0u);
+  EXPECT_EQ(net[0], 10u);
+  uint32_t value = 0;
+  std::memcpy(&value, net + 4, 4);
+  EXPECT_EQ(value, 12345u);
+}
+
+TEST_F(HxrNetDrive, ALateFrameCatchesTheDriveTimeUp) {
+  for (int i = 0; i < 30000 && !(m1->net_phase == 90 && m2->net_phase == 90); ++i) step();
+  ASSERT_EQ(m1->net_phase, 90u) << logText();
+  const uint32_t before = u32(acyc(1, 757, false), 4);
+  step();
+  const uint32_t one = u32(acyc(1, 757, false), 4);
+  EXPECT_EQ(one - before, 1000u) << "one cycle per frame";
+  zr_drive_hold_frames(1, 1, TRUE);
+  zr_drive_hold_frames(1, 2, TRUE);
+  step(24);
+  EXPECT_EQ(u32(acyc(1, 757, false), 4), one) << "no frame of the interface, no cycle";
+  zr_drive_hold_frames(1, 1, FALSE);
+  zr_drive_hold_frames(1, 2, FALSE);
+  step();
+  EXPECT_EQ(u32(acyc(1, 757, false), 4) - one, 25u * 1000u) << "the frame 25 cycles late runs 25 cycles";
+}
+
+}  // namespace
