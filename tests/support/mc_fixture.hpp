@@ -95,6 +95,7 @@ class McFixture : public ::testing::Test {
     zr_plk_set_action(0, PL_ACT_BOOT_STATE, 0, &zero, 4);  // module data read acyclically
     ASSERT_EQ(zr_module_load(ORV10MAN_MODULE, "orv10man", &man), ZR_LD_OK) << zr_loader_error();
     if (lib == Library::Module) {
+      network_cycle = true;  // the manager sees the library: the lists travel in the network cycle
       ASSERT_EQ(zr_module_load(ORV10_MC_MODULE, "orv10_mc", &mc), ZR_LD_OK) << zr_loader_error();
       mc_init = zr_module_entries_of(mc)->init;
       mc_exit = zr_module_entries_of(mc)->exit;
@@ -186,8 +187,8 @@ class McFixture : public ::testing::Test {
   zr_module_phase_fn mc_init = nullptr;
   zr_module_phase_fn mc_exit = nullptr;
   bool bound = false;
-  // Steps to network phase 90 in boot(); the loaded module's drives need the network
-  // cycle for that (network_cycle), which the simulated drives do not serve yet.
+  // Steps to network phase 90 in boot(); each cycle runs the interface's network cycle
+  // too (on with the loaded module, as the runner does).
   bool to_phase90 = true;
   bool network_cycle = false;
 };

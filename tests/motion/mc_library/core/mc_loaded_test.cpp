@@ -22,7 +22,6 @@ using mctest::McFixture;
 class McBindingLoaded : public McFixture {};
 
 TEST_F(McBindingLoaded, ModuleBindsX1AndFreesItsBlockAtUnload) {
-  to_phase90 = false;  // the binding is the loader's phase 1; no drive needs to run
   boot(1, Library::Module, [](MC_NC_LIST* l) {
     auto* x1 = static_cast<uint8_t*>(l->first_module->first_ele[0].data);
     const int32_t end = 10000000;
