@@ -1475,12 +1475,66 @@ ORV10_OFS(ncNET_GLOBAL, err, 40);
 ORV10_OFS(ncNET_GLOBAL, init_running, 92);
 ORV10_OFS(ncNET_GLOBAL, init_requested, 93);
 
+/* ---- the motion library's view: names for reserved places --------------------------
+ * Fields that the motion library (Orv10_MC) reads or writes and that the records above
+ * keep inside their reserved areas, named here by their offsets in one block. The NC
+ * manager fills them where it knows them; a field it does not fill stays 0. */
+/* Axis structure (ORV10AXIS_typ). */
+#define NC_AX_LIMITS           376u  /* 6 floats: speed +/-, accel +, decel +, accel -, decel - */
+#define NC_AX_JOLT_TIME        400u  /* float, ParID 125 */
+#define NC_AX_SW_END_POS       408u  /* int32, ParID 126 */
+#define NC_AX_SW_END_NEG       412u  /* int32, ParID 127 */
+#define NC_AX_LAG_ERROR        424u  /* float, ParID 98 */
+#define NC_AX_CONTROLLER_ON    442u  /* u8, drive status bit 8 */
+#define NC_AX_DRIVE_CMD        648u  /* u16 pair MovementMode and its companion word */
+#define NC_AX_HOMING_OK        692u  /* u8 */
+#define NC_AX_BASIS_MOVES      760u  /* 6 floats in the order of NC_AX_LIMITS (ParIDs 161..166) */
+#define NC_AX_OVERRIDE_V       752u  /* u16, 10000 = 1.0 */
+#define NC_AX_NET_UP           174u  /* u8 */
+#define NC_AX_SPEED            1108u /* float, actual speed [drive units/s] */
+#define NC_AX_SETUP_BITS       804u  /* u8 status bits of the running setup (0x24: ready) */
+#define NC_AX_SETUP_KIND       806u  /* u16 running setup kind (105 controller, 141..144 motor) */
+/* Axis state record (the element's +36): its PLCopen configuration and command status. */
+#define NC_AXST_PLC_PERIOD     0u    /* u32 */
+#define NC_AXST_PLC_FACTOR     4u    /* u32 units factor */
+#define NC_AXST_STOP_REQUEST   38u   /* u8 the stop mode: 2 = own deceleration, 0 = stop configuration */
+#define NC_AXST_STOP_DECEL     12u   /* float, drive units */
+#define NC_AXST_CMD_ERROR      16u   /* u8 */
+#define NC_AXST_CMD_DONE       17u   /* u8 */
+#define NC_AXST_STATE_WORD     20u   /* address of the library's PLCopen state word */
+#define NC_AXST_STOP_BUSY      36u   /* u8 set by the NC manager while it uses the record */
+#define NC_AXST_STOP_LOCK      42u   /* u8 the library's stop-configuration lock */
+/* NC module record: the channel's library byte is its cyclic-data record's first byte
+ * (NC_CYC_DATA_REC.plcopen_reserved, NC_MOD +24 + 52 x channel); the record's reserved
+ * bytes hold the channel's PLCopen frame descriptor (not filled by the NC manager yet). */
+#define NC_CYC_TO_PRESENT      2u    /* u8 the to-drive frame exists */
+#define NC_CYC_TO_FRAME        4u    /* address of the to-drive frame (counter byte, data from +2) */
+#define NC_CYC_TO_LENGTH       8u    /* u16 */
+#define NC_CYC_FROM_PRESENT    14u   /* u8 */
+#define NC_CYC_FROM_FRAME      16u   /* address of the from-drive frame */
+#define NC_CYC_FROM_LENGTH     20u   /* u16 */
+#define NC_CYC_TASK_CLASS      26u   /* i8 the channel's PLCopen task-class key, 0 = the manager's */
+#define NC_CYC_SEND_PRESENT    27u   /* u8 */
+#define NC_CYC_SEND_DATA       28u   /* address of the send channels' data (8 bytes each) */
+#define NC_CYC_MONITOR_PRESENT 32u   /* u8 */
+#define NC_CYC_MONITOR_FRAME   36u   /* address of the monitor data (16 bytes) */
+#define NC_CYC_MONITOR_LENGTH  40u   /* u16 */
+ORV10_STATIC_ASSERT(NC_CYC_MONITOR_LENGTH + 2u <= sizeof(NC_CYC_DATA_REC), "inside the channel's record");
+
 /* Entries the NC manager hands out through the allocation service. */
 typedef unsigned short (*NC_ENTER_ERROR_RECORD_FN)(MC_NC_LIST* list, void* axis,
                                                    const ErrorRecord* rec);
 typedef void (*NC_NET_TRACE_INFO_MC_FB_FN)(MC_NC_LIST* list, void* axis, unsigned short kind,
                                            unsigned short event, unsigned short v1,
                                            unsigned short v2, unsigned short v3);
+/* The motion library's: the services without axis, the message texts, an object's
+ * action entry (NC_MOD +20). */
+typedef unsigned short (*NC_PAR_STRUCT_FN)(MC_NC_LIST* list, void* record, uint32_t value,
+                                           unsigned short subject, unsigned short action,
+                                           unsigned short fb_id);
+typedef unsigned short (*NC_MSG_TEXT_EXPORT_FN)(MC_NC_LIST* list, void* request, unsigned short mode);
+typedef unsigned short (*NC_ACTION_FN)(NC_OBJ_ELE* ele, unsigned short subject,
+                                       unsigned short action, unsigned short fb_id);
 
 #ifdef __cplusplus
 }

@@ -2,7 +2,12 @@
  * allocator and are tracked, so that zr_platform_reset() can free what a test left
  * behind and tests can count what is outstanding.
  *
- * Fault point: "sm.malloc" makes SM_malloc answer NULL (SM_malloc_status: ZR_SM_ERR_NO_MEMORY). */
+ * TMP_alloc and TMP_free are the same memory under the call pair that the motion library
+ * uses for its one block: the block comes zero-filled and is freed with its size, which
+ * must be the size it was allocated with (another size frees nothing).
+ *
+ * Fault points: "sm.malloc" makes SM_malloc answer NULL (SM_malloc_status:
+ * ZR_SM_ERR_NO_MEMORY); "sm.tmp_alloc" makes TMP_alloc answer ZR_SM_ERR_NO_MEMORY. */
 /* Its simulation controls (tests, benchmarks, the runner): zr/sim/sm.h. */
 #ifndef ZR_SM_H
 #define ZR_SM_H
@@ -21,5 +26,10 @@ ZR_API UINT SM_free(void* block);
 /* 0 when the length bytes from address lie inside one block that SM_malloc handed out
  * and that is not freed yet (a length of 0 counts as 1 byte), else 1. */
 ZR_API UINT SM_range_check(UDINT address, UDINT length);
+/* A zero-filled block of size bytes into *block: 0, or ZR_SM_ERR_SIZE (size 0) or
+ * ZR_SM_ERR_NO_MEMORY with *block NULL. */
+ZR_API UINT TMP_alloc(UDINT size, void** block);
+/* 0, or 1 when block is not a TMP_alloc block of that size (nothing is freed then). */
+ZR_API UINT TMP_free(UDINT size, void* block);
 ZR_END_C
 #endif

@@ -102,4 +102,32 @@ TEST_F(NcPlatform, SystemMemoryFailsOnDemandAndIsTracked) {
   zr_platform_reset();
   EXPECT_EQ(zr_sm_outstanding(), 0u);
 }
+
+// The motion library's one block: zero-filled, freed only with its own size and only by
+// TMP_free, counted per call; the fault point refuses one call.
+TEST_F(NcPlatform, TemporaryBlockComesZeroedAndIsFreedWithItsSize) {
+  void* b = reinterpret_cast<void*>(1);
+  EXPECT_EQ(TMP_alloc(0, &b), ZR_SM_ERR_SIZE);
+  EXPECT_EQ(b, nullptr);
+  ASSERT_EQ(TMP_alloc(300, &b), 0u);
+  ASSERT_NE(b, nullptr);
+  const auto* bytes = static_cast<const unsigned char*>(b);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(bytes[i], 0u) << i;
+  EXPECT_EQ(zr_sm_tmp_alloc_calls(), 2u);
+  EXPECT_EQ(zr_sm_tmp_outstanding(), 1u);
+  EXPECT_EQ(SM_free(b), 1u) << "not a block of SM_malloc";
+  EXPECT_EQ(TMP_free(299, b), 1u) << "another size frees nothing";
+  EXPECT_EQ(zr_sm_tmp_outstanding(), 1u);
+  EXPECT_EQ(TMP_free(300, b), 0u);
+  EXPECT_EQ(TMP_free(300, b), 1u);
+  EXPECT_EQ(zr_sm_tmp_outstanding(), 0u);
+  zr_fault_arm("sm.tmp_alloc", 1);
+  void* c = nullptr;
+  EXPECT_EQ(TMP_alloc(16, &c), ZR_SM_ERR_NO_MEMORY);
+  EXPECT_EQ(c, nullptr);
+  ASSERT_EQ(TMP_alloc(16, &c), 0u);
+  zr_platform_reset();
+  EXPECT_EQ(zr_sm_tmp_outstanding(), 0u);
+  EXPECT_EQ(zr_sm_tmp_alloc_calls(), 0u);
+}
 }  // namespace

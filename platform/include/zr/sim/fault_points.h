@@ -28,7 +28,7 @@
 #define ZR_FAULT_POINTS_PVNAME(X) X("pvname.getName")
 #define ZR_FAULT_POINTS_TEXT(X) X("text.getText") X("text.format")
 #define ZR_FAULT_POINTS_TRANSFER(X) X("transfer.register") X("transfer.unregister")
-#define ZR_FAULT_POINTS_HEAP(X) X("heap.alloc") X("sm.malloc")
+#define ZR_FAULT_POINTS_HEAP(X) X("heap.alloc") X("sm.malloc") X("sm.tmp_alloc")
 #define ZR_FAULT_POINTS_RTK(X) X("rtk.create") X("rtk.task") X("rtk.fifo") X("rtk.memory")
 /* Synchronous I/O notifications, image consumers and the task-class names (zr/siosnotify.h). */
 #define ZR_FAULT_POINTS_SIOS(X) \

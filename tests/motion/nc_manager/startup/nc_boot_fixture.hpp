@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "modbuild/modbuild.hpp"
+#include "nc_platform_reset.hpp"
 #include "orv10/nc_list.h"
 #include "zr/nc.h"
 #include "zr/sim/anchor.h"
@@ -29,14 +30,7 @@ class NcBootFixture : public ::testing::Test {
   void TearDown() override { reset(); }
   // The platform's reset keeps critical sections; the manager's of an earlier boot go
   // with the rest of its kernel objects here.
-  static void reset() {
-    zr_platform_reset();
-    for (const char* n : {"Orv10CmdSema", "Orv10GlVarCritS", "Orv10NetTrCritS", "Orv10NwcCritS"}) {
-      RTK_HANDLE h = 0;
-      while (RtkGetIdent(n, &h) == RTK_OK) RtkDeleteCriticalSection(h);
-    }
-    zr_anchor_set_os_version("V282");
-  }
+  static void reset() { zrtest::resetForNcManager(); }
 
   // The operating system without dynamic cyclic programs: the manager installs kernel
   // tasks.

@@ -1,0 +1,60 @@
+/* The numbers that the motion library Orv10_MC reports: block errors 29200 to 29316,
+ * library errors 29488 to 29499, the information number of its binding, and the block
+ * numbers (FB ids) that its own services pass to the NC manager. Every number is written
+ * here once; the library's sources and its tests use these names. */
+#ifndef ORV10_MC_ERRORS_H
+#define ORV10_MC_ERRORS_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum McErrorNumber {
+  mcERR_NONE = 0,
+  mcERR_AXIS_INVALID = 29200,            /* "The axis object is invalid" */
+  mcERR_NOT_HOMED = 29205,               /* "The axis is not homed" */
+  mcERR_CONTROLLER_OFF = 29206,          /* "The controller is off" */
+  mcERR_AXIS_CHANGED = 29208,            /* "The axis object was changed since last function block call" */
+  mcERR_SCALED_VALUE = 29217,            /* an input does not scale to drive units */
+  mcERR_PAR_LIST_OVERFLOW = 29230,       /* the axis's parameter list would overflow */
+  mcERR_VLX_TYPE = 29232,                /* "Internal error: Invalid VLX resource type " */
+  mcERR_VLX_NOT_AVAILABLE = 29233,       /* "VLX resources of required type not available" */
+  mcERR_VLX_COUNT = 29234,               /* "Internal error: Number of requested VLX resources is not available" */
+  mcERR_AXIS_TYPE = 29235,               /* "Functionality not available for the current axis type" */
+  mcERR_PLC_STATE = 29238,               /* "The function block cannot be used in the current PLCopen axis state" */
+  mcERR_NETWORK_LOST = 29265,            /* "Loss of communication with the drive" */
+  mcERR_MASTER_PARID_CHANGED = 29266,    /* "The MasterParID has changed since last function block call " */
+  mcERR_INPUT_CHANGED = 29275,           /* "At least one input value was changed while 'Enable = TRUE'" */
+  mcERR_CHANNEL_INVALID = 29315,         /* "Abortion of cyclic position transfer due to axis error" */
+  mcERR_ENDLESS_POS_OVERWRITTEN = 29488, /* "Permanent variable for endless position was overwritten" */
+  mcERR_AXIS_INTERNALS = 29489,          /* "Internal values in the axis structure are invalid" */
+  mcERR_NOT_INITIALISED = 29490,         /* "Internal initialization error (global init)" */
+  mcERR_INIT_ABORTED = 29498,            /* "ORV10_MC library: Initialization aborted" */
+  mcERR_INIT_DETAILS = 29499,            /* "ORV10_MC library: Error with details in 'ASCII Data'" */
+  mcINF_AXIS_ADJUSTED = 10561            /* information entry of the binding */
+} McErrorNumber;
+
+/* The NC manager's answers that the library tells apart. */
+#define mcNC_BUSY            1u
+#define mcNC_NO_ACTION_ENTRY 10720u
+#define mcNC_INVALID_OBJECT  10721u
+#define mcNC_STARTUP_ERROR   10600u
+#define mcNC_NO_MANAGER      10690u
+
+/* Block numbers of the library's own services. */
+#define mcFB_INIT_FUNCTION 1u  /* the library's own initialisation */
+#define mcFB_CAM_IN 23u
+#define mcFB_GEAR_IN_POS 28u
+#define mcFB_HOME 31u
+#define mcFB_MOVE_ABSOLUTE 32u
+#define mcFB_POWER 37u
+#define mcFB_STOP 49u
+#define mcFB_MOVE_VELOCITY_TRIGG_STOP 20u
+#define mcFB_EVENT_MOVE_ABSOLUTE 61u
+#define mcFB_EVENT_MOVE_ADDITIVE 62u
+#define mcFB_EVENT_MOVE_VELOCITY 63u
+
+#ifdef __cplusplus
+}
+#endif
+#endif

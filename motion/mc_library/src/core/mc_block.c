@@ -1,0 +1,51 @@
+/* The common block cycle (mc_block.h). */
+#include "mc_block.h"
+#include "mc_command.h"
+#include "mc_validate.h"
+
+int McBlockGuard(uint8_t command, const uint8_t* const* outputs, unsigned count, uint8_t latch) {
+  if (command || latch) return 0;
+  for (unsigned i = 0; i < count; ++i)
+    if (*outputs[i]) return 0;
+  return 1;
+}
+
+void McBlockFail(MC_BLOCK_COMMON* b, uint16_t number) {
+  *b->internalError = number;
+  *b->state = MC_STATE_ERROR;
+  b->pendingEvent = MC_EVENT_ERROR;
+}
+
+int McBlockStart(MC_BLOCK_COMMON* b) {
+  uint16_t e = 0;
+  if (!axisValid(b->axis, *b->lastAxis, &e)) {
+    McBlockFail(b, e);
+    return 0;
+  }
+  *b->lastAxis = b->axis;
+  *b->internalError = 0;
+  *b->errorLatch = 0;
+  return 1;
+}
+
+void McBlockErrorState(MC_BLOCK_COMMON* b, uint8_t command) {
+  *b->busy = 0;
+  if (command) return;
+  *b->internalError = 0;
+  *b->errorLatch = 0;
+  *b->state = MC_STATE_IDLE;
+}
+
+void McBlockEnd(MC_BLOCK_COMMON* b) {
+  if (b->pendingEvent)
+    writeNetTraceInfo(((uint32_t)b->fbId << 16) | b->pendingEvent, *b->lastAxis, *b->internalError);
+  b->pendingEvent = 0;
+  *b->errorId = *b->internalError;
+  if (*b->internalError) {
+    *b->errorLatch = 1;
+    *b->busy = 0;
+    *b->error = 1;
+  } else {
+    *b->error = *b->errorLatch;
+  }
+}

@@ -1,0 +1,418 @@
+/* The motion library's records: the one block MC_LIST with its header, one MC_NODE per
+ * NC module, one MC_MOD per drive channel, one MC_OBJ per axis (real axis, then virtual
+ * axis of each channel), the two ParID tables, the cam-automat template, the CAN and HXR
+ * interface records and the service area. The binding (mc_binding.c) lays them out in one
+ * zero-filled block; everything else reaches them through the pointers kept here.
+ *
+ * The sizes that other records or the NC manager rely on are checked at compile time.
+ * 64-bit members are placed as on the controllers (8-aligned where the record is
+ * aligned, 4-aligned inside the 88-byte encoder holders). */
+#ifndef MC_RECORDS_H
+#define MC_RECORDS_H
+
+#include <stdint.h>
+#include "orv10/nc_list.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define MC_PAR_LIST_ENTRIES 134u
+#define MC_PARID_SLOTS      112u
+#define MC_VLX_TYPES        20u
+#define MC_VLX_SLOTS        8u
+#define MC_VLX_LAST_KEY     254u
+#define MC_CAN_DESC_ENTRIES 8u
+#define MC_AUT_STATES       15u
+#define MC_CAN_NODE_BYTES   16u
+#define MC_SERVICE_AREA     1164u  /* 16 + message text request, data-object request, work area */
+#define MC_SERVICE_MSG_TEXT 16u
+#define MC_SERVICE_DATOBJ   72u
+#define MC_SERVICE_WORK     140u
+#define MC_AXIS_TEXT        48u
+
+typedef int64_t mc_i64_a4 __attribute__((aligned(4)));
+
+/* A try-lock with its ticket; both bytes change together in one atomic step. */
+typedef struct __attribute__((aligned(2))) MC_LOCK_PAIR {
+  uint8_t lock;
+  uint8_t ticket;
+} MC_LOCK_PAIR;
+ORV10_SIZE(MC_LOCK_PAIR, 2);
+
+/* Cyclic-data limits of an interface kind (their use belongs to the cyclic data). */
+typedef struct MC_CYC_LIMITS {
+  uint8_t v[12];
+} MC_CYC_LIMITS;
+ORV10_SIZE(MC_CYC_LIMITS, 12);
+
+/* ---- parameter list ---- */
+#define MC_LIST_MODE_MOVE  0x4000u
+#define MC_LIST_MODE_PAR   0x8000u
+#define MC_ENTRY_SHADOWED  255u
+#define MC_ENTRY_PLAIN     254u
+
+typedef struct MC_PAR_ENTRY {
+  uint16_t ParID;         /* +0 */
+  uint8_t res2[2];
+  uint8_t Value[8];       /* +4 left-aligned */
+  void* pShadow;          /* +12 the block's shadow copy of the value */
+  uint8_t ValueLength;    /* +16 */
+  uint8_t res17[3];
+} MC_PAR_ENTRY;
+ORV10_SIZE(MC_PAR_ENTRY, 20);
+ORV10_OFS(MC_PAR_ENTRY, Value, 4);
+ORV10_OFS(MC_PAR_ENTRY, pShadow, 12);
+ORV10_OFS(MC_PAR_ENTRY, ValueLength, 16);
+
+/* The read list's entries share the space of the list's last entries. */
+typedef struct MC_READ_ENTRY {
+  uint16_t ParID;
+  uint8_t res2[2];
+  void* pDest;
+} MC_READ_ENTRY;
+ORV10_SIZE(MC_READ_ENTRY, 8);
+
+typedef struct MC_PAR_LIST_HDR {
+  uint32_t transferred;   /* +0 NC manager: entries transferred so far */
+  uint8_t accepted;       /* +4 */
+  uint8_t res5;
+  uint8_t rejected;       /* +6 */
+  uint8_t aborted;        /* +7 */
+  uint32_t res8;
+  uint32_t length;        /* +12 20 x entries */
+  MC_PAR_ENTRY* pEntries; /* +16 */
+  uint8_t res20[12];
+  uint16_t tailCount;     /* +32 */
+  uint16_t listMode;      /* +34 MC_LIST_MODE_* */
+  uint16_t entryFormat;   /* +36 MC_ENTRY_* */
+  uint8_t overflowed;     /* +38 the library's own mark: an entry did not fit */
+  uint8_t res39;
+} MC_PAR_LIST_HDR;
+ORV10_SIZE(MC_PAR_LIST_HDR, 40);
+ORV10_OFS(MC_PAR_LIST_HDR, accepted, 4);
+ORV10_OFS(MC_PAR_LIST_HDR, rejected, 6);
+ORV10_OFS(MC_PAR_LIST_HDR, aborted, 7);
+ORV10_OFS(MC_PAR_LIST_HDR, length, 12);
+ORV10_OFS(MC_PAR_LIST_HDR, pEntries, 16);
+ORV10_OFS(MC_PAR_LIST_HDR, tailCount, 32);
+ORV10_OFS(MC_PAR_LIST_HDR, listMode, 34);
+ORV10_OFS(MC_PAR_LIST_HDR, entryFormat, 36);
+
+typedef struct MC_PAR_LIST {
+  MC_PAR_LIST_HDR hdr;
+  MC_PAR_ENTRY entry[MC_PAR_LIST_ENTRIES];
+} MC_PAR_LIST;
+ORV10_SIZE(MC_PAR_LIST, 40 + 20 * 134);
+
+/* ---- cam-automat data set: a 56-byte head and 15 state records of 104 bytes ---- */
+typedef struct MC_AUT_STATE {
+  uint32_t w[26];
+} MC_AUT_STATE;
+ORV10_SIZE(MC_AUT_STATE, 104);
+typedef struct MC_AUT_DATA {
+  uint8_t head[56];
+  MC_AUT_STATE state[MC_AUT_STATES];
+} MC_AUT_DATA;
+ORV10_SIZE(MC_AUT_DATA, 1616);
+
+/* ---- drive function-block resources ---- */
+typedef struct MC_VLX_STACK {
+  uint16_t used;                    /* +0 slots in use, 0 to 8 */
+  uint16_t res2;
+  uint8_t ownerKey[MC_VLX_SLOTS];   /* +4 */
+  uint8_t resId[MC_VLX_SLOTS];      /* +12 */
+  void* axis[MC_VLX_SLOTS];         /* +20 */
+  uint8_t created[MC_VLX_SLOTS];    /* +52 */
+} MC_VLX_STACK;
+ORV10_SIZE(MC_VLX_STACK, 60);
+ORV10_OFS(MC_VLX_STACK, axis, 20);
+ORV10_OFS(MC_VLX_STACK, created, 52);
+
+/* ---- endless positions ---- */
+/* One copy of an axis's endless-position record (two copies make the 40-byte record). */
+typedef struct MC_ENDLESS_COPY {
+  int32_t posInStep;
+  int32_t periodPhase;
+  int32_t stepRem;
+  int32_t stepBase;
+  uint32_t crc;           /* over the 16 bytes before it */
+} MC_ENDLESS_COPY;
+ORV10_SIZE(MC_ENDLESS_COPY, 20);
+/* One copy of an external encoder's record (two copies make the 64-byte record). */
+typedef struct MC_EXT_ENDLESS_COPY {
+  mc_i64_a4 pos;          /* words 0 and 1 */
+  int32_t rem;            /* word 2 */
+  int32_t base;           /* word 3 */
+  uint32_t zero[3];       /* words 4 to 6 */
+  uint32_t crc;           /* over the 28 bytes before it */
+} MC_EXT_ENDLESS_COPY;
+ORV10_SIZE(MC_EXT_ENDLESS_COPY, 32);
+
+/* An external encoder's holder in its channel's MC_MOD (88 bytes). */
+typedef struct MC_EXT_ENC {
+  MC_EXT_ENDLESS_COPY* pRecord; /* +0 copy A; copy B follows it */
+  uint8_t valid;          /* +4 */
+  uint8_t active;         /* +5 the cycle hook keeps the position */
+  uint8_t area;           /* +6 */
+  uint8_t res7;
+  mc_i64_a4 stepLen;      /* +8 S */
+  uint32_t stepNum;       /* +16 N */
+  uint16_t imgPos;        /* +20 */
+  uint8_t res22[2];
+  int32_t lastRaw;        /* +24 */
+  mc_i64_a4 pos;          /* +28 P */
+  int32_t rem;            /* +36 R */
+  int32_t base;           /* +40 B */
+  uint32_t zero[3];       /* +44 words 4 to 6 of the record */
+  uint32_t encData[8];    /* +56 word 4: denominator D, word 7: counting mode M */
+} MC_EXT_ENC;
+ORV10_SIZE(MC_EXT_ENC, 88);
+ORV10_OFS(MC_EXT_ENC, stepLen, 8);
+ORV10_OFS(MC_EXT_ENC, pos, 28);
+ORV10_OFS(MC_EXT_ENC, encData, 56);
+#define MC_ENC_DEN  4u
+#define MC_ENC_MODE 7u
+
+/* ---- records of the block ---- */
+struct MC_LIST;
+struct MC_MOD;
+struct MC_OBJ;
+
+typedef struct MC_NODE {
+  struct MC_LIST* pMcList;
+  NC_MOD* pNcModule;
+  const MC_CYC_LIMITS* pCycLimits;
+  struct MC_MOD* pMcMod;    /* first of the module's channels */
+  uint16_t cfgChannel;
+  uint16_t ifNodeIndex;
+  float cycleTime;          /* [s] */
+} MC_NODE;
+ORV10_SIZE(MC_NODE, 24);
+
+typedef struct MC_CAN_IF {
+  void* pCycDesc;           /* the interface's cyclic-data descriptor (a table of 8 x 8 bytes) */
+  uint8_t nodeCount;
+  uint8_t usedEntries;
+  uint8_t res6[58];         /* cyclic data and position transfer */
+} MC_CAN_IF;
+ORV10_SIZE(MC_CAN_IF, 64);
+
+typedef struct MC_HXR_IF {
+  uint8_t nodeCount;
+  uint8_t res1[3];
+} MC_HXR_IF;
+ORV10_SIZE(MC_HXR_IF, 4);
+
+typedef struct MC_MOD {
+  struct MC_OBJ* pMcObjReal;        /* +0 the real axis; the virtual axis's record follows */
+  uint8_t vlxLock;                  /* +4 */
+  uint8_t cycRunning;               /* +5 */
+  uint8_t res6[2];
+  uint8_t sendChannels[3][4];       /* +8 */
+  uint16_t seqSizes[10];            /* +20 */
+  uint8_t camTable[20][20];         /* +40 */
+  uint8_t ownerKeyCounter;          /* +440 */
+  uint8_t res441[3];
+  MC_VLX_STACK vlxStacks[MC_VLX_TYPES]; /* +444 */
+  uint8_t cycSection[512];          /* +1644 slots, areas, read image, capacities, divider */
+  uint16_t cycCfgState;             /* +2156 */
+  uint8_t cycCfgStep;               /* +2158 the further state byte */
+  uint8_t channelBlocked;           /* +2159 */
+  uint8_t probeTable[8][4];         /* +2160 */
+  uint8_t ctrlRestore[20];          /* +2192 request and its four saved values */
+  uint8_t torqueResetRequest;       /* +2212 */
+  uint8_t res2213[3];
+  uint8_t recvChannels[5][20];      /* +2216 */
+  MC_LOCK_PAIR posSendLock;         /* +2316 */
+  MC_LOCK_PAIR posRecvLock;         /* +2318 */
+  MC_EXT_ENC extEnc[4];             /* +2320 */
+} MC_MOD;
+ORV10_SIZE(MC_MOD, 2672);
+ORV10_OFS(MC_MOD, vlxStacks, 444);
+ORV10_OFS(MC_MOD, extEnc, 2320);
+
+typedef struct MC_OBJ {
+  struct MC_LIST* pMcList;
+  MC_NODE* pNode;
+  MC_MOD* pMcMod;
+  NC_OBJ_ELE* pObjEle;
+  const uint16_t* pParIdTab;
+  const MC_AUT_DATA* pAutDefault;
+  uint16_t initState;
+  uint16_t activeFbId;
+  uint16_t cmdFbId;
+  uint16_t plcState;
+  uint16_t plcStateNext;
+  uint8_t netPhaseSeen;
+  uint8_t objLock;
+  uint8_t initReqPending;
+  uint8_t activeTicket;
+  uint8_t ticketCounter;
+  uint8_t axisReady;
+  float lastSpeed;
+  uint16_t automatFbId;
+  uint8_t shift[22];            /* phase- and offset-shift flags, locks, tickets and modes */
+  uint8_t restartSeen;
+  uint8_t updateErrorPending;
+  uint16_t simulationMode;
+  float cmdTargetUnits;
+  /* PLCopen parameters (by number) */
+  float swEndPos;               /* 2 */
+  float swEndNeg;               /* 3 */
+  float par4, par5, par6;       /* 4, 5, 6 */
+  float lagError;               /* 7 */
+  float maxVelPos, maxVelNeg;   /* 8, 9 */
+  float actVelocityUnits;       /* 10 */
+  float cmdVelocityUnits;       /* 11 */
+  float maxAccPos, maxAccNeg;   /* 12, 13 */
+  float maxDecPos, maxDecNeg;   /* 14, 15 */
+  float maxJerkUnits;           /* 16 */
+  uint16_t overrideValue;       /* 1000 */
+  uint16_t res_ov;
+  float basis[6];               /* 1001 .. 1006 */
+  uint32_t parFactor;           /* 1007 */
+  int32_t parPeriod;            /* 1008 */
+  float par1;                   /* 1 */
+  uint32_t par1009;
+  uint8_t par1010, par1011;
+  uint8_t dynamicsSource;       /* 1012 */
+  uint8_t stopSelection;        /* 1013 */
+  uint8_t swLimitIgnore;        /* 1014 */
+  uint8_t decelLimitMode;       /* the deceleration-limit mode of CopyDecelLimit */
+  uint8_t par1015, par1017;
+  float periodTargetWindow;
+  uint32_t encHalfRange;        /* 1016 */
+  uint32_t par1018;
+  uint32_t nodeCycleUs;
+  uint32_t nodeCycleTotal;
+  /* modulo record */
+  int32_t period;
+  uint32_t factor;
+  float invFactor;
+  uint32_t res_mod;
+  double invFactorD __attribute__((aligned(8)));
+  float halfInvFactor;
+  int32_t periodBase;
+  int32_t periodPos;
+  float periodPosUnits;
+  int32_t cmdPeriodBase;
+  int32_t cmdPeriodPos;
+  MC_ENDLESS_COPY* pEndlessPos;
+  uint8_t endlessPosValid;
+  uint8_t rangeOverflow;
+  uint8_t homedOnce;
+  uint8_t moduloPending;
+  /* encoder bookkeeping */
+  int32_t stepInt;
+  uint32_t stepNum;
+  uint32_t stepDen;
+  int32_t stepIntInPeriod;
+  uint32_t stepNumInPeriod;
+  int32_t posInStep;
+  int32_t stepRem;
+  int32_t stepBase;
+  int32_t periodPhase;
+  int32_t mtRefPos;
+  int32_t mtRefRem;
+  uint16_t initCompletions;
+  uint16_t res_ic;
+  int32_t rawPosition;
+  float rawVelocity;
+  uint8_t couplingMaster[16];   /* master axis, master ParID, position ParID, master velocity */
+  MC_PAR_LIST parList;
+  MC_LOCK_PAIR parListLock;     /* the lock byte and its ticket */
+  uint8_t initDoneFlag;
+  uint8_t res_idf;
+  uint8_t readBack[20];
+  uint8_t cfgBytes[2];
+  char axisText[MC_AXIS_TEXT];
+  uint8_t res_at[2];
+  uint8_t initParData[8];
+  float speedLimitPos;
+  float speedLimitNeg;
+  float basisShadow;
+  MC_AUT_DATA automat;
+  uint8_t listShadows[128];
+  uint8_t nwcCmd[13];
+  uint8_t res_nwc[3];
+  uint8_t downloadReq[32];
+  MC_LOCK_PAIR downloadSema;
+  uint8_t res_dl[2];
+  float overrideVelWhole;
+  float overrideAccWhole;
+  MC_LOCK_PAIR setupSema;
+  uint8_t res_end[6];
+} MC_OBJ;
+ORV10_STATIC_ASSERT(sizeof(MC_OBJ) % 8 == 0, "MC_OBJ records follow each other 8-aligned");
+ORV10_STATIC_ASSERT(offsetof(MC_OBJ, invFactorD) % 8 == 0, "the 64-bit factor is 8-aligned");
+ORV10_STATIC_ASSERT(offsetof(MC_OBJ, parListLock) ==
+                        offsetof(MC_OBJ, parList) + sizeof(MC_PAR_LIST),
+                    "the list's entries end at its lock");
+
+/* The message-text request of the service area (the NC manager's message_text_export). */
+typedef struct MC_MSG_TEXT_REQ {
+  NC_MSG_TEXT_EXPORT_FN fn;
+  MC_LOCK_PAIR lock;
+  uint8_t res6[50];
+} MC_MSG_TEXT_REQ;
+ORV10_SIZE(MC_MSG_TEXT_REQ, 56);
+
+/* The data-object save request (read and written by the NC manager's idle task). */
+typedef struct MC_DATOBJ_SAVE_REQ {
+  uint32_t ident;         /* +0 */
+  uint8_t done;           /* +4 */
+  uint8_t error;          /* +5 */
+  uint8_t res6[2];
+  ErrorRecord err;        /* +8 */
+  char name[32];          /* +16 */
+  uint16_t type;          /* +48 */
+  uint8_t res50[2];
+  uint16_t typeRecord;    /* +52 0x8000 */
+  uint16_t version;       /* +54 binary-coded decimal */
+  uint32_t dataLength;    /* +56 */
+  uint32_t dataAddress;   /* +60 */
+  uint8_t res64[4];
+} MC_DATOBJ_SAVE_REQ;
+ORV10_SIZE(MC_DATOBJ_SAVE_REQ, 68);
+ORV10_OFS(MC_DATOBJ_SAVE_REQ, name, 16);
+ORV10_OFS(MC_DATOBJ_SAVE_REQ, type, 48);
+ORV10_OFS(MC_DATOBJ_SAVE_REQ, typeRecord, 52);
+ORV10_OFS(MC_DATOBJ_SAVE_REQ, dataAddress, 60);
+ORV10_STATIC_ASSERT(MC_SERVICE_MSG_TEXT + sizeof(MC_MSG_TEXT_REQ) == MC_SERVICE_DATOBJ, "requests follow each other");
+ORV10_STATIC_ASSERT(MC_SERVICE_DATOBJ + sizeof(MC_DATOBJ_SAVE_REQ) == MC_SERVICE_WORK, "work area behind them");
+
+#define MC_CYC_ROW_PLK   0u
+#define MC_CYC_ROW_HXR   1u
+#define MC_CYC_ROW_OTHER 2u
+
+typedef struct MC_LIST {
+  uint32_t blockSize;
+  uint16_t nodeCount;
+  uint16_t channelCount;
+  MC_NODE* pNodes;
+  MC_MOD* pMcMods;
+  MC_OBJ* pMcObjs;
+  uint8_t canIfCount;
+  uint8_t hxrIfCount;
+  uint8_t res22[2];
+  MC_CAN_IF* pCanIfs;
+  MC_HXR_IF* pHxrIfs;
+  uint8_t* pCanNodeData;
+  void* pNetGlobal;
+  void* pMultiAxTrace;
+  uint8_t* pServiceArea;
+  MC_MSG_TEXT_REQ* pMessageText;
+  MC_DATOBJ_SAVE_REQ* pDatObjSave;
+  uint8_t* pWorkArea;
+  MC_CYC_LIMITS cycLimits[3];
+  void* pPlAction;
+  uint16_t* pParIdReal;     /* the two ParID tables of the block */
+  uint16_t* pParIdVirtual;
+  MC_AUT_DATA* pAutDefault;
+} MC_LIST;
+
+#ifdef __cplusplus
+}
+#endif
+#endif

@@ -1,0 +1,21 @@
+/* The library's constant tables: the ParID tables of real and virtual axes by slot, the
+ * cyclic-data limit rows of the interface kinds, and the cam-automat template, which the
+ * binding copies into the MC_LIST block. Data only. */
+#ifndef MC_TABLES_H
+#define MC_TABLES_H
+#include "mc_records.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+extern const uint16_t mc_parid_real[MC_PARID_SLOTS];
+extern const uint16_t mc_parid_virtual[MC_PARID_SLOTS];
+extern const MC_CYC_LIMITS mc_cyc_limits[3];  /* MC_CYC_ROW_PLK, _HXR, _OTHER */
+/* The template MC_AUT_DEFAULT: zero but for its fixed words. */
+void mc_aut_default_fill(MC_AUT_DATA* d);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

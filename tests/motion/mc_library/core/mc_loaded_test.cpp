@@ -1,0 +1,133 @@
+// The library bound to a booted NC manager over simulated drives: the loaded module's
+// binding (its records, the clamped end position, the channel's library byte, one block
+// allocated and freed), and the command path of the linked core: a parameter list
+// through the NC manager's action entry to the drive, a busy NC object retried, a block
+// error reported into the network globals' queue.
+#include <gtest/gtest.h>
+#include "mc_fixture.hpp"
+#include "mc_binding.h"
+#include "mc_command.h"
+#include "mc_globals.h"
+#include "mc_locks.h"
+#include "orv10/mc/mc_errors.h"
+#include "zr/sim/drive_motion.h"
+#include "zr/sim/sm.h"
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using mctest::McFixture;
+
+class McBindingLoaded : public McFixture {};
+
+TEST_F(McBindingLoaded, ModuleBindsX1AndFreesItsBlockAtUnload) {
+  boot(1, Library::Module, [](MC_NC_LIST* l) {
+    auto* x1 = static_cast<uint8_t*>(l->first_module->first_ele[0].data);
+    const int32_t end = 10000000;
+    std::memcpy(x1 + NC_AX_SW_END_POS, &end, 4);
+  }, nullptr, nullptr, "8388608,0");
+  if (HasFatalFailure()) return;
+  ORV10AXIS_typ* x1 = axis(1);
+  auto* b = static_cast<MC_LIST*>(mcListWord());
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(nc->cycle_hook, nullptr);
+  EXPECT_NE(nc->cyc_data_hook, nullptr);
+  EXPECT_EQ(nc->cyc_data_hook_arg, b);
+  EXPECT_EQ(nc->mc_loaded, 1u) << "the manager saw the module in phase 0";
+  MC_OBJ* o = b->pMcObjs;
+  EXPECT_EQ(x1->element->mc_obj, o);
+  EXPECT_EQ(o->factor, 1u);
+  EXPECT_EQ(o->period, 0);
+  EXPECT_EQ(static_cast<NC_AXIS_STATE*>(x1->element->axis_state)->plc_state_word, &o->plcState);
+  int32_t end = 0;
+  std::memcpy(&end, reinterpret_cast<uint8_t*>(x1) + NC_AX_SW_END_POS, 4);
+  EXPECT_EQ(end, 8388607);
+  std::vector<std::string> info;
+  for (auto& e : log())
+    if (e.number == mcINF_AXIS_ADJUSTED) info.push_back(e.text);
+  const std::vector<std::string> mine{"X1", "PLCopen MC axis period is zero", "POS_SW_END adjusted to 8388607"};
+  EXPECT_NE(std::search(info.begin(), info.end(), mine.begin(), mine.end()), info.end()) << ::testing::PrintToString(info);
+  EXPECT_EQ(nc->first_module->cyc_data[0].plcopen_reserved, 1u);
+  EXPECT_EQ(zr_sm_tmp_alloc_calls(), 1u);
+  EXPECT_EQ(zr_sm_tmp_outstanding(), 1u);
+  for (int i = 0; i < 10; ++i) cycle();  // the manager calls the hooks
+
+  ASSERT_EQ(zr_module_unload("orv10_mc"), ZR_LD_OK);
+  mc = nullptr;
+  bound = false;
+  EXPECT_EQ(nc->cycle_hook, nullptr);
+  EXPECT_EQ(nc->cycle_hook_arg, nullptr);
+  EXPECT_EQ(nc->cyc_data_hook, nullptr);
+  EXPECT_EQ(nc->cyc_data_hook_arg, nullptr);
+  EXPECT_EQ(x1->element->mc_obj, nullptr);
+  EXPECT_EQ(zr_sm_tmp_outstanding(), 0u);
+  for (int i = 0; i < 10; ++i) cycle();  // and runs on without the library
+}
+
+class McParListLoaded : public McFixture {
+ protected:
+  void SetUp() override {
+    McFixture::SetUp();
+    boot(1, Library::Linked, {}, &Init, &exitMCLibrary);
+    if (HasFatalFailure()) return;
+    x1 = axis(1);
+    ASSERT_EQ(initError, 0u) << logText();
+  }
+  // Fills the three limits from `v` into the list and hands it over.
+  uint16_t handOver(const float v[3]) {
+    uint16_t n = 0;
+    for (int i = 0; i < 3; ++i)
+      enterNewParamValueToParList(x1, &n, &v[i], &shadow[i], 4, static_cast<uint16_t>(119 + i));
+    entries = n;
+    return McParListHandOver(x1, n, 0, MC_LIST_MODE_PAR, MC_ENTRY_SHADOWED, MC_ACTION_WRITE, 53);
+  }
+  bool runUntilDone(int cycles = 500) {
+    const MC_PAR_LIST_HDR& h = mc_obj_of(x1)->parList.hdr;
+    for (int i = 0; i < cycles && !h.accepted && !h.rejected && !h.aborted; ++i) cycle();
+    return h.accepted;
+  }
+  ORV10AXIS_typ* x1 = nullptr;
+  float shadow[3] = {0, 0, 0};
+  uint16_t entries = 0;
+};
+
+TEST_F(McParListLoaded, ThreeEntriesReachTheDriveInOrderAndUpdateTheirShadows) {
+  const float v[3] = {1000.0f, 900.0f, 5000.0f};
+  ASSERT_EQ(handOver(v), 0u);
+  EXPECT_EQ(mc_obj_of(x1)->parList.hdr.length, 60u);
+  ASSERT_TRUE(runUntilDone()) << logText();
+  std::vector<UINT> written;
+  for (const ZR_DRIVE_LOG& r : requests(1))
+    if (r.transport == ZR_DRIVE_CYCLIC && r.par_id >= 119 && r.par_id <= 121) written.push_back(r.par_id);
+  EXPECT_EQ(written, (std::vector<UINT>{119, 120, 121}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(shadow[i], v[i]) << "format 255 copies each value once written";
+  float stored = 0;
+  ASSERT_EQ(zr_drive_motion_get(1, 1, 0, 120, &stored, 4), 0u);
+  EXPECT_EQ(stored, 900.0f) << "the drive holds the value";
+  uint16_t n = 0;
+  for (int i = 0; i < 3; ++i) enterNewParamValueToParList(x1, &n, &v[i], &shadow[i], 4, static_cast<uint16_t>(119 + i));
+  EXPECT_EQ(n, 0u) << "the same values again add nothing";
+}
+
+TEST_F(McParListLoaded, BusyNcObjectIsRetriedInTheNextCycle) {
+  x1->element->busy = 1;
+  const float v[3] = {10.0f, 20.0f, 30.0f};
+  EXPECT_EQ(handOver(v), mcNC_BUSY);
+  x1->element->busy = 0;
+  cycle();
+  EXPECT_EQ(McParListHandOver(x1, entries, 0, MC_LIST_MODE_PAR, MC_ENTRY_SHADOWED, MC_ACTION_WRITE, 53), 0u);
+  EXPECT_TRUE(runUntilDone()) << logText();
+}
+
+TEST_F(McParListLoaded, BlockErrorWithoutObjectReachesTheNetworkGlobalsQueue) {
+  auto* ng = static_cast<ncNET_GLOBAL*>(p_mc_list->pNetGlobal);
+  ASSERT_NE(ng, nullptr);
+  const uint8_t before = ng->err.counts[NC_ERR_CLASS_BLOCK];
+  writeNetTraceInfo((53u << 16) | MC_EVENT_ERROR, nullptr, mcERR_AXIS_INVALID);
+  EXPECT_EQ(ng->err.counts[NC_ERR_CLASS_BLOCK], before + 1);
+  EXPECT_EQ(ng->err.current.Number, mcERR_AXIS_INVALID);
+  EXPECT_EQ(ng->err.current.Info, 53u) << "the block's number as information";
+}
+
+}  // namespace

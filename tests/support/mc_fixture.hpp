@@ -1,0 +1,196 @@
+// McFixture: the motion library bound to a booted NC manager over simulated POWERLINK
+// drives. It builds the data modules of `n` drives on interface IF1 (axes X1 .. Xn on
+// nodes 1 .. n, channel 1, each with its "PLCopen_ModPos"), gives every node its drive
+// behaviour (addDrive: the one place where it is chosen), loads Orv10man, runs the
+// manager's loader phase 0, lets the test change the NC list before the library binds,
+// then phase 1 of the manager and of the library, takes the axes into use as an
+// application does, and steps the manager's task class to network phase 90. With
+// `network_cycle` each cycle also runs one network cycle of the interface, as the runner
+// does once a motion library is loaded (the drives' lists then travel there).
+//
+// The library is either the loaded module Orv10_MC (`Library::Module`, its records read
+// through the NC list's hook argument) or the static core linked into the test
+// (`Library::Linked`, whose services the test then calls on the same records), bound in
+// the same loader phase.
+#pragma once
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include "modbuild/modbuild.hpp"
+#include "nc_platform_reset.hpp"
+#include "orv10/nc_list.h"
+#include "zr/rtk.h"
+#include "zr/sim/anchor.h"
+#include "zr/sim/drive.h"
+#include "zr/sim/drive_boot.h"
+#include "zr/sim/drive_motion.h"
+#include "zr/sim/loader.h"
+#include "zr/sim/plk.h"
+#include "zr/sim/reset.h"
+#include "zr/sim/sios.h"
+#include "zr/sim/syslog.h"
+#include "zr/sim/task.h"
+#include "zr/nc.h"
+#include "zr/plk.h"
+
+namespace mctest {
+
+namespace mb = zr::modbuild;
+
+class McFixture : public ::testing::Test {
+ protected:
+  enum class Library { Module, Linked };
+  using ListHook = std::function<void(MC_NC_LIST*)>;
+  using LinkedEntry = long (*)(long);
+
+  void SetUp() override { reset(); }
+  void TearDown() override {
+    unbind();
+    reset();
+  }
+  static void reset() { zrtest::resetForNcManager(); }
+
+  // The drive behaviour of a node: the simulated drive's motion behaviour over its ParID
+  // store (every ParID written is stored and read back), behind its boot personality
+  // (boot loader, operating system 0x5092, boot state 32).
+  static void addDrive(USINT bus, USINT node) {
+    ASSERT_EQ(zr_plk_add_node(bus, node, FALSE), 0u);
+    const ZR_DRIVE_MOTION_CFG motion{5, 5, 5, 5, ZR_DRIVE_SETUP_DONE};
+    ASSERT_EQ(zr_drive_motion_on(bus, node, &motion), 0u);
+    ZR_DRIVE_BOOT_CFG drive{};
+    zr_drive_boot_defaults(&drive);
+    ASSERT_EQ(zr_drive_boot_on(bus, node, &drive), 0u);
+  }
+
+  // The deployment entry of axis Xi on node i.
+  static std::string axisEntry(unsigned i, const std::string& modpos) {
+    return "<NcObject Name=\"X" + std::to_string(i) + "\" Type=\"ncAXIS\" InterfaceName=\"IF1\" "
+           "InterfaceType=\"Powerlink\" NodeNumber=\"" + std::to_string(i) + "\" Channel=\"1\" PLCopen_ModPos=\"" +
+           modpos + "\"/>";
+  }
+
+  // Boots n drives with the library bound; `before_bind` sees the NC list after the
+  // manager's phase 0. Linked libraries pass their loader entries.
+  void boot(unsigned n, Library lib, const ListHook& before_bind = {}, LinkedEntry init = nullptr,
+            LinkedEntry exit = nullptr, const std::string& modpos = "0,1000") {
+    mb::CfgModule c;
+    c.trace_per_node = 2000;
+    c.trace_extra = 100;
+    c.set(6, 1);
+    c.set(12, 1);
+    c.set(13, 1);
+    c.plk.push_back({"IF1", {}});
+    ASSERT_EQ(mb::config_module(c, 0x50, 0x92).install(), 0u);
+    std::string objects;
+    for (unsigned i = 1; i <= n; ++i) objects += axisEntry(i, modpos);
+    ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128, "<NcDeployment>" + objects + "</NcDeployment>").install(), 0u);
+    ZR_PLK_IF_CFG ifc{"IF1", 1, 1000, 2, 1, 0};
+    ASSERT_EQ(zr_plk_add_interface(&ifc), 0u);
+    for (unsigned i = 1; i <= n; ++i) {
+      addDrive(1, static_cast<USINT>(i));
+      if (HasFatalFailure()) return;
+    }
+    const UDINT zero = 0;
+    zr_plk_set_action(0, PL_ACT_BOOT_STATE, 0, &zero, 4);  // module data read acyclically
+    ASSERT_EQ(zr_module_load(ORV10MAN_MODULE, "orv10man", &man), ZR_LD_OK) << zr_loader_error();
+    if (lib == Library::Module) {
+      network_cycle = true;  // the manager sees the library: the lists travel in the network cycle
+      ASSERT_EQ(zr_module_load(ORV10_MC_MODULE, "orv10_mc", &mc), ZR_LD_OK) << zr_loader_error();
+      mc_init = zr_module_entries_of(mc)->init;
+      mc_exit = zr_module_entries_of(mc)->exit;
+    } else {
+      mc_init = init;
+      mc_exit = exit;
+    }
+    zr_module_entries_of(man)->init(0);
+    nc = list();
+    ASSERT_NE(nc, nullptr) << logText();
+    ASSERT_EQ(nc->startup_err, 0u) << logText();
+    if (before_bind) before_bind(nc);
+    zr_module_entries_of(man)->init(1);
+    ASSERT_EQ(mc_init(1), 0);
+    bound = true;
+    for (unsigned i = 1; i <= n; ++i) {  // the application takes its axes into use
+      UDINT adr = 0;
+      ASSERT_EQ(ncaccess(0, ("X" + std::to_string(i)).c_str(), &adr), 0u);
+    }
+    if (!to_phase90) return;
+    for (int i = 0; i < 30000 && !atPhase90(); ++i) cycle();
+    ASSERT_TRUE(atPhase90()) << "cycle state " << int(nc->cycle_state) << ", phase "
+                             << int(nc->first_module->net_phase) << ": " << logText();
+    for (int i = 0; i < 5; ++i) cycle();
+    for (unsigned i = 1; i <= n; ++i) zr_drive_log_clear(1, static_cast<USINT>(i));
+  }
+
+  // One cycle of the manager's task class, then one network cycle of the interface.
+  void cycle() {
+    zr_taskclass_step(nc->cyc_task_class);
+    if (network_cycle) zr_sios_network_cycle(1);
+  }
+  bool atPhase90() const {
+    if (nc->cycle_state != 100) return false;
+    for (NC_MOD* m = nc->first_module; m; m = m->next)
+      if (m->net_phase != 90) return false;
+    return true;
+  }
+  // The library's exit, then the manager's; the loader's own unload follows in reset.
+  void unbind() {
+    if (bound && mc_exit) mc_exit(1);
+    bound = false;
+    if (mc) zr_module_unload("orv10_mc");
+    mc = nullptr;
+    if (man) zr_module_unload("orv10man");
+    man = nullptr;
+  }
+
+  // Axis Xi's structure and element (i from 1).
+  ORV10AXIS_typ* axis(unsigned i) const {
+    NC_MOD* m = nc->first_module;
+    for (unsigned k = 1; k < i && m; ++k) m = m->next;
+    return m ? static_cast<ORV10AXIS_typ*>(m->first_ele[0].data) : nullptr;
+  }
+  // The library's own list: the argument of its cycle hook.
+  void* mcListWord() const { return nc ? nc->cycle_hook_arg : nullptr; }
+
+  static nc_list_ele* element() {
+    return reinterpret_cast<nc_list_ele*>(static_cast<uintptr_t>(zr_anchor_first_element()));
+  }
+  static MC_NC_LIST* list() { return element() ? static_cast<MC_NC_LIST*>(element()->nc_list) : nullptr; }
+  static std::vector<zr_syslog_entry> log() {
+    std::vector<zr_syslog_entry> v;
+    for (uint32_t i = 0; i < zr_syslog_count(); ++i) {
+      zr_syslog_entry e;
+      zr_syslog_get(i, &e);
+      v.push_back(e);
+    }
+    return v;
+  }
+  static std::string logText() {
+    std::string s;
+    for (auto& e : log()) s += std::to_string(e.number) + " " + e.text + " | ";
+    return s;
+  }
+  // The requests that reached node `node` since the log was last cleared.
+  static std::vector<ZR_DRIVE_LOG> requests(USINT node) {
+    std::vector<ZR_DRIVE_LOG> v;
+    for (UDINT i = 0; i < zr_drive_log_count(1, node); ++i) {
+      ZR_DRIVE_LOG g{};
+      if (zr_drive_log_get(1, node, i, &g)) v.push_back(g);
+    }
+    return v;
+  }
+
+  MC_NC_LIST* nc = nullptr;
+  zr_module* man = nullptr;
+  zr_module* mc = nullptr;
+  zr_module_phase_fn mc_init = nullptr;
+  zr_module_phase_fn mc_exit = nullptr;
+  bool bound = false;
+  // Steps to network phase 90 in boot(); each cycle runs the interface's network cycle
+  // too (on with the loaded module, as the runner does).
+  bool to_phase90 = true;
+  bool network_cycle = false;
+};
+
+}  // namespace mctest
