@@ -54,8 +54,10 @@ std::set<uint64_t>& g_events = *new std::set<uint64_t>;
 }  // namespace
 
 void note_event(uint64_t at) {
+  const uint64_t now = zr_clock_now_us();
   std::lock_guard<std::mutex> g(g_event_lock);
-  g_events.insert(at);
+  g_events.erase(g_events.begin(), g_events.upper_bound(now));  // only future ones are kept
+  if (at > now) g_events.insert(at);
 }
 uint64_t next_event(uint64_t now) {
   std::lock_guard<std::mutex> g(g_event_lock);
