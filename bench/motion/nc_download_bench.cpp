@@ -8,7 +8,9 @@
 // segments x the round trip of one acyclic request (every drive has an acyclic channel of
 // its own, so the drives' downloads run side by side and the floor is one drive's chain
 // of requests whatever the number of drives), with broadcast segments x two network
-// cycles; x_floor = sim_s / floor_s.
+// cycles; x_floor = sim_s / floor_s. "round_trip_us" (one acyclic request) stands beside
+// the drive's answer latency "drive_latency_us": the manager's zero sleeps resume when
+// the answer is due.
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <vector>
@@ -103,12 +105,15 @@ struct DownloadDrives : NcBenchDrives {
   double round_trip_us() {
     constexpr int kTrips = 20;
     NC_MOD* m = l->first_module;
-    const uint64_t us = in_task([&] {
+    uint64_t us = 0;  // timed within the task: the steps around it count whole task cycles
+    in_task([&] {
+      const uint64_t t0 = zr_clock_now_us();
       for (int i = 0; i < kTrips; ++i) {
         ErrorRecord e{};
         uint8_t v[2];
         nc_boot_read_boot_state(m, &e, v);
       }
+      us = zr_clock_now_us() - t0;
     });
     return static_cast<double>(us) / kTrips;
   }
@@ -182,6 +187,7 @@ void BM_DownloadOperatingSystem(benchmark::State& st) {
   st.counters["x_floor"] = floor_s > 0 ? sim_s / floor_s : 0;
   st.counters["frames"] = frames;
   st.counters["round_trip_us"] = trip_us;
+  st.counters["drive_latency_us"] = kAnswerUs;
   st.counters["drives_done"] = done;
   if (done != n) st.SkipWithError("not every drive took the operating system");
 }

@@ -3,8 +3,10 @@
 // against its floor measured in the same run: the number of segments the upload reads
 // times the round trip of one acyclic request to the same drive (each answered two
 // milliseconds after it left). Reports "sim_ms", "floor_ms", x_floor = sim_ms / floor_ms
-// (1 when nothing but the segments' round trips costs time), the segments and the host
-// time per segment.
+// (1 when nothing but the segments' round trips costs time), the segments, the host
+// time per segment, and the round trip of one request ("round_trip_us") beside the
+// drive's answer latency ("drive_latency_us"): a zero sleep of the polling manager
+// resumes when the drive's answer is due, so the two differ by at most a task cycle.
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -75,16 +77,22 @@ struct Upload : NcBenchDrives {
 };
 
 void BM_MutrcUpload100Channels(benchmark::State& st) {
-  double sim_ms = 0, floor_ms = 0, host_s = 0;
+  double sim_ms = 0, floor_ms = 0, host_s = 0, trip_us = 0;
   uint32_t segments = 0;
   bool ok = true;
   for (auto _ : st) {
     Upload u;
     NC_MOD* m = u.l->first_module;
     ErrorRecord err{};
-    const uint64_t rtt = u.in_idle([&] { acyc_requ_wait_resp(m, &err, 129, 0, 0, 6, NC_OBJ_MODULE, 0, 3); });
+    uint64_t rtt = 0;  // timed within the task: the steps around it count whole task cycles
+    u.in_idle([&] {
+      const uint64_t t0 = zr_clock_now_us();
+      acyc_requ_wait_resp(m, &err, 129, 0, 0, 6, NC_OBJ_MODULE, 0, 3);
+      rtt = zr_clock_now_us() - t0;
+    });
     segments = kObjects * ((u.block_len + MUTRC_SEGMENT - 1) / MUTRC_SEGMENT);
-    floor_ms = static_cast<double>(rtt) * segments / 1e3;
+    trip_us = static_cast<double>(rtt);
+    floor_ms = trip_us * segments / 1e3;
     const auto h0 = std::chrono::steady_clock::now();
     sim_ms = static_cast<double>(u.in_idle([&] { rzt_cmd_mutrc_upload(u.l, u.d, 1); })) / 1e3;
     host_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - h0).count();
@@ -94,6 +102,8 @@ void BM_MutrcUpload100Channels(benchmark::State& st) {
   st.counters["floor_ms"] = floor_ms;
   st.counters["x_floor"] = floor_ms > 0 ? sim_ms / floor_ms : 0;
   st.counters["segments"] = segments;
+  st.counters["round_trip_us"] = trip_us;
+  st.counters["drive_latency_us"] = kAnswerUs;
   st.counters["host_us_per_segment"] = segments ? host_s * 1e6 / segments : 0;
   if (!ok) st.SkipWithError("the upload did not complete");
 }

@@ -12,8 +12,10 @@
 //   [devices]                    # file device = folder below the data directory
 //   USER = "USER"
 //   [tasks]                      # task class (1..8) = cycle time in milliseconds, its
-//   1 = 10                       # tolerance then equal to the cycle; or both given:
-//   2 = { cycle_ms = 4, tolerance_us = 0 }   # (a class with device-controller axes: 0)
+//   1 = 10                       # tolerance then equal to the cycle (0 for a class of a
+//                                # device-controller interface of the NC configuration
+//                                # among the data modules, nc_classes.hpp); or both given:
+//   2 = { cycle_ms = 4, tolerance_us = 0 }
 //   [[library]]                  # library modules, loaded in this order
 //   name = "KsCom"
 //   file = "components/KsCom/KsCom.so"   # relative: to the module directory

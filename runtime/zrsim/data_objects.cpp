@@ -1,10 +1,13 @@
 // The runner's data objects between runs (see data_objects.hpp), through the platform's
 // module list and data-object calls only.
 #include "data_objects.hpp"
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
+#include <unistd.h>
 #include "zr/datobj.h"
 #include "zr/module.h"
 
@@ -14,6 +17,8 @@ namespace {
 
 constexpr char kMagic[8] = {'Z', 'R', 'D', 'A', 'T', 'O', 'B', 'J'};
 constexpr uint32_t kVersion = 1;
+// Copies of damaged files kept side by side at most.
+constexpr unsigned kMaxAside = 1000;
 
 uint32_t crc32(const uint8_t* p, size_t n) {
   uint32_t c = 0xFFFFFFFFu;
@@ -107,6 +112,21 @@ std::string parse(const std::vector<uint8_t>& bytes, std::vector<Kept>& out) {
   return "";
 }
 
+// Moves `file` to the first free name "<file>.unused.<n>" (n from 1): a link that
+// fails on a name in use, so an earlier copy set aside is never written over. The new
+// name, or an empty text when the file could not be moved.
+std::string putAside(const std::string& file) {
+  for (unsigned n = 1; n <= kMaxAside; ++n) {
+    const std::string aside = file + ".unused." + std::to_string(n);
+    if (::link(file.c_str(), aside.c_str()) == 0) {
+      ::unlink(file.c_str());
+      return aside;
+    }
+    if (errno != EEXIST) return "";
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string restoreDataObjects(const std::string& file, unsigned& restored) {
@@ -117,8 +137,8 @@ std::string restoreDataObjects(const std::string& file, unsigned& restored) {
   std::vector<Kept> kept;
   if (std::string why = parse(bytes, kept); !why.empty()) {
     // Put aside, so that the end of this run does not write over what it held.
-    const std::string aside = file + ".unused";
-    if (std::rename(file.c_str(), aside.c_str()) != 0) return file + " is not used: " + why;
+    const std::string aside = putAside(file);
+    if (aside.empty()) return file + " is not used: " + why;
     return file + " is not used: " + why + "; it was moved to " + aside;
   }
   for (const Kept& k : kept) {

@@ -7,7 +7,8 @@
 // then per object a byte with the name's length (1 to 10), the name, a byte with the
 // memory type, the 32-bit option and length and the payload; last the CRC-32 of
 // everything before it. A file that does not read back whole is not used: it is moved
-// aside (".unused" appended), so that the next keep does not write over it.
+// aside (".unused.<n>" appended, n the first number not in use, so that copies of
+// earlier damaged files stay), and the next keep does not write over it.
 #pragma once
 #include <string>
 

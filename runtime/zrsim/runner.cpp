@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <set>
 #include <vector>
 #include "kest/Library.hpp"
 #include "zr/sim/clock.h"
@@ -34,6 +35,7 @@
 #include "data_modules.hpp"
 #include "data_objects.hpp"
 #include "drives.hpp"
+#include "nc_classes.hpp"
 
 namespace zrsim {
 
@@ -434,12 +436,17 @@ class Run {
       if (PV_ninfo(name.c_str(), &type, &length, &dim) != 0)
         return error(c_.source + ": report of \"" + name + "\": unknown variable");
     }
+    // A class's tolerance is its own cycle, 0 for a class of a device-controller
+    // interface, unless given.
+    const std::set<unsigned> hxr = installedDeviceControllerClasses();
     for (const auto& [k, ms] : c_.tasks) {
-      uint32_t tolerance_us = ms * 1000u;  // the class's own cycle unless given
+      uint32_t tolerance_us = hxr.count(k) ? 0u : ms * 1000u;
       for (const auto& [tk, us] : c_.tolerances)
         if (tk == k) tolerance_us = us;
       if (zr_taskclass_configure(static_cast<USINT>(k), ms * 1000u, tolerance_us) != 0)
         return error("task class " + std::to_string(k) + " cannot be configured");
+      if (o_.verbosity >= 1)
+        out_ << "zrsim: task class " << k << ": cycle " << ms * 1000u << " us, tolerance " << tolerance_us << " us\n";
     }
     std::vector<std::pair<std::string, std::string>> devices = c_.devices;
     if (devices.empty()) devices.emplace_back("USER", "USER");

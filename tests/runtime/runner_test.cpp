@@ -9,7 +9,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <set>
 #include "config.hpp"
+#include "modbuild/modbuild.hpp"
+#include "nc_classes.hpp"
 #include "options.hpp"
 #include "runner.hpp"
 
@@ -164,13 +167,15 @@ TEST_F(Runner, DataObjectsStayInTheDataDirectoryBetweenRuns) {
   EXPECT_EQ(run(app + "[variables]\nno_such = 1\n"), zrsim::kExitConfig);
   EXPECT_EQ(slurp(file), before);
 
-  // Damaged files: each is moved aside, and the run counts from 0 again.
+  // Damaged files: each is moved aside beside the ones before it (numbered, none
+  // written over), and the run counts from 0 again.
   const struct {
     const char* what;
     size_t at;  // byte changed; SIZE_MAX: the file cut short instead
   } damaged[] = {{"its check sum does not match", 30},
                  {"not a data object file", 0},
                  {"its check sum does not match", SIZE_MAX}};
+  std::vector<std::string> aside;
   for (const auto& d : damaged) {
     SCOPED_TRACE(d.what);
     std::string bytes = before;
@@ -181,7 +186,11 @@ TEST_F(Runner, DataObjectsStayInTheDataDirectoryBetweenRuns) {
     err_.str("");
     ASSERT_EQ(run(app), zrsim::kExitOk) << err_.str();
     EXPECT_NE(err_.str().find(file + " is not used: " + d.what), std::string::npos) << err_.str();
-    EXPECT_EQ(slurp(file + ".unused"), bytes);
+    aside.push_back(bytes);
+    const std::string moved = file + ".unused." + std::to_string(aside.size());
+    EXPECT_NE(err_.str().find("it was moved to " + moved), std::string::npos) << err_.str();
+    for (size_t i = 0; i < aside.size(); ++i)
+      EXPECT_EQ(slurp(file + ".unused." + std::to_string(i + 1)), aside[i]) << "copy " << i + 1;
     EXPECT_NE(out_.str().find("counter_value = 5\n"), std::string::npos) << out_.str();
   }
 }
@@ -610,6 +619,56 @@ TEST(RunnerConfig, SimulatedDrivesAreCheckedWithWhereAndWhy) {
   EXPECT_EQ(d.bsl_version, 0x5091u);
   EXPECT_FALSE(d.motion);
   EXPECT_TRUE(d.drive.empty());
+}
+
+// A task class that carries a device-controller interface of the loaded NC configuration
+// gets tolerance 0 (the device-controller library refuses any other); the other classes
+// keep their cycle, and a tolerance given in [tasks] holds for either.
+TEST(RunnerNcClasses, DeviceControllerInterfacesNameTheirClasses) {
+  using zr::modbuild::CfgInterface;
+  const struct {
+    const char* what;
+    uint8_t manager;  // byte 6
+    std::vector<CfgInterface> plk, hxr;
+    std::set<unsigned> classes;
+  } cases[] = {
+      {"POWERLINK only", 0, {{"IF1", {1}, 2}}, {}, {}},
+      {"own class and the manager's", 3, {{"IF1", {1}, 2}}, {{"HX1", {1}, 2}, {"HX2", {2}, 0}}, {2, 3}},
+      {"the manager's class 1 by default", 0, {}, {{"HX1", {1}, 0}}, {1}},
+      {"a POWERLINK interface named HXR.", 2, {{"HXR.IF1", {1}, 0}}, {}, {2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zr::modbuild::CfgModule m;
+    m.set(6, c.manager);
+    m.can.push_back({"CAN1", {1}});
+    m.plk = c.plk;
+    m.hxr = c.hxr;
+    const zr::modbuild::Bytes s = m.section2();
+    EXPECT_EQ(zrsim::deviceControllerClasses(s.b.data(), s.size()), c.classes);
+    for (size_t cut : {size_t{0}, size_t{20}, s.size() / 2, s.size() - 1})
+      EXPECT_TRUE(zrsim::deviceControllerClasses(s.b.data(), cut).empty()) << "a section cut to " << cut << " bytes";
+  }
+}
+
+TEST_F(Runner, AClassOfADeviceControllerInterfaceGetsToleranceZero) {
+  const std::string desc = tmp_ + "/hxr.desc";
+  std::ofstream(desc) << "module orv10cfg config version=0x5092\nplk IF1 nodes=1\nhxr HX1 nodes=2 tc=2\n";
+  opt_.verbosity = 1;
+  ASSERT_EQ(run("data_modules = [\"" + desc + "\"]\n" + std::string(kDemo) +
+                "[tasks]\n1 = 10\n2 = 4\n3 = { cycle_ms = 20, tolerance_us = 700 }\n"),
+            zrsim::kExitOk)
+      << err_.str();
+  for (const char* line : {"zrsim: task class 1: cycle 10000 us, tolerance 10000 us\n",
+                           "zrsim: task class 2: cycle 4000 us, tolerance 0 us\n",
+                           "zrsim: task class 3: cycle 20000 us, tolerance 700 us\n"})
+    EXPECT_NE(out_.str().find(line), std::string::npos) << line << out_.str();
+  out_.str("");
+  ASSERT_EQ(run("data_modules = [\"" + desc + "\"]\n" + std::string(kDemo) +
+                "[tasks]\n2 = { cycle_ms = 4, tolerance_us = 900 }\n"),
+            zrsim::kExitOk)
+      << err_.str();
+  EXPECT_NE(out_.str().find("zrsim: task class 2: cycle 4000 us, tolerance 900 us\n"), std::string::npos) << out_.str();
 }
 
 // With simulated drives the NC manager boots them itself: both axes reach network phase

@@ -1,10 +1,12 @@
 // The boot personality of a simulated network drive (zr/sim/drive_boot.h): boot loader
 // and operating system, identification and module data, general status and
 // synchronisation, in front of whatever behaviour the node had before.
+#include "drive/drive_blocks.hpp"
 #include "drive/drive_download.hpp"
 #include "drive/drive_node.hpp"
 #include "plk/plk_net.hpp"
 #include "zr/sim/clock.h"
+#include "zr/sim/drive_blocks.h"
 #include "zr/sim/drive_boot.h"
 #include "zr/sim/drive_hwinfo.h"
 #include "zr/sim/reset.h"
@@ -69,7 +71,8 @@ class BootDrive {
         if (block_.empty()) return behind_read(v, ch, id, data, len, info, 0);
         return put32(data, len, static_cast<uint32_t>(block_.size() > offset_ ? block_.size() - offset_ : 0));
       case 1060: case 1061: {
-        if (block_.empty() && seg_open_) return segment(v, id, data, len);
+        if (block_.empty() && blocks_.reader().open) return blocks_.reader().next(v, id, data, len);
+        if (block_.empty() && seg_.open) return seg_.next(v, id, data, len);
         // Segments of another block (a data block, an order text) are the behaviour's.
         if (block_.empty()) return behind_read(v, ch, id, data, len, info, kErrAbsent);
         const size_t left = block_.size() > offset_ ? block_.size() - offset_ : 0;
@@ -81,6 +84,10 @@ class BootDrive {
         return 0;
       }
       default: {
+        if (blocks_.knows(id)) {
+          seg_.open = false;
+          return blocks_.open_read(id, data, len);
+        }
         if (hw_on_ && hw_par(id)) return hw_read(ch, id, data, len, info);
         const UINT r = inner_.read ? inner_.read(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
         return r == kErrUnknown ? kept_read(ch, id, data, len, r) : r;
@@ -90,6 +97,7 @@ class BootDrive {
 
   UINT write(zr_drive_node_view* v, USINT ch, UINT id, const USINT* data, UINT len, UDINT* info) {
     const uint64_t now = v->now_us;
+    if (blocks_.writing() && (id == 1070 || id == 1071)) return blocks_.segment(id, data, len);
     UINT answer = 0;
     if (download_.write(id, data, len, cfg_, now, &answer)) return answer;
     switch (id) {
@@ -123,15 +131,20 @@ class BootDrive {
         return 0;
       }
       case 1062: case 1072: {
-        if (id == 1072) download_.abort();
-        const bool own = !block_.empty() || seg_open_;
-        seg_open_ = false;
+        const bool own = !block_.empty() || seg_.open || blocks_.reader().open || (id == 1072 && blocks_.writing());
+        if (id == 1072) {
+          download_.abort();
+          blocks_.abort();
+        }
+        seg_.open = false;
+        blocks_.reader().open = false;
         block_.clear();
         if (own) return 0;
         const UINT r = inner_.write ? inner_.write(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
         return r == kErrUnknown ? 0 : r;
       }
       default: {
+        if (blocks_.knows(id)) return blocks_.open_write(id, data, len);
         if (hw_on_ && id == kHwSelect && len >= 2) {
           hw_selected_ = static_cast<UINT>(data[0] | data[1] << 8);  // a cyclic frame carries 6 bytes
           return 0;
@@ -167,6 +180,7 @@ class BootDrive {
     motor_order_[ch] = order ? order : "";
   }
 
+  DataBlocks& blocks() { return blocks_; }
   UINT boot() const { return boot_; }
   const ZR_DRIVE_BEHAVIOUR& inner() const { return inner_; }
   UDINT resets() const { return resets_; }
@@ -235,18 +249,19 @@ class BootDrive {
     *info = 0;
     if (ch >= kChannels) return kErrUnknown;
     if (id == kHwOrderText || id == kHwMotorData) {
-      seg_.assign(id == kHwOrderText ? kHwOrderLen : kHwMotorLen, 0);
+      std::vector<uint8_t> b(id == kHwOrderText ? kHwOrderLen : kHwMotorLen, 0);
       if (id == kHwOrderText) {
         const std::string& t = hw_[hw_selected_].order;
-        std::memcpy(seg_.data(), t.data(), std::min(t.size(), seg_.size()));
+        std::memcpy(b.data(), t.data(), std::min(t.size(), b.size()));
       } else {
-        std::memcpy(seg_.data(), motor_serial_[ch].data(), std::min<size_t>(motor_serial_[ch].size(), kHwSerialLen));
-        std::memcpy(seg_.data() + kHwSerialLen, motor_order_[ch].data(),
+        std::memcpy(b.data(), motor_serial_[ch].data(), std::min<size_t>(motor_serial_[ch].size(), kHwSerialLen));
+        std::memcpy(b.data() + kHwSerialLen, motor_order_[ch].data(),
                     std::min<size_t>(motor_order_[ch].size(), kHwMotorLen - kHwSerialLen));
       }
-      seg_pos_ = 0;
-      seg_open_ = true;
-      return put32(data, len, static_cast<uint32_t>(seg_.size()));
+      const uint32_t n = static_cast<uint32_t>(b.size());
+      seg_.start(std::move(b));
+      blocks_.reader().open = false;
+      return put32(data, len, n);
     }
     auto c = hw_.find(hw_selected_);
     if (c == hw_.end()) return kErrUnknown;
@@ -254,16 +269,6 @@ class BootDrive {
     if (it == c->second.v.end()) return kErrUnknown;
     std::memcpy(data, &it->second, 4);
     *len = (id == kHwPowerStages || id == kHwSlots) ? 1 : 4;
-    return 0;
-  }
-  // The next segment of an order text or motor data block: 6 bytes in a cyclic frame,
-  // up to a whole acyclic answer; the last one (1061) closes it.
-  UINT segment(const zr_drive_node_view* v, UINT id, USINT* data, UINT* len) {
-    const size_t n = v->transport == ZR_DRIVE_CYCLIC ? 6 : ZR_DRIVE_DATA_MAX;
-    std::memset(data, 0, n);
-    for (size_t i = 0; i < n && seg_pos_ < seg_.size(); ++i) data[i] = seg_[seg_pos_++];
-    *len = static_cast<UINT>(v->transport == ZR_DRIVE_CYCLIC ? n : std::max<size_t>(1, std::min(n, seg_.size())));
-    if (id == 1061) seg_open_ = false;
     return 0;
   }
   static UINT put16(USINT* d, UINT* len, uint16_t v) { std::memcpy(d, &v, 2); *len = 2; return 0; }
@@ -286,9 +291,8 @@ class BootDrive {
   std::map<UINT, HwComp> hw_;  // 0 the drive, k + 2 the card in slot k
   UINT hw_selected_ = 0;
   std::string motor_serial_[kChannels], motor_order_[kChannels];
-  std::vector<uint8_t> seg_;  // the order text or motor data block being read
-  size_t seg_pos_ = 0;
-  bool seg_open_ = false;
+  SegmentReader seg_;  // the order text or motor data block being read
+  DataBlocks blocks_;
 };
 
 std::map<zr::plk::NodeRec*, std::shared_ptr<BootDrive>>& boots() {
@@ -393,6 +397,39 @@ UINT zr_drive_hw_clear(USINT bus, USINT n, UINT component) {
 UINT zr_drive_hw_motor(USINT bus, USINT n, USINT channel, const char* serial, const char* order) {
   if (channel >= zr::drive::kChannels) return PL_ERR_NAME;
   return zr::drive::with_boot(bus, n, [&](zr::drive::BootDrive& b) { b.hw_motor(channel, serial, order); return UDINT{1}; })
+             ? 0u : PL_ERR_NAME;
+}
+
+UINT zr_drive_block_set(USINT bus, USINT n, UINT par_id, const void* data, UDINT length) {
+  if (length && !data) return PL_ERR_NAME;
+  return zr::drive::with_boot(bus, n, [&](zr::drive::BootDrive& b) {
+           b.blocks().set(par_id, static_cast<const uint8_t*>(data), length);
+           return UDINT{1};
+         }) ? 0u : PL_ERR_NAME;
+}
+UINT zr_drive_block_get(USINT bus, USINT n, UINT par_id, void* data, UDINT size, UDINT* length) {
+  return zr::drive::with_boot(bus, n, [&](zr::drive::BootDrive& b) {
+           const std::vector<uint8_t>* v = b.blocks().get(par_id);
+           if (!v) return UDINT{0};
+           if (data) std::memcpy(data, v->data(), std::min<size_t>(size, v->size()));
+           if (length) *length = static_cast<UDINT>(v->size());
+           return UDINT{1};
+         }) ? 0u : PL_ERR_NAME;
+}
+UDINT zr_drive_block_write_count(USINT bus, USINT n) {
+  return zr::drive::with_boot(bus, n, [](zr::drive::BootDrive& b) { return static_cast<UDINT>(b.blocks().written().size()); });
+}
+UINT zr_drive_block_write_get(USINT bus, USINT n, UDINT index, ZR_DRIVE_BLOCK_WRITE* entry, void* data, UDINT size) {
+  return zr::drive::with_boot(bus, n, [&](zr::drive::BootDrive& b) {
+           const auto& w = b.blocks().written();
+           if (index >= w.size()) return UDINT{0};
+           if (entry) *entry = w[index].info;
+           if (data) std::memcpy(data, w[index].data.data(), std::min<size_t>(size, w[index].data.size()));
+           return UDINT{1};
+         }) ? 0u : PL_ERR_NAME;
+}
+UINT zr_drive_block_write_clear(USINT bus, USINT n) {
+  return zr::drive::with_boot(bus, n, [](zr::drive::BootDrive& b) { b.blocks().clear_written(); return UDINT{1}; })
              ? 0u : PL_ERR_NAME;
 }
 }

@@ -1,6 +1,7 @@
 // The simulated drive node: its dispatcher, the two transports' frames, the ParID store
 // and the controls that shape when (and whether) an answer comes back.
 #include "drive/drive_node.hpp"
+#include "zr/sim/task.h"
 #include <algorithm>
 #include <cstring>
 
@@ -231,6 +232,7 @@ void Node::acyclic_request(const uint8_t* frame, size_t length, uint64_t now) {
   p.due = now + latency_us + delay_us;
   delay_us = 0;
   p.length = build_acyclic(a, p.frame, sizeof p.frame);
+  zr_task_note_event(p.due);  // a task polling for the answer resumes when it is due
 }
 
 void Node::broadcast_request(const uint8_t* frame, size_t length, uint64_t now) {

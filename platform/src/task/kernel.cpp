@@ -5,6 +5,7 @@
 #include "zr/sim/clock.h"
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 namespace zr::kernel {
 namespace {
@@ -48,7 +49,25 @@ void block(std::unique_lock<std::mutex>& l, Task* t) {
   g_driver_cv.notify_all();
   t->cv.wait(l, [t] { return g_running == t; });
 }
+std::mutex& g_event_lock = *new std::mutex;
+std::set<uint64_t>& g_events = *new std::set<uint64_t>;
 }  // namespace
+
+void note_event(uint64_t at) {
+  const uint64_t now = zr_clock_now_us();
+  std::lock_guard<std::mutex> g(g_event_lock);
+  g_events.erase(g_events.begin(), g_events.upper_bound(now));  // only future ones are kept
+  if (at > now) g_events.insert(at);
+}
+uint64_t next_event(uint64_t now) {
+  std::lock_guard<std::mutex> g(g_event_lock);
+  g_events.erase(g_events.begin(), g_events.upper_bound(now));
+  return g_events.empty() ? kNever : *g_events.begin();
+}
+void clear_events() {
+  std::lock_guard<std::mutex> g(g_event_lock);
+  g_events.clear();
+}
 
 std::vector<std::shared_ptr<Task>>& all_tasks() {
   static auto& v = *new std::vector<std::shared_ptr<Task>>;
@@ -189,9 +208,14 @@ void run_until(uint64_t deadline) {
       continue;
     }
     uint64_t wake = kNever;
+    bool yielding = false;
     for (auto& t : all_tasks())
-      if (t->state == Task::State::Blocked) wake = std::min(wake, t->wake_at);
+      if (t->state == Task::State::Blocked) {
+        wake = std::min(wake, t->wake_at);
+        yielding = yielding || t->yielding;
+      }
     const uint64_t now = zr_clock_now_us();
+    if (yielding) wake = std::min(wake, next_event(now));  // a zero sleep ends at the next event
     if (wake != kNever && wake <= deadline) {
       if (wake > now) advance_clock(l, wake);
       const uint64_t at = std::max(wake, now);

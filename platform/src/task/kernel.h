@@ -93,7 +93,7 @@ void sleep_until(std::unique_lock<std::mutex>& l, Task* t, uint64_t at);
 
 // The kernel's shortest wait (a zero sleep): the other ready tasks of any priority run
 // first; when none is ready, the clock moves to the next event (the earliest wake-up of
-// any task, at the latest the next system tick) and the task resumes there.
+// any task or noted event, at the latest the next system tick) and the task resumes there.
 void yield(std::unique_lock<std::mutex>& l, Task* t);
 // A deleted task leaves here for its thread's exit point. Blocking kernel calls return
 // to their outermost scope after a wait (every lock and handle released) and call this
@@ -101,6 +101,12 @@ void yield(std::unique_lock<std::mutex>& l, Task* t);
 void leave_if_killed();
 // Under the lock, when a task's thread is done: marks it dead and hands control back.
 void finish(Task* t);
+// Events outside the tasks (see zr_task_note_event): kept under their own lock, which
+// takes no other, so a device can note one while it holds its own.
+void note_event(uint64_t at);
+// The earliest noted event after `now` (kNever: none); the ones up to `now` are dropped.
+uint64_t next_event(uint64_t now);
+void clear_events();
 // The run loop of the driver (see zr_task_run_until).
 void run_until(uint64_t deadline);
 

@@ -40,11 +40,14 @@ void reset_tasks() {
     }
   }
   run_until(zr_clock_now_us());
+  clear_events();
 }
 struct Boot { Boot() { zr_platform_on_reset(&reset_tasks, -100); } } g_boot;
 }  // namespace
 
 extern "C" {
+void zr_task_note_event(uint64_t at_us) { note_event(at_us); }
+
 RTK_STATUS RtkCreateTask(const char* name, UINT priority, UDINT stack_size, RTK_TASK_ENTRY entry,
                          void* arg, RTK_HANDLE* task) {
   (void)stack_size;

@@ -261,6 +261,34 @@ TEST_F(TaskSim, ZeroSleepLetsLowerTasksRunAndMovesTheClockToTheNextEvent) {
   EXPECT_TRUE(zr_task_ended(hi));
   EXPECT_EQ(zr_clock_now_us(), 100'000u);
 }
+
+// A noted event (a simulated drive's answer falling due) is such a next event: the zero
+// sleep resumes there instead of at the tick; passed events and events behind the tick
+// change nothing, and a task that sleeps for a time keeps its time.
+TEST_F(TaskSim, ZeroSleepResumesAtANotedEvent) {
+  Poller p;
+  p.until = 25'000;
+  zr_task_note_event(800);
+  zr_task_note_event(800);     // twice the same time: one wake-up
+  zr_task_note_event(13'000);
+  zr_task_note_event(14'000);  // before the tick of 20 ms, after the resumption at 13 ms
+  RTK_HANDLE hi = 0;
+  ASSERT_EQ(RtkCreateTask("poll", 100, 8192, poller_body, &p, &hi), RTK_OK);
+  zr_task_run_for(100'000);
+  EXPECT_EQ(p.at, (std::vector<uint64_t>{0, 800, 10'000, 13'000, 14'000, 20'000}));
+
+  struct Sleeper { uint64_t woke = 0; } s;
+  zr_task_note_event(zr_clock_now_us() - 1);  // passed: forgotten
+  zr_task_note_event(zr_clock_now_us() + 500);
+  RTK_HANDLE t = 0;
+  ASSERT_EQ(RtkCreateTask("sleep", 100, 8192, [](void* a) {
+    const uint64_t t0 = zr_clock_now_us();
+    RtkSleepTaskUsec(3'000);
+    static_cast<Sleeper*>(a)->woke = zr_clock_now_us() - t0;
+  }, &s, &t), RTK_OK);
+  zr_task_run_for(10'000);
+  EXPECT_EQ(s.woke, 3'000u);
+}
 }  // namespace
 
 namespace {

@@ -34,6 +34,8 @@
  *   module after that reset (a module that reads back different). Segments sent on the bus's broadcast channel arrive too.
  * - The hardware information of the drive, its cards and motors once it is given
  *   (zr/sim/drive_hwinfo.h): 10240 to 10312, 1162, 1170, 1171 and 1547.
+ * - The data blocks declared for it (zr/sim/drive_blocks.h): their reads and writes,
+ *   their segments 1060/1061 and 1070/1071 while one is open, 1062 and 1072.
  * - Every other ParID goes to the behaviour behind (1583 is stored there). 144 (4 bytes,
  *   8192 until written), 626, 189, 1179 (4 bytes) and 110 (2 bytes) are kept per channel
  *   by the operating system itself when the behaviour behind does not know them. */

@@ -12,6 +12,10 @@ ZR_API void zr_task_be_program(USINT taskclass);
 ZR_API void zr_task_run_until(uint64_t deadline_us);
 /* The same with deadline now + duration_us; 0 runs the ready tasks without moving time. */
 ZR_API void zr_task_run_for(uint64_t duration_us);
+/* A time at which something outside the tasks becomes due (a simulated device's answer):
+ * a task in a zero sleep (RtkSleepTaskUsec(0)) with no other task ready resumes there
+ * instead of at the next system tick. Times that have passed are forgotten. */
+ZR_API void zr_task_note_event(uint64_t at_us);
 /* One cycle of task class k: the class's cyclic inputs are copied (zr/plk.h), its
  * subscribers get their events and run until every task waits again, then the class's
  * outputs are copied (the drive nodes take them at the cycle's end) and the tasks run out

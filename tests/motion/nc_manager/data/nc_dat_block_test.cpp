@@ -1,6 +1,7 @@
-// Data-block write and upload over the acyclic channel, against a drive that keeps data
-// blocks per ParID (a write opens with the length and takes segments, a read answers the
-// length and hands out segments of 252 bytes) and logs every request it receives.
+// Data-block write and upload over the acyclic channel, against the platform's network
+// drive, which keeps data blocks per ParID (a write opens with the length or a header and
+// takes segments, a read answers the length and hands out segments of 252 bytes) and
+// logs every request and every block write it receives.
 #include "data/nc_dat_block.h"
 #include "boot/nc_boot_acyc.h"
 #include "cmd/nc_action.h"
@@ -8,7 +9,7 @@
 #include "link/nc_cam.h"
 #include "link/nc_modcmd.h"
 #include "modbuild/modbuild.hpp"
-#include "nc_block_drive.hpp"
+#include "nc_block_fixture.hpp"
 #include "nc_drive_fixture.hpp"
 #include "startup/nc_startup.h"
 #include <gtest/gtest.h>
@@ -21,10 +22,11 @@
 namespace {
 
 constexpr uint16_t kBlock = 500, kIndex = 501;
+constexpr uint16_t kCamBlock = 432, kSequence = 544;  // data blocks opened with a header
 
 struct NcDatBlock : ::testing::Test, NcBlockDriveFixture {
   void SetUp() override {
-    ASSERT_TRUE(build_with_drive());
+    ASSERT_TRUE(build_with_drive({kBlock, kCamBlock, kSequence}));
     nc_put16(axb, AX_DB_PARID, kBlock);
     nc_put16(axb, AX_DB_IDX1_PAR, kIndex);
     nc_put16(axb, AX_DB_IDX1, 7);
@@ -56,54 +58,59 @@ TEST_F(NcDatBlock, WriteSendsTheLengthAndSegments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
-    drive.log.clear();
+    clear_log();
     const auto data = pattern(c.n);
     ASSERT_EQ(download(data), 0u) << err.Number;
-    ASSERT_EQ(drive.pars(), c.pars);
-    uint32_t len = 0;
-    std::memcpy(&len, drive.log[0].data.data(), 4);
-    EXPECT_EQ(len, c.n);
-    std::vector<uint8_t> sent;
-    for (size_t i = 1; i < drive.log.size(); ++i) {
-      ASSERT_EQ(drive.log[i].data.size(), NC_SEG_MAX);
-      sent.insert(sent.end(), drive.log[i].data.begin(), drive.log[i].data.end());
-    }
+    ASSERT_EQ(pars(), c.pars);
+    const auto reqs = log();
+    ASSERT_EQ(reqs[0].length, 4u);
+    EXPECT_EQ(nc_get32(reqs[0].head.data(), 0), c.n);
+    for (size_t i = 1; i < reqs.size(); ++i) EXPECT_EQ(reqs[i].length, NC_SEG_MAX) << "segment " << i;
+    size_t writes = 0;
+    const std::vector<uint8_t> sent = received(&writes);
+    EXPECT_EQ(writes, 1u);
     std::vector<uint8_t> expect = data;
-    expect.resize(sent.size(), 0);  // the last segment filled up with zeros
+    expect.resize((reqs.size() - 1) * NC_SEG_MAX, 0);  // the last segment filled up with zeros
     EXPECT_EQ(sent, expect);
+    std::vector<uint8_t> held(c.n + 1, 0xEE);
+    UDINT length = 0;
+    ASSERT_EQ(zr_drive_block_get(kBus, kNode, kBlock, held.data(), static_cast<UDINT>(held.size()), &length), 0u);
+    EXPECT_EQ(length, c.n);
+    held.resize(c.n);
+    EXPECT_EQ(held, data) << "the drive reads back what was written";
   }
 }
 
 // An open refused with error 9 is followed by 1072 and one more open; a second refusal
 // ends it; a drive warning on a segment does not.
 TEST_F(NcDatBlock, WriteOpenRefusedAndWarnings) {
-  drive.refuse_once[kBlock] = NC_DRV_ERR_WRITE_OPEN;
+  refuse_once(kBlock, NC_DRV_ERR_WRITE_OPEN);
   EXPECT_EQ(download(pattern(10)), 0u);
-  EXPECT_EQ(drive.pars(), (std::vector<uint16_t>{kBlock, NC_PAR_WRITE_ABORT, kBlock, NC_PAR_SEG_WRITE_LAST}));
+  EXPECT_EQ(pars(), (std::vector<uint16_t>{kBlock, NC_PAR_WRITE_ABORT, kBlock, NC_PAR_SEG_WRITE_LAST}));
 
-  drive.log.clear();
-  drive.refuse_once[NC_PAR_SEG_WRITE] = 40000;
+  clear_log();
+  refuse_once(NC_PAR_SEG_WRITE, 40000);
   EXPECT_EQ(download(pattern(300)), 0u);
-  EXPECT_EQ(drive.pars(), (std::vector<uint16_t>{kBlock, NC_PAR_SEG_WRITE, NC_PAR_SEG_WRITE_LAST}));
+  EXPECT_EQ(pars(), (std::vector<uint16_t>{kBlock, NC_PAR_SEG_WRITE, NC_PAR_SEG_WRITE_LAST}));
 
-  drive.log.clear();
+  clear_log();
   err = ErrorRecord{};
-  drive.refuse_once[NC_PAR_SEG_WRITE] = 5;
+  refuse_once(NC_PAR_SEG_WRITE, 5);
   EXPECT_EQ(download(pattern(300)), 1u);
   EXPECT_EQ(err.Number, 5u);
-  EXPECT_EQ(drive.pars(), (std::vector<uint16_t>{kBlock, NC_PAR_SEG_WRITE}));
+  EXPECT_EQ(pars(), (std::vector<uint16_t>{kBlock, NC_PAR_SEG_WRITE}));
 }
 
 // Upload into the caller's buffer: the index written, the length read, the segments, and
 // only the bytes of the block copied (the buffer's bytes behind it stay).
 TEST_F(NcDatBlock, UploadIntoTheBufferCopiesOnlyTheBlock) {
-  drive.blocks[kBlock] = pattern(300);
+  block(kBlock, pattern(300));
   std::vector<uint8_t> buf(320, 0xEE);
   nc_put32(axb, AX_DB_BUF_ADR, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buf.data())));
   nc_put32(axb, AX_DB_BUF_LEN, 300);
-  drive.refuse_once[kBlock] = NC_DRV_ERR_READ_OPEN;
+  refuse_once(kBlock, NC_DRV_ERR_READ_OPEN);
   ASSERT_EQ(upload(7), 0u) << err.Number;
-  EXPECT_EQ(drive.pars(), (std::vector<uint16_t>{kIndex, kBlock, NC_PAR_READ_ABORT, kBlock, NC_PAR_SEG_READ,
+  EXPECT_EQ(pars(), (std::vector<uint16_t>{kIndex, kBlock, NC_PAR_READ_ABORT, kBlock, NC_PAR_SEG_READ,
                                                  NC_PAR_SEG_READ_LAST}));
   EXPECT_EQ(std::vector<uint8_t>(buf.begin(), buf.begin() + 300), pattern(300));
   EXPECT_EQ(std::vector<uint8_t>(buf.begin() + 300, buf.end()), std::vector<uint8_t>(20, 0xEE));
@@ -113,7 +120,7 @@ TEST_F(NcDatBlock, UploadIntoTheBufferCopiesOnlyTheBlock) {
 
 // The area's checks and the buffer's, each with its number.
 TEST_F(NcDatBlock, UploadRefusals) {
-  drive.blocks[kBlock] = pattern(301);
+  block(kBlock, pattern(301));
   std::vector<uint8_t> buf(300);
   struct Case { uint16_t par, idx1, idx2; uint32_t adr, len; uint8_t mode; uint16_t number; } cases[] = {
       {0, kIndex, 0, 1, 300, 7, NC_ERR_DB_PARID},
@@ -142,7 +149,7 @@ TEST_F(NcDatBlock, UploadRefusals) {
 // Idle message 15 of a module object's job: an upload into a new NC data module, then the
 // job's end marker 2.
 TEST_F(NcDatBlock, UploadJobIntoADataModule) {
-  drive.blocks[kBlock] = pattern(520);
+  block(kBlock, pattern(520));
   std::memcpy(axb + AX_DB_NAME, "CamUp", 6);
   nc_put16(axb, AX_DB_SOURCE, 0);
   NC_OBJ_ELE* mo = &m->first_ele[6];
@@ -178,7 +185,7 @@ TEST_F(NcDatBlock, UploadIntoAFile) {
   const std::string dir = templ;
   ASSERT_EQ(zr_file_device_set("DEV", dir.c_str()), 0u);
   nc_read_tamberlo_fun(l);
-  drive.blocks[kBlock] = pattern(700);
+  block(kBlock, pattern(700));
   std::memcpy(axb + AX_DB_NAME, "cam.bin", 8);
   std::memcpy(axb + AX_DB_DEVICE, "DEV", 4);
   nc_put16(axb, AX_DB_SOURCE, 1);
@@ -212,7 +219,7 @@ struct NcDatBlockDownload : NcDatBlock {
   unsigned run() {
     unsigned r = 9;
     err = ErrorRecord{};
-    drive.log.clear();
+    clear_log();
     in_task([&] { r = rzt_cmd_dat_block_download(l, m, ax_ele, xfer.data(), &err); });
     return r;
   }
@@ -230,18 +237,24 @@ TEST_F(NcDatBlockDownload, CamDataBehindTheHeader) {
     user(500, 3, data.data(), static_cast<uint32_t>(c.n));
     nc_put16(xfer.data(), 6, 752);
     ASSERT_EQ(run(), 0u) << err.Number;
-    ASSERT_EQ(drive.pars(), c.pars);
-    const auto& first = drive.log[0].data;
-    ASSERT_EQ(first.size(), NC_SEG_MAX);
+    ASSERT_EQ(pars(), c.pars);
+    const auto reqs = log();
+    for (size_t i = 0; i + 1 < reqs.size(); ++i) EXPECT_EQ(reqs[i].length, NC_SEG_MAX) << "request " << i;
+    const auto& first = reqs[0].head;
     EXPECT_EQ(nc_get16(first.data(), 0), 3u);
     EXPECT_EQ(nc_get32(first.data(), 2), c.n);
-    EXPECT_EQ(std::vector<uint8_t>(first.begin() + 6, first.begin() + 12), std::vector<uint8_t>(6, 0));
-    std::vector<uint8_t> sent(first.begin() + 12, first.end());
-    for (size_t i = 1; i + 1 < drive.log.size(); ++i) sent.insert(sent.end(), drive.log[i].data.begin(), drive.log[i].data.end());
+    EXPECT_EQ(std::vector<uint8_t>(first.begin() + 6, first.end()), std::vector<uint8_t>(2, 0));
+    ZR_DRIVE_BLOCK_WRITE w{};
+    std::vector<uint8_t> sent(NC_SEG_MAX * reqs.size());
+    ASSERT_EQ(zr_drive_block_write_get(kBus, kNode, 0, &w, sent.data(), static_cast<UDINT>(sent.size())), 0u);
+    EXPECT_EQ(w.length, c.n);
+    EXPECT_TRUE(w.complete);
+    EXPECT_EQ(w.received, NC_SEG_MAX * (reqs.size() - 1) - 12);  // behind the first request's 12-byte header
+    sent.resize(w.received);
     std::vector<uint8_t> expect = data;
     expect.resize(sent.size(), 0);
     EXPECT_EQ(sent, expect);
-    EXPECT_EQ(drive.log.back().data, (std::vector<uint8_t>{3, 0}));
+    EXPECT_EQ(reqs.back().head, (std::vector<uint8_t>{3, 0}));
     EXPECT_EQ(xfer[29], 1);
     EXPECT_EQ(xfer[30], 1);
     EXPECT_EQ(rec[NC_DBREC_DONE], 1);
@@ -269,14 +282,15 @@ TEST_F(NcDatBlockDownload, ParameterSequenceRecords) {
   m->trace_init_par = 1;
   traced = trace_count();
   ASSERT_EQ(run(), 0u) << err.Number;
-  ASSERT_EQ(drive.pars(), std::vector<uint16_t>{544});
-  const auto& f = drive.log[0].data;
-  EXPECT_EQ(nc_get16(f.data(), 0), 9u);
-  EXPECT_EQ(nc_get32(f.data(), 2), 24u);
-  const std::vector<uint8_t> records = {0xD0, 0x07, 1, 2, 3, 4, 0, 0, 5, 6, 0, 0,
-                                        0xA0, 0x0F, 7, 8, 9, 10, 86, 0, 3, 0, 0, 0};
-  EXPECT_EQ(std::vector<uint8_t>(f.begin() + 12, f.begin() + 36), records);
-  EXPECT_EQ(std::vector<uint8_t>(f.begin() + 36, f.end()), std::vector<uint8_t>(NC_SEG_MAX - 36, 0));
+  ASSERT_EQ(pars(), std::vector<uint16_t>{kSequence});
+  const auto reqs = log();
+  EXPECT_EQ(reqs[0].length, NC_SEG_MAX);
+  EXPECT_EQ(nc_get16(reqs[0].head.data(), 0), 9u);
+  EXPECT_EQ(nc_get32(reqs[0].head.data(), 2), 24u);
+  std::vector<uint8_t> records = {0xD0, 0x07, 1, 2, 3, 4, 0, 0, 5, 6, 0, 0,
+                                  0xA0, 0x0F, 7, 8, 9, 10, 86, 0, 3, 0, 0, 0};
+  records.resize(NC_SEG_MAX - 12, 0);  // the rest of the request behind its header
+  EXPECT_EQ(received(), records);
   EXPECT_EQ(trace_count() - traced - untraced, 3u);
   EXPECT_EQ(nc_get32(rec.data(), 0), 24u);
 }
@@ -308,7 +322,7 @@ TEST_F(NcDatBlockDownload, UserRecordRefusals) {
     EXPECT_EQ(run(), 1u);
     EXPECT_EQ(err.Number, row.number);
     EXPECT_EQ(err.Info, row.info);
-    EXPECT_TRUE(drive.log.empty());
+    EXPECT_TRUE(log().empty());
     EXPECT_EQ(rec[NC_DBREC_DONE], 0);
   }
 }
@@ -323,9 +337,9 @@ TEST_F(NcDatBlockDownload, TheAreasDataModule) {
   nc_put16(axb, AX_DB_SOURCE, 0);
   nc_put32(xfer.data(), 32, adr(axb));
   ASSERT_EQ(run(), 0u) << err.Number;
-  EXPECT_EQ(drive.pars(), (std::vector<uint16_t>{kIndex, kBlock, NC_PAR_SEG_WRITE, NC_PAR_SEG_WRITE_LAST}));
-  EXPECT_EQ(drive.log[0].data, (std::vector<uint8_t>{7, 0}));
-  EXPECT_EQ(nc_get32(drive.log[1].data.data(), 0), 300u);
+  EXPECT_EQ(pars(), (std::vector<uint16_t>{kIndex, kBlock, NC_PAR_SEG_WRITE, NC_PAR_SEG_WRITE_LAST}));
+  EXPECT_EQ(log()[0].head, (std::vector<uint8_t>{7, 0}));
+  EXPECT_EQ(nc_get32(log()[1].head.data(), 0), 300u);
   EXPECT_EQ(axb[AX_DB_DONE], 1);
   EXPECT_EQ(nc_get32(axb, AX_DB_LENGTH), 300u);
   EXPECT_NE(nc_get32(axb, AX_DB_IDENT), 0u);
@@ -336,7 +350,7 @@ TEST_F(NcDatBlockDownload, TheAreasDataModule) {
   std::memcpy(axb + AX_DB_NAME, "NOSUCH", 7);
   EXPECT_EQ(run(), 1u);
   EXPECT_EQ(err.Number, 32131u);
-  EXPECT_TRUE(drive.log.empty());
+  EXPECT_TRUE(log().empty());
   std::memset(axb + AX_DB_NAME, 0, 32);
   EXPECT_EQ(run(), 1u);
   EXPECT_EQ(err.Number, NC_ERR_DB_NAME_ZERO);

@@ -17,12 +17,13 @@
 #include "link/nc_modcmd.h"
 #include "cmd/nc_axis_init.h"
 #include "modbuild/modbuild.hpp"
-#include "nc_block_drive.hpp"
+#include "nc_block_fixture.hpp"
 #include "nc_drive_fixture.hpp"
 #include "startup/nc_startup.h"
 #include "zr/kvm.h"
 #include "zr/sim/fault.h"
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -50,7 +51,7 @@ struct NcXmlTable : ::testing::Test, NcBlockDriveFixture {
   bool service_done = false;
 
   void SetUp() override {
-    ASSERT_TRUE(build_with_drive());
+    ASSERT_TRUE(build_with_drive({91, 432, 5555}));
     nc_boot(m)->os.version = kDriveVersion;
   }
   static uint32_t adr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
@@ -81,6 +82,21 @@ struct NcXmlTable : ::testing::Test, NcBlockDriveFixture {
     in_task([&] { r = fn(l, m, ax_ele, xfer.data(), &err); });
     return r;
   }
+  // The date of the drive's operating system as the table shows it: the boot
+  // personality answers 1011 itself.
+  std::string module_date() const {
+    const uint8_t req[4] = {1, 0, NC_PAR_MOD_STAMP & 0xFF, NC_PAR_MOD_STAMP >> 8};
+    uint8_t ans[16] = {};
+    UDINT n = 0;
+    if (!zr_drive_dispatch_acyclic(kBus, kNode, req, sizeof req, ans, sizeof ans, &n) || n < 9) return "?";
+    NC_DATE_TIME dt{};
+    nc_unpack_date_time_t5(ans + 4, &dt);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u/%02u/%02u,%02u:%02u:%02u.%02u", unsigned(dt.year), unsigned(dt.month),
+                  unsigned(dt.day), unsigned(dt.hour), unsigned(dt.minute), unsigned(dt.second),
+                  unsigned(dt.hundredth));
+    return text;
+  }
   std::string stored(const std::string& name) {
     uint32_t ident = 0, data = 0, length = 0;
     ErrorRecord e{};
@@ -88,12 +104,6 @@ struct NcXmlTable : ::testing::Test, NcBlockDriveFixture {
     std::string text(reinterpret_cast<const char*>(static_cast<uintptr_t>(data)), length);
     while (!text.empty() && text.back() == '\0') text.pop_back();  // the section's padding
     return text;
-  }
-  std::vector<BlockDrive::Req> writes() const {
-    std::vector<BlockDrive::Req> w;
-    for (const auto& r : drive.log)
-      if (r.service == 1) w.push_back(r);
-    return w;
   }
 };
 
@@ -111,16 +121,16 @@ TEST_F(NcXmlTable, DownloadWritesTheTablesParameters) {
   const auto w = writes();
   ASSERT_EQ(w.size(), 3u);
   EXPECT_EQ(w[0].par, 86u);
-  EXPECT_EQ(w[0].data, (std::vector<uint8_t>{3, 0}));
+  EXPECT_EQ(w[0].head, (std::vector<uint8_t>{3, 0}));
   EXPECT_EQ(w[1].par, 100u);
-  EXPECT_EQ(w[1].data, f32(1.5f));
+  EXPECT_EQ(w[1].head, f32(1.5f));
   EXPECT_EQ(w[2].par, 126u);
-  EXPECT_EQ(w[2].data, u32(static_cast<uint32_t>(-8)));
+  EXPECT_EQ(w[2].head, u32(static_cast<uint32_t>(-8)));
   EXPECT_EQ(nc_get32(rec.data(), 0), 5u);
   EXPECT_EQ(rec[5], 1);
 
   install("PARTAB", xml);
-  drive.log.clear();
+  clear_log();
   by_axis("PARTAB");
   ASSERT_EQ(run(rzt_cmd_xml_orv_par_download), 0u) << err.Number;
   EXPECT_EQ(writes().size(), 3u);
@@ -155,7 +165,7 @@ TEST_F(NcXmlTable, DownloadAndUploadRefusals) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    drive.log.clear();
+    clear_log();
     row.arrange();
     EXPECT_EQ(run(row.upload ? rzt_cmd_xml_orv_par_upload : rzt_cmd_xml_orv_par_download), 1u);
     EXPECT_EQ(err.Number, row.number);
@@ -167,10 +177,10 @@ TEST_F(NcXmlTable, DownloadAndUploadRefusals) {
   // A drive error ends the download at that parameter.
   const std::string two = table({{86, "1", ""}, {90, "2", ""}});
   by_record("", &two);
-  drive.refuse_once[86] = 5;
+  refuse_once(86, 5);
   EXPECT_EQ(run(rzt_cmd_xml_orv_par_download), 1u);
   EXPECT_EQ(err.Number, 5u);
-  EXPECT_EQ(drive.pars(), std::vector<uint16_t>{86});
+  EXPECT_EQ(pars(), std::vector<uint16_t>{86});
 }
 
 // The upload replaces each value by the drive's and keeps the rest of the table as it
@@ -185,22 +195,19 @@ TEST_F(NcXmlTable, UploadCopiesTheTableWithTheDrivesValues) {
                                  {5555, "old", ""},
                                  {98, "7", " Disabled=\"TRUE\""}});
   install("UPTAB", xml);
-  drive.values[86] = {42, 0};
-  NC_DATE_TIME dt{2025, 3, 14, 12, 34, 56, 78};
-  std::vector<uint8_t> t5(5);
-  nc_pack_date_time_t5(&dt, t5.data());
-  drive.values[1011] = t5;
+  value(86, {42, 0});
   const std::string longtext(300, 'q');
-  drive.blocks[5555] = std::vector<uint8_t>(longtext.begin(), longtext.end());
-  drive.blocks[5555].push_back(0);
+  std::vector<uint8_t> text(longtext.begin(), longtext.end());
+  text.push_back(0);
+  block(5555, text);
   by_axis("UPTAB");
   ASSERT_EQ(run(rzt_cmd_xml_orv_par_upload), 0u) << err.Number;
-  EXPECT_EQ(drive.pars(), (std::vector<uint16_t>{86, 882, 1011, 5555, NC_PAR_SEG_READ, NC_PAR_SEG_READ_LAST}));
-  EXPECT_EQ(writes()[0].data, (std::vector<uint8_t>{4, 0}));
+  EXPECT_EQ(pars(), (std::vector<uint16_t>{86, 882, 1011, 5555, NC_PAR_SEG_READ, NC_PAR_SEG_READ_LAST}));
+  EXPECT_EQ(writes()[0].head, (std::vector<uint8_t>{4, 0}));
   const std::string expect = table({{86, "42", ""},
                                     {126, "-1", " VersionFrom=\"0x0600\""},
                                     {882, "4", ""},
-                                    {1011, "2025/03/14,12:34:56.78", ""},
+                                    {1011, module_date(), ""},
                                     {5555, longtext, ""},
                                     {98, "7", " Disabled=\"TRUE\""}});
   EXPECT_EQ(stored("UPTAB"), expect);
@@ -216,8 +223,9 @@ TEST_F(NcXmlTable, UploadRefusesAValueHoldingTheAttributesQuote) {
   const std::string xml = table({{5555, "old", ""}});
   install("QTAB", xml);
   const std::string quoted = "ab\" Disabled=\"TRUE";
-  drive.blocks[5555] = std::vector<uint8_t>(quoted.begin(), quoted.end());
-  drive.blocks[5555].push_back(0);
+  std::vector<uint8_t> text(quoted.begin(), quoted.end());
+  text.push_back(0);
+  block(5555, text);
   by_axis("QTAB");
   EXPECT_EQ(run(rzt_cmd_xml_orv_par_upload), 1u);
   EXPECT_EQ(err.Number, NC_ERR_XML_PAR_CONVERT);
@@ -321,7 +329,7 @@ TEST_F(NcXmlTable, SetupListFromATable) {
 TEST_F(NcXmlTable, SetupSave) {
   uint8_t* as = static_cast<uint8_t*>(ax_ele->axis_state);
   std::memcpy(axb + AX_SETUP_TABLE_NAME, "MOTTAB", 7);
-  drive.values[86] = {9, 0};
+  value(86, {9, 0});
   auto save = [&](uint8_t subject) {
     as[AS_SETUP_SAVE_REQ] = subject;
     axb[AX_SETUP_SAVE_DONE] = 0;
@@ -341,7 +349,7 @@ TEST_F(NcXmlTable, SetupSave) {
   EXPECT_EQ(axb[AX_SETUP_SAVE_DONE], 1);
   const uint32_t first = nc_get32(axb, AX_SETUP_SAVE_IDENT);
   EXPECT_NE(first, 0u);
-  drive.values[86] = {10, 0};
+  value(86, {10, 0});
   ASSERT_EQ(save(1), 0u) << err.Number;  // now from the saved table
   EXPECT_EQ(stored("MOTTAB"), table({{86, "10", ""}}));
   EXPECT_NE(nc_get32(axb, AX_SETUP_SAVE_IDENT), first);
@@ -417,7 +425,7 @@ TEST_F(NcXmlTable, HighPriorityJobsWaitForParallelCamTransfers) {
   uint8_t* data = static_cast<uint8_t*>(mo->data);
   const std::string xml = table({{86, "2", ""}});
   install("WAITT", xml);
-  drive.values[86] = {6, 0};
+  value(86, {6, 0});
   const auto block = std::vector<uint8_t>(20, 3);
   struct Row { uint8_t mode; uint16_t first_par; } rows[] = {{5, 86}, {1, 500}};
   for (const Row& row : rows) {
@@ -441,7 +449,7 @@ TEST_F(NcXmlTable, HighPriorityJobsWaitForParallelCamTransfers) {
     ASSERT_EQ(nc_fifo_get_p_wr_data(l->idle_fifo, &slot, &next), 0u);
     std::memcpy(slot, &msg, sizeof msg);
     l->idle_fifo->wr = next;
-    drive.log.clear();
+    clear_log();
     l->cam_running[1] = 1;
     service_done = false;
     RTK_HANDLE t = 0;
@@ -452,13 +460,13 @@ TEST_F(NcXmlTable, HighPriorityJobsWaitForParallelCamTransfers) {
     }, this, &t);
     zr_task_run_for(200'000);
     EXPECT_NE(mo->hp_end, NC_HP_END_ENDED);
-    EXPECT_TRUE(drive.log.empty());
+    EXPECT_TRUE(log().empty());
     l->cam_running[1] = 0;
     for (int i = 0; i < 100 && !service_done; ++i) zr_task_run_for(10'000);
     EXPECT_TRUE(service_done);
     EXPECT_EQ(mo->hp_end, NC_HP_END_ENDED);
-    ASSERT_FALSE(drive.log.empty());
-    EXPECT_EQ(drive.log[0].par, row.first_par == 500 ? 432u : row.first_par);
+    ASSERT_FALSE(log().empty());
+    EXPECT_EQ(log()[0].par, row.first_par == 500 ? 432u : row.first_par);
     EXPECT_EQ(rec[5], 1);
     EXPECT_EQ(reinterpret_cast<const ErrorRecord*>(data + NC_MO_HP_ERR)->Number, 0u);
   }
@@ -472,18 +480,23 @@ TEST_F(NcXmlTable, ValuesBeyondSixBytesTravelAsDataBlocksOfTheirText) {
   const std::string xml = table({{91, "5 0.5", ""}});
   by_record("", &xml);
   ASSERT_EQ(run(rzt_cmd_xml_orv_par_download), 0u) << err.Number;
-  ASSERT_EQ(drive.pars(), (std::vector<uint16_t>{91, NC_PAR_SEG_WRITE_LAST}));
-  EXPECT_EQ(drive.log[0].data, u32(8));
-  std::vector<uint8_t> text = {'5', ' ', '0', '.', '5', 0, 0, 0};
-  text.resize(NC_SEG_MAX, 0);
-  EXPECT_EQ(drive.log[1].data, text);
+  ASSERT_EQ(pars(), (std::vector<uint16_t>{91, NC_PAR_SEG_WRITE_LAST}));
+  EXPECT_EQ(log()[0].head, u32(8));
+  EXPECT_EQ(log()[1].length, NC_SEG_MAX);
+  const std::vector<uint8_t> text = {'5', ' ', '0', '.', '5', 0, 0, 0};
+  std::vector<uint8_t> segment = text;
+  segment.resize(NC_SEG_MAX, 0);
+  EXPECT_EQ(received(), segment);
+  std::vector<uint8_t> held(8);
+  ASSERT_EQ(zr_drive_block_get(kBus, kNode, 91, held.data(), 8, nullptr), 0u);
+  EXPECT_EQ(held, text) << "the drive holds the block cut to its length";
 
   install("PAIRT", xml);
-  drive.log.clear();
-  drive.blocks[91] = {'7', ' ', '1', '.', '2', '5', 0, 0};
+  clear_log();
+  block(91, {'7', ' ', '1', '.', '2', '5', 0, 0});
   by_axis("PAIRT");
   ASSERT_EQ(run(rzt_cmd_xml_orv_par_upload), 0u) << err.Number;
-  EXPECT_EQ(drive.pars(), (std::vector<uint16_t>{91, NC_PAR_SEG_READ_LAST}));
+  EXPECT_EQ(pars(), (std::vector<uint16_t>{91, NC_PAR_SEG_READ_LAST}));
   EXPECT_EQ(stored("PAIRT"), table({{91, "7 1.25", ""}}));
 }
 

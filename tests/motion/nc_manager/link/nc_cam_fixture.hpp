@@ -1,5 +1,6 @@
-// Test helper: the parallel CAM transfer of a cam-profile download over one simulated
-// drive that records the segments it is written (and fails a chosen ParID), with the
+// Test helper: the parallel CAM transfer of a cam-profile download over the platform's
+// network drive, whose data blocks log the segments they are written (and which fails a
+// chosen ParID), with the
 // manager's cycle driving the module object's commands of the channel and then the
 // transfers' control, as the NC manager's cyclic task does.
 #pragma once
@@ -10,34 +11,26 @@
 #include "link/nc_cam.h"
 #include "link/nc_modcmd.h"
 #include "nc_drive_fixture.hpp"
+#include "zr/sim/drive.h"
+#include "zr/sim/drive_blocks.h"
+#include "zr/sim/drive_boot.h"
 
 namespace nc_cam_test {
+// A write as the node's request log keeps it: its first bytes (at most 8) and its length.
 struct Written {
   uint16_t par_id;
-  std::vector<uint8_t> data;
+  uint16_t length;
+  std::vector<uint8_t> head;
 };
-struct Drive {
-  std::vector<Written> writes;
-  UINT fail_par = 0, fail_number = 0;
-  static UINT read(void*, zr_drive_node_view*, USINT, UINT, USINT*, UINT* length, UDINT*) {
-    *length = 0;
-    return 0;
-  }
-  static UINT write(void* ctx, zr_drive_node_view*, USINT, UINT par_id, const USINT* data, UINT length, UDINT* info) {
-    auto* d = static_cast<Drive*>(ctx);
-    d->writes.push_back({static_cast<uint16_t>(par_id), std::vector<uint8_t>(data, data + length)});
-    *info = 7;
-    return par_id == d->fail_par ? d->fail_number : 0u;
-  }
-};
+constexpr uint16_t kCamBlock = 432;  // the cam data's block, opened with a header
 }  // namespace nc_cam_test
 
 struct NcCamFixture : NcDriveFixture {
   void build_cam() {
     build();
     allocate_axis();
-    behaviour = ZR_DRIVE_BEHAVIOUR{&nc_cam_test::Drive::read, &nc_cam_test::Drive::write, nullptr, &drive};
-    zr_drive_set_behaviour(kBus, kNode, &behaviour);
+    zr_drive_boot_on(kBus, kNode, nullptr);
+    zr_drive_block_set(kBus, kNode, nc_cam_test::kCamBlock, nullptr, 0);
     l->cam_option = 1;  // parallel CAM transfer configured
     m->drive_channels = 1;
     mo = &m->first_ele[6];
@@ -65,8 +58,33 @@ struct NcCamFixture : NcDriveFixture {
     for (int i = 0; i < 200 && !rec[5] && !rec[6]; ++i) cycle();
     for (int i = 0; i < 3; ++i) cycle();  // the end states
   }
-  nc_cam_test::Drive drive;
-  ZR_DRIVE_BEHAVIOUR behaviour{};
+  // The drive's next request of the ParID fails with this number (information 7).
+  void fail_once(UINT par_id, UINT number) {
+    if (number) zr_drive_error(kBus, kNode, par_id, number, 7, FALSE);
+  }
+  void clear_drive() {
+    zr_drive_log_clear(kBus, kNode);
+    zr_drive_block_write_clear(kBus, kNode);
+  }
+  // The writes that reached the drive, oldest first.
+  std::vector<nc_cam_test::Written> writes() const {
+    std::vector<nc_cam_test::Written> w;
+    ZR_DRIVE_LOG e{};
+    for (UDINT i = 0; zr_drive_log_get(kBus, kNode, i, &e); ++i)
+      if (e.service == 1)
+        w.push_back({static_cast<uint16_t>(e.par_id), static_cast<uint16_t>(e.length),
+                     std::vector<uint8_t>(e.data, e.data + (e.length < 8 ? e.length : 8))});
+    return w;
+  }
+  // What the drive's last block write carried behind its header, the segments' padding included.
+  std::vector<uint8_t> received() const {
+    const UDINT n = zr_drive_block_write_count(kBus, kNode);
+    ZR_DRIVE_BLOCK_WRITE w{};
+    if (n == 0 || zr_drive_block_write_get(kBus, kNode, n - 1, &w, nullptr, 0) != 0) return {};
+    std::vector<uint8_t> d(w.received);
+    zr_drive_block_write_get(kBus, kNode, n - 1, &w, d.data(), w.received);
+    return d;
+  }
   NC_OBJ_ELE* mo = nullptr;
   std::vector<uint8_t> bytes;
   uint8_t rec[40] = {};

@@ -1,9 +1,7 @@
 // The parallel CAM transfer of a cam-profile download, driven as the manager's cycle
 // drives it (the module object's commands of the channel, then the transfers' service)
-// against a drive that records the segments it is written.
+// against the platform's network drive, which logs the block it is written.
 #include "nc_cam_fixture.hpp"
-
-using nc_cam_test::Written;
 
 class NcCamParallel : public ::testing::Test, public NcCamFixture {
  protected:
@@ -14,28 +12,24 @@ class NcCamParallel : public ::testing::Test, public NcCamFixture {
 TEST_F(NcCamParallel, SixHundredBytesGoInThreeSegments) {
   download(600);
   runUntilDone();
-  ASSERT_EQ(drive.writes.size(), 3u);
+  const auto w = writes();
+  ASSERT_EQ(w.size(), 3u);
   const uint16_t ids[] = {432, 1070, 1071};
-  const uint32_t taken[] = {240, 252, 108};
-  uint32_t sent = 0;
   for (size_t s = 0; s < 3; ++s) {
     SCOPED_TRACE(s);
-    const Written& w = drive.writes[s];
-    EXPECT_EQ(w.par_id, ids[s]);
-    ASSERT_EQ(w.data.size(), 252u) << "every frame carries 252 data bytes";
-    const uint8_t* d = w.data.data();
-    if (s == 0) {
-      EXPECT_EQ(d[0] | d[1] << 8, 5);
-      uint32_t total;
-      std::memcpy(&total, d + 2, 4);
-      EXPECT_EQ(total, 600u);
-      for (int i = 6; i < 12; ++i) EXPECT_EQ(d[i], 0u) << "six zero bytes behind the length";
-      d += 12;
-    }
-    EXPECT_EQ(std::memcmp(d, bytes.data() + sent, taken[s]), 0);
-    for (const uint8_t* p = d + taken[s]; p < w.data.data() + 252; ++p) ASSERT_EQ(*p, 0u);
-    sent += taken[s];
+    EXPECT_EQ(w[s].par_id, ids[s]);
+    EXPECT_EQ(w[s].length, 252u) << "every frame carries 252 data bytes";
   }
+  const uint8_t* h = w[0].head.data();
+  EXPECT_EQ(h[0] | h[1] << 8, 5);
+  uint32_t total;
+  std::memcpy(&total, h + 2, 4);
+  EXPECT_EQ(total, 600u);
+  EXPECT_EQ(h[6] | h[7], 0) << "zero bytes behind the length";
+  // 240 bytes behind the 12-byte header, then 252 and the last 108, zero-padded.
+  std::vector<uint8_t> expect(bytes.begin(), bytes.begin() + 600);
+  expect.resize(240 + 252 + 252, 0);
+  EXPECT_EQ(received(), expect);
   uint32_t done;
   std::memcpy(&done, rec, 4);
   EXPECT_EQ(rec[5], 1u);
@@ -73,15 +67,14 @@ TEST_F(NcCamParallel, RefusalsAndDriveAnswers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    drive.writes.clear();
-    drive.fail_par = c.fail_par;
-    drive.fail_number = c.fail_number;
+    clear_drive();
+    fail_once(c.fail_par, c.fail_number);
     NC_ERR_DISPLAY* d = ax_ele->err_display;
     std::memset(d->counts, 0, sizeof d->counts);  // acknowledged: the next error becomes current
     ax_ele->err_fifo.hdr.rd = ax_ele->err_fifo.hdr.wr;
     download(c.length, c.index, c.with_data);
     runUntilDone();
-    EXPECT_EQ(drive.writes.size(), c.writes);
+    EXPECT_EQ(writes().size(), c.writes);
     EXPECT_EQ(rec[5], c.done ? 1u : 0u) << "done byte";
     EXPECT_EQ(rec[6], c.done ? 0u : 1u) << "error byte";
     EXPECT_EQ(d->current.Number, c.error) << "entered into the axis";

@@ -102,10 +102,11 @@ TEST_F(NcCamTask, TheTaskSendsTheSegmentsOfADownload) {
   ASSERT_EQ(CamTransfer_TaskInstall(l), 0u);
   download(600);
   runUntilDone();
-  ASSERT_EQ(drive.writes.size(), 3u);
-  EXPECT_EQ(drive.writes[0].par_id, 432u);
-  EXPECT_EQ(drive.writes[1].par_id, 1070u);
-  EXPECT_EQ(drive.writes[2].par_id, 1071u);
+  const auto w = writes();
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(w[0].par_id, 432u);
+  EXPECT_EQ(w[1].par_id, 1070u);
+  EXPECT_EQ(w[2].par_id, 1071u);
   EXPECT_EQ(rec[5], 1u) << "done";
   EXPECT_EQ(rec[6], 0u);
   EXPECT_EQ(l->cam_wakeup, 0u);
