@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 #include "com_access.hpp"
 #include "kest/platform/IRegistry.hpp"
@@ -187,16 +188,26 @@ TEST_F(HttpTest, IdleAndSlowConnectionsDoNotHoldTheOthers) {
     }
     return fd;
   };
+  // Waits until the listener's workers hold `n` connections (each open and close reaches
+  // them on threads of their own).
+  auto held = [](uint32_t n) {
+    for (long i = 0; i < 20000000 && zr_view_connections() != n; ++i) std::this_thread::yield();
+    return zr_view_connections();
+  };
   std::vector<int> idle{open(""), open("")};
+  ASSERT_EQ(held(2), 2u);
   httplib::Client c = client();
   c.set_read_timeout(3, 0);  // well below the 5 s that a held worker would take
   auto got = c.Get("/view/kest.Com.Main/Count?n=1");
   ASSERT_TRUE(got);
   EXPECT_EQ(got->status, 200);
   for (int fd : idle) ::close(fd);
+  c.stop();
+  ASSERT_EQ(held(0), 0u);
 
   std::vector<int> slow;
   for (int i = 0; i < 8; ++i) slow.push_back(open("GET /view/kest.Com.Main/Count HTTP/1.1\r\n"));
+  ASSERT_EQ(held(8), 8u);
   httplib::Client other = client();
   auto refused = other.Get("/view/kest.Com.Main/Count?n=1");
   ASSERT_TRUE(refused);

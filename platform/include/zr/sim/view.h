@@ -55,5 +55,8 @@ ZR_API uint32_t zr_view_methods(const char* registry, char* out, uint32_t capaci
  * The listener ends at zr_view_stop and at every reset. */
 ZR_API int32_t zr_view_listen(uint16_t port, uint16_t* bound);
 ZR_API void zr_view_stop(void);
+/* The connections the listener's workers hold right now (open, being read or served);
+ * tests wait on it instead of on time. 0 without a listener. */
+ZR_API uint32_t zr_view_connections(void);
 ZR_END_C
 #endif

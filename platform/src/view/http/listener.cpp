@@ -41,6 +41,9 @@ constexpr size_t kConnections = 8;
 // True on the thread that refuses connections beyond kConnections.
 thread_local bool t_refusing = false;
 
+// Connections taken by the workers right now (zr_view_connections).
+std::atomic<uint32_t> g_served{0};
+
 // The listener's task queue: one task is one connection. kConnections workers serve
 // them; a connection that finds them all taken goes to the refusing thread.
 class ConnectionQueue final : public httplib::TaskQueue {
@@ -55,6 +58,7 @@ class ConnectionQueue final : public httplib::TaskQueue {
       std::lock_guard<std::mutex> g(lock_);
       if (busy_ < kConnections) {
         ++busy_;
+        g_served.store(static_cast<uint32_t>(busy_));
         served_.push_back(std::move(fn));
       } else {
         refused_.push_back(std::move(fn));
@@ -89,6 +93,7 @@ class ConnectionQueue final : public httplib::TaskQueue {
       if (!refusing) {
         std::lock_guard<std::mutex> g(lock_);
         --busy_;
+        g_served.store(static_cast<uint32_t>(busy_));
       }
     }
   }
@@ -250,6 +255,8 @@ int32_t zr_view_listen(uint16_t port, uint16_t* bound) {
     return ZR_VIEW_NO_PORT;
   }
 }
+
+uint32_t zr_view_connections(void) { return g_served.load(); }
 
 void zr_view_stop(void) {
   std::lock_guard<std::mutex> g(listenerLock());

@@ -8,4 +8,5 @@ int32_t zr_view_listen(uint16_t, uint16_t* bound) {
   return ZR_VIEW_NO_LISTENER;
 }
 void zr_view_stop(void) {}
+uint32_t zr_view_connections(void) { return 0; }
 }
