@@ -237,12 +237,20 @@ void HistoryService::store_(const SerializedChange& change) {
 }
 
 bool HistoryService::replayCopy_(IHistoryObserver& observer) {
-  std::unique_ptr<InMemoryArea> copy;
+  uint32_t size = 0;
   {
     KV::Core::MutexLock guard(lock_);
     if (!storage_) return true;
-    copy.reset(new InMemoryArea(area_->size()));
-    if (copy->size() != area_->size() || area_->read(copy->data(), copy->size(), 0).failed()) return false;
+    size = area_->size();
+  }
+  // Made (and its pages touched) before the lock is taken again: under it only the
+  // bytes are copied.
+  std::unique_ptr<InMemoryArea> copy(new InMemoryArea(size));
+  if (copy->size() != size) return false;
+  {
+    KV::Core::MutexLock guard(lock_);
+    if (!storage_) return true;
+    if (area_->size() != size || area_->read(copy->data(), size, 0).failed()) return false;
   }
   CircularStorage snapshot(options(false), *copy);
   if (snapshot.status().failed()) return false;
