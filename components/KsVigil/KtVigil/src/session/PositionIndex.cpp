@@ -11,13 +11,10 @@ PositionIndex::~PositionIndex() {
 }
 
 uint32_t PositionIndex::hashOf(uint32_t key) {
-  // Murmur3's finaliser: ids that follow each other spread over the table.
-  key ^= key >> 16;
-  key *= 0x85EBCA6Bu;
-  key ^= key >> 13;
-  key *= 0xC2B2AE35u;
-  key ^= key >> 16;
-  return key;
+  // Fibonacci hashing, its high bits folded down onto the bits the table's mask keeps:
+  // ids that follow each other spread over the table.
+  const uint32_t h = key * 0x9E3779B1u;
+  return h ^ (h >> 15);
 }
 
 uint32_t PositionIndex::hashOf(llvm::StringRef text) {
