@@ -6,7 +6,12 @@
 //   where they must be) and written with fwrite through the same buffer size into a
 //   file of the same directory.
 //   Also reported: the longest single record of a change ("max_record_stall_ms") while
-//   one export runs on another thread, which waits for the whole replay.
+//   one export runs on another thread.
+// - the longest record of a change while an export of a RAM history of 100,000 entries
+//   runs on another thread ("max_record_stall_ms"); floor: the longest of as many
+//   records of the same changes with no export running (x_floor = longest with / longest
+//   without; the export replays a copy of the area, so a record waits at most for that
+//   copy).
 // - the history list's host memory per entry ("bytes_per_entry") with 1 and 3
 //   projections over 10,000 entries; floor: the entries' stored size in the history
 //   (x_floor = list bytes per entry / stored bytes per entry).
@@ -22,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include "floor_ratio.hpp"
 #include "history/HistoryExport.hpp"
@@ -52,7 +58,7 @@ SerializedChange sample(int i) {
 }
 
 struct Fixture {
-  Fixture() {
+  explicit Fixture(int entries = kEntries, uint32_t memory = 8 * 1024 * 1024) {
     zr_platform_reset();
     char pattern[] = "/tmp/vigil_export_bench_XXXXXX";
     if (mkdtemp(pattern) != nullptr) dir = pattern;
@@ -60,9 +66,9 @@ struct Fixture {
     auto factory = zrtest::findAs<kest::IRegistryFactory>("kest.Com.Factory");
     factory->create(registry, "Bench", 1);
     HistoryConfiguration cfg;
-    cfg.memorySize = 8 * 1024 * 1024;
+    cfg.memorySize = memory;
     ok = history.initialize("Bench", cfg) == 0;
-    for (int i = 0; i < kEntries; ++i) history.store(sample(i));
+    for (int i = 0; i < entries; ++i) history.store(sample(i));
   }
   ~Fixture() {
     const std::string cmd = "rm -rf '" + dir + "'";
@@ -169,6 +175,53 @@ void BM_Export10000(benchmark::State& state) {
   state.counters["max_record_stall_ms"] = longest;
 }
 BENCHMARK(BM_Export10000)->Unit(benchmark::kMillisecond);
+
+// Records one change after the other until `until` answers true (at least `atLeast`
+// of them); the longest single record in milliseconds and the records made.
+template <class Until>
+std::pair<double, int> longestRecord(HistoryService& history, int& next, int atLeast, Until until) {
+  double longest = 0;
+  int made = 0;
+  while (made < atLeast || !until()) {
+    const auto start = std::chrono::steady_clock::now();
+    history.store(sample(next++));
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    longest = std::max(longest, took.count());
+    ++made;
+  }
+  return {longest, made};
+}
+
+void BM_RecordStallDuringExport100000(benchmark::State& state) {
+  Fixture f(100000, 40 * 1024 * 1024);
+  if (!f.ok || f.history.newestId() < 100000) {
+    state.SkipWithError("no history of 100,000 entries");
+    return;
+  }
+  int next = 100000;
+  double with = 0, without = 0, exportMs = 0;
+  int records = 0;
+  for (auto _ : state) {
+    std::atomic<bool> done{false};
+    const auto start = std::chrono::steady_clock::now();
+    std::thread exporter([&] {
+      f.exportOnce();
+      done = true;
+    });
+    const auto during = longestRecord(f.history, next, 1, [&] { return done.load(); });
+    exporter.join();
+    exportMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    with = std::max(with, during.first);
+    records = during.second;
+    without = std::max(without, longestRecord(f.history, next, records, [] { return true; }).first);
+  }
+  state.counters["max_record_stall_ms"] = with;
+  state.counters["max_record_ms_without_export"] = without;
+  state.counters["records_during_export"] = records;
+  state.counters["export_ms"] = exportMs;
+  state.counters["x_floor"] = without > 0 ? with / without : 0;
+}
+BENCHMARK(BM_RecordStallDuringExport100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ListMemoryPerEntry(benchmark::State& state) {
   Fixture f;

@@ -2,21 +2,36 @@
 // - activate + reset of one session (acknowledgement mode 1: two events of one change),
 //   or a discrete alarm (a new session of mode 0 with auto reset: three changes in one
 //   event, then released), optionally with an attached-value container that fills its
-//   500-byte buffer; the events posted and delivered to one subscriber;
-//   floor: one pooled change event taken for the session and given back. Heap calls
+//   500-byte buffer; the events posted and delivered to one subscriber. Floor: the same
+//   state changes as compare-and-swap on a plain state word, and the same pooled change
+//   events (a new pooled session for the discrete case) filled with the same changes and
+//   values, posted and delivered through the same event service: what is left out is
+//   the session's own logic (operation lock, event stack, follow-up rules). Heap calls
 //   per operation are reported ("heap_allocs_per_op", goal 0).
 // - set-by-name of an open session among 10, 100 and 10,000 open sessions of other
-//   names; floor: a hand-written search over the same names (length and bytes); also the
-//   time per table entry ("s_per_entry").
+//   names; floor: the session found by its name in a hashed table of the open sessions
+//   (std::unordered_map) and set again with the same call; also the time per table
+//   entry ("s_per_entry").
+// - raise, reset and acknowledge of one alarm through a local session tracker (which
+//   collects after every creation) while 10, 1,000 or 100,000 other alarms are pending,
+//   each change delivered to the core's pending list; floor: the plainest correct code
+//   for the same bookkeeping, a hashed table of the open alarms by name with a state
+//   word each and a newest-first list of pending rows (std::unordered_map and std::list,
+//   the row found through the table), with the same three pooled change events posted
+//   and delivered. Flat growth shows as the same time at every size.
 // - isWildcardMatch of a 64-character name against a pattern with one "*"; floor: memcmp
 //   of the same 64 bytes.
 #include <benchmark/benchmark.h>
+#include <atomic>
 #include <cstring>
+#include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "com_access.hpp"
 #include "floor_ratio.hpp"
 #include "heap_counter.hpp"
+#include "lists/ProjectedList.hpp"
 #include "kest/platform/IEventService.hpp"
 #include "session/AlarmSession.hpp"
 #include "session/KeyValueContainer.hpp"
@@ -84,10 +99,38 @@ void BM_ActivateReset(benchmark::State& state) {
   heap.report(state);
   state.counters["changes_per_op"] =
       benchmark::Counter(static_cast<double>(sink.changes) / static_cast<double>(state.iterations()));
+  std::atomic<uint32_t> word{0};
+  auto publish = [&](AlarmSession& s, std::initializer_list<uint32_t> kinds, KeyValueContainer* v) {
+    SessionChangeEvent* e = SessionChangeEvent::create(s);
+    if (e == nullptr) return;
+    bool firstChange = true;
+    for (uint32_t kind : kinds) {
+      e->addChange(kind, false, firstChange ? v : nullptr);
+      firstChange = false;
+    }
+    if (events->post(e, none) < 0) {
+      e->finish();
+      e->dispose();
+    }
+  };
+  auto swap = [&word](uint32_t from, uint32_t to) { word.compare_exchange_strong(from, to); };
   zrbench::reportFloor(state, op, [&] {
-    SessionChangeEvent* e = SessionChangeEvent::create(*kept);
-    benchmark::DoNotOptimize(e);
-    e->dispose();
+    if (discrete) {
+      Ref<AlarmSession> s = AlarmSession::create("Overheat", *p, nullptr, none);
+      swap(0, 2);
+      swap(2, 0);
+      swap(0, 5);
+      publish(*s, {SessionChangedKind::InactiveToActive, SessionChangedKind::ActiveToInactive,
+                   SessionChangedKind::UnacknowledgedToAcknowledged},
+              given);
+      word.store(0);
+    } else {
+      swap(0, 2);
+      publish(*kept, {SessionChangedKind::InactiveToActive}, given);
+      swap(2, 0);
+      publish(*kept, {SessionChangedKind::ActiveToInactive}, nullptr);
+    }
+    zr_com_pump_events();
   });
   events->unsubscribe(&sink);
   AlarmSession::setEvents(nullptr);
@@ -118,21 +161,104 @@ void BM_SetByName(benchmark::State& state) {
   for (auto _ : state) set();
   state.counters["s_per_entry"] = benchmark::Counter(static_cast<double>(state.iterations()) * open,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  std::unordered_map<std::string, Ref<AlarmSession>> byName;
+  for (auto& e : table) byName.emplace(e.session->name().str(), e.session);
   size_t j = 0;
   zrbench::reportFloor(state, set, [&] {
-    const std::string& wanted = names[j];
-    for (const std::string& n : names) {
-      if (n.size() == wanted.size() && std::memcmp(n.data(), wanted.data(), n.size()) == 0) {
-        benchmark::DoNotOptimize(&n);
-        break;
-      }
-    }
+    auto it = byName.find(names[j]);
+    if (it != byName.end()) it->second->activate(nullptr);
     j = (j + 1) % names.size();
   });
   for (auto& e : table) e.session->disable();
   table.clear();
 }
 BENCHMARK(BM_SetByName)->ArgName("open")->Arg(10)->Arg(100)->Arg(10000);
+
+// Raise, reset and acknowledge of the alarm "Cycled" while `pending` other alarms of
+// the registry stay active and listed.
+void BM_RaiseResetAcknowledge(benchmark::State& state) {
+  const int pending = static_cast<int>(state.range(0));
+  Sink sink;
+  kest::IEventService* events = bootWithEvents(sink);
+  const Registry line1 = zrtest::makeRegistry("Line1");
+  Ref<PropertySet> p(new PropertySet());
+  SessionContainer table;
+  LocalSessionTracker tracker(table, nullptr, true);
+  ProjectedList list;
+  list.filter().setRegistry(line1);
+  list.filter().attachTo(*events);
+  for (int i = 0; i < pending; ++i) {
+    Ref<AlarmSession> s;
+    tracker.createNew("Line1.Motor" + std::to_string(i) + "Overtemperature", *p, &s);
+    s->changeOwner(line1);
+    s->activate();
+    if (i % 1000 == 999) zr_com_pump_events();
+  }
+  zr_com_pump_events();
+  auto op = [&] {
+    Ref<AlarmSession> s;
+    bool created = false;
+    tracker.setExisitingOrCreateNew(0, "Cycled", *p, &s, created);
+    if (created) {
+      s->changeOwner(line1);
+      s->activate();
+    }
+    s->reset();
+    s->acknowledge();
+    zr_com_pump_events();
+  };
+  op();
+  zrbench::HeapCounter heap;
+  for (auto _ : state) op();
+  heap.report(state);
+  state.counters["rows"] = benchmark::Counter(static_cast<double>(list.rows().size()));
+
+  struct Open {
+    uint32_t state = 0;
+    std::list<uint32_t>::iterator row;
+  };
+  std::unordered_map<std::string, Open> open;
+  std::list<uint32_t> rows;  // newest first
+  for (int i = 0; i < pending; ++i) {
+    rows.push_front(static_cast<uint32_t>(i));
+    open["Line1.Motor" + std::to_string(i) + "Overtemperature"] = Open{2, rows.begin()};
+  }
+  Ref<AlarmSession> carrier = AlarmSession::create("Carrier", *p, nullptr, Registry());
+  const std::string cycled = "Cycled";
+  uint32_t next = static_cast<uint32_t>(pending);
+  auto post = [&](uint32_t kind) {
+    SessionChangeEvent* e = SessionChangeEvent::create(*carrier);
+    if (e == nullptr) return;
+    e->addChange(kind, false, nullptr);
+    if (events->post(e, Registry()) < 0) {  // no source: the list's filter passes it by
+      e->finish();
+      e->dispose();
+    }
+  };
+  zrbench::reportFloor(state, op, [&] {
+    auto it = open.find(cycled);
+    if (it == open.end()) {
+      rows.push_front(next++);
+      it = open.emplace(cycled, Open{0, rows.begin()}).first;
+    }
+    it->second.state = 2;
+    post(SessionChangedKind::InactiveToActive);
+    it->second.state = 0;
+    post(SessionChangedKind::ActiveToInactive);
+    rows.erase(it->second.row);
+    open.erase(it);
+    post(SessionChangedKind::UnacknowledgedToAcknowledged);
+    zr_com_pump_events();
+  });
+  list.filter().detach();
+  carrier.reset();
+  for (auto& e : table) e.session->disable();
+  zr_com_pump_events();
+  table.clear();
+  events->unsubscribe(&sink);
+  AlarmSession::setEvents(nullptr);
+}
+BENCHMARK(BM_RaiseResetAcknowledge)->ArgName("pending")->Arg(10)->Arg(1000)->Arg(100000);
 
 void BM_WildcardMatch64(benchmark::State& state) {
   std::string name;

@@ -258,7 +258,7 @@ void CoreAdapter::addOwnership(AlarmSession& session) {
   {
     KV::Core::MutexLock g(core_->sessions().lock());
     SessionContainer& table = core_->sessions();
-    SessionEntry* e = table.find(IsSessionWithId{session.getId()});
+    SessionEntry* e = table.findById(session.getId());
     if (e != table.end())
       e->flags |= SessionFlags::OWNED;
     else
@@ -273,11 +273,10 @@ void CoreAdapter::removeOwnership(AlarmSession& session) {
   {
     KV::Core::MutexLock g(core_->sessions().lock());
     SessionContainer& table = core_->sessions();
-    for (uint32_t i = 0; i < table.size(); ++i) {
-      if (table[i].id != session.getId()) continue;
-      table[i].flags &= ~SessionFlags::OWNED;
-      if (table[i].flags == 0) dropped = table.removeAt(i);
-      break;
+    SessionEntry* e = table.findById(session.getId());
+    if (e != table.end()) {
+      e->flags &= ~SessionFlags::OWNED;
+      if (e->flags == 0) dropped = table.removeAt(static_cast<uint32_t>(e - table.begin()));
     }
   }
   session.changeOwner(Registry());
@@ -306,16 +305,15 @@ Ref<AlarmSession> CoreAdapter::findSession(llvm::StringRef name) {
   if (core_ == nullptr) return found;
   const size_t dot = name.rfind('.');
   KV::Core::MutexLock g(core_->sessions().lock());
-  for (SessionEntry& e : core_->sessions()) {
-    const bool match = dot == llvm::StringRef::npos
-                           ? IsSessionWithName{name}(e)
-                           : IsSessionWithNameAndContext{name.substr(dot + 1), name.substr(0, dot)}(e);
-    if (!match) continue;
-    // The first entry of the name decides: one that was not set through this core
-    // hides later ones.
-    if ((e.flags & SessionFlags::RAISED) != 0) found = e.session;
-    break;
-  }
+  SessionContainer& table = core_->sessions();
+  const llvm::StringRef alarm = dot == llvm::StringRef::npos ? name : name.substr(dot + 1);
+  SessionEntry* e = table.findFirstNamed(alarm, [&](const SessionEntry& at) {
+    return dot == llvm::StringRef::npos ? IsSessionWithName{name}(at)
+                                        : IsSessionWithNameAndContext{alarm, name.substr(0, dot)}(at);
+  });
+  // The first entry of the name decides: one that was not set through this core hides
+  // later ones.
+  if (e != table.end() && (e->flags & SessionFlags::RAISED) != 0) found = e->session;
   return found;
 }
 

@@ -9,8 +9,9 @@
 // double quote, CR or LF is written in double quotes with its quotes doubled, so that
 // no text can shift the columns or start a line of its own.
 //
-// The history replays its entries under its own lock for the whole export: changes
-// recorded meanwhile wait and are not part of the file.
+// The history replays the entries it holds when the export starts, from a copy of its
+// area: changes recorded meanwhile do not wait for the export and are not part of the
+// file.
 #pragma once
 #include <cstdint>
 #include <string>

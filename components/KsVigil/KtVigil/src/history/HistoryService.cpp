@@ -236,7 +236,38 @@ void HistoryService::store_(const SerializedChange& change) {
   for (IHistoryObserver* observer : observers_) observer->onNewTransaction(entry.id(), change, oldest);
 }
 
+bool HistoryService::replayCopy_(IHistoryObserver& observer) {
+  uint32_t size = 0;
+  {
+    KV::Core::MutexLock guard(lock_);
+    if (!storage_) return true;
+    size = area_->size();
+  }
+  // Made (and its pages touched) before the lock is taken again: under it only the
+  // bytes are copied.
+  std::unique_ptr<InMemoryArea> copy(new InMemoryArea(size));
+  if (copy->size() != size) return false;
+  {
+    KV::Core::MutexLock guard(lock_);
+    if (!storage_) return true;
+    if (area_->size() != size || area_->read(copy->data(), size, 0).failed()) return false;
+  }
+  CircularStorage snapshot(options(false), *copy);
+  if (snapshot.status().failed()) return false;
+  ReplayVisitor replay(observer);
+  snapshot.traverse(replay);
+  if (snapshot.damagedEntriesSkipped() != 0) {
+    KV::Core::MutexLock guard(lock_);
+    if (!damageLogged_) logEvent_(HistoryStatus::EV_ENTRY_DAMAGED);
+    damageLogged_ = true;
+  }
+  return true;
+}
+
 int32_t HistoryService::subscribe(IHistoryObserver& observer, HistorySubscriptionKind::Enum kind) {
+  // A replay without live changes runs over a copy of the area taken under the lock, so
+  // that recording waits only for the copy, not for the observer's work on every entry.
+  if (kind == HistorySubscriptionKind::REPLAY_ONLY && replayCopy_(observer)) return 0;
   KV::Core::MutexLock guard(lock_);
   if (kind == HistorySubscriptionKind::REPLAY_AND_LIVE || kind == HistorySubscriptionKind::REPLAY_ONLY) {
     if (storage_) {

@@ -12,7 +12,10 @@
 // the change is not passed on, and the storage is rebuilt over the same area by
 // verification before the next change, so every transaction id observers see is real.
 // One lock serialises recording, subscribing, clearing and the storage's replacement;
-// observers are called with it held.
+// observers are called with it held, except for a replay-only subscription (the
+// export): its entries are replayed from a copy of the area taken under the lock, so a
+// change recorded meanwhile waits only for that copy and is not part of the replay. When
+// no copy can be made, the replay runs under the lock as for the other kinds.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -64,6 +67,8 @@ class HistoryService final : public ServiceBase<IAlarmHistoryService> {
                        const HistoryConfiguration& configuration);
   Status changeStorage_(const std::string& name, DataObjectMemoryKind::Enum kind, uint32_t memorySize,
                         uint32_t bufferSize);
+  // A replay over a copy of the area; false when no copy could be made.
+  bool replayCopy_(IHistoryObserver& observer);
   void store_(const SerializedChange& change);  // with the lock held and a storage
   static std::unique_ptr<IRandomAccessArea> makeArea_(const DataObjectIndex& index);
   void logEvent_(int32_t status);

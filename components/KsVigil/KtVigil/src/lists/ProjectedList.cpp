@@ -62,25 +62,56 @@ void ProjectedList::notify_(const SessionChanged& change, uint32_t access, uint3
 }
 
 int32_t ProjectedList::find_(uint32_t sessionId) const {
+  if (indexed_) {
+    int32_t found = -1;
+    byId_.forEach(PositionIndex::hashOf(sessionId), [&](uint32_t at) {
+      if (keys_[at].id != sessionId) return true;
+      found = static_cast<int32_t>(at);
+      return false;
+    });
+    return found;
+  }
+  // The index could not grow: the keys are searched until it can be rebuilt.
   const uint32_t n = static_cast<uint32_t>(keys_.size());
   for (uint32_t i = 0; i < n; ++i)
     if (keys_[i].id == sessionId) return static_cast<int32_t>(i);
   return -1;
 }
 
+bool ProjectedList::index_(uint32_t place) {
+  const uint32_t n = static_cast<uint32_t>(keys_.size());
+  if (!byId_.reserve(n)) {
+    indexed_ = false;
+    byId_.clear();
+    return false;
+  }
+  if (!indexed_) {
+    for (uint32_t i = 0; i < n; ++i) byId_.insert(PositionIndex::hashOf(keys_[i].id), i);
+    indexed_ = true;
+    return true;
+  }
+  return byId_.insert(PositionIndex::hashOf(keys_[place].id), place);
+}
+
 void ProjectedList::insertNew_(const SessionChanged& change, uint32_t access) {
-  rows_.insert(rows_.begin(), ProjectionRenderState(change, access));
+  rows_.push_back(ProjectionRenderState(change, access));
   Key c;
   c.id = change.id;
   c.counted = !isAcknowledged(*change.session);
-  keys_.insert(keys_.begin(), c);
+  keys_.push_back(c);
+  index_(static_cast<uint32_t>(keys_.size() - 1));
   if (c.counted) unacknowledged_.fetch_add(1, std::memory_order_acq_rel);
 }
 
-void ProjectedList::removeAt_(uint32_t index) {
-  if (keys_[index].counted) unacknowledged_.fetch_sub(1, std::memory_order_acq_rel);
-  rows_.erase(rows_.begin() + index);
-  keys_.erase(keys_.begin() + index);
+void ProjectedList::removeAt_(uint32_t place) {
+  if (keys_[place].counted) unacknowledged_.fetch_sub(1, std::memory_order_acq_rel);
+  if (indexed_) {
+    byId_.erase(PositionIndex::hashOf(keys_[place].id), place);
+    const uint32_t n = static_cast<uint32_t>(keys_.size());
+    for (uint32_t i = place + 1; i < n; ++i) byId_.repoint(PositionIndex::hashOf(keys_[i].id), i, i - 1);
+  }
+  rows_.erase(rows_.begin() + place);
+  keys_.erase(keys_.begin() + place);
 }
 
 void ProjectedList::refresh_(ProjectionRenderState& row, const SessionChanged& change) {
@@ -127,10 +158,7 @@ bool ProjectedList::checkStateDisabled_(const SessionChanged& change, uint32_t& 
 
 void ProjectedList::remove_(const SessionChanged& change) {
   KV::Core::MutexLock g(lock_);
-  for (uint32_t i = 0; i < keys_.size();) {
-    if (keys_[i].id == change.id) removeAt_(i);
-    else ++i;
-  }
+  for (int32_t at = find_(change.id); at >= 0; at = find_(change.id)) removeAt_(static_cast<uint32_t>(at));
 }
 
 void ProjectedList::updateUnacknowledgeCount_(const SessionChanged& change, bool acknowledged) {
@@ -152,7 +180,8 @@ void ProjectedList::updateUnacknowledgeCount_(const SessionChanged& change, bool
 void ProjectedList::acknowledgeAll() {
   KV::Core::MutexLock g(lock_);
   acknowledgingAll_ = true;
-  for (uint32_t i = 0; i < rows_.size(); ++i) {
+  // Newest first; a row that an acknowledgement adds goes behind the walk.
+  for (uint32_t i = static_cast<uint32_t>(rows_.size()); i-- > 0;) {
     // A hold of its own: the row's slot may change while the session acknowledges.
     const Ref<AlarmSession> session = rows_[i].session;
     if ((rows_[i].access & 2u) != 0 && session) session->acknowledge();
@@ -160,11 +189,8 @@ void ProjectedList::acknowledgeAll() {
   acknowledgingAll_ = false;
   if (!removalPending_) return;
   removalPending_ = false;
-  for (uint32_t i = 0; i < rows_.size();) {
-    if (!rows_[i].session || !isFinished(*rows_[i].session)) {
-      ++i;
-      continue;
-    }
+  for (uint32_t i = static_cast<uint32_t>(rows_.size()); i-- > 0;) {
+    if (!rows_[i].session || !isFinished(*rows_[i].session)) continue;
     const ProjectionRenderState row = rows_[i];
     removeAt_(i);
     if (observer_ != nullptr) observer_->notifyChange(row, row.sessionId, ListChange::REMOVED);

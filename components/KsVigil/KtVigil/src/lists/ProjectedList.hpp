@@ -10,6 +10,11 @@
 // changes no count, and removing a row that is still counted takes it out of the count,
 // so the count never falls below 0 and never counts a session twice.
 //
+// Storage: the rows are kept oldest first, so that a new row is appended and the places
+// of the others stay; a hashed index maps session ids to places, so that a change finds
+// its row at the same cost at 50 and at 100,000 rows. rows() shows them newest first.
+// Removing a row moves only the rows newer than it.
+//
 // Concurrency: changes arrive in the event service's delivery context; acknowledgeAll
 // and copyAll run in their callers' contexts. The list lock (re-entrant for its holder)
 // guards the rows and the counting; the two counters are words that readers take
@@ -25,6 +30,7 @@
 #include "lists/ProjectionRenderState.hpp"
 #include "llvm/ADT/SmallVector.h"
 #include "session/ChangeFilter.hpp"
+#include "session/PositionIndex.hpp"
 
 namespace kest {
 namespace KsAlarm {
@@ -50,6 +56,19 @@ class ProjectedList {
  public:
   // Up to 200 rows stay inline.
   using Rows = llvm::SmallVector<ProjectionRenderState, 200>;
+  // The rows newest first (index 0), over the stored ones.
+  class RowsView {
+   public:
+    explicit RowsView(const Rows& rows) : rows_(rows) {}
+    size_t size() const { return rows_.size(); }
+    bool empty() const { return rows_.empty(); }
+    const ProjectionRenderState& operator[](size_t i) const { return rows_[rows_.size() - 1 - i]; }
+    Rows::const_reverse_iterator begin() const { return rows_.rbegin(); }
+    Rows::const_reverse_iterator end() const { return rows_.rend(); }
+
+   private:
+    const Rows& rows_;
+  };
 
   ProjectedList();
   ~ProjectedList();
@@ -69,18 +88,20 @@ class ProjectedList {
   template <class Visitor>
   void copyAll(Visitor& visitor) {
     KV::Core::MutexLock g(lock_);
-    for (const ProjectionRenderState& row : rows_) visitor(row);
+    for (uint32_t i = static_cast<uint32_t>(rows_.size()); i-- > 0;) visitor(static_cast<const ProjectionRenderState&>(rows_[i]));
   }
 
   uint32_t updateCount() const { return updateCount_.load(std::memory_order_acquire); }
   uint32_t unacknowledgedCount() const { return unacknowledged_.load(std::memory_order_acquire); }
   // The lock and the rows, for the pending query source's walks.
   KV::Core::Mutex& lock() { return lock_; }
-  const Rows& rows() const { return rows_; }
+  RowsView rows() const { return RowsView(rows_); }
+  // The row of the index (0 newest), for a walk under the lock that renders into it.
+  ProjectionRenderState& rowAt(size_t index) { return rows_[rows_.size() - 1 - index]; }
 
  private:
-  // Beside the row of the same index: its session id (searched in a dense array) and
-  // whether it is counted as unacknowledged.
+  // Beside the row of the same place: its session id and whether it is counted as
+  // unacknowledged.
   struct Key {
     uint32_t id = 0;
     bool counted = false;
@@ -91,8 +112,9 @@ class ProjectedList {
   bool checkStateDisabled_(const SessionChanged& change, uint32_t& type);
   void remove_(const SessionChanged& change);
   void updateUnacknowledgeCount_(const SessionChanged& change, bool acknowledged);
-  // Shared by the steps, under the lock.
+  // Shared by the steps, under the lock; places are those of the stored rows.
   int32_t find_(uint32_t sessionId) const;
+  bool index_(uint32_t place);
   void insertNew_(const SessionChanged& change, uint32_t access);
   void removeAt_(uint32_t index);
   void refresh_(ProjectionRenderState& row, const SessionChanged& change);
@@ -103,7 +125,9 @@ class ProjectedList {
   bool acknowledgingAll_ = false;
   bool removalPending_ = false;
   Rows rows_;
-  llvm::SmallVector<Key, 200> keys_;  // beside rows_, index for index
+  llvm::SmallVector<Key, 200> keys_;  // beside rows_, place for place
+  PositionIndex byId_;                // of keys_; not used while indexed_ is false
+  bool indexed_ = true;
   std::atomic<uint32_t> updateCount_{0};
   IPendingListObserver* observer_ = nullptr;
   std::atomic<uint32_t> unacknowledged_{0};

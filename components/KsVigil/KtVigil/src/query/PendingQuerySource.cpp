@@ -35,11 +35,11 @@ QueryVariant PendingQuerySource::Row::getValue(llvm::StringRef column) {
 Status PendingQuerySource::iterate(IQuerySourceVisitor& visitor, unsigned long first, unsigned long last,
                                    TextSystem* texts) {
   KV::Core::MutexLock g(list_.lock());
-  // The rows are the list's own (non-const) objects; the lock makes this walk their
-  // only user, so rendering a message into an entry is safe.
-  ProjectedList::Rows& rows = const_cast<ProjectedList::Rows&>(list_.rows());
-  for (unsigned long i = first; i <= last && i < rows.size(); ++i) {
-    Row row(rows[i], texts);
+  // The rows are the list's own objects; the lock makes this walk their only user, so
+  // rendering a message into an entry is safe.
+  const size_t count = list_.rows().size();
+  for (unsigned long i = first; i <= last && i < count; ++i) {
+    Row row(list_.rowAt(i), texts);
     if (!visitor.visit(row, i)) break;
   }
   return 0;

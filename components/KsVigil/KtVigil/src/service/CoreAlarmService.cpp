@@ -151,7 +151,7 @@ Ref<AlarmSession> CoreAlarmService::createSession(llvm::StringRef name, bool tra
     bool entered = true;
     {
       KV::Core::MutexLock g(sessions_.lock());
-      SessionEntry* e = sessions_.find(IsSessionWithId{s->getId()});
+      SessionEntry* e = sessions_.findById(s->getId());
       if (e != sessions_.end()) e->flags |= SessionFlags::RAISED;
       else entered = sessions_.append(*s, SessionFlags::RAISED);
     }
@@ -174,14 +174,12 @@ int32_t CoreAlarmService::findSessionByName(const char* name, IAlarmSession** se
     llvm::StringRef alarm;
     const bool dotted = mode == IVigilService::OWNED_BY_CORE && splitContext(name, context, alarm);
     const uint32_t flag = mode == IVigilService::OWNED_BY_CORE ? SessionFlags::OWNED : SessionFlags::RAISED;
-    for (SessionEntry* e = sessions_.begin(); e != sessions_.end(); ++e) {
-      if ((e->flags & flag) == 0) continue;
-      const bool match = dotted ? IsSessionWithNameAndContext{alarm, context}(*e) : IsSessionWithName{name}(*e);
-      if (match) {
-        found = e->session;
-        break;
-      }
-    }
+    const llvm::StringRef wanted = dotted ? alarm : llvm::StringRef(name);
+    SessionEntry* e = sessions_.findFirstNamed(wanted, [&](const SessionEntry& at) {
+      if ((at.flags & flag) == 0) return false;
+      return dotted ? IsSessionWithNameAndContext{alarm, context}(at) : IsSessionWithName{wanted}(at);
+    });
+    if (e != sessions_.end()) found = e->session;
   }
   if (!found) return Code::NULL_ARGUMENT;
   handOut(found, session);
@@ -194,7 +192,7 @@ int32_t CoreAlarmService::findSessionById(uint32_t id, IAlarmSession** session, 
   Ref<AlarmSession> found;
   {
     KV::Core::MutexLock g(sessions_.lock());
-    SessionEntry* e = sessions_.find(IsSessionWithId{id});
+    SessionEntry* e = sessions_.findById(id);
     if (e != sessions_.end() && (e->flags & flag) != 0) found = e->session;
   }
   if (!found) return VigilStatus::SESSION_NOT_FOUND;
@@ -205,7 +203,7 @@ int32_t CoreAlarmService::findSessionById(uint32_t id, IAlarmSession** session, 
 uint32_t CoreAlarmService::getAccess(uint32_t id, IRegistry* registry, bool branch) {
   {
     KV::Core::MutexLock g(sessions_.lock());
-    SessionEntry* e = sessions_.find(IsSessionWithId{id});
+    SessionEntry* e = sessions_.findById(id);
     if (e != sessions_.end() && (e->flags & SessionFlags::OWNED) != 0) return 3;
   }
   if (registry == nullptr) return 0;

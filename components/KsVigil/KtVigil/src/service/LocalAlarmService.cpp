@@ -76,12 +76,10 @@ int32_t LocalAlarmService::findSessionByName(const char* name, IAlarmSession** s
   Ref<AlarmSession> found;
   {
     KV::Core::MutexLock g(sessions_.lock());
-    for (SessionEntry* e = sessions_.begin(); e != sessions_.end(); ++e) {
-      if ((e->flags & SessionFlags::RAISED) != 0 && IsSessionWithName{name}(*e)) {
-        found = e->session;
-        break;
-      }
-    }
+    const IsSessionWithName byName{name};
+    SessionEntry* e = sessions_.findFirstNamed(
+        name, [&byName](const SessionEntry& at) { return (at.flags & SessionFlags::RAISED) != 0 && byName(at); });
+    if (e != sessions_.end()) found = e->session;
   }
   if (!found) return VigilStatus::SESSION_NOT_FOUND;
   handOut(found, session);
@@ -93,7 +91,7 @@ int32_t LocalAlarmService::findSessionById(uint32_t id, IAlarmSession** session,
   Ref<AlarmSession> found;
   {
     KV::Core::MutexLock g(sessions_.lock());
-    SessionEntry* e = sessions_.find(IsSessionWithId{id});
+    SessionEntry* e = sessions_.findById(id);
     if (e != sessions_.end() && (e->flags & SessionFlags::RAISED) != 0) found = e->session;
   }
   if (!found) return VigilStatus::SESSION_NOT_FOUND;
@@ -105,7 +103,7 @@ uint32_t LocalAlarmService::getAccess(uint32_t id, IRegistry*, bool) {
   bool raised = false;
   {
     KV::Core::MutexLock g(sessions_.lock());
-    SessionEntry* e = sessions_.find(IsSessionWithId{id});
+    SessionEntry* e = sessions_.findById(id);
     raised = e != sessions_.end() && (e->flags & SessionFlags::RAISED) != 0;
   }
   if (!raised) return 0;

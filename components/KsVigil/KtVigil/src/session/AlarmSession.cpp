@@ -116,7 +116,19 @@ void AlarmSession::release() {
 void AlarmSession::hold_() { references_.fetch_add(HOLD, std::memory_order_relaxed); }
 
 void AlarmSession::unhold_() {
-  if (references_.fetch_sub(HOLD, std::memory_order_acq_rel) == HOLD) dispose_();
+  // A reference of its own for the check: another context may release the last one
+  // as soon as the hold has gone.
+  addRef();
+  const uint64_t before = references_.fetch_sub(HOLD, std::memory_order_acq_rel);
+  if ((before >> 32) == 1) logIfFinished_();
+  release();
+}
+
+void AlarmSession::logIfFinished_() {
+  // Paired with the same fence on the other side (closing or unholding): of a close
+  // and a last unhold that race, at least one sees the other.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (state_.isClosed() && holdCount() == 0) Internal::logFinished(id_);
 }
 
 #pragma GCC diagnostic push
@@ -274,6 +286,7 @@ void AlarmSession::disable() {
     }
   }
   state_.setDisable();
+  logIfFinished_();
 }
 
 // ---- publishing ----
@@ -332,6 +345,7 @@ bool AlarmSession::reset_() {
   const int r = state_.trySetActive(false);
   if (r == 1) return false;
   notifyChange_(SessionChangedKind::ActiveToInactive, nullptr, r == 2);
+  if (r == 2) logIfFinished_();
   Ref<AlarmSession> p = parent();
   if (p) {
     p->tryReset_(this);
@@ -354,6 +368,7 @@ bool AlarmSession::acknowledge_(bool propagate) {
   const int r = state_.trySetAcknowledged(true, properties_->acknowledge != Acknowledge::AFTER_INACTIVE);
   if (r == 1) return false;
   notifyChange_(SessionChangedKind::UnacknowledgedToAcknowledged, nullptr, r == 2);
+  if (r == 2) logIfFinished_();
   if (propagate) {
     // The next child is taken before this one is acknowledged: a child that closes
     // leaves the list, and its own sibling link with it.

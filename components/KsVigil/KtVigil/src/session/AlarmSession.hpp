@@ -20,7 +20,9 @@
 // counted object could be destroyed. The reference word counts references (low 32
 // bits) and holds of undelivered change events (high 32 bits); the session is destroyed
 // when the whole word reaches 0, by whichever of release and the event's finish gets
-// there, and its place goes back to the pool.
+// there, and its place goes back to the pool. A session that becomes closed and
+// unheld enters its id in the shared finish log, which the session tables read when
+// they drop finished entries.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -143,6 +145,8 @@ class AlarmSession final : public IAlarmSession {
   bool tryResetAcknowledge_(KeyValueContainer* values);
   Ref<KeyValueContainer> getAttachedValues_(KeyValueContainer* values);
   void notifyChange_(uint32_t kind, KeyValueContainer* values, bool finished);
+  // Logs the session as finished when it is closed and no change event holds it.
+  void logIfFinished_();
   void dispose_();
 
  private:

@@ -20,7 +20,7 @@ Status LocalSessionTracker::createNew(llvm::StringRef name, PropertySet& propert
   bool entered = true;
   {
     KV::Core::MutexLock g(container_.lock());
-    SessionEntry* e = container_.find(IsSessionWithId{s->getId()});
+    SessionEntry* e = container_.findById(s->getId());
     if (e != container_.end()) e->flags |= SessionFlags::RAISED;
     else entered = container_.append(*s, SessionFlags::RAISED);
   }
@@ -47,7 +47,7 @@ Status LocalSessionTracker::setExisitingOrCreateNew(uint32_t id, llvm::StringRef
     Ref<AlarmSession> found;
     {
       KV::Core::MutexLock g(container_.lock());
-      SessionEntry* e = container_.find(IsSessionWithId{id});
+      SessionEntry* e = container_.findById(id);
       if (e != container_.end() && (e->flags & SessionFlags::RAISED) != 0) found = e->session;
     }
     if (found) return setFound_(found, output, created);
@@ -68,7 +68,7 @@ Status LocalSessionTracker::setExisitingOrCreateNewByName_(llvm::StringRef name,
   Ref<AlarmSession> found;
   {
     KV::Core::MutexLock g(container_.lock());
-    SessionEntry* e = container_.find(raisedByName);
+    SessionEntry* e = container_.findFirstNamed(name, raisedByName);
     if (e != container_.end()) found = e->session;
   }
   if (found) return setFound_(found, output, created);
@@ -81,20 +81,14 @@ Status LocalSessionTracker::setExisitingOrCreateNewByName_(llvm::StringRef name,
 void LocalSessionTracker::performGC_() { collect_(false); }
 
 void LocalSessionTracker::collect_(bool disableRaised) {
-  llvm::SmallVector<Ref<AlarmSession>, 8> dropped;  // released after the lock
+  SessionContainer::Dropped dropped;  // released after the lock
   llvm::SmallVector<Ref<AlarmSession>, 8> toDisable;
   {
     KV::Core::MutexLock g(container_.lock());
-    uint32_t i = 0;
-    while (i < container_.size()) {
-      AlarmSession& s = *container_[i].session;
-      if (s.state().isClosed() && s.holdCount() == 0) {
-        dropped.push_back(container_.removeAt(i));
-        continue;
-      }
-      if (disableRaised && (container_[i].flags & SessionFlags::RAISED) != 0)
-        toDisable.push_back(container_[i].session);
-      ++i;
+    container_.collectFinished(dropped);
+    if (disableRaised) {
+      for (SessionEntry& e : container_)
+        if ((e.flags & SessionFlags::RAISED) != 0) toDisable.push_back(e.session);
     }
   }
   for (auto& s : toDisable) s->disable();

@@ -1,7 +1,8 @@
 // The part of an alarm service that creates sessions into its session table, finds the
 // open session of an alarm when it is set again, and drops finished sessions: those
 // closed and no longer carried by an undelivered change event. A local service
-// collects after every creation; the core collects in its cyclic count. When the
+// collects after every creation; the core collects in its cyclic count. A collection
+// visits only the sessions that finished since the last one (see SessionContainer). When the
 // tracker goes, the live sessions it raised are disabled, so that none outlives its
 // component's alarm service open.
 #pragma once

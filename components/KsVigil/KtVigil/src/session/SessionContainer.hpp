@@ -5,13 +5,23 @@
 // sessions found are counted before the lock is left. Up to 32 entries are held inline,
 // more on the module's heap.
 //
+// Once a table has grown past its inline entries it keeps two hashed indexes of the
+// entries' positions, by id and by name, so that findById and findFirstNamed cost the
+// same at 10 and at 100,000 entries; below that (and for the generic find) the entries
+// are scanned. Either way a search answers the first matching entry in table order.
+// Dropping finished entries (collectFinished) reads the shared finish log: only the
+// sessions that finished since the table's last collection are visited, unless the log
+// has moved on by more than it keeps.
+//
 // Flags of an entry: 1 raised through this table's tracker, 2 owned by the core. An
 // entry exists while one flag is set.
 #pragma once
 #include <cstdint>
 #include "kv/Mutex.hpp"
+#include "llvm/ADT/SmallVector.h"
 #include "llvm/ADT/StringRef.h"
 #include "session/AlarmSession.hpp"
+#include "session/PositionIndex.hpp"
 #include "session/Ref.hpp"
 
 namespace kest {
@@ -68,6 +78,30 @@ class SessionContainer {
       if (search(*e)) return e;
     return end();
   }
+  // The entry of the id, or end().
+  SessionEntry* findById(uint32_t id);
+  // The first entry in table order of the name for which search(entry) holds, or end().
+  template <class Search>
+  SessionEntry* findFirstNamed(llvm::StringRef name, const Search& search) {
+    if (!indexed_) {
+      for (SessionEntry* e = begin(); e != end(); ++e)
+        if (e->name == name && search(*e)) return e;
+      return end();
+    }
+    SessionEntry* d = data_();
+    uint32_t first = size_;
+    byName_.forEach(PositionIndex::hashOf(name), [&](uint32_t at) {
+      if (at < first && d[at].name == name && search(d[at])) first = at;
+      return true;
+    });
+    return d + first;
+  }
+
+  // Sessions whose entries a collection dropped, released by the caller after the lock.
+  using Dropped = llvm::SmallVector<Ref<AlarmSession>, 8>;
+  // Removes the entries of closed sessions that no change event holds (the caller holds
+  // the lock).
+  void collectFinished(Dropped& dropped);
 
   // Appends an entry holding one more reference to the session; false when the table
   // could not grow (nothing changed then).
@@ -81,11 +115,17 @@ class SessionContainer {
  private:
   SessionEntry* data_() { return heap_ != nullptr ? heap_ : reinterpret_cast<SessionEntry*>(inline_); }
   bool grow_();
+  bool buildIndexes_();
 
   KV::Core::Mutex lock_;
   uint32_t size_ = 0;
   uint32_t capacity_ = INLINE_ENTRIES;
   SessionEntry* heap_ = nullptr;
+  bool indexed_ = false;
+  PositionIndex byId_;
+  PositionIndex byName_;
+  uint64_t finishedSeen_ = 0;
+  uint32_t finishedSerial_ = 0;
   alignas(SessionEntry) unsigned char inline_[INLINE_ENTRIES * sizeof(SessionEntry)];
 };
 

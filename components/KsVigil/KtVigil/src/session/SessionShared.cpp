@@ -12,6 +12,7 @@ namespace Internal {
 
 namespace {
 std::atomic<SessionShared*> g_shared{nullptr};
+std::atomic<uint32_t> g_serial{0};
 
 void destroyShared() {
   SessionShared* s = g_shared.exchange(nullptr, std::memory_order_acq_rel);
@@ -24,7 +25,9 @@ SessionShared* make() {
   void* mem = kest_malloc(sizeof(SessionShared));
   if (mem == nullptr) return nullptr;
   try {
-    return new (mem) SessionShared();
+    SessionShared* s = new (mem) SessionShared();
+    s->finished.serial = g_serial.fetch_add(1, std::memory_order_relaxed) + 1;
+    return s;
   } catch (const KV::Exception&) {
     kest_free(mem);
     return nullptr;
@@ -47,6 +50,14 @@ SessionShared* sessionShared() {
   }
   kest_atexit(destroyShared);
   return made;
+}
+
+void logFinished(uint32_t id) {
+  SessionShared* s = sessionSharedIfMade();
+  if (s == nullptr) return;
+  KV::Core::MutexLock g(s->finished.lock);
+  s->finished.ids[s->finished.count % FinishLog::SIZE] = id;
+  ++s->finished.count;
 }
 
 SessionLock::SessionLock() : m_(nullptr) {

@@ -1,7 +1,9 @@
 // What all sessions share, made at first use and destroyed by the module's exit list
 // (and made afresh when sessions are used again afterwards): the session pool (200
 // places, growing by 50), the change-event pool (32 events, growing by 10), the session
-// lock, the lock that serialises the public session operations, and the id counter.
+// lock, the lock that serialises the public session operations, the id counter, and the
+// log of finished sessions (closed and held by no change event, by id: the session
+// tables read it to drop their entries without visiting all of them).
 // The event service pointer lives apart: it is set once at library start.
 #pragma once
 #include <atomic>
@@ -21,6 +23,18 @@ struct PlaceHolder : BaseNode {
   alignas(AlarmSession) unsigned char raw[sizeof(AlarmSession)];
 };
 
+// The last FINISH_LOG ids of sessions that became finished, with the count of all ever
+// logged; a reader that fell further behind (or knows an earlier shared data) visits its
+// whole table instead. Its lock is taken under a table's lock and takes no other.
+struct FinishLog {
+  static constexpr uint32_t SIZE = 4096;
+  FinishLog() : lock("KsVigil.FinishLog") {}
+  KV::Core::Mutex lock;
+  uint64_t count = 0;
+  uint32_t serial = 0;  // of this shared data, never 0
+  uint32_t ids[SIZE];
+};
+
 struct SessionShared {
   SessionShared() : sessionLock("KsVigil.Session"), operationLock("KsVigil.SessionOperation") {}
   EventPool<PlaceHolder, 200, 50> sessionStorage;
@@ -28,7 +42,11 @@ struct SessionShared {
   KV::Core::Mutex sessionLock;
   KV::Core::Mutex operationLock;
   std::atomic<uint32_t> idGenerator{0};
+  FinishLog finished;
 };
+
+// Enters the id of a session that may have become finished (a reader checks again).
+void logFinished(uint32_t id);
 
 // The shared data, made on first use; null when it cannot be made (kernel objects or
 // memory refused), in which case no session can be created.
