@@ -6,6 +6,7 @@
 #include "zr/loader.h"
 #include "zr/sim/drive.h"
 #include "zr/sim/drive_boot.h"
+#include "zr/sim/drive_hwinfo.h"
 #include "zr/sim/drive_motion.h"
 #include "zr/sim/loader.h"
 
@@ -126,6 +127,18 @@ bool installSimulatedDrives(const std::vector<SimDriveSpec>& drives, std::string
   return true;
 }
 
+// What the firmware of a drive run by the library tells of itself (the boot personality
+// answers it until the library keeps an EPROM of its own): the drive with one power stage
+// and no slot, its product values and order text, and the motor of its channel.
+void identifyLibraryDrive(USINT bus, USINT node) {
+  const struct { UINT par; UDINT value; } values[] = {
+      {10280, 0},  {10264, 0x77}, {10272, static_cast<UDINT>(1000 + node)}, {10288, 0}, {10304, 0}, {10312, 0},
+      {1162, 1},   {1170, 0}};
+  for (const auto& v : values) zr_drive_hw_value(bus, node, 0, v.par, v.value);
+  zr_drive_hw_order(bus, node, 0, "ORV10HXR.SIM");
+  zr_drive_hw_motor(bus, node, 0, "SIM00000000001", "ORV-SIM-MOTOR");
+}
+
 bool installLibraryDrives(const std::vector<SimDriveSpec>& drives, std::string& error) {
   for (const SimDriveSpec& d : drives) {
     if (d.drive.empty()) continue;
@@ -138,6 +151,7 @@ bool installLibraryDrives(const std::vector<SimDriveSpec>& drives, std::string& 
                                reinterpret_cast<const ZR_DRIVE_BEHAVIOUR*>(&b)) != 0)
       return error = "simulated drive " + which + ": " + kHxrModule + " does not take the drive", false;
     if (!bootLoaderOn(d, error)) return false;
+    identifyLibraryDrive(static_cast<USINT>(d.bus), static_cast<USINT>(d.node));
   }
   return true;
 }

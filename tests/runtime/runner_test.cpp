@@ -694,9 +694,9 @@ TEST_F(Runner, SimulatedDrivesBootAndTheAxesComeUp) {
 }
 
 // drive = "orv10hxr": the loaded device-controller library is the drive behind the boot
-// loader; the NC manager boots both to phase 90 as with the motion behaviour (the one error
-// each axis reports is the read of the EPROM block's ID, 10240, which the library does not
-// serve yet). Without the library loaded the run does not start.
+// loader, which answers the drive's hardware information; the NC manager boots both to
+// phase 90 without an error, as with the motion behaviour. Without the library loaded the
+// run does not start.
 TEST_F(Runner, DrivesRunByTheDeviceControllerLibraryComeUp) {
   const std::string base = std::string("cycles = 300\nreport = [\"nc_axes\"]\n") +
                            "data_modules = [\"" ZR_DEMO_SOURCE_DIR "/nc_two_axes.desc\"]\n" +
@@ -708,7 +708,7 @@ TEST_F(Runner, DrivesRunByTheDeviceControllerLibraryComeUp) {
                            "[application]\nname = \"demo\"\nfile = \"demo_app.so\"\n";
   const std::string hxr = "[[library]]\nname = \"orv10hxr\"\nfile = \"" ZR_ORV10HXR_MODULE "\"\n";
   ASSERT_EQ(run(base + hxr + rest), zrsim::kExitOk) << err_.str();
-  const char* up = "nc_axes = \"X1 phase 90 init 1 plc 0 errors 1 error 1, X2 phase 90 init 1 plc 0 errors 1 error 1\"";
+  const char* up = "nc_axes = \"X1 phase 90 init 1 plc 0 errors 0 error 0, X2 phase 90 init 1 plc 0 errors 0 error 0\"";
   EXPECT_NE(out_.str().find(up), std::string::npos) << out_.str();
   EXPECT_NE(run(base + rest), zrsim::kExitOk);
   EXPECT_NE(err_.str().find("the library orv10hxr is not loaded"), std::string::npos) << err_.str();
