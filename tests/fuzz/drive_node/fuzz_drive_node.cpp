@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zr::drive::Request r;
     if (zr::drive::parse_acyclic(data, size, r)) {
       zr::drive::Answer a;
-      n.dispatch(r, a);
+      n.dispatch(r, a, ZR_DRIVE_ACYCLIC, now);
       uint8_t out[4 + ZR_DRIVE_DATA_MAX];
       if (zr::drive::build_acyclic(a, out, sizeof out) > sizeof out) std::abort();
     }
