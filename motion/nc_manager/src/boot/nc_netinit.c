@@ -1,10 +1,10 @@
 /* The network initialisation of one NC module (`NetworkInit`, idle message 8): a sequence
  * of steps from a start step to network phase 90, each step falling through into the
  * next, so that the supervisor can resume a drive where its boot state and the step it
- * reached allow. It stands at the top of the drive boot, over the boot-state changes, the
- * identification, the waits, the boot parameter lists, the drive parameters, the hardware
- * information and the system-module download; a slot of `nc_boot_entries` that a test
- * sets stands in for the library's own part. */
+ * reached allow. It stands below the supervisor and the basis initialisation, over the
+ * boot-state changes, the identification, the waits, the boot parameter lists, the drive
+ * parameters, the hardware information and the system-module download; a slot of
+ * `nc_boot_entries` that a test sets stands in for the library's own part. */
 #include "boot/nc_boot.h"
 #include "boot/nc_hwinfo.h"
 #include "boot/nc_boot_acyc.h"
