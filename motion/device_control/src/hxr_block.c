@@ -3,8 +3,10 @@
  * segment heap and hands the whole block to its ParID's handler. On the cyclic channel a
  * segment carries 6 bytes, on the acyclic channel up to 252. Neither direction reads or
  * writes past the block's own length. */
-#include "hxr_msg.h"
+#include "hxr_block.h"
 #include "hxr_heap.h"
+#include "hxr_later.h"
+#include "hxr_resp.h"
 #include <string.h>
 
 static void refill_nothing(HxrInst* h, AxisData* ax) {

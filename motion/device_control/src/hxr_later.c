@@ -1,6 +1,6 @@
 /* The empty entries of hxr_later.h. */
 #include "hxr_later.h"
-#include "hxr_msg.h"
+#include "hxr_resp.h"
 
 void hxr_io_nothing(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 uint32_t hxr_io_init(HxrInst* h, HxrAxis* hx, unsigned which, uint16_t type, const void* description) {

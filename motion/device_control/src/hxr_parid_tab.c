@@ -117,21 +117,3 @@ void hxr_parid_tab_build(HxrInst* h) {
     }
   }
 }
-
-static int inside(uintptr_t a, uintptr_t end, const void* lo, const void* hi) {
-  return a >= (uintptr_t)lo && end <= (uintptr_t)hi;
-}
-
-int hxr_own_address(const HxrInst* h, uintptr_t a, uint32_t n, int for_write) {
-  const uintptr_t end = a + n;
-  if (end < a) return 0;
-  if (for_write ? inside(a, end, &h->gv, &h->gv + 1) : inside(a, end, h, h + 1)) return 1;
-  for (uint16_t i = 0; i < h->hxr_if_cfg.if_count; ++i) {
-    const HxrInterface* f = &h->hxr_if_cfg.ifs[i];
-    for (int16_t k = 0; f->data && k < f->axis_count; ++k) {
-      const AxisData* ax = &f->data[k];
-      if (for_write ? inside(a, end, &ax->pv, &ax->pv + 1) : inside(a, end, ax, ax + 1)) return 1;
-    }
-  }
-  return 0;
-}

@@ -5,12 +5,33 @@
  * instance's own data: anything else is refused with 1002. */
 #include "hxr_handlers.h"
 #include "hxr_msg.h"
-#include "hxr_parid_tab.h"
 #include <string.h>
 
 #define TEST_UNLOCK_WORD 0x4F52u /* the word 499 must hold before 414 may be written */
 #define BOOT_STATE_RESET 16u
 #define BOOT_STATE_READY 32u
+
+static int inside(uintptr_t a, uintptr_t end, const void* lo, const void* hi) {
+  return a >= (uintptr_t)lo && end <= (uintptr_t)hi;
+}
+
+/* 1 when the n bytes at a lie inside the instance's own data, which is all that test and
+ * system-variable addresses may name: for reading the instance and its axes' records,
+ * for writing only the plain parameter values among them (so that a write cannot break a
+ * pointer or a state of the library). */
+static int hxr_own_address(const HxrInst* h, uintptr_t a, uint32_t n, int for_write) {
+  const uintptr_t end = a + n;
+  if (end < a) return 0;
+  if (for_write ? inside(a, end, &h->gv, &h->gv + 1) : inside(a, end, h, h + 1)) return 1;
+  for (uint16_t i = 0; i < h->hxr_if_cfg.if_count; ++i) {
+    const HxrInterface* f = &h->hxr_if_cfg.ifs[i];
+    for (int16_t k = 0; f->data && k < f->axis_count; ++k) {
+      const AxisData* ax = &f->data[k];
+      if (for_write ? inside(a, end, &ax->pv, &ax->pv + 1) : inside(a, end, ax, ax + 1)) return 1;
+    }
+  }
+  return 0;
+}
 
 void hxr_later(HxrInst* h, const HxrValue* v) {
   (void)v;

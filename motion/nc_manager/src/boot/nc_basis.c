@@ -8,7 +8,10 @@
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_acyc.h"
 #include "boot/nc_boot_cycpar.h"
+#include "boot/nc_hwinfo.h"
+#include "boot/nc_orvparinit.h"
 #include "boot/nc_supervisor.h"
+#include "boot/nc_sysmod.h"
 #include "nc_cycle_state.h"
 #include "net/nc_hxr.h"
 #include "net/nc_net.h"
@@ -29,9 +32,8 @@ static int included(const NC_MOD* m) { return !nc_boot_excluded(m); }
 /* A download of every module: a module that failed carries 0xFFFF (the download has
  * reported the error itself). */
 static void download_all(MC_NC_LIST* list, const char* name, unsigned kind) {
-  if (!nc_boot_entries.transfer_ncsysmod) return;
   nc_boot_list(list)->single_target = NULL;
-  nc_boot_entries.transfer_ncsysmod(list, name, kind);
+  (nc_boot_entries.transfer_ncsysmod ? nc_boot_entries.transfer_ncsysmod : transfer_ncsysmod)(list, name, kind);
 }
 
 /* Step 3.2: every POWERLINK interface; a failed one hands its error to the modules of
@@ -149,7 +151,8 @@ void BasisInitExecute(MC_NC_LIST* list, unsigned kind) {
     set_net_phase(m, 70);
     nc_boot_module_data(list, m, &m->netinit_err);
   }
-  if (nc_boot_entries.OrvParInit_transfer_par_AllNcMod) nc_boot_entries.OrvParInit_transfer_par_AllNcMod(list);
+  (nc_boot_entries.OrvParInit_transfer_par_AllNcMod ? nc_boot_entries.OrvParInit_transfer_par_AllNcMod
+                                                     : OrvParInit_transfer_par_AllNcMod)(list);
   WaitNcSysParEnableAllNcMod(list);
   /* 19. */
   ng_phase(list, 80);
@@ -158,7 +161,7 @@ void BasisInitExecute(MC_NC_LIST* list, unsigned kind) {
     m->netinit_step = 750;
     set_net_phase(m, 80);
   }
-  if (nc_boot_entries.OrvHwInfo_AllNcMod) nc_boot_entries.OrvHwInfo_AllNcMod(list);
+  (nc_boot_entries.OrvHwInfo_AllNcMod ? nc_boot_entries.OrvHwInfo_AllNcMod : OrvHwInfo_AllNcMod)(list);
   /* 20. */
   for (NC_MOD* m = list->first_module; m; m = m->next) {
     if (nc_boot(m)->restore_mark) continue;

@@ -150,7 +150,7 @@ static inline NC_BOOT_LIST* nc_boot_list(MC_NC_LIST* list) {
   return (NC_BOOT_LIST*)((uint8_t*)list + NC_BOOT_LIST_OFS);
 }
 
-/* ---- helpers ---- */
+/* ---- helpers (nc_boot_base.c) ---- */
 uint32_t nc_boot_now(void);                       /* the system tick */
 int nc_boot_excluded(const NC_MOD* mod);
 /* Its negation, as the module filter of nc_boot_poll_modules. */
@@ -160,6 +160,10 @@ int nc_boot_is_virtual(const NC_MOD* mod);        /* HXR or simulated node */
 uint16_t nc_boot_pl_state(NC_MOD* mod);           /* plState of the node, 0xFFFF without */
 int nc_boot_pl_acyclic(uint16_t state);           /* 4, 5, 7 or 8 */
 uint32_t nc_boot_protocol_version(NC_MOD* mod);
+uint32_t nc_boot_mux_prescale(NC_MOD* mod);
+uint32_t nc_boot_if_cycle_us(NC_MOD* mod);
+int nc_boot_info13(NC_MOD* mod, uint32_t* value);
+int nc_boot_node_known(NC_MOD* mod);
 void nc_boot_info(NC_MOD* mod, uint16_t number, uint32_t info);  /* an information entry */
 void nc_boot_trace(NC_MOD* mod, uint16_t event, const void* data, unsigned n);
 NC_OBJ_ELE* nc_boot_ele(NC_MOD* mod, unsigned k); /* k: axes 0-2, virtual axes 3-5, module objects 6-8 */
@@ -208,6 +212,7 @@ void NetworkInit_InitNcManDefaultValues(NC_MOD* mod);
 
 /* ---- network initialisation of one module ---- */
 unsigned NetworkInit(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err, uint32_t start_step);
+/* The module's network phase (nc_boot_phase.c). */
 void set_net_phase(NC_MOD* mod, uint8_t phase);
 void SetNetInitReachedStepAllNcMod(MC_NC_LIST* list, uint16_t step);
 uint16_t get_plState_and_write_change_into_net_trace(NC_MOD* mod);
@@ -223,9 +228,10 @@ unsigned BasisInitPrologue(MC_NC_LIST* list, NC_MOD* mod, uint8_t init_mode);
 void BasisInitEpilogue(MC_NC_LIST* list, unsigned kind);
 void nc_idle_basis_init(MC_NC_LIST* list, unsigned kind);
 
-/* Work of later parts that the network initialisation calls: the download of system
- * modules, the module data, the drive-parameter tables and the hardware information. An empty slot does nothing and
- * succeeds (no download, no table, nothing read). */
+/* Parts that the network and basis initialisations call: the download of system modules,
+ * the module data, the drive-parameter tables, the hardware information and the cyclic
+ * entries. A slot that is set stands in for the library's own part; an empty slot (as
+ * the table starts, nc_boot_entries.c) calls it. */
 typedef struct NC_BOOT_ENTRIES {
   unsigned (*transfer_ncsysmod)(MC_NC_LIST* list, const char* name, unsigned kind);
   unsigned (*transfer_dbl_mod_dat)(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err);

@@ -1,6 +1,5 @@
 /* The boot's requests on the acyclic channel (blocking, in the idle task) and the ParIDs
- * of the drive's system administration and data-block transfer that it uses, plus the
- * interface answers it asks of the drive network library. */
+ * of the drive's system administration and data-block transfer that it uses. */
 #ifndef NC_BOOT_ACYC_H
 #define NC_BOOT_ACYC_H
 #include "orv10/nc_list.h"
@@ -40,11 +39,6 @@ unsigned nc_boot_write(NC_MOD* mod, ErrorRecord* err, uint16_t par_id, const voi
 /* The blocking read of the boot state (idle message 9). */
 unsigned nc_boot_read_boot_state(NC_MOD* mod, ErrorRecord* err, uint8_t out[2]);
 unsigned nc_boot_write_u32(NC_MOD* mod, ErrorRecord* err, uint16_t par_id, uint32_t value);
-
-uint32_t nc_boot_mux_prescale(NC_MOD* mod);
-uint32_t nc_boot_if_cycle_us(NC_MOD* mod);
-int nc_boot_info13(NC_MOD* mod, uint32_t* value);
-int nc_boot_node_known(NC_MOD* mod);
 
 #ifdef __cplusplus
 }

@@ -7,6 +7,7 @@
 #include "boot/nc_boot_acyc.h"
 #include "nc_cycle_state.h"
 #include "net/nc_net.h"
+#include "net/nc_net_if.h"
 #include "nc_trace.h"
 #include "nc_util.h"
 #include <string.h>
@@ -119,7 +120,8 @@ void WaitDriveSynchronAllNcMod(MC_NC_LIST* list) {
 unsigned NetworkInit_InitCyclicPlkOperation(NC_MOD* mod, ErrorRecord* err) {
   NC_BOOT_MOD* b = nc_boot(mod);
   if (nc_boot_is_plk(mod)) {
-    if (nc_boot_entries.net_CECreate_NcMod && nc_boot_entries.net_CECreate_NcMod(mod, err) != 0) return 1;
+    if ((nc_boot_entries.net_CECreate_NcMod ? nc_boot_entries.net_CECreate_NcMod : nc_net_InitCyclic_NcMod)(mod, err) != 0)
+      return 1;
     b->net_cycle_us = nc_boot_if_cycle_us(mod);
     uint32_t flags = 0;
     const NC_PLK_FUNCT* f = (const NC_PLK_FUNCT*)mod->if_functions;
