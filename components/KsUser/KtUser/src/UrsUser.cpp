@@ -67,8 +67,11 @@ UrsUser::UrsUser(const Tavik::Pointer<IService>& manager, llvm::StringRef identi
 UrsUser::~UrsUser() = default;
 
 KV::Core::Mutex& UrsUser::rolesLock_() {
-  static KV::Core::Mutex* lock = new KV::Core::Mutex("UrsUserRoles");  // lives as long as the process
-  return *lock;
+  // One lock for every user's roles (a kernel section per user would make the start-up
+  // grow with the square of the users); it goes with the module's static objects, so the
+  // module frees what it made.
+  static KV::Core::Mutex lock("UrsUserRoles");
+  return lock;
 }
 
 UrsUser::RoleVector UrsUser::roles_copy_() const {
