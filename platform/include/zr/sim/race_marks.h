@@ -1,10 +1,10 @@
-// Marks for the race checker of the test command (valgrind's Helgrind): a lock that the
-// platform builds from an atomic word rather than from a host mutex is invisible to it,
-// so the lock's taking and giving back are marked as the order they make between
-// threads. Outside valgrind a mark costs a few instructions and does nothing; where the
+// Marks for the race checker of the test command (valgrind's Helgrind): a lock or a
+// lock-free structure built from atomic words rather than from a host mutex (the
+// kernel's critical section, the framework's event-pool queue) is invisible to it, so
+// the handing over between threads is marked as the order it makes. Outside valgrind a mark costs a few instructions and does nothing; where the
 // valgrind headers are missing (the ARM cross build) the marks are empty.
-#ifndef ZR_PLATFORM_RACE_MARKS_HPP
-#define ZR_PLATFORM_RACE_MARKS_HPP
+#ifndef ZR_SIM_RACE_MARKS_H
+#define ZR_SIM_RACE_MARKS_H
 
 #if defined(__has_include)
 #if __has_include(<valgrind/helgrind.h>)
