@@ -7,6 +7,7 @@
 #include "llvm/ADT/SmallVector.h"
 #include "session/SessionChangeEvent.hpp"
 #include "session/SessionShared.hpp"
+#include "zr/sim/race_marks.h"
 
 namespace kest {
 namespace KsAlarm {
@@ -110,13 +111,21 @@ uint32_t AlarmSession::sessionsInUse() {
 void AlarmSession::addRef() { references_.fetch_add(1, std::memory_order_relaxed); }
 
 void AlarmSession::release() {
-  if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) dispose_();
+  zr_race_before(&references_);  // the holders' last accesses, before the last one disposes
+  if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    zr_race_after(&references_);
+    dispose_();
+  }
 }
 
 void AlarmSession::hold_() { references_.fetch_add(HOLD, std::memory_order_relaxed); }
 
 void AlarmSession::unhold_() {
-  if (references_.fetch_sub(HOLD, std::memory_order_acq_rel) == HOLD) dispose_();
+  zr_race_before(&references_);  // the holders' last accesses, before the last one disposes
+  if (references_.fetch_sub(HOLD, std::memory_order_acq_rel) == HOLD) {
+    zr_race_after(&references_);
+    dispose_();
+  }
 }
 
 #pragma GCC diagnostic push
