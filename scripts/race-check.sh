@@ -2,8 +2,9 @@
 # Race check of the threaded tests: every test binary that carries the ctest label `race`
 # runs under valgrind's Helgrind, which reports conflicting accesses of host threads that
 # no lock orders, lock-order inversions and misuse of the thread interfaces. The binaries
-# run side by side (ZR_RACE_JOBS at a time, default one per core), each cut into shards
-# (GoogleTest's sharding) so that one long binary does not hold up the end. Any report,
+# run side by side (ZR_RACE_JOBS at a time, default one per core); a binary with several
+# tests is cut into shards (GoogleTest's sharding, at most ZR_RACE_SHARDS, one per test)
+# so that one long binary does not hold up the end. Any report,
 # or any failing test, fails the check; scripts/helgrind.supp holds the only suppressions,
 # each a named false positive with the reason beside it.
 # Usage: scripts/race-check.sh [BUILD_DIR, default build/default]
@@ -19,37 +20,41 @@ rm -rf "$out"; mkdir -p "$out"
 ctest --test-dir "$build" -L race --show-only=json-v1 >"$out/tests.json"
 python3 - "$out/tests.json" >"$out/binaries.txt" <<'EOF'
 import json, sys
-seen = {}
+seen, tests = {}, {}
 for t in json.load(open(sys.argv[1]))["tests"]:
     cwd = next((p["value"] for p in t.get("properties", []) if p["name"] == "WORKING_DIRECTORY"), ".")
     seen.setdefault(t["command"][0], cwd)
-for exe, cwd in sorted(seen.items()):
-    print(exe, cwd)
+    tests[t["command"][0]] = tests.get(t["command"][0], 0) + 1
+for exe, cwd in sorted(seen.items(), key=lambda kv: (-tests[kv[0]], kv[0])):  # the longest first
+    print(exe, cwd, tests[exe])
 EOF
 count=$(wc -l <"$out/binaries.txt")
 [ "$count" -gt 0 ] || { echo "race check: no test carries the label race"; exit 1; }
-echo "race check: $count binaries under Helgrind, $shards shards each, $jobs at a time"
+echo "race check: $count binaries under Helgrind, up to $shards shards each, $jobs at a time"
 
 # One shard of one binary: its log is $out/<binary>.<shard>.log, its exit code beside it.
 run_shard() {
-  local exe=$1 cwd=$2 shard=$3 log
+  local exe=$1 cwd=$2 shard=$3 total=$4 log
   log="$out/$(basename "$exe").$shard"
-  (cd "$cwd" && GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+  (cd "$cwd" && GTEST_TOTAL_SHARDS=$total GTEST_SHARD_INDEX=$shard \
      valgrind --tool=helgrind --error-exitcode=99 --exit-on-first-error=no \
        --suppressions="$OLDPWD/scripts/helgrind.supp" --num-callers=30 \
        "$exe" --gtest_brief=1 >"$OLDPWD/$log.log" 2>&1)
   echo $? >"$log.rc"
 }
 export -f run_shard
-export out shards
-while read -r exe cwd; do
-  for ((s = 0; s < shards; s++)); do echo "$exe $cwd $s"; done
+export out
+# A binary's shards: one per test, at most $shards.
+shards_of() { echo $(($1 < shards ? $1 : shards)); }
+while read -r exe cwd n; do
+  total=$(shards_of "$n")
+  for ((s = 0; s < total; s++)); do echo "$exe $cwd $s $total"; done
 done <"$out/binaries.txt" | xargs -P "$jobs" -L 1 bash -c 'run_shard "$@"' _
 
 failed=0
-while read -r exe cwd; do
+while read -r exe cwd n; do
   name=$(basename "$exe")
-  for ((s = 0; s < shards; s++)); do
+  for ((s = 0; s < $(shards_of "$n"); s++)); do
     rc=$(cat "$out/$name.$s.rc")
     [ "$rc" -eq 0 ] && continue
     failed=1

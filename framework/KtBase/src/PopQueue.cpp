@@ -1,5 +1,6 @@
 // Lock-free queue of intrusive nodes (see the header for the discipline).
 #include "kest/PopQueue.hpp"
+#include "zr/race_marks.h"
 
 namespace kest {
 
@@ -18,6 +19,8 @@ PopQueue::PopQueue(BaseNode& head) : head_(pack(&head, 0)), tail_(&head), count_
 void PopQueue::push(BaseNode& node) {
   node.next.store(nullptr, std::memory_order_relaxed);
   BaseNode* prev = tail_.exchange(&node, std::memory_order_acq_rel);
+  // What the pusher wrote into the node is seen by the context that pops it.
+  zr_race_before(&node);
   // Until this store the chain ends at prev: consumers see one node less, never a
   // broken one, because prev is not taken while it has no successor.
   prev->next.store(&node, std::memory_order_release);
@@ -41,6 +44,7 @@ BaseNode* PopQueue::pop() {
     uint64_t desired = pack(next, static_cast<uint32_t>(old >> 32) + 1u);
     if (head_.compare_exchange_weak(old, desired, std::memory_order_acq_rel, std::memory_order_acquire)) {
       count_.fetch_sub(1, std::memory_order_relaxed);
+      zr_race_after(first);
       return first;
     }
   }

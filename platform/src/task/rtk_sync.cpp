@@ -11,7 +11,7 @@
 // may still hold its address.
 #include "zr/sim/rtk.h"
 #include "guard.hpp"
-#include "race_marks.hpp"
+#include "zr/race_marks.h"
 #include "zr/sim/fault.h"
 #include "kernel.h"
 #include <atomic>

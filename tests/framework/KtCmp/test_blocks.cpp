@@ -44,7 +44,9 @@ void QueryAdapter::run() {
   TestAdapter::run();
   CommandBlock* b = block();
   const bool execute = b->Execute != 0;
-  if (execute && !lastExecute_) {
+  // The job's fields are the background context's while it runs: a new one starts
+  // only once the last has ended.
+  if (execute && !lastExecute_ && !posted_) {
     command().commandStarted();
     job_.owner = this;
     job_.passes = jobPasses;

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
-#include <thread>
-#include <vector>
 #include "kv/Exception.hpp"
 #include "kv/Mutex.hpp"
 #include "kv/Realtime.hpp"
@@ -33,41 +31,6 @@ TEST_F(SysWrap, RefusedCriticalSectionThrowsWithKernelCode) {
   Mutex ok(nullptr);  // the fault was used up
   ok.lock();
   ok.unlock();
-}
-
-TEST_F(SysWrap, MutexSerialisesThreads) {
-  Mutex m("counter");
-  long counter = 0;
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back([&] {
-      for (int i = 0; i < 20000; ++i) {
-        MutexLock guard(m);
-        counter = counter + 1;
-      }
-    });
-  for (auto& th : threads) th.join();
-  EXPECT_EQ(counter, 80000);
-}
-
-TEST_F(SysWrap, TryLockCountsForItsHolderAndRefusesOthers) {
-  Mutex m("try");
-  ASSERT_TRUE(m.tryLock());
-  m.lock();
-  ASSERT_TRUE(m.tryLock());
-  bool other = true;
-  std::thread([&] { other = m.tryLock(); }).join();
-  EXPECT_FALSE(other) << "held by this thread";
-  m.unlock();
-  m.unlock();
-  std::thread([&] { other = m.tryLock(); }).join();
-  EXPECT_FALSE(other) << "two leaves of three entries still hold it";
-  m.unlock();
-  std::thread([&] {
-    other = m.tryLock();
-    if (other) m.unlock();
-  }).join();
-  EXPECT_TRUE(other) << "free after the third leave";
 }
 
 TEST_F(SysWrap, RefusedSemaphoreThrows) {

@@ -19,6 +19,7 @@
 #include "kest/Memory.hpp"
 #include "kest/PopQueue.hpp"
 #include "kv/Mutex.hpp"
+#include "zr/race_marks.h"
 
 namespace kest {
 
@@ -130,6 +131,7 @@ class EventPool {
   T* claimFromLastBlock_() {
     Block* b = last_.load(std::memory_order_acquire);
     if (b == nullptr) return nullptr;
+    zr_race_after(b);  // the block's elements as its maker built them
     uint32_t i = b->handedOut.fetch_add(1, std::memory_order_relaxed);
     return i < BlockCount ? &b->at(i) : nullptr;
   }
@@ -145,6 +147,7 @@ class EventPool {
     Block* last = last_.load(std::memory_order_relaxed);
     if (last == nullptr) first_ = b;
     else last->next = b;
+    zr_race_before(b);
     last_.store(b, std::memory_order_release);
     return &b->at(0);
   }

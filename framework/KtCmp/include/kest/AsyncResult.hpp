@@ -2,12 +2,14 @@
 // background context reports its end to a block that polls it in its cyclic task.
 // The source holds a state and a status; the token is the IAsyncResult that the
 // communication service drives. States: 0 idle, 4 running, 1 completed, 2 failed,
-// 3 aborted. Both words are atomic: the background context writes, the block reads.
+// 3 aborted. Both words are atomic: the background context writes, the block reads;
+// each change of the state is marked for the race checker as the order it makes.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include "kest/Status.hpp"
 #include "kest/platform/IFunction.hpp"
+#include "zr/race_marks.h"
 
 namespace kest {
 
@@ -25,7 +27,11 @@ constexpr int32_t RUNNING = 4;
 template <class Payload = DummyStruct>
 class AsyncResultSource {
  public:
-  int32_t state() const { return state_.load(std::memory_order_acquire); }
+  int32_t state() const {
+    const int32_t s = state_.load(std::memory_order_acquire);
+    zr_race_after(&state_);
+    return s;
+  }
   int32_t status() const { return status_.load(std::memory_order_acquire); }
   bool isIdle() const { return state() == AsyncState::IDLE; }
   bool isRunning() const { return state() == AsyncState::RUNNING; }
@@ -38,6 +44,7 @@ class AsyncResultSource {
   void reset() {
     status_.store(0, std::memory_order_relaxed);
     payload = Payload{};
+    zr_race_before(&state_);
     state_.store(AsyncState::IDLE, std::memory_order_release);
   }
   // Idle -> running, done by a poster right after a successful post so that the
@@ -45,18 +52,25 @@ class AsyncResultSource {
   // job already moved the state on.
   bool markRunning() {
     int32_t expected = AsyncState::IDLE;
-    return state_.compare_exchange_strong(expected, AsyncState::RUNNING, std::memory_order_acq_rel);
+    zr_race_before(&state_);
+    const bool moved = state_.compare_exchange_strong(expected, AsyncState::RUNNING, std::memory_order_acq_rel);
+    zr_race_after(&state_);
+    return moved;
   }
 
   // Used by the token only.
   bool transition_(int32_t from, int32_t to, int32_t status) {
-    if (state_.load(std::memory_order_acquire) != from) return false;
+    if (state() != from) return false;
     if (from == AsyncState::IDLE) {
       int32_t expected = from;
-      return state_.compare_exchange_strong(expected, to, std::memory_order_acq_rel);
+      zr_race_before(&state_);
+      const bool moved = state_.compare_exchange_strong(expected, to, std::memory_order_acq_rel);
+      zr_race_after(&state_);
+      return moved;
     }
     // Only the job's runner leaves the running state, so a plain check suffices.
     status_.store(status, std::memory_order_relaxed);
+    zr_race_before(&state_);
     state_.store(to, std::memory_order_release);
     return true;
   }

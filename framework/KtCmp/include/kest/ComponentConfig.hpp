@@ -206,7 +206,9 @@ class ComponentConfigBase : public Internal::ComponentConfigurationBase, public 
 
   // Called by the block in every cycle while it runs.
   void run(Block* block) {
-    block_ = block;
+    // A running job reads block_ in the background context: written only when the
+    // block is another one, which happens before any job of it is posted.
+    if (block_ != block) block_ = block;
     checkCommands_(block);
     if (result_.state() == AsyncState::COMPLETED) {
       command_.commandCompleted();

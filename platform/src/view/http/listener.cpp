@@ -63,16 +63,16 @@ class ConnectionQueue final : public httplib::TaskQueue {
       } else {
         refused_.push_back(std::move(fn));
       }
+      wake_.notify_all();  // under the lock: the race checker takes a bare signal for a lost one
     }
-    wake_.notify_all();
   }
   void shutdown() override {
     {
       std::lock_guard<std::mutex> g(lock_);
       if (stopping_) return;
       stopping_ = true;
+      wake_.notify_all();
     }
-    wake_.notify_all();
     for (std::thread& t : threads_)
       if (t.joinable()) t.join();
   }

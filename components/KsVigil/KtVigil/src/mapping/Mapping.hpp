@@ -24,6 +24,7 @@
 #include "mapping/Action.hpp"
 #include "service/AttachedValuesTracker.hpp"
 #include "session/Ref.hpp"
+#include "zr/race_marks.h"
 
 namespace kest {
 namespace KsAlarm {
@@ -119,7 +120,11 @@ class Mapping final : public IAlarmMapping {
     void addRef() { references_.fetch_add(1, std::memory_order_relaxed); }
     void acquire() { addRef(); }
     void release() {
-      if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+      zr_race_before(&references_);  // the holders' last accesses, before the last one disposes
+      if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        zr_race_after(&references_);
+        delete this;
+      }
     }
 
    private:

@@ -22,6 +22,7 @@
 #include "llvm/ADT/StringRef.h"
 #include "session/CategoryLink.hpp"
 #include "session/Ref.hpp"
+#include "zr/race_marks.h"
 
 namespace kest {
 namespace KsAlarm {
@@ -52,7 +53,11 @@ class CategoryTable final : public kest::Internal::PlatformHeapObject {
   void addRef() { count_.fetch_add(1, std::memory_order_relaxed); }
   void acquire() { addRef(); }
   void release() {
-    if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    zr_race_before(&count_);  // the holders' last accesses, before the last one disposes
+    if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      zr_race_after(&count_);
+      delete this;
+    }
   }
   const std::vector<Category>& categories() const { return categories_; }
   // The first category (in load order) whose range holds the source value, or null.

@@ -28,6 +28,7 @@
 #include "query/QuerySourceBase.hpp"
 #include "session/PropertySet.hpp"
 #include "session/Ref.hpp"
+#include "zr/race_marks.h"
 
 namespace kest {
 namespace KsAlarm {
@@ -48,7 +49,11 @@ class DefinitionTable final : public kest::Internal::PlatformHeapObject {
   void addRef() { count_.fetch_add(1, std::memory_order_relaxed); }
   void acquire() { addRef(); }
   void release() {
-    if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    zr_race_before(&count_);  // the holders' last accesses, before the last one disposes
+    if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      zr_race_after(&count_);
+      delete this;
+    }
   }
   const std::vector<ConfigPair>& pairs() const { return pairs_; }
   // The first definition of the name, or null.

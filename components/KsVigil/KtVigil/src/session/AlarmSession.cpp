@@ -7,6 +7,7 @@
 #include "llvm/ADT/SmallVector.h"
 #include "session/SessionChangeEvent.hpp"
 #include "session/SessionShared.hpp"
+#include "zr/race_marks.h"
 
 namespace kest {
 namespace KsAlarm {
@@ -110,7 +111,11 @@ uint32_t AlarmSession::sessionsInUse() {
 void AlarmSession::addRef() { references_.fetch_add(1, std::memory_order_relaxed); }
 
 void AlarmSession::release() {
-  if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) dispose_();
+  zr_race_before(&references_);  // the holders' last accesses, before the last one disposes
+  if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    zr_race_after(&references_);
+    dispose_();
+  }
 }
 
 void AlarmSession::hold_() { references_.fetch_add(HOLD, std::memory_order_relaxed); }
@@ -119,6 +124,7 @@ void AlarmSession::unhold_() {
   // A reference of its own for the check: another context may release the last one
   // as soon as the hold has gone.
   addRef();
+  zr_race_before(&references_);  // the holder's last accesses, before another context sees the hold gone
   const uint64_t before = references_.fetch_sub(HOLD, std::memory_order_acq_rel);
   if ((before >> 32) == 1) logIfFinished_();
   release();

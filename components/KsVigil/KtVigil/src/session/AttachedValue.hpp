@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include "kest/PlatformHeap.hpp"
+#include "zr/race_marks.h"
 
 namespace kest {
 namespace KsAlarm {
@@ -23,7 +24,11 @@ class AttachedValue : public kest::Internal::PlatformHeapObject {
   void addRef() { count_.fetch_add(1, std::memory_order_relaxed); }
   void acquire() { addRef(); }
   void release() {
-    if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    zr_race_before(&count_);  // the holders' last accesses, before the last one disposes
+    if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      zr_race_after(&count_);
+      delete this;
+    }
   }
 
  private:

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "kest/Memory.hpp"
 #include "session/AlarmSession.hpp"
+#include "zr/race_marks.h"
 
 namespace kest {
 namespace KsAlarm {
@@ -37,7 +38,11 @@ KeyValueContainer::~KeyValueContainer() {
 
 void KeyValueContainer::addRef() { references_.fetch_add(1, std::memory_order_relaxed); }
 void KeyValueContainer::release() {
-  if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  zr_race_before(&references_);  // the holders' last accesses, before the last one disposes
+  if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    zr_race_after(&references_);
+    delete this;
+  }
 }
 
 bool KeyValueContainer::set() { return session_ != nullptr && session_->activate(this); }

@@ -13,6 +13,7 @@
 #include "session/AttachedValue.hpp"
 #include "session/CategoryLink.hpp"
 #include "session/Ref.hpp"
+#include "zr/race_marks.h"
 
 namespace kest {
 namespace KsAlarm {
@@ -50,7 +51,11 @@ class PropertySet final : public kest::Internal::PlatformHeapObject {
   void addRef() { references_.fetch_add(1, std::memory_order_relaxed); }
   void acquire() { addRef(); }
   void release() {
-    if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    zr_race_before(&references_);  // the holders' last accesses, before the last one disposes
+    if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      zr_race_after(&references_);
+      delete this;
+    }
   }
   int32_t referenceCount() const { return references_.load(std::memory_order_relaxed); }
 

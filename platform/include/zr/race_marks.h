@@ -1,0 +1,28 @@
+// Marks for the race checker of the test command (valgrind's Helgrind): a lock or a
+// lock-free structure built from atomic words rather than from a host mutex (the
+// kernel's critical section, the framework's event-pool queue) is invisible to it, so
+// the handing over between threads is marked as the order it makes. Outside valgrind a mark costs a few instructions and does nothing; where the
+// valgrind headers are missing (the ARM cross build, the controller) the marks are empty,
+// which is why the libraries may include this header: it adds nothing to what the
+// controller must offer.
+#ifndef ZR_RACE_MARKS_H
+#define ZR_RACE_MARKS_H
+
+#if defined(__has_include)
+#if __has_include(<valgrind/helgrind.h>)
+#include <valgrind/helgrind.h>
+#define ZR_RACE_MARKS 1
+#endif
+#endif
+
+#ifdef ZR_RACE_MARKS
+// What the calling thread did before this point is seen by the thread that passes
+// zr_race_after on the same address afterwards.
+#define zr_race_before(addr) ANNOTATE_HAPPENS_BEFORE(addr)
+#define zr_race_after(addr) ANNOTATE_HAPPENS_AFTER(addr)
+#else
+#define zr_race_before(addr) ((void)(addr))
+#define zr_race_after(addr) ((void)(addr))
+#endif
+
+#endif

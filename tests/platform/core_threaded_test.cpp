@@ -1,0 +1,99 @@
+// The platform's kernel sections and semaphores shared by plain host threads: one owner
+// at a time, counted re-entry, and every leave and release reaching its waiter.
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+#include "zr/sim/reset.h"
+#include "zr/sim/rtk.h"
+
+namespace {
+// Every test starts on a freshly booted platform.
+class PlatformKernel : public ::testing::Test {
+ protected:
+  void SetUp() override { zr_platform_reset(); }
+};
+}  // namespace
+
+TEST_F(PlatformKernel, PlainThreadsShareSectionsAndHandSemaphoresOn) {
+  // Plain threads wait on the host: each leave and release that a waiter needs must
+  // reach it (a lost one hangs the test), and the section keeps its owner's count.
+  RTK_HANDLE cs = 0, ping = 0, pong = 0;
+  ASSERT_EQ(RtkCreateCriticalSection("shared", &cs), RTK_OK);
+  ASSERT_EQ(RtkCreateSemaphoreEx("ping", 0, 1, &ping), RTK_OK);
+  ASSERT_EQ(RtkCreateSemaphoreEx("pong", 0, 1, &pong), RTK_OK);
+  constexpr int kRounds = 2000;
+  long counter = 0;  // written only inside the section
+  auto worker = [&](RTK_HANDLE wait, RTK_HANDLE give, bool first) {
+    for (int i = 0; i < kRounds; ++i) {
+      if (!first || i > 0) {
+        ASSERT_EQ(RtkAcquireSemaphore(wait, RTK_WAIT_FOREVER), RTK_OK);
+      }
+      ASSERT_EQ(RtkReleaseSemaphore(give), RTK_OK);
+      for (int k = 0; k < 20; ++k) {
+        ASSERT_EQ(RtkEnterCriticalSection(cs), RTK_OK);
+        ASSERT_EQ(RtkEnterCriticalSection(cs), RTK_OK);  // again by its owner
+        const long seen = counter;
+        ASSERT_EQ(RtkLeaveCriticalSection(cs), RTK_OK);
+        counter = seen + 1;
+        ASSERT_EQ(RtkLeaveCriticalSection(cs), RTK_OK);
+      }
+    }
+  };
+  std::thread a(worker, ping, pong, true), b(worker, pong, ping, false);
+  a.join();
+  b.join();
+  EXPECT_EQ(counter, 2L * kRounds * 20);
+  EXPECT_EQ(RtkLeaveCriticalSection(cs), RTK_ERR_HANDLE) << "nobody holds it any more";
+  RtkDeleteSemaphore(ping);
+  RtkDeleteSemaphore(pong);
+  RtkDeleteCriticalSection(cs);
+}
+
+TEST_F(PlatformKernel, SectionKeepsOneOwnerAmongManyPlainThreads) {
+  // Four threads that enter, enter again and leave in a tight loop: the count written
+  // inside stays exact and no thread is left waiting when the last leaves.
+  RTK_HANDLE cs = 0;
+  ASSERT_EQ(RtkCreateCriticalSection("busy", &cs), RTK_OK);
+  constexpr int kThreads = 4, kLoops = 20000;
+  long counter = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kLoops; ++i) {
+        RtkEnterCriticalSection(cs);
+        const long seen = counter;
+        if (i % 7 == 0) RtkEnterCriticalSection(cs);
+        counter = seen + 1;
+        if (i % 7 == 0) RtkLeaveCriticalSection(cs);
+        RtkLeaveCriticalSection(cs);
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(counter, long{kThreads} * kLoops);
+  EXPECT_EQ(RtkEnterCriticalSection(cs), RTK_OK) << "free again";
+  EXPECT_EQ(RtkLeaveCriticalSection(cs), RTK_OK);
+  EXPECT_EQ(RtkLeaveCriticalSection(cs), RTK_ERR_HANDLE);
+  EXPECT_EQ(RtkDeleteCriticalSection(cs), RTK_OK);
+  EXPECT_EQ(RtkEnterCriticalSection(cs), RTK_ERR_HANDLE) << "a deleted section is refused";
+}
+
+TEST_F(PlatformKernel, TryEnterTakesAFreeOrOwnSectionAndNeverWaits) {
+  RTK_HANDLE cs = 0;
+  ASSERT_EQ(RtkCreateCriticalSection("try", &cs), RTK_OK);
+  EXPECT_EQ(RtkTryEnterCriticalSection(cs), RTK_OK) << "free";
+  EXPECT_EQ(RtkTryEnterCriticalSection(cs), RTK_OK) << "the caller's own, counted";
+  EXPECT_EQ(RtkEnterCriticalSection(cs), RTK_OK);
+  RTK_STATUS other = 0;
+  std::thread([&] { other = RtkTryEnterCriticalSection(cs); }).join();
+  EXPECT_EQ(other, RTK_ERR_TIMEOUT) << "held by another thread";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(RtkLeaveCriticalSection(cs), RTK_OK);
+  EXPECT_EQ(RtkLeaveCriticalSection(cs), RTK_ERR_HANDLE) << "three entries, three leaves";
+  std::thread([&] {
+    other = RtkTryEnterCriticalSection(cs);
+    RtkLeaveCriticalSection(cs);
+  }).join();
+  EXPECT_EQ(other, RTK_OK) << "free again for another thread";
+  EXPECT_EQ(RtkDeleteCriticalSection(cs), RTK_OK);
+  EXPECT_EQ(RtkTryEnterCriticalSection(cs), RTK_ERR_HANDLE) << "deleted";
+  EXPECT_EQ(RtkTryEnterCriticalSection(0), RTK_ERR_HANDLE);
+}
