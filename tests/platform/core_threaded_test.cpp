@@ -1,10 +1,15 @@
 // The platform's kernel sections and semaphores shared by plain host threads: one owner
-// at a time, counted re-entry, and every leave and release reaching its waiter.
+// at a time, counted re-entry, and every leave and release reaching its waiter; and a
+// task class's cycle that waits for a section a plain thread holds ends only when the
+// task's work of that cycle is done.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 #include <vector>
+#include "zr/sim/clock.h"
 #include "zr/sim/reset.h"
 #include "zr/sim/rtk.h"
+#include "zr/sim/task.h"
 
 namespace {
 // Every test starts on a freshly booted platform.
@@ -96,4 +101,56 @@ TEST_F(PlatformKernel, TryEnterTakesAFreeOrOwnSectionAndNeverWaits) {
   EXPECT_EQ(RtkDeleteCriticalSection(cs), RTK_OK);
   EXPECT_EQ(RtkTryEnterCriticalSection(cs), RTK_ERR_HANDLE) << "deleted";
   EXPECT_EQ(RtkTryEnterCriticalSection(0), RTK_ERR_HANDLE);
+}
+
+namespace {
+struct SectionCycle {
+  RTK_HANDLE cs = 0;
+  std::atomic<bool> trying{false};
+  std::atomic<int> done{0};
+  uint64_t done_at = 0;
+};
+void section_cycle_body(void* a) {
+  auto* c = static_cast<SectionCycle*>(a);
+  for (;;) {
+    UDINT ev = 0;
+    if (RtkWaitTaskEvents(1, RTK_WAIT_FOREVER, &ev) != RTK_OK) continue;
+    c->trying = true;
+    RtkEnterCriticalSection(c->cs);
+    RtkLeaveCriticalSection(c->cs);
+    c->done_at = zr_clock_now_us();
+    ++c->done;
+  }
+}
+}  // namespace
+
+TEST_F(PlatformKernel, CycleWaitsForASectionHeldByAPlainThread) {
+  // An application thread holds the section the cyclic task needs (as an action call
+  // does): the task's cycle still ends inside its cycle, before the outputs and before
+  // the clock moves on, once the thread has left. Ten rounds, as the hand-over's timing
+  // differs from round to round.
+  SectionCycle c;
+  ASSERT_EQ(RtkCreateCriticalSection("held", &c.cs), RTK_OK);
+  RTK_HANDLE t = 0;
+  ASSERT_EQ(RtkCreateTask("cyclic", 200, 0, section_cycle_body, &c, &t), RTK_OK);
+  ASSERT_NE(SubscribeTaskclassZrEvent(1, 1, t, 1, nullptr), 0u);
+  zr_task_run_for(0);
+  for (int round = 1; round <= 10; ++round) {
+    std::atomic<bool> held{false};
+    c.trying = false;
+    std::thread app([&] {
+      RtkEnterCriticalSection(c.cs);
+      held = true;
+      while (!c.trying) std::this_thread::yield();
+      RtkLeaveCriticalSection(c.cs);
+    });
+    while (!held) std::this_thread::yield();
+    const uint64_t start = zr_clock_now_us();
+    ASSERT_EQ(zr_taskclass_cycle(1), RTK_OK);
+    EXPECT_EQ(c.done.load(), round) << "the cycle ended with the task still waiting";
+    EXPECT_EQ(c.done_at, start);
+    app.join();
+    zr_task_run_for(10'000);
+  }
+  EXPECT_EQ(RtkDeleteTask(t), RTK_OK);
 }

@@ -4,6 +4,7 @@
 #include "zr/sim/anchor.h"
 #include "zr/sim/clock.h"
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <set>
 
@@ -75,6 +76,15 @@ std::vector<std::shared_ptr<Task>>& all_tasks() {
 }
 std::mutex& lock() { return g_lock; }
 Task* self() { return t_self; }
+
+namespace {
+std::atomic<uint32_t> g_next_tag{1};
+__attribute__((tls_model("initial-exec"))) thread_local uint32_t t_tag = 0;
+}  // namespace
+uint32_t thread_tag() {
+  if (t_tag == 0) t_tag = (g_next_tag.fetch_add(1, std::memory_order_relaxed) << 2) | (t_self ? 0u : kPlainTag);
+  return t_tag;
+}
 void set_self(Task* t) { t_self = t; }
 std::vector<std::shared_ptr<Object>>& table() { return g_table; }
 
@@ -112,6 +122,8 @@ void make_ready(Task* t) {
     w.erase(std::remove(w.begin(), w.end(), t), w.end());
     t->waiting_on = nullptr;
   }
+  if (t->held_by_plain) g_driver_cv.notify_all();  // the run loop may wait for this
+  t->held_by_plain = 0;
   t->wake_at = kNever;
   t->yielding = false;
   t->state = Task::State::Ready;
@@ -196,6 +208,23 @@ void finish(Task* t) {
   g_driver_cv.notify_all();
 }
 
+// A task that waits for a critical section held by a plain host thread (other than the
+// thread driving the simulation) is not idle: the run loop waits until that thread leaves
+// the section and the task is ready again. In case the holder itself waits for the
+// simulation, the wait ends after a second of host time and the task counts as blocked.
+// True when a task became ready.
+bool wait_for_plain_holders(std::unique_lock<std::mutex>& l) {
+  const uint32_t me = thread_tag();
+  auto held = [me] {
+    for (auto& t : all_tasks())
+      if (t->state == Task::State::Blocked && t->held_by_plain && t->held_by_plain != me) return true;
+    return false;
+  };
+  if (!held()) return false;
+  g_driver_cv.wait_for(l, std::chrono::seconds(1), [&] { return pick() != nullptr || !held(); });
+  return pick() != nullptr;
+}
+
 void run_until(uint64_t deadline) {
   if (t_self) return;  // a task cannot drive the simulator
   std::unique_lock<std::mutex> l(g_lock);
@@ -207,6 +236,7 @@ void run_until(uint64_t deadline) {
       g_driver_cv.wait(l, [] { return g_running == nullptr; });
       continue;
     }
+    if (wait_for_plain_holders(l)) continue;
     uint64_t wake = kNever;
     bool yielding = false;
     for (auto& t : all_tasks())

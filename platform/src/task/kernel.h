@@ -45,6 +45,11 @@ struct Task final : Object {
   bool yielding = false;       // a zero sleep: resumes at the next event
   bool killed = false;
   WaitList* waiting_on = nullptr;
+  // The tag of a plain host thread that holds the critical section this task waits for
+  // (0: none). That thread runs outside the scheduler and leaves on its own, as a lower
+  // task would on a controller that lends it the waiter's priority: the run loop waits
+  // for it instead of counting the task as idle.
+  uint32_t held_by_plain = 0;
   UDINT events = 0;
   WaitList event_waiters;
   std::thread::id tid;
@@ -55,6 +60,10 @@ struct Task final : Object {
 std::mutex& lock();
 // The calling thread's simulated task, or nullptr for a plain thread.
 Task* self();
+// A tag per thread, never given to another thread of the process: even (bit 0 stays free
+// for the critical sections' waiter mark), with kPlainTag set for a plain host thread.
+constexpr uint32_t kPlainTag = 2;
+uint32_t thread_tag();
 
 // Object table (under the lock).
 RTK_HANDLE insert(std::shared_ptr<Object> o);

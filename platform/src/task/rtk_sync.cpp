@@ -29,13 +29,14 @@ struct Section final : Object {
 
 constexpr uint32_t kWaited = 1;
 
-// A tag per thread, never given to another thread of the process (even, so bit 0 stays free).
-std::atomic<uint32_t> g_next_tag{1};
-__attribute__((tls_model("initial-exec"))) thread_local uint32_t t_tag = 0;
-uint32_t my_tag() {
-  if (t_tag == 0) t_tag = g_next_tag.fetch_add(1, std::memory_order_relaxed) << 1;
-  return t_tag;
+// The waiting task notes a plain thread as the holder (under the kernel lock); false, the
+// section is not taken.
+bool held_by(uint32_t word) {
+  if (Task* t = self()) t->held_by_plain = (word & kPlainTag) ? (word & ~kWaited) : 0u;
+  return false;
 }
+
+uint32_t my_tag() { return thread_tag(); }
 
 // Sections by handle, for handles up to kChunks * kChunkSize; chunks are made under the
 // kernel lock and never given back.
@@ -169,9 +170,9 @@ RTK_STATUS RtkEnterCriticalSection(RTK_HANDLE h) {
       for (;;) {
         if (try_enter(*sp, me)) return true;
         uint32_t w = sp->word.load(std::memory_order_acquire);
-        if ((w & kWaited) != 0) return false;  // marked already: only its owner's leave clears it
+        if ((w & kWaited) != 0) return held_by(w);  // marked already: only its owner's leave clears it
         if ((w & ~kWaited) != 0 && sp->word.compare_exchange_strong(w, w | kWaited, std::memory_order_acq_rel))
-          return false;
+          return held_by(w);
         // left or taken by another thread meanwhile: look again
       }
     };

@@ -80,7 +80,11 @@ bool referenceElement(const std::string& name, int32_t& index) {
   static const std::regex element("\\[(-?[0-9]+)\\]");
   std::smatch m;
   if (!std::regex_match(name, m, element)) return false;
-  const std::string digits = m[1].str();
+  std::string digits = m[1].str();
+  const bool negative = digits[0] == '-';
+  // Leading zeros do not change the value, however many there are.
+  const size_t first = digits.find_first_not_of('0', negative ? 1 : 0);
+  digits = (negative ? "-" : "") + (first == std::string::npos ? std::string("0") : digits.substr(first));
   if (digits.size() > 15) return false;
   const long long v = std::strtoll(digits.c_str(), nullptr, 10);
   if (v < INT32_MIN || v > INT32_MAX) return false;
