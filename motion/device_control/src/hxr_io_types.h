@@ -60,9 +60,11 @@ typedef struct HxrRxChan {
   uint8_t kind;                    /* 0, 1, 2 send channel of the station, 255 data point */
   uint8_t data_type;
   uint32_t mask;
-  const uint8_t* src_int;          /* source integer */
-  const uint8_t* src_frac;         /* source fraction, or 0 (reads as 0) */
-  const uint8_t* src_ts;           /* u16 time stamp of a time-stamped data point, or 0 */
+  const struct HxrAxis* sender;    /* the station's axis, or 0 for the broadcast area */
+  uint32_t at;                     /* byte offset of the source integer in the area */
+  uint8_t need;                    /* bytes the source occupies there */
+  uint8_t has_frac;                /* a fraction follows the integer (else it reads as 0) */
+  uint8_t stamped;                 /* a u16 time stamp follows the fraction */
   uint16_t last_ts;
   uint16_t missed, missed_limit;
   HxrRxIpl ipl;

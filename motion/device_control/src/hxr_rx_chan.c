@@ -1,6 +1,7 @@
 /* The receive channels (see hxr_rx_chan.h): their configuration, which resolves each
- * source to addresses once, and their update in the cycle, which reads the source and
- * interpolates (hxr_rx_ipl.c). */
+ * source to a sender axis or a place in the broadcast area once, and their update in the
+ * cycle, which reads the source there (the area where the interface record names it
+ * then, its bounds checked again) and interpolates (hxr_rx_ipl.c). */
 #include "hxr_rx_chan.h"
 #include "hxr_lifesign.h"
 #include "hxr_msg.h"
@@ -62,7 +63,18 @@ static void set_mode(AxisData* ax, unsigned c, uint8_t mode) {
 static void switch_off(HxrRxChan* ch) {
   ch->active = 0;
   ch->state = HXR_RX_STATE_OFF;
-  ch->src_int = ch->src_frac = ch->src_ts = NULL;
+  ch->sender = NULL;
+  ch->need = 0;
+}
+
+/* Where the source lies now: the sender's send values, or its place in the interface's
+ * broadcast area while all its bytes lie inside (the area is the NC manager's and is
+ * looked at each time); 0 when it does not. */
+static const uint8_t* source(HxrInst* h, const HxrRxChan* ch) {
+  if (ch->sender) return (const uint8_t*)ch->sender->cyc_resp->send[ch->kind];
+  const HxrIfCfg* ic = h->glob_hxr_ptr->itf->cfg;
+  if (!ch->need || !ic || !ic->bcast || ch->at > ic->bcast_size || ch->need > ic->bcast_size - ch->at) return NULL;
+  return (const uint8_t*)ic->bcast + ch->at;
 }
 
 void hxr_net_coupling_defaults(HxrInst* h, AxisData* ax) {
@@ -75,19 +87,19 @@ void hxr_net_coupling_defaults(HxrInst* h, AxisData* ax) {
 }
 
 /* ---- reading a source ---- */
-static uint32_t src_u32(const uint8_t* p) {
-  uint32_t v = 0;
-  if (p) memcpy(&v, p, 4);
-  return v;
+static int32_t src_int(const HxrRxChan* ch, const uint8_t* p) {
+  uint32_t v;
+  memcpy(&v, p, 4);
+  return (int32_t)(ch->mask & v);
 }
-static float src_f32(const uint8_t* p) {
+static float src_frac(const HxrRxChan* ch, const uint8_t* p) {
   float v = 0.0f;
-  if (p) memcpy(&v, p, 4);
+  if (ch->has_frac) memcpy(&v, p + FRAC_AT, 4);
   return v;
 }
-static uint16_t src_u16(const uint8_t* p) {
-  uint16_t v = 0;
-  memcpy(&v, p, 2);
+static uint16_t src_ts(const uint8_t* p) {
+  uint16_t v;
+  memcpy(&v, p + TS_AT, 2);
   return v;
 }
 
@@ -133,65 +145,69 @@ void plk_wr_config_ma_cyclic_pos(HxrInst* h, const HxrValue* v) {
   }
   const DpType t = dp_type(type);
   const uint32_t bit_offset = ax->pv.p922;
-  const uint8_t* base;
+  const HxrAxis* sender = NULL;
+  uint32_t at = 0, need = 8u;
   if (station != 0u) {
     if (check_range_ui4_par(h, MASTER_DATA_POINT, bit_offset, 0, HXR_RX_BIT_OFFSET_MAX)) return;
     /* a data point lies in the broadcast area only: another station's record holds none */
     if (kind == HXR_RX_SRC_DATA_POINT) return pmod_write_error_resp(h, HXR_ERR_RANGE, NULL);
     const unsigned n = station_to_axis_number(h, station);
     if (!n) return;
-    const HxrAxis* sender = hxr_station_axis(h, n);
+    sender = hxr_station_axis(h, n);
     if (!sender || !sender->cyc_resp) return refuse_info(h, HXR_ERR_STATION, station);
-    base = (const uint8_t*)sender->cyc_resp->send[kind];
   } else {
     const HxrIfCfg* ic = h->glob_hxr_ptr->itf->cfg;
     const uint32_t size = ic && ic->bcast ? ic->bcast_size : 0u;
     const uint32_t bits = size > 0x1FFFFFFFu ? 0xFFFFFFFFu : 8u * size;
     if (check_range_ui4_par(h, MASTER_DATA_POINT, bit_offset, 0, bits)) return;
-    const uint32_t at = kind == HXR_RX_SRC_DATA_POINT ? bit_offset / 8u : SEND_AT + SEND_STRIDE * kind;
-    const uint32_t need = kind == HXR_RX_SRC_DATA_POINT ? dp_bytes(t) : 8u;
+    at = kind == HXR_RX_SRC_DATA_POINT ? bit_offset / 8u : SEND_AT + SEND_STRIDE * kind;
+    if (kind == HXR_RX_SRC_DATA_POINT) need = dp_bytes(t);
     /* every byte the channel reads must lie inside the area */
     if (at > size || need > size - at) return refuse_info(h, HXR_ERR_NEEDED_TOO_HIGH, MASTER_DATA_POINT);
-    base = (const uint8_t*)ic->bcast + at;
   }
   ch->kind = kind;
   ch->data_type = type;
   ch->mask = t.mask;
-  ch->src_int = base;
-  ch->src_frac = t.fraction ? base + FRAC_AT : NULL;
-  ch->src_ts = t.stamped ? base + TS_AT : NULL;
+  ch->sender = sender;
+  ch->at = at;
+  ch->need = (uint8_t)need;
+  ch->has_frac = t.fraction;
+  ch->stamped = t.stamped;
   hxr_rx_ipl_factors(h->tc_cycle_time_us, kind == HXR_RX_SRC_DATA_POINT ? ax->pv.p1183 : 0u, &ch->ipl.f, &ch->ipl.g,
                      &ch->missed_limit);
   ch->station = (uint16_t)station;
   ax->pv.p591 = (uint16_t)station;
   ax->pv.p592 = (uint16_t)master;
   if (ch->active) return; /* a running channel keeps its interpolation */
-  ch->ipl.recv_i = ch->ipl.cur_i = (int32_t)(ch->mask & src_u32(ch->src_int));
-  ch->ipl.recv_f = ch->ipl.cur_f = src_f32(ch->src_frac);
+  const uint8_t* p = source(h, ch);
+  ch->ipl.recv_i = ch->ipl.cur_i = src_int(ch, p);
+  ch->ipl.recv_f = ch->ipl.cur_f = src_frac(ch, p);
   ch->ipl.speed = ch->ipl.acc = 0.0f;
   ch->missed = 0;
-  ch->last_ts = ch->src_ts ? src_u16(ch->src_ts) : 0u;
+  ch->last_ts = ch->stamped ? src_ts(p) : 0u;
   ch->state = HXR_RX_STATE_RUN;
   ch->active = 1;
-  HxrPair* p = position_of(ax, (unsigned)c);
-  p->i = ch->ipl.cur_i;
-  p->f = ch->ipl.cur_f;
+  HxrPair* pos = position_of(ax, (unsigned)c);
+  pos->i = ch->ipl.cur_i;
+  pos->f = ch->ipl.cur_f;
 }
 
 /* ---- the cycle ---- */
 static void update(HxrInst* h, HxrRxChan* ch) {
-  if (!ch->src_ts) {
-    ch->ipl.cur_i = (int32_t)(ch->mask & src_u32(ch->src_int));
-    ch->ipl.cur_f = src_f32(ch->src_frac);
+  const uint8_t* p = source(h, ch);
+  if (!ch->stamped) {
+    if (!p) return; /* the area went away: the position holds */
+    ch->ipl.cur_i = src_int(ch, p);
+    ch->ipl.cur_f = src_frac(ch, p);
     return;
   }
-  const uint16_t ts = src_u16(ch->src_ts);
+  const uint16_t ts = p ? src_ts(p) : ch->last_ts;
   const int fresh =
       ts != ch->last_ts && (ch->data_type != DP_TS_CHECKED || (int16_t)(uint16_t)((uint16_t)h->sys_time - ts) >= 0);
   if (fresh) {
     ch->last_ts = ts;
-    ch->ipl.recv_i = (int32_t)(ch->mask & src_u32(ch->src_int));
-    ch->ipl.recv_f = src_f32(ch->src_frac);
+    ch->ipl.recv_i = src_int(ch, p);
+    ch->ipl.recv_f = src_frac(ch, p);
     ch->missed = 0;
     if (ch->ipl_fn) ch->ipl_fn(&ch->ipl);
   } else if (++ch->missed >= ch->missed_limit) {

@@ -220,6 +220,32 @@ TEST_F(HxrCoupling, NoBroadcastAreaRefusesStationZero) {
   expect_error(receive(593, 0, 484), 70, 922, "no area");
 }
 
+// The area is the NC manager's: a channel reads it where the interface record names it
+// in each cycle, and only while the source's bytes lie inside.
+TEST_F(HxrCoupling, ChannelReadsTheAreaWhereTheInterfaceNamesItNow) {
+  begin(1000, kArea);
+  ASSERT_FALSE(cyc_write<uint16_t>(923, 64).error());
+  ASSERT_FALSE(cyc_write<uint16_t>(922, 8 * 40).error());
+  put_point(40, 11, 0.5f, 0);
+  ASSERT_FALSE(receive(593, 0, 922).error());
+  EXPECT_EQ(ax()->pv.p542.i, 11);
+  uint8_t moved[kArea] = {};
+  const int32_t i = 22;
+  std::memcpy(moved + 40, &i, 4);
+  ifc.bcast = moved;
+  cycle();
+  EXPECT_EQ(ax()->pv.p542.i, 22);
+  ifc.bcast_size = 44;  // the source's 8 bytes no longer fit
+  const int32_t j = 33;
+  std::memcpy(moved + 40, &j, 4);
+  cycle();
+  EXPECT_EQ(ax()->pv.p542.i, 22) << "held";
+  ifc.bcast = nullptr;
+  ifc.bcast_size = kArea;
+  cycle();
+  EXPECT_EQ(ax()->pv.p542.i, 22) << "held";
+}
+
 // T = 1000 us, T_dp = 4000 us: f = 0.25, limit 3 x 4 = 12 cycles without a new stamp.
 TEST_F(HxrCoupling, TimeStampedDataPointThatStopsTimesOut) {
   begin();
