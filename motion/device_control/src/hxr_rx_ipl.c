@@ -1,6 +1,5 @@
 /* The interpolation of a receive channel (see hxr_rx_ipl.h). */
 #include "hxr_rx_ipl.h"
-#include "hxr_dig_calc.h"
 #include <math.h>
 
 #define SPEED_ZERO 1.1920929e-7f
@@ -54,12 +53,4 @@ void hxr_rx_ipl_factors(uint32_t cycle_us, uint32_t dp_cycle_us, float* f, float
   *g = (3.0f - *f) / 2.0f;
   const uint32_t n = MISSED_FACTOR * (dp_cycle_us / cycle_us);
   *limit = (uint16_t)(n < LIMIT_MAX ? n : LIMIT_MAX);
-}
-
-void hxr_rx_ipl_advance(HxrRxIpl* s) {
-  s->speed += s->acc;
-  const float sum = s->speed + s->cur_f;
-  const int32_t whole = hxr_trunc_i32(sum);
-  s->cur_i = (int32_t)((uint32_t)s->cur_i + (uint32_t)whole);
-  s->cur_f = sum - (float)whole;
 }

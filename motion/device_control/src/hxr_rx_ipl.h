@@ -8,6 +8,7 @@
 #ifndef HXR_RX_IPL_H
 #define HXR_RX_IPL_H
 #include <stdint.h>
+#include "hxr_dig_calc.h"
 #include "hxr_io_types.h"
 
 #ifdef __cplusplus
@@ -22,7 +23,13 @@ HxrRxIplFn hxr_rx_ipl_fn(uint32_t mode);
  * 3 x (T_dp / T); without a data-point cycle time (0): 1, 1 and 3. */
 void hxr_rx_ipl_factors(uint32_t cycle_us, uint32_t dp_cycle_us, float* f, float* g, uint16_t* limit);
 /* One cycle's advance: speed += acceleration, position += speed. */
-void hxr_rx_ipl_advance(HxrRxIpl* s);
+static inline void hxr_rx_ipl_advance(HxrRxIpl* s) {
+  s->speed += s->acc;
+  const float sum = s->speed + s->cur_f;
+  const int32_t whole = hxr_trunc_i32(sum);
+  s->cur_i = (int32_t)((uint32_t)s->cur_i + (uint32_t)whole);
+  s->cur_f = sum - (float)whole;
+}
 /* The distance from the current to the received position. */
 float hxr_rx_ipl_distance(const HxrRxIpl* s);
 
