@@ -106,6 +106,20 @@ TEST_F(HxrCoupling, LifeSignReportsOnceAfterTheLimitAndNotWhileTheControllerIsOf
   EXPECT_EQ(fifo_count(a, 1022), 3u) << "switched off by 0";
 }
 
+// Reported once means once: at 50 ms cycles the elapsed time set aside after the report
+// would climb back to the limit after about 43000 cycles (36 minutes) if it kept growing.
+TEST_F(HxrCoupling, LifeSignReportStaysSingleOverAnHour) {
+  begin(50000);
+  AxisData* a = ax();
+  ASSERT_FALSE(cyc_write<int32_t>(198, 100000).error());
+  a->ctrl_state = 5;
+  cycle(2);
+  ASSERT_EQ(fifo_count(a, 1022), 1u);
+  cycle(72000);
+  EXPECT_EQ(fifo_count(a, 1022), 1u);
+  EXPECT_EQ(a->stop_starts, 1u);
+}
+
 TEST_F(HxrCoupling, NetworkLiveSignRaisesAndReleasesTheNetworkError) {
   begin();
   AxisData* a = ax();
