@@ -1,6 +1,6 @@
 /* The settings a network drive takes while the NC manager boots it, in the forms this
  * part of the library serves: the value is checked and stored; what the simulation mode,
- * the live sign, the cycle-time factor and the stop-event time do to the controller and the movements comes
+ * the cycle-time factor and the stop-event time do to the controller and the movements comes
  * with the control loop, the network supervision and the set-value generator. */
 #include "hxr_handlers.h"
 #include "hxr_msg.h"
@@ -19,9 +19,6 @@ void lreg_wr_cmd_simulation(HxrInst* h, const HxrValue* v) {
     return pmod_write_error_resp(h, HXR_ERR_RANGE, NULL);
   h->glax->sim_command = (uint16_t)c;
 }
-
-/* 189: the time of the network live-sign control. */
-void pmod_wr_network_live_ctrl(HxrInst* h, const HxrValue* v) { h->gv.p189 = v->slot[0]; }
 
 /* 626: the network coupling's multiplication factor of the cycle time, 1 to 10000. */
 void pmod_wr_ma_cycle_time_factor(HxrInst* h, const HxrValue* v) {

@@ -4,6 +4,7 @@
 #ifndef HXR_HANDLERS_H
 #define HXR_HANDLERS_H
 #include "hxr_types.h"
+#include "hxr_io_handlers.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -32,7 +33,6 @@ void msg_wr_crosslink_parid(HxrInst* h, const HxrValue* v);
 void plk_rd_frame_data_offset(HxrInst* h, const HxrValue* v);
 /* settings written while the drive boots */
 void lreg_wr_cmd_simulation(HxrInst* h, const HxrValue* v);
-void pmod_wr_network_live_ctrl(HxrInst* h, const HxrValue* v);
 void pmod_wr_ma_cycle_time_factor(HxrInst* h, const HxrValue* v);
 void sgen_wr_stop_ev_min_time(HxrInst* h, const HxrValue* v);
 /* error FIFO and sequences */

@@ -8,8 +8,6 @@ uint32_t hxr_io_init(HxrInst* h, HxrAxis* hx, unsigned which, uint16_t type, con
   return 0;
 }
 void hxr_encoder_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
-void hxr_net_coupling_defaults(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
-void hxr_dig_input_defaults(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_ctrl_init(HxrInst* h, HxrAxis* hx) { (void)h, (void)hx; }
 void hxr_eprom_ident_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_brake_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
@@ -29,8 +27,22 @@ void hxr_sgen_cycle(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_ctrl_middle(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void msg_cyclic_data_todrv(HxrInst* h, AxisData* ax, const uint8_t* values) { (void)h, (void)ax, (void)values; }
 void msg_cyclic_data_frdrv(HxrInst* h, AxisData* ax, uint8_t* values) { (void)h, (void)ax, (void)values; }
-void get_cyclic_data(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_send_channels(HxrInst* h, AxisData* ax, HxrCycParRecord* resp) { (void)h, (void)ax, (void)resp; }
+
+void ctrl_error_set(HxrInst* h, AxisData* ax, uint32_t bits) {
+  (void)h;
+  ax->ctrl_error |= bits;
+}
+void ctrl_error_clr(HxrInst* h, AxisData* ax, uint32_t bits) {
+  (void)h;
+  ax->ctrl_error &= ~bits;
+}
+void init_emergency_stop(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off) {
+  (void)h, (void)off;
+  ++ax->stop_starts;
+  ax->stop_code = code;
+}
+void vax1_abort_movement(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 
 /* The function-block parameters come with the drive function blocks. */
 void hxr_fb_par_write(HxrInst* h, uint16_t par_id) {

@@ -1,7 +1,8 @@
 /* Entries of the axis's start and cycle that later parts of the library fill: the I/O
  * interfaces, control loop, encoders, holding brake, EPROM block, trace, set-value
- * generator, virtual axis, position controller, network coupling, cyclic data and the
- * function-block parameters. Until then each does nothing (an init answers 0, a
+ * generator, virtual axis, position controller, controller errors, movement stop, the
+ * send channels and cyclic data of the network coupling and the function-block
+ * parameters. Until then each does nothing (an init answers 0, a
  * function-block ParID is refused as unknown). */
 #ifndef HXR_LATER_H
 #define HXR_LATER_H
@@ -14,8 +15,6 @@ extern "C" {
 void hxr_io_nothing(HxrInst* h, AxisData* ax);
 uint32_t hxr_io_init(HxrInst* h, HxrAxis* hx, unsigned which, uint16_t type, const void* description);
 void hxr_encoder_init(HxrInst* h, AxisData* ax);
-void hxr_net_coupling_defaults(HxrInst* h, AxisData* ax);
-void hxr_dig_input_defaults(HxrInst* h, AxisData* ax);
 void hxr_ctrl_init(HxrInst* h, HxrAxis* hx);
 void hxr_eprom_ident_init(HxrInst* h, AxisData* ax);
 void hxr_brake_init(HxrInst* h, AxisData* ax);
@@ -33,8 +32,16 @@ void hxr_sgen_cycle(HxrInst* h, AxisData* ax);
 void hxr_ctrl_middle(HxrInst* h, AxisData* ax);
 void msg_cyclic_data_todrv(HxrInst* h, AxisData* ax, const uint8_t* values);
 void msg_cyclic_data_frdrv(HxrInst* h, AxisData* ax, uint8_t* values);
-void get_cyclic_data(HxrInst* h, AxisData* ax);
 void hxr_send_channels(HxrInst* h, AxisData* ax, HxrCycParRecord* resp);
+/* The controller error word: the bits are added or removed; reporting them and the
+ * responses (stops, drive ready) come with the controller. */
+void ctrl_error_set(HxrInst* h, AxisData* ax, uint32_t bits);
+void ctrl_error_clr(HxrInst* h, AxisData* ax, uint32_t bits);
+/* Starts a stop ramp with a ramp code, switching off after it when `off` is set; until
+ * the movement stop is built it only counts the request (stop_starts, stop_code). */
+void init_emergency_stop(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off);
+/* Aborts the virtual axis's movement. */
+void vax1_abort_movement(HxrInst* h, AxisData* ax);
 /* The function-block parameters (ParIDs outside both tables). */
 void hxr_fb_par_write(HxrInst* h, uint16_t par_id);
 void hxr_fb_par_read(HxrInst* h, uint16_t par_id);

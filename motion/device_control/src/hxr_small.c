@@ -5,6 +5,7 @@
  * instance's own data: anything else is refused with 1002. */
 #include "hxr_handlers.h"
 #include "hxr_msg.h"
+#include "hxr_station.h"
 #include <string.h>
 
 #define TEST_UNLOCK_WORD 0x4F52u /* the word 499 must hold before 414 may be written */
@@ -90,10 +91,9 @@ void pmod_wr_sysvar_addr(HxrInst* h, const HxrValue* v) {
 /* 1197: the station number of the crosslinked axis, an axis of the same interface. */
 void msg_wr_crosslink_axis(HxrInst* h, const HxrValue* v) {
   const uint32_t station = v->slot[0];
-  if (station > 255u) return pmod_write_error_resp(h, HXR_ERR_RANGE, NULL);
-  const uint8_t axis = h->glob_hxr_ptr->itf->node_axis[station];
-  if (!axis) return pmod_write_error_resp(h, HXR_ERR_STATION, &station);
-  h->glax->crosslink_axis = axis;
+  const unsigned axis = station_to_axis_number(h, station);
+  if (!axis) return;
+  h->glax->crosslink_axis = (uint16_t)axis;
   h->glax->crosslink_station = (uint16_t)station;
 }
 void msg_wr_crosslink_parid(HxrInst* h, const HxrValue* v) { h->glax->crosslink_parid = (uint16_t)v->slot[0]; }

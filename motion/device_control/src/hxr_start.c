@@ -2,11 +2,13 @@
  * the kernel and never given back; nothing in the cycle allocates. */
 #include "hxr_start.h"
 #include "hxr_cycsys.h"
+#include "hxr_dig_in.h"
 #include "hxr_fifo.h"
 #include "hxr_heap.h"
 #include "hxr_later.h"
 #include "hxr_msg.h"
 #include "hxr_parid_tab.h"
+#include "hxr_rx_chan.h"
 #include "hxr_sequ.h"
 #include "zr/pv.h"
 #include "zr/rtk.h"

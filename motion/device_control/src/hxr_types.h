@@ -11,6 +11,7 @@
 #include <stdint.h>
 #include "orv10/nc_list.h"
 #include "Orv10hxr.h"
+#include "hxr_io_types.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -193,6 +194,13 @@ struct AxisData {
   uint16_t crosslink_axis, crosslink_station;
   uint16_t crosslink_parid;
   HxrParVals pv;
+  /* digital inputs, life sign of the data to the drive, receive channels (hxr_io_types.h) */
+  HxrDigIn din;
+  HxrLifeSign lifesign;
+  HxrRxChan rx[HXR_RX_CHANNELS];
+  uint32_t ctrl_error;        /* the controller error word (0x100 network, 0x20000 quickstop, ...) */
+  uint16_t stop_starts;       /* stops asked of the movement stop (counted by its entry until it is built) */
+  uint8_t stop_code;          /* the ramp code of the last one */
 };
 
 #define HXR_IO_COUNT 6
