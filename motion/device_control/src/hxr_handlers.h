@@ -30,6 +30,8 @@ void pmod_wr_sysvar_addr(HxrInst* h, const HxrValue* v);
 void msg_wr_crosslink_axis(HxrInst* h, const HxrValue* v);
 void msg_wr_crosslink_parid(HxrInst* h, const HxrValue* v);
 void plk_rd_frame_data_offset(HxrInst* h, const HxrValue* v);
+/* function blocks (hxr_fctblk.c) */
+void msg_wr_function_block_create(HxrInst* h, const HxrValue* v);
 /* settings written while the drive boots */
 void lreg_wr_cmd_simulation(HxrInst* h, const HxrValue* v);
 void pmod_wr_network_live_ctrl(HxrInst* h, const HxrValue* v);

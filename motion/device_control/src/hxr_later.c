@@ -31,13 +31,3 @@ void msg_cyclic_data_todrv(HxrInst* h, AxisData* ax, const uint8_t* values) { (v
 void msg_cyclic_data_frdrv(HxrInst* h, AxisData* ax, uint8_t* values) { (void)h, (void)ax, (void)values; }
 void get_cyclic_data(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_send_channels(HxrInst* h, AxisData* ax, HxrCycParRecord* resp) { (void)h, (void)ax, (void)resp; }
-
-/* The function-block parameters come with the drive function blocks. */
-void hxr_fb_par_write(HxrInst* h, uint16_t par_id) {
-  (void)par_id;
-  pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
-}
-void hxr_fb_par_read(HxrInst* h, uint16_t par_id) {
-  (void)par_id;
-  pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
-}

@@ -1,8 +1,7 @@
 /* Entries of the axis's start and cycle that later parts of the library fill: the I/O
  * interfaces, control loop, encoders, holding brake, EPROM block, trace, set-value
- * generator, virtual axis, position controller, network coupling, cyclic data and the
- * function-block parameters. Until then each does nothing (an init answers 0, a
- * function-block ParID is refused as unknown). */
+ * generator, virtual axis, position controller, network coupling and cyclic data. Until
+ * then each does nothing (an init answers 0). */
 #ifndef HXR_LATER_H
 #define HXR_LATER_H
 #include "hxr_types.h"
@@ -35,9 +34,6 @@ void msg_cyclic_data_todrv(HxrInst* h, AxisData* ax, const uint8_t* values);
 void msg_cyclic_data_frdrv(HxrInst* h, AxisData* ax, uint8_t* values);
 void get_cyclic_data(HxrInst* h, AxisData* ax);
 void hxr_send_channels(HxrInst* h, AxisData* ax, HxrCycParRecord* resp);
-/* The function-block parameters (ParIDs outside both tables). */
-void hxr_fb_par_write(HxrInst* h, uint16_t par_id);
-void hxr_fb_par_read(HxrInst* h, uint16_t par_id);
 
 #ifdef __cplusplus
 }
