@@ -39,16 +39,27 @@ const float SICO_A[32][6] = {
     {0.048959385f, 0.984373120f, -0.195129535f, -0.497094460f, 0.195503973f, 0.980781359f}, /* 31 */
 };
 
-#define SICO_TURN_SCALE 667544.1875        /* 2^22 / 2pi */
-#define SICO_STEP 1.4980281548560015E-6f   /* 2pi / 2^22 */
+/* 2^22 / 2pi in double: its float value 667544.1875 is 0.027 short, which would turn the
+ * angle by 1.3E-4 rad at 3217 rad, twice the accuracy of the fit */
+#define SICO_TURN_SCALE 667544.2144301093
+#define SICO_STEP 1.4980281548560015E-6    /* 2pi / 2^22 */
 
 void sincos_fast(float x, float* sine, float* cosine) {
-  /* the product in double and through 64 bits, so that it is exact enough and never
-   * overflows (an angle far outside the domain, or NaN, reads as 0); its low 32 bits carry the angle modulo one turn */
+  /* the product in double, so that it is exact enough, and through 64 bits, so that it
+   * never overflows (an angle far outside the domain, or NaN, reads as 0); the low 32
+   * bits of its whole part carry the angle modulo one turn. The offset keeps the part
+   * below one step as well, so that the error is the fit's alone (truncating to whole
+   * steps would add up to 1.5E-6). */
   const double turns = (double)x * SICO_TURN_SCALE;
-  const uint32_t k = turns > -9.0e18 && turns < 9.0e18 ? (uint32_t)(uint64_t)(int64_t)turns : 0u; /* NaN: 0 */
+  double whole = 0.0, rest = 0.0;
+  if (turns > -9.0e18 && turns < 9.0e18) {
+    whole = (double)(int64_t)turns;
+    if (whole > turns) whole -= 1.0; /* floor, so that the rest is never negative */
+    rest = turns - whole;
+  }
+  const uint32_t k = (uint32_t)(uint64_t)(int64_t)whole;
   const float* row = SICO_A[k >> 17 & 31u];
-  const float f = (float)(k & 0x1FFFFu) * SICO_STEP;
+  const float f = (float)(((double)(k & 0x1FFFFu) + rest) * SICO_STEP);
   *sine = row[2] + (row[1] + row[0] * f) * f;
   *cosine = row[5] + (row[4] + row[3] * f) * f;
 }
