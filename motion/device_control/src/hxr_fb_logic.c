@@ -127,7 +127,7 @@ static void evwr_choose(FbEvwr* b) {
   static const uint8_t masks[4] = {0, 8, 10, 12};
   b->mask = masks[b->slot[4] & 3u];
   const uint8_t tt = hxr_ref_type(&b->target);
-  const int target_r4 = tt == HXR_T_R4, target_int = is_integer_type(tt) || tt == HXR_T_NIL;
+  const int target_r4 = tt == HXR_T_R4, target_int = is_integer_type(tt);
   b->convert = EVWR_PASS;
   if (b->input_type == HXR_T_R4 && target_int) b->convert = EVWR_TO_INT;
   else if (b->input_type != HXR_T_R4 && target_r4) b->convert = EVWR_TO_R4;
