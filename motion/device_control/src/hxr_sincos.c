@@ -51,13 +51,19 @@ void sincos_fast(float x, float* sine, float* cosine) {
    * below one step as well, so that the error is the fit's alone (truncating to whole
    * steps would add up to 1.5E-6). */
   const double turns = (double)x * SICO_TURN_SCALE;
-  double whole = 0.0, rest = 0.0;
-  if (turns > -9.0e18 && turns < 9.0e18) {
-    whole = (double)(int64_t)turns;
-    if (whole > turns) whole -= 1.0; /* floor, so that the rest is never negative */
-    rest = turns - whole;
+  uint32_t k = 0;
+  double rest = 0.0;
+  if (turns > -2147483647.0 && turns < 2147483647.0) { /* the domain: a 32-bit conversion */
+    int32_t w = (int32_t)turns;
+    if ((double)w > turns) --w; /* floor, so that the rest is never negative */
+    k = (uint32_t)w;
+    rest = turns - (double)w;
+  } else if (turns > -9.0e18 && turns < 9.0e18) {
+    int64_t w = (int64_t)turns;
+    if ((double)w > turns) --w;
+    k = (uint32_t)(uint64_t)w;
+    rest = turns - (double)w;
   }
-  const uint32_t k = (uint32_t)(uint64_t)(int64_t)whole;
   const float* row = SICO_A[k >> 17 & 31u];
   const float f = (float)(((double)(k & 0x1FFFFu) + rest) * SICO_STEP);
   *sine = row[2] + (row[1] + row[0] * f) * f;

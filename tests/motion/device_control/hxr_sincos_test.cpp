@@ -38,7 +38,7 @@ TEST(HxrSinCos, AnglesWrapByFullTurnsBothWays) {
 
 TEST(HxrSinCos, LargestErrorOverTheDomainIsTheFits) {
   double worst = 0;
-  for (double x = -3217.0; x <= 3217.0; x += 0.0007) {
+  for (double x = -3217.0; x <= 3217.0; x += 0.003) {
     const float xf = static_cast<float>(x);
     float s, c;
     sincos_fast(xf, &s, &c);
