@@ -5,7 +5,7 @@
  * writes past the block's own length. */
 #include "hxr_block.h"
 #include "hxr_heap.h"
-#include "hxr_later.h"
+#include "hxr_fctblk.h"
 #include "hxr_resp.h"
 #include <string.h>
 
@@ -99,7 +99,7 @@ static void download_complete(HxrInst* h, AxisData* ax) {
   x->completing = 1;
   if (x->dnl_parid >= 3072u) {
     x->fb_parid = x->dnl_parid;
-    hxr_fb_par_write(h, x->dnl_parid);
+    fctblk_para_wr_msg(h, x->dnl_parid);
   } else if (x->dnl_rec && x->dnl_rec->handler) {
     HxrValue v;
     memset(&v, 0, sizeof v);

@@ -31,6 +31,8 @@ void pmod_wr_sysvar_addr(HxrInst* h, const HxrValue* v);
 void msg_wr_crosslink_axis(HxrInst* h, const HxrValue* v);
 void msg_wr_crosslink_parid(HxrInst* h, const HxrValue* v);
 void plk_rd_frame_data_offset(HxrInst* h, const HxrValue* v);
+/* function blocks (hxr_fctblk.c) */
+void msg_wr_function_block_create(HxrInst* h, const HxrValue* v);
 /* settings written while the drive boots */
 void lreg_wr_cmd_simulation(HxrInst* h, const HxrValue* v);
 void pmod_wr_ma_cycle_time_factor(HxrInst* h, const HxrValue* v);

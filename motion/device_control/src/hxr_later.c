@@ -43,13 +43,3 @@ void init_emergency_stop(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off) {
   ax->stop_code = code;
 }
 void vax1_abort_movement(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
-
-/* The function-block parameters come with the drive function blocks. */
-void hxr_fb_par_write(HxrInst* h, uint16_t par_id) {
-  (void)par_id;
-  pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
-}
-void hxr_fb_par_read(HxrInst* h, uint16_t par_id) {
-  (void)par_id;
-  pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
-}

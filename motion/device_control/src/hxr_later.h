@@ -1,9 +1,8 @@
 /* Entries of the axis's start and cycle that later parts of the library fill: the I/O
  * interfaces, control loop, encoders, holding brake, EPROM block, trace, set-value
  * generator, virtual axis, position controller, controller errors, movement stop, the
- * send channels and cyclic data of the network coupling and the function-block
- * parameters. Until then each does nothing (an init answers 0, a
- * function-block ParID is refused as unknown). */
+ * send channels and cyclic data of the network coupling. Until then each does nothing
+ * (an init answers 0). */
 #ifndef HXR_LATER_H
 #define HXR_LATER_H
 #include "hxr_types.h"
@@ -42,9 +41,6 @@ void ctrl_error_clr(HxrInst* h, AxisData* ax, uint32_t bits);
 void init_emergency_stop(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off);
 /* Aborts the virtual axis's movement. */
 void vax1_abort_movement(HxrInst* h, AxisData* ax);
-/* The function-block parameters (ParIDs outside both tables). */
-void hxr_fb_par_write(HxrInst* h, uint16_t par_id);
-void hxr_fb_par_read(HxrInst* h, uint16_t par_id);
 
 #ifdef __cplusplus
 }

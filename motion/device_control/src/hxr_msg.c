@@ -2,7 +2,7 @@
  * request, the value record, the variable and the answer by the record's data type, and
  * turns every refusal into an error answer (ParID 0xFFFF, u16 number, u32 information). */
 #include "hxr_msg.h"
-#include "hxr_later.h"
+#include "hxr_fctblk.h"
 #include <string.h>
 
 uint32_t hxr_nil_buf;
@@ -70,7 +70,7 @@ static HxrParRec* begin_request(HxrInst* h, uint16_t id, void (*function_block)(
 }
 
 void msg_wr(HxrInst* h, uint16_t id) {
-  HxrParRec* r = begin_request(h, id, hxr_fb_par_write);
+  HxrParRec* r = begin_request(h, id, fctblk_para_wr_msg);
   if (!r) return;
   HxrValue v;
   memset(&v, 0, sizeof v);
@@ -117,7 +117,7 @@ static int read_handler_first(HxrInst* h, const HxrParRec* r) {
 }
 
 void msg_rd(HxrInst* h, uint16_t id) {
-  HxrParRec* r = begin_request(h, id, hxr_fb_par_read);
+  HxrParRec* r = begin_request(h, id, fctblk_para_rd_msg);
   if (!r) return;
   const uint8_t type = hxr_rec_type(r);
   AxisData* ax = h->glax;

@@ -4,6 +4,7 @@
  * at an address (177, 414, 499, 1577). Addresses given by parameter must lie inside the
  * instance's own data: anything else is refused with 1002. */
 #include "hxr_handlers.h"
+#include "hxr_idptr.h"
 #include "hxr_msg.h"
 #include "hxr_station.h"
 #include <string.h>
@@ -74,18 +75,11 @@ void bsld_wr_cmd_boot_state(HxrInst* h, const HxrValue* v) {
 /* 1080 + n: ParID 1090 + n reads the value at the given address. */
 void pmod_wr_sysvar_addr(HxrInst* h, const HxrValue* v) {
   const unsigned n = (unsigned)(v->par_id - 1080u);
-  HxrParRec* target = &h->parid_tab[1090u + n];
   const uint32_t address = v->slot[0];
   if (!address || !hxr_own_address(h, address, 4, 0)) return pmod_write_error_resp(h, HXR_ERR_RANGE, NULL);
-  const uint8_t t = hxr_rec_type(target);
-  if (!(target->b8 & HXR_B8_READ) || (target->b9 & HXR_B9_RDHND) || (target->b10 & HXR_B10_AXIS) || t < HXR_T_BOOL ||
-      t > HXR_T_R4) {
-    const uint32_t info = 1090u + n;
-    return pmod_write_error_resp(h, HXR_ERR_CYCLIC_READ, &info);
-  }
+  if (set_parid_varadr(h, (uint16_t)(1090u + n), address)) return;
   h->sysvar_addr[n] = address;
   *(int32_t*)hxr_par_var(h, &h->parid_tab[v->par_id]) = (int32_t)address;
-  target->var = address;
 }
 
 /* 1197: the station number of the crosslinked axis, an axis of the same interface. */

@@ -68,6 +68,8 @@ static uint32_t init_axis(HxrInst* h, HxrInterface* itf, unsigned i, HxrAxisCfg*
   hx->ax = ax;
   ax->hxr = hx;
   hx->itf = itf;
+  hxr_cycfct_init(ax);
+  memset(ax->fb_inst, 0, sizeof ax->fb_inst);
   hxr_select(h, hx);
   if (i <= 255u && c->node <= 255u) itf->node_axis[c->node] = (uint8_t)i;
   hx->node = c->node;

@@ -119,13 +119,19 @@ typedef struct HxrErrFifo {
   uint32_t* status;  /* the status word the bits are shown in */
 } HxrErrFifo;
 
-/* ---- cyclic system functions (one list per axis) ---- */
+/* ---- the cyclic function list (one per axis, see hxr_cycsys.h) ---- */
 typedef void (*HxrCycFn)(HxrInst* h, AxisData* ax, void* obj);
 #define HXR_CYC_SYS_MAX 16
-typedef struct HxrCycSys {
+/* One element of the list: in the list exactly while its function is set. */
+typedef struct HxrCycEl {
+  struct HxrCycEl* prev;
+  struct HxrCycEl* next;
   HxrCycFn fn;
-  void* obj;
-} HxrCycSys;
+  void* arg;
+} HxrCycEl;
+/* ---- drive function blocks: instance table of an axis (see hxr_fctblk.h) ---- */
+#define HXR_FB_TYPES 30
+#define HXR_FB_INSTANCES 16
 
 /* ---- parameter sequences ---- */
 #define HXR_SEQU_SLOTS 10
@@ -190,7 +196,11 @@ struct AxisData {
   uint32_t sequ_length;       /* length noted at the start of a sequence download */
   HxrSequRunner runner;
   HxrBlockXfer xfer;
-  HxrCycSys cyc_sys[HXR_CYC_SYS_MAX];
+  /* the cyclic function list: its four anchors, and the elements that hxr_cycsys_add
+   * enters into the system group */
+  HxrCycEl cyc_start, cyc_front, cyc_block, cyc_end;
+  HxrCycEl cyc_sys[HXR_CYC_SYS_MAX];
+  void* fb_inst[HXR_FB_TYPES * HXR_FB_INSTANCES]; /* by type x 16 + instance */
   uint16_t crosslink_axis, crosslink_station;
   uint16_t crosslink_parid;
   HxrParVals pv;

@@ -337,7 +337,7 @@ HXR_PAR(772, UI1, "Cam automat: Check parameter record for one state", "W", "LC"
 HXR_PAR(773, UI1, "VAX Cam automat: Check parameter record for one state", "W", "LC", LATER)
 HXR_PAR(774, R4, "Encoder1: Extrapolation time for actual position filter", "RW", "LC", LATER)
 HXR_PAR(775, R4, "Encoder2: Extrapolation time for actual position filter", "RW", "LC", LATER)
-HXR_PAR(777, UI2, "Function block: Create a FB instance", "W", "LC", LATER)
+HXR_PAR(777, UI2, "Function block: Create a FB instance", "W", "LC", msg_wr_function_block_create)
 HXR_PAR(778, UI2, "Basis movements: Start movement with cyclic position set values", "W", "LC", LATER)
 HXR_PAR(779, UI2, "VAX Basis movements: Start movement with cyclic position set values", "W", "LC", LATER)
 HXR_PAR(780, UI2, "Basis movements: Parameter ID for cyclic set position", "W", "LC", LATER)

@@ -1,7 +1,11 @@
 // The parameter access of a started instance over arbitrary input (0 to 256 bytes of
 // requests): each step's first byte picks the channel (cyclic or acyclic), the axis and
 // how many cycles run; the rest is the request. Groups, data blocks and their segments,
-// sequences and their runner are reached through their ParIDs. Every request must be
+// sequences and their runner are reached through their ParIDs, and so are the drive
+// function blocks: a cyclic request whose service byte has bit 1 set is moved into the
+// blocks' ParIDs (bit 2: instances 8 to 15), and with bit 3 also set it becomes the
+// creation (777) of the block that ParID names, so that blocks are created, wired to
+// arbitrary sources and targets and run in the following cycles. Every request must be
 // answered (or, on the acyclic channel while an answer waits, left waiting) within its
 // record, and nothing may crash or read outside the instance's data.
 #include <cstdint>
@@ -71,6 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::memcpy(&q.par_id, b, 2);
       std::memcpy(q.data, b + 2, 8);
       q.service = b[10];
+      if (b[10] & 0x2u) {  // a block ParID: types 6 to 29
+        uint16_t id = static_cast<uint16_t>(3072u + q.par_id % 12288u);
+        if (b[10] & 0x4u) id = static_cast<uint16_t>(id + 30720u);
+        q.par_id = id;
+        if (b[10] & 0x8u) {  // create it
+          std::memcpy(q.data, &id, 2);
+          q.par_id = 777;
+          q.service = 1;
+        }
+      }
       q.sequence = static_cast<uint8_t>(r.resp[axis].sequence + 1);
     }
     at += n;

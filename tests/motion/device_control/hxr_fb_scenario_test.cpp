@@ -1,0 +1,115 @@
+// Drive function blocks on the loaded library under the loaded NC manager (one HXR
+// interface, two axes): a network of blocks created, wired and read back by ParIDs over
+// the manager's cyclic parameter channel, one request per cycle of its task: VAR, LOGIC
+// (mode 0x8000 over four VAR inputs), ARITH (add), MUX (held offset), BIT (two bytes
+// packed) and EVWR writing 584 once per rising edge of the LOGIC result.
+#include "nc_boot_fixture.hpp"
+#include "net/nc_hxr.h"
+#include "net/nc_net.h"
+#include "zr/sim/task.h"
+
+namespace {
+
+class HxrFbLoaded : public NcBootFixture {
+ protected:
+  void SetUp() override {
+    NcBootFixture::SetUp();
+    ASSERT_EQ(zr_taskclass_configure(1, 1000, 0), 0u);
+    mb::CfgModule c = basisConfig(200);
+    c.hxr.push_back({"H1", {}, 0, 0, 0, 64});
+    installConfig(c, axis("X1", 1) + axis("X2", 2));
+    if (HasFatalFailure()) return;
+    load();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(zr_module_load(ORV10HXR_MODULE, "orv10hxr", nullptr), ZR_LD_OK) << zr_loader_error();
+    zr_loader_boot();
+    l = list();
+    ASSERT_NE(l, nullptr) << logText();
+    m1 = l->first_module;
+    ASSERT_NE(m1, nullptr);
+    for (int i = 0; i < 20000 && m1->net_phase != 90; ++i) step();
+    ASSERT_EQ(m1->net_phase, 90u) << logText();
+  }
+  static std::string axis(const char* name, unsigned node) {
+    return "<NcObject Name=\"" + std::string(name) + "\" Type=\"ncAXIS\" InterfaceName=\"H1\" InterfaceType=\"HXR\" "
+           "NodeNumber=\"" + std::to_string(node) + "\"/>";
+  }
+  void step() { zr_taskclass_step(l->cyc_task_class); }
+  // One request of the cyclic parameter channel; the answer's ParID and 4 data bytes.
+  std::pair<uint16_t, uint32_t> cyc(uint16_t par_id, bool write, uint32_t value = 0, size_t n = 4) {
+    HxrAxisCfg* node = nc_hxr_link(m1, 0)->node;
+    auto* req = static_cast<uint8_t*>(node->cyc_par_request);
+    auto* resp = static_cast<uint8_t*>(node->cyc_par_response);
+    std::memset(req, 0, 12);
+    req[0] = static_cast<uint8_t>(par_id);
+    req[1] = static_cast<uint8_t>(par_id >> 8);
+    if (write) std::memcpy(req + 2, &value, n);
+    req[10] = write ? 1 : 0;
+    req[11] = static_cast<uint8_t>(resp[11] + 1);
+    step();
+    EXPECT_EQ(resp[11], req[11]) << "answered in one cycle";
+    uint32_t v;
+    std::memcpy(&v, resp + 2, 4);
+    return {static_cast<uint16_t>(resp[0] | resp[1] << 8), v};
+  }
+  void wr(uint16_t par_id, uint32_t value, size_t n = 2) {
+    const auto a = cyc(par_id, true, value, n);
+    ASSERT_EQ(a.first, par_id) << "write " << par_id << " refused: error " << (a.second & 0xFFFF);
+  }
+  uint32_t rd(uint16_t par_id) {
+    const auto a = cyc(par_id, false);
+    EXPECT_EQ(a.first, par_id) << "read " << par_id << " refused: error " << (a.second & 0xFFFF);
+    return a.second;
+  }
+  MC_NC_LIST* l = nullptr;
+  NC_MOD* m1 = nullptr;
+};
+
+float as_float(uint32_t v) {
+  float f;
+  std::memcpy(&f, &v, 4);
+  return f;
+}
+
+TEST_F(HxrFbLoaded, NetworkWiredByParIdsThroughTheManager) {
+  for (uint16_t id : {4096, 3072, 3584, 11264, 12800, 4608}) wr(777, id);
+  const uint16_t var_i4[4] = {4096, 4104, 4112, 4120};
+  for (unsigned k = 0; k < 4; ++k) wr(var_i4[k], k + 1, 4);
+  wr(4128, 0x3F000000u, 4);  // 0.5
+  const uint16_t logic_in[4] = {3080, 3088, 3104, 3112};
+  for (unsigned k = 0; k < 4; ++k) wr(logic_in[k], var_i4[k]);
+  wr(3072, 0x8000);
+  wr(3592, 4104);
+  wr(3600, 4128);
+  wr(3584, 1);
+  wr(11320, 3608);  // input 0: the ARITH result as a position
+  wr(11328, 4120);  // input 1
+  wr(11272, 3096);  // selected by the LOGIC result
+  wr(11280, 1);
+  wr(12936, 4096);
+  wr(12944, 4112);
+  wr(12808, 0xFF, 4);
+  wr(12816, 0xFF, 4);
+  wr(12880, 8, 4);
+  wr(12800, 4);
+  wr(4608, 3096);
+  wr(4616, 13016);
+  wr(4632, 584);
+  wr(584, 0, 4);
+  wr(11264, 2);
+  EXPECT_EQ(rd(3096), 1u) << "LOGIC: all four inputs non-zero";
+  EXPECT_FLOAT_EQ(as_float(rd(3624)), 2.5f) << "ARITH: 2 + 0.5";
+  EXPECT_EQ(rd(11288), 4u) << "MUX: input 1";
+  EXPECT_EQ(rd(13016), 0x0301u) << "BIT: two bytes";
+  EXPECT_EQ(rd(584), 0u) << "EVWR: no edge yet";
+  wr(4120, 0, 4);  // LOGIC falls
+  EXPECT_EQ(rd(3096), 0u);
+  EXPECT_EQ(rd(11288) + as_float(rd(11296)), 4.0f) << "MUX switched to the ARITH result without a jump";
+  wr(4120, 4, 4);  // rising edge
+  EXPECT_EQ(rd(584), 0x0301u) << "EVWR wrote the BIT result";
+  wr(584, 0, 4);
+  for (int i = 0; i < 3; ++i) step();
+  EXPECT_EQ(rd(584), 0u) << "once per edge";
+}
+
+}  // namespace
