@@ -83,6 +83,51 @@ TEST_F(NcNetCe, EntriesMoveTheDrivesFramesIntoTheChannelsRecord) {
   EXPECT_GE(NC_PDO_OFS, NC_SAFETY_B_OFS + sizeof(NC_SAFETY_BLOCK_B));
 }
 
+// A channel reserved for the motion library: its cyclic-data record describes the
+// frames of the library's data, the monitor data and the send data where the entries
+// move them; the module and the channel's two axes are marked; the frames carry the
+// drive's values. Channels not reserved stay undescribed.
+TEST_F(NcNetCe, ReservedChannelIsDescribedToTheMotionLibrary) {
+  m->net_phase = 50;
+  m->cyc_data[1].plcopen_reserved = 1;
+  ErrorRecord err{};
+  ASSERT_EQ(nc_net_CECreate_NcMod(l, m, &err), 0u) << err.Number;
+  const NC_CYC_DATA_REC& cd = m->cyc_data[1];
+  uint8_t* rec = reinterpret_cast<uint8_t*>(&m->cyc_par[1]);
+  struct Part { const char* what; uint8_t present; const uint8_t* at; unsigned length; const uint8_t* expect_at; unsigned expect_length; };
+  const Part parts[] = {
+      {"to drive 2", cd.to_present, cd.to_frame, cd.to_length, rec + 56, 20},
+      {"from drive 4", cd.from_present, cd.from_frame, cd.from_length, rec + 108, 20},
+      {"from drive 3: monitor data", cd.monitor_present, cd.monitor_frame, cd.monitor_length, rec + 92, 16},
+      {"from drive 5 to 7: send data", cd.send_present, cd.send_data, 24, rec + 128, 24},
+  };
+  for (const Part& p : parts) {
+    EXPECT_EQ(p.present, 1u) << p.what;
+    EXPECT_EQ(p.at, p.expect_at) << p.what;
+    EXPECT_EQ(p.length, p.expect_length) << p.what;
+  }
+  EXPECT_EQ(cd.task_class, 0) << "the manager's own class";
+  EXPECT_EQ(m->plcopen_cyclic, 1u);
+  for (unsigned k : {1u, 4u}) {
+    EXPECT_EQ(m->first_ele[k].cyclic, 1u) << k;
+    EXPECT_EQ(m->first_ele[k].monitor, 1u) << k;
+  }
+  for (unsigned ch : {0u, 2u}) {
+    const NC_CYC_DATA_REC& other = m->cyc_data[ch];
+    EXPECT_EQ(other.to_present + other.from_present + other.monitor_present + other.send_present, 0) << ch;
+    EXPECT_EQ(other.to_frame, nullptr) << ch;
+    EXPECT_EQ(m->first_ele[ch].cyclic, 0u) << ch;
+  }
+  zr_drive_set_positions(kBus, kNode, 1, 123456, 2.5f, -42, 0.25f);
+  for (int i = 0; i < 3; ++i) cycle();
+  int32_t pos = 0;
+  float speed = 0;
+  std::memcpy(&pos, cd.monitor_frame, 4);
+  std::memcpy(&speed, cd.monitor_frame + 12, 4);
+  EXPECT_EQ(pos, 123456) << "the real axis's position first";
+  EXPECT_EQ(speed, 0.25f) << "the virtual axis's speed last";
+}
+
 TEST_F(NcNetCe, RefusedEntryIsLoggedWithItsNameAnd32215) {
   m->bus = 7;  // no such bus
   ErrorRecord err{};
