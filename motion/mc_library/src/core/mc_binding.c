@@ -250,6 +250,10 @@ static uint16_t set_up_axis(MC_LIST* b, MC_NODE* node, MC_OBJ* o, NC_OBJ_ELE* el
   setPLCopenParameters(o, ax);
   memcpy(o->axisText, ax->name, sizeof o->axisText - 1u);
   if (cfg) mc_put_ptr(cfg, NC_AXST_STATE_WORD, &o->plcState);
+  /* the homing configuration as the axis was set up: the homing block's "configured"
+   * procedure and option */
+  o->cfgHomingProcedure = mc_u8(ax, NC_AX_HOMING_PROCEDURE);
+  o->cfgHomingFlag4 = mc_u8(ax, NC_AX_HOMING_FLAGS + 3u);
   o->initState = 0;
   o->plcState = 0;
   return 0;

@@ -48,6 +48,10 @@ TEST_F(McBinding, BindsTheAxesIntoOneBlockAndEntersItsHooksLast) {
   m.state[0].plc_period = 8388608;  // beyond the 24-bit range: no period
   m.state[0].plc_factor = 0;        // taken as 1
   set_sw(x1, NC_AX_SW_END_POS, 10000000);
+  auto* xb = reinterpret_cast<uint8_t*>(x1);
+  xb[NC_AX_HOMING_PROCEDURE] = 7;
+  xb[NC_AX_HOMING_FLAGS + 3] = 1;
+  xb[NC_AX_HOMING_FLAGS + 2] = 1;  // not one of the two configuration bytes
   h.install();
   ASSERT_EQ(Init(1), 0);
   ASSERT_EQ(initError, 0u) << ::testing::PrintToString(logged());
@@ -78,6 +82,9 @@ TEST_F(McBinding, BindsTheAxesIntoOneBlockAndEntersItsHooksLast) {
   EXPECT_FLOAT_EQ(o->swEndPos, 8388607.0f);
   EXPECT_EQ(o->dynamicsSource, 255u);
   EXPECT_EQ(std::string(o->axisText), "X1");
+  EXPECT_EQ(o->cfgHomingProcedure, 7u);
+  EXPECT_EQ(o->cfgHomingFlag4, 1u);
+  EXPECT_EQ(o[1].cfgHomingProcedure, 0u) << "the virtual axis's own structure";
   EXPECT_EQ(m.mod.cyc_data[0].plcopen_reserved, 1u) << "the channel's library byte";
   EXPECT_EQ(o->automat.state[0].w[0], 0u);
   EXPECT_EQ(p_mc_list->pAutDefault->head[7], 1u);
