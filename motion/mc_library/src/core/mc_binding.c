@@ -47,7 +47,7 @@ uint16_t GetFPAsLib(const char* name, void** fn, uint16_t mode, uint32_t context
     char text[96];
     snprintf(text, sizeof text, "Function %s not found", name);
     if (mode == 1) ERRxfatal(mcERR_INIT_DETAILS, r, text);
-    ERRxwarning(mcERR_INIT_DETAILS, r, text);
+    else ERRxwarning(mcERR_INIT_DETAILS, r, text);
   }
   return r;
 }

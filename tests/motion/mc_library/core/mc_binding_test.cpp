@@ -13,6 +13,7 @@
 #include "orv10/mc/mc_errors.h"
 #include "zr/sim/fault.h"
 #include "zr/sim/sm.h"
+#include "zr/sim/symbols.h"
 #include <algorithm>
 #include <cmath>
 
@@ -264,6 +265,26 @@ TEST_F(McBinding, CanModulesAreCountedPerInterface) {
   EXPECT_EQ(logged(), std::vector<std::string>{"29499 256 Cyc. to drive (info=mod_adr,cob_idx)"});
   EXPECT_EQ(h.modules[0].mod.cyc_data[0].plcopen_reserved, 0u) << "no library byte on a CAN node";
   EXPECT_EQ(p_mc_list->pNodes[0].pCycLimits, &p_mc_list->cycLimits[MC_CYC_ROW_OTHER]);
+}
+
+// A function looked up by name: found, the pointer; missing, null and, with a message
+// mode, "Function <name> not found" (fatal in mode 1, tested by death).
+TEST(McGetFPAsLibDeathTest, FoundMissingAndTheMessageModes) {
+  zr_platform_reset();
+  static int target;
+  zr_sym_register("mcTestFunction", &target);
+  void* fn = nullptr;
+  EXPECT_EQ(GetFPAsLib("mcTestFunction", &fn, 2, 0), 0u);
+  EXPECT_EQ(fn, &target);
+  EXPECT_TRUE(logged().empty());
+  fn = &target;
+  EXPECT_NE(GetFPAsLib("mcNoSuchFunction", &fn, 0, 0), 0u);
+  EXPECT_EQ(fn, nullptr);
+  EXPECT_TRUE(logged().empty()) << "mode 0: no message";
+  const uint16_t r = GetFPAsLib("mcNoSuchFunction", &fn, 2, 0);
+  EXPECT_EQ(logged(), std::vector<std::string>{"29499 " + std::to_string(r) + " Function mcNoSuchFunction not found"});
+  EXPECT_DEATH(GetFPAsLib("mcNoSuchFunction", &fn, 1, 0), "");
+  zr_platform_reset();
 }
 
 TEST_F(McBinding, PhasesOtherThanOneDoNothing) {
