@@ -9,6 +9,8 @@
 #include "net/nc_net_ce.h"
 #include "net/nc_net_pdo.h"
 #include "zr/sim/syslog.h"
+#include "zr/sim/task.h"
+#include "config/nc_config_summary.h"
 #include <string>
 
 namespace {
@@ -126,6 +128,29 @@ TEST_F(NcNetCe, ReservedChannelIsDescribedToTheMotionLibrary) {
   std::memcpy(&speed, cd.monitor_frame + 12, 4);
   EXPECT_EQ(pos, 123456) << "the real axis's position first";
   EXPECT_EQ(speed, 0.25f) << "the virtual axis's speed last";
+}
+
+// Task class 2 for the channel's PLCopen data: the class is in the description, and the
+// positions of the monitor data are copied in that class too (not in the manager's).
+TEST_F(NcNetCe, ReservedChannelOfAnotherTaskClassCarriesItsPositionsThere) {
+  NC_DEPL_REC depl{};
+  depl.cyc_task_class = NC_TEXT_REF{"2", 1};
+  m->first_ele[1].depl = &depl;
+  m->first_ele[4].depl = &depl;
+  m->net_phase = 50;
+  m->cyc_data[1].plcopen_reserved = 1;
+  ErrorRecord err{};
+  ASSERT_EQ(nc_net_CECreate_NcMod(l, m, &err), 0u) << err.Number;
+  EXPECT_EQ(m->cyc_data[1].task_class, 2);
+  zr_drive_set_positions(kBus, kNode, 1, 777, 1.0f, 0, 0.0f);
+  for (int i = 0; i < 3; ++i) cycle();
+  int32_t pos = 0;
+  std::memcpy(&pos, m->cyc_data[1].monitor_frame, 4);
+  EXPECT_EQ(pos, 0) << "not copied in the manager's class";
+  zr_taskclass_step(2);
+  std::memcpy(&pos, m->cyc_data[1].monitor_frame, 4);
+  EXPECT_EQ(pos, 777) << "copied in the channel's class";
+  m->first_ele[1].depl = m->first_ele[4].depl = nullptr;
 }
 
 TEST_F(NcNetCe, RefusedEntryIsLoggedWithItsNameAnd32215) {
