@@ -1,6 +1,8 @@
 // McFixture: the motion library bound to a booted NC manager over simulated POWERLINK
 // drives. It builds the data modules of `n` drives on interface IF1 (axes X1 .. Xn on
-// nodes 1 .. n, channel 1, each with its "PLCopen_ModPos"), gives every node its drive
+// nodes 1 .. n, channel 1, each with its "PLCopen_ModPos" and its INIT parameter module
+// "INITXi": movement limits, jolt time, software end positions and lag-error limit that
+// the library's global initialisation of an axis accepts), gives every node its drive
 // behaviour (addDrive: the one place where it is chosen), loads Orv10man, runs the
 // manager's loader phase 0, lets the test change the NC list before the library binds,
 // then phase 1 of the manager and of the library, takes the axes into use as an
@@ -53,7 +55,8 @@ class McFixture : public ::testing::Test {
 
   // The drive behaviour of a node: the simulated drive's motion behaviour over its ParID
   // store (every ParID written is stored and read back), behind its boot personality
-  // (boot loader, operating system 0x5092, boot state 32).
+  // (boot loader, operating system 0x5092, boot state 32). The drive-control library
+  // is not used here: it refuses parameter lists until its ParIDs 117 to 128 exist.
   static void addDrive(USINT bus, USINT node) {
     ASSERT_EQ(zr_plk_add_node(bus, node, FALSE), 0u);
     const ZR_DRIVE_MOTION_CFG motion{5, 5, 5, 5, ZR_DRIVE_SETUP_DONE};
@@ -67,7 +70,30 @@ class McFixture : public ::testing::Test {
   static std::string axisEntry(unsigned i, const std::string& modpos) {
     return "<NcObject Name=\"X" + std::to_string(i) + "\" Type=\"ncAXIS\" InterfaceName=\"IF1\" "
            "InterfaceType=\"Powerlink\" NodeNumber=\"" + std::to_string(i) + "\" Channel=\"1\" PLCopen_ModPos=\"" +
-           modpos + "\"/>";
+           modpos + "\" InitParameterModule=\"INITX" + std::to_string(i) + "\"/>";
+  }
+
+  // The INIT parameters of every axis, in drive units (ParIDs in brackets).
+  static constexpr float kSpeedLimit = 50000.0f;   // 119, 120
+  static constexpr float kAccLimit = 500000.0f;    // 121 to 124
+  static constexpr float kJoltTime = 0.02f;        // 125 [s], longer than the NC cycle
+  static constexpr int32_t kSwEnd = 8000000;       // 126, -127: inside the 24-bit range
+  static constexpr float kLagError = 5000.0f;      // 98
+  static void installInitParameters(unsigned i) {
+    const auto bytes = [](const void* p, size_t n) {
+      const auto* b = static_cast<const uint8_t*>(p);
+      return std::vector<uint8_t>(b, b + n);
+    };
+    const float limits[6] = {kSpeedLimit, kSpeedLimit, kAccLimit, kAccLimit, kAccLimit, kAccLimit};
+    const int32_t ends[2] = {kSwEnd, -kSwEnd};
+    mb::InitModule im;
+    im.version = 0x50;  // the manager's version but for its lowest four bits
+    im.revision = 0x92;
+    im.blocks.push_back({NC_AX_LIMITS, bytes(limits, sizeof limits)});
+    im.blocks.push_back({NC_AX_JOLT_TIME, bytes(&kJoltTime, 4)});
+    im.blocks.push_back({NC_AX_SW_END_POS, bytes(ends, sizeof ends)});
+    im.blocks.push_back({NC_AX_LAG_ERROR, bytes(&kLagError, 4)});
+    ASSERT_EQ(mb::init_module("INITX" + std::to_string(i), im).install(), 0u);
   }
 
   // Boots n drives with the library bound; `before_bind` sees the NC list after the
@@ -85,6 +111,10 @@ class McFixture : public ::testing::Test {
     std::string objects;
     for (unsigned i = 1; i <= n; ++i) objects += axisEntry(i, modpos);
     ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128, "<NcDeployment>" + objects + "</NcDeployment>").install(), 0u);
+    for (unsigned i = 1; i <= n; ++i) {
+      installInitParameters(i);
+      if (HasFatalFailure()) return;
+    }
     ZR_PLK_IF_CFG ifc{"IF1", 1, 1000, 2, 1, 0};
     ASSERT_EQ(zr_plk_add_interface(&ifc), 0u);
     for (unsigned i = 1; i <= n; ++i) {

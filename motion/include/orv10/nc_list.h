@@ -406,24 +406,61 @@ ORV10_SIZE(NC_ACTION_TABLE, 16);
 ORV10_OFS(NC_ACTION_TABLE, ncaction_hw, 4);
 ORV10_OFS(NC_ACTION_TABLE, wfr_action_hw, 12);
 
-/* Cyclic-data record of an axis channel. */
+/* Cyclic-data record of an axis channel. Its first byte is the channel's library byte:
+ * the motion library sets it at binding for the channels it serves, which reserves their
+ * cyclic data for it. The frame descriptor in the record's other bytes is the motion
+ * library's view of the channel's PLCopen cyclic data: the NC manager fills it when it
+ * creates the channel's PLCopen cyclic entries (a frame begins with a counter byte, its
+ * data at byte 2; the monitor data are the position (i32) and speed (REAL) of the real
+ * axis, then of the virtual axis; the send data 8 bytes per send channel, a 32-bit value
+ * and a 32-bit float fraction). */
 typedef struct NC_CYC_DATA_REC {
   uint8_t plcopen_reserved;  /* +0 the channel's cyclic data belong to the motion library */
   uint8_t complete;          /* +1 request complete */
-  uint8_t res2[10];
+  uint8_t to_present;        /* +2 the to-drive frame exists */
+  uint8_t res3;
+  uint8_t* to_frame;         /* +4 the to-drive frame */
+  uint16_t to_length;        /* +8 its length in bytes, counter byte included */
+  uint8_t res10[2];
   uint8_t to_selector;       /* +12 */
   uint8_t to_len;            /* +13 */
-  uint8_t res14[10];
+  uint8_t from_present;      /* +14 the from-drive frame exists */
+  uint8_t res15;
+  uint8_t* from_frame;       /* +16 the from-drive frame */
+  uint16_t from_length;      /* +20 */
+  uint8_t res22[2];
   uint8_t from_selector;     /* +24 */
   uint8_t from_len;          /* +25 */
-  uint8_t res26[26];
+  int8_t task_class;         /* +26 the task class of the channel's PLCopen data, 0 = the manager's */
+  uint8_t send_present;      /* +27 the drive-to-drive send data exist */
+  uint8_t* send_data;        /* +28 the send channels' data, 8 bytes each */
+  uint8_t monitor_present;   /* +32 the monitor data exist */
+  uint8_t res33[3];
+  uint8_t* monitor_frame;    /* +36 the monitor data (16 bytes) */
+  uint16_t monitor_length;   /* +40 */
+  uint8_t res42[10];
 } NC_CYC_DATA_REC;
 ORV10_SIZE(NC_CYC_DATA_REC, 52);
 ORV10_OFS(NC_CYC_DATA_REC, complete, 1);
+ORV10_OFS(NC_CYC_DATA_REC, to_present, 2);
+ORV10_OFS(NC_CYC_DATA_REC, to_frame, 4);
+ORV10_OFS(NC_CYC_DATA_REC, to_length, 8);
 ORV10_OFS(NC_CYC_DATA_REC, to_selector, 12);
 ORV10_OFS(NC_CYC_DATA_REC, to_len, 13);
+ORV10_OFS(NC_CYC_DATA_REC, from_present, 14);
+ORV10_OFS(NC_CYC_DATA_REC, from_frame, 16);
+ORV10_OFS(NC_CYC_DATA_REC, from_length, 20);
 ORV10_OFS(NC_CYC_DATA_REC, from_len, 25);
 ORV10_OFS(NC_CYC_DATA_REC, from_selector, 24);
+ORV10_OFS(NC_CYC_DATA_REC, task_class, 26);
+ORV10_OFS(NC_CYC_DATA_REC, send_present, 27);
+ORV10_OFS(NC_CYC_DATA_REC, send_data, 28);
+ORV10_OFS(NC_CYC_DATA_REC, monitor_present, 32);
+ORV10_OFS(NC_CYC_DATA_REC, monitor_frame, 36);
+ORV10_OFS(NC_CYC_DATA_REC, monitor_length, 40);
+#define NC_CYC_MONITOR_SIZE 16u
+#define NC_CYC_SEND_SIZE    8u   /* per send channel */
+#define NC_SEND_CHANNELS    3u
 
 /* Cyclic status record of an axis channel. */
 typedef struct NC_CYC_STATUS_REC {
@@ -540,7 +577,13 @@ typedef struct NC_MOD {
   uint8_t new_data_cycle;             /* +843 */
   uint32_t last_frame_counter;        /* +844 */
   uint16_t allowed_missed;            /* +848 */
-  uint8_t res850[122];
+  uint8_t res850[2];
+  /* the motion library's view of the module, filled by the network initialisation */
+  uint32_t node_cycle_us;             /* +852 the node's cycle time [us]: its network's cycle */
+  uint32_t node_cycle_mult;           /* +856 its multiplier (the multiplexing prescale, else 1) */
+  uint8_t plcopen_cyclic;             /* +860 a channel's PLCopen cyclic data run on this module */
+  uint8_t send_release[NC_AXIS_CHANNELS][3]; /* +861 per channel: the drive released send channel n */
+  uint8_t res870[102];
   uint16_t link_switches;             /* +972 */
   uint16_t res974;
   uint16_t boot_state;                /* +976 */
@@ -638,6 +681,11 @@ ORV10_OFS(NC_MOD, status_rec, 768);
 ORV10_OFS(NC_MOD, missed_cycles, 840);
 ORV10_OFS(NC_MOD, last_frame_counter, 844);
 ORV10_OFS(NC_MOD, allowed_missed, 848);
+ORV10_OFS(NC_MOD, node_cycle_us, 852);
+ORV10_OFS(NC_MOD, node_cycle_mult, 856);
+ORV10_OFS(NC_MOD, plcopen_cyclic, 860);
+ORV10_OFS(NC_MOD, send_release, 861);
+ORV10_OFS(NC_MOD, res870, 870);
 ORV10_OFS(NC_MOD, link_switches, 972);
 ORV10_OFS(NC_MOD, boot_state, 976);
 ORV10_OFS(NC_MOD, netctrl_request, 979);
@@ -695,13 +743,14 @@ typedef struct NC_OBJ_ELE {
   NC_ACTION_TABLE* action_table; /* +8 */
   uint8_t mark;                  /* +12 always 0x80 */
   uint8_t busy;                  /* +13 bit 7: test flag of idle message 254 */
-  uint8_t res14;
-  uint8_t other_product;         /* +15 the motion library does not initialise this axis */
+  uint8_t ready;                 /* +14 the object communicates with its drive (network phase 90) */
+  uint8_t other_product;         /* +15 unusable: the motion library does not initialise this axis */
   uint16_t obj_type;             /* +16 */
   uint16_t index;                /* +18 channel 0 to 2 */
   uint8_t named;                 /* +20 named by a deployment entry */
   uint8_t blocked;               /* +21 */
-  uint8_t res22[2];
+  uint8_t cyclic;                /* +22 the object's channel takes part in PLCopen cyclic data */
+  uint8_t monitor;               /* +23 the positions in the channel's monitor data are valid */
   NC_MOD* module;                /* +24 */
   struct NC_OBJ_ELE* next;       /* +28 all elements in one chain */
   void* mc_obj;                  /* +32 the motion library's record */
@@ -740,7 +789,7 @@ typedef struct NC_OBJ_ELE {
   uint16_t next_on_channel;      /* +458 */
   uint16_t init_groups;          /* +460 */
   uint8_t in_use;                /* +462 1 taken into use, 2 checked */
-  uint8_t res463;
+  uint8_t active;                /* +463 the object is in service: named by a deployment entry or taken into use */
 } NC_OBJ_ELE;
 ORV10_SIZE(NC_OBJ_ELE, 464);
 ORV10_OFS(NC_OBJ_ELE, self, 4);
@@ -784,6 +833,10 @@ ORV10_OFS(NC_OBJ_ELE, own_index, 456);
 ORV10_OFS(NC_OBJ_ELE, next_on_channel, 458);
 ORV10_OFS(NC_OBJ_ELE, init_groups, 460);
 ORV10_OFS(NC_OBJ_ELE, in_use, 462);
+ORV10_OFS(NC_OBJ_ELE, ready, 14);
+ORV10_OFS(NC_OBJ_ELE, cyclic, 22);
+ORV10_OFS(NC_OBJ_ELE, monitor, 23);
+ORV10_OFS(NC_OBJ_ELE, active, 463);
 
 #define NC_ENABLE_ALLOCATED 0x01u
 #define NC_ENABLE_LINK_HELD 0x02u
@@ -1488,6 +1541,9 @@ ORV10_OFS(ncNET_GLOBAL, init_requested, 93);
 #define NC_AX_CONTROLLER_ON    442u  /* u8, drive status bit 8 */
 #define NC_AX_DRIVE_CMD        648u  /* u16 pair MovementMode and its companion word */
 #define NC_AX_HOMING_OK        692u  /* u8 */
+#define NC_AX_HOMING_POSITION  704u  /* int32, drive units */
+#define NC_AX_HOMING_PROCEDURE 720u  /* u8 */
+#define NC_AX_HOMING_FLAGS     721u  /* 5 x u8, 1 = option on; sent as bits 0 to 4 */
 #define NC_AX_BASIS_MOVES      760u  /* 6 floats in the order of NC_AX_LIMITS (ParIDs 161..166) */
 #define NC_AX_OVERRIDE_V       752u  /* u16, 10000 = 1.0 */
 #define NC_AX_NET_UP           174u  /* u8 */
@@ -1497,29 +1553,18 @@ ORV10_OFS(ncNET_GLOBAL, init_requested, 93);
 /* Axis state record (the element's +36): its PLCopen configuration and command status. */
 #define NC_AXST_PLC_PERIOD     0u    /* u32 */
 #define NC_AXST_PLC_FACTOR     4u    /* u32 units factor */
-#define NC_AXST_STOP_REQUEST   38u   /* u8 the stop mode: 2 = own deceleration, 0 = stop configuration */
+#define NC_AXST_STOP_REQUEST   38u   /* u8 the stop mode: 2 = own deceleration, odd = quick stop, 0 = stop configuration */
 #define NC_AXST_STOP_DECEL     12u   /* float, drive units */
 #define NC_AXST_CMD_ERROR      16u   /* u8 */
 #define NC_AXST_CMD_DONE       17u   /* u8 */
 #define NC_AXST_STATE_WORD     20u   /* address of the library's PLCopen state word */
-#define NC_AXST_STOP_BUSY      36u   /* u8 set by the NC manager while it uses the record */
+#define NC_AXST_STOP_BUSY      37u   /* u8 set by the NC manager from an accepted stop to its end */
 #define NC_AXST_STOP_LOCK      42u   /* u8 the library's stop-configuration lock */
-/* NC module record: the channel's library byte is its cyclic-data record's first byte
- * (NC_CYC_DATA_REC.plcopen_reserved, NC_MOD +24 + 52 x channel); the record's reserved
- * bytes hold the channel's PLCopen frame descriptor (not filled by the NC manager yet). */
-#define NC_CYC_TO_PRESENT      2u    /* u8 the to-drive frame exists */
-#define NC_CYC_TO_FRAME        4u    /* address of the to-drive frame (counter byte, data from +2) */
-#define NC_CYC_TO_LENGTH       8u    /* u16 */
-#define NC_CYC_FROM_PRESENT    14u   /* u8 */
-#define NC_CYC_FROM_FRAME      16u   /* address of the from-drive frame */
-#define NC_CYC_FROM_LENGTH     20u   /* u16 */
-#define NC_CYC_TASK_CLASS      26u   /* i8 the channel's PLCopen task-class key, 0 = the manager's */
-#define NC_CYC_SEND_PRESENT    27u   /* u8 */
-#define NC_CYC_SEND_DATA       28u   /* address of the send channels' data (8 bytes each) */
-#define NC_CYC_MONITOR_PRESENT 32u   /* u8 */
-#define NC_CYC_MONITOR_FRAME   36u   /* address of the monitor data (16 bytes) */
-#define NC_CYC_MONITOR_LENGTH  40u   /* u16 */
-ORV10_STATIC_ASSERT(NC_CYC_MONITOR_LENGTH + 2u <= sizeof(NC_CYC_DATA_REC), "inside the channel's record");
+/* NC module record: the channel's library byte (NC_CYC_DATA_REC.plcopen_reserved) and
+ * frame descriptor (NC_MOD +24 + 52 x channel), the node's cycle time and multiplier,
+ * the PLCopen cyclic-data byte and the send-channel release bytes are named fields of
+ * NC_MOD and NC_CYC_DATA_REC; so are the element's ready, active, cyclic and monitor
+ * bytes in NC_OBJ_ELE. */
 
 /* Entries the NC manager hands out through the allocation service. */
 typedef unsigned short (*NC_ENTER_ERROR_RECORD_FN)(MC_NC_LIST* list, void* axis,

@@ -127,8 +127,10 @@ TEST_F(NcAlloc, StartupAndModuleErrors) {
 
 TEST_F(NcAlloc, ObjectWithoutDeploymentEntryIsTakenIntoUseOnce) {
   NC_MOD* m2 = m1->next;
+  EXPECT_EQ(m2->first_ele[2].active, 0u);
   EXPECT_EQ(alloc(0x8001, 0x0002, 1, 3), 0u);
   EXPECT_EQ(m2->first_ele[2].in_use, 1u);
+  EXPECT_EQ(m2->first_ele[2].active, 1u) << "in service for the motion library";
   EXPECT_EQ(m2->unchecked_in_use, 1u);
   EXPECT_EQ(alloc(0x8001, 0x0002, 1, 3), 0u);
   EXPECT_EQ(m2->unchecked_in_use, 1u);

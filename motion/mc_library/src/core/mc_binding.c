@@ -47,7 +47,7 @@ uint16_t GetFPAsLib(const char* name, void** fn, uint16_t mode, uint32_t context
     char text[96];
     snprintf(text, sizeof text, "Function %s not found", name);
     if (mode == 1) ERRxfatal(mcERR_INIT_DETAILS, r, text);
-    ERRxwarning(mcERR_INIT_DETAILS, r, text);
+    else ERRxwarning(mcERR_INIT_DETAILS, r, text);
   }
   return r;
 }
@@ -250,6 +250,10 @@ static uint16_t set_up_axis(MC_LIST* b, MC_NODE* node, MC_OBJ* o, NC_OBJ_ELE* el
   setPLCopenParameters(o, ax);
   memcpy(o->axisText, ax->name, sizeof o->axisText - 1u);
   if (cfg) mc_put_ptr(cfg, NC_AXST_STATE_WORD, &o->plcState);
+  /* the homing configuration as the axis was set up: the homing block's "configured"
+   * procedure and option */
+  o->cfgHomingProcedure = mc_u8(ax, NC_AX_HOMING_PROCEDURE);
+  o->cfgHomingFlag4 = mc_u8(ax, NC_AX_HOMING_FLAGS + 3u);
   o->initState = 0;
   o->plcState = 0;
   return 0;

@@ -325,7 +325,8 @@ typedef struct MC_OBJ {
   uint8_t initDoneFlag;
   uint8_t res_idf;
   uint8_t readBack[20];
-  uint8_t cfgBytes[2];
+  uint8_t cfgHomingProcedure;   /* the two configuration bytes, copied at binding: */
+  uint8_t cfgHomingFlag4;       /* HomingProcedure and the fourth HomingFlags byte */
   char axisText[MC_AXIS_TEXT];
   uint8_t res_at[2];
   uint8_t initParData[8];

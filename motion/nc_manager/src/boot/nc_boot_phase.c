@@ -64,6 +64,10 @@ static void mirror(NC_MOD* mod, uint8_t phase) {
 void set_net_phase(NC_MOD* mod, uint8_t phase) {
   nc_boot_trace(mod, NC_EV_NET_PHASE, &phase, 1);
   uint8_t* initialised = nc_mod_initialised(mod);
+  for (unsigned k = 0; k < NC_ELE_PER_MODULE; ++k) {  /* the objects communicate only in phase 90 */
+    NC_OBJ_ELE* e = nc_boot_ele(mod, k);
+    if (e) e->ready = (uint8_t)(phase == 90 && mod->channel[e->index % NC_AXIS_CHANNELS].present);
+  }
   if (phase == 90) {
     *initialised = 1;
     mod->net_phase = 90;

@@ -123,14 +123,14 @@ static inline void nc_put32(void* base, unsigned ofs, uint32_t v) { __builtin_me
 #define AX_ALL_INIT        148u
 #define AX_NET_INIT        172u
 #define AX_NET_STARTED     173u
-#define AX_NET_UP          174u
+#define AX_NET_UP          NC_AX_NET_UP
 #define AX_RESTART         175u
 #define AX_INFO_PARID      216u
 #define AX_INFO_ANSWER     220u
-#define AX_VCTRL_ON        442u
-#define AX_MOVE_KIND       648u
+#define AX_VCTRL_ON        NC_AX_CONTROLLER_ON
+#define AX_MOVE_KIND       NC_AX_DRIVE_CMD
 #define AX_MOVE_SUBJECT    650u
-#define AX_HOMING_DETAIL   692u
+#define AX_HOMING_DETAIL   NC_AX_HOMING_OK
 #define AX_MOVE_DETAIL     748u
 #define AX_STOP_TRIGGER    784u
 #define AX_SETUP_STATE     804u   /* setup area: u8 state, +805 running byte */
@@ -146,17 +146,17 @@ static inline void nc_put32(void* base, unsigned ofs, uint32_t v) { __builtin_me
  * the fields that the dispatcher and the steps share. */
 #define AS_SETUP_SUBMODE   8u     /* u16 sub-mode of the identification that runs */
 #define AS_SEQ_DONE        10u
-#define AS_STOP_PARAMS     12u    /* four bytes of stop parameters */
-#define AS_CMD_ERROR       16u    /* command-error byte (PLCopen state mode) */
-#define AS_CMD_DONE        17u    /* command-done byte (PLCopen state mode) */
+#define AS_STOP_PARAMS     NC_AXST_STOP_DECEL  /* four bytes of stop parameters */
+#define AS_CMD_ERROR       NC_AXST_CMD_ERROR   /* command-error byte (PLCopen state mode) */
+#define AS_CMD_DONE        NC_AXST_CMD_DONE    /* command-done byte (PLCopen state mode) */
 #define AS_RESULT          AS_CMD_ERROR  /* cleared when a group's initialisation starts */
 #define AS_SETUP_SAVE      18u
 #define AS_SETUP_SAVE_REQ  19u    /* setup subject whose results the idle task saves */
 #define AS_MOVE_SAVED      24u    /* u16 kind, u16 subject */
 #define AS_OVERRIDE_SENT   28u    /* u16 pair: the override last sent */
 #define AS_HOMING_PHASE    34u    /* 10 started, 20 waiting for the drive, 1 read the result */
-#define AS_STOP_REQUEST    37u
-#define AS_STOP_MODE       38u
+#define AS_STOP_REQUEST    NC_AXST_STOP_BUSY    /* a stop runs: the record is in use */
+#define AS_STOP_MODE       NC_AXST_STOP_REQUEST /* the motion library's stop request */
 #define AS_CTRL_MODE       39u    /* controller mode last sent to the drive */
 #define AS_NO_DRIVE_ERRORS 40u
 #define AS_OVERRIDE_FLAGS  41u    /* bit 1: controller setup with override -1 */

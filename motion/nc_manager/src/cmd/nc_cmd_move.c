@@ -64,9 +64,9 @@ static uint16_t start_request(NC_OBJ_ELE* ele, uint8_t d[6], unsigned* n) {
       *n = 4;
       return 577;
     }
-    d[4] = ax[720];
+    d[4] = ax[NC_AX_HOMING_PROCEDURE];
     for (unsigned k = 0; k < 5; ++k)
-      if (ax[721u + k] == 1) d[5] |= (uint8_t)(1u << k);
+      if (ax[NC_AX_HOMING_FLAGS + k] == 1) d[5] |= (uint8_t)(1u << k);
     return 167;
   }
   const uint16_t s = ele->cmd_param;

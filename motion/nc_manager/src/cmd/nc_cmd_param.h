@@ -31,7 +31,7 @@ extern "C" {
 #define AX_SIM_ON_BYTE     94u
 #define AX_STOP_INDEX      656u
 #define AX_HOMING_RESULT   696u   /* 151 into 696..699, 172 into 700..703 */
-#define AX_HOMING_START    704u
+#define AX_HOMING_START    NC_AX_HOMING_POSITION
 #define AX_MOVE_TARGET     756u
 #define AX_MOVE_POS_SPEED  760u
 #define AX_MOVE_NEG_SPEED  764u

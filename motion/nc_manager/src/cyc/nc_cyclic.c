@@ -371,6 +371,7 @@ static void cyclic_timeout(NC_MOD* mod) {
   else write_ncman_err_net_trace(mod, &r, 0, 0);
   mod->timeout_latched = 1;
   mod->net_phase = 0;
+  for (unsigned k = 0; mod->first_ele && k < NC_ELE_PER_MODULE; ++k) mod->first_ele[k].ready = 0;  /* not communicating */
 }
 
 static void unchecked_objects(MC_NC_LIST* list, NC_MOD* mod) {

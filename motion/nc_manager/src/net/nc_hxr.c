@@ -103,17 +103,28 @@ void nc_hxr_init_records(MC_NC_LIST* l, const NC_CFG_INFO* cfg, uint8_t* area) {
 
 void init_HXR_Node_CycUsDrv(HxrAxisCfg* node, NC_MOD* mod, unsigned ch) {
   NC_HXR_LINK* link = nc_hxr_link(mod, ch);
-  const int reserved = mod->cyc_data[ch % NC_AXIS_CHANNELS].plcopen_reserved != 0;
+  NC_CYC_DATA_REC* cd = &mod->cyc_data[ch % NC_AXIS_CHANNELS];
+  const int reserved = cd->plcopen_reserved != 0;
+  uint8_t* rec = (uint8_t*)&mod->cyc_par[ch % NC_AXIS_CHANNELS];
   if (reserved) {  /* the motion library's own: the channel's 72-byte area */
     node->frame_to = link->cycdata;
     node->frame_from = link->cycdata + 32;
   } else {  /* to drive 2 and from drive 4 of the channel's frames (basic layout) */
-    uint8_t* rec = (uint8_t*)&mod->cyc_par[ch % NC_AXIS_CHANNELS];
     node->frame_to = rec + NC_CE_TO_BUF + NC_HXR_PLCOPEN_TO_OFS;
     node->frame_from = rec + NC_CE_FROM_BUF + NC_HXR_PLCOPEN_FROM_OFS;
   }
   node->frame_to_len = reserved ? 32u : 20u;
   node->frame_from_len = reserved ? 40u : 20u;
+  if (!reserved) return;
+  /* The motion library's view: the library's frames, and the monitor values and send
+   * values that the device-controller library answers in the response record, where a
+   * drive node's positions and drive-to-drive data lie too. The channel's data are
+   * handled in the class that cycles the interface (0: the manager's own). */
+  const MC_NC_LIST* l = mod->list;
+  const int8_t key = (int8_t)(l && mod->hxr_task_class && mod->hxr_task_class != l->cyc_task_class ? mod->hxr_task_class : 0);
+  nc_plcopen_frames_describe(mod, ch % NC_AXIS_CHANNELS, key, node->frame_to, (uint16_t)node->frame_to_len,
+                             node->frame_from, (uint16_t)node->frame_from_len, rec + NC_CE_FROM_BUF + 16u,
+                             NC_CYC_MONITOR_SIZE, rec + NC_CE_FROM_BUF + 52u);
 }
 
 /* The hardware variable's name: the axis's HXR_AX_HwPv, else its name and "_HW"; a name
@@ -154,6 +165,8 @@ void nc_virt_node_connect(NC_MOD* m, unsigned ch, HxrAxisCfg* node, const NC_VIR
   nc_acyc(m)->timeout = a * 10000u / cycle;
   nc_acyc(m)->handle = (uint32_t)(uintptr_t)m;
   nc_net_mod(m)->nwc = c;
+  m->node_cycle_us = t->cycle_us;  /* no multiplexing on these interfaces */
+  m->node_cycle_mult = 1;
   if (!node) return;
   NC_HXR_LINK* link = nc_hxr_link(m, ch);
   node->cyc_par_request = (uint8_t*)&m->cyc_par[ch] + 44;

@@ -146,6 +146,11 @@ static inline uint8_t* nc_trace_status_seen(NC_MOD* mod, unsigned channel) {
   return (uint8_t*)&mod->channel[channel % NC_AXIS_CHANNELS] + NC_CHAN_TRACE_SEEN;
 }
 static inline uint8_t* nc_mod_initialised(NC_MOD* mod) { return (uint8_t*)mod + 1040; }
+/* The network phase that a drive's network initialisation has reached: set_net_phase
+ * keeps the phases between 1 and 90 in +657 and only 0, 1 and 90 in +654. */
+static inline unsigned nc_net_phase_reached(const NC_MOD* mod) {
+  return mod->net_phase > mod->net_phase_above0 ? mod->net_phase : mod->net_phase_above0;
+}
 static inline uint8_t* nc_mod_slots_outstanding(NC_MOD* mod) { return (uint8_t*)mod + 3009; }
 static inline uint16_t* nc_mod_cyc_timeout(NC_MOD* mod) { return (uint16_t*)((uint8_t*)mod + 2944); }
 

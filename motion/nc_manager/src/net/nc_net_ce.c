@@ -92,6 +92,7 @@ unsigned nc_CECreate_CycUs(MC_NC_LIST* list, NC_MOD* mod, unsigned ch, ErrorReco
       }
       if (nc_install_mc_taskclass(list, k, err)) return 1;
     }
+    cd->task_class = (int8_t)k;
     to_tc = from_tc = k ? k : manager_class(list);
   } else {
     if (!cd->to_len && !cd->from_len) return 0;
@@ -106,6 +107,45 @@ unsigned nc_CECreate_CycUs(MC_NC_LIST* list, NC_MOD* mod, unsigned ch, ErrorReco
     return 1;
   cd->complete = 1;
   return 0;
+}
+
+void nc_plcopen_frames_describe(NC_MOD* mod, unsigned ch, int8_t task_class, uint8_t* to, uint16_t to_length,
+                                uint8_t* from, uint16_t from_length, uint8_t* monitor, uint16_t monitor_length,
+                                uint8_t* send) {
+  NC_CYC_DATA_REC* cd = &mod->cyc_data[ch];
+  cd->task_class = task_class;
+  cd->to_frame = to_length ? to : NULL;
+  cd->to_length = to ? to_length : 0;
+  cd->to_present = cd->to_frame != NULL;
+  cd->from_frame = from_length ? from : NULL;
+  cd->from_length = from ? from_length : 0;
+  cd->from_present = cd->from_frame != NULL;
+  cd->monitor_frame = monitor_length ? monitor : NULL;
+  cd->monitor_length = monitor ? monitor_length : 0;
+  cd->monitor_present = cd->monitor_frame != NULL;
+  cd->send_data = send;
+  cd->send_present = send != NULL;
+  const uint8_t cyclic = cd->to_present || cd->from_present;
+  if (cyclic) mod->plcopen_cyclic = 1;
+  if (!mod->first_ele) return;
+  for (unsigned k = 0; k < 2; ++k) {  /* the channel's axis (element ch) and virtual axis (ch + 3) */
+    NC_OBJ_ELE* e = &mod->first_ele[ch + k * NC_AXIS_CHANNELS];
+    e->cyclic = cyclic;
+    e->monitor = cd->monitor_present;
+  }
+}
+
+/* A reserved channel's entries as they were made (an entry not made leaves its part out). */
+static void describe_plcopen(NC_MOD* mod, unsigned ch) {
+  const NC_CYC_DATA_REC* cd = &mod->cyc_data[ch];
+  const NC_PDO_MAP* map = nc_pdo_map(mod, ch);
+  const NC_CE_HANDLES* h = nc_ce_handles(mod, ch);
+  uint8_t* rec = (uint8_t*)&mod->cyc_par[ch];
+  const uint16_t to_len = (uint16_t)(h->to_plcopen ? shorter(map->to[1].length, cd->to_len) : 0u);
+  const uint16_t from_len = (uint16_t)(h->from_plcopen ? shorter(map->from[3].length, cd->from_len) : 0u);
+  const uint16_t mon_len = (uint16_t)(h->from_pos ? map->from[2].length : 0u);
+  nc_plcopen_frames_describe(mod, ch, cd->task_class, rec + to_buf[1], to_len, rec + from_buf[3], from_len,
+                             rec + from_buf[2], mon_len, h->from_d2d ? rec + from_buf[4] : NULL);
 }
 
 /* With the network-cycle switch on, an output-cycle task class carries the module's
@@ -158,13 +198,17 @@ unsigned nc_net_CECreate_NcMod(MC_NC_LIST* list, NC_MOD* mod, ErrorRecord* err) 
       if (point(mod, err, ch, tc, 'I', &map->from[0], from_buf[0], map->from[0].length, &h->from_par)) return 1;
       if (point(mod, err, ch, tc, 'I', &map->from[1], from_buf[1], map->from[1].length, &h->from_status)) return 1;
     }
-    if (mod->net_phase < 50) continue;
+    if (nc_net_phase_reached(mod) < 50) continue;
     if (nc_CECreate_CycUs(list, mod, ch, err)) return 1;
     const unsigned d2d = (unsigned)map->from[4].length + map->from[5].length + map->from[6].length;
     if (point(mod, err, ch, own, 'I', &map->from[4], from_buf[4], d2d, &h->from_d2d)) return 1;
     const NC_CYC_DATA_REC* cd = &mod->cyc_data[ch];
-    const unsigned pos_tc = cd->from_selector ? cd->from_selector : own;
+    /* the positions go with the channel's PLCopen data from the drive: the class of the
+     * motion library's data on a reserved channel, else the allocation service's */
+    const unsigned pos_class = cd->plcopen_reserved ? (unsigned)(uint8_t)cd->task_class : cd->from_selector;
+    const unsigned pos_tc = pos_class ? pos_class : own;
     if (point(mod, err, ch, pos_tc, 'I', &map->from[2], from_buf[2], map->from[2].length, &h->from_pos)) return 1;
+    if (cd->plcopen_reserved) describe_plcopen(mod, ch);
   }
   if (nc_CECreate_NETTIME(mod, err, own)) return 1;
   return nc_CECreate_WFR(mod, err, own);

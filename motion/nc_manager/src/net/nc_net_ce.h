@@ -59,6 +59,16 @@ unsigned nc_CECreate_NETTIME(NC_MOD* mod, ErrorRecord* err, unsigned task_class)
  * time), else only as the allocation service recorded them; each entry with the shorter
  * of the mapped length and the recorded one (0: the mapped one). 0 or 1. */
 unsigned nc_CECreate_CycUs(MC_NC_LIST* list, NC_MOD* mod, unsigned channel, ErrorRecord* err);
+/* The motion library's view of channel `channel`, whose cyclic data are reserved for it:
+ * its cyclic-data record's frame descriptor (the to-drive and from-drive frames of its
+ * PLCopen data, the monitor data, the send data; each part present when its address is
+ * given and, for the frames, its length is not 0) with the task class that handles them
+ * (0: the manager's), the module's PLCopen cyclic-data byte, and the cyclic and monitor
+ * bytes of the channel's axis and virtual axis. Called wherever the frames are laid out
+ * (the drive network's cyclic entries, the device-controller and simulated nodes). */
+void nc_plcopen_frames_describe(NC_MOD* mod, unsigned channel, int8_t task_class, uint8_t* to, uint16_t to_length,
+                                uint8_t* from, uint16_t from_length, uint8_t* monitor, uint16_t monitor_length,
+                                uint8_t* send);
 /* The safety parts of every present channel that the safety mapping found without a
  * status (net/nc_net_wfr.h), each into its block's data with the block then valid. */
 unsigned nc_CECreate_WFR(NC_MOD* mod, ErrorRecord* err, unsigned task_class);

@@ -332,7 +332,7 @@ static void module_ratio_warning(NC_MOD* mod, uint32_t c, uint32_t t, uint32_t m
 unsigned nc_net_properties_NcMod(NC_MOD* mod, ErrorRecord* err) {
   MC_NC_LIST* l = mod->list;
   NC_NET_MOD* nm = nc_net_mod(mod);
-  if (mod->net_phase > 50) *nc_mod_initialised(mod) = 1;
+  if (nc_net_phase_reached(mod) > 50) *nc_mod_initialised(mod) = 1;
   uint32_t flags = 0;
   const NC_PLK_FUNCT* f = (const NC_PLK_FUNCT*)mod->if_functions;
   if (!nm->mux_unavailable && f && f->plAction) {
@@ -353,6 +353,8 @@ unsigned nc_net_properties_NcMod(NC_MOD* mod, ErrorRecord* err) {
   const uint32_t t = nm->info.cycle_us ? nm->info.cycle_us : m;
   const uint32_t mux = nm->info.mux_prescale ? nm->info.mux_prescale : 1u;
   const uint32_t c = nm->multiplexed ? t * mux : t;
+  mod->node_cycle_us = t;  /* the motion library's view: cycle time x multiplier = C */
+  mod->node_cycle_mult = nm->multiplexed ? mux : 1u;
   mod->allowed_missed = (uint16_t)(2u * c / m + 1u);
   const uint32_t cyc_timeout = (nm->multiplexed ? 5u : 10u) * c / m + 6u;
   *nc_mod_cyc_timeout(mod) = (uint16_t)cyc_timeout;

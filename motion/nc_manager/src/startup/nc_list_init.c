@@ -560,6 +560,7 @@ static void init_module_elements(NC_BUILD* b, uint32_t mi, NC_OBJ_ELE** prev_ele
       e->depl = d;
       d->p_nc_obj_ele = e;
       e->named = 1;
+      e->active = 1;  /* in service from the start */
       if (d->p_pv && k < 6) {
         e->data = d->p_pv;
         memset(e->data, 0, NC_AXIS_SIZE);

@@ -13,6 +13,7 @@
 #include "orv10/mc/mc_errors.h"
 #include "zr/sim/fault.h"
 #include "zr/sim/sm.h"
+#include "zr/sim/symbols.h"
 #include <algorithm>
 #include <cmath>
 
@@ -48,6 +49,10 @@ TEST_F(McBinding, BindsTheAxesIntoOneBlockAndEntersItsHooksLast) {
   m.state[0].plc_period = 8388608;  // beyond the 24-bit range: no period
   m.state[0].plc_factor = 0;        // taken as 1
   set_sw(x1, NC_AX_SW_END_POS, 10000000);
+  auto* xb = reinterpret_cast<uint8_t*>(x1);
+  xb[NC_AX_HOMING_PROCEDURE] = 7;
+  xb[NC_AX_HOMING_FLAGS + 3] = 1;
+  xb[NC_AX_HOMING_FLAGS + 2] = 1;  // not one of the two configuration bytes
   h.install();
   ASSERT_EQ(Init(1), 0);
   ASSERT_EQ(initError, 0u) << ::testing::PrintToString(logged());
@@ -78,6 +83,9 @@ TEST_F(McBinding, BindsTheAxesIntoOneBlockAndEntersItsHooksLast) {
   EXPECT_FLOAT_EQ(o->swEndPos, 8388607.0f);
   EXPECT_EQ(o->dynamicsSource, 255u);
   EXPECT_EQ(std::string(o->axisText), "X1");
+  EXPECT_EQ(o->cfgHomingProcedure, 7u);
+  EXPECT_EQ(o->cfgHomingFlag4, 1u);
+  EXPECT_EQ(o[1].cfgHomingProcedure, 0u) << "the virtual axis's own structure";
   EXPECT_EQ(m.mod.cyc_data[0].plcopen_reserved, 1u) << "the channel's library byte";
   EXPECT_EQ(o->automat.state[0].w[0], 0u);
   EXPECT_EQ(p_mc_list->pAutDefault->head[7], 1u);
@@ -257,6 +265,26 @@ TEST_F(McBinding, CanModulesAreCountedPerInterface) {
   EXPECT_EQ(logged(), std::vector<std::string>{"29499 256 Cyc. to drive (info=mod_adr,cob_idx)"});
   EXPECT_EQ(h.modules[0].mod.cyc_data[0].plcopen_reserved, 0u) << "no library byte on a CAN node";
   EXPECT_EQ(p_mc_list->pNodes[0].pCycLimits, &p_mc_list->cycLimits[MC_CYC_ROW_OTHER]);
+}
+
+// A function looked up by name: found, the pointer; missing, null and, with a message
+// mode, "Function <name> not found" (fatal in mode 1, tested by death).
+TEST(McGetFPAsLibDeathTest, FoundMissingAndTheMessageModes) {
+  zr_platform_reset();
+  static int target;
+  zr_sym_register("mcTestFunction", &target);
+  void* fn = nullptr;
+  EXPECT_EQ(GetFPAsLib("mcTestFunction", &fn, 2, 0), 0u);
+  EXPECT_EQ(fn, &target);
+  EXPECT_TRUE(logged().empty());
+  fn = &target;
+  EXPECT_NE(GetFPAsLib("mcNoSuchFunction", &fn, 0, 0), 0u);
+  EXPECT_EQ(fn, nullptr);
+  EXPECT_TRUE(logged().empty()) << "mode 0: no message";
+  const uint16_t r = GetFPAsLib("mcNoSuchFunction", &fn, 2, 0);
+  EXPECT_EQ(logged(), std::vector<std::string>{"29499 " + std::to_string(r) + " Function mcNoSuchFunction not found"});
+  EXPECT_DEATH(GetFPAsLib("mcNoSuchFunction", &fn, 1, 0), "");
+  zr_platform_reset();
 }
 
 TEST_F(McBinding, PhasesOtherThanOneDoNothing) {

@@ -26,6 +26,8 @@ TEST_F(McBindingLoaded, ModuleBindsX1AndFreesItsBlockAtUnload) {
     auto* x1 = static_cast<uint8_t*>(l->first_module->first_ele[0].data);
     const int32_t end = 10000000;
     std::memcpy(x1 + NC_AX_SW_END_POS, &end, 4);
+    x1[NC_AX_HOMING_PROCEDURE] = 4;
+    x1[NC_AX_HOMING_FLAGS + 3] = 1;
   }, nullptr, nullptr, "8388608,0");
   if (HasFatalFailure()) return;
   ORV10AXIS_typ* x1 = axis(1);
@@ -49,6 +51,8 @@ TEST_F(McBindingLoaded, ModuleBindsX1AndFreesItsBlockAtUnload) {
   const std::vector<std::string> mine{"X1", "PLCopen MC axis period is zero", "POS_SW_END adjusted to 8388607"};
   EXPECT_NE(std::search(info.begin(), info.end(), mine.begin(), mine.end()), info.end()) << ::testing::PrintToString(info);
   EXPECT_EQ(nc->first_module->cyc_data[0].plcopen_reserved, 1u);
+  EXPECT_EQ(o->cfgHomingProcedure, 4u) << "the axis structure's HomingProcedure as the binding found it";
+  EXPECT_EQ(o->cfgHomingFlag4, 1u) << "its fourth HomingFlags byte";
   EXPECT_EQ(zr_sm_tmp_alloc_calls(), 1u);
   EXPECT_EQ(zr_sm_tmp_outstanding(), 1u);
   for (int i = 0; i < 10; ++i) cycle();  // the manager calls the hooks
@@ -63,6 +67,37 @@ TEST_F(McBindingLoaded, ModuleBindsX1AndFreesItsBlockAtUnload) {
   EXPECT_EQ(x1->element->mc_obj, nullptr);
   EXPECT_EQ(zr_sm_tmp_outstanding(), 0u);
   for (int i = 0; i < 10; ++i) cycle();  // and runs on without the library
+}
+
+// What the manager tells the library about X1's drive once the drive is at network
+// phase 90: its element's bytes, the node's cycle, and the frames of the channel that
+// the binding reserved, which carry the drive's positions.
+TEST_F(McBindingLoaded, ManagerDescribesTheReservedChannelAtPhase90) {
+  boot(1, Library::Module);
+  if (HasFatalFailure()) return;
+  NC_MOD* m = nc->first_module;
+  NC_OBJ_ELE* x1 = axis(1)->element;
+  EXPECT_EQ(x1->ready, 1u) << "communicating";
+  EXPECT_EQ(x1->active, 1u) << "named by the deployment";
+  EXPECT_EQ(x1->cyclic, 1u);
+  EXPECT_EQ(x1->monitor, 1u);
+  EXPECT_EQ(m->first_ele[3].active, 0u) << "the channel's virtual axis is neither named nor taken into use";
+  EXPECT_EQ(m->node_cycle_us, 1000u) << "the interface's POWERLINK cycle";
+  EXPECT_EQ(m->node_cycle_mult, 1u);
+  EXPECT_EQ(m->plcopen_cyclic, 1u);
+  const NC_CYC_DATA_REC& cd = m->cyc_data[0];
+  EXPECT_EQ(cd.to_present, 1u);
+  EXPECT_GE(cd.to_length, 4u) << "room for the counter byte, a spare byte and data";
+  EXPECT_EQ(cd.from_present, 1u);
+  EXPECT_GE(cd.from_length, 3u);
+  EXPECT_EQ(cd.monitor_present, 1u);
+  EXPECT_EQ(cd.monitor_length, NC_CYC_MONITOR_SIZE);
+  EXPECT_EQ(cd.task_class, 0);
+  zr_drive_set_positions(1, 1, 0, 4321, 1.5f, 0, 0.0f);
+  for (int i = 0; i < 5; ++i) cycle();
+  int32_t pos = 0;
+  std::memcpy(&pos, cd.monitor_frame, 4);
+  EXPECT_EQ(pos, 4321);
 }
 
 class McParListLoaded : public McFixture {
@@ -118,6 +153,51 @@ TEST_F(McParListLoaded, BusyNcObjectIsRetriedInTheNextCycle) {
   cycle();
   EXPECT_EQ(McParListHandOver(x1, entries, 0, MC_LIST_MODE_PAR, MC_ENTRY_SHADOWED, MC_ACTION_WRITE, 53), 0u);
   EXPECT_TRUE(runUntilDone()) << logText();
+}
+
+// The axes' INIT parameters reach their structures at start-up, and the global
+// initialisation that the library asks for (4/512) sends them to the drive.
+TEST_F(McParListLoaded, GlobalInitialisationFindsTheInitParameters) {
+  const auto* ax = reinterpret_cast<const uint8_t*>(x1);
+  const auto f32 = [&](unsigned ofs) { float v; std::memcpy(&v, ax + ofs, 4); return v; };
+  int32_t neg = 0;
+  std::memcpy(&neg, ax + NC_AX_SW_END_NEG, 4);
+  EXPECT_EQ(f32(NC_AX_LIMITS), kSpeedLimit);
+  EXPECT_EQ(f32(NC_AX_LIMITS + 20u), kAccLimit);
+  EXPECT_EQ(f32(NC_AX_JOLT_TIME), kJoltTime);
+  EXPECT_EQ(f32(NC_AX_LAG_ERROR), kLagError);
+  EXPECT_EQ(neg, -kSwEnd);
+  const MC_OBJ* o = mc_obj_of(x1);
+  EXPECT_EQ(o->factor, 1000u) << "the fixture's PLCopen_ModPos";
+  EXPECT_FLOAT_EQ(o->maxVelPos, kSpeedLimit / 1000.0f) << "the binding took them as PLCopen parameters";
+  EXPECT_FLOAT_EQ(o->lagError, kLagError / 1000.0f);
+  ASSERT_EQ(McNcaction(x1, 4, 512, 1), 0u) << logText();
+  for (int i = 0; i < 2000 && x1->all_groups_init != 1; ++i) cycle();
+  ASSERT_EQ(x1->all_groups_init, 1u) << "every group initialised: " << logText();
+  const struct { UINT par_id; float value; } sent[] = {
+      {119, kSpeedLimit}, {124, kAccLimit}, {125, kJoltTime}, {98, kLagError}};
+  for (const auto& p : sent) {
+    float stored = 0;
+    ASSERT_EQ(zr_drive_motion_get(1, 1, 0, p.par_id, &stored, 4), 0u) << p.par_id;
+    EXPECT_EQ(stored, p.value) << p.par_id;
+  }
+}
+
+// The manager's stop of an axis uses the element's stop record from the accepted stop
+// to its end: the library's stop-configuration lock is refused meanwhile.
+TEST_F(McParListLoaded, StopConfigurationWaitsForTheManagersStop) {
+  ASSERT_EQ(LockStopConfig(x1), 1);
+  UnlockStopConfig(x1);
+  ASSERT_EQ(McNcaction(x1, 3, 261, 53), 0u) << logText();
+  EXPECT_EQ(LockStopConfig(x1), 0) << "the stop runs";
+  uint16_t mode = 1;
+  for (int i = 0; i < 500 && mode != 0; ++i) {
+    cycle();
+    std::memcpy(&mode, reinterpret_cast<uint8_t*>(x1) + NC_AX_DRIVE_CMD, 2);
+  }
+  ASSERT_EQ(mode, 0u) << "MovementMode back at standstill";
+  EXPECT_EQ(LockStopConfig(x1), 1) << "the stop has ended";
+  UnlockStopConfig(x1);
 }
 
 TEST_F(McParListLoaded, BlockErrorWithoutObjectReachesTheNetworkGlobalsQueue) {

@@ -68,6 +68,7 @@ TEST_F(NcCyclic, MissingFramesAreATimeoutOnceAndTheNextFrameClearsIt) {
   m->net_err_to_objects = 1;
   cycle();
   cycle();
+  ax_ele->ready = vax_ele->ready = 1;  // communicating
   zr_drive_hold_frames(kBus, kNode, TRUE);
   cycle();  // still the frame of the cycle before
   EXPECT_EQ(m->missed_cycles, 0u);
@@ -77,6 +78,7 @@ TEST_F(NcCyclic, MissingFramesAreATimeoutOnceAndTheNextFrameClearsIt) {
   cycle();  // allowed + 1 cycles without a frame
   EXPECT_EQ(m->timeout_latched, 1u);
   EXPECT_EQ(m->net_phase, 0u);
+  EXPECT_EQ(ax_ele->ready + vax_ele->ready, 0) << "the objects no longer communicate";
   EXPECT_EQ(ax_ele->err_display->current.Number, 32189u);
   EXPECT_EQ(ax_ele->err_display->current.Info, (m->allowed_missed + 1u) * m->cycle_us);
   const uint8_t counted = ax_ele->err_display->counts[1] + ax_ele->err_display->counts[0];

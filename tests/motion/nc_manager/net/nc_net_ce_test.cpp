@@ -9,6 +9,8 @@
 #include "net/nc_net_ce.h"
 #include "net/nc_net_pdo.h"
 #include "zr/sim/syslog.h"
+#include "zr/sim/task.h"
+#include "config/nc_config_summary.h"
 #include <string>
 
 namespace {
@@ -81,6 +83,74 @@ TEST_F(NcNetCe, EntriesMoveTheDrivesFramesIntoTheChannelsRecord) {
   // The frames' buffers run up to +152, the safety data up to +294: the map lies clear.
   EXPECT_EQ(std::memcmp(&before, nc_pdo_map(m, 1), sizeof before), 0);
   EXPECT_GE(NC_PDO_OFS, NC_SAFETY_B_OFS + sizeof(NC_SAFETY_BLOCK_B));
+}
+
+// A channel reserved for the motion library: its cyclic-data record describes the
+// frames of the library's data, the monitor data and the send data where the entries
+// move them; the module and the channel's two axes are marked; the frames carry the
+// drive's values. Channels not reserved stay undescribed.
+TEST_F(NcNetCe, ReservedChannelIsDescribedToTheMotionLibrary) {
+  m->net_phase = 50;
+  m->cyc_data[1].plcopen_reserved = 1;
+  ErrorRecord err{};
+  ASSERT_EQ(nc_net_CECreate_NcMod(l, m, &err), 0u) << err.Number;
+  const NC_CYC_DATA_REC& cd = m->cyc_data[1];
+  uint8_t* rec = reinterpret_cast<uint8_t*>(&m->cyc_par[1]);
+  struct Part { const char* what; uint8_t present; const uint8_t* at; unsigned length; const uint8_t* expect_at; unsigned expect_length; };
+  const Part parts[] = {
+      {"to drive 2", cd.to_present, cd.to_frame, cd.to_length, rec + 56, 20},
+      {"from drive 4", cd.from_present, cd.from_frame, cd.from_length, rec + 108, 20},
+      {"from drive 3: monitor data", cd.monitor_present, cd.monitor_frame, cd.monitor_length, rec + 92, 16},
+      {"from drive 5 to 7: send data", cd.send_present, cd.send_data, 24, rec + 128, 24},
+  };
+  for (const Part& p : parts) {
+    EXPECT_EQ(p.present, 1u) << p.what;
+    EXPECT_EQ(p.at, p.expect_at) << p.what;
+    EXPECT_EQ(p.length, p.expect_length) << p.what;
+  }
+  EXPECT_EQ(cd.task_class, 0) << "the manager's own class";
+  EXPECT_EQ(m->plcopen_cyclic, 1u);
+  for (unsigned k : {1u, 4u}) {
+    EXPECT_EQ(m->first_ele[k].cyclic, 1u) << k;
+    EXPECT_EQ(m->first_ele[k].monitor, 1u) << k;
+  }
+  for (unsigned ch : {0u, 2u}) {
+    const NC_CYC_DATA_REC& other = m->cyc_data[ch];
+    EXPECT_EQ(other.to_present + other.from_present + other.monitor_present + other.send_present, 0) << ch;
+    EXPECT_EQ(other.to_frame, nullptr) << ch;
+    EXPECT_EQ(m->first_ele[ch].cyclic, 0u) << ch;
+  }
+  zr_drive_set_positions(kBus, kNode, 1, 123456, 2.5f, -42, 0.25f);
+  for (int i = 0; i < 3; ++i) cycle();
+  int32_t pos = 0;
+  float speed = 0;
+  std::memcpy(&pos, cd.monitor_frame, 4);
+  std::memcpy(&speed, cd.monitor_frame + 12, 4);
+  EXPECT_EQ(pos, 123456) << "the real axis's position first";
+  EXPECT_EQ(speed, 0.25f) << "the virtual axis's speed last";
+}
+
+// Task class 2 for the channel's PLCopen data: the class is in the description, and the
+// positions of the monitor data are copied in that class too (not in the manager's).
+TEST_F(NcNetCe, ReservedChannelOfAnotherTaskClassCarriesItsPositionsThere) {
+  NC_DEPL_REC depl{};
+  depl.cyc_task_class = NC_TEXT_REF{"2", 1};
+  m->first_ele[1].depl = &depl;
+  m->first_ele[4].depl = &depl;
+  m->net_phase = 50;
+  m->cyc_data[1].plcopen_reserved = 1;
+  ErrorRecord err{};
+  ASSERT_EQ(nc_net_CECreate_NcMod(l, m, &err), 0u) << err.Number;
+  EXPECT_EQ(m->cyc_data[1].task_class, 2);
+  zr_drive_set_positions(kBus, kNode, 1, 777, 1.0f, 0, 0.0f);
+  for (int i = 0; i < 3; ++i) cycle();
+  int32_t pos = 0;
+  std::memcpy(&pos, m->cyc_data[1].monitor_frame, 4);
+  EXPECT_EQ(pos, 0) << "not copied in the manager's class";
+  zr_taskclass_step(2);
+  std::memcpy(&pos, m->cyc_data[1].monitor_frame, 4);
+  EXPECT_EQ(pos, 777) << "copied in the channel's class";
+  m->first_ele[1].depl = m->first_ele[4].depl = nullptr;
 }
 
 TEST_F(NcNetCe, RefusedEntryIsLoggedWithItsNameAnd32215) {

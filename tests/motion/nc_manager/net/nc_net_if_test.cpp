@@ -251,6 +251,8 @@ TEST_P(NcNetIfProps, TimeOutsFollowTheNodesCycle) {
   const uint32_t c = k.multiplexed ? k.plk_us * k.prescale : k.plk_us;
   EXPECT_EQ(nc_acyc(m)->timeout, 30u + c / 10000u);
   EXPECT_EQ(*nc_mod_initialised(m), 1u);  // above phase 50: the data-block trace is on
+  EXPECT_EQ(m->node_cycle_us, k.plk_us) << "the motion library's view of the node's cycle";
+  EXPECT_EQ(m->node_cycle_mult, k.multiplexed ? k.prescale : 1u);
   // A repeated network initialisation does not add the growth twice.
   ASSERT_EQ(nc_net_properties_NcMod(m, &err), 0u);
   EXPECT_EQ(nc_acyc(m)->timeout, 30u + c / 10000u);

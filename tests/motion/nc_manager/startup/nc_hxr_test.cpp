@@ -100,12 +100,37 @@ TEST_F(NcHxr, PlcopenCyclicDataOfANodeLieWhereTheChannelKeepsThem) {
   EXPECT_EQ(static_cast<uint8_t*>(node.frame_from), rec + 76 + 32);
   EXPECT_EQ(node.frame_to_len, 20u);
   EXPECT_EQ(node.frame_from_len, 20u);
+  const NC_CYC_DATA_REC& cd = m->cyc_data[0];
+  EXPECT_EQ(cd.to_present + cd.from_present + cd.monitor_present + cd.send_present, 0)
+      << "a channel not reserved is not described to the motion library";
+  EXPECT_EQ(m->first_ele[0].cyclic, 0u);
+  EXPECT_EQ(m->node_cycle_us, 1000u) << "the node's cycle";
+  EXPECT_EQ(m->node_cycle_mult, 1u);
   m->cyc_data[0].plcopen_reserved = 1;
   connect(1000, 0);
   EXPECT_EQ(static_cast<uint8_t*>(node.frame_to), nc_hxr_link(m, 0)->cycdata);
   EXPECT_EQ(static_cast<uint8_t*>(node.frame_from), nc_hxr_link(m, 0)->cycdata + 32);
   EXPECT_EQ(node.frame_to_len, 32u);
   EXPECT_EQ(node.frame_from_len, 40u);
+  // the motion library's view: the same frames, the monitor and send values where the
+  // device-controller library answers them (response record +16 and +52)
+  EXPECT_EQ(cd.to_present, 1u);
+  EXPECT_EQ(cd.to_frame, nc_hxr_link(m, 0)->cycdata);
+  EXPECT_EQ(cd.to_length, 32u);
+  EXPECT_EQ(cd.from_present, 1u);
+  EXPECT_EQ(cd.from_frame, nc_hxr_link(m, 0)->cycdata + 32);
+  EXPECT_EQ(cd.from_length, 40u);
+  EXPECT_EQ(cd.monitor_present, 1u);
+  EXPECT_EQ(cd.monitor_frame, static_cast<uint8_t*>(node.cyc_par_response) + 16);
+  EXPECT_EQ(cd.monitor_length, NC_CYC_MONITOR_SIZE);
+  EXPECT_EQ(cd.send_present, 1u);
+  EXPECT_EQ(cd.send_data, static_cast<uint8_t*>(node.cyc_par_response) + 52);
+  EXPECT_EQ(cd.task_class, 0) << "the interface runs in the manager's class";
+  EXPECT_EQ(m->plcopen_cyclic, 1u);
+  EXPECT_EQ(m->first_ele[0].cyclic, 1u) << "the axis";
+  EXPECT_EQ(m->first_ele[3].cyclic, 1u) << "the virtual axis";
+  EXPECT_EQ(m->first_ele[0].monitor, 1u);
+  EXPECT_EQ(m->first_ele[1].cyclic, 0u) << "another channel";
 }
 
 TEST_F(NcHxr, HardwareVariableNames) {
