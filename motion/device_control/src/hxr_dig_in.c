@@ -3,14 +3,12 @@
 #include "hxr_dig_in.h"
 #include "hxr_dig_calc.h"
 #include "hxr_msg.h"
-#include "hxr_quickstop.h"
 
 #define INDEX_REF 0u
 #define INDEX_TRIG1 3u
 #define INDEX_TRIG2 4u
 #define LEVELS_DEFAULT 31u
 #define SWITCHES (HXR_DIN_REF | HXR_DIN_POS | HXR_DIN_NEG)
-#define QUICKSTOP_DEFAULT HXR_DIN_TRIG2
 
 /* The state word (460 + k) of input k. */
 uint32_t* hxr_din_state(AxisData* ax, unsigned k) {
@@ -44,11 +42,7 @@ static void set_levels(AxisData* ax, uint8_t levels) {
   ax->din.switch_lo = (uint8_t)(~levels & SWITCHES);
 }
 
-void init_pmod_digio_first(HxrInst* h, AxisData* ax) {
-  set_levels(ax, LEVELS_DEFAULT);
-  set_quickstop_ptr(h, ax, QUICKSTOP_DEFAULT);
-}
-void hxr_dig_input_defaults(HxrInst* h, AxisData* ax) { init_pmod_digio_first(h, ax); }
+void hxr_din_level_defaults(AxisData* ax) { set_levels(ax, LEVELS_DEFAULT); }
 
 int set_trig_ts_ptr(HxrInst* h, AxisData* ax, const uint32_t** ptr, uint32_t selector) {
   const uint32_t* e;

@@ -24,9 +24,9 @@ extern "C" {
 
 /* The state word (460 + k) of input k (0 to 4). */
 uint32_t* hxr_din_state(AxisData* ax, unsigned k);
-/* The start defaults: active levels 31, quickstop on trigger 2. */
-void init_pmod_digio_first(HxrInst* h, AxisData* ax);
-void hxr_dig_input_defaults(HxrInst* h, AxisData* ax);
+/* The start default of the active levels: 31 (the quickstop's default is set above the
+ * inputs, by init_pmod_digio_first in hxr_quickstop.h). */
+void hxr_din_level_defaults(AxisData* ax);
 /* Points *ptr at the edge time of a selector (none for 0): result 0; another selector
  * answers error 1006, leaves *ptr and returns 1. */
 int set_trig_ts_ptr(HxrInst* h, AxisData* ax, const uint32_t** ptr, uint32_t selector);

@@ -6,7 +6,7 @@
  * refused. */
 #ifndef HXR_FB_LATER_H
 #define HXR_FB_LATER_H
-#include "hxr_fctblk.h"
+#include "hxr_fb_base.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -156,7 +156,7 @@ static void evwr_wr_target(HxrInst* h, const FbWrRec* r) {
     b->target_bound = 1;
     memset(&b->rec, 0, sizeof b->rec);
     b->rec.par_id = id;
-    b->fb_rec = (FbWrRec){id, t.fb_index, 0, t.fb_inst};
+    b->fb_rec = (FbWrRec){id, t.fb_index, 0, t.fb_inst, t.b8};
   }
   b->slot[3] = id;
   evwr_choose(b);

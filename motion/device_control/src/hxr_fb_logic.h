@@ -8,7 +8,7 @@
 #ifndef HXR_FB_LOGIC_H
 #define HXR_FB_LOGIC_H
 #include "hxr_fb_math.h"
-#include "hxr_fctblk.h"
+#include "hxr_fb_base.h"
 #include "hxr_idptr.h"
 
 #ifdef __cplusplus

@@ -43,27 +43,6 @@ const FbTypeInfo fctblk_info_tab[HXR_FB_TYPES] = {
 };
 _Static_assert(sizeof(FbMux) <= 0x7FFu && sizeof(FbEvwr) <= 0x7FFu, "a record size fits its 11 bits");
 
-void fctblk_decode(uint16_t par_id, uint8_t* type_no, uint8_t* inst_no, uint16_t* index) {
-  unsigned id = par_id, high = 0;
-  if (id >= HXR_FB_HIGH_FIRST) id -= HXR_FB_HIGH_OFFSET, high = 8;
-  *type_no = (uint8_t)(id >> 9 <= 0xFFu ? id >> 9 : 0xFFu);
-  *index = (uint16_t)(id >> 3 & 0x3Fu);
-  *inst_no = (uint8_t)((id & 7u) + high);
-}
-
-int fctblk_check_parid(AxisData* ax, uint16_t par_id, FbParRef* out) {
-  uint8_t t, n;
-  uint16_t index;
-  fctblk_decode(par_id, &t, &n, &index);
-  if (t >= HXR_FB_TYPES) return 1;
-  void* inst = ax->fb_inst[t * HXR_FB_INSTANCES + n];
-  if (!inst) return 2;
-  const FbTypeInfo* ti = &fctblk_info_tab[t];
-  if (index >= FB_COUNT(ti->packed)) return 3;
-  *out = (FbParRef){ti, inst, &ti->par[index], index, t, n};
-  return 0;
-}
-
 void* fctblk_create(HxrInst* h, uint16_t par_id) {
   AxisData* ax = h->glax;
   uint8_t t, n;
@@ -94,32 +73,13 @@ static uint32_t scalar_bytes(uint8_t type) {
   return type <= HXR_T_R4 ? len[type] : 0;
 }
 
-uint32_t fb_widen(uint8_t b8, uint32_t raw) {
-  switch (b8 >> 2) {
-    case HXR_T_BOOL: case HXR_T_UI1: return raw & 0xFFu;
-    case HXR_T_I1: return (uint32_t)(int32_t)(int8_t)(uint8_t)raw;
-    case HXR_T_I2: return (uint32_t)(int32_t)(int16_t)(uint16_t)raw;
-    case HXR_T_UI2: return raw & 0xFFFFu;
-    default: return raw;
-  }
-}
-
-void fb_wr_plain(HxrInst* h, const FbWrRec* r) {
-  (void)h;
-  uint8_t t, n;
-  uint16_t index;
-  fctblk_decode(r->par_id, &t, &n, &index);
-  const uint8_t b8 = t < HXR_FB_TYPES && fctblk_info_tab[t].par ? fctblk_info_tab[t].par[r->index].b8 : (uint8_t)(HXR_T_I4 << 2);
-  fb_slots(r->inst)[r->index] = fb_widen(b8, r->value);
-}
-
 void fctblk_para_wr_msg(HxrInst* h, uint16_t par_id) {
   FbParRef b;
-  if (fctblk_check_parid(h->glax, par_id, &b)) return pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
+  if (fctblk_check_parid(h, h->glax, par_id, &b)) return pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
   if (!(b.par->b8 & HXR_B8_WRITE) || !b.par->wr) return pmod_write_error_resp(h, HXR_ERR_READ_ONLY, NULL);
   const uint32_t n = scalar_bytes((uint8_t)(b.par->b8 >> 2));
   if (!n) return pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL); /* data blocks: no block runs one here */
-  FbWrRec r = {par_id, b.index, 0, b.inst};
+  FbWrRec r = {par_id, b.index, 0, b.inst, b.par->b8};
   memcpy(&r.value, h->cob_rd_dat_ptr, n);
   h->cob_rd_dat_ptr += n;
   b.par->wr(h, &r);
@@ -127,7 +87,7 @@ void fctblk_para_wr_msg(HxrInst* h, uint16_t par_id) {
 
 void fctblk_para_rd_msg(HxrInst* h, uint16_t par_id) {
   FbParRef b;
-  if (fctblk_check_parid(h->glax, par_id, &b)) return pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
+  if (fctblk_check_parid(h, h->glax, par_id, &b)) return pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
   if (!(b.par->b8 & HXR_B8_READ)) return pmod_write_error_resp(h, HXR_ERR_WRITE_ONLY, NULL);
   if (b.par->b9 & HXR_B9_RDHND) return pmod_write_error_resp(h, HXR_ERR_WRITE_ONLY, NULL); /* no read operation here */
   const uint32_t n = scalar_bytes((uint8_t)(b.par->b8 >> 2));

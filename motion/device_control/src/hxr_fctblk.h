@@ -10,69 +10,19 @@
  *
  * Types whose blocks this library does not run have their parameter tables here but no
  * init operation, and creating one answers 1002. The block families register their
- * tables and init operations in hxr_fctblk.c. */
+ * tables and init operations in hxr_fctblk.c; the start registers the table in the
+ * instance (h->fb_types), through which the lower files decode block ParIDs
+ * (hxr_fb_base.h). */
 #ifndef HXR_FCTBLK_H
 #define HXR_FCTBLK_H
-#include "hxr_types.h"
+#include "hxr_fb_base.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-#define HXR_FB_HIGH_OFFSET 30720u /* instances 8 to 15 */
-#define HXR_FB_HIGH_FIRST 33792u
-#define HXR_ERR_FB_ACTIVE 1021u   /* "Parameter cannot be written: Function block active" */
-
-/* What a block parameter's write handler receives. `value` holds the request's bytes
- * as its type's reader delivered them (a 1- or 2-byte type fills only its low bytes). */
-typedef struct FbWrRec {
-  uint16_t par_id;
-  uint16_t index;
-  uint32_t value;
-  void* inst;
-} FbWrRec;
-typedef void (*FbWrHandler)(HxrInst* h, const FbWrRec* r);
-
-/* A parameter: its write handler (none for a result) and the descriptor bytes of a ParID
- * record (b8 type and access, b9 loop flag and read handler, b10 cyclic and pair). */
-typedef struct FbParInfo {
-  FbWrHandler wr;
-  uint8_t b8, b9, b10;
-} FbParInfo;
-#define FB_R HXR_B8_READ
-#define FB_W HXR_B8_WRITE
-#define FB_RW (HXR_B8_READ | HXR_B8_WRITE)
-/* every block parameter may be written while loop control is active and cyclically */
-#define FB_PAR(handler, type, access) {handler, (uint8_t)(HXR_T_##type << 2 | (access)), HXR_B9_LOOP, HXR_B10_CYCLIC}
-#define FB_PAIR(handler, type, access) \
-  {handler, (uint8_t)(HXR_T_##type << 2 | (access)), HXR_B9_LOOP, HXR_B10_CYCLIC | HXR_B10_PAIR}
-
-typedef void (*FbInit)(HxrInst* h, AxisData* ax, void* inst);
-typedef struct FbTypeInfo {
-  const FbParInfo* par; /* none: an empty type */
-  FbInit init;          /* none: a type whose blocks do not run here (refused at creation) */
-  uint32_t packed;      /* parameter count (bits 0 to 6), record size in bytes (bits 7 to 17) */
-} FbTypeInfo;
-#define FB_PACK(count, size) ((uint32_t)(count) | (uint32_t)(size) << 7)
-#define FB_COUNT(packed) ((packed) & 0x7Fu)
-#define FB_SIZE(packed) ((packed) >> 7 & 0x7FFu)
-
 extern const FbTypeInfo fctblk_info_tab[HXR_FB_TYPES];
 
-/* A decoded block ParID. */
-typedef struct FbParRef {
-  const FbTypeInfo* type;
-  void* inst;
-  const FbParInfo* par;
-  uint16_t index;
-  uint8_t type_no, inst_no;
-} FbParRef;
-
-/* Type, instance and parameter index of a block ParID (no checks). */
-void fctblk_decode(uint16_t par_id, uint8_t* type_no, uint8_t* inst_no, uint16_t* index);
-/* 0 and *out filled, or 1 (type above 29), 2 (instance not created), 3 (parameter index
- * not below the type's count), on the instance table of ax. */
-int fctblk_check_parid(AxisData* ax, uint16_t par_id, FbParRef* out);
 /* Creates the instance the ParID names on the current axis (the parameter index is
  * ignored) and returns it, or returns the one that exists; none with error 1002 (no such
  * type, or one that does not run here) or 1009 (no memory). */
@@ -82,12 +32,6 @@ void fctblk_para_wr_msg(HxrInst* h, uint16_t par_id);
 void fctblk_para_rd_msg(HxrInst* h, uint16_t par_id);
 /* 777 "Function block: Create a FB instance". */
 void msg_wr_function_block_create(HxrInst* h, const HxrValue* v);
-
-/* The slots of an instance, and a write's value widened by the parameter's type. */
-static inline uint32_t* fb_slots(void* inst) { return (uint32_t*)inst; }
-uint32_t fb_widen(uint8_t b8, uint32_t raw);
-/* The plain write handler: stores the widened value into its slot. */
-void fb_wr_plain(HxrInst* h, const FbWrRec* r);
 
 #ifdef __cplusplus
 }

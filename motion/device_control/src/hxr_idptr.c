@@ -39,7 +39,7 @@ int get_id_ptr(HxrInst* h, uint16_t axis, uint16_t par_id, HxrIdRef* ref) {
   }
   if (par_id >= HXR_HXR_TAB_FIRST && par_id < HXR_HXR_TAB_FIRST + HXR_HXR_TAB_SIZE) return 0;
   FbParRef b;
-  if (fctblk_check_parid(ax, par_id, &b)) return 0;
+  if (fctblk_check_parid(h, ax, par_id, &b)) return 0;
   ref->var = &fb_slots(b.inst)[b.index];
   ref->b8 = b.par->b8, ref->b9 = b.par->b9, ref->b10 = b.par->b10;
   ref->block = 1;

@@ -16,7 +16,7 @@
  * coupling publish flags of their own. */
 #ifndef HXR_IDPTR_H
 #define HXR_IDPTR_H
-#include "hxr_fctblk.h"
+#include "hxr_fb_base.h"
 #include "hxr_types.h"
 
 #ifdef __cplusplus

@@ -6,6 +6,8 @@
 #include "hxr_later.h"
 #include "hxr_msg.h"
 
+#define QUICKSTOP_DEFAULT HXR_DIN_TRIG2
+
 static const uint32_t input_off = 0; /* what the quickstop input reads while none is selected */
 
 void hxr_stop_switch_off(HxrInst* h, AxisData* ax, uint8_t code) { init_emergency_stop(h, ax, code, 1); }
@@ -54,3 +56,9 @@ int set_quickstop_ptr(HxrInst* h, AxisData* ax, uint32_t selection) {
 }
 
 void pmod_wr_dig_in_quickstop_enable(HxrInst* h, const HxrValue* v) { set_quickstop_ptr(h, h->glax, v->slot[0]); }
+
+void init_pmod_digio_first(HxrInst* h, AxisData* ax) {
+  hxr_din_level_defaults(ax);
+  set_quickstop_ptr(h, ax, QUICKSTOP_DEFAULT);
+}
+void hxr_dig_input_defaults(HxrInst* h, AxisData* ax) { init_pmod_digio_first(h, ax); }

@@ -16,6 +16,9 @@ extern "C" {
 /* Selection 0 (off) or the bit value of an input (1, 2, 4, 8, 16): 0; another value
  * answers error 1002 and leaves the selection; 1 then. */
 int set_quickstop_ptr(HxrInst* h, AxisData* ax, uint32_t selection);
+/* The start defaults of the inputs: active levels 31, quickstop on trigger 2. */
+void init_pmod_digio_first(HxrInst* h, AxisData* ax);
+void hxr_dig_input_defaults(HxrInst* h, AxisData* ax);
 /* Starts the stop with switch-off with a ramp code. */
 void hxr_stop_switch_off(HxrInst* h, AxisData* ax, uint8_t code);
 

@@ -2,12 +2,13 @@
  * the kernel and never given back; nothing in the cycle allocates. */
 #include "hxr_start.h"
 #include "hxr_cycsys.h"
-#include "hxr_dig_in.h"
 #include "hxr_fifo.h"
+#include "hxr_fctblk.h"
 #include "hxr_heap.h"
 #include "hxr_later.h"
 #include "hxr_msg.h"
 #include "hxr_parid_tab.h"
+#include "hxr_quickstop.h"
 #include "hxr_rx_chan.h"
 #include "hxr_sequ.h"
 #include "zr/pv.h"
@@ -145,6 +146,7 @@ uint32_t hxr_start(HxrInst* h, HXR_NcCfg* cfg, void* cyclic) {
   if (!cfg) return HXR_START_NO_RECORD;
   h->logger_wr_fct = cfg->logger;
   hxr_parid_tab_build(h);
+  h->fb_types = fctblk_info_tab;
   h->boot_state = BOOT_STATE_START;
   h->gv.p310 = 1;
   h->gv.p1162 = 1;

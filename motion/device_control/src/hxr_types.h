@@ -289,6 +289,8 @@ struct HxrInst {
   HxrParRec hxr_parid_tab[HXR_HXR_TAB_SIZE];
   uint32_t sysvar_addr[10];       /* the addresses 1080 to 1089 gave */
   HxrParVals gv;                  /* the values of the library-wide ParIDs */
+  /* the function-block type table (30 entries), registered by the start (hxr_fctblk.h) */
+  const struct FbTypeInfo* fb_types;
 };
 
 #ifdef __cplusplus
