@@ -83,9 +83,15 @@ User* findUser(Store& s, const std::string& name) {
   auto it = s.userAt.find(name);
   return it != s.userAt.end() ? &s.users[it->second] : nullptr;
 }
+// A refused allocation (thrown) leaves the store as it was.
 void addUser(Store& s, const std::string& name) {
-  s.users.push_back(User{name, {}, {}});
-  s.userAt[name] = s.users.size() - 1;
+  auto at = s.userAt.emplace(name, s.users.size()).first;
+  try {
+    s.users.push_back(User{name, {}, {}});
+  } catch (...) {
+    s.userAt.erase(at);
+    throw;
+  }
 }
 Role* findRole(Store& s, const std::string& name) {
   for (auto& r : s.roles)
