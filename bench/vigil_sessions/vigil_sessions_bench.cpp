@@ -19,6 +19,10 @@
 //   word each and a newest-first list of pending rows (std::unordered_map and std::list,
 //   the row found through the table), with the same three pooled change events posted
 //   and delivered. Flat growth shows as the same time at every size.
+// - the oldest of 10, 1,000 or 100,000 pending alarms reset and acknowledged (its row,
+//   the last one, leaves the pending list) and raised again as a new session (a new
+//   first row), so that the list keeps its size; floor: the same bookkeeping in the
+//   hashed table and the std::list as above, with the same three pooled change events.
 // - isWildcardMatch of a 64-character name against a pattern with one "*"; floor: memcmp
 //   of the same 64 bytes.
 #include <benchmark/benchmark.h>
@@ -259,6 +263,99 @@ void BM_RaiseResetAcknowledge(benchmark::State& state) {
   AlarmSession::setEvents(nullptr);
 }
 BENCHMARK(BM_RaiseResetAcknowledge)->ArgName("pending")->Arg(10)->Arg(1000)->Arg(100000);
+
+void BM_RetireOldestPending(benchmark::State& state) {
+  const int pending = static_cast<int>(state.range(0));
+  Sink sink;
+  kest::IEventService* events = bootWithEvents(sink);
+  const Registry line1 = zrtest::makeRegistry("Line1");
+  Ref<PropertySet> p(new PropertySet());
+  SessionContainer table;
+  LocalSessionTracker tracker(table, nullptr, true);
+  ProjectedList list;
+  list.filter().setRegistry(line1);
+  list.filter().attachTo(*events);
+  std::vector<std::string> names;
+  std::list<Ref<AlarmSession>> raised;  // oldest first
+  for (int i = 0; i < pending; ++i) {
+    names.push_back("Line1.Motor" + std::to_string(i) + "Overtemperature");
+    Ref<AlarmSession> s;
+    tracker.createNew(names.back().c_str(), *p, &s);
+    s->changeOwner(line1);
+    s->activate();
+    raised.push_back(s);
+    if (i % 1000 == 999) zr_com_pump_events();
+  }
+  zr_com_pump_events();
+  auto op = [&] {
+    Ref<AlarmSession> oldest = raised.front();
+    raised.pop_front();
+    oldest->reset();
+    oldest->acknowledge();
+    Ref<AlarmSession> s;
+    bool created = false;
+    tracker.setExisitingOrCreateNew(0, oldest->name(), *p, &s, created);
+    if (created) {
+      s->changeOwner(line1);
+      s->activate();
+    }
+    raised.push_back(s);
+    zr_com_pump_events();
+  };
+  op();
+  zrbench::HeapCounter heap;
+  for (auto _ : state) op();
+  heap.report(state);
+  state.counters["rows"] = benchmark::Counter(static_cast<double>(list.rows().size()));
+
+  struct Open {
+    uint32_t state = 0;
+    std::list<uint32_t>::iterator row;
+  };
+  std::unordered_map<std::string, Open> open;
+  std::list<uint32_t> rows;  // newest first
+  std::list<std::string> order;  // oldest first
+  for (int i = 0; i < pending; ++i) {
+    rows.push_front(static_cast<uint32_t>(i));
+    open[names[static_cast<size_t>(i)]] = Open{2, rows.begin()};
+    order.push_back(names[static_cast<size_t>(i)]);
+  }
+  Ref<AlarmSession> carrier = AlarmSession::create("Carrier", *p, nullptr, Registry());
+  uint32_t next = static_cast<uint32_t>(pending);
+  auto post = [&](uint32_t kind) {
+    SessionChangeEvent* e = SessionChangeEvent::create(*carrier);
+    if (e == nullptr) return;
+    e->addChange(kind, false, nullptr);
+    if (events->post(e, Registry()) < 0) {  // no source: the list's filter passes it by
+      e->finish();
+      e->dispose();
+    }
+  };
+  zrbench::reportFloor(state, op, [&] {
+    const std::string name = order.front();
+    order.pop_front();
+    auto it = open.find(name);
+    it->second.state = 0;
+    post(SessionChangedKind::ActiveToInactive);
+    rows.erase(it->second.row);
+    open.erase(it);
+    post(SessionChangedKind::UnacknowledgedToAcknowledged);
+    rows.push_front(next++);
+    open.emplace(name, Open{2, rows.begin()});
+    order.push_back(name);
+    post(SessionChangedKind::InactiveToActive);
+    zr_com_pump_events();
+  });
+  list.filter().detach();
+  carrier.reset();
+  raised.clear();
+  for (auto& e : table) e.session->disable();
+  zr_com_pump_events();
+  table.clear();
+  events->unsubscribe(&sink);
+  AlarmSession::setEvents(nullptr);
+}
+BENCHMARK(BM_RetireOldestPending)->ArgName("pending")->Arg(10)->Arg(1000)->Arg(100000);
 
 void BM_WildcardMatch64(benchmark::State& state) {
   std::string name;

@@ -3,10 +3,8 @@
 // name), and the account file a record of each (a second start). UserStartup/N: one
 // reload of the users (initUserRoles, as at a start: the store walked, every user's
 // configuration entry read, its account record found), at three sizes, so the growth
-// shows in the times (linear: twice the users, about twice the time). The sizes stop at
-// 4,000: the simulated user store finds a user by a walk of all, and the simulated
-// configuration rebuilds its sections on every load, so beyond that the platform's own
-// growth (in the setup and in the store's role lookups) hides the library's. Its
+// shows in the times (linear: four times the users, about four times the time), up to
+// 16,000 users (the simulated user store finds a user through an index of names). Its
 // floor ("x_floor") is the same walk written plainly: the store's user iteration and one
 // configuration read per user through an index of the section.
 #include <benchmark/benchmark.h>
@@ -80,6 +78,6 @@ void UserStartup(benchmark::State& state) {
   zr_platform_reset();
   std::system((std::string("rm -rf '") + templ + "'").c_str());
 }
-BENCHMARK(UserStartup)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(UserStartup)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The activation sequence of a component (background context): link check, instance
 // name, child registry for type 2, occupation of the registry for types 0 and 2, the
 // component's configuration for type 0, the factory's activation and the faceplate
-// connection, with every failure logged and what was done undone.
+// connection, with every failure logged and what was done undone: a type-0 component
+// leaves its link's registry as a clean stop does (emptied, still there), so that a
+// block on the same link can start again.
 #include "kest/ComponentActivation.hpp"
 #include "kest/ComLookup.hpp"
 #include "kest/EventArgs.hpp"
@@ -130,7 +132,7 @@ Status continueActivation(IActivateComponent* factory, IComponentProxy* proxy, T
       }
     }
     if (status < 0) {
-      registry->remove();
+      vacateRegistry(registry.get());
       return status;
     }
   }
@@ -147,6 +149,10 @@ Status continueActivation(IActivateComponent* factory, IComponentProxy* proxy, T
     return status;
   }
   if (type == ComponentType::PART) return status;
+  if (type == ComponentType::OWNER) {
+    vacateRegistry(registry.get());
+    return status;
+  }
   if (registry->remove() < 0) return status;
   if (type == ComponentType::CHILD) tryRemoveFromParent(registry.get());
   return status;

@@ -6,8 +6,8 @@
 // of the link (type 0) is the application's and stays, emptied of its services (newest
 // first, as a removal lets them go) but keeping its child registries, so that a block
 // on the same link starts again after a clean stop and a child component below it (an
-// operator screen) does not hold the owner's shutdown. The faceplate disconnection is
-// shared with the configuration blocks' recycler.
+// operator screen) does not hold the owner's shutdown (a failed start leaves it so
+// too). The faceplate disconnection is shared with the configuration blocks' recycler.
 #include "kest/ComponentRunner.hpp"
 #include <vector>
 #include "kest/ComLookup.hpp"
@@ -33,7 +33,9 @@ class ServiceCollector final : public IServiceCallback {
   std::vector<Tavik::Pointer<IService>> found;
 };
 
-void vacate(IRegistry* registry) {
+}  // namespace
+
+void vacateRegistry(IRegistry* registry) {
   ServiceCollector collector;
   registry->visitServices(IService::id_, &collector, 0);
   for (auto it = collector.found.rbegin(); it != collector.found.rend(); ++it) {
@@ -52,8 +54,6 @@ void vacate(IRegistry* registry) {
   }
 }
 
-}  // namespace
-
 Status postFactory(IFunction* factory) { return postOwnedJob(factory, nullptr, false); }
 
 bool postRecycler(IFunction* recycler, IAsyncResult* token) { return postOwnedJob(recycler, token, false) >= 0; }
@@ -71,7 +71,7 @@ int32_t ComponentRecycler::execute() {
   }
   if (type_ == ComponentType::PART) return 0;
   if (type_ == ComponentType::OWNER) {
-    vacate(registry_);
+    vacateRegistry(registry_);
     return 0;
   }
   if (registry_->remove() != 0) return Code::JOB_PENDING;

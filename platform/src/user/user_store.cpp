@@ -2,7 +2,9 @@
 // assigned roles in assignment order, descriptive properties), roles (with their
 // properties), list snapshots, the property calls, the change hooks and the test
 // entries of zr/sim/user.h. One lock guards the store; hooks are called after it
-// is left, from the context of the call that changed the store.
+// is left, from the context of the call that changed the store. Users are found by
+// name through an index of their places, so that a store of many users answers a
+// look-up at the same cost as one of few.
 #include "zr/user.h"
 #include "zr/sim/symbols.h"
 #include "zr/sim/user.h"
@@ -18,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -60,6 +63,7 @@ struct List {
 
 struct Store {
   std::vector<User> users;           // creation order
+  std::unordered_map<std::string, size_t> userAt;  // name -> place in users
   std::vector<Role> roles;           // creation order
   std::map<UDINT, List> lists;
   std::vector<Hook> hooks;
@@ -76,9 +80,18 @@ Store& store() {
 }
 
 User* findUser(Store& s, const std::string& name) {
-  for (auto& u : s.users)
-    if (u.name == name) return &u;
-  return nullptr;
+  auto it = s.userAt.find(name);
+  return it != s.userAt.end() ? &s.users[it->second] : nullptr;
+}
+// A refused allocation (thrown) leaves the store as it was.
+void addUser(Store& s, const std::string& name) {
+  auto at = s.userAt.emplace(name, s.users.size()).first;
+  try {
+    s.users.push_back(User{name, {}, {}});
+  } catch (...) {
+    s.userAt.erase(at);
+    throw;
+  }
 }
 Role* findRole(Store& s, const std::string& name) {
   for (auto& r : s.roles)
@@ -161,13 +174,16 @@ void count(Store& s, const char* block) { ++s.calls[block]; }  // a test record:
 // The operations that change the store, shared by the blocks and the test entries.
 DINT createUser(Store& s, const std::string& name) {
   if (findUser(s, name) != nullptr) return ZR_USER_ERR_EXISTS;
-  s.users.push_back(User{name, {}, {}});
+  addUser(s, name);
   return 0;
 }
 DINT deleteUser(Store& s, const std::string& name) {
   auto it = std::find_if(s.users.begin(), s.users.end(), [&](const User& u) { return u.name == name; });
   if (it == s.users.end()) return ZR_USER_ERR_NOT_FOUND;
+  const size_t place = static_cast<size_t>(it - s.users.begin());
+  s.userAt.erase(it->name);
   s.users.erase(it);
+  for (size_t i = place; i < s.users.size(); ++i) s.userAt[s.users[i].name] = i;
   return 0;
 }
 DINT createRole(Store& s, const std::string& name) {
@@ -256,7 +272,7 @@ void boot() {
   std::lock_guard<std::recursive_mutex> g(g_lock);
   Store& s = store();
   s = Store{};
-  s.users.push_back(User{kAuditListener, {}, {}});
+  addUser(s, kAuditListener);
   s.hooks.reserve(ZR_USER_HOOKS_MAX);
 }
 

@@ -158,14 +158,15 @@ struct FailureCase {
   int32_t created;       // onCreated's answer
   uint32_t shown;        // StatusID
   uint32_t logged;       // a diagnostic event with this status, or 0
-  uint32_t removes;      // registry removals asked for (type 0: the link's registry)
+  uint32_t removes;      // registry removals asked for (type 2: the child's; the link's
+                         // registry of type 0 is emptied and stays, as a clean stop leaves it)
 };
 
 TEST_F(ComponentActivation, FailuresShowTheirStatusAndUndoTheAttachment) {
   const FailureCase cases[] = {
-      {"configuration refused", false, "config.createConfiguration", nullptr, 0, 0xC091000Du, 0xC09003F6u, 1},
-      {"configuration service missing", false, nullptr, "kest.Com.Config", 0, 0xC0910001u, 0xC09003E9u, 1},
-      {"onCreated fails (type 0)", false, nullptr, nullptr, statusWord(0xC092E001u), 0xC092E001u, 0, 1},
+      {"configuration refused", false, "config.createConfiguration", nullptr, 0, 0xC091000Du, 0xC09003F6u, 0},
+      {"configuration service missing", false, nullptr, "kest.Com.Config", 0, 0xC0910001u, 0xC09003E9u, 0},
+      {"onCreated fails (type 0)", false, nullptr, nullptr, statusWord(0xC092E001u), 0xC092E001u, 0, 0},
       {"component service refused", false, "registry.register", nullptr, 0, 0xC0910001u, 0xC09003F3u, 0},
       {"registry factory missing", true, nullptr, "kest.Com.Factory", 0, 0xC0910001u, 0xC09003E9u, 0},
       {"child cannot be created", true, "factory.create", nullptr, 0, 0xC0910001u, 0xC09003F1u, 0},
@@ -206,6 +207,14 @@ TEST_F(ComponentActivation, FailuresShowTheirStatusAndUndoTheAttachment) {
     EXPECT_EQ(b.Internal[kState], 0u);
     EXPECT_EQ(b.StatusID, 0);
     EXPECT_FALSE(b.Error);
+    if (!c.child && c.withdraw == nullptr) {
+      // The link still names a registry: the block starts on it once the cause is gone.
+      control().createdStatus = 0;
+      startUp<CoreAdapter>(b);
+      EXPECT_TRUE(b.Active) << std::hex << b.StatusID;
+      shutDown<CoreAdapter>(b);
+      EXPECT_EQ(control().alive, 0);
+    }
   }
 }
 

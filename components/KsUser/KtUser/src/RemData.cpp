@@ -82,8 +82,10 @@ RemDataMgr::RemDataMgr()
 
 RemDataMgr::~RemDataMgr() {
   freeChain_(first_);
-  freeChain_(retired_);
+  for (Retired& r : retired_) freeChain_(r.first);
 }
+
+RemDataMgr* RemDataMgr::existing() { return g_instance; }
 
 RemDataMgr& RemDataMgr::instance() {
   if (g_instance == nullptr) {
@@ -94,19 +96,57 @@ RemDataMgr& RemDataMgr::instance() {
 }
 
 void RemDataMgr::dropChain_() {
-  // Forgotten, not freed: a saver posted before may still name an element, and finds
-  // it retired.
-  if (first_ != nullptr) {
-    RemDataElement* last = first_;
-    for (RemDataElement* e = first_; e != nullptr; e = e->next) {
-      e->retired = true;
-      last = e;
-    }
-    last->next = retired_;
-    retired_ = first_;
-    first_ = nullptr;
-  }
+  // A saver posted before may still name an element (it finds its chain forgotten and
+  // writes nothing), an account may still hold a record: then the chain is kept, with
+  // its addresses, until neither is left.
+  if (first_ != nullptr && (liveSavers_ != 0 || liveHolders_ != 0))
+    retired_.push_back(Retired{generation_, first_, liveSavers_, liveHolders_, std::move(byData_)});
+  else
+    freeChain_(first_);
+  first_ = nullptr;
+  ++generation_;
+  liveSavers_ = 0;
+  liveHolders_ = 0;
   index_();
+}
+
+void RemDataMgr::freeUnused_(size_t i) {
+  if (retired_[i].savers != 0 || retired_[i].holders != 0) return;
+  freeChain_(retired_[i].first);
+  retired_.erase(retired_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void RemDataMgr::saverEnded_(uint32_t generation) {
+  if (generation == generation_) {
+    if (liveSavers_ > 0) --liveSavers_;
+    return;
+  }
+  for (size_t i = 0; i < retired_.size(); ++i) {
+    if (retired_[i].generation != generation) continue;
+    if (retired_[i].savers > 0) --retired_[i].savers;
+    freeUnused_(i);
+    return;
+  }
+}
+
+void RemDataMgr::releaseBuffer(const unsigned char* data) {
+  if (data == nullptr) return;
+  KV::Core::MutexLock g(lock_);
+  if (byData_.count(data) != 0) {
+    if (liveHolders_ > 0) --liveHolders_;
+    return;
+  }
+  for (size_t i = 0; i < retired_.size(); ++i) {
+    if (retired_[i].byData.count(data) == 0) continue;
+    if (retired_[i].holders > 0) --retired_[i].holders;
+    freeUnused_(i);
+    return;
+  }
+}
+
+uint32_t RemDataMgr::retiredChains() const {
+  KV::Core::MutexLock g(lock_);
+  return static_cast<uint32_t>(retired_.size());
 }
 
 void RemDataMgr::freeChain_(RemDataElement* e) {
@@ -401,7 +441,10 @@ unsigned char* RemDataMgr::createBuffer(const char* name, uint16_t kind, uint16_
     auto it = byName_.find(key);
     if (it != byName_.end()) {
       unsigned char* r = it->second.element->records + it->second.offset;
-      if (rd16(r + 4) >= dataLength) return r + kRecordHeaderSize;
+      if (rd16(r + 4) >= dataLength) {
+        ++liveHolders_;
+        return r + kRecordHeaderSize;
+      }
       old = r + kRecordHeaderSize;
       oldLength = rd16(r + 4);
       byName_.erase(it);  // the longer record takes the name
@@ -434,6 +477,7 @@ unsigned char* RemDataMgr::createBuffer(const char* name, uint16_t kind, uint16_
     std::memcpy(made + kRecordHeaderSize + dataLength, name, nameLength + 1);
     if (old != nullptr) std::memcpy(made + kRecordHeaderSize, old, oldLength);
     byName_[key] = at;
+    ++liveHolders_;
   }
   if (old != nullptr) {
     persistBuffer(made + kRecordHeaderSize);
@@ -451,11 +495,14 @@ bool RemDataMgr::findData_(const unsigned char* data, Found& out) const {
 
 bool RemDataMgr::persistBuffer(const unsigned char* data) {
   Found f{};
+  uint32_t generation;
   {
     KV::Core::MutexLock g(lock_);
     if (data == nullptr || !findData_(data, f)) return false;
     uint16_t tag = rd16(f.element->records + f.offset);
     if (tag != kRecordInUse && tag != kRecordFree) return false;
+    generation = generation_;
+    ++liveSavers_;  // the element's chain stays while the saver may name it
   }
   FileSaver* saver = nullptr;
   for (FileSaver& s : savers_) {
@@ -468,16 +515,25 @@ bool RemDataMgr::persistBuffer(const unsigned char* data) {
   bool pooled = saver != nullptr;
   if (!pooled) {
     saver = new (std::nothrow) FileSaver(*this, false);
-    if (saver == nullptr) return false;
+    if (saver == nullptr) {
+      KV::Core::MutexLock g(lock_);
+      saverEnded_(generation);
+      return false;
+    }
     saver->busy.store(true);
     extraSavers_.fetch_add(1);
   }
   saver->element = f.element;
   saver->recordOffset = f.offset;
+  saver->generation = generation;
   inFlight_.fetch_add(1, std::memory_order_acq_rel);
   IComService* com = kestCom::get();
   int32_t st = com != nullptr ? com->post(saver, nullptr, pooled ? 0u : 1u, 0) : kest::Code::COM_NOT_AVAILABLE;
   if (st < 0) {
+    {
+      KV::Core::MutexLock g(lock_);
+      saverEnded_(generation);
+    }
     inFlight_.fetch_sub(1, std::memory_order_acq_rel);
     if (pooled) saver->busy.store(false);
     else delete saver;
@@ -516,15 +572,15 @@ Status RemDataMgr::clear() {
   return st;
 }
 
-void RemDataMgr::save_(RemDataElement* element, uint32_t recordOffset) {
+void RemDataMgr::save_(RemDataElement* element, uint32_t recordOffset, uint32_t generation) {
   llvm::SmallVector<unsigned char, 128> copy;
   uint32_t offset;
   uint16_t length;
   bool known;
   {
     KV::Core::MutexLock g(lock_);
-    known = !element->retired;
-    if (!known) return;  // the chain was forgotten meanwhile
+    known = generation == generation_;
+    if (!known) return;  // the chain was forgotten meanwhile: its file is no more
     length = rd16(element->records + recordOffset + 2);
     copy.assign(element->records + recordOffset, element->records + recordOffset + length);
     offset = element->fileOffset;
@@ -546,7 +602,11 @@ void RemDataMgr::save_(RemDataElement* element, uint32_t recordOffset) {
 
 int32_t FileSaver::execute() {
   RemDataMgr& owner = owner_;  // an extra saver is destroyed once it returns
-  owner.save_(element, recordOffset);
+  owner.save_(element, recordOffset, generation);
+  {
+    KV::Core::MutexLock g(owner.lock_);
+    owner.saverEnded_(generation);
+  }
   if (pooled_) busy.store(false, std::memory_order_release);
   owner.inFlight_.fetch_sub(1, std::memory_order_acq_rel);
   return 0;

@@ -42,7 +42,11 @@ UserAccount::UserAccount(const LockPointer<IUser>& user, const int32_t* adminUnl
   }
 }
 
-UserAccount::~UserAccount() {}
+UserAccount::~UserAccount() {
+  // The record's memory is the store's again (a forgotten chain goes once nobody holds it).
+  if (!persistent_) return;
+  if (RemDataMgr* store = RemDataMgr::existing()) store->releaseBuffer(rec_);
+}
 
 uint32_t UserAccount::word_(uint32_t offset) const {
   uint32_t v;
@@ -161,9 +165,11 @@ bool UserAccount::checkPasswordHistory(const PasswordKey& key, uint32_t depth) c
 
 void UserAccount::remove() {
   user_->remove();
-  if (persistent_) RemDataMgr::instance().deleteBuffer(rec_);
+  const bool held = persistent_;
+  if (held) RemDataMgr::instance().deleteBuffer(rec_);
   persistent_ = false;
   std::memcpy(fallback_, rec_, kDataLength);
+  if (held) RemDataMgr::instance().releaseBuffer(rec_);
   rec_ = fallback_;
 }
 

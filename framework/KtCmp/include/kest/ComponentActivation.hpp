@@ -24,6 +24,10 @@ Status continueActivation(IActivateComponent* factory, IComponentProxy* proxy, T
 Status tryOccupyRegistry(IRegistry* registry, IComponentProxy* proxy, Tavik::Pointer<IComponentService>& service);
 // Unregisters the registry from its parent, logging a refusal.
 void tryRemoveFromParent(IRegistry* registry);
+// The registry of a link that a type-0 component leaves (a clean stop or a failed
+// start): the application's, so it stays, emptied of its services (newest first, each
+// let go as a removal lets it go) but keeping its child registries.
+void vacateRegistry(IRegistry* registry);
 // Recycling: disconnects the faceplate of the instance `name`, logging a refusal on
 // behalf of the registry.
 void disconnectFaceplate(const char* name, IRegistry* registry);

@@ -1,7 +1,8 @@
 // The signature screen's controller on the static twin of the library, over a scripted
 // signature service: requests from the block input and from UIConnect, the dialog's
 // Confirm and Cancel, refusals shown in the message box and the dialog reopened or not,
-// and a controller deleted while the service still works on its request.
+// a controller deleted while the service still works on its request, and a password's
+// copy that leaves no byte behind.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,8 @@ struct FakeSign final : kest::ServiceBase<kest::ISignatureService> {
   void sign(llvm::StringRef user, llvm::StringRef password, llvm::StringRef comment, int32_t action,
             IAsyncResult* result) override {
     calls.push_back(user.str() + "/" + password.str() + "/" + comment.str() + "/" + std::to_string(action));
+    passwordAt = password.data();
+    passwordSize = password.size();
     result->started();
     caller = result;
   }
@@ -39,6 +42,8 @@ struct FakeSign final : kest::ServiceBase<kest::ISignatureService> {
   std::vector<std::string> calls;
   std::vector<int32_t> aborted;
   IAsyncResult* caller = nullptr;
+  const char* passwordAt = nullptr;  // the controller's copy, which it keeps
+  size_t passwordSize = 0;
 };
 
 
@@ -199,6 +204,30 @@ TEST_F(SignatureScreen, AnswerAfterTheControllerWentReachesNothingFreed) {
   service.answer(static_cast<int32_t>(0xC0926027u));
   controller = std::make_unique<UISignature>(&ui, &service);
   signRoot(u"pw");
+  service.answer(0);
+  EXPECT_EQ(cycle(), ksWARDEN_UI_STATUS_IDLE);
+}
+
+// The longest password (20 units of three UTF-8 bytes each, more than the copy's inline
+// room) is copied for the service and wiped at once: no byte of it is left in the
+// controller's own memory (its inline rooms included) nor in the buffer the copy took.
+TEST_F(SignatureScreen, ALongPasswordLeavesNoByteInTheController) {
+  const std::u16string password(20, u'\u20AC');
+  const std::string utf8 = [&] {
+    std::string u;
+    for (size_t i = 0; i < password.size(); ++i) u += "\xE2\x82\xAC";
+    return u;
+  }();
+  signRoot(password);
+  ASSERT_EQ(service.calls.size(), 1u);
+  EXPECT_EQ(service.calls[0], "root/" + utf8 + "/batch 7/42");
+  ASSERT_EQ(service.passwordSize, utf8.size());
+  const std::string piece = utf8.substr(0, 6);  // any two characters of it
+  const std::string own(reinterpret_cast<const char*>(controller.get()), sizeof(UISignature));
+  EXPECT_EQ(own.find(piece), std::string::npos) << "a part of the password stayed in the controller";
+  const std::string copy(service.passwordAt, service.passwordSize);
+  EXPECT_EQ(copy, std::string(utf8.size(), '\0')) << "the copy's buffer is wiped";
+  EXPECT_EQ(get(ui.Dialog.Password), u"");
   service.answer(0);
   EXPECT_EQ(cycle(), ksWARDEN_UI_STATUS_IDLE);
 }

@@ -1,12 +1,14 @@
 // The text conversions at the block boundary: WSTRING inputs decoded unit by unit up to
 // the zero unit and never beyond the limit, lone surrogates replaced, pairs never cut;
-// UTF-8 written into a WSTRING output cut to fit without splitting a pair.
+// UTF-8 written into a WSTRING output cut to fit without splitting a pair; password
+// copies wiped over every byte they held.
 #include <gtest/gtest.h>
 #include <new>
 #include <string>
 #include <vector>
 #include "WideText.hpp"
 #include "llvm/ADT/SmallString.h"
+#include "ui/ScreenText.hpp"
 
 namespace {
 
@@ -78,6 +80,24 @@ TEST(WideText, ASecretCopyIsWipedWhenItGoes) {
     const std::string bytes(reinterpret_cast<const char*>(room), sizeof room);
     EXPECT_EQ(bytes.find("s3cr3t") == std::string::npos, secret) << (secret ? "secret" : "ordinary");
   }
+}
+
+// The screens' password copies: a field's longest text (three UTF-8 bytes a unit, more
+// than the copy's inline room) lands in one buffer taken before the first byte is
+// written, and the wipe clears all of it; nothing is left in the inline room either.
+TEST(WideText, AScreenCopyOfAPasswordIsWipedOverEveryByteItHeld) {
+  WCHAR_T field[21] = {};
+  for (size_t i = 0; i < 20; ++i) field[i] = 0x20AC;
+  llvm::SmallVector<char, 40> copy;
+  kest::User::UserIf::appendUtf8(field, copy);
+  ASSERT_EQ(copy.size(), 60u);
+  const char* buffer = copy.data();
+  const size_t room = copy.capacity();
+  kest::User::UserIf::wipe(copy);
+  EXPECT_EQ(copy.data(), buffer) << "the wipe keeps the buffer, which the copy still owns";
+  EXPECT_EQ(std::string(buffer, room), std::string(room, '\0'));
+  const std::string own(reinterpret_cast<const char*>(&copy), sizeof copy);
+  EXPECT_EQ(own.find("\xE2\x82\xAC"), std::string::npos) << "nothing in the inline room";
 }
 
 // Texts compared up to their zero unit, whatever lies behind it; the comparison looks at

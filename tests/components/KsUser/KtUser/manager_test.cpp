@@ -1,7 +1,8 @@
 // The user manager and its login check: every outstanding check confirms or removes
 // only its own session, the refusals before the store is asked, the lock-out with its
 // saturating count, the administrator rule over user and role edits, password rules,
-// history and expiry, and the administrator auto-unlock.
+// history and expiry, the administrator auto-unlock, and the account file's chains
+// across clearing reloads.
 #include <functional>
 #include "kest/user/UserLog.hpp"
 #include "manager_fixture.hpp"
@@ -453,6 +454,33 @@ TEST_F(ManagerTest, PasswordHistoryAcrossAReload) {
   ASSERT_EQ(zr_config_load_text("[WardenMgmt/Mgr]\nPasswordHistory : UDINT = 2\n"), 0);
   ASSERT_EQ(manager_->readMgrConfig_(), 0);
   EXPECT_EQ(manager_->changePassword(op, "abc12"), code(0xC0926028u));
+}
+
+// Reloads that clear the account file while an account is still held (as a password
+// check in flight holds it): the store keeps the one chain that account writes to, no
+// other, and lets it go with the account; a check in flight across the reload ends
+// writing into its forgotten record, which is still there.
+TEST_F(ManagerTest, ReloadsThatClearTheAccountsKeepOnlyTheChainStillHeld) {
+  start();
+  {
+    LockPointer<UserAccount> held = manager_->getAccount("op");
+    ASSERT_TRUE(held);
+    for (int i = 0; i < 50; ++i) {
+      ASSERT_EQ(manager_->initUserRoles(true), 0);
+      pump();
+      ASSERT_EQ(RemDataMgr::instance().retiredChains(), 1u) << i;
+    }
+    held->failedLogin();
+  }
+  EXPECT_EQ(RemDataMgr::instance().retiredChains(), 0u) << "the last holder let go";
+  Login inFlight;
+  manager_->loginUser("op", "wrong", &inFlight.handle, &inFlight.result);
+  ASSERT_EQ(manager_->initUserRoles(true), 0);
+  pump();
+  EXPECT_EQ(inFlight.result.state, 2) << "the check ended (its failure counted on the old record)";
+  EXPECT_EQ(RemDataMgr::instance().retiredChains(), 0u);
+  EXPECT_EQ(account("op").loginFails(), 0u) << "the cleared file starts the account anew";
+  EXPECT_NE(loggedIn("op", "abc12"), 0u);
 }
 
 TEST_F(ManagerTest, AdministratorAutoUnlock) {

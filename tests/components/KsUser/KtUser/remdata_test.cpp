@@ -1,5 +1,6 @@
 // The remanent account file: a wrong header, reuse of a freed record in place, three
-// writes before the background runs, and a damaged file cut at its first bad record.
+// writes before the background runs, a damaged file cut at its first bad record, and
+// the chains that reloads and clears forget, freed once no saver or holder names them.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -270,6 +271,77 @@ TEST_F(RemFile, FailedSaverWriteIsLoggedAndARefusedPostFreesTheSaver) {
   EXPECT_TRUE(rem.persistBuffer(a));
   pump();
   EXPECT_EQ(bytes().size(), 16u + 116u) << "the next write places the record";
+}
+
+// Reloads and clears, every other one with a save still in flight: the forgotten chain
+// waits for its saver only, which writes nothing into the file that took its place, and
+// the records saved since are where they belong.
+TEST_F(RemFile, ForgottenChainsGoOnceTheirSaversEnd) {
+  RemDataMgr rem;
+  ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+  unsigned char* kept = rem.createBuffer("kept", 2, 104);
+  kept[0] = 0x11;
+  ASSERT_TRUE(rem.persistBuffer(kept));
+  rem.releaseBuffer(kept);
+  pump();
+  const auto loaded = bytes();
+  ASSERT_EQ(loaded.size(), 16u + 120u);
+  for (int i = 0; i < 200; ++i) {
+    const bool inFlight = i % 2 == 1, clearing = i % 4 >= 2;
+    SCOPED_TRACE(std::string(clearing ? "clear" : "reload") + (inFlight ? " with a save in flight" : ""));
+    unsigned char* d = rem.createBuffer("kept", 2, 104);
+    ASSERT_NE(d, nullptr);
+    if (inFlight) {
+      d[1] = static_cast<unsigned char>(i);  // a change that the reload or clear overtakes
+      ASSERT_TRUE(rem.persistBuffer(d));
+    }
+    rem.releaseBuffer(d);
+    if (clearing) {
+      ASSERT_EQ(rem.clear(), 0);
+    } else {
+      ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+    }
+    EXPECT_EQ(rem.retiredChains(), inFlight ? 1u : 0u) << i;
+    unsigned char* fresh = rem.createBuffer("fresh", 2, 104);
+    fresh[0] = 0x22;
+    ASSERT_TRUE(rem.persistBuffer(fresh));
+    rem.releaseBuffer(fresh);
+    pump();
+    ASSERT_EQ(rem.retiredChains(), 0u) << i << ": the chain went with its saver";
+    // The file: the loaded records (none after a clear) and "fresh" behind them, the
+    // overtaken change nowhere.
+    auto expect = clearing ? header() : loaded;
+    record(expect, 0x412F, 120, 104, "fresh");
+    expect[expect.size() - 120 + 8] = 0x22;
+    ASSERT_EQ(bytes(), expect) << i;
+    write(loaded);
+    ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+    ASSERT_EQ(bytes(), loaded);
+  }
+  EXPECT_EQ(rem.retiredChains(), 0u);
+}
+
+// An account still held (a login in flight) writes into its forgotten record without
+// harm and reaches no file; the chain goes with the last holder, saver or not.
+TEST_F(RemFile, AHeldRecordOutlivesAClearUntilItsHolderLetsGo) {
+  RemDataMgr rem;
+  ASSERT_EQ(rem.initialize("UsrMgmt.bin", "KsUserRemData"), 0);
+  unsigned char* held = rem.createBuffer("held", 2, 104);
+  unsigned char* again = rem.createBuffer("held", 2, 104);
+  ASSERT_EQ(again, held) << "two accounts of one user hold one record";
+  ASSERT_TRUE(rem.persistBuffer(held));
+  ASSERT_EQ(rem.clear(), 0);
+  pump();
+  EXPECT_EQ(rem.retiredChains(), 1u) << "the saver ended, the holders remain";
+  held[0] = 1;
+  EXPECT_FALSE(rem.persistBuffer(held)) << "a forgotten record is no record of the file";
+  rem.releaseBuffer(held);
+  EXPECT_EQ(rem.retiredChains(), 1u) << "one holder is left";
+  again[1] = 2;
+  rem.releaseBuffer(again);
+  EXPECT_EQ(rem.retiredChains(), 0u);
+  pump();
+  EXPECT_EQ(bytes(), header());
 }
 
 }  // namespace

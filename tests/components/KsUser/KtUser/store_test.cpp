@@ -1,6 +1,7 @@
 // The user store binding: name limits, the change hook and its locks, the job pools
 // (a fifth job on the heap, passwords wiped, refused posts answered), the audit
-// listener, store failures, and the hashes and keys.
+// listener, store failures, the hashes and keys, and the simulated store's look-up of
+// users by name across deletions.
 #include <mbedtls/md.h>
 #include <mbedtls/pkcs5.h>
 #include "kest/user/FastHash.hpp"
@@ -188,6 +189,37 @@ TEST(UserEvents, TextsStayInsideTheBuffer) {
   EXPECT_STREQ(UserEvent::description(16), "");
   EXPECT_TRUE(e.isOfType(0x4090F002u));
   EXPECT_FALSE(e.isOfType(0x4090F003u));
+}
+
+// The simulated store finds each user by name through an index of places: users behind
+// a deleted one are still found with their own password and roles, the deleted name is
+// gone, and a name created again is found anew.
+TEST_F(Store, TheSimulatedStoreFindsUsersByNameAcrossDeletions) {
+  ASSERT_EQ(zr_user_seed_role("R"), 0);
+  for (int i = 0; i < 50; ++i) {
+    const std::string n = "u" + std::to_string(i);
+    ASSERT_EQ(zr_user_seed_user(n.c_str(), ("pw" + std::to_string(i)).c_str()), 0);
+    if (i % 2 == 0) {
+      ASSERT_EQ(zr_user_seed_assign(n.c_str(), "R"), 0);
+    }
+  }
+  for (int i = 0; i < 50; i += 7) {
+    ZrUserDelete_typ del{};
+    del.enable = 1;
+    std::snprintf(del.userName, sizeof del.userName, "u%d", i);
+    ZrUserDelete(&del);
+    ASSERT_EQ(del.status, 0) << i;
+  }
+  for (int i = 0; i < 50; ++i) {
+    const std::string n = "u" + std::to_string(i);
+    EXPECT_EQ(zr_user_exists(n.c_str()) != 0, i % 7 != 0) << n;
+    if (i % 7 == 0) continue;
+    EXPECT_TRUE(zr_user_password_is(n.c_str(), ("pw" + std::to_string(i)).c_str())) << n;
+    EXPECT_EQ(zr_user_has_role(n.c_str(), "R") != 0, i % 2 == 0) << n;
+  }
+  ASSERT_EQ(zr_user_seed_user("u7", "again"), 0);
+  EXPECT_TRUE(zr_user_password_is("u7", "again"));
+  EXPECT_EQ(zr_user_seed_user("u8", "twice"), static_cast<int32_t>(ZR_USER_ERR_EXISTS));
 }
 
 }  // namespace

@@ -180,15 +180,13 @@ TEST_F(CoreBlock, ASecondCoreUnderTheSameParentRegistersNothing) {
   EXPECT_TRUE(b.Error);
   EXPECT_FALSE(b.Active);
   EXPECT_TRUE(present(line2).empty());
-  // Once the first core has stopped, a core starts under that parent again (its failed
-  // start took its registry with it: the link blocks make a new one).
+  // Once the first core has stopped, a core starts under that parent again, on the same
+  // link: its failed start left the link's registry as a clean stop does.
   stop(a);
   stop(b);
-  Registry again = makeRegistry("Line2", plant);
-  KsComIdentType l3 = zrtest::linkTo(again.get());
-  start(b, l3);
+  start(b, l2);
   EXPECT_TRUE(b.Active) << std::hex << b.StatusID;
-  EXPECT_EQ(present(again).size(), 5u);
+  EXPECT_EQ(present(line2).size(), 5u);
 }
 
 // Every section of the core is optional: a registry without any logs nothing about
@@ -251,10 +249,11 @@ class NameTaker final : public kest::ServiceBase<kest::IService> {
 };
 
 // Each of the five registrations refused in turn: the start answers 0xC0910001 and
-// unregisters what it had registered before (the registry, taken along by the failed
-// start, holds none of the core's services), and the next start under the same parent
-// succeeds, not refused as a second core by a handler left over from the failed one.
-TEST_F(CoreBlock, ARefusedRegistrationLeavesNothingBehindAndARetrySucceeds) {
+// unregisters what it had registered before; the link's registry, the application's,
+// stays as a clean stop leaves it (emptied of its services, the name taker's among
+// them), and the next start on the same link succeeds, not refused as a second core
+// by a handler left over from the failed one.
+TEST_F(CoreBlock, ARefusedRegistrationLeavesTheLinkEmptiedAndARetryOnItSucceeds) {
   loadScenario();
   Registry plant = makeRegistry("Plant");
   for (size_t refused = 0; refused < 5; ++refused) {
@@ -268,18 +267,18 @@ TEST_F(CoreBlock, ARefusedRegistrationLeavesNothingBehindAndARetrySucceeds) {
     start(b_, link);
     EXPECT_EQ(b_.StatusID, ksVIGIL_ERR_ACTIVATION);
     EXPECT_FALSE(b_.Active);
-    std::vector<std::string> left = present(line);
-    EXPECT_TRUE(left.empty() || (left.size() == 1 && left[0] == kServices[refused])) << left.size();
+    EXPECT_TRUE(present(line).empty()) << present(line).size();
     stop(b_);
-    EXPECT_TRUE(takerGone);  // the registry went, and everything in it
-    Registry again = makeRegistry("Line1", plant);
-    KsComIdentType link2 = zrtest::linkTo(again.get());
-    start(b_, link2);
+    EXPECT_TRUE(takerGone);  // emptied as a clean stop empties it
+    Registry found;
+    plant->child(found, "Line1");
+    EXPECT_EQ(found.get(), line.get()) << "the link's registry is still there, below its parent";
+    start(b_, link);
     EXPECT_TRUE(b_.Active) << std::hex << b_.StatusID;
-    EXPECT_EQ(present(again).size(), 5u);
+    EXPECT_EQ(present(line).size(), 5u);
     stop(b_);
-    EXPECT_TRUE(present(again).empty());  // a clean stop empties the registry and leaves it
-    EXPECT_EQ(again->remove(), 0);        // the application's to remove
+    EXPECT_TRUE(present(line).empty());  // a clean stop empties the registry and leaves it
+    EXPECT_EQ(line->remove(), 0);        // the application's to remove
   }
 }
 

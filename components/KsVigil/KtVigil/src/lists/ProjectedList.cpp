@@ -74,7 +74,7 @@ int32_t ProjectedList::find_(uint32_t sessionId) const {
   // The index could not grow: the keys are searched until it can be rebuilt.
   const uint32_t n = static_cast<uint32_t>(keys_.size());
   for (uint32_t i = 0; i < n; ++i)
-    if (keys_[i].id == sessionId) return static_cast<int32_t>(i);
+    if (keys_[i].live && keys_[i].id == sessionId) return static_cast<int32_t>(i);
   return -1;
 }
 
@@ -86,7 +86,8 @@ bool ProjectedList::index_(uint32_t place) {
     return false;
   }
   if (!indexed_) {
-    for (uint32_t i = 0; i < n; ++i) byId_.insert(PositionIndex::hashOf(keys_[i].id), i);
+    for (uint32_t i = 0; i < n; ++i)
+      if (keys_[i].live) byId_.insert(PositionIndex::hashOf(keys_[i].id), i);
     indexed_ = true;
     return true;
   }
@@ -99,19 +100,49 @@ void ProjectedList::insertNew_(const SessionChanged& change, uint32_t access) {
   c.id = change.id;
   c.counted = !isAcknowledged(*change.session);
   keys_.push_back(c);
+  rank_.push();
   index_(static_cast<uint32_t>(keys_.size() - 1));
   if (c.counted) unacknowledged_.fetch_add(1, std::memory_order_acq_rel);
 }
 
-void ProjectedList::removeAt_(uint32_t place) {
-  if (keys_[place].counted) unacknowledged_.fetch_sub(1, std::memory_order_acq_rel);
-  if (indexed_) {
-    byId_.erase(PositionIndex::hashOf(keys_[place].id), place);
-    const uint32_t n = static_cast<uint32_t>(keys_.size());
-    for (uint32_t i = place + 1; i < n; ++i) byId_.repoint(PositionIndex::hashOf(keys_[i].id), i, i - 1);
+void ProjectedList::removeAt_(uint32_t place, bool maySqueeze) {
+  Key& k = keys_[place];
+  if (k.counted) unacknowledged_.fetch_sub(1, std::memory_order_acq_rel);
+  if (indexed_) byId_.erase(PositionIndex::hashOf(k.id), place);
+  k.counted = false;
+  k.live = false;
+  rank_.kill(place);
+  ++holes_;
+  // The row lets its session and values go now, not when the hole is squeezed out.
+  rows_[place].session = Ref<AlarmSession>();
+  rows_[place].values = Ref<KeyValueContainer>();
+  rows_[place].message.clear();
+  // Holes at the newest end go at once.
+  while (!keys_.empty() && !keys_.back().live) {
+    rows_.pop_back();
+    keys_.pop_back();
+    rank_.pop();
+    --holes_;
   }
-  rows_.erase(rows_.begin() + place);
-  keys_.erase(keys_.begin() + place);
+  if (maySqueeze && holes_ >= kMinHoles && holes_ > rank_.live()) squeeze_();
+}
+
+void ProjectedList::squeeze_() {
+  const uint32_t n = static_cast<uint32_t>(keys_.size());
+  uint32_t to = 0;
+  for (uint32_t from = 0; from < n; ++from) {
+    if (!keys_[from].live) continue;
+    if (to != from) {
+      rows_[to] = std::move(rows_[from]);
+      keys_[to] = keys_[from];
+      if (indexed_) byId_.repoint(PositionIndex::hashOf(keys_[to].id), from, to);
+    }
+    ++to;
+  }
+  while (rows_.size() > to) rows_.pop_back();
+  keys_.resize(to);
+  rank_.reset(to);
+  holes_ = 0;
 }
 
 void ProjectedList::refresh_(ProjectionRenderState& row, const SessionChanged& change) {
@@ -190,11 +221,13 @@ void ProjectedList::acknowledgeAll() {
   if (!removalPending_) return;
   removalPending_ = false;
   for (uint32_t i = static_cast<uint32_t>(rows_.size()); i-- > 0;) {
+    if (i >= rows_.size() || !keys_[i].live) continue;  // dropped with the newest holes
     if (!rows_[i].session || !isFinished(*rows_[i].session)) continue;
     const ProjectionRenderState row = rows_[i];
-    removeAt_(i);
+    removeAt_(i, false);
     if (observer_ != nullptr) observer_->notifyChange(row, row.sessionId, ListChange::REMOVED);
   }
+  if (holes_ >= kMinHoles && holes_ > rank_.live()) squeeze_();
   updateCount_.fetch_add(1, std::memory_order_acq_rel);
 }
 

@@ -12,8 +12,11 @@
 //
 // Storage: the rows are kept oldest first, so that a new row is appended and the places
 // of the others stay; a hashed index maps session ids to places, so that a change finds
-// its row at the same cost at 50 and at 100,000 rows. rows() shows them newest first.
-// Removing a row moves only the rows newer than it.
+// its row at the same cost at 50 and at 100,000 rows. A removed row leaves a hole (its
+// session let go at once) that moves no other row; the holes are squeezed out once
+// there are more of them than rows (at least 64), so that removals cost O(1) amortized
+// whatever the row's age. rows() shows the rows newest first, an index found through
+// the live places' ranks (LiveRank) in O(log n).
 //
 // Concurrency: changes arrive in the event service's delivery context; acknowledgeAll
 // and copyAll run in their callers' contexts. The list lock (re-entrant for its holder)
@@ -27,6 +30,7 @@
 #include <atomic>
 #include <cstdint>
 #include "kv/Mutex.hpp"
+#include "lists/LiveRank.hpp"
 #include "lists/ProjectionRenderState.hpp"
 #include "llvm/ADT/SmallVector.h"
 #include "session/ChangeFilter.hpp"
@@ -56,18 +60,38 @@ class ProjectedList {
  public:
   // Up to 200 rows stay inline.
   using Rows = llvm::SmallVector<ProjectionRenderState, 200>;
-  // The rows newest first (index 0), over the stored ones.
+  // The rows newest first (index 0), over the stored ones (holes left out).
   class RowsView {
    public:
-    explicit RowsView(const Rows& rows) : rows_(rows) {}
-    size_t size() const { return rows_.size(); }
-    bool empty() const { return rows_.empty(); }
-    const ProjectionRenderState& operator[](size_t i) const { return rows_[rows_.size() - 1 - i]; }
-    Rows::const_reverse_iterator begin() const { return rows_.rbegin(); }
-    Rows::const_reverse_iterator end() const { return rows_.rend(); }
+    class Iterator {
+     public:
+      Iterator(const ProjectedList& list, uint32_t after) : list_(list), after_(after) { skip_(); }
+      const ProjectionRenderState& operator*() const { return list_.rows_[after_ - 1]; }
+      const ProjectionRenderState* operator->() const { return &list_.rows_[after_ - 1]; }
+      Iterator& operator++() {
+        --after_;
+        skip_();
+        return *this;
+      }
+      bool operator==(const Iterator& o) const { return after_ == o.after_; }
+      bool operator!=(const Iterator& o) const { return after_ != o.after_; }
+
+     private:
+      void skip_() {
+        while (after_ != 0 && !list_.keys_[after_ - 1].live) --after_;
+      }
+      const ProjectedList& list_;
+      uint32_t after_;  // one past the place shown
+    };
+    explicit RowsView(const ProjectedList& list) : list_(list) {}
+    size_t size() const { return list_.rank_.live(); }
+    bool empty() const { return size() == 0; }
+    const ProjectionRenderState& operator[](size_t i) const { return list_.rows_[list_.placeOf_(i)]; }
+    Iterator begin() const { return Iterator(list_, static_cast<uint32_t>(list_.rows_.size())); }
+    Iterator end() const { return Iterator(list_, 0); }
 
    private:
-    const Rows& rows_;
+    const ProjectedList& list_;
   };
 
   ProjectedList();
@@ -88,16 +112,19 @@ class ProjectedList {
   template <class Visitor>
   void copyAll(Visitor& visitor) {
     KV::Core::MutexLock g(lock_);
-    for (uint32_t i = static_cast<uint32_t>(rows_.size()); i-- > 0;) visitor(static_cast<const ProjectionRenderState&>(rows_[i]));
+    for (uint32_t i = static_cast<uint32_t>(rows_.size()); i-- > 0;)
+      if (keys_[i].live) visitor(static_cast<const ProjectionRenderState&>(rows_[i]));
   }
 
   uint32_t updateCount() const { return updateCount_.load(std::memory_order_acquire); }
   uint32_t unacknowledgedCount() const { return unacknowledged_.load(std::memory_order_acquire); }
   // The lock and the rows, for the pending query source's walks.
   KV::Core::Mutex& lock() { return lock_; }
-  RowsView rows() const { return RowsView(rows_); }
+  RowsView rows() const { return RowsView(*this); }
   // The row of the index (0 newest), for a walk under the lock that renders into it.
-  ProjectionRenderState& rowAt(size_t index) { return rows_[rows_.size() - 1 - index]; }
+  ProjectionRenderState& rowAt(size_t index) { return rows_[placeOf_(index)]; }
+  // Stored places, holes included (for the tests of the squeezing).
+  uint32_t places() const { return static_cast<uint32_t>(rows_.size()); }
 
  private:
   // Beside the row of the same place: its session id and whether it is counted as
@@ -105,6 +132,7 @@ class ProjectedList {
   struct Key {
     uint32_t id = 0;
     bool counted = false;
+    bool live = true;  // false: the hole of a removed row
   };
 
   void insert_(const SessionChanged& change, uint32_t access, uint32_t& type);
@@ -116,7 +144,11 @@ class ProjectedList {
   int32_t find_(uint32_t sessionId) const;
   bool index_(uint32_t place);
   void insertNew_(const SessionChanged& change, uint32_t access);
-  void removeAt_(uint32_t index);
+  // Leaves a hole (or drops the newest places); squeezes the holes out when they are
+  // too many, unless `maySqueeze` is false (a walk over the places is under way).
+  void removeAt_(uint32_t index, bool maySqueeze = true);
+  void squeeze_();
+  uint32_t placeOf_(size_t index) const { return rank_.select(static_cast<uint32_t>(rank_.live() - 1 - index)); }
   void refresh_(ProjectionRenderState& row, const SessionChanged& change);
   void notify_(const SessionChanged& change, uint32_t access, uint32_t type);
 
@@ -126,8 +158,11 @@ class ProjectedList {
   bool removalPending_ = false;
   Rows rows_;
   llvm::SmallVector<Key, 200> keys_;  // beside rows_, place for place
+  LiveRank rank_;                     // of keys_' live places
   PositionIndex byId_;                // of keys_; not used while indexed_ is false
   bool indexed_ = true;
+  uint32_t holes_ = 0;
+  static constexpr uint32_t kMinHoles = 64;
   std::atomic<uint32_t> updateCount_{0};
   IPendingListObserver* observer_ = nullptr;
   std::atomic<uint32_t> unacknowledged_{0};

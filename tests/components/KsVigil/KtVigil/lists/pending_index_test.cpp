@@ -1,6 +1,7 @@
 // The pending list's index of rows by session id: after many inserts, updates and
 // removals in varied orders the rows stay newest first, each change reaches its own
-// row, and the unacknowledged count matches the rows, past the list's inline rows too.
+// row, and the unacknowledged count matches the rows, past the list's inline rows too;
+// removing an old row moves none of the newer ones.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <vector>
@@ -86,6 +87,49 @@ TEST_F(PendingIndexTest, RowsStayNewestFirstAndChangesReachTheirRowsAfterManyCha
     sessions.clear();
     observer.seen.clear();
   }
+}
+
+// Rows of alarms that go oldest first: every removal leaves the newer rows where they
+// are (none is moved down), the rows by index stay newest first, and the holes are
+// squeezed out once they outnumber the rows, so that the stored places stay bounded.
+TEST_F(PendingIndexTest, RemovingAnOldRowMovesNoNewerRow) {
+  auto p = vigiltest::properties(1);
+  constexpr int kRows = 300;
+  std::vector<AlarmSession*> made;
+  for (int i = 0; i < kRows; ++i) {
+    made.push_back(&make(("A" + std::to_string(i)).c_str(), *p));
+    made.back()->activate();
+  }
+  ASSERT_EQ(list.rows().size(), static_cast<size_t>(kRows));
+  const ProjectionRenderState* newest = &list.rows()[0];
+  uint32_t mostPlaces = list.places();
+  for (int gone = 0; gone < kRows - 1; ++gone) {
+    const ProjectionRenderState* before = &list.rows()[kRows - 2 - gone];  // second oldest
+    made[gone]->reset();
+    made[gone]->acknowledge();
+    const size_t left = static_cast<size_t>(kRows - 1 - gone);
+    ASSERT_EQ(list.rows().size(), left) << gone;
+    ASSERT_EQ(list.rows()[left - 1].sessionId, made[gone + 1]->getId()) << gone << ": the oldest row now";
+    ASSERT_EQ(list.rows()[0].sessionId, made[kRows - 1]->getId()) << gone;
+    if (list.places() == mostPlaces) {
+      EXPECT_EQ(&list.rows()[0], newest) << gone << ": the newest row stayed in its place";
+      EXPECT_EQ(&list.rows()[left - 1], before) << gone << ": and so did the oldest one left";
+    } else {
+      EXPECT_LE(list.places(), 2 * left + 64) << gone << ": squeezed";
+      EXPECT_EQ(list.places(), left) << gone;
+      newest = &list.rows()[0];
+      mostPlaces = list.places();
+    }
+    EXPECT_EQ(list.unacknowledgedCount(), left) << gone;
+  }
+  EXPECT_LT(mostPlaces, static_cast<uint32_t>(kRows)) << "the holes were squeezed out at least once";
+  std::vector<uint32_t> ids;
+  for (const ProjectionRenderState& r : list.rows()) ids.push_back(r.sessionId);
+  EXPECT_EQ(ids, std::vector<uint32_t>{made[kRows - 1]->getId()});
+  for (AlarmSession* s : made) s->disable();
+  for (AlarmSession* s : made) feed(*s, ActiveToInactive);
+  EXPECT_TRUE(list.rows().empty());
+  EXPECT_EQ(list.places(), 0u);
 }
 
 }  // namespace

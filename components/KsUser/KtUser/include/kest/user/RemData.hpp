@@ -16,6 +16,10 @@
 // then replaces the current one, the current one kept as "<file>.bak". A current file
 // that is missing, empty or has a wrong header is read from that backup, unless its
 // records are all sound (only the header is damaged: they are kept).
+// The chain of a load that clear or a new load forgets is kept while a saver posted
+// before still names one of its elements or an account still holds one of its records
+// (a login in flight may write to it; such writes reach no file), and freed as soon as
+// neither is left: a store reloaded again and again holds at most the chains still in use.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -47,7 +51,6 @@ struct RemDataElement {
   uint32_t fileOffset = 0;  // 0 until the element is in the file
   uint32_t size = 0;
   unsigned char* records = nullptr;
-  bool retired = false;  // forgotten by clear (kept until the store goes)
 };
 
 class FileSaver : public IFunction {
@@ -57,6 +60,7 @@ class FileSaver : public IFunction {
 
   RemDataElement* element = nullptr;
   uint32_t recordOffset = 0;  // within the element
+  uint32_t generation = 0;    // of the chain the element belongs to
   std::atomic<bool> busy{false};
 
  private:
@@ -78,8 +82,11 @@ class RemDataMgr {
   // file did not start with the header (it is started anew).
   Status initialize(const char* fileName, const char* deviceName);
   // The data of the record of that name and kind, made when missing (zeroed); null
-  // only when memory runs out.
+  // only when memory runs out. The caller holds the record's memory until it calls
+  // releaseBuffer (it stays valid after a clear or a new load until then).
   unsigned char* createBuffer(const char* name, uint16_t kind, uint16_t dataLength);
+  // The holder of a record from createBuffer no longer uses its memory.
+  void releaseBuffer(const unsigned char* data);
   // Schedules the writing of the whole record; false when `data` is not a record's
   // data or the background context refused the job.
   bool persistBuffer(const unsigned char* data);
@@ -88,8 +95,8 @@ class RemDataMgr {
   // Frees the record of that name and kind when there is one (never makes one).
   bool deleteRecord(const char* name, uint16_t kind);
   // Forgets every record and starts the file anew. The records' memory stays valid
-  // until the store goes: accounts still held (a login in flight) may write to it, and
-  // such writes reach no file.
+  // while it is held (see releaseBuffer): accounts still held (a login in flight) may
+  // write to it, and such writes reach no file.
   Status clear();
 
   // The round count of the password keys of this file: the file's own; a file made new
@@ -105,6 +112,11 @@ class RemDataMgr {
   // No saver posted and not yet ended: the store may go (a library's exit waits for it).
   bool idle() const { return inFlight_.load(std::memory_order_acquire) == 0; }
   uint32_t elementCount() const;
+  // Forgotten chains not yet freed (a saver or a holder still names them).
+  uint32_t retiredChains() const;
+
+  // The library's store while it exists (null before its first use and after it went).
+  static RemDataMgr* existing();
 
  private:
   friend class FileSaver;
@@ -126,13 +138,25 @@ class RemDataMgr {
   // file, which failed its check, goes); on a failure the current file stays as it was.
   Status replaceFile_(const unsigned char* records, uint32_t length, bool keepBackup = false);
   void logDropped_(bool fromBackup, uint32_t droppedBytes);
-  // Moves the chain to the retired ones (freed with the store).
+  // A chain forgotten while still in use, with what still uses it.
+  struct Retired {
+    uint32_t generation;
+    RemDataElement* first;
+    uint32_t savers;   // posted and not yet ended
+    uint32_t holders;  // records handed out and not yet released
+    std::unordered_map<const unsigned char*, Found> byData;
+  };
+  // Forgets the chain: freed at once when nothing uses it, else kept as retired.
   void dropChain_();
   static void freeChain_(RemDataElement* e);
+  // A saver of `generation` ended, or a holder of one of its records let go: a retired
+  // chain that nothing uses any more is freed. Under lock_.
+  void saverEnded_(uint32_t generation);
+  void freeUnused_(size_t retiredIndex);
   bool findData_(const unsigned char* data, Found& out) const;
   void append_(RemDataElement* e);
   // Runs in the background context: writes one record (or logs the failure).
-  void save_(RemDataElement* element, uint32_t recordOffset);
+  void save_(RemDataElement* element, uint32_t recordOffset, uint32_t generation);
 
   std::string fileName_;
   std::string deviceName_;
@@ -142,7 +166,10 @@ class RemDataMgr {
   std::unordered_map<std::string, Found> byName_;
   std::unordered_map<const unsigned char*, Found> byData_;
   std::vector<Found> free_;
-  RemDataElement* retired_ = nullptr;  // chains forgotten by clear, freed with the store
+  uint32_t generation_ = 0;    // of the chain in use, counted up by every drop
+  uint32_t liveSavers_ = 0;    // savers posted for it and not yet ended
+  uint32_t liveHolders_ = 0;   // its records handed out and not yet released
+  std::vector<Retired> retired_;  // chains forgotten and still in use
   std::atomic<uint32_t> extraSavers_{0};
   std::atomic<uint32_t> keyRounds_;
   std::atomic<bool> legacyKeys_{false};
