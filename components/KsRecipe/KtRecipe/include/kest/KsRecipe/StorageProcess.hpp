@@ -9,8 +9,8 @@
 // save fails with 0xC0928013 when one provider is bound to another save or when the
 // confirmations do not come within kSaveConfirmTimeoutMs of the clock (logged; the
 // waiting providers are let go). Category, write-header flag and outbound header are
-// copied at the start in the block's task, as is a load's category, so the job never
-// reads the block's record while the block may change it.
+// copied from the block's record (under its lock) when the process is made, as is a
+// load's category, so the job never reads the record while the block may change it.
 //
 // Every posted job takes a library reference that the own record's end gives back; a
 // refused post gives it back at once. A refused preview post fails the caller's
