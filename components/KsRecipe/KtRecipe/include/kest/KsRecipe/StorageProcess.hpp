@@ -131,6 +131,10 @@ class ReadProcessBase : public IFunction, public StorageProcess {
   Internal::AsyncResultImpl ownResult_;
   int32_t state_ = 0;
   std::string category_;  // copied in the block's task
+  // The header the job reads (texts empty unless the file has one); it goes to the
+  // record's inbound header when the job's end is seen, in the block's task, which reads
+  // that header in the same task.
+  HeaderInfo header_;
 };
 
 class PreviewProcessBase : public IFunction {
