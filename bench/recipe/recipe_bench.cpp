@@ -304,7 +304,7 @@ BENCHMARK(BM_SaveCryptoChain)->Unit(benchmark::kMillisecond);
 struct BenchInfo : IRecipeInfo {
   HeaderInfo in, out;
   HeaderInfo& inbound() override { return in; }
-  HeaderInfo& outbound() override { return out; }
+  HeaderInfo outbound() override { return out; }
   UDINT getFileSize() override { return 0; }
   void setFileSize(UDINT) override {}
   DINT getPendingSync() override { return 0; }

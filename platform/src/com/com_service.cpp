@@ -189,17 +189,19 @@ Publication* publicationNamed(const char* name) {
   return nullptr;
 }
 
-void registerPublication(Publication& p) {
-  if (p.reset != nullptr) p.reset();
-  if (!p.withdrawn) mainRegistry().attach(p.service);
-}
+// Boots are one at a time; taken before any other lock.
+std::mutex& bootLock() { static auto* m = new std::mutex; return *m; }
 
 // Puts the whole communication service into its boot state (threads stopped first,
-// outside the model lock, so a job waiting for the lock can finish).
-void boot() {
+// outside the model lock, so a job waiting for the lock can finish). The platform
+// services' own states are put back outside the model lock too: some of them call out
+// under their own lock (the web server runs a view's method under it, the
+// configuration service its visitors and change callbacks), and what they call reaches
+// the model, so the model lock is never held while taking one of theirs.
+void bootLocked() {
   background().stop();
   eventsStop();
-  std::lock_guard<std::recursive_mutex> g(modelLock());
+  std::unique_lock<std::recursive_mutex> g(modelLock());
   background().drop();
   eventsDrop();
   // Platform services still registered go away as far as weak references can tell.
@@ -231,8 +233,19 @@ void boot() {
   for (auto& p : publications()) p.withdrawn = false;
   std::stable_sort(publications().begin(), publications().end(),
                    [](const Publication& a, const Publication& b) { return a.order < b.order; });
-  for (auto& p : publications()) registerPublication(p);
+  const std::vector<Publication> order = publications();
+  g.unlock();
+  for (const auto& p : order)
+    if (p.reset != nullptr) p.reset();
+  g.lock();
+  for (auto& p : publications())
+    if (!p.withdrawn) mainRegistry().attach(p.service);
   g_booted = true;
+}
+
+void boot() {
+  std::lock_guard<std::mutex> b(bootLock());
+  bootLocked();
 }
 
 const bool g_hooked = [] {
@@ -243,16 +256,21 @@ const bool g_hooked = [] {
 }  // namespace
 
 bool publish(kest::IService* service, void (*reset)(), int order) {
-  std::lock_guard<std::recursive_mutex> g(modelLock());
+  std::unique_lock<std::recursive_mutex> g(modelLock());
   publications().push_back({service, reset, order, false});
-  if (g_booted) registerPublication(publications().back());
+  if (!g_booted) return true;
+  g.unlock();  // reset outside the model lock, as at boot
+  if (reset != nullptr) reset();
+  g.lock();
+  for (auto& p : publications())
+    if (p.service == service && !p.withdrawn) mainRegistry().attach(service);
   return true;
 }
 
 void ensureBooted() {
   if (g_booted) return;
-  std::lock_guard<std::recursive_mutex> g(modelLock());
-  if (!g_booted) boot();
+  std::lock_guard<std::mutex> b(bootLock());
+  if (!g_booted) bootLocked();
 }
 
 kest::IComService& com() { return comService(); }

@@ -22,6 +22,7 @@
 #include "kest/platform/IDiagnosticService.hpp"
 #include "zr/sim/com.h"
 #include "zr/sim/fault.h"
+#include "zr/race_marks.h"
 #include "copy_text.hpp"
 #include "guard.hpp"
 
@@ -108,8 +109,12 @@ class DiagEvent final : public kest::IDiagnosticService::LogEvent {
   Tavik::Pointer<LogEvent> parent() const override { return parent_; }
   int32_t acquire() override { return count_.fetch_add(1) + 1; }
   int32_t release() override {
+    zr_race_before(&count_);  // the holders' last accesses, before the last one recycles
     int32_t n = count_.fetch_sub(1) - 1;
-    if (n == 0) recycle(this);
+    if (n == 0) {
+      zr_race_after(&count_);
+      recycle(this);
+    }
     return n;
   }
 

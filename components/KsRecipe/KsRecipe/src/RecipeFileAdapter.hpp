@@ -125,17 +125,8 @@ class RecipeFileAdapter final
   }
 
   void takeHeader_(Block* b) {
-    kest::KsRecipe::HeaderInfo& out = info_.outbound();
-    if (b->Header == nullptr) {
-      out.reset();
-      info_.setWriteHeader(false);
-      return;
-    }
-    out.setRecipeName(b->Header->Name);
-    out.setDescription(b->Header->Description);
-    out.setVersion(b->Header->Version);
-    out.setCreatedDateTime(b->Header->DateTime);
-    info_.setWriteHeader(true);
+    if (b->Header == nullptr) info_.clearOutbound();
+    else info_.setOutbound(b->Header->Name, b->Header->Description, b->Header->Version, b->Header->DateTime);
   }
 
   void checkCommands_(Block* b) {

@@ -1,8 +1,44 @@
-// The last loaded recipe of a recipe-file block, under the record's kernel section.
+// The parts of a recipe-file block's record that other tasks read, under the record's
+// kernel section: the category, the outbound header and its flag, the last loaded recipe.
 #include "RecipeInfo.hpp"
 #include <cstring>
 
 namespace ksrecipe {
+
+kest::KsRecipe::HeaderInfo RecipeInfo::outbound() {
+  KV::Core::MutexLock lock(mutex_);
+  return outbound_;
+}
+
+std::string RecipeInfo::getCategory() {
+  KV::Core::MutexLock lock(mutex_);
+  return category_;
+}
+
+bool RecipeInfo::getWriteHeader() {
+  KV::Core::MutexLock lock(mutex_);
+  return writeHeader_;
+}
+
+void RecipeInfo::setCategory(const char* text) {
+  KV::Core::MutexLock lock(mutex_);
+  category_.assign(text != nullptr ? text : "");
+}
+
+void RecipeInfo::setOutbound(const char* name, const char* description, const char* version, UDINT created) {
+  KV::Core::MutexLock lock(mutex_);
+  outbound_.setRecipeName(name);
+  outbound_.setDescription(description);
+  outbound_.setVersion(version);
+  outbound_.setCreatedDateTime(created);
+  writeHeader_ = true;
+}
+
+void RecipeInfo::clearOutbound() {
+  KV::Core::MutexLock lock(mutex_);
+  outbound_.reset();
+  writeHeader_ = false;
+}
 
 void RecipeInfo::setLastLoadedRecipe(const char* name) {
   KV::Core::MutexLock lock(mutex_);

@@ -3,10 +3,11 @@
 // and write-header flag, and the last loaded recipe's name.
 //
 // The block's task writes the category, the outbound header and the flag every cycle;
-// the core copies them when a save or load starts, in that same task, so they need no
-// lock. File size and pending confirmations are plain words written by the core's
-// processes and by confirmations from other tasks; the last loaded recipe is guarded
-// by the record's kernel section on both sides.
+// the core copies them when a save starts or an update is requested, which other tasks
+// and threads do (a screen's save, a viewer's notification), so both sides take the
+// record's kernel section, as for the last loaded recipe. File size and pending
+// confirmations are atomic words written by the core's processes and by confirmations
+// from other tasks.
 #pragma once
 #include <atomic>
 #include <string>
@@ -18,20 +19,22 @@ namespace ksrecipe {
 class RecipeInfo final : public kest::KsRecipe::IRecipeInfo {
  public:
   kest::KsRecipe::HeaderInfo& inbound() override { return inbound_; }
-  kest::KsRecipe::HeaderInfo& outbound() override { return outbound_; }
+  kest::KsRecipe::HeaderInfo outbound() override;
   UDINT getFileSize() override { return fileSize_.load(std::memory_order_relaxed); }
   void setFileSize(UDINT size) override { fileSize_.store(size, std::memory_order_relaxed); }
   DINT getPendingSync() override { return pendingSync_.load(std::memory_order_relaxed); }
   void setPendingSync(DINT pending) override { pendingSync_.store(pending, std::memory_order_relaxed); }
-  std::string getCategory() override { return category_; }
-  bool getWriteHeader() override { return writeHeader_; }
+  std::string getCategory() override;
+  bool getWriteHeader() override;
   void setLastLoadedRecipe(const char* name) override;
   // At most size - 1 characters and a NUL.
   void getLastLoadedRecipe(char* buffer, UDINT size) override;
 
-  // The block's side (its cyclic task).
-  void setCategory(const char* text) { category_.assign(text != nullptr ? text : ""); }
-  void setWriteHeader(bool on) { writeHeader_ = on; }
+  // The block's side (its cyclic task). Null texts are empty.
+  void setCategory(const char* text);
+  // The header a save writes, and the flag on; without a header (null) empty, flag off.
+  void setOutbound(const char* name, const char* description, const char* version, UDINT created);
+  void clearOutbound();
 
  private:
   kest::KsRecipe::HeaderInfo inbound_;

@@ -183,8 +183,10 @@ void KsRecipeUIAdapter::run() {
   viewer_->cyclic();
   updateScrollList_();
   detectSelectionChange_();
+  // The header is read only between a preview's end and the post of the next one: the
+  // preview's job fills it on the background thread.
+  if (previews_->collect()) updatePreviewHeader_();
   previews_->update();
-  updatePreviewHeader_();
 }
 
 bool KsRecipeUIAdapter::validateUIConnect_() {

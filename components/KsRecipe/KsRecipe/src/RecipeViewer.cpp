@@ -349,12 +349,16 @@ void PreviewQueue::preview(const char* name) {
   trySchedulePreview_();
 }
 
+bool PreviewQueue::collect() {
+  if (!enabled_ || !inFlight_ || !result_.isFinished()) return false;
+  result_.setIdle();
+  inFlight_ = false;
+  return true;
+}
+
 void PreviewQueue::update() {
   if (!enabled_) return;
-  if (inFlight_ && result_.isFinished()) {
-    result_.setIdle();
-    inFlight_ = false;
-  }
+  collect();
   trySchedulePreview_();
 }
 

@@ -161,7 +161,11 @@ class PreviewQueue {
   explicit PreviewQueue(RecipeViewer& viewer) : viewer_(viewer) {}
   void setEnabled(bool enabled) { enabled_ = enabled; }
   void preview(const char* name);
-  void update();
+  // Sees the end of the preview in flight: true once per ended preview. The header that
+  // preview filled may be read from then until the next update() or preview() call
+  // posts the next one; while a preview is in flight its job writes the header.
+  bool collect();
+  void update();  // collect(), then the pending preview is posted
   const Internal::AsyncResultImpl& record() const { return result_; }
   bool busy() const { return inFlight_; }
 

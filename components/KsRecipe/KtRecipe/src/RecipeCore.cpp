@@ -151,7 +151,6 @@ Status RecipeCore::readAsync(IAsyncResult* result, const char* fileName, ReadSco
   KV::Core::MutexLock lock(mutex_);
   const Status idle = checkIdle_(result);
   if (idle.failed()) return idle;
-  info_.inbound().reset();
   readProcess_.reset(createRead(result, fileName, scope));
   return 0;
 }

@@ -226,7 +226,17 @@ bool ReadProcessBase::executeCyclic() {
     state_ = 1;
     return true;
   }
-  return !passOn(ownResult_, callerResult_);
+  if (!ownResult_.isFinished()) return true;
+  if (header_.previewCount != 0) {  // read: the record's header takes it, and counts the read
+    HeaderInfo& in = info_.inbound();
+    in.name = header_.name;
+    in.description = header_.description;
+    in.version = header_.version;
+    in.created = header_.created;
+    ++in.previewCount;
+  }
+  passOn(ownResult_, callerResult_);
+  return false;
 }
 
 // ---- preview ----

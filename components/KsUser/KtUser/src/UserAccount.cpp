@@ -16,6 +16,14 @@ uint32_t getActTime() {
 
 namespace {
 llvm::SmallString<130> nameOf(const IUser& user) { return llvm::SmallString<130>(user.identifier()); }
+
+// A change of the record's bytes: under the store's lock when the record is the store's,
+// as the store's saver copies it on the background thread.
+template <class Change>
+void change(bool persistent, Change c) {
+  if (persistent) RemDataMgr::instance().changeData(c);
+  else c();
+}
 }  // namespace
 
 UserAccount::UserAccount(const LockPointer<IUser>& user, const int32_t* adminUnlockTime)
@@ -28,7 +36,7 @@ UserAccount::UserAccount(const LockPointer<IUser>& user, const int32_t* adminUnl
     bool any = false;
     for (uint32_t i = 24; i < kDataLength; ++i) any = any || rec_[i] != 0;
     if (any) {
-      std::memset(rec_ + 24, 0, kDataLength - 24);
+      change(persistent_, [this] { std::memset(rec_ + 24, 0, kDataLength - 24); });
       write_();
     }
   }
@@ -54,7 +62,9 @@ uint32_t UserAccount::word_(uint32_t offset) const {
   return v;
 }
 
-void UserAccount::setWord_(uint32_t offset, uint32_t value) { std::memcpy(rec_ + offset, &value, 4); }
+void UserAccount::setWord_(uint32_t offset, uint32_t value) {
+  change(persistent_, [&] { std::memcpy(rec_ + offset, &value, 4); });
+}
 
 void UserAccount::write_() {
   if (persistent_) RemDataMgr::instance().persistBuffer(rec_);
@@ -77,29 +87,35 @@ bool UserAccount::isLocked() {
 void UserAccount::lock(bool deliberate) {
   lockTime_ = getActTime();
   if (recordLocked() && (!deliberate || lockedDeliberately())) return;
-  rec_[0] = 1;
-  if (deliberate) rec_[2] = 1;
+  change(persistent_, [&] {
+    rec_[0] = 1;
+    if (deliberate) rec_[2] = 1;
+  });
   write_();
 }
 
 void UserAccount::unlock() {
   if (!recordLocked()) return;
-  rec_[0] = 0;
-  rec_[1] = 0;
-  rec_[2] = 0;
+  change(persistent_, [this] {
+    rec_[0] = 0;
+    rec_[1] = 0;
+    rec_[2] = 0;
+  });
   lockTime_ = 0;
   write_();
 }
 
 void UserAccount::failedLogin() {
-  if (rec_[1] < kMaxFails) ++rec_[1];
+  change(persistent_, [this] {
+    if (rec_[1] < kMaxFails) ++rec_[1];
+  });
   write_();
 }
 
 void UserAccount::setLoginTime(uint32_t t) {
   setWord_(12, t);
   if (firstLogin() == 0) setWord_(8, t);
-  rec_[1] = 0;
+  change(persistent_, [this] { rec_[1] = 0; });
   write_();
 }
 
@@ -146,8 +162,10 @@ PasswordKey UserAccount::historyKey(uint32_t index) const {
 
 void UserAccount::pushPasswordHistory(const PasswordKey& key) {
   if (std::memcmp(rec_ + 24, &key, 16) == 0) return;
-  std::memmove(rec_ + 24 + 16, rec_ + 24, 16 * (kHistory - 1));
-  std::memcpy(rec_ + 24, &key, 16);
+  change(persistent_, [&] {
+    std::memmove(rec_ + 24 + 16, rec_ + 24, 16 * (kHistory - 1));
+    std::memcpy(rec_ + 24, &key, 16);
+  });
 }
 
 bool UserAccount::checkPasswordHistory(const PasswordKey& key, uint32_t depth) const {

@@ -4,6 +4,7 @@
 // side. Every save ends, none waits for nothing, and the library's references come
 // back to where they started (the sanitizer build checks memory and locks' use).
 #include <atomic>
+#include <cstdio>
 #include <thread>
 #include "recipe_module_fixture.hpp"
 
@@ -93,6 +94,46 @@ TEST_F(Threaded, TwoHundredConfirmedSavesWhileUpdatesComeIn) {
   held.reset();
   cycle(2);
   EXPECT_EQ(libraryReferences(), before);
+}
+
+// The recipe task: one command of the file block until its end (cycle by cycle, the job
+// on the background thread); true when it ended without error.
+bool runCommand(Csv& file, BOOL KsRecipeCsv_typ::*command) {
+  file.fb.*command = 1;
+  bool ended = false;
+  for (long spin = 0; spin < 20000000 && !ended; ++spin) {
+    file.call();
+    ended = !file->CommandBusy && (file->CommandDone || file->Error);
+    std::this_thread::yield();
+  }
+  const bool ok = ended && !file->Error;
+  file.fb.*command = 0;
+  file.call();
+  return ok;
+}
+
+// Loads of a file with a header while the block's task cycles and the load jobs run on
+// the background thread: after each load the block shows the file's header (the job
+// reads it into the load's own record, which the block takes over in its task once the
+// job has ended).
+TEST_F(Threaded, LoadsOnTheBackgroundThreadBringTheFilesHeader) {
+  Csv& file = csv();
+  file->Enable = 1;
+  cycle(3);
+  ASSERT_TRUE(file->Active);
+  std::snprintf(file.header.Name, sizeof file.header.Name, "Batch7");
+  std::snprintf(file.header.Version, sizeof file.header.Version, "V2");
+  zr_com_set_threaded(TRUE);
+  ASSERT_TRUE(runCommand(file, &KsRecipeCsv_typ::Save)) << std::hex << file->StatusID;
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    file.header.Name[0] = file.header.Version[0] = '\0';  // each load shows its own
+    ASSERT_TRUE(runCommand(file, &KsRecipeCsv_typ::Load)) << std::hex << file->StatusID;
+    EXPECT_STREQ(file.header.Name, "Batch7");
+    EXPECT_STREQ(file.header.Version, "V2");
+  }
+  EXPECT_TRUE(zr_com_wait_idle(10000));
+  zr_com_set_threaded(FALSE);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ struct TestInfo : IRecipeInfo {
   std::string category, last;
   bool writeHeader = true;
   HeaderInfo& inbound() override { return in; }
-  HeaderInfo& outbound() override { return out; }
+  HeaderInfo outbound() override { return out; }
   UDINT getFileSize() override { return size; }
   void setFileSize(UDINT s) override { size = s; }
   DINT getPendingSync() override { return pending; }

@@ -26,6 +26,8 @@
 #ifdef ZR_TEST_HTTP
 #include "http_client.hpp"
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include "zr/sim/clock.h"
@@ -404,6 +406,14 @@ TEST_F(CoreBlock, AnswersOverHttpWhileATaskRaisesAndEventsArriveOnTheirThread) {
   zr_com_set_threaded(TRUE);
 
   constexpr int kRounds = 40;
+  // The task runs kCyclesPerRound cycles while each round of the client's calls is on
+  // its way, then waits for the round's end: it works beside every call without
+  // spinning through cycles while the client thread waits for its turn (under the race
+  // checker all threads share one processor).
+  constexpr uint32_t kCyclesPerRound = 25;
+  std::mutex roundLock;
+  std::condition_variable roundEnded;
+  uint32_t roundsDone = 0;  // under roundLock
   std::atomic<bool> clientDone{false};
   std::atomic<int> faults{0}, rowsSeen{0};
   std::string firstFault;  // written by the client only, read after the join
@@ -434,13 +444,23 @@ TEST_F(CoreBlock, AnswersOverHttpWhileATaskRaisesAndEventsArriveOnTheirThread) {
       auto all = c.Post("/view/Line1/SetAcknowledgeAll", "{}", "application/json");
       if (!all || all->status != 200 || nlohmann::json::parse(all->body, nullptr, false)["status"] != 0)
         fault(all ? all->body : std::string("SetAcknowledgeAll not answered"));
+      std::lock_guard<std::mutex> g(roundLock);
+      ++roundsDone;
+      roundEnded.notify_all();
     }
+    std::lock_guard<std::mutex> g(roundLock);
     clientDone = true;
+    roundEnded.notify_all();
   });
   // The task: a cycle of 10 ms each, raising one alarm and resetting the one raised
   // five cycles before, until the client has made all its calls.
   uint32_t cycles = 0;
-  for (; !clientDone.load() && cycles < 200000; ++cycles) {
+  for (; !clientDone.load(); ++cycles) {
+    if (cycles % kCyclesPerRound == 0 && cycles != 0) {
+      std::unique_lock<std::mutex> g(roundLock);
+      roundEnded.wait(g, [&] { return clientDone.load() || roundsDone >= cycles / kCyclesPerRound; });
+      if (clientDone.load()) break;
+    }
     const std::string raise = "T" + std::to_string(cycles % 10);
     const std::string drop = "T" + std::to_string((cycles + 5) % 10);
     set_(&link, raise.c_str());

@@ -124,7 +124,7 @@ Status CsvReadProcess::executeAsync() {
     ReportBound bound(listener_, path.c_str());
     if (!fileStatus.failed()) parseRecipe(bytes, config, &logger, table);
     queryAllParameters(query, scope_ == ReadScope::WholeRecipe ? QueryScope::AllParameters : QueryScope::HeaderOnly,
-                       info_.inbound());
+                       header_);
   }
   core_.notifyEndLoad(path.str(), device_);
   if (query.status.failed()) return fail_(query.status, path.str());

@@ -138,7 +138,7 @@ Status DataModelReadProcess::executeAsync() {
   {
     ReportBound bound(listener_, path.c_str());
     queryAllParameters(query, scope_ == ReadScope::WholeRecipe ? QueryScope::AllParameters : QueryScope::HeaderOnly,
-                       info_.inbound());
+                       header_);
   }
   core_.notifyEndLoad(path.str(), device_);
   const Status check = document->finalCheck();

@@ -18,19 +18,14 @@ using Internal::SessionShared;
 namespace {
 std::atomic<IEventService*> g_events{nullptr};
 
+SessionShared& sharedOf(void* shared) { return *static_cast<SessionShared*>(shared); }
+
 // Serialises the public operations of all sessions; re-entered by nested operations
 // of the same context.
 class OperationLock {
  public:
-  OperationLock() : m_(nullptr) {
-    if (SessionShared* s = Internal::sessionSharedIfMade()) {
-      m_ = &s->operationLock;
-      m_->lock();
-    }
-  }
-  ~OperationLock() {
-    if (m_ != nullptr) m_->unlock();
-  }
+  explicit OperationLock(SessionShared& shared) : m_(&shared.operationLock) { m_->lock(); }
+  ~OperationLock() { m_->unlock(); }
   OperationLock(const OperationLock&) = delete;
   OperationLock& operator=(const OperationLock&) = delete;
 
@@ -87,7 +82,7 @@ Ref<AlarmSession> AlarmSession::create(llvm::StringRef name, PropertySet& proper
   Internal::PlaceHolder* place = shared->sessionStorage.get();
   if (place == nullptr) return Ref<AlarmSession>();
   const uint32_t id = shared->idGenerator.fetch_add(1, std::memory_order_relaxed) + 1;
-  AlarmSession* s = new (place->raw) AlarmSession(id, properties, handler, contextRegistry);
+  AlarmSession* s = new (place->raw) AlarmSession(shared, id, properties, handler, contextRegistry);
   if (!s->name_.assign(name)) {
     s->~AlarmSession();
     shared->sessionStorage.push(place);
@@ -96,9 +91,10 @@ Ref<AlarmSession> AlarmSession::create(llvm::StringRef name, PropertySet& proper
   return Ref<AlarmSession>(s);
 }
 
-AlarmSession::AlarmSession(uint32_t id, PropertySet& properties, IActivationHandler* handler,
+AlarmSession::AlarmSession(void* shared, uint32_t id, PropertySet& properties, IActivationHandler* handler,
                            const Registry& contextRegistry)
-    : id_(id), properties_(&properties), activationHandler_(handler), contextRegistry_(contextRegistry) {}
+    : shared_(shared),
+      id_(id), properties_(&properties), activationHandler_(handler), contextRegistry_(contextRegistry) {}
 
 AlarmSession::~AlarmSession() = default;
 
@@ -134,7 +130,7 @@ void AlarmSession::logIfFinished_() {
   // Paired with the same fence on the other side (closing or unholding): of a close
   // and a last unhold that race, at least one sees the other.
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (state_.isClosed() && holdCount() == 0) Internal::logFinished(id_);
+  if (state_.isClosed() && holdCount() == 0) Internal::logFinished(sharedOf(shared_), id_);
 }
 
 #pragma GCC diagnostic push
@@ -143,28 +139,28 @@ constexpr size_t kPlaceOffset = offsetof(Internal::PlaceHolder, raw);
 #pragma GCC diagnostic pop
 
 void AlarmSession::dispose_() {
-  SessionShared* shared = Internal::sessionSharedIfMade();
+  SessionShared* shared = &sharedOf(shared_);
   void* place = reinterpret_cast<unsigned char*>(this) - kPlaceOffset;
   this->~AlarmSession();
-  if (shared != nullptr) shared->sessionStorage.push(static_cast<Internal::PlaceHolder*>(place));
+  shared->sessionStorage.push(static_cast<Internal::PlaceHolder*>(place));
 }
 
 // ---- owner, context, latest values ----
 
 Registry AlarmSession::owner() const {
-  SessionLock lock;
+  SessionLock lock(sharedOf(shared_));
   return owner_;
 }
 
 bool AlarmSession::isOwnedBy(const IRegistry* registry) const {
-  SessionLock lock;
+  SessionLock lock(sharedOf(shared_));
   return registry != nullptr && owner_.get() == registry;
 }
 
 void AlarmSession::changeOwner(const Registry& owner) {
   Registry old;
   {
-    SessionLock lock;
+    SessionLock lock(sharedOf(shared_));
     if (owner_ && owner && owner_.get() != owner.get()) ownerChanged_.store(true, std::memory_order_release);
     old = static_cast<Registry&&>(owner_);
     owner_ = owner;
@@ -172,17 +168,17 @@ void AlarmSession::changeOwner(const Registry& owner) {
 }
 
 bool AlarmSession::setContextPath(llvm::StringRef path) {
-  SessionLock lock;
+  SessionLock lock(sharedOf(shared_));
   return contextPath_.assign(path);
 }
 
 bool AlarmSession::contextPathEquals(llvm::StringRef path) const {
-  SessionLock lock;
+  SessionLock lock(sharedOf(shared_));
   return contextPath_.ref() == path;
 }
 
 uint32_t AlarmSession::copyContextPath(char* buf, uint32_t size) const {
-  SessionLock lock;
+  SessionLock lock(sharedOf(shared_));
   const uint32_t n = contextPath_.size();
   if (buf != nullptr && size > 0) {
     const uint32_t k = n < size - 1 ? n : size - 1;
@@ -193,14 +189,14 @@ uint32_t AlarmSession::copyContextPath(char* buf, uint32_t size) const {
 }
 
 Ref<KeyValueContainer> AlarmSession::latestValues() const {
-  SessionLock lock;
+  SessionLock lock(sharedOf(shared_));
   return latestValues_;
 }
 
 void AlarmSession::replaceLatestValues(const Ref<KeyValueContainer>& values) {
   Ref<KeyValueContainer> old;
   {
-    SessionLock lock;
+    SessionLock lock(sharedOf(shared_));
     old = static_cast<Ref<KeyValueContainer>&&>(latestValues_);
     latestValues_ = values;
   }
@@ -211,29 +207,29 @@ void AlarmSession::replaceLatestValues(const Ref<KeyValueContainer>& values) {
 void AlarmSession::setParent(const Ref<AlarmSession>& parent) {
   Ref<AlarmSession> old;
   {
-    SessionLock lock;
+    SessionLock lock(sharedOf(shared_));
     old = static_cast<Ref<AlarmSession>&&>(parent_);
     parent_ = parent;
   }
 }
 
 Ref<AlarmSession> AlarmSession::parent() const {
-  SessionLock lock;
+  SessionLock lock(sharedOf(shared_));
   return parent_;
 }
 
 Ref<AlarmSession> AlarmSession::firstChild() const {
-  SessionLock lock;
+  SessionLock lock(sharedOf(shared_));
   return firstChild_;
 }
 
 Ref<AlarmSession> AlarmSession::nextSibling() const {
-  SessionLock lock;
+  SessionLock lock(sharedOf(shared_));
   return nextSibling_;
 }
 
 void AlarmSession::addChild_(AlarmSession& child) {
-  SessionLock lock;
+  SessionLock lock(sharedOf(shared_));
   Ref<AlarmSession>* link = &firstChild_;
   while (*link) {
     if (link->get() == &child) return;
@@ -245,7 +241,7 @@ void AlarmSession::addChild_(AlarmSession& child) {
 void AlarmSession::removeChild_(AlarmSession& child) {
   Dropped dropped;
   {
-    SessionLock lock;
+    SessionLock lock(sharedOf(shared_));
     Ref<AlarmSession>* link = &firstChild_;
     while (*link && link->get() != &child) link = &(*link)->nextSibling_;
     if (*link) {
@@ -260,14 +256,14 @@ void AlarmSession::removeChild_(AlarmSession& child) {
 void AlarmSession::leaveParent_() {
   Ref<AlarmSession> p;
   {
-    SessionLock lock;
+    SessionLock lock(sharedOf(shared_));
     p = static_cast<Ref<AlarmSession>&&>(parent_);
   }
   if (p) p->removeChild_(*this);
 }
 
 bool AlarmSession::allChildrenAreReset_(const AlarmSession* except) const {
-  SessionLock lock;
+  SessionLock lock(sharedOf(shared_));
   for (const AlarmSession* c = firstChild_.get(); c != nullptr; c = c->nextSibling_.get()) {
     if (c != except && c->state_.isActive()) return false;
   }
@@ -282,7 +278,7 @@ void AlarmSession::disable() {
   leaveParent_();
   Dropped dropped;
   {
-    SessionLock lock;
+    SessionLock lock(sharedOf(shared_));
     Ref<AlarmSession> c = static_cast<Ref<AlarmSession>&&>(firstChild_);
     while (c) {
       Ref<AlarmSession> next = static_cast<Ref<AlarmSession>&&>(c->nextSibling_);
@@ -315,7 +311,7 @@ Ref<KeyValueContainer> AlarmSession::getAttachedValues_(KeyValueContainer* value
 // ---- operations ----
 
 bool AlarmSession::activate(KeyValueContainer* values) {
-  OperationLock op;
+  OperationLock op(sharedOf(shared_));
   if (state_.trySetActive(true) == 0) {
     Publication pub(*this);
     if (activationHandler_ != nullptr) activationHandler_->sessionActivated(*this);
@@ -340,7 +336,7 @@ bool AlarmSession::activate(KeyValueContainer* values) {
 
 bool AlarmSession::reset() {
   Ref<AlarmSession> self(this);  // a parent reset by its last child lives through it
-  OperationLock op;
+  OperationLock op(sharedOf(shared_));
   Publication pub(*this);
   const bool result = reset_();
   pub.post();
@@ -363,7 +359,7 @@ bool AlarmSession::reset_() {
 
 bool AlarmSession::acknowledge() {
   Ref<AlarmSession> self(this);
-  OperationLock op;
+  OperationLock op(sharedOf(shared_));
   Publication pub(*this);
   const bool result = acknowledge_(true);
   pub.post();

@@ -13,7 +13,7 @@
 // nothing.
 //
 // Concurrency: the public operations of sessions are serialised by one recursive
-// kernel critical section, so two contexts never share a session's pending-event stack;
+// kernel critical section (of the shared data the session was made in), so two contexts never share a session's pending-event stack;
 // operations nested in one operation of the same context pass. The child list, the
 // parent, the context path, the owner and the latest attached values are read and
 // written under the session lock, which is never held while another lock is taken or a
@@ -153,12 +153,18 @@ class AlarmSession final : public IAlarmSession {
   class Publication;
   friend class Publication;
 
-  AlarmSession(uint32_t id, PropertySet& properties, IActivationHandler* handler, const Registry& contextRegistry);
+  AlarmSession(void* shared, uint32_t id, PropertySet& properties, IActivationHandler* handler,
+               const Registry& contextRegistry);
   ~AlarmSession() override;
   void leaveParent_();
 
   static constexpr uint64_t HOLD = 1ull << 32;
 
+  // The shared data it was made in (Internal::SessionShared, not named here so that
+  // this header opens no namespace Internal beside kest::Internal): its locks, its pool
+  // place and finish log are that data's, whichever copy of this code runs the call (a
+  // test process may hold the library twice, in a loaded module and in the test beside it).
+  void* shared_;
   uint32_t id_;
   Ref<PropertySet> properties_;
   IActivationHandler* activationHandler_;

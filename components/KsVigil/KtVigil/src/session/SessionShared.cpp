@@ -53,11 +53,13 @@ SessionShared* sessionShared() {
 }
 
 void logFinished(uint32_t id) {
-  SessionShared* s = sessionSharedIfMade();
-  if (s == nullptr) return;
-  KV::Core::MutexLock g(s->finished.lock);
-  s->finished.ids[s->finished.count % FinishLog::SIZE] = id;
-  ++s->finished.count;
+  if (SessionShared* s = sessionSharedIfMade()) logFinished(*s, id);
+}
+
+void logFinished(SessionShared& s, uint32_t id) {
+  KV::Core::MutexLock g(s.finished.lock);
+  s.finished.ids[s.finished.count % FinishLog::SIZE] = id;
+  ++s.finished.count;
 }
 
 SessionLock::SessionLock() : m_(nullptr) {
@@ -66,6 +68,7 @@ SessionLock::SessionLock() : m_(nullptr) {
     m_->lock();
   }
 }
+SessionLock::SessionLock(SessionShared& shared) : m_(&shared.sessionLock) { m_->lock(); }
 SessionLock::~SessionLock() {
   if (m_ != nullptr) m_->unlock();
 }

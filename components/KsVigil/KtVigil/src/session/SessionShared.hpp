@@ -47,6 +47,8 @@ struct SessionShared {
 
 // Enters the id of a session that may have become finished (a reader checks again).
 void logFinished(uint32_t id);
+// The same in a given shared data.
+void logFinished(SessionShared& shared, uint32_t id);
 
 // The shared data, made on first use; null when it cannot be made (kernel objects or
 // memory refused), in which case no session can be created.
@@ -58,6 +60,8 @@ SessionShared* sessionSharedIfMade();
 class SessionLock {
  public:
   SessionLock();
+  // The session lock of the given shared data (a session's own).
+  explicit SessionLock(SessionShared& shared);
   ~SessionLock();
   SessionLock(const SessionLock&) = delete;
   SessionLock& operator=(const SessionLock&) = delete;

@@ -62,10 +62,14 @@ TEST_F(ThreadedMapping, ActivationsRunWholeTablesWhileTheMappingReloads) {
       s->release();
     }
   });
+  // Asks beside the raiser until it stops, giving the processor up after each pair of
+  // questions so that the raiser and the reloads are not starved where all threads
+  // share one processor (under the race checker).
   std::thread asker([&] {
     while (!stop.load()) {
       reactions.isReactionSet("X0");
       reactions.isReactionSet("Y1");
+      std::this_thread::yield();
     }
   });
   for (int i = 0; i < 150; ++i) writeTable(i % 2 == 0 ? 'Y' : 'X');

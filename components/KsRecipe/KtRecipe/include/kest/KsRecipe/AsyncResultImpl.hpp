@@ -4,11 +4,15 @@
 // finished state sees its status. Each end (completed, failed, aborted) gives back one
 // library reference; whoever reads a finished record sets it back to idle. `failed` and
 // `aborted` are taken from idle as well (a job refused or dropped before it ran).
+// What the job did before it ended is seen by whoever reads the finished state (the
+// poller then destroys the process the job ran in); that order is marked for the race
+// checker, which does not see it through the atomic word.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include "kest/Status.hpp"
 #include "kest/platform/IFunction.hpp"
+#include "zr/race_marks.h"
 
 namespace kest {
 namespace KsRecipe {
@@ -23,7 +27,11 @@ class AsyncResultImpl : public IAsyncResult {
   bool failed(int32_t status) override;
   bool aborted() override;
 
-  State state() const { return static_cast<State>(state_.load(std::memory_order_acquire)); }
+  State state() const {
+    const int32_t s = state_.load(std::memory_order_acquire);
+    zr_race_after(&state_);
+    return static_cast<State>(s);
+  }
   Status status() const { return status_.load(std::memory_order_relaxed); }
   bool isFinished() const {
     const State s = state();
@@ -31,6 +39,7 @@ class AsyncResultImpl : public IAsyncResult {
   }
   void setIdle() {
     status_.store(0, std::memory_order_relaxed);
+    zr_race_before(&state_);
     state_.store(Idle, std::memory_order_release);
   }
 

@@ -66,7 +66,7 @@ class IRecipeInfo {
  public:
   virtual ~IRecipeInfo() {}
   virtual HeaderInfo& inbound() = 0;   // filled by a load
-  virtual HeaderInfo& outbound() = 0;  // written by a save
+  virtual HeaderInfo outbound() = 0;   // a copy of the header a save writes
   virtual UDINT getFileSize() = 0;
   virtual void setFileSize(UDINT size) = 0;
   virtual DINT getPendingSync() = 0;

@@ -9,8 +9,8 @@
 // save fails with 0xC0928013 when one provider is bound to another save or when the
 // confirmations do not come within kSaveConfirmTimeoutMs of the clock (logged; the
 // waiting providers are let go). Category, write-header flag and outbound header are
-// copied at the start in the block's task, as is a load's category, so the job never
-// reads the block's record while the block may change it.
+// copied from the block's record (under its lock) when the process is made, as is a
+// load's category, so the job never reads the record while the block may change it.
 //
 // Every posted job takes a library reference that the own record's end gives back; a
 // refused post gives it back at once. A refused preview post fails the caller's
@@ -131,6 +131,10 @@ class ReadProcessBase : public IFunction, public StorageProcess {
   Internal::AsyncResultImpl ownResult_;
   int32_t state_ = 0;
   std::string category_;  // copied in the block's task
+  // The header the job reads (texts empty unless the file has one); it goes to the
+  // record's inbound header when the job's end is seen, in the block's task, which reads
+  // that header in the same task.
+  HeaderInfo header_;
 };
 
 class PreviewProcessBase : public IFunction {

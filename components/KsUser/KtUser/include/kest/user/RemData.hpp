@@ -90,6 +90,14 @@ class RemDataMgr {
   // Schedules the writing of the whole record; false when `data` is not a record's
   // data or the background context refused the job.
   bool persistBuffer(const unsigned char* data);
+  // Runs `change` (which changes a record's data in place) under the store's lock: a
+  // saver copies a record under the same lock, so it never reads bytes while they
+  // change. The holder schedules the save afterwards (persistBuffer).
+  template <class Change>
+  void changeData(Change change) {
+    KV::Core::MutexLock g(lock_);
+    change();
+  }
   // Frees a record in use and schedules its writing; false when it is not in use.
   bool deleteBuffer(const unsigned char* data);
   // Frees the record of that name and kind when there is one (never makes one).
