@@ -128,7 +128,7 @@ unsigned short nc_act_network(NC_OBJ_ELE* ele, uint16_t action) {
     case 322u: return (unsigned short)nc_idle_post(list, NC_IDLE_CODE_SUBMOD_HW, 0, 0, 0);
     case 2306u:
     case 2307u: mod->trace_init_par = action == 2306u; return NC_ACT_OK;
-    case 335u: ele->cmd_busy = 0; return NC_ACT_OK;
+    case 335u: sem_free(&ele->cmd_busy, list->cs_cmd); return NC_ACT_OK;
     case 1457u: {
       if (!is_axis(ele)) return NC_ACT_SUBJECT;
       if (!ele->par_record) return NC_ACT_NO_DATA;

@@ -118,12 +118,12 @@ static void end_command(NC_CHANNEL_CMD* c, NC_OBJ_ELE* e, int hp) {
   if (hp) {
     e->hp_end = 0;
     e->hp_pending = 0;
-    e->hp_busy = 0;
+    sem_free(&e->hp_busy, e->module->list->cs_cmd);
     if (c->pending_hp) --c->pending_hp;
   } else {
     e->cmd_end = 0;
     e->cmd_pending = 0;
-    e->cmd_busy = 0;
+    sem_free(&e->cmd_busy, e->module->list->cs_cmd);
     if (c->pending) --c->pending;
   }
 }
@@ -541,8 +541,12 @@ void nc_appl_task_TK_begin_funct(MC_NC_LIST* list) {
   /* 2. */
   ++list->cycle_counter;
   memcpy(&list->sys_tick, (const uint8_t*)GetRpsAnchorAddress(0) + ZR_ANCHOR_OFS_TICK, 4);
-  /* 3. */
-  if ((uint32_t)(trace_clock(list) - list->trace_newest_us) > 0x7F000000u)
+  /* 3. the newest trace entry's time is written by every thread that traces, under the
+   * trace's section */
+  nc_cs_enter(list->cs_nettr);
+  const uint32_t newest_us = list->trace_newest_us;
+  nc_cs_leave(list->cs_nettr);
+  if ((uint32_t)(trace_clock(list) - newest_us) > 0x7F000000u)
     write_global_info_net_trace(list, list->first_module, NC_TRC_KIND_GLOBAL, NC_EV_TIME_REFRESH, 0, 0, 0);
   /* 4. */
   cycle_state(list);
