@@ -75,7 +75,9 @@ Section* directory_find(RTK_HANDLE h) {
   const uint32_t i = h - 1u;
   if (h == 0 || i / kChunkSize >= kChunks) return nullptr;
   std::atomic<Section*>* chunk = g_directory[i / kChunkSize].load(std::memory_order_acquire);
-  return chunk ? chunk[i % kChunkSize].load(std::memory_order_seq_cst) : nullptr;
+  Section* s = chunk ? chunk[i % kChunkSize].load(std::memory_order_seq_cst) : nullptr;
+  if (s) zr_race_after(&chunk[i % kChunkSize]);  // the section as its creator made it
+  return s;
 }
 // Under the kernel lock.
 void directory_set(RTK_HANDLE h, Section* s) {
@@ -87,6 +89,7 @@ void directory_set(RTK_HANDLE h, Section* s) {
     chunk = new std::atomic<Section*>[kChunkSize]();
     g_directory[i / kChunkSize].store(chunk, std::memory_order_release);
   }
+  if (s) zr_race_before(&chunk[i % kChunkSize]);
   chunk[i % kChunkSize].store(s, std::memory_order_seq_cst);
 }
 // Under the kernel lock, after the directory forgot them: frees the kept sections once no
