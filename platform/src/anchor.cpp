@@ -1,6 +1,7 @@
 // The system anchor record (layout in zr/anchor.h).
 #include "zr/sim/anchor.h"
 #include "zr/sim/clock.h"
+#include "published_word.hpp"
 #include <cstring>
 
 namespace {
@@ -29,9 +30,5 @@ void zr_anchor_set_os_version(const char* version) {
   if (version) std::memcpy(g_anchor + ZR_ANCHOR_OFS_VERSION, version, strnlen(version, 4));
 }
 void zr_anchor_set_target(UINT kind) { std::memcpy(g_anchor + ZR_ANCHOR_OFS_TARGET, &kind, sizeof kind); }
-UDINT zr_anchor_first_element(void) {
-  UDINT first;
-  std::memcpy(&first, g_anchor + ZR_ANCHOR_OFS_CHAIN, sizeof first);
-  return first;
-}
+UDINT zr_anchor_first_element(void) { return zr::published_word_load(g_anchor + ZR_ANCHOR_OFS_CHAIN); }
 }

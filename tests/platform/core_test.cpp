@@ -185,6 +185,44 @@ TEST_F(PlatformKernel, SemaphoreCountsAndTryDoesNotWait) {
   for (RTK_HANDLE h : later) EXPECT_EQ(RtkDeleteSemaphore(h), RTK_OK);
 }
 
+TEST_F(PlatformKernel, DeletedSectionsAreFreedAndTheirHandlesStayRefused) {
+  // Thousands of sections made, used and deleted one after the other, some while their
+  // creator still holds them: none stays in memory, no handle comes out twice, and every
+  // old handle is refused by each call, never taken for a newer section.
+  const UDINT before = zr_rtk_section_count();
+  constexpr int kRounds = 5000;
+  std::vector<RTK_HANDLE> old;
+  for (int i = 0; i < kRounds; ++i) {
+    RTK_HANDLE h = 0;
+    ASSERT_EQ(RtkCreateCriticalSection("cycled", &h), RTK_OK);
+    ASSERT_TRUE(old.empty() || h > old.back()) << "a handle is never given out again";
+    EXPECT_EQ(zr_rtk_section_count(), before + 1);
+    ASSERT_EQ(RtkEnterCriticalSection(h), RTK_OK);
+    const bool held = i % 3 == 0;  // deleted while its creator is inside
+    if (!held) {
+      ASSERT_EQ(RtkLeaveCriticalSection(h), RTK_OK);
+    }
+    ASSERT_EQ(RtkDeleteCriticalSection(h), RTK_OK);
+    if (held) {
+      EXPECT_EQ(RtkLeaveCriticalSection(h), RTK_ERR_HANDLE);
+    }
+    old.push_back(h);
+  }
+  EXPECT_EQ(zr_rtk_section_count(), before) << "deleted sections stay in memory";
+  RTK_HANDLE live = 0;
+  ASSERT_EQ(RtkCreateCriticalSection("live", &live), RTK_OK);
+  for (RTK_HANDLE h : old) {
+    ASSERT_EQ(RtkEnterCriticalSection(h), RTK_ERR_HANDLE) << h;
+    ASSERT_EQ(RtkTryEnterCriticalSection(h), RTK_ERR_HANDLE) << h;
+    ASSERT_EQ(RtkLeaveCriticalSection(h), RTK_ERR_HANDLE) << h;
+    ASSERT_EQ(RtkDeleteCriticalSection(h), RTK_ERR_HANDLE) << h;
+  }
+  EXPECT_EQ(RtkTryEnterCriticalSection(live), RTK_OK) << "the stale handles left the live section alone";
+  EXPECT_EQ(RtkLeaveCriticalSection(live), RTK_OK);
+  EXPECT_EQ(RtkDeleteCriticalSection(live), RTK_OK);
+  EXPECT_EQ(zr_rtk_section_count(), before);
+}
+
 TEST_F(PlatformKernel, CreationCanBeRefused) {
   RTK_HANDLE h = 99;
   zr_fault_arm("rtk.create", 1);

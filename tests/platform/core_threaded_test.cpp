@@ -1,7 +1,8 @@
 // The platform's kernel sections and semaphores shared by plain host threads: one owner
 // at a time, counted re-entry, and every leave and release reaching its waiter; and a
 // task class's cycle that waits for a section a plain thread holds ends only when the
-// task's work of that cycle is done.
+// task's work of that cycle is done; a section deleted while another thread enters and
+// leaves it is refused from then on and freed.
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
@@ -153,4 +154,50 @@ TEST_F(PlatformKernel, CycleWaitsForASectionHeldByAPlainThread) {
     zr_task_run_for(10'000);
   }
   EXPECT_EQ(RtkDeleteTask(t), RTK_OK);
+}
+
+TEST_F(PlatformKernel, SectionDeletedWhileAnotherThreadUsesItIsRefusedAndFreed) {
+  // A plain thread enters and leaves whichever section is current while this thread
+  // deletes each one as soon as the other has been inside it, some while it is inside:
+  // its calls on a deleted section are refused (never a crash, never a newer section
+  // entered), and no deleted section stays in memory once the other thread is done.
+  const UDINT before = zr_rtk_section_count();
+  constexpr int kRounds = 300;
+  std::atomic<RTK_HANDLE> current{0};
+  std::atomic<int> entered_round{-1}, wrong{0};
+  std::atomic<bool> stop{false};
+  std::atomic<int> round_no{0};
+  std::thread user([&] {
+    while (!stop) {
+      const int round = round_no.load();
+      const RTK_HANDLE h = current.load();
+      if (h == 0) continue;
+      const RTK_STATUS in = RtkEnterCriticalSection(h);
+      if (in == RTK_OK) {
+        entered_round = round;
+        const RTK_STATUS out = RtkLeaveCriticalSection(h);
+        if (out != RTK_OK && out != RTK_ERR_HANDLE) ++wrong;
+      } else if (in != RTK_ERR_HANDLE) {
+        ++wrong;
+      }
+    }
+  });
+  std::vector<RTK_HANDLE> old;
+  for (int round = 0; round < kRounds; ++round) {
+    RTK_HANDLE h = 0;
+    ASSERT_EQ(RtkCreateCriticalSection("shared", &h), RTK_OK);
+    round_no = round;
+    current = h;
+    while (entered_round.load() < round) std::this_thread::yield();
+    ASSERT_EQ(RtkDeleteCriticalSection(h), RTK_OK);
+    old.push_back(h);
+  }
+  stop = true;
+  user.join();
+  EXPECT_EQ(wrong.load(), 0);
+  for (RTK_HANDLE h : old) ASSERT_EQ(RtkEnterCriticalSection(h), RTK_ERR_HANDLE) << h;
+  RTK_HANDLE last = 0;
+  ASSERT_EQ(RtkCreateCriticalSection("last", &last), RTK_OK);
+  ASSERT_EQ(RtkDeleteCriticalSection(last), RTK_OK);  // frees what the other thread may have kept
+  EXPECT_EQ(zr_rtk_section_count(), before);
 }

@@ -1,6 +1,7 @@
 /* Start-up and cycle of an instance (see hxr_start.h). All memory is taken at start from
  * the kernel and never given back; nothing in the cycle allocates. */
 #include "hxr_start.h"
+#include "orv10/orv_atomic.h"
 #include "hxr_cycsys.h"
 #include "hxr_fifo.h"
 #include "hxr_fctblk.h"
@@ -203,12 +204,12 @@ void hxr_com_cycle_start(HxrInst* h, HxrAxis* hx) {
     msg_cyclic_data_todrv(h, ax, hx->frame_to + 2);
   }
   get_cyclic_data(h, ax);
-  if (hx->acyc_req && hx->acyc_resp && __atomic_load_n(&hx->acyc_req->flag, __ATOMIC_ACQUIRE) &&
-      !__atomic_load_n(&hx->acyc_resp->flag, __ATOMIC_ACQUIRE)) {
+  if (hx->acyc_req && hx->acyc_resp && orv_atomic_acquire_u32(&hx->acyc_req->flag) &&
+      !orv_atomic_acquire_u32(&hx->acyc_resp->flag)) {
     const uint32_t n = orv_bsys_msg_acyc(h, hx->acyc_req->frame, hx->acyc_resp->frame);
-    __atomic_store_n(&hx->acyc_req->flag, 0u, __ATOMIC_RELEASE);
+    orv_atomic_release_u32(&hx->acyc_req->flag, 0u);
     hx->acyc_resp->length = n;
-    __atomic_store_n(&hx->acyc_resp->flag, 1u, __ATOMIC_RELEASE);
+    orv_atomic_release_u32(&hx->acyc_resp->flag, 1u);
   }
 }
 

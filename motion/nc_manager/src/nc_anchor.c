@@ -2,6 +2,7 @@
  * the manager and its idle task find their NC list, and how the references are cleared. */
 #include "nc_anchor.h"
 #include "zr/anchor.h"
+#include "zr/race_marks.h"
 #include "zr/sm.h"
 #include <string.h>
 
@@ -56,6 +57,12 @@ void reset_nc_list_ele(nc_list_ele* e) {
   memset(e->res48, 0, sizeof e->res48);
 }
 
+void nc_publish_word(void* at, uint32_t value) {
+  __atomic_thread_fence(__ATOMIC_RELEASE);
+  zr_race_before(at);
+  memcpy(at, &value, sizeof value);
+}
+
 unsigned nc_list_ele_create(nc_list_ele** element) {
   nc_list_ele *e, *last;
   unsigned r = get_p_nc_list_ele(&e, &last);
@@ -66,11 +73,12 @@ unsigned nc_list_ele_create(nc_list_ele** element) {
     memset(e, 0, sizeof *e);
     e->revision = NC_LIST_REVISION;
     e->type = NC_ELE_TYPE_MANAGER;
+    /* linked last: a thread walking the chain finds the element whole */
     if (last) {
-      last->next = e;
+      nc_publish_word(&last->next, (uint32_t)(uintptr_t)e);
     } else {
       uint8_t* a = (uint8_t*)GetRpsAnchorAddress(0);
-      memcpy(a + ZR_ANCHOR_OFS_CHAIN, &e, sizeof e);
+      nc_publish_word(a + ZR_ANCHOR_OFS_CHAIN, (uint32_t)(uintptr_t)e);
     }
   }
   *element = e;

@@ -23,6 +23,11 @@ void reset_nc_list_ele(nc_list_ele* element);
  * 2, type 128, appended behind the chain's last element or entered as its first.
  * 0, 10501 (the chain has another revision) or 10522 (no memory). */
 unsigned nc_list_ele_create(nc_list_ele** element);
+/* Stores a word of the element chain that other threads read without a lock (a link of
+ * the chain, an element's entry) after everything it leads to is written: behind a
+ * release fence, marked for the race checker (the platform's reader loads it before an
+ * acquire fence). The words lie at the chain's fixed offsets, aligned or not. */
+void nc_publish_word(void* at, uint32_t value);
 
 #ifdef __cplusplus
 }

@@ -43,6 +43,25 @@ unsigned sem_alloc(volatile uint8_t* flag, RTK_HANDLE cs) {
   return taken;
 }
 
+void sem_free(volatile uint8_t* flag, RTK_HANDLE cs) {
+  const int held = cs != 0 && RtkEnterCriticalSection(cs) == RTK_OK;
+  *flag = 0;
+  if (held) RtkLeaveCriticalSection(cs);
+}
+
+void sem_hold(volatile uint8_t* flag, RTK_HANDLE cs) {
+  const int held = cs != 0 && RtkEnterCriticalSection(cs) == RTK_OK;
+  *flag = 1;
+  if (held) RtkLeaveCriticalSection(cs);
+}
+
+unsigned sem_taken(const volatile uint8_t* flag, RTK_HANDLE cs) {
+  const int held = cs != 0 && RtkEnterCriticalSection(cs) == RTK_OK;
+  const unsigned taken = *flag != 0;
+  if (held) RtkLeaveCriticalSection(cs);
+  return taken;
+}
+
 void nc_cs_enter(RTK_HANDLE cs) {
   if (cs) RtkEnterCriticalSection(cs);
 }

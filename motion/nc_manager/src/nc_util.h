@@ -26,6 +26,13 @@ unsigned nc_fifo_get_p_rd_data(NC_FIFO_HDR* fifo, void** entry, uint16_t* next);
 /* ---- busy flags ---- */
 /* 1 when the byte was 0 and is now 1; 0 when it was taken or the section failed. */
 unsigned sem_alloc(volatile uint8_t* flag, RTK_HANDLE critical_section);
+/* Gives a flag that sem_alloc took back (0) under the same section, so that the thread
+ * taking it next sees what was written before (no section yet: a plain store). */
+void sem_free(volatile uint8_t* flag, RTK_HANDLE critical_section);
+/* Sets a flag that the manager holds by its own state (not taken through sem_alloc), and
+ * reads one, under the section that sem_alloc takes it under. */
+void sem_hold(volatile uint8_t* flag, RTK_HANDLE critical_section);
+unsigned sem_taken(const volatile uint8_t* flag, RTK_HANDLE critical_section);
 
 /* Waits n ticks of 10 ms; 0 is the kernel's shortest wait (other ready tasks run). */
 void nc_wait_ticks(uint32_t ticks);

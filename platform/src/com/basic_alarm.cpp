@@ -7,6 +7,7 @@
 #include <vector>
 #include "com/model.hpp"
 #include "com/platform_service.hpp"
+#include "grow.hpp"
 #include "guard.hpp"
 #include "zr/com.h"
 #include "kest/platform/IAlarmService.hpp"
@@ -65,7 +66,7 @@ class BasicAlarmFactory final : public PlatformService<kest::IAlarmFactory> {
       auto made = std::make_unique<BasicAlarmService>(name);
       {
         std::lock_guard<std::mutex> g(g_lock);
-        services_.reserve(services_.size() + 1);
+        zr::reserve_one_more(services_);
       }
       if (record(ZR_ALARM_CREATE, alarmCount, name, nullptr) != 0) return nullptr;
       std::lock_guard<std::mutex> g(g_lock);

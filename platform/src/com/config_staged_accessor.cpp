@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 #include <vector>
+#include "grow.hpp"
 #include "guard.hpp"
 #include "zr/com.h"
 
@@ -82,7 +83,7 @@ int32_t StagedAccessor::removeSection(const char* name) {
 int32_t StagedAccessor::enter(const char* name) {
   return zr::guarded(ZR_COM_ERR_REFUSED, [&]() -> int32_t {
     if (name == nullptr || name[0] == '\0') return ZR_COM_ERR_NULL;
-    path_.reserve(path_.size() + 1);
+    zr::reserve_one_more(path_);
     if (path_.empty()) {
       auto it = sections_.find(name);
       NodePtr node = it != sections_.end() ? it->second.node : nullptr;
@@ -157,7 +158,7 @@ std::vector<std::string> StagedAccessor::commit() {
 StagedAccessor::Staged& StagedAccessor::staged(const std::string& section) {
   auto it = sections_.find(section);
   if (it != sections_.end()) return it->second;
-  order_.reserve(order_.size() + 1);
+  zr::reserve_one_more(order_);
   std::string name = section;
   Staged& s = sections_[section];
   order_.push_back(std::move(name));  // cannot fail now: both lists or neither

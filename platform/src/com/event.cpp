@@ -11,6 +11,7 @@
 #include "com/com_internal.hpp"
 #include "com/platform_service.hpp"
 #include "com/queue_runner.hpp"
+#include "grow.hpp"
 #include "guard.hpp"
 #include "kest/platform/IEventService.hpp"
 #include "zr/sim/clock.h"
@@ -106,7 +107,7 @@ class EventService final : public PlatformService<kest::IEventService2, kest::IE
       {
         std::lock_guard<std::mutex> g(subsLock_);
         subs = subs_;
-        inDelivery_.reserve(inDelivery_.size() + 1);  // this level's one entry
+        zr::reserve_one_more(inDelivery_);  // this level's one entry
       }
       for (auto* s : subs) {
         {

@@ -9,6 +9,7 @@
 #include <new>
 #include <unordered_map>
 #include "com/model.hpp"
+#include "grow.hpp"
 #include "guard.hpp"
 #include "kest/platform/IDataWriter.hpp"
 #include "zr/sim/com.h"
@@ -55,7 +56,7 @@ Registry* Registry::from(const KV::IAbstractService* object) {
 Registry::Registry(const std::string& name, uint32_t flag, bool root) : name_(name), flag_(flag), root_(root) {
   if (!root_) {
     std::lock_guard<std::recursive_mutex> g(modelLock());
-    all().reserve(all().size() + 1);
+    zr::reserve_one_more(all());
     registrySet()[key(this)] = this;  // out of memory here or below: known nowhere
     try {
       liveAdd(this);
@@ -207,7 +208,7 @@ int32_t Registry::doRegister(const Tavik::Pointer<kest::IService>& item, kest::I
   kest::IService* s = item.get();
   // Everything that allocates comes before the first change, so a refusal stores nothing.
   Entry entry{name, s, owner};
-  services_.reserve(services_.size() + 1);
+  zr::reserve_one_more(services_);
   liveAdd(s);
   s->acquire();
   services_.push_back(std::move(entry));

@@ -5,6 +5,7 @@
 #include "zr/sim/fault.h"
 #include "zr/sim/reset.h"
 #include "../symbols.hpp"
+#include "grow.hpp"
 #include "guard.hpp"
 #include "module/module_store.hpp"
 #include <cstring>
@@ -259,8 +260,8 @@ UINT zr_mo_install(const char* name, USINT type, USINT mem_type, USINT version, 
     Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
     if (by_name(s, name)) return ZR_MO_ERR_EXISTS;
     // Room first, so that nothing below can fail half-way.
-    s.modules.reserve(s.modules.size() + 1);
-    s.table.reserve(s.modules.size() + 1);
+    zr::reserve_one_more(s.modules);
+    zr::reserve_at_least(s.table, s.modules.size() + 1);
     m->handle = s.next_handle += 0x10;
     m->hobrint_id = s.next_id++;
     s.modules.push_back(std::move(m));
@@ -285,9 +286,9 @@ UINT zr_mo_install_placed(const char* name, USINT type, USINT mem_type, USINT ve
     }
     Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
     // Room first, so that nothing below can fail half-way.
-    s.modules.reserve(s.modules.size() + 1);
-    s.table.reserve(s.modules.size() + 1);
-    s.replaced.reserve(s.replaced.size() + 1);
+    zr::reserve_one_more(s.modules);
+    zr::reserve_at_least(s.table, s.modules.size() + 1);
+    zr::reserve_one_more(s.replaced);
     const size_t old = index_of(s, name);
     if (old < s.modules.size()) {
       s.replaced.push_back(std::move(s.modules[old]));

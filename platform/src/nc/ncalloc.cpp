@@ -3,6 +3,7 @@
 #include "zr/nc.h"
 #include "zr/sim/symbols.h"
 #include "zr/sim/anchor.h"
+#include "published_word.hpp"
 #include "symbols.hpp"
 #include <atomic>
 #include <cstdint>
@@ -11,20 +12,16 @@
 namespace {
 constexpr int kMaxChain = 256;  // a chain longer than this is taken as broken
 
+// A word of the element, published by the manager (see published_word.hpp).
 UDINT rd32(UDINT adr, int ofs) {
-  UDINT v;
-  std::memcpy(&v, reinterpret_cast<const unsigned char*>(static_cast<uintptr_t>(adr)) + ofs, 4);
-  return v;
+  return zr::published_word_load(reinterpret_cast<const unsigned char*>(static_cast<uintptr_t>(adr)) + ofs);
 }
 // The manager element whose entry at `ofs` is set, or 0.
 UDINT manager_element(int ofs) {
   UDINT e = zr_anchor_first_element();
   for (int n = 0; e != 0 && n < kMaxChain; ++n) {
     const auto* p = reinterpret_cast<const unsigned char*>(static_cast<uintptr_t>(e));
-    if (p[1] == ZR_NC_ELE_TYPE_MANAGER && rd32(e, ofs) != 0) {
-      std::atomic_thread_fence(std::memory_order_acquire);  // pairs with the manager's entry
-      return e;
-    }
+    if (p[1] == ZR_NC_ELE_TYPE_MANAGER && rd32(e, ofs) != 0) return e;  // the load pairs with the manager's entry
     e = rd32(e, ZR_ANCHOR_ELE_OFS_NEXT);
   }
   return 0;

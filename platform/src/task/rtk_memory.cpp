@@ -1,5 +1,6 @@
 // Kernel memory blocks (RtkAllocateMemory): zeroed blocks that their owner never frees;
 // the platform's reset takes them back, after every module's exit entry has run.
+#include "grow.hpp"
 #include "guard.hpp"
 #include "zr/rtk.h"
 #include "zr/sim/fault.h"
@@ -33,7 +34,7 @@ extern "C" RTK_STATUS RtkAllocateMemory(UDINT size, UDINT attributes, void** mem
   if (zr_fault_hit("rtk.memory")) return RTK_ERR_NO_MEMORY;
   return zr::guarded(static_cast<RTK_STATUS>(RTK_ERR_NO_MEMORY), [&] {
     std::lock_guard<std::mutex> l(memory_lock());
-    blocks().reserve(blocks().size() + 1);
+    zr::reserve_one_more(blocks());
     void* p = std::calloc(1, size);
     if (!p) return static_cast<RTK_STATUS>(RTK_ERR_NO_MEMORY);
     blocks().push_back(p);

@@ -7,9 +7,13 @@
 // for it in the kernel, and a directory of sections by handle is read without the lock.
 // Whoever finds the section held marks the word under the kernel lock before it waits,
 // so the owner's leave sees the mark and wakes the waiters under the lock. A deleted
-// section leaves the directory at once but stays in memory for the process, as a caller
-// may still hold its address.
+// section leaves the directory at once; it is freed as soon as no thread can still be on
+// the lock-free path with its address (a count of the threads on that path, read by the
+// deletion after the directory forgot the section), else kept until a later deletion
+// finds that count at zero. Callers waiting in the kernel keep their own share of it.
+// Its handle is never given out again, so it stays refused.
 #include "zr/sim/rtk.h"
+#include "grow.hpp"
 #include "guard.hpp"
 #include "zr/race_marks.h"
 #include "zr/sim/fault.h"
@@ -19,8 +23,12 @@
 using namespace zr::kernel;
 
 namespace {
+std::atomic<UDINT> g_sections{0};  // Section objects in memory
 struct Section final : Object {
-  Section() : Object(Kind::CriticalSection) {}
+  Section() : Object(Kind::CriticalSection) { g_sections.fetch_add(1, std::memory_order_relaxed); }
+  ~Section() override { g_sections.fetch_sub(1, std::memory_order_relaxed); }
+  Section(const Section&) = delete;
+  Section& operator=(const Section&) = delete;
   std::atomic<uint32_t> word{0};  // owner's tag (0: free), bit 0: waited for
   std::thread::id owner{};        // written by the owner when it takes the section
   UDINT depth = 0;                // written by the owner only
@@ -42,15 +50,34 @@ uint32_t my_tag() { return thread_tag(); }
 // kernel lock and never given back.
 constexpr uint32_t kChunkSize = 1024, kChunks = 1024;
 std::atomic<std::atomic<Section*>*> g_directory[kChunks];
+// Deleted sections that a thread on the lock-free path might still touch (under the
+// kernel lock); emptied by the first deletion that finds nobody on that path.
 std::vector<std::shared_ptr<Object>>& deleted_sections() {
   static auto& v = *new std::vector<std::shared_ptr<Object>>;
   return v;
 }
+// Threads between their look-up in the directory and their last touch of the section
+// found there. With the directory's entries this count is read and written in one total
+// order (sequentially consistent): a deletion that removed the entry and then finds the
+// count at zero knows that every later look-up finds no entry.
+std::atomic<uint32_t> g_lock_free{0};
+struct LockFreePath {
+  LockFreePath() { g_lock_free.fetch_add(1, std::memory_order_seq_cst); }
+  ~LockFreePath() {
+    zr_race_before(&g_lock_free);  // what this thread did to the section comes before its freeing
+    g_lock_free.fetch_sub(1, std::memory_order_release);
+  }
+  LockFreePath(const LockFreePath&) = delete;
+  LockFreePath& operator=(const LockFreePath&) = delete;
+};
+// Only on the lock-free path (a LockFreePath alive) or under the kernel lock.
 Section* directory_find(RTK_HANDLE h) {
   const uint32_t i = h - 1u;
   if (h == 0 || i / kChunkSize >= kChunks) return nullptr;
   std::atomic<Section*>* chunk = g_directory[i / kChunkSize].load(std::memory_order_acquire);
-  return chunk ? chunk[i % kChunkSize].load(std::memory_order_acquire) : nullptr;
+  Section* s = chunk ? chunk[i % kChunkSize].load(std::memory_order_seq_cst) : nullptr;
+  if (s) zr_race_after(&chunk[i % kChunkSize]);  // the section as its creator made it
+  return s;
 }
 // Under the kernel lock.
 void directory_set(RTK_HANDLE h, Section* s) {
@@ -62,7 +89,15 @@ void directory_set(RTK_HANDLE h, Section* s) {
     chunk = new std::atomic<Section*>[kChunkSize]();
     g_directory[i / kChunkSize].store(chunk, std::memory_order_release);
   }
-  chunk[i % kChunkSize].store(s, std::memory_order_release);
+  if (s) zr_race_before(&chunk[i % kChunkSize]);
+  chunk[i % kChunkSize].store(s, std::memory_order_seq_cst);
+}
+// Under the kernel lock, after the directory forgot them: frees the kept sections once no
+// thread is on the lock-free path (a waiter in the kernel still holds its own share).
+void free_deleted_sections() {
+  if (deleted_sections().empty() || g_lock_free.load(std::memory_order_seq_cst) != 0) return;
+  zr_race_after(&g_lock_free);
+  deleted_sections().clear();
 }
 
 // Takes a free section for the caller or counts the caller's own once more; false when
@@ -101,7 +136,7 @@ RTK_STATUS create(const char* name, RTK_HANDLE* h, UDINT init = 0, UDINT max = 0
     o->name = name ? name : "";
     if constexpr (std::is_same_v<T, Semaphore>) { o->count = init; o->maximum = max; }
     std::unique_lock<std::mutex> l(lock());
-    table().reserve(table().size() + 1);
+    zr::reserve_one_more(table());
     if constexpr (std::is_same_v<T, Section>) directory_set(static_cast<RTK_HANDLE>(table().size() + 1), o.get());
     *h = insert(o);
     return static_cast<RTK_STATUS>(RTK_OK);
@@ -111,10 +146,10 @@ RTK_STATUS destroy(RTK_HANDLE h, Kind k) {
   std::unique_lock<std::mutex> l(lock());
   auto o = find(h, k);
   if (!o) return RTK_ERR_HANDLE;
-  // A deleted section is kept for the threads still inside it: made room for first, so
-  // that out of host memory the section stays whole (refused).
+  // A deleted section may have to be kept for a thread on the lock-free path: room made
+  // first, so that out of host memory the section stays whole (refused).
   if (k == Kind::CriticalSection &&
-      !zr::guarded(false, [&] { deleted_sections().reserve(deleted_sections().size() + 1); return true; }))
+      !zr::guarded(false, [&] { zr::reserve_one_more(deleted_sections()); return true; }))
     return RTK_ERR_NO_MEMORY;
   o->deleted = true;
   erase(h, k);
@@ -122,10 +157,24 @@ RTK_STATUS destroy(RTK_HANDLE h, Kind k) {
     directory_set(h, nullptr);
     deleted_sections().push_back(o);
     wake(static_cast<Section&>(*o).waiters);
+    free_deleted_sections();
   } else {
     wake(static_cast<Semaphore&>(*o).waiters);
   }
   return RTK_OK;
+}
+RTK_STATUS try_enter_section(RTK_HANDLE h) {
+  const uint32_t me = my_tag();
+  LockFreePath path;
+  Section* s = directory_find(h);
+  std::shared_ptr<Section> held;
+  if (!s) {  // beyond the directory (or no section): through the table
+    std::unique_lock<std::mutex> l(lock());
+    held = get<Section>(h, Kind::CriticalSection);
+    s = held.get();
+  }
+  if (!s) return RTK_ERR_HANDLE;
+  return try_enter(*s, me) ? RTK_OK : RTK_ERR_TIMEOUT;
 }
 thread_local bool t_cyclic = false;
 }  // namespace
@@ -154,7 +203,13 @@ RTK_STATUS RtkCreateCriticalSection(const char* name, RTK_HANDLE* h) { return cr
 RTK_STATUS RtkDeleteCriticalSection(RTK_HANDLE h) { return destroy(h, Kind::CriticalSection); }
 RTK_STATUS RtkEnterCriticalSection(RTK_HANDLE h) {
   const uint32_t me = my_tag();
-  if (Section* free = directory_find(h); free != nullptr && try_enter(*free, me)) {
+  bool entered = false;
+  {
+    LockFreePath path;
+    Section* free = directory_find(h);
+    entered = free != nullptr && try_enter(*free, me);
+  }
+  if (entered) {
     leave_if_killed();
     return RTK_OK;
   }
@@ -184,21 +239,13 @@ RTK_STATUS RtkEnterCriticalSection(RTK_HANDLE h) {
   return st;
 }
 RTK_STATUS RtkTryEnterCriticalSection(RTK_HANDLE h) {
-  const uint32_t me = my_tag();
-  Section* s = directory_find(h);
-  std::shared_ptr<Section> held;
-  if (!s) {  // beyond the directory (or no section): through the table
-    std::unique_lock<std::mutex> l(lock());
-    held = get<Section>(h, Kind::CriticalSection);
-    s = held.get();
-  }
-  if (!s) return RTK_ERR_HANDLE;
-  if (!try_enter(*s, me)) return RTK_ERR_TIMEOUT;
-  leave_if_killed();
-  return RTK_OK;
+  const RTK_STATUS st = try_enter_section(h);
+  if (st == RTK_OK) leave_if_killed();
+  return st;
 }
 RTK_STATUS RtkLeaveCriticalSection(RTK_HANDLE h) {
   const uint32_t me = my_tag();
+  LockFreePath path;
   Section* s = directory_find(h);
   std::shared_ptr<Section> held;
   if (!s) {  // beyond the directory: through the table
@@ -244,6 +291,7 @@ RTK_STATUS RtkReleaseSemaphore(RTK_HANDLE h) {
   wake(s->waiters);
   return RTK_OK;
 }
+UDINT zr_rtk_section_count(void) { return g_sections.load(std::memory_order_relaxed); }
 BOOL TcIsCyclicContext(UDINT) { return t_cyclic ? TRUE : FALSE; }
 void zr_set_cyclic_context(BOOL on) { t_cyclic = on != 0; }
 }

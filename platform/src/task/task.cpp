@@ -1,6 +1,7 @@
 // Kernel tasks of the task simulator: creation, deletion, identity, sleeping, priorities
 // and task events, and the driver calls that run them (rules in zr/task.h).
 #include "task/kernel.h"
+#include "grow.hpp"
 #include "guard.hpp"
 #include "zr/sim/clock.h"
 #include "zr/sim/task.h"
@@ -62,8 +63,8 @@ RTK_STATUS RtkCreateTask(const char* name, UINT priority, UDINT stack_size, RTK_
     t = std::make_shared<Task>();
     t->name = name ? name : "";
     l.lock();
-    table().reserve(table().size() + 1);
-    all_tasks().reserve(all_tasks().size() + 1);
+    zr::reserve_one_more(table());
+    zr::reserve_one_more(all_tasks());
     return true;
   });
   if (!made) return RTK_ERR_NO_MEMORY;

@@ -2,6 +2,7 @@
 // subscriptions of tasks to the start of a class's cycle, dynamic cyclic programs, and
 // stepping one cycle.
 #include "task/cyclic_io.hpp"
+#include "grow.hpp"
 #include "guard.hpp"
 #include "task/kernel.h"
 #include "zr/sim/clock.h"
@@ -119,7 +120,7 @@ UDINT SubscribeTaskclassZrEvent(USINT k, UDINT events, RTK_HANDLE task, UDINT mo
   if (zr_fault_hit("taskclass.subscribe")) return 0;
   std::unique_lock<std::mutex> l(lock());
   if (!valid(k) || events == 0 || !find(task, Kind::Task)) return 0;
-  if (!zr::guarded(false, [&] { g_subs.reserve(g_subs.size() + 1); return true; })) return 0;  // out of memory
+  if (!zr::guarded(false, [&] { zr::reserve_one_more(g_subs); return true; })) return 0;  // out of memory
   const UDINT h = g_next_sub++;
   g_subs.push_back({h, k, events, task});
   if (priority) *priority = static_cast<UINT>(255 - k);

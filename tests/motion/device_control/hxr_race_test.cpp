@@ -2,6 +2,7 @@
 // writer fills frame and length first and sets the flag last, the library answers in
 // its cycle and sets the response flag last; every request is answered once, in order.
 #include "hxr_rig.hpp"
+#include "orv10/orv_atomic.h"
 #include <atomic>
 #include <thread>
 
@@ -27,15 +28,15 @@ TEST_F(HxrRace, AcyclicRequestsFromAHostThreadAreEachAnsweredOnceInOrder) {
       f[3] = 584 >> 8;
       std::memcpy(f + 4, &value, 4);
       b.acyc[0].length = 8;
-      __atomic_store_n(&b.acyc[0].flag, 1u, __ATOMIC_RELEASE);
-      while (!__atomic_load_n(&b.acyc[1].flag, __ATOMIC_ACQUIRE)) std::this_thread::yield();
+      orv_atomic_release_u32(&b.acyc[0].flag, 1u);
+      while (!orv_atomic_acquire_u32(&b.acyc[1].flag)) std::this_thread::yield();
       sequences.push_back(b.acyc[1].frame[0]);
       if (!write) {
         int32_t v;
         std::memcpy(&v, b.acyc[1].frame + 4, 4);
         read_back.push_back(v);
       }
-      __atomic_store_n(&b.acyc[1].flag, 0u, __ATOMIC_RELEASE);
+      orv_atomic_release_u32(&b.acyc[1].flag, 0u);
     }
     done = true;
   });
@@ -44,7 +45,7 @@ TEST_F(HxrRace, AcyclicRequestsFromAHostThreadAreEachAnsweredOnceInOrder) {
   ASSERT_EQ(sequences.size(), static_cast<size_t>(kRequests));
   for (int i = 0; i < kRequests; ++i) ASSERT_EQ(sequences[i], static_cast<uint8_t>(i)) << "answer " << i;
   for (int i = 0; i < kRequests / 2; ++i) ASSERT_EQ(read_back[i], i) << "the read after write " << i;
-  EXPECT_EQ(b.acyc[0].flag, 0u);
+  EXPECT_EQ(orv_atomic_acquire_u32(&b.acyc[0].flag), 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
  * included module's commands have stopped) and its epilogue. A failing module does not
  * stop the run: its error stays in its network-initialisation error record and the later
  * steps skip it. The network globals' byte 93 shows the run's phase. */
+#include "orv10/orv_atomic.h"
 #include "boot/nc_basis_setup.h"
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_acyc.h"
@@ -228,8 +229,8 @@ void BasisInitEpilogue(MC_NC_LIST* list, unsigned kind) {
 }
 
 void nc_idle_basis_init(MC_NC_LIST* list, unsigned kind) {
-  list->cycle_state = NC_CYC_STATE_BASIS_RUN;
+  orv_atomic_release_u8(&list->cycle_state, NC_CYC_STATE_BASIS_RUN);
   BasisInitExecute(list, kind);
   BasisInitEpilogue(list, kind);
-  list->cycle_state = NC_CYC_STATE_BASIS_DONE;
+  orv_atomic_release_u8(&list->cycle_state, NC_CYC_STATE_BASIS_DONE);
 }

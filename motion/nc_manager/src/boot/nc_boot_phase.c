@@ -5,6 +5,7 @@
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_acyc.h"
 #include "net/nc_net.h"
+#include "nc_util.h"
 #include <string.h>
 
 #define AX_NET_INIT     172u
@@ -77,7 +78,7 @@ void set_net_phase(NC_MOD* mod, uint8_t phase) {
         enable_commands(e, 0, NC_ENABLE_LINK_HELD | NC_ENABLE_LINK);
     }
     mod->netinit_step = NC_NI_STEP_DONE;
-    mod->netinit_running = 0;
+    sem_free(&mod->netinit_running, mod->list ? mod->list->cs_cmd : 0);
     mod->auto_init_step = 0;
     mod->idle_handshake = 0;
     mod->wait_cycles = 5u * mod->cycles_100ms;
@@ -99,7 +100,7 @@ void set_net_phase(NC_MOD* mod, uint8_t phase) {
         memset(mod->status_rec[c].trace, 0, 7);
       }
       mod->drive_answered = 0;
-      mod->netinit_running = 1;
+      sem_hold(&mod->netinit_running, mod->list ? mod->list->cs_cmd : 0);
       for (unsigned k = 0; k < NC_ELE_PER_MODULE; ++k)
         if (nc_boot_ele(mod, k)) lock_commands(nc_boot_ele(mod, k));
     } else {
@@ -111,7 +112,7 @@ void set_net_phase(NC_MOD* mod, uint8_t phase) {
         if (e->busy & 1u) enable_commands(e, NC_ENABLE_LINK | NC_ENABLE_LINK_HELD, 0);
         else lock_commands(e);
       }
-      mod->netinit_running = 0;
+      sem_free(&mod->netinit_running, mod->list ? mod->list->cs_cmd : 0);
       mod->drive_answered = 0;
       mod->init_request = 0;
     }

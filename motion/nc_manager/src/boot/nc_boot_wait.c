@@ -3,6 +3,7 @@
  * with the network master (status bit 20 in the cyclic frames); then the module's cyclic
  * operation and the manager's default values. A wait that runs out only enters an
  * information and lets the initialisation go on. */
+#include "orv10/orv_atomic.h"
 #include "boot/nc_boot.h"
 #include "boot/nc_boot_acyc.h"
 #include "nc_cycle_state.h"
@@ -96,7 +97,7 @@ unsigned WaitDriveSynchron(NC_MOD* mod, uint32_t start_tick) {
       const uint32_t s = mod->cyc_par[0].drive_status;
       if (s != sr->prev_status) {
         sr->prev_status = s;
-        if (mod->list && mod->list->cycle_state != NC_CYC_STATE_RUN) {
+        if (mod->list && orv_atomic_acquire_u8(&mod->list->cycle_state) != NC_CYC_STATE_RUN) {
           const NC_OBJ_ELE* me = nc_boot_ele(mod, 6);
           write_info_net_trace_pardat4B(mod, NC_TRC_KIND_OBJECT, me ? me->obj_type : 0, 0, NC_EV_STATUS_WORD, &s);
         }

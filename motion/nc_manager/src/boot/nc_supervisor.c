@@ -211,7 +211,7 @@ void TcNetInitFunction(MC_NC_LIST* list, NC_MOD* mod) {
     case 110:
       if (mod->idle_handshake != 2) return;
       if (mod->boot_state != 0) {
-        if (!mod->netinit_running) {
+        if (!sem_taken(&mod->netinit_running, list->cs_cmd)) {
           mod->drive_answered = 1;
           if (mod->drive_channels == 0)
             for (unsigned k = 0; k < 3; ++k) {
@@ -234,7 +234,7 @@ void TcNetInitFunction(MC_NC_LIST* list, NC_MOD* mod) {
       return;
     }
     case 300: {
-      if (mod->netinit_running && !request) return;
+      if (sem_taken(&mod->netinit_running, list->cs_cmd) && !request) return;
       const uint32_t start = mod->idle_msg.arg2;
       if (nc_idle_post(list, NC_IDLE_MSG_NET_INIT, (uint32_t)(uintptr_t)mod, start, 0) != RTK_OK) return;
       mod->idle_handshake = 1;
@@ -245,7 +245,7 @@ void TcNetInitFunction(MC_NC_LIST* list, NC_MOD* mod) {
     }
     case 310:
       if (mod->idle_handshake != 0) return;
-      mod->netinit_running = 0;
+      sem_free(&mod->netinit_running, list->cs_cmd);
       wait_set(mod);
       mod->auto_init_step = 0;
       return;

@@ -50,7 +50,7 @@ unsigned short nc_act_start(NC_OBJ_ELE* ele, unsigned caller_class) {
       if (step && step(mod, ele) == 0) {
         ele->cmd_end = 0;
         ele->cmd_pending &= (uint8_t)~1u;
-        ele->cmd_busy = 0;
+        sem_free(&ele->cmd_busy, list->cs_cmd);
         --ch->pending;
       } else {
         /* Running (or its step not built yet): the cyclic task continues with it. */
@@ -77,7 +77,7 @@ static unsigned short ordinary(NC_OBJ_ELE* ele, uint16_t subject, uint16_t actio
     default: r = NC_ACT_OBJ_TYPE; break;
   }
   if (r == NC_ACT_STARTED) return nc_act_start(ele, caller_class);
-  ele->cmd_busy = 0;  /* refused or answered at once: no command behind */
+  sem_free(&ele->cmd_busy, list->cs_cmd);  /* refused or answered at once: no command behind */
   return r;
 }
 

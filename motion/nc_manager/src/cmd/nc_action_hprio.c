@@ -46,6 +46,9 @@ unsigned short nc_act_hprio(NC_OBJ_ELE* ele, uint16_t subject, uint16_t action, 
   NC_MOD* mod = ele->module;
   MC_NC_LIST* list = mod->list;
   if (!sem_alloc(&ele->hp_busy, list->cs_cmd)) return nc_act_busy_answer(ele);
+  /* The channel's masks and the axis state are the cyclic task's too: written under the
+   * section its channel step holds. */
+  nc_cs_enter(list->cs_glvar);
   uint8_t* as = nc_axis_state(ele);
   const uint8_t bit = ele->channel_bit;
   if (subject == 3u || subject == 130u) {
@@ -68,7 +71,6 @@ unsigned short nc_act_hprio(NC_OBJ_ELE* ele, uint16_t subject, uint16_t action, 
     as[AS_SETUP_ACTIVE] = 1;
   }
   ele->hp_subject = subject;
-  nc_cs_enter(list->cs_glvar);
   ele->hp_end = 0;
   ele->hp_pending |= 1u;
   NC_CHANNEL_CMD* ch = nc_channel(ele);
@@ -78,7 +80,7 @@ unsigned short nc_act_hprio(NC_OBJ_ELE* ele, uint16_t subject, uint16_t action, 
     if (step && step(mod, ele) == 0) {
       ele->hp_end = 0;
       ele->hp_pending &= (uint8_t)~1u;
-      ele->hp_busy = 0;
+      sem_free(&ele->hp_busy, list->cs_cmd);
       --ch->pending_hp;
     } else {
       ch->next_hp = ele->own_index;

@@ -2,6 +2,7 @@
  * initialisation, the interface and cyclic-data queries), (33171, 257) (acknowledging an
  * NC system restart) and 404 (the network trace on the network globals), and the network
  * status of a module when its network initialisation starts. */
+#include "orv10/orv_atomic.h"
 #include "cmd/nc_action.h"
 #include "nc_idle.h"
 #include "nc_trace.h"
@@ -38,12 +39,12 @@ static int take_all(MC_NC_LIST* list) {
   for (m = list->first_module; m; m = m->next)
     if (!sem_alloc(&m->netinit_running, list->cs_cmd)) break;
   if (!m) return 1;
-  for (NC_MOD* r = list->first_module; r != m; r = r->next) r->netinit_running = 0;
+  for (NC_MOD* r = list->first_module; r != m; r = r->next) sem_free(&r->netinit_running, list->cs_cmd);
   return 0;
 }
 
 static void release_all(MC_NC_LIST* list) {
-  for (NC_MOD* m = list->first_module; m; m = m->next) m->netinit_running = 0;
+  for (NC_MOD* m = list->first_module; m; m = m->next) sem_free(&m->netinit_running, list->cs_cmd);
 }
 
 static unsigned short init_all(NC_OBJ_ELE* ele, uint16_t action) {
@@ -53,16 +54,20 @@ static unsigned short init_all(NC_OBJ_ELE* ele, uint16_t action) {
     nc_act_enter_error(ele, NC_ERR_NETINIT_ACTIVE);
     return NC_ACT_ERROR_WRITTEN;
   }
-  if (list->cycle_state == CYCLE_STATE_NONE) {
+  /* The cycle state moves on in the cyclic and the idle task: read and set atomically;
+   * out of NONE and DONE only an initialisation call moves it (one at a time, by the
+   * flags taken above), so what is set for the run comes before the new state. */
+  const uint8_t state = orv_atomic_acquire_u8(&list->cycle_state);
+  if (state == CYCLE_STATE_NONE) {
     if (ng) ng[NG_INIT_RUNNING] = ng[NG_INIT_REQUESTED] = 1;
-    list->cycle_state = CYCLE_STATE_FIRST;
-  } else if (list->cycle_state == CYCLE_STATE_DONE) {
+    orv_atomic_release_u8(&list->cycle_state, CYCLE_STATE_FIRST);
+  } else if (state == CYCLE_STATE_DONE) {
     list->prologue_next = action == 512u ? 8u : 9u;  /* the init mode */
     if (ng) {
       ng[NG_INIT_REQUESTED] = 1;
       ng[NG_REINIT] = 0;
     }
-    list->cycle_state = CYCLE_STATE_REINIT;
+    orv_atomic_release_u8(&list->cycle_state, CYCLE_STATE_REINIT);
   } else {
     /* A basis initialisation runs: refused, and the flags taken for it go back, or every
      * later initialisation would find them taken. */
@@ -79,7 +84,7 @@ static unsigned short init_all(NC_OBJ_ELE* ele, uint16_t action) {
 static unsigned short init_axis(NC_OBJ_ELE* ele, uint16_t action) {
   NC_MOD* mod = ele->module;
   MC_NC_LIST* list = mod->list;
-  if (mod->err_number || list->cycle_state == CYCLE_STATE_NONE) return NC_ACT_BUSY_CHANNEL;
+  if (mod->err_number || orv_atomic_acquire_u8(&list->cycle_state) == CYCLE_STATE_NONE) return NC_ACT_BUSY_CHANNEL;
   if (!sem_alloc(&mod->netinit_running, list->cs_cmd)) {
     nc_act_enter_error(ele, NC_ERR_NETINIT_ACTIVE);
     return NC_ACT_ERROR_WRITTEN;
@@ -120,15 +125,15 @@ unsigned short nc_act_network(NC_OBJ_ELE* ele, uint16_t action) {
       }
       return NC_ACT_OK;
     case 682u:
-      if (list->cycle_state == CYCLE_STATE_NONE) {
-        list->cycle_state = CYCLE_STATE_FIRST;
+      if (orv_atomic_acquire_u8(&list->cycle_state) == CYCLE_STATE_NONE) {
         if (ng) ng[NG_INIT_RUNNING] = ng[NG_INIT_REQUESTED] = 1;
+        orv_atomic_release_u8(&list->cycle_state, CYCLE_STATE_FIRST);
       }
       return NC_ACT_OK;
     case 322u: return (unsigned short)nc_idle_post(list, NC_IDLE_CODE_SUBMOD_HW, 0, 0, 0);
     case 2306u:
     case 2307u: mod->trace_init_par = action == 2306u; return NC_ACT_OK;
-    case 335u: ele->cmd_busy = 0; return NC_ACT_OK;
+    case 335u: sem_free(&ele->cmd_busy, list->cs_cmd); return NC_ACT_OK;
     case 1457u: {
       if (!is_axis(ele)) return NC_ACT_SUBJECT;
       if (!ele->par_record) return NC_ACT_NO_DATA;

@@ -1,5 +1,6 @@
 /* One cycle of the NC manager's cyclic task and the per-module and per-channel work
  * (see nc_cyclic.h). */
+#include "orv10/orv_atomic.h"
 #include "cyc/nc_cyclic.h"
 #include "net/nc_nwc.h"
 #include "boot/nc_boot.h"
@@ -118,12 +119,12 @@ static void end_command(NC_CHANNEL_CMD* c, NC_OBJ_ELE* e, int hp) {
   if (hp) {
     e->hp_end = 0;
     e->hp_pending = 0;
-    e->hp_busy = 0;
+    sem_free(&e->hp_busy, e->module->list->cs_cmd);
     if (c->pending_hp) --c->pending_hp;
   } else {
     e->cmd_end = 0;
     e->cmd_pending = 0;
-    e->cmd_busy = 0;
+    sem_free(&e->cmd_busy, e->module->list->cs_cmd);
     if (c->pending) --c->pending;
   }
 }
@@ -458,7 +459,7 @@ static void startup_checks(MC_NC_LIST* list) {
     ((uint8_t*)list->net_global)[NG_NET_STATE] = 90;
     ((uint8_t*)list->net_global)[NG_NET_READY] = 1;
   }
-  list->cycle_state = NC_CYC_STATE_RUN;
+  orv_atomic_release_u8(&list->cycle_state, NC_CYC_STATE_RUN);
 }
 
 static void normal_operation(MC_NC_LIST* list) {
@@ -484,15 +485,17 @@ static void normal_operation(MC_NC_LIST* list) {
 }
 
 static void cycle_state(MC_NC_LIST* list) {
-  const uint8_t s = list->cycle_state;
+  /* The idle task and the initialisation calls set the state too: each state has one
+   * thread that moves it on, and every move is a release store read with acquire. */
+  const uint8_t s = orv_atomic_acquire_u8(&list->cycle_state);
   switch (s) {
     case 8: case 9: case 10:
-      list->cycle_state = NC_CYC_STATE_POSTED;
-      if (nc_idle_post(list, NC_IDLE_MSG_BASIS_INIT, s, 0, 0) != RTK_OK) list->cycle_state = s;
+      orv_atomic_release_u8(&list->cycle_state, NC_CYC_STATE_POSTED);
+      if (nc_idle_post(list, NC_IDLE_MSG_BASIS_INIT, s, 0, 0) != RTK_OK) orv_atomic_release_u8(&list->cycle_state, s);
       break;
     case NC_CYC_STATE_BASIS_DONE:
       basis_done(list);
-      list->cycle_state = NC_CYC_STATE_CHECKS;
+      orv_atomic_release_u8(&list->cycle_state, NC_CYC_STATE_CHECKS);
       break;
     case NC_CYC_STATE_CHECKS:
       startup_checks(list);
@@ -502,7 +505,7 @@ static void cycle_state(MC_NC_LIST* list) {
       if (nc_cyc_entries.BasisInitPrologue)
         for (NC_MOD* m = list->first_module; m; m = m->next)
           if (nc_cyc_entries.BasisInitPrologue(list, m, list->prologue_next) != 0) done = 0;
-      if (done && nc_cyc_entries.BasisInitPrologue) list->cycle_state = list->prologue_next;
+      if (done && nc_cyc_entries.BasisInitPrologue) orv_atomic_release_u8(&list->cycle_state, list->prologue_next);
       normal_operation(list);
       break;
     }
@@ -518,7 +521,7 @@ static void cycle_state(MC_NC_LIST* list) {
  * which clears the request byte when it has read up to the newest entry. */
 static void safety_logbook(MC_NC_LIST* list) {
   uint8_t* s = list->safety;
-  if (!s[NC_SAFETY_AVAILABLE] || list->cycle_state != NC_CYC_STATE_RUN) return;
+  if (!s[NC_SAFETY_AVAILABLE] || orv_atomic_acquire_u8(&list->cycle_state) != NC_CYC_STATE_RUN) return;
   user_log(list, 0x8004u);
   if (s[NC_SAFETY_REQUEST]) return;
   NC_ZRLOG_GETINFO_FN info = (NC_ZRLOG_GETINFO_FN)list->zr_funct.pZrLogGetInfo;
@@ -542,8 +545,12 @@ void nc_appl_task_TK_begin_funct(MC_NC_LIST* list) {
   /* 2. */
   ++list->cycle_counter;
   memcpy(&list->sys_tick, (const uint8_t*)GetRpsAnchorAddress(0) + ZR_ANCHOR_OFS_TICK, 4);
-  /* 3. */
-  if ((uint32_t)(trace_clock(list) - list->trace_newest_us) > 0x7F000000u)
+  /* 3. the newest trace entry's time is written by every thread that traces, under the
+   * trace's section */
+  nc_cs_enter(list->cs_nettr);
+  const uint32_t newest_us = list->trace_newest_us;
+  nc_cs_leave(list->cs_nettr);
+  if ((uint32_t)(trace_clock(list) - newest_us) > 0x7F000000u)
     write_global_info_net_trace(list, list->first_module, NC_TRC_KIND_GLOBAL, NC_EV_TIME_REFRESH, 0, 0, 0);
   /* 4. */
   cycle_state(list);

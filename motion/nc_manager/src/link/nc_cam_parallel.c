@@ -70,7 +70,7 @@ static void end(MC_NC_LIST* l, NC_MOD* m, NC_OBJ_ELE* ele, uint8_t* data, uint8_
   nc_put32(data, MO_XFER_ELE, (uint32_t)(uintptr_t)ele);
   ele->hp_end = 0;
   ele->hp_pending &= (uint8_t)~1u;
-  ele->hp_busy = 0;
+  sem_free(&ele->hp_busy, l->cs_cmd);
   if (m->cam_running) --m->cam_running;
   uint16_t* running = &l->cam_running[is_hxr(m) ? 0 : 1];
   if (*running) --*running;

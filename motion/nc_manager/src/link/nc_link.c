@@ -1,6 +1,7 @@
 /* The command link's table, the link task's search for a request and the idle task's
  * serving of it (see nc_link.h); the axis commands are in nc_link_axis.c, the cyclic
  * task's switch of the data references in nc_link_switch.c. */
+#include "orv10/orv_atomic.h"
 #include "link/nc_link.h"
 #include "cmd/nc_action.h"
 #include "nc_cycle_state.h"
@@ -123,7 +124,7 @@ void nclink_cmd_tst(MC_NC_LIST* list) {
   if (!found) return;
   w->serving = found;
   w->next = after(w, found);
-  if (list->cycle_state < NC_CYC_STATE_RUN) {
+  if (orv_atomic_acquire_u8(&list->cycle_state) < NC_CYC_STATE_RUN) {
     nclink_cmd_exe_during_BasisInit(list);
     return;
   }

@@ -8,7 +8,7 @@
 #include "nc_util.h"
 
 void NcLink_switch(MC_NC_LIST* list, NC_MOD* mod) {
-  if (mod->netinit_running) return;
+  if (sem_taken(&mod->netinit_running, mod->list ? mod->list->cs_cmd : 0)) return;
   nc_cs_enter(list->cs_glvar);
   for (unsigned k = 0; k < 6 && mod->link_switches > 0; ++k) {
     NC_OBJ_ELE* e = &mod->first_ele[k];

@@ -128,7 +128,7 @@ static void hprio_job(MC_NC_LIST* l, NC_MOD* m, NC_OBJ_ELE* ele, uint8_t* data) 
   put_ele(data, MO_XFER_ELE, ele);
   ele->hp_end = 0;
   ele->hp_pending &= (uint8_t)~1u;
-  if (!(ele->hp_pending & 4u)) ele->hp_busy = 0;
+  if (!(ele->hp_pending & 4u)) sem_free(&ele->hp_busy, ele->module->list->cs_cmd);
 }
 
 static void ordinary_job(MC_NC_LIST* l, NC_MOD* m, NC_OBJ_ELE* ele, uint8_t* data) {
@@ -154,7 +154,7 @@ static void ordinary_job(MC_NC_LIST* l, NC_MOD* m, NC_OBJ_ELE* ele, uint8_t* dat
   put_ele(data, MO_JOB_ELE, ele);
   ele->cmd_end = 0;
   ele->cmd_pending &= (uint8_t)~1u;
-  if (!(ele->cmd_pending & 4u)) ele->cmd_busy = 0;
+  if (!(ele->cmd_pending & 4u)) sem_free(&ele->cmd_busy, ele->module->list->cs_cmd);
 }
 
 int nc_obj_cmd_start(MC_NC_LIST* l, NC_OBJ_ELE* ele, uint16_t state) {

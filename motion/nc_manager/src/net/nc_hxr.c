@@ -2,6 +2,7 @@
  * Neither side locks: each writes its data first and its flag last, and takes a buffer
  * only while the other side's flag says it may. */
 #include "net/nc_hxr.h"
+#include "orv10/orv_atomic.h"
 #include "net/nc_net_if.h"
 #include "net/nc_net_ce.h"
 #include "config/nc_config.h"
@@ -244,7 +245,7 @@ uint16_t HXR_AcycWrite(NC_MOD* mod, unsigned ch, const void* frame, uint32_t len
   *written = 0;
   NC_HXR_ACYC_BUF* req = buffers(mod, ch);
   if (!req) return NC_HXR_ACYC_BUSY;
-  if (__atomic_load_n(&req->flag, __ATOMIC_ACQUIRE)) return NC_HXR_ACYC_BUSY;
+  if (orv_atomic_acquire_u32(&req->flag)) return NC_HXR_ACYC_BUSY;
   if (length > NC_HXR_ACYC_DATA) length = NC_HXR_ACYC_DATA;
   if (length && req->length && req->data[0] == ((const uint8_t*)frame)[0]) {
     /* the same counter as the last request: raised, so that the library sees a new one;
@@ -255,7 +256,7 @@ uint16_t HXR_AcycWrite(NC_MOD* mod, unsigned ch, const void* frame, uint32_t len
   }
   memcpy(req->data, frame, length);
   req->length = length;
-  __atomic_store_n(&req->flag, 1u, __ATOMIC_RELEASE);
+  orv_atomic_release_u32(&req->flag, 1u);
   *written = length;
   return 0;
 }
@@ -263,10 +264,10 @@ uint16_t HXR_AcycWrite(NC_MOD* mod, unsigned ch, const void* frame, uint32_t len
 uint16_t HXR_AcycRead(NC_MOD* mod, unsigned ch, void* buffer, uint32_t size, uint32_t* received) {
   *received = 0;
   NC_HXR_ACYC_BUF* b = buffers(mod, ch);
-  if (!b || !__atomic_load_n(&b[1].flag, __ATOMIC_ACQUIRE)) return NC_HXR_ACYC_NO_DATA;
+  if (!b || !orv_atomic_acquire_u32(&b[1].flag)) return NC_HXR_ACYC_NO_DATA;
   *received = b[1].length;
   memcpy(buffer, b[1].data, size < NC_HXR_ACYC_DATA ? size : NC_HXR_ACYC_DATA);
-  __atomic_store_n(&b[1].flag, 0u, __ATOMIC_RELEASE);
+  orv_atomic_release_u32(&b[1].flag, 0u);
   return 0;
 }
 

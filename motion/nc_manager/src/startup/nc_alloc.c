@@ -190,9 +190,8 @@ unsigned short ncaccess_hw(unsigned short mode, const char* name, uint32_t* addr
 void nc_list_ele_enter(nc_list_ele* e, MC_NC_LIST* list) {
   e->nc_list = list;
   e->nclink = &list->nclink;
-  e->ncaccess_hw = (void*)&ncaccess_hw;
-  /* last, behind a release fence: ncalloc looks for this entry, and whoever finds it
-   * finds the whole list */
-  __atomic_thread_fence(__ATOMIC_RELEASE);
-  e->ncalloc_hw = (void*)&ncalloc_hw;
+  /* the two entries last, published: ncaccess and ncalloc look for them, and whoever
+   * finds one finds the whole list */
+  nc_publish_word(&e->ncaccess_hw, (uint32_t)(uintptr_t)&ncaccess_hw);
+  nc_publish_word(&e->ncalloc_hw, (uint32_t)(uintptr_t)&ncalloc_hw);
 }

@@ -79,7 +79,7 @@ void mutrc_free_trace_obj(NC_OBJ_ELE* te, int clear_state) {
   nc_cs_enter(list->cs_glvar);
   const uint8_t pending = te->cmd_pending;
   te->cmd_pending = 0;
-  if (!(pending & 4u)) te->cmd_busy = 0;
+  if (!(pending & 4u)) sem_free(&te->cmd_busy, list->cs_cmd);
   nc_cs_leave(list->cs_glvar);
 }
 

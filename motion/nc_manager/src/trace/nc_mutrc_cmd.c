@@ -56,7 +56,7 @@ static void release(NC_OBJ_ELE* e, uint8_t* d) {
   nc_put32(d, MUTRC_REQUESTER, (uint32_t)(uintptr_t)e);
   e->cmd_end = 0;
   e->cmd_pending &= (uint8_t)~1u;
-  if (!(e->cmd_pending & 4u)) e->cmd_busy = 0;
+  if (!(e->cmd_pending & 4u)) sem_free(&e->cmd_busy, e->module->list->cs_cmd);
 }
 
 static void trace_command(MC_NC_LIST* l, NC_OBJ_ELE* e, uint8_t* d) {

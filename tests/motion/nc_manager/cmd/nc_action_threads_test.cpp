@@ -26,7 +26,7 @@ TEST_F(NcActionThreads, OneAcceptPerBusyPeriod) {
       if (m->channel[0].pending != 1u) ++overlap;
       ax_ele->cmd_pending &= static_cast<uint8_t>(~1u);
       --m->channel[0].pending;
-      ax_ele->cmd_busy = 0;
+      sem_free(&ax_ele->cmd_busy, l->cs_cmd);  // given back under the section that takes it
       ++ended;
     }
     nc_cs_leave(l->cs_glvar);

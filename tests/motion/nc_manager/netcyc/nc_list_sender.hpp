@@ -2,6 +2,10 @@
 // the motion library's caller does: `lists` lists of `entries` writes of ParID 50 in
 // format 2, whose values count from 0 over all of them, each list handed over (action
 // 567, 512) once the one before has ended. The test cycles the manager until `through()`.
+// The list record's status bytes and the element's pending bits are written by the
+// manager's cyclic task under its section of global data: this thread reads them under
+// that section, as an application task does, and writes the record for the next list
+// only after it has seen the last one end there.
 #pragma once
 #include <atomic>
 #include <cstring>
@@ -46,11 +50,26 @@ class ListSender {
         failed_ = true;
         break;
       }
-      while (!record_[NC_LIST_REC_ACCEPTED] && !record_[NC_LIST_REC_REJECTED]) std::this_thread::yield();
-      if (record_[NC_LIST_REC_REJECTED]) failed_ = true;
-      while (NcStepFixture::pending(ele_)) std::this_thread::yield();
+      uint8_t rejected = 0;
+      while (!seen([&] {
+        rejected = record_[NC_LIST_REC_REJECTED];
+        return record_[NC_LIST_REC_ACCEPTED] || rejected;
+      }))
+        std::this_thread::yield();
+      if (rejected) failed_ = true;
+      while (!seen([&] { return !NcStepFixture::pending(ele_); })) std::this_thread::yield();
       ++done_;
     }
+  }
+
+  // What `look` finds, read under the manager's section of global data.
+  template <class Look>
+  bool seen(Look look) {
+    const RTK_HANDLE cs = ele_->module->list->cs_glvar;
+    nc_cs_enter(cs);
+    const bool yes = look();
+    nc_cs_leave(cs);
+    return yes;
   }
 
   NC_OBJ_ELE* ele_;

@@ -7,6 +7,7 @@
 #include "nc_boot_fixture.hpp"
 #include "boot/nc_boot.h"
 #include "nc_trace.h"
+#include "orv10/orv_atomic.h"
 #include "zr/plk.h"
 #include "zr/sim/clock.h"
 #include "zr/sim/drive.h"
@@ -162,13 +163,13 @@ TEST_F(NcBasisScenario, NetworkInitialisationFromAnApplicationThreadDuringTheRun
   // the loaded manager's action entry, as the motion library calls it
   const auto action = reinterpret_cast<ActionFn>(m1->action_slot);
   ASSERT_NE(action, nullptr);
-  run_until([&] { return __atomic_load_n(&l->cycle_state, __ATOMIC_ACQUIRE) == 12; });
+  run_until([&] { return orv_atomic_acquire_u8(&l->cycle_state) == 12; });
   ASSERT_EQ(l->cycle_state, 12u);
   std::atomic<bool> ended{false}, stop{false};
   std::atomic<int> refused{0}, other{0};
   std::thread app([&] {
     while (!stop.load()) {
-      const uint8_t s = __atomic_load_n(&l->cycle_state, __ATOMIC_ACQUIRE);
+      const uint8_t s = orv_atomic_acquire_u8(&l->cycle_state);
       if (s != 11 && s != 12) break;  // the run is over: the thread never sees state 100
       const unsigned short r = action(globals, 403, 512, 0);
       if (r == 10733) ++refused;
@@ -191,7 +192,7 @@ TEST_F(NcBasisScenario, NetworkInitialisationFromAnApplicationThreadDuringTheRun
   ASSERT_NE(l->cycle_state, 100u) << "the thread was stopped before the run's end";
   EXPECT_GT(refused.load(), 0);
   EXPECT_EQ(other.load(), 0);
-  for (NC_MOD* m : {m1, m2}) EXPECT_EQ(__atomic_load_n(&m->netinit_running, __ATOMIC_ACQUIRE), 0u) << m->node;
+  for (NC_MOD* m : {m1, m2}) EXPECT_EQ(m->netinit_running, 0u) << m->node;
   first_run();
   if (HasFatalFailure()) return;
   EXPECT_EQ(events(m1, NC_EV_NET_PHASE), both({9, 20, 10, 50, 60, 70, 80, 90}));

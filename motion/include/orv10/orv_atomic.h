@@ -1,0 +1,33 @@
+/* Atomic accesses of the words that the motion libraries and their callers hand each
+ * other between threads (a buffer's flag set last by its writer, a response's sequence):
+ * the compiler's atomic built-ins, a release store by the side that filled the buffer
+ * and an acquire load by the side that reads it. The race checker of the test command
+ * (Helgrind) sees an atomic access as a plain one: these functions are named as its
+ * false positive (scripts/helgrind.supp), and each carries the mark of the order it
+ * makes (zr/race_marks.h, empty outside valgrind), so the data handed over with the
+ * word is still checked. */
+#ifndef ORV_ATOMIC_H
+#define ORV_ATOMIC_H
+#include <stdint.h>
+#include "zr/race_marks.h"
+
+static inline uint32_t orv_atomic_acquire_u32(const uint32_t* p) {
+  const uint32_t v = __atomic_load_n(p, __ATOMIC_ACQUIRE);
+  zr_race_after(p);
+  return v;
+}
+static inline void orv_atomic_release_u32(uint32_t* p, uint32_t v) {
+  zr_race_before(p);
+  __atomic_store_n(p, v, __ATOMIC_RELEASE);
+}
+static inline uint8_t orv_atomic_acquire_u8(const uint8_t* p) {
+  const uint8_t v = __atomic_load_n(p, __ATOMIC_ACQUIRE);
+  zr_race_after(p);
+  return v;
+}
+static inline void orv_atomic_release_u8(uint8_t* p, uint8_t v) {
+  zr_race_before(p);
+  __atomic_store_n(p, v, __ATOMIC_RELEASE);
+}
+
+#endif
