@@ -5,6 +5,8 @@
 #define HXR_HANDLERS_H
 #include "hxr_types.h"
 #include "hxr_io_handlers.h"
+#include "hxr_cycdata.h"
+#include "hxr_send_chan.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -11,9 +11,10 @@
  * 0.0 for an integer source; the constant 0 plus the variable for an R4 source).
  *
  * Every function that refuses has written the error answer (1002, 1017 or 1018 with the
- * ParID as information) and changed nothing. The error flag of a position source is the
- * no-error flag dummy_zero for every source until the encoder evaluation and the network
- * coupling publish flags of their own. */
+ * ParID as information) and changed nothing. The error flag of a received position (542,
+ * 543, 548, 902, 903) is its receive channel's flag of the master's error; every other
+ * position source has the no-error flag dummy_zero until the encoder evaluation
+ * publishes flags of its own. */
 #ifndef HXR_IDPTR_H
 #define HXR_IDPTR_H
 #include "hxr_fctblk.h"

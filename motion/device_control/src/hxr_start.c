@@ -1,6 +1,7 @@
 /* Start-up and cycle of an instance (see hxr_start.h). All memory is taken at start from
  * the kernel and never given back; nothing in the cycle allocates. */
 #include "hxr_start.h"
+#include "hxr_cycdata.h"
 #include "hxr_cycsys.h"
 #include "hxr_dig_in.h"
 #include "hxr_fifo.h"
@@ -9,6 +10,7 @@
 #include "hxr_msg.h"
 #include "hxr_parid_tab.h"
 #include "hxr_rx_chan.h"
+#include "hxr_send_chan.h"
 #include "hxr_sequ.h"
 #include "zr/pv.h"
 #include "zr/rtk.h"
@@ -106,6 +108,7 @@ static uint32_t init_axis(HxrInst* h, HxrInterface* itf, unsigned i, HxrAxisCfg*
     if (r) return r;
   }
   hxr_net_coupling_defaults(h, ax);
+  hxr_send_channels_defaults(ax);
   hxr_fifo_init(&ax->fifo, &ax->status_cyc, HXR_ST_ERROR, HXR_ST_WARNING);
   hxr_sequ_runner_init(&ax->runner, &ax->status_cyc, HXR_ST_SEQU, &ax->fifo);
   ax->sequ_index = 1;
@@ -214,7 +217,7 @@ void hxr_com_cycle_end(HxrInst* h, HxrAxis* hx) {
   AxisData* ax = hx->ax;
   if (hx->cyc_resp) {
     hx->cyc_resp->status = ax->status_cyc;
-    memcpy(hx->cyc_resp->monitor, ax->monitor, sizeof ax->monitor);
+    hxr_monitors_copy(ax, hx->cyc_resp);
   }
   if (hx->frame_from && hx->frame_from[0] != ax->frame_to_seq) {
     msg_cyclic_data_frdrv(h, ax, hx->frame_from + 2);
