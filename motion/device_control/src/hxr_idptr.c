@@ -111,7 +111,8 @@ void* get_id_ptr_rd(HxrInst* h, uint16_t par_id, HxrIdRef* ref) {
 
 void* get_id_ptr_wr(HxrInst* h, uint16_t par_id, HxrIdRef* ref) {
   const int ok = get_id_ptr(h, 0, par_id, ref) && (ref->b8 & HXR_B8_WRITE) && (ref->b9 & HXR_B9_LOOP) &&
-                 (ref->b10 & HXR_B10_CYCLIC) && (ref->block ? ref->fb_wr != NULL : ref->handler != NULL);
+                 (ref->b10 & HXR_B10_CYCLIC) && (ref->block ? ref->fb_wr != NULL : ref->handler != NULL) &&
+                 ref->handler != hxr_later; /* a ParID not served yet would take values silently */
   if (!ok) return refuse(h, HXR_ERR_CYCLIC_WRITE, par_id), NULL;
   return ref->var;
 }

@@ -73,7 +73,7 @@ int get_id_ptr(HxrInst* h, uint16_t axis, uint16_t par_id, HxrIdRef* ref);
 void* get_id_ptr_rd_local(HxrInst* h, uint16_t par_id, HxrIdRef* ref, const int32_t** err, int reset);
 void* get_id_ptr_rd(HxrInst* h, uint16_t par_id, HxrIdRef* ref);
 /* A target that may be written cyclically (writable, loop flag, cyclic flag and a write
- * handler). NULL: refused with 1018. */
+ * handler of its own, not the stand-in of a ParID not served yet). NULL: refused with 1018. */
 void* get_id_ptr_wr(HxrInst* h, uint16_t par_id, HxrIdRef* ref);
 /* Position pairs: 0, or 1 when refused. */
 int get_ax_pos_ptr_loc(HxrInst* h, HxrPosSrc* out, uint16_t par_id, int reset);
