@@ -199,9 +199,12 @@ void hxr_com_cycle_start(HxrInst* h, HxrAxis* hx) {
     ax->service = hx->cyc_req->service;
     if (hx->cyc_req->sequence != hx->cyc_resp->sequence) orv_bsys_msg_cyc(h, hx->cyc_req, hx->cyc_resp);
   }
-  if (hx->frame_to && hx->frame_to[0] != ax->frame_to_seq) {
-    ax->frame_to_seq = hx->frame_to[0];
-    msg_cyclic_data_todrv(h, ax, hx->frame_to + 2);
+  /* the manager writes a frame's values first and its sequence last (release): a new
+   * sequence read with acquire makes the values behind it visible */
+  const uint8_t seq = hx->frame_to ? __atomic_load_n(&hx->frame_to[0], __ATOMIC_ACQUIRE) : ax->frame_to_seq;
+  if (seq != ax->frame_to_seq) {
+    ax->frame_to_seq = seq;
+    msg_cyclic_data_todrv(h, ax, hx->frame_to + HXR_FRAME_VALUES_AT);
   }
   get_cyclic_data(h, ax);
   if (hx->acyc_req && hx->acyc_resp && __atomic_load_n(&hx->acyc_req->flag, __ATOMIC_ACQUIRE) &&
@@ -219,9 +222,10 @@ void hxr_com_cycle_end(HxrInst* h, HxrAxis* hx) {
     hx->cyc_resp->status = ax->status_cyc;
     hxr_monitors_copy(ax, hx->cyc_resp);
   }
-  if (hx->frame_from && hx->frame_from[0] != ax->frame_to_seq) {
-    msg_cyclic_data_frdrv(h, ax, hx->frame_from + 2);
-    hx->frame_from[0] = ax->frame_to_seq;
+  /* the values from the drive first, the echoed sequence last (release) */
+  if (hx->frame_from && __atomic_load_n(&hx->frame_from[0], __ATOMIC_RELAXED) != ax->frame_to_seq) {
+    msg_cyclic_data_frdrv(h, ax, hx->frame_from + HXR_FRAME_VALUES_AT);
+    __atomic_store_n(&hx->frame_from[0], ax->frame_to_seq, __ATOMIC_RELEASE);
   }
   if (hx->cyc_resp) hxr_send_channels(h, ax, hx->cyc_resp);
 }
