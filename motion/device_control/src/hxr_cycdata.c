@@ -14,6 +14,16 @@ static const uint16_t default_monitor[HXR_MONITORS] = {113, 114, 412, 413};
 
 static uint32_t values_room(uint32_t frame_len) { return frame_len > HXR_FRAME_VALUES_AT ? frame_len - HXR_FRAME_VALUES_AT : 0u; }
 
+/* A value of 0, 1, 2 or 4 bytes, copied at its fixed size (no library call per value). */
+static inline void copy_value(void* dst, const void* src, uint8_t len) {
+  switch (len) {
+    case 4: memcpy(dst, src, 4); break;
+    case 2: memcpy(dst, src, 2); break;
+    case 1: memcpy(dst, src, 1); break;
+    default: break;
+  }
+}
+
 static void refuse(HxrInst* h, uint16_t number, uint32_t info) { pmod_write_error_resp(h, number, &info); }
 
 static void from_end(HxrFrDrvEntry* e) {
@@ -47,7 +57,7 @@ void msg_cyclic_data_todrv(HxrInst* h, AxisData* ax, const uint8_t* values) {
     const HxrToDrvEntry* e = &ax->cd.to[k];
     if (!e->par_id || e->len > room - at) break;
     uint32_t raw = 0;
-    memcpy(&raw, values + at, e->len);
+    copy_value(&raw, values + at, e->len);
     at += e->len;
     if (e->record_switch) {
       if (raw < HXR_FRDRV_RECORDS) ax->cd.active_rec = (uint8_t)raw;
@@ -69,7 +79,7 @@ void msg_cyclic_data_frdrv(HxrInst* h, AxisData* ax, uint8_t* values) {
   const HxrFrDrvEntry* rec = ax->cd.from[ax->cd.active_rec % HXR_FRDRV_RECORDS];
   uint8_t* p = values;
   for (unsigned k = 0; k < HXR_FRDRV_ENTRIES && rec[k].len; ++k) {
-    memcpy(p, rec[k].src, rec[k].len);
+    copy_value(p, rec[k].src, rec[k].len);
     p += rec[k].len;
   }
 }
