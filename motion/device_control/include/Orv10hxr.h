@@ -56,6 +56,7 @@ typedef enum HxrStatus {
   HXR_ERR_LIFESIGN_TIMEOUT = 1022, /* no new frame to the drive within the limit of 198 */
   HXR_ERR_SWITCH_ON_INIT = 4012,
   HXR_ERR_NO_UPLOAD_DATA = 5300,
+  HXR_ERR_CYC_LENGTH = 7401,     /* the cyclic values would not fit their frame */
   HXR_ERR_SEQU_WRITE = 7402,
   HXR_ERR_SEQU_ACTIVE = 7403,
   HXR_ERR_SEQU_MISSING = 7404

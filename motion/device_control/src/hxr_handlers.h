@@ -1,16 +1,17 @@
-/* The ParID handlers that the catalogue rows name, and hxr_later, the stand-in of the
- * handlers that later parts of the library bring (it answers error 1, as for a ParID
- * without a record). */
+/* The ParID handlers that the catalogue rows name (hxr_later, the stand-in of the
+ * handlers that later parts of the library bring, is declared with the error answer in
+ * hxr_resp.h). */
 #ifndef HXR_HANDLERS_H
 #define HXR_HANDLERS_H
 #include "hxr_types.h"
 #include "hxr_io_handlers.h"
+#include "hxr_cycdata.h"
+#include "hxr_send_chan.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-void hxr_later(HxrInst* h, const HxrValue* v);
 /* small handlers */
 void pmod_wr_low_prior_sw0_max_cycle(HxrInst* h, const HxrValue* v);
 void msg_wr_sgen_test_internal1(HxrInst* h, const HxrValue* v);

@@ -12,6 +12,11 @@ const float dummy_r4_zero = 0.0f;
 #define PAR_ENC2_FILT 578u
 #define PAR_CROSSLINK_PARID 1198u
 #define PAR_CROSSLINK_ENC1 1419u
+#define PAR_MA1_POS 542u    /* the receive channels' positions */
+#define PAR_MA2_POS 543u
+#define PAR_MA3_POS 548u
+#define PAR_MA4_POS 902u
+#define PAR_MA5_POS 903u
 
 static void refuse(HxrInst* h, uint16_t number, uint16_t par_id) {
   const uint32_t info = par_id;
@@ -83,7 +88,12 @@ void* get_id_ptr_rd_local(HxrInst* h, uint16_t par_id, HxrIdRef* ref, const int3
       id = PAR_ENC1_POS;
       if (reset) *err = encoder_error_flag(h, par_id, reset);
       break;
-    default: /* 542, 543, 548, 902, 903: the network coupling has no master flags yet */
+    case PAR_MA1_POS: *err = &h->glax->rx[0].master_error; break;
+    case PAR_MA2_POS: *err = &h->glax->rx[1].master_error; break;
+    case PAR_MA3_POS: *err = &h->glax->rx[2].master_error; break;
+    case PAR_MA4_POS: *err = &h->glax->rx[3].master_error; break;
+    case PAR_MA5_POS: *err = &h->glax->rx[4].master_error; break;
+    default:
       break;
   }
   if (!get_id_ptr(h, axis, id, ref) || !(ref->b8 & HXR_B8_READ) || (ref->b9 & HXR_B9_RDHND) ||
@@ -101,7 +111,8 @@ void* get_id_ptr_rd(HxrInst* h, uint16_t par_id, HxrIdRef* ref) {
 
 void* get_id_ptr_wr(HxrInst* h, uint16_t par_id, HxrIdRef* ref) {
   const int ok = get_id_ptr(h, 0, par_id, ref) && (ref->b8 & HXR_B8_WRITE) && (ref->b9 & HXR_B9_LOOP) &&
-                 (ref->b10 & HXR_B10_CYCLIC) && (ref->block ? ref->fb_wr != NULL : ref->handler != NULL);
+                 (ref->b10 & HXR_B10_CYCLIC) && (ref->block ? ref->fb_wr != NULL : ref->handler != NULL) &&
+                 ref->handler != hxr_later; /* a ParID not served yet would take values silently */
   if (!ok) return refuse(h, HXR_ERR_CYCLIC_WRITE, par_id), NULL;
   return ref->var;
 }

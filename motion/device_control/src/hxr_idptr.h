@@ -11,9 +11,10 @@
  * 0.0 for an integer source; the constant 0 plus the variable for an R4 source).
  *
  * Every function that refuses has written the error answer (1002, 1017 or 1018 with the
- * ParID as information) and changed nothing. The error flag of a position source is the
- * no-error flag dummy_zero for every source until the encoder evaluation and the network
- * coupling publish flags of their own. */
+ * ParID as information) and changed nothing. The error flag of a received position (542,
+ * 543, 548, 902, 903) is its receive channel's flag of the master's error; every other
+ * position source has the no-error flag dummy_zero until the encoder evaluation
+ * publishes flags of its own. */
 #ifndef HXR_IDPTR_H
 #define HXR_IDPTR_H
 #include "hxr_fb_base.h"
@@ -72,7 +73,7 @@ int get_id_ptr(HxrInst* h, uint16_t axis, uint16_t par_id, HxrIdRef* ref);
 void* get_id_ptr_rd_local(HxrInst* h, uint16_t par_id, HxrIdRef* ref, const int32_t** err, int reset);
 void* get_id_ptr_rd(HxrInst* h, uint16_t par_id, HxrIdRef* ref);
 /* A target that may be written cyclically (writable, loop flag, cyclic flag and a write
- * handler). NULL: refused with 1018. */
+ * handler of its own, not the stand-in of a ParID not served yet). NULL: refused with 1018. */
 void* get_id_ptr_wr(HxrInst* h, uint16_t par_id, HxrIdRef* ref);
 /* Position pairs: 0, or 1 when refused. */
 int get_ax_pos_ptr_loc(HxrInst* h, HxrPosSrc* out, uint16_t par_id, int reset);

@@ -1,8 +1,9 @@
 /* The per-axis records of the digital inputs (forcing, active levels, edge times and the
- * quickstop input), of the life-sign supervision of the data to the drive, and of the
- * network-coupling receive channels. Plain records: AxisData holds one of each (the
- * receive channels five times); the files that own them are hxr_dig_in.c,
- * hxr_quickstop.c, hxr_lifesign.c and hxr_rx_chan.c. */
+ * quickstop input), of the life-sign supervision of the data to the drive, of the cyclic
+ * data to and from the drive with the monitors, and of the network-coupling send and
+ * receive channels. Plain records: AxisData holds one of each (the channels three and
+ * five times); the files that own them are hxr_dig_in.c, hxr_quickstop.c,
+ * hxr_lifesign.c, hxr_cycdata.c, hxr_send_chan.c and hxr_rx_chan.c. */
 #ifndef HXR_IO_TYPES_H
 #define HXR_IO_TYPES_H
 #include <stdint.h>
@@ -32,6 +33,51 @@ typedef struct HxrLifeSign {
   int32_t elapsed;                 /* microseconds without a new frame; negative once reported */
   uint8_t last_seq;                /* the frame sequence seen last */
 } HxrLifeSign;
+
+/* ---- cyclic data to and from the drive, monitors ---- */
+#define HXR_TODRV_ENTRIES 10u
+#define HXR_FRDRV_RECORDS 8u
+#define HXR_FRDRV_ENTRIES 12u
+#define HXR_MONITORS 4u
+#define HXR_FRAME_VALUES_AT 2u    /* the values of a cyclic frame start behind sequence and a spare byte */
+struct HxrInst;
+struct HxrValue;
+struct FbWrRec;
+/* One value of the frame to the drive: its ParID (0 ends the list), its bytes in the
+ * frame, and where it goes: a ParID-table handler or a block parameter's handler. */
+typedef struct HxrToDrvEntry {
+  uint16_t par_id;
+  uint8_t len;
+  uint8_t record_switch;           /* ParID 234: switches the active record from the drive */
+  void (*handler)(struct HxrInst* h, const struct HxrValue* v);
+  void (*fb_wr)(struct HxrInst* h, const struct FbWrRec* r);
+  void* fb_inst;
+  uint16_t fb_index;
+} HxrToDrvEntry;
+/* One value of the frame from the drive: its address and its bytes (0 ends the record). */
+typedef struct HxrFrDrvEntry {
+  const void* src;
+  uint8_t len;
+} HxrFrDrvEntry;
+typedef struct HxrCycData {
+  HxrToDrvEntry to[HXR_TODRV_ENTRIES];
+  uint32_t to_len;                 /* bytes of the list to the drive */
+  HxrFrDrvEntry from[HXR_FRDRV_RECORDS][HXR_FRDRV_ENTRIES];
+  uint8_t active_rec;              /* the record sent from the drive */
+  uint16_t mon_parid[HXR_MONITORS];
+  const void* mon_src[HXR_MONITORS];
+} HxrCycData;
+
+/* ---- network-coupling send channels (484, 485, 494) ---- */
+#define HXR_SEND_CHANNELS 3u
+typedef struct HxrSendChan {
+  uint16_t par_id;                 /* 0 = off */
+  const void* i;                   /* the integer (32 bits) */
+  uint8_t i_width;                 /* its width (HxrSrc of hxr_idptr.h) */
+  const float* f;                  /* the fraction */
+  const int32_t* err;              /* the source's encoder error flag */
+  int32_t error;                   /* set when the channel went off on an encoder error */
+} HxrSendChan;
 
 /* ---- network-coupling receive channels ---- */
 #define HXR_RX_CHANNELS 5u
@@ -69,6 +115,7 @@ typedef struct HxrRxChan {
   uint16_t missed, missed_limit;
   HxrRxIpl ipl;
   HxrRxIplFn ipl_fn;
+  int32_t master_error;            /* the sender's send channel's error flag, as of this cycle */
 } HxrRxChan;
 
 #ifdef __cplusplus

@@ -16,7 +16,6 @@ void hxr_trace_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_sgen_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_vax_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_pctrl_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
-void hxr_cyclic_data_defaults(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void init_emergency_ramp(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 int hxr_ctrl_is_simulation(const HxrAxis* hx) {
   (void)hx;
@@ -25,9 +24,6 @@ int hxr_ctrl_is_simulation(const HxrAxis* hx) {
 void hxr_ctrl_read_inputs(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_sgen_cycle(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_ctrl_middle(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
-void msg_cyclic_data_todrv(HxrInst* h, AxisData* ax, const uint8_t* values) { (void)h, (void)ax, (void)values; }
-void msg_cyclic_data_frdrv(HxrInst* h, AxisData* ax, uint8_t* values) { (void)h, (void)ax, (void)values; }
-void hxr_send_channels(HxrInst* h, AxisData* ax, HxrCycParRecord* resp) { (void)h, (void)ax, (void)resp; }
 
 void ctrl_error_set(HxrInst* h, AxisData* ax, uint32_t bits) {
   (void)h;

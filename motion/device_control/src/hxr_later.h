@@ -1,7 +1,6 @@
 /* Entries of the axis's start and cycle that later parts of the library fill: the I/O
  * interfaces, control loop, encoders, holding brake, EPROM block, trace, set-value
- * generator, virtual axis, position controller, controller errors, movement stop, the
- * send channels and cyclic data of the network coupling. Until then each does nothing
+ * generator, virtual axis, position controller, controller errors, movement stop. Until then each does nothing
  * (an init answers 0). */
 #ifndef HXR_LATER_H
 #define HXR_LATER_H
@@ -22,16 +21,12 @@ void hxr_trace_init(HxrInst* h, AxisData* ax);
 void hxr_sgen_init(HxrInst* h, AxisData* ax);
 void hxr_vax_init(HxrInst* h, AxisData* ax);
 void hxr_pctrl_init(HxrInst* h, AxisData* ax);
-void hxr_cyclic_data_defaults(HxrInst* h, AxisData* ax);
 void init_emergency_ramp(HxrInst* h, AxisData* ax);
 /* cycle */
 int hxr_ctrl_is_simulation(const HxrAxis* hx);
 void hxr_ctrl_read_inputs(HxrInst* h, AxisData* ax);
 void hxr_sgen_cycle(HxrInst* h, AxisData* ax);
 void hxr_ctrl_middle(HxrInst* h, AxisData* ax);
-void msg_cyclic_data_todrv(HxrInst* h, AxisData* ax, const uint8_t* values);
-void msg_cyclic_data_frdrv(HxrInst* h, AxisData* ax, uint8_t* values);
-void hxr_send_channels(HxrInst* h, AxisData* ax, HxrCycParRecord* resp);
 /* The controller error word: the bits are added or removed; reporting them and the
  * responses (stops, drive ready) come with the controller. */
 void ctrl_error_set(HxrInst* h, AxisData* ax, uint32_t bits);

@@ -16,6 +16,9 @@ extern "C" {
 static inline uint8_t hxr_rec_type(const HxrParRec* r) { return (uint8_t)(r->b8 >> 2); }
 
 void pmod_write_error_resp(HxrInst* h, uint16_t number, const void* info);
+/* The stand-in handler of the ParIDs that later parts of the library serve: it answers
+ * error 1, as for a ParID without a record (the cyclic targets refuse it). */
+void hxr_later(HxrInst* h, const HxrValue* v);
 int check_range_ui4(HxrInst* h, uint32_t v, uint32_t min, uint32_t max);
 int check_range_i4(HxrInst* h, int32_t v, int32_t min, int32_t max);
 int check_range_fl(HxrInst* h, float v, float min, float max);

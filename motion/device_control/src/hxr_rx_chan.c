@@ -62,6 +62,7 @@ static void set_mode(AxisData* ax, unsigned c, uint8_t mode) {
 
 static void switch_off(HxrRxChan* ch) {
   ch->active = 0;
+  ch->master_error = 0;
   ch->state = HXR_RX_STATE_OFF;
   ch->sender = NULL;
   ch->need = 0;
@@ -176,6 +177,7 @@ void plk_wr_config_ma_cyclic_pos(HxrInst* h, const HxrValue* v) {
   hxr_rx_ipl_factors(h->tc_cycle_time_us, kind == HXR_RX_SRC_DATA_POINT ? ax->pv.p1183 : 0u, &ch->ipl.f, &ch->ipl.g,
                      &ch->missed_limit);
   ch->station = (uint16_t)station;
+  ch->master_error = 0;
   ax->pv.p591 = (uint16_t)station;
   ax->pv.p592 = (uint16_t)master;
   if (ch->active) return; /* a running channel keeps its interpolation */
@@ -194,6 +196,8 @@ void plk_wr_config_ma_cyclic_pos(HxrInst* h, const HxrValue* v) {
 
 /* ---- the cycle ---- */
 static void update(HxrInst* h, HxrRxChan* ch) {
+  /* the master's error: its send channel went off on an encoder error (a data point has none) */
+  ch->master_error = ch->sender && ch->sender->ax ? ch->sender->ax->send[ch->kind % HXR_SEND_CHANNELS].error : 0;
   const uint8_t* p = source(h, ch);
   if (!ch->stamped) {
     if (!p) return; /* the area went away: the position holds */

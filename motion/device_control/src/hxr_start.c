@@ -2,6 +2,7 @@
  * the kernel and never given back; nothing in the cycle allocates. */
 #include "hxr_start.h"
 #include "orv10/orv_atomic.h"
+#include "hxr_cycdata.h"
 #include "hxr_cycsys.h"
 #include "hxr_fifo.h"
 #include "hxr_fctblk.h"
@@ -11,6 +12,7 @@
 #include "hxr_parid_tab.h"
 #include "hxr_quickstop.h"
 #include "hxr_rx_chan.h"
+#include "hxr_send_chan.h"
 #include "hxr_sequ.h"
 #include "zr/pv.h"
 #include "zr/rtk.h"
@@ -108,6 +110,7 @@ static uint32_t init_axis(HxrInst* h, HxrInterface* itf, unsigned i, HxrAxisCfg*
     if (r) return r;
   }
   hxr_net_coupling_defaults(h, ax);
+  hxr_send_channels_defaults(ax);
   hxr_fifo_init(&ax->fifo, &ax->status_cyc, HXR_ST_ERROR, HXR_ST_WARNING);
   hxr_sequ_runner_init(&ax->runner, &ax->status_cyc, HXR_ST_SEQU, &ax->fifo);
   ax->sequ_index = 1;
@@ -199,9 +202,12 @@ void hxr_com_cycle_start(HxrInst* h, HxrAxis* hx) {
     ax->service = hx->cyc_req->service;
     if (hx->cyc_req->sequence != hx->cyc_resp->sequence) orv_bsys_msg_cyc(h, hx->cyc_req, hx->cyc_resp);
   }
-  if (hx->frame_to && hx->frame_to[0] != ax->frame_to_seq) {
-    ax->frame_to_seq = hx->frame_to[0];
-    msg_cyclic_data_todrv(h, ax, hx->frame_to + 2);
+  /* the manager writes a frame's values first and its sequence last (release): a new
+   * sequence read with acquire makes the values behind it visible */
+  const uint8_t seq = hx->frame_to ? orv_atomic_acquire_u8(&hx->frame_to[0]) : ax->frame_to_seq;
+  if (seq != ax->frame_to_seq) {
+    ax->frame_to_seq = seq;
+    msg_cyclic_data_todrv(h, ax, hx->frame_to + HXR_FRAME_VALUES_AT);
   }
   get_cyclic_data(h, ax);
   if (hx->acyc_req && hx->acyc_resp && orv_atomic_acquire_u32(&hx->acyc_req->flag) &&
@@ -217,11 +223,12 @@ void hxr_com_cycle_end(HxrInst* h, HxrAxis* hx) {
   AxisData* ax = hx->ax;
   if (hx->cyc_resp) {
     hx->cyc_resp->status = ax->status_cyc;
-    memcpy(hx->cyc_resp->monitor, ax->monitor, sizeof ax->monitor);
+    hxr_monitors_copy(ax, hx->cyc_resp);
   }
-  if (hx->frame_from && hx->frame_from[0] != ax->frame_to_seq) {
-    msg_cyclic_data_frdrv(h, ax, hx->frame_from + 2);
-    hx->frame_from[0] = ax->frame_to_seq;
+  /* the values from the drive first, the echoed sequence last (release) */
+  if (hx->frame_from && __atomic_load_n(&hx->frame_from[0], __ATOMIC_RELAXED) != ax->frame_to_seq) {
+    msg_cyclic_data_frdrv(h, ax, hx->frame_from + HXR_FRAME_VALUES_AT);
+    orv_atomic_release_u8(&hx->frame_from[0], ax->frame_to_seq);
   }
   if (hx->cyc_resp) hxr_send_channels(h, ax, hx->cyc_resp);
 }

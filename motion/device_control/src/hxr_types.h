@@ -189,7 +189,6 @@ struct AxisData {
   uint16_t sim_command;       /* the last simulation-mode command (110) */
   uint32_t status_cyc;        /* "Status: Cyclic bits" (179) */
   uint32_t status_gen;        /* "Status: General bits" (178) */
-  uint32_t monitor[4];        /* the four monitor values of the response */
   HxrErrFifo fifo;
   HxrSequSlot sequ[HXR_SEQU_SLOTS];
   uint16_t sequ_index;        /* 751, 1 to 10 */
@@ -208,6 +207,8 @@ struct AxisData {
   HxrDigIn din;
   HxrLifeSign lifesign;
   HxrRxChan rx[HXR_RX_CHANNELS];
+  HxrSendChan send[HXR_SEND_CHANNELS];
+  HxrCycData cd;
   uint32_t ctrl_error;        /* the controller error word (0x100 network, 0x20000 quickstop, ...) */
   uint16_t stop_starts;       /* stops asked of the movement stop (counted by its entry until it is built) */
   uint8_t stop_code;          /* the ramp code of the last one */

@@ -5,9 +5,15 @@
 // function blocks: a cyclic request whose service byte has bit 1 set is moved into the
 // blocks' ParIDs (bit 2: instances 8 to 15), and with bit 3 also set it becomes the
 // creation (777) of the block that ParID names, so that blocks are created, wired to
-// arbitrary sources and targets and run in the following cycles. Every request must be
-// answered (or, on the acyclic channel while an answer waits, left waiting) within its
-// record, and nothing may crash or read outside the instance's data.
+// arbitrary sources and targets and run in the following cycles. With service bit 4 the
+// ParID becomes one of the cyclic-data and network-coupling configurations (lists to and
+// from the drive, monitors, send and receive channels, data points), written with the
+// request's value; with bit 5 the step's bytes behind the request also become a frame to
+// the drive with a new sequence and then bytes of the broadcast area. The frames and the
+// area are allocated at their exact sizes, so that a value read or written past them is
+// caught. Every request must be answered (or, on the acyclic channel while an answer
+// waits, left waiting) within its record, and nothing may crash or read outside the
+// instance's data.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -21,7 +27,8 @@ struct Rig {
   HxrAxisCfg axes[2]{};
   HxrCycParRecord req[2]{}, resp[2]{};
   HxrAcycBuffer acyc[2][2]{};
-  uint8_t to[2][32]{}, from[2][40]{};
+  static constexpr uint32_t kFrame = 20, kArea = 96;
+  std::unique_ptr<uint8_t[]> to[2], from[2], area;
   uint32_t systime = 0;
   HxrInst inst;
   Rig() {
@@ -31,21 +38,29 @@ struct Rig {
     cfg.ifs = &ifc;
     ifc.axis_count = 2;
     ifc.axes = axes;
+    area.reset(new uint8_t[kArea]());
+    ifc.bcast = area.get();
+    ifc.bcast_size = kArea;
     for (int i = 0; i < 2; ++i) {
       axes[i].node = static_cast<uint16_t>(i + 1);
       axes[i].cyc_par_request = &req[i];
       axes[i].cyc_par_response = &resp[i];
       axes[i].acyc_request = &acyc[i][0];
       axes[i].acyc_response = &acyc[i][1];
-      axes[i].frame_to_len = 20;
-      axes[i].frame_to = to[i];
-      axes[i].frame_from_len = 20;
-      axes[i].frame_from = from[i];
+      to[i].reset(new uint8_t[kFrame]());
+      from[i].reset(new uint8_t[kFrame]());
+      axes[i].frame_to_len = kFrame;
+      axes[i].frame_to = to[i].get();
+      axes[i].frame_from_len = kFrame;
+      axes[i].frame_from = from[i].get();
     }
     hxr_inst_init(&inst);
     if (hxr_start(&inst, &cfg, nullptr) != 0) __builtin_trap();
   }
 };
+// The cyclic-data and network-coupling configurations that service bit 4 picks from.
+constexpr uint16_t kCycConfig[] = {232, 207, 234, 235, 236, 787, 788, 484, 485, 494, 593, 594, 595,
+                                   904, 905, 602, 603, 604, 906, 907, 922, 923, 1183, 626, 198, 189};
 Rig& rig() {
   static Rig* r = new Rig;
   return *r;
@@ -84,6 +99,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           q.par_id = 777;
           q.service = 1;
         }
+      }
+      if (b[10] & 0x10u) {  // a cyclic-data or coupling configuration
+        q.par_id = kCycConfig[q.par_id % (sizeof kCycConfig / sizeof kCycConfig[0])];
+        q.service = 1;
+      }
+      if ((b[10] & 0x20u) && n > sizeof b) {  // then a frame to the drive and broadcast bytes
+        const uint8_t* rest = data + at + sizeof b;
+        const size_t m = n - sizeof b;
+        const size_t k = std::min<size_t>(m, Rig::kFrame - 2);
+        std::memcpy(r.to[axis].get() + 2, rest, k);
+        ++r.to[axis][0];
+        if (m > k) std::memcpy(r.area.get(), rest + k, std::min<size_t>(m - k, Rig::kArea));
       }
       q.sequence = static_cast<uint8_t>(r.resp[axis].sequence + 1);
     }

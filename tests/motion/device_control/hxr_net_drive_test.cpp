@@ -1,7 +1,8 @@
 // The library as the behaviour of simulated POWERLINK drives: nodes 1 and 2 of IF1 get
 // the loaded library's behaviour (hxr_net_drive_add), with the boot personality in front
 // of it; the loaded NC manager boots them to phase 90, and their answers are those of a
-// device-controller axis. A frame that comes late catches the drive's time up.
+// device-controller axis. A frame that comes late catches the drive's time up. The two
+// nodes couple as axes of one HXR interface do: node 2 follows node 1's send channel.
 #include "nc_boot_fixture.hpp"
 #include "Orv10hxr.h"
 #include "zr/plk.h"
@@ -138,6 +139,29 @@ TEST_F(HxrNetDrive, ALateFrameCatchesTheDriveTimeUp) {
   zr_drive_hold_frames(1, 2, FALSE);
   step();
   EXPECT_EQ(u32(acyc(1, 757, false), 4) - one, 25u * 1000u) << "the frame 25 cycles late runs 25 cycles";
+}
+
+// The nodes of one interface couple to each other: node 2 receives node 1's send
+// channel 1 by its station number.
+class HxrCouplingNetDrive : public HxrNetDrive {};
+
+TEST_F(HxrCouplingNetDrive, NodeTwoFollowsNodeOnesSendChannel) {
+  for (int i = 0; i < 30000 && !(m1->net_phase == 90 && m2->net_phase == 90); ++i) step();
+  ASSERT_EQ(m1->net_phase, 90u) << logText();
+  ASSERT_EQ(m2->net_phase, 90u);
+  const auto ok = [](const std::vector<uint8_t>& a, uint16_t par_id) {
+    return a.size() >= 4 && (a[2] | a[3] << 8) == par_id;
+  };
+  EXPECT_TRUE(ok(acyc(1, 484, true, {0x48, 0x02}), 484)) << "node 1 sends 584";
+  EXPECT_TRUE(ok(acyc(2, 593, true, {1, 0, 0xE4, 0x01}), 593)) << "node 2 receives station 1's channel 1";
+  EXPECT_TRUE(ok(acyc(1, 584, true, {0xE8, 0x03, 0, 0}), 584)) << "584 = 1000";
+  step(3);
+  EXPECT_EQ(u32(acyc(2, 542, false), 4), 1000u) << "node 2's received position";
+  EXPECT_EQ(u32(acyc(1, 542, false), 4), 0u) << "node 1 receives nothing";
+  EXPECT_TRUE(ok(acyc(1, 584, true, {0xD0, 0x07, 0, 0}), 584)) << "584 = 2000";
+  step(2);
+  EXPECT_EQ(u32(acyc(2, 542, false), 4), 2000u);
+  EXPECT_EQ(u32(acyc(2, 591, false), 4) & 0xFFFF, 1u);
 }
 
 }  // namespace

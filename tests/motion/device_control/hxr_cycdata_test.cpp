@@ -1,0 +1,243 @@
+// The cyclic data of a started interface of two axes with frames of 20 bytes (values at
+// +2, so 18 bytes of room): the list to the drive (232/207) and its values taken from a
+// frame with a new sequence only, the records from the drive (234/235/236) sent back
+// with the echoed sequence and switched cyclically, the length limits (7401) of both
+// frames, a record shortened by a later entry, 1090 to 1099 only in record 0, and the
+// monitors (787/788) with their defaults 113, 114, 412 and 413 at +16 to +28 of the
+// response. Then the send channels (484/485/494): a published position received by the
+// other axis in the same cycle, and error 1008 when the encoder behind one reports.
+#include "hxr_rig.hpp"
+#include <cstring>
+
+namespace {
+
+class HxrCycData : public HxrRig {
+ protected:
+  void begin() { ASSERT_EQ(start(2), 0u); }
+  void expect_error(const HxrAnswer& a, uint16_t number, uint32_t info, const std::string& what) {
+    ASSERT_TRUE(a.error()) << what;
+    EXPECT_EQ(a.number(), number) << what;
+    EXPECT_EQ(a.info(), info) << what;
+  }
+  void expect_ok(const HxrAnswer& a, const std::string& what) {
+    EXPECT_FALSE(a.error()) << what << ": error " << (a.error() ? a.number() : 0) << " info "
+                            << (a.error() ? a.info() : 0);
+  }
+  HxrAnswer to_entry(uint8_t index, uint16_t par_id, unsigned axis = 0) {
+    EXPECT_FALSE(cyc_write<uint8_t>(232, index, axis).error());
+    return cyc_write<uint16_t>(207, par_id, axis);
+  }
+  HxrAnswer from_entry(uint8_t record, uint8_t index, uint16_t par_id, unsigned axis = 0) {
+    EXPECT_FALSE(cyc_write<uint8_t>(234, record, axis).error());
+    EXPECT_FALSE(cyc_write<uint8_t>(235, index, axis).error());
+    return cyc_write<uint16_t>(236, par_id, axis);
+  }
+  // A frame to the drive with a new sequence and `bytes` at +2; one cycle runs.
+  void frame_to(const std::vector<uint8_t>& bytes, bool new_sequence = true, unsigned axis = 0) {
+    AxisBuffers& b = buffers[axis];
+    std::memcpy(b.frame_to + 2, bytes.data(), bytes.size());
+    if (new_sequence) ++b.frame_to[0];
+    cycle();
+  }
+  static std::vector<uint8_t> le32(uint32_t v) {
+    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+            static_cast<uint8_t>(v >> 24)};
+  }
+  uint32_t from_u32(unsigned at, unsigned axis = 0) {
+    uint32_t v;
+    std::memcpy(&v, buffers[axis].frame_from + at, 4);
+    return v;
+  }
+};
+
+TEST_F(HxrCycData, ListToTheDriveFitsTheFrameLessItsTwoLeadingBytes) {
+  begin();
+  // four I4 (16 bytes) fit 18 bytes; a fifth (20) would run two bytes past the frame
+  const uint16_t ids[5] = {584, 585, 584, 585, 584};
+  for (uint8_t k = 0; k < 3; ++k) expect_ok(to_entry(k, ids[k]), "entry " + std::to_string(k));
+  EXPECT_EQ(ax()->cd.to_len, 12u) << "three I4 in a 20-byte frame";
+  expect_ok(to_entry(3, ids[3]), "the fourth I4");
+  expect_error(to_entry(4, ids[4]), 7401, 0, "the fifth I4");
+  for (unsigned k = 0; k < 4; ++k) EXPECT_EQ(ax()->cd.to[k].par_id, ids[k]) << "entry " << k << " stays";
+  EXPECT_EQ(ax()->cd.to[4].par_id, 0u) << "the refused entry ends the list";
+  EXPECT_EQ(ax()->cd.to_len, 16u);
+  expect_ok(to_entry(4, 1198), "a UI2 fills the 18 bytes exactly");
+  expect_ok(to_entry(4, 0), "ParID 0 ends the list there");
+  EXPECT_EQ(ax()->cd.to_len, 16u);
+}
+
+TEST_F(HxrCycData, ListToTheDriveRefusals) {
+  begin();
+  struct Case {
+    uint16_t par_id;
+    const char* why;
+  } cases[] = {{113, "read only"}, {591, "read only, no handler"}, {1, "no record"}, {117, "not yet served"}};
+  for (const Case& c : cases) expect_error(to_entry(0, c.par_id), 1018, c.par_id, c.why);
+  expect_error(cyc_write<uint8_t>(232, 10), 41, 9, "index 10");
+  EXPECT_EQ(ax()->cd.to[0].par_id, 0u) << "nothing entered";
+}
+
+TEST_F(HxrCycData, ValuesToTheDriveAreTakenOncePerNewSequence) {
+  begin();
+  expect_ok(to_entry(0, 584), "584");
+  expect_ok(to_entry(1, 585), "585");
+  std::vector<uint8_t> f = le32(777);
+  const std::vector<uint8_t> second = le32(static_cast<uint32_t>(-5));
+  f.insert(f.end(), second.begin(), second.end());
+  frame_to(f);
+  EXPECT_EQ(ax()->pv.p584, 777);
+  EXPECT_EQ(ax()->pv.p585, -5);
+  EXPECT_EQ(ax(1)->pv.p584, 0) << "the other axis has its own list";
+  ax()->pv.p584 = 1;
+  frame_to(le32(888), false);
+  EXPECT_EQ(ax()->pv.p584, 1) << "an unchanged sequence is not read again";
+  frame_to(le32(888));
+  EXPECT_EQ(ax()->pv.p584, 888);
+}
+
+TEST_F(HxrCycData, ValuesFromTheDriveCarryTheEchoedSequence) {
+  begin();
+  ax()->pv.p584 = 4242;
+  expect_ok(from_entry(0, 0, 584), "584 first");
+  expect_ok(from_entry(0, 1, 114), "an R4");
+  ax()->pv.p114 = 2.5f;
+  buffers[0].frame_to[0] = 7;
+  cycle();
+  EXPECT_EQ(buffers[0].frame_from[0], 7u) << "the sequence echoed";
+  EXPECT_EQ(from_u32(2), 4242u);
+  float f;
+  std::memcpy(&f, buffers[0].frame_from + 6, 4);
+  EXPECT_EQ(f, 2.5f);
+}
+
+TEST_F(HxrCycData, RecordsFromTheDriveFitTheirFrameAndEndAfterTheLatestEntry) {
+  begin();
+  for (uint8_t k = 0; k < 4; ++k) expect_ok(from_entry(0, k, 584), "I4 " + std::to_string(k));
+  expect_error(from_entry(0, 4, 585), 7401, 0, "a fifth I4 (20 bytes) in 18");
+  expect_ok(from_entry(0, 4, 591), "a UI2 (18 bytes)");
+  // entries 0 to 5 of record 1, then entry 2 again: the record ends after it
+  for (uint8_t k = 0; k < 6; ++k) expect_ok(from_entry(1, k, 591), "UI2 " + std::to_string(k));
+  ax()->pv.p585 = 0x01020304;
+  ax()->pv.p591 = 0xBEEF;
+  expect_ok(from_entry(1, 2, 585), "entry 2 rewritten");
+  EXPECT_EQ(ax()->cd.from[1][3].len, 0u);
+  std::memset(buffers[0].frame_from, 0xAA, sizeof buffers[0].frame_from);
+  ++buffers[0].frame_to[0];
+  cycle();
+  const uint8_t want[] = {0xEF, 0xBE, 0xEF, 0xBE, 0x04, 0x03, 0x02, 0x01, 0xAA};
+  EXPECT_EQ(std::memcmp(buffers[0].frame_from + 2, want, sizeof want), 0) << "record 1 (active): 0 to 2 only";
+  // 1090 to 1099 only in record 0
+  expect_error(from_entry(1, 0, 1090), 1017, 1090, "1090 in record 1");
+  expect_error(from_entry(7, 0, 1099), 1017, 1099, "1099 in record 7");
+  expect_ok(from_entry(0, 0, 1095), "1095 in record 0");
+  expect_error(from_entry(0, 0, 207), 1017, 207, "write only");
+  expect_error(from_entry(0, 0, 947), 1017, 947, "a read handler");
+  expect_error(cyc_write<uint8_t>(234, 8), 41, 7, "record 8");
+  expect_error(cyc_write<uint8_t>(235, 12), 41, 11, "entry 12");
+}
+
+TEST_F(HxrCycData, RecordSwitchedByAValueToTheDrive) {
+  begin();
+  ax()->pv.p584 = 11;
+  ax()->pv.p585 = 22;
+  expect_ok(from_entry(1, 0, 585), "record 1");
+  expect_ok(from_entry(0, 0, 584), "record 0, active");
+  expect_ok(to_entry(0, 234), "234 as a value to the drive");
+  frame_to({1});
+  EXPECT_EQ(from_u32(2), 22u) << "record 1 now";
+  EXPECT_EQ(ax()->pv.p234, 0u) << "the configuration's record index stays";
+  frame_to({9});
+  EXPECT_EQ(from_u32(2), 22u) << "9 is no record: ignored";
+  frame_to({0});
+  EXPECT_EQ(from_u32(2), 11u);
+}
+
+TEST_F(HxrCycData, MonitorsDefaultToSetAndVirtualPositionsAndSpeeds) {
+  begin();
+  ax()->pv.p113 = {123456, 0.5f};
+  ax()->pv.p114 = 1.5f;
+  ax()->pv.p412 = {-7, 0.25f};
+  ax()->pv.p413 = -3.0f;
+  cycle();
+  const uint8_t* r = reinterpret_cast<const uint8_t*>(&buffers[0].resp);
+  int32_t i;
+  float f;
+  std::memcpy(&i, r + 16, 4);
+  EXPECT_EQ(i, 123456) << "+16: 113";
+  std::memcpy(&f, r + 20, 4);
+  EXPECT_EQ(f, 1.5f) << "+20: 114";
+  std::memcpy(&i, r + 24, 4);
+  EXPECT_EQ(i, -7) << "+24: 412";
+  std::memcpy(&f, r + 28, 4);
+  EXPECT_EQ(f, -3.0f) << "+28: 413";
+  expect_error(cyc_write<uint16_t>(788, 117), 1017, 117, "117 is an I2");
+  expect_error(cyc_write<uint16_t>(788, 591), 1017, 591, "a UI2");
+  expect_error(cyc_write<uint8_t>(787, 4), 41, 3, "index 4");
+  ASSERT_FALSE(cyc_write<uint8_t>(787, 2).error());
+  ASSERT_FALSE(cyc_write<uint16_t>(788, 584).error());
+  ax()->pv.p584 = 99;
+  cycle();
+  EXPECT_EQ(buffers[0].resp.monitor[2], 99u) << "monitor 2 now 584";
+  EXPECT_EQ(static_cast<int32_t>(buffers[0].resp.monitor[0]), 123456) << "the others keep theirs";
+}
+
+// ---- send channels ----
+class HxrCouplingSend : public HxrCycData {
+ protected:
+  HxrAnswer receive(uint16_t group, uint16_t station, uint16_t master, unsigned axis) {
+    const uint16_t s[2] = {station, master};
+    return cyc(group, true, s, sizeof s, axis);
+  }
+  unsigned fifo_count(const AxisData* a, uint16_t number) {
+    unsigned n = 0;
+    for (int i = a->fifo.rd; i != a->fifo.wr; i = (i + 1) % HXR_FIFO_SIZE) n += a->fifo.entry[i].number == number;
+    return n;
+  }
+};
+
+TEST_F(HxrCouplingSend, PublishedPositionIsReceivedByALaterAxisInTheSameCycle) {
+  begin();
+  expect_ok(cyc_write<uint16_t>(484, 584, 0), "axis 1 sends 584");
+  expect_ok(cyc_write<uint16_t>(485, 412, 0), "and the virtual position");
+  EXPECT_EQ(cyc_read(484).u32() & 0xFFFF, 584u);
+  expect_ok(receive(593, 1, 484, 1), "axis 2 receives axis 1's channel 1");
+  expect_ok(receive(594, 1, 485, 1), "and channel 2");
+  ax()->pv.p412 = {70, 0.5f};
+  expect_ok(cyc_write<int32_t>(584, 1000, 0), "584 = 1000");
+  EXPECT_EQ(buffers[0].resp.send[0][0], 1000u) << "published at the end of axis 1's cycle";
+  EXPECT_EQ(ax(1)->pv.p542.i, 1000) << "axis 2 ran after axis 1 in the same cycle";
+  EXPECT_EQ(ax(1)->pv.p543.i, 70);
+  EXPECT_FLOAT_EQ(ax(1)->pv.p543.f, 0.5f);
+  expect_error(cyc_write<uint16_t>(494, 207, 0), 1017, 207, "a write-only source");
+  EXPECT_EQ(cyc_read(494).u32() & 0xFFFF, 0u) << "left off";
+  expect_ok(cyc_write<uint16_t>(484, 0, 0), "off");
+  expect_ok(cyc_write<int32_t>(584, 5, 0), "584 = 5");
+  EXPECT_EQ(ax(1)->pv.p542.i, 1000) << "no longer published";
+}
+
+TEST_F(HxrCouplingSend, EncoderErrorReportsOnceAndSwitchesTheChannelOffDownTheChain) {
+  begin();
+  ASSERT_FALSE(cyc_write<uint16_t>(484, 584, 0).error());
+  ASSERT_FALSE(receive(593, 1, 484, 1).error());
+  ASSERT_FALSE(cyc_write<uint16_t>(484, 542, 1).error()) << "axis 2 forwards what it receives";
+  EXPECT_EQ(ax(1)->send[0].err, &ax(1)->rx[0].master_error) << "542 carries its master's error flag";
+  // the encoder evaluation is not built: its flag is set by hand behind axis 1's channel
+  int32_t encoder_error = 0;
+  ax(0)->send[0].err = &encoder_error;
+  cycle(2);
+  EXPECT_EQ(fifo_count(ax(0), 1008), 0u);
+  encoder_error = 1;
+  cycle();
+  EXPECT_EQ(fifo_count(ax(0), 1008), 1u) << "axis 1 reports";
+  EXPECT_EQ(ax(0)->send[0].par_id, 0u) << "and its channel is off";
+  EXPECT_EQ(ax(1)->rx[0].master_error, 1) << "axis 2's receive channel sees its master's error";
+  EXPECT_EQ(fifo_count(ax(1), 1008), 1u) << "axis 2's forwarding channel reports in the same cycle";
+  EXPECT_EQ(ax(1)->pv.p484, 0u);
+  cycle(3);
+  EXPECT_EQ(fifo_count(ax(0), 1008) + fifo_count(ax(1), 1008), 2u) << "once each";
+  ASSERT_FALSE(cyc_write<uint16_t>(484, 584, 0).error()) << "configured again";
+  cycle();
+  EXPECT_EQ(ax(1)->rx[0].master_error, 0);
+}
+
+}  // namespace
