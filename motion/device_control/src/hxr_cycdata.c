@@ -62,7 +62,7 @@ void msg_cyclic_data_todrv(HxrInst* h, AxisData* ax, const uint8_t* values) {
     if (e->record_switch) {
       if (raw < HXR_FRDRV_RECORDS) ax->cd.active_rec = (uint8_t)raw;
     } else if (e->fb_wr) {
-      const FbWrRec r = {e->par_id, e->fb_index, raw, e->fb_inst};
+      const FbWrRec r = {e->par_id, e->fb_index, raw, e->fb_inst, e->fb_b8};
       e->fb_wr(h, &r);
     } else if (e->handler) {
       HxrValue v;
@@ -120,6 +120,7 @@ void msg_wr_cyclic_todrv_parid(HxrInst* h, const HxrValue* v) {
       e.fb_wr = ref.fb_wr;
       e.fb_inst = ref.fb_inst;
       e.fb_index = ref.fb_index;
+      e.fb_b8 = ref.b8;
     } else {
       e.handler = ref.handler;
     }

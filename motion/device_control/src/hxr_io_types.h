@@ -53,6 +53,7 @@ typedef struct HxrToDrvEntry {
   void (*fb_wr)(struct HxrInst* h, const struct FbWrRec* r);
   void* fb_inst;
   uint16_t fb_index;
+  uint8_t fb_b8;                   /* the block parameter's type and access byte */
 } HxrToDrvEntry;
 /* One value of the frame from the drive: its address and its bytes (0 ends the record). */
 typedef struct HxrFrDrvEntry {
