@@ -9,9 +9,7 @@ uint32_t hxr_io_init(HxrInst* h, HxrAxis* hx, unsigned which, uint16_t type, con
 }
 void hxr_encoder_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_ctrl_init(HxrInst* h, HxrAxis* hx) { (void)h, (void)hx; }
-void hxr_eprom_ident_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_brake_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
-void hxr_eprom_fb_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_trace_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_sgen_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_vax_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }

@@ -1,5 +1,5 @@
 /* Entries of the axis's start and cycle that later parts of the library fill: the I/O
- * interfaces, control loop, encoders, holding brake, EPROM block, trace, set-value
+ * interfaces, control loop, encoders, holding brake, trace, set-value
  * generator, virtual axis, position controller, controller errors, movement stop. Until then each does nothing
  * (an init answers 0). */
 #ifndef HXR_LATER_H
@@ -14,9 +14,7 @@ void hxr_io_nothing(HxrInst* h, AxisData* ax);
 uint32_t hxr_io_init(HxrInst* h, HxrAxis* hx, unsigned which, uint16_t type, const void* description);
 void hxr_encoder_init(HxrInst* h, AxisData* ax);
 void hxr_ctrl_init(HxrInst* h, HxrAxis* hx);
-void hxr_eprom_ident_init(HxrInst* h, AxisData* ax);
 void hxr_brake_init(HxrInst* h, AxisData* ax);
-void hxr_eprom_fb_init(HxrInst* h, AxisData* ax);
 void hxr_trace_init(HxrInst* h, AxisData* ax);
 void hxr_sgen_init(HxrInst* h, AxisData* ax);
 void hxr_vax_init(HxrInst* h, AxisData* ax);
