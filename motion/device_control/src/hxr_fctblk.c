@@ -5,6 +5,7 @@
 #include "hxr_fb_later.h"
 #include "hxr_fb_logic.h"
 #include "hxr_fb_io.h"
+#include "hxr_fb_mpgen.h"
 #include "hxr_fb_pid.h"
 #include "hxr_fb_timing.h"
 #include "hxr_resp.h"
@@ -23,7 +24,7 @@ const FbTypeInfo fctblk_info_tab[HXR_FB_TYPES] = {
     BUILT(arith_parinfo, fb_arith_init, FbArith),     /* 7 */
     BUILT(var_parinfo, fb_var_init, FbVar),           /* 8 */
     BUILT(evwr_parinfo, fb_evwr_init, FbEvwr),        /* 9 */
-    LATER(mpgen_parinfo),                             /* 10 */
+    BUILT(mpgen_parinfo, fb_mpgen_init, FbMpgenBlock), /* 10 */
     BUILT(dio_parinfo, fb_dio_init, FbDioBlock),      /* 11 */
     BUILT(aio_parinfo, fb_aio_init, FbAioBlock),      /* 12 */
     BUILT(cmp_parinfo, fb_cmp_init, FbCmpBlock),      /* 13 */
