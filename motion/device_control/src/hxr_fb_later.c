@@ -15,7 +15,3 @@ const FbParInfo latch_parinfo[19] = {
     RW(UI2), RW(UI2), RW(UI2), RW(UI1), RW(I4), RW(I4),  RW(I4), RW(I4), RW(I4), RW(I4),
     RW(I4),  RO(I4),  RW(I4),  RO(I4),  RO(UI1), RW(UI1), RW(I4), RW(I4), RW(UI1),
 };
-const FbParInfo camcon_parinfo[19] = {
-    RW(UI2), RW(UI2), RW(I4), RW(I4), RW(R4), RW(R4),  RW(R4),  RW(R4), RW(UI2), RW(UI2),
-    RW(R4),  RW(R4),  RW(UI1), RO(R4), RW(UI2), RW(UI1), RW(UI1), RW(UI1), RO(UI1),
-};

@@ -4,6 +4,7 @@
 #include "hxr_fctblk.h"
 #include "hxr_fb_later.h"
 #include "hxr_fb_logic.h"
+#include "hxr_fb_camcon.h"
 #include "hxr_fb_io.h"
 #include "hxr_fb_mpgen.h"
 #include "hxr_fb_pid.h"
@@ -35,7 +36,7 @@ const FbTypeInfo fctblk_info_tab[HXR_FB_TYPES] = {
     BUILT(varith_parinfo, fb_varith_init, FbVarith),  /* 18 */
     LATER(latch_parinfo),                             /* 19 */
     BUILT(eprom_parinfo, fb_eprom_init, FbEpromBlock),/* 20 */
-    LATER(camcon_parinfo),                            /* 21 */
+    BUILT(camcon_parinfo, fb_camcon_init, FbCamconBlock), /* 21 */
     BUILT(mux_parinfo, fb_mux_init, FbMux),           /* 22 */
     BUILT(fifo_parinfo, fb_fifo_init, FbFifoBlock),   /* 23 */
     BUILT(minmax_parinfo, fb_minmax_init, FbMinmax),  /* 24 */
