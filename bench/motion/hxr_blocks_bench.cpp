@@ -1,17 +1,20 @@
-// Benchmarks of the comparator, counter, delay, FIFO, interpolation, PID, filter and
-// master position generator blocks of the device-controller library: each block's
-// cyclic function on a started instance against the same computation written by hand
-// over plain variables (x_floor); FILTER mode 5 recomputes its notch with the fast sine
-// and cosine, its floor the same with the C library's sinf and cosf; a whole cycle of an
-// axis with all of them, its heap allocations per cycle (none: the FIFO's buffer comes
-// at configuration) and its ratio to an idle cycle (x_idle), its x_floor against all the
-// hand-written computations together.
+// Benchmarks of the comparator, counter, delay, FIFO, interpolation, PID, filter, master
+// position generator and cam switch blocks of the device-controller library: each
+// block's cyclic function on a started instance against the same computation written by
+// hand over plain variables (x_floor); FILTER mode 5 recomputes its notch with the fast
+// sine and cosine, its floor the same with the C library's sinf and cosf; CAMCON's
+// bisection over 130 points against std::upper_bound; a whole cycle of an axis with all
+// of them, its heap allocations per cycle (none: the FIFO's buffer and the cam records
+// come at configuration), its ratio to an idle cycle (x_idle) and its x_floor against
+// all the hand-written computations together.
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include "floor_ratio.hpp"
 #include "heap_counter.hpp"
+#include "hxr_fb_camcon.h"
 #include "hxr_fb_mpgen.h"
 #include "hxr_fb_pid.h"
 #include "hxr_fb_timing.h"
@@ -338,13 +341,63 @@ void BM_BlockMpgen(benchmark::State& st) {
 }
 BENCHMARK(BM_BlockMpgen);
 
+// CAMCON over 64 cams (130 switch points): its bisection against std::upper_bound, and
+// its cyclic function against the same switching written by hand over that search.
+void BM_CamconBisection130(benchmark::State& st) {
+  std::vector<float> pts = {0, 0};
+  for (int k = 1; k <= 64; ++k) pts.push_back(15.0f * k), pts.push_back(15.0f * k + 10.0f);
+  uint32_t n = 0, acc = 0;
+  auto path = [&] {
+    acc += fb_cam_count_le(pts.data(), 130, static_cast<float>(++n % 1000u));
+    benchmark::DoNotOptimize(acc);
+  };
+  auto floor = [&] {
+    acc += static_cast<uint32_t>(std::upper_bound(pts.begin(), pts.end(), static_cast<float>(++n % 1000u)) - pts.begin());
+    benchmark::DoNotOptimize(acc);
+  };
+  for (auto _ : st) path();
+  zrbench::reportFloor(st, path, floor);
+}
+BENCHMARK(BM_CamconBisection130);
+
+bool camcon_cfg(Rig& r) {
+  bool ok = r.wr<uint16_t>(777, 10752) && r.wr<uint16_t>(10760, 4096) && r.wr<int32_t>(10776, 1000) &&
+            r.wr<float>(10784, 0.002f) && r.wr<float>(10808, 2.0f) && r.wr<uint16_t>(10816, 64);
+  for (uint16_t k = 1; k <= 64; ++k)
+    ok &= r.wr<uint16_t>(10824, k) && r.wr<float>(10832, 15.0f * k) && r.wr<float>(10840, 15.0f * k + 10.0f);
+  return ok && r.wr<uint16_t>(10752, 2);
+}
+struct HandCam {
+  float pts[130];
+  int32_t prev = 0, s0 = 0;
+  float speed = 0;
+  uint32_t j = 2;
+  uint8_t out = 0;
+  HandCam() {
+    pts[0] = pts[1] = 0;
+    for (int k = 1; k <= 64; ++k) pts[2 * k] = 15.0f * k, pts[2 * k + 1] = 15.0f * k + 10.0f;
+  }
+  void run(int32_t in) {
+    speed = static_cast<float>(in - prev) * 1000.0f, prev = in;
+    float x = static_cast<float>(in - s0) + speed * 0.002f;
+    if (j < 130 && x - 2.0f >= pts[j]) ++j, out = j & 1u;
+    if (j == 130 && x >= 1000.0f) s0 += 1000, x -= 1000.0f, j = 2;
+    benchmark::DoNotOptimize(out);
+  }
+};
+void BM_BlockCamcon(benchmark::State& st) {
+  HandCam hand;
+  bench_block<FbCamconBlock>(st, 21, camcon_cfg, hand, [](HandCam& x, const uint32_t* v) { x.run(static_cast<int32_t>(v[0])); });
+}
+BENCHMARK(BM_BlockCamcon);
+
 // A cycle of an axis with all of the blocks above: no heap allocation, against an idle
 // cycle (x_idle) and against all the hand-written computations (x_floor).
 void BM_CycleWithTheBlocks(benchmark::State& st) {
   zr_platform_reset();
   Rig r, idle;
   if (!r.ok || !idle.ok || !cmp_cfg(r) || !count_cfg(r) || !delay_cfg(r) || !fifo_cfg(r) || !ipl_cfg(r) ||
-      !pid_cfg(r) || !filter_cfg(r, 5) || !mpgen_cfg(r))
+      !pid_cfg(r) || !filter_cfg(r, 5) || !mpgen_cfg(r) || !camcon_cfg(r))
     return st.SkipWithError("configuration failed");
   Input in;
   uint32_t* var = r.var();
@@ -361,6 +414,7 @@ void BM_CycleWithTheBlocks(benchmark::State& st) {
   HandPid p;
   HandNotch t;
   HandMpgen m;
+  HandCam cam;
   Input hin;
   uint32_t hv[8] = {};
   auto floor = [&] {
@@ -373,6 +427,7 @@ void BM_CycleWithTheBlocks(benchmark::State& st) {
     p.run(static_cast<float>(static_cast<int32_t>(hv[0])));
     t.run(static_cast<int32_t>(hv[0]), as_f(hv[4]));
     m.run();
+    cam.run(static_cast<int32_t>(hv[0]));
   };
   zrbench::HeapCounter heap;
   for (auto _ : st) path();
