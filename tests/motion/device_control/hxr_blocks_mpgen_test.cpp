@@ -259,6 +259,7 @@ TEST_F(HxrBlocksMpgen, ModeFiveCompensatesInPartsOverZonePassages) {
       }
     }
     after_pass.push_back(out());
+    EXPECT_EQ(slot(5160), pass < 2 ? 4u : 1u) << "between the passes the rest is pending, pass " << pass;
   }
   EXPECT_NEAR(after_pass[0], 2.5, 1e-4);
   EXPECT_NEAR(after_pass[1], 5.0, 1e-4);
