@@ -92,10 +92,13 @@ static void eprom_wr_index(HxrInst* h, const FbWrRec* r) {
   if (!b->ops) return;
   if (!check_range_ui4(h, r->value, 0, 1)) b->slot[1] = r->value;
 }
+/* "FB EPROM: Data block": the axis's current data-block ParID; its write operations (in
+ * a data-block transfer of the axis or not) have no effect */
+static void eprom_wr_block(HxrInst* h, const FbWrRec* r) { h->glax->xfer.fb_parid = r->par_id; }
 /* the data block (index 2) has its length in the request and a read handler */
 const FbParInfo eprom_parinfo[10] = {
     FB_PAR(eprom_wr_id, UI2, FB_RW), FB_PAR(eprom_wr_index, UI2, FB_RW),
-    {NULL, (uint8_t)(HXR_T_BLOCK << 2 | FB_RW), HXR_B9_LOOP | HXR_B9_RDHND, HXR_B10_CYCLIC},
+    {eprom_wr_block, (uint8_t)(HXR_T_BLOCK << 2 | FB_RW), HXR_B9_LOOP | HXR_B9_RDHND, HXR_B10_CYCLIC},
     RO(UI4), RO(UI4), RO(UI4), RO(UI2), RO(UI4), RO(UI4), RO(UI4),
 };
 void fb_eprom_init(HxrInst* h, AxisData* ax, void* inst) { (void)h, (void)ax, (void)inst; }

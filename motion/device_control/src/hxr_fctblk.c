@@ -92,8 +92,9 @@ void fctblk_para_wr_msg(HxrInst* h, uint16_t par_id) {
   if (fctblk_check_parid(h, h->glax, par_id, &b)) return pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
   if (!(b.par->b8 & HXR_B8_WRITE) || !b.par->wr) return pmod_write_error_resp(h, HXR_ERR_READ_ONLY, NULL);
   const uint32_t n = scalar_bytes((uint8_t)(b.par->b8 >> 2));
-  if (!n) return pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL); /* data blocks: no block runs one here */
   FbWrRec r = {par_id, b.index, 0, b.inst, b.par->b8};
+  if (!n && (b.par->b8 >> 2) == HXR_T_BLOCK) return b.par->wr(h, &r); /* the EPROM's data block: its length is not used */
+  if (!n) return pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
   memcpy(&r.value, h->cob_rd_dat_ptr, n);
   h->cob_rd_dat_ptr += n;
   b.par->wr(h, &r);

@@ -157,6 +157,9 @@ TEST_F(HxrBlocksIo, EpromInstanceZeroReportsTheIdentityAfterItsId) {
   const HxrAnswer block = cyc_read(10256);
   EXPECT_FALSE(block.error()) << "the data block answers, with no data";
   EXPECT_EQ(block.par_id, 10256u);
+  set<uint32_t>(10256, 0);  // accepted without effect, and recorded as the axis's data-block ParID
+  EXPECT_EQ(ax()->xfer.fb_parid, 10256u);
+  EXPECT_EQ(i4(10280), 128);
   refused(cyc_read(10264 + 8 * 0 + 1), 1, 0, "instance 1 was not created");
   create(10241);
   set<uint16_t>(10241, 5);  // no set ID operation: no effect
