@@ -47,7 +47,9 @@ const FbTypeInfo fctblk_info_tab[HXR_FB_TYPES] = {
     BUILT(filter_parinfo, fb_filter_init, FbFilterBlock),/* 29 */
 };
 _Static_assert(sizeof(FbMux) <= 0x7FFu && sizeof(FbEvwr) <= 0x7FFu, "a record size fits its 11 bits");
-_Static_assert(sizeof(FbDelayBlock) <= 0x7FFu && sizeof(FbDioBlock) <= 0x7FFu, "a record size fits its 11 bits");
+_Static_assert(sizeof(FbDelayBlock) <= 0x7FFu && sizeof(FbDioBlock) <= 0x7FFu && sizeof(FbMpgenBlock) <= 0x7FFu &&
+                   sizeof(FbCamconBlock) <= 0x7FFu,
+               "a record size fits its 11 bits");
 
 void* fctblk_create(HxrInst* h, uint16_t par_id) {
   AxisData* ax = h->glax;
