@@ -31,7 +31,7 @@ class HxrPlant {
   using Config = HxrPlantConfig;
   explicit HxrPlant(Config c = Config()) : cfg(c) {}
 
-  // Declares AX_HwPv (named prefix + "_HwPv") and the interface variables; returns the
+  // Declares AX_HwPv (named prefix + "_HW", the NC manager's default for axis `prefix`) and the interface variables; returns the
   // name of AX_HwPv for the axis's configuration.
   std::string declare() {
     std::memset(hw, 0, sizeof hw);
@@ -47,7 +47,7 @@ class HxrPlant {
       std::snprintf(reinterpret_cast<char*>(hw + at[k]), k < 5 ? 34 : 74, "%s", n.c_str());
       if (sizes[k]) declare_var(n, vars[k], sizes[k]);
     }
-    const std::string name = cfg.prefix + "_HwPv";
+    const std::string name = cfg.prefix + "_HW";
     declare_var(name, hw, sizeof hw);
     dido[7] = 1;  // drive ready
     drv[1] = 1;   // drive OK

@@ -70,6 +70,7 @@ void hxr_ctrl_read_inputs(HxrInst* h, AxisData* ax) {
 }
 
 void hxr_ctrl_middle(HxrInst* h, AxisData* ax) {
+  ax->pv.p1413 = ax->ctrl_state;
   for (unsigned k = 0; k < 2; ++k) {
     HxrEncoder* e = &ax->enc[k];
     if (e->invalid && !e->error_reported) {

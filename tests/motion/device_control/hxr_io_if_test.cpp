@@ -79,15 +79,14 @@ TEST_F(HxrIo, TwoRisingEdgesInOneCycleGiveOneTriggerTime) {
   EXPECT_EQ(ax()->pv.p789, once) << "no new edge, no new time";
 }
 
-// A stamp taken just before the system time's low 16 bits wrapped is still in the past.
-TEST_F(HxrIo, ATriggerStampBeforeTheLowWordWrapsIsInThePast) {
+// A trigger stamp more than 32767 us old (a 40 ms cycle) still lies in the past.
+TEST_F(HxrIo, AnOldTriggerStampIsInThePast) {
   HxrPlant::Config c;
   c.trig1 = 130;
-  ASSERT_EQ(start_plant(c), 0u);
-  systime = 0x0001FFF0u - cfg.cycle_us;  // the next cycle runs at 0x1FFF0 + 1000 = 0x203D8
+  ASSERT_EQ(start_plant(c, 40000), 0u);
   run(2);
   const uint32_t t = systime + cfg.cycle_us;  // the coming cycle's time
-  const uint32_t at = t - 2000;
+  const uint32_t at = t - 35000;
   plant.trig1[1] = static_cast<uint8_t>(plant.trig1[1] + 1);
   const uint16_t ts = static_cast<uint16_t>(at);
   std::memcpy(plant.trig1 + 4, &ts, 2);
