@@ -10,13 +10,20 @@
 #include "hxr_encoder.h"
 #include "hxr_fifo.h"
 #include "hxr_later.h"
-#include "hxr_start.h"
+#include "hxr_heap.h"
 #include "zr/pv.h"
+#include "zr/syslog.h"
 #include <string.h>
 
 #define HXR_HWPV_NAME_AT(k) (k < 5u ? 12u + 34u * (k) : 182u)
 #define HXR_HWPV_NAME_LEN(k) (k < 5u ? 34u : 74u)
 #define RESULT_BAD 2u
+
+/* The start's messages (logger 0), through the manager's logger when it gave one. */
+static void io_log(HxrInst* h, uint32_t info, uint16_t cls, const char* text) {
+  if (h->logger_wr_fct) h->logger_wr_fct(0u, info, cls, text);
+  else ER_write_string(0u, info, cls, text);
+}
 
 static const char* const kind[HXR_IO_COUNT] = {"EncIf", "EncIf", "DrvIf", "TrigIf", "TrigIf", "DiDoIf"};
 
@@ -30,10 +37,10 @@ static void put16(uint8_t* p, uint16_t v) {
 }
 
 void write_log_hxr_init_pv_error(HxrInst* h, const char* message, const char* name, uint32_t status, uint16_t node) {
-  hxr_log(h, node, 1, "NodeNr of Axis NC Object");
-  hxr_log(h, 0, 1, name);
-  if (status == HXR_PV_NOT_FOUND) hxr_log(h, 0, 1, "PV not found");
-  hxr_log(h, status, 1, message);
+  io_log(h, node, 1, "NodeNr of Axis NC Object");
+  io_log(h, 0, 1, name);
+  if (status == HXR_PV_NOT_FOUND) io_log(h, 0, 1, "PV not found");
+  io_log(h, status, 1, message);
 }
 
 /* Looks up the I/O data variable of interface k and checks its size: its address, or 0
@@ -64,9 +71,9 @@ static uint8_t* bind_pv(HxrInst* h, HxrAxis* hx, unsigned k, const uint8_t* desc
 }
 
 static void* alloc_inst(HxrInst* h, uint32_t size, uint32_t* status) {
-  void* p = h->kalloc(h, size, 0x8003u, status);
+  void* p = h->kalloc(h, size, HXR_KMEM_ATTR_DATA, status);
   if (!p) {
-    hxr_log(h, *status, 1, "Error RtkAllocateMemory");
+    io_log(h, *status, 1, "Error RtkAllocateMemory");
     return NULL;
   }
   memset(p, 0, size);
@@ -168,7 +175,7 @@ static uint32_t init_enc(HxrInst* h, HxrAxis* hx, unsigned k, uint16_t type, con
     return 0;
   }
   if (type != 100 && type != 101) {
-    hxr_log(h, type, 1, "HXR - Unknown EncIf_Typ");
+    io_log(h, type, 1, "HXR - Unknown EncIf_Typ");
     return RESULT_BAD;
   }
   uint8_t* v = bind_pv(h, hx, k, d, type == 100 ? 12u : 16u);
@@ -221,12 +228,12 @@ void hxr_cyc_DrvIf(HxrInst* h, AxisData* ax) {
 
 static uint32_t init_drv(HxrInst* h, HxrAxis* hx, uint16_t type, const uint8_t* desc) {
   if (type == 0) {
-    hxr_log(h, 0, 1, "HXR - DrvIf_Typ ncOFF is not possible");
+    io_log(h, 0, 1, "HXR - DrvIf_Typ ncOFF is not possible");
     return RESULT_BAD;
   }
   const int known = (type >= 110 && type <= 113) || type == 120 || type == HXR_IF_SIMULATED;
   if (!known) {
-    hxr_log(h, type, 1, "HXR - Unknown DrvIf_Typ");
+    io_log(h, type, 1, "HXR - Unknown DrvIf_Typ");
     return RESULT_BAD;
   }
   uint8_t* v = NULL;
@@ -317,7 +324,7 @@ void hxr_cyc_TrigIf2(HxrInst* h, AxisData* ax) { cyc_trig(h, ax, (HxrTrigIf*)ax-
 
 static uint32_t init_trig(HxrInst* h, HxrAxis* hx, unsigned k, uint16_t type, const uint8_t* desc) {
   if (type != 0 && type != 130 && type != 131) {
-    hxr_log(h, type, 1, "HXR - Unknown TrigIf_Typ");
+    io_log(h, type, 1, "HXR - Unknown TrigIf_Typ");
     return RESULT_BAD;
   }
   uint8_t* v = NULL;
@@ -368,11 +375,11 @@ void hxr_cyc_DiDoIf(HxrInst* h, AxisData* ax) {
 
 static uint32_t init_dido(HxrInst* h, HxrAxis* hx, uint16_t type, const uint8_t* desc) {
   if (type == 0) {
-    hxr_log(h, 0, 1, "HXR - DiDoIf_Typ ncOFF is not possible");
+    io_log(h, 0, 1, "HXR - DiDoIf_Typ ncOFF is not possible");
     return RESULT_BAD;
   }
   if (type != 140 && type != HXR_IF_SIMULATED) {
-    hxr_log(h, type, 1, "HXR - Unknown DiDoIf_Typ");
+    io_log(h, type, 1, "HXR - Unknown DiDoIf_Typ");
     return RESULT_BAD;
   }
   uint8_t* v = NULL;
