@@ -108,6 +108,24 @@ TEST_F(HxrEncoder, ThePositionFollowsThePlant) {
   EXPECT_NEAR(ax()->pv.p111.i - p0, 25000, 3);
 }
 
+// A 16-bit counter above 32767 at start is a negative signed value: its position within
+// the revolution is still taken in [0, increments), and the position moves on from it.
+TEST_F(HxrEncoder, ASixteenBitCounterAboveHalfItsRangeStartsInTheRevolution) {
+  HxrPlant::Config c;
+  c.enc = 100;
+  c.increments = 10000;
+  ASSERT_EQ(start_plant(c), 0u);
+  plant.counter_offset = 65530;
+  plant.step(systime + cfg.cycle_us);
+  ASSERT_FALSE(put<uint32_t>(109, 10000).error());  // the counter is read again
+  EXPECT_GE(ax()->enc[0].raw, 0);
+  EXPECT_LT(ax()->enc[0].raw, 10000);
+  const int32_t p0 = ax()->pv.p111.i;
+  plant.counter_offset += 20;  // through the counter's wrap
+  run(2);
+  EXPECT_EQ(ax()->pv.p111.i - p0, 20);
+}
+
 TEST_F(HxrEncoder, ThePositionDataBlockNeedsAnEncoder) {
   ASSERT_EQ(start_plant(), 0u);
   ASSERT_FALSE(put<uint16_t>(230, 113).error());

@@ -117,6 +117,21 @@ TEST_F(HxrLoop, AFailingEncoderWhileOnStartsTheEmergencyRampOnce) {
   EXPECT_EQ(ax()->pv.p471, 0x80000u) << "drive ready again";
 }
 
+// The emergency-ramp flag of an ended ramp does not outlive the next switch-on, where it
+// would keep the loop open while a later switch-off waits for the brake.
+TEST_F(HxrLoop, TheNextSwitchOnClearsTheEmergencyRampFlag) {
+  ASSERT_EQ(start_plant(), 0u);
+  ASSERT_FALSE(put<float>(98, 1.0f).error());
+  switch_on();
+  ax()->pv.p428.i += 50;  // beyond the stop limit
+  run(4);
+  ASSERT_EQ(ax()->ctrl_state, 0u);
+  ASSERT_EQ(ax()->ctrl.emergency_ramp, 1u);
+  ax()->pv.p98 = 1e6f;
+  switch_on();
+  EXPECT_EQ(ax()->ctrl.emergency_ramp, 0u);
+}
+
 TEST_F(HxrLoop, PowerOffSwitchesOffAtOnce) {
   ASSERT_EQ(start_plant(), 0u);
   switch_on();
