@@ -117,7 +117,10 @@ HxrPair spf_ruck_step(SpfRuck* r, HxrPair p) {
   return o;
 }
 
-static float clampf(float x, float lo, float hi) { return x < lo ? lo : x > hi ? hi : x; }
+/* NaN counts as 0. */
+static float clampf(float x, float lo, float hi) { return x < lo ? lo : x > hi ? hi : x == x ? x : 0.0f; }
+
+HxrPair spf_read_pair(const int32_t* i, const float* f) { return spf_pair_add((HxrPair){*i, 0.0f}, *f); }
 
 static void output(SpfState* s, float dv) {
   if (s->filter_on) {
@@ -148,7 +151,7 @@ int spf_cycle(SpfState* s) {
   s->sw_error = 0;
   if (s->kind == SPF_KIND_POS) {
     const float dist = spf_pair_diff(s->target, s->prof_pos);
-    const HxrPair nt = {*s->target_i, *s->target_f};
+    const HxrPair nt = spf_read_pair(s->target_i, s->target_f);
     positive = v > 0.0f || (v == 0.0f && dist >= 0.0f);
     const float dec = positive ? s->b_pos : s->b_neg;
     if (!s->moving_target) {

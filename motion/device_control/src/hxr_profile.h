@@ -26,6 +26,9 @@ extern "C" {
 HxrPair spf_pair_add(HxrPair p, float x);
 HxrPair spf_pair_add_d(HxrPair p, double x);
 float spf_pair_diff(HxrPair a, HxrPair b);
+/* A pair read from a source: its fraction carried into the integer (a non-finite one
+ * counts as 0). */
+HxrPair spf_read_pair(const int32_t* i, const float* f);
 double spf_pair_diff_d(HxrPair a, HxrPair b);
 
 /* Largest speed whose discrete braking by b per cycle covers exactly d (same signs). */

@@ -73,7 +73,7 @@ static void state_active_homing_fct(HxrInst* h, AxisData* ax) {
 static void state_pctrl_cyc_set_fct(HxrInst* h, AxisData* ax) {
   (void)h;
   SpfState* s = &ax->spf;
-  const HxrPair src = {*ax->sgen.pctrl_pos_i, *ax->sgen.pctrl_pos_f};
+  const HxrPair src = spf_read_pair(ax->sgen.pctrl_pos_i, ax->sgen.pctrl_pos_f);
   const float v = spf_pair_diff(src, s->out_pos);
   s->out_a = v - s->out_v;
   s->out_v = v;
@@ -337,11 +337,11 @@ int init_nachlauffunktion_f(HxrInst* h, uint16_t m, int filter, int check) {
       target_v = -g->rec[1].v_neg;
       break;
     case 641:
-      e = sw_hw_end_v_error(ax, *g->cyc_v);
+      e = sw_hw_end_v_error(ax, *g->cyc_v == *g->cyc_v ? *g->cyc_v : 0.0f);
       target_v = h->tc_cycle_time;
       break;
     case 778:
-      cyc_target = (HxrPair){*g->cyc_pos_i, *g->cyc_pos_f};
+      cyc_target = spf_read_pair(g->cyc_pos_i, g->cyc_pos_f);
       e = sw_hw_end_x_z_error(ax, cyc_target);
       kind = SPF_KIND_POS;
       moving = g->v_z_mode_req;
