@@ -1,6 +1,6 @@
 /* Entries of the axis's start and cycle that later parts of the library fill: the I/O
- * interfaces, control loop, encoders, holding brake, EPROM block, trace, set-value
- * generator, virtual axis, position controller, controller errors, movement stop. Until then each does nothing
+ * interfaces, control loop, encoders, holding brake, EPROM block, trace, homing and
+ * cam automat, virtual axis, position controller, controller errors, movement stop. Until then each does nothing
  * (an init answers 0). */
 #ifndef HXR_LATER_H
 #define HXR_LATER_H

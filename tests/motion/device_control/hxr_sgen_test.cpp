@@ -210,6 +210,62 @@ TEST_F(HxrSgen, NonFiniteSourceValuesKeepPositionsFinite) {
   }
 }
 
+TEST_F(HxrSgen, EventStartOnAChangeAwayFromZero) {
+  begin();
+  limits(10000.0f, 100000.0f);
+  ok(cyc_write<uint16_t>(1016, 584), "1016: event from the user I4 variable 1");
+  ok(cyc_write<uint16_t>(1017, 585), "1017: target from the user I4 variable 2");
+  ok(cyc_write<uint16_t>(1019, 115), "1019: absolute move");
+  refused(cyc_write<uint16_t>(1019, 116), HXR_ERR_RANGE, "1019 = 116");
+  ok(cyc_write<uint16_t>(1015, 1), "1015 = 1");
+  EXPECT_EQ(ax()->pv.p1020, 1u) << "armed";
+  ax()->pv.p585 = 5000;
+  cycle(3);
+  EXPECT_EQ(ax()->sgen.state, 0) << "no change of the event yet";
+  ax()->pv.p584 = 7;
+  cycle();
+  EXPECT_EQ(ax()->sgen.state, 1) << "started by the change away from 0";
+  EXPECT_EQ(ax()->sgen.abs_target.i, 5000);
+  EXPECT_EQ(ax()->pv.p1020, 0u) << "mode 1: one shot";
+  run_to_rest();
+  EXPECT_EQ(ax()->spf.out_pos.i, 5000);
+  // a refused command goes to the FIFO
+  ax()->ctrl_state = 0;
+  ok(cyc_write<uint16_t>(1015, 3), "1015 = 3");
+  ax()->ctrl_state = SGEN_CTRL_ON;
+  ax()->status_gen |= SGEN_GEN_HOMING;
+  ax()->pv.p584 = 0;
+  cycle();
+  ax()->pv.p584 = 1;
+  cycle();
+  EXPECT_EQ(fifo_last(), 5015u);
+  EXPECT_EQ(ax()->pv.p1020, 0u);
+}
+
+TEST_F(HxrSgen, AbsoluteStartWithAdjustedDeceleration) {
+  begin();
+  limits(10000.0f, 100000.0f);
+  ok(cyc_write<float>(122, 400000.0f), "122");
+  ok(cyc_write<float>(164, 50000.0f), "164: braking from 10 per cycle takes about 990 units");
+  ok(cmd_f(169, 10000.0f), "169");
+  cycle(200);
+  ASSERT_NEAR(ax()->spf.prof_v, 10.0f, 1e-3);
+  const int32_t target = ax()->spf.out_pos.i + 700;
+  const float b_before = ax()->sgen.rec[1].b_pos;
+  ok(cyc_write<int32_t>(1185, target), "1185");
+  EXPECT_GT(ax()->spf.b_pos, 0.05f * 1.2f) << "above the record's deceleration";
+  EXPECT_LT(ax()->spf.b_pos, 0.4f * 0.5f) << "below the limit's: the one that stops at the target";
+  EXPECT_EQ(ax()->sgen.rec[1].b_pos, b_before) << "the record's deceleration put back";
+  float peak = 0;
+  int k = 0;
+  while (ax()->sgen.state == 1 && k++ < 5000) {
+    cycle();
+    peak = std::fmax(peak, static_cast<float>(out()));
+  }
+  EXPECT_EQ(ax()->spf.out_pos.i, target);
+  EXPECT_LE(peak, target + 0.1f) << "no overshoot";
+}
+
 TEST_F(HxrSgen, StartRefusals) {
   struct Case {
     const char* what;
