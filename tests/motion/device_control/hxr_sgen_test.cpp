@@ -266,6 +266,40 @@ TEST_F(HxrSgen, AbsoluteStartWithAdjustedDeceleration) {
   EXPECT_LE(peak, target + 0.1f) << "no overshoot";
 }
 
+TEST_F(HxrSgen, HomingSpeedMovementIsNoBasisMovement) {
+  begin();
+  refp_v_move_rqst(inst.get(), ax(), -1, 2000.0f, 100000.0f);
+  EXPECT_EQ(ax()->sgen.move_type, 167);
+  EXPECT_TRUE(ax()->sgen.status_bits & 0x800u);
+  cycle(100);
+  EXPECT_NEAR(ax()->spf.prof_v, -2.0f, 1e-5) << "2000 units/s in the negative direction";
+  refused(cyc(191, true), 5028, "halt of a homing movement");
+  ok(cyc_write<uint8_t>(925, 3), "925: only stored");
+  EXPECT_NEAR(ax()->spf.v_lim_neg, -2.0f, 1e-5);
+}
+
+TEST_F(HxrSgen, StopDecelerationRaisedBeforeTheSwEnd) {
+  begin(0);
+  ax()->pv.p466 = 512;
+  limits(10000.0f, 100000.0f);
+  ok(cyc_write<int32_t>(126, 3000), "126");
+  ok(cmd_f(169, 10000.0f), "169");
+  cycle(150);
+  ASSERT_NEAR(ax()->spf.prof_v, 10.0f, 1e-4);
+  const double d = 3000.0 - out();
+  const float need = static_cast<float>(100.0 / (2.0 * d));
+  struct Case {
+    float x, want;
+    uint16_t warning;
+  } cases[] = {{0.001f, need, 36003}, {0.09f, 0.09f, 0}};
+  for (const Case& c : cases) {
+    inst->resp_error_no = 0;
+    EXPECT_NEAR(check_increase_b_sw_end(inst.get(), ax(), c.x), c.want, 1e-4) << c.x;
+    EXPECT_EQ(inst->resp_error_no, c.warning) << c.x;
+  }
+  inst->resp_error_no = 0;
+}
+
 TEST_F(HxrSgen, StartRefusals) {
   struct Case {
     const char* what;
