@@ -1,11 +1,12 @@
 // The cyclic data of a started interface of two axes with frames of 20 bytes (values at
 // +2, so 18 bytes of room): the list to the drive (232/207) and its values taken from a
-// frame with a new sequence only (a block parameter's widened by its type), the records from the drive (234/235/236) sent back
-// with the echoed sequence and switched cyclically, the length limits (7401) of both
-// frames, a record shortened by a later entry, 1090 to 1099 only in record 0, and the
-// monitors (787/788) with their defaults 113, 114, 412 and 413 at +16 to +28 of the
-// response. Then the send channels (484/485/494): a published position received by the
-// other axis in the same cycle, and error 1008 when the encoder behind one reports.
+// frame with a new sequence only (a block parameter's widened by its type), the records
+// from the drive (234/235/236) sent back with the echoed sequence and switched
+// cyclically, the length limits (7401) of both frames, a record shortened by a later
+// entry, 1090 to 1099 only in record 0, and the monitors (787/788) with their defaults
+// 113, 114, 412 and 413 at +16 to +28 of the response. Then the send channels
+// (484/485/494): a published position received by the other axis in the same cycle, and
+// error 1008 when the encoder behind one reports.
 #include "hxr_rig.hpp"
 #include <cstring>
 
