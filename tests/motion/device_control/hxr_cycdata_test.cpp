@@ -220,6 +220,13 @@ class HxrCouplingSend : public HxrCycData {
     for (int i = a->fifo.rd; i != a->fifo.wr; i = (i + 1) % HXR_FIFO_SIZE) n += a->fifo.entry[i].number == number;
     return n;
   }
+  // The information of the last entry with that number (0 when there is none).
+  uint32_t fifo_info(const AxisData* a, uint16_t number) {
+    uint32_t info = 0;
+    for (int i = a->fifo.rd; i != a->fifo.wr; i = (i + 1) % HXR_FIFO_SIZE)
+      if (a->fifo.entry[i].number == number) info = a->fifo.entry[i].info;
+    return info;
+  }
 };
 
 TEST_F(HxrCouplingSend, PublishedPositionIsReceivedByALaterAxisInTheSameCycle) {
@@ -246,8 +253,8 @@ TEST_F(HxrCouplingSend, EncoderErrorReportsOnceAndSwitchesTheChannelOffDownTheCh
   begin();
   ASSERT_FALSE(cyc_write<uint16_t>(484, 584, 0).error());
   ASSERT_FALSE(receive(593, 1, 484, 1).error());
-  ASSERT_FALSE(cyc_write<uint16_t>(484, 542, 1).error()) << "axis 2 forwards what it receives";
-  EXPECT_EQ(ax(1)->send[0].err, &ax(1)->rx[0].master_error) << "542 carries its master's error flag";
+  ASSERT_FALSE(cyc_write<uint16_t>(494, 542, 1).error()) << "axis 2 forwards what it receives on channel 3";
+  EXPECT_EQ(ax(1)->send[2].err, &ax(1)->rx[0].master_error) << "542 carries its master's error flag";
   // the encoder evaluation is not built: its flag is set by hand behind axis 1's channel
   int32_t encoder_error = 0;
   ax(0)->send[0].err = &encoder_error;
@@ -256,10 +263,12 @@ TEST_F(HxrCouplingSend, EncoderErrorReportsOnceAndSwitchesTheChannelOffDownTheCh
   encoder_error = 1;
   cycle();
   EXPECT_EQ(fifo_count(ax(0), 1008), 1u) << "axis 1 reports";
+  EXPECT_EQ(fifo_info(ax(0), 1008), 1u) << "with the channel number";
   EXPECT_EQ(ax(0)->send[0].par_id, 0u) << "and its channel is off";
   EXPECT_EQ(ax(1)->rx[0].master_error, 1) << "axis 2's receive channel sees its master's error";
   EXPECT_EQ(fifo_count(ax(1), 1008), 1u) << "axis 2's forwarding channel reports in the same cycle";
-  EXPECT_EQ(ax(1)->pv.p484, 0u);
+  EXPECT_EQ(fifo_info(ax(1), 1008), 3u) << "channel 3";
+  EXPECT_EQ(ax(1)->pv.p494, 0u);
   cycle(3);
   EXPECT_EQ(fifo_count(ax(0), 1008) + fifo_count(ax(1), 1008), 2u) << "once each";
   ASSERT_FALSE(cyc_write<uint16_t>(484, 584, 0).error()) << "configured again";
