@@ -12,6 +12,7 @@
 #include "hxr_encoder.h"
 #include "hxr_output.h"
 #include "hxr_pctrl.h"
+#include "hxr_sgen_pars.h"
 
 #ifdef __cplusplus
 extern "C" {

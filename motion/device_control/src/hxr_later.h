@@ -1,6 +1,6 @@
 /* Entries of the axis's start and cycle that later parts of the library fill: EPROM
- * block, trace, set-value generator, virtual axis, movement stop. Until then each does
- * nothing. */
+ * block, trace, homing and cam automat, virtual axis, movement stop. Until then each
+ * does nothing. */
 #ifndef HXR_LATER_H
 #define HXR_LATER_H
 #include "hxr_types.h"
@@ -12,15 +12,18 @@ extern "C" {
 void hxr_eprom_ident_init(HxrInst* h, AxisData* ax);
 void hxr_eprom_fb_init(HxrInst* h, AxisData* ax);
 void hxr_trace_init(HxrInst* h, AxisData* ax);
-void hxr_sgen_init(HxrInst* h, AxisData* ax);
 void hxr_vax_init(HxrInst* h, AxisData* ax);
 /* cycle */
-void hxr_sgen_cycle(HxrInst* h, AxisData* ax);
 /* One cycle of a stop ramp in controller state 2 (the emergency ramp runs without it). */
 void emergency_stop(HxrInst* h, AxisData* ax);
 /* Starts a stop ramp with a ramp code, switching off after it when `off` is set; until
  * the movement stop is built it only counts the request (stop_starts, stop_code). */
 void init_emergency_stop(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off);
+/* Tells the homing procedure that its speed movement has ended; ends a running homing
+ * procedure; resets the cam automat's compensation limits (nothing until they are built). */
+void exec_v_move_ack(HxrInst* h, AxisData* ax);
+void stop_refp(HxrInst* h, AxisData* ax);
+void init_camaut_axlim(HxrInst* h, AxisData* ax);
 /* Aborts the virtual axis's movement. */
 void vax1_abort_movement(HxrInst* h, AxisData* ax);
 

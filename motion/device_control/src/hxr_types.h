@@ -173,6 +173,9 @@ typedef struct HxrBlockXfer {
   const HxrParRec* dnl_rec;
 } HxrBlockXfer;
 
+/* ---- the set-value generator's records ---- */
+#include "hxr_sgen_types.h"
+
 /* ---- the per-axis records ---- */
 typedef void (*HxrAxisFn)(HxrInst* h, AxisData* ax);
 struct AxisData {
@@ -216,6 +219,8 @@ struct AxisData {
   HxrBrake brake;
   HxrPosCtrl lreg;
   HxrCtrl ctrl;
+  SgenData sgen;              /* the set-value generator (hxr_sgen.h) */
+  SpfState spf;               /* its profile generator (hxr_profile.h) */
 };
 
 #define HXR_IO_COUNT 6
@@ -298,6 +303,13 @@ struct HxrInst {
   /* the function-block type table (30 entries), registered by the start (hxr_fctblk.h) */
   const struct FbTypeInfo* fb_types;
 };
+
+/* The position controller's total delay in cycles (N_t), which the set-value generator
+ * waits at the end of a movement. */
+static inline uint32_t pctrl_total_delay(const HxrInst* h, const AxisData* ax) {
+  (void)h;
+  return (uint32_t)ax->lreg.n_total;
+}
 
 #ifdef __cplusplus
 }
