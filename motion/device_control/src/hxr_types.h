@@ -12,6 +12,7 @@
 #include "orv10/nc_list.h"
 #include "Orv10hxr.h"
 #include "hxr_io_types.h"
+#include "hxr_ctrl_types.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -67,10 +68,7 @@ typedef struct HxrParRec {
 
 /* One plain value per ParID of the catalogue that has one: the variable a record points
  * to unless the record names a member of its own (see hxr_parid_tab.c). */
-typedef struct HxrPair {
-  int32_t i;
-  float f;
-} HxrPair;
+/* HxrPair, the position pair, is declared in hxr_pair.h. */
 typedef struct HxrParVals {
 #define HXR_SLOT_NIL(id)
 #define HXR_SLOT_BOOL(id) uint8_t p##id;
@@ -175,6 +173,9 @@ typedef struct HxrBlockXfer {
   const HxrParRec* dnl_rec;
 } HxrBlockXfer;
 
+/* ---- the set-value generator's records ---- */
+#include "hxr_sgen_types.h"
+
 /* ---- the per-axis records ---- */
 typedef void (*HxrAxisFn)(HxrInst* h, AxisData* ax);
 struct AxisData {
@@ -212,6 +213,14 @@ struct AxisData {
   uint32_t ctrl_error;        /* the controller error word (0x100 network, 0x20000 quickstop, ...) */
   uint16_t stop_starts;       /* stops asked of the movement stop (counted by its entry until it is built) */
   uint8_t stop_code;          /* the ramp code of the last one */
+  /* controller I/O and control (hxr_ctrl_types.h): encoders 1 and 2, the holding brake,
+   * the position controller and the controller's own members */
+  HxrEncoder enc[2];
+  HxrBrake brake;
+  HxrPosCtrl lreg;
+  HxrCtrl ctrl;
+  SgenData sgen;              /* the set-value generator (hxr_sgen.h) */
+  SpfState spf;               /* its profile generator (hxr_profile.h) */
 };
 
 #define HXR_IO_COUNT 6
@@ -232,6 +241,7 @@ struct HxrAxis {
   float out_speed;
   AxisData* ax;
   HxrInterface* itf;
+  HxrLoop loop;            /* the controller's members (hxr_ctrl_types.h) */
 };
 
 struct HxrInterface {
@@ -293,6 +303,13 @@ struct HxrInst {
   /* the function-block type table (30 entries), registered by the start (hxr_fctblk.h) */
   const struct FbTypeInfo* fb_types;
 };
+
+/* The position controller's total delay in cycles (N_t), which the set-value generator
+ * waits at the end of a movement. */
+static inline uint32_t pctrl_total_delay(const HxrInst* h, const AxisData* ax) {
+  (void)h;
+  return (uint32_t)ax->lreg.n_total;
+}
 
 #ifdef __cplusplus
 }
