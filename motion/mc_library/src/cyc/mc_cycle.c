@@ -406,7 +406,7 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
         mm->cycCfgState = 6;
         return 0;
       }
-      if (McParListFree(ro) && restore_lists(mm, ax)) mm->cycCfgState = 5;
+      if (restore_lists(mm, ax)) mm->cycCfgState = 5;
       return 0;
     case 5:
       if (h->accepted) {
@@ -454,7 +454,7 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
       return 0;
     }
     case 7: {
-      if (ro->initReqPending || !McParListFree(ro)) return 0;
+      if (ro->initReqPending) return 0;
       const uint16_t e = mc_cyc_write_alloc(c, node->pCycLimits, ax->if_kind == 0 ? 0 : 1, MC_CYC_SELECTOR_KEY, 1,
                                             &c->areaSelector, &c->selSlot, &c->selValid);
       if (e) {
