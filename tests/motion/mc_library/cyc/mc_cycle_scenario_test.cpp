@@ -38,10 +38,6 @@ class McCycleScenario : public McFixture {
     o = mc_obj_of(x1);
     mm = o->pMcMod;
     zr_drive_set_status_bit(1, 1, 0, 19, TRUE);
-    // A stop that ends within the NC manager's stop step: one that outlasts it shows in
-    // the status word as the drive's own stop (261/136), which is ErrorStop.
-    const ZR_DRIVE_MOTION_CFG quick{5, 5, 1, 5, ZR_DRIVE_SETUP_DONE};
-    ASSERT_EQ(zr_drive_motion_on(1, 1, &quick), 0u);
   }
   // From here on the test is the drive's from-drive frame.
   void answerFrames() {
@@ -61,8 +57,14 @@ class McCycleScenario : public McFixture {
     }
     uint16_t command = 0;
     std::memcpy(&command, reinterpret_cast<uint8_t*>(x1) + NC_AX_DRIVE_CMD, 2);
-    for (const ZR_DRIVE_LOG& r : requests(1))
-      if (r.par_id == 524 && command == 0) zr_drive_set_status_bit(1, 1, 0, 8, FALSE);
+    // A quick stop that ends within the NC manager's stop step (one that outlasts it
+    // shows in the status word as the drive's own stop, 261/136, which is ErrorStop),
+    // then the controller off.
+    for (const ZR_DRIVE_LOG& r : requests(1)) {
+      if (r.par_id != 524) continue;
+      zr_drive_set_status_bit(1, 1, 0, 12, FALSE);
+      if (command == 0) zr_drive_set_status_bit(1, 1, 0, 8, FALSE);
+    }
   }
   float stored(UINT par_id) {
     float v = 0;
