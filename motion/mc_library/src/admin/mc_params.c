@@ -12,6 +12,7 @@
 #include "mc_locks.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
 #include <string.h>
 
 #define READ_OK        0u
@@ -35,7 +36,7 @@ static uint16_t read_value(const ORV10AXIS_typ* ax, int16_t n, float* v) {
     case 7: if (!has_slot(o, 4)) break; *v = o->lagError; return READ_OK;
     case 8: *v = o->maxVelPos; return READ_OK;
     case 9: if (!has_slot(o, 5)) break; *v = o->maxVelNeg; return READ_OK;
-    case 10: *v = o->actVelocityUnits; return READ_OK;
+    case 10: *v = orv_atomic_acquire_f32(&o->actVelocityUnits); return READ_OK;
     case 11: *v = o->cmdVelocityUnits * ((float)o->overrideValue / 10000.0f); return READ_OK;
     case 12: *v = o->maxAccPos; return READ_OK;
     case 13: if (!has_slot(o, 7)) break; *v = o->maxAccNeg; return READ_OK;
@@ -477,7 +478,7 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
         if (b->number == 1000) {
           if (o->plcState != mcAXIS_SYNC_CYCLIC) {
             o->overrideValue = (uint16_t)b->value;
-            ax->override_v = (uint16_t)b->value;
+            mc_put_override(ax, (uint16_t)b->value, mc_u16(ax, NC_AX_OVERRIDE_A));
           }
           o->overrideVelWhole = b->value / 10000.0f;
           unlockMcObj(ax);

@@ -10,6 +10,7 @@
 #include "mc_locks.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
 #include <string.h>
 
 #define SWITCH_ON_WAIT_US  7000000u
@@ -114,7 +115,7 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
         MC_OBJ* o = mc_obj_of(ax);
         if (controller_on(ax)) {
           o->cmdVelocityUnits = 0.0f;
-          o->cmdTargetUnits = o->periodPosUnits;
+          o->cmdTargetUnits = orv_atomic_acquire_f32(&o->periodPosUnits);
           if (o->plcState == mcAXIS_DISABLED) o->plcState = mcAXIS_STANDSTILL;
           o->axisReady = 1;
           p->state = 3;

@@ -9,6 +9,7 @@
 #include "mc_locks.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
 #include <string.h>
 
 #define SLOT_MOTOR_TORQUE 111u
@@ -130,10 +131,10 @@ static void ReadValueStruct(ReadValueRec* r, uint16_t fb) {
       const MC_OBJ* o = mc_obj_of(r->Axis);
       r->Valid = r->Busy = 1;
       if (fb == mcFB_READ_ACTUAL_POSITION) {
-        r->Position = o->periodPosUnits;
+        r->Position = orv_atomic_acquire_f32(&o->periodPosUnits);
         if (o->moduloPending == 1) r->Valid = 0;
       } else if (fb == mcFB_READ_ACTUAL_VELOCITY) {
-        r->Velocity = o->actVelocityUnits;
+        r->Velocity = orv_atomic_acquire_f32(&o->actVelocityUnits);
       }
     }
   } else if (r->state == 255) {

@@ -4,6 +4,7 @@
 #include "mc_hooks.h"
 #include "mc_locks.h"
 #include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
 #include <string.h>
 
 #define ERR_SIZE       29240u
@@ -409,7 +410,7 @@ void ProcessMonitorData(uint16_t channel, MC_NODE* node, const NC_OBJ_ELE* real_
     o->rawPosition = raw;
     o->rawVelocity = vel;
     Modulo(o, raw);
-    o->actVelocityUnits = vel * o->invFactor;
+    orv_atomic_release_f32(&o->actVelocityUnits, vel * o->invFactor);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "mc_locks.h"
 #include "mc_plcopen_par.h"
 #include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
 #include "zr/syslog.h"
 #include <string.h>
 
@@ -117,7 +118,7 @@ static void global_init_done(MC_OBJ* o, ORV10AXIS_typ* ax) {
 /* The upkeep of an initialised axis (states 18 and 19). */
 static void upkeep(MC_OBJ* o, const ORV10AXIS_typ* ax, int in18) {
   const float speed = mc_f32(ax, NC_AX_SPEED);
-  o->actVelocityUnits = speed * o->invFactor;
+  orv_atomic_release_f32(&o->actVelocityUnits, speed * o->invFactor);
   if (o->axisReady == 1 && mc_u8(ax, NC_AX_CONTROLLER_ON) == 0) {
     o->axisReady = 0;
     o->cmdVelocityUnits = 0.0f;
@@ -275,7 +276,7 @@ void mc_cycle_axis(MC_OBJ* o) {
       return;
     }
     case 18: {
-      o->initDoneFlag = 1;
+      if (!o->initDoneFlag) o->initDoneFlag = 1;  /* written once: blocks read it meanwhile */
       upkeep(o, ax, 1);
       const int homed = mc_u8(ax, NC_AX_HOMING_OK) != 0;
       const int no_record = !o->endlessPosValid;
