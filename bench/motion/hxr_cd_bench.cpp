@@ -2,8 +2,9 @@
 // drive (I4 and R4, each through its ParID's handler) and twelve from the drive (I4, R4,
 // UI2, UI1) against the same copies by type written by hand into and out of the same
 // variables (x_floor), and against memcpy of the same bytes (x_idle); and a whole cycle
-// of that axis with a new frame in every cycle, whose heap allocations per cycle are
-// reported (there are none).
+// of that axis with a new frame in every cycle against a cycle of an axis without lists
+// plus those copies by hand (x_floor), whose heap allocations per cycle are reported
+// (there are none).
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
@@ -31,7 +32,7 @@ struct CdRig {
   uint32_t systime = 0;
   std::unique_ptr<HxrInst> inst{new HxrInst};
   bool ok = false;
-  CdRig() {
+  explicit CdRig(bool lists = true) {
     cfg.cycle_us = 1000;
     cfg.systime_us = &systime;
     cfg.if_count = 1;
@@ -51,6 +52,7 @@ struct CdRig {
     if (hxr_start(inst.get(), &cfg, nullptr) != 0) return;
     hxr_select(inst.get(), &inst->hxr_if_cfg.ifs[0].axes[0]);
     ok = true;
+    if (!lists) return;
     for (uint8_t k = 0; k < 10; ++k) ok &= write(232, k) && write(207, kTo[k]);
     for (uint8_t k = 0; k < 12; ++k) ok &= write(235, k) && write(236, kFrom[k]);
     ok &= ax()->cd.to_len == kToBytes;
@@ -126,16 +128,27 @@ BENCHMARK(BM_CyclicData10To12From);
 
 void BM_CycleWithCyclicData(benchmark::State& st) {
   zr_platform_reset();
-  CdRig r;
-  if (!r.ok) return st.SkipWithError("configuration refused");
-  zrbench::HeapCounter heap;
-  for (auto _ : st) {
+  CdRig r, idle(false);
+  if (!r.ok || !idle.ok) return st.SkipWithError("configuration refused");
+  uint8_t hand_out[kFrame]{};
+  auto path = [&] {
     ++r.to[0];
     r.systime += r.cfg.cycle_us;
     hxr_cyclic_inst(r.inst.get());
-  }
+  };
+  // the floor: a cycle of an axis without lists and the copies by hand
+  auto floor = [&] {
+    ++idle.to[0];
+    idle.systime += idle.cfg.cycle_us;
+    hxr_cyclic_inst(idle.inst.get());
+    hand_copies(idle.ax(), r.to + 2, hand_out);
+    benchmark::DoNotOptimize(hand_out[kFromBytes]);
+  };
+  zrbench::HeapCounter heap;
+  for (auto _ : st) path();
   heap.report(st);
   if (r.from[0] != r.to[0]) st.SkipWithError("the frame was not answered");
+  zrbench::reportFloor(st, path, floor);
 }
 BENCHMARK(BM_CycleWithCyclicData);
 

@@ -1,8 +1,10 @@
 // Benchmarks of the drive function blocks of the device-controller library, each with
 // its floor: the cyclic function list of ten blocks (ARITH in four modes, LOGIC, BIT,
 // MINMAX, MUX, VARITH, EVWR) against the same arithmetic written by hand over plain
-// variables; a whole cycle of an axis with those blocks, its heap allocations per cycle
-// (none) and its ratio to an idle cycle (x_idle); the fast sine and cosine against the
+// variables (checked to give the blocks' results); a whole cycle of an axis with those
+// blocks against a cycle of an axis without blocks plus that hand-written work
+// (x_floor), its heap allocations per cycle (none) and its ratio to an idle cycle
+// (x_idle); the fast sine and cosine against the
 // C library's sincosf on the same angles, with the largest error on a dense grid of the
 // callers' domain [-3217, 3217] as the counter max_error.
 #include <benchmark/benchmark.h>
@@ -90,6 +92,9 @@ bool ten_blocks(FbRig& r) {
   ok &= r.wr<uint16_t>(777, 9216) && r.wr<uint16_t>(9224, 2) && r.wr<uint16_t>(9232, 4128) &&
         r.wr<uint16_t>(9240, 4136) && r.wr<uint16_t>(9272, 4136) && r.wr<uint16_t>(9280, 4128) &&
         r.wr<uint16_t>(9216, 3);
+  // EVWR: the BIT result into VAR's Variable2 R4 in every cycle the LOGIC result is 1
+  ok &= r.wr<uint16_t>(777, 4608) && r.wr<uint16_t>(4608, 3096) && r.wr<uint16_t>(4616, 13016) &&
+        r.wr<uint16_t>(4632, 4144) && r.wr<uint16_t>(4640, 2);
   return ok;
 }
 
@@ -101,7 +106,7 @@ struct Hand {
   float af[4] = {}, ar[4] = {};
   uint32_t logic = 0, bit = 0;
   int32_t mm = 0, mux_i = 0;
-  float mux_f = 0, dot = 0;
+  float mux_f = 0, dot = 0, written = 0;
   void run() {
     const int32_t i1 = v[0];
     const float f2 = f[0];
@@ -125,9 +130,32 @@ struct Hand {
     if (logic) mux_i = v[3], mux_f = 0;
     else mux_i = ai[0], mux_f = af[0];
     dot = f[0] * f[1] + f[1] * f[0];
+    if (logic == 1u) written = static_cast<float>(static_cast<int32_t>(bit));
     benchmark::DoNotOptimize(this);
   }
 };
+
+// The blocks' results as the hand-written work has them, so that both do the same work.
+bool results_agree(FbRig& r, const Hand& hand) {
+  AxisData* ax = r.ax();
+  auto slot = [&](unsigned type, unsigned index, unsigned instance = 0) {
+    return static_cast<const uint32_t*>(ax->fb_inst[type * HXR_FB_INSTANCES + instance])[index];
+  };
+  auto r4 = [&](unsigned type, unsigned index, unsigned instance = 0) {
+    const uint32_t v = slot(type, index, instance);
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+  };
+  bool ok = true;
+  for (unsigned k = 0; k < 3; ++k)
+    ok &= static_cast<int32_t>(slot(7, 3, k)) == hand.ai[k] && r4(7, 4, k) == hand.af[k] && r4(7, 5, k) == hand.ar[k];
+  ok &= r4(7, 5, 3) == hand.ar[3];
+  ok &= slot(6, 3) == hand.logic && slot(25, 27) == hand.bit && static_cast<int32_t>(slot(24, 1)) == hand.mm;
+  ok &= static_cast<int32_t>(slot(22, 3)) == hand.mux_i && r4(22, 4) == hand.mux_f && r4(18, 12) == hand.dot;
+  ok &= r4(8, 6) == hand.written;
+  return ok;
+}
 
 void BM_FbListTenBlocks(benchmark::State& st) {
   zr_platform_reset();
@@ -143,6 +171,8 @@ void BM_FbListTenBlocks(benchmark::State& st) {
   };
   auto floor = [&] { hand.run(); };
   for (auto _ : st) path();
+  floor();
+  if (!results_agree(r, hand)) st.SkipWithError("the hand-written work differs");
   zrbench::reportFloor(st, path, floor);
 }
 BENCHMARK(BM_FbListTenBlocks);
@@ -151,11 +181,18 @@ void BM_FbCycleTenBlocks(benchmark::State& st) {
   zr_platform_reset();
   FbRig r, idle;
   if (!r.ok || !idle.ok || !ten_blocks(r)) return st.SkipWithError("configuration failed");
+  Hand hand;
   auto path = [&] { r.cycle(); };
   auto idle_cycle = [&] { idle.cycle(); };
+  // the floor: a cycle of an axis without blocks and the blocks' work written by hand
+  auto floor = [&] {
+    idle.cycle();
+    hand.run();
+  };
   zrbench::HeapCounter heap;
   for (auto _ : st) path();
   heap.report(st);
+  zrbench::reportFloor(st, path, floor);
   st.counters["x_idle"] = benchmark::Counter(zrbench::floorRatio(path, idle_cycle));
 }
 BENCHMARK(BM_FbCycleTenBlocks);

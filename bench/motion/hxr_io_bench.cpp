@@ -1,8 +1,9 @@
 // Benchmarks of the device-controller library's network-coupling receive channels: five
 // channels on time-stamped data points of the broadcast area in interpolation mode 4,
 // each with a new stamp every cycle, against the same reading and interpolation written
-// by hand over plain arrays (x_floor); and a whole cycle of that axis, whose heap and
-// kernel allocations per cycle are reported (there are none).
+// by hand over plain arrays (x_floor); and a whole cycle of that axis against a cycle of
+// an axis without channels plus that work by hand (x_floor), whose heap and kernel
+// allocations per cycle are reported (there are none).
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
@@ -30,7 +31,7 @@ struct Rig {
   uint32_t systime = 0;
   std::unique_ptr<HxrInst> inst{new HxrInst};
   bool ok = false;
-  Rig() {
+  explicit Rig(bool channels = true) {
     cfg.cycle_us = 1000;
     cfg.systime_us = &systime;
     cfg.if_count = 1;
@@ -55,7 +56,7 @@ struct Rig {
     static const uint16_t groups[kChannels] = {593, 594, 595, 904, 905};
     static const uint16_t modes[kChannels] = {602, 603, 604, 906, 907};
     ok = true;
-    for (unsigned c = 0; c < kChannels; ++c) {
+    for (unsigned c = 0; c < kChannels && channels; ++c) {
       write(modes[c], 4, 0);
       write(923, 65, 0);
       write(1183, 1000, 0);
@@ -146,20 +147,31 @@ BENCHMARK(BM_ReceiveChannelsMode4);
 
 void BM_CycleWithReceiveChannels(benchmark::State& st) {
   zr_platform_reset();
-  Rig r;
-  if (!r.ok) return st.SkipWithError("configuration refused");
-  uint32_t k = 0;
-  zrbench::HeapCounter heap;
-  const uint32_t kernel_before = zr_fault_checks("rtk.memory");
-  for (auto _ : st) {
+  Rig r, idle(false);
+  if (!r.ok || !idle.ok) return st.SkipWithError("configuration refused");
+  uint32_t k = 0, j = 0;
+  HandChannels hand;
+  auto path = [&] {
     r.publish(++k);
     r.systime += r.cfg.cycle_us;
     hxr_cyclic_inst(r.inst.get());
-  }
+  };
+  // the floor: a cycle of an axis without channels and the channels' work by hand
+  auto floor = [&] {
+    idle.publish(++j);
+    idle.systime += idle.cfg.cycle_us;
+    hxr_cyclic_inst(idle.inst.get());
+    hand.cycle(idle.area, 1.0f, 1.0f);
+    benchmark::DoNotOptimize(hand.out_i[kChannels - 1]);
+  };
+  zrbench::HeapCounter heap;
+  const uint32_t kernel_before = zr_fault_checks("rtk.memory");
+  for (auto _ : st) path();
   heap.report(st);
   st.counters["kernel_allocs_per_op"] = benchmark::Counter(
       static_cast<double>(zr_fault_checks("rtk.memory") - kernel_before) / static_cast<double>(st.iterations()));
   if (!r.inst->glax->rx[0].active) st.SkipWithError("a channel stopped");
+  zrbench::reportFloor(st, path, floor);
 }
 BENCHMARK(BM_CycleWithReceiveChannels);
 

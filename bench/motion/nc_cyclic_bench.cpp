@@ -1,10 +1,16 @@
 // The NC manager's cyclic task: one cycle with nothing to do for 1, 16 and 64 axes (one
-// drive each, every drive with a new frame) against a hand-written pass over the same
-// drives with the same new frames (x_floor) that makes the checks a cycle must make for
-// each axis: the drive's frame is new (else its missed frames are counted against the
-// allowed ones), the network is in operation, no command step is busy, no cyclic
-// parameter request is waiting, no error waits in the FIFO, and then copies the drive's
-// status word and positions into its axis structure; the counter
+// drive each, every drive with a new frame) against a hand-written cycle over the same
+// drives with the same new frames (x_floor) that does the same work plainly on its own
+// records: per cycle the cycle counter and the system tick, the newest trace time read
+// under a host mutex and compared with the platform clock; per drive the frame's
+// newness (else its missed frames counted against the allowed ones), the network's
+// phase; per axis the network bytes of the real and virtual axis and the module object,
+// the status word (traced when it changed) and the four positions and speeds, and,
+// under a host mutex as the manager works under its global-variables section, the
+// pending-command checks, the status and error bits of both axes, the movement decoding
+// and stop waits, the checks for new commands (drive errors, network control, homing,
+// the override against the one sent, the setup countdown) and the PLCopen state of
+// both axes; the counter
 // "x_budget" is the cycle's share of the 400 us network cycle, "ns_per_axis" shows the
 // growth with the axes, and the platform heap calls per cycle are counted. A write list
 // of 50 entries over a drive that answers after 1 or 2 network cycles reports the
@@ -12,7 +18,9 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
+#include "boot/nc_boot.h"
 #include "cmd/nc_action.h"
 #include "cmd/nc_par_list.h"
 #include "cyc/nc_cyclic.h"
@@ -20,6 +28,9 @@
 #include "heap_counter.hpp"
 #include "nc_drive_fixture.hpp"
 #include "nc_test_config.hpp"
+#include "orv10/orv_atomic.h"
+#include "zr/anchor.h"
+#include "zr/rtk.h"
 #include "zr/sim/reset.h"
 #include "zr/sim/sm.h"
 
@@ -27,7 +38,8 @@ namespace {
 
 constexpr double kNetworkCycleNs = 400'000.0;
 
-// A list of `drives` POWERLINK drives with one axis each, all in normal operation.
+// A list of `drives` POWERLINK drives with one axis each, all in normal operation with
+// the network initialisation's defaults and the manager's sections.
 struct Drives {
   TestConfig c;
   MC_NC_LIST* l = nullptr;
@@ -44,6 +56,7 @@ struct Drives {
       c.object(name, NC_OBJ_AXIS, NC_IFTYP_PLK, 0, static_cast<uint16_t>(i + 1), 0);
     }
     l = nc_list_alloc(c.finish(), 0x5092, nullptr);
+    RtkCreateCriticalSection("Orv10CmdSema", &l->cs_cmd);
     RtkCreateCriticalSection("Orv10GlVarCritS", &l->cs_glvar);
     RtkCreateCriticalSection("Orv10NetTrCritS", &l->cs_nettr);
     l->cycle_state = NC_CYC_STATE_RUN;
@@ -54,12 +67,162 @@ struct Drives {
       m->cyclic_active = 1;
       m->allowed_missed = 3;
       m->channel[0].present = 1;
+      // the network initialisation's defaults (the full override taken as sent), so
+      // that no command waits to start
+      NetworkInit_InitNcManDefaultValues(m);
       mods.push_back(m);
     }
   }
   void new_frames() {
     for (NC_MOD* m : mods) ++m->frame_counter;
   }
+};
+
+// The floor's cycle: the same per-cycle, per-drive and per-axis work over plain records.
+class PlainCycle {
+ public:
+  explicit PlainCycle(Drives& d) : d_(d), drives_(d.mods.size()) {}
+
+  void cycle() {
+    ++counter_;
+    std::memcpy(&tick_, static_cast<const uint8_t*>(GetRpsAnchorAddress(0)) + ZR_ANCHOR_OFS_TICK, 4);
+    uint32_t newest;
+    {
+      std::lock_guard<std::mutex> g(traceLock_);
+      newest = traceNewest_;
+    }
+    if (RtkReadUsecCounter() - newest > 0x7F000000u) traceNewest_ = RtkReadUsecCounter();
+    if (orv_atomic_acquire_u8(&d_.l->cycle_state) != NC_CYC_STATE_RUN) return;
+    for (size_t i = 0; i < drives_.size(); ++i) drive(d_.mods[i], drives_[i]);
+  }
+
+ private:
+  struct Axis {  // what the application reads of an axis
+    uint8_t cyclicActive, phaseAbove0, answered;
+    uint8_t inputs[6], controller, simulation, bit18, bit19;
+    uint8_t errorFlag[2], moveDetail, plcMode = 1, plcState;
+    uint16_t moveKind, moveSubject, override, overrideSent, overrideCount;
+    int32_t position, speed;
+  };
+  struct AxisState {  // the manager's own record of an axis
+    uint8_t homing, stopWait, stopFlag, overrideOff, setupActive, noDriveErrors;
+    uint16_t stopCount, setupCountdown;
+  };
+  struct Drive {
+    uint32_t lastFrame = 0, status = 0, prevStatus = 0;
+    uint8_t missed = 0, newData = 0, pending = 0, pendingHp = 0;
+    Axis real{}, virt{}, module{};
+    AxisState realState{}, virtState{};
+    uint8_t errorCounts[2][2] = {};
+    uint8_t motionMasks[4] = {};
+  };
+
+  static uint8_t bit(uint32_t w, unsigned n) { return static_cast<uint8_t>((w >> n) & 1u); }
+
+  static void movement(Axis& a, uint32_t w, unsigned b10, unsigned b11, unsigned b12) {
+    a.moveDetail = bit(w, b10);
+    if (!bit(w, b11) && !bit(w, b12)) {
+      a.moveKind = a.moveSubject = 0;
+    } else if (bit(w, b12)) {
+      a.moveKind = 261;
+      a.moveSubject = 136;
+    } else if (a.moveKind == 0) {
+      a.moveKind = 1;
+      a.moveSubject = 0;
+    }
+  }
+  static void stopWait(AxisState& s, uint32_t w, unsigned stopBit) {
+    if (!s.stopWait) return;
+    if (s.stopCount > 0) --s.stopCount;
+    if (s.stopCount == 0) {
+      s.stopFlag = 0;
+      if (bit(w, stopBit)) s.stopWait = 0;
+    }
+  }
+  static uint8_t plcState(const Axis& a) {
+    if (a.plcMode != 1) return 1;
+    if (a.errorFlag[0]) return 10;
+    if (!a.controller) return 1;
+    if (a.moveKind == 0) return 2;
+    if (a.moveKind == 106) return 3;
+    if (a.moveKind == 261) return a.moveSubject == 261 ? 5 : 4;
+    return 9;
+  }
+  void command(Drive& x) { ++x.pending; }  // a command started (not in a cycle with nothing to do)
+
+  void drive(NC_MOD* m, Drive& x) {
+    if (!m->task_class || m->net_phase != 90) return;
+    x.newData = m->frame_counter != x.lastFrame;
+    if (x.newData) {
+      x.lastFrame = m->frame_counter;
+      x.missed = 0;
+    } else if (x.missed < 0xFF && ++x.missed > m->allowed_missed && m->cyclic_active) {
+      m->net_phase = 0;  // the cyclic time-out
+      return;
+    }
+    for (Axis* a : {&x.real, &x.virt, &x.module}) {
+      a->cyclicActive = m->cyclic_active;
+      a->phaseAbove0 = m->net_phase_above0;
+    }
+    x.real.answered = m->drive_answered;
+    const NC_CYC_PAR_CHANNEL& cp = m->cyc_par[0];
+    if (x.newData) {
+      x.status = cp.drive_status;
+      if (x.status != x.prevStatus) {
+        x.prevStatus = x.status;
+        std::lock_guard<std::mutex> g(traceLock_);
+        traceNewest_ = RtkReadUsecCounter();
+      }
+      std::memcpy(&x.real.position, &cp.pos_real, 4);
+      std::memcpy(&x.real.speed, &cp.speed_real, 4);
+      std::memcpy(&x.virt.position, &cp.pos_virtual, 4);
+      std::memcpy(&x.virt.speed, &cp.speed_virtual, 4);
+    }
+    std::lock_guard<std::mutex> g(glvarLock_);
+    if (x.pending || x.pendingHp) return;  // a command step would run here
+    const uint32_t w = x.status;
+    if (x.newData) {
+      for (unsigned b = 0; b < 6; ++b) x.real.inputs[b] = bit(w, b);
+      x.real.controller = bit(w, 8);
+      x.real.bit19 = bit(w, 19);
+      x.real.simulation = bit(w, 25);
+      x.real.bit18 = bit(w, 18);
+    }
+    x.real.errorFlag[0] = bit(w, 16) || x.errorCounts[0][0];
+    x.real.errorFlag[1] = bit(w, 17) || x.errorCounts[0][1];
+    x.virt.errorFlag[0] = bit(w, 14) || x.errorCounts[1][0];
+    x.virt.errorFlag[1] = bit(w, 15) || x.errorCounts[1][1];
+    if (x.newData) {
+      if (bit(w, 9) && x.realState.homing == 20) x.realState.homing = 1;
+      uint8_t* f = x.motionMasks;
+      if (!(f[0] & 0x80u)) movement(x.real, w, 10, 11, 12);
+      if (!(f[0] & 0x40u)) movement(x.virt, w, 22, 23, 24);
+      for (uint8_t k = 0x80u; k >= 0x40u; k >>= 1)
+        if ((f[0] & k) && (f[1] & k) && !(f[3] & k) && !(f[2] & k)) f[0] = f[1] = static_cast<uint8_t>(f[0] & ~k);
+      stopWait(x.realState, w, 13);
+      stopWait(x.virtState, w, 7);
+    }
+    if (m->cyclic_active) {
+      if ((bit(w, 16) || bit(w, 17)) && !x.realState.noDriveErrors) command(x);
+      if ((bit(w, 14) || bit(w, 15)) && !x.virtState.noDriveErrors) command(x);
+      if (m->netctrl_request) command(x);
+      if (x.realState.homing == 1) command(x);
+      for (Axis* a : {&x.real, &x.virt})
+        if (a->override != a->overrideSent && !x.realState.overrideOff &&
+            (a->overrideCount == 0 || --a->overrideCount == 0))
+          command(x);
+      if (x.realState.setupActive && (x.realState.setupCountdown == 0 || --x.realState.setupCountdown == 0))
+        command(x);
+    }
+    x.real.plcState = plcState(x.real);
+    x.virt.plcState = plcState(x.virt);
+    benchmark::DoNotOptimize(x);
+  }
+
+  Drives& d_;
+  std::vector<Drive> drives_;
+  std::mutex traceLock_, glvarLock_;
+  uint32_t counter_ = 0, tick_ = 0, traceNewest_ = 0;
 };
 
 void BM_CycleWithNothingToDo(benchmark::State& st) {
@@ -69,29 +232,10 @@ void BM_CycleWithNothingToDo(benchmark::State& st) {
     d.new_frames();
     nc_appl_task_TK_begin_funct(d.l);
   };
-  std::vector<uint32_t> lastFrame(n, 0), missed(n, 0);
+  PlainCycle plain(d);
   auto floor = [&] {
     d.new_frames();
-    unsigned work = 0;
-    for (unsigned i = 0; i < n; ++i) {
-      NC_MOD* m = d.mods[i];
-      if (m->frame_counter == lastFrame[i]) {
-        if (++missed[i] > m->allowed_missed) ++work;
-        continue;
-      }
-      lastFrame[i] = m->frame_counter;
-      missed[i] = 0;
-      NC_OBJ_ELE& e = m->first_ele[0];
-      if (m->net_phase != 90 || !m->cyclic_active) ++work;
-      if (e.cmd_busy) ++work;
-      if (nc_cyc_par(m, 0)->waiting) ++work;
-      if (e.err_fifo.hdr.rd != e.err_fifo.hdr.wr) ++work;
-      uint8_t* ax = static_cast<uint8_t*>(e.data);
-      m->status_rec[0].status = m->cyc_par[0].drive_status;
-      std::memcpy(ax + 1104, &m->cyc_par[0].pos_real, 8);
-      benchmark::DoNotOptimize(ax);
-    }
-    benchmark::DoNotOptimize(work);
+    plain.cycle();
   };
   zrbench::HeapCounter heap;
   for (auto _ : st) path();

@@ -7,9 +7,10 @@
 //   axis and frame counter of each of the 32 nodes), with the same marking of an axis
 //   object as allocated: what resolving a request costs when it is one hashed look-up;
 // - EnterErrorRecord: the record, with the platform clock's time, pushed into a plain
-//   ring of the FIFO's 20 entries and the error class counted, under the same platform
-//   critical section when the case has one.
+//   ring of the FIFO's 20 entries and the error class counted, under a host mutex when
+//   the case works under the global-variables section (so the section's own cost shows).
 #include <benchmark/benchmark.h>
+#include <mutex>
 #include <unordered_map>
 #include "floor_ratio.hpp"
 #include "startup/nc_alloc.h"
@@ -151,7 +152,7 @@ void BM_EnterErrorRecord(benchmark::State& st) {
     uint8_t counts[3] = {0, 0, 0};
   };
   static Ring ring;
-  const RTK_HANDLE cs = locked ? l->cs_glvar : 0;
+  static std::mutex ringLock;
   unsigned j = 0, k = 0;
   zrbench::reportFloor(
       st,
@@ -165,7 +166,7 @@ void BM_EnterErrorRecord(benchmark::State& st) {
       [&] {
         uint32_t t0 = 0, t1 = 0;
         if (l->zr_funct.pSiosClockGetTime) l->zr_funct.pSiosClockGetTime(&t0, &t1);
-        if (cs) RtkEnterCriticalSection(cs);
+        if (locked) ringLock.lock();
         const unsigned next = (ring.wr + 1) % NC_ERR_FIFO_ENTRIES;
         if (next != ring.rd) {
           ring.entries[ring.wr] = NC_ERR_FIFO_ENTRY{rec, {t0, t1}};
@@ -173,7 +174,7 @@ void BM_EnterErrorRecord(benchmark::State& st) {
           uint8_t& c = ring.counts[nc_err_class(rec.Number)];
           if (c < 0xFF) ++c;
         }
-        if (cs) RtkLeaveCriticalSection(cs);
+        if (locked) ringLock.unlock();
         benchmark::DoNotOptimize(ring);
         if (++k == 16) {
           ring.wr = ring.rd = 0;

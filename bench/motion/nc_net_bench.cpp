@@ -4,10 +4,14 @@
 // call (a command accepted, then ended as its step would end it) against taking the busy
 // flag alone; one cyclic request and its poll against a plain channel of the same
 // frames: the request written (ParID, service, the next sequence number) unless one is
-// waiting, both frames recorded in a plain trace ring, the answer taken when its
-// sequence number is the request's (ParID, error check). Each reports x_floor and the
-// platform heap calls per operation.
+// waiting, both frames recorded in a plain trace ring of entries shaped as the
+// manager's (time stamp from the same platform clock, channel id, eight data bytes,
+// service, sequence, object), each record under a host mutex since the ring is shared
+// with the other tracing threads, as the manager records under the trace's section,
+// the answer taken when its sequence number is the request's (ParID, error check).
+// Each reports x_floor and the platform heap calls per operation.
 #include <benchmark/benchmark.h>
+#include <mutex>
 #include "cmd/nc_action.h"
 #include "floor_ratio.hpp"
 #include "heap_counter.hpp"
@@ -86,20 +90,27 @@ BENCHMARK(BM_ActionEntry);
 void BM_CyclicRequestAndPoll(benchmark::State& st) {
   Bench& b = bench();
   NC_CYC_PAR_REQ* r = nc_cyc_par(b.m, 0);
+  MC_NC_LIST* list = b.l;
   struct Plain {
     uint8_t req[12] = {}, resp[12] = {};
     bool waiting = false;
     uint32_t cycle = 0;
     uint16_t respParId = 0;
-    struct Trace {
-      uint32_t id;
-      uint8_t frame[12];
-    } trace[64];
+    std::mutex lock;  // the ring is shared with every thread that traces
+    NET_TRACE_ENTRY trace[64];
     unsigned traced = 0;
-    void record(uint32_t id, const uint8_t* frame) {
-      Trace& t = trace[traced++ % 64];
+    uint32_t newest = 0;
+    void record(MC_NC_LIST* l, uint32_t id, const uint8_t* frame, uint8_t objType) {
+      std::lock_guard<std::mutex> g(lock);
+      NET_TRACE_ENTRY& t = trace[traced++ % 64];
+      t.time = l->zr_funct.pSiosGetTimeStamp ? l->zr_funct.pSiosGetTimeStamp() : RtkReadUsecCounter();
       t.id = id;
-      std::memcpy(t.frame, frame, 12);
+      std::memcpy(t.data, frame, 8);
+      t.service = frame[10];
+      t.sequence = frame[11];
+      t.obj_type = objType;
+      t.obj_index = 0;
+      newest = t.time;
     }
   } plain;
   auto path = [&] {
@@ -116,14 +127,14 @@ void BM_CyclicRequestAndPoll(benchmark::State& st) {
       plain.req[11] = static_cast<uint8_t>(plain.req[11] + 1);
       plain.cycle = b.l->cycle_counter;
       plain.waiting = true;
-      plain.record(1, plain.req);
+      plain.record(list, 1, plain.req, 1);
     }
     std::memcpy(plain.resp, plain.req, 12);  // the drive's answer
     if (plain.resp[11] == plain.req[11]) {
       std::memcpy(&plain.respParId, plain.resp, 2);
       const bool error = plain.respParId == NC_NET_PARID_ERROR;
       benchmark::DoNotOptimize(error);
-      plain.record(2, plain.resp);
+      plain.record(list, 2, plain.resp, 1);
       plain.waiting = false;
     }
     benchmark::DoNotOptimize(plain.respParId);

@@ -7,6 +7,7 @@
 #include "hxr_io_handlers.h"
 #include "hxr_cycdata.h"
 #include "hxr_send_chan.h"
+#include "hxr_sgen_pars.h"
 
 #ifdef __cplusplus
 extern "C" {

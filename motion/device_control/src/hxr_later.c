@@ -13,7 +13,6 @@ void hxr_eprom_ident_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_brake_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_eprom_fb_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_trace_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
-void hxr_sgen_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_vax_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_pctrl_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void init_emergency_ramp(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
@@ -22,7 +21,6 @@ int hxr_ctrl_is_simulation(const HxrAxis* hx) {
   return 0;
 }
 void hxr_ctrl_read_inputs(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
-void hxr_sgen_cycle(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_ctrl_middle(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 
 void ctrl_error_set(HxrInst* h, AxisData* ax, uint32_t bits) {
@@ -38,4 +36,11 @@ void init_emergency_stop(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off) {
   ++ax->stop_starts;
   ax->stop_code = code;
 }
+uint32_t pctrl_total_delay(HxrInst* h, AxisData* ax) {
+  (void)h, (void)ax;
+  return 0;
+}
+void exec_v_move_ack(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void stop_refp(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void init_camaut_axlim(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void vax1_abort_movement(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }

@@ -58,7 +58,7 @@ void hxr_send_channels(HxrInst* h, AxisData* ax, HxrCycParRecord* resp) {
     HxrSendChan* s = &ax->send[c];
     if (!s->par_id) continue;
     if (*s->err) {
-      const uint32_t info = s->par_id;
+      const uint32_t info = c + 1u; /* the channel number, 1 to 3 */
       pmod_write_error_fifo(h, HXR_ERR_MASTER_ENCODER, &info);
       channel_off(ax, c);
       s->error = 1;

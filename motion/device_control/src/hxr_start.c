@@ -14,6 +14,7 @@
 #include "hxr_rx_chan.h"
 #include "hxr_send_chan.h"
 #include "hxr_sequ.h"
+#include "hxr_sgen.h"
 #include "zr/pv.h"
 #include "zr/rtk.h"
 #include "zr/symbols.h"
@@ -121,7 +122,7 @@ static uint32_t init_axis(HxrInst* h, HxrInterface* itf, unsigned i, HxrAxisCfg*
   hxr_eprom_fb_init(h, ax);
   frame_layout(ax);
   hxr_trace_init(h, ax);
-  hxr_sgen_init(h, ax);
+  init_sgen_first(h, ax);
   hxr_vax_init(h, ax);
   hxr_pctrl_init(h, ax);
   hxr_cyclic_data_defaults(h, ax);
@@ -221,6 +222,7 @@ void hxr_com_cycle_start(HxrInst* h, HxrAxis* hx) {
 
 void hxr_com_cycle_end(HxrInst* h, HxrAxis* hx) {
   AxisData* ax = hx->ax;
+  update_status_cyclic_bits(h, ax);
   if (hx->cyc_resp) {
     hx->cyc_resp->status = ax->status_cyc;
     hxr_monitors_copy(ax, hx->cyc_resp);
@@ -253,7 +255,7 @@ void hxr_cyclic_inst(HxrInst* h) {
       hxr_com_cycle_start(h, hx);
       hxr_cycsys_run(h, ax);
       if (ax->vax_state) ax->vax_state(h, ax);
-      hxr_sgen_cycle(h, ax);
+      sgen_cycle(h, ax);
       if (hx->loop_cycle) hx->loop_cycle(h, ax);
       hx->io[2].cyclic(h, ax);
       hxr_ctrl_middle(h, ax);

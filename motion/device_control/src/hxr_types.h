@@ -175,6 +175,9 @@ typedef struct HxrBlockXfer {
   const HxrParRec* dnl_rec;
 } HxrBlockXfer;
 
+/* ---- the set-value generator's records ---- */
+#include "hxr_sgen_types.h"
+
 /* ---- the per-axis records ---- */
 typedef void (*HxrAxisFn)(HxrInst* h, AxisData* ax);
 struct AxisData {
@@ -212,6 +215,8 @@ struct AxisData {
   uint32_t ctrl_error;        /* the controller error word (0x100 network, 0x20000 quickstop, ...) */
   uint16_t stop_starts;       /* stops asked of the movement stop (counted by its entry until it is built) */
   uint8_t stop_code;          /* the ramp code of the last one */
+  SgenData sgen;              /* the set-value generator (hxr_sgen.h) */
+  SpfState spf;               /* its profile generator (hxr_profile.h) */
 };
 
 #define HXR_IO_COUNT 6

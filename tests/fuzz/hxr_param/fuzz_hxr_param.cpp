@@ -9,11 +9,17 @@
 // ParID becomes one of the cyclic-data and network-coupling configurations (lists to and
 // from the drive, monitors, send and receive channels, data points), written with the
 // request's value; with bit 5 the step's bytes behind the request also become a frame to
-// the drive with a new sequence and then bytes of the broadcast area. The frames and the
+// the drive with a new sequence and then bytes of the broadcast area. With bit 6 the
+// ParID becomes one of the set-value generator's (movements, limits, overrides, stops,
+// sources, periods), and bit 7 takes the axis's controller as on (clear: off), so that
+// movements start with arbitrary values (NaN, infinities, denormals included) and run
+// in the following cycles: the set and profile positions and speeds must stay finite.
+// The frames and the
 // area are allocated at their exact sizes, so that a value read or written past them is
 // caught. Every request must be answered (or, on the acyclic channel while an answer
 // waits, left waiting) within its record, and nothing may crash or read outside the
 // instance's data.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -61,6 +67,11 @@ struct Rig {
 // The cyclic-data and network-coupling configurations that service bit 4 picks from.
 constexpr uint16_t kCycConfig[] = {232, 207, 234, 235, 236, 787, 788, 484, 485, 494, 593, 594, 595,
                                    904, 905, 602, 603, 604, 906, 907, 922, 923, 1183, 626, 198, 189};
+// The set-value generator's ParIDs that service bit 6 picks from.
+constexpr uint16_t kSgen[] = {115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 146, 147,
+                              150, 161, 162, 163, 164, 165, 166, 168, 169, 170, 191, 416, 459, 600, 601, 623,
+                              635, 641, 643, 778, 780, 910, 911, 912, 913, 914, 915, 916, 917, 925, 928, 929,
+                              930, 931, 1009, 1015, 1016, 1017, 1018, 1019, 1028, 1185, 1199, 584, 586};
 Rig& rig() {
   static Rig* r = new Rig;
   return *r;
@@ -112,6 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++r.to[axis][0];
         if (m > k) std::memcpy(r.area.get(), rest + k, std::min<size_t>(m - k, Rig::kArea));
       }
+      if (b[10] & 0x40u) {  // a set-value generator ParID, the controller on or off
+        q.par_id = kSgen[q.par_id % (sizeof kSgen / sizeof kSgen[0])];
+        q.service = 1;
+        r.inst.hxr_if_cfg.ifs[0].data[axis].ctrl_state = (b[10] & 0x80u) ? 5 : 0;
+      }
       q.sequence = static_cast<uint8_t>(r.resp[axis].sequence + 1);
     }
     at += n;
@@ -125,6 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       r.acyc[axis][1].flag = 0;
     }
     if (!(mode & 0x80u) && r.resp[axis].sequence != r.req[axis].sequence) __builtin_trap();
+    for (int i = 0; i < 2; ++i) {
+      const SpfState& p = r.inst.hxr_if_cfg.ifs[0].data[i].spf;
+      if (!std::isfinite(p.out_pos.f) || !std::isfinite(p.prof_pos.f) || !std::isfinite(p.prof_v) ||
+          !std::isfinite(p.out_v))
+        __builtin_trap();
+    }
   }
   return 0;
 }

@@ -128,11 +128,17 @@ TEST_F(HxrCouplingLoaded, FramesToAndFromTheDriveAndTheMonitors) {
   // the monitors at +16 to +28 of the response are the manager's positions and speeds
   const NC_CYC_PAR_CHANNEL& cp = m1->cyc_par[0];
   EXPECT_EQ(static_cast<uint32_t>(cp.pos_real), rd(m1, 113)) << "113";
+  EXPECT_EQ(cp.speed_real, as_float(rd(m1, 114))) << "114";
   EXPECT_EQ(static_cast<uint32_t>(cp.pos_virtual), rd(m1, 412)) << "412";
+  EXPECT_EQ(cp.speed_virtual, as_float(rd(m1, 413))) << "413";
   wr(m1, 787, 0, 1);
   wr(m1, 788, 584);
   wr(m1, 584, 31337, 4);
   EXPECT_EQ(m1->cyc_par[0].pos_real, 31337) << "monitor 0 now 584";
+  wr(m1, 787, 3, 1);
+  wr(m1, 788, 586);
+  wr(m1, 586, 0x40200000u, 4);  // 2.5
+  EXPECT_EQ(m1->cyc_par[0].speed_virtual, 2.5f) << "monitor 3 now 586";
   EXPECT_EQ(m2->cyc_par[0].pos_real, static_cast<int32_t>(rd(m2, 113))) << "axis 2 keeps the defaults";
 }
 

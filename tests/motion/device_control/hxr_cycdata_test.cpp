@@ -1,11 +1,12 @@
 // The cyclic data of a started interface of two axes with frames of 20 bytes (values at
 // +2, so 18 bytes of room): the list to the drive (232/207) and its values taken from a
-// frame with a new sequence only, the records from the drive (234/235/236) sent back
-// with the echoed sequence and switched cyclically, the length limits (7401) of both
-// frames, a record shortened by a later entry, 1090 to 1099 only in record 0, and the
-// monitors (787/788) with their defaults 113, 114, 412 and 413 at +16 to +28 of the
-// response. Then the send channels (484/485/494): a published position received by the
-// other axis in the same cycle, and error 1008 when the encoder behind one reports.
+// frame with a new sequence only (a block parameter's widened by its type), the records
+// from the drive (234/235/236) sent back with the echoed sequence and switched
+// cyclically, the length limits (7401) of both frames, a record shortened by a later
+// entry, 1090 to 1099 only in record 0, and the monitors (787/788) with their defaults
+// 113, 114, 412 and 413 at +16 to +28 of the response. Then the send channels
+// (484/485/494): a published position received by the other axis in the same cycle, and
+// error 1008 when the encoder behind one reports.
 #include "hxr_rig.hpp"
 #include <cstring>
 
@@ -71,7 +72,7 @@ TEST_F(HxrCycData, ListToTheDriveRefusals) {
   struct Case {
     uint16_t par_id;
     const char* why;
-  } cases[] = {{113, "read only"}, {591, "read only, no handler"}, {1, "no record"}, {117, "not yet served"}};
+  } cases[] = {{113, "read only"}, {591, "read only, no handler"}, {1, "no record"}, {502, "not yet served"}};
   for (const Case& c : cases) expect_error(to_entry(0, c.par_id), 1018, c.par_id, c.why);
   expect_error(cyc_write<uint8_t>(232, 10), 41, 9, "index 10");
   EXPECT_EQ(ax()->cd.to[0].par_id, 0u) << "nothing entered";
@@ -93,6 +94,32 @@ TEST_F(HxrCycData, ValuesToTheDriveAreTakenOncePerNewSequence) {
   EXPECT_EQ(ax()->pv.p584, 1) << "an unchanged sequence is not read again";
   frame_to(le32(888));
   EXPECT_EQ(ax()->pv.p584, 888);
+}
+
+// A block parameter in the list to the drive is widened by its type as a write through
+// its ParID is: the I2 variables of VAR sign-extended, the UI1 zero-extended; a block
+// that binds one as an integer source reads the signed value.
+TEST_F(HxrCycData, BlockParametersToTheDriveAreWidenedByTheirType) {
+  begin();
+  expect_ok(cyc_write<uint16_t>(777, 4096), "VAR 0");
+  expect_ok(cyc_write<uint16_t>(777, 3584), "ARITH 0");
+  const struct { uint16_t par_id; std::vector<uint8_t> bytes; uint32_t slot; } cases[] = {
+      {4160, {0xFB, 0xFF}, 0xFFFFFFFBu},                         // Variable0 I2 = -5
+      {4168, {0x00, 0x80}, 0xFFFF8000u},                         // Variable1 I2 = -32768
+      {4192, {0xFB}, 0xFBu},                                     // Variable0 UI1 = 251
+      {4096, le32(static_cast<uint32_t>(-123456)), 0xFFFE1DC0u},  // Variable0 I4
+  };
+  std::vector<uint8_t> frame;
+  for (uint8_t k = 0; k < 4; ++k) {
+    expect_ok(to_entry(k, cases[k].par_id), "entry " + std::to_string(k));
+    frame.insert(frame.end(), cases[k].bytes.begin(), cases[k].bytes.end());
+  }
+  expect_ok(cyc_write<uint16_t>(3592, 4160), "ARITH input 1 = the I2 variable");
+  expect_ok(cyc_write<uint16_t>(3584, 1), "ARITH adds");
+  frame_to(frame);
+  const auto* var = static_cast<const uint32_t*>(ax()->fb_inst[8 * HXR_FB_INSTANCES]);
+  for (const auto& c : cases) EXPECT_EQ(var[(c.par_id - 4096u) / 8u], c.slot) << c.par_id;
+  EXPECT_EQ(static_cast<int32_t>(cyc_read(3608).u32()), -5) << "ARITH reads the I2 variable as -5";
 }
 
 TEST_F(HxrCycData, ValuesFromTheDriveCarryTheEchoedSequence) {
@@ -193,6 +220,13 @@ class HxrCouplingSend : public HxrCycData {
     for (int i = a->fifo.rd; i != a->fifo.wr; i = (i + 1) % HXR_FIFO_SIZE) n += a->fifo.entry[i].number == number;
     return n;
   }
+  // The information of the last entry with that number (0 when there is none).
+  uint32_t fifo_info(const AxisData* a, uint16_t number) {
+    uint32_t info = 0;
+    for (int i = a->fifo.rd; i != a->fifo.wr; i = (i + 1) % HXR_FIFO_SIZE)
+      if (a->fifo.entry[i].number == number) info = a->fifo.entry[i].info;
+    return info;
+  }
 };
 
 TEST_F(HxrCouplingSend, PublishedPositionIsReceivedByALaterAxisInTheSameCycle) {
@@ -219,8 +253,8 @@ TEST_F(HxrCouplingSend, EncoderErrorReportsOnceAndSwitchesTheChannelOffDownTheCh
   begin();
   ASSERT_FALSE(cyc_write<uint16_t>(484, 584, 0).error());
   ASSERT_FALSE(receive(593, 1, 484, 1).error());
-  ASSERT_FALSE(cyc_write<uint16_t>(484, 542, 1).error()) << "axis 2 forwards what it receives";
-  EXPECT_EQ(ax(1)->send[0].err, &ax(1)->rx[0].master_error) << "542 carries its master's error flag";
+  ASSERT_FALSE(cyc_write<uint16_t>(494, 542, 1).error()) << "axis 2 forwards what it receives on channel 3";
+  EXPECT_EQ(ax(1)->send[2].err, &ax(1)->rx[0].master_error) << "542 carries its master's error flag";
   // the encoder evaluation is not built: its flag is set by hand behind axis 1's channel
   int32_t encoder_error = 0;
   ax(0)->send[0].err = &encoder_error;
@@ -229,10 +263,12 @@ TEST_F(HxrCouplingSend, EncoderErrorReportsOnceAndSwitchesTheChannelOffDownTheCh
   encoder_error = 1;
   cycle();
   EXPECT_EQ(fifo_count(ax(0), 1008), 1u) << "axis 1 reports";
+  EXPECT_EQ(fifo_info(ax(0), 1008), 1u) << "with the channel number";
   EXPECT_EQ(ax(0)->send[0].par_id, 0u) << "and its channel is off";
   EXPECT_EQ(ax(1)->rx[0].master_error, 1) << "axis 2's receive channel sees its master's error";
   EXPECT_EQ(fifo_count(ax(1), 1008), 1u) << "axis 2's forwarding channel reports in the same cycle";
-  EXPECT_EQ(ax(1)->pv.p484, 0u);
+  EXPECT_EQ(fifo_info(ax(1), 1008), 3u) << "channel 3";
+  EXPECT_EQ(ax(1)->pv.p494, 0u);
   cycle(3);
   EXPECT_EQ(fifo_count(ax(0), 1008) + fifo_count(ax(1), 1008), 2u) << "once each";
   ASSERT_FALSE(cyc_write<uint16_t>(484, 584, 0).error()) << "configured again";

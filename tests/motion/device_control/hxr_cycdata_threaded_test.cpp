@@ -1,10 +1,12 @@
 // Frames to the drive handed over from a host thread while the cycle runs on another, as
 // the NC manager's side does: the values first, the sequence last (release); the library
 // takes a frame at a new sequence (acquire) and answers with the values from the drive
-// and the echoed sequence last, which the host waits for before its next frame. Each
+// and the echoed sequence last, which the host waits for before its next frame (both
+// sides through the library's marked atomics, so the race checker sees the order). Each
 // frame carries a number, the same number as R4 and a checksum of it: every frame is
 // taken whole, in both directions, and none is taken twice.
 #include "hxr_rig.hpp"
+#include "orv10/orv_atomic.h"
 #include <atomic>
 #include <thread>
 
@@ -28,15 +30,15 @@ TEST_F(HxrCycDataRace, EveryFrameIsTakenWholeOnce) {
   std::atomic<bool> done{false};
   int torn_echo = 0, late_echo = 0;
   std::thread host([&] {
-    uint8_t seq = __atomic_load_n(&b.frame_to[0], __ATOMIC_ACQUIRE);
+    uint8_t seq = orv_atomic_acquire_u8(&b.frame_to[0]);
     for (int32_t k = 1; k <= kFrames; ++k) {
       const float f = static_cast<float>(k);
       const int32_t c = checksum(k);
       std::memcpy(b.frame_to + 2, &k, 4);
       std::memcpy(b.frame_to + 6, &f, 4);
       std::memcpy(b.frame_to + 10, &c, 4);
-      __atomic_store_n(&b.frame_to[0], ++seq, __ATOMIC_RELEASE);
-      while (__atomic_load_n(&b.frame_from[0], __ATOMIC_ACQUIRE) != seq) std::this_thread::yield();
+      orv_atomic_release_u8(&b.frame_to[0], ++seq);
+      while (orv_atomic_acquire_u8(&b.frame_from[0]) != seq) std::this_thread::yield();
       int32_t i, s;
       float g;
       std::memcpy(&i, b.frame_from + 2, 4);

@@ -2,7 +2,8 @@
 // the loaded library's behaviour (hxr_net_drive_add), with the boot personality in front
 // of it; the loaded NC manager boots them to phase 90, and their answers are those of a
 // device-controller axis. A frame that comes late catches the drive's time up. The two
-// nodes couple as axes of one HXR interface do: node 2 follows node 1's send channel.
+// nodes couple as axes of one HXR interface do: node 2 follows node 1's send channel;
+// the monitors and the status word come from the library.
 #include "nc_boot_fixture.hpp"
 #include "Orv10hxr.h"
 #include "zr/plk.h"
@@ -165,7 +166,8 @@ TEST_F(HxrNetDrive, ALateFrameCatchesTheDriveTimeUp) {
 }
 
 // The nodes of one interface couple to each other: node 2 receives node 1's send
-// channel 1 by its station number.
+// channel 1 by its station number. Node 1's monitors, configured by ParID, and its
+// status word reach the manager's channel record.
 class HxrCouplingNetDrive : public HxrNetDrive {};
 
 TEST_F(HxrCouplingNetDrive, NodeTwoFollowsNodeOnesSendChannel) {
@@ -185,6 +187,16 @@ TEST_F(HxrCouplingNetDrive, NodeTwoFollowsNodeOnesSendChannel) {
   step(2);
   EXPECT_EQ(u32(acyc(2, 542, false), 4), 2000u);
   EXPECT_EQ(u32(acyc(2, 591, false), 4) & 0xFFFF, 1u);
+  // the monitors of node 1 reach the manager's channel record
+  EXPECT_TRUE(ok(acyc(1, 787, true, {1}), 787));
+  EXPECT_TRUE(ok(acyc(1, 788, true, {0x4A, 0x02}), 788)) << "monitor 1 (the real speed) = 586";
+  EXPECT_TRUE(ok(acyc(1, 586, true, {0x00, 0x00, 0x20, 0x40}), 586)) << "586 = 2.5";
+  EXPECT_TRUE(ok(acyc(1, 787, true, {0}), 787));
+  EXPECT_TRUE(ok(acyc(1, 788, true, {0x48, 0x02}), 788)) << "monitor 0 (the real position) = 584";
+  step(3);
+  EXPECT_EQ(m1->cyc_par[0].pos_real, 2000);
+  EXPECT_EQ(m1->cyc_par[0].speed_real, 2.5f);
+  EXPECT_EQ(m1->cyc_par[0].drive_status, u32(acyc(1, 179, false), 4)) << "the status word";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The parameter channels over one simulated drive: the blocking exchange with repeats and
-// its channel flag, the polled form, errors of the drive, the drive's ParID lengths, the
+// its channel flag, its time against the drive's latency, the polled form, errors of the drive, the drive's ParID lengths, the
 // broadcast channel, the trace-on-error switch, foreign sequence counters, the cyclic
 // channel's cycles and time-out, and three requests in flight.
 #include <gtest/gtest.h>
@@ -56,6 +56,28 @@ TEST_F(NcNet, BlockingReadAnswersTheDrivesValueAndLeavesTheRecordUntouched) {
   EXPECT_EQ(got, v);
   EXPECT_EQ(ch()->resp_par_id, 1052u);
   EXPECT_EQ(ch()->flag, 0u);
+}
+
+// The manager polls for the answer with zero sleeps: as on the controller, the answer is
+// taken once the drive has sent it (its latency), at the latest a network cycle later,
+// not at the next 10 ms tick.
+TEST_F(NcNet, BlockingReadTakesTheDrivesLatencyNotATick) {
+  constexpr UDINT kNetworkCycleUs = 1000;  // the interface's cycle
+  for (UDINT latency : {800u, 2'000u, 12'500u}) {
+    SCOPED_TRACE(latency);
+    zr_drive_set_latency(kBus, kNode, latency, 0);
+    ErrorRecord err{};
+    unsigned r = 99;
+    uint64_t took = 0;
+    in_task([&] {
+      const uint64_t t0 = zr_clock_now_us();
+      r = acyc_requ_wait_resp(m, &err, 1052, 0, 0, 2, 1, 0, 0);
+      took = zr_clock_now_us() - t0;
+    });
+    EXPECT_EQ(r, 0u);
+    EXPECT_GE(took, latency);
+    EXPECT_LE(took, latency + kNetworkCycleUs);
+  }
 }
 
 TEST_F(NcNet, DriveErrorAnswerToAWriteFillsTheRecord) {

@@ -1,0 +1,60 @@
+/* The set-value generator of an axis: its states and cycle (sgen_cycle, step of the axis
+ * cycle before the control loop), the start of a movement with its checks, the end of a
+ * movement with the in-position wait, the stop after a trigger, the stop-event bit, the
+ * overrides, the move parameter records, the period offset, the event start and the
+ * cyclic status bits. The profile itself is computed by hxr_profile.c; the ParID
+ * handlers are in hxr_sgen_pars.c above this file. Checks answer their refusal through
+ * the error answer and return 1. */
+#ifndef HXR_SGEN_H
+#define HXR_SGEN_H
+#include "hxr_profile.h"
+#include "hxr_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SGEN_ST_TARGET  0x400u  /* target position reached */
+#define SGEN_ST_MOVING  0x800u  /* movement active */
+#define SGEN_ST_STOP_EV 0x1000u /* stop after drive event */
+#define SGEN_ST_OWNED   (SGEN_ST_TARGET | SGEN_ST_MOVING | SGEN_ST_STOP_EV)
+#define SGEN_GEN_HOMING 0x80u   /* general status: homing active */
+#define SGEN_CTRL_ON    5u      /* controller state: on */
+#define SGEN_CTRL_STOP  2u      /* controller state: stop ramp */
+
+void init_sgen_first(HxrInst* h, AxisData* ax);
+void sgen_cycle(HxrInst* h, AxisData* ax);
+/* Starts a movement of move type m on the current axis: 0 started, 1 refused (answered). */
+int init_nachlauffunktion_f(HxrInst* h, uint16_t m, int filter, int check);
+int check_start_state(HxrInst* h, AxisData* ax);
+int check_move_para(HxrInst* h, AxisData* ax, uint32_t index, int check);
+int check_b_sw_end(HxrInst* h, AxisData* ax, float dp, float dn);
+int check_wr_move_active(HxrInst* h);
+int sgen_check_controller_cmd_on(HxrInst* h);
+void set_move_para_basis(HxrInst* h, AxisData* ax);
+void set_move_para_cam(HxrInst* h, AxisData* ax);
+int set_v_override_f(HxrInst* h, AxisData* ax, uint32_t value);
+int set_a_override_f(HxrInst* h, AxisData* ax, uint32_t value);
+/* Sets the jolt time and the filter length: 1 on error (answered or in the FIFO). */
+int init_axlim_t_jolt(HxrInst* h, AxisData* ax, float t_jolt);
+void refp_v_move_rqst(HxrInst* h, AxisData* ax, int8_t s, float v, float a);
+void stop_sgen_movement(HxrInst* h, AxisData* ax);
+void init_abort_drive_event_bit(HxrInst* h, AxisData* ax);
+float check_increase_b_sw_end(HxrInst* h, AxisData* ax, float x);
+int cyclic_check_limit_switch(HxrInst* h, AxisData* ax);
+void update_status_cyclic_bits(HxrInst* h, AxisData* ax);
+/* The current profile position and speed as a start sees them (the profile values while
+ * the filter runs, else the output position plus speed·(n − 1)/2 and the output speed). */
+void sgen_current_pos_v(const AxisData* ax, HxrPair* p, float* v);
+void sgen_set_abs_target(AxisData* ax, HxrPair t);
+/* Makes the movement active with the cyclic set positions of the position controller. */
+void sgen_start_pctrl_cyc(AxisData* ax);
+/* The period offset function, entered once a period is set. */
+void cyclic_modulo_offset_fct(HxrInst* h, AxisData* ax, void* arg);
+/* The event start's cyclic function. */
+void evmove_cyc_fct(HxrInst* h, AxisData* ax, void* arg);
+
+#ifdef __cplusplus
+}
+#endif
+#endif
