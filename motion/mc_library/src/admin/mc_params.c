@@ -7,7 +7,6 @@
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
 #include "mc_command.h"
-#include "mc_cycle.h"
 #include "mc_globals.h"
 #include "mc_locks.h"
 #include "mc_validate.h"
