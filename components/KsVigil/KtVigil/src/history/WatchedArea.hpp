@@ -5,6 +5,7 @@
 // noted into room reserved when the watch starts; a write that finds no room marks the
 // watch overflowed (the copy is then taken whole), so a record never allocates.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -61,14 +62,21 @@ class WatchedArea final : public IRandomAccessArea {
   }
 
  private:
+  // A write that touches or continues one of the last few ranges widens it (the
+  // storage appends its entries one after the other and rewrites a few fixed sectors),
+  // so that the ranges stay few.
   void note_(uint32_t offset, uint32_t length) {
-    if (!written_.empty() && written_.back().offset + written_.back().length == offset) {
-      written_.back().length += length;
-    } else if (written_.size() < written_.capacity()) {
-      written_.push_back({offset, length});
-    } else {
-      overflowed_ = true;
+    const size_t n = written_.size();
+    for (size_t k = n; k > 0 && k + 8 > n; --k) {
+      Range& r = written_[k - 1];
+      if (offset > r.offset + r.length || offset + length < r.offset) continue;
+      const uint32_t end = std::max(r.offset + r.length, offset + length);
+      r.offset = std::min(r.offset, offset);
+      r.length = end - r.offset;
+      return;
     }
+    if (n < written_.capacity()) written_.push_back({offset, length});
+    else overflowed_ = true;
   }
 
   std::unique_ptr<IRandomAccessArea> inner_;
