@@ -15,8 +15,9 @@
 //                         CSV writer's pieces against one call of each over the whole
 //                         buffer ("raw_throughput_share": the chain's share of it)
 //   BM_CoreCyclic/idle, /waiting   RecipeCore::cyclic with nothing to do and with a save
-//                         waiting for its confirmation, against an empty lock and unlock,
-//                         with "allocs_per_cycle"
+//                         waiting for its confirmation, against an empty lock and unlock
+//                         (what a plain core checks its state under; the idle core
+//                         passes without its lock, below 1), with "allocs_per_cycle"
 // The tree walk's figure includes the simulated platform's look-up of each member by
 // name, through an index of the structure's member names.
 #include <benchmark/benchmark.h>
