@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include "com_access.hpp"
 #include "kest/platform/IConfigService.hpp"
@@ -26,12 +28,21 @@
 namespace zrfuzz {
 
 // A new folder for the files of one process: in memory (/dev/shm) where the host has
-// it, so that the file an input writes costs no disk, else under /tmp.
+// it, so that the file an input writes costs no disk, else under /tmp. It goes with
+// what it holds when the process exits.
 inline std::string scratchFolder(const char* name) {
+  static std::string made;
+  if (!made.empty()) return made;
   for (const char* root : {"/dev/shm", "/tmp"}) {
     if (access(root, W_OK) != 0) continue;
     std::string templ = std::string(root) + "/" + name + "_XXXXXX";
-    if (mkdtemp(&templ[0]) != nullptr) return templ;
+    if (mkdtemp(&templ[0]) == nullptr) continue;
+    made = templ;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(made, ignored);
+    });
+    return made;
   }
   std::abort();
 }
