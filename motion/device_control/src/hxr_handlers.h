@@ -44,8 +44,7 @@ void msg_wr_function_block_create(HxrInst* h, const HxrValue* v);
 void lreg_wr_cmd_simulation(HxrInst* h, const HxrValue* v);
 void pmod_wr_ma_cycle_time_factor(HxrInst* h, const HxrValue* v);
 void sgen_wr_stop_ev_min_time(HxrInst* h, const HxrValue* v);
-/* error FIFO and sequences */
-void pmod_rd_error_rec(HxrInst* h, const HxrValue* v);
+/* sequences (the error FIFO's read handler is declared beside the FIFO) */
 void pmod_wr_sequ_data(HxrInst* h, const HxrValue* v);
 void pmod_wr_sequ_index(HxrInst* h, const HxrValue* v);
 void pmod_wr_sequ_start(HxrInst* h, const HxrValue* v);
