@@ -5,20 +5,8 @@
 #include "hxr_handlers.h"
 #include "hxr_msg.h"
 
-#define SIM_FORCE_1 1u
-#define SIM_FORCE_2 2u
-#define SIM_ON 258u
-#define SIM_OFF 259u
 #define STOP_EV_TIME_MAX 200000
 #define MA_CYCLE_FACTOR_MAX 10000u
-
-/* 110: 1 or 2 force the simulation, 258 switches it on, 259 off. */
-void lreg_wr_cmd_simulation(HxrInst* h, const HxrValue* v) {
-  const uint32_t c = v->slot[0] & 0xFFFFu;
-  if (c != SIM_FORCE_1 && c != SIM_FORCE_2 && c != SIM_ON && c != SIM_OFF)
-    return pmod_write_error_resp(h, HXR_ERR_RANGE, NULL);
-  h->glax->sim_command = (uint16_t)c;
-}
 
 /* 626: the network coupling's multiplication factor of the cycle time, 1 to 10000. */
 void pmod_wr_ma_cycle_time_factor(HxrInst* h, const HxrValue* v) {

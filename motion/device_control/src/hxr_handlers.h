@@ -8,6 +8,11 @@
 #include "hxr_cycdata.h"
 #include "hxr_send_chan.h"
 #include "hxr_sgen_pars.h"
+#include "hxr_brake.h"
+#include "hxr_ctrl.h"
+#include "hxr_encoder.h"
+#include "hxr_output.h"
+#include "hxr_pctrl.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -2,6 +2,7 @@
  * cyclic system function of the axis while its limit is set; it runs after the exchange
  * at the start of the cycle has taken a new frame's sequence. */
 #include "hxr_lifesign.h"
+#include "hxr_ctrl_sw.h"
 #include "hxr_cycsys.h"
 #include "hxr_fifo.h"
 #include "hxr_later.h"

@@ -1,6 +1,7 @@
 /* The quickstop input (see hxr_quickstop.h). Its supervision is a cyclic system function
  * of the axis while an input is selected. */
 #include "hxr_quickstop.h"
+#include "hxr_ctrl_sw.h"
 #include "hxr_cycsys.h"
 #include "hxr_dig_in.h"
 #include "hxr_later.h"

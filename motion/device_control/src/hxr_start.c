@@ -3,6 +3,7 @@
 #include "hxr_start.h"
 #include "orv10/orv_atomic.h"
 #include "hxr_cycdata.h"
+#include "hxr_ctrl.h"
 #include "hxr_cycsys.h"
 #include "hxr_fifo.h"
 #include "hxr_fctblk.h"

@@ -12,6 +12,7 @@
 #include "orv10/nc_list.h"
 #include "Orv10hxr.h"
 #include "hxr_io_types.h"
+#include "hxr_ctrl_types.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -67,10 +68,7 @@ typedef struct HxrParRec {
 
 /* One plain value per ParID of the catalogue that has one: the variable a record points
  * to unless the record names a member of its own (see hxr_parid_tab.c). */
-typedef struct HxrPair {
-  int32_t i;
-  float f;
-} HxrPair;
+/* HxrPair, the position pair, is declared in hxr_pair.h. */
 typedef struct HxrParVals {
 #define HXR_SLOT_NIL(id)
 #define HXR_SLOT_BOOL(id) uint8_t p##id;
@@ -217,6 +215,12 @@ struct AxisData {
   uint8_t stop_code;          /* the ramp code of the last one */
   SgenData sgen;              /* the set-value generator (hxr_sgen.h) */
   SpfState spf;               /* its profile generator (hxr_profile.h) */
+  /* controller I/O and control (hxr_ctrl_types.h): encoders 1 and 2, the holding brake,
+   * the position controller and the controller's own members */
+  HxrEncoder enc[2];
+  HxrBrake brake;
+  HxrPosCtrl lreg;
+  HxrCtrl ctrl;
 };
 
 #define HXR_IO_COUNT 6
@@ -237,6 +241,7 @@ struct HxrAxis {
   float out_speed;
   AxisData* ax;
   HxrInterface* itf;
+  HxrLoop loop;            /* the controller's members (hxr_ctrl_types.h) */
 };
 
 struct HxrInterface {

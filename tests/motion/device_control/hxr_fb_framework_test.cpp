@@ -172,8 +172,8 @@ TEST_F(HxrFbFramework, CrosslinkedSourcesReadTheOtherAxis) {
   set<uint16_t>(3584, 1);
   cycle();
   EXPECT_FLOAT_EQ(r4(3624), 5000.0f) << "584 of the crosslinked axis";
-  ax(1)->pv.p91.i = 321;
-  ax(1)->pv.p91.f = 0.5f;
+  ax(1)->enc[0].act.i = 321;  // the second axis is simulated and off: nothing moves it
+  ax(1)->enc[0].act.f = 0.5f;
   ASSERT_FALSE(bind(3600, 1419).error());
   cycle();
   EXPECT_FLOAT_EQ(r4(3624), 5321.5f) << "plus encoder 1 of the crosslinked axis as a pair";

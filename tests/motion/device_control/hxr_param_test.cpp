@@ -54,7 +54,7 @@ TEST_F(HxrParam, RefusedRequestsAnswerTheirErrorOnBothChannels) {
   const struct { uint16_t par_id; bool write; uint16_t error; } cases[] = {
       {2, false, 1},     {2, true, 1},      {113, true, 3},  {86, false, 4},   {1419, false, 1},
       {1509, true, 1},   {64200, false, 1}, {64251, false, 1}, {1800, false, 1}, {5000, true, 1},
-      {64201, true, 1} /* its handler comes with the I/O axes */, {183, true, 3},
+      {64201, true, 1002} /* a velocity of 0 is refused */, {183, true, 3},
   };
   for (const auto& c : cases) {
     const std::string what = std::to_string(c.par_id) + (c.write ? " write" : " read");

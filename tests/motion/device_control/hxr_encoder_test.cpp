@@ -1,0 +1,161 @@
+// The encoder evaluation: exact positions over whole revolutions with a remainder of the
+// load scaling, the crossing detection, the count direction, the filter's time constant,
+// the position data block and the validity after simulation.
+#include "hxr_enc_calc.h"
+#include "hxr_encoder.h"
+#include "hxr_plant_rig.hpp"
+
+namespace {
+
+HxrEncoder scaled(int32_t u, int32_t r, int32_t i, int32_t c) {
+  HxrEncoder e{};
+  e.units = u;
+  e.rev = r;
+  e.inc = i;
+  e.half_rev = i / 2;
+  e.dir_sign = c;
+  hxr_enc_scale(&e);
+  hxr_enc_revo_sum(&e);
+  return e;
+}
+// Moves the raw position forward by `inc` increments in steps of `step`.
+void turn(HxrEncoder& e, int64_t inc, int32_t step) {
+  for (int64_t done = 0; done < inc; done += step) {
+    e.raw = static_cast<int32_t>((e.raw + step) % e.inc);
+    hxr_enc_position(&e);
+  }
+}
+
+TEST(HxrEncoderScaling, RevolutionsAddExactUnits) {
+  HxrEncoder e = scaled(10000, 3, 4096, 1);
+  hxr_enc_position(&e);
+  turn(e, 4096, 256);
+  EXPECT_EQ(e.act.i, 3333);
+  EXPECT_NEAR(e.act.f, 1.0f / 3.0f, 1e-4f);
+  turn(e, 2 * 4096, 256);
+  EXPECT_EQ(e.act.i, 10000) << "three revolutions: exactly the load revolution";
+  EXPECT_NEAR(e.act.f, 0.0f, 1e-4f);
+  turn(e, 300 * 4096, 512);
+  EXPECT_EQ(e.act.i, 1010000) << "303 revolutions";
+}
+
+TEST(HxrEncoderScaling, AJumpOfHalfARevolutionIsNoCrossing) {
+  HxrEncoder e = scaled(10000, 1, 4096, 1);
+  e.raw = 3000;
+  hxr_enc_revo_sum(&e);
+  hxr_enc_position(&e);
+  e.raw = 3000 - 2048;  // back by exactly half
+  hxr_enc_position(&e);
+  EXPECT_EQ(e.rev_sum, 0);
+  e.raw = 952 + 2049 - 4096 + 4096;  // forward by more than half: taken as backward
+  hxr_enc_position(&e);
+  EXPECT_EQ(e.rev_sum, -10000);
+}
+
+TEST(HxrEncoderScaling, CountDirection255NegatesPositionAndRevolutions) {
+  HxrEncoder up = scaled(10000, 1, 4096, 1), down = scaled(10000, 1, 4096, -1);
+  hxr_enc_position(&up);
+  hxr_enc_position(&down);
+  turn(up, 4096 + 1024, 512);
+  turn(down, 4096 + 1024, 512);
+  EXPECT_EQ(up.act.i, 12500);
+  EXPECT_EQ(down.act.i, -12500);
+  EXPECT_EQ(down.rev_sum, up.rev_sum);
+}
+
+TEST(HxrEncoderScaling, LoopDivisionDividesSixtyFourBits) {
+  uint32_t q = 0, r = 0;
+  loop_division(0x00000005u, 0x00000001u, 3u, &q, &r);  // 4294967301 / 3
+  EXPECT_EQ(q, 1431655767u);
+  EXPECT_EQ(r, 0u);
+  loop_division(65536u, 0u, 10000u, &q, &r);
+  EXPECT_EQ(q, 6u);
+  EXPECT_EQ(r, 5536u);
+}
+
+TEST(HxrEncoderFilter, ATimeConstantBelowSevenCyclesLeavesTheExtrapolation) {
+  HxrPosFilter f{};
+  f.t10 = 0.005f;
+  f.te = 0.01f;
+  init_fremdachs_pll_32(&f, HxrPair{0, 0.0f}, 0.001f);
+  EXPECT_EQ(f.t10, 0.0f);
+  EXPECT_EQ(f.active, 1u) << "extrapolation only";
+  f = HxrPosFilter{};
+  f.t10 = 0.005f;
+  init_fremdachs_pll_32(&f, HxrPair{0, 0.0f}, 0.001f);
+  EXPECT_EQ(f.active, 0u);
+  // the extrapolation settles at te / T times the change per cycle
+  f = HxrPosFilter{};
+  f.te = 0.01f;
+  init_fremdachs_pll_32(&f, HxrPair{0, 0.0f}, 0.001f);
+  HxrPair out{};
+  for (int i = 1; i <= 400; ++i) fremdachs_pll_32(&out, HxrPair{i, 0.0f}, &f);
+  EXPECT_NEAR(hxr_pair_diff(out, HxrPair{400, 0.0f}), 10.0f, 0.2f);
+}
+
+class HxrEncoder : public HxrPlantRig {};
+
+TEST_F(HxrEncoder, ThePositionFollowsThePlant) {
+  ASSERT_EQ(start_plant(), 0u);
+  ASSERT_FALSE(put<uint32_t>(109, 4096).error());
+  run(2);
+  const int32_t p0 = ax()->pv.p111.i;
+  for (int i = 0; i < 25; ++i) {  // two and a half load revolutions, below half a revolution per cycle
+    plant.load += 1000;
+    run(1);
+  }
+  run(1);
+  EXPECT_NEAR(ax()->pv.p111.i - p0, 25000, 3);
+}
+
+// A 16-bit counter above 32767 at start is a negative signed value: its position within
+// the revolution is still taken in [0, increments), and the position moves on from it.
+TEST_F(HxrEncoder, ASixteenBitCounterAboveHalfItsRangeStartsInTheRevolution) {
+  HxrPlant::Config c;
+  c.enc = 100;
+  c.increments = 10000;
+  ASSERT_EQ(start_plant(c), 0u);
+  plant.counter_offset = 65530;
+  plant.step(systime + cfg.cycle_us);
+  ASSERT_FALSE(put<uint32_t>(109, 10000).error());  // the counter is read again
+  EXPECT_GE(ax()->enc[0].raw, 0);
+  EXPECT_LT(ax()->enc[0].raw, 10000);
+  const int32_t p0 = ax()->pv.p111.i;
+  plant.counter_offset += 20;  // through the counter's wrap
+  run(2);
+  EXPECT_EQ(ax()->pv.p111.i - p0, 20);
+}
+
+TEST_F(HxrEncoder, ThePositionDataBlockNeedsAnEncoder) {
+  ASSERT_EQ(start_plant(), 0u);
+  ASSERT_FALSE(put<uint16_t>(230, 113).error());
+  ASSERT_FALSE(put<uint16_t>(1219, 0).error());
+  const HxrAnswer a = get(999);
+  EXPECT_EQ(a.number(), 67u);
+  EXPECT_EQ(a.info(), 230u);
+  ASSERT_FALSE(put<uint16_t>(1219, 1).error());
+  EXPECT_FALSE(get(999).error()) << "encoder 1 is valid";
+  EXPECT_EQ(put<uint16_t>(1219, 3).number(), 41u);
+}
+
+TEST_F(HxrEncoder, LeavingSimulationInvalidatesUntilTheNextCleanCheck) {
+  ASSERT_EQ(start_plant(), 0u);
+  run(2);
+  ASSERT_FALSE(put<uint16_t>(110, 258).error());
+  EXPECT_EQ(ax()->enc[0].simulation, 1u);
+  ASSERT_FALSE(put<uint16_t>(110, 259).error());
+  // the command ran after the encoder's check of this cycle
+  EXPECT_EQ(ax()->enc[0].invalid, 1u);
+  run(1);
+  EXPECT_EQ(ax()->enc[0].invalid, 0u);
+}
+
+TEST_F(HxrEncoder, ScalingWhileOnIsRefused) {
+  ASSERT_EQ(start_plant(), 0u);
+  ax()->pv.p98 = 1e6f;
+  switch_on();
+  EXPECT_EQ(put<float>(755, 0.1f).number(), 1003u) << "encoder 1 is the loop's encoder";
+  EXPECT_EQ(put<uint32_t>(673, 5000).number(), 1003u);
+}
+
+}  // namespace
