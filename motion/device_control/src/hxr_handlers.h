@@ -13,6 +13,7 @@
 #include "hxr_encoder.h"
 #include "hxr_output.h"
 #include "hxr_pctrl.h"
+#include "hxr_stop.h"
 
 #ifdef __cplusplus
 extern "C" {
