@@ -14,6 +14,7 @@
 #include "hxr_output.h"
 #include "hxr_pctrl.h"
 #include "hxr_stop.h"
+#include "hxr_homing.h"
 
 #ifdef __cplusplus
 extern "C" {

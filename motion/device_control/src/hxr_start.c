@@ -17,6 +17,7 @@
 #include "hxr_sequ.h"
 #include "hxr_sgen.h"
 #include "hxr_stop.h"
+#include "hxr_homing.h"
 #include "zr/pv.h"
 #include "zr/rtk.h"
 #include "zr/symbols.h"
@@ -156,6 +157,7 @@ uint32_t hxr_start(HxrInst* h, HXR_NcCfg* cfg, void* cyclic) {
   hxr_parid_tab_build(h);
   h->fb_types = fctblk_info_tab;
   hxr_stop_register(h);
+  hxr_homing_register(h);
   h->boot_state = BOOT_STATE_START;
   h->gv.p310 = 1;
   h->gv.p1162 = 1;

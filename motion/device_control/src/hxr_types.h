@@ -177,6 +177,8 @@ typedef struct HxrBlockXfer {
 #include "hxr_sgen_types.h"
 /* ---- the movement stop's record ---- */
 #include "hxr_stop_types.h"
+/* ---- the homing procedure's record ---- */
+#include "hxr_homing_types.h"
 
 /* ---- the per-axis records ---- */
 typedef void (*HxrAxisFn)(HxrInst* h, AxisData* ax);
@@ -224,6 +226,7 @@ struct AxisData {
   HxrPosCtrl lreg;
   HxrCtrl ctrl;
   HxrStop stop;               /* the movement stop (hxr_stop.h) */
+  HxrHoming refp;             /* the homing procedure (hxr_homing.h) */
 };
 
 #define HXR_IO_COUNT 6
