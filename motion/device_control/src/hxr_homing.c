@@ -127,11 +127,10 @@ void lreg_init_abs_pos_offs(HxrInst* h, AxisData* ax, int32_t p, int corr) {
   /* the controller's positions follow by the same amount; lreg_delta_position moves the
    * encoder too, which already stands where it belongs */
   const HxrPair d = hxr_pair_sub(e->act, ax->pv.p111);
-  const HxrPair offset = e->offset, act = e->act;
+  const HxrPair back = hxr_pair_sub((HxrPair){0, 0.0f}, d);
+  hxr_pair_add(&e->offset, back);
+  hxr_pair_add(&e->act, back);
   lreg_delta_position(h, ax, d);
-  e->offset = offset;
-  e->act = e->filtered = act;
-  ax->pv.p172 = e->offset.i;
 }
 
 /* ---- the homing procedure ---- */
