@@ -3,7 +3,12 @@
 // moves itself (the power stage's output has no effect on it), so that the actual speed
 // is what the test makes it: stop commands, quickstop, error responses, the minimum time
 // after a stop and the switch-off after standstill.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include "hxr_plant_rig.hpp"
 #include "hxr_profile.h"
@@ -264,6 +269,49 @@ TEST_F(HxrStopAxis, QuickstopDuringAnEmergencyRampChangesNothing) {
   EXPECT_EQ(ax()->ctrl.emergency_ramp, 1u);
   EXPECT_EQ(ax()->stop.code, code);
   EXPECT_EQ(ax()->ctrl_state, 2u);
+}
+
+// The golden trace of a stop with code 20 from 2000 units/s that stays on with 800 =
+// 0.5 s: per cycle the output position, speed and acceleration, the controller state
+// and 468. Checked against the closed form (the speed falls by the deceleration each
+// cycle, the position advances by the speed), then kept as an exact reference (no libm
+// call on this path). Regenerate deliberately: HXR_GOLDEN_REGEN=1 hxr_stop_test.
+TEST_F(HxrStopAxis, GoldenTraceOfACode20StopWithMinimumTime) {
+  begin();
+  ASSERT_FALSE(cmd_r4(800, 0.5f).error());
+  moving(2000.0f);
+  load_v = 0;
+  const HxrPair p0 = ax()->spf.out_pos;
+  ASSERT_FALSE(put<uint16_t>(1501, 2).error());
+  std::string trace = "# cycle out.i out.f out_v out_a state 468\n";
+  const auto line = [&](int k) {
+    char b[160];
+    std::snprintf(b, sizeof b, "%d %d %a %a %a %u %u\n", k, ax()->spf.out_pos.i, static_cast<double>(ax()->spf.out_pos.f),
+                  static_cast<double>(ax()->spf.out_v), static_cast<double>(ax()->spf.out_a), ax()->ctrl_state, ax()->pv.p468);
+    trace += b;
+  };
+  long double x = p0.i + static_cast<long double>(p0.f);
+  int k = 1;
+  line(k);
+  for (; ax()->ctrl_state == 2 && k < 1000; ++k) {
+    const long double v = std::max(0.0L, 2.0L - 0.5L * k);
+    x += v;
+    EXPECT_NEAR(static_cast<double>(ax()->spf.out_v), static_cast<double>(v), 1e-6) << k;
+    EXPECT_NEAR(ax()->spf.out_pos.i + static_cast<double>(ax()->spf.out_pos.f), static_cast<double>(x), 1e-3) << k;
+    step();
+    line(k + 1);
+  }
+  EXPECT_EQ(k, 503) << "4 cycles of ramp, then 500 from the cycle it finished";
+  const std::string path = std::string(HXR_GOLDEN_DIR) + "/stop_code20.txt";
+  if (std::getenv("HXR_GOLDEN_REGEN")) {
+    std::ofstream(path) << trace;
+    return;
+  }
+  std::ifstream f(path);
+  ASSERT_TRUE(f.good()) << path << " (regenerate with HXR_GOLDEN_REGEN=1)";
+  std::stringstream want;
+  want << f.rdbuf();
+  EXPECT_EQ(want.str(), trace);
 }
 
 }  // namespace
