@@ -99,7 +99,7 @@ void BM_LoopStepWithServoOutput(benchmark::State& st) {
   HandLoop hand;
   int32_t k = 0;
   auto path = [&] {
-    ax->pv.p428.i = (++k & 15);
+    ax->spf.out_pos.i = (++k & 15);
     lreg_cycle_loop_active(h, r.hx());
     benchmark::DoNotOptimize(r.hx()->loop.servo_out);
   };
@@ -154,7 +154,7 @@ void BM_CycleOfASwitchedOnAxis(benchmark::State& st) {
   const uint32_t kernel_before = zr_fault_checks("rtk.memory");
   int32_t k = 0;
   for (auto _ : st) {
-    r.ax()->pv.p428.i = (++k & 63);
+    r.ax()->spf.out_pos.i = (++k & 63);
     r.cycle();
   }
   heap.report(st);

@@ -11,6 +11,7 @@
 #include "hxr_output.h"
 #include "hxr_pctrl.h"
 #include "hxr_resp.h"
+#include "hxr_sgen.h"
 
 #define CMD_ON 258u
 #define CMD_OFF 259u
@@ -116,7 +117,7 @@ static int check_controller_cmd_on(HxrInst* h, AxisData* ax) {
   }
   if (ax->pv.p461 && ax->pv.p462 && !ax->pv.p459) return pmod_write_error_resp(h, HXR_E_CTRL_LIMITS, NULL), 1;
   if (ctrl_chk_error(h, ax)) return pmod_write_error_resp(h, HXR_E_CTRL_ERROR, NULL), 1;
-  return motor_check_initpara(h, ax);
+  return motor_check_initpara(h, ax) || sgen_check_controller_cmd_on(h);
 }
 
 static void lreg_controller_off(HxrInst* h, AxisData* ax) {
@@ -132,9 +133,9 @@ static void s_act_to_s_set_hxr(HxrInst* h, AxisData* ax) {
   HxrLoop* l = &ax->hxr->loop;
   const HxrPair old = ax->pv.p113;
   ax->pv.p111 = (HxrPair){*ax->lreg.src_i, *ax->lreg.src_f};
-  ax->pv.p113 = ax->pv.p428 = ax->lreg.start_val_a = ax->lreg.start_val_b = ax->pv.p111;
+  ax->pv.p113 = ax->spf.out_pos = ax->lreg.start_val_a = ax->lreg.start_val_b = ax->pv.p111;
   hxr_set_profile(ax, ax->pv.p111, hxr_profile_speed(ax));
-  l->out_offset = hxr_pair_sub(ax->pv.p428, l->target);
+  l->out_offset = hxr_pair_sub(ax->spf.out_pos, l->target);
   hxr_pair_add(&l->prev_out, hxr_pair_sub(ax->pv.p113, old));
   l->int_speed = (HxrPair){0, 0.0f};
   ax->lreg.integral = 0.0f;
@@ -145,13 +146,18 @@ void lreg_wr_cmd_controller(HxrInst* h, const HxrValue* v) {
   switch (v->slot[0] & 0xFFFFu) {
     case CMD_ON:
       if (check_controller_cmd_on(h, ax)) return;
-      if (ax->ctrl_state == HXR_CS_OFF) ctrl_state_on(h, ax);
+      if (ax->ctrl_state == HXR_CS_OFF) {
+        ctrl_state_on(h, ax);
+        ax->spf.out_a = 0.0f;
+      }
       return;
     case CMD_OFF:
-      if (ax->ctrl_state == HXR_CS_STOPPING) return pmod_write_error_resp(h, HXR_E_CTRL_MOVING, NULL);
+      if (ax->ctrl_state == HXR_CS_STOPPING || ax->sgen.state == 1 || ax->sgen.state == 2)
+        return pmod_write_error_resp(h, HXR_E_CTRL_MOVING, NULL);
       lreg_controller_off(h, ax);
       return;
     case CMD_ACT_TO_SET:
+      if (check_wr_move_active(h)) return;
       if (ax->ctrl_state == HXR_CS_STOPPING) return pmod_write_error_resp(h, HXR_E_STOP_RAMP, NULL);
       if (ax->ctrl_state != HXR_CS_ON) return pmod_write_error_resp(h, HXR_E_PCTRL_OFF, NULL);
       init_fifo(ax);
@@ -165,7 +171,8 @@ void ctrl_wr_cmd_ctrl_off_brake_on(HxrInst* h, const HxrValue* v) {
   (void)v;
   AxisData* ax = h->glax;
   ctrl_state_off(h, ax);
-  hxr_set_profile(ax, ax->pv.p1186, 0.0f);
+  hxr_stop_profile(ax);
+  stop_sgen_movement(h, ax);
   if (ax->simulated) {
     ax->ctrl.ramp_finished = 0;
     ax->ctrl_state = HXR_CS_SWITCHING_OFF;
@@ -273,7 +280,7 @@ void hxr_lreg_std_cycle(HxrInst* h, AxisData* ax) {
         if (hx->out_emergency) hx->out_emergency(h, ax);
         output(h, hx);
         copy_act_to_set(h, hx);
-        hxr_set_profile(ax, ax->pv.p428, hxr_profile_speed(ax));
+        hxr_set_profile(ax, ax->spf.out_pos, hxr_profile_speed(ax));
       } else {
         emergency_stop(h, ax);
         lreg_cycle_loop_active(h, hx);
@@ -344,7 +351,7 @@ void hxr_lreg_simulation_cycle(HxrInst* h, AxisData* ax) {
   }
   if (ax->ctrl_state == HXR_CS_OFF) return;
   ax->pv.p114 = ax->pv.p92 = hxr_profile_speed(ax) * h->inv_tc_cycle_time;
-  ax->pv.p113 = ax->pv.p111 = ax->enc[0].act = ax->pv.p428;
+  ax->pv.p113 = ax->pv.p111 = ax->enc[0].act = ax->spf.out_pos;
 }
 
 /* ---- start ---- */

@@ -4,6 +4,7 @@
 #include "hxr_ctrl_err.h"
 #include "hxr_fifo.h"
 #include "hxr_later.h"
+#include "hxr_sgen.h"
 
 static void set_bit(uint32_t* w, uint32_t bit, int on) {
   if (on) *w |= bit;
@@ -17,16 +18,20 @@ void hxr_set_drive_ready(AxisData* ax, int ready) {
   ax->pv.p471 = ready ? HXR_AS_DRIVE_READY : 0u;
   set_bit(&ax->status_cyc, HXR_AS_DRIVE_READY, ready);
 }
+/* the bit is the set-value generator's movement bit, which the cycle's end shows */
 void hxr_set_moving(AxisData* ax, int moving) {
   ax->pv.p468 = moving ? HXR_AS_STOP : 0u;
-  set_bit(&ax->status_cyc, HXR_AS_STOP, moving);
+  set_bit(&ax->sgen.status_bits, SGEN_ST_MOVING, moving);
 }
 int hxr_ctrl_simulated(const AxisData* ax) { return ax->ctrl.sim_active || ax->simulated; }
 
-float hxr_profile_speed(const AxisData* ax) { return ax->pv.p1187; }
+float hxr_profile_speed(const AxisData* ax) { return ax->spf.out_v; }
 void hxr_set_profile(AxisData* ax, HxrPair pos, float speed) {
-  ax->pv.p1186 = pos;
-  ax->pv.p1187 = speed;
+  ax->spf.prof_pos = pos;
+  ax->spf.out_v = speed;
+}
+void hxr_stop_profile(AxisData* ax) {
+  ax->spf.prof_v = ax->spf.out_v = ax->spf.out_a = 0.0f;
 }
 
 static void arm(HxrAxis* hx, uint32_t armed) {
@@ -52,7 +57,7 @@ void copy_act_to_set(HxrInst* h, HxrAxis* hx) {
   ax->pv.p113 = ax->pv.p111;
   ax->pv.p114 = ax->pv.p92;
   ax->pv.p112 = 0.0f;
-  ax->pv.p428 = ax->pv.p111;
+  ax->spf.out_pos = ax->pv.p111;
   hx->loop.out_offset = hxr_pair_sub(ax->pv.p111, hx->loop.target);
 }
 
@@ -63,7 +68,9 @@ void init_emergency_ramp(HxrInst* h, AxisData* ax, uint8_t code) {
     ctrl_state_off(h, ax);
     ax->pv.p112 = 0.0f;
     ax->lreg.integral = 0.0f;
-    hxr_set_profile(ax, ax->pv.p1186, 0.0f);
+    hxr_stop_profile(ax);
+    stop_sgen_movement(h, ax);
+    init_abort_drive_event_bit(h, ax);
     if (ax->simulated) {
       ax->ctrl.ramp_finished = 0;
       ax->ctrl_state = HXR_CS_SWITCHING_OFF;
@@ -74,8 +81,10 @@ void init_emergency_ramp(HxrInst* h, AxisData* ax, uint8_t code) {
   }
   if (ax->ctrl_state == HXR_CS_STOPPING && ax->ctrl.emergency_ramp) return;
   ax->pv.p112 = 0.0f;
-  hxr_set_profile(ax, ax->pv.p1186, 0.0f);
+  hxr_stop_profile(ax);
   ax->lreg.integral = 0.0f;
+  stop_sgen_movement(h, ax);
+  init_abort_drive_event_bit(h, ax);
   hxr_set_moving(ax, 1);
   ax->ctrl.emergency_ramp = 1;
   ax->ctrl_state = HXR_CS_STOPPING;

@@ -38,9 +38,12 @@ void hxr_set_drive_ready(AxisData* ax, int ready); /* 471 */
 void hxr_set_moving(AxisData* ax, int moving);     /* 468 and status bit 0x800 */
 /* simulation mode active, or an axis without hardware */
 int hxr_ctrl_simulated(const AxisData* ax);
-/* The profile generator's output speed per cycle and its set position (1186). */
+/* The profile generator's output speed per cycle (spf.out_v) and its set position
+ * (1186, spf.prof_pos). */
 float hxr_profile_speed(const AxisData* ax);
 void hxr_set_profile(AxisData* ax, HxrPair pos, float speed);
+/* Profile speed, output speed and acceleration 0. */
+void hxr_stop_profile(AxisData* ax);
 void ctrl_state_off(HxrInst* h, AxisData* ax);
 void copy_act_to_set(HxrInst* h, HxrAxis* hx);
 void init_emergency_ramp(HxrInst* h, AxisData* ax, uint8_t code);

@@ -14,10 +14,6 @@ void init_emergency_stop(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off) {
   ax->stop_code = code;
   if (h->later.stop_start) h->later.stop_start(h, ax, code, off);
 }
-uint32_t pctrl_total_delay(HxrInst* h, AxisData* ax) {
-  (void)h, (void)ax;
-  return 0;
-}
 void exec_v_move_ack(HxrInst* h, AxisData* ax) {
   if (h->later.refp_ack) h->later.refp_ack(h, ax);
 }

@@ -21,8 +21,6 @@ void emergency_stop(HxrInst* h, AxisData* ax);
 /* Starts a stop ramp with a ramp code, switching off after it when `off` is set; each
  * request is counted (stop_starts, stop_code). */
 void init_emergency_stop(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off);
-/* The position controller's total delay in cycles (0 until it is built). */
-uint32_t pctrl_total_delay(HxrInst* h, AxisData* ax);
 /* Tells the homing procedure that its speed movement has ended; ends a running homing
  * procedure; resets the cam automat's compensation limits (nothing until they are built). */
 void exec_v_move_ack(HxrInst* h, AxisData* ax);

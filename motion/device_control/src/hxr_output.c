@@ -120,7 +120,7 @@ void WriteOutputSmOhneOffset(HxrInst* h, AxisData* ax) {
     l->seen_scaling = l->scaling_count;
   }
   if (ax->ctrl_state == HXR_CS_OFF || (ax->ctrl_state == HXR_CS_SWITCHING_ON && l->switch_on_step == 1))
-    l->target = hxr_pair_sub(ax->pv.p428, *l->offset_ref);
+    l->target = hxr_pair_sub(ax->spf.out_pos, *l->offset_ref);
   WriteOutputSm(h, ax);
 }
 
@@ -185,11 +185,11 @@ void EmergencyRampSimulate(HxrInst* h, AxisData* ax) {
   HxrLoop* l = &ax->hxr->loop;
   const int end = ramp_speed(h, ax, ax->pv.p114);
   const float step = l->ramp_speed * h->tc_cycle_time;
-  hxr_pair_add_f(&ax->pv.p428, step);
-  hxr_set_profile(ax, ax->pv.p428, step);
+  hxr_pair_add_f(&ax->spf.out_pos, step);
+  hxr_set_profile(ax, ax->spf.out_pos, step);
   if (end) {
     ramp_end(h, ax);
-    hxr_set_profile(ax, ax->pv.p428, 0.0f);
+    hxr_set_profile(ax, ax->spf.out_pos, 0.0f);
     ctrl_state_off(h, ax);
     ax->ctrl.ramp_finished = 1;
     ax->ctrl_state = HXR_CS_OFF;

@@ -85,8 +85,6 @@ static const struct {
     {756, IN_AXIS, offsetof(AxisData, enc[0].filtered)},
     {578, IN_AXIS, offsetof(AxisData, enc[1].filtered)},
     {130, IN_AXIS, offsetof(AxisData, pv.p111.f)},
-    {1049, IN_AXIS, offsetof(AxisData, pv.p428.f)},
-    {466, IN_AXIS, offsetof(AxisData, enc[0].home_valid[1])},
     {427, IN_AXIS, offsetof(AxisData, enc[1].home_valid[0])},
     {138, IN_INST, offsetof(HxrInst, low_prior_sw0_cycle)},
     {139, IN_INST, offsetof(HxrInst, low_prior_sw0_max_cycle)},

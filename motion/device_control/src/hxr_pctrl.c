@@ -6,6 +6,7 @@
 #include "hxr_fifo.h"
 #include "hxr_loop_calc.h"
 #include "hxr_resp.h"
+#include "hxr_sgen.h"
 #include <string.h>
 
 #define EPS (1.0f / 8388608.0f)
@@ -27,7 +28,7 @@ void init_fifo(AxisData* ax) {
 void hxr_init_fifo(AxisData* ax) {
   HxrPosCtrl* c = &ax->lreg;
   c->start_val_a = c->start_val_b = ax->pv.p113;
-  ax->pv.p428 = ax->pv.p113;
+  ax->spf.out_pos = ax->pv.p113;
   hxr_set_profile(ax, ax->pv.p113, hxr_profile_speed(ax));
   init_fifo(ax);
 }
@@ -52,7 +53,7 @@ void lreg_cycle_loop_active(HxrInst* h, HxrAxis* hx) {
   HxrLoop* l = &hx->loop;
   const float t = h->tc_cycle_time;
   const int32_t end = c->n_total + 1;
-  c->line[c->wr] = ax->pv.p428;
+  c->line[c->wr] = ax->spf.out_pos;
   if (++c->wr >= end) c->wr = 0;
   if (++c->rd >= end) c->rd = 0;
   HxrPair a = c->line[c->wr], b = c->line[c->rd];
@@ -106,9 +107,9 @@ uint16_t set_t_total_t_predict(HxrInst* h, AxisData* ax, uint16_t par_id, float 
   c->ff_factor = c->n_predict ? 1.0f / ((float)c->n_predict * h->tc_cycle_time) : 0.0f;
   c->end = c->n_total + 1;
   const float s = ax->pv.p114 * h->tc_cycle_time;
-  c->start_val_a = ax->pv.p428;
+  c->start_val_a = ax->spf.out_pos;
   hxr_pair_add_f(&c->start_val_a, s * (float)(1 - c->n_total));
-  c->start_val_b = ax->pv.p428;
+  c->start_val_b = ax->spf.out_pos;
   hxr_pair_add_f(&c->start_val_b, s * (float)(c->n_predict - c->n_total + 1));
   init_fifo(ax);
   if (limited) answer = HXR_E_LIMITED;
@@ -124,14 +125,14 @@ void lreg_delta_position(HxrInst* h, AxisData* ax, HxrPair d) {
   init_fremdachs_pll_32(&e->filter, e->act, h->tc_cycle_time);
   /* init_delta_pos */
   hxr_pair_add(&ax->pv.p113, d);
-  ax->pv.p428 = ax->lreg.start_val_a = ax->lreg.start_val_b = ax->pv.p113;
+  ax->spf.out_pos = ax->lreg.start_val_a = ax->lreg.start_val_b = ax->pv.p113;
   hxr_set_profile(ax, ax->pv.p113, hxr_profile_speed(ax));
   ax->pv.p111 = source(ax);
   init_fifo(ax);
   ax->pv.p172 = e->offset.i;
   /* lreg_delta_position_hxr */
   hxr_pair_add(&l->prev_out, d);
-  l->out_offset = hxr_pair_sub(ax->pv.p428, l->target);
+  l->out_offset = hxr_pair_sub(ax->spf.out_pos, l->target);
 }
 
 int force_lag_error(HxrInst* h) {
@@ -203,6 +204,7 @@ void lreg_wr_axlim_ds_warning(HxrInst* h, const HxrValue* v) {
 void lreg_wr_pctrl_s_act_parid(HxrInst* h, const HxrValue* v) {
   AxisData* ax = h->glax;
   const uint16_t id = (uint16_t)v->slot[0];
+  if (check_wr_move_active(h)) return;
   if (ax->ctrl_state != HXR_CS_OFF) return pmod_write_error_resp(h, HXR_ERR_LOOP_ACTIVE, NULL);
   if (id != 113 && id != 91) return pmod_write_error_resp(h, HXR_ERR_RANGE, NULL);
   hxr_pctrl_source(ax, id);

@@ -1,6 +1,5 @@
 /* The set-value generator's states, starts and cyclic functions (see hxr_sgen.h). */
 #include "hxr_sgen.h"
-#include "hxr_ctrl_sw.h"
 #include "hxr_cycsys.h"
 #include "hxr_dig_in.h"
 #include "hxr_fifo.h"
@@ -81,21 +80,9 @@ static void state_pctrl_cyc_set_fct(HxrInst* h, AxisData* ax) {
   s->out_pos = src;
 }
 
-/* The position controller's input set position (428) and the profile record's output
- * are one: while the generator rests its output follows 428 (which the controller, a
- * stop ramp or a position shift moves), while it runs 428 takes its output. */
 void sgen_cycle(HxrInst* h, AxisData* ax) {
-  SpfState* s = &ax->spf;
-  if (ax->sgen.state == 0 && (s->out_pos.i != ax->pv.p428.i || s->out_pos.f != ax->pv.p428.f)) {
-    s->out_pos = s->prof_pos = ax->pv.p428;
-    s->out_v = s->out_a = s->prof_v = 0.0f;
-  }
   ax->sgen.camaut_step(h, ax);
   ax->sgen.state_fct(h, ax);
-  if (ax->sgen.state != 0) {
-    ax->pv.p428 = s->out_pos;
-    hxr_set_profile(ax, s->out_pos, s->out_v);
-  }
 }
 
 /* ---- checks ---- */

@@ -25,14 +25,12 @@ static float r4(const HxrValue* v) {
 }
 static void refuse(HxrInst* h, uint16_t number) { pmod_write_error_resp(h, number, NULL); }
 
-/* The set position the position controller takes (428) and the profile's (1186) follow
- * the profile record's output. */
+/* The profile position (1186) and speed follow the profile record's output, which the
+ * position controller takes as its input set position (428). */
 static void put_profile(AxisData* ax) {
   SpfState* p = &ax->spf;
   p->prof_pos = p->out_pos;
   p->prof_v = p->out_v;
-  ax->pv.p428 = p->out_pos;
-  hxr_set_profile(ax, p->out_pos, p->out_v);
 }
 
 static void set_stop_active(AxisData* ax, int on) {
@@ -41,33 +39,17 @@ static void set_stop_active(AxisData* ax, int on) {
   else ax->sgen.status_bits &= ~SGEN_ST_MOVING;
 }
 
-/* The emergency ramp with what the set-value generator takes part in. */
-static void emergency_ramp(HxrInst* h, AxisData* ax, uint8_t code) {
-  if (ax->ctrl_state == HXR_CS_OFF) {
-    ax->pv.p1020 = 0;
-    return;
-  }
-  const int running = ax->ctrl_state == HXR_CS_STOPPING && ax->ctrl.emergency_ramp;
-  init_emergency_ramp(h, ax, code);
-  if (running && code != HXR_STOP_CODE_OFF) return;
-  ax->spf.out_v = ax->spf.out_a = 0.0f;
-  stop_sgen_movement(h, ax);
-  if (!ax->stop.no_stop_event) init_abort_drive_event_bit(h, ax);
-  if (ax->ctrl_state == HXR_CS_STOPPING) set_stop_active(ax, 1);
-}
-
 void lreg_init_emergency_stop(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off) {
   HxrStop* s = &ax->stop;
   SpfState* p = &ax->spf;
   ax->pv.p1020 = 0;
   if (ax->ctrl_state == HXR_CS_OFF) {
-    p->out_v = p->out_a = 0.0f;
-    hxr_set_profile(ax, ax->pv.p1186, 0.0f);
+    hxr_stop_profile(ax);
     stop_sgen_movement(h, ax);
     return;
   }
   if (code == HXR_STOP_CODE_OFF || ax->ctrl_state == HXR_CS_SWITCHING_ON) {
-    emergency_ramp(h, ax, code);
+    init_emergency_ramp(h, ax, code);
     return;
   }
   if (ax->ctrl_state == HXR_CS_SWITCHING_OFF) return;
@@ -230,7 +212,7 @@ void lreg_wr_cmd_error(HxrInst* h, const HxrValue* v) {
     case 1: break;
     case 2: init_emergency_stop(h, ax, 20, 0); break;
     case 3: init_emergency_stop(h, ax, 20, 1); break;
-    case 4: emergency_ramp(h, ax, 20); break;
+    case 4: init_emergency_ramp(h, ax, 20); break;
     case 5:
       if (brake_is_configured(ax)) return refuse(h, E_BRAKE);
       init_emergency_stop(h, ax, HXR_STOP_CODE_OFF, 1);

@@ -217,14 +217,14 @@ struct AxisData {
   uint32_t ctrl_error;        /* the controller error word (0x100 network, 0x20000 quickstop, ...) */
   uint16_t stop_starts;       /* stops asked of the movement stop (counted by its entry) */
   uint8_t stop_code;          /* the ramp code of the last one */
-  SgenData sgen;              /* the set-value generator (hxr_sgen.h) */
-  SpfState spf;               /* its profile generator (hxr_profile.h) */
   /* controller I/O and control (hxr_ctrl_types.h): encoders 1 and 2, the holding brake,
    * the position controller and the controller's own members */
   HxrEncoder enc[2];
   HxrBrake brake;
   HxrPosCtrl lreg;
   HxrCtrl ctrl;
+  SgenData sgen;              /* the set-value generator (hxr_sgen.h) */
+  SpfState spf;               /* its profile generator (hxr_profile.h) */
   HxrStop stop;               /* the movement stop (hxr_stop.h) */
   HxrHoming refp;             /* the homing procedure (hxr_homing.h) */
 };
@@ -315,6 +315,13 @@ struct HxrInst {
     HxrAxisFn stop_cycle, refp_ack, refp_stop;
   } later;
 };
+
+/* The position controller's total delay in cycles (N_t), which the set-value generator
+ * waits at the end of a movement. */
+static inline uint32_t pctrl_total_delay(const HxrInst* h, const AxisData* ax) {
+  (void)h;
+  return (uint32_t)ax->lreg.n_total;
+}
 
 #ifdef __cplusplus
 }

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       r.req.service = 1;
       r.req.sequence = static_cast<uint8_t>(r.resp.sequence + 1);
     } else if ((cmd & 3u) == 3u) {
-      ax->pv.p428.i += static_cast<int8_t>(cmd);
+      ax->spf.out_pos.i += static_cast<int8_t>(cmd);
     }
     r.systime += (cmd & 0x80u) ? 40000u : 1000u;
     hxr_cyclic_inst(r.inst.get());

@@ -40,7 +40,7 @@ TEST_F(HxrLoopGolden, SwitchOnAndATenUnitStepFollowTheTrace) {
     sample(k);
   }
   ASSERT_EQ(ax()->ctrl_state, 5u);
-  ax()->pv.p428.i += 10;  // the set-value generator's step
+  ax()->spf.out_pos.i += 10;  // the set-value generator's step
   for (int k = 6; k <= 60; ++k) {
     run(1);
     sample(k);

@@ -90,7 +90,7 @@ TEST_F(HxrLoop, AnAxisWithoutHardwareSwitchesOnOnlyInSimulation) {
   EXPECT_FALSE(cyc_write<uint16_t>(93, 258).error());
   EXPECT_EQ(ax()->ctrl_state, 5u) << "in the cycle of the command";
   EXPECT_EQ(ax()->pv.p465, 0x100u);
-  ax()->pv.p428 = {1234, 0.5f};
+  ax()->spf.out_pos = {1234, 0.5f};
   cycle();
   EXPECT_EQ(ax()->pv.p111.i, 1234) << "the set position is the actual one";
   EXPECT_EQ(ax()->enc[0].act.i, 1234);
@@ -123,7 +123,7 @@ TEST_F(HxrLoop, TheNextSwitchOnClearsTheEmergencyRampFlag) {
   ASSERT_EQ(start_plant(), 0u);
   ASSERT_FALSE(put<float>(98, 1.0f).error());
   switch_on();
-  ax()->pv.p428.i += 50;  // beyond the stop limit
+  ax()->spf.out_pos.i += 50;  // beyond the stop limit
   run(4);
   ASSERT_EQ(ax()->ctrl_state, 0u);
   ASSERT_EQ(ax()->ctrl.emergency_ramp, 1u);
@@ -144,11 +144,11 @@ TEST_F(HxrLoop, TakingTheActualPositionAsSetPositionKeepsTheOutput) {
   ASSERT_EQ(start_plant(), 0u);
   ax()->pv.p98 = 1e6f;
   switch_on();
-  ax()->pv.p428.i += 3;
+  ax()->spf.out_pos.i += 3;
   run(2);
   EXPECT_NE(ax()->pv.p112, 0.0f);
   EXPECT_FALSE(put<uint16_t>(93, 279).error());
-  EXPECT_EQ(ax()->pv.p428.i, ax()->pv.p111.i);
+  EXPECT_EQ(ax()->spf.out_pos.i, ax()->pv.p111.i);
   run(2);
   EXPECT_NEAR(ax()->pv.p112, 0.0f, 3.0f) << "the lag error is gone but for the plant's motion";
 }

@@ -58,7 +58,7 @@ struct Lane {
         req.service = 1;
         req.sequence = static_cast<uint8_t>(resp.sequence + 1);
       }
-      if (k == 10) ax()->pv.p428.i += lag;
+      if (k == 10) ax()->spf.out_pos.i += lag;
       cycle();
       seen.push_back(plant.servo_out());
     }

@@ -49,7 +49,7 @@ TEST_F(HxrOutput, CurrentDirection255InvertsTheServoOutput) {
   ax()->pv.p98 = 1e6f;
   ASSERT_FALSE(put<uint8_t>(872, 255).error());
   switch_on();
-  ax()->pv.p428.i += 10;
+  ax()->spf.out_pos.i += 10;
   run(1);
   EXPECT_LT(plant.servo_out(), 0);
 }

@@ -43,7 +43,7 @@ TEST_F(HxrPosCtrl, AStepReachesTheSetPositionTwoCyclesLater) {
   switch_on();
   run(5);
   const int32_t p0 = ax()->pv.p113.i;
-  ax()->pv.p428.i = p0 + 10;
+  ax()->spf.out_pos.i = p0 + 10;
   std::vector<int32_t> set;
   for (int i = 0; i < 4; ++i) {
     run(1);
@@ -58,12 +58,12 @@ TEST_F(HxrPosCtrl, ALagErrorOfTenUnitsGives164Counts) {
   switch_on();
   const struct { int32_t lag; int16_t counts; } cases[] = {{10, 164}, {-10, -164}, {5000, 32767}, {-5000, -32767}};
   for (const auto& c : cases) {
-    ax()->pv.p428 = ax()->pv.p111;
-    ax()->pv.p428.i += c.lag;
+    ax()->spf.out_pos = ax()->pv.p111;
+    ax()->spf.out_pos.i += c.lag;
     run(1);
     EXPECT_EQ(plant.servo_out(), c.counts) << c.lag;
     // back to the plant's position before the next case
-    ax()->pv.p428 = ax()->pv.p111;
+    ax()->spf.out_pos = ax()->pv.p111;
     plant.load = 0;
     run(3);
   }
@@ -73,7 +73,7 @@ TEST_F(HxrPosCtrl, ALagErrorBeyondTheStopLimitSwitchesOff) {
   ASSERT_EQ(start_plant(), 0u);
   ASSERT_FALSE(put<float>(98, 100.0f).error());
   switch_on();
-  ax()->pv.p428.i += 150;
+  ax()->spf.out_pos.i += 150;
   run(1);
   ASSERT_EQ(count(4007), 1u);
   float info;
@@ -113,10 +113,10 @@ TEST_F(HxrPosCtrl, AShiftLeavesLagErrorAndOutput) {
     if (start_plant() != 0u) return seen;
     ax()->pv.p98 = 1e6f;
     switch_on();
-    ax()->pv.p428.i += 7;
+    ax()->spf.out_pos.i += 7;
     run(3);
     lreg_delta_position(inst.get(), ax(), d);
-    ax()->pv.p428.i += 0;
+    ax()->spf.out_pos.i += 0;
     for (int i = 0; i < 6; ++i) {
       run(1);
       seen.push_back({ax()->pv.p112, plant.servo_out()});

@@ -497,7 +497,7 @@ TEST_F(HxrSgen, TargetWithinThePeriod) {
     ASSERT_EQ(start(1), 0u);
     ok(cyc_write<uint8_t>(128, 1), "128");
     ok(cyc_write<int32_t>(928, 1000), "928");
-    ax()->spf.out_pos = ax()->pv.p428 = {100, 0.0f};  // at rest: the controller's set position
+    ax()->spf.out_pos = {100, 0.0f};
     ok(cyc_write<uint8_t>(930, c.dir), "930");
     ax()->ctrl_state = SGEN_CTRL_ON;
     limits(10000.0f, 100000.0f);

@@ -106,7 +106,6 @@ class HxrStopAxis : public HxrPlantRig {
   void moving(float v, int cycles = 20) {
     load_v = v;
     for (int k = 0; k < cycles; ++k) step();
-    ax()->spf.out_pos = ax()->pv.p428;
     ax()->spf.out_v = v * kT;
     ax()->spf.out_a = 0.0f;
   }
