@@ -17,10 +17,10 @@
 
 
 class HxrMotionRig : public NcBootFixture {
- protected:
+ public:
   void SetUp() override {
     NcBootFixture::SetUp();
-    ASSERT_EQ(zr_taskclass_configure(1, 1000, 0), 0u);
+    ASSERT_EQ(zr_taskclass_configure(1, class_us(), 0), 0u);
     mb::CfgModule c = basisConfig(2000);
     c.plk.push_back({"IF1", {}});
     installConfig(c, axis("X1", 1));
@@ -45,6 +45,8 @@ class HxrMotionRig : public NcBootFixture {
     for (int i = 0; i < 30000 && m->net_phase != 90; ++i) step();
     ASSERT_EQ(m->net_phase, 90u) << logText();
   }
+  // The manager's task class cycle (the drive's cycle is 1 ms).
+  virtual uint32_t class_us() const { return 1000; }
   void step(int n = 1) {
     for (int i = 0; i < n; ++i) zr_taskclass_step(l->cyc_task_class);
   }
