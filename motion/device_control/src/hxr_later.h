@@ -1,7 +1,6 @@
-/* Entries of the axis's start and cycle that later parts of the library fill: EPROM
- * block, trace, homing and cam automat, virtual axis, position controller's delay.
- * Until then each does nothing (an init answers 0). The movement stop's and the homing
- * procedure's entries call lower files' way up: they run what hxr_stop.c and
+/* Entries of the axis's start and cycle that later parts of the library fill: trace,
+ * cam automat, virtual axis. Until then each does nothing. The movement stop's and the
+ * homing procedure's entries call lower files' way up: they run what hxr_stop.c and
  * hxr_homing.c register in the instance (HxrInst.later) at the start. */
 #ifndef HXR_LATER_H
 #define HXR_LATER_H
@@ -11,8 +10,6 @@
 extern "C" {
 #endif
 
-void hxr_eprom_ident_init(HxrInst* h, AxisData* ax);
-void hxr_eprom_fb_init(HxrInst* h, AxisData* ax);
 void hxr_trace_init(HxrInst* h, AxisData* ax);
 void hxr_vax_init(HxrInst* h, AxisData* ax);
 /* cycle */
