@@ -18,8 +18,8 @@ TEST_F(HxrMotionThreaded, StopFromAnApplicationThreadEndsTheMoveThroughItsRamp) 
   NC_OBJ_ELE* e = &m->first_ele[0];
   move_pars(100000, 10000.0f, 100000.0f);
   ASSERT_EQ(action()(e, 132, 772), 0u);
-  for (int i = 0; i < 2000 && read<float>(1187) < 0.005f; ++i) step();
-  ASSERT_GE(read<float>(1187), 0.005f) << "moving at 5000 units/s";
+  for (int i = 0; i < 2000 && read<float>(1187) < 5.0f; ++i) step();
+  ASSERT_GE(read<float>(1187), 5.0f) << "moving at 5000 units/s (5 units per cycle)";
   std::atomic<int> go{0};
   std::atomic<unsigned short> answer{0xFFFF};
   std::thread app([&] {
@@ -29,10 +29,15 @@ TEST_F(HxrMotionThreaded, StopFromAnApplicationThreadEndsTheMoveThroughItsRamp) 
     answer = r;
   });
   go = 1;
-  while (answer.load() == 0xFFFF) step();
+  // the cycles go on while the thread places the stop, however long the host takes to
+  // run it: the stop ramp may already run (or have ended) before its answer is seen
+  bool ramp = false;
+  while (answer.load() == 0xFFFF) {
+    step();
+    ramp = ramp || (read<uint32_t>(1413) & 0xFFFF) == 2;
+  }
   app.join();
   ASSERT_EQ(answer.load(), 0u);
-  bool ramp = false;
   for (int i = 0; i < 3000; ++i) {
     step();
     const uint32_t state = read<uint32_t>(1413) & 0xFFFF;
