@@ -7,12 +7,14 @@
 #include "hxr_io_handlers.h"
 #include "hxr_cycdata.h"
 #include "hxr_send_chan.h"
+#include "hxr_sgen_pars.h"
 #include "hxr_brake.h"
 #include "hxr_ctrl.h"
 #include "hxr_encoder.h"
 #include "hxr_output.h"
 #include "hxr_pctrl.h"
-#include "hxr_sgen_pars.h"
+#include "hxr_stop.h"
+#include "hxr_homing.h"
 
 #ifdef __cplusplus
 extern "C" {

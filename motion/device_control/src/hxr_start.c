@@ -17,6 +17,8 @@
 #include "hxr_send_chan.h"
 #include "hxr_sequ.h"
 #include "hxr_sgen.h"
+#include "hxr_stop.h"
+#include "hxr_homing.h"
 #include "zr/pv.h"
 #include "zr/rtk.h"
 #include "zr/symbols.h"
@@ -125,6 +127,7 @@ static uint32_t init_axis(HxrInst* h, HxrInterface* itf, unsigned i, HxrAxisCfg*
   frame_layout(ax);
   hxr_trace_init(h, ax);
   init_sgen_first(h, ax);
+  init_stop_first(h, ax);
   hxr_vax_init(h, ax);
   hxr_pctrl_init(h, ax);
   hxr_cyclic_data_defaults(h, ax);
@@ -154,6 +157,8 @@ uint32_t hxr_start(HxrInst* h, HXR_NcCfg* cfg, void* cyclic) {
   h->logger_wr_fct = cfg->logger;
   hxr_parid_tab_build(h);
   h->fb_types = fctblk_info_tab;
+  hxr_stop_register(h);
+  hxr_homing_register(h);
   h->boot_state = BOOT_STATE_START;
   h->gv.p310 = 1;
   h->gv.p1162 = 1;
