@@ -13,6 +13,7 @@
 #include "Orv10hxr.h"
 #include "hxr_io_types.h"
 #include "hxr_ctrl_types.h"
+#include "hxr_cam_types.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -221,6 +222,7 @@ struct AxisData {
   HxrCtrl ctrl;
   SgenData sgen;              /* the set-value generator (hxr_sgen.h) */
   SpfState spf;               /* its profile generator (hxr_profile.h) */
+  CamDataStore cam;           /* the cam data store (hxr_cam_store.h) */
 };
 
 #define HXR_IO_COUNT 6
