@@ -13,7 +13,7 @@
 #include "hxr_output.h"
 #include "hxr_pctrl.h"
 #include "hxr_sgen_pars.h"
-#include "hxr_cam_store.h"
+#include "hxr_cam_pars.h"
 
 #ifdef __cplusplus
 extern "C" {

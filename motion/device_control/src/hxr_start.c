@@ -2,7 +2,7 @@
  * the kernel and never given back; nothing in the cycle allocates. */
 #include "hxr_start.h"
 #include "orv10/orv_atomic.h"
-#include "hxr_cam_store.h"
+#include "hxr_cam_pars.h"
 #include "hxr_cycdata.h"
 #include "hxr_ctrl.h"
 #include "hxr_cycsys.h"

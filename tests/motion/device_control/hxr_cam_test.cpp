@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
-#include "hxr_cam_store.h"
+#include "hxr_cam_pars.h"
 #include "hxr_rig.hpp"
 
 namespace {
