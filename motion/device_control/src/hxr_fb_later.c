@@ -33,10 +33,6 @@ const FbParInfo cmp_parinfo[6] = {RW(UI2), RW(R4), RW(R4), RW(R4), RW(UI2), RO(U
 const FbParInfo delay_parinfo[5] = {RW(UI2), RW(R4), RP(I4), RO(R4), RO(R4)};
 const FbParInfo pid_parinfo[11] = {RW(UI2), RW(R4), RW(R4), RW(R4), RW(R4), RW(R4),
                                    RO(R4),  RW(UI2), RO(R4), RW(R4), RO(R4)};
-const FbParInfo curve_parinfo[26] = {
-    RW(UI2), RW(UI2), RW(UI2), RP(I4), RO(R4), RO(R4), RP(I4), RO(R4), RO(R4), RO(I4), RW(I4), RW(I4), RW(UI2),
-    RW(I4),  RW(I4),  RW(R4),  RW(R4), RW(R4), RW(R4), RW(R4), RW(R4), RW(R4), RO(UI1), RO(R4), RW(I4), RW(I4),
-};
 const FbParInfo ipl_parinfo[8] = {RW(UI2), RW(UI2), RW(UI4), RW(UI4), RP(I4), RO(R4), RO(R4), RW(UI2)};
 const FbParInfo latch_parinfo[19] = {
     RW(UI2), RW(UI2), RW(UI2), RW(UI1), RW(I4), RW(I4),  RW(I4), RW(I4), RW(I4), RW(I4),

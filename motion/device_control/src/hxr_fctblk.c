@@ -2,6 +2,7 @@
  * ParIDs, creation of instances from the instance's heap and the block branch of the
  * parameter dispatcher. */
 #include "hxr_fctblk.h"
+#include "hxr_fb_curve.h"
 #include "hxr_fb_later.h"
 #include "hxr_fb_logic.h"
 #include "hxr_resp.h"
@@ -26,7 +27,7 @@ const FbTypeInfo fctblk_info_tab[HXR_FB_TYPES] = {
     LATER(cmp_parinfo),                               /* 13 */
     LATER(delay_parinfo),                             /* 14 */
     LATER(pid_parinfo),                               /* 15 */
-    LATER(curve_parinfo),                             /* 16 */
+    BUILT(curve_parinfo, fb_curve_init, FbCurve),     /* 16 */
     LATER(ipl_parinfo),                               /* 17 */
     BUILT(varith_parinfo, fb_varith_init, FbVarith),  /* 18 */
     LATER(latch_parinfo),                             /* 19 */

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "hxr_cam_pars.h"
+#include "hxr_fb_curve.h"
 #include "hxr_rig.hpp"
 
 namespace {
@@ -270,6 +271,146 @@ TEST_F(HxrCamStore, PolynomialCheckByParId) {
   ax()->pv.p119 = 150;
   EXPECT_FALSE(cyc_write<uint16_t>(770, 1).error());
   expect_error(cyc_write<uint16_t>(770, 2), 37112, 7, "slope 2 at master speed 100");
+}
+
+// The CURVE block on a cam of the store, the linear cam and its own profile: its input is
+// the I4 variable of a VAR block, written before each cycle.
+class HxrCurve : public HxrCamStore {
+ protected:
+  void SetUp() override {
+    HxrCamStore::SetUp();
+    ASSERT_FALSE(cyc_write<uint16_t>(777, 4096).error()) << "VAR 0";
+    ASSERT_FALSE(cyc_write<uint16_t>(777, 8192).error()) << "CURVE 0";
+    ASSERT_FALSE(download(1, linear_half().bytes()).error());
+    ASSERT_FALSE(cyc_write<uint16_t>(8200, 4096).error()) << "input: the VAR block's first I4";
+  }
+  FbCurve* b() { return static_cast<FbCurve*>(ax()->fb_inst[16 * 16]); }
+  HxrAnswer set(uint16_t par, int32_t v) { return cyc_write<int32_t>(par, v); }
+  HxrAnswer set16(uint16_t par, uint16_t v) { return cyc_write<uint16_t>(par, v); }
+  // the input for the next cycle, then that cycle
+  void feed(int32_t x) { ASSERT_FALSE(set(4096, x).error()); }
+  float f(unsigned slot) {
+    float v;
+    std::memcpy(&v, &b()->slot[slot], 4);
+    return v;
+  }
+  float result() { return f(5); }
+  float relative() { return f(8); }
+  int32_t ioff() { return static_cast<int32_t>(b()->slot[9]); }
+  void factors(int32_t xf, int32_t yf) {
+    ASSERT_FALSE(set(8272, xf).error());
+    ASSERT_FALSE(set(8280, yf).error());
+  }
+};
+
+TEST_F(HxrCurve, NonCyclicContinuesWithTheEndSlopes) {
+  ASSERT_FALSE(set16(8208, 1).error());
+  factors(2, 3);
+  const struct { int32_t x; float y, r; } cases[] = {
+      {1000, 750, 750}, {0, 0, 0}, {1999, 1499.25f, 1499.25f}, {2100, 1575, 1500} /* 1500 + 0.75 x 100 */,
+      {-100, -75, 0}};
+  ASSERT_FALSE(set16(8192, 1).error());
+  for (const auto& k : cases) {
+    feed(k.x);
+    EXPECT_FLOAT_EQ(result(), k.y) << k.x;
+    EXPECT_FLOAT_EQ(relative(), k.r) << k.x;
+    EXPECT_FLOAT_EQ(static_cast<float>(static_cast<int32_t>(b()->slot[3])) + f(4), k.y) << "the pair " << k.x;
+  }
+  EXPECT_EQ(ioff(), 0);
+}
+
+TEST_F(HxrCurve, LinearCamOddAndEven) {
+  ASSERT_FALSE(set16(8208, 65535).error());
+  const struct { uint16_t mode; int32_t x; float y, r; } cases[] = {
+      {3, -250, -250, -1}, {3, 250, 250, 1}, {4, -250, 250, 1}, {4, 250, 250, 1}, {1, -250, -250, 0}, {1, 0, 0, 0}};
+  for (const auto& k : cases) {
+    ASSERT_FALSE(set16(8192, 0).error());
+    feed(k.x);
+    ASSERT_FALSE(set16(8192, k.mode).error());
+    EXPECT_FLOAT_EQ(result(), k.y) << k.mode << " " << k.x;
+    EXPECT_FLOAT_EQ(relative(), k.r) << k.mode << " " << k.x;
+  }
+}
+
+TEST_F(HxrCurve, CyclicCrossesPeriodsBothWays) {
+  ASSERT_FALSE(set16(8208, 1).error());
+  factors(2, 3);
+  feed(1999);
+  ASSERT_FALSE(set16(8192, 2).error());
+  const struct { int32_t x; float result; int32_t ioff; float rel; } trace[] = {
+      {1999, 1499.25f, 0, 1499.25f}, {2001, 1500.75f, 1500, 0.75f}, {1999, 1499.25f, 0, 1499.25f},
+      {-1, -0.75f, -1500, 1499.25f}, {4001, 1500, 0, 1500} /* three periods ahead: one per cycle, at the end */,
+      {4001, 3000, 1500, 1500}, {4001, 3000.75f, 3000, 0.75f}};
+  for (const auto& k : trace) {
+    feed(k.x);
+    EXPECT_FLOAT_EQ(result(), k.result) << k.x;
+    EXPECT_EQ(ioff(), k.ioff) << k.x;
+    EXPECT_FLOAT_EQ(relative(), k.rel) << k.x;
+  }
+}
+
+TEST_F(HxrCurve, CyclicStartsOnThePeriodGridAndTakesFactorsAtTheBoundary) {
+  ASSERT_FALSE(set16(8208, 1).error());
+  feed(2500);
+  ASSERT_FALSE(set16(8192, 2).error());
+  EXPECT_EQ(ioff(), 1000) << "floor(2500 / 1000) periods of 500";
+  EXPECT_FLOAT_EQ(result(), 1250.0f);
+  ASSERT_FALSE(set(8272, 2).error()) << "the input factor may change in mode 2";
+  feed(2600);
+  EXPECT_FLOAT_EQ(result(), 1300.0f) << "still the old factors";
+  feed(3100);
+  EXPECT_FLOAT_EQ(result(), 1500.0f + 0.5f * 100 / 2) << "the new period takes xf = 2";
+}
+
+TEST_F(HxrCurve, PeriodicInputCountsWraps) {
+  ASSERT_FALSE(set16(8208, 1).error());
+  factors(2, 3);
+  feed(2000);
+  EXPECT_EQ(set16(8192, 5).number(), 71u);
+  EXPECT_EQ(set16(8192, 5).info(), 8272u) << "the input factor is too small for the input";
+  ASSERT_FALSE(set(8384, 5).error());
+  feed(1990);
+  EXPECT_EQ(set16(8192, 5).info(), 8384u);
+  ASSERT_FALSE(set(8384, 0).error());
+  ASSERT_FALSE(set(8392, -1).error());
+  EXPECT_EQ(set16(8192, 5).info(), 8392u);
+  ASSERT_FALSE(set(8392, 0).error());
+  ASSERT_FALSE(set16(8192, 5).error());
+  EXPECT_FLOAT_EQ(result(), 1492.5f);
+  feed(10);
+  EXPECT_EQ(ioff(), 1500);
+  EXPECT_FLOAT_EQ(result(), 1507.5f);
+  feed(1990);
+  EXPECT_EQ(ioff(), 0) << "and backwards";
+}
+
+TEST_F(HxrCurve, OwnProfileBeforeAnyCommandIsZero) {
+  ASSERT_FALSE(set16(8208, 65532).error());
+  ASSERT_FALSE(set16(8192, 1).error());
+  for (int32_t x : {-5, 0, 1, 7, 100000}) {
+    feed(x);
+    EXPECT_EQ(result(), 0.0f) << x;
+  }
+}
+
+TEST_F(HxrCurve, LocksAndRefusals) {
+  EXPECT_EQ(set16(8192, 6).number(), 1002u);
+  EXPECT_EQ(set16(8288, 5).number(), 1002u);
+  EXPECT_EQ(set16(8288, 1).number(), 1u) << "the compensation gears are not built yet";
+  EXPECT_EQ(set16(8208, 3).number(), 5303u) << "index 3 holds no cam";
+  EXPECT_EQ(set16(8208, 21).number(), 41u);
+  EXPECT_EQ(set(8272, 0).number(), 54u);
+  EXPECT_EQ(cyc_write<float>(8328, 0.0f).number(), 52u) << "vm must be positive";
+  ASSERT_FALSE(set16(8208, 1).error());
+  EXPECT_EQ(ax()->cam.slot[1][0].use, 1) << "the block counts as the cam's user";
+  ASSERT_FALSE(set16(8192, 1).error());
+  for (uint16_t par : {8200, 8208, 8288, 8384, 8392, 8272, 8280}) EXPECT_EQ(set(par, 1).number(), 1021u) << par;
+  EXPECT_EQ(set16(8192, 2).number(), 1021u) << "only 0 while a mode runs";
+  ASSERT_FALSE(set16(8192, 0).error());
+  ASSERT_FALSE(set16(8208, 65535).error());
+  EXPECT_EQ(ax()->cam.slot[1][0].use, 0) << "released";
+  EXPECT_EQ(set16(8208, 3).number(), 5303u);
+  EXPECT_EQ(b()->slot[2], 65535u) << "a refused index keeps the old one";
 }
 
 }  // namespace
