@@ -1,8 +1,9 @@
 /* The cam curve block (see hxr_fb_curve.h): parameter handlers that check a value, lock
  * the parameters that a running mode depends on, bind the input once and choose the cam
  * through the cam data store, and a thin cyclic function that reads the input, runs the
- * mode's arithmetic (hxr_curve_calc.c) and stores the results. Until the compensation
- * gears are built, a compensation command (1 to 4) is refused with error 1. */
+ * mode's arithmetic (hxr_curve_calc.c) and stores the results. A compensation command
+ * runs in the block's element, one step per cycle, and builds the block's own profile
+ * with the compensation gears (hxr_comp_gear.c). */
 #include "hxr_fb_curve.h"
 #include "hxr_cam_store.h"
 #include "hxr_cycsys.h"
@@ -10,7 +11,7 @@
 #include <math.h>
 #include <string.h>
 
-_Static_assert(sizeof(CamProfileData) == 48u && offsetof(CurveProfile, more) == 48u, "the profile's sections are contiguous");
+_Static_assert(offsetof(CurveProfile, p) == offsetof(CamProfileData, p), "the profile is laid out as a cam data block");
 
 enum {
   P_MODE, P_INPUT, P_INDEX, P_RES_I4, P_RES_FRAC, P_RES_R4, P_REL_I4, P_REL_FRAC, P_REL_R4, P_IOFF, P_XF, P_YF, P_CMD,
@@ -61,6 +62,8 @@ static void curve_cyc(HxrInst* h, AxisData* ax, void* arg) {
   b->slot[P_IOFF] = to_i32(b->calc.ioff);
 }
 
+static const CamProfileData* own_profile(FbCurve* b) { return (const CamProfileData*)(const void*)&b->comp; }
+
 static int locked(HxrInst* h, const FbCurve* b) {
   if (b->slot[P_MODE]) return refuse(h, HXR_ERR_FB_ACTIVE, 0), 1;
   return 0;
@@ -101,7 +104,7 @@ static void curve_wr_index(HxrInst* h, const FbWrRec* r) {
   const CamProfileData* nb = get_curve_fb_data_ptr(h, h->glax, (uint16_t)b->slot[P_INDEX], b->store_blk, index);
   if (!nb) return;
   b->store_blk = index >= 1 && index <= CAM_INDEX_MAX ? nb : NULL;
-  b->cam = index == CAM_IDX_ONE_FB ? &b->comp.hdr : nb;
+  b->cam = index == CAM_IDX_ONE_FB ? own_profile(b) : nb;
   b->slot[P_INDEX] = index;
 }
 
@@ -119,11 +122,67 @@ static void curve_wr_yf(HxrInst* h, const FbWrRec* r) {
   b->slot[P_YF] = r->value;
 }
 
+/* The compensation record from the parameters: entry and exit speed k1 x vm, k2 x vm. */
+static CompGearPar comp_record(const FbCurve* b) {
+  CompGearPar p;
+  memset(&p, 0, sizeof p);
+  p.X = (float)(int32_t)b->slot[P_CDIST_M];
+  p.Y = (float)(int32_t)b->slot[P_CDIST_S];
+  p.vm = as_r4(b->slot[P_VM]);
+  p.vs = as_r4(b->slot[P_K1]) * p.vm;
+  p.ve = as_r4(b->slot[P_K2]) * p.vm;
+  p.vmax = as_r4(b->slot[P_VS_MAX]);
+  p.vmin = as_r4(b->slot[P_VS_MIN]);
+  p.a1 = as_r4(b->slot[P_A1]);
+  p.inv_a1 = 1.0f / p.a1;
+  p.a2 = as_r4(b->slot[P_A2]);
+  p.r = p.a1 / p.a2;
+  return p;
+}
+
+static void cmd_end(FbCurve* b, uint32_t status) {
+  b->slot[P_CSTATUS] = status;
+  b->el.fn = dummy_fct;
+}
+
+/* Builds the profile over X and Y: status 0, or `failed` when the gears report a limit. */
+static void build_profile(FbCurve* b, const CompGearPar* p, uint32_t failed) {
+  const int c = init_compgear(p, b->comp.p);
+  b->comp.master_period = (int32_t)p->X;
+  b->comp.slave_period = (int32_t)p->Y;
+  b->comp.n = COMP_SECTIONS;
+  cmd_end(b, c ? failed : 0);
+}
+
+static void curve_cmd_cyc(HxrInst* h, AxisData* ax, void* arg) {
+  (void)h, (void)ax;
+  FbCurve* b = (FbCurve*)arg;
+  CompGearPar p = comp_record(b);
+  const uint32_t cmd = b->slot[P_CMD];
+  const uint16_t step = b->cmd_step++;
+  float res = as_r4(b->slot[P_CRESULT]);
+  if (step == 1) {
+    if (cmd == 1) return build_profile(b, &p, 2);
+    const int none = cmd == 2 ? sx_min_compgear(&p, &res) : cmd == 3 ? sy_pos_max_compgear(&p, &res) : sy_neg_max_compgear(&p, &res);
+    b->slot[P_CRESULT] = r4_bits(res);
+    if (none) cmd_end(b, 2);
+  } else if (step == 2) {
+    if (cmd == 2) p.X = res = truncf(res + 1.1f);
+    else p.Y = res = truncf(res);
+    b->slot[P_CRESULT] = r4_bits(res);
+    build_profile(b, &p, 3);
+  }
+}
+
 static void curve_wr_cmd(HxrInst* h, const FbWrRec* r) {
   FbCurve* b = (FbCurve*)r->inst;
   if (b->slot[P_MODE] || b->slot[P_CSTATUS] == 1) return refuse(h, HXR_ERR_FB_ACTIVE, 0);
   if (r->value < 1 || r->value > 4) return refuse(h, HXR_ERR_RANGE, r->value);
-  pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL); /* the compensation gears come later */
+  b->slot[P_CMD] = r->value;
+  b->slot[P_CSTATUS] = 1;
+  b->slot[P_CRESULT] = 0;
+  b->cmd_step = 0;
+  b->el.fn = curve_cmd_cyc;
 }
 
 static void curve_wr_add(HxrInst* h, const FbWrRec* r) {
@@ -164,8 +223,8 @@ void fb_curve_init(HxrInst* h, AxisData* ax, void* inst) {
   FbCurve* b = (FbCurve*)inst;
   b->in = hxr_pos_zero();
   b->cam = &curve_dummy;
-  b->comp.hdr.master_period = 1;
-  b->comp.hdr.n = 7;
+  b->comp.master_period = 1;
+  b->comp.n = COMP_SECTIONS;
   b->slot[P_XF] = b->slot[P_YF] = 1;
   b->slot[P_CDIST_M] = 1;
   const uint32_t one = r4_bits(1.0f);

@@ -6,6 +6,7 @@
 #include <vector>
 #include "hxr_cam_pars.h"
 #include "hxr_fb_curve.h"
+#include "hxr_comp_gear.h"
 #include "hxr_rig.hpp"
 
 namespace {
@@ -396,7 +397,6 @@ TEST_F(HxrCurve, OwnProfileBeforeAnyCommandIsZero) {
 TEST_F(HxrCurve, LocksAndRefusals) {
   EXPECT_EQ(set16(8192, 6).number(), 1002u);
   EXPECT_EQ(set16(8288, 5).number(), 1002u);
-  EXPECT_EQ(set16(8288, 1).number(), 1u) << "the compensation gears are not built yet";
   EXPECT_EQ(set16(8208, 3).number(), 5303u) << "index 3 holds no cam";
   EXPECT_EQ(set16(8208, 21).number(), 41u);
   EXPECT_EQ(set(8272, 0).number(), 54u);
@@ -411,6 +411,114 @@ TEST_F(HxrCurve, LocksAndRefusals) {
   EXPECT_EQ(ax()->cam.slot[1][0].use, 0) << "released";
   EXPECT_EQ(set16(8208, 3).number(), 5303u);
   EXPECT_EQ(b()->slot[2], 65535u) << "a refused index keeps the old one";
+}
+
+TEST_F(HxrCurve, ShortestMasterDistanceCommandBuildsItsProfile) {
+  // vm 1000, k1 0, k2 1, slave distance 1000, a1 = a2 = 1000, slave speeds up to 2000
+  ASSERT_FALSE(set(8304, 1000).error());
+  ASSERT_FALSE(cyc_write<float>(8312, 0.0f).error());
+  ASSERT_FALSE(cyc_write<float>(8328, 1000.0f).error());
+  ASSERT_FALSE(cyc_write<float>(8336, 2000.0f).error());
+  ASSERT_FALSE(cyc_write<float>(8352, 1000.0f).error());
+  ASSERT_FALSE(cyc_write<float>(8360, 1000.0f).error());
+  ASSERT_FALSE(set16(8288, 2).error());
+  EXPECT_EQ(b()->slot[22], 1u) << "running";
+  EXPECT_EQ(set16(8192, 1).number(), 1021u) << "no mode while a command runs";
+  cycle(3);
+  EXPECT_EQ(b()->slot[22], 0u);
+  // peak speed l = sqrt(1.5E6): (l + (l - 1000)) / a1 seconds at 1000 master units/s
+  const float l = std::sqrt(1.5e6f);
+  EXPECT_FLOAT_EQ(f(23), std::trunc(1000.0f / 1000.0f * (2 * l - 1000) + 1.1f));
+  EXPECT_EQ(b()->comp.master_period, 1450);
+  EXPECT_EQ(b()->comp.slave_period, 1000);
+  ASSERT_FALSE(set16(8208, 65532).error());
+  ASSERT_FALSE(set16(8192, 1).error());
+  feed(1450);
+  EXPECT_NEAR(result(), 1000.0f, 1e-2);
+  feed(1460);
+  EXPECT_NEAR(result(), 1010.0f, 1e-2) << "beyond its end with the exit slope k2 = 1";
+}
+
+// A built compensation: its end points and the slopes at each section boundary.
+void expect_continuous(const CompGearPar& p, const CamPoly* cam, unsigned n, const char* what) {
+  EXPECT_EQ(cam[0].a[0], 0.0f) << what;
+  EXPECT_NEAR(cam[0].a[1], p.vs / p.vm, 1e-6) << what;
+  const float scale = std::max(1.0f, std::fabs(p.Y));
+  for (unsigned k = 1; k < n; ++k) {
+    EXPECT_NEAR(polynom_xe(k, cam), cam[k].a[0], 1e-4 * scale) << what << " value at the end of " << k;
+    EXPECT_NEAR(diff_polynom_xe(k, cam), cam[k].a[1], 1e-4) << what << " slope at the end of " << k;
+  }
+  EXPECT_NEAR(diff_polynom_xe(n, cam), p.ve / p.vm, 1e-4) << what;
+}
+
+CompGearPar gear(float X, float Y, float vs, float ve, float a1) {
+  CompGearPar p{};
+  p.X = X, p.Y = Y, p.vs = vs, p.ve = ve, p.vm = 1000;
+  p.vmax = 2000, p.vmin = -2000, p.a1 = a1, p.inv_a1 = 1 / a1, p.a2 = a1, p.r = 1;
+  return p;
+}
+
+TEST(HxrCompGear, SevenSectionsJoinPositionAndSlope) {
+  const struct { const char* what; CompGearPar p; int result; bool jerk; } cases[] = {
+      {"triangles", gear(1000, 500, 0, 500, 1e5f), 0, true},
+      {"jerk phases at a1", gear(1000, 500, 0, 500, 2000), 0, true},
+      {"start speed above vmax: starts on its plateau", gear(1000, 2500, 3000, 1000, 1e5f), 1, false},
+      {"acceleration above a1: no jerk phases", gear(1000, 500, 0, 500, 100), 5, false},
+      {"backwards", gear(1000, -300, 200, -100, 1e5f), 0, true},
+  };
+  for (const auto& k : cases) {
+    CamPoly cam[COMP_SECTIONS];
+    EXPECT_EQ(init_compgear(&k.p, cam), k.result) << k.what;
+    expect_continuous(k.p, cam, COMP_SECTIONS, k.what);
+    EXPECT_NEAR(cam[6].xe, k.p.X, 1e-3) << k.what;
+    EXPECT_NEAR(polynom_xe(COMP_SECTIONS, cam), k.p.Y, 1e-4 * std::max(1.0f, std::fabs(k.p.Y))) << k.what;
+    EXPECT_EQ(cam[0].xe > 0, k.jerk) << k.what;
+  }
+}
+
+TEST(HxrCompGear, SpeedChangeInThreeSections) {
+  CamPoly cam[COMP_SECTIONS];
+  CompGearPar p = gear(2000, 0, 200, 800, 1000);
+  p.tj = 0.1f;
+  EXPECT_EQ(init_compgear_v(2, &p, cam), 0);
+  expect_continuous(p, cam, 3, "type 2");
+  EXPECT_NEAR(cam[2].xe, 2000, 1e-3);
+  EXPECT_NEAR(cam[3].a[0], polynom_xe(3, cam), 1e-3) << "the slave value at its end";
+  EXPECT_EQ(init_compgear_v(1, &p, cam), 0);
+  expect_continuous(p, cam, 3, "type 1");
+  EXPECT_NEAR(cam[2].xe / p.vm, 0.6f + 0.1f, 1e-5) << "600 / a1 plus one jolt time";
+  p.vs = -800;
+  p.Y = 100;
+  EXPECT_EQ(init_compgear_v(3, &p, cam), 6) << "vs = -ve gives no speed for a slave distance";
+  p = gear(100, 0, 0, 800, 1000);
+  EXPECT_EQ(init_compgear_v(2, &p, cam), 5) << "0.1 s is too short for 800 at 1000";
+}
+
+TEST(HxrCompGear, Feasibility) {
+  CompGearPar p = gear(0, 1000, 0, 1000, 1000);
+  float x = 0;
+  ASSERT_EQ(sx_min_compgear(&p, &x), 0);
+  EXPECT_NEAR(x, 2 * std::sqrt(1.5e6f) - 1000, 1e-2);
+  p.vmax = 1100;  // a plateau at 1100
+  ASSERT_EQ(sx_min_compgear(&p, &x), 0);
+  EXPECT_NEAR(x, (1000 + 0.0005f * (100 * 100 + 1100 * 1100)) / 1.1f, 1e-2);
+  p.vmax = 900;
+  EXPECT_EQ(sx_min_compgear(&p, &x), 1) << "the exit speed is above vmax";
+  p = gear(2000, 0, 0, 0, 1000);
+  float y = 0;
+  ASSERT_EQ(sy_pos_max_compgear(&p, &y), 0);
+  EXPECT_NEAR(y, 1000, 1e-2) << "1 s up, 1 s down at 1000";
+  ASSERT_EQ(sy_neg_max_compgear(&p, &y), 0);
+  EXPECT_NEAR(y, -1000, 1e-2);
+  p.vs = 2500;
+  EXPECT_EQ(sy_pos_max_compgear(&p, &y), 1);
+  // each distance found builds a curve within the limits
+  p = gear(0, 1000, 0, 1000, 1000);
+  ASSERT_EQ(sx_min_compgear(&p, &x), 0);
+  p.X = std::trunc(x + 1.1f);
+  CamPoly cam[COMP_SECTIONS];
+  EXPECT_EQ(init_compgear(&p, cam), 0);
+  expect_continuous(p, cam, COMP_SECTIONS, "at the shortest distance");
 }
 
 }  // namespace
