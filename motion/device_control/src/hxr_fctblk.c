@@ -5,6 +5,11 @@
 #include "hxr_fb_curve.h"
 #include "hxr_fb_later.h"
 #include "hxr_fb_logic.h"
+#include "hxr_fb_camcon.h"
+#include "hxr_fb_io.h"
+#include "hxr_fb_mpgen.h"
+#include "hxr_fb_pid.h"
+#include "hxr_fb_timing.h"
 #include "hxr_resp.h"
 #include "hxr_sincos.h"
 #include <string.h>
@@ -21,28 +26,31 @@ const FbTypeInfo fctblk_info_tab[HXR_FB_TYPES] = {
     BUILT(arith_parinfo, fb_arith_init, FbArith),     /* 7 */
     BUILT(var_parinfo, fb_var_init, FbVar),           /* 8 */
     BUILT(evwr_parinfo, fb_evwr_init, FbEvwr),        /* 9 */
-    LATER(mpgen_parinfo),                             /* 10 */
-    LATER(dio_parinfo),                               /* 11 */
-    LATER(aio_parinfo),                               /* 12 */
-    LATER(cmp_parinfo),                               /* 13 */
-    LATER(delay_parinfo),                             /* 14 */
-    LATER(pid_parinfo),                               /* 15 */
+    BUILT(mpgen_parinfo, fb_mpgen_init, FbMpgenBlock), /* 10 */
+    BUILT(dio_parinfo, fb_dio_init, FbDioBlock),      /* 11 */
+    BUILT(aio_parinfo, fb_aio_init, FbAioBlock),      /* 12 */
+    BUILT(cmp_parinfo, fb_cmp_init, FbCmpBlock),      /* 13 */
+    BUILT(delay_parinfo, fb_delay_init, FbDelayBlock),/* 14 */
+    BUILT(pid_parinfo, fb_pid_init, FbPidBlock),      /* 15 */
     BUILT(curve_parinfo, fb_curve_init, FbCurve),     /* 16 */
-    LATER(ipl_parinfo),                               /* 17 */
+    BUILT(ipl_parinfo, fb_ipl_init, FbIplBlock),      /* 17 */
     BUILT(varith_parinfo, fb_varith_init, FbVarith),  /* 18 */
     LATER(latch_parinfo),                             /* 19 */
-    LATER(eprom_parinfo),                             /* 20 */
-    LATER(camcon_parinfo),                            /* 21 */
+    BUILT(eprom_parinfo, fb_eprom_init, FbEpromBlock),/* 20 */
+    BUILT(camcon_parinfo, fb_camcon_init, FbCamconBlock), /* 21 */
     BUILT(mux_parinfo, fb_mux_init, FbMux),           /* 22 */
-    LATER(fifo_parinfo),                              /* 23 */
+    BUILT(fifo_parinfo, fb_fifo_init, FbFifoBlock),   /* 23 */
     BUILT(minmax_parinfo, fb_minmax_init, FbMinmax),  /* 24 */
     BUILT(bit_parinfo, fb_bit_init, FbBit),           /* 25 */
     EMPTY,                                            /* 26 */
-    LATER(count_parinfo),                             /* 27 */
+    BUILT(count_parinfo, fb_count_init, FbCountBlock),/* 27 */
     EMPTY,                                            /* 28 */
-    LATER(filter_parinfo),                            /* 29 */
+    BUILT(filter_parinfo, fb_filter_init, FbFilterBlock),/* 29 */
 };
 _Static_assert(sizeof(FbMux) <= 0x7FFu && sizeof(FbEvwr) <= 0x7FFu, "a record size fits its 11 bits");
+_Static_assert(sizeof(FbDelayBlock) <= 0x7FFu && sizeof(FbDioBlock) <= 0x7FFu && sizeof(FbMpgenBlock) <= 0x7FFu &&
+                   sizeof(FbCamconBlock) <= 0x7FFu,
+               "a record size fits its 11 bits");
 
 void* fctblk_create(HxrInst* h, uint16_t par_id) {
   AxisData* ax = h->glax;
@@ -69,6 +77,14 @@ void* fctblk_create(HxrInst* h, uint16_t par_id) {
 
 void msg_wr_function_block_create(HxrInst* h, const HxrValue* v) { fctblk_create(h, (uint16_t)v->slot[0]); }
 
+void hxr_eprom_fb_init(HxrInst* h, AxisData* ax) {
+  AxisData* was = h->glax;
+  h->glax = ax;
+  void* inst = fctblk_create(h, HXR_FB_EPROM_ID);
+  if (inst) fb_eprom_give_ops(inst);
+  h->glax = was;
+}
+
 static uint32_t scalar_bytes(uint8_t type) {
   static const uint8_t len[HXR_T_R4 + 1] = {0, 1, 1, 2, 4, 1, 2, 4, 4};
   return type <= HXR_T_R4 ? len[type] : 0;
@@ -79,8 +95,9 @@ void fctblk_para_wr_msg(HxrInst* h, uint16_t par_id) {
   if (fctblk_check_parid(h, h->glax, par_id, &b)) return pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
   if (!(b.par->b8 & HXR_B8_WRITE) || !b.par->wr) return pmod_write_error_resp(h, HXR_ERR_READ_ONLY, NULL);
   const uint32_t n = scalar_bytes((uint8_t)(b.par->b8 >> 2));
-  if (!n) return pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL); /* data blocks: no block runs one here */
   FbWrRec r = {par_id, b.index, 0, b.inst, b.par->b8};
+  if (!n && (b.par->b8 >> 2) == HXR_T_BLOCK) return b.par->wr(h, &r); /* the EPROM's data block: its length is not used */
+  if (!n) return pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
   memcpy(&r.value, h->cob_rd_dat_ptr, n);
   h->cob_rd_dat_ptr += n;
   b.par->wr(h, &r);
@@ -90,7 +107,10 @@ void fctblk_para_rd_msg(HxrInst* h, uint16_t par_id) {
   FbParRef b;
   if (fctblk_check_parid(h, h->glax, par_id, &b)) return pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
   if (!(b.par->b8 & HXR_B8_READ)) return pmod_write_error_resp(h, HXR_ERR_WRITE_ONLY, NULL);
-  if (b.par->b9 & HXR_B9_RDHND) return pmod_write_error_resp(h, HXR_ERR_WRITE_ONLY, NULL); /* no read operation here */
+  if (b.par->b9 & HXR_B9_RDHND) { /* only the EPROM's data block, whose read operation answers no data */
+    if (b.index != 2) return pmod_write_error_resp(h, HXR_ERR_WRITE_ONLY, NULL);
+    return;
+  }
   const uint32_t n = scalar_bytes((uint8_t)(b.par->b8 >> 2));
   if (!n) return pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
   if (h->cob_wr_dat_ptr + n > h->resp_end) return;

@@ -32,6 +32,10 @@ void fctblk_para_wr_msg(HxrInst* h, uint16_t par_id);
 void fctblk_para_rd_msg(HxrInst* h, uint16_t par_id);
 /* 777 "Function block: Create a FB instance". */
 void msg_wr_function_block_create(HxrInst* h, const HxrValue* v);
+/* The axis's initialisation creates EPROM instance 0 (10240 "FB EPROM: ID") with its
+ * operations. */
+#define HXR_FB_EPROM_ID 10240u
+void hxr_eprom_fb_init(HxrInst* h, AxisData* ax);
 
 #ifdef __cplusplus
 }

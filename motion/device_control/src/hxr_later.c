@@ -2,8 +2,6 @@
 #include "hxr_later.h"
 #include "hxr_resp.h"
 
-void hxr_eprom_ident_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
-void hxr_eprom_fb_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_trace_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void hxr_vax_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void emergency_stop(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }

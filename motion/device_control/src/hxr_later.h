@@ -1,6 +1,5 @@
-/* Entries of the axis's start and cycle that later parts of the library fill: EPROM
- * block, trace, homing and cam automat, virtual axis, movement stop. Until then each
- * does nothing. */
+/* Entries of the axis's start and cycle that later parts of the library fill: trace,
+ * homing and cam automat, virtual axis, movement stop. Until then each does nothing. */
 #ifndef HXR_LATER_H
 #define HXR_LATER_H
 #include "hxr_types.h"
@@ -9,8 +8,6 @@
 extern "C" {
 #endif
 
-void hxr_eprom_ident_init(HxrInst* h, AxisData* ax);
-void hxr_eprom_fb_init(HxrInst* h, AxisData* ax);
 void hxr_trace_init(HxrInst* h, AxisData* ax);
 void hxr_vax_init(HxrInst* h, AxisData* ax);
 /* cycle */

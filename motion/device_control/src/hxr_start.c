@@ -8,6 +8,7 @@
 #include "hxr_cycsys.h"
 #include "hxr_fifo.h"
 #include "hxr_fctblk.h"
+#include "hxr_fb_io.h"
 #include "hxr_heap.h"
 #include "hxr_later.h"
 #include "hxr_msg.h"

@@ -13,10 +13,11 @@ namespace {
 
 class HxrFbFramework : public HxrFbRig {
  protected:
+  // The instances created besides EPROM instance 0, which every axis has from its start.
   unsigned instances(unsigned axis = 0) {
     unsigned n = 0;
     for (void* p : ax(axis)->fb_inst) n += p != nullptr;
-    return n;
+    return n - (block(20, 0, axis) != nullptr);
   }
   void* block(unsigned type, unsigned instance, unsigned axis = 0) {
     return ax(axis)->fb_inst[type * HXR_FB_INSTANCES + instance];
@@ -39,6 +40,8 @@ TEST_F(HxrFbFramework, TypeTableHoldsEveryTypesParameterCount) {
 }
 
 TEST_F(HxrFbFramework, CreationDecodesTypeAndInstance) {
+  EXPECT_NE(block(20, 0), nullptr) << "EPROM instance 0 from the start";
+  EXPECT_NE(block(20, 0, 1), nullptr) << "on every axis";
   create(3073);
   void* logic1 = block(6, 1);
   ASSERT_NE(logic1, nullptr) << "3073 creates LOGIC instance 1";
@@ -53,8 +56,7 @@ TEST_F(HxrFbFramework, CreationDecodesTypeAndInstance) {
 
   const struct { uint16_t par_id; const char* why; } refused_types[] = {
       {13312, "type 26 is empty"}, {1800, "type 3 is empty"}, {14336, "type 28 is empty"}, {15360, "type 30"},
-      {5120, "MPGEN does not run here"}, {6656, "CMP does not run here"}, {10240, "EPROM does not run here"},
-      {14848, "FILTER does not run here"}, {45568, "FILTER instance 8"},
+      {40448, "LATCH instance 8"}, {9728, "LATCH does not run here"}, {40452, "LATCH instance 12"},
   };
   for (const auto& c : refused_types) refused(cyc_write<uint16_t>(777, c.par_id), 1002, c.par_id, c.why);
   EXPECT_EQ(instances(), 2u);

@@ -112,4 +112,35 @@ TEST_F(HxrFbLoaded, NetworkWiredByParIdsThroughTheManager) {
   EXPECT_EQ(rd(584), 0u) << "once per edge";
 }
 
+// MPGEN #0 in mode 1 (V 1000, A 10000) moves to 100; CMP #0, created after it, compares
+// "FB MPGEN: Output value I4" (5136) with 50 (window 0, mode 4), and COUNT #0 (mode 0x12,
+// e2 = 310) counts its rising edge; EVWR #0 captures the MPGEN output into VAR #0 in the
+// cycle the comparator rises.
+TEST_F(HxrFbLoaded, MasterGeneratorComparatorAndCounterWiredThroughTheManager) {
+  for (uint16_t id : {4096, 5120, 6656, 13824, 4608}) wr(777, id);
+  wr(5184, 0x447A0000u, 4);  // V 1000
+  wr(5192, 0x461C4000u, 4);  // A 10000
+  wr(5120, 1);
+  wr(6656, 5136);
+  wr(6664, 0x42480000u, 4);  // threshold 50
+  wr(6688, 4);
+  wr(13832, 6696);
+  wr(13840, 310);
+  wr(13824, 0x12);
+  wr(4608, 6696);  // EVWR: on the comparator's rising edge
+  wr(4616, 5136);  // the MPGEN output
+  wr(4632, 4096);  // into VAR #0
+  EXPECT_EQ(rd(5160), 1u) << "idle";
+  wr(5128, 100, 4);  // the move's first cycle
+  unsigned reads = 0;
+  uint32_t out = 0;
+  while ((out = rd(5136)) != 100u && reads < 400) ++reads;
+  EXPECT_EQ(reads + 1, 200u) << "a triangle of 0.2 s: 100 reached in the cycle 0.2 s after the start";
+  EXPECT_EQ(rd(5160), 1u) << "at the target";
+  EXPECT_EQ(rd(6696), 1u);
+  EXPECT_EQ(rd(13880), 1u) << "one rising edge counted";
+  // 50 + 1000 t - 5000 t^2 after the half time: the integer passes 50 two cycles on (50.995, 51.98)
+  EXPECT_EQ(rd(4096), 51u) << "the comparator rose in the cycle its input passed 50";
+}
+
 }  // namespace

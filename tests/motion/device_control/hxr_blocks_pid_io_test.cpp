@@ -1,0 +1,172 @@
+// The PID controller, the filter and the stand-in DIO, AIO and EPROM blocks created,
+// wired and run by ParID on a started instance (1 ms cycle), with their refusals; the
+// EPROM instance 0 that every axis has from its start.
+#include "hxr_blocks_fixture.hpp"
+#include <cmath>
+
+namespace {
+
+constexpr float kT = 0.001f;
+
+class HxrBlocksPid : public HxrBlocksFixture {};
+
+TEST_F(HxrBlocksPid, IntegralStopsAtTheLimitLessThePropotionalPart) {
+  create(7680);
+  ASSERT_FALSE(bind(7680, kI4).error());
+  slot(kI4) = 4;
+  set<float>(7688, 2.0f);
+  set<float>(7696, 0.1f);
+  set<float>(7704, 10.0f);
+  cycle(5);
+  EXPECT_EQ(sf(7728), 0.0f) << "disabled by the default enable (constant 0)";
+  refused(bind(7736, kR4), 1017, kR4, "an R4 enable");
+  ASSERT_FALSE(bind(7736, 310).error());  // this cycle runs enabled: I = 0.08
+  for (int k = 2; k <= 40; ++k) {
+    cycle();
+    EXPECT_FLOAT_EQ(sf(7744), 8.0f);
+    EXPECT_NEAR(sf(7752), std::min(0.08 * k, 2.0), 1e-5) << k;
+  }
+  EXPECT_FLOAT_EQ(sf(7728), 10.0f);
+  refused(cyc_write<float>(7720, -1.0f), 52, 0, "t1 below 0");
+  const HxrAnswer a = cyc_write<float>(7704, -3.0f);
+  refused(a, 36001, 0, "a negative maximum integral is limited");
+  EXPECT_EQ(sf(7704), 0.0f) << "stored as 0";
+  cycle();
+  EXPECT_EQ(sf(7752), 0.0f);
+  set<float>(7704, 10.0f);
+  set<float>(7696, 0.0f);
+  set<float>(7752, 1.5f);  // a preset with ti = 0 stays
+  cycle(3);
+  EXPECT_FLOAT_EQ(sf(7752), 1.5f);
+}
+
+TEST_F(HxrBlocksPid, DerivativeWithoutLagIsKpTimesTheChange) {
+  create(7680);
+  ASSERT_FALSE(bind(7680, kI4).error());
+  ASSERT_FALSE(bind(7736, 310).error());
+  set<float>(7688, 3.0f);
+  set<float>(7712, kT);
+  for (int k = 1; k <= 4; ++k) {
+    slot(kI4) = static_cast<uint32_t>(k * k);
+    cycle();
+    EXPECT_NEAR(sf(7760), 3.0f * (2 * k - 1), 1e-3) << k;
+  }
+}
+
+// FILTER on a position pair: ARITH 3584 adds VAR I4 4096 and VAR R4 4128.
+class HxrBlocksFilter : public HxrBlocksFixture {
+ protected:
+  void SetUp() override {
+    HxrBlocksFixture::SetUp();
+    create(3584);
+    ASSERT_FALSE(bind(3592, kI4).error());
+    ASSERT_FALSE(bind(3600, kR4).error());
+    set<uint16_t>(3584, 1);
+    create(14848);
+    ASSERT_FALSE(bind(14896, 3608).error());
+  }
+};
+
+TEST_F(HxrBlocksFilter, LowPassKeepsTheIntegerPartOfALargePosition) {
+  slot(kI4) = 1000000;
+  put_f(kR4, 0.25f);
+  set<float>(14856, 50.0f);
+  set<uint16_t>(14848, 1);
+  for (int k = 0; k < 200; ++k) {
+    cycle();
+    ASSERT_EQ(si(14912), 1000000) << k;
+    ASSERT_FLOAT_EQ(sf(14920), 0.25f) << k;
+  }
+  refused(cyc_read(14856), 4, 0, "the coefficients are write-only");
+  refused(cyc_write<float>(14856, 10.0f), 1021, 0, "a coefficient while running");
+  refused(bind(14896, kI4), 1021, 0, "the input while running");
+  refused(cyc_write<uint16_t>(14848, 2), 1021, 0, "only back to 0");
+  set<uint16_t>(14848, 0);
+  refused(cyc_write<uint16_t>(14848, 7), 1002, 7, "mode 7");
+  refused(bind(14904, kI4), 1017, kI4, "C must be R4");
+}
+
+TEST_F(HxrBlocksFilter, ModeChecksCarryTheCoefficientsParId) {
+  const float nyquist_margin = 0.5f * (1.0f / kT) - 0.001f;
+  set<float>(14856, nyquist_margin);
+  set<float>(14864, 0.5f);
+  refused(cyc_write<uint16_t>(14848, 4), 70, 14856, "A0 at 1/(2T) - 0.001");
+  EXPECT_EQ(i4(14848), 0) << "the mode stays 0";
+  set<float>(14856, 0.0f);
+  refused(cyc_write<uint16_t>(14848, 1), 71, 14856, "A0 of 0");
+  set<float>(14856, 0.5f);
+  set<float>(14864, 1.6f);
+  refused(cyc_write<uint16_t>(14848, 6), 70, 14864, "A1 above A0 + 1 - 0.001");
+  set<float>(14864, 1.4f);
+  set<uint16_t>(14848, 6);
+  set<uint16_t>(14848, 0);
+  set<float>(14864, 11.0f);
+  refused(cyc_write<uint16_t>(14848, 5), 70, 14864, "damping above 10");
+  set<float>(14864, 0.5f);
+  set<float>(14872, 101.0f);
+  refused(cyc_write<uint16_t>(14848, 5), 70, 14872, "B0 above 100");
+  set<float>(14872, 0.0f);
+  slot(kI4) = 500;
+  cycle();  // ARITH's sum, which the mode takes as the previous input
+  set<uint16_t>(14848, 5);  // C unbound (0): a notch at 0.1 Hz
+  cycle(50);
+  EXPECT_EQ(si(14912), 500) << "a still input passes";
+  EXPECT_NEAR(sf(14920), 0.0f, 1e-4);
+}
+
+class HxrBlocksIo : public HxrBlocksFixture {};
+
+TEST_F(HxrBlocksIo, DioKeepsTheBindingsOfItsOutputs) {
+  create(5632);
+  for (unsigned k = 0; k < 16; ++k) EXPECT_EQ(i4(static_cast<uint16_t>(5776 + 8 * k)), 292) << k;
+  set<uint32_t>(5640, 5);
+  for (unsigned k = 0; k < 16; ++k)
+    EXPECT_EQ(i4(static_cast<uint16_t>(5776 + 8 * k)), k == 0 || k == 2 ? 310 : 292) << "output " << k + 1;
+  EXPECT_EQ(i4(5640), 0) << "the slot is not changed";
+  set<uint32_t>(5904, 2);  // set output 2
+  set<uint32_t>(5912, 1);  // clear output 1
+  EXPECT_EQ(i4(5776), 292);
+  EXPECT_EQ(i4(5784), 310);
+  EXPECT_EQ(i4(5792), 310);
+  refused(cyc_read(5904), 4, 0, "a command is write-only");
+  refused(cyc_write<uint32_t>(5632 + 54 * 8, 1), 1, 0, "the index of the current digital I/O");
+  refused(cyc_write<uint32_t>(5632, 1), 3, 0, "the inputs are read-only");
+  refused(bind(5808, kR4), 1017, kR4, "an R4 output source");
+  ASSERT_FALSE(bind(5808, kI4).error());
+  EXPECT_EQ(i4(5808), kI4);
+  set<uint32_t>(5632 + 36 * 8, 7);  // accepted and ignored
+  EXPECT_EQ(i4(5632 + 36 * 8), 0);
+}
+
+TEST_F(HxrBlocksIo, AioRefusesItsParameters) {
+  create(6144);
+  refused(cyc_write<uint32_t>(6144, 1), 1, 0, "AIO");
+  EXPECT_EQ(i4(6144), 0);
+}
+
+TEST_F(HxrBlocksIo, EpromInstanceZeroReportsTheIdentityAfterItsId) {
+  EXPECT_EQ(i4(10280), 0) << "product type before the ID is written";
+  refused(cyc_write<uint16_t>(10240, 1), 41, 0, "only memory 0");
+  set<uint16_t>(10240, 0);
+  EXPECT_EQ(i4(10280), 128);
+  EXPECT_EQ(i4(10264), 0);
+  EXPECT_EQ(i4(10304), 0) << "status";
+  refused(cyc_write<uint16_t>(10248, 2), 41, 1, "data-block index 0 or 1");
+  set<uint16_t>(10248, 1);
+  EXPECT_EQ(i4(10248), 1);
+  const HxrAnswer block = cyc_read(10256);
+  EXPECT_FALSE(block.error()) << "the data block answers, with no data";
+  EXPECT_EQ(block.par_id, 10256u);
+  set<uint32_t>(10256, 0);  // accepted without effect, and recorded as the axis's data-block ParID
+  EXPECT_EQ(ax()->xfer.fb_parid, 10256u);
+  EXPECT_EQ(i4(10280), 128);
+  refused(cyc_read(10264 + 8 * 0 + 1), 1, 0, "instance 1 was not created");
+  create(10241);
+  set<uint16_t>(10241, 5);  // no set ID operation: no effect
+  EXPECT_EQ(i4(10241), 0);
+  EXPECT_EQ(i4(10281), 0);
+  EXPECT_EQ(i4(10280, 1), 0) << "the other axis has its own instance 0";
+  EXPECT_EQ(inst->gv.p1162, 1u) << "one power stage";
+}
+
+}  // namespace
