@@ -1,6 +1,8 @@
 // The cam data store and the evaluation of polynomial cams: the section search, the value
 // in f32 and f64, the download checks with their details, the version slots of an index,
-// the read back and the check of one polynomial, pure and white-box on a started instance.
+// the read back and the check of one polynomial; the compensation gears' curves and
+// feasibility; the CURVE block in its modes and with its compensation commands; pure and
+// white-box on a started instance.
 #include <cmath>
 #include <cstring>
 #include <vector>
