@@ -15,6 +15,7 @@
 #include "hxr_pctrl.h"
 #include "hxr_stop.h"
 #include "hxr_homing.h"
+#include "hxr_cam_pars.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -2,6 +2,7 @@
  * the kernel and never given back; nothing in the cycle allocates. */
 #include "hxr_start.h"
 #include "orv10/orv_atomic.h"
+#include "hxr_cam_pars.h"
 #include "hxr_cycdata.h"
 #include "hxr_ctrl.h"
 #include "hxr_cycsys.h"
@@ -129,6 +130,7 @@ static uint32_t init_axis(HxrInst* h, HxrInterface* itf, unsigned i, HxrAxisCfg*
   init_sgen_first(h, ax);
   init_stop_first(h, ax);
   hxr_vax_init(h, ax);
+  init_camaut_download(h, ax);
   hxr_pctrl_init(h, ax);
   hxr_cyclic_data_defaults(h, ax);
   return 0;

@@ -13,6 +13,7 @@
 #include "Orv10hxr.h"
 #include "hxr_io_types.h"
 #include "hxr_ctrl_types.h"
+#include "hxr_cam_types.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -227,6 +228,7 @@ struct AxisData {
   SpfState spf;               /* its profile generator (hxr_profile.h) */
   HxrStop stop;               /* the movement stop (hxr_stop.h) */
   HxrHoming refp;             /* the homing procedure (hxr_homing.h) */
+  CamDataStore cam;           /* the cam data store (hxr_cam_store.h) */
 };
 
 #define HXR_IO_COUNT 6
