@@ -421,3 +421,96 @@ TEST_F(McStop, PowerOffDuringTheStopIsCommandAborted) {
 }
 
 }  // namespace
+
+// ---- period and unit factor ----
+namespace {
+
+class McPeriod : public MoveRig {
+ protected:
+  MC_KV_InitModPos_typ block(int axis, uint32_t period, uint32_t factor) {
+    MC_KV_InitModPos_typ b{};
+    b.Axis = rig.ax(axis);
+    b.Period = period;
+    b.Factor = factor;
+    b.Execute = 1;
+    return b;
+  }
+  // Runs the block to its end, the list accepted; the calls it took.
+  int run(MC_KV_InitModPos_typ& b, int axis = 0) {
+    int calls = 0;
+    for (; calls < 10 && !b.Done && !b.Error; ++calls) {
+      MC_KV_InitModPos(&b);
+      if (b.state == 2) rig.accept(axis);
+    }
+    return calls;
+  }
+};
+
+TEST_F(McPeriod, PeriodAndFactorGoToTheDriveThenToTheLibrary) {
+  o()->period = 0;
+  o()->factor = 1;
+  auto b = block(0, 36000, 100);
+  MC_KV_InitModPos(&b);
+  ASSERT_EQ(rig.entries(), 2u);
+  EXPECT_EQ(rig.list().entry[0].ParID, 928u);
+  EXPECT_EQ(rig.value(0), 36000u);
+  EXPECT_EQ(rig.list().entry[1].ParID, 128u);
+  EXPECT_EQ(rig.list().entry[1].Value[0], 1u);
+  EXPECT_EQ(rig.list().hdr.listMode, 0x8000u);
+  EXPECT_EQ(rig.list().hdr.entryFormat, 254u);
+  EXPECT_EQ(o()->factor, 1u) << "nothing changes before the drive accepted";
+  run(b);
+  EXPECT_TRUE(b.Done);
+  EXPECT_EQ(o()->period, 36000);
+  EXPECT_EQ(o()->factor, 100u);
+  EXPECT_FLOAT_EQ(o()->invFactor, 0.01f);
+  EXPECT_FLOAT_EQ(o()->halfInvFactor, 0.005f);
+  EXPECT_EQ(o()->parListLock.lock, 0u);
+}
+
+TEST_F(McPeriod, Cases) {
+  const struct {
+    int axis;
+    uint32_t period, factor;
+    uint16_t plc;
+    uint16_t error;
+    unsigned entries;
+    uint32_t factor_after;
+  } rows[] = {
+      {0, 36000, 0, 512, 0, 2, 1},          // factor 0 is 1
+      {0, 0, 10, 256, 0, 1, 10},            // period 0 on a real axis: only the SW end switch
+      {1, 0, 10, 512, 0, 0, 10},            // on a virtual axis: no list
+      {0, 36000, 10, 1536, 29238, 0, 100},  // moving
+      {0, 8388608, 10, 512, 29217, 0, 100}, // beyond the period range
+      {0, 8388607, 10, 512, 0, 2, 10}};
+  for (const auto& r : rows) {
+    MC_OBJ* ob = rig.obj(r.axis);
+    ob->factor = 100;
+    ob->plcState = r.plc;
+    ob->parList.hdr.length = 0;
+    auto b = block(r.axis, r.period, r.factor);
+    run(b, r.axis);
+    EXPECT_EQ(b.ErrorID, r.error) << r.period;
+    EXPECT_EQ(rig.entries(r.axis), r.entries) << r.period;
+    EXPECT_EQ(ob->factor, r.factor_after) << r.period;
+    if (!r.error) {
+      EXPECT_EQ(ob->homedOnce, r.period != 0 || r.axis == 1 ? 1u : 0u) << r.period;
+    }
+  }
+}
+
+TEST_F(McPeriod, SamePeriodKeepsTheBookkeepingAndLimitsFollowTheFactor) {
+  o()->periodBase = 72000;
+  rig.axes[0].put32(NC_AX_SW_END_POS, 500000);
+  auto b = block(0, 36000, 1000);
+  run(b);
+  EXPECT_EQ(o()->periodBase, 72000) << "same period: no new split";
+  EXPECT_FLOAT_EQ(o()->swEndPos, 500.0f);
+  ax()->position = 40000;
+  auto c = block(0, 30000, 1000);
+  run(c);
+  EXPECT_EQ(o()->period, 30000);
+  EXPECT_EQ(o()->periodPos, 10000) << "split anew from the actual position";
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 /* The motion library's single-axis move blocks: absolute, additive and velocity moves,
  * halt, the end of a cam or gear coupling, the moves with a stop after a trigger, and the
- * stop block. Each exported block takes the address of its IEC instance and is called
+ * stop block, and the set-up of an axis's period and unit factor. Each exported block
+ * takes the address of its IEC instance and is called
  * once per task cycle; the instances' fields are in declaration order (inputs, outputs,
  * then the block's own words). */
 #ifndef ORV10_MC_MOVE_H
@@ -166,6 +167,20 @@ typedef struct MC_Stop_typ {
   uint8_t executeMem, errorFlag, abortLatch;
 } MC_Stop_typ;
 
+typedef struct MC_KV_InitModPos_typ {
+  ORV10AXIS_typ* Axis;
+  uint32_t Period;
+  uint32_t Factor;
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  uint32_t periodCopy, factorCopy;
+  uint16_t internalError;
+  uint8_t state, listTicket;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+  uint8_t errorLatch, executeLatch;
+} MC_KV_InitModPos_typ;
+
 MC_EXPORT void MC_MoveAbsolute(MC_MoveAbsolute_typ* inst);
 MC_EXPORT void MC_MoveAdditive(MC_MoveAdditive_typ* inst);
 MC_EXPORT void MC_MoveVelocity(MC_MoveVelocity_typ* inst);
@@ -176,6 +191,7 @@ MC_EXPORT void MC_KV_MoveAbsoluteTriggStop(MC_KV_MoveAbsoluteTriggStop_typ* inst
 MC_EXPORT void MC_KV_MoveAdditiveTriggStop(MC_KV_MoveAdditiveTriggStop_typ* inst);
 MC_EXPORT void MC_KV_MoveVelocityTriggStop(MC_KV_MoveVelocityTriggStop_typ* inst);
 MC_EXPORT void MC_Stop(MC_Stop_typ* inst);
+MC_EXPORT void MC_KV_InitModPos(MC_KV_InitModPos_typ* inst);
 
 #ifdef __cplusplus
 }
