@@ -1,8 +1,9 @@
 // The move blocks through a booted NC manager with the library bound (McFixture), cycle
 // by cycle: the period set-up reaches the drive's store, an absolute move's list is
-// taken by the NC manager and the absolute target read back. The drive is the simulated
-// drive's ParID store: it runs no trajectory, so the move's end and the stop's drive side
-// wait for a drive that takes the library's behaviour.
+// taken by the NC manager and the absolute target read back, a stop aborts a velocity
+// move and reaches the drive with its deceleration. The drive is the simulated drive's
+// ParID store: it runs no trajectory (so a move's end and the in-velocity window wait for
+// a drive that takes the library's behaviour) and ends a stop when the test says so.
 #include <gtest/gtest.h>
 #include <cstring>
 #include "mc_fixture.hpp"
@@ -50,6 +51,12 @@ class McMoveScenario : public McFixture {
     zr_drive_motion_get(1, 1, 0, par_id, &v, 4);
     return v;
   }
+  // The store drive runs no ramp: it ends a stop at once (its stopping bit falls), as a
+  // drive that takes the library's behaviour does at the end of its ramp.
+  void driveEndsStop() {
+    for (const ZR_DRIVE_LOG& r : requests(1))
+      if (r.par_id == 1065) zr_drive_set_status_bit(1, 1, 0, 12, FALSE);
+  }
   ORV10AXIS_typ* x1 = nullptr;
   MC_OBJ* o = nullptr;
 };
@@ -92,6 +99,51 @@ TEST_F(McMoveScenario, PeriodSetUpThenAbsoluteMoveReachTheDrive) {
   EXPECT_EQ(o->plcState, 1536u);
   EXPECT_NEAR(o->cmdTargetUnits, 359.9f, 1e-3f);
   EXPECT_EQ(o->parListLock.lock, 0u);
+}
+
+TEST_F(McMoveScenario, StopAbortsAVelocityMoveAndSendsItsDeceleration) {
+  o->factor = 100;
+  o->invFactor = 0.01f;
+  o->halfInvFactor = 0.005f;
+  MC_MoveVelocity_typ v{};
+  v.Axis = x1;
+  v.Velocity = 5.0f;
+  v.Acceleration = v.Deceleration = 50.0f;
+  v.Execute = 1;
+  for (int i = 0; i < 3000 && v.state < 5 && !v.Error; ++i) {
+    MC_MoveVelocity(&v);
+    cycle();
+  }
+  ASSERT_EQ(v.state, 5u) << v.ErrorID << ": " << logText();
+  EXPECT_EQ(o->plcState, 1792u);
+  EXPECT_FLOAT_EQ(storedf(169), 500.0f) << "the positive start with the velocity";
+
+  MC_Stop_typ s{};
+  s.Axis = x1;
+  s.Deceleration = 50.0f;
+  s.Execute = 1;
+  MC_Stop(&s);
+  EXPECT_EQ(o->plcState, 1280u);
+  MC_MoveVelocity(&v);
+  EXPECT_TRUE(v.CommandAborted);
+  for (int i = 0; i < 3000 && !s.Done && !s.Error; ++i) {
+    cycle();
+    driveEndsStop();
+    MC_Stop(&s);
+  }
+  ASSERT_TRUE(s.Done) << s.ErrorID << " state " << int(s.state) << ": " << logText();
+  EXPECT_FLOAT_EQ(storedf(1065), 5000.0f) << "the stop with its own deceleration";
+  EXPECT_EQ(o->plcState, 1280u);
+  s.Execute = 0;
+  MC_Stop(&s);
+  EXPECT_EQ(o->plcState, 512u);
+  s.Execute = 1;
+  for (int i = 0; i < 3000 && !s.Done && !s.Error; ++i) {
+    MC_Stop(&s);
+    cycle();
+    driveEndsStop();
+  }
+  EXPECT_TRUE(s.Done) << "a second stop later works: " << s.ErrorID;
 }
 
 }  // namespace
