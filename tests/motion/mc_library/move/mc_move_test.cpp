@@ -514,3 +514,150 @@ TEST_F(McPeriod, SamePeriodKeepsTheBookkeepingAndLimitsFollowTheFactor) {
 }
 
 }  // namespace
+
+// ---- jogging ----
+namespace {
+
+using McJog = MoveRig;
+
+TEST_F(McJog, ButtonsStartAndHaltAndAChangeWhileHeldIsANewCommand) {
+  MC_KV_JogVelocity_typ j{};
+  j.Axis = ax();
+  j.Velocity = 5.0f;
+  j.Acceleration = j.Deceleration = 50.0f;
+  j.Enable = 1;
+  MC_KV_JogVelocity(&j);
+  EXPECT_TRUE(j.Busy);
+  EXPECT_TRUE(j.Active);
+  j.JogNegative = 1;
+  MC_KV_JogVelocity(&j);
+  ASSERT_EQ(count(567, 512), 1u);
+  const int s = static_cast<int>(rig.entries()) - 1;
+  EXPECT_EQ(rig.list().entry[s].ParID, 170u) << "negative start";
+  EXPECT_FLOAT_EQ(rig.valuef(s), 500.0f);
+  rig.accept();
+  drive(0x4000, 0);
+  MC_KV_JogVelocity(&j);
+  EXPECT_TRUE(j.Jogging);
+  EXPECT_EQ(o()->plcState, 1792u);
+  MC_KV_JogVelocity(&j);
+  EXPECT_EQ(count(567, 512), 1u) << "nothing new while held unchanged";
+  j.Velocity = 8.0f;
+  MC_KV_JogVelocity(&j);
+  EXPECT_EQ(count(567, 512), 2u) << "a velocity change while held";
+  rig.accept();
+  MC_KV_JogVelocity(&j);
+  j.JogPositive = 1;  // both pressed: halt
+  MC_KV_JogVelocity(&j);
+  MC_KV_JogVelocity(&j);
+  ASSERT_EQ(count(567, 512), 3u);
+  EXPECT_EQ(rig.list().entry[0].ParID, 1009u);
+  rig.accept();
+  MC_KV_JogVelocity(&j);
+  drive(0, 1);
+  MC_KV_JogVelocity(&j);
+  EXPECT_FALSE(j.Jogging);
+  EXPECT_EQ(o()->plcState, 512u);
+  EXPECT_EQ(o()->parListLock.lock, 0u);
+}
+
+TEST_F(McJog, StartChecksOfLimitsAndTargets) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct { float lower, upper; uint16_t error; } limits[] = {
+      {10.0f, 20.0f, 0}, {20.0f, 10.0f, 29217}, {nan, 20.0f, 29217}, {10.0f, nan, 29217}, {0.0f, 1.0e30f, 29217}};
+  for (const auto& r : limits) {
+    MC_KV_JogLimitPosition_typ j{};
+    j.Axis = ax();
+    j.LowerLimit = r.lower;
+    j.UpperLimit = r.upper;
+    j.Enable = 1;
+    MC_KV_JogLimitPosition(&j);
+    EXPECT_EQ(j.ErrorID, r.error) << r.lower << " " << r.upper;
+  }
+  const struct { float target; int32_t period; uint16_t error; } targets[] = {
+      {360.0f, 36000, 0}, {360.01f, 36000, 29225}, {0.0f, 36000, 0}, {10.0f, 0, 29278}, {nan, 36000, 29217}};
+  for (const auto& r : targets) {
+    o()->period = r.period;
+    MC_KV_JogTargetPosition_typ j{};
+    j.Axis = ax();
+    j.TargetPosition = r.target;
+    j.Enable = 1;
+    MC_KV_JogTargetPosition(&j);
+    EXPECT_EQ(j.ErrorID, r.error) << r.target;
+  }
+}
+
+TEST_F(McJog, AboveTheUpperLimitThePositiveButtonIsRefused) {
+  o()->period = 0;
+  ax()->position = 3000;  // 30 units
+  MC_KV_JogLimitPosition_typ j{};
+  j.Axis = ax();
+  j.LowerLimit = 0.0f;
+  j.UpperLimit = 20.0f;
+  j.Velocity = 5.0f;
+  j.Enable = 1;
+  MC_KV_JogLimitPosition(&j);
+  j.JogPositive = 1;
+  MC_KV_JogLimitPosition(&j);
+  EXPECT_EQ(j.ErrorID, 29217u);
+  EXPECT_EQ(count(567, 512), 0u);
+  j.JogPositive = 0;
+  j.Enable = 0;
+  MC_KV_JogLimitPosition(&j);
+  j.Enable = 1;
+  MC_KV_JogLimitPosition(&j);
+  j.JogNegative = 1;
+  MC_KV_JogLimitPosition(&j);
+  ASSERT_EQ(count(567, 512), 1u);
+  EXPECT_EQ(rig.list().entry[rig.entries() - 1].ParID, 115u);
+  EXPECT_EQ(rig.value(static_cast<int>(rig.entries()) - 1), 0u) << "towards the lower limit";
+}
+
+TEST_F(McJog, RejectedListWhileJoggingHaltsFirstThenReports) {
+  MC_KV_JogVelocity_typ j{};
+  j.Axis = ax();
+  j.Velocity = 5.0f;
+  j.Enable = 1;
+  j.JogPositive = 1;
+  MC_KV_JogVelocity(&j);
+  rig.accept();
+  drive(0x4000, 0);
+  MC_KV_JogVelocity(&j);
+  j.Velocity = 6.0f;
+  MC_KV_JogVelocity(&j);
+  rig.reject();
+  MC_KV_JogVelocity(&j);
+  MC_KV_JogVelocity(&j);
+  EXPECT_FALSE(j.Error) << "the halt comes first";
+  EXPECT_EQ(rig.list().entry[0].ParID, 1009u);
+  rig.accept();
+  MC_KV_JogVelocity(&j);
+  drive(0, 0);
+  j.JogPositive = 0;
+  MC_KV_JogVelocity(&j);
+  EXPECT_TRUE(j.Error);
+  EXPECT_EQ(j.ErrorID, 29217u);
+}
+
+TEST_F(McJog, FailedTargetReadBackFreesTheList) {
+  MC_KV_JogTargetPosition_typ j{};
+  j.Axis = ax();
+  j.TargetPosition = 90.0f;
+  j.Velocity = 5.0f;
+  j.Enable = 1;
+  j.TargetMode = 1;
+  MC_KV_JogTargetPosition(&j);
+  j.JogPositive = 1;
+  MC_KV_JogTargetPosition(&j);
+  EXPECT_EQ(rig.value(static_cast<int>(rig.entries()) - 1), 9000u);
+  rig.accept();
+  MC_KV_JogTargetPosition(&j);
+  MC_KV_JogTargetPosition(&j);
+  ASSERT_EQ(count(165, 265), 1u);
+  answer_read(0xFFFF, 0);
+  MC_KV_JogTargetPosition(&j);
+  EXPECT_EQ(j.ErrorID, 29226u);
+  EXPECT_EQ(o()->parListLock.lock, 0u);
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 /* The motion library's single-axis move blocks: absolute, additive and velocity moves,
  * halt, the end of a cam or gear coupling, the moves with a stop after a trigger, and the
- * stop block, and the set-up of an axis's period and unit factor. Each exported block
+ * stop block, the jog blocks, and the set-up of an axis's period and unit factor. Each exported block
  * takes the address of its IEC instance and is called
  * once per task cycle; the instances' fields are in declaration order (inputs, outputs,
  * then the block's own words). */
@@ -181,6 +181,56 @@ typedef struct MC_KV_InitModPos_typ {
   uint8_t errorLatch, executeLatch;
 } MC_KV_InitModPos_typ;
 
+typedef struct MC_KV_JogVelocity_typ {
+  ORV10AXIS_typ* Axis;
+  float Velocity, Acceleration, Deceleration;
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  float velDrv, accDrv, decDrv;
+  uint8_t spare, posSample, negSample, activeL, busyL, abortL, errorL, joggingL;
+  uint16_t internalError;
+  uint8_t dirCode, state, cmdKind, movingL, ticket, listTicket;
+  uint16_t deferredError;
+  float lastVel, lastAcc, lastDec;
+  uint8_t Enable, JogPositive, JogNegative;
+  uint8_t Active, Busy, CommandAborted, Error, Jogging;
+} MC_KV_JogVelocity_typ;
+
+typedef struct MC_KV_JogLimitPosition_typ {
+  ORV10AXIS_typ* Axis;
+  float Velocity, Acceleration, Deceleration, LowerLimit, UpperLimit;
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  float velDrv, accDrv, decDrv;
+  int32_t lowerDrv, upperDrv;
+  uint8_t spare, posSample, negSample, activeL, busyL, abortL, errorL, joggingL;
+  uint16_t internalError;
+  uint8_t limitL, dirCode, state, cmdKind, ticket, listTicket;
+  float lastVel, lastAcc, lastDec;
+  int32_t posToSend, enablePeriodBase, periodBase;
+  uint16_t deferredError;
+  uint8_t movingL;
+  uint8_t Enable, JogPositive, JogNegative;
+  uint8_t Active, Busy, CommandAborted, Error, Jogging, LimitReached;
+} MC_KV_JogLimitPosition_typ;
+
+typedef struct MC_KV_JogTargetPosition_typ {
+  ORV10AXIS_typ* Axis;
+  float Velocity, Acceleration, Deceleration, TargetPosition;
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  float velDrv, accDrv, decDrv;
+  int32_t targetDrv;
+  uint8_t spare, targetSample, posSample, negSample, activeL, busyL, abortL, errorL;
+  uint16_t internalError;
+  uint8_t joggingL, movingTargetL, targetL, state, cmdKind, dirCode, ticket, listTicket, movingL;
+  float lastVel, lastAcc, lastDec;
+  int32_t enablePeriodBase, periodBase, posToSend;
+  uint16_t deferredError;
+  uint8_t Enable, TargetMode, JogPositive, JogNegative;
+  uint8_t Active, Busy, CommandAborted, Error, Jogging, MovingToTarget, TargetReached;
+} MC_KV_JogTargetPosition_typ;
+
 MC_EXPORT void MC_MoveAbsolute(MC_MoveAbsolute_typ* inst);
 MC_EXPORT void MC_MoveAdditive(MC_MoveAdditive_typ* inst);
 MC_EXPORT void MC_MoveVelocity(MC_MoveVelocity_typ* inst);
@@ -192,6 +242,9 @@ MC_EXPORT void MC_KV_MoveAdditiveTriggStop(MC_KV_MoveAdditiveTriggStop_typ* inst
 MC_EXPORT void MC_KV_MoveVelocityTriggStop(MC_KV_MoveVelocityTriggStop_typ* inst);
 MC_EXPORT void MC_Stop(MC_Stop_typ* inst);
 MC_EXPORT void MC_KV_InitModPos(MC_KV_InitModPos_typ* inst);
+MC_EXPORT void MC_KV_JogVelocity(MC_KV_JogVelocity_typ* inst);
+MC_EXPORT void MC_KV_JogLimitPosition(MC_KV_JogLimitPosition_typ* inst);
+MC_EXPORT void MC_KV_JogTargetPosition(MC_KV_JogTargetPosition_typ* inst);
 
 #ifdef __cplusplus
 }
