@@ -1,4 +1,4 @@
-/* Entries of the axis's start and cycle that later parts of the library fill: trace,
+/* Entries of the axis's start and cycle that later parts of the library fill:
  * homing and cam automat, virtual axis, movement stop. Until then each does nothing. */
 #ifndef HXR_LATER_H
 #define HXR_LATER_H
@@ -8,7 +8,6 @@
 extern "C" {
 #endif
 
-void hxr_trace_init(HxrInst* h, AxisData* ax);
 void hxr_vax_init(HxrInst* h, AxisData* ax);
 /* cycle */
 /* One cycle of a stop ramp in controller state 2 (the emergency ramp runs without it). */

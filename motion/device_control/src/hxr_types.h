@@ -175,6 +175,8 @@ typedef struct HxrBlockXfer {
 
 /* ---- the set-value generator's records ---- */
 #include "hxr_sgen_types.h"
+/* ---- the drive trace (hxr_trace.h) ---- */
+#include "hxr_trace_types.h"
 
 /* ---- the per-axis records ---- */
 typedef void (*HxrAxisFn)(HxrInst* h, AxisData* ax);
@@ -221,6 +223,7 @@ struct AxisData {
   HxrCtrl ctrl;
   SgenData sgen;              /* the set-value generator (hxr_sgen.h) */
   SpfState spf;               /* its profile generator (hxr_profile.h) */
+  HxrTrace trc;               /* the drive trace (hxr_trace.h) */
 };
 
 #define HXR_IO_COUNT 6
