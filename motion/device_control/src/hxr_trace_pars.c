@@ -75,7 +75,8 @@ void trac_wr_trigger_addr(HxrInst* h, const HxrValue* v) {
   AxisData* ax = h->glax;
   const uint32_t a = v->slot[0];
   const uint8_t type = ax->pv.p136;
-  const uint8_t rd = type == HXR_T_UI4 ? HXR_TRC_U32 : type == HXR_T_R4 ? HXR_TRC_R4 : hxr_trc_reading(type, 0);
+  /* unsigned for UI4, R4 for R4, a word without a type signed, the shorter ones by their type */
+  const uint8_t rd = type == HXR_T_NIL ? HXR_TRC_I32 : hxr_trc_reading(type, 0);
   if (!a || !hxr_own_address(h, a, hxr_trc_width(rd), 0)) return refuse(h, HXR_ERR_RANGE, a);
   ax->trc.trig = (HxrTrcVal){(const void*)(uintptr_t)a, rd};
   ax->trc.trig_id = a;
