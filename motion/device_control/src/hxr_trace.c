@@ -128,7 +128,7 @@ static void finish(HxrInst* h, AxisData* ax) {
 /* The trigger: the own test, or the NC manager's trigger bit. */
 static int check_event_state(AxisData* ax) {
   HxrTrace* t = &ax->trc;
-  if (hxr_trc_fires(&t->test_now, hxr_trc_value_r4(&t->trig), t->upper, t->lower)) {
+  if (t->test_now != TRC_T_NEVER && hxr_trc_fires(&t->test_now, hxr_trc_value_r4(&t->trig), t->upper, t->lower)) {
     ax->status_cyc |= HXR_TRC_BIT;
     if (!t->report_only) return 1;
     t->report_only = 0;
