@@ -6,8 +6,9 @@
 # The demo's files land in build/default/demo-data (device USER -> demo-data/USER).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# What the demo loads: the runner, the KsCom library and the demo application.
-targets=(zrsim demo_app KsCom Orv10man)
+# What the demo loads: the runner, the KsCom library, the NC manager, the device-controller
+# library of its simulated drives and the demo application.
+targets=(zrsim demo_app KsCom Orv10man Orv10hxr)
 echo "== checking packages"
 bash scripts/install-deps.sh
 if [ ! -f build/default/build.ninja ]; then

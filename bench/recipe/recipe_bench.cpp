@@ -1,10 +1,12 @@
-// The save walk of one registered structure with 10,000 elementary members (DINT, REAL,
-// USINT and INT in turn) into a parameter writer that only counts, per value:
+// The save walk of one registered structure with 1,000, 3,000 and 10,000 elementary
+// members (DINT, REAL, USINT and INT in turn) into a parameter writer that only counts, per value:
 //   BM_SaveWalk/element   the element walk over the extended element information
 //   BM_SaveWalk/tree      the tree walk over PV_ninfo, PV_item and PV_xgetadr
 // Each reports "x_floor", its time against a hand-written loop over the same addresses
 // and types calling the same writer, and "allocs_per_value", the host allocations
-// (malloc family and operator new, counted in this program) per value of the walk.
+// (malloc family and operator new, counted in this program) per value of the walk, and
+// "ns_per_member", the walk's time per member, flat across the sizes when it grows
+// linearly.
 // Further:
 //   BM_CsvLoad            a CSV load of 1,000 variables x 10 values (parse once, rows
 //                         found by parameter, each value read as a number) against a
@@ -13,10 +15,11 @@
 //                         CSV writer's pieces against one call of each over the whole
 //                         buffer ("raw_throughput_share": the chain's share of it)
 //   BM_CoreCyclic/idle, /waiting   RecipeCore::cyclic with nothing to do and with a save
-//                         waiting for its confirmation, against an empty lock and unlock,
-//                         with "allocs_per_cycle"
+//                         waiting for its confirmation, against an empty lock and unlock
+//                         (what a plain core checks its state under; the idle core
+//                         passes without its lock, below 1), with "allocs_per_cycle"
 // The tree walk's figure includes the simulated platform's look-up of each member by
-// name, which searches the structure's members in order.
+// name, through an index of the structure's member names.
 #include <benchmark/benchmark.h>
 #include <atomic>
 #include <cstdlib>
@@ -78,7 +81,6 @@ namespace {
 
 using namespace kest::KsRecipe;  // NOLINT
 
-constexpr int kMembers = 10000;
 
 struct Member {
   std::string name;
@@ -106,19 +108,20 @@ struct CountingWriter : IParameterWriter {
 };
 
 struct Big {
-  std::vector<unsigned char> memory = std::vector<unsigned char>(kMembers * 4);
+  std::vector<unsigned char> memory;
   std::vector<Member> members;
 };
 
-Big& declareBig(bool extended) {
+Big& declareBig(bool extended, int members) {
   static Big big;
+  big.memory.assign(static_cast<size_t>(members) * 4, 0);
   zr_platform_reset();
   if (!extended) zr_pv_set_extended(FALSE);
   kest::Internal::PveiDelegateProvider::forgetResolvedForTest();
   static const UDINT kTypes[] = {ZR_IEC_DINT, ZR_IEC_REAL, ZR_IEC_USINT, ZR_IEC_INT};
-  zr_pv_type* t = zr_pv_struct("Big", kMembers * 4);
+  zr_pv_type* t = zr_pv_struct("Big", members * 4);
   big.members.clear();
-  for (int i = 0; i < kMembers; ++i) {
+  for (int i = 0; i < members; ++i) {
     const std::string name = "m" + std::to_string(i);
     const UDINT type = kTypes[i % 4];
     zr_pv_member(t, name.c_str(), static_cast<UDINT>(i * 4), zr_pv_basic(type));
@@ -130,7 +133,8 @@ Big& declareBig(bool extended) {
 }
 
 void saveWalk(benchmark::State& state, bool extended) {
-  Big& big = declareBig(extended);
+  const int members = static_cast<int>(state.range(0));
+  Big& big = declareBig(extended, members);
   PvNamedParameter parameter("Big", "");
   StorageContext context("r.csv", "", true);
   VoidStatusListener listener;
@@ -145,20 +149,22 @@ void saveWalk(benchmark::State& state, bool extended) {
     writer.endParameter();
   };
   walk();
-  if (writer.calls != kMembers + 4) state.SkipWithError("the walk did not report every member");
+  if (writer.calls != static_cast<uint64_t>(members) + 4) state.SkipWithError("the walk did not report every member");
   const uint64_t before = g_allocations.load();
-  for (auto _ : state) walk();
-  const double values = static_cast<double>(state.iterations()) * kMembers;
+  double seconds = 0;
+  for (auto _ : state) seconds += zrbench::timeCalls(walk, 1);
+  const double values = static_cast<double>(state.iterations()) * members;
   state.counters["allocs_per_value"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before) / values);
   state.SetItemsProcessed(static_cast<int64_t>(values));
+  state.counters["ns_per_member"] = benchmark::Counter(seconds * 1e9 / values);
   zrbench::reportFloor(state, walk, floor, extended ? 2e-3 : 0.5, extended ? 15 : 3);
   benchmark::DoNotOptimize(writer.sum);
 }
 
 void BM_SaveWalk_element(benchmark::State& state) { saveWalk(state, true); }
 void BM_SaveWalk_tree(benchmark::State& state) { saveWalk(state, false); }
-BENCHMARK(BM_SaveWalk_element)->Name("BM_SaveWalk/element")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveWalk_tree)->Name("BM_SaveWalk/tree")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveWalk_element)->Name("BM_SaveWalk/element")->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveWalk_tree)->Name("BM_SaveWalk/tree")->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // ---- CSV load ----
 

@@ -9,9 +9,11 @@
 //   floor: the pending list's copyAll, through its list handler, with a visitor that
 //   writes every row's record with the same members as JSON text by snprintf (texts
 //   escaped, the time as an ISO 8601 text) into a buffer of the same size.
-// - one cycle of a running core block with ten active alarms; floor: the core alarm
-//   service's count of its sessions alone. Reported: platform and host heap calls per
-//   cycle ("heap_allocs_per_op", "host_allocs_per_op"; goal 0).
+// - one cycle of a running core block with 10 and 10,000 active alarms (the block
+//   reports their counts each cycle, kept by the core between changes); floor: the
+//   framework's own idle block (bench/support/framework_idle_block.hpp), since nothing
+//   changes between the cycles. Reported: platform and host heap calls per cycle
+//   ("heap_allocs_per_op", "host_allocs_per_op"; goal 0).
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,7 @@
 #include "host_alloc_counter.hpp"
 #include "registry_link.hpp"
 #include "floor_ratio.hpp"
+#include "framework_idle_block.hpp"
 #include "heap_counter.hpp"
 #include "kest/Config.hpp"
 #include "kest/platform/IEventService.hpp"
@@ -158,38 +161,30 @@ struct RunningCore {
 };
 
 void BM_CoreCycle(benchmark::State& state) {
+  const int alarms = static_cast<int>(state.range(0));
   zr_platform_reset();
   RunningCore core;
   KsVigilCore_typ& b = core.b;
   KsComIdentType& link = core.link;
-  Tavik::Pointer<kest::IRegistry>& line1 = core.line1;
   if (!core.start()) {
     state.SkipWithError("the core did not start");
     return;
   }
-  for (int i = 0; i < 10; ++i) KsVigilSet(&link, ("Alarm" + std::to_string(i)).c_str());
+  for (int i = 0; i < alarms; ++i) KsVigilSet(&link, ("Alarm" + std::to_string(i)).c_str());
   zr_com_pump_all(100);
   KsVigilCore(&b);
-  if (b.ActiveAlarms != 10) state.SkipWithError("the alarms are not counted");
+  if (b.ActiveAlarms != static_cast<UDINT>(alarms)) state.SkipWithError("the alarms are not counted");
   zrbench::HeapCounter heap;
   const uint64_t hostBefore = zrbench::hostAllocations();
   for (auto _ : state) KsVigilCore(&b);
   heap.report(state);
   state.counters["host_allocs_per_op"] = benchmark::Counter(
       static_cast<double>(zrbench::hostAllocations() - hostBefore) / static_cast<double>(state.iterations()));
-  Tavik::Pointer<KV::IAbstractService> found;
-  line1->find(found, "kest.Vigil.Service", 1);
-  auto* alarms = dynamic_cast<CoreAlarmService*>(found.get());
-  zrbench::reportFloor(
-      state, [&] { KsVigilCore(&b); },
-      [&] {
-        uint32_t active = 0, pending = 0;
-        alarms->getState(active, pending);
-        benchmark::DoNotOptimize(active + pending);
-      });
-  found.reset();
+  zrbench::FrameworkIdleBlock idle;
+  if (!idle.active()) state.SkipWithError("the framework's idle block did not become active");
+  zrbench::reportFloor(state, [&] { KsVigilCore(&b); }, [&] { idle.call(); });
 }
-BENCHMARK(BM_CoreCycle);
+BENCHMARK(BM_CoreCycle)->ArgName("alarms")->Arg(10)->Arg(10000);
 
 // The floor's JSON writer: every row's record with the members of the view's answer.
 class JsonRows final : public IAlarmListVisitor {

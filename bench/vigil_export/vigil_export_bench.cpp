@@ -10,8 +10,11 @@
 // - the longest record of a change while an export of a RAM history of 100,000 entries
 //   runs on another thread ("max_record_stall_ms"); floor: the longest of as many
 //   records of the same changes with no export running (x_floor = longest with / longest
-//   without; the export replays a copy of the area, so a record waits at most for that
-//   copy).
+//   without; the export copies the area in pieces of 64 KB, so a record waits at most
+//   for one piece). As the longest record of a loaded machine is often a preemption
+//   (a scheduler tick of several milliseconds), the time that all but one in ten
+//   thousand records stay within is reported for both as well ("p9999_record_ms",
+//   "p9999_record_ms_without_export").
 // - the history list's host memory per entry ("bytes_per_entry") with 1 and 3
 //   projections over 10,000 entries; floor: the entries' stored size in the history
 //   (x_floor = list bytes per entry / stored bytes per entry).
@@ -177,19 +180,31 @@ void BM_Export10000(benchmark::State& state) {
 BENCHMARK(BM_Export10000)->Unit(benchmark::kMillisecond);
 
 // Records one change after the other until `until` answers true (at least `atLeast`
-// of them); the longest single record in milliseconds and the records made.
+// of them); the longest single record in milliseconds and the records made. Each
+// record's time is kept in `times`.
 template <class Until>
-std::pair<double, int> longestRecord(HistoryService& history, int& next, int atLeast, Until until) {
+std::pair<double, int> longestRecord(HistoryService& history, int& next, int atLeast, Until until,
+                                     std::vector<double>& times) {
   double longest = 0;
   int made = 0;
+  times.clear();
   while (made < atLeast || !until()) {
     const auto start = std::chrono::steady_clock::now();
     history.store(sample(next++));
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     longest = std::max(longest, took.count());
+    times.push_back(took.count());
     ++made;
   }
   return {longest, made};
+}
+
+// The time that all but one in ten thousand of `times` stay within.
+double within9999(std::vector<double>& times) {
+  if (times.empty()) return 0;
+  const size_t at = std::min(times.size() - 1, times.size() - times.size() / 10000);
+  std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(at), times.end());
+  return times[at];
 }
 
 void BM_RecordStallDuringExport100000(benchmark::State& state) {
@@ -199,8 +214,10 @@ void BM_RecordStallDuringExport100000(benchmark::State& state) {
     return;
   }
   int next = 100000;
-  double with = 0, without = 0, exportMs = 0;
+  double with = 0, without = 0, exportMs = 0, with9999 = 0, without9999 = 0;
   int records = 0;
+  std::vector<double> times;
+  times.reserve(4000000);
   for (auto _ : state) {
     std::atomic<bool> done{false};
     const auto start = std::chrono::steady_clock::now();
@@ -208,13 +225,17 @@ void BM_RecordStallDuringExport100000(benchmark::State& state) {
       f.exportOnce();
       done = true;
     });
-    const auto during = longestRecord(f.history, next, 1, [&] { return done.load(); });
+    const auto during = longestRecord(f.history, next, 1, [&] { return done.load(); }, times);
     exporter.join();
     exportMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     with = std::max(with, during.first);
+    with9999 = within9999(times);
     records = during.second;
-    without = std::max(without, longestRecord(f.history, next, records, [] { return true; }).first);
+    without = std::max(without, longestRecord(f.history, next, records, [] { return true; }, times).first);
+    without9999 = within9999(times);
   }
+  state.counters["p9999_record_ms"] = with9999;
+  state.counters["p9999_record_ms_without_export"] = without9999;
   state.counters["max_record_stall_ms"] = with;
   state.counters["max_record_ms_without_export"] = without;
   state.counters["records_during_export"] = records;

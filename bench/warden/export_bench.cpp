@@ -1,10 +1,11 @@
-// Export and import of the user database: 1,000 users and 50 roles, each user with a
-// role and a configuration entry, each role with its entry. ExportDatabase: the export
+// Export and import of the user database: 1,000, 3,000 and 10,000 users and 50 roles,
+// each user with a role and a configuration entry, each role with its entry. ExportDatabase: the export
 // job (store walk, configuration entries, check values, save); ImportDatabase: the
 // import job of that file (load, check values, store and configuration writes, the
 // manager's reload). Each reports "us_per_user" and, as "x_floor", its time against the
 // XML service's save (export) or load (import) of the same document alone, measured in
-// the same run.
+// the same run. The time per user stays flat across the three sizes when both jobs grow
+// linearly with the users.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -24,14 +25,13 @@
 
 namespace {
 
-constexpr int kUsers = 1000;
 constexpr int kRoles = 50;
 
 // The store and configuration of the benchmark, the manager over them and the data
 // service; the export file "users.usr" on the device "HD".
 class Database {
  public:
-  Database() {
+  explicit Database(int users) : users_(users) {
     zr_platform_reset();
     char templ[] = "/tmp/bench_export_XXXXXX";
     if (mkdtemp(templ) == nullptr) return;
@@ -49,7 +49,7 @@ class Database {
       config += line;
     }
     config += "[WardenMgmt/Users]\n";
-    for (int u = 0; u < kUsers; ++u) {
+    for (int u = 0; u < users_; ++u) {
       char name[16], role[8];
       std::snprintf(name, sizeof name, "u%04d", u);
       std::snprintf(role, sizeof role, "R%02d", u % kRoles);
@@ -83,6 +83,7 @@ class Database {
   }
   bool ok() const { return !dir_.empty() && xml_; }
 
+  int users_;
   std::string dir_;
   kest::User::UrsUserFactory* factory_ = nullptr;
   kest::User::Manager* manager_ = nullptr;
@@ -92,13 +93,13 @@ class Database {
 // Runs `job` in the benchmark's loop, reports its time per user ("us_per_user") and its
 // ratio to `floor` ("x_floor").
 template <class Floor>
-void measure(benchmark::State& state, kest::IFunction& job, Floor floor) {
+void measure(benchmark::State& state, int users, kest::IFunction& job, Floor floor) {
   bool failed = false;
   auto run = [&] { failed = failed || job.execute() != 0; };
   double seconds = 0;
   for (auto _ : state) seconds += zrbench::timeCalls(run, 1);
   state.counters["us_per_user"] =
-      benchmark::Counter(seconds * 1e6 / (static_cast<double>(state.iterations()) * kUsers));
+      benchmark::Counter(seconds * 1e6 / (static_cast<double>(state.iterations()) * users));
   if (failed) {
     state.SkipWithError("the job failed");
     return;
@@ -107,7 +108,7 @@ void measure(benchmark::State& state, kest::IFunction& job, Floor floor) {
 }
 
 void ExportDatabase(benchmark::State& state) {
-  Database db;
+  Database db(static_cast<int>(state.range(0)));
   if (!db.ok()) {
     state.SkipWithError("no database");
     return;
@@ -124,12 +125,12 @@ void ExportDatabase(benchmark::State& state) {
     state.SkipWithError("no document");
     return;
   }
-  measure(state, job, [&] { benchmark::DoNotOptimize(doc->save("floor.usr", "HD")); });
+  measure(state, db.users_, job, [&] { benchmark::DoNotOptimize(doc->save("floor.usr", "HD")); });
 }
-BENCHMARK(ExportDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ExportDatabase)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void ImportDatabase(benchmark::State& state) {
-  Database db;
+  Database db(static_cast<int>(state.range(0)));
   if (!db.ok()) {
     state.SkipWithError("no database");
     return;
@@ -144,8 +145,8 @@ void ImportDatabase(benchmark::State& state) {
   }
   kest::User::UrsImport job(*db.manager_, db.xml_);
   job.setFile("HD", "users.usr");
-  measure(state, job, [&] { benchmark::DoNotOptimize(doc->load("users.usr", "HD")); });
+  measure(state, db.users_, job, [&] { benchmark::DoNotOptimize(doc->load("users.usr", "HD")); });
 }
-BENCHMARK(ImportDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ImportDatabase)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -41,7 +41,7 @@
 //   nodes = [1, 2]               # 1..239 each, once
 //   protocol_version = 2         # optional (default 2), 1..255
 //   mux_prescale = 1             # optional (default 1), 1..255
-//   [[simulated_drive]]          # a node's boot loader, operating system and motion (drives.hpp)
+//   [[simulated_drive]]          # a node's boot loader, operating system and drive library (drives.hpp)
 //   interface = "IF1"
 //   node = 1
 //   data_modules = ["nc.desc"]   # module-builder description files (relative: to this
@@ -81,8 +81,8 @@ struct DriveNetworkSpec {
   std::vector<unsigned> nodes;
 };
 
-// A drive node of a network with its boot loader, operating system and motion behaviour
-// (drives.hpp).
+// A drive node of a network with its boot loader, operating system and the library that
+// is its behaviour (drives.hpp).
 struct SimDriveSpec {
   std::string interface;
   unsigned bus = 0;
@@ -90,7 +90,6 @@ struct SimDriveSpec {
   uint32_t drive_id = 4;
   uint32_t os_version = 0x5092;
   uint32_t bsl_version = 0x5092;
-  bool motion = true;
   std::string drive;        // "orv10hxr": the loaded device-controller library is the drive
   uint32_t cycle_us = 0;    // its network's cycle
 };

@@ -1,5 +1,6 @@
-// The runner's simulated drives (see drives.hpp): their tables read and checked, and
-// their boot loader, operating system and motion behaviour put in front of their nodes.
+// The runner's simulated drives (see drives.hpp): their tables read and checked, the
+// loaded device-controller library made each one's behaviour, and their boot loader and
+// operating system put in front of their nodes.
 #include "drives.hpp"
 #include <sstream>
 #include "Orv10hxr.h"
@@ -7,7 +8,6 @@
 #include "zr/sim/drive.h"
 #include "zr/sim/drive_boot.h"
 #include "zr/sim/drive_hwinfo.h"
-#include "zr/sim/drive_motion.h"
 #include "zr/sim/loader.h"
 
 namespace zrsim {
@@ -55,7 +55,7 @@ class DriveParser {
     for (auto&& [key, value] : *t) {
       const std::string k(key.str());
       if (k != "interface" && k != "node" && k != "drive_id" && k != "os_version" && k != "bsl_version" &&
-          k != "motion" && k != "drive")
+          k != "drive")
         return fail(key.source(), "unknown key \"" + k + "\" in " + what);
     }
     const toml::node* itf = t->get("interface");
@@ -81,10 +81,7 @@ class DriveParser {
     if (auto* p = t->get("drive_id"); p && !whole(*p, "drive_id", 0, 255, out.drive_id)) return false;
     if (auto* p = t->get("os_version"); p && !whole(*p, "os_version", 0, 65535, out.os_version)) return false;
     if (auto* p = t->get("bsl_version"); p && !whole(*p, "bsl_version", 0, 65535, out.bsl_version)) return false;
-    if (auto* p = t->get("motion")) {
-      if (!p->is_boolean()) return fail(*p, "\"motion\" must be true or false");
-      out.motion = *p->value<bool>();
-    }
+    out.drive = kHxrModule;
     if (auto* p = t->get("drive")) {
       if (!p->is_string() || *p->value<std::string>() != kHxrModule)
         return fail(*p, "\"drive\" must be \"" + std::string(kHxrModule) + "\"");
@@ -116,12 +113,6 @@ bool parseSimulatedDrives(const toml::node& n, const std::string& source, const 
 bool installSimulatedDrives(const std::vector<SimDriveSpec>& drives, std::string& error) {
   for (const SimDriveSpec& d : drives) {
     if (!d.drive.empty()) continue;
-    const USINT bus = static_cast<USINT>(d.bus), node = static_cast<USINT>(d.node);
-    const std::string which = d.interface + " node " + std::to_string(d.node);
-    if (d.motion) {
-      const ZR_DRIVE_MOTION_CFG m{3, 3, 2, 3, ZR_DRIVE_SETUP_DONE};
-      if (zr_drive_motion_on(bus, node, &m) != 0) return error = "simulated drive " + which + ": no motion", false;
-    }
     if (!bootLoaderOn(d, error)) return false;
   }
   return true;

@@ -1,7 +1,8 @@
 // The runner's simulated drives: [[simulated_drive]] tables give a node of a
 // [[drive_network]] a boot loader and an operating system (its drive ID and the two
-// modules' versions) and, unless switched off, the drive's motion behaviour, so that the
-// NC manager boots it, identifies it and runs its axis commands as on a real drive.
+// modules' versions) in front of the loaded device-controller library as the drive's
+// behaviour, so that the NC manager boots it, identifies it and runs its axis commands
+// as on a real drive.
 //
 //   [[simulated_drive]]
 //   interface = "IF1"        # the name of a [[drive_network]]
@@ -9,9 +10,9 @@
 //   drive_id = 4             # optional (default 4), 0..255
 //   os_version = 0x5092      # optional (default 0x5092), 0..65535
 //   bsl_version = 0x5092     # optional (default 0x5092), 0..65535
-//   motion = true            # optional (default true): movements, homing, stops, setups
-//   drive = "orv10hxr"       # optional: the loaded device-controller library is the drive
-//                            # behind the boot loader (instead of the motion behaviour)
+//   drive = "orv10hxr"       # optional (the default and only value): the loaded
+//                            # device-controller library is the drive behind the boot
+//                            # loader; without that library loaded the run does not start
 #pragma once
 #include <string>
 #include <vector>

@@ -594,7 +594,7 @@ TEST(RunnerConfig, SimulatedDrivesAreCheckedWithWhereAndWhy) {
        "IF1 node 1 is given twice"},
       {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\ndrive_id = 256\n", "\"drive_id\" must be a whole number of 0 to 255"},
       {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\nos_version = -1\n", "\"os_version\" must be a whole number"},
-      {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\nmotion = 1\n", "\"motion\" must be true or false"},
+      {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\nmotion = true\n", "unknown key \"motion\" in [[simulated_drive]]"},
       {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\nspeed = 1\n", "unknown key \"speed\" in [[simulated_drive]]"},
       {"[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\ndrive = \"other\"\n", "\"drive\" must be \"orv10hxr\""},
   };
@@ -607,7 +607,7 @@ TEST(RunnerConfig, SimulatedDrivesAreCheckedWithWhereAndWhy) {
   zrsim::Config cfg;
   std::string error;
   ASSERT_TRUE(zrsim::parseConfig(net + "\n[[simulated_drive]]\ninterface = \"IF1\"\nnode = 2\ndrive_id = 12\n"
-                                       "bsl_version = 0x5091\nmotion = false\n[application]\nname = \"a\"\nfile = \"a.so\"\n",
+                                       "bsl_version = 0x5091\n[application]\nname = \"a\"\nfile = \"a.so\"\n",
                                  "test.toml", cfg, error))
       << error;
   ASSERT_EQ(cfg.simulated_drives.size(), 1u);
@@ -617,8 +617,7 @@ TEST(RunnerConfig, SimulatedDrivesAreCheckedWithWhereAndWhy) {
   EXPECT_EQ(d.drive_id, 12u);
   EXPECT_EQ(d.os_version, 0x5092u);
   EXPECT_EQ(d.bsl_version, 0x5091u);
-  EXPECT_FALSE(d.motion);
-  EXPECT_TRUE(d.drive.empty());
+  EXPECT_EQ(d.drive, "orv10hxr") << "the library is the drive by default";
 }
 
 // A task class that carries a device-controller interface of the loaded NC configuration
@@ -678,6 +677,7 @@ TEST_F(Runner, SimulatedDrivesBootAndTheAxesComeUp) {
                            "data_modules = [\"" ZR_DEMO_SOURCE_DIR "/nc_two_axes.desc\"]\n" +
                            "[[library]]\nname = \"KsCom\"\nfile = \"" ZR_KSCOM_MODULE "\"\n" +
                            "[[library]]\nname = \"orv10man\"\nfile = \"" ZR_ORV10MAN_MODULE "\"\n" +
+                           "[[library]]\nname = \"orv10hxr\"\nfile = \"" ZR_ORV10HXR_MODULE "\"\n" +
                            "[[drive_network]]\nname = \"IF1\"\nbus = 1\ncycle_us = 400\nnodes = [1, 2]\n" +
                            "[application]\nname = \"demo\"\nfile = \"demo_app.so\"\n";
   const std::string drives = "[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\n"
@@ -724,6 +724,7 @@ TEST_F(Runner, WithTheMotionLibraryLoadedTheNetworkCycleBringsTheAxesUp) {
                            "[[library]]\nname = \"KsCom\"\nfile = \"" ZR_KSCOM_MODULE "\"\n" +
                            "[[library]]\nname = \"orv10man\"\nfile = \"" ZR_ORV10MAN_MODULE "\"\n" +
                            "[[library]]\nname = \"orv10_mc\"\nfile = \"" ZR_FAKE_MC_MODULE "\"\n" +
+                           "[[library]]\nname = \"orv10hxr\"\nfile = \"" ZR_ORV10HXR_MODULE "\"\n" +
                            "[[drive_network]]\nname = \"IF1\"\nbus = 1\ncycle_us = 400\nnodes = [1, 2]\n" +
                            "[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\n" +
                            "[[simulated_drive]]\ninterface = \"IF1\"\nnode = 2\n" +

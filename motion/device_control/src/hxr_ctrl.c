@@ -387,3 +387,5 @@ void hxr_init_lreg_first(HxrInst* h, HxrAxis* hx) {
   hxr_set_drive_ready(ax, 1);
 }
 void hxr_ctrl_init(HxrInst* h, HxrAxis* hx) { hxr_init_lreg_first(h, hx); }
+
+void hxr_controller_off(HxrInst* h, AxisData* ax) { lreg_controller_off(h, ax); }

@@ -29,6 +29,8 @@ void hxr_lreg_std_cycle(HxrInst* h, AxisData* ax);
 void hxr_lreg_simulation_cycle(HxrInst* h, AxisData* ax);
 void read_dig_input(HxrInst* h, AxisData* ax);
 void hxr_init_lreg_first(HxrInst* h, HxrAxis* hx);
+/* Switches the controller off as command 259 does (the brake engaged first). */
+void hxr_controller_off(HxrInst* h, AxisData* ax);
 void ctrl_init_sim_on(HxrInst* h, AxisData* ax);
 void ctrl_init_sim_off(HxrInst* h, AxisData* ax);
 

@@ -7,10 +7,6 @@
 #define RP(t) FB_PAIR(NULL, t, FB_R)
 #define RWP(t) FB_PAIR(NULL, t, FB_RW)
 
-const FbParInfo curve_parinfo[26] = {
-    RW(UI2), RW(UI2), RW(UI2), RP(I4), RO(R4), RO(R4), RP(I4), RO(R4), RO(R4), RO(I4), RW(I4), RW(I4), RW(UI2),
-    RW(I4),  RW(I4),  RW(R4),  RW(R4), RW(R4), RW(R4), RW(R4), RW(R4), RW(R4), RO(UI1), RO(R4), RW(I4), RW(I4),
-};
 const FbParInfo latch_parinfo[19] = {
     RW(UI2), RW(UI2), RW(UI2), RW(UI1), RW(I4), RW(I4),  RW(I4), RW(I4), RW(I4), RW(I4),
     RW(I4),  RO(I4),  RW(I4),  RO(I4),  RO(UI1), RW(UI1), RW(I4), RW(I4), RW(UI1),

@@ -1,5 +1,5 @@
 /* The parameter tables of the block types whose blocks this library does not run yet:
- * CURVE (16) and LATCH (19). They give
+ * LATCH (19). They give
  * each parameter's type and access (so that the ParID layout of every type is fixed) but
  * no handlers: the type table has no init operation for these types, and creating one is
  * refused. */
@@ -11,7 +11,7 @@
 extern "C" {
 #endif
 
-extern const FbParInfo curve_parinfo[26], latch_parinfo[19];
+extern const FbParInfo latch_parinfo[19];
 
 #ifdef __cplusplus
 }

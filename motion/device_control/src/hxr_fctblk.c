@@ -2,6 +2,7 @@
  * ParIDs, creation of instances from the instance's heap and the block branch of the
  * parameter dispatcher. */
 #include "hxr_fctblk.h"
+#include "hxr_fb_curve.h"
 #include "hxr_fb_later.h"
 #include "hxr_fb_logic.h"
 #include "hxr_fb_camcon.h"
@@ -31,7 +32,7 @@ const FbTypeInfo fctblk_info_tab[HXR_FB_TYPES] = {
     BUILT(cmp_parinfo, fb_cmp_init, FbCmpBlock),      /* 13 */
     BUILT(delay_parinfo, fb_delay_init, FbDelayBlock),/* 14 */
     BUILT(pid_parinfo, fb_pid_init, FbPidBlock),      /* 15 */
-    LATER(curve_parinfo),                             /* 16 */
+    BUILT(curve_parinfo, fb_curve_init, FbCurve),     /* 16 */
     BUILT(ipl_parinfo, fb_ipl_init, FbIplBlock),      /* 17 */
     BUILT(varith_parinfo, fb_varith_init, FbVarith),  /* 18 */
     LATER(latch_parinfo),                             /* 19 */

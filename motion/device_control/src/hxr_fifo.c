@@ -4,7 +4,6 @@
  * the overflow entry is counted as the error it is read back as, and a read of an empty
  * FIFO clears both counts and both status bits. */
 #include "hxr_fifo.h"
-#include "hxr_handlers.h"
 #include <string.h>
 
 #define FIFO_WARNING_FROM 0x8000u

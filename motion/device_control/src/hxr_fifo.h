@@ -14,6 +14,8 @@ void write_error_fifo(HxrErrFifo* f, uint16_t number, const void* info);
 void read_error_fifo(HxrErrFifo* f);
 /* Enters an error into the current axis's FIFO. */
 void pmod_write_error_fifo(HxrInst* h, uint16_t number, const void* info);
+/* ParID handler: reads the oldest entry of the current axis's FIFO into the answer. */
+void pmod_rd_error_rec(HxrInst* h, const HxrValue* v);
 
 #ifdef __cplusplus
 }

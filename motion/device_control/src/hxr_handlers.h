@@ -7,6 +7,7 @@
 #include "hxr_io_handlers.h"
 #include "hxr_cycdata.h"
 #include "hxr_send_chan.h"
+#include "hxr_sgen_pars.h"
 #include "hxr_brake.h"
 #include "hxr_ctrl.h"
 #include "hxr_encoder.h"
@@ -14,6 +15,9 @@
 #include "hxr_pctrl.h"
 #include "hxr_sgen_pars.h"
 #include "hxr_trace_pars.h"
+#include "hxr_stop.h"
+#include "hxr_homing.h"
+#include "hxr_cam_pars.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -48,8 +52,7 @@ void msg_wr_function_block_create(HxrInst* h, const HxrValue* v);
 void lreg_wr_cmd_simulation(HxrInst* h, const HxrValue* v);
 void pmod_wr_ma_cycle_time_factor(HxrInst* h, const HxrValue* v);
 void sgen_wr_stop_ev_min_time(HxrInst* h, const HxrValue* v);
-/* error FIFO and sequences */
-void pmod_rd_error_rec(HxrInst* h, const HxrValue* v);
+/* sequences (the error FIFO's read handler is declared beside the FIFO) */
 void pmod_wr_sequ_data(HxrInst* h, const HxrValue* v);
 void pmod_wr_sequ_index(HxrInst* h, const HxrValue* v);
 void pmod_wr_sequ_start(HxrInst* h, const HxrValue* v);

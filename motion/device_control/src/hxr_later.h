@@ -1,5 +1,7 @@
 /* Entries of the axis's start and cycle that later parts of the library fill:
- * homing and cam automat, virtual axis, movement stop. Until then each does nothing. */
+ * cam automat, virtual axis. Until then each does nothing. The movement stop's and the
+ * homing procedure's entries call lower files' way up: they run what hxr_stop.c and
+ * hxr_homing.c register in the instance (HxrInst.later) at the start. */
 #ifndef HXR_LATER_H
 #define HXR_LATER_H
 #include "hxr_types.h"
@@ -12,8 +14,8 @@ void hxr_vax_init(HxrInst* h, AxisData* ax);
 /* cycle */
 /* One cycle of a stop ramp in controller state 2 (the emergency ramp runs without it). */
 void emergency_stop(HxrInst* h, AxisData* ax);
-/* Starts a stop ramp with a ramp code, switching off after it when `off` is set; until
- * the movement stop is built it only counts the request (stop_starts, stop_code). */
+/* Starts a stop ramp with a ramp code, switching off after it when `off` is set; each
+ * request is counted (stop_starts, stop_code). */
 void init_emergency_stop(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off);
 /* Tells the homing procedure that its speed movement has ended; ends a running homing
  * procedure; resets the cam automat's compensation limits (nothing until they are built). */

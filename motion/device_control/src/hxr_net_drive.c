@@ -7,11 +7,20 @@
  * written into them and answered at once. At each frame of a node the instance runs one
  * cycle per cycle time passed since its last one (so a late frame catches up and a frame
  * of another node at the same time runs none); the node's to-drive frame feeds its axes
- * before, and its from-drive frame takes their answers after. */
+ * before, and its from-drive frame takes their answers after.
+ *
+ * Besides the rows a caller enters, every node has the ParIDs of a network drive that the
+ * library lacks, each node with its own values: four digital I/O modules (module m: 5632+m
+ * input word, set by a test's write, 5640+m output word, 5904+m and 5912+m the set and
+ * clear commands, which set or clear their bits of the output word, 6008+m the output
+ * configuration), answered in front of the library, whose ParID table ends below them,
+ * and 97 "Encoder1: Type" and 277 the motor torque (set by a test), entered as rows of
+ * the library's table so that they travel in the cyclic data too. */
 #include "hxr_handlers.h"
 #include "hxr_msg.h"
 #include "hxr_start.h"
 #include "zr/rtk.h"
+#include <stddef.h>
 #include <string.h>
 
 #define NET_BUSES 16u
@@ -35,6 +44,33 @@ typedef struct NetAxis {
   uint8_t frame_to[32], frame_from[40];
 } NetAxis;
 
+#define NET_DIO_MODULES 4u
+typedef struct NetDio {
+  uint16_t in[NET_DIO_MODULES + 1], out[NET_DIO_MODULES + 1], set[NET_DIO_MODULES + 1], clr[NET_DIO_MODULES + 1];
+  uint32_t cfg[NET_DIO_MODULES + 1];
+  uint8_t enc1_type;
+  float torque;
+} NetDio;
+
+/* The network drive's own rows: ParID, type, access, place in the node's NetDio. */
+typedef struct NetOwnRow {
+  uint16_t par_id;
+  uint8_t type, access;
+  uint16_t ofs;
+} NetOwnRow;
+#define DIO_ROW(base, field, type, access, m) \
+  {(uint16_t)((base) + (m)), type, access, (uint16_t)(offsetof(NetDio, field) + (m) * sizeof(((NetDio*)0)->field[0]))}
+#define DIO_ROWS(m)                                                                     \
+  DIO_ROW(5632u, in, HXR_T_UI2, 3u, m), DIO_ROW(5640u, out, HXR_T_UI2, 1u, m),           \
+      DIO_ROW(5904u, set, HXR_T_UI2, 3u, m), DIO_ROW(5912u, clr, HXR_T_UI2, 3u, m),      \
+      DIO_ROW(6008u, cfg, HXR_T_UI4, 3u, m)
+static const NetOwnRow own_table[] = {
+    DIO_ROWS(1), DIO_ROWS(2), DIO_ROWS(3), DIO_ROWS(4),
+    {97u, HXR_T_UI1, 3u, (uint16_t)offsetof(NetDio, enc1_type)},
+    {277u, HXR_T_R4, 3u, (uint16_t)offsetof(NetDio, torque)},
+};
+#define NET_OWN_ROWS (sizeof own_table / sizeof own_table[0])
+
 typedef struct NetIf NetIf;
 typedef struct NetNode {
   NetIf* itf;
@@ -42,6 +78,7 @@ typedef struct NetNode {
   uint8_t channels;
   uint16_t first_axis;
   uint16_t first_row, row_count; /* its own ParIDs among the interface's rows */
+  NetDio dio;
 } NetNode;
 
 struct NetIf {
@@ -53,6 +90,7 @@ struct NetIf {
   NetNode nodes[NET_AXES];
   HxrNetRow rows[NET_ROWS];
   uint8_t entered[NET_ROWS]; /* the row's ParID got its record from the rows */
+  uint8_t own_entered[NET_OWN_ROWS]; /* the same for the network drive's own rows */
   uint16_t axis_count, node_count, row_count;
   uint8_t bus;
   uint8_t state; /* 0 not started, 1 running, 2 its start failed */
@@ -90,20 +128,30 @@ static void net_row_store(HxrInst* h, const HxrValue* v) {
   memcpy((void*)r->var, &v->slot[0], size[hxr_rec_type(r)]);
 }
 
+/* 1 when the row's ParID now has its record from it. */
+static int enter_row(NetIf* f, const HxrNetRow* w) {
+  HxrParRec* r = hxr_par_rec(&f->inst, w->par_id);
+  if (!r || r->b8 || r->handler || w->type < HXR_T_BOOL || w->type > HXR_T_R4 || !w->address) return 0;
+  r->var = (uintptr_t)w->address;
+  r->b8 = (uint8_t)(w->type << 2 | (w->access & 3u));
+  r->b9 = HXR_B9_LOOP;
+  r->b10 = HXR_B10_CYCLIC;
+  r->handler = (w->access & HXR_B8_WRITE) ? net_row_store : NULL;
+  return 1;
+}
+
 static void enter_rows(NetIf* f) {
   for (uint16_t i = 0; i < f->row_count; ++i) {
     const HxrNetRow* w = &f->rows[i];
-    HxrParRec* r = hxr_par_rec(&f->inst, w->par_id);
     for (uint16_t k = 0; k < i; ++k)
       if (f->entered[k] && f->rows[k].par_id == w->par_id) f->entered[i] = 1; /* another node's of the same ParID */
-    if (f->entered[i] || !r || r->b8 || r->handler || w->type < HXR_T_BOOL || w->type > HXR_T_R4 || !w->address)
-      continue;
-    f->entered[i] = 1;
-    r->var = (uintptr_t)w->address;
-    r->b8 = (uint8_t)(w->type << 2 | (w->access & 3u));
-    r->b9 = HXR_B9_LOOP;
-    r->b10 = HXR_B10_CYCLIC;
-    r->handler = (w->access & HXR_B8_WRITE) ? net_row_store : NULL;
+    if (!f->entered[i]) f->entered[i] = (uint8_t)enter_row(f, w);
+  }
+  /* a caller's row of the same ParID stands in front of the drive's own */
+  for (unsigned i = 0; i < NET_OWN_ROWS && f->node_count; ++i) {
+    const NetOwnRow* o = &own_table[i];
+    const HxrNetRow w = {o->par_id, o->type, o->access, (uint8_t*)&f->nodes[0].dio + o->ofs};
+    f->own_entered[i] = (uint8_t)enter_row(f, &w);
   }
 }
 
@@ -128,6 +176,8 @@ static void own_rows(NetNode* n) {
   for (uint16_t i = n->first_row; i < n->first_row + n->row_count; ++i) {
     if (f->entered[i]) hxr_par_rec(&f->inst, f->rows[i].par_id)->var = (uintptr_t)f->rows[i].address;
   }
+  for (unsigned i = 0; i < NET_OWN_ROWS; ++i)
+    if (f->own_entered[i]) hxr_par_rec(&f->inst, own_table[i].par_id)->var = (uintptr_t)((uint8_t*)&n->dio + own_table[i].ofs);
 }
 
 static HxrAxis* select_axis(NetNode* n, uint8_t channel) {
@@ -186,14 +236,49 @@ static uint16_t request(NetNode* n, HxrNetView* v, uint8_t channel, uint16_t par
   return 0;
 }
 
+/* An own row beyond the library's ParID table, which the drive answers in front of it,
+ * or NULL. */
+static const NetOwnRow* own_in_front(const NetNode* n, uint16_t par_id) {
+  const NetIf* f = n->itf;
+  for (uint16_t i = n->first_row; i < n->first_row + n->row_count; ++i)
+    if (f->rows[i].par_id == par_id) return NULL; /* the caller's row */
+  if (par_id <= HXR_PARID_MAX) return NULL;
+  for (unsigned i = 0; i < NET_OWN_ROWS; ++i)
+    if (own_table[i].par_id == par_id) return &own_table[i];
+  return NULL;
+}
+
+static uint16_t own_size(const NetOwnRow* o) { return o->type == HXR_T_UI4 ? 4u : 2u; }
+
 static uint16_t net_read(void* ctx, HxrNetView* v, uint8_t channel, uint16_t par_id, uint8_t* data, uint16_t* length,
                          uint32_t* info) {
-  return request((NetNode*)ctx, v, channel, par_id, 0, NULL, 0, data, length, info);
+  NetNode* n = (NetNode*)ctx;
+  const NetOwnRow* o = own_in_front(n, par_id);
+  if (!o) return request(n, v, channel, par_id, 0, NULL, 0, data, length, info);
+  *info = 0;
+  memset(data, 0, 4);
+  memcpy(data, (const uint8_t*)&n->dio + o->ofs, own_size(o));
+  *length = 4;
+  return 0;
 }
 
 static uint16_t net_write(void* ctx, HxrNetView* v, uint8_t channel, uint16_t par_id, const uint8_t* data,
                           uint16_t length, uint32_t* info) {
-  return request((NetNode*)ctx, v, channel, par_id, 1, data, length, NULL, NULL, info);
+  NetNode* n = (NetNode*)ctx;
+  const NetOwnRow* o = own_in_front(n, par_id);
+  if (!o) return request(n, v, channel, par_id, 1, data, length, NULL, NULL, info);
+  *info = 0;
+  if (!(o->access & HXR_B8_WRITE)) return HXR_ERR_INVALID_PARID;
+  uint8_t value[4] = {0};
+  memcpy(value, data, length < own_size(o) ? length : own_size(o));
+  memcpy((uint8_t*)&n->dio + o->ofs, value, own_size(o));
+  const unsigned m = par_id % 8u;
+  if (par_id >= 5904u && par_id < 5920u && m >= 1 && m <= NET_DIO_MODULES) {
+    const uint16_t mask = (uint16_t)(value[0] | value[1] << 8);
+    if (par_id < 5912u) n->dio.out[m] |= mask;
+    else n->dio.out[m] &= (uint16_t)~mask;
+  }
+  return 0;
 }
 
 static void net_cycle(void* ctx, HxrNetView* v) {
@@ -256,6 +341,7 @@ uint32_t hxr_net_drive_add(uint8_t bus, uint32_t cycle_us, uint8_t node, uint8_t
     a->frame_from_len = FRAME_LEN;
     a->frame_from = b->frame_from;
   }
+  memset(&n->dio, 0, sizeof n->dio);
   n->first_row = f->row_count;
   n->row_count = (uint16_t)row_count;
   for (uint32_t i = 0; i < row_count; ++i) f->rows[f->row_count++] = rows[i];

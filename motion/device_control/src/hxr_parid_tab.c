@@ -3,6 +3,7 @@
  * slot of HxrParVals, per axis or, with flag G, in the instance) unless the list
  * `named` below points it at a member of the axis or instance record. */
 #include "hxr_parid_tab.h"
+#include "hxr_fifo.h"
 #include "hxr_handlers.h"
 #include "hxr_msg.h"
 #include <string.h>

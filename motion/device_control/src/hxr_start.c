@@ -2,6 +2,7 @@
  * the kernel and never given back; nothing in the cycle allocates. */
 #include "hxr_start.h"
 #include "orv10/orv_atomic.h"
+#include "hxr_cam_pars.h"
 #include "hxr_cycdata.h"
 #include "hxr_ctrl.h"
 #include "hxr_cycsys.h"
@@ -18,6 +19,8 @@
 #include "hxr_send_chan.h"
 #include "hxr_sequ.h"
 #include "hxr_sgen.h"
+#include "hxr_stop.h"
+#include "hxr_homing.h"
 #include "zr/pv.h"
 #include "zr/rtk.h"
 #include "zr/symbols.h"
@@ -126,7 +129,9 @@ static uint32_t init_axis(HxrInst* h, HxrInterface* itf, unsigned i, HxrAxisCfg*
   frame_layout(ax);
   hxr_trace_init(h, ax);
   init_sgen_first(h, ax);
+  init_stop_first(h, ax);
   hxr_vax_init(h, ax);
+  init_camaut_download(h, ax);
   hxr_pctrl_init(h, ax);
   hxr_cyclic_data_defaults(h, ax);
   return 0;
@@ -155,6 +160,8 @@ uint32_t hxr_start(HxrInst* h, HXR_NcCfg* cfg, void* cyclic) {
   h->logger_wr_fct = cfg->logger;
   hxr_parid_tab_build(h);
   h->fb_types = fctblk_info_tab;
+  hxr_stop_register(h);
+  hxr_homing_register(h);
   h->boot_state = BOOT_STATE_START;
   h->gv.p310 = 1;
   h->gv.p1162 = 1;

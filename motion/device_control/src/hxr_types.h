@@ -13,6 +13,7 @@
 #include "Orv10hxr.h"
 #include "hxr_io_types.h"
 #include "hxr_ctrl_types.h"
+#include "hxr_cam_types.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -177,6 +178,10 @@ typedef struct HxrBlockXfer {
 #include "hxr_sgen_types.h"
 /* ---- the drive trace (hxr_trace.h) ---- */
 #include "hxr_trace_types.h"
+/* ---- the movement stop's record ---- */
+#include "hxr_stop_types.h"
+/* ---- the homing procedure's record ---- */
+#include "hxr_homing_types.h"
 
 /* ---- the per-axis records ---- */
 typedef void (*HxrAxisFn)(HxrInst* h, AxisData* ax);
@@ -213,7 +218,7 @@ struct AxisData {
   HxrSendChan send[HXR_SEND_CHANNELS];
   HxrCycData cd;
   uint32_t ctrl_error;        /* the controller error word (0x100 network, 0x20000 quickstop, ...) */
-  uint16_t stop_starts;       /* stops asked of the movement stop (counted by its entry until it is built) */
+  uint16_t stop_starts;       /* stops asked of the movement stop (counted by its entry) */
   uint8_t stop_code;          /* the ramp code of the last one */
   /* controller I/O and control (hxr_ctrl_types.h): encoders 1 and 2, the holding brake,
    * the position controller and the controller's own members */
@@ -224,6 +229,9 @@ struct AxisData {
   SgenData sgen;              /* the set-value generator (hxr_sgen.h) */
   SpfState spf;               /* its profile generator (hxr_profile.h) */
   HxrTrace trc;               /* the drive trace (hxr_trace.h) */
+  HxrStop stop;               /* the movement stop (hxr_stop.h) */
+  HxrHoming refp;             /* the homing procedure (hxr_homing.h) */
+  CamDataStore cam;           /* the cam data store (hxr_cam_store.h) */
 };
 
 #define HXR_IO_COUNT 6
@@ -305,6 +313,12 @@ struct HxrInst {
   HxrParVals gv;                  /* the values of the library-wide ParIDs */
   /* the function-block type table (30 entries), registered by the start (hxr_fctblk.h) */
   const struct FbTypeInfo* fb_types;
+  /* entries of hxr_later.h that upper files register at the start (the movement stop,
+   * the homing procedure); while one is 0 its stand-in runs */
+  struct {
+    void (*stop_start)(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off);
+    HxrAxisFn stop_cycle, refp_ack, refp_stop;
+  } later;
 };
 
 /* The position controller's total delay in cycles (N_t), which the set-value generator

@@ -1550,6 +1550,16 @@ ORV10_OFS(ncNET_GLOBAL, init_requested, 93);
 #define NC_AX_SPEED            1108u /* float, actual speed [drive units/s] */
 #define NC_AX_SETUP_BITS       804u  /* u8 status bits of the running setup (0x24: ready) */
 #define NC_AX_SETUP_KIND       806u  /* u16 running setup kind (105 controller, 141..144 motor) */
+#define NC_AX_HARDWARE_CODE    78u   /* u8 HardwareCode: byte 2 of the hardware information at +76 */
+#define NC_AX_GLOBAL_INIT      148u  /* u8 all basic parameter groups initialised */
+#define NC_AX_NET_INIT         172u  /* u8 network initialised (1 only in network phase 90) */
+#define NC_AX_NET_PHASE        173u  /* u8 */
+#define NC_AX_RESTART          175u  /* u8 the drive restarted; cleared by 0x8193/257 */
+#define NC_AX_SVC_PARID        216u  /* u16 ParID of a one-parameter service */
+#define NC_AX_SVC_ANSWER       220u  /* u16 0 pending, the ParID done, 0xFFFF failed */
+#define NC_AX_DRIVE_READY      441u  /* u8 drive status bit 19 */
+#define NC_AX_OVERRIDE_A       754u  /* u16, 10000 = 1.0 */
+#define NC_AX_ERR_COUNTS       1116u /* 3 x u8 pending errors: drive, NC manager, library */
 /* Axis state record (the element's +36): its PLCopen configuration and command status. */
 #define NC_AXST_PLC_PERIOD     0u    /* u32 */
 #define NC_AXST_PLC_FACTOR     4u    /* u32 units factor */

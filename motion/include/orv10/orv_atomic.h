@@ -30,4 +30,19 @@ static inline void orv_atomic_release_u8(uint8_t* p, uint8_t v) {
   __atomic_store_n(p, v, __ATOMIC_RELEASE);
 }
 
+/* A 32-bit float handed over the same way (its bits as the word). */
+static inline float orv_atomic_acquire_f32(const float* p) {
+  const uint32_t b = __atomic_load_n((const uint32_t*)(const void*)p, __ATOMIC_ACQUIRE);
+  zr_race_after(p);
+  float v;
+  __builtin_memcpy(&v, &b, 4);
+  return v;
+}
+static inline void orv_atomic_release_f32(float* p, float v) {
+  uint32_t b;
+  __builtin_memcpy(&b, &v, 4);
+  zr_race_before(p);
+  __atomic_store_n((uint32_t*)(void*)p, b, __ATOMIC_RELEASE);
+}
+
 #endif

@@ -22,6 +22,19 @@ class MotionDrive {
   UINT write(zr_drive_node_view* v, unsigned ch, uint16_t id, const uint8_t* data, UINT len, UDINT* info);
   void cycle(zr_drive_node_view* v);
   const ZR_DRIVE_BEHAVIOUR& inner() const { return inner_; }
+  // A new configuration where this behaviour stands, its movements, errors and own
+  // ParIDs forgotten (the behaviour in front of it keeps pointing at it).
+  void restart(const ZR_DRIVE_MOTION_CFG& c) {
+    cfg_ = c;
+    for (auto& row : axis_) for (Axis& a : row) a = Axis{};
+    for (Timer& t : setup_) t = Timer{};
+    for (unsigned ch = 0; ch < kChannels; ++ch) {
+      ident_set_[ch] = seq_abort_[ch] = false;
+      queue_[ch][0].clear();
+      queue_[ch][1].clear();
+    }
+    own_.clear();
+  }
   void push(unsigned ch, bool virt, uint16_t number, uint32_t info);
   UDINT errors(unsigned ch, bool virt) const { return static_cast<UDINT>(queue_[ch][virt].size()); }
   void abort_sequence(unsigned ch) { seq_abort_[ch] = true; }
@@ -228,9 +241,15 @@ UINT zr_drive_motion_on(USINT bus, USINT n, const ZR_DRIVE_MOTION_CFG* cfg) {
   NodeRec* nd = node(bus, n);
   if (!nd) return PL_ERR_NAME;
   const ZR_DRIVE_MOTION_CFG c = cfg ? *cfg : ZR_DRIVE_MOTION_CFG{3, 3, 2, 3, ZR_DRIVE_SETUP_DONE};
-  // In front of what the node has; a second one takes the first one's place.
+  // In front of what the node has; a second one takes the first one's place. Where a
+  // behaviour stands in front of the first (a boot personality), the first stays in the
+  // chain with the new configuration, as that behaviour still calls it.
   ZR_DRIVE_BEHAVIOUR inner = nd->drive.behaviour;
-  if (nd->drive.motion && inner.ctx == nd->drive.motion.get()) inner = nd->drive.motion->inner();
+  if (nd->drive.motion && inner.ctx != nd->drive.motion.get()) {
+    nd->drive.motion->restart(c);
+    return 0;
+  }
+  if (nd->drive.motion) inner = nd->drive.motion->inner();
   nd->drive.motion = std::make_shared<MotionDrive>(nd->drive, c, inner);
   nd->drive.behaviour = ZR_DRIVE_BEHAVIOUR{&zr::drive::motion_read, &zr::drive::motion_write,
                                            &zr::drive::motion_cycle, nd->drive.motion.get()};

@@ -3,6 +3,7 @@
 #pragma once
 #include "zr/sim/pv.h"
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -24,6 +25,9 @@ struct zr_pv_type {
   DINT first = 0, last = 0;             // Array bounds; Subrange limits
   std::string name;                     // Struct: type name
   std::vector<Member> members;          // Struct
+  // Struct: the place of each member in `members` by name, so that a member is found
+  // without a walk of those before it.
+  std::map<std::string, size_t, std::less<>> member_index;
   std::vector<std::pair<std::string, DINT>> values;  // Enum
 };
 

@@ -138,11 +138,10 @@ UINT resolve(const char* name, Resolved& out) {
       while (*p && *p != '.' && *p != '[') ++p;
       std::string_view member(b, static_cast<size_t>(p - b));
       if (out.type->kind != zr_pv_type::Kind::Struct || member.empty()) return ZR_PV_ERR_NOT_FOUND;
-      const zr_pv_type::Member* found = nullptr;
-      for (auto& m : out.type->members)
-        if (m.name == member) { found = &m; break; }
-      if (!found) return ZR_PV_ERR_NOT_FOUND;
-      advance(out, found->offset, found->type);
+      auto at = out.type->member_index.find(member);
+      if (at == out.type->member_index.end()) return ZR_PV_ERR_NOT_FOUND;
+      const zr_pv_type::Member& found = out.type->members[at->second];
+      advance(out, found.offset, found.type);
     } else if (*p == '[') {
       ++p;
       bool negative = *p == '-';
@@ -262,8 +261,10 @@ void zr_pv_member(zr_pv_type* structure, const char* name, UDINT offset, const z
     structure->bad = true;
     return;
   }
-  for (auto& m : structure->members)
-    if (m.name == name) { structure->bad = true; return; }
+  if (!structure->member_index.emplace(name, structure->members.size()).second) {
+    structure->bad = true;
+    return;
+  }
   structure->members.push_back({name, offset, type});
 }
 

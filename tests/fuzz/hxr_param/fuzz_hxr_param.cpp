@@ -11,7 +11,7 @@
 // request's value; with bit 5 the step's bytes behind the request also become a frame to
 // the drive with a new sequence and then bytes of the broadcast area. With bit 6 the
 // ParID becomes one of the set-value generator's (movements, limits, overrides, stops,
-// sources, periods), and bit 7 takes the axis's controller as on (clear: off), so that
+// sources, periods) or of the movement stop and the homing procedure, and bit 7 takes the axis's controller as on (clear: off), so that
 // movements start with arbitrary values (NaN, infinities, denormals included) and run
 // in the following cycles: the set and profile positions and speeds must stay finite.
 // The frames and the
@@ -71,7 +71,10 @@ constexpr uint16_t kCycConfig[] = {232, 207, 234, 235, 236, 787, 788, 484, 485, 
 constexpr uint16_t kSgen[] = {115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 146, 147,
                               150, 161, 162, 163, 164, 165, 166, 168, 169, 170, 191, 416, 459, 600, 601, 623,
                               635, 641, 643, 778, 780, 910, 911, 912, 913, 914, 915, 916, 917, 925, 928, 929,
-                              930, 931, 1009, 1015, 1016, 1017, 1018, 1019, 1028, 1185, 1199, 584, 586};
+                              930, 931, 1009, 1015, 1016, 1017, 1018, 1019, 1028, 1185, 1199, 584, 586,
+                              /* movement stop and homing */
+                              153, 154, 155, 158, 167, 173, 174, 175, 176, 197, 524, 800, 1065, 1073, 1182,
+                              1188, 1193, 1501, 1618};
 Rig& rig() {
   static Rig* r = new Rig;
   return *r;

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 #include "com_access.hpp"
@@ -76,12 +75,14 @@ bool referenceRange(std::string text, uint64_t& a, uint64_t& b) {
   return referenceSeverity(tail, b);
 }
 
+// "[", an optional "-", at least one decimal digit, "]", and nothing else.
 bool referenceElement(const std::string& name, int32_t& index) {
-  static const std::regex element("\\[(-?[0-9]+)\\]");
-  std::smatch m;
-  if (!std::regex_match(name, m, element)) return false;
-  std::string digits = m[1].str();
+  if (name.size() < 3 || name.front() != '[' || name.back() != ']') return false;
+  std::string digits = name.substr(1, name.size() - 2);
   const bool negative = digits[0] == '-';
+  if (digits.size() == (negative ? 1u : 0u)) return false;
+  for (size_t i = negative ? 1 : 0; i < digits.size(); ++i)
+    if (digits[i] < '0' || digits[i] > '9') return false;
   // Leading zeros do not change the value, however many there are.
   const size_t first = digits.find_first_not_of('0', negative ? 1 : 0);
   digits = (negative ? "-" : "") + (first == std::string::npos ? std::string("0") : digits.substr(first));

@@ -2,38 +2,32 @@
 // temporary device; each of the last up to 8 input bytes then drives one step (create a
 // record of a name and length, free it, write it, run the background savers), and the
 // file is loaded once more. No input may hang, read outside the file image or leak.
+// The platform and the device (a folder in memory where the host has one) stay from one
+// input to the next (see fuzz_fixture.hpp); each input writes the file anew, makes its
+// own stores and delivers what they posted before it ends.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "fuzz_fixture.hpp"
 #include "kest/user/RemData.hpp"
 #include "zr/sim/com.h"
 #include "zr/sim/file.h"
-#include "zr/sim/reset.h"
 
 namespace {
 std::string g_dir;
-unsigned g_runs = 0;
 
 void boot() {
-  zr_platform_reset();
-  if (g_dir.empty()) {
-    char templ[] = "/tmp/fuzz_warden_XXXXXX";
-    if (mkdtemp(templ) == nullptr) std::abort();
-    g_dir = templ;
-  }
+  if (g_dir.empty()) g_dir = zrfuzz::scratchFolder("fuzz_warden");
   zr_file_device_set("KsUserRemData", g_dir.c_str());
 }
+zrfuzz::Fixture g_fixture(boot);
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (g_runs++ % 64 == 0) boot();
-  std::string path = g_dir + "/UsrMgmt.bin";
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
+  g_fixture.begin();
+  zrfuzz::writeFile(g_dir + "/UsrMgmt.bin", data, size);
   const size_t steps = size < 8 ? size : 8;
   {
     kest::User::RemDataMgr rem;
@@ -51,8 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     zr_com_pump_all(8);
   }
-  kest::User::RemDataMgr again;
-  again.initialize("UsrMgmt.bin", "KsUserRemData");
-  zr_diag_clear();
+  {
+    kest::User::RemDataMgr again;
+    again.initialize("UsrMgmt.bin", "KsUserRemData");
+  }
+  g_fixture.end(nullptr);
   return 0;
 }

@@ -85,6 +85,8 @@ TEST_F(HxrCoupling, LifeSignReportsOnceAfterTheLimitAndNotWhileTheControllerIsOf
   cycle(200);
   EXPECT_EQ(fifo_count(a, 1022), 1u) << "entered once";
   EXPECT_EQ(fifo_count(ax(1), 1022), 0u) << "the other axis is not supervised";
+  EXPECT_EQ(a->ctrl_state, 0u) << "the stop has switched the controller off";
+  a->ctrl_state = 5;  // switched on again
   // a new frame restarts the supervision
   ++buffers[0].frame_to[0];
   cycle(5);

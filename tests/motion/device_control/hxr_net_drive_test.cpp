@@ -125,6 +125,29 @@ TEST_F(HxrNetDrive, DrivesBootToPhase90AndAnswerAsTheLibrary) {
   EXPECT_EQ(value, 12345u);
 }
 
+// The network drive's own digital I/O modules, encoder type and torque: each node with its
+// values; set and clear change their bits of the output word.
+TEST_F(HxrNetDrive, DigitalIoModulesAndTheDrivesOwnRows) {
+  for (int i = 0; i < 30000 && !(m1->net_phase == 90 && m2->net_phase == 90); ++i) step();
+  ASSERT_EQ(m1->net_phase, 90u) << logText();
+  acyc(1, 5634, true, {0x81, 0x00});  // the inputs of module 2, as the test's hardware
+  EXPECT_EQ(u32(acyc(1, 5634, false), 4) & 0xFFFF, 0x81u);
+  EXPECT_EQ(u32(acyc(2, 5634, false), 4) & 0xFFFF, 0u) << "node 2's module";
+  acyc(1, 6010, true, {0x0C, 0, 0, 0});
+  EXPECT_EQ(u32(acyc(1, 6010, false), 4), 0xCu);
+  acyc(1, 5906, true, {0x04, 0x00});
+  acyc(1, 5906, true, {0x01, 0x00});
+  step(2);
+  EXPECT_EQ(u32(acyc(1, 5642, false), 4) & 0xFFFF, 0x5u) << "both set commands";
+  acyc(1, 5914, true, {0x04, 0x00});
+  step(2);
+  EXPECT_EQ(u32(acyc(1, 5642, false), 4) & 0xFFFF, 0x1u);
+  EXPECT_EQ(u32(acyc(2, 5642, false), 4) & 0xFFFF, 0u);
+  acyc(1, 97, true, {2});
+  EXPECT_EQ(u32(acyc(1, 97, false), 4) & 0xFF, 2u);
+  EXPECT_EQ(u32(acyc(1, 277, false), 4), 0x1234u) << "a caller's row stands in front of the drive's own";
+}
+
 TEST_F(HxrNetDrive, ALateFrameCatchesTheDriveTimeUp) {
   for (int i = 0; i < 30000 && !(m1->net_phase == 90 && m2->net_phase == 90); ++i) step();
   ASSERT_EQ(m1->net_phase, 90u) << logText();

@@ -163,4 +163,17 @@ TEST_F(DriveMotion, ASecondBootPersonalityReplacesTheFirst) {
   frames(4);
 }
 
+TEST_F(DriveMotion, ASecondMotionBehindABootPersonalityTakesTheFirstOnesPlace) {
+  ZR_DRIVE_BOOT_CFG boot;
+  zr_drive_boot_defaults(&boot);
+  ASSERT_EQ(zr_drive_boot_on(3, 1, &boot), 0u);
+  ZR_DRIVE_MOTION_CFG slow{3, 6, 2, 4, ZR_DRIVE_SETUP_DONE};  // homing now ends after 6 frames
+  ASSERT_EQ(zr_drive_motion_on(3, 1, &slow), 0u);
+  request(1, 167, 0);  // through the boot personality into the motion behaviour behind it
+  frames(4);
+  EXPECT_FALSE(bit(9));
+  frames(3);
+  EXPECT_TRUE(bit(9));
+}
+
 }  // namespace

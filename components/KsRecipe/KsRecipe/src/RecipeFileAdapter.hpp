@@ -100,7 +100,7 @@ class RecipeFileAdapter final
     }
     b->Info.FileSize = info_.getFileSize();
     b->Info.PendingSync = static_cast<UDINT>(info_.getPendingSync());
-    info_.getLastLoadedRecipe(b->Info.LastLoadedRecipe, sizeof b->Info.LastLoadedRecipe);
+    info_.copyLastLoadedRecipe(b->Info.LastLoadedRecipe, sizeof b->Info.LastLoadedRecipe);
   }
 
  private:

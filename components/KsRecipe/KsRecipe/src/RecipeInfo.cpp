@@ -21,11 +21,17 @@ bool RecipeInfo::getWriteHeader() {
 }
 
 void RecipeInfo::setCategory(const char* text) {
+  const char* t = text != nullptr ? text : "";
+  if (category_ == t) return;  // only this task writes it
   KV::Core::MutexLock lock(mutex_);
-  category_.assign(text != nullptr ? text : "");
+  category_.assign(t);
 }
 
 void RecipeInfo::setOutbound(const char* name, const char* description, const char* version, UDINT created) {
+  const auto same = [](llvm::StringRef held, const char* text) { return held == llvm::StringRef(text != nullptr ? text : ""); };
+  if (writeHeader_ && same(outbound_.name, name) && same(outbound_.description, description) &&
+      same(outbound_.version, version) && outbound_.created == created)
+    return;  // only this task writes them
   KV::Core::MutexLock lock(mutex_);
   outbound_.setRecipeName(name);
   outbound_.setDescription(description);
@@ -35,6 +41,9 @@ void RecipeInfo::setOutbound(const char* name, const char* description, const ch
 }
 
 void RecipeInfo::clearOutbound() {
+  if (!writeHeader_ && outbound_.name.empty() && outbound_.description.empty() && outbound_.version.empty() &&
+      outbound_.created == 0)
+    return;  // only this task writes them
   KV::Core::MutexLock lock(mutex_);
   outbound_.reset();
   writeHeader_ = false;
@@ -43,6 +52,7 @@ void RecipeInfo::clearOutbound() {
 void RecipeInfo::setLastLoadedRecipe(const char* name) {
   KV::Core::MutexLock lock(mutex_);
   lastLoaded_.assign(name != nullptr ? name : "");
+  lastLoadedVersion_.fetch_add(1, std::memory_order_release);
 }
 
 void RecipeInfo::getLastLoadedRecipe(char* buffer, UDINT size) {
@@ -50,6 +60,18 @@ void RecipeInfo::getLastLoadedRecipe(char* buffer, UDINT size) {
   KV::Core::MutexLock lock(mutex_);
   const size_t n = lastLoaded_.size() < size - 1 ? lastLoaded_.size() : size - 1;
   std::memcpy(buffer, lastLoaded_.data(), n);
+  buffer[n] = '\0';
+}
+
+void RecipeInfo::copyLastLoadedRecipe(char* buffer, UDINT size) {
+  if (buffer == nullptr || size == 0) return;
+  if (lastLoadedVersion_.load(std::memory_order_acquire) != lastLoadedCopied_) {
+    KV::Core::MutexLock lock(mutex_);
+    lastLoadedCopy_ = lastLoaded_;
+    lastLoadedCopied_ = lastLoadedVersion_.load(std::memory_order_relaxed);
+  }
+  const size_t n = lastLoadedCopy_.size() < size - 1 ? lastLoadedCopy_.size() : size - 1;
+  std::memcpy(buffer, lastLoadedCopy_.data(), n);
   buffer[n] = '\0';
 }
 

@@ -7,9 +7,14 @@
 // and threads do (a screen's save, a viewer's notification), so both sides take the
 // record's kernel section, as for the last loaded recipe. File size and pending
 // confirmations are atomic words written by the core's processes and by confirmations
-// from other tasks.
+// from other tasks. As only the block's task writes the category, the outbound header
+// and the flag, it compares them without the section and takes it only to change them;
+// the last loaded recipe is copied into the block's output from a copy of the block's
+// own, taken again under the section when its version has moved. An idle cycle thus
+// takes no section of the record.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include "kest/KsRecipe/RecipeInterfaces.hpp"
 #include "kv/Mutex.hpp"
@@ -35,6 +40,8 @@ class RecipeInfo final : public kest::KsRecipe::IRecipeInfo {
   // The header a save writes, and the flag on; without a header (null) empty, flag off.
   void setOutbound(const char* name, const char* description, const char* version, UDINT created);
   void clearOutbound();
+  // getLastLoadedRecipe for the block's task.
+  void copyLastLoadedRecipe(char* buffer, UDINT size);
 
  private:
   kest::KsRecipe::HeaderInfo inbound_;
@@ -45,6 +52,10 @@ class RecipeInfo final : public kest::KsRecipe::IRecipeInfo {
   bool writeHeader_ = false;
   KV::Core::Mutex mutex_;
   std::string lastLoaded_;
+  std::atomic<uint32_t> lastLoadedVersion_{0};  // moved under the section by each set
+  // The block's task's own.
+  std::string lastLoadedCopy_;
+  uint32_t lastLoadedCopied_ = 0;
 };
 
 }  // namespace ksrecipe

@@ -10,8 +10,10 @@
 // block's next call, and a rising ConfirmSave sends the confirmation. The adapter's
 // kernel section guards the notification states against those calls; a confirmation
 // is sent only after the section is left, because the recipe core calls notifySave
-// with its own lock held and confirmSave takes that lock.
+// with its own lock held and confirmSave takes that lock. The states are atomic words,
+// written under the section: a call that finds both idle takes no section.
 #pragma once
+#include <atomic>
 #include <string>
 #include "KsRecipe.h"
 #include "kest/ComLookup.hpp"
@@ -105,6 +107,12 @@ class RegParAdapter final
 
   void run() override {
     Block* b = this->block();
+    if (updateState_ == UpdateState::IDLE && (!Traits::kSync || saveState_ == SaveState::IDLE)) {
+      // Nothing raised: what the steps below do then, without the section.
+      if constexpr (Traits::kSync) lastConfirm_ = b->ConfirmSave != 0;
+      errorResetStep_(b);
+      return;
+    }
     Tavik::Pointer<kest::IParameterService> due;
     {
       KV::Core::MutexLock lock(mutex_);
@@ -147,9 +155,9 @@ class RegParAdapter final
   }
 
   KV::Core::Mutex mutex_;
-  int32_t updateState_ = UpdateState::IDLE;
+  std::atomic<int32_t> updateState_{UpdateState::IDLE};
   bool lastErrorReset_ = false;
-  int32_t saveState_ = SaveState::IDLE;
+  std::atomic<int32_t> saveState_{SaveState::IDLE};
   kest::WeakServiceRef<kest::IParameterService> service_;
   bool takePart_ = true;
   bool lastConfirm_ = false;

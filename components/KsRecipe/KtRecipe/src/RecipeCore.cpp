@@ -96,6 +96,7 @@ bool RecipeCore::normalizeFileName(Filesystem::Path& path) {
 void RecipeCore::startAutosave(UDINT interval, bool startImmediately) {
   KV::Core::MutexLock lock(mutex_);
   autoSaveEnabled_ = true;
+  cyclicWork_.store(true, std::memory_order_release);
   autoSaveInterval_ = interval;
   startImmediately_ = startImmediately;
   lastAutoSave_ = 0;
@@ -142,6 +143,7 @@ Status RecipeCore::writeAsync(IAsyncResult* result, const char* fileName) {
   const Status idle = checkIdle_(result);
   if (idle.failed()) return idle;
   writeProcess_.reset(createWrite(result, fileName));
+  cyclicWork_.store(true, std::memory_order_release);
   return 0;
 }
 
@@ -152,6 +154,7 @@ Status RecipeCore::readAsync(IAsyncResult* result, const char* fileName, ReadSco
   const Status idle = checkIdle_(result);
   if (idle.failed()) return idle;
   readProcess_.reset(createRead(result, fileName, scope));
+  cyclicWork_.store(true, std::memory_order_release);
   return 0;
 }
 
@@ -191,7 +194,14 @@ void RecipeCore::notifyViewers_(bool deviceChanged) {
 }
 
 void RecipeCore::cyclic(const char* fileName) {
+  if (!cyclicWork_.load(std::memory_order_acquire)) return;  // nothing started since
   KV::Core::MutexLock lock(mutex_);
+  cyclicStep_(fileName);
+  cyclicWork_.store(readProcess_ || writeProcess_ || ownResult_.isFinished() || autoSaveEnabled_,
+                    std::memory_order_relaxed);
+}
+
+void RecipeCore::cyclicStep_(const char* fileName) {
   if (readProcess_ && !readProcess_->executeCyclic()) {
     notifyViewers_(false);
     readProcess_.reset();

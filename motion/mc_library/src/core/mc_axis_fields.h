@@ -5,6 +5,7 @@
 #define MC_AXIS_FIELDS_H
 #include <string.h>
 #include "orv10/nc_list.h"
+#include "orv10/orv_atomic.h"
 
 static inline uint8_t mc_u8(const void* rec, unsigned ofs) { return ((const uint8_t*)rec)[ofs]; }
 static inline uint16_t mc_u16(const void* rec, unsigned ofs) {
@@ -25,5 +26,15 @@ static inline float mc_f32(const void* rec, unsigned ofs) {
 }
 static inline void mc_put_i32(void* rec, unsigned ofs, int32_t v) { memcpy((uint8_t*)rec + ofs, &v, 4); }
 static inline void mc_put_ptr(void* rec, unsigned ofs, const void* p) { memcpy((uint8_t*)rec + ofs, &p, sizeof p); }
+
+/* The override pair (velocity, acceleration) in one release store: the NC manager's task
+ * reads it with one acquire load. */
+static inline void mc_put_override(ORV10AXIS_typ* ax, uint16_t vel, uint16_t acc) {
+  orv_atomic_release_u32((uint32_t*)(void*)&ax->override_v, (uint32_t)vel | (uint32_t)acc << 16);
+}
+/* The network-up byte, which the NC manager's task writes in every cycle. */
+static inline uint8_t mc_net_up(const ORV10AXIS_typ* ax) {
+  return orv_atomic_acquire_u8((const uint8_t*)ax + NC_AX_NET_UP);
+}
 
 #endif

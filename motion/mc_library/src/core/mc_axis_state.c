@@ -2,6 +2,7 @@
 #include "mc_axis_state.h"
 #include "mc_axis_fields.h"
 #include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
 
 /* The owner of the axis is dropped: a block that owned it sees a changed ticket. */
 static void drop_owner(MC_OBJ* o) {
@@ -122,7 +123,7 @@ void Modulo(MC_OBJ* m, int32_t raw) {
       m->periodPos = (int32_t)d;
     }
   }
-  m->periodPosUnits = (float)m->periodPos / (float)m->factor;
+  orv_atomic_release_f32(&m->periodPosUnits, (float)m->periodPos / (float)m->factor);
 }
 
 void HandleEncoderOverflow(MC_OBJ* m) {

@@ -108,7 +108,7 @@ void writeNetTraceInfo(uint32_t fb_event, void* object, uint32_t data) {
 
 static int lost(const ORV10AXIS_typ* axis) {
   return axis && axis->element && axis->element->mc_obj && mc_obj_of(axis)->plcState != 0 &&
-         mc_u8(axis, NC_AX_NET_UP) == 0;
+         mc_net_up(axis) == 0;
 }
 
 int checkNWStatus(const ORV10AXIS_typ* axis, const ORV10AXIS_typ* axis2, uint8_t* busy, uint8_t* error_latch,

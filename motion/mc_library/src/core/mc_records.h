@@ -174,6 +174,78 @@ ORV10_OFS(MC_EXT_ENC, encData, 56);
 #define MC_ENC_DEN  4u
 #define MC_ENC_MODE 7u
 
+/* ---- cyclic drive data of a drive channel (its slots, areas, images and frames) ---- */
+#define MC_CYC_AREAS        8u
+#define MC_CYC_READ_SLOTS   96u
+#define MC_CYC_WRITE_SLOTS  10u
+#define MC_CYC_IMAGE        320u   /* 8 strides of 40 bytes */
+#define MC_CYC_RING         16u
+#define MC_CYC_WRITE_MAP    31u
+#define MC_CYC_SELECTOR_KEY 234
+
+typedef struct MC_CYC_READ_SLOT {
+  int16_t key;            /* 0 free */
+  uint16_t frameOfs;      /* place in the area's data of the from-drive frame */
+  int16_t imgPos;         /* area x stride + aligned offset */
+  uint8_t size;           /* 1, 2 or 4 */
+  uint8_t valid;          /* confirmed: copied to the destination every frame */
+  uint8_t opened;         /* this slot raised the areas in rotation */
+  uint8_t res9[3];
+  void* dest;             /* 0 none */
+} MC_CYC_READ_SLOT;
+
+typedef struct MC_CYC_AREA {
+  uint8_t n1, n2, n4;     /* slots of 1, 2 and 4 bytes */
+  uint8_t used;           /* bytes used */
+} MC_CYC_AREA;
+ORV10_SIZE(MC_CYC_AREA, 4);
+
+typedef struct MC_CYC_WRITE_SLOT {
+  int16_t key;            /* 0 free */
+  uint8_t valid;
+  uint8_t res3;
+  uint32_t frameOfs;      /* offset in the to-drive data */
+  const void* source;     /* 0: the slot's own value is sent */
+  uint8_t own[4];         /* the own value (written by the cyclic-write block) */
+} MC_CYC_WRITE_SLOT;
+
+typedef struct MC_CYC_RING_ENTRY {
+  uint16_t counter;
+  uint8_t area;
+  uint8_t res3;
+} MC_CYC_RING_ENTRY;
+ORV10_SIZE(MC_CYC_RING_ENTRY, 4);
+
+typedef struct MC_CYC_SECTION {
+  MC_LOCK_PAIR lock;      /* lockCyclData: count and ticket */
+  uint8_t selSlot;        /* write-slot index of the area selector */
+  uint8_t selValid;
+  uint8_t readCap;        /* bytes a read area may hold */
+  uint8_t res5[3];
+  uint8_t image[MC_CYC_IMAGE];
+  MC_CYC_READ_SLOT read[MC_CYC_READ_SLOTS];
+  MC_CYC_AREA area[MC_CYC_AREAS];
+  uint16_t ringWrite;     /* entry last written */
+  uint16_t ringRead;      /* entry last matched */
+  MC_CYC_RING_ENTRY ring[MC_CYC_RING];
+  uint8_t cycConfigured;  /* 2 while configuring, 1 configured */
+  uint8_t allocations;
+  uint8_t areasInRotation;
+  uint8_t areaSelector;   /* area requested in the next to-drive frame */
+  uint8_t counterSent;
+  uint8_t counterReceived;
+  uint8_t rotationTarget;
+  uint8_t lastArea;
+  uint8_t res[5];
+  uint8_t ifMapRow;
+  uint8_t divReload;
+  uint8_t divCount;
+  uint8_t writeCap;       /* bytes of the to-drive data */
+  uint8_t writeMap[MC_CYC_WRITE_MAP]; /* size of the item at each offset, 0 free */
+  MC_CYC_WRITE_SLOT write[MC_CYC_WRITE_SLOTS];
+  uint8_t writeInUse;     /* highest used write slot + 1 */
+} MC_CYC_SECTION;
+
 /* ---- records of the block ---- */
 struct MC_LIST;
 struct MC_MOD;
@@ -215,22 +287,20 @@ typedef struct MC_MOD {
   uint8_t ownerKeyCounter;          /* +440 */
   uint8_t res441[3];
   MC_VLX_STACK vlxStacks[MC_VLX_TYPES]; /* +444 */
-  uint8_t cycSection[512];          /* +1644 slots, areas, read image, capacities, divider */
-  uint16_t cycCfgState;             /* +2156 */
-  uint8_t cycCfgStep;               /* +2158 the further state byte */
-  uint8_t channelBlocked;           /* +2159 */
-  uint8_t probeTable[8][4];         /* +2160 */
-  uint8_t ctrlRestore[20];          /* +2192 request and its four saved values */
-  uint8_t torqueResetRequest;       /* +2212 */
+  MC_CYC_SECTION cyc;               /* +1644 slots, areas, read image, capacities, divider */
+  uint16_t cycCfgState;
+  uint8_t cycCfgStep;               /* the further state byte */
+  uint8_t channelBlocked;
+  uint8_t probeTable[8][4];
+  uint8_t ctrlRestore[20];          /* request and its four saved values */
+  uint8_t torqueResetRequest;
   uint8_t res2213[3];
-  uint8_t recvChannels[5][20];      /* +2216 */
-  MC_LOCK_PAIR posSendLock;         /* +2316 */
-  MC_LOCK_PAIR posRecvLock;         /* +2318 */
-  MC_EXT_ENC extEnc[4];             /* +2320 */
+  uint8_t recvChannels[5][20];
+  MC_LOCK_PAIR posSendLock;
+  MC_LOCK_PAIR posRecvLock;
+  MC_EXT_ENC extEnc[4];
 } MC_MOD;
-ORV10_SIZE(MC_MOD, 2672);
 ORV10_OFS(MC_MOD, vlxStacks, 444);
-ORV10_OFS(MC_MOD, extEnc, 2320);
 
 typedef struct MC_OBJ {
   struct MC_LIST* pMcList;
@@ -411,6 +481,8 @@ typedef struct MC_LIST {
   uint16_t* pParIdReal;     /* the two ParID tables of the block */
   uint16_t* pParIdVirtual;
   MC_AUT_DATA* pAutDefault;
+  uint16_t cfgNode;         /* the node where the cycle hook's channel pass resumes */
+  uint16_t res_cfg;
 } MC_LIST;
 
 #ifdef __cplusplus

@@ -203,8 +203,10 @@ unsigned hprio_cmd_move_stop(NC_MOD* mod, NC_OBJ_ELE* ele) {
   *m.stop &= (uint8_t)~m.bit;
   *m.started &= (uint8_t)~m.bit;
   if (state == 500u) {
+    /* the stop configuration is free again: its request, busy and lock bytes */
     as[AS_STOP_MODE] = 0;
     as[AS_STOP_REQUEST] = 0;
+    as[NC_AXST_STOP_LOCK] = 0;
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "cmd/nc_par_service.h"
 #include "net/nc_net.h"
 #include "nc_errrec.h"
+#include "orv10/orv_atomic.h"
 #include <string.h>
 
 /* ---- one parameter ---- */
@@ -75,9 +76,12 @@ unsigned cmd_write(NC_MOD* mod, NC_OBJ_ELE* ele) {
       break;
     case 103:
       pid = real ? 116u : 782u;
-      memcpy(d, ax + 752, 4);
+      {  /* the override pair, as an application task wrote it */
+        const uint32_t pair = orv_atomic_acquire_u32((const uint32_t*)(const void*)(ax + 752));
+        memcpy(d, &pair, 4);
+        if (ele->cmd_end == 0) memcpy(as + AS_OVERRIDE_SENT, &pair, 4);
+      }
       n = 4;
-      if (ele->cmd_end == 0) memcpy(as + AS_OVERRIDE_SENT, ax + 752, 4);
       break;
     case 104:
       pid = 189;

@@ -296,7 +296,9 @@ static void new_commands(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
   for (unsigned k = ch; k <= ch + 3; k += 3) {
     uint8_t* ax = data_of(mod, k);
     uint8_t* s = (uint8_t*)ele_of(mod, k)->axis_state;
-    if (!s || nc_get16(ax, AX_OVERRIDE) == nc_get16(s, AS_OVERRIDE_SENT) || s[AS_OVERRIDE_OFF]) continue;
+    /* the override pair is written by application tasks (the motion library's SetOverride) */
+    const uint16_t override_v = (uint16_t)orv_atomic_acquire_u32((const uint32_t*)(const void*)(ax + AX_OVERRIDE));
+    if (!s || override_v == nc_get16(s, AS_OVERRIDE_SENT) || s[AS_OVERRIDE_OFF]) continue;
     if (countdown(s, AS_OVERRIDE_COUNT)) start_command(list, mod, k, NC_STATE_OVERRIDE, 0);
   }
   /* a running setup's state, after its countdown */
@@ -317,7 +319,7 @@ void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
     mo[MO_CYC_ACTIVE] = mod->cyclic_active;
     mo[MO_PHASE_ABOVE0] = mod->net_phase_above0;
   }
-  ax[AX_ANSWERED] = mod->drive_answered;
+  orv_atomic_release_u8(&ax[AX_ANSWERED], mod->drive_answered);  /* read by application tasks */
   /* 2. the status word and the positions */
   const int new_data = mod->new_data != 0;
   NC_CYC_STATUS_REC* sr = &mod->status_rec[ch];

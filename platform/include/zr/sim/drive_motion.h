@@ -1,7 +1,8 @@
 /* The motion behaviour of a simulated drive node (zr/sim/drive.h): in front of the node's
  * behaviour (normally its ParID store), the drive reacts to the NC manager's commands
  * the way a drive's firmware does, with the status bits of each axis channel in its
- * cyclic frames.
+ * cyclic frames. It stays only as the stand-in drive of the NC manager's own step
+ * tests; the runner's simulated drives take the device-controller library's behaviour.
  *
  * - 93 controller command: 258 sets status bit 8, 259 clears it; 110 simulation command:
  *   258 sets bit 25, 259 clears it.

@@ -108,6 +108,10 @@ class McParListLoaded : public McFixture {
     if (HasFatalFailure()) return;
     x1 = axis(1);
     ASSERT_EQ(initError, 0u) << logText();
+    // the cycle hook initialises the axis first, as blocks wait for
+    for (int i = 0; i < 5000 && mc_obj_of(x1)->initState != 18; ++i) cycle();
+    ASSERT_EQ(mc_obj_of(x1)->initState, 18u) << logText();
+    zr_drive_log_clear(1, 1);
   }
   // Fills the three limits from `v` into the list and hands it over.
   uint16_t handOver(const float v[3]) {

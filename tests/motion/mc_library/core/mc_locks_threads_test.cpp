@@ -20,6 +20,10 @@ TEST_F(McLocksThreads, TwoContendersNeverHoldTogether) {
   if (HasFatalFailure()) return;
   ORV10AXIS_typ* x1 = axis(1);
   MC_OBJ* o = mc_obj_of(x1);
+  // blocks take the locks of an initialised axis: the cycle hook frees them when it
+  // starts the axis's initialisation
+  for (int i = 0; i < 5000 && o->initState != 18; ++i) cycle();
+  ASSERT_EQ(o->initState, 18u) << logText();
   constexpr int kRounds = 2000;
   std::atomic<int> list_holders{0}, obj_holders{0}, overlaps{0}, stale_released{0}, finished{0};
   std::atomic<int> taken[2] = {{0}, {0}};

@@ -23,6 +23,59 @@ void closeWithCheck(IData& doc, IDataNodeWriter& w, const char* parent, uint32_t
   w.endElement();
 }
 
+// Copies the one child of a scratch document's root into the writer's current node,
+// its check value added as the property "Check" (after its own properties, as
+// closeWithCheck adds it). The texts are copied as they are stored.
+class CopyWithCheck : public IDataVisitor {
+ public:
+  CopyWithCheck(IDataNodeWriter& w, uint32_t check) : w_(w), check_(check) {}
+  bool enterNode(const char* name) override {
+    ++depth_;
+    w_.beginElement(name);
+    return true;
+  }
+  bool leaveNode() override {
+    if (--depth_ == 0) w_.addAttributeUint("Check", check_);
+    w_.endElement();
+    return true;
+  }
+  bool value(const char* name, const IDataValue& value) override {
+    w_.addAttribute(name, value.asText(""));
+    return true;
+  }
+
+ private:
+  IDataNodeWriter& w_;
+  uint32_t check_;
+  uint32_t depth_ = 0;
+};
+
+// Writes one group named `name` with its check value; `body` writes its properties and
+// nested groups into the writer it is given. The group is written alone into `scratch`,
+// hashed there as its root's only child and copied into the document, so that the
+// check value of a role or user costs its own size: hashed in the document, child
+// number `index` of the root's group `parent`, it would cost a walk past every earlier
+// sibling, and an export would grow with the square of its users. Without a scratch
+// document the group is hashed in the document.
+template <class Body>
+void writeGroupWithCheck(IData& doc, IDataNodeWriter& w, IData* scratch, const char* parent, uint32_t index,
+                         const char* name, Body body) {
+  if (scratch != nullptr && scratch->init() >= 0) {
+    IDataNodeWriter& s = scratch->writer();
+    s.beginElement(name);
+    body(s);
+    s.endElement();
+    uint32_t check = 0;
+    checkValueOf(scratch->cursor(nullptr), 0, check);
+    CopyWithCheck copy(w, check);
+    scratch->visit(copy);
+    return;
+  }
+  w.beginElement(name);
+  body(w);
+  closeWithCheck(doc, w, parent, index);
+}
+
 // The "URS" group: every store property of the role (kind 1) or user (kind 2).
 void writeStoreProperties(IDataNodeWriter& w, UrsIterator::Type list, USINT kind, const char* name) {
   w.beginElement("URS");
@@ -96,7 +149,7 @@ void writeUserConfig(IDataNodeWriter& w, const char* user, const IdIndex& index)
   w.endElement();
 }
 
-void writeDocument(IData& doc) {
+void writeDocument(IData& doc, IData* scratch) {
   IDataNodeWriter& w = doc.writer();
   w.beginElement("Format");
   w.addAttribute("Type", "KsWarden");
@@ -111,11 +164,11 @@ void writeDocument(IData& doc) {
   uint32_t index = 0;
   for (UrsIterator it(UrsIterator::ROLES, nullptr); it.valid; it.next_(), ++index) {
     const char* role = it.name.c_str();
-    w.beginElement("Role");
-    w.addAttribute("ID", role);
-    writeStoreProperties(w, UrsIterator::ROLE_PROPERTIES, ZR_USER_PROPERTY_ROLE, role);
-    writeRoleConfig(w, role, roleEntries);
-    closeWithCheck(doc, w, "Roles", index);
+    writeGroupWithCheck(doc, w, scratch, "Roles", index, "Role", [&](IDataNodeWriter& g) {
+      g.addAttribute("ID", role);
+      writeStoreProperties(g, UrsIterator::ROLE_PROPERTIES, ZR_USER_PROPERTY_ROLE, role);
+      writeRoleConfig(g, role, roleEntries);
+    });
   }
   w.endElement();
 
@@ -123,18 +176,18 @@ void writeDocument(IData& doc) {
   index = 0;
   for (UrsIterator it(UrsIterator::USERS, nullptr); it.valid; it.next_(), ++index) {
     const char* user = it.name.c_str();
-    w.beginElement("User");
-    w.addAttribute("ID", user);
-    writeStoreProperties(w, UrsIterator::USER_PROPERTIES, ZR_USER_PROPERTY_USER, user);
-    w.beginElement("Roles");
-    for (UrsIterator roles(UrsIterator::USER_ROLES, user); roles.valid; roles.next_()) {
-      w.beginElement("Role");
-      w.addAttribute("ID", roles.name.c_str());
-      w.endElement();
-    }
-    w.endElement();
-    writeUserConfig(w, user, userEntries);
-    closeWithCheck(doc, w, "Users", index);
+    writeGroupWithCheck(doc, w, scratch, "Users", index, "User", [&](IDataNodeWriter& g) {
+      g.addAttribute("ID", user);
+      writeStoreProperties(g, UrsIterator::USER_PROPERTIES, ZR_USER_PROPERTY_USER, user);
+      g.beginElement("Roles");
+      for (UrsIterator roles(UrsIterator::USER_ROLES, user); roles.valid; roles.next_()) {
+        g.beginElement("Role");
+        g.addAttribute("ID", roles.name.c_str());
+        g.endElement();
+      }
+      g.endElement();
+      writeUserConfig(g, user, userEntries);
+    });
   }
   w.endElement();
 }
@@ -153,7 +206,10 @@ Status UrsExport::exportData_() {
   Status st = data_->create(doc, nullptr);
   if (st >= 0 && doc) st = doc->init();
   if (st >= 0 && doc) {
-    writeDocument(*doc);
+    Tavik::Pointer<IData> scratch;  // one role or user at a time, for its check value
+    if (data_->create(scratch, nullptr) < 0) scratch.reset();
+    writeDocument(*doc, scratch.get());
+    scratch.reset();
     st = doc->save(file_.c_str(), device_.c_str());
   } else if (st >= 0) {
     st = ZR_XML_ERR_REFUSED;

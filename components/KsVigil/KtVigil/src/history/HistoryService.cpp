@@ -1,5 +1,6 @@
 // Initialising, recording, replaying and clearing the alarm history.
 #include "history/HistoryService.hpp"
+#include <algorithm>
 #include "history/HistoryStatus.hpp"
 #include "history/MemoryAreas.hpp"
 #include "history/SerializedChange.hpp"
@@ -66,7 +67,8 @@ Status HistoryService::initialize(const std::string& instanceName, const History
     std::unique_ptr<IRandomAccessArea> area(new InMemoryArea(configuration.memorySize));
     KV::Core::MutexLock guard(lock_);
     storage_.reset();
-    area_ = std::move(area);
+    area_.reset(new WatchedArea(std::move(area)));
+    ++areaSerial_;
   } else {
     const Status st = prepareObjects_(instanceName, configuration);
     if (st.failed()) return st;
@@ -130,7 +132,8 @@ Status HistoryService::prepareObjects_(const std::string& name, const HistoryCon
   std::unique_ptr<IRandomAccessArea> area = makeArea_(index_);
   KV::Core::MutexLock guard(lock_);
   storage_.reset();
-  area_ = std::move(area);
+  area_.reset(new WatchedArea(std::move(area)));
+  ++areaSerial_;
   return 0;
 }
 
@@ -238,19 +241,47 @@ void HistoryService::store_(const SerializedChange& change) {
 
 bool HistoryService::replayCopy_(IHistoryObserver& observer) {
   uint32_t size = 0;
+  uint32_t serial = 0;
   {
     KV::Core::MutexLock guard(lock_);
     if (!storage_) return true;
     size = area_->size();
+    serial = areaSerial_;
   }
-  // Made (and its pages touched) before the lock is taken again: under it only the
-  // bytes are copied.
+  // Made (and its pages touched) before the lock is taken again.
   std::unique_ptr<InMemoryArea> copy(new InMemoryArea(size));
   if (copy->size() != size) return false;
+  // The area is copied in pieces, each under the lock, so that a record waits at most
+  // for one piece; the ranges written meanwhile are read again at the end, under the
+  // lock, and the copy is the area as it is then.
+  constexpr uint32_t PIECE = 64u * 1024u;
+  bool watched = false;
+  auto unwatch = [&] {
+    bool overflowed = false;
+    if (watched) area_->stop(overflowed);
+  };
+  for (uint32_t at = 0; at < size; at += PIECE) {
+    KV::Core::MutexLock guard(lock_);
+    if (areaSerial_ != serial) return false;  // another area: its watch went with it
+    if (!watched && !area_->watch()) break;  // the copy is taken whole at the end
+    watched = true;
+    if (!storage_ || area_->read(copy->data() + at, std::min(PIECE, size - at), at).failed()) {
+      unwatch();
+      return !storage_;
+    }
+  }
   {
     KV::Core::MutexLock guard(lock_);
+    if (areaSerial_ != serial) return false;
+    bool overflowed = true;
+    const std::vector<WatchedArea::Range>* written = watched ? &area_->stop(overflowed) : nullptr;
     if (!storage_) return true;
-    if (area_->size() != size || area_->read(copy->data(), size, 0).failed()) return false;
+    if (overflowed) {
+      if (area_->read(copy->data(), size, 0).failed()) return false;
+    } else {
+      for (const WatchedArea::Range& r : *written)
+        if (area_->read(copy->data() + r.offset, r.length, r.offset).failed()) return false;
+    }
   }
   CircularStorage snapshot(options(false), *copy);
   if (snapshot.status().failed()) return false;

@@ -26,6 +26,7 @@
 #include "history/DataObject.hpp"
 #include "history/HistoryConfiguration.hpp"
 #include "history/RandomAccessArea.hpp"
+#include "history/WatchedArea.hpp"
 #include "kest/Service.hpp"
 #include "kv/Mutex.hpp"
 
@@ -76,7 +77,8 @@ class HistoryService final : public ServiceBase<IAlarmHistoryService> {
 
   KV::Core::Mutex lock_;
   std::unique_ptr<CircularStorage> storage_;
-  std::unique_ptr<IRandomAccessArea> area_;
+  std::unique_ptr<WatchedArea> area_;
+  uint32_t areaSerial_ = 0;  // counts the areas taken, so that a copy sees a change of area
   DataObjectIndex index_;
   std::vector<IHistoryObserver*> observers_;
   bool rebuild_ = false;         // a write failed: rebuild the storage before the next record

@@ -1,6 +1,7 @@
 // Raising, finding, counting and access of the core's alarm sessions, the definition
 // look-up under the reload guard, and the core's registration.
 #include "service/CoreAlarmService.hpp"
+#include "session/SessionShared.hpp"
 #include "kest/Log.hpp"
 #include "llvm/ADT/SmallVector.h"
 #include "service/CategoryMap.hpp"
@@ -222,12 +223,23 @@ uint32_t CoreAlarmService::getAccess(uint32_t id, IRegistry* registry, bool bran
 void CoreAlarmService::getState(uint32_t& active, uint32_t& pending) {
   active = 0;
   pending = 0;
+  // Read before the walk: a change after this read is seen at the next call.
+  KsAlarm::Internal::SessionShared* shared = KsAlarm::Internal::sessionSharedIfMade();
+  const uint64_t changes = shared != nullptr ? shared->stateChanges.load(std::memory_order_acquire) : 0;
   llvm::SmallVector<Ref<AlarmSession>, 8> dropped;  // released after the lock
   KV::Core::MutexLock g(sessions_.lock());
+  if (kept_.valid && kept_.shared == shared && kept_.stateChanges == changes &&
+      kept_.tableChanges == sessions_.changes()) {
+    active = kept_.active;
+    pending = kept_.pending;
+    return;
+  }
+  bool keepable = shared != nullptr;  // every session's changes are counted in `shared`
   uint32_t i = 0;
   while (i < sessions_.size()) {
     SessionEntry& e = sessions_[i];
     const AlarmSession& s = *e.session;
+    keepable = keepable && s.sharedData() == shared;
     if (s.state().isClosed()) {
       if (s.holdCount() == 0) {
         dropped.push_back(sessions_.removeAt(i));
@@ -242,12 +254,13 @@ void CoreAlarmService::getState(uint32_t& active, uint32_t& pending) {
     }
     ++i;
   }
+  kept_ = KeptCounts{keepable, shared, changes, sessions_.changes(), active, pending};
 }
 
 void CoreAlarmService::sessionActivated(AlarmSession& session) { handler_.mapSession(nullptr, session); }
 
 void CoreAlarmService::onService(KV::IAbstractService* service) {
-  if (service == nullptr || !Internal::offers<IQueryService>(*service) || !registry_) return;
+  if (service == nullptr || !kest::Internal::offers<IQueryService>(*service) || !registry_) return;
   // Only a query service of the core's own registry, not one an ancestor holds.
   Tavik::Pointer<KV::IAbstractService> own;
   registry_->find(own, service->getInstanceName(), KV::kServiceKind);
@@ -256,7 +269,7 @@ void CoreAlarmService::onService(KV::IAbstractService* service) {
 }
 
 void CoreAlarmService::HandlerNotification::onService(KV::IAbstractService* service) {
-  if (service == nullptr || !Internal::offers<IAlarmHandlerService>(*service)) return;
+  if (service == nullptr || !kest::Internal::offers<IAlarmHandlerService>(*service)) return;
   auto* handler = static_cast<IAlarmHandlerService*>(service);
   // The parent registry's listener hears of its ancestors' services as well: only the
   // handler registered in the parent registry itself is the parent core's.

@@ -61,7 +61,9 @@ class CoreAlarmService final : public ServiceBase<IExtendedVigilService>,
   void onUnregistration(const Tavik::Pointer<IRegistry>& registry) override;
 
   // The counts of sessions the core owns: all of them, and the active ones; drops the
-  // entries of finished sessions on the way.
+  // entries of finished sessions on the way. The counts are kept from one walk of the
+  // table to the next call, which walks again only when an entry came or went or a
+  // session changed its state or finished since (every block cycle asks).
   void getState(uint32_t& active, uint32_t& pending);
   // For mapping actions: a new activated session that no handler maps again; with
   // `track` it is recorded as raised here.
@@ -99,6 +101,14 @@ class CoreAlarmService final : public ServiceBase<IExtendedVigilService>,
 
   IAlarmHandlerService& handler_;
   SessionContainer sessions_;
+  struct KeptCounts {
+    bool valid = false;
+    const void* shared = nullptr;  // the sessions' shared data whose changes were seen
+    uint64_t stateChanges = 0;
+    uint64_t tableChanges = 0;
+    uint32_t active = 0;
+    uint32_t pending = 0;
+  } kept_;  // under the table's lock
   LocalSessionTracker tracker_;
   WeakServiceRef<IAlarmHandlerService> parentHandler_;
   HandlerNotification handlerNotification_;

@@ -288,7 +288,12 @@ void AlarmSession::disable() {
     }
   }
   state_.setDisable();
+  noteStateChange_();
   logIfFinished_();
+}
+
+void AlarmSession::noteStateChange_() {
+  sharedOf(shared_).stateChanges.fetch_add(1, std::memory_order_release);
 }
 
 // ---- publishing ----
@@ -313,6 +318,7 @@ Ref<KeyValueContainer> AlarmSession::getAttachedValues_(KeyValueContainer* value
 bool AlarmSession::activate(KeyValueContainer* values) {
   OperationLock op(sharedOf(shared_));
   if (state_.trySetActive(true) == 0) {
+    noteStateChange_();
     Publication pub(*this);
     if (activationHandler_ != nullptr) activationHandler_->sessionActivated(*this);
     Ref<KeyValueContainer> v = getAttachedValues_(values);
@@ -346,6 +352,7 @@ bool AlarmSession::reset() {
 bool AlarmSession::reset_() {
   const int r = state_.trySetActive(false);
   if (r == 1) return false;
+  noteStateChange_();
   notifyChange_(SessionChangedKind::ActiveToInactive, nullptr, r == 2);
   if (r == 2) logIfFinished_();
   Ref<AlarmSession> p = parent();
@@ -369,6 +376,7 @@ bool AlarmSession::acknowledge() {
 bool AlarmSession::acknowledge_(bool propagate) {
   const int r = state_.trySetAcknowledged(true, properties_->acknowledge != Acknowledge::AFTER_INACTIVE);
   if (r == 1) return false;
+  noteStateChange_();
   notifyChange_(SessionChangedKind::UnacknowledgedToAcknowledged, nullptr, r == 2);
   if (r == 2) logIfFinished_();
   if (propagate) {
@@ -389,6 +397,7 @@ bool AlarmSession::tryResetAcknowledge_(KeyValueContainer* values) {
   if (properties_->acknowledge != Acknowledge::REQUIRED_RETRACT) return false;
   bool withdrawn = false;
   if (state_.trySetAcknowledged(false, true) != 1) {
+    noteStateChange_();
     withdrawn = true;
     Publication pub(*this);
     Ref<KeyValueContainer> v = getAttachedValues_(values);

@@ -84,6 +84,8 @@ class AlarmSession final : public IAlarmSession {
   bool acknowledge() override;
   uint32_t getId() const override { return id_; }
   uint32_t getState() const override { return state_.get(); }
+  // The shared data the session was made in (Internal::SessionShared).
+  const void* sharedData() const { return shared_; }
   void addRef() override;
   void release() override;
   void acquire() { addRef(); }
@@ -147,6 +149,8 @@ class AlarmSession final : public IAlarmSession {
   void notifyChange_(uint32_t kind, KeyValueContainer* values, bool finished);
   // Logs the session as finished when it is closed and no change event holds it.
   void logIfFinished_();
+  // Counts a change of the state word in the shared data (after the change).
+  void noteStateChange_();
   void dispose_();
 
  private:

@@ -70,6 +70,8 @@ class SessionContainer {
   SessionEntry* begin() { return data_(); }
   SessionEntry* end() { return data_() + size_; }
   uint32_t size() const { return size_; }
+  // Counts the entries appended and removed (the caller holds the lock).
+  uint64_t changes() const { return changes_; }
   SessionEntry& operator[](uint32_t i) { return data_()[i]; }
 
   template <class Search>
@@ -119,6 +121,7 @@ class SessionContainer {
 
   KV::Core::Mutex lock_;
   uint32_t size_ = 0;
+  uint64_t changes_ = 0;
   uint32_t capacity_ = INLINE_ENTRIES;
   SessionEntry* heap_ = nullptr;
   bool indexed_ = false;

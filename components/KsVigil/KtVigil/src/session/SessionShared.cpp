@@ -60,6 +60,7 @@ void logFinished(SessionShared& s, uint32_t id) {
   KV::Core::MutexLock g(s.finished.lock);
   s.finished.ids[s.finished.count % FinishLog::SIZE] = id;
   ++s.finished.count;
+  s.stateChanges.fetch_add(1, std::memory_order_release);
 }
 
 SessionLock::SessionLock() : m_(nullptr) {

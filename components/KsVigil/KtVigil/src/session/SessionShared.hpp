@@ -3,7 +3,8 @@
 // places, growing by 50), the change-event pool (32 events, growing by 10), the session
 // lock, the lock that serialises the public session operations, the id counter, and the
 // log of finished sessions (closed and held by no change event, by id: the session
-// tables read it to drop their entries without visiting all of them).
+// tables read it to drop their entries without visiting all of them), and the count of
+// the sessions' state changes.
 // The event service pointer lives apart: it is set once at library start.
 #pragma once
 #include <atomic>
@@ -43,6 +44,9 @@ struct SessionShared {
   KV::Core::Mutex operationLock;
   std::atomic<uint32_t> idGenerator{0};
   FinishLog finished;
+  // Counts every change of a session's state and every finish logged, so that a count
+  // over a table of sessions holds until the next one (CoreAlarmService::getState).
+  std::atomic<uint64_t> stateChanges{0};
 };
 
 // Enters the id of a session that may have become finished (a reader checks again).

@@ -12,23 +12,37 @@ extern "C" {
 typedef enum McErrorNumber {
   mcERR_NONE = 0,
   mcERR_AXIS_INVALID = 29200,            /* "The axis object is invalid" */
+  mcERR_DRIVE_NOT_READY = 29203,         /* "Drive is not ready" */
+  mcERR_PARAMETER_NUMBER = 29204,        /* "Invalid parameter number" */
   mcERR_NOT_HOMED = 29205,               /* "The axis is not homed" */
   mcERR_CONTROLLER_OFF = 29206,          /* "The controller is off" */
   mcERR_AXIS_CHANGED = 29208,            /* "The axis object was changed since last function block call" */
-  mcERR_SCALED_VALUE = 29217,            /* an input does not scale to drive units */
+  mcERR_DRIVE_ERROR_STATE = 29209,       /* "The drive is in error state" */
+  mcERR_SCALED_VALUE = 29217,            /* "Invalid input parameter" (also an input that does not scale) */
+  mcERR_UNKNOWN_PLC_STATE = 29218,       /* "Unknown PLCopen axis state" */
+  mcERR_PLCOPEN_VALUE = 29219,           /* "Invalid value for PLCopen parameter" */
+  mcERR_DRIVE_ERROR = 29226,             /* "Drive error. Call MC_(KV_)ReadAxisError for details" */
   mcERR_PAR_LIST_OVERFLOW = 29230,       /* the axis's parameter list would overflow */
   mcERR_VLX_TYPE = 29232,                /* "Internal error: Invalid VLX resource type " */
   mcERR_VLX_NOT_AVAILABLE = 29233,       /* "VLX resources of required type not available" */
   mcERR_VLX_COUNT = 29234,               /* "Internal error: Number of requested VLX resources is not available" */
   mcERR_AXIS_TYPE = 29235,               /* "Functionality not available for the current axis type" */
   mcERR_PLC_STATE = 29238,               /* "The function block cannot be used in the current PLCopen axis state" */
+  mcERR_CYC_SIZE = 29240,                /* "The specified ParID cannot be used due to the data type size" */
+  mcERR_CYC_WRONG_TYPE = 29241,          /* "Wrong data type for specified ParID" */
+  mcERR_CYC_READ_FULL = 29242,           /* "Cyclic read data full" */
+  mcERR_CYC_CONFIG = 29244,              /* "Internal error while configuring cyclic data " */
+  mcERR_CYC_WRITE_FULL = 29264,          /* "Cyclic write data full" */
   mcERR_NETWORK_LOST = 29265,            /* "Loss of communication with the drive" */
   mcERR_MASTER_PARID_CHANGED = 29266,    /* "The MasterParID has changed since last function block call " */
   mcERR_INPUT_CHANGED = 29275,           /* "At least one input value was changed while 'Enable = TRUE'" */
+  mcERR_ABORTED_BY_FB = 29268,           /* "Function block aborted by another function block" */
+  mcERR_CYC_MODE = 29305,                /* "ParID cannot be read with the specified mode" */
   mcERR_CHANNEL_INVALID = 29315,         /* "Abortion of cyclic position transfer due to axis error" */
   mcERR_ENDLESS_POS_OVERWRITTEN = 29488, /* "Permanent variable for endless position was overwritten" */
   mcERR_AXIS_INTERNALS = 29489,          /* "Internal values in the axis structure are invalid" */
   mcERR_NOT_INITIALISED = 29490,         /* "Internal initialization error (global init)" */
+  mcERR_INIT_PARID = 29491,              /* a ParID of the initialisation sequence answered with another */
   mcERR_INIT_ABORTED = 29498,            /* "ORV10_MC library: Initialization aborted" */
   mcERR_INIT_DETAILS = 29499,            /* "ORV10_MC library: Error with details in 'ASCII Data'" */
   mcINF_AXIS_ADJUSTED = 10561            /* information entry of the binding */
@@ -49,6 +63,19 @@ typedef enum McErrorNumber {
 #define mcFB_MOVE_ABSOLUTE 32u
 #define mcFB_POWER 37u
 #define mcFB_STOP 49u
+#define mcFB_RESET 47u
+#define mcFB_READ_STATUS 46u
+#define mcFB_READ_ACTUAL_POSITION 39u
+#define mcFB_READ_ACTUAL_VELOCITY 40u
+#define mcFB_READ_ACTUAL_TORQUE 38u
+#define mcFB_READ_PARAMETER 45u
+#define mcFB_READ_BOOL_PARAMETER 42u
+#define mcFB_WRITE_PARAMETER 53u
+#define mcFB_WRITE_BOOL_PARAMETER 51u
+#define mcFB_READ_DIGITAL_INPUT 43u
+#define mcFB_READ_DIGITAL_OUTPUT 44u
+#define mcFB_WRITE_DIGITAL_OUTPUT 52u
+#define mcFB_SET_OVERRIDE 48u
 #define mcFB_MOVE_VELOCITY_TRIGG_STOP 20u
 #define mcFB_EVENT_MOVE_ABSOLUTE 61u
 #define mcFB_EVENT_MOVE_ADDITIVE 62u

@@ -124,6 +124,9 @@ TEST_F(ThreadedMonitorTest, ExcursionsRaiseOnceWhileAlarmsAreSetByNameAndTheDefi
         std::this_thread::yield();
       }
     };
+    // The reload runs again in every pass once it ran: the excursions start after its
+    // first run, so that they meet reloads however the threads are scheduled.
+    await([&] { return reload.reloads.load() > 0; });
     for (int k = 1; k <= EXCURSIONS && !stuck; ++k) {
       level = 150.0f;
       mode = 1;

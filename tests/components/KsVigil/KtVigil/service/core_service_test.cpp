@@ -1,6 +1,6 @@
 // The core alarm service: argument checks, unconfigured names, raising again, the
 // builder of create, finding by name (with context) and by id in both modes, access by
-// registry and branch, the counts, look-ups during a load, overlapping look-ups, the
+// registry and branch, the counts (kept between calls), look-ups during a load, overlapping look-ups, the
 // query service of its own registry and the parent core's handler.
 #include <functional>
 #include "../session/vigil_fixture.hpp"
@@ -199,6 +199,54 @@ TEST_F(CoreServiceTest, CountsOwnedSessionsAndDropsFinishedOnes) {
   b->release();
   adapter.run(active, pending);
   EXPECT_EQ(active, 0u);
+  EXPECT_EQ(core().sessions().size(), 0u);
+}
+
+// The counts are kept between calls: asked twice after every change (the second answer
+// from the kept counts), they follow raising, acknowledging, resetting, closing and the
+// finished entries' removal.
+TEST_F(CoreServiceTest, KeptCountsFollowEveryChange) {
+  kest::IAlarmSession* a = nullptr;
+  kest::IAlarmSession* b = nullptr;
+  kest::IAlarmSession* c = nullptr;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    uint32_t active, pending;
+  } steps[] = {
+      {"nothing raised", [] {}, 0, 0},
+      {"Temp raised", [&] { ASSERT_EQ(core().createAndSetNew("Temp", &a), 0); }, 1, 1},
+      {"Multi raised", [&] { ASSERT_EQ(core().createAndSetNew("Multi", &b), 0); }, 2, 2},
+      {"Multi acknowledged", [&] { b->acknowledge(); }, 2, 2},
+      {"Temp reset", [&] { a->reset(); }, 1, 2},
+      {"Temp acknowledged: closed", [&] { a->acknowledge(); }, 1, 1},
+      {"Temp raised anew", [&] { ASSERT_EQ(core().createAndSetNew("Temp", &c), 0); }, 2, 2},
+      {"Multi reset: closed", [&] { b->reset(); }, 1, 1},
+      {"events delivered, closed ones released", [&] {
+         zr_com_pump_events();
+         a->release();
+         b->release();
+       }, 1, 1},
+      {"Temp reset and acknowledged", [&] {
+         c->reset();
+         c->acknowledge();
+       }, 0, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    for (int ask = 0; ask < 2; ++ask) {
+      uint32_t active = 99, pending = 99;
+      core().getState(active, pending);
+      EXPECT_EQ(active, step.active);
+      EXPECT_EQ(pending, step.pending);
+    }
+  }
+  EXPECT_EQ(core().sessions().size(), 1u) << "the finished entries of Temp and Multi are dropped";
+  zr_com_pump_events();
+  c->release();
+  uint32_t active = 0, pending = 0;
+  core().getState(active, pending);
   EXPECT_EQ(core().sessions().size(), 0u);
 }
 

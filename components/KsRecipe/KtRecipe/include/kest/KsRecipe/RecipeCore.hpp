@@ -6,11 +6,14 @@
 // The block's adapter creates the core, registers it in the block's registry and calls
 // `cyclic` every cycle (the processes' cyclic steps, the automatic save). One kernel
 // section guards the device name, the processes, the automatic save and the core's own
-// record; confirmations of a save take it too.
+// record; confirmations of a save take it too. A word set under the section whenever a
+// process starts or the automatic save is switched on, and cleared by `cyclic` once
+// nothing is left to see to, lets an idle cycle pass without the section.
 //
 // File names are names inside the device: one holding "..", '/', '\', ':' or a control
 // character is refused (0xC0928004, logged) before any file call.
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include "kest/KsRecipe/AsyncResultImpl.hpp"
@@ -77,6 +80,7 @@ class RecipeCore : public ServiceBase<IRecipeCore>, public IServiceCallback {
  protected:
   Status checkRequest_(IAsyncResult* result, const char* fileName);
   Status checkIdle_(IAsyncResult* result);
+  void cyclicStep_(const char* fileName);  // under the section
   void autoSave_(const char* fileName);
   void audit_(int32_t kind, llvm::StringRef a, llvm::StringRef b, llvm::StringRef device);
   void notifyViewers_(bool deviceChanged);
@@ -96,6 +100,9 @@ class RecipeCore : public ServiceBase<IRecipeCore>, public IServiceCallback {
   UDINT lastAutoSave_ = 0;
   Internal::AsyncResultImpl ownResult_;
   IRegistry* registeredIn_ = nullptr;
+  // A process, the own record's end or the automatic save for `cyclic` to see to
+  // (written under the section).
+  std::atomic<bool> cyclicWork_{false};
 };
 
 }  // namespace KsRecipe

@@ -1,6 +1,7 @@
 // The small job pools of the user store's background work: N commands built once, each
 // with a busy byte taken by an atomic add (and undone when it was not free) and given
-// back when the command ends; a command beyond N in flight is allocated and destroyed
+// back when the command ends (the hand-over marked for the race checker, which sees no
+// host lock in it); a command beyond N in flight is allocated and destroyed
 // after it ran. trigger posts a command to the background context and answers a
 // refusal itself: the command is disposed of and the caller's result fails.
 #pragma once
@@ -10,6 +11,7 @@
 #include "kest/Service.hpp"
 #include "kest/Status.hpp"
 #include "kest/platform/IFunction.hpp"
+#include "zr/race_marks.h"
 
 namespace kest {
 namespace User {
@@ -28,7 +30,10 @@ class JobPool {
   Command* take() {
     for (unsigned i = 0; i < N; ++i) {
       if (busy_[i].load(std::memory_order_relaxed) != 0) continue;
-      if (busy_[i].fetch_add(1, std::memory_order_acq_rel) == 0) return &commands_[i];
+      if (busy_[i].fetch_add(1, std::memory_order_acq_rel) == 0) {
+        zr_race_after(&busy_[i]);  // after the last user's accesses (give)
+        return &commands_[i];
+      }
       busy_[i].fetch_add(-1, std::memory_order_acq_rel);
     }
     heap_.fetch_add(1, std::memory_order_relaxed);
@@ -38,6 +43,7 @@ class JobPool {
   void give(Command* c) {
     for (unsigned i = 0; i < N; ++i)
       if (c == &commands_[i]) {
+        zr_race_before(&busy_[i]);  // this user's accesses, before the next one takes it
         busy_[i].store(0, std::memory_order_release);
         return;
       }

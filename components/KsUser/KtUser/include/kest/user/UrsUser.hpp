@@ -14,6 +14,7 @@
 #include "llvm/ADT/SmallString.h"
 #include "llvm/ADT/SmallVector.h"
 #include "kv/Mutex.hpp"
+#include "zr/race_marks.h"
 
 namespace kest {
 namespace User {
@@ -79,8 +80,12 @@ class UrsUser : public IUser {
   void remove() override;
   int32_t acquire() override { return count_.fetch_add(1, std::memory_order_acq_rel) + 1; }
   int32_t release() override {
+    zr_race_before(&count_);  // the holders' last accesses, before the last one deletes
     int32_t n = count_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (n <= 0) delete this;
+    if (n <= 0) {
+      zr_race_after(&count_);
+      delete this;
+    }
     return n;
   }
 

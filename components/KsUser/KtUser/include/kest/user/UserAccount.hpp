@@ -12,6 +12,7 @@
 #include "kest/user/PasswordKey.hpp"
 #include "kest/user/UserFactory.hpp"
 #include "kest/user/UserManagerService.hpp"
+#include "zr/race_marks.h"
 
 namespace kest {
 namespace User {
@@ -80,8 +81,12 @@ class UserAccount : public IUserManagerService::IUserData {
 
   int32_t acquire() { return count_.fetch_add(1, std::memory_order_acq_rel) + 1; }
   int32_t release() {
+    zr_race_before(&count_);  // the holders' last accesses, before the last one deletes
     int32_t n = count_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (n <= 0) delete this;
+    if (n <= 0) {
+      zr_race_after(&count_);
+      delete this;
+    }
     return n;
   }
 

@@ -5,6 +5,7 @@
  * removes the hooks first, unlinks the records and frees the block. */
 #ifndef MC_BINDING_H
 #define MC_BINDING_H
+#include "mc_plcopen_par.h"
 #include "mc_records.h"
 
 #ifdef __cplusplus
@@ -18,8 +19,6 @@ uint16_t initMCLibrary(void);
 /* Looks a platform function up by name: 0 found; with a non-zero mode a miss is logged
  * (29499; mode 1 as a fatal error). */
 uint16_t GetFPAsLib(const char* name, void** fn, uint16_t mode, uint32_t context);
-/* The PLCopen parameters of the MC_OBJ from its axis structure (drive units scaled). */
-void setPLCopenParameters(MC_OBJ* obj, const ORV10AXIS_typ* axis);
 /* The module's element of that type and channel, or NULL. */
 NC_OBJ_ELE* getP_ObjEle(const NC_MOD* mod, uint16_t type, uint16_t channel);
 

@@ -1,0 +1,342 @@
+/* MC_Power switches an axis's controller on while Enable is TRUE and stops and switches
+ * it off when Enable falls; MC_Reset acknowledges an axis's errors and brings it out of
+ * ErrorStop. Both set the PLCopen state themselves; their waits count on the NC
+ * manager's 10 ms tick. */
+#include "orv10/mc/mc_admin.h"
+#include "mc_axis_fields.h"
+#include "mc_axis_state.h"
+#include "mc_command.h"
+#include "mc_globals.h"
+#include "mc_locks.h"
+#include "mc_validate.h"
+#include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
+#include <string.h>
+
+#define SWITCH_ON_WAIT_US  7000000u
+#define CONTROLLER_WAIT_US 60000000u
+
+static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
+static int controller_on(const ORV10AXIS_typ* ax) { return mc_u8(ax, NC_AX_CONTROLLER_ON) != 0; }
+static int drive_command(const ORV10AXIS_typ* ax) { return mc_u16(ax, NC_AX_DRIVE_CMD) != 0; }
+static uint32_t now_tick(void) { return p_nc_list ? p_nc_list->sys_tick : 0; }
+static int elapsed(uint32_t start, uint32_t us) {
+  const uint32_t tick = p_nc_list && p_nc_list->tick_us ? p_nc_list->tick_us : 10000u;
+  return now_tick() - start > us / tick;
+}
+
+static void power_fail(MC_Power_typ* p, uint16_t number, uint16_t* event) {
+  p->internalError = number;
+  p->state = 255;
+  *event = MC_EVENT_ERROR;
+}
+
+static void power_states(MC_Power_typ* p, uint16_t* ev) {
+  ORV10AXIS_typ* ax = p->Axis;
+  for (int again = 1; again;) {
+    again = 0;
+    switch (p->state) {
+      case 0: {
+        uint16_t e = 0;
+        if (!axisValid(ax, p->lastAxis, &e)) {
+          if (p->Enable) power_fail(p, e, ev);
+          return;
+        }
+        p->lastAxis = ax;
+        MC_OBJ* o = mc_obj_of(ax);
+        if (!p->Enable) {
+          if (controller_on(ax) && mc_u8(ax, NC_AX_NET_INIT) == 1) {
+            p->offState = real_axis(ax) ? mcAXIS_DISABLED : mcAXIS_STANDSTILL;
+            p->state = 5;
+            again = 1;
+          } else {
+            p->internalError = 0;
+            p->errorLatch = 0;
+          }
+          break;
+        }
+        const uint16_t d = initDone(ax);
+        if (d == 0) {
+          p->Busy = 1;
+          *ev = 0xFFFFu;  /* the call ends at once, outputs untouched */
+          return;
+        }
+        if (d != 1) {
+          p->errorLatch = p->Error = 1;
+          p->Busy = 0;
+          p->state = 255;
+          p->ErrorID = p->internalError = d;
+          *ev = 0xFFFFu;
+          return;
+        }
+        p->offState = real_axis(ax) ? mcAXIS_DISABLED : mcAXIS_STANDSTILL;
+        if (o->plcState > p->offState) {
+          power_fail(p, mcERR_PLC_STATE, ev);
+          return;
+        }
+        p->Busy = 1;
+        p->errorLatch = 0;
+        p->internalError = 0;
+        p->startTick = now_tick();
+        p->state = 1;
+        break;
+      }
+      case 1:
+        if (!p->Enable) {
+          p->state = 0;
+          again = 1;
+          break;
+        }
+        if (ax != p->lastAxis) return power_fail(p, mcERR_AXIS_CHANGED, ev);
+        p->Busy = 1;
+        if (controller_on(ax)) {
+          p->state = 3;
+          break;
+        }
+        if (mc_u8(ax, NC_AX_DRIVE_READY) == 0) {
+          if (!elapsed(p->startTick, SWITCH_ON_WAIT_US)) break;
+          mc_obj_of(ax)->plcState = mcAXIS_ERRORSTOP;
+          McNcaction(ax, 105, 258, mcFB_POWER);
+          return power_fail(p, mcERR_DRIVE_NOT_READY, ev);
+        }
+        if (McNcaction(ax, 105, 258, mcFB_POWER) == 0) {
+          p->state = 2;
+          p->startTick = now_tick();
+        }
+        break;
+      case 2: {
+        if (!p->Enable) {
+          p->state = 4;
+          again = 1;
+          break;
+        }
+        if (ax != p->lastAxis) return power_fail(p, mcERR_AXIS_CHANGED, ev);
+        p->Busy = 1;
+        MC_OBJ* o = mc_obj_of(ax);
+        if (controller_on(ax)) {
+          o->cmdVelocityUnits = 0.0f;
+          o->cmdTargetUnits = orv_atomic_acquire_f32(&o->periodPosUnits);
+          if (o->plcState == mcAXIS_DISABLED) o->plcState = mcAXIS_STANDSTILL;
+          o->axisReady = 1;
+          p->state = 3;
+        } else if (mc_u8(ax, NC_AX_DRIVE_READY) == 0) {
+          o->axisReady = 1;
+          power_fail(p, mcERR_DRIVE_NOT_READY, ev);
+        } else if (elapsed(p->startTick, CONTROLLER_WAIT_US)) {
+          o->axisReady = 1;
+          power_fail(p, mcERR_DRIVE_ERROR_STATE, ev);
+        }
+        break;
+      }
+      case 3: {
+        if (ax != p->lastAxis) return power_fail(p, mcERR_AXIS_CHANGED, ev);
+        MC_OBJ* o = mc_obj_of(ax);
+        if (p->Enable) {
+          p->Busy = 1;
+          if (controller_on(ax)) p->Status = 1;
+          else power_fail(p, o->plcState == mcAXIS_STOPPING ? mcERR_ABORTED_BY_FB : mcERR_DRIVE_ERROR_STATE, ev);
+          break;
+        }
+        if (o->plcState != mcAXIS_ERRORSTOP) o->plcState = o->plcStateNext = mcAXIS_STOPPING;
+        p->state = 4;
+        again = 1;
+        break;
+      }
+      case 4: {
+        p->Status = p->Busy = 1;
+        if (!lockMcObj(ax)) break;
+        MC_OBJ* o = mc_obj_of(ax);
+        o->activeFbId = o->cmdFbId = mcFB_POWER;
+        ++o->activeTicket;
+        o->ticketCounter = o->activeTicket;
+        if (o->plcState != mcAXIS_ERRORSTOP && controller_on(ax))
+          o->plcState = o->plcStateNext = drive_command(ax) ? mcAXIS_STOPPING : mcAXIS_STANDSTILL;
+        unlockMcObj(ax);
+        p->state = 5;
+        again = 1;
+        break;
+      }
+      case 5: {
+        p->Status = p->Busy = 1;
+        if (!lockMcObj(ax)) break;
+        if (!LockStopConfig(ax)) {
+          unlockMcObj(ax);
+          break;
+        }
+        uint8_t* st = (uint8_t*)ax->element->axis_state;
+        if (!real_axis(ax)) {
+          const float dec = mc_f32(ax, NC_AX_BASIS_MOVES + 12u);
+          memcpy(st + NC_AXST_STOP_DECEL, &dec, 4);
+        }
+        st[NC_AXST_STOP_REQUEST] = 1;
+        const uint16_t r = McNcaction(ax, 3, 261, mcFB_POWER);
+        unlockMcObj(ax);
+        if (r == 0) {
+          /* the stop configuration stays locked until the NC manager has taken it */
+          mc_obj_of(ax)->axisReady = 0;
+          p->state = 7;
+        } else {
+          UnlockStopConfig(ax);
+        }
+        break;
+      }
+      case 7: {
+        if (!real_axis(ax) && !drive_command(ax)) ((uint8_t*)ax)[NC_AX_CONTROLLER_ON] = 0;
+        if (controller_on(ax) || drive_command(ax)) {
+          p->Status = p->Busy = 1;
+          break;
+        }
+        if (!lockMcObj(ax)) break;
+        MC_OBJ* o = mc_obj_of(ax);
+        if (o->plcState != mcAXIS_ERRORSTOP) o->plcState = o->plcStateNext = p->offState;
+        o->activeFbId = 0;
+        o->activeTicket = 0;
+        unlockMcObj(ax);
+        p->state = 0;
+        break;
+      }
+      case 255: {
+        if (p->Enable) {
+          p->Busy = 0;
+          break;
+        }
+        p->errorLatch = 0;
+        p->internalError = 0;
+        uint16_t e;
+        if (!axisValid(ax, NULL, &e)) {
+          p->state = 0;
+          break;
+        }
+        MC_OBJ* o = mc_obj_of(ax);
+        if (o->plcState == mcAXIS_ERRORSTOP) {
+          o->axisReady = 0;
+          p->state = 0;
+        } else if (controller_on(ax) && mc_u8(ax, NC_AX_NET_INIT) == 1) {
+          o->plcState = mcAXIS_STOPPING;
+          p->state = 4;
+        } else {
+          if ((real_axis(ax) && o->plcState != mcAXIS_STOPPING) || (!real_axis(ax) && o->axisReady))
+            o->plcState = p->offState;
+          o->axisReady = 0;
+          p->state = 0;
+        }
+        break;
+      }
+      default:
+        p->state = 0;
+        break;
+    }
+  }
+}
+
+void MC_Power(MC_Power_typ* p) {
+  checkNWStatus(p->lastAxis, NULL, &p->Busy, &p->errorLatch, &p->internalError, &p->state, &p->Status);
+  p->Busy = 0;
+  p->Status = 0;
+  uint16_t ev = 0;
+  power_states(p, &ev);
+  if (ev == 0xFFFFu) return;
+  if (ev) writeNetTraceInfo(((uint32_t)mcFB_POWER << 16) | ev, p->lastAxis, p->internalError);
+  p->ErrorID = p->internalError;
+  if (p->internalError) {
+    p->Status = p->Busy = 0;
+    p->errorLatch = p->Error = 1;
+  } else {
+    p->Error = p->errorLatch;
+  }
+}
+
+/* ---- MC_Reset ---- */
+void MC_Reset(MC_Reset_typ* r) {
+  if (!r->Execute && !r->Done && !r->Busy && !r->Error && !r->errorLatch) return;
+  r->Done = 0;
+  r->Busy = 0;
+  uint16_t ev = 0;
+  ORV10AXIS_typ* ax = r->Axis;
+  switch (r->state) {
+    case 0: {
+      if (!r->Execute) break;
+      uint16_t e = 0;
+      if (!axisValid(ax, r->lastAxis, &e)) {
+        r->internalError = e;
+        r->state = 255;
+        ev = MC_EVENT_ERROR;
+        break;
+      }
+      r->lastAxis = ax;
+      r->errorLatch = 0;
+      r->internalError = 0;
+      r->state = 1;
+    }
+      /* fall through */
+    case 1: {
+      CheckFunctSingleData d = {0};
+      d.Axis = ax;
+      d.LastAxis = r->lastAxis;
+      d.Flags = CHECK_AXIS_UNCHANGED;
+      CheckFunctSingle(&d);
+      if (d.ErrorID) {
+        r->internalError = d.ErrorID;
+        r->state = 255;
+        ev = MC_EVENT_ERROR;
+        break;
+      }
+      const uint16_t init = initDone(ax);
+      MC_OBJ* o = mc_obj_of(ax);
+      if (init == 0) {
+        r->Busy = 1;
+        break;
+      }
+      if (o->plcState == mcAXIS_ERRORSTOP && mc_u16(ax, NC_AX_DRIVE_CMD) == 261) {
+        r->Busy = 1;
+        break;
+      }
+      const uint8_t* counts = (const uint8_t*)ax + NC_AX_ERR_COUNTS;
+      if (counts[0] || counts[1] || counts[2]) {
+        McNcaction(ax, 1, 257, mcFB_RESET);
+        if (!r->Done && !r->errorLatch) r->Busy = 1;
+        break;
+      }
+      r->Done = 1;
+      r->state = 2;
+      if (o->plcState == mcAXIS_ERRORSTOP) o->activeFbId = 0;
+      uint8_t busy = 1, state = r->state;
+      if (!checkNWStatus(ax, NULL, &busy, &r->errorLatch, &r->internalError, &state, NULL)) {
+        o->plcState = mcAXIS_ERRORSTOP;
+        r->state = 255;
+        r->Done = 0;
+        ev = MC_EVENT_ERROR;
+        break;
+      }
+      if (o->plcState == mcAXIS_ERRORSTOP) {
+        if (ax->obj_type == NC_OBJ_AXIS && mc_u8(ax, NC_AX_CONTROLLER_ON) == 0) o->plcState = mcAXIS_DISABLED;
+        else if (o->plcStateNext == mcAXIS_STOPPING) o->plcState = mcAXIS_STOPPING;
+        else o->plcState = mcAXIS_STANDSTILL;
+      }
+      ev = MC_EVENT_DONE;
+      break;
+    }
+    case 2:
+      if (r->Execute) r->Done = 1;
+      else r->state = 0;
+      break;
+    case 255:
+      if (!r->Execute) {
+        r->errorLatch = 0;
+        r->internalError = 0;
+        r->state = 0;
+      }
+      break;
+    default:
+      r->state = 0;
+      break;
+  }
+  if (ev) writeNetTraceInfo(((uint32_t)mcFB_RESET << 16) | ev, r->lastAxis, r->internalError);
+  r->ErrorID = r->internalError;
+  if (r->internalError) {
+    r->Done = r->Busy = 0;
+    r->errorLatch = r->Error = 1;
+  } else {
+    r->Error = r->errorLatch;
+  }
+}

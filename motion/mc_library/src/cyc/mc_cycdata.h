@@ -1,0 +1,74 @@
+/* The cyclic drive data of a drive channel: the read and write slots that place drive
+ * values in the channel's cyclic frames, the per-frame work that unpacks the from-drive
+ * frame into the read image and the slots' destinations and packs the write slots and the
+ * area selector into the to-drive frame, the actual positions from the monitor data, and
+ * the cyclic-data hook of the task classes. The slot functions work on a channel's
+ * section and its interface's limits row (pure over those records, so that tests and
+ * the fuzzer drive them alone); the axis forms find both from a validated axis.
+ * Allocation and release run only under lockCyclData; the per-frame work takes no lock:
+ * a slot's value is copied only once its valid byte is published. */
+#ifndef MC_CYCDATA_H
+#define MC_CYCDATA_H
+#include "mc_records.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define MC_CYC_ALL_AREAS 1u
+
+/* The limits row's bytes. */
+#define MC_LIM_AREAS      0u
+#define MC_LIM_AREA_BYTES 1u
+#define MC_LIM_STRIDE     2u
+#define MC_LIM_SLOTS      3u
+#define MC_LIM_MAX1       4u
+#define MC_LIM_MAX2       5u
+#define MC_LIM_CAN_BYTES  8u
+#define MC_LIM_WRITES     9u
+
+/* ---- on a section and its limits row ---- */
+uint16_t mc_cyc_read_alloc(MC_CYC_SECTION* c, const MC_CYC_LIMITS* lim, int16_t key, uint8_t size, void* dest,
+                           int16_t* img_pos, uint8_t* area, uint8_t* index, uint8_t* valid, uint16_t mode);
+uint16_t mc_cyc_read_dealloc(MC_CYC_SECTION* c, const MC_CYC_LIMITS* lim, int16_t key, uint16_t mode);
+uint16_t mc_cyc_read_valid(MC_CYC_SECTION* c, const MC_CYC_LIMITS* lim, int16_t key, uint16_t mode);
+/* kind: the interface kind (0 CAN: the to-drive bytes of the limits row bound the map). */
+uint16_t mc_cyc_write_alloc(MC_CYC_SECTION* c, const MC_CYC_LIMITS* lim, uint16_t kind, int16_t key, uint8_t size,
+                            const void* source, uint8_t* slot, uint8_t* valid);
+uint16_t mc_cyc_write_dealloc(MC_CYC_SECTION* c, const MC_CYC_LIMITS* lim, int16_t key);
+uint16_t mc_cyc_write_valid(MC_CYC_SECTION* c, const MC_CYC_LIMITS* lim, int16_t key);
+/* The index of the key's slot in area a, or 0xFF. */
+uint8_t mc_cyc_index_in_area(MC_CYC_SECTION* c, const MC_CYC_LIMITS* lim, unsigned area, int16_t key);
+/* One frame of the channel (ProcessCyclicPlkData's body) over its frame descriptor. */
+void mc_cyc_frame(MC_CYC_SECTION* c, const MC_CYC_LIMITS* lim, const NC_CYC_DATA_REC* frames);
+/* The capacities of the frame lengths (counter bytes included), bounded by the area's
+ * data bytes of the limits row and the write size map. */
+uint8_t mc_cyc_read_capacity(uint16_t from_length, const MC_CYC_LIMITS* lim);
+uint8_t mc_cyc_write_capacity(uint16_t to_length);
+
+/* ---- on a validated axis ---- */
+uint16_t CyclicReadAlloc(const ORV10AXIS_typ* axis, int16_t key, uint8_t size, void* dest, int16_t* img_pos,
+                         uint8_t* area, uint8_t* index, uint8_t* valid, uint16_t mode);
+uint16_t CyclicReadDealloc(const ORV10AXIS_typ* axis, int16_t key, uint16_t mode);
+uint16_t CyclicReadValid(const ORV10AXIS_typ* axis, int16_t key, uint16_t mode);
+uint16_t CyclicWriteAlloc(const ORV10AXIS_typ* axis, int16_t key, uint8_t size, const void* source, uint8_t* slot,
+                          uint8_t* valid);
+uint16_t CyclicWriteDealloc(const ORV10AXIS_typ* axis, int16_t key);
+uint16_t CyclicWriteValid(const ORV10AXIS_typ* axis, int16_t key);
+uint8_t CyclicIndexInArea(const ORV10AXIS_typ* axis, unsigned area, int16_t key);
+unsigned CyclicAreas(const ORV10AXIS_typ* axis);
+/* 1 taken (ticket out), 0 busy; 1 released, 0 not. */
+int lockCyclData(const ORV10AXIS_typ* axis, uint8_t* ticket);
+int unlockCyclData(const ORV10AXIS_typ* axis, uint8_t ticket);
+/* The channel's value at a read-image position (0 outside the image). */
+uint16_t mc_cyc_image_u16(const MC_MOD* mod, int16_t pos);
+float mc_cyc_image_f32(const MC_MOD* mod, int16_t pos);
+
+/* ---- per channel of a node ---- */
+void ProcessCyclicPlkData(uint16_t channel, MC_NODE* node);
+void ProcessMonitorData(uint16_t channel, MC_NODE* node, const NC_OBJ_ELE* real_ele);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

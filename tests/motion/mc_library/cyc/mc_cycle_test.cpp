@@ -1,0 +1,297 @@
+// The cycle hook's per-axis and per-channel states and the set-up engines of cyclic data,
+// on a channel wired by hand (mc_channel_rig.hpp), one hook call (or engine call) at a
+// time.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+#include "../core/mc_channel_rig.hpp"
+#include "mc_command.h"
+#include "mc_crc.h"
+#include "mc_cycinit.h"
+#include "mc_cycle.h"
+#include "mc_globals.h"
+#include "orv10/mc/mc_errors.h"
+#include "zr/sim/syslog.h"
+
+namespace {
+
+using mctest::ChannelRig;
+
+std::vector<uint32_t>& traced() {
+  static std::vector<uint32_t> v;
+  return v;
+}
+void trace(MC_NC_LIST*, void*, unsigned short, unsigned short event, unsigned short fb, unsigned short number,
+           unsigned short) {
+  traced().push_back((uint32_t)event << 16 | number);
+  (void)fb;
+}
+
+class McCycleAxis : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    traced().clear();
+    saved = p_NetTraceInfo_MC_FB;
+    p_NetTraceInfo_MC_FB = &trace;
+  }
+  void TearDown() override { p_NetTraceInfo_MC_FB = saved; }
+  ChannelRig rig;
+  NC_NET_TRACE_INFO_MC_FB_FN saved = nullptr;
+};
+
+TEST_F(McCycleAxis, ElementNotActiveIsAnInitialisationErrorAtOnce) {
+  rig.axes[0].ele.active = 0;
+  rig.obj(0)->initState = 0;
+  mc_cycle_axis(rig.obj(0));
+  EXPECT_EQ(rig.obj(0)->initState, mcERR_NOT_INITIALISED);
+  EXPECT_EQ(rig.obj(0)->initDoneFlag, 1u) << "so that blocks report it";
+}
+
+TEST_F(McCycleAxis, VirtualAxisWithoutPeriodStillIgnoresTheSoftwareEnds) {
+  MC_OBJ* v = rig.obj(1);
+  v->initState = 15;
+  mc_cycle_axis(v);
+  ASSERT_EQ(rig.calls.size(), 1u);
+  EXPECT_EQ(rig.calls[0].subject, 165u);
+  EXPECT_EQ(rig.calls[0].action, 264u);
+  EXPECT_EQ(rig.ax(1)->par_id, mc_parid_virtual[1]);
+  EXPECT_EQ(v->initParData[0], 1u);
+  EXPECT_EQ(v->initState, 16u);
+  std::memcpy(reinterpret_cast<uint8_t*>(rig.ax(1)) + NC_AX_SVC_ANSWER, &rig.ax(1)->par_id, 2);
+  mc_cycle_axis(v);
+  EXPECT_EQ(v->initState, 18u);
+  EXPECT_EQ(v->swLimitIgnore, 1u);
+}
+
+TEST_F(McCycleAxis, RealAxisWithoutPeriodSkipsThePeriodWrites) {
+  MC_OBJ* o = rig.obj(0);
+  o->initState = 8;
+  mc_cycle_axis(o);
+  EXPECT_EQ(o->initState, 15u);
+  mc_cycle_axis(o);
+  EXPECT_EQ(o->initState, 18u);
+  EXPECT_TRUE(rig.calls.empty());
+}
+
+TEST_F(McCycleAxis, NetworkLostInState19IsErrorStopAndStartsAgain) {
+  MC_OBJ* o = rig.obj(0);
+  o->initState = 19;
+  o->plcState = mcAXIS_STANDSTILL;
+  o->axisReady = 1;
+  rig.axes[0].put8(NC_AX_NET_INIT, 0);
+  mc_cycle_axis(o);
+  EXPECT_EQ(o->plcState, mcAXIS_ERRORSTOP);
+  EXPECT_EQ(o->initState, 1u);
+  EXPECT_EQ(o->axisReady, 0u);
+  rig.mcmod(0)->cycCfgState = 4;  // the channel is configured anew
+  rig.axes[0].put8(NC_AX_NET_INIT, 1);
+  mc_cycle_axis(o);
+  EXPECT_EQ(o->initState, 1u) << "waits for the channel's configuration";
+  rig.mcmod(0)->cycCfgState = 9;
+  mc_cycle_axis(o);
+  EXPECT_EQ(o->initState, 2u);
+}
+
+// The override words are factors with their fractions: 5000 is 50 %, 15000 150 %.
+TEST_F(McCycleAxis, OverridesAreTakenAsFactors) {
+  struct { uint16_t word; float factor; } rows[] = {{5000, 0.5f}, {15000, 1.5f}, {10000, 1.0f}, {0, 0.0f}};
+  for (const auto& r : rows) {
+    MC_OBJ* o = rig.obj(0);
+    o->initState = 4;
+    rig.axes[0].put16(NC_AX_OVERRIDE_V, r.word);
+    rig.axes[0].put16(NC_AX_OVERRIDE_A, r.word);
+    rig.axes[0].put8(NC_AX_GLOBAL_INIT, 1);
+    mc_cycle_axis(o);
+    EXPECT_FLOAT_EQ(o->overrideVelWhole, r.factor) << r.word;
+    EXPECT_FLOAT_EQ(o->overrideAccWhole, r.factor) << r.word;
+    EXPECT_EQ(o->initState, 6u);
+  }
+}
+
+TEST_F(McCycleAxis, OverwrittenEndlessRecordIsReportedOncePerCycleAndRewritten) {
+  MC_OBJ* o = rig.obj(1);  // virtual: word 0 is the period position
+  MC_ENDLESS_COPY rec[2] = {};
+  o->pEndlessPos = rec;
+  o->endlessPosValid = 1;
+  o->initState = 19;
+  o->plcState = mcAXIS_STANDSTILL;
+  rig.axes[1].put8(NC_AX_HOMING_OK, 1);
+  CalculateChecksumEndlessPos(rec);
+  mc_cycle_axis(o);
+  EXPECT_TRUE(traced().empty());
+  for (int round = 0; round < 2; ++round) {
+    rec[0].stepBase ^= 0x5A5A;  // the application writes over it
+    mc_cycle_axis(o);
+    mc_cycle_axis(o);
+  }
+  ASSERT_EQ(traced().size(), 2u) << "once for each overwrite";
+  EXPECT_EQ(traced()[0], (uint32_t)MC_EVENT_ERROR << 16 | mcERR_ENDLESS_POS_OVERWRITTEN);
+  EXPECT_EQ(rec[0].crc, CalculateChecksum(&rec[0], 16)) << "sealed again";
+  EXPECT_EQ(std::memcmp(&rec[0], &rec[1], sizeof rec[0]), 0) << "copy B follows";
+}
+
+// ---- pass 2 ----
+class McCycleChannel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NC_CYC_DATA_REC& cd = rig.mod.cyc_data[0];
+    cd.to_present = cd.from_present = cd.monitor_present = 1;
+    cd.to_frame = to;
+    cd.to_length = sizeof to;
+    cd.from_frame = from;
+    cd.from_length = sizeof from;
+    cd.monitor_frame = monitor;
+    cd.monitor_length = 16;
+    mm = rig.mcmod(0);
+    mm->cycCfgState = 6;
+    mm->cyc.cycConfigured = 0;
+  }
+  ChannelRig rig;
+  MC_MOD* mm = nullptr;
+  uint8_t to[12]{}, from[20]{}, monitor[16]{};
+};
+
+TEST_F(McCycleChannel, SelectorSlotIsConfiguredWithTheDrive) {
+  EXPECT_EQ(mc_cycle_channel(&rig.node, 0), 0);
+  EXPECT_EQ(mm->cycCfgState, 7u);
+  EXPECT_EQ(mm->cyc.readCap, 18u);
+  EXPECT_EQ(mm->cyc.writeCap, 10u);
+  mc_cycle_channel(&rig.node, 0);
+  ASSERT_EQ(mm->cycCfgState, 8u);
+  ASSERT_EQ(rig.entries(), 2u);
+  EXPECT_EQ(rig.list().entry[0].ParID, 232u);
+  EXPECT_EQ(rig.value(0) & 0xFF, mm->cyc.write[mm->cyc.selSlot].frameOfs);
+  EXPECT_EQ(rig.list().entry[1].ParID, 207u);
+  EXPECT_EQ(rig.value(1) & 0xFFFF, 234u);
+  rig.accept();
+  mc_cycle_channel(&rig.node, 0);
+  EXPECT_EQ(mm->cycCfgState, 9u);
+  EXPECT_EQ(mm->cycRunning, 1u);
+  EXPECT_EQ(mm->cyc.cycConfigured, 1u);
+}
+
+TEST_F(McCycleChannel, TwoByteFromDriveFrameLogsThreeMessagesAndGoesOn) {
+  rig.mod.cyc_data[0].from_length = 2;
+  mm->cyc.cycConfigured = 1;  // configured before
+  mc_cycle_channel(&rig.node, 0);
+  EXPECT_EQ(mm->cycCfgState, 9u);
+  EXPECT_EQ(mm->cyc.readCap, 0u);
+  ASSERT_EQ(zr_syslog_count(), 3u);
+  zr_syslog_entry e;
+  zr_syslog_get(1, &e);
+  EXPECT_STREQ(e.text, "POWERLINK configuration");
+  zr_syslog_get(2, &e);
+  EXPECT_STREQ(e.text, "Cyc. data from drive off");
+}
+
+TEST_F(McCycleChannel, MonitorDataShorterThanSixteenFails) {
+  rig.mod.cyc_data[0].monitor_length = 8;
+  EXPECT_EQ(mc_cycle_channel(&rig.node, 0), 1) << "the hook ends its call";
+  EXPECT_EQ(mm->cycCfgState, 255u);
+  mc_cycle_channel(&rig.node, 0);
+  EXPECT_EQ(rig.obj(0)->initState, mcERR_NOT_INITIALISED);
+  EXPECT_EQ(rig.obj(1)->initState, mcERR_NOT_INITIALISED);
+}
+
+TEST(McCycleDivider, ModuleCycleAgainstTheServingClass) {
+  EXPECT_EQ(mc_frame_divider(1000, 1000), 1u);
+  EXPECT_EQ(mc_frame_divider(400, 1000), 1u);
+  EXPECT_EQ(mc_frame_divider(2500, 1000), 3u);
+  EXPECT_EQ(mc_frame_divider(1000, 0), 1u);
+}
+
+// ---- the set-up engines ----
+class McCycDataInit : public ::testing::Test {
+ protected:
+  MC_CYC_READ_REQ request(uint16_t par_id, uint16_t mode = 0) {
+    MC_CYC_READ_REQ r{};
+    r.axis = r.axisInput = rig.ax(0);
+    r.state = MC_CYC_READ_START;
+    r.expectedType = MC_CYC_ANY_TYPE;
+    r.entry[0].ParID = par_id;
+    r.entry[0].size = 4;
+    r.entry[0].pImgPos = &img;
+    r.mode = mode;
+    r.Enable = 1;
+    return r;
+  }
+  ChannelRig rig;
+  int16_t img = -1;
+};
+
+TEST_F(McCycDataInit, ReadIsValidAfterOneRotationOfTheAreas) {
+  MC_CYC_READ_REQ r = request(277);
+  EXPECT_EQ(CyclicReadInit(&r, 38), MC_CYC_PENDING);
+  ASSERT_EQ(r.state, 7u);
+  ASSERT_EQ(rig.entries(), 3u);
+  EXPECT_EQ(rig.list().entry[0].ParID, 234u);
+  EXPECT_EQ(rig.list().entry[2].ParID, 236u);
+  EXPECT_EQ(rig.value(2) & 0xFFFF, 277u);
+  rig.accept();
+  MC_CYC_SECTION& c = rig.mcmod(0)->cyc;
+  c.counterSent = 250;
+  EXPECT_EQ(CyclicReadInit(&r, 38), MC_CYC_PENDING);
+  EXPECT_EQ(r.state, 8u);
+  EXPECT_EQ(c.rotationTarget, 251u);
+  c.counterReceived = 250;
+  EXPECT_EQ(CyclicReadInit(&r, 38), MC_CYC_PENDING) << "the echo has not passed the target";
+  c.counterReceived = 251;
+  EXPECT_EQ(CyclicReadInit(&r, 38), MC_CYC_DONE);
+  EXPECT_EQ(c.read[0].valid, 1u);
+  EXPECT_EQ(c.lock.lock, 0u) << "the locks are free again";
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u);
+  EXPECT_EQ(img, 0);
+  MC_CYC_READ_REQ again = request(277);
+  const size_t calls = rig.calls.size();
+  EXPECT_EQ(CyclicReadInit(&again, 38), MC_CYC_DONE) << "all valid: no list";
+  EXPECT_EQ(rig.calls.size(), calls);
+}
+
+TEST_F(McCycDataInit, AllAreasSendsOneTriplePerArea) {
+  MC_CYC_READ_REQ r = request(113, MC_CYC_ALL_AREAS);
+  EXPECT_EQ(CyclicReadInit(&r, 38), MC_CYC_PENDING);
+  ASSERT_EQ(rig.entries(), 24u);
+  for (unsigned a = 0; a < 8; ++a) {
+    EXPECT_EQ(rig.list().entry[3 * a].ParID, 234u);
+    EXPECT_EQ(rig.value(3 * a) & 0xFF, a);
+    EXPECT_EQ(rig.value(3 * a + 2) & 0xFFFF, 113u);
+  }
+}
+
+TEST_F(McCycDataInit, UnknownTypeGivesTheSizeError) {
+  MC_CYC_READ_REQ r = request(9999);
+  EXPECT_EQ(CyclicReadInit(&r, 11), MC_CYC_ERROR);
+  EXPECT_EQ(r.ErrorID, mcERR_CYC_SIZE) << "length 0xFFFF: size 255";
+  EXPECT_EQ(r.Error, 1u);
+  EXPECT_EQ(rig.mcmod(0)->cyc.lock.lock, 0u);
+}
+
+TEST_F(McCycDataInit, RejectedListFreesItsSlots) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    MC_CYC_READ_REQ r = request(277);
+    ASSERT_EQ(CyclicReadInit(&r, 38), MC_CYC_PENDING);
+    EXPECT_EQ(img, 0) << attempt;
+    rig.reject();
+    EXPECT_EQ(CyclicReadInit(&r, 38), MC_CYC_ERROR);
+    EXPECT_EQ(r.ErrorID, mcERR_PAR_LIST_OVERFLOW);
+    EXPECT_EQ(rig.mcmod(0)->cyc.area[0].used, 0u);
+    EXPECT_EQ(rig.mcmod(0)->cyc.lock.lock, 0u);
+  }
+}
+
+TEST_F(McCycDataInit, WriteIsValidOnceTheDriveAccepted) {
+  MC_CYC_WRITE_REQ w{};
+  w.axis = rig.ax(0);
+  w.state = MC_CYC_WRITE_START;
+  uint8_t slot = 0xFF;
+  w.entry[0] = {1100, 4, 0, nullptr, &slot};
+  EXPECT_EQ(CyclicWriteInit(&w, 3), MC_CYC_PENDING);
+  ASSERT_EQ(rig.entries(), 2u);
+  EXPECT_EQ(rig.list().entry[0].ParID, 232u);
+  EXPECT_EQ(rig.list().entry[1].ParID, 207u);
+  rig.accept();
+  EXPECT_EQ(CyclicWriteInit(&w, 3), MC_CYC_DONE);
+  EXPECT_EQ(rig.mcmod(0)->cyc.write[slot].valid, 1u);
+}
+
+}  // namespace
