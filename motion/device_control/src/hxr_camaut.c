@@ -142,7 +142,7 @@ static void change_state(CamAutomat* a, CamAutCtx* c, const CamAutEvent* ev) {
   const CamProfileData* old_cam = a->cam;
   c->o_st.index = (uint8_t)old;
   c->o_st.type = ev->type;
-  c->o_st.ma_len = (int32_t)((double)a->k1 * (double)old_cam->master_period);
+  c->o_st.ma_len = (double)a->k1 * (double)old_cam->master_period;
   c->o_st.y_k2_f = c->y_k2_f;
   c->o_st.sl_len = pos_of((double)a->k2 * (double)old_cam->slave_period);
   c->o_st.inv_k1 = a->inv_k1;

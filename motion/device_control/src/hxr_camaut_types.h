@@ -59,7 +59,7 @@ typedef struct MasterPosEvent {
 /* What a state change keeps of the old state for the functions that make the change. */
 typedef struct CamAutOld {
   uint8_t index, type;   /* old state and the firing event's bit number */
-  int32_t ma_len;        /* master factor x the old cam's master period */
+  double ma_len;         /* master factor x the old cam's master period */
   float y_k2_f;          /* old slave factor as f32 */
   CamPos sl_len;         /* old slave length */
   float inv_k1;          /* old 1 / master factor */
