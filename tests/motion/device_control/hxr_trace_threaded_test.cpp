@@ -41,7 +41,7 @@ class HxrTraceThreads : public NcBootFixture {
  protected:
   void SetUp() override {
     NcBootFixture::SetUp();
-    char templ[] = "/tmp/hxr_trace_threads_XXXXXX";
+    char templ[] = "/tmp/hxr_trace_threaded_XXXXXX";
     ASSERT_NE(mkdtemp(templ), nullptr);
     dir = templ;
     ASSERT_EQ(zr_file_device_set("DEV", dir.c_str()), 0u);
