@@ -18,7 +18,9 @@ int fb_latch_type_valid(uint32_t t) { return t <= 5u || (t >= 18u && t <= 21u); 
 
 int32_t fb_latch_edge_pos(int32_t q, int32_t q_prev, int32_t dt_us, uint32_t t_us) {
   if (!t_us) return q;
-  const double d = (double)((int64_t)q - q_prev) * (double)dt_us / (double)t_us;
+  double d = (double)((int64_t)q - q_prev) * (double)dt_us / (double)t_us;
+  if (d > 2147483647.0) d = 2147483647.0; /* a jump of the input: the offset saturates */
+  if (d < -2147483648.0) d = -2147483648.0;
   return wrap_add(q, (int32_t)d);
 }
 

@@ -4,7 +4,7 @@
 // trigger event types, the delay and time-stamp correction, and the refusals.
 #include "hxr_blocks_fixture.hpp"
 #include "hxr_dig_in.h"
-#include "hxr_fb_latchmath.h"
+#include "hxr_fb_latch.h"
 #include <vector>
 
 namespace {
@@ -186,10 +186,53 @@ TEST_F(HxrBlocksLatch, TriggerTimeStampInterpolatesTheEdge) {
   EXPECT_EQ(step(1020, 0).status, 0u) << "an unchanged stamp is no edge";
 }
 
+TEST_F(HxrBlocksLatch, BothStampsInOneCycleAreTakenInTheirOrder) {
+  ASSERT_FALSE(bind(kTrig, 463).error());
+  set<uint8_t>(kType, 5);
+  set<int32_t>(kMax, 100);
+  slot(kI4) = 990;
+  set<uint16_t>(kMode, 4);
+  step(1000, 0);
+  // a whole pulse between two cycles: rising 600 us, falling 200 us before the next one
+  get_trigger_time(inst.get(), ax(), 1, 0, systime + 400u);
+  get_trigger_time(inst.get(), ax(), 1, 1, systime + 800u);
+  const Sample s = step(1010, 0);
+  EXPECT_EQ(s.status, 1u);
+  EXPECT_EQ(s.result, 1006) << "the middle of 1004 and 1008";
+  EXPECT_EQ(si(kWidth), 4);
+}
+
+// Trigger 369 on input 91: the rising edge is taken back to the encoder's reference pulse.
+TEST_F(HxrBlocksLatch, ReferencePulseOfEncoder1CorrectsTheRisingEdge) {
+  ASSERT_FALSE(bind(kIn, 91).error());
+  ASSERT_FALSE(bind(kTrig, 369).error());
+  auto* b = static_cast<FbLatchBlock*>(ax()->fb_inst[19 * HXR_FB_INSTANCES]);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->ref_enc, &ax()->enc[0]);
+  auto* q = const_cast<int32_t*>(static_cast<const int32_t*>(b->in.p));
+  auto* trig = const_cast<void*>(b->trig.p);
+  HxrEncoder& e = ax()->enc[0];
+  e.inc = 4096;
+  e.half_rev = 2048;
+  e.units_per_inc = 1.0f;
+  e.latch_pos = 1000;
+  e.raw_prev = 1007;  // 7 units after the pulse
+  *q = 500;
+  std::memset(trig, 0, 1);
+  set<uint16_t>(kMode, 4);
+  *q = 510;
+  std::memset(trig, 1, 1);
+  cycle();
+  EXPECT_EQ(slot(kStatus), 1u);
+  EXPECT_EQ(si(kResult), 503);
+}
+
 TEST_F(HxrBlocksLatch, DelayExtrapolatesAnEdgeWithoutTimeStamps) {
   EXPECT_EQ(fb_latch_edge_pos(1000, 990, 300, 1000), 1003);
   EXPECT_EQ(fb_latch_edge_pos(1000, 990, -350, 1000), 997) << "truncated toward zero";
   EXPECT_EQ(fb_latch_edge_pos(-1000, -990, 350, 1000), -1003);
+  EXPECT_EQ(fb_latch_edge_pos(2000000000, -2000000000, 20000, 1000), static_cast<int32_t>(2000000000u + 2147483647u))
+      << "saturated, wrapped";
 }
 
 TEST_F(HxrBlocksLatch, Refusals) {
