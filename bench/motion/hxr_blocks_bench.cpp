@@ -1,5 +1,5 @@
 // Benchmarks of the comparator, counter, delay, FIFO, interpolation, PID, filter, master
-// position generator and cam switch blocks of the device-controller library: each
+// position generator, cam switch and position latch blocks of the device-controller library: each
 // block's cyclic function on a started instance against the same computation written by
 // hand over plain variables (x_floor); FILTER mode 5 recomputes its notch with the fast
 // sine and cosine, its floor the same with the C library's sinf and cosf; CAMCON's
@@ -18,6 +18,7 @@
 #include "floor_ratio.hpp"
 #include "heap_counter.hpp"
 #include "hxr_fb_camcon.h"
+#include "hxr_fb_latch.h"
 #include "hxr_fb_mpgen.h"
 #include "hxr_fb_pid.h"
 #include "hxr_fb_timing.h"
@@ -394,6 +395,40 @@ void BM_BlockCamcon(benchmark::State& st) {
   bench_block<FbCamconBlock>(st, 21, camcon_cfg, hand, [](HandCam& x, const uint32_t* v) { x.run(static_cast<int32_t>(v[0])); });
 }
 BENCHMARK(BM_BlockCamcon);
+
+// LATCH type 5 without a window (the middle of each pulse of a toggling trigger, the
+// edge extrapolated by a delay of 100 us) against the same edges and captures by hand.
+bool latch_cfg(Rig& r) {
+  return r.wr<uint16_t>(777, 9728) && r.wr<uint16_t>(9736, 4096) && r.wr<uint16_t>(9744, 4104) &&
+         r.wr<uint8_t>(9752, 5) && r.wr<int32_t>(9768, 1000) && r.wr<int32_t>(9808, 100) && r.wr<uint16_t>(9728, 4);
+}
+struct HandLatch {
+  int32_t prev_q = 0, prev_trig = 0, rise = 0, result = 0, width = 0;
+  uint32_t results = 0;
+  void run(int32_t q, int32_t trig) {
+    trig = trig != 0;
+    if (trig != prev_trig) {
+      const int32_t p = q + static_cast<int32_t>(static_cast<double>(q - prev_q) * 100.0 / 1000.0);
+      if (trig) {
+        rise = p;
+      } else {
+        width = std::abs(p - rise);
+        if (width <= 1000) result = rise + (p - rise) / 2, results = (results + 1u) & 0xFFu;
+      }
+    }
+    prev_trig = trig;
+    prev_q = q;
+    benchmark::DoNotOptimize(result);
+    benchmark::DoNotOptimize(results);
+  }
+};
+void BM_BlockLatch(benchmark::State& st) {
+  HandLatch hand;
+  bench_block<FbLatchBlock>(st, 19, latch_cfg, hand, [](HandLatch& x, const uint32_t* v) {
+    x.run(static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]));
+  });
+}
+BENCHMARK(BM_BlockLatch);
 
 // A cycle of an axis with all of the blocks above: no heap allocation, against an idle
 // cycle (x_idle) and against all the hand-written computations (x_floor).

@@ -152,3 +152,10 @@ void fremdachs_pll_32(HxrPair* out, HxrPair m, HxrPosFilter* f) {
   f->i += err * f->a;
   f->p = f->p * f->c + err * f->b;
 }
+
+float encod_ref_delta_pos(const HxrEncoder* e) {
+  int32_t b = (int32_t)((uint32_t)e->raw_prev - (uint32_t)e->latch_pos);
+  if (b < -e->half_rev) b += e->inc;
+  else if (b > e->half_rev) b -= e->inc;
+  return (float)b * e->units_per_inc;
+}

@@ -31,6 +31,10 @@ void loop_division(uint32_t low, uint32_t high, uint32_t div, uint32_t* quot, ui
 void init_fremdachs_pll_32(HxrPosFilter* f, HxrPair p, float t);
 void fremdachs_pll_32(HxrPair* out, HxrPair m, HxrPosFilter* f);
 
+/* The distance in units from the encoder's last reference pulse to its last evaluated
+ * raw position (a pulse at most half a revolution back). */
+float encod_ref_delta_pos(const HxrEncoder* e);
+
 #ifdef __cplusplus
 }
 #endif

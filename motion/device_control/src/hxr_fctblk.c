@@ -3,10 +3,10 @@
  * parameter dispatcher. */
 #include "hxr_fctblk.h"
 #include "hxr_fb_curve.h"
-#include "hxr_fb_later.h"
 #include "hxr_fb_logic.h"
 #include "hxr_fb_camcon.h"
 #include "hxr_fb_io.h"
+#include "hxr_fb_latch.h"
 #include "hxr_fb_mpgen.h"
 #include "hxr_fb_pid.h"
 #include "hxr_fb_timing.h"
@@ -14,10 +14,7 @@
 #include "hxr_sincos.h"
 #include <string.h>
 
-/* the record size of a type not run here: its slots and a list element */
-#define FB_LATER_SIZE(n) ((n) * 4u + (uint32_t)sizeof(HxrCycEl))
 #define BUILT(par, init, rec) {par, init, FB_PACK(sizeof par / sizeof par[0], sizeof(rec))}
-#define LATER(par) {par, NULL, FB_PACK(sizeof par / sizeof par[0], FB_LATER_SIZE(sizeof par / sizeof par[0]))}
 #define EMPTY {NULL, NULL, 0}
 
 const FbTypeInfo fctblk_info_tab[HXR_FB_TYPES] = {
@@ -35,7 +32,7 @@ const FbTypeInfo fctblk_info_tab[HXR_FB_TYPES] = {
     BUILT(curve_parinfo, fb_curve_init, FbCurve),     /* 16 */
     BUILT(ipl_parinfo, fb_ipl_init, FbIplBlock),      /* 17 */
     BUILT(varith_parinfo, fb_varith_init, FbVarith),  /* 18 */
-    LATER(latch_parinfo),                             /* 19 */
+    BUILT(latch_parinfo, fb_latch_init, FbLatchBlock),/* 19 */
     BUILT(eprom_parinfo, fb_eprom_init, FbEpromBlock),/* 20 */
     BUILT(camcon_parinfo, fb_camcon_init, FbCamconBlock), /* 21 */
     BUILT(mux_parinfo, fb_mux_init, FbMux),           /* 22 */
@@ -49,7 +46,7 @@ const FbTypeInfo fctblk_info_tab[HXR_FB_TYPES] = {
 };
 _Static_assert(sizeof(FbMux) <= 0x7FFu && sizeof(FbEvwr) <= 0x7FFu, "a record size fits its 11 bits");
 _Static_assert(sizeof(FbDelayBlock) <= 0x7FFu && sizeof(FbDioBlock) <= 0x7FFu && sizeof(FbMpgenBlock) <= 0x7FFu &&
-                   sizeof(FbCamconBlock) <= 0x7FFu,
+                   sizeof(FbCamconBlock) <= 0x7FFu && sizeof(FbLatchBlock) <= 0x7FFu,
                "a record size fits its 11 bits");
 
 void* fctblk_create(HxrInst* h, uint16_t par_id) {

@@ -8,8 +8,8 @@
  * and its working state. Each axis has its own instance table (AxisData.fb_inst), and a
  * created instance lives as long as the library.
  *
- * Types whose blocks this library does not run have their parameter tables here but no
- * init operation, and creating one answers 1002. The block families register their
+ * A type without an init operation (none is left: every type with parameters runs)
+ * would have its blocks refused at creation with 1002. The block families register their
  * tables and init operations in hxr_fctblk.c; the start registers the table in the
  * instance (h->fb_types), through which the lower files decode block ParIDs
  * (hxr_fb_base.h). */

@@ -52,13 +52,6 @@ static void clear_home_valid(AxisData* ax, HxrEncoder* e) {
 }
 
 /* ---- encoder homing ---- */
-float encod_ref_delta_pos(const HxrEncoder* e) {
-  int32_t b = (int32_t)((uint32_t)e->raw_prev - (uint32_t)e->latch_pos);
-  if (b < -e->half_rev) b += e->inc;
-  else if (b > e->half_rev) b -= e->inc;
-  return (float)b * e->units_per_inc;
-}
-
 static void restart_filter(HxrInst* h, HxrEncoder* e) {
   e->filtered = e->act;
   if (e->filter.active) init_fremdachs_pll_32(&e->filter, e->act, h->tc_cycle_time);

@@ -9,6 +9,7 @@
  * exec_v_move_ack / stop_refp of hxr_later.h, registered at the start. */
 #ifndef HXR_HOMING_H
 #define HXR_HOMING_H
+#include "hxr_enc_calc.h"
 #include "hxr_types.h"
 
 #ifdef __cplusplus
@@ -18,9 +19,8 @@ extern "C" {
 #define HXR_GEN_HOMING 0x80u /* "Status: General bits": homing active */
 
 void hxr_homing_register(HxrInst* h);
-/* The distance in units from the encoder's last reference pulse to its last evaluated
- * raw position (a pulse at most half a revolution back). */
-float encod_ref_delta_pos(const HxrEncoder* e);
+/* encod_ref_delta_pos, the distance from the last reference pulse, is pure encoder
+ * arithmetic in hxr_enc_calc.h, where the latch block reads it too. */
 /* Absolute homing of the position-loop encoder with reference position p, with the
  * counting range correction when `corr` is set. */
 void lreg_init_abs_pos_offs(HxrInst* h, AxisData* ax, int32_t p, int corr);

@@ -56,10 +56,12 @@ TEST_F(HxrFbFramework, CreationDecodesTypeAndInstance) {
 
   const struct { uint16_t par_id; const char* why; } refused_types[] = {
       {13312, "type 26 is empty"}, {1800, "type 3 is empty"}, {14336, "type 28 is empty"}, {15360, "type 30"},
-      {40448, "LATCH instance 8"}, {9728, "LATCH does not run here"}, {40452, "LATCH instance 12"},
   };
   for (const auto& c : refused_types) refused(cyc_write<uint16_t>(777, c.par_id), 1002, c.par_id, c.why);
   EXPECT_EQ(instances(), 2u);
+  create(40452);
+  EXPECT_NE(block(19, 12), nullptr) << "40452 creates LATCH instance 12";
+  EXPECT_EQ(instances(), 3u);
 }
 
 TEST_F(HxrFbFramework, ParameterAccessChecksTypeInstanceIndexAndAccess) {
