@@ -15,7 +15,7 @@ static int32_t sub32(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uin
 static int32_t sgn(const MC_ENC_BLOCK* b) { return b->direction == 255 ? -1 : 1; }
 static int32_t mul_s(int32_t v, int32_t s) { return s < 0 ? sub32(0, v) : v; }
 
-int64_t McMtGcd(int64_t a, int64_t b) {
+int64_t GCD(int64_t a, int64_t b) {
   while (b != 0) {
     /* INT64_MIN % -1 traps; its remainder is 0. */
     int64_t r = (b == -1) ? 0 : a % b;
@@ -25,9 +25,9 @@ int64_t McMtGcd(int64_t a, int64_t b) {
   return a;
 }
 
-int McMtInputIsTwoPowN(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
+int InputIsTwoPowN(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 
-int32_t McMtNextDivisor(int32_t x, int32_t n) {
+int32_t NextDivisor(int32_t x, int32_t n) {
   (void)x;
   int32_t d = 2;
   while (d < n && d < 0x40000000) d *= 2;
@@ -43,7 +43,7 @@ static int64_t turn_part(const MC_ENC_BLOCK* b) {
   return udiv((int64_t)b->turnPos * b->ratioNum, b->turnRes);
 }
 
-uint16_t McMtAbsolutePositionLL(const MC_ENC_BLOCK* b, int64_t* pos) {
+uint16_t CalculateAbsoluteEncoderPositionLL(const MC_ENC_BLOCK* b, int64_t* pos) {
   if (McMtCheckBlock(b)) return mcERR_HOMING_NOT_POSSIBLE;
   uint64_t p = (uint64_t)udiv(turn_part(b), b->ratioDen) +
                (uint64_t)udiv((int64_t)b->turnCount * b->ratioNum, b->ratioDen);
@@ -51,7 +51,14 @@ uint16_t McMtAbsolutePositionLL(const MC_ENC_BLOCK* b, int64_t* pos) {
   return 0;
 }
 
-uint16_t McMtRecoverPhase(const MC_ENC_BLOCK* b, int32_t mtRange, int64_t* phase) {
+uint16_t CalculateAbsoluteEncoderPosition(const MC_ENC_BLOCK* b, int32_t* pos) {
+  int64_t p;
+  uint16_t st = CalculateAbsoluteEncoderPositionLL(b, &p);
+  if (st == 0) *pos = lo(p);
+  return st;
+}
+
+uint16_t RecoverMTPhase(const MC_ENC_BLOCK* b, int32_t mtRange, int64_t* phase) {
   if (McMtCheckBlock(b) || mtRange == 0) return mcERR_HOMING_NOT_POSSIBLE;
   uint32_t turns = (uint32_t)b->turnCount % (uint32_t)mtRange;
   uint64_t sum = (uint64_t)((int64_t)turns * b->ratioNum) + (uint64_t)turn_part(b);
@@ -66,7 +73,7 @@ uint16_t McMtRangeSetup(const MC_ENC_BLOCK* b, int32_t period, float invFactor,
   if (period != 0) {
     int64_t pn = (int64_t)(uint32_t)period * b->ratioNum;
     int64_t pd = (int64_t)(uint32_t)period * b->ratioDen;
-    int64_t g = McMtGcd(pn, pd);
+    int64_t g = GCD(pn, pd);
     if (g == 0 || g == -1) return mcERR_HOMING_NOT_POSSIBLE;
     r->ratioNum = (uint32_t)lo(pn / g);
     r->stepDen = (uint32_t)lo(pd / g);
@@ -81,9 +88,9 @@ uint16_t McMtRangeSetup(const MC_ENC_BLOCK* b, int32_t period, float invFactor,
   if (q > 0x7FFFFFFEu) {
     r->rangeOverflow = 1;
     if (period != 0) {
-      if (!McMtInputIsTwoPowN(b->turnRange)) return mcERR_HOMING_NOT_POSSIBLE;
+      if (!InputIsTwoPowN(b->turnRange)) return mcERR_HOMING_NOT_POSSIBLE;
       int32_t n = add32(lo((int64_t)(q / 0x7FFFFFFFu)), 1);
-      r->mtRange = b->turnRange / McMtNextDivisor(b->turnRange, n);
+      r->mtRange = b->turnRange / NextDivisor(b->turnRange, n);
     }
   }
   uint64_t t = (uint64_t)r->ratioNum * (uint64_t)(uint32_t)r->mtRange;
@@ -118,7 +125,7 @@ uint16_t McMtRecordInit(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, int32_t per
   w->stepRem = 0;
   if (period != 0) {
     int64_t m64;
-    uint16_t st = McMtRecoverPhase(b, r->mtRange, &m64);
+    uint16_t st = RecoverMTPhase(b, r->mtRange, &m64);
     if (st) return st;
     int32_t ms = mul_s(lo(m64), sgn(b));
     w->mtRefRem = 0;
@@ -134,11 +141,11 @@ uint16_t McMtRecordInit(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, int32_t per
 
 static int bad_range(const MC_MT_RANGE* r) { return r->stepDen == 0; }
 
-uint16_t McMtCorrectMTDiff(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, int32_t period,
+uint16_t CorrectMTDiff(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, int32_t period,
                            int32_t r0, MC_MT_WORDS* w) {
   if (bad_range(r) || period == 0) return mcERR_HOMING_NOT_POSSIBLE;
   int64_t phase;
-  uint16_t st = McMtRecoverPhase(b, r->mtRange, &phase);
+  uint16_t st = RecoverMTPhase(b, r->mtRange, &phase);
   if (st) return st;
   int32_t q = r->stepInt, sign = 1;
   if (b->direction == 255) {
@@ -174,7 +181,7 @@ uint16_t McMtCorrectMTDiff(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, int32_t 
   return 0;
 }
 
-uint16_t McMtCorrectRefOffset(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, MC_MT_WORDS* w) {
+uint16_t CorrectRefOffset(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, MC_MT_WORDS* w) {
   if (McMtCheckBlock(b) || bad_range(r)) return mcERR_HOMING_NOT_POSSIBLE;
   int32_t q = r->stepInt;
   int32_t p = add32(lo(udiv(turn_part(b), b->ratioDen)),
@@ -208,7 +215,7 @@ uint16_t McMtCorrectRefOffset(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, MC_MT
   return 0;
 }
 
-uint16_t McMtRefOffsetGTDINT(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, int32_t r0,
+uint16_t GetRefOffsetGTDINT(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, int32_t r0,
                              int32_t r3, int32_t* offset) {
   if (bad_range(r)) return mcERR_HOMING_NOT_POSSIBLE;
   int32_t q = lo(udiv((int64_t)r->ratioNum * b->turnRange, (int32_t)r->stepDen));
@@ -223,17 +230,17 @@ uint16_t McMtRestoreOffset(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, int32_t 
                            MC_MT_WORDS* w, int32_t* offset) {
   uint16_t st;
   if (period != 0) {
-    if ((st = McMtCorrectMTDiff(b, r, period, w->posInStep, w))) return st;
+    if ((st = CorrectMTDiff(b, r, period, w->posInStep, w))) return st;
     int64_t m, a;
-    if ((st = McMtRecoverPhase(b, r->mtRange, &m))) return st;
-    if ((st = McMtAbsolutePositionLL(b, &a))) return st;
+    if ((st = RecoverMTPhase(b, r->mtRange, &m))) return st;
+    if ((st = CalculateAbsoluteEncoderPositionLL(b, &a))) return st;
     int64_t x = (int64_t)mul_s(lo(m), sgn(b)) + w->periodPhase - w->stepBase +
                 (int64_t)(uint32_t)period;
     *offset = sub32(wrap_period(x, period, 1), lo(a));
   } else if (r->rangeOverflow) {
-    if ((st = McMtRefOffsetGTDINT(b, r, w->posInStep, w->stepBase, offset))) return st;
+    if ((st = GetRefOffsetGTDINT(b, r, w->posInStep, w->stepBase, offset))) return st;
   } else {
-    if ((st = McMtCorrectRefOffset(b, r, w))) return st;
+    if ((st = CorrectRefOffset(b, r, w))) return st;
     *offset = w->stepBase;
   }
   return 0;

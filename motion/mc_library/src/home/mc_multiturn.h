@@ -49,20 +49,22 @@ typedef struct MC_MT_WORDS {
   int32_t mtRefRem;
 } MC_MT_WORDS;
 
-int64_t McMtGcd(int64_t a, int64_t b);
+int64_t GCD(int64_t a, int64_t b);
 /* 1 when v is a positive power of two, else 0. */
-int McMtInputIsTwoPowN(int32_t v);
+int InputIsTwoPowN(int32_t v);
 /* The smallest power of two d >= 2 with d >= n (x is not used). */
-int32_t McMtNextDivisor(int32_t x, int32_t n);
+int32_t NextDivisor(int32_t x, int32_t n);
 
 /* 0 when the block's ratio denominator and turn resolution can divide, else 29214. */
 uint16_t McMtCheckBlock(const MC_ENC_BLOCK* b);
 /* The absolute position in drive units (64 bits, with the direction's sign); 29214 for
  * a block that cannot divide. */
-uint16_t McMtAbsolutePositionLL(const MC_ENC_BLOCK* b, int64_t* pos);
+uint16_t CalculateAbsoluteEncoderPositionLL(const MC_ENC_BLOCK* b, int64_t* pos);
+/* The same, its low word. */
+uint16_t CalculateAbsoluteEncoderPosition(const MC_ENC_BLOCK* b, int32_t* pos);
 /* The encoder's position within mtRange turns, in drive units; 29214 for a block that
  * cannot divide or an mtRange of 0. */
-uint16_t McMtRecoverPhase(const MC_ENC_BLOCK* b, int32_t mtRange, int64_t* phase);
+uint16_t RecoverMTPhase(const MC_ENC_BLOCK* b, int32_t mtRange, int64_t* phase);
 
 /* The range set-up after a homing of a real axis: period 0 means none; position is the
  * axis's actual position in drive units. 29214 when the range overflows with a period
@@ -76,13 +78,13 @@ uint16_t McMtRecordInit(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, int32_t per
 
 /* Corrects periodPhase and stepRem by one range (axis with a period); r0 is the record's
  * word 0. */
-uint16_t McMtCorrectMTDiff(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, int32_t period,
+uint16_t CorrectMTDiff(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, int32_t period,
                            int32_t r0, MC_MT_WORDS* w);
 /* Corrects stepBase and stepRem by one range (axis without period). */
-uint16_t McMtCorrectRefOffset(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, MC_MT_WORDS* w);
+uint16_t CorrectRefOffset(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, MC_MT_WORDS* w);
 /* The homing offset when rangeOverflow is set (axis without period); r0 and r3 are the
  * record's words 0 and 3. */
-uint16_t McMtRefOffsetGTDINT(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, int32_t r0,
+uint16_t GetRefOffsetGTDINT(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, int32_t r0,
                              int32_t r3, int32_t* offset);
 /* The restore offset after power-up from the loaded record words (corrected in place). */
 uint16_t McMtRestoreOffset(const MC_ENC_BLOCK* b, const MC_MT_RANGE* r, int32_t period,

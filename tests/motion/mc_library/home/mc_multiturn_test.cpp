@@ -16,37 +16,40 @@ MC_ENC_BLOCK block(int32_t direction = 0) { return {1024, 3, 0, 16, 1, 3600, 409
 TEST(McMultiturn, Helpers) {
   struct G { int64_t a, b, g; };
   for (G c : {G{12, 18, 6}, G{5, 0, 5}, G{0, 7, 7}, G{INT64_MIN, -1, -1}})
-    EXPECT_EQ(McMtGcd(c.a, c.b), c.g) << c.a << "," << c.b;
+    EXPECT_EQ(GCD(c.a, c.b), c.g) << c.a << "," << c.b;
   struct N { int32_t n, d; };
   for (N c : {N{1, 2}, N{2, 2}, N{3, 4}, N{1025, 2048}, N{-5, 2}})
-    EXPECT_EQ(McMtNextDivisor(77, c.n), c.d) << c.n;
-  EXPECT_EQ(McMtNextDivisor(0, INT32_MAX), 0x40000000) << "capped instead of overflowing";
+    EXPECT_EQ(NextDivisor(77, c.n), c.d) << c.n;
+  EXPECT_EQ(NextDivisor(0, INT32_MAX), 0x40000000) << "capped instead of overflowing";
   struct P { int32_t v; int r; };
   for (P c : {P{1, 1}, P{4096, 1}, P{0, 0}, P{6, 0}, P{-8, 0}, P{INT32_MIN, 0}})
-    EXPECT_EQ(McMtInputIsTwoPowN(c.v), c.r) << c.v;
+    EXPECT_EQ(InputIsTwoPowN(c.v), c.r) << c.v;
 }
 
 TEST(McMultiturn, AbsolutePositionAndPhase) {
   int64_t pos = 0;
   MC_ENC_BLOCK normal = block();
-  ASSERT_EQ(McMtAbsolutePositionLL(&normal, &pos), 0u);
+  ASSERT_EQ(CalculateAbsoluteEncoderPositionLL(&normal, &pos), 0u);
   EXPECT_EQ(pos, 11700);
   MC_ENC_BLOCK inv = block(255);
-  ASSERT_EQ(McMtAbsolutePositionLL(&inv, &pos), 0u);
+  ASSERT_EQ(CalculateAbsoluteEncoderPositionLL(&inv, &pos), 0u);
   EXPECT_EQ(pos, -11700);
+  int32_t low = 0;
+  ASSERT_EQ(CalculateAbsoluteEncoderPosition(&inv, &low), 0u);
+  EXPECT_EQ(low, -11700);
   // The phase within mtRange turns: turn 19 of a 16-turn range is turn 3.
   MC_ENC_BLOCK b = block();
   b.turnCount = 19;
-  ASSERT_EQ(McMtRecoverPhase(&b, 16, &pos), 0u);
+  ASSERT_EQ(RecoverMTPhase(&b, 16, &pos), 0u);
   EXPECT_EQ(pos, 11700);
   // 1/3 unit per step: the two terms round down separately, the phase's sum once.
   MC_ENC_BLOCK third = {1, 1, 0, 16, 3, 1, 1, 0};
-  ASSERT_EQ(McMtAbsolutePositionLL(&third, &pos), 0u);
+  ASSERT_EQ(CalculateAbsoluteEncoderPositionLL(&third, &pos), 0u);
   EXPECT_EQ(pos, 0) << "1/3 + 1/3 each rounded down";
-  ASSERT_EQ(McMtRecoverPhase(&third, 16, &pos), 0u);
+  ASSERT_EQ(RecoverMTPhase(&third, 16, &pos), 0u);
   EXPECT_EQ(pos, 0) << "(1 + 1) / 3";
   third.turnCount = 2;
-  ASSERT_EQ(McMtRecoverPhase(&third, 16, &pos), 0u);
+  ASSERT_EQ(RecoverMTPhase(&third, 16, &pos), 0u);
   EXPECT_EQ(pos, 1) << "(2 + 1) / 3";
 }
 
@@ -109,12 +112,12 @@ TEST(McMultiturn, BlocksThatCannotDivideAreRefused) {
   MC_MT_WORDS w{};
   int32_t off;
   for (const MC_ENC_BLOCK* b : {&den0, &res0}) {
-    EXPECT_EQ(McMtAbsolutePositionLL(b, &v), kNotPossible);
-    EXPECT_EQ(McMtRecoverPhase(b, 16, &v), kNotPossible);
+    EXPECT_EQ(CalculateAbsoluteEncoderPositionLL(b, &v), kNotPossible);
+    EXPECT_EQ(RecoverMTPhase(b, 16, &v), kNotPossible);
     EXPECT_EQ(McMtRangeSetup(b, 0, 1.0f, 0, &r), kNotPossible);
     EXPECT_EQ(McMtRangeSetup(b, 3600, 1.0f, 0, &r), kNotPossible);
   }
-  EXPECT_EQ(McMtRecoverPhase(&range0, 0, &v), kNotPossible);
+  EXPECT_EQ(RecoverMTPhase(&range0, 0, &v), kNotPossible);
   ASSERT_EQ(McMtRangeSetup(&range0, 3600, 1.0f, 0, &r), 0u);
   EXPECT_EQ(McMtRecordInit(&range0, &r, 3600, 0, 0, &w), kNotPossible) << "phase mod 0 turns";
   MC_MT_RANGE zero{};
@@ -138,7 +141,7 @@ TEST(McMultiturn, CorrectMTDiffByOneRange) {
   };
   for (const Case& c : cases) {
     MC_MT_WORDS w{c.r0, 5000, 0, 0, 0, 0};
-    ASSERT_EQ(McMtCorrectMTDiff(&b, &r, 36000, c.r0, &w), 0u);
+    ASSERT_EQ(CorrectMTDiff(&b, &r, 36000, c.r0, &w), 0u);
     EXPECT_EQ(w.periodPhase, c.phase) << c.r0;
     EXPECT_EQ(w.stepRem, 0) << c.r0;
   }
@@ -146,7 +149,7 @@ TEST(McMultiturn, CorrectMTDiffByOneRange) {
   MC_ENC_BLOCK f = {0, 0, 0, 16, 3, 7, 4096, 0};
   ASSERT_EQ(McMtRangeSetup(&f, 10, 1.0f, 0, &r), 0u);
   MC_MT_WORDS w{100, 9, 2, 0, 0, 0};
-  ASSERT_EQ(McMtCorrectMTDiff(&f, &r, 10, 100, &w), 0u);  // u = 0 - 100 < -18
+  ASSERT_EQ(CorrectMTDiff(&f, &r, 10, 100, &w), 0u);  // u = 0 - 100 < -18
   EXPECT_EQ(w.stepRem, 0) << "2 + 1 carries";
   EXPECT_EQ(w.periodPhase, (9 + 7 + 1) - 10);
 }
@@ -214,7 +217,7 @@ TEST(McMultiturn, OverflowingRangeWithoutPeriod) {
                  Case{65530, 10, (int32_t)(700u - (uint32_t)q)}}) {
     int32_t off = 0;
     b.turnCount = c.count;
-    ASSERT_EQ(McMtRefOffsetGTDINT(&b, &r, c.r0, 700, &off), 0u);
+    ASSERT_EQ(GetRefOffsetGTDINT(&b, &r, c.r0, 700, &off), 0u);
     EXPECT_EQ(off, c.off) << c.count << " after " << c.r0;
   }
 }
@@ -237,7 +240,7 @@ TEST(McMultiturn, ArbitraryBlocksNeverTrap) {
     MC_MT_WORDS w{next(), next(), next(), next(), 0, 0};
     int32_t off;
     int64_t v;
-    uint16_t s[] = {McMtAbsolutePositionLL(&b, &v), McMtRecoverPhase(&b, next(), &v),
+    uint16_t s[] = {CalculateAbsoluteEncoderPositionLL(&b, &v), RecoverMTPhase(&b, next(), &v),
                     McMtRangeSetup(&b, period, 1.0f, next(), &r),
                     McMtRecordInit(&b, &r, period, next(), next(), &w),
                     McMtRestoreOffset(&b, &r, period, &w, &off)};
