@@ -3,6 +3,7 @@
 // without writing.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <string>
 #include "../core/mc_axis_rig.hpp"
 #include "mc_axis_state.h"
 #include "mc_crc.h"
@@ -139,6 +140,67 @@ TEST_F(McEndless, CheckWithoutRecordAndOfAnotherRecord) {
   MC_KV_CheckEndlessPosition_typ e{};
   check(e, &registered);
   EXPECT_TRUE(e.Registered);
+}
+
+// An external encoder's 64-byte record: two copies of 28 bytes and their CRC.
+struct EncRecord {
+  uint32_t words[16]{};
+  explicit EncRecord(uint32_t pos) {
+    words[0] = pos;
+    words[2] = 7;
+    words[7] = CalculateChecksum(words, 28);
+    std::memcpy(&words[8], words, 32);
+  }
+};
+
+TEST_F(McEndless, ExternalEncoderRecordInTheEntryOfItsHardwareCode) {
+  struct Case { uint8_t code, encoder; uint16_t error; int entry; };
+  const Case cases[] = {
+      {12, 1, 0, 2}, {12, 2, mcERR_SCALED_VALUE, -1},
+      {0, 2, 0, 1}, {0, 4, 0, 3}, {0, 1, mcERR_SCALED_VALUE, -1},
+      {4, 1, mcERR_AXIS_TYPE, -1}, {128, 1, mcERR_AXIS_TYPE, -1},
+      {50, 3, 0, 3}, {50, 5, mcERR_SCALED_VALUE, -1},  // past the four entries
+  };
+  for (const Case& c : cases) {
+    for (MC_EXT_ENC& h : rig.mcmod(0)->extEnc) h = MC_EXT_ENC{};
+    rig.axes[0].put8(NC_AX_HARDWARE_CODE, c.code);
+    EncRecord rec(4242);
+    rec.words[1] = 1;  // copy A damaged: B repairs it
+    MC_KV_InitEndlessPosOrvEnc_typ b{};
+    b.Axis = rig.ax(0);
+    b.Encoder = c.encoder;
+    b.DataAddress = rec.words;
+    b.Execute = 1;
+    MC_KV_InitEndlessPosOrvEnc(&b);
+    const std::string what = "code " + std::to_string(c.code) + " encoder " + std::to_string(c.encoder);
+    EXPECT_EQ(b.ErrorID, c.error) << what;
+    EXPECT_EQ(b.Error, c.error != 0) << what;
+    EXPECT_EQ(b.Done, c.error == 0) << what;
+    EXPECT_EQ(b.DataValid, c.error == 0) << what;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(rig.mcmod(0)->extEnc[i].pRecord != nullptr, i == c.entry) << what << " entry " << i;
+    if (c.entry >= 0) {
+      EXPECT_EQ(rig.mcmod(0)->extEnc[c.entry].valid, 1u) << what;
+      EXPECT_EQ(rec.words[1], 0u) << what << ": B over A";
+    }
+    MC_KV_InitEndlessPosOrvEnc(&b);
+    EXPECT_EQ(b.Done, c.error == 0) << what << " while Execute";
+    EXPECT_EQ(b.Error, c.error != 0) << what << " while Execute";
+    b.Execute = 0;
+    MC_KV_InitEndlessPosOrvEnc(&b);
+    EXPECT_FALSE(b.Done || b.Error || b.Busy) << what;
+  }
+}
+
+TEST_F(McEndless, ExternalEncoderRecordRefusedOnAVirtualAxis) {
+  EncRecord rec(1);
+  MC_KV_InitEndlessPosOrvEnc_typ b{};
+  b.Axis = rig.ax(1);
+  b.Encoder = 2;
+  b.DataAddress = rec.words;
+  b.Execute = 1;
+  MC_KV_InitEndlessPosOrvEnc(&b);
+  EXPECT_EQ(b.ErrorID, mcERR_AXIS_TYPE);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ extern "C" {
 
 #define mcFB_INIT_ENDLESS_POSITION 82u
 #define mcFB_CHECK_ENDLESS_POSITION 130u
+#define mcFB_INIT_ENDLESS_POS_ENC 138u
 
 /* Registers an axis's 40-byte endless-position record (two sealed copies). */
 typedef struct MC_KV_InitEndlessPosition_typ {
@@ -37,8 +38,24 @@ typedef struct MC_KV_CheckEndlessPosition_typ {
   uint8_t Execute, Done, Busy, Error, Registered, DataValid;
 } MC_KV_CheckEndlessPosition_typ;
 
+/* Registers the 64-byte endless-position record of an external encoder of the drive. */
+typedef struct MC_KV_InitEndlessPosOrvEnc_typ {
+  ORV10AXIS_typ* Axis;
+  uint8_t Encoder;
+  void* DataAddress;
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  uint16_t internalError;
+  uint8_t errorLatch;
+  uint8_t encIndex;
+  uint8_t state;
+  uint8_t validLatch, busyLatch, doneLatch;
+  uint8_t Execute, Done, Busy, Error, DataValid;
+} MC_KV_InitEndlessPosOrvEnc_typ;
+
 MC_EXPORT void MC_KV_InitEndlessPosition(MC_KV_InitEndlessPosition_typ* p);
 MC_EXPORT void MC_KV_CheckEndlessPosition(MC_KV_CheckEndlessPosition_typ* p);
+MC_EXPORT void MC_KV_InitEndlessPosOrvEnc(MC_KV_InitEndlessPosOrvEnc_typ* p);
 
 #ifdef __cplusplus
 }
