@@ -39,6 +39,11 @@ typedef enum McErrorNumber {
   mcERR_ABORTED_BY_FB = 29268,           /* "Function block aborted by another function block" */
   mcERR_CYC_MODE = 29305,                /* "ParID cannot be read with the specified mode" */
   mcERR_CHANNEL_INVALID = 29315,         /* "Abortion of cyclic position transfer due to axis error" */
+  mcERR_NO_CAM_NAME = 29221,             /* "No cam name" */
+  mcERR_DATA_ADDRESS = 29257,            /* "The specified data address is invalid" */
+  mcERR_CAM_POLY_COUNT = 29300,          /* "Invalid number of polynomials in cam profile" */
+  mcERR_CAM_VALUE = 29301,               /* "Unable to calculate cam profile value" */
+  mcERR_CAM_INTERNAL = 29308,            /* "Internal calculation error" */
   mcERR_ENDLESS_POS_OVERWRITTEN = 29488, /* "Permanent variable for endless position was overwritten" */
   mcERR_AXIS_INTERNALS = 29489,          /* "Internal values in the axis structure are invalid" */
   mcERR_NOT_INITIALISED = 29490,         /* "Internal initialization error (global init)" */
