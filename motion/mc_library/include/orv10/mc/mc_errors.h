@@ -44,6 +44,16 @@ typedef enum McErrorNumber {
   mcERR_CAM_POLY_COUNT = 29300,          /* "Invalid number of polynomials in cam profile" */
   mcERR_CAM_VALUE = 29301,               /* "Unable to calculate cam profile value" */
   mcERR_CAM_INTERNAL = 29308,            /* "Internal calculation error" */
+  mcERR_CAM_FIRST_POINT = 29283,         /* "Master or slave position of the first cam profile point not equal to 0" */
+  mcERR_CAM_TOO_FEW_POINTS = 29284,      /* "Too few curve points" */
+  mcERR_CAM_SECTION_TYPE = 29285,        /* "Invalid type for cam profile section" */
+  mcERR_CAM_LAST_MODE = 29286,           /* "Invalid mode for the last cam profile point" */
+  mcERR_CAM_LAST_POSITION = 29287,       /* "Invalid master or slave position for last cam profile point" */
+  mcERR_CAM_NOT_MONOTONIC = 29288,       /* "Master positions are not strictly monotonic increasing" */
+  mcERR_CAM_BOUNDARY = 29289,            /* "Invalid boundary parameters" */
+  mcERR_CAM_TOO_MANY_POLY = 29290,       /* "Too many cam profile polynomials" */
+  mcERR_CAM_TURNING_POINT = 29291,       /* "Turning point outside of cam profile section" */
+  mcERR_CAM_SLAVE_IDENTICAL = 29292,     /* "Identical slave boundary positions not permitted" */
   mcERR_ENDLESS_POS_OVERWRITTEN = 29488, /* "Permanent variable for endless position was overwritten" */
   mcERR_AXIS_INTERNALS = 29489,          /* "Internal values in the axis structure are invalid" */
   mcERR_NOT_INITIALISED = 29490,         /* "Internal initialization error (global init)" */
