@@ -102,6 +102,8 @@ static uint16_t section(const McCamPoint* p, const McCamPoint* q, McCamSection* 
   sec->acc0 = (double)p->acceleration;
   sec->v1 = (double)q->velocity;
   sec->acc1 = (double)q->acceleration;
+  if (!isfinite(sec->v0) || !isfinite(sec->acc0) || !isfinite(sec->v1) || !isfinite(sec->acc1))
+    return mcERR_CAM_BOUNDARY;
   sec->M = (uint8_t)(8u * (sec->acc0 != 0.0) + 4u * (sec->v0 != 0.0) + 2u * (sec->acc1 != 0.0) +
                      (sec->v1 != 0.0));
   sec->N = camNumPoly(p->law, sec->M);
