@@ -131,3 +131,21 @@ double CMmaGetSolution(const CMmaLinearEquations* eq, int32_t index) {
   if (!eq->solved || !inRange(eq, index)) return 0.0;
   return eq->rhs[index];
 }
+
+int lockMcEquSys(CMmaLinearEquations* eq, uint8_t* ticket) {
+  uint8_t expected = 0;
+  if (!__atomic_compare_exchange_n(&eq->lock, &expected, 1, 0, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+    return 0;
+  uint8_t t = (uint8_t)(__atomic_load_n(&eq->ticket, __ATOMIC_RELAXED) + 1u);
+  __atomic_store_n(&eq->ticket, t, __ATOMIC_RELAXED);
+  *ticket = t;
+  return 1;
+}
+
+int unlockMcEquSys(CMmaLinearEquations* eq, uint8_t ticket) {
+  if (__atomic_load_n(&eq->lock, __ATOMIC_RELAXED) != 1u ||
+      __atomic_load_n(&eq->ticket, __ATOMIC_RELAXED) != ticket)
+    return 0;
+  __atomic_store_n(&eq->lock, 0, __ATOMIC_RELEASE);
+  return 1;
+}

@@ -37,6 +37,12 @@ int32_t CMmaGetDimension(const CMmaLinearEquations* eq);
 int CMmaCalculate(CMmaLinearEquations* eq);
 double CMmaGetSolution(const CMmaLinearEquations* eq, int32_t index);
 
+/* The equation-system lock (try-lock over the record's first two bytes): 1 taken, the
+ * incremented ticket counter handed out in *ticket; 0 busy, nothing changed. */
+int lockMcEquSys(CMmaLinearEquations* eq, uint8_t* ticket);
+/* 1 released when the lock is held under this ticket, else 0. */
+int unlockMcEquSys(CMmaLinearEquations* eq, uint8_t ticket);
+
 #ifdef __cplusplus
 }
 #endif

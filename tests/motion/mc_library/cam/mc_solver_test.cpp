@@ -92,4 +92,20 @@ TEST(McSolver, RandomSystemsResidual) {
   }
 }
 
+TEST(McSolver, LockHandsOutTicketsAndReleasesOnlyTheHolder) {
+  auto eq = record();
+  eq->lock = 0;
+  eq->ticket = 255;
+  uint8_t t = 0, u = 0;
+  ASSERT_EQ(lockMcEquSys(eq.get(), &t), 1);
+  EXPECT_EQ(t, 0u);  // the counter wraps
+  EXPECT_EQ(lockMcEquSys(eq.get(), &u), 0);
+  EXPECT_EQ(eq->ticket, 0u);
+  EXPECT_EQ(unlockMcEquSys(eq.get(), (uint8_t)(t + 1)), 0);
+  EXPECT_EQ(unlockMcEquSys(eq.get(), t), 1);
+  EXPECT_EQ(unlockMcEquSys(eq.get(), t), 0);  // not held any more
+  ASSERT_EQ(lockMcEquSys(eq.get(), &u), 1);
+  EXPECT_EQ(u, 1u);
+}
+
 }  // namespace
