@@ -20,7 +20,7 @@ bool known(int rc) {
   switch (rc) {
     case 0: case 29217: case 29257: case 29283: case 29284: case 29285: case 29286:
     case 29287: case 29288: case 29289: case 29290: case 29291: case 29292: case 29300:
-    case 29301:
+    case 29301: case 29308:
       return true;
     default:
       return false;
