@@ -1,4 +1,5 @@
-/* The sampled section motion laws: simple sine (law 3) and inclined sine (law 5). */
+/* The sampled section motion laws: simple sine (law 3), inclined sine (law 5) and modified
+ * sine (law 7). The samples are stored as REAL before they are joined. */
 #include "mc_cam_laws.h"
 
 #include <math.h>
@@ -7,9 +8,14 @@
 
 #define MC_PI 3.14159265358979323846
 
-typedef void (*McLawFn)(double x, double lambda, double* y, double* yp, double* ypp);
+typedef struct McLawArgs {
+  double lambda, e, f;
+} McLawArgs;
 
-static void simpleSine(double x, double l, double* y, double* yp, double* ypp) {
+typedef void (*McLawFn)(double x, const McLawArgs* k, double* y, double* yp, double* ypp);
+
+static void simpleSine(double x, const McLawArgs* k, double* y, double* yp, double* ypp) {
+  const double l = k->lambda;
   if (x < l) {
     double t = MC_PI * x / (2.0 * l);
     *y = l * (1.0 - cos(t));
@@ -23,7 +29,8 @@ static void simpleSine(double x, double l, double* y, double* yp, double* ypp) {
   }
 }
 
-static void inclinedSine(double x, double l, double* y, double* yp, double* ypp) {
+static void inclinedSine(double x, const McLawArgs* k, double* y, double* yp, double* ypp) {
+  const double l = k->lambda;
   if (x < l) {
     double t = MC_PI * x / l;
     *y = x - (l / MC_PI) * sin(t);
@@ -37,36 +44,80 @@ static void inclinedSine(double x, double l, double* y, double* yp, double* ypp)
   }
 }
 
+/* Modified sine: starts with velocity e, ends with velocity f, both without acceleration. */
+static void modifiedSine(double x, const McLawArgs* k, double* y, double* yp, double* ypp) {
+  const double l = k->lambda, e = k->e, f = k->f, h = 1.0 - l;
+  const double L = 0.4316901138162093 * l * (e - f);
+  const double r = -19.739208802178716 * (1.0 - f - L) / h / 7.141592653589793;
+  const double K2 = h * (-r) / (2.0 * MC_PI);
+  const double P = (f - e) * MC_PI / (2.0 * l) - h * r / l;
+  const double K1 = l * P / (2.0 * MC_PI);
+  if (x < l / 4.0) {
+    double t = 2.0 * MC_PI * x / l;
+    *y = e * x + K1 * (x - (l / (2.0 * MC_PI)) * sin(t));
+    *yp = e + K1 * (1.0 - cos(t));
+    *ypp = P * sin(t);
+  } else if (x < l) {
+    double t = 2.0 * MC_PI * (x + l / 2.0) / (3.0 * l);
+    *y = e * x + K1 * (x - (9.0 * l / (2.0 * MC_PI)) * sin(t) + 4.0 * l / MC_PI);
+    *yp = e + K1 * (1.0 - 3.0 * cos(t));
+    *ypp = P * sin(t);
+  } else if (x < 0.75 + l / 4.0) {
+    double t = 2.0 * MC_PI * (x + (3.0 - 5.0 * l) / 2.0) / (3.0 * h);
+    *y = L + f * x + K2 * (4.0 * l / MC_PI + x - (9.0 * h / (2.0 * MC_PI)) * sin(t));
+    *yp = f + K2 * (1.0 - 3.0 * cos(t));
+    *ypp = -r * sin(t);
+  } else {
+    double t = 2.0 * MC_PI * (x - l) / h;
+    *y = 1.0 + K2 * (x - (h / (2.0 * MC_PI)) * sin(t) - 1.0) + f * (x - 1.0);
+    *yp = f + K2 * (1.0 - cos(t));
+    *ypp = -r * sin(t);
+  }
+}
+
 static void sampleAndJoin(const McCamSection* sec, McCamProfileData* cam, McLawFn fn,
-                          double lambda, const double* xs, uint32_t count) {
+                          const McLawArgs* args, const double* xs, uint32_t count) {
   McCamSample s[16];
   for (uint32_t k = 0; k < count; ++k) {
     double y, yp, ypp;
-    fn(xs[k], lambda, &y, &yp, &ypp);
-    s[k].x = sec->m0 + sec->dm * xs[k];
-    s[k].y = sec->s0 + sec->ds * y;
-    s[k].v = sec->ds / sec->dm * yp;
-    s[k].a = sec->ds / (sec->dm * sec->dm) * ypp;
+    fn(xs[k], args, &y, &yp, &ypp);
+    s[k].x = (float)(sec->m0 + sec->dm * xs[k]);
+    s[k].y = (float)(sec->s0 + sec->ds * y);
+    s[k].v = (float)(sec->ds / sec->dm * yp);
+    s[k].a = (float)(sec->ds / (sec->dm * sec->dm) * ypp);
   }
-  s[count - 1u].x = sec->m1;
+  s[count - 1u].x = (float)sec->m1;
   for (uint32_t k = 0; k + 1u < count; ++k) CalcPoly(s, cam, k, sec->firstPoly + k);
 }
 
 uint16_t camSampledLaw(const McCamSection* sec, McCamProfileData* cam) {
   double l = sec->lambda;
+  McLawArgs args = {l, sec->e, sec->f};
   if (sec->law == 3u) {
     if (!sec->lambdaGiven && sec->M == 10u) {
       if (!(sec->alpha0 >= MC_CAM_EPS)) return mcERR_CAM_BOUNDARY;
       l = 2.4674011998123877 / sec->alpha0;
       if (!(l >= MC_CAM_EPS && l <= 0.9999999)) return mcERR_CAM_BOUNDARY;
     }
+    args.lambda = l;
     const double xs[5] = {0.0, l / 2.0, l, (1.0 + l) / 2.0, 1.0};
-    sampleAndJoin(sec, cam, simpleSine, l, xs, 5);
+    sampleAndJoin(sec, cam, simpleSine, &args, xs, 5);
     return mcERR_NONE;
   }
   if (sec->law == 5u) {
     const double xs[5] = {0.0, l / 2.0, l, (1.0 + l) / 2.0, 1.0};
-    sampleAndJoin(sec, cam, inclinedSine, l, xs, 5);
+    sampleAndJoin(sec, cam, inclinedSine, &args, xs, 5);
+    return mcERR_NONE;
+  }
+  if (sec->law == 7u) {
+    if (sec->M == 0u) {
+      const double xs[7] = {0.0, l / 8.0, l / 4.0, l, 0.75 + l / 4.0, 0.875 + l / 8.0, 1.0};
+      sampleAndJoin(sec, cam, modifiedSine, &args, xs, 7);
+    } else {
+      const double xs[9] = {0.0, l / 8.0, l / 4.0, 5.0 * l / 8.0, l, 0.375 + 5.0 * l / 8.0,
+                            0.75 + l / 4.0, 0.875 + l / 8.0, 1.0};
+      sampleAndJoin(sec, cam, modifiedSine, &args, xs, 9);
+    }
     return mcERR_NONE;
   }
   return mcERR_CAM_INTERNAL;

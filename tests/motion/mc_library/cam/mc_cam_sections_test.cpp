@@ -2,6 +2,7 @@
 // trajectory of the sampled laws against their formulas per master unit, continuity at
 // the breakpoints, and the refusals with the point or section at fault.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -154,6 +155,49 @@ TEST(McCamSections, SampledLawsFollowTheirFormulas) {
       }
       start = c.cam.poly[i].end;
     }
+  }
+}
+
+double polyCurvature(const McCamPoly& p, double h) {
+  double d = 0;
+  for (int k = 6; k >= 2; --k) d = d * h + k * (k - 1) * (double)p.a[k];
+  return d;
+}
+
+// Modified sine rest to rest at lambda 0.5: 6 polynomials, y(0.5) = 0.5, the end reached,
+// peak normalised acceleration 5.528; with a start velocity (M = 4, e = 0.5): 8
+// polynomials, start slope e, end slope 0, value and slope continuous throughout.
+TEST(McCamSections, ModifiedSine) {
+  Calc c({pt(0, 0, 7), pt(360, 100, 0)});
+  ASSERT_EQ(c.rc.error, 0);
+  ASSERT_EQ(c.cam.n, 6u);
+  EXPECT_NEAR(c.at(180), 50.0, 1e-3);
+  double peak = 0, start = 0;
+  for (uint32_t i = 0; i < c.cam.n; ++i) {
+    double len = c.cam.poly[i].end - start;
+    for (int k = 0; k <= 20; ++k) peak = std::max(peak, std::fabs(polyCurvature(c.cam.poly[i], len * k / 20)));
+    start = c.cam.poly[i].end;
+  }
+  EXPECT_NEAR(peak * 360.0 * 360.0 / 100.0, 5.528, 0.01);
+  const McCamPoly& last = c.cam.poly[5];
+  EXPECT_NEAR(camPolyValue(&last, 360.0f - c.cam.poly[4].end), 100.0, 1e-3);
+
+  const float e = 0.5f * 100.0f / 360.0f;
+  Calc v({pt(0, 0, 7, e), pt(360, 100, 0)});
+  ASSERT_EQ(v.rc.error, 0);
+  ASSERT_EQ(v.cam.n, 8u);
+  EXPECT_NEAR(v.cam.poly[0].a[1], e, 1e-6);
+  start = 0;
+  for (uint32_t i = 0; i < v.cam.n; ++i) {
+    double len = v.cam.poly[i].end - start;
+    if (i + 1 < v.cam.n) {
+      EXPECT_NEAR(camPolyValue(&v.cam.poly[i], (float)len), v.cam.poly[i + 1].a[0], 1e-3) << i;
+      EXPECT_NEAR(polyDerivative(v.cam.poly[i], len), v.cam.poly[i + 1].a[1], 1e-5) << i;
+    } else {
+      EXPECT_NEAR(camPolyValue(&v.cam.poly[i], (float)len), 100.0, 1e-3);
+      EXPECT_NEAR(polyDerivative(v.cam.poly[i], len), 0.0, 1e-5);
+    }
+    start = v.cam.poly[i].end;
   }
 }
 
