@@ -1,5 +1,5 @@
 /* The sampled section motion laws: simple sine (law 3), inclined sine (law 5) and modified
- * sine (law 7). The samples are stored as REAL before they are joined. */
+ * sine (law 7), the modified acceleration trapezoid rest to rest (law 6, M = 0). The samples are stored as REAL before they are joined. */
 #include "mc_cam_laws.h"
 
 #include <math.h>
@@ -75,6 +75,47 @@ static void modifiedSine(double x, const McLawArgs* k, double* y, double* yp, do
   }
 }
 
+/* The trapezoid's law value Y, slope Y' and half curvature H over its phase p <= 1/2. */
+static void trapezoidHalf(double p, double* Y, double* Yp, double* H) {
+  const double K = 0.38898452964834274;
+  if (p < 0.125) {
+    *Y = K * (p - 0.07957747154594767 * sin(4.0 * MC_PI * p));
+    *Yp = K * (1.0 - cos(4.0 * MC_PI * p));
+    *H = 2.444061994552613 * sin(4.0 * MC_PI * p);
+  } else if (p < 0.375) {
+    *Y = (4.0 * MC_PI * p * p - 1.1415926535897931 * p + 0.03719459775746673) * 0.19449226482417137;
+    *Yp = (2.0 + 25.132741228718345 * p - MC_PI) * 0.19449226482417137;
+    *H = 2.4440619945526123;
+  } else {
+    double q = 4.0 * MC_PI * (p - 0.25);
+    *Y = K * (4.141592653589793 * p - 0.07957747154594767 * sin(q) - 0.7853981633974483);
+    *Yp = K * (4.141592653589793 - cos(q));
+    *H = 2.444061994552613 * sin(q);
+  }
+}
+
+/* Modified acceleration trapezoid, rest to rest. */
+static void trapezoid(double x, const McLawArgs* k, double* y, double* yp, double* ypp) {
+  const double l = k->lambda;
+  double p = x < l ? x / (2.0 * l) : 0.5 + (x - l) / (2.0 * (1.0 - l));
+  double Y, Yp, H;
+  if (p <= 0.5) {
+    trapezoidHalf(p, &Y, &Yp, &H);
+  } else {
+    trapezoidHalf(1.0 - p, &Y, &Yp, &H);
+    Y = 1.0 - Y;
+    H = -H;
+  }
+  if (x < l) {
+    *y = 2.0 * l * Y;
+    *ypp = H / l;
+  } else {
+    *y = l + 2.0 * (1.0 - l) * (Y - 0.5);
+    *ypp = H / (1.0 - l);
+  }
+  *yp = Yp;
+}
+
 static void sampleAndJoin(const McCamSection* sec, McCamProfileData* cam, McLawFn fn,
                           const McLawArgs* args, const double* xs, uint32_t count) {
   McCamSample s[16];
@@ -107,6 +148,13 @@ uint16_t camSampledLaw(const McCamSection* sec, McCamProfileData* cam) {
   if (sec->law == 5u) {
     const double xs[5] = {0.0, l / 2.0, l, (1.0 + l) / 2.0, 1.0};
     sampleAndJoin(sec, cam, inclinedSine, &args, xs, 5);
+    return mcERR_NONE;
+  }
+  if (sec->law == 6u && sec->M == 0u) {
+    const double h = 1.0 - l;
+    const double xs[11] = {0.0, l / 8.0, l / 4.0, 3.0 * l / 4.0, 7.0 * l / 8.0, l, l + h / 8.0,
+                           l + h / 4.0, l + 3.0 * h / 4.0, l + 7.0 * h / 8.0, 1.0};
+    sampleAndJoin(sec, cam, trapezoid, &args, xs, 11);
     return mcERR_NONE;
   }
   if (sec->law == 7u) {

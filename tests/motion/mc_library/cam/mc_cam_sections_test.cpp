@@ -201,6 +201,27 @@ TEST(McCamSections, ModifiedSine) {
   }
 }
 
+// The modified acceleration trapezoid rest to rest at lambda 0.5: 10 polynomials,
+// y(0.5) = 0.5, the constant normalised acceleration 4.888123762813258 over x = 1/8 .. 3/8;
+// 13 of them exceed 128 polynomials at the 13th section.
+TEST(McCamSections, ModifiedAccelerationTrapezoid) {
+  Calc c({pt(0, 0, 6), pt(360, 100, 0)});
+  ASSERT_EQ(c.rc.error, 0);
+  ASSERT_EQ(c.cam.n, 10u);
+  EXPECT_NEAR(c.at(180), 50.0, 1e-3);
+  // x = 1/8 .. 3/8 of 360 is 45 .. 135: polynomial 2 (from 45 to 135).
+  ASSERT_FLOAT_EQ(c.cam.poly[1].end, 45.0f);
+  ASSERT_FLOAT_EQ(c.cam.poly[2].end, 135.0f);
+  for (int k = 0; k <= 10; ++k)
+    EXPECT_NEAR(polyCurvature(c.cam.poly[2], 9.0 * k) * 360.0 * 360.0 / 100.0, 4.888123762813258, 1e-3) << k;
+  std::vector<McCamPoint> pts;
+  for (int i = 0; i < 13; ++i) pts.push_back(pt((float)(10 * i), (float)(5 * i), 6));
+  pts.push_back(pt(130, 65, 0));
+  Calc many(pts);
+  EXPECT_EQ(many.rc.error, mcERR_CAM_TOO_MANY_POLY);
+  EXPECT_EQ(many.rc.index, 12);
+}
+
 TEST(McCamSections, ParabolaAndDegreeFive) {
   Calc p({pt(0, 0, 2), pt(360, 100, 0)});
   ASSERT_EQ(p.rc.error, 0);
