@@ -97,7 +97,8 @@ static uint16_t camSearch(const McCamProfileData* cam, uint32_t i, double D, dou
     float v = camPolyValue(&cam->poly[i], (float)(((D - S) + 1.0) / mf));
     if (below ? (v < s) : (v > s)) break;
     double step = 1.0;
-    if (skip) {
+    /* A value that overflowed REAL tells nothing about its neighbours: step by one. */
+    if (skip && isfinite(v)) {
       /* Values up to k units on keep a distance to s above the bound of the slope over
        * those units plus the rounding of REAL. */
       double gap = below ? (double)v - (double)s : (double)s - (double)v;

@@ -112,6 +112,19 @@ TEST(McCamData, MasterPeriodTimesFactorBeyond32Bits) {
   EXPECT_NEAR(r, 9.95e9, 9.95e9 * 1e-6);
 }
 
+// Coefficients whose REAL evaluation overflows: an infinite value says nothing about its
+// neighbours, so the fast search may not skip from it.
+TEST(McCamData, FastMasterSearchOverOverflowingValues) {
+  McCamProfileData c = lineCam(360, 100);
+  c.poly[0].a[2] = 4.253529586511731e+37f;
+  c.poly[0].a[5] = -6.490371073168535e+32f;
+  float fast = -1, plain = -2;
+  uint16_t a = camMasterPosition(&c, 176.0f, 50.0f, 14, 1, &fast);
+  uint16_t b = camMasterPositionUnitStep(&c, 176.0f, 50.0f, 14, 1, &plain);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(fast, plain);
+}
+
 // Non-monotonic polynomials of degree 6, several polynomials per cam, starts and targets
 // all over the period, factors 1 to 20: the fast search stops where the plain one does.
 TEST(McCamData, FastMasterSearchEqualsTheUnitStepSearch) {
