@@ -1,5 +1,6 @@
 /* The sampled section motion laws: simple sine (law 3), inclined sine (law 5) and modified
- * sine (law 7), the modified acceleration trapezoid rest to rest (law 6, M = 0). The samples are stored as REAL before they are joined. */
+ * sine (law 7), harmonic combination (law 8) and the modified acceleration trapezoid
+ * rest to rest (law 6, M = 0). The samples are stored as REAL before they are joined. */
 #include "mc_cam_laws.h"
 
 #include <math.h>
@@ -10,6 +11,8 @@
 
 typedef struct McLawArgs {
   double lambda, e, f;
+  double v, A, B, D0; /* harmonic combination */
+  int mirrored;
 } McLawArgs;
 
 typedef void (*McLawFn)(double x, const McLawArgs* k, double* y, double* yp, double* ypp);
@@ -117,6 +120,83 @@ static void trapezoid(double x, const McLawArgs* k, double* y, double* yp, doubl
 }
 
 static void sampleAndJoin(const McCamSection* sec, McCamProfileData* cam, McLawFn fn,
+                          const McLawArgs* args, const double* xs, uint32_t count);
+
+/* Harmonic combination: starts with velocity v and no acceleration, ends at rest with
+ * acceleration A; mirrored it runs the other way round. */
+static void harmonic(double x, const McLawArgs* k, double* y, double* yp, double* ypp) {
+  const double l = k->lambda, v = k->v, A = k->A, B = k->B;
+  const double xp = k->mirrored ? 1.0 - x : x;
+  const double c = l / (2.0 * MC_PI);
+  double Y, Yp, Ypp;
+  if (xp < l / 4.0) {
+    double t = (float)(2.0 * MC_PI * xp / l);
+    Y = B * (v * xp / fabs(B) + c * (xp - c * sin(t)));
+    Yp = B * (v / fabs(B) + c * (1.0 - cos(t)));
+    Ypp = B * sin(t);
+  } else if (xp < l) {
+    double t = (float)(2.0 * MC_PI * (xp - l / 4.0) / (3.0 * l));
+    Y = B * (v * xp / fabs(B) + c * (xp - (9.0 * l / (2.0 * MC_PI)) * cos(t) + 4.0 * l / MC_PI));
+    Yp = B * (v / fabs(B) + c * (1.0 + 3.0 * sin(t)));
+    Ypp = B * cos(t);
+  } else {
+    double phi = (float)(MC_PI * (xp - l) / (2.0 * (1.0 - l)));
+    Y = k->D0 + ((1.0 - l) * (-A) / (MC_PI * MC_PI)) * (7.141592653589793 * l / 2.0 + 4.0 * (1.0 - l) * sin(phi));
+    Yp = (2.0 * (1.0 - l) * (-A) / MC_PI) * cos(phi);
+    Ypp = A * sin(phi);
+  }
+  if (k->mirrored) {
+    *y = 1.0 - Y;
+    *yp = Yp;
+    *ypp = -Ypp;
+  } else {
+    *y = Y;
+    *yp = Yp;
+    *ypp = Ypp;
+  }
+}
+
+static uint16_t harmonicLaw(const McCamSection* sec, McCamProfileData* cam, McLawArgs* args) {
+  const uint8_t M = sec->M;
+  const int mirrored = M == 8u || M == 9u;
+  const double W = mirrored ? sec->f : sec->e;
+  double l = sec->lambda;
+  if (sec->lambdaGiven) {
+    if (mirrored) l = 1.0 - l;
+  } else {
+    double acc = mirrored ? sec->alpha0 : sec->alpha1;
+    if (mirrored ? !(acc >= MC_CAM_EPS) : !(acc < -MC_CAM_EPS)) return mcERR_CAM_BOUNDARY;
+    double X = fabs(acc);
+    double lm = (8.858407346410207 - W * 19.739208802178716 / X * 5.424777960769379 / 12.566370614359172) *
+                0.5 / 0.8584073464102069;
+    double d = lm * lm - (8.0 - 19.739208802178716 / X) / 0.8584073464102069;
+    if (!(d >= MC_CAM_EPS)) return mcERR_CAM_BOUNDARY;
+    double root = sqrt(d);
+    if (lm + root > MC_CAM_EPS && lm + root < 0.9999999) l = lm + root;
+    else if (lm - root > MC_CAM_EPS && lm - root < 0.9999999) l = lm - root;
+    else return mcERR_CAM_BOUNDARY;
+  }
+  if (MC_PI / (2.0 + 1.1415926535897931 * l) < W) return mcERR_CAM_BOUNDARY;
+  args->lambda = l;
+  args->mirrored = mirrored;
+  args->v = M == 6u ? sec->e : (M == 9u ? sec->f : 0.0);
+  const double v = args->v;
+  args->A = (float)((1.0 - 0.43169011381620936 * v * l) * (-19.739208802178716) / (1.0 - l) /
+                    (8.0 - 0.8584073464102069 * l));
+  args->B = (float)(((1.0 - l) * (-args->A) - (MC_PI / 2.0) * v) / l);
+  args->D0 = (float)(l * (-v * args->A / fabs(args->A)) * 5.424777960769379 * 0.25 / MC_PI);
+  if (mirrored) {
+    const double xs[7] = {0.0, (1.0 - l) / 2.0, 1.0 - l, 1.0 - 5.0 * l / 8.0, 1.0 - l / 4.0,
+                          1.0 - l / 8.0, 1.0};
+    sampleAndJoin(sec, cam, harmonic, args, xs, 7);
+  } else {
+    const double xs[7] = {0.0, l / 8.0, l / 4.0, 5.0 * l / 8.0, l, (1.0 + l) / 2.0, 1.0};
+    sampleAndJoin(sec, cam, harmonic, args, xs, 7);
+  }
+  return mcERR_NONE;
+}
+
+static void sampleAndJoin(const McCamSection* sec, McCamProfileData* cam, McLawFn fn,
                           const McLawArgs* args, const double* xs, uint32_t count) {
   McCamSample s[16];
   for (uint32_t k = 0; k < count; ++k) {
@@ -133,7 +213,8 @@ static void sampleAndJoin(const McCamSection* sec, McCamProfileData* cam, McLawF
 
 uint16_t camSampledLaw(const McCamSection* sec, McCamProfileData* cam) {
   double l = sec->lambda;
-  McLawArgs args = {l, sec->e, sec->f};
+  McLawArgs args = {l, sec->e, sec->f, 0.0, 0.0, 0.0, 0.0, 0};
+  if (sec->law == 8u) return harmonicLaw(sec, cam, &args);
   if (sec->law == 3u) {
     if (!sec->lambdaGiven && sec->M == 10u) {
       if (!(sec->alpha0 >= MC_CAM_EPS)) return mcERR_CAM_BOUNDARY;

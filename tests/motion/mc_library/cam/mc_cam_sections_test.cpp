@@ -222,6 +222,29 @@ TEST(McCamSections, ModifiedAccelerationTrapezoid) {
   EXPECT_EQ(many.rc.index, 12);
 }
 
+// Harmonic combination from rest to reversal (M = 2, end acceleration -5 normalised): 6
+// polynomials, the end reached at rest with the given acceleration; mirrored (M = 8) it
+// starts with that acceleration; a start velocity beyond the law's limit is refused.
+TEST(McCamSections, HarmonicCombination) {
+  const float acc = -5.0f * 100.0f / (360.0f * 360.0f);
+  Calc c({pt(0, 0, 8), pt(360, 100, 0, 0, acc)});
+  ASSERT_EQ(c.rc.error, 0);
+  ASSERT_EQ(c.cam.n, 6u);
+  const McCamPoly& last = c.cam.poly[5];
+  double len = 360.0 - c.cam.poly[4].end;
+  EXPECT_NEAR(camPolyValue(&last, (float)len), 100.0, 1e-3);
+  EXPECT_NEAR(polyDerivative(last, len), 0.0, 1e-6);
+  EXPECT_NEAR(polyCurvature(last, len) * 360.0 * 360.0 / 100.0, -5.0, 0.05);
+  EXPECT_NEAR(c.cam.poly[0].a[1], 0.0, 1e-6);
+  Calc m({pt(0, 0, 8, 0, -acc), pt(360, 100, 0)});
+  ASSERT_EQ(m.rc.error, 0);
+  ASSERT_EQ(m.cam.n, 6u);
+  EXPECT_NEAR(2.0 * m.cam.poly[0].a[2] * 360.0 * 360.0 / 100.0, 5.0, 0.05);
+  EXPECT_NEAR(camPolyValue(&m.cam.poly[5], (float)(360.0 - m.cam.poly[4].end)), 100.0, 1e-3);
+  Calc fast({pt(0, 0, 8, 2.0f * 100.0f / 360.0f), pt(360, 100, 0, 0, acc)});
+  EXPECT_EQ(fast.rc.error, mcERR_CAM_BOUNDARY);
+}
+
 TEST(McCamSections, ParabolaAndDegreeFive) {
   Calc p({pt(0, 0, 2), pt(360, 100, 0)});
   ASSERT_EQ(p.rc.error, 0);
