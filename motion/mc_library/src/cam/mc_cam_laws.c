@@ -1,4 +1,4 @@
-/* The sampled section motion laws: simple sine (law 3), inclined sine (law 5) and modified
+/* The sampled section motion laws: simple sine (law 3), inclined sine (law 5), modified
  * sine (law 7), harmonic combination (law 8) and the modified acceleration trapezoid
  * rest to rest (law 6, M = 0). The samples are stored as REAL before they are joined. */
 #include "mc_cam_laws.h"
