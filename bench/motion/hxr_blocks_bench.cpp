@@ -6,7 +6,10 @@
 // bisection over 130 points against std::upper_bound; a whole cycle of an axis with all
 // of them, its heap allocations per cycle (none: the FIFO's buffer and the cam records
 // come at configuration), its ratio to an idle cycle (x_idle) and its x_floor against
-// all the hand-written computations together.
+// all the hand-written computations together. The drive trace's sampling of ten values
+// of different widths per cycle into its ring (no allocation: its buffer comes at start)
+// against the same copies by type written by hand (x_floor) and a memcpy of ten words
+// (x_idle).
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include "hxr_fb_timing.h"
 #include "hxr_msg.h"
 #include "hxr_start.h"
+#include "hxr_trace.h"
 #include "zr/sim/reset.h"
 
 namespace {
@@ -436,5 +440,75 @@ void BM_CycleWithTheBlocks(benchmark::State& st) {
   st.counters["x_idle"] = benchmark::Counter(zrbench::floorRatio(path, idle_cycle));
 }
 BENCHMARK(BM_CycleWithTheBlocks);
+
+// ---------------- the drive trace's sampling ----------------
+// Ten values of I4, R4, I2, UI1 and UI2 ParIDs, recorded before a trigger that never comes
+// (command 289 without a trigger ParID, one second before it): one sample per cycle into
+// the ring.
+void BM_TraceSamplingTenValues(benchmark::State& st) {
+  zr_platform_reset();
+  Rig r;
+  const uint16_t ids[HXR_TRC_VALUES] = {584, 585, 586, 587, 117, 118, 128, 90, 648, 650};
+  bool ok = r.ok;
+  for (uint16_t i = 0; ok && i < HXR_TRC_VALUES; ++i) ok = r.wr<uint16_t>(140, i) && r.wr<uint16_t>(135, ids[i]);
+  ok = ok && r.wr<float>(142, 0.001f) && r.wr<float>(141, 1.0f) && r.wr<float>(143, -1.0f) && r.wr<uint16_t>(137, 289);
+  AxisData* ax = r.ax();
+  HxrInst* h = r.inst.get();
+  ax->service = HXR_TRC_SYNC_START;
+  if (ok) {
+    ax->trace_state(h, ax);
+    ax->trace_state(h, ax);
+  }
+  ax->service = 0;
+  if (!ok || ax->pv.p129 != TRC_BEFORE) return st.SkipWithError("configuration failed");
+  auto path = [&] {
+    ax->pv.p584 += 1;
+    ax->trace_state(h, ax);
+    benchmark::DoNotOptimize(ax->trc.wr);
+  };
+  // the same by hand: ten typed reads widened to words, a countdown and the ring's wrap
+  struct Hand {
+    const int32_t* i4[3];
+    const float* r4[3];
+    const int16_t* i2[2];
+    const uint8_t* u1;
+    const uint16_t* u2;
+    uint32_t ring[8190]{};
+    uint32_t wr = 0, countdown = 1;
+  } hand{{&ax->pv.p584, &ax->pv.p585, &ax->pv.p648}, {&ax->pv.p586, &ax->pv.p587, &ax->pv.p650},
+         {&ax->pv.p117, &ax->pv.p118}, &ax->pv.p128, &ax->pv.p90};
+  auto floor = [&] {
+    ax->pv.p584 += 1;
+    if (--hand.countdown == 0) {
+      hand.countdown = 1;
+      uint32_t* d = hand.ring + hand.wr;
+      d[0] = static_cast<uint32_t>(*hand.i4[0]);
+      d[1] = static_cast<uint32_t>(*hand.i4[1]);
+      std::memcpy(&d[2], hand.r4[0], 4);
+      std::memcpy(&d[3], hand.r4[1], 4);
+      d[4] = static_cast<uint32_t>(static_cast<int32_t>(*hand.i2[0]));
+      d[5] = static_cast<uint32_t>(static_cast<int32_t>(*hand.i2[1]));
+      d[6] = *hand.u1;
+      d[7] = *hand.u2;
+      d[8] = static_cast<uint32_t>(*hand.i4[2]);
+      std::memcpy(&d[9], hand.r4[2], 4);
+      hand.wr += 10;
+      if (hand.wr >= 8190) hand.wr = 0;
+    }
+    benchmark::DoNotOptimize(hand.wr);
+  };
+  uint32_t words[10] = {}, copy[10];
+  auto idle = [&] {
+    words[0] += 1;
+    std::memcpy(copy, words, sizeof copy);
+    benchmark::DoNotOptimize(copy);
+  };
+  zrbench::HeapCounter heap;
+  for (auto _ : st) path();
+  heap.report(st);
+  zrbench::reportFloor(st, path, floor);
+  st.counters["x_idle"] = benchmark::Counter(zrbench::floorRatio(path, idle));
+}
+BENCHMARK(BM_TraceSamplingTenValues);
 
 }  // namespace

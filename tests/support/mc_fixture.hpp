@@ -3,7 +3,7 @@
 // nodes 1 .. n, channel 1, each with its "PLCopen_ModPos" and its INIT parameter module
 // "INITXi": movement limits, jolt time, software end positions and lag-error limit that
 // the library's global initialisation of an axis accepts), gives every node its drive
-// behaviour (addDrive: the one place where it is chosen), loads Orv10man, runs the
+// behaviour (addDrive or addLibraryDrive, chosen by drive_kind in boot()), loads Orv10man, runs the
 // manager's loader phase 0, lets the test change the NC list before the library binds,
 // then phase 1 of the manager and of the library, takes the axes into use as an
 // application does, and steps the manager's task class to network phase 90. With
@@ -14,6 +14,12 @@
 // through the NC list's hook argument) or the static core linked into the test
 // (`Library::Linked`, whose services the test then calls on the same records), bound in
 // the same loader phase.
+//
+// Each node's drive is the ParID store below (`Drive::Store`, the default) or, where the
+// test binary names the loaded device-control library (ORV10HXR_MODULE), that library's
+// network drive (`Drive::Library`, set in drive_kind before boot()): the behaviour the
+// runner gives its simulated drives, which switches its controller, serves the cyclic
+// frames and ends its stops itself.
 #pragma once
 #include <gtest/gtest.h>
 #include <functional>
@@ -26,6 +32,7 @@
 #include "zr/sim/anchor.h"
 #include "zr/sim/drive.h"
 #include "zr/sim/drive_boot.h"
+#include "zr/sim/drive_hwinfo.h"
 #include "zr/sim/drive_motion.h"
 #include "zr/sim/loader.h"
 #include "zr/sim/plk.h"
@@ -35,6 +42,9 @@
 #include "zr/sim/task.h"
 #include "zr/nc.h"
 #include "zr/plk.h"
+#ifdef ORV10HXR_MODULE
+#include "Orv10hxr.h"
+#endif
 
 namespace mctest {
 
@@ -43,6 +53,7 @@ namespace mb = zr::modbuild;
 class McFixture : public ::testing::Test {
  protected:
   enum class Library { Module, Linked };
+  enum class Drive { Store, Library };
   using ListHook = std::function<void(MC_NC_LIST*)>;
   using LinkedEntry = long (*)(long);
 
@@ -55,8 +66,7 @@ class McFixture : public ::testing::Test {
 
   // The drive behaviour of a node: the simulated drive's motion behaviour over its ParID
   // store (every ParID written is stored and read back), behind its boot personality
-  // (boot loader, operating system 0x5092, boot state 32). The drive-control library
-  // is not used here: it refuses parameter lists until its ParIDs 117 to 128 exist.
+  // (boot loader, operating system 0x5092, boot state 32).
   static void addDrive(USINT bus, USINT node) {
     ASSERT_EQ(zr_plk_add_node(bus, node, FALSE), 0u);
     const ZR_DRIVE_MOTION_CFG motion{5, 5, 5, 5, ZR_DRIVE_SETUP_DONE};
@@ -64,6 +74,38 @@ class McFixture : public ::testing::Test {
     ZR_DRIVE_BOOT_CFG drive{};
     zr_drive_boot_defaults(&drive);
     ASSERT_EQ(zr_drive_boot_on(bus, node, &drive), 0u);
+  }
+
+  // The drive-control library's network drive as the behaviour of a node (one channel),
+  // behind the same boot personality, identified as the runner identifies its library
+  // drives; the library's module is loaded at the first node.
+  void addLibraryDrive(USINT bus, USINT node) {
+#ifdef ORV10HXR_MODULE
+    if (!hxr) {
+      ASSERT_EQ(zr_module_load(ORV10HXR_MODULE, "orv10hxr", &hxr), ZR_LD_OK) << zr_loader_error();
+    }
+    auto add = reinterpret_cast<HxrNetDriveAddFn>(zr_module_symbol(hxr, HXR_NET_DRIVE_ADD));
+    ASSERT_NE(add, nullptr);
+    ASSERT_EQ(zr_plk_add_node(bus, node, FALSE), 0u);
+    HxrNetBehaviour b{};
+    ASSERT_EQ(add(bus, 1000, node, 1, nullptr, 0, &b), 0u);
+    ASSERT_EQ(zr_drive_set_behaviour(bus, node, reinterpret_cast<const ZR_DRIVE_BEHAVIOUR*>(&b)), 0u);
+    ZR_DRIVE_BOOT_CFG drive{};
+    zr_drive_boot_defaults(&drive);
+    ASSERT_EQ(zr_drive_boot_on(bus, node, &drive), 0u);
+    // what the drive's firmware tells of itself, as the runner's library drives do: one
+    // power stage and no slot, its product values, order text and motor
+    const struct { UINT par; UDINT value; } values[] = {{10280, 0}, {10264, 0x77}, {10272, 1000u + node},
+                                                        {10288, 0}, {10304, 0},    {10312, 0},
+                                                        {1162, 1},  {1170, 0}};
+    for (const auto& v : values) zr_drive_hw_value(bus, node, 0, v.par, v.value);
+    zr_drive_hw_order(bus, node, 0, "ORV10HXR.SIM");
+    zr_drive_hw_motor(bus, node, 0, "SIM00000000001", "ORV-SIM-MOTOR");
+#else
+    (void)bus;
+    (void)node;
+    FAIL() << "this test binary does not name the drive-control library (ORV10HXR_MODULE)";
+#endif
   }
 
   // The deployment entry of axis Xi on node i.
@@ -79,7 +121,7 @@ class McFixture : public ::testing::Test {
   static constexpr float kJoltTime = 0.02f;        // 125 [s], longer than the NC cycle
   static constexpr int32_t kSwEnd = 8000000;       // 126, -127: inside the 24-bit range
   static constexpr float kLagError = 5000.0f;      // 98
-  static void installInitParameters(unsigned i) {
+  static void installInitParameters(unsigned i, bool library_drive = false) {
     const auto bytes = [](const void* p, size_t n) {
       const auto* b = static_cast<const uint8_t*>(p);
       return std::vector<uint8_t>(b, b + n);
@@ -93,6 +135,18 @@ class McFixture : public ::testing::Test {
     im.blocks.push_back({NC_AX_JOLT_TIME, bytes(&kJoltTime, 4)});
     im.blocks.push_back({NC_AX_SW_END_POS, bytes(ends, sizeof ends)});
     im.blocks.push_back({NC_AX_LAG_ERROR, bytes(&kLagError, 4)});
+    if (library_drive) {  // values a drive checks where a store keeps whatever comes
+      const float lag_warning = kLagError / 2, stop_acc = kAccLimit;  // 99 and 635
+      const float basis_acc[4] = {kAccLimit, kAccLimit, kAccLimit, kAccLimit};  // 163 to 166
+      const uint32_t scaling[2] = {1000, 1};  // 673, 674: units per motor revolutions
+      const uint8_t ramp = 20;  // 1193 and 197: stop with the controller on
+      im.blocks.push_back({420, bytes(&lag_warning, 4)});
+      im.blocks.push_back({428, bytes(&stop_acc, 4)});
+      im.blocks.push_back({NC_AX_BASIS_MOVES + 8, bytes(basis_acc, sizeof basis_acc)});
+      im.blocks.push_back({364, bytes(scaling, sizeof scaling)});
+      im.blocks.push_back({676, bytes(&ramp, 1)});
+      im.blocks.push_back({684, bytes(&ramp, 1)});
+    }
     ASSERT_EQ(mb::init_module("INITX" + std::to_string(i), im).install(), 0u);
   }
 
@@ -112,13 +166,16 @@ class McFixture : public ::testing::Test {
     for (unsigned i = 1; i <= n; ++i) objects += axisEntry(i, modpos);
     ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128, "<NcDeployment>" + objects + "</NcDeployment>").install(), 0u);
     for (unsigned i = 1; i <= n; ++i) {
-      installInitParameters(i);
+      installInitParameters(i, drive_kind == Drive::Library);
       if (HasFatalFailure()) return;
     }
     ZR_PLK_IF_CFG ifc{"IF1", 1, 1000, 2, 1, 0};
     ASSERT_EQ(zr_plk_add_interface(&ifc), 0u);
     for (unsigned i = 1; i <= n; ++i) {
-      addDrive(1, static_cast<USINT>(i));
+      if (drive_kind == Drive::Library)
+        addLibraryDrive(1, static_cast<USINT>(i));
+      else
+        addDrive(1, static_cast<USINT>(i));
       if (HasFatalFailure()) return;
     }
     const UDINT zero = 0;
@@ -172,6 +229,8 @@ class McFixture : public ::testing::Test {
     mc = nullptr;
     if (man) zr_module_unload("orv10man");
     man = nullptr;
+    if (hxr) zr_module_unload("orv10hxr");
+    hxr = nullptr;
   }
 
   // Axis Xi's structure and element (i from 1).
@@ -214,6 +273,7 @@ class McFixture : public ::testing::Test {
   MC_NC_LIST* nc = nullptr;
   zr_module* man = nullptr;
   zr_module* mc = nullptr;
+  zr_module* hxr = nullptr;  // the drive-control library, with Drive::Library
   zr_module_phase_fn mc_init = nullptr;
   zr_module_phase_fn mc_exit = nullptr;
   bool bound = false;
@@ -221,6 +281,7 @@ class McFixture : public ::testing::Test {
   // too (on with the loaded module, as the runner does).
   bool to_phase90 = true;
   bool network_cycle = false;
+  Drive drive_kind = Drive::Store;  // set before boot()
 };
 
 }  // namespace mctest

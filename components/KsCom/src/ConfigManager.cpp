@@ -10,6 +10,7 @@
 #include "kest/String.hpp"
 #include "kest/file/FileCall.hpp"
 #include "zr/file.h"
+#include "zr/race_marks.h"
 
 namespace kest {
 namespace ConfigManager {
@@ -70,9 +71,14 @@ bool ConfigMgmtFunc::aborted() {
   return end_();
 }
 
+// Whichever of the job's end and its owner's release comes second deletes the job; the
+// exchange on life_ orders the other side's accesses before it (marked for the race
+// checker, which does not see the atomic).
 bool ConfigMgmtFunc::end_() {
   uint32_t expected = kPosted;
+  zr_race_before(&life_);
   if (life_.compare_exchange_strong(expected, kDone, std::memory_order_acq_rel)) return true;
+  zr_race_after(&life_);
   delete this;  // abandoned: nobody waits for it any more
   return true;
 }
@@ -80,7 +86,9 @@ bool ConfigMgmtFunc::end_() {
 void ConfigMgmtFunc::release(ConfigMgmtFunc* job) {
   if (job == nullptr) return;
   uint32_t expected = kPosted;
+  zr_race_before(&job->life_);
   if (job->life_.compare_exchange_strong(expected, kAbandoned, std::memory_order_acq_rel)) return;
+  zr_race_after(&job->life_);
   delete job;
 }
 

@@ -13,6 +13,8 @@
 #include "hxr_encoder.h"
 #include "hxr_output.h"
 #include "hxr_pctrl.h"
+#include "hxr_sgen_pars.h"
+#include "hxr_trace_pars.h"
 #include "hxr_stop.h"
 #include "hxr_homing.h"
 #include "hxr_cam_pars.h"
@@ -22,6 +24,9 @@ extern "C" {
 #endif
 
 /* small handlers */
+/* 1 when the n bytes at a lie inside the instance's own data (for writing: only its plain
+ * parameter values); the only addresses a parameter may name. */
+int hxr_own_address(const HxrInst* h, uintptr_t a, uint32_t n, int for_write);
 void pmod_wr_low_prior_sw0_max_cycle(HxrInst* h, const HxrValue* v);
 void msg_wr_sgen_test_internal1(HxrInst* h, const HxrValue* v);
 void msg_wr_sgen_test_internal3(HxrInst* h, const HxrValue* v);

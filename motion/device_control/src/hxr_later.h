@@ -1,4 +1,4 @@
-/* Entries of the axis's start and cycle that later parts of the library fill: trace,
+/* Entries of the axis's start and cycle that later parts of the library fill:
  * cam automat, virtual axis. Until then each does nothing. The movement stop's and the
  * homing procedure's entries call lower files' way up: they run what hxr_stop.c and
  * hxr_homing.c register in the instance (HxrInst.later) at the start. */
@@ -10,7 +10,6 @@
 extern "C" {
 #endif
 
-void hxr_trace_init(HxrInst* h, AxisData* ax);
 void hxr_vax_init(HxrInst* h, AxisData* ax);
 /* cycle */
 /* One cycle of a stop ramp in controller state 2 (the emergency ramp runs without it). */

@@ -14,10 +14,16 @@
  * input word, set by a test's write, 5640+m output word, 5904+m and 5912+m the set and
  * clear commands, which set or clear their bits of the output word, 6008+m the output
  * configuration), answered in front of the library, whose ParID table ends below them,
- * and 97 "Encoder1: Type" and 277 the motor torque (set by a test), entered as rows of
- * the library's table so that they travel in the cyclic data too. */
+ * and 97 "Encoder1: Type", 277 the motor torque (set by a test), 328 "CTRL Controller:
+ * Mode", 1189 "Homing: Torque limit", 1393 "CTRL Feed forward: Mode" and 1630 "CTRL
+ * Model based: Feedback mode" (kept as written: the NC manager's global initialisation
+ * sends them to a network drive with a drive model) and 798 "Cam automat: Control bits
+ * for message mode" (kept as written until the library has its cam automat; the motion
+ * library sets it at an axis's initialisation), entered as rows of the library's
+ * table so that they travel in the cyclic data too. */
 #include "hxr_handlers.h"
 #include "hxr_msg.h"
+#include "hxr_resp.h"
 #include "hxr_start.h"
 #include "zr/rtk.h"
 #include <stddef.h>
@@ -50,6 +56,10 @@ typedef struct NetDio {
   uint32_t cfg[NET_DIO_MODULES + 1];
   uint8_t enc1_type;
   float torque;
+  uint8_t ctrl_mode;
+  float homing_torque_limit;
+  uint16_t ff_mode, fb_mode;
+  uint32_t automat_msg_mode;
 } NetDio;
 
 /* The network drive's own rows: ParID, type, access, place in the node's NetDio. */
@@ -68,6 +78,11 @@ static const NetOwnRow own_table[] = {
     DIO_ROWS(1), DIO_ROWS(2), DIO_ROWS(3), DIO_ROWS(4),
     {97u, HXR_T_UI1, 3u, (uint16_t)offsetof(NetDio, enc1_type)},
     {277u, HXR_T_R4, 3u, (uint16_t)offsetof(NetDio, torque)},
+    {328u, HXR_T_UI1, 3u, (uint16_t)offsetof(NetDio, ctrl_mode)},
+    {1189u, HXR_T_R4, 3u, (uint16_t)offsetof(NetDio, homing_torque_limit)},
+    {1393u, HXR_T_UI2, 3u, (uint16_t)offsetof(NetDio, ff_mode)},
+    {1630u, HXR_T_UI2, 3u, (uint16_t)offsetof(NetDio, fb_mode)},
+    {798u, HXR_T_UI4, 3u, (uint16_t)offsetof(NetDio, automat_msg_mode)},
 };
 #define NET_OWN_ROWS (sizeof own_table / sizeof own_table[0])
 
@@ -128,10 +143,11 @@ static void net_row_store(HxrInst* h, const HxrValue* v) {
   memcpy((void*)r->var, &v->slot[0], size[hxr_rec_type(r)]);
 }
 
-/* 1 when the row's ParID now has its record from it. */
+/* 1 when the row's ParID now has its record from it: one the library has no record of,
+ * or one whose record it refuses until it serves the ParID itself. */
 static int enter_row(NetIf* f, const HxrNetRow* w) {
   HxrParRec* r = hxr_par_rec(&f->inst, w->par_id);
-  if (!r || r->b8 || r->handler || w->type < HXR_T_BOOL || w->type > HXR_T_R4 || !w->address) return 0;
+  if (!r || (r->handler != hxr_later && (r->b8 || r->handler)) || w->type < HXR_T_BOOL || w->type > HXR_T_R4 || !w->address) return 0;
   r->var = (uintptr_t)w->address;
   r->b8 = (uint8_t)(w->type << 2 | (w->access & 3u));
   r->b9 = HXR_B9_LOOP;
@@ -295,7 +311,10 @@ static void net_cycle(void* ctx, HxrNetView* v) {
     memcpy(hx->frame_to, v->to_drive + FRAME_TO_AT(c), FRAME_LEN);
   }
   const uint32_t cycle = f->cfg.cycle_us;
-  uint64_t due = v->now_us > f->last_us ? (v->now_us - f->last_us) / cycle : 0;
+  /* the last cycle's time lies one cycle before a start at time 0: the difference, not
+   * the order, of the two times tells a frame ahead of it */
+  const uint64_t ahead = v->now_us - f->last_us;
+  uint64_t due = (int64_t)ahead > 0 ? ahead / cycle : 0;
   if (due > NET_CATCH_UP_MAX) due = NET_CATCH_UP_MAX;
   for (uint64_t k = 0; k < due; ++k) {
     f->last_us += cycle;

@@ -21,7 +21,7 @@ static int inside(uintptr_t a, uintptr_t end, const void* lo, const void* hi) {
  * system-variable addresses may name: for reading the instance and its axes' records,
  * for writing only the plain parameter values among them (so that a write cannot break a
  * pointer or a state of the library). */
-static int hxr_own_address(const HxrInst* h, uintptr_t a, uint32_t n, int for_write) {
+int hxr_own_address(const HxrInst* h, uintptr_t a, uint32_t n, int for_write) {
   const uintptr_t end = a + n;
   if (end < a) return 0;
   if (for_write ? inside(a, end, &h->gv, &h->gv + 1) : inside(a, end, h, h + 1)) return 1;

@@ -10,6 +10,7 @@
 #include "hxr_fctblk.h"
 #include "hxr_fb_io.h"
 #include "hxr_heap.h"
+#include "hxr_trace.h"
 #include "hxr_later.h"
 #include "hxr_msg.h"
 #include "hxr_parid_tab.h"

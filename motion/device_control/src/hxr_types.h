@@ -176,6 +176,8 @@ typedef struct HxrBlockXfer {
 
 /* ---- the set-value generator's records ---- */
 #include "hxr_sgen_types.h"
+/* ---- the drive trace (hxr_trace.h) ---- */
+#include "hxr_trace_types.h"
 /* ---- the movement stop's record ---- */
 #include "hxr_stop_types.h"
 /* ---- the homing procedure's record ---- */
@@ -226,6 +228,7 @@ struct AxisData {
   HxrCtrl ctrl;
   SgenData sgen;              /* the set-value generator (hxr_sgen.h) */
   SpfState spf;               /* its profile generator (hxr_profile.h) */
+  HxrTrace trc;               /* the drive trace (hxr_trace.h) */
   HxrStop stop;               /* the movement stop (hxr_stop.h) */
   HxrHoming refp;             /* the homing procedure (hxr_homing.h) */
   CamDataStore cam;           /* the cam data store (hxr_cam_store.h) */

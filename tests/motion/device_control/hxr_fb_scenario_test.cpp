@@ -144,3 +144,81 @@ TEST_F(HxrFbLoaded, MasterGeneratorComparatorAndCounterWiredThroughTheManager) {
 }
 
 }  // namespace
+
+namespace {
+
+// The trace of the MPGEN output (5136), the comparator's result (6696) and the counter
+// (13880) during the move of the scenario above, sampled every 0.0025 s (3 cycles of
+// 1 ms), uploaded through 1100 and the cyclic segments: the 15 header words, then the
+// samples.
+TEST_F(HxrFbLoaded, TraceOfTheGeneratorComparatorAndCounterUploadsHeaderThenSamples) {
+  for (uint16_t id : {5120, 6656, 13824}) wr(777, id);
+  wr(5184, 0x447A0000u, 4);  // V 1000
+  wr(5192, 0x461C4000u, 4);  // A 10000
+  wr(5120, 1);
+  wr(6656, 5136);
+  wr(6664, 0x42480000u, 4);  // threshold 50
+  wr(6688, 4);
+  wr(13832, 6696);
+  wr(13840, 310);
+  wr(13824, 0x12);
+  const uint16_t values[] = {5136, 6696, 13880};
+  for (uint16_t i = 0; i < 3; ++i) {
+    wr(140, i);
+    wr(135, values[i]);
+  }
+  wr(142, 0x3B23D70Au, 4);  // 0.0025 s
+  wr(141, 0x3E99999Au, 4);  // 0.3 s: 100 samples
+  wr(137, 260);
+  wr(5128, 100, 4);
+  for (int i = 0; i < 400 && (rd(129) & 0xFF) != 1u; ++i) {
+  }
+  ASSERT_EQ(rd(129) & 0xFF, 1u) << "the recording has ended";
+  const auto start = cyc(1100, false);
+  ASSERT_EQ(start.first, 1100u) << "error " << (start.second & 0xFFFF);
+  ASSERT_EQ(start.second, (15u + 3u * 100u) * 4u);
+  std::vector<uint8_t> bytes;
+  for (uint32_t left = start.second; left;) {
+    const bool last = left <= 6;
+    HxrAxisCfg* node = nc_hxr_link(m1, 0)->node;
+    const auto* resp = static_cast<const uint8_t*>(node->cyc_par_response);
+    const auto a = cyc(last ? 1061 : 1060, false);
+    ASSERT_EQ(a.first, last ? 1061u : 1060u);
+    const uint32_t n = last ? left : 6u;
+    bytes.insert(bytes.end(), resp + 2, resp + 2 + n);
+    left -= n;
+  }
+  std::vector<uint32_t> w(bytes.size() / 4);
+  std::memcpy(w.data(), bytes.data(), w.size() * 4);
+  EXPECT_EQ(w[0], 100u);
+  EXPECT_FLOAT_EQ(as_float(w[1]), 0.003f) << "3 cycles per sample";
+  EXPECT_FLOAT_EQ(as_float(w[2]), 0.0f);
+  EXPECT_EQ(w[4], 0u) << "nothing before the trigger";
+  EXPECT_EQ(w[5] & 0xFFFF, 5136u);
+  EXPECT_EQ(w[6] & 0xFFFF, 6696u);
+  EXPECT_EQ(w[7] & 0xFFFF, 13880u);
+  EXPECT_EQ(w[8], 0u);
+  unsigned moving = 0;
+  for (unsigned k = 0; k < 100; ++k) {
+    const int32_t x = static_cast<int32_t>(w[15 + 3 * k]);
+    const uint32_t cmp = w[16 + 3 * k], count = w[17 + 3 * k];
+    if (k) {
+      EXPECT_GE(x, static_cast<int32_t>(w[15 + 3 * (k - 1)])) << "a forward move, sample " << k;
+    }
+    if (x > 0 && x < 100) ++moving;
+    if (x < 50) {
+      EXPECT_EQ(cmp, 0u) << k;
+    }
+    if (x > 51) {
+      EXPECT_EQ(cmp, 1u) << k;
+    }
+    EXPECT_EQ(count, cmp) << "the one rising edge counted, sample " << k;
+  }
+  EXPECT_EQ(static_cast<int32_t>(w[15 + 3 * 99]), 100);
+  // 0.2 s of movement in samples of 3 ms: at most 67 between 0 and 100, and the output is
+  // within 0.5 of either end only in the first and last 0.01 s (5000 t^2 = 0.5)
+  EXPECT_LE(moving, 67u);
+  EXPECT_GE(moving, 60u);
+}
+
+}  // namespace

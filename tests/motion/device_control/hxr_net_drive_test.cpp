@@ -146,6 +146,19 @@ TEST_F(HxrNetDrive, DigitalIoModulesAndTheDrivesOwnRows) {
   acyc(1, 97, true, {2});
   EXPECT_EQ(u32(acyc(1, 97, false), 4) & 0xFF, 2u);
   EXPECT_EQ(u32(acyc(1, 277, false), 4), 0x1234u) << "a caller's row stands in front of the drive's own";
+  // what the manager's global initialisation sends to a drive with a drive model: the
+  // controller, feed-forward and feedback modes and the homing torque limit
+  EXPECT_EQ(acyc(1, 328, true, {1})[2], 328 & 0xFF);
+  EXPECT_EQ(u32(acyc(1, 328, false), 4) & 0xFF, 1u);
+  EXPECT_EQ(u32(acyc(2, 328, false), 4) & 0xFF, 0u) << "node 2's own";
+  EXPECT_EQ(acyc(1, 1189, true, {0, 0, 0x20, 0x41})[2], 1189 & 0xFF);
+  EXPECT_EQ(u32(acyc(1, 1189, false), 4), 0x41200000u);
+  EXPECT_EQ(acyc(1, 798, true, {2, 0, 0, 0})[2], 798 & 0xFF) << "the cam automat's message mode";
+  EXPECT_EQ(u32(acyc(1, 798, false), 4), 2u);
+  for (uint16_t id : {1393, 1630}) {
+    EXPECT_EQ(acyc(1, id, true, {3, 0})[2], id & 0xFF);
+    EXPECT_EQ(u32(acyc(1, id, false), 4) & 0xFFFF, 3u);
+  }
 }
 
 TEST_F(HxrNetDrive, ALateFrameCatchesTheDriveTimeUp) {
@@ -163,6 +176,30 @@ TEST_F(HxrNetDrive, ALateFrameCatchesTheDriveTimeUp) {
   zr_drive_hold_frames(1, 2, FALSE);
   step();
   EXPECT_EQ(u32(acyc(1, 757, false), 4) - one, 25u * 1000u) << "the frame 25 cycles late runs 25 cycles";
+}
+
+// A drive whose first request comes at simulated time 0 (before the network's first
+// cycle has passed) runs its cycles from the frames that follow: its status word, with
+// the start bit, reaches the node.
+TEST_F(HxrNetDrive, ARequestAtTimeZeroStartsADriveThatCycles) {
+  auto add = reinterpret_cast<HxrNetDriveAddFn>(zr_module_symbol(zr_module_find("orv10hxr"), HXR_NET_DRIVE_ADD));
+  HxrNetBehaviour b{};
+  ASSERT_EQ(add(2, 1000, 1, 1, nullptr, 0, &b), 0u);  // an interface of its own, not started
+  uint8_t to[128] = {}, from[512] = {}, mn[256] = {};
+  uint32_t status[3] = {};
+  HxrNetPositions pos[3] = {};
+  HxrNetView v{2, 1, 0, to, from, status, pos, mn, 0, 0};
+  uint8_t data[252];
+  uint16_t len = 0;
+  uint32_t info = 0;
+  ASSERT_EQ(b.read(b.ctx, &v, 0, 179, data, &len, &info), 0u) << "the request starts the drive";
+  v.transport = 3;
+  for (uint32_t k = 1; k <= 3; ++k) {
+    v.now_us = 1000u * k;
+    v.frames = k;
+    b.cycle(b.ctx, &v);
+  }
+  EXPECT_NE(status[0] & 0x100000u, 0u) << "the drive cycled";
 }
 
 // The nodes of one interface couple to each other: node 2 receives node 1's send

@@ -422,12 +422,19 @@ ORV10_STATIC_ASSERT(offsetof(MC_OBJ, parListLock) ==
                     "the list's entries end at its lock");
 
 /* The message-text request of the service area (the NC manager's message_text_export). */
+/* Its first 48 bytes are laid out as an error-text record, which the message-text
+ * function reads (error record, ready and status words, Format, Columns, name,
+ * DataLength, DataAddress), with the address of the error record to describe at +40;
+ * the function itself at +48, the lock and its ticket at +52. */
 typedef struct MC_MSG_TEXT_REQ {
+  NC_ERR_DISPLAY text;
   NC_MSG_TEXT_EXPORT_FN fn;
   MC_LOCK_PAIR lock;
-  uint8_t res6[50];
+  uint8_t res54[2];
 } MC_MSG_TEXT_REQ;
 ORV10_SIZE(MC_MSG_TEXT_REQ, 56);
+ORV10_OFS(MC_MSG_TEXT_REQ, fn, 48);
+ORV10_OFS(MC_MSG_TEXT_REQ, lock, 52);
 
 /* The data-object save request (read and written by the NC manager's idle task). */
 typedef struct MC_DATOBJ_SAVE_REQ {

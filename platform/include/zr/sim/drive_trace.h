@@ -1,4 +1,7 @@
-/* The trace of a simulated drive (zr/sim/drive.h): in front of the node's behaviour (the
+/* The trace of a simulated drive (zr/sim/drive.h), the stand-in that the NC manager's own
+ * trace tests put on their drives; a node whose behaviour is the device-controller
+ * library gets none, its ParIDs 129 to 144, 451, 458 and 1100 reach the library's own
+ * trace. In front of the node's behaviour (the
  * ParID store, the motion behaviour or the boot personality; put it on last), each axis
  * channel of the drive records up to ten test data of its own on simulated time, frame by
  * frame, and hands the recording back as one data block.

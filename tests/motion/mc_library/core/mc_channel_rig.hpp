@@ -80,7 +80,7 @@ class ChannelRig : public AxisRig {
     ChannelRig* r = self();
     r->calls.push_back({ele, s, a, fb});
     auto* ax = static_cast<ORV10AXIS_typ*>(ele->data);
-    if (s == 1 && a == 257) {
+    if (s == 1 && a == 257 && r->action_result == 0) {  // a busy object takes nothing
       uint8_t* counts = reinterpret_cast<uint8_t*>(ax) + NC_AX_ERR_COUNTS;
       for (int k = 0; k < 3; ++k)
         if (counts[k]) {

@@ -1,0 +1,195 @@
+// The cam automat's cycle on its record, driven cycle by cycle with a master that the
+// test moves: the base state with start-interval events into a cam that repeats at its
+// end, a signal that waits for the cam's end, the 1:1 line and the end state; a master
+// running backwards; the errors reported once; the table switch at the next change; a
+// downloaded cam taken at the next change; the start refused with a compensation.
+#include <cmath>
+#include <cstring>
+#include <vector>
+#include <gtest/gtest.h>
+#include "hxr_camaut.h"
+
+namespace {
+
+struct Blk {
+  int32_t mp, sp;
+  uint32_t n;
+  CamPoly p;
+};
+const CamProfileData* as_cam(const Blk& b) { return reinterpret_cast<const CamProfileData*>(&b); }
+
+struct Rig {
+  CamAutomat a;
+  CamPos master{250, 0.0f};
+  int32_t err = 0;
+  const CamProfileData* store[CAM_INDEX_AUT + 1] = {};
+  std::vector<std::pair<uint16_t, uint32_t>> errors;
+  std::vector<int> ends;
+  Blk cam1{1000, 500, 1, {{0.0f, 0.5f, 0, 0, 0, 0, 0}, 1000.0f, 0}};
+  Rig() {
+    std::memset(&a, 0, sizeof a);
+    a.master_src = &master, a.master_err = &err, a.store = store, a.user = this;
+    a.err = [](CamAutomat* x, uint16_t e, uint32_t info) { static_cast<Rig*>(x->user)->errors.push_back({e, info}); };
+    a.end = [](CamAutomat* x, int reason) { static_cast<Rig*>(x->user)->ends.push_back(reason); };
+    init_camaut_first(&a);
+    store[1] = as_cam(cam1);
+  }
+  void event(uint32_t s, uint32_t slot, uint16_t type, uint8_t next, uint8_t attr = 0, uint8_t action = 0) {
+    a.st[s].ev.ev[slot] = {camaut_ev_bit(type), next, attr, action};
+    init_events_of_st(&a.st[s].ev);
+  }
+  double set() const { return camaut_pos_diff(a.set_pos, {0, 0.0f}); }
+  double ma_off() const { return camaut_pos_diff(a.ma_off, {0, 0.0f}); }
+  void step(double dm = 1.0) {
+    master = camaut_pos_norm(master.i, (double)master.f + dm);
+    camaut_cycle(&a);
+  }
+};
+
+// The coupling: 505 = 1000; state 0 leaves at the next start-interval position into
+// state 1 (cam 1), which repeats at its end; then signal 1 waits for the cam's end and
+// leads into state 2 (the 1:1 line at slave factor 2), signal 2 into the end state.
+TEST(HxrCamAutCycle, CouplingThroughItsStates) {
+  Rig r;
+  r.a.interval = 1000;
+  camaut_mpos_init(r.a.mpos, 1000);
+  r.event(0, 0, 10, 1);
+  r.a.st[1].cam_idx = 1;
+  r.event(1, 0, 91, 2, 12);
+  r.event(1, 1, 12, 1, 12);
+  r.a.st[2].cam_idx = -1;
+  r.a.act_tab->st[2].k1 = 1000;  // the line over 1000 master units, 2000 slave units
+  r.a.act_tab->st[2].k2 = 2000;
+  r.event(2, 0, 92, 15);
+  r.event(2, 1, 12, 2);
+  ASSERT_EQ(init_camaut_start(&r.a, {100, 0.0f}), 0);
+  EXPECT_EQ(r.a.act, 0);
+  EXPECT_EQ(r.a.status, 3u);
+  double m = 250;
+  // Standing in the base state up to the next interval position.
+  for (; m < 999; ) {
+    r.step(), m += 1;
+    ASSERT_EQ(r.a.act, 0) << m;
+    ASSERT_EQ(r.set(), 100.0) << m;
+  }
+  // 0.5 per master unit from 1000 on, the cam offset growing by 1000 per cam cycle.
+  for (; m < 3600; ) {
+    r.step(), m += 1;
+    ASSERT_EQ(r.a.act, 1) << m;
+    ASSERT_NEAR(r.set(), 100.0 + 0.5 * (m - 1000.0), 1e-9) << m;
+    ASSERT_EQ(r.ma_off(), 1000.0 * std::floor(m / 1000.0)) << m;
+    ASSERT_EQ(r.a.count, (int)std::floor(m / 1000.0)) << m;
+    ASSERT_EQ(r.a.cam_index, 1);
+  }
+  // Signal 1 mid-cam: the change comes at the cam's end, then the line at factor 2.
+  camaut_set_signals(&r.a, 1);
+  for (; m < 6500; ) {
+    r.step(), m += 1;
+    ASSERT_EQ(r.a.act, m < 4000 ? 1 : 2) << m;
+    const double want = m < 4000 ? 100.0 + 0.5 * (m - 1000.0) : 1600.0 + 2.0 * (m - 4000.0);
+    ASSERT_EQ(r.ma_off(), m < 4000 ? 3000.0 : 1000.0 * std::floor(m / 1000.0)) << m;
+    ASSERT_NEAR(r.set(), want, 1e-9) << m;
+  }
+  EXPECT_EQ(r.a.bits & CAMAUT_EV_SIGNALS, 0u);  // the signal that fired is gone
+  EXPECT_EQ(r.a.count, 6);
+  camaut_set_signals(&r.a, 2);
+  r.step();
+  EXPECT_EQ(r.a.act, 15);
+  EXPECT_EQ(r.a.status, 0u);
+  EXPECT_EQ(r.ends, std::vector<int>{0});
+  EXPECT_TRUE(r.errors.empty());
+}
+
+TEST(HxrCamAutCycle, MasterBackwardsWithoutEventHoldsOrFollows) {
+  for (uint32_t fmode : {0u, CAM_FMODE_NEG}) {
+    Rig r;
+    r.a.fmode = fmode;
+    r.a.start_state = 1;
+    r.a.st[1].cam_idx = 1;
+    r.master = {1000, 0.0f};
+    ASSERT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 0);
+    for (int i = 0; i < 10; ++i) r.step(1.0);
+    EXPECT_NEAR(r.set(), 5.0, 1e-9);
+    for (int i = 0; i < 30; ++i) r.step(-1.0);
+    EXPECT_NEAR(r.set(), fmode ? -10.0 : 0.0, 1e-9) << fmode;
+    EXPECT_EQ(r.a.act, 1);
+  }
+}
+
+TEST(HxrCamAutCycle, ErrorsReportedOnceAndEndTheCoupling) {
+  // A cam that ends without an event: nothing changes, the fifth cycle ends with 5102.
+  Rig r;
+  r.a.start_state = 1;
+  r.a.st[1].cam_idx = 1;
+  r.master = {0, 0.0f};
+  ASSERT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 0);
+  for (int i = 0; i < 1003; ++i) r.step();  // beyond the end at 1000 to 1003
+  EXPECT_TRUE(r.ends.empty());
+  EXPECT_EQ(r.a.act, 1);
+  r.step();
+  EXPECT_EQ(r.ends, std::vector<int>{1});
+  EXPECT_EQ(r.errors, (std::vector<std::pair<uint16_t, uint32_t>>{{5102, 1}}));
+
+  // An encoder error of the master: 5111 once; another status: 5110.
+  Rig e;
+  ASSERT_EQ(init_camaut_start(&e.a, {0, 0.0f}), 0);
+  e.step();
+  e.err = 1;
+  e.step(), e.step();
+  e.err = 2;
+  e.step();
+  EXPECT_EQ(e.errors, (std::vector<std::pair<uint16_t, uint32_t>>{{5111, 0}, {5110, 0}}));
+  EXPECT_EQ(e.ends, (std::vector<int>{1, 1, 1}));
+}
+
+TEST(HxrCamAutCycle, TableSwitchAtTheNextChange) {
+  // State 1 repeats at every cam end with the case's action; shadow slave factor 3.
+  const struct { int8_t pending; uint8_t action; int32_t lock_first; int k2_after_1, k2_after_2; } cases[] = {
+      {1, 0, 0, 3, 3}, {1, 0, 1, 1, 3}, {2, 0, 0, 1, 1}, {2, 1, 0, 3, 3}};
+  for (const auto& c : cases) {
+    Rig r;
+    r.a.start_state = 1;
+    r.a.st[1].cam_idx = 1;
+    r.event(1, 0, 12, 1, 0, c.action);
+    r.master = {0, 0.0f};
+    ASSERT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 0);
+    r.a.shadow_tab->st[1].k2 = 3;
+    r.a.pending = c.pending;
+    r.a.lock = c.lock_first;
+    for (int i = 0; i < 1000; ++i) r.step();
+    EXPECT_EQ(r.a.k2, c.k2_after_1) << int(c.pending) << " " << int(c.action) << " " << c.lock_first;
+    r.a.lock = 0;
+    for (int i = 0; i < 1000; ++i) r.step();
+    EXPECT_EQ(r.a.k2, c.k2_after_2) << int(c.pending) << " " << int(c.action) << " " << c.lock_first;
+    // The slave stays continuous at both changes.
+    EXPECT_NEAR(r.set(), 500.0 + c.k2_after_1 * 500.0, 1e-9);
+  }
+}
+
+TEST(HxrCamAutCycle, DownloadForAnIndexInUseAtTheNextChange) {
+  Rig r;
+  Blk cam2{1000, 1000, 1, {{0.0f, 1.0f, 0, 0, 0, 0, 0}, 1000.0f, 0}};
+  r.a.start_state = 1;
+  r.a.st[1].cam_idx = 1;
+  r.event(1, 0, 12, 1);
+  r.master = {0, 0.0f};
+  ASSERT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 0);
+  for (int i = 0; i < 500; ++i) r.step();
+  r.store[1] = as_cam(cam2);
+  r.a.refresh = 1;
+  for (int i = 0; i < 500; ++i) r.step();
+  EXPECT_NEAR(r.set(), 500.0, 1e-9);  // the old cam to its end
+  for (int i = 0; i < 500; ++i) r.step();
+  EXPECT_NEAR(r.set(), 1000.0, 1e-9);  // the new one after the change
+  EXPECT_EQ(r.a.refresh, 0);
+}
+
+TEST(HxrCamAutCycle, StartWithACompensationIsRefused) {
+  Rig r;
+  r.a.rel_start = -1;
+  EXPECT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 1);
+  EXPECT_EQ(r.errors, (std::vector<std::pair<uint16_t, uint32_t>>{{5301, 510}}));
+  EXPECT_EQ(r.a.status, 0u);
+}
+
+}  // namespace
