@@ -1,0 +1,65 @@
+// Fuzzes the cam calculations with outside data. The first byte chooses the path:
+// even: the rest is a CamProfileData (in a block of its full size) followed by a master
+// position, a slave position and the two factors, through the data check, both
+// evaluators (fast and unit-step master search must agree; the period in drive units is
+// bounded so the plain search stays short) and both conversions back; odd: the rest is an
+// array of cam points through the cam from sections, whose success must pass the data
+// check. Every failure must be one of the numbers the calculations report.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include "mc_cam_convert.h"
+#include "orv10/mc/mc_errors.h"
+
+namespace {
+void fail() { __builtin_trap(); }
+bool known(int rc) {
+  switch (rc) {
+    case 0: case 29217: case 29257: case 29283: case 29284: case 29285: case 29286:
+    case 29287: case 29288: case 29289: case 29290: case 29291: case 29292: case 29300:
+    case 29301: case 29308:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
+  if (n < 1) return 0;
+  if ((in[0] & 1u) == 0u) {
+    struct Args { float x, slave; uint32_t mf; int32_t sf; } a{};
+    std::unique_ptr<McCamProfileData> cam(new McCamProfileData());
+    size_t take = n - 1 < sizeof(McCamProfileData) ? n - 1 : sizeof(McCamProfileData);
+    std::memcpy(cam.get(), in + 1, take);
+    if (n - 1 > take) std::memcpy(&a, in + 1 + take, std::min(sizeof a, n - 1 - take));
+    uint16_t check = camDataCheck(cam.get());
+    if (!known(check)) fail();
+    float r = 0;
+    if (!known(camSlavePosition(cam.get(), a.x, a.mf, a.sf, &r))) fail();
+    if ((uint64_t)cam->masterPeriod * a.mf <= (1u << 16)) {
+      float f = -1, p = -1;
+      uint16_t rf = camMasterPosition(cam.get(), a.x, a.slave, a.mf, a.sf, &f);
+      uint16_t rp = camMasterPositionUnitStep(cam.get(), a.x, a.slave, a.mf, a.sf, &p);
+      if (!known(rf) || rf != rp || std::memcmp(&f, &p, sizeof f) != 0) fail();
+    }
+    float masters[4] = {0, a.x, a.x, (float)cam->masterPeriod}, slaves[4];
+    McCamIpParams ip;
+    if (!known(camPointsFromCam(cam.get(), masters, slaves, 4, &ip))) fail();
+    if (!known(camPointsFromCam(cam.get(), nullptr, slaves, 4, &ip))) fail();
+    std::unique_ptr<McCamPoint[]> pts(new McCamPoint[MC_CAM_MAX_POLY + 1]);
+    if (camSectionsFromCam(cam.get(), pts.get()) != check) fail();
+    return 0;
+  }
+  std::unique_ptr<McCamPoint[]> pts(new McCamPoint[MC_CAM_MAX_POINTS]());
+  std::memcpy(pts.get(), in + 1, std::min(n - 1, sizeof(McCamPoint) * MC_CAM_MAX_POINTS));
+  std::unique_ptr<McCamProfileData> cam(new McCamProfileData());
+  McCamCalcResult res;
+  CalculateCamFromSections(pts.get(), cam.get(), &res);
+  if (!known(res.error)) fail();
+  if (res.error == 0 && camDataCheck(cam.get()) != 0) fail();
+  return 0;
+}
