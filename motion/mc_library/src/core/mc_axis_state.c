@@ -126,12 +126,21 @@ void Modulo(MC_OBJ* m, int32_t raw) {
   orv_atomic_release_f32(&m->periodPosUnits, (float)m->periodPos / (float)m->factor);
 }
 
+/* Whether adding the range's numerator to the remainder rem carries one unit. */
+static int32_t step_carry(int32_t rem, uint32_t num, uint32_t den) {
+  return (uint32_t)rem + num >= den ? 1 : 0;
+}
+
+/* A range whose remainder carries is one unit longer: the position steps up only once it
+ * reaches the next range's start, so that the start never passes it and one position
+ * gives one record; posInStep stays the position minus the start. */
 void HandleEncoderOverflow(MC_OBJ* m) {
-  if (m->posInStep >= m->stepInt) {
-    m->posInStep -= m->stepInt;
+  const int32_t up = step_carry(m->stepRem, m->stepNum, m->stepDen);
+  if ((int64_t)m->posInStep >= (int64_t)m->stepInt + up) {
+    m->posInStep -= m->stepInt + up;
     m->stepRem = (int32_t)((uint32_t)m->stepRem + m->stepNum);
     m->stepBase += m->stepInt;
-    if ((uint32_t)m->stepRem >= m->stepDen) {
+    if (up) {
       m->stepRem = (int32_t)((uint32_t)m->stepRem - m->stepDen);
       m->stepBase += 1;
     }
@@ -143,16 +152,19 @@ void HandleEncoderOverflow(MC_OBJ* m) {
     if (m->stepRem < 0) {
       m->stepRem = (int32_t)((uint32_t)m->stepRem + m->stepDen);
       m->stepBase -= 1;
+      m->posInStep += 1;
     }
   }
 }
 
+/* The same stepping of the multiturn reference (axis with a period). */
 void ModuloMT(MC_OBJ* m) {
-  if (m->posInStep >= m->stepInt) {
-    m->posInStep -= m->stepInt;
+  const int32_t up = step_carry(m->mtRefRem, m->stepNum, m->stepDen);
+  if ((int64_t)m->posInStep >= (int64_t)m->stepInt + up) {
+    m->posInStep -= m->stepInt + up;
     m->mtRefRem = (int32_t)((uint32_t)m->mtRefRem + m->stepNum);
     m->mtRefPos += m->stepInt;
-    if ((uint32_t)m->mtRefRem >= m->stepDen) {
+    if (up) {
       m->mtRefRem = (int32_t)((uint32_t)m->mtRefRem - m->stepDen);
       m->mtRefPos += 1;
     }
@@ -172,6 +184,7 @@ void ModuloMT(MC_OBJ* m) {
     if (m->mtRefRem < 0) {
       m->mtRefRem = (int32_t)((uint32_t)m->mtRefRem + m->stepDen);
       m->mtRefPos -= 1;
+      m->posInStep += 1;
     }
     m->stepRem = (int32_t)((uint32_t)m->stepRem - m->stepNumInPeriod);
     m->periodPhase -= m->stepIntInPeriod;

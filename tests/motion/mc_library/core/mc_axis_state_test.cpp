@@ -51,7 +51,7 @@ TEST(McAxisStateEncoder, OverflowCarriesTheRemainderIntoTheBase) {
   m.stepNum = 1;
   m.stepDen = 3;
   for (int i = 0; i < 3; ++i) {
-    m.posInStep += 4096;
+    m.posInStep += 4096 + (i == 2);  // the third range carries: one unit longer
     HandleEncoderOverflow(&m);
     EXPECT_EQ(m.posInStep, 0);
   }
@@ -59,9 +59,50 @@ TEST(McAxisStateEncoder, OverflowCarriesTheRemainderIntoTheBase) {
   EXPECT_EQ(m.stepRem, 0);
   m.posInStep = -1;
   HandleEncoderOverflow(&m);
-  EXPECT_EQ(m.posInStep, 4095);
+  EXPECT_EQ(m.posInStep, 4096) << "the raw position minus the new base";
   EXPECT_EQ(m.stepRem, 2);
   EXPECT_EQ(m.stepBase, 2 * 4096);
+}
+
+// A standing axis at the raw position where the up-step carries (range 100 + 1/3, base
+// 200 with remainder 2, raw 300) keeps one record: the start of the next range, 301, lies
+// above it; one unit on, the range steps once and stays.
+TEST(McAxisStateEncoder, StandingWhereTheUpStepCarriesKeepsOneRecord) {
+  struct Words { int32_t pos, rem, base; };
+  for (int withPeriod = 0; withPeriod < 2; ++withPeriod) {
+    MC_OBJ m{};
+    m.stepInt = 100;
+    m.stepNum = 1;
+    m.stepDen = 3;
+    m.period = withPeriod ? 1000 : 0;
+    m.stepIntInPeriod = 100;
+    m.stepNumInPeriod = 1;
+    int32_t& rem = withPeriod ? m.mtRefRem : m.stepRem;
+    int32_t& base = withPeriod ? m.mtRefPos : m.stepBase;
+    rem = 2;
+    base = 200;
+    auto cycle = [&](int32_t raw) -> Words {
+      m.posInStep = raw - base;
+      if (withPeriod) ModuloMT(&m); else HandleEncoderOverflow(&m);
+      return {m.posInStep, rem, base};
+    };
+    for (int i = 0; i < 4; ++i) {
+      Words w = cycle(300);
+      EXPECT_EQ(w.pos, 100) << withPeriod << " cycle " << i;
+      EXPECT_EQ(w.rem, 2) << withPeriod << " cycle " << i;
+      EXPECT_EQ(w.base, 200) << withPeriod << " cycle " << i;
+    }
+    for (int i = 0; i < 4; ++i) {
+      Words w = cycle(301);
+      EXPECT_EQ(w.pos, 0) << withPeriod << " cycle " << i;
+      EXPECT_EQ(w.rem, 0) << withPeriod << " cycle " << i;
+      EXPECT_EQ(w.base, 301) << withPeriod << " cycle " << i;
+    }
+    Words back = cycle(300);
+    EXPECT_EQ(back.base, 200) << withPeriod;
+    EXPECT_EQ(back.pos, 100) << withPeriod << " back one unit: the raw position minus the base";
+    EXPECT_EQ(back.rem, 2) << withPeriod;
+  }
 }
 
 TEST(McAxisStateEncoder, PeriodPhaseFollowsTheRangesInBothDirections) {
