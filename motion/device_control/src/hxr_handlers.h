@@ -18,6 +18,7 @@
 #include "hxr_stop.h"
 #include "hxr_homing.h"
 #include "hxr_cam_pars.h"
+#include "hxr_camaut_pars.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -91,6 +91,12 @@ static const struct {
     {139, IN_INST, offsetof(HxrInst, low_prior_sw0_max_cycle)},
     {757, IN_INST, offsetof(HxrInst, sys_time)},
     {1052, IN_INST, offsetof(HxrInst, boot_state)},
+    {517, IN_AXIS, offsetof(AxisData, aut.act)},
+    {529, IN_AXIS, offsetof(AxisData, aut.kind)},
+    {760, IN_AXIS, offsetof(AxisData, aut.bits)},
+    {627, IN_AXIS, offsetof(AxisData, aut.count)},
+    {900, IN_AXIS, offsetof(AxisData, aut.status)},
+    {633, IN_AXIS, offsetof(AxisData, aut.cam_index)},
 };
 
 static int has(const char* s, char c) { return strchr(s, c) != NULL; }

@@ -29,6 +29,7 @@ void sgen_set_abs_target(AxisData* ax, HxrPair t) {
 static void state_stopped_fct(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 static void camaut_dummy_fct(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 static void state_wait_inpos_fct(HxrInst* h, AxisData* ax);
+static void camaut_step_fct(HxrInst* h, AxisData* ax);
 
 static void end_profile(HxrInst* h, AxisData* ax) {
   SgenData* g = &ax->sgen;
@@ -288,6 +289,7 @@ static void set_active(AxisData* ax, SgenStateFn fn) {
   ax->pv.p1020 = 0;
   g->state = 1;
   g->state_fct = fn;
+  ax->aut.status &= ~2u; /* the automat keeps its data; a restart takes it up again */
 }
 
 void sgen_start_pctrl_cyc(AxisData* ax) { set_active(ax, state_pctrl_cyc_set_fct); }
@@ -417,7 +419,137 @@ void stop_sgen_movement(HxrInst* h, AxisData* ax) {
   ax->pv.p1020 = 0;
   g->state = 0;
   g->state_fct = state_stopped_fct;
+  ax->aut.status &= ~2u;
   stop_refp(h, ax);
+}
+
+/* ---- the cam automat's coupling ---- */
+static AxisData* aut_axis(CamAutomat* a) { return (AxisData*)((char*)a - offsetof(AxisData, aut)); }
+
+/* The automat step while the automat runs: the master's copy, then the automat's cycle. */
+static void camaut_step_fct(HxrInst* h, AxisData* ax) {
+  CamAutomat* a = &ax->aut;
+  const HxrSrc src = {ax->aut_src.i, ax->aut_src.width};
+  ax->aut_master.i = hxr_src_i32(&src);
+  ax->aut_master.f = *ax->aut_src.f;
+  ax->aut_master_err = *ax->aut_src.err;
+  a->user = h;
+  camaut_cycle(a);
+}
+
+static void camaut_err_fct(CamAutomat* a, uint16_t err, uint32_t info) {
+  HxrInst* h = (HxrInst*)a->user;
+  if (aut_axis(a)->sgen.aut_starting) pmod_write_error_resp(h, err, &info);
+  else pmod_write_error_fifo(h, err, &info);
+}
+
+void sgen_cam_abortfct(CamAutomat* a, int reason) {
+  HxrInst* h = (HxrInst*)a->user;
+  AxisData* ax = aut_axis(a);
+  const int coupled = ax->sgen.state == 1 && ax->sgen.move_type == 502;
+  if (reason == 0) {
+    ax->sgen.camaut_step = camaut_dummy_fct;
+    a->status = 0;
+    a->act = CAMAUT_ACT_NONE;
+    /* the SW-end modes that follow the automat through the profile are not coupled yet,
+     * so the coupling's own state function ends the movement */
+  } else if (coupled) {
+    init_emergency_stop(h, ax, ax->pv.p197, 0);
+  }
+}
+
+/* Cam automat drives the axis with the SW-end modes 0 and 1: the output follows the
+ * automat's set position; in mode 0 braked at the SW ends. */
+static void state_active_cam_fct(HxrInst* h, AxisData* ax) {
+  if (cyclic_check_limit_switch(h, ax)) return;
+  SpfState* s = &ax->spf;
+  CamAutomat* a = &ax->aut;
+  const float v_prev = s->out_v;
+  s->out_pos = (HxrPair){a->set_pos.i, a->set_pos.f};
+  s->out_v = spf_pair_diff(s->out_pos, s->prof_pos);
+  if (s->sw_mode == 0 && spf_sw_end(s)) {
+    a->status &= ~2u;
+    ax->sgen.camaut_step = camaut_dummy_fct;
+    s->prof_pos = s->out_pos;
+    s->out_a = s->out_v - v_prev;
+    end_profile(h, ax);
+    return;
+  }
+  const float da = spf_pair_diff(s->out_pos, s->prof_pos) - v_prev;
+  const float t2 = h->tc_cycle_time * h->tc_cycle_time;
+  if (fabsf(da) > t2 * ax->pv.p635) {
+    const float info = da / t2;
+    pmod_write_error_fifo(h, 5036, &info);
+    s->out_pos = s->prof_pos;
+    s->out_v = v_prev;
+    init_emergency_stop(h, ax, ax->pv.p197, 0);
+    return;
+  }
+  if (a->status == 0) {
+    s->out_v = s->out_a = 0.0f;
+    s->prof_pos = s->out_pos;
+    end_profile(h, ax);
+    return;
+  }
+  s->out_v = spf_pair_diff(s->out_pos, s->prof_pos);
+  s->out_a = da;
+  s->prof_pos = s->out_pos;
+}
+
+int sgen_aut_start(HxrInst* h, AxisData* ax, int restart) {
+  CamAutomat* a = &ax->aut;
+  SpfState* s = &ax->spf;
+  if (restart && a->status == 0) return answer(h, 5115), 1;
+  if (check_start_state(h, ax)) return 1;
+  /* the SW-end modes 2 and 3 follow the automat through the profile: not coupled yet */
+  if (ax->pv.p128 >= 2) return answer(h, 1), 1;
+  const CamPos out = {s->out_pos.i, s->out_pos.f};
+  a->user = h;
+  if (restart) {
+    init_camaut_restart(a, out);
+  } else {
+    ax->sgen.aut_starting = 1;
+    a->set_pos = out;
+    const int refused = init_camaut_start(a, out);
+    ax->sgen.aut_starting = 0;
+    if (refused) return 1;
+  }
+  ax->sgen.camaut_step = camaut_step_fct;
+  set_move_para_cam(h, ax);
+  s->sw_mode = (uint8_t)ax->pv.p128;
+  start_filter(ax, 0);
+  set_active(ax, state_active_cam_fct);
+  ax->sgen.move_type = 502;
+  a->status = 3;
+  return 0;
+}
+
+void sgen_aut_stop(HxrInst* h, AxisData* ax) {
+  CamAutomat* a = &ax->aut;
+  ax->sgen.camaut_step = camaut_dummy_fct;
+  a->status = 0;
+  a->act = CAMAUT_ACT_NONE;
+  if (ax->sgen.state == 1 && ax->sgen.move_type == 502) init_emergency_stop(h, ax, 20, 0);
+}
+
+/* Binds the automat's master to a position source (ParID 503); 0, or 1 when refused. */
+int sgen_aut_bind_master(HxrInst* h, AxisData* ax, uint16_t par_id) {
+  HxrPosSrc p;
+  if (get_ax_pos_ptr(h, &p, par_id)) return 1;
+  CamAutomat* a = &ax->aut;
+  const CamPos old = ax->aut_master;
+  ax->aut_src.i = p.i.p, ax->aut_src.width = p.i.width, ax->aut_src.f = p.f, ax->aut_src.err = p.err;
+  const HxrSrc src = {p.i.p, p.i.width};
+  const CamPos now = {hxr_src_i32(&src), *p.f};
+  ax->aut_master = now;
+  if (a->act != CAMAUT_ACT_NONE) {
+    /* the master position does not jump: the segment's offsets move with the source */
+    const double d = camaut_pos_diff(now, old);
+    a->ma_off = camaut_pos_norm(a->ma_off.i, (double)a->ma_off.f + d);
+    a->base = camaut_pos_norm(a->base.i, (double)a->base.f + d);
+    a->master = now, a->prev_master = camaut_pos_norm(a->prev_master.i, (double)a->prev_master.f + d);
+  }
+  return 0;
 }
 
 /* ---- stop after trigger ---- */
@@ -575,6 +707,15 @@ void init_sgen_first(HxrInst* h, AxisData* ax) {
   g->state_fct = state_stopped_fct;
   g->ev_cmd = NULL;
   g->camaut_step = camaut_dummy_fct;
+  CamAutomat* a = &ax->aut;
+  init_camaut_first(a);
+  ax->aut_src.i = &dummy_zero, ax->aut_src.width = HXR_SRC_32;
+  ax->aut_src.f = &dummy_r4_zero, ax->aut_src.err = &dummy_zero;
+  ax->aut_master = (CamPos){0, 0.0f};
+  ax->aut_master_err = 0;
+  a->master_src = &ax->aut_master, a->master_err = &ax->aut_master_err;
+  a->store = (const CamProfileData* const*)ax->cam.cur;
+  a->end = sgen_cam_abortfct, a->err = camaut_err_fct, a->user = h;
   for (int k = 0; k < 6; ++k) {
     const int lim = k < 2;
     g->rec[k] = (MoveParRecord){lim ? t * 200000.0f : 0.0f, lim ? t * 200000.0f : 0.0f,

@@ -39,6 +39,12 @@ int set_a_override_f(HxrInst* h, AxisData* ax, uint32_t value);
 int init_axlim_t_jolt(HxrInst* h, AxisData* ax, float t_jolt);
 void refp_v_move_rqst(HxrInst* h, AxisData* ax, int8_t s, float v, float a);
 void stop_sgen_movement(HxrInst* h, AxisData* ax);
+/* The cam automat's coupling: start (restart 0) or restart (1) after the start checks, 0
+ * or 1 when refused; stop; the master's binding; the automat's end handler. */
+int sgen_aut_start(HxrInst* h, AxisData* ax, int restart);
+void sgen_aut_stop(HxrInst* h, AxisData* ax);
+int sgen_aut_bind_master(HxrInst* h, AxisData* ax, uint16_t par_id);
+void sgen_cam_abortfct(CamAutomat* a, int reason);
 void init_abort_drive_event_bit(HxrInst* h, AxisData* ax);
 float check_increase_b_sw_end(HxrInst* h, AxisData* ax, float x);
 int cyclic_check_limit_switch(HxrInst* h, AxisData* ax);

@@ -95,6 +95,7 @@ typedef struct SgenData {
   HxrPair pctrl_last;
   SgenStateFn state_fct;
   SgenStateFn camaut_step;
+  uint8_t aut_starting;       /* set while the automat's start runs: its refusals are answers */
   MoveParRecord rec[6];
   uint8_t check;
   uint8_t v_z_mode_req;

@@ -14,6 +14,7 @@
 #include "hxr_io_types.h"
 #include "hxr_ctrl_types.h"
 #include "hxr_cam_types.h"
+#include "hxr_camaut.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -232,6 +233,17 @@ struct AxisData {
   HxrStop stop;               /* the movement stop (hxr_stop.h) */
   HxrHoming refp;             /* the homing procedure (hxr_homing.h) */
   CamDataStore cam;           /* the cam data store (hxr_cam_store.h) */
+  /* the real axis's cam automat (hxr_camaut.h), driven by the set-value generator, and
+   * its master: the bound position source (ParID 503) and its copy taken each cycle */
+  CamAutomat aut;
+  struct {
+    const void* i;
+    uint8_t width;
+    const float* f;
+    const int32_t* err;
+  } aut_src;
+  CamPos aut_master;
+  int32_t aut_master_err;
 };
 
 #define HXR_IO_COUNT 6
