@@ -20,21 +20,31 @@ TEST_F(HxrMotionThreaded, StopFromAnApplicationThreadEndsTheMoveThroughItsRamp) 
   ASSERT_EQ(action()(e, 132, 772), 0u);
   for (int i = 0; i < 2000 && read<float>(1187) < 5.0f; ++i) step();
   ASSERT_GE(read<float>(1187), 5.0f) << "moving at 5000 units/s (5 units per cycle)";
-  std::atomic<int> go{0};
+  // The thread and the cycles go in turns: each answer the thread gets lets one cycle run,
+  // so a host that runs the thread late cannot let the move end before the stop is placed.
+  std::atomic<int> tries{0}, cycles{0};
   std::atomic<unsigned short> answer{0xFFFF};
   std::thread app([&] {
-    while (!go.load()) std::this_thread::yield();
-    unsigned short r;
-    while ((r = action()(e, 3, 261)) == 1) std::this_thread::yield();
-    answer = r;
+    for (;;) {
+      const unsigned short r = action()(e, 3, 261);
+      if (r != 1) {
+        answer = r;
+        return;
+      }
+      const int t = ++tries;
+      while (cycles.load() < t) std::this_thread::yield();
+    }
   });
-  go = 1;
-  // the cycles go on while the thread places the stop, however long the host takes to
-  // run it: the stop ramp may already run (or have ended) before its answer is seen
+  // the stop ramp may already run (or have ended) before its answer is seen
   bool ramp = false;
   while (answer.load() == 0xFFFF) {
+    if (cycles.load() >= tries.load()) {
+      std::this_thread::yield();
+      continue;
+    }
     step();
     ramp = ramp || (read<uint32_t>(1413) & 0xFFFF) == 2;
+    ++cycles;
   }
   app.join();
   ASSERT_EQ(answer.load(), 0u);
