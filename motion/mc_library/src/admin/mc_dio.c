@@ -5,6 +5,7 @@
  * override words. The allowed modules and channels follow the drive's HardwareCode. */
 #include "orv10/mc/mc_admin.h"
 #include "mc_axis_fields.h"
+#include "mc_block.h"
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_cycdata.h"
@@ -52,16 +53,12 @@ static void read_dio(MC_ReadDigitalInput_typ* b, uint16_t fb, unsigned use, uint
         if (!b->Enable) break;
         uint16_t e = 0;
         if (!axisValid(ax, b->lastAxis, &e)) {
-          b->internalError = e;
-          b->state = 255;
-          ev = MC_EVENT_ERROR;
+          b->state = McEnterError(&b->internalError, &ev, e);
           break;
         }
         b->lastAxis = ax;
         if (!mc_dio_allowed(mc_u8(ax, NC_AX_HARDWARE_CODE), use, b->Input.Module, b->Input.Number)) {
-          b->internalError = mcERR_SCALED_VALUE;
-          b->state = 255;
-          ev = MC_EVENT_ERROR;
+          b->state = McEnterError(&b->internalError, &ev, mcERR_SCALED_VALUE);
           break;
         }
         b->module = b->Input.Module;
@@ -86,9 +83,7 @@ static void read_dio(MC_ReadDigitalInput_typ* b, uint16_t fb, unsigned use, uint
         if (ax != b->lastAxis) {
           b->errorLatch = 1;
           b->Busy = 0;
-          b->internalError = mcERR_AXIS_CHANGED;
-          b->state = 255;
-          ev = MC_EVENT_ERROR;
+          b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED);
           break;
         }
         MC_CYC_READ_REQ r;
@@ -137,9 +132,7 @@ static void read_dio(MC_ReadDigitalInput_typ* b, uint16_t fb, unsigned use, uint
         }
         if (ax != b->lastAxis) {
           b->errorLatch = 1;
-          b->internalError = mcERR_AXIS_CHANGED;
-          b->state = 255;
-          ev = MC_EVENT_ERROR;
+          b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED);
           break;
         }
         b->Busy = 1;
@@ -189,11 +182,9 @@ static uint32_t config_mask(uint8_t number) {
 }
 
 static void wdo_fail(MC_WriteDigitalOutput_typ* b, uint16_t number, uint16_t* ev) {
-  b->internalError = number;
   b->errorLatch = 1;
   b->Busy = 0;
-  b->state = 255;
-  *ev = MC_EVENT_ERROR;
+  b->state = McEnterError(&b->internalError, ev, number);
 }
 
 void MC_WriteDigitalOutput(MC_WriteDigitalOutput_typ* b) {
@@ -347,9 +338,7 @@ void MC_SetOverride(MC_SetOverride_typ* b) {
       if (!b->Enable) break;
       uint16_t e = 0;
       if (!axisValid(ax, b->lastAxis, &e)) {
-        b->internalError = e;
-        b->state = 255;
-        ev = MC_EVENT_ERROR;
+        b->state = McEnterError(&b->internalError, &ev, e);
         break;
       }
       b->errorLatch = 0;
@@ -376,17 +365,13 @@ void MC_SetOverride(MC_SetOverride_typ* b) {
       }
       if (ax != b->lastAxis) {
         b->errorLatch = 1;
-        b->internalError = mcERR_AXIS_CHANGED;
-        b->state = 255;
-        ev = MC_EVENT_ERROR;
+        b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED);
         break;
       }
       const double v = b->VelFactor, a = b->AccFactor;
       if (!(v >= 0.0 && v <= 2.0) || !(a >= 0.00005 && a <= 2.0)) {
         b->errorLatch = 1;
-        b->internalError = mcERR_SCALED_VALUE;
-        b->state = 255;
-        ev = MC_EVENT_ERROR;
+        b->state = McEnterError(&b->internalError, &ev, mcERR_SCALED_VALUE);
         break;
       }
       MC_OBJ* o = mc_obj_of(ax);

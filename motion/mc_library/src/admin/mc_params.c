@@ -5,6 +5,7 @@
  * functions of the axis's records. */
 #include "orv10/mc/mc_admin.h"
 #include "mc_axis_fields.h"
+#include "mc_block.h"
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_globals.h"
@@ -86,9 +87,7 @@ void MC_ReadParameter(MC_ReadParameter_typ* b) {
         if (!b->Enable) break;
         uint16_t e = 0;
         if (!axisValid(ax, b->lastAxis, &e)) {
-          b->internalError = e;
-          b->state = 255;
-          ev = MC_EVENT_ERROR;
+          b->state = McEnterError(&b->internalError, &ev, e);
           break;
         }
         b->lastAxis = ax;
@@ -106,9 +105,7 @@ void MC_ReadParameter(MC_ReadParameter_typ* b) {
           break;
         }
         if (ax != b->lastAxis) {
-          b->internalError = mcERR_AXIS_CHANGED;
-          b->state = 255;
-          ev = MC_EVENT_ERROR;
+          b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED);
           break;
         }
         b->Busy = b->Valid = 1;
@@ -124,9 +121,7 @@ void MC_ReadParameter(MC_ReadParameter_typ* b) {
           again = 1;
         } else {
           b->Valid = 0;
-          b->internalError = r;
-          b->state = 255;
-          ev = MC_EVENT_ERROR;
+          b->state = McEnterError(&b->internalError, &ev, r);
         }
         break;
       }
@@ -213,9 +208,7 @@ void MC_ReadBoolParameter(MC_ReadBoolParameter_typ* b) {
     if (!b->Enable) return;
     uint16_t e = 0;
     if (!axisValid(ax, b->lastAxis, &e)) {
-      b->internalError = e;
-      b->state = 255;
-      ev = MC_EVENT_ERROR;
+      b->state = McEnterError(&b->internalError, &ev, e);
     } else {
       b->lastAxis = ax;
       b->internalError = b->errorLatch = 0;
@@ -240,17 +233,13 @@ void MC_ReadBoolParameter(MC_ReadBoolParameter_typ* b) {
     if (!b->Enable) {
       b->state = 0;
     } else if (ax != b->lastAxis) {
-      b->internalError = mcERR_AXIS_CHANGED;
-      b->state = 255;
-      ev = MC_EVENT_ERROR;
+      b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED);
     } else if (ax->obj_type == NC_OBJ_AXIS && n >= 4 && n <= 6) {
       b->Busy = b->Valid = 1;
       const float f = n == 4 ? o->par4 : n == 5 ? o->par5 : o->par6;
       b->Value = f != 0.0f;
     } else {
-      b->internalError = mcERR_PARAMETER_NUMBER;
-      b->state = 255;
-      ev = MC_EVENT_ERROR;
+      b->state = McEnterError(&b->internalError, &ev, mcERR_PARAMETER_NUMBER);
     }
   } else if (b->state == 255 && !b->Enable) {
     b->errorLatch = 0;
@@ -404,12 +393,6 @@ static void write_accepted(ORV10AXIS_typ* ax, int16_t n, float v) {
   }
 }
 
-static void wp_fail(MC_WriteParameter_typ* b, uint16_t number, uint16_t* ev) {
-  b->internalError = number;
-  b->state = 255;
-  *ev = MC_EVENT_ERROR;
-}
-
 void MC_WriteParameter(MC_WriteParameter_typ* b) {
   if (!b->Execute && !b->Busy && !b->Done && !b->Error) return;
   if (!b->Execute) b->edge = 0;
@@ -425,7 +408,7 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
         b->edge = 1;
         uint16_t e = 0;
         if (!axisValid(ax, b->lastAxis, &e)) {
-          wp_fail(b, e, &ev);
+          b->state = McEnterError(&b->internalError, &ev, e);
           break;
         }
         b->lastAxis = ax;
@@ -449,7 +432,7 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
         d.Flags = CHECK_AXIS_UNCHANGED | CHECK_INIT_DONE;
         if (!CheckFunctSingle(&d)) break;
         if (d.ErrorID) {
-          wp_fail(b, d.ErrorID, &ev);
+          b->state = McEnterError(&b->internalError, &ev, d.ErrorID);
           break;
         }
         MC_OBJ* o = mc_obj_of(ax);
@@ -462,11 +445,11 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
           break;
         }
         if (now != 1) {
-          wp_fail(b, now, &ev);
+          b->state = McEnterError(&b->internalError, &ev, now);
           break;
         }
         if (b->number == 1000 && !(b->value >= 0.0f && b->value <= 20000.0f)) {
-          wp_fail(b, mcERR_PLCOPEN_VALUE, &ev);
+          b->state = McEnterError(&b->internalError, &ev, mcERR_PLCOPEN_VALUE);
           break;
         }
         if (!McParListFree(o) || !lockMcObjParArray(ax, &b->listTicket)) break;
@@ -492,7 +475,7 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
         if (n == 0) {
           unlockMcObj(ax);
           unlockMcObjParArray(ax, b->listTicket);
-          wp_fail(b, error ? error : mcERR_PARAMETER_NUMBER, &ev);
+          b->state = McEnterError(&b->internalError, &ev, error ? error : mcERR_PARAMETER_NUMBER);
           break;
         }
         const uint16_t h = McParListHandOver(ax, n, 0, MC_LIST_MODE_PAR, MC_ENTRY_SHADOWED, MC_ACTION_WRITE,
@@ -504,14 +487,14 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
       }
       case 2: {
         if (ax != b->lastAxis) {
-          wp_fail(b, mcERR_AXIS_CHANGED, &ev);
+          b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED);
           break;
         }
         b->Busy = 1;
         if (!lockMcObj(ax)) break;
         const MC_PAR_LIST_HDR* h = &mc_obj_of(ax)->parList.hdr;
         if (h->rejected) {
-          wp_fail(b, mcERR_PLCOPEN_VALUE, &ev);
+          b->state = McEnterError(&b->internalError, &ev, mcERR_PLCOPEN_VALUE);
         } else if (h->accepted) {
           unlockMcObjParArray(ax, b->listTicket);
           b->doneLatch = 1;

@@ -4,6 +4,7 @@
  * manager's 10 ms tick. */
 #include "orv10/mc/mc_admin.h"
 #include "mc_axis_fields.h"
+#include "mc_block.h"
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_globals.h"
@@ -26,9 +27,7 @@ static int elapsed(uint32_t start, uint32_t us) {
 }
 
 static void power_fail(MC_Power_typ* p, uint16_t number, uint16_t* event) {
-  p->internalError = number;
-  p->state = 255;
-  *event = MC_EVENT_ERROR;
+  p->state = McEnterError(&p->internalError, event, number);
 }
 
 static void power_states(MC_Power_typ* p, uint16_t* ev) {
@@ -258,9 +257,7 @@ void MC_Reset(MC_Reset_typ* r) {
       if (!r->Execute) break;
       uint16_t e = 0;
       if (!axisValid(ax, r->lastAxis, &e)) {
-        r->internalError = e;
-        r->state = 255;
-        ev = MC_EVENT_ERROR;
+        r->state = McEnterError(&r->internalError, &ev, e);
         break;
       }
       r->lastAxis = ax;
@@ -276,9 +273,7 @@ void MC_Reset(MC_Reset_typ* r) {
       d.Flags = CHECK_AXIS_UNCHANGED;
       CheckFunctSingle(&d);
       if (d.ErrorID) {
-        r->internalError = d.ErrorID;
-        r->state = 255;
-        ev = MC_EVENT_ERROR;
+        r->state = McEnterError(&r->internalError, &ev, d.ErrorID);
         break;
       }
       const uint16_t init = initDone(ax);

@@ -3,6 +3,7 @@
  * hooks keep in the axis's record, MC_ReadActualTorque sets up a cyclic read of the
  * motor torque and then reports it in every cycle. None commands or takes over the axis. */
 #include "orv10/mc/mc_admin.h"
+#include "mc_block.h"
 #include "mc_command.h"
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
@@ -36,9 +37,7 @@ void MC_ReadStatus(MC_ReadStatus_typ* s) {
   if (s->state == 0 && s->Enable) {
     uint16_t e = 0;
     if (!axisValid(s->Axis, s->lastAxis, &e)) {
-      s->internalError = e;
-      s->state = 255;
-      ev = MC_EVENT_ERROR;
+      s->state = McEnterError(&s->internalError, &ev, e);
     } else {
       s->lastAxis = s->Axis;
       s->internalError = 0;
@@ -51,9 +50,7 @@ void MC_ReadStatus(MC_ReadStatus_typ* s) {
     if (!s->Enable) {
       s->state = 0;
     } else if (s->Axis != s->lastAxis) {
-      s->internalError = mcERR_AXIS_CHANGED;
-      s->state = 255;
-      ev = MC_EVENT_ERROR;
+      s->state = McEnterError(&s->internalError, &ev, mcERR_AXIS_CHANGED);
     } else {
       s->Busy = 1;
       const uint16_t code = mc_obj_of(s->Axis)->plcState;
@@ -98,9 +95,7 @@ static void ReadValueStruct(ReadValueRec* r, uint16_t fb) {
     if (!r->Enable) return;
     uint16_t e = 0;
     if (!axisValid(r->Axis, r->lastAxis, &e)) {
-      r->internalError = e;
-      r->state = 255;
-      ev = MC_EVENT_ERROR;
+      r->state = McEnterError(&r->internalError, &ev, e);
     } else {
       r->lastAxis = r->Axis;
       r->internalError = 0;
@@ -124,9 +119,7 @@ static void ReadValueStruct(ReadValueRec* r, uint16_t fb) {
       r->state = 0;
       r->Busy = 0;
     } else if (r->Axis != r->lastAxis) {
-      r->internalError = mcERR_AXIS_CHANGED;
-      r->state = 255;
-      ev = MC_EVENT_ERROR;
+      r->state = McEnterError(&r->internalError, &ev, mcERR_AXIS_CHANGED);
     } else {
       const MC_OBJ* o = mc_obj_of(r->Axis);
       r->Valid = r->Busy = 1;
@@ -182,17 +175,13 @@ void MC_ReadActualTorque(MC_ReadActualTorque_typ* t) {
         uint16_t e = 0;
         if (!axisValid(t->Axis, t->lastAxis, &e)) {
           t->errorLatch = 1;
-          t->internalError = e;
-          t->state = 255;
-          ev = MC_EVENT_ERROR;
+          t->state = McEnterError(&t->internalError, &ev, e);
           break;
         }
         t->lastAxis = t->Axis;
         if (t->Axis->obj_type != NC_OBJ_AXIS) {
           t->errorLatch = 1;
-          t->internalError = mcERR_AXIS_TYPE;
-          t->state = 255;
-          ev = MC_EVENT_ERROR;
+          t->state = McEnterError(&t->internalError, &ev, mcERR_AXIS_TYPE);
           break;
         }
         t->Busy = 1;
@@ -217,9 +206,7 @@ void MC_ReadActualTorque(MC_ReadActualTorque_typ* t) {
         if (t->Axis != t->lastAxis) {
           t->errorLatch = 1;
           t->Busy = 0;
-          t->internalError = mcERR_AXIS_CHANGED;
-          t->state = 255;
-          ev = MC_EVENT_ERROR;
+          t->state = McEnterError(&t->internalError, &ev, mcERR_AXIS_CHANGED);
           break;
         }
         const MC_OBJ* o = mc_obj_of(t->Axis);
@@ -270,9 +257,7 @@ void MC_ReadActualTorque(MC_ReadActualTorque_typ* t) {
         }
         if (t->Axis != t->lastAxis) {
           t->errorLatch = 1;
-          t->internalError = mcERR_AXIS_CHANGED;
-          t->state = 255;
-          ev = MC_EVENT_ERROR;
+          t->state = McEnterError(&t->internalError, &ev, mcERR_AXIS_CHANGED);
           break;
         }
         t->Torque = mc_cyc_image_f32(mc_obj_of(t->Axis)->pMcMod, t->imgPos);

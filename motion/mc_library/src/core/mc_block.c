@@ -10,10 +10,14 @@ int McBlockGuard(uint8_t command, const uint8_t* const* outputs, unsigned count,
   return 1;
 }
 
+uint8_t McEnterError(uint16_t* internalError, uint16_t* event, uint16_t number) {
+  *internalError = number;
+  *event = MC_EVENT_ERROR;
+  return MC_STATE_ERROR;
+}
+
 void McBlockFail(MC_BLOCK_COMMON* b, uint16_t number) {
-  *b->internalError = number;
-  *b->state = MC_STATE_ERROR;
-  b->pendingEvent = MC_EVENT_ERROR;
+  *b->state = McEnterError(b->internalError, &b->pendingEvent, number);
 }
 
 int McBlockStart(MC_BLOCK_COMMON* b) {

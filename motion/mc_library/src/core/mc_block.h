@@ -38,6 +38,10 @@ int McBlockGuard(uint8_t command, const uint8_t* const* outputs, unsigned count,
 /* State 0 with its command input TRUE: 1 when the axis is valid (last axis, internal
  * error and latch set for the command), else 0 with the block in its error state. */
 int McBlockStart(MC_BLOCK_COMMON* b);
+/* The error entry of a block whose words are not in an MC_BLOCK_COMMON: `number` becomes
+ * the internal error and the call's pending trace event the error event; the result is
+ * the error state, for the block's state word. */
+uint8_t McEnterError(uint16_t* internalError, uint16_t* event, uint16_t number);
 /* Enters the error state with `number` (reported at the end of the call). */
 void McBlockFail(MC_BLOCK_COMMON* b, uint16_t number);
 /* In the error state: Busy FALSE; with the command input FALSE back to state 0 with the
