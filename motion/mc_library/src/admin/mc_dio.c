@@ -396,13 +396,6 @@ void MC_SetOverride(MC_SetOverride_typ* b) {
       b->state = 0;
       break;
   }
-  if (ev) writeNetTraceInfo(((uint32_t)mcFB_SET_OVERRIDE << 16) | ev, b->lastAxis, b->internalError);
-  b->ErrorID = b->internalError;
-  if (b->internalError) {
-    b->errorLatch = 1;
-    b->Busy = b->Enabled = 0;
-    b->Error = 1;
-  } else {
-    b->Error = b->errorLatch;
-  }
+  McEndCall(mcFB_SET_OVERRIDE, ev, b->lastAxis, &b->internalError, &b->ErrorID, &b->errorLatch, &b->Busy, &b->Error);
+  if (b->internalError) b->Enabled = 0;
 }

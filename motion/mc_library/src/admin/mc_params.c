@@ -186,16 +186,8 @@ void MC_ReadParameter(MC_ReadParameter_typ* b) {
         break;
     }
   }
-  if (ev) writeNetTraceInfo(((uint32_t)mcFB_READ_PARAMETER << 16) | ev, b->lastAxis, b->internalError);
-  b->ErrorID = b->internalError;
-  if (b->internalError) {
-    b->errorLatch = 1;
-    b->Busy = 0;
-    b->Valid = 0;
-    b->Error = 1;
-  } else {
-    b->Error = b->errorLatch;
-  }
+  McEndCall(mcFB_READ_PARAMETER, ev, b->lastAxis, &b->internalError, &b->ErrorID, &b->errorLatch, &b->Busy, &b->Error);
+  if (b->internalError) b->Valid = 0;
 }
 
 void MC_ReadBoolParameter(MC_ReadBoolParameter_typ* b) {
@@ -246,14 +238,8 @@ void MC_ReadBoolParameter(MC_ReadBoolParameter_typ* b) {
     b->internalError = 0;
     b->state = 0;
   }
-  if (ev) writeNetTraceInfo(((uint32_t)mcFB_READ_BOOL_PARAMETER << 16) | ev, b->lastAxis, b->internalError);
-  b->ErrorID = b->internalError;
-  if (b->internalError) {
-    b->errorLatch = b->Error = 1;
-    b->Busy = 0;
-  } else {
-    b->Error = b->errorLatch;
-  }
+  McEndCall(mcFB_READ_BOOL_PARAMETER, ev, b->lastAxis, &b->internalError, &b->ErrorID, &b->errorLatch, &b->Busy,
+            &b->Error);
 }
 
 /* ---- MC_WriteParameter ---- */
@@ -530,15 +516,8 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
   }
   uint8_t busy2 = b->Busy;
   checkNWStatus(b->lastAxis, b->lastAxis, &b->Busy, &b->errorLatch, &b->internalError, &b->state, &busy2);
-  if (ev) writeNetTraceInfo(((uint32_t)mcFB_WRITE_PARAMETER << 16) | ev, b->lastAxis, b->internalError);
-  b->ErrorID = b->internalError;
-  if (b->internalError) {
-    b->Done = b->Busy = 0;
-    b->errorLatch = b->Error = 1;
-  } else {
-    b->Done = b->doneLatch;
-    b->Error = b->errorLatch;
-  }
+  McEndCall(mcFB_WRITE_PARAMETER, ev, b->lastAxis, &b->internalError, &b->ErrorID, &b->errorLatch, &b->Busy, &b->Error);
+  b->Done = b->internalError ? 0 : b->doneLatch;
 }
 
 void MC_WriteBoolParameter(MC_WriteBoolParameter_typ* b) {

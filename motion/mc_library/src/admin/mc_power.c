@@ -235,14 +235,8 @@ void MC_Power(MC_Power_typ* p) {
   uint16_t ev = 0;
   power_states(p, &ev);
   if (ev == 0xFFFFu) return;
-  if (ev) writeNetTraceInfo(((uint32_t)mcFB_POWER << 16) | ev, p->lastAxis, p->internalError);
-  p->ErrorID = p->internalError;
-  if (p->internalError) {
-    p->Status = p->Busy = 0;
-    p->errorLatch = p->Error = 1;
-  } else {
-    p->Error = p->errorLatch;
-  }
+  McEndCall(mcFB_POWER, ev, p->lastAxis, &p->internalError, &p->ErrorID, &p->errorLatch, &p->Busy, &p->Error);
+  if (p->internalError) p->Status = 0;
 }
 
 /* ---- MC_Reset ---- */
@@ -326,12 +320,6 @@ void MC_Reset(MC_Reset_typ* r) {
       r->state = 0;
       break;
   }
-  if (ev) writeNetTraceInfo(((uint32_t)mcFB_RESET << 16) | ev, r->lastAxis, r->internalError);
-  r->ErrorID = r->internalError;
-  if (r->internalError) {
-    r->Done = r->Busy = 0;
-    r->errorLatch = r->Error = 1;
-  } else {
-    r->Error = r->errorLatch;
-  }
+  McEndCall(mcFB_RESET, ev, r->lastAxis, &r->internalError, &r->ErrorID, &r->errorLatch, &r->Busy, &r->Error);
+  if (r->internalError) r->Done = 0;
 }

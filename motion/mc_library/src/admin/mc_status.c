@@ -15,19 +15,6 @@
 
 #define SLOT_MOTOR_TORQUE 111u
 
-static void report(uint16_t fb, uint16_t ev, ORV10AXIS_typ* last, uint16_t* ierr, uint16_t* error_id,
-                   uint8_t* latch, uint8_t* busy, uint8_t* error) {
-  if (ev) writeNetTraceInfo(((uint32_t)fb << 16) | ev, last, *ierr);
-  *error_id = *ierr;
-  if (*ierr) {
-    *latch = 1;
-    *busy = 0;
-    *error = 1;
-  } else {
-    *error = *latch;
-  }
-}
-
 void MC_ReadStatus(MC_ReadStatus_typ* s) {
   if (!s->Valid && !s->Enable && !s->Error) return;
   s->Valid = s->Busy = 0;
@@ -72,7 +59,7 @@ void MC_ReadStatus(MC_ReadStatus_typ* s) {
     s->errorLatch = 0;
     s->state = 0;
   }
-  report(mcFB_READ_STATUS, ev, s->lastAxis, &s->internalError, &s->ErrorID, &s->errorLatch, &s->Busy, &s->Error);
+  McEndCall(mcFB_READ_STATUS, ev, s->lastAxis, &s->internalError, &s->ErrorID, &s->errorLatch, &s->Busy, &s->Error);
 }
 
 /* The shared record of the position and velocity blocks. */
@@ -138,7 +125,7 @@ static void ReadValueStruct(ReadValueRec* r, uint16_t fb) {
       r->state = 0;
     }
   }
-  report(fb, ev, r->lastAxis, &r->internalError, &r->ErrorID, &r->errorLatch, &r->Busy, &r->Error);
+  McEndCall(fb, ev, r->lastAxis, &r->internalError, &r->ErrorID, &r->errorLatch, &r->Busy, &r->Error);
 }
 
 #define READ_VALUE_BLOCK(NAME, TYPE, FB, FIELD)                                                      \
@@ -282,6 +269,6 @@ void MC_ReadActualTorque(MC_ReadActualTorque_typ* t) {
         break;
     }
   }
-  report(mcFB_READ_ACTUAL_TORQUE, ev, t->lastAxis, &t->internalError, &t->ErrorID, &t->errorLatch, &t->Busy,
+  McEndCall(mcFB_READ_ACTUAL_TORQUE, ev, t->lastAxis, &t->internalError, &t->ErrorID, &t->errorLatch, &t->Busy,
          &t->Error);
 }

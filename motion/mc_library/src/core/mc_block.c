@@ -40,16 +40,20 @@ void McBlockErrorState(MC_BLOCK_COMMON* b, uint8_t command) {
   *b->state = MC_STATE_IDLE;
 }
 
-void McBlockEnd(MC_BLOCK_COMMON* b) {
-  if (b->pendingEvent)
-    writeNetTraceInfo(((uint32_t)b->fbId << 16) | b->pendingEvent, *b->lastAxis, *b->internalError);
-  b->pendingEvent = 0;
-  *b->errorId = *b->internalError;
-  if (*b->internalError) {
-    *b->errorLatch = 1;
-    *b->busy = 0;
-    *b->error = 1;
+void McEndCall(uint16_t fbId, uint16_t event, ORV10AXIS_typ* lastAxis, const uint16_t* internalError,
+               uint16_t* errorId, uint8_t* errorLatch, uint8_t* busy, uint8_t* error) {
+  if (event) writeNetTraceInfo(((uint32_t)fbId << 16) | event, lastAxis, *internalError);
+  *errorId = *internalError;
+  if (*internalError) {
+    *errorLatch = 1;
+    *busy = 0;
+    *error = 1;
   } else {
-    *b->error = *b->errorLatch;
+    *error = *errorLatch;
   }
+}
+
+void McBlockEnd(MC_BLOCK_COMMON* b) {
+  McEndCall(b->fbId, b->pendingEvent, *b->lastAxis, b->internalError, b->errorId, b->errorLatch, b->busy, b->error);
+  b->pendingEvent = 0;
 }

@@ -47,6 +47,11 @@ void McBlockFail(MC_BLOCK_COMMON* b, uint16_t number);
 /* In the error state: Busy FALSE; with the command input FALSE back to state 0 with the
  * internal error and the latch cleared. */
 void McBlockErrorState(MC_BLOCK_COMMON* b, uint8_t command);
+/* The end of a call of a block that keeps its own words: `event` (0: none) reported for
+ * block `fbId`, ErrorID the internal error; with an internal error the latch and Error
+ * TRUE and Busy FALSE, else Error the latch. */
+void McEndCall(uint16_t fbId, uint16_t event, ORV10AXIS_typ* lastAxis, const uint16_t* internalError,
+               uint16_t* errorId, uint8_t* errorLatch, uint8_t* busy, uint8_t* error);
 /* The end of every call: the pending event reported, ErrorID and Error set. */
 void McBlockEnd(MC_BLOCK_COMMON* b);
 
