@@ -156,9 +156,7 @@ void MC_ReadAxisError(MC_ReadAxisError_typ* b) {
         break;
       default:
         if (b->Enable) break;
-        b->errorLatch = 0;
-        b->internalError = 0;
-        b->state = 0;
+        b->state = McLeaveError(&b->internalError, &b->errorLatch);
         again = 1;
         break;
     }

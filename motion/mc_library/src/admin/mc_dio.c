@@ -150,9 +150,7 @@ static void read_dio(MC_ReadDigitalInput_typ* b, uint16_t fb, unsigned use, uint
           unlockCyclData(b->lastAxis, b->cycTicket);
         }
         if (!b->Enable) {
-          b->errorLatch = 0;
-          b->internalError = 0;
-          b->state = 0;
+          b->state = McLeaveError(&b->internalError, &b->errorLatch);
         } else if (b->internalError) {
           b->errorLatch = 1;
         }
@@ -290,9 +288,7 @@ void MC_WriteDigitalOutput(MC_WriteDigitalOutput_typ* b) {
           b->Done = b->doneLatch;
         } else {
           b->Done = b->doneLatch = 0;
-          b->errorLatch = 0;
-          b->internalError = 0;
-          b->state = 0;
+          b->state = McLeaveError(&b->internalError, &b->errorLatch);
           again = 1;
         }
         break;
@@ -302,9 +298,7 @@ void MC_WriteDigitalOutput(MC_WriteDigitalOutput_typ* b) {
         if (b->lastAxis && axisValid(b->lastAxis, NULL, &e)) unlockMcObjParArray(b->lastAxis, b->listTicket);
         if (!b->Execute) {
           b->Done = b->doneLatch = 0;
-          b->errorLatch = 0;
-          b->internalError = 0;
-          b->state = 0;
+          b->state = McLeaveError(&b->internalError, &b->errorLatch);
         }
         break;
       }
@@ -387,9 +381,7 @@ void MC_SetOverride(MC_SetOverride_typ* b) {
     case 255:
       b->Busy = b->Enabled = 0;
       if (!b->Enable) {
-        b->errorLatch = 0;
-        b->internalError = 0;
-        b->state = 0;
+        b->state = McLeaveError(&b->internalError, &b->errorLatch);
       }
       break;
     default:

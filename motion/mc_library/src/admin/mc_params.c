@@ -163,9 +163,7 @@ void MC_ReadParameter(MC_ReadParameter_typ* b) {
       }
       case 4:
         if (!b->Enable) {
-          b->errorLatch = 0;
-          b->internalError = 0;
-          b->state = 0;
+          b->state = McLeaveError(&b->internalError, &b->errorLatch);
         } else if (b->ParameterNumber == 1015) {
           b->Busy = b->Valid = 1;
           memcpy(&b->Value, mc_obj_of(ax)->readBack, 4);
@@ -176,9 +174,7 @@ void MC_ReadParameter(MC_ReadParameter_typ* b) {
         break;
       case 255:
         if (!b->Enable) {
-          b->errorLatch = 0;
-          b->internalError = 0;
-          b->state = 0;
+          b->state = McLeaveError(&b->internalError, &b->errorLatch);
         }
         break;
       default:
@@ -234,9 +230,7 @@ void MC_ReadBoolParameter(MC_ReadBoolParameter_typ* b) {
       b->state = McEnterError(&b->internalError, &ev, mcERR_PARAMETER_NUMBER);
     }
   } else if (b->state == 255 && !b->Enable) {
-    b->errorLatch = 0;
-    b->internalError = 0;
-    b->state = 0;
+    b->state = McLeaveError(&b->internalError, &b->errorLatch);
   }
   McEndCall(mcFB_READ_BOOL_PARAMETER, ev, b->lastAxis, &b->internalError, &b->ErrorID, &b->errorLatch, &b->Busy,
             &b->Error);
@@ -504,8 +498,7 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
         uint16_t e;
         if (b->lastAxis && axisValid(b->lastAxis, NULL, &e)) unlockMcObjParArray(b->lastAxis, b->listTicket);
         if (!b->Execute) {
-          b->internalError = b->errorLatch = 0;
-          b->state = 0;
+          b->state = McLeaveError(&b->internalError, &b->errorLatch);
         }
         break;
       }

@@ -311,9 +311,7 @@ void MC_Reset(MC_Reset_typ* r) {
       break;
     case 255:
       if (!r->Execute) {
-        r->errorLatch = 0;
-        r->internalError = 0;
-        r->state = 0;
+        r->state = McLeaveError(&r->internalError, &r->errorLatch);
       }
       break;
     default:

@@ -55,9 +55,7 @@ void MC_ReadStatus(MC_ReadStatus_typ* s) {
       }
     }
   } else if (s->state == 255 && !s->Enable) {
-    s->internalError = 0;
-    s->errorLatch = 0;
-    s->state = 0;
+    s->state = McLeaveError(&s->internalError, &s->errorLatch);
   }
   McEndCall(mcFB_READ_STATUS, ev, s->lastAxis, &s->internalError, &s->ErrorID, &s->errorLatch, &s->Busy, &s->Error);
 }
@@ -120,9 +118,7 @@ static void ReadValueStruct(ReadValueRec* r, uint16_t fb) {
   } else if (r->state == 255) {
     r->Busy = 0;
     if (!r->Enable) {
-      r->errorLatch = 0;
-      r->internalError = 0;
-      r->state = 0;
+      r->state = McLeaveError(&r->internalError, &r->errorLatch);
     }
   }
   McEndCall(fb, ev, r->lastAxis, &r->internalError, &r->ErrorID, &r->errorLatch, &r->Busy, &r->Error);
@@ -258,9 +254,7 @@ void MC_ReadActualTorque(MC_ReadActualTorque_typ* t) {
           unlockCyclData(t->lastAxis, t->cycTicket);
         }
         if (!t->Enable) {
-          t->errorLatch = 0;
-          t->internalError = 0;
-          t->state = 0;
+          t->state = McLeaveError(&t->internalError, &t->errorLatch);
         }
         break;
       }

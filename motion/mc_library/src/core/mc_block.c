@@ -16,6 +16,12 @@ uint8_t McEnterError(uint16_t* internalError, uint16_t* event, uint16_t number) 
   return MC_STATE_ERROR;
 }
 
+uint8_t McLeaveError(uint16_t* internalError, uint8_t* errorLatch) {
+  *internalError = 0;
+  *errorLatch = 0;
+  return MC_STATE_IDLE;
+}
+
 void McBlockFail(MC_BLOCK_COMMON* b, uint16_t number) {
   *b->state = McEnterError(b->internalError, &b->pendingEvent, number);
 }
@@ -35,9 +41,7 @@ int McBlockStart(MC_BLOCK_COMMON* b) {
 void McBlockErrorState(MC_BLOCK_COMMON* b, uint8_t command) {
   *b->busy = 0;
   if (command) return;
-  *b->internalError = 0;
-  *b->errorLatch = 0;
-  *b->state = MC_STATE_IDLE;
+  *b->state = McLeaveError(b->internalError, b->errorLatch);
 }
 
 void McEndCall(uint16_t fbId, uint16_t event, ORV10AXIS_typ* lastAxis, const uint16_t* internalError,

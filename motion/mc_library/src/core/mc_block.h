@@ -42,6 +42,9 @@ int McBlockStart(MC_BLOCK_COMMON* b);
  * the internal error and the call's pending trace event the error event; the result is
  * the error state, for the block's state word. */
 uint8_t McEnterError(uint16_t* internalError, uint16_t* event, uint16_t number);
+/* The way out of the error state of such a block: internal error and latch cleared; the
+ * result is the idle state, for the block's state word. */
+uint8_t McLeaveError(uint16_t* internalError, uint8_t* errorLatch);
 /* Enters the error state with `number` (reported at the end of the call). */
 void McBlockFail(MC_BLOCK_COMMON* b, uint16_t number);
 /* In the error state: Busy FALSE; with the command input FALSE back to state 0 with the
