@@ -124,13 +124,7 @@ TEST_F(McCycleLibraryScenario, ConfiguresInitialisesPowersReadsAndStopsTwice) {
 
   zr_drive_log_clear(1, 1);
   MC_ReadActualTorque_typ t{};
-  t.Axis = x1;
-  t.Enable = 1;
-  for (int calls = 0; calls < 500 && !t.Valid && !t.Error; ++calls) {
-    MC_ReadActualTorque(&t);
-    if (t.Valid || t.Error) break;
-    cycle();
-  }
+  mctest::readTorqueCycled(t, x1, [this] { cycle(); }, 500);
   ASSERT_TRUE(t.Valid) << t.ErrorID << " state " << int(t.state) << " sent " << int(mm->cyc.counterSent) << " recv "
                        << int(mm->cyc.counterReceived) << " target " << int(mm->cyc.rotationTarget) << " rot "
                        << int(mm->cyc.areasInRotation) << " list " << int(o->parList.hdr.accepted)

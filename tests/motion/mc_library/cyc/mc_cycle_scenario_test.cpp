@@ -126,14 +126,7 @@ TEST_F(McCycleScenario, ConfiguresInitialisesPowersReadsAndStopsTwice) {
 
   zr_drive_log_clear(1, 1);
   MC_ReadActualTorque_typ t{};
-  t.Axis = x1;
-  t.Enable = 1;
-  int calls = 0;
-  for (; calls < 500 && !t.Valid && !t.Error; ++calls) {
-    MC_ReadActualTorque(&t);
-    if (t.Valid || t.Error) break;
-    driveCycle();
-  }
+  mctest::readTorqueCycled(t, x1, [this] { driveCycle(); }, 500);
   ASSERT_TRUE(t.Valid) << t.ErrorID << " state " << int(t.state) << " sent " << int(mm->cyc.counterSent) << " recv "
                        << int(mm->cyc.counterReceived) << " target " << int(mm->cyc.rotationTarget) << " rot "
                        << int(mm->cyc.areasInRotation) << " list " << int(o->parList.hdr.accepted)
