@@ -68,12 +68,11 @@ void MC_ReadAxisError(MC_ReadAxisError_typ* b) {
         b->Valid = b->Busy = b->errorLatch = 0;
         b->internalError = b->AxisErrorID = b->AxisErrorCount = 0;
         if (!b->Enable) break;
-        uint16_t e = 0;
-        if (!axisValid(ax, b->lastAxis, &e)) {
+        const uint16_t e = axisTake(ax, &b->lastAxis);
+        if (e) {
           b->state = McEnterError(&b->internalError, &ev, e);
           break;
         }
-        b->lastAxis = ax;
         const size_t n = name_len(b->TextModuleName);
         if (n > NAME_MAX_CHARS) {
           b->state = McEnterError(&b->internalError, &ev, ERR_INPUT);
@@ -442,12 +441,11 @@ void MC_KV_CommandError(MC_KV_CommandError_typ* b) {
         b->internalError = 0;
         if (!b->Execute) break;
         b->edge = 1;
-        uint16_t e = 0;
-        if (!axisValid(ax, b->lastAxis, &e)) {
+        const uint16_t e = axisTake(ax, &b->lastAxis);
+        if (e) {
           b->state = McEnterError(&b->internalError, &ev, e);
           break;
         }
-        b->lastAxis = ax;
         b->commandCopy = b->Command;
         b->iBusy = 1;
         b->state = 1;

@@ -51,12 +51,11 @@ static void read_dio(MC_ReadDigitalInput_typ* b, uint16_t fb, unsigned use, uint
         b->errorLatch = 0;
         b->internalError = 0;
         if (!b->Enable) break;
-        uint16_t e = 0;
-        if (!axisValid(ax, b->lastAxis, &e)) {
+        const uint16_t e = axisTake(ax, &b->lastAxis);
+        if (e) {
           b->state = McEnterError(&b->internalError, &ev, e);
           break;
         }
-        b->lastAxis = ax;
         if (!mc_dio_allowed(mc_u8(ax, NC_AX_HARDWARE_CODE), use, b->Input.Module, b->Input.Number)) {
           b->state = McEnterError(&b->internalError, &ev, mcERR_SCALED_VALUE);
           break;
@@ -200,12 +199,11 @@ void MC_WriteDigitalOutput(MC_WriteDigitalOutput_typ* b) {
         b->internalError = 0;
         if (!b->Execute) break;
         b->edge = 1;
-        uint16_t e = 0;
-        if (!axisValid(ax, b->lastAxis, &e)) {
+        const uint16_t e = axisTake(ax, &b->lastAxis);
+        if (e) {
           wdo_fail(b, e, &ev);
           break;
         }
-        b->lastAxis = ax;
         if (!mc_dio_allowed(mc_u8(ax, NC_AX_HARDWARE_CODE), DIO_WRITE, b->Output.Module, b->Output.Number)) {
           wdo_fail(b, mcERR_SCALED_VALUE, &ev);
           break;

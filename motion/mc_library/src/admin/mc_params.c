@@ -85,12 +85,11 @@ void MC_ReadParameter(MC_ReadParameter_typ* b) {
     switch (b->state) {
       case 0: {
         if (!b->Enable) break;
-        uint16_t e = 0;
-        if (!axisValid(ax, b->lastAxis, &e)) {
+        const uint16_t e = axisTake(ax, &b->lastAxis);
+        if (e) {
           b->state = McEnterError(&b->internalError, &ev, e);
           break;
         }
-        b->lastAxis = ax;
         b->Busy = 1;
         b->internalError = 0;
         b->errorLatch = 0;
@@ -386,12 +385,11 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
         b->doneLatch = 0;
         if (!b->Execute) break;
         b->edge = 1;
-        uint16_t e = 0;
-        if (!axisValid(ax, b->lastAxis, &e)) {
+        const uint16_t e = axisTake(ax, &b->lastAxis);
+        if (e) {
           b->state = McEnterError(&b->internalError, &ev, e);
           break;
         }
-        b->lastAxis = ax;
         b->number = b->ParameterNumber;
         b->value = b->Value;
         b->internalError = b->doneLatch = b->errorLatch = 0;

@@ -36,12 +36,11 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
     again = 0;
     switch (p->state) {
       case 0: {
-        uint16_t e = 0;
-        if (!axisValid(ax, p->lastAxis, &e)) {
+        const uint16_t e = axisTake(ax, &p->lastAxis);
+        if (e) {
           if (p->Enable) power_fail(p, e, ev);
           return;
         }
-        p->lastAxis = ax;
         MC_OBJ* o = mc_obj_of(ax);
         if (!p->Enable) {
           if (controller_on(ax) && mc_u8(ax, NC_AX_NET_INIT) == 1) {
@@ -249,12 +248,11 @@ void MC_Reset(MC_Reset_typ* r) {
   switch (r->state) {
     case 0: {
       if (!r->Execute) break;
-      uint16_t e = 0;
-      if (!axisValid(ax, r->lastAxis, &e)) {
+      const uint16_t e = axisTake(ax, &r->lastAxis);
+      if (e) {
         r->state = McEnterError(&r->internalError, &ev, e);
         break;
       }
-      r->lastAxis = ax;
       r->errorLatch = 0;
       r->internalError = 0;
       r->state = 1;

@@ -27,12 +27,11 @@ void McBlockFail(MC_BLOCK_COMMON* b, uint16_t number) {
 }
 
 int McBlockStart(MC_BLOCK_COMMON* b) {
-  uint16_t e = 0;
-  if (!axisValid(b->axis, *b->lastAxis, &e)) {
+  const uint16_t e = axisTake(b->axis, b->lastAxis);
+  if (e) {
     McBlockFail(b, e);
     return 0;
   }
-  *b->lastAxis = b->axis;
   *b->internalError = 0;
   *b->errorLatch = 0;
   return 1;
