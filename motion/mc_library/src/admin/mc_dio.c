@@ -328,14 +328,13 @@ void MC_SetOverride(MC_SetOverride_typ* b) {
   switch (b->state) {
     case 0: {
       if (!b->Enable) break;
-      uint16_t e = 0;
-      if (!axisValid(ax, b->lastAxis, &e)) {
+      const uint16_t e = axisTake(ax, &b->lastAxis);
+      if (e) {
         b->state = McEnterError(&b->internalError, &ev, e);
         break;
       }
       b->errorLatch = 0;
       b->internalError = 0;
-      b->lastAxis = ax;
       b->Busy = 1;
       const uint16_t d = initDone(ax);
       if (d == 0) break;

@@ -193,11 +193,10 @@ void MC_ReadBoolParameter(MC_ReadBoolParameter_typ* b) {
   ORV10AXIS_typ* ax = b->Axis;
   if (b->state == 0) {
     if (!b->Enable) return;
-    uint16_t e = 0;
-    if (!axisValid(ax, b->lastAxis, &e)) {
+    const uint16_t e = axisTake(ax, &b->lastAxis);
+    if (e) {
       b->state = McEnterError(&b->internalError, &ev, e);
     } else {
-      b->lastAxis = ax;
       b->internalError = b->errorLatch = 0;
       const uint16_t d = initDone(ax);
       if (d == 0) {
@@ -519,13 +518,13 @@ void MC_WriteBoolParameter(MC_WriteBoolParameter_typ* b) {
   switch (b->state) {
     case 0:
       if (!b->Execute) break;
-      if (!axisValid(ax, b->lastAxis, &e)) {
+      e = axisTake(ax, &b->lastAxis);
+      if (e) {
         b->Error = 1;
         b->state = 255;
         b->ErrorID = e;
         break;
       }
-      b->lastAxis = ax;
       b->Busy = 1;
       b->number = b->ParameterNumber;
       b->state = 1;

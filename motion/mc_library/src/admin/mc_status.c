@@ -22,11 +22,10 @@ void MC_ReadStatus(MC_ReadStatus_typ* s) {
   s->DiscreteMotion = s->ContinuousMotion = s->SynchronizedMotion = s->Homing = 0;
   uint16_t ev = 0;
   if (s->state == 0 && s->Enable) {
-    uint16_t e = 0;
-    if (!axisValid(s->Axis, s->lastAxis, &e)) {
+    const uint16_t e = axisTake(s->Axis, &s->lastAxis);
+    if (e) {
       s->state = McEnterError(&s->internalError, &ev, e);
     } else {
-      s->lastAxis = s->Axis;
       s->internalError = 0;
       s->errorLatch = 0;
       s->state = 1;
@@ -78,11 +77,10 @@ static void ReadValueStruct(ReadValueRec* r, uint16_t fb) {
   if (r->state == 0) {
     r->Busy = 0;
     if (!r->Enable) return;
-    uint16_t e = 0;
-    if (!axisValid(r->Axis, r->lastAxis, &e)) {
+    const uint16_t e = axisTake(r->Axis, &r->lastAxis);
+    if (e) {
       r->state = McEnterError(&r->internalError, &ev, e);
     } else {
-      r->lastAxis = r->Axis;
       r->internalError = 0;
       r->errorLatch = 0;
       r->Busy = 1;
@@ -155,13 +153,12 @@ void MC_ReadActualTorque(MC_ReadActualTorque_typ* t) {
       case 0: {
         t->Busy = 0;
         if (!t->Enable) return;
-        uint16_t e = 0;
-        if (!axisValid(t->Axis, t->lastAxis, &e)) {
+        const uint16_t e = axisTake(t->Axis, &t->lastAxis);
+        if (e) {
           t->errorLatch = 1;
           t->state = McEnterError(&t->internalError, &ev, e);
           break;
         }
-        t->lastAxis = t->Axis;
         if (t->Axis->obj_type != NC_OBJ_AXIS) {
           t->errorLatch = 1;
           t->state = McEnterError(&t->internalError, &ev, mcERR_AXIS_TYPE);
