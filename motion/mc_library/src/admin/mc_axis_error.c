@@ -9,6 +9,7 @@
  * 11 characters its 12-byte fields hold is refused. */
 #include "orv10/mc/mc_axis_error.h"
 #include "mc_axis_fields.h"
+#include "mc_block.h"
 #include "mc_command.h"
 #include "mc_globals.h"
 #include "mc_locks.h"
@@ -54,12 +55,6 @@ static void trace(uint16_t fb, uint16_t ev, void* object, uint16_t number) {
 
 /* ---- MC_ReadAxisError ---- */
 
-static void rae_fail(MC_ReadAxisError_typ* b, uint16_t number, uint16_t* ev) {
-  b->internalError = number;
-  b->state = 255;
-  *ev = MC_EVENT_ERROR;
-}
-
 void MC_ReadAxisError(MC_ReadAxisError_typ* b) {
   if (!b->Enable && !b->Busy && !b->Valid && !b->Error) return;
   b->Busy = 0;
@@ -73,32 +68,31 @@ void MC_ReadAxisError(MC_ReadAxisError_typ* b) {
         b->Valid = b->Busy = b->errorLatch = 0;
         b->internalError = b->AxisErrorID = b->AxisErrorCount = 0;
         if (!b->Enable) break;
-        uint16_t e = 0;
-        if (!axisValid(ax, b->lastAxis, &e)) {
-          rae_fail(b, e, &ev);
+        const uint16_t e = axisTake(ax, &b->lastAxis);
+        if (e) {
+          b->state = McEnterError(&b->internalError, &ev, e);
           break;
         }
-        b->lastAxis = ax;
         const size_t n = name_len(b->TextModuleName);
         if (n > NAME_MAX_CHARS) {
-          rae_fail(b, ERR_INPUT, &ev);
+          b->state = McEnterError(&b->internalError, &ev, ERR_INPUT);
           break;
         }
         if (n) put_name(b->nameCopy, b->TextModuleName);
         else if (b->DataLength && b->DataAddress) put_name(b->nameCopy, mc_obj_of(ax)->axisText);
         else memset(b->nameCopy, 0, sizeof b->nameCopy);
         if (b->DataAddress) {
-          if (!b->DataLength) rae_fail(b, ERR_INPUT, &ev);
-          else if (!b->nameCopy[0]) rae_fail(b, ERR_NO_NAME, &ev);
+          if (!b->DataLength) b->state = McEnterError(&b->internalError, &ev, ERR_INPUT);
+          else if (!b->nameCopy[0]) b->state = McEnterError(&b->internalError, &ev, ERR_NO_NAME);
           else {
             memcpy(ax->err.name, b->nameCopy, 12);
             ax->err.data_len = b->DataLength;
             b->textMode = 1;
           }
         } else if (n) {
-          rae_fail(b, ERR_ADDRESS, &ev);
+          b->state = McEnterError(&b->internalError, &ev, ERR_ADDRESS);
         } else if (b->DataLength) {
-          rae_fail(b, ERR_INPUT, &ev);
+          b->state = McEnterError(&b->internalError, &ev, ERR_INPUT);
         } else {
           b->textMode = 0;
         }
@@ -111,7 +105,7 @@ void MC_ReadAxisError(MC_ReadAxisError_typ* b) {
       }
       case 10:
         if (!b->Enable) { b->state = 0; again = 1; break; }
-        if (ax != b->lastAxis) { rae_fail(b, mcERR_AXIS_CHANGED, &ev); break; }
+        if (ax != b->lastAxis) { b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED); break; }
         b->Busy = 1;
         b->AxisErrorCount = pending(&ax->err);
         if (!b->Acknowledge) b->ackRequest = 0;
@@ -129,16 +123,17 @@ void MC_ReadAxisError(MC_ReadAxisError_typ* b) {
         break;
       case 20: {
         if (!b->Enable) { b->state = 0; again = 1; break; }
-        if (ax != b->lastAxis) { rae_fail(b, mcERR_AXIS_CHANGED, &ev); break; }
+        if (ax != b->lastAxis) { b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED); break; }
         b->Busy = 1;
         const uint16_t s = status_error(ax->err.status);
-        if (s) rae_fail(b, s, &ev);
+        if (s)
+          b->state = McEnterError(&b->internalError, &ev, s);
         else if (ax->err.status == 0 && ax->err.ready) { b->Valid = 1; b->state = 30; }
         break;
       }
       case 30:
         if (!b->Enable) { b->state = 0; again = 1; break; }
-        if (ax != b->lastAxis) { rae_fail(b, mcERR_AXIS_CHANGED, &ev); break; }
+        if (ax != b->lastAxis) { b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED); break; }
         b->Busy = 1;
         b->AxisErrorCount = pending(&ax->err);
         if (!b->AxisErrorCount) {
@@ -160,9 +155,7 @@ void MC_ReadAxisError(MC_ReadAxisError_typ* b) {
         break;
       default:
         if (b->Enable) break;
-        b->errorLatch = 0;
-        b->internalError = 0;
-        b->state = 0;
+        b->state = McLeaveError(&b->internalError, &b->errorLatch);
         again = 1;
         break;
     }
@@ -180,12 +173,6 @@ void MC_ReadAxisError(MC_ReadAxisError_typ* b) {
 }
 
 /* ---- MC_KV_ReadAxisError ---- */
-
-static void kre_fail(MC_KV_ReadAxisError_typ* b, uint16_t number, uint16_t* ev) {
-  b->internalError = number;
-  b->state = 255;
-  *ev = MC_EVENT_ERROR;
-}
 
 static void kre_counts(MC_KV_ReadAxisError_typ* b) {
   b->AxisErrorCount = b->record->counts[0];
@@ -215,11 +202,17 @@ void MC_KV_ReadAxisError(MC_KV_ReadAxisError_typ* b) {
         b->internalError = 0;
         if (!b->Enable) break;
         if (is_network(b->Axis)) {
-          if (!IsGlobalPointerAvailable(12) || !p_mc_list->pNetGlobal) { kre_fail(b, mcERR_NOT_INITIALISED, &ev); break; }
+          if (!IsGlobalPointerAvailable(12) || !p_mc_list->pNetGlobal) {
+            b->state = McEnterError(&b->internalError, &ev, mcERR_NOT_INITIALISED);
+            break;
+          }
           b->record = &((ncNET_GLOBAL*)p_mc_list->pNetGlobal)->err;
         } else {
           uint16_t e = 0;
-          if (!axisValid(b->Axis, b->lastObject, &e)) { kre_fail(b, e, &ev); break; }
+          if (!axisValid(b->Axis, b->lastObject, &e)) {
+            b->state = McEnterError(&b->internalError, &ev, e);
+            break;
+          }
           b->record = &b->Axis->err;
         }
         b->lastObject = b->Axis;
@@ -229,10 +222,10 @@ void MC_KV_ReadAxisError(MC_KV_ReadAxisError_typ* b) {
           b->addressCopy = 0;
           memset(b->nameCopy, 0, sizeof b->nameCopy);
         } else if (b->Mode == 1 || b->Mode == 3) {
-          if (!b->DataAddress) { kre_fail(b, ERR_ADDRESS, &ev); break; }
-          if (!b->DataLength) { kre_fail(b, ERR_LENGTH, &ev); break; }
+          if (!b->DataAddress) { b->state = McEnterError(&b->internalError, &ev, ERR_ADDRESS); break; }
+          if (!b->DataLength) { b->state = McEnterError(&b->internalError, &ev, ERR_LENGTH); break; }
           if (!b->Columns || b->Format > 3 || name_len(b->TextModuleName) > NAME_MAX_CHARS) {
-            kre_fail(b, ERR_INPUT, &ev);
+            b->state = McEnterError(&b->internalError, &ev, ERR_INPUT);
             break;
           }
           b->formatCopy = b->Format;
@@ -247,7 +240,7 @@ void MC_KV_ReadAxisError(MC_KV_ReadAxisError_typ* b) {
           r->data_adr = b->addressCopy;
           memcpy(r->name, b->nameCopy, 12);
         } else {
-          kre_fail(b, ERR_INPUT, &ev);
+          b->state = McEnterError(&b->internalError, &ev, ERR_INPUT);
           break;
         }
         b->iBusy = 1;
@@ -258,7 +251,7 @@ void MC_KV_ReadAxisError(MC_KV_ReadAxisError_typ* b) {
       }
       case 10: {
         if (!b->Enable) { b->state = 50; again = 1; break; }
-        if (kre_changed(b)) { kre_fail(b, mcERR_AXIS_CHANGED, &ev); break; }
+        if (kre_changed(b)) { b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED); break; }
         b->iValid = 1;
         kre_counts(b);
         const NC_ERR_DISPLAY* r = b->record;
@@ -285,15 +278,16 @@ void MC_KV_ReadAxisError(MC_KV_ReadAxisError_typ* b) {
           b->iValid = 0;
           b->state = 20;
         } else if (res != mcNC_BUSY) {
-          kre_fail(b, ERR_INPUT, &ev);
+          b->state = McEnterError(&b->internalError, &ev, ERR_INPUT);
         }
         break;
       }
       case 20: {
         if (!b->Enable) { b->state = 50; again = 1; break; }
-        if (kre_changed(b)) { kre_fail(b, mcERR_AXIS_CHANGED, &ev); break; }
+        if (kre_changed(b)) { b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED); break; }
         const uint16_t s = status_error(b->record->status);
-        if (s) kre_fail(b, s, &ev);
+        if (s)
+          b->state = McEnterError(&b->internalError, &ev, s);
         else if (b->record->status == 0 && b->record->ready) {
           b->iValid = b->RecordValid = 1;
           b->state = 30;
@@ -302,7 +296,7 @@ void MC_KV_ReadAxisError(MC_KV_ReadAxisError_typ* b) {
       }
       case 30:
         if (!b->Enable) { b->state = 50; again = 1; break; }
-        if (kre_changed(b)) { kre_fail(b, mcERR_AXIS_CHANGED, &ev); break; }
+        if (kre_changed(b)) { b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED); break; }
         kre_counts(b);
         if (pending(b->record)) {
           if (!((b->Acknowledge && !b->ackLatch) || b->ackAll)) break;
@@ -311,7 +305,7 @@ void MC_KV_ReadAxisError(MC_KV_ReadAxisError_typ* b) {
           b->iValid = b->RecordValid = 0;
           const uint16_t res = McNcaction(kre_object(b), 1, 257, FB_KV_READ_AXIS_ERROR);
           if (res == mcNC_BUSY) break;
-          if (res != 0) { kre_fail(b, ERR_INPUT, &ev); break; }
+          if (res != 0) { b->state = McEnterError(&b->internalError, &ev, ERR_INPUT); break; }
           b->state = kre_text(b) ? 50 : 10;
           break;
         }
@@ -447,14 +441,11 @@ void MC_KV_CommandError(MC_KV_CommandError_typ* b) {
         b->internalError = 0;
         if (!b->Execute) break;
         b->edge = 1;
-        uint16_t e = 0;
-        if (!axisValid(ax, b->lastAxis, &e)) {
-          b->internalError = e;
-          b->state = 255;
-          ev = MC_EVENT_ERROR;
+        const uint16_t e = axisTake(ax, &b->lastAxis);
+        if (e) {
+          b->state = McEnterError(&b->internalError, &ev, e);
           break;
         }
-        b->lastAxis = ax;
         b->commandCopy = b->Command;
         b->iBusy = 1;
         b->state = 1;
@@ -465,9 +456,7 @@ void MC_KV_CommandError(MC_KV_CommandError_typ* b) {
         const uint16_t d = initDone(b->lastAxis);
         if (d == 0) break;
         if (d != 1) {
-          b->internalError = d;
-          b->state = 255;
-          ev = MC_EVENT_ERROR;
+          b->state = McEnterError(&b->internalError, &ev, d);
           break;
         }
         b->state = 2;
@@ -484,9 +473,7 @@ void MC_KV_CommandError(MC_KV_CommandError_typ* b) {
           b->iBusy = 0;
           b->state = 200;
         } else if (mc_u8(b->lastAxis, NC_AX_CMD_ERR_FAILED) == 1) {
-          b->internalError = ERR_INPUT;
-          b->state = 255;
-          ev = MC_EVENT_ERROR;
+          b->state = McEnterError(&b->internalError, &ev, ERR_INPUT);
         }
         break;
       default:
@@ -513,12 +500,6 @@ void MC_KV_CommandError(MC_KV_CommandError_typ* b) {
 
 /* ---- MC_KV_GetErrorText ---- */
 
-static void get_fail(MC_KV_GetErrorText_typ* b, uint16_t number, uint16_t* ev) {
-  b->internalError = number;
-  b->state = 255;
-  *ev = MC_EVENT_ERROR;
-}
-
 void MC_KV_GetErrorText(MC_KV_GetErrorText_typ* b) {
   if (!b->Execute && !b->Done && !b->Busy && !b->Error) return;
   if (!b->Execute) b->edge = 0;
@@ -534,11 +515,16 @@ void MC_KV_GetErrorText(MC_KV_GetErrorText_typ* b) {
         b->internalError = 0;
         if (!b->Execute) break;
         b->edge = 1;
-        if (!IsGlobalPointerAvailable(1)) get_fail(b, mcERR_NOT_INITIALISED, &ev);
-        else if (!b->DataAddress) get_fail(b, ERR_ADDRESS, &ev);
-        else if (!b->DataLength) get_fail(b, ERR_LENGTH, &ev);
-        else if (!b->TextModuleName[0]) get_fail(b, ERR_NO_NAME, &ev);
-        else if (name_len(b->TextModuleName) > NAME_MAX_CHARS) get_fail(b, ERR_INPUT, &ev);
+        if (!IsGlobalPointerAvailable(1))
+          b->state = McEnterError(&b->internalError, &ev, mcERR_NOT_INITIALISED);
+        else if (!b->DataAddress)
+          b->state = McEnterError(&b->internalError, &ev, ERR_ADDRESS);
+        else if (!b->DataLength)
+          b->state = McEnterError(&b->internalError, &ev, ERR_LENGTH);
+        else if (!b->TextModuleName[0])
+          b->state = McEnterError(&b->internalError, &ev, ERR_NO_NAME);
+        else if (name_len(b->TextModuleName) > NAME_MAX_CHARS)
+          b->state = McEnterError(&b->internalError, &ev, ERR_INPUT);
         else {
           b->formatCopy = b->Format;
           b->columnsCopy = b->Columns;
@@ -571,7 +557,7 @@ void MC_KV_GetErrorText(MC_KV_GetErrorText_typ* b) {
         const uint16_t s = status_error(q->text.status);
         if (s) {
           unlockMcObjMsgRecord(b->msgTicket);
-          get_fail(b, s, &ev);
+          b->state = McEnterError(&b->internalError, &ev, s);
         } else if (q->text.ready) {
           unlockMcObjMsgRecord(b->msgTicket);
           b->iDone = 1;

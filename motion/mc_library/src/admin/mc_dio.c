@@ -5,6 +5,7 @@
  * override words. The allowed modules and channels follow the drive's HardwareCode. */
 #include "orv10/mc/mc_admin.h"
 #include "mc_axis_fields.h"
+#include "mc_block.h"
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_cycdata.h"
@@ -50,18 +51,13 @@ static void read_dio(MC_ReadDigitalInput_typ* b, uint16_t fb, unsigned use, uint
         b->errorLatch = 0;
         b->internalError = 0;
         if (!b->Enable) break;
-        uint16_t e = 0;
-        if (!axisValid(ax, b->lastAxis, &e)) {
-          b->internalError = e;
-          b->state = 255;
-          ev = MC_EVENT_ERROR;
+        const uint16_t e = axisTake(ax, &b->lastAxis);
+        if (e) {
+          b->state = McEnterError(&b->internalError, &ev, e);
           break;
         }
-        b->lastAxis = ax;
         if (!mc_dio_allowed(mc_u8(ax, NC_AX_HARDWARE_CODE), use, b->Input.Module, b->Input.Number)) {
-          b->internalError = mcERR_SCALED_VALUE;
-          b->state = 255;
-          ev = MC_EVENT_ERROR;
+          b->state = McEnterError(&b->internalError, &ev, mcERR_SCALED_VALUE);
           break;
         }
         b->module = b->Input.Module;
@@ -86,9 +82,7 @@ static void read_dio(MC_ReadDigitalInput_typ* b, uint16_t fb, unsigned use, uint
         if (ax != b->lastAxis) {
           b->errorLatch = 1;
           b->Busy = 0;
-          b->internalError = mcERR_AXIS_CHANGED;
-          b->state = 255;
-          ev = MC_EVENT_ERROR;
+          b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED);
           break;
         }
         MC_CYC_READ_REQ r;
@@ -137,9 +131,7 @@ static void read_dio(MC_ReadDigitalInput_typ* b, uint16_t fb, unsigned use, uint
         }
         if (ax != b->lastAxis) {
           b->errorLatch = 1;
-          b->internalError = mcERR_AXIS_CHANGED;
-          b->state = 255;
-          ev = MC_EVENT_ERROR;
+          b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED);
           break;
         }
         b->Busy = 1;
@@ -157,9 +149,7 @@ static void read_dio(MC_ReadDigitalInput_typ* b, uint16_t fb, unsigned use, uint
           unlockCyclData(b->lastAxis, b->cycTicket);
         }
         if (!b->Enable) {
-          b->errorLatch = 0;
-          b->internalError = 0;
-          b->state = 0;
+          b->state = McLeaveError(&b->internalError, &b->errorLatch);
         } else if (b->internalError) {
           b->errorLatch = 1;
         }
@@ -189,11 +179,9 @@ static uint32_t config_mask(uint8_t number) {
 }
 
 static void wdo_fail(MC_WriteDigitalOutput_typ* b, uint16_t number, uint16_t* ev) {
-  b->internalError = number;
   b->errorLatch = 1;
   b->Busy = 0;
-  b->state = 255;
-  *ev = MC_EVENT_ERROR;
+  b->state = McEnterError(&b->internalError, ev, number);
 }
 
 void MC_WriteDigitalOutput(MC_WriteDigitalOutput_typ* b) {
@@ -211,12 +199,11 @@ void MC_WriteDigitalOutput(MC_WriteDigitalOutput_typ* b) {
         b->internalError = 0;
         if (!b->Execute) break;
         b->edge = 1;
-        uint16_t e = 0;
-        if (!axisValid(ax, b->lastAxis, &e)) {
+        const uint16_t e = axisTake(ax, &b->lastAxis);
+        if (e) {
           wdo_fail(b, e, &ev);
           break;
         }
-        b->lastAxis = ax;
         if (!mc_dio_allowed(mc_u8(ax, NC_AX_HARDWARE_CODE), DIO_WRITE, b->Output.Module, b->Output.Number)) {
           wdo_fail(b, mcERR_SCALED_VALUE, &ev);
           break;
@@ -299,9 +286,7 @@ void MC_WriteDigitalOutput(MC_WriteDigitalOutput_typ* b) {
           b->Done = b->doneLatch;
         } else {
           b->Done = b->doneLatch = 0;
-          b->errorLatch = 0;
-          b->internalError = 0;
-          b->state = 0;
+          b->state = McLeaveError(&b->internalError, &b->errorLatch);
           again = 1;
         }
         break;
@@ -311,9 +296,7 @@ void MC_WriteDigitalOutput(MC_WriteDigitalOutput_typ* b) {
         if (b->lastAxis && axisValid(b->lastAxis, NULL, &e)) unlockMcObjParArray(b->lastAxis, b->listTicket);
         if (!b->Execute) {
           b->Done = b->doneLatch = 0;
-          b->errorLatch = 0;
-          b->internalError = 0;
-          b->state = 0;
+          b->state = McLeaveError(&b->internalError, &b->errorLatch);
         }
         break;
       }
@@ -345,16 +328,13 @@ void MC_SetOverride(MC_SetOverride_typ* b) {
   switch (b->state) {
     case 0: {
       if (!b->Enable) break;
-      uint16_t e = 0;
-      if (!axisValid(ax, b->lastAxis, &e)) {
-        b->internalError = e;
-        b->state = 255;
-        ev = MC_EVENT_ERROR;
+      const uint16_t e = axisTake(ax, &b->lastAxis);
+      if (e) {
+        b->state = McEnterError(&b->internalError, &ev, e);
         break;
       }
       b->errorLatch = 0;
       b->internalError = 0;
-      b->lastAxis = ax;
       b->Busy = 1;
       const uint16_t d = initDone(ax);
       if (d == 0) break;
@@ -376,17 +356,13 @@ void MC_SetOverride(MC_SetOverride_typ* b) {
       }
       if (ax != b->lastAxis) {
         b->errorLatch = 1;
-        b->internalError = mcERR_AXIS_CHANGED;
-        b->state = 255;
-        ev = MC_EVENT_ERROR;
+        b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED);
         break;
       }
       const double v = b->VelFactor, a = b->AccFactor;
       if (!(v >= 0.0 && v <= 2.0) || !(a >= 0.00005 && a <= 2.0)) {
         b->errorLatch = 1;
-        b->internalError = mcERR_SCALED_VALUE;
-        b->state = 255;
-        ev = MC_EVENT_ERROR;
+        b->state = McEnterError(&b->internalError, &ev, mcERR_SCALED_VALUE);
         break;
       }
       MC_OBJ* o = mc_obj_of(ax);
@@ -402,22 +378,13 @@ void MC_SetOverride(MC_SetOverride_typ* b) {
     case 255:
       b->Busy = b->Enabled = 0;
       if (!b->Enable) {
-        b->errorLatch = 0;
-        b->internalError = 0;
-        b->state = 0;
+        b->state = McLeaveError(&b->internalError, &b->errorLatch);
       }
       break;
     default:
       b->state = 0;
       break;
   }
-  if (ev) writeNetTraceInfo(((uint32_t)mcFB_SET_OVERRIDE << 16) | ev, b->lastAxis, b->internalError);
-  b->ErrorID = b->internalError;
-  if (b->internalError) {
-    b->errorLatch = 1;
-    b->Busy = b->Enabled = 0;
-    b->Error = 1;
-  } else {
-    b->Error = b->errorLatch;
-  }
+  McEndCall(mcFB_SET_OVERRIDE, ev, b->lastAxis, &b->internalError, &b->ErrorID, &b->errorLatch, &b->Busy, &b->Error);
+  if (b->internalError) b->Enabled = 0;
 }

@@ -5,6 +5,7 @@
  * functions of the axis's records. */
 #include "orv10/mc/mc_admin.h"
 #include "mc_axis_fields.h"
+#include "mc_block.h"
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_globals.h"
@@ -84,14 +85,11 @@ void MC_ReadParameter(MC_ReadParameter_typ* b) {
     switch (b->state) {
       case 0: {
         if (!b->Enable) break;
-        uint16_t e = 0;
-        if (!axisValid(ax, b->lastAxis, &e)) {
-          b->internalError = e;
-          b->state = 255;
-          ev = MC_EVENT_ERROR;
+        const uint16_t e = axisTake(ax, &b->lastAxis);
+        if (e) {
+          b->state = McEnterError(&b->internalError, &ev, e);
           break;
         }
-        b->lastAxis = ax;
         b->Busy = 1;
         b->internalError = 0;
         b->errorLatch = 0;
@@ -106,9 +104,7 @@ void MC_ReadParameter(MC_ReadParameter_typ* b) {
           break;
         }
         if (ax != b->lastAxis) {
-          b->internalError = mcERR_AXIS_CHANGED;
-          b->state = 255;
-          ev = MC_EVENT_ERROR;
+          b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED);
           break;
         }
         b->Busy = b->Valid = 1;
@@ -124,9 +120,7 @@ void MC_ReadParameter(MC_ReadParameter_typ* b) {
           again = 1;
         } else {
           b->Valid = 0;
-          b->internalError = r;
-          b->state = 255;
-          ev = MC_EVENT_ERROR;
+          b->state = McEnterError(&b->internalError, &ev, r);
         }
         break;
       }
@@ -168,9 +162,7 @@ void MC_ReadParameter(MC_ReadParameter_typ* b) {
       }
       case 4:
         if (!b->Enable) {
-          b->errorLatch = 0;
-          b->internalError = 0;
-          b->state = 0;
+          b->state = McLeaveError(&b->internalError, &b->errorLatch);
         } else if (b->ParameterNumber == 1015) {
           b->Busy = b->Valid = 1;
           memcpy(&b->Value, mc_obj_of(ax)->readBack, 4);
@@ -181,9 +173,7 @@ void MC_ReadParameter(MC_ReadParameter_typ* b) {
         break;
       case 255:
         if (!b->Enable) {
-          b->errorLatch = 0;
-          b->internalError = 0;
-          b->state = 0;
+          b->state = McLeaveError(&b->internalError, &b->errorLatch);
         }
         break;
       default:
@@ -191,16 +181,8 @@ void MC_ReadParameter(MC_ReadParameter_typ* b) {
         break;
     }
   }
-  if (ev) writeNetTraceInfo(((uint32_t)mcFB_READ_PARAMETER << 16) | ev, b->lastAxis, b->internalError);
-  b->ErrorID = b->internalError;
-  if (b->internalError) {
-    b->errorLatch = 1;
-    b->Busy = 0;
-    b->Valid = 0;
-    b->Error = 1;
-  } else {
-    b->Error = b->errorLatch;
-  }
+  McEndCall(mcFB_READ_PARAMETER, ev, b->lastAxis, &b->internalError, &b->ErrorID, &b->errorLatch, &b->Busy, &b->Error);
+  if (b->internalError) b->Valid = 0;
 }
 
 void MC_ReadBoolParameter(MC_ReadBoolParameter_typ* b) {
@@ -211,13 +193,10 @@ void MC_ReadBoolParameter(MC_ReadBoolParameter_typ* b) {
   ORV10AXIS_typ* ax = b->Axis;
   if (b->state == 0) {
     if (!b->Enable) return;
-    uint16_t e = 0;
-    if (!axisValid(ax, b->lastAxis, &e)) {
-      b->internalError = e;
-      b->state = 255;
-      ev = MC_EVENT_ERROR;
+    const uint16_t e = axisTake(ax, &b->lastAxis);
+    if (e) {
+      b->state = McEnterError(&b->internalError, &ev, e);
     } else {
-      b->lastAxis = ax;
       b->internalError = b->errorLatch = 0;
       const uint16_t d = initDone(ax);
       if (d == 0) {
@@ -240,31 +219,19 @@ void MC_ReadBoolParameter(MC_ReadBoolParameter_typ* b) {
     if (!b->Enable) {
       b->state = 0;
     } else if (ax != b->lastAxis) {
-      b->internalError = mcERR_AXIS_CHANGED;
-      b->state = 255;
-      ev = MC_EVENT_ERROR;
+      b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED);
     } else if (ax->obj_type == NC_OBJ_AXIS && n >= 4 && n <= 6) {
       b->Busy = b->Valid = 1;
       const float f = n == 4 ? o->par4 : n == 5 ? o->par5 : o->par6;
       b->Value = f != 0.0f;
     } else {
-      b->internalError = mcERR_PARAMETER_NUMBER;
-      b->state = 255;
-      ev = MC_EVENT_ERROR;
+      b->state = McEnterError(&b->internalError, &ev, mcERR_PARAMETER_NUMBER);
     }
   } else if (b->state == 255 && !b->Enable) {
-    b->errorLatch = 0;
-    b->internalError = 0;
-    b->state = 0;
+    b->state = McLeaveError(&b->internalError, &b->errorLatch);
   }
-  if (ev) writeNetTraceInfo(((uint32_t)mcFB_READ_BOOL_PARAMETER << 16) | ev, b->lastAxis, b->internalError);
-  b->ErrorID = b->internalError;
-  if (b->internalError) {
-    b->errorLatch = b->Error = 1;
-    b->Busy = 0;
-  } else {
-    b->Error = b->errorLatch;
-  }
+  McEndCall(mcFB_READ_BOOL_PARAMETER, ev, b->lastAxis, &b->internalError, &b->ErrorID, &b->errorLatch, &b->Busy,
+            &b->Error);
 }
 
 /* ---- MC_WriteParameter ---- */
@@ -404,12 +371,6 @@ static void write_accepted(ORV10AXIS_typ* ax, int16_t n, float v) {
   }
 }
 
-static void wp_fail(MC_WriteParameter_typ* b, uint16_t number, uint16_t* ev) {
-  b->internalError = number;
-  b->state = 255;
-  *ev = MC_EVENT_ERROR;
-}
-
 void MC_WriteParameter(MC_WriteParameter_typ* b) {
   if (!b->Execute && !b->Busy && !b->Done && !b->Error) return;
   if (!b->Execute) b->edge = 0;
@@ -423,12 +384,11 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
         b->doneLatch = 0;
         if (!b->Execute) break;
         b->edge = 1;
-        uint16_t e = 0;
-        if (!axisValid(ax, b->lastAxis, &e)) {
-          wp_fail(b, e, &ev);
+        const uint16_t e = axisTake(ax, &b->lastAxis);
+        if (e) {
+          b->state = McEnterError(&b->internalError, &ev, e);
           break;
         }
-        b->lastAxis = ax;
         b->number = b->ParameterNumber;
         b->value = b->Value;
         b->internalError = b->doneLatch = b->errorLatch = 0;
@@ -449,7 +409,7 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
         d.Flags = CHECK_AXIS_UNCHANGED | CHECK_INIT_DONE;
         if (!CheckFunctSingle(&d)) break;
         if (d.ErrorID) {
-          wp_fail(b, d.ErrorID, &ev);
+          b->state = McEnterError(&b->internalError, &ev, d.ErrorID);
           break;
         }
         MC_OBJ* o = mc_obj_of(ax);
@@ -462,11 +422,11 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
           break;
         }
         if (now != 1) {
-          wp_fail(b, now, &ev);
+          b->state = McEnterError(&b->internalError, &ev, now);
           break;
         }
         if (b->number == 1000 && !(b->value >= 0.0f && b->value <= 20000.0f)) {
-          wp_fail(b, mcERR_PLCOPEN_VALUE, &ev);
+          b->state = McEnterError(&b->internalError, &ev, mcERR_PLCOPEN_VALUE);
           break;
         }
         if (!McParListFree(o) || !lockMcObjParArray(ax, &b->listTicket)) break;
@@ -492,7 +452,7 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
         if (n == 0) {
           unlockMcObj(ax);
           unlockMcObjParArray(ax, b->listTicket);
-          wp_fail(b, error ? error : mcERR_PARAMETER_NUMBER, &ev);
+          b->state = McEnterError(&b->internalError, &ev, error ? error : mcERR_PARAMETER_NUMBER);
           break;
         }
         const uint16_t h = McParListHandOver(ax, n, 0, MC_LIST_MODE_PAR, MC_ENTRY_SHADOWED, MC_ACTION_WRITE,
@@ -504,14 +464,14 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
       }
       case 2: {
         if (ax != b->lastAxis) {
-          wp_fail(b, mcERR_AXIS_CHANGED, &ev);
+          b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED);
           break;
         }
         b->Busy = 1;
         if (!lockMcObj(ax)) break;
         const MC_PAR_LIST_HDR* h = &mc_obj_of(ax)->parList.hdr;
         if (h->rejected) {
-          wp_fail(b, mcERR_PLCOPEN_VALUE, &ev);
+          b->state = McEnterError(&b->internalError, &ev, mcERR_PLCOPEN_VALUE);
         } else if (h->accepted) {
           unlockMcObjParArray(ax, b->listTicket);
           b->doneLatch = 1;
@@ -535,8 +495,7 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
         uint16_t e;
         if (b->lastAxis && axisValid(b->lastAxis, NULL, &e)) unlockMcObjParArray(b->lastAxis, b->listTicket);
         if (!b->Execute) {
-          b->internalError = b->errorLatch = 0;
-          b->state = 0;
+          b->state = McLeaveError(&b->internalError, &b->errorLatch);
         }
         break;
       }
@@ -547,15 +506,8 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
   }
   uint8_t busy2 = b->Busy;
   checkNWStatus(b->lastAxis, b->lastAxis, &b->Busy, &b->errorLatch, &b->internalError, &b->state, &busy2);
-  if (ev) writeNetTraceInfo(((uint32_t)mcFB_WRITE_PARAMETER << 16) | ev, b->lastAxis, b->internalError);
-  b->ErrorID = b->internalError;
-  if (b->internalError) {
-    b->Done = b->Busy = 0;
-    b->errorLatch = b->Error = 1;
-  } else {
-    b->Done = b->doneLatch;
-    b->Error = b->errorLatch;
-  }
+  McEndCall(mcFB_WRITE_PARAMETER, ev, b->lastAxis, &b->internalError, &b->ErrorID, &b->errorLatch, &b->Busy, &b->Error);
+  b->Done = b->internalError ? 0 : b->doneLatch;
 }
 
 void MC_WriteBoolParameter(MC_WriteBoolParameter_typ* b) {
@@ -566,13 +518,13 @@ void MC_WriteBoolParameter(MC_WriteBoolParameter_typ* b) {
   switch (b->state) {
     case 0:
       if (!b->Execute) break;
-      if (!axisValid(ax, b->lastAxis, &e)) {
+      e = axisTake(ax, &b->lastAxis);
+      if (e) {
         b->Error = 1;
         b->state = 255;
         b->ErrorID = e;
         break;
       }
-      b->lastAxis = ax;
       b->Busy = 1;
       b->number = b->ParameterNumber;
       b->state = 1;

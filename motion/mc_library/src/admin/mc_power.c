@@ -4,6 +4,7 @@
  * manager's 10 ms tick. */
 #include "orv10/mc/mc_admin.h"
 #include "mc_axis_fields.h"
+#include "mc_block.h"
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_globals.h"
@@ -26,9 +27,7 @@ static int elapsed(uint32_t start, uint32_t us) {
 }
 
 static void power_fail(MC_Power_typ* p, uint16_t number, uint16_t* event) {
-  p->internalError = number;
-  p->state = 255;
-  *event = MC_EVENT_ERROR;
+  p->state = McEnterError(&p->internalError, event, number);
 }
 
 static void power_states(MC_Power_typ* p, uint16_t* ev) {
@@ -37,12 +36,11 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
     again = 0;
     switch (p->state) {
       case 0: {
-        uint16_t e = 0;
-        if (!axisValid(ax, p->lastAxis, &e)) {
+        const uint16_t e = axisTake(ax, &p->lastAxis);
+        if (e) {
           if (p->Enable) power_fail(p, e, ev);
           return;
         }
-        p->lastAxis = ax;
         MC_OBJ* o = mc_obj_of(ax);
         if (!p->Enable) {
           if (controller_on(ax) && mc_u8(ax, NC_AX_NET_INIT) == 1) {
@@ -236,14 +234,8 @@ void MC_Power(MC_Power_typ* p) {
   uint16_t ev = 0;
   power_states(p, &ev);
   if (ev == 0xFFFFu) return;
-  if (ev) writeNetTraceInfo(((uint32_t)mcFB_POWER << 16) | ev, p->lastAxis, p->internalError);
-  p->ErrorID = p->internalError;
-  if (p->internalError) {
-    p->Status = p->Busy = 0;
-    p->errorLatch = p->Error = 1;
-  } else {
-    p->Error = p->errorLatch;
-  }
+  McEndCall(mcFB_POWER, ev, p->lastAxis, &p->internalError, &p->ErrorID, &p->errorLatch, &p->Busy, &p->Error);
+  if (p->internalError) p->Status = 0;
 }
 
 /* ---- MC_Reset ---- */
@@ -256,14 +248,11 @@ void MC_Reset(MC_Reset_typ* r) {
   switch (r->state) {
     case 0: {
       if (!r->Execute) break;
-      uint16_t e = 0;
-      if (!axisValid(ax, r->lastAxis, &e)) {
-        r->internalError = e;
-        r->state = 255;
-        ev = MC_EVENT_ERROR;
+      const uint16_t e = axisTake(ax, &r->lastAxis);
+      if (e) {
+        r->state = McEnterError(&r->internalError, &ev, e);
         break;
       }
-      r->lastAxis = ax;
       r->errorLatch = 0;
       r->internalError = 0;
       r->state = 1;
@@ -276,9 +265,7 @@ void MC_Reset(MC_Reset_typ* r) {
       d.Flags = CHECK_AXIS_UNCHANGED;
       CheckFunctSingle(&d);
       if (d.ErrorID) {
-        r->internalError = d.ErrorID;
-        r->state = 255;
-        ev = MC_EVENT_ERROR;
+        r->state = McEnterError(&r->internalError, &ev, d.ErrorID);
         break;
       }
       const uint16_t init = initDone(ax);
@@ -322,21 +309,13 @@ void MC_Reset(MC_Reset_typ* r) {
       break;
     case 255:
       if (!r->Execute) {
-        r->errorLatch = 0;
-        r->internalError = 0;
-        r->state = 0;
+        r->state = McLeaveError(&r->internalError, &r->errorLatch);
       }
       break;
     default:
       r->state = 0;
       break;
   }
-  if (ev) writeNetTraceInfo(((uint32_t)mcFB_RESET << 16) | ev, r->lastAxis, r->internalError);
-  r->ErrorID = r->internalError;
-  if (r->internalError) {
-    r->Done = r->Busy = 0;
-    r->errorLatch = r->Error = 1;
-  } else {
-    r->Error = r->errorLatch;
-  }
+  McEndCall(mcFB_RESET, ev, r->lastAxis, &r->internalError, &r->ErrorID, &r->errorLatch, &r->Busy, &r->Error);
+  if (r->internalError) r->Done = 0;
 }

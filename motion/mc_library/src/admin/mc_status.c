@@ -3,6 +3,7 @@
  * hooks keep in the axis's record, MC_ReadActualTorque sets up a cyclic read of the
  * motor torque and then reports it in every cycle. None commands or takes over the axis. */
 #include "orv10/mc/mc_admin.h"
+#include "mc_block.h"
 #include "mc_command.h"
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
@@ -14,19 +15,6 @@
 
 #define SLOT_MOTOR_TORQUE 111u
 
-static void report(uint16_t fb, uint16_t ev, ORV10AXIS_typ* last, uint16_t* ierr, uint16_t* error_id,
-                   uint8_t* latch, uint8_t* busy, uint8_t* error) {
-  if (ev) writeNetTraceInfo(((uint32_t)fb << 16) | ev, last, *ierr);
-  *error_id = *ierr;
-  if (*ierr) {
-    *latch = 1;
-    *busy = 0;
-    *error = 1;
-  } else {
-    *error = *latch;
-  }
-}
-
 void MC_ReadStatus(MC_ReadStatus_typ* s) {
   if (!s->Valid && !s->Enable && !s->Error) return;
   s->Valid = s->Busy = 0;
@@ -34,13 +22,10 @@ void MC_ReadStatus(MC_ReadStatus_typ* s) {
   s->DiscreteMotion = s->ContinuousMotion = s->SynchronizedMotion = s->Homing = 0;
   uint16_t ev = 0;
   if (s->state == 0 && s->Enable) {
-    uint16_t e = 0;
-    if (!axisValid(s->Axis, s->lastAxis, &e)) {
-      s->internalError = e;
-      s->state = 255;
-      ev = MC_EVENT_ERROR;
+    const uint16_t e = axisTake(s->Axis, &s->lastAxis);
+    if (e) {
+      s->state = McEnterError(&s->internalError, &ev, e);
     } else {
-      s->lastAxis = s->Axis;
       s->internalError = 0;
       s->errorLatch = 0;
       s->state = 1;
@@ -51,9 +36,7 @@ void MC_ReadStatus(MC_ReadStatus_typ* s) {
     if (!s->Enable) {
       s->state = 0;
     } else if (s->Axis != s->lastAxis) {
-      s->internalError = mcERR_AXIS_CHANGED;
-      s->state = 255;
-      ev = MC_EVENT_ERROR;
+      s->state = McEnterError(&s->internalError, &ev, mcERR_AXIS_CHANGED);
     } else {
       s->Busy = 1;
       const uint16_t code = mc_obj_of(s->Axis)->plcState;
@@ -71,11 +54,9 @@ void MC_ReadStatus(MC_ReadStatus_typ* s) {
       }
     }
   } else if (s->state == 255 && !s->Enable) {
-    s->internalError = 0;
-    s->errorLatch = 0;
-    s->state = 0;
+    s->state = McLeaveError(&s->internalError, &s->errorLatch);
   }
-  report(mcFB_READ_STATUS, ev, s->lastAxis, &s->internalError, &s->ErrorID, &s->errorLatch, &s->Busy, &s->Error);
+  McEndCall(mcFB_READ_STATUS, ev, s->lastAxis, &s->internalError, &s->ErrorID, &s->errorLatch, &s->Busy, &s->Error);
 }
 
 /* The shared record of the position and velocity blocks. */
@@ -96,13 +77,10 @@ static void ReadValueStruct(ReadValueRec* r, uint16_t fb) {
   if (r->state == 0) {
     r->Busy = 0;
     if (!r->Enable) return;
-    uint16_t e = 0;
-    if (!axisValid(r->Axis, r->lastAxis, &e)) {
-      r->internalError = e;
-      r->state = 255;
-      ev = MC_EVENT_ERROR;
+    const uint16_t e = axisTake(r->Axis, &r->lastAxis);
+    if (e) {
+      r->state = McEnterError(&r->internalError, &ev, e);
     } else {
-      r->lastAxis = r->Axis;
       r->internalError = 0;
       r->errorLatch = 0;
       r->Busy = 1;
@@ -124,9 +102,7 @@ static void ReadValueStruct(ReadValueRec* r, uint16_t fb) {
       r->state = 0;
       r->Busy = 0;
     } else if (r->Axis != r->lastAxis) {
-      r->internalError = mcERR_AXIS_CHANGED;
-      r->state = 255;
-      ev = MC_EVENT_ERROR;
+      r->state = McEnterError(&r->internalError, &ev, mcERR_AXIS_CHANGED);
     } else {
       const MC_OBJ* o = mc_obj_of(r->Axis);
       r->Valid = r->Busy = 1;
@@ -140,12 +116,10 @@ static void ReadValueStruct(ReadValueRec* r, uint16_t fb) {
   } else if (r->state == 255) {
     r->Busy = 0;
     if (!r->Enable) {
-      r->errorLatch = 0;
-      r->internalError = 0;
-      r->state = 0;
+      r->state = McLeaveError(&r->internalError, &r->errorLatch);
     }
   }
-  report(fb, ev, r->lastAxis, &r->internalError, &r->ErrorID, &r->errorLatch, &r->Busy, &r->Error);
+  McEndCall(fb, ev, r->lastAxis, &r->internalError, &r->ErrorID, &r->errorLatch, &r->Busy, &r->Error);
 }
 
 #define READ_VALUE_BLOCK(NAME, TYPE, FB, FIELD)                                                      \
@@ -179,20 +153,15 @@ void MC_ReadActualTorque(MC_ReadActualTorque_typ* t) {
       case 0: {
         t->Busy = 0;
         if (!t->Enable) return;
-        uint16_t e = 0;
-        if (!axisValid(t->Axis, t->lastAxis, &e)) {
+        const uint16_t e = axisTake(t->Axis, &t->lastAxis);
+        if (e) {
           t->errorLatch = 1;
-          t->internalError = e;
-          t->state = 255;
-          ev = MC_EVENT_ERROR;
+          t->state = McEnterError(&t->internalError, &ev, e);
           break;
         }
-        t->lastAxis = t->Axis;
         if (t->Axis->obj_type != NC_OBJ_AXIS) {
           t->errorLatch = 1;
-          t->internalError = mcERR_AXIS_TYPE;
-          t->state = 255;
-          ev = MC_EVENT_ERROR;
+          t->state = McEnterError(&t->internalError, &ev, mcERR_AXIS_TYPE);
           break;
         }
         t->Busy = 1;
@@ -217,9 +186,7 @@ void MC_ReadActualTorque(MC_ReadActualTorque_typ* t) {
         if (t->Axis != t->lastAxis) {
           t->errorLatch = 1;
           t->Busy = 0;
-          t->internalError = mcERR_AXIS_CHANGED;
-          t->state = 255;
-          ev = MC_EVENT_ERROR;
+          t->state = McEnterError(&t->internalError, &ev, mcERR_AXIS_CHANGED);
           break;
         }
         const MC_OBJ* o = mc_obj_of(t->Axis);
@@ -270,9 +237,7 @@ void MC_ReadActualTorque(MC_ReadActualTorque_typ* t) {
         }
         if (t->Axis != t->lastAxis) {
           t->errorLatch = 1;
-          t->internalError = mcERR_AXIS_CHANGED;
-          t->state = 255;
-          ev = MC_EVENT_ERROR;
+          t->state = McEnterError(&t->internalError, &ev, mcERR_AXIS_CHANGED);
           break;
         }
         t->Torque = mc_cyc_image_f32(mc_obj_of(t->Axis)->pMcMod, t->imgPos);
@@ -286,9 +251,7 @@ void MC_ReadActualTorque(MC_ReadActualTorque_typ* t) {
           unlockCyclData(t->lastAxis, t->cycTicket);
         }
         if (!t->Enable) {
-          t->errorLatch = 0;
-          t->internalError = 0;
-          t->state = 0;
+          t->state = McLeaveError(&t->internalError, &t->errorLatch);
         }
         break;
       }
@@ -297,6 +260,6 @@ void MC_ReadActualTorque(MC_ReadActualTorque_typ* t) {
         break;
     }
   }
-  report(mcFB_READ_ACTUAL_TORQUE, ev, t->lastAxis, &t->internalError, &t->ErrorID, &t->errorLatch, &t->Busy,
+  McEndCall(mcFB_READ_ACTUAL_TORQUE, ev, t->lastAxis, &t->internalError, &t->ErrorID, &t->errorLatch, &t->Busy,
          &t->Error);
 }

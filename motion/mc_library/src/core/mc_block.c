@@ -10,19 +10,28 @@ int McBlockGuard(uint8_t command, const uint8_t* const* outputs, unsigned count,
   return 1;
 }
 
+uint8_t McEnterError(uint16_t* internalError, uint16_t* event, uint16_t number) {
+  *internalError = number;
+  *event = MC_EVENT_ERROR;
+  return MC_STATE_ERROR;
+}
+
+uint8_t McLeaveError(uint16_t* internalError, uint8_t* errorLatch) {
+  *internalError = 0;
+  *errorLatch = 0;
+  return MC_STATE_IDLE;
+}
+
 void McBlockFail(MC_BLOCK_COMMON* b, uint16_t number) {
-  *b->internalError = number;
-  *b->state = MC_STATE_ERROR;
-  b->pendingEvent = MC_EVENT_ERROR;
+  *b->state = McEnterError(b->internalError, &b->pendingEvent, number);
 }
 
 int McBlockStart(MC_BLOCK_COMMON* b) {
-  uint16_t e = 0;
-  if (!axisValid(b->axis, *b->lastAxis, &e)) {
+  const uint16_t e = axisTake(b->axis, b->lastAxis);
+  if (e) {
     McBlockFail(b, e);
     return 0;
   }
-  *b->lastAxis = b->axis;
   *b->internalError = 0;
   *b->errorLatch = 0;
   return 1;
@@ -31,21 +40,23 @@ int McBlockStart(MC_BLOCK_COMMON* b) {
 void McBlockErrorState(MC_BLOCK_COMMON* b, uint8_t command) {
   *b->busy = 0;
   if (command) return;
-  *b->internalError = 0;
-  *b->errorLatch = 0;
-  *b->state = MC_STATE_IDLE;
+  *b->state = McLeaveError(b->internalError, b->errorLatch);
+}
+
+void McEndCall(uint16_t fbId, uint16_t event, ORV10AXIS_typ* lastAxis, const uint16_t* internalError,
+               uint16_t* errorId, uint8_t* errorLatch, uint8_t* busy, uint8_t* error) {
+  if (event) writeNetTraceInfo(((uint32_t)fbId << 16) | event, lastAxis, *internalError);
+  *errorId = *internalError;
+  if (*internalError) {
+    *errorLatch = 1;
+    *busy = 0;
+    *error = 1;
+  } else {
+    *error = *errorLatch;
+  }
 }
 
 void McBlockEnd(MC_BLOCK_COMMON* b) {
-  if (b->pendingEvent)
-    writeNetTraceInfo(((uint32_t)b->fbId << 16) | b->pendingEvent, *b->lastAxis, *b->internalError);
+  McEndCall(b->fbId, b->pendingEvent, *b->lastAxis, b->internalError, b->errorId, b->errorLatch, b->busy, b->error);
   b->pendingEvent = 0;
-  *b->errorId = *b->internalError;
-  if (*b->internalError) {
-    *b->errorLatch = 1;
-    *b->busy = 0;
-    *b->error = 1;
-  } else {
-    *b->error = *b->errorLatch;
-  }
 }

@@ -23,6 +23,13 @@ int axisValid(const ORV10AXIS_typ* axis, const ORV10AXIS_typ* last, uint16_t* er
   return ok;
 }
 
+uint16_t axisTake(ORV10AXIS_typ* axis, ORV10AXIS_typ** last) {
+  uint16_t e = 0;
+  if (!axisValid(axis, *last, &e)) return e;
+  *last = axis;
+  return 0;
+}
+
 int axesLinkable(const ORV10AXIS_typ* a, const ORV10AXIS_typ* b) {
   if (!a || !b) return 0;
   if (a->if_kind != 0) return 1;

@@ -54,6 +54,9 @@ typedef struct CheckFunctMultiData {
 /* 1 valid; 0 with *error set (29200, 29489, 29490). The same address as last time is
  * valid without a check. */
 int axisValid(const ORV10AXIS_typ* axis, const ORV10AXIS_typ* last, uint16_t* error);
+/* A block taking its Axis input: 0 with *last the axis when it is valid (axisValid), else
+ * the validation's number with *last unchanged. */
+uint16_t axisTake(ORV10AXIS_typ* axis, ORV10AXIS_typ** last);
 /* 1 when the two axes may be coupled over the network. */
 int axesLinkable(const ORV10AXIS_typ* first, const ORV10AXIS_typ* second);
 /* The axis's initialisation error (29200 or more), else 1 finished, else 0. */

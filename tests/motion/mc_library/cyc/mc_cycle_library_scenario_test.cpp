@@ -13,6 +13,7 @@
 #include "mc_axis_state.h"
 #include "mc_binding.h"
 #include "mc_cycdata.h"
+#include "mc_cycle_rig.hpp"
 #include "mc_fixture.hpp"
 #include "mc_globals.h"
 #include "mc_locks.h"
@@ -54,18 +55,10 @@ class McCycleLibraryScenario : public McFixture {
   }
   template <class F>
   bool until(F done, int cycles = 3000) {
-    for (int i = 0; i < cycles && !done(); ++i) cycle();
-    return done();
+    return mctest::untilCycled(done, [this] { cycle(); }, cycles);
   }
   void power(MC_Power_typ& p, bool enable, int max = 3000) {
-    p.Axis = x1;
-    p.Enable = enable;
-    for (int i = 0; i < max; ++i) {
-      MC_Power(&p);
-      if (p.Error) return;
-      if (enable ? p.Status : (!p.Busy && p.state == 0)) return;
-      cycle();
-    }
+    mctest::powerCycled(p, x1, enable, [this] { cycle(); }, max);
   }
   bool requested(uint16_t par_id, uint32_t value) {
     for (const ZR_DRIVE_LOG& r : requests(1)) {
@@ -131,13 +124,7 @@ TEST_F(McCycleLibraryScenario, ConfiguresInitialisesPowersReadsAndStopsTwice) {
 
   zr_drive_log_clear(1, 1);
   MC_ReadActualTorque_typ t{};
-  t.Axis = x1;
-  t.Enable = 1;
-  for (int calls = 0; calls < 500 && !t.Valid && !t.Error; ++calls) {
-    MC_ReadActualTorque(&t);
-    if (t.Valid || t.Error) break;
-    cycle();
-  }
+  mctest::readTorqueCycled(t, x1, [this] { cycle(); }, 500);
   ASSERT_TRUE(t.Valid) << t.ErrorID << " state " << int(t.state) << " sent " << int(mm->cyc.counterSent) << " recv "
                        << int(mm->cyc.counterReceived) << " target " << int(mm->cyc.rotationTarget) << " rot "
                        << int(mm->cyc.areasInRotation) << " list " << int(o->parList.hdr.accepted)

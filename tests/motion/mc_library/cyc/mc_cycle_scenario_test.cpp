@@ -17,6 +17,7 @@
 #include "mc_axis_state.h"
 #include "mc_binding.h"
 #include "mc_cycdata.h"
+#include "mc_cycle_rig.hpp"
 #include "mc_fixture.hpp"
 #include "mc_globals.h"
 #include "mc_locks.h"
@@ -78,18 +79,10 @@ class McCycleScenario : public McFixture {
   }
   template <class F>
   bool until(F done, int cycles = 3000) {
-    for (int i = 0; i < cycles && !done(); ++i) driveCycle();
-    return done();
+    return mctest::untilCycled(done, [this] { driveCycle(); }, cycles);
   }
   void power(MC_Power_typ& p, bool enable, int max = 3000) {
-    p.Axis = x1;
-    p.Enable = enable;
-    for (int i = 0; i < max; ++i) {
-      MC_Power(&p);
-      if (p.Error) return;
-      if (enable ? p.Status : (!p.Busy && p.state == 0)) return;
-      driveCycle();
-    }
+    mctest::powerCycled(p, x1, enable, [this] { driveCycle(); }, max);
   }
   ORV10AXIS_typ* x1 = nullptr;
   MC_OBJ* o = nullptr;
@@ -133,14 +126,7 @@ TEST_F(McCycleScenario, ConfiguresInitialisesPowersReadsAndStopsTwice) {
 
   zr_drive_log_clear(1, 1);
   MC_ReadActualTorque_typ t{};
-  t.Axis = x1;
-  t.Enable = 1;
-  int calls = 0;
-  for (; calls < 500 && !t.Valid && !t.Error; ++calls) {
-    MC_ReadActualTorque(&t);
-    if (t.Valid || t.Error) break;
-    driveCycle();
-  }
+  mctest::readTorqueCycled(t, x1, [this] { driveCycle(); }, 500);
   ASSERT_TRUE(t.Valid) << t.ErrorID << " state " << int(t.state) << " sent " << int(mm->cyc.counterSent) << " recv "
                        << int(mm->cyc.counterReceived) << " target " << int(mm->cyc.rotationTarget) << " rot "
                        << int(mm->cyc.areasInRotation) << " list " << int(o->parList.hdr.accepted)
