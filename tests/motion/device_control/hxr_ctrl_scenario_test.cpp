@@ -7,6 +7,7 @@
 // command switches the axis on, which the manager's axis structure shows.
 #include <cmath>
 #include "hxr_plant.hpp"
+#include "hxr_loaded_rig.hpp"
 #include "nc_boot_fixture.hpp"
 #include "net/nc_hxr.h"
 #include "net/nc_net.h"
@@ -20,10 +21,10 @@
 
 namespace {
 
-class HxrCtrlLoaded : public NcBootFixture {
+class HxrCtrlLoaded : public HxrLoadedRig {
  protected:
   void SetUp() override {
-    NcBootFixture::SetUp();
+    HxrLoadedRig::SetUp();
     zr_pv_clear();
     ASSERT_EQ(zr_taskclass_configure(1, 1000, 0), 0u);
     HxrPlant::Config pc;
@@ -32,17 +33,10 @@ class HxrCtrlLoaded : public NcBootFixture {
     plant = HxrPlant(pc);
     plant.set_stamp_step(1000);
     plant.declare();
-    mb::CfgModule c = basisConfig(200);
-    c.hxr.push_back({"H1", {}, 0, 0, 0, 64});
-    installConfig(c, "<NcObject Name=\"X1\" Type=\"ncAXIS\" InterfaceName=\"H1\" InterfaceType=\"HXR\" NodeNumber=\"1\" "
-                     "OrvantSimulation=\"OFF\"/>");  // the real plant, also on the simulated target
+    boot_hxr("<NcObject Name=\"X1\" Type=\"ncAXIS\" InterfaceName=\"H1\" InterfaceType=\"HXR\" NodeNumber=\"1\" "
+             "OrvantSimulation=\"OFF\"/>",  // the real plant, also on the simulated target
+             l);
     if (HasFatalFailure()) return;
-    load();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(zr_module_load(ORV10HXR_MODULE, "orv10hxr", nullptr), ZR_LD_OK) << zr_loader_error();
-    zr_loader_boot();
-    l = list();
-    ASSERT_NE(l, nullptr) << logText();
     m = l->first_module;
     ASSERT_NE(m, nullptr);
     for (int i = 0; i < 20000 && m->net_phase != 90; ++i) step();
