@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "hxr_net_drive_rig.hpp"
 #include "nc_boot_fixture.hpp"
 #include "net/nc_net.h"
 #include "Orv10hxr.h"
@@ -35,37 +36,16 @@ inline const char* const kMtc =
     "<Channel Traced=\"True\" NcObject=\"X1\" ID=\"584\" />\n<Channel Traced=\"True\" NcObject=\"X2\" ID=\"585\" />\n"
     "</Channels>\n</Configuration>\n</Trace>";
 
-class HxrTraceNetRig : public NcBootFixture {
+class HxrTraceNetRig : public HxrNetDriveRig {
  protected:
   void SetUp() override {
-    NcBootFixture::SetUp();
+    HxrNetDriveRig::SetUp();
     char templ[] = "/tmp/hxr_trace_rig_XXXXXX";
     ASSERT_NE(mkdtemp(templ), nullptr);
     dir = templ;
     ASSERT_EQ(zr_file_device_set("DEV", dir.c_str()), 0u);
     std::ofstream(dir + "/cfg.mtc", std::ios::binary) << kMtc;
-    ASSERT_EQ(zr_taskclass_configure(1, 1000, 0), 0u);
-    mb::CfgModule c = basisConfig(2000);
-    c.plk.push_back({"IF1", {}});
-    installConfig(c, axis("X1", 1) + axis("X2", 2));
-    if (HasFatalFailure()) return;
-    ZR_PLK_IF_CFG ifc{"IF1", 1, 1000, 2, 1, 0};
-    ASSERT_EQ(zr_plk_add_interface(&ifc), 0u);
-    ASSERT_EQ(zr_module_load(ORV10HXR_MODULE, "orv10hxr", nullptr), ZR_LD_OK) << zr_loader_error();
-    auto add = reinterpret_cast<HxrNetDriveAddFn>(zr_module_symbol(zr_module_find("orv10hxr"), HXR_NET_DRIVE_ADD));
-    ASSERT_NE(add, nullptr);
-    ZR_DRIVE_BOOT_CFG drive{};
-    zr_drive_boot_defaults(&drive);
-    for (USINT n : {1, 2}) {
-      ASSERT_EQ(zr_plk_add_node(1, n, FALSE), 0u);
-      HxrNetBehaviour b{};
-      ASSERT_EQ(add(1, 1000, n, 1, nullptr, 0, &b), 0u);
-      ASSERT_EQ(zr_drive_set_behaviour(1, n, reinterpret_cast<const ZR_DRIVE_BEHAVIOUR*>(&b)), 0u);
-      ASSERT_EQ(zr_drive_boot_on(1, n, &drive), 0u);
-    }
-    const UDINT zero = 0;
-    zr_plk_set_action(0, PL_ACT_BOOT_STATE, 0, &zero, 4);
-    bootLoaded(l);
+    boot_net_drives(2, 1000, l);
     if (HasFatalFailure()) return;
     m1 = l->first_module;
     m2 = m1->next;
