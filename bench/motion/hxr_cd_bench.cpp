@@ -10,6 +10,7 @@
 #include <memory>
 #include "floor_ratio.hpp"
 #include "heap_counter.hpp"
+#include "hxr_bench_rig.hpp"
 #include "hxr_cycdata.h"
 #include "hxr_msg.h"
 #include "hxr_start.h"
@@ -33,21 +34,8 @@ struct CdRig {
   std::unique_ptr<HxrInst> inst{new HxrInst};
   bool ok = false;
   explicit CdRig(bool lists = true) {
-    cfg.cycle_us = 1000;
-    cfg.systime_us = &systime;
-    cfg.if_count = 1;
-    cfg.ifs = &ifc;
-    ifc.axis_count = 1;
-    ifc.axes = &axis;
-    axis.node = 1;
-    axis.cyc_par_request = &req;
-    axis.cyc_par_response = &resp;
-    axis.acyc_request = &acyc[0];
-    axis.acyc_response = &acyc[1];
-    axis.frame_to_len = kFrame;
-    axis.frame_to = to;
-    axis.frame_from_len = kFrame;
-    axis.frame_from = from;
+    hxr_bench_if(cfg, ifc, &axis, 1, systime);
+    hxr_bench_axis(axis, 1, req, resp, acyc, to, from, kFrame);
     hxr_inst_init(inst.get());
     if (hxr_start(inst.get(), &cfg, nullptr) != 0) return;
     hxr_select(inst.get(), &inst->hxr_if_cfg.ifs[0].axes[0]);

@@ -14,6 +14,7 @@
 #include <vector>
 #include "floor_ratio.hpp"
 #include "heap_counter.hpp"
+#include "hxr_bench_rig.hpp"
 #include "hxr_cycsys.h"
 #include "hxr_msg.h"
 #include "hxr_sincos.h"
@@ -33,35 +34,15 @@ struct FbRig {
   std::unique_ptr<HxrInst> inst{new HxrInst};
   bool ok = false;
   FbRig() {
-    cfg.cycle_us = 1000;
-    cfg.systime_us = &systime;
-    cfg.if_count = 1;
-    cfg.ifs = &ifc;
-    ifc.axis_count = 1;
-    ifc.axes = &axis;
-    axis.node = 1;
-    axis.cyc_par_request = &req;
-    axis.cyc_par_response = &resp;
-    axis.acyc_request = &acyc[0];
-    axis.acyc_response = &acyc[1];
-    axis.frame_to_len = 20;
-    axis.frame_to = to;
-    axis.frame_from_len = 20;
-    axis.frame_from = from;
+    hxr_bench_if(cfg, ifc, &axis, 1, systime);
+    hxr_bench_axis(axis, 1, req, resp, acyc, to, from, 20);
     hxr_inst_init(inst.get());
     ok = hxr_start(inst.get(), &cfg, nullptr) == 0;
   }
   AxisData* ax() { return &inst->hxr_if_cfg.ifs[0].data[0]; }
   // One write request answered at once; true when accepted.
   template <class T> bool wr(uint16_t par_id, T value) {
-    hxr_select(inst.get(), ax()->hxr);
-    req.par_id = par_id;
-    std::memset(req.data, 0, sizeof req.data);
-    std::memcpy(req.data, &value, sizeof value);
-    req.service = 1;
-    ++req.sequence;
-    orv_bsys_msg_cyc(inst.get(), &req, &resp);
-    return resp.par_id == par_id;
+    return hxr_bench_write(inst.get(), ax()->hxr, req, resp, par_id, value);
   }
   void cycle() {
     systime += cfg.cycle_us;

@@ -9,6 +9,7 @@
 #include <memory>
 #include "floor_ratio.hpp"
 #include "heap_counter.hpp"
+#include "hxr_bench_rig.hpp"
 #include "hxr_io_handlers.h"
 #include "hxr_rx_chan.h"
 #include "hxr_start.h"
@@ -32,23 +33,10 @@ struct Rig {
   std::unique_ptr<HxrInst> inst{new HxrInst};
   bool ok = false;
   explicit Rig(bool channels = true) {
-    cfg.cycle_us = 1000;
-    cfg.systime_us = &systime;
-    cfg.if_count = 1;
-    cfg.ifs = &ifc;
-    ifc.axis_count = 1;
-    ifc.axes = &axis;
+    hxr_bench_if(cfg, ifc, &axis, 1, systime);
     ifc.bcast_size = sizeof area;
     ifc.bcast = area;
-    axis.node = 1;
-    axis.cyc_par_request = &req;
-    axis.cyc_par_response = &resp;
-    axis.acyc_request = &acyc[0];
-    axis.acyc_response = &acyc[1];
-    axis.frame_to_len = 20;
-    axis.frame_to = to;
-    axis.frame_from_len = 20;
-    axis.frame_from = from;
+    hxr_bench_axis(axis, 1, req, resp, acyc, to, from, 20);
     hxr_inst_init(inst.get());
     if (hxr_start(inst.get(), &cfg, nullptr) != 0) return;
     HxrInst* h = inst.get();

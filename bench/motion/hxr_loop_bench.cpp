@@ -9,6 +9,7 @@
 #include <memory>
 #include "floor_ratio.hpp"
 #include "heap_counter.hpp"
+#include "hxr_bench_rig.hpp"
 #include "hxr_ctrl.h"
 #include "hxr_enc_calc.h"
 #include "hxr_pctrl.h"
@@ -34,12 +35,7 @@ struct Rig {
     HxrPlant::Config c;
     c.dead_cycles = 2;
     plant = HxrPlant(c);
-    cfg.cycle_us = 1000;
-    cfg.systime_us = &systime;
-    cfg.if_count = 1;
-    cfg.ifs = &ifc;
-    ifc.axis_count = 1;
-    ifc.axes = &axis;
+    hxr_bench_if(cfg, ifc, &axis, 1, systime);
     axis.node = 1;
     axis.cyc_par_request = &req;
     axis.cyc_par_response = &resp;

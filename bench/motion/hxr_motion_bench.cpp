@@ -12,6 +12,7 @@
 #include <vector>
 #include "floor_ratio.hpp"
 #include "heap_counter.hpp"
+#include "hxr_bench_rig.hpp"
 #include "hxr_profile.h"
 #include "hxr_sgen.h"
 #include "hxr_start.h"
@@ -112,25 +113,9 @@ struct Rig {
   std::unique_ptr<HxrInst> inst{new HxrInst};
   bool ok = false;
   explicit Rig(unsigned n) : axes(n), buf(n) {
-    cfg.cycle_us = 1000;
-    cfg.systime_us = &systime;
-    cfg.if_count = 1;
-    cfg.ifs = &ifc;
-    ifc.axis_count = static_cast<uint16_t>(n);
-    ifc.axes = axes.data();
-    for (unsigned i = 0; i < n; ++i) {
-      HxrAxisCfg& a = axes[i];
-      std::memset(&a, 0, sizeof a);
-      a.node = static_cast<uint16_t>(i + 1);
-      a.cyc_par_request = &buf[i].req;
-      a.cyc_par_response = &buf[i].resp;
-      a.acyc_request = &buf[i].acyc[0];
-      a.acyc_response = &buf[i].acyc[1];
-      a.frame_to_len = 20;
-      a.frame_to = buf[i].to;
-      a.frame_from_len = 20;
-      a.frame_from = buf[i].from;
-    }
+    hxr_bench_if(cfg, ifc, axes.data(), n, systime);
+    for (unsigned i = 0; i < n; ++i)
+      hxr_bench_axis(axes[i], static_cast<uint16_t>(i + 1), buf[i].req, buf[i].resp, buf[i].acyc, buf[i].to, buf[i].from, 20);
     hxr_inst_init(inst.get());
     ok = hxr_start(inst.get(), &cfg, nullptr) == 0;
   }

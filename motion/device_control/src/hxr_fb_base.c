@@ -1,6 +1,7 @@
 /* The decoding and checking of block ParIDs and the plain parameter write (see
  * hxr_fb_base.h). */
 #include "hxr_fb_base.h"
+#include "hxr_resp.h"
 
 void fctblk_decode(uint16_t par_id, uint8_t* type_no, uint8_t* inst_no, uint16_t* index) {
   unsigned id = par_id, high = 0;
@@ -37,3 +38,5 @@ void fb_wr_plain(HxrInst* h, const FbWrRec* r) {
   (void)h;
   fb_slots(r->inst)[r->index] = fb_widen(r->b8, r->value);
 }
+
+void fb_refuse(HxrInst* h, uint16_t number, uint32_t info) { pmod_write_error_resp(h, number, &info); }

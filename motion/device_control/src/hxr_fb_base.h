@@ -8,6 +8,7 @@
 #ifndef HXR_FB_BASE_H
 #define HXR_FB_BASE_H
 #include "hxr_types.h"
+#include <string.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -72,6 +73,19 @@ static inline uint32_t* fb_slots(void* inst) { return (uint32_t*)inst; }
 uint32_t fb_widen(uint8_t b8, uint32_t raw);
 /* The plain write handler: stores the value, widened by its type (r->b8), into its slot. */
 void fb_wr_plain(HxrInst* h, const FbWrRec* r);
+/* A slot's bits as an R4 and an R4's bits for a slot. */
+static inline float fb_as_r4(uint32_t v) {
+  float f;
+  memcpy(&f, &v, 4);
+  return f;
+}
+static inline uint32_t fb_r4_bits(float f) {
+  uint32_t v;
+  memcpy(&v, &f, 4);
+  return v;
+}
+/* Refuses the write in progress with error `number` and its 4-byte info. */
+void fb_refuse(HxrInst* h, uint16_t number, uint32_t info);
 
 #ifdef __cplusplus
 }

@@ -10,24 +10,13 @@
 #define POS_MAX 2147483648.0f
 #define FORWARD_ONLY 16u
 
-static float as_r4(uint32_t v) {
-  float f;
-  memcpy(&f, &v, 4);
-  return f;
-}
-static uint32_t r4_bits(float f) {
-  uint32_t v;
-  memcpy(&v, &f, 4);
-  return v;
-}
-static void refuse(HxrInst* h, uint16_t number, uint32_t info) { pmod_write_error_resp(h, number, &info); }
 
 static void speed_update(FbCamconBlock* b, int32_t i, float f) {
   const float d = (float)(int32_t)((uint32_t)i - (uint32_t)b->prev_i) + (f - b->prev_f);
   b->speed = d * b->k_in + b->k_keep * b->speed;
   b->prev_i = i;
   b->prev_f = f;
-  b->slot[13] = r4_bits(b->speed);
+  b->slot[13] = fb_r4_bits(b->speed);
 }
 static void camcon_cyc(HxrInst* h, AxisData* ax, void* arg) {
   (void)h, (void)ax;
@@ -38,7 +27,7 @@ static void camcon_cyc(HxrInst* h, AxisData* ax, void* arg) {
   const int32_t e = hxr_src_i32(&b->event), rise = e && !b->prev_event;
   b->prev_event = e;
   const int32_t interval = (int32_t)b->slot[3];
-  const float on = as_r4(b->slot[4]), off = as_r4(b->slot[5]);
+  const float on = fb_as_r4(b->slot[4]), off = fb_as_r4(b->slot[5]);
   if (b->waiting == 2u) {
     if (!rise) return;
     b->c.s0 = b->c.event_s0 = i;
@@ -51,7 +40,7 @@ static void camcon_cyc(HxrInst* h, AxisData* ax, void* arg) {
     if (x < 0.0f) b->c.s0 = (int32_t)((uint32_t)b->c.s0 - (uint32_t)(b->wait_w * (uint32_t)interval));
     b->waiting = 0;
   }
-  if (fb_cam_step(&b->c, b->rec, i, f, b->speed, interval, as_r4(b->slot[7]), on, off, (b->slot[0] & FORWARD_ONLY) != 0))
+  if (fb_cam_step(&b->c, b->rec, i, f, b->speed, interval, fb_as_r4(b->slot[7]), on, off, (b->slot[0] & FORWARD_ONLY) != 0))
     b->waiting = 2;
   b->slot[12] = b->c.out;
   b->slot[18] = b->c.active;
@@ -64,15 +53,15 @@ static int mode_valid(uint32_t m) {
 static void camcon_wr_mode(HxrInst* h, const FbWrRec* r) {
   FbCamconBlock* b = (FbCamconBlock*)r->inst;
   const uint32_t m = r->value;
-  if (m && !mode_valid(m)) return refuse(h, HXR_ERR_RANGE, m);
+  if (m && !mode_valid(m)) return fb_refuse(h, HXR_ERR_RANGE, m);
   if (!m) {
     b->slot[0] = 0;
     b->el.fn = dummy_fct;
     return;
   }
-  if (b->slot[0]) return refuse(h, HXR_ERR_FB_ACTIVE, 0);
+  if (b->slot[0]) return fb_refuse(h, HXR_ERR_FB_ACTIVE, 0);
   /* a record without capacity has no switch points: it is not configured */
-  if (!fb_cam_configured(&b->rec[b->c.selected])) return refuse(h, HXR_ERR_CAM_ORDER, 0);
+  if (!fb_cam_configured(&b->rec[b->c.selected])) return fb_refuse(h, HXR_ERR_CAM_ORDER, 0);
   FbCam* c = &b->c;
   c->active = c->selected;
   const int32_t i = hxr_src_i32(&b->in.i), interval = (int32_t)b->slot[3], s = (int32_t)b->slot[2];
@@ -119,7 +108,7 @@ static void camcon_wr_mode(HxrInst* h, const FbWrRec* r) {
 }
 static void camcon_wr_locked(HxrInst* h, const FbWrRec* r) {
   FbCamconBlock* b = (FbCamconBlock*)r->inst;
-  if (b->slot[0]) return refuse(h, HXR_ERR_FB_ACTIVE, 0);
+  if (b->slot[0]) return fb_refuse(h, HXR_ERR_FB_ACTIVE, 0);
   if (r->index == 1) {
     if (!get_ax_pos_ptr(h, &b->in, (uint16_t)r->value)) b->slot[1] = r->value;
   } else {
@@ -131,7 +120,7 @@ static void camcon_wr_interval(HxrInst* h, const FbWrRec* r) {
 }
 static void camcon_wr_time(HxrInst* h, const FbWrRec* r) {
   FbCamconBlock* b = (FbCamconBlock*)r->inst;
-  const float v = as_r4(r->value);
+  const float v = fb_as_r4(r->value);
   if (check_range_fl(h, v, 0.0f, 10.0f)) return;
   b->slot[r->index] = r->value;
   if (r->index == 6) {
@@ -141,7 +130,7 @@ static void camcon_wr_time(HxrInst* h, const FbWrRec* r) {
   }
 }
 static void camcon_wr_position(HxrInst* h, const FbWrRec* r) {
-  if (!check_range_fl(h, as_r4(r->value), 0.0f, POS_MAX)) fb_slots(r->inst)[r->index] = r->value;
+  if (!check_range_fl(h, fb_as_r4(r->value), 0.0f, POS_MAX)) fb_slots(r->inst)[r->index] = r->value;
 }
 static FbCamRec* edited(FbCamconBlock* b) { return &b->rec[b->slot[15]]; }
 static void camcon_wr_count(HxrInst* h, const FbWrRec* r) {
@@ -154,7 +143,7 @@ static void camcon_wr_count(HxrInst* h, const FbWrRec* r) {
     rec->pts = p;
     rec->cap = (uint16_t)r->value;
   } else if (r->value > rec->cap) {
-    return refuse(h, HXR_ERR_UI4_TOO_HIGH, rec->cap);
+    return fb_refuse(h, HXR_ERR_UI4_TOO_HIGH, rec->cap);
   }
   rec->n = (uint16_t)r->value;
   b->slot[8] = r->value;
@@ -166,11 +155,11 @@ static void camcon_wr_cam_index(HxrInst* h, const FbWrRec* r) {
 static void camcon_wr_cam_end(HxrInst* h, const FbWrRec* r) {
   FbCamconBlock* b = (FbCamconBlock*)r->inst;
   FbCamRec* rec = edited(b);
-  const float s2 = as_r4(r->value), s1 = as_r4(b->slot[10]);
+  const float s2 = fb_as_r4(r->value), s1 = fb_as_r4(b->slot[10]);
   if (check_range_fl(h, s2, 0.0f, POS_MAX)) return;
-  if (s2 < s1) return refuse(h, HXR_ERR_CAM_ORDER, 0);
+  if (s2 < s1) return fb_refuse(h, HXR_ERR_CAM_ORDER, 0);
   const uint32_t k = b->slot[9];
-  if (k < 1u || k > rec->cap) return refuse(h, HXR_ERR_UI4_TOO_HIGH, rec->cap);
+  if (k < 1u || k > rec->cap) return fb_refuse(h, HXR_ERR_UI4_TOO_HIGH, rec->cap);
   rec->pts[2u * k] = s1;
   rec->pts[2u * k + 1u] = s2;
   b->slot[11] = r->value;
@@ -197,11 +186,11 @@ static void camcon_wr_select(HxrInst* h, const FbWrRec* r) {
     if (check_range_ui4(h, r->value, 0, FB_CAM_RECORDS - 1u)) return;
     rec = r->value;
   } else {
-    if (r->value == 3u || r->value > 4u) return refuse(h, HXR_ERR_RANGE, r->value);
+    if (r->value == 3u || r->value > 4u) return fb_refuse(h, HXR_ERR_RANGE, r->value);
     mode = r->value;
   }
   FbCam* c = &b->c;
-  if (mode && !fb_cam_configured(&b->rec[rec])) return refuse(h, HXR_ERR_CAM_ORDER, 0);
+  if (mode && !fb_cam_configured(&b->rec[rec])) return fb_refuse(h, HXR_ERR_CAM_ORDER, 0);
   b->slot[16] = rec;
   b->slot[17] = mode;
   if (!mode) {

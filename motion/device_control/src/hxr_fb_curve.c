@@ -23,17 +23,6 @@ enum {
 /* in use until an index is written: 0 everywhere */
 static const CamProfileData curve_dummy = {1000000000, 0, 1, {{{0, 0, 0, 0, 0, 0, 0}, 1e9f, 0}}};
 
-static float as_r4(uint32_t v) {
-  float f;
-  memcpy(&f, &v, 4);
-  return f;
-}
-static uint32_t r4_bits(float f) {
-  uint32_t v;
-  memcpy(&v, &f, 4);
-  return v;
-}
-static void refuse(HxrInst* h, uint16_t number, uint32_t info) { pmod_write_error_resp(h, number, &info); }
 static uint16_t sibling(const FbWrRec* r, unsigned index) { return (uint16_t)(r->par_id + 8 * ((int)index - (int)r->index)); }
 static uint32_t to_i32(double v) {
   const double t = trunc(v);
@@ -54,25 +43,25 @@ static void curve_cyc(HxrInst* h, AxisData* ax, void* arg) {
   curve_step(&b->calc, mode, input(b, mode != CURVE_PERIODIC_IN), (int32_t)b->slot[P_XF], (int32_t)b->slot[P_YF], &y, &r);
   const double base = (double)(int32_t)b->slot[P_ADD_OUT] + b->calc.ioff;
   b->slot[P_RES_I4] = to_i32(base + trunc(y));
-  b->slot[P_RES_FRAC] = r4_bits((float)(y - trunc(y)));
-  b->slot[P_RES_R4] = r4_bits((float)(base + y));
+  b->slot[P_RES_FRAC] = fb_r4_bits((float)(y - trunc(y)));
+  b->slot[P_RES_R4] = fb_r4_bits((float)(base + y));
   b->slot[P_REL_I4] = to_i32(r);
-  b->slot[P_REL_FRAC] = r4_bits((float)(r - trunc(r)));
-  b->slot[P_REL_R4] = r4_bits((float)r);
+  b->slot[P_REL_FRAC] = fb_r4_bits((float)(r - trunc(r)));
+  b->slot[P_REL_R4] = fb_r4_bits((float)r);
   b->slot[P_IOFF] = to_i32(b->calc.ioff);
 }
 
 static const CamProfileData* own_profile(FbCurve* b) { return (const CamProfileData*)(const void*)&b->comp; }
 
 static int locked(HxrInst* h, const FbCurve* b) {
-  if (b->slot[P_MODE]) return refuse(h, HXR_ERR_FB_ACTIVE, 0), 1;
+  if (b->slot[P_MODE]) return fb_refuse(h, HXR_ERR_FB_ACTIVE, 0), 1;
   return 0;
 }
 
 static void curve_wr_mode(HxrInst* h, const FbWrRec* r) {
   FbCurve* b = (FbCurve*)r->inst;
-  if (r->value > CURVE_PERIODIC_IN) return refuse(h, HXR_ERR_RANGE, r->value);
-  if (b->slot[P_CSTATUS] == 1) return refuse(h, HXR_ERR_FB_ACTIVE, 0);
+  if (r->value > CURVE_PERIODIC_IN) return fb_refuse(h, HXR_ERR_RANGE, r->value);
+  if (b->slot[P_CSTATUS] == 1) return fb_refuse(h, HXR_ERR_FB_ACTIVE, 0);
   if (!r->value) {
     b->slot[P_MODE] = 0;
     b->el.fn = dummy_fct;
@@ -81,10 +70,10 @@ static void curve_wr_mode(HxrInst* h, const FbWrRec* r) {
   if (locked(h, b)) return;
   const int32_t xf = (int32_t)b->slot[P_XF], yf = (int32_t)b->slot[P_YF];
   if (r->value == CURVE_PERIODIC_IN) {
-    if (b->slot[P_ADD_IN]) return refuse(h, HXR_ERR_PAR_MISSING, sibling(r, P_ADD_IN));
-    if (b->slot[P_ADD_OUT]) return refuse(h, HXR_ERR_PAR_MISSING, sibling(r, P_ADD_OUT));
+    if (b->slot[P_ADD_IN]) return fb_refuse(h, HXR_ERR_PAR_MISSING, sibling(r, P_ADD_IN));
+    if (b->slot[P_ADD_OUT]) return fb_refuse(h, HXR_ERR_PAR_MISSING, sibling(r, P_ADD_OUT));
     if (input(b, 0) >= (double)xf * (double)b->cam->master_period)
-      return refuse(h, HXR_ERR_NEEDED_TOO_LOW, sibling(r, P_XF));
+      return fb_refuse(h, HXR_ERR_NEEDED_TOO_LOW, sibling(r, P_XF));
   }
   curve_start(&b->calc, r->value, b->cam, xf, yf, input(b, r->value != CURVE_PERIODIC_IN));
   b->slot[P_MODE] = r->value;
@@ -111,14 +100,14 @@ static void curve_wr_index(HxrInst* h, const FbWrRec* r) {
 static void curve_wr_xf(HxrInst* h, const FbWrRec* r) {
   FbCurve* b = (FbCurve*)r->inst;
   if (check_range_i4(h, (int32_t)r->value, 1, INT32_MAX)) return;
-  if (b->slot[P_MODE] && b->slot[P_MODE] != CURVE_CYCLIC) return refuse(h, HXR_ERR_FB_ACTIVE, 0);
+  if (b->slot[P_MODE] && b->slot[P_MODE] != CURVE_CYCLIC) return fb_refuse(h, HXR_ERR_FB_ACTIVE, 0);
   b->slot[P_XF] = r->value;
 }
 
 static void curve_wr_yf(HxrInst* h, const FbWrRec* r) {
   FbCurve* b = (FbCurve*)r->inst;
   if (b->slot[P_MODE] && !(b->slot[P_MODE] == CURVE_CYCLIC && b->cam->p[0].a[0] == 0.0f))
-    return refuse(h, HXR_ERR_FB_ACTIVE, 0);
+    return fb_refuse(h, HXR_ERR_FB_ACTIVE, 0);
   b->slot[P_YF] = r->value;
 }
 
@@ -128,14 +117,14 @@ static CompGearPar comp_record(const FbCurve* b) {
   memset(&p, 0, sizeof p);
   p.X = (float)(int32_t)b->slot[P_CDIST_M];
   p.Y = (float)(int32_t)b->slot[P_CDIST_S];
-  p.vm = as_r4(b->slot[P_VM]);
-  p.vs = as_r4(b->slot[P_K1]) * p.vm;
-  p.ve = as_r4(b->slot[P_K2]) * p.vm;
-  p.vmax = as_r4(b->slot[P_VS_MAX]);
-  p.vmin = as_r4(b->slot[P_VS_MIN]);
-  p.a1 = as_r4(b->slot[P_A1]);
+  p.vm = fb_as_r4(b->slot[P_VM]);
+  p.vs = fb_as_r4(b->slot[P_K1]) * p.vm;
+  p.ve = fb_as_r4(b->slot[P_K2]) * p.vm;
+  p.vmax = fb_as_r4(b->slot[P_VS_MAX]);
+  p.vmin = fb_as_r4(b->slot[P_VS_MIN]);
+  p.a1 = fb_as_r4(b->slot[P_A1]);
   p.inv_a1 = 1.0f / p.a1;
-  p.a2 = as_r4(b->slot[P_A2]);
+  p.a2 = fb_as_r4(b->slot[P_A2]);
   p.r = p.a1 / p.a2;
   return p;
 }
@@ -160,24 +149,24 @@ static void curve_cmd_cyc(HxrInst* h, AxisData* ax, void* arg) {
   CompGearPar p = comp_record(b);
   const uint32_t cmd = b->slot[P_CMD];
   const uint16_t step = b->cmd_step++;
-  float res = as_r4(b->slot[P_CRESULT]);
+  float res = fb_as_r4(b->slot[P_CRESULT]);
   if (step == 1) {
     if (cmd == 1) return build_profile(b, &p, 2);
     const int none = cmd == 2 ? sx_min_compgear(&p, &res) : cmd == 3 ? sy_pos_max_compgear(&p, &res) : sy_neg_max_compgear(&p, &res);
-    b->slot[P_CRESULT] = r4_bits(res);
+    b->slot[P_CRESULT] = fb_r4_bits(res);
     if (none) cmd_end(b, 2);
   } else if (step == 2) {
     if (cmd == 2) p.X = res = truncf(res + 1.1f);
     else p.Y = res = truncf(res);
-    b->slot[P_CRESULT] = r4_bits(res);
+    b->slot[P_CRESULT] = fb_r4_bits(res);
     build_profile(b, &p, 3);
   }
 }
 
 static void curve_wr_cmd(HxrInst* h, const FbWrRec* r) {
   FbCurve* b = (FbCurve*)r->inst;
-  if (b->slot[P_MODE] || b->slot[P_CSTATUS] == 1) return refuse(h, HXR_ERR_FB_ACTIVE, 0);
-  if (r->value < 1 || r->value > 4) return refuse(h, HXR_ERR_RANGE, r->value);
+  if (b->slot[P_MODE] || b->slot[P_CSTATUS] == 1) return fb_refuse(h, HXR_ERR_FB_ACTIVE, 0);
+  if (r->value < 1 || r->value > 4) return fb_refuse(h, HXR_ERR_RANGE, r->value);
   b->slot[P_CMD] = r->value;
   b->slot[P_CSTATUS] = 1;
   b->slot[P_CRESULT] = 0;
@@ -195,7 +184,7 @@ static void curve_wr_cdist_m(HxrInst* h, const FbWrRec* r) {
 }
 
 static void store_fl(HxrInst* h, const FbWrRec* r, float lo, float hi) {
-  if (!check_range_fl(h, as_r4(r->value), lo, hi)) fb_slots(r->inst)[r->index] = r->value;
+  if (!check_range_fl(h, fb_as_r4(r->value), lo, hi)) fb_slots(r->inst)[r->index] = r->value;
 }
 static void curve_wr_gradient(HxrInst* h, const FbWrRec* r) { store_fl(h, r, -R4_MAX, R4_MAX); }
 static void curve_wr_positive(HxrInst* h, const FbWrRec* r) { store_fl(h, r, R4_EPS, R4_MAX); }
@@ -227,7 +216,7 @@ void fb_curve_init(HxrInst* h, AxisData* ax, void* inst) {
   b->comp.n = COMP_SECTIONS;
   b->slot[P_XF] = b->slot[P_YF] = 1;
   b->slot[P_CDIST_M] = 1;
-  const uint32_t one = r4_bits(1.0f);
+  const uint32_t one = fb_r4_bits(1.0f);
   b->slot[P_K1] = b->slot[P_K2] = b->slot[P_VM] = b->slot[P_VS_MAX] = b->slot[P_A1] = b->slot[P_A2] = one;
   enter_cycfct_el(ax, &b->el, dummy_fct, b);
 }

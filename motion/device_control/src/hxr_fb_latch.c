@@ -12,7 +12,6 @@
 #define PAR_REF_PULSE 369u /* "Encoder1: INC Reference pulse state" */
 #define PAR_ENC1_POS 91u   /* "Encoder1: Actual position" */
 
-static void refuse(HxrInst* h, uint16_t number, uint32_t info) { pmod_write_error_resp(h, number, &info); }
 
 /* slots <-> the arithmetic's record */
 static void load(FbLatchBlock* b) {
@@ -109,14 +108,14 @@ static void latch_start(HxrInst* h, FbLatchBlock* b, uint32_t m) {
 static void latch_wr_mode(HxrInst* h, const FbWrRec* r) {
   FbLatchBlock* b = (FbLatchBlock*)r->inst;
   const uint32_t m = r->value;
-  if (!fb_latch_mode_valid(m)) return refuse(h, HXR_ERR_RANGE, m);
+  if (!fb_latch_mode_valid(m)) return fb_refuse(h, HXR_ERR_RANGE, m);
   if (!m) {
     b->slot[0] = 0;
     b->slot[14] = 0;
     b->el.fn = dummy_fct;
     return;
   }
-  if (b->slot[0]) return refuse(h, HXR_ERR_FB_ACTIVE, 0);
+  if (b->slot[0]) return fb_refuse(h, HXR_ERR_FB_ACTIVE, 0);
   latch_start(h, b, m);
 }
 static void bind_extras(HxrInst* h, FbLatchBlock* b) {
@@ -129,13 +128,13 @@ static void bind_extras(HxrInst* h, FbLatchBlock* b) {
 }
 static void latch_wr_source(HxrInst* h, const FbWrRec* r) {
   FbLatchBlock* b = (FbLatchBlock*)r->inst;
-  if (b->slot[0]) return refuse(h, HXR_ERR_FB_ACTIVE, 0);
+  if (b->slot[0]) return fb_refuse(h, HXR_ERR_FB_ACTIVE, 0);
   HxrSrc* s = r->index == 1 ? &b->in : &b->trig;
   if (check_set_id_ptr_rd(h, HXR_T_R4, (uint16_t)r->value, &b->slot[r->index], s, NULL)) return;
   bind_extras(h, b);
 }
 static void latch_wr_type(HxrInst* h, const FbWrRec* r) {
-  if (!fb_latch_type_valid(r->value)) return refuse(h, HXR_ERR_RANGE, r->value);
+  if (!fb_latch_type_valid(r->value)) return fb_refuse(h, HXR_ERR_RANGE, r->value);
   fb_slots(r->inst)[3] = r->value;
 }
 static void latch_wr_extent(HxrInst* h, const FbWrRec* r) {

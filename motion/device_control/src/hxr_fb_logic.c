@@ -11,21 +11,6 @@
 #define MINMAX_INPUT1_PARID 12312u
 #define R4_MAX 3.4028235e38f
 
-static float as_r4(uint32_t v) {
-  float f;
-  memcpy(&f, &v, 4);
-  return f;
-}
-static uint32_t r4_bits(float f) {
-  uint32_t v;
-  memcpy(&v, &f, 4);
-  return v;
-}
-static void refuse(HxrInst* h, uint16_t number, uint32_t info) { pmod_write_error_resp(h, number, &info); }
-static void pos_read(const HxrPosSrc* p, int32_t* i, float* f) {
-  *i = hxr_src_i32(&p->i);
-  *f = *p->f;
-}
 static int is_integer_type(uint8_t t) { return t >= HXR_T_BOOL && t <= HXR_T_UI4; }
 
 /* ---------------- LOGIC ---------------- */
@@ -63,17 +48,17 @@ static void arith_cyc(HxrInst* h, AxisData* ax, void* arg) {
   FbArith* b = (FbArith*)arg;
   int32_t i1, i2;
   float f1, f2;
-  pos_read(&b->in[0], &i1, &f1);
-  pos_read(&b->in[1], &i2, &f2);
-  FbArithOut o = {(int32_t)b->slot[3], as_r4(b->slot[4]), as_r4(b->slot[5])};
-  fb_arith(b->slot[0], i1, f1, i2, f2, as_r4(b->slot[6]), as_r4(b->slot[7]), &o);
+  hxr_pos_read(&b->in[0], &i1, &f1);
+  hxr_pos_read(&b->in[1], &i2, &f2);
+  FbArithOut o = {(int32_t)b->slot[3], fb_as_r4(b->slot[4]), fb_as_r4(b->slot[5])};
+  fb_arith(b->slot[0], i1, f1, i2, f2, fb_as_r4(b->slot[6]), fb_as_r4(b->slot[7]), &o);
   b->slot[3] = (uint32_t)o.i4;
-  b->slot[4] = r4_bits(o.frac);
-  b->slot[5] = r4_bits(o.r4);
+  b->slot[4] = fb_r4_bits(o.frac);
+  b->slot[5] = fb_r4_bits(o.r4);
 }
 static void arith_wr_mode(HxrInst* h, const FbWrRec* r) {
   FbArith* b = (FbArith*)r->inst;
-  if (r->value > 5u) return refuse(h, HXR_ERR_RANGE, r->value);
+  if (r->value > 5u) return fb_refuse(h, HXR_ERR_RANGE, r->value);
   b->slot[0] = r->value;
   b->el.fn = r->value ? arith_cyc : dummy_fct;
 }
@@ -112,8 +97,8 @@ static void evwr_cyc(HxrInst* h, AxisData* ax, void* arg) {
   b->prev_event = e;
   if (!(b->mask >> (2u * changed + equal) & 1u)) return;
   uint32_t v = (uint32_t)hxr_src_i32(&b->input);
-  if (b->convert == EVWR_TO_R4) v = r4_bits((float)(int32_t)v);
-  else if (b->convert == EVWR_TO_INT) v = (uint32_t)fb_trunc_i32(as_r4(v));
+  if (b->convert == EVWR_TO_R4) v = fb_r4_bits((float)(int32_t)v);
+  else if (b->convert == EVWR_TO_INT) v = (uint32_t)fb_trunc_i32(fb_as_r4(v));
   if (b->target.block) {
     b->fb_rec.value = v;
     b->target.fb_wr(h, &b->fb_rec);
@@ -191,14 +176,14 @@ static void varith_cyc(HxrInst* h, AxisData* ax, void* arg) {
   for (unsigned k = 0; k < 5; ++k) {
     a[k] = *b->a[k];
     c[k] = *b->b[k];
-    res[k] = as_r4(b->slot[12 + k]);
+    res[k] = fb_as_r4(b->slot[12 + k]);
   }
   fb_varith(b->slot[0], b->slot[1], a, c, res);
-  for (unsigned k = 0; k < 5; ++k) b->slot[12 + k] = r4_bits(res[k]);
+  for (unsigned k = 0; k < 5; ++k) b->slot[12 + k] = fb_r4_bits(res[k]);
 }
 static void varith_wr_mode(HxrInst* h, const FbWrRec* r) {
   FbVarith* b = (FbVarith*)r->inst;
-  if (r->value != 0 && r->value != 1 && r->value != 3) return refuse(h, HXR_ERR_RANGE, r->value);
+  if (r->value != 0 && r->value != 1 && r->value != 3) return fb_refuse(h, HXR_ERR_RANGE, r->value);
   b->slot[0] = r->value;
   b->el.fn = r->value ? varith_cyc : dummy_fct;
 }
@@ -238,8 +223,8 @@ static void bit_cyc(HxrInst* h, AxisData* ax, void* arg) {
 static int bit_mode_valid(uint32_t m) { return m <= 4u || (m >= 8u && m <= 10u); }
 static void bit_wr_mode(HxrInst* h, const FbWrRec* r) {
   FbBit* b = (FbBit*)r->inst;
-  if (!bit_mode_valid(r->value)) return refuse(h, HXR_ERR_RANGE, r->value);
-  if (r->value && !b->slot[17]) return refuse(h, HXR_ERR_PAR_MISSING, BIT_INPUT1_PARID);
+  if (!bit_mode_valid(r->value)) return fb_refuse(h, HXR_ERR_RANGE, r->value);
+  if (r->value && !b->slot[17]) return fb_refuse(h, HXR_ERR_PAR_MISSING, BIT_INPUT1_PARID);
   b->slot[0] = r->value;
   b->el.fn = r->value ? bit_cyc : dummy_fct;
 }
@@ -280,12 +265,12 @@ static void minmax_cyc_r4(HxrInst* h, AxisData* ax, void* arg) {
   FbMinmax* b = (FbMinmax*)arg;
   float v[4];
   for (unsigned k = 0; k < b->count; ++k) v[k] = *(const float*)b->in[k].p;
-  b->slot[2] = r4_bits(fb_minmax_r4(b->slot[0], b->count, v));
+  b->slot[2] = fb_r4_bits(fb_minmax_r4(b->slot[0], b->count, v));
 }
 static void minmax_wr_mode(HxrInst* h, const FbWrRec* r) {
   FbMinmax* b = (FbMinmax*)r->inst;
-  if (r->value == 3u || r->value > 4u) return refuse(h, HXR_ERR_RANGE, r->value);
-  if (r->value && !b->slot[3]) return refuse(h, HXR_ERR_PAR_MISSING, MINMAX_INPUT1_PARID);
+  if (r->value == 3u || r->value > 4u) return fb_refuse(h, HXR_ERR_RANGE, r->value);
+  if (r->value && !b->slot[3]) return fb_refuse(h, HXR_ERR_PAR_MISSING, MINMAX_INPUT1_PARID);
   b->slot[0] = r->value;
   b->el.fn = !r->value ? dummy_fct : b->type[0] == HXR_T_R4 ? minmax_cyc_r4 : minmax_cyc_i4;
 }
@@ -293,18 +278,18 @@ static void minmax_wr_input(HxrInst* h, const FbWrRec* r) {
   FbMinmax* b = (FbMinmax*)r->inst;
   const unsigned k = r->index - 3u;
   const uint16_t id = (uint16_t)r->value;
-  if (b->slot[0]) return refuse(h, HXR_ERR_FB_ACTIVE, 0);
+  if (b->slot[0]) return fb_refuse(h, HXR_ERR_FB_ACTIVE, 0);
   HxrSrc s = hxr_src_zero();
   uint8_t t = 0;
   if (id) {
     HxrIdRef ref;
     if (!get_id_ptr_rd(h, id, &ref)) return;
     t = hxr_ref_type(&ref);
-    if (t != HXR_T_I1 && t != HXR_T_I2 && t != HXR_T_I4 && t != HXR_T_R4) return refuse(h, HXR_ERR_CYCLIC_READ, id);
+    if (t != HXR_T_I1 && t != HXR_T_I2 && t != HXR_T_I4 && t != HXR_T_R4) return fb_refuse(h, HXR_ERR_CYCLIC_READ, id);
     /* all bound inputs are of one kind, integer or float, so that input 1 chooses for all */
     for (unsigned j = 0; j < 4; ++j)
       if (j != k && b->slot[3 + j] && (b->type[j] == HXR_T_R4) != (t == HXR_T_R4))
-        return refuse(h, HXR_ERR_CYCLIC_READ, id);
+        return fb_refuse(h, HXR_ERR_CYCLIC_READ, id);
     if (!ref.block) {
       s.p = ref.var;
       s.width = t == HXR_T_I1 ? HXR_SRC_I8 : t == HXR_T_I2 ? HXR_SRC_I16 : HXR_SRC_32;
@@ -338,27 +323,27 @@ static void mux_cyc(HxrInst* h, AxisData* ax, void* arg) {
   const uint32_t s = fb_mux_select(hxr_src_i32(&b->selector), b->slot[2]);
   int32_t in_i;
   float in_f;
-  pos_read(&b->in[s], &in_i, &in_f);
+  hxr_pos_read(&b->in[s], &in_i, &in_f);
   if (mode == 1) {
     b->slot[3] = (uint32_t)in_i;
-    b->slot[4] = r4_bits(in_f);
+    b->slot[4] = fb_r4_bits(in_f);
     return;
   }
   FbMuxState* m = &b->m;
   if (s != m->active) {
-    fb_mux_switch(m, s, (int32_t)b->slot[3], as_r4(b->slot[4]), in_i, in_f);
+    fb_mux_switch(m, s, (int32_t)b->slot[3], fb_as_r4(b->slot[4]), in_i, in_f);
     if (mode == 3) fb_mux_start_ramp(m, fb_mux_ramp_gradient(m->off_i, m->off_f, b->inv_gt));
     else if (mode == 4) fb_mux_start_ramp(m, fb_mux_ramp_time(b->slot[24], h->tc_cycle_time));
   }
   fb_mux_ramp_step(m);
   b->slot[3] = (uint32_t)in_i + (uint32_t)m->off_i;
-  b->slot[4] = r4_bits(in_f + m->pub_f);
+  b->slot[4] = fb_r4_bits(in_f + m->pub_f);
   b->slot[5] = (uint32_t)m->off_i;
-  b->slot[6] = r4_bits(m->pub_f);
+  b->slot[6] = fb_r4_bits(m->pub_f);
 }
 static void mux_wr_mode(HxrInst* h, const FbWrRec* r) {
   FbMux* b = (FbMux*)r->inst;
-  if (r->value > 4u) return refuse(h, HXR_ERR_RANGE, r->value);
+  if (r->value > 4u) return fb_refuse(h, HXR_ERR_RANGE, r->value);
   b->slot[0] = r->value;
   if (r->value) {
     FbMuxState* m = &b->m;
@@ -382,12 +367,12 @@ static void mux_wr_input(HxrInst* h, const FbWrRec* r) {
   if (!get_ax_pos_ptr(h, &b->in[r->index - 7u], (uint16_t)r->value)) b->slot[r->index] = r->value;
 }
 static void mux_set_gradient(HxrInst* h, FbMux* b, float g) {
-  b->slot[23] = r4_bits(g);
+  b->slot[23] = fb_r4_bits(g);
   const float gt = g * h->tc_cycle_time;
   b->inv_gt = gt > 0.0f ? 1.0f / gt : 0.0f;
 }
 static void mux_wr_gradient(HxrInst* h, const FbWrRec* r) {
-  const float g = as_r4(r->value);
+  const float g = fb_as_r4(r->value);
   if (!check_range_fl(h, g, FB_R4_EPS, R4_MAX)) mux_set_gradient(h, (FbMux*)r->inst, g);
 }
 static void mux_wr_time(HxrInst* h, const FbWrRec* r) {

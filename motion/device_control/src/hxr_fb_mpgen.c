@@ -12,17 +12,6 @@
 #define R4_EPS 1.1920929e-7f
 #define I4_RANGE_MAX 2147483646
 
-static float as_r4(uint32_t v) {
-  float f;
-  memcpy(&f, &v, 4);
-  return f;
-}
-static uint32_t r4_bits(float f) {
-  uint32_t v;
-  memcpy(&v, &f, 4);
-  return v;
-}
-static void refuse(HxrInst* h, uint16_t number, uint32_t info) { pmod_write_error_resp(h, number, &info); }
 static float diff(int32_t ai, float af, int32_t bi, float bf) {
   return (float)(int32_t)((uint32_t)ai - (uint32_t)bi) + (af - bf);
 }
@@ -30,11 +19,11 @@ static float absf(float x) { return x < 0.0f ? -x : x; }
 
 static void out_set(FbMpgenBlock* b, int32_t i, float f) {
   b->slot[2] = (uint32_t)i;
-  b->slot[3] = r4_bits(f);
-  b->slot[4] = r4_bits((float)i + f);
+  b->slot[3] = fb_r4_bits(f);
+  b->slot[4] = fb_r4_bits((float)i + f);
 }
 static int32_t out_i(const FbMpgenBlock* b) { return (int32_t)b->slot[2]; }
-static float out_f(const FbMpgenBlock* b) { return as_r4(b->slot[3]); }
+static float out_f(const FbMpgenBlock* b) { return fb_as_r4(b->slot[3]); }
 /* the output at the profile value y: the move's start position plus y */
 static void out_at(FbMpgenBlock* b, float y) {
   const float s = b->start_f + y;
@@ -57,7 +46,7 @@ static int32_t target_now(FbMpgenBlock* b) {
 /* ---------------- modes 1 to 3 ---------------- */
 static void start_move(HxrInst* h, FbMpgenBlock* b, int32_t p) {
   const float d = diff(p, 0.0f, out_i(b), out_f(b));
-  const float v = as_r4(b->slot[8]), a = as_r4(b->slot[9]);
+  const float v = fb_as_r4(b->slot[8]), a = fb_as_r4(b->slot[9]);
   if (b->slot[0] == 3u) {
     uint8_t errors = (uint8_t)b->slot[14];
     fb_prof7_plan(&b->p7, d, (float)(int32_t)b->slot[10] * b->inv_vm, v, a, &errors);
@@ -96,7 +85,7 @@ static void move_cyc(HxrInst* h, AxisData* ax, void* arg) {
 
 /* ---------------- mode 4 ---------------- */
 static void start_ramp(HxrInst* h, FbMpgenBlock* b, float v) {
-  const float v_max = as_r4(b->slot[8]), a = as_r4(b->slot[9]);
+  const float v_max = fb_as_r4(b->slot[8]), a = fb_as_r4(b->slot[9]);
   if (v > v_max) v = v_max;
   if (v < -v_max) v = -v_max;
   const float dv = v - b->s * h->inv_tc_cycle_time;
@@ -131,7 +120,7 @@ static float zone_e(const FbMpgenBlock* b) {
   return diff(hxr_src_i32(&b->master.i), *b->master.f, b->iv_start, 0.0f);
 }
 static void start_compensation(FbMpgenBlock* b, float e, int32_t p) {
-  const float z1 = as_r4(b->slot[17]), z2 = as_r4(b->slot[18]);
+  const float z1 = fb_as_r4(b->slot[17]), z2 = fb_as_r4(b->slot[18]);
   float left;
   if (e >= b->e_prev) {
     b->dir = 1;
@@ -143,19 +132,19 @@ static void start_compensation(FbMpgenBlock* b, float e, int32_t p) {
     left = b->entry - z1;
   }
   if (left < 0.0f) left = 0.0f;
-  const float fit = fb_mpgen_zone_fit(left * b->inv_vm, as_r4(b->slot[8]), as_r4(b->slot[9]));
+  const float fit = fb_mpgen_zone_fit(left * b->inv_vm, fb_as_r4(b->slot[8]), fb_as_r4(b->slot[9]));
   const float d = diff(p, 0.0f, out_i(b), out_f(b));
   b->partial = absf(d) > fit;
   b->comp_d = b->partial ? (d < 0.0f ? -fit : fit) : d;
   b->move_target = p;
-  fb_prof3_plan(&b->p3, b->comp_d, as_r4(b->slot[8]), as_r4(b->slot[9]));
+  fb_prof3_plan(&b->p3, b->comp_d, fb_as_r4(b->slot[8]), fb_as_r4(b->slot[9]));
   start_here(b);
   b->slot[5] = MPGEN_MOVING;
 }
 static void zone_cyc(HxrInst* h, AxisData* ax, void* arg) {
   (void)h, (void)ax;
   FbMpgenBlock* b = (FbMpgenBlock*)arg;
-  const float z1 = as_r4(b->slot[17]), z2 = as_r4(b->slot[18]);
+  const float z1 = fb_as_r4(b->slot[17]), z2 = fb_as_r4(b->slot[18]);
   const int32_t interval = (int32_t)b->slot[16];
   float e = zone_e(b);
   if (b->slot[5] == MPGEN_MOVING) {
@@ -212,7 +201,7 @@ static void zone_start(FbMpgenBlock* b) {
   int64_t k = x / interval;
   if (x % interval < 0) --k;
   b->iv_start = (int32_t)(s + k * interval);
-  const float z1 = as_r4(b->slot[17]), z2 = as_r4(b->slot[18]);
+  const float z1 = fb_as_r4(b->slot[17]), z2 = fb_as_r4(b->slot[18]);
   float e = zone_e(b);
   b->in_zone = e >= z1 && e <= z2;
   if (!b->in_zone && e < z2 - (float)interval) {
@@ -229,8 +218,8 @@ static void zone_start(FbMpgenBlock* b) {
 static void mpgen_wr_mode(HxrInst* h, const FbWrRec* r) {
   FbMpgenBlock* b = (FbMpgenBlock*)r->inst;
   const uint32_t m = r->value;
-  if (m > 5u) return refuse(h, HXR_ERR_RANGE, m);
-  if (m && (b->slot[5] == MPGEN_MOVING || b->slot[0] == 4u)) return refuse(h, HXR_ERR_FB_ACTIVE, 0);
+  if (m > 5u) return fb_refuse(h, HXR_ERR_RANGE, m);
+  if (m && (b->slot[5] == MPGEN_MOVING || b->slot[0] == 4u)) return fb_refuse(h, HXR_ERR_FB_ACTIVE, 0);
   b->slot[0] = m;
   b->pending = 0;
   start_here(b);
@@ -245,7 +234,7 @@ static void mpgen_wr_mode(HxrInst* h, const FbWrRec* r) {
       b->speed_seen = *b->speed_src;
       b->el.fn = speed_cyc;
       if (b->slot[13]) start_ramp(h, b, b->speed_seen);
-      else if (b->slot[12]) start_ramp(h, b, as_r4(b->slot[12]));
+      else if (b->slot[12]) start_ramp(h, b, fb_as_r4(b->slot[12]));
       return;
     case 5:
       zone_start(b);
@@ -260,7 +249,7 @@ static void mpgen_wr_mode(HxrInst* h, const FbWrRec* r) {
 }
 static void mpgen_wr_target(HxrInst* h, const FbWrRec* r) {
   FbMpgenBlock* b = (FbMpgenBlock*)r->inst;
-  if (b->slot[0] == 4u) return refuse(h, HXR_ERR_RANGE, r->value);
+  if (b->slot[0] == 4u) return fb_refuse(h, HXR_ERR_RANGE, r->value);
   b->slot[1] = r->value;
   if (!b->slot[0]) {
     out_set(b, (int32_t)r->value, 0.0f);
@@ -271,12 +260,12 @@ static void mpgen_wr_target(HxrInst* h, const FbWrRec* r) {
 }
 static void mpgen_wr_master(HxrInst* h, const FbWrRec* r) {
   FbMpgenBlock* b = (FbMpgenBlock*)r->inst;
-  if (b->slot[5] == MPGEN_MOVING) return refuse(h, HXR_ERR_FB_ACTIVE, 0);
+  if (b->slot[5] == MPGEN_MOVING) return fb_refuse(h, HXR_ERR_FB_ACTIVE, 0);
   if (!get_ax_pos_ptr(h, &b->master, (uint16_t)r->value)) b->slot[6] = r->value;
 }
 static void mpgen_wr_target_src(HxrInst* h, const FbWrRec* r) {
   FbMpgenBlock* b = (FbMpgenBlock*)r->inst;
-  if (b->slot[5] == MPGEN_MOVING) return refuse(h, HXR_ERR_FB_ACTIVE, 0);
+  if (b->slot[5] == MPGEN_MOVING) return fb_refuse(h, HXR_ERR_FB_ACTIVE, 0);
   if (!r->value) {
     b->target = (HxrSrc){&b->slot[1], HXR_SRC_32};
     b->slot[11] = 0;
@@ -292,15 +281,15 @@ static void mpgen_wr_speed_src(HxrInst* h, const FbWrRec* r) {
 }
 static void mpgen_wr_speed(HxrInst* h, const FbWrRec* r) {
   FbMpgenBlock* b = (FbMpgenBlock*)r->inst;
-  const float v = as_r4(r->value);
-  if (b->slot[0] != 0u && b->slot[0] != 4u) return refuse(h, HXR_ERR_RANGE, r->value);
+  const float v = fb_as_r4(r->value);
+  if (b->slot[0] != 0u && b->slot[0] != 4u) return fb_refuse(h, HXR_ERR_RANGE, r->value);
   if (check_range_fl(h, v, -R4_MAX, R4_MAX)) return;
   b->slot[12] = r->value;
   if (b->slot[0] == 4u) start_ramp(h, b, v);
 }
 static void mpgen_wr_limit(HxrInst* h, const FbWrRec* r) {
   FbMpgenBlock* b = (FbMpgenBlock*)r->inst;
-  float v = as_r4(r->value);
+  float v = fb_as_r4(r->value);
   const float speed_max = 2147483648.0f * h->inv_tc_cycle_time;
   switch (r->index) {
     case 7:
@@ -315,23 +304,23 @@ static void mpgen_wr_limit(HxrInst* h, const FbWrRec* r) {
       if (check_range_fl(h, v, R4_EPS, R4_MAX)) return;
       break;
   }
-  b->slot[r->index] = r4_bits(v);
+  b->slot[r->index] = fb_r4_bits(v);
 }
 static void mpgen_wr_distance(HxrInst* h, const FbWrRec* r) {
   if (!check_range_i4(h, (int32_t)r->value, 1, I4_RANGE_MAX)) fb_slots(r->inst)[r->index] = r->value;
 }
 static void mpgen_wr_origin(HxrInst* h, const FbWrRec* r) {
   FbMpgenBlock* b = (FbMpgenBlock*)r->inst;
-  if (b->slot[0]) return refuse(h, HXR_ERR_FB_ACTIVE, 0);
+  if (b->slot[0]) return fb_refuse(h, HXR_ERR_FB_ACTIVE, 0);
   b->slot[15] = r->value;
 }
 static void mpgen_wr_zone(HxrInst* h, const FbWrRec* r) {
   FbMpgenBlock* b = (FbMpgenBlock*)r->inst;
-  const float v = as_r4(r->value);
+  const float v = fb_as_r4(r->value);
   if (check_range_fl(h, v, 0.0f, 2147483648.0f)) return;
   b->slot[r->index] = r->value;
-  if (r->index == 17 && v > as_r4(b->slot[18])) b->slot[18] = r->value;
-  if (r->index == 18 && v < as_r4(b->slot[17])) b->slot[17] = r->value;
+  if (r->index == 17 && v > fb_as_r4(b->slot[18])) b->slot[18] = r->value;
+  if (r->index == 18 && v < fb_as_r4(b->slot[17])) b->slot[17] = r->value;
 }
 const FbParInfo mpgen_parinfo[19] = {
     FB_PAR(mpgen_wr_mode, UI2, FB_RW),       FB_PAR(mpgen_wr_target, I4, FB_RW),    FB_PAIR(NULL, I4, FB_R),
@@ -348,7 +337,7 @@ void fb_mpgen_init(HxrInst* h, AxisData* ax, void* inst) {
   b->master = hxr_pos_zero();
   b->target = (HxrSrc){&b->slot[1], HXR_SRC_32};
   b->speed_src = &dummy_r4_zero;
-  b->slot[7] = b->slot[8] = b->slot[9] = r4_bits(1.0f);
+  b->slot[7] = b->slot[8] = b->slot[9] = fb_r4_bits(1.0f);
   b->inv_vm = 1.0f;
   b->slot[10] = 1;
   b->slot[16] = 1073741823u;

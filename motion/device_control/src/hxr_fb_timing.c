@@ -14,21 +14,6 @@
 #define FIFO_MAX_LENGTH 256u
 #define IPL_MAX_US 50000000u
 
-static float as_r4(uint32_t v) {
-  float f;
-  memcpy(&f, &v, 4);
-  return f;
-}
-static uint32_t r4_bits(float f) {
-  uint32_t v;
-  memcpy(&v, &f, 4);
-  return v;
-}
-static void refuse(HxrInst* h, uint16_t number, uint32_t info) { pmod_write_error_resp(h, number, &info); }
-static void pos_read(const HxrPosSrc* p, int32_t* i, float* f) {
-  *i = hxr_src_i32(&p->i);
-  *f = *p->f;
-}
 /* the ParID of parameter `index` of the instance that r->par_id names */
 static uint32_t par_of(const FbWrRec* r, unsigned index) { return (uint32_t)r->par_id - r->index * 8u + index * 8u; }
 
@@ -36,7 +21,7 @@ static uint32_t par_of(const FbWrRec* r, unsigned index) { return (uint32_t)r->p
 static float cmp_input(const FbCmpBlock* b) {
   const int32_t v = hxr_src_i32(&b->in);
   switch (b->in_type) {
-    case HXR_T_R4: return as_r4((uint32_t)v);
+    case HXR_T_R4: return fb_as_r4((uint32_t)v);
     case HXR_T_BOOL: case HXR_T_UI1: case HXR_T_UI2: case HXR_T_UI4: return (float)(uint32_t)v;
     default: return (float)v;
   }
@@ -47,16 +32,16 @@ static void cmp_cyc(HxrInst* h, AxisData* ax, void* arg) {
   b->slot[5] = fb_cmp_step(&b->c, cmp_input(b));
 }
 static void cmp_levels(FbCmpBlock* b) {
-  fb_cmp_levels(&b->c, as_r4(b->slot[1]), as_r4(b->slot[2]), as_r4(b->slot[3]), b->slot[4]);
+  fb_cmp_levels(&b->c, fb_as_r4(b->slot[1]), fb_as_r4(b->slot[2]), fb_as_r4(b->slot[3]), b->slot[4]);
 }
 static void cmp_wr_input(HxrInst* h, const FbWrRec* r) {
   FbCmpBlock* b = (FbCmpBlock*)r->inst;
-  if (!r->value) return refuse(h, HXR_ERR_CYCLIC_READ, 0);
+  if (!r->value) return fb_refuse(h, HXR_ERR_CYCLIC_READ, 0);
   check_set_id_ptr_rd(h, 0, (uint16_t)r->value, &b->slot[0], &b->in, &b->in_type);
 }
 static void cmp_wr_level(HxrInst* h, const FbWrRec* r) {
   FbCmpBlock* b = (FbCmpBlock*)r->inst;
-  const float v = as_r4(r->value);
+  const float v = fb_as_r4(r->value);
   if (r->index == 1 ? check_range_fl(h, v, -R4_MAX, R4_MAX) : check_range_fl(h, v, 0.0f, R4_MAX)) return;
   b->slot[r->index] = r->value;
   cmp_levels(b);
@@ -92,7 +77,7 @@ static void count_cyc(HxrInst* h, AxisData* ax, void* arg) {
 }
 static void count_wr_mode(HxrInst* h, const FbWrRec* r) {
   FbCountBlock* b = (FbCountBlock*)r->inst;
-  if (!fb_count_mode_valid(r->value)) return refuse(h, HXR_ERR_RANGE, r->value);
+  if (!fb_count_mode_valid(r->value)) return fb_refuse(h, HXR_ERR_RANGE, r->value);
   b->slot[0] = r->value;
   if (r->value) {
     b->s.prev_c = (uint8_t)fb_count_compare(r->value, hxr_src_i32(&b->e1), hxr_src_i32(&b->e2));
@@ -126,11 +111,11 @@ static void delay_cyc(HxrInst* h, AxisData* ax, void* arg) {
   b->wr = b->wr + 1u >= FB_DELAY_RING ? 0 : b->wr + 1u;
   b->rd = b->rd + 1u >= FB_DELAY_RING ? 0 : b->rd + 1u;
   FbFifoEntry* w = &b->ring[b->wr];
-  pos_read(&b->in, &w->i, &w->f);
+  hxr_pos_read(&b->in, &w->i, &w->f);
   const FbFifoEntry* o = &b->ring[b->rd];
   b->slot[2] = (uint32_t)o->i;
-  b->slot[3] = r4_bits(o->f);
-  b->slot[4] = r4_bits((float)o->i + o->f);
+  b->slot[3] = fb_r4_bits(o->f);
+  b->slot[4] = fb_r4_bits((float)o->i + o->f);
 }
 static void delay_wr_input(HxrInst* h, const FbWrRec* r) {
   FbDelayBlock* b = (FbDelayBlock*)r->inst;
@@ -138,7 +123,7 @@ static void delay_wr_input(HxrInst* h, const FbWrRec* r) {
 }
 static void delay_wr_time(HxrInst* h, const FbWrRec* r) {
   FbDelayBlock* b = (FbDelayBlock*)r->inst;
-  const float t = as_r4(r->value);
+  const float t = fb_as_r4(r->value);
   if (check_range_fl(h, t, 0.0f, 150.0f * h->tc_cycle_time)) return;
   /* half away from zero, a time written as a decimal half cycle (2.5 ms) counting as one
    * although its float lies a few units below */
@@ -146,7 +131,7 @@ static void delay_wr_time(HxrInst* h, const FbWrRec* r) {
   uint32_t n = (uint32_t)(x + 0.5f + x * 4.0f * FB_R4_EPS);
   if (n > FB_DELAY_RING - 1u) n = FB_DELAY_RING - 1u;
   b->wr = (b->rd + n) % FB_DELAY_RING;
-  b->slot[1] = r4_bits((float)n * h->tc_cycle_time);
+  b->slot[1] = fb_r4_bits((float)n * h->tc_cycle_time);
 }
 const FbParInfo delay_parinfo[5] = {
     FB_PAR(delay_wr_input, UI2, FB_RW), FB_PAR(delay_wr_time, R4, FB_RW), FB_PAIR(NULL, I4, FB_R),
@@ -163,9 +148,9 @@ void fb_delay_init(HxrInst* h, AxisData* ax, void* inst) {
 static void fifo_show(FbFifoBlock* b) {
   b->slot[6] = b->q.count;
   b->slot[7] = (uint32_t)b->q.out.i;
-  b->slot[8] = r4_bits(b->q.out.f);
+  b->slot[8] = fb_r4_bits(b->q.out.f);
   b->slot[9] = (uint32_t)b->q.out2.i;
-  b->slot[10] = r4_bits(b->q.out2.f);
+  b->slot[10] = fb_r4_bits(b->q.out2.f);
 }
 static int event_rises(const HxrSrc* s, int32_t* prev) {
   const int32_t v = hxr_src_i32(s);
@@ -178,7 +163,7 @@ static void fifo_cyc(HxrInst* h, AxisData* ax, void* arg) {
   FbFifoBlock* b = (FbFifoBlock*)arg;
   if (event_rises(&b->in_event, &b->prev_in_event)) {
     FbFifoEntry e;
-    pos_read(&b->in, &e.i, &e.f);
+    hxr_pos_read(&b->in, &e.i, &e.f);
     fb_fifo_input(&b->q, b->slot[0] == 3u, e);
   }
   if (event_rises(&b->out_event, &b->prev_out_event)) fb_fifo_output(&b->q);
@@ -186,9 +171,9 @@ static void fifo_cyc(HxrInst* h, AxisData* ax, void* arg) {
 }
 static void fifo_wr_mode(HxrInst* h, const FbWrRec* r) {
   FbFifoBlock* b = (FbFifoBlock*)r->inst;
-  if (r->value > 3u) return refuse(h, HXR_ERR_RANGE, r->value);
+  if (r->value > 3u) return fb_refuse(h, HXR_ERR_RANGE, r->value);
   /* dropping the oldest entry needs a buffer, which the maximum length brings */
-  if (r->value == 3u && !b->q.len) return refuse(h, HXR_ERR_PAR_MISSING, par_of(r, 1));
+  if (r->value == 3u && !b->q.len) return fb_refuse(h, HXR_ERR_PAR_MISSING, par_of(r, 1));
   if (r->value && !b->slot[0]) {
     fb_fifo_reset(&b->q);
     b->prev_in_event = hxr_src_i32(&b->in_event);
@@ -200,14 +185,14 @@ static void fifo_wr_mode(HxrInst* h, const FbWrRec* r) {
 }
 static void fifo_wr_length(HxrInst* h, const FbWrRec* r) {
   FbFifoBlock* b = (FbFifoBlock*)r->inst;
-  if (b->slot[0]) return refuse(h, HXR_ERR_FB_ACTIVE, 0);
+  if (b->slot[0]) return fb_refuse(h, HXR_ERR_FB_ACTIVE, 0);
   if (check_range_ui4(h, r->value, 1, FIFO_MAX_LENGTH)) return;
   if (!b->q.buf) {
     b->q.buf = (FbFifoEntry*)safe_calloc(h, r->value, (uint32_t)sizeof(FbFifoEntry));
     if (!b->q.buf) return pmod_write_error_resp(h, HXR_ERR_MEMORY, NULL);
     b->q.cap = r->value;
   } else if (r->value > b->q.cap) {
-    return refuse(h, HXR_ERR_UI4_TOO_HIGH, b->q.cap);
+    return fb_refuse(h, HXR_ERR_UI4_TOO_HIGH, b->q.cap);
   }
   b->q.len = r->value;
   if (b->q.distance >= b->q.len) b->q.distance = b->slot[2] = 0;
@@ -240,7 +225,7 @@ static void fifo_wr_output(HxrInst* h, const FbWrRec* r) {
   const uint32_t at = second ? q->dist_at : q->head, other = second ? q->head : q->dist_at;
   FbFifoEntry* shown = second ? &q->out2 : &q->out;
   FbFifoEntry* also = second ? &q->out : &q->out2;
-  if (frac) shown->f = as_r4(r->value);
+  if (frac) shown->f = fb_as_r4(r->value);
   else shown->i = (int32_t)r->value;
   if (q->buf && at < q->cap) q->buf[at] = *shown;
   if (at == other) *also = *shown;
@@ -264,15 +249,15 @@ void fb_fifo_init(HxrInst* h, AxisData* ax, void* inst) {
 /* ---------------- IPL ---------------- */
 static void ipl_show(FbIplBlock* b) {
   b->slot[4] = (uint32_t)b->p.res_i;
-  b->slot[5] = r4_bits(b->p.res_f);
-  b->slot[6] = r4_bits((float)b->p.res_i + b->p.res_f);
+  b->slot[5] = fb_r4_bits(b->p.res_f);
+  b->slot[6] = fb_r4_bits((float)b->p.res_i + b->p.res_f);
 }
 static void ipl_cyc(HxrInst* h, AxisData* ax, void* arg) {
   (void)h, (void)ax;
   FbIplBlock* b = (FbIplBlock*)arg;
   int32_t i;
   float f;
-  pos_read(&b->in, &i, &f);
+  hxr_pos_read(&b->in, &i, &f);
   int is_new;
   if (b->slot[7]) {
     const int32_t e = hxr_src_i32(&b->event);
@@ -291,12 +276,12 @@ static uint32_t cycles_of(const HxrInst* h, uint32_t us) {
 static void ipl_wr_mode(HxrInst* h, const FbWrRec* r) {
   FbIplBlock* b = (FbIplBlock*)r->inst;
   const uint32_t m = r->value;
-  if (m == 3u || m > 4u) return refuse(h, HXR_ERR_RANGE, m);
-  if (m && b->slot[0]) return refuse(h, HXR_ERR_FB_ACTIVE, 0);
+  if (m == 3u || m > 4u) return fb_refuse(h, HXR_ERR_RANGE, m);
+  if (m && b->slot[0]) return fb_refuse(h, HXR_ERR_FB_ACTIVE, 0);
   if (m) {
     int32_t i;
     float f;
-    pos_read(&b->in, &i, &f);
+    hxr_pos_read(&b->in, &i, &f);
     fb_ipl_start(&b->p, i, f);
     b->prev_event = hxr_src_i32(&b->event);
     ipl_show(b);
@@ -306,7 +291,7 @@ static void ipl_wr_mode(HxrInst* h, const FbWrRec* r) {
 }
 static void ipl_wr_locked(HxrInst* h, const FbWrRec* r) {
   FbIplBlock* b = (FbIplBlock*)r->inst;
-  if (b->slot[0]) return refuse(h, HXR_ERR_FB_ACTIVE, 0);
+  if (b->slot[0]) return fb_refuse(h, HXR_ERR_FB_ACTIVE, 0);
   switch (r->index) {
     case 1:
       if (!get_ax_pos_ptr(h, &b->in, (uint16_t)r->value)) b->slot[1] = r->value;

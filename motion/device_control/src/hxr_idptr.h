@@ -62,6 +62,11 @@ typedef struct HxrPosSrc {
   const float* f;
   const int32_t* err; /* error flag of the source, non-zero when its position is invalid */
 } HxrPosSrc;
+/* Reads a bound position's integer and fraction. */
+static inline void hxr_pos_read(const HxrPosSrc* p, int32_t* i, float* f) {
+  *i = hxr_src_i32(&p->i);
+  *f = *p->f;
+}
 static inline HxrPosSrc hxr_pos_zero(void) { return (HxrPosSrc){{&dummy_zero, HXR_SRC_32}, &dummy_r4_zero, &dummy_zero}; }
 
 /* 1 and *ref filled when the ParID resolves on axis `axis` (0 the current axis, n the

@@ -3,6 +3,7 @@
 // segments over the manager's cyclic parameter channel, read back by 500, checked by 770,
 // and evaluated by a CURVE block in cyclic mode over a VAR block's input.
 #include <vector>
+#include "hxr_loaded_rig.hpp"
 #include "nc_boot_fixture.hpp"
 #include "net/nc_hxr.h"
 #include "net/nc_net.h"
@@ -10,21 +11,13 @@
 
 namespace {
 
-class HxrCamLoaded : public NcBootFixture {
+class HxrCamLoaded : public HxrLoadedRig {
  protected:
   void SetUp() override {
-    NcBootFixture::SetUp();
+    HxrLoadedRig::SetUp();
     ASSERT_EQ(zr_taskclass_configure(1, 1000, 0), 0u);
-    mb::CfgModule c = basisConfig(200);
-    c.hxr.push_back({"H1", {}, 0, 0, 0, 64});
-    installConfig(c, "<NcObject Name=\"X1\" Type=\"ncAXIS\" InterfaceName=\"H1\" InterfaceType=\"HXR\" NodeNumber=\"1\"/>");
+    boot_hxr(hxr_axis("X1", 1), l);
     if (HasFatalFailure()) return;
-    load();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(zr_module_load(ORV10HXR_MODULE, "orv10hxr", nullptr), ZR_LD_OK) << zr_loader_error();
-    zr_loader_boot();
-    l = list();
-    ASSERT_NE(l, nullptr) << logText();
     m1 = l->first_module;
     ASSERT_NE(m1, nullptr);
     for (int i = 0; i < 20000 && m1->net_phase != 90; ++i) step();

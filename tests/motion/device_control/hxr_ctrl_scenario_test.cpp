@@ -7,6 +7,8 @@
 // command switches the axis on, which the manager's axis structure shows.
 #include <cmath>
 #include "hxr_plant.hpp"
+#include "hxr_loaded_rig.hpp"
+#include "hxr_net_drive_rig.hpp"
 #include "nc_boot_fixture.hpp"
 #include "net/nc_hxr.h"
 #include "net/nc_net.h"
@@ -20,10 +22,10 @@
 
 namespace {
 
-class HxrCtrlLoaded : public NcBootFixture {
+class HxrCtrlLoaded : public HxrLoadedRig {
  protected:
   void SetUp() override {
-    NcBootFixture::SetUp();
+    HxrLoadedRig::SetUp();
     zr_pv_clear();
     ASSERT_EQ(zr_taskclass_configure(1, 1000, 0), 0u);
     HxrPlant::Config pc;
@@ -32,17 +34,10 @@ class HxrCtrlLoaded : public NcBootFixture {
     plant = HxrPlant(pc);
     plant.set_stamp_step(1000);
     plant.declare();
-    mb::CfgModule c = basisConfig(200);
-    c.hxr.push_back({"H1", {}, 0, 0, 0, 64});
-    installConfig(c, "<NcObject Name=\"X1\" Type=\"ncAXIS\" InterfaceName=\"H1\" InterfaceType=\"HXR\" NodeNumber=\"1\" "
-                     "OrvantSimulation=\"OFF\"/>");  // the real plant, also on the simulated target
+    boot_hxr("<NcObject Name=\"X1\" Type=\"ncAXIS\" InterfaceName=\"H1\" InterfaceType=\"HXR\" NodeNumber=\"1\" "
+             "OrvantSimulation=\"OFF\"/>",  // the real plant, also on the simulated target
+             l);
     if (HasFatalFailure()) return;
-    load();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(zr_module_load(ORV10HXR_MODULE, "orv10hxr", nullptr), ZR_LD_OK) << zr_loader_error();
-    zr_loader_boot();
-    l = list();
-    ASSERT_NE(l, nullptr) << logText();
     m = l->first_module;
     ASSERT_NE(m, nullptr);
     for (int i = 0; i < 20000 && m->net_phase != 90; ++i) step();
@@ -140,30 +135,11 @@ namespace {
 
 // Simulated POWERLINK nodes with the loaded library as their behaviour (fully simulated
 // axes): the NC manager's controller command switches the axis on.
-class HxrCtrlNetDrive : public NcBootFixture {
+class HxrCtrlNetDrive : public HxrNetDriveRig {
  protected:
   void SetUp() override {
-    NcBootFixture::SetUp();
-    ASSERT_EQ(zr_taskclass_configure(1, 1000, 0), 0u);
-    mb::CfgModule c = basisConfig(2000);
-    c.plk.push_back({"IF1", {}});
-    installConfig(c, axis("X1", 1));
-    if (HasFatalFailure()) return;
-    ZR_PLK_IF_CFG ifc{"IF1", 1, 1000, 2, 1, 0};
-    ASSERT_EQ(zr_plk_add_interface(&ifc), 0u);
-    ASSERT_EQ(zr_module_load(ORV10HXR_MODULE, "orv10hxr", nullptr), ZR_LD_OK) << zr_loader_error();
-    auto add = reinterpret_cast<HxrNetDriveAddFn>(zr_module_symbol(zr_module_find("orv10hxr"), HXR_NET_DRIVE_ADD));
-    ASSERT_NE(add, nullptr);
-    ZR_DRIVE_BOOT_CFG drive{};
-    zr_drive_boot_defaults(&drive);
-    ASSERT_EQ(zr_plk_add_node(1, 1, FALSE), 0u);
-    HxrNetBehaviour b{};
-    ASSERT_EQ(add(1, 1000, 1, 1, nullptr, 0, &b), 0u);
-    ASSERT_EQ(zr_drive_set_behaviour(1, 1, reinterpret_cast<const ZR_DRIVE_BEHAVIOUR*>(&b)), 0u);
-    ASSERT_EQ(zr_drive_boot_on(1, 1, &drive), 0u);
-    const UDINT zero = 0;
-    zr_plk_set_action(0, PL_ACT_BOOT_STATE, 0, &zero, 4);
-    bootLoaded(l);
+    HxrNetDriveRig::SetUp();
+    boot_net_drives(1, 1000, l);
     if (HasFatalFailure()) return;
     m = l->first_module;
     for (int i = 0; i < 30000 && m->net_phase != 90; ++i) step();

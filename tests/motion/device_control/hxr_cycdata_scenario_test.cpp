@@ -5,6 +5,7 @@
 // from the drive (one of them a function block's result) behind the echoed sequence, the
 // monitors in the manager's channel record, and axis 2 following axis 1's send channel
 // in the cycle that axis 1 published it.
+#include "hxr_loaded_rig.hpp"
 #include "nc_boot_fixture.hpp"
 #include "net/nc_hxr.h"
 #include "net/nc_net.h"
@@ -12,21 +13,13 @@
 
 namespace {
 
-class HxrCouplingLoaded : public NcBootFixture {
+class HxrCouplingLoaded : public HxrLoadedRig {
  protected:
   void SetUp() override {
-    NcBootFixture::SetUp();
+    HxrLoadedRig::SetUp();
     ASSERT_EQ(zr_taskclass_configure(1, 1000, 0), 0u);
-    mb::CfgModule c = basisConfig(200);
-    c.hxr.push_back({"H1", {}, 0, 0, 0, 64});
-    installConfig(c, axis("X1", 1) + axis("X2", 2));
+    boot_hxr(hxr_axis("X1", 1) + hxr_axis("X2", 2), l);
     if (HasFatalFailure()) return;
-    load();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(zr_module_load(ORV10HXR_MODULE, "orv10hxr", nullptr), ZR_LD_OK) << zr_loader_error();
-    zr_loader_boot();
-    l = list();
-    ASSERT_NE(l, nullptr) << logText();
     m1 = l->first_module;
     ASSERT_NE(m1, nullptr);
     m2 = m1->next;
@@ -34,10 +27,6 @@ class HxrCouplingLoaded : public NcBootFixture {
     for (int i = 0; i < 20000 && (m1->net_phase != 90 || m2->net_phase != 90); ++i) step();
     ASSERT_EQ(m1->net_phase, 90u) << logText();
     ASSERT_EQ(m2->net_phase, 90u) << logText();
-  }
-  static std::string axis(const char* name, unsigned node) {
-    return "<NcObject Name=\"" + std::string(name) + "\" Type=\"ncAXIS\" InterfaceName=\"H1\" InterfaceType=\"HXR\" "
-           "NodeNumber=\"" + std::to_string(node) + "\"/>";
   }
   void step() { zr_taskclass_step(l->cyc_task_class); }
   static HxrAxisCfg* node(NC_MOD* m) { return nc_hxr_link(m, 0)->node; }

@@ -3,6 +3,7 @@
 // the manager's cyclic parameter channel, one request per cycle of its task: VAR, LOGIC
 // (mode 0x8000 over four VAR inputs), ARITH (add), MUX (held offset), BIT (two bytes
 // packed) and EVWR writing 584 once per rising edge of the LOGIC result.
+#include "hxr_loaded_rig.hpp"
 #include "nc_boot_fixture.hpp"
 #include "net/nc_hxr.h"
 #include "net/nc_net.h"
@@ -10,29 +11,17 @@
 
 namespace {
 
-class HxrFbLoaded : public NcBootFixture {
+class HxrFbLoaded : public HxrLoadedRig {
  protected:
   void SetUp() override {
-    NcBootFixture::SetUp();
+    HxrLoadedRig::SetUp();
     ASSERT_EQ(zr_taskclass_configure(1, 1000, 0), 0u);
-    mb::CfgModule c = basisConfig(200);
-    c.hxr.push_back({"H1", {}, 0, 0, 0, 64});
-    installConfig(c, axis("X1", 1) + axis("X2", 2));
+    boot_hxr(hxr_axis("X1", 1) + hxr_axis("X2", 2), l);
     if (HasFatalFailure()) return;
-    load();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(zr_module_load(ORV10HXR_MODULE, "orv10hxr", nullptr), ZR_LD_OK) << zr_loader_error();
-    zr_loader_boot();
-    l = list();
-    ASSERT_NE(l, nullptr) << logText();
     m1 = l->first_module;
     ASSERT_NE(m1, nullptr);
     for (int i = 0; i < 20000 && m1->net_phase != 90; ++i) step();
     ASSERT_EQ(m1->net_phase, 90u) << logText();
-  }
-  static std::string axis(const char* name, unsigned node) {
-    return "<NcObject Name=\"" + std::string(name) + "\" Type=\"ncAXIS\" InterfaceName=\"H1\" InterfaceType=\"HXR\" "
-           "NodeNumber=\"" + std::to_string(node) + "\"/>";
   }
   void step() { zr_taskclass_step(l->cyc_task_class); }
   // One request of the cyclic parameter channel; the answer's ParID and 4 data bytes.

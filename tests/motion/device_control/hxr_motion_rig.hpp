@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include "hxr_net_drive_rig.hpp"
 #include "nc_boot_fixture.hpp"
 #include "Orv10hxr.h"
 #include "zr/plk.h"
@@ -16,30 +17,11 @@
 
 
 
-class HxrMotionRig : public NcBootFixture {
+class HxrMotionRig : public HxrNetDriveRig {
  public:
   void SetUp() override {
-    NcBootFixture::SetUp();
-    ASSERT_EQ(zr_taskclass_configure(1, class_us(), 0), 0u);
-    mb::CfgModule c = basisConfig(2000);
-    c.plk.push_back({"IF1", {}});
-    installConfig(c, axis("X1", 1));
-    if (HasFatalFailure()) return;
-    ZR_PLK_IF_CFG ifc{"IF1", 1, 1000, 2, 1, 0};
-    ASSERT_EQ(zr_plk_add_interface(&ifc), 0u);
-    ASSERT_EQ(zr_module_load(ORV10HXR_MODULE, "orv10hxr", nullptr), ZR_LD_OK) << zr_loader_error();
-    auto add = reinterpret_cast<HxrNetDriveAddFn>(zr_module_symbol(zr_module_find("orv10hxr"), HXR_NET_DRIVE_ADD));
-    ASSERT_NE(add, nullptr);
-    ZR_DRIVE_BOOT_CFG drive{};
-    zr_drive_boot_defaults(&drive);
-    ASSERT_EQ(zr_plk_add_node(1, 1, FALSE), 0u);
-    HxrNetBehaviour b{};
-    ASSERT_EQ(add(1, 1000, 1, 1, nullptr, 0, &b), 0u);
-    ASSERT_EQ(zr_drive_set_behaviour(1, 1, reinterpret_cast<const ZR_DRIVE_BEHAVIOUR*>(&b)), 0u);
-    ASSERT_EQ(zr_drive_boot_on(1, 1, &drive), 0u);
-    const UDINT zero = 0;
-    zr_plk_set_action(0, PL_ACT_BOOT_STATE, 0, &zero, 4);
-    bootLoaded(l);
+    HxrNetDriveRig::SetUp();
+    boot_net_drives(1, class_us(), l);
     if (HasFatalFailure()) return;
     m = l->first_module;
     for (int i = 0; i < 30000 && m->net_phase != 90; ++i) step();

@@ -5,6 +5,7 @@
 // filter, ends exactly on the target with the in-position state, and the position comes
 // back through the frame into the manager's axis structure. The same move on an axis of
 // the manager's own HXR interface, the library cycled in the manager's task.
+#include "hxr_loaded_rig.hpp"
 #include "hxr_motion_rig.hpp"
 #include "net/nc_hxr.h"
 
@@ -73,21 +74,13 @@ class HxrMotionScenario10ms : public HxrMotionRig {
 };
 TEST_F(HxrMotionScenario10ms, TenDriveCyclesPerFrameGiveTheSameMovement) { absolute_move(*this, 10); }
 
-class HxrMotionScenarioHxr : public NcBootFixture {
+class HxrMotionScenarioHxr : public HxrLoadedRig {
  protected:
   void SetUp() override {
-    NcBootFixture::SetUp();
+    HxrLoadedRig::SetUp();
     ASSERT_EQ(zr_taskclass_configure(1, 1000, 0), 0u);
-    mb::CfgModule c = basisConfig(200);
-    c.hxr.push_back({"H1", {}, 0, 0, 0, 64});
-    installConfig(c, "<NcObject Name=\"X1\" Type=\"ncAXIS\" InterfaceName=\"H1\" InterfaceType=\"HXR\" NodeNumber=\"1\"/>");
+    boot_hxr(hxr_axis("X1", 1), l);
     if (HasFatalFailure()) return;
-    load();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(zr_module_load(ORV10HXR_MODULE, "orv10hxr", nullptr), ZR_LD_OK) << zr_loader_error();
-    zr_loader_boot();
-    l = list();
-    ASSERT_NE(l, nullptr) << logText();
     m = l->first_module;
     for (int i = 0; i < 20000 && m->net_phase != 90; ++i) step();
     ASSERT_EQ(m->net_phase, 90u) << logText();

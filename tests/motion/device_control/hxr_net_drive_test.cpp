@@ -4,6 +4,7 @@
 // device-controller axis. A frame that comes late catches the drive's time up. The two
 // nodes couple as axes of one HXR interface do: node 2 follows node 1's send channel;
 // the monitors and the status word come from the library.
+#include "hxr_net_drive_rig.hpp"
 #include "nc_boot_fixture.hpp"
 #include "Orv10hxr.h"
 #include "zr/plk.h"
@@ -21,33 +22,13 @@ static_assert(sizeof(HxrNetBehaviour) == sizeof(ZR_DRIVE_BEHAVIOUR) && offsetof(
 
 namespace {
 
-class HxrNetDrive : public NcBootFixture {
+class HxrNetDrive : public HxrNetDriveRig {
  protected:
+  // Each node's own word 277 (UI4, readable) held by the test.
+  std::vector<HxrNetRow> own_rows(USINT n) override { return {{277, 7, 1, &drive_own[n - 1]}}; }
   void SetUp() override {
-    NcBootFixture::SetUp();
-    ASSERT_EQ(zr_taskclass_configure(1, 1000, 0), 0u);  // the manager's cycle is the network's
-    mb::CfgModule c = basisConfig(2000);
-    c.plk.push_back({"IF1", {}});
-    installConfig(c, axis("X1", 1) + axis("X2", 2));
-    if (HasFatalFailure()) return;
-    ZR_PLK_IF_CFG ifc{"IF1", 1, 1000, 2, 1, 0};
-    ASSERT_EQ(zr_plk_add_interface(&ifc), 0u);
-    ASSERT_EQ(zr_module_load(ORV10HXR_MODULE, "orv10hxr", nullptr), ZR_LD_OK) << zr_loader_error();
-    auto add = reinterpret_cast<HxrNetDriveAddFn>(zr_module_symbol(zr_module_find("orv10hxr"), HXR_NET_DRIVE_ADD));
-    ASSERT_NE(add, nullptr);
-    ZR_DRIVE_BOOT_CFG drive{};
-    zr_drive_boot_defaults(&drive);
-    for (USINT n : {1, 2}) {
-      ASSERT_EQ(zr_plk_add_node(1, n, FALSE), 0u);
-      HxrNetBehaviour b{};
-      const HxrNetRow own[] = {{277, 7, 1, &drive_own[n - 1]}};
-      ASSERT_EQ(add(1, 1000, n, 1, own, 1, &b), 0u);
-      ASSERT_EQ(zr_drive_set_behaviour(1, n, reinterpret_cast<const ZR_DRIVE_BEHAVIOUR*>(&b)), 0u);
-      ASSERT_EQ(zr_drive_boot_on(1, n, &drive), 0u);  // the boot personality in front
-    }
-    const UDINT zero = 0;
-    zr_plk_set_action(0, PL_ACT_BOOT_STATE, 0, &zero, 4);
-    bootLoaded(l);
+    HxrNetDriveRig::SetUp();
+    boot_net_drives(2, 1000, l);
     if (HasFatalFailure()) return;
     m1 = l->first_module;
     m2 = m1->next;

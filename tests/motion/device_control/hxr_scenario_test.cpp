@@ -3,6 +3,7 @@
 // starts it, both axes reach network phase 90, and the manager's parameter channels
 // reach the axes' parameters: a read of an unknown ParID, a value written and read back
 // on the cyclic channel, a parameter sequence downloaded in segments and run.
+#include "hxr_loaded_rig.hpp"
 #include "nc_boot_fixture.hpp"
 #include "net/nc_hxr.h"
 #include "net/nc_net.h"
@@ -10,29 +11,17 @@
 
 namespace {
 
-class HxrStartLoaded : public NcBootFixture {
+class HxrStartLoaded : public HxrLoadedRig {
  protected:
   void SetUp() override {
-    NcBootFixture::SetUp();
+    HxrLoadedRig::SetUp();
     ASSERT_EQ(zr_taskclass_configure(1, 1000, 0), 0u);  // the library runs only without tolerance
-    mb::CfgModule c = basisConfig(200);
-    c.hxr.push_back({"H1", {}, 0, 0, 0, 64});
-    installConfig(c, hxr_axis("X1", 1) + hxr_axis("X2", 2));
+    boot_hxr(hxr_axis("X1", 1) + hxr_axis("X2", 2), l);
     if (HasFatalFailure()) return;
-    load();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(zr_module_load(ORV10HXR_MODULE, "orv10hxr", nullptr), ZR_LD_OK) << zr_loader_error();
-    zr_loader_boot();
-    l = list();
-    ASSERT_NE(l, nullptr) << logText();
     m1 = l->first_module;
     ASSERT_NE(m1, nullptr);
     m2 = m1->next;
     ASSERT_NE(m2, nullptr);
-  }
-  static std::string hxr_axis(const char* name, unsigned node) {
-    return "<NcObject Name=\"" + std::string(name) + "\" Type=\"ncAXIS\" InterfaceName=\"H1\" InterfaceType=\"HXR\" "
-           "NodeNumber=\"" + std::to_string(node) + "\"/>";
   }
   void step(int n = 1) {
     for (int i = 0; i < n; ++i) zr_taskclass_step(l->cyc_task_class);

@@ -10,126 +10,13 @@
 #include "cmd/nc_action.h"
 #include "cmd/nc_par_data.h"
 #include "cmd/nc_par_service.h"
-#include "nc_boot_fixture.hpp"
-#include "net/nc_net.h"
-#include "Orv10hxr.h"
-#include "trace/nc_mutrc.h"
-#include "config/nc_config.h"
-#include "zr/plk.h"
-#include "zr/sim/drive.h"
-#include "zr/sim/drive_boot.h"
-#include "zr/sim/file.h"
-#include "zr/sim/plk.h"
-#include "zr/sim/task.h"
-#include <stdlib.h>
-#include <filesystem>
-#include <fstream>
+#include "hxr_trace_net_rig.hpp"
 
 namespace {
 
-using ActionFn = unsigned short (*)(NC_OBJ_ELE*, unsigned short, unsigned short, unsigned short);
+using hxr_trace_rig::HxrTraceNetRig;
 
-const char* const kMtc =
-    "<Trace>\n<Configuration Type=\"PARID\" Active=\"true\">\n"
-    "<Sampling SamplingTime=\"0.001\" TracingTime=\"0.01\">\n"
-    "<Trigger Delay=\"0\" Threshold=\"5\" Window=\"1\" Condition=\"ncABOVE_WINDOW+ncENTRY\" NetTriggerDelay=\"0\" "
-    "NcObject=\"X1\" ID=\"584\" />\n</Sampling>\n<Channels>\n"
-    "<Channel Traced=\"True\" NcObject=\"X1\" ID=\"584\" />\n<Channel Traced=\"True\" NcObject=\"X2\" ID=\"585\" />\n"
-    "</Channels>\n</Configuration>\n</Trace>";
-
-class HxrTraceThreads : public NcBootFixture {
- protected:
-  void SetUp() override {
-    NcBootFixture::SetUp();
-    char templ[] = "/tmp/hxr_trace_threaded_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir = templ;
-    ASSERT_EQ(zr_file_device_set("DEV", dir.c_str()), 0u);
-    std::ofstream(dir + "/cfg.mtc", std::ios::binary) << kMtc;
-    ASSERT_EQ(zr_taskclass_configure(1, 1000, 0), 0u);
-    mb::CfgModule c = basisConfig(2000);
-    c.plk.push_back({"IF1", {}});
-    installConfig(c, axis("X1", 1) + axis("X2", 2));
-    if (HasFatalFailure()) return;
-    ZR_PLK_IF_CFG ifc{"IF1", 1, 1000, 2, 1, 0};
-    ASSERT_EQ(zr_plk_add_interface(&ifc), 0u);
-    ASSERT_EQ(zr_module_load(ORV10HXR_MODULE, "orv10hxr", nullptr), ZR_LD_OK) << zr_loader_error();
-    auto add = reinterpret_cast<HxrNetDriveAddFn>(zr_module_symbol(zr_module_find("orv10hxr"), HXR_NET_DRIVE_ADD));
-    ASSERT_NE(add, nullptr);
-    ZR_DRIVE_BOOT_CFG drive{};
-    zr_drive_boot_defaults(&drive);
-    for (USINT n : {1, 2}) {
-      ASSERT_EQ(zr_plk_add_node(1, n, FALSE), 0u);
-      HxrNetBehaviour b{};
-      ASSERT_EQ(add(1, 1000, n, 1, nullptr, 0, &b), 0u);
-      ASSERT_EQ(zr_drive_set_behaviour(1, n, reinterpret_cast<const ZR_DRIVE_BEHAVIOUR*>(&b)), 0u);
-      ASSERT_EQ(zr_drive_boot_on(1, n, &drive), 0u);
-    }
-    const UDINT zero = 0;
-    zr_plk_set_action(0, PL_ACT_BOOT_STATE, 0, &zero, 4);
-    bootLoaded(l);
-    if (HasFatalFailure()) return;
-    m1 = l->first_module;
-    m2 = m1->next;
-    ASSERT_NE(m2, nullptr);
-    run_until([&] { return l->cycle_state == 100 && m1->net_phase == 90 && m2->net_phase == 90; });
-    ASSERT_EQ(m2->net_phase, 90u) << logText();
-    te = l->multi_trace_ele;
-    d = static_cast<MUTRC_DATA*>(l->multi_trace_data);
-    action = reinterpret_cast<ActionFn>(m1->action_slot);
-    ASSERT_NE(action, nullptr);
-  }
-  void TearDown() override {
-    NcBootFixture::TearDown();
-    std::filesystem::remove_all(dir);
-  }
-  void step() { stepCollecting(l->cyc_task_class, requests); }
-  template <class F> bool run_until(F done, int cycles = 30000) {
-    for (int i = 0; i < cycles && !done(); ++i) step();
-    return done();
-  }
-  void storage(uint16_t kind, const char* name, uint16_t format) {
-    d->cfg.kind = kind;
-    d->cfg.format = format;
-    std::memset(d->cfg.name, 0, sizeof d->cfg.name);
-    std::strncpy(d->cfg.name, name, sizeof d->cfg.name - 1);
-    std::memset(d->cfg.device, 0, sizeof d->cfg.device);
-    std::memcpy(d->cfg.device, "DEV", 3);
-  }
-  // One acyclic request straight to a node's library.
-  static uint32_t node_rw(USINT node, uint16_t par_id, bool write, uint32_t value = 0) {
-    uint8_t f[8] = {7, static_cast<uint8_t>(write ? 1 : 0), static_cast<uint8_t>(par_id), static_cast<uint8_t>(par_id >> 8)};
-    std::memcpy(f + 4, &value, 4);
-    uint8_t a[260] = {};
-    UDINT n = 0;
-    EXPECT_TRUE(zr_drive_dispatch_acyclic(1, node, f, write ? 8 : 4, a, 260, &n));
-    uint32_t v = 0;
-    std::memcpy(&v, a + 4, 4);
-    return v;
-  }
-  static std::vector<uint8_t> saved(MC_NC_LIST* l, const char* name) {
-    const uint8_t* sec = nullptr;
-    uint32_t len = 0;
-    NC_CFG_ERR_REC err{};
-    NC_MOD_PROPS p{};
-    if (search_nc_mod(&l->zr_funct, name, MUTRC_NC_DATMOD_TYPE, &err, 2, &sec, &len, &p) != 0 || !sec) return {};
-    return std::vector<uint8_t>(sec, sec + len);
-  }
-  uint64_t command_time(USINT node, unsigned value) const {
-    for (const ZR_DRIVE_LOG& g : requests.at(node))
-      if (g.service == 1 && g.par_id == 137 && static_cast<unsigned>(g.data[0] | g.data[1] << 8) == value) return g.time_us;
-    return 0;
-  }
-
-  MC_NC_LIST* l = nullptr;
-  NC_MOD* m1 = nullptr;
-  NC_MOD* m2 = nullptr;
-  NC_OBJ_ELE* te = nullptr;
-  MUTRC_DATA* d = nullptr;
-  ActionFn action = nullptr;
-  std::string dir;
-  std::map<USINT, std::vector<ZR_DRIVE_LOG>> requests{{1, {}}, {2, {}}};
-};
+class HxrTraceThreads : public HxrTraceNetRig {};
 
 
 // A descriptor table with the two user variables as 4-byte words (record 0 unused).
