@@ -95,10 +95,12 @@ class McFixture : public ::testing::Test {
     ASSERT_EQ(zr_drive_boot_on(bus, node, &drive), 0u);
     // what the drive's firmware tells of itself, as the runner's library drives do: one
     // power stage and no slot, its product values, order text and motor
+    // (with library_eprom the library's own EPROM and drive values answer instead)
     const struct { UINT par; UDINT value; } values[] = {{10280, 0}, {10264, 0x77}, {10272, 1000u + node},
                                                         {10288, 0}, {10304, 0},    {10312, 0},
                                                         {1162, 1},  {1170, 0}};
-    for (const auto& v : values) zr_drive_hw_value(bus, node, 0, v.par, v.value);
+    if (!library_eprom)
+      for (const auto& v : values) zr_drive_hw_value(bus, node, 0, v.par, v.value);
     zr_drive_hw_order(bus, node, 0, "ORV10HXR.SIM");
     zr_drive_hw_motor(bus, node, 0, "SIM00000000001", "ORV-SIM-MOTOR");
 #else
@@ -282,6 +284,9 @@ class McFixture : public ::testing::Test {
   bool to_phase90 = true;
   bool network_cycle = false;
   Drive drive_kind = Drive::Store;  // set before boot()
+  // Library drives: the boot personality gives only the order text and the motor, the
+  // hardware information's EPROM reads (10240 to 10312, 1162, 1170) reach the library.
+  bool library_eprom = false;
 };
 
 }  // namespace mctest

@@ -88,7 +88,10 @@ class BootDrive {
           seg_.open = false;
           return blocks_.open_read(id, data, len);
         }
-        if (hw_on_ && hw_par(id)) return hw_read(ch, id, data, len, info);
+        if (hw_on_ && hw_par(id)) {
+          const UINT h = hw_read(ch, id, data, len, info);
+          if (h != kErrUnknown || !inner_.read || id == kHwOrderText || id == kHwMotorData) return h;
+        }
         const UINT r = inner_.read ? inner_.read(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
         return r == kErrUnknown ? kept_read(ch, id, data, len, r) : r;
       }
@@ -147,6 +150,8 @@ class BootDrive {
         if (blocks_.knows(id)) return blocks_.open_write(id, data, len);
         if (hw_on_ && id == kHwSelect && len >= 2) {
           hw_selected_ = static_cast<UINT>(data[0] | data[1] << 8);  // a cyclic frame carries 6 bytes
+          // the drive's behaviour selects as well: it answers the values not given here
+          if (inner_.write) (void)inner_.write(inner_.ctx, v, ch, id, data, len, info);
           return 0;
         }
         const UINT r = inner_.write ? inner_.write(inner_.ctx, v, ch, id, data, len, info) : kErrUnknown;
@@ -244,7 +249,8 @@ class BootDrive {
     return (id >= kHwSelect && id <= kHwLastEprom) || id == kHwPowerStages || id == kHwSlots || id == kHwOrderText ||
            id == kHwMotorData;
   }
-  // A read of the hardware information: a value not given answers error 1.
+  // A read of the hardware information: a value not given answers error 1 (the read then
+  // goes to the drive's behaviour, but for the order text and the motor data).
   UINT hw_read(USINT ch, UINT id, USINT* data, UINT* len, UDINT* info) {
     *info = 0;
     if (ch >= kChannels) return kErrUnknown;

@@ -4,11 +4,12 @@
  * these ParIDs itself, in front of the behaviour behind (before, they are that one's):
  *
  * - 10240 (write, 2 bytes) selects the component whose values the reads answer: 0 the
- *   drive, k + 2 the plug-in card in slot k.
+ *   drive, k + 2 the plug-in card in slot k; the write reaches the behaviour behind too.
  * - The values of the selected component, as set here: the EPROM reads 10241 to 10312
  *   (10280 product type, 10264 product code, 10272 serial number, 10288 hardware
  *   revision, 10304 status, 10312 end date of mission time; 4 bytes each), 1162 power
- *   stages and 1170 module slots (1 byte). A value not set answers error 1.
+ *   stages and 1170 module slots (1 byte). A value not set is the behaviour's answer
+ *   (a drive that keeps an EPROM of its own answers it there), error 1 without one.
  * - 1171 opens the selected component's order text (18 bytes), 1547 the motor data block
  *   of the request's channel (48 bytes: a 16-byte serial text, a 32-byte order text);
  *   either answers its length (4 bytes) and is read with 1060 (1061 the last segment,
