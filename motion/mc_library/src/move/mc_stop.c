@@ -127,6 +127,8 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
         return 1;
       }
       b->Busy = 1;
+      /* the owner is read under the record lock; a held record is read in the next call */
+      if (!lockMcObj(ax)) return 0;
       MC_OBJ* o = mc_obj_of(ax);
       if (lost_axis(o, b)) {
         b->abortLatch = 1;
@@ -134,13 +136,12 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
         b->state = 10;
         *ev = MC_EVENT_ABORTED;
         if (o->plcStateNext == mcAXIS_STOPPING) o->plcStateNext = 0;
-        return 0;
-      }
-      if (drive_cmd(ax) == 0 && (o->axisReady == 1 || !controller_on(ax))) {
+      } else if (drive_cmd(ax) == 0 && (o->axisReady == 1 || !controller_on(ax))) {
         b->Done = 1;
         b->Busy = 0;
         b->state = 10;
       }
+      unlockMcObj(ax);
       return 0;
     }
     case 10: {
@@ -161,8 +162,15 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
         b->state = 0;
         return 1;
       }
+      /* the owner is read under the record lock; while another caller holds the record
+       * the outputs stay as the last call showed them */
+      if (!lockMcObj(ax)) {
+        if (!b->abortLatch) b->Done = 1;
+        return 0;
+      }
       if (lost_axis(o, b)) b->abortLatch = 1;
       else b->Done = 1;
+      unlockMcObj(ax);
       return 0;
     }
     default:
