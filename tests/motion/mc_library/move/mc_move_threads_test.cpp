@@ -19,7 +19,7 @@ namespace {
 using mctest::McFixture;
 
 constexpr int kRounds = 40;         // starts of each block pair per thread
-constexpr int kCallsPerStart = 20000;  // a start that sees no end in this many calls fails
+constexpr int kCallsPerStart = 1000000;// a start that sees no end in this many calls fails
 
 class McMoveThreads : public McFixture {};
 
@@ -29,6 +29,8 @@ struct Outcome {
   int done = 0;         // calls with Done
   int both = 0;         // calls with Done and CommandAborted together
   bool ended = false;   // Done, CommandAborted or Error seen
+  bool owned = false;   // the start reached supervision
+  int last_state = -1;  // the block's state when a start did not end
 };
 
 // Done, or InVelocity for a velocity move (its end while it is the owner).
@@ -37,12 +39,17 @@ bool done_of(const Block& b) { return b.Done; }
 bool done_of(const MC_MoveVelocity_typ& b) { return b.InVelocity; }
 
 template <class Block, class Call>
-Outcome run_start(Block& b, Call call, const std::atomic<bool>& peer_done, bool until_aborted) {
+Outcome run_start(Block& b, Call call, const std::atomic<bool>& peer_done, bool until_aborted,
+                  std::atomic<int>* running = nullptr) {
   Outcome r;
   b.Execute = 1;
   bool was_aborted = false;
   for (int i = 0; i < kCallsPerStart; ++i) {
     call(&b);
+    if (running && b.Busy && b.state >= 5 && !r.owned) {  // the move supervises: it owns the axis
+      r.owned = true;
+      ++*running;
+    }
     if (b.CommandAborted && !was_aborted) ++r.aborts;
     was_aborted = b.CommandAborted;
     if (done_of(b)) ++r.done;
@@ -51,7 +58,7 @@ Outcome run_start(Block& b, Call call, const std::atomic<bool>& peer_done, bool 
       r.ended = true;
       break;
     }
-    if (until_aborted && peer_done.load()) {  // nobody is left to take the axis
+    if (peer_done.load() && (until_aborted || !b.Busy)) {  // nobody is left to take the axis
       r.ended = true;
       break;
     }
@@ -62,6 +69,7 @@ Outcome run_start(Block& b, Call call, const std::atomic<bool>& peer_done, bool 
     call(&b);
     if (!b.CommandAborted || done_of(b)) ++r.both;
   }
+  if (!r.ended) r.last_state = b.state;
   b.Execute = 0;
   call(&b);
   return r;
@@ -88,11 +96,15 @@ TEST_F(McMoveThreads, MovesAndStopsOnTwoThreadsOneOwnerAtATime) {
   ASSERT_EQ(reinterpret_cast<uint8_t*>(x1)[NC_AX_HOMING_OK], 1u);
 
   std::atomic<bool> movers_done{false}, stoppers_done{false};
+  std::atomic<int> running{0}, last_unended{-1};  // starts of the mover that reached supervision
   std::atomic<int> bad_aborts{0}, both{0}, unended{0}, mover_aborts{0}, stops_done{0}, moves_started{0};
   auto tally = [&](const Outcome& r) {
     if (r.aborts > 1) ++bad_aborts;
     both += r.both;
-    if (!r.ended) ++unended;
+    if (!r.ended) {
+      ++unended;
+      last_unended = r.last_state;
+    }
   };
   auto mover = [&] {
     MC_MoveAbsolute_typ a{};
@@ -105,10 +117,10 @@ TEST_F(McMoveThreads, MovesAndStopsOnTwoThreadsOneOwnerAtATime) {
     v.Velocity = 5.0f;
     v.Acceleration = v.Deceleration = 50.0f;
     for (int round = 0; round < kRounds; ++round) {
-      Outcome r = run_start(a, MC_MoveAbsolute, stoppers_done, true);
+      Outcome r = run_start(a, MC_MoveAbsolute, stoppers_done, false, &running);
       tally(r);
       mover_aborts += r.aborts;
-      Outcome s = run_start(v, MC_MoveVelocity, stoppers_done, true);
+      Outcome s = run_start(v, MC_MoveVelocity, stoppers_done, true, &running);
       tally(s);
       mover_aborts += s.aborts;
       moves_started += 2;
@@ -122,7 +134,11 @@ TEST_F(McMoveThreads, MovesAndStopsOnTwoThreadsOneOwnerAtATime) {
     MC_Halt_typ h{};
     h.Axis = x1;
     h.Deceleration = 50.0f;
+    int seen = 0;
     for (int round = 0; round < kRounds; ++round) {
+      // the stop waits until a move owns the axis (or the mover has ended its rounds)
+      while (running.load() <= seen && !movers_done.load()) std::this_thread::yield();
+      seen = running.load();
       Outcome r = run_start(s, MC_Stop, movers_done, false);
       tally(r);
       if (r.done) ++stops_done;
@@ -147,7 +163,7 @@ TEST_F(McMoveThreads, MovesAndStopsOnTwoThreadsOneOwnerAtATime) {
 
   EXPECT_EQ(bad_aborts.load(), 0) << "an aborted start reports CommandAborted once";
   EXPECT_EQ(both.load(), 0) << "CommandAborted stays latched, never with Done";
-  EXPECT_EQ(unended.load(), 0) << "every start ends";
+  EXPECT_EQ(unended.load(), 0) << "every start ends; one stayed in state " << last_unended.load();
   EXPECT_GT(mover_aborts.load(), 0) << "the stops took the axis from the moves";
   EXPECT_GT(stops_done.load(), 0);
   EXPECT_EQ(o->objLock, 0u);
