@@ -96,7 +96,8 @@ TEST_F(McMoveThreads, MovesAndStopsOnTwoThreadsOneOwnerAtATime) {
   ASSERT_EQ(reinterpret_cast<uint8_t*>(x1)[NC_AX_HOMING_OK], 1u);
 
   std::atomic<bool> movers_done{false}, stoppers_done{false};
-  std::atomic<int> running{0}, last_unended{-1};  // starts of the mover that reached supervision
+  // the mover's velocity moves that reached supervision: they run until another takes the axis
+  std::atomic<int> running{0}, last_unended{-1};
   std::atomic<int> bad_aborts{0}, both{0}, unended{0}, mover_aborts{0}, stops_done{0}, moves_started{0};
   auto tally = [&](const Outcome& r) {
     if (r.aborts > 1) ++bad_aborts;
@@ -117,7 +118,7 @@ TEST_F(McMoveThreads, MovesAndStopsOnTwoThreadsOneOwnerAtATime) {
     v.Velocity = 5.0f;
     v.Acceleration = v.Deceleration = 50.0f;
     for (int round = 0; round < kRounds; ++round) {
-      Outcome r = run_start(a, MC_MoveAbsolute, stoppers_done, false, &running);
+      Outcome r = run_start(a, MC_MoveAbsolute, stoppers_done, false);
       tally(r);
       mover_aborts += r.aborts;
       Outcome s = run_start(v, MC_MoveVelocity, stoppers_done, true, &running);
