@@ -11,6 +11,7 @@
 #include "mc_locks.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
 #include <string.h>
 
 #define ERR_NOT_ALLOWED   29207u
@@ -571,7 +572,7 @@ static int state5(Ctx* c) {
       d->Busy = 0;
       if (o->plcState == 1537)
         o->plcState = (mc_u8(ax, NC_AX_CONTROLLER_ON) || !real_axis(ax)) ? mcAXIS_STANDSTILL : mcAXIS_DISABLED;
-      o->cmdTargetUnits = o->periodPosUnits;
+      o->cmdTargetUnits = orv_atomic_acquire_f32(&o->periodPosUnits);
       o->activeFbId = 0;
       d->state = 7;
     }

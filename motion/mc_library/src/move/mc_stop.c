@@ -12,6 +12,7 @@
 #include "mc_locks.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
 #include <string.h>
 
 #define ERR_NOT_ALLOWED 29207u
@@ -48,7 +49,12 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
       float dec = b->Deceleration;
       CopyDecelLimit(ax, &dec);
       b->decDrv = dec * (float)o->factor;
-      if (o->activeFbId == mcFB_STOP && o->activeTicket != b->ticket) {
+      /* another stop's ownership is read under the record lock; a held record is read in
+       * the next call */
+      if (!lockMcObj(ax)) return 0;
+      const int other_stop = o->activeFbId == mcFB_STOP && o->activeTicket != b->ticket;
+      unlockMcObj(ax);
+      if (other_stop) {
         stop_fail(b, ERR_NOT_ALLOWED, ev);
         return 1;
       }
@@ -153,7 +159,7 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
           o->activeFbId = o->cmdFbId = 0;
           o->activeTicket = o->ticketCounter = 0;
           o->cmdVelocityUnits = 0.0f;
-          o->cmdTargetUnits = o->periodPosUnits;
+          o->cmdTargetUnits = orv_atomic_acquire_f32(&o->periodPosUnits);
         }
         b->Done = 0;
         if (o->plcStateNext == mcAXIS_STOPPING) o->plcStateNext = 0;
