@@ -1,9 +1,12 @@
 /* The try-locks (mc_locks.h) on C11 atomics. The lock bytes are plain bytes of the
- * library's records, taken and released only through these functions. */
+ * library's records, taken and released only through these functions. A release marks
+ * for the race checker that what its holder wrote is seen by the next taker (marks of
+ * zr/race_marks.h, empty outside valgrind). */
 #include "mc_locks.h"
 #include "mc_globals.h"
 #include "orv10/nc_list.h"
 #include <stdatomic.h>
+#include "zr/race_marks.h"
 
 typedef _Atomic uint8_t atomic_u8;
 typedef _Atomic uint16_t atomic_u16;
@@ -22,11 +25,14 @@ static MC_LOCK_PAIR unpack(uint16_t w) {
 
 int lockTrcObj(uint8_t* lock) {
   uint8_t expected = 0;
-  return atomic_compare_exchange_strong((atomic_u8*)lock, &expected, 1u);
+  if (!atomic_compare_exchange_strong((atomic_u8*)lock, &expected, 1u)) return 0;
+  zr_race_after(lock);
+  return 1;
 }
 
 int unlockTrcObj(uint8_t* lock) {
   uint8_t v = atomic_load((atomic_u8*)lock);
+  if (v != 0) zr_race_before(lock);
   while (v != 0)
     if (atomic_compare_exchange_weak((atomic_u8*)lock, &v, (uint8_t)(v - 1u))) return 1;
   return 0;
@@ -40,6 +46,7 @@ int LockSemaphore(MC_LOCK_PAIR* pair, uint8_t* ticket) {
     if (p.lock != 0) return 0;
     const uint8_t next = (uint8_t)(p.ticket + 1u);
     if (atomic_compare_exchange_weak(w, &old, pack(1, next))) {
+      zr_race_after(pair);
       if (ticket) *ticket = next;
       return 1;
     }
@@ -52,6 +59,7 @@ int UnlockSemaphore(MC_LOCK_PAIR* pair, uint8_t ticket) {
   for (;;) {
     const MC_LOCK_PAIR p = unpack(old);
     if (p.lock == 0 || p.ticket != ticket) return 0;
+    zr_race_before(pair);
     if (atomic_compare_exchange_weak(w, &old, pack((uint8_t)(p.lock - 1u), p.ticket))) return 1;
   }
 }

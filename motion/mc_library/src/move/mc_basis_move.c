@@ -11,6 +11,7 @@
 #include "mc_locks.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
 #include <string.h>
 
 #define ERR_NOT_ALLOWED   29207u
@@ -36,6 +37,7 @@ typedef struct Ctx {
   ORV10AXIS_typ* ax;
   uint16_t event;
   uint8_t entered;   /* the state at the start of the present state's run */
+  uint8_t locked;    /* the record lock is held by the running state */
 } Ctx;
 
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
@@ -90,8 +92,13 @@ static void fail(Ctx* c, uint16_t number) {
   c->event = MC_EVENT_ERROR;
   uint16_t e = 0;
   if ((c->entered == 0 || c->entered == 1) && axisValid(c->ax, d->lastAxis, &e)) {
-    MC_OBJ* o = mc_obj_of(c->ax);
-    if (d->ticket == o->activeTicket) o->updateErrorPending = 1;
+    /* the owner's ticket is read under the record lock; a start that fails while another
+     * caller holds the record leaves the flag to the owner's own outcome */
+    if (c->locked || lockMcObj(c->ax)) {
+      MC_OBJ* o = mc_obj_of(c->ax);
+      if (d->ticket == o->activeTicket) o->updateErrorPending = 1;
+      if (!c->locked) unlockMcObj(c->ax);
+    }
   }
 }
 
@@ -134,18 +141,25 @@ static int state0(Ctx* c) {
   d->errorFlag = 0;
   d->internalError = 0;
   if (!d->Execute && !d->startPending) return END;
-  d->executeMem = d->Execute;
-  d->startPending = 0;
   uint16_t e = 0;
   if (!axisValid(c->ax, d->lastAxis, &e)) {
+    d->executeMem = d->Execute;
+    d->startPending = 0;
     fail(c, e);
     return CONT;
   }
-  d->lastAxis = c->ax;
+  /* the axis's state code is read under the record lock: a start meeting a held record
+   * tries again in the next call */
+  if (!lockMcObj(c->ax)) return END;
   MC_OBJ* o = mc_obj_of(c->ax);
+  const uint16_t plc = o->plcState;
+  unlockMcObj(c->ax);
+  d->executeMem = d->Execute;
+  d->startPending = 0;
+  d->lastAxis = c->ax;
   const uint16_t t = c->type;
   uint16_t err = 0;
-  if (!admissible(t, o->plcState)) err = ERR_NOT_ALLOWED;
+  if (!admissible(t, plc)) err = ERR_NOT_ALLOWED;
   if (is_trigg(t)) {
     if (real_axis(c->ax)) {
       const uint8_t src = d->TriggerInput[0], edge = d->TriggerInput[1];
@@ -312,23 +326,27 @@ static int state1(Ctx* c) {
   }
   if (!check(c, CHECK_AXIS_UNCHANGED | CHECK_INIT_DONE | CHECK_CONTROLLER_ON | CHECK_HOMED)) return END;
   MC_OBJ* o = mc_obj_of(ax);
+  /* the state code and readiness are read, and a refusal decided, under the record lock */
+  if (!lockMcObj(ax)) return END;
+  c->locked = 1;
   const uint16_t s = o->plcState;
+  int refused = 1, out = CONT;
   if (real_axis(ax) && !o->axisReady) {
     fail(c, s == mcAXIS_ERRORSTOP ? stop_error(t) : ERR_NOT_ALLOWED);
-    return CONT;
-  }
-  if (s == 1280 || s == 256 || s == 768) {
+  } else if (s == 1280 || s == 256 || s == 768) {
     aborted(c);
-    return END;
-  }
-  if (s == mcAXIS_ERRORSTOP) {
+    out = END;
+  } else if (s == mcAXIS_ERRORSTOP) {
     fail(c, stop_error(t));
-    return CONT;
-  }
-  if ((t == MC_MOVE_GEAR_OUT && s != 2049) || (t == MC_MOVE_CAM_OUT && s != 2050)) {
+  } else if ((t == MC_MOVE_GEAR_OUT && s != 2049) || (t == MC_MOVE_CAM_OUT && s != 2050)) {
     aborted(c);
-    return END;
+    out = END;
+  } else {
+    refused = 0;
   }
+  c->locked = 0;
+  unlockMcObj(ax);
+  if (refused) return out;
   const float f = (float)o->factor;
   float dyn[6] = {0};
   if (t == MC_MOVE_HALT) {
@@ -554,7 +572,7 @@ static int state5(Ctx* c) {
       d->Busy = 0;
       if (o->plcState == 1537)
         o->plcState = (mc_u8(ax, NC_AX_CONTROLLER_ON) || !real_axis(ax)) ? mcAXIS_STANDSTILL : mcAXIS_DISABLED;
-      o->cmdTargetUnits = o->periodPosUnits;
+      o->cmdTargetUnits = orv_atomic_acquire_f32(&o->periodPosUnits);
       o->activeFbId = 0;
       d->state = 7;
     }
@@ -636,7 +654,7 @@ static int state255(Ctx* c) {
 }
 
 void BasisMove(BasisMoveData* d, uint16_t type) {
-  Ctx c = {d, type, d->Axis, 0, 0};
+  Ctx c = {d, type, d->Axis, 0, 0, 0};
   if (d->Execute && !d->executeMem) d->startPending = 1;
   if (d->startPending && d->state == 5) d->state = 0;
   if (!d->Execute) d->executeMem = 0;

@@ -95,7 +95,7 @@ static void take_samples(JogMoveData* d) {
   d->lastDec = d->Deceleration;
 }
 
-static void jstate1(JCtx* c) {
+static void jstate1_held(JCtx* c) {
   JogMoveData* d = c->d;
   ORV10AXIS_typ* ax = c->ax;
   MC_OBJ* o = mc_obj_of(ax);
@@ -148,6 +148,14 @@ static void jstate1(JCtx* c) {
     return;
   take_samples(d);
   d->state = 2;
+}
+
+/* The state code and the owner are read, and the record's state code written, under the
+ * record lock; a held record is read in the next call. */
+static void jstate1(JCtx* c) {
+  if (!lockMcObj(c->ax)) return;
+  jstate1_held(c);
+  unlockMcObj(c->ax);
 }
 
 static int locks(JCtx* c) {

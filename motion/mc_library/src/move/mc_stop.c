@@ -12,6 +12,7 @@
 #include "mc_locks.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
 #include <string.h>
 
 #define ERR_NOT_ALLOWED 29207u
@@ -48,7 +49,12 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
       float dec = b->Deceleration;
       CopyDecelLimit(ax, &dec);
       b->decDrv = dec * (float)o->factor;
-      if (o->activeFbId == mcFB_STOP && o->activeTicket != b->ticket) {
+      /* another stop's ownership is read under the record lock; a held record is read in
+       * the next call */
+      if (!lockMcObj(ax)) return 0;
+      const int other_stop = o->activeFbId == mcFB_STOP && o->activeTicket != b->ticket;
+      unlockMcObj(ax);
+      if (other_stop) {
         stop_fail(b, ERR_NOT_ALLOWED, ev);
         return 1;
       }
@@ -127,6 +133,8 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
         return 1;
       }
       b->Busy = 1;
+      /* the owner is read under the record lock; a held record is read in the next call */
+      if (!lockMcObj(ax)) return 0;
       MC_OBJ* o = mc_obj_of(ax);
       if (lost_axis(o, b)) {
         b->abortLatch = 1;
@@ -134,13 +142,12 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
         b->state = 10;
         *ev = MC_EVENT_ABORTED;
         if (o->plcStateNext == mcAXIS_STOPPING) o->plcStateNext = 0;
-        return 0;
-      }
-      if (drive_cmd(ax) == 0 && (o->axisReady == 1 || !controller_on(ax))) {
+      } else if (drive_cmd(ax) == 0 && (o->axisReady == 1 || !controller_on(ax))) {
         b->Done = 1;
         b->Busy = 0;
         b->state = 10;
       }
+      unlockMcObj(ax);
       return 0;
     }
     case 10: {
@@ -152,7 +159,7 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
           o->activeFbId = o->cmdFbId = 0;
           o->activeTicket = o->ticketCounter = 0;
           o->cmdVelocityUnits = 0.0f;
-          o->cmdTargetUnits = o->periodPosUnits;
+          o->cmdTargetUnits = orv_atomic_acquire_f32(&o->periodPosUnits);
         }
         b->Done = 0;
         if (o->plcStateNext == mcAXIS_STOPPING) o->plcStateNext = 0;
@@ -161,8 +168,15 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
         b->state = 0;
         return 1;
       }
+      /* the owner is read under the record lock; while another caller holds the record
+       * the outputs stay as the last call showed them */
+      if (!lockMcObj(ax)) {
+        if (!b->abortLatch) b->Done = 1;
+        return 0;
+      }
       if (lost_axis(o, b)) b->abortLatch = 1;
       else b->Done = 1;
+      unlockMcObj(ax);
       return 0;
     }
     default:
