@@ -19,6 +19,7 @@
 #include "kest/platform/IService.hpp"
 #include "kest/platform/IServiceCallback.hpp"
 #include "kest/platform/Pointer.hpp"
+#include "zr/race_marks.h"
 
 namespace kest {
 
@@ -176,8 +177,11 @@ class WeakServiceRef : public IServiceRef {
   }
 
   // The service counted for the caller's use, or empty.
+  // The exchange that published the word orders the service's set-up before this use
+  // (marked for the race checker, which does not see the atomic).
   Tavik::Pointer<I> lock() const {
     uint32_t a = address(word_.load(std::memory_order_acquire));
+    zr_race_after(&word_);
     if (a < 4) return Tavik::Pointer<I>();
     return Tavik::Pointer<I>(static_cast<I*>(reinterpret_cast<KV::IAbstractService*>(static_cast<uintptr_t>(a))));
   }
@@ -191,6 +195,7 @@ class WeakServiceRef : public IServiceRef {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(s));
   }
   void setAddress(uint32_t a) {
+    zr_race_before(&word_);
     uint32_t w = word_.load(std::memory_order_relaxed);
     while (!word_.compare_exchange_weak(w, (w & kFlags) | a, std::memory_order_acq_rel)) {
     }
