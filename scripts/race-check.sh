@@ -45,11 +45,14 @@ count=$(wc -l <"$out/binaries.txt")
 echo "race check: $count binaries under Helgrind, up to $shards shards each, $jobs at a time"
 
 # One shard of one binary: its log is $out/<binary>.<shard>.log, its exit code beside it.
+# Valgrind runs one thread at a time; --fair-sched=yes hands the turn on in order, so a
+# test thread that yields while it waits for another cannot keep taking the turn back
+# (with many shards side by side such waits otherwise starved the other thread).
 run_shard() {
   local exe=$1 cwd=$2 shard=$3 total=$4 log
   log="$out/$(basename "$exe").$shard"
   (cd "$cwd" && GTEST_TOTAL_SHARDS=$total GTEST_SHARD_INDEX=$shard \
-     timeout -k 10 "$limit" valgrind --tool=helgrind --error-exitcode=99 --exit-on-first-error=no \
+     timeout -k 10 "$limit" valgrind --tool=helgrind --fair-sched=yes --error-exitcode=99 --exit-on-first-error=no \
        --suppressions="$OLDPWD/scripts/helgrind.supp" --num-callers=30 \
        "$exe" --gtest_brief=1 --gtest_filter="-${skip//,/:}" >"$OLDPWD/$log.log" 2>&1)
   echo $? >"$log.rc"
