@@ -7,6 +7,7 @@
 #include "orv10/mc/mc_home.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
+#include "mc_block.h"
 #include "mc_encoder_index.h"
 #include "mc_command.h"
 #include "mc_crc.h"
@@ -71,11 +72,7 @@ void MC_KV_InitEndlessPosition(MC_KV_InitEndlessPosition_typ* p) {
         }
         break;
       case 255:
-        if (!p->Execute) {
-          p->errorLatch = 0;
-          p->internalError = 0;
-          p->state = 0;
-        }
+        if (!p->Execute) p->state = McLeaveError(&p->internalError, &p->errorLatch);
         break;
       default:
         p->state = 0;
@@ -145,11 +142,7 @@ void MC_KV_CheckEndlessPosition(MC_KV_CheckEndlessPosition_typ* p) {
         }
         break;
       case 255:
-        if (!p->Execute) {
-          p->errorLatch = 0;
-          p->internalError = 0;
-          p->state = 0;
-        }
+        if (!p->Execute) p->state = McLeaveError(&p->internalError, &p->errorLatch);
         break;
       default:
         p->state = 0;
