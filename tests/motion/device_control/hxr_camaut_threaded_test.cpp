@@ -60,6 +60,7 @@ TEST_F(HxrCamAutThreaded, OnlineChangeFromAnApplicationThreadAtTheNextStateChang
   const RTK_HANDLE cs = e->module->list->cs_glvar;
   std::atomic<int> outcome{0};  // 1 accepted, 2 rejected, 3 refused
   std::atomic<int> tries{0}, cycles{0};
+  std::atomic<bool> stop{false};
   std::thread app([&] {
     uint8_t* par = static_cast<uint8_t*>(e->par_record);
     std::memset(par, 0, 44);
@@ -67,7 +68,8 @@ TEST_F(HxrCamAutThreaded, OnlineChangeFromAnApplicationThreadAtTheNextStateChang
     unsigned short r;
     while ((r = action()(e, 567, 512)) == 1) {
       const int t = ++tries;
-      while (cycles.load() < t) std::this_thread::yield();
+      while (cycles.load() < t && !stop.load()) std::this_thread::yield();
+      if (stop.load()) return;
     }
     if (r != 0) {
       outcome = 3;
@@ -82,7 +84,8 @@ TEST_F(HxrCamAutThreaded, OnlineChangeFromAnApplicationThreadAtTheNextStateChang
         return;
       }
       const int t = ++tries;
-      while (cycles.load() < t) std::this_thread::yield();
+      while (cycles.load() < t && !stop.load()) std::this_thread::yield();
+      if (stop.load()) return;
     }
   });
   // Each cycle the slave moves by one ratio of the two factors: 0.5 (old) or 0.35 (new)
@@ -93,11 +96,12 @@ TEST_F(HxrCamAutThreaded, OnlineChangeFromAnApplicationThreadAtTheNextStateChang
   int changed_at = -10;
   bool switched = false;
   int after = 0;
-  for (int n = 0; n < 20000 && (outcome.load() == 0 || after < 400); ++n) {
+  for (int n = 0; n < 20000 && (outcome.load() == 0 || after < 400);) {
     if (outcome.load() == 0 && cycles.load() >= tries.load()) {
       std::this_thread::yield();
       continue;
     }
+    ++n;
     cycle();
     ++cycles;
     const double now = read<int32_t>(1067);
@@ -105,18 +109,25 @@ TEST_F(HxrCamAutThreaded, OnlineChangeFromAnApplicationThreadAtTheNextStateChang
     const double d = now - prev;
     // the position read in whole units: 5, or 3 and 4 by turns
     const bool old_rate = std::fabs(d - 5.0) <= 0.6, new_rate = std::fabs(d - 3.5) <= 0.6;
-    ASSERT_TRUE(old_rate || new_rate) << "cycle " << n << ": " << d;
+    if (!(old_rate || new_rate)) {
+      ADD_FAILURE() << "cycle " << n << ": " << d;
+      break;
+    }
     if (c != count) changed_at = n;
     if (new_rate && !old_rate && !switched) {
       switched = true;
       EXPECT_LE(n - changed_at, 1) << "the new factors come with a state change";
     }
     if (switched) {
-      ASSERT_FALSE(old_rate && !new_rate) << "never back to the old factors";
+      if (old_rate && !new_rate) {
+        ADD_FAILURE() << "back to the old factors in cycle " << n;
+        break;
+      }
       ++after;
     }
     prev = now, count = c;
   }
+  stop = true;
   app.join();
   ASSERT_EQ(outcome.load(), 1) << "the list is accepted";
   EXPECT_TRUE(switched);
