@@ -14,6 +14,9 @@ extern "C" {
 #endif
 
 #define MC_EQU_MAX 129
+/* The cam-from-points workspace TAip, used under the same lock, lies behind the record in
+ * the library's block. */
+#define MC_TAIP_SIZE 4128u
 
 typedef struct CMmaLinearEquations {
   uint8_t lock;
