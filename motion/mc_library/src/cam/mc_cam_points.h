@@ -46,6 +46,10 @@ ORV10_STATIC_ASSERT(sizeof(McCamTaip) <= MC_TAIP_SIZE, "TAip fits its place in t
 uint16_t CalculateCamFromPoints(CMmaLinearEquations* eq, McCamTaip* ws, const float* masters, const float* slaves,
                                 uint32_t n, const McCamIpParams* par, McCamProfileData* cam);
 
+/* The spline's slope system of the placed boundaries as the dense equation system holds
+ * it (the reference of the spline's own elimination). */
+void camSplineDenseSystem(const McCamTaip* ws, CMmaLinearEquations* eq);
+
 #ifdef __cplusplus
 }
 #endif
