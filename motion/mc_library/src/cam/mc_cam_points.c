@@ -415,7 +415,10 @@ static uint16_t bestfitKind(CMmaLinearEquations* eq, McCamTaip* w) {
 }
 
 /* ---- the calculation ---- */
-static int integerWithin(double v) { return isfinite(v) && fabs(v - nearbyint(v)) <= EPS; }
+/* An integer within 2^-23 that the master period (u32) can hold. */
+static int integerWithin(double v) {
+  return isfinite(v) && fabs(v - nearbyint(v)) <= EPS && nearbyint(v) <= 4294967295.0;
+}
 
 /* checkIpPos */
 static uint16_t checkIpPos(const float* masters, const float* slaves, uint32_t n, const McCamIpParams* par) {
@@ -482,6 +485,8 @@ uint16_t CalculateCamFromPoints(CMmaLinearEquations* eq, McCamTaip* w, const flo
     (void)setDerivative(eq, w, 0, 1, (double)par->endSlope);
     (void)setDerivative(eq, w, 0, 2, (double)par->endCurvature);
   }
+  const double rise = (double)slaves[n - 1u] - (double)slaves[0];
+  if (!(fabs(rise) < 2147483647.0)) return mcERR_CAM_LAST_POSITION; /* the slave period (i32) */
   const uint32_t polys = (uint32_t)w->boundaryCount - 1u;
   for (uint32_t i = 0; i < polys; ++i) {
     memcpy(cam->poly[i].a, w->coeff[i], sizeof cam->poly[i].a);
@@ -493,6 +498,6 @@ uint16_t CalculateCamFromPoints(CMmaLinearEquations* eq, McCamTaip* w, const flo
   /* Both ends lie within 2^-23 of an integer: the period is the nearest one (truncated,
    * a difference just below it would lose a unit and fail the data check). */
   cam->masterPeriod = (uint32_t)nearbyint(last - first);
-  cam->slavePeriod = (int32_t)round((double)slaves[n - 1u] - (double)slaves[0]);
+  cam->slavePeriod = (int32_t)round(rise);
   return mcERR_NONE;
 }

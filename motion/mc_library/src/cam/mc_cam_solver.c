@@ -16,8 +16,10 @@ void CMmaLinearEquationsInit(CMmaLinearEquations* eq, int32_t n) {
   if (n < 1) n = 1;
   if (n > MC_EQU_MAX) n = MC_EQU_MAX;
   eq->dimension = n;
-  memset(eq->matrix, 0, sizeof eq->matrix);
-  memset(eq->rhs, 0, sizeof eq->rhs);
+  /* Only rows and columns 1..n are ever read (the accessors refuse the others, the
+   * decomposition works on them alone), so only they are cleared. */
+  for (int32_t i = 1; i <= n; ++i) memset(&eq->matrix[i][1], 0, (size_t)n * sizeof eq->matrix[i][1]);
+  memset(&eq->rhs[1], 0, (size_t)n * sizeof eq->rhs[1]);
   eq->solved = 0;
 }
 

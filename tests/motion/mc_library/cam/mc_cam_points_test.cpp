@@ -120,6 +120,8 @@ TEST(McCamPoints, RefusalsTable) {
       {"period -360", {}, {0, 50, 100}, -360, 0x0100, mcERR_CAM_LAST_POSITION},
       {"period NaN", {}, {0, 50, 100}, NAN, 0x0100, mcERR_CAM_LAST_POSITION},
       {"period 360", {}, {0, 50, 100}, 360, 0x0100, 0},
+      {"period beyond 32 bits", {}, {0, 50, 100}, 1e34f, 0x0100, mcERR_CAM_LAST_POSITION},
+      {"slave rise beyond 32 bits", {0, 180, 360}, {0, 1, 3e9f}, 0, 0x0100, mcERR_CAM_LAST_POSITION},
   };
   for (const Case& k : cases) {
     Points p;
