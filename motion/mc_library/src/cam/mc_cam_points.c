@@ -343,7 +343,7 @@ static uint16_t slopeKind(McCamTaip* w) {
 }
 
 /* ---- the least-squares kinds ---- */
-static uint16_t createBestfitPolynom(CMmaLinearEquations* eq, McCamTaip* w, uint32_t i) {
+uint16_t camBestfitWindow(const McCamTaip* w, uint32_t i, uint32_t* firstOut, uint32_t* lastOut, uint32_t* degree) {
   const uint32_t polys = (uint32_t)w->boundaryCount - 1u;
   const double v = (double)w->boundary[i], e = (double)w->boundary[i + 1u];
   int64_t first = nearest(w, v), last = nearest(w, e);
@@ -367,9 +367,20 @@ static uint16_t createBestfitPolynom(CMmaLinearEquations* eq, McCamTaip* w, uint
     }
     if (last - first + 1 < (int64_t)d + 1) return mcERR_CAM_GENERAL;
   }
+  *firstOut = (uint32_t)first;
+  *lastOut = (uint32_t)last;
+  *degree = d;
+  return mcERR_NONE;
+}
+
+uint16_t camBestfitPolynom(CMmaLinearEquations* eq, McCamTaip* w, uint32_t i) {
+  uint32_t first, last, d;
+  const uint16_t rc = camBestfitWindow(w, i, &first, &last, &d);
+  if (rc) return rc;
+  const double v = (double)w->boundary[i];
   CMmaLinearEquationsInit(eq, (int32_t)d + 1);
-  for (int64_t p = first; p <= last; ++p) {
-    const double t = xAt(w, (uint32_t)p) - v, y = yAt(w, (uint32_t)p);
+  for (uint32_t p = first; p <= last; ++p) {
+    const double t = xAt(w, p) - v, y = yAt(w, p);
     double tp[13];
     tp[0] = 1.0;
     for (unsigned q = 1; q <= 2u * d; ++q) tp[q] = tp[q - 1u] * t;
@@ -408,7 +419,7 @@ static uint16_t modifyPolynoms(CMmaLinearEquations* eq, McCamTaip* w) {
 static uint16_t bestfitKind(CMmaLinearEquations* eq, McCamTaip* w) {
   if ((uint32_t)w->degree + 1u < 2u * w->continuity || w->boundaryCount < 2u) return mcERR_CAM_GENERAL;
   for (uint32_t i = 0; i + 1u < w->boundaryCount; ++i) {
-    const uint16_t rc = createBestfitPolynom(eq, w, i);
+    const uint16_t rc = camBestfitPolynom(eq, w, i);
     if (rc) return rc;
   }
   return modifyPolynoms(eq, w);

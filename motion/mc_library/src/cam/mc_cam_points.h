@@ -49,6 +49,11 @@ uint16_t CalculateCamFromPoints(CMmaLinearEquations* eq, McCamTaip* ws, const fl
 /* The spline's slope system of the placed boundaries as the dense equation system holds
  * it (the reference of the spline's own elimination). */
 void camSplineDenseSystem(const McCamTaip* ws, CMmaLinearEquations* eq);
+/* The least-squares kind's window of polynomial i of the placed boundaries (its first and
+ * last point and the fitted degree), and the fit itself over it by the normal equations
+ * (createBestfitPolynom): 0, 29309 (the window cannot hold the degree's points) or 29308. */
+uint16_t camBestfitWindow(const McCamTaip* ws, uint32_t i, uint32_t* first, uint32_t* last, uint32_t* degree);
+uint16_t camBestfitPolynom(CMmaLinearEquations* eq, McCamTaip* ws, uint32_t i);
 
 #ifdef __cplusplus
 }
