@@ -491,4 +491,57 @@ TEST_F(McCamSave, CamFromPointsBackToPointsAndSections) {
   release(sections, q);
 }
 
+// The evaluation blocks' refusals and their axes: a cam by name or from memory, positions
+// scaled by the given master's factor and results by the axes' inverse factors; an error
+// holds until Execute falls.
+TEST_F(McCamDownload, EvaluationBlocksTable) {
+  lineCam();
+  if (HasFatalFailure()) return;
+  const uint32_t adr = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&cam));
+  auto slave = block<MC_KV_GetCamSlavePosition_typ>("MC_KV_GetCamSlavePosition");
+  struct Case { const char* name; uint32_t adr; float x; uint32_t mf; uint16_t rc; } cases[] = {
+      {"", 0, 10, 1, mcERR_DATA_ADDRESS},    {"NOSUCH", adr, 10, 1, mcERR_NO_CAM_NAME},
+      {"", adr, -1, 1, mcERR_SCALED_VALUE},  {"", adr, 10, 0, mcERR_SCALED_VALUE},
+      {"", adr, 400, 1, mcERR_SCALED_VALUE},  // beyond the period
+  };
+  for (const Case& k : cases) {
+    MC_KV_GetCamSlavePosition_typ s{};
+    std::strcpy(s.ObjectName, k.name);
+    s.DataAddress = k.adr;
+    s.MasterPosition = k.x;
+    s.MasterFactor = k.mf;
+    s.SlaveFactor = 1;
+    EXPECT_FALSE(run(slave, s, 3)) << k.name << " " << k.x;
+    EXPECT_EQ(s.ErrorID, k.rc) << k.name << " " << k.x;
+    slave(&s);
+    EXPECT_TRUE(s.Error) << "held while Execute is TRUE";
+    release(slave, s);
+    EXPECT_FALSE(s.Error);
+  }
+  const MC_OBJ* o = mc_obj_of(x1);
+  MC_KV_GetCamSlavePosition_typ s{};
+  s.Master = s.Slave = x1;
+  s.DataAddress = adr;
+  s.MasterPosition = 90;
+  s.MasterFactor = o->factor;
+  s.SlaveFactor = 2;
+  ASSERT_TRUE(run(slave, s, 3)) << s.ErrorID;
+  EXPECT_NEAR(s.SlavePosition, 2.0f * 25.0f * o->invFactor, 1e-4f);
+  release(slave, s);
+  auto master = block<MC_KV_GetCamMasterPosition_typ>("MC_KV_GetCamMasterPosition");
+  MC_KV_GetCamMasterPosition_typ m{};
+  m.DataAddress = adr;
+  m.MasterStartPosition = 200;
+  m.SlavePosition = 10;  // reached at 36, before the start
+  m.MasterFactor = 1;
+  m.SlaveFactor = 1;
+  EXPECT_FALSE(run(master, m, 3));
+  EXPECT_EQ(m.ErrorID, mcERR_CAM_VALUE);
+  release(master, m);
+  m.MasterStartPosition = -1;
+  EXPECT_FALSE(run(master, m, 3));
+  EXPECT_EQ(m.ErrorID, mcERR_SCALED_VALUE);
+  release(master, m);
+}
+
 }  // namespace

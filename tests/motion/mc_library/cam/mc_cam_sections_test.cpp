@@ -294,6 +294,17 @@ TEST(McCamSections, TrapezoidWithReversal) {
   ASSERT_EQ(m.rc.error, 0);
   ASSERT_EQ(m.cam.n, 8u);
   for (float x = 0; x <= 360; x += 7.5f) EXPECT_NEAR(m.at(x), 100.0 - c.at(360.0f - x), 2e-3) << x;
+  // A turning point with the reversal at the start is measured from the start as usual,
+  // then mirrored: at 108 (0.3) the law's own lambda is 0.7, whose mirrored breakpoint
+  // 1 - lambda lies at 108 again, the third; the harmonic combination likewise (its second).
+  Calc tp({pt(0, 0, 6, 0, (float)(X * scale), 108), pt(360, 100, 0)});
+  ASSERT_EQ(tp.rc.error, 0);
+  EXPECT_NEAR(tp.cam.poly[0].end, 360.0 * 0.225, 1e-3);
+  EXPECT_NEAR(tp.cam.poly[2].end, 108.0, 1e-3);
+  Calc hp({pt(0, 0, 8, 0, (float)(X * scale), 108), pt(360, 100, 0)});
+  ASSERT_EQ(hp.rc.error, 0);
+  EXPECT_NEAR(hp.cam.poly[0].end, 54.0, 1e-3);
+  EXPECT_NEAR(hp.cam.poly[1].end, 108.0, 1e-3);
   Calc none({pt(0, 0, 6), pt(360, 100, 0, 0, (float)(X * scale))});
   EXPECT_EQ(none.rc.error, mcERR_CAM_BOUNDARY) << "M = 2 needs a negative end acceleration";
 }
