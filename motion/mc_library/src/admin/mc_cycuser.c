@@ -83,7 +83,7 @@ static uint16_t init_read_engine(MC_KV_InitCyclicRead_typ* b) {
 }
 
 void MC_KV_InitCyclicRead(MC_KV_InitCyclicRead_typ* b) {
-  if (!b->Execute && !b->Busy && !b->Done && !b->Error) return;
+  if (!b->Execute && !b->Busy && !b->Done && !b->Error && b->state != STATE_ENDED) return;
   if (!b->Execute) b->executeLatch = 0;
   b->Busy = b->Done = 0;
   uint16_t ev = 0;
@@ -194,7 +194,7 @@ static uint16_t write_engine(ORV10AXIS_typ* last, uint16_t par_id, uint16_t type
 }
 
 void MC_KV_InitCyclicWrite(MC_KV_InitCyclicWrite_typ* b) {
-  if (!b->Execute && !b->Busy && !b->Done && !b->Error) return;
+  if (!b->Execute && !b->Busy && !b->Done && !b->Error && b->state != STATE_ENDED) return;
   const uint8_t edge = b->Execute && !b->executeLatch;
   if (!b->Execute) b->executeLatch = 0;
   b->Busy = b->Done = 0;
@@ -321,7 +321,7 @@ static void copy_read(const MC_KV_CyclicRead_typ* b) {
 }
 
 void MC_KV_CyclicRead(MC_KV_CyclicRead_typ* b) {
-  if (!b->Enable && !b->busyLatch && !b->errorLatch) return;
+  if (!b->Enable && !b->busyLatch && !b->errorLatch && b->state != STATE_ENDED) return;
   uint16_t ev = 0;
   if (!checkNWStatus(b->lastAxis, b->lastAxis, &b->busyLatch, &b->errorLatch, &b->internalError, &b->state, NULL))
     ev = MC_EVENT_ERROR;
@@ -455,7 +455,7 @@ static void copy_write(const MC_KV_CyclicWrite_typ* b) {
 }
 
 void MC_KV_CyclicWrite(MC_KV_CyclicWrite_typ* b) {
-  if (!b->Enable && !b->busyLatch && !b->errorLatch) return;
+  if (!b->Enable && !b->busyLatch && !b->errorLatch && b->state != STATE_ENDED) return;
   uint16_t ev = 0;
   if (!checkNWStatus(b->lastAxis, b->lastAxis, &b->busyLatch, &b->errorLatch, &b->internalError, &b->state, NULL))
     ev = MC_EVENT_ERROR;
