@@ -1,0 +1,137 @@
+// The ParID and cyclic-data blocks through the loaded modules: the NC manager loaded as
+// the controller loads it with the motion library's core bound in the same loader phase
+// (McFixture's Library::Linked, whose blocks the test calls), the drive-control library
+// loaded as the POWERLINK drive's behaviour (Drive::Library), each block called once per
+// NC cycle. The drive converts
+// nothing itself: the NC manager's parameter service turns the text into the ParID's
+// binary value and back, the drive stores and answers it; in the cyclic frames the drive
+// answers the areas the channel's selector requests.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "mc_fixture.hpp"
+#include "mc_binding.h"
+#include "mc_locks.h"
+#include "mc_records.h"
+#include "orv10/mc/mc_cycuser.h"
+#include "orv10/mc/mc_parid.h"
+
+namespace {
+
+using mctest::McFixture;
+
+class McParIdScenario : public McFixture {
+ protected:
+  void SetUp() override {
+    McFixture::SetUp();
+    drive_kind = Drive::Library;
+    boot(1, Library::Linked, {}, &Init, &exitMCLibrary);
+    if (HasFatalFailure()) return;
+    x1 = axis(1);
+    ASSERT_NE(x1, nullptr);
+    o = mc_obj_of(x1);
+    ASSERT_TRUE(until([&] { return o->initState == 18 && o->pMcMod->cycCfgState == 9; }, 30000))
+        << "initState " << o->initState << ", cycCfgState " << o->pMcMod->cycCfgState << ": " << logText();
+    zr_drive_log_clear(1, 1);
+  }
+  template <class F>
+  bool until(F done, int cycles = 3000) {
+    for (int i = 0; i < cycles && !done(); ++i) cycle();
+    return done();
+  }
+  // An Execute block called once per cycle until Done or Error.
+  template <class T>
+  void execute(T& b, void (*fn)(T*), int cycles = 3000) {
+    b.Execute = 1;
+    for (int i = 0; i < cycles && !b.Done && !b.Error; ++i) {
+      fn(&b);
+      if (b.Done || b.Error) break;
+      cycle();
+    }
+  }
+  // The drive's own store written over its acyclic channel, answered at once.
+  void driveWrite(uint16_t par_id, const void* data, size_t n) {
+    std::vector<uint8_t> f = {++seq, 1, static_cast<uint8_t>(par_id), static_cast<uint8_t>(par_id >> 8)};
+    f.insert(f.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + n);
+    std::vector<uint8_t> a(260);
+    UDINT got = 0;
+    ASSERT_TRUE(zr_drive_dispatch_acyclic(1, 1, f.data(), static_cast<UDINT>(f.size()), a.data(), 260, &got));
+  }
+  size_t written(uint16_t par_id, uint32_t value) {
+    size_t n = 0;
+    for (const ZR_DRIVE_LOG& r : requests(1)) {
+      uint32_t v = 0;
+      std::memcpy(&v, r.data, 4);
+      n += r.par_id == par_id && r.service == 1 && (v & 0xFFFF) == value;
+    }
+    return n;
+  }
+  ORV10AXIS_typ* x1 = nullptr;
+  MC_OBJ* o = nullptr;
+  uint8_t seq = 100;
+};
+
+TEST_F(McParIdScenario, HexTextWrittenToASigned16BitParIdReadsBackAsDecimal) {
+  auto write = &MC_KV_WriteParIDText;
+  auto read = &MC_KV_ReadParIDText;
+  auto info = &MC_KV_GetParIDInfo;
+  MC_KV_GetParIDInfo_typ i{};
+  i.ParID = 118;  // "Basis movements: Acceleration override", I2
+  execute(i, info);
+  ASSERT_TRUE(i.Done) << i.ErrorID;
+  EXPECT_EQ(i.DataType, 3u) << "16-bit signed";
+  EXPECT_EQ(i.DataLength, 2u);
+
+  MC_KV_WriteParIDText_typ w{};
+  w.Axis = x1;
+  w.ParID = 118;
+  std::strcpy(w.DataText, "0x10");
+  execute(w, write);
+  ASSERT_TRUE(w.Done) << w.ErrorID << " state " << int(w.state) << ": " << logText();
+  EXPECT_EQ(written(118, 16), 1u) << "the binary value reached the drive";
+
+  MC_KV_ReadParIDText_typ r{};
+  r.Axis = x1;
+  r.ParID = 118;
+  execute(r, read);
+  ASSERT_TRUE(r.Done) << r.ErrorID << ": " << logText();
+  EXPECT_STREQ(r.DataText, "16");
+  r.Execute = 0;
+  read(&r);
+  EXPECT_STREQ(r.DataText, "");
+}
+
+TEST_F(McParIdScenario, InitCyclicReadInAllAreasRefreshesItsVariableInEveryFrame) {
+  auto init = &MC_KV_InitCyclicRead;
+  const float start = 0.25f;
+  driveWrite(44, &start, 4);  // "Motor holding brake: Engaging delay" [s]
+  float v = -1.0f;
+  MC_KV_InitCyclicRead_typ b{};
+  b.Axis = x1;
+  b.ParID = 44;
+  b.DataAddress = &v;
+  b.DataType = 0xFFFF;
+  b.Mode = MC_CYCUSER_ALL_AREAS;
+  execute(b, init);
+  ASSERT_TRUE(b.Done) << b.ErrorID << " state " << int(b.state) << ": " << logText();
+  const unsigned areas = 8;
+  EXPECT_EQ(written(236, 44), areas) << "one triple per area";
+  for (unsigned a = 0; a < areas; ++a) EXPECT_EQ(written(234, a), 1u) << "area " << a;
+  EXPECT_TRUE(until([&] { return v == start; }, 4)) << "the value of the next frames";
+  // a new value in the drive in every frame: the variable follows each one after the same
+  // number of frames, whichever area the frame carried
+  std::vector<float> seen;
+  for (int k = 0; k < 24; ++k) {
+    const float value = 0.5f + 0.01f * static_cast<float>(k);
+    driveWrite(44, &value, 4);
+    cycle();
+    seen.push_back(v);
+  }
+  size_t lag = 0;
+  while (lag < seen.size() && seen[lag] != 0.5f) ++lag;
+  ASSERT_LT(lag, 4u) << "the first new value arrived";
+  for (size_t k = lag; k < seen.size(); ++k) EXPECT_EQ(seen[k], 0.5f + 0.01f * static_cast<float>(k - lag)) << "frame " << k;
+}
+
+}  // namespace
