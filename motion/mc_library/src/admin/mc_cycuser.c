@@ -298,25 +298,22 @@ static void enable_outputs(uint16_t fb, uint16_t ev, ORV10AXIS_typ* last, uint16
   *error = *error_latch;
 }
 
-/* The channel's read slot of `key` in area `a` (NULL when it has none). */
-static const MC_CYC_READ_SLOT* slot_in_area(const ORV10AXIS_typ* ax, unsigned a, int16_t key) {
-  const MC_OBJ* o = mc_obj_of(ax);
-  const MC_CYC_LIMITS* lim = o->pNode ? o->pNode->pCycLimits : NULL;
-  if (!lim) return NULL;
-  const uint8_t i = CyclicIndexInArea(ax, a, key);
-  const unsigned at = a * lim->v[MC_LIM_SLOTS] + i;
-  return i == 0xFFu || at >= MC_CYC_READ_SLOTS ? NULL : &o->pMcMod->cyc.read[at];
-}
-
-/* The value of the read block's slot from the read image into its variable. */
+/* The value of the read block's slot from the read image into its variable: in one area
+ * the slot the set-up placed, in all areas the key's slot of the area unpacked last. */
 static void copy_read(const MC_KV_CyclicRead_typ* b) {
   const ORV10AXIS_typ* ax = b->lastAxis;
-  const MC_CYC_SECTION* c = &mc_obj_of(ax)->pMcMod->cyc;
-  const unsigned area = b->mode == MC_CYCUSER_ALL_AREAS ? c->lastArea : b->area;
-  const MC_CYC_READ_SLOT* s = slot_in_area(ax, area, (int16_t)b->parId);
-  if (!s) return;
-  const int16_t pos = b->mode == MC_CYCUSER_ALL_AREAS ? s->imgPos : b->imgPos;
-  if (pos < 0 || pos + s->size > (int)MC_CYC_IMAGE || s->size > 4) return;
+  const MC_OBJ* o = mc_obj_of(ax);
+  const MC_CYC_SECTION* c = &o->pMcMod->cyc;
+  const MC_CYC_LIMITS* lim = o->pNode ? o->pNode->pCycLimits : NULL;
+  if (!lim) return;
+  const int all = b->mode == MC_CYCUSER_ALL_AREAS;
+  const unsigned area = all ? c->lastArea : b->area;
+  const uint8_t index = all ? CyclicIndexInArea(ax, area, (int16_t)b->parId) : b->index;
+  const unsigned at = area * lim->v[MC_LIM_SLOTS] + index;
+  if (index == 0xFFu || at >= MC_CYC_READ_SLOTS) return;
+  const MC_CYC_READ_SLOT* s = &c->read[at];
+  const int16_t pos = all ? s->imgPos : b->imgPos;
+  if (s->key != (int16_t)b->parId || pos < 0 || pos + s->size > (int)MC_CYC_IMAGE || s->size > 4) return;
   memcpy(b->dataAddress, &c->image[pos], s->size);
 }
 
