@@ -130,10 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_status(rt->b);
     check_status(gi->b);
   }
-  // the end: the network up, every answer given, Execute low
+  // the end: the network up, every command taken and answered, Execute low
+  r.n = 0;
   rig.axes[0].put8(NC_AX_NET_UP, 1);
   wt->b.Execute = rt->b.Execute = gi->b.Execute = 0;
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < 6; ++k) {
     // the NC manager answers a ParID 0 with its error
     if (wt->b.state == 3) answer(ax, wt->b.parId ? wt->b.parId : 0xFFFF);
     MC_KV_WriteParIDText(&wt->b);
@@ -141,7 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MC_KV_ReadParIDText(&rt->b);
     MC_KV_GetParIDInfo(&gi->b);
   }
-  if (wt->b.state || rt->b.state || gi->b.state) std::abort();
+  if (wt->b.state || rt->b.state || gi->b.state) {
+    std::fprintf(stderr, "states %d %d %d\n", wt->b.state, rt->b.state, gi->b.state);
+    std::abort();
+  }
   if (wt->b.Busy || wt->b.Done || wt->b.Error || rt->b.Busy || rt->b.Done || rt->b.Error) std::abort();
   if (gi->b.Busy || gi->b.Done || gi->b.Error) std::abort();
   if (rig.obj(0)->parListLock.lock != 0) std::abort();
