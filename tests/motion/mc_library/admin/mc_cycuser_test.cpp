@@ -320,6 +320,47 @@ TEST_F(McCycUserWrite, InitWriteSendsTheVariableAndCyclicWriteItsOwnValueAtOnceW
   EXPECT_EQ(s.valid, 1u) << "the drive keeps receiving the last value";
 }
 
+// The start checks of the write blocks: the set-up and the enabled block alike.
+TEST_F(McCycUserWrite, StartChecks) {
+  struct Row {
+    const char* name;
+    bool address;
+    uint16_t par_id, data_type;
+    uint16_t error;
+  } rows[] = {
+      {"address 0", false, 1000, 0xFFFF, mcERR_DATA_ADDRESS},
+      {"ParID 0", true, 0, 0xFFFF, mcERR_SCALED_VALUE},
+      {"wrong type", true, 1000, 7, mcERR_CYC_WRONG_TYPE},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    uint32_t v = 0;
+    MC_KV_InitCyclicWrite_typ i{};
+    i.Axis = ax();
+    i.ParID = r.par_id;
+    i.DataAddress = r.address ? &v : nullptr;
+    i.DataType = r.data_type;
+    i.Execute = 1;
+    MC_KV_CyclicWrite_typ w{};
+    w.Axis = ax();
+    w.ParID = r.par_id;
+    w.DataAddress = r.address ? &v : nullptr;
+    w.DataType = r.data_type;
+    w.Enable = 1;
+    for (int k = 0; k < 2; ++k) {
+      MC_KV_InitCyclicWrite(&i);
+      MC_KV_CyclicWrite(&w);
+    }
+    EXPECT_EQ(i.ErrorID, r.error);
+    EXPECT_TRUE(i.Error);
+    EXPECT_EQ(w.ErrorID, r.error);
+    EXPECT_TRUE(w.Error);
+    EXPECT_FALSE(w.Valid || w.Busy);
+    EXPECT_TRUE(locksFree());
+    EXPECT_EQ(lists(), 0u);
+  }
+}
+
 // A list that another command ends early ends the set-up without an error, the locks
 // released, until Execute or Enable falls.
 TEST_F(McCycUserWrite, AbortedListEndsTheSetUpWithTheLocksReleased) {

@@ -1,17 +1,20 @@
-// The ParID and cyclic-data blocks through the loaded modules: the NC manager loaded as
-// the controller loads it with the motion library's core bound in the same loader phase
-// (McFixture's Library::Linked, whose blocks the test calls), the drive-control library
-// loaded as the POWERLINK drive's behaviour (Drive::Library), each block called once per
-// NC cycle. The drive converts
+// The ParID and cyclic-data blocks through the NC manager loaded as the controller loads
+// it, with the drive-control library loaded as the POWERLINK drive's behaviour
+// (McFixture's Drive::Library), each block called once per NC cycle. The drive converts
 // nothing itself: the NC manager's parameter service turns the text into the ParID's
-// binary value and back, the drive stores and answers it; in the cyclic frames the drive
-// answers the areas the channel's selector requests.
+// binary value and back, the drive stores and answers it.
+// - McParIdScenario: the motion library loaded as its module too (Library::Module), its
+//   blocks called through the module's exported symbols;
+// - McCycUserScenario: the library's core bound in the same loader phase
+//   (Library::Linked, no network cycle of the interface, as the cycle scenario of the
+//   drive-control library runs), where the drive answers the PLCopen cyclic frames with
+//   the counter of the request and the areas the selector asks for.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
 #include <vector>
-#include "mc_fixture.hpp"
 #include "mc_binding.h"
+#include "mc_fixture.hpp"
 #include "mc_locks.h"
 #include "mc_records.h"
 #include "orv10/mc/mc_cycuser.h"
@@ -21,12 +24,12 @@ namespace {
 
 using mctest::McFixture;
 
-class McParIdScenario : public McFixture {
+class LibraryDriveScenario : public McFixture {
  protected:
-  void SetUp() override {
-    McFixture::SetUp();
+  void start(Library lib) {
     drive_kind = Drive::Library;
-    boot(1, Library::Linked, {}, &Init, &exitMCLibrary);
+    if (lib == Library::Module) boot(1, lib);
+    else boot(1, lib, {}, &Init, &exitMCLibrary);
     if (HasFatalFailure()) return;
     x1 = axis(1);
     ASSERT_NE(x1, nullptr);
@@ -58,6 +61,7 @@ class McParIdScenario : public McFixture {
     UDINT got = 0;
     ASSERT_TRUE(zr_drive_dispatch_acyclic(1, 1, f.data(), static_cast<UDINT>(f.size()), a.data(), 260, &got));
   }
+  // Requests that wrote `value` (low 16 bits) to `par_id` since the log was cleared.
   size_t written(uint16_t par_id, uint32_t value) {
     size_t n = 0;
     for (const ZR_DRIVE_LOG& r : requests(1)) {
@@ -72,12 +76,25 @@ class McParIdScenario : public McFixture {
   uint8_t seq = 100;
 };
 
+class McParIdScenario : public LibraryDriveScenario {
+ protected:
+  void SetUp() override {
+    LibraryDriveScenario::SetUp();
+    start(Library::Module);
+  }
+  template <class T>
+  void (*block(const char* name))(T*) {
+    return reinterpret_cast<void (*)(T*)>(zr_module_symbol(mc, name));
+  }
+};
+
 TEST_F(McParIdScenario, HexTextWrittenToASigned16BitParIdReadsBackAsDecimal) {
-  auto write = &MC_KV_WriteParIDText;
-  auto read = &MC_KV_ReadParIDText;
-  auto info = &MC_KV_GetParIDInfo;
+  auto write = block<MC_KV_WriteParIDText_typ>("MC_KV_WriteParIDText");
+  auto read = block<MC_KV_ReadParIDText_typ>("MC_KV_ReadParIDText");
+  auto info = block<MC_KV_GetParIDInfo_typ>("MC_KV_GetParIDInfo");
+  ASSERT_TRUE(write && read && info);
   MC_KV_GetParIDInfo_typ i{};
-  i.ParID = 118;  // "Basis movements: Acceleration override", I2
+  i.ParID = 118;  // "Basis movements: Acceleration override"
   execute(i, info);
   ASSERT_TRUE(i.Done) << i.ErrorID;
   EXPECT_EQ(i.DataType, 3u) << "16-bit signed";
@@ -100,10 +117,26 @@ TEST_F(McParIdScenario, HexTextWrittenToASigned16BitParIdReadsBackAsDecimal) {
   r.Execute = 0;
   read(&r);
   EXPECT_STREQ(r.DataText, "");
+
+  MC_KV_WriteParIDText_typ bad{};  // a text that is no number of the ParID's type
+  bad.Axis = x1;
+  bad.ParID = 118;
+  std::strcpy(bad.DataText, "sixteen");
+  execute(bad, write);
+  EXPECT_TRUE(bad.Error);
+  EXPECT_EQ(bad.ErrorID, 29226u) << "the NC manager's error is in the axis's error record";
+  EXPECT_EQ(written(118, 16), 1u) << "nothing more reached the drive";
 }
 
-TEST_F(McParIdScenario, InitCyclicReadInAllAreasRefreshesItsVariableInEveryFrame) {
-  auto init = &MC_KV_InitCyclicRead;
+class McCycUserScenario : public LibraryDriveScenario {
+ protected:
+  void SetUp() override {
+    LibraryDriveScenario::SetUp();
+    start(Library::Linked);
+  }
+};
+
+TEST_F(McCycUserScenario, InitCyclicReadInAllAreasRefreshesItsVariableInEveryFrame) {
   const float start = 0.25f;
   driveWrite(44, &start, 4);  // "Motor holding brake: Engaging delay" [s]
   float v = -1.0f;
@@ -113,11 +146,13 @@ TEST_F(McParIdScenario, InitCyclicReadInAllAreasRefreshesItsVariableInEveryFrame
   b.DataAddress = &v;
   b.DataType = 0xFFFF;
   b.Mode = MC_CYCUSER_ALL_AREAS;
-  execute(b, init);
+  execute(b, &MC_KV_InitCyclicRead);
   ASSERT_TRUE(b.Done) << b.ErrorID << " state " << int(b.state) << ": " << logText();
   const unsigned areas = 8;
   EXPECT_EQ(written(236, 44), areas) << "one triple per area";
-  for (unsigned a = 0; a < areas; ++a) EXPECT_EQ(written(234, a), 1u) << "area " << a;
+  for (unsigned a = 0; a < areas; ++a) {
+    EXPECT_EQ(written(234, a), 1u) << "area " << a;
+  }
   EXPECT_TRUE(until([&] { return v == start; }, 4)) << "the value of the next frames";
   // a new value in the drive in every frame: the variable follows each one after the same
   // number of frames, whichever area the frame carried
@@ -131,7 +166,9 @@ TEST_F(McParIdScenario, InitCyclicReadInAllAreasRefreshesItsVariableInEveryFrame
   size_t lag = 0;
   while (lag < seen.size() && seen[lag] != 0.5f) ++lag;
   ASSERT_LT(lag, 4u) << "the first new value arrived";
-  for (size_t k = lag; k < seen.size(); ++k) EXPECT_EQ(seen[k], 0.5f + 0.01f * static_cast<float>(k - lag)) << "frame " << k;
+  for (size_t k = lag; k < seen.size(); ++k) {
+    EXPECT_EQ(seen[k], 0.5f + 0.01f * static_cast<float>(k - lag)) << "frame " << k;
+  }
 }
 
 }  // namespace

@@ -223,6 +223,21 @@ TEST_F(McParIdBlocks, ChangedAxisWhileWaitingIsAnErrorThatReleasesTheList) {
   EXPECT_EQ(b.state, 0u);
 }
 
+TEST_F(McParIdBlocks, LostNetworkWhileWaitingForTheAnswerIs29265WithTheListReleased) {
+  MC_KV_ReadParIDText_typ b{};
+  b.Axis = ax();
+  b.ParID = 700;
+  b.Execute = 1;
+  MC_KV_ReadParIDText(&b);
+  ASSERT_EQ(b.state, 3u);
+  rig.axes[0].put8(NC_AX_NET_UP, 0);
+  MC_KV_ReadParIDText(&b);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(b.ErrorID, mcERR_NETWORK_LOST);
+  EXPECT_FALSE(b.Busy);
+  EXPECT_FALSE(listLocked());
+}
+
 TEST_F(McParIdBlocks, BusyObjectRetriesTheCommandInTheNextCall) {
   rig.action_result = 1;
   MC_KV_ReadParIDText_typ b{};
