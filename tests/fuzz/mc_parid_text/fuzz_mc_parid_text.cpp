@@ -1,6 +1,7 @@
 // Fuzzes the ParID text blocks on a hand-wired channel (the tests' ChannelRig): the input
-// gives the write block's 32-byte DataText (without a NUL), the ParID descriptors the NC
-// manager's service without axis answers, and per call what the NC manager and the drive
+// gives the write block's 32-byte DataText (without a NUL), the ParID descriptor the NC
+// manager answers (to MC_KV_GetParIDInfo and to the type check of a binary
+// MC_KV_ReadParID called beside them), and per call what the NC manager and the drive
 // do: the action entry's result, the answer word, the bytes the drive's text leaves in the
 // axis's text buffer, Execute and the network. After every call nothing outside the
 // instances' own fields and the axis's parameter record (text buffer, ParID, answer) has
@@ -48,8 +49,16 @@ unsigned short service(MC_NC_LIST*, void* record, uint32_t, unsigned short, unsi
   return static_cast<unsigned short>(in->byte() % 3);
 }
 
-unsigned short action(NC_OBJ_ELE*, unsigned short, unsigned short, unsigned short) {
-  return static_cast<unsigned short>(in->byte() & 1);
+// The action entry: busy or taken as the input says; the ParID information request
+// answers the input's descriptor at once, as the NC manager does.
+unsigned short action(NC_OBJ_ELE* ele, unsigned short s, unsigned short a, unsigned short) {
+  const unsigned short result = static_cast<unsigned short>(in->byte() & 1);
+  if (s == 165 && a == 268 && result == 0) {
+    auto* ax = static_cast<ORV10AXIS_typ*>(ele->data);
+    ax->par_type = info_type;
+    ax->par_type2 = info_length;
+  }
+  return result;
 }
 
 void answer(ORV10AXIS_typ* ax, uint16_t word) { std::memcpy(reinterpret_cast<uint8_t*>(ax) + NC_AX_SVC_ANSWER, &word, 2); }
@@ -93,7 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto wt = std::make_unique<Guarded<MC_KV_WriteParIDText_typ>>();
   auto rt = std::make_unique<Guarded<MC_KV_ReadParIDText_typ>>();
   auto gi = std::make_unique<Guarded<MC_KV_GetParIDInfo_typ>>();
-  for (auto* g : {wt->before, wt->after, rt->before, rt->after, gi->before, gi->after}) std::memset(g, 0xA5, 16);
+  auto rb = std::make_unique<Guarded<MC_KV_ReadParID_typ>>();
+  auto value = std::make_unique<Guarded<uint32_t>>();  // the binary read's variable: the NC manager's to write
+  for (auto* g : {wt->before, wt->after, rt->before, rt->after, gi->before, gi->after, rb->before, rb->after,
+                  value->before, value->after})
+    std::memset(g, 0xA5, 16);
+  rb->b = {};
+  value->b = 0;
+  rb->b.Axis = ax;
+  rb->b.DataAddress = &value->b;
   wt->b = {};
   rt->b = {};
   gi->b = {};
@@ -101,6 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wt->b.ParID = r.word();
   rt->b.ParID = r.word();
   gi->b.ParID = r.word();
+  rb->b.ParID = r.word();
+  rb->b.DataType = r.word();
   r.fill(wt->b.DataText, sizeof wt->b.DataText);
   for (char& c : wt->b.DataText)
     if (c == '\0') c = 1;  // a text without NUL
@@ -118,34 +137,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wt->b.Execute = (what >> 1) & 1;
     rt->b.Execute = (what >> 2) & 1;
     gi->b.Execute = (what >> 3) & 1;
+    rb->b.Execute = (what >> 4) & 1;
     switch (what & 1) {
       case 0: MC_KV_WriteParIDText(&wt->b); break;
       default: MC_KV_ReadParIDText(&rt->b); break;
     }
     MC_KV_GetParIDInfo(&gi->b);
-    for (auto* g : {wt->before, wt->after, rt->before, rt->after, gi->before, gi->after}) check_guards(g);
+    if (what & 0x20) MC_KV_ReadParID(&rb->b);
+    for (auto* g : {wt->before, wt->after, rt->before, rt->after, gi->before, gi->after, rb->before, rb->after,
+                    value->before, value->after})
+      check_guards(g);
+    if (value->b != 0) std::abort();
     if (std::memchr(rt->b.DataText, '\0', sizeof rt->b.DataText) == nullptr) std::abort();
     check_axis(rig.axes[0].data, was);
     check_status(wt->b);
     check_status(rt->b);
     check_status(gi->b);
+    check_status(rb->b);
   }
   // the end: the network up, every command taken and answered, Execute low
   r.n = 0;
   rig.axes[0].put8(NC_AX_NET_UP, 1);
-  wt->b.Execute = rt->b.Execute = gi->b.Execute = 0;
+  wt->b.Execute = rt->b.Execute = gi->b.Execute = rb->b.Execute = 0;
   for (int k = 0; k < 6; ++k) {
     // the NC manager answers a ParID 0 with its error
     if (wt->b.state == 3) answer(ax, wt->b.parId ? wt->b.parId : 0xFFFF);
     MC_KV_WriteParIDText(&wt->b);
     if (rt->b.state == 3) answer(ax, rt->b.parId ? rt->b.parId : 0xFFFF);
     MC_KV_ReadParIDText(&rt->b);
+    if (rb->b.state == 3) answer(ax, rb->b.parId ? rb->b.parId : 0xFFFF);
+    MC_KV_ReadParID(&rb->b);
     MC_KV_GetParIDInfo(&gi->b);
   }
-  if (wt->b.state || rt->b.state || gi->b.state) {
-    std::fprintf(stderr, "states %d %d %d\n", wt->b.state, rt->b.state, gi->b.state);
-    std::abort();
-  }
+  if (wt->b.state || rt->b.state || gi->b.state || rb->b.state) std::abort();
+  if (rb->b.Busy || rb->b.Done || rb->b.Error) std::abort();
   if (wt->b.Busy || wt->b.Done || wt->b.Error || rt->b.Busy || rt->b.Done || rt->b.Error) std::abort();
   if (gi->b.Busy || gi->b.Done || gi->b.Error) std::abort();
   if (rig.obj(0)->parListLock.lock != 0) std::abort();

@@ -118,6 +118,25 @@ TEST_F(McParIdScenario, HexTextWrittenToASigned16BitParIdReadsBackAsDecimal) {
   read(&r);
   EXPECT_STREQ(r.DataText, "");
 
+  auto readBinary = block<MC_KV_ReadParID_typ>("MC_KV_ReadParID");
+  ASSERT_NE(readBinary, nullptr);
+  int16_t value = 0;
+  MC_KV_ReadParID_typ rb{};
+  rb.Axis = x1;
+  rb.ParID = 118;
+  rb.DataAddress = &value;
+  rb.DataType = i.DataType;  // the info block's word as the type the ParID must have
+  execute(rb, readBinary);
+  ASSERT_TRUE(rb.Done) << rb.ErrorID;
+  EXPECT_EQ(value, 16);
+  MC_KV_ReadParID_typ wrong{};
+  wrong.Axis = x1;
+  wrong.ParID = 118;
+  wrong.DataAddress = &value;
+  wrong.DataType = 8;  // a 32-bit float
+  execute(wrong, readBinary);
+  EXPECT_EQ(wrong.ErrorID, 29241u);
+
   MC_KV_WriteParIDText_typ bad{};  // a text that is no number of the ParID's type
   bad.Axis = x1;
   bad.ParID = 118;
