@@ -102,6 +102,8 @@ static const struct {
     {771, IN_AXIS, offsetof(AxisData, aut.set_pos)},
     {1067, IN_AXIS, offsetof(AxisData, aut.sl_pos)},
     {1075, IN_AXIS, offsetof(AxisData, aut.x_f)},
+    {412, IN_AXIS, offsetof(AxisData, vax.spf.out_pos)},
+    {413, IN_AXIS, offsetof(AxisData, vax.speed)},
 };
 
 static int has(const char* s, char c) { return strchr(s, c) != NULL; }

@@ -236,6 +236,7 @@ struct AxisData {
   HxrPosCtrl lreg;
   HxrCtrl ctrl;
   SgenData sgen;              /* the set-value generator (hxr_sgen.h) */
+  HxrVax vax;                 /* the virtual axis's movements (hxr_vax.h) */
   SpfState spf;               /* its profile generator (hxr_profile.h) */
   HxrTrace trc;               /* the drive trace (hxr_trace.h) */
   HxrStop stop;               /* the movement stop (hxr_stop.h) */
