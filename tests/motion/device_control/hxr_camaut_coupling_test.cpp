@@ -518,3 +518,28 @@ TEST_F(HxrCamAutCoupling, TriggerSwitchesAtTheExtrapolatedMasterPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// 772 checks a state: its cam (5329), the states its events lead to (5311), and that an
+// event of type 13 leads only into a state without a compensation (5316).
+TEST_F(HxrCamAutCoupling, StateCheckNamesWhatIsMissing) {
+  put<uint8_t>(507, 1);
+  HxrAnswer a = cyc_write<uint8_t>(772, 1);
+  ASSERT_TRUE(a.error());
+  EXPECT_EQ(a.number(), 5329) << "state 1 has no cam";
+  put<uint16_t>(509, 0xFFFF);
+  put<uint8_t>(508, 0), put<uint8_t>(513, 91), put<uint8_t>(515, 2);
+  a = cyc_write<uint8_t>(772, 1);
+  ASSERT_TRUE(a.error());
+  EXPECT_EQ(a.number(), 5311) << "state 2 has no cam";
+  EXPECT_EQ(a.info(), 2u);
+  put<uint8_t>(507, 2), put<uint16_t>(509, 0xFFFF), put<uint8_t>(510, 30);
+  ok(cyc_write<uint8_t>(772, 1), "complete");
+  put<uint8_t>(507, 1), put<uint8_t>(508, 1), put<uint8_t>(513, 13), put<uint8_t>(515, 2);
+  a = cyc_write<uint8_t>(772, 1);
+  ASSERT_TRUE(a.error());
+  EXPECT_EQ(a.number(), 5316) << "type 13 into a compensation";
+}
+
+}  // namespace
