@@ -115,6 +115,7 @@ typedef struct HxrVax {
   HxrPair abs_target;         /* the target of a position movement */
   float speed;                /* 413, units/s */
   uint32_t status;            /* 0x800000 movement active, 0x400000 target reached */
+  uint8_t aut_starting;       /* set while its automat's start runs: its refusals are answers */
 } HxrVax;
 
 #endif

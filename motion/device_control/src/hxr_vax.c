@@ -1,11 +1,14 @@
-/* The virtual axis's basis movements (see hxr_vax.h). A start differs from the real
- * axis's: its only check is a running stop, there are no SW ends (mode 1: none), its
- * limits are the basis parameters per cycle, and it has no in-position wait: the
- * movement ends with the profile. */
+/* The virtual axis's basis movements and its cam automat's coupling (see hxr_vax.h). A
+ * start differs from the real axis's: its only check is a running stop, there are no SW
+ * ends (mode 1: none), its limits are the basis parameters per cycle, and it has no
+ * in-position wait: the movement ends with the profile. Its automat's errors go to the
+ * axis's error FIFO (the virtual axis has none of its own yet). */
 #include "hxr_vax.h"
+#include "hxr_fifo.h"
 #include "hxr_idptr.h"
 #include "hxr_profile.h"
 #include "hxr_resp.h"
+#include "hxr_sgen.h"
 #include <float.h>
 #include <string.h>
 
@@ -35,6 +38,107 @@ static void state_active_spf_fct(HxrInst* h, AxisData* ax) {
   ax->vax_state = state_stopped_fct;
 }
 
+static AxisData* vax_axis(CamAutomat* a) { return (AxisData*)((char*)a - offsetof(AxisData, aut_v)); }
+
+static void vax_aut_err(CamAutomat* a, uint16_t err, uint32_t info) {
+  HxrInst* h = (HxrInst*)a->user;
+  if (vax_axis(a)->vax.aut_starting) pmod_write_error_resp(h, err, &info);
+  else pmod_write_error_fifo(h, err, &info);
+}
+
+static void stop_ramp10(HxrInst* h, AxisData* ax);
+
+/* vax1_cam_abortfct: an error, or the end with the profile following (mode 3), stops with
+ * ramp 10; the end with mode 1 stops at once. */
+static void vax_aut_end(CamAutomat* a, int reason) {
+  HxrInst* h = (HxrInst*)a->user;
+  AxisData* ax = vax_axis(a);
+  HxrVax* x = &ax->vax;
+  a->status = 0;
+  a->act = CAMAUT_ACT_NONE;
+  if (x->move_type != 502) return;
+  if (reason == 1 || x->sw_mode == 3) {
+    stop_ramp10(h, ax);
+    return;
+  }
+  x->status &= ~VAX_ACTIVE;
+  x->state = 0;
+  x->spf.out_v = x->spf.out_a = 0.0f;
+  x->speed = 0.0f;
+  ax->vax_state = state_stopped_fct;
+}
+
+/* state_active_aut_fct: the automat's cycle, the profile following its set position. */
+static void state_active_aut_fct(HxrInst* h, AxisData* ax) {
+  HxrVax* x = &ax->vax;
+  CamAutomat* a = &ax->aut_v;
+  sgen_aut_inputs(h, ax, 1, x->spf.out_v, x->spf.out_a);
+  a->user = h;
+  camaut_cycle(a);
+  if (x->move_type != 502 || x->state == 0) return;
+  SpfState* s = &x->spf;
+  if (x->sw_mode == 3) {
+    (void)spf_cycle(s);
+  } else {
+    const float v_prev = s->out_v;
+    const HxrPair p = {a->set_pos.i, a->set_pos.f};
+    s->out_v = spf_pair_diff(p, s->out_pos);
+    s->out_a = s->out_v - v_prev;
+    s->out_pos = s->prof_pos = p;
+  }
+  x->speed = s->out_v * h->inv_tc_cycle_time;
+}
+
+void vax1_wr_cmd_aut_start(HxrInst* h, const HxrValue* v) {
+  AxisData* ax = h->glax;
+  HxrVax* x = &ax->vax;
+  CamAutomat* a = &ax->aut_v;
+  SpfState* s = &x->spf;
+  const float t = h->tc_cycle_time, t2 = t * t;
+  switch ((uint16_t)v->slot[0]) {
+    case 260: {
+      if (x->state == 1 && x->move_type == 176) return pmod_write_error_resp(h, 5012, NULL);
+      const CamPos out = {s->out_pos.i, s->out_pos.f};
+      sgen_aut_inputs(h, ax, 1, s->out_v, s->out_a);
+      a->user = h;
+      a->set_pos = out;
+      x->aut_starting = 1;
+      const int refused = init_camaut_start(a, out);
+      x->aut_starting = 0;
+      if (refused) return;
+      if (x->sw_mode == 3) {
+        s->kind = SPF_KIND_POS;
+        s->command = 778;
+        s->moving_target = 1;
+        s->start_count = 2;
+        s->filter_on = 0;
+        s->prof_pos = s->out_pos, s->prof_v = s->out_v;
+        s->target = (HxrPair){a->set_pos.i, a->set_pos.f};
+        s->target_i = &a->set_pos.i, s->target_f = &a->set_pos.f;
+        s->target_v = s->set_v = 0.0f;
+        s->v_lim_pos = x->v_pos * t, s->v_lim_neg = -x->v_neg * t;
+        s->a_pos = x->a1_pos * t2, s->a_neg = x->a1_neg * t2;
+        s->b_pos = s->b_sw_pos = x->a2_pos * t2;
+        s->b_neg = s->b_sw_neg = x->a2_neg * t2;
+      }
+      x->move_type = 502;
+      x->state = 1;
+      x->status = (x->status & ~(VAX_ACTIVE | VAX_TARGET)) | VAX_ACTIVE;
+      a->status = 3;
+      ax->vax_state = state_active_aut_fct;
+      return;
+    }
+    case 261:
+      a->status = 0;
+      a->act = CAMAUT_ACT_NONE;
+      if (x->state == 1 && x->move_type == 502) stop_ramp10(h, ax);
+      return;
+    default:
+      pmod_write_error_resp(h, HXR_ERR_RANGE, NULL);
+      return;
+  }
+}
+
 void hxr_vax_init(HxrInst* h, AxisData* ax) {
   HxrVax* x = &ax->vax;
   memset(x, 0, sizeof *x);
@@ -52,6 +156,13 @@ void hxr_vax_init(HxrInst* h, AxisData* ax) {
   s->target_i = &x->abs_target.i, s->target_f = &x->abs_target.f;
   s->v_src = &dummy_r4_zero;
   ax->vax_state = state_stopped_fct;
+  CamAutomat* a = &ax->aut_v;
+  a->ax_v = x->v_pos, a->ax_a = x->a1_pos;
+  init_camaut_first(a);
+  sgen_aut_io_init(ax, 1);
+  a->msg_mode = 1;
+  ax->pv.p1079 = 1;
+  a->end = vax_aut_end, a->err = vax_aut_err, a->user = h;
 }
 
 /* Starts movement m towards target (position movements) or at speed v per cycle. */
@@ -64,6 +175,7 @@ static void vax_start(HxrInst* h, AxisData* ax, uint16_t m, HxrPair target, floa
   s->kind = (m == 115 || m == 168) ? SPF_KIND_POS : 169;
   s->command = m;
   s->moving_target = 0;
+  s->target_i = &x->abs_target.i, s->target_f = &x->abs_target.f;
   s->sw_mode = 1;
   x->abs_target = target;
   s->target = target;
@@ -78,10 +190,23 @@ static void vax_start(HxrInst* h, AxisData* ax, uint16_t m, HxrPair target, floa
   x->state = 1;
   x->status = (x->status & ~(VAX_ACTIVE | VAX_TARGET)) | VAX_ACTIVE;
   ax->vax_state = state_active_spf_fct;
+  ax->aut_v.status = 0;
+  ax->aut_v.act = CAMAUT_ACT_NONE;
 }
 
 static void start(HxrInst* h, AxisData* ax, uint16_t m, HxrPair target, float v) {
+  if (ax->vax.state == 1 && ax->vax.move_type == 176) return pmod_write_error_resp(h, 5012, NULL);
   vax_start(h, ax, m, target, v, ax->vax.a2_pos, ax->vax.a2_neg);
+}
+
+/* The stop with ramp 10: to standstill with the basis decelerations, no filter; a
+ * running automat ends. */
+static void stop_ramp10(HxrInst* h, AxisData* ax) {
+  HxrVax* x = &ax->vax;
+  ax->aut_v.status = 0;
+  ax->aut_v.act = CAMAUT_ACT_NONE;
+  x->spf.target_i = &x->abs_target.i, x->spf.target_f = &x->abs_target.f;
+  vax_start(h, ax, 176, x->abs_target, 0.0f, x->a2_pos, x->a2_neg);
 }
 
 void vax1_wr_cmd_abs_move(HxrInst* h, const HxrValue* v) {
@@ -123,9 +248,9 @@ void vax1_wr_basis_move_par(HxrInst* h, const HxrValue* v) {
   const int speed = v->par_id <= 405;
   if (check_range_fl(h, x, speed ? 0.0f : EPS, FLT_MAX)) return;
   switch (v->par_id) {
-    case 404: a->v_pos = x, ax->pv.p404 = x; break;
+    case 404: a->v_pos = x, ax->pv.p404 = x, init_camaut_axlim(&ax->aut_v, x, a->a1_pos); break;
     case 405: a->v_neg = x, ax->pv.p405 = x; break;
-    case 406: a->a1_pos = x, ax->pv.p406 = x; break;
+    case 406: a->a1_pos = x, ax->pv.p406 = x, init_camaut_axlim(&ax->aut_v, a->v_pos, x); break;
     case 407: a->a2_pos = x, ax->pv.p407 = x; break;
     case 408: a->a1_neg = x, ax->pv.p408 = x; break;
     default: a->a2_neg = x, ax->pv.p409 = x; break;

@@ -1,10 +1,12 @@
 /* The virtual axis of an axis: a second profile generator without controller, drive,
  * limit switches or SW ends, whose position (ParID 412) and speed (413) serve as a
  * master. Its basis movements (absolute, relative, speed, halt, with the current speed)
- * and their parameters are its ParIDs; its state function runs in the axis cycle just
- * before the real axis's set-value generator. It stands above the profile generator
- * (hxr_profile.c) and the error answer; its own cam automat, stops, overrides, event
- * start, period and error FIFO are not built (their "VAX" ParIDs answer hxr_later). */
+ * and their parameters are its ParIDs, and its own cam automat (command 551, the "VAX"
+ * automat ParIDs in hxr_camaut_pars.c) drives it; its state function runs in the axis
+ * cycle just before the real axis's set-value generator. It stands above the profile
+ * generator (hxr_profile.c) and the set-value generator (the automat's sources); its
+ * stop commands, overrides, event start, period, jolt time and error FIFO are not built
+ * (their "VAX" ParIDs answer hxr_later). */
 #ifndef HXR_VAX_H
 #define HXR_VAX_H
 #include "hxr_types.h"
@@ -25,6 +27,7 @@ void vax1_wr_cmd_move_halt_a2(HxrInst* h, const HxrValue* v);  /* 1027 */
 void vax1_wr_cmd_v_set_move(HxrInst* h, const HxrValue* v);    /* 1029 */
 void vax1_wr_sgen_sw_end_ignore(HxrInst* h, const HxrValue* v); /* 799 */
 void vax1_wr_cmd_homing(HxrInst* h, const HxrValue* v);        /* 577 */
+void vax1_wr_cmd_aut_start(HxrInst* h, const HxrValue* v);     /* 551 */
 
 #ifdef __cplusplus
 }

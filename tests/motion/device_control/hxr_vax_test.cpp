@@ -130,3 +130,42 @@ TEST_F(HxrVax, PositionIsTheMasterOfTheRealAxisCamAutomat) {
 }
 
 }  // namespace
+
+namespace {
+
+// The virtual axis's own automat through its "VAX" ParIDs: the same parameters as the
+// real automat's on their own record; with SW-end mode 1 the virtual position follows the
+// automat's set position without limits; the stop command ends it with a ramp.
+TEST_F(HxrVax, ItsOwnAutomatDrivesTheVirtualPosition) {
+  ax()->pv.p584 = 0;
+  ok(cyc_write<uint16_t>(552, 584), "552");
+  ok(cyc_write<uint8_t>(562, 91), "562"), ok(cyc_write<uint8_t>(564, 1), "564");
+  ok(cyc_write<uint8_t>(556, 1), "556");
+  ok(cyc_write<uint16_t>(558, 0xFFFF), "558");
+  ok(cyc_write<int32_t>(568, 1000), "568"), ok(cyc_write<int32_t>(569, 2000), "569");
+  refused(cyc_write<uint8_t>(556, 15), HXR_ERR_RANGE, "556 = 15");
+  refused(cyc_write<uint16_t>(551, 273), HXR_ERR_RANGE, "551 has no restart");
+  EXPECT_EQ(ax()->pv.p507, 0) << "the real automat's edited state stays";
+  EXPECT_EQ(ax()->pv.p556, 1);
+  EXPECT_EQ(ax()->aut.act_tab->st[1].k2, 1) << "the real automat's table is untouched";
+  EXPECT_EQ(ax()->aut_v.act_tab->st[1].k2, 2000);
+  ok(cyc_write<uint16_t>(551, 260), "551 = 260");
+  EXPECT_EQ(ax()->aut_v.status, 3u);
+  ok(cyc_write<uint8_t>(565, 1), "565 signal 1");
+  EXPECT_EQ(cyc_read(566).u32() & 0xFF, 1u);
+  const double p0 = pos();
+  for (int k = 1; k <= 300; ++k) {
+    ax()->pv.p584 += 50;  // 100 units per cycle: 100000 units/s, beyond no limit
+    cycle();
+    ASSERT_NEAR(pos() - p0, 100.0 * k, 1e-3) << k;
+  }
+  EXPECT_NEAR(speed(), 100000.0f, 1.0f);
+  EXPECT_EQ(ax()->aut.status, 0u) << "the real automat does not run";
+  ok(cyc_write<uint16_t>(551, 261), "551 = 261");
+  EXPECT_EQ(ax()->aut_v.status, 0u);
+  EXPECT_EQ(ax()->vax.move_type, 176);
+  for (int k = 0; k < 400 && ax()->vax.state; ++k) cycle();
+  EXPECT_EQ(ax()->vax.state, 0) << "stopped with the basis deceleration";
+}
+
+}  // namespace
