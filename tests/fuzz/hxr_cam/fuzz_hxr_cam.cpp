@@ -62,11 +62,14 @@ struct Rig {
 };
 
 // The automat's ParIDs and the CURVE block's parameters (type 16, instance 0) the steps
-// write.
+// write, and the virtual axis's movements and automat.
 constexpr uint16_t kAut[] = {194, 495, 502, 503, 504, 505, 506, 507, 508, 509, 510, 511, 512, 513, 514,
                              515, 516, 518, 519, 520, 521, 522, 523, 527, 528, 549, 579, 581, 588, 589,
                              605, 607, 609, 611, 613, 637, 639, 764, 766, 768, 770, 772, 795, 798, 920,
-                             926, 936, 937, 1077, 1204, 1205, 501};
+                             926, 936, 937, 1077, 1204, 1205, 501,
+                             /* the virtual axis and its automat */
+                             400, 401, 402, 403, 404, 406, 407, 799, 1027, 1029, 551, 552, 555, 556,
+                             557, 558, 559, 560, 562, 563, 564, 565, 567, 568, 569, 573, 921};
 constexpr uint16_t kCurve = 16 * 512;
 }  // namespace
 
