@@ -44,6 +44,13 @@ typedef enum McErrorNumber {
   mcERR_ABORTED_BY_FB = 29268,           /* "Function block aborted by another function block" */
   mcERR_CYC_MODE = 29305,                /* "ParID cannot be read with the specified mode" */
   mcERR_CHANNEL_INVALID = 29315,         /* "Abortion of cyclic position transfer due to axis error" */
+  mcERR_NO_SEND_CHANNEL = 29227,         /* "Drive unable to transmit additional master positions on network" */
+  mcERR_NO_RECV_CHANNEL = 29228,         /* "This drive cannot read any more master positions from the network" */
+  mcERR_SYNC_NOT_POSSIBLE = 29229,       /* "Synchronized movement not possible" */
+  mcERR_NOT_ON_CAN = 29239,              /* "This functionality is not available on CAN-Bus" */
+  mcERR_MASTER_CHANNEL_USED = 29262,     /* "Master channel already in use" */
+  mcERR_SLAVE_CHANNEL_USED = 29263,      /* "Slave channel already in use" */
+  mcERR_GENERAL_INTERNAL = 29309,        /* "General internal error" */
   mcERR_NO_CAM_NAME = 29221,             /* "No cam name" */
   mcERR_DATA_ADDRESS = 29257,            /* "The specified data address is invalid" */
   mcERR_CAM_POLY_COUNT = 29300,          /* "Invalid number of polynomials in cam profile" */
