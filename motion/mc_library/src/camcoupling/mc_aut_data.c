@@ -1,6 +1,7 @@
 /* The cam automat's data rules (mc_aut_data.h). */
 #include "mc_aut_data.h"
 #include <math.h>
+#include "mc_master_send.h"
 #include "orv10/mc/mc_errors.h"
 
 uint16_t McAutParId(const MC_OBJ* o, unsigned slot) {
@@ -62,18 +63,11 @@ uint16_t McAutRuleP(const MC_OBJ* m, float x, int32_t raw, int use_raw, int32_t 
   return McPeriodStepUp((int32_t)shifted, master_pos, m->period, 0, out);
 }
 
-int McSameDrive(const ORV10AXIS_typ* a, const ORV10AXIS_typ* b) {
-  return a->if_kind == b->if_kind && a->if_index == b->if_index && a->node == b->node && a->index == b->index;
-}
-
-uint16_t McReceiveSlotParId(uint8_t slot) {
-  static const uint16_t ids[5] = {542, 543, 548, 902, 903};
-  return slot < 5 ? ids[slot] : 0;
-}
+uint16_t McReceiveSlotParId(uint8_t slot) { return slot < MC_RECV_CHANNELS ? mc_recv_value_parid[slot] : 0; }
 
 uint16_t McAutMasterParId(const ORV10AXIS_typ* master, const ORV10AXIS_typ* slave, uint16_t master_parid,
                           uint8_t receive_slot) {
-  if (McSameDrive(master, slave)) {
+  if (mcSameDriveChannel(master, slave)) {
     if (master_parid) return master_parid;
     const MC_OBJ* mo = master->element ? (const MC_OBJ*)master->element->mc_obj : NULL;
     return McAutParId(mo, MC_SLOT_POSITION);

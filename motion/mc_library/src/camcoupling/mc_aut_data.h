@@ -3,7 +3,8 @@
  * that the automat follows, the additive-ParID rule and the check of an application's
  * interval start position. Pure functions over the axis records, no platform calls;
  * the cam-coupling and automat blocks above use them when they fill a list. Rests on
- * the coupling frame (mc_couple_frame.h) of this folder. */
+ * the coupling frame (mc_couple_frame.h) of this folder and on the master position
+ * transfer's receive channels (src/net). */
 #ifndef MC_AUT_DATA_H
 #define MC_AUT_DATA_H
 #include <stdint.h>
@@ -96,8 +97,6 @@ uint16_t McPeriodStepUp(int32_t s, int32_t p, int32_t period, int strict, int32_
  * by the period to the first value at or above the master's position `master_pos`. */
 uint16_t McAutRuleP(const MC_OBJ* master, float x, int32_t raw, int use_raw, int32_t master_pos, int32_t* out);
 
-/* Master and slave run on the same drive: equal network, interface, node and channel. */
-int McSameDrive(const ORV10AXIS_typ* a, const ORV10AXIS_typ* b);
 /* The network-coupling ParID of the slave's receive slot 0 to 4 (542, 543, 548, 902,
  * 903); 0 for another slot. */
 uint16_t McReceiveSlotParId(uint8_t slot);

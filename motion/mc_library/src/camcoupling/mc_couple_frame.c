@@ -69,11 +69,17 @@ int McCoupleListOpen(const ORV10AXIS_typ* axis, uint8_t* ticket) {
   return 1;
 }
 
+uint16_t McCoupleListHandOver(const ORV10AXIS_typ* axis, uint16_t entries, uint16_t format, uint16_t action,
+                              uint16_t fb_id, uint8_t ticket) {
+  const uint16_t r = McParListHandOver(axis, entries, 0, MC_LIST_MODE_MOVE, format, action, fb_id);
+  if (r != 0) unlockMcObjParArray(axis, ticket);
+  return r;
+}
+
 uint16_t McCoupleListSend(const ORV10AXIS_typ* axis, uint16_t entries, uint16_t format, uint16_t action,
                           uint16_t fb_id, uint8_t ticket) {
-  const uint16_t r = McParListHandOver(axis, entries, 0, MC_LIST_MODE_MOVE, format, action, fb_id);
+  const uint16_t r = McCoupleListHandOver(axis, entries, format, action, fb_id, ticket);
   unlockMcObj(axis);
-  if (r != 0) unlockMcObjParArray(axis, ticket);
   return r;
 }
 

@@ -59,6 +59,10 @@ int McCoupleListOpen(const ORV10AXIS_typ* axis, uint8_t* ticket);
  * list lock is released too and the result returned (the block retries next call). */
 uint16_t McCoupleListSend(const ORV10AXIS_typ* axis, uint16_t entries, uint16_t format, uint16_t action,
                           uint16_t fb_id, uint8_t ticket);
+/* The same with the MC object lock kept (the caller notes what a taken list changes and
+ * releases it): 0 taken; otherwise the list lock is released. */
+uint16_t McCoupleListHandOver(const ORV10AXIS_typ* axis, uint16_t entries, uint16_t format, uint16_t action,
+                              uint16_t fb_id, uint8_t ticket);
 /* Gives the list up before its hand-over: both locks released. */
 void McCoupleListDrop(const ORV10AXIS_typ* axis, uint8_t ticket);
 
