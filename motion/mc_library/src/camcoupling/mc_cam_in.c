@@ -83,7 +83,6 @@ static MC_OBJ* mobj(const MC_CamIn_typ* p) { return mc_obj_of(p->StoredMaster); 
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return McAutParId(o, slot); }
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static int16_t move_kind(const ORV10AXIS_typ* ax) { return (int16_t)mc_u16(ax, NC_AX_DRIVE_CMD); }
-static uint16_t plc(const MC_OBJ* o) { return __atomic_load_n(&o->plcState, __ATOMIC_ACQUIRE); }
 
 /* The cyclic values at their places in the slave channel's read image. */
 static const uint8_t* image(const MC_CamIn_typ* p) { return sobj(p)->pMcMod->cyc.image; }
@@ -154,7 +153,8 @@ static int new_edge(Ctx* c) {
   return 1;
 }
 
-/* Step 8 before the coupling's list was accepted: still the commanded block. */
+/* Step 8 before the coupling's list was accepted: still the commanded block; afterwards
+ * still the active one. Both under the slave's record lock. */
 static int still_commanded(const MC_CamIn_typ* p) {
   const MC_OBJ* o = sobj(p);
   return o->cmdFbId == FB && o->ticketCounter == p->CommandTicket;
@@ -164,9 +164,10 @@ static int still_active(const MC_CamIn_typ* p) {
   return o->activeFbId == FB && o->activeTicket == p->CommandTicket;
 }
 
+/* The end-of-profile test; the caller holds the slave's record lock. */
 static void end_of_profile(MC_CamIn_typ* p) {
   const int32_t v3 = value3(p);
-  if (v3 != p->LastCamOffset && !p->AbortedLatch && plc(sobj(p)) == MC_CODE_SYNC_CAM && still_active(p)) {
+  if (v3 != p->LastCamOffset && !p->AbortedLatch && sobj(p)->plcState == MC_CODE_SYNC_CAM && still_active(p)) {
     p->EndOfProfile = p->EndOfProfileLatch = 1;
     p->LastCamOffset = v3;
     unlockCamInSync(&p->InSyncLock);
@@ -187,20 +188,15 @@ static int start(Ctx* c) {
   if (!axisValid(p->Slave, p->StoredSlave, &e)) return fail(c, e);
   p->StoredSlave = p->Slave;
   MC_OBJ* so = sobj(p);
-  McCouplingMaster* cm = mc_coupling_master(so);
   if (p->MasterParID) {
     if (p->Master && axisValid(p->Master, p->StoredMaster, &e)) p->StoredMaster = p->Master;
     else if (p->Master) return fail(c, ERR_AXIS);
     else p->StoredMaster = p->Slave;
     if (McAutRuleM(NULL, p->MasterOffset, &p->MasterOffsetRaw)) return fail(c, ERR_INPUT);
     if (!(p->MasterScaling >= 1.0f)) return fail(c, ERR_INPUT);
-    cm->parId = p->MasterParID;
-    cm->velocity = 0.5f;
   } else {
     if (!axisValid(p->Master, p->StoredMaster, &e)) return fail(c, e);
     p->StoredMaster = p->Master;
-    cm->parId = 0;
-    cm->velocity = 0.0f;
     if (McAutRuleM(mobj(p), p->MasterOffset, &p->MasterOffsetRaw)) return fail(c, ERR_INPUT);
     if (!(p->MasterScaling >= mobj(p)->invFactor)) return fail(c, ERR_INPUT);
   }
@@ -208,14 +204,24 @@ static int start(Ctx* c) {
   const uint8_t id = p->CamTableID;
   if (!((id >= 1 && id <= 14) || id == 254 || id == 255)) return fail(c, ERR_CAM_TABLE);
   if (p->StartMode != 0 && p->StartMode != 1 && p->StartMode != 7) return fail(c, ERR_INPUT);
+  /* the slave's coupling as it stands, read under its record lock (busy: next call) */
+  if (!lockMcObj(p->StoredSlave)) return END;
+  McCouplingMaster* cm = mc_coupling_master(so);
   uint8_t next = 1;
-  const uint16_t code = plc(so);
+  const uint16_t code = so->plcState;
   if (so->activeFbId == FB && code == MC_CODE_SYNC_CAM) {
-    if (cm->axis == p->StoredMaster && move_kind(p->StoredSlave) != 0 && p->StoredMasterParID == p->MasterParID) next = 90;
-    else return fail(c, ERR_STATE);
+    next = (cm->axis == p->StoredMaster && move_kind(p->StoredSlave) != 0 && p->StoredMasterParID == p->MasterParID)
+               ? 90
+               : 0;
   } else if (code == MC_CODE_SYNC_CAM) {
-    return fail(c, ERR_STATE);
+    next = 0;
   }
+  if (next) {
+    cm->parId = p->MasterParID;
+    cm->velocity = p->MasterParID ? 0.5f : 0.0f;
+  }
+  unlockMcObj(p->StoredSlave);
+  if (next != 1 && next != 90) return fail(c, ERR_STATE);
   int32_t mf = 0;
   if (McAutRuleM(so, p->SlaveOffset, &p->SlaveOffsetRaw)) return fail(c, ERR_INPUT);
   const float m = p->MasterScaling + 0.5f;
@@ -242,7 +248,7 @@ static int claim(Ctx* c) {
   MC_CamIn_typ* p = c->p;
   if (!lockMcObj(p->StoredSlave)) return END;
   MC_OBJ* o = sobj(p);
-  if (!McCamInAdmissible(plc(o))) {
+  if (!McCamInAdmissible(o->plcState)) {
     unlockMcObj(p->StoredSlave);
     return fail(c, ERR_STATE);
   }
@@ -357,12 +363,16 @@ static int start_move(Ctx* c) {
   if (new_edge(c)) return CONT;
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = sobj(p);
-  if (plc(o) == MC_CODE_ERRORSTOP) return fail(c, ERR_SYNC);
-  if (!still_commanded(p)) return aborted(c);
+  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return END;
   int64_t target = (int64_t)o->periodBase + p->SlaveOffsetRaw;
   if (p->StoredStartMode == 1) target += o->periodPos;
-  if (target < INT32_MIN || target > INT32_MAX) return fail(c, ERR_INPUT);
-  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return END;
+  const int bad = target < INT32_MIN || target > INT32_MAX;
+  if (o->plcState == MC_CODE_ERRORSTOP || !still_commanded(p) || bad) {
+    const int errorstop = o->plcState == MC_CODE_ERRORSTOP, taken = !still_commanded(p);
+    McCoupleListDrop(ax, p->SlaveListTicket);
+    if (errorstop) return fail(c, ERR_SYNC);
+    return taken ? aborted(c) : fail(c, ERR_INPUT);
+  }
   /* the six limits in group order: speed +, speed -, acceleration +, deceleration +,
    * acceleration -, deceleration - (slots 14, 15, 16, 18, 17, 19) */
   static const uint8_t slot_of[6] = {14, 15, 16, 18, 17, 19};
@@ -373,7 +383,7 @@ static int start_move(Ctx* c) {
     if ((k == 0 && o->speedLimitPos == 0.0f) || (k == 1 && o->speedLimitNeg == 0.0f)) v = 0.0f;
     enterNewParamValueToParList(ax, &n, &v, &sh[k], 4, parid(o, slot_of[k]));
   }
-  if (plc(o) == MC_CODE_CONT_TORQUE) enable_decelerations(p, &n);
+  if (o->plcState == MC_CODE_CONT_TORQUE) enable_decelerations(p, &n);
   const int32_t t = (int32_t)target;
   enterNewParamValueToParListForce(ax, &n, &t, NULL, 4, parid(o, 22), 1);
   const uint16_t r = McCoupleListSend(ax, n, MC_ENTRY_SHADOWED, MC_ACTION_WRITE, FB, p->SlaveListTicket);
@@ -402,7 +412,7 @@ static int start_move_outcome(Ctx* c) {
   int r = CONT;
   if (out == MC_LIST_ACCEPTED) {
     release_list(p);
-    const uint16_t code = plc(o);
+    const uint16_t code = o->plcState;
     if (code == MC_CODE_ERRORSTOP) {
       o->cmdVelocityUnits = 0.0f;
       r = fail(c, ERR_DRIVE);
@@ -447,7 +457,7 @@ static int start_move_end(Ctx* c) {
   int r = END;
   if (still_active(p)) {
     if (move_kind(ax) != 0 || mc_u8(ax, NC_AX_MOVE_FINISHED) != 1) {
-      if (plc(o) == MC_CODE_ERRORSTOP) {
+      if (o->plcState == MC_CODE_ERRORSTOP) {
         o->activeFbId = 0;
         r = fail(c, ERR_SYNC);
       }
@@ -608,9 +618,7 @@ static int configure(Ctx* c) {
   ORV10AXIS_typ* ax = p->StoredSlave;
   ORV10AXIS_typ* m = p->StoredMaster;
   MC_OBJ* o = sobj(p);
-  if (plc(o) == MC_CODE_ERRORSTOP) return fail(c, ERR_SYNC);
-  if (!still_commanded(p)) return aborted(c);
-  /* 1. master start position and interval (before any lock: pure) */
+  /* 1. master start position and interval (pure) */
   const MC_OBJ* master_units = p->StoredMasterParID ? NULL : mobj(p);
   int32_t s = 0;
   uint32_t interval = 1;
@@ -618,6 +626,11 @@ static int configure(Ctx* c) {
                    &interval))
     return fail(c, ERR_INPUT);
   if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return END;
+  if (o->plcState == MC_CODE_ERRORSTOP || !still_commanded(p)) {
+    const int errorstop = o->plcState == MC_CODE_ERRORSTOP;
+    McCoupleListDrop(ax, p->SlaveListTicket);
+    return errorstop ? fail(c, ERR_SYNC) : aborted(c);
+  }
   uint16_t n = 0;
   if (ResetPhaseAndOffsetShift(ax, &n) != 0) {
     McCoupleListDrop(ax, p->SlaveListTicket);
@@ -654,7 +667,7 @@ static int configure(Ctx* c) {
   /* 6. final entries */
   direct(ax, &n, parid(o, MC_SLOT_AUT_RESET_SIGNAL), 15, 1);
   if (!p->Periodic) direct(ax, &n, parid(o, MC_SLOT_AUT_SET_SIGNAL), 4, 1);
-  if (plc(o) == MC_CODE_CONT_TORQUE) enable_decelerations(p, &n);
+  if (o->plcState == MC_CODE_CONT_TORQUE) enable_decelerations(p, &n);
   direct(ax, &n, parid(o, MC_SLOT_AUT_COMMAND), 260, 2);
   /* 7. hand-over */
   const uint16_t r = McCoupleListHandOver(ax, n, MC_ENTRY_SHADOWED, MC_ACTION_WRITE_VLX, FB, p->SlaveListTicket);
@@ -678,8 +691,11 @@ static int cam_change(Ctx* c) {
   if (new_edge(c)) return CONT;
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = sobj(p);
-  if (o->cmdFbId != FB || o->ticketCounter != p->CommandTicket) return aborted(c);
   if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return END;
+  if (!still_commanded(p)) {
+    McCoupleListDrop(ax, p->SlaveListTicket);
+    return aborted(c);
+  }
   uint16_t n = 0, at2 = 0, at3 = 0;
   if (!p->Periodic) {
     McSelectEntry(ax, &n, parid(o, MC_SLOT_AUT_STATE_INDEX), 2, &at2);
@@ -721,7 +737,7 @@ static int configured(Ctx* c) {
   int r = CONT;
   release_list(p);
   if (out == MC_LIST_ACCEPTED) {
-    const uint16_t code = plc(o);
+    const uint16_t code = o->plcState;
     if (code == MC_CODE_ERRORSTOP) {
       o->cmdVelocityUnits = 0.0f;
       r = fail(c, ERR_INPUT);
@@ -749,8 +765,11 @@ static int started(Ctx* c) {
   p->Busy = 1;
   if (pair_check(c, MC_CHECK_CHANNEL)) return CONT;
   if (new_edge(c)) return CONT;
-  if (plc(sobj(p)) == MC_CODE_ERRORSTOP) return fail(c, ERR_SYNC);
-  if (!still_active(p)) return aborted(c);
+  if (!lockMcObj(p->StoredSlave)) return END;
+  const int errorstop = sobj(p)->plcState == MC_CODE_ERRORSTOP, taken = !still_active(p);
+  unlockMcObj(p->StoredSlave);
+  if (errorstop) return fail(c, ERR_SYNC);
+  if (taken) return aborted(c);
   const uint8_t v1 = value1(p);
   if (v1 < 1 || v1 > 3) return END;
   p->LastCamOffset = value3(p);
@@ -763,10 +782,10 @@ static int wait_sync(Ctx* c) {
   p->Busy = 1;
   if (pair_check(c, MC_CHECK_CHANNEL)) return CONT;
   if (new_edge(c)) return CONT;
-  end_of_profile(p);
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = sobj(p);
   if (!lockMcObj(ax)) return END;
+  end_of_profile(p);
   int r = END;
   if (still_active(p)) {
     const uint8_t v1 = value1(p);
@@ -775,7 +794,7 @@ static int wait_sync(Ctx* c) {
       p->InSync = p->InSyncLatch = 1;
       p->State = 130;
       r = CONT;
-    } else if (plc(o) == MC_CODE_ERRORSTOP) {
+    } else if (o->plcState == MC_CODE_ERRORSTOP) {
       o->activeFbId = 0;
       r = fail(c, ERR_SYNC);
     } else {
@@ -802,16 +821,20 @@ static int in_sync(Ctx* c) {
     p->State = 150;
     return CONT;
   }
-  end_of_profile(p);
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = sobj(p);
-  if (!still_active(p)) return aborted(c);
+  if (!lockMcObj(ax)) return END;
+  end_of_profile(p);
+  if (!still_active(p)) {
+    unlockMcObj(ax);
+    return aborted(c);
+  }
   if (value1(p) != 255 || move_kind(ax) != 0) {
+    unlockMcObj(ax);
     if (new_edge(c)) return CONT;
     if (!p->Execute) clear_quiet(p);
     return END;
   }
-  if (!lockMcObj(ax)) return END;
   p->InSync = p->InSyncLatch = p->Busy = 0;
   o->activeFbId = 0;
   if (o->plcState == MC_CODE_SYNC_CAM) o->plcState = MC_CODE_STANDSTILL;
@@ -825,15 +848,18 @@ static int coupled(Ctx* c) {
   MC_CamIn_typ* p = c->p;
   p->Busy = 1;
   if (pair_check(c, MC_CHECK_CHANNEL)) return CONT;
-  end_of_profile(p);
-  if (new_edge(c)) return CONT;
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = sobj(p);
   if (!lockMcObj(ax)) return END;
+  end_of_profile(p);
+  if (new_edge(c)) {
+    unlockMcObj(ax);
+    return CONT;
+  }
   int r = END;
   if (!still_active(p)) {
     r = aborted(c);
-  } else if (plc(o) == MC_CODE_ERRORSTOP) {
+  } else if (o->plcState == MC_CODE_ERRORSTOP) {
     p->InSync = p->InSyncLatch = 0;
     o->activeFbId = 0;
     r = fail(c, ERR_SYNC);
