@@ -237,7 +237,7 @@ static int start(Ctx* c) {
     p->CamIndex = -1;
   } else {
     p->CamIndex = (int16_t)id;
-    p->Periodic = so->pMcMod->camTable[id - 1u][11] != 0;
+    p->Periodic = so->pMcMod->camTable[id - 1u].periodic != 0;
   }
   p->State = next;
   return CONT;

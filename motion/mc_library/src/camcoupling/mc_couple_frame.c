@@ -3,7 +3,7 @@
 #include <string.h>
 #include "mc_axis_fields.h"
 #include "mc_cam_data.h"
-#include "mc_cam_object.h"
+#include "mc_cam_lookup.h"
 #include "mc_command.h"
 #include "mc_locks.h"
 #include "orv10/mc/mc_errors.h"
@@ -19,20 +19,20 @@ int McCamInAdmissible(uint16_t c) {
 
 uint16_t getCamMasterSlavePeriod(const ORV10AXIS_typ* axis, uint8_t id, uint32_t* mp, int32_t* sp) {
   if (id == 0 || id > 20) return ERR_CAM_TABLE;
-  const uint8_t* e = mc_obj_of(axis)->pMcMod->camTable[id - 1u];
+  const MC_CAM_TABLE_ENTRY* e = &mc_obj_of(axis)->pMcMod->camTable[id - 1u];
   uint32_t m;
   int32_t s;
-  if (e[0] == 1) {
-    m = mc_u32(e, 12);
-    s = mc_i32(e, 16);
+  if ((uint8_t)e->name[0] == MC_CAM_FROM_MEMORY) {
+    m = (uint32_t)e->masterPeriod;
+    s = e->slavePeriod;
   } else {
-    char name[12];
-    memcpy(name, e, 11);
-    name[11] = '\0';
-    const void* cam = NULL;
+    char name[MC_CAM_TABLE_NAME + 1];
+    memcpy(name, e->name, MC_CAM_TABLE_NAME);
+    name[MC_CAM_TABLE_NAME] = '\0';
+    const McCamProfileData* cam = NULL;
     if (!name[0] || getCamProfileDataAddress(name, &cam) != 0 || !cam) return ERR_CAM_TABLE;
-    m = mc_u32(cam, 0);
-    s = mc_i32(cam, 4);
+    m = cam->masterPeriod;
+    s = cam->slavePeriod;
   }
   if (mp) *mp = m;
   if (sp) *sp = s;

@@ -59,7 +59,7 @@ class CamInRig {
   MC_OBJ* slave_obj() { return rig.obj(0); }
   MC_OBJ* master_obj() { return rig.obj(1); }
   void data_cam(unsigned id, uint32_t mp, int32_t sp, uint8_t periodic) {
-    uint8_t* e = rig.mcmod(0)->camTable[id - 1];
+    uint8_t* e = reinterpret_cast<uint8_t*>(&rig.mcmod(0)->camTable[id - 1]);
     std::memset(e, 0, 20);
     e[0] = 1;
     e[11] = periodic;
