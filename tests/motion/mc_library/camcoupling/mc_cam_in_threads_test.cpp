@@ -24,7 +24,6 @@ namespace {
 using mctest::McFixture;
 
 constexpr int kRounds = 12;
-constexpr int kCalls = 1000000;
 
 class CamInThreads : public McFixture {};
 
@@ -59,7 +58,7 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
     b.Execute = 1;
     uint8_t ticket = 0;
     bool ended = false;
-    for (int i = 0; i < kCalls; ++i) {
+    while (!abandon.load()) {  // until the block's state settles (or the test gives up)
       const uint8_t before = b.State;
       const int e0 = epoch.load();
       MC_CamIn(&b);
@@ -115,7 +114,7 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
       round(b);
       ++epoch;
       s.Execute = 1;
-      for (int i = 0; i < kCalls && !s.Done && !s.Error && !s.CommandAborted; ++i) {
+      while (!s.Done && !s.Error && !s.CommandAborted && !abandon.load()) {
         MC_Stop(&s);
         std::this_thread::yield();
       }
@@ -128,8 +127,13 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
     ++done_threads;
   };
   std::thread a(first), b(second);
+  // The NC manager's task. The ParID store's drive does not echo the frame counter of the
+  // cyclic data; the test echoes it after each cycle (in the task's own thread), as a
+  // drive does, so that the cyclic reads' rotation completes.
+  MC_CYC_SECTION& cyc = o->pMcMod->cyc;
   for (int i = 0; i < 4000000 && done_threads.load() < 2; ++i) {
     cycle();
+    __atomic_store_n(&cyc.counterReceived, cyc.counterSent, __ATOMIC_RELEASE);
     for (const ZR_DRIVE_LOG& r : requests(1))
       if (r.par_id == 1065) zr_drive_set_status_bit(1, 1, 0, 12, FALSE);
     zr_drive_log_clear(1, 1);
