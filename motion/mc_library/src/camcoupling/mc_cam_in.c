@@ -306,6 +306,17 @@ static int cyclic(Ctx* c) {
   p->Busy = 1;
   if (pair_check(c, MC_CHECK_UNCHANGED)) return END;
   const MC_OBJ* o = sobj(p);
+  if (p->State == 8) {
+    /* waiting for the read areas' rotation: a block that took the slave meanwhile ends
+     * the command here (the engine checks only before its list) */
+    if (!lockMcObj(p->StoredSlave)) return END;
+    const int taken = !still_commanded(p);
+    unlockMcObj(p->StoredSlave);
+    if (taken) {
+      unlockCyclData(p->StoredSlave, p->CyclicTicket);
+      return aborted(c);
+    }
+  }
   MC_CYC_READ_REQ r;
   memset(&r, 0, sizeof r);
   r.axisInput = p->Slave;

@@ -362,6 +362,32 @@ TEST_F(CamIn, NewEdgeWhileTheListIsInFlightReleasesTheListLock) {
   EXPECT_FALSE(r.fb.Error);
 }
 
+// A block that waits for the read areas' rotation notices another block's claim: it
+// reports CommandAborted and gives the cyclic-data lock back, so that the other block's
+// cyclic reads can be set up.
+TEST_F(CamIn, ClaimByAnotherWhileTheReadsRotateAbortsAndFreesTheCyclicLock) {
+  r.fb.Execute = 1;
+  r.call();
+  r.accept();
+  r.call();
+  ASSERT_EQ(r.fb.State, 8u);
+  ASSERT_EQ(r.rig.mcmod(0)->cyc.lock.lock, 1u);
+  MC_CamIn_typ other{};
+  other.Master = r.master();
+  other.Slave = r.slave();
+  other.MasterScaling = other.SlaveScaling = 1.0f;
+  other.CamTableID = 2;
+  other.Execute = 1;
+  MC_CamIn(&other);
+  EXPECT_EQ(other.State, 6u) << "claimed; the cyclic-data lock is busy";
+  r.call();
+  EXPECT_TRUE(r.fb.CommandAborted);
+  EXPECT_EQ(r.rig.mcmod(0)->cyc.lock.lock, 0u);
+  MC_CamIn(&other);
+  EXPECT_EQ(other.State, 7u) << "its read list went out";
+  EXPECT_FALSE(other.Error);
+}
+
 TEST_F(CamIn, InSyncByte) {
   uint8_t b = 0;
   EXPECT_EQ(lockCamInSync(&b), 1);

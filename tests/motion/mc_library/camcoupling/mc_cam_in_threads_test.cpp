@@ -3,8 +3,8 @@
 // without positioning, the automat's built-in periodic cam). Every claim draws its own
 // ticket, a block that loses the slave reports CommandAborted (or 29207 when the other
 // already couples it, as the start check says), and the lock bytes end free. Between
-// rounds the second thread stops the slave with MC_Stop, which takes it from whichever
-// block couples it. The threads wait for the blocks' states, never for time.
+// rounds, once both threads' rounds have ended, the second thread stops the slave with
+// MC_Stop, which takes it from whichever block couples it. The threads wait for the blocks' states, never for time.
 #include <gtest/gtest.h>
 #include <atomic>
 #include <mutex>
@@ -52,6 +52,7 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
   std::vector<std::pair<int, int>> tickets;
   std::atomic<int> epoch{0};
   std::atomic<bool> abandon{false};
+  std::atomic<int> first_rounds{0};
   std::atomic<int> done_threads{0}, unended{0}, bad_errors{0}, last_error{0}, aborts{0}, couplings{0};
   std::atomic<int> stops{0}, claims{0};
   auto round = [&](MC_CamIn_typ& b) {
@@ -100,6 +101,7 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
       // each round starts once the stop after the other thread's previous round is done
       while (epoch.load() < 2 * r && !abandon.load()) std::this_thread::yield();
       round(b);
+      ++first_rounds;
     }
     for (int i = 0; i < 4; ++i) MC_CamIn(&b);
     ++done_threads;
@@ -112,6 +114,8 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
     s.Deceleration = 50.0f;
     for (int r = 0; r < kRounds; ++r) {
       round(b);
+      // the stop comes once the first thread's round has ended too
+      while (first_rounds.load() <= r && !abandon.load()) std::this_thread::yield();
       ++epoch;
       s.Execute = 1;
       while (!s.Done && !s.Error && !s.CommandAborted && !abandon.load()) {
