@@ -303,4 +303,67 @@ INSTANTIATE_TEST_SUITE_P(
                       RefCase{"offset 2 by the slave: the slave's speed", 2, -1.0f, 0.5f, 200}),
     mctest::CaseName());
 
+// ---- MC_Phasing ----
+
+TEST_F(McShift, PhasingShiftsTheMasterReferenceToItsTargetThenIsDone) {
+  MC_Phasing_typ p{};
+  p.Master = rig.ax(1);
+  p.Slave = rig.ax(0);
+  p.PhaseShift = 1.5f;
+  p.Velocity = 2.0f;
+  p.Acceleration = 20.0f;
+  p.Execute = 1;
+  MC_Phasing(&p);
+  ASSERT_EQ(p.state, 2u) << p.ErrorID;
+  EXPECT_TRUE(p.Busy);
+  const uint16_t n = p.functionSlot;
+  ASSERT_GE(rig.entries(), 9u);
+  EXPECT_EQ(rig.list().entry[0].ParID, 777u);
+  EXPECT_EQ(rig.value(0) & 0xFFFF, 0x8C00u + n);
+  EXPECT_EQ(rig.list().entry[1].ParID, 0x8C00u + n);
+  EXPECT_EQ(rig.value(1) & 0xFFFF, 1u) << "profile mode 1";
+  EXPECT_EQ(rig.list().entry[2].ParID, 234u) << "a new cyclic read of the status";
+  EXPECT_EQ(rig.list().entry[4].ParID, 236u);
+  EXPECT_EQ(rig.value(4) & 0xFFFF, 0x8C28u + n);
+  EXPECT_EQ(rig.list().entry[5].ParID, 579u);
+  EXPECT_EQ(rig.value(5) & 0xFFFF, 0x8C10u + n);
+  const unsigned last = rig.entries() - 1;
+  EXPECT_EQ(rig.list().entry[last].ParID, 0x8C08u + n);
+  EXPECT_EQ(static_cast<int32_t>(rig.value(last)), 15) << "1.5 at the master's factor 10";
+  EXPECT_EQ(rig.calls.back().fb, 36u);
+  serve();
+  MC_Phasing(&p);
+  EXPECT_EQ(p.state, 3u);
+  rig.mcmod(0)->cyc.image[p.statusImgPos] = 1;
+  MC_Phasing(&p);
+  EXPECT_FALSE(p.Done) << "the status counts once the read areas rotated";
+  serve();
+  MC_Phasing(&p);
+  EXPECT_TRUE(p.Done);
+  EXPECT_FALSE(p.Busy);
+  EXPECT_EQ(mc_shift_fields(rig.obj(0))->phase.lock.lock, 1u) << "held while Execute stays TRUE";
+  MC_KV_Phasing_typ k = block();
+  MC_KV_Phasing(&k);
+  EXPECT_EQ(k.ErrorID, 29276u) << "one phase shift at a time";
+  p.Execute = 0;
+  MC_Phasing(&p);
+  EXPECT_FALSE(p.Done);
+  EXPECT_EQ(mc_shift_fields(rig.obj(0))->phase.lock.lock, 0u);
+}
+
+TEST_F(McShift, PhasingOfAnUncoupledSlaveIsRefused) {
+  rig.obj(0)->plcState = mcAXIS_STANDSTILL;
+  MC_Phasing_typ p{};
+  p.Master = rig.ax(1);
+  p.Slave = rig.ax(0);
+  p.Execute = 1;
+  MC_Phasing(&p);
+  EXPECT_TRUE(p.Error);
+  EXPECT_EQ(p.ErrorID, 29207u);
+  p.Execute = 0;
+  MC_Phasing(&p);
+  EXPECT_FALSE(p.Error);
+  EXPECT_EQ(mc_shift_fields(rig.obj(0))->phase.lock.lock, 0u) << "the error gives the shift lock back";
+}
+
 }  // namespace
