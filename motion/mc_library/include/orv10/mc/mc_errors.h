@@ -48,7 +48,6 @@ typedef enum McErrorNumber {
   mcERR_NO_SEND_CHANNEL = 29227,         /* "Drive unable to transmit additional master positions on network" */
   mcERR_NO_RECV_CHANNEL = 29228,         /* "This drive cannot read any more master positions from the network" */
   mcERR_SYNC_NOT_POSSIBLE = 29229,       /* "Synchronized movement not possible" */
-  mcERR_NOT_ON_CAN = 29239,              /* "This functionality is not available on CAN-Bus" */
   mcERR_MASTER_CHANNEL_USED = 29262,     /* "Master channel already in use" */
   mcERR_SLAVE_CHANNEL_USED = 29263,      /* "Slave channel already in use" */
   mcERR_GENERAL_INTERNAL = 29309,        /* "General internal error" */
