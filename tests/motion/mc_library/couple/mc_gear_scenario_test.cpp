@@ -125,4 +125,66 @@ TEST_F(McGearScenario, GearsX2ToX1TwoToOne) {
   EXPECT_FALSE(ph.Valid) << "the coupling ended";
 }
 
+TEST_F(McGearScenario, GearOutWhileTheMasterMovesLeavesTheSlaveAtItsSpeed) {
+  MC_GearIn_typ g{};
+  g.Master = x1;
+  g.Slave = x2;
+  g.RatioNumerator = 2;
+  g.RatioDenominator = 1;
+  g.Acceleration = 100.0f;
+  g.Execute = 1;
+  for (int i = 0; i < 5000 && !g.InGear && !g.Error; ++i) {
+    MC_GearIn(&g);
+    step();
+  }
+  ASSERT_TRUE(g.InGear) << g.ErrorID << ": " << logText();
+  MC_MoveVelocity_typ v{};
+  v.Axis = x1;
+  v.Velocity = 3.0f;  // 3000 drive units/s: X2 at 6000
+  v.Acceleration = v.Deceleration = 30.0f;
+  v.Execute = 1;
+  // until X1 runs at its speed: the same travel in two cycles after each other
+  int32_t last = -1, same = 0;
+  Sample p = sample();
+  for (int i = 0; i < 5000 && same < 5 && !v.Error; ++i) {
+    MC_MoveVelocity(&v);
+    MC_GearIn(&g);
+    step();
+    const Sample q = sample();
+    same = (q.x1 - p.x1 == last && last > 0) ? same + 1 : 0;
+    last = q.x1 - p.x1;
+    p = q;
+  }
+  ASSERT_EQ(same, 5) << v.ErrorID << ": " << logText();
+  // the slave's travel per cycle before the end of the coupling
+  Sample a = sample();
+  step();
+  Sample b = sample();
+  const int32_t per_cycle = b.x2 - a.x2;
+  EXPECT_NEAR(per_cycle, 2 * (b.x1 - a.x1), 2) << "in gear: twice the master's travel";
+  MC_GearOut_typ out{};
+  out.Axis = x2;
+  out.Execute = 1;
+  for (int i = 0; i < 3000 && !out.Done && !out.Error; ++i) {
+    MC_GearOut(&out);
+    MC_MoveVelocity(&v);
+    step();
+  }
+  ASSERT_TRUE(out.Done) << out.ErrorID << ": " << logText();
+  EXPECT_EQ(mc_obj_of(x2)->plcState, mcAXIS_CONTINUOUS) << "1792";
+  MC_GearIn(&g);
+  EXPECT_TRUE(g.CommandAborted);
+  for (int i = 0; i < 20; ++i) {
+    MC_MoveVelocity(&v);
+    step();
+  }
+  a = sample();
+  for (int i = 0; i < 10; ++i) {
+    MC_MoveVelocity(&v);
+    step();
+  }
+  b = sample();
+  EXPECT_NEAR(b.x2 - a.x2, 10 * per_cycle, 10) << "X2 goes on at the speed it had in gear";
+}
+
 }  // namespace
