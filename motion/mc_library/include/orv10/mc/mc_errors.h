@@ -66,6 +66,13 @@ typedef enum McErrorNumber {
   mcERR_CAM_TOO_MANY_POLY = 29290,       /* "Too many cam profile polynomials" */
   mcERR_CAM_TURNING_POINT = 29291,       /* "Turning point outside of cam profile section" */
   mcERR_CAM_SLAVE_IDENTICAL = 29292,     /* "Identical slave boundary positions not permitted" */
+  mcERR_CAM_DOWNLOAD = 29222,            /* "Error at cam download" */
+  mcERR_DATOBJ_INDEX = 29261,            /* "Invalid data object index" */
+  mcERR_CAM_DOWNLOAD_POLY = 29267,       /* "Invalid number of cam profile polynomials" */
+  mcERR_SEE_ERROR_RECORD = 29295,        /* "An error has occurred. For details, see 'ErrorRecord' output" */
+  mcERR_CAM_IP_MODE = 29306,             /* "Invalid interpolation mode" */
+  mcERR_CAM_MASTER_PERIOD_ZERO = 29307,  /* "Master period is zero" */
+  mcERR_CAM_GENERAL = 29309,             /* "General internal error" */
   mcERR_ENDLESS_POS_OVERWRITTEN = 29488, /* "Permanent variable for endless position was overwritten" */
   mcERR_AXIS_INTERNALS = 29489,          /* "Internal values in the axis structure are invalid" */
   mcERR_NOT_INITIALISED = 29490,         /* "Internal initialization error (global init)" */
