@@ -27,18 +27,6 @@ uint16_t dec2hex(uint16_t version) {
   return r;
 }
 
-typedef struct SaveDatMod {
-  const char* ObjectName;
-  uint32_t DataAddress;
-  uint16_t Version;
-  uint8_t Execute;
-  uint16_t ErrorID;
-  MC_ERROR_RECORD_OUT ErrorRecord;
-  uint32_t ObjectIdent;
-  uint8_t Done, Busy, Error;
-  MC_KV_SaveCamProfileObj_typ* self;  /* the internal words */
-} SaveDatMod;
-
 static uint8_t fail(MC_KV_SaveCamProfileObj_typ* w, uint16_t number, uint16_t* ev) {
   w->internalError = number;
   w->errorLatch = 1;
@@ -53,128 +41,115 @@ static size_t bounded_len(const char* s, size_t max) {
   return n;
 }
 
-static void SaveDatModFun(SaveDatMod* s, uint16_t fbId) {
-  MC_KV_SaveCamProfileObj_typ* w = s->self;
-  s->Done = s->Busy = s->Error = 0;
-  s->ErrorID = 0;
-  memset(&s->ErrorRecord, 0, sizeof s->ErrorRecord);
-  s->ObjectIdent = 0;
+/* The engine over the block's instance: its inputs and outputs, its own words. */
+static void SaveDatModFun(MC_KV_SaveCamProfileObj_typ* p, uint16_t fbId) {
+  p->Done = p->Busy = p->Error = 0;
+  p->ErrorID = 0;
+  memset(&p->ErrorRecord, 0, sizeof p->ErrorRecord);
+  p->ObjectIdent = 0;
   MC_DATOBJ_SAVE_REQ* req = IsGlobalPointerAvailable(SERVICE_SAVE) ? p_mc_list->pDatObjSave : 0;
   uint16_t ev = 0;
-  switch (w->state) {
+  switch (p->state) {
     case 0: {
-      w->doneLatch = w->busyLatch = w->errorLatch = 0;
-      w->internalError = 0;
-      memset(&w->recordCopy, 0, sizeof w->recordCopy);
-      w->ident = 0;
-      if (!s->Execute) break;
+      p->doneLatch = p->busyLatch = p->errorLatch = 0;
+      p->internalError = 0;
+      memset(&p->recordCopy, 0, sizeof p->recordCopy);
+      p->ident = 0;
+      if (!p->Execute) break;
       if (!req) {
-        w->state = fail(w, mcERR_NOT_INITIALISED, &ev);
+        p->state = fail(p, mcERR_NOT_INITIALISED, &ev);
         break;
       }
-      const size_t len = bounded_len(s->ObjectName, SAVE_NAME_MAX);
+      const size_t len = bounded_len(p->ObjectName, SAVE_NAME_MAX);
       if (len > SAVE_NAME_MAX) {
-        w->state = fail(w, mcERR_SCALED_VALUE, &ev);
+        p->state = fail(p, mcERR_SCALED_VALUE, &ev);
         break;
       }
-      memset(w->nameCopy, 0, sizeof w->nameCopy);
-      memcpy(w->nameCopy, s->ObjectName, len);
-      if (!s->DataAddress) {
-        w->state = fail(w, mcERR_DATA_ADDRESS, &ev);
+      memset(p->nameCopy, 0, sizeof p->nameCopy);
+      memcpy(p->nameCopy, p->ObjectName, len);
+      if (!p->DataAddress) {
+        p->state = fail(p, mcERR_DATA_ADDRESS, &ev);
         break;
       }
-      if (s->Version >= 10000u) {
-        w->state = fail(w, mcERR_SCALED_VALUE, &ev);
+      if (p->Version >= 10000u) {
+        p->state = fail(p, mcERR_SCALED_VALUE, &ev);
         break;
       }
-      const uint32_t n = ((const McCamProfileData*)(uintptr_t)s->DataAddress)->n;
+      const uint32_t n = ((const McCamProfileData*)(uintptr_t)p->DataAddress)->n;
       if (n < 1u || n > MC_CAM_MAX_POLY) {
-        w->state = fail(w, mcERR_CAM_DOWNLOAD_POLY, &ev);
+        p->state = fail(p, mcERR_CAM_DOWNLOAD_POLY, &ev);
         break;
       }
-      w->camAddress = s->DataAddress;
-      w->version = s->Version;
-      w->encodedVersion = dec2hex(s->Version);
-      w->busyLatch = 1;
-      w->state = 10;
+      p->camAddress = p->DataAddress;
+      p->version = p->Version;
+      p->encodedVersion = dec2hex(p->Version);
+      p->busyLatch = 1;
+      p->state = 10;
       break;
     }
     case 10: {
-      if (!req || !LockSemaphore(&req->lock, &w->ticket)) break;
-      const uint32_t n = ((const McCamProfileData*)(uintptr_t)w->camAddress)->n;
-      w->dataLength = 36u * n + 12u;
+      if (!req || !LockSemaphore(&req->lock, &p->ticket)) break;
+      const uint32_t n = ((const McCamProfileData*)(uintptr_t)p->camAddress)->n;
+      p->dataLength = 36u * n + 12u;
       memset(req->name, 0, sizeof req->name);
-      memcpy(req->name, w->nameCopy, SAVE_NAME_MAX);
+      memcpy(req->name, p->nameCopy, SAVE_NAME_MAX);
       req->type = MC_CAM_DATOBJ_TYPE;
       req->typeRecord = SAVE_TYPE_WORD;
-      req->version = w->encodedVersion;
-      req->dataLength = w->dataLength;
-      req->dataAddress = w->camAddress;
+      req->version = p->encodedVersion;
+      req->dataLength = p->dataLength;
+      req->dataAddress = p->camAddress;
       const int taken = p_McNcaction_pParStruct &&
                         p_McNcaction_pParStruct(p_nc_list, req, 0, SERVICE_SAVE, ACTION_SAVE, fbId) == 0;
-      if (taken) w->state = 20;
-      else UnlockSemaphore(&req->lock, w->ticket);
+      if (taken) p->state = 20;
+      else UnlockSemaphore(&req->lock, p->ticket);
       break;
     }
     case 20:
       if (!req) break;
       if (req->done == 1u) {
-        w->ident = req->ident;
-        w->busyLatch = 0;
-        w->doneLatch = 1;
-        w->state = STATE_DONE;
+        p->ident = req->ident;
+        p->busyLatch = 0;
+        p->doneLatch = 1;
+        p->state = STATE_DONE;
         ev = MC_EVENT_DONE;
-        UnlockSemaphore(&req->lock, w->ticket);
+        UnlockSemaphore(&req->lock, p->ticket);
       } else if (req->error == 1u) {
         MC_ERROR_REPORT r;
         memset(&r, 0, sizeof r);
         r.rec = req->err;
         GetErrorType(&r);
-        w->recordCopy.ParID = r.rec.ParID;
-        w->recordCopy.Number = r.rec.Number;
-        w->recordCopy.Info = r.rec.Info;
-        w->recordCopy.Type = r.type;
-        w->state = fail(w, mcERR_SEE_ERROR_RECORD, &ev);
-        UnlockSemaphore(&req->lock, w->ticket);
+        p->recordCopy.ParID = r.rec.ParID;
+        p->recordCopy.Number = r.rec.Number;
+        p->recordCopy.Info = r.rec.Info;
+        p->recordCopy.Type = r.type;
+        p->state = fail(p, mcERR_SEE_ERROR_RECORD, &ev);
+        UnlockSemaphore(&req->lock, p->ticket);
       }
       break;
     case STATE_DONE:
     case 255:
-      if (s->Execute) break;
-      w->state = 0;
-      w->internalError = 0;
-      w->doneLatch = w->errorLatch = 0;
+      if (p->Execute) break;
+      p->state = 0;
+      p->internalError = 0;
+      p->doneLatch = p->errorLatch = 0;
       break;
     default:
-      w->state = 0;
+      p->state = 0;
       break;
   }
-  if (ev == MC_EVENT_ERROR) writeNetTraceInfo(((uint32_t)fbId << 16) | ev, 0, w->internalError);
-  s->ErrorID = w->internalError;
-  s->ErrorRecord = w->recordCopy;
-  if (w->internalError) {
-    s->Error = 1;
+  if (ev == MC_EVENT_ERROR) writeNetTraceInfo(((uint32_t)fbId << 16) | ev, 0, p->internalError);
+  p->ErrorID = p->internalError;
+  p->ErrorRecord = p->recordCopy;
+  if (p->internalError) {
+    p->Error = 1;
   } else {
-    s->Done = w->doneLatch;
-    s->Busy = w->busyLatch;
-    s->ObjectIdent = w->doneLatch ? w->ident : 0u;
+    p->Done = p->doneLatch;
+    p->Busy = p->busyLatch;
+    p->ObjectIdent = p->doneLatch ? p->ident : 0u;
   }
 }
 
 void MC_KV_SaveCamProfileObj(MC_KV_SaveCamProfileObj_typ* p) {
   if (!p->Execute && !p->Done && !p->Busy && !p->Error) return;
-  SaveDatMod s;
-  memset(&s, 0, sizeof s);
-  s.ObjectName = p->ObjectName;
-  s.DataAddress = p->DataAddress;
-  s.Version = p->Version;
-  s.Execute = p->Execute;
-  s.self = p;
-  SaveDatModFun(&s, mcFB_SAVE_CAM_PROFILE_OBJ);
-  p->ErrorID = s.ErrorID;
-  p->ErrorRecord = s.ErrorRecord;
-  p->ObjectIdent = s.ObjectIdent;
-  p->Done = s.Done;
-  p->Busy = s.Busy;
-  p->Error = s.Error;
+  SaveDatModFun(p, mcFB_SAVE_CAM_PROFILE_OBJ);
 }

@@ -503,7 +503,9 @@ static int state20(Ctx* c) {
   const int first = img_u8(o->pMcMod, b->statusImgPos) == 0 && b->phase == 0;
   float ref = b->refVelocity;
   uint16_t pos_par = 0, e = 0;
-  if ((b->profileMode == 2u || b->profileMode == 3u) && !(ref > 0.5f)) e = default_ref_velocity(c, o, &ref);
+  /* 0.5 or less selects the default, on the input as on its scaled value */
+  if ((b->profileMode == 2u || b->profileMode == 3u) && (!(b->ReferenceVelocity > 0.5f) || !(ref > 0.5f)))
+    e = default_ref_velocity(c, o, &ref);
   if (!e && first) e = master_pos_par(c, o, &pos_par);
   if (e) {
     unlockMcObj(ax);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 #include "mc_cam_data.h"
+#include "mc_cam_solver.h"
 #include "mc_cam_sections.h"
 #include "mc_fixture.hpp"
 #include "mc_locks.h"
@@ -542,6 +543,23 @@ TEST_F(McCamDownload, EvaluationBlocksTable) {
   EXPECT_FALSE(run(master, m, 3));
   EXPECT_EQ(m.ErrorID, mcERR_SCALED_VALUE);
   release(master, m);
+}
+
+// The equation system and the interpolation workspace lie in the library's one block,
+// behind the service area, the matrix 8-aligned, the lock free after the binding.
+TEST_F(McCamDownload, EquationSystemAndWorkspaceLieBehindTheServiceArea) {
+  const auto* b = static_cast<const MC_LIST*>(mcListWord());
+  ASSERT_NE(b, nullptr);
+  const auto* base = reinterpret_cast<const uint8_t*>(b);
+  const auto* eq = reinterpret_cast<const uint8_t*>(b->pEquSys);
+  const auto* ws = static_cast<const uint8_t*>(b->pTaip);
+  ASSERT_NE(eq, nullptr);
+  ASSERT_NE(ws, nullptr);
+  EXPECT_GE(eq, b->pServiceArea + MC_SERVICE_AREA);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(&b->pEquSys->matrix[0][0]) % 8, 0u);
+  EXPECT_GE(ws, eq + sizeof(CMmaLinearEquations));
+  EXPECT_LE(ws + MC_TAIP_SIZE, base + b->blockSize);
+  EXPECT_EQ(b->pEquSys->lock, 0u);
 }
 
 }  // namespace
