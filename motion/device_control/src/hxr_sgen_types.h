@@ -116,6 +116,7 @@ typedef struct HxrVax {
   float speed;                /* 413, units/s */
   uint32_t status;            /* 0x800000 movement active, 0x400000 target reached */
   uint8_t aut_starting;       /* set while its automat's start runs: its refusals are answers */
+  uint8_t stop_ramp[4];       /* the stop configurations' ramps (625): 10, or 11 with the filter */
 } HxrVax;
 
 #endif

@@ -148,6 +148,7 @@ void hxr_vax_init(HxrInst* h, AxisData* ax) {
   ax->pv.p406 = ax->pv.p407 = ax->pv.p408 = ax->pv.p409 = 500000.0f;
   x->sw_mode = 1;
   ax->pv.p799 = 1;
+  for (uint32_t k = 0; k < 4; ++k) x->stop_ramp[k] = 11;
   SpfState* s = &x->spf;
   s->n = 1;
   s->t_cycle = h->tc_cycle_time;
@@ -199,14 +200,44 @@ static void start(HxrInst* h, AxisData* ax, uint16_t m, HxrPair target, float v)
   vax_start(h, ax, m, target, v, ax->vax.a2_pos, ax->vax.a2_neg);
 }
 
-/* The stop with ramp 10: to standstill with the basis decelerations, no filter; a
- * running automat ends. */
-static void stop_ramp10(HxrInst* h, AxisData* ax) {
+/* init_movement_stop: to standstill with the basis decelerations (d = 0) or with d on
+ * all four; nothing unless a movement other than a stop runs; a running automat ends.
+ * The virtual profile has no jerk filter, so ramps 10 and 11 stop alike. */
+static void movement_stop(HxrInst* h, AxisData* ax, float d) {
   HxrVax* x = &ax->vax;
-  ax->aut_v.status = 0;
-  ax->aut_v.act = CAMAUT_ACT_NONE;
-  x->spf.target_i = &x->abs_target.i, x->spf.target_f = &x->abs_target.f;
-  vax_start(h, ax, 176, x->abs_target, 0.0f, x->a2_pos, x->a2_neg);
+  if (x->state != 1 || x->move_type == 176) return;
+  const float b_pos = d > 0.0f ? d : x->a2_pos, b_neg = d > 0.0f ? d : x->a2_neg;
+  vax_start(h, ax, 176, x->abs_target, 0.0f, b_pos, b_neg);
+  if (d > 0.0f) {
+    const float t2 = h->tc_cycle_time * h->tc_cycle_time;
+    x->spf.a_pos = x->spf.a_neg = d * t2;
+  }
+}
+static void stop_ramp10(HxrInst* h, AxisData* ax) { movement_stop(h, ax, 0.0f); }
+
+void vax1_wr_stop_conf_index(HxrInst* h, const HxrValue* v) {
+  if (check_range_ui4(h, v->slot[0], 0, 3)) return;
+  h->glax->pv.p624 = (uint8_t)v->slot[0];
+}
+
+void vax1_wr_stop_conf_ramp(HxrInst* h, const HxrValue* v) {
+  if (v->slot[0] != 10 && v->slot[0] != 11) return pmod_write_error_resp(h, HXR_ERR_RANGE, NULL);
+  h->glax->vax.stop_ramp[h->glax->pv.p624 & 3u] = (uint8_t)v->slot[0];
+  h->glax->pv.p625 = (uint8_t)v->slot[0];
+}
+
+void vax1_wr_cmd_movement_stop(HxrInst* h, const HxrValue* v) {
+  if (check_range_ui4(h, v->slot[0], 0, 3)) return;
+  movement_stop(h, h->glax, 0.0f);
+}
+
+void vax1_wr_cmd_move_stop_a2(HxrInst* h, const HxrValue* v) {
+  AxisData* ax = h->glax;
+  const HxrVax* x = &ax->vax;
+  float d = r4(v, 0);
+  if (!(d >= EPS && d <= FLT_MAX)) d = x->spf.out_v >= 0.0f ? x->a2_pos : x->a2_neg;
+  ax->pv.p1066 = d;
+  movement_stop(h, ax, d);
 }
 
 void vax1_wr_cmd_abs_move(HxrInst* h, const HxrValue* v) {

@@ -5,8 +5,8 @@
  * automat ParIDs in hxr_camaut_pars.c) drives it; its state function runs in the axis
  * cycle just before the real axis's set-value generator. It stands above the profile
  * generator (hxr_profile.c) and the set-value generator (the automat's sources); its
- * stop commands, overrides, event start, period, jolt time and error FIFO are not built
- * (their "VAX" ParIDs answer hxr_later). */
+ * overrides, event start, cyclic set values, period, jolt time and error FIFO are not
+ * built (their "VAX" ParIDs answer hxr_later). */
 #ifndef HXR_VAX_H
 #define HXR_VAX_H
 #include "hxr_types.h"
@@ -28,6 +28,10 @@ void vax1_wr_cmd_v_set_move(HxrInst* h, const HxrValue* v);    /* 1029 */
 void vax1_wr_sgen_sw_end_ignore(HxrInst* h, const HxrValue* v); /* 799 */
 void vax1_wr_cmd_homing(HxrInst* h, const HxrValue* v);        /* 577 */
 void vax1_wr_cmd_aut_start(HxrInst* h, const HxrValue* v);     /* 551 */
+void vax1_wr_stop_conf_index(HxrInst* h, const HxrValue* v);   /* 624 */
+void vax1_wr_stop_conf_ramp(HxrInst* h, const HxrValue* v);    /* 625 */
+void vax1_wr_cmd_movement_stop(HxrInst* h, const HxrValue* v); /* 576 */
+void vax1_wr_cmd_move_stop_a2(HxrInst* h, const HxrValue* v);  /* 1066 */
 
 #ifdef __cplusplus
 }

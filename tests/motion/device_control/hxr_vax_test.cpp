@@ -169,3 +169,32 @@ TEST_F(HxrVax, ItsOwnAutomatDrivesTheVirtualPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stop commands: 1066 with its own deceleration (0: the current direction's), 576
+// with a stop configuration's ramp; their refusals.
+TEST_F(HxrVax, StopCommandsEndTheMovementWithTheirDeceleration) {
+  refused(cyc_write<uint8_t>(576, 4), HXR_ERR_UI4_TOO_HIGH, "576 = 4");
+  refused(cyc_write<uint8_t>(624, 4), HXR_ERR_UI4_TOO_HIGH, "624 = 4");
+  refused(cyc_write<uint8_t>(625, 12), HXR_ERR_RANGE, "625 = 12");
+  ok(cyc_write<uint8_t>(625, 10), "625 = 10");
+  ok(cyc_write<float>(402, 2000.0f), "402");
+  cycle(20);
+  const double at = pos();
+  ok(cyc_write<float>(1066, 40000.0f), "1066 = 40000");
+  EXPECT_EQ(ax()->vax.move_type, 176);
+  refused(cyc_write<float>(402, 1000.0f), 5012, "no start while the stop runs");
+  for (int k = 0; k < 200 && ax()->vax.state; ++k) cycle();
+  EXPECT_EQ(ax()->vax.state, 0);
+  EXPECT_NEAR(pos() - at, 2000.0 * 2000.0 / 2.0 / 40000.0, 3.0) << "v^2 / 2d";
+  ok(cyc_write<float>(403, 2000.0f), "403");
+  cycle(20);
+  const double at2 = pos();
+  ok(cyc_write<uint8_t>(576, 0), "576 = 0");
+  for (int k = 0; k < 200 && ax()->vax.state; ++k) cycle();
+  EXPECT_EQ(ax()->vax.state, 0);
+  EXPECT_NEAR(at2 - pos(), 2000.0 * 2000.0 / 2.0 / 500000.0, 3.0) << "the basis deceleration 409";
+}
+
+}  // namespace
