@@ -16,6 +16,10 @@ typedef enum McErrorNumber {
   mcERR_PARAMETER_NUMBER = 29204,        /* "Invalid parameter number" */
   mcERR_NOT_HOMED = 29205,               /* "The axis is not homed" */
   mcERR_CONTROLLER_OFF = 29206,          /* "The controller is off" */
+  mcERR_MASTER_VELOCITY = 29231,         /* "The master velocity is invalid, 0 or negative" */
+  mcERR_PHASE_SHIFT_BUSY = 29276,        /* "A phase shift is already in progress" */
+  mcERR_OFFSET_SHIFT_BUSY = 29277,       /* "A offset shift is already in progress" */
+  mcERR_NO_MASTER_AXIS = 29280,          /* "No valid master axis defined" */
   mcERR_AXIS_CHANGED = 29208,            /* "The axis object was changed since last function block call" */
   mcERR_DRIVE_ERROR_STATE = 29209,       /* "The drive is in error state" */
   mcERR_HOMING_NOT_POSSIBLE = 29214,     /* "Homing procedure not possible" */
@@ -41,6 +45,12 @@ typedef enum McErrorNumber {
   mcERR_ABORTED_BY_FB = 29268,           /* "Function block aborted by another function block" */
   mcERR_CYC_MODE = 29305,                /* "ParID cannot be read with the specified mode" */
   mcERR_CHANNEL_INVALID = 29315,         /* "Abortion of cyclic position transfer due to axis error" */
+  mcERR_NO_SEND_CHANNEL = 29227,         /* "Drive unable to transmit additional master positions on network" */
+  mcERR_NO_RECV_CHANNEL = 29228,         /* "This drive cannot read any more master positions from the network" */
+  mcERR_SYNC_NOT_POSSIBLE = 29229,       /* "Synchronized movement not possible" */
+  mcERR_MASTER_CHANNEL_USED = 29262,     /* "Master channel already in use" */
+  mcERR_SLAVE_CHANNEL_USED = 29263,      /* "Slave channel already in use" */
+  mcERR_GENERAL_INTERNAL = 29309,        /* "General internal error" */
   mcERR_NO_CAM_NAME = 29221,             /* "No cam name" */
   mcERR_DATA_ADDRESS = 29257,            /* "The specified data address is invalid" */
   mcERR_CAM_POLY_COUNT = 29300,          /* "Invalid number of polynomials in cam profile" */
@@ -82,6 +92,10 @@ typedef enum McErrorNumber {
 /* Block numbers of the library's own services. */
 #define mcFB_INIT_FUNCTION 1u  /* the library's own initialisation */
 #define mcFB_CAM_IN 23u
+#define mcFB_GEAR_IN 27u
+#define mcFB_PHASING 36u
+#define mcFB_KV_OFFSET 58u
+#define mcFB_KV_PHASING 59u
 #define mcFB_GEAR_IN_POS 28u
 #define mcFB_HOME 31u
 #define mcFB_MOVE_ABSOLUTE 32u
