@@ -218,6 +218,25 @@ TEST_F(McParIdScenario, InitCyclicReadInAllAreasRefreshesItsVariableInEveryFrame
   readInAllAreas(*this, init);
 }
 
+// The same read with the axis's PLCopen cyclic data in a task class of their own: the
+// class's cyclic-data task calls the library's hook, which handles the frames there.
+class McParIdScenarioOwnClass : public McParIdScenario {
+ protected:
+  void SetUp() override {
+    LibraryDriveScenario::SetUp();
+    axis_attributes = " PLCopen_CyclicData_TaskClass=\"2\"";
+    cycdata_classes = {2};
+    start(Library::Module);
+  }
+};
+
+TEST_F(McParIdScenarioOwnClass, InitCyclicReadInAllAreasRefreshesItsVariableInEveryFrame) {
+  ASSERT_EQ(nc->first_module->cyc_data[0].task_class, 2);
+  auto init = block<MC_KV_InitCyclicRead_typ>("MC_KV_InitCyclicRead");
+  ASSERT_NE(init, nullptr);
+  readInAllAreas(*this, init);
+}
+
 // In a movement with the library loaded as its module: the actual position and velocity
 // that the channel's monitor data carry each frame, and a cyclic read of the cam
 // automat's actual state (517), the values that the coupling blocks wait for.
