@@ -303,7 +303,8 @@ typedef struct MC_CYC_SECTION {
   uint8_t counterReceived;
   uint8_t rotationTarget;
   uint8_t lastArea;
-  uint8_t res[5];
+  uint8_t rotationFrom;   /* counterReceived when the rotation began */
+  uint8_t res[4];
   uint8_t ifMapRow;
   uint8_t divReload;
   uint8_t divCount;
