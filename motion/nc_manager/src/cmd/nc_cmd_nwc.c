@@ -15,11 +15,12 @@
  *
  * Where the Parts leave values open: a send channel n is configured on the drive when
  * its drive-to-drive data point n (from drive 5 to 7) is mapped; the receive
- * configuration ParID carries the sender's send channel; without the broadcast channel
- * the cyclic-position ParID carries the sender's node number, its axis channel and the
- * byte offset of its position in the sender's frame (real axis: the point's offset,
- * virtual axis 8 bytes further); a copy record moves the sender's position and speed
- * (8 bytes) into the receiver's broadcast entry. */
+ * configuration ParID carries what the drive's receive channel takes as its source: on
+ * the sender's own interface {u16 the sender's node, u16 the ParID of its send channel
+ * (484, 485, 494)}, through the broadcast channel {u16 0, u16 922}, written after the
+ * data point's settings; an interpolation mode of 255 leaves the drive's mode; a copy
+ * record moves the sender's position and speed (8 bytes) into the receiver's broadcast
+ * entry. */
 #include "cmd/nc_cmd_nwc.h"
 #include "cmd/nc_action.h"
 #include "cmd/nc_axis_init.h"
@@ -34,6 +35,8 @@
 #define ACT_SEND     352u
 #define ACT_RECEIVE  353u
 #define DATA_TYPE_64 64u
+#define INTERPOL_KEEP 255u   /* the record leaves the drive's interpolation mode */
+#define RECV_DATA_POINT 922u /* the receive source is the data point of 922 and 923 */
 
 #define REC_DONE      0u
 #define REC_ERROR     1u
@@ -164,7 +167,6 @@ static unsigned couple_through_broadcast(NC_MOD* mod, NC_OBJ_ELE* sender, uint8_
 static unsigned receive_list(NC_MOD* mod, NC_OBJ_ELE* ele, uint8_t* rec, NC_CHAN_PAR_LIST* list, ErrorRecord* err) {
   static const uint16_t receive_par[5] = {593, 594, 595, 904, 905};
   static const uint16_t interpol_par[5] = {602, 603, 604, 906, 907};
-  static const uint16_t position_par[5] = {542, 543, 548, 902, 903};
   const unsigned master = rec[REC_MASTER];
   if (master < 1u || master > 5u) return err->Number = NC_ERR_NWC_MASTER, err->Info = master, 1;
   NC_OBJ_ELE* sender = listed_axis(mod->list, (const void*)(uintptr_t)nc_get32(rec, REC_SENDER));
@@ -176,8 +178,7 @@ static unsigned receive_list(NC_MOD* mod, NC_OBJ_ELE* ele, uint8_t* rec, NC_CHAN
   NC_NWC_REC* area = NULL;
   NC_NWC_HALF* half = NULL;
   if (apart && couple_through_broadcast(mod, sender, rec, err, &area, &half)) return 1;
-  if (send_ch) nc_init_add(list, receive_par[master - 1u], 2, send_ch);
-  else nc_init_add(list, receive_par[master - 1u], 2, 0);
+  const unsigned mode = rec[REC_INTERPOL];
   if (apart) {
     const unsigned slot = area->used - 1u;
     if (area->ext) {
@@ -187,11 +188,13 @@ static unsigned receive_list(NC_MOD* mod, NC_OBJ_ELE* ele, uint8_t* rec, NC_CHAN
       nc_init_add(list, 923, 2, DATA_TYPE_64);
     }
     nc_init_add(list, 922, 2, nc_nwc_slot_offset(area, half, slot) * 8u);
-    nc_init_add(list, interpol_par[master - 1u], 1, rec[REC_INTERPOL]);
+    if (mode != INTERPOL_KEEP) nc_init_add(list, interpol_par[master - 1u], 1, mode);
+    /* last: the drive takes the data point's settings when the station is configured */
+    nc_init_add(list, receive_par[master - 1u], 4, (uint32_t)RECV_DATA_POINT << 16);
   } else {
-    const unsigned ch = sender->index;
-    const unsigned ofs = nc_pdo_map(sm, ch)->from[2].offset + (sender->obj_type == NC_OBJ_V_AXIS ? 8u : 0u);
-    nc_init_add(list, position_par[master - 1u], 4, (uint32_t)sm->node | (uint32_t)ch << 8 | (ofs & 0xFFu) << 16);
+    if (mode != INTERPOL_KEEP) nc_init_add(list, interpol_par[master - 1u], 1, mode);
+    /* the sender's station and the ParID that names its send channel */
+    nc_init_add(list, receive_par[master - 1u], 4, (uint32_t)sm->node | (uint32_t)send_channel_parid(send_ch) << 16);
   }
   (void)ele;
   return 0;
