@@ -10,8 +10,10 @@
  *   (1 to 3, 0 none), +13 u8 interpolation mode of the receive data point (353).
  * The broadcast data-point record (action 354): +3 u8 1 once it has its entry in the
  *   broadcast area, +4 address of the 8 bytes broadcast, +8 u16 the entry's byte offset in
- *   the frame, +12 u8 the caller's task class; written here: +14 u16 data type 64,
- *   +16 u32 the area's cycle [us], +20 address of the area's time stamp.
+ *   the frame, +12 u8 the caller's task class; written here: +14 u16 data type (64, or
+ *   65 time-stamped in an area with extended coupling data, whose 4 bytes behind the 8
+ *   travel too), +16 u32 the area's cycle [us], +20 address of the area's time stamp
+ *   for a time-stamped point (the caller writes it behind its value), else 0.
  *
  * Where the Parts leave values open: a send channel n is configured on the drive when
  * its drive-to-drive data point n (from drive 5 to 7) is mapped; the receive
@@ -35,6 +37,7 @@
 #define ACT_SEND     352u
 #define ACT_RECEIVE  353u
 #define DATA_TYPE_64 64u
+#define DATA_TYPE_STAMPED 65u
 #define INTERPOL_KEEP 255u   /* the record leaves the drive's interpolation mode */
 #define RECV_DATA_POINT 922u /* the receive source is the data point of 922 and 923 */
 
@@ -247,9 +250,11 @@ static unsigned brc_dp64(NC_MOD* mod, uint8_t* rec, ErrorRecord* err) {
   NC_NWC_HALF* h = half_of(r, need);
   const ErrorRecord kept = area_error(r, h, 0);
   if (kept.Number) return *err = kept, 1;
-  nc_put16(rec, BRC_TYPE, DATA_TYPE_64);
+  /* an area with extended coupling data carries a time stamp behind each value: the
+   * point is time-stamped, its stamp the 4 bytes behind the caller's 8 */
+  nc_put16(rec, BRC_TYPE, r->ext ? DATA_TYPE_STAMPED : DATA_TYPE_64);
   nc_put32(rec, BRC_CYCLE, h->cycle_us);
-  nc_put32(rec, BRC_STAMP, (uint32_t)(uintptr_t)&h->time_stamp);
+  nc_put32(rec, BRC_STAMP, r->ext ? (uint32_t)(uintptr_t)&h->time_stamp : 0u);
   if (rec[BRC_HAS_POINT]) return 0;
   unsigned slot = 0;
   if (nc_nwc_take_slot(r, &slot)) return err->Number = NC_ERR_NWC_NO_ROOM, 1;
@@ -257,8 +262,8 @@ static unsigned brc_dp64(NC_MOD* mod, uint8_t* rec, ErrorRecord* err) {
     nc_nwc_give_back_slot(r, slot);
     return 1;
   }
-  void* data = (void*)(uintptr_t)nc_get32(rec, BRC_DATA);
-  if (data && nc_nwc_count_in(l, r, h, data, nc_nwc_slot_buffer(r, h, slot), NULL, NULL)) {
+  uint8_t* data = (uint8_t*)(uintptr_t)nc_get32(rec, BRC_DATA);
+  if (data && nc_nwc_count_in(l, r, h, data, nc_nwc_slot_buffer(r, h, slot), r->ext ? data + 8 : NULL, NULL)) {
     nc_nwc_give_back_slot(r, slot);
     return err->Number = NC_ERR_NWC_NO_ROOM, 1;
   }
