@@ -11,9 +11,10 @@
  * The broadcast data-point record (action 354): +3 u8 1 once it has its entry in the
  *   broadcast area, +4 address of the 8 bytes broadcast, +8 u16 the entry's byte offset in
  *   the frame, +12 u8 the caller's task class; written here: +14 u16 data type (64, or
- *   65 time-stamped in an area with extended coupling data, whose 4 bytes behind the 8
- *   travel too), +16 u32 the area's cycle [us], +20 address of the area's time stamp
- *   for a time-stamped point (the caller writes it behind its value), else 0.
+ *   65 time-stamped in an area with extended coupling data whose records are stamped,
+ *   whose 4 bytes behind the 8 travel too), +16 u32 the area's cycle [us], +20 address of
+ *   the area's time stamp for a time-stamped point (the caller writes it behind its
+ *   value), else 0.
  *
  * Where the Parts leave values open: a send channel n is configured on the drive when
  * its drive-to-drive data point n (from drive 5 to 7) is mapped; the receive
@@ -250,11 +251,13 @@ static unsigned brc_dp64(NC_MOD* mod, uint8_t* rec, ErrorRecord* err) {
   NC_NWC_HALF* h = half_of(r, need);
   const ErrorRecord kept = area_error(r, h, 0);
   if (kept.Number) return *err = kept, 1;
-  /* an area with extended coupling data carries a time stamp behind each value: the
-   * point is time-stamped, its stamp the 4 bytes behind the caller's 8 */
-  nc_put16(rec, BRC_TYPE, r->ext ? DATA_TYPE_STAMPED : DATA_TYPE_64);
+  /* an area with extended coupling data whose records the manager stamps carries a time
+   * stamp behind each value: the point is time-stamped, its stamp the 4 bytes behind
+   * the caller's 8 */
+  const int stamped = r->ext && (l->nwc_ctrl[NC_NWC_CTRL_STAMP] & 1u);
+  nc_put16(rec, BRC_TYPE, stamped ? DATA_TYPE_STAMPED : DATA_TYPE_64);
   nc_put32(rec, BRC_CYCLE, h->cycle_us);
-  nc_put32(rec, BRC_STAMP, r->ext ? (uint32_t)(uintptr_t)&h->time_stamp : 0u);
+  nc_put32(rec, BRC_STAMP, stamped ? (uint32_t)(uintptr_t)&h->time_stamp : 0u);
   if (rec[BRC_HAS_POINT]) return 0;
   unsigned slot = 0;
   if (nc_nwc_take_slot(r, &slot)) return err->Number = NC_ERR_NWC_NO_ROOM, 1;
@@ -263,10 +266,12 @@ static unsigned brc_dp64(NC_MOD* mod, uint8_t* rec, ErrorRecord* err) {
     return 1;
   }
   uint8_t* data = (uint8_t*)(uintptr_t)nc_get32(rec, BRC_DATA);
-  if (data && nc_nwc_count_in(l, r, h, data, nc_nwc_slot_buffer(r, h, slot), r->ext ? data + 8 : NULL, NULL)) {
+  if (data && nc_nwc_count_in(l, r, h, data, nc_nwc_slot_buffer(r, h, slot), stamped ? data + 8 : NULL, NULL)) {
     nc_nwc_give_back_slot(r, slot);
     return err->Number = NC_ERR_NWC_NO_ROOM, 1;
   }
+  /* the copy function serves this kind of node's interfaces from now on */
+  if (data) l->nwc_ctrl[NC_NWC_CTRL_SELECT] |= (uint8_t)(1u << (mod->node_kind > 2 ? 2 : mod->node_kind));
   rec[BRC_HAS_POINT] = 1;
   nc_put16(rec, BRC_OFFSET, (uint16_t)nc_nwc_slot_offset(r, h, slot));
   return 0;
