@@ -96,7 +96,7 @@ int mcSameDriveChannel(const ORV10AXIS_typ* a, const ORV10AXIS_typ* b) {
 }
 
 uint16_t mcMasterSendParID(const MC_MASTER_SEND_REQ* r) {
-  if (r->masterParID || !r->master) return r->masterParID;
+  if (r->masterParID || !r->master || !r->master->element || !r->master->element->mc_obj) return r->masterParID;
   return mc_obj_of(r->master)->pParIdTab[0];
 }
 
@@ -107,7 +107,7 @@ static int cmd_failed(const MC_NWC_CMD* c) { return __atomic_load_n(&c->failed, 
 /* ---- MasterSendInit ---- */
 
 static void release_master(MC_MASTER_SEND_REQ* r) {
-  if (!r->master) return;
+  if (!r->master || r->receiveOnly) return;  /* a receive-only request holds nothing of the master */
   unlockMcObjParArray(r->master, r->masterListTicket);
   unlockPositionSend(r->master, r->sendLockTicket);
 }
@@ -280,7 +280,7 @@ static uint16_t configure_recv(MC_MASTER_SEND_REQ* r, unsigned c, uint16_t fb) {
     unlockMcObjParArray(s, r->slaveListTicket);
     return MC_MSI_PENDING;
   }
-  r->state = (master_sends(r) || r->receiveOnly) ? 5u : 4u;
+  r->state = (r->receiveOnly || master_sends(r)) ? 5u : 4u;
   unlockMcObj(s);
   return MC_MSI_PENDING;
 }

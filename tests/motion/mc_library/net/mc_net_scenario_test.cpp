@@ -14,6 +14,7 @@
 #include "mc_master_send.h"
 #include "orv10/mc/mc_admin.h"
 #include "orv10/mc/mc_cyclic_move.h"
+#include "orv10/mc/mc_net.h"
 #include "orv10/mc/mc_errors.h"
 
 namespace {
@@ -81,19 +82,18 @@ class McNetScenario : public McFixture {
   uint8_t seq = 0;
 };
 
-TEST_F(McNetScenario, EngineSendsOnX1AndReceivesOnX2) {
-  MC_MASTER_SEND_REQ r{};
-  r.master = x1;
-  r.slave = x2;
-  r.state = MC_MSI_START;
-  r.Execute = r.ExecuteLatch = 1;
-  uint16_t res = MC_MSI_PENDING;
-  for (int i = 0; i < 3000 && res == MC_MSI_PENDING; ++i) {
-    res = MasterSendInit(&r, 13);
+TEST_F(McNetScenario, InitMasterParIdTransferSendsOnX1AndReceivesOnX2) {
+  MC_KV_InitMasterParIDTransfer_typ b{};
+  b.Master = x1;
+  b.Slave = x2;
+  b.Execute = 1;
+  for (int i = 0; i < 3000 && !b.Done && !b.Error; ++i) {
+    MC_KV_InitMasterParIDTransfer(&b);
     cycle();
   }
-  ASSERT_EQ(res, MC_MSI_DONE) << r.ErrorID << ": " << logText();
-  EXPECT_TRUE(written(1, 484, 428)) << "X1 sends its actual position on channel 1:" << parIds(1);
+  ASSERT_TRUE(b.Done) << b.ErrorID << ": " << logText();
+  EXPECT_EQ(b.ReceiveParID, 542u);
+  EXPECT_TRUE(written(1, 484, 428)) << "X1 sends its set position on channel 1:" << parIds(1);
   EXPECT_TRUE(written(2, 593, 1u | 484u << 16)) << "X2 receives station 1's channel 1:" << parIds(2);
   EXPECT_EQ(mc_obj_of(x2)->pMcMod->recvChannels[0].master, x1);
 }
@@ -158,17 +158,16 @@ class McCycMoveScenario : public McNetScenario {
 
 TEST_F(McCycMoveScenario, RampOfSetPositionsReachesTheDriveAndTheSlave) {
   // X1's set position sent to X2 (receive channel 1: 542)
-  MC_MASTER_SEND_REQ r{};
-  r.master = x1;
-  r.slave = x2;
-  r.state = MC_MSI_START;
-  r.Execute = r.ExecuteLatch = 1;
-  uint16_t res = MC_MSI_PENDING;
-  for (int i = 0; i < 3000 && res == MC_MSI_PENDING; ++i) {
-    res = MasterSendInit(&r, 13);
+  MC_KV_InitMasterParIDTransfer_typ t{};
+  t.Master = x1;
+  t.Slave = x2;
+  t.Execute = 1;
+  for (int i = 0; i < 3000 && !t.Done && !t.Error; ++i) {
+    run("MC_KV_InitMasterParIDTransfer", t);
     cycle();
   }
-  ASSERT_EQ(res, MC_MSI_DONE) << r.ErrorID;
+  ASSERT_TRUE(t.Done) << t.ErrorID;
+  EXPECT_EQ(t.ReceiveParID, 542u);
   MC_KV_MoveCyclicPosition_typ b{};
   b.Axis = x1;
   b.CyclicPositionInt = 2;
