@@ -12,6 +12,7 @@
 #include "mc_vlx.h"
 #include "orv10/mc/mc_admin.h"
 #include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
 #include <string.h>
 
 #define ERR_NOT_ALLOWED 29207u
@@ -51,7 +52,7 @@ static int override_mode(const CyclicMoveData* d, uint16_t fb) {
 }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
-static uint8_t flag(const uint8_t* b) { return __atomic_load_n(b, __ATOMIC_ACQUIRE); }
+static uint8_t flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 static uint16_t vlx_par(const CyclicMoveData* d) { return (uint16_t)(VLX_BASE + d->fbSlot); }
 
 void McCyclicPositionToDrive(uint32_t factor, int32_t whole, float rest, int32_t* pos, float* frac) {

@@ -5,6 +5,7 @@
 #include "mc_command.h"
 #include "mc_locks.h"
 #include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
 #include <stdatomic.h>
 #include "zr/race_marks.h"
 
@@ -101,8 +102,8 @@ uint16_t mcMasterSendParID(const MC_MASTER_SEND_REQ* r) {
 }
 
 /* The NC manager's answer bytes of a command record, written by its task. */
-static int cmd_done(const MC_NWC_CMD* c) { return __atomic_load_n(&c->done, __ATOMIC_ACQUIRE) != 0; }
-static int cmd_failed(const MC_NWC_CMD* c) { return __atomic_load_n(&c->failed, __ATOMIC_ACQUIRE) != 0; }
+static int cmd_done(const MC_NWC_CMD* c) { return orv_atomic_acquire_u8(&c->done) != 0; }
+static int cmd_failed(const MC_NWC_CMD* c) { return orv_atomic_acquire_u8(&c->failed) != 0; }
 
 /* ---- MasterSendInit ---- */
 

@@ -25,6 +25,7 @@
  * record moves the sender's position and speed (8 bytes) into the receiver's broadcast
  * entry. */
 #include "cmd/nc_cmd_nwc.h"
+#include "orv10/orv_atomic.h"
 #include "cmd/nc_action.h"
 #include "cmd/nc_axis_init.h"
 #include "net/nc_net.h"
@@ -69,7 +70,7 @@ static unsigned enter(NC_MOD* mod, NC_OBJ_ELE* ele, uint16_t number, uint32_t in
   return 0;
 }
 static unsigned failed(NC_MOD* mod, NC_OBJ_ELE* ele, uint8_t* rec, uint16_t number, uint32_t info) {
-  rec[REC_ERROR] = 1;
+  orv_atomic_release_u8(&rec[REC_ERROR], 1);  /* the caller's block reads it in its thread */
   return enter(mod, ele, number, info);
 }
 
@@ -231,10 +232,10 @@ unsigned cmd_orv_par_nw_coupl(NC_MOD* mod, NC_OBJ_ELE* ele) {
   }
   if (par_init_execute(mod, ele, list, 0) == 1) return 1;
   if (list->result == 1) {
-    rec[REC_DONE] = 1;
     rec[REC_RESULT] = 1;
+    orv_atomic_release_u8(&rec[REC_DONE], 1);
   } else {
-    rec[REC_ERROR] = 1;
+    orv_atomic_release_u8(&rec[REC_ERROR], 1);
   }
   return 0;
 }
@@ -282,6 +283,6 @@ unsigned cmd_orv_par_brc_dp(NC_MOD* mod, NC_OBJ_ELE* ele) {
   if (!rec) return enter(mod, ele, NC_ERR_NWC_NO_RECORD, 0);
   ErrorRecord err = {0, 0, 0};
   if (brc_dp64(mod, rec, &err)) return failed(mod, ele, rec, err.Number, err.Info);
-  rec[REC_DONE] = 1;
+  orv_atomic_release_u8(&rec[REC_DONE], 1);
   return 0;
 }
