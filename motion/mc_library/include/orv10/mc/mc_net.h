@@ -142,12 +142,76 @@ typedef struct MC_KV_GetParIDTransferInfo_typ {
   uint8_t Done, Busy, Error;
 } MC_KV_GetParIDTransferInfo_typ;
 
+typedef struct MC_KV_InitReceiveNetworkData_typ {
+  ORV10AXIS_typ* Axis;
+  uint8_t StationNumber;
+  uint16_t BitOffset, DataType;
+  uint8_t InterpolationMode, Channel;
+  uint16_t ErrorID, ReceiveParID;
+  ORV10AXIS_typ* lastAxis;
+  uint16_t bitOffset, dataType;
+  uint8_t station, channel, interpolation;
+  uint8_t setupState, recvIndex, listTicket, recvLockTicket;
+  uint16_t internalError;
+  uint8_t state, errorLatch, executeMem;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+} MC_KV_InitReceiveNetworkData_typ;
+
+/* A data point of the network encoder: its name, data type, bit offset and receive
+ * channel (255 not used). */
+typedef struct MC_NET_ENC_POINT_typ {
+  const char* name;
+  uint16_t dataType, bitOffset;
+  uint8_t channel, res5;
+} MC_NET_ENC_POINT_typ;
+
+typedef struct MC_KV_InitReceiveNetworkEnc_typ {
+  ORV10AXIS_typ* Axis;
+  uint8_t Mode;
+  const char* Device;
+  const char* Position1;
+  const char* Position2;
+  const char* Position3;
+  const char* Position4;
+  const char* Time;
+  const char* Status;
+  uint32_t IncrementsPerRevolution, RangeHigh, RangeLow, Units, Revolutions;
+  uint8_t CountDirection;
+  float MaxCycleTime;
+  uint8_t ExtrapolationOn, FilterOn;  /* the two flags */
+  float FilterTime, ExtrapolationTime;
+  uint16_t ErrorID, ReceiveParID;
+  ORV10AXIS_typ* lastAxis;
+  MC_NET_ENC_POINT_typ point[6];  /* Position1, Position2, two further positions, Time, Status */
+  uint8_t station, mode;
+  uint8_t listTicket, recvLockTicket;
+  uint16_t internalError;
+  uint8_t state, errorLatch, executeMem;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+} MC_KV_InitReceiveNetworkEnc_typ;
+
+typedef struct MC_KV_NetworkInit_typ {
+  uint32_t Axis;  /* 0xFFFFFFFF: the whole network */
+  uint16_t Mode;
+  uint16_t ErrorID;
+  void* target;
+  uint16_t mode, internalError;
+  uint8_t state, errorLatch, executeMem;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+} MC_KV_NetworkInit_typ;
+
 MC_EXPORT void MC_KV_InitMasterParIDTransfer(MC_KV_InitMasterParIDTransfer_typ* inst);
 MC_EXPORT void MC_KV_InitSendParID(MC_KV_InitSendParID_typ* inst);
 MC_EXPORT void MC_KV_InitReceiveParID(MC_KV_InitReceiveParID_typ* inst);
 MC_EXPORT void MC_KV_ReceiveParIDOnPLC(MC_KV_ReceiveParIDOnPLC_typ* inst);
 MC_EXPORT void MC_KV_ReadCyclicPosition(MC_KV_ReadCyclicPosition_typ* inst);
 MC_EXPORT void MC_KV_GetParIDTransferInfo(MC_KV_GetParIDTransferInfo_typ* inst);
+MC_EXPORT void MC_KV_InitReceiveNetworkData(MC_KV_InitReceiveNetworkData_typ* inst);
+MC_EXPORT void MC_KV_InitReceiveNetworkEnc(MC_KV_InitReceiveNetworkEnc_typ* inst);
+MC_EXPORT void MC_KV_NetworkInit(MC_KV_NetworkInit_typ* inst);
 
 #ifdef __cplusplus
 }
