@@ -286,6 +286,43 @@ typedef struct MC_BRC_CMD {
 ORV10_SIZE(MC_BRC_CMD, 24);
 ORV10_OFS(MC_BRC_CMD, companion, 20);
 
+/* ---- cam table and cam download ---- */
+#define MC_CAM_TABLE_PLACES 20u
+#define MC_CAM_TABLE_NAME   11u   /* at most 10 characters and the NUL */
+#define MC_CAM_FROM_MEMORY  1     /* first name byte of a place holding a cam from memory */
+
+/* One place of a drive channel's cam table (numbered 1 to 20: entry index - 1). */
+typedef struct MC_CAM_TABLE_ENTRY {
+  char name[MC_CAM_TABLE_NAME]; /* 0: never used; MC_CAM_FROM_MEMORY: a cam from memory */
+  uint8_t periodic;
+  int32_t masterPeriod;         /* of a cam from memory */
+  int32_t slavePeriod;
+} MC_CAM_TABLE_ENTRY;
+ORV10_SIZE(MC_CAM_TABLE_ENTRY, 20);
+
+/* The axis's data-block download request, as the NC manager's transfer reads it (282/339). */
+#define MC_DOWNLOAD_NAME 12u
+typedef struct MC_DOWNLOAD_REQ {
+  int32_t status;         /* +0 NC manager: cleared on acceptance, the length on completion */
+  uint8_t res4;           /* +4 cleared by the NC manager */
+  uint8_t done;           /* +5 */
+  uint8_t error;          /* +6 */
+  uint8_t res7;
+  uint32_t res8;          /* +8 cleared by the NC manager */
+  uint32_t dataLength;    /* +12 memory download only */
+  uint32_t dataAddress;   /* +16 0 for a download by name */
+  char name[MC_DOWNLOAD_NAME]; /* +20 data object name, empty from memory */
+  uint16_t index;         /* +32 table place 1 to 20 */
+  uint16_t flags;         /* +34 0: the index is sent */
+  uint16_t format;        /* +36 */
+  uint8_t res38[2];
+} MC_DOWNLOAD_REQ;
+ORV10_SIZE(MC_DOWNLOAD_REQ, 40);
+ORV10_OFS(MC_DOWNLOAD_REQ, done, 5);
+ORV10_OFS(MC_DOWNLOAD_REQ, dataLength, 12);
+ORV10_OFS(MC_DOWNLOAD_REQ, name, 20);
+ORV10_OFS(MC_DOWNLOAD_REQ, index, 32);
+
 /* ---- records of the block ---- */
 struct MC_LIST;
 struct MC_MOD;
@@ -362,7 +399,7 @@ typedef struct MC_MOD {
   uint8_t res6[2];
   MC_SEND_CHANNEL sendChannels[MC_SEND_CHANNELS]; /* +8 */
   uint16_t seqSizes[10];            /* +20 */
-  uint8_t camTable[20][20];         /* +40 */
+  MC_CAM_TABLE_ENTRY camTable[MC_CAM_TABLE_PLACES]; /* +40 */
   uint8_t ownerKeyCounter;          /* +440 */
   uint8_t res441[3];
   MC_VLX_STACK vlxStacks[MC_VLX_TYPES]; /* +444 */
@@ -485,7 +522,7 @@ typedef struct MC_OBJ {
   MC_AUT_DATA automat;
   uint8_t listShadows[128];
   MC_NWC_CMD nwcCmd;
-  uint8_t downloadReq[32];
+  MC_DOWNLOAD_REQ downloadReq;
   MC_LOCK_PAIR downloadSema;
   uint8_t res_dl[2];
   MC_BRC_CMD brcCmd;            /* the cyclic moves' data point */
@@ -531,7 +568,8 @@ typedef struct MC_DATOBJ_SAVE_REQ {
   uint16_t version;       /* +54 binary-coded decimal */
   uint32_t dataLength;    /* +56 */
   uint32_t dataAddress;   /* +60 */
-  uint8_t res64[4];
+  MC_LOCK_PAIR lock;      /* +64 the library's: one save at a time */
+  uint8_t res66[2];
 } MC_DATOBJ_SAVE_REQ;
 ORV10_SIZE(MC_DATOBJ_SAVE_REQ, 68);
 ORV10_OFS(MC_DATOBJ_SAVE_REQ, name, 16);
@@ -571,6 +609,8 @@ typedef struct MC_LIST {
   MC_AUT_DATA* pAutDefault;
   uint16_t cfgNode;         /* the node where the cycle hook's channel pass resumes */
   uint16_t res_cfg;
+  struct CMmaLinearEquations* pEquSys; /* the one equation system, behind the service area */
+  void* pTaip;              /* the interpolation workspace behind it */
 } MC_LIST;
 
 #ifdef __cplusplus

@@ -29,6 +29,7 @@ typedef enum McErrorNumber {
   mcERR_VLX_COUNT = 29234,               /* "Internal error: Number of requested VLX resources is not available" */
   mcERR_AXIS_TYPE = 29235,               /* "Functionality not available for the current axis type" */
   mcERR_PLC_STATE = 29238,               /* "The function block cannot be used in the current PLCopen axis state" */
+  mcERR_NOT_ON_CAN = 29239,              /* "This functionality is not available on CAN-Bus" */
   mcERR_CYC_SIZE = 29240,                /* "The specified ParID cannot be used due to the data type size" */
   mcERR_CYC_WRONG_TYPE = 29241,          /* "Wrong data type for specified ParID" */
   mcERR_CYC_READ_FULL = 29242,           /* "Cyclic read data full" */
@@ -43,7 +44,6 @@ typedef enum McErrorNumber {
   mcERR_NO_SEND_CHANNEL = 29227,         /* "Drive unable to transmit additional master positions on network" */
   mcERR_NO_RECV_CHANNEL = 29228,         /* "This drive cannot read any more master positions from the network" */
   mcERR_SYNC_NOT_POSSIBLE = 29229,       /* "Synchronized movement not possible" */
-  mcERR_NOT_ON_CAN = 29239,              /* "This functionality is not available on CAN-Bus" */
   mcERR_MASTER_CHANNEL_USED = 29262,     /* "Master channel already in use" */
   mcERR_SLAVE_CHANNEL_USED = 29263,      /* "Slave channel already in use" */
   mcERR_GENERAL_INTERNAL = 29309,        /* "General internal error" */
@@ -62,6 +62,13 @@ typedef enum McErrorNumber {
   mcERR_CAM_TOO_MANY_POLY = 29290,       /* "Too many cam profile polynomials" */
   mcERR_CAM_TURNING_POINT = 29291,       /* "Turning point outside of cam profile section" */
   mcERR_CAM_SLAVE_IDENTICAL = 29292,     /* "Identical slave boundary positions not permitted" */
+  mcERR_CAM_DOWNLOAD = 29222,            /* "Error at cam download" */
+  mcERR_DATOBJ_INDEX = 29261,            /* "Invalid data object index" */
+  mcERR_CAM_DOWNLOAD_POLY = 29267,       /* "Invalid number of cam profile polynomials" */
+  mcERR_SEE_ERROR_RECORD = 29295,        /* "An error has occurred. For details, see 'ErrorRecord' output" */
+  mcERR_CAM_IP_MODE = 29306,             /* "Invalid interpolation mode" */
+  mcERR_CAM_MASTER_PERIOD_ZERO = 29307,  /* "Master period is zero" */
+  mcERR_CAM_GENERAL = 29309,             /* "General internal error" */
   mcERR_ENDLESS_POS_OVERWRITTEN = 29488, /* "Permanent variable for endless position was overwritten" */
   mcERR_AXIS_INTERNALS = 29489,          /* "Internal values in the axis structure are invalid" */
   mcERR_NOT_INITIALISED = 29490,         /* "Internal initialization error (global init)" */
@@ -103,6 +110,16 @@ typedef enum McErrorNumber {
 #define mcFB_EVENT_MOVE_ABSOLUTE 61u
 #define mcFB_EVENT_MOVE_ADDITIVE 62u
 #define mcFB_EVENT_MOVE_VELOCITY 63u
+#define mcFB_INIT_CYCLIC_READ 11u
+#define mcFB_INIT_CYCLIC_WRITE 12u
+#define mcFB_READ_PARID 21u
+#define mcFB_WRITE_PARID 22u
+#define mcFB_CYCLIC_READ 69u
+#define mcFB_CYCLIC_WRITE 70u
+#define mcFB_READ_PARID_TEXT 90u
+#define mcFB_WRITE_PARID_TEXT 91u
+#define mcFB_CYCLIC_READ_DATA_INFO 98u
+#define mcFB_GET_PARID_INFO 107u
 
 #ifdef __cplusplus
 }
