@@ -21,7 +21,7 @@ namespace {
 
 using mctest::McFixture;
 
-class McNetScenario : public McFixture {
+class McNetTransferScenario : public McFixture {
  protected:
   void SetUp() override {
     McFixture::SetUp();
@@ -82,7 +82,7 @@ class McNetScenario : public McFixture {
   uint8_t seq = 0;
 };
 
-TEST_F(McNetScenario, InitMasterParIdTransferSendsOnX1AndReceivesOnX2) {
+TEST_F(McNetTransferScenario, InitMasterParIdTransferSendsOnX1AndReceivesOnX2) {
   MC_KV_InitMasterParIDTransfer_typ b{};
   b.Master = x1;
   b.Slave = x2;
@@ -109,7 +109,7 @@ namespace {
 // that the drive takes in every cycle.
 // The blocks are the module's exports, called as a program of the NC manager's task
 // class.
-class McCycMoveScenario : public McNetScenario {
+class McCycMoveScenario : public McNetTransferScenario {
  protected:
   template <class T>
   void run(const char* name, T& inst) {
