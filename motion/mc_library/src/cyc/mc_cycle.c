@@ -90,10 +90,12 @@ static void state1_clear(MC_OBJ* o, ORV10AXIS_typ* ax) {
     const int real = is_real(ax);
     float speed = mc_f32(ax, (real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES));
     float acc = mc_f32(ax, (real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES) + 8u);
+    /* The thirteenth to fifteenth words of each state record: the speed limit, then the
+     * acceleration limit twice; the template's words before them stay as they are. */
     for (unsigned i = 0; i < MC_AUT_STATES; ++i) {
-      memcpy(&o->automat.state[i].w[0], &speed, 4);
-      memcpy(&o->automat.state[i].w[1], &acc, 4);
-      memcpy(&o->automat.state[i].w[2], &acc, 4);
+      memcpy(&o->automat.state[i].w[12], &speed, 4);
+      memcpy(&o->automat.state[i].w[13], &acc, 4);
+      memcpy(&o->automat.state[i].w[14], &acc, 4);
     }
   }
   ModuloInit(o, raw_position(ax));

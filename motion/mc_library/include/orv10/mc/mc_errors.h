@@ -16,6 +16,10 @@ typedef enum McErrorNumber {
   mcERR_PARAMETER_NUMBER = 29204,        /* "Invalid parameter number" */
   mcERR_NOT_HOMED = 29205,               /* "The axis is not homed" */
   mcERR_CONTROLLER_OFF = 29206,          /* "The controller is off" */
+  mcERR_MASTER_VELOCITY = 29231,         /* "The master velocity is invalid, 0 or negative" */
+  mcERR_PHASE_SHIFT_BUSY = 29276,        /* "A phase shift is already in progress" */
+  mcERR_OFFSET_SHIFT_BUSY = 29277,       /* "A offset shift is already in progress" */
+  mcERR_NO_MASTER_AXIS = 29280,          /* "No valid master axis defined" */
   mcERR_AXIS_CHANGED = 29208,            /* "The axis object was changed since last function block call" */
   mcERR_DRIVE_ERROR_STATE = 29209,       /* "The drive is in error state" */
   mcERR_HOMING_NOT_POSSIBLE = 29214,     /* "Homing procedure not possible" */
@@ -88,6 +92,10 @@ typedef enum McErrorNumber {
 /* Block numbers of the library's own services. */
 #define mcFB_INIT_FUNCTION 1u  /* the library's own initialisation */
 #define mcFB_CAM_IN 23u
+#define mcFB_GEAR_IN 27u
+#define mcFB_PHASING 36u
+#define mcFB_KV_OFFSET 58u
+#define mcFB_KV_PHASING 59u
 #define mcFB_GEAR_IN_POS 28u
 #define mcFB_HOME 31u
 #define mcFB_MOVE_ABSOLUTE 32u
