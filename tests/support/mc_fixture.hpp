@@ -162,7 +162,7 @@ class McFixture : public ::testing::Test {
     c.set(6, 1);
     c.set(12, 1);
     c.set(13, 1);
-    c.plk.push_back({"IF1", {}});
+    c.plk.push_back({"IF1", {}, 0, plk_ext_coupling});
     ASSERT_EQ(mb::config_module(c, 0x50, 0x92).install(), 0u);
     std::string objects;
     for (unsigned i = 1; i <= n; ++i) objects += axisEntry(i, modpos, axis_attributes);
@@ -171,7 +171,7 @@ class McFixture : public ::testing::Test {
       installInitParameters(i, drive_kind == Drive::Library);
       if (HasFatalFailure()) return;
     }
-    ZR_PLK_IF_CFG ifc{"IF1", 1, 1000, 2, 1, 0};
+    ZR_PLK_IF_CFG ifc{"IF1", 1, plk_cycle_us, 2, 1, 0};
     ASSERT_EQ(zr_plk_add_interface(&ifc), 0u);
     for (unsigned i = 1; i <= n; ++i) {
       if (drive_kind == Drive::Library)
@@ -293,6 +293,11 @@ class McFixture : public ::testing::Test {
   // Library drives: the boot personality gives only the order text and the motor, the
   // hardware information's EPROM reads (10240 to 10312, 1162, 1170) reach the library.
   bool library_eprom = false;
+  // The interface's network coupling carries extended data (time-stamped broadcast
+  // entries); set before boot().
+  uint8_t plk_ext_coupling = 0;
+  // The interface's cycle [us]; set before boot().
+  UDINT plk_cycle_us = 1000;
 };
 
 }  // namespace mctest
