@@ -60,5 +60,7 @@ ORV_ATOMIC_NAMED uint8_t orv_atomic_relaxed_load_u8(const uint8_t* p) { return _
 ORV_ATOMIC_NAMED void orv_atomic_relaxed_store_u8(uint8_t* p, uint8_t v) { __atomic_store_n(p, v, __ATOMIC_RELAXED); }
 ORV_ATOMIC_NAMED uint16_t orv_atomic_relaxed_load_u16(const uint16_t* p) { return __atomic_load_n(p, __ATOMIC_RELAXED); }
 ORV_ATOMIC_NAMED void orv_atomic_relaxed_store_u16(uint16_t* p, uint16_t v) { __atomic_store_n(p, v, __ATOMIC_RELAXED); }
+ORV_ATOMIC_NAMED uint32_t orv_atomic_relaxed_load_u32(const uint32_t* p) { return __atomic_load_n(p, __ATOMIC_RELAXED); }
+ORV_ATOMIC_NAMED void orv_atomic_relaxed_store_u32(uint32_t* p, uint32_t v) { __atomic_store_n(p, v, __ATOMIC_RELAXED); }
 
 #endif

@@ -29,12 +29,19 @@ static inline void mc_put_ptr(void* rec, unsigned ofs, const void* p) { memcpy((
 
 /* The drive bits that the NC manager's cyclic task keeps in the axis structure while
  * blocks run (movement kind NC_AX_DRIVE_CMD and its companion word, controller on,
- * homed, movement finished): relaxed atomic accesses, as the NC manager writes them. */
+ * homed, movement finished) and the actual speed (the monitored speed): relaxed atomic
+ * accesses, as the NC manager writes them. */
 static inline uint8_t mc_live_u8(const void* rec, unsigned ofs) {
   return orv_atomic_relaxed_load_u8((const uint8_t*)rec + ofs);
 }
 static inline uint16_t mc_live_u16(const void* rec, unsigned ofs) {
   return orv_atomic_relaxed_load_u16((const uint16_t*)(const void*)((const uint8_t*)rec + ofs));
+}
+static inline float mc_live_f32(const void* rec, unsigned ofs) {
+  const uint32_t w = orv_atomic_relaxed_load_u32((const uint32_t*)(const void*)((const uint8_t*)rec + ofs));
+  float v;
+  memcpy(&v, &w, 4);
+  return v;
 }
 static inline void mc_live_put8(void* rec, unsigned ofs, uint8_t v) { orv_atomic_relaxed_store_u8((uint8_t*)rec + ofs, v); }
 

@@ -198,7 +198,7 @@ static int state0(Ctx* c) {
 
 /* The direction of a velocity move: 0 positive, 1 negative; code 2 the present one. */
 static uint8_t velocity_direction(const BasisMoveData* d, const MC_OBJ* o, const ORV10AXIS_typ* ax) {
-  if (d->dirCode == 2) return (o->lastSpeed < 0.0f && mc_f32(ax, NC_AX_MONITOR_SPEED) < 0.0f) ? 1u : 0u;
+  if (d->dirCode == 2) return (o->lastSpeed < 0.0f && mc_live_f32(ax, NC_AX_MONITOR_SPEED) < 0.0f) ? 1u : 0u;
   return d->dirCode;
 }
 
@@ -264,7 +264,7 @@ static uint16_t fill_list(Ctx* c, MC_OBJ* o, const float dyn[6]) {
           float v = o->speedLimitPos;
           if (o->speedLimitPos == 0.0f || o->speedLimitPos < sh[0])
             enterNewParamValueToParList(ax, &n, &v, &sh[0], 4, parid(o, 14));
-        } else if (d->dirCode == 0 || mc_f32(ax, NC_AX_MONITOR_SPEED) >= 0.0f) {
+        } else if (d->dirCode == 0 || mc_live_f32(ax, NC_AX_MONITOR_SPEED) >= 0.0f) {
           float v = o->speedLimitNeg;
           if (o->speedLimitNeg == 0.0f || o->speedLimitNeg < sh[1])
             enterNewParamValueToParList(ax, &n, &v, &sh[1], 4, parid(o, 15));
@@ -552,7 +552,7 @@ static int state5(Ctx* c) {
   } else if (t == MC_MOVE_VELOCITY) {
     double w = (double)d->velDrv * 4.76e-7;
     if (w < 0.5) w = 0.5;
-    const double v = d->velDrv, m = mc_f32(ax, NC_AX_MONITOR_SPEED);
+    const double v = d->velDrv, m = mc_live_f32(ax, NC_AX_MONITOR_SPEED);
     const double lo = d->dirCode ? -(v + w) : v - w, hi = d->dirCode ? -(v - w) : v + w;
     if (m >= lo && m <= hi) {
       d->InVelocity = d->inVelLatch = 1;

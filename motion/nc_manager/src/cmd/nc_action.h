@@ -122,7 +122,7 @@ static inline uint32_t nc_get32(const void* base, unsigned ofs) {
 }
 static inline void nc_put32(void* base, unsigned ofs, uint32_t v) { __builtin_memcpy((uint8_t*)base + ofs, &v, 4); }
 /* The axis structure's drive bits (movement kind and subject, controller on, homed,
- * movement finished): application tasks (the motion library's blocks) read them with no
+ * movement finished) and the actual speed: application tasks (the motion library's blocks) read them with no
  * lock while this task keeps them, so every access is a relaxed atomic one (the
  * halfwords lie aligned). The writers among the manager's own accesses hold the
  * section cs_glvar, so a test-and-set of them (a movement's start) stays whole. */
@@ -137,6 +137,12 @@ static inline uint16_t nc_live_get16(const void* base, unsigned ofs) {
 }
 static inline void nc_live_put16(void* base, unsigned ofs, uint16_t v) {
   orv_atomic_relaxed_store_u16((uint16_t*)(void*)((uint8_t*)base + ofs), v);
+}
+/* A 32-bit value (a REAL's bits), aligned. */
+static inline void nc_live_put32(void* base, unsigned ofs, const void* v) {
+  uint32_t w;
+  __builtin_memcpy(&w, v, 4);
+  orv_atomic_relaxed_store_u32((uint32_t*)(void*)((uint8_t*)base + ofs), w);
 }
 
 /* Axis structure (ORV10AXIS_typ) bytes named by offset. */
