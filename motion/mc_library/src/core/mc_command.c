@@ -70,7 +70,8 @@ uint16_t McParListHandOver(const ORV10AXIS_typ* axis, uint16_t entries, uint16_t
 
 int McParListFree(const MC_OBJ* o) {
   const MC_PAR_LIST_HDR* h = &o->parList.hdr;
-  const int ended = orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted) || h->transferred != 0;
+  const int ended = orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted) ||
+                    orv_atomic_relaxed_load_u32(&h->transferred) != 0;
   return ended && __atomic_load_n(&o->setupSema.lock, __ATOMIC_ACQUIRE) == 0;
 }
 

@@ -97,7 +97,7 @@ static void state1_clear(MC_OBJ* o, ORV10AXIS_typ* ax) {
     }
   }
   ModuloInit(o, raw_position(ax));
-  o->parList.hdr.transferred = 1;
+  orv_atomic_relaxed_store_u32(&o->parList.hdr.transferred, 1u);  /* polled by the blocks */
 }
 
 static void global_init_done(MC_OBJ* o, ORV10AXIS_typ* ax) {

@@ -283,13 +283,21 @@ static unsigned short par_service(Cmd* c, uint16_t action) {
   return start(c, state, param, 0);
 }
 
+/* The outcome words of the caller's list record (the count, accepted, rejected, aborted)
+ * cleared for the new list: other application tasks poll them with no lock (whether the
+ * axis's list is free), so each is cleared by an atomic store. */
+static void clear_outcome(uint8_t* hdr) {
+  orv_atomic_relaxed_store_u32((uint32_t*)(void*)hdr, 0u);
+  for (unsigned i = 4; i < 8; ++i) orv_atomic_relaxed_store_u8(hdr + i, 0u);
+}
+
 static unsigned short par_list(Cmd* c, uint16_t action) {
   uint8_t* hdr;
   switch (action) {
     case 265u:
     case 2313u:
       hdr = copy_par(c);
-      if (hdr) memset(hdr, 0, 8);
+      if (hdr) clear_outcome(hdr);
       return start(c, 408u, 2313u, 0);
     case 512u:
     case 2560u:
@@ -297,7 +305,7 @@ static unsigned short par_list(Cmd* c, uint16_t action) {
       if (hdr && (nc_get16(hdr, 34) & 0x4000u)) {  /* the list header's marker word */
         if (claim_motion(c, 16384u, 1, 0, AX_MOVE_DETAIL) != NC_ACT_OK) return NC_ACT_BUSY;
       }
-      if (hdr) memset(hdr, 0, 8);
+      if (hdr) clear_outcome(hdr);
       return start(c, 406u, action, 0);
     default: return NC_ACT_ACTION;
   }

@@ -81,7 +81,7 @@ static uint32_t text_chars(uint16_t f) { return f == 1 ? 10u : 14u; }
 static void outcome(uint8_t* rec, unsigned ofs) { orv_atomic_release_u8(rec + ofs, 1u); }
 
 static void end_accepted(LST* s) {
-  nc_put32(s->rec, NC_LIST_REC_COUNT, s->cl->index);
+  orv_atomic_relaxed_store_u32((uint32_t*)(void*)(s->rec + NC_LIST_REC_COUNT), s->cl->index);  /* polled */
   if (s->cl->target) orv_atomic_release_u8(at(s->cl->target), s->cl->result);
   s->cl->state = 2;
 }
