@@ -133,6 +133,7 @@ typedef enum McErrorNumber {
 #define mcFB_GET_PARID_INFO 107u
 #define mcFB_TOUCH_PROBE 50u
 #define mcFB_ABORT_TRIGGER 2u
+#define mcFB_DIGITAL_CAM_SWITCH 26u
 
 #ifdef __cplusplus
 }
