@@ -19,6 +19,7 @@
 #include "mc_validate.h"
 #include "mc_vlx.h"
 #include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
 #include <string.h>
 
 #define LATCH_TYPE     12u
@@ -37,8 +38,10 @@ static uint8_t* owner_of(const ORV10AXIS_typ* ax, uint8_t n) { return &mc_obj_of
 static uint16_t* slot_of(const ORV10AXIS_typ* ax, uint8_t n) {
   return (uint16_t*)(void*)&mc_obj_of(ax)->pMcMod->probeTable[n - 1u][2];
 }
-static uint8_t owner_get(const ORV10AXIS_typ* ax, uint8_t n) { return __atomic_load_n(owner_of(ax, n), __ATOMIC_ACQUIRE); }
-static void owner_set(const ORV10AXIS_typ* ax, uint8_t n, uint8_t v) { __atomic_store_n(owner_of(ax, n), v, __ATOMIC_RELEASE); }
+/* The owner byte is also written without a lock (MC_AbortTrigger from any task): an
+ * atomic byte, read with acquire and written with release. */
+static uint8_t owner_get(const ORV10AXIS_typ* ax, uint8_t n) { return orv_atomic_acquire_u8(owner_of(ax, n)); }
+static void owner_set(const ORV10AXIS_typ* ax, uint8_t n, uint8_t v) { orv_atomic_release_u8(owner_of(ax, n), v); }
 
 typedef struct Ctx {
   MC_TouchProbe_typ* b;
