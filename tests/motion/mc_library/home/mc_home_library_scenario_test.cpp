@@ -1,0 +1,159 @@
+// MC_Home through a booted NC manager whose drives are the drive-control library's network
+// drives (McFixture's Drive::Library): the library's homing procedure moves nothing of the
+// drive modelled by the test. Two axes are homed to a position with mode 1 (direct homing,
+// as an application homes its axes after start-up) and with the axis's configured mode 0;
+// the drive's actual position is sampled in every NC cycle until the block is done.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+#include "mc_axis_fields.h"
+#include "mc_axis_state.h"
+#include "mc_binding.h"
+#include "mc_cycle_rig.hpp"
+#include "mc_fixture.hpp"
+#include "mc_locks.h"
+#include "orv10/mc/mc_errors.h"
+#include "orv10/mc/mc_home.h"
+
+namespace {
+
+using mctest::McFixture;
+
+class McHomeLibraryScenario : public McFixture {
+ protected:
+  void SetUp() override {
+    McFixture::SetUp();
+    to_phase90 = false;
+    drive_kind = Drive::Library;
+    boot(2, Library::Linked, {}, &Init, &exitMCLibrary);
+    if (HasFatalFailure()) return;
+    for (unsigned i = 1; i <= 2; ++i) ax[i - 1] = axis(i);
+    ASSERT_TRUE(until([&] { return obj(0)->initState >= 18 && obj(1)->initState >= 18; }, 30000))
+        << "initState " << obj(0)->initState << "/" << obj(1)->initState << ": " << logText();
+    for (int i = 0; i < 5; ++i) cycle();
+  }
+  MC_OBJ* obj(int i) const { return mc_obj_of(ax[i]); }
+  template <class F>
+  bool until(F done, int cycles = 3000) {
+    return mctest::untilCycled(done, [this] { cycle(); }, cycles);
+  }
+  // The homing command's value as it reached the drive (ParID 167: position, procedure,
+  // flag bits), the last one logged.
+  bool homingCommand(USINT node, int32_t* pos, uint8_t* procedure, uint8_t* flags) {
+    bool found = false;
+    for (const ZR_DRIVE_LOG& r : requests(node)) {
+      if (r.par_id != 167 || r.service != 1) continue;
+      std::memcpy(pos, r.data, 4);
+      *procedure = r.data[4];
+      *flags = r.data[5];
+      found = true;
+    }
+    return found;
+  }
+  ORV10AXIS_typ* ax[2] = {nullptr, nullptr};
+};
+
+struct Sample {
+  int32_t position;
+  uint16_t plc;
+};
+
+TEST_F(McHomeLibraryScenario, HomesTwoAxesToPositionZeroAndReportsDone) {
+  MC_Home_typ h[2]{};
+  for (int i = 0; i < 2; ++i) {
+    h[i].Axis = ax[i];
+    h[i].HomingMode = 1;
+    h[i].Position = 0.0f;
+    h[i].Execute = 1;
+    zr_drive_log_clear(1, static_cast<USINT>(i + 1));
+  }
+  std::vector<Sample> trace[2];
+  int calls = 0;
+  for (; calls < 2000 && !(h[0].Done && h[1].Done); ++calls) {
+    for (int i = 0; i < 2; ++i) {
+      MC_Home(&h[i]);
+      ASSERT_FALSE(h[i].Error) << "axis " << i << ": " << h[i].ErrorID << " state " << int(h[i].state) << " calls " << calls << " plc " << obj(i)->plcState << " init " << obj(i)->initState << " sb " << std::hex << h[i].statusBuffer << std::dec << " ans " << mc_u16(ax[i], NC_AX_SVC_ANSWER) << " pid " << ax[i]->par_id << " ok " << int(mc_u8(ax[i], NC_AX_HOMING_OK)) << " mm " << mc_u16(ax[i], NC_AX_DRIVE_CMD);
+      trace[i].push_back({ax[i]->position, obj(i)->plcState});
+    }
+    cycle();
+  }
+  ASSERT_TRUE(h[0].Done && h[1].Done) << "states " << int(h[0].state) << "/" << int(h[1].state)
+                                      << " homingOK " << int(reinterpret_cast<uint8_t*>(ax[0])[NC_AX_HOMING_OK]);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(h[i].Busy);
+    int32_t pos = -1;
+    uint8_t proc = 0xFF, flags = 0xFF;
+    ASSERT_TRUE(homingCommand(static_cast<USINT>(i + 1), &pos, &proc, &flags)) << "the homing command reached the drive";
+    EXPECT_EQ(pos, 0);
+    EXPECT_EQ(proc, 0u) << "mode 1: direct homing";
+    EXPECT_EQ(flags & 0x08u, 0u) << "fourth flag 0";
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(ax[i])[NC_AX_HOMING_PROCEDURE], 0u);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(ax[i])[NC_AX_HOMING_OK], 1u);
+    EXPECT_EQ(ax[i]->position, 0) << "homed to 0 drive units";
+    EXPECT_EQ(obj(i)->plcState, mcAXIS_DISABLED) << "controller off: Disabled again";
+    EXPECT_EQ(obj(i)->activeFbId, 0u) << "the axis released";
+    // per cycle: homing while the block runs, the position at 0 once the drive is homed
+    bool homing_seen = false;
+    for (const Sample& s : trace[i]) homing_seen |= s.plc == mcAXIS_HOMING;
+    EXPECT_TRUE(homing_seen);
+    EXPECT_EQ(trace[i].back().position, 0);
+  }
+  // Done holds while Execute stays TRUE; falls with it
+  for (int i = 0; i < 2; ++i) {
+    MC_Home(&h[i]);
+    EXPECT_TRUE(h[i].Done);
+    h[i].Execute = 0;
+    MC_Home(&h[i]);
+    EXPECT_FALSE(h[i].Done);
+  }
+  // the cycle hook takes the homed axis into its upkeep
+  EXPECT_TRUE(until([&] { return obj(0)->initState == 19 && obj(1)->initState == 19; }, 200));
+}
+
+TEST_F(McHomeLibraryScenario, HomesToAPositionInUnitsAndTheHookFollowsIt) {
+  // factor 1000 drive units per unit (PLCopen_ModPos "0,1000"): 2.5 units are 2500
+  MC_Home_typ h{};
+  h.Axis = ax[0];
+  h.HomingMode = 1;
+  h.Position = 2.5f;
+  h.Execute = 1;
+  std::vector<int32_t> positions;
+  for (int i = 0; i < 2000 && !h.Done && !h.Error; ++i) {
+    MC_Home(&h);
+    positions.push_back(ax[0]->position);
+    cycle();
+  }
+  ASSERT_TRUE(h.Done) << h.ErrorID << " state " << int(h.state);
+  EXPECT_EQ(mc_i32(ax[0], NC_AX_HOMING_POSITION), 2500);
+  EXPECT_EQ(ax[0]->position, 2500);
+  // the position jumps once, from where the drive stood to the homing position
+  int jumps = 0;
+  for (size_t k = 1; k < positions.size(); ++k) jumps += positions[k] != positions[k - 1];
+  EXPECT_LE(jumps, 1);
+  EXPECT_TRUE(until([&] { return obj(0)->initState == 19; }, 200));
+  for (int i = 0; i < 5; ++i) cycle();
+  EXPECT_EQ(obj(0)->periodPos, 2500) << "the hook's position follows the homed one";
+}
+
+TEST_F(McHomeLibraryScenario, ConfiguredModeUsesTheCopiesTakenAtInitialisation) {
+  // mode 0: the procedure and fourth flag the library copied at the axis's initialisation
+  uint8_t* b = reinterpret_cast<uint8_t*>(ax[0]);
+  obj(0)->cfgHomingProcedure = 0;
+  obj(0)->cfgHomingFlag4 = 0;
+  b[NC_AX_HOMING_PROCEDURE] = 4;  // the application's own value, replaced by the copy
+  MC_Home_typ h{};
+  h.Axis = ax[0];
+  h.HomingMode = 0;
+  h.Position = -1.0f;
+  h.Execute = 1;
+  for (int i = 0; i < 2000 && !h.Done && !h.Error; ++i) {
+    MC_Home(&h);
+    cycle();
+  }
+  ASSERT_TRUE(h.Done) << h.ErrorID << " state " << int(h.state);
+  EXPECT_EQ(b[NC_AX_HOMING_PROCEDURE], 0u);
+  EXPECT_EQ(ax[0]->position, -1000);
+}
+
+}  // namespace
