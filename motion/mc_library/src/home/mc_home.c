@@ -201,9 +201,12 @@ static int state0(Ctx* c) {
   p->Busy = 1;
   /* the state code is read under the record lock; a held record: the next call */
   if (!lockMcObj(c->ax)) return END;
-  const uint16_t s = mc_obj_of(c->ax)->plcState;
+  const MC_OBJ* o = mc_obj_of(c->ax);
+  const uint16_t s = o->plcState;
+  /* a restart on a new edge finds the axis homing under this block's own ticket */
+  const int own = s == mcAXIS_HOMING && o->activeFbId == mcFB_HOME && o->activeTicket == p->ticket;
   unlockMcObj(c->ax);
-  if (s > mcAXIS_STANDSTILL) return fail(c, mcERR_MOVE_NOT_ALLOWED);
+  if (s > mcAXIS_STANDSTILL && !own) return fail(c, mcERR_MOVE_NOT_ALLOWED);
   p->positionCopy = p->Position;
   p->modeCopy = p->HomingMode;
   p->doneLatch = p->abortLatch = p->errorLatch = 0;
