@@ -9,6 +9,7 @@
 #include "mc_crc.h"
 #include "mc_home_calc.h"
 #include "mc_locks.h"
+#include "mc_multiturn.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_home.h"
 
@@ -384,6 +385,118 @@ TEST_F(McHomeBlock, ANegativeHomingPositionOnAPeriodSplitsBelowIt) {
   EXPECT_EQ(o->cmdPeriodBase, -3600);
   EXPECT_EQ(o->cmdPeriodPos, 3550);
   EXPECT_FLOAT_EQ(o->cmdTargetUnits, 3550.0f);
+}
+
+// The data block {1024, 3, 0, 16, 1, 3600, 4096, 0} answered into the read list's places.
+static void fill_read_list(MC_OBJ* o, const uint32_t block[8]) {
+  const MC_PAR_LIST_HDR& hd = o->parList.hdr;
+  ASSERT_EQ(hd.length, 56u);
+  ASSERT_EQ(hd.entryFormat, 0u);
+  const auto* e = reinterpret_cast<const MC_READ_ENTRY*>(hd.pEntries);
+  const uint16_t ids[7] = {999, 1060, 1060, 1060, 1060, 1060, 1061};
+  uint8_t bytes[36] = {};
+  std::memcpy(bytes, block, 32);
+  for (int k = 0; k < 7; ++k) {
+    ASSERT_EQ(e[k].ParID, ids[k]) << k;
+    if (k == 0) {
+      ASSERT_EQ(e[k].pDest, &o->encScratch);
+      continue;
+    }
+    ASSERT_EQ(static_cast<uint8_t*>(e[k].pDest), reinterpret_cast<uint8_t*>(o->encData) + 6 * (k - 1));
+    std::memcpy(e[k].pDest, bytes + 6 * (k - 1), 6);
+  }
+}
+
+TEST_F(McHomeBlock, AfterAHomingTheRecordIsSetUpAndRestoresThePosition) {
+  MC_OBJ* o = rig.obj(0);
+  o->factor = 1;
+  o->invFactor = 1.0f;
+  o->halfInvFactor = 0.5f;
+  o->pEndlessPos = records;
+  const uint32_t block[8] = {1024, 3, 0, 16, 1, 3600, 4096, 0};
+  h.HomingMode = 1;
+  h.Execute = 1;
+  call();
+  homed(0, 0);
+  call();
+  status(0x201u);
+  call();
+  ASSERT_EQ(h.state, 6u) << h.ErrorID;
+  ASSERT_EQ(rig.entries(), 1u);
+  EXPECT_EQ(rig.list().entry[0].ParID, 1219u) << "the data block's index";
+  EXPECT_EQ(rig.value(0) & 0xFFFFu, 0u);
+  rig.accept();
+  call();
+  ASSERT_EQ(h.state, 8u);
+  EXPECT_EQ(count(567, 265), 1u) << "the read list";
+  fill_read_list(o, block);
+  rig.accept();
+  call();
+  ASSERT_TRUE(h.Done) << h.ErrorID << " state " << int(h.state);
+  EXPECT_EQ(o->stepInt, 57600);
+  EXPECT_EQ(o->stepNum, 0u);
+  EXPECT_EQ(o->rangeOverflow, 0u);
+  EXPECT_EQ(o->mtRange, 16);
+  EXPECT_EQ(records[0].stepBase, 0) << "HomingOffset";
+  EXPECT_EQ(records[0].posInStep, 0);
+  EXPECT_EQ(records[0].crc, CalculateChecksum(&records[0], 16));
+  EXPECT_EQ(std::memcmp(&records[0], &records[1], sizeof records[0]), 0);
+  EXPECT_EQ(o->endlessPosValid, 1u);
+
+  // the axis stands at 25000 after a move; the record as the cycle hook keeps it
+  records[0].posInStep = 25000;
+  CalculateChecksumEndlessPos(records);
+  // power-up: the encoder has counted on, the record restores the position
+  const uint32_t later[8] = {(25000u % 3600u) * 4096u / 3600u + 1u, 25000u / 3600u, 0, 16, 1, 3600, 4096, 0};
+  o->plcState = mcAXIS_STANDSTILL;
+  rig.axes[0].put8(NC_AX_HOMING_OK, 0);
+  rig.calls.clear();
+  MC_Home_typ r{};
+  r.Axis = rig.ax(0);
+  r.HomingMode = 11;
+  r.Execute = 1;
+  MC_Home(&r);
+  ASSERT_EQ(r.state, 6u) << r.ErrorID;
+  rig.accept();
+  MC_Home(&r);
+  fill_read_list(o, later);
+  rig.accept();
+  MC_Home(&r);
+  ASSERT_EQ(r.state, 10u) << r.ErrorID;
+  EXPECT_EQ(b()[NC_AX_HOMING_PROCEDURE], 5u) << "absolute homing with the offset";
+  EXPECT_EQ(mc_i32(rig.ax(0), NC_AX_HOMING_POSITION), o->restoreOffset);
+  int32_t abs = 0;
+  MC_ENC_BLOCK eb;
+  std::memcpy(&eb, later, sizeof eb);
+  ASSERT_EQ(CalculateAbsoluteEncoderPosition(&eb, &abs), 0u);
+  EXPECT_EQ(abs + o->restoreOffset, 25000) << "the drive's position after the restore";
+  homed(0, abs + o->restoreOffset);
+  MC_Home(&r);
+  EXPECT_TRUE(r.Done) << r.ErrorID;
+  EXPECT_EQ(o->plcState, mcAXIS_STANDSTILL);
+}
+
+TEST_F(McHomeBlock, AMalformedDataBlockEndsTheHoming) {
+  MC_OBJ* o = rig.obj(0);
+  o->pEndlessPos = records;
+  const uint32_t block[8] = {1024, 3, 0, 16, 0, 3600, 0, 0};  // no ratio denominator, no resolution
+  h.HomingMode = 1;
+  h.Execute = 1;
+  call();
+  homed(0, 0);
+  call();
+  status(0x201u);
+  call();
+  rig.accept();
+  call();
+  fill_read_list(o, block);
+  rig.accept();
+  call();
+  EXPECT_TRUE(h.Error);
+  EXPECT_EQ(h.ErrorID, mcERR_HOMING_NOT_POSSIBLE);
+  call();
+  EXPECT_EQ(o->plcState, mcAXIS_STANDSTILL) << "leaving the error state ends Homing";
+  EXPECT_EQ(o->activeFbId, 0u);
 }
 
 }  // namespace
