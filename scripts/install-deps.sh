@@ -13,7 +13,7 @@ set -euo pipefail
 
 PKGS_NATIVE=(cmake ninja-build g++-12-multilib gcc-12-multilib llvm-14-dev clang-14
              libclang-rt-14-dev libutfcpp-dev libboost-dev valgrind python3
-             libtomlplusplus-dev openssl nlohmann-json3-dev)
+             libtomlplusplus-dev openssl nlohmann-json3-dev python3-matplotlib)
 PKGS_I386=(libllvm14:i386 libmbedtls-dev:i386 libgtest-dev:i386
            libbenchmark-dev:i386 zlib1g-dev:i386 libpugixml-dev:i386 linux-libc-dev:i386
            libsqlite3-dev:i386 libcpp-httplib-dev:i386 libc6-dbg:i386)
