@@ -11,6 +11,7 @@
 #include "mc_binding.h"
 #include "mc_cycle_rig.hpp"
 #include "mc_fixture.hpp"
+#include "mc_crc.h"
 #include "mc_locks.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_home.h"
@@ -154,6 +155,45 @@ TEST_F(McHomeLibraryScenario, ConfiguredModeUsesTheCopiesTakenAtInitialisation) 
   ASSERT_TRUE(h.Done) << h.ErrorID << " state " << int(h.state);
   EXPECT_EQ(b[NC_AX_HOMING_PROCEDURE], 0u);
   EXPECT_EQ(ax[0]->position, -1000);
+}
+
+TEST_F(McHomeLibraryScenario, WithARecordTheDataBlockIsReadAndTheRecordSealed) {
+  MC_ENDLESS_COPY rec[2]{};
+  MC_KV_InitEndlessPosition_typ init{};
+  init.Axis = ax[0];
+  init.DataAddress = rec;
+  init.Execute = 1;
+  MC_KV_InitEndlessPosition(&init);
+  ASSERT_TRUE(init.Done) << init.ErrorID;
+  EXPECT_EQ(obj(0)->pEndlessPos, rec);
+  MC_Home_typ h{};
+  h.Axis = ax[0];
+  h.HomingMode = 1;
+  h.Execute = 1;
+  zr_drive_log_clear(1, 1);
+  for (int i = 0; i < 3000 && !h.Done && !h.Error; ++i) {
+    MC_Home(&h);
+    cycle();
+  }
+  ASSERT_TRUE(h.Done) << h.ErrorID << " state " << int(h.state) << " list " << int(obj(0)->parList.hdr.accepted)
+                      << int(obj(0)->parList.hdr.rejected) << ": " << logText();
+  // the block the drive answered: its encoder's ratio and resolution as the INIT module set them
+  const MC_OBJ* o = obj(0);
+  EXPECT_EQ(o->encData[5], 1000u) << "ratio numerator: units per revolution (673)";
+  EXPECT_EQ(o->encData[4], 1u) << "ratio denominator (674)";
+  EXPECT_NE(o->encData[6], 0u) << "turn resolution";
+  bool index_sent = false, read_block = false;
+  for (const ZR_DRIVE_LOG& r : requests(1)) {
+    index_sent |= r.par_id == 1219 && r.service == 1;
+    read_block |= r.par_id == 1061;
+  }
+  EXPECT_TRUE(index_sent) << "the data block's index written";
+  EXPECT_TRUE(read_block) << "the block read to its last segment";
+  EXPECT_EQ(rec[0].crc, CalculateChecksum(&rec[0], 16));
+  EXPECT_EQ(std::memcmp(&rec[0], &rec[1], sizeof rec[0]), 0) << "copy B";
+  EXPECT_EQ(o->endlessPosValid, 1u);
+  EXPECT_EQ(rec[0].stepBase, mc_i32(ax[0], NC_AX_HOMING_OFFSET)) << "without a period: the homing offset";
+  EXPECT_EQ(rec[0].posInStep, ax[0]->position - rec[0].stepBase);
 }
 
 }  // namespace
