@@ -299,6 +299,7 @@ typedef struct MC_MOD {
   MC_LOCK_PAIR posSendLock;
   MC_LOCK_PAIR posRecvLock;
   MC_EXT_ENC extEnc[4];
+  uint8_t encHomeOwner[4];          /* per encoder entry: the count of encoder homing starts */
 } MC_MOD;
 ORV10_OFS(MC_MOD, vlxStacks, 444);
 

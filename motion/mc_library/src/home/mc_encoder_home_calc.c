@@ -66,3 +66,34 @@ uint32_t McRefreshLimitModule(uint32_t module_us, uint32_t divider, uint32_t are
 uint32_t McRefreshLimitList(uint32_t list_us, uint32_t areas, uint32_t cycle_us) {
   return ceil_div((uint64_t)list_us * areas, cycle_us);
 }
+
+uint16_t McExtEncoderRange(int32_t turnRange, int32_t ratioNum, int32_t ratioDen, int64_t* range, uint32_t* rem) {
+  if (ratioDen == 0) return mcERR_HOMING_NOT_POSSIBLE;
+  const int64_t prod = (int64_t)turnRange * ratioNum;
+  *range = (int64_t)((uint64_t)prod / (uint64_t)(int64_t)ratioDen);
+  *rem = (uint32_t)((uint64_t)prod - (uint64_t)((int64_t)ratioDen * (int32_t)(uint32_t)(uint64_t)*range));
+  return 0;
+}
+
+void McExtEncoderCorrect(int64_t a, int64_t range, uint32_t rem, int32_t den, int64_t* pos, int32_t* acc,
+                         int32_t* offset) {
+  const int64_t d = (int64_t)((uint64_t)a - (uint64_t)*pos), half = range / 2;
+  const int32_t low = (int32_t)(uint32_t)(uint64_t)range;
+  if (d > half) {
+    *acc = (int32_t)((uint32_t)*acc - rem);
+    *offset = (int32_t)((uint32_t)*offset - (uint32_t)low);
+    if (*acc < 0) {
+      *acc = (int32_t)((uint32_t)*acc + (uint32_t)den);
+      *offset = (int32_t)((uint32_t)*offset - 1u);
+      *pos += 1;
+    }
+  } else if (d < -half) {
+    *acc = (int32_t)((uint32_t)*acc + rem);
+    *offset = (int32_t)((uint32_t)*offset + (uint32_t)low);
+    if (*acc >= den) {
+      *acc = (int32_t)((uint32_t)*acc - (uint32_t)den);
+      *offset = (int32_t)((uint32_t)*offset + 1u);
+      *pos -= 1;
+    }
+  }
+}

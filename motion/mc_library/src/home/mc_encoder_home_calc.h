@@ -28,6 +28,19 @@ uint16_t McEncoderHomeCommand(uint8_t mode, float position, int32_t offset, int 
 uint32_t McRefreshLimitModule(uint32_t module_us, uint32_t divider, uint32_t areas, uint32_t cycle_us);
 uint32_t McRefreshLimitList(uint32_t list_us, uint32_t areas, uint32_t cycle_us);
 
+/* An external encoder's range in drive units from its data block: *range =
+ * floor(turn range x ratio numerator / ratio denominator) (signed product, unsigned
+ * division), *rem = the product - ratio denominator x the range's low word; 29214 for a
+ * block whose ratio denominator is 0. */
+uint16_t McExtEncoderRange(int32_t turnRange, int32_t ratioNum, int32_t ratioDen, int64_t* range, uint32_t* rem);
+
+/* The correction of an external encoder's offset by one range after power-up: the
+ * absolute position a against the recorded raw position *pos; range, rem and den those
+ * of McExtEncoderRange and the ratio denominator. *acc the remainder accumulator, *offset
+ * the offset. */
+void McExtEncoderCorrect(int64_t a, int64_t range, uint32_t rem, int32_t den, int64_t* pos, int32_t* acc,
+                         int32_t* offset);
+
 #ifdef __cplusplus
 }
 #endif

@@ -12,6 +12,7 @@
 extern "C" {
 #endif
 
+#define mcFB_HOME_ENCODER 68u
 #define mcFB_INIT_ENDLESS_POSITION 82u
 #define mcFB_CHECK_ENDLESS_POSITION 130u
 #define mcFB_INIT_ENDLESS_POS_ENC 138u
@@ -76,6 +77,39 @@ typedef struct MC_Home_typ {
 } MC_Home_typ;
 
 MC_EXPORT void MC_Home(MC_Home_typ* p);
+
+/* Homes one encoder of a drive channel (0 the virtual encoder) by HomingMode 1, 4, 5 or
+ * 11, independently of the axis position; Position and Offset in drive units. */
+typedef struct MC_KV_HomeOrvEncoder_typ {
+  ORV10AXIS_typ* Axis;
+  uint8_t Encoder;
+  uint8_t HomingMode;
+  uint8_t ReadEncoderOffset;
+  float Position;
+  int32_t Offset;
+  uint16_t ErrorID;
+  int32_t EncoderOffset;
+  ORV10AXIS_typ* lastAxis;
+  uint8_t executeMem, doneLatch, busyLatch, abortLatch, errorLatch;
+  uint8_t cycTicket;
+  uint16_t internalError;
+  int32_t offsetRead;       /* the drive's homing offset read */
+  uint8_t modeCopy, flags, readOffset, encIndex;
+  uint8_t state;
+  uint8_t listTicket;
+  uint16_t slot;            /* the status function's resource slot */
+  int32_t posDrv;           /* Position rounded half away from zero */
+  int32_t offsetCopy;       /* Offset taken at the start; in mode 11 the restored offset */
+  int16_t imgPos;           /* where the status byte lands in the cyclic image */
+  uint8_t area;
+  uint8_t ownerCount;       /* this start's value of the encoder's start count */
+  uint32_t timeStamp;       /* NC cycle counter when the homing command was accepted */
+  uint8_t procedure;
+  uint8_t Execute;
+  uint8_t Done, Busy, CommandAborted, Error;
+} MC_KV_HomeOrvEncoder_typ;
+
+MC_EXPORT void MC_KV_HomeOrvEncoder(MC_KV_HomeOrvEncoder_typ* p);
 MC_EXPORT void MC_KV_InitEndlessPosition(MC_KV_InitEndlessPosition_typ* p);
 MC_EXPORT void MC_KV_CheckEndlessPosition(MC_KV_CheckEndlessPosition_typ* p);
 MC_EXPORT void MC_KV_InitEndlessPosOrvEnc(MC_KV_InitEndlessPosOrvEnc_typ* p);
