@@ -27,6 +27,7 @@
 #include "mc_validate.h"
 #include "mc_vlx.h"
 #include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
 #include <string.h>
 
 #define VLX_BIT_TYPE 19u
@@ -183,13 +184,17 @@ static int state0(Ctx* c) {
     unlockMcObj(ax);
     if (!h->valid) return fail(c, mcERR_PERMANENT_MEMORY);
   }
+  /* the start count changes under the record lock; the other instances read it atomically */
+  if (!lockMcObj(ax)) return END;
+  uint8_t* owner = &mod_of(ax)->encHomeOwner[index];
+  p->ownerCount = (uint8_t)(orv_atomic_acquire_u8(owner) + 1u);
+  orv_atomic_release_u8(owner, p->ownerCount);
+  unlockMcObj(ax);
   p->modeCopy = p->HomingMode;
   p->offsetCopy = p->Offset;
-  uint8_t* owner = &mod_of(ax)->encHomeOwner[index];
-  p->ownerCount = __atomic_add_fetch(owner, 1, __ATOMIC_ACQ_REL);
   p->readOffset = index == 0 ? 0u : p->ReadEncoderOffset;
   p->busyLatch = 1;
-  __atomic_store_n(&h->active, 0, __ATOMIC_RELEASE);
+  orv_atomic_release_u8(&h->active, 0);
   p->state = 1;
   return CONT;
 }
@@ -318,7 +323,7 @@ static int state10(Ctx* c) {
   return END;
 }
 
-static uint32_t cycle_counter(void) { return p_nc_list ? __atomic_load_n(&p_nc_list->cycle_counter, __ATOMIC_ACQUIRE) : 0u; }
+static uint32_t cycle_counter(void) { return p_nc_list ? orv_atomic_acquire_u32(&p_nc_list->cycle_counter) : 0u; }
 
 static int state20(Ctx* c) {
   MC_KV_HomeOrvEncoder_typ* p = c->p;
@@ -500,7 +505,7 @@ static int state81(Ctx* c) {
 
 static int state70(Ctx* c) {
   MC_KV_HomeOrvEncoder_typ* p = c->p;
-  if (p->lastAxis) __atomic_store_n(&entry_of(c)->active, 1, __ATOMIC_RELEASE);
+  if (p->lastAxis) orv_atomic_release_u8(&entry_of(c)->active, 1);
   if (!p->Execute || new_edge(p)) {
     p->state = 0;
     return CONT;
@@ -541,7 +546,7 @@ static int before_state(Ctx* c, int* r) {
     else *r = END;
     return 0;
   }
-  if (s != 70 && __atomic_load_n(&mod_of(c->ax)->encHomeOwner[p->encIndex & 3u], __ATOMIC_ACQUIRE) != p->ownerCount) {
+  if (s != 70 && orv_atomic_acquire_u8(&mod_of(c->ax)->encHomeOwner[p->encIndex & 3u]) != p->ownerCount) {
     /* another start on this encoder: the locks of a running step go with this one */
     unlockMcObjParArray(c->ax, p->listTicket);
     unlockCyclData(c->ax, p->cycTicket);
