@@ -32,6 +32,7 @@ typedef enum McErrorNumber {
   mcERR_VLX_COUNT = 29234,               /* "Internal error: Number of requested VLX resources is not available" */
   mcERR_AXIS_TYPE = 29235,               /* "Functionality not available for the current axis type" */
   mcERR_PLC_STATE = 29238,               /* "The function block cannot be used in the current PLCopen axis state" */
+  mcERR_NOT_ON_CAN = 29239,              /* "This functionality is not available on CAN-Bus" */
   mcERR_CYC_SIZE = 29240,                /* "The specified ParID cannot be used due to the data type size" */
   mcERR_CYC_WRONG_TYPE = 29241,          /* "Wrong data type for specified ParID" */
   mcERR_CYC_READ_FULL = 29242,           /* "Cyclic read data full" */
@@ -99,6 +100,16 @@ typedef enum McErrorNumber {
 #define mcFB_EVENT_MOVE_ABSOLUTE 61u
 #define mcFB_EVENT_MOVE_ADDITIVE 62u
 #define mcFB_EVENT_MOVE_VELOCITY 63u
+#define mcFB_INIT_CYCLIC_READ 11u
+#define mcFB_INIT_CYCLIC_WRITE 12u
+#define mcFB_READ_PARID 21u
+#define mcFB_WRITE_PARID 22u
+#define mcFB_CYCLIC_READ 69u
+#define mcFB_CYCLIC_WRITE 70u
+#define mcFB_READ_PARID_TEXT 90u
+#define mcFB_WRITE_PARID_TEXT 91u
+#define mcFB_CYCLIC_READ_DATA_INFO 98u
+#define mcFB_GET_PARID_INFO 107u
 
 #ifdef __cplusplus
 }
