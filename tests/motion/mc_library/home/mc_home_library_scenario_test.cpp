@@ -2,7 +2,10 @@
 // drives (McFixture's Drive::Library): the library's homing procedure moves nothing of the
 // drive modelled by the test. Two axes are homed to a position with mode 1 (direct homing,
 // as an application homes its axes after start-up) and with the axis's configured mode 0;
-// the drive's actual position is sampled in every NC cycle until the block is done.
+// the drive's actual position is sampled in every NC cycle until the block is done. With
+// an endless-position record the encoder's data block is read through the NC manager's
+// read list and the record sealed; after a move and a reload of the library the record,
+// registered again, homes the axis in mode 11 to the recorded position.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "mc_locks.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_home.h"
+#include "orv10/mc/mc_move.h"
 
 namespace {
 
@@ -194,6 +198,74 @@ TEST_F(McHomeLibraryScenario, WithARecordTheDataBlockIsReadAndTheRecordSealed) {
   EXPECT_EQ(o->endlessPosValid, 1u);
   EXPECT_EQ(rec[0].stepBase, mc_i32(ax[0], NC_AX_HOMING_OFFSET)) << "without a period: the homing offset";
   EXPECT_EQ(rec[0].posInStep, ax[0]->position - rec[0].stepBase);
+}
+
+TEST_F(McHomeLibraryScenario, AReloadedLibraryHomesToTheRecordedPositionInModeEleven) {
+  MC_ENDLESS_COPY rec[2]{};
+  auto register_record = [&] {
+    MC_KV_InitEndlessPosition_typ init{};
+    init.Axis = ax[0];
+    init.DataAddress = rec;
+    init.Execute = 1;
+    MC_KV_InitEndlessPosition(&init);
+    ASSERT_TRUE(init.Done) << init.ErrorID;
+  };
+  auto home = [&](uint8_t mode) {
+    MC_Home_typ h{};
+    h.Axis = ax[0];
+    h.HomingMode = mode;
+    h.Execute = 1;
+    for (int i = 0; i < 3000 && !h.Done && !h.Error; ++i) {
+      MC_Home(&h);
+      cycle();
+    }
+    ASSERT_TRUE(h.Done) << "mode " << int(mode) << ": " << h.ErrorID << " state " << int(h.state);
+  };
+  register_record();
+  home(1);
+  if (HasFatalFailure()) return;
+  MC_Power_typ p{};
+  mctest::powerCycled(p, ax[0], true, [this] { cycle(); }, 3000);
+  ASSERT_TRUE(p.Status) << p.ErrorID;
+  MC_MoveAdditive_typ m{};
+  m.Axis = ax[0];
+  m.Distance = 25.0f;  // 25000 drive units
+  m.Velocity = 40.0f;
+  m.Acceleration = m.Deceleration = 400.0f;
+  m.Execute = 1;
+  for (int i = 0; i < 20000 && !m.Done && !m.Error; ++i) {
+    MC_MoveAdditive(&m);
+    cycle();
+  }
+  ASSERT_TRUE(m.Done) << m.ErrorID;
+  for (int i = 0; i < 20; ++i) cycle();
+  const int32_t before = ax[0]->position;
+  EXPECT_NEAR(before, 25000, 2);
+  EXPECT_EQ(rec[0].posInStep + rec[0].stepBase, before) << "the record follows the axis in every cycle";
+  EXPECT_EQ(rec[0].crc, CalculateChecksum(&rec[0], 16));
+
+  // the library unloaded and loaded again: its records start afresh
+  exitMCLibrary(1);
+  ASSERT_EQ(Init(1), 0);
+  ASSERT_TRUE(until([&] { return obj(0)->initState >= 18; }, 30000)) << obj(0)->initState;
+  EXPECT_EQ(obj(0)->pEndlessPos, nullptr);
+  register_record();
+  EXPECT_EQ(obj(0)->endlessPosValid, 1u);
+  zr_drive_log_clear(1, 1);
+  home(11);
+  if (HasFatalFailure()) return;
+  int32_t pos = -1;
+  uint8_t proc = 0xFF, flags = 0;
+  ASSERT_TRUE(homingCommand(1, &pos, &proc, &flags));
+  // on the simulation target every axis runs in the deployment's simulation mode (the
+  // byte after SimulationON): the restore homes directly to the recorded position, where
+  // a drive with an absolute encoder gets an absolute homing with the restore offset
+  ASSERT_NE(reinterpret_cast<uint8_t*>(ax[0])[NC_AX_SIMULATION_ON + 1], 0u);
+  EXPECT_EQ(proc, 0u) << "direct homing";
+  EXPECT_EQ(pos, before) << "to the recorded position";
+  for (int i = 0; i < 5; ++i) cycle();
+  EXPECT_EQ(ax[0]->position, before) << "the position before the reload";
+  EXPECT_EQ(rec[0].crc, CalculateChecksum(&rec[0], 16));
 }
 
 }  // namespace
