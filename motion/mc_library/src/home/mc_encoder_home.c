@@ -35,16 +35,6 @@
 #define PARID_CREATE_FB 777u
 #define PARID_DATA_BLOCK 999u
 #define PARID_DATA_INDEX 1219u
-/* the axis structure's data-block request (the NC manager's transfer 162/265) */
-#define AX_DB_DONE 224u
-#define AX_DB_ERROR 225u
-#define AX_DB_PARID 306u
-#define AX_DB_IDX1_PAR 308u
-#define AX_DB_IDX1 310u
-#define AX_DB_IDX2_PAR 312u
-#define AX_DB_IDX2 314u
-#define AX_DB_BUF_LEN 316u
-#define AX_DB_BUF_ADR 320u
 
 enum { CONT = 0, END = 1 };
 
@@ -433,14 +423,14 @@ static int state80(Ctx* c) {
   if (!McParListFree(mc_obj_of(ax))) return END;
   if (!lockMcObjParArray(ax, &p->listTicket)) return END;
   uint8_t* b = (uint8_t*)ax;
-  b[AX_DB_DONE] = b[AX_DB_ERROR] = 0;
-  put16(ax, AX_DB_PARID, PARID_DATA_BLOCK);
-  put16(ax, AX_DB_IDX1_PAR, PARID_DATA_INDEX);
-  put16(ax, AX_DB_IDX1, p->encIndex);
-  put16(ax, AX_DB_IDX2_PAR, 0);
-  put16(ax, AX_DB_IDX2, 0);
-  put32(ax, AX_DB_BUF_LEN, sizeof entry_of(c)->encData);
-  mc_put_ptr(ax, AX_DB_BUF_ADR, entry_of(c)->encData);
+  b[NC_AX_DB_DONE] = b[NC_AX_DB_ERROR] = 0;
+  put16(ax, NC_AX_DB_PARID, PARID_DATA_BLOCK);
+  put16(ax, NC_AX_DB_IDX1_PAR, PARID_DATA_INDEX);
+  put16(ax, NC_AX_DB_IDX1, p->encIndex);
+  put16(ax, NC_AX_DB_IDX2_PAR, 0);
+  put16(ax, NC_AX_DB_IDX2, 0);
+  put32(ax, NC_AX_DB_BUF_LEN, sizeof entry_of(c)->encData);
+  mc_put_ptr(ax, NC_AX_DB_BUF_ADR, entry_of(c)->encData);
   if (McNcaction(ax, 162, 265, mcFB_HOME_ENCODER) == 0) p->state = 81;
   else unlockMcObjParArray(ax, p->listTicket);
   return END;
@@ -486,11 +476,11 @@ static int state81(Ctx* c) {
   MC_KV_HomeOrvEncoder_typ* p = c->p;
   ORV10AXIS_typ* ax = c->ax;
   const uint8_t* b = (const uint8_t*)ax;
-  if (__atomic_load_n(&b[AX_DB_ERROR], __ATOMIC_ACQUIRE)) {
+  if (__atomic_load_n(&b[NC_AX_DB_ERROR], __ATOMIC_ACQUIRE)) {
     unlockMcObjParArray(ax, p->listTicket);
     return fail(c, mcERR_PAR_LIST_OVERFLOW);
   }
-  if (!__atomic_load_n(&b[AX_DB_DONE], __ATOMIC_ACQUIRE)) return END;
+  if (!__atomic_load_n(&b[NC_AX_DB_DONE], __ATOMIC_ACQUIRE)) return END;
   if (!lockMcObj(ax)) return END;
   const uint16_t e = evaluate(c);
   unlockMcObj(ax);

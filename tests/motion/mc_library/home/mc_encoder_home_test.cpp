@@ -267,7 +267,7 @@ TEST_F(McEncoderHome, WithARecordTheDataBlockFillsIt) {
   EXPECT_EQ(count(162, 265), 1u) << "the data block read";
   const uint32_t block[8] = {1024, 3, 7, 16, 1, 3600, 4096, 0};
   std::memcpy(h.encData, block, sizeof block);
-  rig.axes[0].put8(224, 1);
+  rig.axes[0].put8(NC_AX_DB_DONE, 1);
   MC_KV_HomeOrvEncoder(&k);
   ASSERT_TRUE(k.Done) << k.ErrorID;
   EXPECT_EQ(h.stepLen, 57600);
@@ -292,12 +292,12 @@ TEST_F(McEncoderHome, WithARecordTheDataBlockFillsIt) {
   rig.nc.cycle_counter += 100;
   MC_KV_HomeOrvEncoder(&k);
   rig.axes[0].put16(NC_AX_SVC_ANSWER, 1416);
-  rig.axes[0].put8(224, 0);
+  rig.axes[0].put8(NC_AX_DB_DONE, 0);
   MC_KV_HomeOrvEncoder(&k);
   ASSERT_EQ(k.state, 81u) << k.ErrorID;
   const uint32_t bad[8] = {1024, 3, 7, 16, 0, 3600, 0, 0};
   std::memcpy(h.encData, bad, sizeof bad);
-  rig.axes[0].put8(224, 1);
+  rig.axes[0].put8(NC_AX_DB_DONE, 1);
   MC_KV_HomeOrvEncoder(&k);
   EXPECT_TRUE(k.Error);
   EXPECT_EQ(k.ErrorID, mcERR_HOMING_NOT_POSSIBLE);
