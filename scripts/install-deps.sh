@@ -16,7 +16,8 @@ PKGS_NATIVE=(cmake ninja-build g++-12-multilib gcc-12-multilib llvm-14-dev clang
              libtomlplusplus-dev openssl nlohmann-json3-dev python3-matplotlib)
 PKGS_I386=(libllvm14:i386 libmbedtls-dev:i386 libgtest-dev:i386
            libbenchmark-dev:i386 zlib1g-dev:i386 libpugixml-dev:i386 linux-libc-dev:i386
-           libsqlite3-dev:i386 libcpp-httplib-dev:i386 libc6-dbg:i386)
+           libsqlite3-dev:i386 libcpp-httplib-dev:i386 libc6-dbg:i386
+           liblapack-dev:i386 libblas-dev:i386)
 PKGS_ARMHF=(g++-arm-linux-gnueabihf gcc-arm-linux-gnueabihf qemu-user qemu-user-binfmt
             libllvm14:armhf libmbedtls-dev:armhf libgtest-dev:armhf zlib1g-dev:armhf
             libpugixml-dev:armhf)

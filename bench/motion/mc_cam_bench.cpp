@@ -1,12 +1,31 @@
-// Benchmarks of the cam evaluators: camSlavePosition on a 128-polynomial cam against a
-// hand-written search over the end positions with nested evaluation of the same
-// coefficients, and camMasterPosition over a 360-unit period with master factor 10000
-// against the unit-step search (results checked equal); both "x_floor".
+// Benchmarks of the cam calculations, each with its floor ("x_floor"):
+// - camSlavePosition on a 128-polynomial cam against a hand-written search over the end
+//   positions with nested evaluation of the same coefficients;
+// - camMasterPosition over a 360-unit period with master factor 10000 against the
+//   unit-step search (results checked equal);
+// - CMmaCalculate for n = 7, 20 and 129 against LAPACK's dgesv_ on the same matrix (both
+//   copy the matrix in first), both residuals |Ax - b| / |b| as counters;
+// - CalculateCamFromPoints with the cubic spline over 129 points (boundaries, system,
+//   polynomials and end conditions) against dgesv_ of its slope system alone: below 1
+//   shows the tridiagonal structure exploited;
+// - the least-squares fits of the placed polynomials (normal equations through
+//   CMmaCalculate) against dgels_ on the same windows, the largest coefficient difference
+//   relative to the coefficient's size as a counter.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstring>
 #include "floor_ratio.hpp"
 #include "mc_cam_data.h"
+#include "mc_cam_points.h"
+#include "mc_cam_poly.h"
+#include <random>
+#include <vector>
+
+extern "C" {
+void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b, const int* ldb, int* info);
+void dgels_(const char* trans, const int* m, const int* n, const int* nrhs, double* a, const int* lda, double* b,
+            const int* ldb, double* work, const int* lwork, int* info);
+}
 
 namespace {
 
@@ -73,6 +92,156 @@ void BM_CamMasterPositionFactor10000(benchmark::State& state) {
   state.counters["master"] = fast;
 }
 BENCHMARK(BM_CamMasterPositionFactor10000);
+
+// A random regular system of n unknowns (row-major, 0-based) and its right-hand side.
+struct Dense {
+  int n;
+  std::vector<double> a, b;
+  explicit Dense(int size) : n(size), a(size * size), b(size) {
+    std::mt19937 rng(size);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (double& v : a) v = u(rng);
+    for (int i = 0; i < n; ++i) a[i * n + i] += n / 4.0;  // well away from singular
+    for (double& v : b) v = u(rng);
+  }
+  double residual(const double* x) const {
+    double r = 0, nb = 0;
+    for (int i = 0; i < n; ++i) {
+      double s = -b[i];
+      for (int j = 0; j < n; ++j) s += a[i * n + j] * x[j];
+      r += s * s;
+      nb += b[i] * b[i];
+    }
+    return std::sqrt(r / nb);
+  }
+};
+
+void BM_CMmaCalculate(benchmark::State& state) {
+  const Dense d(static_cast<int>(state.range(0)));
+  static CMmaLinearEquations eq;
+  std::vector<double> col(d.a.size()), rhs(d.n), x(d.n);
+  std::vector<int> piv(d.n);
+  auto path = [&] {
+    CMmaLinearEquationsInit(&eq, d.n);
+    for (int i = 0; i < d.n; ++i) {
+      for (int j = 0; j < d.n; ++j) eq.matrix[i + 1][j + 1] = d.a[i * d.n + j];
+      eq.rhs[i + 1] = d.b[i];
+    }
+    benchmark::DoNotOptimize(CMmaCalculate(&eq));
+  };
+  auto floor = [&] {
+    for (int i = 0; i < d.n; ++i) {
+      for (int j = 0; j < d.n; ++j) col[j * d.n + i] = d.a[i * d.n + j];
+      rhs[i] = d.b[i];
+    }
+    const int one = 1;
+    int info = 0;
+    dgesv_(&d.n, &one, col.data(), &d.n, piv.data(), rhs.data(), &d.n, &info);
+    benchmark::DoNotOptimize(info);
+  };
+  for (auto _ : state) path();
+  for (int i = 0; i < d.n; ++i) x[i] = CMmaGetSolution(&eq, i + 1);
+  state.counters["res_mma"] = d.residual(x.data());
+  floor();
+  state.counters["res_dgesv"] = d.residual(rhs.data());
+  zrbench::reportFloor(state, path, floor);
+}
+BENCHMARK(BM_CMmaCalculate)->Arg(7)->Arg(20)->Arg(129);
+
+// The points of a smooth rise with a dwell, over 3600 units.
+struct PointTable {
+  std::vector<float> m, s;
+  explicit PointTable(int n) {
+    for (int i = 0; i < n; ++i) {
+      const double x = static_cast<double>(i) / (n - 1);
+      m.push_back(i + 1 == n ? 3600.0f : static_cast<float>(3600.0 * x));
+      s.push_back(static_cast<float>(x < 0.2 ? 0.0 : 500.0 * (x - 0.2 - std::sin(2.5 * M_PI * (x - 0.2)) / (2.5 * M_PI))));
+    }
+  }
+};
+
+void BM_CamFromPointsSpline129(benchmark::State& state) {
+  const PointTable t(129);
+  static CMmaLinearEquations eq, sys;
+  static McCamTaip ws;
+  static McCamProfileData cam;
+  McCamIpParams par{};
+  par.mode = 0x0100;
+  if (CalculateCamFromPoints(&eq, &ws, t.m.data(), t.s.data(), 129, &par, &cam) != 0) {
+    state.SkipWithError("the spline was refused");
+    return;
+  }
+  camSplineDenseSystem(&ws, &sys);
+  const int n = sys.dimension;
+  std::vector<double> col(n * n), rhs(n);
+  std::vector<int> piv(n);
+  auto path = [&] { benchmark::DoNotOptimize(CalculateCamFromPoints(&eq, &ws, t.m.data(), t.s.data(), 129, &par, &cam)); };
+  auto floor = [&] {
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) col[j * n + i] = sys.matrix[i + 1][j + 1];
+      rhs[i] = sys.rhs[i + 1];
+    }
+    const int one = 1;
+    int info = 0;
+    dgesv_(&n, &one, col.data(), &n, piv.data(), rhs.data(), &n, &info);
+    benchmark::DoNotOptimize(info);
+  };
+  for (auto _ : state) path();
+  state.counters["polynomials"] = cam.n;
+  zrbench::reportFloor(state, path, floor);
+}
+BENCHMARK(BM_CamFromPointsSpline129);
+
+void BM_CamLeastSquaresFits(benchmark::State& state) {
+  const PointTable t(400);
+  static CMmaLinearEquations eq;
+  static McCamTaip ws;
+  static McCamProfileData cam;
+  McCamIpParams par{};
+  par.mode = 0x0400;
+  par.maxPoly = 16;
+  if (CalculateCamFromPoints(&eq, &ws, t.m.data(), t.s.data(), 400, &par, &cam) != 0) {
+    state.SkipWithError("the least squares were refused");
+    return;
+  }
+  const uint32_t polys = ws.boundaryCount - 1u;
+  struct Window { uint32_t first, last, d; };
+  std::vector<Window> win(polys);
+  for (uint32_t i = 0; i < polys; ++i) camBestfitWindow(&ws, i, &win[i].first, &win[i].last, &win[i].d);
+  std::vector<double> a, b, work(4096), lapack(polys * 7);
+  auto path = [&] {
+    for (uint32_t i = 0; i < polys; ++i) benchmark::DoNotOptimize(camBestfitPolynom(&eq, &ws, i));
+  };
+  auto floor = [&] {
+    for (uint32_t i = 0; i < polys; ++i) {
+      const int m = static_cast<int>(win[i].last - win[i].first + 1), k = static_cast<int>(win[i].d + 1);
+      a.assign(m * k, 0.0);
+      b.assign(m, 0.0);
+      for (int r = 0; r < m; ++r) {
+        const double x = t.m[win[i].first + r] - ws.boundary[i];
+        double p = 1;
+        for (int c = 0; c < k; ++c, p *= x) a[c * m + r] = p;
+        b[r] = t.s[win[i].first + r];
+      }
+      const int one = 1, lwork = static_cast<int>(work.size());
+      int info = 0;
+      dgels_("N", &m, &k, &one, a.data(), &m, b.data(), &m, work.data(), &lwork, &info);
+      for (int c = 0; c < k; ++c) lapack[i * 7 + c] = b[c];
+    }
+  };
+  for (auto _ : state) path();
+  floor();
+  double diff = 0;
+  for (uint32_t i = 0; i < polys; ++i)
+    for (uint32_t c = 0; c <= win[i].d; ++c) {
+      const double ref = lapack[i * 7 + c], got = ws.coeff[i][c];
+      diff = std::max(diff, std::fabs(got - ref) / std::max(std::fabs(ref), 1e-30));
+    }
+  state.counters["coeff_rel_diff"] = diff;
+  state.counters["polynomials"] = polys;
+  zrbench::reportFloor(state, path, floor);
+}
+BENCHMARK(BM_CamLeastSquaresFits);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -31,6 +31,24 @@ void aut_wr_rep0(HxrInst* h, const HxrValue* v);            /* 521 */
 void aut_wr_rep(HxrInst* h, const HxrValue* v);             /* 522 */
 void aut_wr_rel_start(HxrInst* h, const HxrValue* v);       /* 549 */
 void aut_wr_lead_in(HxrInst* h, const HxrValue* v);         /* 1077 */
+void aut_wr_reset(HxrInst* h, const HxrValue* v);           /* 194 */
+void aut_wr_fmode(HxrInst* h, const HxrValue* v);           /* 920 */
+void aut_wr_msg_mode(HxrInst* h, const HxrValue* v);        /* 798 */
+void aut_wr_s_start_mode(HxrInst* h, const HxrValue* v);    /* 926 */
+void aut_wr_lock(HxrInst* h, const HxrValue* v);            /* 527 */
+void aut_wr_ev_action(HxrInst* h, const HxrValue* v);       /* 528 */
+void aut_wr_trig_delay(HxrInst* h, const HxrValue* v);      /* 588, 589 */
+void aut_wr_rel_index(HxrInst* h, const HxrValue* v);       /* 1204 */
+void aut_wr_rel_pos(HxrInst* h, const HxrValue* v);         /* 1205 */
+void aut_wr_comp_mode(HxrInst* h, const HxrValue* v);       /* 510 */
+void aut_wr_comp_dist(HxrInst* h, const HxrValue* v);       /* 511, 512 */
+/* 523, 607, 609, 613, 639, 764, 766, 768 */
+void aut_wr_comp_lim(HxrInst* h, const HxrValue* v);
+void aut_wr_check_state(HxrInst* h, const HxrValue* v);     /* 772 */
+void aut_wr_add_src(HxrInst* h, const HxrValue* v);         /* 579, 581 */
+void aut_wr_k_src(HxrInst* h, const HxrValue* v);           /* 795 */
+void aut_wr_latch_src(HxrInst* h, const HxrValue* v);       /* 605 */
+void aut_wr_ev_src(HxrInst* h, const HxrValue* v);          /* 611, 936 to 939 */
 
 #ifdef __cplusplus
 }

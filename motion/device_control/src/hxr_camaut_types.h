@@ -63,6 +63,10 @@ typedef struct CamAutOld {
   float y_k2_f;          /* old slave factor as f32 */
   CamPos sl_len;         /* old slave length */
   float inv_k1;          /* old 1 / master factor */
+  uint8_t kind;          /* the old segment: 0 cam, 1 compensation */
+  const CamProfileData* cam; /* the old state's cam */
+  double seg_len;        /* the old segment's master length and slave length */
+  CamPos seg_sl_len;
 } CamAutOld;
 
 /* The transition context of one automat cycle. */
@@ -70,8 +74,8 @@ typedef struct CamAutCtx {
   float y_k2_f;          /* current slave factor as f32 */
   CamPos y_k_in;         /* the slave factor source's value */
   CamAutOld o_st;
-  const CamPoly* comp_k_1;   /* first and last section of the compensation in use */
-  const CamPoly* comp_k_n;
+  float comp_k_1;        /* slope of the old curve at the point of change (slave per master) */
+  float comp_k_n;        /* slope of the new cam where it is entered */
   double ma_v1_ta, ma_v2_ta; /* the old and the new master's travel at a master switch */
 } CamAutCtx;
 

@@ -17,5 +17,4 @@ void exec_v_move_ack(HxrInst* h, AxisData* ax) {
 void stop_refp(HxrInst* h, AxisData* ax) {
   if (h->later.refp_stop) h->later.refp_stop(h, ax);
 }
-void init_camaut_axlim(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void vax1_abort_movement(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }

@@ -1,5 +1,5 @@
 /* Entries of the axis's start and cycle that later parts of the library fill:
- * cam automat, virtual axis. Until then each does nothing. The movement stop's and the
+ * virtual axis. Until then each does nothing. The movement stop's and the
  * homing procedure's entries call lower files' way up: they run what hxr_stop.c and
  * hxr_homing.c register in the instance (HxrInst.later) at the start. */
 #ifndef HXR_LATER_H
@@ -18,10 +18,9 @@ void emergency_stop(HxrInst* h, AxisData* ax);
  * request is counted (stop_starts, stop_code). */
 void init_emergency_stop(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off);
 /* Tells the homing procedure that its speed movement has ended; ends a running homing
- * procedure; resets the cam automat's compensation limits (nothing until they are built). */
+ * procedure. */
 void exec_v_move_ack(HxrInst* h, AxisData* ax);
 void stop_refp(HxrInst* h, AxisData* ax);
-void init_camaut_axlim(HxrInst* h, AxisData* ax);
 /* Aborts the virtual axis's movement. */
 void vax1_abort_movement(HxrInst* h, AxisData* ax);
 

@@ -97,6 +97,11 @@ static const struct {
     {627, IN_AXIS, offsetof(AxisData, aut.count)},
     {900, IN_AXIS, offsetof(AxisData, aut.status)},
     {633, IN_AXIS, offsetof(AxisData, aut.cam_index)},
+    {619, IN_AXIS, offsetof(AxisData, aut.ma_off)},
+    {620, IN_AXIS, offsetof(AxisData, aut.sl_off)},
+    {771, IN_AXIS, offsetof(AxisData, aut.set_pos)},
+    {1067, IN_AXIS, offsetof(AxisData, aut.sl_pos)},
+    {1075, IN_AXIS, offsetof(AxisData, aut.x_f)},
 };
 
 static int has(const char* s, char c) { return strchr(s, c) != NULL; }

@@ -427,12 +427,31 @@ void stop_sgen_movement(HxrInst* h, AxisData* ax) {
 static AxisData* aut_axis(CamAutomat* a) { return (AxisData*)((char*)a - offsetof(AxisData, aut)); }
 
 /* The automat step while the automat runs: the master's copy, then the automat's cycle. */
+static CamPos aut_src_pos(const HxrAutSrc* s) {
+  const HxrSrc src = {s->i, s->width};
+  return (CamPos){hxr_src_i32(&src), s->f ? *s->f : 0.0f};
+}
+
+/* The copies of the automat's sources for this cycle. */
+static void camaut_inputs(HxrInst* h, AxisData* ax) {
+  CamAutIn* in = &ax->aut_in;
+  ax->aut_master = aut_src_pos(&ax->aut_src);
+  ax->aut_master_err = *ax->aut_src.err;
+  in->add_ma = aut_src_pos(&ax->aut_add_ma);
+  in->add_sl = aut_src_pos(&ax->aut_add_sl);
+  in->k_src = aut_src_pos(&ax->aut_k);
+  in->ts[0] = ax->pv.p789, in->ts[1] = ax->pv.p790, in->ts[2] = ax->pv.p791, in->ts[3] = ax->pv.p792;
+  in->now_us = h->sys_time;
+  in->cycle_us = (int32_t)h->tc_cycle_time_us;
+  in->t = h->tc_cycle_time;
+  in->sl_latch = aut_src_pos(&ax->aut_sl_latch).i;
+  for (uint32_t k = 0; k < 4; ++k) in->evpar[k] = aut_src_pos(&ax->aut_evpar[k]).i;
+  in->out_v = ax->spf.out_v, in->out_a = ax->spf.out_a;
+}
+
 static void camaut_step_fct(HxrInst* h, AxisData* ax) {
   CamAutomat* a = &ax->aut;
-  const HxrSrc src = {ax->aut_src.i, ax->aut_src.width};
-  ax->aut_master.i = hxr_src_i32(&src);
-  ax->aut_master.f = *ax->aut_src.f;
-  ax->aut_master_err = *ax->aut_src.err;
+  camaut_inputs(h, ax);
   a->user = h;
   camaut_cycle(a);
 }
@@ -451,8 +470,9 @@ void sgen_cam_abortfct(CamAutomat* a, int reason) {
     ax->sgen.camaut_step = camaut_dummy_fct;
     a->status = 0;
     a->act = CAMAUT_ACT_NONE;
-    /* the SW-end modes that follow the automat through the profile are not coupled yet,
-     * so the coupling's own state function ends the movement */
+    /* the SW-end modes 0 and 1 end the movement in the coupling's own state function; in
+     * 2 and 3 the profile goes on to the automat's last set position and stops there */
+    if (coupled && ax->spf.sw_mode >= 2) ax->spf.moving_target = 0;
   } else if (coupled) {
     init_emergency_stop(h, ax, ax->pv.p197, 0);
   }
@@ -501,24 +521,46 @@ int sgen_aut_start(HxrInst* h, AxisData* ax, int restart) {
   SpfState* s = &ax->spf;
   if (restart && a->status == 0) return answer(h, 5115), 1;
   if (check_start_state(h, ax)) return 1;
-  /* the SW-end modes 2 and 3 follow the automat through the profile: not coupled yet */
-  if (ax->pv.p128 >= 2) return answer(h, 1), 1;
   const CamPos out = {s->out_pos.i, s->out_pos.f};
   a->user = h;
+  camaut_inputs(h, ax);
   if (restart) {
+    a->shift = (int32_t)camaut_pos_diff(out, a->set_pos);
     init_camaut_restart(a, out);
   } else {
     ax->sgen.aut_starting = 1;
+    a->shift = (int32_t)camaut_pos_diff(out, a->set_pos);
     a->set_pos = out;
     const int refused = init_camaut_start(a, out);
     ax->sgen.aut_starting = 0;
     if (refused) return 1;
   }
+  ax->pv.p924 = a->shift;
   ax->sgen.camaut_step = camaut_step_fct;
-  set_move_para_cam(h, ax);
-  s->sw_mode = (uint8_t)ax->pv.p128;
-  start_filter(ax, 0);
-  set_active(ax, state_active_cam_fct);
+  const uint8_t sw = (uint8_t)ax->pv.p128;
+  if (sw >= 2) {
+    /* the profile generator follows the automat's set position as a moving target,
+     * within the SW ends of the mode */
+    s->kind = SPF_KIND_POS;
+    s->command = 778;
+    s->moving_target = 1;
+    s->start_count = 2;
+    s->sw_mode = sw;
+    s->prof_v = s->out_v;
+    s->target_v = 0.0f;
+    s->set_v = 0.0f;
+    s->target = (HxrPair){a->set_pos.i, a->set_pos.f};
+    s->target_i = &a->set_pos.i;
+    s->target_f = &a->set_pos.f;
+    start_filter(ax, 0);
+    set_move_para_cam(h, ax);
+    set_active(ax, state_active_spf_fct);
+  } else {
+    if (sw == 0) set_move_para_cam(h, ax);
+    s->sw_mode = sw;
+    start_filter(ax, 0);
+    set_active(ax, state_active_cam_fct);
+  }
   ax->sgen.move_type = 502;
   a->status = 3;
   return 0;
@@ -538,7 +580,7 @@ int sgen_aut_bind_master(HxrInst* h, AxisData* ax, uint16_t par_id) {
   if (get_ax_pos_ptr(h, &p, par_id)) return 1;
   CamAutomat* a = &ax->aut;
   const CamPos old = ax->aut_master;
-  ax->aut_src.i = p.i.p, ax->aut_src.width = p.i.width, ax->aut_src.f = p.f, ax->aut_src.err = p.err;
+  ax->aut_src = (HxrAutSrc){p.i.p, p.i.width, p.f, p.err};
   const HxrSrc src = {p.i.p, p.i.width};
   const CamPos now = {hxr_src_i32(&src), *p.f};
   ax->aut_master = now;
@@ -708,9 +750,15 @@ void init_sgen_first(HxrInst* h, AxisData* ax) {
   g->ev_cmd = NULL;
   g->camaut_step = camaut_dummy_fct;
   CamAutomat* a = &ax->aut;
+  a->ax_v = ax->pv.p119, a->ax_a = ax->pv.p121;
   init_camaut_first(a);
-  ax->aut_src.i = &dummy_zero, ax->aut_src.width = HXR_SRC_32;
-  ax->aut_src.f = &dummy_r4_zero, ax->aut_src.err = &dummy_zero;
+  const HxrAutSrc none = {&dummy_zero, HXR_SRC_32, &dummy_r4_zero, &dummy_zero};
+  ax->aut_src = ax->aut_add_ma = ax->aut_add_sl = none;
+  ax->aut_k = (HxrAutSrc){&dummy_zero, HXR_SRC_32, &dummy_r4_zero, &dummy_zero};
+  ax->aut_sl_latch = none;
+  for (uint32_t k = 0; k < 4; ++k) ax->aut_evpar[k] = none;
+  memset(&ax->aut_in, 0, sizeof ax->aut_in);
+  a->in = &ax->aut_in;
   ax->aut_master = (CamPos){0, 0.0f};
   ax->aut_master_err = 0;
   a->master_src = &ax->aut_master, a->master_err = &ax->aut_master_err;

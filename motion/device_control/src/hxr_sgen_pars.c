@@ -270,9 +270,9 @@ void sgen_wr_axlim(HxrInst* h, const HxrValue* v) {
   const int speed = v->par_id <= 120;
   if (speed ? speed_range(h, x) : acc_range(h, x)) return;
   switch (v->par_id) {
-    case 119: ax->pv.p119 = x, r0->v_pos = x * tc(h); init_camaut_axlim(h, ax); break;
+    case 119: ax->pv.p119 = x, r0->v_pos = x * tc(h); init_camaut_axlim(&ax->aut, x, ax->pv.p121); break;
     case 120: ax->pv.p120 = x, r0->v_neg = x * tc(h); break;
-    case 121: ax->pv.p121 = x, r0->a_pos = x * tc2(h); init_camaut_axlim(h, ax); break;
+    case 121: ax->pv.p121 = x, r0->a_pos = x * tc2(h); init_camaut_axlim(&ax->aut, ax->pv.p119, x); break;
     case 122: ax->pv.p122 = x, r0->b_pos = x * tc2(h); ax->sgen.stop_b_pos = x; break;
     case 123: ax->pv.p123 = x, r0->a_neg = x * tc2(h); break;
     default: ax->pv.p124 = x, r0->b_neg = x * tc2(h); ax->sgen.stop_b_neg = x; break;

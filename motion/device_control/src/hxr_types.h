@@ -71,6 +71,14 @@ typedef struct HxrParRec {
 /* One plain value per ParID of the catalogue that has one: the variable a record points
  * to unless the record names a member of its own (see hxr_parid_tab.c). */
 /* HxrPair, the position pair, is declared in hxr_pair.h. */
+/* A bound source of the cam automat: integer at its width, fraction, error status. */
+typedef struct HxrAutSrc {
+  const void* i;
+  uint8_t width;
+  const float* f;
+  const int32_t* err;
+} HxrAutSrc;
+
 typedef struct HxrParVals {
 #define HXR_SLOT_NIL(id)
 #define HXR_SLOT_BOOL(id) uint8_t p##id;
@@ -234,16 +242,15 @@ struct AxisData {
   HxrHoming refp;             /* the homing procedure (hxr_homing.h) */
   CamDataStore cam;           /* the cam data store (hxr_cam_store.h) */
   /* the real axis's cam automat (hxr_camaut.h), driven by the set-value generator, and
-   * its master: the bound position source (ParID 503) and its copy taken each cycle */
+   * its sources: the master (ParID 503), the additive master and slave (579, 581), the
+   * slave factor (795), bound position sources, the slave latch (605) and the event
+   * ParIDs (936 to 939), bound integer sources; the copies taken each cycle */
   CamAutomat aut;
-  struct {
-    const void* i;
-    uint8_t width;
-    const float* f;
-    const int32_t* err;
-  } aut_src;
+  HxrAutSrc aut_src, aut_add_ma, aut_add_sl, aut_k;
+  HxrAutSrc aut_sl_latch, aut_evpar[4];
   CamPos aut_master;
   int32_t aut_master_err;
+  CamAutIn aut_in;
 };
 
 #define HXR_IO_COUNT 6

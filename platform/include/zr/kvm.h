@@ -19,7 +19,8 @@
  *
  * Every call here is also an entry of the symbol table under its name. Fault points:
  * "kvm.alloc", "kvm.flush", "kvm.free", "kvm.install", "kvm.checksum", "kvm.name",
- * "kvm.write" (each makes its call fail with its error status). */
+ * "kvm.write", "module.ncda" (ncda_id and ncda_inf) (each makes its call fail with its
+ * error status). */
 #ifndef ZR_KVM_H
 #define ZR_KVM_H
 #include "zr/types.h"
@@ -48,5 +49,11 @@ ZR_API UINT _KV_installEx(UDINT module, UDINT reserved1, UDINT reserved2, UDINT*
 ZR_API UINT _KV_install(UDINT module, UDINT reserved, UINT* index, UDINT* reserved_out);
 /* Writes into the data section of the installed module with that data-object ident. */
 ZR_API UINT ncda_wr(UDINT ident, UDINT offset, const void* data, UDINT length);
+/* The NC data module of that name whose NC type record (byte 28 of section 0) holds
+ * `type`: its data-object ident (ZR_KVM_ERR_IDENT when there is none). */
+ZR_API UINT ncda_id(USINT type, const char* name, UDINT* ident);
+/* Address and length of the data (section 2) of the NC data module with that ident;
+ * *info (may be null) is 0. ZR_KVM_ERR_IDENT when no module has that ident. */
+ZR_API UINT ncda_inf(UDINT ident, UDINT* address, UDINT* length, UDINT* info);
 ZR_END_C
 #endif

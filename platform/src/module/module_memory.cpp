@@ -107,6 +107,7 @@ struct Init {
 #define REG(f) zr_sym_register_default(#f, reinterpret_cast<void*>(&f))
     REG(KvmAllocModuleMemory); REG(KvmFlushModuleMemory); REG(KvmFreeModuleMemory); REG(MO_chk_checksum);
     REG(conv_asc2kvstr); REG(_KV_installEx); REG(_KV_install); REG(ncda_wr);
+    REG(ncda_id); REG(ncda_inf);
 #undef REG
   }
 } g_init;
@@ -208,6 +209,28 @@ UINT ncda_wr(UDINT ident, UDINT offset, const void* data, UDINT length) {
   if (zr_mo_data_of_id(ident, &d, &n) != ZR_MO_OK) return ZR_KVM_ERR_IDENT;
   if (offset > n || length > n - offset) return ZR_KVM_ERR_RANGE;
   if (length) std::memcpy(d + offset, data, length);
+  return 0;
+}
+}
+
+extern "C" {
+UINT ncda_id(USINT type, const char* name, UDINT* ident) {
+  if (!name || !ident) return ZR_KVM_ERR_PARAM;
+  *ident = 0;
+  if (zr_fault_hit("module.ncda")) return ZR_KVM_ERR_REFUSED;
+  return zr_mo_nc_data_ident(type, name, ident) == ZR_MO_OK ? 0 : ZR_KVM_ERR_IDENT;
+}
+
+UINT ncda_inf(UDINT ident, UDINT* address, UDINT* length, UDINT* info) {
+  if (!address || !length) return ZR_KVM_ERR_PARAM;
+  *address = *length = 0;
+  if (info) *info = 0;
+  if (zr_fault_hit("module.ncda")) return ZR_KVM_ERR_REFUSED;
+  uint8_t* d = nullptr;
+  UDINT n = 0;
+  if (zr_mo_data_of_id(ident, &d, &n) != ZR_MO_OK) return ZR_KVM_ERR_IDENT;
+  *address = static_cast<UDINT>(reinterpret_cast<uintptr_t>(d));
+  *length = n;
   return 0;
 }
 }

@@ -320,6 +320,17 @@ UINT zr_mo_data_of_id(UDINT id, uint8_t** data, UDINT* length) {
   }
   return ZR_MO_ERR_NOTFOUND;
 }
+UINT zr_mo_nc_data_ident(USINT nc_type, const char* name, UDINT* id) {
+  Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
+  const Module* m = by_name(s, name);
+  if (!m) return ZR_MO_ERR_NOTFOUND;
+  // An NC data module: a data module whose section 0 holds the NC type record at +28,
+  // with a data section 2.
+  if (m->type != ZR_MO_TYPE_DATA || m->sec_ofs.size() < 3 || m->sec_len[0] < 29) return ZR_MO_ERR_SECTION;
+  if (m->base()[m->sec_ofs[0] + 28] != nc_type) return ZR_MO_ERR_NOTFOUND;
+  *id = m->hobrint_id;
+  return ZR_MO_OK;
+}
 UINT zr_mo_remove(const char* name) {
   Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
   const size_t i = index_of(s, name);

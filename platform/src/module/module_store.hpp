@@ -24,4 +24,7 @@ UINT zr_mo_install_placed(const char* name, USINT type, USINT mem_type, USINT ve
 BOOL zr_mo_image_installed(const uint8_t* image);
 // Data section (section 2) of the module with that data-object ident.
 UINT zr_mo_data_of_id(UDINT id, uint8_t** data, UDINT* length);
+// Data-object ident of the NC data module of that name whose type record (byte 28 of
+// section 0) holds nc_type.
+UINT zr_mo_nc_data_ident(USINT nc_type, const char* name, UDINT* id);
 }

@@ -2,9 +2,11 @@
 // even: the rest is a CamProfileData (in a block of its full size) followed by a master
 // position, a slave position and the two factors, through the data check, both
 // evaluators (fast and unit-step master search must agree; the period in drive units is
-// bounded so the plain search stays short) and both conversions back; odd: the rest is an
-// array of cam points through the cam from sections, whose success must pass the data
-// check. Every failure must be one of the numbers the calculations report.
+// bounded so the plain search stays short) and both conversions back; 1 modulo 4: the
+// rest is an array of cam points through the cam from sections; 3 modulo 4: the rest is
+// a parameter block, a point count, a flag for master positions and the positions (NaN
+// and infinities included) through the cam from points. A success must pass the data
+// check; every failure must be one of the numbers the calculations report.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include "mc_cam_convert.h"
+#include "mc_cam_points.h"
 #include "orv10/mc/mc_errors.h"
 
 namespace {
@@ -20,7 +23,7 @@ bool known(int rc) {
   switch (rc) {
     case 0: case 29217: case 29257: case 29283: case 29284: case 29285: case 29286:
     case 29287: case 29288: case 29289: case 29290: case 29291: case 29292: case 29300:
-    case 29301: case 29308:
+    case 29301: case 29306: case 29307: case 29308: case 29309:
       return true;
     default:
       return false;
@@ -52,6 +55,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
     if (!known(camPointsFromCam(cam.get(), nullptr, slaves, 4, &ip))) fail();
     std::unique_ptr<McCamPoint[]> pts(new McCamPoint[MC_CAM_MAX_POLY + 1]);
     if (camSectionsFromCam(cam.get(), pts.get()) != check) fail();
+    return 0;
+  }
+  if ((in[0] & 3u) == 3u) {
+    static CMmaLinearEquations eq;
+    static McCamTaip ws;
+    McCamIpParams par{};
+    const uint8_t* p = in + 1;
+    size_t left = n - 1;
+    std::memcpy(&par, p, std::min(left, sizeof par));
+    if (left < sizeof par + 2) return 0;
+    p += sizeof par;
+    left -= sizeof par;
+    const uint32_t count = p[0] + 1u;
+    const bool withMasters = p[1] & 1u;
+    p += 2;
+    left -= 2;
+    std::unique_ptr<float[]> m(new float[count]()), s(new float[count]());
+    for (uint32_t i = 0; i < count && left >= 4; ++i, p += 4, left -= 4) std::memcpy(&s[i], p, 4);
+    for (uint32_t i = 0; i < count && left >= 4; ++i, p += 4, left -= 4) std::memcpy(&m[i], p, 4);
+    std::unique_ptr<McCamProfileData> cam(new McCamProfileData());
+    const uint16_t rc = CalculateCamFromPoints(&eq, &ws, withMasters ? m.get() : nullptr, s.get(), count, &par, cam.get());
+    if (!known(rc)) fail();
+    if (rc == 0 && camDataCheck(cam.get()) != 0) fail();
     return 0;
   }
   std::unique_ptr<McCamPoint[]> pts(new McCamPoint[MC_CAM_MAX_POINTS]());

@@ -107,7 +107,8 @@ TEST_F(HxrCamAutAxis, CommandAndParameterRefusals) {
       {507, 15, 1002},   // the end state is reached only through 515 = 255
       {509, 5, 5319},    // state 0 takes no cam (507 is 0 here)
       {515, 15, 1002},
-      {513, 20, 1},      // trigger events: not served yet
+      {513, 14, 1002},   // no event type
+      {510, 39, 1002},   // state 0 takes no compensation
       {519, 0, 54},      // below the minimum
   };
   for (const Case& c : cases) {

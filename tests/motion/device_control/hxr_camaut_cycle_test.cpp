@@ -117,16 +117,23 @@ TEST(HxrCamAutCycle, MasterBackwardsWithoutEventHoldsOrFollows) {
 }
 
 TEST(HxrCamAutCycle, ErrorsReportedOnceAndEndTheCoupling) {
-  // A cam that ends without an event: nothing changes, the fifth cycle ends with 5102.
+  // A cam that ends without an event repeats from its end; a period shorter than the
+  // master's travel per cycle ends the coupling with 5102 in the fifth cycle in a row.
   Rig r;
   r.a.start_state = 1;
   r.a.st[1].cam_idx = 1;
   r.master = {0, 0.0f};
   ASSERT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 0);
-  for (int i = 0; i < 1003; ++i) r.step();  // beyond the end at 1000 to 1003
+  for (int i = 0; i < 2500; ++i) r.step();
   EXPECT_TRUE(r.ends.empty());
   EXPECT_EQ(r.a.act, 1);
-  r.step();
+  EXPECT_NEAR(r.set(), 1250.0, 1e-9);  // 0.5 per master unit across the cam's ends
+  EXPECT_EQ(r.ma_off(), 2000.0);
+  EXPECT_EQ(r.a.count, 0);              // a repetition is no state transition
+  for (int i = 0; i < 4; ++i) r.step(1500.0);
+  EXPECT_TRUE(r.ends.empty());
+  EXPECT_EQ(r.a.act, 1);
+  r.step(1500.0);
   EXPECT_EQ(r.ends, std::vector<int>{1});
   EXPECT_EQ(r.errors, (std::vector<std::pair<uint16_t, uint32_t>>{{5102, 1}}));
 

@@ -159,3 +159,40 @@ TEST_F(ModuleStore, AnInstalledImageReplacesTheModuleOfItsName) {
   EXPECT_EQ(zr_mo_count(), count);
   zr_platform_reset();  // the module memory goes with the store
 }
+
+// The NC data modules by type and name: the ident of the one whose type record matches,
+// then the address and length of its data section; another type, another name, a module
+// that is no NC data module and the fault point find nothing.
+TEST_F(ModuleStore, NcDataModulesByTypeAndName) {
+  mb::Module cam = mb::nc_data_module("CAM1", 27, 0, 1, 0);
+  cam.section(2).u32(360).u32(100).u32(1);
+  ASSERT_EQ(cam.install(), 0u);
+  ASSERT_EQ(mb::nc_data_module("OTHER", 11, 0, 1, 0).install(), 0u);
+  mb::Module plain;
+  plain.name = "PLAIN";
+  plain.section(0).u8(1);
+  ASSERT_EQ(plain.install(), 0u);
+  UDINT id = 0, adr = 0, len = 0, info = 7;
+  ASSERT_EQ(ncda_id(27, "CAM1", &id), 0u);
+  ASSERT_EQ(ncda_inf(id, &adr, &len, &info), 0u);
+  EXPECT_EQ(len, 12u);
+  EXPECT_EQ(info, 0u);
+  UDINT first = 0;
+  std::memcpy(&first, reinterpret_cast<const void*>(static_cast<uintptr_t>(adr)), 4);
+  EXPECT_EQ(first, 360u);
+  UDINT ofs = 0, n = 0, h = 0, base = 0;
+  ASSERT_EQ(_moFindByName("CAM1", &h), 0u);
+  ASSERT_EQ(_moOffset(h, 2, &ofs, &n), 0u);
+  ASSERT_EQ(_moGetModulePtr(h, &base), 0u);
+  EXPECT_EQ(adr, base + ofs) << "the data section itself";
+  EXPECT_NE(ncda_id(28, "CAM1", &id), 0u) << "another type";
+  EXPECT_EQ(id, 0u);
+  EXPECT_NE(ncda_id(27, "CAM2", &id), 0u);
+  EXPECT_NE(ncda_id(11, "PLAIN", &id), 0u) << "no NC data module";
+  EXPECT_NE(ncda_inf(0x7777, &adr, &len, nullptr), 0u);
+  ASSERT_EQ(ncda_id(11, "OTHER", &id), 0u);
+  zr_fault_arm("module.ncda", 1);
+  EXPECT_NE(ncda_id(27, "CAM1", &id), 0u);
+  UDINT sym = 0;
+  EXPECT_EQ(sysSymFindByName("ncda_inf", &sym, nullptr), 0u);
+}

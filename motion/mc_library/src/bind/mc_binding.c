@@ -4,6 +4,7 @@
  * half-built block. */
 #include "mc_binding.h"
 #include "mc_axis_fields.h"
+#include "mc_cam_solver.h"
 #include "mc_globals.h"
 #include "mc_hooks.h"
 #include "mc_plcopen_par.h"
@@ -86,7 +87,7 @@ static Counts count_modules(const MC_NC_LIST* nc) {
 
 /* The block: its size and the places of its sections. */
 typedef struct Layout {
-  uint32_t nodes, mods, objs, parid_real, parid_virtual, aut, can_ifs, hxr_ifs, can_data, service, size;
+  uint32_t nodes, mods, objs, parid_real, parid_virtual, aut, can_ifs, hxr_ifs, can_data, service, equ, taip, size;
 } Layout;
 
 static Layout layout(uint16_t node_count, const Counts* c) {
@@ -102,6 +103,8 @@ static Layout layout(uint16_t node_count, const Counts* c) {
   l.hxr_ifs = at;       at = align8(at + c->hxr_ifs * (uint32_t)sizeof(MC_HXR_IF));
   l.can_data = at;      at = align8(at + c->can_nodes * MC_CAN_NODE_BYTES);
   l.service = at;       at = align8(at + MC_SERVICE_AREA);
+  l.equ = at;           at = align8(at + (uint32_t)sizeof(CMmaLinearEquations));
+  l.taip = at;          at = align8(at + MC_TAIP_SIZE);
   l.size = at;
   return l;
 }
@@ -126,6 +129,8 @@ static void lay_out(MC_LIST* b, const Layout* l, uint16_t node_count, const Coun
   b->pMessageText = (MC_MSG_TEXT_REQ*)(b->pServiceArea + MC_SERVICE_MSG_TEXT);
   b->pDatObjSave = (MC_DATOBJ_SAVE_REQ*)(b->pServiceArea + MC_SERVICE_DATOBJ);
   b->pWorkArea = b->pServiceArea + MC_SERVICE_WORK;
+  b->pEquSys = (CMmaLinearEquations*)(base + l->equ);
+  b->pTaip = base + l->taip;
 }
 
 static void fill_tables(MC_LIST* b) {

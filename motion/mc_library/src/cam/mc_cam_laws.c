@@ -1,6 +1,6 @@
 /* The sampled section motion laws: simple sine (law 3), inclined sine (law 5), modified
  * sine (law 7), harmonic combination (law 8) and the modified acceleration trapezoid
- * rest to rest (law 6, M = 0). The samples are stored as REAL before they are joined. */
+ * (law 6) rest to rest (M = 0) and with a reversal at the end or the start (M = 2, 8). The samples are stored as REAL before they are joined. */
 #include "mc_cam_laws.h"
 
 #include <math.h>
@@ -119,8 +119,84 @@ static void trapezoid(double x, const McLawArgs* k, double* y, double* yp, doubl
   *yp = Yp;
 }
 
+/* Modified acceleration trapezoid from rest to a reversal: ends with zero velocity and
+ * the acceleration A; mirrored it starts from the reversal and ends at rest. */
+static void trapezoidReversalUnmirrored(double x, const McLawArgs* k, double* y, double* yp, double* ypp) {
+  const double l = k->lambda, A = k->A, B = k->B, h = 1.0 - l;
+  const double t = l / (2.0 * MC_PI);
+  if (x < l / 4.0) {
+    const double th = 2.0 * MC_PI * x / l;
+    *ypp = B * sin(th);
+    *yp = t * B * (1.0 - cos(th));
+    *y = t * B * (x - t * sin(th));
+  } else if (x < 3.0 * l / 4.0) {
+    const double d = x - l / 4.0;
+    *ypp = B;
+    *yp = B * (d + t);
+    *y = B * (x * t + d * d / 2.0 - t * t);
+  } else if (x < l) {
+    const double th = 2.0 * MC_PI * x / l - 4.71238898038469;
+    *ypp = B * cos(th);
+    *yp = t * B * (sin(th) + 4.141592653589793);
+    *y = t * B * (4.141592653589793 * x - 1.5707963267948966 * l - t * cos(th));
+  } else if (x < l + h / 4.0) {
+    const double c = h / (2.0 * MC_PI);
+    const double phi = 2.0 * MC_PI * (x - l) / h;
+    *ypp = A * sin(phi);
+    *yp = -A * c * (cos(phi) + 4.71238898038469);
+    *y = A * c * (1.8561944901923448 * l - 4.71238898038469 * x - c * sin(phi));
+  } else {
+    *ypp = A;
+    *yp = A * (x - 1.0);
+    *y = A * ((x - 1.0) * (x - 1.0) / 2.0 - 1.0 / fabs(A));
+  }
+}
+
+static void trapezoidReversal(double x, const McLawArgs* k, double* y, double* yp, double* ypp) {
+  if (!k->mirrored) {
+    trapezoidReversalUnmirrored(x, k, y, yp, ypp);
+    return;
+  }
+  double Y, Yp, Ypp;
+  trapezoidReversalUnmirrored(1.0 - x, k, &Y, &Yp, &Ypp);
+  *y = 1.0 - Y;
+  *yp = Yp;
+  *ypp = -Ypp;
+}
+
 static void sampleAndJoin(const McCamSection* sec, McCamProfileData* cam, McLawFn fn,
                           const McLawArgs* args, const double* xs, uint32_t count);
+
+/* The trapezoid with a reversal at the end (M = 2) or at the start (M = 8). */
+static uint16_t trapezoidReversalLaw(const McCamSection* sec, McCamProfileData* cam, McLawArgs* args) {
+  const int mirrored = sec->M == 8u;
+  double l = sec->lambda;
+  if (sec->lambdaGiven) {
+    if (mirrored) l = 1.0 - l;
+  } else {
+    const double acc = mirrored ? sec->alpha0 : sec->alpha1;
+    if (mirrored ? !(acc >= MC_CAM_EPS) : !(acc < -MC_CAM_EPS)) return mcERR_CAM_BOUNDARY;
+    const double X = fabs(acc);
+    const double w = 45.61292 - (8.0 + (15.0 - 32.0 / X) * 9.869604401089358) / 12.476072;
+    if (!(w >= MC_CAM_EPS)) return mcERR_CAM_BOUNDARY;
+    l = 6.7537336349487305 - sqrt(w);
+  }
+  args->lambda = l;
+  args->mirrored = mirrored;
+  args->A = (float)(-315.82734083485946 /
+                    (156.04406601634037 - 2.0 * l * 84.26006899544505 + l * l * 12.476071974549729));
+  args->B = (float)(-((1.0 - l) / l) * 11.42477796076938 / 10.283185307179586 * args->A);
+  const double h = 1.0 - l;
+  if (mirrored) {
+    const double xs[9] = {0.0, 0.75 - 0.75 * l, 0.875 - 0.875 * l, 1.0 - l, 1.0 - 0.875 * l,
+                          1.0 - 0.75 * l, 1.0 - 0.25 * l, 1.0 - 0.125 * l, 1.0};
+    sampleAndJoin(sec, cam, trapezoidReversal, args, xs, 9);
+  } else {
+    const double xs[9] = {0.0, l / 8.0, l / 4.0, 3.0 * l / 4.0, 7.0 * l / 8.0, l, l + h / 8.0, l + h / 4.0, 1.0};
+    sampleAndJoin(sec, cam, trapezoidReversal, args, xs, 9);
+  }
+  return mcERR_NONE;
+}
 
 /* Harmonic combination: starts with velocity v and no acceleration, ends at rest with
  * acceleration A; mirrored it runs the other way round. */
@@ -249,5 +325,6 @@ uint16_t camSampledLaw(const McCamSection* sec, McCamProfileData* cam) {
     }
     return mcERR_NONE;
   }
+  if (sec->law == 6u && (sec->M == 2u || sec->M == 8u)) return trapezoidReversalLaw(sec, cam, &args);
   return mcERR_CAM_INTERNAL;
 }

@@ -26,8 +26,8 @@ typedef struct McCamSection {
   double alpha0, alpha1;      /* normalised start and end acceleration */
 } McCamSection;
 
-/* Writes the section's N polynomials from firstPoly on: 0 or 29289. Laws 3, 5, 7, 8 and 6 for
- * M = 0; the trapezoid's M = 2 and 8 answer 29308 until their sampling is built. */
+/* Writes the section's N polynomials from firstPoly on: 0 or 29289. Laws 3, 5, 6, 7 and 8;
+ * a combination the polynomial table admits for no sampled law answers 29308. */
 uint16_t camSampledLaw(const McCamSection* sec, McCamProfileData* cam);
 
 #ifdef __cplusplus

@@ -6,6 +6,8 @@
 #include <math.h>
 #include <string.h>
 
+#include "mc_locks.h"
+
 static int inRange(const CMmaLinearEquations* eq, int32_t i) {
   return i >= 1 && i <= eq->dimension;
 }
@@ -14,8 +16,10 @@ void CMmaLinearEquationsInit(CMmaLinearEquations* eq, int32_t n) {
   if (n < 1) n = 1;
   if (n > MC_EQU_MAX) n = MC_EQU_MAX;
   eq->dimension = n;
-  memset(eq->matrix, 0, sizeof eq->matrix);
-  memset(eq->rhs, 0, sizeof eq->rhs);
+  /* Only rows and columns 1..n are ever read (the accessors refuse the others, the
+   * decomposition works on them alone), so only they are cleared. */
+  for (int32_t i = 1; i <= n; ++i) memset(&eq->matrix[i][1], 0, (size_t)n * sizeof eq->matrix[i][1]);
+  memset(&eq->rhs[1], 0, (size_t)n * sizeof eq->rhs[1]);
   eq->solved = 0;
 }
 
@@ -132,20 +136,10 @@ double CMmaGetSolution(const CMmaLinearEquations* eq, int32_t index) {
   return eq->rhs[index];
 }
 
-int lockMcEquSys(CMmaLinearEquations* eq, uint8_t* ticket) {
-  uint8_t expected = 0;
-  if (!__atomic_compare_exchange_n(&eq->lock, &expected, 1, 0, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
-    return 0;
-  uint8_t t = (uint8_t)(__atomic_load_n(&eq->ticket, __ATOMIC_RELAXED) + 1u);
-  __atomic_store_n(&eq->ticket, t, __ATOMIC_RELAXED);
-  *ticket = t;
-  return 1;
-}
+/* The lock and its ticket are the record's first two bytes: the core's ticket lock,
+ * which changes both in one atomic step. */
+int lockMcEquSys(CMmaLinearEquations* eq, uint8_t* ticket) { return LockSemaphore((MC_LOCK_PAIR*)(void*)eq, ticket); }
 
 int unlockMcEquSys(CMmaLinearEquations* eq, uint8_t ticket) {
-  if (__atomic_load_n(&eq->lock, __ATOMIC_RELAXED) != 1u ||
-      __atomic_load_n(&eq->ticket, __ATOMIC_RELAXED) != ticket)
-    return 0;
-  __atomic_store_n(&eq->lock, 0, __ATOMIC_RELEASE);
-  return 1;
+  return UnlockSemaphore((MC_LOCK_PAIR*)(void*)eq, ticket);
 }

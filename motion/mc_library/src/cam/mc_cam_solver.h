@@ -1,7 +1,8 @@
 /* The library's dense linear equation system (CMmaLinearEquations): up to 129 unknowns
  * in double precision, rows and columns numbered from 1, solved in place by Crout's LU
  * decomposition with implicit scaled partial pivoting. The record's first two bytes are
- * the lock and ticket of the equation-system lock; the functions here never touch them.
+ * the lock and ticket of the equation-system lock (the core's ticket lock over them); the
+ * other functions here never touch them.
  * Pure functions over the record, no platform calls, no allocation. */
 #ifndef MC_CAM_SOLVER_H
 #define MC_CAM_SOLVER_H
@@ -14,6 +15,9 @@ extern "C" {
 #endif
 
 #define MC_EQU_MAX 129
+/* The cam-from-points workspace TAip, used under the same lock, lies behind the record in
+ * the library's block. */
+#define MC_TAIP_SIZE 4128u
 
 typedef struct CMmaLinearEquations {
   uint8_t lock;
@@ -25,6 +29,7 @@ typedef struct CMmaLinearEquations {
   double rhs[MC_EQU_MAX + 1];
 } CMmaLinearEquations;
 
+ORV10_STATIC_ASSERT(offsetof(CMmaLinearEquations, ticket) == 1, "lock and ticket make the first two bytes");
 ORV10_STATIC_ASSERT(offsetof(CMmaLinearEquations, matrix) % 8 == 0, "matrix 8-aligned");
 
 void CMmaLinearEquationsInit(CMmaLinearEquations* eq, int32_t n);

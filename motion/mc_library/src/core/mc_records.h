@@ -246,6 +246,63 @@ typedef struct MC_CYC_SECTION {
   uint8_t writeInUse;     /* highest used write slot + 1 */
 } MC_CYC_SECTION;
 
+/* The network-coupling command record of an axis, as the NC manager reads it for the
+ * send (568/352) and the receive (568/353) configuration; the address goes into the axis
+ * structure's parameter pointer. The NC manager clears the first three bytes when it
+ * takes the command and sets done or failed when the drive is configured. */
+typedef struct MC_NWC_CMD {
+  uint8_t done;             /* +0 */
+  uint8_t failed;           /* +1 */
+  uint8_t result;           /* +2 */
+  uint8_t channel;          /* +3 352: the send channel 1..3; 353: the receive channel 1..5 */
+  uint16_t sendParID;       /* +4 352: the value to send */
+  uint16_t dataType;        /* +6 353: the data type of a receive data point */
+  const void* master;       /* +8 353: the master's axis structure */
+  uint8_t masterChannel;    /* +12 353: the master's send channel 1..3 */
+  uint8_t interpolation;    /* +13 353: 255 leaves the drive's setting */
+  uint8_t res14[2];
+} MC_NWC_CMD;
+ORV10_SIZE(MC_NWC_CMD, 16);
+ORV10_OFS(MC_NWC_CMD, master, 8);
+ORV10_OFS(MC_NWC_CMD, interpolation, 13);
+
+/* ---- cam table and cam download ---- */
+#define MC_CAM_TABLE_PLACES 20u
+#define MC_CAM_TABLE_NAME   11u   /* at most 10 characters and the NUL */
+#define MC_CAM_FROM_MEMORY  1     /* first name byte of a place holding a cam from memory */
+
+/* One place of a drive channel's cam table (numbered 1 to 20: entry index - 1). */
+typedef struct MC_CAM_TABLE_ENTRY {
+  char name[MC_CAM_TABLE_NAME]; /* 0: never used; MC_CAM_FROM_MEMORY: a cam from memory */
+  uint8_t periodic;
+  int32_t masterPeriod;         /* of a cam from memory */
+  int32_t slavePeriod;
+} MC_CAM_TABLE_ENTRY;
+ORV10_SIZE(MC_CAM_TABLE_ENTRY, 20);
+
+/* The axis's data-block download request, as the NC manager's transfer reads it (282/339). */
+#define MC_DOWNLOAD_NAME 12u
+typedef struct MC_DOWNLOAD_REQ {
+  int32_t status;         /* +0 NC manager: cleared on acceptance, the length on completion */
+  uint8_t res4;           /* +4 cleared by the NC manager */
+  uint8_t done;           /* +5 */
+  uint8_t error;          /* +6 */
+  uint8_t res7;
+  uint32_t res8;          /* +8 cleared by the NC manager */
+  uint32_t dataLength;    /* +12 memory download only */
+  uint32_t dataAddress;   /* +16 0 for a download by name */
+  char name[MC_DOWNLOAD_NAME]; /* +20 data object name, empty from memory */
+  uint16_t index;         /* +32 table place 1 to 20 */
+  uint16_t flags;         /* +34 0: the index is sent */
+  uint16_t format;        /* +36 */
+  uint8_t res38[2];
+} MC_DOWNLOAD_REQ;
+ORV10_SIZE(MC_DOWNLOAD_REQ, 40);
+ORV10_OFS(MC_DOWNLOAD_REQ, done, 5);
+ORV10_OFS(MC_DOWNLOAD_REQ, dataLength, 12);
+ORV10_OFS(MC_DOWNLOAD_REQ, name, 20);
+ORV10_OFS(MC_DOWNLOAD_REQ, index, 32);
+
 /* ---- records of the block ---- */
 struct MC_LIST;
 struct MC_MOD;
@@ -262,11 +319,50 @@ typedef struct MC_NODE {
 } MC_NODE;
 ORV10_SIZE(MC_NODE, 24);
 
+/* ---- master position transfer: the send and receive channels of the drives ---- */
+/* A send channel of a drive channel (interface kinds other than CAN). */
+typedef struct MC_SEND_CHANNEL {
+  uint16_t ParID;           /* the value sent */
+  uint8_t active;           /* the drive sends it */
+  uint8_t reserved;         /* set up under an explicit channel number */
+} MC_SEND_CHANNEL;
+ORV10_SIZE(MC_SEND_CHANNEL, 4);
+/* A send channel of a CAN interface: it belongs to the interface, named by ParID and master. */
+typedef struct MC_CAN_SEND_CHANNEL {
+  uint16_t ParID;
+  uint8_t active;
+  uint8_t res3;
+  const void* master;       /* the master's axis structure */
+} MC_CAN_SEND_CHANNEL;
+ORV10_SIZE(MC_CAN_SEND_CHANNEL, 8);
+/* A receive channel of a drive channel: a master's ParID, or (ParID 0, master the
+ * receiving axis itself) a network data point of a station. */
+typedef struct MC_RECV_CHANNEL {
+  uint16_t masterParID;     /* +0 0 for a network data point */
+  uint16_t ownerFbId;       /* +2 the cyclic move that holds the channel (0 none) */
+  const void* master;       /* +4 the master's axis structure */
+  void* dataAddress;        /* +8 a cyclic move's data point (from the NC manager) */
+  uint16_t bitOffset;       /* +12 of a network data point */
+  uint8_t station;          /* +14 of a network data point */
+  uint8_t active;           /* +15 */
+  uint8_t reserved;         /* +16 set up under an explicit channel number */
+  uint8_t interpolation;    /* +17 */
+  uint16_t dataType;        /* +18 of a network data point */
+} MC_RECV_CHANNEL;
+ORV10_SIZE(MC_RECV_CHANNEL, 20);
+ORV10_OFS(MC_RECV_CHANNEL, bitOffset, 12);
+#define MC_SEND_CHANNELS 3u
+#define MC_RECV_CHANNELS 5u
+
 typedef struct MC_CAN_IF {
   void* pCycDesc;           /* the interface's cyclic-data descriptor (a table of 8 x 8 bytes) */
   uint8_t nodeCount;
   uint8_t usedEntries;
-  uint8_t res6[58];         /* cyclic data and position transfer */
+  uint8_t res6[2];
+  MC_CAN_SEND_CHANNEL send[MC_SEND_CHANNELS]; /* +8 the interface's send channels */
+  MC_LOCK_PAIR posSendLock; /* +32 the position locks of the interface */
+  MC_LOCK_PAIR posRecvLock;
+  uint8_t res36[28];
 } MC_CAN_IF;
 ORV10_SIZE(MC_CAN_IF, 64);
 
@@ -281,9 +377,9 @@ typedef struct MC_MOD {
   uint8_t vlxLock;                  /* +4 */
   uint8_t cycRunning;               /* +5 */
   uint8_t res6[2];
-  uint8_t sendChannels[3][4];       /* +8 */
+  MC_SEND_CHANNEL sendChannels[MC_SEND_CHANNELS]; /* +8 */
   uint16_t seqSizes[10];            /* +20 */
-  uint8_t camTable[20][20];         /* +40 */
+  MC_CAM_TABLE_ENTRY camTable[MC_CAM_TABLE_PLACES]; /* +40 */
   uint8_t ownerKeyCounter;          /* +440 */
   uint8_t res441[3];
   MC_VLX_STACK vlxStacks[MC_VLX_TYPES]; /* +444 */
@@ -295,7 +391,7 @@ typedef struct MC_MOD {
   uint8_t ctrlRestore[20];          /* request and its four saved values */
   uint8_t torqueResetRequest;
   uint8_t res2213[3];
-  uint8_t recvChannels[5][20];
+  MC_RECV_CHANNEL recvChannels[MC_RECV_CHANNELS];
   MC_LOCK_PAIR posSendLock;
   MC_LOCK_PAIR posRecvLock;
   MC_EXT_ENC extEnc[4];
@@ -406,9 +502,8 @@ typedef struct MC_OBJ {
   float basisShadow;
   MC_AUT_DATA automat;
   uint8_t listShadows[128];
-  uint8_t nwcCmd[13];
-  uint8_t res_nwc[3];
-  uint8_t downloadReq[32];
+  MC_NWC_CMD nwcCmd;
+  MC_DOWNLOAD_REQ downloadReq;
   MC_LOCK_PAIR downloadSema;
   uint8_t res_dl[2];
   float overrideVelWhole;
@@ -459,7 +554,8 @@ typedef struct MC_DATOBJ_SAVE_REQ {
   uint16_t version;       /* +54 binary-coded decimal */
   uint32_t dataLength;    /* +56 */
   uint32_t dataAddress;   /* +60 */
-  uint8_t res64[4];
+  MC_LOCK_PAIR lock;      /* +64 the library's: one save at a time */
+  uint8_t res66[2];
 } MC_DATOBJ_SAVE_REQ;
 ORV10_SIZE(MC_DATOBJ_SAVE_REQ, 68);
 ORV10_OFS(MC_DATOBJ_SAVE_REQ, name, 16);
@@ -499,6 +595,8 @@ typedef struct MC_LIST {
   MC_AUT_DATA* pAutDefault;
   uint16_t cfgNode;         /* the node where the cycle hook's channel pass resumes */
   uint16_t res_cfg;
+  struct CMmaLinearEquations* pEquSys; /* the one equation system, behind the service area */
+  void* pTaip;              /* the interpolation workspace behind it */
 } MC_LIST;
 
 #ifdef __cplusplus

@@ -88,7 +88,7 @@ int CheckFunctSingle(CheckFunctSingleData* d) {
   static const uint32_t inputs[3] = {CHECK_INPUT1_UNCHANGED, CHECK_INPUT2_UNCHANGED, CHECK_INPUT3_UNCHANGED};
   for (unsigned i = 0; i < 3; ++i)
     if ((f & inputs[i]) && d->Input[i][0] != d->Input[i][1]) { *e = mcERR_INPUT_CHANGED; return 1; }
-  if ((f & CHECK_CHANNEL_VALID) && (d->Channel >= 3 || o->pMcMod->sendChannels[d->Channel][0] == 0))
+  if ((f & CHECK_CHANNEL_VALID) && (d->Channel >= 3 || o->pMcMod->sendChannels[d->Channel].active == 0))
     *e = mcERR_CHANNEL_INVALID;
   return 1;
 }
@@ -105,9 +105,9 @@ static int master_channel_active(const ORV10AXIS_typ* master, uint8_t ch) {
   if (master->if_kind == 0) {
     const MC_LIST* l = o->pMcList;
     if (master->if_index >= l->canIfCount) return 0;
-    return l->pCanIfs[master->if_index].res6[ch] != 0;
+    return l->pCanIfs[master->if_index].send[ch].active != 0;
   }
-  return o->pMcMod->sendChannels[ch][0] != 0;
+  return o->pMcMod->sendChannels[ch].active != 0;
 }
 
 int CheckFunctMulti(CheckFunctMultiData* d) {

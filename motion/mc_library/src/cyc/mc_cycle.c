@@ -90,10 +90,12 @@ static void state1_clear(MC_OBJ* o, ORV10AXIS_typ* ax) {
     const int real = is_real(ax);
     float speed = mc_f32(ax, (real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES));
     float acc = mc_f32(ax, (real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES) + 8u);
+    /* The thirteenth to fifteenth words of each state record: the speed limit, then the
+     * acceleration limit twice; the template's words before them stay as they are. */
     for (unsigned i = 0; i < MC_AUT_STATES; ++i) {
-      memcpy(&o->automat.state[i].w[0], &speed, 4);
-      memcpy(&o->automat.state[i].w[1], &acc, 4);
-      memcpy(&o->automat.state[i].w[2], &acc, 4);
+      memcpy(&o->automat.state[i].w[12], &speed, 4);
+      memcpy(&o->automat.state[i].w[13], &acc, 4);
+      memcpy(&o->automat.state[i].w[14], &acc, 4);
     }
   }
   ModuloInit(o, raw_position(ax));
@@ -391,7 +393,7 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
         mm->cycCfgState = 255;
         return 0;
       }
-      for (unsigned i = 0; i < 5; ++i) mm->recvChannels[i][0] = mm->recvChannels[i][1] = 0;
+      for (unsigned i = 0; i < MC_RECV_CHANNELS; ++i) mm->recvChannels[i].active = mm->recvChannels[i].reserved = 0;
       const int restarted = mc_u8(ax, NC_AX_RESTART) == 1;
       if (restarted) channel_reset(mm);
       const uint32_t mod_us = m->node_cycle_us * (m->node_cycle_mult ? m->node_cycle_mult : 1u);
@@ -483,7 +485,7 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
     case 9:
       for (unsigned n = 0; n < 3; ++n)
         if (m->send_release[ch][n]) {
-          mm->sendChannels[n][0] = 0;
+          mm->sendChannels[n].active = 0;
           m->send_release[ch][n] = 0;
         }
       if (cd->task_class == 0) ProcessCyclicPlkData(ch, node);

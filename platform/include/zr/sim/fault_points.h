@@ -38,7 +38,7 @@
 #define ZR_FAULT_POINTS_DT(X) X("dt.gettime")
 #define ZR_FAULT_POINTS_EVENTLOG(X) X("eventlog.write")
 #define ZR_FAULT_POINTS_MODULE(X) X("module.find") X("module.read") X("module.offset") \
-  X("kvm.alloc") X("kvm.flush") X("kvm.free") X("kvm.install") X("kvm.checksum") X("kvm.name") X("kvm.write")
+  X("kvm.alloc") X("kvm.flush") X("kvm.free") X("kvm.install") X("kvm.checksum") X("kvm.name") X("kvm.write") X("module.ncda")
 #define ZR_FAULT_POINTS_DATOBJ(X) \
   X("datobj.create") X("datobj.info") X("datobj.attach") X("datobj.read") X("datobj.write") \
   X("datobj.move") X("datobj.delete")

@@ -261,4 +261,52 @@ TEST(McCamSections, ParabolaAndDegreeFive) {
   }
 }
 
+// The modified acceleration trapezoid from rest to a reversal (M = 2, normalised end
+// acceleration -4.216484 gives lambda close to 0.5): 8 polynomials joined with equal value
+// and slope, the end at rest with the law's acceleration A; the mirror (M = 8, the same
+// magnitude at the start) runs the same way backwards: y(x) = 100 - y2(360 - x).
+TEST(McCamSections, TrapezoidWithReversal) {
+  const double X = 4.216484, scale = 100.0 / (360.0 * 360.0);
+  Calc c({pt(0, 0, 6), pt(360, 100, 0, 0, (float)(-X * scale))});
+  ASSERT_EQ(c.rc.error, 0);
+  ASSERT_EQ(c.cam.n, 8u);
+  const double w = 45.61292 - (8.0 + (15.0 - 32.0 / X) * 9.869604401089358) / 12.476072;
+  const double lambda = 6.7537336349487305 - std::sqrt(w);
+  EXPECT_NEAR(lambda, 0.5, 1e-4);
+  EXPECT_NEAR(c.cam.poly[4].end, 360.0 * lambda, 1e-3) << "the fifth breakpoint is the turning point";
+  double start = 0;
+  for (uint32_t i = 0; i + 1 < c.cam.n; ++i) {
+    const McCamPoly& p = c.cam.poly[i];
+    const double len = p.end - start;
+    EXPECT_NEAR(camPolyValue(&p, (float)len), c.cam.poly[i + 1].a[0], 1e-3) << i;
+    EXPECT_NEAR(polyDerivative(p, len), c.cam.poly[i + 1].a[1], 1e-5) << i;
+    start = p.end;
+  }
+  const McCamPoly& last = c.cam.poly[7];
+  const double len = 360.0 - c.cam.poly[6].end;
+  const double A = -315.82734083485946 / (156.04406601634037 - 2.0 * lambda * 84.26006899544505 +
+                                         lambda * lambda * 12.476071974549729);
+  EXPECT_NEAR(camPolyValue(&last, (float)len), 100.0, 1e-3);
+  EXPECT_NEAR(polyDerivative(last, len), 0.0, 1e-6);
+  EXPECT_NEAR(polyCurvature(last, len) / scale, A, 1e-3);
+  EXPECT_NEAR(c.cam.poly[0].a[1], 0.0, 1e-7) << "from rest";
+  Calc m({pt(0, 0, 6, 0, (float)(X * scale)), pt(360, 100, 0)});
+  ASSERT_EQ(m.rc.error, 0);
+  ASSERT_EQ(m.cam.n, 8u);
+  for (float x = 0; x <= 360; x += 7.5f) EXPECT_NEAR(m.at(x), 100.0 - c.at(360.0f - x), 2e-3) << x;
+  // A turning point with the reversal at the start is measured from the start as usual,
+  // then mirrored: at 108 (0.3) the law's own lambda is 0.7, whose mirrored breakpoint
+  // 1 - lambda lies at 108 again, the third; the harmonic combination likewise (its second).
+  Calc tp({pt(0, 0, 6, 0, (float)(X * scale), 108), pt(360, 100, 0)});
+  ASSERT_EQ(tp.rc.error, 0);
+  EXPECT_NEAR(tp.cam.poly[0].end, 360.0 * 0.225, 1e-3);
+  EXPECT_NEAR(tp.cam.poly[2].end, 108.0, 1e-3);
+  Calc hp({pt(0, 0, 8, 0, (float)(X * scale), 108), pt(360, 100, 0)});
+  ASSERT_EQ(hp.rc.error, 0);
+  EXPECT_NEAR(hp.cam.poly[0].end, 54.0, 1e-3);
+  EXPECT_NEAR(hp.cam.poly[1].end, 108.0, 1e-3);
+  Calc none({pt(0, 0, 6), pt(360, 100, 0, 0, (float)(X * scale))});
+  EXPECT_EQ(none.rc.error, mcERR_CAM_BOUNDARY) << "M = 2 needs a negative end acceleration";
+}
+
 }  // namespace

@@ -206,7 +206,7 @@ TEST(McLocksSingleInputs, ChangedAxisOrInputIsRefused) {
   d.Input[1][1] = 3;
   EXPECT_EQ(CheckFunctSingle(&d), 1);
   EXPECT_EQ(d.ErrorID, 0u);
-  rig.mcmod(0)->sendChannels[2][0] = 1;
+  rig.mcmod(0)->sendChannels[2].active = 1;
   d.Flags = CHECK_CHANNEL_VALID;
   d.Channel = 2;
   EXPECT_EQ(CheckFunctSingle(&d), 1);
@@ -239,10 +239,10 @@ TEST(McLocksMulti, MasterAndSlaveChecks) {
   d.Channel = 1;
   EXPECT_EQ(CheckFunctMulti(&d), 1);
   EXPECT_EQ(d.ErrorID, mcERR_CHANNEL_INVALID);
-  rig.mcmod(1)->sendChannels[1][0] = 1;
+  rig.mcmod(1)->sendChannels[1].active = 1;
   EXPECT_EQ(CheckFunctMulti(&d), 1);
   EXPECT_EQ(d.ErrorID, 0u);
-  rig.mcmod(1)->sendChannels[1][0] = 0;
+  rig.mcmod(1)->sendChannels[1].active = 0;
   master->node = slave->node;
   EXPECT_EQ(CheckFunctMulti(&d), 1);
   EXPECT_EQ(d.ErrorID, 0u) << "master and slave on one drive";

@@ -16,6 +16,10 @@ typedef enum McErrorNumber {
   mcERR_PARAMETER_NUMBER = 29204,        /* "Invalid parameter number" */
   mcERR_NOT_HOMED = 29205,               /* "The axis is not homed" */
   mcERR_CONTROLLER_OFF = 29206,          /* "The controller is off" */
+  mcERR_MASTER_VELOCITY = 29231,         /* "The master velocity is invalid, 0 or negative" */
+  mcERR_PHASE_SHIFT_BUSY = 29276,        /* "A phase shift is already in progress" */
+  mcERR_OFFSET_SHIFT_BUSY = 29277,       /* "A offset shift is already in progress" */
+  mcERR_NO_MASTER_AXIS = 29280,          /* "No valid master axis defined" */
   mcERR_AXIS_CHANGED = 29208,            /* "The axis object was changed since last function block call" */
   mcERR_DRIVE_ERROR_STATE = 29209,       /* "The drive is in error state" */
   mcERR_MOVE_NOT_ALLOWED = 29207,        /* "This movement type is currently not allowed" */
@@ -44,6 +48,12 @@ typedef enum McErrorNumber {
   mcERR_ABORTED_BY_FB = 29268,           /* "Function block aborted by another function block" */
   mcERR_CYC_MODE = 29305,                /* "ParID cannot be read with the specified mode" */
   mcERR_CHANNEL_INVALID = 29315,         /* "Abortion of cyclic position transfer due to axis error" */
+  mcERR_NO_SEND_CHANNEL = 29227,         /* "Drive unable to transmit additional master positions on network" */
+  mcERR_NO_RECV_CHANNEL = 29228,         /* "This drive cannot read any more master positions from the network" */
+  mcERR_SYNC_NOT_POSSIBLE = 29229,       /* "Synchronized movement not possible" */
+  mcERR_MASTER_CHANNEL_USED = 29262,     /* "Master channel already in use" */
+  mcERR_SLAVE_CHANNEL_USED = 29263,      /* "Slave channel already in use" */
+  mcERR_GENERAL_INTERNAL = 29309,        /* "General internal error" */
   mcERR_NO_CAM_NAME = 29221,             /* "No cam name" */
   mcERR_DATA_ADDRESS = 29257,            /* "The specified data address is invalid" */
   mcERR_CAM_POLY_COUNT = 29300,          /* "Invalid number of polynomials in cam profile" */
@@ -59,6 +69,13 @@ typedef enum McErrorNumber {
   mcERR_CAM_TOO_MANY_POLY = 29290,       /* "Too many cam profile polynomials" */
   mcERR_CAM_TURNING_POINT = 29291,       /* "Turning point outside of cam profile section" */
   mcERR_CAM_SLAVE_IDENTICAL = 29292,     /* "Identical slave boundary positions not permitted" */
+  mcERR_CAM_DOWNLOAD = 29222,            /* "Error at cam download" */
+  mcERR_DATOBJ_INDEX = 29261,            /* "Invalid data object index" */
+  mcERR_CAM_DOWNLOAD_POLY = 29267,       /* "Invalid number of cam profile polynomials" */
+  mcERR_SEE_ERROR_RECORD = 29295,        /* "An error has occurred. For details, see 'ErrorRecord' output" */
+  mcERR_CAM_IP_MODE = 29306,             /* "Invalid interpolation mode" */
+  mcERR_CAM_MASTER_PERIOD_ZERO = 29307,  /* "Master period is zero" */
+  mcERR_CAM_GENERAL = 29309,             /* "General internal error" */
   mcERR_ENDLESS_POS_OVERWRITTEN = 29488, /* "Permanent variable for endless position was overwritten" */
   mcERR_AXIS_INTERNALS = 29489,          /* "Internal values in the axis structure are invalid" */
   mcERR_NOT_INITIALISED = 29490,         /* "Internal initialization error (global init)" */
@@ -78,6 +95,10 @@ typedef enum McErrorNumber {
 /* Block numbers of the library's own services. */
 #define mcFB_INIT_FUNCTION 1u  /* the library's own initialisation */
 #define mcFB_CAM_IN 23u
+#define mcFB_GEAR_IN 27u
+#define mcFB_PHASING 36u
+#define mcFB_KV_OFFSET 58u
+#define mcFB_KV_PHASING 59u
 #define mcFB_GEAR_IN_POS 28u
 #define mcFB_HOME 31u
 #define mcFB_MOVE_ABSOLUTE 32u

@@ -1,0 +1,116 @@
+/* The motion library's coupling blocks: the gear coupling of a slave axis to a master
+ * (MC_GearIn; its end is MC_GearOut of mc_move.h) and the phase and offset shifts of a
+ * coupled slave (MC_KV_Phasing, MC_KV_Offset, MC_Phasing). Each exported block takes the
+ * address of its IEC instance and is called once per task cycle; the instances' fields
+ * are in declaration order (inputs, outputs, then the block's own words). */
+#ifndef ORV10_MC_COUPLE_H
+#define ORV10_MC_COUPLE_H
+#include <stdint.h>
+#include "orv10/nc_list.h"
+#include "orv10/mc/mc_admin.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct MC_GearIn_typ {
+  ORV10AXIS_typ* Master;
+  ORV10AXIS_typ* Slave;
+  int16_t RatioNumerator;
+  uint16_t RatioDenominator;
+  float Acceleration;
+  float Deceleration;
+  uint16_t MasterParID;
+  float MasterMaxVelocity;
+  uint16_t ErrorID;
+  uint8_t cycTicket;
+  ORV10AXIS_typ* lastMaster;
+  ORV10AXIS_typ* lastSlave;
+  int32_t slaveFactor, masterFactor;
+  float accDrv, decDrv;
+  uint16_t acceptedParID;
+  uint16_t deferredError;
+  float masterVelDrv;
+  uint16_t internalError;
+  int16_t stateImgPos;
+  uint8_t stateArea;
+  uint8_t masterListTicket, channel, posChannel, state, slaveListTicket, cmdTicket, sendTicket, recvTicket,
+      counterSnapshot;
+  uint8_t Execute;
+  uint8_t InGear, Busy, CommandAborted, Error;
+  uint8_t executeMem, inGearLatch, abortLatch, errorLatch, waitFresh;
+  uint8_t stopState, cycState;   /* the stop's record state, the cyclic read's engine state */
+} MC_GearIn_typ;
+
+/* MC_KV_Phasing (PhaseShift) and MC_KV_Offset (OffsetShift) share one layout. */
+typedef struct MC_KV_Phasing_typ {
+  ORV10AXIS_typ* Slave;
+  union {
+    float PhaseShift;   /* MC_KV_Phasing */
+    float OffsetShift;  /* MC_KV_Offset */
+  };
+  float Velocity;
+  float Acceleration;
+  float StartPosition;
+  uint16_t ProfileMode;
+  uint16_t ShiftMode;
+  uint16_t ShiftParID;
+  float ReferenceVelocity;
+  uint16_t ErrorID;
+  float ActualShift;
+  ORV10AXIS_typ* lastSlave;
+  int32_t target;
+  float velocity, acceleration;
+  int32_t startPosDrv;
+  uint16_t profileMode, profileHigh;
+  uint16_t shiftMode, shiftParID;
+  float refVelocity;
+  uint16_t internalError, deferredError;
+  uint16_t rememberedState;
+  uint8_t stateAfterList, state;
+  uint8_t cycTicket, listTicket;
+  float unitFactor, rounding;
+  uint16_t registerSlot, functionSlot;
+  uint8_t phase;
+  int16_t statusImgPos, valueImgPos;
+  uint8_t shiftTicket;
+  uint8_t cycState;
+  uint8_t Enable, StartShift, StartContinuous;
+  uint8_t Valid, Busy, Error, ShiftDone, ShiftStarted;
+  uint8_t startLatch, continuousLatch, validLatch, busyLatch, errorLatch, doneLatch, startedLatch, startPending;
+} MC_KV_Phasing_typ;
+typedef MC_KV_Phasing_typ MC_KV_Offset_typ;
+
+typedef struct MC_Phasing_typ {
+  ORV10AXIS_typ* Master;
+  ORV10AXIS_typ* Slave;
+  float PhaseShift;
+  float Velocity;
+  float Acceleration;
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastMaster;
+  ORV10AXIS_typ* lastSlave;
+  int32_t target;
+  float velDrv, accDrv;
+  uint16_t internalError;
+  uint16_t functionSlot;
+  int16_t statusImgPos;
+  uint8_t statusArea;
+  uint8_t listTicket;
+  uint8_t cycCount;
+  uint8_t state;
+  uint8_t shiftTicket;
+  uint8_t Execute;
+  uint8_t Done, Busy, CommandAborted, Error;
+  uint8_t executeMem, doneLatch, abortLatch, errorLatch, waitFresh;
+} MC_Phasing_typ;
+
+MC_EXPORT void MC_GearIn(MC_GearIn_typ* inst);
+MC_EXPORT void MC_KV_Phasing(MC_KV_Phasing_typ* inst);
+MC_EXPORT void MC_KV_Offset(MC_KV_Offset_typ* inst);
+MC_EXPORT void MC_Phasing(MC_Phasing_typ* inst);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

@@ -1,0 +1,780 @@
+/* MC_GearIn (FB id 27): couples a slave axis to a master with the fixed ratio
+ * RatioNumerator / RatioDenominator. The slave's set positions are the drive's: the block
+ * configures the slave drive's cam automat as a gear with one movement list (a waiting
+ * state 0, a catch-up state 1 through the drive's compensation gears, the gear state 2 on
+ * the straight line with the two gear factors) and lets the drive run it. The master
+ * position reaches the slave drive directly (same drive) or over the network through a
+ * position channel set up by MasterSendInit; InGear follows the automat's actual state,
+ * read cyclically. A new Execute edge while in gear with the same master changes only the
+ * ratio (a short list between the automat's consistency lock 2 and 0).
+ * States: 0 idle, 1 take the slave, 2 to 5 master position transfer, 6 to 8 cyclic read
+ * of the automat state, 12 coupling list, 18 ratio change, 19 list outcome, 20 catch-up,
+ * 100 in gear, 120 aborted, 200 to 202 end the coupling first (StopCoupling), 255 error.
+ * A check error while the slave is coupled (18, 20, 100) first ends the coupling. */
+#include "orv10/mc/mc_couple.h"
+#include "mc_axis_fields.h"
+#include "mc_axis_state.h"
+#include "mc_command.h"
+#include "mc_coupling.h"
+#include "mc_cycdata.h"
+#include "mc_cycinit.h"
+#include "mc_locks.h"
+#include "mc_master_send.h"
+#include "mc_validate.h"
+#include "orv10/mc/mc_errors.h"
+#include <math.h>
+#include <string.h>
+
+#define ERR_NOT_ALLOWED 29207u
+#define ERR_INPUT       29217u
+#define ERR_SYNC        29229u
+
+/* Slots of the slave's ParID table. */
+enum {
+  S_SET_POS = 0, S_MASTER = 43, S_START_STATE = 52, S_START_DIST = 53, S_MAX_SPEED = 54, S_SET_SIGNAL = 61,
+  S_RESET_SIGNAL = 62, S_STATE_IDX = 63, S_EVENT_IDX = 64, S_EV_TYPE = 65, S_EV_ATTR = 66, S_EV_ACTION = 67,
+  S_EV_NEXT = 68, S_CAM_INDEX = 69, S_MASTER_FACT = 70, S_SLAVE_FACT = 71, S_COMP_MODE = 74, S_LOCK = 76,
+  S_COMMAND = 77, S_ACT_STATE = 79, S_JOLT = 83, S_MAX_ACC = 84, S_MIN_DIST = 88, S_RESET = 95, S_CONTROL = 96
+};
+/* Shadow copies of the stop decelerations in the axis's list shadows. */
+#define SH_GEAR_DEC 96u
+
+static const uint16_t recv_pos_parid[5] = {542, 543, 548, 902, 903};
+
+enum { CONT = 0, END = 1 };
+
+typedef struct Ctx {
+  MC_GearIn_typ* b;
+  uint16_t event;
+} Ctx;
+
+static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
+static uint8_t list_flag(const uint8_t* b) { return __atomic_load_n(b, __ATOMIC_ACQUIRE); }
+static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
+static float speed(const ORV10AXIS_typ* ax) { return mc_f32(ax, NC_AX_SPEED); }
+static int new_edge(const MC_GearIn_typ* b) { return !b->executeMem && b->Execute; }
+static int owner(const MC_OBJ* o, const MC_GearIn_typ* b) {
+  return o->activeFbId == mcFB_GEAR_IN && o->activeTicket == b->cmdTicket;
+}
+static int commanded(const MC_OBJ* o, const MC_GearIn_typ* b) {
+  return o->cmdFbId == mcFB_GEAR_IN && o->ticketCounter == b->cmdTicket;
+}
+
+static int fail(Ctx* c, uint16_t number) {
+  c->b->internalError = number;
+  c->b->errorLatch = 1;
+  c->b->state = 255;
+  c->event = MC_EVENT_ERROR;
+  return CONT;
+}
+static int abort_call(Ctx* c) {
+  MC_GearIn_typ* b = c->b;
+  b->abortLatch = b->CommandAborted = 1;
+  b->inGearLatch = 0;
+  b->Busy = 0;
+  b->state = 120;
+  c->event = MC_EVENT_ABORTED;
+  return END;
+}
+/* A check error while coupled: the coupling is ended first. */
+static int stop_first(Ctx* c, uint16_t number) {
+  c->b->deferredError = number;
+  c->b->stopState = MC_STOP_COUPLING_SEND;
+  c->b->state = 200;
+  return CONT;
+}
+
+/* CheckFunctMulti with the block's axes: 1 go on, 0 the call ends, else the number. */
+static uint16_t check(const MC_GearIn_typ* b, uint32_t flags, int* go) {
+  CheckFunctMultiData k;
+  memset(&k, 0, sizeof k);
+  k.Slave = b->lastSlave;
+  k.LastSlave = b->Slave;
+  k.Master = b->lastMaster;
+  k.LastMaster = b->Master;
+  k.MasterParID = b->acceptedParID;
+  k.LastMasterParID = b->MasterParID;
+  k.Flags = flags;
+  k.Channel = b->channel;
+  *go = CheckFunctMulti(&k);
+  return *go ? k.ErrorID : 0;
+}
+#define FLAGS_C (CHECK_MASTER_UNCHANGED | CHECK_SLAVE_UNCHANGED)
+#define FLAGS_B (FLAGS_C | CHECK_SLAVE_CONTROLLER_ON | CHECK_SLAVE_HOMED)
+#define FLAGS_A (FLAGS_B | CHECK_MASTER_INIT_DONE | CHECK_SLAVE_INIT_DONE)
+
+/* The master moving backwards below -0.5 (controller on or virtual). */
+static int master_backwards(const ORV10AXIS_typ* m) {
+  return (mc_u8(m, NC_AX_CONTROLLER_ON) != 0 || !real_axis(m)) && speed(m) < -0.5f;
+}
+
+static int state0(Ctx* c) {
+  MC_GearIn_typ* b = c->b;
+  b->abortLatch = b->errorLatch = 0;
+  b->internalError = 0;
+  b->waitFresh = 0;
+  if (!b->Execute) return END;
+  b->executeMem = 1;
+  uint16_t e = 0;
+  if (!axisValid(b->Slave, b->lastSlave, &e)) return fail(c, e);
+  b->lastSlave = b->Slave;
+  float factor_vel;
+  if (b->MasterParID == 0) {
+    if (!axisValid(b->Master, b->lastMaster, &e)) return fail(c, e);
+    b->lastMaster = b->Master;
+    const ORV10AXIS_typ* m = b->Master;
+    b->masterVelDrv = b->MasterMaxVelocity * (float)mc_obj_of(m)->factor;
+    if (master_backwards(m)) return fail(c, mcERR_MASTER_VELOCITY);
+    factor_vel = mc_f32(m, real_axis(m) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES);
+  } else {
+    if (!axisValid(b->Master, b->lastMaster, &e)) {
+      if (b->Master) return fail(c, e);
+      b->lastMaster = b->Slave;
+    } else {
+      b->lastMaster = b->Master;
+    }
+    b->masterVelDrv = b->MasterMaxVelocity;
+    factor_vel = b->masterVelDrv < 0.5f ? 0.5f : b->masterVelDrv;
+  }
+  if (!axesLinkable(b->lastMaster, b->lastSlave)) return fail(c, mcERR_AXIS_INVALID);
+  if (b->RatioDenominator == 0) return fail(c, ERR_INPUT);
+  e = CalculateGearFactors(b->lastSlave, factor_vel, b->RatioDenominator, b->RatioNumerator, &b->masterFactor,
+                           &b->slaveFactor);
+  if (e) return fail(c, e);
+  ORV10AXIS_typ* ax = b->lastSlave;
+  MC_OBJ* o = mc_obj_of(ax);
+  /* the slave's owner and coupling are read under its record lock; a held record is
+   * read in the next call */
+  if (!lockMcObj(ax)) return END;
+  uint8_t next;
+  if (o->activeFbId == mcFB_GEAR_IN && o->plcState == mcAXIS_SYNC_GEAR) {
+    if (mc_coupling_master(o)->axis == b->lastMaster && mc_u16(ax, NC_AX_DRIVE_CMD) != 0 &&
+        b->MasterParID == b->acceptedParID) {
+      o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
+      b->cmdTicket = o->ticketCounter;
+      next = 18;
+    } else {
+      next = 255;
+    }
+  } else if (o->activeFbId != mcFB_GEAR_IN && o->plcState == mcAXIS_SYNC_GEAR) {
+    next = 255;
+  } else {
+    next = 1;
+  }
+  unlockMcObj(ax);
+  if (next == 255) return fail(c, ERR_NOT_ALLOWED);
+  b->acceptedParID = b->MasterParID;
+  const float f = (float)o->factor;
+  b->accDrv = b->Acceleration * f;
+  if ((double)b->accDrv <= 0.1) {
+    if (o->dynamicsSource == 1) b->accDrv = mc_f32(ax, NC_AX_LIMITS + 8u);
+    else if (o->dynamicsSource == 2) b->accDrv = mc_f32(ax, NC_AX_BASIS_MOVES + 8u);
+  }
+  b->decDrv = b->Deceleration * f;
+  CopyDecelLimit(ax, &b->decDrv);
+  b->state = next;
+  return CONT;
+}
+
+static int state1(Ctx* c) {
+  MC_GearIn_typ* b = c->b;
+  b->Busy = 1;
+  if (new_edge(b)) {
+    b->state = 0;
+    return CONT;
+  }
+  ORV10AXIS_typ* ax = b->lastSlave;
+  if (!lockMcObj(ax)) return END;
+  MC_OBJ* o = mc_obj_of(ax);
+  static const uint16_t ok[] = {2049, 512, 1536, 1537, 1538, 1792, 1793, 1795, 2053};
+  int admitted = 0;
+  for (unsigned i = 0; i < sizeof ok / sizeof ok[0]; ++i) admitted |= o->plcState == ok[i];
+  if (admitted) {
+    o->plcStateNext = mcAXIS_SYNC_GEAR;
+    o->cmdFbId = mcFB_GEAR_IN;
+    o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
+    b->cmdTicket = o->ticketCounter;
+    b->cycState = 0;
+    b->state = 2;
+  }
+  unlockMcObj(ax);
+  return admitted ? CONT : fail(c, ERR_NOT_ALLOWED);
+}
+
+static int state_transfer(Ctx* c) {
+  MC_GearIn_typ* b = c->b;
+  b->Busy = 1;
+  int go;
+  const uint16_t e = check(b, FLAGS_A, &go);
+  if (!go) return END;
+  if (e) {
+    unlockPositionSend(b->lastMaster, b->sendTicket);
+    unlockPositionReceive(b->lastSlave, b->recvTicket);
+    b->Busy = 0;
+    return fail(c, e);
+  }
+  MC_MASTER_SEND_REQ r;
+  memset(&r, 0, sizeof r);
+  r.master = b->lastMaster;
+  r.slave = b->lastSlave;
+  r.masterParID = b->acceptedParID;
+  r.sendIndex = b->channel;
+  r.recvIndex = b->posChannel;
+  r.state = b->state;
+  r.cmdTicket = b->cmdTicket;
+  r.masterListTicket = b->masterListTicket;
+  r.slaveListTicket = b->slaveListTicket;
+  r.sendLockTicket = b->sendTicket;
+  r.recvLockTicket = b->recvTicket;
+  r.Execute = b->Execute;
+  r.ExecuteLatch = b->executeMem;
+  r.Busy = b->Busy;
+  r.commandCheck = 1;
+  const uint16_t res = MasterSendInit(&r, mcFB_GEAR_IN);
+  b->channel = r.sendIndex;
+  b->posChannel = r.recvIndex;
+  b->state = r.state;
+  b->masterListTicket = r.masterListTicket;
+  b->slaveListTicket = r.slaveListTicket;
+  b->sendTicket = r.sendLockTicket;
+  b->recvTicket = r.recvLockTicket;
+  b->Busy = r.Busy;
+  switch (res) {
+    case MC_MSI_RESTART: b->state = 0; return CONT;
+    case MC_MSI_DONE:
+    case MC_MSI_SAME_CHANNEL: b->state = MC_CYC_READ_START; return CONT;
+    case MC_MSI_ERROR: return fail(c, r.ErrorID ? r.ErrorID : mcERR_CYC_CONFIG);
+    case MC_MSI_ABORTED: return abort_call(c);
+    default:
+      if (b->state < 2 || b->state > 5) b->state = 2;
+      return END;
+  }
+}
+
+static int state_cyc(Ctx* c) {
+  MC_GearIn_typ* b = c->b;
+  b->Busy = 1;
+  int go;
+  const uint16_t e = check(b, FLAGS_C, &go);
+  if (!go) return END;
+  if (e) {
+    b->Busy = 0;
+    return fail(c, e);
+  }
+  const MC_OBJ* o = mc_obj_of(b->lastSlave);
+  MC_CYC_READ_REQ r;
+  memset(&r, 0, sizeof r);
+  r.axisInput = b->Slave;
+  r.axis = b->lastSlave;
+  r.state = b->state;
+  r.cmdTicket = b->cmdTicket;
+  r.expectedType = MC_CYC_ANY_TYPE;
+  r.entry[0].ParID = parid(o, S_ACT_STATE);
+  r.entry[0].size = 1;
+  r.entry[0].pImgPos = &b->stateImgPos;
+  r.entry[0].pArea = &b->stateArea;
+  r.cycTicket = b->cycTicket;
+  r.listTicket = b->slaveListTicket;
+  r.Execute = b->Execute;
+  r.ExecuteLatch = b->executeMem;
+  r.Busy = b->Busy;
+  r.movementList = 1;
+  const uint8_t before = b->state;
+  const uint16_t res = CyclicReadInit(&r, mcFB_GEAR_IN);
+  b->cycTicket = r.cycTicket;
+  b->slaveListTicket = r.listTicket;
+  b->state = r.state;
+  switch (res) {
+    case MC_CYC_RESTART: b->state = 0; return CONT;
+    case MC_CYC_ABORTED: return abort_call(c);
+    case MC_CYC_ERROR: return fail(c, r.ErrorID ? r.ErrorID : mcERR_CYC_CONFIG);
+    case MC_CYC_DONE: b->state = 12; return CONT;
+    default:
+      if (b->state < 6 || b->state > 8) b->state = before;
+      return END;
+  }
+}
+
+/* ---- the lists ---- */
+
+typedef struct List {
+  const ORV10AXIS_typ* ax;
+  MC_OBJ* o;
+  uint16_t n;
+} List;
+
+static void direct(List* l, unsigned slot, const void* v, uint8_t len) {
+  enterNewParamValueToParListForce(l->ax, &l->n, v, NULL, len, parid(l->o, slot), 1);
+}
+static void direct8(List* l, unsigned slot, uint8_t v) { direct(l, slot, &v, 1); }
+static void direct16(List* l, unsigned slot, uint16_t v) { direct(l, slot, &v, 2); }
+static int changed(List* l, unsigned slot, const void* v, void* shadow, uint8_t len) {
+  return enterNewParamValueToParList(l->ax, &l->n, v, shadow, len, parid(l->o, slot));
+}
+static void changed8(List* l, unsigned slot, uint8_t v, void* shadow) { changed(l, slot, &v, shadow, 1); }
+static void changed16(List* l, unsigned slot, uint16_t v, void* shadow) { changed(l, slot, &v, shadow, 2); }
+static void changed32(List* l, unsigned slot, uint32_t v, void* shadow) { changed(l, slot, &v, shadow, 4); }
+static void changedf(List* l, unsigned slot, float v, void* shadow) { changed(l, slot, &v, shadow, 4); }
+
+/* An index entry, removed again at `end_index` when nothing followed it. */
+static uint16_t open_index(List* l, unsigned slot, uint8_t index) {
+  const uint16_t at = l->n;
+  direct8(l, slot, index);
+  return at;
+}
+static void end_index(List* l, uint16_t at) {
+  if (l->n == at + 1u) l->n = at;
+}
+/* Event `ev` of state `s`: type, attribute (0xFF none), action (UINT32_MAX none), next. */
+static void event(List* l, unsigned s, unsigned ev, uint8_t type, int attr, int64_t action, uint8_t next) {
+  changed8(l, S_EV_TYPE, type, mc_aut_event(l->o, s, ev, 0));
+  if (attr >= 0) changed8(l, S_EV_ATTR, (uint8_t)attr, mc_aut_event(l->o, s, ev, 1));
+  if (action >= 0) changed32(l, S_EV_ACTION, (uint32_t)action, mc_aut_event(l->o, s, ev, 4));
+  changed8(l, S_EV_NEXT, next, mc_aut_event(l->o, s, ev, 2));
+}
+static void factors(List* l, unsigned s, const MC_GearIn_typ* b) {
+  changed32(l, S_MASTER_FACT, (uint32_t)b->masterFactor, mc_aut_word(l->o, s, MC_AUT_W_MASTER_FACT));
+  changed32(l, S_SLAVE_FACT, (uint32_t)b->slaveFactor, mc_aut_word(l->o, s, MC_AUT_W_SLAVE_FACT));
+}
+static void compensation(List* l, const MC_GearIn_typ* b) {
+  changedf(l, S_JOLT, mc_f32(l->ax, NC_AX_JOLT_TIME), mc_aut_word(l->o, 1, MC_AUT_W_JOLT));
+  changedf(l, S_MAX_ACC, b->accDrv, mc_aut_word(l->o, 1, MC_AUT_W_MAX_ACC));
+}
+static int standing(const ORV10AXIS_typ* ax) { return fabsf(speed(ax)) < 0.5f; }
+
+/* The maximum master speed sent to the drive. */
+static float max_master_speed(const MC_GearIn_typ* b) {
+  if (b->masterVelDrv > 0.5f) return b->masterVelDrv;
+  if (b->acceptedParID == 0 && speed(b->lastMaster) > 0.5f) return speed(b->lastMaster);
+  return 0.5f;
+}
+
+/* The master position ParID on the slave drive. */
+static uint16_t master_pos_parid(const MC_GearIn_typ* b) {
+  if (mcSameDriveChannel(b->lastMaster, b->lastSlave) ||
+      (b->lastMaster->if_kind == b->lastSlave->if_kind && b->lastMaster->if_index == b->lastSlave->if_index &&
+       b->lastMaster->node == b->lastSlave->node))
+    return b->acceptedParID ? b->acceptedParID : parid(mc_obj_of(b->lastMaster), S_SET_POS);
+  return recv_pos_parid[b->posChannel < 5 ? b->posChannel : 0];
+}
+
+/* Resets the axis's automat data to the template (head and the first three states). */
+static void automat_reset(MC_OBJ* o, const ORV10AXIS_typ* ax) {
+  if (!o->pAutDefault) return;
+  memcpy(o->automat.head, o->pAutDefault->head, sizeof o->automat.head);
+  const int real = real_axis(ax);
+  const float sp = mc_f32(ax, real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES);
+  const float acc = mc_f32(ax, (real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES) + 8u);
+  for (unsigned s = 0; s < 3; ++s) {
+    o->automat.state[s] = o->pAutDefault->state[s];
+    memcpy(mc_aut_word(o, s, MC_AUT_W_LIMITS), &sp, 4);
+    memcpy(mc_aut_word(o, s, MC_AUT_W_LIMITS + 1), &acc, 4);
+    memcpy(mc_aut_word(o, s, MC_AUT_W_LIMITS + 2), &acc, 4);
+  }
+}
+
+static void fill_coupling(List* l, MC_GearIn_typ* b, uint16_t pos_par) {
+  const ORV10AXIS_typ* ax = l->ax;
+  MC_OBJ* o = l->o;
+  if (o->automatFbId == mcFB_GEAR_IN) {
+    if (real_axis(ax)) direct16(l, S_COMMAND, 261);
+  } else {
+    automat_reset(o, ax);
+    static const uint8_t reset[4] = {255, 0, 1, 2};
+    for (unsigned i = 0; i < 4; ++i) direct8(l, S_RESET, reset[i]);
+    const uint32_t control = 2;
+    direct(l, S_CONTROL, &control, 4);
+  }
+  enterNewParamValueToParListForce(ax, &l->n, &pos_par, mc_aut_head(o, MC_AUT_HEAD_MASTER_PAR), 2,
+                                   parid(o, S_MASTER), ax->if_kind == 0);
+  changedf(l, S_MAX_SPEED, max_master_speed(b), mc_aut_head(o, MC_AUT_HEAD_MAX_SPEED));
+  const int moving = (b->acceptedParID == 0 && fabsf(speed(b->lastMaster)) >= 0.5f) || fabsf(speed(ax)) >= 0.5f;
+  changed32(l, S_START_DIST, moving ? UINT32_MAX : 0u, mc_aut_head(o, MC_AUT_HEAD_START_DIST));
+  changed8(l, S_START_STATE, moving ? 1u : 0u, mc_aut_head(o, MC_AUT_HEAD_START_STATE));
+  /* state 0: wait; its first event without index entries */
+  event(l, 0, 0, 92, -1, -1, 2);
+  uint16_t ei = open_index(l, S_EVENT_IDX, 1);
+  event(l, 0, 1, 12, -1, -1, 1);
+  end_index(l, ei);
+  /* state 1: the catch-up through the compensation gears */
+  const uint16_t si1 = open_index(l, S_STATE_IDX, 1);
+  changed16(l, S_CAM_INDEX, 0xFFFEu, mc_aut_word(o, 1, MC_AUT_W_CAM_INDEX));
+  factors(l, 1, b);
+  changed8(l, S_COMP_MODE, 39, mc_aut_word(o, 1, MC_AUT_W_CAM_INDEX) + 2);
+  compensation(l, b);
+  changed32(l, S_MIN_DIST, 0, mc_aut_word(o, 1, MC_AUT_W_MIN_DIST));
+  ei = open_index(l, S_EVENT_IDX, 0);
+  event(l, 1, 0, 12, 12, -1, 2);
+  end_index(l, ei);
+  end_index(l, si1);
+  /* state 2: the gear line */
+  const uint16_t si2 = open_index(l, S_STATE_IDX, 2);
+  changed16(l, S_CAM_INDEX, 0xFFFFu, mc_aut_word(o, 2, MC_AUT_W_CAM_INDEX));
+  factors(l, 2, b);
+  ei = open_index(l, S_EVENT_IDX, 0);
+  event(l, 2, 0, 91, -1, 1, 1);
+  end_index(l, ei);
+  ei = open_index(l, S_EVENT_IDX, 1);
+  event(l, 2, 1, 13, -1, -1, 2);
+  end_index(l, ei);
+  ei = open_index(l, S_EVENT_IDX, 2);
+  event(l, 2, 2, 92, -1, 1, 2);
+  end_index(l, ei);
+  end_index(l, si2);
+  direct8(l, S_RESET_SIGNAL, 15);
+  if (b->acceptedParID == 0 && fabsf(speed(b->lastMaster)) < 0.5f && fabsf(speed(ax)) < 0.5f)
+    direct8(l, S_SET_SIGNAL, 2);
+  if (o->plcState == 1795u) {
+    float* sh = (float*)(void*)(o->listShadows + SH_GEAR_DEC);
+    enterNewParamValueToParList(ax, &l->n, &b->decDrv, &sh[0], 4, 1180);
+    enterNewParamValueToParList(ax, &l->n, &b->decDrv, &sh[1], 4, 1181);
+    const uint16_t v = 259;
+    enterNewParamValueToParListForce(ax, &l->n, &v, NULL, 2, 1380, 1);
+    float dp = mc_f32(ax, NC_AX_LIMITS + 12u), dn = mc_f32(ax, NC_AX_LIMITS + 20u);
+    enterNewParamValueToParListForce(ax, &l->n, &dp, &sh[0], 4, 1180, 1);
+    enterNewParamValueToParListForce(ax, &l->n, &dn, &sh[1], 4, 1181, 1);
+  }
+  direct16(l, S_COMMAND, 260);
+}
+
+/* The ratio-change list: 1 when something changed (the list is complete), 0 nothing. */
+static int fill_ratio(List* l, MC_GearIn_typ* b) {
+  MC_OBJ* o = l->o;
+  direct8(l, S_LOCK, 2);
+  changedf(l, S_MAX_SPEED, max_master_speed(b), mc_aut_head(o, MC_AUT_HEAD_MAX_SPEED));
+  const uint16_t si1 = open_index(l, S_STATE_IDX, 1);
+  factors(l, 1, b);
+  compensation(l, b);
+  end_index(l, si1);
+  const uint16_t si2 = open_index(l, S_STATE_IDX, 2);
+  factors(l, 2, b);
+  end_index(l, si2);
+  if (l->n == 1) {
+    l->n = 0;
+    return 0;
+  }
+  direct8(l, S_LOCK, 0);
+  const int still = b->acceptedParID == 0 && standing(b->lastMaster) && standing(l->ax);
+  direct8(l, S_SET_SIGNAL, still ? 2 : 1);
+  return 1;
+}
+
+/* The coupling record of the slave (under its record lock). */
+static void record_coupling(MC_OBJ* o, const MC_GearIn_typ* b, uint16_t pos_par) {
+  McCouplingMaster* cm = mc_coupling_master(o);
+  cm->axis = b->lastMaster;
+  cm->parId = b->acceptedParID;
+  cm->posParId = pos_par;
+  cm->velocity = b->acceptedParID ? (b->masterVelDrv < 0.5f ? 0.5f : b->masterVelDrv) : b->masterVelDrv;
+}
+
+static int take_list(Ctx* c, ORV10AXIS_typ* ax) {
+  MC_OBJ* o = mc_obj_of(ax);
+  if (!McParListFree(o)) return 0;
+  if (!lockMcObjParArray(ax, &c->b->slaveListTicket)) return 0;
+  if (!lockMcObj(ax)) {
+    unlockMcObjParArray(ax, c->b->slaveListTicket);
+    return 0;
+  }
+  return 1;
+}
+static void give_list(Ctx* c, ORV10AXIS_typ* ax) {
+  unlockMcObj(ax);
+  unlockMcObjParArray(ax, c->b->slaveListTicket);
+}
+
+static int state12(Ctx* c) {
+  MC_GearIn_typ* b = c->b;
+  b->Busy = 1;
+  int go;
+  const uint16_t e = check(b, FLAGS_B, &go);
+  if (!go) return END;
+  if (e) return fail(c, e);
+  if (new_edge(b)) {
+    b->state = 0;
+    return CONT;
+  }
+  ORV10AXIS_typ* ax = b->lastSlave;
+  MC_OBJ* o = mc_obj_of(ax);
+  if (!lockMcObj(ax)) return END;
+  const uint16_t s = o->plcState;
+  const int mine = commanded(o, b);
+  unlockMcObj(ax);
+  if (s == mcAXIS_ERRORSTOP) return fail(c, ERR_SYNC);
+  if (!mine) return abort_call(c);
+  if (!take_list(c, ax)) return END;
+  List l = {ax, o, 0};
+  if (ResetPhaseAndOffsetShift(ax, &l.n) != 0) {
+    give_list(c, ax);
+    return END;
+  }
+  const uint16_t pos_par = master_pos_parid(b);
+  fill_coupling(&l, b, pos_par);
+  if (McParListHandOver(ax, l.n, o->parList.hdr.tailCount, MC_LIST_MODE_MOVE, MC_ENTRY_SHADOWED,
+                        MC_ACTION_WRITE_VLX, mcFB_GEAR_IN) != 0) {
+    give_list(c, ax);
+    return END;
+  }
+  record_coupling(o, b, pos_par);
+  o->automatFbId = mcFB_GEAR_IN;
+  unlockMcObj(ax);
+  b->state = 19;
+  return END;
+}
+
+static int state18(Ctx* c) {
+  MC_GearIn_typ* b = c->b;
+  b->Busy = 1;
+  int go;
+  const uint16_t e = check(b, FLAGS_B | CHECK_CHANNEL_VALID, &go);
+  if (!go) return END;
+  if (e) return stop_first(c, e);
+  if (new_edge(b)) {
+    b->state = 0;
+    return CONT;
+  }
+  ORV10AXIS_typ* ax = b->lastSlave;
+  MC_OBJ* o = mc_obj_of(ax);
+  if (!lockMcObj(ax)) return END;
+  const uint16_t s = o->plcState;
+  const int mine = commanded(o, b);
+  unlockMcObj(ax);
+  if (s == mcAXIS_ERRORSTOP) return fail(c, ERR_SYNC);
+  if (!mine) return abort_call(c);
+  if (b->acceptedParID == 0 && master_backwards(b->lastMaster)) return fail(c, mcERR_MASTER_VELOCITY);
+  if (!take_list(c, ax)) return END;
+  List l = {ax, o, 0};
+  if (!fill_ratio(&l, b)) {
+    if (b->cmdTicket == o->ticketCounter && o->plcState != mcAXIS_ERRORSTOP && o->plcState != mcAXIS_STOPPING) {
+      o->activeTicket = b->cmdTicket;
+      o->plcState = mcAXIS_SYNC_GEAR;
+      o->activeFbId = mcFB_GEAR_IN;
+    }
+    give_list(c, ax);
+    b->state = 20;
+    return CONT;
+  }
+  if (McParListHandOver(ax, l.n, o->parList.hdr.tailCount, MC_LIST_MODE_MOVE, MC_ENTRY_SHADOWED, MC_ACTION_WRITE,
+                        mcFB_GEAR_IN) != 0) {
+    give_list(c, ax);
+    return END;
+  }
+  /* recorded under the record lock held since the list was filled: a busy lock cannot
+   * come between the hand-over and its recording */
+  record_coupling(o, b, mc_coupling_master(o)->posParId);
+  unlockMcObj(ax);
+  b->state = 19;
+  return END;
+}
+
+static int state19(Ctx* c) {
+  MC_GearIn_typ* b = c->b;
+  b->Busy = 1;
+  int go;
+  const uint16_t e = check(b, FLAGS_C, &go);
+  if (!go) return END;
+  if (e) return fail(c, e);
+  ORV10AXIS_typ* ax = b->lastSlave;
+  MC_OBJ* o = mc_obj_of(ax);
+  if (!lockMcObj(ax)) return END;
+  const MC_PAR_LIST_HDR* h = &o->parList.hdr;
+  int out = END;
+  if (list_flag(&h->accepted)) {
+    b->waitFresh = 1;
+    b->counterSnapshot = __atomic_load_n(&o->pMcMod->cyc.counterReceived, __ATOMIC_ACQUIRE);
+    unlockMcObjParArray(ax, b->slaveListTicket);
+    if (o->plcState == mcAXIS_ERRORSTOP) {
+      fail(c, ERR_SYNC);
+    } else {
+      if (o->plcState != mcAXIS_STOPPING) {
+        o->activeTicket = b->cmdTicket;
+        o->plcState = mcAXIS_SYNC_GEAR;
+        o->activeFbId = mcFB_GEAR_IN;
+      }
+      b->state = 20;
+    }
+  } else if (list_flag(&h->aborted)) {
+    unlockMcObjParArray(ax, b->slaveListTicket);
+    unlockMcObj(ax);
+    return abort_call(c);
+  } else if (list_flag(&h->rejected)) {
+    unlockMcObjParArray(ax, b->slaveListTicket);
+    const uint16_t cmd = mc_u16(ax, NC_AX_DRIVE_CMD);
+    if (cmd == 0) {
+      o->activeFbId = 0;
+      if (o->plcState == mcAXIS_SYNC_GEAR) o->plcState = mcAXIS_STANDSTILL;
+      o->cmdVelocityUnits = 0.0f;
+      fail(c, ERR_SYNC);
+    } else if (cmd == 1) {
+      fail(c, ERR_INPUT);
+    }
+  }
+  unlockMcObj(ax);
+  return out;
+}
+
+static int state20(Ctx* c) {
+  MC_GearIn_typ* b = c->b;
+  b->Busy = 1;
+  int go;
+  const uint16_t e = check(b, FLAGS_C | CHECK_CHANNEL_VALID, &go);
+  if (!go) return END;
+  if (e) return stop_first(c, e);
+  ORV10AXIS_typ* ax = b->lastSlave;
+  MC_OBJ* o = mc_obj_of(ax);
+  const MC_CYC_SECTION* cs = &o->pMcMod->cyc;
+  const uint8_t rec = __atomic_load_n(&cs->counterReceived, __ATOMIC_ACQUIRE);
+  const uint8_t rot = __atomic_load_n(&cs->areasInRotation, __ATOMIC_RELAXED);
+  if (b->waitFresh && (int8_t)(uint8_t)(rec - (uint8_t)(rot + b->counterSnapshot)) >= 0) b->waitFresh = 0;
+  if (!lockMcObj(ax)) return END;
+  int out = END;
+  if (o->plcState == mcAXIS_ERRORSTOP) {
+    b->inGearLatch = 0;
+    if (owner(o, b)) o->activeFbId = 0;
+    fail(c, ERR_SYNC);
+  } else if (!owner(o, b)) {
+    unlockMcObj(ax);
+    return abort_call(c);
+  } else if (!b->waitFresh && mc_cyc_image_u16(o->pMcMod, b->stateImgPos) % 256u >= 2u) {
+    b->inGearLatch = 1;
+    b->state = 100;
+  }
+  unlockMcObj(ax);
+  return out;
+}
+
+static int state100(Ctx* c) {
+  MC_GearIn_typ* b = c->b;
+  b->Busy = 1;
+  int go;
+  const uint16_t e = check(b, FLAGS_C | CHECK_CHANNEL_VALID, &go);
+  if (!go) return END;
+  if (e) return stop_first(c, e);
+  if (new_edge(b)) {
+    b->state = 0;
+    return CONT;
+  }
+  ORV10AXIS_typ* ax = b->lastSlave;
+  MC_OBJ* o = mc_obj_of(ax);
+  if (!lockMcObj(ax)) return END;
+  if (!owner(o, b)) {
+    unlockMcObj(ax);
+    return abort_call(c);
+  }
+  int out = END;
+  if (o->plcState == mcAXIS_ERRORSTOP) {
+    b->inGearLatch = 0;
+    o->activeFbId = 0;
+    fail(c, ERR_SYNC);
+  } else if (!b->Execute) {
+    b->inGearLatch = b->abortLatch = b->errorLatch = 0;
+    b->internalError = 0;
+  } else {
+    b->inGearLatch = 1;
+  }
+  unlockMcObj(ax);
+  return out;
+}
+
+static int state120(Ctx* c) {
+  MC_GearIn_typ* b = c->b;
+  if (!b->Execute || new_edge(b)) {
+    b->inGearLatch = b->abortLatch = b->errorLatch = 0;
+    b->internalError = 0;
+    b->state = 0;
+    return b->Execute ? CONT : END;
+  }
+  return END;
+}
+
+static int state_stop(Ctx* c) {
+  MC_GearIn_typ* b = c->b;
+  StopCouplingData d = {b->lastSlave, b->internalError, b->stopState, b->slaveListTicket, b->cmdTicket, b->Busy};
+  const uint16_t r = StopCoupling(&d, mcFB_GEAR_IN);
+  b->stopState = d.state;
+  b->slaveListTicket = d.listTicket;
+  b->Busy = d.busy;
+  b->state = d.state;
+  b->inGearLatch = 0;
+  if (r == MC_COUPLING_DONE) {
+    b->Busy = 0;
+    const uint16_t deferred = b->deferredError;
+    b->deferredError = 0;
+    return fail(c, deferred);
+  }
+  if (r == MC_COUPLING_ERROR) {
+    b->Busy = 0;
+    return fail(c, d.error);
+  }
+  return END;
+}
+
+static int state255(Ctx* c) {
+  MC_GearIn_typ* b = c->b;
+  b->Busy = b->inGearLatch = b->abortLatch = 0;
+  uint16_t e = 0;
+  if (b->lastMaster && axisValid(b->lastMaster, NULL, &e)) unlockMcObjParArray(b->lastMaster, b->masterListTicket);
+  if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) {
+    unlockMcObjParArray(b->lastSlave, b->slaveListTicket);
+    unlockCyclData(b->lastSlave, b->cycTicket);
+  }
+  if (!b->Execute) {
+    b->internalError = 0;
+    b->errorLatch = 0;
+    b->state = 0;
+    return END;
+  }
+  if (new_edge(b)) {
+    b->state = 0;
+    return CONT;
+  }
+  return END;
+}
+
+static int gear_state(Ctx* c) {
+  switch (c->b->state) {
+    case 0: return state0(c);
+    case 1: return state1(c);
+    case 2:
+    case 3:
+    case 4:
+    case 5: return state_transfer(c);
+    case 6:
+    case 7:
+    case 8: return state_cyc(c);
+    case 12: return state12(c);
+    case 18: return state18(c);
+    case 19: return state19(c);
+    case 20: return state20(c);
+    case 100: return state100(c);
+    case 120: return state120(c);
+    case 200:
+    case 201:
+    case 202: return state_stop(c);
+    case 255: return state255(c);
+    default: c->b->state = 0; return CONT;
+  }
+}
+
+void MC_GearIn(MC_GearIn_typ* b) {
+  if (!b->Execute && !b->InGear && !b->Busy && !b->CommandAborted && !b->Error) return;
+  if (!b->Execute) b->executeMem = 0;
+  b->Busy = b->InGear = b->CommandAborted = 0;
+  Ctx c = {b, 0};
+  for (int guard = 0; guard < 16; ++guard) {
+    const uint8_t before = b->state;
+    if (gear_state(&c) == END || b->state == before) break;
+  }
+  if (!b->abortLatch)
+    checkNWStatus(b->lastSlave, b->lastMaster, &b->Busy, &b->errorLatch, &b->internalError, &b->state, &b->Busy);
+  if (c.event) {
+    const uint16_t cmd = b->lastSlave ? mc_obj_of(b->lastSlave)->cmdFbId : 0;
+    writeNetTraceInfo(((uint32_t)mcFB_GEAR_IN << 16) | c.event, b->lastSlave,
+                      (uint32_t)cmd << 16 | b->internalError);
+  }
+  b->InGear = b->inGearLatch && b->Execute && b->state == 100;
+  b->CommandAborted = b->abortLatch;
+  b->Error = b->errorLatch;
+  b->ErrorID = b->internalError;
+  if (b->Error) b->Busy = 0;
+}
