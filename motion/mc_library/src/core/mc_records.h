@@ -105,16 +105,83 @@ typedef struct MC_PAR_LIST {
 } MC_PAR_LIST;
 ORV10_SIZE(MC_PAR_LIST, 40 + 20 * 134);
 
-/* ---- cam-automat data set: a 56-byte head and 15 state records of 104 bytes ---- */
-typedef struct MC_AUT_STATE {
+/* ---- cam-automat image (AutParImage): the drive's automat parameters in drive units,
+ * laid out as the drive keeps them: a 56-byte common group and 15 state groups of 104
+ * bytes. One default image is shared by all axes; every MC_OBJ keeps its shadow. The
+ * words (head, w) are the same bytes seen whole. ---- */
+typedef struct AutParCommon {
+  int32_t startPosition;        /* +0  504 */
+  uint32_t startInterval;       /* +4  505 */
+  int32_t relStartPosition[5];  /* +8  1205 by index 1204 (index 0 never sent) */
+  int32_t relStartDistance;     /* +28 549 */
+  float maxMasterSpeed;         /* +32 506 */
+  uint8_t startState;           /* +36 495 */
+  uint8_t startMode;            /* +37 926 */
+  uint16_t masterParId;         /* +38 503 */
+  uint16_t addMasterParId;      /* +40 579 */
+  uint16_t addSlaveParId;       /* +42 581 */
+  uint16_t slaveFactorParId;    /* +44 795 */
+  uint16_t eventParId[4];       /* +46 611, 937, 938, 939 */
+  uint16_t slaveLatchParId;     /* +54 605 */
+} AutParCommon;
+ORV10_SIZE(AutParCommon, 56);
+ORV10_OFS(AutParCommon, maxMasterSpeed, 32);
+ORV10_OFS(AutParCommon, masterParId, 38);
+ORV10_OFS(AutParCommon, slaveLatchParId, 54);
+
+typedef struct AutParEvent {
+  uint8_t type;                 /* +0 513 */
+  uint8_t attribute;            /* +1 514 */
+  uint8_t nextState;            /* +2 515 */
+  uint8_t res3;
+  uint32_t action;              /* +4 528 */
+} AutParEvent;
+ORV10_SIZE(AutParEvent, 8);
+
+typedef struct AutParState {
+  uint16_t camIndex;            /* +0  509 */
+  uint8_t compMode;             /* +2  510 */
+  uint8_t res3;
+  int32_t masterFactor;         /* +4  519 */
+  int32_t slaveFactor;          /* +8  520 */
+  int32_t masterCompDistance;   /* +12 511 */
+  int32_t slaveCompDistance;    /* +16 512 */
+  uint16_t repeatCountInit;     /* +20 521 */
+  uint16_t repeatCount;         /* +22 522 */
+  int32_t relEntryDistance;     /* +24 1077 */
+  uint16_t masterParId;         /* +28 637 */
+  uint16_t limitsSent;          /* +30 the library's own: the state's limits were sent */
+  int32_t minMasterCompDistance;/* +32 523 */
+  int32_t minSlaveCompDistance; /* +36 607 */
+  int32_t maxSlaveCompDistance; /* +40 609 */
+  float minSlaveCompSpeed;      /* +44 613 */
+  float maxSlaveCompSpeed;      /* +48 764 */
+  float maxSlaveCompAccel1;     /* +52 766 */
+  float maxSlaveCompAccel2;     /* +56 768 */
+  uint8_t joltTime[4];          /* +60 639, the four bytes as given */
+  AutParEvent event[5];         /* +64 */
+} AutParState;
+ORV10_SIZE(AutParState, 104);
+ORV10_OFS(AutParState, masterFactor, 4);
+ORV10_OFS(AutParState, relEntryDistance, 24);
+ORV10_OFS(AutParState, minMasterCompDistance, 32);
+ORV10_OFS(AutParState, maxSlaveCompSpeed, 48);
+ORV10_OFS(AutParState, event, 64);
+
+typedef union MC_AUT_STATE {
   uint32_t w[26];
+  AutParState s;
 } MC_AUT_STATE;
 ORV10_SIZE(MC_AUT_STATE, 104);
 typedef struct MC_AUT_DATA {
-  uint8_t head[56];
+  union {
+    uint8_t head[56];
+    AutParCommon c;
+  };
   MC_AUT_STATE state[MC_AUT_STATES];
 } MC_AUT_DATA;
 ORV10_SIZE(MC_AUT_DATA, 1616);
+typedef MC_AUT_DATA AutParImage;
 
 /* ---- drive function-block resources ---- */
 typedef struct MC_VLX_STACK {
@@ -236,7 +303,8 @@ typedef struct MC_CYC_SECTION {
   uint8_t counterReceived;
   uint8_t rotationTarget;
   uint8_t lastArea;
-  uint8_t res[5];
+  uint8_t rotationFrom;   /* counterReceived when the rotation began */
+  uint8_t res[4];
   uint8_t ifMapRow;
   uint8_t divReload;
   uint8_t divCount;
@@ -265,6 +333,26 @@ typedef struct MC_NWC_CMD {
 ORV10_SIZE(MC_NWC_CMD, 16);
 ORV10_OFS(MC_NWC_CMD, master, 8);
 ORV10_OFS(MC_NWC_CMD, interpolation, 13);
+
+/* The broadcast data-point command record of an axis (568/354): the NC manager gives the
+ * axis's drive a data point in its interface's broadcast area, copied from `data` in
+ * every cycle, and returns where it lies. */
+typedef struct MC_BRC_CMD {
+  uint8_t done;             /* +0 */
+  uint8_t failed;           /* +1 */
+  uint8_t result;           /* +2 */
+  uint8_t hasPoint;         /* +3 1 once the point has its entry */
+  void* data;               /* +4 the bytes broadcast */
+  uint16_t byteOffset;      /* +8 the entry's byte offset in the frame */
+  uint8_t res10[2];
+  uint8_t taskClass;        /* +12 the caller's task class (0: the NC manager takes the caller's) */
+  uint8_t res13;
+  uint16_t dataType;        /* +14 */
+  uint32_t cycleUs;         /* +16 the area's cycle */
+  const void* companion;    /* +20 the area's time stamp, sent behind a time-stamped value */
+} MC_BRC_CMD;
+ORV10_SIZE(MC_BRC_CMD, 24);
+ORV10_OFS(MC_BRC_CMD, companion, 20);
 
 /* ---- cam table and cam download ---- */
 #define MC_CAM_TABLE_PLACES 20u
@@ -506,10 +594,13 @@ typedef struct MC_OBJ {
   MC_DOWNLOAD_REQ downloadReq;
   MC_LOCK_PAIR downloadSema;
   uint8_t res_dl[2];
+  MC_BRC_CMD brcCmd;            /* the cyclic moves' data point */
+  uint8_t cycDataPoint[16];     /* the set value broadcast: {i32, f32} and the companion */
   float overrideVelWhole;
   float overrideAccWhole;
   MC_LOCK_PAIR setupSema;
-  uint8_t res_end[6];
+  uint8_t cyclicPeriodOff;      /* a cyclic move sends its positions without period base */
+  uint8_t res_end[5];
   /* multiturn constants of the last homing, beside the encoder bookkeeping above */
   int32_t mtRange;              /* turn range used */
   uint32_t ratioNum;            /* the reduced ratio (stepDen its denominator) */
