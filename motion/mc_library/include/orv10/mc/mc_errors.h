@@ -22,7 +22,10 @@ typedef enum McErrorNumber {
   mcERR_NO_MASTER_AXIS = 29280,          /* "No valid master axis defined" */
   mcERR_AXIS_CHANGED = 29208,            /* "The axis object was changed since last function block call" */
   mcERR_DRIVE_ERROR_STATE = 29209,       /* "The drive is in error state" */
+  mcERR_MOVE_NOT_ALLOWED = 29207,        /* "This movement type is currently not allowed" */
   mcERR_HOMING_NOT_POSSIBLE = 29214,     /* "Homing procedure not possible" */
+  mcERR_OUTSIDE_PERIOD = 29225,          /* "The target position is outside the axis period" */
+  mcERR_PERMANENT_MEMORY = 29297,        /* "Problem with variable in permanent memory" */
   mcERR_SCALED_VALUE = 29217,            /* "Invalid input parameter" (also an input that does not scale) */
   mcERR_UNKNOWN_PLC_STATE = 29218,       /* "Unknown PLCopen axis state" */
   mcERR_PLCOPEN_VALUE = 29219,           /* "Invalid value for PLCopen parameter" */
