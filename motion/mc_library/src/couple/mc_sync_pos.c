@@ -108,3 +108,29 @@ uint16_t McSyncLimits(uint8_t limit_mode, float* velocity, float* acceleration, 
     default: return 0;
   }
 }
+
+uint16_t McSyncPrepare(const McSyncInput* in, McSyncPlan* p) {
+  if (in->master_parid == 0) {
+    p->start_distance = McSyncDistanceToDrive(in->start_distance, in->m_half, in->m_factor);
+    p->master_sync = McSyncToDrive(in->master_sync, in->m_half, in->m_factor);
+  } else {
+    p->start_distance = sat_d((double)in->start_distance + 0.5);
+    p->master_sync = McSyncRoundParID((double)in->master_sync);
+  }
+  /* the slave's sync position rounds away from zero on both sides like every position */
+  p->slave_sync = McSyncToDrive(in->slave_sync, in->s_half, in->s_factor);
+  p->velocity = in->velocity * in->s_factor;
+  p->acceleration = in->acceleration * in->s_factor;
+  uint16_t e = McSyncLimits(in->limit_mode, &p->velocity, &p->acceleration, in->v_limit, in->a_limit, in->v_basis,
+                            in->a_basis);
+  if (e) return e;
+  if (p->start_distance < 0) return MC_SYNC_INVALID_INPUT;
+  if (in->s_period > 0) {
+    if (in->sync_mode < 3 || in->sync_mode > 6) return MC_SYNC_INVALID_INPUT;
+    if (p->slave_sync > in->s_period) return MC_SYNC_INVALID_INPUT;
+  }
+  if (in->master_parid != 0) return 0;
+  if (in->m_period <= 0)
+    return McSyncStartPassed(in->m_position, p->master_sync, p->start_distance) ? MC_SYNC_UNREACHABLE : 0;
+  return p->master_sync > in->m_period ? MC_SYNC_INVALID_INPUT : 0;
+}

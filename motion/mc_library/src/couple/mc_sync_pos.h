@@ -67,6 +67,32 @@ uint16_t McSyncParIDValue(uint16_t data_type, const void* value, int32_t* out);
 uint16_t McSyncLimits(uint8_t limit_mode, float* velocity, float* acceleration, float v_limit, float a_limit,
                       float v_basis, float a_basis);
 
+/* The block's inputs at its start, with the fields of master and slave it reads. */
+typedef struct {
+  float master_sync, slave_sync, start_distance, velocity, acceleration;  /* user units */
+  uint16_t master_parid;  /* non-zero: the master values are in ParID units */
+  uint8_t sync_mode, limit_mode;
+  float m_factor, m_half;  /* master scaling (unused with a ParID) */
+  int32_t m_period;        /* 0: the master has no period */
+  int32_t m_position;      /* the master's position word */
+  float s_factor, s_half;
+  int32_t s_period;        /* 0: the slave has no period */
+  float v_limit, a_limit, v_basis, a_basis;  /* the slave's limits in drive units */
+} McSyncInput;
+
+/* What the start computes in drive units. */
+typedef struct {
+  int32_t start_distance, master_sync, slave_sync;
+  float velocity, acceleration;
+} McSyncPlan;
+
+/* The start of a coupling at sync positions: the positions and dynamics in drive units,
+ * the limits by limit mode, then the refusals: a negative start distance, a sync mode
+ * other than 3 to 6 or a sync position above the period of a slave with period, a master
+ * sync position above the master's period (29217); a master without period that has
+ * passed its start point already (29247). 0 when the coupling may go on. */
+uint16_t McSyncPrepare(const McSyncInput* in, McSyncPlan* plan);
+
 #ifdef __cplusplus
 }
 #endif

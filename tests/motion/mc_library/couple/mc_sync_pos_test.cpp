@@ -171,4 +171,69 @@ TEST(McGearInPosSync, LimitsByLimitMode) {
   }
 }
 
+// The block's start: one case per refusal and per conversion rule. Base: a master with
+// factor 10 and no period at position 0, a slave with factor 10 and period 3600, sync
+// mode 3, limit mode 0.
+McSyncInput base() {
+  McSyncInput in{};
+  in.master_sync = 500.0f;
+  in.slave_sync = 100.0f;
+  in.start_distance = 20.0f;
+  in.velocity = 100.0f;
+  in.acceleration = 1000.0f;
+  in.sync_mode = 3;
+  in.m_factor = 10.0f;
+  in.m_half = 0.05f;
+  in.s_factor = 10.0f;
+  in.s_half = 0.05f;
+  in.s_period = 3600;
+  in.v_limit = 5000.0f;
+  in.a_limit = 50000.0f;
+  in.v_basis = 400.0f;
+  in.a_basis = 4000.0f;
+  return in;
+}
+
+TEST(McGearInPosSync, StartRefusalsAndConversions) {
+  struct C {
+    const char* what;
+    void (*set)(McSyncInput&);
+    uint16_t err;
+    int32_t start_distance, master_sync, slave_sync;
+  };
+  const C cases[] = {
+      {"plain", [](McSyncInput&) {}, 0, 200, 5000, 1000},
+      {"start distance 0.4 with factor 1", [](McSyncInput& i) { i.start_distance = 0.4f; i.m_factor = 1.0f; i.m_half = 0.5f; },
+       0, 0, 500, 1000},
+      {"negative start distance", [](McSyncInput& i) { i.start_distance = -1.0f; }, 29217, 0, 0, 0},
+      {"negative master sync", [](McSyncInput& i) { i.master_sync = -0.3f; i.m_position = -300; }, 0, 200, -3, 1000},
+      {"negative slave sync rounds away from zero", [](McSyncInput& i) { i.slave_sync = -0.3f; }, 0, 200, 5000, -3},
+      {"master between start point and sync", [](McSyncInput& i) { i.m_position = 4900; }, 29247, 0, 0, 0},
+      {"master on its start point", [](McSyncInput& i) { i.m_position = 4800; }, 0, 200, 5000, 1000},
+      {"master far past sync counts as wrapped", [](McSyncInput& i) { i.m_position = 4800 + 1073741824; }, 0, 200, 5000, 1000},
+      {"limit mode 255 with velocity 0", [](McSyncInput& i) { i.limit_mode = 255; i.velocity = 0.0f; }, 29217, 0, 0, 0},
+      {"sync mode 2 on a slave with period", [](McSyncInput& i) { i.sync_mode = 2; }, 29217, 0, 0, 0},
+      {"sync mode 2 on a slave without period", [](McSyncInput& i) { i.sync_mode = 2; i.s_period = 0; }, 0, 200, 5000, 1000},
+      {"slave sync above the period", [](McSyncInput& i) { i.slave_sync = 360.1f; }, 29217, 0, 0, 0},
+      {"master sync above the master period", [](McSyncInput& i) { i.m_period = 3600; i.m_position = 4900; }, 29217, 0, 0, 0},
+      {"master with period: no missed-start check", [](McSyncInput& i) { i.m_period = 36000; i.m_position = 4900; }, 0, 200, 5000, 1000},
+      {"ParID units", [](McSyncInput& i) { i.master_parid = 1200; i.master_sync = -123.5f; i.start_distance = 0.4f; i.m_position = 4900; },
+       0, 0, -124, 1000},
+  };
+  for (const C& c : cases) {
+    SCOPED_TRACE(c.what);
+    McSyncInput in = base();
+    c.set(in);
+    McSyncPlan p{};
+    EXPECT_EQ(c.err, McSyncPrepare(&in, &p));
+    if (c.err == 0) {
+      EXPECT_EQ(c.start_distance, p.start_distance);
+      EXPECT_EQ(c.master_sync, p.master_sync);
+      EXPECT_EQ(c.slave_sync, p.slave_sync);
+      EXPECT_FLOAT_EQ(1000.0f, p.velocity);
+      EXPECT_FLOAT_EQ(10000.0f, p.acceleration);
+    }
+  }
+}
+
 }  // namespace
