@@ -130,7 +130,9 @@ static void change_state_to_cam(CamAutomat* a, CamAutCtx* c) {
   if (a->bits & CAMAUT_EV_CAM_END) {
     a->ma_off = camaut_pos_add(a->ma_off, pos_of(c->o_st.ma_len));
     a->sl_off = camaut_pos_add(a->sl_off, c->o_st.sl_len);
+    (void)camaut_switch_master(a, c);
   } else if (a->bits & CAMAUT_EV_BACK) {
+    (void)camaut_switch_master(a, c);
     backwards = 1;
   } else {
     const CamPos e = camaut_event_pos(a, c);
@@ -142,6 +144,7 @@ static void change_state_to_cam(CamAutomat* a, CamAutCtx* c) {
       y = (double)c->o_st.y_k2_f * camaut_cam_val(a, c->o_st.cam, x * (double)c->o_st.inv_k1);
     a->ma_off = e;
     a->sl_off = camaut_pos_norm(a->sl_off.i, (double)a->sl_off.f + y);
+    (void)camaut_switch_master(a, c);
     backwards = camaut_pos_diff(a->master, a->prev_master) < 0.0 && !(a->fmode & CAMAUT_FM_BACK_START);
   }
   if (backwards && st->lead_in == 0) {
@@ -167,6 +170,17 @@ static void begin_cam_after_comp(CamAutomat* a) {
   a->li_ma = 0, a->li_sl = 0.0f;
   begin_cam(a);
   a->x = camaut_pos_diff(a->master, a->ma_off);
+}
+
+/* State 0's master without the additive master: the master of the interval events. */
+static CamPos base_master(const CamAutomat* a) {
+  const uint32_t e = a->st[0].ma_entry;
+  const CamPos* p = e == 0 ? a->master_src : a->msrc[e - 1];
+  return p ? *p : (CamPos){0, 0.0f};
+}
+
+static void take_last_positions(CamAutomat* a) {
+  for (uint32_t e = 0; e < 4; ++e) a->mlast[e] = camaut_entry_master(a, e);
 }
 
 static uint32_t trig_value(const CamAutomat* a, uint8_t sel) { return sel < 4 ? inputs(a)->ts[sel] : 0u; }
@@ -198,7 +212,7 @@ static void change_state(CamAutomat* a, CamAutCtx* c, const CamAutEvent* ev) {
   if (a->act == 0 || a->act == CAMAUT_END || a->st[a->act].chg == CAMAUT_CHG_DIRECT) change_state_to_cam(a, c);
   else camaut_comp_change(a, c);
   if (a->act == 0) {
-    if (a->s_start_mode == 0) a->base = calc_x_offs(a->master, a->ma_start, a->interval, inputs(a)->add_ma), a->mpos_cur = 0;
+    if (a->s_start_mode == 0) a->base = calc_x_offs(base_master(a), a->ma_start, a->interval, inputs(a)->add_ma), a->mpos_cur = 0;
     base_segment(a, c);
   }
   for (uint32_t t = 0; t < 2; ++t)
@@ -236,12 +250,14 @@ int init_camaut_start(CamAutomat* a, CamPos set_pos) {
   take_snapshot(a);
   for (uint32_t s = 0; s < CAMAUT_STATES; ++s) a->st[s].rep = 0;
   a->act = a->start_state;
-  a->master = a->prev_master = camaut_pos_add(*a->master_src, in->add_ma);
+  a->ma_use = a->st[a->act].ma_entry;
+  a->master = a->prev_master = camaut_entry_master(a, a->ma_use);
+  take_last_positions(a);
   a->set_pos = a->sl_pos = set_pos;
   a->add_sl_start = in->add_sl;
   a->sl_off = camaut_pos_norm((int32_t)((uint32_t)set_pos.i - (uint32_t)in->add_sl.i), (double)set_pos.f - (double)in->add_sl.f);
   a->sl_pos = a->sl_off;
-  a->base = calc_x_offs(a->master, a->ma_start, a->interval, in->add_ma);
+  a->base = calc_x_offs(base_master(a), a->ma_start, a->interval, in->add_ma);
   a->mpos_cur = 0;
   a->st[0].rep = (uint16_t)a->act_tab->st[0].rep0;
   a->li_ma = 0, a->li_sl = 0.0f;
@@ -321,18 +337,20 @@ void camaut_cycle(CamAutomat* a) {
   CamAutCtx c;
   memset(&c, 0, sizeof c);
   const CamAutIn* in = inputs(a);
-  const int32_t e = a->master_err ? *a->master_err : 0;
+  const int32_t* ep = a->ma_use == 0 ? a->master_err : a->merr[a->ma_use - 1];
+  const int32_t e = ep ? *ep : 0;
   if (e) {
     if (e == 1) end_with_error(a, 5111, CAMAUT_REP_5111);
     else end_with_error(a, 5110, CAMAUT_REP_5110);
     return;
   }
   a->prev_master = a->master;
-  a->master = camaut_pos_add(*a->master_src, in->add_ma);
+  a->master = camaut_entry_master(a, a->ma_use);
   c.y_k2_f = slave_factor(a);
   CamAutState* st = &a->st[a->act];
   uint32_t set = trigger_events(a, st) | watcher_events(a);
-  set |= camaut_mpos_step(a->mpos, &a->mpos_cur, camaut_pos_diff(a->master, a->base), &a->base.i);
+  const CamPos m0 = a->st[0].ma_entry == a->ma_use ? a->master : camaut_entry_master(a, a->st[0].ma_entry);
+  set |= camaut_mpos_step(a->mpos, &a->mpos_cur, camaut_pos_diff(m0, a->base), &a->base.i);
   if (set) a->bits = camaut_ev_set(a->bits, set, st->ev.and_mask);
 
   CamAutSeg s = {camaut_pos_diff(a->master, a->ma_off), a->seg_len, (uint8_t)a->kind, (uint8_t)a->act,
@@ -372,5 +390,6 @@ void camaut_cycle(CamAutomat* a) {
   }
   a->set_pos = camaut_pos_add(a->sl_pos, in->add_sl);
   a->x_f = (float)a->x;
+  take_last_positions(a);
   a->started = 0;
 }

@@ -55,6 +55,8 @@ typedef struct CamAutState {
   uint16_t rep;            /* repetition counter */
   uint8_t chg;             /* change function: 0 or the compensation mode 30 to 40 */
   uint8_t trig_sel[2];     /* time stamps of trigger 1 and 2: index into CamAutIn.ts, or none */
+  uint8_t ma_entry;        /* master entry 0 to 3 */
+  uint16_t ma_id;          /* the state's own master (ParID 637), 0 the automat's master */
   int32_t lead_in;         /* lead-in master distance */
   CompGearPar comp;        /* the compensation's limits; distances and speeds filled at a change */
   CamAutStEv ev;
@@ -91,6 +93,11 @@ struct CamAutomat {
   const CamPos* master_src;        /* the master (ParID 503) */
   const int32_t* master_err;       /* its error status */
   const CamAutIn* in;              /* the other sources */
+  const CamPos* msrc[3];           /* master entries 1 to 3: the states' own masters (637) */
+  const int32_t* merr[3];
+  uint16_t mid[4];                 /* each entry's master identifier */
+  CamPos mlast[4];                 /* each entry's last position (with the additive master) */
+  uint8_t ma_use;                  /* the master entry in use */
   CamAutEndFn end;
   CamAutErrFn err;
   void* user;                      /* the owner's record for the callbacks */

@@ -41,6 +41,25 @@ static const CamProfileData* comp_cam(const CamAutomat* a) { return (const CamPr
 static CamPos add_d(CamPos p, double d) { return camaut_pos_norm(p.i, (double)p.f + d); }
 static double val(CamPos p) { return (double)p.i + (double)p.f; }
 
+CamPos camaut_entry_master(const CamAutomat* a, uint32_t e) {
+  const CamPos* p = e == 0 ? a->master_src : a->msrc[e - 1];
+  return camaut_pos_add(p ? *p : (CamPos){0, 0.0f}, inputs(a)->add_ma);
+}
+
+int camaut_switch_master(CamAutomat* a, CamAutCtx* c) {
+  const uint8_t e = a->st[a->act].ma_entry;
+  if (e == a->ma_use || e > 3) return 0;
+  const double t_old = camaut_pos_diff(a->master, a->prev_master);
+  const CamPos nm = camaut_entry_master(a, e);
+  const double t_new = camaut_pos_diff(nm, a->mlast[e]);
+  c->ma_v1_ta = t_old, c->ma_v2_ta = t_new;
+  a->ma_off = camaut_switch_offset(a->master, a->ma_off, nm, t_old, t_new);
+  a->master = nm;
+  a->prev_master = a->mlast[e];
+  a->ma_use = e;
+  return 1;
+}
+
 CamPos camaut_event_pos(const CamAutomat* a, const CamAutCtx* c) {
   CamAutLatchIn in;
   in.type = c->o_st.type;
@@ -48,7 +67,7 @@ CamPos camaut_event_pos(const CamAutomat* a, const CamAutCtx* c) {
   in.latch1 = a->ma_latch[0], in.latch2 = a->ma_latch[1];
   in.base = a->base;
   for (uint32_t i = 0; i < 4; ++i) in.rel_pos[i] = a->mpos[i + 1].pos;
-  in.s0_master_in_use = 1;
+  in.s0_master_in_use = a->st[0].ma_entry == a->ma_use;
   in.master = a->master;
   return get_ma_latchpos(&in);
 }
@@ -112,11 +131,23 @@ static void leadin(CamAutomat* a, CamAutCtx* c, double* X, double* Y, int add) {
   if (add && X && Y) *X += f, *Y += (double)a->li_sl;
 }
 
-/* select_ma_v with the automat's one master: the master speed of the active table. */
-static void select_ma_v(const CamAutomat* a, const CamAutCtx* c, CompGearPar* p) {
-  const float vm = a->act_tab->vm;
+/* select_ma_v: the master speeds at the start and the end of the compensation, after
+ * the master switch when the new state has another master. */
+static void select_ma_v(CamAutomat* a, CamAutCtx* c, CompGearPar* p) {
+  const float t = inputs(a)->t > 0.0f ? inputs(a)->t : 1.0f;
+  float vm, vm1;
+  if (camaut_switch_master(a, c)) {
+    vm1 = (float)c->ma_v1_ta / t, vm = (float)c->ma_v2_ta / t;
+    if (vm1 < 0.1f) vm1 = 0.1f;
+    if (vm < 0.1f) vm = 0.1f;
+  } else if (a->ma_use != 0) {
+    vm = vm1 = (float)camaut_pos_diff(a->master, a->prev_master) / t;
+    if (vm < 0.1f) vm = vm1 = 0.1f;
+  } else {
+    vm = vm1 = a->act_tab->vm;
+  }
   p->vm = vm;
-  p->vs = vm * c->comp_k_1;
+  p->vs = vm1 * c->comp_k_1;
   p->ve = c->comp_k_n * vm;
 }
 
@@ -255,9 +286,10 @@ void camaut_comp_change(CamAutomat* a, CamAutCtx* c) {
       if (end) pre_end(a, c);
       else pre_event(a, c);
       leadin(a, c, NULL, NULL, 0);
-      const float m = (float)camaut_pos_diff(a->master, a->prev_master);
+      float m1 = (float)camaut_pos_diff(a->master, a->prev_master), m2 = m1;
+      if (camaut_switch_master(a, c)) m1 = (float)c->ma_v1_ta, m2 = (float)c->ma_v2_ta;
       a->comp_kn = c->comp_k_n;
-      onl_init(a, c->comp_k_1 * m, 0.0f, c->comp_k_n * m, 1);
+      onl_init(a, c->comp_k_1 * m1, 0.0f, c->comp_k_n * m2, 1);
       a->onl_first = 1, a->onl_k1 = c->comp_k_1;
       break;
     }

@@ -17,6 +17,12 @@ extern "C" {
  * cams are the line. */
 double camaut_cam_val(const CamAutomat* a, const CamProfileData* cam, double u);
 float camaut_cam_slope(const CamAutomat* a, const CamProfileData* cam, double u);
+/* Master entry e's position now, with the additive master. */
+CamPos camaut_entry_master(const CamAutomat* a, uint32_t e);
+/* switch_ma_id: when the actual state names another master entry than the one in use,
+ * the automat takes it, the cam offset scaled by the ratio of the masters' travels;
+ * 1 when it switched (the travels in the context), else 0. */
+int camaut_switch_master(CamAutomat* a, CamAutCtx* c);
 /* The master position a change is made at (the firing event's latch, interval position
  * or the current master). */
 CamPos camaut_event_pos(const CamAutomat* a, const CamAutCtx* c);

@@ -428,3 +428,36 @@ void aut_wr_ev_src(HxrInst* h, const HxrValue* v) {
     default: ax->pv.p939 = (uint16_t)slot; break;
   }
 }
+
+/* 637: the edited state's own master; the states' masters are then given entries 1 to 3
+ * (the entry of the same master, else the first free one), a fourth master refused. */
+void aut_wr_master_id(HxrInst* h, const HxrValue* v) {
+  if (active(h)) return;
+  AxisData* ax = h->glax;
+  CamAutomat* a = aut(h);
+  const uint16_t id = (uint16_t)v->slot[0];
+  HxrPosSrc p;
+  if (id && get_ax_pos_ptr(h, &p, id)) return;
+  uint16_t ids[CAMAUT_END], ent[4] = {0, 0, 0, 0};
+  uint8_t entry[CAMAUT_END];
+  for (uint32_t s = 0; s < CAMAUT_END; ++s) ids[s] = a->st[s].ma_id;
+  ids[ax->pv.p507] = id;
+  for (uint32_t s = 0; s < CAMAUT_END; ++s) {
+    entry[s] = 0;
+    if (!ids[s]) continue;
+    uint32_t k = 1;
+    while (k < 4 && ent[k] && ent[k] != ids[s]) ++k;
+    if (k == 4) return answer(h, HXR_ERR_RANGE);
+    ent[k] = ids[s], entry[s] = (uint8_t)k;
+  }
+  HxrPosSrc src[3];
+  for (uint32_t k = 1; k < 4; ++k)
+    if (ent[k] && get_ax_pos_ptr(h, &src[k - 1], ent[k])) return;
+  for (uint32_t k = 1; k < 4; ++k) {
+    a->mid[k] = ent[k];
+    if (ent[k]) take_src(&ax->aut_msrc[k - 1], &src[k - 1]);
+    ax->aut_mcopy[k - 1] = src_now(&ax->aut_msrc[k - 1]);
+  }
+  for (uint32_t s = 0; s < CAMAUT_END; ++s) a->st[s].ma_id = ids[s], a->st[s].ma_entry = entry[s];
+  ax->pv.p637 = id;
+}

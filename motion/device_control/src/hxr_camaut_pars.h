@@ -49,6 +49,7 @@ void aut_wr_add_src(HxrInst* h, const HxrValue* v);         /* 579, 581 */
 void aut_wr_k_src(HxrInst* h, const HxrValue* v);           /* 795 */
 void aut_wr_latch_src(HxrInst* h, const HxrValue* v);       /* 605 */
 void aut_wr_ev_src(HxrInst* h, const HxrValue* v);          /* 611, 936 to 939 */
+void aut_wr_master_id(HxrInst* h, const HxrValue* v);       /* 637 */
 
 #ifdef __cplusplus
 }

@@ -437,6 +437,7 @@ static void camaut_inputs(HxrInst* h, AxisData* ax) {
   CamAutIn* in = &ax->aut_in;
   ax->aut_master = aut_src_pos(&ax->aut_src);
   ax->aut_master_err = *ax->aut_src.err;
+  for (uint32_t k = 0; k < 3; ++k) ax->aut_mcopy[k] = aut_src_pos(&ax->aut_msrc[k]), ax->aut_merr[k] = *ax->aut_msrc[k].err;
   in->add_ma = aut_src_pos(&ax->aut_add_ma);
   in->add_sl = aut_src_pos(&ax->aut_add_sl);
   in->k_src = aut_src_pos(&ax->aut_k);
@@ -757,6 +758,11 @@ void init_sgen_first(HxrInst* h, AxisData* ax) {
   ax->aut_k = (HxrAutSrc){&dummy_zero, HXR_SRC_32, &dummy_r4_zero, &dummy_zero};
   ax->aut_sl_latch = none;
   for (uint32_t k = 0; k < 4; ++k) ax->aut_evpar[k] = none;
+  for (uint32_t k = 0; k < 3; ++k) {
+    ax->aut_msrc[k] = none;
+    ax->aut_mcopy[k] = (CamPos){0, 0.0f}, ax->aut_merr[k] = 0;
+    a->msrc[k] = &ax->aut_mcopy[k], a->merr[k] = &ax->aut_merr[k];
+  }
   memset(&ax->aut_in, 0, sizeof ax->aut_in);
   a->in = &ax->aut_in;
   ax->aut_master = (CamPos){0, 0.0f};

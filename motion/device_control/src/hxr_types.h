@@ -243,13 +243,15 @@ struct AxisData {
   CamDataStore cam;           /* the cam data store (hxr_cam_store.h) */
   /* the real axis's cam automat (hxr_camaut.h), driven by the set-value generator, and
    * its sources: the master (ParID 503), the additive master and slave (579, 581), the
-   * slave factor (795), bound position sources, the slave latch (605) and the event
+   * slave factor (795) and the states' own masters (637), bound position sources, the
+   * slave latch (605) and the event
    * ParIDs (936 to 939), bound integer sources; the copies taken each cycle */
   CamAutomat aut;
   HxrAutSrc aut_src, aut_add_ma, aut_add_sl, aut_k;
   HxrAutSrc aut_sl_latch, aut_evpar[4];
-  CamPos aut_master;
-  int32_t aut_master_err;
+  HxrAutSrc aut_msrc[3];      /* the states' own masters, master entries 1 to 3 (637) */
+  CamPos aut_master, aut_mcopy[3];
+  int32_t aut_master_err, aut_merr[3];
   CamAutIn aut_in;
 };
 

@@ -297,7 +297,7 @@ HXR_PAR(633, UI2, "Cam automat: Index of cam data of the actual state", "R", "",
 HXR_PAR(634, UI2, "VAX Cam automat: Index of cam data of the actual state", "R", "", 0)
 HXR_PAR(635, R4, "Limit values: Maximum acceleration for stop of a movement", "RW", "LC", sgen_wr_a_stop_max)
 HXR_PAR(636, UI2, "VAX: Initialize parameter sequence", "W", "LC", LATER)
-HXR_PAR(637, UI2, "Cam automat: Parameter ID of master axis", "W", "LC", LATER)
+HXR_PAR(637, UI2, "Cam automat: Parameter ID of master axis", "W", "LC", aut_wr_master_id)
 HXR_PAR(638, UI2, "VAX Cam automat: Parameter ID of master axis", "W", "LC", LATER)
 HXR_PAR(639, R4, "Cam automat: Jolt time of slave axis within compensation gears", "W", "LC", aut_wr_comp_lim)
 HXR_PAR(640, R4, "VAX Cam automat: Jolt time of slave axis within compensation gears", "W", "LC", LATER)

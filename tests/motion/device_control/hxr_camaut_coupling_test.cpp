@@ -388,3 +388,48 @@ TEST_F(HxrCamAutCoupling, SwEndMode2FollowsTheAutomatThroughTheProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A state with its own master (637): the change into it switches the master, the slave
+// goes on from where it was at the rate of the new master; a fourth distinct master is
+// refused.
+TEST_F(HxrCamAutCoupling, StateWithItsOwnMasterSwitchesWithoutAJump) {
+  ax()->pv.p127 = 0;
+  put<uint16_t>(503, kMaster);
+  put<uint8_t>(513, 91), put<uint8_t>(515, 1);
+  put<uint8_t>(507, 1), put<uint16_t>(509, 0xFFFF), put<int32_t>(519, 1000), put<int32_t>(520, 500);
+  put<uint8_t>(508, 0), put<uint8_t>(513, 92), put<uint8_t>(515, 2);
+  put<uint8_t>(507, 2), put<uint16_t>(637, 127), put<uint16_t>(509, 0xFFFF);
+  put<int32_t>(519, 1000), put<int32_t>(520, 1000);
+  put<uint8_t>(507, 3), put<uint16_t>(637, 91);
+  put<uint8_t>(507, 4), put<uint16_t>(637, 423);
+  put<uint8_t>(507, 5);
+  const HxrAnswer fourth = cyc_write<uint16_t>(637, 428);
+  ASSERT_TRUE(fourth.error());
+  EXPECT_EQ(fourth.number(), HXR_ERR_RANGE);
+  EXPECT_EQ(ax()->aut.st[5].ma_id, 0);
+  put<uint16_t>(637, 127);  // the same master as state 2: its entry
+  EXPECT_EQ(ax()->aut.st[5].ma_entry, ax()->aut.st[2].ma_entry);
+  put<uint16_t>(502, 260);
+  put<uint8_t>(516, 1);
+  ASSERT_EQ(ax()->aut.act, 1);
+  auto run = [&](int n, int32_t va, int32_t vb) {
+    for (int k = 0; k < n; ++k) ax()->pv.p126 += va, ax()->pv.p127 += vb, cycle();
+  };
+  const double a0 = master(), y0 = out();
+  run(100, 10, 4);
+  EXPECT_NEAR(out(), y0 + 0.5 * (master() - a0), 1e-3);
+  ax()->pv.p126 += 10, ax()->pv.p127 += 4;
+  ok(cyc_write<uint8_t>(516, 2), "signal 2");
+  EXPECT_EQ(ax()->aut.act, 2);
+  EXPECT_EQ(ax()->aut.ma_use, ax()->aut.st[2].ma_entry);
+  const double b1 = ax()->pv.p127, y1 = out();
+  EXPECT_NEAR(y1, y0 + 0.5 * (master() - a0), 1e-3) << "the change at the old master's position";
+  for (int k = 1; k <= 200; ++k) {
+    run(1, 10, 4);
+    ASSERT_NEAR(out(), y1 + (ax()->pv.p127 - b1), 1e-3) << k;
+  }
+}
+
+}  // namespace

@@ -2,12 +2,14 @@
 // test moves: the base state with start-interval events into a cam that repeats at its
 // end, a signal that waits for the cam's end, the 1:1 line and the end state; a master
 // running backwards; the errors reported once; the table switch at the next change; a
-// downloaded cam taken at the next change; the start refused with a compensation.
+// downloaded cam taken at the next change; the start refused with a compensation; the
+// seven-section compensations between two cams with their limits.
 #include <cmath>
 #include <cstring>
 #include <vector>
 #include <gtest/gtest.h>
 #include "hxr_camaut.h"
+#include "hxr_cam_poly.h"
 
 namespace {
 
@@ -197,6 +199,146 @@ TEST(HxrCamAutCycle, StartWithACompensationIsRefused) {
   EXPECT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 1);
   EXPECT_EQ(r.errors, (std::vector<std::pair<uint16_t, uint32_t>>{{5301, 510}}));
   EXPECT_EQ(r.a.status, 0u);
+}
+
+// State 1 runs cam 1 (0.5 per master unit, period 1000) and repeats; signal 1 leads into
+// state 2 (cam 1 again) through a seven-section compensation over dM and dS: with the
+// attribute 12 at the cam's end (mode 30), without it at the signal (mode 35). The
+// compensation keeps position and slope at both ends, its acceleration stays within the
+// limit, and the new cam runs on from the compensation's end.
+struct CompRig : Rig {
+  // with `again`, state 2's cam end enters state 2 again, through its compensation
+  CompRig(uint8_t mode, uint8_t attr, int32_t dm, int32_t ds, bool again = false) {
+    init_camaut_axlim(&a, 10000.0f, 100000.0f);
+    a.act_tab->vm = 1000.0f;  // the master's speed: 1 unit per 1 ms cycle
+    a.start_state = 1;
+    a.st[1].cam_idx = 1;
+    event(1, 0, 91, 2, attr);
+    event(1, 1, 12, 1, 12);
+    a.st[2].cam_idx = 1;
+    a.st[2].chg = mode;
+    a.act_tab->st[2].comp_x = dm;
+    a.act_tab->st[2].comp_y = ds;
+    if (again) event(2, 0, 12, 2);
+    master = {0, 0.0f};
+  }
+};
+
+TEST(HxrCamAutCycle, SevenSectionCompensationJoinsPositionAndSlope) {
+  const struct { uint8_t mode, attr; int signal_at; double e; } cases[] = {
+      {30, 12, 1300, 2000},  // at the cam's end after the signal
+      {35, 0, 1300, 1301},   // at the signal's cycle
+  };
+  for (const auto& c : cases) {
+    CompRig r(c.mode, c.attr, 400, 300);
+    ASSERT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 0);
+    std::vector<double> y;
+    double m = 0;
+    bool comp_seen = false;
+    for (int k = 0; k < 4000; ++k) {
+      if (k == c.signal_at) camaut_set_signals(&r.a, 1);
+      r.step(), m += 1;
+      y.push_back(r.set());
+      const bool in_comp = m >= c.e && m < c.e + 400;
+      ASSERT_EQ(r.a.kind, in_comp ? 1 : 0) << int(c.mode) << " m " << m;
+      if (in_comp && !comp_seen) {
+        comp_seen = true;
+        // the compensation's curve: position and slope of both cams at its ends
+        const CamProfileData* cc = reinterpret_cast<const CamProfileData*>(&r.a.comp);
+        float k0, kx;
+        const float y0 = diff_poly_modp(0, 0.0f, cc, &k0);
+        const float yx = diff_poly_modp(0, 400.0f, cc, &kx);
+        EXPECT_NEAR(y0, 0.0, 1e-4) << int(c.mode);
+        EXPECT_NEAR(k0, 0.5, 1e-4) << int(c.mode);
+        EXPECT_NEAR(yx, 300.0, 1e-4) << int(c.mode);
+        EXPECT_NEAR(kx, 0.5, 1e-4) << int(c.mode);
+        EXPECT_EQ(r.a.seg_len, 400.0);
+      }
+      const double want_before = 0.5 * m;
+      const double want_after = 0.5 * c.e + 300.0 + 0.5 * (m - c.e - 400.0);
+      if (m <= c.e) {
+        ASSERT_NEAR(r.set(), want_before, 1e-9) << int(c.mode) << " m " << m;
+      }
+      if (m >= c.e + 400) {
+        ASSERT_NEAR(r.set(), want_after, 1e-3) << int(c.mode) << " m " << m;
+        ASSERT_EQ(r.a.act, 2);
+      }
+    }
+    // no jump in position or speed; the acceleration within a1 (0.1 units per cycle^2)
+    for (size_t k = 2; k < y.size(); ++k)
+      ASSERT_LE(std::fabs(y[k] - 2 * y[k - 1] + y[k - 2]), 0.1 * 1.001) << int(c.mode) << " cycle " << k;
+    EXPECT_TRUE(r.errors.empty()) << int(c.mode);
+  }
+}
+
+TEST(HxrCamAutCycle, CompensationLimitsReportedOncePerStart) {
+  // A slave speed maximum below what the compensation needs: 5101 once, although state 2
+  // enters its compensation again at each of its ends; the curve is used as built.
+  CompRig r(30, 12, 400, 300, true);
+  r.a.st[2].comp.vmax = 600.0f;
+  ASSERT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 0);
+  camaut_set_signals(&r.a, 1);
+  for (int k = 0; k < 5000; ++k) r.step();
+  EXPECT_EQ(r.errors, (std::vector<std::pair<uint16_t, uint32_t>>{{5101, 2}}));
+  EXPECT_GE(r.a.count, 3);
+  // message mode bit 1: the limit error is 37113
+  CompRig q(30, 12, 400, 300);
+  q.a.st[2].comp.vmax = 600.0f;
+  q.a.lim_err = 37113;
+  ASSERT_EQ(init_camaut_start(&q.a, {0, 0.0f}), 0);
+  camaut_set_signals(&q.a, 1);
+  for (int k = 0; k < 2500; ++k) q.step();
+  EXPECT_EQ(q.errors, (std::vector<std::pair<uint16_t, uint32_t>>{{37113, 2}}));
+}
+
+TEST(HxrCamAutCycle, Mode31AtHalfTheSummedLengthsIsLimitedToTheMinimum) {
+  // The middles of the two cams 1000 apart: a compensation of master length 0, limited to
+  // the minimum master distance with 37108.
+  CompRig r(31, 12, 1000, 500);
+  r.a.st[2].comp.x_min = 50;
+  ASSERT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 0);
+  camaut_set_signals(&r.a, 1);
+  for (int k = 0; k < 1001; ++k) r.step();
+  EXPECT_EQ(r.a.kind, 1);
+  EXPECT_EQ(r.a.seg_len, 50.0);
+  ASSERT_FALSE(r.errors.empty());
+  EXPECT_EQ(r.errors[0], (std::pair<uint16_t, uint32_t>{37108, 2}));
+}
+
+// The speed changes (36 from the limits, 37 over dM, 38 over dS) and the absolute
+// compensation (40 to master 3000, slave 2000) from cam 1 at 0.5 into cam 1 at slave
+// factor 2 (slope 1) at the cam's end (master 1000, slave 500): no jump of position or
+// speed, the acceleration within a1, the new cam at its slope from the compensation's
+// end.
+TEST(HxrCamAutCycle, SpeedChangeAndAbsoluteCompensations) {
+  const struct { uint8_t mode; int32_t dm, ds; double len, dy; } cases[] = {
+      {36, 0, 0, 5.0, -1}, {37, 400, 0, 400.0, -1}, {38, 0, 300, 400.0, 300.0}, {40, 3000, 2000, 2000.0, 1500.0}};
+  for (const auto& c : cases) {
+    CompRig r(c.mode, 12, c.dm, c.ds);
+    r.a.act_tab->st[2].k2 = 2;
+    ASSERT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 0);
+    camaut_set_signals(&r.a, 1);
+    std::vector<double> y;
+    double m = 0, m_start = -1, m_end = -1, y_end = 0;
+    for (int k = 0; k < 4000; ++k) {
+      r.step(), m += 1;
+      y.push_back(r.set());
+      if (m_start < 0 && r.a.kind == 1) m_start = m;
+      if (m_start >= 0 && m_end < 0 && r.a.kind == 0) m_end = m, y_end = y.back();
+      if (m_end >= 0 && m > m_end) {
+        ASSERT_NEAR(y[k] - y[k - 1], 1.0, 1e-3) << int(c.mode) << " m " << m;
+      }
+    }
+    ASSERT_GE(m_end, 0) << int(c.mode);
+    EXPECT_EQ(m_start, 1000.0) << int(c.mode);
+    EXPECT_NEAR(m_end - m_start, c.len, 1.0) << int(c.mode);
+    if (c.dy >= 0) {
+      EXPECT_NEAR(y_end - 500.0, c.dy, 1e-3) << int(c.mode);
+    }
+    for (size_t k = 2; k < y.size(); ++k)
+      ASSERT_LE(std::fabs(y[k] - 2 * y[k - 1] + y[k - 2]), 0.1 * 1.01) << int(c.mode) << " cycle " << k;
+    EXPECT_TRUE(r.errors.empty()) << int(c.mode);
+  }
 }
 
 }  // namespace

@@ -105,16 +105,83 @@ typedef struct MC_PAR_LIST {
 } MC_PAR_LIST;
 ORV10_SIZE(MC_PAR_LIST, 40 + 20 * 134);
 
-/* ---- cam-automat data set: a 56-byte head and 15 state records of 104 bytes ---- */
-typedef struct MC_AUT_STATE {
+/* ---- cam-automat image (AutParImage): the drive's automat parameters in drive units,
+ * laid out as the drive keeps them: a 56-byte common group and 15 state groups of 104
+ * bytes. One default image is shared by all axes; every MC_OBJ keeps its shadow. The
+ * words (head, w) are the same bytes seen whole. ---- */
+typedef struct AutParCommon {
+  int32_t startPosition;        /* +0  504 */
+  uint32_t startInterval;       /* +4  505 */
+  int32_t relStartPosition[5];  /* +8  1205 by index 1204 (index 0 never sent) */
+  int32_t relStartDistance;     /* +28 549 */
+  float maxMasterSpeed;         /* +32 506 */
+  uint8_t startState;           /* +36 495 */
+  uint8_t startMode;            /* +37 926 */
+  uint16_t masterParId;         /* +38 503 */
+  uint16_t addMasterParId;      /* +40 579 */
+  uint16_t addSlaveParId;       /* +42 581 */
+  uint16_t slaveFactorParId;    /* +44 795 */
+  uint16_t eventParId[4];       /* +46 611, 937, 938, 939 */
+  uint16_t slaveLatchParId;     /* +54 605 */
+} AutParCommon;
+ORV10_SIZE(AutParCommon, 56);
+ORV10_OFS(AutParCommon, maxMasterSpeed, 32);
+ORV10_OFS(AutParCommon, masterParId, 38);
+ORV10_OFS(AutParCommon, slaveLatchParId, 54);
+
+typedef struct AutParEvent {
+  uint8_t type;                 /* +0 513 */
+  uint8_t attribute;            /* +1 514 */
+  uint8_t nextState;            /* +2 515 */
+  uint8_t res3;
+  uint32_t action;              /* +4 528 */
+} AutParEvent;
+ORV10_SIZE(AutParEvent, 8);
+
+typedef struct AutParState {
+  uint16_t camIndex;            /* +0  509 */
+  uint8_t compMode;             /* +2  510 */
+  uint8_t res3;
+  int32_t masterFactor;         /* +4  519 */
+  int32_t slaveFactor;          /* +8  520 */
+  int32_t masterCompDistance;   /* +12 511 */
+  int32_t slaveCompDistance;    /* +16 512 */
+  uint16_t repeatCountInit;     /* +20 521 */
+  uint16_t repeatCount;         /* +22 522 */
+  int32_t relEntryDistance;     /* +24 1077 */
+  uint16_t masterParId;         /* +28 637 */
+  uint16_t limitsSent;          /* +30 the library's own: the state's limits were sent */
+  int32_t minMasterCompDistance;/* +32 523 */
+  int32_t minSlaveCompDistance; /* +36 607 */
+  int32_t maxSlaveCompDistance; /* +40 609 */
+  float minSlaveCompSpeed;      /* +44 613 */
+  float maxSlaveCompSpeed;      /* +48 764 */
+  float maxSlaveCompAccel1;     /* +52 766 */
+  float maxSlaveCompAccel2;     /* +56 768 */
+  uint8_t joltTime[4];          /* +60 639, the four bytes as given */
+  AutParEvent event[5];         /* +64 */
+} AutParState;
+ORV10_SIZE(AutParState, 104);
+ORV10_OFS(AutParState, masterFactor, 4);
+ORV10_OFS(AutParState, relEntryDistance, 24);
+ORV10_OFS(AutParState, minMasterCompDistance, 32);
+ORV10_OFS(AutParState, maxSlaveCompSpeed, 48);
+ORV10_OFS(AutParState, event, 64);
+
+typedef union MC_AUT_STATE {
   uint32_t w[26];
+  AutParState s;
 } MC_AUT_STATE;
 ORV10_SIZE(MC_AUT_STATE, 104);
 typedef struct MC_AUT_DATA {
-  uint8_t head[56];
+  union {
+    uint8_t head[56];
+    AutParCommon c;
+  };
   MC_AUT_STATE state[MC_AUT_STATES];
 } MC_AUT_DATA;
 ORV10_SIZE(MC_AUT_DATA, 1616);
+typedef MC_AUT_DATA AutParImage;
 
 /* ---- drive function-block resources ---- */
 typedef struct MC_VLX_STACK {

@@ -43,14 +43,25 @@ const MC_CYC_LIMITS mc_cyc_limits[3] = {
 
 void mc_aut_default_fill(MC_AUT_DATA* d) {
   memset(d, 0, sizeof *d);
-  const float one = 1.0f;
-  d->head[7] = 1;
-  memcpy(&d->head[8 * 4], &one, 4);  /* the head's ninth word */
+  d->c.startInterval = 16777216u;  /* 2^24 */
+  d->c.maxMasterSpeed = 1.0f;
   for (unsigned s = 0; s < MC_AUT_STATES; ++s) {
-    uint32_t* w = d->state[s].w;
-    w[1] = w[2] = w[3] = 1;
-    w[8] = 1;
-    w[9] = (uint32_t)INT32_MIN;
-    w[10] = (uint32_t)INT32_MAX;
+    AutParState* st = &d->state[s].s;
+    st->masterFactor = st->slaveFactor = 1;
+    st->masterCompDistance = 1;
+    st->minMasterCompDistance = 1;
+    st->minSlaveCompDistance = INT32_MIN;
+    st->maxSlaveCompDistance = INT32_MAX;
+  }
+}
+
+void mc_aut_shadow_reset(MC_AUT_DATA* shadow, const MC_AUT_DATA* def, unsigned states, float speed, float acc) {
+  if (states > MC_AUT_STATES) states = MC_AUT_STATES;
+  shadow->c = def->c;
+  for (unsigned s = 0; s < states; ++s) {
+    shadow->state[s] = def->state[s];
+    shadow->state[s].s.maxSlaveCompSpeed = speed;
+    shadow->state[s].s.maxSlaveCompAccel1 = acc;
+    shadow->state[s].s.maxSlaveCompAccel2 = acc;
   }
 }

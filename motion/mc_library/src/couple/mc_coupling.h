@@ -71,29 +71,39 @@ static inline McCouplingMaster* mc_coupling_master(MC_OBJ* o) {
   return (McCouplingMaster*)(void*)o->couplingMaster;
 }
 
-/* ---- the shadow copies of the cam automat's data (MC_AUT_DATA) ---- */
-/* The head: relative start distance (i32), the master-axis ParID (u16), the maximum
- * master speed (REAL) and the start-state index (u8). Bytes 7 and 32 to 35 keep the
- * template's values. */
-#define MC_AUT_HEAD_START_DIST  0u
-#define MC_AUT_HEAD_MASTER_PAR  12u
-#define MC_AUT_HEAD_MAX_SPEED   16u
-#define MC_AUT_HEAD_START_STATE 20u
-/* A state record (26 words): word 0 the cam data index (u16) and the compensation gears
- * mode (byte 2); words 1 and 2 the master and slave factors; word 4 the minimum master
- * compensation distance; word 5 the maximum acceleration in compensation phase 1 (REAL);
- * word 6 the jolt time (REAL); words 12 to 14 the axis's speed and acceleration limits
- * (set at axis initialisation); from word 16 five event records of 8 bytes (type,
+/* ---- the shadow copies of the cam automat's data (MC_AUT_DATA, the typed AutParImage
+ * of mc_records.h) ---- */
+/* The common group: relative start distance (i32), the master-axis ParID (u16), the
+ * maximum master speed (REAL) and the start-state index (u8), at their places in the
+ * image. */
+#define MC_AUT_HEAD_START_DIST  28u
+#define MC_AUT_HEAD_MASTER_PAR  38u
+#define MC_AUT_HEAD_MAX_SPEED   32u
+#define MC_AUT_HEAD_START_STATE 36u
+/* A state group (26 words): word 0 the cam data index (u16) and the compensation gears
+ * mode (byte 2); words 1 and 2 the master and slave factors; word 8 the minimum master
+ * compensation distance; words 12 to 14 the maximum slave speed and the two maximum
+ * accelerations in compensation (the axis's limits at axis initialisation), word 13 that
+ * of phase 1; word 15 the jolt time; from word 16 five event records of 8 bytes (type,
  * attribute, next state, a spare byte, the action as 32 bits). */
 #define MC_AUT_W_CAM_INDEX   0u
 #define MC_AUT_W_MASTER_FACT 1u
 #define MC_AUT_W_SLAVE_FACT  2u
-#define MC_AUT_W_MIN_DIST    4u
-#define MC_AUT_W_MAX_ACC     5u
-#define MC_AUT_W_JOLT        6u
+#define MC_AUT_W_MIN_DIST    8u
+#define MC_AUT_W_MAX_ACC     13u
+#define MC_AUT_W_JOLT        15u
 #define MC_AUT_W_LIMITS      12u
 #define MC_AUT_W_EVENTS      16u
 #define MC_AUT_EVENTS        5u
+ORV10_STATIC_ASSERT(MC_AUT_HEAD_START_DIST == offsetof(AutParCommon, relStartDistance), "image head");
+ORV10_STATIC_ASSERT(MC_AUT_HEAD_MASTER_PAR == offsetof(AutParCommon, masterParId), "image head");
+ORV10_STATIC_ASSERT(MC_AUT_HEAD_MAX_SPEED == offsetof(AutParCommon, maxMasterSpeed), "image head");
+ORV10_STATIC_ASSERT(MC_AUT_HEAD_START_STATE == offsetof(AutParCommon, startState), "image head");
+ORV10_STATIC_ASSERT(4u * MC_AUT_W_MIN_DIST == offsetof(AutParState, minMasterCompDistance), "image state");
+ORV10_STATIC_ASSERT(4u * MC_AUT_W_MAX_ACC == offsetof(AutParState, maxSlaveCompAccel1), "image state");
+ORV10_STATIC_ASSERT(4u * MC_AUT_W_JOLT == offsetof(AutParState, joltTime), "image state");
+ORV10_STATIC_ASSERT(4u * MC_AUT_W_LIMITS == offsetof(AutParState, maxSlaveCompSpeed), "image state");
+ORV10_STATIC_ASSERT(4u * MC_AUT_W_EVENTS == offsetof(AutParState, event), "image state");
 static inline uint8_t* mc_aut_head(MC_OBJ* o, unsigned ofs) { return o->automat.head + ofs; }
 static inline uint8_t* mc_aut_word(MC_OBJ* o, unsigned state, unsigned word) {
   return (uint8_t*)&o->automat.state[state].w[word];

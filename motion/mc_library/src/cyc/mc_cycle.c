@@ -9,6 +9,7 @@
 #include "mc_hooks.h"
 #include "mc_locks.h"
 #include "mc_plcopen_par.h"
+#include "mc_tables.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/orv_atomic.h"
 #include "zr/syslog.h"
@@ -86,15 +87,10 @@ static void state1_clear(MC_OBJ* o, ORV10AXIS_typ* ax) {
     __atomic_store_n(&st[NC_AXST_STOP_LOCK], 0, __ATOMIC_RELEASE);
   }
   if (o->restartSeen == 1 && o->pAutDefault) {
-    o->automat = *o->pAutDefault;
     const int real = is_real(ax);
-    float speed = mc_f32(ax, (real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES));
-    float acc = mc_f32(ax, (real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES) + 8u);
-    for (unsigned i = 0; i < MC_AUT_STATES; ++i) {
-      memcpy(&o->automat.state[i].w[0], &speed, 4);
-      memcpy(&o->automat.state[i].w[1], &acc, 4);
-      memcpy(&o->automat.state[i].w[2], &acc, 4);
-    }
+    const float speed = mc_f32(ax, (real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES));
+    const float acc = mc_f32(ax, (real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES) + 8u);
+    mc_aut_shadow_reset(&o->automat, o->pAutDefault, MC_AUT_STATES, speed, acc);
   }
   ModuloInit(o, raw_position(ax));
   o->parList.hdr.transferred = 1;

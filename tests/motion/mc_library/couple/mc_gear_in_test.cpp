@@ -158,10 +158,17 @@ TEST_F(McGearIn, NoAccelerationTakesTheAxisLimitInLimitMode1) {
   rig.obj(0)->dynamicsSource = 1;
   couple();
   EXPECT_EQ(g.accDrv, 2000.0f);
-  float v = 0;
+  // the drive holds the catch-up's maximum acceleration: sent as 766, or left out as
+  // unchanged where the reset's shadow already holds the axis limit
   for (const Entry& e : lists.back())
-    if (e.par == 766) std::memcpy(&v, &e.value, 4);
-  EXPECT_EQ(v, 2000.0f) << "the maximum acceleration of the catch-up";
+    if (e.par == 766) {
+      float v = 0;
+      std::memcpy(&v, &e.value, 4);
+      EXPECT_EQ(v, 2000.0f) << "the maximum acceleration of the catch-up";
+    }
+  float held = 0;
+  std::memcpy(&held, mc_aut_word(rig.obj(0), 1, MC_AUT_W_MAX_ACC), 4);
+  EXPECT_EQ(held, 2000.0f) << "the maximum acceleration of the catch-up in the automat";
 }
 
 TEST_F(McGearIn, MasterParIdWithoutMasterFollowsTheParId) {

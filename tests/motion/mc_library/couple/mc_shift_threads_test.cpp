@@ -57,7 +57,12 @@ TEST_F(McShiftThreads, PhasingAndOffsetOnTwoThreadsWhileGearInRuns) {
           s.Slave = x2;
           s.ProfileMode = 1;
           s.Enable = 1;
-          MC_KV_Phasing(&s);
+          // its call may find a lock busy with the other threads and try again in its next
+          // call; it must end in the refusal while the first phasing holds the kind
+          for (int k = 0; k < kCalls && !s.Error && !s.Valid && !stop.load(); ++k) {
+            MC_KV_Phasing(&s);
+            if (!s.Error && !s.Valid) std::this_thread::yield();
+          }
           if (s.Error && s.ErrorID == mcERR_PHASE_SHIFT_BUSY) second_error = 1;
           s.Enable = 0;
           MC_KV_Phasing(&s);

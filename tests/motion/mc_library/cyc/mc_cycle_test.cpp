@@ -10,6 +10,7 @@
 #include "mc_cycinit.h"
 #include "mc_cycle.h"
 #include "mc_globals.h"
+#include "mc_tables.h"
 #include "orv10/mc/mc_errors.h"
 #include "zr/sim/syslog.h"
 
@@ -90,6 +91,37 @@ TEST_F(McCycleAxis, NetworkLostInState19IsErrorStopAndStartsAgain) {
   rig.mcmod(0)->cycCfgState = 9;
   mc_cycle_axis(o);
   EXPECT_EQ(o->initState, 2u);
+}
+
+// After a drive restart the axis's automat data start again from the template, with the
+// axis's speed and acceleration limits in the thirteenth to fifteenth words of each state
+// record; the template's own words (1, 1, 1 in the second to fourth) stay.
+TEST_F(McCycleAxis, RestartResetsTheAutomatDataWithTheLimitsInTheirWords) {
+  MC_OBJ* o = rig.obj(0);
+  MC_AUT_DATA templ;
+  mc_aut_default_fill(&templ);
+  o->pAutDefault = &templ;
+  std::memset(&o->automat, 0xA5, sizeof o->automat);
+  rig.axes[0].putf(NC_AX_LIMITS, 2500.0f);
+  rig.axes[0].putf(NC_AX_LIMITS + 8u, 40000.0f);
+  rig.axes[0].put8(NC_AX_RESTART, 1);
+  o->initState = 1;
+  mc_cycle_axis(o);
+  ASSERT_EQ(o->initState, 2u);
+  for (unsigned i = 0; i < MC_AUT_STATES; ++i) {
+    const MC_AUT_STATE& st = o->automat.state[i];
+    const MC_AUT_STATE& def = o->pAutDefault->state[i];
+    float speed = 0, acc1 = 0, acc2 = 0;
+    std::memcpy(&speed, &st.w[12], 4);
+    std::memcpy(&acc1, &st.w[13], 4);
+    std::memcpy(&acc2, &st.w[14], 4);
+    EXPECT_EQ(speed, 2500.0f) << "state " << i;
+    EXPECT_EQ(acc1, 40000.0f) << "state " << i;
+    EXPECT_EQ(acc2, 40000.0f) << "state " << i;
+    for (unsigned w = 0; w < 12; ++w) EXPECT_EQ(st.w[w], def.w[w]) << "state " << i << " word " << w;
+  }
+  EXPECT_EQ(o->automat.state[0].w[1], 1u) << "the template's second word";
+  o->pAutDefault = nullptr;
 }
 
 // The override words are factors with their fractions: 5000 is 50 %, 15000 150 %.

@@ -1,0 +1,105 @@
+/* The frame of the cam-coupling blocks (mc_couple_frame.h). */
+#include "mc_couple_frame.h"
+#include <string.h>
+#include "mc_axis_fields.h"
+#include "mc_cam_data.h"
+#include "mc_cam_lookup.h"
+#include "mc_command.h"
+#include "mc_locks.h"
+#include "orv10/mc/mc_errors.h"
+
+#define ERR_CAM_TABLE 29250u
+
+int McCamInAdmissible(uint16_t c) {
+  static const uint16_t ok[] = {512, 1536, 1537, 1538, 1792, 1793, 1795, 2050, 2052, 2053};
+  for (unsigned i = 0; i < sizeof ok / sizeof ok[0]; ++i)
+    if (ok[i] == c) return 1;
+  return 0;
+}
+
+uint16_t getCamMasterSlavePeriod(const ORV10AXIS_typ* axis, uint8_t id, uint32_t* mp, int32_t* sp) {
+  if (id == 0 || id > 20) return ERR_CAM_TABLE;
+  const MC_CAM_TABLE_ENTRY* e = &mc_obj_of(axis)->pMcMod->camTable[id - 1u];
+  uint32_t m;
+  int32_t s;
+  if ((uint8_t)e->name[0] == MC_CAM_FROM_MEMORY) {
+    m = (uint32_t)e->masterPeriod;
+    s = e->slavePeriod;
+  } else {
+    char name[MC_CAM_TABLE_NAME + 1];
+    memcpy(name, e->name, MC_CAM_TABLE_NAME);
+    name[MC_CAM_TABLE_NAME] = '\0';
+    const McCamProfileData* cam = NULL;
+    if (!name[0] || getCamProfileDataAddress(name, &cam) != 0 || !cam) return ERR_CAM_TABLE;
+    m = cam->masterPeriod;
+    s = cam->slavePeriod;
+  }
+  if (mp) *mp = m;
+  if (sp) *sp = s;
+  return 0;
+}
+
+int McCoupleNewEdge(uint8_t edge_latch, uint8_t execute, const ORV10AXIS_typ* slave, uint8_t* ticket,
+                    uint8_t* held) {
+  if (edge_latch || !execute) return 0;
+  if (held && *held) {
+    if (slave && ticket) unlockMcObjParArray(slave, *ticket);
+    *held = 0;
+  }
+  return 1;
+}
+
+static uint8_t flag(const uint8_t* b) { return __atomic_load_n(b, __ATOMIC_ACQUIRE); }
+
+enum McListOutcome McCoupleListOutcome(const ORV10AXIS_typ* axis) {
+  const MC_PAR_LIST_HDR* h = &mc_obj_of(axis)->parList.hdr;
+  if (flag(&h->aborted)) return MC_LIST_ABORTED;
+  if (flag(&h->rejected)) return MC_LIST_REJECTED;
+  if (flag(&h->accepted)) return MC_LIST_ACCEPTED;
+  return MC_LIST_PENDING;
+}
+
+int McCoupleListOpen(const ORV10AXIS_typ* axis, uint8_t* ticket) {
+  if (!McParListFree(mc_obj_of(axis))) return 0;
+  if (!lockMcObjParArray(axis, ticket)) return 0;
+  if (!lockMcObj(axis)) {
+    unlockMcObjParArray(axis, *ticket);
+    return 0;
+  }
+  return 1;
+}
+
+uint16_t McCoupleListHandOver(const ORV10AXIS_typ* axis, uint16_t entries, uint16_t format, uint16_t action,
+                              uint16_t fb_id, uint8_t ticket) {
+  const uint16_t r = McParListHandOver(axis, entries, 0, MC_LIST_MODE_MOVE, format, action, fb_id);
+  if (r != 0) unlockMcObjParArray(axis, ticket);
+  return r;
+}
+
+uint16_t McCoupleListSend(const ORV10AXIS_typ* axis, uint16_t entries, uint16_t format, uint16_t action,
+                          uint16_t fb_id, uint8_t ticket) {
+  const uint16_t r = McCoupleListHandOver(axis, entries, format, action, fb_id, ticket);
+  unlockMcObj(axis);
+  return r;
+}
+
+void McCoupleListDrop(const ORV10AXIS_typ* axis, uint8_t ticket) {
+  unlockMcObj(axis);
+  unlockMcObjParArray(axis, ticket);
+}
+
+void McSelectEntry(const ORV10AXIS_typ* axis, uint16_t* n, uint16_t par_id, uint8_t value, uint16_t* at) {
+  *at = *n;
+  enterNewParamValueToParListForce(axis, n, &value, NULL, 1, par_id, 1);
+}
+
+int McSelectDropIfEmpty(uint16_t* n, uint16_t at) {
+  if (*n != at + 1u) return 0;
+  *n = at;
+  return 1;
+}
+
+void McCoupleReleaseLists(const ORV10AXIS_typ* slave, uint8_t st, const ORV10AXIS_typ* master, uint8_t mt) {
+  if (slave) unlockMcObjParArray(slave, st);
+  if (master && master != slave) unlockMcObjParArray(master, mt);
+}

@@ -1,0 +1,83 @@
+/* The frame that every cam-coupling block follows: the axis state codes they test and
+ * write, the admissible codes of a new coupling, the periods of a cam of the slave's cam
+ * table, the new-edge rule of a waiting state, the hand-over of the slave's parameter
+ * list and the reading of its outcome, the select entries of automat records that are
+ * taken out again when nothing followed them, and the release of a block's tickets in
+ * its error state. The lowest file of the cam-coupling folder; it calls only the core,
+ * the cyclic data and the cam profiles below. */
+#ifndef MC_COUPLE_FRAME_H
+#define MC_COUPLE_FRAME_H
+#include <stdint.h>
+#include "mc_records.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Axis state codes of the coupling blocks. */
+#define MC_CODE_STANDSTILL   512u
+#define MC_CODE_ERRORSTOP    1024u
+#define MC_CODE_STOPPING     1280u
+#define MC_CODE_CONT_TORQUE  1795u
+#define MC_CODE_SYNC_CAM     2050u   /* coupled by a cam */
+#define MC_CODE_SYNC_PENDING 2052u   /* positioned or coupled, the coupling not yet active */
+#define MC_CODE_SYNC_CYCLIC  2053u
+
+/* Check flag sets of the pair check. */
+#define MC_CHECK_UNCHANGED 0x30000u
+#define MC_CHECK_READY     0x330000u
+#define MC_CHECK_INIT      0x3F0000u
+#define MC_CHECK_CHANNEL   0x30100u
+
+/* 1 when a slave in this state code may be coupled by a cam-in block. */
+int McCamInAdmissible(uint16_t code);
+
+/* The master period and slave period of the cam that entry cam_table_id (1 to 20) of
+ * the axis's cam table names: a cam downloaded as data carries them in its entry, a
+ * named cam in the header of its data object. 0, or 29250 when the object is missing
+ * (the outputs untouched); either output may be NULL. The caller checks the number. */
+uint16_t getCamMasterSlavePeriod(const ORV10AXIS_typ* axis, uint8_t cam_table_id, uint32_t* master_period,
+                                 int32_t* slave_period);
+
+/* A new edge in a waiting state: 1 when the edge latch is clear while Execute is TRUE
+ * (the input fell and rose again). The slave's list lock, when the block holds it for a
+ * list whose outcome it waits for, is then released with the held ticket: the new
+ * command finds the list held back until that outcome is in, but never a lock that no
+ * path would release. */
+int McCoupleNewEdge(uint8_t edge_latch, uint8_t execute, const ORV10AXIS_typ* slave, uint8_t* list_ticket,
+                    uint8_t* list_held);
+
+/* The outcome of the list in flight. */
+enum McListOutcome { MC_LIST_PENDING = 0, MC_LIST_ACCEPTED, MC_LIST_REJECTED, MC_LIST_ABORTED };
+enum McListOutcome McCoupleListOutcome(const ORV10AXIS_typ* axis);
+
+/* Step 9's start: when the axis's list is free, its list lock (ticket in *ticket) and
+ * then the MC object lock are taken: 1; else nothing is held: 0. */
+int McCoupleListOpen(const ORV10AXIS_typ* axis, uint8_t* ticket);
+/* Hands the list of `entries` over (flags 0x4000, format 255 or 254) with the action;
+ * the MC object lock is released. 0 taken (the list lock stays held); otherwise the
+ * list lock is released too and the result returned (the block retries next call). */
+uint16_t McCoupleListSend(const ORV10AXIS_typ* axis, uint16_t entries, uint16_t format, uint16_t action,
+                          uint16_t fb_id, uint8_t ticket);
+/* The same with the MC object lock kept (the caller notes what a taken list changes and
+ * releases it): 0 taken; otherwise the list lock is released. */
+uint16_t McCoupleListHandOver(const ORV10AXIS_typ* axis, uint16_t entries, uint16_t format, uint16_t action,
+                              uint16_t fb_id, uint8_t ticket);
+/* Gives the list up before its hand-over: both locks released. */
+void McCoupleListDrop(const ORV10AXIS_typ* axis, uint8_t ticket);
+
+/* A record select entry (state or event index) written directly; remembered so that it
+ * can be taken out when nothing was entered behind it. */
+void McSelectEntry(const ORV10AXIS_typ* axis, uint16_t* n, uint16_t par_id, uint8_t value, uint16_t* at);
+/* Takes the select entry at `at` out when it is the last entry of the list: 1 removed. */
+int McSelectDropIfEmpty(uint16_t* n, uint16_t at);
+
+/* The tickets a block may hold when it enters its error state; each release acts only
+ * on a ticket that still matches. NULL axes are skipped. */
+void McCoupleReleaseLists(const ORV10AXIS_typ* slave, uint8_t slave_ticket, const ORV10AXIS_typ* master,
+                          uint8_t master_ticket);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

@@ -1,0 +1,399 @@
+// MC_CamIn called cycle by cycle on a hand-wired drive channel (mc_cam_in_rig.hpp): the
+// lists the drive receives (ParID, value, length, shadowed or direct, in order), the
+// slave's claim and state codes, InSync and EndOfProfile from the automat's cyclic
+// values, and the start checks as a table.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+#include "mc_cam_in.h"
+#include "mc_cam_in_rig.hpp"
+#include "mc_locks.h"
+#include "orv10/mc/mc_errors.h"
+
+namespace {
+
+using mctest::CamInRig;
+using mctest::SentEntry;
+
+std::vector<SentEntry> start_move_list(int32_t target) {
+  return {{161, 0, 4, true}, {162, 0, 4, true}, {163, 0, 4, true}, {164, 0, 4, true},
+          {165, 0, 4, true}, {166, 0, 4, true}, {115, static_cast<uint32_t>(target), 4, false}};
+}
+
+// The automat configuration of a first coupling on a reset automat: the reset entries,
+// the master, the start entries that differ from the reset values, the three states
+// with the events of the cam-in automat, the reset signal and the start command.
+std::vector<SentEntry> first_automat_list(uint16_t master, int32_t s, uint32_t interval, uint16_t cam) {
+  std::vector<SentEntry> v = {{194, 255, 1, false}, {194, 0, 1, false}, {194, 1, 1, false},
+                              {194, 2, 1, false},   {194, 3, 1, false}, {920, 1, 4, false},
+                              {503, master, 2, true}};
+  if (s != 0) v.push_back({504, static_cast<uint32_t>(s), 4, true});
+  if (interval != 16777216u) v.push_back({505, interval, 4, true});
+  v.push_back({513, 10, 1, true});
+  v.push_back({515, 1, 1, true});
+  struct Ev {
+    uint8_t type, attr, next;
+  };
+  const std::vector<std::vector<Ev>> table = {
+      {{91, 12, 2}, {15, 0, 3}, {93, 12, 255}, {13, 0, 1}},
+      {{91, 12, 2}, {15, 0, 1}, {92, 12, 1}, {13, 0, 3}, {12, 12, 255}},
+      {{92, 12, 1}, {91, 12, 2}, {12, 12, 2}, {13, 0, 255}},
+  };
+  for (uint32_t st = 1; st <= 3; ++st) {
+    v.push_back({507, st, 1, false});
+    v.push_back({509, cam, 2, true});
+    for (uint32_t e = 0; e < table[st - 1].size(); ++e) {
+      const Ev& x = table[st - 1][e];
+      v.push_back({508, e, 1, false});
+      v.push_back({513, x.type, 1, true});
+      if (x.attr) v.push_back({514, x.attr, 1, true});
+      v.push_back({515, x.next, 1, true});
+    }
+  }
+  v.push_back({518, 15, 1, false});
+  v.push_back({502, 260, 2, false});
+  return v;
+}
+
+std::string dump(const std::vector<SentEntry>& v) {
+  std::string s;
+  for (const SentEntry& e : v)
+    s += std::to_string(e.par) + "=" + std::to_string(e.value) + "/" + std::to_string(e.length) +
+         (e.shadowed ? "s " : "d ");
+  return s;
+}
+
+class CamIn : public ::testing::Test {
+ protected:
+  CamInRig r;
+};
+
+// The whole road of a periodic cam with StartMode 0 and a master offset of 10.0: claim,
+// cyclic reads, start move to the slave's period start, the automat list, then InSync
+// once the automat runs the cam and EndOfProfile for one call at each new cam offset.
+TEST_F(CamIn, PeriodicCouplingFromTheEdgeToInSyncAndEndOfProfile) {
+  r.fb.MasterOffset = 10.0f;
+  r.fb.SlaveOffset = 0.0f;
+  r.master()->position = 12345;  // within the master's first period
+  r.fb.Execute = 1;
+  r.call();
+  EXPECT_EQ(r.slave_obj()->cmdFbId, 23u);
+  EXPECT_EQ(r.slave_obj()->plcStateNext, 2052u);
+  EXPECT_EQ(r.fb.CommandTicket, r.slave_obj()->ticketCounter);
+  EXPECT_EQ(r.fb.State, 7u) << "the cyclic read list is out";
+  EXPECT_TRUE(r.fb.Busy);
+  r.accept();
+  r.call();
+  r.rotation();
+  r.call();
+  ASSERT_EQ(r.fb.State, 20u);
+  // the six limits (virtual-axis limits of the slave, all shadowed) and the target
+  std::vector<SentEntry> move = start_move_list(0);
+  for (unsigned k = 0; k < 6; ++k) {
+    const float f = 100.0f * static_cast<float>(k + 1);
+    std::memcpy(&move[k].value, &f, 4);
+  }
+  EXPECT_EQ(dump(r.sent()), dump(move));
+  EXPECT_EQ(r.rig.calls.back().subject, 567u);
+  EXPECT_EQ(r.rig.calls.back().action, 512u);
+  EXPECT_EQ(r.rig.calls.back().fb, 23u);
+  r.accept();
+  r.drive_command(1);
+  r.call();
+  EXPECT_EQ(r.slave_obj()->plcState, 2052u);
+  EXPECT_EQ(r.slave_obj()->activeFbId, 23u);
+  EXPECT_EQ(r.fb.State, 30u);
+  r.call();
+  EXPECT_EQ(r.fb.State, 30u) << "the move still runs";
+  r.drive_command(0);
+  r.move_finished(1);
+  r.call();
+  ASSERT_EQ(r.fb.State, 100u);
+  // S: the master's period start (0) + 10000, above the master's position 12345 by the period
+  EXPECT_EQ(dump(r.sent()), dump(first_automat_list(412, 370000, 360000, 2)));
+  EXPECT_EQ(r.rig.calls.back().action, 2560u);
+  EXPECT_EQ(r.rig.list().hdr.listMode, 0x4000u);
+  EXPECT_EQ(r.rig.list().hdr.entryFormat, 255u);
+  EXPECT_EQ(r.slave_obj()->automatFbId, 23u);
+  r.accept();
+  r.call();
+  EXPECT_EQ(r.slave_obj()->plcState, 2050u);
+  EXPECT_EQ(r.fb.State, 110u);
+  EXPECT_FALSE(r.fb.InSync);
+  r.automat(1, 2, 0);
+  r.call();
+  EXPECT_TRUE(r.fb.InSync);
+  EXPECT_TRUE(r.fb.Busy);
+  EXPECT_FALSE(r.fb.EndOfProfile);
+  EXPECT_EQ(r.fb.State, 150u);
+  r.call();
+  EXPECT_FALSE(r.fb.EndOfProfile);
+  r.automat(2, 2, 360000);
+  r.call();
+  EXPECT_TRUE(r.fb.EndOfProfile);
+  r.call();
+  EXPECT_FALSE(r.fb.EndOfProfile) << "for one call";
+  EXPECT_TRUE(r.fb.InSync);
+  // Execute falls: InSync cleared, the coupling and Busy stay
+  r.fb.Execute = 0;
+  r.call();
+  EXPECT_FALSE(r.fb.InSync);
+  EXPECT_TRUE(r.fb.Busy);
+  EXPECT_EQ(r.slave_obj()->plcState, 2050u);
+  EXPECT_FALSE(r.fb.Error);
+}
+
+// A second coupling of the same block type that finds its own values in the shadow
+// sends only what differs: the start entries that changed, 502 = 261 first (the owner
+// is already the cam-in block), the reset signal and the command.
+TEST_F(CamIn, UnchangedSecondConfigurationSendsOnlyWhatDiffers) {
+  r.fb.MasterOffset = 10.0f;
+  r.couple();
+  ASSERT_EQ(r.fb.State, 100u);
+  r.accept();
+  r.call();
+  // the coupling ended by another block's stop; a new command with the same inputs
+  r.slave_obj()->activeFbId = 49;
+  r.slave_obj()->plcState = 512;
+  r.call();
+  EXPECT_TRUE(r.fb.CommandAborted);
+  r.fb.Execute = 0;
+  r.call();
+  r.master()->position = 400000;  // one period on: S moves
+  r.couple();
+  ASSERT_EQ(r.fb.State, 100u);
+  const std::vector<SentEntry> want = {
+      {502, 261, 2, false}, {504, 730000, 4, true}, {518, 15, 1, false}, {502, 260, 2, false}};
+  EXPECT_EQ(dump(r.sent()), dump(want));
+}
+
+// A rejected automat list is 29217; the slave's list is free again and the commanded
+// speed is 0.
+TEST_F(CamIn, RejectedAutomatListIsInvalidInput) {
+  r.couple();
+  ASSERT_EQ(r.fb.State, 100u);
+  r.reject();
+  r.call();
+  EXPECT_TRUE(r.fb.Error);
+  EXPECT_EQ(r.fb.ErrorID, 29217u);
+  EXPECT_EQ(r.slave_obj()->parListLock.lock, 0u);
+  r.fb.Execute = 0;
+  r.call();
+  EXPECT_FALSE(r.fb.Error);
+  EXPECT_EQ(r.fb.State, 0u);
+}
+
+// A second rising edge while coupled to the same master: a cam change (state 90) without
+// start move; InSync rises again only after the running cam cycle has ended.
+TEST_F(CamIn, SecondEdgeWhileCoupledChangesTheCamWithoutAStartMove) {
+  r.couple();
+  r.accept();
+  r.call();
+  r.automat(1, 2, 0);
+  r.call();
+  ASSERT_TRUE(r.fb.InSync);
+  r.drive_command(1);  // the automat drives the slave
+  r.fb.Execute = 0;
+  r.call();
+  r.fb.Execute = 1;
+  r.data_cam(4, 360000, 20000, 1);
+  r.fb.CamTableID = 4;
+  const size_t calls = r.rig.calls.size();
+  r.call();
+  ASSERT_EQ(r.fb.State, 100u);
+  EXPECT_EQ(r.rig.calls.size(), calls + 1);
+  // periodic before: state 1 with the new cam index, set signal 2, reset signal 13
+  const std::vector<SentEntry> want = {{507, 1, 1, false}, {509, 4, 2, true}, {516, 2, 1, false}, {518, 13, 1, false}};
+  EXPECT_EQ(dump(r.sent()), dump(want));
+  r.accept();
+  r.call();
+  r.automat(1, 4, 0);
+  r.call();
+  EXPECT_FALSE(r.fb.InSync) << "the in-sync byte is still taken by the running cycle";
+  r.automat(1, 4, 360000);
+  r.call();
+  EXPECT_TRUE(r.fb.EndOfProfile) << "the end of the running cycle";
+  EXPECT_TRUE(r.fb.InSync) << "the new cam runs: in sync in the same call";
+  r.call();
+  EXPECT_TRUE(r.fb.InSync);
+  EXPECT_FALSE(r.fb.EndOfProfile);
+}
+
+// A non-periodic cam that has run out leaves every output FALSE until Execute falls.
+TEST_F(CamIn, NonPeriodicCamRunOutLeavesAllOutputsFalse) {
+  r.fb.CamTableID = 3;
+  r.couple();
+  ASSERT_EQ(r.fb.State, 100u);
+  EXPECT_EQ(r.sent()[r.sent().size() - 2].par, 516u) << "set signal 4 before the command";
+  r.accept();
+  r.call();
+  r.automat(1, 3, 0);
+  r.drive_command(1);
+  r.call();
+  EXPECT_TRUE(r.fb.InSync);
+  r.automat(255, 3, 0);
+  r.drive_command(0);
+  r.call();
+  EXPECT_FALSE(r.fb.InSync);
+  EXPECT_FALSE(r.fb.Busy);
+  EXPECT_FALSE(r.fb.CommandAborted);
+  EXPECT_FALSE(r.fb.Error);
+  EXPECT_EQ(r.slave_obj()->plcState, 512u);
+  EXPECT_EQ(r.fb.State, 160u);
+  r.call();
+  EXPECT_FALSE(r.fb.InSync || r.fb.Busy || r.fb.Error || r.fb.CommandAborted || r.fb.EndOfProfile);
+  r.fb.Execute = 0;
+  r.call();
+  EXPECT_EQ(r.fb.State, 0u);
+}
+
+struct StartCase {
+  const char* what;
+  uint8_t cam;
+  uint8_t mode;
+  float scaling;
+  uint32_t master_factor;
+  uint16_t slave_code;
+  uint16_t slave_active;
+  uint16_t error;       // 0: accepted
+  uint8_t state_after;  // with no error: the state the first call stops in
+};
+
+TEST_F(CamIn, StartChecks) {
+  const StartCase cases[] = {
+      {"cam 0", 0, 0, 1.0f, 1000, 512, 0, 29250, 0},
+      {"cam 15", 15, 0, 1.0f, 1000, 512, 0, 29250, 0},
+      {"cam 253", 253, 0, 1.0f, 1000, 512, 0, 29250, 0},
+      {"cam 254", 254, 0, 1.0f, 1000, 512, 0, 0, 7},
+      {"cam 255", 255, 0, 1.0f, 1000, 512, 0, 0, 7},
+      {"mode 2 after the cam check", 2, 2, 1.0f, 1000, 512, 0, 29217, 0},
+      {"mode 2 with a bad cam", 0, 2, 1.0f, 1000, 512, 0, 29250, 0},
+      {"scaling 0.6, factor 1", 2, 0, 0.6f, 1, 512, 0, 29217, 0},
+      {"scaling 0.6, factor 2", 2, 0, 0.6f, 2, 512, 0, 0, 7},
+      {"NaN scaling", 2, 0, std::numeric_limits<float>::quiet_NaN(), 1000, 512, 0, 29217, 0},
+      {"slave 2050 under another block", 2, 0, 1.0f, 1000, 2050, 94, 29207, 0},
+      {"slave 2052 is claimed", 2, 0, 1.0f, 1000, 2052, 94, 0, 7},
+      {"slave in ErrorStop", 2, 0, 1.0f, 1000, 1024, 0, 29207, 0},
+      {"slave stopping", 2, 0, 1.0f, 1000, 1280, 0, 29207, 0},
+  };
+  for (const StartCase& c : cases) {
+    CamInRig k;
+    k.fb.CamTableID = c.cam;
+    k.fb.StartMode = c.mode;
+    k.fb.MasterScaling = c.scaling;
+    k.master_obj()->factor = c.master_factor;
+    k.master_obj()->invFactor = 1.0f / static_cast<float>(c.master_factor);
+    k.master_obj()->halfInvFactor = 0.5f / static_cast<float>(c.master_factor);
+    k.slave_obj()->plcState = c.slave_code;
+    k.slave_obj()->activeFbId = c.slave_active;
+    k.fb.Execute = 1;
+    k.call();
+    EXPECT_EQ(k.fb.ErrorID, c.error) << c.what;
+    EXPECT_EQ(k.fb.Error, c.error != 0) << c.what;
+    if (!c.error) {
+      EXPECT_EQ(k.fb.State, c.state_after) << c.what;
+    }
+    if (c.cam >= 254 && !c.error) {
+      EXPECT_EQ(k.fb.CamIndex, -1) << c.what;
+    }
+    if (c.scaling == 0.6f && !c.error) {
+      EXPECT_EQ(k.fb.MasterFactor, 1) << c.what;
+    }
+  }
+}
+
+// The master start position of StartMode 0 in closed form: a master far beyond the
+// offset with a short period costs no loop, and a start beyond 32 bits is refused.
+TEST_F(CamIn, StartPositionClosedForm) {
+  MC_OBJ m{};
+  m.period = 1;
+  m.periodBase = 0;
+  int32_t s = 0;
+  uint32_t i = 0;
+  ASSERT_EQ(McCamInStart(&m, 0, 0, -1000000, 0, &s, &i), 0u);
+  EXPECT_EQ(s, 1) << "exceeds the master's position";
+  EXPECT_EQ(i, 1u);
+  m.period = 360000;
+  ASSERT_EQ(McCamInStart(&m, 12345, 0, 10000, 0, &s, &i), 0u);
+  EXPECT_EQ(s, 370000);
+  ASSERT_EQ(McCamInStart(&m, 10000, 0, 10000, 0, &s, &i), 0u);
+  EXPECT_EQ(s, 370000) << "equal is not above: one period on";
+  m.periodBase = 2147400000;
+  EXPECT_EQ(McCamInStart(&m, 2147480000, 0, 70000, 0, &s, &i), 29217u);
+  ASSERT_EQ(McCamInStart(nullptr, 5, 0, 10000, 0, &s, &i), 0u);
+  EXPECT_EQ(s, 10000);
+  EXPECT_EQ(i, 1u);
+  ASSERT_EQ(McCamInStart(nullptr, 5, 1, 10000, 777, &s, &i), 0u);
+  EXPECT_EQ(s, 10777);
+  m.periodBase = 720000;
+  m.periodPos = 5000;
+  ASSERT_EQ(McCamInStart(&m, 0, 1, 100, 0, &s, &i), 0u);
+  EXPECT_EQ(s, 725100);
+  ASSERT_EQ(McCamInStart(&m, 0, 7, -100, 0, &s, &i), 0u);
+  EXPECT_EQ(s, -100);
+  EXPECT_EQ(i, 360000u);
+}
+
+// A new edge while the start move's list waits for its outcome restarts at state 0 and
+// gives the list lock back; the restarted command goes on once the old list's outcome
+// is in, and nothing stays locked.
+TEST_F(CamIn, NewEdgeWhileTheListIsInFlightReleasesTheListLock) {
+  r.fb.Execute = 1;
+  r.call();
+  r.accept();
+  r.call();
+  r.rotation();
+  r.call();
+  ASSERT_EQ(r.fb.State, 20u);
+  ASSERT_EQ(r.slave_obj()->parListLock.lock, 1u);
+  r.fb.Execute = 0;
+  r.call();
+  r.fb.Execute = 1;
+  r.call();
+  EXPECT_EQ(r.slave_obj()->parListLock.lock, 0u) << "no lock left under the old ticket";
+  EXPECT_NE(r.fb.State, 20u);
+  r.accept();  // the old list's outcome arrives
+  for (int i = 0; i < 4 && r.fb.State != 20; ++i) {
+    r.call();
+    if (r.list_in_flight()) r.accept();
+    r.rotation();
+  }
+  EXPECT_EQ(r.fb.State, 20u) << "the new command's start move went out";
+  EXPECT_FALSE(r.fb.Error);
+}
+
+// A block that waits for the read areas' rotation notices another block's claim: it
+// reports CommandAborted and gives the cyclic-data lock back, so that the other block's
+// cyclic reads can be set up.
+TEST_F(CamIn, ClaimByAnotherWhileTheReadsRotateAbortsAndFreesTheCyclicLock) {
+  r.fb.Execute = 1;
+  r.call();
+  r.accept();
+  r.call();
+  ASSERT_EQ(r.fb.State, 8u);
+  ASSERT_EQ(r.rig.mcmod(0)->cyc.lock.lock, 1u);
+  MC_CamIn_typ other{};
+  other.Master = r.master();
+  other.Slave = r.slave();
+  other.MasterScaling = other.SlaveScaling = 1.0f;
+  other.CamTableID = 2;
+  other.Execute = 1;
+  MC_CamIn(&other);
+  EXPECT_EQ(other.State, 6u) << "claimed; the cyclic-data lock is busy";
+  r.call();
+  EXPECT_TRUE(r.fb.CommandAborted);
+  EXPECT_EQ(r.rig.mcmod(0)->cyc.lock.lock, 0u);
+  MC_CamIn(&other);
+  EXPECT_EQ(other.State, 7u) << "its read list went out";
+  EXPECT_FALSE(other.Error);
+}
+
+TEST_F(CamIn, InSyncByte) {
+  uint8_t b = 0;
+  EXPECT_EQ(lockCamInSync(&b), 1);
+  EXPECT_EQ(lockCamInSync(&b), 0);
+  EXPECT_EQ(unlockCamInSync(&b), 1);
+  EXPECT_EQ(unlockCamInSync(&b), 0);
+}
+
+}  // namespace

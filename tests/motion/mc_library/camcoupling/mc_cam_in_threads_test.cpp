@@ -1,0 +1,167 @@
+// Two MC_CamIn instances couple one slave from two application host threads while the NC
+// manager's cyclic task runs (the slave follows its own position: Master = Slave, start
+// without positioning, the automat's built-in periodic cam). Every claim draws its own
+// ticket, a block that loses the slave reports CommandAborted (or 29207 when the other
+// already couples it, as the start check says), and the lock bytes end free. Between
+// rounds, once both threads' rounds have ended, the second thread stops the slave with
+// MC_Stop, which takes it from whichever block couples it. The threads wait for the blocks' states, never for time.
+#include <gtest/gtest.h>
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+#include "mc_binding.h"
+#include "mc_fixture.hpp"
+#include "mc_globals.h"
+#include "mc_locks.h"
+#include "orv10/mc/mc_admin.h"
+#include "orv10/mc/mc_camcoupling.h"
+#include "orv10/mc/mc_move.h"
+
+namespace {
+
+using mctest::McFixture;
+
+constexpr int kRounds = 12;
+
+class CamInThreads : public McFixture {};
+
+TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
+  boot(1, Library::Linked, {}, &Init, &exitMCLibrary);
+  if (HasFatalFailure()) return;
+  ORV10AXIS_typ* x1 = axis(1);
+  MC_OBJ* o = mc_obj_of(x1);
+  zr_drive_set_status_bit(1, 1, 0, 19, TRUE);
+  for (int i = 0; i < 30000 && o->initState != 18; ++i) cycle();
+  ASSERT_EQ(o->initState, 18u) << logText();
+  MC_Power_typ pw{};
+  pw.Axis = x1;
+  pw.Enable = 1;
+  for (int i = 0; i < 3000 && !pw.Status && !pw.Error; ++i) {
+    MC_Power(&pw);
+    cycle();
+  }
+  ASSERT_TRUE(pw.Status) << pw.ErrorID << ": " << logText();
+  zr_drive_set_status_bit(1, 1, 0, 9, TRUE);
+  for (int i = 0; i < 100 && reinterpret_cast<uint8_t*>(x1)[NC_AX_HOMING_OK] != 1; ++i) cycle();
+
+  std::mutex m;
+  // every claim drawn while no stop ran (MC_Stop sets the slave's ticket counter back):
+  // {stop epoch, ticket}; the epoch is odd while a stop runs
+  std::vector<std::pair<int, int>> tickets;
+  std::atomic<int> epoch{0};
+  std::atomic<bool> abandon{false};
+  std::atomic<int> first_rounds{0};
+  std::atomic<int> done_threads{0}, unended{0}, bad_errors{0}, last_error{0}, aborts{0}, couplings{0};
+  std::atomic<int> stops{0}, claims{0};
+  auto round = [&](MC_CamIn_typ& b) {
+    b.Execute = 1;
+    uint8_t ticket = 0;
+    bool ended = false;
+    while (!abandon.load()) {  // until the block's state settles (or the test gives up)
+      const uint8_t before = b.State;
+      const int e0 = epoch.load();
+      MC_CamIn(&b);
+      const int e1 = epoch.load();
+      if (before <= 1 && b.State > 1 && b.State < 160) {  // the call claimed the slave
+        ticket = b.CommandTicket;
+        ++claims;
+        if (e0 == e1 && e0 % 2 == 0) {
+          std::lock_guard<std::mutex> g(m);
+          tickets.emplace_back(e0, ticket);
+        }
+      }
+      if (b.CommandAborted) ++aborts;
+      if (b.State >= 110 && b.State <= 150) ++couplings;
+      if (b.Error && b.ErrorID != 29207) {
+        ++bad_errors;
+        last_error = b.ErrorID;
+      }
+      if (b.CommandAborted || b.Error || (b.State >= 110 && b.State <= 150)) {
+        ended = true;
+        break;
+      }
+      std::this_thread::yield();
+    }
+    if (!ended) ++unended;
+    b.Execute = 0;
+    MC_CamIn(&b);
+  };
+  auto setup = [&](MC_CamIn_typ& b) {
+    b.Master = b.Slave = x1;
+    b.MasterScaling = b.SlaveScaling = 1.0f;
+    b.StartMode = 7;
+    b.CamTableID = 255;
+  };
+  auto first = [&] {
+    MC_CamIn_typ b{};
+    setup(b);
+    for (int r = 0; r < kRounds; ++r) {
+      // each round starts once the stop after the other thread's previous round is done
+      while (epoch.load() < 2 * r && !abandon.load()) std::this_thread::yield();
+      round(b);
+      ++first_rounds;
+    }
+    for (int i = 0; i < 4; ++i) MC_CamIn(&b);
+    ++done_threads;
+  };
+  auto second = [&] {
+    MC_CamIn_typ b{};
+    setup(b);
+    MC_Stop_typ s{};
+    s.Axis = x1;
+    s.Deceleration = 50.0f;
+    for (int r = 0; r < kRounds; ++r) {
+      round(b);
+      // the stop comes once the first thread's round has ended too
+      while (first_rounds.load() <= r && !abandon.load()) std::this_thread::yield();
+      ++epoch;
+      s.Execute = 1;
+      while (!s.Done && !s.Error && !s.CommandAborted && !abandon.load()) {
+        MC_Stop(&s);
+        std::this_thread::yield();
+      }
+      if (s.Done) ++stops;
+      s.Execute = 0;
+      MC_Stop(&s);
+      ++epoch;
+    }
+    for (int i = 0; i < 4; ++i) MC_CamIn(&b);
+    ++done_threads;
+  };
+  std::thread a(first), b(second);
+  // The NC manager's task. The ParID store's drive does not echo the frame counter of the
+  // cyclic data; the test echoes it after each cycle (in the task's own thread), as a
+  // drive does, so that the cyclic reads' rotation completes.
+  MC_CYC_SECTION& cyc = o->pMcMod->cyc;
+  for (int i = 0; i < 4000000 && done_threads.load() < 2; ++i) {
+    cycle();
+    __atomic_store_n(&cyc.counterReceived, cyc.counterSent, __ATOMIC_RELEASE);
+    for (const ZR_DRIVE_LOG& r : requests(1))
+      if (r.par_id == 1065) zr_drive_set_status_bit(1, 1, 0, 12, FALSE);
+    zr_drive_log_clear(1, 1);
+  }
+  const bool finished = done_threads.load() == 2;
+  abandon = true;
+  a.join();
+  b.join();
+  ASSERT_TRUE(finished) << "threads done " << done_threads.load() << ", stops " << stops.load() << ", claims "
+                        << claims.load() << ", unended " << unended.load() << ", slave state " << o->plcState
+                        << ": " << logText();
+  for (int i = 0; i < 10; ++i) cycle();
+
+  EXPECT_EQ(unended.load(), 0) << "every round ends: coupled, aborted or refused";
+  EXPECT_EQ(bad_errors.load(), 0) << "only 29207 (the slave coupled by the other), not " << last_error.load();
+  std::set<std::pair<int, int>> unique(tickets.begin(), tickets.end());
+  EXPECT_EQ(unique.size(), tickets.size()) << "one claim per ticket";
+  EXPECT_GT(couplings.load(), 0);
+  EXPECT_GE(claims.load(), 2) << "the blocks claimed the slave again after a stop";
+  EXPECT_GT(stops.load(), 0);
+  EXPECT_EQ(o->objLock, 0u);
+  EXPECT_EQ(o->parListLock.lock, 0u);
+  EXPECT_EQ(o->pMcMod->cyc.lock.lock, 0u);
+  EXPECT_EQ(o->pMcMod->vlxLock, 0u);
+}
+
+}  // namespace
