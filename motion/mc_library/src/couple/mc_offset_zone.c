@@ -530,7 +530,8 @@ static int state255(Ctx* c) {
   if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) {
     unlockMcObjParArray(b->lastSlave, b->listTicket);
     unlockCyclData(b->lastSlave, b->cycTicket);
-    __atomic_store_n(&kind_of(c)->mode, 0u, __ATOMIC_RELAXED);
+    /* the mode word is cleared by the release, only by the lock's holder: a block that
+     * was refused the lock leaves the running one's mode alone */
     unlockShiftFB(b->lastSlave, b->shiftTicket, mcFB_KV_OFFSET);
   }
   if (b->Enable) return END;

@@ -235,6 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, McOffsetZoneEnd,
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(McOffsetZone, TheOffsetShiftLockKeepsOutASecondOffsetBlock) {
+  z.ShiftMode = 2;  // the running shift's mode word: 2
   operate();
   if (HasFatalFailure()) return;
   MC_KV_OffsetZone_typ other{};
@@ -245,6 +246,13 @@ TEST_F(McOffsetZone, TheOffsetShiftLockKeepsOutASecondOffsetBlock) {
   MC_KV_OffsetZone(&other);
   EXPECT_TRUE(other.Error);
   EXPECT_EQ(other.ErrorID, 29277u);
+  MC_KV_OffsetZone(&other);  // in its error state: the refused block holds nothing
+  EXPECT_EQ(mc_shift_kind(rig.obj(0), mcFB_KV_OFFSET)->mode, 2u) << "the running shift's mode stays";
+  other.Enable = 0;
+  MC_KV_OffsetZone(&other);
+  EXPECT_EQ(mc_shift_kind(rig.obj(0), mcFB_KV_OFFSET)->mode, 2u);
+  EXPECT_EQ(mc_shift_kind(rig.obj(0), mcFB_KV_OFFSET)->lock.lock, 1u) << "still held by the running block";
+  MC_KV_OffsetZone(&z);
   EXPECT_TRUE(z.Valid);
 }
 
