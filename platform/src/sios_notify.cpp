@@ -189,8 +189,12 @@ UDINT zr_sios_network_cycle(USINT bus) {
     std::lock_guard<std::mutex> l(g_lock);
     Images& i = images(bus);
     std::lock_guard<std::mutex> n(zr::plk::lock());
+    // The output image is the frame each node is sent: the cyclic entries that the task
+    // classes copied into the frame since the last cycle are in it, and a consumer
+    // changes only the bytes it writes.
     each_node(bus, [&](zr::plk::NodeRec& r, const zr::plk::NodePlaces& p) {
       std::memcpy(i.in.data() + p.in_ofs, r.drive.from_image, p.in_len);
+      std::memcpy(i.out.data() + p.out_ofs, r.drive.to_image, p.out_len);
     });
     for (const Notification& note : g.notes)
       if (note.active) active.push_back(note);

@@ -111,10 +111,10 @@ class McFixture : public ::testing::Test {
   }
 
   // The deployment entry of axis Xi on node i.
-  static std::string axisEntry(unsigned i, const std::string& modpos) {
+  static std::string axisEntry(unsigned i, const std::string& modpos, const std::string& more = "") {
     return "<NcObject Name=\"X" + std::to_string(i) + "\" Type=\"ncAXIS\" InterfaceName=\"IF1\" "
            "InterfaceType=\"Powerlink\" NodeNumber=\"" + std::to_string(i) + "\" Channel=\"1\" PLCopen_ModPos=\"" +
-           modpos + "\" InitParameterModule=\"INITX" + std::to_string(i) + "\"/>";
+           modpos + "\" InitParameterModule=\"INITX" + std::to_string(i) + "\"" + more + "/>";
   }
 
   // The INIT parameters of every axis, in drive units (ParIDs in brackets).
@@ -162,16 +162,16 @@ class McFixture : public ::testing::Test {
     c.set(6, 1);
     c.set(12, 1);
     c.set(13, 1);
-    c.plk.push_back({"IF1", {}});
+    c.plk.push_back({"IF1", {}, 0, plk_ext_coupling});
     ASSERT_EQ(mb::config_module(c, 0x50, 0x92).install(), 0u);
     std::string objects;
-    for (unsigned i = 1; i <= n; ++i) objects += axisEntry(i, modpos);
+    for (unsigned i = 1; i <= n; ++i) objects += axisEntry(i, modpos, axis_attributes);
     ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128, "<NcDeployment>" + objects + "</NcDeployment>").install(), 0u);
     for (unsigned i = 1; i <= n; ++i) {
       installInitParameters(i, drive_kind == Drive::Library);
       if (HasFatalFailure()) return;
     }
-    ZR_PLK_IF_CFG ifc{"IF1", 1, 1000, 2, 1, 0};
+    ZR_PLK_IF_CFG ifc{"IF1", 1, plk_cycle_us, 2, 1, 0};
     ASSERT_EQ(zr_plk_add_interface(&ifc), 0u);
     for (unsigned i = 1; i <= n; ++i) {
       if (drive_kind == Drive::Library)
@@ -212,8 +212,10 @@ class McFixture : public ::testing::Test {
     for (unsigned i = 1; i <= n; ++i) zr_drive_log_clear(1, static_cast<USINT>(i));
   }
 
-  // One cycle of the manager's task class, then one network cycle of the interface.
+  // One cycle of each of `cycdata_classes` and of the manager's task class, then one
+  // network cycle of the interface.
   void cycle() {
+    for (USINT k : cycdata_classes) zr_taskclass_step(k);
     zr_taskclass_step(nc->cyc_task_class);
     if (network_cycle) zr_sios_network_cycle(1);
   }
@@ -284,9 +286,18 @@ class McFixture : public ::testing::Test {
   bool to_phase90 = true;
   bool network_cycle = false;
   Drive drive_kind = Drive::Store;  // set before boot()
+  // More attributes of every axis's deployment entry (` Name="value"`), set before boot().
+  std::string axis_attributes;
+  // Task classes stepped in each cycle before the manager's (a PLCopen cyclic-data class).
+  std::vector<USINT> cycdata_classes;
   // Library drives: the boot personality gives only the order text and the motor, the
   // hardware information's EPROM reads (10240 to 10312, 1162, 1170) reach the library.
   bool library_eprom = false;
+  // The interface's network coupling carries extended data (time-stamped broadcast
+  // entries); set before boot().
+  uint8_t plk_ext_coupling = 0;
+  // The interface's cycle [us]; set before boot().
+  UDINT plk_cycle_us = 1000;
 };
 
 }  // namespace mctest

@@ -19,8 +19,11 @@
  * Model based: Feedback mode" (kept as written: the NC manager's global initialisation
  * sends them to a network drive with a drive model) and 798 "Cam automat: Control bits
  * for message mode" (kept as written until the library has its cam automat; the motion
- * library sets it at an axis's initialisation), entered as rows of the library's
- * table so that they travel in the cyclic data too. */
+ * library sets it at an axis's initialisation), and the network encoder's ParIDs 1308 to
+ * 1330 (its settings and the receive ParIDs of its inputs, kept as written; the drive's
+ * evaluation of them is not modelled) and 1379 "Virtual Encoder: Filtered actual
+ * position" (read only, 0), entered as rows of the library's table so that they travel
+ * in the cyclic data too. */
 #include "hxr_handlers.h"
 #include "hxr_msg.h"
 #include "hxr_resp.h"
@@ -60,6 +63,8 @@ typedef struct NetDio {
   float homing_torque_limit;
   uint16_t ff_mode, fb_mode;
   uint32_t automat_msg_mode;
+  uint32_t venc[23];  /* 1308 .. 1330: the network encoder's settings, as written */
+  int32_t venc_pos;   /* 1379 "Virtual Encoder: Filtered actual position" */
 } NetDio;
 
 /* The network drive's own rows: ParID, type, access, place in the node's NetDio. */
@@ -74,6 +79,8 @@ typedef struct NetOwnRow {
   DIO_ROW(5632u, in, HXR_T_UI2, 3u, m), DIO_ROW(5640u, out, HXR_T_UI2, 1u, m),           \
       DIO_ROW(5904u, set, HXR_T_UI2, 3u, m), DIO_ROW(5912u, clr, HXR_T_UI2, 3u, m),      \
       DIO_ROW(6008u, cfg, HXR_T_UI4, 3u, m)
+#define VENC_ROW(par, type) \
+  {(uint16_t)(par), HXR_T_##type, 3u, (uint16_t)(offsetof(NetDio, venc) + ((par) - 1308u) * sizeof(uint32_t))}
 static const NetOwnRow own_table[] = {
     DIO_ROWS(1), DIO_ROWS(2), DIO_ROWS(3), DIO_ROWS(4),
     {97u, HXR_T_UI1, 3u, (uint16_t)offsetof(NetDio, enc1_type)},
@@ -83,6 +90,12 @@ static const NetOwnRow own_table[] = {
     {1393u, HXR_T_UI2, 3u, (uint16_t)offsetof(NetDio, ff_mode)},
     {1630u, HXR_T_UI2, 3u, (uint16_t)offsetof(NetDio, fb_mode)},
     {798u, HXR_T_UI4, 3u, (uint16_t)offsetof(NetDio, automat_msg_mode)},
+    VENC_ROW(1308, UI4), VENC_ROW(1309, UI4), VENC_ROW(1310, UI4), VENC_ROW(1311, UI4), VENC_ROW(1312, UI2),
+    VENC_ROW(1313, UI2), VENC_ROW(1314, UI2), VENC_ROW(1315, R4), VENC_ROW(1316, R4), VENC_ROW(1317, UI4),
+    VENC_ROW(1318, UI4), VENC_ROW(1319, UI4), VENC_ROW(1320, UI4), VENC_ROW(1321, UI4), VENC_ROW(1322, UI4),
+    VENC_ROW(1323, UI4), VENC_ROW(1324, UI4), VENC_ROW(1325, UI1), VENC_ROW(1326, UI4), VENC_ROW(1327, UI2),
+    VENC_ROW(1328, UI2), VENC_ROW(1329, UI4), VENC_ROW(1330, UI4),
+    {1379u, HXR_T_I4, 1u, (uint16_t)offsetof(NetDio, venc_pos)},
 };
 #define NET_OWN_ROWS (sizeof own_table / sizeof own_table[0])
 

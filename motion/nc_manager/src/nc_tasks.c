@@ -174,5 +174,12 @@ unsigned nc_install_mc_taskclass(MC_NC_LIST* l, unsigned k, ErrorRecord* err) {
     return 1;
   }
   rec->hooks = &l->own_cycdata_hook;
+  /* Until a hook is handed over for a class (idle message 16), the one the motion library
+   * entered at its load serves: a task installed for a channel's PLCopen cyclic data calls
+   * it from its first cycle, not an empty pair. */
+  if (!l->own_cycdata_hook.fn && l->cyc_data_hook) {
+    l->own_cycdata_hook.arg = l->cyc_data_hook_arg;
+    l->own_cycdata_hook.fn = l->cyc_data_hook;
+  }
   return 0;
 }

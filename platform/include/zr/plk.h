@@ -48,13 +48,13 @@ ZR_BEGIN_C
 /* plAction codes. */
 #define PL_ACT_GET_IDENT            2u   /* {u32 name address, u32 identifier out} */
 #define PL_ACT_INFO6                6u   /* {u32 value out} */
-#define PL_ACT_DEV_TO_BUS_NR        7u   /* {u32 interface name address, u32 bus out} */
+#define PL_ACT_DEV_TO_BUS_NR        7u   /* {u32 interface or device name address, u32 bus out} */
 #define PL_ACT_GET_IF_PARAMETERS    9u   /* 24 bytes: +4 cycle [us], +8 kept, +19 output-cycle class */
 #define PL_ACT_GET_STATIONFLAG      12u  /* {u32 flags out}, bit 0x20 multiplexed */
 #define PL_ACT_BOOT_STATE           13u  /* {u32 boot state out} */
 #define PL_ACT_GET_IF_MUXPRESCALE   17u  /* {u32 prescale out} */
 #define PL_ACT_GET_PROTOCOL_VERSION 20u  /* {u32 version out} */
-#define PL_ACT_DATAPOINT_INFO       21u  /* 36 bytes, answer settable only */
+#define PL_ACT_DATAPOINT_INFO       21u  /* 36 bytes: {device name, point name} in, +8 .. +27 out */
 #define PL_ACT_GET_PDO_INFO         22u  /* 36 bytes, answer settable only */
 #define PL_ACT_PNP_PLUGGED          23u  /* 20 bytes: a module plugged below a node (see below) */
 #define PL_ACT_HWTREE_NODE          25u  /* no data: the node's place in the hardware tree */

@@ -90,7 +90,27 @@ UINT builtin_action(UDINT ident, UDINT code, void* data, UDINT length) {
       const char* name = name_at(data);
       for (auto& [bus, itf] : net().ifs)
         if (name && itf.name == name) return put_u32(data, length, 4, bus);
+      if (name) {
+        auto d = net().devices.find(name);
+        if (d != net().devices.end()) return put_u32(data, length, 4, d->second);
+      }
       return PL_ERR_NAME;
+    }
+    case PL_ACT_DATAPOINT_INFO: {
+      if (!data || length < 36) return PL_ERR_PARAM;
+      uint32_t b;
+      std::memcpy(&b, static_cast<const uint8_t*>(data) + 4, 4);
+      const char* device = name_at(data);
+      const char* point = reinterpret_cast<const char*>(static_cast<uintptr_t>(b));
+      if (!device || !point) return PL_ERR_NO_MAPPING;
+      auto d = net().datapoints.find({device, point});
+      if (d == net().datapoints.end()) return PL_ERR_NO_MAPPING;
+      const Net::DataPoint& v = d->second;
+      put_u32(data, length, 8, v.direction);
+      put_u32(data, length, 12, v.bit_offset);
+      put_u32(data, length, 16, v.bit_length);
+      put_u32(data, length, 20, v.station);
+      return put_u32(data, length, 24, v.type);
     }
     default: break;
   }
@@ -111,7 +131,6 @@ UINT builtin_action(UDINT ident, UDINT code, void* data, UDINT length) {
     case PL_ACT_GET_IF_MUXPRESCALE: return itf ? put_u32(data, length, 0, itf->cfg.mux_prescale) : PL_ERR_HANDLE;
     case PL_ACT_GET_PROTOCOL_VERSION:
       return itf ? put_u32(data, length, 0, itf->cfg.protocol_version) : PL_ERR_HANDLE;
-    case PL_ACT_DATAPOINT_INFO:
     case PL_ACT_GET_PDO_INFO: return PL_ERR_NO_MAPPING;
     case PL_ACT_HWTREE_NODE:
     case PL_ACT_PNP_PLUGGED: return itf ? hwtree_action(ident, nd != nullptr, code, data, length) : PL_ERR_HANDLE;
@@ -385,6 +404,21 @@ void zr_plk_set_action(UDINT ident, UDINT code, UINT status, const void* data, U
   Net::ActionAnswer a{status, {}};
   if (data && length) a.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
   net().actions[{ident, code}] = std::move(a);
+}
+
+UINT zr_plk_add_device(const char* name, USINT bus) {
+  if (!name || !*name) return PL_ERR_PARAM;
+  std::lock_guard<std::mutex> g(lock());
+  if (!net().ifs.count(bus)) return PL_ERR_PARAM;
+  net().devices[name] = bus;
+  return PL_OK;
+}
+
+UINT zr_plk_add_datapoint(const ZR_PLK_DATAPOINT* dp) {
+  if (!dp || !dp->device || !dp->name) return PL_ERR_PARAM;
+  std::lock_guard<std::mutex> g(lock());
+  net().datapoints[{dp->device, dp->name}] = {dp->direction, dp->bit_offset, dp->bit_length, dp->station, dp->type};
+  return PL_OK;
 }
 
 void zr_plk_clear_action(UDINT ident, UDINT code) {

@@ -60,6 +60,9 @@ struct Net {
   std::map<std::string, UINT> refused_opens;
   std::vector<UDINT> hwtree_nodes;      // nodes readied by PL_ACT_HWTREE_NODE
   std::vector<ZR_PLK_HW_ENTRY> hwtree;  // entries of PL_ACT_PNP_PLUGGED
+  std::map<std::string, USINT> devices;  // named devices of the tests, by their bus
+  struct DataPoint { UDINT direction, bit_offset, bit_length, station, type; };
+  std::map<std::pair<std::string, std::string>, DataPoint> datapoints;  // (device, point)
 };
 
 std::mutex& lock();

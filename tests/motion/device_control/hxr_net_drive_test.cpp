@@ -140,6 +140,17 @@ TEST_F(HxrNetDrive, DigitalIoModulesAndTheDrivesOwnRows) {
     EXPECT_EQ(acyc(1, id, true, {3, 0})[2], id & 0xFF);
     EXPECT_EQ(u32(acyc(1, id, false), 4) & 0xFFFF, 3u);
   }
+  // the network encoder's settings, kept as written, each node its own
+  EXPECT_EQ(acyc(1, 1330, true, {0x10, 0x27, 0, 0})[2], 1330 & 0xFF);
+  EXPECT_EQ(u32(acyc(1, 1330, false), 4), 10000u);
+  EXPECT_EQ(u32(acyc(2, 1330, false), 4), 0u) << "node 2's own";
+  EXPECT_EQ(acyc(1, 1312, true, {0x1E, 0x02})[2], 1312 & 0xFF);
+  EXPECT_EQ(u32(acyc(1, 1312, false), 4) & 0xFFFF, 542u);
+  EXPECT_EQ(acyc(1, 1320, true, {0x1E, 0, 1, 0})[2], 1320 & 0xFF);
+  EXPECT_EQ(u32(acyc(1, 1320, false), 4), 65566u);
+  EXPECT_EQ(acyc(1, 1325, true, {1})[2], 1325 & 0xFF);
+  EXPECT_EQ(u32(acyc(1, 1325, false), 4) & 0xFF, 1u);
+  EXPECT_EQ(u32(acyc(1, 1379, false), 4), 0u) << "the filtered position, not computed";
 }
 
 TEST_F(HxrNetDrive, ALateFrameCatchesTheDriveTimeUp) {

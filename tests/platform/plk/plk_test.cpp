@@ -96,6 +96,31 @@ TEST_F(Plk, IdentifiersStatesAndActions) {
     EXPECT_EQ(f(), PL_ERR_NOT_AVAILABLE);
 }
 
+TEST_F(Plk, DeclaredDevicesAndDataPointsAnswerByName) {
+  auto addr = [](const char* n) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(n)); };
+  uint32_t dev[2] = {addr("IO7"), 0};
+  EXPECT_EQ(plAction(0, PL_ACT_DEV_TO_BUS_NR, dev, 8), PL_ERR_NAME) << "not declared";
+  EXPECT_EQ(zr_plk_add_device("IO7", 9), PL_ERR_PARAM) << "no such bus";
+  ASSERT_EQ(zr_plk_add_device("IO7", 3), 0u);
+  EXPECT_EQ(plAction(0, PL_ACT_DEV_TO_BUS_NR, dev, 8), 0u);
+  EXPECT_EQ(dev[1], 3u);
+  const ZR_PLK_DATAPOINT dp{"IO7", "Counter", 1, 96, 32, 7, 11};
+  ASSERT_EQ(zr_plk_add_datapoint(&dp), 0u);
+  uint32_t q[9] = {addr("IO7"), addr("Counter")};
+  ASSERT_EQ(plAction(0, PL_ACT_DATAPOINT_INFO, q, sizeof q), 0u);
+  EXPECT_EQ(q[2], 1u);
+  EXPECT_EQ(q[3], 96u);
+  EXPECT_EQ(q[4], 32u);
+  EXPECT_EQ(q[5], 7u) << "station";
+  EXPECT_EQ(q[6], 11u) << "data-type code";
+  uint32_t other[9] = {addr("IO7"), addr("Stamp")};
+  EXPECT_EQ(plAction(0, PL_ACT_DATAPOINT_INFO, other, sizeof other), PL_ERR_NO_MAPPING);
+  const uint32_t set[9] = {0, 0, 2, 512, 512};
+  zr_plk_set_action(0, PL_ACT_DATAPOINT_INFO, 0, set, sizeof set);
+  ASSERT_EQ(plAction(0, PL_ACT_DATAPOINT_INFO, q, sizeof q), 0u);
+  EXPECT_EQ(q[3], 512u) << "a set answer takes precedence";
+}
+
 TEST_F(Plk, AcyclicChannelNamesAndModes) {
   struct Case { const char* dev; UDINT mode; UINT status; };
   for (Case k : {Case{"PL3/1/253", 2, 0}, Case{"PL3/1/253", 66, 0}, Case{"PL3/1/253", 1, PL_ERR_PARAM},

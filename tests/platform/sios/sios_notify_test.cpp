@@ -11,6 +11,7 @@
 #include "zr/sim/plk.h"
 #include "zr/sim/reset.h"
 #include "zr/sim/sios.h"
+#include "zr/sim/task.h"
 #include "zr/symbols.h"
 
 namespace {
@@ -23,6 +24,8 @@ struct Subscriber {
   UDINT ready = 0, release_answer = 1;
   bool always_ready = false;
   UDINT act = 0;
+  long put_at = -1;  // an output byte the consumer writes in its cycle
+  uint8_t put = 0;
 };
 
 extern "C" {
@@ -30,6 +33,7 @@ void on_start(void* a) {
   auto* s = static_cast<Subscriber*>(a);
   s->calls += 's';
   s->act = _imgConsumerAct(s->consumer);
+  if (s->put_at >= 0 && s->act == 0) s->consumer->output[s->put_at] = s->put;
   s->ready = 0;
 }
 UDINT on_ready(void* a) {
@@ -105,6 +109,36 @@ TEST_F(SiosNotify, TheImagesHoldTheNodesFramesAtTheirPlaces) {
   uint32_t got = 0;
   std::memcpy(&got, zr_sios_image(kBus, FALSE) + info[2] + 76 + 12, 4);
   EXPECT_EQ(got, status);
+}
+
+// A node's to-drive frame in a network cycle: the consumer's bytes of the output image
+// and, beside them, what a task class's cyclic entry copied into the frame since the
+// last cycle (before, the image sent zeros over the entry's bytes).
+extern "C" void sees_frame(void* c, zr_drive_node_view* v) { std::memcpy(c, v->to_drive, 64); }
+
+TEST_F(SiosNotify, TheOutputImageCarriesTheCyclicEntriesOfTheNode) {
+  uint8_t seen[64] = {};
+  const ZR_DRIVE_BEHAVIOUR b{nullptr, nullptr, &sees_frame, seen};
+  ASSERT_EQ(zr_drive_set_behaviour(kBus, 2, &b), 0u);
+  uint32_t info[10] = {};
+  ASSERT_EQ(plGetNodeInfo("IF3.ST2", info), PL_OK);
+  int32_t set = 0;
+  UDINT ce = 0;
+  ASSERT_EQ(plCECreate("%QBPL3.2.44:SINT[4]", &set, 1, &ce), PL_OK);
+  s.always_ready = true;
+  s.put_at = static_cast<long>(info[0]);
+  const UDINT h = subscribe(s);
+  ASSERT_EQ(_siosActivateNotification(h), 0u);
+  for (int32_t v : {0x01020304, -7, 99}) {
+    set = v;
+    zr_taskclass_step(1);  // the entry's output copied into the frame
+    s.put = static_cast<uint8_t>(v);
+    zr_sios_network_cycle(kBus);
+    int32_t got = 0;
+    std::memcpy(&got, seen + 44, 4);
+    EXPECT_EQ(got, v) << "the cyclic entry's bytes";
+    EXPECT_EQ(seen[0], static_cast<uint8_t>(v)) << "the consumer's byte";
+  }
 }
 
 TEST_F(SiosNotify, SingleCallsFailOnTheirPoints) {

@@ -303,7 +303,8 @@ typedef struct MC_CYC_SECTION {
   uint8_t counterReceived;
   uint8_t rotationTarget;
   uint8_t lastArea;
-  uint8_t res[5];
+  uint8_t rotationFrom;   /* counterReceived when the rotation began */
+  uint8_t res[4];
   uint8_t ifMapRow;
   uint8_t divReload;
   uint8_t divCount;
@@ -332,6 +333,26 @@ typedef struct MC_NWC_CMD {
 ORV10_SIZE(MC_NWC_CMD, 16);
 ORV10_OFS(MC_NWC_CMD, master, 8);
 ORV10_OFS(MC_NWC_CMD, interpolation, 13);
+
+/* The broadcast data-point command record of an axis (568/354): the NC manager gives the
+ * axis's drive a data point in its interface's broadcast area, copied from `data` in
+ * every cycle, and returns where it lies. */
+typedef struct MC_BRC_CMD {
+  uint8_t done;             /* +0 */
+  uint8_t failed;           /* +1 */
+  uint8_t result;           /* +2 */
+  uint8_t hasPoint;         /* +3 1 once the point has its entry */
+  void* data;               /* +4 the bytes broadcast */
+  uint16_t byteOffset;      /* +8 the entry's byte offset in the frame */
+  uint8_t res10[2];
+  uint8_t taskClass;        /* +12 the caller's task class (0: the NC manager takes the caller's) */
+  uint8_t res13;
+  uint16_t dataType;        /* +14 */
+  uint32_t cycleUs;         /* +16 the area's cycle */
+  const void* companion;    /* +20 the area's time stamp, sent behind a time-stamped value */
+} MC_BRC_CMD;
+ORV10_SIZE(MC_BRC_CMD, 24);
+ORV10_OFS(MC_BRC_CMD, companion, 20);
 
 /* ---- cam table and cam download ---- */
 #define MC_CAM_TABLE_PLACES 20u
@@ -572,10 +593,13 @@ typedef struct MC_OBJ {
   MC_DOWNLOAD_REQ downloadReq;
   MC_LOCK_PAIR downloadSema;
   uint8_t res_dl[2];
+  MC_BRC_CMD brcCmd;            /* the cyclic moves' data point */
+  uint8_t cycDataPoint[16];     /* the set value broadcast: {i32, f32} and the companion */
   float overrideVelWhole;
   float overrideAccWhole;
   MC_LOCK_PAIR setupSema;
-  uint8_t res_end[6];
+  uint8_t cyclicPeriodOff;      /* a cyclic move sends its positions without period base */
+  uint8_t res_end[5];
 } MC_OBJ;
 ORV10_STATIC_ASSERT(sizeof(MC_OBJ) % 8 == 0, "MC_OBJ records follow each other 8-aligned");
 ORV10_STATIC_ASSERT(offsetof(MC_OBJ, invFactorD) % 8 == 0, "the 64-bit factor is 8-aligned");

@@ -277,6 +277,11 @@ uint8_t mc_cyc_write_capacity(uint16_t to_length) {
   return (uint8_t)(cap < MC_CYC_WRITE_MAP ? cap : MC_CYC_WRITE_MAP);
 }
 
+int mc_cyc_rotation_done(uint8_t from, uint8_t target, uint8_t received) {
+  const uint8_t need = (uint8_t)(target - from);  /* 0: a counter that never left the target */
+  return need != 0 && (uint8_t)(received - from) >= need;
+}
+
 /* ---- the per-frame work ---- */
 static void unpack(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, unsigned a, const uint8_t* from, unsigned from_len) {
   const unsigned n = in_use(&c->area[a]), spa = slots_per_area(l);

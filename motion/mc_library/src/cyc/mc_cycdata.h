@@ -45,6 +45,11 @@ void mc_cyc_frame(MC_CYC_SECTION* c, const MC_CYC_LIMITS* lim, const NC_CYC_DATA
  * data bytes of the limits row and the write size map. */
 uint8_t mc_cyc_read_capacity(uint16_t from_length, const MC_CYC_LIMITS* lim);
 uint8_t mc_cyc_write_capacity(uint16_t to_length);
+/* Whether the from-drive counter, `from` when the rotation began, has come to `target`
+ * (counters of the to-drive frames, modulo 256): measured along the way it moved from
+ * `from`, so a counter that stands still (nothing came back) never reaches it, and one
+ * that passes the target stays past it until it has gone round once more. */
+int mc_cyc_rotation_done(uint8_t from, uint8_t target, uint8_t received);
 
 /* ---- on a validated axis ---- */
 uint16_t CyclicReadAlloc(const ORV10AXIS_typ* axis, int16_t key, uint8_t size, void* dest, int16_t* img_pos,

@@ -179,6 +179,7 @@ static uint16_t read_sent(MC_CYC_READ_REQ* r, uint16_t fb) {
     if (ax->if_kind != 0) {
       MC_CYC_SECTION* c = &o->pMcMod->cyc;
       c->rotationTarget = (uint8_t)(c->areasInRotation + c->counterSent);
+      c->rotationFrom = __atomic_load_n(&c->counterReceived, __ATOMIC_ACQUIRE);
       r->state = 8;
       return MC_CYC_PENDING;
     }
@@ -218,7 +219,7 @@ static uint16_t read_rotation(MC_CYC_READ_REQ* r, uint16_t fb) {
     return MC_CYC_ENABLE_LOW;
   }
   const uint8_t received = __atomic_load_n(&c->counterReceived, __ATOMIC_ACQUIRE);
-  if ((int8_t)(uint8_t)(received - c->rotationTarget) < 0) return MC_CYC_PENDING;
+  if (!mc_cyc_rotation_done(c->rotationFrom, c->rotationTarget, received)) return MC_CYC_PENDING;
   c->rotationTarget = 0;
   unlockCyclData(ax, r->cycTicket);
   for (unsigned i = 0; i < n; ++i)

@@ -5,6 +5,7 @@
 #include "mc_command.h"
 #include "mc_locks.h"
 #include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
 #include <stdatomic.h>
 #include "zr/race_marks.h"
 
@@ -96,18 +97,18 @@ int mcSameDriveChannel(const ORV10AXIS_typ* a, const ORV10AXIS_typ* b) {
 }
 
 uint16_t mcMasterSendParID(const MC_MASTER_SEND_REQ* r) {
-  if (r->masterParID || !r->master) return r->masterParID;
+  if (r->masterParID || !r->master || !r->master->element || !r->master->element->mc_obj) return r->masterParID;
   return mc_obj_of(r->master)->pParIdTab[0];
 }
 
 /* The NC manager's answer bytes of a command record, written by its task. */
-static int cmd_done(const MC_NWC_CMD* c) { return __atomic_load_n(&c->done, __ATOMIC_ACQUIRE) != 0; }
-static int cmd_failed(const MC_NWC_CMD* c) { return __atomic_load_n(&c->failed, __ATOMIC_ACQUIRE) != 0; }
+static int cmd_done(const MC_NWC_CMD* c) { return orv_atomic_acquire_u8(&c->done) != 0; }
+static int cmd_failed(const MC_NWC_CMD* c) { return orv_atomic_acquire_u8(&c->failed) != 0; }
 
 /* ---- MasterSendInit ---- */
 
 static void release_master(MC_MASTER_SEND_REQ* r) {
-  if (!r->master) return;
+  if (!r->master || r->receiveOnly) return;  /* a receive-only request holds nothing of the master */
   unlockMcObjParArray(r->master, r->masterListTicket);
   unlockPositionSend(r->master, r->sendLockTicket);
 }
@@ -280,7 +281,7 @@ static uint16_t configure_recv(MC_MASTER_SEND_REQ* r, unsigned c, uint16_t fb) {
     unlockMcObjParArray(s, r->slaveListTicket);
     return MC_MSI_PENDING;
   }
-  r->state = (master_sends(r) || r->receiveOnly) ? 5u : 4u;
+  r->state = (r->receiveOnly || master_sends(r)) ? 5u : 4u;
   unlockMcObj(s);
   return MC_MSI_PENDING;
 }

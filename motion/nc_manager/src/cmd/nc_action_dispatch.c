@@ -1,6 +1,7 @@
 /* The common dispatcher of the action entries: the caller's task class, the order in
  * which a pair is looked at, the ordinary command's busy flag and start, with its first
  * step run within the call when the caller is in the manager's task class. */
+#include "orv10/orv_atomic.h"
 #include "cmd/nc_action.h"
 #include "nc_steps.h"
 #include "nc_errrec.h"
@@ -18,7 +19,7 @@ unsigned nc_caller_task_class(const MC_NC_LIST* list, unsigned flags) {
   const NC_PROGRAM_CLASS_FN cls_fn = (NC_PROGRAM_CLASS_FN)list->zr_funct.pCypGetTcNo;
   const UDINT program = id_fn ? id_fn() : 0;
   const unsigned cls = (program && cls_fn) ? cls_fn(program) : 0;
-  if (list->hook_running == 1) return program ? (cls < own ? cls : own) : own;
+  if (orv_atomic_acquire_u8(&list->hook_running) == 1) return program ? (cls < own ? cls : own) : own;
   return program ? cls : own + 1u;
 }
 

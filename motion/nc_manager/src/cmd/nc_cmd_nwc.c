@@ -10,17 +10,22 @@
  *   (1 to 3, 0 none), +13 u8 interpolation mode of the receive data point (353).
  * The broadcast data-point record (action 354): +3 u8 1 once it has its entry in the
  *   broadcast area, +4 address of the 8 bytes broadcast, +8 u16 the entry's byte offset in
- *   the frame, +12 u8 the caller's task class; written here: +14 u16 data type 64,
- *   +16 u32 the area's cycle [us], +20 address of the area's time stamp.
+ *   the frame, +12 u8 the caller's task class; written here: +14 u16 data type (64, or
+ *   65 time-stamped in an area with extended coupling data whose records are stamped,
+ *   whose 4 bytes behind the 8 travel too), +16 u32 the area's cycle [us], +20 address of
+ *   the area's time stamp for a time-stamped point (the caller writes it behind its
+ *   value), else 0.
  *
  * Where the Parts leave values open: a send channel n is configured on the drive when
  * its drive-to-drive data point n (from drive 5 to 7) is mapped; the receive
- * configuration ParID carries the sender's send channel; without the broadcast channel
- * the cyclic-position ParID carries the sender's node number, its axis channel and the
- * byte offset of its position in the sender's frame (real axis: the point's offset,
- * virtual axis 8 bytes further); a copy record moves the sender's position and speed
- * (8 bytes) into the receiver's broadcast entry. */
+ * configuration ParID carries what the drive's receive channel takes as its source: on
+ * the sender's own interface {u16 the sender's node, u16 the ParID of its send channel
+ * (484, 485, 494)}, through the broadcast channel {u16 0, u16 922}, written after the
+ * data point's settings; an interpolation mode of 255 leaves the drive's mode; a copy
+ * record moves the sender's position and speed (8 bytes) into the receiver's broadcast
+ * entry. */
 #include "cmd/nc_cmd_nwc.h"
+#include "orv10/orv_atomic.h"
 #include "cmd/nc_action.h"
 #include "cmd/nc_axis_init.h"
 #include "net/nc_net.h"
@@ -34,6 +39,9 @@
 #define ACT_SEND     352u
 #define ACT_RECEIVE  353u
 #define DATA_TYPE_64 64u
+#define DATA_TYPE_STAMPED 65u
+#define INTERPOL_KEEP 255u   /* the record leaves the drive's interpolation mode */
+#define RECV_DATA_POINT 922u /* the receive source is the data point of 922 and 923 */
 
 #define REC_DONE      0u
 #define REC_ERROR     1u
@@ -62,7 +70,7 @@ static unsigned enter(NC_MOD* mod, NC_OBJ_ELE* ele, uint16_t number, uint32_t in
   return 0;
 }
 static unsigned failed(NC_MOD* mod, NC_OBJ_ELE* ele, uint8_t* rec, uint16_t number, uint32_t info) {
-  rec[REC_ERROR] = 1;
+  orv_atomic_release_u8(&rec[REC_ERROR], 1);  /* the caller's block reads it in its thread */
   return enter(mod, ele, number, info);
 }
 
@@ -164,7 +172,6 @@ static unsigned couple_through_broadcast(NC_MOD* mod, NC_OBJ_ELE* sender, uint8_
 static unsigned receive_list(NC_MOD* mod, NC_OBJ_ELE* ele, uint8_t* rec, NC_CHAN_PAR_LIST* list, ErrorRecord* err) {
   static const uint16_t receive_par[5] = {593, 594, 595, 904, 905};
   static const uint16_t interpol_par[5] = {602, 603, 604, 906, 907};
-  static const uint16_t position_par[5] = {542, 543, 548, 902, 903};
   const unsigned master = rec[REC_MASTER];
   if (master < 1u || master > 5u) return err->Number = NC_ERR_NWC_MASTER, err->Info = master, 1;
   NC_OBJ_ELE* sender = listed_axis(mod->list, (const void*)(uintptr_t)nc_get32(rec, REC_SENDER));
@@ -176,8 +183,7 @@ static unsigned receive_list(NC_MOD* mod, NC_OBJ_ELE* ele, uint8_t* rec, NC_CHAN
   NC_NWC_REC* area = NULL;
   NC_NWC_HALF* half = NULL;
   if (apart && couple_through_broadcast(mod, sender, rec, err, &area, &half)) return 1;
-  if (send_ch) nc_init_add(list, receive_par[master - 1u], 2, send_ch);
-  else nc_init_add(list, receive_par[master - 1u], 2, 0);
+  const unsigned mode = rec[REC_INTERPOL];
   if (apart) {
     const unsigned slot = area->used - 1u;
     if (area->ext) {
@@ -187,11 +193,13 @@ static unsigned receive_list(NC_MOD* mod, NC_OBJ_ELE* ele, uint8_t* rec, NC_CHAN
       nc_init_add(list, 923, 2, DATA_TYPE_64);
     }
     nc_init_add(list, 922, 2, nc_nwc_slot_offset(area, half, slot) * 8u);
-    nc_init_add(list, interpol_par[master - 1u], 1, rec[REC_INTERPOL]);
+    if (mode != INTERPOL_KEEP) nc_init_add(list, interpol_par[master - 1u], 1, mode);
+    /* last: the drive takes the data point's settings when the station is configured */
+    nc_init_add(list, receive_par[master - 1u], 4, (uint32_t)RECV_DATA_POINT << 16);
   } else {
-    const unsigned ch = sender->index;
-    const unsigned ofs = nc_pdo_map(sm, ch)->from[2].offset + (sender->obj_type == NC_OBJ_V_AXIS ? 8u : 0u);
-    nc_init_add(list, position_par[master - 1u], 4, (uint32_t)sm->node | (uint32_t)ch << 8 | (ofs & 0xFFu) << 16);
+    if (mode != INTERPOL_KEEP) nc_init_add(list, interpol_par[master - 1u], 1, mode);
+    /* the sender's station and the ParID that names its send channel */
+    nc_init_add(list, receive_par[master - 1u], 4, (uint32_t)sm->node | (uint32_t)send_channel_parid(send_ch) << 16);
   }
   (void)ele;
   return 0;
@@ -224,10 +232,10 @@ unsigned cmd_orv_par_nw_coupl(NC_MOD* mod, NC_OBJ_ELE* ele) {
   }
   if (par_init_execute(mod, ele, list, 0) == 1) return 1;
   if (list->result == 1) {
-    rec[REC_DONE] = 1;
     rec[REC_RESULT] = 1;
+    orv_atomic_release_u8(&rec[REC_DONE], 1);
   } else {
-    rec[REC_ERROR] = 1;
+    orv_atomic_release_u8(&rec[REC_ERROR], 1);
   }
   return 0;
 }
@@ -244,9 +252,13 @@ static unsigned brc_dp64(NC_MOD* mod, uint8_t* rec, ErrorRecord* err) {
   NC_NWC_HALF* h = half_of(r, need);
   const ErrorRecord kept = area_error(r, h, 0);
   if (kept.Number) return *err = kept, 1;
-  nc_put16(rec, BRC_TYPE, DATA_TYPE_64);
+  /* an area with extended coupling data whose records the manager stamps carries a time
+   * stamp behind each value: the point is time-stamped, its stamp the 4 bytes behind
+   * the caller's 8 */
+  const int stamped = r->ext && (l->nwc_ctrl[NC_NWC_CTRL_STAMP] & 1u);
+  nc_put16(rec, BRC_TYPE, stamped ? DATA_TYPE_STAMPED : DATA_TYPE_64);
   nc_put32(rec, BRC_CYCLE, h->cycle_us);
-  nc_put32(rec, BRC_STAMP, (uint32_t)(uintptr_t)&h->time_stamp);
+  nc_put32(rec, BRC_STAMP, stamped ? (uint32_t)(uintptr_t)&h->time_stamp : 0u);
   if (rec[BRC_HAS_POINT]) return 0;
   unsigned slot = 0;
   if (nc_nwc_take_slot(r, &slot)) return err->Number = NC_ERR_NWC_NO_ROOM, 1;
@@ -254,11 +266,13 @@ static unsigned brc_dp64(NC_MOD* mod, uint8_t* rec, ErrorRecord* err) {
     nc_nwc_give_back_slot(r, slot);
     return 1;
   }
-  void* data = (void*)(uintptr_t)nc_get32(rec, BRC_DATA);
-  if (data && nc_nwc_count_in(l, r, h, data, nc_nwc_slot_buffer(r, h, slot), NULL, NULL)) {
+  uint8_t* data = (uint8_t*)(uintptr_t)nc_get32(rec, BRC_DATA);
+  if (data && nc_nwc_count_in(l, r, h, data, nc_nwc_slot_buffer(r, h, slot), stamped ? data + 8 : NULL, NULL)) {
     nc_nwc_give_back_slot(r, slot);
     return err->Number = NC_ERR_NWC_NO_ROOM, 1;
   }
+  /* the copy function serves this kind of node's interfaces from now on */
+  if (data) l->nwc_ctrl[NC_NWC_CTRL_SELECT] |= (uint8_t)(1u << (mod->node_kind > 2 ? 2 : mod->node_kind));
   rec[BRC_HAS_POINT] = 1;
   nc_put16(rec, BRC_OFFSET, (uint16_t)nc_nwc_slot_offset(r, h, slot));
   return 0;
@@ -269,6 +283,6 @@ unsigned cmd_orv_par_brc_dp(NC_MOD* mod, NC_OBJ_ELE* ele) {
   if (!rec) return enter(mod, ele, NC_ERR_NWC_NO_RECORD, 0);
   ErrorRecord err = {0, 0, 0};
   if (brc_dp64(mod, rec, &err)) return failed(mod, ele, rec, err.Number, err.Info);
-  rec[REC_DONE] = 1;
+  orv_atomic_release_u8(&rec[REC_DONE], 1);
   return 0;
 }

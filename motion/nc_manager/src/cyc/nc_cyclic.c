@@ -559,9 +559,10 @@ void nc_appl_task_TK_begin_funct(MC_NC_LIST* list) {
   /* 5. the motion library's cycle hook */
   if (list->cycle_hook) {
     user_log(list, 0x8001u);
-    list->hook_running = 1;
+    /* read by the action entry in the callers' threads (nc_caller_task_class) */
+    orv_atomic_release_u8(&list->hook_running, 1);
     ((HOOK_FN)list->cycle_hook)(list->cycle_hook_arg);
-    list->hook_running = 0;
+    orv_atomic_release_u8(&list->hook_running, 0);
   }
   /* 6. the device-controller library and the simulation object */
   if (list->hxr[0].task_class == list->cyc_task_class && list->hxr[0].cyclic_fn) {

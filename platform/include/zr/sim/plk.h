@@ -31,6 +31,19 @@ ZR_API void zr_plk_set_state(USINT bus, USINT node, UINT state, uint64_t until_u
  * answer; zr_plk_clear_action returns to it. */
 ZR_API void zr_plk_set_action(UDINT ident, UDINT code, UINT status, const void* data, UDINT length);
 ZR_API void zr_plk_clear_action(UDINT ident, UDINT code);
+/* A named device of a bus's interface, as another station of the network: plAction
+ * PL_ACT_DEV_TO_BUS_NR with its name answers the bus. 0, or PL_ERR_PARAM (no such bus). */
+ZR_API UINT zr_plk_add_device(const char* name, USINT bus);
+/* A named data point of a device: plAction PL_ACT_DATAPOINT_INFO with {u32 device name
+ * address, u32 point name address} answers +8 direction (1 input, 2 output), +12 bit
+ * offset, +16 bit length, +20 station number, +24 data-type code (PL_ERR_NO_MAPPING for a
+ * point not declared); a set answer (zr_plk_set_action) still takes precedence. */
+typedef struct ZR_PLK_DATAPOINT {
+  const char* device;
+  const char* name;
+  UDINT direction, bit_offset, bit_length, station, type;
+} ZR_PLK_DATAPOINT;
+ZR_API UINT zr_plk_add_datapoint(const ZR_PLK_DATAPOINT* dp);
 /* The answer of plAcycOpen for a device name ("PL1/255/253"): status instead of a handle. */
 ZR_API void zr_plk_refuse_open(const char* device, UINT status);
 

@@ -27,7 +27,9 @@ ZR_API BOOL zr_userlog_get(UDINT index, ZR_USERLOG_EVENT* entry);
 #define ZR_SIOS_CYCLE_IDLE     0x8u  /* no notification is active */
 
 /* One network cycle of interface `bus`: the nodes' input frames go into the input image
- * at their places, every active notification gets its start, the tasks run, its ready
+ * at their places and their output frames into the output image (so what the cyclic
+ * entries of the task classes wrote into a frame goes out beside what a consumer
+ * writes), every active notification gets its start, the tasks run, its ready
  * is asked, its output release, the tasks run, its ready again; then, under the
  * data-type mutex, the output image goes into the nodes' output frames and each node
  * of the interface sends its frame. Answers the flags above (0: all in order). From

@@ -4,7 +4,8 @@
 // nothing itself: the NC manager's parameter service turns the text into the ParID's
 // binary value and back, the drive stores and answers it.
 // - McParIdScenario: the motion library loaded as its module too (Library::Module), its
-//   blocks called through the module's exported symbols;
+//   blocks called through the module's exported symbols, each cycle with the network
+//   cycle of the interface, in which the drive answers the PLCopen cyclic frames;
 // - McCycUserScenario: the library's core bound in the same loader phase
 //   (Library::Linked, no network cycle of the interface, as the cycle scenario of the
 //   drive-control library runs), where the drive answers the PLCopen cyclic frames with
@@ -17,7 +18,9 @@
 #include "mc_fixture.hpp"
 #include "mc_locks.h"
 #include "mc_records.h"
+#include "orv10/mc/mc_admin.h"
 #include "orv10/mc/mc_cycuser.h"
+#include "orv10/mc/mc_move.h"
 #include "orv10/mc/mc_parid.h"
 
 namespace {
@@ -25,7 +28,9 @@ namespace {
 using mctest::McFixture;
 
 class LibraryDriveScenario : public McFixture {
- protected:
+ public:  // the scenarios shared by both fixtures drive it from outside
+  using McFixture::cycle;
+  using McFixture::logText;
   void start(Library lib) {
     drive_kind = Drive::Library;
     if (lib == Library::Module) boot(1, lib);
@@ -60,6 +65,15 @@ class LibraryDriveScenario : public McFixture {
     std::vector<uint8_t> a(260);
     UDINT got = 0;
     ASSERT_TRUE(zr_drive_dispatch_acyclic(1, 1, f.data(), static_cast<UDINT>(f.size()), a.data(), 260, &got));
+  }
+  // The first byte of a ParID's value in the drive's own store, read over its acyclic channel.
+  uint8_t driveRead(uint16_t par_id) {
+    const uint8_t f[4] = {++seq, 0, static_cast<uint8_t>(par_id), static_cast<uint8_t>(par_id >> 8)};
+    uint8_t a[260] = {};
+    UDINT got = 0;
+    EXPECT_TRUE(zr_drive_dispatch_acyclic(1, 1, f, sizeof f, a, sizeof a, &got));
+    EXPECT_GE(got, 5u);
+    return a[4];
   }
   // Requests that wrote `value` (low 16 bits) to `par_id` since the log was cleared.
   size_t written(uint16_t par_id, uint32_t value) {
@@ -155,31 +169,33 @@ class McCycUserScenario : public LibraryDriveScenario {
   }
 };
 
-TEST_F(McCycUserScenario, InitCyclicReadInAllAreasRefreshesItsVariableInEveryFrame) {
+// The set-up block in all areas on the drive's brake delay (44): one triple per area, the
+// drive's value in the variable within the next frames, and then every new value after
+// the same number of frames, whichever area the frame carried.
+template <class Scenario>
+void readInAllAreas(Scenario& t, void (*init)(MC_KV_InitCyclicRead_typ*)) {
   const float start = 0.25f;
-  driveWrite(44, &start, 4);  // "Motor holding brake: Engaging delay" [s]
+  t.driveWrite(44, &start, 4);  // "Motor holding brake: Engaging delay" [s]
   float v = -1.0f;
   MC_KV_InitCyclicRead_typ b{};
-  b.Axis = x1;
+  b.Axis = t.x1;
   b.ParID = 44;
   b.DataAddress = &v;
   b.DataType = 0xFFFF;
   b.Mode = MC_CYCUSER_ALL_AREAS;
-  execute(b, &MC_KV_InitCyclicRead);
-  ASSERT_TRUE(b.Done) << b.ErrorID << " state " << int(b.state) << ": " << logText();
+  t.execute(b, init);
+  ASSERT_TRUE(b.Done) << b.ErrorID << " state " << int(b.state) << ": " << t.logText();
   const unsigned areas = 8;
-  EXPECT_EQ(written(236, 44), areas) << "one triple per area";
+  EXPECT_EQ(t.written(236, 44), areas) << "one triple per area";
   for (unsigned a = 0; a < areas; ++a) {
-    EXPECT_EQ(written(234, a), 1u) << "area " << a;
+    EXPECT_EQ(t.written(234, a), 1u) << "area " << a;
   }
-  EXPECT_TRUE(until([&] { return v == start; }, 4)) << "the value of the next frames";
-  // a new value in the drive in every frame: the variable follows each one after the same
-  // number of frames, whichever area the frame carried
+  EXPECT_TRUE(t.until([&] { return v == start; }, 4)) << "the value of the next frames";
   std::vector<float> seen;
   for (int k = 0; k < 24; ++k) {
     const float value = 0.5f + 0.01f * static_cast<float>(k);
-    driveWrite(44, &value, 4);
-    cycle();
+    t.driveWrite(44, &value, 4);
+    t.cycle();
     seen.push_back(v);
   }
   size_t lag = 0;
@@ -188,6 +204,111 @@ TEST_F(McCycUserScenario, InitCyclicReadInAllAreasRefreshesItsVariableInEveryFra
   for (size_t k = lag; k < seen.size(); ++k) {
     EXPECT_EQ(seen[k], 0.5f + 0.01f * static_cast<float>(k - lag)) << "frame " << k;
   }
+}
+
+TEST_F(McCycUserScenario, InitCyclicReadInAllAreasRefreshesItsVariableInEveryFrame) {
+  readInAllAreas(*this, &MC_KV_InitCyclicRead);
+}
+
+// The same read with the library loaded as its module: the NC manager runs the network
+// cycle of the interface, in which the drive answers the PLCopen frames.
+TEST_F(McParIdScenario, InitCyclicReadInAllAreasRefreshesItsVariableInEveryFrame) {
+  auto init = block<MC_KV_InitCyclicRead_typ>("MC_KV_InitCyclicRead");
+  ASSERT_NE(init, nullptr);
+  readInAllAreas(*this, init);
+}
+
+// The same read with the axis's PLCopen cyclic data in a task class of their own: the
+// class's cyclic-data task calls the library's hook, which handles the frames there.
+class McParIdScenarioOwnClass : public McParIdScenario {
+ protected:
+  void SetUp() override {
+    LibraryDriveScenario::SetUp();
+    axis_attributes = " PLCopen_CyclicData_TaskClass=\"2\"";
+    cycdata_classes = {2};
+    start(Library::Module);
+  }
+};
+
+TEST_F(McParIdScenarioOwnClass, InitCyclicReadInAllAreasRefreshesItsVariableInEveryFrame) {
+  ASSERT_EQ(nc->first_module->cyc_data[0].task_class, 2);
+  auto init = block<MC_KV_InitCyclicRead_typ>("MC_KV_InitCyclicRead");
+  ASSERT_NE(init, nullptr);
+  readInAllAreas(*this, init);
+}
+
+// In a movement with the library loaded as its module: the actual position and velocity
+// that the channel's monitor data carry each frame, and a cyclic read of the cam
+// automat's actual state (517), the values that the coupling blocks wait for.
+TEST_F(McParIdScenario, MonitorDataAndTheCamAutomatStateArriveInAMovement) {
+  auto power = block<MC_Power_typ>("MC_Power");
+  auto move = block<MC_MoveVelocity_typ>("MC_MoveVelocity");
+  auto pos = block<MC_ReadActualPosition_typ>("MC_ReadActualPosition");
+  auto vel = block<MC_ReadActualVelocity_typ>("MC_ReadActualVelocity");
+  auto init = block<MC_KV_InitCyclicRead_typ>("MC_KV_InitCyclicRead");
+  ASSERT_TRUE(power && move && pos && vel && init);
+  uint8_t state = 0x5A;
+  MC_KV_InitCyclicRead_typ r{};
+  r.Axis = x1;
+  r.ParID = 517;
+  r.DataAddress = &state;
+  r.DataType = 0xFFFF;
+  execute(r, init);
+  ASSERT_TRUE(r.Done) << r.ErrorID << " state " << int(r.state) << ": " << logText();
+  const uint8_t drive_state = driveRead(517);
+  EXPECT_NE(drive_state, 0x5A);
+  EXPECT_TRUE(until([&] { return state == drive_state; }, 4)) << "the drive's automat state: " << int(state);
+
+  MC_Power_typ p{};
+  p.Axis = x1;
+  p.Enable = 1;
+  for (int i = 0; i < 3000 && !p.Status && !p.Error; ++i) {
+    power(&p);
+    if (!p.Status) cycle();
+  }
+  ASSERT_TRUE(p.Status) << p.ErrorID << ": " << logText();
+  const uint8_t direct[6] = {0, 0, 0, 0, 0, 0};  // homing: position 0, mode 0 (direct)
+  driveWrite(167, direct, sizeof direct);
+  ASSERT_TRUE(until([&] { return reinterpret_cast<uint8_t*>(x1)[NC_AX_HOMING_OK] == 1; }, 100)) << "homed";
+  const float speed = 10.0f;  // units/s: 10000 drive units/s of the limit's 50000
+  MC_MoveVelocity_typ m{};
+  m.Axis = x1;
+  m.Velocity = speed;
+  m.Acceleration = m.Deceleration = 100.0f;
+  m.Execute = 1;
+  // the ramp takes 0.1 s (the axis's monitored speed, which InVelocity waits for, is not
+  // yet filled by the NC manager): the cycles of three ramps
+  for (int i = 0; i < 300 && !m.Error; ++i) {
+    move(&m);
+    cycle();
+  }
+  ASSERT_TRUE(m.Busy && !m.Error) << m.ErrorID << ": " << logText();
+  MC_ReadActualPosition_typ rp{};
+  MC_ReadActualVelocity_typ rv{};
+  rp.Axis = rv.Axis = x1;
+  rp.Enable = rv.Enable = 1;
+  const NC_CYC_DATA_REC* cd = &nc->first_module->cyc_data[0];
+  ASSERT_TRUE(cd->monitor_present && cd->monitor_frame);
+  std::vector<float> at;
+  std::vector<int32_t> raw;
+  for (int k = 0; k < 20; ++k) {
+    cycle();
+    move(&m);
+    pos(&rp);
+    vel(&rv);
+    ASSERT_TRUE(rp.Valid && rv.Valid);
+    EXPECT_NEAR(rv.Velocity, speed, 0.01f) << "cycle " << k;
+    at.push_back(rp.Position);
+    int32_t v = 0;
+    std::memcpy(&v, cd->monitor_frame, 4);
+    raw.push_back(v);
+  }
+  const float dt = static_cast<float>(nc->cycle_us) * 1e-6f;  // the NC manager's cycle
+  for (size_t k = 1; k < at.size(); ++k) {
+    EXPECT_NEAR(at[k] - at[k - 1], speed * dt, 0.001f) << "one NC cycle's way, cycle " << k;
+    EXPECT_NE(raw[k], raw[k - 1]) << "the monitor position of each frame";
+  }
+  EXPECT_EQ(state, drive_state) << "the automat stays in its state";
 }
 
 }  // namespace

@@ -133,6 +133,19 @@ TEST(McCycDataSlots, WriteSlotsFollowTheSizeMap) {
   EXPECT_EQ(ch.c.writeInUse, 1u);
 }
 
+// The rotation's end measured along the way the from-drive counter moved since it began.
+TEST(McCycDataFrames, RotationEndsOnlyOnceTheEchoReachesTheTarget) {
+  struct Row { uint8_t from, target, received; int done; };
+  for (const Row& r : {Row{0, 138, 0, 0},     // nothing came back (a signed byte distance says 118)
+                       Row{0, 138, 137, 0}, Row{0, 138, 138, 1}, Row{0, 138, 200, 1},
+                       Row{250, 3, 255, 0},   // across the wrap
+                       Row{250, 3, 2, 0}, Row{250, 3, 3, 1}, Row{250, 3, 9, 1},
+                       Row{7, 7, 7, 0}}) {    // a counter standing on the target from the start
+    EXPECT_EQ(mc_cyc_rotation_done(r.from, r.target, r.received), r.done)
+        << int(r.from) << " " << int(r.target) << " " << int(r.received);
+  }
+}
+
 TEST(McCycDataFrames, SelectorStaysZeroWithOneArea) {
   Channel ch;
   ch.read(1, 4);

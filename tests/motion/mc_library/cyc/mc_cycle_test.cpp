@@ -279,6 +279,27 @@ TEST_F(McCycDataInit, ReadIsValidAfterOneRotationOfTheAreas) {
   EXPECT_EQ(rig.calls.size(), calls);
 }
 
+// A drive that answers nothing leaves the from-drive counter where it stood: the read
+// stays pending however far the to-drive counter runs on, and is done once the echo comes.
+TEST_F(McCycDataInit, ReadStaysPendingWhileTheEchoStandsStill) {
+  MC_CYC_READ_REQ r = request(277);
+  EXPECT_EQ(CyclicReadInit(&r, 38), MC_CYC_PENDING);
+  rig.accept();
+  MC_CYC_SECTION& c = rig.mcmod(0)->cyc;
+  c.counterSent = 130;
+  c.counterReceived = 0;
+  EXPECT_EQ(CyclicReadInit(&r, 38), MC_CYC_PENDING);
+  ASSERT_EQ(r.state, 8u);
+  for (unsigned k = 0; k < 600; ++k) {
+    c.counterSent = static_cast<uint8_t>(c.counterSent + 1);
+    ASSERT_EQ(CyclicReadInit(&r, 38), MC_CYC_PENDING) << "sent " << int(c.counterSent);
+  }
+  EXPECT_EQ(c.read[0].valid, 0u);
+  c.counterReceived = c.rotationTarget;
+  EXPECT_EQ(CyclicReadInit(&r, 38), MC_CYC_DONE);
+  EXPECT_EQ(c.read[0].valid, 1u);
+}
+
 TEST_F(McCycDataInit, AllAreasSendsOneTriplePerArea) {
   MC_CYC_READ_REQ r = request(113, MC_CYC_ALL_AREAS);
   EXPECT_EQ(CyclicReadInit(&r, 38), MC_CYC_PENDING);

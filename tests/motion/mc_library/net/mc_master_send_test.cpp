@@ -1,70 +1,20 @@
-// The master position transfer set-up on hand-wired drive channels: three drives (one
-// channel each, real axis 2k and virtual axis 2k + 1 on node k + 1) whose action entry
-// records the commands; the test plays the NC manager by setting the command record's
-// done or failed byte, or the list's outcome on CAN.
+// The master position transfer set-up on hand-wired drive channels (mc_drives_rig.hpp):
+// the test plays the NC manager by setting the command record's done or failed byte, or
+// the list's outcome on CAN.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "../core/mc_axis_rig.hpp"
 #include "../core/mc_case_name.hpp"
+#include "mc_drives_rig.hpp"
 #include "mc_command.h"
 #include "mc_locks.h"
 #include "mc_master_send.h"
 #include "mc_tables.h"
 #include "orv10/mc/mc_errors.h"
 
-using mctest::ActionCall;
-using mctest::AxisRig;
+using mctest::CanDrives;
+using mctest::Drives;
 
 namespace {
-
-class Drives : public AxisRig {
- public:
-  Drives() : AxisRig(6) {
-    for (int i = 0; i < 6; ++i) {
-      ax(i)->node = static_cast<uint16_t>(i / 2 + 1);
-      obj(i)->pParIdTab = i % 2 ? mc_parid_virtual : mc_parid_real;
-    }
-    for (unsigned ch = 0; ch < 3; ++ch) mod.cyc_data[ch].send_present = 1;
-  }
-  // The engine called once per cycle until it ends; each 568 command is answered in the
-  // cycle after it (done, or failed when `fail_action` names it).
-  uint16_t run(MC_MASTER_SEND_REQ& r, uint16_t fb, unsigned fail_action = 0, int cycles = 20) {
-    for (int i = 0; i < cycles; ++i) {
-      const size_t before = calls.size();
-      const uint16_t res = MasterSendInit(&r, fb);
-      for (size_t k = before; k < calls.size(); ++k) {
-        const ActionCall& c = calls[k];
-        MC_OBJ* o = static_cast<MC_OBJ*>(c.ele->mc_obj);
-        if (c.subject == 568) (c.action == fail_action ? o->nwcCmd.failed : o->nwcCmd.done) = 1;
-        if (c.subject == 567) {
-          o->parList.hdr.accepted = 1;
-          o->parList.hdr.transferred = 1;
-        }
-      }
-      if (res != MC_MSI_PENDING) return res;
-    }
-    return MC_MSI_PENDING;
-  }
-  unsigned count(unsigned subject, unsigned action) const {
-    unsigned n = 0;
-    for (const ActionCall& c : calls) n += c.subject == subject && c.action == action;
-    return n;
-  }
-  MC_MASTER_SEND_REQ request(int master, int slave, uint16_t par = 0) {
-    MC_MASTER_SEND_REQ r{};
-    r.master = ax(master);
-    r.slave = ax(slave);
-    r.masterParID = par;
-    r.state = MC_MSI_START;
-    r.ExecuteLatch = r.Execute = r.Enable = 1;
-    return r;
-  }
-  bool locksFree(int i) {
-    MC_MOD* m = obj(i)->pMcMod;
-    return obj(i)->parListLock.lock == 0 && m->posSendLock.lock == 0 && m->posRecvLock.lock == 0 &&
-           obj(i)->objLock == 0;
-  }
-};
 
 TEST(McNetTransfer, SendsOnTheMasterAndReceivesOnTheSlave) {
   Drives d;
@@ -271,17 +221,6 @@ TEST(McNetTransfer, PositionLocksAdmitTheirHolderAgain) {
   EXPECT_EQ(lockPositionReceive(d.ax(0), &other), 1);
   EXPECT_EQ(unlockPositionReceive(d.ax(0), other), 1);
 }
-
-// CAN: the channels belong to the interface; the value goes out by a parameter list.
-class CanDrives : public Drives {
- public:
-  CanDrives() {
-    mclist()->canIfCount = 1;
-    mclist()->pCanIfs = &can;
-    for (int i = 0; i < 6; ++i) ax(i)->if_kind = 0;
-  }
-  MC_CAN_IF can{};
-};
 
 TEST(McNetTransfer, CanValueAlreadySentIsDoneAtOnce) {
   CanDrives d;

@@ -68,19 +68,28 @@ TEST_F(NcCmdNwc, SendConfiguresTheDrivesSendChannel) {
   EXPECT_EQ(errors(ax_ele), 0u);
 }
 
-TEST_F(NcCmdNwc, ReceiveOnTheSendersInterfaceNamesItsPosition) {
+TEST_F(NcCmdNwc, ReceiveOnTheSendersInterfaceNamesItsStationAndSendChannel) {
   rec[3] = 1;                                   // master 1
   put<uint32_t>(rec, 8, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(vax_ele->data)));  // sender V1
   rec[12] = 3;                                  // its send channel
   ASSERT_GE(act(ax_ele, 568, 353), 0);
-  EXPECT_EQ(sent(), (Ids{593, 542}));
-  EXPECT_EQ(i32(data_of(593)) & 0xFFFF, 3);
-  const std::vector<uint8_t> d = data_of(542);
-  EXPECT_EQ(d[0], kNode);
-  EXPECT_EQ(d[1], 0u) << "channel";
-  EXPECT_EQ(d[2], 16u + 8u) << "the virtual axis's position in the frame";
+  EXPECT_EQ(sent(), (Ids{602, 593})) << "the mode first, then the source";
+  EXPECT_EQ(data_of(602)[0], 0u);
+  const int32_t src = i32(data_of(593));
+  EXPECT_EQ(src & 0xFFFF, kNode) << "the sender's station";
+  EXPECT_EQ(src >> 16, 494) << "the ParID of its send channel 3";
   EXPECT_EQ(rec[0], 1u);
   EXPECT_EQ(l->nwc_ctrl[NC_NWC_CTRL_SELECT], 0u) << "no copy through the broadcast area";
+}
+
+TEST_F(NcCmdNwc, ReceiveWithModeKeptWritesOnlyTheSource) {
+  rec[3] = 2;
+  put<uint32_t>(rec, 8, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(vax_ele->data)));
+  rec[12] = 1;
+  rec[13] = 255;                                // leave the drive's interpolation mode
+  ASSERT_GE(act(ax_ele, 568, 353), 0);
+  EXPECT_EQ(sent(), (Ids{594}));
+  EXPECT_EQ(i32(data_of(594)) >> 16, 484);
 }
 
 TEST_F(NcCmdNwc, ReceiveFromAnotherInterfaceGoesThroughTheBroadcastArea) {
@@ -94,7 +103,8 @@ TEST_F(NcCmdNwc, ReceiveFromAnotherInterfaceGoesThroughTheBroadcastArea) {
   const UDINT entries = zr_plk_entry_count();
   ASSERT_GE(act(ax_ele, 568, 353), 0);
   EXPECT_EQ(errors(ax_ele), 0u) << current_error(ax_ele);
-  EXPECT_EQ(sent(), (Ids{594, 923, 922, 603}));
+  EXPECT_EQ(sent(), (Ids{923, 922, 603, 594})) << "the source last, after the data point's settings";
+  EXPECT_EQ(i32(data_of(594)), 922 << 16) << "station 0: the data point in the broadcast area";
   EXPECT_EQ(i32(data_of(923)) & 0xFFFF, 64);
   EXPECT_EQ(i32(data_of(922)) & 0xFFFF, 64 * 8) << "the entry's bit offset in the frame";
   EXPECT_EQ(data_of(603)[0], 1u);
