@@ -1561,7 +1561,7 @@ ORV10_OFS(ncNET_GLOBAL, init_requested, 93);
 #define NC_AX_OVERRIDE_A       754u  /* u16, 10000 = 1.0 */
 #define NC_AX_ERR_COUNTS       1116u /* 3 x u8 pending errors: drive, NC manager, library */
 #define NC_AX_MOVE_FINISHED    748u  /* u8 movement finished (drive status bit 10, bit 22 virtual) */
-#define NC_AX_MONITOR_SPEED    1100u /* float, monitored speed [drive units/s]; not yet filled by the NC manager */
+#define NC_AX_MONITOR_SPEED    NC_AX_SPEED /* float, monitored speed: the actual speed the drive sends in its cyclic frame, copied every cycle */
 #define NC_AX_STOP_INDEX       656u  /* u8 stop-configuration index, 0 to 3 */
 #define NC_AX_STOP_CONFIGS     660u  /* 4 x 4 bytes: the stop configurations; byte 1 the controller byte */
 #define NC_AX_CMD_ERR_WORD     1160u /* u16 command word of the error handling (1/281, ParID 1501) */

@@ -33,6 +33,9 @@ typedef enum McErrorNumber {
   mcERR_VLX_COUNT = 29234,               /* "Internal error: Number of requested VLX resources is not available" */
   mcERR_AXIS_TYPE = 29235,               /* "Functionality not available for the current axis type" */
   mcERR_PLC_STATE = 29238,               /* "The function block cannot be used in the current PLCopen axis state" */
+  mcERR_TRIGGER_INPUT = 29237,           /* "Error in TriggerInput parameters" */
+  mcERR_PROBE_WINDOW = 29246,            /* "Invalid TouchProbe window" */
+  mcERR_PROBE_NOT_ENABLED = 29271,       /* "The selected function block with the type MC_TouchProbe is not enabled" */
   mcERR_NOT_ON_CAN = 29239,              /* "This functionality is not available on CAN-Bus" */
   mcERR_CYC_SIZE = 29240,                /* "The specified ParID cannot be used due to the data type size" */
   mcERR_CYC_WRONG_TYPE = 29241,          /* "Wrong data type for specified ParID" */
@@ -129,6 +132,9 @@ typedef enum McErrorNumber {
 #define mcFB_WRITE_PARID_TEXT 91u
 #define mcFB_CYCLIC_READ_DATA_INFO 98u
 #define mcFB_GET_PARID_INFO 107u
+#define mcFB_TOUCH_PROBE 50u
+#define mcFB_ABORT_TRIGGER 2u
+#define mcFB_DIGITAL_CAM_SWITCH 26u
 
 #ifdef __cplusplus
 }
