@@ -105,7 +105,83 @@ typedef struct MC_Phasing_typ {
   uint8_t executeMem, doneLatch, abortLatch, errorLatch, waitFresh;
 } MC_Phasing_typ;
 
+/* MC_GearInPos: the slave reaches SlaveSyncPosition when the master reaches
+ * MasterSyncPosition, then follows with the ratio. */
+typedef struct MC_GearInPos_typ {
+  ORV10AXIS_typ* Master;
+  ORV10AXIS_typ* Slave;
+  int16_t RatioNumerator;
+  uint16_t RatioDenominator;
+  float MasterSyncPosition;
+  float SlaveSyncPosition;
+  uint8_t SyncMode;
+  float MasterStartDistance;
+  float Velocity;
+  float Acceleration;
+  uint16_t MasterParID;
+  float MasterMaxVelocity;
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastMaster;
+  ORV10AXIS_typ* lastSlave;
+  int32_t slaveFactor, masterFactor;
+  uint8_t syncMode, cycTicket, slaveListTicket;
+  int32_t startDistance, masterSync, slaveSync;  /* drive units */
+  float velDrv, accDrv;
+  uint16_t acceptedParID;
+  float masterVelDrv;
+  uint16_t internalError;
+  int32_t snapshot;
+  uint16_t dataType;
+  int32_t masterSyncAbs, slaveSyncAbs;
+  int32_t masterStart, masterInterval, slaveDistance;
+  uint8_t recvTicket, sendTicket;
+  int16_t stateImgPos;
+  uint8_t stateArea;
+  uint8_t masterListTicket, channel, posChannel, state, cmdTicket;
+  uint16_t deferredError;
+  uint8_t stopState;
+  uint8_t Execute;
+  uint8_t StartSync, InSync, Busy, CommandAborted, Error;
+  uint8_t executeMem, startSyncLatch, inSyncLatch, abortLatch, errorLatch, missed;
+  uint8_t waitFresh, counterSnapshot;  /* the automat state is read once the list reached the drive */
+} MC_GearInPos_typ;
+
+/* MC_KV_OffsetZone: an offset shift of a coupled slave that the drive performs only while
+ * the master position is inside a zone of its interval. */
+typedef struct MC_KV_OffsetZone_typ {
+  ORV10AXIS_typ* Slave;
+  float OffsetShift;
+  float Velocity, Acceleration;
+  float ZoneStart, ZoneEnd;
+  uint16_t ShiftParID;
+  float MasterVelocity;
+  float MasterInterval;
+  uint16_t MasterMode;
+  uint16_t ShiftMode;
+  uint16_t ErrorID;
+  float ActualShift;
+  ORV10AXIS_typ* lastSlave;
+  int32_t target;
+  float velocity, acceleration;
+  uint16_t shiftParID, masterMode, shiftMode;
+  float masterVelocity, masterInterval;
+  float unitFactor, rounding;            /* the slave's scaling in use */
+  float masterFactor, masterRounding;    /* the master reference's scaling */
+  int32_t zoneInterval;
+  float zoneStart, zoneEnd;              /* drive units of the master */
+  uint16_t internalError, deferredError;
+  uint16_t rememberedState;
+  uint16_t registerSlot, functionSlot;
+  int16_t statusImgPos, valueImgPos;
+  uint8_t stateAfterList, state, cycTicket, listTicket, shiftTicket, phase;
+  uint8_t Enable, StartShift;
+  uint8_t Valid, Busy, Error, ShiftDone, ShiftStarted;
+  uint8_t validLatch, busyLatch, errorLatch, doneLatch, startedLatch, startLatch, startPending;
+} MC_KV_OffsetZone_typ;
+
 MC_EXPORT void MC_GearIn(MC_GearIn_typ* inst);
+MC_EXPORT void MC_KV_OffsetZone(MC_KV_OffsetZone_typ* inst);
+MC_EXPORT void MC_GearInPos(MC_GearInPos_typ* inst);
 MC_EXPORT void MC_KV_Phasing(MC_KV_Phasing_typ* inst);
 MC_EXPORT void MC_KV_Offset(MC_KV_Offset_typ* inst);
 MC_EXPORT void MC_Phasing(MC_Phasing_typ* inst);

@@ -103,6 +103,7 @@ typedef enum McErrorNumber {
 #define mcFB_KV_OFFSET 58u
 #define mcFB_KV_PHASING 59u
 #define mcFB_GEAR_IN_POS 28u
+#define mcFB_KV_OFFSET_ZONE 128u
 #define mcFB_HOME 31u
 #define mcFB_MOVE_ABSOLUTE 32u
 #define mcFB_POWER 37u

@@ -1,0 +1,875 @@
+/* MC_GearInPos (FB id 28): couples a slave to a master so that the slave reaches its sync
+ * position when the master reaches its own, then follows with RatioNumerator /
+ * RatioDenominator. The slave drive's cam automat runs the coupling from one movement
+ * list: state 0 waits for the master's start point (an event on the master position),
+ * state 1 compensates over the master start distance to the slave distance within the
+ * block's Velocity and Acceleration, state 2 is the gear line. The positions and
+ * distances are computed by mc_sync_pos; the master position reaches the slave drive
+ * directly or through a position channel (MasterSendInit); StartSync and InSync follow the
+ * automat's actual state, read cyclically. A master already past its start point ends in
+ * 29247: before the list, or at its acceptance after stopping the slave.
+ * States: 0 idle and the start arithmetic, 1 take the slave, 2 to 5 master position
+ * transfer, 6 to 8 cyclic read of the automat state, 9 to 11 the master position snapshot
+ * (10 and 11 read a master ParID), 12 coupling list, 19 list outcome, 21 synchronising,
+ * 100 in sync, 120 aborted, 200 to 202 end the coupling first (StopCoupling), 210 and 211
+ * stop after a missed start point, 255 error. */
+#include "orv10/mc/mc_couple.h"
+#include "mc_axis_fields.h"
+#include "mc_axis_state.h"
+#include "mc_command.h"
+#include "mc_coupling.h"
+#include "mc_cycdata.h"
+#include "mc_cycinit.h"
+#include "mc_locks.h"
+#include "mc_master_send.h"
+#include "mc_sync_pos.h"
+#include "mc_validate.h"
+#include "orv10/mc/mc_errors.h"
+#include <math.h>
+#include <string.h>
+
+#define FB mcFB_GEAR_IN_POS
+#define ERR_NOT_ALLOWED 29207u
+#define ERR_DISCRETE    29215u
+#define ERR_INPUT       29217u
+#define ERR_DRIVE       29226u
+#define ERR_SYNC        29229u
+
+/* Slots of the slave's ParID table. */
+enum {
+  S_SET_POS = 0, S_MASTER = 43, S_MASTER_START = 47, S_MASTER_INTERVAL = 49, S_MAX_SPEED = 54,
+  S_STATE_IDX = 63, S_EVENT_IDX = 64, S_EV_TYPE = 65, S_EV_ATTR = 66, S_EV_ACTION = 67, S_EV_NEXT = 68,
+  S_CAM_INDEX = 69, S_MASTER_FACT = 70, S_SLAVE_FACT = 71, S_COMP_DIST_M = 72, S_COMP_DIST_S = 73, S_COMP_MODE = 74,
+  S_COMMAND = 77, S_ACT_STATE = 79, S_MAX_ACC = 84, S_MAX_ACC2 = 85, S_COMP_SPEED = 87, S_RESET = 95, S_CONTROL = 96
+};
+
+static const uint16_t recv_pos_parid[5] = {542, 543, 548, 902, 903};
+
+enum { CONT = 0, END = 1 };
+
+typedef struct Ctx {
+  MC_GearInPos_typ* b;
+  uint16_t event;
+} Ctx;
+
+static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
+static uint8_t list_flag(const uint8_t* b) { return __atomic_load_n(b, __ATOMIC_ACQUIRE); }
+static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
+static float speed(const ORV10AXIS_typ* ax) { return mc_f32(ax, NC_AX_SPEED); }
+static int new_edge(const MC_GearInPos_typ* b) { return !b->executeMem && b->Execute; }
+static int owner(const MC_OBJ* o, const MC_GearInPos_typ* b) {
+  return o->activeFbId == FB && o->activeTicket == b->cmdTicket;
+}
+static int commanded(const MC_OBJ* o, const MC_GearInPos_typ* b) {
+  return o->cmdFbId == FB && o->ticketCounter == b->cmdTicket;
+}
+
+static int fail(Ctx* c, uint16_t number) {
+  c->b->internalError = number;
+  c->b->errorLatch = 1;
+  c->b->state = 255;
+  c->event = MC_EVENT_ERROR;
+  return CONT;
+}
+static int abort_call(Ctx* c) {
+  MC_GearInPos_typ* b = c->b;
+  b->abortLatch = b->CommandAborted = 1;
+  b->startSyncLatch = b->inSyncLatch = 0;
+  b->Busy = 0;
+  b->state = 120;
+  c->event = MC_EVENT_ABORTED;
+  return END;
+}
+static int stop_first(Ctx* c, uint16_t number) {
+  c->b->deferredError = number;
+  c->b->stopState = MC_STOP_COUPLING_SEND;
+  c->b->state = 200;
+  return CONT;
+}
+
+static uint16_t check(const MC_GearInPos_typ* b, uint32_t flags, int* go) {
+  CheckFunctMultiData k;
+  memset(&k, 0, sizeof k);
+  k.Slave = b->lastSlave;
+  k.LastSlave = b->Slave;
+  k.Master = b->lastMaster;
+  k.LastMaster = b->Master;
+  k.MasterParID = b->acceptedParID;
+  k.LastMasterParID = b->MasterParID;
+  k.Flags = flags;
+  k.Channel = b->channel;
+  *go = CheckFunctMulti(&k);
+  return *go ? k.ErrorID : 0;
+}
+#define FLAGS_C (CHECK_MASTER_UNCHANGED | CHECK_SLAVE_UNCHANGED)
+#define FLAGS_B (FLAGS_C | CHECK_SLAVE_CONTROLLER_ON | CHECK_SLAVE_HOMED)
+#define FLAGS_A (FLAGS_B | CHECK_MASTER_INIT_DONE | CHECK_SLAVE_INIT_DONE)
+
+static int master_backwards(const ORV10AXIS_typ* m) {
+  return (mc_u8(m, NC_AX_CONTROLLER_ON) != 0 || !real_axis(m)) && speed(m) < -0.5f;
+}
+
+/* The master's period, 0 when it has none or the coupling follows a ParID. */
+static int32_t master_period(const MC_GearInPos_typ* b) {
+  return b->acceptedParID ? 0 : mc_obj_of(b->lastMaster)->period;
+}
+
+static int state0(Ctx* c) {
+  MC_GearInPos_typ* b = c->b;
+  b->abortLatch = b->errorLatch = 0;
+  b->internalError = b->deferredError = 0;
+  b->waitFresh = 0;
+  if (!b->Execute) return END;
+  b->executeMem = 1;
+  uint16_t e = 0;
+  if (!axisValid(b->Slave, b->lastSlave, &e)) return fail(c, e);
+  b->lastSlave = b->Slave;
+  float factor_vel;
+  if (b->MasterParID == 0) {
+    if (!axisValid(b->Master, b->lastMaster, &e)) return fail(c, e);
+    b->lastMaster = b->Master;
+    const ORV10AXIS_typ* m = b->Master;
+    b->masterVelDrv = b->MasterMaxVelocity * (float)mc_obj_of(m)->factor;
+    if (master_backwards(m)) return fail(c, mcERR_MASTER_VELOCITY);
+    factor_vel = mc_f32(m, real_axis(m) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES);
+  } else {
+    if (!axisValid(b->Master, b->lastMaster, &e)) {
+      if (b->Master) return fail(c, e);
+      b->lastMaster = b->Slave;
+    } else {
+      b->lastMaster = b->Master;
+    }
+    b->masterVelDrv = b->MasterMaxVelocity;
+    factor_vel = b->masterVelDrv < 0.5f ? 0.5f : b->masterVelDrv;
+  }
+  b->missed = 0;
+  b->snapshot = 0;
+  b->inSyncLatch = b->startSyncLatch = 0;
+  b->syncMode = b->SyncMode;
+  if (!axesLinkable(b->lastMaster, b->lastSlave)) return fail(c, mcERR_AXIS_INVALID);
+  if (b->RatioDenominator == 0) return fail(c, ERR_INPUT);
+  e = CalculateGearFactors(b->lastSlave, factor_vel, b->RatioDenominator, b->RatioNumerator, &b->masterFactor,
+                           &b->slaveFactor);
+  if (e) return fail(c, e);
+  b->acceptedParID = b->MasterParID;
+  const ORV10AXIS_typ* ax = b->lastSlave;
+  const MC_OBJ* so = mc_obj_of(ax);
+  const MC_OBJ* mo = mc_obj_of(b->lastMaster);
+  const int real = real_axis(ax);
+  McSyncInput in;
+  memset(&in, 0, sizeof in);
+  in.master_sync = b->MasterSyncPosition;
+  in.slave_sync = b->SlaveSyncPosition;
+  in.start_distance = b->MasterStartDistance;
+  in.velocity = b->Velocity;
+  in.acceleration = b->Acceleration;
+  in.master_parid = b->acceptedParID;
+  in.sync_mode = b->syncMode;
+  in.limit_mode = so->dynamicsSource;
+  in.m_factor = (float)mo->factor;
+  in.m_half = mo->halfInvFactor;
+  in.m_period = master_period(b);
+  in.m_position = b->lastMaster->position;
+  in.s_factor = (float)so->factor;
+  in.s_half = so->halfInvFactor;
+  in.s_period = so->period;
+  in.v_limit = mc_f32(ax, NC_AX_LIMITS);
+  in.a_limit = mc_f32(ax, NC_AX_LIMITS + 8u);
+  in.v_basis = mc_f32(ax, NC_AX_BASIS_MOVES);
+  in.a_basis = mc_f32(ax, NC_AX_BASIS_MOVES + 8u);
+  (void)real;
+  McSyncPlan p;
+  e = McSyncPrepare(&in, &p);
+  if (e) {
+    b->Busy = 0;
+    return fail(c, e);
+  }
+  b->startDistance = p.start_distance;
+  b->masterSync = p.master_sync;
+  b->slaveSync = p.slave_sync;
+  b->velDrv = p.velocity;
+  b->accDrv = p.acceleration;
+  b->state = 1;
+  return CONT;
+}
+
+static int state1(Ctx* c) {
+  MC_GearInPos_typ* b = c->b;
+  b->Busy = 1;
+  if (new_edge(b)) {
+    b->state = 0;
+    return CONT;
+  }
+  ORV10AXIS_typ* ax = b->lastSlave;
+  if (!lockMcObj(ax)) return END;
+  MC_OBJ* o = mc_obj_of(ax);
+  const int admitted = o->plcState == mcAXIS_STANDSTILL;
+  if (admitted) {
+    o->plcStateNext = mcAXIS_SYNC_GEAR;
+    o->cmdFbId = FB;
+    o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
+    b->cmdTicket = o->ticketCounter;
+    b->state = 2;
+  }
+  unlockMcObj(ax);
+  return admitted ? CONT : fail(c, ERR_NOT_ALLOWED);
+}
+
+static int state_transfer(Ctx* c) {
+  MC_GearInPos_typ* b = c->b;
+  b->Busy = 1;
+  int go;
+  const uint16_t e = check(b, FLAGS_A, &go);
+  if (!go) return END;
+  if (e) {
+    unlockPositionSend(b->lastMaster, b->sendTicket);
+    unlockPositionReceive(b->lastSlave, b->recvTicket);
+    b->Busy = 0;
+    return fail(c, e);
+  }
+  MC_MASTER_SEND_REQ r;
+  memset(&r, 0, sizeof r);
+  r.master = b->lastMaster;
+  r.slave = b->lastSlave;
+  r.masterParID = b->acceptedParID;
+  r.sendIndex = b->channel;
+  r.recvIndex = b->posChannel;
+  r.state = b->state;
+  r.cmdTicket = b->cmdTicket;
+  r.masterListTicket = b->masterListTicket;
+  r.slaveListTicket = b->slaveListTicket;
+  r.sendLockTicket = b->sendTicket;
+  r.recvLockTicket = b->recvTicket;
+  r.Execute = b->Execute;
+  r.ExecuteLatch = b->executeMem;
+  r.Busy = b->Busy;
+  r.commandCheck = 1;
+  const uint16_t res = MasterSendInit(&r, FB);
+  b->channel = r.sendIndex;
+  b->posChannel = r.recvIndex;
+  b->state = r.state;
+  b->masterListTicket = r.masterListTicket;
+  b->slaveListTicket = r.slaveListTicket;
+  b->sendTicket = r.sendLockTicket;
+  b->recvTicket = r.recvLockTicket;
+  b->Busy = r.Busy;
+  switch (res) {
+    case MC_MSI_RESTART: b->state = 0; return CONT;
+    case MC_MSI_DONE:
+    case MC_MSI_SAME_CHANNEL: b->state = MC_CYC_READ_START; return CONT;
+    case MC_MSI_ERROR: return fail(c, r.ErrorID ? r.ErrorID : mcERR_CYC_CONFIG);
+    case MC_MSI_ABORTED: return abort_call(c);
+    default:
+      if (b->state < 2 || b->state > 5) b->state = 2;
+      return END;
+  }
+}
+
+static int state_cyc(Ctx* c) {
+  MC_GearInPos_typ* b = c->b;
+  b->Busy = 1;
+  int go;
+  const uint16_t e = check(b, FLAGS_C, &go);
+  if (!go) return END;
+  if (e) {
+    b->Busy = 0;
+    return fail(c, e);
+  }
+  const MC_OBJ* o = mc_obj_of(b->lastSlave);
+  MC_CYC_READ_REQ r;
+  memset(&r, 0, sizeof r);
+  r.axisInput = b->Slave;
+  r.axis = b->lastSlave;
+  r.state = b->state;
+  r.cmdTicket = b->cmdTicket;
+  r.expectedType = MC_CYC_ANY_TYPE;
+  r.entry[0].ParID = parid(o, S_ACT_STATE);
+  r.entry[0].size = 1;
+  r.entry[0].pImgPos = &b->stateImgPos;
+  r.entry[0].pArea = &b->stateArea;
+  r.cycTicket = b->cycTicket;
+  r.listTicket = b->slaveListTicket;
+  r.Execute = b->Execute;
+  r.ExecuteLatch = b->executeMem;
+  r.Busy = b->Busy;
+  r.movementList = 1;
+  const uint8_t before = b->state;
+  const uint16_t res = CyclicReadInit(&r, FB);
+  b->cycTicket = r.cycTicket;
+  b->slaveListTicket = r.listTicket;
+  b->state = r.state;
+  switch (res) {
+    case MC_CYC_RESTART: b->state = 0; return CONT;
+    case MC_CYC_ABORTED: return abort_call(c);
+    case MC_CYC_ERROR: return fail(c, r.ErrorID ? r.ErrorID : mcERR_CYC_CONFIG);
+    case MC_CYC_DONE: b->state = 9; return CONT;
+    default:
+      if (b->state < 6 || b->state > 8) b->state = before;
+      return END;
+  }
+}
+
+/* The slave's ErrorStop before the list: 1 when it ended the call with 29215. */
+static int slave_error_stop(Ctx* c) {
+  ORV10AXIS_typ* ax = c->b->lastSlave;
+  if (mc_obj_of(ax)->plcState != mcAXIS_ERRORSTOP) return 0;
+  fail(c, ERR_DISCRETE);
+  return 1;
+}
+
+/* The master's start point and interval from the snapshot; the slave's distance from its
+ * position now (it stands). */
+static void plan(MC_GearInPos_typ* b) {
+  const MC_OBJ* mo = mc_obj_of(b->lastMaster);
+  const McSyncMasterStart s =
+      McSyncMasterStartPoint(b->masterSync, b->startDistance, master_period(b), mo->periodPos, b->snapshot);
+  b->masterStart = s.start;
+  b->masterInterval = s.interval;
+  b->masterSyncAbs = s.abs_sync;
+  const MC_OBJ* so = mc_obj_of(b->lastSlave);
+  (void)McSyncSlaveDistance(b->slaveSync, b->lastSlave->position, so->period, so->periodPos, b->syncMode,
+                            &b->slaveDistance, &b->slaveSyncAbs);
+}
+
+static int state9(Ctx* c) {
+  MC_GearInPos_typ* b = c->b;
+  b->Busy = 1;
+  if (new_edge(b)) {
+    b->state = 0;
+    return CONT;
+  }
+  if (slave_error_stop(c)) return CONT;
+  if (b->acceptedParID == 0) {
+    b->snapshot = b->lastMaster->position;
+    plan(b);
+    b->state = 12;
+    return CONT;
+  }
+  ORV10AXIS_typ* m = b->lastMaster;
+  if (!McParListFree(mc_obj_of(m)) || !lockMcObjParArray(m, &b->masterListTicket)) return END;
+  m->par_id = b->acceptedParID;
+  m->par_type = 0;
+  if (McNcaction(m, 165, 268, 0) == 0 && m->par_type != 0) {
+    b->dataType = m->par_type;
+    b->state = 10;
+  }
+  unlockMcObjParArray(m, b->masterListTicket);
+  return END;
+}
+
+static int state10(Ctx* c) {
+  MC_GearInPos_typ* b = c->b;
+  b->Busy = 1;
+  if (new_edge(b)) {
+    b->state = 0;
+    return CONT;
+  }
+  if (slave_error_stop(c)) return CONT;
+  ORV10AXIS_typ* m = b->lastMaster;
+  MC_OBJ* mo = mc_obj_of(m);
+  if (!McParListFree(mo) || !lockMcObjParArray(m, &b->masterListTicket)) return END;
+  if (!lockMcObj(m)) {
+    unlockMcObjParArray(m, b->masterListTicket);
+    return END;
+  }
+  if (b->dataType < 1 || b->dataType > 8) {
+    unlockMcObj(m);
+    unlockMcObjParArray(m, b->masterListTicket);
+    return fail(c, ERR_INPUT);
+  }
+  memset(mo->readBack, 0, sizeof mo->readBack);
+  m->par_pointer = mo->readBack;
+  m->par_id = b->acceptedParID;
+  memset((uint8_t*)m + NC_AX_SVC_ANSWER, 0, 2);
+  const uint16_t r = McNcaction(m, 165, 265, FB);
+  unlockMcObj(m);
+  if (r == 0) {
+    b->state = 11;
+  } else {
+    unlockMcObjParArray(m, b->masterListTicket);
+  }
+  return END;
+}
+
+static int state11(Ctx* c) {
+  MC_GearInPos_typ* b = c->b;
+  b->Busy = 1;
+  ORV10AXIS_typ* m = b->lastMaster;
+  const uint16_t a = mc_u16(m, NC_AX_SVC_ANSWER);
+  if (a == 0) return END;
+  unlockMcObjParArray(m, b->masterListTicket);
+  int32_t v = 0;
+  if (a != m->par_id || McSyncParIDValue(b->dataType, mc_obj_of(m)->readBack, &v) != 0) return fail(c, ERR_INPUT);
+  b->snapshot = v;
+  if (McSyncStartPassed(b->snapshot, b->masterSync, b->startDistance)) return fail(c, MC_SYNC_UNREACHABLE);
+  plan(b);
+  b->state = 12;
+  return CONT;
+}
+
+/* ---- the coupling list ---- */
+
+typedef struct List {
+  const ORV10AXIS_typ* ax;
+  MC_OBJ* o;
+  uint16_t n;
+} List;
+
+static void direct(List* l, unsigned slot, const void* v, uint8_t len) {
+  enterNewParamValueToParListForce(l->ax, &l->n, v, NULL, len, parid(l->o, slot), 1);
+}
+static void direct8(List* l, unsigned slot, uint8_t v) { direct(l, slot, &v, 1); }
+static void direct16(List* l, unsigned slot, uint16_t v) { direct(l, slot, &v, 2); }
+static int changed(List* l, unsigned slot, const void* v, void* shadow, uint8_t len) {
+  return enterNewParamValueToParList(l->ax, &l->n, v, shadow, len, parid(l->o, slot));
+}
+static void changed8(List* l, unsigned slot, uint8_t v, void* shadow) { changed(l, slot, &v, shadow, 1); }
+static void changed16(List* l, unsigned slot, uint16_t v, void* shadow) { changed(l, slot, &v, shadow, 2); }
+static void direct32(List* l, unsigned slot, uint32_t v) { direct(l, slot, &v, 4); }
+static void directf(List* l, unsigned slot, float v) { direct(l, slot, &v, 4); }
+static void changed32(List* l, unsigned slot, uint32_t v, void* shadow) { changed(l, slot, &v, shadow, 4); }
+static void changedf(List* l, unsigned slot, float v, void* shadow) { changed(l, slot, &v, shadow, 4); }
+
+/* An index entry, removed again at `end_index` when nothing followed it. */
+static uint16_t open_index(List* l, unsigned slot, uint8_t index) {
+  const uint16_t at = l->n;
+  direct8(l, slot, index);
+  return at;
+}
+static void end_index(List* l, uint16_t at) {
+  if (l->n == at + 1u) l->n = at;
+}
+/* Event `ev` of state `s`: type, attribute (0xFF none), action (UINT32_MAX none), next. */
+static void event(List* l, unsigned s, unsigned ev, uint8_t type, int attr, int64_t action, uint8_t next) {
+  changed8(l, S_EV_TYPE, type, mc_aut_event(l->o, s, ev, 0));
+  if (attr >= 0) changed8(l, S_EV_ATTR, (uint8_t)attr, mc_aut_event(l->o, s, ev, 1));
+  if (action >= 0) changed32(l, S_EV_ACTION, (uint32_t)action, mc_aut_event(l->o, s, ev, 4));
+  changed8(l, S_EV_NEXT, next, mc_aut_event(l->o, s, ev, 2));
+}
+static void factors(List* l, unsigned s, const MC_GearInPos_typ* b) {
+  changed32(l, S_MASTER_FACT, (uint32_t)b->masterFactor, mc_aut_word(l->o, s, MC_AUT_W_MASTER_FACT));
+  changed32(l, S_SLAVE_FACT, (uint32_t)b->slaveFactor, mc_aut_word(l->o, s, MC_AUT_W_SLAVE_FACT));
+}
+
+
+static float max_master_speed(const MC_GearInPos_typ* b) {
+  if (b->masterVelDrv > 0.5f) return b->masterVelDrv;
+  if (b->acceptedParID == 0 && speed(b->lastMaster) > 0.5f) return speed(b->lastMaster);
+  return 0.5f;
+}
+
+static uint16_t master_pos_parid(const MC_GearInPos_typ* b) {
+  if (mcSameDriveChannel(b->lastMaster, b->lastSlave) ||
+      (b->lastMaster->if_kind == b->lastSlave->if_kind && b->lastMaster->if_index == b->lastSlave->if_index &&
+       b->lastMaster->node == b->lastSlave->node))
+    return b->acceptedParID ? b->acceptedParID : parid(mc_obj_of(b->lastMaster), S_SET_POS);
+  return recv_pos_parid[b->posChannel < 5 ? b->posChannel : 0];
+}
+
+static void automat_reset(MC_OBJ* o, const ORV10AXIS_typ* ax) {
+  if (!o->pAutDefault) return;
+  memcpy(o->automat.head, o->pAutDefault->head, sizeof o->automat.head);
+  const int real = real_axis(ax);
+  const float sp = mc_f32(ax, real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES);
+  const float acc = mc_f32(ax, (real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES) + 8u);
+  for (unsigned s = 0; s < 3; ++s) {
+    o->automat.state[s] = o->pAutDefault->state[s];
+    memcpy(mc_aut_word(o, s, MC_AUT_W_LIMITS), &sp, 4);
+    memcpy(mc_aut_word(o, s, MC_AUT_W_LIMITS + 1), &acc, 4);
+    memcpy(mc_aut_word(o, s, MC_AUT_W_LIMITS + 2), &acc, 4);
+  }
+}
+
+static void fill_coupling(List* l, MC_GearInPos_typ* b, uint16_t pos_par) {
+  const ORV10AXIS_typ* ax = l->ax;
+  MC_OBJ* o = l->o;
+  if (o->automatFbId == FB) {
+    if (real_axis(ax)) direct16(l, S_COMMAND, 261);
+  } else {
+    automat_reset(o, ax);
+    static const uint8_t reset[4] = {255, 0, 1, 2};
+    for (unsigned i = 0; i < 4; ++i) direct8(l, S_RESET, reset[i]);
+    direct32(l, S_CONTROL, 2);
+  }
+  enterNewParamValueToParListForce(ax, &l->n, &pos_par, mc_aut_head(o, MC_AUT_HEAD_MASTER_PAR), 2,
+                                   parid(o, S_MASTER), ax->if_kind == 0);
+  /* the start point and its interval, the compensation distances and limits: always sent,
+   * they belong to this coupling's positions */
+  direct32(l, S_MASTER_START, (uint32_t)b->masterStart);
+  direct32(l, S_MASTER_INTERVAL, (uint32_t)b->masterInterval);
+  changedf(l, S_MAX_SPEED, max_master_speed(b), mc_aut_head(o, MC_AUT_HEAD_MAX_SPEED));
+  /* state 0: wait for the master's start point */
+  event(l, 0, 0, 10, -1, -1, 1);
+  const uint16_t si1 = open_index(l, S_STATE_IDX, 1);
+  changed16(l, S_CAM_INDEX, 0xFFFEu, mc_aut_word(o, 1, MC_AUT_W_CAM_INDEX));
+  factors(l, 1, b);
+  changed8(l, S_COMP_MODE, 30, mc_aut_word(o, 1, MC_AUT_W_CAM_INDEX) + 2);
+  direct32(l, S_COMP_DIST_M, (uint32_t)b->startDistance);
+  direct32(l, S_COMP_DIST_S, (uint32_t)b->slaveDistance);
+  directf(l, S_COMP_SPEED, b->velDrv);
+  changedf(l, S_MAX_ACC, b->accDrv, mc_aut_word(o, 1, MC_AUT_W_MAX_ACC));
+  directf(l, S_MAX_ACC2, b->accDrv);
+  uint16_t ei = open_index(l, S_EVENT_IDX, 0);
+  event(l, 1, 0, 12, 12, -1, 2);
+  end_index(l, ei);
+  end_index(l, si1);
+  const uint16_t si2 = open_index(l, S_STATE_IDX, 2);
+  changed16(l, S_CAM_INDEX, 0xFFFFu, mc_aut_word(o, 2, MC_AUT_W_CAM_INDEX));
+  factors(l, 2, b);
+  ei = open_index(l, S_EVENT_IDX, 0);
+  event(l, 2, 0, 13, -1, -1, 2);
+  end_index(l, ei);
+  end_index(l, si2);
+  direct16(l, S_COMMAND, 260);
+}
+
+static void record_coupling(MC_OBJ* o, const MC_GearInPos_typ* b, uint16_t pos_par) {
+  McCouplingMaster* cm = mc_coupling_master(o);
+  cm->axis = b->lastMaster;
+  cm->parId = b->acceptedParID;
+  cm->posParId = pos_par;
+  cm->velocity = b->acceptedParID ? (b->masterVelDrv < 0.5f ? 0.5f : b->masterVelDrv) : b->masterVelDrv;
+}
+
+static int take_list(Ctx* c, ORV10AXIS_typ* ax) {
+  MC_OBJ* o = mc_obj_of(ax);
+  if (!McParListFree(o)) return 0;
+  if (!lockMcObjParArray(ax, &c->b->slaveListTicket)) return 0;
+  if (!lockMcObj(ax)) {
+    unlockMcObjParArray(ax, c->b->slaveListTicket);
+    return 0;
+  }
+  return 1;
+}
+static void give_list(Ctx* c, ORV10AXIS_typ* ax) {
+  unlockMcObj(ax);
+  unlockMcObjParArray(ax, c->b->slaveListTicket);
+}
+
+static int state12(Ctx* c) {
+  MC_GearInPos_typ* b = c->b;
+  b->Busy = 1;
+  int go;
+  const uint16_t e = check(b, FLAGS_B, &go);
+  if (!go) return END;
+  if (e) return fail(c, e);
+  if (new_edge(b)) {
+    b->state = 0;
+    return CONT;
+  }
+  ORV10AXIS_typ* ax = b->lastSlave;
+  MC_OBJ* o = mc_obj_of(ax);
+  if (!lockMcObj(ax)) return END;
+  const uint16_t s = o->plcState;
+  const int mine = commanded(o, b);
+  unlockMcObj(ax);
+  if (s == mcAXIS_ERRORSTOP) return fail(c, ERR_DISCRETE);
+  if (!mine) return abort_call(c);
+  if (!take_list(c, ax)) return END;
+  List l = {ax, o, 0};
+  if (ResetPhaseAndOffsetShift(ax, &l.n) != 0) {
+    give_list(c, ax);
+    return END;
+  }
+  const uint16_t pos_par = master_pos_parid(b);
+  fill_coupling(&l, b, pos_par);
+  if (McParListHandOver(ax, l.n, o->parList.hdr.tailCount, MC_LIST_MODE_MOVE, MC_ENTRY_SHADOWED,
+                        MC_ACTION_WRITE_VLX, FB) != 0) {
+    give_list(c, ax);
+    return END;
+  }
+  record_coupling(o, b, pos_par);
+  o->automatFbId = FB;
+  unlockMcObj(ax);
+  b->state = 19;
+  return END;
+}
+
+static int state19(Ctx* c) {
+  MC_GearInPos_typ* b = c->b;
+  b->Busy = 1;
+  int go;
+  const uint16_t e = check(b, FLAGS_C | CHECK_CHANNEL_VALID, &go);
+  if (!go) return END;
+  if (e) return stop_first(c, e);
+  /* the master may pass its start point while the list travels: the drive would then
+   * wait for it a whole master turn (or forever), so the position now is compared */
+  if (b->MasterParID == 0 && master_period(b) <= 0 && !b->missed &&
+      McSyncStartPassed(b->lastMaster->position, b->masterSync, b->startDistance))
+    b->missed = 1;
+  ORV10AXIS_typ* ax = b->lastSlave;
+  MC_OBJ* o = mc_obj_of(ax);
+  if (!lockMcObj(ax)) return END;
+  const MC_PAR_LIST_HDR* h = &o->parList.hdr;
+  if (list_flag(&h->accepted)) {
+    b->waitFresh = 1;
+    b->counterSnapshot = __atomic_load_n(&o->pMcMod->cyc.counterReceived, __ATOMIC_ACQUIRE);
+    unlockMcObjParArray(ax, b->slaveListTicket);
+    if (o->plcState == mcAXIS_ERRORSTOP) {
+      fail(c, ERR_DRIVE);
+    } else {
+      if (o->plcState != mcAXIS_STOPPING) {
+        o->activeTicket = b->cmdTicket;
+        o->plcState = mcAXIS_SYNC_GEAR;
+        o->activeFbId = FB;
+      }
+      if (b->missed) {
+        b->errorLatch = 1;
+        b->Busy = 0;
+        b->internalError = MC_SYNC_UNREACHABLE;
+        b->state = 210;
+      } else {
+        b->state = 21;
+      }
+    }
+  } else if (list_flag(&h->aborted)) {
+    unlockMcObjParArray(ax, b->slaveListTicket);
+    unlockMcObj(ax);
+    return abort_call(c);
+  } else if (list_flag(&h->rejected)) {
+    unlockMcObjParArray(ax, b->slaveListTicket);
+    o->activeFbId = 0;
+    if (o->plcState == mcAXIS_SYNC_GEAR) o->plcState = mcAXIS_STANDSTILL;
+    o->cmdVelocityUnits = 0.0f;
+    b->Busy = 0;
+    fail(c, ERR_INPUT);
+  }
+  unlockMcObj(ax);
+  return b->state == 210 ? CONT : END;
+}
+
+static int state21(Ctx* c) {
+  MC_GearInPos_typ* b = c->b;
+  int go;
+  const uint16_t e = check(b, FLAGS_C | CHECK_CHANNEL_VALID, &go);
+  if (!go) return END;
+  if (e) return stop_first(c, e);
+  ORV10AXIS_typ* ax = b->lastSlave;
+  MC_OBJ* o = mc_obj_of(ax);
+  const MC_CYC_SECTION* cs = &o->pMcMod->cyc;
+  const uint8_t rec = __atomic_load_n(&cs->counterReceived, __ATOMIC_ACQUIRE);
+  const uint8_t rot = __atomic_load_n(&cs->areasInRotation, __ATOMIC_RELAXED);
+  if (b->waitFresh && (int8_t)(uint8_t)(rec - (uint8_t)(rot + b->counterSnapshot)) >= 0) b->waitFresh = 0;
+  if (!lockMcObj(ax)) return END;
+  if (!owner(o, b)) {
+    unlockMcObj(ax);
+    return abort_call(c);
+  }
+  b->Busy = 1;
+  if (o->plcState == mcAXIS_ERRORSTOP) {
+    o->activeFbId = 0;
+    b->startSyncLatch = b->inSyncLatch = 0;
+    fail(c, ERR_SYNC);
+  } else if (!b->waitFresh) {
+    /* an automat state read before the drive has the list belongs to the last coupling */
+    const uint8_t s = (uint8_t)(mc_cyc_image_u16(o->pMcMod, b->stateImgPos) % 256u);
+    if (s == 1) {
+      b->startSyncLatch = 1;
+    } else if (s == 2) {
+      b->startSyncLatch = 0;
+      b->inSyncLatch = 1;
+      b->state = 100;
+    }
+  }
+  unlockMcObj(ax);
+  return END;
+}
+
+static int state100(Ctx* c) {
+  MC_GearInPos_typ* b = c->b;
+  b->Busy = 1;
+  int go;
+  const uint16_t e = check(b, FLAGS_C | CHECK_CHANNEL_VALID, &go);
+  if (!go) return END;
+  if (e) return stop_first(c, e);
+  if (new_edge(b)) {
+    b->state = 0;
+    return CONT;
+  }
+  ORV10AXIS_typ* ax = b->lastSlave;
+  MC_OBJ* o = mc_obj_of(ax);
+  if (!lockMcObj(ax)) return END;
+  if (!owner(o, b)) {
+    unlockMcObj(ax);
+    return abort_call(c);
+  }
+  if (o->plcState == mcAXIS_ERRORSTOP) {
+    b->inSyncLatch = 0;
+    o->activeFbId = 0;
+    fail(c, ERR_SYNC);
+  } else if (!b->Execute) {
+    b->inSyncLatch = b->startSyncLatch = b->abortLatch = b->errorLatch = 0;
+    b->internalError = 0;
+  } else {
+    b->inSyncLatch = 1;
+  }
+  unlockMcObj(ax);
+  return END;
+}
+
+static int state120(Ctx* c) {
+  MC_GearInPos_typ* b = c->b;
+  if (!b->Execute || new_edge(b)) {
+    b->inSyncLatch = b->startSyncLatch = b->abortLatch = b->errorLatch = 0;
+    b->internalError = 0;
+    b->state = 0;
+    return b->Execute ? CONT : END;
+  }
+  return END;
+}
+
+static int state_stop(Ctx* c) {
+  MC_GearInPos_typ* b = c->b;
+  StopCouplingData d = {b->lastSlave, b->internalError, b->stopState, b->slaveListTicket, b->cmdTicket, b->Busy};
+  const uint16_t r = StopCoupling(&d, FB);
+  b->stopState = d.state;
+  b->slaveListTicket = d.listTicket;
+  b->Busy = d.busy;
+  b->state = d.state;
+  b->inSyncLatch = b->startSyncLatch = 0;
+  if (r == MC_COUPLING_DONE) {
+    b->Busy = 0;
+    const uint16_t deferred = b->deferredError;
+    b->deferredError = 0;
+    return fail(c, deferred);
+  }
+  if (r == MC_COUPLING_ERROR) {
+    b->Busy = 0;
+    return fail(c, d.error);
+  }
+  return END;
+}
+
+/* The stop after a missed start point: the block's acceleration unless it exceeds either
+ * deceleration of the axis, else the positive-direction one. */
+static float stop_deceleration(const MC_GearInPos_typ* b) {
+  const ORV10AXIS_typ* ax = b->lastSlave;
+  const unsigned base = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
+  const float dp = mc_f32(ax, base + 12u), dn = mc_f32(ax, base + 20u);
+  return (b->accDrv <= dp && b->accDrv <= dn) ? b->accDrv : dp;
+}
+
+static int state210(Ctx* c) {
+  MC_GearInPos_typ* b = c->b;
+  b->Busy = 0;
+  ORV10AXIS_typ* ax = b->lastSlave;
+  if (!lockMcObj(ax)) return END;
+  if (!LockStopConfig(ax)) {
+    unlockMcObj(ax);
+    return END;
+  }
+  uint8_t* st = (uint8_t*)ax->element->axis_state;
+  const float dec = stop_deceleration(b);
+  memcpy(st + NC_AXST_STOP_DECEL, &dec, 4);
+  st[NC_AXST_STOP_REQUEST] = 2;
+  if (McNcaction(ax, 3, 261, FB) == 0) {
+    mc_obj_of(ax)->cmdVelocityUnits = 0.0f;
+    b->state = 211;
+  } else {
+    UnlockStopConfig(ax);
+  }
+  unlockMcObj(ax);
+  return END;
+}
+
+static int state211(Ctx* c) {
+  MC_GearInPos_typ* b = c->b;
+  b->Busy = 0;
+  ORV10AXIS_typ* ax = b->lastSlave;
+  MC_OBJ* o = mc_obj_of(ax);
+  if (!lockMcObj(ax)) return END;
+  int done = 1;
+  if (owner(o, b)) {
+    if (mc_u16(ax, NC_AX_DRIVE_CMD) == 0) {
+      o->activeFbId = 0;
+      if (o->plcState == mcAXIS_SYNC_GEAR) o->plcState = mcAXIS_STANDSTILL;
+    } else {
+      done = 0;
+    }
+  }
+  if (done) {
+    /* the stop has ended: its configuration is free again for the next stop, also when
+     * the NC manager did not release it (a stop it never started or ended elsewhere) */
+    const uint8_t* st = (const uint8_t*)ax->element->axis_state;
+    if (st && __atomic_load_n(&st[NC_AXST_STOP_BUSY], __ATOMIC_ACQUIRE) == 0) UnlockStopConfig(ax);
+    b->state = 255;
+    c->event = MC_EVENT_ERROR;
+  }
+  unlockMcObj(ax);
+  return done ? CONT : END;
+}
+
+static int state255(Ctx* c) {
+  MC_GearInPos_typ* b = c->b;
+  b->Busy = b->inSyncLatch = b->startSyncLatch = b->abortLatch = 0;
+  uint16_t e = 0;
+  if (b->lastMaster && axisValid(b->lastMaster, NULL, &e)) unlockMcObjParArray(b->lastMaster, b->masterListTicket);
+  if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) {
+    unlockMcObjParArray(b->lastSlave, b->slaveListTicket);
+    unlockCyclData(b->lastSlave, b->cycTicket);
+  }
+  if (!b->Execute) {
+    b->internalError = 0;
+    b->errorLatch = 0;
+    b->state = 0;
+    return END;
+  }
+  if (new_edge(b)) {
+    b->state = 0;
+    return CONT;
+  }
+  return END;
+}
+
+static int sync_state(Ctx* c) {
+  switch (c->b->state) {
+    case 0: return state0(c);
+    case 1: return state1(c);
+    case 2:
+    case 3:
+    case 4:
+    case 5: return state_transfer(c);
+    case 6:
+    case 7:
+    case 8: return state_cyc(c);
+    case 9: return state9(c);
+    case 10: return state10(c);
+    case 11: return state11(c);
+    case 12: return state12(c);
+    case 19: return state19(c);
+    case 21: return state21(c);
+    case 100: return state100(c);
+    case 120: return state120(c);
+    case 200:
+    case 201:
+    case 202: return state_stop(c);
+    case 210: return state210(c);
+    case 211: return state211(c);
+    case 255: return state255(c);
+    default: c->b->state = 0; return CONT;
+  }
+}
+
+void MC_GearInPos(MC_GearInPos_typ* b) {
+  if (!b->Execute && !b->Busy && !b->CommandAborted && !b->Error) return;
+  if (!b->Execute) b->executeMem = 0;
+  b->StartSync = b->InSync = b->Busy = b->CommandAborted = b->Error = 0;
+  b->ErrorID = 0;
+  Ctx c = {b, 0};
+  for (int guard = 0; guard < 16; ++guard) {
+    const uint8_t before = b->state;
+    if (sync_state(&c) == END || b->state == before) break;
+  }
+  if (!b->abortLatch)
+    checkNWStatus(b->lastSlave, b->lastMaster, &b->Busy, &b->errorLatch, &b->internalError, &b->state, &b->Busy);
+  if (c.event) {
+    const uint16_t cmd = b->lastSlave ? mc_obj_of(b->lastSlave)->cmdFbId : 0;
+    writeNetTraceInfo(((uint32_t)FB << 16) | c.event, b->lastSlave, (uint32_t)cmd << 16 | b->internalError);
+  }
+  b->StartSync = b->startSyncLatch && b->state == 21;
+  b->InSync = b->inSyncLatch && b->state == 100;
+  b->CommandAborted = b->abortLatch;
+  b->Error = b->errorLatch;
+  b->ErrorID = b->internalError;
+  if (b->Error) b->Busy = 0;
+}
