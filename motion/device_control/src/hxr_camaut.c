@@ -179,8 +179,11 @@ static CamPos base_master(const CamAutomat* a) {
   return p ? *p : (CamPos){0, 0.0f};
 }
 
+/* Each master entry in use takes its position as its last one. */
 static void take_last_positions(CamAutomat* a) {
-  for (uint32_t e = 0; e < 4; ++e) a->mlast[e] = camaut_entry_master(a, e);
+  a->mlast[0] = a->ma_use == 0 ? a->master : camaut_entry_master(a, 0);
+  for (uint32_t e = 1; e < 4; ++e)
+    if (a->mid[e]) a->mlast[e] = e == a->ma_use ? a->master : camaut_entry_master(a, e);
 }
 
 static uint32_t trig_value(const CamAutomat* a, uint8_t sel) { return sel < 4 ? inputs(a)->ts[sel] : 0u; }

@@ -3,6 +3,7 @@
  * both tables, so that a change made under the lock takes effect at one state change. */
 #include "hxr_camaut_pars.h"
 #include "hxr_idptr.h"
+#include "hxr_msg.h"
 #include "hxr_later.h"
 #include "hxr_resp.h"
 #include "hxr_sgen.h"
@@ -13,7 +14,8 @@
 
 static void answer(HxrInst* h, uint16_t number) { pmod_write_error_resp(h, number, NULL); }
 static void answer_info(HxrInst* h, uint16_t number, uint32_t info) { pmod_write_error_resp(h, number, &info); }
-static CamAutomat* aut(HxrInst* h) { return &h->glax->aut; }
+/* The automat a handler serves: the virtual axis's while a "VAX" ParID is handled. */
+static CamAutomat* aut(HxrInst* h) { return h->glax->aut_sel ? &h->glax->aut_v : &h->glax->aut; }
 static int32_t i4(const HxrValue* v) { return (int32_t)v->slot[0]; }
 static CamAutState* edited(HxrInst* h) { return &aut(h)->st[h->glax->pv.p507]; }
 static CamAutEvent* edited_ev(HxrInst* h) { return &edited(h)->ev.ev[h->glax->pv.p508]; }
@@ -207,9 +209,13 @@ void aut_wr_reset(HxrInst* h, const HxrValue* v) {
   CamAutomat* a = aut(h);
   const uint32_t x = v->slot[0] & 0xFFu;
   if (x == 255u) {
+    AxisData* ax = h->glax;
+    if (ax->aut_sel) {
+      init_glob_para(a);
+      return;
+    }
     if (a->end) a->end(a, 0);
     init_glob_para(a);
-    AxisData* ax = h->glax;
     ax->pv.p495 = 0, ax->pv.p504 = 0, ax->pv.p505 = (uint32_t)a->interval, ax->pv.p506 = 1.0f;
     ax->pv.p527 = 0, ax->pv.p549 = 0, ax->pv.p588 = ax->pv.p589 = 0;
     ax->pv.p798 = 0, ax->pv.p920 = 0, ax->pv.p926 = 0, ax->pv.p1204 = 1;
@@ -364,9 +370,10 @@ static CamPos shift(CamPos p, double d) { return camaut_pos_norm(p.i, (double)p.
 
 void aut_wr_add_src(HxrInst* h, const HxrValue* v) {
   AxisData* ax = h->glax;
+  HxrAutIo* io = &ax->aut_io[ax->aut_sel ? 1 : 0];
   CamAutomat* a = aut(h);
   const int slave = v->par_id == 581;
-  HxrAutSrc* d = slave ? &ax->aut_add_sl : &ax->aut_add_ma;
+  HxrAutSrc* d = slave ? &io->add_sl : &io->add_ma;
   const CamPos old = src_now(d);
   HxrPosSrc p;
   if (get_ax_pos_ptr(h, &p, (uint16_t)v->slot[0])) return;
@@ -376,50 +383,53 @@ void aut_wr_add_src(HxrInst* h, const HxrValue* v) {
   if (slave) {
     /* the set position does not jump */
     a->sl_off = shift(a->sl_off, -diff);
-    ax->aut_in.add_sl = now;
+    io->in.add_sl = now;
     ax->pv.p581 = (uint16_t)v->slot[0];
   } else {
     /* the relative master position does not jump */
     a->ma_off = shift(a->ma_off, diff);
     a->base = shift(a->base, diff);
     a->master = shift(a->master, diff), a->prev_master = shift(a->prev_master, diff);
-    ax->aut_in.add_ma = now;
+    io->in.add_ma = now;
     ax->pv.p579 = (uint16_t)v->slot[0];
   }
 }
 
 void aut_wr_k_src(HxrInst* h, const HxrValue* v) {
   AxisData* ax = h->glax;
+  HxrAutIo* io = &ax->aut_io[ax->aut_sel ? 1 : 0];
   const uint16_t id = (uint16_t)v->slot[0];
   HxrPosSrc p;
   if (get_ax_pos_ptr(h, &p, id)) return;
-  take_src(&ax->aut_k, &p);
+  take_src(&io->k, &p);
   aut(h)->k_from_src = id != 0;
-  ax->aut_in.k_src = src_now(&ax->aut_k);
+  io->in.k_src = src_now(&io->k);
   ax->pv.p795 = id;
 }
 
 void aut_wr_latch_src(HxrInst* h, const HxrValue* v) {
   AxisData* ax = h->glax;
+  HxrAutIo* io = &ax->aut_io[ax->aut_sel ? 1 : 0];
   uint32_t slot;
   HxrSrc s;
   if (check_set_id_ptr_rd(h, HXR_T_R4, (uint16_t)v->slot[0], &slot, &s, NULL)) return;
-  ax->aut_sl_latch = (HxrAutSrc){s.p, s.width, NULL, NULL};
-  ax->aut_in.sl_latch = hxr_src_i32(&s);
-  aut(h)->sl_latch_last = ax->aut_in.sl_latch;
+  io->sl_latch = (HxrAutSrc){s.p, s.width, NULL, NULL};
+  io->in.sl_latch = hxr_src_i32(&s);
+  aut(h)->sl_latch_last = io->in.sl_latch;
   ax->pv.p605 = (uint16_t)v->slot[0];
 }
 
 void aut_wr_ev_src(HxrInst* h, const HxrValue* v) {
   AxisData* ax = h->glax;
+  HxrAutIo* io = &ax->aut_io[ax->aut_sel ? 1 : 0];
   const uint32_t k = v->par_id == 611 ? 0u : (uint32_t)(v->par_id - 936);
   uint32_t slot;
   HxrSrc s;
   if (check_set_id_ptr_rd(h, HXR_T_R4, (uint16_t)v->slot[0], &slot, &s, NULL)) return;
-  ax->aut_evpar[k] = (HxrAutSrc){s.p, s.width, NULL, NULL};
-  ax->aut_in.evpar[k] = hxr_src_i32(&s);
-  ax->aut_in.evpar_on[k] = v->slot[0] != 0;
-  aut(h)->ev_last[k] = ax->aut_in.evpar[k];
+  io->evpar[k] = (HxrAutSrc){s.p, s.width, NULL, NULL};
+  io->in.evpar[k] = hxr_src_i32(&s);
+  io->in.evpar_on[k] = v->slot[0] != 0;
+  aut(h)->ev_last[k] = io->in.evpar[k];
   switch (v->par_id) {
     case 611: ax->pv.p611 = (uint16_t)slot; break;
     case 936: ax->pv.p936 = (uint16_t)slot; break;
@@ -434,6 +444,7 @@ void aut_wr_ev_src(HxrInst* h, const HxrValue* v) {
 void aut_wr_master_id(HxrInst* h, const HxrValue* v) {
   if (active(h)) return;
   AxisData* ax = h->glax;
+  HxrAutIo* io = &ax->aut_io[ax->aut_sel ? 1 : 0];
   CamAutomat* a = aut(h);
   const uint16_t id = (uint16_t)v->slot[0];
   HxrPosSrc p;
@@ -455,9 +466,62 @@ void aut_wr_master_id(HxrInst* h, const HxrValue* v) {
     if (ent[k] && get_ax_pos_ptr(h, &src[k - 1], ent[k])) return;
   for (uint32_t k = 1; k < 4; ++k) {
     a->mid[k] = ent[k];
-    if (ent[k]) take_src(&ax->aut_msrc[k - 1], &src[k - 1]);
-    ax->aut_mcopy[k - 1] = src_now(&ax->aut_msrc[k - 1]);
+    if (ent[k]) take_src(&io->msrc[k - 1], &src[k - 1]);
+    io->mcopy[k - 1] = src_now(&io->msrc[k - 1]);
   }
   for (uint32_t s = 0; s < CAMAUT_END; ++s) a->st[s].ma_id = ids[s], a->st[s].ma_entry = entry[s];
   ax->pv.p637 = id;
+}
+
+/* ---- the virtual axis's automat ---- */
+/* Its ParIDs and the real automat's of the same meaning. */
+static const uint16_t vax_pairs[][2] = {
+    {195, 194},   {496, 495},   {550, 549},   {552, 503},   {553, 504},   {554, 505},   {555, 506},
+    {556, 507},   {557, 508},   {558, 509},   {559, 510},   {560, 511},   {561, 512},   {562, 513},
+    {563, 514},   {564, 515},   {565, 516},   {567, 518},   {568, 519},   {569, 520},   {570, 521},
+    {571, 522},   {572, 523},   {573, 527},   {574, 528},   {580, 579},   {582, 581},   {606, 605},
+    {608, 607},   {610, 609},   {612, 611},   {614, 613},   {638, 637},   {640, 639},   {765, 764},
+    {767, 766},   {769, 768},   {773, 772},   {796, 795},   {918, 588},   {919, 589},   {921, 920},
+    {927, 926},   {940, 936},   {941, 937},   {942, 938},   {943, 939},   {1078, 1077}, {1079, 798},
+    {1206, 1204}, {1207, 1205},
+};
+
+static uint16_t vax_real(uint16_t id) {
+  for (uint32_t k = 0; k < sizeof vax_pairs / sizeof vax_pairs[0]; ++k)
+    if (vax_pairs[k][0] == id) return vax_pairs[k][1];
+  return 0;
+}
+
+static uint8_t* plain_slot(HxrInst* h, uint16_t id, uint32_t* n) {
+  const HxrParRec* r = hxr_par_rec(h, id);
+  if (!(r->b10 & HXR_B10_AXIS)) return NULL;
+  const uint8_t t = hxr_rec_type(r);
+  *n = (t == HXR_T_BOOL || t == HXR_T_I1 || t == HXR_T_UI1) ? 1u : (t == HXR_T_I2 || t == HXR_T_UI2) ? 2u : 4u;
+  return (uint8_t*)h->glax + r->var;
+}
+
+/* A "VAX" automat ParID: the real automat's handler on the virtual automat, with the
+ * virtual automat's edited state and event and the ParID's own plain value in place of
+ * the real ones while it runs. */
+void aut_wr_vax(HxrInst* h, const HxrValue* v) {
+  const uint16_t real = vax_real(v->par_id);
+  const HxrParRec* rr = real ? hxr_par_rec(h, real) : NULL;
+  if (!rr || !rr->handler) return answer(h, HXR_ERR_RANGE);
+  AxisData* ax = h->glax;
+  const uint8_t s507 = ax->pv.p507, s508 = ax->pv.p508;
+  ax->pv.p507 = ax->pv.p556, ax->pv.p508 = ax->pv.p557;
+  uint32_t nr = 0, nv = 0;
+  uint8_t* slot_r = real == 507 || real == 508 ? NULL : plain_slot(h, real, &nr);
+  uint8_t* slot_v = plain_slot(h, v->par_id, &nv);
+  uint8_t saved[4];
+  const int swap = slot_r && slot_v && nr == nv;
+  if (swap) memcpy(saved, slot_r, nr), memcpy(slot_r, slot_v, nr);
+  HxrValue w = *v;
+  w.par_id = real;
+  ax->aut_sel = 1;
+  rr->handler(h, &w);
+  ax->aut_sel = 0;
+  ax->pv.p556 = ax->pv.p507, ax->pv.p557 = ax->pv.p508;
+  ax->pv.p507 = s507, ax->pv.p508 = s508;
+  if (swap) memcpy(slot_v, slot_r, nr), memcpy(slot_r, saved, nr);
 }

@@ -50,6 +50,8 @@ void aut_wr_k_src(HxrInst* h, const HxrValue* v);           /* 795 */
 void aut_wr_latch_src(HxrInst* h, const HxrValue* v);       /* 605 */
 void aut_wr_ev_src(HxrInst* h, const HxrValue* v);          /* 611, 936 to 939 */
 void aut_wr_master_id(HxrInst* h, const HxrValue* v);       /* 637 */
+/* Every "VAX" twin of the ParIDs above: the same handler on the virtual axis's automat. */
+void aut_wr_vax(HxrInst* h, const HxrValue* v);
 
 #ifdef __cplusplus
 }

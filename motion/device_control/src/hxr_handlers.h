@@ -19,6 +19,7 @@
 #include "hxr_homing.h"
 #include "hxr_cam_pars.h"
 #include "hxr_camaut_pars.h"
+#include "hxr_vax.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -2,7 +2,6 @@
 #include "hxr_later.h"
 #include "hxr_resp.h"
 
-void hxr_vax_init(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
 void emergency_stop(HxrInst* h, AxisData* ax) {
   if (h->later.stop_cycle) h->later.stop_cycle(h, ax);
 }

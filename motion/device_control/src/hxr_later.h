@@ -10,7 +10,6 @@
 extern "C" {
 #endif
 
-void hxr_vax_init(HxrInst* h, AxisData* ax);
 /* cycle */
 /* One cycle of a stop ramp in controller state 2 (the emergency ramp runs without it). */
 void emergency_stop(HxrInst* h, AxisData* ax);

@@ -102,6 +102,18 @@ static const struct {
     {771, IN_AXIS, offsetof(AxisData, aut.set_pos)},
     {1067, IN_AXIS, offsetof(AxisData, aut.sl_pos)},
     {1075, IN_AXIS, offsetof(AxisData, aut.x_f)},
+    {412, IN_AXIS, offsetof(AxisData, vax.spf.out_pos)},
+    {566, IN_AXIS, offsetof(AxisData, aut_v.act)},
+    {575, IN_AXIS, offsetof(AxisData, aut_v.kind)},
+    {761, IN_AXIS, offsetof(AxisData, aut_v.bits)},
+    {628, IN_AXIS, offsetof(AxisData, aut_v.count)},
+    {901, IN_AXIS, offsetof(AxisData, aut_v.status)},
+    {634, IN_AXIS, offsetof(AxisData, aut_v.cam_index)},
+    {621, IN_AXIS, offsetof(AxisData, aut_v.ma_off)},
+    {622, IN_AXIS, offsetof(AxisData, aut_v.sl_off)},
+    {1068, IN_AXIS, offsetof(AxisData, aut_v.sl_pos)},
+    {1076, IN_AXIS, offsetof(AxisData, aut_v.x_f)},
+    {413, IN_AXIS, offsetof(AxisData, vax.speed)},
 };
 
 static int has(const char* s, char c) { return strchr(s, c) != NULL; }

@@ -432,23 +432,26 @@ static CamPos aut_src_pos(const HxrAutSrc* s) {
   return (CamPos){hxr_src_i32(&src), s->f ? *s->f : 0.0f};
 }
 
-/* The copies of the automat's sources for this cycle. */
-static void camaut_inputs(HxrInst* h, AxisData* ax) {
-  CamAutIn* in = &ax->aut_in;
-  ax->aut_master = aut_src_pos(&ax->aut_src);
-  ax->aut_master_err = *ax->aut_src.err;
-  for (uint32_t k = 0; k < 3; ++k) ax->aut_mcopy[k] = aut_src_pos(&ax->aut_msrc[k]), ax->aut_merr[k] = *ax->aut_msrc[k].err;
-  in->add_ma = aut_src_pos(&ax->aut_add_ma);
-  in->add_sl = aut_src_pos(&ax->aut_add_sl);
-  in->k_src = aut_src_pos(&ax->aut_k);
+/* The copies of an automat's sources for this cycle (sel 0 the real, 1 the virtual
+ * axis's automat); the axis's output motion for a start from it. */
+void sgen_aut_inputs(HxrInst* h, AxisData* ax, uint32_t sel, float out_v, float out_a) {
+  HxrAutIo* io = &ax->aut_io[sel & 1u];
+  CamAutIn* in = &io->in;
+  io->master = aut_src_pos(&io->src);
+  io->master_err = *io->src.err;
+  for (uint32_t k = 0; k < 3; ++k) io->mcopy[k] = aut_src_pos(&io->msrc[k]), io->merr[k] = *io->msrc[k].err;
+  in->add_ma = aut_src_pos(&io->add_ma);
+  in->add_sl = aut_src_pos(&io->add_sl);
+  in->k_src = aut_src_pos(&io->k);
   in->ts[0] = ax->pv.p789, in->ts[1] = ax->pv.p790, in->ts[2] = ax->pv.p791, in->ts[3] = ax->pv.p792;
   in->now_us = h->sys_time;
   in->cycle_us = (int32_t)h->tc_cycle_time_us;
   in->t = h->tc_cycle_time;
-  in->sl_latch = aut_src_pos(&ax->aut_sl_latch).i;
-  for (uint32_t k = 0; k < 4; ++k) in->evpar[k] = aut_src_pos(&ax->aut_evpar[k]).i;
-  in->out_v = ax->spf.out_v, in->out_a = ax->spf.out_a;
+  in->sl_latch = aut_src_pos(&io->sl_latch).i;
+  for (uint32_t k = 0; k < 4; ++k) in->evpar[k] = aut_src_pos(&io->evpar[k]).i;
+  in->out_v = out_v, in->out_a = out_a;
 }
+static void camaut_inputs(HxrInst* h, AxisData* ax) { sgen_aut_inputs(h, ax, 0, ax->spf.out_v, ax->spf.out_a); }
 
 static void camaut_step_fct(HxrInst* h, AxisData* ax) {
   CamAutomat* a = &ax->aut;
@@ -575,16 +578,18 @@ void sgen_aut_stop(HxrInst* h, AxisData* ax) {
   if (ax->sgen.state == 1 && ax->sgen.move_type == 502) init_emergency_stop(h, ax, 20, 0);
 }
 
-/* Binds the automat's master to a position source (ParID 503); 0, or 1 when refused. */
+/* Binds the selected automat's master to a position source (ParID 503 or 552); 0, or 1
+ * when refused. */
 int sgen_aut_bind_master(HxrInst* h, AxisData* ax, uint16_t par_id) {
   HxrPosSrc p;
   if (get_ax_pos_ptr(h, &p, par_id)) return 1;
-  CamAutomat* a = &ax->aut;
-  const CamPos old = ax->aut_master;
-  ax->aut_src = (HxrAutSrc){p.i.p, p.i.width, p.f, p.err};
+  CamAutomat* a = ax->aut_sel ? &ax->aut_v : &ax->aut;
+  HxrAutIo* io = &ax->aut_io[ax->aut_sel ? 1 : 0];
+  const CamPos old = io->master;
+  io->src = (HxrAutSrc){p.i.p, p.i.width, p.f, p.err};
   const HxrSrc src = {p.i.p, p.i.width};
   const CamPos now = {hxr_src_i32(&src), *p.f};
-  ax->aut_master = now;
+  io->master = now;
   if (a->act != CAMAUT_ACT_NONE) {
     /* the master position does not jump: the segment's offsets move with the source */
     const double d = camaut_pos_diff(now, old);
@@ -593,6 +598,27 @@ int sgen_aut_bind_master(HxrInst* h, AxisData* ax, uint16_t par_id) {
     a->master = now, a->prev_master = camaut_pos_norm(a->prev_master.i, (double)a->prev_master.f + d);
   }
   return 0;
+}
+
+/* The sources of automat sel bound to the constants, the automat's pointers at their
+ * copies. */
+void sgen_aut_io_init(AxisData* ax, uint32_t sel) {
+  HxrAutIo* io = &ax->aut_io[sel & 1u];
+  CamAutomat* a = sel ? &ax->aut_v : &ax->aut;
+  const HxrAutSrc none = {&dummy_zero, HXR_SRC_32, &dummy_r4_zero, &dummy_zero};
+  io->src = io->add_ma = io->add_sl = io->k = io->sl_latch = none;
+  for (uint32_t k = 0; k < 4; ++k) io->evpar[k] = none;
+  for (uint32_t k = 0; k < 3; ++k) {
+    io->msrc[k] = none;
+    io->mcopy[k] = (CamPos){0, 0.0f}, io->merr[k] = 0;
+    a->msrc[k] = &io->mcopy[k], a->merr[k] = &io->merr[k];
+  }
+  memset(&io->in, 0, sizeof io->in);
+  a->in = &io->in;
+  io->master = (CamPos){0, 0.0f};
+  io->master_err = 0;
+  a->master_src = &io->master, a->master_err = &io->master_err;
+  a->store = (const CamProfileData* const*)ax->cam.cur;
 }
 
 /* ---- stop after trigger ---- */
@@ -753,22 +779,7 @@ void init_sgen_first(HxrInst* h, AxisData* ax) {
   CamAutomat* a = &ax->aut;
   a->ax_v = ax->pv.p119, a->ax_a = ax->pv.p121;
   init_camaut_first(a);
-  const HxrAutSrc none = {&dummy_zero, HXR_SRC_32, &dummy_r4_zero, &dummy_zero};
-  ax->aut_src = ax->aut_add_ma = ax->aut_add_sl = none;
-  ax->aut_k = (HxrAutSrc){&dummy_zero, HXR_SRC_32, &dummy_r4_zero, &dummy_zero};
-  ax->aut_sl_latch = none;
-  for (uint32_t k = 0; k < 4; ++k) ax->aut_evpar[k] = none;
-  for (uint32_t k = 0; k < 3; ++k) {
-    ax->aut_msrc[k] = none;
-    ax->aut_mcopy[k] = (CamPos){0, 0.0f}, ax->aut_merr[k] = 0;
-    a->msrc[k] = &ax->aut_mcopy[k], a->merr[k] = &ax->aut_merr[k];
-  }
-  memset(&ax->aut_in, 0, sizeof ax->aut_in);
-  a->in = &ax->aut_in;
-  ax->aut_master = (CamPos){0, 0.0f};
-  ax->aut_master_err = 0;
-  a->master_src = &ax->aut_master, a->master_err = &ax->aut_master_err;
-  a->store = (const CamProfileData* const*)ax->cam.cur;
+  sgen_aut_io_init(ax, 0);
   a->end = sgen_cam_abortfct, a->err = camaut_err_fct, a->user = h;
   for (int k = 0; k < 6; ++k) {
     const int lim = k < 2;

@@ -44,6 +44,10 @@ void stop_sgen_movement(HxrInst* h, AxisData* ax);
 int sgen_aut_start(HxrInst* h, AxisData* ax, int restart);
 void sgen_aut_stop(HxrInst* h, AxisData* ax);
 int sgen_aut_bind_master(HxrInst* h, AxisData* ax, uint16_t par_id);
+/* The copies of automat sel's sources (0 real, 1 virtual) with the axis's output motion;
+ * its sources bound to the constants. */
+void sgen_aut_inputs(HxrInst* h, AxisData* ax, uint32_t sel, float out_v, float out_a);
+void sgen_aut_io_init(AxisData* ax, uint32_t sel);
 void sgen_cam_abortfct(CamAutomat* a, int reason);
 void init_abort_drive_event_bit(HxrInst* h, AxisData* ax);
 float check_increase_b_sw_end(HxrInst* h, AxisData* ax, float x);

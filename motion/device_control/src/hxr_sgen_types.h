@@ -103,4 +103,20 @@ typedef struct SgenData {
   HxrPair abs_target;             /* absolute target position (1417 shows its integer) */
 } SgenData;
 
+/* The virtual axis: its own profile generator (position ParID 412) and basis movements
+ * (hxr_vax.h). */
+typedef struct HxrVax {
+  SpfState spf;
+  uint16_t state;             /* 0 stopped, 1 active */
+  uint16_t move_type;         /* 115, 168, 169, 170, 1009 */
+  float v_pos, v_neg;         /* basis speeds (404, 405), units/s */
+  float a1_pos, a2_pos, a1_neg, a2_neg; /* accelerations (406 to 409), units/s^2 */
+  uint8_t sw_mode;            /* 799: 1 or 3 */
+  HxrPair abs_target;         /* the target of a position movement */
+  float speed;                /* 413, units/s */
+  uint32_t status;            /* 0x800000 movement active, 0x400000 target reached */
+  uint8_t aut_starting;       /* set while its automat's start runs: its refusals are answers */
+  uint8_t stop_ramp[4];       /* the stop configurations' ramps (625): 10, or 11 with the filter */
+} HxrVax;
+
 #endif

@@ -20,6 +20,7 @@
 #include "hxr_sequ.h"
 #include "hxr_sgen.h"
 #include "hxr_stop.h"
+#include "hxr_vax.h"
 #include "hxr_homing.h"
 #include "zr/pv.h"
 #include "zr/rtk.h"

@@ -79,6 +79,16 @@ typedef struct HxrAutSrc {
   const int32_t* err;
 } HxrAutSrc;
 
+/* The sources of one cam automat and their copies taken each cycle. */
+typedef struct HxrAutIo {
+  HxrAutSrc src, add_ma, add_sl, k;
+  HxrAutSrc sl_latch, evpar[4];
+  HxrAutSrc msrc[3];          /* the states' own masters, master entries 1 to 3 (637) */
+  CamPos master, mcopy[3];
+  int32_t master_err, merr[3];
+  CamAutIn in;
+} HxrAutIo;
+
 typedef struct HxrParVals {
 #define HXR_SLOT_NIL(id)
 #define HXR_SLOT_BOOL(id) uint8_t p##id;
@@ -236,6 +246,7 @@ struct AxisData {
   HxrPosCtrl lreg;
   HxrCtrl ctrl;
   SgenData sgen;              /* the set-value generator (hxr_sgen.h) */
+  HxrVax vax;                 /* the virtual axis's movements (hxr_vax.h) */
   SpfState spf;               /* its profile generator (hxr_profile.h) */
   HxrTrace trc;               /* the drive trace (hxr_trace.h) */
   HxrStop stop;               /* the movement stop (hxr_stop.h) */
@@ -247,12 +258,9 @@ struct AxisData {
    * slave latch (605) and the event
    * ParIDs (936 to 939), bound integer sources; the copies taken each cycle */
   CamAutomat aut;
-  HxrAutSrc aut_src, aut_add_ma, aut_add_sl, aut_k;
-  HxrAutSrc aut_sl_latch, aut_evpar[4];
-  HxrAutSrc aut_msrc[3];      /* the states' own masters, master entries 1 to 3 (637) */
-  CamPos aut_master, aut_mcopy[3];
-  int32_t aut_master_err, aut_merr[3];
-  CamAutIn aut_in;
+  CamAutomat aut_v;           /* the virtual axis's cam automat (hxr_vax.h) */
+  HxrAutIo aut_io[2];         /* the sources of the real (0) and the virtual (1) automat */
+  uint8_t aut_sel;            /* while a "VAX" automat ParID is handled: 1 */
 };
 
 #define HXR_IO_COUNT 6

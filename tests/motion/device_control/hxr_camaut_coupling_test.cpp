@@ -7,7 +7,11 @@
 // on signal 3). The slave's set position is checked per cycle against values computed
 // from the gear ratio, the cam and the speed matching's steps.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 #include "hxr_rig.hpp"
@@ -430,6 +434,112 @@ TEST_F(HxrCamAutCoupling, StateWithItsOwnMasterSwitchesWithoutAJump) {
     run(1, 10, 4);
     ASSERT_NEAR(out(), y1 + (ax()->pv.p127 - b1), 1e-3) << k;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- golden traces: per cycle the actual state (517), the segment kind (529), the set
+// position (771), the cam offsets of master and slave (619, 620) and the output position,
+// exact (all the automat's arithmetic is basic IEEE operations and square roots) ----
+std::string aut_line(int k, const AxisData* a) {
+  char b[240];
+  std::snprintf(b, sizeof b, "%d %d %d %d %a %d %a %d %a %d %a\n", k, a->aut.act, a->aut.kind, a->aut.set_pos.i,
+                static_cast<double>(a->aut.set_pos.f), a->aut.ma_off.i, static_cast<double>(a->aut.ma_off.f),
+                a->aut.sl_off.i, static_cast<double>(a->aut.sl_off.f), a->spf.out_pos.i,
+                static_cast<double>(a->spf.out_pos.f));
+  return b;
+}
+
+void golden(const std::string& name, const std::string& trace) {
+  const std::string path = std::string(HXR_GOLDEN_DIR) + "/" + name + ".txt";
+  if (std::getenv("HXR_GOLDEN_REGEN")) {
+    std::ofstream(path) << trace;
+    return;
+  }
+  std::ifstream f(path);
+  ASSERT_TRUE(f.good()) << path << " (regenerate with HXR_GOLDEN_REGEN=1)";
+  std::stringstream want;
+  want << f.rdbuf();
+  if (want.str() == trace) return;
+  std::istringstream a(want.str()), b(trace);
+  std::string la, lb;
+  int line = 0;
+  while (std::getline(a, la) && std::getline(b, lb) && la == lb) ++line;
+  FAIL() << name << ": differs at line " << line + 1 << "\n want " << la << "\n got  " << lb;
+}
+
+TEST_F(HxrCamAutCoupling, GoldenGearCatchUpOnARunningMaster) {
+  v_master = 7;
+  gear_list(1000, 300, 7000.0f, true);
+  std::string trace;
+  for (int k = 0; k < 260; ++k) {
+    tick();
+    trace += aut_line(k, ax());
+  }
+  EXPECT_EQ(ax()->aut.act, 2);
+  golden("camaut_gear_catch_up", trace);
+}
+
+// A trigger event switches at the master position extrapolated to the trigger's time
+// stamp plus its delay: state 1 the line at 0.5, trigger 1's rising edge into state 2,
+// the line at 2.
+TEST_F(HxrCamAutCoupling, TriggerSwitchesAtTheExtrapolatedMasterPosition) {
+  put<uint16_t>(503, kMaster);
+  put<uint8_t>(495, 1);
+  put<uint8_t>(507, 1), put<uint16_t>(509, 0xFFFF), put<int32_t>(519, 1000), put<int32_t>(520, 500);
+  put<uint8_t>(513, 20), put<uint8_t>(515, 2);
+  put<uint8_t>(507, 2), put<uint16_t>(509, 0xFFFF), put<int32_t>(519, 1000), put<int32_t>(520, 2000);
+  put<int32_t>(588, 100);
+  put<uint16_t>(502, 260);
+  v_master = 10;
+  const double m0 = master(), y0 = out();
+  std::string trace;
+  for (int k = 0; k < 30; ++k) {
+    tick();
+    trace += aut_line(k, ax());
+  }
+  // an edge 600 µs before this cycle's time, 100 µs delay: 5 units behind the master
+  ax()->pv.p789 = systime + 1000 - 600;
+  tick();
+  trace += aut_line(30, ax());
+  ASSERT_EQ(ax()->aut.act, 2);
+  const double e = master() - 5.0;
+  EXPECT_EQ(ax()->aut.ma_off.i, static_cast<int32_t>(e));
+  const double ye = y0 + 0.5 * (e - m0);
+  EXPECT_NEAR(out(), ye + 2.0 * (master() - e), 1e-3);
+  for (int k = 31; k < 60; ++k) {
+    tick();
+    trace += aut_line(k, ax());
+    ASSERT_NEAR(out(), ye + 2.0 * (master() - e), 1e-3) << k;
+  }
+  golden("camaut_trigger_change", trace);
+}
+
+}  // namespace
+
+namespace {
+
+// 772 checks a state: its cam (5329), the states its events lead to (5311), and that an
+// event of type 13 leads only into a state without a compensation (5316).
+TEST_F(HxrCamAutCoupling, StateCheckNamesWhatIsMissing) {
+  put<uint8_t>(507, 1);
+  HxrAnswer a = cyc_write<uint8_t>(772, 1);
+  ASSERT_TRUE(a.error());
+  EXPECT_EQ(a.number(), 5329) << "state 1 has no cam";
+  put<uint16_t>(509, 0xFFFF);
+  put<uint8_t>(508, 0), put<uint8_t>(513, 91), put<uint8_t>(515, 2);
+  a = cyc_write<uint8_t>(772, 1);
+  ASSERT_TRUE(a.error());
+  EXPECT_EQ(a.number(), 5311) << "state 2 has no cam";
+  EXPECT_EQ(a.info(), 2u);
+  put<uint8_t>(507, 2), put<uint16_t>(509, 0xFFFF), put<uint8_t>(510, 30);
+  ok(cyc_write<uint8_t>(772, 1), "complete");
+  put<uint8_t>(507, 1), put<uint8_t>(508, 1), put<uint8_t>(513, 13), put<uint8_t>(515, 2);
+  a = cyc_write<uint8_t>(772, 1);
+  ASSERT_TRUE(a.error());
+  EXPECT_EQ(a.number(), 5316) << "type 13 into a compensation";
 }
 
 }  // namespace

@@ -341,4 +341,24 @@ TEST(HxrCamAutCycle, SpeedChangeAndAbsoluteCompensations) {
   }
 }
 
+// The first set slot fires: with the cam's end in slot 0 and a signal waiting for the
+// cam's end in slot 1, every cam end takes slot 0 and the signal's change never comes;
+// with the slots the other way round the signal leads out at the next cam end.
+TEST(HxrCamAutCycle, FirstSetSlotFiresAtTheCamEnd) {
+  for (const bool signal_first : {false, true}) {
+    Rig r;
+    r.a.start_state = 1;
+    r.a.st[1].cam_idx = 1;
+    r.a.st[2].cam_idx = 1;
+    r.event(1, signal_first ? 1 : 0, 12, 1, 12);
+    r.event(1, signal_first ? 0 : 1, 91, 2, 12);
+    r.master = {0, 0.0f};
+    ASSERT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 0);
+    camaut_set_signals(&r.a, 1);
+    for (int k = 0; k < 3500; ++k) r.step();
+    EXPECT_EQ(r.a.act, signal_first ? 2 : 1) << signal_first;
+    EXPECT_EQ(r.a.bits & 1u, signal_first ? 0u : 1u) << "the signal waits on" << signal_first;
+  }
+}
+
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(HxrCycData, ListToTheDriveRefusals) {
   struct Case {
     uint16_t par_id;
     const char* why;
-  } cases[] = {{113, "read only"}, {591, "read only, no handler"}, {1, "no record"}, {551, "not yet served"}};
+  } cases[] = {{113, "read only"}, {591, "read only, no handler"}, {1, "no record"}, {636, "not yet served"}};
   for (const Case& c : cases) expect_error(to_entry(0, c.par_id), 1018, c.par_id, c.why);
   expect_error(cyc_write<uint8_t>(232, 10), 41, 9, "index 10");
   EXPECT_EQ(ax()->cd.to[0].par_id, 0u) << "nothing entered";
@@ -183,8 +183,8 @@ TEST_F(HxrCycData, MonitorsDefaultToSetAndVirtualPositionsAndSpeeds) {
   begin();
   ax()->pv.p113 = {123456, 0.5f};
   ax()->pv.p114 = 1.5f;
-  ax()->pv.p412 = {-7, 0.25f};
-  ax()->pv.p413 = -3.0f;
+  ax()->vax.spf.out_pos = {-7, 0.25f};  // the virtual axis's position (412) and speed (413)
+  ax()->vax.speed = -3.0f;
   cycle();
   const uint8_t* r = reinterpret_cast<const uint8_t*>(&buffers[0].resp);
   int32_t i;
@@ -236,7 +236,7 @@ TEST_F(HxrCouplingSend, PublishedPositionIsReceivedByALaterAxisInTheSameCycle) {
   EXPECT_EQ(cyc_read(484).u32() & 0xFFFF, 584u);
   expect_ok(receive(593, 1, 484, 1), "axis 2 receives axis 1's channel 1");
   expect_ok(receive(594, 1, 485, 1), "and channel 2");
-  ax()->pv.p412 = {70, 0.5f};
+  ax()->vax.spf.out_pos = {70, 0.5f};  // the virtual axis's position (412)
   expect_ok(cyc_write<int32_t>(584, 1000, 0), "584 = 1000");
   EXPECT_EQ(buffers[0].resp.send[0][0], 1000u) << "published at the end of axis 1's cycle";
   EXPECT_EQ(ax(1)->pv.p542.i, 1000) << "axis 2 ran after axis 1 in the same cycle";
