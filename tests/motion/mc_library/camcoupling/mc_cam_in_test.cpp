@@ -317,7 +317,9 @@ TEST_F(CamIn, StartPositionClosedForm) {
   ASSERT_EQ(McCamInStart(&m, 12345, 0, 10000, 0, &s, &i), 0u);
   EXPECT_EQ(s, 370000);
   ASSERT_EQ(McCamInStart(&m, 10000, 0, 10000, 0, &s, &i), 0u);
-  EXPECT_EQ(s, 370000) << "equal is not above: one period on";
+  EXPECT_EQ(s, 10000) << "a master standing on S is not above it: S stays";
+  ASSERT_EQ(McCamInStart(&m, 10001, 0, 10000, 0, &s, &i), 0u);
+  EXPECT_EQ(s, 370000) << "above: one period on";
   m.periodBase = 2147400000;
   EXPECT_EQ(McCamInStart(&m, 2147480000, 0, 70000, 0, &s, &i), 29217u);
   ASSERT_EQ(McCamInStart(nullptr, 5, 0, 10000, 0, &s, &i), 0u);
