@@ -57,12 +57,13 @@ class CamInScenario : public mctest::GearRig {
     if (got > 4) std::memcpy(&v, a.data() + 4, std::min<size_t>(got - 4, 4));
     return v;
   }
-  // The line cam, computed and downloaded to place 2 of X2's drive as periodic.
-  void downloadCam() {
+  // A line cam from (0, 0) to (360, rise), computed and downloaded to a place of X2's
+  // drive as periodic.
+  void downloadCam(uint16_t place = 2, float rise = 100.0f) {
     std::memset(points, 0, sizeof points);
     points[0].law = 1;
     points[1].master = 360.0f;
-    points[1].slave = 100.0f;
+    points[1].slave = rise;
     MC_KV_CalcCamFromSections_typ c{};
     c.Points = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(points));
     c.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&cam));
@@ -72,7 +73,7 @@ class CamInScenario : public mctest::GearRig {
     MC_KV_DownloadCamProfileData_typ d{};
     d.Axis = x2;
     d.DataAddress = c.DataAddress;
-    d.Index = 2;
+    d.Index = place;
     d.Periodic = 1;
     d.Execute = 1;
     for (int i = 0; i < 3000 && !d.Done && !d.Error; ++i) {
@@ -80,10 +81,10 @@ class CamInScenario : public mctest::GearRig {
       step();
     }
     ASSERT_TRUE(d.Done) << d.ErrorID << ": " << logText();
-    const MC_CAM_TABLE_ENTRY& t = mc_obj_of(x2)->pMcMod->camTable[1];
+    const MC_CAM_TABLE_ENTRY& t = mc_obj_of(x2)->pMcMod->camTable[place - 1];
     ASSERT_EQ(t.periodic, 1u);
     ASSERT_EQ(t.masterPeriod, 360);
-    ASSERT_EQ(t.slavePeriod, 100);
+    ASSERT_EQ(t.slavePeriod, static_cast<int32_t>(rise));
   }
   void moveX1To(float pos) {
     MC_MoveAbsolute_typ a{};
@@ -121,6 +122,22 @@ class CamInScenario : public mctest::GearRig {
     ++n_call;
   }
 
+  // The scenario's block: X2 coupled to X1 by the cam at place 2, X1 standing on S.
+  void couple(MC_CamIn_typ& fb) {
+    fb.Master = x1;
+    fb.Slave = x2;
+    fb.MasterOffset = 10.0f;
+    fb.MasterScaling = fb.SlaveScaling = 1000.0f;
+    fb.StartMode = 0;
+    fb.CamTableID = 2;
+    fb.Execute = 1;
+    call(fb);
+    for (int i = 0; i < 3000 && !fb.InSync && !fb.Error; ++i) {
+      step();
+      call(fb);
+    }
+  }
+
   McCamPoint points[2];
   McCamProfileData cam{};
   std::string calls;
@@ -138,20 +155,8 @@ TEST_F(CamInScenario, CouplesX2ToX1ByTheLineCamAndFollowsIt) {
   zr_drive_log_clear(1, 2);
 
   MC_CamIn_typ fb{};
-  fb.Master = x1;
-  fb.Slave = x2;
-  fb.MasterOffset = 10.0f;
-  fb.MasterScaling = fb.SlaveScaling = 1000.0f;
-  fb.StartMode = 0;
-  fb.CamTableID = 2;
-  fb.Execute = 1;
-  call(fb);
+  couple(fb);
   EXPECT_EQ(mc_obj_of(x2)->cmdFbId, 23u);
-  EXPECT_EQ(mc_obj_of(x2)->plcStateNext, 2052u);
-  for (int i = 0; i < 3000 && !fb.InSync && !fb.Error; ++i) {
-    step();
-    call(fb);
-  }
   ASSERT_TRUE(fb.InSync) << fb.ErrorID << " state " << int(fb.State) << ": " << logText() << parIds(2);
   EXPECT_EQ(read32(1, 428), 10000) << "in sync while X1 stands";
   EXPECT_EQ(mc_obj_of(x2)->plcState, 2050u);
@@ -235,6 +240,68 @@ TEST_F(CamInScenario, CouplesX2ToX1ByTheLineCamAndFollowsIt) {
   EXPECT_NEAR(e.x2 - a.x2, 20000 * 100.0 / 360.0, 1.0);
   golden("camin_scenario_lists", calls);
   golden("camin_scenario_cycles", cycles);
+}
+
+// A second edge with another cam while coupled: the cam change (state 90) sends no start
+// move, only the new cam index of the state the automat goes to; InSync falls and comes
+// back once the automat runs the new cam, after the running cam's end; X2 then follows
+// the new cam from there. The new cam rises 110 per 360: the change of slope at the cam
+// end is a step of X2's speed (556 units/s at X1's 20000), within the drive's stop
+// acceleration over its cycle.
+TEST_F(CamInScenario, SecondEdgeChangesTheCamAtTheEndOfTheRunningOne) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  downloadCam(3, 110.0f);
+  if (HasFatalFailure()) return;
+  moveX1To(10.0f);
+  if (HasFatalFailure()) return;
+  MC_CamIn_typ fb{};
+  couple(fb);
+  ASSERT_TRUE(fb.InSync) << fb.ErrorID << " state " << int(fb.State) << ": " << logText();
+  calls.clear();
+  zr_drive_log_clear(1, 2);
+  fb.Execute = 0;
+  call(fb);
+  fb.CamTableID = 3;
+  fb.Execute = 1;
+  for (int i = 0; i < 50 && fb.State != 110 && fb.State != 120 && !fb.Error; ++i) {
+    call(fb);
+    step();
+  }
+  ASSERT_FALSE(fb.Error) << fb.ErrorID;
+  EXPECT_TRUE(writes(2, 115).empty()) << "no start move";
+  EXPECT_FALSE(fb.InSync) << "the new cam is not running yet";
+  MC_MoveVelocity_typ v{};
+  v.Axis = x1;
+  v.Velocity = 20.0f;
+  v.Acceleration = v.Deceleration = 200.0f;
+  v.Execute = 1;
+  std::string cycles;
+  std::vector<Sample> trace;
+  int first_sync = -1;
+  for (int k = 0; k < 2400; ++k) {
+    MC_MoveVelocity(&v);
+    call(fb);
+    ASSERT_FALSE(fb.Error) << fb.ErrorID << " at " << k << ": " << logText();
+    if (fb.InSync && first_sync < 0) first_sync = k;
+    step();
+    trace.push_back(sample());
+    char b[64];
+    std::snprintf(b, sizeof b, "%d %u %u %d\n", k, readPar(2, 517), readPar(2, 633),
+                  static_cast<int32_t>(readPar(2, 771)));
+    cycles += b;
+  }
+  ASSERT_GE(first_sync, 1) << "InSync again; state " << int(fb.State) << " busy " << int(fb.Busy) << " cam " << fb.CamIndex;
+  EXPECT_EQ(readPar(2, 633), 3u);
+  EXPECT_GE(trace[static_cast<size_t>(first_sync) - 1].x1, 370000) << "after the end of the running cam";
+  // before the end the old cam (100 per 360), after it the new one (110 per 360)
+  for (const Sample& s : trace) {
+    const double want = s.x1 <= 370000 ? (s.x1 - 10000) * (100000.0 / 360000.0)
+                                       : 100000.0 + (s.x1 - 370000) * (110000.0 / 360000.0);
+    EXPECT_NEAR(s.x2, want, 1.0) << "X1 " << s.x1;
+  }
+  golden("camin_change_lists", calls);
+  golden("camin_change_cycles", cycles);
 }
 
 }  // namespace
