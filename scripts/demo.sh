@@ -7,8 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # What the demo loads: the runner, the KsCom library, the NC manager, the device-controller
-# library of its simulated drives and the demo application.
-targets=(zrsim demo_app KsCom Orv10man Orv10hxr)
+# library of its simulated drives, the motion library and the demo application.
+targets=(zrsim demo_app KsCom Orv10man Orv10hxr Orv10_MC)
 echo "== checking packages"
 bash scripts/install-deps.sh
 if [ ! -f build/default/build.ninja ]; then

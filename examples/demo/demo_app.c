@@ -15,6 +15,9 @@
  *     (vigil_list_screen_demo.c: pages 25 alarms and acknowledges one; vigil_screen) and
  *     its history screen (vigil_history_screen_demo.c: the newest rows of the history;
  *     vigil_history_screen);
+ *   - the motion library's blocks (motion_demo.c: powers X1 and X2 and moves X1 to 90.0
+ *     in a sequence of named phases, logs both positions every 100 ms and writes
+ *     "motion.csv" on USER; motion_state);
  *   - and, when its cycle count reaches demo_limit, writes "demo.txt" on the file device
  *     USER with the file library's blocks.
  * A second program in task class 4 (100 ms) counts its own cycles. demo_state,
@@ -46,6 +49,9 @@ const char* warden_demo_screen(void);
 void nc_axes_demo_init(void);
 void nc_axes_demo_cycle(void);
 const char* nc_axes_demo_state(void);
+void motion_demo_init(void);
+void motion_demo_cycle(void);
+const char* motion_demo_state(void);
 extern KsComLoggerUI_typ kscom_log_screen;
 long recipe_demo_init(void);
 void recipe_demo_cycle(void);
@@ -86,6 +92,7 @@ static char warden_login[81];
 static char warden_screen[81];
 static char warden_refusal[81];
 static char nc_axes[121];
+static char motion_state[121];
 
 static const zr_app_variable variables[] = {
     {"demo_count", &demo_count, ZR_IEC_UDINT, 0, 0, NULL},
@@ -95,6 +102,7 @@ static const zr_app_variable variables[] = {
     {"kscom_state", kscom_state, ZR_IEC_STRING, 80, 0, NULL},
     {"screen_state", screen_state, ZR_IEC_STRING, 80, 0, NULL},
     {"nc_axes", nc_axes, ZR_IEC_STRING, 120, 0, NULL},
+    {"motion_state", motion_state, ZR_IEC_STRING, 120, 0, NULL},
     {"LogScreen", &kscom_log_screen, 0, 0, 0, kscom_logger_variable},
     {"recipe_speed", &recipe_speed, ZR_IEC_REAL, 0, 0, NULL},
     {"recipe_temp", &recipe_temp, ZR_IEC_DINT, 0, 0, NULL},
@@ -146,6 +154,7 @@ static void write_file(void) {
 static long demo_init(void) {
   set_state("counting");
   nc_axes_demo_init();
+  motion_demo_init();
   if (kscom_demo_init() != 0) return 1;
   if (recipe_demo_init() != 0) return 1;
   if (warden_demo_init() != 0) return 1;
@@ -192,6 +201,8 @@ static void fast_cycle(void) {
   vigil_history_screen_demo_cycle();
   nc_axes_demo_cycle();
   show(nc_axes, sizeof nc_axes, nc_axes_demo_state());
+  motion_demo_cycle();
+  show(motion_state, sizeof motion_state, motion_demo_state());
 }
 
 static void slow_cycle(void) { ++demo_slow; }

@@ -118,14 +118,11 @@ bool installSimulatedDrives(const std::vector<SimDriveSpec>& drives, std::string
   return true;
 }
 
-// What the firmware of a drive run by the library tells of itself (the boot personality
-// answers it until the library keeps an EPROM of its own): the drive with one power stage
-// and no slot, its product values and order text, and the motor of its channel.
+// What the firmware of a drive run by the library tells of itself beyond the library: its
+// order text and the motor of its channel. The EPROM reads (10240 to 10312: the product
+// type, codes and serial number) and the power stages and slots (1162, 1170) reach the
+// library, which answers them from its own EPROM.
 void identifyLibraryDrive(USINT bus, USINT node) {
-  const struct { UINT par; UDINT value; } values[] = {
-      {10280, 0},  {10264, 0x77}, {10272, static_cast<UDINT>(1000 + node)}, {10288, 0}, {10304, 0}, {10312, 0},
-      {1162, 1},   {1170, 0}};
-  for (const auto& v : values) zr_drive_hw_value(bus, node, 0, v.par, v.value);
   zr_drive_hw_order(bus, node, 0, "ORV10HXR.SIM");
   zr_drive_hw_motor(bus, node, 0, "SIM00000000001", "ORV-SIM-MOTOR");
 }

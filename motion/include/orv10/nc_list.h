@@ -1544,6 +1544,19 @@ ORV10_OFS(ncNET_GLOBAL, init_requested, 93);
 #define NC_AX_HOMING_POSITION  704u  /* int32, drive units */
 #define NC_AX_HOMING_PROCEDURE 720u  /* u8 */
 #define NC_AX_HOMING_FLAGS     721u  /* 5 x u8, 1 = option on; sent as bits 0 to 4 */
+#define NC_AX_HOMING_OFFSET    696u  /* int32 HomingOffset, read from the drive (151) before HomingOK */
+#define NC_AX_SIMULATION_ON    94u   /* u8 SimulationON; the byte after it non-zero: simulated too */
+/* The data-block request of a transfer 162/265: done and error bytes, block ParID, index
+ * ParIDs with their values, the destination's length and address. */
+#define NC_AX_DB_DONE          224u  /* u8 */
+#define NC_AX_DB_ERROR         225u  /* u8 */
+#define NC_AX_DB_PARID         306u  /* u16 */
+#define NC_AX_DB_IDX1_PAR      308u  /* u16 */
+#define NC_AX_DB_IDX1          310u  /* u16 */
+#define NC_AX_DB_IDX2_PAR      312u  /* u16 */
+#define NC_AX_DB_IDX2          314u  /* u16 */
+#define NC_AX_DB_BUF_LEN       316u  /* u32 */
+#define NC_AX_DB_BUF_ADR       320u  /* address */
 #define NC_AX_BASIS_MOVES      760u  /* 6 floats in the order of NC_AX_LIMITS (ParIDs 161..166) */
 #define NC_AX_OVERRIDE_V       752u  /* u16, 10000 = 1.0 */
 #define NC_AX_NET_UP           174u  /* u8 */
@@ -1561,7 +1574,7 @@ ORV10_OFS(ncNET_GLOBAL, init_requested, 93);
 #define NC_AX_OVERRIDE_A       754u  /* u16, 10000 = 1.0 */
 #define NC_AX_ERR_COUNTS       1116u /* 3 x u8 pending errors: drive, NC manager, library */
 #define NC_AX_MOVE_FINISHED    748u  /* u8 movement finished (drive status bit 10, bit 22 virtual) */
-#define NC_AX_MONITOR_SPEED    1100u /* float, monitored speed [drive units/s]; not yet filled by the NC manager */
+#define NC_AX_MONITOR_SPEED    NC_AX_SPEED /* float, monitored speed: the actual speed the drive sends in its cyclic frame, copied every cycle */
 #define NC_AX_STOP_INDEX       656u  /* u8 stop-configuration index, 0 to 3 */
 #define NC_AX_STOP_CONFIGS     660u  /* 4 x 4 bytes: the stop configurations; byte 1 the controller byte */
 #define NC_AX_CMD_ERR_WORD     1160u /* u16 command word of the error handling (1/281, ParID 1501) */

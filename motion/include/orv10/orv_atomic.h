@@ -45,4 +45,22 @@ static inline void orv_atomic_release_f32(float* p, float v) {
   __atomic_store_n((uint32_t*)(void*)p, b, __ATOMIC_RELEASE);
 }
 
+/* Relaxed accesses of a byte or halfword that one side keeps up to date while the other
+ * reads it with no lock and no data behind it (a status bit's copy): the value is whole,
+ * nothing else is ordered, so no mark. The halfword must be aligned. A relaxed access is
+ * one plain instruction, which the compiler may merge into its caller so far that no
+ * inlined frame names it; under the race checker they stay calls, so that its report
+ * names them (they carry no mark that would keep the frame). */
+#ifdef ZR_RACE_MARKS
+#define ORV_ATOMIC_NAMED static __attribute__((noinline, unused))
+#else
+#define ORV_ATOMIC_NAMED static inline
+#endif
+ORV_ATOMIC_NAMED uint8_t orv_atomic_relaxed_load_u8(const uint8_t* p) { return __atomic_load_n(p, __ATOMIC_RELAXED); }
+ORV_ATOMIC_NAMED void orv_atomic_relaxed_store_u8(uint8_t* p, uint8_t v) { __atomic_store_n(p, v, __ATOMIC_RELAXED); }
+ORV_ATOMIC_NAMED uint16_t orv_atomic_relaxed_load_u16(const uint16_t* p) { return __atomic_load_n(p, __ATOMIC_RELAXED); }
+ORV_ATOMIC_NAMED void orv_atomic_relaxed_store_u16(uint16_t* p, uint16_t v) { __atomic_store_n(p, v, __ATOMIC_RELAXED); }
+ORV_ATOMIC_NAMED uint32_t orv_atomic_relaxed_load_u32(const uint32_t* p) { return __atomic_load_n(p, __ATOMIC_RELAXED); }
+ORV_ATOMIC_NAMED void orv_atomic_relaxed_store_u32(uint32_t* p, uint32_t v) { __atomic_store_n(p, v, __ATOMIC_RELAXED); }
+
 #endif

@@ -28,6 +28,8 @@ constexpr uint32_t kTraceMaxLength = 8192;  // ParID 144 until written
 constexpr UINT kHwSelect = 10240, kHwLastEprom = 10312, kHwPowerStages = 1162, kHwSlots = 1170;
 constexpr UINT kHwOrderText = 1171, kHwMotorData = 1547;
 constexpr size_t kHwOrderLen = 18, kHwSerialLen = 16, kHwMotorLen = 48;
+// "Status: General bits": homing active and homing succeeded; the home-valid word's value.
+constexpr UINT kGenHoming = 0x80u, kGenHomed = 0x200u, kHomeValid = 512;
 
 class BootDrive {
  public:
@@ -43,7 +45,7 @@ class BootDrive {
       case 178: {
         uint32_t s = 0x01u;
         if (boot_ == 32 && started_ > 1 && now < started_ + cfg_.par_enable_us) s |= 0x30u;
-        return put32(data, len, s);
+        return put32(data, len, s | homing_bits(v, ch));
       }
       case 1054: {
         UINT s = cfg_.burn_status;
@@ -96,6 +98,21 @@ class BootDrive {
         return r == kErrUnknown ? kept_read(ch, id, data, len, r) : r;
       }
     }
+  }
+
+  // The homing bits of "Status: General bits" from the behaviour behind: 0x80 while it
+  // homes (its own 178), 0x200 "homing succeeded" when its home-valid word (466) is 512.
+  UINT homing_bits(zr_drive_node_view* v, USINT ch) {
+    if (!inner_.read || boot_ != 32) return 0;
+    USINT d[ZR_DRIVE_DATA_MAX] = {0};
+    UINT n = 0;
+    UDINT info = 0;
+    UINT bits = 0;
+    if (inner_.read(inner_.ctx, v, ch, 178, d, &n, &info) == 0 && n >= 1) bits |= d[0] & kGenHoming;
+    std::memset(d, 0, 4);
+    if (inner_.read(inner_.ctx, v, ch, 466, d, &n, &info) == 0 && n >= 2 && (d[0] | d[1] << 8) == kHomeValid)
+      bits |= kGenHomed;
+    return bits;
   }
 
   UINT write(zr_drive_node_view* v, USINT ch, UINT id, const USINT* data, UINT len, UDINT* info) {

@@ -265,12 +265,12 @@ void MC_WriteDigitalOutput(MC_WriteDigitalOutput_typ* b) {
         }
         if (!lockMcObj(ax)) break;
         const MC_PAR_LIST_HDR* h = &mc_obj_of(ax)->parList.hdr;
-        if (h->accepted) {
+        if (orv_atomic_acquire_u8(&h->accepted)) {
           unlockMcObjParArray(ax, b->listTicket);
           b->Done = b->doneLatch = 1;
           b->Busy = 0;
           b->state = 200;
-        } else if (h->rejected) {
+        } else if (orv_atomic_acquire_u8(&h->rejected)) {
           unlockMcObjParArray(ax, b->listTicket);
           wdo_fail(b, mcERR_DRIVE_ERROR, &ev);
         }

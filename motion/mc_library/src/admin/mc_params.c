@@ -470,9 +470,9 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
         b->Busy = 1;
         if (!lockMcObj(ax)) break;
         const MC_PAR_LIST_HDR* h = &mc_obj_of(ax)->parList.hdr;
-        if (h->rejected) {
+        if (orv_atomic_acquire_u8(&h->rejected)) {
           b->state = McEnterError(&b->internalError, &ev, mcERR_PLCOPEN_VALUE);
-        } else if (h->accepted) {
+        } else if (orv_atomic_acquire_u8(&h->accepted)) {
           unlockMcObjParArray(ax, b->listTicket);
           b->doneLatch = 1;
           b->Busy = 0;

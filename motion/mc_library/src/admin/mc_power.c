@@ -18,8 +18,8 @@
 #define CONTROLLER_WAIT_US 60000000u
 
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
-static int controller_on(const ORV10AXIS_typ* ax) { return mc_u8(ax, NC_AX_CONTROLLER_ON) != 0; }
-static int drive_command(const ORV10AXIS_typ* ax) { return mc_u16(ax, NC_AX_DRIVE_CMD) != 0; }
+static int controller_on(const ORV10AXIS_typ* ax) { return mc_live_u8(ax, NC_AX_CONTROLLER_ON) != 0; }
+static int drive_command(const ORV10AXIS_typ* ax) { return mc_live_u16(ax, NC_AX_DRIVE_CMD) != 0; }
 static uint32_t now_tick(void) { return p_nc_list ? p_nc_list->sys_tick : 0; }
 static int elapsed(uint32_t start, uint32_t us) {
   const uint32_t tick = p_nc_list && p_nc_list->tick_us ? p_nc_list->tick_us : 10000u;
@@ -179,7 +179,7 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
         break;
       }
       case 7: {
-        if (!real_axis(ax) && !drive_command(ax)) ((uint8_t*)ax)[NC_AX_CONTROLLER_ON] = 0;
+        if (!real_axis(ax) && !drive_command(ax)) mc_live_put8(ax, NC_AX_CONTROLLER_ON, 0);
         if (controller_on(ax) || drive_command(ax)) {
           p->Status = p->Busy = 1;
           break;
@@ -274,7 +274,7 @@ void MC_Reset(MC_Reset_typ* r) {
         r->Busy = 1;
         break;
       }
-      if (o->plcState == mcAXIS_ERRORSTOP && mc_u16(ax, NC_AX_DRIVE_CMD) == 261) {
+      if (o->plcState == mcAXIS_ERRORSTOP && mc_live_u16(ax, NC_AX_DRIVE_CMD) == 261) {
         r->Busy = 1;
         break;
       }
@@ -296,7 +296,7 @@ void MC_Reset(MC_Reset_typ* r) {
         break;
       }
       if (o->plcState == mcAXIS_ERRORSTOP) {
-        if (ax->obj_type == NC_OBJ_AXIS && mc_u8(ax, NC_AX_CONTROLLER_ON) == 0) o->plcState = mcAXIS_DISABLED;
+        if (ax->obj_type == NC_OBJ_AXIS && mc_live_u8(ax, NC_AX_CONTROLLER_ON) == 0) o->plcState = mcAXIS_DISABLED;
         else if (o->plcStateNext == mcAXIS_STOPPING) o->plcState = mcAXIS_STOPPING;
         else o->plcState = mcAXIS_STANDSTILL;
       }

@@ -27,6 +27,24 @@ static inline float mc_f32(const void* rec, unsigned ofs) {
 static inline void mc_put_i32(void* rec, unsigned ofs, int32_t v) { memcpy((uint8_t*)rec + ofs, &v, 4); }
 static inline void mc_put_ptr(void* rec, unsigned ofs, const void* p) { memcpy((uint8_t*)rec + ofs, &p, sizeof p); }
 
+/* The drive bits that the NC manager's cyclic task keeps in the axis structure while
+ * blocks run (movement kind NC_AX_DRIVE_CMD and its companion word, controller on,
+ * homed, movement finished) and the actual speed (the monitored speed): relaxed atomic
+ * accesses, as the NC manager writes them. */
+static inline uint8_t mc_live_u8(const void* rec, unsigned ofs) {
+  return orv_atomic_relaxed_load_u8((const uint8_t*)rec + ofs);
+}
+static inline uint16_t mc_live_u16(const void* rec, unsigned ofs) {
+  return orv_atomic_relaxed_load_u16((const uint16_t*)(const void*)((const uint8_t*)rec + ofs));
+}
+static inline float mc_live_f32(const void* rec, unsigned ofs) {
+  const uint32_t w = orv_atomic_relaxed_load_u32((const uint32_t*)(const void*)((const uint8_t*)rec + ofs));
+  float v;
+  memcpy(&v, &w, 4);
+  return v;
+}
+static inline void mc_live_put8(void* rec, unsigned ofs, uint8_t v) { orv_atomic_relaxed_store_u8((uint8_t*)rec + ofs, v); }
+
 /* The override pair (velocity, acceleration) in one release store: the NC manager's task
  * reads it with one acquire load. */
 static inline void mc_put_override(ORV10AXIS_typ* ax, uint16_t vel, uint16_t acc) {

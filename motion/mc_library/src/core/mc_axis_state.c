@@ -20,12 +20,12 @@ void setAxisState(MC_OBJ* o, const ORV10AXIS_typ* ax) {
     o->plcState = mcAXIS_HOMING_DRIVE;
     return;
   }
-  if (ax->obj_type == NC_OBJ_AXIS && mc_u8(ax, NC_AX_CONTROLLER_ON) == 0) {
+  if (ax->obj_type == NC_OBJ_AXIS && mc_live_u8(ax, NC_AX_CONTROLLER_ON) == 0) {
     if (o->plcState != mcAXIS_HOMING && o->plcState != mcAXIS_ERRORSTOP) o->plcState = mcAXIS_DISABLED;
     return;
   }
-  const uint32_t pair = mc_u32(ax, NC_AX_DRIVE_CMD);
-  const uint16_t cmd = (uint16_t)(pair & 0xFFFFu), sub = (uint16_t)(pair >> 16);
+  const uint16_t cmd = mc_live_u16(ax, NC_AX_DRIVE_CMD), sub = mc_live_u16(ax, NC_AX_DRIVE_CMD + 2u);
+  const uint32_t pair = (uint32_t)cmd | (uint32_t)sub << 16;
   if (pair == MC_DRIVE_STOP_PAIR && o->activeFbId != mcFB_STOP && o->activeFbId != mcFB_GEAR_IN_POS &&
       o->activeFbId != mcFB_POWER) {
     o->plcState = mcAXIS_STOPPING;
@@ -69,7 +69,7 @@ void setAxisState(MC_OBJ* o, const ORV10AXIS_typ* ax) {
 }
 
 void setAxisStateAfterUpdateError(MC_OBJ* o, const ORV10AXIS_typ* ax) {
-  const int command = mc_u16(ax, NC_AX_DRIVE_CMD) != 0;
+  const int command = mc_live_u16(ax, NC_AX_DRIVE_CMD) != 0;
   switch (o->plcState) {
     case mcAXIS_DISCRETE:
       if (!command) {

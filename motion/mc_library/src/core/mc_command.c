@@ -70,7 +70,8 @@ uint16_t McParListHandOver(const ORV10AXIS_typ* axis, uint16_t entries, uint16_t
 
 int McParListFree(const MC_OBJ* o) {
   const MC_PAR_LIST_HDR* h = &o->parList.hdr;
-  const int ended = h->rejected || h->aborted || h->transferred != 0;
+  const int ended = orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted) ||
+                    orv_atomic_relaxed_load_u32(&h->transferred) != 0;
   return ended && __atomic_load_n(&o->setupSema.lock, __ATOMIC_ACQUIRE) == 0;
 }
 
@@ -106,9 +107,14 @@ void writeNetTraceInfo(uint32_t fb_event, void* object, uint32_t data) {
   }
 }
 
+/* The network of an initialised axis (its state not 0) is down. The state is the other
+ * tasks' too: read under the record lock; while another holds it the next call looks. */
 static int lost(const ORV10AXIS_typ* axis) {
-  return axis && axis->element && axis->element->mc_obj && mc_obj_of(axis)->plcState != 0 &&
-         mc_net_up(axis) == 0;
+  if (!axis || !axis->element || !axis->element->mc_obj || mc_net_up(axis) != 0) return 0;
+  if (!lockMcObj(axis)) return 0;
+  const int initialised = mc_obj_of(axis)->plcState != 0;
+  unlockMcObj(axis);
+  return initialised;
 }
 
 int checkNWStatus(const ORV10AXIS_typ* axis, const ORV10AXIS_typ* axis2, uint8_t* busy, uint8_t* error_latch,

@@ -9,7 +9,7 @@ void setPLCopenParameters(MC_OBJ* o, const ORV10AXIS_typ* ax) {
   o->par4 = o->par5 = o->par6 = 1.0f;
   o->lagError = mc_f32(ax, NC_AX_LAG_ERROR) * k;
   o->maxVelPos = o->maxVelNeg = mc_f32(ax, NC_AX_LIMITS) * k;
-  o->actVelocityUnits = mc_f32(ax, NC_AX_SPEED) * k;
+  o->actVelocityUnits = mc_live_f32(ax, NC_AX_SPEED) * k;
   o->cmdVelocityUnits = 0.0f;
   o->maxAccPos = o->maxAccNeg = mc_f32(ax, NC_AX_LIMITS + 8u) * k;
   o->maxDecPos = o->maxDecNeg = mc_f32(ax, NC_AX_LIMITS + 12u) * k;

@@ -483,6 +483,7 @@ typedef struct MC_MOD {
   MC_LOCK_PAIR posSendLock;
   MC_LOCK_PAIR posRecvLock;
   MC_EXT_ENC extEnc[4];
+  uint8_t encHomeOwner[4];          /* per encoder entry: the count of encoder homing starts */
 } MC_MOD;
 ORV10_OFS(MC_MOD, vlxStacks, 444);
 
@@ -600,6 +601,14 @@ typedef struct MC_OBJ {
   MC_LOCK_PAIR setupSema;
   uint8_t cyclicPeriodOff;      /* a cyclic move sends its positions without period base */
   uint8_t res_end[5];
+  /* multiturn constants of the last homing, beside the encoder bookkeeping above */
+  int32_t mtRange;              /* turn range used */
+  uint32_t ratioNum;            /* the reduced ratio (stepDen its denominator) */
+  int32_t restoreOffset;        /* the homing offset of the last restore */
+  float encoderHalfRange;       /* half the encoder's range in units */
+  uint32_t encData[8];          /* the encoder's position data block, as the drive sent it */
+  uint32_t encScratch;          /* the data block read's first answer, and its last segment's end */
+  uint32_t res_enc;
 } MC_OBJ;
 ORV10_STATIC_ASSERT(sizeof(MC_OBJ) % 8 == 0, "MC_OBJ records follow each other 8-aligned");
 ORV10_STATIC_ASSERT(offsetof(MC_OBJ, invFactorD) % 8 == 0, "the 64-bit factor is 8-aligned");

@@ -55,11 +55,11 @@ static int init_check(const ORV10AXIS_typ* axis, uint16_t* error) {
 }
 
 static uint16_t controller_on(const ORV10AXIS_typ* axis) {
-  return (is_real(axis) && mc_u8(axis, NC_AX_CONTROLLER_ON) != 1) ? mcERR_CONTROLLER_OFF : 0;
+  return (is_real(axis) && mc_live_u8(axis, NC_AX_CONTROLLER_ON) != 1) ? mcERR_CONTROLLER_OFF : 0;
 }
 
 static uint16_t homed(const ORV10AXIS_typ* axis) {
-  if (!is_real(axis) || mc_u8(axis, NC_AX_HOMING_OK) == 1 || mc_obj_of(axis)->swLimitIgnore != 0) return 0;
+  if (!is_real(axis) || mc_live_u8(axis, NC_AX_HOMING_OK) == 1 || mc_obj_of(axis)->swLimitIgnore != 0) return 0;
   return mcERR_NOT_HOMED;
 }
 
@@ -76,13 +76,13 @@ int CheckFunctSingle(CheckFunctSingleData* d) {
   if ((f & CHECK_CONTROLLER_ON) && (*e = controller_on(ax)) != 0) return 1;
   if ((f & CHECK_HOMED) && (*e = homed(ax)) != 0) return 1;
   const MC_OBJ* o = mc_obj_of(ax);
-  const uint16_t drive_cmd = mc_u16(ax, NC_AX_DRIVE_CMD);
+  const uint16_t drive_cmd = mc_live_u16(ax, NC_AX_DRIVE_CMD);
   if (f & CHECK_AXIS_DISABLED) {
     const uint16_t top = is_real(ax) ? mcAXIS_DISABLED : mcAXIS_STANDSTILL;
     if (o->plcState > top) { *e = mcERR_PLC_STATE; return 1; }
   }
   if ((f & CHECK_REAL_AXIS) && ax->obj_type == NC_OBJ_V_AXIS) { *e = mcERR_AXIS_TYPE; return 1; }
-  if ((f & CHECK_CONTROLLER_OFF) && mc_u8(ax, NC_AX_CONTROLLER_ON) != 0) { *e = mcERR_PLC_STATE; return 1; }
+  if ((f & CHECK_CONTROLLER_OFF) && mc_live_u8(ax, NC_AX_CONTROLLER_ON) != 0) { *e = mcERR_PLC_STATE; return 1; }
   if ((f & CHECK_NO_DRIVE_COMMAND) && drive_cmd != 0) { *e = mcERR_PLC_STATE; return 1; }
   if ((f & CHECK_NOT_HOMING) && drive_cmd == 106) { *e = mcERR_PLC_STATE; return 1; }
   static const uint32_t inputs[3] = {CHECK_INPUT1_UNCHANGED, CHECK_INPUT2_UNCHANGED, CHECK_INPUT3_UNCHANGED};

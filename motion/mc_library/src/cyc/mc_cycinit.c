@@ -1,5 +1,6 @@
 /* The set-up engines of cyclic drive data (mc_cycinit.h). */
 #include "mc_cycinit.h"
+#include "orv10/orv_atomic.h"
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_cycdata.h"
@@ -173,7 +174,7 @@ static uint16_t read_sent(MC_CYC_READ_REQ* r, uint16_t fb) {
   const unsigned n = read_count(r);
   r->Busy = 1;
   if (!lockMcObj(ax)) return MC_CYC_PENDING;
-  if (h->accepted) {
+  if (orv_atomic_acquire_u8(&h->accepted)) {
     unlockMcObjParArray(ax, r->listTicket);
     unlockMcObj(ax);
     if (ax->if_kind != 0) {
@@ -193,8 +194,8 @@ static uint16_t read_sent(MC_CYC_READ_REQ* r, uint16_t fb) {
     unlockCyclData(ax, r->cycTicket);
     return MC_CYC_DONE;
   }
-  if (h->rejected || h->aborted) {
-    const int rejected = h->rejected != 0;
+  if (orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted)) {
+    const int rejected = orv_atomic_acquire_u8(&h->rejected) != 0;
     unlockMcObjParArray(ax, r->listTicket);
     release_reads(r, n);
     unlockCyclData(ax, r->cycTicket);
@@ -299,7 +300,7 @@ static uint16_t write_sent(MC_CYC_WRITE_REQ* r, uint16_t fb) {
   const MC_PAR_LIST_HDR* h = &mc_obj_of(ax)->parList.hdr;
   const unsigned n = write_count(r);
   if (!lockMcObj(ax)) return MC_CYC_PENDING;
-  if (h->accepted) {
+  if (orv_atomic_acquire_u8(&h->accepted)) {
     for (unsigned i = 0; i < n; ++i) {
       const uint16_t e = CyclicWriteValid(ax, (int16_t)r->entry[i].ParID);
       if (e) {
@@ -310,8 +311,8 @@ static uint16_t write_sent(MC_CYC_WRITE_REQ* r, uint16_t fb) {
     write_unlock(r);
     return MC_CYC_DONE;
   }
-  if (h->rejected || h->aborted) {
-    const int rejected = h->rejected != 0;
+  if (orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted)) {
+    const int rejected = orv_atomic_acquire_u8(&h->rejected) != 0;
     release_writes(r, n);
     write_unlock(r);
     if (rejected) return write_fail(r, (fb == 12 || fb == 70) ? mcERR_SCALED_VALUE : mcERR_PAR_LIST_OVERFLOW);

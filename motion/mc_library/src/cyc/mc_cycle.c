@@ -93,7 +93,7 @@ static void state1_clear(MC_OBJ* o, ORV10AXIS_typ* ax) {
     mc_aut_shadow_reset(&o->automat, o->pAutDefault, MC_AUT_STATES, speed, acc);
   }
   ModuloInit(o, raw_position(ax));
-  o->parList.hdr.transferred = 1;
+  orv_atomic_relaxed_store_u32(&o->parList.hdr.transferred, 1u);  /* polled by the blocks */
 }
 
 static void global_init_done(MC_OBJ* o, ORV10AXIS_typ* ax) {
@@ -111,15 +111,22 @@ static void global_init_done(MC_OBJ* o, ORV10AXIS_typ* ax) {
   ModuloInit(o, raw_position(ax));
 }
 
-/* The upkeep of an initialised axis (states 18 and 19). */
-static void upkeep(MC_OBJ* o, const ORV10AXIS_typ* ax, int in18) {
+/* The actual velocity for the status blocks, in every cycle of an initialised axis. */
+static float publish_speed(MC_OBJ* o, const ORV10AXIS_typ* ax) {
   const float speed = mc_f32(ax, NC_AX_SPEED);
   orv_atomic_release_f32(&o->actVelocityUnits, speed * o->invFactor);
-  if (o->axisReady == 1 && mc_u8(ax, NC_AX_CONTROLLER_ON) == 0) {
+  return speed;
+}
+
+/* The upkeep of an initialised axis (states 18 and 19), under the record lock: the state
+ * and the owner are the blocks' too. */
+static void upkeep(MC_OBJ* o, const ORV10AXIS_typ* ax, int in18) {
+  const float speed = publish_speed(o, ax);
+  if (o->axisReady == 1 && mc_live_u8(ax, NC_AX_CONTROLLER_ON) == 0) {
     o->axisReady = 0;
     o->cmdVelocityUnits = 0.0f;
     o->plcState = mcAXIS_ERRORSTOP;
-  } else if (mc_u16(ax, AX_DRIVE_CMD_2) == 136) {
+  } else if (mc_live_u16(ax, AX_DRIVE_CMD_2) == 136) {
     o->cmdVelocityUnits = 0.0f;
     o->plcState = mcAXIS_ERRORSTOP;
   } else if (in18) {
@@ -162,6 +169,45 @@ static void leave18(MC_OBJ* o, const ORV10AXIS_typ* ax) {
   o->initState = 19;
 }
 
+/* The hook's steps that test or change the axis state, under the record lock: the
+ * state's first value (0), the upkeep (18, 19), an initialisation error. */
+static void cycle_locked(MC_OBJ* o, ORV10AXIS_typ* ax, uint16_t s) {
+  const int real = is_real(ax);
+  switch (s) {
+    case 0:
+      o->plcState = 0;
+      o->initState = 1;
+      return;
+    case 18: {
+      if (!o->initDoneFlag) o->initDoneFlag = 1;  /* written once: blocks read it meanwhile */
+      upkeep(o, ax, 1);
+      const int homed = mc_live_u8(ax, NC_AX_HOMING_OK) != 0;
+      const int no_record = !o->endlessPosValid;
+      if (o->homedOnce == 1) {
+        if (no_record || !real) ModuloInit(o, raw_position(ax));
+        leave18(o, ax);
+      } else if (homed && o->plcState != mcAXIS_HOMING && no_record) {
+        ModuloInit(o, raw_position(ax));
+        leave18(o, ax);
+      }
+      return;
+    }
+    case 19:
+      upkeep(o, ax, 0);
+      if (mc_live_u8(ax, NC_AX_HOMING_OK) && o->plcState != mcAXIS_HOMING) {
+        Modulo(o, raw_position(ax));
+        endless_refresh(o, ax);
+      } else {
+        o->moduloPending = 1;
+        o->initState = 18;
+      }
+      return;
+    default:
+      if (s >= mcERR_AXIS_INTERNALS && s <= 29492u) o->plcState = mcAXIS_ERRORSTOP;
+      return;
+  }
+}
+
 void mc_cycle_axis(MC_OBJ* o) {
   NC_OBJ_ELE* ele = o->pObjEle;
   if (!ele || ele->other_product) return;
@@ -174,38 +220,52 @@ void mc_cycle_axis(MC_OBJ* o) {
     fail_init(o, mcERR_NOT_INITIALISED);
     return;
   }
+  /* The axis state (plcState and the owner) is written by the blocks under the record
+   * lock, so this hook changes and tests it under that lock too. The lock is a try-lock:
+   * while an application task holds it (on the controller: a task this one preempted in
+   * the middle of a block), the step that needs it waits for the next cycle. */
   if (!ele->ready) {
     const uint8_t phase = mc_u8(ax, NC_AX_NET_PHASE);
     if (phase) {
       o->netPhaseSeen = phase;
       o->initState = 1;
-    } else if (o->netPhaseSeen) {
+    } else if (o->netPhaseSeen && lockMcObj(ax)) {
       o->netPhaseSeen = 0;
       o->plcState = mcAXIS_ERRORSTOP;
       o->initState = mcERR_NOT_INITIALISED;
+      unlockMcObj(ax);
     }
     return;
   }
   o->netPhaseSeen = 0;
   const int real = is_real(ax);
-  if (o->initState > mcERR_ENDLESS_POS_OVERWRITTEN) {
+  if (o->initState > mcERR_ENDLESS_POS_OVERWRITTEN && lockMcObj(ax)) {
     if ((real && o->plcState == mcAXIS_DISABLED) || (!real && o->plcState == mcAXIS_STANDSTILL)) {
       o->initState = 1;
       if (o->pMcMod->cycCfgState != 9) o->pMcMod->cycCfgState = 0;
     }
+    unlockMcObj(ax);
   }
   const int lost = mc_u8(ax, NC_AX_NET_INIT) == 0;
   const uint16_t s = o->initState;
   if (lost && ((s >= 2 && s <= 9) || (s >= 15 && s <= 19))) {
+    if (!lockMcObj(ax)) return;
     if (s == 18) o->initDoneFlag = 1;
     network_lost(o);
+    unlockMcObj(ax);
     return;
+  }
+  if (s == 18 || s == 19 || s == 0 || s > 19) {
+    if (!lockMcObj(ax)) {
+      if (s == 18 || s == 19) publish_speed(o, ax);
+      return;
+    }
+    cycle_locked(o, ax, s);
+    unlockMcObj(ax);
+    if (s != 0) return;
   }
   switch (s) {
     case 0:
-      o->plcState = 0;
-      o->initState = 1;
-      /* fall through */
     case 1:
       o->initDoneFlag = 0;
       o->restartSeen = mc_u8(ax, NC_AX_RESTART);
@@ -229,7 +289,7 @@ void mc_cycle_axis(MC_OBJ* o) {
       o->overrideVelWhole = mc_override_factor(mc_u16(ax, NC_AX_OVERRIDE_V));
       o->overrideAccWhole = mc_override_factor(mc_u16(ax, NC_AX_OVERRIDE_A));
       if (mc_u8(ax, NC_AX_GLOBAL_INIT)) {
-        if (mc_u8(ax, NC_AX_HOMING_OK)) o->homedOnce = 1;
+        if (mc_live_u8(ax, NC_AX_HOMING_OK)) o->homedOnce = 1;
         o->initState = 6;
       } else if (McNcaction(ax, 4, MC_ACTION_WRITE, mcFB_INIT_FUNCTION) == 0) {
         o->initState = 5;
@@ -271,32 +331,7 @@ void mc_cycle_axis(MC_OBJ* o) {
       }
       return;
     }
-    case 18: {
-      if (!o->initDoneFlag) o->initDoneFlag = 1;  /* written once: blocks read it meanwhile */
-      upkeep(o, ax, 1);
-      const int homed = mc_u8(ax, NC_AX_HOMING_OK) != 0;
-      const int no_record = !o->endlessPosValid;
-      if (o->homedOnce == 1) {
-        if (no_record || !real) ModuloInit(o, raw_position(ax));
-        leave18(o, ax);
-      } else if (homed && o->plcState != mcAXIS_HOMING && no_record) {
-        ModuloInit(o, raw_position(ax));
-        leave18(o, ax);
-      }
-      return;
-    }
-    case 19:
-      upkeep(o, ax, 0);
-      if (mc_u8(ax, NC_AX_HOMING_OK) && o->plcState != mcAXIS_HOMING) {
-        Modulo(o, raw_position(ax));
-        endless_refresh(o, ax);
-      } else {
-        o->moduloPending = 1;
-        o->initState = 18;
-      }
-      return;
     default:
-      if (s >= mcERR_AXIS_INTERNALS && s <= 29492u) o->plcState = mcAXIS_ERRORSTOP;
       return;
   }
 }
@@ -406,11 +441,11 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
       if (restore_lists(mm, ax)) mm->cycCfgState = 5;
       return 0;
     case 5:
-      if (h->accepted) {
+      if (orv_atomic_acquire_u8(&h->accepted)) {
         memset(mm->ctrlRestore, 0, sizeof mm->ctrlRestore);
         mm->torqueResetRequest = 0;
         mm->cycCfgState = 6;
-      } else if (h->rejected) {
+      } else if (orv_atomic_acquire_u8(&h->rejected)) {
         mm->cycCfgState = 255;
       }
       return 0;
@@ -468,11 +503,11 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
       return 0;
     }
     case 8:
-      if (h->accepted) {
+      if (orv_atomic_acquire_u8(&h->accepted)) {
         mm->cycRunning = 1;
         c->cycConfigured = 1;
         mm->cycCfgState = 9;
-      } else if (h->rejected) {
+      } else if (orv_atomic_acquire_u8(&h->rejected)) {
         mm->cycCfgState = 255;
       }
       return 0;

@@ -41,7 +41,7 @@ typedef struct Ctx {
 } Ctx;
 
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
-static uint16_t drive_cmd(const ORV10AXIS_typ* ax) { return mc_u16(ax, NC_AX_DRIVE_CMD); }
+static uint16_t drive_cmd(const ORV10AXIS_typ* ax) { return mc_live_u16(ax, NC_AX_DRIVE_CMD); }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
 static uint8_t* shadow(MC_OBJ* o, unsigned ofs) { return o->listShadows + ofs; }
 static int is_velocity(uint16_t t) { return t == MC_MOVE_VELOCITY || t == MC_MOVE_VEL_TRIGG; }
@@ -53,7 +53,7 @@ static int is_uncouple(uint16_t t) { return t == MC_MOVE_CAM_OUT || t == MC_MOVE
 static int is_absolute(uint16_t t) { return t == MC_MOVE_ABSOLUTE || t == MC_MOVE_ABS_TRIGG; }
 static int is_additive(uint16_t t) { return t == MC_MOVE_ADDITIVE || t == MC_MOVE_ADD_TRIGG; }
 static uint16_t stop_error(uint16_t t) { return (is_velocity(t) || is_uncouple(t)) ? ERR_CONTINUOUS : ERR_DISCRETE; }
-static uint8_t list_flag(const uint8_t* b) { return __atomic_load_n(b, __ATOMIC_ACQUIRE); }
+static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 static int new_edge(const BasisMoveData* d) { return !d->executeMem && d->Execute; }
 
 int32_t McPeriodTargetBase(int32_t t, int32_t p, int32_t c, int32_t b, int32_t w, uint8_t code) {
@@ -198,7 +198,7 @@ static int state0(Ctx* c) {
 
 /* The direction of a velocity move: 0 positive, 1 negative; code 2 the present one. */
 static uint8_t velocity_direction(const BasisMoveData* d, const MC_OBJ* o, const ORV10AXIS_typ* ax) {
-  if (d->dirCode == 2) return (o->lastSpeed < 0.0f && mc_f32(ax, NC_AX_MONITOR_SPEED) < 0.0f) ? 1u : 0u;
+  if (d->dirCode == 2) return (o->lastSpeed < 0.0f && mc_live_f32(ax, NC_AX_MONITOR_SPEED) < 0.0f) ? 1u : 0u;
   return d->dirCode;
 }
 
@@ -264,7 +264,7 @@ static uint16_t fill_list(Ctx* c, MC_OBJ* o, const float dyn[6]) {
           float v = o->speedLimitPos;
           if (o->speedLimitPos == 0.0f || o->speedLimitPos < sh[0])
             enterNewParamValueToParList(ax, &n, &v, &sh[0], 4, parid(o, 14));
-        } else if (d->dirCode == 0 || mc_f32(ax, NC_AX_MONITOR_SPEED) >= 0.0f) {
+        } else if (d->dirCode == 0 || mc_live_f32(ax, NC_AX_MONITOR_SPEED) >= 0.0f) {
           float v = o->speedLimitNeg;
           if (o->speedLimitNeg == 0.0f || o->speedLimitNeg < sh[1])
             enterNewParamValueToParList(ax, &n, &v, &sh[1], 4, parid(o, 15));
@@ -552,7 +552,7 @@ static int state5(Ctx* c) {
   } else if (t == MC_MOVE_VELOCITY) {
     double w = (double)d->velDrv * 4.76e-7;
     if (w < 0.5) w = 0.5;
-    const double v = d->velDrv, m = mc_f32(ax, NC_AX_MONITOR_SPEED);
+    const double v = d->velDrv, m = mc_live_f32(ax, NC_AX_MONITOR_SPEED);
     const double lo = d->dirCode ? -(v + w) : v - w, hi = d->dirCode ? -(v - w) : v + w;
     if (m >= lo && m <= hi) {
       d->InVelocity = d->inVelLatch = 1;
@@ -571,12 +571,12 @@ static int state5(Ctx* c) {
       d->Done = d->doneLatch = 1;
       d->Busy = 0;
       if (o->plcState == 1537)
-        o->plcState = (mc_u8(ax, NC_AX_CONTROLLER_ON) || !real_axis(ax)) ? mcAXIS_STANDSTILL : mcAXIS_DISABLED;
+        o->plcState = (mc_live_u8(ax, NC_AX_CONTROLLER_ON) || !real_axis(ax)) ? mcAXIS_STANDSTILL : mcAXIS_DISABLED;
       o->cmdTargetUnits = orv_atomic_acquire_f32(&o->periodPosUnits);
       o->activeFbId = 0;
       d->state = 7;
     }
-  } else if (drive_cmd(ax) == 0 && mc_u8(ax, NC_AX_MOVE_FINISHED) == 1) {
+  } else if (drive_cmd(ax) == 0 && mc_live_u8(ax, NC_AX_MOVE_FINISHED) == 1) {
     d->Done = d->doneLatch = 1;
     d->Busy = 0;
     o->activeFbId = 0;
@@ -682,7 +682,12 @@ void BasisMove(BasisMoveData* d, uint16_t type) {
   if (!d->abortLatch) checkNWStatus(c.ax, c.ax, &d->Busy, &d->errorFlag, &d->internalError, &d->state, NULL);
   if (c.event) {
     uint16_t e = 0;
-    const uint16_t owner = axisValid(c.ax, d->lastAxis, &e) ? mc_obj_of(c.ax)->activeFbId : 0;
+    /* the owner is the other blocks' too: read under the record lock, 0 while it is held */
+    uint16_t owner = 0;
+    if (axisValid(c.ax, d->lastAxis, &e) && lockMcObj(c.ax)) {
+      owner = mc_obj_of(c.ax)->activeFbId;
+      unlockMcObj(c.ax);
+    }
     writeNetTraceInfo(((uint32_t)type << 16) | c.event, c.ax, d->internalError | (uint32_t)owner << 16);
   }
   d->ErrorID = d->internalError;

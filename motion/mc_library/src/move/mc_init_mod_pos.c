@@ -140,11 +140,11 @@ static int imp_state(MC_KV_InitModPos_typ* b, uint16_t* ev) {
       MC_OBJ* o = mc_obj_of(ax);
       const MC_PAR_LIST_HDR* h = &o->parList.hdr;
       int r = 0;
-      if (__atomic_load_n(&h->accepted, __ATOMIC_ACQUIRE)) {
+      if (orv_atomic_acquire_u8(&h->accepted)) {
         unlockMcObjParArray(ax, b->listTicket);
         b->state = 3;
         r = 1;
-      } else if (__atomic_load_n(&h->rejected, __ATOMIC_ACQUIRE) || __atomic_load_n(&h->aborted, __ATOMIC_ACQUIRE)) {
+      } else if (orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted)) {
         unlockMcObjParArray(ax, b->listTicket);
         b->Busy = 0;
         imp_fail(b, mcERR_PAR_LIST_OVERFLOW, ev);

@@ -29,8 +29,8 @@ typedef struct JCtx {
 } JCtx;
 
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
-static uint16_t drive_cmd(const ORV10AXIS_typ* ax) { return mc_u16(ax, NC_AX_DRIVE_CMD); }
-static int finished(const ORV10AXIS_typ* ax) { return mc_u8(ax, NC_AX_MOVE_FINISHED) == 1; }
+static uint16_t drive_cmd(const ORV10AXIS_typ* ax) { return mc_live_u16(ax, NC_AX_DRIVE_CMD); }
+static int finished(const ORV10AXIS_typ* ax) { return mc_live_u8(ax, NC_AX_MOVE_FINISHED) == 1; }
 static int target_kind(const JCtx* c) {
   return c->type == MC_JOG_LIMIT || (c->type == MC_JOG_TARGET && c->d->targetSample);
 }
@@ -293,7 +293,7 @@ static void jstate4(JCtx* c) {
   if (!lockMcObj(ax)) return;
   MC_OBJ* o = mc_obj_of(ax);
   const MC_PAR_LIST_HDR* h = &o->parList.hdr;
-  if (__atomic_load_n(&h->accepted, __ATOMIC_ACQUIRE)) {
+  if (orv_atomic_acquire_u8(&h->accepted)) {
     int keep = 0;
     if (d->cmdKind == 7) {
       d->state = 7;
@@ -311,7 +311,7 @@ static void jstate4(JCtx* c) {
       }
     }
     if (!keep) unlockMcObjParArray(ax, d->listTicket);
-  } else if (__atomic_load_n(&h->rejected, __ATOMIC_ACQUIRE)) {
+  } else if (orv_atomic_acquire_u8(&h->rejected)) {
     unlockMcObjParArray(ax, d->listTicket);
     if (d->cmdKind == 7) {
       d->state = 7;
@@ -322,7 +322,7 @@ static void jstate4(JCtx* c) {
     } else {
       jfail(c, ERR_INPUT);
     }
-  } else if (__atomic_load_n(&h->aborted, __ATOMIC_ACQUIRE)) {
+  } else if (orv_atomic_acquire_u8(&h->aborted)) {
     unlockMcObjParArray(ax, d->listTicket);
     jabort(c);
   }

@@ -18,8 +18,8 @@
 #define ERR_NOT_ALLOWED 29207u
 
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
-static int controller_on(const ORV10AXIS_typ* ax) { return mc_u8(ax, NC_AX_CONTROLLER_ON) != 0; }
-static uint16_t drive_cmd(const ORV10AXIS_typ* ax) { return mc_u16(ax, NC_AX_DRIVE_CMD); }
+static int controller_on(const ORV10AXIS_typ* ax) { return mc_live_u8(ax, NC_AX_CONTROLLER_ON) != 0; }
+static uint16_t drive_cmd(const ORV10AXIS_typ* ax) { return mc_live_u16(ax, NC_AX_DRIVE_CMD); }
 static int new_edge(const MC_Stop_typ* b) { return !b->executeMem && b->Execute; }
 static int lost_axis(const MC_OBJ* o, const MC_Stop_typ* b) {
   return o->activeFbId == mcFB_POWER || o->activeTicket != b->ticket || o->plcState == mcAXIS_DISABLED;

@@ -13,6 +13,7 @@
 #define NC_ACTION_H
 #include "orv10/nc_list.h"
 #include "nc_errrec.h"
+#include "orv10/orv_atomic.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -84,6 +85,9 @@ unsigned short ncaction_hw_execute(NC_OBJ_ELE* ele, unsigned short subject, unsi
 /* The caller's task class as the dispatcher counts it (see the flags above). */
 unsigned nc_caller_task_class(const MC_NC_LIST* list, unsigned flags);
 void SetAxObjectUserStatus_NETPHASE_INIT_STARTED(NC_MOD* mod);
+/* The cyclic task entering (1) and leaving (0) the motion library's cycle hook: the
+ * list's hook-running byte and the mark of the calling thread. */
+void nc_hook_mark(MC_NC_LIST* list, uint8_t running);
 
 /* ---- parts of the dispatcher (one file each) ------------------------------------------ */
 unsigned short nc_act_errors(NC_OBJ_ELE* ele, uint16_t action);          /* subject 1 */
@@ -117,6 +121,29 @@ static inline uint32_t nc_get32(const void* base, unsigned ofs) {
   return v;
 }
 static inline void nc_put32(void* base, unsigned ofs, uint32_t v) { __builtin_memcpy((uint8_t*)base + ofs, &v, 4); }
+/* The axis structure's drive bits (movement kind and subject, controller on, homed,
+ * movement finished) and the actual speed: application tasks (the motion library's blocks) read them with no
+ * lock while this task keeps them, so every access is a relaxed atomic one (the
+ * halfwords lie aligned). The writers among the manager's own accesses hold the
+ * section cs_glvar, so a test-and-set of them (a movement's start) stays whole. */
+static inline uint8_t nc_live_get8(const void* base, unsigned ofs) {
+  return orv_atomic_relaxed_load_u8((const uint8_t*)base + ofs);
+}
+static inline void nc_live_put8(void* base, unsigned ofs, uint8_t v) {
+  orv_atomic_relaxed_store_u8((uint8_t*)base + ofs, v);
+}
+static inline uint16_t nc_live_get16(const void* base, unsigned ofs) {
+  return orv_atomic_relaxed_load_u16((const uint16_t*)(const void*)((const uint8_t*)base + ofs));
+}
+static inline void nc_live_put16(void* base, unsigned ofs, uint16_t v) {
+  orv_atomic_relaxed_store_u16((uint16_t*)(void*)((uint8_t*)base + ofs), v);
+}
+/* A 32-bit value (a REAL's bits), aligned. */
+static inline void nc_live_put32(void* base, unsigned ofs, const void* v) {
+  uint32_t w;
+  __builtin_memcpy(&w, v, 4);
+  orv_atomic_relaxed_store_u32((uint32_t*)(void*)((uint8_t*)base + ofs), w);
+}
 
 /* Axis structure (ORV10AXIS_typ) bytes named by offset. */
 #define AX_SIM_INIT        92u

@@ -49,13 +49,28 @@ static uint8_t* copy_par(Cmd* c) {
 }
 
 static int motion_active(Cmd* c) { return (*nc_mask(c->ele, MASK_MOTION_ACTIVE) & c->ele->channel_bit) != 0; }
-static void motion_masks(Cmd* c) {
+
+/* A movement's start: the channel's motion masks and the axis structure's movement words
+ * are the cyclic task's too (its status step changes them under cs_glvar), so they are
+ * tested and set under that section, as one step. NC_ACT_BUSY while a movement is
+ * active; else the masks set, the movement words saved and set to `kind` (and `subject`
+ * when with_subject), the byte at `detail` cleared. */
+static unsigned short claim_motion(Cmd* c, uint16_t kind, int with_subject, uint16_t subject, unsigned detail) {
+  const RTK_HANDLE cs = c->ele->module ? c->ele->module->list->cs_glvar : 0;
+  nc_cs_enter(cs);
+  if (motion_active(c)) {
+    nc_cs_leave(cs);
+    return NC_ACT_BUSY;
+  }
   *nc_mask(c->ele, MASK_MOTION_START) |= c->ele->channel_bit;
   *nc_mask(c->ele, MASK_MOTION_ACTIVE) |= c->ele->channel_bit;
-}
-static void move_saved(Cmd* c) {
-  nc_put16(c->as, AS_MOVE_SAVED, nc_get16(c->ax, AX_MOVE_KIND));
-  nc_put16(c->as, AS_MOVE_SAVED + 2, nc_get16(c->ax, AX_MOVE_SUBJECT));
+  nc_put16(c->as, AS_MOVE_SAVED, nc_live_get16(c->ax, AX_MOVE_KIND));
+  nc_put16(c->as, AS_MOVE_SAVED + 2, nc_live_get16(c->ax, AX_MOVE_SUBJECT));
+  nc_live_put16(c->ax, AX_MOVE_KIND, kind);
+  if (with_subject) nc_live_put16(c->ax, AX_MOVE_SUBJECT, subject);
+  nc_live_put8(c->ax, detail, 0);
+  nc_cs_leave(cs);
+  return NC_ACT_OK;
 }
 
 static void clear_initpar_request(Cmd* c) {
@@ -198,12 +213,7 @@ static int is_movement(uint16_t s) {
 static unsigned short movement(Cmd* c, uint16_t subject, uint16_t action) {
   if (action != 260u && action != 772u) return NC_ACT_ACTION;
   if (!c->real && (subject & 0x2000u)) return NC_ACT_SUBJECT;
-  if (motion_active(c)) return NC_ACT_BUSY;
-  motion_masks(c);
-  move_saved(c);
-  nc_put16(c->ax, AX_MOVE_KIND, 130u);
-  nc_put16(c->ax, AX_MOVE_SUBJECT, subject);
-  c->ax[AX_MOVE_DETAIL] = 0;
+  if (claim_motion(c, 130u, 1, subject, AX_MOVE_DETAIL) != NC_ACT_OK) return NC_ACT_BUSY;
   uint8_t mode = 0;
   if (action == 772u) {
     mode = 1;
@@ -217,12 +227,8 @@ static unsigned short movement(Cmd* c, uint16_t subject, uint16_t action) {
 static unsigned short homing(Cmd* c, uint16_t action) {
   if (action == 512u) return init_group(c, FLAG_G106, 0x20u, 7u);
   if (action != 260u && action != 772u) return NC_ACT_ACTION;
-  if (motion_active(c)) return NC_ACT_BUSY;
-  motion_masks(c);
-  move_saved(c);
+  if (claim_motion(c, 106u, 0, 0, AX_HOMING_DETAIL) != NC_ACT_OK) return NC_ACT_BUSY;
   c->as[34] = 10;  /* homing phase */
-  nc_put16(c->ax, AX_MOVE_KIND, 106u);
-  c->ax[AX_HOMING_DETAIL] = 0;
   uint8_t mode = 0;
   if (action == 772u) {
     mode = 1;
@@ -237,7 +243,7 @@ static unsigned short controller(Cmd* c, uint16_t action) {
     case 258u:
     case 259u:
       if (!c->real) {
-        c->ax[AX_VCTRL_ON] = action == 258u;
+        nc_live_put8(c->ax, AX_VCTRL_ON, action == 258u);
         return NC_ACT_OK;
       }
       return start(c, 101u, action, 0);
@@ -246,7 +252,7 @@ static unsigned short controller(Cmd* c, uint16_t action) {
     case 770u:
       if (c->real) return init_group(c, FLAG_G105, 0x02u, action == 512u ? 2u : 411u);
       c->as[AS_RESULT] = 0;
-      if (action == 770u) c->ax[AX_VCTRL_ON] = 1;
+      if (action == 770u) nc_live_put8(c->ax, AX_VCTRL_ON, 1);
       c->ax[FLAG_G105] = 1;
       c->ele->init_groups |= 0x02u;
       if ((c->ele->init_groups & 0x51u) == 0x51u) c->ax[AX_ALL_INIT] = 1;
@@ -277,26 +283,29 @@ static unsigned short par_service(Cmd* c, uint16_t action) {
   return start(c, state, param, 0);
 }
 
+/* The outcome words of the caller's list record (the count, accepted, rejected, aborted)
+ * cleared for the new list: other application tasks poll them with no lock (whether the
+ * axis's list is free), so each is cleared by an atomic store. */
+static void clear_outcome(uint8_t* hdr) {
+  orv_atomic_relaxed_store_u32((uint32_t*)(void*)hdr, 0u);
+  for (unsigned i = 4; i < 8; ++i) orv_atomic_relaxed_store_u8(hdr + i, 0u);
+}
+
 static unsigned short par_list(Cmd* c, uint16_t action) {
   uint8_t* hdr;
   switch (action) {
     case 265u:
     case 2313u:
       hdr = copy_par(c);
-      if (hdr) memset(hdr, 0, 8);
+      if (hdr) clear_outcome(hdr);
       return start(c, 408u, 2313u, 0);
     case 512u:
     case 2560u:
       hdr = copy_par(c);
       if (hdr && (nc_get16(hdr, 34) & 0x4000u)) {  /* the list header's marker word */
-        if (motion_active(c)) return NC_ACT_BUSY;
-        motion_masks(c);
-        move_saved(c);
-        nc_put16(c->ax, AX_MOVE_KIND, 16384u);
-        nc_put16(c->ax, AX_MOVE_SUBJECT, 0);
-        c->ax[AX_MOVE_DETAIL] = 0;
+        if (claim_motion(c, 16384u, 1, 0, AX_MOVE_DETAIL) != NC_ACT_OK) return NC_ACT_BUSY;
       }
-      if (hdr) memset(hdr, 0, 8);
+      if (hdr) clear_outcome(hdr);
       return start(c, 406u, action, 0);
     default: return NC_ACT_ACTION;
   }

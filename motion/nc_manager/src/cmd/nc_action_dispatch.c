@@ -1,7 +1,6 @@
 /* The common dispatcher of the action entries: the caller's task class, the order in
  * which a pair is looked at, the ordinary command's busy flag and start, with its first
  * step run within the call when the caller is in the manager's task class. */
-#include "orv10/orv_atomic.h"
 #include "cmd/nc_action.h"
 #include "nc_steps.h"
 #include "nc_errrec.h"
@@ -12,6 +11,18 @@
 typedef UDINT (*NC_PROGRAM_ID_FN)(void);
 typedef USINT (*NC_PROGRAM_CLASS_FN)(UDINT program);
 
+/* Set on the thread that is running the motion library's cycle hook, while it runs. The
+ * list's hook-running byte says that the cyclic task is inside the hook; an application
+ * task running at the same time on another core (a host thread beside it) is not inside
+ * it and keeps its own class, else it would run a command's first step concurrently
+ * with the cyclic task. */
+static _Thread_local uint8_t t_in_hook;
+
+void nc_hook_mark(MC_NC_LIST* list, uint8_t running) {
+  t_in_hook = running;
+  orv_atomic_release_u8(&list->hook_running, running);  /* read by other tasks (the traces) */
+}
+
 unsigned nc_caller_task_class(const MC_NC_LIST* list, unsigned flags) {
   const unsigned own = list->cyc_task_class;
   if (flags & (NC_ACT_FLAG_INSIDE | NC_ACT_FLAG_OUTSIDE)) return own + ((flags & NC_ACT_FLAG_OUTSIDE) ? 1u : 0u);
@@ -19,7 +30,7 @@ unsigned nc_caller_task_class(const MC_NC_LIST* list, unsigned flags) {
   const NC_PROGRAM_CLASS_FN cls_fn = (NC_PROGRAM_CLASS_FN)list->zr_funct.pCypGetTcNo;
   const UDINT program = id_fn ? id_fn() : 0;
   const unsigned cls = (program && cls_fn) ? cls_fn(program) : 0;
-  if (orv_atomic_acquire_u8(&list->hook_running) == 1) return program ? (cls < own ? cls : own) : own;
+  if (t_in_hook == 1 && list->hook_running == 1) return program ? (cls < own ? cls : own) : own;
   return program ? cls : own + 1u;
 }
 

@@ -25,10 +25,10 @@ static uint8_t* setup_area(NC_OBJ_ELE* ele, unsigned flags) {
 
 static void save_move_status(NC_OBJ_ELE* ele, uint16_t kind, uint16_t subject) {
   uint8_t* as = nc_axis_state(ele);
-  nc_put16(as, AS_MOVE_SAVED, nc_get16(ele->data, AX_MOVE_KIND));
-  nc_put16(as, AS_MOVE_SAVED + 2, nc_get16(ele->data, AX_MOVE_SUBJECT));
-  nc_put16(ele->data, AX_MOVE_KIND, kind);
-  nc_put16(ele->data, AX_MOVE_SUBJECT, subject);
+  nc_put16(as, AS_MOVE_SAVED, nc_live_get16(ele->data, AX_MOVE_KIND));
+  nc_put16(as, AS_MOVE_SAVED + 2, nc_live_get16(ele->data, AX_MOVE_SUBJECT));
+  nc_live_put16(ele->data, AX_MOVE_KIND, kind);
+  nc_live_put16(ele->data, AX_MOVE_SUBJECT, subject);
 }
 
 unsigned short nc_act_hprio(NC_OBJ_ELE* ele, uint16_t subject, uint16_t action, unsigned flags,

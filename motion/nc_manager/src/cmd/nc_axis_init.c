@@ -32,7 +32,7 @@ static void group_accepted(NC_OBJ_ELE* ele, uint16_t bit) {
 static unsigned finished(NC_OBJ_ELE* ele, NC_CHAN_PAR_LIST* l) {
   l->state = NC_INIT_DONE;
   if (!l->target) return 0;
-  *(uint8_t*)(uintptr_t)l->target = l->result;
+  orv_atomic_release_u8((uint8_t*)(uintptr_t)l->target, l->result);  /* polled by the caller */
   if (l->result == 1) group_accepted(ele, l->group_bit);
   return 0;
 }

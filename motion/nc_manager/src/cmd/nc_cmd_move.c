@@ -30,8 +30,8 @@ static Masks masks_of(NC_OBJ_ELE* ele) {
 
 static void restore_move_status(NC_OBJ_ELE* ele) {
   const uint8_t* as = nc_axis_state(ele);
-  nc_put16(ele->data, AX_MOVE_KIND, nc_get16(as, AS_MOVE_SAVED));
-  nc_put16(ele->data, AX_MOVE_SUBJECT, nc_get16(as, AS_MOVE_SAVED + 2));
+  nc_live_put16(ele->data, AX_MOVE_KIND, nc_get16(as, AS_MOVE_SAVED));
+  nc_live_put16(ele->data, AX_MOVE_SUBJECT, nc_get16(as, AS_MOVE_SAVED + 2));
 }
 
 static void started_cleared(const Masks* m) { *m->started &= (uint8_t)~m->bit; }
@@ -105,8 +105,8 @@ static unsigned start(NC_MOD* mod, NC_OBJ_ELE* ele) {
     if (ele->obj_type == NC_OBJ_AXIS) {
       nc_axis_state(ele)[AS_HOMING_PHASE] = 20;
     } else {
-      nc_put16(ele->data, AX_MOVE_KIND, 0);
-      ((uint8_t*)ele->data)[AX_HOMING_DETAIL] = 1;
+      nc_live_put16(ele->data, AX_MOVE_KIND, 0);
+      nc_live_put8(ele->data, AX_HOMING_DETAIL, 1);
     }
   }
   if (*m.stop & m.bit) started_cleared(&m);

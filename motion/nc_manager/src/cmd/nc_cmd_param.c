@@ -62,7 +62,7 @@ unsigned cmd_write(NC_MOD* mod, NC_OBJ_ELE* ele) {
       break;
     case 101:
       if (!real) {
-        ax[AX_VCTRL_ON] = param == 258u;
+        nc_live_put8(ax, AX_VCTRL_ON, param == 258u);
         return 0;
       }
       pid = 93;
@@ -166,7 +166,7 @@ unsigned cmd_read_homing_status(NC_MOD* mod, NC_OBJ_ELE* ele) {
     ele->cmd_end = 2;
     return cmd_read_homing_status(mod, ele) == 1 ? 1u : 0u;
   }
-  ax[AX_HOMING_DETAIL] = 1;
+  nc_live_put8(ax, AX_HOMING_DETAIL, 1);
   nc_axis_state(ele)[AS_HOMING_PHASE] = 0;
   return 0;
 }

@@ -75,9 +75,14 @@ static int beyond_last(LST* s) { return s->cl->current > s->cl->last; }
 static int text_format(uint16_t f) { return f == 1 || f == 3; }
 static uint32_t text_chars(uint16_t f) { return f == 1 ? 10u : 14u; }
 
+/* An outcome byte of the caller's record (accepted, rejected, aborted): its application
+ * task polls it with no lock and then reads what the list wrote (the count, the
+ * shadows), so it is set last, by a release store. */
+static void outcome(uint8_t* rec, unsigned ofs) { orv_atomic_release_u8(rec + ofs, 1u); }
+
 static void end_accepted(LST* s) {
-  if (s->cl->target) *at(s->cl->target) = s->cl->result;
-  nc_put32(s->rec, NC_LIST_REC_COUNT, s->cl->index);
+  orv_atomic_relaxed_store_u32((uint32_t*)(void*)(s->rec + NC_LIST_REC_COUNT), s->cl->index);  /* polled */
+  if (s->cl->target) orv_atomic_release_u8(at(s->cl->target), s->cl->result);
   s->cl->state = 2;
 }
 
@@ -139,7 +144,7 @@ static unsigned rejected(LST* s) {
   write_and_clear_ncobj_cmd_err_rec(s->mod, s->ele);
   s->cl->result = 0;
   s->cl->state = 2;
-  if (s->rec) s->rec[NC_LIST_REC_REJECTED] = 1;
+  if (s->rec) outcome(s->rec, NC_LIST_REC_REJECTED);
   return 0;
 }
 
@@ -156,7 +161,7 @@ unsigned par_list_init_execute(NC_MOD* mod, NC_OBJ_ELE* ele, NC_CHAN_PAR_LIST* c
         uint8_t* stop = nc_mask(ele, MASK_STOP_REQUEST);
         uint8_t* started = nc_mask(ele, MASK_MOTION_START);
         if ((*stop & ele->channel_bit) && (*started & ele->channel_bit)) {
-          s.rec[NC_LIST_REC_ABORTED] = 1;
+          outcome(s.rec, NC_LIST_REC_ABORTED);
           *started &= (uint8_t)~ele->channel_bit;
           cl->state = 2;
           return 0;
@@ -239,7 +244,7 @@ unsigned par_list_read_execute(NC_MOD* mod, NC_OBJ_ELE* ele, NC_CHAN_PAR_LIST* c
       if (s.cp->resp_par_id == 0 || number < 32768u) return rejected(&s);
       /* a warning: entered and marked, and the list goes on */
       write_and_clear_ncobj_cmd_err_rec(mod, ele);
-      s.rec[NC_LIST_REC_REJECTED] = 1;
+      outcome(s.rec, NC_LIST_REC_REJECTED);
     }
     if (!store(&s)) return rejected(&s);
     advance(&s);
@@ -277,8 +282,8 @@ static void motion_end(NC_OBJ_ELE* ele) {
     uint8_t* ax = (uint8_t*)ele->data;
     const uint8_t* as = nc_axis_state(ele);
     if (ax && as) {
-      nc_put16(ax, AX_MOVE_KIND, nc_get16(as, AS_MOVE_SAVED));
-      nc_put16(ax, AX_MOVE_SUBJECT, nc_get16(as, AS_MOVE_SAVED + 2));
+      nc_live_put16(ax, AX_MOVE_KIND, nc_get16(as, AS_MOVE_SAVED));
+      nc_live_put16(ax, AX_MOVE_SUBJECT, nc_get16(as, AS_MOVE_SAVED + 2));
     }
     *done |= bit;
     *started &= (uint8_t)~bit;
@@ -321,7 +326,7 @@ static unsigned netcyc_wait(NC_MOD* mod, NC_OBJ_ELE* ele, uint8_t* rec, NC_CHAN_
     if (motion && (*nc_mask(ele, MASK_STOP_REQUEST) & ele->channel_bit)) {
       t->active = 0;
       t->status = 0;
-      rec[NC_LIST_REC_ABORTED] = 1;
+      outcome(rec, NC_LIST_REC_ABORTED);
       *nc_mask(ele, MASK_MOTION_START) &= (uint8_t)~ele->channel_bit;
       return 0;
     }
@@ -331,7 +336,7 @@ static unsigned netcyc_wait(NC_MOD* mod, NC_OBJ_ELE* ele, uint8_t* rec, NC_CHAN_
   if (cl->result == 0) {
     if (c->cmd_err.Number != 0) write_err_rec(ele, &c->cmd_err);
     memset(&c->cmd_err, 0, sizeof c->cmd_err);
-    rec[NC_LIST_REC_REJECTED] = 1;
+    outcome(rec, NC_LIST_REC_REJECTED);
     if (motion) *nc_mask(ele, MASK_MOTION_START) &= (uint8_t)~ele->channel_bit;
   } else {
     cl->last += (uint32_t)t->reserved * cl->entry_size;
@@ -350,12 +355,12 @@ unsigned cmd_par_list_init(NC_MOD* mod, NC_OBJ_ELE* ele) {
     if (!par_list_input_ok(rec, &size, &mod->channel[ele->index].cmd_err)) {
       write_and_clear_ncobj_cmd_err_rec(mod, ele);
       if (!rec) return 0;
-      rec[NC_LIST_REC_REJECTED] = 1;
+      outcome(rec, NC_LIST_REC_REJECTED);
       if (motion) motion_end(ele);
       return 0;
     }
     if (motion && !(*nc_mask(ele, MASK_MOTION_START) & ele->channel_bit)) {
-      rec[NC_LIST_REC_ABORTED] = 1;
+      outcome(rec, NC_LIST_REC_ABORTED);
       return 0;
     }
     setup(mod, ele, rec, size);
@@ -384,7 +389,7 @@ unsigned cmd_par_list_read(NC_MOD* mod, NC_OBJ_ELE* ele) {
     uint16_t size = 0;
     if (!par_list_input_ok(rec, &size, &mod->channel[ele->index].cmd_err)) {
       write_and_clear_ncobj_cmd_err_rec(mod, ele);
-      if (rec) rec[NC_LIST_REC_REJECTED] = 1;
+      if (rec) outcome(rec, NC_LIST_REC_REJECTED);
       return 0;
     }
     setup(mod, ele, rec, size);

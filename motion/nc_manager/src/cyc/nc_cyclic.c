@@ -90,10 +90,10 @@ void set_PLCopen_AxState(void* axis, void* axis_state) {
         write_info_net_trace_pardat1B(e->module, NC_TRC_KIND_OBJECT, e->obj_type, e->index, NC_EV_PLCOPEN_STATE, code);
     }
   } else {
-    const uint16_t state = nc_get16(ax, AX_MOVE_KIND), detail = nc_get16(ax, AX_MOVE_SUBJECT);
+    const uint16_t state = nc_live_get16(ax, AX_MOVE_KIND), detail = nc_live_get16(ax, AX_MOVE_SUBJECT);
     if (ax[AX_PLC_MODE] != 1) code = 1;
     else if (ax[AX_ERR_FLAG0]) code = 10;
-    else if (!ax[AX_CONTROLLER]) code = 1;
+    else if (!nc_live_get8(ax, AX_CONTROLLER)) code = 1;
     else if (state == 0) code = 2;
     else if (state == 106) code = 3;
     else if (state == 261) code = detail == 261 ? 5 : 4;
@@ -170,17 +170,17 @@ static void hp_ended(NC_MOD* mod, unsigned ch, NC_CHANNEL_CMD* c) {
 /* ---- the status word ---- */
 
 static void movement(uint8_t* ax, uint32_t w, unsigned b10, unsigned b11, unsigned b12) {
-  ax[AX_MOVE_DETAIL_748] = (uint8_t)bit(w, b10);
+  nc_live_put8(ax, AX_MOVE_DETAIL_748, (uint8_t)bit(w, b10));
   const int s11 = (int)bit(w, b11), s12 = (int)bit(w, b12);
   if (!s11 && !s12) {
-    nc_put16(ax, AX_MOVE_KIND, 0);
-    nc_put16(ax, AX_MOVE_SUBJECT, 0);
+    nc_live_put16(ax, AX_MOVE_KIND, 0);
+    nc_live_put16(ax, AX_MOVE_SUBJECT, 0);
   } else if (s12) {
-    nc_put16(ax, AX_MOVE_KIND, 261);
-    nc_put16(ax, AX_MOVE_SUBJECT, 136);
-  } else if (nc_get16(ax, AX_MOVE_KIND) == 0) {
-    nc_put16(ax, AX_MOVE_KIND, 1);
-    nc_put16(ax, AX_MOVE_SUBJECT, 0);
+    nc_live_put16(ax, AX_MOVE_KIND, 261);
+    nc_live_put16(ax, AX_MOVE_SUBJECT, 136);
+  } else if (nc_live_get16(ax, AX_MOVE_KIND) == 0) {
+    nc_live_put16(ax, AX_MOVE_KIND, 1);
+    nc_live_put16(ax, AX_MOVE_SUBJECT, 0);
   }
 }
 
@@ -207,7 +207,7 @@ static void status_bits(NC_MOD* mod, unsigned ch, int new_data) {
   const uint32_t w = sr->status;
   if (new_data) {
     for (unsigned b = 0; b < 6; ++b) ax[AX_INPUTS + b] = (uint8_t)bit(w, b);
-    ax[AX_CONTROLLER] = (uint8_t)bit(w, 8);
+    nc_live_put8(ax, AX_CONTROLLER, (uint8_t)bit(w, 8));
     ax[AX_BIT19] = (uint8_t)bit(w, 19);
     ax[AX_SIM_ON] = (uint8_t)bit(w, 25);
     ax[AX_BIT18] = (uint8_t)bit(w, 18);
@@ -221,10 +221,10 @@ static void status_bits(NC_MOD* mod, unsigned ch, int new_data) {
   if (!mod->new_data_cycle) return;
   if (as) {
     if (bit(w, 9)) {
-      if (as[AS_HOMING] == 0) ax[AX_HOMING_DETAIL] = 1;
+      if (as[AS_HOMING] == 0) nc_live_put8(ax, AX_HOMING_DETAIL, 1);
       else if (as[AS_HOMING] == 20) as[AS_HOMING] = 1;
     } else {
-      ax[AX_HOMING_DETAIL] = 0;
+      nc_live_put8(ax, AX_HOMING_DETAIL, 0);
     }
   }
   /* the channel's motion masks (active, done, stop requested, started): while a
@@ -332,9 +332,9 @@ void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
       write_info_net_trace_pardat4B(mod, NC_TRC_KIND_OBJECT, me->obj_type, me->index, NC_EV_STATUS_WORD, &sr->status);
     }
     memcpy(ax + AX_POSITION, &cp->pos_real, 4);
-    memcpy(ax + AX_SPEED, &cp->speed_real, 4);
+    nc_live_put32(ax, AX_SPEED, &cp->speed_real);  /* the blocks' monitored speed */
     memcpy(vx + AX_POSITION, &cp->pos_virtual, 4);
-    memcpy(vx + AX_SPEED, &cp->speed_virtual, 4);
+    nc_live_put32(vx, AX_SPEED, &cp->speed_virtual);
   }
   /* 3. the pending commands */
   nc_cs_enter(list->cs_glvar);
@@ -559,10 +559,9 @@ void nc_appl_task_TK_begin_funct(MC_NC_LIST* list) {
   /* 5. the motion library's cycle hook */
   if (list->cycle_hook) {
     user_log(list, 0x8001u);
-    /* read by the action entry in the callers' threads (nc_caller_task_class) */
-    orv_atomic_release_u8(&list->hook_running, 1);
+    nc_hook_mark(list, 1);
     ((HOOK_FN)list->cycle_hook)(list->cycle_hook_arg);
-    orv_atomic_release_u8(&list->hook_running, 0);
+    nc_hook_mark(list, 0);
   }
   /* 6. the device-controller library and the simulation object */
   if (list->hxr[0].task_class == list->cyc_task_class && list->hxr[0].cyclic_fn) {

@@ -18,7 +18,9 @@
  *   NC hardware version). A second open while a block is open answers error 8; 1062 and
  *   1072 close it. While none of these blocks is open, 1060, 1061, 1063, 1064 and 1062
  *   belong to the behaviour behind (the segments of its data blocks and order texts).
- * - 178 (general status, 4 bytes): bit 0 ready; bits 4 and 5 set until `par_enable_us`
+ * - 178 (general status, 4 bytes): bit 0 ready; bit 7 (homing active) as the behaviour
+ *   behind answers its own 178, bit 9 (homing succeeded) while its 466 reads 512, once the
+ *   operating system runs; bits 4 and 5 set until `par_enable_us`
  *   after the start of the operating system. Status bit 20 of every channel's cyclic
  *   frame follows `sync_us` after the start. 1054 burn status answers `burn_status`.
  * - Download of a system module: a write of 1001 (boot loader) or 1002 (operating system)

@@ -2,8 +2,8 @@
 // by cycle: the period set-up reaches the drive's store, an absolute move's list is
 // taken by the NC manager and the absolute target read back, a stop aborts a velocity
 // move and reaches the drive with its deceleration. The drive is the simulated drive's
-// ParID store: it runs no trajectory (so a move's end and the in-velocity window wait for
-// a drive that takes the library's behaviour) and ends a stop when the test says so.
+// ParID store: it runs no trajectory (a move's end and the in-velocity window on the
+// drive-control library are in mc_move_library_test.cpp) and ends a stop when the test says so.
 #include <gtest/gtest.h>
 #include <cstring>
 #include "mc_fixture.hpp"

@@ -135,6 +135,9 @@ TEST_F(NcAction, FirstStepAtOnceOnlyForTheManagersClass) {
       {"no program", 0, 0, 0, false, false},
       {"hook running, no program", 0, 0, 1, false, true},
       {"hook running, program of class 3", 0, 3, 1, false, true},
+      // the cyclic task is in the hook on another thread: this caller keeps its class
+      {"hook running elsewhere, program of class 3", 0, 3, 2, false, false},
+      {"hook running elsewhere, program of the manager's class", 0, 1, 2, false, true},
       {"another command pending", NC_ACT_FLAG_INSIDE, 0, 0, true, false},
   };
   for (const Case& k : cases) {
@@ -145,7 +148,8 @@ TEST_F(NcAction, FirstStepAtOnceOnlyForTheManagersClass) {
     m->channel[0].present = 1;
     if (k.pending_before) m->channel[0].pending = 1;
     zr_task_be_program(k.program);
-    l->hook_running = k.hook;
+    nc_hook_mark(l, k.hook == 1 ? 1 : 0);  // this thread runs the hook
+    if (k.hook == 2) l->hook_running = 1;    // another thread does
     EXPECT_EQ(ncaction_hw_execute(ax_ele, 2, 512, k.flags), 0u) << k.what;
     EXPECT_EQ(g_steps, k.runs ? 1 : 0) << k.what;
     if (k.runs) {  // the step ended the command at once
@@ -158,7 +162,7 @@ TEST_F(NcAction, FirstStepAtOnceOnlyForTheManagersClass) {
   }
   // A step that continues leaves the channel to the cyclic task with this element.
   zr_task_be_program(1);
-  l->hook_running = 0;
+  nc_hook_mark(l, 0);
   g_step_answer = 1;
   ax_ele->cmd_busy = 0;
   m->channel[0] = NC_CHANNEL_CMD{};

@@ -22,7 +22,10 @@ typedef enum McErrorNumber {
   mcERR_NO_MASTER_AXIS = 29280,          /* "No valid master axis defined" */
   mcERR_AXIS_CHANGED = 29208,            /* "The axis object was changed since last function block call" */
   mcERR_DRIVE_ERROR_STATE = 29209,       /* "The drive is in error state" */
+  mcERR_MOVE_NOT_ALLOWED = 29207,        /* "This movement type is currently not allowed" */
   mcERR_HOMING_NOT_POSSIBLE = 29214,     /* "Homing procedure not possible" */
+  mcERR_OUTSIDE_PERIOD = 29225,          /* "The target position is outside the axis period" */
+  mcERR_PERMANENT_MEMORY = 29297,        /* "Problem with variable in permanent memory" */
   mcERR_SCALED_VALUE = 29217,            /* "Invalid input parameter" (also an input that does not scale) */
   mcERR_UNKNOWN_PLC_STATE = 29218,       /* "Unknown PLCopen axis state" */
   mcERR_PLCOPEN_VALUE = 29219,           /* "Invalid value for PLCopen parameter" */
@@ -33,6 +36,9 @@ typedef enum McErrorNumber {
   mcERR_VLX_COUNT = 29234,               /* "Internal error: Number of requested VLX resources is not available" */
   mcERR_AXIS_TYPE = 29235,               /* "Functionality not available for the current axis type" */
   mcERR_PLC_STATE = 29238,               /* "The function block cannot be used in the current PLCopen axis state" */
+  mcERR_TRIGGER_INPUT = 29237,           /* "Error in TriggerInput parameters" */
+  mcERR_PROBE_WINDOW = 29246,            /* "Invalid TouchProbe window" */
+  mcERR_PROBE_NOT_ENABLED = 29271,       /* "The selected function block with the type MC_TouchProbe is not enabled" */
   mcERR_NOT_ON_CAN = 29239,              /* "This functionality is not available on CAN-Bus" */
   mcERR_CYC_SIZE = 29240,                /* "The specified ParID cannot be used due to the data type size" */
   mcERR_CYC_WRONG_TYPE = 29241,          /* "Wrong data type for specified ParID" */
@@ -128,6 +134,9 @@ typedef enum McErrorNumber {
 #define mcFB_WRITE_PARID_TEXT 91u
 #define mcFB_CYCLIC_READ_DATA_INFO 98u
 #define mcFB_GET_PARID_INFO 107u
+#define mcFB_TOUCH_PROBE 50u
+#define mcFB_ABORT_TRIGGER 2u
+#define mcFB_DIGITAL_CAM_SWITCH 26u
 
 #ifdef __cplusplus
 }

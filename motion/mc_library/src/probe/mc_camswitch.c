@@ -1,0 +1,509 @@
+/* MC_DigitalCamSwitch (FB id 26): a drive's digital output switched by up to 16 cams over
+ * a master position. The output drive runs the function: a cam controller (resource type
+ * 3) on the master position (the master's own ParID on the same drive, else the receive
+ * channel MasterSendInit sets up), a logic function (13) that ands its output with a mask
+ * variable (17) holding EnableMask, and the digital output bound to the logic result. The
+ * cam controller keeps five records; new cams go into the next record and the track is
+ * switched to it, so that they take effect without a gap; the record the drive reports
+ * active is read cyclically. A supervision error while the function runs is shown after
+ * the stop list has tied the output to the constant zero.
+ * States: 0 idle, 2 to 5 master position, 9 configure, 10 wait for a list, 6 to 8 cyclic
+ * read, 11 running, 12 mask, 13 stop, 14 wait for the stop, 15 update, 16 wait for the
+ * update, 255 error. */
+#include "orv10/mc/mc_probe.h"
+#include "mc_axis_fields.h"
+#include "mc_block.h"
+#include "mc_camswitch_math.h"
+#include "mc_command.h"
+#include "mc_cycdata.h"
+#include "mc_cycinit.h"
+#include "mc_locks.h"
+#include "mc_master_send.h"
+#include "mc_validate.h"
+#include "mc_vlx.h"
+#include "orv10/mc/mc_errors.h"
+#include <string.h>
+
+#define FB              mcFB_DIGITAL_CAM_SWITCH
+#define CAMCON_TYPE     3u
+#define LOGIC_TYPE      13u
+#define VAR_TYPE        17u
+#define LOGIC_BASE      0x8400u
+#define VAR_BASE        0x8800u
+#define PARID_CREATE    777u
+#define PARID_ENC_TYPE  97u
+#define PARID_OUT_CFG   6008u
+#define PARID_OUT_SRC   5776u
+#define PARID_ZERO      292u
+#define CAMS            16u
+
+enum { CONT = 0, END = 1 };
+
+typedef struct Ctx {
+  MC_DigitalCamSwitch_typ* b;
+  uint16_t event;
+} Ctx;
+
+static uint16_t cc(const MC_DigitalCamSwitch_typ* b, unsigned k) { return McCamconPar(b->camSlot, k); }
+static uint16_t out_src(const MC_CAMSWITCH_OUT* o) {
+  return (uint16_t)(PARID_OUT_SRC + 8u * (o->OutputNumber - 1u) + o->OutputModule);
+}
+static void put(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, const void* v, uint8_t len) {
+  enterNewParamValueToParListForce(ax, i, v, NULL, len, par, 1);
+}
+static void put_u8(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, uint8_t v) { put(ax, i, par, &v, 1); }
+static void put_u16(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, uint16_t v) { put(ax, i, par, &v, 2); }
+static void put_u32(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, uint32_t v) { put(ax, i, par, &v, 4); }
+static void put_f32(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, float v) { put(ax, i, par, &v, 4); }
+
+static int fail(Ctx* c, uint16_t number) {
+  MC_DigitalCamSwitch_typ* b = c->b;
+  b->internalError = number;
+  b->busyLatch = 0;
+  b->state = MC_STATE_ERROR;
+  c->event = MC_EVENT_ERROR;
+  return CONT;
+}
+/* An error while the drive chain may run: stop it first. */
+static int defer(Ctx* c, uint16_t number) {
+  if (!c->b->pendingError) c->b->pendingError = number;
+  c->b->state = 13;
+  return CONT;
+}
+static int take_locks(MC_DigitalCamSwitch_typ* b, int vlx) {
+  ORV10AXIS_typ* ax = b->lastOutputAxis;
+  if (!McParListFree(mc_obj_of(ax))) return 0;
+  if (!lockMcObjParArray(ax, &b->listTicket)) return 0;
+  if (!lockMcObj(ax)) {
+    unlockMcObjParArray(ax, b->listTicket);
+    return 0;
+  }
+  if (vlx && !lockMcModVlx(ax)) {
+    unlockMcObj(ax);
+    unlockMcObjParArray(ax, b->listTicket);
+    return 0;
+  }
+  return 1;
+}
+/* Hands the list over; 1 done (record lock released, list lock kept), 0 not (both released). */
+static int hand_over(MC_DigitalCamSwitch_typ* b, uint16_t n, uint16_t tail) {
+  ORV10AXIS_typ* ax = b->lastOutputAxis;
+  const uint16_t r = McParListHandOver(ax, n, tail, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, MC_ACTION_WRITE_VLX, FB);
+  unlockMcObj(ax);
+  if (r != 0) {
+    unlockMcObjParArray(ax, b->listTicket);
+    return 0;
+  }
+  return 1;
+}
+static void put_cams(MC_DigitalCamSwitch_typ* b, uint16_t* i, uint8_t record, int select) {
+  McCamEntry e[1 + 3 * CAMS + 1];
+  const MC_OBJ* m = mc_obj_of(b->lastMaster);
+  const unsigned n = McCamRecordEntries(b->camSlot, record, select, b->switchesCopy.FirstOnPosition,
+                                        b->switchesCopy.LastOnPosition, CAMS, (float)m->factor, 0, e);
+  for (unsigned k = 0; k < n; ++k) put(b->lastOutputAxis, i, e[k].par, &e[k].value, e[k].length);
+}
+static void put_track_options(MC_DigitalCamSwitch_typ* b, uint16_t* i) {
+  const MC_OBJ* m = mc_obj_of(b->lastMaster);
+  put_f32(b->lastOutputAxis, i, cc(b, 4), (float)b->outputCopy.OnCompensation / 1000.0f);
+  put_f32(b->lastOutputAxis, i, cc(b, 5), (float)b->outputCopy.OffCompensation / 1000.0f);
+  put_f32(b->lastOutputAxis, i, cc(b, 7), b->outputCopy.Hysteresis * (float)m->factor);
+}
+static void copy_output(MC_DigitalCamSwitch_typ* b) {
+  b->outputCopy.OutputAxis = b->OutputAxis;
+  b->outputCopy.OutputModule = b->OutputModule;
+  b->outputCopy.OutputNumber = b->OutputNumber;
+  b->outputCopy.OnCompensation = b->OnCompensation;
+  b->outputCopy.OffCompensation = b->OffCompensation;
+  b->outputCopy.Hysteresis = b->Hysteresis;
+  b->outputCopy.EnableMask = b->EnableMask;
+}
+static uint8_t active_record(const MC_DigitalCamSwitch_typ* b) {
+  return (uint8_t)(mc_cyc_image_u16(mc_obj_of(b->lastOutputAxis)->pMcMod, b->readOffset) & 0xFFu);
+}
+
+static int state0(Ctx* c) {
+  MC_DigitalCamSwitch_typ* b = c->b;
+  b->errorLatch = b->busyLatch = 0;
+  b->internalError = b->pendingError = 0;
+  b->switchesPending = b->trackPending = 0;
+  b->SwitchesUpdated = b->TrackOptionsUpdated = 0;
+  if (!b->Enable) return END;
+  uint16_t err = axisTake(b->OutputAxis, &b->lastOutputAxis);
+  if (!err) err = axisTake(b->Axis, &b->lastMaster);
+  if (err) return fail(c, err);
+  b->switchesCopy = b->Switches;
+  if (!McCamOutputAllowed(mc_u8(b->lastOutputAxis, NC_AX_HARDWARE_CODE), b->OutputModule, b->OutputNumber))
+    return fail(c, mcERR_SCALED_VALUE);
+  copy_output(b);
+  const uint16_t m = initDone(b->lastMaster), o = initDone(b->lastOutputAxis);
+  if (m >= 29200u || o >= 29200u) {
+    fail(c, m >= 29200u ? m : o);
+    return END;
+  }
+  if (!m || !o) {
+    b->busyLatch = 1;
+    return END;
+  }
+  b->busyLatch = 1;
+  b->state = MC_MSI_START;
+  return CONT;
+}
+
+static int state_master(Ctx* c) {
+  MC_DigitalCamSwitch_typ* b = c->b;
+  MC_MASTER_SEND_REQ r;
+  memset(&r, 0, sizeof r);
+  r.master = b->lastMaster;
+  r.slave = b->lastOutputAxis;
+  r.state = b->state;
+  r.sendIndex = b->masterChannel;
+  r.recvIndex = b->recvChannel;
+  r.masterListTicket = b->masterListTicket;
+  r.slaveListTicket = b->listTicket;
+  r.sendLockTicket = b->sendTicket;
+  r.recvLockTicket = b->recvTicket;
+  r.Enable = r.Execute = b->Enable;
+  r.ExecuteLatch = 1;
+  r.Busy = b->busyLatch;
+  const uint16_t res = MasterSendInit(&r, FB);
+  b->masterChannel = r.sendIndex;
+  b->recvChannel = r.recvIndex;
+  b->masterListTicket = r.masterListTicket;
+  b->listTicket = r.slaveListTicket;
+  b->sendTicket = r.sendLockTicket;
+  b->recvTicket = r.recvLockTicket;
+  if (res == MC_MSI_ENABLE_LOW) {
+    b->state = 0;
+    return CONT;
+  }
+  if (res == MC_MSI_ERROR) return fail(c, r.ErrorID);
+  if (res == MC_MSI_DONE || res == MC_MSI_SAME_CHANNEL) {
+    b->state = 9;
+    return CONT;
+  }
+  if (r.state >= 2 && r.state <= 5) b->state = r.state;
+  return END;
+}
+
+static int state9(Ctx* c) {
+  MC_DigitalCamSwitch_typ* b = c->b;
+  ORV10AXIS_typ* ax = b->lastOutputAxis;
+  if (!take_locks(b, 1)) return END;
+  uint16_t s[3] = {0, 0, 0};
+  static const uint16_t types[3] = {CAMCON_TYPE, LOGIC_TYPE, VAR_TYPE};
+  for (unsigned k = 0; k < 3; ++k) {
+    const uint16_t err = VlxFindAlloc(&b->ownerKey, ax, FB, types[k], 1, &s[k]);
+    if (err) {
+      unlockMcModVlx(ax);
+      unlockMcObj(ax);
+      unlockMcObjParArray(ax, b->listTicket);
+      return fail(c, err);
+    }
+  }
+  unlockMcModVlx(ax);
+  b->camSlot = s[0];
+  b->logicSlot = s[1];
+  b->maskSlot = s[2];
+  const MC_OBJ* m = mc_obj_of(b->lastMaster);
+  const uint8_t code = mc_u8(ax, NC_AX_HARDWARE_CODE);
+  const uint16_t logic = (uint16_t)(LOGIC_BASE + b->logicSlot), mask = (uint16_t)(VAR_BASE + b->maskSlot);
+  uint16_t i = 0;
+  put_u16(ax, &i, PARID_CREATE, cc(b, 0));
+  put_u16(ax, &i, PARID_CREATE, logic);
+  put_u16(ax, &i, PARID_CREATE, mask);
+  if ((code == 5u || code == 6u || code == 9u) && b->outputCopy.OutputNumber <= 4u) put_u8(ax, &i, PARID_ENC_TYPE, 2);
+  if (code != 12u)
+    put_u32(ax, &i, (uint16_t)(PARID_OUT_CFG + b->outputCopy.OutputModule), McCamOutputConfig(b->outputCopy.OutputNumber));
+  put_u16(ax, &i, out_src(&b->outputCopy), (uint16_t)(logic + 24u));
+  put_u16(ax, &i, (uint16_t)(logic + 8u), cc(b, 12));
+  put_u16(ax, &i, (uint16_t)(logic + 16u), mask);
+  put_u16(ax, &i, logic, 8);
+  put_u32(ax, &i, mask, b->outputCopy.EnableMask);
+  put_u16(ax, &i, cc(b, 0), 0);
+  uint16_t pos_par;
+  if (mcSameDriveChannel(b->lastMaster, ax)) pos_par = m->pParIdTab ? m->pParIdTab[0] : 0;
+  else pos_par = mc_recv_value_parid[b->recvChannel < MC_RECV_CHANNELS ? b->recvChannel : 0];
+  put_u16(ax, &i, cc(b, 1), pos_par);
+  int32_t start = 0, interval = 0;
+  b->selectionMode = McCamTrack(b->switchesCopy.Period, m->invFactor, m->halfInvFactor, m->factor, m->period,
+                                m->periodBase, &start, &interval);
+  put_u32(ax, &i, cc(b, 2), (uint32_t)start);
+  put_u32(ax, &i, cc(b, 3), (uint32_t)interval);
+  put_track_options(b, &i);
+  for (uint8_t r = 0; r < MC_CAM_RECORDS; ++r) {
+    put_u8(ax, &i, cc(b, 15), r);
+    put_u16(ax, &i, cc(b, 8), CAMS);
+  }
+  put_cams(b, &i, 0, 1);
+  put_u8(ax, &i, cc(b, 16), 0);
+  put_u16(ax, &i, cc(b, 0), 2);
+  b->newRecord = b->reportedRecord = 0;
+  if (!hand_over(b, i, 1)) return END;
+  b->state = 10;
+  return END;
+}
+
+static int state10(Ctx* c) {
+  MC_DigitalCamSwitch_typ* b = c->b;
+  b->busyLatch = 1;
+  const MC_PAR_LIST_HDR* h = &mc_obj_of(b->lastOutputAxis)->parList.hdr;
+  if (__atomic_load_n(&h->accepted, __ATOMIC_ACQUIRE)) {
+    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
+    b->InOperation = 1;
+    b->state = b->configured ? 11 : 6;
+    if (!b->configured && lockMcModVlx(b->lastOutputAxis)) {
+      MC_VLX_STACK* st = NULL;
+      SelectVlxResource(b->lastOutputAxis, CAMCON_TYPE, &st);
+      st->created[b->camSlot] = 1;
+      SelectVlxResource(b->lastOutputAxis, LOGIC_TYPE, &st);
+      st->created[b->logicSlot] = 1;
+      SelectVlxResource(b->lastOutputAxis, VAR_TYPE, &st);
+      st->created[b->maskSlot] = 1;
+      unlockMcModVlx(b->lastOutputAxis);
+    }
+    b->configured = 1;
+    return CONT;
+  }
+  if (__atomic_load_n(&h->rejected, __ATOMIC_ACQUIRE) || __atomic_load_n(&h->aborted, __ATOMIC_ACQUIRE)) {
+    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
+    return defer(c, mcERR_SCALED_VALUE);
+  }
+  return END;
+}
+
+static int state_cyc(Ctx* c) {
+  MC_DigitalCamSwitch_typ* b = c->b;
+  MC_CYC_READ_REQ r;
+  memset(&r, 0, sizeof r);
+  r.axisInput = b->OutputAxis;
+  r.axis = b->lastOutputAxis;
+  r.state = b->state;
+  r.expectedType = MC_CYC_ANY_TYPE;
+  r.entry[0].ParID = cc(b, 18);
+  r.entry[0].size = 1;
+  r.entry[0].pImgPos = &b->readOffset;
+  r.Enable = r.Execute = b->Enable;
+  r.ExecuteLatch = 1;
+  r.Busy = b->busyLatch;
+  r.cycTicket = b->cycTicket;
+  r.listTicket = b->listTicket;
+  const uint16_t res = CyclicReadInit(&r, FB);
+  b->cycTicket = r.cycTicket;
+  b->listTicket = r.listTicket;
+  if (res == MC_CYC_ENABLE_LOW) {
+    b->state = 13;
+    return CONT;
+  }
+  if (res == MC_CYC_ERROR) return fail(c, r.ErrorID ? r.ErrorID : mcERR_CYC_CONFIG);
+  if (res == MC_CYC_DONE) {
+    b->state = 11;
+    return CONT;
+  }
+  if (r.state >= 6 && r.state <= 8) b->state = r.state;
+  return END;
+}
+
+static int state11(Ctx* c) {
+  MC_DigitalCamSwitch_typ* b = c->b;
+  b->busyLatch = b->InOperation = 1;
+  if (!b->Enable) {
+    b->state = 13;
+    return CONT;
+  }
+  if (b->EnableMask != b->outputCopy.EnableMask) {
+    b->state = 12;
+    return CONT;
+  }
+  const uint8_t active = active_record(b);
+  if (b->UpdateSwitches && !b->switchesPending) {
+    b->switchesPending = 1;
+    b->switchesCopy = b->Switches;
+    b->newRecord = (uint8_t)(b->newRecord >= 3u ? 0u : b->newRecord + 1u);
+    if (b->newRecord == active) b->newRecord = (uint8_t)(b->newRecord >= 3u ? 0u : b->newRecord + 1u);
+    b->state = 15;
+  }
+  if (b->UpdateTrackOptions && !b->trackPending) {
+    b->trackPending = 1;
+    b->outputCopy.OnCompensation = b->OnCompensation;
+    b->outputCopy.OffCompensation = b->OffCompensation;
+    b->outputCopy.Hysteresis = b->Hysteresis;
+    if (!b->TrackOptionsUpdated) b->state = 15;
+  }
+  if (active == b->newRecord && active != b->reportedRecord) {
+    b->reportedRecord = active;
+    b->SwitchesUpdated = 1;
+  }
+  if (!b->UpdateSwitches) b->switchesPending = b->SwitchesUpdated = 0;
+  if (!b->UpdateTrackOptions) b->trackPending = b->TrackOptionsUpdated = 0;
+  return b->state == 11 ? END : CONT;
+}
+
+static int state12(Ctx* c) {
+  MC_DigitalCamSwitch_typ* b = c->b;
+  if (!take_locks(b, 0)) {
+    b->state = 11;
+    return END;
+  }
+  uint16_t i = 0;
+  put_u32(b->lastOutputAxis, &i, (uint16_t)(VAR_BASE + b->maskSlot), b->EnableMask);
+  if (!hand_over(b, i, 0)) {
+    b->state = 11;
+    return END;
+  }
+  b->outputCopy.EnableMask = b->EnableMask;
+  b->state = 10;
+  return END;
+}
+
+static int state13(Ctx* c) {
+  MC_DigitalCamSwitch_typ* b = c->b;
+  b->busyLatch = 1;
+  b->InOperation = b->configured;
+  if (!take_locks(b, 0)) return END;
+  uint16_t i = 0;
+  put_u16(b->lastOutputAxis, &i, cc(b, 0), 0);
+  put_u16(b->lastOutputAxis, &i, cc(b, 12), 0);
+  put_u16(b->lastOutputAxis, &i, out_src(&b->outputCopy), PARID_ZERO);
+  if (!hand_over(b, i, 0)) return END;
+  b->state = 14;
+  return END;
+}
+
+static int state14(Ctx* c) {
+  MC_DigitalCamSwitch_typ* b = c->b;
+  b->busyLatch = 1;
+  b->InOperation = b->configured;
+  if (b->Axis != b->lastMaster) {
+    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
+    b->InOperation = b->configured = 0;
+    return fail(c, mcERR_AXIS_CHANGED);
+  }
+  const MC_PAR_LIST_HDR* h = &mc_obj_of(b->lastOutputAxis)->parList.hdr;
+  if (__atomic_load_n(&h->accepted, __ATOMIC_ACQUIRE)) {
+    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
+    b->busyLatch = b->InOperation = b->configured = 0;
+    if (b->pendingError) return fail(c, b->pendingError);
+    b->state = 0;
+    return END;
+  }
+  if (__atomic_load_n(&h->rejected, __ATOMIC_ACQUIRE) || __atomic_load_n(&h->aborted, __ATOMIC_ACQUIRE)) {
+    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
+    b->InOperation = b->configured = 0;
+    return fail(c, mcERR_PAR_LIST_OVERFLOW);
+  }
+  return END;
+}
+
+static int state15(Ctx* c) {
+  MC_DigitalCamSwitch_typ* b = c->b;
+  b->busyLatch = b->InOperation = 1;
+  if (!take_locks(b, 0)) return END;
+  ORV10AXIS_typ* ax = b->lastOutputAxis;
+  uint16_t i = 0;
+  if (b->trackPending) put_track_options(b, &i);
+  if (b->switchesPending) {
+    put_u8(ax, &i, cc(b, 17), 0);
+    put_cams(b, &i, b->newRecord, 1);
+    put_u8(ax, &i, cc(b, 16), b->newRecord);
+    put_u8(ax, &i, cc(b, 17), b->selectionMode);
+  }
+  if (!hand_over(b, i, 1)) return END;
+  b->state = 16;
+  return END;
+}
+
+static int state16(Ctx* c) {
+  MC_DigitalCamSwitch_typ* b = c->b;
+  b->busyLatch = b->InOperation = 1;
+  if (b->Axis != b->lastMaster) {
+    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
+    return defer(c, mcERR_AXIS_CHANGED);
+  }
+  const MC_PAR_LIST_HDR* h = &mc_obj_of(b->lastOutputAxis)->parList.hdr;
+  if (__atomic_load_n(&h->accepted, __ATOMIC_ACQUIRE)) {
+    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
+    if (b->trackPending) b->TrackOptionsUpdated = 1;
+    b->state = 11;
+    return END;
+  }
+  if (__atomic_load_n(&h->rejected, __ATOMIC_ACQUIRE) || __atomic_load_n(&h->aborted, __ATOMIC_ACQUIRE)) {
+    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
+    b->switchesPending = b->trackPending = 0;
+    return defer(c, mcERR_SCALED_VALUE);
+  }
+  return END;
+}
+
+static int state255(Ctx* c) {
+  MC_DigitalCamSwitch_typ* b = c->b;
+  uint16_t e = 0;
+  if (b->lastMaster && axisValid(b->lastMaster, NULL, &e)) unlockMcObjParArray(b->lastMaster, b->masterListTicket);
+  if (b->lastOutputAxis && axisValid(b->lastOutputAxis, NULL, &e)) {
+    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
+    unlockCyclData(b->lastOutputAxis, b->cycTicket);
+  }
+  if (!b->internalError) b->internalError = b->pendingError;
+  if (b->Enable) return END;
+  b->errorLatch = 0;
+  b->internalError = b->pendingError = 0;
+  b->state = 0;
+  return END;
+}
+
+void MC_DigitalCamSwitch(MC_DigitalCamSwitch_typ* b) {
+  if (!b->Enable && !b->Busy && !b->Error) return;
+  Ctx c = {b, 0};
+  checkNWStatus(b->lastOutputAxis, b->lastMaster, &b->busyLatch, &b->errorLatch, &b->internalError, &b->state, NULL);
+  b->InOperation = b->Busy = b->Error = 0;
+  b->ErrorID = 0;
+  for (int guard = 0; guard < 16; ++guard) {
+    const uint8_t s = b->state;
+    if (s >= 1u && s <= 11u) {
+      CheckFunctMultiData k;
+      memset(&k, 0, sizeof k);
+      k.Slave = b->OutputAxis;
+      k.LastSlave = b->lastOutputAxis;
+      k.Master = b->Axis;
+      k.LastMaster = b->lastMaster;
+      k.Flags = CHECK_MASTER_UNCHANGED | CHECK_SLAVE_UNCHANGED | CHECK_MASTER_INIT_DONE | CHECK_SLAVE_INIT_DONE |
+                (s == 11u ? CHECK_CHANNEL_VALID : 0u);
+      k.Channel = b->masterChannel;
+      if (!CheckFunctMulti(&k)) break;
+      if (k.ErrorID) {
+        if (s == 10u || s == 11u) defer(&c, k.ErrorID);
+        else fail(&c, k.ErrorID);
+        continue;
+      }
+    }
+    int r;
+    switch (s) {
+      case 0: r = state0(&c); break;
+      case 2:
+      case 3:
+      case 4:
+      case 5: r = state_master(&c); break;
+      case 6:
+      case 7:
+      case 8: r = state_cyc(&c); break;
+      case 9: r = state9(&c); break;
+      case 10: r = state10(&c); break;
+      case 11: r = state11(&c); break;
+      case 12: r = state12(&c); break;
+      case 13: r = state13(&c); break;
+      case 14: r = state14(&c); break;
+      case 15: r = state15(&c); break;
+      case 16: r = state16(&c); break;
+      default: r = state255(&c); break;
+    }
+    if (r == END || b->state == s) break;
+  }
+  if (c.event) writeNetTraceInfo(((uint32_t)FB << 16) | c.event, b->lastOutputAxis, b->internalError);
+  if (b->internalError) {
+    b->errorLatch = 1;
+    b->busyLatch = 0;
+  }
+  b->Busy = b->busyLatch;
+  b->Error = b->errorLatch;
+  b->ErrorID = b->internalError;
+}

@@ -1,0 +1,275 @@
+// The digital cam switch: its record set-up alone (with arbitrary cam data from the
+// application), and the block on a drive channel wired by hand, the virtual axis as the
+// master and the real axis's drive owning the output; the NC manager's outcome of each
+// list and the cam controller's active record in the cyclic image are given by the test.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+#include "../core/mc_channel_rig.hpp"
+#include "mc_camswitch_math.h"
+#include "orv10/mc/mc_errors.h"
+#include "orv10/mc/mc_probe.h"
+
+namespace {
+
+TEST(McCamSwitchMath, OutputConfigAndAllowedOutputs) {
+  const uint32_t cfg[11] = {0, 3, 3, 0x0C, 0x0C, 0x30, 0x30, 0xC0, 0xC0, 0x300, 0x300};
+  for (uint8_t n = 0; n <= 10; ++n) EXPECT_EQ(McCamOutputConfig(n), cfg[n]) << int(n);
+  struct C {
+    uint8_t type, module, number;
+    int ok;
+  } const cases[] = {{5, 1, 8, 1}, {5, 1, 9, 0}, {6, 2, 1, 0}, {9, 1, 1, 1}, {12, 1, 10, 1},
+                     {12, 2, 1, 0}, {0, 2, 10, 1}, {0, 1, 1, 0}, {0, 5, 1, 0}, {0, 4, 0, 0}};
+  for (const C& c : cases) EXPECT_EQ(McCamOutputAllowed(c.type, c.module, c.number), c.ok) << int(c.type);
+}
+
+TEST(McCamSwitchMath, Track) {
+  int32_t start = 0, interval = 0;
+  EXPECT_EQ(McCamTrack(0.0f, 0.01f, 0.005f, 100, 0, 0, &start, &interval), 2u);
+  EXPECT_EQ(interval, 0x40000000);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(McCamTrack(0.0f, 0.01f, 0.005f, 100, 36000, 72000, &start, &interval), 4u);
+  EXPECT_EQ(interval, 36000);
+  EXPECT_EQ(start, 108000);
+  EXPECT_EQ(McCamTrack(100.0f, 0.01f, 0.005f, 100, 0, 0, &start, &interval), 4u);
+  EXPECT_EQ(interval, 10000);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(McCamTrack(0.01f, 0.01f, 0.005f, 100, 0, 0, &start, &interval), 2u) << "not above invFactor: none";
+}
+
+// Arbitrary cam data (NaN, infinities, unsorted, 0 to the maximum cams): the entries of a
+// record never exceed the record's room and every position written is finite.
+TEST(McCamSwitchMath, FuzzRecordEntries) {
+  std::mt19937 rng(26);
+  std::uniform_real_distribution<float> pos(-1e6f, 1e6f);
+  const float specials[] = {NAN, INFINITY, -INFINITY, 0.0f, -0.0f, 1e38f};
+  for (int round = 0; round < 5000; ++round) {
+    const unsigned max = (round & 1) ? 64u : 16u;
+    float first[64], last[64];
+    const unsigned cams = rng() % (max + 1);
+    for (unsigned k = 0; k < 64; ++k) {
+      first[k] = (rng() % 8 == 0) ? specials[rng() % 6] : pos(rng);
+      last[k] = (rng() % 8 == 0) ? specials[rng() % 6] : pos(rng);
+      if (k >= cams) last[k] = 0.0f;
+    }
+    McCamEntry e[1 + 3 * 64 + 1];
+    const unsigned n = McCamRecordEntries(3, 2, 1, first, last, max, 100.0f, round % 3 == 0, e);
+    ASSERT_LE(n, 2u + 3u * max);
+    for (unsigned i = 0; i < n; ++i) {
+      if (e[i].par == McCamconPar(3, 10) || e[i].par == McCamconPar(3, 11)) {
+        float f = 0;
+        std::memcpy(&f, &e[i].value, 4);
+        ASSERT_TRUE(std::isfinite(f));
+      }
+    }
+  }
+}
+
+struct Entry {
+  uint16_t par;
+  uint32_t value;
+};
+using List = std::vector<Entry>;
+
+class McCamSwitch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 2; ++i) {
+      rig.obj(i)->factor = 100;
+      rig.obj(i)->invFactor = 0.01f;
+      rig.obj(i)->halfInvFactor = 0.005f;
+    }
+  }
+  MC_DigitalCamSwitch_typ block(unsigned cams) {
+    MC_DigitalCamSwitch_typ b{};
+    b.Axis = rig.ax(1);
+    b.OutputAxis = rig.ax(0);
+    b.OutputModule = 2;
+    b.OutputNumber = 3;
+    b.OnCompensation = 1500;
+    b.Hysteresis = 0.5f;
+    b.EnableMask = 1;
+    for (unsigned k = 0; k < cams; ++k) {
+      b.Switches.FirstOnPosition[k] = 10.0f * static_cast<float>(k);
+      b.Switches.LastOnPosition[k] = 10.0f * static_cast<float>(k) + 5.0f;
+    }
+    b.Enable = 1;
+    return b;
+  }
+  void serve() {
+    MC_PAR_LIST_HDR& h = rig.obj(0)->parList.hdr;
+    if (rig.calls.size() != served && h.transferred == 0 && !h.accepted && !h.rejected && !h.aborted) {
+      List v;
+      for (unsigned i = 0; i < rig.entries(); ++i) {
+        const MC_PAR_ENTRY& e = rig.list().entry[i];
+        uint32_t x = 0;
+        std::memcpy(&x, e.Value, std::min<unsigned>(e.ValueLength, 4));
+        v.push_back({e.ParID, x});
+      }
+      lists.push_back(v);
+      if (!hold) rig.accept();
+    }
+    served = rig.calls.size();
+    MC_CYC_SECTION& c = rig.mcmod(0)->cyc;
+    c.counterReceived = c.counterSent = static_cast<uint8_t>(std::max<int>(c.rotationTarget, c.counterSent) + 1);
+  }
+  void step(MC_DigitalCamSwitch_typ& b) {
+    MC_DigitalCamSwitch(&b);
+    serve();
+  }
+  void running(MC_DigitalCamSwitch_typ& b) {
+    for (int i = 0; i < 40 && b.state != 11 && !b.Error; ++i) step(b);
+    ASSERT_EQ(b.state, 11u) << b.ErrorID;
+  }
+  void report(const MC_DigitalCamSwitch_typ& b, uint8_t record) { rig.mcmod(0)->cyc.image[b.readOffset] = record; }
+  static const Entry* find(const List& l, uint16_t par, size_t from = 0) {
+    for (size_t i = from; i < l.size(); ++i)
+      if (l[i].par == par) return &l[i];
+    return nullptr;
+  }
+  static size_t count(const List& l, uint16_t par) {
+    return static_cast<size_t>(std::count_if(l.begin(), l.end(), [&](const Entry& e) { return e.par == par; }));
+  }
+  mctest::ChannelRig rig;
+  size_t served = 0;
+  bool hold = false;
+  std::vector<List> lists;
+};
+
+TEST_F(McCamSwitch, ConfigurationListOnTheSameDrive) {
+  auto b = block(2);
+  running(b);
+  EXPECT_TRUE(b.InOperation);
+  EXPECT_TRUE(b.Busy);
+  const List& l = lists.front();
+  const uint16_t s = b.camSlot, g = static_cast<uint16_t>(0x8400u + b.logicSlot), m = static_cast<uint16_t>(0x8800u + b.maskSlot);
+  ASSERT_GE(l.size(), 3u);
+  EXPECT_EQ(l[0].par, 777u);
+  EXPECT_EQ(l[0].value, 0xA200u + s);
+  EXPECT_EQ(l[1].value, g);
+  EXPECT_EQ(l[2].value, m);
+  EXPECT_EQ(find(l, 6010)->value, 0x0Cu) << "output 3 of module 2";
+  EXPECT_EQ(find(l, 5776 + 16 + 2)->value, g + 24u) << "the output follows the logic result";
+  EXPECT_EQ(find(l, g + 8u)->value, 0xA200u + s + 96u);
+  EXPECT_EQ(find(l, g + 16u)->value, m);
+  EXPECT_EQ(find(l, m)->value, 1u);
+  EXPECT_EQ(find(l, 0xA200u + s + 8u)->value, 412u) << "the virtual master's position on its own drive";
+  EXPECT_EQ(find(l, 0xA200u + s + 24u)->value, 0x40000000u) << "no period anywhere";
+  float on = 0;
+  std::memcpy(&on, &find(l, 0xA200u + s + 32u)->value, 4);
+  EXPECT_FLOAT_EQ(on, 1.5f);
+  EXPECT_EQ(count(l, 0xA200u + s + 120u), 6u) << "records 0 to 4, then record 0 for the cams";
+  const Entry* cnt = find(l, 0xA200u + s + 64u, l.size() - 10);
+  ASSERT_NE(cnt, nullptr);
+  EXPECT_EQ(cnt->value, 2u) << "two cams";
+  EXPECT_EQ(l.back().par, 0xA200u + s);
+  EXPECT_EQ(l.back().value, 2u);
+  EXPECT_EQ(rig.calls.front().action, 2560u);
+  EXPECT_EQ(rig.calls.front().fb, 26u);
+}
+
+TEST_F(McCamSwitch, CamCountEntry) {
+  struct C {
+    unsigned cams;
+    size_t counts;  // entries of parameter 8: five record set-ups, plus one unless all 16
+    uint32_t last_count;
+  } const cases[] = {{0, 6, 0}, {16, 5, 16}, {7, 6, 7}};
+  for (const C& c : cases) {
+    lists.clear();
+    auto b = block(c.cams);
+    if (c.cams == 0) b.Switches.FirstOnPosition[0] = 3.0f;
+    running(b);
+    const List& l = lists.front();
+    const uint16_t p8 = static_cast<uint16_t>(0xA200u + b.camSlot + 64u);
+    EXPECT_EQ(count(l, p8), c.counts) << c.cams;
+    uint32_t last = 0;
+    for (const Entry& e : l)
+      if (e.par == p8) last = e.value;
+    EXPECT_EQ(last, c.last_count) << c.cams;
+    EXPECT_EQ(count(l, static_cast<uint16_t>(0xA200u + b.camSlot + 72u)), c.cams);
+    b.Enable = 0;
+    for (int i = 0; i < 10 && b.state != 0; ++i) step(b);
+    ASSERT_EQ(b.state, 0u);
+  }
+}
+
+TEST_F(McCamSwitch, MaskChangeSendsOneEntryAndStaysInOperation) {
+  auto b = block(2);
+  running(b);
+  const size_t n = lists.size();
+  b.EnableMask = 0;
+  step(b);
+  step(b);
+  ASSERT_EQ(lists.size(), n + 1);
+  ASSERT_EQ(lists.back().size(), 1u);
+  EXPECT_EQ(lists.back()[0].par, 0x8800u + b.maskSlot);
+  EXPECT_EQ(lists.back()[0].value, 0u);
+  EXPECT_TRUE(b.InOperation);
+  step(b);
+  EXPECT_EQ(b.state, 11u);
+  EXPECT_TRUE(b.InOperation);
+}
+
+TEST_F(McCamSwitch, TwoQuickUpdatesWriteRecordsOneAndTwo) {
+  auto b = block(2);
+  running(b);
+  report(b, 0);
+  b.UpdateSwitches = 1;
+  step(b);
+  step(b);
+  const uint16_t p16 = static_cast<uint16_t>(0xA200u + b.camSlot + 128u);
+  ASSERT_NE(find(lists.back(), p16), nullptr);
+  EXPECT_EQ(find(lists.back(), p16)->value, 1u);
+  EXPECT_EQ(find(lists.back(), 0xA200u + b.camSlot + 136u, 1)->value, 2u) << "selection mode without period";
+  EXPECT_FALSE(b.SwitchesUpdated) << "the drive has not switched yet";
+  b.UpdateSwitches = 0;
+  step(b);
+  b.UpdateSwitches = 1;
+  step(b);
+  step(b);
+  EXPECT_EQ(find(lists.back(), p16)->value, 2u);
+  step(b);
+  EXPECT_FALSE(b.SwitchesUpdated);
+  report(b, 2);
+  step(b);
+  EXPECT_TRUE(b.SwitchesUpdated);
+  b.UpdateSwitches = 0;
+  step(b);
+  EXPECT_FALSE(b.SwitchesUpdated);
+}
+
+TEST_F(McCamSwitch, DisableKeepsInOperationUntilTheStopListIsAccepted) {
+  auto b = block(2);
+  running(b);
+  hold = true;
+  b.Enable = 0;
+  step(b);
+  const List& l = lists.back();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[2].par, 5776u + 16u + 2u);
+  EXPECT_EQ(l[2].value, 292u) << "the output tied to the constant zero";
+  for (int i = 0; i < 3; ++i) {
+    step(b);
+    EXPECT_TRUE(b.InOperation) << i;
+    EXPECT_TRUE(b.Busy);
+  }
+  rig.accept();
+  step(b);
+  EXPECT_FALSE(b.InOperation);
+  EXPECT_FALSE(b.Busy);
+  EXPECT_EQ(b.state, 0u);
+}
+
+TEST_F(McCamSwitch, InvalidOutputRefused) {
+  auto b = block(1);
+  b.OutputModule = 1;  // drive-type code 0 needs modules 2 to 4
+  step(b);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(b.ErrorID, 29217u);
+  EXPECT_TRUE(lists.empty());
+}
+
+}  // namespace
