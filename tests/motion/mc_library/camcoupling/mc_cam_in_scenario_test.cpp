@@ -181,7 +181,7 @@ TEST_F(CamInScenario, CouplesX2ToX1ByTheLineCamAndFollowsIt) {
   EXPECT_EQ(automat[automat.size() - 2], 518u);
   EXPECT_EQ(automat.back(), 502u);
   const auto val = [&](uint16_t par) {
-    const ZR_DRIVE_LOG& w = writes(2, par).back();
+    const ZR_DRIVE_LOG w = writes(2, par).back();
     return static_cast<uint32_t>(w.data[0] | w.data[1] << 8 | w.data[2] << 16 | w.data[3] << 24);
   };
   EXPECT_EQ(val(503) & 0xFFFF, McReceiveSlotParId(fb.ReceiveSlot)) << "the receive slot's position";
