@@ -38,7 +38,7 @@ uint16_t McPeriodStepUp(int32_t s, int32_t p, int32_t period, int strict, int32_
   int64_t r = s;
   if (period > 0) {
     const int64_t d = (int64_t)p - s;  /* how far the position lies above s */
-    if (strict ? d >= 0 : d > 0) {
+    if (d > 0) {
       const int64_t k = strict ? d / period + 1 : (d + period - 1) / period;
       r += k * period;
     }

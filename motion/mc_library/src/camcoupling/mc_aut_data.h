@@ -88,8 +88,9 @@ uint16_t McAutRuleI(const MC_OBJ* obj, float x, uint32_t* out);
  * with `obj` NULL, a master ParID). */
 float McAutRuleV(const MC_OBJ* obj, float x);
 
-/* The first value s + k P (k >= 0) that is at or above the position p (strict 0), or
- * that exceeds it (strict 1), in closed form over 64 bits. 0 with *out; 29217 when the
+/* s as it is while the position p is not above it; else the first value s + k P (k >= 1)
+ * that is at or above p (strict 0), or that exceeds it (strict 1), in closed form over
+ * 64 bits. A master standing exactly on s keeps s: its start event fires at once. 0 with *out; 29217 when the
  * result leaves the 32-bit range. A period P of 0 or below leaves s as it is. */
 uint16_t McPeriodStepUp(int32_t s, int32_t p, int32_t period, int strict, int32_t* out);
 /* Rule P: the start position 504. `x` converted by rule M (or `raw` as it stands when

@@ -718,10 +718,15 @@ static int cam_change(Ctx* c) {
     direct(ax, &n, parid(o, MC_SLOT_AUT_SET_SIGNAL), 1, 1);
     direct(ax, &n, parid(o, MC_SLOT_AUT_RESET_SIGNAL), 14, 1);
   } else {
-    McSelectEntry(ax, &n, parid(o, MC_SLOT_AUT_STATE_INDEX), 1, &at2);
-    if (!state_values(p, &n, 1)) McSelectDropIfEmpty(&n, at2);
-    direct(ax, &n, parid(o, MC_SLOT_AUT_SET_SIGNAL), 2, 1);
-    direct(ax, &n, parid(o, MC_SLOT_AUT_RESET_SIGNAL), 13, 1);
+    /* a periodic cam repeats its state without a state change, and only a state change
+     * loads a state's cam: the new cam goes into the state the automat is not in, and
+     * the signal that leaves the running state at its cam end leads there (state 1:
+     * signal 1 to state 2; state 2: signal 2 to state 1) */
+    const unsigned to = value1(p) == 1 ? 2u : 1u;
+    McSelectEntry(ax, &n, parid(o, MC_SLOT_AUT_STATE_INDEX), (uint8_t)to, &at2);
+    if (!state_values(p, &n, to)) McSelectDropIfEmpty(&n, at2);
+    direct(ax, &n, parid(o, MC_SLOT_AUT_SET_SIGNAL), to == 2 ? 1 : 2, 1);
+    direct(ax, &n, parid(o, MC_SLOT_AUT_RESET_SIGNAL), to == 2 ? 14 : 13, 1);
   }
   const uint16_t r = McCoupleListHandOver(ax, n, MC_ENTRY_SHADOWED, MC_ACTION_WRITE, FB, p->SlaveListTicket);
   if (r == 0) {

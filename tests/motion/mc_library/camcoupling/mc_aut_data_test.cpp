@@ -224,7 +224,8 @@ TEST(CamAutData, PeriodStepIsClosedFormAndRefusesWhatLeaves32Bits) {
       {INT32_MIN, INT32_MAX, 1, 0, 0, INT32_MAX},
       {INT32_MIN, INT32_MAX, 1, 1, mcERR_SCALED_VALUE, 0},
       {-5, INT32_MAX, 1000000000, 0, mcERR_SCALED_VALUE, 0},
-      {10000, 10000, 360000, 1, 0, 370000},
+      {10000, 10000, 360000, 1, 0, 10000},  // a master on s is not above it
+      {10000, 10001, 360000, 1, 0, 370000},
       {10000, 10000, 360000, 0, 0, 10000},
       {10000, 9999, 360000, 1, 0, 10000},
       {10000, 5000000, 0, 0, 0, 10000},

@@ -202,21 +202,33 @@ TEST_F(CamIn, SecondEdgeWhileCoupledChangesTheCamWithoutAStartMove) {
   r.call();
   ASSERT_EQ(r.fb.State, 100u);
   EXPECT_EQ(r.rig.calls.size(), calls + 1);
-  // periodic before: state 1 with the new cam index, set signal 2, reset signal 13
-  const std::vector<SentEntry> want = {{507, 1, 1, false}, {509, 4, 2, true}, {516, 2, 1, false}, {518, 13, 1, false}};
+  // periodic before, the automat repeating state 1: state 2 takes the new cam index,
+  // set signal 1 (state 1's way to state 2 at its cam end), reset signals 2 to 4
+  const std::vector<SentEntry> want = {{507, 2, 1, false}, {509, 4, 2, true}, {516, 1, 1, false}, {518, 14, 1, false}};
   EXPECT_EQ(dump(r.sent()), dump(want));
   r.accept();
   r.call();
-  r.automat(1, 4, 0);
+  r.automat(2, 4, 0);
   r.call();
   EXPECT_FALSE(r.fb.InSync) << "the in-sync byte is still taken by the running cycle";
-  r.automat(1, 4, 360000);
+  r.automat(2, 4, 360000);
   r.call();
   EXPECT_TRUE(r.fb.EndOfProfile) << "the end of the running cycle";
   EXPECT_TRUE(r.fb.InSync) << "the new cam runs: in sync in the same call";
   r.call();
   EXPECT_TRUE(r.fb.InSync);
   EXPECT_FALSE(r.fb.EndOfProfile);
+  // the next change, the automat now in state 2: state 1, which still holds cam 2 in
+  // its shadow, sends nothing of its own; set signal 2 (state 2's way back to state 1
+  // at its cam end), reset signals 1, 3 and 4
+  r.fb.Execute = 0;
+  r.call();
+  r.fb.Execute = 1;
+  r.fb.CamTableID = 2;
+  r.call();
+  ASSERT_EQ(r.fb.State, 100u);
+  const std::vector<SentEntry> back = {{516, 2, 1, false}, {518, 13, 1, false}};
+  EXPECT_EQ(dump(r.sent()), dump(back));
 }
 
 // A non-periodic cam that has run out leaves every output FALSE until Execute falls.
@@ -317,7 +329,9 @@ TEST_F(CamIn, StartPositionClosedForm) {
   ASSERT_EQ(McCamInStart(&m, 12345, 0, 10000, 0, &s, &i), 0u);
   EXPECT_EQ(s, 370000);
   ASSERT_EQ(McCamInStart(&m, 10000, 0, 10000, 0, &s, &i), 0u);
-  EXPECT_EQ(s, 370000) << "equal is not above: one period on";
+  EXPECT_EQ(s, 10000) << "a master standing on S is not above it: S stays";
+  ASSERT_EQ(McCamInStart(&m, 10001, 0, 10000, 0, &s, &i), 0u);
+  EXPECT_EQ(s, 370000) << "above: one period on";
   m.periodBase = 2147400000;
   EXPECT_EQ(McCamInStart(&m, 2147480000, 0, 70000, 0, &s, &i), 29217u);
   ASSERT_EQ(McCamInStart(nullptr, 5, 0, 10000, 0, &s, &i), 0u);
