@@ -1,12 +1,15 @@
 /* The demo's motion part: the motion library's blocks (Orv10_MC, found through the
  * loader by name) run the axes X1 and X2 through a sequence of phases, one block step
  * per 10 ms cycle as an IEC program calls them:
- *   - power: MC_Power switches X1 and X2 on; until a homing phase exists the software
- *     limits of X1 are switched off (MC_WriteParameter 1014), so that X1 may move
- *     without a home position;
- *   - move:  MC_MoveAbsolute moves X1 to 90.0 and waits for its Done.
- * A later phase (home, gear, cam) is one more entry of `phases` below: a name and a step
- * that answers 1 when the phase has ended, 0 while it runs, -1 when it failed.
+ *   - power: MC_Power switches X1 and X2 on;
+ *   - home:  MC_Home sets both positions to 0.0 where the axes stand (HomingMode 1);
+ *   - move:  MC_MoveAbsolute moves X1 to 90.0;
+ *   - gear:  MC_GearIn gears X2 to X1 2:1 while X1 stands, MC_MoveAbsolute moves X1 on
+ *            to 180.0 (X2 travels twice as far), MC_GearOut ends the coupling and
+ *            MC_Halt brings X2 to a standstill.
+ * Each phase is an entry of `phases` below: a name and a step that answers 1 when the
+ * phase has ended, 0 while it runs, -1 when it failed; a phase's steps go one after the
+ * other through `sub`.
  *
  * Every 100 ms of simulated time (ten cycles, t_ms counted from the application's start)
  * a line "t_ms;phase;X1;X2" with both positions from MC_ReadActualPosition (three
@@ -19,6 +22,8 @@
 #include "file_writer.h"
 #include "orv10/mc/mc_admin.h"
 #include "orv10/mc/mc_axis_error.h"
+#include "orv10/mc/mc_couple.h"
+#include "orv10/mc/mc_home.h"
 #include "orv10/mc/mc_move.h"
 #include "orv10/nc_list.h"
 #include "zr/nc.h"
@@ -27,27 +32,44 @@
 #define CYCLE_MS 10u       /* the demo's fast task class */
 #define LOG_EVERY 10u      /* cycles between two lines: 100 ms */
 #define TARGET_X1 90.0f
+#define GEAR_TARGET_X1 180.0f
 
 typedef void (*power_fn)(MC_Power_typ*);
-typedef void (*write_par_fn)(MC_WriteParameter_typ*);
+typedef void (*home_fn)(MC_Home_typ*);
 typedef void (*move_abs_fn)(MC_MoveAbsolute_typ*);
+typedef void (*gear_in_fn)(MC_GearIn_typ*);
+typedef void (*gear_out_fn)(MC_GearOut_typ*);
+typedef void (*halt_fn)(MC_Halt_typ*);
 typedef void (*read_pos_fn)(MC_ReadActualPosition_typ*);
 typedef void (*read_err_fn)(MC_KV_ReadAxisError_typ*);
 
 static struct {
   power_fn power;
-  write_par_fn write_par;
+  home_fn home;
   move_abs_fn move_abs;
+  gear_in_fn gear_in;
+  gear_out_fn gear_out;
+  halt_fn halt;
   read_pos_fn read_pos;
   read_err_fn read_err;
 } mc;
 
 static ORV10AXIS_typ* axes[2];
 static MC_Power_typ power[2];
-static MC_WriteParameter_typ limits;
-static MC_MoveAbsolute_typ move;
+static MC_Home_typ home[2];
+static MC_MoveAbsolute_typ move, gear_move;
+static MC_GearIn_typ gear_in;
+static MC_GearOut_typ gear_out;
+static MC_Halt_typ halt;
 static MC_ReadActualPosition_typ pos[2];
 static MC_KV_ReadAxisError_typ x2_errors;
+static unsigned sub;       /* the running step of the phase */
+static unsigned fail_error; /* the failed block's ErrorID */
+
+static int failed(UINT error_id) {
+  fail_error = error_id;
+  return -1;
+}
 
 /* ---- the phases ---------------------------------------------------------------- */
 
@@ -57,28 +79,74 @@ static int power_step(void) {
     power[i].Axis = axes[i];
     power[i].Enable = 1;
     mc.power(&power[i]);
-    if (power[i].Error) return -1;
+    if (power[i].Error) return failed(power[i].ErrorID);
     on = on && power[i].Status;
   }
-  if (!on) return 0;
-  limits.Axis = axes[0];
-  limits.ParameterNumber = 1014;  /* software limits ignored */
-  limits.Value = 1.0f;
-  limits.Execute = 1;
-  mc.write_par(&limits);
-  if (limits.Error) return -1;
-  return limits.Done ? 1 : 0;
+  return on;
 }
 
-static int move_step(void) {
-  move.Axis = axes[0];
-  move.Position = TARGET_X1;
-  move.Velocity = 45.0f;
-  move.Acceleration = move.Deceleration = 90.0f;
-  move.Execute = 1;
-  mc.move_abs(&move);
-  if (move.Error) return -1;
-  return move.Done ? 1 : 0;
+static int home_step(void) {
+  int done = 1;
+  for (int i = 0; i < 2; ++i) {
+    home[i].Axis = axes[i];
+    home[i].Position = 0.0f;
+    home[i].HomingMode = 1;  /* the home position where the axis stands */
+    home[i].Execute = 1;
+    mc.home(&home[i]);
+    if (home[i].Error) return failed(home[i].ErrorID);
+    done = done && home[i].Done;
+  }
+  return done;
+}
+
+static int move_to(MC_MoveAbsolute_typ* m, float target) {
+  m->Axis = axes[0];
+  m->Position = target;
+  m->Velocity = 45.0f;
+  m->Acceleration = m->Deceleration = 90.0f;
+  m->Execute = 1;
+  mc.move_abs(m);
+  if (m->Error) return failed(m->ErrorID);
+  return m->Done;
+}
+
+static int move_step(void) { return move_to(&move, TARGET_X1); }
+
+static int gear_step(void) {
+  if (sub < 2) {  /* the coupling runs on while X1 moves */
+    gear_in.Master = axes[0];
+    gear_in.Slave = axes[1];
+    gear_in.RatioNumerator = 2;
+    gear_in.RatioDenominator = 1;
+    gear_in.Acceleration = 100.0f;
+    gear_in.Execute = 1;
+    mc.gear_in(&gear_in);
+    if (gear_in.Error) return failed(gear_in.ErrorID);
+  }
+  switch (sub) {
+    case 0:  /* engaged while X1 stands */
+      if (gear_in.InGear) sub = 1;
+      return 0;
+    case 1: {
+      const int r = move_to(&gear_move, GEAR_TARGET_X1);
+      if (r > 0) sub = 2;
+      return r < 0 ? r : 0;
+    }
+    case 2:  /* uncoupled, X2 goes on at its speed (0: X1 stands) */
+      gear_out.Axis = axes[1];
+      gear_out.Execute = 1;
+      mc.gear_out(&gear_out);
+      if (gear_out.Error) return failed(gear_out.ErrorID);
+      if (gear_out.Done) sub = 3;
+      return 0;
+    default:  /* and is halted: it stands still at the end */
+      halt.Axis = axes[1];
+      halt.Deceleration = 90.0f;
+      halt.Execute = 1;
+      mc.halt(&halt);
+      if (halt.Error) return failed(halt.ErrorID);
+      return halt.Done;
+  }
 }
 
 typedef struct motion_phase {
@@ -87,8 +155,7 @@ typedef struct motion_phase {
 } motion_phase;
 
 static const motion_phase phases[] = {
-    {"power", power_step},
-    {"move", move_step},
+    {"power", power_step}, {"home", home_step}, {"move", move_step}, {"gear", gear_step},
 };
 #define PHASES (sizeof phases / sizeof phases[0])
 
@@ -98,9 +165,8 @@ enum { WAITING, RUNNING, ENDING, WRITING, WRITTEN, FAILED };
 static int run;
 static unsigned phase;
 static unsigned cycles;        /* cycles since the application started */
-static unsigned fail_error;    /* the failed block's ErrorID */
 static int failed_seq;         /* the sequence ended by a failure */
-static char csv[8192];
+static char csv[32768];
 static size_t csv_len;
 static demo_file_writer writer;
 static char state[121];
@@ -127,22 +193,39 @@ void motion_demo_init(void) {
   memset(&mc, 0, sizeof mc);
   memset(axes, 0, sizeof axes);
   memset(power, 0, sizeof power);
-  memset(&limits, 0, sizeof limits);
+  memset(home, 0, sizeof home);
   memset(&move, 0, sizeof move);
+  memset(&gear_move, 0, sizeof gear_move);
+  memset(&gear_in, 0, sizeof gear_in);
+  memset(&gear_out, 0, sizeof gear_out);
+  memset(&halt, 0, sizeof halt);
   memset(pos, 0, sizeof pos);
   memset(&x2_errors, 0, sizeof x2_errors);
   run = WAITING;
-  phase = cycles = fail_error = 0;
+  phase = cycles = fail_error = sub = 0;
   failed_seq = 0;
   csv_len = (size_t)snprintf(csv, sizeof csv, "t_ms;phase;X1;X2\n");
   snprintf(state, sizeof state, "waiting for the motion library");
   zr_module* lib = zr_module_find("Orv10_MC");
   if (!lib) return;
   mc.power = (power_fn)zr_module_symbol(lib, "MC_Power");
-  mc.write_par = (write_par_fn)zr_module_symbol(lib, "MC_WriteParameter");
+  mc.home = (home_fn)zr_module_symbol(lib, "MC_Home");
   mc.move_abs = (move_abs_fn)zr_module_symbol(lib, "MC_MoveAbsolute");
+  mc.gear_in = (gear_in_fn)zr_module_symbol(lib, "MC_GearIn");
+  mc.gear_out = (gear_out_fn)zr_module_symbol(lib, "MC_GearOut");
+  mc.halt = (halt_fn)zr_module_symbol(lib, "MC_Halt");
   mc.read_pos = (read_pos_fn)zr_module_symbol(lib, "MC_ReadActualPosition");
   mc.read_err = (read_err_fn)zr_module_symbol(lib, "MC_KV_ReadAxisError");
+}
+
+/* Every block the sequence calls was found. */
+static int blocks_found(void) {
+  const void* const all[] = {(void*)mc.power,   (void*)mc.home,     (void*)mc.move_abs,
+                             (void*)mc.gear_in, (void*)mc.gear_out, (void*)mc.halt,
+                             (void*)mc.read_pos, (void*)mc.read_err};
+  for (size_t i = 0; i < sizeof all / sizeof all[0]; ++i)
+    if (!all[i]) return 0;
+  return 1;
 }
 
 static void read_values(void) {
@@ -158,9 +241,9 @@ static void read_values(void) {
 }
 
 static void show_state(void) {
-  const char* what = run >= ENDING ? (failed_seq ? "failed" : "done") : phases[phase].name;
-  char failure[24] = "";
-  if (failed_seq && fail_error) snprintf(failure, sizeof failure, " (ErrorID %u)", fail_error);
+  const char* what = run >= ENDING && !failed_seq ? "done" : phases[phase].name;
+  char failure[32] = "";
+  if (failed_seq) snprintf(failure, sizeof failure, " failed (ErrorID %u)", fail_error);
   snprintf(state, sizeof state, "%s%s: X1 %.3f X2 %.3f, X2 errors %u warnings %u error %u%s", what, failure,
            (double)pos[0].Position, (double)pos[1].Position, (unsigned)x2_errors.AxisErrorCount,
            (unsigned)x2_errors.AxisWarningCount, (unsigned)x2_errors.ErrorRecord.Number,
@@ -168,17 +251,13 @@ static void show_state(void) {
 }
 
 /* The sequence ended (or failed): its last line at the next 100 ms, then the file. */
-static void finish(int failed) {
-  failed_seq = failed;
-  if (failed) {
-    const UINT e[4] = {power[0].ErrorID, power[1].ErrorID, limits.ErrorID, move.ErrorID};
-    for (int i = 0; i < 4 && !fail_error; ++i) fail_error = e[i];
-  }
+static void finish(int by_failure) {
+  failed_seq = by_failure;
   run = ENDING;
 }
 
 void motion_demo_cycle(void) {
-  if (!mc.power || !mc.write_par || !mc.move_abs || !mc.read_pos || !mc.read_err) return;
+  if (!blocks_found()) return;
   const unsigned now = cycles++;
   if (run == WAITING) {
     if (!find_axes()) return;
@@ -187,11 +266,20 @@ void motion_demo_cycle(void) {
   read_values();
   const int line = now % LOG_EVERY == 0;
   if (run == RUNNING) {
-    if (line) add_line(now);
+    /* a phase that has ended goes on answering its end until the next line, so that
+     * every phase has its line with the positions at its end */
     const int r = phases[phase].step();
-    if (r < 0) finish(1);
-    else if (r > 0 && phase + 1 < PHASES) ++phase;
-    else if (r > 0) finish(0);
+    if (line) add_line(now);
+    if (r < 0) {
+      finish(1);
+    } else if (r > 0 && line) {
+      if (phase + 1 < PHASES) {
+        ++phase;
+        sub = 0;
+      } else {
+        finish(0);
+      }
+    }
   } else if (run == ENDING && line) {
     add_line(now);
     run = WRITING;
