@@ -109,7 +109,9 @@ TEST_F(McEncoderHomeThreads, ThreeInstancesOnTwoEncoders) {
     for (; s->calls < kMaxCalls && !stop.load(); ++s->calls) {
       MC_KV_HomeOrvEncoder(k);
       if (publish) first_state.store(k->state);
-      if (k == &second && s->calls == 0) started->store(true);
+      // the NC cycles run once the second instance has counted its start on the encoder
+      // (its state 0 may find the record lock busy and try again in its next call)
+      if (k == &second && k->state != 0) started->store(true);
       if (k->Done || k->CommandAborted || k->Error) break;
       std::this_thread::yield();
     }
