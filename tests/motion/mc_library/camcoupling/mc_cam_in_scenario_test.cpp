@@ -8,7 +8,8 @@
 // at constant velocity beyond one period and X2's set position follows the cam, with
 // EndOfProfile for one call at the cam's end. The lists handed over per call and the
 // automat's 517, 633 and 771 per cycle are golden traces in golden/ (exact; written
-// anew only with MC_GOLDEN_REGEN=1).
+// anew only with MC_GOLDEN_REGEN=1). A cam coupling after a gear coupling of the same
+// slave, and a gear coupling after a cam coupling, start the drive's automat afresh.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -406,6 +407,58 @@ TEST_F(CamInScenario, CamAfterAGearCouplingStartsItsAutomat) {
     if (worst < best_err) best_err = worst, best = d;
   }
   EXPECT_LE(best_err, 1.0) << "X2 = 180 + cam(X1 - 180) within one drive unit, lag " << best << " cycles";
+}
+
+// The reverse order: MC_CamIn, MC_CamOut, then MC_GearIn 2:1 on the same slave: the
+// gear's configuration, written after the cam's, starts its automat from state 0, the
+// block reaches InGear and X2 travels twice X1's travel.
+TEST_F(CamInScenario, GearAfterACamCouplingReachesInGear) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  moveX1To(10.0f);
+  if (HasFatalFailure()) return;
+  MC_CamIn_typ fb{};
+  couple(fb);
+  ASSERT_TRUE(fb.InSync) << fb.ErrorID << " state " << int(fb.State) << ": " << logText();
+  MC_CamOut_typ out{};
+  out.Axis = x2;
+  out.Execute = 1;
+  for (int i = 0; i < 3000 && !out.Done && !out.Error; ++i) {
+    MC_CamOut(&out);
+    step();
+  }
+  ASSERT_TRUE(out.Done) << out.ErrorID << ": " << logText();
+  MC_GearIn_typ g{};
+  g.Master = x1;
+  g.Slave = x2;
+  g.RatioNumerator = 2;
+  g.RatioDenominator = 1;
+  g.Acceleration = 100.0f;
+  g.Execute = 1;
+  for (int i = 0; i < 5000 && !g.InGear && !g.Error; ++i) {
+    MC_GearIn(&g);
+    step();
+  }
+  ASSERT_TRUE(g.InGear) << g.ErrorID << " 517 " << readPar(2, 517) << ": " << logText() << parIds(2);
+  EXPECT_EQ(readPar(2, 517), 2u) << "the gear state";
+  MC_MoveAbsolute_typ m{};
+  m.Axis = x1;
+  m.Position = 30.0f;
+  m.Velocity = 5.0f;
+  m.Acceleration = m.Deceleration = 50.0f;
+  m.Execute = 1;
+  const Sample s0 = sample();
+  for (int k = 0; k < 20000 && !m.Done && !m.Error; ++k) {
+    MC_MoveAbsolute(&m);
+    MC_GearIn(&g);
+    step();
+  }
+  ASSERT_TRUE(m.Done) << m.ErrorID << ": " << logText();
+  for (int k = 0; k < 5; ++k) MC_GearIn(&g), step();  // the transfer's lag
+  EXPECT_TRUE(g.InGear) << g.ErrorID;
+  const Sample e = sample();
+  EXPECT_EQ(e.x1 - s0.x1, 20000);
+  EXPECT_NEAR(e.x2 - s0.x2, 40000, 2) << "twice the master's travel";
 }
 
 }  // namespace
