@@ -11,6 +11,7 @@
 #include "mc_cam_points.h"
 #include "mc_cam_sections.h"
 #include "mc_cam_solver.h"
+#include "mc_block.h"
 #include "mc_command.h"
 #include "mc_globals.h"
 #include "orv10/mc/mc_errors.h"
@@ -166,10 +167,8 @@ void MC_KV_CalcPointsFromCam(MC_KV_CalcPointsFromCam_typ* p) {
         e = getCamProfileDataAddress(p->nameCopy, &cam);
       }
       if (e) {
-        p->internalError = e;
         p->errorLatch = 1;
-        p->state = 255;
-        ev = MC_EVENT_ERROR;
+        p->state = McEnterError(&p->internalError, &ev, e);
         break;
       }
       p->masterArray = p->MasterPositions;
@@ -187,10 +186,8 @@ void MC_KV_CalcPointsFromCam(MC_KV_CalcPointsFromCam_typ* p) {
                                           p->count, &par);
       p->busyLatch = 0;
       if (e) {
-        p->internalError = e;
         p->errorLatch = 1;
-        p->state = 255;
-        ev = MC_EVENT_ERROR;
+        p->state = McEnterError(&p->internalError, &ev, e);
         break;
       }
       memcpy(&p->built, &par, sizeof par);
@@ -240,10 +237,8 @@ void MC_KV_CalcSectionsFromCam(MC_KV_CalcSectionsFromCam_typ* p) {
         e = getCamProfileDataAddress(p->nameCopy, &cam);
       }
       if (e) {
-        p->internalError = e;
         p->errorLatch = 1;
-        p->state = 255;
-        ev = MC_EVENT_ERROR;
+        p->state = McEnterError(&p->internalError, &ev, e);
       } else {
         p->pointsAddress = p->Points;
         p->camAddress = (uint32_t)(uintptr_t)cam;
@@ -257,10 +252,8 @@ void MC_KV_CalcSectionsFromCam(MC_KV_CalcSectionsFromCam_typ* p) {
                                           (McCamPoint*)(uintptr_t)p->pointsAddress);
     p->busyLatch = 0;
     if (e) {
-      p->internalError = e;
       p->errorLatch = 1;
-      p->state = 255;
-      ev = MC_EVENT_ERROR;
+      p->state = McEnterError(&p->internalError, &ev, e);
     } else {
       p->doneLatch = 1;
       p->state = STATE_DONE;

@@ -6,6 +6,7 @@
  * (mc_cam_lookup); they use the core's axis validation and trace only. */
 #include "orv10/mc/mc_cam.h"
 #include "mc_cam_lookup.h"
+#include "mc_block.h"
 #include "mc_command.h"
 #include "mc_locks.h"
 #include "mc_validate.h"
@@ -70,10 +71,8 @@ void MC_KV_GetCamSlavePosition(MC_KV_GetCamSlavePosition_typ* p) {
       if (!e && (!(p->MasterPosition >= 0.0f) || p->MasterFactor == 0u)) e = mcERR_SCALED_VALUE;
       if (!e) e = take_cam(p->ObjectName, p->DataAddress, &p->camAddress);
       if (e) {
-        p->internalError = e;
         p->errorLatch = 1;
-        p->state = 255;
-        ev = MC_EVENT_ERROR;
+        p->state = McEnterError(&p->internalError, &ev, e);
         break;
       }
       p->scaledPosition = x;
@@ -87,10 +86,8 @@ void MC_KV_GetCamSlavePosition(MC_KV_GetCamSlavePosition_typ* p) {
       float r = 0.0f;
       const uint16_t e = camSlavePosition(cam_at(p->camAddress), p->scaledPosition, p->masterFactor, p->slaveFactor, &r);
       if (e) {
-        p->internalError = e;
         p->errorLatch = 1;
-        p->state = 255;
-        ev = MC_EVENT_ERROR;
+        p->state = McEnterError(&p->internalError, &ev, e);
         break;
       }
       p->value = r;
@@ -133,10 +130,8 @@ void MC_KV_GetCamMasterPosition(MC_KV_GetCamMasterPosition_typ* p) {
       if (!e && (!(p->MasterStartPosition >= 0.0f) || p->MasterFactor == 0u)) e = mcERR_SCALED_VALUE;
       if (!e) e = take_cam(p->ObjectName, p->DataAddress, &p->camAddress);
       if (e) {
-        p->internalError = e;
         p->errorLatch = 1;
-        p->state = 255;
-        ev = MC_EVENT_ERROR;
+        p->state = McEnterError(&p->internalError, &ev, e);
         break;
       }
       p->scaledStart = start;
@@ -152,10 +147,8 @@ void MC_KV_GetCamMasterPosition(MC_KV_GetCamMasterPosition_typ* p) {
       const uint16_t e = camMasterPosition(cam_at(p->camAddress), p->scaledStart, p->scaledSlave, p->masterFactor,
                                            p->slaveFactor, &r);
       if (e) {
-        p->internalError = e;
         p->errorLatch = 1;
-        p->state = 255;
-        ev = MC_EVENT_ERROR;
+        p->state = McEnterError(&p->internalError, &ev, e);
         break;
       }
       p->value = r;
