@@ -6,7 +6,12 @@
  *   - move:  MC_MoveAbsolute moves X1 to 90.0;
  *   - gear:  MC_GearIn gears X2 to X1 2:1 while X1 stands, MC_MoveAbsolute moves X1 on
  *            to 180.0 (X2 travels twice as far), MC_GearOut ends the coupling and
- *            MC_Halt brings X2 to a standstill.
+ *            MC_Halt brings X2 to a standstill;
+ *   - cam:   MC_KV_CalcCamFromSections computes the cam {0, 0, straight line},
+ *            {360, 100, end}, MC_KV_DownloadCamProfileData puts it into place 2 of X2's
+ *            cam table, MC_CamIn couples X2 to X1 by it while X1 stands, and
+ *            MC_MoveAdditive moves X1 on by 400.0 at constant velocity (X2 follows at
+ *            100/360 of X1's travel).
  * Each phase is an entry of `phases` below: a name and a step that answers 1 when the
  * phase has ended, 0 while it runs, -1 when it failed; a phase's steps go one after the
  * other through `sub`.
@@ -22,6 +27,8 @@
 #include "file_writer.h"
 #include "orv10/mc/mc_admin.h"
 #include "orv10/mc/mc_axis_error.h"
+#include "orv10/mc/mc_cam.h"
+#include "orv10/mc/mc_camcoupling.h"
 #include "orv10/mc/mc_couple.h"
 #include "orv10/mc/mc_home.h"
 #include "orv10/mc/mc_move.h"
@@ -33,13 +40,19 @@
 #define LOG_EVERY 10u      /* cycles between two lines: 100 ms */
 #define TARGET_X1 90.0f
 #define GEAR_TARGET_X1 180.0f
+#define CAM_TRAVEL_X1 400.0f
+#define CAM_PLACE 2u       /* the place of X2's cam table the cam goes to */
 
 typedef void (*power_fn)(MC_Power_typ*);
 typedef void (*home_fn)(MC_Home_typ*);
 typedef void (*move_abs_fn)(MC_MoveAbsolute_typ*);
+typedef void (*move_add_fn)(MC_MoveAdditive_typ*);
 typedef void (*gear_in_fn)(MC_GearIn_typ*);
 typedef void (*gear_out_fn)(MC_GearOut_typ*);
 typedef void (*halt_fn)(MC_Halt_typ*);
+typedef void (*calc_cam_fn)(MC_KV_CalcCamFromSections_typ*);
+typedef void (*download_fn)(MC_KV_DownloadCamProfileData_typ*);
+typedef void (*cam_in_fn)(MC_CamIn_typ*);
 typedef void (*read_pos_fn)(MC_ReadActualPosition_typ*);
 typedef void (*read_err_fn)(MC_KV_ReadAxisError_typ*);
 
@@ -47,20 +60,41 @@ static struct {
   power_fn power;
   home_fn home;
   move_abs_fn move_abs;
+  move_add_fn move_add;
   gear_in_fn gear_in;
   gear_out_fn gear_out;
   halt_fn halt;
+  calc_cam_fn calc_cam;
+  download_fn download;
+  cam_in_fn cam_in;
   read_pos_fn read_pos;
   read_err_fn read_err;
 } mc;
+
+/* A point of a cam described by sections (24 bytes, as the calculation block reads an
+ * array of them): the section that starts at a point follows its `law` (1 a straight
+ * line), law 0 marks the last point. */
+typedef struct demo_cam_point {
+  float master, slave, velocity, acceleration;
+  unsigned char relative, unused;
+  unsigned short law;
+  float turning_point;
+} demo_cam_point;
+_Static_assert(sizeof(demo_cam_point) == 24, "a cam point is 24 bytes");
 
 static ORV10AXIS_typ* axes[2];
 static MC_Power_typ power[2];
 static MC_Home_typ home[2];
 static MC_MoveAbsolute_typ move, gear_move;
+static MC_MoveAdditive_typ cam_move;
 static MC_GearIn_typ gear_in;
 static MC_GearOut_typ gear_out;
 static MC_Halt_typ halt;
+static MC_KV_CalcCamFromSections_typ calc;
+static MC_KV_DownloadCamProfileData_typ download;
+static MC_CamIn_typ cam_in;
+static demo_cam_point cam_points[2];
+static unsigned cam_profile[(12u + 36u * 128u) / 4u]; /* the cam's polynomials, as computed */
 static MC_ReadActualPosition_typ pos[2];
 static MC_KV_ReadAxisError_typ x2_errors;
 static unsigned sub;       /* the running step of the phase */
@@ -139,7 +173,7 @@ static int gear_step(void) {
       if (gear_out.Error) return failed(gear_out.ErrorID);
       if (gear_out.Done) sub = 3;
       return 0;
-    default:  /* and is halted: it stands still at the end */
+    default:  /* and is halted, so that it stands still for the cam coupling */
       halt.Axis = axes[1];
       halt.Deceleration = 90.0f;
       halt.Execute = 1;
@@ -149,13 +183,64 @@ static int gear_step(void) {
   }
 }
 
+static int cam_step(void) {
+  switch (sub) {
+    case 0:  /* the cam: a straight line from (0, 0) to (360, 100) */
+      memset(cam_points, 0, sizeof cam_points);
+      cam_points[0].law = 1;
+      cam_points[1].master = 360.0f;
+      cam_points[1].slave = 100.0f;
+      calc.Points = (UDINT)(uintptr_t)cam_points;
+      calc.DataAddress = (UDINT)(uintptr_t)cam_profile;
+      calc.Execute = 1;
+      mc.calc_cam(&calc);
+      if (calc.Error) return failed(calc.ErrorID);
+      if (calc.Done) sub = 1;
+      return 0;
+    case 1:
+      download.Axis = axes[1];
+      download.DataAddress = (UDINT)(uintptr_t)cam_profile;
+      download.Index = CAM_PLACE;
+      download.Periodic = 1;
+      download.Execute = 1;
+      mc.download(&download);
+      if (download.Error) return failed(download.ErrorID);
+      if (download.Done) sub = 2;
+      return 0;
+    default:
+      break;
+  }
+  cam_in.Master = axes[0];
+  cam_in.Slave = axes[1];
+  cam_in.MasterScaling = cam_in.SlaveScaling = 1000.0f;
+  cam_in.MasterOffset = GEAR_TARGET_X1;  /* the cam starts where X1 stands ... */
+  cam_in.SlaveOffset = 2.0f * (GEAR_TARGET_X1 - TARGET_X1);  /* ... and where X2 stands */
+  cam_in.StartMode = 0;
+  cam_in.CamTableID = CAM_PLACE;
+  cam_in.Execute = 1;
+  mc.cam_in(&cam_in);
+  if (cam_in.Error) return failed(cam_in.ErrorID);
+  if (sub == 2) {  /* in sync while X1 stands on the start of the cam */
+    if (cam_in.InSync) sub = 3;
+    return 0;
+  }
+  cam_move.Axis = axes[0];
+  cam_move.Distance = CAM_TRAVEL_X1;
+  cam_move.Velocity = 45.0f;
+  cam_move.Acceleration = cam_move.Deceleration = 90.0f;
+  cam_move.Execute = 1;
+  mc.move_add(&cam_move);
+  if (cam_move.Error) return failed(cam_move.ErrorID);
+  return cam_move.Done;
+}
+
 typedef struct motion_phase {
   const char* name;
   int (*step)(void);
 } motion_phase;
 
 static const motion_phase phases[] = {
-    {"power", power_step}, {"home", home_step}, {"move", move_step}, {"gear", gear_step},
+    {"power", power_step}, {"home", home_step}, {"move", move_step}, {"gear", gear_step}, {"cam", cam_step},
 };
 #define PHASES (sizeof phases / sizeof phases[0])
 
@@ -196,9 +281,13 @@ void motion_demo_init(void) {
   memset(home, 0, sizeof home);
   memset(&move, 0, sizeof move);
   memset(&gear_move, 0, sizeof gear_move);
+  memset(&cam_move, 0, sizeof cam_move);
   memset(&gear_in, 0, sizeof gear_in);
   memset(&gear_out, 0, sizeof gear_out);
   memset(&halt, 0, sizeof halt);
+  memset(&calc, 0, sizeof calc);
+  memset(&download, 0, sizeof download);
+  memset(&cam_in, 0, sizeof cam_in);
   memset(pos, 0, sizeof pos);
   memset(&x2_errors, 0, sizeof x2_errors);
   run = WAITING;
@@ -211,18 +300,22 @@ void motion_demo_init(void) {
   mc.power = (power_fn)zr_module_symbol(lib, "MC_Power");
   mc.home = (home_fn)zr_module_symbol(lib, "MC_Home");
   mc.move_abs = (move_abs_fn)zr_module_symbol(lib, "MC_MoveAbsolute");
+  mc.move_add = (move_add_fn)zr_module_symbol(lib, "MC_MoveAdditive");
   mc.gear_in = (gear_in_fn)zr_module_symbol(lib, "MC_GearIn");
   mc.gear_out = (gear_out_fn)zr_module_symbol(lib, "MC_GearOut");
   mc.halt = (halt_fn)zr_module_symbol(lib, "MC_Halt");
+  mc.calc_cam = (calc_cam_fn)zr_module_symbol(lib, "MC_KV_CalcCamFromSections");
+  mc.download = (download_fn)zr_module_symbol(lib, "MC_KV_DownloadCamProfileData");
+  mc.cam_in = (cam_in_fn)zr_module_symbol(lib, "MC_CamIn");
   mc.read_pos = (read_pos_fn)zr_module_symbol(lib, "MC_ReadActualPosition");
   mc.read_err = (read_err_fn)zr_module_symbol(lib, "MC_KV_ReadAxisError");
 }
 
 /* Every block the sequence calls was found. */
 static int blocks_found(void) {
-  const void* const all[] = {(void*)mc.power,   (void*)mc.home,     (void*)mc.move_abs,
-                             (void*)mc.gear_in, (void*)mc.gear_out, (void*)mc.halt,
-                             (void*)mc.read_pos, (void*)mc.read_err};
+  const void* const all[] = {(void*)mc.power,    (void*)mc.home,     (void*)mc.move_abs, (void*)mc.move_add,
+                             (void*)mc.gear_in,  (void*)mc.gear_out, (void*)mc.halt, (void*)mc.calc_cam, (void*)mc.download,
+                             (void*)mc.cam_in,   (void*)mc.read_pos, (void*)mc.read_err};
   for (size_t i = 0; i < sizeof all / sizeof all[0]; ++i)
     if (!all[i]) return 0;
   return 1;

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Checks the demo's motion log (motion.csv, "t_ms;phase;X1;X2" every 100 ms) as a drive
-# engineer reads it: the phases power, home, move and gear in this order; both axes at
-# 0.000 at the end of the homing; X1 at 90.000 at the end of the move; in the gear phase
-# X2 travels twice as far as X1 (within 1 %). The coupled phase's travel is counted from
-# its last line before X1 starts to move, so that engaging while X1 stands is left out.
+# engineer reads it: the phases power, home, move, gear and cam in this order; both axes
+# at 0.000 at the end of the homing; X1 at 90.000 at the end of the move; in the gear
+# phase X2 travels twice as far as X1 (within 1 %), in the cam phase 100/360 of X1's
+# travel (within 2 %). A coupled phase's travel is counted from its last line before X1
+# starts to move, so that engaging while X1 stands is left out.
 # Usage: check_motion_csv.sh <motion.csv>
 set -eu
 csv=${1:?usage: check_motion_csv.sh <motion.csv>}
@@ -25,13 +26,13 @@ NR == 1 { next }
 }
 END {
   if (bad) exit 1
-  want = "power home move gear"
+  want = "power home move gear cam"
   n = split(want, w, " ")
   for (i = 1; i <= n; ++i) if (order[i] != w[i]) fail("phase " i " is \"" order[i] "\", not " w[i])
   if (abs(end1["home"]) > 0.0005 || abs(end2["home"]) > 0.0005) fail("home ends at " end1["home"] ", " end2["home"])
   if (abs(end1["move"] - 90) > 0.0005) fail("move ends with X1 at " end1["move"])
-  split("gear", c, " "); ratio["gear"] = 2; tol["gear"] = 0.01
-  for (i = 1; i <= 1; ++i) {
+  split("gear cam", c, " "); ratio["gear"] = 2; tol["gear"] = 0.01; ratio["cam"] = 100 / 360; tol["cam"] = 0.02
+  for (i = 1; i <= 2; ++i) {
     ph = c[i]; t1 = end1[ph] - base1[ph]; t2 = end2[ph] - base2[ph]
     if (abs(t1) < 1) fail(ph ": X1 travels only " t1)
     if (abs(t2 / t1 - ratio[ph]) > tol[ph] * ratio[ph])

@@ -210,6 +210,10 @@ void aut_wr_reset(HxrInst* h, const HxrValue* v) {
   const uint32_t x = v->slot[0] & 0xFFu;
   if (x == 255u) {
     AxisData* ax = h->glax;
+    /* the edited state and event are global parameters too: a configuration written
+     * after the reset starts with state 0, event 0 (its start event) without selecting
+     * them, whatever record the previous configuration wrote last */
+    ax->pv.p507 = 0, ax->pv.p508 = 0;
     if (ax->aut_sel) {
       init_glob_para(a);
       return;

@@ -139,6 +139,25 @@ TEST_F(HxrCamAutCoupling, GearFromStandstillFollowsTheRatio) {
   EXPECT_NEAR(static_cast<int32_t>(s.u32()), std::floor(set771()), 0.5);
 }
 
+// The reset of the global parameters also selects state 0 and its event 0 again: a new
+// configuration after an ended one (here the gear's, which selected state 2, event 2
+// last) writes its start event first without selecting it, and it must land in state 0.
+TEST_F(HxrCamAutCoupling, GlobalResetSelectsTheStartEventAgain) {
+  gear_list(1000, 500, 10000.0f, false);
+  ASSERT_EQ(ax()->pv.p507, 2u);  // the edited state and event (write-only ParIDs)
+  ASSERT_EQ(ax()->pv.p508, 2u);
+  put<uint16_t>(502, 261);  // the automat ends
+  ASSERT_EQ(ax()->aut.status, 0u);
+  for (uint8_t r : {255, 0, 1, 2, 3}) put<uint8_t>(194, r);
+  EXPECT_EQ(ax()->pv.p507, 0u);
+  EXPECT_EQ(ax()->pv.p508, 0u);
+  put<uint8_t>(513, 10), put<uint8_t>(515, 1);
+  EXPECT_NE(ax()->aut.st[0].ev.ev[0].type, CAMAUT_EV_NONE) << "the start event";
+  EXPECT_EQ(ax()->aut.st[0].ev.ev[0].next, 1u);
+  EXPECT_EQ(ax()->aut.st[2].ev.ev[2].type, CAMAUT_EV_NONE) << "state 2 was reset and not written";
+  EXPECT_EQ(ax()->aut.st[2].ev.ev[2].next, CAMAUT_END);
+}
+
 TEST_F(HxrCamAutCoupling, GearOnARunningMasterCatchesUpThenFollows) {
   const float t = inst->tc_cycle_time;
   v_master = 10;

@@ -8,7 +8,8 @@
 // at constant velocity beyond one period and X2's set position follows the cam, with
 // EndOfProfile for one call at the cam's end. The lists handed over per call and the
 // automat's 517, 633 and 771 per cycle are golden traces in golden/ (exact; written
-// anew only with MC_GOLDEN_REGEN=1).
+// anew only with MC_GOLDEN_REGEN=1). A cam coupling after a gear coupling of the same
+// slave, and a gear coupling after a cam coupling, start the drive's automat afresh.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -302,6 +303,162 @@ TEST_F(CamInScenario, SecondEdgeChangesTheCamAtTheEndOfTheRunningOne) {
   }
   golden("camin_change_lists", calls);
   golden("camin_change_cycles", cycles);
+}
+
+// A cam coupling after a gear coupling of the same slave has ended: X2 geared to X1 2:1
+// while X1 moves from 90.0 to 180.0, MC_GearOut and MC_Halt on X2, then MC_CamIn by the line cam
+// with X1 standing on S = 180.0: the drive's automat takes the cam configuration from
+// its start state, InSync while X1 stands, and X2 follows the cam per cycle as X1 moves
+// on (100/360 of X1's travel on the slave offset).
+TEST_F(CamInScenario, CamAfterAGearCouplingStartsItsAutomat) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  moveX1To(90.0f);  // as the demo: X2 geared at X1's 90.0, so it stands at 180.0 at the end
+  if (HasFatalFailure()) return;
+  MC_GearIn_typ g{};
+  g.Master = x1;
+  g.Slave = x2;
+  g.RatioNumerator = 2;
+  g.RatioDenominator = 1;
+  g.Acceleration = 100.0f;
+  g.Execute = 1;
+  for (int i = 0; i < 5000 && !g.InGear && !g.Error; ++i) {
+    MC_GearIn(&g);
+    step();
+  }
+  ASSERT_TRUE(g.InGear) << g.ErrorID << ": " << logText();
+  MC_MoveAbsolute_typ m{};
+  m.Axis = x1;
+  m.Position = 180.0f;
+  m.Velocity = 5.0f;  // the gear scenario's dynamics: X2 at twice them
+  m.Acceleration = m.Deceleration = 50.0f;
+  m.Execute = 1;
+  for (int k = 0; k < 20000 && !m.Done && !m.Error; ++k) {
+    MC_MoveAbsolute(&m);
+    MC_GearIn(&g);
+    step();
+  }
+  ASSERT_TRUE(m.Done) << m.ErrorID << ": " << logText();
+  ASSERT_TRUE(g.InGear) << g.ErrorID << " x2 " << errorOf(x2) << ": " << logText();
+  ASSERT_EQ(read32(1, 428), 180000);
+  MC_GearOut_typ out{};
+  out.Axis = x2;
+  out.Execute = 1;
+  for (int i = 0; i < 3000 && !out.Done && !out.Error; ++i) {
+    MC_GearOut(&out);
+    step();
+  }
+  ASSERT_TRUE(out.Done) << out.ErrorID << " x2 " << mc_obj_of(x2)->plcState << " ready " << int(mc_obj_of(x2)->axisReady)
+                        << " gear " << int(g.InGear) << "/" << g.ErrorID << " x2 " << errorOf(x2) << ": " << logText();
+  MC_Halt_typ h{};
+  h.Axis = x2;
+  h.Deceleration = 100.0f;
+  h.Execute = 1;
+  for (int i = 0; i < 3000 && !h.Done && !h.Error; ++i) {
+    MC_Halt(&h);
+    step();
+  }
+  ASSERT_TRUE(h.Done) << h.ErrorID << ": " << logText();
+  zr_drive_log_clear(1, 2);
+
+  MC_CamIn_typ fb{};
+  fb.Master = x1;
+  fb.Slave = x2;
+  fb.MasterOffset = 180.0f;
+  fb.SlaveOffset = 180.0f;
+  fb.MasterScaling = fb.SlaveScaling = 1000.0f;
+  fb.StartMode = 0;
+  fb.CamTableID = 2;
+  fb.Execute = 1;
+  call(fb);
+  for (int i = 0; i < 3000 && !fb.InSync && !fb.Error; ++i) {
+    step();
+    call(fb);
+  }
+  ASSERT_TRUE(fb.InSync) << fb.ErrorID << " state " << int(fb.State) << " 517 " << readPar(2, 517) << " 920 "
+                         << readPar(2, 920) << ": " << logText() << parIds(2);
+  EXPECT_EQ(readPar(2, 517), 1u);
+  EXPECT_EQ(readPar(2, 920), 1u) << "the cam's function mode";
+  EXPECT_NEAR(read32(2, 428), 180000, 1) << "X2 stands on its slave offset";
+
+  MC_MoveVelocity_typ v{};
+  v.Axis = x1;
+  v.Velocity = 20.0f;
+  v.Acceleration = v.Deceleration = 200.0f;
+  v.Execute = 1;
+  std::vector<Sample> trace{sample()};
+  for (int k = 0; k < 1500; ++k) {
+    MC_MoveVelocity(&v);
+    call(fb);
+    ASSERT_FALSE(fb.Error) << fb.ErrorID << " at " << k << ": " << logText();
+    ASSERT_TRUE(fb.InSync) << k;
+    step();
+    trace.push_back(sample());
+  }
+  ASSERT_GE(trace.back().x1 - 180000, 250000) << "X1 moved on";
+  int best = -1;
+  double best_err = 1e9;
+  for (int d = 0; d <= 3; ++d) {
+    double worst = 0;
+    for (size_t k = static_cast<size_t>(d); k < trace.size(); ++k) {
+      const double want = 180000 + (trace[k - static_cast<size_t>(d)].x1 - 180000) * (100000.0 / 360000.0);
+      worst = std::max(worst, std::fabs(trace[k].x2 - want));
+    }
+    if (worst < best_err) best_err = worst, best = d;
+  }
+  EXPECT_LE(best_err, 1.0) << "X2 = 180 + cam(X1 - 180) within one drive unit, lag " << best << " cycles";
+}
+
+// The reverse order: MC_CamIn, MC_CamOut, then MC_GearIn 2:1 on the same slave: the
+// gear's configuration, written after the cam's, starts its automat from state 0, the
+// block reaches InGear and X2 travels twice X1's travel.
+TEST_F(CamInScenario, GearAfterACamCouplingReachesInGear) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  moveX1To(10.0f);
+  if (HasFatalFailure()) return;
+  MC_CamIn_typ fb{};
+  couple(fb);
+  ASSERT_TRUE(fb.InSync) << fb.ErrorID << " state " << int(fb.State) << ": " << logText();
+  MC_CamOut_typ out{};
+  out.Axis = x2;
+  out.Execute = 1;
+  for (int i = 0; i < 3000 && !out.Done && !out.Error; ++i) {
+    MC_CamOut(&out);
+    step();
+  }
+  ASSERT_TRUE(out.Done) << out.ErrorID << ": " << logText();
+  MC_GearIn_typ g{};
+  g.Master = x1;
+  g.Slave = x2;
+  g.RatioNumerator = 2;
+  g.RatioDenominator = 1;
+  g.Acceleration = 100.0f;
+  g.Execute = 1;
+  for (int i = 0; i < 5000 && !g.InGear && !g.Error; ++i) {
+    MC_GearIn(&g);
+    step();
+  }
+  ASSERT_TRUE(g.InGear) << g.ErrorID << " 517 " << readPar(2, 517) << ": " << logText() << parIds(2);
+  EXPECT_EQ(readPar(2, 517), 2u) << "the gear state";
+  MC_MoveAbsolute_typ m{};
+  m.Axis = x1;
+  m.Position = 30.0f;
+  m.Velocity = 5.0f;
+  m.Acceleration = m.Deceleration = 50.0f;
+  m.Execute = 1;
+  const Sample s0 = sample();
+  for (int k = 0; k < 20000 && !m.Done && !m.Error; ++k) {
+    MC_MoveAbsolute(&m);
+    MC_GearIn(&g);
+    step();
+  }
+  ASSERT_TRUE(m.Done) << m.ErrorID << ": " << logText();
+  for (int k = 0; k < 5; ++k) MC_GearIn(&g), step();  // the transfer's lag
+  EXPECT_TRUE(g.InGear) << g.ErrorID;
+  const Sample e = sample();
+  EXPECT_EQ(e.x1 - s0.x1, 20000);
+  EXPECT_NEAR(e.x2 - s0.x2, 40000, 2) << "twice the master's travel";
 }
 
 }  // namespace
