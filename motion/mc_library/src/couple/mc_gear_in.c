@@ -16,6 +16,7 @@
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_coupling.h"
+#include "mc_gear_link.h"
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
@@ -213,37 +214,14 @@ static int state_transfer(Ctx* c) {
     b->Busy = 0;
     return fail(c, e);
   }
-  MC_MASTER_SEND_REQ r;
-  memset(&r, 0, sizeof r);
-  r.master = b->lastMaster;
-  r.slave = b->lastSlave;
-  r.masterParID = b->acceptedParID;
-  r.sendIndex = b->channel;
-  r.recvIndex = b->posChannel;
-  r.state = b->state;
-  r.cmdTicket = b->cmdTicket;
-  r.masterListTicket = b->masterListTicket;
-  r.slaveListTicket = b->slaveListTicket;
-  r.sendLockTicket = b->sendTicket;
-  r.recvLockTicket = b->recvTicket;
-  r.Execute = b->Execute;
-  r.ExecuteLatch = b->executeMem;
-  r.Busy = b->Busy;
-  r.commandCheck = 1;
-  const uint16_t res = MasterSendInit(&r, mcFB_GEAR_IN);
-  b->channel = r.sendIndex;
-  b->posChannel = r.recvIndex;
-  b->state = r.state;
-  b->masterListTicket = r.masterListTicket;
-  b->slaveListTicket = r.slaveListTicket;
-  b->sendTicket = r.sendLockTicket;
-  b->recvTicket = r.recvLockTicket;
-  b->Busy = r.Busy;
+  const McGearLink l = MC_GEAR_LINK_OF(b);
+  uint16_t err = 0;
+  const uint16_t res = McGearMasterTransfer(&l, mcFB_GEAR_IN, &err);
   switch (res) {
     case MC_MSI_RESTART: b->state = 0; return CONT;
     case MC_MSI_DONE:
     case MC_MSI_SAME_CHANNEL: b->state = MC_CYC_READ_START; return CONT;
-    case MC_MSI_ERROR: return fail(c, r.ErrorID ? r.ErrorID : mcERR_CYC_CONFIG);
+    case MC_MSI_ERROR: return fail(c, err ? err : mcERR_CYC_CONFIG);
     case MC_MSI_ABORTED: return abort_call(c);
     default:
       if (b->state < 2 || b->state > 5) b->state = 2;
@@ -262,32 +240,14 @@ static int state_cyc(Ctx* c) {
     return fail(c, e);
   }
   const MC_OBJ* o = mc_obj_of(b->lastSlave);
-  MC_CYC_READ_REQ r;
-  memset(&r, 0, sizeof r);
-  r.axisInput = b->Slave;
-  r.axis = b->lastSlave;
-  r.state = b->state;
-  r.cmdTicket = b->cmdTicket;
-  r.expectedType = MC_CYC_ANY_TYPE;
-  r.entry[0].ParID = parid(o, S_ACT_STATE);
-  r.entry[0].size = 1;
-  r.entry[0].pImgPos = &b->stateImgPos;
-  r.entry[0].pArea = &b->stateArea;
-  r.cycTicket = b->cycTicket;
-  r.listTicket = b->slaveListTicket;
-  r.Execute = b->Execute;
-  r.ExecuteLatch = b->executeMem;
-  r.Busy = b->Busy;
-  r.movementList = 1;
+  const McGearLink l = MC_GEAR_LINK_OF(b);
+  uint16_t err = 0;
   const uint8_t before = b->state;
-  const uint16_t res = CyclicReadInit(&r, mcFB_GEAR_IN);
-  b->cycTicket = r.cycTicket;
-  b->slaveListTicket = r.listTicket;
-  b->state = r.state;
+  const uint16_t res = McGearStateRead(&l, parid(o, S_ACT_STATE), mcFB_GEAR_IN, &err);
   switch (res) {
     case MC_CYC_RESTART: b->state = 0; return CONT;
     case MC_CYC_ABORTED: return abort_call(c);
-    case MC_CYC_ERROR: return fail(c, r.ErrorID ? r.ErrorID : mcERR_CYC_CONFIG);
+    case MC_CYC_ERROR: return fail(c, err ? err : mcERR_CYC_CONFIG);
     case MC_CYC_DONE: b->state = 12; return CONT;
     default:
       if (b->state < 6 || b->state > 8) b->state = before;

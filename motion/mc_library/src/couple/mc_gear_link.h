@@ -1,0 +1,54 @@
+/* The two set-up steps that the gear blocks share before their coupling list: the master
+ * position transfer to the slave's drive (MasterSendInit) and the cyclic read of the
+ * slave's automat state (CyclicReadInit). The blocks keep the engines' words in their
+ * instances under the same names but laid out apart, so a block hands its own words over
+ * with MC_GEAR_LINK_OF; each step fills the engine's request from them, runs the engine
+ * once and writes the words back. The block keeps its checks and its state changes. */
+#ifndef MC_GEAR_LINK_H
+#define MC_GEAR_LINK_H
+#include <stdint.h>
+#include "mc_records.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct McGearLink {
+  ORV10AXIS_typ* master;          /* the accepted master and slave */
+  ORV10AXIS_typ* slave;
+  ORV10AXIS_typ* slaveInput;      /* the block's Slave input */
+  uint16_t masterParID;           /* the accepted MasterParID */
+  uint8_t execute, executeLatch;  /* the block's Execute and its latch */
+  uint8_t* sendIndex;             /* the block's words the engines change */
+  uint8_t* recvIndex;
+  uint8_t* state;
+  uint8_t* cmdTicket;
+  uint8_t* masterListTicket;
+  uint8_t* slaveListTicket;
+  uint8_t* sendTicket;
+  uint8_t* recvTicket;
+  uint8_t* cycTicket;
+  uint8_t* busy;
+  int16_t* stateImgPos;
+  uint8_t* stateArea;
+} McGearLink;
+
+/* The link of a gear block instance `b` (MC_GearIn, MC_GearInPos). */
+#define MC_GEAR_LINK_OF(b)                                                                             \
+  {(b)->lastMaster,        (b)->lastSlave,       (b)->Slave,          (b)->acceptedParID,             \
+   (b)->Execute,           (b)->executeMem,      &(b)->channel,       &(b)->posChannel,               \
+   &(b)->state,            &(b)->cmdTicket,      &(b)->masterListTicket, &(b)->slaveListTicket,       \
+   &(b)->sendTicket,       &(b)->recvTicket,     &(b)->cycTicket,     &(b)->Busy,                     \
+   &(b)->stateImgPos,      &(b)->stateArea}
+
+/* One step of the master transfer with the slave's command ticket checked: MasterSendInit's
+ * result; its error number in *errorId. */
+uint16_t McGearMasterTransfer(const McGearLink* l, uint16_t fbId, uint16_t* errorId);
+/* One step of the cyclic read of `actStateParID` (one byte, into the movement list):
+ * CyclicReadInit's result; its error number in *errorId. */
+uint16_t McGearStateRead(const McGearLink* l, uint16_t actStateParID, uint16_t fbId, uint16_t* errorId);
+
+#ifdef __cplusplus
+}
+#endif
+#endif
