@@ -609,7 +609,7 @@ static int state21(Ctx* c) {
   const MC_CYC_SECTION* cs = &o->pMcMod->cyc;
   const uint8_t rec = __atomic_load_n(&cs->counterReceived, __ATOMIC_ACQUIRE);
   const uint8_t rot = __atomic_load_n(&cs->areasInRotation, __ATOMIC_RELAXED);
-  if (b->waitFresh && (int8_t)(uint8_t)(rec - (uint8_t)(rot + b->counterSnapshot)) >= 0) b->waitFresh = 0;
+  if (b->waitFresh && mc_cyc_fresh_since(b->counterSnapshot, rot, rec)) b->waitFresh = 0;
   if (!lockMcObj(ax)) return END;
   if (!owner(o, b)) {
     unlockMcObj(ax);

@@ -1,5 +1,6 @@
 /* The arithmetic of the continuous and zone offset blocks (mc_offset_calc.h). */
 #include "mc_offset_calc.h"
+#include "mc_cycdata.h"
 
 static int32_t sat_f(float v) {
   if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
@@ -34,5 +35,5 @@ uint16_t McOffsetVelocitySource(uint16_t velocity_parid, uint16_t signal1, uint1
 }
 
 int McOffsetVelocityPending(uint8_t last_received, uint8_t areas, uint8_t target) {
-  return (int8_t)(uint8_t)(last_received - (uint8_t)(areas + target)) < 0;
+  return !mc_cyc_fresh_since(target, areas, last_received);
 }

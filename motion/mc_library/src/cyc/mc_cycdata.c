@@ -282,6 +282,10 @@ int mc_cyc_rotation_done(uint8_t from, uint8_t target, uint8_t received) {
   return need != 0 && (uint8_t)(received - from) >= need;
 }
 
+int mc_cyc_fresh_since(uint8_t snapshot, uint8_t areas, uint8_t received) {
+  return (int8_t)(uint8_t)(received - (uint8_t)(areas + snapshot)) >= 0;
+}
+
 /* ---- the per-frame work ---- */
 static void unpack(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, unsigned a, const uint8_t* from, unsigned from_len) {
   const unsigned n = in_use(&c->area[a]), spa = slots_per_area(l);

@@ -50,6 +50,10 @@ uint8_t mc_cyc_write_capacity(uint16_t to_length);
  * `from`, so a counter that stands still (nothing came back) never reaches it, and one
  * that passes the target stays past it until it has gone round once more. */
 int mc_cyc_rotation_done(uint8_t from, uint8_t target, uint8_t received);
+/* Whether the from-drive counter, `snapshot` when a block's list reached the drive, has
+ * since moved on by a full rotation of `areas` read areas (modulo 256, within half the
+ * counter's range), so that the values read now were sent after the list. */
+int mc_cyc_fresh_since(uint8_t snapshot, uint8_t areas, uint8_t received);
 
 /* ---- on a validated axis ---- */
 uint16_t CyclicReadAlloc(const ORV10AXIS_typ* axis, int16_t key, uint8_t size, void* dest, int16_t* img_pos,

@@ -410,7 +410,7 @@ static int state30(Ctx* c) {
   }
   if (d->statusNotFresh) {
     const uint8_t rx = __atomic_load_n(&cs->counterReceived, __ATOMIC_ACQUIRE);
-    if ((int8_t)(uint8_t)(rx - cs->areasInRotation - d->counterSnapshot) >= 0) d->statusNotFresh = 0;
+    if (mc_cyc_fresh_since(d->counterSnapshot, cs->areasInRotation, rx)) d->statusNotFresh = 0;
   }
   const uint8_t S = (uint8_t)(mc_cyc_image_u16(o->pMcMod, d->statusImgPos) & 0xFFu);
   if (S != 1u && !d->armed) {

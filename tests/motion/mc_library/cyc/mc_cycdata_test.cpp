@@ -146,6 +146,18 @@ TEST(McCycDataFrames, RotationEndsOnlyOnceTheEchoReachesTheTarget) {
   }
 }
 
+// Fresh values after a list: the from-drive counter has moved on by a rotation of the read
+// areas since the list reached the drive, also across the counter's wrap.
+TEST(McCycDataFrames, ValuesAreFreshOneRotationAfterTheSnapshot) {
+  struct Row { uint8_t snapshot, areas, received; int fresh; };
+  for (const Row& r : {Row{10, 2, 10, 0}, Row{10, 2, 11, 0}, Row{10, 2, 12, 1}, Row{10, 2, 40, 1},
+                       Row{250, 8, 1, 0}, Row{250, 8, 2, 1},   // across the wrap
+                       Row{5, 0, 5, 1}}) {                      // no rotation to wait for
+    EXPECT_EQ(mc_cyc_fresh_since(r.snapshot, r.areas, r.received), r.fresh)
+        << int(r.snapshot) << " " << int(r.areas) << " " << int(r.received);
+  }
+}
+
 TEST(McCycDataFrames, SelectorStaysZeroWithOneArea) {
   Channel ch;
   ch.read(1, 4);
