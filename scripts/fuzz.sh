@@ -98,6 +98,14 @@ for n in "${names[@]}"; do
     case "$unit" in /*) ;; *) unit=$work/${unit#./} ;; esac
     echo "== fuzz: FINDING in $n (exit $rc): input $unit, log $work/log.txt"
     grep -m1 -E "^==[0-9]+==ERROR|^SUMMARY|deadly signal|out-of-memory|timeout after" "$work/log.txt" | sed 's/^/     /'
+    # The first frames of the report and the input itself, so that a finding on another
+    # machine can be reproduced from this log alone (the hex written back to a file,
+    # e.g. with `xxd -r -p`, and given to the target as its argument).
+    grep -m8 -E "^ +#[0-9]+ " "$work/log.txt" | sed 's/^ */     /'
+    if [ -f "$unit" ]; then
+      echo "     input ($(stat -c %s "$unit") bytes, hex, first 4096):"
+      head -c 4096 "$unit" | od -An -v -tx1 | tr -d ' \n' | fold -w 64 | sed 's/^/     /'; echo
+    fi
     found=1
   else
     echo "== fuzz: $n did not run (exit $rc, no test unit), see $work/log.txt"

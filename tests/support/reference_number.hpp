@@ -49,6 +49,10 @@ inline bool referenceMagnitude(const std::string& text, unsigned long long limit
     else if (p == 'o' || p == 'O') base = 8, digits = digits.substr(2);
     else base = 8, digits = digits.substr(1);
   }
+  // Leading zeros do not change the value, however many there are; only the digits
+  // after them can exceed the limit.
+  const size_t first = digits.find_first_not_of('0');
+  digits = first == std::string::npos ? std::string("0") : digits.substr(first);
   if (digits.size() > 40) return false;
   errno = 0;
   value = std::strtoull(digits.c_str(), nullptr, base);
