@@ -344,11 +344,11 @@ static void net_cycle(void* ctx, HxrNetView* v) {
     f->systime = (uint32_t)f->last_us;
     hxr_cyclic_inst(h);
   }
-  if (due) { /* the bound digital outputs, from their sources on the node's first axis */
-    hxr_select(h, &h->hxr_if_cfg.ifs[0].axes[n->first_axis]);
-    for (unsigned m = 1; m <= NET_DIO_MODULES; ++m)
-      n->dio.out[m] = hxr_net_dio_eval(h, n->dio.out_src[m], n->dio.cfg[m], n->dio.out[m]);
-  }
+  /* the bound digital outputs, from their sources on the node's first axis, at each of
+   * the node's frames (the cycles may have run at another node's frame of the same time) */
+  hxr_select(h, &h->hxr_if_cfg.ifs[0].axes[n->first_axis]);
+  for (unsigned m = 1; m <= NET_DIO_MODULES; ++m)
+    n->dio.out[m] = hxr_net_dio_eval(h, n->dio.out_src[m], n->dio.cfg[m], n->dio.out[m]);
   for (uint8_t c = 0; c < n->channels; ++c) {
     HxrAxis* hx = &h->hxr_if_cfg.ifs[0].axes[n->first_axis + c];
     uint8_t* img = v->from_drive + ANSWER_AT(c);
