@@ -24,7 +24,7 @@ void fill_records(MC_KV_CAM_RECORD* r, unsigned cams) {
 // Lists of five full records: each list is closed after more than 126 entries (never
 // above 129), the next resumes at the same record and cam, and together they hold every
 // record head, every cam and every count once.
-TEST(McKvCamSwitchMath, FiveFullRecordsInSeveralLists) {
+TEST(McCamSwitchKvMath, FiveFullRecordsInSeveralLists) {
   auto rec = std::make_unique<MC_KV_CAM_RECORD[]>(MC_KV_CAM_RECORDS);
   fill_records(rec.get(), 64);
   McKvCamCursor c{0, 0, 0, 4};
@@ -52,7 +52,7 @@ TEST(McKvCamSwitchMath, FiveFullRecordsInSeveralLists) {
   EXPECT_EQ(cams, 320u);
 }
 
-TEST(McKvCamSwitchMath, RecordCountAndTrackStart) {
+TEST(McCamSwitchKvMath, RecordCountAndTrackStart) {
   struct C {
     unsigned cams;
     uint32_t count;
@@ -81,7 +81,7 @@ struct Entry {
 };
 using List = std::vector<Entry>;
 
-class McKvCamSwitch : public ::testing::Test {
+class McCamSwitchKv : public ::testing::Test {
  protected:
   void SetUp() override {
     for (int i = 0; i < 2; ++i) {
@@ -150,7 +150,7 @@ class McKvCamSwitch : public ::testing::Test {
   std::vector<List> lists;
 };
 
-TEST_F(McKvCamSwitch, ConfigurationInOneListWithTheBitFunctions) {
+TEST_F(McCamSwitchKv, ConfigurationInOneListWithTheBitFunctions) {
   auto b = block(3);
   b->OutputParID = 1234;
   b->EnableParIDOutput = 1;
@@ -189,7 +189,7 @@ TEST_F(McKvCamSwitch, ConfigurationInOneListWithTheBitFunctions) {
   EXPECT_EQ(b->ActiveRecord, 3u);
 }
 
-TEST_F(McKvCamSwitch, RecordOf64CamsWritesCount64) {
+TEST_F(McCamSwitchKv, RecordOf64CamsWritesCount64) {
   auto b = block(64);
   running(*b);
   const uint16_t p8 = static_cast<uint16_t>(0xA200u + b->camSlot + 64u);
@@ -202,7 +202,7 @@ TEST_F(McKvCamSwitch, RecordOf64CamsWritesCount64) {
 // Five records of many cams: record lists handed over after more than 126 entries each,
 // the configuration behind the last records when that list holds at most 95 entries,
 // else in a list of its own; never a list above 134 entries.
-TEST_F(McKvCamSwitch, FiveFullRecordsGoOutInSeveralLists) {
+TEST_F(McCamSwitchKv, FiveFullRecordsGoOutInSeveralLists) {
   int shared = 0, separate = 0;
   for (unsigned cams : {64u, 63u, 62u, 61u, 60u, 59u}) {
     lists.clear();
@@ -238,7 +238,7 @@ TEST_F(McKvCamSwitch, FiveFullRecordsGoOutInSeveralLists) {
   EXPECT_GT(separate, 0);
 }
 
-TEST_F(McKvCamSwitch, NinthBlockOnAChannelIsRefused) {
+TEST_F(McCamSwitchKv, NinthBlockOnAChannelIsRefused) {
   std::vector<std::unique_ptr<MC_KV_DigitalCamSwitch_typ>> bs;
   for (int k = 0; k < 9; ++k) {
     bs.push_back(block(1));
@@ -267,7 +267,7 @@ TEST_F(McKvCamSwitch, NinthBlockOnAChannelIsRefused) {
   EXPECT_EQ(bs[8]->camSlot, slot);
 }
 
-TEST_F(McKvCamSwitch, CommandsWhileRunning) {
+TEST_F(McCamSwitchKv, CommandsWhileRunning) {
   struct C {
     const char* what;
     uint8_t select, update, record, active;
@@ -311,7 +311,7 @@ TEST_F(McKvCamSwitch, CommandsWhileRunning) {
   }
 }
 
-TEST_F(McKvCamSwitch, InvalidOutputRefused) {
+TEST_F(McCamSwitchKv, InvalidOutputRefused) {
   auto b = block(1);
   b->OutputModule = 1;  // drive-type code 0 needs modules 2 to 4
   step(*b);

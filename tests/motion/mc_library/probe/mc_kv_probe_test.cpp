@@ -18,7 +18,7 @@ namespace {
 
 // ---- the arithmetic ----
 
-TEST(McKvProbeMath, EdgeAndSignalWidths) {
+TEST(McProbeKvMath, EdgeAndSignalWidths) {
   struct C {
     uint8_t edge;
     float min, max;
@@ -45,7 +45,7 @@ TEST(McKvProbeMath, EdgeAndSignalWidths) {
   }
 }
 
-TEST(McKvProbeMath, PeriodStartAndRoundings) {
+TEST(McProbeKvMath, PeriodStartAndRoundings) {
   struct S {
     int32_t reference, period, start;
   } const cases[] = {{-5, 100, 0}, {250, 100, 200}, {0, 100, 0}, {-105, 100, -200}, {7, 0, 0}};
@@ -58,7 +58,7 @@ TEST(McKvProbeMath, PeriodStartAndRoundings) {
   EXPECT_EQ(McKvInterval(0, 20), 0x7FFFFFFF);
 }
 
-TEST(McKvProbeMath, RecordedEventInItsPeriod) {
+TEST(McProbeKvMath, RecordedEventInItsPeriod) {
   struct R {
     int32_t value, start, period;
     uint16_t err;
@@ -81,7 +81,7 @@ TEST(McKvProbeMath, RecordedEventInItsPeriod) {
   }
 }
 
-TEST(McKvProbeMath, ValueInItsDataType) {
+TEST(McProbeKvMath, ValueInItsDataType) {
   const uint8_t b[4] = {0xFE, 0xFF, 0xFF, 0xFF};
   int32_t v = 0;
   EXPECT_EQ(McKvValueOf(1, b, &v), 0);
@@ -112,7 +112,7 @@ struct Entry {
 };
 using List = std::vector<Entry>;
 
-class McKvProbe : public ::testing::Test {
+class McProbeKv : public ::testing::Test {
  protected:
   void SetUp() override {
     MC_OBJ* o = rig.obj(0);
@@ -195,7 +195,7 @@ class McKvProbe : public ::testing::Test {
   std::vector<std::pair<uint16_t, uint16_t>> reads;
 };
 
-TEST_F(McKvProbe, StartConfiguresLatchAndCounterThenWindowInThePeriod) {
+TEST_F(McProbeKv, StartConfiguresLatchAndCounterThenWindowInThePeriod) {
   auto b = block();
   b.MinWidth = 2.0f;
   b.MaxWidth = 7.6f;
@@ -229,7 +229,7 @@ TEST_F(McKvProbe, StartConfiguresLatchAndCounterThenWindowInThePeriod) {
   EXPECT_EQ(start[1].value, 3u);
 }
 
-TEST_F(McKvProbe, TwoEventsBetweenCallsAreRecordedOnePerCall) {
+TEST_F(McProbeKv, TwoEventsBetweenCallsAreRecordedOnePerCall) {
   auto b = block();
   running(b);
   drive_latched = 12000 + 1250;  // in the next period
@@ -263,7 +263,7 @@ TEST_F(McKvProbe, TwoEventsBetweenCallsAreRecordedOnePerCall) {
   EXPECT_EQ(b.EventCount, 3u);
 }
 
-TEST_F(McKvProbe, AxisPeriodFollowedWithModeBit15) {
+TEST_F(McProbeKv, AxisPeriodFollowedWithModeBit15) {
   rig.obj(0)->period = 36000;
   rig.obj(0)->periodBase = 72000;
   auto b = block();
@@ -286,7 +286,7 @@ TEST_F(McKvProbe, AxisPeriodFollowedWithModeBit15) {
   EXPECT_EQ(b.ErrorID, 29278u);
 }
 
-TEST_F(McKvProbe, RefusedStarts) {
+TEST_F(McProbeKv, RefusedStarts) {
   struct C {
     const char* what;
     uint8_t edge;
@@ -314,7 +314,7 @@ TEST_F(McKvProbe, RefusedStarts) {
   }
 }
 
-TEST_F(McKvProbe, NegativeReferenceStartsAtZero) {
+TEST_F(McProbeKv, NegativeReferenceStartsAtZero) {
   reference = -5;
   auto b = block();
   b.Period = 100.0f;
@@ -327,7 +327,7 @@ TEST_F(McKvProbe, NegativeReferenceStartsAtZero) {
   EXPECT_FLOAT_EQ(b.RecordedPosition, 95.0f);
 }
 
-TEST_F(McKvProbe, DisableAndRestartReconfiguresOnlyTheLatch) {
+TEST_F(McProbeKv, DisableAndRestartReconfiguresOnlyTheLatch) {
   auto b = block();
   running(b);
   b.Enable = 0;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include "../couple/mc_gear_rig.hpp"
+#include "orv10/mc/mc_event_move.h"
 #include "orv10/mc/mc_probe.h"
 
 namespace {
@@ -50,7 +51,7 @@ struct Entry {
   uint8_t length;
 };
 
-class ProbeScenario : public mctest::GearRig {
+class McProbeScenario : public mctest::GearRig {
  protected:
   void SetUp() override {
     GearRig::SetUp();
@@ -92,11 +93,12 @@ class ProbeScenario : public mctest::GearRig {
   }
   // Trigger input 1 of X1's drive taken over by its force function (184, written while
   // the controller is off), low; then raised and lowered by the force value (185).
-  void forceTrigger1() {
+  void forceTrigger1() { forceTriggers(0x08); }
+  void forceTriggers(uint8_t force) {
     power[0].Enable = 0;
     for (int i = 0; i < 3000 && power[0].Status; ++i) step();
     ASSERT_FALSE(power[0].Status);
-    const uint8_t force = 0x08, low = 0;
+    const uint8_t low = 0;
     ASSERT_EQ(acyc(1, 185, &low, 1).at(2), 185u);
     const auto a = acyc(1, 184, &force, 1);
     ASSERT_EQ(a.at(2), 184u) << "error " << int(a.at(4)) + 256 * int(a.at(5));
@@ -104,10 +106,8 @@ class ProbeScenario : public mctest::GearRig {
     for (int i = 0; i < 3000 && !power[0].Status; ++i) step();
     ASSERT_TRUE(power[0].Status);
   }
-  void trigger1(bool on) {
-    const uint8_t value = on ? 0x08 : 0x00;
-    ASSERT_EQ(acyc(1, 185, &value, 1).at(2), 185u);
-  }
+  void trigger1(bool on) { triggers(on ? 0x08 : 0x00); }
+  void triggers(uint8_t value) { ASSERT_EQ(acyc(1, 185, &value, 1).at(2), 185u); }
   MC_TouchProbe_typ probe() {
     MC_TouchProbe_typ b{};
     b.Axis = x1;
@@ -127,7 +127,7 @@ class ProbeScenario : public mctest::GearRig {
   std::vector<Trace> traces;
 };
 
-TEST_F(ProbeScenario, TouchProbeRecordsX1AtTheTriggerEdge) {
+TEST_F(McProbeScenario, TouchProbeRecordsX1AtTheTriggerEdge) {
   forceTrigger1();
   MC_MoveVelocity_typ v{};
   runX1(v);
@@ -179,7 +179,7 @@ TEST_F(ProbeScenario, TouchProbeRecordsX1AtTheTriggerEdge) {
   trigger1(false);
 }
 
-TEST_F(ProbeScenario, AbortTriggerEndsTheWaitingProbe) {
+TEST_F(McProbeScenario, AbortTriggerEndsTheWaitingProbe) {
   MC_MoveVelocity_typ v{};
   runX1(v);
   MC_TouchProbe_typ b = probe();
@@ -211,7 +211,7 @@ TEST_F(ProbeScenario, AbortTriggerEndsTheWaitingProbe) {
 
 // X2's output 1 of module 2 by two cams over X1's set position: per cycle X1's set
 // position and the output bit.
-TEST_F(ProbeScenario, DigitalCamSwitchOnX2FollowsX1) {
+TEST_F(McProbeScenario, DigitalCamSwitchOnX2FollowsX1) {
   MC_DigitalCamSwitch_typ s{};
   s.Axis = x1;
   s.OutputAxis = x2;
@@ -266,6 +266,48 @@ TEST_F(ProbeScenario, DigitalCamSwitchOnX2FollowsX1) {
   }
   EXPECT_FALSE(s.InOperation);
   EXPECT_EQ(read32(2, 5776 + 2), 292) << "the output tied to the constant zero";
+}
+
+// MC_KV_EventMoveAbsolute in mode 1 on X1, trigger input 2 (464) as the event: waiting
+// until the edge, then the drive's own movement to the target, Done only after it.
+TEST_F(McProbeScenario, EventMoveAbsoluteStartsAtTheTrigger2Edge) {
+  forceTriggers(0x10);
+  MC_KV_EventMoveAbsolute_typ e{};
+  e.Axis = x1;
+  e.Event.ParID = 464;
+  e.Event.Edge = 0;
+  e.Position = 2.0f;
+  e.Velocity = 3.0f;
+  e.Acceleration = e.Deceleration = 30.0f;
+  e.Mode = 1;
+  e.Enable = 1;
+  for (int i = 0; i < 3000 && !e.WaitingForEvent && !e.Error; ++i) {
+    MC_KV_EventMoveAbsolute(&e);
+    step();
+  }
+  ASSERT_TRUE(e.WaitingForEvent) << e.ErrorID << ": " << logText();
+  const int32_t start = read32(1, 428);
+  for (int i = 0; i < 50; ++i) {
+    MC_KV_EventMoveAbsolute(&e);
+    step();
+    ASSERT_FALSE(e.Done) << "no event yet, cycle " << i;
+  }
+  EXPECT_EQ(read32(1, 428), start) << "X1 stands until the event";
+  triggers(0x10);
+  int cycles = 0, reached = -1;
+  for (; cycles < 5000 && !e.Done && !e.Error; ++cycles) {
+    MC_KV_EventMoveAbsolute(&e);
+    step();
+    if (cycles == 20) {
+      EXPECT_NE(read32(1, 428), start) << "the event started the movement";
+    }
+    if (reached < 0 && read32(1, 428) == 2000) reached = cycles;
+  }
+  ASSERT_TRUE(e.Done) << e.ErrorID << ": " << logText();
+  EXPECT_EQ(read32(1, 428), 2000) << "at the target";
+  ASSERT_GE(reached, 0);
+  EXPECT_GE(cycles - 1, reached) << "Done with the target reached, not before";
+  EXPECT_GT(cycles, 50) << "a movement of about 0.7 s";
 }
 
 }  // namespace
