@@ -284,12 +284,19 @@ void MC_Reset(MC_Reset_typ* r) {
         if (!r->Done && !r->errorLatch) r->Busy = 1;
         break;
       }
+      /* the state and the owner change under the record lock, as the other blocks and
+       * the cycle hook change them; while another task holds it, the next call retries */
+      if (!lockMcObj(ax)) {
+        r->Busy = 1;
+        break;
+      }
       r->Done = 1;
       r->state = 2;
       if (o->plcState == mcAXIS_ERRORSTOP) o->activeFbId = 0;
       uint8_t busy = 1, state = r->state;
       if (!checkNWStatus(ax, NULL, &busy, &r->errorLatch, &r->internalError, &state, NULL)) {
         o->plcState = mcAXIS_ERRORSTOP;
+        unlockMcObj(ax);
         r->state = 255;
         r->Done = 0;
         ev = MC_EVENT_ERROR;
@@ -300,6 +307,7 @@ void MC_Reset(MC_Reset_typ* r) {
         else if (o->plcStateNext == mcAXIS_STOPPING) o->plcState = mcAXIS_STOPPING;
         else o->plcState = mcAXIS_STANDSTILL;
       }
+      unlockMcObj(ax);
       ev = MC_EVENT_DONE;
       break;
     }

@@ -109,6 +109,31 @@ TEST_F(McPower, ResetOfAVirtualAxisInErrorStopGivesStandStill) {
   EXPECT_EQ(rig.obj(1)->plcState, mcAXIS_STANDSTILL);
 }
 
+// Another task holding the axis's record lock (a move deciding on its owner, the cycle
+// hook stepping the state): the reset leaves the state and the owner alone and retries,
+// then brings the axis out of ErrorStop once the lock is free.
+TEST_F(McPower, ResetWaitsForTheRecordLockBeforeLeavingErrorStop) {
+  rig.obj(1)->plcState = mcAXIS_ERRORSTOP;
+  rig.obj(1)->activeFbId = 32;
+  rig.obj(1)->objLock = 1;
+  MC_Reset_typ r{};
+  r.Axis = rig.ax(1);
+  r.Execute = 1;
+  for (int call = 1; call <= 2; ++call) {
+    MC_Reset(&r);
+    EXPECT_TRUE(r.Busy) << call;
+    EXPECT_FALSE(r.Done) << call;
+    EXPECT_EQ(rig.obj(1)->plcState, mcAXIS_ERRORSTOP) << call;
+    EXPECT_EQ(rig.obj(1)->activeFbId, 32u) << call;
+  }
+  rig.obj(1)->objLock = 0;
+  MC_Reset(&r);
+  EXPECT_TRUE(r.Done);
+  EXPECT_EQ(rig.obj(1)->plcState, mcAXIS_STANDSTILL);
+  EXPECT_EQ(rig.obj(1)->activeFbId, 0u);
+  EXPECT_EQ(rig.obj(1)->objLock, 0u) << "released";
+}
+
 // ---- status and actual values ----
 using McStatus = AdminRig;
 
