@@ -386,6 +386,58 @@ TEST_F(McMove, StartRefusalsAndErrorStop) {
   EXPECT_FALSE(m.CommandAborted);
 }
 
+// A list accepted while the axis went into ErrorStop: the block did not become the owner.
+// A position or halt block shows 29226 and from its next call on CommandAborted too; a
+// velocity block shows both in the same call; MC_GearOut shows 29268 at once.
+TEST_F(McMove, AcceptedInErrorStopByType) {
+  enum Kind { kAbsolute, kHalt, kVelocity, kGearOut };
+  const struct { Kind kind; uint16_t start_state, error; bool aborted_at_once; } rows[] = {
+      {kAbsolute, 512, 29226, false}, {kHalt, 1792, 29226, false},
+      {kVelocity, 512, 29226, true},  {kGearOut, 2049, 29268, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(r.kind));
+    o()->period = 0;
+    o()->plcState = r.start_state;
+    o()->activeFbId = 0;
+    o()->parListLock = MC_LOCK_PAIR{};
+    o()->parList.hdr = MC_PAR_LIST_HDR{};
+    o()->parList.hdr.transferred = 1;
+    auto m = absolute(10.0f, 0);
+    MC_Halt_typ h{};
+    MC_MoveVelocity_typ v{};
+    MC_GearOut_typ g{};
+    h.Axis = v.Axis = g.Axis = ax();
+    v.Velocity = 5.0f;
+    h.Deceleration = v.Acceleration = v.Deceleration = 50.0f;
+    h.Execute = v.Execute = g.Execute = 1;
+    struct Out { uint16_t id; bool error, aborted; };
+    auto call = [&]() -> Out {
+      switch (r.kind) {
+        case kAbsolute: MC_MoveAbsolute(&m); return {m.ErrorID, m.Error != 0, m.CommandAborted != 0};
+        case kHalt: MC_Halt(&h); return {h.ErrorID, h.Error != 0, h.CommandAborted != 0};
+        case kVelocity: MC_MoveVelocity(&v); return {v.ErrorID, v.Error != 0, v.CommandAborted != 0};
+        default: MC_GearOut(&g); return {g.ErrorID, g.Error != 0, false};
+      }
+    };
+    Out out = call();
+    ASSERT_FALSE(out.error) << out.id;
+    rig.accept();
+    o()->plcState = mcAXIS_ERRORSTOP;
+    out = call();
+    EXPECT_EQ(out.id, r.error);
+    EXPECT_TRUE(out.error);
+    EXPECT_EQ(out.aborted, r.aborted_at_once);
+    EXPECT_NE(o()->activeFbId, static_cast<uint8_t>(r.kind == kAbsolute ? 32 : r.kind == kHalt ? 30 : r.kind == kVelocity ? 35 : 29))
+        << "not the owner";
+    EXPECT_EQ(o()->parListLock.lock, 0u) << "the list free";
+    out = call();
+    EXPECT_TRUE(out.error) << "the error stays until Execute falls";
+    if (r.kind != kGearOut) {
+      EXPECT_TRUE(out.aborted) << "aborted from the next call on";
+    }
+  }
+}
+
 TEST_F(McMove, BlockIdleWithAllOutputsFalseDoesNothing) {
   auto m = absolute(10.0f, 0);
   m.Execute = 0;
