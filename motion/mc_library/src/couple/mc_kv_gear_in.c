@@ -616,8 +616,8 @@ static int state255(Ctx* c) {
   if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) unlockMcObjParArray(b->lastSlave, b->slaveListTicket);
   if (!b->internalError) b->internalError = b->deferredError;
   if (b->Enable) return END;
-  b->state = 0;
-  return CONT;
+  b->state = 0;  /* the error is shown in this call, cleared in the next */
+  return END;
 }
 
 static int gear_state(Ctx* c) {
