@@ -472,7 +472,8 @@ static int state255(Ctx* c) {
   if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) {
     unlockMcObjParArray(b->lastSlave, b->listTicket);
     unlockCyclData(b->lastSlave, b->cycTicket);
-    __atomic_store_n(&kind_of(c)->mode, 0u, __ATOMIC_RELAXED);
+    /* the release clears the kind's mode word for the lock's holder only: a block that
+     * was refused the lock leaves the running block's mode alone */
     unlockShiftFB(b->lastSlave, b->shiftTicket, mcFB_KV_OFFSET);
   }
   if (b->Enable) return END;

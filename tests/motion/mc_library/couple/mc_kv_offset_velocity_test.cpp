@@ -199,9 +199,17 @@ TEST_F(McOffsetVel, TheEndOfTheCouplingStopsItAndANewCouplingStartsItAgain) {
 TEST_F(McOffsetVel, AHeldOffsetShiftLockEndsIn29277) {
   uint8_t t = 0;
   ASSERT_TRUE(lockShiftFB(rig.ax(0), &t, mcFB_KV_OFFSET));
+  McShiftKind& k = mc_shift_fields(rig.obj(0))->offset;
+  k.mode = 3;  // the holder's ShiftMode
   MC_KV_OffsetVelocity(&v);
   EXPECT_TRUE(v.Error);
   EXPECT_EQ(v.ErrorID, 29277u);
+  MC_KV_OffsetVelocity(&v);
+  EXPECT_EQ(k.mode, 3u) << "the refused block leaves the holder's shift mode";
+  v.Enable = 0;
+  MC_KV_OffsetVelocity(&v);
+  EXPECT_EQ(k.mode, 3u);
+  EXPECT_EQ(k.lock.lock, 1u) << "and its lock";
   EXPECT_TRUE(rig.calls.empty());
 }
 
