@@ -14,24 +14,7 @@ namespace {
 
 class McGearInPosScenario : public mctest::GearRig {
  protected:
-  // X1 at a constant 2000 drive units/s (2 units/s, factor 1000).
-  void runMaster() {
-    v.Axis = x1;
-    v.Velocity = 2.0f;
-    v.Acceleration = v.Deceleration = 40.0f;
-    v.Execute = 1;
-    int32_t last = -1, same = 0;
-    Sample p = sample();
-    for (int i = 0; i < 5000 && same < 5 && !v.Error; ++i) {
-      MC_MoveVelocity(&v);
-      step();
-      const Sample q = sample();
-      same = (q.x1 - p.x1 == last && last > 0) ? same + 1 : 0;
-      last = q.x1 - p.x1;
-      p = q;
-    }
-    ASSERT_EQ(same, 5) << v.ErrorID << ": " << logText();
-  }
+  void runMaster() { GearRig::runMaster(v); }
   MC_MoveVelocity_typ v{};
 };
 
