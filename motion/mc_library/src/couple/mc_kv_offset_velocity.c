@@ -468,14 +468,9 @@ static int state150(Ctx* c) {
 static int state255(Ctx* c) {
   MC_KV_OffsetVelocity_typ* b = c->b;
   b->started = 0;
-  uint16_t e = 0;
-  if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) {
-    unlockMcObjParArray(b->lastSlave, b->listTicket);
-    unlockCyclData(b->lastSlave, b->cycTicket);
-    /* the release clears the kind's mode word for the lock's holder only: a block that
-     * was refused the lock leaves the running block's mode alone */
-    unlockShiftFB(b->lastSlave, b->shiftTicket, mcFB_KV_OFFSET);
-  }
+  /* the release clears the kind's mode word for the lock's holder only: a block that was
+   * refused the lock leaves the running block's mode alone */
+  McShiftRelease(b->lastSlave, b->listTicket, b->cycTicket, b->shiftTicket, mcFB_KV_OFFSET);
   if (b->Enable) return END;
   b->errorLatch = 0;
   b->internalError = b->deferredError = 0;

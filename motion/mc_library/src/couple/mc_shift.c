@@ -635,12 +635,7 @@ static int state60(Ctx* c) {
 static int state255(Ctx* c) {
   MC_KV_Phasing_typ* b = c->b;
   b->phase = 0;
-  uint16_t e = 0;
-  if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) {
-    unlockMcObjParArray(b->lastSlave, b->listTicket);
-    unlockCyclData(b->lastSlave, b->cycTicket);
-    unlockShiftFB(b->lastSlave, b->shiftTicket, c->fb);
-  }
+  McShiftRelease(b->lastSlave, b->listTicket, b->cycTicket, b->shiftTicket, c->fb);
   if (b->Enable) return END;
   b->internalError = b->deferredError = 0;
   b->errorLatch = 0;

@@ -2,7 +2,9 @@
 #include "mc_shift_steps.h"
 #include <string.h>
 #include "mc_command.h"
+#include "mc_cycdata.h"
 #include "mc_cycinit.h"
+#include "mc_validate.h"
 #include "mc_locks.h"
 
 uint16_t McShiftStatusRead(const McShiftRead* s, uint16_t fb_id, uint16_t* errorId) {
@@ -47,4 +49,13 @@ int McShiftSend(ORV10AXIS_typ* ax, uint8_t* listTicket, uint16_t tail, uint16_t 
   }
   unlockMcObj(ax);
   return 1;
+}
+
+void McShiftRelease(const ORV10AXIS_typ* ax, uint8_t listTicket, uint8_t cycTicket, uint8_t shiftTicket,
+                    uint16_t fb_id) {
+  uint16_t e = 0;
+  if (!ax || !axisValid(ax, NULL, &e)) return;
+  unlockMcObjParArray(ax, listTicket);
+  unlockCyclData(ax, cycTicket);
+  unlockShiftFB(ax, shiftTicket, fb_id);
 }

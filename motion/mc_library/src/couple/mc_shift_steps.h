@@ -1,7 +1,8 @@
 /* The steps that the blocks running the drive's shift function share (MC_KV_Phasing and
  * MC_KV_Offset of mc_shift.c, MC_KV_OffsetVelocity): the ParIDs of the function and its
  * register, the cyclic read of the function's status and output, and a list handed over
- * under the slave's list lock and record lock. A block hands its own words over by
+ * under the slave's list lock and record lock, and the release of its locks in its error
+ * state. A block hands its own words over by
  * pointer; the step runs once and writes them back, the block keeps its states. */
 #ifndef MC_SHIFT_STEPS_H
 #define MC_SHIFT_STEPS_H
@@ -41,6 +42,12 @@ typedef void (*McShiftFill)(void* block, const ORV10AXIS_typ* slave, uint16_t* i
  * released), 0 not (both released; the block tries again in its next call). */
 int McShiftSend(ORV10AXIS_typ* slave, uint8_t* listTicket, uint16_t tail, uint16_t list_mode,
                 uint16_t entry_format, uint16_t fb_id, McShiftFill fill, void* block);
+
+/* The error state's release on a valid slave: its list lock, cyclic-data lock and the
+ * shift lock of `fb_id`'s kind, each by the block's ticket (the shift lock's mode word is
+ * cleared only for its holder). */
+void McShiftRelease(const ORV10AXIS_typ* slave, uint8_t listTicket, uint8_t cycTicket, uint8_t shiftTicket,
+                    uint16_t fb_id);
 
 #ifdef __cplusplus
 }
