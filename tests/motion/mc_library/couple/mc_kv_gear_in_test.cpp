@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 #include "../core/mc_case_name.hpp"
-#include "../core/mc_channel_rig.hpp"
+#include "mc_list_server.hpp"
 #include "mc_coupling.h"
 #include "mc_gear_list.h"
 #include "mc_locks.h"
@@ -17,11 +17,6 @@
 #include "orv10/mc/mc_gear_ext.h"
 
 namespace {
-
-struct Entry {
-  uint16_t par;
-  uint32_t value;
-};
 
 class McGearExt : public ::testing::Test {
  protected:
@@ -45,25 +40,7 @@ class McGearExt : public ::testing::Test {
     g.Deceleration = 50.0f;
     g.Enable = 1;
   }
-  void serve(int outcome = 1) {
-    MC_PAR_LIST_HDR& h = rig.obj(0)->parList.hdr;
-    if (rig.calls.size() != served && h.transferred == 0 && !h.accepted && !h.rejected && !h.aborted) {
-      std::vector<Entry> v;
-      for (unsigned i = 0; i < rig.entries(); ++i) {
-        const MC_PAR_ENTRY& e = rig.list().entry[i];
-        uint32_t x = 0;
-        std::memcpy(&x, e.Value, std::min<unsigned>(e.ValueLength, 4));
-        v.push_back({e.ParID, x});
-        if (outcome == 1 && h.entryFormat == 255 && e.pShadow) std::memcpy(e.pShadow, e.Value, e.ValueLength);
-      }
-      lists.push_back(v);
-      if (outcome == 1) rig.accept();
-      else rig.reject();
-    }
-    served = rig.calls.size();
-    MC_CYC_SECTION& c = rig.mcmod(0)->cyc;
-    c.counterReceived = c.counterSent = static_cast<uint8_t>(std::max<int>(c.rotationTarget, c.counterSent) + 1);
-  }
+  void serve(int outcome = 1) { server.serve(outcome == 1); }
   template <class F>
   void run(F done, int max = 50) {
     for (int i = 0; i < max && !done(); ++i) {
@@ -82,21 +59,13 @@ class McGearExt : public ::testing::Test {
     ASSERT_TRUE(g.InGear) << g.ErrorID << " state " << int(g.state);
   }
   static uint16_t par(unsigned slot) { return mc_parid_real[slot]; }
-  static bool has(const std::vector<Entry>& l, uint16_t p, uint32_t value) {
-    for (const Entry& e : l)
-      if (e.par == p && e.value == value) return true;
-    return false;
-  }
-  static uint32_t bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-  }
+  static bool has(const mctest::RecordedList& l, uint16_t p, uint32_t v) { return mctest::ListServer::has(l, p, v); }
+  static uint32_t bits(float f) { return mctest::ListServer::bits(f); }
   mctest::ChannelRig rig;
+  mctest::ListServer server{rig};
+  std::vector<mctest::RecordedList>& lists = server.lists;
   MC_AUT_DATA aut{};
   MC_KV_GearIn_typ g{};
-  size_t served = 0;
-  std::vector<std::vector<Entry>> lists;
 };
 
 TEST_F(McGearExt, CouplesWithFourStatesAndOwnsTheSlave) {

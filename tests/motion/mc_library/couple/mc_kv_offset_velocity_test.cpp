@@ -9,18 +9,13 @@
 #include <cstring>
 #include <vector>
 #include "../core/mc_case_name.hpp"
-#include "../core/mc_channel_rig.hpp"
+#include "mc_list_server.hpp"
 #include "mc_coupling.h"
 #include "mc_locks.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_gear_ext.h"
 
 namespace {
-
-struct Entry {
-  uint16_t par;
-  uint32_t value;
-};
 
 class McOffsetVel : public ::testing::Test {
  protected:
@@ -35,26 +30,7 @@ class McOffsetVel : public ::testing::Test {
     v.Acceleration = 10.0f;
     v.Enable = 1;
   }
-  // The NC manager accepts each list; `frames` to-drive frames go out and come back.
-  void serve(int frames = 1) {
-    MC_PAR_LIST_HDR& h = rig.obj(0)->parList.hdr;
-    if (rig.calls.size() != served && h.transferred == 0 && !h.accepted && !h.rejected && !h.aborted) {
-      std::vector<Entry> l;
-      for (unsigned i = 0; i < rig.entries(); ++i) {
-        const MC_PAR_ENTRY& e = rig.list().entry[i];
-        uint32_t x = 0;
-        std::memcpy(&x, e.Value, std::min<unsigned>(e.ValueLength, 4));
-        l.push_back({e.ParID, x});
-        if (h.entryFormat == 255 && e.pShadow) std::memcpy(e.pShadow, e.Value, e.ValueLength);
-      }
-      lists.push_back(l);
-      rig.accept();
-    }
-    served = rig.calls.size();
-    MC_CYC_SECTION& c = rig.mcmod(0)->cyc;
-    const int base = std::max<int>(c.rotationTarget, c.counterSent);
-    c.counterReceived = c.counterSent = static_cast<uint8_t>(base + frames);
-  }
+  void serve(int frames = 1) { server.serve(true, frames); }
   template <class F>
   void run(F done, int max = 40) {
     for (int i = 0; i < max && !done(); ++i) {
@@ -80,25 +56,13 @@ class McOffsetVel : public ::testing::Test {
     return f;
   }
   uint16_t fn(unsigned k) const { return static_cast<uint16_t>(0x8C00u + v.functionSlot + 8u * k); }
-  static bool has(const std::vector<Entry>& l, uint16_t par, uint32_t value) {
-    for (const Entry& e : l)
-      if (e.par == par && e.value == value) return true;
-    return false;
-  }
-  static bool hasPar(const std::vector<Entry>& l, uint16_t par) {
-    for (const Entry& e : l)
-      if (e.par == par) return true;
-    return false;
-  }
-  static uint32_t bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-  }
+  static bool has(const mctest::RecordedList& l, uint16_t p, uint32_t v) { return mctest::ListServer::has(l, p, v); }
+  static bool hasPar(const mctest::RecordedList& l, uint16_t p) { return mctest::ListServer::hasPar(l, p); }
+  static uint32_t bits(float f) { return mctest::ListServer::bits(f); }
   mctest::ChannelRig rig;
+  mctest::ListServer server{rig};
+  std::vector<mctest::RecordedList>& lists = server.lists;
   MC_KV_OffsetVelocity_typ v{};
-  size_t served = 0;
-  std::vector<std::vector<Entry>> lists;
 };
 
 TEST_F(McOffsetVel, WritesTheVelocityEachCycleAndFollowsItInMode4) {
@@ -122,7 +86,7 @@ TEST_F(McOffsetVel, AVelocityParIDWithoutSignalsNeedsNoVariableNorWrite) {
   ASSERT_EQ(v.state, 20u) << v.ErrorID;
   const auto& create = lists.at(0);
   EXPECT_TRUE(has(create, fn(13), 1234));
-  for (const Entry& e : create) EXPECT_FALSE(e.par == 777 && (e.value & 0xFF00u) == 0x8800u) << std::hex << e.value;
+  for (const mctest::ListEntry& e : create) EXPECT_FALSE(e.par == 777 && (e.value & 0xFF00u) == 0x8800u) << std::hex << e.value;
   EXPECT_EQ(v.writeSlot, 0xFFFFu) << "no cyclic write";
   EXPECT_EQ(lists.size(), 2u) << "the creation and the status read only";
 }
