@@ -58,7 +58,13 @@ int32_t McKvPeriodStart(int32_t reference, int32_t period) {
 
 unsigned McKvTypeSize(uint16_t type) {
   static const unsigned size[9] = {0, 1, 1, 2, 4, 1, 2, 4, 4};
+  if (type == MC_KV_TYPE_PAIR) return 8u;
   return type <= 8u ? size[type] : 0u;
+}
+
+uint16_t McKvDataType(uint16_t type, uint16_t length) {
+  if (type == MC_KV_TYPE_PAIR) return length == 8u ? MC_KV_TYPE_PAIR : 0xFFFFu;
+  return type;
 }
 
 int McKvValueOf(uint16_t type, const uint8_t* buf, int32_t* value) {
@@ -79,7 +85,8 @@ int McKvValueOf(uint16_t type, const uint8_t* buf, int32_t* value) {
       return 0;
     }
     case 4:
-    case 7: memcpy(value, buf, 4); return 0;
+    case 7:
+    case MC_KV_TYPE_PAIR: memcpy(value, buf, 4); return 0;
     case 8: {
       float f;
       memcpy(&f, buf, 4);

@@ -33,11 +33,16 @@ int32_t McKvInterval(int32_t period, int32_t elongation);
 /* The period grid's start from the reference value: reference - (reference rem period)
  * (remainder with the sign of the dividend), one period less when that is negative. */
 int32_t McKvPeriodStart(int32_t reference, int32_t period);
+#define MC_KV_TYPE_PAIR 12u /* a structure; with 8 bytes the position pair {I4, R4} */
 /* The value of a ParID read into buf in its data type (1 and 5 unsigned byte, 2 signed
  * byte, 3 and 6 16 bits signed and unsigned, 4 and 7 32 bits signed and unsigned, 8 REAL
- * truncated toward zero) as a whole number: 0, or -1 for another type. */
+ * truncated toward zero, a position pair its whole part) as a whole number: 0, or -1 for
+ * another type. */
 int McKvValueOf(uint16_t type, const uint8_t* buf, int32_t* value);
-/* The buffer size of a data type (1 to 8), 0 for another. */
+/* The data type of a ParID from the information service's type and length: the type, a
+ * structure of 8 bytes as the position pair, any other structure 0 (none of ours). */
+uint16_t McKvDataType(uint16_t type, uint16_t length);
+/* The buffer size of a data type (1 to 8, the pair), 0 for another. */
 unsigned McKvTypeSize(uint16_t type);
 /* One recorded event with a period: d = value - *start; |d| above 0x3FFFFFFF gives 29279;
  * r = d rem period (sign of d), *start becomes period + value - r, *position r (plus the

@@ -264,7 +264,7 @@ static int state10(Ctx* c) {
   ax->par_type = 0;
   int r = END;
   if (McNcaction(ax, SUBJECT_SERVICE, ACTION_INFO, 0) == 0 && ax->par_type != 0) {
-    b->dataType = ax->par_type;
+    b->dataType = McKvDataType(ax->par_type, ax->par_type2);
     b->state = 20;
     r = CONT;
   }

@@ -99,6 +99,12 @@ TEST(McProbeKvMath, ValueInItsDataType) {
   std::memcpy(fb, &f, 4);
   McKvValueOf(8, fb, &v);
   EXPECT_EQ(v, -7) << "toward zero";
+  const uint8_t pair[8] = {0x39, 0x30, 0, 0, 0, 0, 0, 0x3F};  // 12345 and 0.5
+  EXPECT_EQ(McKvValueOf(MC_KV_TYPE_PAIR, pair, &v), 0);
+  EXPECT_EQ(v, 12345) << "a position pair's whole part";
+  EXPECT_EQ(McKvDataType(12, 8), MC_KV_TYPE_PAIR);
+  EXPECT_EQ(McKvDataType(12, 16), 0xFFFFu) << "another structure";
+  EXPECT_EQ(McKvDataType(4, 4), 4u);
   EXPECT_EQ(McKvValueOf(9, b, &v), -1);
   EXPECT_EQ(McKvValueOf(0, b, &v), -1);
 }
@@ -311,6 +317,26 @@ TEST_F(McProbeKv, RefusedStarts) {
     step(b);
     EXPECT_EQ(b.ErrorID, c.err) << c.what;
     EXPECT_EQ(b.Error, c.err != 0) << c.what;
+  }
+}
+
+// The axis positions (111, 113, 428, 412, which Mode bit 14 asks for) are position pairs:
+// their whole part is the reference; another structure is refused.
+TEST_F(McProbeKv, PositionPairAsTheRecordedParID) {
+  struct C {
+    uint16_t length, err;
+  } const cases[] = {{8, 0}, {16, 29217}};
+  for (const C& c : cases) {
+    rig.par_type = 12;
+    rig.par_length = c.length;
+    auto b = block();
+    for (int i = 0; i < 60 && b.state != 50 && !b.Error; ++i) step(b);
+    EXPECT_EQ(b.ErrorID, c.err) << c.length;
+    if (!c.err) {
+      EXPECT_EQ(b.reference, 12345);
+    }
+    b.Enable = 0;
+    step(b);
   }
 }
 
