@@ -5,14 +5,17 @@
 // by forcing it on its drive (184/185) while X1 moves; X2's digital output module 2
 // evaluates its bound output each cycle and is read per cycle. The cam switch's output
 // against X1's set position is a golden trace in golden/ (exact; written anew only with
-// MC_GOLDEN_REGEN=1).
+// MC_GOLDEN_REGEN=1). MC_KV_EventMoveAbsolute starts at a forced edge of trigger input
+// 2; MC_KV_DigitalCamSwitch drives the same output through the channel's bit functions.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include "../couple/mc_gear_rig.hpp"
 #include "orv10/mc/mc_event_move.h"
 #include "orv10/mc/mc_probe.h"
+#include "orv10/mc/mc_probe_kv.h"
 
 namespace {
 
@@ -308,6 +311,67 @@ TEST_F(McProbeScenario, EventMoveAbsoluteStartsAtTheTrigger2Edge) {
   ASSERT_GE(reached, 0);
   EXPECT_GE(cycles - 1, reached) << "Done with the target reached, not before";
   EXPECT_GT(cycles, 50) << "a movement of about 0.7 s";
+}
+
+// MC_KV_DigitalCamSwitch on X2 with X1 as master, the same two cams in each record, routed
+// through the channel's bit functions to output 1 of module 2 and read back as
+// OutputState: the output and OutputState per cycle as X1 moves.
+TEST_F(McProbeScenario, KvDigitalCamSwitchOnX2FollowsX1) {
+  auto s = std::make_unique<MC_KV_DigitalCamSwitch_typ>();
+  std::memset(s.get(), 0, sizeof *s);
+  s->Axis = x1;
+  s->OutputAxis = x2;
+  s->OutputModule = 2;
+  s->OutputNumber = 1;
+  for (auto& r : s->Records) {  // every record with cams: the drive refuses a count of 0
+    r.FirstOnPosition[0] = 2.0f;
+    r.LastOnPosition[0] = 4.0f;
+    r.FirstOnPosition[1] = 6.0f;
+    r.LastOnPosition[1] = 7.0f;
+  }
+  s->EnableDigitalOutput = 1;
+  s->ReadOutputState = 1;
+  s->Enable = 1;
+  for (int i = 0; i < 3000 && s->state != 18 && !s->Error; ++i) {
+    MC_KV_DigitalCamSwitch(s.get());
+    step();
+  }
+  ASSERT_EQ(s->state, 18u) << s->ErrorID << ": " << logText() << " X2 " << errorOf(x2) << parIds(2);
+  MC_MoveVelocity_typ v{};
+  v.Axis = x1;
+  v.Velocity = 3.0f;
+  v.Acceleration = v.Deceleration = 30.0f;
+  v.Execute = 1;
+  int switches = 0, last = 0, state_agrees = 0, n = 0;
+  for (int i = 0; i < 2000; ++i) {
+    MC_KV_DigitalCamSwitch(s.get());
+    MC_MoveVelocity(&v);
+    step();
+    const int32_t p = read32(1, 428);
+    const int out = static_cast<int>(read32(2, 5642) & 1);
+    if (out != last) ++switches;
+    last = out;
+    const bool inside = (p >= 2000 && p <= 4000) || (p >= 6000 && p <= 7000);
+    const bool near_edge = std::abs(p - 2000) <= 30 || std::abs(p - 4000) <= 30 || std::abs(p - 6000) <= 30 ||
+                           std::abs(p - 7000) <= 30;
+    if (!near_edge) {
+      EXPECT_EQ(out, inside ? 1 : 0) << "cycle " << i << " at " << p;
+      ++n;
+      state_agrees += s->OutputState == (inside ? 1 : 0);
+    }
+    if (p > 9000) break;
+  }
+  EXPECT_EQ(switches, 4) << "on and off at both cams";
+  EXPECT_GE(state_agrees, n - 8) << "OutputState from the collecting bit function, read cyclically: two cycles late at most per edge";
+  EXPECT_EQ(s->ActiveRecord, 0u);
+  s->Enable = 0;
+  for (int i = 0; i < 100 && (s->Busy || s->InOperation); ++i) {
+    MC_KV_DigitalCamSwitch(s.get());
+    step();
+  }
+  EXPECT_FALSE(s->InOperation);
+  EXPECT_FALSE(s->Error) << s->ErrorID;
+  EXPECT_EQ(read32(2, 5776 + 2), 292) << "the output tied to the constant zero";
 }
 
 }  // namespace
