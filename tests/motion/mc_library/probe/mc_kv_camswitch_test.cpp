@@ -311,6 +311,40 @@ TEST_F(McCamSwitchKv, CommandsWhileRunning) {
   }
 }
 
+// The track options and a changed output enable go out in one list each while the block
+// keeps running; a changed MasterParID stops the output first and reports 29266.
+TEST_F(McCamSwitchKv, TrackOptionsOutputEnableAndMasterParID) {
+  auto b = block(2);
+  running(*b);
+  const uint16_t s = b->camSlot;
+  b->FilterTime = 0.25f;
+  b->Hysteresis = 1.0f;
+  b->UpdateTrackOptions = 1;
+  for (int i = 0; i < 5 && !b->TrackOptionsUpdated; ++i) step(*b);
+  ASSERT_TRUE(b->TrackOptionsUpdated);
+  const List& t = lists.back();
+  ASSERT_EQ(t.size(), 4u);
+  float v = 0;
+  std::memcpy(&v, &find(t, 0xA200u + s + 48u)->value, 4);
+  EXPECT_FLOAT_EQ(v, 0.25f) << "the filter time unchanged";
+  std::memcpy(&v, &find(t, 0xA200u + s + 56u)->value, 4);
+  EXPECT_FLOAT_EQ(v, 100.0f) << "hysteresis x the master's factor";
+  b->UpdateTrackOptions = 0;
+  step(*b);
+  EXPECT_FALSE(b->TrackOptionsUpdated);
+  b->EnableDigitalOutput = 0;
+  step(*b);
+  step(*b);
+  ASSERT_EQ(lists.back().size(), 1u);
+  EXPECT_EQ(lists.back()[0].par, McKvBitPar(b->bitSlot[1], b->bitPos[1])) << "operand a of the block's bit";
+  EXPECT_EQ(lists.back()[0].value, 0u);
+  EXPECT_TRUE(b->InOperation);
+  b->MasterParID = 1234;
+  for (int i = 0; i < 5 && !b->Error; ++i) step(*b);
+  EXPECT_EQ(b->ErrorID, 29266u);
+  EXPECT_EQ(find(lists.back(), 5776u + 16u + 2u)->value, 292u) << "stopped first";
+}
+
 TEST_F(McCamSwitchKv, InvalidOutputRefused) {
   auto b = block(1);
   b->OutputModule = 1;  // drive-type code 0 needs modules 2 to 4
