@@ -586,6 +586,36 @@ TEST_F(McPeriod, PeriodAndFactorGoToTheDriveThenToTheLibrary) {
   EXPECT_EQ(o()->parListLock.lock, 0u);
 }
 
+// The list refused by the drive (29230) or the Axis input changed while it travels
+// (29208): the library keeps its period and factor, and the error state frees the list.
+TEST_F(McPeriod, RefusedListOrChangedAxisKeepsTheLibrarysValues) {
+  for (bool reject : {true, false}) {
+    SCOPED_TRACE(reject ? "rejected" : "axis changed");
+    o()->period = 0;
+    o()->factor = 1;
+    o()->parListLock = MC_LOCK_PAIR{};
+    o()->parList.hdr = MC_PAR_LIST_HDR{};
+    o()->parList.hdr.transferred = 1;
+    auto b = block(0, 36000, 100);
+    MC_KV_InitModPos(&b);
+    ASSERT_EQ(b.state, 2u);
+    EXPECT_EQ(o()->parListLock.lock, 1u);
+    if (reject) rig.reject();
+    else b.Axis = rig.ax(1);
+    MC_KV_InitModPos(&b);
+    EXPECT_TRUE(b.Error);
+    EXPECT_EQ(b.ErrorID, reject ? 29230u : 29208u);
+    EXPECT_EQ(o()->period, 0);
+    EXPECT_EQ(o()->factor, 1u);
+    MC_KV_InitModPos(&b);  // the error state holds while Execute stays TRUE
+    EXPECT_TRUE(b.Error);
+    EXPECT_EQ(o()->parListLock.lock, 0u) << "the list free";
+    b.Execute = 0;
+    MC_KV_InitModPos(&b);
+    EXPECT_FALSE(b.Error);
+  }
+}
+
 TEST_F(McPeriod, Cases) {
   const struct {
     int axis;
