@@ -12,7 +12,7 @@ namespace {
 using mctest::CamInRig;
 using mctest::SentEntry;
 
-class AutPar : public ::testing::Test {
+class CamAutPar : public ::testing::Test {
  protected:
   // Calls the block until it hands a list over (accepted then), is done or fails.
   template <class T, class F>
@@ -36,7 +36,7 @@ class AutPar : public ::testing::Test {
   CamInRig r;
 };
 
-TEST_F(AutPar, InitAutParSendsTheCommonPartWithItsFloorsAndTheUnusedEventParIds) {
+TEST_F(CamAutPar, InitAutParSendsTheCommonPartWithItsFloorsAndTheUnusedEventParIds) {
   r.master_obj()->factor = 1;
   r.master_obj()->halfInvFactor = 0.5f;
   r.master_obj()->period = 0;
@@ -74,7 +74,7 @@ TEST_F(AutPar, InitAutParSendsTheCommonPartWithItsFloorsAndTheUnusedEventParIds)
   EXPECT_EQ(n579, 0);
 }
 
-TEST_F(AutPar, InitAutStateZeroIsTheIndexAloneAndACountOfZeroIsNotSent) {
+TEST_F(CamAutPar, InitAutStateZeroIsTheIndexAloneAndACountOfZeroIsNotSent) {
   MC_KV_InitAutState_typ fb{};
   fb.Master = r.master();
   fb.Slave = r.slave();
@@ -101,7 +101,7 @@ TEST_F(AutPar, InitAutStateZeroIsTheIndexAloneAndACountOfZeroIsNotSent) {
   EXPECT_EQ(fb.ErrorID, 29217u);
 }
 
-TEST_F(AutPar, InitAutEventWhileTheAutomatRunsRefusesWithNothingSent) {
+TEST_F(CamAutPar, InitAutEventWhileTheAutomatRunsRefusesWithNothingSent) {
   MC_KV_InitAutEvent_typ fb{};
   fb.Axis = r.slave();
   fb.StateIndex = 3;
@@ -126,9 +126,9 @@ struct ResetCase {
   std::vector<uint32_t> values;  // the 194 entries; empty: refused with 29217
 };
 
-class ResetAutPar : public AutPar, public ::testing::WithParamInterface<ResetCase> {};
+class CamAutParReset : public CamAutPar, public ::testing::WithParamInterface<ResetCase> {};
 
-TEST_P(ResetAutPar, SendsOneResetEntryPerSelectedGroupAndResetsItsShadow) {
+TEST_P(CamAutParReset, SendsOneResetEntryPerSelectedGroupAndResetsItsShadow) {
   const ResetCase& c = GetParam();
   std::memset(&r.slave_obj()->automat, 0x11, sizeof(AutParImage));
   MC_KV_ResetAutPar_typ fb{};
@@ -159,13 +159,13 @@ TEST_P(ResetAutPar, SendsOneResetEntryPerSelectedGroupAndResetsItsShadow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ResetAutPar,
+    Table, CamAutParReset,
     ::testing::Values(ResetCase{0x00FD, {0}},
                       ResetCase{0xFF00, {255, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
                       ResetCase{0xFD00, {255}}, ResetCase{0xFDFD, {}}, ResetCase{0x0F00, {}},
                       ResetCase{0x0001, {}}));
 
-TEST_F(AutPar, ResetAutParDuringSynchronizedMotionOtherThan2053Refuses) {
+TEST_F(CamAutPar, ResetAutParDuringSynchronizedMotionOtherThan2053Refuses) {
   for (uint16_t code : {2050, 2051}) {
     r.slave_obj()->plcState = code;
     MC_KV_ResetAutPar_typ fb{};

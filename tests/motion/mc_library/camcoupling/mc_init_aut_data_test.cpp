@@ -50,7 +50,7 @@ CamAutomatData_typ three_states(ORV10AXIS_typ* master) {
   return d;
 }
 
-class InitAutData : public ::testing::Test {
+class CamAutTransfer : public ::testing::Test {
  protected:
   void SetUp() override {
     data = three_states(r.master());
@@ -108,7 +108,7 @@ class InitAutData : public ::testing::Test {
   bool taken = false;
 };
 
-TEST_F(InitAutData, AfterAnotherBlockTheResetListThenOneListOfTheCommonPartAndStates037) {
+TEST_F(CamAutTransfer, AfterAnotherBlockTheResetListThenOneListOfTheCommonPartAndStates037) {
   run();
   ASSERT_TRUE(fb.Done) << fb.ErrorID;
   EXPECT_FALSE(fb.Busy);
@@ -155,7 +155,7 @@ TEST_F(InitAutData, AfterAnotherBlockTheResetListThenOneListOfTheCommonPartAndSt
   EXPECT_FALSE(fb.Done);
 }
 
-TEST_F(InitAutData, TheSameStructureAgainWithoutTheCommonPartSendsNoListAndIsDoneAtOnce) {
+TEST_F(CamAutTransfer, TheSameStructureAgainWithoutTheCommonPartSendsNoListAndIsDoneAtOnce) {
   run();
   ASSERT_TRUE(fb.Done);
   restart();
@@ -171,7 +171,7 @@ TEST_F(InitAutData, TheSameStructureAgainWithoutTheCommonPartSendsNoListAndIsDon
   }
 }
 
-TEST_F(InitAutData, AfterTheControlBlockNoResetList) {
+TEST_F(CamAutTransfer, AfterTheControlBlockNoResetList) {
   r.slave_obj()->automatFbId = 3;
   r.slave_obj()->automat = r.def;
   run();
@@ -180,7 +180,7 @@ TEST_F(InitAutData, AfterTheControlBlockNoResetList) {
   EXPECT_EQ(count(lists[0], 194), 0);
 }
 
-TEST_F(InitAutData, LockModeOpensTheFirstListAndClosesTheLast) {
+TEST_F(CamAutTransfer, LockModeOpensTheFirstListAndClosesTheLast) {
   fb.LockMode = 2;
   run();
   ASSERT_TRUE(fb.Done) << fb.ErrorID;
@@ -190,7 +190,7 @@ TEST_F(InitAutData, LockModeOpensTheFirstListAndClosesTheLast) {
   EXPECT_EQ(lists[1].back(), (SentEntry{527, 0, 1, false}));
 }
 
-TEST_F(InitAutData, StatesPerCycleBuildsThatManyDefinedStatesPerCall) {
+TEST_F(CamAutTransfer, StatesPerCycleBuildsThatManyDefinedStatesPerCall) {
   for (unsigned s : {1u, 2u, 4u, 5u}) {
     data.State[s].CamIndex = static_cast<uint16_t>(s);
     data.State[s].MasterFactor = 1;
@@ -213,7 +213,7 @@ TEST_F(InitAutData, StatesPerCycleBuildsThatManyDefinedStatesPerCall) {
   EXPECT_EQ(per_call, (std::vector<int>{3, 2, 2}));
 }
 
-TEST_F(InitAutData, AStateWhoseCamIndexWentBackToZeroIsSentOnceWith509Zero) {
+TEST_F(CamAutTransfer, AStateWhoseCamIndexWentBackToZeroIsSentOnceWith509Zero) {
   r.slave_obj()->automatFbId = 76;
   run();
   ASSERT_TRUE(fb.Done);
@@ -229,7 +229,7 @@ TEST_F(InitAutData, AStateWhoseCamIndexWentBackToZeroIsSentOnceWith509Zero) {
   EXPECT_TRUE(lists.empty()) << "a third transfer: state 7 is no longer defined";
 }
 
-TEST_F(InitAutData, WhileTheAutomatRunsItsModesTypesAndMasterParIdsAreNotSent) {
+TEST_F(CamAutTransfer, WhileTheAutomatRunsItsModesTypesAndMasterParIdsAreNotSent) {
   r.slave_obj()->automatFbId = 76;
   r.slave_obj()->plcState = 2051;
   data.Common.StartMode = 3;
@@ -250,7 +250,7 @@ TEST_F(InitAutData, WhileTheAutomatRunsItsModesTypesAndMasterParIdsAreNotSent) {
   EXPECT_EQ(count(lists[0], 510), 1);
 }
 
-TEST_F(InitAutData, ARejectedResetListFillsTheShadowSoEverythingCountsAsChanged) {
+TEST_F(CamAutTransfer, ARejectedResetListFillsTheShadowSoEverythingCountsAsChanged) {
   run(true);
   ASSERT_TRUE(fb.Error);
   EXPECT_EQ(fb.ErrorID, 29217u);
@@ -266,7 +266,7 @@ TEST_F(InitAutData, ARejectedResetListFillsTheShadowSoEverythingCountsAsChanged)
   EXPECT_EQ(count(lists[0], 795), 1) << "a value equal to the default goes out too";
 }
 
-TEST_F(InitAutData, EveryListStaysWithinTheAreaAndNoEntryFollowsASkippedState) {
+TEST_F(CamAutTransfer, EveryListStaysWithinTheAreaAndNoEntryFollowsASkippedState) {
   for (unsigned s = 1; s < 15; ++s) {
     CamAutomatState_typ& st = data.State[s];
     st = data.State[7];
@@ -305,9 +305,9 @@ struct BadInput {
   uint16_t error;
 };
 
-class InitAutDataInputs : public InitAutData, public ::testing::WithParamInterface<BadInput> {};
+class CamAutTransferInputs : public CamAutTransfer, public ::testing::WithParamInterface<BadInput> {};
 
-TEST_P(InitAutDataInputs, FailAtTheStartWithNothingSent) {
+TEST_P(CamAutTransferInputs, FailAtTheStartWithNothingSent) {
   const BadInput& b = GetParam();
   fb.InitCommon = b.init_common;
   fb.StateIndex = b.state;
@@ -325,14 +325,14 @@ TEST_P(InitAutDataInputs, FailAtTheStartWithNothingSent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, InitAutDataInputs,
+    Table, CamAutTransferInputs,
     ::testing::Values(BadInput{0, 255, 254, 0, 0, false, 0.0f, 29217}, BadInput{0, 255, 2, 0, 0, false, 0.0f, 29217},
                       BadInput{1, 255, 255, 0, 0, false, 0.0f, 29217}, BadInput{0, 15, 255, 0, 0, false, 0.0f, 29217},
                       BadInput{0, 3, 5, 0, 0, false, 0.0f, 29217}, BadInput{0, 255, 255, 15, 0, false, 0.0f, 29217},
                       BadInput{0, 255, 255, 0, 3, false, 0.0f, 29217}, BadInput{0, 255, 255, 0, 0, true, 0.0f, 29257},
                       BadInput{0, 255, 255, 0, 0, false, 1.0e-6f, 29217}));
 
-TEST_F(InitAutData, ACoupledSlaveOrARunningAutomatOfAnotherBlockRefuses) {
+TEST_F(CamAutTransfer, ACoupledSlaveOrARunningAutomatOfAnotherBlockRefuses) {
   for (uint16_t code : {2049, 2050}) {
     r.slave_obj()->plcState = code;
     fb.Execute = 1;

@@ -8,6 +8,7 @@
 #define ORV10_MC_CAMAUT_H
 #include <stdint.h>
 #include "orv10/mc/mc_camcoupling.h"
+#include "orv10/mc/mc_parid.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -217,8 +218,82 @@ typedef struct MC_KV_ReadAutPosition_typ {
   uint8_t Done;
   uint8_t Busy;
   uint8_t Error;
+  MC_KV_ReadParID_typ Read;  /* the ParID read that runs the read */
 } MC_KV_ReadAutPosition_typ;
 
+/* The automat's set position v (drive units) in the slave's user units: with a period P
+ * the place within the period after the modulo offset, ((v - offset) mod P in 0..P-1)
+ * times 1/f; else v times 1/f. */
+float McAutPositionUnits(int32_t v, int32_t period, int32_t offset, float inv_factor);
+
+/* ---- MC_KV_AutControl (FB 3) ---- */
+typedef struct MC_KV_AutControl_typ {
+  ORV10AXIS_typ* Axis;
+  uint8_t ParLock;
+  float Deceleration;
+  uint32_t DataAddress;
+  uint16_t ErrorID;
+  uint8_t ActualStateIndex;
+  uint8_t ActualCamType;
+  ORV10AXIS_typ* StoredAxis;
+  uint8_t LastParLock;
+  uint8_t CyclicTicket;
+  float HaltDeceleration;
+  CamAutomatData_typ Data;
+  ORV10AXIS_typ* AutMaster;
+  uint16_t ErrorNumber;
+  uint16_t PendingError;
+  uint8_t SetMask;
+  uint8_t ResetMask;
+  uint16_t Command;          /* 0 none, 0x104 start, 0x105 halt, 0x111 restart */
+  uint8_t DownloadState;
+  uint16_t StatusOffset;
+  uint8_t StatusInfo;
+  uint16_t StateIndexOffset;
+  uint8_t StateIndexInfo;
+  uint16_t CamTypeOffset;
+  uint8_t CamTypeInfo;
+  uint8_t MasterListTicket;
+  uint8_t SendChannel;
+  uint8_t ReceiveSlot;
+  uint8_t State;
+  uint8_t SlaveListTicket;
+  uint8_t AxisTicket;
+  uint8_t PosSendTicket;
+  uint8_t PosReceiveTicket;
+  uint8_t Enable;
+  uint8_t Signal1;
+  uint8_t Signal2;
+  uint8_t Signal3;
+  uint8_t Signal4;
+  uint8_t Start;
+  uint8_t Stop;
+  uint8_t Restart;
+  uint8_t InitData;
+  uint8_t Active;
+  uint8_t Busy;
+  uint8_t Error;
+  uint8_t DataInitialized;
+  uint8_t Running;
+  uint8_t LockChangePending;
+  uint8_t SignalMemory[4];
+  uint8_t StartLatch;
+  uint8_t StartPending;
+  uint8_t StopLatch;
+  uint8_t HaltPending;
+  uint8_t RestartLatch;
+  uint8_t RestartPending;
+  uint8_t InitDataLatch;
+  uint8_t DownloadPending;
+  uint8_t ErrorInt;
+  uint8_t CyclicReady;
+  uint8_t BusyInt;
+  uint8_t ActiveInt;         /* the block's own words from here */
+  uint8_t DataInitInt;
+  uint8_t TicketKept;
+} MC_KV_AutControl_typ;
+
+MC_EXPORT void MC_KV_AutControl(MC_KV_AutControl_typ* p);
 MC_EXPORT void MC_KV_InitAutData(MC_KV_InitAutData_typ* p);
 MC_EXPORT void MC_KV_InitAutPar(MC_KV_InitAutPar_typ* p);
 MC_EXPORT void MC_KV_InitAutState(MC_KV_InitAutState_typ* p);
