@@ -286,6 +286,39 @@ TEST_F(CamAutControlScenario, TransfersStates037ControlsTheAutomatAndReadsItsPos
   EXPECT_EQ(lists[hl].size(), 1u);
   EXPECT_EQ(lists[hl][0].first, 1009u);
   EXPECT_EQ(mc_obj_of(x2)->plcState, 512u);
+
+  // the compensation check, mode 2 on the same drive: the master distance that the
+  // drive's CURVE block computes for a slave distance of 20 units
+  MC_KV_CheckAutCompensation_typ chk{};
+  chk.Master = x1;
+  chk.Slave = x2;
+  chk.Mode = 2;
+  chk.MaxMasterVelocity = 10.0f;
+  chk.SlaveCompDistance = 20.0f;
+  chk.EntryGradient = chk.ExitGradient = 0.5f;
+  chk.MaxSlaveCompVelocity = 100.0f;
+  chk.MaxSlaveCompAccel1 = chk.MaxSlaveCompAccel2 = 1000.0f;
+  chk.Execute = 1;
+  for (int i = 0; i < 3000 && !chk.Done && !chk.Error; ++i) {
+    call("check", MC_KV_CheckAutCompensation, chk);
+    step();
+  }
+  // the drive's CURVE block took the configuration and computed the command: status 0
+  // and a positive master distance, read over the drive's acyclic channel
+  const uint16_t k = chk.Slot;
+  EXPECT_EQ(readPar(2, static_cast<uint16_t>(39088 + k)) & 0xFF, 0u) << "command done";
+  const uint32_t word = readPar(2, static_cast<uint16_t>(39096 + k));
+  float distance = 0;
+  std::memcpy(&distance, &word, 4);
+  EXPECT_GT(distance, 0.0f);
+  if (chk.Done) {
+    EXPECT_NEAR(chk.Result, distance / 1000.0f, 1e-3) << "in X1's units";
+  } else {
+    // the NC manager's read list of this drive's 4-byte values is refused in this rig
+    // (as for MC_KV_ReadAutPosition): the block reports 29226 and releases its semaphore
+    EXPECT_EQ(chk.ErrorID, 29226u);
+    EXPECT_EQ(mc_obj_of(x2)->pMcMod->compCheckSema.lock, 0u);
+  }
   golden("camaut_scenario_lists", calls);
 }
 

@@ -293,6 +293,62 @@ typedef struct MC_KV_AutControl_typ {
   uint8_t TicketKept;
 } MC_KV_AutControl_typ;
 
+/* ---- MC_KV_CheckAutCompensation (FB 103) ---- */
+typedef struct MC_KV_CheckAutCompensation_typ {
+  ORV10AXIS_typ* Master;     /* 0: master values in drive units */
+  ORV10AXIS_typ* Slave;
+  uint16_t Mode;             /* 1 to 4: the compensation-gears command */
+  float MaxMasterVelocity;
+  float MasterCompDistance;
+  float SlaveCompDistance;
+  float EntryGradient;
+  float ExitGradient;
+  float MaxSlaveCompVelocity;
+  float MinSlaveCompVelocity;
+  float MaxSlaveCompAccel1;
+  float MaxSlaveCompAccel2;
+  uint16_t ErrorID;
+  float Result;
+  ORV10AXIS_typ* StoredMaster;
+  ORV10AXIS_typ* StoredSlave;
+  uint8_t ExecuteLatch;
+  uint8_t DoneInt;
+  uint8_t BusyInt;
+  uint8_t ErrorInt;
+  float MaxMasterVelocityRaw;
+  float MasterCompDistanceIn;
+  float SlaveCompDistanceIn;
+  float EntryGradientCopy;
+  float ExitGradientCopy;
+  float MaxSlaveSpeedRaw;
+  float MinSlaveSpeedRaw;
+  float Accel1Raw;
+  float Accel2Raw;
+  uint16_t ModeCopy;
+  uint16_t ErrorNumber;
+  float ResultInt;
+  uint8_t ListTicket;
+  uint8_t SemaTicket;
+  uint16_t Slot;
+  uint8_t StatusRead;
+  float ResultRead;
+  int32_t MasterDistance;
+  int32_t SlaveDistance;
+  uint8_t State;
+  uint8_t Execute;
+  uint8_t Done;
+  uint8_t Busy;
+  uint8_t Error;
+  uint8_t SemaHeld;          /* the block's own word: the semaphore is held */
+} MC_KV_CheckAutCompensation_typ;
+
+/* The check's result from the drive's result word: mode 2 a master distance (times the
+ * master's 1/f, unchanged without a master), modes 3 and 4 a slave distance (times the
+ * slave's 1/f), mode 1 0. */
+struct MC_OBJ;
+float McCompResult(uint16_t mode, float word, const struct MC_OBJ* master, const struct MC_OBJ* slave);
+
+MC_EXPORT void MC_KV_CheckAutCompensation(MC_KV_CheckAutCompensation_typ* p);
 MC_EXPORT void MC_KV_AutControl(MC_KV_AutControl_typ* p);
 MC_EXPORT void MC_KV_InitAutData(MC_KV_InitAutData_typ* p);
 MC_EXPORT void MC_KV_InitAutPar(MC_KV_InitAutPar_typ* p);
