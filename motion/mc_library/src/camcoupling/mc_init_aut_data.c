@@ -286,6 +286,8 @@ static int common_part(Ctx* c) {
   p->StateIndexEntered = p->StateEntered = 0;
   if (p->EventIndexCopy == 253 || p->EventIndexCopy == 255) {
     p->State = 20;
+  } else if (p->StateIndexCopy < 15 && p->Data.State[p->CurState].Skip == 1) {
+    return send_first(p, 50);  /* a skipped state sends no events either */
   } else {
     p->CurEvent = p->EventIndexCopy < 5 ? p->EventIndexCopy : 0;
     p->State = 25;

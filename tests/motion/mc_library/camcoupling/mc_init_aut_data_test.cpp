@@ -298,6 +298,21 @@ TEST_F(CamAutTransfer, EveryListStaysWithinTheAreaAndNoEntryFollowsASkippedState
     }
 }
 
+// A state whose Skip is 1 is never sent, also when only its events are selected.
+TEST_F(CamAutTransfer, TheEventsOfASkippedStateAreNotSentEither) {
+  r.slave_obj()->automatFbId = 76;
+  data.State[3].Skip = 1;
+  for (uint8_t ev : {254, 0}) {
+    fb.StateIndex = 3;
+    fb.EventIndex = ev;
+    fb.InitCommon = 253;
+    run();
+    EXPECT_TRUE(fb.Done) << int(ev);
+    EXPECT_TRUE(lists.empty()) << int(ev);
+    restart();
+  }
+}
+
 struct BadInput {
   uint8_t init_common, state, event, per_cycle, lock;
   bool no_address;
