@@ -350,6 +350,73 @@ float McCompResult(uint16_t mode, float word, const struct MC_OBJ* master, const
 
 MC_EXPORT void MC_KV_CheckAutCompensation(MC_KV_CheckAutCompensation_typ* p);
 MC_EXPORT void MC_KV_AutControl(MC_KV_AutControl_typ* p);
+
+/* ---- MC_KV_AutCommand (FB 99) ---- */
+typedef struct MC_KV_AutCommand_typ {
+  ORV10AXIS_typ* Axis;
+  float Deceleration;
+  uint8_t ParLock;
+  uint16_t ErrorID;
+  uint8_t ActualStateIndex;
+  uint16_t ActualCamIndex;
+  ORV10AXIS_typ* StoredAxis;
+  float HaltDeceleration;
+  uint8_t Memory[13];        /* edge memories: Start .. SetParLock in input order */
+  uint8_t ParLockTaken;
+  uint8_t ActiveInt;
+  uint8_t BusyInt;
+  uint8_t AbortedInt;
+  uint8_t ErrorInt;
+  uint16_t ErrorNumber;
+  uint8_t RunningInt;
+  uint8_t StandByInt;
+  uint8_t InCamInt;
+  uint8_t InCompInt;
+  uint8_t State;
+  uint8_t Pending[13];       /* pending flags in the same order */
+  uint16_t Slot;
+  uint8_t ListTicket;
+  uint8_t CyclicTicket;
+  uint16_t PackedOffset;
+  uint8_t PackedInfo;
+  uint16_t CamIndexOffset;
+  uint8_t CamIndexInfo;
+  uint32_t LastPacked;
+  uint8_t LastStatus;
+  uint8_t LastCamType;
+  uint8_t SetMask;
+  uint8_t ResetMask;
+  uint8_t LockSent;
+  uint8_t KeptTicket;
+  uint8_t StartTaken;
+  uint8_t TicketKept;
+  uint16_t PendingError;
+  uint8_t Enable;
+  uint8_t Start;
+  uint8_t Stop;
+  uint8_t Restart;
+  uint8_t EndAutomat;
+  uint8_t SetSignal1;
+  uint8_t SetSignal2;
+  uint8_t SetSignal3;
+  uint8_t SetSignal4;
+  uint8_t ResetSignal1;
+  uint8_t ResetSignal2;
+  uint8_t ResetSignal3;
+  uint8_t ResetSignal4;
+  uint8_t SetParLock;
+  uint8_t Active;
+  uint8_t Busy;
+  uint8_t CommandAborted;
+  uint8_t Error;
+  uint8_t Running;
+  uint8_t StandBy;
+  uint8_t ParLockDone;
+  uint8_t InCam;
+  uint8_t InCompensation;
+} MC_KV_AutCommand_typ;
+
+MC_EXPORT void MC_KV_AutCommand(MC_KV_AutCommand_typ* p);
 MC_EXPORT void MC_KV_InitAutData(MC_KV_InitAutData_typ* p);
 MC_EXPORT void MC_KV_InitAutPar(MC_KV_InitAutPar_typ* p);
 MC_EXPORT void MC_KV_InitAutState(MC_KV_InitAutState_typ* p);
