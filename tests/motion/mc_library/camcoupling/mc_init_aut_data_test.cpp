@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "mc_cam_in_rig.hpp"
+#include "mc_globals.h"
 #include "mc_locks.h"
 #include "orv10/mc/mc_camaut.h"
 #include "orv10/mc/mc_errors.h"
@@ -17,6 +18,15 @@
 namespace {
 
 using mctest::CamInRig;
+
+std::vector<uint32_t>& traced() {
+  static std::vector<uint32_t> t;
+  return t;
+}
+void trace(MC_NC_LIST*, void*, unsigned short, unsigned short event, unsigned short fb, unsigned short,
+           unsigned short) {
+  traced().push_back(static_cast<uint32_t>(fb) << 16 | event);
+}
 using mctest::SentEntry;
 
 // States 0, 3 and 7 defined: state 0 starts into state 3 (event 0, type 10), state 3
@@ -159,6 +169,9 @@ TEST_F(CamAutTransfer, TheSameStructureAgainWithoutTheCommonPartSendsNoListAndIs
   run();
   ASSERT_TRUE(fb.Done);
   restart();
+  const NC_NET_TRACE_INFO_MC_FB_FN saved = p_NetTraceInfo_MC_FB;
+  p_NetTraceInfo_MC_FB = &trace;
+  traced().clear();
   for (uint8_t lock : {0, 1}) {
     fb.InitCommon = 253;
     fb.LockMode = lock;
@@ -169,6 +182,8 @@ TEST_F(CamAutTransfer, TheSameStructureAgainWithoutTheCommonPartSendsNoListAndIs
     EXPECT_EQ(r.slave_obj()->parListLock.lock, 0u);
     restart();
   }
+  p_NetTraceInfo_MC_FB = saved;
+  EXPECT_EQ(traced(), (std::vector<uint32_t>{76u << 16 | 0xFFD7u, 76u << 16 | 0xFFD7u})) << "done without a list";
 }
 
 TEST_F(CamAutTransfer, AfterTheControlBlockNoResetList) {
