@@ -21,7 +21,7 @@ void MC_KV_ReadAutPosition(MC_KV_ReadAutPosition_typ* p) {
   r->Axis = p->Axis;
   r->Execute = p->Execute;
   r->DataAddress = &p->Value;
-  r->DataType = MC_PARID_TYPE_RAW;  /* four bytes as the drive holds them */
+  r->DataType = MC_PARID_TYPE_ANY;  /* the read service (265), the value as the drive gives it */
   /* the ParID of the slave's slot 94 (0 on a virtual axis, requested as it is) */
   if (p->Execute && !p->ExecuteLatch && r->state == 0) {
     const MC_OBJ* o = p->Axis && p->Axis->element ? (const MC_OBJ*)p->Axis->element->mc_obj : NULL;
