@@ -264,9 +264,10 @@ TEST_F(CamAutControlScenario, TransfersStates037ControlsTheAutomatAndReadsItsPos
     step();
   }
   EXPECT_EQ(pos.Read.ParID, 771u) << "slot 94 of the real axis";
-  // The NC manager's parameter service answers this drive's 4-byte ParIDs with a
-  // refusal in this rig (1-byte ones such as 517 are read): the block then reports the
-  // service's 29226 with Position 0; the conversion itself is checked on its own.
+  // The drive-control library answers 771 with its position pair (8 bytes), which the
+  // NC manager's parameter service then reads as a segmented block (1060) that the drive
+  // refuses: the block reports the service's 29226 with Position 0 (1-byte ParIDs such
+  // as 517 are read); the conversion itself is checked on its own.
   if (pos.Done) {
     EXPECT_NEAR(pos.Position, static_cast<double>(pos.Value) / 1000.0, 1e-3);
   } else {
