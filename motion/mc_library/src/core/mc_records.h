@@ -492,7 +492,8 @@ typedef struct MC_MOD {
   uint8_t probeTable[8][4];
   uint8_t ctrlRestore[20];          /* request and its four saved values */
   uint8_t torqueResetRequest;
-  uint8_t res2213[3];
+  MC_LOCK_PAIR compCheckSema;       /* the compensation check's semaphore (held from its */
+  uint8_t res2215;                  /* configuration to the result's read) */
   MC_RECV_CHANNEL recvChannels[MC_RECV_CHANNELS];
   MC_LOCK_PAIR posSendLock;
   MC_LOCK_PAIR posRecvLock;
