@@ -139,10 +139,16 @@ TEST_F(McEncoderHomeLibraryScenario, TheNetworkDrivesEncoderOneRowHomesWhenItsWo
   EXPECT_EQ(proc, 5u);
   EXPECT_EQ(flags, 0u);
   EXPECT_EQ(b.EncoderOffset, -1234) << "the offset read from 1416";
-  // the drive's software reset clears the row's home-valid word and offset
+  // encoder 3's words, kept as written
+  for (uint16_t id : {1074, 1059, 697, 709}) {
+    acyc(id, true, 1000u + id);
+    EXPECT_EQ(acyc(id, false), 1000u + id) << id;
+  }
+  acyc(1326, true, 1);
+  // the drive's software reset clears the home-valid words and offsets
   acyc(1050, true);
-  EXPECT_EQ(acyc(1415, false), 0u);
-  EXPECT_EQ(static_cast<int32_t>(acyc(1416, false)), 0);
+  for (uint16_t id : {1415, 1416, 709, 1059, 1326}) EXPECT_EQ(acyc(id, false), 0u) << id;
+  EXPECT_EQ(acyc(697, false), 1697u) << "a position, not a homing word";
 }
 
 }  // namespace

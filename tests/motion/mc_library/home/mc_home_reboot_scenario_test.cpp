@@ -218,6 +218,11 @@ TEST_F(McHomeRebootScenario, TheRecordRestoresThePositionAfterADriveRebootAndARe
   EXPECT_EQ(zr_drive_boot_state(1, 1), 32u) << "the operating system started again";
   for (int i = 0; i < 50; ++i) cycle();
   EXPECT_EQ(read(466), 0u) << "the drive's homing lost";
+  EXPECT_EQ(read(178) & 0x200u, 0u) << "no longer 'homing succeeded'";
+  // the manager's controller group reads 178 after its lists and takes bit 9 as failed:
+  // with the homing lost it passes, and the library initialises the axis again
+  EXPECT_TRUE(until([&] { return ax->all_groups_init == 1 && obj()->initState >= 18; }, 30000))
+      << "groups " << int(ax->all_groups_init) << " initState " << obj()->initState;
   EXPECT_EQ(read(245), 796u) << "the count kept: 700 units into the eleventh turn";
   EXPECT_NEAR(ax->position, 36700, 2) << "the encoder's absolute position: 10 turns and 700 units";
 
@@ -242,3 +247,4 @@ TEST_F(McHomeRebootScenario, TheRecordRestoresThePositionAfterADriveRebootAndARe
 }
 
 }  // namespace
+
