@@ -40,6 +40,8 @@ struct Sample {
   int32_t ma_off = 0;
   uint32_t count = 0;
   bool has_act = true, has_off = true, has_count = true;
+  int32_t at = 0;       // the master position these three belong to (the channel answers
+                        // at the cycle's start, before the automat's step)
   uint16_t cam = 0;     // 633
   uint8_t state = 0;    // 517
   uint8_t kind = 0;     // 529
@@ -53,6 +55,9 @@ struct Drive {
   virtual void send(const Entries& e) = 0;
   virtual void step() = 0;
   virtual Sample sample() = 0;
+  // Whether the cycles also read over the channel that the manager uses itself (for the
+  // drive's error record): off once they are not needed.
+  virtual void observe(bool on) { (void)on; }
   // One cycle of the scenario and what it saw.
   virtual Sample cycle() {
     step();
@@ -127,6 +132,7 @@ void run_scenario(Drive& d, float limit, Seen& r) {
       d.send({{516, 1}});
       signalled = true;
     }
+    if (s.master >= e - 10) d.observe(false);
     s = d.cycle();
     const int ma = s.master;
     const double y = s.y, dy = y - y_prev;
@@ -137,15 +143,15 @@ void run_scenario(Drive& d, float limit, Seen& r) {
       // the cam: 0.5 slave units per master unit, repeated at each end
       ASSERT_EQ(s.state, 1u) << ma;
       ASSERT_NEAR(y, 0.5 * (ma - first), 1e-4) << ma;
-      if (s.has_off) {
-        ASSERT_EQ(s.ma_off, first + 1000 * ((ma - first) / 1000)) << ma;
+      if (s.has_off && s.at >= first) {
+        ASSERT_EQ(s.ma_off, first + 1000 * ((s.at - first) / 1000)) << s.at;
       }
-      if (s.has_count) {
-        ASSERT_EQ(s.count, static_cast<uint32_t>(1 + (ma - first) / 1000)) << ma;
+      if (s.has_count && s.at >= first) {
+        ASSERT_EQ(s.count, static_cast<uint32_t>(1 + (s.at - first) / 1000)) << s.at;
       }
       ASSERT_EQ(s.cam, 1u);
       if (s.has_act) {
-        ASSERT_NEAR(s.act, y, 1.0) << "the encoder position follows, " << ma;
+        ASSERT_NEAR(s.act, 0.5 * (s.at - first), 1.0) << "the encoder position follows, " << s.at;
       }
     } else if (ma < e + 400) {
       // the compensation: no jump in position or speed, the acceleration within the
@@ -175,6 +181,8 @@ void run_scenario(Drive& d, float limit, Seen& r) {
     y_prev = y, v_prev = dy;
     if (ma > e + 1500) break;
   }
+  d.observe(true);
+  s = d.cycle();
   for (int k = 0; k < 3 && !s.has_count; ++k) s = d.cycle();
   EXPECT_EQ(s.count, 3u) << "two cam repetitions and the change into state 2";
   const std::vector<uint16_t> all = d.nc_errors();
@@ -224,7 +232,7 @@ class HxrVaxCamNet : public HxrMotionRig, public Drive {
   }
   Sample sample() override {
     Sample s;
-    s.master = read<int32_t>(412);
+    s.master = s.at = read<int32_t>(412);
     s.y = read<int32_t>(428) + static_cast<double>(read<float>(1049));
     s.act = read<int32_t>(111);
     s.ma_off = read<int32_t>(619);
@@ -265,7 +273,7 @@ class HxrVaxCamLoaded : public HxrLoadedRig, public Drive {
     if (HasFatalFailure()) return;
     m = l->first_module;
     ASSERT_NE(m, nullptr);
-    for (int i = 0; i < 20000 && m->net_phase != 90; ++i) step();
+    for (int i = 0; i < 20000 && m->net_phase != 90; ++i) zr_taskclass_step(l->cyc_task_class);
     ASSERT_EQ(m->net_phase, 90u) << logText();
   }
   HxrAxisCfg* node() const { return nc_hxr_link(m, 0)->node; }
@@ -304,7 +312,7 @@ class HxrVaxCamLoaded : public HxrLoadedRig, public Drive {
     const uint16_t ids[] = {412, 428, 1049, 633, 517, 529};
     for (unsigned k = 0; k < sizeof ids / sizeof ids[0]; ++k) wr(235, k, 1), wr(236, ids[k], 2);
     for (int i = 0; i < 5; ++i) step();
-    ASSERT_EQ(sample().state, 0u);
+    ASSERT_EQ(sample().state, 255u) << "no automat state before its start, seen in the cyclic data";
   }
   // 432 = {501 = 1, 500}, then the cam in 6-byte segments.
   void download_cam(const std::vector<uint8_t>& cam) override {
@@ -341,8 +349,13 @@ class HxrVaxCamLoaded : public HxrLoadedRig, public Drive {
     s.has_act = s.has_off = s.has_count = false;
     return s;
   }
+  void observe(bool on) override { observing = on; }
   // A cycle with a read of 111, 619 or 627 by turns over the channel.
   Sample cycle() override {
+    if (!observing) {
+      step();
+      return last = sample();
+    }
     static const uint16_t ids[3] = {111, 619, 627};
     const uint16_t id = ids[turn++ % 3];
     auto* req = static_cast<uint8_t*>(node()->cyc_par_request);
@@ -350,8 +363,10 @@ class HxrVaxCamLoaded : public HxrLoadedRig, public Drive {
     std::memset(req, 0, 12);
     req[0] = static_cast<uint8_t>(id), req[1] = static_cast<uint8_t>(id >> 8);
     req[11] = static_cast<uint8_t>(resp[11] + 1);
+    const int32_t before = last.master;
     step();
     Sample s = sample();
+    s.at = before;
     if ((resp[0] | resp[1] << 8) == id) {
       int32_t v;
       std::memcpy(&v, resp + 2, 4);
@@ -367,6 +382,7 @@ class HxrVaxCamLoaded : public HxrLoadedRig, public Drive {
   NC_MOD* m = nullptr;
   Sample last;
   unsigned turn = 0;
+  bool observing = true;
 };
 
 TEST_F(HxrVaxCamLoaded, VirtualMasterCamAndCompensation) {
