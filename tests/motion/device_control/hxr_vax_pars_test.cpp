@@ -378,3 +378,46 @@ TEST_F(HxrVaxSeq, ParameterSequenceRunsOnTheVirtualRunner) {
 }
 
 }  // namespace
+
+namespace {
+
+// The virtual automat's own errors go to the virtual FIFO, and its end by an error stops
+// the virtual axis with the stop-event bit: a master that passes a whole cam period in
+// each of five cycles in a row (5102).
+TEST_F(HxrVaxPars, VirtualAutomatErrorsGoToTheVirtualFifo) {
+  {
+    // cam index 1: master period 1000, slave period 500, one polynomial a1 = 0.5
+    std::vector<uint8_t> b(48, 0);
+    const int32_t mp = 1000, sp = 500;
+    const uint32_t n = 1;
+    const float a1 = 0.5f, xe = 1000.0f;
+    std::memcpy(b.data(), &mp, 4), std::memcpy(b.data() + 4, &sp, 4), std::memcpy(b.data() + 8, &n, 4);
+    std::memcpy(b.data() + 16, &a1, 4), std::memcpy(b.data() + 40, &xe, 4);
+    uint8_t head[6] = {1, 0, 48, 0, 0, 0};
+    ok(cyc(432, true, head, 6), "432");
+    for (size_t at = 0; at < b.size(); at += 6) ok(cyc(at + 6 >= b.size() ? 1071 : 1070, true, b.data() + at, 6), "seg");
+  }
+  ax()->pv.p584 = 0;
+  ok(cyc_write<uint16_t>(552, 584), "552");
+  ok(cyc_write<uint8_t>(562, 91), "562"), ok(cyc_write<uint8_t>(564, 1), "564");
+  ok(cyc_write<uint8_t>(556, 1), "556"), ok(cyc_write<uint16_t>(558, 1), "558 = cam 1");
+  ok(cyc_write<uint8_t>(562, 12), "562"), ok(cyc_write<uint8_t>(563, 12), "563"), ok(cyc_write<uint8_t>(564, 1), "564");
+  ok(cyc_write<uint16_t>(551, 260), "551 = 260");
+  ok(cyc_write<uint8_t>(565, 1), "565 signal 1");
+  EXPECT_EQ(ax()->aut_v.act, 1);
+  ax()->pv.p584 = 100;
+  cycle(5);
+  EXPECT_EQ(ax()->aut_v.status, 3u) << "running";
+  for (int k = 0; k < 10 && ax()->aut_v.status; ++k) {
+    ax()->pv.p584 += 2000;  // two cam periods per cycle
+    cycle();
+  }
+  EXPECT_EQ(ax()->aut_v.status, 0u) << "ended by the error";
+  EXPECT_EQ(vx()->move_type, 176) << "the virtual axis stops";
+  EXPECT_TRUE(vx()->status & VAX_STOP_EV);
+  EXPECT_EQ(buffers[0].resp.status & VAX_ST_ERROR, VAX_ST_ERROR);
+  EXPECT_EQ(vax_error().first, 5102u);
+  EXPECT_EQ(cyc_read(183).u32() & 0xFFFF, 0u) << "the real axis's FIFO stays empty";
+}
+
+}  // namespace
