@@ -746,7 +746,8 @@ float check_increase_b_sw_end(HxrInst* h, AxisData* ax, float x) {
 void update_status_cyclic_bits(HxrInst* h, AxisData* ax) {
   (void)h;
   SgenData* g = &ax->sgen;
-  const uint32_t now = (g->status_bits & SGEN_ST_OWNED) | ax->pv.p465 | ax->pv.p466 | ax->pv.p471;
+  const uint32_t now = (g->status_bits & SGEN_ST_OWNED) | (ax->vax.status & VAX_ST_OWNED) | ax->pv.p465 | ax->pv.p466 |
+                       ax->pv.p471;
   ax->status_cyc = (ax->status_cyc & ~g->cyc_owned) | now;
   g->cyc_owned = now;
 }

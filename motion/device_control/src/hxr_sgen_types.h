@@ -107,6 +107,11 @@ typedef struct SgenData {
  * basis movements, cyclic set values, overrides, period, event start, stop-event bit,
  * error FIFO and parameter sequence runner (hxr_vax.h, hxr_vax_pars.h). */
 typedef void (*HxrVaxCmdFn)(struct HxrInst* h, const HxrValue* v);
+/* its status bits, shown in the cyclic status bits (179) */
+#define VAX_ACTIVE 0x800000u      /* movement active */
+#define VAX_TARGET 0x400000u      /* target position reached */
+#define VAX_STOP_EV 0x1000000u    /* stopped after an event */
+#define VAX_ST_OWNED (VAX_ACTIVE | VAX_TARGET | VAX_STOP_EV)
 typedef struct HxrVax {
   SpfState spf;
   uint16_t state;             /* 0 stopped, 1 active */

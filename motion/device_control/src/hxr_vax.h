@@ -18,9 +18,7 @@
 extern "C" {
 #endif
 
-#define VAX_ACTIVE 0x800000u      /* status: movement active */
-#define VAX_TARGET 0x400000u      /* status: target position reached */
-#define VAX_STOP_EV 0x1000000u    /* status: stopped after an event */
+/* the status bits VAX_ACTIVE, VAX_TARGET and VAX_STOP_EV are defined with HxrVax */
 #define VAX_ST_ERROR 0x4000u      /* 179: errors in the virtual FIFO */
 #define VAX_ST_WARNING 0x8000u    /* 179: warnings in the virtual FIFO */
 #define VAX_ST_SEQU 0x80u         /* 179: the virtual parameter sequence has completed */

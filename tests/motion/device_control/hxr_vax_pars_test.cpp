@@ -172,9 +172,11 @@ TEST_F(HxrVaxPars, MovementToAPositionWithinThePeriod) {
     ok(cyc_write<int32_t>(935, c.req), what);
     EXPECT_EQ(vx()->abs_target.i, c.target) << what;
     EXPECT_EQ(cyc_read(1418).u32(), static_cast<uint32_t>(c.target)) << what;
+    EXPECT_EQ(buffers[0].resp.status & (VAX_ACTIVE | VAX_TARGET), VAX_ACTIVE) << what << ": 179 while moving";
     for (int k = 0; k < 5000 && vx()->state; ++k) cycle();
     EXPECT_EQ(pos(), static_cast<double>(c.target)) << what;
     EXPECT_TRUE(vx()->status & VAX_TARGET) << what;
+    EXPECT_EQ(buffers[0].resp.status & (VAX_ACTIVE | VAX_TARGET), VAX_TARGET) << what << ": 179 at the target";
   }
 }
 
@@ -311,12 +313,14 @@ TEST_F(HxrVaxPars, CommandedErrorResponsesGoToTheVirtualFifo) {
   ok(cyc_write<uint16_t>(1502, 2), "1502 = 2");
   EXPECT_EQ(vx()->move_type, 176);
   EXPECT_TRUE(vx()->status & VAX_STOP_EV);
+  EXPECT_TRUE(buffers[0].resp.status & VAX_STOP_EV) << "in 179";
   EXPECT_EQ(vax_error(), std::make_pair(4015u, 2u));
   EXPECT_EQ(vax_error(), std::make_pair(0u, 0u)) << "empty";
   for (int k = 0; k < 100 && vx()->state; ++k) cycle();
   EXPECT_EQ(vx()->state, 0);
   cycle();
   EXPECT_FALSE(vx()->status & VAX_STOP_EV) << "cleared once stopped";
+  EXPECT_FALSE(buffers[0].resp.status & VAX_STOP_EV) << "in 179";
   EXPECT_EQ(cyc_read(183).u32() & 0xFFFF, 0u) << "the real axis's FIFO stays empty";
 }
 
