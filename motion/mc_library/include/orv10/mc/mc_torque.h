@@ -1,0 +1,72 @@
+/* The motion library's torque blocks: MC_TorqueControl runs a real axis in torque control
+ * through the drive's torque function (a set torque, a ramp, a speed window and an
+ * acceleration limit, started and watched by its status word), MC_LimitLoad limits the
+ * torque of a real axis per direction through the drive's torque limiter. Each exported
+ * block takes the address of its IEC instance and is called once per task cycle; the
+ * instances' fields are in declaration order (inputs, outputs, then the block's own
+ * words, then the Boolean inputs and outputs). */
+#ifndef ORV10_MC_TORQUE_H
+#define ORV10_MC_TORQUE_H
+#include <stdint.h>
+#include "orv10/nc_list.h"
+#include "orv10/mc/mc_admin.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct MC_TorqueControl_typ {
+  ORV10AXIS_typ* Axis;
+  float Torque;
+  float TorqueRamp;     /* 0 none; negative is refused */
+  float Velocity;       /* speed limit in the torque's direction, units/s */
+  float Acceleration;   /* units/s^2; 0 or less: the axis's maximum */
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  uint8_t executeLatch;
+  float torqueDrv, rampDrv, speedDrv, accelDrv;  /* as sent, drive units */
+  uint8_t inTorqueLatch, activeLatch, busyLatch, abortedLatch, errorLatch;
+  uint16_t internalError;
+  uint8_t bit2Latch;
+  uint8_t state;
+  int16_t savedState, nextState;
+  uint8_t cmdTicket, cycTicket, listTicket;
+  uint16_t statusImgPos;
+  uint16_t statusWord;
+  uint8_t statusArea;
+  uint8_t hold, counterSnapshot, torqueSent;
+  uint8_t Execute;
+  uint8_t InTorque, Busy, Active, CommandAborted, Error, DriveStatusBit2;
+} MC_TorqueControl_typ;
+
+typedef struct MC_LimitLoad_typ {
+  ORV10AXIS_typ* Axis;
+  float Load;           /* torque limit, not negative */
+  uint8_t Direction;    /* 0 positive, 1 negative, 2 both */
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  uint8_t directionCopy;
+  uint8_t busyLatch, activeLatch, limitingLatch;
+  uint16_t internalError;
+  uint8_t errorLatch;
+  uint8_t listTicket, cycTicket;
+  uint8_t readArea;
+  uint16_t readOffset;
+  uint16_t vlxSlot;
+  uint16_t pendingError;
+  uint8_t writeSlot;
+  uint8_t varOffset;    /* 0 or 8: variable 0 or 1 of the shared variable function */
+  uint8_t state;
+  uint8_t flagsTaken;   /* the use-flag bits this instance set */
+  float loadValue;      /* the value its write slot sends */
+  uint8_t Enable;
+  uint8_t Busy, Active, Limiting, Error;
+} MC_LimitLoad_typ;
+
+MC_EXPORT void MC_TorqueControl(MC_TorqueControl_typ* inst);
+MC_EXPORT void MC_LimitLoad(MC_LimitLoad_typ* inst);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

@@ -1,0 +1,47 @@
+/* The torque blocks' arithmetic (see mc_torque_calc.h): REAL arithmetic as the drive
+ * takes it, every input and result checked to be finite so that nothing undefined
+ * reaches a conversion or the drive. */
+#include "mc_torque_calc.h"
+#include <math.h>
+
+static int finite_f(float v) { return isfinite(v) != 0; }
+
+float McTorqueUnitsToMotor(const McTorqueAxis* a, float v) { return v * a->factor * a->motorRevs / a->unitsPerRev; }
+float McTorqueLimitToMotor(const McTorqueAxis* a, float v) { return v * a->motorRevs / a->unitsPerRev; }
+
+uint16_t McTorqueSetup(const McTorqueAxis* a, float torque, float ramp, float velocity, float acceleration,
+                       McTorqueDrive* out) {
+  if (!finite_f(torque) || !finite_f(ramp) || !finite_f(velocity) || !finite_f(acceleration)) return 29217u;
+  if (ramp < 0.0f) return 29217u;
+  if (!(a->unitsPerRev > 0.0f) || !finite_f(a->motorRevs) || !finite_f(a->factor)) return 29217u;
+  McTorqueDrive d;
+  d.torque = a->countDirection == 255u ? -torque : torque;
+  d.ramp = ramp == 0.0f ? MC_TORQUE_NO_RAMP : ramp;
+  d.speed = McTorqueUnitsToMotor(a, velocity);
+  if (d.torque < 0.0f) d.speed = -d.speed;
+  const float acc = acceleration * a->factor;
+  d.accel = McTorqueLimitToMotor(a, (acc > 0.0f && acc <= a->maxAcc) ? acc : a->maxAcc);
+  if (d.torque >= 0.0f) {
+    d.low = -McTorqueLimitToMotor(a, a->maxVelNeg);
+    d.high = d.speed;
+  } else {
+    d.high = McTorqueLimitToMotor(a, a->maxVelPos);
+    d.low = d.speed;
+  }
+  if (!finite_f(d.speed) || !finite_f(d.accel) || !finite_f(d.low) || !finite_f(d.high)) return 29217u;
+  *out = d;
+  return 0;
+}
+
+uint8_t McLimitInputs(uint8_t direction, uint8_t count_direction) {
+  uint8_t m = direction == 0u ? 1u : direction == 1u ? 2u : 3u;
+  if (count_direction == 255u && m != 3u) m ^= 3u;
+  return m;
+}
+
+uint8_t McLimitStatusMask(uint8_t direction, uint8_t count_direction) {
+  const uint8_t m = McLimitInputs(direction, count_direction);
+  return m == 3u ? 0x0Fu : m == 1u ? 0x05u : 0x0Au;
+}
+
+uint8_t McLimitUseBits(uint8_t direction) { return direction == 0u ? 0x03u : direction == 1u ? 0x0Cu : 0x0Fu; }

@@ -1,0 +1,56 @@
+/* The torque blocks' arithmetic, without platform calls: the drive values of the torque
+ * function (torque, ramp, speed window and acceleration limit in motor revolutions) from
+ * a block's REAL inputs and the axis's scaling and limits, the fresh-status rule after a
+ * new torque, and the torque limiter's redirections and status masks per direction. The
+ * blocks (mc_torque_control.c, mc_limit_load.c) call these and nothing below them calls
+ * up. */
+#ifndef MC_TORQUE_CALC_H
+#define MC_TORQUE_CALC_H
+#include <stdint.h>
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define MC_TORQUE_NO_RAMP 1e37f
+
+/* What the torque function needs of the axis: the MC object's unit factor, the load
+ * scaling (ParIDs 673, 674), CountDirection (672) and the limit group in drive units. */
+typedef struct McTorqueAxis {
+  float factor;
+  float unitsPerRev;
+  float motorRevs;
+  uint8_t countDirection;
+  float maxVelPos, maxVelNeg, maxAcc, maxDecPos, maxDecNeg;
+} McTorqueAxis;
+
+/* The values as the drive takes them (1382 to 1386). */
+typedef struct McTorqueDrive {
+  float torque;  /* 1382 */
+  float ramp;    /* 1383, MC_TORQUE_NO_RAMP for none */
+  float speed;   /* the speed limit in the torque's direction, signed as the torque */
+  float accel;   /* 1386 */
+  float low;     /* 1384 */
+  float high;    /* 1385 */
+} McTorqueDrive;
+
+/* 0 with *out filled, or 29217: an input that is not finite, a negative ramp, an axis
+ * scaling that does not give a finite factor, or a result beyond the REAL range. */
+uint16_t McTorqueSetup(const McTorqueAxis* a, float torque, float ramp, float velocity, float acceleration,
+                       McTorqueDrive* out);
+/* A speed or acceleration in axis units as motor revolutions (x factor x motor revs /
+ * units); a limit of the axis in drive units (x motor revs / units). */
+float McTorqueUnitsToMotor(const McTorqueAxis* a, float v);
+float McTorqueLimitToMotor(const McTorqueAxis* a, float v);
+
+/* The torque limiter: for a direction (0 positive, 1 negative, 2 both) on an axis whose
+ * direction byte is `count_direction`, the limiter inputs to point (bit 0: 1484, bit 1:
+ * 1485) and the status mask of ParID 1481 that tells the limit is met; the use-flag bits
+ * the direction takes (3 positive, 0x0C negative). */
+uint8_t McLimitInputs(uint8_t direction, uint8_t count_direction);
+uint8_t McLimitStatusMask(uint8_t direction, uint8_t count_direction);
+uint8_t McLimitUseBits(uint8_t direction);
+
+#ifdef __cplusplus
+}
+#endif
+#endif
