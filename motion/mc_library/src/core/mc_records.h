@@ -600,7 +600,8 @@ typedef struct MC_OBJ {
   float overrideAccWhole;
   MC_LOCK_PAIR setupSema;
   uint8_t cyclicPeriodOff;      /* a cyclic move sends its positions without period base */
-  uint8_t res_end[5];
+  uint8_t torqueLimitFlags;     /* the load limits: bits 0-1 positive, 2-3 negative, 4-5 variables 0 and 1 in use */
+  uint8_t res_end[4];
   /* multiturn constants of the last homing, beside the encoder bookkeeping above */
   int32_t mtRange;              /* turn range used */
   uint32_t ratioNum;            /* the reduced ratio (stepDen its denominator) */
