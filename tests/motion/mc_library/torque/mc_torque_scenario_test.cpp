@@ -170,4 +170,51 @@ TEST_F(McTorqueScenario, TorqueControlStartsTheDriveFunctionAndAMoveAbortsIt) {
   EXPECT_EQ(readDrive(1387) & 1u, 0u) << "the drive's torque function stopped";
 }
 
+// MC_LimitLoad with Load 5.0 in both directions: the variable function created on the
+// drive, 5.0 written into its variable in every frame, both limiter inputs pointed at it
+// and the mode 2; Limiting follows 1481 once the load the test sets on the drive (277)
+// reaches 5.0; Enable FALSE points the inputs back at 248 and 249 and sets the mode 1.
+TEST_F(McTorqueScenario, LimitLoadRedirectsTheLimiterAndFollowsItsStatus) {
+  MC_LimitLoad_typ b{};
+  b.Axis = x1;
+  b.Load = 5.0f;
+  b.Direction = 2;
+  b.Enable = 1;
+  ASSERT_TRUE(until([&] {
+    MC_LimitLoad(&b);
+    return b.Active || b.Error;
+  })) << b.ErrorID << " state " << int(b.state) << ": " << logText();
+  ASSERT_FALSE(b.Error);
+  const uint16_t var = static_cast<uint16_t>(0x8820 + b.vlxSlot);
+  EXPECT_EQ(readDrive(1484) & 0xFFFFu, var);
+  EXPECT_EQ(readDrive(1485) & 0xFFFFu, var);
+  EXPECT_EQ(readDrive(1480) & 0xFFFFu, 2u);
+  ASSERT_TRUE(until([&] {
+    MC_LimitLoad(&b);
+    return f32(var) == 5.0f;
+  }, 20)) << "the variable carries the load from the cyclic frames";
+  for (int i = 0; i < 10; ++i) {
+    MC_LimitLoad(&b);
+    cycle();
+  }
+  EXPECT_FALSE(b.Limiting);
+  const float load = 5.0f;
+  writeDrive(277, &load, 4);
+  ASSERT_TRUE(until([&] {
+    MC_LimitLoad(&b);
+    return b.Limiting;
+  }, 20));
+  EXPECT_EQ(readDrive(1481) & 0x0Fu, 0x03u) << "the two limits that name the variable";
+  b.Enable = 0;
+  ASSERT_TRUE(until([&] {
+    MC_LimitLoad(&b);
+    return !b.Busy;
+  }, 200));
+  EXPECT_FALSE(b.Error) << b.ErrorID;
+  EXPECT_EQ(readDrive(1484) & 0xFFFFu, 248u);
+  EXPECT_EQ(readDrive(1485) & 0xFFFFu, 249u);
+  EXPECT_EQ(readDrive(1480) & 0xFFFFu, 1u);
+  EXPECT_EQ(o->torqueLimitFlags, 0);
+}
+
 }  // namespace
