@@ -478,7 +478,8 @@ typedef struct MC_MOD {
   uint8_t probeTable[8][4];
   uint8_t ctrlRestore[20];          /* request and its four saved values */
   uint8_t torqueResetRequest;
-  uint8_t res2213[3];
+  uint8_t res2213;
+  MC_LOCK_PAIR velocityControlLock; /* one velocity control per channel */
   MC_RECV_CHANNEL recvChannels[MC_RECV_CHANNELS];
   MC_LOCK_PAIR posSendLock;
   MC_LOCK_PAIR posRecvLock;

@@ -33,6 +33,41 @@ uint16_t McTorqueSetup(const McTorqueAxis* a, float torque, float ramp, float ve
   return 0;
 }
 
+uint16_t McVelocitySetup(const McTorqueAxis* a, float velocity, float additive, float filter, float acceleration,
+                         float deceleration, McVelocityValues* out) {
+  if (!finite_f(velocity) || !finite_f(additive) || !finite_f(filter) || !finite_f(acceleration) ||
+      !finite_f(deceleration))
+    return 29217u;
+  if (!(a->unitsPerRev > 0.0f) || !(a->motorRevs > 0.0f) || !finite_f(a->factor)) return 29217u;
+  const int inv = a->countDirection == 255u;
+  McVelocityValues v;
+  v.speed = velocity * a->factor;
+  v.additive = additive * a->factor;
+  if (inv) v.additive = -v.additive;
+  v.additiveMotor = v.additive * a->motorRevs / a->unitsPerRev;
+  v.filter = inv ? -filter : filter;
+  v.accel = acceleration * a->factor;
+  v.decel = deceleration * a->factor;
+  v.arithFactor = a->unitsPerRev / a->motorRevs;
+  if (inv) v.arithFactor = -v.arithFactor;
+  if (!finite_f(v.speed) || !finite_f(v.additiveMotor) || !finite_f(v.accel) || !finite_f(v.decel) ||
+      !finite_f(v.arithFactor))
+    return 29217u;
+  *out = v;
+  return 0;
+}
+
+void McVelocityDynamics(const float limits[6], const float group[6], uint8_t source, float accel, float decel,
+                        float out[6]) {
+  const int replace = source == 1u || source == 2u;
+  out[0] = limits[0];
+  out[1] = limits[1];
+  out[2] = (replace && accel <= 0.1f) ? group[2] : accel;
+  out[4] = (replace && accel <= 0.1f) ? group[4] : accel;
+  out[3] = (replace && decel <= 0.1f) ? group[3] : decel;
+  out[5] = (replace && decel <= 0.1f) ? group[5] : decel;
+}
+
 uint8_t McLimitInputs(uint8_t direction, uint8_t count_direction) {
   uint8_t m = direction == 0u ? 1u : direction == 1u ? 2u : 3u;
   if (count_direction == 255u && m != 3u) m ^= 3u;

@@ -42,6 +42,24 @@ uint16_t McTorqueSetup(const McTorqueAxis* a, float torque, float ramp, float ve
 float McTorqueUnitsToMotor(const McTorqueAxis* a, float v);
 float McTorqueLimitToMotor(const McTorqueAxis* a, float v);
 
+/* The velocity control's values: speed (x factor, never negated), additive (x factor,
+ * negated on an inverted axis) and its motor form, the filter value (negated on an
+ * inverted axis), acceleration and deceleration (x factor) and the arithmetic factor
+ * units / motor revs (negated on an inverted axis). */
+typedef struct McVelocityValues {
+  float speed, additive, additiveMotor, filter, accel, decel, arithFactor;
+} McVelocityValues;
+/* 0 with *out filled, or 29217 for an input or a result that is not finite or an axis
+ * scaling without a factor. */
+uint16_t McVelocitySetup(const McTorqueAxis* a, float velocity, float additive, float filter, float acceleration,
+                         float deceleration, McVelocityValues* out);
+/* The six dynamics of the velocity control's start (group order: speed +, speed -,
+ * acceleration +, deceleration +, acceleration -, deceleration -): the limit group's
+ * speeds, the acceleration and deceleration given, each at most 0.1 replaced by the
+ * group's own with dynamicsSource 1 or 2 (`group` that group's six values). */
+void McVelocityDynamics(const float limits[6], const float group[6], uint8_t dynamics_source, float accel, float decel,
+                        float out[6]);
+
 /* The torque limiter: for a direction (0 positive, 1 negative, 2 both) on an axis whose
  * direction byte is `count_direction`, the limiter inputs to point (bit 0: 1484, bit 1:
  * 1485) and the status mask of ParID 1481 that tells the limit is met; the use-flag bits

@@ -1,7 +1,9 @@
 /* The motion library's torque blocks: MC_TorqueControl runs a real axis in torque control
  * through the drive's torque function (a set torque, a ramp, a speed window and an
  * acceleration limit, started and watched by its status word), MC_LimitLoad limits the
- * torque of a real axis per direction through the drive's torque limiter. Each exported
+ * torque of a real axis per direction through the drive's torque limiter,
+ * MC_KV_VelocityControl runs a real axis in speed control with set values written in
+ * every cycle. Each exported
  * block takes the address of its IEC instance and is called once per task cycle; the
  * instances' fields are in declaration order (inputs, outputs, then the block's own
  * words, then the Boolean inputs and outputs). */
@@ -63,8 +65,43 @@ typedef struct MC_LimitLoad_typ {
   uint8_t Busy, Active, Limiting, Error;
 } MC_LimitLoad_typ;
 
+typedef struct MC_KV_VelocityControl_typ {
+  ORV10AXIS_typ* Axis;
+  float Velocity;          /* speed set value, units/s */
+  float AdditiveVelocity;  /* additive speed set value, units/s */
+  float FilterValue;       /* value of the set-current filter 3 */
+  uint8_t FilterMode;      /* 32 or 40 */
+  float Acceleration, Deceleration;
+  float ProportionalGain, IntegralTime;
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  uint8_t enableCopy;
+  float speed, additive, additiveMotor, filter;
+  uint8_t modeLatch;
+  float accel, decel;
+  float gain, integralTime;
+  uint8_t ctrlFlag;
+  uint8_t activeLatch, busyLatch, abortedLatch, errorLatch;
+  uint16_t internalError;
+  uint8_t writtenLatch, stopping;
+  uint16_t state;
+  int16_t savedState, nextState;
+  uint16_t varSlot;
+  uint8_t cycTicket, listTicket, lockTicket;
+  uint8_t writeSlot[3];
+  uint16_t arithSlot;
+  float savedGain, savedIntegral, savedPrediction;
+  uint16_t savedEncoder;
+  uint16_t pendingError;
+  uint8_t lockHeld;        /* the channel's velocity-control lock is this instance's */
+  uint8_t varCreated;      /* the variable function existed at the start */
+  uint8_t Enable, WriteCtrlParameters;
+  uint8_t Active, Busy, CommandAborted, Error, CtrlParametersWritten;
+} MC_KV_VelocityControl_typ;
+
 MC_EXPORT void MC_TorqueControl(MC_TorqueControl_typ* inst);
 MC_EXPORT void MC_LimitLoad(MC_LimitLoad_typ* inst);
+MC_EXPORT void MC_KV_VelocityControl(MC_KV_VelocityControl_typ* inst);
 
 #ifdef __cplusplus
 }
