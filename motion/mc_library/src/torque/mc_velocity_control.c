@@ -435,7 +435,8 @@ static int state290(Ctx* c) {
     b->pendingError = mcERR_SCALED_VALUE;
     o->plcStateNext = 0;
     unlockMcObjParArray(ax, b->listTicket);
-    b->state = 310;
+    /* a refused write-back ends the run with the error; it is not stopped and sent again */
+    b->state = (b->savedState == 301 || b->savedState == 311) ? (uint16_t)(b->savedState + 1) : 310u;
     out = CONT;
   } else if (orv_atomic_acquire_u8(&h->aborted)) {
     o->plcStateNext = 0;

@@ -292,4 +292,18 @@ TEST_F(McVelocityControl, NetworkLossLeavesTheWriteBackToTheCycleHook) {
   EXPECT_EQ(enc, 111);
 }
 
+// A write-back list the drive refuses ends the run with 29217 once; without the mend the
+// block stopped the axis and sent the same list again, for ever.
+TEST_F(McVelocityControl, RefusedWriteBackEndsTheRunOnce) {
+  MC_KV_VelocityControl_typ b = block();
+  ASSERT_TRUE(run(b, [&] { return b.Active; }));
+  b.Enable = 0;
+  ASSERT_TRUE(run(b, [&] { return b.state == 290 && b.savedState == 311; }));
+  rig.reject_next = true;
+  ASSERT_TRUE(run(b, [&] { return b.Error || b.state == 0; }, 20)) << b.state;
+  EXPECT_EQ(b.ErrorID, 29217);
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(rig.mcmod(0)->velocityControlLock.lock, 0);
+}
+
 }  // namespace
