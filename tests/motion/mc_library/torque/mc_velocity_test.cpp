@@ -80,33 +80,7 @@ class McVelocityControl : public ::testing::Test {
     b.Enable = 1;
     return b;
   }
-  // The NC manager for this block: the read list answered with the drive's values, a stop
-  // taken and ended (its configuration lock freed), the rest as the rig serves it.
-  void serve() {
-    if (rig.calls.size() != served) {
-      const auto& call = rig.calls.back();
-      MC_PAR_LIST_HDR& h = rig.obj(0)->parList.hdr;
-      if (call.subject == 567 && call.action == 2313) {
-        auto* e = reinterpret_cast<MC_READ_ENTRY*>(h.pEntries);
-        for (unsigned i = 0; i < h.length / 8; ++i) {
-          if (e[i].ParID == 230) *static_cast<uint16_t*>(e[i].pDest) = 111;
-          if (e[i].ParID == 253) *static_cast<float*>(e[i].pDest) = 2.5f;
-          if (e[i].ParID == 255) *static_cast<float*>(e[i].pDest) = 0.01f;
-          if (e[i].ParID == 102) *static_cast<float*>(e[i].pDest) = 0.0004f;
-        }
-        reads++;
-        rig.served = rig.calls.size();
-        h.accepted = 1;
-        h.transferred = 4;
-      } else if (call.subject == 3 && call.action == 261) {
-        stops++;
-        rig.served = rig.calls.size();
-        reinterpret_cast<uint8_t*>(rig.ax(0)->element->axis_state)[NC_AXST_STOP_LOCK] = 0;
-      }
-    }
-    rig.serve();
-    served = rig.calls.size();
-  }
+  void serve() { rig.serve(); }
   template <class F>
   bool run(MC_KV_VelocityControl_typ& b, F done, int max = 60) {
     for (int i = 0; i < max; ++i) {
@@ -138,8 +112,8 @@ class McVelocityControl : public ::testing::Test {
     return u;
   }
   mctest::TorqueRig rig;
-  size_t served = 0;
-  int reads = 0, stops = 0;
+  int& reads = rig.reads;
+  int& stops = rig.stops;
 };
 
 TEST_F(McVelocityControl, RunWritesSetValuesEachCallAndEndsWithStopAndWriteBack) {
