@@ -68,6 +68,58 @@ void McVelocityDynamics(const float limits[6], const float group[6], uint8_t sou
   out[5] = (replace && decel <= 0.1f) ? group[5] : decel;
 }
 
+uint16_t McKvTorqueInputCheck(float ramp, float pos_limit, float neg_limit, uint16_t mode, float time_limit,
+                              float torque, float acceleration, int update, uint16_t mode_copy) {
+  if (!finite_f(ramp) || !finite_f(pos_limit) || !finite_f(neg_limit) || !finite_f(time_limit) || !finite_f(torque) ||
+      !finite_f(acceleration))
+    return 29217u;
+  if (ramp < 0.0f) return 29217u;
+  if (!(mode & 2u) && !(pos_limit - neg_limit >= 1.1920929e-07f)) return 29217u;
+  if (mode > 15u) return 29217u;
+  if (time_limit > 3600.0f || time_limit < 0.0f) return 29217u;
+  if ((mode & 6u) == 6u) return 29217u;
+  if (update && !(mode_copy & 4u) && (mode & 4u)) return 29275u;
+  return 0;
+}
+
+uint16_t McKvTorqueSetup(const McTorqueAxis* a, float torque, float ramp, float pos_limit, float neg_limit,
+                         float acceleration, float time_limit, McKvTorqueValues* out) {
+  if (!(a->unitsPerRev > 0.0f) || !finite_f(a->motorRevs) || !finite_f(a->factor)) return 29217u;
+  McKvTorqueValues v;
+  v.upper = McTorqueUnitsToMotor(a, pos_limit);
+  v.lower = McTorqueUnitsToMotor(a, neg_limit);
+  const float acc = acceleration * a->factor;
+  v.accel = McTorqueLimitToMotor(a, (acc > 0.0f && acc <= a->maxAcc) ? acc : a->maxAcc);
+  v.torque = torque;
+  if (a->countDirection == 255u) {
+    v.torque = -torque;
+    const float up = v.upper;
+    v.upper = -v.lower;
+    v.lower = -up;
+  }
+  v.ramp = ramp == 0.0f ? MC_TORQUE_NO_RAMP : ramp;
+  v.timeLimitUs = (uint32_t)(time_limit * 1000000.0f);
+  if (!finite_f(v.upper) || !finite_f(v.lower) || !finite_f(v.accel)) return 29217u;
+  *out = v;
+  return 0;
+}
+
+uint16_t McKvTorqueNarrow(float torque, float torque_constant, float speed_gain, float* upper, float* lower) {
+  if (torque_constant == 0.0f) return 29309u;
+  const float b = fabsf(torque) / ((torque_constant / 1.4142135f) * speed_gain);
+  if (!finite_f(b)) return 29217u;
+  const float up = *upper - b, lo = *lower + b;
+  if (up < lo) return 29217u;
+  *upper = up;
+  *lower = lo;
+  return 0;
+}
+
+int McKvTorqueTimeExceeded(uint32_t limit_us, uint32_t cycle_us, uint32_t counter, uint32_t start) {
+  if (cycle_us == 0u) return 0;
+  return limit_us / cycle_us < counter - start;
+}
+
 uint8_t McLimitInputs(uint8_t direction, uint8_t count_direction) {
   uint8_t m = direction == 0u ? 1u : direction == 1u ? 2u : 3u;
   if (count_direction == 255u && m != 3u) m ^= 3u;

@@ -60,6 +60,28 @@ uint16_t McVelocitySetup(const McTorqueAxis* a, float velocity, float additive, 
 void McVelocityDynamics(const float limits[6], const float group[6], uint8_t dynamics_source, float accel, float decel,
                         float out[6]);
 
+/* The extended torque block's input check: 0, 29217 (negative ramp, a closed window
+ * without mode bit 1, mode above 15, a time limit outside 0 to 3600, mode bits 1 and 2
+ * together, an input that is not finite) or, on an update that switches mode bit 2 on,
+ * 29275. */
+uint16_t McKvTorqueInputCheck(float ramp, float pos_limit, float neg_limit, uint16_t mode, float time_limit,
+                              float torque, float acceleration, int update, uint16_t mode_copy);
+/* Its values (torque, ramp, window and acceleration in drive terms; on an inverted axis
+ * the torque negated and the window mirrored): 0, or 29217 for a result that is not
+ * finite. */
+typedef struct McKvTorqueValues {
+  float torque, ramp, upper, lower, accel;
+  uint32_t timeLimitUs;
+} McKvTorqueValues;
+uint16_t McKvTorqueSetup(const McTorqueAxis* a, float torque, float ramp, float pos_limit, float neg_limit,
+                         float acceleration, float time_limit, McKvTorqueValues* out);
+/* The window narrowed by the speed error the speed controller needs for the torque:
+ * 0, 29217 when it closes, 29309 for a torque constant of 0. */
+uint16_t McKvTorqueNarrow(float torque, float torque_constant, float speed_gain, float* upper, float* lower);
+/* The time limit of mode bit 3 exceeded: limit / cycle (integer microseconds) below the
+ * NC cycles counted since the start. */
+int McKvTorqueTimeExceeded(uint32_t limit_us, uint32_t cycle_us, uint32_t counter, uint32_t start);
+
 /* The torque limiter: for a direction (0 positive, 1 negative, 2 both) on an axis whose
  * direction byte is `count_direction`, the limiter inputs to point (bit 0: 1484, bit 1:
  * 1485) and the status mask of ParID 1481 that tells the limit is met; the use-flag bits

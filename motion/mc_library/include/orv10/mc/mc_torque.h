@@ -1,6 +1,7 @@
 /* The motion library's torque blocks: MC_TorqueControl runs a real axis in torque control
  * through the drive's torque function (a set torque, a ramp, a speed window and an
- * acceleration limit, started and watched by its status word), MC_LimitLoad limits the
+ * acceleration limit, started and watched by its status word) and MC_KV_TorqueControl the
+ * same with speed windows, updates, start events and a time limit, MC_LimitLoad limits the
  * torque of a real axis per direction through the drive's torque limiter,
  * MC_KV_VelocityControl runs a real axis in speed control with set values written in
  * every cycle. Each exported
@@ -99,9 +100,47 @@ typedef struct MC_KV_VelocityControl_typ {
   uint8_t Active, Busy, CommandAborted, Error, CtrlParametersWritten;
 } MC_KV_VelocityControl_typ;
 
+typedef struct MC_KV_TorqueControl_typ {
+  ORV10AXIS_typ* Axis;
+  float Torque;
+  float TorqueRamp;     /* 0 none; negative is refused */
+  float PosSpeedLimit;  /* upper speed limit, units/s */
+  float NegSpeedLimit;  /* lower speed limit (negative), units/s */
+  float Acceleration;   /* units/s^2; 0 or less: the axis's maximum */
+  uint16_t Mode;        /* bit 0 no homing needed, 1 window from the axis, 2 narrowed window, 3 time limit */
+  float TimeLimit;      /* s, 0 to 3600 */
+  uint16_t StartParID;  /* 0, or the ParID whose event starts the function */
+  uint16_t TorqueParID; /* 0, or the ParID the set torque comes from */
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  uint8_t enableCopy, updateFlag, startFlag;
+  float torqueDrv, rampDrv, upperDrv, lowerDrv, accelDrv;
+  uint16_t modeCopy;
+  uint32_t timeLimitUs;
+  uint16_t startParIdCopy, torqueParIdCopy;
+  uint8_t inTorqueLatch, busyLatch, activeLatch, abortedLatch, errorLatch;
+  uint8_t statusHigh;
+  uint16_t internalError, pendingError;
+  uint8_t updateDoneLatch, readyLatch, bit2Latch;
+  uint8_t state;
+  int16_t savedState, nextState;
+  uint8_t cmdTicket, cycTicket, listTicket;
+  uint16_t statusImgPos;
+  uint8_t statusArea;
+  uint16_t fnSlot;      /* the status packer, type 19 */
+  uint16_t statusWord;
+  uint8_t counterSnapshot, hold;
+  uint32_t timerStart;
+  float torqueConstant; /* ParID 55 as read */
+  uint8_t Enable, Update, StartSignal;
+  uint8_t InTorque, Busy, Active, CommandAborted, Error;
+  uint8_t UpdateDone, ReadyToStart, DriveStatusBit2;
+} MC_KV_TorqueControl_typ;
+
 MC_EXPORT void MC_TorqueControl(MC_TorqueControl_typ* inst);
 MC_EXPORT void MC_LimitLoad(MC_LimitLoad_typ* inst);
 MC_EXPORT void MC_KV_VelocityControl(MC_KV_VelocityControl_typ* inst);
+MC_EXPORT void MC_KV_TorqueControl(MC_KV_TorqueControl_typ* inst);
 
 #ifdef __cplusplus
 }
