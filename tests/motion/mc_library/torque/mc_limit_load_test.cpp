@@ -182,4 +182,109 @@ TEST_F(McLoadLimit, OnlyRealNetworkDrivesWithATorqueLimiter) {
   EXPECT_EQ(v.ErrorID, 29235);
 }
 
+// ---- MC_KV_LimitLoad ----
+
+class McKvLoadLimit : public McLoadLimit {
+ protected:
+  MC_KV_LimitLoad_typ kv() {
+    MC_KV_LimitLoad_typ b{};
+    b.Axis = rig.ax(0);
+    b.PosLimit1 = 1.0f;
+    b.PosLimit2 = 2.0f;
+    b.NegLimit1 = 3.0f;
+    b.NegLimit2ParID = 900;
+    b.Enable = 1;
+    return b;
+  }
+  template <class F>
+  bool runKv(MC_KV_LimitLoad_typ& b, F done, int max = 40) {
+    for (int i = 0; i < max; ++i) {
+      MC_KV_LimitLoad(&b);
+      if (done()) return true;
+      rig.serve();
+    }
+    return false;
+  }
+  std::vector<HandedList> kvLists() const {
+    std::vector<HandedList> v;
+    for (const HandedList& l : rig.lists)
+      if (l.fb == mcFB_KV_LIMIT_LOAD && !l.e.empty() && l.e[0].par != 0x0F00) v.push_back(l);
+    return v;
+  }
+};
+
+TEST_F(McKvLoadLimit, ValuesAndParIdsRedirectTheFourInputsAndComeBack) {
+  MC_KV_LimitLoad_typ b = kv();
+  b.Mode = 1;
+  ASSERT_TRUE(runKv(b, [&] { return b.Active; })) << b.ErrorID << " state " << int(b.state);
+  auto lists = kvLists();
+  ASSERT_GE(lists.size(), 1u);
+  const uint16_t s = b.vlxSlot;
+  const HandedList& w = lists[0];
+  std::vector<uint16_t> p;
+  for (const auto& e : w.e) p.push_back(e.par);
+  EXPECT_EQ(p, (std::vector<uint16_t>{777, 1488, 1483, static_cast<uint16_t>(0x8820 + s), static_cast<uint16_t>(0x8828 + s),
+                                      static_cast<uint16_t>(0x8830 + s), 1484, 1486, 1485, 1487, 1480}));
+  EXPECT_FLOAT_EQ(w.e[4].f(), 2.0f);
+  EXPECT_EQ(w.e[9].value & 0xFFFF, 900u) << "NegLimit2 by its ParID";
+  EXPECT_EQ(w.e[6].value & 0xFFFF, 0x8820u + s);
+  EXPECT_EQ(flags(), 0x0F);
+  rig.drive(b.readOffset, 0x02);
+  ASSERT_TRUE(runKv(b, [&] { return b.Limiting; }, 3));
+  // Update with nothing changed: done without a list
+  const size_t before = rig.lists.size();
+  b.Update = 1;
+  ASSERT_TRUE(runKv(b, [&] { return b.UpdateDone; }, 3));
+  EXPECT_EQ(rig.lists.size(), before);
+  b.Update = 0;
+  MC_KV_LimitLoad(&b);
+  EXPECT_FALSE(b.UpdateDone);
+  // a changed value goes alone
+  b.PosLimit2 = 2.5f;
+  b.Update = 1;
+  ASSERT_TRUE(runKv(b, [&] { return b.UpdateDone; }, 5));
+  ASSERT_EQ(rig.lists.size(), before + 1);
+  EXPECT_EQ(rig.lists.back().e.size(), 1u);
+  EXPECT_FLOAT_EQ(rig.lists.back().e[0].f(), 2.5f);
+  b.Enable = 0;
+  ASSERT_TRUE(runKv(b, [&] { return !b.Busy; }, 10));
+  EXPECT_EQ(pairs(rig.lists.back()),
+            (P{{1488, 281}, {1483, 0}, {1484, 248}, {1486, 348}, {1485, 249}, {1487, 349}, {1480, 1}}));
+  EXPECT_EQ(flags(), 0);
+  EXPECT_FALSE(b.Error);
+}
+
+TEST_F(McKvLoadLimit, BesideAnMcLimitLoadIsRefused) {
+  MC_LimitLoad_typ l = block(0);
+  ASSERT_TRUE(run(l, [&] { return l.Active; }));
+  MC_KV_LimitLoad_typ b = kv();
+  MC_KV_LimitLoad(&b);
+  EXPECT_EQ(b.ErrorID, 29302);
+  MC_LimitLoad_typ other = block(1);
+  l.Enable = 0;
+  ASSERT_TRUE(run(l, [&] { return !l.Busy; }, 10));
+  MC_KV_LimitLoad_typ m = kv();
+  m.Mode = 2;
+  MC_KV_LimitLoad(&m);
+  EXPECT_EQ(m.ErrorID, 29217);
+  MC_KV_LimitLoad_typ n = kv();
+  n.NegLimit1 = -1.0f;
+  MC_KV_LimitLoad(&n);
+  EXPECT_EQ(n.ErrorID, 29217);
+  (void)other;
+}
+
+TEST_F(McKvLoadLimit, InvertedAxisFeedsTheOtherInputs) {
+  rig.setScaling(1, 1, 255);
+  MC_KV_LimitLoad_typ b = kv();
+  ASSERT_TRUE(runKv(b, [&] { return b.Active; }));
+  const auto lists = kvLists();
+  ASSERT_FALSE(lists.empty());
+  const HandedList& w = lists[0];
+  std::vector<uint16_t> inputs;
+  for (const auto& e : w.e)
+    if (e.par >= 1484 && e.par <= 1487) inputs.push_back(e.par);
+  EXPECT_EQ(inputs, (std::vector<uint16_t>{1485, 1487, 1484, 1486}));
+}
+
 }  // namespace

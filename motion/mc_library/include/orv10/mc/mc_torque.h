@@ -2,7 +2,8 @@
  * through the drive's torque function (a set torque, a ramp, a speed window and an
  * acceleration limit, started and watched by its status word) and MC_KV_TorqueControl the
  * same with speed windows, updates, start events and a time limit, MC_LimitLoad limits the
- * torque of a real axis per direction through the drive's torque limiter,
+ * torque of a real axis per direction through the drive's torque limiter (MC_KV_LimitLoad
+ * with four limits given as values or ParIDs),
  * MC_KV_VelocityControl runs a real axis in speed control with set values written in
  * every cycle. Each exported
  * block takes the address of its IEC instance and is called once per task cycle; the
@@ -137,8 +138,35 @@ typedef struct MC_KV_TorqueControl_typ {
   uint8_t UpdateDone, ReadyToStart, DriveStatusBit2;
 } MC_KV_TorqueControl_typ;
 
+typedef struct MC_KV_LimitLoad_typ {
+  ORV10AXIS_typ* Axis;
+  float PosLimit1, PosLimit2, NegLimit1, NegLimit2;  /* not negative */
+  uint8_t Mode;         /* 0, or 1: the additive current output of the limiter too */
+  uint16_t PosLimit1ParID, PosLimit2ParID, NegLimit1ParID, NegLimit2ParID;  /* 0: the value */
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  uint8_t modeCopy;
+  uint8_t updateTaken;
+  uint8_t busyLatch, activeLatch, limitingLatch, errorLatch, updateDoneLatch;
+  uint16_t internalError;
+  uint8_t nextState;
+  uint8_t listTicket, cycTicket;
+  uint16_t readOffset;
+  uint8_t readArea;
+  uint16_t vlxSlot;
+  uint16_t pendingError;
+  float lastValue[4];
+  uint16_t lastParId[4];
+  uint8_t writeMask;    /* bits 0-3: the values, 4-7: the limiter inputs */
+  uint8_t firstPass, created, flagsTaken;
+  uint8_t state;
+  uint8_t Enable, Update;
+  uint8_t Busy, Active, Limiting, Error, UpdateDone;
+} MC_KV_LimitLoad_typ;
+
 MC_EXPORT void MC_TorqueControl(MC_TorqueControl_typ* inst);
 MC_EXPORT void MC_LimitLoad(MC_LimitLoad_typ* inst);
+MC_EXPORT void MC_KV_LimitLoad(MC_KV_LimitLoad_typ* inst);
 MC_EXPORT void MC_KV_VelocityControl(MC_KV_VelocityControl_typ* inst);
 MC_EXPORT void MC_KV_TorqueControl(MC_KV_TorqueControl_typ* inst);
 
