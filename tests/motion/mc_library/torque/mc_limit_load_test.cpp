@@ -287,4 +287,60 @@ TEST_F(McKvLoadLimit, InvertedAxisFeedsTheOtherInputs) {
   EXPECT_EQ(inputs, (std::vector<uint16_t>{1485, 1487, 1484, 1486}));
 }
 
+// ---- MC_KV_LimitLoadCam ----
+
+TEST_F(McKvLoadLimit, CamAtPlaceThreeLimitsThePositiveSide) {
+  MC_KV_LimitLoadCam_typ b{};
+  b.Axis = rig.ax(0);
+  b.PosCamIndex = 3;
+  b.PosInputFactor = 1000;
+  b.PosOutputFactor = 2000;
+  b.Enable = 1;
+  for (int i = 0; i < 40 && !b.Active && !b.Error; ++i) {
+    MC_KV_LimitLoadCam(&b);
+    rig.serve();
+  }
+  ASSERT_TRUE(b.Active) << b.ErrorID << " state " << int(b.state);
+  HandedList w;
+  for (const HandedList& l : rig.lists)
+    if (l.fb == mcFB_KV_LIMIT_LOAD_CAM && !l.e.empty() && l.e[0].par == 777) w = l;
+  const uint16_t s = b.curveSlot;
+  const auto c0 = [&](unsigned k) { return static_cast<uint16_t>(0x9800 + s + 8 * k); };
+  EXPECT_EQ(pairs(w), (P{{777, static_cast<uint16_t>(0x9800 + s)},
+                         {777, static_cast<uint16_t>(0x9801 + s)},
+                         {c0(0), 0},
+                         {c0(1), 111},
+                         {c0(2), 3},
+                         {c0(10), 1000},
+                         {c0(11), 2000},
+                         {c0(0), 1},
+                         {1484, c0(8)},
+                         {1480, 2}}));
+  EXPECT_EQ(flags(), 0x0F);
+  b.PosCamIndex = 0;
+  b.Update = 1;
+  for (int i = 0; i < 10 && !b.UpdateDone; ++i) {
+    MC_KV_LimitLoadCam(&b);
+    rig.serve();
+  }
+  ASSERT_TRUE(b.UpdateDone);
+  EXPECT_EQ(pairs(rig.lists.back()), (P{{1484, 248}})) << "the side without a cam back on its default";
+  b.Enable = 0;
+  for (int i = 0; i < 10 && b.Busy; ++i) {
+    MC_KV_LimitLoadCam(&b);
+    rig.serve();
+  }
+  EXPECT_EQ(pairs(rig.lists.back()), (P{{1480, 1}})) << "no side in use any more";
+  EXPECT_EQ(flags(), 0);
+  MC_KV_LimitLoadCam_typ bad{};
+  bad.Axis = rig.ax(0);
+  bad.NegCamIndex = 21;
+  bad.Enable = 1;
+  for (int i = 0; i < 5 && !bad.Error; ++i) {
+    MC_KV_LimitLoadCam(&bad);
+    rig.serve();
+  }
+  EXPECT_EQ(bad.ErrorID, 29261);
+}
+
 }  // namespace

@@ -3,7 +3,8 @@
  * acceleration limit, started and watched by its status word) and MC_KV_TorqueControl the
  * same with speed windows, updates, start events and a time limit, MC_LimitLoad limits the
  * torque of a real axis per direction through the drive's torque limiter (MC_KV_LimitLoad
- * with four limits given as values or ParIDs),
+ * with four limits given as values or ParIDs, MC_KV_LimitLoadCam with limits from cam
+ * profiles over the axis position),
  * MC_KV_VelocityControl runs a real axis in speed control with set values written in
  * every cycle. Each exported
  * block takes the address of its IEC instance and is called once per task cycle; the
@@ -164,9 +165,39 @@ typedef struct MC_KV_LimitLoad_typ {
   uint8_t Busy, Active, Limiting, Error, UpdateDone;
 } MC_KV_LimitLoad_typ;
 
+typedef struct MC_KV_LimitLoadCam_typ {
+  ORV10AXIS_typ* Axis;
+  uint16_t PosCamIndex;    /* 0 to 20, 0 none */
+  int32_t PosInputFactor;  /* not negative */
+  int32_t PosOutputFactor;
+  uint16_t NegCamIndex;
+  int32_t NegInputFactor;
+  int32_t NegOutputFactor;
+  uint8_t Mode;            /* 0, or 1: the additive current output of the limiter too */
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  uint8_t modeCopy;
+  uint8_t updateTaken;
+  uint8_t busyLatch, activeLatch, limitingLatch, errorLatch, updateDoneLatch;
+  uint16_t internalError;
+  uint8_t nextState;
+  uint8_t listTicket, cycTicket;
+  uint16_t readOffset;
+  uint8_t readArea;
+  uint16_t curveSlot;      /* the first of the two curve functions */
+  uint16_t pendingError;
+  uint16_t lastCam[2];
+  int32_t lastIn[2], lastOut[2];
+  uint8_t firstPass, created, flagsTaken;
+  uint8_t state;
+  uint8_t Enable, Update;
+  uint8_t Busy, Active, Limiting, Error, UpdateDone;
+} MC_KV_LimitLoadCam_typ;
+
 MC_EXPORT void MC_TorqueControl(MC_TorqueControl_typ* inst);
 MC_EXPORT void MC_LimitLoad(MC_LimitLoad_typ* inst);
 MC_EXPORT void MC_KV_LimitLoad(MC_KV_LimitLoad_typ* inst);
+MC_EXPORT void MC_KV_LimitLoadCam(MC_KV_LimitLoadCam_typ* inst);
 MC_EXPORT void MC_KV_VelocityControl(MC_KV_VelocityControl_typ* inst);
 MC_EXPORT void MC_KV_TorqueControl(MC_KV_TorqueControl_typ* inst);
 
