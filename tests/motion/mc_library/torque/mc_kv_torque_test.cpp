@@ -16,7 +16,7 @@ namespace {
 using mctest::HandedList;
 using mctest::kLimits;
 
-TEST(McKvTorqueCalc, InputCheckTable) {
+TEST(McTorqueKvCalc, InputCheckTable) {
   struct Case {
     const char* what;
     float ramp, pos, neg;
@@ -44,7 +44,7 @@ TEST(McKvTorqueCalc, InputCheckTable) {
         << c.what;
 }
 
-TEST(McKvTorqueCalc, ValuesNarrowingAndTimeLimit) {
+TEST(McTorqueKvCalc, ValuesNarrowingAndTimeLimit) {
   McTorqueAxis a{};
   a.factor = 1;
   a.unitsPerRev = a.motorRevs = 1;
@@ -69,7 +69,7 @@ TEST(McKvTorqueCalc, ValuesNarrowingAndTimeLimit) {
   EXPECT_TRUE(McKvTorqueTimeExceeded(10000, 1000, 111, 100));
 }
 
-class McKvTorque : public ::testing::Test {
+class McTorqueKv : public ::testing::Test {
  protected:
   void SetUp() override {
     rig.obj(0)->axisReady = 1;
@@ -110,7 +110,7 @@ class McKvTorque : public ::testing::Test {
   mctest::TorqueRig rig;
 };
 
-TEST_F(McKvTorque, StartRunsTheFunctionAndEnableFalseStopsIt) {
+TEST_F(McTorqueKv, StartRunsTheFunctionAndEnableFalseStopsIt) {
   MC_KV_TorqueControl_typ b = block();
   ASSERT_TRUE(run(b, [&] { return b.state == 100; })) << b.ErrorID << " state " << int(b.state);
   const auto packer = lists100(777);
@@ -141,7 +141,7 @@ TEST_F(McKvTorque, StartRunsTheFunctionAndEnableFalseStopsIt) {
   EXPECT_FALSE(b.Error);
 }
 
-TEST_F(McKvTorque, StartParIdLetsTheDriveStartAndReadyFollowsTheEventStatus) {
+TEST_F(McTorqueKv, StartParIdLetsTheDriveStartAndReadyFollowsTheEventStatus) {
   MC_KV_TorqueControl_typ b = block();
   b.StartSignal = 0;
   b.StartParID = 1234;
@@ -157,7 +157,7 @@ TEST_F(McKvTorque, StartParIdLetsTheDriveStartAndReadyFollowsTheEventStatus) {
   ASSERT_TRUE(run(b, [&] { return b.Active && !b.ReadyToStart; }, 4));
 }
 
-TEST_F(McKvTorque, UpdateSwitchingTheNarrowingOnIsRefusedAfterTheStop) {
+TEST_F(McTorqueKv, UpdateSwitchingTheNarrowingOnIsRefusedAfterTheStop) {
   MC_KV_TorqueControl_typ b = block();
   ASSERT_TRUE(run(b, [&] { return b.state == 100; }));
   status(b, 1);
@@ -169,7 +169,7 @@ TEST_F(McKvTorque, UpdateSwitchingTheNarrowingOnIsRefusedAfterTheStop) {
   EXPECT_EQ(rig.lists.back().e[3].value & 0xFFFFu, 259u) << "the stop list went first";
 }
 
-TEST_F(McKvTorque, UpdateWithNothingChangedIsDoneWithoutAList) {
+TEST_F(McTorqueKv, UpdateWithNothingChangedIsDoneWithoutAList) {
   MC_KV_TorqueControl_typ b = block();
   ASSERT_TRUE(run(b, [&] { return b.state == 100; }));
   status(b, 1);
@@ -180,7 +180,7 @@ TEST_F(McKvTorque, UpdateWithNothingChangedIsDoneWithoutAList) {
   EXPECT_EQ(rig.lists.size(), before);
 }
 
-TEST_F(McKvTorque, TimeLimitStopsTheFunctionThenReports29311) {
+TEST_F(McTorqueKv, TimeLimitStopsTheFunctionThenReports29311) {
   MC_NC_LIST list{};
   list.cycle_us = 1000;
   MC_NC_LIST* saved = p_nc_list;

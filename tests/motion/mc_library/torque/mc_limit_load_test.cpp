@@ -184,7 +184,7 @@ TEST_F(McLoadLimit, OnlyRealNetworkDrivesWithATorqueLimiter) {
 
 // ---- MC_KV_LimitLoad ----
 
-class McKvLoadLimit : public McLoadLimit {
+class McLoadLimitKv : public McLoadLimit {
  protected:
   MC_KV_LimitLoad_typ kv() {
     MC_KV_LimitLoad_typ b{};
@@ -213,7 +213,7 @@ class McKvLoadLimit : public McLoadLimit {
   }
 };
 
-TEST_F(McKvLoadLimit, ValuesAndParIdsRedirectTheFourInputsAndComeBack) {
+TEST_F(McLoadLimitKv, ValuesAndParIdsRedirectTheFourInputsAndComeBack) {
   MC_KV_LimitLoad_typ b = kv();
   b.Mode = 1;
   ASSERT_TRUE(runKv(b, [&] { return b.Active; })) << b.ErrorID << " state " << int(b.state);
@@ -254,7 +254,7 @@ TEST_F(McKvLoadLimit, ValuesAndParIdsRedirectTheFourInputsAndComeBack) {
   EXPECT_FALSE(b.Error);
 }
 
-TEST_F(McKvLoadLimit, BesideAnMcLimitLoadIsRefused) {
+TEST_F(McLoadLimitKv, BesideAnMcLimitLoadIsRefused) {
   MC_LimitLoad_typ l = block(0);
   ASSERT_TRUE(run(l, [&] { return l.Active; }));
   MC_KV_LimitLoad_typ b = kv();
@@ -274,7 +274,7 @@ TEST_F(McKvLoadLimit, BesideAnMcLimitLoadIsRefused) {
   (void)other;
 }
 
-TEST_F(McKvLoadLimit, InvertedAxisFeedsTheOtherInputs) {
+TEST_F(McLoadLimitKv, InvertedAxisFeedsTheOtherInputs) {
   rig.setScaling(1, 1, 255);
   MC_KV_LimitLoad_typ b = kv();
   ASSERT_TRUE(runKv(b, [&] { return b.Active; }));
@@ -289,7 +289,7 @@ TEST_F(McKvLoadLimit, InvertedAxisFeedsTheOtherInputs) {
 
 // ---- MC_KV_LimitLoadCam ----
 
-TEST_F(McKvLoadLimit, CamAtPlaceThreeLimitsThePositiveSide) {
+TEST_F(McLoadLimitKv, CamAtPlaceThreeLimitsThePositiveSide) {
   MC_KV_LimitLoadCam_typ b{};
   b.Axis = rig.ax(0);
   b.PosCamIndex = 3;
