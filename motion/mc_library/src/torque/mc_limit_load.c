@@ -418,6 +418,7 @@ static int supervise(Ctx* c) {
 
 void MC_LimitLoad(MC_LimitLoad_typ* b) {
   if (!b->Enable && !b->Busy && !b->Error) return;
+  Ctx c = {b, 0, 0};
   if (b->lastAxis && b->state != MC_STATE_ERROR) {
     uint8_t st = b->state;
     if (!checkNWStatus(b->lastAxis, NULL, &b->busyLatch, &b->errorLatch, &b->internalError, &st, NULL)) {
@@ -426,12 +427,12 @@ void MC_LimitLoad(MC_LimitLoad_typ* b) {
       b->state = MC_STATE_ERROR;
       b->activeLatch = b->limitingLatch = 0;
       b->flagsTaken = 0;  /* the cycle hook restores the limiter and clears the use flags */
-      writeNetTraceInfo(((uint32_t)mcFB_LIMIT_LOAD << 16) | MC_EVENT_ERROR, b->lastAxis, b->internalError);
+      c.event = MC_EVENT_ERROR;
+      c.raised = 1;
     }
   }
   b->Busy = b->Active = b->Limiting = b->Error = 0;
   b->ErrorID = 0;
-  Ctx c = {b, 0, 0};
   for (int guard = 0; guard < 16; ++guard) {
     const uint8_t before = b->state;
     if (b->state >= 1u && b->state <= 15u) {
