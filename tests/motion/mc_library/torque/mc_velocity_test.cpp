@@ -280,4 +280,29 @@ TEST_F(McVelocityControl, RefusedWriteBackEndsTheRunOnce) {
   EXPECT_EQ(rig.mcmod(0)->velocityControlLock.lock, 0);
 }
 
+// Enable falling and rising again while the stop runs: the old run ends in state 0
+// without an error and a new one starts.
+TEST_F(McVelocityControl, EnableFallingAndRisingDuringTheStopStartsAnew) {
+  MC_KV_VelocityControl_typ b = block();
+  ASSERT_TRUE(run(b, [&] { return b.Active; }));
+  b.Enable = 0;
+  ASSERT_TRUE(run(b, [&] { return b.state == 290 && b.savedState == 311; }));
+  b.Enable = 1;
+  ASSERT_TRUE(run(b, [&] { return b.state != 290 && b.state != 312; }, 5));
+  EXPECT_FALSE(b.Error) << b.ErrorID;
+  ASSERT_TRUE(run(b, [&] { return b.Active; })) << b.state;
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(reads, 2) << "the new run saves the controller values again";
+}
+
+// With the controller off at the end the block leaves the state code to the cycle hook.
+TEST_F(McVelocityControl, ControllerOffAtTheEndLeavesTheStateToTheCycleHook) {
+  MC_KV_VelocityControl_typ b = block();
+  ASSERT_TRUE(run(b, [&] { return b.Active; }));
+  rig.axes[0].put8(NC_AX_CONTROLLER_ON, 0);
+  b.Enable = 0;
+  ASSERT_TRUE(run(b, [&] { return b.state == 0 && !b.Busy; })) << b.state;
+  EXPECT_EQ(rig.obj(0)->plcState, mcAXIS_CONTINUOUS_VELOCITY);
+}
+
 }  // namespace
