@@ -541,7 +541,7 @@ static int state19(Ctx* c) {
   int out = END;
   if (list_flag(&h->accepted)) {
     b->waitFresh = 1;
-    b->counterSnapshot = __atomic_load_n(&o->pMcMod->cyc.counterReceived, __ATOMIC_ACQUIRE);
+    b->counterSnapshot = mc_cyc_received(&o->pMcMod->cyc);
     unlockMcObjParArray(ax, b->slaveListTicket);
     if (o->plcState == mcAXIS_ERRORSTOP) {
       fail(c, ERR_SYNC);
@@ -583,8 +583,8 @@ static int state20(Ctx* c) {
   ORV10AXIS_typ* ax = b->lastSlave;
   MC_OBJ* o = mc_obj_of(ax);
   const MC_CYC_SECTION* cs = &o->pMcMod->cyc;
-  const uint8_t rec = __atomic_load_n(&cs->counterReceived, __ATOMIC_ACQUIRE);
-  const uint8_t rot = __atomic_load_n(&cs->areasInRotation, __ATOMIC_RELAXED);
+  const uint8_t rec = mc_cyc_received(cs);
+  const uint8_t rot = mc_cyc_rotation(cs);
   if (b->waitFresh && mc_cyc_fresh_since(b->counterSnapshot, rot, rec)) b->waitFresh = 0;
   if (!lockMcObj(ax)) return END;
   int out = END;

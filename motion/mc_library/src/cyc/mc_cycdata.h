@@ -5,11 +5,19 @@
  * the cyclic-data hook of the task classes. The slot functions work on a channel's
  * section and its interface's limits row (pure over those records, so that tests and
  * the fuzzer drive them alone); the axis forms find both from a validated axis.
- * Allocation and release run only under lockCyclData; the per-frame work takes no lock:
- * a slot's value is copied only once its valid byte is published. */
+ * Allocation and release run only under lockCyclData; the per-frame work takes no lock
+ * (the cycle hook must not wait for an application task): a slot's record is published
+ * to it by a release store of its area's slot count, and its value is copied to the
+ * destination only once its valid byte is published. Blocks read the read image and the
+ * frame counters while the hook keeps them: each image value is stored and loaded whole
+ * (one relaxed atomic access of its size), the from-drive counter is stored by a release
+ * after the frame's values and loaded by an acquire (so the values read after it are at
+ * least that frame's), the to-drive counter and the areas in rotation are relaxed bytes
+ * with nothing behind them (mc_cyc_received, mc_cyc_sent, mc_cyc_rotation). */
 #ifndef MC_CYCDATA_H
 #define MC_CYCDATA_H
 #include "mc_records.h"
+#include "orv10/orv_atomic.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -69,9 +77,21 @@ unsigned CyclicAreas(const ORV10AXIS_typ* axis);
 /* 1 taken (ticket out), 0 busy; 1 released, 0 not. */
 int lockCyclData(const ORV10AXIS_typ* axis, uint8_t* ticket);
 int unlockCyclData(const ORV10AXIS_typ* axis, uint8_t ticket);
-/* The channel's value at a read-image position (0 outside the image). */
+/* The channel's value at a read-image position (0 outside the image), loaded whole. */
+uint8_t mc_cyc_image_u8(const MC_MOD* mod, int16_t pos);
 uint16_t mc_cyc_image_u16(const MC_MOD* mod, int16_t pos);
+int32_t mc_cyc_image_i32(const MC_MOD* mod, int16_t pos);
 float mc_cyc_image_f32(const MC_MOD* mod, int16_t pos);
+/* The counter of the from-drive frame last unpacked (acquire: the image holds at least
+ * its values), of the to-drive frame last sent, and the read areas in rotation. */
+static inline uint8_t mc_cyc_received(const MC_CYC_SECTION* c) { return orv_atomic_acquire_u8(&c->counterReceived); }
+static inline uint8_t mc_cyc_sent(const MC_CYC_SECTION* c) { return orv_atomic_relaxed_load_u8(&c->counterSent); }
+static inline uint8_t mc_cyc_rotation(const MC_CYC_SECTION* c) {
+  return orv_atomic_relaxed_load_u8(&c->areasInRotation);
+}
+/* Whether the channel's cyclic data are configured (acquire: the area selector's write
+ * slot that the cycle hook set up is seen with it). */
+static inline int mc_cyc_configured(const MC_CYC_SECTION* c) { return orv_atomic_acquire_u8(&c->cycConfigured) == 1; }
 
 /* ---- per channel of a node ---- */
 void ProcessCyclicPlkData(uint16_t channel, MC_NODE* node);

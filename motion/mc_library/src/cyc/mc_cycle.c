@@ -477,7 +477,7 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
         return 1;
       }
       if (c->cycConfigured != 1) {
-        c->cycConfigured = 2;
+        orv_atomic_release_u8(&c->cycConfigured, 2);
         mm->cycCfgState = 7;
       } else {
         mm->cycRunning = 1;
@@ -505,7 +505,7 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
     case 8:
       if (orv_atomic_acquire_u8(&h->accepted)) {
         mm->cycRunning = 1;
-        c->cycConfigured = 1;
+        orv_atomic_release_u8(&c->cycConfigured, 1);  /* read by the blocks' set-up engines */
         mm->cycCfgState = 9;
       } else if (orv_atomic_acquire_u8(&h->rejected)) {
         mm->cycCfgState = 255;
