@@ -293,21 +293,7 @@ int mc_cyc_fresh_since(uint8_t snapshot, uint8_t areas, uint8_t received) {
 }
 
 /* ---- the read image's values ---- */
-/* A value of 1, 2 or 4 bytes at p, loaded or stored whole: one relaxed atomic access of
- * its size where p is aligned to it (the image's slots are: their offsets are multiples
- * of their sizes), byte by byte otherwise. */
-static void image_load(const uint8_t* p, void* out, unsigned size) {
-  const uintptr_t a = (uintptr_t)p;
-  if (size == 4 && a % 4u == 0) {
-    const uint32_t w = orv_atomic_relaxed_load_u32((const uint32_t*)(const void*)p);
-    memcpy(out, &w, 4);
-  } else if (size == 2 && a % 2u == 0) {
-    const uint16_t h = orv_atomic_relaxed_load_u16((const uint16_t*)(const void*)p);
-    memcpy(out, &h, 2);
-  } else {
-    for (unsigned i = 0; i < size; ++i) ((uint8_t*)out)[i] = orv_atomic_relaxed_load_u8(p + i);
-  }
-}
+/* A value stored whole: as mc_cyc_image_load loads it (mc_cycdata.h). */
 static void image_store(uint8_t* p, const uint8_t* src, unsigned size) {
   const uintptr_t a = (uintptr_t)p;
   if (size == 4 && a % 4u == 0) {
@@ -422,32 +408,6 @@ uint8_t CyclicIndexInArea(const ORV10AXIS_typ* axis, unsigned area, int16_t key)
 unsigned CyclicAreas(const ORV10AXIS_typ* axis) { return areas_of(limits(axis)); }
 int lockCyclData(const ORV10AXIS_typ* axis, uint8_t* ticket) { return LockSemaphore(&section(axis)->lock, ticket); }
 int unlockCyclData(const ORV10AXIS_typ* axis, uint8_t ticket) { return UnlockSemaphore(&section(axis)->lock, ticket); }
-
-/* A value of the image, 0 where it would not lie inside. */
-static void image_value(const MC_MOD* mod, int16_t pos, void* out, unsigned size) {
-  memset(out, 0, size);
-  if (pos >= 0 && (unsigned)pos + size <= MC_CYC_IMAGE) image_load(&mod->cyc.image[pos], out, size);
-}
-uint8_t mc_cyc_image_u8(const MC_MOD* mod, int16_t pos) {
-  uint8_t v;
-  image_value(mod, pos, &v, 1);
-  return v;
-}
-uint16_t mc_cyc_image_u16(const MC_MOD* mod, int16_t pos) {
-  uint16_t v;
-  image_value(mod, pos, &v, 2);
-  return v;
-}
-int32_t mc_cyc_image_i32(const MC_MOD* mod, int16_t pos) {
-  int32_t v;
-  image_value(mod, pos, &v, 4);
-  return v;
-}
-float mc_cyc_image_f32(const MC_MOD* mod, int16_t pos) {
-  float v;
-  image_value(mod, pos, &v, 4);
-  return v;
-}
 
 /* ---- per channel ---- */
 void ProcessCyclicPlkData(uint16_t channel, MC_NODE* node) {

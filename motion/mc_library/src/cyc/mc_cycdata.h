@@ -18,6 +18,7 @@
 #define MC_CYCDATA_H
 #include "mc_records.h"
 #include "orv10/orv_atomic.h"
+#include <string.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -77,11 +78,46 @@ unsigned CyclicAreas(const ORV10AXIS_typ* axis);
 /* 1 taken (ticket out), 0 busy; 1 released, 0 not. */
 int lockCyclData(const ORV10AXIS_typ* axis, uint8_t* ticket);
 int unlockCyclData(const ORV10AXIS_typ* axis, uint8_t ticket);
+/* A value of 1, 2 or 4 bytes at p, loaded whole: one relaxed atomic access of its size
+ * where p is aligned to it (the image's slots are: their offsets are multiples of their
+ * sizes), byte by byte otherwise. The per-frame work stores it the same way. */
+static inline void mc_cyc_image_load(const uint8_t* p, void* out, unsigned size) {
+  const uintptr_t a = (uintptr_t)p;
+  if (size == 4 && a % 4u == 0) {
+    const uint32_t w = orv_atomic_relaxed_load_u32((const uint32_t*)(const void*)p);
+    memcpy(out, &w, 4);
+  } else if (size == 2 && a % 2u == 0) {
+    const uint16_t h = orv_atomic_relaxed_load_u16((const uint16_t*)(const void*)p);
+    memcpy(out, &h, 2);
+  } else {
+    for (unsigned i = 0; i < size; ++i) ((uint8_t*)out)[i] = orv_atomic_relaxed_load_u8(p + i);
+  }
+}
 /* The channel's value at a read-image position (0 outside the image), loaded whole. */
-uint8_t mc_cyc_image_u8(const MC_MOD* mod, int16_t pos);
-uint16_t mc_cyc_image_u16(const MC_MOD* mod, int16_t pos);
-int32_t mc_cyc_image_i32(const MC_MOD* mod, int16_t pos);
-float mc_cyc_image_f32(const MC_MOD* mod, int16_t pos);
+static inline void mc_cyc_image_value(const MC_MOD* mod, int16_t pos, void* out, unsigned size) {
+  if (pos >= 0 && (unsigned)pos + size <= MC_CYC_IMAGE) mc_cyc_image_load(&mod->cyc.image[pos], out, size);
+  else memset(out, 0, size);
+}
+static inline uint8_t mc_cyc_image_u8(const MC_MOD* mod, int16_t pos) {
+  uint8_t v;
+  mc_cyc_image_value(mod, pos, &v, 1);
+  return v;
+}
+static inline uint16_t mc_cyc_image_u16(const MC_MOD* mod, int16_t pos) {
+  uint16_t v;
+  mc_cyc_image_value(mod, pos, &v, 2);
+  return v;
+}
+static inline int32_t mc_cyc_image_i32(const MC_MOD* mod, int16_t pos) {
+  int32_t v;
+  mc_cyc_image_value(mod, pos, &v, 4);
+  return v;
+}
+static inline float mc_cyc_image_f32(const MC_MOD* mod, int16_t pos) {
+  float v;
+  mc_cyc_image_value(mod, pos, &v, 4);
+  return v;
+}
 /* The counter of the from-drive frame last unpacked (acquire: the image holds at least
  * its values), of the to-drive frame last sent, and the read areas in rotation. */
 static inline uint8_t mc_cyc_received(const MC_CYC_SECTION* c) { return orv_atomic_acquire_u8(&c->counterReceived); }
