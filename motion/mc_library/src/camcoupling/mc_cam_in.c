@@ -82,7 +82,7 @@ static MC_OBJ* sobj(const MC_CamIn_typ* p) { return mc_obj_of(p->StoredSlave); }
 static MC_OBJ* mobj(const MC_CamIn_typ* p) { return mc_obj_of(p->StoredMaster); }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return McAutParId(o, slot); }
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
-static int16_t move_kind(const ORV10AXIS_typ* ax) { return (int16_t)mc_u16(ax, NC_AX_DRIVE_CMD); }
+static int16_t move_kind(const ORV10AXIS_typ* ax) { return (int16_t)mc_live_u16(ax, NC_AX_DRIVE_CMD); }
 
 /* The cyclic values at their places in the slave channel's read image (each read whole). */
 static uint8_t value1(const MC_CamIn_typ* p) { return mc_cyc_image_u8(sobj(p)->pMcMod, (int16_t)p->StateIndexOffset); }
@@ -459,7 +459,7 @@ static int start_move_end(Ctx* c) {
   if (!lockMcObj(ax)) return END;
   int r = END;
   if (still_active(p)) {
-    if (move_kind(ax) != 0 || mc_u8(ax, NC_AX_MOVE_FINISHED) != 1) {
+    if (move_kind(ax) != 0 || mc_live_u8(ax, NC_AX_MOVE_FINISHED) != 1) {
       if (o->plcState == MC_CODE_ERRORSTOP) {
         o->activeFbId = 0;
         r = fail(c, ERR_SYNC);

@@ -89,7 +89,7 @@ static uint16_t stop_end(StopCouplingData* d) {
   /* the owner and the state code are read under the record lock */
   if (!lockMcObj(ax)) return MC_COUPLING_PENDING;
   uint16_t r = MC_COUPLING_DONE;
-  if (mc_u16(ax, NC_AX_DRIVE_CMD) != 0) {
+  if (mc_live_u16(ax, NC_AX_DRIVE_CMD) != 0) {
     if (o->activeTicket == d->cmdTicket && o->plcState != mcAXIS_ERRORSTOP) r = MC_COUPLING_PENDING;
   } else if ((o->plcState >> 8) == 8u) {
     o->plcState = mcAXIS_STANDSTILL;
