@@ -8,8 +8,10 @@
 // at constant velocity beyond one period and X2's set position follows the cam, with
 // EndOfProfile for one call at the cam's end. The lists handed over per call and the
 // automat's 517, 633 and 771 per cycle are golden traces in golden/ (exact; written
-// anew only with MC_GOLDEN_REGEN=1). A cam coupling after a gear coupling of the same
-// slave, and a gear coupling after a cam coupling, start the drive's automat afresh.
+// anew only with MC_GOLDEN_REGEN=1), as they are for a cam change while coupled and for
+// a second coupling with the configuration unchanged. A cam coupling after a gear
+// coupling of the same slave, and a gear coupling after a cam coupling, start the
+// drive's automat afresh.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -303,6 +305,87 @@ TEST_F(CamInScenario, SecondEdgeChangesTheCamAtTheEndOfTheRunningOne) {
   }
   golden("camin_change_lists", calls);
   golden("camin_change_cycles", cycles);
+}
+
+// A second coupling with the configuration unchanged, after MC_CamOut ended the first:
+// the slave's automat still holds the cam-in block's configuration (its owner is the
+// cam-in block), so the second list carries only the start entries that differ, the
+// reset signal and the command, no reset of the automat and no state or event record;
+// X1 has moved on to 350.0, so only the start position S (370.0) differs. X2 follows the
+// cam from S as before; X1 passes S at 2 units/s, so that X2's speed step there (5.6
+// units/s) stays within the drive's acceleration.
+TEST_F(CamInScenario, UnchangedSecondConfigurationSendsOnlyWhatDiffers) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  moveX1To(10.0f);
+  if (HasFatalFailure()) return;
+  MC_CamIn_typ first{};
+  couple(first);
+  ASSERT_TRUE(first.InSync) << first.ErrorID << " state " << int(first.State) << ": " << logText();
+  MC_CamOut_typ out{};
+  out.Axis = x2;
+  out.Execute = 1;
+  for (int i = 0; i < 3000 && !out.Done && !out.Error; ++i) {
+    MC_CamOut(&out);
+    call(first);
+    step();
+  }
+  ASSERT_TRUE(out.Done) << out.ErrorID << ": " << logText();
+  first.Execute = 0;
+  call(first);
+  moveX1To(350.0f);  // the next start position S = 10.0 + one period = 370.0 lies ahead
+  if (HasFatalFailure()) return;
+  for (int k = 0; k < 5; ++k) step();
+  const int32_t x2_at = read32(2, 428);
+  calls.clear();
+  list.clear();
+  zr_drive_log_clear(1, 2);
+
+  MC_CamIn_typ fb{};
+  couple(fb);  // X1 stands before S: the automat waits for it (state 110), not InSync yet
+  ASSERT_FALSE(fb.Error) << fb.ErrorID << ": " << logText();
+  ASSERT_EQ(fb.State, 110u) << logText() << parIds(2);
+  EXPECT_FALSE(fb.InSync);
+  EXPECT_EQ(std::count(list.begin(), list.end(), 194), 0) << "no reset of the automat: " << calls;
+  EXPECT_EQ(std::count(list.begin(), list.end(), 507), 0) << "no state record: " << calls;
+  EXPECT_EQ(std::count(list.begin(), list.end(), 505), 0) << "the interval is unchanged: " << calls;
+  EXPECT_EQ(std::count(list.begin(), list.end(), 504), 1) << "S differs: " << calls;
+  EXPECT_EQ(std::count(list.begin(), list.end(), 518), 1) << calls;
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.back(), 502u) << "the command last";
+  const auto val = [&](uint16_t par) {
+    const ZR_DRIVE_LOG w = writes(2, par).back();
+    return static_cast<uint32_t>(w.data[0] | w.data[1] << 8 | w.data[2] << 16 | w.data[3] << 24);
+  };
+  EXPECT_EQ(val(504), 10000u + 360000u) << "the next period start above X1's 350.0";
+
+  // X1 moves on through S: X2 stands until then and follows the cam from there
+  MC_MoveVelocity_typ v{};
+  v.Axis = x1;
+  v.Velocity = 2.0f;  // 2000 drive units/s: 20 per cycle
+  v.Acceleration = v.Deceleration = 200.0f;
+  v.Execute = 1;
+  std::string cycles;
+  std::vector<Sample> trace{sample()};
+  for (int k = 0; k < 2400; ++k) {
+    MC_MoveVelocity(&v);
+    call(fb);
+    ASSERT_FALSE(fb.Error) << fb.ErrorID << " at " << k << ": " << logText();
+    step();
+    trace.push_back(sample());
+    char b[64];
+    std::snprintf(b, sizeof b, "%d %u %u %d\n", k, readPar(2, 517), readPar(2, 633),
+                  static_cast<int32_t>(readPar(2, 771)));
+    cycles += b;
+  }
+  EXPECT_TRUE(fb.InSync);
+  ASSERT_GE(trace.back().x1, 370000 + 20000) << "X1 passed S";
+  for (const Sample& s : trace) {
+    const double want = s.x1 <= 370000 ? x2_at : x2_at + (s.x1 - 370000) * (100000.0 / 360000.0);
+    EXPECT_NEAR(s.x2, want, 1.0) << "X1 " << s.x1;
+  }
+  golden("camin_second_lists", calls);
+  golden("camin_second_cycles", cycles);
 }
 
 // A cam coupling after a gear coupling of the same slave has ended: X2 geared to X1 2:1
