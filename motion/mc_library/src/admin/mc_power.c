@@ -1,6 +1,7 @@
 /* MC_Power switches an axis's controller on while Enable is TRUE and stops and switches
  * it off when Enable falls; MC_Reset acknowledges an axis's errors and brings it out of
- * ErrorStop. Both set the PLCopen state themselves; their waits count on the NC
+ * ErrorStop. Both set the PLCopen state themselves, under the axis's record lock (held
+ * by another task: the step waits for the next call); their waits count on the NC
  * manager's 10 ms tick. */
 #include "orv10/mc/mc_admin.h"
 #include "mc_axis_fields.h"
@@ -93,7 +94,9 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
         }
         if (mc_u8(ax, NC_AX_DRIVE_READY) == 0) {
           if (!elapsed(p->startTick, SWITCH_ON_WAIT_US)) break;
+          if (!lockMcObj(ax)) break;
           mc_obj_of(ax)->plcState = mcAXIS_ERRORSTOP;
+          unlockMcObj(ax);
           McNcaction(ax, 105, 258, mcFB_POWER);
           return power_fail(p, mcERR_DRIVE_NOT_READY, ev);
         }
@@ -112,10 +115,12 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
         p->Busy = 1;
         MC_OBJ* o = mc_obj_of(ax);
         if (controller_on(ax)) {
+          if (!lockMcObj(ax)) break;
           o->cmdVelocityUnits = 0.0f;
           o->cmdTargetUnits = orv_atomic_acquire_f32(&o->periodPosUnits);
           if (o->plcState == mcAXIS_DISABLED) o->plcState = mcAXIS_STANDSTILL;
           o->axisReady = 1;
+          unlockMcObj(ax);
           p->state = 3;
         } else if (mc_u8(ax, NC_AX_DRIVE_READY) == 0) {
           o->axisReady = 1;
@@ -135,7 +140,12 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
           else power_fail(p, o->plcState == mcAXIS_STOPPING ? mcERR_ABORTED_BY_FB : mcERR_DRIVE_ERROR_STATE, ev);
           break;
         }
+        if (!lockMcObj(ax)) {
+          p->Busy = 1;
+          break;
+        }
         if (o->plcState != mcAXIS_ERRORSTOP) o->plcState = o->plcStateNext = mcAXIS_STOPPING;
+        unlockMcObj(ax);
         p->state = 4;
         again = 1;
         break;
@@ -206,6 +216,7 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
           break;
         }
         MC_OBJ* o = mc_obj_of(ax);
+        if (!lockMcObj(ax)) break;
         if (o->plcState == mcAXIS_ERRORSTOP) {
           o->axisReady = 0;
           p->state = 0;
@@ -218,6 +229,7 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
           o->axisReady = 0;
           p->state = 0;
         }
+        unlockMcObj(ax);
         break;
       }
       default:
@@ -284,12 +296,19 @@ void MC_Reset(MC_Reset_typ* r) {
         if (!r->Done && !r->errorLatch) r->Busy = 1;
         break;
       }
+      /* the state and the owner change under the record lock, as the other blocks and
+       * the cycle hook change them; while another task holds it, the next call retries */
+      if (!lockMcObj(ax)) {
+        r->Busy = 1;
+        break;
+      }
       r->Done = 1;
       r->state = 2;
       if (o->plcState == mcAXIS_ERRORSTOP) o->activeFbId = 0;
       uint8_t busy = 1, state = r->state;
       if (!checkNWStatus(ax, NULL, &busy, &r->errorLatch, &r->internalError, &state, NULL)) {
         o->plcState = mcAXIS_ERRORSTOP;
+        unlockMcObj(ax);
         r->state = 255;
         r->Done = 0;
         ev = MC_EVENT_ERROR;
@@ -300,6 +319,7 @@ void MC_Reset(MC_Reset_typ* r) {
         else if (o->plcStateNext == mcAXIS_STOPPING) o->plcState = mcAXIS_STOPPING;
         else o->plcState = mcAXIS_STANDSTILL;
       }
+      unlockMcObj(ax);
       ev = MC_EVENT_DONE;
       break;
     }

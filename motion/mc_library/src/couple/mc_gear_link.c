@@ -53,6 +53,7 @@ uint16_t McGearStateRead(const McGearLink* l, uint16_t actStateParID, uint16_t f
   r.ExecuteLatch = l->executeLatch;
   r.Busy = *l->busy;
   r.movementList = 1;
+  r.Enable = l->execute;  /* an enable-type block hands over its Enable as `execute` */
   const uint16_t res = CyclicReadInit(&r, fbId);
   *l->cycTicket = r.cycTicket;
   *l->slaveListTicket = r.listTicket;

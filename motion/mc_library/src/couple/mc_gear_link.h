@@ -3,7 +3,9 @@
  * slave's automat state (CyclicReadInit). The blocks keep the engines' words in their
  * instances under the same names but laid out apart, so a block hands its own words over
  * with MC_GEAR_LINK_OF; each step fills the engine's request from them, runs the engine
- * once and writes the words back. The block keeps its checks and its state changes. */
+ * once and writes the words back. The block keeps its checks and its state changes. An
+ * enable-type block (MC_KV_GearIn) fills the link itself, with its Enable as `execute`
+ * and 1 as `executeLatch` (no restart edge); the cyclic read takes `execute` as Enable. */
 #ifndef MC_GEAR_LINK_H
 #define MC_GEAR_LINK_H
 #include <stdint.h>

@@ -17,6 +17,7 @@
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
+#include "mc_shift_steps.h"
 #include "mc_validate.h"
 #include "mc_vlx.h"
 #include "orv10/mc/mc_errors.h"
@@ -305,32 +306,16 @@ static int state_cyc(Ctx* c) {
   MC_KV_Phasing_typ* b = c->b;
   const int a = admissible(c);
   if (a <= 0) return a == 0 ? END : CONT;
-  MC_CYC_READ_REQ r;
-  memset(&r, 0, sizeof r);
-  r.axisInput = b->Slave;
-  r.axis = b->lastSlave;
-  r.state = b->state;
-  r.expectedType = MC_CYC_ANY_TYPE;
-  r.entry[0].ParID = fn_par(b->functionSlot, 5);
-  r.entry[0].size = 1;
-  r.entry[0].pImgPos = &b->statusImgPos;
-  r.entry[1].ParID = fn_par(b->functionSlot, 2);
-  r.entry[1].size = 4;
-  r.entry[1].pImgPos = &b->valueImgPos;
-  r.Enable = b->Enable;
-  r.Busy = b->busyLatch;
-  r.cycTicket = b->cycTicket;
-  r.listTicket = b->listTicket;
+  const McShiftRead r = {b->Slave,     b->lastSlave,    b->functionSlot, b->Enable,     b->busyLatch,
+                         &b->state,    &b->statusImgPos, &b->valueImgPos, &b->cycTicket, &b->listTicket};
   const uint8_t before = b->state;
-  const uint16_t res = CyclicReadInit(&r, c->fb);
-  b->cycTicket = r.cycTicket;
-  b->listTicket = r.listTicket;
-  b->state = r.state;
+  uint16_t err = 0;
+  const uint16_t res = McShiftStatusRead(&r, c->fb, &err);
   if (res == MC_CYC_DONE) {
     b->state = 10;
     return CONT;
   }
-  if (res == MC_CYC_ERROR) return fail(c, r.ErrorID ? r.ErrorID : mcERR_CYC_CONFIG);
+  if (res == MC_CYC_ERROR) return fail(c, err ? err : mcERR_CYC_CONFIG);
   if (res == MC_CYC_ENABLE_LOW) {
     unlockShiftFB(b->lastSlave, b->shiftTicket, c->fb);
     b->state = 0;
@@ -551,26 +536,22 @@ static int state20(Ctx* c) {
   return END;
 }
 
-/* Hands over a plain list of `i` entries built by `fill` under the list and record locks:
- * END in every case (state 150 on acceptance). */
-static int send_plain(Ctx* c, uint16_t tail, void (*fill)(Ctx*, uint16_t*)) {
-  MC_KV_Phasing_typ* b = c->b;
-  ORV10AXIS_typ* ax = b->lastSlave;
-  if (!McParListFree(mc_obj_of(ax))) return END;
-  if (!lockMcObjParArray(ax, &b->listTicket)) return END;
-  if (!lockMcObj(ax)) {
-    unlockMcObjParArray(ax, b->listTicket);
-    return END;
-  }
-  uint16_t i = 0;
-  fill(c, &i);
-  if (McParListHandOver(ax, i, tail, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, MC_ACTION_WRITE_VLX, c->fb) != 0) {
-    unlockMcObj(ax);
-    unlockMcObjParArray(ax, b->listTicket);
-    return END;
-  }
-  unlockMcObj(ax);
-  b->state = 150;
+/* Hands over a plain list built by `fill` under the list and record locks (the shared
+ * step of mc_shift_steps.h): END in every case (state 150 on acceptance). */
+typedef void (*PlainFill)(Ctx*, uint16_t*);
+typedef struct Plain {
+  Ctx* c;
+  PlainFill fill;
+} Plain;
+static void plain_fill(void* p, const ORV10AXIS_typ* ax, uint16_t* i) {
+  (void)ax;
+  Plain* q = (Plain*)p;
+  q->fill(q->c, i);
+}
+static int send_plain(Ctx* c, uint16_t tail, PlainFill fill) {
+  Plain p = {c, fill};
+  if (McShiftSend(c->b->lastSlave, &c->b->listTicket, tail, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, c->fb, plain_fill, &p))
+    c->b->state = 150;
   return END;
 }
 
@@ -650,12 +631,7 @@ static int state60(Ctx* c) {
 static int state255(Ctx* c) {
   MC_KV_Phasing_typ* b = c->b;
   b->phase = 0;
-  uint16_t e = 0;
-  if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) {
-    unlockMcObjParArray(b->lastSlave, b->listTicket);
-    unlockCyclData(b->lastSlave, b->cycTicket);
-    unlockShiftFB(b->lastSlave, b->shiftTicket, c->fb);
-  }
+  McShiftRelease(b->lastSlave, b->listTicket, b->cycTicket, b->shiftTicket, c->fb);
   if (b->Enable) return END;
   b->internalError = b->deferredError = 0;
   b->errorLatch = 0;

@@ -70,12 +70,17 @@ static void cycdata_hook(MC_NC_LIST* list, NC_CYCDATA_HOOK_REQ* req, const Error
 }
 
 /* Code 4: the text of an error record. With a second argument the text is made for that
- * copy and its line count handed back to the record (an object's error text request);
+ * copy and its status and line count handed back to the record (an object's error text
+ * request: the status first, since a reader takes the ready word, the line count, as the
+ * end of the request; a text that could not be made ends with status 3 and no lines);
  * else for the request itself (the text export's mode 1). */
 static void message_text_request(MC_NC_LIST* list, MC_MSG_TEXT_REQ* rec, MC_MSG_TEXT_REQ* copy) {
   if (copy) {
     message_text(list, copy);
-    if (rec) rec->lines = copy->lines;
+    if (rec) {
+      rec->status = copy->status;
+      rec->lines = copy->lines;
+    }
   } else if (rec) {
     message_text(list, rec);
   }

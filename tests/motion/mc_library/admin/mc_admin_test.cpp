@@ -109,6 +109,62 @@ TEST_F(McPower, ResetOfAVirtualAxisInErrorStopGivesStandStill) {
   EXPECT_EQ(rig.obj(1)->plcState, mcAXIS_STANDSTILL);
 }
 
+// The record lock held by another task when the controller has come on, and again when
+// Enable falls: MC_Power leaves the state alone until it is free.
+TEST_F(McPower, StateChangesWaitForTheRecordLock) {
+  MC_Power_typ p{};
+  p.Axis = rig.ax(0);
+  p.Enable = 1;
+  MC_Power(&p);
+  MC_Power(&p);
+  ASSERT_EQ(count(105, 258), 1u) << "switched on";
+  rig.axes[0].put8(NC_AX_CONTROLLER_ON, 1);
+  rig.obj(0)->objLock = 1;
+  MC_Power(&p);
+  EXPECT_EQ(rig.obj(0)->plcState, mcAXIS_DISABLED) << "held by another task";
+  EXPECT_TRUE(p.Busy);
+  EXPECT_FALSE(p.Status);
+  rig.obj(0)->objLock = 0;
+  MC_Power(&p);
+  EXPECT_EQ(rig.obj(0)->plcState, mcAXIS_STANDSTILL);
+  MC_Power(&p);
+  EXPECT_TRUE(p.Status);
+  rig.obj(0)->objLock = 1;
+  p.Enable = 0;
+  MC_Power(&p);
+  EXPECT_EQ(rig.obj(0)->plcState, mcAXIS_STANDSTILL) << "held by another task";
+  EXPECT_EQ(count(3, 261), 0u);
+  rig.obj(0)->objLock = 0;
+  MC_Power(&p);
+  EXPECT_EQ(count(3, 261), 1u) << "the stop that switches off";
+  EXPECT_EQ(rig.obj(0)->objLock, 0u);
+}
+
+// Another task holding the axis's record lock (a move deciding on its owner, the cycle
+// hook stepping the state): the reset leaves the state and the owner alone and retries,
+// then brings the axis out of ErrorStop once the lock is free.
+TEST_F(McPower, ResetWaitsForTheRecordLockBeforeLeavingErrorStop) {
+  rig.obj(1)->plcState = mcAXIS_ERRORSTOP;
+  rig.obj(1)->activeFbId = 32;
+  rig.obj(1)->objLock = 1;
+  MC_Reset_typ r{};
+  r.Axis = rig.ax(1);
+  r.Execute = 1;
+  for (int call = 1; call <= 2; ++call) {
+    MC_Reset(&r);
+    EXPECT_TRUE(r.Busy) << call;
+    EXPECT_FALSE(r.Done) << call;
+    EXPECT_EQ(rig.obj(1)->plcState, mcAXIS_ERRORSTOP) << call;
+    EXPECT_EQ(rig.obj(1)->activeFbId, 32u) << call;
+  }
+  rig.obj(1)->objLock = 0;
+  MC_Reset(&r);
+  EXPECT_TRUE(r.Done);
+  EXPECT_EQ(rig.obj(1)->plcState, mcAXIS_STANDSTILL);
+  EXPECT_EQ(rig.obj(1)->activeFbId, 0u);
+  EXPECT_EQ(rig.obj(1)->objLock, 0u) << "released";
+}
+
 // ---- status and actual values ----
 using McStatus = AdminRig;
 

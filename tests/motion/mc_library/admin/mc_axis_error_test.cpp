@@ -2,6 +2,7 @@
 // once per task cycle; the NC manager's side (the error queue, the text service's status
 // and ready words, the acknowledge) is the rig's and the test's.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include "../core/mc_channel_rig.hpp"
@@ -127,7 +128,8 @@ TEST_F(McAxisError, NetworkObjectBeforeBindingAndErrorTypes) {
   b.Axis = MC_AXIS_NETWORK;
   MC_KV_ReadAxisError(&b);
   EXPECT_EQ(b.ErrorID, 29490u);
-  const struct { uint16_t number; uint8_t type; } rows[] = {{29207, 2}, {32768, 1}, {6021, 0}, {29699, 2}, {29700, 0}};
+  const struct { uint16_t number; uint8_t type; } rows[] = {{29207, 2}, {32768, 1}, {6021, 0}, {29699, 2}, {29700, 0},
+                                                              {29226, 2}, {39011, 1}, {7200, 0}};
   for (const auto& r : rows) {
     queue(1, 0, 0, r.number);
     auto k = kv(0);
@@ -204,6 +206,101 @@ TEST_F(McAxisError, CommandErrorEndsByTheDriveAnswer) {
   rig.axes[0].put8(NC_AX_CMD_ERR_FAILED, 1);
   MC_KV_CommandError(&c);
   EXPECT_EQ(c.ErrorID, 29217u);
+}
+
+// MC_ReadAxisError: its start checks (plain reading needs neither address, length nor
+// name; text needs all three), then two pending errors and Acknowledge held: one
+// acknowledge per rising edge.
+TEST_F(McAxisError, ReadAxisErrorStartChecksAndOneAcknowledgePerEdge) {
+  std::vector<char> buf(64);
+  const uint32_t adr = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buf.data()));
+  const struct { uint32_t adr; uint16_t len; const char* name; uint16_t error; } rows[] = {
+      {0, 0, "", 0},                 // plain: counts and number only
+      {0, 0, "etx", 29257},          // a name but no address
+      {0, 10, "", 29217},            // a length but no address
+      {adr, 0, "etx", 29217},        // an address but no length
+      {adr, 64, "twelve_chars", 29217},
+      {adr, 64, "elevenchars", 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    MC_ReadAxisError_typ b{};
+    b.Axis = rig.ax(0);
+    b.DataAddress = r.adr;
+    b.DataLength = r.len;
+    std::strcpy(b.TextModuleName, r.name);
+    b.Enable = 1;
+    MC_ReadAxisError(&b);
+    EXPECT_EQ(b.ErrorID, r.error);
+  }
+  queue(2, 0, 0, 6021);
+  MC_ReadAxisError_typ b{};
+  b.Axis = rig.ax(0);
+  b.Enable = 1;
+  MC_ReadAxisError(&b);
+  MC_ReadAxisError(&b);
+  ASSERT_TRUE(b.Valid);
+  EXPECT_EQ(b.AxisErrorCount, 2u);
+  EXPECT_EQ(b.AxisErrorID, 6021u);
+  rig.calls.clear();
+  b.Acknowledge = 1;
+  for (int call = 0; call < 5; ++call) MC_ReadAxisError(&b);
+  EXPECT_EQ(count(1, 257), 1u) << "Acknowledge held: one";
+  EXPECT_EQ(b.AxisErrorCount, 1u);
+  b.Acknowledge = 0;
+  MC_ReadAxisError(&b);
+  b.Acknowledge = 1;
+  for (int call = 0; call < 5; ++call) MC_ReadAxisError(&b);
+  EXPECT_EQ(count(1, 257), 2u);
+  EXPECT_EQ(b.AxisErrorCount, 0u);
+}
+
+// MC_KV_GetErrorText: its start checks, a buffer the text service finds too short, and
+// a text that lives until Execute falls.
+TEST_F(McAxisError, GetErrorTextChecksItsInputsAndClearsItsTextWhenExecuteFalls) {
+  struct Service {
+    static unsigned short fn(MC_NC_LIST*, void* r, unsigned short) {
+      auto* q = static_cast<MC_MSG_TEXT_REQ*>(r);
+      if (q->text.data_len < 40) {
+        q->text.status = 2;
+        return 0;
+      }
+      std::memset(reinterpret_cast<void*>(static_cast<uintptr_t>(q->text.data_adr)), 'T', q->text.data_len);
+      q->text.ready = 1;
+      return 0;
+    }
+  };
+  std::vector<char> buf(64, 'g');
+  const uint32_t adr = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buf.data()));
+  const struct { bool service; uint32_t adr; uint16_t len; const char* name; uint16_t error; } rows[] = {
+      {false, adr, 64, "etx", 29490},          // no text service bound
+      {true, 0, 64, "etx", 29257},             // no buffer
+      {true, adr, 0, "etx", 29293},            // no length
+      {true, adr, 64, "", 29260},              // no data object name
+      {true, adr, 64, "twelve_chars", 29217},  // longer than its 12-byte field
+      {true, adr, 39, "etx", 29293},           // the service finds it too short
+      {true, adr, 64, "elevenchars", 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    rig.mclist()->pMessageText->fn = r.service ? &Service::fn : nullptr;
+    std::fill(buf.begin(), buf.end(), 'g');
+    MC_KV_GetErrorText_typ t{};
+    t.Columns = 40;
+    t.DataAddress = r.adr;
+    t.DataLength = r.len;
+    std::strcpy(t.TextModuleName, r.name);
+    t.Execute = 1;
+    for (int call = 0; call < 3 && !t.Done && !t.Error; ++call) MC_KV_GetErrorText(&t);
+    EXPECT_EQ(t.ErrorID, r.error);
+    EXPECT_EQ(t.Done, r.error == 0);
+    EXPECT_EQ(rig.mclist()->pMessageText->lock.lock, 0u) << "the message lock free";
+    if (r.error) continue;
+    EXPECT_EQ(buf[0], 'T');
+    t.Execute = 0;
+    MC_KV_GetErrorText(&t);
+    EXPECT_FALSE(t.Done);
+    EXPECT_EQ(std::count(buf.begin(), buf.begin() + r.len, '\0'), r.len) << "the text cleared";
+  }
+  rig.mclist()->pMessageText->fn = nullptr;
 }
 
 TEST_F(McAxisError, GetErrorTextNeverWritesOutsideItsBuffer) {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include "../couple/mc_gear_rig.hpp"
+#include "golden_trace.hpp"
 #include "mc_aut_data.h"
 #include "mc_cam_data.h"
 #include "mc_cam_sections.h"
@@ -25,23 +26,7 @@
 
 namespace {
 
-void golden(const std::string& name, const std::string& trace) {
-  const std::string path = std::string(CAM_GOLDEN_DIR) + "/" + name + ".txt";
-  if (std::getenv("MC_GOLDEN_REGEN")) {
-    std::ofstream(path) << trace;
-    return;
-  }
-  std::ifstream f(path);
-  ASSERT_TRUE(f.good()) << path << " (written with MC_GOLDEN_REGEN=1)";
-  std::stringstream want;
-  want << f.rdbuf();
-  if (want.str() == trace) return;
-  std::istringstream a(want.str()), b(trace);
-  std::string la, lb;
-  int line = 0;
-  while (std::getline(a, la) && std::getline(b, lb) && la == lb) ++line;
-  FAIL() << name << ": differs at line " << line + 1 << "\n want " << la << "\n got  " << lb;
-}
+void golden(const std::string& name, const std::string& trace) { mctest::golden(CAM_GOLDEN_DIR, name, trace); }
 
 class CamInScenario : public mctest::GearRig {
  protected:

@@ -3,31 +3,18 @@
 // constant speed, MC_GearInPos couples X2 so that it reaches its sync position when X1
 // reaches its own; the drive's cam automat waits for X1's start point, compensates
 // (StartSync) and gears (InSync). A start point X1 has already passed ends in 29247
-// without a list.
+// without a list. A periodic slave (period 3600, standing at 3500 of it) with SyncMode 3
+// takes the shortest way to its sync position 100: 200 forward of the candidates -3400,
+// 200 and -7000; the set positions of both axes per cycle are a golden trace in golden/
+// (exact; written anew only with MC_GOLDEN_REGEN=1).
+#include "golden_trace.hpp"
 #include "mc_gear_rig.hpp"
 
 namespace {
 
 class McGearInPosScenario : public mctest::GearRig {
  protected:
-  // X1 at a constant 2000 drive units/s (2 units/s, factor 1000).
-  void runMaster() {
-    v.Axis = x1;
-    v.Velocity = 2.0f;
-    v.Acceleration = v.Deceleration = 40.0f;
-    v.Execute = 1;
-    int32_t last = -1, same = 0;
-    Sample p = sample();
-    for (int i = 0; i < 5000 && same < 5 && !v.Error; ++i) {
-      MC_MoveVelocity(&v);
-      step();
-      const Sample q = sample();
-      same = (q.x1 - p.x1 == last && last > 0) ? same + 1 : 0;
-      last = q.x1 - p.x1;
-      p = q;
-    }
-    ASSERT_EQ(same, 5) << v.ErrorID << ": " << logText();
-  }
+  void runMaster() { GearRig::runMaster(v); }
   MC_MoveVelocity_typ v{};
 };
 
@@ -118,6 +105,64 @@ TEST_F(McGearInPosScenario, AStartPointAlreadyPassedEndsIn29247) {
   EXPECT_TRUE(g.Error);
   EXPECT_EQ(g.ErrorID, 29247u);
   EXPECT_EQ(mc_obj_of(x2)->plcState, mcAXIS_STANDSTILL) << "X2 was not taken";
+}
+
+TEST_F(McGearInPosScenario, APeriodicSlaveTakesTheShortestWayToItsSyncPosition) {
+  // X2 to 3500, then given the period 3600 (as the period set-up leaves it)
+  MC_MoveAbsolute_typ a{};
+  a.Axis = x2;
+  a.Position = 3.5f;
+  a.Velocity = 5.0f;
+  a.Acceleration = a.Deceleration = 100.0f;
+  a.Execute = 1;
+  for (int i = 0; i < 5000 && !a.Done && !a.Error; ++i) {
+    MC_MoveAbsolute(&a);
+    step();
+  }
+  ASSERT_TRUE(a.Done) << a.ErrorID << ": " << logText();
+  ASSERT_EQ(x2->position, 3500);
+  MC_OBJ* so = mc_obj_of(x2);
+  so->period = 3600;
+  ModuloInit(so, x2->position);
+  step();
+  ASSERT_EQ(so->periodPos, 3500);
+  runMaster();
+  if (HasFatalFailure()) return;
+  const int32_t m0 = x1->position;
+  MC_GearInPos_typ g{};
+  g.Master = x1;
+  g.Slave = x2;
+  g.RatioNumerator = 1;
+  g.RatioDenominator = 1;
+  g.MasterSyncPosition = static_cast<float>(m0 + 1500) / 1000.0f;
+  g.SlaveSyncPosition = 0.1f;  // 100 of the period
+  g.SyncMode = 3;
+  g.MasterStartDistance = 0.5f;
+  g.Velocity = 5.0f;
+  g.Acceleration = 100.0f;
+  g.Execute = 1;
+  std::vector<Sample> trace;
+  std::string text;
+  bool compensating = false;
+  for (int i = 0; i < 3000 && !g.InSync && !g.Error; ++i) {
+    MC_MoveVelocity(&v);
+    MC_GearInPos(&g);
+    step();
+    compensating |= g.StartSync && !g.InSync;
+    trace.push_back(sample());
+    text += std::to_string(trace.back().x1 - m0) + " " + std::to_string(trace.back().x2) + "\n";
+  }
+  ASSERT_TRUE(g.InSync) << g.ErrorID << " state " << int(g.state) << ": " << logText() << parIds(2);
+  EXPECT_EQ(g.slaveDistance, 200) << "forward to the next 100, not -3400 nor -7000";
+  EXPECT_EQ(g.slaveSyncAbs, 3700);
+  EXPECT_TRUE(compensating) << "StartSync while the automat compensated";
+  size_t at = 0;
+  while (at < trace.size() && trace[at].x1 < g.masterSyncAbs) ++at;
+  ASSERT_LT(at, trace.size());
+  const int32_t per_cycle = trace[at].x1 - trace[at - 1].x1;
+  EXPECT_NEAR(trace[at].x2, 3700, per_cycle / 3 + 1) << "X2 at 100 of its next period with X1 at its sync position";
+  for (size_t k = 1; k < trace.size(); ++k) EXPECT_GE(trace[k].x2, trace[k - 1].x2) << "forward only, cycle " << k;
+  mctest::golden(GEAR_GOLDEN_DIR, "gear_in_pos_periodic", text);
 }
 
 }  // namespace

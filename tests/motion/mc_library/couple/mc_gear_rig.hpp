@@ -113,6 +113,39 @@ class GearRig : public McFixture {
     cycle();
   }
   int32_t setPos(ORV10AXIS_typ* x) { return mc_i32(x, NC_AX_SPEED - 4); }
+  // X1 at a constant speed by `v` (2 units/s: 2000 drive units/s), until its travel per
+  // cycle stays the same for five cycles.
+  void runMaster(MC_MoveVelocity_typ& v) {
+    v.Axis = x1;
+    v.Velocity = 2.0f;
+    v.Acceleration = v.Deceleration = 40.0f;
+    v.Execute = 1;
+    int32_t last = -1, same = 0;
+    Sample p = sample();
+    for (int i = 0; i < 5000 && same < 5 && !v.Error; ++i) {
+      MC_MoveVelocity(&v);
+      step();
+      const Sample q = sample();
+      same = (q.x1 - p.x1 == last && last > 0) ? same + 1 : 0;
+      last = q.x1 - p.x1;
+      p = q;
+    }
+    ASSERT_EQ(same, 5) << v.ErrorID << ": " << logText();
+  }
+  // X2 geared 1:1 to the standing X1 by `g`, until InGear.
+  void gearX2(MC_GearIn_typ& g) {
+    g.Master = x1;
+    g.Slave = x2;
+    g.RatioNumerator = 1;
+    g.RatioDenominator = 1;
+    g.Acceleration = 100.0f;
+    g.Execute = 1;
+    for (int i = 0; i < 5000 && !g.InGear && !g.Error; ++i) {
+      MC_GearIn(&g);
+      step();
+    }
+    ASSERT_TRUE(g.InGear) << g.ErrorID << ": " << logText();
+  }
   std::vector<ZR_DRIVE_LOG> writes(USINT node, uint16_t par) {
     std::vector<ZR_DRIVE_LOG> v;
     for (const ZR_DRIVE_LOG& r : requests(node))

@@ -11,17 +11,8 @@ class McOffsetZoneScenario : public mctest::GearRig {};
 
 TEST_F(McOffsetZoneScenario, X2ShiftsOnlyWhileX1IsInsideTheZone) {
   MC_GearIn_typ g{};
-  g.Master = x1;
-  g.Slave = x2;
-  g.RatioNumerator = 1;
-  g.RatioDenominator = 1;
-  g.Acceleration = 100.0f;
-  g.Execute = 1;
-  for (int i = 0; i < 5000 && !g.InGear && !g.Error; ++i) {
-    MC_GearIn(&g);
-    step();
-  }
-  ASSERT_TRUE(g.InGear) << g.ErrorID << ": " << logText();
+  gearX2(g);
+  if (HasFatalFailure()) return;
   MC_KV_OffsetZone_typ z{};
   z.Slave = x2;
   z.OffsetShift = 1.0f;    // 1000 drive units

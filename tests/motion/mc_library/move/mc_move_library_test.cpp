@@ -6,6 +6,8 @@
 // 10 ms cycle of the manager's task class) of an absolute move is compared with the golden trace
 // beside this file (golden/move_absolute_library.csv, one line per cycle); a mismatch names the first
 // differing cycle. Set ZR_WRITE_GOLDEN=1 to write the trace anew.
+// The moves with a stop after a trigger run on the same drive with its trigger 1 forced
+// (ParIDs 184/185): the edge is the drive's own, latched with its time stamp.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -39,6 +41,11 @@ class McMoveLibrary : public McFixture {
     o = mc_obj_of(x1);
     ASSERT_TRUE(until([&] { return o->initState == 18; }, 30000)) << o->initState << ": " << logText();
     cycle();
+    if (force_trigger1) {  // forcing is set up while the controller is off
+      const uint8_t enable = 0x08, off = 0;
+      writeDrive(184, &enable, 1);
+      writeDrive(185, &off, 1);
+    }
     MC_Power_typ p{};
     mctest::powerCycled(p, x1, true, [this] { cycle(); }, 3000);
     ASSERT_TRUE(p.Status) << p.ErrorID << ": " << logText();
@@ -79,6 +86,7 @@ class McMoveLibrary : public McFixture {
   ORV10AXIS_typ* x1 = nullptr;
   MC_OBJ* o = nullptr;
   uint8_t seq = 100;
+  bool force_trigger1 = false;  // trigger 1 forced (184), its level then set by 185
 };
 
 std::string goldenPath() { return std::string(MC_MOVE_GOLDEN_DIR) + "/move_absolute_library.csv"; }
@@ -164,6 +172,101 @@ TEST_F(McMoveLibrary, VelocityMoveReachesInVelocityAndAStopEndsIt) {
   s.Execute = 0;
   MC_Stop(&s);
   EXPECT_EQ(o->plcState, mcAXIS_STANDSTILL);
+}
+
+class McMoveLibraryTrigger : public McMoveLibrary {
+ protected:
+  void SetUp() override {
+    force_trigger1 = true;
+    McMoveLibrary::SetUp();
+  }
+};
+
+// The moves with a stop after a trigger on the drive: the drive latches its position
+// at the edge of trigger 1 (forced by the test: 185 while 184 forces the input) and stops
+// StopDistance beyond it; the absolute and additive moves stop there only short of their
+// target unless TriggerStopVariant is set (then always), and go to their target when no
+// edge comes in time. Per 10 ms cycle, the set position (113) against the values of the
+// move: 10 units/s is 100 drive units a cycle, 100 units/s^2 changes the step by at most
+// 10 drive units a cycle, the braking distance is v^2/2a plus the jolt filter's v T/2
+// (500 + 100 drive units), the axis stands at the latched position plus 2000 drive
+// units (within one 1 ms drive frame of travel: 10 drive units) or on its target.
+TEST_F(McMoveLibraryTrigger, MovesStopTheirDistanceAfterTheTriggerEdge) {
+  enum End { kAfterTrigger, kTarget };
+  const struct { int type; uint8_t variant; int32_t travel, trigger_at; End end; } rows[] = {
+      {20, 0, 0, 3000, kAfterTrigger},      // velocity: stops after the edge
+      {18, 0, 10000, 3000, kAfterTrigger},  // absolute: the stop lies short of the target
+      {18, 0, 10000, 9000, kTarget},        // ... beyond it: the target stays
+      {18, 1, 10000, 9000, kAfterTrigger},  // the variant stops after the edge even beyond it
+      {19, 0, 10000, 3000, kAfterTrigger},  // additive
+      {19, 1, 10000, 9000, kAfterTrigger},
+      {18, 0, 4000, 0, kTarget}};           // no edge: an absolute move to its target
+  constexpr int32_t kStopDrive = 2000, kBraking = 600, kStep = 100;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << "type " << r.type << " variant " << int(r.variant) << " trigger at "
+                                    << r.trigger_at);
+    const uint8_t low = 0, high = 0x08;
+    writeDrive(185, &low, 1);
+    const int32_t start = readDrive(113);
+    MC_KV_MoveAbsoluteTriggStop_typ a{};
+    MC_KV_MoveAdditiveTriggStop_typ d{};
+    MC_KV_MoveVelocityTriggStop_typ v{};
+    a.Axis = d.Axis = v.Axis = x1;
+    a.TriggerInput.Source = d.TriggerInput.Source = v.TriggerInput.Source = 20;  // trigger 1
+    a.Velocity = d.Velocity = v.Velocity = 10.0f;
+    a.Acceleration = a.Deceleration = d.Acceleration = d.Deceleration = v.Acceleration = v.Deceleration = 100.0f;
+    a.StopDistance = d.StopDistance = v.StopDistance = 2.0f;
+    a.TriggerStopVariant = d.TriggerStopVariant = r.variant;
+    a.Position = static_cast<float>(start + r.travel) / 1000.0f;
+    d.Distance = static_cast<float>(r.travel) / 1000.0f;
+    a.Execute = d.Execute = v.Execute = 1;
+    auto call = [&] {
+      if (r.type == 18) MC_KV_MoveAbsoluteTriggStop(&a);
+      else if (r.type == 19) MC_KV_MoveAdditiveTriggStop(&d);
+      else MC_KV_MoveVelocityTriggStop(&v);
+    };
+    auto done = [&] { return r.type == 18 ? a.Done : r.type == 19 ? d.Done : v.Done; };
+    auto error = [&] { return r.type == 18 ? a.ErrorID : r.type == 19 ? d.ErrorID : v.ErrorID; };
+    std::vector<int32_t> trace;
+    int32_t latched = 0;
+    size_t edge = 0;
+    for (int i = 0; i < 2000 && !done() && !error(); ++i) {
+      call();
+      cycle();
+      trace.push_back(readDrive(113) - start);
+      if (r.trigger_at && !edge && trace.back() >= r.trigger_at) {
+        latched = readDrive(111) - start;  // the edge comes now
+        writeDrive(185, &high, 1);
+        edge = trace.size();
+      }
+    }
+    ASSERT_TRUE(done()) << error() << ": " << logText();
+    EXPECT_EQ(o->plcState, mcAXIS_STANDSTILL);
+    ASSERT_GT(trace.size(), 2u);
+    const int32_t end = r.end == kTarget ? r.travel : latched + kStopDrive;
+    if (r.end == kTarget) EXPECT_EQ(trace.back(), end);
+    else EXPECT_NEAR(trace.back(), end, 10) << "stands StopDistance beyond the latched position";
+    for (size_t k = 1; k < trace.size(); ++k) {
+      const int32_t step = trace[k] - trace[k - 1], before = k > 1 ? trace[k - 1] - trace[k - 2] : 0;
+      EXPECT_GE(step, 0) << "cycle " << k;
+      EXPECT_LE(step, kStep + 1) << "cycle " << k;
+      EXPECT_LE(std::abs(step - before), 11) << "cycle " << k;
+      EXPECT_LE(trace[k], end + 10) << "cycle " << k;
+    }
+    if (r.end == kAfterTrigger) {
+      // at speed from the edge until the drive brakes for the stop point
+      size_t brake = edge;
+      while (brake + 1 < trace.size() && trace[brake + 1] - trace[brake] >= kStep) ++brake;
+      EXPECT_NEAR(trace.back() - trace[brake], kBraking, 15) << "braking distance";
+      const double expect_cycles = static_cast<double>(end - latched - kBraking) / kStep + 12.0;
+      EXPECT_NEAR(static_cast<double>(std::find(trace.begin(), trace.end(), trace.back()) - trace.begin()) -
+                      static_cast<double>(edge - 1),
+                  expect_cycles, 2.0)
+          << "cycles from the edge to standstill";
+    }
+    a.Execute = d.Execute = v.Execute = 0;
+    call();
+  }
 }
 
 }  // namespace

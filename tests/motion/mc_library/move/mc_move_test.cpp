@@ -156,6 +156,72 @@ TEST_F(McMove, NaNDistanceAndStopDistanceAreRefusedAtTheStart) {
   EXPECT_EQ(count(567, 512), 0u);
 }
 
+// The moves with a stop after a trigger: the trigger's source and edge checked at the
+// start (a virtual axis has no trigger inputs), then one list with the stop entry 416
+// (the stop distance in drive units and source + edge) before the start entry, whose
+// code byte tells the drive the variant: 1 stops after the trigger only short of the
+// target, 2 always (velocity moves always 1).
+TEST_F(McMove, TriggStopChecksTheTriggerAndSendsTheStopEntryBeforeTheStart) {
+  const struct { int type, axis; uint8_t src, edge, variant; uint16_t error; uint8_t code; } rows[] = {
+      {18, 0, 20, 0, 0, 0, 1},      {18, 0, 22, 1, 1, 0, 2},     {19, 0, 20, 1, 0, 0, 1},
+      {19, 0, 22, 0, 1, 0, 2},      {20, 0, 20, 0, 0, 0, 1},     {20, 0, 22, 1, 1, 0, 1},
+      {18, 0, 21, 0, 0, 29237, 0},  {19, 0, 20, 2, 0, 29237, 0}, {20, 0, 0, 0, 0, 29237, 0},
+      {18, 1, 20, 0, 0, 29235, 0},  {20, 1, 22, 1, 0, 29235, 0}};
+  float stop = 1.0f;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << "type " << r.type << " axis " << r.axis << " source " << int(r.src)
+                                    << " edge " << int(r.edge) << " variant " << int(r.variant));
+    rig.calls.clear();
+    for (int i = 0; i < 2; ++i) {
+      rig.obj(i)->parListLock = MC_LOCK_PAIR{};
+      rig.obj(i)->parList.hdr.transferred = 1;
+    }
+    stop += 1.0f;  // a new stop distance each row: its entry is always made
+    const MC_TRIGGER_REF trig{r.src, r.edge, 0, 0};
+    ORV10AXIS_typ* a = rig.ax(r.axis);
+    uint8_t err = 0;
+    uint16_t id = 0;
+    if (r.type == 18) {
+      MC_KV_MoveAbsoluteTriggStop_typ m{};
+      m.Axis = a, m.TriggerInput = trig, m.Position = 90.0f, m.Velocity = 10.0f;
+      m.Acceleration = m.Deceleration = 100.0f, m.StopDistance = stop, m.TriggerStopVariant = r.variant;
+      m.Execute = 1;
+      MC_KV_MoveAbsoluteTriggStop(&m);
+      err = m.Error, id = m.ErrorID;
+    } else if (r.type == 19) {
+      MC_KV_MoveAdditiveTriggStop_typ m{};
+      m.Axis = a, m.TriggerInput = trig, m.Distance = 90.0f, m.Velocity = 10.0f;
+      m.Acceleration = m.Deceleration = 100.0f, m.StopDistance = stop, m.TriggerStopVariant = r.variant;
+      m.Execute = 1;
+      MC_KV_MoveAdditiveTriggStop(&m);
+      err = m.Error, id = m.ErrorID;
+    } else {
+      MC_KV_MoveVelocityTriggStop_typ m{};
+      m.Axis = a, m.TriggerInput = trig, m.Velocity = 10.0f;
+      m.Acceleration = m.Deceleration = 100.0f, m.StopDistance = stop;
+      m.Execute = 1;
+      MC_KV_MoveVelocityTriggStop(&m);
+      err = m.Error, id = m.ErrorID;
+    }
+    EXPECT_EQ(id, r.error);
+    EXPECT_EQ(err, r.error != 0);
+    if (r.error) {
+      EXPECT_EQ(count(567, 512), 0u) << "nothing sent";
+      continue;
+    }
+    ASSERT_EQ(count(567, 512), 1u);
+    EXPECT_EQ(rig.calls.back().fb, static_cast<unsigned>(r.type));
+    const int t = entry(416);
+    ASSERT_GE(t, 0);
+    EXPECT_EQ(rig.list().entry[t].ValueLength, 5u);
+    EXPECT_EQ(static_cast<int32_t>(rig.value(t)), static_cast<int32_t>(stop * 100.0f)) << "stop distance";
+    EXPECT_EQ(rig.list().entry[t].Value[4], r.src + r.edge) << "source + edge";
+    const int st = static_cast<int>(rig.entries()) - 1;
+    EXPECT_GT(st, t) << "the stop entry comes before the start";
+    EXPECT_EQ(rig.list().entry[st].Value[4], r.code) << "code byte of the start entry";
+  }
+}
+
 TEST_F(McMove, FailedReadBackEndsTheMoveAndFreesTheList) {
   auto m = absolute(90.0f, 0);
   MC_MoveAbsolute(&m);
@@ -318,6 +384,58 @@ TEST_F(McMove, StartRefusalsAndErrorStop) {
   MC_MoveAbsolute(&m);
   EXPECT_FALSE(m.Error);
   EXPECT_FALSE(m.CommandAborted);
+}
+
+// A list accepted while the axis went into ErrorStop: the block did not become the owner.
+// A position or halt block shows 29226 and from its next call on CommandAborted too; a
+// velocity block shows both in the same call; MC_GearOut shows 29268 at once.
+TEST_F(McMove, AcceptedInErrorStopByType) {
+  enum Kind { kAbsolute, kHalt, kVelocity, kGearOut };
+  const struct { Kind kind; uint16_t start_state, error; bool aborted_at_once; } rows[] = {
+      {kAbsolute, 512, 29226, false}, {kHalt, 1792, 29226, false},
+      {kVelocity, 512, 29226, true},  {kGearOut, 2049, 29268, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(r.kind));
+    o()->period = 0;
+    o()->plcState = r.start_state;
+    o()->activeFbId = 0;
+    o()->parListLock = MC_LOCK_PAIR{};
+    o()->parList.hdr = MC_PAR_LIST_HDR{};
+    o()->parList.hdr.transferred = 1;
+    auto m = absolute(10.0f, 0);
+    MC_Halt_typ h{};
+    MC_MoveVelocity_typ v{};
+    MC_GearOut_typ g{};
+    h.Axis = v.Axis = g.Axis = ax();
+    v.Velocity = 5.0f;
+    h.Deceleration = v.Acceleration = v.Deceleration = 50.0f;
+    h.Execute = v.Execute = g.Execute = 1;
+    struct Out { uint16_t id; bool error, aborted; };
+    auto call = [&]() -> Out {
+      switch (r.kind) {
+        case kAbsolute: MC_MoveAbsolute(&m); return {m.ErrorID, m.Error != 0, m.CommandAborted != 0};
+        case kHalt: MC_Halt(&h); return {h.ErrorID, h.Error != 0, h.CommandAborted != 0};
+        case kVelocity: MC_MoveVelocity(&v); return {v.ErrorID, v.Error != 0, v.CommandAborted != 0};
+        default: MC_GearOut(&g); return {g.ErrorID, g.Error != 0, false};
+      }
+    };
+    Out out = call();
+    ASSERT_FALSE(out.error) << out.id;
+    rig.accept();
+    o()->plcState = mcAXIS_ERRORSTOP;
+    out = call();
+    EXPECT_EQ(out.id, r.error);
+    EXPECT_TRUE(out.error);
+    EXPECT_EQ(out.aborted, r.aborted_at_once);
+    EXPECT_NE(o()->activeFbId, static_cast<uint8_t>(r.kind == kAbsolute ? 32 : r.kind == kHalt ? 30 : r.kind == kVelocity ? 35 : 29))
+        << "not the owner";
+    EXPECT_EQ(o()->parListLock.lock, 0u) << "the list free";
+    out = call();
+    EXPECT_TRUE(out.error) << "the error stays until Execute falls";
+    if (r.kind != kGearOut) {
+      EXPECT_TRUE(out.aborted) << "aborted from the next call on";
+    }
+  }
 }
 
 TEST_F(McMove, BlockIdleWithAllOutputsFalseDoesNothing) {

@@ -1,0 +1,84 @@
+/* The automat list steps of the gear blocks (see mc_gear_list.h). */
+#include "mc_gear_list.h"
+#include <string.h>
+#include "mc_axis_fields.h"
+#include "mc_command.h"
+#include "mc_coupling.h"
+#include "mc_locks.h"
+
+static const uint16_t recv_pos_parid[5] = {542, 543, 548, 902, 903};
+
+uint16_t McGearSlotParID(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
+
+void McGearDirect(McGearList* l, unsigned slot, const void* v, uint8_t len) {
+  enterNewParamValueToParListForce(l->ax, &l->n, v, NULL, len, McGearSlotParID(l->o, slot), 1);
+}
+void McGearDirect8(McGearList* l, unsigned slot, uint8_t v) { McGearDirect(l, slot, &v, 1); }
+int McGearChanged(McGearList* l, unsigned slot, const void* v, void* shadow, uint8_t len) {
+  return enterNewParamValueToParList(l->ax, &l->n, v, shadow, len, McGearSlotParID(l->o, slot));
+}
+void McGearChanged8(McGearList* l, unsigned slot, uint8_t v, void* shadow) { McGearChanged(l, slot, &v, shadow, 1); }
+void McGearChanged16(McGearList* l, unsigned slot, uint16_t v, void* shadow) {
+  McGearChanged(l, slot, &v, shadow, 2);
+}
+void McGearChanged32(McGearList* l, unsigned slot, uint32_t v, void* shadow) {
+  McGearChanged(l, slot, &v, shadow, 4);
+}
+void McGearChangedF(McGearList* l, unsigned slot, float v, void* shadow) { McGearChanged(l, slot, &v, shadow, 4); }
+
+uint16_t McGearOpenIndex(McGearList* l, unsigned slot, uint8_t index) {
+  const uint16_t at = l->n;
+  McGearDirect8(l, slot, index);
+  return at;
+}
+void McGearCloseIndex(McGearList* l, uint16_t at) {
+  if (l->n == at + 1u) l->n = at;
+}
+
+void McGearEvent(McGearList* l, unsigned s, unsigned ev, uint8_t type, int attr, int64_t action, uint8_t next) {
+  const uint16_t at = McGearOpenIndex(l, MC_AS_EVENT_IDX, (uint8_t)ev);
+  McGearChanged8(l, MC_AS_EV_TYPE, type, mc_aut_event(l->o, s, ev, 0));
+  if (attr >= 0) McGearChanged8(l, MC_AS_EV_ATTR, (uint8_t)attr, mc_aut_event(l->o, s, ev, 1));
+  if (action >= 0) McGearChanged32(l, MC_AS_EV_ACTION, (uint32_t)action, mc_aut_event(l->o, s, ev, 4));
+  McGearChanged8(l, MC_AS_EV_NEXT, next, mc_aut_event(l->o, s, ev, 2));
+  McGearCloseIndex(l, at);
+}
+
+void McGearFactorsOf(McGearList* l, unsigned s, int32_t master_factor, int32_t slave_factor) {
+  McGearChanged32(l, MC_AS_MASTER_FACT, (uint32_t)master_factor, mc_aut_word(l->o, s, MC_AUT_W_MASTER_FACT));
+  McGearChanged32(l, MC_AS_SLAVE_FACT, (uint32_t)slave_factor, mc_aut_word(l->o, s, MC_AUT_W_SLAVE_FACT));
+}
+
+void McGearAutomatReset(MC_OBJ* o, const ORV10AXIS_typ* ax, unsigned states) {
+  if (!o->pAutDefault) return;
+  memcpy(o->automat.head, o->pAutDefault->head, sizeof o->automat.head);
+  const int real = ax->obj_type == NC_OBJ_AXIS;
+  const float sp = mc_f32(ax, real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES);
+  const float acc = mc_f32(ax, (real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES) + 8u);
+  const unsigned max = sizeof o->automat.state / sizeof o->automat.state[0];
+  for (unsigned s = 0; s < states && s < max; ++s) {
+    o->automat.state[s] = o->pAutDefault->state[s];
+    memcpy(mc_aut_word(o, s, MC_AUT_W_LIMITS), &sp, 4);
+    memcpy(mc_aut_word(o, s, MC_AUT_W_LIMITS + 1), &acc, 4);
+    memcpy(mc_aut_word(o, s, MC_AUT_W_LIMITS + 2), &acc, 4);
+  }
+}
+
+uint16_t McGearMasterPosParID(const ORV10AXIS_typ* master, uint16_t par_id, int same_drive, uint8_t pos_channel) {
+  if (same_drive) return par_id ? par_id : McGearSlotParID(mc_obj_of(master), MC_AS_SET_POS);
+  return recv_pos_parid[pos_channel < 5 ? pos_channel : 0];
+}
+
+int McGearTakeList(ORV10AXIS_typ* ax, uint8_t* list_ticket) {
+  if (!McParListFree(mc_obj_of(ax))) return 0;
+  if (!lockMcObjParArray(ax, list_ticket)) return 0;
+  if (!lockMcObj(ax)) {
+    unlockMcObjParArray(ax, *list_ticket);
+    return 0;
+  }
+  return 1;
+}
+void McGearGiveList(ORV10AXIS_typ* ax, uint8_t list_ticket) {
+  unlockMcObj(ax);
+  unlockMcObjParArray(ax, list_ticket);
+}

@@ -1,0 +1,61 @@
+/* The shared steps of the shift-function blocks (see mc_shift_steps.h). */
+#include "mc_shift_steps.h"
+#include <string.h>
+#include "mc_command.h"
+#include "mc_cycdata.h"
+#include "mc_cycinit.h"
+#include "mc_validate.h"
+#include "mc_locks.h"
+
+uint16_t McShiftStatusRead(const McShiftRead* s, uint16_t fb_id, uint16_t* errorId) {
+  MC_CYC_READ_REQ r;
+  memset(&r, 0, sizeof r);
+  r.axisInput = s->slaveInput;
+  r.axis = s->slave;
+  r.state = *s->state;
+  r.expectedType = MC_CYC_ANY_TYPE;
+  r.entry[0].ParID = mc_shift_fn_par(s->functionSlot, 5);
+  r.entry[0].size = 1;
+  r.entry[0].pImgPos = s->statusImgPos;
+  r.entry[1].ParID = mc_shift_fn_par(s->functionSlot, 2);
+  r.entry[1].size = 4;
+  r.entry[1].pImgPos = s->valueImgPos;
+  r.Enable = s->enable;
+  r.Busy = s->busy;
+  r.cycTicket = *s->cycTicket;
+  r.listTicket = *s->listTicket;
+  const uint16_t res = CyclicReadInit(&r, fb_id);
+  *s->cycTicket = r.cycTicket;
+  *s->listTicket = r.listTicket;
+  *s->state = r.state;
+  *errorId = r.ErrorID;
+  return res;
+}
+
+int McShiftSend(ORV10AXIS_typ* ax, uint8_t* listTicket, uint16_t tail, uint16_t list_mode, uint16_t entry_format,
+                uint16_t fb_id, McShiftFill fill, void* block) {
+  if (!McParListFree(mc_obj_of(ax))) return 0;
+  if (!lockMcObjParArray(ax, listTicket)) return 0;
+  if (!lockMcObj(ax)) {
+    unlockMcObjParArray(ax, *listTicket);
+    return 0;
+  }
+  uint16_t i = 0;
+  fill(block, ax, &i);
+  if (McParListHandOver(ax, i, tail, list_mode, entry_format, MC_ACTION_WRITE_VLX, fb_id) != 0) {
+    unlockMcObj(ax);
+    unlockMcObjParArray(ax, *listTicket);
+    return 0;
+  }
+  unlockMcObj(ax);
+  return 1;
+}
+
+void McShiftRelease(const ORV10AXIS_typ* ax, uint8_t listTicket, uint8_t cycTicket, uint8_t shiftTicket,
+                    uint16_t fb_id) {
+  uint16_t e = 0;
+  if (!ax || !axisValid(ax, NULL, &e)) return;
+  unlockMcObjParArray(ax, listTicket);
+  unlockCyclData(ax, cycTicket);
+  unlockShiftFB(ax, shiftTicket, fb_id);
+}

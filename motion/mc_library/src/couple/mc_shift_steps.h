@@ -1,0 +1,55 @@
+/* The steps that the blocks running the drive's shift function share (MC_KV_Phasing and
+ * MC_KV_Offset of mc_shift.c, MC_KV_OffsetVelocity): the ParIDs of the function and its
+ * register, the cyclic read of the function's status and output, and a list handed over
+ * under the slave's list lock and record lock, and the release of its locks in its error
+ * state. A block hands its own words over by
+ * pointer; the step runs once and writes them back, the block keeps its states. */
+#ifndef MC_SHIFT_STEPS_H
+#define MC_SHIFT_STEPS_H
+#include <stdint.h>
+#include "mc_records.h"
+#include "mc_coupling.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Parameter k of the shift function in slot n (0x8C00 + n + 8 k), of the register in
+ * slot m (0x8800 + m + 8 k). */
+static inline uint16_t mc_shift_fn_par(uint16_t n, unsigned k) { return (uint16_t)(MC_SHIFT_FN_BASE + n + 8u * k); }
+static inline uint16_t mc_shift_reg_par(uint16_t m, unsigned k) { return (uint16_t)(MC_SHIFT_REG_BASE + m + 8u * k); }
+
+/* The block's words the status read changes. */
+typedef struct McShiftRead {
+  ORV10AXIS_typ* slaveInput;  /* the block's Slave input */
+  ORV10AXIS_typ* slave;       /* the accepted slave */
+  uint16_t functionSlot;
+  uint8_t enable, busy;
+  uint8_t* state;             /* 6 to 8 while it runs */
+  int16_t* statusImgPos;      /* the status (parameter 5, 1 byte) */
+  int16_t* valueImgPos;       /* the output (parameter 2, 4 bytes) */
+  uint8_t* cycTicket;
+  uint8_t* listTicket;
+} McShiftRead;
+/* One step of the cyclic read of the function's status and output: CyclicReadInit's
+ * result; its error number in *errorId. */
+uint16_t McShiftStatusRead(const McShiftRead* r, uint16_t fb_id, uint16_t* errorId);
+
+/* Fills a list of the slave at *index (under both locks). */
+typedef void (*McShiftFill)(void* block, const ORV10AXIS_typ* slave, uint16_t* index);
+/* Takes the slave's list lock (ticket into *listTicket) and record lock, fills the list
+ * and hands it over: 1 handed over (the list lock kept for the outcome, the record lock
+ * released), 0 not (both released; the block tries again in its next call). */
+int McShiftSend(ORV10AXIS_typ* slave, uint8_t* listTicket, uint16_t tail, uint16_t list_mode,
+                uint16_t entry_format, uint16_t fb_id, McShiftFill fill, void* block);
+
+/* The error state's release on a valid slave: its list lock, cyclic-data lock and the
+ * shift lock of `fb_id`'s kind, each by the block's ticket (the shift lock's mode word is
+ * cleared only for its holder). */
+void McShiftRelease(const ORV10AXIS_typ* slave, uint8_t listTicket, uint8_t cycTicket, uint8_t shiftTicket,
+                    uint16_t fb_id);
+
+#ifdef __cplusplus
+}
+#endif
+#endif
