@@ -14,7 +14,7 @@
 #define SLOT_AUT_RESET 62u
 
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
-static uint8_t list_flag(const uint8_t* b) { return __atomic_load_n(b, __ATOMIC_ACQUIRE); }
+static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 
 int lockShiftFB(const ORV10AXIS_typ* axis, uint8_t* ticket, uint16_t fb_id) {
   return LockSemaphore(&mc_shift_kind(mc_obj_of(axis), fb_id)->lock, ticket);

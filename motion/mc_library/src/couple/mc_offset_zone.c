@@ -38,7 +38,7 @@ typedef struct Ctx {
 } Ctx;
 
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
-static uint8_t list_flag(const uint8_t* b) { return __atomic_load_n(b, __ATOMIC_ACQUIRE); }
+static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 static int coupled(uint16_t s) { return s >= 2049u && s <= 2051u; }
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static uint16_t fn_par(uint16_t n, unsigned k) { return (uint16_t)(MC_SHIFT_FN_BASE + n + 8u * k); }

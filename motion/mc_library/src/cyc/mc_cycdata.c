@@ -360,7 +360,7 @@ void mc_cyc_frame(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, const NC_CYC_DATA_R
       const unsigned size = c->writeMap[w->frameOfs], dst = 2u + w->frameOfs;
       if (!size || size > 4 || dst + size > to_len) continue;
       if (w->source) memcpy(to + dst, w->source, size);
-      else if (orv_atomic_acquire_u8(&w->valid)) memcpy(to + dst, w->own, size);
+      else if (orv_atomic_acquire_u8(&w->valid)) mc_cyc_image_load(w->own, to + dst, size);
     }
     ++to[0];
     c->ringWrite = (uint16_t)((c->ringWrite + 1u) % MC_CYC_RING);

@@ -118,6 +118,11 @@ static inline float mc_cyc_image_f32(const MC_MOD* mod, int16_t pos) {
   mc_cyc_image_value(mod, pos, &v, 4);
   return v;
 }
+/* A write slot's own value (4 bytes), stored whole for the per-frame work, which sends
+ * it loaded whole (mc_cyc_image_load). */
+static inline void mc_cyc_own_store(MC_CYC_WRITE_SLOT* w, uint32_t v) {
+  orv_atomic_relaxed_store_u32((uint32_t*)(void*)w->own, v);
+}
 /* The counter of the from-drive frame last unpacked (acquire: the image holds at least
  * its values), of the to-drive frame last sent, and the read areas in rotation. */
 static inline uint8_t mc_cyc_received(const MC_CYC_SECTION* c) { return orv_atomic_acquire_u8(&c->counterReceived); }
