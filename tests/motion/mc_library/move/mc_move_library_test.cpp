@@ -6,6 +6,8 @@
 // 10 ms cycle of the manager's task class) of an absolute move is compared with the golden trace
 // beside this file (golden/move_absolute_library.csv, one line per cycle); a mismatch names the first
 // differing cycle. Set ZR_WRITE_GOLDEN=1 to write the trace anew.
+// The period set-up and a move in the period the shortest way have their trace in
+// golden/move_absolute_period_library.txt (MC_GOLDEN_REGEN=1 writes it anew).
 // The moves with a stop after a trigger run on the same drive with its trigger 1 forced
 // (ParIDs 184/185): the edge is the drive's own, latched with its time stamp.
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <vector>
 #include "mc_binding.h"
 #include "../cyc/mc_cycle_rig.hpp"
+#include "golden_trace.hpp"
 #include "mc_fixture.hpp"
 #include "mc_axis_state.h"
 #include "mc_globals.h"
@@ -139,6 +142,63 @@ TEST_F(McMoveLibrary, AbsoluteMoveFollowsTheGoldenTraceAndEndsDone) {
   for (size_t k = 0; k < n; ++k)
     ASSERT_EQ(trace[k], golden[k]) << "the set position differs first in cycle " << k;
   EXPECT_EQ(trace.size(), golden.size()) << "the trace's length (cycles) differs";
+}
+
+// The period set-up on the drive, then an absolute move in the period the shortest way
+// (Direction 3): MC_KV_InitModPos with Period 36000 and Factor 100 puts the period into
+// the drive (928) and switches its SW end positions off (128 = 1); MC_MoveAbsolute to
+// 359.9 from 0 travels 10 drive units backwards (the period's image of the target), the
+// absolute target is read back from the drive (1417 = -10, the period base -36000) and
+// the move ends with Done, StandStill and the commanded target 359.9. The set position
+// per cycle: never forwards, never beyond the target, at most 10 drive units a cycle
+// (10 units/s), and against its golden trace (golden/move_absolute_period_library.txt).
+TEST_F(McMoveLibrary, PeriodSetUpThenAnAbsoluteMoveTheShortestWay) {
+  MC_KV_InitModPos_typ imp{};
+  imp.Axis = x1;
+  imp.Period = 36000;
+  imp.Factor = 100;
+  imp.Execute = 1;
+  for (int i = 0; i < 3000 && !imp.Done && !imp.Error; ++i) {
+    MC_KV_InitModPos(&imp);
+    cycle();
+  }
+  ASSERT_TRUE(imp.Done) << imp.ErrorID << ": " << logText();
+  EXPECT_EQ(readDrive(928), 36000);
+  EXPECT_EQ(readDrive(128) & 0xFF, 1);
+  EXPECT_EQ(o->period, 36000);
+  EXPECT_EQ(o->factor, 100u);
+  const int32_t start = readDrive(113);
+  ASSERT_EQ(start, 0);
+  MC_MoveAbsolute_typ m{};
+  m.Axis = x1;
+  m.Position = 359.9f;
+  m.Velocity = 10.0f;
+  m.Acceleration = m.Deceleration = 100.0f;
+  m.Direction = 3;
+  m.Execute = 1;
+  std::ostringstream trace;
+  trace << "# cycle;set position (113);block state\n";
+  std::vector<int32_t> pos;
+  for (int i = 0; i < 3000 && !m.Done && !m.Error; ++i) {
+    MC_MoveAbsolute(&m);
+    cycle();
+    pos.push_back(readDrive(113));
+    trace << i << ";" << pos.back() << ";" << int(m.state) << "\n";
+  }
+  ASSERT_TRUE(m.Done) << m.ErrorID << " state " << int(m.state) << ": " << logText();
+  EXPECT_EQ(readDrive(1417), -10) << "the absolute target of the drive";
+  EXPECT_EQ(o->cmdPeriodPos, 35990);
+  EXPECT_EQ(o->cmdPeriodBase, -36000);
+  EXPECT_NEAR(o->cmdTargetUnits, 359.9f, 1e-3f);
+  EXPECT_EQ(o->plcState, mcAXIS_STANDSTILL);
+  EXPECT_EQ(o->parListLock.lock, 0u);
+  EXPECT_EQ(pos.back(), -10);
+  for (size_t k = 1; k < pos.size(); ++k) {
+    EXPECT_LE(pos[k], pos[k - 1]) << "cycle " << k;
+    EXPECT_LE(pos[k - 1] - pos[k], 11) << "cycle " << k;
+    EXPECT_GE(pos[k], -10) << "cycle " << k;
+  }
+  mctest::golden(MC_MOVE_GOLDEN_DIR, "move_absolute_period_library", trace.str());
 }
 
 // MC_MoveVelocity at 5 units/s: InVelocity once the speed the drive sends lies within

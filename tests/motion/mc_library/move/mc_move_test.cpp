@@ -586,6 +586,36 @@ TEST_F(McPeriod, PeriodAndFactorGoToTheDriveThenToTheLibrary) {
   EXPECT_EQ(o()->parListLock.lock, 0u);
 }
 
+// The list refused by the drive (29230) or the Axis input changed while it travels
+// (29208): the library keeps its period and factor, and the error state frees the list.
+TEST_F(McPeriod, RefusedListOrChangedAxisKeepsTheLibrarysValues) {
+  for (bool reject : {true, false}) {
+    SCOPED_TRACE(reject ? "rejected" : "axis changed");
+    o()->period = 0;
+    o()->factor = 1;
+    o()->parListLock = MC_LOCK_PAIR{};
+    o()->parList.hdr = MC_PAR_LIST_HDR{};
+    o()->parList.hdr.transferred = 1;
+    auto b = block(0, 36000, 100);
+    MC_KV_InitModPos(&b);
+    ASSERT_EQ(b.state, 2u);
+    EXPECT_EQ(o()->parListLock.lock, 1u);
+    if (reject) rig.reject();
+    else b.Axis = rig.ax(1);
+    MC_KV_InitModPos(&b);
+    EXPECT_TRUE(b.Error);
+    EXPECT_EQ(b.ErrorID, reject ? 29230u : 29208u);
+    EXPECT_EQ(o()->period, 0);
+    EXPECT_EQ(o()->factor, 1u);
+    MC_KV_InitModPos(&b);  // the error state holds while Execute stays TRUE
+    EXPECT_TRUE(b.Error);
+    EXPECT_EQ(o()->parListLock.lock, 0u) << "the list free";
+    b.Execute = 0;
+    MC_KV_InitModPos(&b);
+    EXPECT_FALSE(b.Error);
+  }
+}
+
 TEST_F(McPeriod, Cases) {
   const struct {
     int axis;
@@ -677,6 +707,65 @@ TEST_F(McJog, ButtonsStartAndHaltAndAChangeWhileHeldIsANewCommand) {
   EXPECT_FALSE(j.Jogging);
   EXPECT_EQ(o()->plcState, 512u);
   EXPECT_EQ(o()->parListLock.lock, 0u);
+}
+
+// ErrorStop: while jogging the block ends with 29226 and frees the list; a button pressed
+// in ErrorStop finds the block not ready (29238); a jog waiting to be issued when the
+// axis goes into ErrorStop fails with 29216 (velocity) or 29215 (the discrete limit jog).
+TEST_F(McJog, ErrorStopWhileJoggingOrBeforeTheJog) {
+  MC_KV_JogVelocity_typ j{};
+  j.Axis = ax();
+  j.Velocity = 5.0f;
+  j.Acceleration = j.Deceleration = 50.0f;
+  j.Enable = 1;
+  j.JogPositive = 1;
+  MC_KV_JogVelocity(&j);
+  MC_KV_JogVelocity(&j);
+  rig.accept();
+  drive(0x4000, 0);
+  MC_KV_JogVelocity(&j);
+  ASSERT_TRUE(j.Jogging);
+  o()->plcState = mcAXIS_ERRORSTOP;
+  MC_KV_JogVelocity(&j);
+  EXPECT_TRUE(j.Error);
+  EXPECT_EQ(j.ErrorID, 29226u);
+  EXPECT_FALSE(j.Jogging);
+  EXPECT_EQ(o()->parListLock.lock, 0u);
+
+  // a button pressed in ErrorStop: the block is not ready (29238)
+  MC_KV_JogVelocity_typ ready{};
+  ready.Axis = ax();
+  ready.Velocity = 5.0f;
+  ready.Enable = ready.JogNegative = 1;
+  MC_KV_JogVelocity(&ready);
+  EXPECT_EQ(ready.ErrorID, 29238u);
+
+  // ErrorStop while the jog waits for the list: nothing issued, 29216 or 29215
+  j.Enable = 0;
+  MC_KV_JogVelocity(&j);
+  o()->plcState = mcAXIS_STANDSTILL;
+  o()->parListLock.lock = 1;  // another block's list travels
+  const size_t lists = count(567, 512);
+  MC_KV_JogVelocity_typ v{};
+  v.Axis = ax();
+  v.Velocity = 5.0f;
+  v.Enable = v.JogNegative = 1;
+  MC_KV_JogLimitPosition_typ l{};
+  l.Axis = ax();
+  l.LowerLimit = 10.0f;
+  l.UpperLimit = 20.0f;
+  l.Velocity = 5.0f;
+  l.Enable = l.JogPositive = 1;
+  MC_KV_JogVelocity(&v);
+  MC_KV_JogLimitPosition(&l);
+  ASSERT_FALSE(v.Error) << v.ErrorID;
+  ASSERT_FALSE(l.Error) << l.ErrorID;
+  o()->plcState = mcAXIS_ERRORSTOP;
+  MC_KV_JogVelocity(&v);
+  MC_KV_JogLimitPosition(&l);
+  EXPECT_EQ(v.ErrorID, 29216u);
+  EXPECT_EQ(l.ErrorID, 29215u);
+  EXPECT_EQ(count(567, 512), lists) << "nothing issued";
 }
 
 TEST_F(McJog, StartChecksOfLimitsAndTargets) {
