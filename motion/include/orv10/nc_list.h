@@ -1544,7 +1544,8 @@ ORV10_OFS(ncNET_GLOBAL, init_requested, 93);
 #define NC_AX_HOMING_POSITION  704u  /* int32, drive units */
 #define NC_AX_HOMING_PROCEDURE 720u  /* u8 */
 #define NC_AX_HOMING_FLAGS     721u  /* 5 x u8, 1 = option on; sent as bits 0 to 4 */
-#define NC_AX_HOMING_OFFSET    696u  /* int32 HomingOffset, read from the drive (151) before HomingOK */
+#define NC_AX_HOMING_PULSE     696u  /* float, "Homing: Reference pulse distance" (151), read before HomingOK */
+#define NC_AX_HOMING_OFFSET    700u  /* int32 HomingOffset, "Homing: Offset" (172), read after 151 */
 #define NC_AX_SIMULATION_ON    94u   /* u8 SimulationON; the byte after it non-zero: simulated too */
 /* The data-block request of a transfer 162/265: done and error bytes, block ParID, index
  * ParIDs with their values, the destination's length and address. */
