@@ -330,17 +330,13 @@ static void st_list(MC_KV_InitAutState_typ* p, int* ev) {
   if (!multi_check(p->StoredSlave, p->Slave, p->StoredMaster, FLAGS_ALL, &e)) return;
   if (e) return st_fail(p, e, ev);
   ORV10AXIS_typ* ax = p->StoredSlave;
-  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return;
-  uint16_t code = 0;
-  if (!slave_code(ax, &code)) {
-    McCoupleListDrop(ax, p->SlaveListTicket);
-    return;
-  }
+  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return;  /* the record lock held with the list's */
+  MC_OBJ* o = mc_obj_of(ax);
+  const uint16_t code = o->plcState;
   if (coupled(code) || p->CompLimits > 1) {
     McCoupleListDrop(ax, p->SlaveListTicket);
     return st_fail(p, coupled(code) ? ERR_COUPLED : ERR_INPUT, ev);
   }
-  MC_OBJ* o = mc_obj_of(ax);
   const int run = code == CODE_AUT;
   uint16_t n = 0;
   direct(ax, &n, parid(ax, MC_SLOT_AUT_STATE_INDEX), p->StateIndex, 1);
@@ -458,13 +454,9 @@ static void ev_list(MC_KV_InitAutEvent_typ* p, int* ev) {
   if (!single_check(p, CHECK_AXIS_UNCHANGED | CHECK_INIT_DONE, &e)) return;
   if (e) return ev_fail(p, e, ev);
   ORV10AXIS_typ* ax = p->StoredAxis;
-  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return;
-  uint16_t code = 0;
-  if (!slave_code(ax, &code)) {
-    McCoupleListDrop(ax, p->SlaveListTicket);
-    return;
-  }
+  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return;  /* the record lock held with the list's */
   MC_OBJ* o = mc_obj_of(ax);
+  const uint16_t code = o->plcState;
   if (coupled(code) || code == CODE_AUT) {
     McCoupleListDrop(ax, p->SlaveListTicket);
     return ev_fail(p, ERR_COUPLED, ev);
