@@ -2,16 +2,17 @@
  * of the device-controller library serves, and the network drives' ParIDs that the
  * manager itself reads and writes, with data type, length and name. The built-in
  * parameter-name table and the descriptor table are both laid out from it, so their
- * keys agree position by position. Position pairs are their I4 integer, groups the
- * structure of their members, data blocks go by their 4-byte length, and the
+ * keys agree position by position. Position pairs are the structure {I4, R4}, groups
+ * the structure of their members, data blocks go by their 4-byte length, and the
  * block-transfer segments carry 6 raw bytes. */
 #include "nc_par_desc.h"
 
 #define NC_PAR(id, t, name) {id, t, 0, name, {0, 0, 0, 0}}
 #define NC_PAR_BYTES(id, n, name) {id, NC_PT_BYTES, n, name, {0, 0, 0, 0}}
-/* A position pair is read and written as the drive answers it: its 32-bit integer
- * position (the fraction stays inside the drive, for its function blocks). */
-#define NC_PAR_PAIR(id, name) NC_PAR(id, NC_PT_I4, name)
+/* The components of a position pair: an I4 and an R4 descriptor of the table. */
+#define NC_PAR_PAIR_INT  152u
+#define NC_PAR_PAIR_FRAC 130u
+#define NC_PAR_PAIR(id, name) {id, NC_PT_STRUCT, 0, name, {NC_PAR_PAIR_INT, NC_PAR_PAIR_FRAC, 0, 0}}
 #define NC_PAR_GROUP(id, name, ...) {id, NC_PT_STRUCT, 0, name, {__VA_ARGS__}}
 
 /* The rows are the catalogue shared with the device-controller library; the manager takes

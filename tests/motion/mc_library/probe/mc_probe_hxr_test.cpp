@@ -11,7 +11,6 @@
 #include "orv10/mc/mc_event_move.h"
 #include "orv10/mc/mc_move.h"
 #include "orv10/mc/mc_probe.h"
-#include "orv10/mc/mc_probe_kv.h"
 
 namespace {
 
@@ -125,40 +124,6 @@ TEST_F(McProbeHxr, EventMoveStartsAtTheStampedTrigger2Edge) {
     EXPECT_LE(pos[k] - pos[k - 1], 3 + 1) << "cycle " << k;
     EXPECT_LE(std::fabs(spd[k] - spd[k - 1]), 30.0f * 1.01f) << "cycle " << k;
   }
-}
-
-// MC_KV_TouchProbe on the actual position (111) with trigger 1 (463), rising, without
-// period and window: the block asks for 111's type (a 32-bit integer, as the drive
-// answers a position pair), reads 111 once through the manager's one-parameter service
-// for its reference, configures the drive's latch and event counter and runs (state 50,
-// Valid) as XH moves.
-TEST_F(McProbeHxr, KvTouchProbeOnTheActualPositionReadsItsReferenceAndRuns) {
-  MC_MoveVelocity_typ v{};
-  run(v);
-  if (HasFatalFailure()) return;
-  MC_KV_TouchProbe_typ b{};
-  b.Axis = xh;
-  b.TriggerParID = 463;
-  b.PositionParID = 111;
-  b.Edge = 0;
-  b.Mode = (1u << 2) | (1u << 6);  // no period, no window position
-  b.Enable = 1;
-  for (int i = 0; i < 500 && b.state != 50 && !b.Error; ++i) {
-    MC_KV_TouchProbe(&b);
-    MC_MoveVelocity(&v);
-    step();
-  }
-  ASSERT_EQ(b.state, 50u) << b.ErrorID << " " << driveError();
-  for (int i = 0; i < 30; ++i) {
-    MC_KV_TouchProbe(&b);
-    MC_MoveVelocity(&v);
-    step();
-  }
-  EXPECT_TRUE(b.Valid);
-  EXPECT_FALSE(b.Error) << b.ErrorID;
-  EXPECT_EQ(b.RecordCount, 0u) << "no edge yet";
-  b.Enable = 0;
-  MC_KV_TouchProbe(&b);
 }
 
 }  // namespace

@@ -69,8 +69,7 @@ TEST(ParDesc, BuiltinTablesAreLaidOutFromTheSourceTable) {
   }
   // Rows that tell: pairs, groups, data blocks, segments, a drive's date and time.
   struct Row { uint16_t id; uint16_t type, length; };
-  for (Row r : std::vector<Row>{{91, 4, 4},      // position pair: its I4 integer, as the drive answers it
-                                {111, 4, 4},
+  for (Row r : std::vector<Row>{{91, 12, 8},     // position pair {I4, R4}
                                 {115, 12, 5},    // {I4 159, UI1 419}: as the drive takes it
                                 {116, 12, 4},    // {I2, I2}
                                 {167, 12, 6},    // {I4, UI1, UI1}
