@@ -1,0 +1,128 @@
+/* The drive-service blocks of the motion library: the drive's status and hardware
+ * identification, forced hardware inputs, the drive simulation and the power-stage
+ * check. Each exported block takes the address of its IEC instance and is called once
+ * per task cycle; the instances' fields are in declaration order (the application's
+ * inputs and outputs among the block's own words as the IEC declaration has them). */
+#ifndef ORV10_MC_DRIVE_H
+#define ORV10_MC_DRIVE_H
+#include <stdint.h>
+#include "orv10/nc_list.h"
+#include "orv10/mc/mc_admin.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The application's drive-status structure (15 BOOL bytes). */
+typedef struct MC_DRIVESTATUS_typ {
+  uint8_t Simulation, NetworkInitialized, ReferenceSwitch, PositiveLimitSwitch, NegativeLimitSwitch;
+  uint8_t Trigger1, Trigger2, DriveEnable, DriveReady, ControllerOn, HomingOk, AxisError;
+  uint8_t StatusBit18, DriveRestart, ChannelBit26;
+} MC_DRIVESTATUS_typ;
+ORV10_SIZE(MC_DRIVESTATUS_typ, 15);
+
+typedef struct MC_KV_ReadDriveStatus_typ {
+  ORV10AXIS_typ* Axis;
+  MC_DRIVESTATUS_typ* DriveStatus;
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  uint8_t state;
+  uint16_t internalError;
+  MC_DRIVESTATUS_typ* inUse;
+  uint8_t Enable;
+  uint8_t Initialized, Valid, Error;
+  uint8_t errorLatch;
+} MC_KV_ReadDriveStatus_typ;
+
+/* The hardware identification: a byte copy of the drive information the NC manager reads
+ * at network initialisation (404 bytes). */
+typedef struct MC_HW_COMPONENT_typ {
+  char ModelNumber[20];
+  char SerialNumber[20];
+  char Revision[4];
+} MC_HW_COMPONENT_typ;
+typedef struct MC_HW_MOTOR_typ {
+  char ModelNumber[36];
+  char SerialNumber[20];
+  char Revision[4];
+} MC_HW_MOTOR_typ;
+typedef struct MC_HW_DRIVE_typ {
+  char ModelNumber[20];
+  char SerialNumber[20];
+  char Revision[4];
+  uint32_t MissionTimeEnd;
+} MC_HW_DRIVE_typ;
+typedef struct MC_HARDWARE_INFO_typ {
+  MC_HW_DRIVE_typ Drive;
+  MC_HW_COMPONENT_typ Slot[4];
+  MC_HW_MOTOR_typ Motor[3];
+} MC_HARDWARE_INFO_typ;
+ORV10_SIZE(MC_HARDWARE_INFO_typ, 404);
+
+typedef struct MC_KV_GetHardwareInfo_typ {
+  ORV10AXIS_typ* Axis;
+  uint16_t ErrorID;
+  MC_HARDWARE_INFO_typ HardwareInfo;
+  ORV10AXIS_typ* lastAxis;
+  uint8_t edge, doneLatch, busyLatch, errorLatch;
+  uint16_t internalError;
+  uint8_t state;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+} MC_KV_GetHardwareInfo_typ;
+
+typedef struct MC_KV_SetHardwareInputs_typ {
+  ORV10AXIS_typ* Axis;
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  uint8_t enableLatch, validLatch, errorLatch, busyLatch;
+  uint16_t internalError;
+  uint8_t written, force, state, listTicket;
+  uint8_t latched[5];
+  uint8_t Enable;
+  uint8_t ReferenceSwitch, PositiveLimitSwitch, NegativeLimitSwitch, Trigger1, Trigger2;
+  uint8_t Valid, Busy, Error, InputsWritten;
+} MC_KV_SetHardwareInputs_typ;
+
+typedef struct MC_KV_Simulation_typ {
+  ORV10AXIS_typ* Axis;
+  uint16_t Mode;
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  uint8_t edge, doneLatch, busyLatch, errorLatch;
+  uint16_t internalError;
+  uint8_t state;
+  uint16_t mode;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+} MC_KV_Simulation_typ;
+
+typedef struct MC_POWERSTAGE_CONFIG_typ {
+  uint8_t Option1, Option2, Option3, Option4, Option5, Option6, Option7, Option8, Option9, Option10;
+} MC_POWERSTAGE_CONFIG_typ;
+
+typedef struct MC_KV_ConfigPowerStageCheck_typ {
+  ORV10AXIS_typ* Axis;
+  MC_POWERSTAGE_CONFIG_typ Configuration;
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  uint8_t edge;
+  MC_POWERSTAGE_CONFIG_typ config;
+  uint8_t doneLatch, busyLatch, errorLatch;
+  uint16_t internalError;
+  uint32_t testMode;
+  uint8_t state, listTicket;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+} MC_KV_ConfigPowerStageCheck_typ;
+
+MC_EXPORT void MC_KV_ReadDriveStatus(MC_KV_ReadDriveStatus_typ* inst);
+MC_EXPORT void MC_KV_GetHardwareInfo(MC_KV_GetHardwareInfo_typ* inst);
+MC_EXPORT void MC_KV_SetHardwareInputs(MC_KV_SetHardwareInputs_typ* inst);
+MC_EXPORT void MC_KV_Simulation(MC_KV_Simulation_typ* inst);
+MC_EXPORT void MC_KV_ConfigPowerStageCheck(MC_KV_ConfigPowerStageCheck_typ* inst);
+
+#ifdef __cplusplus
+}
+#endif
+#endif
