@@ -19,6 +19,11 @@
 #define MC_DRV_INFO_OFS   7572u
 #define MC_DRV_INFO_LEN   404u
 
+#define mcFB_KV_DOWNLOAD_PAR_SEQU 7u
+#define mcFB_KV_INIT_PAR_LIST 15u
+#define mcFB_KV_INIT_PAR_SEQU 16u
+#define mcFB_KV_INIT_PAR_TAB_OBJ 17u
+#define mcFB_KV_READ_PAR_LIST 148u
 #define mcFB_KV_SIMULATION 71u
 #define mcFB_KV_READ_DRIVE_STATUS 72u
 #define mcFB_KV_SET_HARDWARE_INPUTS 108u
@@ -37,6 +42,16 @@ static inline uint32_t mc_drv_channel_status(const ORV10AXIS_typ* ax) {
 static inline const uint8_t* mc_drv_info(const ORV10AXIS_typ* ax) {
   const NC_MOD* m = ax->element->module;
   return m ? (const uint8_t*)m + MC_DRV_INFO_OFS : (const uint8_t*)0;
+}
+
+/* A data-object or module name as the 12-byte request and axis-structure fields hold it:
+ * 0 when it has 1 to 11 characters, 29260 when it is empty, 29217 when it is longer. */
+#define MC_DRV_NAME_MAX 11u
+static inline uint16_t mc_drv_name_check(const char* name, unsigned field) {
+  unsigned n = 0;
+  while (n < field && name[n]) ++n;
+  if (n == 0) return 29260u;
+  return n > MC_DRV_NAME_MAX ? 29217u : 0u;
 }
 
 #endif

@@ -1,6 +1,6 @@
 /* The drive-service blocks of the motion library: the drive's status and hardware
- * identification, forced hardware inputs, the drive simulation and the power-stage
- * check. Each exported block takes the address of its IEC instance and is called once
+ * identification, forced hardware inputs, the drive simulation, the power-stage check,
+ * and the application's parameter lists, parameter tables and parameter sequences. Each exported block takes the address of its IEC instance and is called once
  * per task cycle; the instances' fields are in declaration order (the application's
  * inputs and outputs among the block's own words as the IEC declaration has them). */
 #ifndef ORV10_MC_DRIVE_H
@@ -116,11 +116,70 @@ typedef struct MC_KV_ConfigPowerStageCheck_typ {
   uint8_t Done, Busy, Error;
 } MC_KV_ConfigPowerStageCheck_typ;
 
+/* The parameter descriptor the list and sequence blocks take (40 bytes): its words from
+ * byte 12 on are handed over unchanged. */
+typedef struct MC_PAR_DESCRIPTOR_typ {
+  uint8_t reserved[12];
+  uint32_t words[7];
+} MC_PAR_DESCRIPTOR_typ;
+ORV10_SIZE(MC_PAR_DESCRIPTOR_typ, 40);
+
+/* MC_KV_InitParList and MC_KV_ReadParList. */
+typedef struct MC_KV_InitParList_typ {
+  ORV10AXIS_typ* Axis;
+  const MC_PAR_DESCRIPTOR_typ* DataAddress;
+  uint16_t ErrorID;
+  uint8_t listTicket;
+  uint16_t internalError;
+  ORV10AXIS_typ* lastAxis;
+  const MC_PAR_DESCRIPTOR_typ* address;
+  uint8_t state;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+  uint8_t errorLatch;
+} MC_KV_InitParList_typ;
+typedef MC_KV_InitParList_typ MC_KV_ReadParList_typ;
+
+typedef struct MC_KV_InitParTabObj_typ {
+  ORV10AXIS_typ* Axis;
+  char ObjectName[14];
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  char name[14];
+  uint16_t internalError;
+  uint8_t ticket, state;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+  uint8_t errorLatch;
+} MC_KV_InitParTabObj_typ;
+
+/* MC_KV_DownloadParSequ and MC_KV_InitParSequ. */
+typedef struct MC_KV_DownloadParSequ_typ {
+  ORV10AXIS_typ* Axis;
+  const MC_PAR_DESCRIPTOR_typ* DataAddress;
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  const MC_PAR_DESCRIPTOR_typ* address;
+  uint16_t internalError;
+  uint8_t ticket;
+  uint16_t index;
+  uint8_t state;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+  uint8_t errorLatch;
+} MC_KV_DownloadParSequ_typ;
+typedef MC_KV_DownloadParSequ_typ MC_KV_InitParSequ_typ;
+
 MC_EXPORT void MC_KV_ReadDriveStatus(MC_KV_ReadDriveStatus_typ* inst);
 MC_EXPORT void MC_KV_GetHardwareInfo(MC_KV_GetHardwareInfo_typ* inst);
 MC_EXPORT void MC_KV_SetHardwareInputs(MC_KV_SetHardwareInputs_typ* inst);
 MC_EXPORT void MC_KV_Simulation(MC_KV_Simulation_typ* inst);
 MC_EXPORT void MC_KV_ConfigPowerStageCheck(MC_KV_ConfigPowerStageCheck_typ* inst);
+MC_EXPORT void MC_KV_InitParList(MC_KV_InitParList_typ* inst);
+MC_EXPORT void MC_KV_ReadParList(MC_KV_ReadParList_typ* inst);
+MC_EXPORT void MC_KV_InitParTabObj(MC_KV_InitParTabObj_typ* inst);
+MC_EXPORT void MC_KV_DownloadParSequ(MC_KV_DownloadParSequ_typ* inst);
+MC_EXPORT void MC_KV_InitParSequ(MC_KV_InitParSequ_typ* inst);
 
 #ifdef __cplusplus
 }

@@ -74,6 +74,11 @@ typedef enum McErrorNumber {
   mcERR_CAM_SLAVE_IDENTICAL = 29292,     /* "Identical slave boundary positions not permitted" */
   mcERR_CAM_DOWNLOAD = 29222,            /* "Error at cam download" */
   mcERR_DATOBJ_INDEX = 29261,            /* "Invalid data object index" */
+  mcERR_PAR_TABLE_DOWNLOAD = 29251,      /* "Error downloading the ORVANT parameter table" */
+  mcERR_PAR_LIST_INIT = 29252,           /* "Error initializing the parameter list" */
+  mcERR_PAR_SEQU_DOWNLOAD = 29253,       /* "Error downloading the parameter sequence" */
+  mcERR_PAR_SEQU_INIT = 29254,           /* "Error initializing the parameter sequence" */
+  mcERR_NO_DATOBJ_NAME = 29260,          /* "No data object name specified" */
   mcERR_CAM_DOWNLOAD_POLY = 29267,       /* "Invalid number of cam profile polynomials" */
   mcERR_SEE_ERROR_RECORD = 29295,        /* "An error has occurred. For details, see 'ErrorRecord' output" */
   mcERR_CAM_IP_MODE = 29306,             /* "Invalid interpolation mode" */
