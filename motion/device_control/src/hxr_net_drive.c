@@ -13,7 +13,8 @@
  * library lacks, each node with its own values: four digital I/O modules (module m: 5632+m
  * input word, set by a test's write, 5640+m output word, 5904+m and 5912+m the set and
  * clear commands, which set or clear their bits of the output word, 6008+m the output
- * configuration), answered in front of the library, whose ParID table ends below them,
+ * configuration, 5776+8(n-1)+m the source of output n, which the drive evaluates after
+ * its cycles: hxr_net_dio.h), answered in front of the library, whose ParID table ends below them,
  * and 97 "Encoder1: Type", 277 the motor torque (set by a test), 328 "CTRL Controller:
  * Mode", 1189 "Homing: Torque limit", 1393 "CTRL Feed forward: Mode" and 1630 "CTRL
  * Model based: Feedback mode" (kept as written: the NC manager's global initialisation
@@ -26,6 +27,7 @@
  * in the cyclic data too. */
 #include "hxr_handlers.h"
 #include "hxr_msg.h"
+#include "hxr_net_dio.h"
 #include "hxr_resp.h"
 #include "hxr_start.h"
 #include "zr/rtk.h"
@@ -65,6 +67,7 @@ typedef struct NetDio {
   uint32_t automat_msg_mode;
   uint32_t venc[23];  /* 1308 .. 1330: the network encoder's settings, as written */
   int32_t venc_pos;   /* 1379 "Virtual Encoder: Filtered actual position" */
+  uint16_t out_src[NET_DIO_MODULES + 1][HXR_NET_DIO_OUTPUTS]; /* the outputs' sources (hxr_net_dio.h) */
 } NetDio;
 
 /* The network drive's own rows: ParID, type, access, place in the node's NetDio. */
@@ -79,10 +82,17 @@ typedef struct NetOwnRow {
   DIO_ROW(5632u, in, HXR_T_UI2, 3u, m), DIO_ROW(5640u, out, HXR_T_UI2, 1u, m),           \
       DIO_ROW(5904u, set, HXR_T_UI2, 3u, m), DIO_ROW(5912u, clr, HXR_T_UI2, 3u, m),      \
       DIO_ROW(6008u, cfg, HXR_T_UI4, 3u, m)
+/* The sources of module m's outputs, evaluated each cycle (hxr_net_dio.h). */
+#define DIO_SRC_ROW(m, n) \
+  {HXR_NET_DIO_SRC_PAR(m, n), HXR_T_UI2, 3u, (uint16_t)(offsetof(NetDio, out_src) + ((m) * HXR_NET_DIO_OUTPUTS + (n) - 1u) * 2u)}
+#define DIO_SRC_ROWS(m)                                                                                   \
+  DIO_SRC_ROW(m, 1), DIO_SRC_ROW(m, 2), DIO_SRC_ROW(m, 3), DIO_SRC_ROW(m, 4), DIO_SRC_ROW(m, 5), DIO_SRC_ROW(m, 6), \
+      DIO_SRC_ROW(m, 7), DIO_SRC_ROW(m, 8), DIO_SRC_ROW(m, 9), DIO_SRC_ROW(m, 10)
 #define VENC_ROW(par, type) \
   {(uint16_t)(par), HXR_T_##type, 3u, (uint16_t)(offsetof(NetDio, venc) + ((par) - 1308u) * sizeof(uint32_t))}
 static const NetOwnRow own_table[] = {
     DIO_ROWS(1), DIO_ROWS(2), DIO_ROWS(3), DIO_ROWS(4),
+    DIO_SRC_ROWS(1), DIO_SRC_ROWS(2), DIO_SRC_ROWS(3), DIO_SRC_ROWS(4),
     {97u, HXR_T_UI1, 3u, (uint16_t)offsetof(NetDio, enc1_type)},
     {277u, HXR_T_R4, 3u, (uint16_t)offsetof(NetDio, torque)},
     {328u, HXR_T_UI1, 3u, (uint16_t)offsetof(NetDio, ctrl_mode)},
@@ -334,6 +344,11 @@ static void net_cycle(void* ctx, HxrNetView* v) {
     f->systime = (uint32_t)f->last_us;
     hxr_cyclic_inst(h);
   }
+  /* the bound digital outputs, from their sources on the node's first axis, at each of
+   * the node's frames (the cycles may have run at another node's frame of the same time) */
+  hxr_select(h, &h->hxr_if_cfg.ifs[0].axes[n->first_axis]);
+  for (unsigned m = 1; m <= NET_DIO_MODULES; ++m)
+    n->dio.out[m] = hxr_net_dio_eval(h, n->dio.out_src[m], n->dio.cfg[m], n->dio.out[m]);
   for (uint8_t c = 0; c < n->channels; ++c) {
     HxrAxis* hx = &h->hxr_if_cfg.ifs[0].axes[n->first_axis + c];
     uint8_t* img = v->from_drive + ANSWER_AT(c);

@@ -460,6 +460,20 @@ typedef struct MC_HXR_IF {
 } MC_HXR_IF;
 ORV10_SIZE(MC_HXR_IF, 4);
 
+/* The extended cam switches of a drive channel: per cam-switch index its cam controller
+ * (slot + 1, 0 none yet) and in-use mark, and the channel's bit functions that collect
+ * and route their outputs, with the bit position of each cam controller slot in each. */
+#define MC_KV_CAMSW_INDEXES 8u
+#define MC_KV_BIT_FUNCTIONS 3u
+typedef struct MC_KV_CAMSW_TABLE {
+  uint16_t camSlot[MC_KV_CAMSW_INDEXES];
+  uint8_t inUse[MC_KV_CAMSW_INDEXES];
+  uint8_t bitCount;                              /* bit functions allocated, 0 to 3 */
+  uint8_t bitHanded[MC_KV_BIT_FUNCTIONS];        /* bit positions handed out */
+  uint16_t bitSlot[MC_KV_BIT_FUNCTIONS];
+  uint8_t bitPos[MC_KV_BIT_FUNCTIONS][8];        /* per cam controller slot, 0 none */
+} MC_KV_CAMSW_TABLE;
+
 typedef struct MC_MOD {
   struct MC_OBJ* pMcObjReal;        /* +0 the real axis; the virtual axis's record follows */
   uint8_t vlxLock;                  /* +4 */
@@ -484,6 +498,7 @@ typedef struct MC_MOD {
   MC_LOCK_PAIR posRecvLock;
   MC_EXT_ENC extEnc[4];
   uint8_t encHomeOwner[4];          /* per encoder entry: the count of encoder homing starts */
+  MC_KV_CAMSW_TABLE kvCamSwitch;    /* the extended cam switches */
 } MC_MOD;
 ORV10_OFS(MC_MOD, vlxStacks, 444);
 

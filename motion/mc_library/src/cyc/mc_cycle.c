@@ -356,6 +356,7 @@ static void channel_reset(MC_MOD* mm) {
   memset(mm->camTable, 0, sizeof mm->camTable);
   memset(mm->probeTable, 0, sizeof mm->probeTable);
   for (unsigned i = 0; i < 8; ++i) mm->probeTable[i][0] = 255;
+  memset(&mm->kvCamSwitch, 0, sizeof mm->kvCamSwitch);
   memset(mm->seqSizes, 0, sizeof mm->seqSizes);
   memset(mm->ctrlRestore, 0, sizeof mm->ctrlRestore);
   mm->torqueResetRequest = 0;

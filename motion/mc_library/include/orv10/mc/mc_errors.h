@@ -38,6 +38,9 @@ typedef enum McErrorNumber {
   mcERR_PLC_STATE = 29238,               /* "The function block cannot be used in the current PLCopen axis state" */
   mcERR_TRIGGER_INPUT = 29237,           /* "Error in TriggerInput parameters" */
   mcERR_PROBE_WINDOW = 29246,            /* "Invalid TouchProbe window" */
+  mcERR_NO_PERIOD = 29278,               /* "No period for Axis, Master, Slave or function block input defined" */
+  mcERR_OUTPUT_NOT_CALCULATED = 29279,   /* "Output value cannot be calculated" */
+  mcERR_MULTIPLE_COMMANDS = 29256,       /* "Multiple simultaneous commands not possible" */
   mcERR_PROBE_NOT_ENABLED = 29271,       /* "The selected function block with the type MC_TouchProbe is not enabled" */
   mcERR_NOT_ON_CAN = 29239,              /* "This functionality is not available on CAN-Bus" */
   mcERR_CYC_SIZE = 29240,                /* "The specified ParID cannot be used due to the data type size" */
@@ -143,6 +146,8 @@ typedef enum McErrorNumber {
 #define mcFB_TOUCH_PROBE 50u
 #define mcFB_ABORT_TRIGGER 2u
 #define mcFB_DIGITAL_CAM_SWITCH 26u
+#define mcFB_KV_TOUCH_PROBE 60u
+#define mcFB_KV_DIGITAL_CAM_SWITCH 106u
 
 #ifdef __cplusplus
 }
