@@ -1,6 +1,7 @@
 /* The drive-service blocks of the motion library: the drive's status and hardware
  * identification, forced hardware inputs, the drive simulation, the power-stage check,
- * and the application's parameter lists, parameter tables and parameter sequences. Each exported block takes the address of its IEC instance and is called once
+ * the application's parameter lists, parameter tables and parameter sequences, and the
+ * axis parameters' initialisation, saving and loading. Each exported block takes the address of its IEC instance and is called once
  * per task cycle; the instances' fields are in declaration order (the application's
  * inputs and outputs among the block's own words as the IEC declaration has them). */
 #ifndef ORV10_MC_DRIVE_H
@@ -170,6 +171,66 @@ typedef struct MC_KV_DownloadParSequ_typ {
 } MC_KV_DownloadParSequ_typ;
 typedef MC_KV_DownloadParSequ_typ MC_KV_InitParSequ_typ;
 
+typedef struct MC_KV_InitAxisPar_typ {
+  ORV10AXIS_typ* Axis;
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  uint8_t state, listTicket;
+  uint16_t internalError;
+  const uint8_t* doneFlag;
+  const uint8_t* errorFlag;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+  uint8_t errorLatch;
+} MC_KV_InitAxisPar_typ;
+
+typedef struct MC_KV_InitAxisSubjectPar_typ {
+  ORV10AXIS_typ* Axis;
+  uint16_t Subject;
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  uint16_t subject;
+  uint16_t internalError;
+  uint8_t state, listTicket;
+  const uint8_t* doneFlag;
+  const uint8_t* errorFlag;
+  uint32_t checkFlags;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+  uint8_t errorLatch;
+} MC_KV_InitAxisSubjectPar_typ;
+
+typedef struct MC_KV_SaveAxisPar_typ {
+  ORV10AXIS_typ* Axis;
+  char ObjectName[14];
+  uint16_t ErrorID;
+  uint32_t ModuleIdent;
+  ORV10AXIS_typ* lastAxis;
+  char name[14];
+  uint8_t state, listTicket;
+  uint16_t internalError;
+  const uint8_t* doneFlag;
+  const uint8_t* errorFlag;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+  uint8_t errorLatch;
+} MC_KV_SaveAxisPar_typ;
+
+typedef struct MC_KV_LoadAxisPar_typ {
+  ORV10AXIS_typ* Axis;
+  char ObjectName[14];
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  char name[14];
+  uint8_t state, listTicket;
+  uint16_t internalError;
+  const uint8_t* doneFlag;
+  const uint8_t* errorFlag;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+  uint8_t errorLatch;
+} MC_KV_LoadAxisPar_typ;
+
 MC_EXPORT void MC_KV_ReadDriveStatus(MC_KV_ReadDriveStatus_typ* inst);
 MC_EXPORT void MC_KV_GetHardwareInfo(MC_KV_GetHardwareInfo_typ* inst);
 MC_EXPORT void MC_KV_SetHardwareInputs(MC_KV_SetHardwareInputs_typ* inst);
@@ -180,6 +241,10 @@ MC_EXPORT void MC_KV_ReadParList(MC_KV_ReadParList_typ* inst);
 MC_EXPORT void MC_KV_InitParTabObj(MC_KV_InitParTabObj_typ* inst);
 MC_EXPORT void MC_KV_DownloadParSequ(MC_KV_DownloadParSequ_typ* inst);
 MC_EXPORT void MC_KV_InitParSequ(MC_KV_InitParSequ_typ* inst);
+MC_EXPORT void MC_KV_InitAxisPar(MC_KV_InitAxisPar_typ* inst);
+MC_EXPORT void MC_KV_InitAxisSubjectPar(MC_KV_InitAxisSubjectPar_typ* inst);
+MC_EXPORT void MC_KV_SaveAxisPar(MC_KV_SaveAxisPar_typ* inst);
+MC_EXPORT void MC_KV_LoadAxisPar(MC_KV_LoadAxisPar_typ* inst);
 
 #ifdef __cplusplus
 }

@@ -82,6 +82,11 @@ typedef enum McErrorNumber {
   mcERR_PAR_SEQU_DOWNLOAD = 29253,       /* "Error downloading the parameter sequence" */
   mcERR_PAR_SEQU_INIT = 29254,           /* "Error initializing the parameter sequence" */
   mcERR_NO_DATOBJ_NAME = 29260,          /* "No data object name specified" */
+  mcERR_GLOBAL_INIT = 29210,             /* "Parameter initialization (Global-init) failed" */
+  mcERR_INITPAR_SAVE = 29269,            /* "Error saving NC-INIT parameter module" */
+  mcERR_INITPAR_LOAD = 29270,            /* "Error loading NC-INIT parameter module" */
+  mcERR_SUBJECT = 29273,                 /* "The specified 'Subject' is invalid" */
+  mcERR_SUBJECT_INIT = 29274,            /* "An error has occurred while initializing the data" */
   mcERR_CAM_DOWNLOAD_POLY = 29267,       /* "Invalid number of cam profile polynomials" */
   mcERR_SEE_ERROR_RECORD = 29295,        /* "An error has occurred. For details, see 'ErrorRecord' output" */
   mcERR_CAM_IP_MODE = 29306,             /* "Invalid interpolation mode" */
