@@ -19,7 +19,9 @@
 #define MC_DRV_INFO_OFS   7572u
 #define MC_DRV_INFO_LEN   404u
 
+#define mcFB_KV_BRAKE_OPERATION 4u
 #define mcFB_KV_DOWNLOAD_PAR_SEQU 7u
+#define mcFB_KV_BRAKE_CONTROL 110u
 #define mcFB_KV_INIT_PAR_LIST 15u
 #define mcFB_KV_INIT_PAR_SEQU 16u
 #define mcFB_KV_INIT_PAR_TAB_OBJ 17u

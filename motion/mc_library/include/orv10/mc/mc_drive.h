@@ -1,8 +1,8 @@
-/* The drive-service blocks of the motion library: the drive's status and hardware
- * identification, forced hardware inputs, the drive simulation, the power-stage check,
- * the application's parameter lists, parameter tables and parameter sequences, and the
- * axis parameters' initialisation, saving and loading. Each exported block takes the address of its IEC instance and is called once
- * per task cycle; the instances' fields are in declaration order (the application's
+/* The drive-service blocks of the motion library: the holding brake, the drive's status
+ * and hardware identification, forced hardware inputs, the drive simulation, the
+ * power-stage check, the application's parameter lists, parameter tables and parameter
+ * sequences, and the axis parameters' initialisation, saving and loading. Each exported
+ * block takes the address of its IEC instance and is called once per task cycle; the instances' fields are in declaration order (the application's
  * inputs and outputs among the block's own words as the IEC declaration has them). */
 #ifndef ORV10_MC_DRIVE_H
 #define ORV10_MC_DRIVE_H
@@ -231,6 +231,59 @@ typedef struct MC_KV_LoadAxisPar_typ {
   uint8_t errorLatch;
 } MC_KV_LoadAxisPar_typ;
 
+typedef struct MC_KV_BrakeOperation_typ {
+  ORV10AXIS_typ* Axis;
+  uint8_t Command;
+  uint16_t ErrorID;
+  ORV10AXIS_typ* lastAxis;
+  uint8_t command, listTicket;
+  uint16_t internalError;
+  uint8_t state;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+  uint8_t edge, doneLatch, errorLatch;
+} MC_KV_BrakeOperation_typ;
+
+typedef struct MC_BRAKE_TEST_PAR_typ {
+  float TestTorque;
+  float TestDuration;
+  float PositionErrorLimit;
+  uint8_t TestFlag;
+} MC_BRAKE_TEST_PAR_typ;
+typedef struct MC_BRAKE_CONFIG_PAR_typ {
+  uint8_t ConfigFlag1, ConfigFlag2, ConfigFlag3, ConfigFlag4, ConfigFlag5, ConfigFlag6, ConfigFlag7, ConfigFlag8;
+  float FilterTime;
+  uint8_t ConfigFlag9;
+} MC_BRAKE_CONFIG_PAR_typ;
+typedef struct MC_BRAKE_PAR_typ {
+  MC_BRAKE_TEST_PAR_typ Test;
+  MC_BRAKE_CONFIG_PAR_typ Configuration;
+} MC_BRAKE_PAR_typ;
+
+typedef struct MC_KV_BrakeControl_typ {
+  ORV10AXIS_typ* Axis;
+  uint8_t Command;
+  MC_BRAKE_PAR_typ Parameter;
+  uint16_t ErrorID;
+  float PositionError;
+  ORV10AXIS_typ* lastAxis;
+  uint8_t command;
+  MC_BRAKE_PAR_typ parameter;
+  uint8_t doneLatch, busyLatch, errorLatch;
+  uint16_t internalError;
+  uint8_t listTicket;
+  uint16_t mode;
+  uint16_t status;
+  int32_t positionErrorDrive;
+  uint8_t statusBit;
+  uint8_t state;
+  uint32_t cycleStamp;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+  uint8_t BrakeStatus;
+  uint8_t edge;
+} MC_KV_BrakeControl_typ;
+
 MC_EXPORT void MC_KV_ReadDriveStatus(MC_KV_ReadDriveStatus_typ* inst);
 MC_EXPORT void MC_KV_GetHardwareInfo(MC_KV_GetHardwareInfo_typ* inst);
 MC_EXPORT void MC_KV_SetHardwareInputs(MC_KV_SetHardwareInputs_typ* inst);
@@ -245,6 +298,8 @@ MC_EXPORT void MC_KV_InitAxisPar(MC_KV_InitAxisPar_typ* inst);
 MC_EXPORT void MC_KV_InitAxisSubjectPar(MC_KV_InitAxisSubjectPar_typ* inst);
 MC_EXPORT void MC_KV_SaveAxisPar(MC_KV_SaveAxisPar_typ* inst);
 MC_EXPORT void MC_KV_LoadAxisPar(MC_KV_LoadAxisPar_typ* inst);
+MC_EXPORT void MC_KV_BrakeOperation(MC_KV_BrakeOperation_typ* inst);
+MC_EXPORT void MC_KV_BrakeControl(MC_KV_BrakeControl_typ* inst);
 
 #ifdef __cplusplus
 }
