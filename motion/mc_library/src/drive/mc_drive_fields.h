@@ -14,10 +14,12 @@
 #define MC_DRV_ERR_FLAG0  1112u  /* axis error flags */
 #define MC_DRV_ERR_FLAG1  1113u
 #define MC_DRV_SIM_CMD    92u    /* the simulation command's outcome (1 done) */
-/* The module record's drive information: its valid byte, then the 404 bytes the
- * hardware-information block copies. */
+/* The module record's drive information: a reserved word, then the 404 bytes the
+ * hardware-information block copies; and the module's hardware-information state, whose
+ * done byte the NC manager sets once it has read the drive, its cards and motors. */
 #define MC_DRV_INFO_OFS   7572u
 #define MC_DRV_INFO_LEN   404u
+#define MC_DRV_HWINFO_DONE 8226u
 
 #define mcFB_KV_BRAKE_OPERATION 4u
 #define mcFB_KV_DOWNLOAD_PAR_SEQU 7u
@@ -44,10 +46,12 @@ static inline uint32_t mc_drv_channel_status(const ORV10AXIS_typ* ax) {
   if (!m || ch >= NC_AXIS_CHANNELS) return 0;
   return orv_atomic_relaxed_load_u32(&m->status_rec[ch].status);
 }
-/* The module's drive information (its valid byte first), or NULL without a module. */
+/* The module's drive information, or NULL without a module or before the NC manager
+ * has read it. */
 static inline const uint8_t* mc_drv_info(const ORV10AXIS_typ* ax) {
   const NC_MOD* m = ax->element->module;
-  return m ? (const uint8_t*)m + MC_DRV_INFO_OFS : (const uint8_t*)0;
+  if (!m || !orv_atomic_acquire_u8((const uint8_t*)m + MC_DRV_HWINFO_DONE)) return (const uint8_t*)0;
+  return (const uint8_t*)m + MC_DRV_INFO_OFS + 4u;
 }
 
 /* A data-object or module name as the 12-byte request and axis-structure fields hold it:

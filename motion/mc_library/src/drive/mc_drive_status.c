@@ -136,8 +136,8 @@ void MC_KV_GetHardwareInfo(MC_KV_GetHardwareInfo_typ* b) {
           break;
         }
         const uint8_t* info = mc_drv_info(b->lastAxis);
-        if (r == 0 || !info || !orv_atomic_acquire_u8(info)) break;
-        memcpy(&b->HardwareInfo, info + 4, MC_DRV_INFO_LEN);
+        if (r == 0 || !info) break;
+        memcpy(&b->HardwareInfo, info, MC_DRV_INFO_LEN);
         b->doneLatch = 1;
         b->busyLatch = 0;
         b->state = 20;

@@ -164,7 +164,7 @@ TEST_F(McDriveStatusHwInfo, CopiesTheRecordOnceItIsPresentAndClearsItWhenExecute
   MC_KV_GetHardwareInfo(&b);
   EXPECT_TRUE(b.Busy) << "no information yet";
   EXPECT_FALSE(b.Done);
-  info[0] = 1;
+  modbytes()[MC_DRV_HWINFO_DONE] = 1;  // the NC manager has read the drive
   MC_KV_GetHardwareInfo(&b);
   ASSERT_TRUE(b.Done);
   EXPECT_FALSE(b.Busy);
