@@ -1,9 +1,10 @@
-/* The drive-service blocks of the motion library: the holding brake, the drive's status
- * and hardware identification, forced hardware inputs, the drive simulation, the
- * power-stage check, the application's parameter lists, parameter tables and parameter
- * sequences, and the axis parameters' initialisation, saving and loading. Each exported
- * block takes the address of its IEC instance and is called once per task cycle; the instances' fields are in declaration order (the application's
- * inputs and outputs among the block's own words as the IEC declaration has them). */
+/* The drive-service blocks of the motion library: the holding brake, the power meter,
+ * the drive's status and hardware identification, forced hardware inputs, the drive
+ * simulation, the power-stage check, the application's parameter lists, parameter tables
+ * and parameter sequences, and the axis parameters' initialisation, saving and loading.
+ * Each exported block takes the address of its IEC instance and is called once per task
+ * cycle; the instances' fields are in declaration order (the application's inputs and
+ * outputs among the block's own words as the IEC declaration has them). */
 #ifndef ORV10_MC_DRIVE_H
 #define ORV10_MC_DRIVE_H
 #include <stdint.h>
@@ -284,6 +285,56 @@ typedef struct MC_KV_BrakeControl_typ {
   uint8_t edge;
 } MC_KV_BrakeControl_typ;
 
+typedef struct MC_PM_TRIGGER_typ {
+  uint16_t ParID;   /* 0: no external trigger */
+  uint8_t Edge;
+} MC_PM_TRIGGER_typ;
+
+typedef struct MC_KV_PowerMeter_typ {
+  ORV10AXIS_typ* Axis;
+  uint8_t Mode;
+  uint16_t IntervalTime;   /* ms */
+  MC_PM_TRIGGER_typ TriggerSource;
+  uint16_t ErrorID;
+  uint32_t CycleCounter;
+  int32_t CycleTime;
+  uint32_t MeanActivePower;
+  uint32_t MeanReactivePower;
+  uint32_t MaxActivePower;
+  uint32_t MinActivePower;
+  float ConsumedEnergy;
+  float ProducedEnergy;
+  float EnergyBalance;
+  uint32_t reserved[5];
+  uint16_t LostCycles;
+  ORV10AXIS_typ* lastAxis;
+  uint8_t mode;
+  uint16_t interval;
+  MC_PM_TRIGGER_typ trigger;
+  uint8_t triggerLatch;
+  uint8_t validLatch, busyLatch, errorLatch;
+  uint16_t internalError, pendingError;
+  uint16_t lastCounter;
+  int16_t valuePos[7];     /* 1142, 1144 .. 1149: read-image positions */
+  uint8_t valueArea[7];
+  int16_t counterPos[8];   /* the 1143 slots */
+  uint8_t counterArea[8];
+  uint8_t counterCount;
+  uint8_t listTicket, pmTicket, cycTicket;
+  uint8_t heldList, heldPm, heldCyc;
+  uint16_t entries;
+  uint8_t placed;
+  uint8_t firstSlot, lastSlot;
+  uint8_t reused;
+  uint16_t vlxSlot;
+  uint8_t returnState;
+  uint32_t classUs;
+  uint8_t state;
+  uint8_t Enable;
+  uint8_t Trigger;
+  uint8_t Valid, Busy, Error;
+} MC_KV_PowerMeter_typ;
+
 MC_EXPORT void MC_KV_ReadDriveStatus(MC_KV_ReadDriveStatus_typ* inst);
 MC_EXPORT void MC_KV_GetHardwareInfo(MC_KV_GetHardwareInfo_typ* inst);
 MC_EXPORT void MC_KV_SetHardwareInputs(MC_KV_SetHardwareInputs_typ* inst);
@@ -300,6 +351,7 @@ MC_EXPORT void MC_KV_SaveAxisPar(MC_KV_SaveAxisPar_typ* inst);
 MC_EXPORT void MC_KV_LoadAxisPar(MC_KV_LoadAxisPar_typ* inst);
 MC_EXPORT void MC_KV_BrakeOperation(MC_KV_BrakeOperation_typ* inst);
 MC_EXPORT void MC_KV_BrakeControl(MC_KV_BrakeControl_typ* inst);
+MC_EXPORT void MC_KV_PowerMeter(MC_KV_PowerMeter_typ* inst);
 
 #ifdef __cplusplus
 }

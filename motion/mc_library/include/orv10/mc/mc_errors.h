@@ -89,6 +89,8 @@ typedef enum McErrorNumber {
   mcERR_SUBJECT_INIT = 29274,            /* "An error has occurred while initializing the data" */
   mcERR_BRAKE_CONTROLLER_ON = 29211,     /* "Holding brake cannot be switched. The controller is on" */
   mcERR_BRAKE_TEST = 29312,              /* "Error occurred during the holding brake test" */
+  mcERR_FB_ACTIVE = 29302,               /* "Instance of function block already active on this axis" */
+  mcERR_INTERVAL_TOO_SMALL = 29303,      /* "The specified IntervalTime is too small" */
   mcERR_CAM_DOWNLOAD_POLY = 29267,       /* "Invalid number of cam profile polynomials" */
   mcERR_SEE_ERROR_RECORD = 29295,        /* "An error has occurred. For details, see 'ErrorRecord' output" */
   mcERR_CAM_IP_MODE = 29306,             /* "Invalid interpolation mode" */
