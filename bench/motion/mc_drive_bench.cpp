@@ -5,6 +5,11 @@
 //   and the module record's channel status, and the outputs written, without the
 //   library's guard and dispatch; x_idle: against a call of a block that is not enabled
 //   (it returns at once);
+// - BM_McPowerMeter: one call of a measuring MC_KV_PowerMeter in steady state, a new
+//   result set in the read image every call. x_floor: the same take-over by hand (the
+//   counters of the three areas compared, the seven values read from the image into the
+//   outputs, the lost cycles counted), without the library's guard, network watch and
+//   dispatch; x_idle: against a call of a block that is not enabled;
 // - heap_allocs_per_op: platform heap calls per block call (none).
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -75,6 +80,78 @@ void BM_McReadDriveStatus(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_McReadDriveStatus);
+
+void hand_meter(const MC_MOD* m, MC_KV_PowerMeter_typ& b) {
+  uint16_t c[8];
+  for (unsigned k = 0; k < b.counterCount; ++k) std::memcpy(&c[k], m->cyc.image + b.counterPos[k], 2);
+  if (c[0] == b.lastCounter) return;
+  for (unsigned k = 1; k < b.counterCount; ++k)
+    if (c[k] != c[0]) return;
+  b.LostCycles = static_cast<uint16_t>(b.LostCycles + static_cast<uint16_t>(c[0] - b.lastCounter - 1u));
+  b.lastCounter = c[0];
+  b.CycleCounter = c[0];
+  int32_t t;
+  std::memcpy(&t, m->cyc.image + b.valuePos[0], 4);
+  b.CycleTime = t / 1000;
+  std::memcpy(&b.MeanActivePower, m->cyc.image + b.valuePos[1], 4);
+  std::memcpy(&b.MinActivePower, m->cyc.image + b.valuePos[2], 4);
+  std::memcpy(&b.MaxActivePower, m->cyc.image + b.valuePos[3], 4);
+  std::memcpy(&b.MeanReactivePower, m->cyc.image + b.valuePos[4], 4);
+  std::memcpy(&b.ConsumedEnergy, m->cyc.image + b.valuePos[5], 4);
+  std::memcpy(&b.ProducedEnergy, m->cyc.image + b.valuePos[6], 4);
+  b.EnergyBalance = b.ConsumedEnergy - b.ProducedEnergy;
+  b.Valid = b.Busy = 1;
+  b.ErrorID = 0;
+}
+
+void BM_McPowerMeter(benchmark::State& state) {
+  mctest::ChannelRig rig;
+  rig.axes[0].put8(NC_AX_HARDWARE_CODE, 5);
+  rig.axes[0].put8(79, 3);
+  rig.nc.cycle_us = 1000;
+  MC_KV_PowerMeter_typ b{};
+  b.Axis = rig.ax(0);
+  b.Mode = 1;
+  b.IntervalTime = 100;
+  b.Enable = 1;
+  for (int i = 0; i < 10 && b.state != 2; ++i) {
+    MC_KV_PowerMeter(&b);
+    if (b.state == 9) rig.accept();
+  }
+  if (b.state != 2) {
+    state.SkipWithError("the meter does not measure");
+    return;
+  }
+  MC_MOD* m = rig.mcmod(0);
+  uint16_t counter = 1;
+  auto next = [&](const MC_KV_PowerMeter_typ& x) {
+    ++counter;
+    for (unsigned k = 0; k < x.counterCount; ++k) std::memcpy(m->cyc.image + x.counterPos[k], &counter, 2);
+  };
+  MC_KV_PowerMeter_typ h = b;
+  MC_KV_PowerMeter_typ off{};
+  off.Axis = rig.ax(0);
+  auto path = [&] {
+    next(b);
+    MC_KV_PowerMeter(&b);
+    benchmark::DoNotOptimize(&b);
+  };
+  zrbench::HeapCounter heap;
+  for (auto _ : state) path();
+  heap.report(state);
+  if (!b.Valid) state.SkipWithError("the meter stopped");
+  zrbench::reportFloor(state, path, [&] {
+    next(h);
+    hand_meter(m, h);
+    benchmark::DoNotOptimize(&h);
+  });
+  state.counters["x_idle"] = zrbench::floorRatio(path, [&] {
+    next(off);
+    MC_KV_PowerMeter(&off);
+    benchmark::DoNotOptimize(&off);
+  });
+}
+BENCHMARK(BM_McPowerMeter);
 
 }  // namespace
 
