@@ -2,9 +2,10 @@
 // (McFixture), the two POWERLINK drives run by the drive-control library, X1 at a
 // constant speed: MC_KV_GearIn gears X2 1:1, an Update to 2:1 changes the ratio in gear,
 // and Enable FALSE with option bit 2 lets the automat disengage X2 and end in its state
-// 255 (X2 from 2049 to 512); MC_KV_OffsetVelocity on the geared X2 makes the drive's
-// shift function follow the velocity written each cycle (X2's travel beyond X1's at that
-// velocity), InVelocity once the function reports its speed after the frame.
+// 255 (X2 from 2049 to 512), and Enable TRUE again gears it anew; MC_KV_OffsetVelocity on
+// the geared X2 makes the drive's shift function follow the velocity written each cycle
+// (X2's travel beyond X1's at that velocity), InVelocity once the function reports its
+// speed after the frame.
 #include "mc_gear_rig.hpp"
 #include "orv10/mc/mc_gear_ext.h"
 
@@ -84,6 +85,13 @@ TEST_F(McGearExtScenario, UpdateChangesTheRatioAndTheAutomatDisengagesOnSignal4)
   EXPECT_EQ(mc_obj_of(x2)->plcState, mcAXIS_STANDSTILL) << "2049 became 512";
   t = travel(20, gear);
   EXPECT_EQ(t.first, 0) << "X2 stands";
+  // Enable again: the automat configured by the block before starts anew
+  g.Enable = 1;
+  for (int i = 0; i < 5000 && !g.InGear && !g.Error; ++i) cycles(1, gear);
+  ASSERT_TRUE(g.InGear) << g.ErrorID << " state " << int(g.state) << ": " << logText() << parIds(2);
+  cycles(200, gear);
+  t = travel(100, gear);
+  EXPECT_NEAR(t.first, 2 * t.second, 4) << "2:1 again";
 }
 
 TEST_F(McGearExtScenario, OffsetVelocityShiftsTheGearedSlaveAtTheVelocityWritten) {
