@@ -2,6 +2,7 @@
 #include "mc_pm_slots.h"
 #include "mc_cycdata.h"
 #include "mc_locks.h"
+#include "orv10/orv_atomic.h"
 #include <string.h>
 
 #define ERR_SIZE 29240u
@@ -17,6 +18,13 @@ static unsigned per_area(const MC_CYC_LIMITS* l) {
   return n * a <= MC_CYC_READ_SLOTS ? n : MC_CYC_READ_SLOTS / a;
 }
 static unsigned in_use(const MC_CYC_AREA* a) { return (unsigned)a->n1 + a->n2 + a->n4; }
+/* One more or one fewer slot of a size, published to the per-frame work by a release
+ * store after the slot is whole (and before it is cleared), as the cyclic data's own
+ * slots are. */
+static void count_slot(MC_CYC_AREA* a, uint8_t size, int by) {
+  uint8_t* n = size == 1 ? &a->n1 : size == 2 ? &a->n2 : &a->n4;
+  orv_atomic_release_u8(n, (uint8_t)(*n + by));
+}
 
 uint16_t CycReadPMAlloc(const ORV10AXIS_typ* ax, int16_t key, uint8_t size, uint8_t area, int16_t* img_pos,
                         uint8_t* index) {
@@ -44,15 +52,11 @@ uint16_t CycReadPMAlloc(const ORV10AXIS_typ* ax, int16_t key, uint8_t size, uint
   s->size = size;
   s->frameOfs = ar->used;
   s->imgPos = (int16_t)(area * stride + ofs);
-  if (size == 1) ++ar->n1;
-  else if (size == 2) ++ar->n2;
-  else ++ar->n4;
+  if (area >= c->areasInRotation) s->opened = 1;
+  count_slot(ar, size, 1);
   ar->used = (uint8_t)(ar->used + size);
   ++c->allocations;
-  if (area >= c->areasInRotation) {
-    s->opened = 1;
-    c->areasInRotation = (uint8_t)(area + 1u);
-  }
+  if (s->opened) orv_atomic_relaxed_store_u8(&c->areasInRotation, (uint8_t)(area + 1u));
   *img_pos = s->imgPos;
   *index = (uint8_t)j;
   return 0;
@@ -68,13 +72,13 @@ uint16_t CycReadPMDeAlloc(const ORV10AXIS_typ* ax, uint8_t area, int16_t key) {
   for (unsigned i = 0; i < spa; ++i) {
     MC_CYC_READ_SLOT* s = &c->read[area * spa + i];
     if (s->key != key) continue;
-    if (s->size == 1 && ar->n1) --ar->n1;
-    else if (s->size == 2 && ar->n2) --ar->n2;
-    else if (s->size == 4 && ar->n4) --ar->n4;
-    else return ERR_SIZE;
+    const uint8_t n = s->size == 1 ? ar->n1 : s->size == 2 ? ar->n2 : s->size == 4 ? ar->n4 : 0u;
+    if (n == 0) return ERR_SIZE;
+    count_slot(ar, s->size, -1);  /* the per-frame work leaves the slot before it is cleared */
     ar->used = (uint8_t)(ar->used >= s->size ? (unsigned)ar->used - s->size : 0u);
-    if (s->opened && c->areasInRotation) --c->areasInRotation;
-    __atomic_store_n(&s->valid, 0, __ATOMIC_RELEASE);
+    if (s->opened && c->areasInRotation)
+      orv_atomic_relaxed_store_u8(&c->areasInRotation, (uint8_t)(c->areasInRotation - 1u));
+    orv_atomic_release_u8(&s->valid, 0);
     memset(s, 0, sizeof *s);
     if (c->allocations) --c->allocations;
     return 0;

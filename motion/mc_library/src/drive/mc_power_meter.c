@@ -401,7 +401,8 @@ void MC_KV_PowerMeter(MC_KV_PowerMeter_typ* b) {
         if (mode_cyclic(b->mode)) {
           const MC_MOD* m = mc_obj_of(ax)->pMcMod;
           if (!(b->mode & 8u)) {
-            const uint64_t rot = (uint64_t)b->classUs * m->cyc.areasInRotation * m->cyc.divReload;
+            const uint64_t rot =
+                (uint64_t)b->classUs * orv_atomic_relaxed_load_u8(&m->cyc.areasInRotation) * m->cyc.divReload;
             if (rot >= (uint64_t)b->interval * 1000u) {
               b->pendingError = mcERR_INTERVAL_TOO_SMALL;
               b->validLatch = 0;
