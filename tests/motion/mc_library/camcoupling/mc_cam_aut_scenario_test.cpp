@@ -266,6 +266,7 @@ TEST_F(CamAutControlScenario, TransfersStates037ControlsTheAutomatAndReadsItsPos
     step();
   }
   EXPECT_EQ(pos.Read.ParID, 771u) << "slot 94 of the real axis";
+  // The read goes to the NC manager as FB 75's read service (165/265, no type request).
   // The drive-control library answers 771 with its position pair (8 bytes), which the
   // NC manager's parameter service then reads as a segmented block (1060) that the drive
   // refuses: the block reports the service's 29226 with Position 0 (1-byte ParIDs such
