@@ -149,6 +149,7 @@ typedef enum McErrorNumber {
 #define mcFB_INIT_CYCLIC_WRITE 12u
 #define mcFB_READ_PARID 21u
 #define mcFB_WRITE_PARID 22u
+#define mcFB_READ_AUT_POSITION 75u
 #define mcFB_CYCLIC_READ 69u
 #define mcFB_CYCLIC_WRITE 70u
 #define mcFB_READ_PARID_TEXT 90u
