@@ -5,7 +5,9 @@
 // same run (loginUser, the background pumped, logoutUser).
 // IdleLoginCycle: one cyclic call of an active, idle KsWardenLogin; "allocs_per_call"
 // (operator new) and "heap_allocs_per_op" (platform heap) show that it allocates
-// nothing; x_floor against the login service's own cyclic step.
+// nothing; x_floor against the framework's own idle block (framework_idle_block.hpp:
+// the link check, the runner's command and status handling and the component's call);
+// "x_service" against the login service's own cyclic step, which the block makes.
 // FaceplateCyclic/Login and /ManagerUI: one "FBcyclic" reply; allocations per reply
 // (none while every text fits 50 bytes); x_floor against the same number of values
 // written with constant texts through the faceplate service.
@@ -17,6 +19,7 @@
 #include "Faceplates.hpp"
 #include "KsWarden.h"
 #include "floor_ratio.hpp"
+#include "framework_idle_block.hpp"
 #include "heap_counter.hpp"
 #include "kswarden_fixture.hpp"
 #include "kest/ComLookup.hpp"
@@ -109,7 +112,11 @@ void BM_IdleLoginCycle(benchmark::State& state) {
   heap.report(state);
   state.counters["allocs_per_call"] =
       benchmark::Counter(static_cast<double>(g_news.load() - news) / state.iterations());
-  zrbench::reportFloor(state, [&] { KsWardenLogin(&b.fb); }, [&] { benchmark::DoNotOptimize(service->cyclic(false)); });
+  state.counters["x_service"] = benchmark::Counter(
+      zrbench::floorRatio([&] { KsWardenLogin(&b.fb); }, [&] { benchmark::DoNotOptimize(service->cyclic(false)); }));
+  zrbench::FrameworkIdleBlock idle;
+  if (!idle.active()) return state.SkipWithError("the framework's idle block is not active");
+  zrbench::reportFloor(state, [&] { KsWardenLogin(&b.fb); }, [&] { idle.call(); });
 }
 BENCHMARK(BM_IdleLoginCycle);
 

@@ -7,7 +7,9 @@
 // service destroyed (or a new login started) while one is in flight lets it go: its
 // caller's result hears at once that it aborted, the outcome still updates the account
 // at the manager, and a session it opened is logged out there. The login state is guarded by the service's lock, so the queries of other
-// contexts read it whole.
+// contexts read it whole. What the cyclic callers ask every cycle (level, admin flag,
+// session handle, remaining time, whether a timer runs) is also published, under the
+// lock, in atomic words that those queries read without taking it.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -108,6 +110,9 @@ class LoginService : public ServiceBase<IUserLoginService>, public IConfigCallba
   // Detaches the login in flight (if any); its caller's result hears that it aborted.
   void letAttemptGo_();
   Tavik::Pointer<IRegistry> registryCopy_();
+  // Copies the state the lock-free queries read into their words; called with lock_ held
+  // after every change of it.
+  void publish_();
   void sendEvent_(uint32_t action, llvm::StringRef op, llvm::StringRef user);
 
   KV::Core::Mutex lock_;
@@ -116,7 +121,14 @@ class LoginService : public ServiceBase<IUserLoginService>, public IConfigCallba
   bool passwordChangePending_ = false;
   std::atomic<bool> changed_{false};
   int32_t autoLogout_ = 0;
-  int32_t remaining_ = 0;
+  std::atomic<int32_t> remaining_{0};
+  // The published words (see publish_): the level as actUserLevel answers it, the admin
+  // flag, the session handle and whether cyclic has a timer to run (logged in with an
+  // automatic logout).
+  std::atomic<int32_t> levelWord_{0};
+  std::atomic<bool> adminWord_{false};
+  std::atomic<uint32_t> handleWord_{0};
+  std::atomic<bool> timing_{false};
   llvm::SmallString<40> user_;
   UserData data_;
   Internal::LoginAttempt* attempt_;
