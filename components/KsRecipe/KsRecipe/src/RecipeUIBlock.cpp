@@ -24,6 +24,11 @@ template <std::size_t N>
 std::string fieldText(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
 }
+// The same into a string kept across cycles (no temporary).
+template <std::size_t N>
+void takeFieldText(std::string& to, const char (&field)[N]) {
+  to.assign(field, strnlen(field, N));
+}
 
 // An operator's file name: not empty, and nothing that leaves the device's folder or
 // names another device ("..", '/', '\', ':', control characters).
@@ -170,7 +175,7 @@ void KsRecipeUIAdapter::run() {
   notify_.update(ui.Recipe.UpdateNotification);
   for (kest::KsRecipe::MessageBox* box : {&loadBox_, &saveBox_, &createBox_, &deleteBox_, &renameBox_})
     box->update(ui.MessageBox);
-  newFileName_ = fieldText(ui.New.FileName);
+  takeFieldText(newFileName_, ui.New.FileName);
   createConfirmation_.update(*viewer_, newFileName_.c_str());
   ui.MessageBox.LayerStatus = dialogLayer_.status();
   ui.DefaultLayerStatus = defaultLayer_.status();
