@@ -9,7 +9,6 @@
 #include "kest/user/UserEvent.hpp"
 #include "kest/user/UserLog.hpp"
 #include "zr/clock.h"
-#include "zr/race_marks.h"
 
 namespace kest {
 namespace User {
@@ -124,8 +123,8 @@ void LoginService::clearUser_() {
 }
 
 void LoginService::publish_() {
-  // The lock-free readers pair with this mark (the race checker does not see atomics).
-  zr_race_before(&levelWord_);
+  // The words carry their values only: a reader takes nothing else from them, so they
+  // order nothing (and need no mark for the race checker).
   levelWord_.store(passwordChangePending_ ? -1 : data_.level, std::memory_order_release);
   adminWord_.store(data_.admin, std::memory_order_release);
   handleWord_.store(handle_, std::memory_order_release);
@@ -266,7 +265,6 @@ bool LoginService::cyclic(bool activity) {
   // Without activity and without a running timer there is nothing to count: the cycle
   // only asks whether the outputs changed.
   if (!activity && !timing_.load(std::memory_order_acquire)) {
-    zr_race_after(&levelWord_);
     return changed_.load(std::memory_order_acquire) && changed_.exchange(false);
   }
   uint32_t h = 0;
@@ -307,7 +305,6 @@ int32_t LoginService::autoLogout() {
 
 int32_t LoginService::actUserLevel() {
   const int32_t level = levelWord_.load(std::memory_order_acquire);
-  zr_race_after(&levelWord_);
   return level;
 }
 
@@ -337,13 +334,11 @@ const char* LoginService::actPreferences() {
 
 uint32_t LoginService::actUserHandle() {
   const uint32_t handle = handleWord_.load(std::memory_order_acquire);
-  zr_race_after(&levelWord_);
   return handle;
 }
 
 bool LoginService::actAdmin() {
   const bool admin = adminWord_.load(std::memory_order_acquire);
-  zr_race_after(&levelWord_);
   return admin;
 }
 
