@@ -261,12 +261,7 @@ int32_t LoginService::changePassword(const char* newPassword) {
   return st;
 }
 
-bool LoginService::cyclic(bool activity) {
-  // Without activity and without a running timer there is nothing to count: the cycle
-  // only asks whether the outputs changed.
-  if (!activity && !timing_.load(std::memory_order_acquire)) {
-    return changed_.load(std::memory_order_acquire) && changed_.exchange(false);
-  }
+bool LoginService::count_(bool activity) {
   uint32_t h = 0;
   Name name;
   {
@@ -296,7 +291,6 @@ bool LoginService::cyclic(bool activity) {
   return changed_.exchange(false);
 }
 
-int32_t LoginService::remainingTime() { return remaining_.load(std::memory_order_relaxed); }
 
 int32_t LoginService::autoLogout() {
   KV::Core::MutexLock l(lock_);

@@ -78,9 +78,14 @@ class LoginService : public ServiceBase<IUserLoginService>, public IConfigCallba
   bool hasRole(const char* role) override;
 
   // Once per cycle of the block; activity: LifeSign changed. True when the outputs are
-  // to be refreshed.
-  bool cyclic(bool activity);
-  int32_t remainingTime();
+  // to be refreshed. Without activity and without a running timer there is nothing to
+  // count: the cycle only asks whether the outputs changed.
+  bool cyclic(bool activity) {
+    if (!activity && !timing_.load(std::memory_order_acquire))
+      return changed_.load(std::memory_order_acquire) && changed_.exchange(false);
+    return count_(activity);
+  }
+  int32_t remainingTime() const { return remaining_.load(std::memory_order_relaxed); }
   int32_t autoLogout();
 
   void onData(const char* name, const char* section, IConfigReader& reader) override;
@@ -107,6 +112,8 @@ class LoginService : public ServiceBase<IUserLoginService>, public IConfigCallba
   // The outcome of a check; answers the status for the caller.
   int32_t onLogin_(int32_t status, llvm::StringRef name, uint32_t handle, bool recheck);
   void clearUser_();
+  // cyclic with a timer to run or activity: counts under the lock.
+  bool count_(bool activity);
   // Detaches the login in flight (if any); its caller's result hears that it aborted.
   void letAttemptGo_();
   Tavik::Pointer<IRegistry> registryCopy_();
