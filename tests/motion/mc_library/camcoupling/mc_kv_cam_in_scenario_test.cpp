@@ -40,10 +40,10 @@ class CamInExtScenario : public mctest::GearRig {
     if (got > 4) std::memcpy(&v, a.data() + 4, std::min<size_t>(got - 4, 4));
     return v;
   }
-  void downloadCam() {
+  void downloadCam(float master = 360.0f) {
     std::memset(points, 0, sizeof points);
     points[0].law = 1;
-    points[1].master = 360.0f;
+    points[1].master = master;
     points[1].slave = 100.0f;
     MC_KV_CalcCamFromSections_typ c{};
     c.Points = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(points));
@@ -220,6 +220,104 @@ TEST_F(CamInExtScenario, Mode4WithExitThresholdEntersRunsAndLeavesTheCam) {
   EXPECT_FALSE(fb.Error) << fb.ErrorID;
   mctest::golden(CAM_GOLDEN_DIR, "kv_cam_in_mode4_lists", calls);
   mctest::golden(CAM_GOLDEN_DIR, "kv_cam_in_mode4_cycles", cycles);
+}
+
+TEST_F(CamInExtScenario, SecondEnableFindsTheNetworkAndTheUnchangedAutomat) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamIn_typ fb = mode4(x1, x2);
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  fb.Enable = 0;  // configured, not started: the halt, then idle
+  for (int i = 0; i < 200 && (fb.Busy || fb.Active); ++i) cycle(fb);
+  ASSERT_FALSE(fb.Error) << fb.ErrorID;
+  ASSERT_FALSE(fb.Busy);
+  lists.clear();
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  ASSERT_GE(lists.size(), 2u);
+  const List net = {{McDfbPar(MC_DFB_VAR, 12, fb.SlotVar), 4}};
+  EXPECT_EQ(lists.front(), net) << "no 777, the two change entries unchanged";
+  const List& aut = lists.back();
+  EXPECT_EQ(at(aut, 194), static_cast<std::ptrdiff_t>(aut.size())) << "owner 146: no reset";
+  EXPECT_EQ(aut.back(), (std::pair<uint16_t, uint32_t>(518, 15)));
+  for (const auto& e : aut) EXPECT_TRUE(e.first == 503 || e.first == 518) << e.first << "=" << e.second;
+}
+
+TEST_F(CamInExtScenario, RefusalsBeforeAnyList) {
+  downloadCam(65536.0f);  // a cam whose master period times 65536 leaves 32 bits
+  if (HasFatalFailure()) return;
+  struct Case { const char* what; uint8_t cam, entry, exit; int32_t mf; uint16_t mode; uint16_t want; } cases[] = {
+      {"entry cam 253", 2, 253, 0, 1, 4, 29250},   {"exit cam 253", 2, 0, 253, 1, 4, 29250},
+      {"65536 x 65536", 2, 0, 0, 65536, 4, 29217}, {"65536 x 32768", 2, 0, 0, 32768, 4, 29217},
+      {"mode 5", 2, 0, 0, 1, 5, 29217},            {"cam 15", 15, 0, 0, 1, 4, 29250},
+  };
+  for (const Case& c : cases) {
+    MC_KV_CamIn_typ fb = mode4(x1, x2);
+    fb.CamTableID = c.cam;
+    fb.EntryCamTableID = c.entry;
+    fb.ExitCamTableID = c.exit;
+    fb.MasterFactor = c.mf;
+    fb.Mode = c.mode;
+    fb.Enable = 1;
+    lists.clear();
+    for (int i = 0; i < 20 && !fb.Error; ++i) cycle(fb);
+    EXPECT_TRUE(fb.Error) << c.what;
+    EXPECT_EQ(fb.ErrorID, c.want) << c.what;
+    EXPECT_TRUE(lists.empty()) << c.what;
+    fb.Enable = 0;
+    cycle(fb);
+    EXPECT_FALSE(fb.Error) << c.what;
+  }
+  MC_KV_CamIn_typ ok = mode4(x1, x2);
+  ok.MasterFactor = 32767;  // 65536 x 32767 = 2147418112 still a distance
+  ok.Enable = 1;
+  for (int i = 0; i < 3000 && !ok.Active && !ok.Error; ++i) cycle(ok);
+  EXPECT_TRUE(ok.Active) << ok.ErrorID;
+  EXPECT_TRUE(has(lists.back(), 505, 2147418112u));
+}
+
+TEST_F(CamInExtScenario, CommandsInTheWrongStateAndUnchangedUpdates) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  struct Case { const char* what; uint16_t mode; float threshold; int cmd; uint16_t want; size_t lists; } cases[] = {
+      {"Exit at standstill", 4, 180.0f, 0, 29238, 0},
+      {"Start after another owner", 4, 180.0f, 1, 29272, 0},
+      {"unchanged Update, Mode 0", 0, 0.0f, 2, 0, 0},
+      {"unchanged Update, Mode 4 with threshold", 4, 180.0f, 2, 0, 1},
+      {"unchanged Update, Mode 4 without threshold", 4, 0.0f, 2, 0, 1},
+  };
+  for (const Case& c : cases) {
+    MC_KV_CamIn_typ fb = mode4(x1, x2);
+    fb.Mode = c.mode;
+    fb.ExitThreshold = c.threshold;
+    fb.Enable = 1;
+    for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+    ASSERT_TRUE(fb.Active) << c.what << " " << fb.ErrorID;
+    lists.clear();
+    if (c.cmd == 0) fb.Exit = 1;
+    if (c.cmd == 1) {
+      mc_obj_of(x2)->automatFbId = 76;
+      fb.Start = 1;
+    }
+    if (c.cmd == 2) fb.Update = 1;
+    for (int i = 0; i < 50 && !fb.Error && !fb.UpdateDone; ++i) cycle(fb);
+    EXPECT_EQ(fb.ErrorID, c.want) << c.what;
+    EXPECT_EQ(lists.size(), c.lists) << c.what << "\n" << calls;
+    if (c.cmd == 2) {
+      EXPECT_TRUE(fb.UpdateDone) << c.what;
+      if (c.lists) {
+        const List want = {{527, 1}, {McDfbPar(MC_DFB_ARITH, 7, fb.SlotArith + 1), 0x80000000u}, {527, 0}};
+        EXPECT_EQ(lists.back(), want) << c.what;
+      }
+    }
+    fb = MC_KV_CamIn_typ{fb};
+    fb.Enable = fb.Start = fb.Exit = fb.Update = 0;
+    for (int i = 0; i < 200 && (fb.Busy || fb.Active || fb.Error); ++i) cycle(fb);
+    mc_obj_of(x2)->automatFbId = 146;
+  }
 }
 
 }  // namespace
