@@ -280,6 +280,7 @@ static int transfer(Ctx* c) {
   if (!p->Enable) {
     unlockPositionSend(p->StoredMaster, p->PosSendTicket);
     unlockPositionReceive(p->StoredSlave, p->PosReceiveTicket);
+    McCoupleReleaseLists(p->StoredSlave, p->ListTicket, p->StoredMaster, p->MasterListTicket);
     p->State = 0;
     return CONT;
   }
@@ -487,6 +488,8 @@ static int network_outcome(Ctx* c) {
 static int cyclic(Ctx* c) {
   MC_KV_CamIn_typ* p = c->p;
   if (!p->Enable) {
+    /* a read configuration in flight holds the slave's list */
+    unlockMcObjParArray(p->StoredSlave, p->ListTicket);
     p->State = 0;
     return CONT;
   }
