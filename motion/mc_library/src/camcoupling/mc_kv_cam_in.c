@@ -123,7 +123,11 @@ static int16_t cam_index(const MC_KV_CamIn_typ* p) {
 /* Step 4 of the call entry: the status word and the phase rules. */
 static void decode(MC_KV_CamIn_typ* p) {
   MC_OBJ* o = sobj(p);
-  if (o->automatFbId != FB) return;
+  /* the owner under the record lock: another block's configuration writes it */
+  if (!lockMcObj(p->StoredSlave)) return;
+  const uint16_t owner = o->automatFbId;
+  unlockMcObj(p->StoredSlave);
+  if (owner != FB) return;
   const uint16_t w = status_word(p);
   p->CamType = (uint8_t)(w & 1u);
   p->AutomatStatus = (uint8_t)((w >> 6) & 3u);
@@ -476,10 +480,12 @@ static int network_outcome(Ctx* c) {
   MC_KV_CamIn_typ* p = c->p;
   const enum McListOutcome out = McCoupleListOutcome(p->StoredSlave);
   if (out == MC_LIST_PENDING) return END;
+  /* the marks before the list is given back: a block that takes the list next finds
+   * the instances created and sends no second creation */
+  if (out == MC_LIST_ACCEPTED) mark_created(p);
   unlockMcObjParArray(p->StoredSlave, p->ListTicket);
   if (out == MC_LIST_ABORTED) return aborted(c);
   if (out == MC_LIST_REJECTED) return fail(c, ERR_INPUT);
-  mark_created(p);
   p->State = 6;
   return END;
 }
