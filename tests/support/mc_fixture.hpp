@@ -123,7 +123,7 @@ class McFixture : public ::testing::Test {
   static constexpr float kJoltTime = 0.02f;        // 125 [s], longer than the NC cycle
   static constexpr int32_t kSwEnd = 8000000;       // 126, -127: inside the 24-bit range
   static constexpr float kLagError = 5000.0f;      // 98
-  static void installInitParameters(unsigned i, bool library_drive = false) {
+  static void installInitParameters(unsigned i, bool library_drive = false, uint32_t units = 1000) {
     const auto bytes = [](const void* p, size_t n) {
       const auto* b = static_cast<const uint8_t*>(p);
       return std::vector<uint8_t>(b, b + n);
@@ -140,7 +140,7 @@ class McFixture : public ::testing::Test {
     if (library_drive) {  // values a drive checks where a store keeps whatever comes
       const float lag_warning = kLagError / 2, stop_acc = kAccLimit;  // 99 and 635
       const float basis_acc[4] = {kAccLimit, kAccLimit, kAccLimit, kAccLimit};  // 163 to 166
-      const uint32_t scaling[2] = {1000, 1};  // 673, 674: units per motor revolutions
+      const uint32_t scaling[2] = {units, 1};  // 673, 674: units per motor revolutions
       const uint8_t ramp = 20;  // 1193 and 197: stop with the controller on
       im.blocks.push_back({420, bytes(&lag_warning, 4)});
       im.blocks.push_back({428, bytes(&stop_acc, 4)});
@@ -168,7 +168,7 @@ class McFixture : public ::testing::Test {
     for (unsigned i = 1; i <= n; ++i) objects += axisEntry(i, modpos, axis_attributes);
     ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128, "<NcDeployment>" + objects + "</NcDeployment>").install(), 0u);
     for (unsigned i = 1; i <= n; ++i) {
-      installInitParameters(i, drive_kind == Drive::Library);
+      installInitParameters(i, drive_kind == Drive::Library, library_units);
       if (HasFatalFailure()) return;
     }
     ZR_PLK_IF_CFG ifc{"IF1", 1, plk_cycle_us, 2, 1, 0};
@@ -298,6 +298,8 @@ class McFixture : public ::testing::Test {
   uint8_t plk_ext_coupling = 0;
   // The interface's cycle [us]; set before boot().
   UDINT plk_cycle_us = 1000;
+  // Library drives: units per motor revolution (673), set before boot().
+  uint32_t library_units = 1000;
 };
 
 }  // namespace mctest

@@ -20,6 +20,7 @@
 #include "hxr_cam_pars.h"
 #include "hxr_camaut_pars.h"
 #include "hxr_vax.h"
+#include "hxr_vax_pars.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -16,4 +16,6 @@ void exec_v_move_ack(HxrInst* h, AxisData* ax) {
 void stop_refp(HxrInst* h, AxisData* ax) {
   if (h->later.refp_stop) h->later.refp_stop(h, ax);
 }
-void vax1_abort_movement(HxrInst* h, AxisData* ax) { (void)h, (void)ax; }
+void vax1_abort_movement(HxrInst* h, AxisData* ax) {
+  if (h->later.vax_abort) h->later.vax_abort(h, ax);
+}

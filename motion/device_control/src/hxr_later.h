@@ -1,7 +1,7 @@
-/* Entries of the axis's start and cycle that later parts of the library fill:
- * virtual axis. Until then each does nothing. The movement stop's and the
- * homing procedure's entries call lower files' way up: they run what hxr_stop.c and
- * hxr_homing.c register in the instance (HxrInst.later) at the start. */
+/* Entries of the axis's start and cycle that lower files call upwards: the movement
+ * stop's, the homing procedure's and the virtual axis's entries run what hxr_stop.c,
+ * hxr_homing.c and hxr_vax.c register in the instance (HxrInst.later) at the start;
+ * while nothing is registered each does nothing. */
 #ifndef HXR_LATER_H
 #define HXR_LATER_H
 #include "hxr_types.h"
@@ -20,7 +20,7 @@ void init_emergency_stop(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off);
  * procedure. */
 void exec_v_move_ack(HxrInst* h, AxisData* ax);
 void stop_refp(HxrInst* h, AxisData* ax);
-/* Aborts the virtual axis's movement. */
+/* Aborts the virtual axis's movement (stop with ramp 10 and the stop-event bit). */
 void vax1_abort_movement(HxrInst* h, AxisData* ax);
 
 #ifdef __cplusplus

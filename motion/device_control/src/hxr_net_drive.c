@@ -24,10 +24,16 @@
  * 1330 (its settings and the receive ParIDs of its inputs, kept as written; the drive's
  * evaluation of them is not modelled) and 1379 "Virtual Encoder: Filtered actual
  * position" (read only, 0), entered as rows of the library's table so that they travel
- * in the cyclic data too. */
+ * in the cyclic data too. Encoder 1 is absolute, its turn range and the software reset
+ * 1050 that keeps its count answered in front of the library, and encoders 1 and 3 have
+ * their homing words: hxr_net_enc.c. The torque function and the torque limiter
+ * (hxr_net_torque.h) are such rows too, with their behaviour run at each frame of the
+ * node. */
 #include "hxr_handlers.h"
+#include "hxr_net_torque.h"
 #include "hxr_msg.h"
 #include "hxr_net_dio.h"
+#include "hxr_net_enc.h"
 #include "hxr_resp.h"
 #include "hxr_start.h"
 #include "zr/rtk.h"
@@ -68,6 +74,8 @@ typedef struct NetDio {
   uint32_t venc[23];  /* 1308 .. 1330: the network encoder's settings, as written */
   int32_t venc_pos;   /* 1379 "Virtual Encoder: Filtered actual position" */
   uint16_t out_src[NET_DIO_MODULES + 1][HXR_NET_DIO_OUTPUTS]; /* the outputs' sources (hxr_net_dio.h) */
+  HxrNetEnc enc;      /* encoders 1 and 3: hxr_net_enc.h */
+  HxrNetTorque tq;    /* the torque function and limiter */
 } NetDio;
 
 /* The network drive's own rows: ParID, type, access, place in the node's NetDio. */
@@ -106,6 +114,11 @@ static const NetOwnRow own_table[] = {
     VENC_ROW(1323, UI4), VENC_ROW(1324, UI4), VENC_ROW(1325, UI1), VENC_ROW(1326, UI4), VENC_ROW(1327, UI2),
     VENC_ROW(1328, UI2), VENC_ROW(1329, UI4), VENC_ROW(1330, UI4),
     {1379u, HXR_T_I4, 1u, (uint16_t)offsetof(NetDio, venc_pos)},
+#define ENC_ROW(par, type, access, field) \
+  {(uint16_t)(par), HXR_T_##type, access, (uint16_t)(offsetof(NetDio, enc) + offsetof(HxrNetEnc, field))}
+    HXR_NET_ENC_ROWS(ENC_ROW),
+#undef ENC_ROW
+    HXR_NET_TORQUE_ROWS(offsetof(NetDio, tq)),
 };
 #define NET_OWN_ROWS (sizeof own_table / sizeof own_table[0])
 
@@ -116,6 +129,7 @@ typedef struct NetNode {
   uint8_t channels;
   uint16_t first_axis;
   uint16_t first_row, row_count; /* its own ParIDs among the interface's rows */
+  uint64_t tq_last_us;           /* the torque function's last cycle */
   NetDio dio;
 } NetNode;
 
@@ -289,9 +303,28 @@ static const NetOwnRow* own_in_front(const NetNode* n, uint16_t par_id) {
 
 static uint16_t own_size(const NetOwnRow* o) { return o->type == HXR_T_UI4 ? 4u : 2u; }
 
+/* The absolute encoder's turn range and the software reset, in front of the library
+ * (hxr_net_enc.c): the reset restarts every axis of the node. */
+static uint16_t own_encoder(NetNode* n, HxrNetView* v, uint8_t channel, uint16_t par_id, const uint8_t* in,
+                            uint16_t in_len, uint8_t* out, uint16_t* out_len, uint32_t* info) {
+  *info = 0;
+  NetIf* f = n->itf;
+  if (!ensure_started(f, v) || channel >= n->channels) return HXR_ERR_INVALID_PARID;
+  if (par_id == HXR_NET_SW_RESET) {
+    if (out) return HXR_ERR_INVALID_PARID;
+    for (uint8_t c = 0; c < n->channels; ++c) hxr_net_enc_restart(&f->inst, select_axis(n, c)->ax, &n->dio.enc);
+    n->dio.venc[1326u - 1308u] = 0; /* "Virtual Encoder: Status home position valid" */
+    return 0;
+  }
+  HxrAxis* hx = select_axis(n, channel);
+  return out ? hxr_net_enc_read(&f->inst, hx->ax, par_id, out, out_len)
+             : hxr_net_enc_write(&f->inst, hx->ax, par_id, in, in_len);
+}
+
 static uint16_t net_read(void* ctx, HxrNetView* v, uint8_t channel, uint16_t par_id, uint8_t* data, uint16_t* length,
                          uint32_t* info) {
   NetNode* n = (NetNode*)ctx;
+  if (hxr_net_enc_takes(par_id)) return own_encoder(n, v, channel, par_id, NULL, 0, data, length, info);
   const NetOwnRow* o = own_in_front(n, par_id);
   if (!o) return request(n, v, channel, par_id, 0, NULL, 0, data, length, info);
   *info = 0;
@@ -304,6 +337,7 @@ static uint16_t net_read(void* ctx, HxrNetView* v, uint8_t channel, uint16_t par
 static uint16_t net_write(void* ctx, HxrNetView* v, uint8_t channel, uint16_t par_id, const uint8_t* data,
                           uint16_t length, uint32_t* info) {
   NetNode* n = (NetNode*)ctx;
+  if (hxr_net_enc_takes(par_id)) return own_encoder(n, v, channel, par_id, data, length, NULL, NULL, info);
   const NetOwnRow* o = own_in_front(n, par_id);
   if (!o) return request(n, v, channel, par_id, 1, data, length, NULL, NULL, info);
   *info = 0;
@@ -318,6 +352,31 @@ static uint16_t net_write(void* ctx, HxrNetView* v, uint8_t channel, uint16_t pa
     else n->dio.out[m] &= (uint16_t)~mask;
   }
   return 0;
+}
+
+/* The torque function's ParIDs of other functions, read as the drive reads them. */
+typedef struct TorqueRead {
+  NetNode* n;
+  HxrNetView* v;
+} TorqueRead;
+static int torque_read(void* ctx, uint16_t par_id, float* value) {
+  TorqueRead* t = (TorqueRead*)ctx;
+  HxrNetView view = *t->v;
+  view.transport = 0;
+  uint8_t data[HXR_SEG_ACYCLIC + 4u] = {0};
+  uint16_t length = 0;
+  uint32_t info = 0;
+  if (net_read(t->n, &view, 0, par_id, data, &length, &info) != 0 || length < 4u) return 1;
+  memcpy(value, data, 4);
+  return 0;
+}
+static void torque_cycle(NetNode* n, HxrNetView* v) {
+  if (!n->tq_last_us) n->tq_last_us = v->now_us;
+  const float dt = (float)(v->now_us - n->tq_last_us) * 1e-6f;
+  n->tq_last_us = v->now_us;
+  TorqueRead r = {n, v};
+  hxr_net_torque_cycle(&n->dio.tq, &n->dio.torque, dt, torque_read, &r);
+  own_rows(n);
 }
 
 static void net_cycle(void* ctx, HxrNetView* v) {
@@ -344,6 +403,7 @@ static void net_cycle(void* ctx, HxrNetView* v) {
     f->systime = (uint32_t)f->last_us;
     hxr_cyclic_inst(h);
   }
+  torque_cycle(n, v);
   /* the bound digital outputs, from their sources on the node's first axis, at each of
    * the node's frames (the cycles may have run at another node's frame of the same time) */
   hxr_select(h, &h->hxr_if_cfg.ifs[0].axes[n->first_axis]);
@@ -351,6 +411,7 @@ static void net_cycle(void* ctx, HxrNetView* v) {
     n->dio.out[m] = hxr_net_dio_eval(h, n->dio.out_src[m], n->dio.cfg[m], n->dio.out[m]);
   for (uint8_t c = 0; c < n->channels; ++c) {
     HxrAxis* hx = &h->hxr_if_cfg.ifs[0].axes[n->first_axis + c];
+    hxr_net_enc_cycle(hx, &n->dio.enc, c);
     uint8_t* img = v->from_drive + ANSWER_AT(c);
     memcpy(img + IMG_FRAME_FROM, hx->frame_from, FRAME_LEN);
     memcpy(img + IMG_SEND, hx->cyc_resp->send, sizeof hx->cyc_resp->send);
@@ -389,6 +450,8 @@ uint32_t hxr_net_drive_add(uint8_t bus, uint32_t cycle_us, uint8_t node, uint8_t
     a->frame_from = b->frame_from;
   }
   memset(&n->dio, 0, sizeof n->dio);
+  hxr_net_torque_init(&n->dio.tq);
+  n->tq_last_us = 0;
   n->first_row = f->row_count;
   n->row_count = (uint16_t)row_count;
   for (uint32_t i = 0; i < row_count; ++i) f->rows[f->row_count++] = rows[i];

@@ -114,6 +114,8 @@ static const struct {
     {1068, IN_AXIS, offsetof(AxisData, aut_v.sl_pos)},
     {1076, IN_AXIS, offsetof(AxisData, aut_v.x_f)},
     {413, IN_AXIS, offsetof(AxisData, vax.speed)},
+    {630, IN_AXIS, offsetof(AxisData, vax.fifo.last_number)},
+    {631, IN_AXIS, offsetof(AxisData, vax.fifo.last_info)},
 };
 
 static int has(const char* s, char c) { return strchr(s, c) != NULL; }

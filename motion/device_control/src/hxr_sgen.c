@@ -238,29 +238,69 @@ int set_a_override_f(HxrInst* h, AxisData* ax, uint32_t value) {
   return 0;
 }
 
-int init_axlim_t_jolt(HxrInst* h, AxisData* ax, float t_jolt) {
-  SpfState* s = &ax->spf;
+int spf_set_t_jolt(HxrInst* h, SpfState* s, HxrErrFifo* f, float t_jolt) {
   if (check_range_fl(h, t_jolt, 0.0f, 1000.0f * h->tc_cycle_time + EPS)) return 1;
   const int16_t n = spf_filter_taps(t_jolt, h->tc_cycle_time_us);
   if (n == s->n && s->ruck.ring) {
     s->t_jolt = t_jolt;
-    ax->pv.p125 = t_jolt;
     return 0;
   }
   HxrPair* ring = (HxrPair*)orv_malloc(h, (uint32_t)n * (uint32_t)sizeof(HxrPair));
   if (!ring) {
-    fifo(h, HXR_ERR_MEMORY);
+    write_error_fifo(f, HXR_ERR_MEMORY, &no_info);
     return 1;
   }
   if (s->ruck.ring) orv_free(h, s->ruck.ring);
   s->ruck.ring = ring;
   s->t_jolt = t_jolt;
-  ax->pv.p125 = t_jolt;
   s->n = n;
   init_ruck_filter(&s->prof_pos, &s->ruck, s->out_pos.i, s->out_pos.f, s->out_v, n);
   s->prof_pos = s->out_pos;
   s->prof_v = s->out_v;
   return 0;
+}
+
+int init_axlim_t_jolt(HxrInst* h, AxisData* ax, float t_jolt) {
+  if (spf_set_t_jolt(h, &ax->spf, &ax->fifo, t_jolt)) return 1;
+  ax->pv.p125 = t_jolt;
+  return 0;
+}
+
+/* The absolute target of a movement to req within the period: from the stopping
+ * position of p, v with deceleration dec, in the period's direction. */
+static int64_t floor_div(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if ((a % b) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+HxrPair sgen_modulo_target(HxrPair p, float v, float dec, int32_t period, int32_t offset, uint8_t dir, int32_t req) {
+  const double stop = (double)p.i + (double)p.f + (double)invspf_delta_x(v, dec) - (double)offset;
+  const int64_t P = period > 0 ? period : 1;
+  const double fl = floor(stop / (double)P);
+  int64_t base = (int64_t)fl * P;
+  const double r = stop - (double)base;
+  int64_t a = req;
+  if (dir == 2) dir = v < 0.0f ? 1 : 0;
+  switch (dir) {
+    case 0:
+      while (a < 0) a += P;
+      if (r > (double)a + 0.1) base += P;
+      break;
+    case 1:
+      if (a >= P) a %= P;
+      if (r < (double)a - 0.1) base -= P;
+      break;
+    case 3: {
+      a = a - floor_div(a, P) * P;
+      const int64_t half = P / 2;
+      if ((double)a - r > (double)half) base -= P;
+      else if ((double)a - r <= -(double)half) base += P;
+      break;
+    }
+    default: break;
+  }
+  return (HxrPair){(int32_t)(uint32_t)(uint64_t)(offset + base + a), 0.0f};
 }
 
 /* ---- start of a movement ---- */
@@ -706,7 +746,8 @@ float check_increase_b_sw_end(HxrInst* h, AxisData* ax, float x) {
 void update_status_cyclic_bits(HxrInst* h, AxisData* ax) {
   (void)h;
   SgenData* g = &ax->sgen;
-  const uint32_t now = (g->status_bits & SGEN_ST_OWNED) | ax->pv.p465 | ax->pv.p466 | ax->pv.p471;
+  const uint32_t now = (g->status_bits & SGEN_ST_OWNED) | (ax->vax.status & VAX_ST_OWNED) | ax->pv.p465 | ax->pv.p466 |
+                       ax->pv.p471;
   ax->status_cyc = (ax->status_cyc & ~g->cyc_owned) | now;
   g->cyc_owned = now;
 }

@@ -37,6 +37,12 @@ int set_v_override_f(HxrInst* h, AxisData* ax, uint32_t value);
 int set_a_override_f(HxrInst* h, AxisData* ax, uint32_t value);
 /* Sets the jolt time and the filter length: 1 on error (answered or in the FIFO). */
 int init_axlim_t_jolt(HxrInst* h, AxisData* ax, float t_jolt);
+/* The same on any profile record (the virtual axis's), a failed allocation into f. */
+int spf_set_t_jolt(HxrInst* h, SpfState* s, HxrErrFifo* f, float t_jolt);
+/* The absolute target of a movement to position req within a period (931, 935): from
+ * the stopping position of p at speed v with deceleration dec (per cycle), by the
+ * period's direction mode dir (0 positive, 1 negative, 2 the current one, 3 shortest). */
+HxrPair sgen_modulo_target(HxrPair p, float v, float dec, int32_t period, int32_t offset, uint8_t dir, int32_t req);
 void refp_v_move_rqst(HxrInst* h, AxisData* ax, int8_t s, float v, float a);
 void stop_sgen_movement(HxrInst* h, AxisData* ax);
 /* The cam automat's coupling: start (restart 0) or restart (1) after the start checks, 0

@@ -164,47 +164,15 @@ void sgen_wr_cmd_pctrl_cyc(HxrInst* h, const HxrValue* v) {
 }
 
 /* The absolute target of a movement to a position within the period (931, 1185's p, v). */
-static int64_t floor_div(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-
 static HxrPair modulo_target(HxrInst* h, AxisData* ax, int32_t req) {
-  SgenData* g = &ax->sgen;
+  (void)h;
+  const SgenData* g = &ax->sgen;
   HxrPair p;
   float v;
   sgen_current_pos_v(ax, &p, &v);
   const uint32_t k = ax->pv.p925 < 6 ? ax->pv.p925 : 1;
   const float dec = (v >= 0.0f ? g->rec[k].b_pos : g->rec[k].b_neg) * g->a_override_f;
-  (void)h;
-  const double stop = (double)p.i + (double)p.f + (double)invspf_delta_x(v, dec) - (double)ax->pv.p929;
-  const int64_t P = ax->pv.p928 > 0 ? ax->pv.p928 : 1;
-  const double fl = floor(stop / (double)P);
-  int64_t base = (int64_t)fl * P;
-  const double r = stop - (double)base;
-  int64_t a = req;
-  uint8_t dir = ax->pv.p930;
-  if (dir == 2) dir = v < 0.0f ? 1 : 0;
-  switch (dir) {
-    case 0:
-      while (a < 0) a += P;
-      if (r > (double)a + 0.1) base += P;
-      break;
-    case 1:
-      if (a >= P) a %= P;
-      if (r < (double)a - 0.1) base -= P;
-      break;
-    case 3: {
-      a = a - floor_div(a, P) * P;
-      const int64_t half = P / 2;
-      if ((double)a - r > (double)half) base -= P;
-      else if ((double)a - r <= -(double)half) base += P;
-      break;
-    }
-    default: break;
-  }
-  return (HxrPair){(int32_t)(uint32_t)(uint64_t)(ax->pv.p929 + base + a), 0.0f};
+  return sgen_modulo_target(p, v, dec, ax->pv.p928, ax->pv.p929, ax->pv.p930, req);
 }
 
 void sgen_wr_cmd_modulo_move(HxrInst* h, const HxrValue* v) {

@@ -103,20 +103,56 @@ typedef struct SgenData {
   HxrPair abs_target;             /* absolute target position (1417 shows its integer) */
 } SgenData;
 
-/* The virtual axis: its own profile generator (position ParID 412) and basis movements
- * (hxr_vax.h). */
+/* The virtual axis: its own profile generator (position ParID 412, with its jerk filter),
+ * basis movements, cyclic set values, overrides, period, event start, stop-event bit,
+ * error FIFO and parameter sequence runner (hxr_vax.h, hxr_vax_pars.h). */
+typedef void (*HxrVaxCmdFn)(struct HxrInst* h, const HxrValue* v);
+/* its status bits, shown in the cyclic status bits (179) */
+#define VAX_ACTIVE 0x800000u      /* movement active */
+#define VAX_TARGET 0x400000u      /* target position reached */
+#define VAX_STOP_EV 0x1000000u    /* stopped after an event */
+#define VAX_ST_OWNED (VAX_ACTIVE | VAX_TARGET | VAX_STOP_EV)
 typedef struct HxrVax {
   SpfState spf;
   uint16_t state;             /* 0 stopped, 1 active */
-  uint16_t move_type;         /* 115, 168, 169, 170, 1009 */
+  uint16_t move_type;         /* 115, 168, 169, 170, 176, 502, 641, 778, 1009 */
   float v_pos, v_neg;         /* basis speeds (404, 405), units/s */
   float a1_pos, a2_pos, a1_neg, a2_neg; /* accelerations (406 to 409), units/s^2 */
   uint8_t sw_mode;            /* 799: 1 or 3 */
-  HxrPair abs_target;         /* the target of a position movement */
+  HxrPair abs_target;         /* the target of a position movement (1418) */
   float speed;                /* 413, units/s */
-  uint32_t status;            /* 0x800000 movement active, 0x400000 target reached */
+  uint32_t status;            /* 0x800000 movement active, 0x400000 target reached,
+                               * 0x1000000 stop after an event */
   uint8_t aut_starting;       /* set while its automat's start runs: its refusals are answers */
   uint8_t stop_ramp[4];       /* the stop configurations' ramps (625): 10, or 11 with the filter */
+  /* the active per-cycle limits before the overrides: speeds x T (the negative one
+   * negated), accelerations a1+, a2+, a1-, a2- x T^2; the override factors (value x 1E-4) */
+  float v_lim_pos, v_lim_neg;
+  float act_a[4];
+  float v_override_f, a_override_f;
+  /* sources of the cyclic set position (781) and the cyclic set speed (644); the moving
+   * target mode the next cyclic position start takes */
+  const int32_t* cyc_pos_i; const float* cyc_pos_f;
+  const float* cyc_v;
+  uint8_t v_z_mode;
+  /* the period offset's cyclic function (932) */
+  HxrCycEl modulo_el;
+  /* event start (1021 to 1026) */
+  const void* ev_src; uint8_t ev_src_width;
+  const void* ev_pos_src; uint8_t ev_pos_width;
+  const float* ev_v_src;
+  int32_t ev_last;
+  HxrVaxCmdFn ev_cmd;
+  HxrValue ev_frame;
+  uint8_t ev_sel, ev_fired;
+  uint16_t ev_mode;
+  HxrCycEl ev_el;
+  /* stop-event bit */
+  int32_t stop_ev_time;       /* µs left */
+  HxrCycEl stop_ev_el;
+  /* its error FIFO (630 to 632) and its parameter sequence runner (636) */
+  HxrErrFifo fifo;
+  HxrSequRunner runner;
 } HxrVax;
 
 #endif

@@ -343,10 +343,10 @@ struct HxrInst {
   /* the function-block type table (30 entries), registered by the start (hxr_fctblk.h) */
   const struct FbTypeInfo* fb_types;
   /* entries of hxr_later.h that upper files register at the start (the movement stop,
-   * the homing procedure); while one is 0 its stand-in runs */
+   * the homing procedure, the virtual axis); while one is 0 its stand-in runs */
   struct {
     void (*stop_start)(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off);
-    HxrAxisFn stop_cycle, refp_ack, refp_stop;
+    HxrAxisFn stop_cycle, refp_ack, refp_stop, vax_abort;
   } later;
 };
 

@@ -124,6 +124,10 @@ class BootDrive {
       case 1050:
         ++resets_;
         restart(now, cfg_.reset_to, 4);
+        // the behaviour behind restarts too (what it keeps, such as an absolute encoder's
+        // count, is its own); its answer is the boot loader's
+        if (inner_.write) (void)inner_.write(inner_.ctx, v, ch, id, data, len, info);
+        *info = 0;
         if (cfg_.lose_reset_answer && rec_.drive.lose[ZR_DRIVE_LOSE_ANSWER] < ZR_DRIVE_FOREVER - 1)
           ++rec_.drive.lose[ZR_DRIVE_LOSE_ANSWER];  // a silent drive stays silent
         return 0;

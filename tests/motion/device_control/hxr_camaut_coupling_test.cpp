@@ -5,7 +5,9 @@
 // master, and with a ratio change under the online change lock; the cam coupling (states
 // 1 to 3 with their events, a periodic cam repeating at its end, the end at the cam's end
 // on signal 3). The slave's set position is checked per cycle against values computed
-// from the gear ratio, the cam and the speed matching's steps.
+// from the gear ratio, the cam and the speed matching's steps. Golden traces: the gear's
+// catch-up, a change at a trigger's extrapolated master position, and the scenario with
+// the virtual axis as master through a seven-section compensation.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -559,6 +561,58 @@ TEST_F(HxrCamAutCoupling, StateCheckNamesWhatIsMissing) {
   a = cyc_write<uint8_t>(772, 1);
   ASSERT_TRUE(a.error());
   EXPECT_EQ(a.number(), 5316) << "type 13 into a compensation";
+}
+
+}  // namespace
+
+namespace {
+
+// The drive-side scenario with the virtual axis as master (503 = 412 at 1000 units/s):
+// cam 1 (master period 1000, slave period 500, a1 = 0.5) from the next start-interval
+// position on, signal 1 leading at the cam's end through the seven-section compensation
+// (mode 30, 400 master and 300 slave units) into state 2. The golden trace holds the
+// cycles around the cam's start and through the compensation.
+TEST_F(HxrCamAutCoupling, GoldenScenarioWithTheVirtualAxisAsMaster) {
+  {
+    std::vector<uint8_t> b(48, 0);
+    const int32_t mp = 1000, sp = 500;
+    const uint32_t n = 1;
+    const float a1 = 0.5f, xe = 1000.0f;
+    std::memcpy(b.data(), &mp, 4), std::memcpy(b.data() + 4, &sp, 4), std::memcpy(b.data() + 8, &n, 4);
+    std::memcpy(b.data() + 16, &a1, 4), std::memcpy(b.data() + 40, &xe, 4);
+    uint8_t head[6] = {1, 0, 48, 0, 0, 0};
+    ok(cyc(432, true, head, 6), "432");
+    for (size_t at = 0; at < b.size(); at += 6) ok(cyc(at + 6 >= b.size() ? 1071 : 1070, true, b.data() + at, 6), "seg");
+  }
+  for (uint16_t id : {119, 120}) put<float>(id, 20000.0f);
+  for (uint16_t id : {121, 122, 123, 124}) put<float>(id, 200000.0f);
+  put<float>(406, 1.0e6f), put<float>(402, 1000.0f);
+  put<uint16_t>(503, 412), put<uint32_t>(505, 1000), put<float>(506, 1000.0f);
+  put<uint8_t>(507, 0), put<uint8_t>(508, 0), put<uint8_t>(513, 10), put<uint8_t>(515, 1);
+  put<uint8_t>(507, 1), put<uint16_t>(509, 1), put<int32_t>(519, 1), put<int32_t>(520, 1);
+  put<uint8_t>(508, 0), put<uint8_t>(513, 91), put<uint8_t>(514, 12), put<uint8_t>(515, 2);
+  put<uint8_t>(508, 1), put<uint8_t>(513, 12), put<uint8_t>(514, 12), put<uint8_t>(515, 1);
+  put<uint8_t>(507, 2), put<uint16_t>(509, 1), put<int32_t>(519, 1), put<int32_t>(520, 1);
+  put<uint8_t>(510, 30), put<int32_t>(511, 400), put<int32_t>(512, 300);
+  put<uint16_t>(502, 260);
+  const auto vax = [&] { return ax_c()->vax.spf.out_pos.i; };
+  const int first = 1000 * (vax() / 1000 + 1), e = first + 2000;
+  std::string trace;
+  bool signalled = false;
+  for (int k = 0; k < 4000 && vax() < e + 410; ++k) {
+    if (!signalled && vax() >= first + 1300) {
+      put<uint8_t>(516, 1);
+      signalled = true;
+    } else {
+      tick();
+    }
+    const int m = vax();
+    if ((m >= first - 3 && m <= first + 3) || (m >= e - 5 && m <= e + 405)) trace += std::to_string(m) + " " + aut_line(k, ax());
+  }
+  EXPECT_EQ(ax()->aut.act, 2);
+  EXPECT_EQ(ax()->aut.kind, 0);
+  EXPECT_NEAR(out(), 1300.0 + 0.5 * (vax() - e - 400), 1e-4);
+  golden("camaut_scenario_virtual_master", trace);
 }
 
 }  // namespace

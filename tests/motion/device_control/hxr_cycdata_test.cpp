@@ -72,7 +72,7 @@ TEST_F(HxrCycData, ListToTheDriveRefusals) {
   struct Case {
     uint16_t par_id;
     const char* why;
-  } cases[] = {{113, "read only"}, {591, "read only, no handler"}, {1, "no record"}, {636, "not yet served"}};
+  } cases[] = {{113, "read only"}, {591, "read only, no handler"}, {1, "no record"}, {110, "written, not cyclically"}};
   for (const Case& c : cases) expect_error(to_entry(0, c.par_id), 1018, c.par_id, c.why);
   expect_error(cyc_write<uint8_t>(232, 10), 41, 9, "index 10");
   EXPECT_EQ(ax()->cd.to[0].par_id, 0u) << "nothing entered";

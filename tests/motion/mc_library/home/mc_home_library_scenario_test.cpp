@@ -268,4 +268,49 @@ TEST_F(McHomeLibraryScenario, AReloadedLibraryHomesToTheRecordedPositionInModeEl
   EXPECT_EQ(rec[0].crc, CalculateChecksum(&rec[0], 16));
 }
 
+// The procedures the drive-control library does not run (7, 9 and 135: modes 9, 13 and 10)
+// are refused by the drive with 31240; the block ends in error with the axis in ErrorStop,
+// and the drive's number is in the axis's error record.
+TEST_F(McHomeLibraryScenario, ProceduresTheDriveRefusesEndTheBlockInError) {
+  const struct { uint8_t mode, procedure; } cases[] = {{9, 7}, {10, 135}, {13, 9}};
+  MC_Power_typ p{};
+  mctest::powerCycled(p, ax[0], true, [this] { cycle(); }, 3000);
+  ASSERT_TRUE(p.Status) << p.ErrorID;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    zr_drive_log_clear(1, 1);
+    MC_Home_typ h{};
+    h.Axis = ax[0];
+    h.HomingMode = c.mode;
+    h.Execute = 1;
+    for (int i = 0; i < 3000 && !h.Done && !h.Error; ++i) {
+      MC_Home(&h);
+      cycle();
+    }
+    ASSERT_TRUE(h.Error) << "state " << int(h.state);
+    EXPECT_FALSE(h.Done);
+    int32_t pos = 0;
+    uint8_t proc = 0xFF, flags = 0;
+    ASSERT_TRUE(homingCommand(1, &pos, &proc, &flags));
+    EXPECT_EQ(proc, c.procedure);
+    EXPECT_NE(mc_u8(ax[0], NC_AX_ERR_COUNTS), 0u) << "a drive error pending";
+    EXPECT_EQ(h.ErrorID, mcERR_HOMING_NOT_POSSIBLE) << "the movement ended without success";
+    EXPECT_EQ(obj(0)->plcState, mcAXIS_ERRORSTOP);
+    // the error-text record's current error {ParID, Number, Info} after its four counter bytes
+    EXPECT_EQ(mc_u16(ax[0], NC_AX_ERR_COUNTS + 4), 167u);
+    EXPECT_EQ(mc_u16(ax[0], NC_AX_ERR_COUNTS + 6), 31240u) << "the drive's refusal";
+    h.Execute = 0;
+    MC_Home(&h);
+    // the error acknowledged and the axis back in StandStill
+    MC_Reset_typ rs{};
+    rs.Axis = ax[0];
+    rs.Execute = 1;
+    for (int i = 0; i < 3000 && !rs.Done && !rs.Error; ++i) {
+      MC_Reset(&rs);
+      cycle();
+    }
+    ASSERT_TRUE(rs.Done) << rs.ErrorID;
+  }
+}
+
 }  // namespace
