@@ -320,4 +320,87 @@ TEST_F(CamInExtScenario, CommandsInTheWrongStateAndUnchangedUpdates) {
   }
 }
 
+TEST_F(CamInExtScenario, UpdateAlreadyTrueAndSimultaneousCommands) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamIn_typ fb = mode4(x1, x2);
+  fb.Update = 1;  // already TRUE at Enable: done with the first configuration
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  EXPECT_TRUE(fb.UpdateDone);
+  fb.Update = 0;
+  cycle(fb);
+  EXPECT_FALSE(fb.UpdateDone);
+  // Restart together with Start: 29256, reported after the halt
+  lists.clear();
+  calls.clear();
+  fb.Start = fb.Restart = 1;
+  for (int i = 0; i < 200 && !fb.Error; ++i) cycle(fb);
+  EXPECT_EQ(fb.ErrorID, 29256u);
+  EXPECT_NE(calls.find("fmt 254"), std::string::npos) << "the halt list first\n" << calls;
+  EXPECT_EQ(lists.size(), 1u) << calls;
+}
+
+// Mode 0: the automat ends at the cycle's end; Mode 4 with ExitThreshold 0: the exit
+// state follows at the cycle's end, the threshold never armed.
+class CamInExtExit : public CamInExtScenario {
+ protected:
+  void run(uint16_t mode, uint32_t after) {
+    downloadCam();
+    if (HasFatalFailure()) return;
+    MC_MoveAbsolute_typ a{};
+    a.Axis = x1;
+    a.Position = 10.0f;
+    a.Velocity = 10.0f;
+    a.Acceleration = a.Deceleration = 100.0f;
+    a.Execute = 1;
+    for (int k = 0; k < 5000 && !a.Done && !a.Error; ++k) {
+      MC_MoveAbsolute(&a);
+      step();
+    }
+    ASSERT_TRUE(a.Done) << a.ErrorID;
+    MC_KV_CamIn_typ fb = mode4(x1, x2);
+    fb.Mode = mode;
+    fb.ExitThreshold = 0.0f;
+    fb.Enable = 1;
+    for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+    ASSERT_TRUE(fb.Active) << fb.ErrorID;
+    fb.Start = 1;
+    MC_MoveVelocity_typ v{};
+    v.Axis = x1;
+    v.Velocity = 20.0f;
+    v.Acceleration = v.Deceleration = 200.0f;
+    v.Execute = 1;
+    for (int i = 0; i < 400 && !fb.InCam && !fb.Error; ++i) cycle(fb, &v);
+    ASSERT_TRUE(fb.InCam) << fb.ErrorID;
+    const int32_t cam_start = static_cast<int32_t>(readPar(2, 619));
+    lists.clear();
+    fb.Exit = 1;
+    for (int i = 0; i < 50 && lists.empty(); ++i) cycle(fb, &v);
+    const List want = {{518, 13}, {516, 2}};
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists.back(), want) << "no arm";
+    int32_t left_at = 0;
+    int ends = 0;
+    for (int i = 0; i < 3000 && readPar(2, 517) == 2; ++i) {
+      left_at = read32(1, 428);
+      cycle(fb, &v);
+      ends += fb.EndOfProfile;
+    }
+    EXPECT_EQ(readPar(2, 517), after);
+    EXPECT_NEAR(left_at - cam_start, 360000, 2 * 200) << "at the cycle's end";
+    for (int i = 0; i < 5; ++i) {  // the status word follows through the cyclic read
+      cycle(fb, &v);
+      ends += fb.EndOfProfile;
+    }
+    EXPECT_EQ(ends, after == 3 ? 1 : 0) << "one end of profile into the exit, none when the automat ends";
+    EXPECT_EQ(bool(fb.Coupled), after == 3);
+    EXPECT_EQ(bool(fb.ExitingCam), after == 3);
+  }
+};
+
+TEST_F(CamInExtExit, Mode0EndsTheAutomatAtTheCycleEnd) { run(0, 255); }
+TEST_F(CamInExtExit, Mode4WithoutThresholdExitsAtTheCycleEnd) { run(4, 3); }
+
 }  // namespace
