@@ -342,6 +342,45 @@ TEST_F(CamInExtScenario, UpdateAlreadyTrueAndSimultaneousCommands) {
   EXPECT_EQ(lists.size(), 1u) << calls;
 }
 
+TEST_F(CamInExtScenario, SecondStartWhileCoupledAndAnotherBlockTakingTheSlave) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamIn_typ fb = mode4(x1, x2);
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  fb.Start = 1;
+  for (int i = 0; i < 200 && !(mc_obj_of(x2)->plcState == 2050 && fb.State == 14); ++i) cycle(fb);
+  ASSERT_EQ(mc_obj_of(x2)->plcState, 2050u);
+  fb.Start = 0;
+  cycle(fb);
+  lists.clear();
+  fb.Start = 1;  // a second Start while coupled: the signals and the disarm, no start command
+  for (int i = 0; i < 50 && lists.empty(); ++i) cycle(fb);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists.back().front(), (std::pair<uint16_t, uint32_t>(518, 14)));
+  EXPECT_TRUE(has(lists.back(), 516, 1));
+  EXPECT_EQ(at(lists.back(), 502), static_cast<std::ptrdiff_t>(lists.back().size()));
+  for (int i = 0; i < 50 && fb.State != 14; ++i) cycle(fb);
+  EXPECT_TRUE(fb.Active);
+  // another block takes the slave while the automat runs
+  MC_Stop_typ st{};
+  st.Axis = x2;
+  st.Deceleration = 100.0f;
+  st.Execute = 1;
+  for (int i = 0; i < 500 && !fb.CommandAborted && !fb.Error; ++i) {
+    MC_Stop(&st);
+    cycle(fb);
+  }
+  EXPECT_TRUE(fb.CommandAborted) << fb.ErrorID;
+  EXPECT_FALSE(fb.Error);
+  EXPECT_FALSE(fb.Active);
+  fb.Enable = 0;
+  cycle(fb);
+  EXPECT_FALSE(fb.CommandAborted);
+  EXPECT_FALSE(fb.Busy);
+}
+
 // Mode 0: the automat ends at the cycle's end; Mode 4 with ExitThreshold 0: the exit
 // state follows at the cycle's end, the threshold never armed.
 class CamInExtExit : public CamInExtScenario {
