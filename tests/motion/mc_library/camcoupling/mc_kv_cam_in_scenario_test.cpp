@@ -181,7 +181,7 @@ TEST_F(CamInExtScenario, Mode4WithExitThresholdEntersRunsAndLeavesTheCam) {
     cycle(fb);
   }
   EXPECT_EQ(mc_obj_of(x2)->plcState, 2050u);
-  EXPECT_EQ(readPar(2, 549), 0u) << "no master value taken: the cam starts at its beginning";
+  EXPECT_EQ(mc_obj_of(x2)->automat.c.relStartDistance, 0) << "no master value taken: the cam starts at its beginning";
 
   // X1 runs: the automat enters the cam at the start position
   MC_MoveVelocity_typ v{};
