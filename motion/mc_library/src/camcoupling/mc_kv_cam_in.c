@@ -50,7 +50,7 @@ static MC_OBJ* sobj(const MC_KV_CamIn_typ* p) { return mc_obj_of(p->StoredSlave)
 static MC_OBJ* mobj(const MC_KV_CamIn_typ* p) { return mc_obj_of(p->StoredMaster); }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return McAutParId(o, slot); }
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
-static int16_t move_kind(const ORV10AXIS_typ* ax) { return (int16_t)mc_u16(ax, NC_AX_DRIVE_CMD); }
+static int16_t move_kind(const ORV10AXIS_typ* ax) { return (int16_t)mc_live_u16(ax, NC_AX_DRIVE_CMD); }
 static int exit_armed_mode(const MC_KV_CamIn_typ* p) {
   return p->StoredMode == 4 || p->StoredMode == 6 || p->StoredMode == 11;
 }
@@ -660,7 +660,7 @@ static uint16_t start_entries(MC_KV_CamIn_typ* p, uint16_t* n) {
   if (p->StoredMaxMasterVelocity > 0.5f) {
     v = rule_r(p, p->StoredMaxMasterVelocity);
   } else if (!p->StoredMasterParID) {
-    const float ms = mc_f32(p->StoredMaster, NC_AX_SPEED);
+    const float ms = mc_live_f32(p->StoredMaster, NC_AX_SPEED);
     if (ms > 0.5f) v = ms;
   }
   enterNewParamValueToParList(ax, n, &v, &img->c.maxMasterSpeed, 4, parid(o, MC_SLOT_AUT_MAX_MASTER_SPEED));
@@ -681,7 +681,7 @@ static uint16_t start_entries(MC_KV_CamIn_typ* p, uint16_t* n) {
   const MC_OBJ* mo = p->StoredMasterParID ? NULL : mobj(p);
   int32_t s = 0;
   const uint16_t e = McCamExtStartPosition(p->CamStartPositionRaw, entry, mo && mo->period > 0, mo ? mo->periodBase : 0,
-                                           p->StoredMaster->position, p->MasterIntervalRaw, &s);
+                                           mc_live_position(p->StoredMaster), p->MasterIntervalRaw, &s);
   if (e) return e;
   const uint32_t iv = (uint32_t)p->MasterIntervalRaw;
   enterNewParamValueToParList(ax, n, &s, &img->c.startPosition, 4, parid(o, MC_SLOT_AUT_START_POS));
@@ -776,7 +776,7 @@ static int master_value(Ctx* c) {
   MC_OBJ* mo = mobj(p);
   if (p->State == 15) {
     if (!p->StoredMasterParID) {
-      p->MasterStartValue = m->position;
+      p->MasterStartValue = mc_live_position(m);
       p->State = 18;
       return CONT;
     }

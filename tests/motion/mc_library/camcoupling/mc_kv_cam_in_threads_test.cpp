@@ -16,6 +16,7 @@
 #include "mc_locks.h"
 #include "orv10/mc/mc_admin.h"
 #include "orv10/mc/mc_cam_ext.h"
+#include "orv10/orv_atomic.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(CamInExtThreads, TwoBlocksOnOneSlaveShareOneNetwork) {
   std::map<uint32_t, int> created;  // 777 values that reached the drive
   for (int i = 0; i < 4000000 && done.load() < 4; ++i) {
     cycle();
-    __atomic_store_n(&cyc.counterReceived, cyc.counterSent, __ATOMIC_RELEASE);
+    orv_atomic_release_u8(&cyc.counterReceived, cyc.counterSent);  // as the frame's unpacking stores it
     for (const ZR_DRIVE_LOG& r : requests(1))
       if (r.service == 1 && r.par_id == 777) ++created[static_cast<uint32_t>(r.data[0] | r.data[1] << 8)];
     zr_drive_log_clear(1, 1);
