@@ -3,6 +3,7 @@
 // request log, writes in the order they arrived) and what it answers (its torque
 // function's status 1387 and the torque 277, read cyclically by the blocks).
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include "mc_binding.h"
@@ -142,7 +143,8 @@ TEST_F(McTorqueScenario, TorqueControlStartsTheDriveFunctionAndAMoveAbortsIt) {
   zr_drive_log_clear(1, 1);
   MC_MoveAbsolute_typ m{};
   m.Axis = x1;
-  m.Position = 0.5f;
+  // where the torque function's speed movement has run the unloaded motor by now
+  m.Position = static_cast<float>(static_cast<int32_t>(readDrive(113)));
   m.Velocity = 10.0f;
   m.Acceleration = m.Deceleration = 100.0f;
   m.Execute = 1;
@@ -168,6 +170,65 @@ TEST_F(McTorqueScenario, TorqueControlStartsTheDriveFunctionAndAMoveAbortsIt) {
   EXPECT_EQ(s[4].par, 1181);
   EXPECT_FLOAT_EQ(s[4].f(), kAccLimit);
   EXPECT_EQ(readDrive(1387) & 1u, 0u) << "the drive's torque function stopped";
+}
+
+// The speed the torque function holds: with no load, the motor runs to the window's edge
+// in the torque's direction along the acceleration limit, by the drive's own speed
+// movement (motor revolutions converted by 673 / 674, here 1000 units per revolution).
+// Velocity 10 and Acceleration 20 per second: the set speed 114 per network cycle rises by
+// 20 000 units/s² to 10 000 units/s and stays there (sampled once per cycle of the
+// manager's task, 10 ms: ten network cycles). A following MC_MoveAbsolute then moves
+// normally to its target: the stop's halt acts before the move's start, not on the move.
+TEST_F(McTorqueScenario, TorqueFunctionHoldsTheSpeedAndAFollowingMoveRuns) {
+  const float units = static_cast<float>(library_units), cycle_s = 0.01f;
+  const float v_edge = 10.0f * units, acc = 20.0f * units;
+  MC_TorqueControl_typ t{};
+  t.Axis = x1;
+  t.Torque = 2.0f;
+  t.Velocity = 10.0f;
+  t.Acceleration = 20.0f;
+  t.Execute = 1;
+  ASSERT_TRUE(until([&] {
+    MC_TorqueControl(&t);
+    return t.Active || t.Error;
+  })) << t.ErrorID << ": " << logText();
+  std::vector<float> speed;
+  for (int k = 0; k < 100; ++k) {
+    MC_TorqueControl(&t);
+    cycle();
+    speed.push_back(f32(114));
+  }
+  ASSERT_FALSE(t.Error) << t.ErrorID;
+  const float step = acc * cycle_s;
+  for (size_t k = 1; k < speed.size(); ++k) {
+    EXPECT_GE(speed[k], speed[k - 1] - 1e-3f) << k;
+    EXPECT_LE(speed[k] - speed[k - 1], step * 1.01f + 1e-3f) << "the acceleration limit, cycle " << k;
+    EXPECT_LE(speed[k], v_edge * 1.0001f) << "inside the window, cycle " << k;
+  }
+  EXPECT_GT(speed[20], 0.3f * v_edge) << "still ramping";
+  EXPECT_LT(speed[20], 0.5f * v_edge) << "still ramping";
+  for (size_t k = 60; k < speed.size(); ++k) EXPECT_NEAR(speed[k], v_edge, 1e-3f * v_edge) << k;
+
+  const int32_t from = static_cast<int32_t>(readDrive(113));
+  MC_MoveAbsolute_typ m{};
+  m.Axis = x1;
+  m.Position = static_cast<float>(from + 60000);
+  m.Velocity = 20000.0f;
+  m.Acceleration = m.Deceleration = 100000.0f;
+  m.Execute = 1;
+  float v_max = 0.0f;
+  ASSERT_TRUE(until([&] {
+    MC_MoveAbsolute(&m);
+    MC_TorqueControl(&t);
+    v_max = std::max(v_max, f32(114));
+    return m.Done || m.Error;
+  }, 10000)) << m.ErrorID << ": " << logText();
+  EXPECT_TRUE(t.CommandAborted);
+  EXPECT_FALSE(m.Error) << m.ErrorID;
+  EXPECT_NEAR(v_max, 20000.0f, 1.0f) << "the move reached its own speed";
+  EXPECT_EQ(static_cast<int32_t>(readDrive(113)), from + 60000);
+  EXPECT_FLOAT_EQ(f32(114), 0.0f);
+  EXPECT_EQ(readDrive(1387) & 1u, 0u);
 }
 
 // MC_LimitLoad with Load 5.0 in both directions: the variable function created on the
