@@ -231,6 +231,55 @@ TEST_F(McTorqueScenario, TorqueFunctionHoldsTheSpeedAndAFollowingMoveRuns) {
   EXPECT_EQ(readDrive(1387) & 1u, 0u);
 }
 
+
+// MC_KV_VelocityControl on this drive, twice on the same axis. The drive has no speed
+// controller's actual speed (251) for the arithmetic function's input, so it refuses the
+// list that creates the drive functions; the block then stops the axis (the NC manager's
+// stop, 1065 at the drive) and sends the write-back list: 1032, 826 and 829 := 0, then 253,
+// 255 and 102 as read at the start, then 230 as read (which this drive refuses while its
+// loop control is active, so the list ends there and the run with 29217). The second run
+// stops again: the manager freed the stop-configuration lock that the first stop took.
+TEST_F(McTorqueScenario, VelocityControlStopsAndWritesBackOnEveryRun) {
+  const uint32_t gain = readDrive(253), integral = readDrive(255), prediction = readDrive(102),
+                 encoder = readDrive(230) & 0xFFFFu;
+  MC_KV_VelocityControl_typ b{};
+  b.Axis = x1;
+  b.Velocity = 100.0f;
+  b.FilterMode = 32;
+  b.Acceleration = b.Deceleration = 1000.0f;
+  b.Enable = 1;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    zr_drive_log_clear(1, 1);
+    ASSERT_TRUE(until([&] {
+      MC_KV_VelocityControl(&b);
+      return b.Error;
+    })) << "state " << b.state << ": " << logText();
+    EXPECT_EQ(b.ErrorID, 29217u);
+    EXPECT_EQ(o->plcState, mcAXIS_STANDSTILL);
+    const std::vector<Write> w = writes({1065, 1032, 826, 829, 253, 255, 102, 230});
+    const std::vector<std::pair<uint16_t, uint32_t>> want = {{1065, 0},      {1032, 0},          {826, 0},
+                                                             {829, 0},       {253, gain},        {255, integral},
+                                                             {102, prediction}, {230, encoder}};
+    ASSERT_EQ(w.size(), want.size());
+    for (size_t i = 0; i < w.size(); ++i) {
+      EXPECT_EQ(w[i].par, want[i].first) << i;
+      if (w[i].par == 1065) continue;
+      const uint32_t mask = w[i].par == 253 || w[i].par == 255 || w[i].par == 102 ? 0xFFFFFFFFu : 0xFFFFu;
+      EXPECT_EQ(w[i].value & mask, want[i].second) << w[i].par;
+    }
+    EXPECT_EQ(readDrive(253), gain);
+    EXPECT_EQ(readDrive(255), integral);
+    EXPECT_EQ(readDrive(102), prediction);
+    b.Enable = 0;
+    ASSERT_TRUE(until([&] {
+      MC_KV_VelocityControl(&b);
+      return !b.Error && !b.Busy;
+    }, 100));
+    b.Enable = 1;
+  }
+}
+
 // MC_LimitLoad with Load 5.0 in both directions: the variable function created on the
 // drive, 5.0 written into its variable in every frame, both limiter inputs pointed at it
 // and the mode 2; Limiting follows 1481 once the load the test sets on the drive (277)
