@@ -232,6 +232,36 @@ TEST_F(McTorqueScenario, TorqueFunctionHoldsTheSpeedAndAFollowingMoveRuns) {
 }
 
 
+// The torque function's stop halts only its own speed movement: a positioning started on
+// the drive meanwhile (115) keeps running through the stop command and reaches its target.
+TEST_F(McTorqueScenario, TorqueFunctionStopLeavesAnotherMovementRunning) {
+  MC_TorqueControl_typ t{};
+  t.Axis = x1;
+  t.Torque = 2.0f;
+  t.Velocity = 10.0f;
+  t.Acceleration = 20.0f;
+  t.Execute = 1;
+  ASSERT_TRUE(until([&] {
+    MC_TorqueControl(&t);
+    return t.Active || t.Error;
+  })) << t.ErrorID;
+  for (int k = 0; k < 60; ++k) cycle();
+  ASSERT_GT(f32(114), 9000.0f);
+  const int32_t target = static_cast<int32_t>(readDrive(113)) + 20000;
+  uint8_t start[5] = {};
+  std::memcpy(start, &target, 4);
+  writeDrive(115, start, sizeof start);
+  const uint16_t stop = 259;
+  writeDrive(1380, &stop, 2);
+  cycle();
+  EXPECT_GT(f32(114), 9000.0f) << "not halted";
+  ASSERT_TRUE(until([&] { return static_cast<int32_t>(readDrive(113)) == target; }, 1000));
+  for (int k = 0; k < 5; ++k) cycle();
+  EXPECT_EQ(static_cast<int32_t>(readDrive(113)), target);
+  EXPECT_FLOAT_EQ(f32(114), 0.0f);
+  EXPECT_EQ(readDrive(1387) & 1u, 0u);
+}
+
 // MC_KV_VelocityControl on this drive, twice on the same axis. The drive has no speed
 // controller's actual speed (251) for the arithmetic function's input, so it refuses the
 // list that creates the drive functions; the block then stops the axis (the NC manager's
