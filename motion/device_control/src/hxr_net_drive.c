@@ -26,8 +26,11 @@
  * position" (read only, 0), entered as rows of the library's table so that they travel
  * in the cyclic data too. Encoder 1 is absolute, its turn range and the software reset
  * 1050 that keeps its count answered in front of the library, and encoders 1 and 3 have
- * their homing words: hxr_net_enc.c. */
+ * their homing words: hxr_net_enc.c. The torque function and the torque limiter
+ * (hxr_net_torque.h) are such rows too, with their behaviour run at each frame of the
+ * node. */
 #include "hxr_handlers.h"
+#include "hxr_net_torque.h"
 #include "hxr_msg.h"
 #include "hxr_net_dio.h"
 #include "hxr_net_enc.h"
@@ -73,6 +76,7 @@ typedef struct NetDio {
   int32_t venc_pos;   /* 1379 "Virtual Encoder: Filtered actual position" */
   uint16_t out_src[NET_DIO_MODULES + 1][HXR_NET_DIO_OUTPUTS]; /* the outputs' sources (hxr_net_dio.h) */
   HxrNetEnc enc;      /* encoders 1 and 3: hxr_net_enc.h */
+  HxrNetTorque tq;    /* the torque function and limiter */
   HxrNetPbc pbc;      /* pitch-error and backlash compensation words: hxr_net_pbc.h */
 } NetDio;
 
@@ -116,6 +120,7 @@ static const NetOwnRow own_table[] = {
   {(uint16_t)(par), HXR_T_##type, access, (uint16_t)(offsetof(NetDio, enc) + offsetof(HxrNetEnc, field))}
     HXR_NET_ENC_ROWS(ENC_ROW),
 #undef ENC_ROW
+    HXR_NET_TORQUE_ROWS(offsetof(NetDio, tq)),
 #define PBC_ROW(par, type, access, field) \
   {(uint16_t)(par), HXR_T_##type, access, (uint16_t)(offsetof(NetDio, pbc) + offsetof(HxrNetPbc, field))}
     HXR_NET_PBC_ROWS(PBC_ROW),
@@ -130,6 +135,7 @@ typedef struct NetNode {
   uint8_t channels;
   uint16_t first_axis;
   uint16_t first_row, row_count; /* its own ParIDs among the interface's rows */
+  uint64_t tq_last_us;           /* the torque function's last cycle */
   NetDio dio;
 } NetNode;
 
@@ -354,6 +360,31 @@ static uint16_t net_write(void* ctx, HxrNetView* v, uint8_t channel, uint16_t pa
   return 0;
 }
 
+/* The torque function's ParIDs of other functions, read as the drive reads them. */
+typedef struct TorqueRead {
+  NetNode* n;
+  HxrNetView* v;
+} TorqueRead;
+static int torque_read(void* ctx, uint16_t par_id, float* value) {
+  TorqueRead* t = (TorqueRead*)ctx;
+  HxrNetView view = *t->v;
+  view.transport = 0;
+  uint8_t data[HXR_SEG_ACYCLIC + 4u] = {0};
+  uint16_t length = 0;
+  uint32_t info = 0;
+  if (net_read(t->n, &view, 0, par_id, data, &length, &info) != 0 || length < 4u) return 1;
+  memcpy(value, data, 4);
+  return 0;
+}
+static void torque_cycle(NetNode* n, HxrNetView* v) {
+  if (!n->tq_last_us) n->tq_last_us = v->now_us;
+  const float dt = (float)(v->now_us - n->tq_last_us) * 1e-6f;
+  n->tq_last_us = v->now_us;
+  TorqueRead r = {n, v};
+  hxr_net_torque_cycle(&n->dio.tq, &n->dio.torque, dt, torque_read, &r);
+  own_rows(n);
+}
+
 static void net_cycle(void* ctx, HxrNetView* v) {
   NetNode* n = (NetNode*)ctx;
   NetIf* f = n->itf;
@@ -378,6 +409,7 @@ static void net_cycle(void* ctx, HxrNetView* v) {
     f->systime = (uint32_t)f->last_us;
     hxr_cyclic_inst(h);
   }
+  torque_cycle(n, v);
   /* the bound digital outputs, from their sources on the node's first axis, at each of
    * the node's frames (the cycles may have run at another node's frame of the same time) */
   hxr_select(h, &h->hxr_if_cfg.ifs[0].axes[n->first_axis]);
@@ -425,6 +457,8 @@ uint32_t hxr_net_drive_add(uint8_t bus, uint32_t cycle_us, uint8_t node, uint8_t
     a->frame_from = b->frame_from;
   }
   memset(&n->dio, 0, sizeof n->dio);
+  hxr_net_torque_init(&n->dio.tq);
+  n->tq_last_us = 0;
   n->first_row = f->row_count;
   n->row_count = (uint16_t)row_count;
   for (uint32_t i = 0; i < row_count; ++i) f->rows[f->row_count++] = rows[i];

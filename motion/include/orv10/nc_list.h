@@ -1581,6 +1581,12 @@ ORV10_OFS(ncNET_GLOBAL, init_requested, 93);
 #define NC_AX_CMD_ERR_WORD     1160u /* u16 command word of the error handling (1/281, ParID 1501) */
 #define NC_AX_CMD_ERR_DONE     1162u /* u8 1/281 done */
 #define NC_AX_CMD_ERR_FAILED   1163u /* u8 1/281 failed */
+#define NC_AX_HW_TYPE          79u   /* u8 the hardware-type byte: byte 3 of the hardware information at +76 (1 or 129: a network drive with a torque function and limiter) */
+#define NC_AX_SIMULATION_MODE  95u   /* u8 the byte after SimulationON (2: a simulated network drive of type 129) */
+#define NC_AX_COUNT_DIRECTION  360u  /* u8 CountDirection, ParID 672 (255: the axis counts the other way) */
+#define NC_AX_UNITS_PER_REV    364u  /* u32 UnitsPerLoadRev, ParID 673 */
+#define NC_AX_MOTOR_REVS       368u  /* u32 MotorRevsPerLoadRev, ParID 674 */
+#define NC_AX_SPEED_GAIN       468u  /* float, ParID 253 "CTRL Speed controller: Proportional amplification" */
 /* Axis state record (the element's +36): its PLCopen configuration and command status. */
 #define NC_AXST_PLC_PERIOD     0u    /* u32 */
 #define NC_AXST_PLC_FACTOR     4u    /* u32 units factor */

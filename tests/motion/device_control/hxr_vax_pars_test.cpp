@@ -2,14 +2,15 @@
 // started instance: the overrides on a running speed movement, the jolt time's jerk
 // filter (the output is the mean of the last n profile positions), the period with its
 // offset and the movement to a position within it, cyclic set positions and speeds with
-// their sources, the event start, the commanded error response into its own error FIFO
-// and its parameter sequence. Speeds are checked in units per cycle (1000 units/s = 1).
+// their sources, the event start, the commanded error response into its own error FIFO,
+// its parameter sequence and the network supervision's abort. Speeds are checked in units per cycle (1000 units/s = 1).
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 #include "hxr_fifo.h"
+#include "hxr_lifesign.h"
 #include "hxr_rig.hpp"
 #include "hxr_vax.h"
 
@@ -422,6 +423,35 @@ TEST_F(HxrVaxPars, VirtualAutomatErrorsGoToTheVirtualFifo) {
   EXPECT_EQ(buffers[0].resp.status & VAX_ST_ERROR, VAX_ST_ERROR);
   EXPECT_EQ(vax_error().first, 5102u);
   EXPECT_EQ(cyc_read(183).u32() & 0xFFFF, 0u) << "the real axis's FIFO stays empty";
+}
+
+}  // namespace
+
+namespace {
+
+// The network supervision's live sign (189) while armed raises the network error and
+// aborts the virtual axis's movement: a speed movement at 1 unit per cycle brakes to
+// rest and ends, where it went on before the abort reached the virtual axis.
+TEST_F(HxrVaxPars, NetworkLiveSignAbortsTheVirtualMovement) {
+  for (uint16_t id : {406, 407, 408, 409}) ok(cyc_write<float>(id, 10000.0f), "acceleration");
+  ok(cyc_write<float>(402, 1000.0f), "402 = 1000");
+  cycle(120);
+  ASSERT_NEAR(v(), 1.0f, 1e-6f);
+  ASSERT_NE(vx()->state, 0) << "moving";
+  ax()->status_gen |= HXR_GEN_LIVE_SIGN_ARMED;
+  ok(cyc_write<uint32_t>(189, 5), "189 = 5");
+  EXPECT_EQ(ax()->ctrl_error & HXR_CTRL_ERR_NETWORK, HXR_CTRL_ERR_NETWORK);
+  double last = v();
+  for (int k = 0; k < 400 && vx()->state != 0; ++k) {
+    cycle();
+    ASSERT_LE(v(), last + 1e-6f) << "cycle " << k << ": braking, never faster";
+    last = v();
+  }
+  EXPECT_EQ(vx()->state, 0) << "the movement ended";
+  EXPECT_NEAR(v(), 0.0f, 1e-6f);
+  const double p = pos();
+  cycle(10);
+  EXPECT_NEAR(pos(), p, 1e-9) << "at rest";
 }
 
 }  // namespace

@@ -500,6 +500,7 @@ typedef struct MC_MOD {
   MC_EXT_ENC extEnc[4];
   uint8_t encHomeOwner[4];          /* per encoder entry: the count of encoder homing starts */
   MC_KV_CAMSW_TABLE kvCamSwitch;    /* the extended cam switches */
+  MC_LOCK_PAIR velocityControlLock; /* one velocity control per channel */
   MC_LOCK_PAIR mechCompSema;        /* the position-deviation compensation's instance semaphore */
 } MC_MOD;
 ORV10_OFS(MC_MOD, vlxStacks, 444);
@@ -617,7 +618,8 @@ typedef struct MC_OBJ {
   float overrideAccWhole;
   MC_LOCK_PAIR setupSema;
   uint8_t cyclicPeriodOff;      /* a cyclic move sends its positions without period base */
-  uint8_t res_end[5];
+  uint8_t torqueLimitFlags;     /* the load limits: bits 0-1 positive, 2-3 negative, 4-5 variables 0 and 1 in use */
+  uint8_t res_end[4];
   /* multiturn constants of the last homing, beside the encoder bookkeeping above */
   int32_t mtRange;              /* turn range used */
   uint32_t ratioNum;            /* the reduced ratio (stepDen its denominator) */

@@ -444,6 +444,7 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
     case 5:
       if (orv_atomic_acquire_u8(&h->accepted)) {
         memset(mm->ctrlRestore, 0, sizeof mm->ctrlRestore);
+        if (mm->torqueResetRequest) orv_atomic_release_u8(&ro->torqueLimitFlags, 0); /* the limiter's defaults again */
         mm->torqueResetRequest = 0;
         mm->cycCfgState = 6;
       } else if (orv_atomic_acquire_u8(&h->rejected)) {

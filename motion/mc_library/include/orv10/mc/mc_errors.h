@@ -60,6 +60,9 @@ typedef enum McErrorNumber {
   mcERR_MASTER_CHANNEL_USED = 29262,     /* "Master channel already in use" */
   mcERR_SLAVE_CHANNEL_USED = 29263,      /* "Slave channel already in use" */
   mcERR_GENERAL_INTERNAL = 29309,        /* "General internal error" */
+  mcERR_CONTINUOUS_NOT_POSSIBLE = 29216,  /* "Continuous movement not possible" */
+  mcERR_TORQUE_FB_ACTIVE = 29302,        /* "Instance of function block already active on this axis" (torque blocks) */
+  mcERR_TORQUE_TIME_LIMIT = 29311,       /* "The maximum time was exceeded" */
   mcERR_NO_CAM_NAME = 29221,             /* "No cam name" */
   mcERR_DATA_ADDRESS = 29257,            /* "The specified data address is invalid" */
   mcERR_CAM_POLY_COUNT = 29300,          /* "Invalid number of polynomials in cam profile" */
@@ -142,6 +145,12 @@ typedef enum McErrorNumber {
 #define mcFB_TOUCH_PROBE 50u
 #define mcFB_ABORT_TRIGGER 2u
 #define mcFB_DIGITAL_CAM_SWITCH 26u
+#define mcFB_KV_VELOCITY_CONTROL 95u
+#define mcFB_TORQUE_CONTROL 96u
+#define mcFB_KV_TORQUE_CONTROL 100u
+#define mcFB_LIMIT_LOAD 133u
+#define mcFB_KV_LIMIT_LOAD 134u
+#define mcFB_KV_LIMIT_LOAD_CAM 135u
 #define mcFB_KV_TOUCH_PROBE 60u
 #define mcFB_KV_DIGITAL_CAM_SWITCH 106u
 

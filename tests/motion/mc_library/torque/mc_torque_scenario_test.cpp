@@ -1,0 +1,220 @@
+// The torque blocks through a booted NC manager with the drive-control library's network
+// drive (McFixture's Drive::Library), cycle by cycle: what the drive receives (its
+// request log, writes in the order they arrived) and what it answers (its torque
+// function's status 1387 and the torque 277, read cyclically by the blocks).
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+#include "mc_binding.h"
+#include "../cyc/mc_cycle_rig.hpp"
+#include "mc_fixture.hpp"
+#include "mc_axis_fields.h"
+#include "mc_axis_state.h"
+#include "mc_globals.h"
+#include "mc_locks.h"
+#include "orv10/mc/mc_admin.h"
+#include "orv10/mc/mc_errors.h"
+#include "orv10/mc/mc_move.h"
+#include "orv10/mc/mc_torque.h"
+
+namespace {
+
+using mctest::McFixture;
+
+struct Write {
+  uint16_t par;
+  uint32_t value;
+  float f() const {
+    float v;
+    std::memcpy(&v, &value, 4);
+    return v;
+  }
+};
+
+class McTorqueScenario : public McFixture {
+ protected:
+  void SetUp() override {
+    McFixture::SetUp();
+    drive_kind = Drive::Library;
+    boot(1, Library::Linked, {}, &Init, &exitMCLibrary, "0,1");
+    if (HasFatalFailure()) return;
+    x1 = axis(1);
+    o = mc_obj_of(x1);
+    ASSERT_TRUE(until([&] { return o->initState == 18; }, 30000)) << o->initState << ": " << logText();
+    cycle();
+    MC_Power_typ p{};
+    mctest::powerCycled(p, x1, true, [this] { cycle(); }, 3000);
+    ASSERT_TRUE(p.Status) << p.ErrorID << ": " << logText();
+    const uint8_t home[6] = {0, 0, 0, 0, 0, 0};
+    writeDrive(167, home, sizeof home);
+    ASSERT_TRUE(until([&] { return reinterpret_cast<uint8_t*>(x1)[NC_AX_HOMING_OK] == 1; }, 500));
+    // a network drive with the torque function, factor 1 and load scaling 1/1
+    uint8_t* a = reinterpret_cast<uint8_t*>(x1);
+    a[NC_AX_HW_TYPE] = 1;
+    const uint32_t one = 1;
+    std::memcpy(a + NC_AX_UNITS_PER_REV, &one, 4);
+    std::memcpy(a + NC_AX_MOTOR_REVS, &one, 4);
+    ASSERT_EQ(o->factor, 1u);
+    zr_drive_log_clear(1, 1);
+  }
+  void writeDrive(uint16_t par_id, const void* data, size_t n) {
+    std::vector<uint8_t> f = {++seq, 1, static_cast<uint8_t>(par_id), static_cast<uint8_t>(par_id >> 8)};
+    f.insert(f.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + n);
+    uint8_t ans[260] = {};
+    UDINT got = 0;
+    ASSERT_TRUE(zr_drive_dispatch_acyclic(1, 1, f.data(), static_cast<UDINT>(f.size()), ans, sizeof ans, &got));
+  }
+  uint32_t readDrive(uint16_t par_id) {
+    const uint8_t f[4] = {++seq, 0, static_cast<uint8_t>(par_id), static_cast<uint8_t>(par_id >> 8)};
+    uint8_t ans[260] = {};
+    UDINT got = 0;
+    EXPECT_TRUE(zr_drive_dispatch_acyclic(1, 1, f, 4, ans, sizeof ans, &got));
+    uint32_t v = 0;
+    if (got >= 8) std::memcpy(&v, ans + 4, 4);
+    return v;
+  }
+  template <class F>
+  bool until(F done, int cycles = 3000) {
+    return mctest::untilCycled(done, [this] { cycle(); }, cycles);
+  }
+  // The writes of the listed ParIDs the drive received since the log was cleared.
+  static std::vector<Write> writes(std::initializer_list<uint16_t> pars) {
+    std::vector<Write> v;
+    for (const ZR_DRIVE_LOG& g : requests(1)) {
+      if (!(g.service & 1u)) continue;
+      for (uint16_t p : pars)
+        if (g.par_id == p) {
+          uint32_t x = 0;
+          std::memcpy(&x, g.data, 4);
+          v.push_back({p, x});
+        }
+    }
+    return v;
+  }
+  float f32(uint16_t par) {
+    const uint32_t v = readDrive(par);
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+  }
+  ORV10AXIS_typ* x1 = nullptr;
+  MC_OBJ* o = nullptr;
+  uint8_t seq = 100;
+};
+
+const std::initializer_list<uint16_t> kTorquePars = {1180, 1181, 1380, 1381, 1382, 1383, 1384, 1385, 1386};
+
+// MC_TorqueControl on X1 with Torque 2.0, TorqueRamp 0, Velocity 10, Acceleration 0: the
+// status 1387 read cyclically, one movement list with the torque function's values and
+// its start, the axis in 1795; Active from status bit 0 and InTorque from bit 1 once the
+// status is fresh. A following MC_MoveAbsolute aborts it: its list stops the function
+// between the decelerations and the axis's maxima forced.
+TEST_F(McTorqueScenario, TorqueControlStartsTheDriveFunctionAndAMoveAbortsIt) {
+  MC_TorqueControl_typ t{};
+  t.Axis = x1;
+  t.Torque = 2.0f;
+  t.TorqueRamp = 0.0f;
+  t.Velocity = 10.0f;
+  t.Acceleration = 0.0f;
+  t.Execute = 1;
+  ASSERT_TRUE(until([&] {
+    MC_TorqueControl(&t);
+    return t.InTorque || t.Error;
+  })) << t.ErrorID << " state " << int(t.state) << ": " << logText();
+  EXPECT_TRUE(t.Busy && t.Active);
+  EXPECT_EQ(o->plcState, mcAXIS_CONTINUOUS_TORQUE);
+  EXPECT_EQ(o->activeFbId, mcFB_TORQUE_CONTROL);
+  const std::vector<Write> w = writes(kTorquePars);
+  const float maxv = kSpeedLimit, maxa = kAccLimit;
+  const std::vector<std::pair<uint16_t, float>> want = {{1180, kAccLimit}, {1181, kAccLimit}, {1381, 0},
+                                                        {1383, 1e37f},     {1382, 2.0f},      {1384, -maxv},
+                                                        {1385, 10.0f},     {1386, maxa},      {1380, 0}};
+  ASSERT_EQ(w.size(), want.size());
+  for (size_t i = 0; i < w.size(); ++i) {
+    EXPECT_EQ(w[i].par, want[i].first) << i;
+    if (w[i].par == 1381) EXPECT_EQ(w[i].value & 0xFFFFu, 1382u);
+    else if (w[i].par == 1380) EXPECT_EQ(w[i].value & 0xFFFFu, 258u);
+    else EXPECT_FLOAT_EQ(w[i].f(), want[i].second) << w[i].par;
+  }
+  EXPECT_EQ(readDrive(1387) & 3u, 3u);
+  EXPECT_FLOAT_EQ(f32(277), 2.0f) << "the drive's torque follows the set torque";
+
+  zr_drive_log_clear(1, 1);
+  MC_MoveAbsolute_typ m{};
+  m.Axis = x1;
+  m.Position = 0.5f;
+  m.Velocity = 10.0f;
+  m.Acceleration = m.Deceleration = 100.0f;
+  m.Execute = 1;
+  ASSERT_TRUE(until([&] {
+    MC_MoveAbsolute(&m);
+    MC_TorqueControl(&t);
+    return t.CommandAborted || m.Error;
+  })) << m.ErrorID << ": " << logText();
+  EXPECT_FALSE(t.Busy || t.Error);
+  ASSERT_TRUE(until([&] {
+    MC_MoveAbsolute(&m);
+    return m.Done || m.Error;
+  }, 5000)) << m.ErrorID;
+  const std::vector<Write> s = writes(kTorquePars);
+  ASSERT_EQ(s.size(), 5u);
+  EXPECT_EQ(s[0].par, 1180);
+  EXPECT_FLOAT_EQ(s[0].f(), 100.0f);
+  EXPECT_EQ(s[1].par, 1181);
+  EXPECT_EQ(s[2].par, 1380);
+  EXPECT_EQ(s[2].value & 0xFFFFu, 259u);
+  EXPECT_EQ(s[3].par, 1180);
+  EXPECT_FLOAT_EQ(s[3].f(), kAccLimit);
+  EXPECT_EQ(s[4].par, 1181);
+  EXPECT_FLOAT_EQ(s[4].f(), kAccLimit);
+  EXPECT_EQ(readDrive(1387) & 1u, 0u) << "the drive's torque function stopped";
+}
+
+// MC_LimitLoad with Load 5.0 in both directions: the variable function created on the
+// drive, 5.0 written into its variable in every frame, both limiter inputs pointed at it
+// and the mode 2; Limiting follows 1481 once the load the test sets on the drive (277)
+// reaches 5.0; Enable FALSE points the inputs back at 248 and 249 and sets the mode 1.
+TEST_F(McTorqueScenario, LimitLoadRedirectsTheLimiterAndFollowsItsStatus) {
+  MC_LimitLoad_typ b{};
+  b.Axis = x1;
+  b.Load = 5.0f;
+  b.Direction = 2;
+  b.Enable = 1;
+  ASSERT_TRUE(until([&] {
+    MC_LimitLoad(&b);
+    return b.Active || b.Error;
+  })) << b.ErrorID << " state " << int(b.state) << ": " << logText();
+  ASSERT_FALSE(b.Error);
+  const uint16_t var = static_cast<uint16_t>(0x8820 + b.vlxSlot);
+  EXPECT_EQ(readDrive(1484) & 0xFFFFu, var);
+  EXPECT_EQ(readDrive(1485) & 0xFFFFu, var);
+  EXPECT_EQ(readDrive(1480) & 0xFFFFu, 2u);
+  ASSERT_TRUE(until([&] {
+    MC_LimitLoad(&b);
+    return f32(var) == 5.0f;
+  }, 20)) << "the variable carries the load from the cyclic frames";
+  for (int i = 0; i < 10; ++i) {
+    MC_LimitLoad(&b);
+    cycle();
+  }
+  EXPECT_FALSE(b.Limiting);
+  const float load = 5.0f;
+  writeDrive(277, &load, 4);
+  ASSERT_TRUE(until([&] {
+    MC_LimitLoad(&b);
+    return b.Limiting;
+  }, 20));
+  EXPECT_EQ(readDrive(1481) & 0x0Fu, 0x03u) << "the two limits that name the variable";
+  b.Enable = 0;
+  ASSERT_TRUE(until([&] {
+    MC_LimitLoad(&b);
+    return !b.Busy;
+  }, 200));
+  EXPECT_FALSE(b.Error) << b.ErrorID;
+  EXPECT_EQ(readDrive(1484) & 0xFFFFu, 248u);
+  EXPECT_EQ(readDrive(1485) & 0xFFFFu, 249u);
+  EXPECT_EQ(readDrive(1480) & 0xFFFFu, 1u);
+  EXPECT_EQ(o->torqueLimitFlags, 0);
+}
+
+}  // namespace
