@@ -82,20 +82,12 @@ static MC_OBJ* sobj(const MC_CamIn_typ* p) { return mc_obj_of(p->StoredSlave); }
 static MC_OBJ* mobj(const MC_CamIn_typ* p) { return mc_obj_of(p->StoredMaster); }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return McAutParId(o, slot); }
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
-static int16_t move_kind(const ORV10AXIS_typ* ax) { return (int16_t)mc_u16(ax, NC_AX_DRIVE_CMD); }
+static int16_t move_kind(const ORV10AXIS_typ* ax) { return (int16_t)mc_live_u16(ax, NC_AX_DRIVE_CMD); }
 
-/* The cyclic values at their places in the slave channel's read image. */
-static const uint8_t* image(const MC_CamIn_typ* p) { return sobj(p)->pMcMod->cyc.image; }
-static uint8_t value1(const MC_CamIn_typ* p) {
-  return __atomic_load_n(image(p) + (int16_t)p->StateIndexOffset, __ATOMIC_RELAXED);
-}
-static uint16_t value2(const MC_CamIn_typ* p) {
-  return __atomic_load_n((const uint16_t*)(const void*)(image(p) + (int16_t)p->CamIndexOffset), __ATOMIC_RELAXED);
-}
-static int32_t value3(const MC_CamIn_typ* p) {
-  return (int32_t)__atomic_load_n((const uint32_t*)(const void*)(image(p) + (int16_t)p->CamOffsetOffset),
-                                  __ATOMIC_RELAXED);
-}
+/* The cyclic values at their places in the slave channel's read image (each read whole). */
+static uint8_t value1(const MC_CamIn_typ* p) { return mc_cyc_image_u8(sobj(p)->pMcMod, (int16_t)p->StateIndexOffset); }
+static uint16_t value2(const MC_CamIn_typ* p) { return mc_cyc_image_u16(sobj(p)->pMcMod, (int16_t)p->CamIndexOffset); }
+static int32_t value3(const MC_CamIn_typ* p) { return mc_cyc_image_i32(sobj(p)->pMcMod, (int16_t)p->CamOffsetOffset); }
 
 static int fail(Ctx* c, uint16_t number) {
   MC_CamIn_typ* p = c->p;
@@ -467,7 +459,7 @@ static int start_move_end(Ctx* c) {
   if (!lockMcObj(ax)) return END;
   int r = END;
   if (still_active(p)) {
-    if (move_kind(ax) != 0 || mc_u8(ax, NC_AX_MOVE_FINISHED) != 1) {
+    if (move_kind(ax) != 0 || mc_live_u8(ax, NC_AX_MOVE_FINISHED) != 1) {
       if (o->plcState == MC_CODE_ERRORSTOP) {
         o->activeFbId = 0;
         r = fail(c, ERR_SYNC);
@@ -492,7 +484,7 @@ static int master_type(Ctx* c) {
   if (new_edge(c)) return CONT;
   ORV10AXIS_typ* m = p->StoredMaster;
   if (!p->StoredMasterParID) {
-    p->MasterStartValue = m->position;
+    p->MasterStartValue = mc_live_position(m);
     p->State = 70;
     return CONT;
   }
@@ -994,7 +986,11 @@ void MC_CamIn(MC_CamIn_typ* p) {
   if (c.event) {
     uint16_t e;
     void* axis = (p->StoredSlave && axisValid(p->StoredSlave, NULL, &e)) ? (void*)p->StoredSlave : NULL;
-    const uint16_t cmd = axis ? sobj(p)->cmdFbId : 0;
+    uint16_t cmd = 0;  /* the slave's commanding block, read under its record lock */
+    if (axis && lockMcObj(p->StoredSlave)) {
+      cmd = sobj(p)->cmdFbId;
+      unlockMcObj(p->StoredSlave);
+    }
     writeNetTraceInfo((uint32_t)FB << 16 | c.event, axis, (uint32_t)p->ErrorNumber | (uint32_t)cmd << 16);
   }
   p->Error = p->ErrorLatch;

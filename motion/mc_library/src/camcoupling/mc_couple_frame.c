@@ -49,7 +49,7 @@ int McCoupleNewEdge(uint8_t edge_latch, uint8_t execute, const ORV10AXIS_typ* sl
   return 1;
 }
 
-static uint8_t flag(const uint8_t* b) { return __atomic_load_n(b, __ATOMIC_ACQUIRE); }
+static uint8_t flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 
 enum McListOutcome McCoupleListOutcome(const ORV10AXIS_typ* axis) {
   const MC_PAR_LIST_HDR* h = &mc_obj_of(axis)->parList.hdr;

@@ -43,6 +43,10 @@ static inline float mc_live_f32(const void* rec, unsigned ofs) {
   memcpy(&v, &w, 4);
   return v;
 }
+/* The actual position, which the NC manager's task writes in every cycle (aligned). */
+static inline int32_t mc_live_position(const ORV10AXIS_typ* ax) {
+  return (int32_t)orv_atomic_relaxed_load_u32((const uint32_t*)(const void*)&ax->position);
+}
 static inline void mc_live_put8(void* rec, unsigned ofs, uint8_t v) { orv_atomic_relaxed_store_u8((uint8_t*)rec + ofs, v); }
 
 /* The override pair (velocity, acceleration) in one release store: the NC manager's task

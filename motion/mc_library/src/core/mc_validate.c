@@ -39,8 +39,9 @@ int axesLinkable(const ORV10AXIS_typ* a, const ORV10AXIS_typ* b) {
 
 uint16_t initDone(const ORV10AXIS_typ* axis) {
   const MC_OBJ* o = mc_obj_of(axis);
+  const uint8_t done = orv_atomic_acquire_u8(&o->initDoneFlag);  /* the cycle hook sets it after the state */
   if (o->initState >= mcERR_AXIS_INVALID) return o->initState;
-  return o->initDoneFlag ? 1u : 0u;
+  return done ? 1u : 0u;
 }
 
 static int is_real(const ORV10AXIS_typ* axis) { return axis->obj_type == NC_OBJ_AXIS; }

@@ -14,7 +14,7 @@
 #define SLOT_AUT_RESET 62u
 
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
-static uint8_t list_flag(const uint8_t* b) { return __atomic_load_n(b, __ATOMIC_ACQUIRE); }
+static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 
 int lockShiftFB(const ORV10AXIS_typ* axis, uint8_t* ticket, uint16_t fb_id) {
   return LockSemaphore(&mc_shift_kind(mc_obj_of(axis), fb_id)->lock, ticket);
@@ -89,7 +89,7 @@ static uint16_t stop_end(StopCouplingData* d) {
   /* the owner and the state code are read under the record lock */
   if (!lockMcObj(ax)) return MC_COUPLING_PENDING;
   uint16_t r = MC_COUPLING_DONE;
-  if (mc_u16(ax, NC_AX_DRIVE_CMD) != 0) {
+  if (mc_live_u16(ax, NC_AX_DRIVE_CMD) != 0) {
     if (o->activeTicket == d->cmdTicket && o->plcState != mcAXIS_ERRORSTOP) r = MC_COUPLING_PENDING;
   } else if ((o->plcState >> 8) == 8u) {
     o->plcState = mcAXIS_STANDSTILL;

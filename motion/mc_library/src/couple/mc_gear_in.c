@@ -50,9 +50,9 @@ typedef struct Ctx {
 } Ctx;
 
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
-static uint8_t list_flag(const uint8_t* b) { return __atomic_load_n(b, __ATOMIC_ACQUIRE); }
+static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
-static float speed(const ORV10AXIS_typ* ax) { return mc_f32(ax, NC_AX_SPEED); }
+static float speed(const ORV10AXIS_typ* ax) { return mc_live_f32(ax, NC_AX_SPEED); }
 static int new_edge(const MC_GearIn_typ* b) { return !b->executeMem && b->Execute; }
 static int owner(const MC_OBJ* o, const MC_GearIn_typ* b) {
   return o->activeFbId == mcFB_GEAR_IN && o->activeTicket == b->cmdTicket;
@@ -106,7 +106,7 @@ static uint16_t check(const MC_GearIn_typ* b, uint32_t flags, int* go) {
 
 /* The master moving backwards below -0.5 (controller on or virtual). */
 static int master_backwards(const ORV10AXIS_typ* m) {
-  return (mc_u8(m, NC_AX_CONTROLLER_ON) != 0 || !real_axis(m)) && speed(m) < -0.5f;
+  return (mc_live_u8(m, NC_AX_CONTROLLER_ON) != 0 || !real_axis(m)) && speed(m) < -0.5f;
 }
 
 static int state0(Ctx* c) {
@@ -149,7 +149,7 @@ static int state0(Ctx* c) {
   if (!lockMcObj(ax)) return END;
   uint8_t next;
   if (o->activeFbId == mcFB_GEAR_IN && o->plcState == mcAXIS_SYNC_GEAR) {
-    if (mc_coupling_master(o)->axis == b->lastMaster && mc_u16(ax, NC_AX_DRIVE_CMD) != 0 &&
+    if (mc_coupling_master(o)->axis == b->lastMaster && mc_live_u16(ax, NC_AX_DRIVE_CMD) != 0 &&
         b->MasterParID == b->acceptedParID) {
       o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
       b->cmdTicket = o->ticketCounter;
@@ -541,7 +541,7 @@ static int state19(Ctx* c) {
   int out = END;
   if (list_flag(&h->accepted)) {
     b->waitFresh = 1;
-    b->counterSnapshot = __atomic_load_n(&o->pMcMod->cyc.counterReceived, __ATOMIC_ACQUIRE);
+    b->counterSnapshot = mc_cyc_received(&o->pMcMod->cyc);
     unlockMcObjParArray(ax, b->slaveListTicket);
     if (o->plcState == mcAXIS_ERRORSTOP) {
       fail(c, ERR_SYNC);
@@ -559,7 +559,7 @@ static int state19(Ctx* c) {
     return abort_call(c);
   } else if (list_flag(&h->rejected)) {
     unlockMcObjParArray(ax, b->slaveListTicket);
-    const uint16_t cmd = mc_u16(ax, NC_AX_DRIVE_CMD);
+    const uint16_t cmd = mc_live_u16(ax, NC_AX_DRIVE_CMD);
     if (cmd == 0) {
       o->activeFbId = 0;
       if (o->plcState == mcAXIS_SYNC_GEAR) o->plcState = mcAXIS_STANDSTILL;
@@ -583,8 +583,8 @@ static int state20(Ctx* c) {
   ORV10AXIS_typ* ax = b->lastSlave;
   MC_OBJ* o = mc_obj_of(ax);
   const MC_CYC_SECTION* cs = &o->pMcMod->cyc;
-  const uint8_t rec = __atomic_load_n(&cs->counterReceived, __ATOMIC_ACQUIRE);
-  const uint8_t rot = __atomic_load_n(&cs->areasInRotation, __ATOMIC_RELAXED);
+  const uint8_t rec = mc_cyc_received(cs);
+  const uint8_t rot = mc_cyc_rotation(cs);
   if (b->waitFresh && mc_cyc_fresh_since(b->counterSnapshot, rot, rec)) b->waitFresh = 0;
   if (!lockMcObj(ax)) return END;
   int out = END;

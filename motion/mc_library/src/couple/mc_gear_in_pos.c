@@ -54,7 +54,7 @@ typedef struct Ctx {
 } Ctx;
 
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
-static uint8_t list_flag(const uint8_t* b) { return __atomic_load_n(b, __ATOMIC_ACQUIRE); }
+static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static float speed(const ORV10AXIS_typ* ax) { return mc_f32(ax, NC_AX_SPEED); }
 static int new_edge(const MC_GearInPos_typ* b) { return !b->executeMem && b->Execute; }

@@ -45,7 +45,7 @@ typedef struct Ctx {
 
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static float speed(const ORV10AXIS_typ* ax) { return mc_f32(ax, NC_AX_SPEED); }
-static uint8_t list_flag(const uint8_t* b) { return __atomic_load_n(b, __ATOMIC_ACQUIRE); }
+static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 static int owner(const MC_OBJ* o, const MC_KV_GearIn_typ* b) {
   return o->activeFbId == mcFB_KV_GEAR_IN && o->activeTicket == b->cmdTicket;
 }

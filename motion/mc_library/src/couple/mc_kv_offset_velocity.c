@@ -47,7 +47,7 @@ typedef struct Ctx {
 } Ctx;
 
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
-static uint8_t list_flag(const uint8_t* b) { return __atomic_load_n(b, __ATOMIC_ACQUIRE); }
+static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 static int coupled(uint16_t s) { return s >= 2049u && s <= 2051u; }
 static int has_signal(const MC_KV_OffsetVelocity_typ* b) { return b->signalParID1 || b->signalParID2; }
 static int uses_variable(const MC_KV_OffsetVelocity_typ* b) { return !(b->velocityParID && !has_signal(b)); }
@@ -56,18 +56,10 @@ static uint16_t var_real(const MC_KV_OffsetVelocity_typ* b) { return (uint16_t)(
 static McShiftKind* kind_of(const Ctx* c) { return mc_shift_kind(mc_obj_of(c->b->lastSlave), mcFB_KV_OFFSET); }
 /* The shift function's status and output in the cyclic image, each loaded whole. */
 static uint8_t status_of(const MC_KV_OffsetVelocity_typ* b) {
-  const MC_MOD* m = mc_obj_of(b->lastSlave)->pMcMod;
-  const int16_t p = b->statusImgPos;
-  return (p >= 0 && p < (int)MC_CYC_IMAGE) ? __atomic_load_n(&m->cyc.image[p], __ATOMIC_RELAXED) : 0u;
+  return mc_cyc_image_u8(mc_obj_of(b->lastSlave)->pMcMod, b->statusImgPos);
 }
 static int32_t shift_of(const MC_KV_OffsetVelocity_typ* b) {
-  const MC_MOD* m = mc_obj_of(b->lastSlave)->pMcMod;
-  const int16_t p = b->valueImgPos;
-  int32_t v = 0;
-  if (p < 0 || p + 4 > (int)MC_CYC_IMAGE) return 0;
-  if (p % 4 == 0) return __atomic_load_n((const int32_t*)(const void*)&m->cyc.image[p], __ATOMIC_RELAXED);
-  memcpy(&v, &m->cyc.image[p], 4);
-  return v;
+  return mc_cyc_image_i32(mc_obj_of(b->lastSlave)->pMcMod, b->valueImgPos);
 }
 
 /* Direct entries (no shadow copy). */
@@ -128,19 +120,19 @@ static void write_velocity(MC_KV_OffsetVelocity_typ* b, int stop) {
   if (b->writeSlot < MC_CYC_WRITE_SLOTS) {
     uint32_t u;
     memcpy(&u, &v, 4);
-    __atomic_store_n((uint32_t*)(void*)cs->write[b->writeSlot].own, u, __ATOMIC_RELAXED);
+    mc_cyc_own_store(&cs->write[b->writeSlot], u);
   }
   if (fabsf(v - b->lastVelocity) > VEL_EPS) {
     b->inVelocityLatch = 0;
     b->fresh = 1;
-    b->counterTarget = (uint8_t)(__atomic_load_n(&cs->counterSent, __ATOMIC_RELAXED) + 1u);
+    b->counterTarget = (uint8_t)(mc_cyc_sent(cs) + 1u);
     b->lastVelocity = v;
   }
 }
 static void fresh_check(MC_KV_OffsetVelocity_typ* b) {
   const MC_CYC_SECTION* cs = &mc_obj_of(b->lastSlave)->pMcMod->cyc;
-  const uint8_t rec = __atomic_load_n(&cs->counterReceived, __ATOMIC_ACQUIRE);
-  const uint8_t rot = __atomic_load_n(&cs->areasInRotation, __ATOMIC_RELAXED);
+  const uint8_t rec = mc_cyc_received(cs);
+  const uint8_t rot = mc_cyc_rotation(cs);
   if (b->fresh && !McOffsetVelocityPending(rec, rot, b->counterTarget)) b->fresh = 0;
 }
 

@@ -38,7 +38,7 @@ typedef struct Ctx {
 } Ctx;
 
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
-static uint8_t list_flag(const uint8_t* b) { return __atomic_load_n(b, __ATOMIC_ACQUIRE); }
+static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 static int coupled(uint16_t s) { return s >= 2049u && s <= 2051u; }
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static uint16_t fn_par(uint16_t n, unsigned k) { return (uint16_t)(MC_SHIFT_FN_BASE + n + 8u * k); }
@@ -49,12 +49,9 @@ static void put(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, const void* 
 static void put_u16(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, uint16_t v) { put(ax, n, par, &v, 2); }
 static void put_i32(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, int32_t v) { put(ax, n, par, &v, 4); }
 static void put_f32(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, float v) { put(ax, n, par, &v, 4); }
-static uint8_t img_u8(const MC_MOD* m, int16_t pos) { return (uint8_t)(mc_cyc_image_u16(m, pos) & 0xFFu); }
-static int32_t img_i32(const MC_MOD* m, int16_t pos) {
-  int32_t v = 0;
-  if (pos >= 0 && pos + 4 <= (int)MC_CYC_IMAGE) memcpy(&v, &m->cyc.image[pos], 4);
-  return v;
-}
+/* The cyclic image's values, each read whole while the cyclic-data hook writes them. */
+static uint8_t img_u8(const MC_MOD* m, int16_t pos) { return mc_cyc_image_u8(m, pos); }
+static int32_t img_i32(const MC_MOD* m, int16_t pos) { return mc_cyc_image_i32(m, pos); }
 static int master_valid(const ORV10AXIS_typ* m) {
   uint16_t e = 0;
   return m && axisValid(m, NULL, &e);

@@ -45,12 +45,8 @@ static void put_u16(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, uint16_t
 static void put_i32(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, int32_t v) { put(ax, n, par, &v, 4); }
 static void put_f32(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, float v) { put(ax, n, par, &v, 4); }
 /* The cyclic image's values (the cyclic-data hook writes the image; a value is read whole). */
-static uint8_t img_u8(const MC_MOD* m, int16_t pos) { return (uint8_t)(mc_cyc_image_u16(m, pos) & 0xFFu); }
-static int32_t img_i32(const MC_MOD* m, int16_t pos) {
-  int32_t v = 0;
-  if (pos >= 0 && pos + 4 <= (int)MC_CYC_IMAGE) memcpy(&v, &m->cyc.image[pos], 4);
-  return v;
-}
+static uint8_t img_u8(const MC_MOD* m, int16_t pos) { return mc_cyc_image_u8(m, pos); }
+static int32_t img_i32(const MC_MOD* m, int16_t pos) { return mc_cyc_image_i32(m, pos); }
 /* User units to drive units, rounded half away from zero, truncated to 32 bits. */
 static int32_t scale_round(float x, float f, float r) {
   const float v = (x > 0.0f ? x + r : x - r) * f;
@@ -845,7 +841,7 @@ static int pstate(PCtx* c) {
         if (v != 0) {
           pfail(c, v);
         } else {
-          b->cycCount = o->pMcMod->cyc.counterReceived;
+          b->cycCount = mc_cyc_received(&o->pMcMod->cyc);
           b->waitFresh = 1;
           b->state = 3;
         }
@@ -864,8 +860,8 @@ static int pstate(PCtx* c) {
       if (a <= 0) return a == 0 ? END : CONT;
       const MC_MOD* mm = mc_obj_of(b->lastSlave)->pMcMod;
       if (b->waitFresh) {
-        const uint8_t now = __atomic_load_n(&mm->cyc.counterReceived, __ATOMIC_ACQUIRE);
-        const uint8_t delay = __atomic_load_n(&mm->cyc.areasInRotation, __ATOMIC_RELAXED);
+        const uint8_t now = mc_cyc_received(&mm->cyc);
+        const uint8_t delay = mc_cyc_rotation(&mm->cyc);
         if ((int8_t)(uint8_t)(now - b->cycCount - delay) < 0) return END;
         b->waitFresh = 0;
       }

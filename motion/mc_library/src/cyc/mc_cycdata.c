@@ -28,6 +28,16 @@ static unsigned writes_of(const MC_CYC_LIMITS* l) {
   return n < MC_CYC_WRITE_SLOTS ? n : MC_CYC_WRITE_SLOTS;
 }
 static unsigned in_use(const MC_CYC_AREA* a) { return (unsigned)a->n1 + a->n2 + a->n4; }
+/* The slots of an area as the per-frame work reads them: each count is stored last by a
+ * release (place, release), so the slots it counts are whole. */
+static unsigned published(const MC_CYC_AREA* a) {
+  return (unsigned)orv_atomic_acquire_u8(&a->n1) + orv_atomic_acquire_u8(&a->n2) + orv_atomic_acquire_u8(&a->n4);
+}
+/* One more or one fewer slot of a size in an area, published to the per-frame work. */
+static void count_slot(MC_CYC_AREA* a, uint8_t size, int by) {
+  uint8_t* n = size == 1 ? &a->n1 : size == 2 ? &a->n2 : &a->n4;
+  orv_atomic_release_u8(n, (uint8_t)(*n + by));
+}
 static int size_ok(uint8_t size) { return size == 1 || size == 2 || size == 4; }
 static MC_CYC_READ_SLOT* slot_at(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, unsigned a, unsigned i) {
   return &c->read[a * slots_per_area(l) + i];
@@ -74,9 +84,7 @@ static int place(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, unsigned a, int16_t 
   s->dest = dest;
   s->frameOfs = ar->used;
   s->imgPos = (int16_t)img;
-  if (size == 1) ++ar->n1;
-  else if (size == 2) ++ar->n2;
-  else ++ar->n4;
+  count_slot(ar, size, 1);
   ar->used = (uint8_t)(ar->used + size);
   *index = j;
   return 1;
@@ -100,7 +108,7 @@ uint16_t mc_cyc_read_alloc(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, int16_t ke
     if (held && held < na) return ERR_MODE;
     if (held && held == na) {
       const MC_CYC_READ_SLOT* s = &c->read[first];
-      *valid = __atomic_load_n(&s->valid, __ATOMIC_ACQUIRE);
+      *valid = orv_atomic_acquire_u8(&s->valid);
       *img_pos = s->imgPos;
       *index = (uint8_t)first;
       return 0;
@@ -116,7 +124,7 @@ uint16_t mc_cyc_read_alloc(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, int16_t ke
       *img_pos = s->imgPos;
       *area = (uint8_t)a;
       *index = (uint8_t)i;
-      *valid = __atomic_load_n(&s->valid, __ATOMIC_ACQUIRE);
+      *valid = orv_atomic_acquire_u8(&s->valid);
       if (dest) s->dest = dest;
       return 0;
     }
@@ -131,7 +139,7 @@ uint16_t mc_cyc_read_alloc(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, int16_t ke
     }
     if (c->areasInRotation == 0) {
       c->read[first].opened = 1;
-      c->areasInRotation = 1;
+      orv_atomic_relaxed_store_u8(&c->areasInRotation, 1);
     }
     *img_pos = (int16_t)first;  /* the index of the first slot, not an image position */
     ++c->allocations;
@@ -143,7 +151,7 @@ uint16_t mc_cyc_read_alloc(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, int16_t ke
     MC_CYC_READ_SLOT* s = slot_at(c, l, a, j);
     if (a >= c->areasInRotation) {
       s->opened = 1;
-      c->areasInRotation = (uint8_t)(a + 1);
+      orv_atomic_relaxed_store_u8(&c->areasInRotation, (uint8_t)(a + 1));
     }
     *area = (uint8_t)a;
     *index = (uint8_t)j;
@@ -155,11 +163,9 @@ uint16_t mc_cyc_read_alloc(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, int16_t ke
 }
 
 static void release(MC_CYC_SECTION* c, MC_CYC_AREA* ar, MC_CYC_READ_SLOT* s) {
-  if (s->size == 1) --ar->n1;
-  else if (s->size == 2) --ar->n2;
-  else --ar->n4;
+  count_slot(ar, s->size, -1);  /* the per-frame work leaves the slot before it is cleared */
   ar->used = (uint8_t)(ar->used - s->size);
-  if (s->opened && c->areasInRotation) --c->areasInRotation;
+  if (s->opened && c->areasInRotation) orv_atomic_relaxed_store_u8(&c->areasInRotation, (uint8_t)(c->areasInRotation - 1u));
   memset(s, 0, sizeof *s);
 }
 
@@ -178,7 +184,7 @@ uint16_t mc_cyc_read_dealloc(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, int16_t 
     const int i = find_in_area(c, l, a, key);
     if (i < 0) continue;
     MC_CYC_READ_SLOT* s = slot_at(c, l, a, (unsigned)i);
-    if (__atomic_load_n(&s->valid, __ATOMIC_ACQUIRE)) return 0;
+    if (orv_atomic_acquire_u8(&s->valid)) return 0;
     if ((unsigned)i + 1u < spa && slot_at(c, l, a, (unsigned)i + 1u)->key != 0) return ERR_CONFIG;
     release(c, &c->area[a], s);
     ++released;
@@ -196,7 +202,7 @@ uint16_t mc_cyc_read_valid(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, int16_t ke
   for (unsigned a = 0; a < na && c->area[a].used != 0; ++a) {
     const int i = find_in_area(c, l, a, key);
     if (i < 0) continue;
-    __atomic_store_n(&slot_at(c, l, a, (unsigned)i)->valid, 1, __ATOMIC_RELEASE);
+    orv_atomic_release_u8(&slot_at(c, l, a, (unsigned)i)->valid, 1);
     ++found;
     if (mode != MC_CYC_ALL_AREAS) return 0;
   }
@@ -213,7 +219,7 @@ uint16_t mc_cyc_write_alloc(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, uint16_t 
   for (; c->write[i].key != 0; ++i) {
     if (c->write[i].key == key) {
       *slot = (uint8_t)i;
-      *valid = __atomic_load_n(&c->write[i].valid, __ATOMIC_ACQUIRE);
+      *valid = orv_atomic_acquire_u8(&c->write[i].valid);
       if (source) c->write[i].source = source;
       return 0;
     }
@@ -250,7 +256,7 @@ uint16_t mc_cyc_write_dealloc(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, int16_t
   const int i = find_write(c, l, key);
   if (i < 0) return ERR_CONFIG;
   MC_CYC_WRITE_SLOT* w = &c->write[i];
-  if (__atomic_load_n(&w->valid, __ATOMIC_ACQUIRE)) return 0;
+  if (orv_atomic_acquire_u8(&w->valid)) return 0;
   if ((unsigned)i + 1u < nw && c->write[i + 1].key != 0) return ERR_CONFIG;
   if (w->frameOfs < MC_CYC_WRITE_MAP) c->writeMap[w->frameOfs] = 0;
   memset(w, 0, sizeof *w);
@@ -261,7 +267,7 @@ uint16_t mc_cyc_write_dealloc(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, int16_t
 uint16_t mc_cyc_write_valid(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, int16_t key) {
   const int i = find_write(c, l, key);
   if (i < 0) return ERR_CONFIG;
-  __atomic_store_n(&c->write[i].valid, 1, __ATOMIC_RELEASE);
+  orv_atomic_release_u8(&c->write[i].valid, 1);
   return 0;
 }
 
@@ -286,16 +292,33 @@ int mc_cyc_fresh_since(uint8_t snapshot, uint8_t areas, uint8_t received) {
   return (int8_t)(uint8_t)(received - (uint8_t)(areas + snapshot)) >= 0;
 }
 
+/* ---- the read image's values ---- */
+/* A value stored whole: as mc_cyc_image_load loads it (mc_cycdata.h). */
+static void image_store(uint8_t* p, const uint8_t* src, unsigned size) {
+  const uintptr_t a = (uintptr_t)p;
+  if (size == 4 && a % 4u == 0) {
+    uint32_t w;
+    memcpy(&w, src, 4);
+    orv_atomic_relaxed_store_u32((uint32_t*)(void*)p, w);
+  } else if (size == 2 && a % 2u == 0) {
+    uint16_t h;
+    memcpy(&h, src, 2);
+    orv_atomic_relaxed_store_u16((uint16_t*)(void*)p, h);
+  } else {
+    for (unsigned i = 0; i < size; ++i) orv_atomic_relaxed_store_u8(p + i, src[i]);
+  }
+}
+
 /* ---- the per-frame work ---- */
 static void unpack(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, unsigned a, const uint8_t* from, unsigned from_len) {
-  const unsigned n = in_use(&c->area[a]), spa = slots_per_area(l);
+  const unsigned n = published(&c->area[a]), spa = slots_per_area(l);
   for (unsigned i = 0; i < n && i < spa; ++i) {
     const MC_CYC_READ_SLOT* s = slot_at(c, l, a, i);
     const unsigned src = 2u + s->frameOfs, size = s->size;
     if (!size_ok(s->size) || src + size > from_len || s->imgPos < 0 || (unsigned)s->imgPos + size > MC_CYC_IMAGE)
       continue;
-    memcpy(&c->image[s->imgPos], from + src, size);
-    if (__atomic_load_n(&s->valid, __ATOMIC_ACQUIRE) && s->dest) memcpy(s->dest, from + src, size);
+    image_store(&c->image[s->imgPos], from + src, size);
+    if (orv_atomic_acquire_u8(&s->valid) && s->dest) memcpy(s->dest, from + src, size);
   }
 }
 
@@ -325,7 +348,7 @@ void mc_cyc_frame(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, const NC_CYC_DATA_R
     }
     if (to) {
       ++c->areaSelector;
-      if (c->areaSelector >= c->areasInRotation) c->areaSelector = 0;
+      if (c->areaSelector >= mc_cyc_rotation(c)) c->areaSelector = 0;
     }
   }
   if (to) {
@@ -337,16 +360,16 @@ void mc_cyc_frame(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, const NC_CYC_DATA_R
       const unsigned size = c->writeMap[w->frameOfs], dst = 2u + w->frameOfs;
       if (!size || size > 4 || dst + size > to_len) continue;
       if (w->source) memcpy(to + dst, w->source, size);
-      else if (__atomic_load_n(&w->valid, __ATOMIC_ACQUIRE)) memcpy(to + dst, w->own, size);
+      else if (orv_atomic_acquire_u8(&w->valid)) mc_cyc_image_load(w->own, to + dst, size);
     }
     ++to[0];
     c->ringWrite = (uint16_t)((c->ringWrite + 1u) % MC_CYC_RING);
     c->ring[c->ringWrite].counter = to[0];
     c->ring[c->ringWrite].area = c->areaSelector;
     if (from && c->ringWrite == c->ringRead) c->ringRead = (uint16_t)((c->ringRead + 1u) % MC_CYC_RING);
-    c->counterSent = to[0];
+    orv_atomic_relaxed_store_u8(&c->counterSent, to[0]);
   }
-  if (from) c->counterReceived = from[0];
+  if (from) orv_atomic_release_u8(&c->counterReceived, from[0]);  /* after the frame's values */
   c->divCount = c->divReload;
 }
 
@@ -385,17 +408,6 @@ uint8_t CyclicIndexInArea(const ORV10AXIS_typ* axis, unsigned area, int16_t key)
 unsigned CyclicAreas(const ORV10AXIS_typ* axis) { return areas_of(limits(axis)); }
 int lockCyclData(const ORV10AXIS_typ* axis, uint8_t* ticket) { return LockSemaphore(&section(axis)->lock, ticket); }
 int unlockCyclData(const ORV10AXIS_typ* axis, uint8_t ticket) { return UnlockSemaphore(&section(axis)->lock, ticket); }
-
-uint16_t mc_cyc_image_u16(const MC_MOD* mod, int16_t pos) {
-  uint16_t v = 0;
-  if (pos >= 0 && pos + 2 <= (int)MC_CYC_IMAGE) memcpy(&v, &mod->cyc.image[pos], 2);
-  return v;
-}
-float mc_cyc_image_f32(const MC_MOD* mod, int16_t pos) {
-  float v = 0.0f;
-  if (pos >= 0 && pos + 4 <= (int)MC_CYC_IMAGE) memcpy(&v, &mod->cyc.image[pos], 4);
-  return v;
-}
 
 /* ---- per channel ---- */
 void ProcessCyclicPlkData(uint16_t channel, MC_NODE* node) {

@@ -5,11 +5,20 @@
  * the cyclic-data hook of the task classes. The slot functions work on a channel's
  * section and its interface's limits row (pure over those records, so that tests and
  * the fuzzer drive them alone); the axis forms find both from a validated axis.
- * Allocation and release run only under lockCyclData; the per-frame work takes no lock:
- * a slot's value is copied only once its valid byte is published. */
+ * Allocation and release run only under lockCyclData; the per-frame work takes no lock
+ * (the cycle hook must not wait for an application task): a slot's record is published
+ * to it by a release store of its area's slot count, and its value is copied to the
+ * destination only once its valid byte is published. Blocks read the read image and the
+ * frame counters while the hook keeps them: each image value is stored and loaded whole
+ * (one relaxed atomic access of its size), the from-drive counter is stored by a release
+ * after the frame's values and loaded by an acquire (so the values read after it are at
+ * least that frame's), the to-drive counter and the areas in rotation are relaxed bytes
+ * with nothing behind them (mc_cyc_received, mc_cyc_sent, mc_cyc_rotation). */
 #ifndef MC_CYCDATA_H
 #define MC_CYCDATA_H
 #include "mc_records.h"
+#include "orv10/orv_atomic.h"
+#include <string.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -69,9 +78,61 @@ unsigned CyclicAreas(const ORV10AXIS_typ* axis);
 /* 1 taken (ticket out), 0 busy; 1 released, 0 not. */
 int lockCyclData(const ORV10AXIS_typ* axis, uint8_t* ticket);
 int unlockCyclData(const ORV10AXIS_typ* axis, uint8_t ticket);
-/* The channel's value at a read-image position (0 outside the image). */
-uint16_t mc_cyc_image_u16(const MC_MOD* mod, int16_t pos);
-float mc_cyc_image_f32(const MC_MOD* mod, int16_t pos);
+/* A value of 1, 2 or 4 bytes at p, loaded whole: one relaxed atomic access of its size
+ * where p is aligned to it (the image's slots are: their offsets are multiples of their
+ * sizes), byte by byte otherwise. The per-frame work stores it the same way. */
+static inline void mc_cyc_image_load(const uint8_t* p, void* out, unsigned size) {
+  const uintptr_t a = (uintptr_t)p;
+  if (size == 4 && a % 4u == 0) {
+    const uint32_t w = orv_atomic_relaxed_load_u32((const uint32_t*)(const void*)p);
+    memcpy(out, &w, 4);
+  } else if (size == 2 && a % 2u == 0) {
+    const uint16_t h = orv_atomic_relaxed_load_u16((const uint16_t*)(const void*)p);
+    memcpy(out, &h, 2);
+  } else {
+    for (unsigned i = 0; i < size; ++i) ((uint8_t*)out)[i] = orv_atomic_relaxed_load_u8(p + i);
+  }
+}
+/* The channel's value at a read-image position (0 outside the image), loaded whole. */
+static inline void mc_cyc_image_value(const MC_MOD* mod, int16_t pos, void* out, unsigned size) {
+  if (pos >= 0 && (unsigned)pos + size <= MC_CYC_IMAGE) mc_cyc_image_load(&mod->cyc.image[pos], out, size);
+  else memset(out, 0, size);
+}
+static inline uint8_t mc_cyc_image_u8(const MC_MOD* mod, int16_t pos) {
+  uint8_t v;
+  mc_cyc_image_value(mod, pos, &v, 1);
+  return v;
+}
+static inline uint16_t mc_cyc_image_u16(const MC_MOD* mod, int16_t pos) {
+  uint16_t v;
+  mc_cyc_image_value(mod, pos, &v, 2);
+  return v;
+}
+static inline int32_t mc_cyc_image_i32(const MC_MOD* mod, int16_t pos) {
+  int32_t v;
+  mc_cyc_image_value(mod, pos, &v, 4);
+  return v;
+}
+static inline float mc_cyc_image_f32(const MC_MOD* mod, int16_t pos) {
+  float v;
+  mc_cyc_image_value(mod, pos, &v, 4);
+  return v;
+}
+/* A write slot's own value (4 bytes), stored whole for the per-frame work, which sends
+ * it loaded whole (mc_cyc_image_load). */
+static inline void mc_cyc_own_store(MC_CYC_WRITE_SLOT* w, uint32_t v) {
+  orv_atomic_relaxed_store_u32((uint32_t*)(void*)w->own, v);
+}
+/* The counter of the from-drive frame last unpacked (acquire: the image holds at least
+ * its values), of the to-drive frame last sent, and the read areas in rotation. */
+static inline uint8_t mc_cyc_received(const MC_CYC_SECTION* c) { return orv_atomic_acquire_u8(&c->counterReceived); }
+static inline uint8_t mc_cyc_sent(const MC_CYC_SECTION* c) { return orv_atomic_relaxed_load_u8(&c->counterSent); }
+static inline uint8_t mc_cyc_rotation(const MC_CYC_SECTION* c) {
+  return orv_atomic_relaxed_load_u8(&c->areasInRotation);
+}
+/* Whether the channel's cyclic data are configured (acquire: the area selector's write
+ * slot that the cycle hook set up is seen with it). */
+static inline int mc_cyc_configured(const MC_CYC_SECTION* c) { return orv_atomic_acquire_u8(&c->cycConfigured) == 1; }
 
 /* ---- per channel of a node ---- */
 void ProcessCyclicPlkData(uint16_t channel, MC_NODE* node);

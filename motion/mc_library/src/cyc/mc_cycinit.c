@@ -97,14 +97,20 @@ static uint16_t read_start(MC_CYC_READ_REQ* r, uint16_t fb) {
   if (IN(fb, enable_ids) && !r->Enable) return MC_CYC_ENABLE_LOW;
   if (!r->ExecuteLatch && r->Execute) return MC_CYC_RESTART;
   if (IN(fb, type_check_ids)) {
-    if (o->pMcMod->cyc.cycConfigured != 1) return MC_CYC_PENDING;
+    if (!mc_cyc_configured(&o->pMcMod->cyc)) return MC_CYC_PENDING;
     if (r->entry[0].ParID == 0) return read_fail(r, mcERR_SCALED_VALUE);
     const int t = type_check(ax, r->entry[0].ParID, r->expectedType, &r->entry[0].size);
     if (t == 0) return read_fail(r, ERR_WRONG_TYPE);
   }
   if (IN(fb, commanding_ids)) {
-    if (o->plcState == mcAXIS_ERRORSTOP) return read_fail(r, ERR_DRIVE);
-    if (o->cmdFbId != fb || o->ticketCounter != r->cmdTicket) {
+    /* the axis state and the commanding block, as the blocks and the cycle hook change
+     * them: under the record lock (held elsewhere: the next call looks again) */
+    if (!lockMcObj(ax)) return MC_CYC_PENDING;
+    const int errorstop = o->plcState == mcAXIS_ERRORSTOP;
+    const int taken = o->cmdFbId != fb || o->ticketCounter != r->cmdTicket;
+    unlockMcObj(ax);
+    if (errorstop) return read_fail(r, ERR_DRIVE);
+    if (taken) {
       r->CommandAborted = r->aborted = 1;
       r->Busy = 0;
       return MC_CYC_ABORTED;
@@ -179,8 +185,8 @@ static uint16_t read_sent(MC_CYC_READ_REQ* r, uint16_t fb) {
     unlockMcObj(ax);
     if (ax->if_kind != 0) {
       MC_CYC_SECTION* c = &o->pMcMod->cyc;
-      c->rotationTarget = (uint8_t)(c->areasInRotation + c->counterSent);
-      c->rotationFrom = __atomic_load_n(&c->counterReceived, __ATOMIC_ACQUIRE);
+      c->rotationTarget = (uint8_t)(mc_cyc_rotation(c) + mc_cyc_sent(c));
+      c->rotationFrom = mc_cyc_received(c);
       r->state = 8;
       return MC_CYC_PENDING;
     }
@@ -219,7 +225,7 @@ static uint16_t read_rotation(MC_CYC_READ_REQ* r, uint16_t fb) {
     unlockCyclData(ax, r->cycTicket);
     return MC_CYC_ENABLE_LOW;
   }
-  const uint8_t received = __atomic_load_n(&c->counterReceived, __ATOMIC_ACQUIRE);
+  const uint8_t received = mc_cyc_received(c);
   if (!mc_cyc_rotation_done(c->rotationFrom, c->rotationTarget, received)) return MC_CYC_PENDING;
   c->rotationTarget = 0;
   unlockCyclData(ax, r->cycTicket);
@@ -246,7 +252,7 @@ static uint16_t write_start(MC_CYC_WRITE_REQ* r, uint16_t fb) {
   ORV10AXIS_typ* ax = r->axis;
   MC_OBJ* o = mc_obj_of(ax);
   if (fb == 12 || fb == 70) {
-    if (o->pMcMod->cyc.cycConfigured != 1) return MC_CYC_PENDING;
+    if (!mc_cyc_configured(&o->pMcMod->cyc)) return MC_CYC_PENDING;
     if (r->entry[0].ParID == 0) return write_fail(r, mcERR_SCALED_VALUE);
     if (type_check(ax, r->entry[0].ParID, r->expectedType, &r->entry[0].size) == 0) return write_fail(r, ERR_WRONG_TYPE);
   }

@@ -36,7 +36,7 @@ static int32_t raw_position(const ORV10AXIS_typ* ax) { return mc_i32(ax, AX_RAW_
 
 static void fail_init(MC_OBJ* o, uint16_t number) {
   o->initState = number;
-  o->initDoneFlag = 1;
+  orv_atomic_release_u8(&o->initDoneFlag, 1);  /* after the state: blocks read it with no lock */
 }
 
 static void network_lost(MC_OBJ* o) {
@@ -179,7 +179,7 @@ static void cycle_locked(MC_OBJ* o, ORV10AXIS_typ* ax, uint16_t s) {
       o->initState = 1;
       return;
     case 18: {
-      if (!o->initDoneFlag) o->initDoneFlag = 1;  /* written once: blocks read it meanwhile */
+      if (!o->initDoneFlag) orv_atomic_release_u8(&o->initDoneFlag, 1);  /* written once: blocks read it meanwhile */
       upkeep(o, ax, 1);
       const int homed = mc_live_u8(ax, NC_AX_HOMING_OK) != 0;
       const int no_record = !o->endlessPosValid;
@@ -250,7 +250,7 @@ void mc_cycle_axis(MC_OBJ* o) {
   const uint16_t s = o->initState;
   if (lost && ((s >= 2 && s <= 9) || (s >= 15 && s <= 19))) {
     if (!lockMcObj(ax)) return;
-    if (s == 18) o->initDoneFlag = 1;
+    if (s == 18) orv_atomic_release_u8(&o->initDoneFlag, 1);
     network_lost(o);
     unlockMcObj(ax);
     return;
@@ -267,7 +267,7 @@ void mc_cycle_axis(MC_OBJ* o) {
   switch (s) {
     case 0:
     case 1:
-      o->initDoneFlag = 0;
+      orv_atomic_release_u8(&o->initDoneFlag, 0);
       o->restartSeen = mc_u8(ax, NC_AX_RESTART);
       if (lost || drive_errors(ax) != 0 || o->pMcMod->cycCfgState != 9) return;
       state1_clear(o, ax);
@@ -479,7 +479,7 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
         return 1;
       }
       if (c->cycConfigured != 1) {
-        c->cycConfigured = 2;
+        orv_atomic_release_u8(&c->cycConfigured, 2);
         mm->cycCfgState = 7;
       } else {
         mm->cycRunning = 1;
@@ -507,7 +507,7 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
     case 8:
       if (orv_atomic_acquire_u8(&h->accepted)) {
         mm->cycRunning = 1;
-        c->cycConfigured = 1;
+        orv_atomic_release_u8(&c->cycConfigured, 1);  /* read by the blocks' set-up engines */
         mm->cycCfgState = 9;
       } else if (orv_atomic_acquire_u8(&h->rejected)) {
         mm->cycCfgState = 255;

@@ -331,9 +331,9 @@ void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
       const NC_OBJ_ELE* me = ele_of(mod, ch + 6);
       write_info_net_trace_pardat4B(mod, NC_TRC_KIND_OBJECT, me->obj_type, me->index, NC_EV_STATUS_WORD, &sr->status);
     }
-    memcpy(ax + AX_POSITION, &cp->pos_real, 4);
+    nc_live_put32(ax, AX_POSITION, &cp->pos_real);  /* read by the blocks (the master's value) */
     nc_live_put32(ax, AX_SPEED, &cp->speed_real);  /* the blocks' monitored speed */
-    memcpy(vx + AX_POSITION, &cp->pos_virtual, 4);
+    nc_live_put32(vx, AX_POSITION, &cp->pos_virtual);
     nc_live_put32(vx, AX_SPEED, &cp->speed_virtual);
   }
   /* 3. the pending commands */

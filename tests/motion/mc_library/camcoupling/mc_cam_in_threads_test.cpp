@@ -18,6 +18,7 @@
 #include "orv10/mc/mc_admin.h"
 #include "orv10/mc/mc_camcoupling.h"
 #include "orv10/mc/mc_move.h"
+#include "orv10/orv_atomic.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
   MC_CYC_SECTION& cyc = o->pMcMod->cyc;
   for (int i = 0; i < 4000000 && done_threads.load() < 2; ++i) {
     cycle();
-    __atomic_store_n(&cyc.counterReceived, cyc.counterSent, __ATOMIC_RELEASE);
+    orv_atomic_release_u8(&cyc.counterReceived, cyc.counterSent);  // as the frame's unpacking stores it
     for (const ZR_DRIVE_LOG& r : requests(1))
       if (r.par_id == 1065) zr_drive_set_status_bit(1, 1, 0, 12, FALSE);
     zr_drive_log_clear(1, 1);
