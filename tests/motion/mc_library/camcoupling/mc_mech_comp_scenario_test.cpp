@@ -216,6 +216,30 @@ TEST_F(MechCompScenario, OneTableModeOneCurve) {
   disable();
 }
 
+// A periodic compensation: cyclic curve, its input taken from the start of the axis's
+// current period, and the cam's master period reported in axis units.
+TEST_F(MechCompScenario, PeriodicCurveFromTheStartOfThePeriod) {
+  static const float pp[5] = {0.0f, 90.0f, 180.0f, 270.0f, 360.0f}, pv[5] = {0.0f, 0.01f, 0.0f, -0.01f, 0.0f};
+  MC_OBJ* o = mc_obj_of(x2);
+  fb.Parameters.Mode = 4;
+  fb.Parameters.Periodic = 1;
+  fb.Parameters.TableCompensationTime = 7;
+  table(fb.Parameters.Table, pp, pv, 5);
+  fb.Enable = 1;
+  ASSERT_TRUE(run([&] { return fb.Active || fb.Error; })) << fb.ErrorID << ": " << logText();
+  ASSERT_FALSE(fb.Error) << fb.ErrorID;
+  const List& cfg = lists.back();
+  const uint16_t s = fb.CurveSlot;
+  EXPECT_TRUE(has(cfg, 38912 + s, 2u)) << "cyclic";
+  EXPECT_TRUE(has(cfg, 38912 + 192 + s, static_cast<uint32_t>(-o->periodBase)));
+  EXPECT_TRUE(has(cfg, 1512, 7u)) << "the table's compensation time";
+  EXPECT_EQ(cfg.back(), std::make_pair(uint16_t{1510}, 4u));
+  const McCamProfileData* cam = reinterpret_cast<const McCamProfileData*>(fb.CamData);
+  EXPECT_EQ(fb.Info.Period, static_cast<float>(cam->masterPeriod) * o->invFactor);
+  EXPECT_EQ(cam->masterPeriod, 360000u);
+  disable();
+}
+
 // Named cams with CalculateOnly: computed and saved, the drive untouched; a second run
 // finds the named objects: CalculateOnly refuses, a normal run downloads them by name.
 TEST_F(MechCompScenario, NamedCamsSavedThenDownloadedByName) {
