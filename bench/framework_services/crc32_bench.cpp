@@ -2,7 +2,8 @@
 // and its table path alone) against zlib's crc32 on the alarm history's 256-byte
 // sectors and on 1 MiB. Both must give the same value; a
 // mismatch aborts the benchmark with an error. The framework's runs report zlib as their
-// floor ("x_floor": framework time / zlib time).
+// floor ("x_floor": framework time / zlib time). BM_Crc32_Zlib is that floor itself, the
+// raw library call, so it reports no x_floor.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 #include <cstdint>

@@ -3,7 +3,10 @@
 // with the same delay line and limits written by hand; one encoder evaluation (the
 // interface's counter difference and the scaled position) against a hand-written 64-bit
 // difference and scaling; and a whole cycle of a switched-on axis on its plant, whose
-// heap and kernel allocations per cycle are reported (there are none).
+// heap and kernel allocations per cycle are reported (there are none). The whole cycle
+// reports no x_floor: it is there for its allocation counts, and its time is the two
+// steps above (each measured against its hand-written floor) plus the axis's state
+// checks, whose plain writing is the cycle itself.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>

@@ -2,7 +2,10 @@
 // copy's 16 bytes and over 1 KiB against zlib's crc32 (same results checked), filling
 // and handing over a 20-entry parameter list against writing the same entries and
 // calling the action entry by hand (both "x_floor"), and a binding with its unbinding
-// on a hand-made NC list (TMP_alloc calls and platform heap calls per binding).
+// on a hand-made NC list (TMP_alloc calls and platform heap calls per binding). The
+// binding reports no x_floor: it is there for its allocation counts, and the same work
+// written plainly (walk the NC list, take and give back each axis's kernel objects) is
+// the binding itself, so it is its own floor.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 #include <cstring>

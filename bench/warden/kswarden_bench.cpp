@@ -5,7 +5,8 @@
 // same run (loginUser, the background pumped, logoutUser).
 // IdleLoginCycle: one cyclic call of an active, idle KsWardenLogin; "allocs_per_call"
 // (operator new) and "heap_allocs_per_op" (platform heap) show that it allocates
-// nothing; x_floor against the login service's own cyclic step.
+// nothing; x_floor against the framework's own idle block (framework_idle_block.hpp:
+// the link check, the runner's command and status handling and the component's call).
 // FaceplateCyclic/Login and /ManagerUI: one "FBcyclic" reply; allocations per reply
 // (none while every text fits 50 bytes); x_floor against the same number of values
 // written with constant texts through the faceplate service.
@@ -17,6 +18,7 @@
 #include "Faceplates.hpp"
 #include "KsWarden.h"
 #include "floor_ratio.hpp"
+#include "framework_idle_block.hpp"
 #include "heap_counter.hpp"
 #include "kswarden_fixture.hpp"
 #include "kest/ComLookup.hpp"
@@ -97,9 +99,6 @@ BENCHMARK(BM_BlockLogin)->Unit(benchmark::kMicrosecond);
 void BM_IdleLoginCycle(benchmark::State& state) {
   Library lib;
   LoginFb b(&lib.link);
-  Tavik::Pointer<KV::IAbstractService> found;
-  lib.registry->find(found, "Login", 0);
-  auto* service = static_cast<kest::User::LoginService*>(static_cast<kest::IUserLoginService*>(found.get()));
   const uint64_t news = g_news.load();
   zrbench::HeapCounter heap;
   for (auto _ : state) {
@@ -109,7 +108,9 @@ void BM_IdleLoginCycle(benchmark::State& state) {
   heap.report(state);
   state.counters["allocs_per_call"] =
       benchmark::Counter(static_cast<double>(g_news.load() - news) / state.iterations());
-  zrbench::reportFloor(state, [&] { KsWardenLogin(&b.fb); }, [&] { benchmark::DoNotOptimize(service->cyclic(false)); });
+  zrbench::FrameworkIdleBlock idle;
+  if (!idle.active()) return state.SkipWithError("the framework's idle block is not active");
+  zrbench::reportFloor(state, [&] { KsWardenLogin(&b.fb); }, [&] { idle.call(); });
 }
 BENCHMARK(BM_IdleLoginCycle);
 

@@ -2,7 +2,9 @@
 // IdleLoginScreen: one cyclic call of an active KsWardenLoginUI with op logged in at the
 // login block of its link and no request; "allocs_per_call" (operator new) and
 // "heap_allocs_per_op" (platform heap) show that it allocates nothing; x_floor against
-// the login service's own answer of the session handle, which every call asks.
+// the framework's own idle block (framework_idle_block.hpp: the link check, the
+// runner's command and status handling and the component's call, which every block
+// makes in each cycle).
 // ManagerPageRefresh: one refresh of the user-manager screen's user page (20 rows from
 // the middle of 1,001 users, the manager's query of the users as the screen makes it);
 // "lock_held_us" is how long the manager's users lock is held in it (from the first
@@ -10,11 +12,12 @@
 // empty visitor in the same run.
 // IdleManagerScreen: one cyclic call of an active KsWardenManagerUI among the 1,001
 // users with nothing changing; allocations per call as above; x_floor against the
-// manager's update counters, which every call reads.
+// framework's own idle block, as above.
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
 #include "floor_ratio.hpp"
+#include "framework_idle_block.hpp"
 #include "heap_counter.hpp"
 #include "host_new_counter.hpp"
 #include "kswarden_fixture.hpp"
@@ -61,9 +64,6 @@ void BM_IdleLoginScreen(benchmark::State& state) {
   Library lib;
   LoginFb login(&lib.link);
   LoginScreen screen(&lib.link, login);
-  Tavik::Pointer<KV::IAbstractService> found;
-  lib.registry->find(found, "Login", 0);
-  auto* service = static_cast<kest::IUserLoginService*>(found.get());
   const uint64_t news = zrbench::hostNewCalls();
   zrbench::HeapCounter heap;
   for (auto _ : state) {
@@ -74,8 +74,9 @@ void BM_IdleLoginScreen(benchmark::State& state) {
   state.counters["allocs_per_call"] =
       benchmark::Counter(static_cast<double>(zrbench::hostNewCalls() - news) / state.iterations());
   if (screen.ui.Status != ksWARDEN_UI_STATUS_IDLE || !screen.ui.LoggedIn) state.SkipWithError("the screen is not idle");
-  zrbench::reportFloor(state, [&] { KsWardenLoginUI(&screen.fb); },
-                       [&] { benchmark::DoNotOptimize(service->actUserHandle()); });
+  zrbench::FrameworkIdleBlock idle;
+  if (!idle.active()) return state.SkipWithError("the framework's idle block is not active");
+  zrbench::reportFloor(state, [&] { KsWardenLoginUI(&screen.fb); }, [&] { idle.call(); });
 }
 BENCHMARK(BM_IdleLoginScreen);
 
@@ -237,8 +238,6 @@ void BM_IdleManagerScreen(benchmark::State& state) {
     cycle();
   for (int i = 0; i < 5; ++i) cycle();
   if (!fb.Active || ui.User.List.UserNames[0][0] == 0) return state.SkipWithError("the screen shows no users");
-  Tavik::Pointer<IUserManagerService> manager =
-      kest::Internal::findComService<IUserManagerService>(Library::com(), "kest.User");
   const uint64_t news = zrbench::hostNewCalls();
   zrbench::HeapCounter heap;
   for (auto _ : state) {
@@ -248,8 +247,11 @@ void BM_IdleManagerScreen(benchmark::State& state) {
   heap.report(state);
   state.counters["allocs_per_call"] =
       benchmark::Counter(static_cast<double>(zrbench::hostNewCalls() - news) / state.iterations());
-  zrbench::reportFloor(state, [&] { KsWardenManagerUI(&fb); },
-                       [&] { benchmark::DoNotOptimize(manager->userUpdateCount() + manager->roleUpdateCount()); });
+  {
+    zrbench::FrameworkIdleBlock idle;
+    if (!idle.active()) return state.SkipWithError("the framework's idle block is not active");
+    zrbench::reportFloor(state, [&] { KsWardenManagerUI(&fb); }, [&] { idle.call(); });
+  }
   fb.Enable = 0;
   for (int i = 0; i < 30 && fb.Internal[0] != 0; ++i) cycle();
 }

@@ -20,6 +20,12 @@
 // network drive (`Drive::Library`, set in drive_kind before boot()): the behaviour the
 // runner gives its simulated drives, which switches its controller, serves the cyclic
 // frames and ends its stops itself.
+//
+// With `hxr_axis` named before boot() an axis of the manager's own HXR interface "H1"
+// (node 1, the drive-control library running on the controller as a device-controller
+// axis, cycled in the manager's task class) joins the network axes, after them in the
+// deployment; its AX_HwPv is the name's "_HW" variable, which the test declares (the
+// plant behind the axis, stepped by `before_cycle`). The library binds it as any axis.
 #pragma once
 #include <gtest/gtest.h>
 #include <functional>
@@ -124,6 +130,10 @@ class McFixture : public ::testing::Test {
   static constexpr int32_t kSwEnd = 8000000;       // 126, -127: inside the 24-bit range
   static constexpr float kLagError = 5000.0f;      // 98
   static void installInitParameters(unsigned i, bool library_drive = false, uint32_t units = 1000) {
+    installInitParameters("INITX" + std::to_string(i), library_drive, {}, units);
+  }
+  static void installInitParameters(const std::string& module, bool library_drive,
+                                    const std::vector<mb::InitBlock>& more = {}, uint32_t units = 1000) {
     const auto bytes = [](const void* p, size_t n) {
       const auto* b = static_cast<const uint8_t*>(p);
       return std::vector<uint8_t>(b, b + n);
@@ -149,7 +159,8 @@ class McFixture : public ::testing::Test {
       im.blocks.push_back({676, bytes(&ramp, 1)});
       im.blocks.push_back({684, bytes(&ramp, 1)});
     }
-    ASSERT_EQ(mb::init_module("INITX" + std::to_string(i), im).install(), 0u);
+    for (const auto& b : more) im.blocks.push_back(b);
+    ASSERT_EQ(mb::init_module(module, im).install(), 0u);
   }
 
   // Boots n drives with the library bound; `before_bind` sees the NC list after the
@@ -162,17 +173,28 @@ class McFixture : public ::testing::Test {
     c.set(6, 1);
     c.set(12, 1);
     c.set(13, 1);
-    c.plk.push_back({"IF1", {}, 0, plk_ext_coupling});
+    if (n > 0 || hxr_axis.empty()) c.plk.push_back({"IF1", {}, 0, plk_ext_coupling});
+    if (!hxr_axis.empty()) c.hxr.push_back({"H1", {}, 0, 0, 0, 64});
     ASSERT_EQ(mb::config_module(c, 0x50, 0x92).install(), 0u);
     std::string objects;
     for (unsigned i = 1; i <= n; ++i) objects += axisEntry(i, modpos, axis_attributes);
+    if (!hxr_axis.empty())
+      objects += "<NcObject Name=\"" + hxr_axis + "\" Type=\"ncAXIS\" InterfaceName=\"H1\" InterfaceType=\"HXR\" "
+                 "NodeNumber=\"1\" PLCopen_ModPos=\"" + modpos + "\" InitParameterModule=\"INIT" + hxr_axis + "\"" +
+                 hxr_attributes + "/>";
     ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128, "<NcDeployment>" + objects + "</NcDeployment>").install(), 0u);
     for (unsigned i = 1; i <= n; ++i) {
       installInitParameters(i, drive_kind == Drive::Library, library_units);
       if (HasFatalFailure()) return;
     }
+    if (!hxr_axis.empty()) {
+      installInitParameters("INIT" + hxr_axis, true, hxr_init_blocks);
+      if (HasFatalFailure()) return;
+    }
     ZR_PLK_IF_CFG ifc{"IF1", 1, plk_cycle_us, 2, 1, 0};
-    ASSERT_EQ(zr_plk_add_interface(&ifc), 0u);
+    if (n > 0 || hxr_axis.empty()) {
+      ASSERT_EQ(zr_plk_add_interface(&ifc), 0u);
+    }
     for (unsigned i = 1; i <= n; ++i) {
       if (drive_kind == Drive::Library)
         addLibraryDrive(1, static_cast<USINT>(i));
@@ -198,11 +220,28 @@ class McFixture : public ::testing::Test {
     ASSERT_EQ(nc->startup_err, 0u) << logText();
     if (before_bind) before_bind(nc);
     zr_module_entries_of(man)->init(1);
+    if (!hxr_axis.empty()) {  // the drive-control library binds to the manager's HXR records
+#ifdef ORV10HXR_MODULE
+      if (!hxr) {
+        ASSERT_EQ(zr_module_load(ORV10HXR_MODULE, "orv10hxr", &hxr), ZR_LD_OK) << zr_loader_error();
+      }
+      zr_module_entries_of(hxr)->init(1);
+#else
+      FAIL() << "this test binary does not name the drive-control library (ORV10HXR_MODULE)";
+#endif
+    }
     ASSERT_EQ(mc_init(1), 0);
     bound = true;
     for (unsigned i = 1; i <= n; ++i) {  // the application takes its axes into use
       UDINT adr = 0;
       ASSERT_EQ(ncaccess(0, ("X" + std::to_string(i)).c_str(), &adr), 0u);
+    }
+    if (!hxr_axis.empty()) {
+      UDINT adr = 0;
+      ASSERT_EQ(ncaccess(0, hxr_axis.c_str(), &adr), 0u);
+      for (NC_MOD* m = nc->first_module; m; m = m->next)
+        if (m->kind == NC_MOD_KIND_BASE + 129u) hxr_ax = static_cast<ORV10AXIS_typ*>(m->first_ele[0].data);
+      ASSERT_NE(hxr_ax, nullptr);
     }
     if (!to_phase90) return;
     for (int i = 0; i < 30000 && !atPhase90(); ++i) cycle();
@@ -215,6 +254,7 @@ class McFixture : public ::testing::Test {
   // One cycle of each of `cycdata_classes` and of the manager's task class, then one
   // network cycle of the interface.
   void cycle() {
+    if (before_cycle) before_cycle();
     for (USINT k : cycdata_classes) zr_taskclass_step(k);
     zr_taskclass_step(nc->cyc_task_class);
     if (network_cycle) zr_sios_network_cycle(1);
@@ -298,6 +338,14 @@ class McFixture : public ::testing::Test {
   uint8_t plk_ext_coupling = 0;
   // The interface's cycle [us]; set before boot().
   UDINT plk_cycle_us = 1000;
+  // An axis of the HXR interface H1 beside the network axes (its name; none when empty),
+  // and more attributes of its deployment entry; set before boot().
+  std::string hxr_axis;
+  std::string hxr_attributes;
+  std::vector<mb::InitBlock> hxr_init_blocks;  // more blocks of its INIT parameter module
+  ORV10AXIS_typ* hxr_ax = nullptr;  // its axis structure, after boot()
+  // Called at the start of each cycle (the I/O of a plant before the controller's cycle).
+  std::function<void()> before_cycle;
   // Library drives: units per motor revolution (673), set before boot().
   uint32_t library_units = 1000;
 };

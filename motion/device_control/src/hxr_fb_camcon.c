@@ -136,7 +136,9 @@ static FbCamRec* edited(FbCamconBlock* b) { return &b->rec[b->slot[15]]; }
 static void camcon_wr_count(HxrInst* h, const FbWrRec* r) {
   FbCamconBlock* b = (FbCamconBlock*)r->inst;
   FbCamRec* rec = edited(b);
-  if (check_range_ui4(h, r->value, 1, FB_CAM_MAX)) return;
+  /* the first count allocates the record (1 to 64 cams); a record with capacity takes
+   * any count up to it, 0 (an emptied record) included */
+  if (!rec->cap && check_range_ui4(h, r->value, 1, FB_CAM_MAX)) return;
   if (!rec->cap) {
     float* p = (float*)safe_calloc(h, 2u * (r->value + 1u), (uint32_t)sizeof(float));
     if (!p) return pmod_write_error_resp(h, HXR_ERR_MEMORY, NULL);

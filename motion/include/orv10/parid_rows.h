@@ -17,6 +17,11 @@
  * a read handler runs before the value is read, G one value for the whole library.
  * handler: the library's handler, 0 for a plain variable, LATER for one that a later
  * part of the library serves (answered as an unknown ParID until then).
+ * A drive function block's parameter has one NC_ONLY row, the ParID of its instance 0:
+ * the NC manager's descriptor look-up folds the ParIDs of the other instances onto it
+ * (so a read list knows the value's length), and the device-controller library serves
+ * them through its function-block tables. The cam curve block's two position-pair
+ * results (8216, 8240) have no row.
  * No include guard: it is meant to be included more than once. */
 HXR_PAR(8, UI4, "Motor holding brake: Status", "R", "", 0)
 HXR_PAR(24, R4, "CTRL Feed forward: Speed torque factor", "RW", "LC", lreg_wr_ffctrl_kv_torque)
@@ -534,6 +539,30 @@ NC_ONLY(1603, UI4, "CTRL Model based: Mass moment of inertia1")
 HXR_PAR(1618, R4, "Digital inputs: Jolt time for quickstop deceleration ramp", "RW", "", lreg_wr_quickstop_t_jolt)
 NC_ONLY(1628, UI4, "CTRL Model based: Mixing ratio for speed")
 NC_ONLY(1630, UI4, "CTRL Model based: Feedback mode")
+NC_ONLY(8192, UI2, "FB CURVE: Mode")
+NC_ONLY(8200, UI2, "FB CURVE: Parameter ID of input")
+NC_ONLY(8208, UI2, "FB CURVE: Index of cam data")
+NC_ONLY(8224, R4, "FB CURVE: Result value I4 fractional part")
+NC_ONLY(8232, R4, "FB CURVE: Result value R4")
+NC_ONLY(8248, R4, "FB CURVE: Result value I4 relative fractional part")
+NC_ONLY(8256, R4, "FB CURVE: Result value R4 relative within interval")
+NC_ONLY(8264, I4, "FB CURVE: Result value interval offset")
+NC_ONLY(8272, I4, "FB CURVE: Multiplication factor for input interval")
+NC_ONLY(8280, I4, "FB CURVE: Multiplication factor for output interval")
+NC_ONLY(8288, UI2, "FB CURVE: Compensation gears command")
+NC_ONLY(8296, I4, "FB CURVE: Compensation distance of master axis, input interval")
+NC_ONLY(8304, I4, "FB CURVE: Compensation distance of slave axis, output interval")
+NC_ONLY(8312, R4, "FB CURVE: Entrance gradient in the compensation gears")
+NC_ONLY(8320, R4, "FB CURVE: Exit gradient from the compensation gears")
+NC_ONLY(8328, R4, "FB CURVE: Maximum speed of master axis")
+NC_ONLY(8336, R4, "FB CURVE: Maximum speed of slave axis within compensation gears")
+NC_ONLY(8344, R4, "FB CURVE: Minimum speed of slave axis within compensation gears")
+NC_ONLY(8352, R4, "FB CURVE: Maximum acceleration of slave axis within compensation phase1")
+NC_ONLY(8360, R4, "FB CURVE: Maximum acceleration of slave axis within compensation phase2")
+NC_ONLY(8368, UI1, "FB CURVE: Compensation gears command status")
+NC_ONLY(8376, R4, "FB CURVE: Compensation gears command result")
+NC_ONLY(8384, I4, "FB CURVE: Additive input value")
+NC_ONLY(8392, I4, "FB CURVE: Additive output value")
 NC_ONLY(10240, UI2, "FB EPROM: ID")
 NC_ONLY(10264, UI4, "FB EPROM: Product code")
 NC_ONLY(10272, UI4, "FB EPROM: Serial number")

@@ -126,6 +126,23 @@ TEST_F(HxrBlocksCamcon, RecordSelectedForTheNextIntervalAndCapacity) {
   refused(cyc_write<float>(10840, 40.0f), 5202, 0, "an end below the start");
 }
 
+// A record once allocated takes the count 0 (the cam switch blocks write it for an empty
+// record): it is empty, so not configured, and a later count up to its capacity fills it
+// again; a record without capacity still needs 1 to 64 to be allocated.
+TEST_F(HxrBlocksCamcon, AnAllocatedRecordCanBeEmptied) {
+  record(1, {{100.0f, 200.0f}, {300.0f, 400.0f}});
+  set<uint16_t>(10816, 0);
+  EXPECT_EQ(slot(10816), 0u);
+  set<uint8_t>(10880, 1);
+  refused(cyc_write<uint8_t>(10888, 1), 5202, 0, "an emptied record is not configured");
+  record(1, {{100.0f, 200.0f}});
+  set<uint8_t>(10888, 2);
+  set<uint16_t>(10752, 2);
+  EXPECT_EQ(run_to(300), range(100, 200)) << "filled again within its capacity";
+  set<uint8_t>(10872, 3);
+  refused(cyc_write<uint16_t>(10816, 0), 53, 1, "no capacity yet: 0 allocates nothing");
+}
+
 TEST_F(HxrBlocksCamcon, RecordWithoutCapacityIsNotConfigured) {
   refused(cyc_write<uint16_t>(10752, 2), 5202, 0, "record 0 has no switch points");
   record(0, {{100.0f, 200.0f}});

@@ -112,10 +112,20 @@ class RecipeFileAdapter final
     }
   }
 
+  // Whether the name is the one held, letter for letter (the usual cycle: no library
+  // call for it).
+  bool sameAsDevice_(const char* name) const {
+    const char* held = device_.c_str();
+    size_t i = 0;
+    for (; held[i] != '\0'; ++i)
+      if (name[i] != held[i]) return false;
+    return name[i] == '\0';
+  }
+
   // A change of the name other than in letter case goes to the core.
   void detectChangedFileDevice_(Block* b) {
     if (b->DeviceName != nullptr) {
-      if (strcasecmp(b->DeviceName, device_.c_str()) == 0) return;
+      if (sameAsDevice_(b->DeviceName) || strcasecmp(b->DeviceName, device_.c_str()) == 0) return;
       core_->setFileDevice(b->DeviceName);
       device_.assign(b->DeviceName);
     } else if (!device_.empty()) {

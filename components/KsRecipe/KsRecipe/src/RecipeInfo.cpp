@@ -2,8 +2,21 @@
 // kernel section: the category, the outbound header and its flag, the last loaded recipe.
 #include "RecipeInfo.hpp"
 #include <cstring>
+#include "llvm/ADT/StringRef.h"
 
 namespace ksrecipe {
+
+namespace {
+// Whether a block's input text (null: empty) equals the held copy, without measuring
+// the input first: its characters are compared up to the copy's length, then its end.
+bool sameText(llvm::StringRef held, const char* text) {
+  if (text == nullptr) return held.empty();
+  const char* h = held.data();
+  for (size_t i = 0, n = held.size(); i < n; ++i)
+    if (text[i] != h[i]) return false;  // also where the input ends first
+  return text[held.size()] == '\0';
+}
+}  // namespace
 
 kest::KsRecipe::HeaderInfo RecipeInfo::outbound() {
   KV::Core::MutexLock lock(mutex_);
@@ -21,16 +34,14 @@ bool RecipeInfo::getWriteHeader() {
 }
 
 void RecipeInfo::setCategory(const char* text) {
-  const char* t = text != nullptr ? text : "";
-  if (category_ == t) return;  // only this task writes it
+  if (sameText(category_, text)) return;  // only this task writes it
   KV::Core::MutexLock lock(mutex_);
-  category_.assign(t);
+  category_.assign(text != nullptr ? text : "");
 }
 
 void RecipeInfo::setOutbound(const char* name, const char* description, const char* version, UDINT created) {
-  const auto same = [](llvm::StringRef held, const char* text) { return held == llvm::StringRef(text != nullptr ? text : ""); };
-  if (writeHeader_ && same(outbound_.name, name) && same(outbound_.description, description) &&
-      same(outbound_.version, version) && outbound_.created == created)
+  if (writeHeader_ && outbound_.created == created && sameText(outbound_.name, name) &&
+      sameText(outbound_.description, description) && sameText(outbound_.version, version))
     return;  // only this task writes them
   KV::Core::MutexLock lock(mutex_);
   outbound_.setRecipeName(name);

@@ -24,6 +24,11 @@ template <std::size_t N>
 std::string fieldText(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
 }
+// The same into a string kept across cycles (no temporary).
+template <std::size_t N>
+void takeFieldText(std::string& to, const char (&field)[N]) {
+  to.assign(field, strnlen(field, N));
+}
 
 // An operator's file name: not empty, and nothing that leaves the device's folder or
 // names another device ("..", '/', '\', ':', control characters).
@@ -160,17 +165,17 @@ void KsRecipeUIAdapter::run() {
   if (!validateUIConnect_()) return;
   validateViewerReady_();
   KsRecipeUIConnectType& ui = *this->block()->UIConnect;
-  load_.update(ui.Recipe.Load);
-  save_.update(ui.Recipe.Save);
-  create_.update(ui.New.Create);
-  refresh_.update(ui.Recipe.Refresh);
-  remoteRefreshCmd_.update(remoteRefresh_);
-  delete_.update(ui.Recipe.Delete);
-  rename_.update(ui.Recipe.Rename);
-  notify_.update(ui.Recipe.UpdateNotification);
+  load_.cycle(ui.Recipe.Load);
+  save_.cycle(ui.Recipe.Save);
+  create_.cycle(ui.New.Create);
+  refresh_.cycle(ui.Recipe.Refresh);
+  remoteRefreshCmd_.cycle(remoteRefresh_);
+  delete_.cycle(ui.Recipe.Delete);
+  rename_.cycle(ui.Recipe.Rename);
+  notify_.cycle(ui.Recipe.UpdateNotification);
   for (kest::KsRecipe::MessageBox* box : {&loadBox_, &saveBox_, &createBox_, &deleteBox_, &renameBox_})
-    box->update(ui.MessageBox);
-  newFileName_ = fieldText(ui.New.FileName);
+    box->cycle(ui.MessageBox);
+  takeFieldText(newFileName_, ui.New.FileName);
   createConfirmation_.update(*viewer_, newFileName_.c_str());
   ui.MessageBox.LayerStatus = dialogLayer_.status();
   ui.DefaultLayerStatus = defaultLayer_.status();

@@ -45,6 +45,10 @@ void UICommand::executeCore() {
 }
 
 void AsyncUICommand::update(BOOL& trigger) {
+  if (!handedOut_) {
+    UICommand::update(trigger);
+    return;
+  }
   switch (result_.state()) {
     case Result::Idle: UICommand::update(trigger); break;
     case Result::Completed:
@@ -55,6 +59,7 @@ void AsyncUICommand::update(BOOL& trigger) {
 }
 
 void AsyncUICommand::executeCore() {
+  handedOut_ = true;
   const Status status = execute();
   if (status.failed()) asyncCompleted_(status);
 }
@@ -64,6 +69,7 @@ void AsyncUICommand::asyncCompleted_(Status status) {
   completed(status);
   tryEnd();
   result_.setIdle();
+  handedOut_ = false;
 }
 
 void MessageBox::update(KsRecipeUIMessageBoxType& box) {

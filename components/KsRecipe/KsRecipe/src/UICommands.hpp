@@ -95,6 +95,11 @@ class UICommand {
   UICommand& operator=(const UICommand&) = delete;
 
   virtual void update(BOOL& trigger);
+  // The screen's cycle: update, skipped while there is nothing to do (no trigger, no
+  // dialog answer awaited, no record handed out), which is what update does then.
+  void cycle(BOOL& trigger) {
+    if (trigger != 0 || confirmation_ == 1 || handedOut_) update(trigger);
+  }
   virtual void executeCore();
   virtual Status execute() = 0;
   virtual void completed(Status status) = 0;
@@ -120,10 +125,14 @@ class UICommand {
   uint32_t member_ = 0;
   IMessageBox* box_ = nullptr;
   int32_t confirmation_ = 0;  // 0 idle, 1 waiting for the dialog's answer
+  // An asynchronous command's body ran since its record was last set idle (the cyclic
+  // task's own flag; never set for a synchronous command).
+  bool handedOut_ = false;
 };
 
 // A command whose body starts an asynchronous operation with the command's record;
-// the command holds its group until the record ends.
+// the command holds its group until the record ends. Until a body has run the record
+// is idle for sure (only a body hands it out), so the cycle does not read it.
 class AsyncUICommand : public UICommand {
  public:
   using UICommand::UICommand;
@@ -179,6 +188,10 @@ class MessageBox final : public IMessageBox {
   }
   DialogResult::Enum getResult() override;
   void update(KsRecipeUIMessageBoxType& box);
+  // The screen's cycle: update only while the dialog is requested or shown.
+  void cycle(KsRecipeUIMessageBoxType& box) {
+    if (state_ == 1 || state_ == 2) update(box);
+  }
   int32_t state() const { return state_; }
 
  private:

@@ -90,7 +90,7 @@ class ManagerUIAdapter final
     // The controller works on the UIConnect it was built over; a new address gets a
     // new controller.
     if (!controller_ || connection_ != b->UIConnect) rebuild_();
-    b->UIConnect->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle(login->actUserLevel()));
+    b->UIConnect->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle(login.get()));
   }
 
   bool onBeforeShutdown() override {
@@ -110,6 +110,7 @@ class ManagerUIAdapter final
   // The first login service reported while none is bound is bound, with a new
   // controller; others are dropped.
   void takeParked_() {
+    if (parked_.load(std::memory_order_relaxed) == nullptr) return;  // nothing reported (the usual cycle)
     std::unique_ptr<ParkedLogin> parked(parked_.exchange(nullptr, std::memory_order_acq_rel));
     if (!parked || !login_.empty()) return;
     login_.assign(parked->service.get());

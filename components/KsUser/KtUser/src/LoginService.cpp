@@ -118,7 +118,17 @@ void LoginService::clearUser_() {
   data_.roles.clear();
   user_.clear();
   handle_ = 0;
-  remaining_ = 0;
+  remaining_.store(0, std::memory_order_relaxed);
+  publish_();
+}
+
+void LoginService::publish_() {
+  // The words carry their values only: a reader takes nothing else from them, so they
+  // order nothing (and need no mark for the race checker).
+  levelWord_.store(passwordChangePending_ ? -1 : data_.level, std::memory_order_release);
+  adminWord_.store(data_.admin, std::memory_order_release);
+  handleWord_.store(handle_, std::memory_order_release);
+  timing_.store(loggedIn_ && autoLogout_ > 0, std::memory_order_release);
 }
 
 int32_t LoginService::loginUser(const char* name, const char* password, IAsyncResult* result) {
@@ -211,6 +221,7 @@ int32_t LoginService::onLogin_(int32_t status, llvm::StringRef name, uint32_t ha
     data_ = fresh;
     timerStart_ = clock_ms();
     handle_ = handle;
+    publish_();
     changed_.store(true);
   }
   return status;
@@ -245,11 +256,12 @@ int32_t LoginService::changePassword(const char* newPassword) {
   if (st < 0) return st;
   KV::Core::MutexLock l(lock_);
   passwordChangePending_ = false;
+  publish_();
   changed_.store(true);
   return st;
 }
 
-bool LoginService::cyclic(bool activity) {
+bool LoginService::count_(bool activity) {
   uint32_t h = 0;
   Name name;
   {
@@ -258,10 +270,11 @@ bool LoginService::cyclic(bool activity) {
       uint32_t now = clock_ms();
       if (activity) {
         timerStart_ = now;
-        remaining_ = autoLogout_;
+        remaining_.store(autoLogout_, std::memory_order_relaxed);
       } else if (autoLogout_ > 0) {
-        remaining_ = autoLogout_ - static_cast<int32_t>(now - timerStart_);
-        if (remaining_ < 1) {
+        const int32_t left = autoLogout_ - static_cast<int32_t>(now - timerStart_);
+        remaining_.store(left, std::memory_order_relaxed);
+        if (left < 1) {
           h = handle_;
           name = user_;
           clearUser_();
@@ -278,10 +291,6 @@ bool LoginService::cyclic(bool activity) {
   return changed_.exchange(false);
 }
 
-int32_t LoginService::remainingTime() {
-  KV::Core::MutexLock l(lock_);
-  return remaining_;
-}
 
 int32_t LoginService::autoLogout() {
   KV::Core::MutexLock l(lock_);
@@ -289,8 +298,8 @@ int32_t LoginService::autoLogout() {
 }
 
 int32_t LoginService::actUserLevel() {
-  KV::Core::MutexLock l(lock_);
-  return passwordChangePending_ ? -1 : data_.level;
+  const int32_t level = levelWord_.load(std::memory_order_acquire);
+  return level;
 }
 
 uint32_t LoginService::actUserRight(uint32_t index) {
@@ -318,13 +327,13 @@ const char* LoginService::actPreferences() {
 }
 
 uint32_t LoginService::actUserHandle() {
-  KV::Core::MutexLock l(lock_);
-  return handle_;
+  const uint32_t handle = handleWord_.load(std::memory_order_acquire);
+  return handle;
 }
 
 bool LoginService::actAdmin() {
-  KV::Core::MutexLock l(lock_);
-  return data_.admin;
+  const bool admin = adminWord_.load(std::memory_order_acquire);
+  return admin;
 }
 
 bool LoginService::hasRole(const char* role) {
@@ -341,6 +350,7 @@ void LoginService::onData(const char*, const char*, IConfigReader& reader) {
   if (ms < INT32_MIN) ms = INT32_MIN;
   KV::Core::MutexLock l(lock_);
   autoLogout_ = static_cast<int32_t>(ms);
+  publish_();
 }
 
 void LoginService::onRegistration(const Tavik::Pointer<IRegistry>& registry) {

@@ -210,10 +210,11 @@ class ComponentConfigBase : public Internal::ComponentConfigurationBase, public 
     // block is another one, which happens before any job of it is posted.
     if (block_ != block) block_ = block;
     checkCommands_(block);
-    if (result_.state() == AsyncState::COMPLETED) {
+    const int32_t job = result_.state();  // read once: a job that ends meanwhile is taken next cycle
+    if (job == AsyncState::COMPLETED) {
       command_.commandCompleted();
       result_.reset();
-    } else if (result_.state() == AsyncState::FAILED || result_.state() == AsyncState::ABORTED) {
+    } else if (job == AsyncState::FAILED || job == AsyncState::ABORTED) {
       // A job that the communication service dropped unfinished failed with the
       // abort status; the result is idle again, so the next command can start.
       command_.commandFailed(result_.status());

@@ -3,7 +3,9 @@
  * runs the common block cycle with one acyclic service command of the NC manager per
  * execution: the axis's parameter-list lock is held from the command until the answer, so
  * one service runs per axis at a time. Each block copies its instance into the engine's
- * record, runs it with its FB id and copies the record back. MC_KV_GetParIDInfo asks the
+ * record, runs it with its FB id and copies the record back; another block of the library
+ * runs a binary read under its own FB id through McReadParIdAs (mc_parid_engine.h), so
+ * the NC manager and the traces see that block. MC_KV_GetParIDInfo asks the
  * NC manager's service without axis for a ParID's type and length. The text fields and
  * the data-type words are the pure functions of mc_parid_text.h. */
 #include "orv10/mc/mc_parid.h"
@@ -14,6 +16,7 @@
 #include "mc_cycinit.h"
 #include "mc_globals.h"
 #include "mc_locks.h"
+#include "mc_parid_engine.h"
 #include "mc_parid_text.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
@@ -50,11 +53,15 @@ typedef struct McParIdRecord {
 } McParIdRecord;
 
 static int is_read(uint16_t fb) { return fb == mcFB_READ_PARID || fb == mcFB_READ_PARID_TEXT; }
-static int is_binary(uint16_t fb) { return fb == mcFB_READ_PARID || fb == mcFB_WRITE_PARID; }
+/* The blocks that ask the ParID's type first and check it against DataType. */
+static int is_typed(uint16_t fb) { return fb == mcFB_READ_PARID || fb == mcFB_WRITE_PARID; }
+/* The blocks with a data address: the typed ones and the automat position read. */
+static int is_binary(uint16_t fb) { return is_typed(fb) || fb == mcFB_READ_AUT_POSITION; }
 
 static uint16_t action_of(const McParIdRecord* r, uint16_t fb) {
   switch (fb) {
     case mcFB_READ_PARID: return r->dataType == MC_PARID_TYPE_RAW ? ACTION_READ_RAW : ACTION_READ;
+    case mcFB_READ_AUT_POSITION: return ACTION_READ;
     case mcFB_WRITE_PARID: return ACTION_WRITE;
     case mcFB_READ_PARID_TEXT: return ACTION_READ_TEXT;
     default: return ACTION_WRITE_TEXT;
@@ -76,7 +83,7 @@ static uint16_t issue(McParIdRecord* r, uint16_t fb) {
   MC_OBJ* o = mc_obj_of(ax);
   if (!o->initDoneFlag || !o->pMcMod->cycRunning || !list_free(o, fb) || !lockMcObjParArray(ax, &r->listTicket))
     return 0;
-  if (is_binary(fb)) {
+  if (is_typed(fb)) {
     ax->par_id = r->parId;
     if (McNcaction(ax, SUBJECT_SERVICE, ACTION_INFO, 0) != 0) {
       unlockMcObjParArray(ax, r->listTicket);
@@ -86,6 +93,8 @@ static uint16_t issue(McParIdRecord* r, uint16_t fb) {
       unlockMcObjParArray(ax, r->listTicket);
       return mcERR_CYC_WRONG_TYPE;
     }
+  }
+  if (is_binary(fb)) {
     ax->par_pointer = r->dataAddress;
   } else if (fb == mcFB_WRITE_PARID_TEXT) {
     McParIdTextToBuffer(ax->par_record, r->text);
@@ -241,6 +250,7 @@ static void binary_block(MC_KV_ReadParID_typ* b, uint16_t fb) {
 }
 
 void MC_KV_ReadParID(MC_KV_ReadParID_typ* b) { binary_block(b, mcFB_READ_PARID); }
+void McReadParIdAs(MC_KV_ReadParID_typ* b, uint16_t fb) { binary_block(b, fb); }
 void MC_KV_WriteParID(MC_KV_WriteParID_typ* b) { binary_block(b, mcFB_WRITE_PARID); }
 
 void MC_KV_ReadParIDText(MC_KV_ReadParIDText_typ* b) {

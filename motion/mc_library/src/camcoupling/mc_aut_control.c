@@ -56,7 +56,7 @@ static int coupled(uint16_t c) { return c == CODE_GEAR || c == MC_CODE_SYNC_CAM;
 static int owner_ok(uint16_t o) { return o == 0 || o == 3 || o == 8 || o == 9 || o == 10 || o == 76; }
 
 static uint8_t cyc_byte(const MC_KV_AutControl_typ* p, uint16_t offset) {
-  return __atomic_load_n(sobj(p)->pMcMod->cyc.image + (int16_t)offset, __ATOMIC_RELAXED);
+  return mc_cyc_image_u8(sobj(p)->pMcMod, (int16_t)offset);
 }
 
 static int fail(Ctx* c, uint16_t number) {
@@ -585,7 +585,7 @@ static int common_list(Ctx* c) {
   int32_t v = 0, rel[5] = {0}, dist = 0;
   uint32_t iv = 0;
   const int raw = (cm->StartMode & 0x80u) != 0;
-  int bad = McAutRuleP(mu, cm->StartPosition, cm->StartPositionRaw, raw, mu ? p->AutMaster->position : 0, &v) ||
+  int bad = McAutRuleP(mu, cm->StartPosition, cm->StartPositionRaw, raw, mu ? mc_live_position(p->AutMaster) : 0, &v) ||
             McAutRuleI(mu, cm->StartInterval, &iv) || McAutRuleM(mu, cm->RelStartDistance, &dist);
   for (unsigned k = 1; k < 5 && !bad; ++k) bad = McAutRuleM(mu, cm->IntervalStartPosition[k], &rel[k]) != 0;
   if (bad) {

@@ -35,10 +35,15 @@ static void direct(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par_id, uint32
 static void direct_f(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par_id, float v) {
   enterNewParamValueToParListForce(ax, n, &v, NULL, 4, par_id, 1);
 }
-static int coupled(const ORV10AXIS_typ* ax) {
-  const uint16_t c = mc_obj_of(ax)->plcState;
-  return c == CODE_GEAR || c == MC_CODE_SYNC_CAM;
+/* The slave's state code, read under its record lock (which the cycle hook holds when it
+ * changes it); 0 when the lock is busy: the step is tried again in the next call. */
+static int slave_code(const ORV10AXIS_typ* ax, uint16_t* code) {
+  if (!lockMcObj(ax)) return 0;
+  *code = mc_obj_of(ax)->plcState;
+  unlockMcObj(ax);
+  return 1;
 }
+static int coupled(uint16_t code) { return code == CODE_GEAR || code == MC_CODE_SYNC_CAM; }
 
 /* The end of every call: the network watch, the trace of an error, the outputs. */
 static void finish(uint16_t fb, ORV10AXIS_typ* slave, ORV10AXIS_typ* master, int entered_error, uint8_t* busy,
@@ -108,7 +113,7 @@ static void par_start(MC_KV_InitAutPar_typ* p, int* ev) {
   const MC_OBJ* mu = p->MasterParID ? NULL : mc_obj_of(p->StoredMaster);
   link->parId = p->MasterParID;
   link->velocity = p->MasterParID ? p->MaxMasterVelocity : 0.0f;
-  if (McAutRuleP(mu, p->StartPosition, 0, 0, mu ? p->StoredMaster->position : 0, &p->StartPositionRaw) ||
+  if (McAutRuleP(mu, p->StartPosition, 0, 0, mu ? mc_live_position(p->StoredMaster) : 0, &p->StartPositionRaw) ||
       McAutRuleI(mu, p->StartInterval, &p->StartIntervalRaw) ||
       McAutRuleM(mu, p->RelStartDistance, &p->RelStartDistanceRaw))
     return par_fail(p, ERR_INPUT, ev);
@@ -117,7 +122,9 @@ static void par_start(MC_KV_InitAutPar_typ* p, int* ev) {
   if (!(p->MaxMasterVelocityRaw >= 1.0f)) p->MaxMasterVelocityRaw = 1.0f;
   p->StoredMasterParID = p->MasterParID;
   if (!axesLinkable(p->StoredMaster, p->StoredSlave)) return par_fail(p, ERR_AXIS, ev);
-  if (coupled(p->StoredSlave)) return par_fail(p, ERR_COUPLED, ev);
+  uint16_t code = 0;
+  if (!slave_code(p->StoredSlave, &code)) return;  /* State stays 0: again in the next call */
+  if (coupled(code)) return par_fail(p, ERR_COUPLED, ev);
   p->BusyInt = 1;
   p->State = 2;
 }
@@ -323,13 +330,14 @@ static void st_list(MC_KV_InitAutState_typ* p, int* ev) {
   if (!multi_check(p->StoredSlave, p->Slave, p->StoredMaster, FLAGS_ALL, &e)) return;
   if (e) return st_fail(p, e, ev);
   ORV10AXIS_typ* ax = p->StoredSlave;
-  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return;
-  if (coupled(ax) || p->CompLimits > 1) {
-    McCoupleListDrop(ax, p->SlaveListTicket);
-    return st_fail(p, coupled(ax) ? ERR_COUPLED : ERR_INPUT, ev);
-  }
+  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return;  /* the record lock held with the list's */
   MC_OBJ* o = mc_obj_of(ax);
-  const int run = o->plcState == CODE_AUT;
+  const uint16_t code = o->plcState;
+  if (coupled(code) || p->CompLimits > 1) {
+    McCoupleListDrop(ax, p->SlaveListTicket);
+    return st_fail(p, coupled(code) ? ERR_COUPLED : ERR_INPUT, ev);
+  }
+  const int run = code == CODE_AUT;
   uint16_t n = 0;
   direct(ax, &n, parid(ax, MC_SLOT_AUT_STATE_INDEX), p->StateIndex, 1);
   if (p->StateIndex != 0) {
@@ -446,9 +454,10 @@ static void ev_list(MC_KV_InitAutEvent_typ* p, int* ev) {
   if (!single_check(p, CHECK_AXIS_UNCHANGED | CHECK_INIT_DONE, &e)) return;
   if (e) return ev_fail(p, e, ev);
   ORV10AXIS_typ* ax = p->StoredAxis;
-  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return;
+  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return;  /* the record lock held with the list's */
   MC_OBJ* o = mc_obj_of(ax);
-  if (coupled(ax) || o->plcState == CODE_AUT) {
+  const uint16_t code = o->plcState;
+  if (coupled(code) || code == CODE_AUT) {
     McCoupleListDrop(ax, p->SlaveListTicket);
     return ev_fail(p, ERR_COUPLED, ev);
   }

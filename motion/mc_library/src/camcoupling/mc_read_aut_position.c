@@ -1,11 +1,14 @@
 /* MC_KV_ReadAutPosition (FB 75): reads the cam automat's set position (the slave's ParID
- * of slot 94) once per rising Execute through the ParID read block's engine and gives it
- * in the slave's user units, within the slave's period where it has one; Position is 0
- * whenever Done is FALSE. The conversion is the pure McAutPositionUnits. */
+ * of slot 94) once per rising Execute through the ParID read block's engine under its own
+ * FB id (the read service alone, no type request) and gives it in the slave's user
+ * units, within the slave's period where it has one; Position is 0 whenever Done is
+ * FALSE. The conversion is the pure McAutPositionUnits. */
 #include "mc_aut_data.h"
 #include "mc_axis_fields.h"
 #include "mc_locks.h"
+#include "mc_parid_engine.h"
 #include "orv10/mc/mc_camaut.h"
+#include "orv10/mc/mc_errors.h"
 
 float McAutPositionUnits(int32_t v, int32_t period, int32_t offset, float inv_factor) {
   if (period == 0) return (float)v * inv_factor;
@@ -28,7 +31,7 @@ void MC_KV_ReadAutPosition(MC_KV_ReadAutPosition_typ* p) {
     r->ParID = McAutParId(o, MC_SLOT_AUT_SET_POSITION);
   }
   p->ExecuteLatch = p->Execute;
-  MC_KV_ReadParID(r);
+  McReadParIdAs(r, mcFB_READ_AUT_POSITION);
   p->StoredAxis = r->lastAxis;
   p->ListTicket = r->listTicket;
   p->State = r->state;

@@ -478,7 +478,7 @@ typedef struct MC_MOD {
   struct MC_OBJ* pMcObjReal;        /* +0 the real axis; the virtual axis's record follows */
   uint8_t vlxLock;                  /* +4 */
   uint8_t cycRunning;               /* +5 */
-  uint8_t res6[2];
+  MC_LOCK_PAIR pmLock;              /* +6 lockPowerMeter: count and ticket (one power meter per channel) */
   MC_SEND_CHANNEL sendChannels[MC_SEND_CHANNELS]; /* +8 */
   uint16_t seqSizes[10];            /* +20 */
   MC_CAM_TABLE_ENTRY camTable[MC_CAM_TABLE_PLACES]; /* +40 */

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
+#include "mc_axis_fields.h"
 #include "mc_cam_in_rig.hpp"
 #include "orv10/mc/mc_camaut.h"
 
@@ -182,6 +183,41 @@ TEST(CamAutReadPosition, UserUnitsWithinThePeriod) {
   EXPECT_FLOAT_EQ(McAutPositionUnits(50, 3600, 100, 0.1f), 355.0f);
   EXPECT_FLOAT_EQ(McAutPositionUnits(3750, 3600, 100, 0.1f), 5.0f);
   EXPECT_FLOAT_EQ(McAutPositionUnits(-25, 0, 100, 0.1f), -2.5f);
+}
+
+// The read runs under the block's own FB id: one read service 165/265 with FB 75 on the
+// slave's ParID of slot 94 into the block's DINT, no type request before it; the answer
+// word equal to the ParID gives Done and the position, 0xFFFF gives 29226, the list
+// released either way.
+TEST(CamAutReadPosition, ReadsSlot94UnderItsOwnFbId) {
+  CamInRig r;
+  struct Row { uint16_t answer; bool done; uint16_t error; float position; };
+  for (Row w : std::vector<Row>{{771, true, 0, 12.345f}, {0xFFFF, false, 29226, 0.0f}}) {
+    r.rig.calls.clear();
+    MC_KV_ReadAutPosition_typ p{};
+    p.Axis = r.slave();
+    p.Execute = 1;
+    MC_KV_ReadAutPosition(&p);
+    ASSERT_EQ(r.rig.calls.size(), 1u) << w.answer;
+    EXPECT_EQ(r.rig.calls[0].subject, 165u);
+    EXPECT_EQ(r.rig.calls[0].action, 265u);
+    EXPECT_EQ(r.rig.calls[0].fb, 75u) << "the block's own FB id";
+    EXPECT_EQ(r.slave()->par_id, 771u);
+    EXPECT_EQ(r.slave()->par_pointer, &p.Value);
+    EXPECT_TRUE(p.Busy);
+    EXPECT_NE(r.slave_obj()->parListLock.lock, 0u) << "one service per axis";
+    p.Value = 12345;  // as the NC manager copies the drive's value
+    std::memcpy(reinterpret_cast<uint8_t*>(r.slave()) + NC_AX_SVC_ANSWER, &w.answer, 2);
+    MC_KV_ReadAutPosition(&p);
+    EXPECT_EQ(p.Done, w.done) << w.answer;
+    EXPECT_EQ(p.ErrorID, w.error) << w.answer;
+    EXPECT_FLOAT_EQ(p.Position, w.position) << w.answer;
+    EXPECT_EQ(r.slave_obj()->parListLock.lock, 0u) << w.answer;
+    EXPECT_EQ(r.rig.calls.size(), 1u) << "nothing more asked";
+    p.Execute = 0;
+    MC_KV_ReadAutPosition(&p);
+    EXPECT_FALSE(p.Done || p.Error);
+  }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 // back through its ParIDs). MC_KV_AutControl enables (527 = 0, 518 = 15, the cyclic
 // reads of 900, 517 and 529), starts the automat (the slave goes to 2051 and the drive's
 // automat runs), passes signal edges as one list, and halts the slave when disabled;
-// MC_KV_ReadAutPosition reads the automat's set position. The lists handed over per
+// MC_KV_ReadAutPosition reads the automat's set position; MC_KV_CheckAutCompensation has
+// the slave drive's CURVE block compute, mode by mode, and reads its command status and
+// result back with a read list through the NC manager. The lists handed over per
 // call are a golden trace in golden/ (exact; written anew only with MC_GOLDEN_REGEN=1),
 // and so is a second transfer of the same structure, which hands no list over.
 #include <cstdio>
@@ -264,6 +266,7 @@ TEST_F(CamAutControlScenario, TransfersStates037ControlsTheAutomatAndReadsItsPos
     step();
   }
   EXPECT_EQ(pos.Read.ParID, 771u) << "slot 94 of the real axis";
+  // The read goes to the NC manager as FB 75's read service (165/265, no type request).
   // The drive-control library answers 771 with its position pair (8 bytes), which the
   // NC manager's parameter service then reads as a segmented block (1060) that the drive
   // refuses: the block reports the service's 29226 with Position 0 (1-byte ParIDs such
@@ -312,15 +315,82 @@ TEST_F(CamAutControlScenario, TransfersStates037ControlsTheAutomatAndReadsItsPos
   float distance = 0;
   std::memcpy(&distance, &word, 4);
   EXPECT_GT(distance, 0.0f);
-  if (chk.Done) {
-    EXPECT_NEAR(chk.Result, distance / 1000.0f, 1e-3) << "in X1's units";
-  } else {
-    // the NC manager's read list of this drive's 4-byte values is refused in this rig
-    // (as for MC_KV_ReadAutPosition): the block reports 29226 and releases its semaphore
-    EXPECT_EQ(chk.ErrorID, 29226u);
+  ASSERT_TRUE(chk.Done) << chk.ErrorID << ": " << logText();
+  EXPECT_NEAR(chk.Result, distance * mc_obj_of(x1)->invFactor, 1e-4) << "in X1's units";
+  EXPECT_EQ(mc_obj_of(x2)->pMcMod->compCheckSema.lock, 0u) << "the semaphore released";
+  golden("camaut_scenario_lists", calls);
+}
+
+// The compensation check per mode through the loaded modules: the block configures the
+// slave drive's CURVE instance, the drive computes, and the read list of the command's
+// status (one byte) and result (REAL) comes back through the NC manager.
+class CamAutCheckScenario : public CamAutControlScenario {
+ protected:
+  MC_KV_CheckAutCompensation_typ check(uint16_t mode, float master_distance, float slave_distance) {
+    MC_KV_CheckAutCompensation_typ c{};
+    c.Master = x1;
+    c.Slave = x2;
+    c.Mode = mode;
+    c.MaxMasterVelocity = 10.0f;
+    c.MasterCompDistance = master_distance;
+    c.SlaveCompDistance = slave_distance;
+    c.EntryGradient = c.ExitGradient = 0.5f;
+    c.MaxSlaveCompVelocity = 100.0f;
+    c.MaxSlaveCompAccel1 = c.MaxSlaveCompAccel2 = 1000.0f;
+    c.Execute = 1;
+    for (int i = 0; i < 3000 && !c.Done && !c.Error; ++i) {
+      MC_KV_CheckAutCompensation(&c);
+      step();
+    }
+    return c;
+  }
+  // The drive's command status and result word of the block's CURVE instance.
+  std::pair<uint32_t, float> driveResult(uint16_t k) {
+    const uint32_t status = readPar(2, static_cast<uint16_t>(39088 + k)) & 0xFF;
+    const uint32_t word = readPar(2, static_cast<uint16_t>(39096 + k));
+    float r = 0;
+    std::memcpy(&r, &word, 4);
+    return {status, r};
+  }
+};
+
+// Mode by mode: mode 1 only checks (Result 0), mode 2 gives the shortest master distance
+// for the slave distance (in X1's units), modes 3 and 4 the largest positive and negative
+// slave distance for the master distance (in X2's units), each the drive's own result
+// word converted. The distances found are then checked with mode 1: possible as found,
+// not possible with half the master distance or 5 % more slave distance (29310).
+TEST_F(CamAutCheckScenario, EachModeGivesTheDrivesResultInUserUnits) {
+  const float master = 100.0f, slave = 20.0f;
+  const float inv_m = mc_obj_of(x1)->invFactor, inv_s = mc_obj_of(x2)->invFactor;
+  float found[5] = {};
+  for (uint16_t mode = 1; mode <= 4; ++mode) {
+    MC_KV_CheckAutCompensation_typ c = check(mode, master, slave);
+    ASSERT_TRUE(c.Done) << mode << ": " << c.ErrorID;
+    const auto d = driveResult(c.Slot);
+    EXPECT_EQ(d.first, 0u) << mode << ": the drive's command done";
+    const float want = mode == 1 ? 0.0f : d.second * (mode == 2 ? inv_m : inv_s);
+    EXPECT_NEAR(c.Result, want, 1e-4f * std::fabs(want) + 1e-6f) << mode;
+    EXPECT_EQ(mc_obj_of(x2)->pMcMod->compCheckSema.lock, 0u) << mode;
+    found[mode] = c.Result;
+  }
+  // mode 2: a master distance above zero; at most the slave's speed ratio limits the
+  // slave's travel over the master's (100 / 10 per unit of master distance)
+  EXPECT_GT(found[2], slave / 10.0f);
+  EXPECT_GT(found[3], 0.0f);
+  EXPECT_LE(found[3], master * 10.0f);
+  EXPECT_LT(found[4], 0.0f);
+  struct Row { float master, slave; uint16_t error; };
+  for (Row r : std::vector<Row>{{found[2], slave, 0},
+                                {found[2] / 2, slave, 29310},
+                                {master, found[3], 0},
+                                {master, found[3] * 1.05f, 29310},
+                                {master, found[4], 0}}) {
+    MC_KV_CheckAutCompensation_typ c = check(1, r.master, r.slave);
+    EXPECT_EQ(c.ErrorID, r.error) << r.master << " " << r.slave;
+    EXPECT_EQ(c.Done, r.error == 0) << r.master << " " << r.slave;
+    EXPECT_EQ(c.Result, 0.0f);
     EXPECT_EQ(mc_obj_of(x2)->pMcMod->compCheckSema.lock, 0u);
   }
-  golden("camaut_scenario_lists", calls);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "mc_locks.h"
 #include "orv10/mc/mc_admin.h"
 #include "orv10/mc/mc_camaut.h"
+#include "orv10/orv_atomic.h"
 
 namespace {
 
@@ -42,8 +43,7 @@ TEST_F(CamAutControlThreads, TheListLockAdmitsOneListAtATimeAndTheLastListNamesT
   std::atomic<int> last_owner{0}, par_done{0}, downloads{0};
   // the lock is held with this ticket while the block waits for its list's outcome
   auto holds = [&](uint8_t ticket) {
-    return __atomic_load_n(&o->parListLock.lock, __ATOMIC_ACQUIRE) != 0 &&
-           __atomic_load_n(&o->parListLock.ticket, __ATOMIC_ACQUIRE) == ticket;
+    return orv_atomic_acquire_u8(&o->parListLock.lock) != 0 && orv_atomic_acquire_u8(&o->parListLock.ticket) == ticket;
   };
   auto control = [&] {
     MC_KV_AutControl_typ c{};
@@ -118,7 +118,7 @@ TEST_F(CamAutControlThreads, TheListLockAdmitsOneListAtATimeAndTheLastListNamesT
   MC_CYC_SECTION& cyc = o->pMcMod->cyc;
   for (int i = 0; i < 4000000 && done_threads.load() < 2; ++i) {
     cycle();
-    __atomic_store_n(&cyc.counterReceived, cyc.counterSent, __ATOMIC_RELEASE);
+    orv_atomic_release_u8(&cyc.counterReceived, cyc.counterSent);  // as the frame's unpacking stores it
     zr_drive_log_clear(1, 1);
   }
   const bool finished = done_threads.load() == 2;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "cmd/nc_par_list.h"
+#include "nc_msg_text.h"
 #include "nc_par_fixture.hpp"
 
 namespace {
@@ -203,6 +204,39 @@ TEST_F(NcParList, ReadListFillsTheEntries) {
   EXPECT_TRUE(rejected());
   EXPECT_FALSE(accepted());
   EXPECT_EQ(requested(), std::vector<uint16_t>{50});
+}
+
+// A drive function block's parameters are known by their instance-0 rows of the built-in
+// descriptor table, for every instance (those of instances 8 to 15 lie in the library's
+// reserved range, which action 2313 opens): a read list of the cam curve block's command
+// status and result stores one byte and four bytes at the entries' addresses.
+TEST_F(NcParList, ReadListOfAFunctionBlocksParametersStoresTheirLengths) {
+  l->tables[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(nc_builtin_par_desc_table()));
+  struct Row { uint16_t status, result; uint16_t action; };
+  for (Row r : std::vector<Row>{{8368 + 2, 8376 + 2, kRead}, {39088 + 3, 39096 + 3, 2313}}) {
+    const ZR_DRIVE_PARID_DESC pars[] = {{r.status, 1}, {r.result, 4}};
+    zr_drive_set_parids(kBus, kNode, pars, 2);
+    const uint8_t running = 1;
+    const float distance = 2903.0f;
+    zr_drive_store_put(kBus, kNode, 0, r.status, &running, 1);
+    zr_drive_store_put(kBus, kNode, 0, r.result, &distance, 4);
+    uint8_t status[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    float result = 0;
+    std::vector<uint8_t> e(16, 0);
+    nc_put16(e.data(), 0, r.status);
+    nc_put32(e.data(), 4, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(status)));
+    nc_put16(e.data(), 8, r.result);
+    nc_put32(e.data(), 12, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&result)));
+    list(0, e, 16, NC_LIST_FLAG_FINAL);
+    send(r.action);
+    EXPECT_TRUE(accepted()) << r.status << ": " << current_error().Number;
+    EXPECT_FALSE(rejected()) << r.status;
+    EXPECT_EQ(processed(), 2u) << r.status;
+    EXPECT_EQ(requested(), (std::vector<uint16_t>{r.status, r.result}));
+    EXPECT_EQ(status[0], 1u) << r.status;
+    EXPECT_EQ(status[1], 0xEEu) << r.status << ": one byte stored";
+    EXPECT_EQ(result, distance) << r.result;
+  }
 }
 
 // With the module's network-cycle transfer on, a write list of at least two entries

@@ -88,6 +88,33 @@ TEST(ParDesc, BuiltinTablesAreLaidOutFromTheSourceTable) {
   }
 }
 
+// A drive function block's parameter has one row, its instance-0 ParID; the look-up folds
+// the ParIDs of instances 1 to 7 (the low three bits) and of instances 8 to 15 (the
+// library's range from 0x8400, lowered by 0x7800) onto it. The cam curve block: command
+// UI2, distances I4, status UI1, result REAL, for every instance; its position-pair
+// results have no descriptor.
+TEST(ParDesc, AFunctionBlocksParametersAreSizedByTheirInstanceZeroRow) {
+  const uint8_t* d = nc_builtin_par_desc_table();
+  struct Row { uint16_t p; uint16_t type, length; };
+  for (Row r : std::vector<Row>{{0, 6, 2}, {12, 6, 2}, {13, 4, 4}, {14, 4, 4}, {15, 8, 4}, {21, 8, 4}, {22, 5, 1},
+                                {23, 8, 4}, {25, 4, 4}, {3, 0xFFFF, 0xFFFF}}) {
+    for (uint16_t k : {0, 1, 7, 8, 15}) {
+      const uint16_t id = static_cast<uint16_t>((k < 8 ? 8192 : 38912 - 8) + 8 * r.p + k);
+      uint16_t type = 0, length = 0;
+      nc_pd_info(d, id, &type, &length);
+      EXPECT_EQ(type, r.type) << id;
+      EXPECT_EQ(length, r.length) << id;
+      EXPECT_EQ(nc_pd_len(d, id), r.length) << id;
+    }
+  }
+  const uint8_t src[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  uint8_t dst[8] = {};
+  uint32_t length = 0;
+  nc_pd_copy(d, 39088 + 3, src, dst, &length);
+  EXPECT_EQ(length, 1u);
+  EXPECT_EQ(bytes(dst, 2), bytes("\x01\x00", 2)) << "the status alone";
+}
+
 TEST(ParDesc, LengthInformationAndCopyByType) {
   const uint8_t* d = fixture().data();
   struct Row { uint16_t id; uint16_t type, length; };

@@ -123,14 +123,13 @@ bool UIManager::pageLists_() {
   return false;
 }
 
-int32_t UIManager::handle(int32_t) {
+int32_t UIManager::handle(IUserLoginService* login) {
   StateMachine& machine = machine_.machine();
   if (machine.command() == nullptr) {
     if (ICommand* command = takeRequest_()) {
       machine.setCommand(command);
       level_ = -99;
     } else {
-      Tavik::Pointer<IUserLoginService> login = login_.lock();
       const int32_t level = login ? login->actUserLevel() : -1;
       const bool admin = login ? login->actAdmin() : false;
       if (level != level_ || admin != admin_) {

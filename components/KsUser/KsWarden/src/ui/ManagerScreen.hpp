@@ -27,8 +27,9 @@ class UIManager {
   UIManager(const UIManager&) = delete;
   UIManager& operator=(const UIManager&) = delete;
 
-  // One cycle; the state the machine is in. The level is not used.
-  int32_t handle(int32_t loginLevel);
+  // One cycle with the bound login service as the caller holds it for the cycle (or
+  // null); the state the machine is in.
+  int32_t handle(IUserLoginService* login);
 
   const RoleInfo& roles() const { return roleInfo_; }
 

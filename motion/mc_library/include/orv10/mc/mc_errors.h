@@ -80,6 +80,20 @@ typedef enum McErrorNumber {
   mcERR_CAM_SLAVE_IDENTICAL = 29292,     /* "Identical slave boundary positions not permitted" */
   mcERR_CAM_DOWNLOAD = 29222,            /* "Error at cam download" */
   mcERR_DATOBJ_INDEX = 29261,            /* "Invalid data object index" */
+  mcERR_PAR_TABLE_DOWNLOAD = 29251,      /* "Error downloading the ORVANT parameter table" */
+  mcERR_PAR_LIST_INIT = 29252,           /* "Error initializing the parameter list" */
+  mcERR_PAR_SEQU_DOWNLOAD = 29253,       /* "Error downloading the parameter sequence" */
+  mcERR_PAR_SEQU_INIT = 29254,           /* "Error initializing the parameter sequence" */
+  mcERR_NO_DATOBJ_NAME = 29260,          /* "No data object name specified" */
+  mcERR_GLOBAL_INIT = 29210,             /* "Parameter initialization (Global-init) failed" */
+  mcERR_INITPAR_SAVE = 29269,            /* "Error saving NC-INIT parameter module" */
+  mcERR_INITPAR_LOAD = 29270,            /* "Error loading NC-INIT parameter module" */
+  mcERR_SUBJECT = 29273,                 /* "The specified 'Subject' is invalid" */
+  mcERR_SUBJECT_INIT = 29274,            /* "An error has occurred while initializing the data" */
+  mcERR_BRAKE_CONTROLLER_ON = 29211,     /* "Holding brake cannot be switched. The controller is on" */
+  mcERR_BRAKE_TEST = 29312,              /* "Error occurred during the holding brake test" */
+  mcERR_FB_ACTIVE = 29302,               /* "Instance of function block already active on this axis" */
+  mcERR_INTERVAL_TOO_SMALL = 29303,      /* "The specified IntervalTime is too small" */
   mcERR_CAM_DOWNLOAD_POLY = 29267,       /* "Invalid number of cam profile polynomials" */
   mcERR_SEE_ERROR_RECORD = 29295,        /* "An error has occurred. For details, see 'ErrorRecord' output" */
   mcERR_INSTANCE_ACTIVE = 29302,         /* "Instance of function block already active on this axis" */
@@ -136,6 +150,7 @@ typedef enum McErrorNumber {
 #define mcFB_INIT_CYCLIC_WRITE 12u
 #define mcFB_READ_PARID 21u
 #define mcFB_WRITE_PARID 22u
+#define mcFB_READ_AUT_POSITION 75u
 #define mcFB_CYCLIC_READ 69u
 #define mcFB_CYCLIC_WRITE 70u
 #define mcFB_READ_PARID_TEXT 90u

@@ -7,7 +7,9 @@
 // service destroyed (or a new login started) while one is in flight lets it go: its
 // caller's result hears at once that it aborted, the outcome still updates the account
 // at the manager, and a session it opened is logged out there. The login state is guarded by the service's lock, so the queries of other
-// contexts read it whole.
+// contexts read it whole. What the cyclic callers ask every cycle (level, admin flag,
+// session handle, remaining time, whether a timer runs) is also published, under the
+// lock, in atomic words that those queries read without taking it.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -76,9 +78,14 @@ class LoginService : public ServiceBase<IUserLoginService>, public IConfigCallba
   bool hasRole(const char* role) override;
 
   // Once per cycle of the block; activity: LifeSign changed. True when the outputs are
-  // to be refreshed.
-  bool cyclic(bool activity);
-  int32_t remainingTime();
+  // to be refreshed. Without activity and without a running timer there is nothing to
+  // count: the cycle only asks whether the outputs changed.
+  bool cyclic(bool activity) {
+    if (!activity && !timing_.load(std::memory_order_acquire))
+      return changed_.load(std::memory_order_acquire) && changed_.exchange(false);
+    return count_(activity);
+  }
+  int32_t remainingTime() const { return remaining_.load(std::memory_order_relaxed); }
   int32_t autoLogout();
 
   void onData(const char* name, const char* section, IConfigReader& reader) override;
@@ -105,9 +112,14 @@ class LoginService : public ServiceBase<IUserLoginService>, public IConfigCallba
   // The outcome of a check; answers the status for the caller.
   int32_t onLogin_(int32_t status, llvm::StringRef name, uint32_t handle, bool recheck);
   void clearUser_();
+  // cyclic with a timer to run or activity: counts under the lock.
+  bool count_(bool activity);
   // Detaches the login in flight (if any); its caller's result hears that it aborted.
   void letAttemptGo_();
   Tavik::Pointer<IRegistry> registryCopy_();
+  // Copies the state the lock-free queries read into their words; called with lock_ held
+  // after every change of it.
+  void publish_();
   void sendEvent_(uint32_t action, llvm::StringRef op, llvm::StringRef user);
 
   KV::Core::Mutex lock_;
@@ -116,7 +128,14 @@ class LoginService : public ServiceBase<IUserLoginService>, public IConfigCallba
   bool passwordChangePending_ = false;
   std::atomic<bool> changed_{false};
   int32_t autoLogout_ = 0;
-  int32_t remaining_ = 0;
+  std::atomic<int32_t> remaining_{0};
+  // The published words (see publish_): the level as actUserLevel answers it, the admin
+  // flag, the session handle and whether cyclic has a timer to run (logged in with an
+  // automatic logout).
+  std::atomic<int32_t> levelWord_{0};
+  std::atomic<bool> adminWord_{false};
+  std::atomic<uint32_t> handleWord_{0};
+  std::atomic<bool> timing_{false};
   llvm::SmallString<40> user_;
   UserData data_;
   Internal::LoginAttempt* attempt_;
