@@ -35,6 +35,7 @@
 #include "hxr_msg.h"
 #include "hxr_net_dio.h"
 #include "hxr_net_enc.h"
+#include "hxr_net_pbc.h"
 #include "hxr_resp.h"
 #include "hxr_start.h"
 #include "zr/rtk.h"
@@ -77,6 +78,7 @@ typedef struct NetDio {
   uint16_t out_src[NET_DIO_MODULES + 1][HXR_NET_DIO_OUTPUTS]; /* the outputs' sources (hxr_net_dio.h) */
   HxrNetEnc enc;      /* encoders 1 and 3: hxr_net_enc.h */
   HxrNetTorque tq;    /* the torque function and limiter */
+  HxrNetPbc pbc;      /* pitch-error and backlash compensation words: hxr_net_pbc.h */
 } NetDio;
 
 /* The network drive's own rows: ParID, type, access, place in the node's NetDio. */
@@ -120,6 +122,10 @@ static const NetOwnRow own_table[] = {
     HXR_NET_ENC_ROWS(ENC_ROW),
 #undef ENC_ROW
     HXR_NET_TORQUE_ROWS(offsetof(NetDio, tq)),
+#define PBC_ROW(par, type, access, field) \
+  {(uint16_t)(par), HXR_T_##type, access, (uint16_t)(offsetof(NetDio, pbc) + offsetof(HxrNetPbc, field))}
+    HXR_NET_PBC_ROWS(PBC_ROW),
+#undef PBC_ROW
 };
 #define NET_OWN_ROWS (sizeof own_table / sizeof own_table[0])
 
@@ -434,6 +440,7 @@ static void net_cycle(void* ctx, HxrNetView* v) {
   hxr_select(h, &h->hxr_if_cfg.ifs[0].axes[n->first_axis]);
   for (unsigned m = 1; m <= NET_DIO_MODULES; ++m)
     n->dio.out[m] = hxr_net_dio_eval(h, n->dio.out_src[m], n->dio.cfg[m], n->dio.out[m]);
+  hxr_net_pbc_cycle(&n->dio.pbc);
   for (uint8_t c = 0; c < n->channels; ++c) {
     HxrAxis* hx = &h->hxr_if_cfg.ifs[0].axes[n->first_axis + c];
     hxr_net_enc_cycle(hx, &n->dio.enc, c);
