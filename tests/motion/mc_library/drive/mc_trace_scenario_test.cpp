@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include "mc_fixture.hpp"
 #include "mc_drive_fields.h"
 #include "mc_records.h"
 #include "mc_trace_obj.h"
 #include "orv10/mc/mc_drive.h"
 #include "zr/module.h"
+#include "zr/sim/file.h"
 
 namespace {
 
@@ -221,6 +225,85 @@ TEST_F(McTraceScenario, StartAndSaveStoppedEarlyEndsWithoutDone) {
   par(&b);
   EXPECT_FALSE(b.Busy);
   EXPECT_EQ(b.state, 0u);
+}
+
+// Every network-trace command ends once the network-global object shows it.
+TEST_F(McTraceScenario, NetTraceCommandsEndOnTheirFlags) {
+  struct Row {
+    uint16_t command;
+    unsigned flag;
+    uint8_t value;
+  };
+  for (const Row& r : {Row{258, MC_NG_TRACE_ON, 1}, Row{4437, MC_NG_MARK, 1}, Row{4416, MC_NG_MARK, 0},
+                       Row{320, MC_NG_RESET, 0}, Row{259, MC_NG_TRACE_ON, 0}}) {
+    MC_KV_NetTrace_typ b{};
+    b.Command = r.command;
+    execute(b, net);
+    EXPECT_TRUE(b.Done) << r.command << ": " << b.ErrorID;
+    EXPECT_EQ(ng[r.flag], r.value) << r.command;
+    EXPECT_EQ(netLock(), 0u) << r.command;
+  }
+  MC_KV_NetTrace_typ b{};
+  b.Command = 1;  // a command the manager refuses
+  execute(b, net);
+  EXPECT_EQ(b.ErrorID, 29217u);
+  EXPECT_EQ(netLock(), 0u);
+}
+
+// A ".mtc" configuration loaded from a file lands behind the record's first 8 bytes with
+// its first word 0; saved again as a data module, and the trace's state read.
+TEST_F(McTraceScenario, ConfigurationLoadedFromAFileAndSaved) {
+  char templ[] = "/tmp/mc_trace_sc_XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const std::string dir = templ;
+  ASSERT_EQ(zr_file_device_set("DEV", dir.c_str()), 0u);
+  std::ofstream(dir + "/cfg.mtc", std::ios::binary)
+      << "<Trace>\n<Configuration Type=\"PARID\" Active=\"true\">\n"
+         "<Sampling SamplingTime=\"0.001\" TracingTime=\"0.01\">\n"
+         "<Trigger Delay=\"0\" Threshold=\"5\" Window=\"1\" Condition=\"ncABOVE_WINDOW+ncENTRY\" "
+         "NetTriggerDelay=\"0\" NcObject=\"X1\" ID=\"111\" />\n</Sampling>\n<Channels>\n"
+         "<Channel Traced=\"True\" NcObject=\"X1\" ID=\"112\" />\n</Channels>\n</Configuration>\n</Trace>";
+  MC_TRACE_CONFIG_RECORD_typ rec{};
+  rec.Status = 0xABCD;
+  MC_KV_ParTraceConfig_typ b{};
+  b.Command = 276;
+  b.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&rec));
+  setName(b.FileParameters.Name, "cfg");
+  setName(b.FileParameters.Device, "DEV");
+  b.FileParameters.Type = 1;
+  execute(b, parCfg);
+  ASSERT_TRUE(b.Done) << b.ErrorID << " " << b.ErrorRecord.Number << ": " << logText();
+  EXPECT_EQ(rec.Status, 0u);
+  EXPECT_EQ(rec.Trace.ID, 111u);
+  EXPECT_EQ(rec.Trace.Condition & 0xFFu, 44u);
+  EXPECT_EQ(rec.Trace.NcObject, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(axis(1))));
+  EXPECT_EQ(rec.Trace.Channel[0].ID, 112u);
+  EXPECT_FLOAT_EQ(rec.Trace.SamplingTime, 0.001f);
+  EXPECT_EQ(parLock(), 0u);
+  b.Execute = 0;
+  parCfg(&b);
+
+  b.Command = 341;
+  rec.Trace.Channel[0].ID = 113;
+  setName(b.FileParameters.Name, "cfg2");
+  execute(b, parCfg);
+  ASSERT_TRUE(b.Done) << b.ErrorID << " " << b.ErrorRecord.Number << ": " << logText();
+  EXPECT_EQ(parLock(), 0u);
+  std::ifstream saved(dir + "/cfg2.mtc");
+  EXPECT_TRUE(saved.good()) << "the configuration file was written";
+
+  auto status = block<MC_KV_ReadParTraceStatus_typ>("MC_KV_ReadParTraceStatus");
+  ASSERT_NE(status, nullptr);
+  MC_KV_ReadParTraceStatus_typ s{};
+  s.Enable = 1;
+  status(&s);
+  EXPECT_TRUE(s.Valid);
+  EXPECT_EQ(s.TraceState, mt[MC_MT_STATE]);
+  s.Enable = 0;
+  status(&s);
+  EXPECT_FALSE(s.Valid);
+  EXPECT_FALSE(s.Busy);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
