@@ -28,12 +28,14 @@
  * 1050 that keeps its count answered in front of the library, and encoders 1 and 3 have
  * their homing words: hxr_net_enc.c. The torque function and the torque limiter
  * (hxr_net_torque.h) are such rows too, with their behaviour run at each frame of the
- * node. */
+ * node and at each write of 1380, where it reaches the library's speed movement through
+ * the node's own requests. */
 #include "hxr_handlers.h"
 #include "hxr_net_torque.h"
 #include "hxr_msg.h"
 #include "hxr_net_dio.h"
 #include "hxr_net_enc.h"
+#include "hxr_net_pbc.h"
 #include "hxr_resp.h"
 #include "hxr_start.h"
 #include "zr/rtk.h"
@@ -76,6 +78,7 @@ typedef struct NetDio {
   uint16_t out_src[NET_DIO_MODULES + 1][HXR_NET_DIO_OUTPUTS]; /* the outputs' sources (hxr_net_dio.h) */
   HxrNetEnc enc;      /* encoders 1 and 3: hxr_net_enc.h */
   HxrNetTorque tq;    /* the torque function and limiter */
+  HxrNetPbc pbc;      /* pitch-error and backlash compensation words: hxr_net_pbc.h */
 } NetDio;
 
 /* The network drive's own rows: ParID, type, access, place in the node's NetDio. */
@@ -119,6 +122,10 @@ static const NetOwnRow own_table[] = {
     HXR_NET_ENC_ROWS(ENC_ROW),
 #undef ENC_ROW
     HXR_NET_TORQUE_ROWS(offsetof(NetDio, tq)),
+#define PBC_ROW(par, type, access, field) \
+  {(uint16_t)(par), HXR_T_##type, access, (uint16_t)(offsetof(NetDio, pbc) + offsetof(HxrNetPbc, field))}
+    HXR_NET_PBC_ROWS(PBC_ROW),
+#undef PBC_ROW
 };
 #define NET_OWN_ROWS (sizeof own_table / sizeof own_table[0])
 
@@ -334,12 +341,17 @@ static uint16_t net_read(void* ctx, HxrNetView* v, uint8_t channel, uint16_t par
   return 0;
 }
 
+static void torque_command(NetNode* n, HxrNetView* v);
 static uint16_t net_write(void* ctx, HxrNetView* v, uint8_t channel, uint16_t par_id, const uint8_t* data,
                           uint16_t length, uint32_t* info) {
   NetNode* n = (NetNode*)ctx;
   if (hxr_net_enc_takes(par_id)) return own_encoder(n, v, channel, par_id, data, length, NULL, NULL, info);
   const NetOwnRow* o = own_in_front(n, par_id);
-  if (!o) return request(n, v, channel, par_id, 1, data, length, NULL, NULL, info);
+  if (!o) {
+    const uint16_t e = request(n, v, channel, par_id, 1, data, length, NULL, NULL, info);
+    if (!e && par_id == 1380u && channel == 0u) torque_command(n, v);
+    return e;
+  }
   *info = 0;
   if (!(o->access & HXR_B8_WRITE)) return HXR_ERR_INVALID_PARID;
   uint8_t value[4] = {0};
@@ -354,7 +366,8 @@ static uint16_t net_write(void* ctx, HxrNetView* v, uint8_t channel, uint16_t pa
   return 0;
 }
 
-/* The torque function's ParIDs of other functions, read as the drive reads them. */
+/* The torque function's ParIDs of other functions, read and written as the drive's
+ * acyclic requests are, and its speed movement's state. */
 typedef struct TorqueRead {
   NetNode* n;
   HxrNetView* v;
@@ -370,12 +383,30 @@ static int torque_read(void* ctx, uint16_t par_id, float* value) {
   memcpy(value, data, 4);
   return 0;
 }
+static int torque_write(void* ctx, uint16_t par_id, const void* data, uint16_t length) {
+  TorqueRead* t = (TorqueRead*)ctx;
+  HxrNetView view = *t->v;
+  view.transport = 0;
+  uint32_t info = 0;
+  return request(t->n, &view, 0, par_id, 1, (const uint8_t*)data, length, NULL, NULL, &info) != 0;
+}
+static uint16_t torque_movement(void* ctx) {
+  const SgenData* g = &select_axis(((TorqueRead*)ctx)->n, 0)->ax->sgen;
+  return g->state ? g->move_type : 0u;
+}
+static void torque_command(NetNode* n, HxrNetView* v) {
+  TorqueRead r = {n, v};
+  const HxrNetTorqueDrive d = {torque_read, torque_write, torque_movement, &r};
+  hxr_net_torque_command(&n->dio.tq, &d);
+  own_rows(n);
+}
 static void torque_cycle(NetNode* n, HxrNetView* v) {
   if (!n->tq_last_us) n->tq_last_us = v->now_us;
   const float dt = (float)(v->now_us - n->tq_last_us) * 1e-6f;
   n->tq_last_us = v->now_us;
   TorqueRead r = {n, v};
-  hxr_net_torque_cycle(&n->dio.tq, &n->dio.torque, dt, torque_read, &r);
+  const HxrNetTorqueDrive d = {torque_read, torque_write, torque_movement, &r};
+  hxr_net_torque_cycle(&n->dio.tq, &n->dio.torque, dt, &d);
   own_rows(n);
 }
 
@@ -409,6 +440,7 @@ static void net_cycle(void* ctx, HxrNetView* v) {
   hxr_select(h, &h->hxr_if_cfg.ifs[0].axes[n->first_axis]);
   for (unsigned m = 1; m <= NET_DIO_MODULES; ++m)
     n->dio.out[m] = hxr_net_dio_eval(h, n->dio.out_src[m], n->dio.cfg[m], n->dio.out[m]);
+  hxr_net_pbc_cycle(&n->dio.pbc);
   for (uint8_t c = 0; c < n->channels; ++c) {
     HxrAxis* hx = &h->hxr_if_cfg.ifs[0].axes[n->first_axis + c];
     hxr_net_enc_cycle(hx, &n->dio.enc, c);

@@ -5,11 +5,22 @@
  * - Torque function 1380 to 1387: 1380 the command (258 start, 259 stop), 1381 the ParID
  *   the set torque comes from (1382 its own; another ParID is read each cycle), 1382 the
  *   set torque, 1383 its ramp per second (1e37 or above: none), 1384 and 1385 the speed
- *   window and 1386 the acceleration limit (kept as written: the speed the drive holds
- *   inside the window is not modelled); 1387 the status: bit 0 active, bit 1 the torque
- *   (277) reached the set torque, bit 2 kept as written (a test sets it). While the
- *   function is active 277 follows the set torque along the ramp; otherwise 277 keeps
- *   what was written to it (a load a test sets).
+ *   window and 1386 the acceleration limit, in motor revolutions per second (squared);
+ *   1387 the status: bit 0 active, bit 1 the torque (277) reached the set torque, bit 2
+ *   kept as written (a test sets it). While the function is active 277 follows the set
+ *   torque along the ramp; otherwise 277 keeps what was written to it (a load a test sets).
+ * - The speed inside the window: with no load to brake it, the motor runs to the window's
+ *   edge in the torque's direction. The function commands it by the drive's own speed
+ *   movement: at the start (1380 := 258) it saves the basis movement's 161 to 166, sets
+ *   the accelerations and decelerations to 1386 and starts 169 (or 170 for a negative
+ *   edge) with the edge's speed, each converted into drive units by 673 / 674 and bounded
+ *   by the drive's limit values 119 to 124; a changed
+ *   window or torque sign while active commands the movement anew. At the stop (1380
+ *   := any other value) it halts the movement with 1009 at 1386 and writes the saved
+ *   161 to 166 back; both happen at the moment 1380 is written, so before the following
+ *   entries of the same list (a following movement's start), and the halt only while the
+ *   drive's running movement is still the one the function started (a movement started
+ *   by another command since is left alone).
  * - 1180, 1181 (the decelerations of the position controller at the enable input), 288
  *   (additive speed set value) and the current filter's 826 and 829: kept as written.
  * - Torque limiter 1480 to 1488: 1480 the mode (1 default, 2 limited), 1483 and 1488 kept
@@ -32,6 +43,12 @@ typedef struct HxrNetTorque {
   uint16_t lim_mode, lim_status;  /* 1480, 1481 */
   uint16_t lim_add, lim_1488;     /* 1483, 1488 */
   uint16_t lim_par[4];            /* 1484 .. 1487 */
+  /* the speed movement behind the torque function */
+  uint8_t moving;                 /* the function started a speed movement */
+  uint16_t move_cmd;              /* its command, 169 or 170 */
+  float move_low, move_high, move_acc; /* the window and acceleration it was commanded with */
+  int8_t move_sign;               /* the torque's sign it was commanded for */
+  float saved[6];                 /* 161 .. 166 before the start */
 } HxrNetTorque;
 
 /* The rows, in the drive's own-row form {ParID, type, access, offset}, `base` the offset
@@ -53,10 +70,22 @@ typedef struct HxrNetTorque {
 
 /* The power-on values (limiter mode 1 on its default limits, no ramp). */
 void hxr_net_torque_init(HxrNetTorque* t);
-/* A REAL ParID's value as the drive holds it: 0 read, else not readable. */
+/* A 4-byte ParID's value as the drive holds it (its bytes; a REAL read as float): 0 read,
+ * else not readable. */
 typedef int (*HxrNetTorqueRead)(void* ctx, uint16_t par_id, float* value);
-/* One cycle of `cycle_s` seconds: the set torque (from 1381's ParID through `read`),
- * the torque 277 along the ramp while active, the status words. */
-void hxr_net_torque_cycle(HxrNetTorque* t, float* torque, float cycle_s, HxrNetTorqueRead read, void* ctx);
+/* The drive functions the torque function reaches, through the caller. */
+typedef struct HxrNetTorqueDrive {
+  HxrNetTorqueRead read;
+  /* a write of `length` bytes to a ParID of the drive: 0 accepted */
+  int (*write)(void* ctx, uint16_t par_id, const void* data, uint16_t length);
+  /* the move type of the drive's running movement, 0 when none runs */
+  uint16_t (*movement)(void* ctx);
+  void* ctx;
+} HxrNetTorqueDrive;
+/* After 1380 was written: the start or the stop of the speed movement behind it. */
+void hxr_net_torque_command(HxrNetTorque* t, const HxrNetTorqueDrive* d);
+/* One cycle of `cycle_s` seconds: the set torque (from 1381's ParID), the torque 277 along
+ * the ramp while active, the speed movement following a changed window, the status words. */
+void hxr_net_torque_cycle(HxrNetTorque* t, float* torque, float cycle_s, const HxrNetTorqueDrive* d);
 
 #endif

@@ -501,6 +501,7 @@ typedef struct MC_MOD {
   uint8_t encHomeOwner[4];          /* per encoder entry: the count of encoder homing starts */
   MC_KV_CAMSW_TABLE kvCamSwitch;    /* the extended cam switches */
   MC_LOCK_PAIR velocityControlLock; /* one velocity control per channel */
+  MC_LOCK_PAIR mechCompSema;        /* the position-deviation compensation's instance semaphore */
 } MC_MOD;
 ORV10_OFS(MC_MOD, vlxStacks, 444);
 

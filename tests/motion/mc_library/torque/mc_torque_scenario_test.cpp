@@ -3,6 +3,7 @@
 // request log, writes in the order they arrived) and what it answers (its torque
 // function's status 1387 and the torque 277, read cyclically by the blocks).
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include "mc_binding.h"
@@ -142,7 +143,8 @@ TEST_F(McTorqueScenario, TorqueControlStartsTheDriveFunctionAndAMoveAbortsIt) {
   zr_drive_log_clear(1, 1);
   MC_MoveAbsolute_typ m{};
   m.Axis = x1;
-  m.Position = 0.5f;
+  // where the torque function's speed movement has run the unloaded motor by now
+  m.Position = static_cast<float>(static_cast<int32_t>(readDrive(113)));
   m.Velocity = 10.0f;
   m.Acceleration = m.Deceleration = 100.0f;
   m.Execute = 1;
@@ -168,6 +170,144 @@ TEST_F(McTorqueScenario, TorqueControlStartsTheDriveFunctionAndAMoveAbortsIt) {
   EXPECT_EQ(s[4].par, 1181);
   EXPECT_FLOAT_EQ(s[4].f(), kAccLimit);
   EXPECT_EQ(readDrive(1387) & 1u, 0u) << "the drive's torque function stopped";
+}
+
+// The speed the torque function holds: with no load, the motor runs to the window's edge
+// in the torque's direction along the acceleration limit, by the drive's own speed
+// movement (motor revolutions converted by 673 / 674, here 1000 units per revolution).
+// Velocity 10 and Acceleration 20 per second: the set speed 114 per network cycle rises by
+// 20 000 units/s² to 10 000 units/s and stays there (sampled once per cycle of the
+// manager's task, 10 ms: ten network cycles). A following MC_MoveAbsolute then moves
+// normally to its target: the stop's halt acts before the move's start, not on the move.
+TEST_F(McTorqueScenario, TorqueFunctionHoldsTheSpeedAndAFollowingMoveRuns) {
+  const float units = static_cast<float>(library_units), cycle_s = 0.01f;
+  const float v_edge = 10.0f * units, acc = 20.0f * units;
+  MC_TorqueControl_typ t{};
+  t.Axis = x1;
+  t.Torque = 2.0f;
+  t.Velocity = 10.0f;
+  t.Acceleration = 20.0f;
+  t.Execute = 1;
+  ASSERT_TRUE(until([&] {
+    MC_TorqueControl(&t);
+    return t.Active || t.Error;
+  })) << t.ErrorID << ": " << logText();
+  std::vector<float> speed;
+  for (int k = 0; k < 100; ++k) {
+    MC_TorqueControl(&t);
+    cycle();
+    speed.push_back(f32(114));
+  }
+  ASSERT_FALSE(t.Error) << t.ErrorID;
+  const float step = acc * cycle_s;
+  for (size_t k = 1; k < speed.size(); ++k) {
+    EXPECT_GE(speed[k], speed[k - 1] - 1e-3f) << k;
+    EXPECT_LE(speed[k] - speed[k - 1], step * 1.01f + 1e-3f) << "the acceleration limit, cycle " << k;
+    EXPECT_LE(speed[k], v_edge * 1.0001f) << "inside the window, cycle " << k;
+  }
+  EXPECT_GT(speed[20], 0.3f * v_edge) << "still ramping";
+  EXPECT_LT(speed[20], 0.5f * v_edge) << "still ramping";
+  for (size_t k = 60; k < speed.size(); ++k) EXPECT_NEAR(speed[k], v_edge, 1e-3f * v_edge) << k;
+
+  const int32_t from = static_cast<int32_t>(readDrive(113));
+  MC_MoveAbsolute_typ m{};
+  m.Axis = x1;
+  m.Position = static_cast<float>(from + 60000);
+  m.Velocity = 20000.0f;
+  m.Acceleration = m.Deceleration = 100000.0f;
+  m.Execute = 1;
+  float v_max = 0.0f;
+  ASSERT_TRUE(until([&] {
+    MC_MoveAbsolute(&m);
+    MC_TorqueControl(&t);
+    v_max = std::max(v_max, f32(114));
+    return m.Done || m.Error;
+  }, 10000)) << m.ErrorID << ": " << logText();
+  EXPECT_TRUE(t.CommandAborted);
+  EXPECT_FALSE(m.Error) << m.ErrorID;
+  EXPECT_NEAR(v_max, 20000.0f, 1.0f) << "the move reached its own speed";
+  EXPECT_EQ(static_cast<int32_t>(readDrive(113)), from + 60000);
+  EXPECT_FLOAT_EQ(f32(114), 0.0f);
+  EXPECT_EQ(readDrive(1387) & 1u, 0u);
+}
+
+
+// The torque function's stop halts only its own speed movement: a positioning started on
+// the drive meanwhile (115) keeps running through the stop command and reaches its target.
+TEST_F(McTorqueScenario, TorqueFunctionStopLeavesAnotherMovementRunning) {
+  MC_TorqueControl_typ t{};
+  t.Axis = x1;
+  t.Torque = 2.0f;
+  t.Velocity = 10.0f;
+  t.Acceleration = 20.0f;
+  t.Execute = 1;
+  ASSERT_TRUE(until([&] {
+    MC_TorqueControl(&t);
+    return t.Active || t.Error;
+  })) << t.ErrorID;
+  for (int k = 0; k < 60; ++k) cycle();
+  ASSERT_GT(f32(114), 9000.0f);
+  const int32_t target = static_cast<int32_t>(readDrive(113)) + 20000;
+  uint8_t start[5] = {};
+  std::memcpy(start, &target, 4);
+  writeDrive(115, start, sizeof start);
+  const uint16_t stop = 259;
+  writeDrive(1380, &stop, 2);
+  cycle();
+  EXPECT_GT(f32(114), 9000.0f) << "not halted";
+  ASSERT_TRUE(until([&] { return static_cast<int32_t>(readDrive(113)) == target; }, 1000));
+  for (int k = 0; k < 5; ++k) cycle();
+  EXPECT_EQ(static_cast<int32_t>(readDrive(113)), target);
+  EXPECT_FLOAT_EQ(f32(114), 0.0f);
+  EXPECT_EQ(readDrive(1387) & 1u, 0u);
+}
+
+// MC_KV_VelocityControl on this drive, twice on the same axis. The drive has no speed
+// controller's actual speed (251) for the arithmetic function's input, so it refuses the
+// list that creates the drive functions; the block then stops the axis (the NC manager's
+// stop, 1065 at the drive) and sends the write-back list: 1032, 826 and 829 := 0, then 253,
+// 255 and 102 as read at the start, then 230 as read (which this drive refuses while its
+// loop control is active, so the list ends there and the run with 29217). The second run
+// stops again: the manager freed the stop-configuration lock that the first stop took.
+TEST_F(McTorqueScenario, VelocityControlStopsAndWritesBackOnEveryRun) {
+  const uint32_t gain = readDrive(253), integral = readDrive(255), prediction = readDrive(102),
+                 encoder = readDrive(230) & 0xFFFFu;
+  MC_KV_VelocityControl_typ b{};
+  b.Axis = x1;
+  b.Velocity = 100.0f;
+  b.FilterMode = 32;
+  b.Acceleration = b.Deceleration = 1000.0f;
+  b.Enable = 1;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    zr_drive_log_clear(1, 1);
+    ASSERT_TRUE(until([&] {
+      MC_KV_VelocityControl(&b);
+      return b.Error;
+    })) << "state " << b.state << ": " << logText();
+    EXPECT_EQ(b.ErrorID, 29217u);
+    EXPECT_EQ(o->plcState, mcAXIS_STANDSTILL);
+    const std::vector<Write> w = writes({1065, 1032, 826, 829, 253, 255, 102, 230});
+    const std::vector<std::pair<uint16_t, uint32_t>> want = {{1065, 0},      {1032, 0},          {826, 0},
+                                                             {829, 0},       {253, gain},        {255, integral},
+                                                             {102, prediction}, {230, encoder}};
+    ASSERT_EQ(w.size(), want.size());
+    for (size_t i = 0; i < w.size(); ++i) {
+      EXPECT_EQ(w[i].par, want[i].first) << i;
+      if (w[i].par == 1065) continue;
+      const uint32_t mask = w[i].par == 253 || w[i].par == 255 || w[i].par == 102 ? 0xFFFFFFFFu : 0xFFFFu;
+      EXPECT_EQ(w[i].value & mask, want[i].second) << w[i].par;
+    }
+    EXPECT_EQ(readDrive(253), gain);
+    EXPECT_EQ(readDrive(255), integral);
+    EXPECT_EQ(readDrive(102), prediction);
+    b.Enable = 0;
+    ASSERT_TRUE(until([&] {
+      MC_KV_VelocityControl(&b);
+      return !b.Error && !b.Busy;
+    }, 100));
+    b.Enable = 1;
+  }
 }
 
 // MC_LimitLoad with Load 5.0 in both directions: the variable function created on the

@@ -97,6 +97,7 @@ typedef enum McErrorNumber {
   mcERR_INTERVAL_TOO_SMALL = 29303,      /* "The specified IntervalTime is too small" */
   mcERR_CAM_DOWNLOAD_POLY = 29267,       /* "Invalid number of cam profile polynomials" */
   mcERR_SEE_ERROR_RECORD = 29295,        /* "An error has occurred. For details, see 'ErrorRecord' output" */
+  mcERR_INSTANCE_ACTIVE = 29302,         /* "Instance of function block already active on this axis" */
   mcERR_CAM_IP_MODE = 29306,             /* "Invalid interpolation mode" */
   mcERR_CAM_MASTER_PERIOD_ZERO = 29307,  /* "Master period is zero" */
   mcERR_CAM_GENERAL = 29309,             /* "General internal error" */

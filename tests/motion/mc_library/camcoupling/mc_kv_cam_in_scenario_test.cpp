@@ -1,0 +1,446 @@
+// The extended cam-in block through a booted NC manager with the library bound
+// (McFixture), the two POWERLINK drives run by the drive-control library (the gear
+// scenario's rig): a line cam {0, 0}, {360, 100} at place 2 of X2's drive, MC_KV_CamIn
+// in Mode 4 with an exit threshold and no exit cam (factors 1000: the cam spans X1's
+// period 360000). The first Enable sends the network list (777 and the wiring of the
+// nine drive blocks), then the automat list; Start sends the signals, 549, the disarm
+// and the start command; the drive's automat runs the cam while X1 moves; Exit arms the
+// threshold: the network sets signal 3 when X1 reaches it within the cam, the automat
+// runs the exit compensation and ends. The phase outputs follow the packed status word.
+// The lists handed over per call and 517, 529, 619 and 771 per cycle are a golden trace
+// in golden/ (written anew only with MC_GOLDEN_REGEN=1).
+#include <cstdio>
+#include <cstdlib>
+#include "../couple/mc_gear_rig.hpp"
+#include "golden_trace.hpp"
+#include "mc_aut_data.h"
+#include "mc_cam_data.h"
+#include "mc_cam_ext_data.h"
+#include "mc_cam_sections.h"
+#include "orv10/mc/mc_cam.h"
+#include "orv10/mc/mc_cam_ext.h"
+
+namespace {
+
+using List = std::vector<std::pair<uint16_t, uint32_t>>;
+
+class CamInExtScenario : public mctest::GearRig {
+ protected:
+  void SetUp() override {
+    GearRig::SetUp();
+    if (HasFatalFailure()) return;
+    mc_obj_of(x1)->period = 360000;
+  }
+  uint32_t readPar(USINT node, uint16_t par_id) {
+    std::vector<uint8_t> f = {++seq, 0, static_cast<uint8_t>(par_id), static_cast<uint8_t>(par_id >> 8)};
+    std::vector<uint8_t> a(260);
+    UDINT got = 0;
+    EXPECT_TRUE(zr_drive_dispatch_acyclic(1, node, f.data(), static_cast<UDINT>(f.size()), a.data(), 260, &got));
+    uint32_t v = 0;
+    if (got > 4) std::memcpy(&v, a.data() + 4, std::min<size_t>(got - 4, 4));
+    return v;
+  }
+  void downloadCam(float master = 360.0f) {
+    std::memset(points, 0, sizeof points);
+    points[0].law = 1;
+    points[1].master = master;
+    points[1].slave = 100.0f;
+    MC_KV_CalcCamFromSections_typ c{};
+    c.Points = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(points));
+    c.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&cam));
+    c.Execute = 1;
+    MC_KV_CalcCamFromSections(&c);
+    ASSERT_TRUE(c.Done) << c.ErrorID;
+    MC_KV_DownloadCamProfileData_typ d{};
+    d.Axis = x2;
+    d.DataAddress = c.DataAddress;
+    d.Index = 2;
+    d.Periodic = 1;
+    d.Execute = 1;
+    for (int i = 0; i < 3000 && !d.Done && !d.Error; ++i) {
+      MC_KV_DownloadCamProfileData(&d);
+      step();
+    }
+    ASSERT_TRUE(d.Done) << d.ErrorID << ": " << logText();
+  }
+  bool inFlight() {
+    const MC_PAR_LIST& l = mc_obj_of(x2)->parList;
+    return l.hdr.length > 0 && l.hdr.transferred == 0 && !l.hdr.accepted && !l.hdr.rejected && !l.hdr.aborted;
+  }
+  void call(MC_KV_CamIn_typ& fb) {
+    const bool before = inFlight();
+    MC_KV_CamIn(&fb);
+    const MC_PAR_LIST& l = mc_obj_of(x2)->parList;
+    if (inFlight() && !before) {
+      char b[80];
+      std::snprintf(b, sizeof b, "call %d state %d fmt %u:", n_call, fb.State, l.hdr.entryFormat);
+      calls += b;
+      List v;
+      for (unsigned i = 0; i < l.hdr.length / 20u; ++i) {
+        uint32_t x = 0;
+        std::memcpy(&x, l.entry[i].Value, l.entry[i].ValueLength <= 4 ? l.entry[i].ValueLength : 4);
+        std::snprintf(b, sizeof b, " %u=%u/%u%c", l.entry[i].ParID, x, l.entry[i].ValueLength,
+                      l.entry[i].pShadow ? 's' : 'd');
+        calls += b;
+        v.push_back({l.entry[i].ParID, x});
+      }
+      calls += "\n";
+      lists.push_back(v);
+    }
+    ++n_call;
+  }
+  void cycle(MC_KV_CamIn_typ& fb, MC_MoveVelocity_typ* v = nullptr) {
+    if (v) MC_MoveVelocity(v);
+    call(fb);
+    step();
+    char b[96];
+    std::snprintf(b, sizeof b, "%d %u %u %d %d\n", n_call, readPar(2, 517), readPar(2, 529),
+                  static_cast<int32_t>(readPar(2, 619)), static_cast<int32_t>(readPar(2, 771)));
+    cycles += b;
+  }
+  static bool has(const List& l, uint16_t par, uint32_t value) {
+    return std::find(l.begin(), l.end(), std::make_pair(par, value)) != l.end();
+  }
+  static std::ptrdiff_t at(const List& l, uint16_t par) {
+    return std::find_if(l.begin(), l.end(), [&](const auto& e) { return e.first == par; }) - l.begin();
+  }
+
+  McCamPoint points[2];
+  McCamProfileData cam{};
+  std::string calls, cycles;
+  std::vector<List> lists;
+  int n_call = 0;
+};
+
+MC_KV_CamIn_typ mode4(ORV10AXIS_typ* m, ORV10AXIS_typ* s) {
+  MC_KV_CamIn_typ fb{};
+  fb.Master = m;
+  fb.Slave = s;
+  fb.CamTableID = 2;
+  fb.CamStartPosition = 10.0f;
+  fb.MasterFactor = fb.SlaveFactor = 1000;
+  fb.Mode = 4;
+  fb.ExitThreshold = 180.0f;
+  fb.ExitMasterDistance = 90.0f;
+  fb.ExitSlaveDistance = 10.0f;
+  fb.MaxMasterVelocity = 100.0f;
+  return fb;
+}
+
+TEST_F(CamInExtScenario, Mode4WithExitThresholdEntersRunsAndLeavesTheCam) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_MoveAbsolute_typ a{};  // X1 stands on the start position: no jump at the cam's entry
+  a.Axis = x1;
+  a.Position = 10.0f;
+  a.Velocity = 10.0f;
+  a.Acceleration = a.Deceleration = 100.0f;
+  a.Execute = 1;
+  for (int k = 0; k < 5000 && !a.Done && !a.Error; ++k) {
+    MC_MoveAbsolute(&a);
+    step();
+  }
+  ASSERT_TRUE(a.Done) << a.ErrorID;
+  MC_KV_CamIn_typ fb = mode4(x1, x2);
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  ASSERT_TRUE(fb.Active) << fb.ErrorID << " state " << int(fb.State) << ": " << logText();
+  ASSERT_GE(lists.size(), 2u);
+  const List& net = lists[0];
+  // the nine instances at their bases plus slot, created once each
+  const uint16_t created[9] = {McDfbPar(MC_DFB_BIT, 0, fb.SlotBit),      McDfbPar(MC_DFB_VAR, 0, fb.SlotVar),
+                               McDfbPar(MC_DFB_ARITH, 0, fb.SlotArith),  McDfbPar(MC_DFB_ARITH, 0, fb.SlotArith + 1),
+                               McDfbPar(MC_DFB_CMP, 4, fb.SlotCmp),      McDfbPar(MC_DFB_MUX, 0, fb.SlotMux),
+                               McDfbPar(MC_DFB_LOGIC, 0, fb.SlotLogic),  McDfbPar(MC_DFB_EVWR, 4, fb.SlotEvwr),
+                               McDfbPar(MC_DFB_EVWR, 4, fb.SlotEvwr + 1)};
+  std::vector<uint32_t> made;
+  for (const auto& e : net)
+    if (e.first == 777) made.push_back(e.second);
+  EXPECT_EQ(made, std::vector<uint32_t>(created, created + 9));
+  EXPECT_EQ(net.back().first, McDfbPar(MC_DFB_VAR, 12, fb.SlotVar));
+  const List& aut = lists.back();
+  const List head = {{194, 255}, {194, 0}, {194, 1}, {194, 2}, {194, 3}, {920, 2}};
+  ASSERT_GE(aut.size(), 8u);
+  EXPECT_EQ(List(aut.begin() + at(aut, 194), aut.begin() + at(aut, 194) + 6), head);
+  EXPECT_TRUE(has(aut, 504, 10000u)) << "X1 stands on the start position";
+  EXPECT_TRUE(has(aut, 505, 360000u));
+  EXPECT_EQ(aut.back(), (std::pair<uint16_t, uint32_t>(518, 15)));
+  EXPECT_EQ(mc_obj_of(x2)->automatFbId, 146u);
+
+  // Start: the signals, 549, the disarm and the start command
+  const size_t before = lists.size();
+  fb.Start = 1;
+  for (int i = 0; i < 50 && lists.size() == before; ++i) cycle(fb);
+  ASSERT_EQ(lists.size(), before + 1);
+  const List& st = lists.back();
+  EXPECT_EQ(st.front(), (std::pair<uint16_t, uint32_t>(518, 14)));
+  EXPECT_TRUE(has(st, 516, 1));
+  EXPECT_TRUE(has(st, McDfbPar(MC_DFB_VAR, 0, fb.SlotVar), 0));
+  EXPECT_EQ(st.back(), (std::pair<uint16_t, uint32_t>(502, 260)));
+  for (int i = 0; i < 200 && mc_obj_of(x2)->plcState != 2050; ++i) {
+    cycle(fb);
+  }
+  EXPECT_EQ(mc_obj_of(x2)->plcState, 2050u);
+  EXPECT_EQ(mc_obj_of(x2)->automat.c.relStartDistance, 0) << "no master value taken: the cam starts at its beginning";
+
+  // X1 runs: the automat enters the cam at the start position
+  MC_MoveVelocity_typ v{};
+  v.Axis = x1;
+  v.Velocity = 20.0f;
+  v.Acceleration = v.Deceleration = 200.0f;
+  v.Execute = 1;
+  for (int i = 0; i < 400 && !fb.InCam && !fb.Error; ++i) {
+    cycle(fb, &v);
+  }
+  ASSERT_TRUE(fb.InCam) << fb.ErrorID << " " << readPar(2, 517) << ": " << logText();
+  EXPECT_TRUE(fb.Coupled);
+  EXPECT_EQ(readPar(2, 517), 2u);
+
+  // Exit: the arm, then signal 2; the armed threshold leaves the cam into the exit
+  fb.Exit = 1;
+  const size_t b2 = lists.size();
+  for (int i = 0; i < 50 && lists.size() == b2; ++i) cycle(fb, &v);
+  ASSERT_EQ(lists.size(), b2 + 1);
+  const List ex = {{McDfbPar(MC_DFB_VAR, 0, fb.SlotVar), 1}, {518, 13}, {516, 2}};
+  EXPECT_EQ(lists.back(), ex);
+  // the armed threshold: state 3 once X1 is 180.0 within the cam, within one cycle's
+  // travel (200 units) of it, the arm cleared by the network
+  int32_t within = -1;  // X1 within the cam at the last cycle in state 2
+  for (int i = 0; i < 2000 && !fb.ExitingCam; ++i) {
+    cycle(fb, &v);
+    if (readPar(2, 517) == 2) within = read32(1, 428) - static_cast<int32_t>(readPar(2, 619));
+  }
+  ASSERT_TRUE(fb.ExitingCam) << fb.ErrorID;
+  EXPECT_GE(within, 180000 - 2 * 200);
+  EXPECT_LE(within, 180000 + 200);
+  EXPECT_EQ(readPar(2, McDfbPar(MC_DFB_VAR, 0, fb.SlotVar)), 0u) << "disarmed by EVWR#1";
+  EXPECT_TRUE(fb.Coupled);
+  EXPECT_FALSE(fb.InCam);
+  for (int i = 0; i < 100; ++i) cycle(fb, &v);
+  EXPECT_EQ(readPar(2, 529), 1u) << "the exit runs a compensation gear";
+  EXPECT_FALSE(fb.Error) << fb.ErrorID;
+  mctest::golden(CAM_GOLDEN_DIR, "kv_cam_in_mode4_lists", calls);
+  mctest::golden(CAM_GOLDEN_DIR, "kv_cam_in_mode4_cycles", cycles);
+}
+
+TEST_F(CamInExtScenario, SecondEnableFindsTheNetworkAndTheUnchangedAutomat) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamIn_typ fb = mode4(x1, x2);
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  fb.Enable = 0;  // configured, not started: the halt, then idle
+  for (int i = 0; i < 200 && (fb.Busy || fb.Active); ++i) cycle(fb);
+  ASSERT_FALSE(fb.Error) << fb.ErrorID;
+  ASSERT_FALSE(fb.Busy);
+  lists.clear();
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  ASSERT_GE(lists.size(), 2u);
+  const List net = {{McDfbPar(MC_DFB_VAR, 12, fb.SlotVar), 4}};
+  EXPECT_EQ(lists.front(), net) << "no 777, the two change entries unchanged";
+  const List& aut = lists.back();
+  EXPECT_EQ(at(aut, 194), static_cast<std::ptrdiff_t>(aut.size())) << "owner 146: no reset";
+  EXPECT_EQ(aut.back(), (std::pair<uint16_t, uint32_t>(518, 15)));
+  for (const auto& e : aut) EXPECT_TRUE(e.first == 503 || e.first == 518) << e.first << "=" << e.second;
+}
+
+TEST_F(CamInExtScenario, RefusalsBeforeAnyList) {
+  downloadCam(65536.0f);  // a cam whose master period times 65536 leaves 32 bits
+  if (HasFatalFailure()) return;
+  struct Case { const char* what; uint8_t cam, entry, exit; int32_t mf; uint16_t mode; uint16_t want; } cases[] = {
+      {"entry cam 253", 2, 253, 0, 1, 4, 29250},   {"exit cam 253", 2, 0, 253, 1, 4, 29250},
+      {"65536 x 65536", 2, 0, 0, 65536, 4, 29217}, {"65536 x 32768", 2, 0, 0, 32768, 4, 29217},
+      {"mode 5", 2, 0, 0, 1, 5, 29217},            {"cam 15", 15, 0, 0, 1, 4, 29250},
+  };
+  for (const Case& c : cases) {
+    MC_KV_CamIn_typ fb = mode4(x1, x2);
+    fb.CamTableID = c.cam;
+    fb.EntryCamTableID = c.entry;
+    fb.ExitCamTableID = c.exit;
+    fb.MasterFactor = c.mf;
+    fb.Mode = c.mode;
+    fb.Enable = 1;
+    lists.clear();
+    for (int i = 0; i < 20 && !fb.Error; ++i) cycle(fb);
+    EXPECT_TRUE(fb.Error) << c.what;
+    EXPECT_EQ(fb.ErrorID, c.want) << c.what;
+    EXPECT_TRUE(lists.empty()) << c.what;
+    fb.Enable = 0;
+    cycle(fb);
+    EXPECT_FALSE(fb.Error) << c.what;
+  }
+  MC_KV_CamIn_typ ok = mode4(x1, x2);
+  ok.MasterFactor = 32767;  // 65536 x 32767 = 2147418112 still a distance
+  ok.Enable = 1;
+  for (int i = 0; i < 3000 && !ok.Active && !ok.Error; ++i) cycle(ok);
+  EXPECT_TRUE(ok.Active) << ok.ErrorID;
+  EXPECT_TRUE(has(lists.back(), 505, 2147418112u));
+}
+
+TEST_F(CamInExtScenario, CommandsInTheWrongStateAndUnchangedUpdates) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  struct Case { const char* what; uint16_t mode; float threshold; int cmd; uint16_t want; size_t lists; } cases[] = {
+      {"Exit at standstill", 4, 180.0f, 0, 29238, 0},
+      {"Start after another owner", 4, 180.0f, 1, 29272, 0},
+      {"unchanged Update, Mode 0", 0, 0.0f, 2, 0, 0},
+      {"unchanged Update, Mode 4 with threshold", 4, 180.0f, 2, 0, 1},
+      {"unchanged Update, Mode 4 without threshold", 4, 0.0f, 2, 0, 1},
+  };
+  for (const Case& c : cases) {
+    MC_KV_CamIn_typ fb = mode4(x1, x2);
+    fb.Mode = c.mode;
+    fb.ExitThreshold = c.threshold;
+    fb.Enable = 1;
+    for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+    ASSERT_TRUE(fb.Active) << c.what << " " << fb.ErrorID;
+    lists.clear();
+    if (c.cmd == 0) fb.Exit = 1;
+    if (c.cmd == 1) {
+      mc_obj_of(x2)->automatFbId = 76;
+      fb.Start = 1;
+    }
+    if (c.cmd == 2) fb.Update = 1;
+    for (int i = 0; i < 50 && !fb.Error && !fb.UpdateDone; ++i) cycle(fb);
+    EXPECT_EQ(fb.ErrorID, c.want) << c.what;
+    EXPECT_EQ(lists.size(), c.lists) << c.what << "\n" << calls;
+    if (c.cmd == 2) {
+      EXPECT_TRUE(fb.UpdateDone) << c.what;
+      if (c.lists) {
+        const List want = {{527, 1}, {McDfbPar(MC_DFB_ARITH, 7, fb.SlotArith + 1), 0x80000000u}, {527, 0}};
+        EXPECT_EQ(lists.back(), want) << c.what;
+      }
+    }
+    fb = MC_KV_CamIn_typ{fb};
+    fb.Enable = fb.Start = fb.Exit = fb.Update = 0;
+    for (int i = 0; i < 200 && (fb.Busy || fb.Active || fb.Error); ++i) cycle(fb);
+    mc_obj_of(x2)->automatFbId = 146;
+  }
+}
+
+TEST_F(CamInExtScenario, UpdateAlreadyTrueAndSimultaneousCommands) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamIn_typ fb = mode4(x1, x2);
+  fb.Update = 1;  // already TRUE at Enable: done with the first configuration
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  EXPECT_TRUE(fb.UpdateDone);
+  fb.Update = 0;
+  cycle(fb);
+  EXPECT_FALSE(fb.UpdateDone);
+  // Restart together with Start: 29256, reported after the halt
+  lists.clear();
+  calls.clear();
+  fb.Start = fb.Restart = 1;
+  for (int i = 0; i < 200 && !fb.Error; ++i) cycle(fb);
+  EXPECT_EQ(fb.ErrorID, 29256u);
+  EXPECT_NE(calls.find("fmt 254"), std::string::npos) << "the halt list first\n" << calls;
+  EXPECT_EQ(lists.size(), 1u) << calls;
+}
+
+TEST_F(CamInExtScenario, SecondStartWhileCoupledAndAnotherBlockTakingTheSlave) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamIn_typ fb = mode4(x1, x2);
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  fb.Start = 1;
+  for (int i = 0; i < 200 && !(mc_obj_of(x2)->plcState == 2050 && fb.State == 14); ++i) cycle(fb);
+  ASSERT_EQ(mc_obj_of(x2)->plcState, 2050u);
+  fb.Start = 0;
+  cycle(fb);
+  lists.clear();
+  fb.Start = 1;  // a second Start while coupled: the signals and the disarm, no start command
+  for (int i = 0; i < 50 && lists.empty(); ++i) cycle(fb);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists.back().front(), (std::pair<uint16_t, uint32_t>(518, 14)));
+  EXPECT_TRUE(has(lists.back(), 516, 1));
+  EXPECT_EQ(at(lists.back(), 502), static_cast<std::ptrdiff_t>(lists.back().size()));
+  for (int i = 0; i < 50 && fb.State != 14; ++i) cycle(fb);
+  EXPECT_TRUE(fb.Active);
+  // another block takes the slave while the automat runs
+  MC_Stop_typ st{};
+  st.Axis = x2;
+  st.Deceleration = 100.0f;
+  st.Execute = 1;
+  for (int i = 0; i < 500 && !fb.CommandAborted && !fb.Error; ++i) {
+    MC_Stop(&st);
+    cycle(fb);
+  }
+  EXPECT_TRUE(fb.CommandAborted) << fb.ErrorID;
+  EXPECT_FALSE(fb.Error);
+  EXPECT_FALSE(fb.Active);
+  fb.Enable = 0;
+  cycle(fb);
+  EXPECT_FALSE(fb.CommandAborted);
+  EXPECT_FALSE(fb.Busy);
+}
+
+// Mode 0: the automat ends at the cycle's end; Mode 4 with ExitThreshold 0: the exit
+// state follows at the cycle's end, the threshold never armed.
+class CamInExtExit : public CamInExtScenario {
+ protected:
+  void run(uint16_t mode, uint32_t after) {
+    downloadCam();
+    if (HasFatalFailure()) return;
+    MC_MoveAbsolute_typ a{};
+    a.Axis = x1;
+    a.Position = 10.0f;
+    a.Velocity = 10.0f;
+    a.Acceleration = a.Deceleration = 100.0f;
+    a.Execute = 1;
+    for (int k = 0; k < 5000 && !a.Done && !a.Error; ++k) {
+      MC_MoveAbsolute(&a);
+      step();
+    }
+    ASSERT_TRUE(a.Done) << a.ErrorID;
+    MC_KV_CamIn_typ fb = mode4(x1, x2);
+    fb.Mode = mode;
+    fb.ExitThreshold = 0.0f;
+    fb.Enable = 1;
+    for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+    ASSERT_TRUE(fb.Active) << fb.ErrorID;
+    fb.Start = 1;
+    MC_MoveVelocity_typ v{};
+    v.Axis = x1;
+    v.Velocity = 20.0f;
+    v.Acceleration = v.Deceleration = 200.0f;
+    v.Execute = 1;
+    for (int i = 0; i < 400 && !fb.InCam && !fb.Error; ++i) cycle(fb, &v);
+    ASSERT_TRUE(fb.InCam) << fb.ErrorID;
+    const int32_t cam_start = static_cast<int32_t>(readPar(2, 619));
+    lists.clear();
+    fb.Exit = 1;
+    for (int i = 0; i < 50 && lists.empty(); ++i) cycle(fb, &v);
+    const List want = {{518, 13}, {516, 2}};
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists.back(), want) << "no arm";
+    int32_t left_at = 0;
+    int ends = 0;
+    for (int i = 0; i < 3000 && readPar(2, 517) == 2; ++i) {
+      left_at = read32(1, 428);
+      cycle(fb, &v);
+      ends += fb.EndOfProfile;
+    }
+    EXPECT_EQ(readPar(2, 517), after);
+    EXPECT_NEAR(left_at - cam_start, 360000, 2 * 200) << "at the cycle's end";
+    for (int i = 0; i < 5; ++i) {  // the status word follows through the cyclic read
+      cycle(fb, &v);
+      ends += fb.EndOfProfile;
+    }
+    EXPECT_EQ(ends, after == 3 ? 1 : 0) << "one end of profile into the exit, none when the automat ends";
+    EXPECT_EQ(bool(fb.Coupled), after == 3);
+    EXPECT_EQ(bool(fb.ExitingCam), after == 3);
+  }
+};
+
+TEST_F(CamInExtExit, Mode0EndsTheAutomatAtTheCycleEnd) { run(0, 255); }
+TEST_F(CamInExtExit, Mode4WithoutThresholdExitsAtTheCycleEnd) { run(4, 3); }
+
+}  // namespace
