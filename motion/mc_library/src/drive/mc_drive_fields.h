@@ -38,6 +38,13 @@
 #define mcFB_KV_SET_HARDWARE_INPUTS 108u
 #define mcFB_KV_GET_HARDWARE_INFO 109u
 #define mcFB_KV_CONFIG_POWER_STAGE_CHECK 137u
+/* The drive setups. */
+#define mcFB_KV_SETUP_INDUCTION_MOTOR 87u
+#define mcFB_KV_SETUP_CONTROLLER 88u
+#define mcFB_KV_SETUP_SYNCHRON_MOTOR 129u
+#define mcFB_KV_SETUP_MOTOR_PHASING 97u
+#define mcFB_KV_SETUP_ISQ_RIPPLE 101u
+#define mcFB_KV_SETUP_FROM_PAR_TAB_OBJ 145u
 
 /* The trace blocks' FB ids, and their trace locks in the service area's first bytes. */
 #define mcFB_KV_NET_TRACE 78u

@@ -337,6 +337,136 @@ typedef struct MC_KV_PowerMeter_typ {
   uint8_t Valid, Busy, Error;
 } MC_KV_PowerMeter_typ;
 
+/* The drive setups: identification and tuning procedures the drive runs on a real axis.
+ * Every setup's parameters begin with the name under which Command 341 saves its data
+ * (at most 11 characters) and the setup's sub-mode; the fields of 32 bits are passed to
+ * the drive parameters unchanged. */
+typedef struct MC_SETUP_CONTROLLER_PAR_typ {
+  char ModuleName[72];
+  uint16_t Mode;
+  uint8_t OptionBit0, OptionBit1;
+  float MaxCurrentPercent, MaxSpeedPercent;
+  float MaxDistance;
+  float MaxLagError, ProportionalAmplificationPercent, SignalOrder, MaxProportionalAmplification, Acceleration;
+  uint16_t SignalType;
+  float SignalStartFrequency, SignalStopFrequency, SignalTime;
+} MC_SETUP_CONTROLLER_PAR_typ;
+ORV10_SIZE(MC_SETUP_CONTROLLER_PAR_typ, 124);
+
+typedef struct MC_SETUP_INDUCTION_PAR_typ {
+  char ModuleName[72];
+  uint16_t Mode;
+  float RatedVoltage, RatedCurrent, RatedSpeed, RatedFrequency, PowerFactor, TrippingTime;
+  uint8_t Phase, PolePairs;
+  float VoltageConstant, MaxSpeed, StallTorque, RatedTorque, PeakTorque, TorqueConstant, StallCurrent, PeakCurrent;
+  float MagnetizingCurrent, LineCrossSection, InverterAmplification, InverterExponent;
+} MC_SETUP_INDUCTION_PAR_typ;
+ORV10_SIZE(MC_SETUP_INDUCTION_PAR_typ, 152);
+
+typedef struct MC_SETUP_SYNCHRON_PAR_typ {
+  char ModuleName[72];
+  uint16_t Mode;
+  float RatedVoltage, RatedCurrent, RatedSpeed, RatedTorque;
+  uint8_t PolePairs;
+  float PeakCurrent, PeakTorque, TrippingTime;
+  uint8_t Phase;
+  float VoltageConstant, MaxSpeed, StallTorque, TorqueConstant, StallCurrent, LineCrossSection;
+  float InverterAmplification, InverterExponent;
+} MC_SETUP_SYNCHRON_PAR_typ;
+ORV10_SIZE(MC_SETUP_SYNCHRON_PAR_typ, 144);
+
+typedef struct MC_SETUP_PHASING_PAR_typ {
+  char ModuleName[72];
+  uint16_t Mode;
+  float PhasingCurrent, PhasingTime;
+} MC_SETUP_PHASING_PAR_typ;
+ORV10_SIZE(MC_SETUP_PHASING_PAR_typ, 84);
+
+typedef struct MC_SETUP_ISQ_RIPPLE_PAR_typ {
+  char ModuleName[72];
+  uint16_t Mode;
+  uint8_t ReferenceSystem;
+  float PositionOffset, Speed;
+} MC_SETUP_ISQ_RIPPLE_PAR_typ;
+ORV10_SIZE(MC_SETUP_ISQ_RIPPLE_PAR_typ, 84);
+
+/* The setup blocks' own words after their outputs (the same for all six). */
+#define MC_SETUP_INTERNALS(PAR)            \
+  ORV10AXIS_typ* lastAxis;                 \
+  uint8_t executeLatch;                    \
+  uint16_t command;                        \
+  PAR parameter;                           \
+  uint8_t done, busy, aborted, error;      \
+  uint16_t internalError;                  \
+  uint32_t result[3];                      \
+  uint8_t semaTicket;                      \
+  uint8_t state;                           \
+  uint8_t Execute;                         \
+  uint8_t Done, Busy, CommandAborted, Error;
+
+typedef struct MC_KV_SetupController_typ {
+  ORV10AXIS_typ* Axis;
+  uint16_t Command;
+  MC_SETUP_CONTROLLER_PAR_typ Parameter;
+  uint16_t ErrorID;
+  float Quality;
+  uint32_t ModuleIdent;
+  MC_SETUP_INTERNALS(MC_SETUP_CONTROLLER_PAR_typ)
+} MC_KV_SetupController_typ;
+
+typedef struct MC_KV_SetupInductionMotor_typ {
+  ORV10AXIS_typ* Axis;
+  uint16_t Command;
+  MC_SETUP_INDUCTION_PAR_typ Parameter;
+  uint16_t ErrorID;
+  float Quality;
+  uint32_t ModuleIdent;
+  MC_SETUP_INTERNALS(MC_SETUP_INDUCTION_PAR_typ)
+} MC_KV_SetupInductionMotor_typ;
+
+typedef struct MC_KV_SetupSynchronMotor_typ {
+  ORV10AXIS_typ* Axis;
+  uint16_t Command;
+  MC_SETUP_SYNCHRON_PAR_typ Parameter;
+  uint16_t ErrorID;
+  float Quality;
+  uint32_t ModuleIdent;
+  MC_SETUP_INTERNALS(MC_SETUP_SYNCHRON_PAR_typ)
+} MC_KV_SetupSynchronMotor_typ;
+
+typedef struct MC_KV_SetupMotorPhasing_typ {
+  ORV10AXIS_typ* Axis;
+  uint16_t Command;
+  MC_SETUP_PHASING_PAR_typ Parameter;
+  uint16_t ErrorID;
+  float Quality;
+  uint32_t ModuleIdent;
+  uint32_t PolePairs;
+  uint32_t CommutationOffset;
+  MC_SETUP_INTERNALS(MC_SETUP_PHASING_PAR_typ)
+} MC_KV_SetupMotorPhasing_typ;
+
+typedef struct MC_KV_SetupIsqRipple_typ {
+  ORV10AXIS_typ* Axis;
+  uint16_t Command;
+  MC_SETUP_ISQ_RIPPLE_PAR_typ Parameter;
+  uint16_t ErrorID;
+  float Quality;
+  uint32_t ModuleIdent;
+  MC_SETUP_INTERNALS(MC_SETUP_ISQ_RIPPLE_PAR_typ)
+} MC_KV_SetupIsqRipple_typ;
+
+typedef char MC_SETUP_OBJECT_NAME_typ[14];
+typedef struct MC_KV_SetupFromParTabObj_typ {
+  ORV10AXIS_typ* Axis;
+  uint16_t Command;
+  char ObjectName[14];
+  uint16_t ErrorID;
+  float Quality;
+  uint32_t ModuleIdent;
+  MC_SETUP_INTERNALS(MC_SETUP_OBJECT_NAME_typ)
+} MC_KV_SetupFromParTabObj_typ;
+
 MC_EXPORT void MC_KV_ReadDriveStatus(MC_KV_ReadDriveStatus_typ* inst);
 MC_EXPORT void MC_KV_GetHardwareInfo(MC_KV_GetHardwareInfo_typ* inst);
 MC_EXPORT void MC_KV_SetHardwareInputs(MC_KV_SetHardwareInputs_typ* inst);
@@ -354,6 +484,12 @@ MC_EXPORT void MC_KV_LoadAxisPar(MC_KV_LoadAxisPar_typ* inst);
 MC_EXPORT void MC_KV_BrakeOperation(MC_KV_BrakeOperation_typ* inst);
 MC_EXPORT void MC_KV_BrakeControl(MC_KV_BrakeControl_typ* inst);
 MC_EXPORT void MC_KV_PowerMeter(MC_KV_PowerMeter_typ* inst);
+MC_EXPORT void MC_KV_SetupController(MC_KV_SetupController_typ* inst);
+MC_EXPORT void MC_KV_SetupInductionMotor(MC_KV_SetupInductionMotor_typ* inst);
+MC_EXPORT void MC_KV_SetupSynchronMotor(MC_KV_SetupSynchronMotor_typ* inst);
+MC_EXPORT void MC_KV_SetupMotorPhasing(MC_KV_SetupMotorPhasing_typ* inst);
+MC_EXPORT void MC_KV_SetupIsqRipple(MC_KV_SetupIsqRipple_typ* inst);
+MC_EXPORT void MC_KV_SetupFromParTabObj(MC_KV_SetupFromParTabObj_typ* inst);
 
 /* ---- the network trace and the multi-axis parameter trace ---- */
 /* Where a trace's data or configuration is saved: a data object or a file (72 bytes). */

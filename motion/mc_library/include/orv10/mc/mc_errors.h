@@ -25,6 +25,7 @@ typedef enum McErrorNumber {
   mcERR_MOVE_NOT_ALLOWED = 29207,        /* "This movement type is currently not allowed" */
   mcERR_HOMING_NOT_POSSIBLE = 29214,     /* "Homing procedure not possible" */
   mcERR_OUTSIDE_PERIOD = 29225,          /* "The target position is outside the axis period" */
+  mcERR_SETUP_FAILED = 29299,            /* "Error occurred during the setup operation" */
   mcERR_PERMANENT_MEMORY = 29297,        /* "Problem with variable in permanent memory" */
   mcERR_SCALED_VALUE = 29217,            /* "Invalid input parameter" (also an input that does not scale) */
   mcERR_UNKNOWN_PLC_STATE = 29218,       /* "Unknown PLCopen axis state" */
