@@ -91,3 +91,19 @@ uint16_t McCamTrStartPosition(int32_t start, int32_t entry_master_comp, int peri
                               int32_t master_pos, int32_t master_period, int32_t* out) {
   return McCamExtStartPosition(start, entry_master_comp, periodic, period_start, master_pos, master_period, out);
 }
+
+static const McCamTrResource resources[] = {
+    {2, 1, MC_DFB_ARITH}, {4, 3, MC_DFB_CMP},   {15, 1, MC_DFB_MUX}, {9, 4, MC_DFB_EVWR},
+    {17, 1, MC_DFB_VAR},  {13, 4, MC_DFB_LOGIC}, {16, 1, MC_DFB_PID},
+};
+
+unsigned McCamTrResources(uint16_t factor_mode, uint16_t master_parid, const McCamTrResource** list) {
+  *list = resources;
+  return (factor_mode == 1u && master_parid != 0u) ? 7u : 6u;
+}
+
+uint16_t McCamTrMasterSource(int same_drive, uint16_t master_parid, int master_virtual, uint8_t send_type) {
+  static const uint16_t channel[5] = {542, 543, 548, 902, 903};
+  if (same_drive) return master_parid ? master_parid : (master_virtual ? 412u : 428u);
+  return send_type < 5 ? channel[send_type] : 0u;
+}

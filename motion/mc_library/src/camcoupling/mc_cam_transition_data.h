@@ -3,11 +3,13 @@
  * the distances it derives (the cam's master length, the compensation between two cam
  * cycles, the default exit threshold) formed in 64 bits and refused when they leave the
  * drive's 32-bit range, the next state of the exit compensation, the master factor that
- * follows the master's speed, and the start position 504 stepped in closed form. No
+ * follows the master's speed, the start position 504 stepped in closed form, the drive
+ * resources it takes and the ParID of the master position it gives the drive. No
  * platform calls; above the extended cam-in rules (mc_cam_ext_data.h) and below the block. */
 #ifndef MC_CAM_TRANSITION_DATA_H
 #define MC_CAM_TRANSITION_DATA_H
 #include <stdint.h>
+#include "mc_cam_ext_data.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -79,6 +81,20 @@ uint16_t McCamTrAdaptFactor(double speed, double time, int32_t cam_master_period
  * the master position, in closed form. 0 with *out, or 29217 outside the 32-bit range. */
 uint16_t McCamTrStartPosition(int32_t start, int32_t entry_master_comp, int periodic, int32_t period_start,
                               int32_t master_pos, int32_t master_period, int32_t* out);
+
+/* The drive resources the block takes, in the order it takes them: resource type, count
+ * and kind. PID (the last) only with the factor mode 1 and a master ParID. */
+typedef struct McCamTrResource {
+  uint8_t type, count;
+  enum McDfbKind kind;
+} McCamTrResource;
+/* The number of resources (6 or 7) with *list pointing at the table. */
+unsigned McCamTrResources(uint16_t factor_mode, uint16_t master_parid, const McCamTrResource** list);
+
+/* The master position source m: on the slave's own drive the master ParID, or without one
+ * the master's position ParID (428 real, 412 virtual); across drives the network-coupling
+ * channel of the send type (0 to 4: 542, 543, 548, 902, 903); 0 for another send type. */
+uint16_t McCamTrMasterSource(int same_drive, uint16_t master_parid, int master_virtual, uint8_t send_type);
 
 #ifdef __cplusplus
 }

@@ -134,4 +134,29 @@ TEST(CamTransitionData, StartPositionStepsInClosedForm) {
   EXPECT_EQ(McCamTrStartPosition(0, 0, 1, 0, 2147483647, 1000, &s), 29217u) << "the step leaves 32 bits";
 }
 
+TEST(CamTransitionData, ResourcesAndMasterSource) {
+  const McCamTrResource* r = nullptr;
+  EXPECT_EQ(McCamTrResources(0, 0, &r), 6u);
+  EXPECT_EQ(McCamTrResources(1, 0, &r), 6u) << "the master axis's own speed needs no PID";
+  EXPECT_EQ(McCamTrResources(0, 900, &r), 6u);
+  ASSERT_EQ(McCamTrResources(1, 900, &r), 7u);
+  const uint8_t types[] = {2, 4, 15, 9, 17, 13, 16}, counts[] = {1, 3, 1, 4, 1, 4, 1};
+  const McDfbKind kinds[] = {MC_DFB_ARITH, MC_DFB_CMP, MC_DFB_MUX, MC_DFB_EVWR, MC_DFB_VAR, MC_DFB_LOGIC, MC_DFB_PID};
+  unsigned total = 0;
+  for (unsigned i = 0; i < 7; ++i) {
+    EXPECT_EQ(r[i].type, types[i]) << i;
+    EXPECT_EQ(r[i].count, counts[i]) << i;
+    EXPECT_EQ(r[i].kind, kinds[i]) << i;
+    total += r[i].count;
+  }
+  EXPECT_EQ(total, 15u) << "fifteen instances with the PID";
+  struct Case { int same; uint16_t parid; int virt; uint8_t send; uint16_t want; } cases[] = {
+      {1, 0, 0, 0, 428}, {1, 0, 1, 3, 412}, {1, 900, 0, 0, 900}, {0, 900, 0, 0, 542}, {0, 0, 0, 1, 543},
+      {0, 0, 0, 2, 548}, {0, 0, 1, 3, 902}, {0, 0, 0, 4, 903}, {0, 0, 0, 5, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(McCamTrMasterSource(c.same, c.parid, c.virt, c.send), c.want) << c.same << " " << c.parid << " "
+                                                                           << int(c.send);
+}
+
 }  // namespace
