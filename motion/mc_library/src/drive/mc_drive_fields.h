@@ -39,6 +39,15 @@
 #define mcFB_KV_GET_HARDWARE_INFO 109u
 #define mcFB_KV_CONFIG_POWER_STAGE_CHECK 137u
 
+/* The trace blocks' FB ids, and their trace locks in the service area's first bytes. */
+#define mcFB_KV_NET_TRACE 78u
+#define mcFB_KV_READ_NET_TRACE_STATUS 79u
+#define mcFB_KV_PAR_TRACE 80u
+#define mcFB_KV_READ_PAR_TRACE_STATUS 81u
+#define mcFB_KV_PAR_TRACE_CONFIG 102u
+#define MC_SVC_NET_TRACE_LOCK 0u
+#define MC_SVC_PAR_TRACE_LOCK 1u
+
 static inline uint8_t mc_drv_bit(const ORV10AXIS_typ* ax, unsigned ofs) { return mc_live_u8(ax, ofs) ? 1u : 0u; }
 /* The drive channel's status word in the module record. */
 static inline uint32_t mc_drv_channel_status(const ORV10AXIS_typ* ax) {

@@ -266,17 +266,13 @@ TEST_F(CamAutControlScenario, TransfersStates037ControlsTheAutomatAndReadsItsPos
     step();
   }
   EXPECT_EQ(pos.Read.ParID, 771u) << "slot 94 of the real axis";
-  // The read goes to the NC manager as FB 75's read service (165/265, no type request).
-  // The drive-control library answers 771 with its position pair (8 bytes), which the
-  // NC manager's parameter service then reads as a segmented block (1060) that the drive
-  // refuses: the block reports the service's 29226 with Position 0 (1-byte ParIDs such
-  // as 517 are read); the conversion itself is checked on its own.
-  if (pos.Done) {
-    EXPECT_NEAR(pos.Position, static_cast<double>(pos.Value) / 1000.0, 1e-3);
-  } else {
-    EXPECT_EQ(pos.ErrorID, 29226u);
-    EXPECT_EQ(pos.Position, 0.0f);
-  }
+  // The read goes to the NC manager as FB 75's read service (165/265, no type request);
+  // the drive answers 771 with its I4 integer, the automat's set position.
+  ASSERT_TRUE(pos.Done) << pos.ErrorID << ": " << logText();
+  EXPECT_EQ(pos.ErrorID, 0u);
+  const int32_t raw = read32(2, 771);  // the master stands: the automat's set position stays
+  EXPECT_EQ(pos.Value, raw);
+  EXPECT_NEAR(pos.Position, static_cast<double>(raw) * mc_obj_of(x2)->invFactorD, 1e-6) << "user units";
 
   // disabling: the halt list (format 254, a movement list), standstill, back to 512
   ctl.Enable = 0;

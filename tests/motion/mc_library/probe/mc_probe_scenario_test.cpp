@@ -182,6 +182,56 @@ TEST_F(McProbeScenario, TouchProbeRecordsX1AtTheTriggerEdge) {
   trigger1(false);
 }
 
+// MC_KV_TouchProbe on X1's actual position (111): the NC manager reads 111 as the I4 the
+// drive answers, the latch and the event counter run on X1's drive, the read list of the
+// latch's result and window difference comes back, and a rising edge of trigger input 1
+// is recorded with its value and its place in the period (in 111's units).
+TEST_F(McProbeScenario, KvTouchProbeRecordsX1ActualPositionAtTheTriggerEdge) {
+  forceTrigger1();
+  MC_MoveVelocity_typ v{};
+  runX1(v);
+  MC_KV_TouchProbe_typ b{};
+  b.Axis = x1;
+  b.TriggerParID = 463;
+  b.PositionParID = 111;
+  b.Edge = 0;
+  b.Period = 1000.0f;
+  b.Mode = 4;  // no window: every capture counts
+  b.Enable = 1;
+  for (int i = 0; i < 3000 && b.state != 50 && !b.Error; ++i) {
+    MC_KV_TouchProbe(&b);
+    MC_MoveVelocity(&v);
+    step();
+  }
+  ASSERT_EQ(b.state, 50u) << b.ErrorID << ": " << logText();
+  EXPECT_TRUE(b.Valid);
+  EXPECT_EQ(b.RecordCount, 0u);
+  const int32_t start = b.periodStart;
+  EXPECT_EQ(b.period, 1000) << "the period in the recorded ParID's own units";
+  trigger1(true);
+  for (int i = 0; i < 100 && b.RecordCount == 0 && !b.Error; ++i) {
+    MC_KV_TouchProbe(&b);
+    MC_MoveVelocity(&v);
+    step();
+  }
+  ASSERT_EQ(b.RecordCount, 1u) << b.ErrorID << ": " << logText();
+  const int32_t latched = read32(1, static_cast<uint16_t>(0x9E00u + b.latchSlot + 8u * 12u));
+  EXPECT_EQ(b.RecordedValue, latched);
+  int64_t r = (static_cast<int64_t>(latched) - start) % b.period;
+  if (r < 0) r += b.period;
+  EXPECT_FLOAT_EQ(b.RecordedPosition, static_cast<float>(r));
+  EXPECT_GE(b.RecordedPosition, 0.0f);
+  EXPECT_LT(b.RecordedPosition, static_cast<float>(b.period));
+  EXPECT_FALSE(b.Error);
+  trigger1(false);
+  b.Enable = 0;
+  for (int i = 0; i < 300 && b.Busy; ++i) {
+    MC_KV_TouchProbe(&b);
+    step();
+  }
+  EXPECT_FALSE(b.Busy);
+}
+
 TEST_F(McProbeScenario, AbortTriggerEndsTheWaitingProbe) {
   MC_MoveVelocity_typ v{};
   runX1(v);

@@ -17,8 +17,10 @@ class NcParData : public ::testing::Test, protected NcDriveFixture {
 };
 
 TEST_F(NcParData, LengthTableIsFilledFromTheDescriptors) {
+  // 91, a position pair, is read and written as its I4 integer (the fraction is a ParID
+  // of its own); the group 115 is the sum of its members.
   struct Row { uint16_t id; uint8_t length; };
-  for (Row r : std::vector<Row>{{8, 4}, {117, 2}, {459, 1}, {115, 5}, {91, 8}, {1011, 5}, {1060, 6}, {191, 0},
+  for (Row r : std::vector<Row>{{8, 4}, {117, 2}, {459, 1}, {115, 5}, {91, 4}, {1011, 5}, {1060, 6}, {191, 0},
                                 {500, 4}, {0, 0xFF}, {2, 0xFF}, {1799, 0xFF}, {3071, 0xFF}})
     EXPECT_EQ(l->pardatlen[r.id], r.length) << r.id;
   // A descriptor table of the list's own replaces the built-in one.

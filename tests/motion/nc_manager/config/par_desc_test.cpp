@@ -69,7 +69,9 @@ TEST(ParDesc, BuiltinTablesAreLaidOutFromTheSourceTable) {
   }
   // Rows that tell: pairs, groups, data blocks, segments, a drive's date and time.
   struct Row { uint16_t id; uint16_t type, length; };
-  for (Row r : std::vector<Row>{{91, 12, 8},     // position pair {I4, R4}
+  for (Row r : std::vector<Row>{{91, 4, 4},      // position pair: its I4, as the drive answers it
+                                {0x9E67, 4, 4},  // latch instance 7's result value (I4)
+                                {0x9E77, 5, 1},  // latch instance 7's status (UI1)
                                 {115, 12, 5},    // {I4 159, UI1 419}: as the drive takes it
                                 {116, 12, 4},    // {I2, I2}
                                 {167, 12, 6},    // {I4, UI1, UI1}

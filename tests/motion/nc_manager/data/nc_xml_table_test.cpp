@@ -9,6 +9,7 @@
 #include "boot/nc_boot.h"
 #include "cmd/nc_action.h"
 #include "cmd/nc_cmd_steps.h"
+#include "cmd/nc_par_data.h"
 #include "data/nc_dat_block.h"
 #include "data/nc_datmod.h"
 #include "data/nc_hprio.h"
@@ -473,10 +474,24 @@ TEST_F(NcXmlTable, HighPriorityJobsWaitForParallelCamTransfers) {
   EXPECT_EQ(stored("WAITT"), table({{86, "6", ""}}));
 }
 
-// A value longer than 6 bytes (the position pair 91 has 8) goes down as a data block of
-// its text, cut or zero-padded to the parameter's length, and comes up as the text of the
-// block read.
+// A value longer than 6 bytes goes down as a data block of its text, cut or zero-padded
+// to the parameter's length, and comes up as the text of the block read. The built-in
+// descriptors have no such value (a position pair's ParID is its 4-byte integer), so the
+// list brings a descriptor table of its own in which 91 is the 8-byte structure {I4, R4}.
 TEST_F(NcXmlTable, ValuesBeyondSixBytesTravelAsDataBlocksOfTheirText) {
+  std::vector<uint8_t> own(2 + 4 * 8 + 8, 0);
+  own[0] = 8;
+  const uint8_t recs[][4] = {{91, 0, 12, 0}, {130, 0, 8, 0}, {152, 0, 4, 0}};  // {I4, R4}, R4, I4
+  std::memcpy(own.data() + 2, recs, sizeof recs);
+  for (unsigned i = 3; i < 8; ++i) own[2 + 4 * i] = own[3 + 4 * i] = 0xFF;
+  own[2 + 4 * 8] = 2;      // structure 0: record 2 (the I4) ...
+  own[2 + 4 * 8 + 2] = 1;  // ... then record 1 (the R4)
+  struct Own {
+    MC_NC_LIST* l;
+    ~Own() { l->tables[0] = 0; }
+  } restore{l};
+  l->tables[0] = adr(own.data());
+  ASSERT_EQ(len_par_dat(l, 91), 8u);
   const std::string xml = table({{91, "5 0.5", ""}});
   by_record("", &xml);
   ASSERT_EQ(run(rzt_cmd_xml_orv_par_download), 0u) << err.Number;

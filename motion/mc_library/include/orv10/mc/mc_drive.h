@@ -1,7 +1,8 @@
 /* The drive-service blocks of the motion library: the holding brake, the power meter,
  * the drive's status and hardware identification, forced hardware inputs, the drive
  * simulation, the power-stage check, the application's parameter lists, parameter tables
- * and parameter sequences, and the axis parameters' initialisation, saving and loading.
+ * and parameter sequences, the axis parameters' initialisation, saving and loading, and
+ * the network and multi-axis parameter traces.
  * Each exported block takes the address of its IEC instance and is called once per task
  * cycle; the instances' fields are in declaration order (the application's inputs and
  * outputs among the block's own words as the IEC declaration has them). */
@@ -10,6 +11,7 @@
 #include <stdint.h>
 #include "orv10/nc_list.h"
 #include "orv10/mc/mc_admin.h"
+#include "orv10/mc/mc_axis_error.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -352,6 +354,138 @@ MC_EXPORT void MC_KV_LoadAxisPar(MC_KV_LoadAxisPar_typ* inst);
 MC_EXPORT void MC_KV_BrakeOperation(MC_KV_BrakeOperation_typ* inst);
 MC_EXPORT void MC_KV_BrakeControl(MC_KV_BrakeControl_typ* inst);
 MC_EXPORT void MC_KV_PowerMeter(MC_KV_PowerMeter_typ* inst);
+
+/* ---- the network trace and the multi-axis parameter trace ---- */
+/* Where a trace's data or configuration is saved: a data object or a file (72 bytes). */
+typedef struct MC_TRACE_FILE_typ {
+  char Name[34];        /* at most 31 characters are taken */
+  uint16_t Type;        /* 0 data object, 1 file, 2 file with the time; 0xFFFF named by date */
+  uint16_t Format;
+  char Device[34];      /* at most 31 characters are taken */
+} MC_TRACE_FILE_typ;
+ORV10_SIZE(MC_TRACE_FILE_typ, 72);
+
+/* The network trace's configuration (80 bytes). */
+typedef struct MC_NETTRACE_CONFIG_typ {
+  MC_TRACE_FILE_typ File;
+  uint32_t Reserved;    /* must be 0 */
+  uint8_t res76[4];
+} MC_NETTRACE_CONFIG_typ;
+ORV10_SIZE(MC_NETTRACE_CONFIG_typ, 80);
+
+typedef struct MC_TRACE_CHANNEL_typ {
+  uint32_t NcObject;    /* address of the NC object's structure, 0 unused */
+  uint16_t ID;          /* ParID */
+  uint8_t res6[2];
+} MC_TRACE_CHANNEL_typ;
+
+/* The multi-axis trace configuration, as the trace object holds it (832 bytes). */
+typedef struct MC_TRACE_typ {
+  float TracingTime, SamplingTime, Delay, NetTriggerDelay;
+  uint32_t NcObject;    /* the triggering NC object's structure, 0 none */
+  uint16_t ID;
+  uint16_t Condition;   /* 0 off, 20/30/40/50 in/out/above/below the window, +4 on entry */
+  float Threshold, Window;
+  MC_TRACE_CHANNEL_typ Channel[100];
+} MC_TRACE_typ;
+ORV10_SIZE(MC_TRACE_typ, 832);
+
+/* The parameter trace's configuration (912 bytes). */
+typedef struct MC_PARTRACE_CONFIG_typ {
+  MC_TRACE_FILE_typ File;
+  uint32_t Reserved;    /* must be 0 */
+  uint8_t res76[4];
+  MC_TRACE_typ Trace;
+} MC_PARTRACE_CONFIG_typ;
+ORV10_SIZE(MC_PARTRACE_CONFIG_typ, 912);
+
+/* The configuration record at MC_KV_ParTraceConfig's DataAddress (840 bytes). */
+typedef struct MC_TRACE_CONFIG_RECORD_typ {
+  uint32_t Status;      /* 0 after a completed load */
+  uint8_t res4[4];
+  MC_TRACE_typ Trace;
+} MC_TRACE_CONFIG_RECORD_typ;
+ORV10_SIZE(MC_TRACE_CONFIG_RECORD_typ, 840);
+
+typedef struct MC_KV_NetTrace_typ {
+  uint16_t Command;     /* 258 start, 259 stop, 320 reset, 4437 set mark, 4416 clear mark, 341 save */
+  MC_NETTRACE_CONFIG_typ Configuration;
+  uint16_t ErrorID;
+  MC_ERROR_RECORD_OUT ErrorRecord;
+  uint8_t edge;
+  uint16_t command;
+  MC_NETTRACE_CONFIG_typ config;
+  uint8_t doneLatch, busyLatch, errorLatch;
+  uint16_t internalError;
+  MC_ERROR_RECORD_OUT errorRecord;
+  uint8_t state;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+} MC_KV_NetTrace_typ;
+
+typedef struct MC_KV_ReadNetTraceStatus_typ {
+  MC_NETTRACE_CONFIG_typ Configuration;
+  uint16_t ErrorID;
+  uint16_t Running;
+  uint16_t internalError;
+  uint8_t state;
+  uint8_t Enable;
+  uint8_t Valid, Busy, Error;
+  uint8_t errorLatch;
+} MC_KV_ReadNetTraceStatus_typ;
+
+typedef struct MC_KV_ParTrace_typ {
+  uint16_t Command;     /* 260 start, 601 start and save when finished, 261 stop, 341 save */
+  MC_PARTRACE_CONFIG_typ Configuration;
+  uint16_t ErrorID;
+  MC_ERROR_RECORD_OUT ErrorRecord;
+  uint8_t edge;
+  uint16_t command;
+  MC_PARTRACE_CONFIG_typ config;
+  uint8_t doneLatch, busyLatch, errorLatch;
+  uint16_t internalError;
+  MC_ERROR_RECORD_OUT errorRecord;
+  uint8_t seenRunning;
+  uint8_t state;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+} MC_KV_ParTrace_typ;
+
+typedef struct MC_KV_ParTraceConfig_typ {
+  uint16_t Command;     /* 276 load a configuration, 341 save one */
+  uint32_t DataAddress; /* an MC_TRACE_CONFIG_RECORD_typ */
+  MC_TRACE_FILE_typ FileParameters;
+  uint16_t ErrorID;
+  MC_ERROR_RECORD_OUT ErrorRecord;
+  uint8_t edge;
+  uint16_t command;
+  uint32_t dataAddress;
+  MC_TRACE_CONFIG_RECORD_typ record;
+  MC_TRACE_FILE_typ file;
+  uint8_t doneLatch, busyLatch, errorLatch;
+  uint16_t internalError;
+  MC_ERROR_RECORD_OUT errorRecord;
+  uint8_t state;
+  uint8_t Execute;
+  uint8_t Done, Busy, Error;
+} MC_KV_ParTraceConfig_typ;
+
+typedef struct MC_KV_ReadParTraceStatus_typ {
+  MC_PARTRACE_CONFIG_typ Configuration;
+  uint16_t ErrorID;
+  uint16_t TraceState;
+  uint16_t internalError;
+  uint8_t state;
+  uint8_t Enable;
+  uint8_t Valid, Busy, Error;
+  uint8_t errorLatch;
+} MC_KV_ReadParTraceStatus_typ;
+
+MC_EXPORT void MC_KV_NetTrace(MC_KV_NetTrace_typ* inst);
+MC_EXPORT void MC_KV_ReadNetTraceStatus(MC_KV_ReadNetTraceStatus_typ* inst);
+MC_EXPORT void MC_KV_ParTrace(MC_KV_ParTrace_typ* inst);
+MC_EXPORT void MC_KV_ParTraceConfig(MC_KV_ParTraceConfig_typ* inst);
+MC_EXPORT void MC_KV_ReadParTraceStatus(MC_KV_ReadParTraceStatus_typ* inst);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,178 @@
+/* MC_KV_NetTrace starts, stops, resets, marks and saves the network trace of the drive
+ * network (on the NC manager's network-global object, subject 404), holding the
+ * network-trace lock from the command's issue until its end is seen; and
+ * MC_KV_ReadNetTraceStatus reports whether the trace records. */
+#include "orv10/mc/mc_drive.h"
+#include "mc_block.h"
+#include "mc_command.h"
+#include "mc_drive_fields.h"
+#include "mc_globals.h"
+#include "mc_locks.h"
+#include "mc_trace_obj.h"
+#include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
+
+#define NT_SUBJECT 404u
+#define NT_START 258u
+#define NT_STOP 259u
+#define NT_RESET 320u
+#define NT_SAVE 341u
+#define NT_MARK_SET 4437u
+#define NT_MARK_CLEAR 4416u
+#define MC_EVENT_ENABLED 65495u
+
+/* 1 when the command's end shows in the network-global object's flags. */
+static int nt_done(uint16_t command, const uint8_t* ng) {
+  switch (command) {
+    case NT_START: return orv_atomic_acquire_u8(ng + MC_NG_TRACE_ON) == 1;
+    case NT_STOP: return orv_atomic_acquire_u8(ng + MC_NG_TRACE_ON) == 0;
+    case NT_RESET: return orv_atomic_acquire_u8(ng + MC_NG_RESET) == 0;
+    case NT_MARK_SET: return orv_atomic_acquire_u8(ng + MC_NG_MARK) == 1;
+    default: return orv_atomic_acquire_u8(ng + MC_NG_MARK) == 0;
+  }
+}
+
+static void nt_fail(MC_KV_NetTrace_typ* b, uint16_t number, uint16_t* ev) {
+  if (b->internalError) return;
+  b->errorLatch = 1;
+  b->busyLatch = 0;
+  b->state = McEnterError(&b->internalError, ev, number);
+}
+
+void MC_KV_NetTrace(MC_KV_NetTrace_typ* b) {
+  if (!b->Execute && !b->Busy && !b->Done && !b->Error && !b->errorLatch) return;
+  if (!b->Execute) b->edge = 0;
+  uint16_t ev = 0;
+  MC_TRACE_PTRS p;
+  uint8_t* ng = GetTracePointers(&p, mcFB_KV_NET_TRACE);
+  for (int again = 1; again;) {
+    again = 0;
+    switch (b->state) {
+      case 0:
+        b->doneLatch = b->busyLatch = 0;
+        if (!b->Execute || b->edge) break;
+        b->edge = 1;
+        b->internalError = 0;
+        b->errorLatch = 0;
+        __builtin_memset(&b->errorRecord, 0, sizeof b->errorRecord);
+        if (!IsGlobalPointerAvailable(12) || !ng) {
+          nt_fail(b, mcERR_NOT_INITIALISED, &ev);
+          break;
+        }
+        if (b->Configuration.Reserved != 0) {
+          nt_fail(b, mcERR_SCALED_VALUE, &ev);
+          break;
+        }
+        b->command = b->Command;
+        b->config = b->Configuration;
+        b->busyLatch = 1;
+        b->state = 20;
+        again = 1;
+        break;
+      case 20: {
+        uint16_t r;
+        if (b->command == NT_SAVE) {
+          if (SaveTrace(&b->config.File, mcFB_KV_NET_TRACE, &r) == 0) {
+            b->state = 30;
+            break;
+          }
+        } else {
+          if (!lockTrcObj(p.lock)) break;
+          r = McNcaction((const ORV10AXIS_typ*)ng, NT_SUBJECT, b->command, mcFB_KV_NET_TRACE);
+          if (r == 0) {
+            b->state = 30;
+            again = 1;
+            break;
+          }
+          unlockTrcObj(p.lock);
+        }
+        if (r > 1) nt_fail(b, mcERR_SCALED_VALUE, &ev);  /* 1 (busy) or a held lock: retried */
+        break;
+      }
+      case 30:
+        if (b->command == NT_SAVE) {
+          const uint16_t s = GetTraceDatObjStatus(&b->errorRecord, mcFB_KV_NET_TRACE);
+          if (s == 0) {
+            b->doneLatch = 1;
+            ev = MC_EVENT_DONE;
+            b->state = 40;
+          } else if (s == MC_TRACE_FAILED) {
+            nt_fail(b, mcERR_SEE_ERROR_RECORD, &ev);
+          }
+        } else if (nt_done(b->command, ng)) {
+          unlockTrcObj(p.lock);
+          b->doneLatch = 1;
+          ev = MC_EVENT_DONE;
+          b->state = 40;
+        }
+        break;
+      case 40:
+      case 255:
+        if (b->Execute && b->edge) break;
+        b->doneLatch = b->busyLatch = 0;
+        b->state = McLeaveError(&b->internalError, &b->errorLatch);
+        again = b->Execute;
+        break;
+      default:
+        b->state = 0;
+        break;
+    }
+  }
+  if (ev) writeNetTraceInfo(((uint32_t)mcFB_KV_NET_TRACE << 16) | ev, ng, b->internalError);
+  if (b->internalError) {
+    b->Done = 0;
+    b->Error = 1;
+    b->errorLatch = 1;
+  } else {
+    b->Done = b->doneLatch;
+    b->Error = b->errorLatch;
+  }
+  if (b->doneLatch || b->errorLatch) b->busyLatch = 0;
+  b->Busy = b->busyLatch;
+  b->ErrorID = b->internalError;
+  b->ErrorRecord = b->errorRecord;
+}
+
+void MC_KV_ReadNetTraceStatus(MC_KV_ReadNetTraceStatus_typ* b) {
+  uint16_t ev = 0;
+  const uint8_t* ng = p_mc_list ? (const uint8_t*)p_mc_list->pNetGlobal : (const uint8_t*)0;
+  switch (b->state) {
+    case 0:
+      if (!b->Enable) break;
+      if (b->Configuration.Reserved != 0) {
+        b->state = McEnterError(&b->internalError, &ev, mcERR_SCALED_VALUE);
+        break;
+      }
+      b->Busy = 1;
+      ev = MC_EVENT_ENABLED;
+      b->state = 10;
+      /* fall through */
+    case 10:
+      if (!b->Enable) {
+        b->Valid = b->Busy = 0;
+        b->Running = 0;
+        b->state = 0;
+        break;
+      }
+      if (!IsGlobalPointerAvailable(12) || !ng) {
+        b->Valid = b->Busy = 0;
+        b->state = McEnterError(&b->internalError, &ev, mcERR_NOT_INITIALISED);
+        break;
+      }
+      b->Valid = 1;
+      b->Running = orv_atomic_acquire_u8(ng + MC_NG_TRACE_ON) ? 1u : 0u;
+      break;
+    default:
+      if (b->Enable) break;
+      b->state = McLeaveError(&b->internalError, &b->errorLatch);
+      break;
+  }
+  if (ev) writeNetTraceInfo(((uint32_t)mcFB_KV_READ_NET_TRACE_STATUS << 16) | ev, (void*)ng, b->internalError);
+  if (b->internalError) {
+    b->Valid = b->Busy = 0;
+    b->Running = 0;
+    b->errorLatch = 1;
+  }
+  b->Error = b->errorLatch;
+  b->ErrorID = b->internalError;
+}

@@ -1,0 +1,343 @@
+/* The multi-axis parameter trace: MC_KV_ParTrace starts it (also with its data saved when
+ * it ends), stops it and saves its data; MC_KV_ParTraceConfig loads and saves its
+ * configuration (the NC manager's ".mtc" configurations); MC_KV_ReadParTraceStatus reports
+ * the trace object's state. The parameter-trace lock is held from a command's issue until
+ * its end is seen (a stop takes none). */
+#include "orv10/mc/mc_drive.h"
+#include "mc_block.h"
+#include "mc_command.h"
+#include "mc_drive_fields.h"
+#include "mc_globals.h"
+#include "mc_locks.h"
+#include "mc_trace_obj.h"
+#include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
+#include <string.h>
+
+#define PT_SUBJECT 304u
+#define PT_CFG_SUBJECT 305u
+#define PT_START 260u
+#define PT_STOP 261u
+#define PT_SAVE 341u
+#define PT_START_SAVE 601u
+#define PT_LOAD 276u
+#define PT_LOADED 21u
+#define ERR_NOT_NOW 29282u
+#define MC_EVENT_ENABLED 65495u
+
+static uint8_t trace_state(const uint8_t* obj) { return orv_atomic_acquire_u8(obj + MC_MT_STATE); }
+static int recording(uint8_t s) { return s >= 1u && s <= 19u; }
+
+/* The object's current error into a block's error record (with its class). */
+static void copy_error(MC_ERROR_RECORD_OUT* out, const MC_TRACE_PTRS* p) {
+  MC_ERROR_REPORT r;
+  r.rec = *p->err;
+  r.type = 0;
+  GetErrorType(&r);
+  out->ParID = r.rec.ParID;
+  out->Number = r.rec.Number;
+  out->Info = r.rec.Info;
+  out->Type = r.type;
+}
+
+/* A block's words that the Execute blocks here share. */
+typedef struct PT_WORDS {
+  uint8_t *state, *doneLatch, *busyLatch, *errorLatch;
+  uint16_t* internalError;
+} PT_WORDS;
+
+static void pt_fail(const PT_WORDS* w, uint16_t number, uint16_t* ev) {
+  if (*w->internalError) return;
+  *w->errorLatch = 1;
+  *w->busyLatch = 0;
+  *w->state = McEnterError(w->internalError, ev, number);
+}
+
+static void pt_done(const PT_WORDS* w, uint16_t* ev) {
+  *w->doneLatch = 1;
+  *ev = MC_EVENT_DONE;
+  *w->state = 40;
+}
+
+/* The outputs at the end of a call. */
+static void pt_outputs(const PT_WORDS* w, uint8_t* done, uint8_t* busy, uint8_t* error, uint16_t* id) {
+  if (*w->internalError) {
+    *done = 0;
+    *error = 1;
+    *w->errorLatch = 1;
+  } else {
+    *done = *w->doneLatch;
+    *error = *w->errorLatch;
+  }
+  if (*w->doneLatch || *w->errorLatch) *w->busyLatch = 0;
+  *busy = *w->busyLatch;
+  *id = *w->internalError;
+}
+
+/* The result of issuing a command: 1 taken; 0 retried next call (the lock released);
+ * -1 refused (the lock released, the block failed). */
+static int pt_issue(const PT_WORDS* w, uint8_t* lock, uint16_t r, uint16_t* ev) {
+  if (r == 0) return 1;
+  if (lock) unlockTrcObj(lock);
+  if (r > 1) pt_fail(w, mcERR_SCALED_VALUE, ev);
+  return r > 1 ? -1 : 0;
+}
+
+void MC_KV_ParTrace(MC_KV_ParTrace_typ* b) {
+  if (!b->Execute && !b->Busy && !b->Done && !b->Error && !b->errorLatch) return;
+  const int rising = b->Execute && !b->edge;
+  if (!b->Execute) b->edge = 0;
+  uint16_t ev = 0;
+  const PT_WORDS w = {&b->state, &b->doneLatch, &b->busyLatch, &b->errorLatch, &b->internalError};
+  MC_TRACE_PTRS p;
+  uint8_t* mt = GetTracePointers(&p, mcFB_KV_PAR_TRACE);
+  for (int again = 1; again;) {
+    again = 0;
+    switch (b->state) {
+      case 0: {
+        b->doneLatch = b->busyLatch = 0;
+        if (!b->Execute || b->edge) break;
+        b->edge = 1;
+        b->internalError = 0;
+        b->errorLatch = 0;
+        b->seenRunning = 0;
+        memset(&b->errorRecord, 0, sizeof b->errorRecord);
+        const uint16_t c = b->Command;
+        uint16_t e = 0;
+        if (!IsGlobalPointerAvailable(11) || !mt) e = mcERR_NOT_INITIALISED;
+        else if (c != PT_START && c != PT_STOP && c != PT_SAVE && c != PT_START_SAVE) e = mcERR_SCALED_VALUE;
+        else if ((c == PT_START || c == PT_START_SAVE) && trace_state(mt) >= 2u) e = ERR_NOT_NOW;
+        else if (b->Configuration.Reserved != 0) e = mcERR_SCALED_VALUE;
+        if (e) {
+          pt_fail(&w, e, &ev);
+          break;
+        }
+        b->command = c;
+        b->config = b->Configuration;
+        b->busyLatch = 1;
+        b->state = 10;
+        again = 1;
+        break;
+      }
+      case 10:
+        if (AckTraceErrors(mcFB_KV_PAR_TRACE) != 0) break;
+        b->state = 20;
+        again = 1;
+        break;
+      case 20: {
+        const ORV10AXIS_typ* obj = (const ORV10AXIS_typ*)mt;
+        int k;
+        if (b->command == PT_SAVE) {
+          uint16_t r;
+          if (SaveTrace(&b->config.File, mcFB_KV_PAR_TRACE, &r) == 0) k = 1;
+          else k = pt_issue(&w, NULL, r ? r : 1u, &ev);
+        } else if (b->command == PT_STOP) {
+          k = pt_issue(&w, NULL, McNcaction(obj, PT_SUBJECT, PT_STOP, mcFB_KV_PAR_TRACE), &ev);
+        } else {
+          if (!lockTrcObj(p.lock)) break;
+          if (b->command == PT_START_SAVE) mc_trace_put_file(p.save, &b->config.File);
+          memcpy(mt + MC_MT_CONFIG, &b->config.Trace, sizeof b->config.Trace);
+          k = pt_issue(&w, p.lock, McNcaction(obj, PT_SUBJECT, b->command, mcFB_KV_PAR_TRACE), &ev);
+        }
+        if (k == 1) b->state = 30;
+        break;
+      }
+      case 30: {
+        const uint8_t s = trace_state(mt);
+        switch (b->command) {
+          case PT_START:
+            if (recording(s)) {
+              unlockTrcObj(p.lock);
+              pt_done(&w, &ev);
+            } else if (s == 0) {
+              copy_error(&b->errorRecord, &p);
+              unlockTrcObj(p.lock);
+              pt_fail(&w, mcERR_SCALED_VALUE, &ev);
+            }
+            break;
+          case PT_STOP:
+            if (s <= 1u) pt_done(&w, &ev);
+            break;
+          case PT_SAVE: {
+            const uint16_t r = GetTraceDatObjStatus(&b->errorRecord, mcFB_KV_PAR_TRACE);
+            if (r == 0) pt_done(&w, &ev);
+            else if (r == MC_TRACE_FAILED) pt_fail(&w, mcERR_SEE_ERROR_RECORD, &ev);
+            break;
+          }
+          default:  /* start and save when finished */
+            if (rising) {  /* a new edge starts the block again */
+              unlockTrcObj(p.lock);
+              b->edge = 0;
+              b->state = 0;
+              again = 1;
+            } else if (recording(s)) {
+              b->seenRunning = 1;
+              const uint16_t r = GetTraceDatObjStatus(&b->errorRecord, mcFB_KV_PAR_TRACE);
+              if (r == 0) pt_done(&w, &ev);
+              else if (r == MC_TRACE_FAILED) pt_fail(&w, mcERR_SEE_ERROR_RECORD, &ev);
+            } else if (s == 0 && b->seenRunning) {
+              unlockTrcObj(p.lock);  /* ended before its data was saved: no Done */
+              b->state = 40;
+            } else if (s == 0) {
+              copy_error(&b->errorRecord, &p);
+              unlockTrcObj(p.lock);
+              pt_fail(&w, mcERR_SCALED_VALUE, &ev);
+            }
+            break;
+        }
+        break;
+      }
+      case 40:
+      case 255:
+        if (b->Execute && b->edge) break;
+        b->doneLatch = b->busyLatch = 0;
+        b->state = McLeaveError(&b->internalError, &b->errorLatch);
+        again = b->Execute;
+        break;
+      default:
+        b->state = 0;
+        break;
+    }
+  }
+  if (ev) writeNetTraceInfo(((uint32_t)mcFB_KV_PAR_TRACE << 16) | ev, mt, b->internalError);
+  pt_outputs(&w, &b->Done, &b->Busy, &b->Error, &b->ErrorID);
+  b->ErrorRecord = b->errorRecord;
+}
+
+void MC_KV_ParTraceConfig(MC_KV_ParTraceConfig_typ* b) {
+  if (!b->Execute && !b->Busy && !b->Done && !b->Error && !b->errorLatch) return;
+  const int rising = b->Execute && !b->edge;
+  if (!b->Execute) b->edge = 0;
+  uint16_t ev = 0;
+  const PT_WORDS w = {&b->state, &b->doneLatch, &b->busyLatch, &b->errorLatch, &b->internalError};
+  MC_TRACE_PTRS p;
+  uint8_t* mt = GetTracePointers(&p, mcFB_KV_PAR_TRACE_CONFIG);
+  for (int again = 1; again;) {
+    again = 0;
+    switch (b->state) {
+      case 0: {
+        b->doneLatch = b->busyLatch = 0;
+        if (!b->Execute || b->edge) break;
+        b->edge = 1;
+        b->internalError = 0;
+        b->errorLatch = 0;
+        memset(&b->errorRecord, 0, sizeof b->errorRecord);
+        uint16_t e = 0;
+        if (!IsGlobalPointerAvailable(11) || !mt) e = mcERR_NOT_INITIALISED;
+        else if (b->Command != PT_LOAD && b->Command != PT_SAVE) e = mcERR_SCALED_VALUE;
+        else if (b->DataAddress == 0) e = mcERR_DATA_ADDRESS;
+        if (e) {
+          pt_fail(&w, e, &ev);
+          break;
+        }
+        b->command = b->Command;
+        b->dataAddress = b->DataAddress;
+        memcpy(&b->record, (const void*)(uintptr_t)b->DataAddress, sizeof b->record);
+        b->file = b->FileParameters;
+        b->busyLatch = 1;
+        b->state = 10;
+        again = 1;
+        break;
+      }
+      case 10:
+        if (AckTraceErrors(mcFB_KV_PAR_TRACE_CONFIG) != 0) break;
+        b->state = 20;
+        again = 1;
+        break;
+      case 20: {
+        if (b->command == PT_LOAD) {
+          const uint8_t s = trace_state(mt);
+          if (s != PT_LOADED && s >= 2u) {
+            pt_fail(&w, ERR_NOT_NOW, &ev);
+            break;
+          }
+        }
+        if (!lockTrcObj(p.lock)) break;
+        mc_trace_put_file(p.save, &b->file);
+        if (b->command == PT_SAVE) memcpy(mt + MC_MT_CONFIG, &b->record.Trace, sizeof b->record.Trace);
+        const int k = pt_issue(&w, p.lock, McNcaction((const ORV10AXIS_typ*)mt, PT_CFG_SUBJECT, b->command,
+                                                      mcFB_KV_PAR_TRACE_CONFIG), &ev);
+        if (k == 1) b->state = 30;
+        break;
+      }
+      case 30: {
+        if (b->command == PT_SAVE && rising) {
+          unlockTrcObj(p.lock);
+          b->edge = 0;
+          b->state = 0;
+          again = 1;
+          break;
+        }
+        const uint16_t r = GetTraceDatObjStatus(&b->errorRecord, mcFB_KV_PAR_TRACE_CONFIG);
+        if (r == 0) {
+          if (b->command == PT_LOAD) {
+            MC_TRACE_CONFIG_RECORD_typ* rec = (MC_TRACE_CONFIG_RECORD_typ*)(uintptr_t)b->dataAddress;
+            memcpy(&rec->Trace, mt + MC_MT_CONFIG, sizeof rec->Trace);
+            rec->Status = 0;
+          }
+          pt_done(&w, &ev);
+        } else if (r == MC_TRACE_FAILED) {
+          pt_fail(&w, mcERR_SEE_ERROR_RECORD, &ev);
+        }
+        break;
+      }
+      case 40:
+      case 255:
+        if (b->Execute && b->edge) break;
+        b->doneLatch = b->busyLatch = 0;
+        b->state = McLeaveError(&b->internalError, &b->errorLatch);
+        again = b->Execute;
+        break;
+      default:
+        b->state = 0;
+        break;
+    }
+  }
+  if (ev) writeNetTraceInfo(((uint32_t)mcFB_KV_PAR_TRACE_CONFIG << 16) | ev, mt, b->internalError);
+  pt_outputs(&w, &b->Done, &b->Busy, &b->Error, &b->ErrorID);
+  b->ErrorRecord = b->errorRecord;
+}
+
+void MC_KV_ReadParTraceStatus(MC_KV_ReadParTraceStatus_typ* b) {
+  uint16_t ev = 0;
+  const uint8_t* mt = p_mc_list ? (const uint8_t*)p_mc_list->pMultiAxTrace : (const uint8_t*)0;
+  switch (b->state) {
+    case 0:
+      if (!b->Enable) break;
+      if (b->Configuration.Reserved != 0) {
+        b->state = McEnterError(&b->internalError, &ev, mcERR_SCALED_VALUE);
+        break;
+      }
+      b->Busy = 1;
+      ev = MC_EVENT_ENABLED;
+      b->state = 10;
+      /* fall through */
+    case 10:
+      if (!b->Enable) {
+        b->Valid = b->Busy = 0;
+        b->TraceState = 0;
+        b->state = 0;
+        break;
+      }
+      if (!IsGlobalPointerAvailable(11) || !mt) {
+        b->Valid = b->Busy = 0;
+        b->state = McEnterError(&b->internalError, &ev, mcERR_NOT_INITIALISED);
+        break;
+      }
+      b->Valid = 1;
+      b->TraceState = trace_state(mt);
+      break;
+    default:
+      if (b->Enable) break;
+      b->state = McLeaveError(&b->internalError, &b->errorLatch);
+      break;
+  }
+  if (ev) writeNetTraceInfo(((uint32_t)mcFB_KV_READ_PAR_TRACE_STATUS << 16) | ev, (void*)mt, b->internalError);
+  if (b->internalError) {
+    b->Valid = b->Busy = 0;
+    b->TraceState = 0;
+    b->errorLatch = 1;
+  }
+  b->Error = b->errorLatch;
+  b->ErrorID = b->internalError;
+}
