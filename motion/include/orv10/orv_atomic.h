@@ -1,5 +1,5 @@
 /* Atomic accesses of the words that the motion libraries and their callers hand each
- * other between threads (a buffer's flag set last by its writer, a response's sequence):
+ * other between threads (a buffer's flag set last by its writer, a response's sequence, a slot's key):
  * the compiler's atomic built-ins, a release store by the side that filled the buffer
  * and an acquire load by the side that reads it. The race checker of the test command
  * (Helgrind) sees an atomic access as a plain one: these functions are named as its
@@ -26,6 +26,16 @@ static inline uint8_t orv_atomic_acquire_u8(const uint8_t* p) {
   return v;
 }
 static inline void orv_atomic_release_u8(uint8_t* p, uint8_t v) {
+  zr_race_before(p);
+  __atomic_store_n(p, v, __ATOMIC_RELEASE);
+}
+
+static inline uint16_t orv_atomic_acquire_u16(const uint16_t* p) {
+  const uint16_t v = __atomic_load_n(p, __ATOMIC_ACQUIRE);
+  zr_race_after(p);
+  return v;
+}
+static inline void orv_atomic_release_u16(uint16_t* p, uint16_t v) {
   zr_race_before(p);
   __atomic_store_n(p, v, __ATOMIC_RELEASE);
 }

@@ -209,6 +209,16 @@ uint16_t mc_cyc_read_valid(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, int16_t ke
   return found == na ? 0 : ERR_CONFIG;
 }
 
+/* A write slot's key, which the cycle hook reads with no lock: stored last by a release
+ * when the slot is taken (and first when it is given back), loaded by an acquire. The
+ * holder of the section lock, the only writer, reads it plainly. */
+static void publish_key(MC_CYC_WRITE_SLOT* w, int16_t key) {
+  orv_atomic_release_u16((uint16_t*)(void*)&w->key, (uint16_t)key);
+}
+static int16_t published_key(const MC_CYC_WRITE_SLOT* w) {
+  return (int16_t)orv_atomic_acquire_u16((const uint16_t*)(const void*)&w->key);
+}
+
 uint16_t mc_cyc_write_alloc(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, uint16_t kind, int16_t key, uint8_t size,
                             const void* source, uint8_t* slot, uint8_t* valid) {
   if (!size_ok(size)) return ERR_SIZE;
@@ -233,11 +243,15 @@ uint16_t mc_cyc_write_alloc(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, uint16_t 
   while (ofs < limit && c->writeMap[ofs] != 0) ofs += c->writeMap[ofs];
   if (ofs >= limit || ofs + size > end || ofs + size > MC_CYC_WRITE_MAP) return ERR_WRITE_FULL;
   MC_CYC_WRITE_SLOT* w = &c->write[i];
-  memset(w, 0, sizeof *w);
-  w->key = key;
-  w->source = source;
+  /* the cycle hook walks the slots by key with no lock: fill the slot and its map entry,
+   * then publish the key last */
+  w->valid = 0;
+  w->res3 = 0;
   w->frameOfs = ofs;
+  w->source = source;
+  memset(w->own, 0, sizeof w->own);
   c->writeMap[ofs] = size;
+  publish_key(w, key);
   c->writeInUse = (uint8_t)(i + 1u);
   *slot = (uint8_t)i;
   return 0;
@@ -258,8 +272,11 @@ uint16_t mc_cyc_write_dealloc(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, int16_t
   MC_CYC_WRITE_SLOT* w = &c->write[i];
   if (orv_atomic_acquire_u8(&w->valid)) return 0;
   if ((unsigned)i + 1u < nw && c->write[i + 1].key != 0) return ERR_CONFIG;
+  publish_key(w, 0);
   if (w->frameOfs < MC_CYC_WRITE_MAP) c->writeMap[w->frameOfs] = 0;
-  memset(w, 0, sizeof *w);
+  w->frameOfs = 0;
+  w->source = NULL;
+  memset(w->own, 0, sizeof w->own);
   if (c->writeInUse) --c->writeInUse;
   return 0;
 }
@@ -354,7 +371,7 @@ void mc_cyc_frame(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, const NC_CYC_DATA_R
   if (to) {
     if (2u + c->selSlot < to_len) to[2u + c->selSlot] = c->areaSelector;
     const unsigned nw = writes_of(l);
-    for (unsigned i = 0; i < nw && c->write[i].key != 0; ++i) {
+    for (unsigned i = 0; i < nw && published_key(&c->write[i]) != 0; ++i) {
       const MC_CYC_WRITE_SLOT* w = &c->write[i];
       if (w->frameOfs >= MC_CYC_WRITE_MAP) continue;
       const unsigned size = c->writeMap[w->frameOfs], dst = 2u + w->frameOfs;
