@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include "../couple/mc_gear_rig.hpp"
+#include "line_cam.hpp"
 #include "golden_trace.hpp"
 #include "mc_aut_data.h"
 #include "mc_cam_data.h"
@@ -48,27 +49,8 @@ class CamInScenario : public mctest::GearRig {
   // A line cam from (0, 0) to (360, rise), computed and downloaded to a place of X2's
   // drive as periodic.
   void downloadCam(uint16_t place = 2, float rise = 100.0f) {
-    std::memset(points, 0, sizeof points);
-    points[0].law = 1;
-    points[1].master = 360.0f;
-    points[1].slave = rise;
-    MC_KV_CalcCamFromSections_typ c{};
-    c.Points = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(points));
-    c.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&cam));
-    c.Execute = 1;
-    MC_KV_CalcCamFromSections(&c);
-    ASSERT_TRUE(c.Done) << c.ErrorID << " at point " << c.ErrorPoint;
-    MC_KV_DownloadCamProfileData_typ d{};
-    d.Axis = x2;
-    d.DataAddress = c.DataAddress;
-    d.Index = place;
-    d.Periodic = 1;
-    d.Execute = 1;
-    for (int i = 0; i < 3000 && !d.Done && !d.Error; ++i) {
-      MC_KV_DownloadCamProfileData(&d);
-      step();
-    }
-    ASSERT_TRUE(d.Done) << d.ErrorID << ": " << logText();
+    mctest::downloadLineCam(x2, place, 360.0f, rise, points, cam, [this] { step(); }, [this] { return logText(); });
+    if (HasFatalFailure()) return;
     const MC_CAM_TABLE_ENTRY& t = mc_obj_of(x2)->pMcMod->camTable[place - 1];
     ASSERT_EQ(t.periodic, 1u);
     ASSERT_EQ(t.masterPeriod, 360);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include "../couple/mc_gear_rig.hpp"
 #include "golden_trace.hpp"
+#include "line_cam.hpp"
 #include "mc_aut_data.h"
 #include "mc_cam_data.h"
 #include "mc_cam_ext_data.h"
@@ -41,27 +42,7 @@ class CamInExtScenario : public mctest::GearRig {
     return v;
   }
   void downloadCam(float master = 360.0f) {
-    std::memset(points, 0, sizeof points);
-    points[0].law = 1;
-    points[1].master = master;
-    points[1].slave = 100.0f;
-    MC_KV_CalcCamFromSections_typ c{};
-    c.Points = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(points));
-    c.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&cam));
-    c.Execute = 1;
-    MC_KV_CalcCamFromSections(&c);
-    ASSERT_TRUE(c.Done) << c.ErrorID;
-    MC_KV_DownloadCamProfileData_typ d{};
-    d.Axis = x2;
-    d.DataAddress = c.DataAddress;
-    d.Index = 2;
-    d.Periodic = 1;
-    d.Execute = 1;
-    for (int i = 0; i < 3000 && !d.Done && !d.Error; ++i) {
-      MC_KV_DownloadCamProfileData(&d);
-      step();
-    }
-    ASSERT_TRUE(d.Done) << d.ErrorID << ": " << logText();
+    mctest::downloadLineCam(x2, 2, master, 100.0f, points, cam, [this] { step(); }, [this] { return logText(); });
   }
   bool inFlight() {
     const MC_PAR_LIST& l = mc_obj_of(x2)->parList;
