@@ -19,6 +19,7 @@
 #include "mc_command.h"
 #include "mc_coupling.h"
 #include "mc_gear_link.h"
+#include "mc_gear_list.h"
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
@@ -491,20 +492,6 @@ static void record_coupling(MC_OBJ* o, const MC_GearInPos_typ* b, uint16_t pos_p
   cm->velocity = b->acceptedParID ? (b->masterVelDrv < 0.5f ? 0.5f : b->masterVelDrv) : b->masterVelDrv;
 }
 
-static int take_list(Ctx* c, ORV10AXIS_typ* ax) {
-  MC_OBJ* o = mc_obj_of(ax);
-  if (!McParListFree(o)) return 0;
-  if (!lockMcObjParArray(ax, &c->b->slaveListTicket)) return 0;
-  if (!lockMcObj(ax)) {
-    unlockMcObjParArray(ax, c->b->slaveListTicket);
-    return 0;
-  }
-  return 1;
-}
-static void give_list(Ctx* c, ORV10AXIS_typ* ax) {
-  unlockMcObj(ax);
-  unlockMcObjParArray(ax, c->b->slaveListTicket);
-}
 
 static int state12(Ctx* c) {
   MC_GearInPos_typ* b = c->b;
@@ -525,17 +512,17 @@ static int state12(Ctx* c) {
   unlockMcObj(ax);
   if (s == mcAXIS_ERRORSTOP) return fail(c, ERR_DISCRETE);
   if (!mine) return abort_call(c);
-  if (!take_list(c, ax)) return END;
+  if (!McGearTakeList(ax, &c->b->slaveListTicket)) return END;
   List l = {ax, o, 0};
   if (ResetPhaseAndOffsetShift(ax, &l.n) != 0) {
-    give_list(c, ax);
+    McGearGiveList(ax, c->b->slaveListTicket);
     return END;
   }
   const uint16_t pos_par = master_pos_parid(b);
   fill_coupling(&l, b, pos_par);
   if (McParListHandOver(ax, l.n, o->parList.hdr.tailCount, MC_LIST_MODE_MOVE, MC_ENTRY_SHADOWED,
                         MC_ACTION_WRITE_VLX, FB) != 0) {
-    give_list(c, ax);
+    McGearGiveList(ax, c->b->slaveListTicket);
     return END;
   }
   record_coupling(o, b, pos_par);
