@@ -80,8 +80,13 @@ TEST_F(CamInExtThreads, TwoBlocksOnOneSlaveShareOneNetwork) {
   std::thread t1(run), t2(run);
   MC_CYC_SECTION& cyc = o->pMcMod->cyc;
   std::map<uint32_t, int> created;  // 777 values that reached the drive
-  for (int i = 0; i < 4000000 && done.load() < 4; ++i) {
+  // The task cycles while the threads work; it lets them run between its cycles (under
+  // an emulator a cycle is far faster than a thread's turn), and gives up only after
+  // 4,000,000 cycles in which no thread got on.
+  for (int i = 0, seen = 0; i < 4000000 && done.load() < 4; ++i) {
+    if (done.load() != seen) seen = done.load(), i = 0;
     cycle();
+    std::this_thread::yield();
     orv_atomic_release_u8(&cyc.counterReceived, cyc.counterSent);  // as the frame's unpacking stores it
     for (const ZR_DRIVE_LOG& r : requests(1))
       if (r.service == 1 && r.par_id == 777) ++created[static_cast<uint32_t>(r.data[0] | r.data[1] << 8)];
