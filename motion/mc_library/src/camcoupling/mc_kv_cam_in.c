@@ -18,6 +18,7 @@
 #include "mc_cam_ext_data.h"
 #include "mc_command.h"
 #include "mc_couple_frame.h"
+#include "mc_cycdata.h"
 #include "mc_coupling.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
@@ -107,17 +108,14 @@ static int32_t rule_s(const MC_KV_CamIn_typ* p, float x) {
 }
 
 /* ---- cyclic values ---- */
-static const uint8_t* image(const MC_KV_CamIn_typ* p) { return sobj(p)->pMcMod->cyc.image; }
 static uint16_t status_word(const MC_KV_CamIn_typ* p) {
-  return __atomic_load_n((const uint16_t*)(const void*)(image(p) + (int16_t)p->StatusWordOffset), __ATOMIC_RELAXED);
+  return mc_cyc_image_u16(sobj(p)->pMcMod, (int16_t)p->StatusWordOffset);
 }
 static int32_t cam_offset(const MC_KV_CamIn_typ* p) {
-  return (int32_t)__atomic_load_n((const uint32_t*)(const void*)(image(p) + (int16_t)p->CamOffsetOffset),
-                                  __ATOMIC_RELAXED);
+  return mc_cyc_image_i32(sobj(p)->pMcMod, (int16_t)p->CamOffsetOffset);
 }
 static int16_t cam_index(const MC_KV_CamIn_typ* p) {
-  return (int16_t)__atomic_load_n((const uint16_t*)(const void*)(image(p) + (int16_t)p->CamIndexOffset),
-                                  __ATOMIC_RELAXED);
+  return (int16_t)mc_cyc_image_u16(sobj(p)->pMcMod, (int16_t)p->CamIndexOffset);
 }
 
 /* Step 4 of the call entry: the status word and the phase rules. */
