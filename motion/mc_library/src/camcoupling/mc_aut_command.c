@@ -9,6 +9,7 @@
  * States: 0 idle, 1/2 the BIT instance, 6-8 cyclic reads, 10 active, 11/12 command list,
  * 20-22 halt and standstill, 200 aborted, 255 error. */
 #include <string.h>
+#include "mc_cycdata.h"
 #include "mc_aut_data.h"
 #include "mc_axis_fields.h"
 #include "mc_block.h"
@@ -200,10 +201,9 @@ static int cyclic(Ctx* c) {
 
 /* ---- state 10: active ---- */
 static void status_outputs(MC_KV_AutCommand_typ* p) {
-  const uint8_t* img = sobj(p)->pMcMod->cyc.image;
-  const uint32_t v = __atomic_load_n((const uint32_t*)(const void*)(img + (int16_t)p->PackedOffset), __ATOMIC_RELAXED);
-  const uint16_t cam =
-      __atomic_load_n((const uint16_t*)(const void*)(img + (int16_t)p->CamIndexOffset), __ATOMIC_RELAXED);
+  const MC_MOD* mod = sobj(p)->pMcMod;
+  const uint32_t v = (uint32_t)mc_cyc_image_i32(mod, (int16_t)p->PackedOffset);
+  const uint16_t cam = mc_cyc_image_u16(mod, (int16_t)p->CamIndexOffset);
   p->LastPacked = v;
   p->LastStatus = (uint8_t)v;
   p->LastCamType = (uint8_t)(v >> 16);
@@ -429,7 +429,7 @@ static int standstill(Ctx* c) {
   MC_KV_AutCommand_typ* p = c->p;
   ORV10AXIS_typ* ax = p->StoredAxis;
   MC_OBJ* o = sobj(p);
-  const int moving = __atomic_load_n(&ax->move_kind, __ATOMIC_ACQUIRE) != 0;
+  const int moving = mc_live_u16(ax, NC_AX_DRIVE_CMD) != 0;
   const int taken = o->activeTicket != p->KeptTicket && o->activeFbId != FB;
   if (moving && !taken) return END;
   if (!lockMcObj(ax)) return END;

@@ -495,7 +495,7 @@ static int standstill(Ctx* c) {
   MC_KV_AutControl_typ* p = c->p;
   ORV10AXIS_typ* ax = p->StoredAxis;
   MC_OBJ* o = sobj(p);
-  const int moving = __atomic_load_n(&ax->move_kind, __ATOMIC_ACQUIRE) != 0;
+  const int moving = mc_live_u16(ax, NC_AX_DRIVE_CMD) != 0;
   if (moving && !(p->TicketKept && o->activeTicket != p->AxisTicket)) return END;
   if (!lockMcObj(ax)) return END;
   if (o->plcState == CODE_AUT && (!p->TicketKept || o->activeTicket == p->AxisTicket)) {

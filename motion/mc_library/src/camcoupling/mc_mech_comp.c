@@ -18,6 +18,8 @@
  * frame; the arithmetic is in mc_mech_comp_calc.c. */
 #include <math.h>
 #include <string.h>
+#include "mc_axis_fields.h"
+#include "mc_cycdata.h"
 #include "mc_block.h"
 #include "mc_cam_data.h"
 #include "mc_cam_points.h"
@@ -588,8 +590,7 @@ static int configuration_outcome(Ctx* c) {
 }
 
 static uint16_t status(const MC_KV_MechPosDeviationComp_typ* p) {
-  const uint8_t* img = obj(p)->pMcMod->cyc.image;
-  return __atomic_load_n((const uint16_t*)(const void*)(img + (int16_t)p->StatusOffset), __ATOMIC_RELAXED);
+  return mc_cyc_image_u16(obj(p)->pMcMod, (int16_t)p->StatusOffset);
 }
 
 /* ---- step 12: running ---- */

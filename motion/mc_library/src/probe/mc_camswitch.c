@@ -248,7 +248,7 @@ static int state10(Ctx* c) {
   MC_DigitalCamSwitch_typ* b = c->b;
   b->busyLatch = 1;
   const MC_PAR_LIST_HDR* h = &mc_obj_of(b->lastOutputAxis)->parList.hdr;
-  if (__atomic_load_n(&h->accepted, __ATOMIC_ACQUIRE)) {
+  if (orv_atomic_acquire_u8(&h->accepted)) {
     unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
     b->InOperation = 1;
     b->state = b->configured ? 11 : 6;
@@ -265,7 +265,7 @@ static int state10(Ctx* c) {
     b->configured = 1;
     return CONT;
   }
-  if (__atomic_load_n(&h->rejected, __ATOMIC_ACQUIRE) || __atomic_load_n(&h->aborted, __ATOMIC_ACQUIRE)) {
+  if (orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted)) {
     unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
     return defer(c, mcERR_SCALED_VALUE);
   }
@@ -380,14 +380,14 @@ static int state14(Ctx* c) {
     return fail(c, mcERR_AXIS_CHANGED);
   }
   const MC_PAR_LIST_HDR* h = &mc_obj_of(b->lastOutputAxis)->parList.hdr;
-  if (__atomic_load_n(&h->accepted, __ATOMIC_ACQUIRE)) {
+  if (orv_atomic_acquire_u8(&h->accepted)) {
     unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
     b->busyLatch = b->InOperation = b->configured = 0;
     if (b->pendingError) return fail(c, b->pendingError);
     b->state = 0;
     return END;
   }
-  if (__atomic_load_n(&h->rejected, __ATOMIC_ACQUIRE) || __atomic_load_n(&h->aborted, __ATOMIC_ACQUIRE)) {
+  if (orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted)) {
     unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
     b->InOperation = b->configured = 0;
     return fail(c, mcERR_PAR_LIST_OVERFLOW);
@@ -421,13 +421,13 @@ static int state16(Ctx* c) {
     return defer(c, mcERR_AXIS_CHANGED);
   }
   const MC_PAR_LIST_HDR* h = &mc_obj_of(b->lastOutputAxis)->parList.hdr;
-  if (__atomic_load_n(&h->accepted, __ATOMIC_ACQUIRE)) {
+  if (orv_atomic_acquire_u8(&h->accepted)) {
     unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
     if (b->trackPending) b->TrackOptionsUpdated = 1;
     b->state = 11;
     return END;
   }
-  if (__atomic_load_n(&h->rejected, __ATOMIC_ACQUIRE) || __atomic_load_n(&h->aborted, __ATOMIC_ACQUIRE)) {
+  if (orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted)) {
     unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
     b->switchesPending = b->trackPending = 0;
     return defer(c, mcERR_SCALED_VALUE);

@@ -378,7 +378,7 @@ static int state16(Ctx* c) {
 static int state17(Ctx* c) {
   MC_KV_DigitalCamSwitch_typ* b = c->b;
   const MC_PAR_LIST_HDR* h = &mc_obj_of(b->lastOutputAxis)->parList.hdr;
-  if (__atomic_load_n(&h->accepted, __ATOMIC_ACQUIRE)) {
+  if (orv_atomic_acquire_u8(&h->accepted)) {
     close_list(b);
     const int more = (b->pendingCommand & 0x80u) != 0;
     if (more) { /* the records go on in the next list */
@@ -408,7 +408,7 @@ static int state17(Ctx* c) {
     b->state = b->followState;
     return CONT;
   }
-  if (__atomic_load_n(&h->rejected, __ATOMIC_ACQUIRE) || __atomic_load_n(&h->aborted, __ATOMIC_ACQUIRE)) {
+  if (orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted)) {
     close_list(b);
     b->pendingCommand = 0;
     if (b->followState == 0) return fail(c, b->pendingError ? b->pendingError : mcERR_SCALED_VALUE);

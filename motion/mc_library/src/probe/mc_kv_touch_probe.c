@@ -197,7 +197,7 @@ static int state150(Ctx* c) {
   ORV10AXIS_typ* ax = b->lastAxis;
   if (!lockMcObj(ax)) return END;
   const MC_PAR_LIST_HDR* h = &mc_obj_of(ax)->parList.hdr;
-  if (__atomic_load_n(&h->accepted, __ATOMIC_ACQUIRE)) {
+  if (orv_atomic_acquire_u8(&h->accepted)) {
     if (b->returnState == 6 && lockMcModVlx(ax)) {
       MC_VLX_STACK* st = NULL;
       SelectVlxResource(ax, LATCH_TYPE, &st);
@@ -211,7 +211,7 @@ static int state150(Ctx* c) {
     b->state = b->returnState;
     return CONT;
   }
-  if (__atomic_load_n(&h->rejected, __ATOMIC_ACQUIRE) || __atomic_load_n(&h->aborted, __ATOMIC_ACQUIRE)) {
+  if (orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted)) {
     unlockMcObj(ax);
     unlockMcObjParArray(ax, b->listTicket);
     return fail(c, mcERR_SCALED_VALUE);

@@ -10,6 +10,7 @@
  * States: 0 idle, 1 configure, 2 wait for the list, 6 cyclic read, 9 wait for fresh
  * cyclic data, 10 wait for a latch, 11 window, 200 finished or aborted, 255 error. */
 #include "orv10/mc/mc_probe.h"
+#include "mc_axis_fields.h"
 #include "mc_block.h"
 #include "mc_command.h"
 #include "mc_cycdata.h"
@@ -225,7 +226,7 @@ static int state2(Ctx* c) {
   if (!lockMcObj(ax)) return END;
   const MC_PAR_LIST_HDR* h = &mc_obj_of(ax)->parList.hdr;
   const uint8_t n = b->triggerCopy.ProbeNumber;
-  if (__atomic_load_n(&h->rejected, __ATOMIC_ACQUIRE) || __atomic_load_n(&h->aborted, __ATOMIC_ACQUIRE)) {
+  if (orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted)) {
     if (lockMcModVlx(ax)) {
       *slot_of(ax, n) = 0;
       owner_set(ax, n, OWNER_NONE);
@@ -234,7 +235,7 @@ static int state2(Ctx* c) {
     unlockMcObj(ax);
     return fail(c, mcERR_PAR_LIST_OVERFLOW);
   }
-  if (!__atomic_load_n(&h->accepted, __ATOMIC_ACQUIRE)) {
+  if (!orv_atomic_acquire_u8(&h->accepted)) {
     unlockMcObj(ax);
     return END;
   }
@@ -286,7 +287,7 @@ static int state6(Ctx* c) {
   }
   const MC_CYC_SECTION* cs = &mc_obj_of(ax)->pMcMod->cyc;
   if (first) { /* the read was there already: wait for one rotation of the areas */
-    b->frameCount = (uint8_t)(cs->areasInRotation + __atomic_load_n(&cs->counterSent, __ATOMIC_ACQUIRE));
+    b->frameCount = (uint8_t)(mc_cyc_rotation(cs) + mc_cyc_sent(cs));
     b->state = 9;
   } else {
     b->state = 10;
@@ -301,7 +302,7 @@ static int state9(Ctx* c) {
     return CONT;
   }
   const MC_CYC_SECTION* cs = &mc_obj_of(b->lastAxis)->pMcMod->cyc;
-  const int8_t d = (int8_t)(uint8_t)(__atomic_load_n(&cs->counterReceived, __ATOMIC_ACQUIRE) - b->frameCount);
+  const int8_t d = (int8_t)(uint8_t)(mc_cyc_received(cs) - b->frameCount);
   if (d < 0) return END;
   b->state = 10;
   return CONT;
