@@ -28,6 +28,7 @@
 // plant behind the axis, stepped by `before_cycle`). The library binds it as any axis.
 #pragma once
 #include <gtest/gtest.h>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -114,6 +115,27 @@ class McFixture : public ::testing::Test {
     (void)node;
     FAIL() << "this test binary does not name the drive-control library (ORV10HXR_MODULE)";
 #endif
+  }
+
+  // Library drives: plays the hardware behind node `node`'s network drive (what and value
+  // as hxr_net_drive_sim takes them; a REAL through its bits).
+  void librarySim(USINT node, uint32_t what, uint32_t value) {
+#ifdef ORV10HXR_MODULE
+    ASSERT_NE(hxr, nullptr);
+    auto sim = reinterpret_cast<HxrNetDriveSimFn>(zr_module_symbol(hxr, HXR_NET_DRIVE_SIM));
+    ASSERT_NE(sim, nullptr);
+    ASSERT_EQ(sim(1, node, what, value), 0u);
+#else
+    (void)node;
+    (void)what;
+    (void)value;
+    FAIL() << "this test binary does not name the drive-control library (ORV10HXR_MODULE)";
+#endif
+  }
+  void librarySimReal(USINT node, uint32_t what, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    librarySim(node, what, bits);
   }
 
   // The deployment entry of axis Xi on node i.

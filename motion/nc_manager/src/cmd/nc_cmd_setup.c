@@ -5,7 +5,9 @@
  * saving of the results to the idle task.
  *
  * Each setup subject has its own command word, done and error bytes and mode word in the
- * setup area. */
+ * setup area, and the identifying setups (the motor setups and the ripple compensation)
+ * a quality word, where the drive's quality (998) is kept for the motion library's setup
+ * blocks to report. */
 #include "cmd/nc_cmd_setup.h"
 #include "cmd/nc_action.h"
 #include "cmd/nc_axis_init.h"
@@ -21,13 +23,13 @@
 
 typedef struct SetupKind {
   uint8_t subject;
-  uint16_t cmd_word, done, error, mode_word;  /* 0: none */
+  uint16_t cmd_word, done, error, mode_word, quality;  /* 0: none */
 } SetupKind;
 
 static const SetupKind kinds[] = {
-    {1, 0, 812, 813, 0},          {3, 1092, 1094, 1095, 1096},   {105, 1016, 1018, 1019, 1020},
-    {141, 828, 830, 831, 836},    {142, 916, 918, 919, 924},     {143, 992, 994, 995, 1004},
-    {144, 1072, 1074, 1075, 1080},
+    {1, 0, 812, 813, 0, 0},          {3, 1092, 1094, 1095, 1096, 0},   {105, 1016, 1018, 1019, 1020, 0},
+    {141, 828, 830, 831, 836, 832},  {142, 916, 918, 919, 924, 920},   {143, 992, 994, 995, 1004, 0},
+    {144, 1072, 1074, 1075, 1080, 1076},
 };
 
 static const SetupKind* kind_of(unsigned subject) {
@@ -236,6 +238,7 @@ unsigned cmd_read_pident_state(NC_MOD* mod, NC_OBJ_ELE* ele) {
     if (!ok) return close_setup(ele, area, k);
     float quality;
     memcpy(&quality, nc_step_answer(mod, ele), 4);
+    if (k && k->quality) memcpy(area + k->quality, &quality, 4);
     if (quality == 0.0f) {
       as[AS_IDENT_BYTES] |= 0x02u;
       if (k) area[k->error] = 1;
