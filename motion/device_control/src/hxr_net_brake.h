@@ -8,7 +8,12 @@
  * 86 = 1 starts the test (hxr_net_drive.c hands it here instead of to the library; 258
  * and 259 go on to the library's brake): while it runs the brake status (8) shows bit 3,
  * for the duration (at least one frame); then bit 4 when whoever plays the drive's
- * hardware (a test) made it fail, and 323 shows the position error that one set. */
+ * hardware (a test) made it fail, and 323 shows the position error that one set.
+ *
+ * The brake mode (90) is the library's with the network drive's test flag in bit 9, kept
+ * here: a write passes the other bits on to the library only when they change it (so the
+ * test parameters, written with the mode as it stands, are taken with the controller on),
+ * and a read answers the library's mode with the flag. */
 #ifndef HXR_NET_BRAKE_H
 #define HXR_NET_BRAKE_H
 #include <stdint.h>
@@ -32,7 +37,10 @@ typedef struct HxrNetBrake {
   uint32_t status;      /* HXR_NET_BRAKE_RUNNING or _FAILED, added to 8 */
   uint8_t fail;         /* the hardware makes the next tests fail */
   int32_t measured;     /* the position error the tests measure */
+  uint16_t test_flag;   /* bit 9 of the brake mode */
 } HxrNetBrake;
+
+#define HXR_NET_BRAKE_TEST_FLAG 0x200u
 
 /* The rows: ParID, type, access, member. */
 #define HXR_NET_BRAKE_ROWS(ROW)                                                                    \

@@ -66,6 +66,7 @@
 #define SERVICE_TRACE_BITS 0xC0u
 #define PAR_BRAKE_STATUS 8u
 #define PAR_BRAKE_CMD 86u
+#define PAR_BRAKE_MODE 90u
 #define PAR_SETUP_CMD 997u
 #define STATUS_BIT26 (1u << 26)
 
@@ -371,6 +372,8 @@ static uint16_t net_read(void* ctx, HxrNetView* v, uint8_t channel, uint16_t par
       memcpy(&status, data, 4);
       status = hxr_net_brake_status(&n->dio.brake, status);
       memcpy(data, &status, 4);
+    } else if (!e && par_id == PAR_BRAKE_MODE) {
+      data[1] = (uint8_t)(data[1] | n->dio.brake.test_flag >> 8);
     }
     return e;
   }
@@ -392,6 +395,20 @@ static uint16_t net_write(void* ctx, HxrNetView* v, uint8_t channel, uint16_t pa
       *info = 0;
       if (!ensure_started(n->itf, v) || channel >= n->channels) return HXR_ERR_INVALID_PARID;
       hxr_net_brake_start(&n->dio.brake, n->itf->cfg.cycle_us);
+      return 0;
+    }
+    if (par_id == PAR_BRAKE_MODE && length >= 2u) {
+      const uint16_t mode = (uint16_t)(data[0] | data[1] << 8);
+      uint8_t now[HXR_SEG_ACYCLIC + 4u] = {0};
+      uint16_t now_len = 0;
+      const uint16_t e = request(n, v, channel, par_id, 0, NULL, 0, now, &now_len, info);
+      if (e) return e;
+      const uint8_t kept[2] = {(uint8_t)mode, (uint8_t)((mode & ~HXR_NET_BRAKE_TEST_FLAG) >> 8)};
+      if ((uint16_t)(now[0] | now[1] << 8) != (uint16_t)(kept[0] | kept[1] << 8)) {
+        const uint16_t w = request(n, v, channel, par_id, 1, kept, 2, NULL, NULL, info);
+        if (w) return w;
+      }
+      n->dio.brake.test_flag = mode & HXR_NET_BRAKE_TEST_FLAG;
       return 0;
     }
     const uint16_t e = request(n, v, channel, par_id, 1, data, length, NULL, NULL, info);
