@@ -1,4 +1,4 @@
-// The holding-brake, power-meter, parameter-sequence, axis-parameter and simulation blocks
+// The holding-brake, power-meter, parameter-sequence and axis-parameter blocks
 // through the loaded modules (the NC manager and the motion library as the controller
 // loads them, the blocks called through the module's exported symbols once per NC cycle),
 // the drive-control library's network drive as the POWERLINK drive, whose brake test,
@@ -204,6 +204,73 @@ TEST_F(McDriveServicesScenario, PowerMeterDeliversResultsWithTheCycleCounter) {
   }
   EXPECT_FALSE(b.Error) << b.ErrorID;
   EXPECT_EQ(o->pMcMod->pmLock.lock, 0u) << "the power meter's lock is free after the stop";
+}
+
+// A sequence of ten records downloaded to place 2 (565/339): the status word 60 records
+// the size 10; the place's execution (565/512) then ends Done.
+TEST_F(McDriveServicesScenario, ParameterSequenceDownloadedAndStarted) {
+  auto down = block<MC_KV_DownloadParSequ_typ>("MC_KV_DownloadParSequ");
+  auto init = block<MC_KV_InitParSequ_typ>("MC_KV_InitParSequ");
+  ASSERT_NE(down, nullptr);
+  ASSERT_NE(init, nullptr);
+  uint8_t entries[10 * 12] = {};  // format 2: {ParID, 2 spare bytes, the value in 8 bytes}
+  for (unsigned i = 0; i < 10; ++i) {  // the software end position 126, ten times
+    const uint16_t par = 126;
+    const int32_t value = 1000000 + static_cast<int32_t>(i);
+    std::memcpy(entries + 12 * i, &par, 2);
+    std::memcpy(entries + 12 * i + 4, &value, 4);
+  }
+  MC_DOWNLOAD_REQ q{};
+  q.dataLength = sizeof entries;
+  q.dataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(entries));
+  q.index = 2;
+  q.format = 2;
+  MC_PAR_DESCRIPTOR_typ d{};
+  std::memcpy(d.words, reinterpret_cast<const uint8_t*>(&q) + 12, sizeof d.words);
+  MC_KV_DownloadParSequ_typ b{};
+  b.DataAddress = &d;
+  execute(b, down);
+  ASSERT_TRUE(b.Done) << b.ErrorID << ": " << logText();
+  EXPECT_EQ(o->downloadReq.status, 60);
+  EXPECT_EQ(o->pMcMod->seqSizes[1], 10u);
+  EXPECT_FALSE(requests(1).empty()) << "the sequence's records reached the drive";
+  release(b, down);
+  zr_drive_log_clear(1, 1);
+  MC_KV_InitParSequ_typ i{};
+  i.DataAddress = &d;
+  execute(i, init);
+  ASSERT_TRUE(i.Done) << i.ErrorID << ": " << logText();
+  EXPECT_EQ(ids(sent(1)), std::vector<uint16_t>{752});
+  EXPECT_EQ(o->downloadSema.lock, 0u);
+}
+
+// The axis's INIT parameters saved as module "INIT1" (the INIT parameter module of that
+// name the fixture registers, the NC manager's template for it) give its identifier;
+// loading "INIT1" takes them back into the axis.
+TEST_F(McDriveServicesScenario, AxisParametersSavedAndLoadedAsAModule) {
+  installInitTemplate("INIT1");
+  if (HasFatalFailure()) return;
+  auto save = block<MC_KV_SaveAxisPar_typ>("MC_KV_SaveAxisPar");
+  auto load = block<MC_KV_LoadAxisPar_typ>("MC_KV_LoadAxisPar");
+  ASSERT_NE(save, nullptr);
+  ASSERT_NE(load, nullptr);
+  MC_KV_SaveAxisPar_typ s{};
+  std::strcpy(s.ObjectName, "INIT1");
+  execute(s, save);
+  ASSERT_TRUE(s.Done) << s.ErrorID << " NC " << x1->element->err_display->current.Number << ": " << logText();
+  EXPECT_NE(s.ModuleIdent, 0u);
+  release(s, save);
+  MC_KV_LoadAxisPar_typ l{};
+  std::strcpy(l.ObjectName, "INIT1");
+  float limits[6];
+  std::memcpy(limits, axb() + NC_AX_LIMITS, sizeof limits);
+  const float changed = kSpeedLimit / 2;
+  std::memcpy(axb() + NC_AX_LIMITS, &changed, 4);
+  execute(l, load);
+  ASSERT_TRUE(l.Done) << l.ErrorID << ": " << logText();
+  float back = 0;
+  std::memcpy(&back, axb() + NC_AX_LIMITS, 4);
+  EXPECT_EQ(back, limits[0]) << "the saved speed limit loaded back";
 }
 
 }  // namespace
