@@ -77,7 +77,7 @@ class McFixture : public ::testing::Test {
   // (boot loader, operating system 0x5092, boot state 32).
   static void addDrive(USINT bus, USINT node) {
     ASSERT_EQ(zr_plk_add_node(bus, node, FALSE), 0u);
-    const ZR_DRIVE_MOTION_CFG motion{5, 5, 5, 5, ZR_DRIVE_SETUP_DONE};
+    const ZR_DRIVE_MOTION_CFG motion{5, 5, 5};
     ASSERT_EQ(zr_drive_motion_on(bus, node, &motion), 0u);
     ZR_DRIVE_BOOT_CFG drive{};
     zr_drive_boot_defaults(&drive);
