@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
-#include "mc_fixture.hpp"
+#include "mc_drive_rig.hpp"
 #include "mc_locks.h"
 #include "mc_records.h"
 #include "orv10/mc/mc_admin.h"
@@ -15,34 +15,8 @@
 
 namespace {
 
-using mctest::McFixture;
-
-class McDriveServicesScenario : public McFixture {
+class McDriveServicesScenario : public mctest::McDriveRig {
  protected:
-  void SetUp() override {
-    McFixture::SetUp();
-    drive_kind = Drive::Library;
-    boot(1, Library::Module);
-    if (HasFatalFailure()) return;
-    x1 = axis(1);
-    ASSERT_NE(x1, nullptr);
-    o = mc_obj_of(x1);
-    ASSERT_TRUE(until([&] { return o->initState == 18 && o->pMcMod->cycCfgState == 9; }, 30000))
-        << "initState " << o->initState << ": " << logText();
-    ASSERT_TRUE(until([&] { return o->plcState == 256; })) << "plcState " << o->plcState;
-    zr_drive_log_clear(1, 1);
-  }
-  template <class F>
-  bool until(F done, int cycles = 3000) {
-    for (int i = 0; i < cycles && !done(); ++i) cycle();
-    return done();
-  }
-  template <class T>
-  void (*block(const char* name))(T*) {
-    auto fn = reinterpret_cast<void (*)(T*)>(zr_module_symbol(mc, name));
-    EXPECT_NE(fn, nullptr) << name;
-    return fn;
-  }
   // Execute until Done or Error, one call per cycle; `each` sees every call.
   template <class T, class Each>
   void execute(T& b, void (*fn)(T*), Each each, int cycles = 6000) {
@@ -93,9 +67,6 @@ class McDriveServicesScenario : public McFixture {
     std::memcpy(&f, g.data, 4);
     return f;
   }
-  uint8_t* axb() { return reinterpret_cast<uint8_t*>(x1); }
-  ORV10AXIS_typ* x1 = nullptr;
-  MC_OBJ* o = nullptr;
   MC_Power_typ power{};
 };
 

@@ -5,41 +5,25 @@
 // sets as the drive's hardware would).
 #include <gtest/gtest.h>
 #include <cstring>
-#include "mc_fixture.hpp"
+#include "mc_drive_rig.hpp"
 #include "mc_locks.h"
 #include "mc_records.h"
 #include "orv10/mc/mc_drive.h"
 
 namespace {
 
-using mctest::McFixture;
-
-class McSetupScenario : public McFixture {
+class McSetupScenario : public mctest::McDriveRig {
  protected:
   void SetUp() override {
-    McFixture::SetUp();
-    drive_kind = Drive::Library;
-    boot(1, Library::Module);
+    McDriveRig::SetUp();
     if (HasFatalFailure()) return;
-    x1 = axis(1);
-    ASSERT_NE(x1, nullptr);
-    o = mc_obj_of(x1);
-    ASSERT_TRUE(until([&] { return o->initState == 18 && o->pMcMod->cycCfgState == 9; }, 30000))
-        << "initState " << o->initState << ": " << logText();
-    ASSERT_TRUE(until([&] { return o->plcState == 256; })) << "plcState " << o->plcState;
     librarySim(1, HXR_NET_SIM_SETUP_FRAMES, 40);
     librarySimReal(1, HXR_NET_SIM_QUALITY, 0.9f);
-  }
-  template <class F>
-  bool until(F done, int cycles = 3000) {
-    for (int i = 0; i < cycles && !done(); ++i) cycle();
-    return done();
   }
   // Runs a setup block until it ends; whether the axis showed 769 while it ran.
   template <class T>
   bool run(const char* name, T& b) {
-    auto fn = reinterpret_cast<void (*)(T*)>(zr_module_symbol(mc, name));
-    EXPECT_NE(fn, nullptr) << name;
+    auto fn = block<T>(name);
     if (!fn) return false;
     b.Axis = x1;
     b.Execute = 1;
@@ -61,8 +45,6 @@ class McSetupScenario : public McFixture {
     std::memcpy(&v, answer + 4, 2);
     return v;
   }
-  ORV10AXIS_typ* x1 = nullptr;
-  MC_OBJ* o = nullptr;
 };
 
 TEST_F(McSetupScenario, ControllerSetupRunsAndEndsDone) {
