@@ -243,5 +243,20 @@ TEST_F(McDriveServicesScenario, AxisParametersSavedAndLoadedAsAModule) {
   std::memcpy(&back, axb() + NC_AX_LIMITS, 4);
   EXPECT_EQ(back, limits[0]) << "the saved speed limit loaded back";
 }
+// Simulation on (258): the NC manager's command (110 = 258 to the drive), its end in the
+// axis's command status, then the simulation flag.
+TEST_F(McDriveServicesScenario, SimulationSwitchedOn) {
+  auto fn = block<MC_KV_Simulation_typ>("MC_KV_Simulation");
+  ASSERT_NE(fn, nullptr);
+  MC_KV_Simulation_typ b{};
+  b.Mode = 258;
+  execute(b, fn);
+  ASSERT_TRUE(b.Done) << b.ErrorID << " state " << int(b.state) << ": " << logText();
+  EXPECT_EQ(axb()[NC_AX_SIMULATION_ON], 1u);
+  const auto w = sent(1);
+  ASSERT_FALSE(w.empty());
+  EXPECT_EQ(w.front().par_id, 110u);
+  EXPECT_EQ(w.front().data[0] | w.front().data[1] << 8, 258);
+}
 
 }  // namespace
