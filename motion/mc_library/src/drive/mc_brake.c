@@ -15,6 +15,7 @@
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/orv_atomic.h"
+#include "mc_exec_end.h"
 #include <string.h>
 
 #define PAR_STATUS 8u
@@ -407,10 +408,7 @@ void MC_KV_BrakeControl(MC_KV_BrakeControl_typ* b) {
       }
       case 6:
       case 255:
-        if (b->Execute && b->edge) break;
-        b->doneLatch = b->busyLatch = 0;
-        b->state = McLeaveError(&b->internalError, &b->errorLatch);
-        again = b->Execute;
+        again = MC_EXEC_LEAVE_END(b) && b->Execute;
         break;
       default:
         b->state = 0;
