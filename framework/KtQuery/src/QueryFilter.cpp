@@ -96,10 +96,13 @@ bool orderedBoth(QueryFilter::Comparator comparator, T a, T b, bool comparable, 
     default: return false;
   }
 }
-}  // namespace
 
-bool QueryFilter::compare(Comparator comparator, const QueryVariant& r, const QueryVariant& c) {
-  if (r.kind() == c.kind()) {
+// Two values of one numeric kind (unsigned, signed, real): compare's answer, true in
+// `done`; false in `done` for every other pair.
+inline bool compareNumbers(QueryFilter::Comparator comparator, const QueryVariant& r, const QueryVariant& c,
+                           bool& done) {
+  done = r.kind() == c.kind();
+  if (done) {
     switch (r.kind()) {
       case QueryVariant::KIND_UNSIGNED: {
         const uint32_t a = r.asUnsigned(), b = c.asUnsigned();
@@ -117,6 +120,15 @@ bool QueryFilter::compare(Comparator comparator, const QueryVariant& r, const Qu
         break;
     }
   }
+  done = false;
+  return false;
+}
+}  // namespace
+
+bool QueryFilter::compare(Comparator comparator, const QueryVariant& r, const QueryVariant& c) {
+  bool done;
+  const bool numbers = compareNumbers(comparator, r, c, done);
+  if (done) return numbers;
   switch (comparator) {
     case EQ: return r == c;
     case GT: return r > c;
@@ -318,10 +330,15 @@ bool QueryFilter::evaluate_(Fetch&& fetch) const {
     const QueryFilterCondition& c = conditions_[x.condition];
     const QueryVariant r = fetch(x.condition);
     bool v;
-    if (c.pv != nullptr) v = checkCondition_(c, r);
-    else if (c.likePrefix >= 0 && r.kind() == QueryVariant::KIND_TEXT)
+    if (c.pv != nullptr) {
+      v = checkCondition_(c, r);
+    } else if (c.likePrefix >= 0 && r.kind() == QueryVariant::KIND_TEXT) {
       v = likePrefix(r, c.text.data(), static_cast<size_t>(c.likePrefix));
-    else v = compare(c.comparator, r, c.value);
+    } else {
+      bool numbers;  // the common case, without compare's call
+      v = compareNumbers(c.comparator, r, c.value, numbers);
+      if (!numbers) v = compare(c.comparator, r, c.value);
+    }
     v = v != x.negate;
     n = v ? x.onTrue : x.onFalse;
   }

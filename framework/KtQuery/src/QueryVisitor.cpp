@@ -135,30 +135,52 @@ bool QueryVisitor::onRowStart(unsigned long rowId) {
 
 bool QueryVisitor::onValue(llvm::StringRef, const QueryVariant& value) {
   if (valueIndex_ >= columns_.size() || written_ >= capacity_) return false;
-  const ColumnInfo& c = columns_[valueIndex_++];
-  if (!c.reference->valid()) return true;
+  write_(columns_[valueIndex_++], written_, value);
+  return true;
+}
+
+inline void QueryVisitor::write_(const ColumnInfo& c, unsigned long row, const QueryVariant& value) {
+  if (!c.reference->valid()) return;
   char* base = static_cast<char*>(c.reference->address());
-  if (!base) return true;
-  char* element = base + written_ * c.elementSize;
+  if (!base) return;
+  char* element = base + row * c.elementSize;
   if (value.kind() == c.direct) {  // what writeVariantToBasePv_ writes for it, without its dispatch
     char* at = element + c.base.offset;
     switch (c.direct) {
       case QueryVariant::KIND_TEXT: {
+        // Up to size - 1 characters and the NUL, as strnlen and memcpy would (short
+        // texts: a loop beats the two library calls).
         const char* text = value.getStringPtr();
-        const size_t n = strnlen(text, c.base.size - 1);
-        std::memcpy(at, text, n);
+        const size_t room = c.base.size - 1;
+        size_t n = 0;
+        for (; n < room && text[n] != '\0'; ++n) at[n] = text[n];
         at[n] = '\0';
-        return true;
+        return;
       }
-      case QueryVariant::KIND_UNSIGNED: store<uint32_t>(at, value.asUnsigned()); return true;
-      case QueryVariant::KIND_SIGNED: store<int32_t>(at, value.asSigned()); return true;
-      case QueryVariant::KIND_REAL: store<float>(at, static_cast<float>(value.asReal())); return true;
+      case QueryVariant::KIND_UNSIGNED: store<uint32_t>(at, value.asUnsigned()); return;
+      case QueryVariant::KIND_SIGNED: store<int32_t>(at, value.asSigned()); return;
+      case QueryVariant::KIND_REAL: store<float>(at, static_cast<float>(value.asReal())); return;
       default: break;
     }
   }
   if (c.kind == ELEMENTARY) writeVariantToBasePv_(element, c.base, value);
   else if (c.kind == TIME_STRUCT) writeVariantToTimeStruct_(element, c.time, value);
-  return true;
+}
+
+QueryVisitor::RowResult QueryVisitor::writeRow(IQueryFilter::IGetValue& row, unsigned long rowId) {
+  if (!onRowStart(rowId)) return ROW_NO_ROOM;
+  const size_t count = columns_.size();
+  if (written_ >= capacity_) {
+    // Full already: as onValue, the first value is asked for and refused.
+    if (count != 0) row.getValue(names_[0]);
+  } else {
+    // onValue refuses none of these: every column has its name, and the row is not
+    // counted until its end.
+    const unsigned long k = written_;
+    for (size_t i = 0; i < count; ++i) write_(columns_[i], k, row.getValue(names_[i]));
+    valueIndex_ = count;
+  }
+  return onRowEnd() ? ROW_WRITTEN : ROW_FULL;
 }
 
 bool QueryVisitor::onRowEnd() {
