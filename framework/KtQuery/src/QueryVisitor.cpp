@@ -55,9 +55,22 @@ void writeWide(char* at, unsigned long size, llvm::StringRef text) {
 }
 
 // INT/UINT as 16 bits; DINT/UDINT/DATE_AND_TIME as 32 bits; others not written.
-void writeMember(char* at, IEC_TYPE type, uint32_t value) {
+inline void writeMember(char* at, IEC_TYPE type, uint32_t value) {
   if (type == ZR_IEC_INT || type == ZR_IEC_UINT) store<uint16_t>(at, static_cast<uint16_t>(value));
   else if (type == ZR_IEC_DINT || type == ZR_IEC_UDINT || type == ZR_IEC_DATE_AND_TIME) store<uint32_t>(at, value);
+}
+
+// A time structure's members from a value (writeVariantToTimeStruct_, inlined where a
+// row is written).
+inline void writeTime(char* element, const QueryVisitor::TimeStructInfo& info, const QueryVariant& v) {
+  unsigned long epoch = 0;
+  if (v.isTimeStamp()) epoch = v.seconds();
+  else if (!v.tryGetAsUint32(epoch)) epoch = 0;
+  const int32_t ms = v.isTimeStamp() ? v.milliseconds() : 0;
+  const int32_t offset = v.kind() == QueryVariant::KIND_TIMESTAMP_ZONE ? v.utcOffset() : 0;
+  writeMember(element + info.offset[0], info.type[0], static_cast<uint32_t>(epoch));
+  writeMember(element + info.offset[1], info.type[1], static_cast<uint32_t>(ms));
+  writeMember(element + info.offset[2], info.type[2], static_cast<uint32_t>(offset));
 }
 
 }  // namespace
@@ -164,7 +177,7 @@ inline void QueryVisitor::write_(const ColumnInfo& c, unsigned long row, const Q
     }
   }
   if (c.kind == ELEMENTARY) writeVariantToBasePv_(element, c.base, value);
-  else if (c.kind == TIME_STRUCT) writeVariantToTimeStruct_(element, c.time, value);
+  else if (c.kind == TIME_STRUCT) writeTime(element, c.time, value);
 }
 
 QueryVisitor::RowResult QueryVisitor::writeRow(IQueryFilter::IGetValue& row, unsigned long rowId) {
@@ -206,7 +219,10 @@ void QueryVisitor::onEnd() {
         for (unsigned long k = 0; k < rows; ++k, element += c.elementSize) std::memset(element, 0, size);
       }
     } else if (c.kind == TIME_STRUCT) {
-      for (unsigned long k = 0; k < rows; ++k, element += c.elementSize) clearTimeStruct(element, c.time);
+      for (int m = 0; m < 3; ++m) {  // member by member: clearTimeStruct's writes
+        char* at = element + c.time.offset[m];
+        for (unsigned long k = 0; k < rows; ++k, at += c.elementSize) writeMember(at, c.time.type[m], 0);
+      }
     }
   }
 }
@@ -285,14 +301,7 @@ void QueryVisitor::writeVariantToBasePv_(char* element, const BasePvInfo& info, 
 }
 
 void QueryVisitor::writeVariantToTimeStruct_(char* element, const TimeStructInfo& info, const QueryVariant& v) {
-  unsigned long epoch = 0;
-  if (v.isTimeStamp()) epoch = v.seconds();
-  else if (!v.tryGetAsUint32(epoch)) epoch = 0;
-  const int32_t ms = v.isTimeStamp() ? v.milliseconds() : 0;
-  const int32_t offset = v.kind() == QueryVariant::KIND_TIMESTAMP_ZONE ? v.utcOffset() : 0;
-  writeMember(element + info.offset[0], info.type[0], static_cast<uint32_t>(epoch));
-  writeMember(element + info.offset[1], info.type[1], static_cast<uint32_t>(ms));
-  writeMember(element + info.offset[2], info.type[2], static_cast<uint32_t>(offset));
+  writeTime(element, info, v);
 }
 
 void QueryVisitor::clearTimeStruct(char* element, const TimeStructInfo& info) {
