@@ -139,13 +139,6 @@ bool QueryVisitor::addColumn(llvm::StringRef column, const PvParameter& paramete
 
 void QueryVisitor::onStart() { written_ = 0; }
 
-bool QueryVisitor::onRowStart(unsigned long rowId) {
-  if (written_ == 0) firstRowId_ = rowId;
-  lastRowId_ = rowId;
-  valueIndex_ = 0;
-  return capacity_ != 0;
-}
-
 bool QueryVisitor::onValue(llvm::StringRef, const QueryVariant& value) {
   if (valueIndex_ >= columns_.size() || written_ >= capacity_) return false;
   write_(columns_[valueIndex_++], written_, value);
@@ -181,7 +174,7 @@ inline void QueryVisitor::write_(const ColumnInfo& c, unsigned long row, const Q
 }
 
 QueryVisitor::RowResult QueryVisitor::writeRow(IQueryFilter::IGetValue& row, unsigned long rowId) {
-  if (!onRowStart(rowId)) return ROW_NO_ROOM;
+  if (!rowStart_(rowId)) return ROW_NO_ROOM;
   const size_t count = columns_.size();
   if (written_ >= capacity_) {
     // Full already: as onValue, the first value is asked for and refused.
@@ -190,15 +183,12 @@ QueryVisitor::RowResult QueryVisitor::writeRow(IQueryFilter::IGetValue& row, uns
     // onValue refuses none of these: every column has its name, and the row is not
     // counted until its end.
     const unsigned long k = written_;
-    for (size_t i = 0; i < count; ++i) write_(columns_[i], k, row.getValue(names_[i]));
+    const ColumnInfo* columns = columns_.data();  // a row never changes the writer's columns
+    const llvm::StringRef* names = names_.data();
+    for (size_t i = 0; i < count; ++i) write_(columns[i], k, row.getValue(names[i]));
     valueIndex_ = count;
   }
-  return onRowEnd() ? ROW_WRITTEN : ROW_FULL;
-}
-
-bool QueryVisitor::onRowEnd() {
-  ++written_;
-  return written_ < capacity_;
+  return rowEnd_() ? ROW_WRITTEN : ROW_FULL;
 }
 
 // Column by column: every write is zeros, so the order does not change the result.

@@ -67,9 +67,9 @@ class QueryVisitor final : public IQueryVisitor {
   bool addColumn(llvm::StringRef column, const PvParameter& parameter, const char* target);
 
   void onStart() override;
-  bool onRowStart(unsigned long rowId) override;
+  bool onRowStart(unsigned long rowId) override { return rowStart_(rowId); }
   bool onValue(llvm::StringRef column, const QueryVariant& value) override;
-  bool onRowEnd() override;
+  bool onRowEnd() override { return rowEnd_(); }
   void onEnd() override;
 
   // One accepted row: what onRowStart, then for every result column in column order
@@ -94,6 +94,16 @@ class QueryVisitor final : public IQueryVisitor {
   static void clearTimeStruct(char* element, const TimeStructInfo& info);
 
  private:
+  bool rowStart_(unsigned long rowId) {
+    if (written_ == 0) firstRowId_ = rowId;
+    lastRowId_ = rowId;
+    valueIndex_ = 0;
+    return capacity_ != 0;
+  }
+  bool rowEnd_() {
+    ++written_;
+    return written_ < capacity_;
+  }
   // onValue's write of `value` into column c of row `row` (written_ < capacity_).
   void write_(const ColumnInfo& c, unsigned long row, const QueryVariant& value);
 
