@@ -308,7 +308,7 @@ bool QueryFilter::parseLogic_(llvm::StringRef text) {
 namespace {
 // The row value against a LIKE constant of `n` plain characters and a trailing '*':
 // what the general pattern match answers for it, folding case the same way.
-bool likePrefix(const QueryVariant& r, const char* prefix, size_t n) {
+inline bool likePrefix(const QueryVariant& r, const char* prefix, size_t n) {
   const char* text = r.getStringPtr();
   for (size_t k = 0; k < n; ++k) {
     char a = text[k], b = prefix[k];
