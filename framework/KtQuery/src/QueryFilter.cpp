@@ -320,15 +320,18 @@ inline bool likePrefix(const QueryVariant& r, const char* prefix, size_t n) {
 }
 }  // namespace
 
-// The decision graph over one row; fetch(i) gives the row value of condition i.
+// The decision graph over one row; fetch(c, i) gives the row value of condition i, c.
+// The row cannot change the filter: its nodes and conditions are read from where they
+// were before the row's calls.
 template <class Fetch>
 bool QueryFilter::evaluate_(Fetch&& fetch) const {
   const Node* const nodes = nodes_.data();
+  const QueryFilterCondition* const conditions = conditions_.data();
   uint32_t n = start_;
   while (n < kFail) {
     const Node& x = nodes[n];
-    const QueryFilterCondition& c = conditions_[x.condition];
-    const QueryVariant r = fetch(x.condition);
+    const QueryFilterCondition& c = conditions[x.condition];
+    const QueryVariant r = fetch(c, x.condition);
     bool v;
     if (c.pv != nullptr) {
       v = checkCondition_(c, r);
@@ -346,12 +349,12 @@ bool QueryFilter::evaluate_(Fetch&& fetch) const {
 }
 
 bool QueryFilter::check(IGetValue& row) {
-  return evaluate_([&](size_t i) { return row.getValue(conditions_[i].column.str()); });
+  return evaluate_([&](const QueryFilterCondition& c, size_t) { return row.getValue(c.column.str()); });
 }
 
 bool QueryFilter::check(IGetValue& row, QueryColumnPositions& positions) {
   positions.bind(row);
-  return evaluate_([&](size_t i) { return positions.condition(row, i); });
+  return evaluate_([&](const QueryFilterCondition&, size_t i) { return positions.condition(row, i); });
 }
 
 
