@@ -262,12 +262,11 @@ TEST_F(McTorqueScenario, TorqueFunctionStopLeavesAnotherMovementRunning) {
   EXPECT_EQ(readDrive(1387) & 1u, 0u);
 }
 
-// MC_KV_VelocityControl on this drive, twice on the same axis. The drive has no speed
-// controller's actual speed (251) for the arithmetic function's input, so it refuses the
-// list that creates the drive functions; the block then stops the axis (the NC manager's
-// stop, 1065 at the drive) and sends the write-back list: 1032, 826 and 829 := 0, then 253,
-// 255 and 102 as read at the start, then 230 as read (which this drive refuses while its
-// loop control is active, so the list ends there and the run with 29217). The second run
+// MC_KV_VelocityControl on this drive, twice on the same axis, with the drive refusing the
+// current filter's coefficient A0 (1035) of the configuration list: the block then stops
+// the axis (the NC manager's stop, 1065 at the drive) and sends the write-back list: 1032,
+// 826 and 829 := 0, then 253, 255, 102 and 230 as read at the start (the network drive
+// takes 230 back while its loop controls), and ends the run with 29217. The second run
 // stops again: the manager freed the stop-configuration lock that the first stop took.
 TEST_F(McTorqueScenario, VelocityControlStopsAndWritesBackOnEveryRun) {
   const uint32_t gain = readDrive(253), integral = readDrive(255), prediction = readDrive(102),
@@ -278,6 +277,7 @@ TEST_F(McTorqueScenario, VelocityControlStopsAndWritesBackOnEveryRun) {
   b.FilterMode = 32;
   b.Acceleration = b.Deceleration = 1000.0f;
   b.Enable = 1;
+  zr_drive_error(1, 1, 1035, 1002, 0, TRUE);
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     zr_drive_log_clear(1, 1);
@@ -301,6 +301,7 @@ TEST_F(McTorqueScenario, VelocityControlStopsAndWritesBackOnEveryRun) {
     EXPECT_EQ(readDrive(253), gain);
     EXPECT_EQ(readDrive(255), integral);
     EXPECT_EQ(readDrive(102), prediction);
+    EXPECT_EQ(readDrive(230) & 0xFFFFu, encoder);
     b.Enable = 0;
     ASSERT_TRUE(until([&] {
       MC_KV_VelocityControl(&b);
