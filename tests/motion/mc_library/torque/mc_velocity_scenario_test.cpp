@@ -16,7 +16,7 @@
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
 #include "mc_binding.h"
-#include "mc_fixture.hpp"
+#include "mc_drive_scenario_rig.hpp"
 #include "mc_globals.h"
 #include "mc_locks.h"
 #include "orv10/orv_atomic.h"
@@ -25,8 +25,6 @@
 #include "orv10/mc/mc_torque.h"
 
 namespace {
-
-using mctest::McFixture;
 
 // What the drive shows after one of its network cycles.
 struct Frame {
@@ -67,32 +65,16 @@ void sampler_cycle(void* ctx, HxrNetView* v) {
   g_sampler.frames->push_back(f);
 }
 
-struct Write {
-  uint16_t par;
-  uint32_t value;
-  float f() const {
-    float v;
-    std::memcpy(&v, &value, 4);
-    return v;
-  }
-};
-class McVelocityScenario : public McFixture {
+using Write = mctest::DriveWrite;
+
+class McVelocityScenario : public mctest::McDriveScenario {
  protected:
   void SetUp() override {
-    McFixture::SetUp();
-    drive_kind = Drive::Library;
-    boot(2, Library::Linked, {}, &Init, &exitMCLibrary, "0,1");
+    node = 2;
+    McDriveScenario::SetUp();
+    bootHomed(2);
     if (HasFatalFailure()) return;
-    x2 = axis(2);
-    o = mc_obj_of(x2);
-    ASSERT_TRUE(until([&] { return o->initState == 18; }, 30000)) << o->initState << ": " << logText();
-    cycle();
-    mctest::powerCycled(power, x2, true, [this] { cycle(); }, 3000);
-    ASSERT_TRUE(power.Status) << power.ErrorID << ": " << logText();
-    const uint8_t home[6] = {0, 0, 0, 0, 0, 0};
-    writeDrive(167, home, sizeof home);
-    ASSERT_TRUE(until([&] { return reinterpret_cast<uint8_t*>(x2)[NC_AX_HOMING_OK] == 1; }, 500));
-    reinterpret_cast<uint8_t*>(x2)[NC_AX_HW_TYPE] = 1;  // a network drive with the speed controller's ParIDs
+    x2 = ax;
     g_sampler.inner = library_drives[2];
     const HxrNetBehaviour front{sampler_read, sampler_write, sampler_cycle, nullptr};
     ASSERT_EQ(zr_drive_set_behaviour(1, 2, reinterpret_cast<const ZR_DRIVE_BEHAVIOUR*>(&front)), 0u);
@@ -100,30 +82,7 @@ class McVelocityScenario : public McFixture {
   }
   void TearDown() override {
     g_sampler.frames = nullptr;
-    McFixture::TearDown();
-  }
-  uint16_t writeDrive(uint16_t par_id, const void* data, size_t n) {
-    std::vector<uint8_t> f = {++seq, 1, static_cast<uint8_t>(par_id), static_cast<uint8_t>(par_id >> 8)};
-    f.insert(f.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + n);
-    uint8_t ans[260] = {};
-    UDINT got = 0;
-    EXPECT_TRUE(zr_drive_dispatch_acyclic(1, 2, f.data(), static_cast<UDINT>(f.size()), ans, sizeof ans, &got));
-    return ans[2] == 0xFF && ans[3] == 0xFF ? static_cast<uint16_t>(ans[4] | ans[5] << 8) : 0;
-  }
-  uint32_t readDrive(uint16_t par_id) {
-    const uint8_t f[4] = {++seq, 0, static_cast<uint8_t>(par_id), static_cast<uint8_t>(par_id >> 8)};
-    uint8_t ans[260] = {};
-    UDINT got = 0;
-    EXPECT_TRUE(zr_drive_dispatch_acyclic(1, 2, f, 4, ans, sizeof ans, &got));
-    uint32_t v = 0;
-    if (got >= 8) std::memcpy(&v, ans + 4, 4);
-    return v;
-  }
-  float f32(uint16_t par) {
-    const uint32_t v = readDrive(par);
-    float f;
-    std::memcpy(&f, &v, 4);
-    return f;
+    McDriveScenario::TearDown();
   }
   // One application cycle: the power block, then the NC manager's cycle.
   void step() {
@@ -134,24 +93,7 @@ class McVelocityScenario : public McFixture {
   bool until(F done, int cycles = 3000) {
     return mctest::untilCycled(done, [this] { step(); }, cycles);
   }
-  // The writes of the listed ParIDs X2's drive received since the log was cleared.
-  static std::vector<Write> writes(std::initializer_list<uint16_t> pars) {
-    std::vector<Write> v;
-    for (const ZR_DRIVE_LOG& g : requests(2)) {
-      if (!(g.service & 1u)) continue;
-      for (uint16_t p : pars)
-        if (g.par_id == p) {
-          uint32_t x = 0;
-          std::memcpy(&x, g.data, 4);
-          v.push_back({p, x});
-        }
-    }
-    return v;
-  }
   ORV10AXIS_typ* x2 = nullptr;
-  MC_OBJ* o = nullptr;
-  MC_Power_typ power{};
-  uint8_t seq = 100;
 };
 
 constexpr float kFrame = 0.01f;  // s, one network cycle here
@@ -233,7 +175,7 @@ TEST_F(McVelocityScenario, SpeedRampPerNetworkCycleAndEnableFalseStopsAndWritesB
                   frames[n].monitor_speed);
     trace += line;
   }
-  mctest::golden(VELOCITY_GOLDEN_DIR, "velocity_ramp_and_stop", trace);
+  mctest::golden(TORQUE_GOLDEN_DIR, "velocity_ramp_and_stop", trace);
 
   const float acc = 1000.0f, dec = 1500.0f;
   for (size_t n = 1; n < frames.size(); ++n) {
