@@ -78,6 +78,56 @@ class CamInExtScenario : public mctest::GearRig {
     std::snprintf(b, sizeof b, "%d %u %u %d %d\n", n_call, readPar(2, 517), readPar(2, 529),
                   static_cast<int32_t>(readPar(2, 619)), static_cast<int32_t>(readPar(2, 771)));
     cycles += b;
+    samples.push_back({readPar(2, 517), readPar(2, 529), static_cast<int32_t>(readPar(2, 619)),
+                       static_cast<int32_t>(readPar(2, 771)), static_cast<int32_t>(readPar(2, 542))});
+  }
+  // The slave per cycle as the automat's states give it, X2 standing at 0 and the cam
+  // starting at X1's 10000 (slope 100000 / 360000): the cam's line in state 2; from the
+  // point of change x within the cam the exit compensation (mode 30, entered within the
+  // cam) over X = 90000 + 360000 - x and Y = 100000 + 10000 - y(x), which starts with the
+  // cam's slope and ends at rest where the cam would have ended plus the exit distances;
+  // its seven sections accelerate to the peak p = Y + w of a profile without plateau
+  // (w = sqrt|(s1 - Y)(s2 - s1) + (s1 - Y)^2 + (s2 - s1)^2 / 2|, s1 = X times the cam's
+  // slope, s2 = 0; r = 1) at the master distance X (p - s1) / ((p - s1) + p), then
+  // decelerate to 0. Afterwards the slave stands.
+  void checkTrajectory() {
+    const double k = 100000.0 / 360000.0;
+    std::vector<uint32_t> seq;
+    size_t change = 0, end = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+      const Sample& q = samples[i];
+      if ((q.state != 255 || !seq.empty()) && (seq.empty() || seq.back() != q.state)) seq.push_back(q.state);
+      if (q.state == 2) {
+        EXPECT_NEAR(q.set_pos, (q.master - 10000) * k, 1.0) << "cam, cycle " << i;
+      }
+      if (q.state == 3 && !change) change = i;
+      if (q.state == 255 && change && !end) end = i;
+    }
+    EXPECT_EQ(seq, (std::vector<uint32_t>{0, 2, 3, 255}));
+    ASSERT_TRUE(change && end);
+    const double x = samples[change].cam_offset - 10000;  // the point of change within the cam
+    const double X = 90000.0 + 360000.0 - x, Y = 110000.0 - x * k;
+    const double s1 = X * k, w = std::sqrt(std::fabs((s1 - Y) * (0 - s1) + (s1 - Y) * (s1 - Y) + s1 * s1 / 2));
+    const double p = Y + w, peak_at = X * (p - s1) / ((p - s1) + p);
+    double peak = 0.0, peak_x = 0.0;
+    for (size_t i = change + 1; i < end; ++i) {
+      const Sample &a = samples[i - 1], &b = samples[i];
+      const double slope = double(b.set_pos - a.set_pos) / double(b.master - a.master);
+      EXPECT_GE(b.set_pos, a.set_pos) << "cycle " << i;
+      if (slope > peak) peak = slope, peak_x = b.master - samples[change].cam_offset;
+      if (i < change + 5) {
+        EXPECT_NEAR(slope, k, 0.02 * k) << "the cam's slope at the change, cycle " << i;
+      }
+      if (i + 2 >= end) {
+        EXPECT_LT(slope, 0.01 * k) << "at rest at the end, cycle " << i;
+      }
+    }
+    EXPECT_NEAR(peak, p / X, 0.02 * p / X);
+    EXPECT_NEAR(peak_x, peak_at, 0.03 * X);
+    EXPECT_NEAR(samples[end].cam_offset, 10000 + 360000 + 90000, 1) << "the compensation's end";
+    EXPECT_NEAR(samples[end].set_pos, 110000, 1);
+    for (size_t i = end; i < samples.size(); ++i) EXPECT_EQ(samples[i].set_pos, samples[end].set_pos) << "standstill";
+    EXPECT_NEAR(read32(2, 428), samples[end].set_pos, 1) << "X2's set position";
   }
   static bool has(const List& l, uint16_t par, uint32_t value) {
     return std::find(l.begin(), l.end(), std::make_pair(par, value)) != l.end();
@@ -90,6 +140,11 @@ class CamInExtScenario : public mctest::GearRig {
   McCamProfileData cam{};
   std::string calls, cycles;
   std::vector<List> lists;
+  struct Sample {  // the slave drive after each cycle
+    uint32_t state, kind;
+    int32_t cam_offset, set_pos, master;  // 619, 771, the master value received (542)
+  };
+  std::vector<Sample> samples;
   int n_call = 0;
 };
 
@@ -200,6 +255,16 @@ TEST_F(CamInExtScenario, Mode4WithExitThresholdEntersRunsAndLeavesTheCam) {
   for (int i = 0; i < 100; ++i) cycle(fb, &v);
   EXPECT_EQ(readPar(2, 529), 1u) << "the exit runs a compensation gear";
   EXPECT_FALSE(fb.Error) << fb.ErrorID;
+  // the exit compensation runs to the cam's end plus the exit master distance (1350
+  // cycles of X1's 200), then the automat ends with the slave at rest
+  for (int i = 0; i < 5000 && readPar(2, 517) == 3; ++i) cycle(fb, &v);
+  ASSERT_EQ(readPar(2, 517), 255u) << "the automat ends after the exit compensation";
+  for (int i = 0; i < 50; ++i) cycle(fb, &v);
+  EXPECT_EQ(mc_obj_of(x2)->plcState, 512u) << "the coupling has ended";
+  EXPECT_FALSE(fb.Coupled);
+  EXPECT_FALSE(fb.ExitingCam);
+  EXPECT_FALSE(fb.Error) << fb.ErrorID;
+  checkTrajectory();
   mctest::golden(CAM_GOLDEN_DIR, "kv_cam_in_mode4_lists", calls);
   mctest::golden(CAM_GOLDEN_DIR, "kv_cam_in_mode4_cycles", cycles);
 }
