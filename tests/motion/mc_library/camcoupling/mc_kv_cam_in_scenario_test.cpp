@@ -489,4 +489,137 @@ class CamInExtExit : public CamInExtScenario {
 TEST_F(CamInExtExit, Mode0EndsTheAutomatAtTheCycleEnd) { run(0, 255); }
 TEST_F(CamInExtExit, Mode4WithoutThresholdExitsAtTheCycleEnd) { run(4, 3); }
 
+// Modes 2, 6, 7 and 11 end to end, X1 at 200 units per cycle. Modes 2 and 6 enter by a
+// compensation (30000 master, 5000 slave) from the start position 10000 - 30000 in X1's
+// period (340000, where X1 stands) into the cam, whose first cycle runs in state 1; Modes 7 and 11 start at
+// once in the cam at X1's place within the cam cycle (X1 at 100000: 549 = 90000, the cam
+// grid kept at 10000). Exit after the first cycle in state 2: Mode 2 ends at the
+// cycle's end, Mode 7 at once, Modes 6 and 11 leave at the armed threshold through the
+// exit compensation, which ends at rest where the cam would have ended plus the exit
+// distances. The slave per cycle: the cam's line from the cam's slave start (5000 after
+// the entry, 0 at X1 for 7 and 11); the entry compensation from rest to the cam's slope.
+struct ModeCase {
+  uint16_t mode;
+  float x1_at;
+  std::vector<uint32_t> states;
+  const char* golden;
+};
+
+class CamInExtModes : public CamInExtScenario, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(CamInExtModes, EntersRunsAndLeavesTheCam) {
+  const ModeCase& c = GetParam();
+  const bool entry = c.mode == 2 || c.mode == 6, at_once = c.mode == 7 || c.mode == 11;
+  const bool exit_comp = c.mode == 6 || c.mode == 11;
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_MoveAbsolute_typ a{};
+  a.Axis = x1;
+  a.Position = c.x1_at;
+  a.Velocity = 10.0f;
+  a.Acceleration = a.Deceleration = 100.0f;
+  a.Execute = 1;
+  for (int k = 0; k < 5000 && !a.Done && !a.Error; ++k) {
+    MC_MoveAbsolute(&a);
+    step();
+  }
+  ASSERT_TRUE(a.Done) << a.ErrorID;
+  MC_KV_CamIn_typ fb = mode4(x1, x2);
+  fb.Mode = c.mode;
+  fb.EntryMasterDistance = 30.0f;
+  fb.EntrySlaveDistance = 5.0f;
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  const List& aut = lists.back();
+  EXPECT_EQ(has(aut, 495, 2), at_once);
+  if (at_once) {
+    EXPECT_EQ(at(aut, 504), static_cast<std::ptrdiff_t>(aut.size())) << "no start grid";
+  } else {
+    EXPECT_TRUE(has(aut, 504, 340000u)) << "the start position less the entry, in X1's period";
+  }
+  const size_t before = lists.size();
+  fb.Start = 1;
+  MC_MoveVelocity_typ v{};
+  v.Axis = x1;
+  v.Velocity = 20.0f;
+  v.Acceleration = v.Deceleration = 200.0f;
+  v.Execute = 1;
+  for (int i = 0; i < 50 && lists.size() == before; ++i) cycle(fb);
+  ASSERT_EQ(lists.size(), before + 1);
+  const List& st = lists.back();
+  EXPECT_EQ(has(st, 516, 1), !at_once) << "no signals in Modes 7 and 11";
+  if (at_once) {
+    EXPECT_TRUE(has(st, 549, 90000u)) << "X1's place within the cam cycle";
+  }
+  EXPECT_EQ(st.back(), (std::pair<uint16_t, uint32_t>(502, 260)));
+  int eop_in_1 = 0;
+  for (int i = 0; i < 3000 && readPar(2, 517) != 2; ++i) {
+    cycle(fb, &v);
+    eop_in_1 += fb.EndOfProfile && fb.ActualState == 1;
+    if (fb.ActualState == 1 && readPar(2, 529) == 1) {
+      EXPECT_TRUE(fb.EnteringCam || samples.back().kind == 1);
+    }
+  }
+  ASSERT_EQ(readPar(2, 517), 2u) << fb.ErrorID;
+  for (int i = 0; i < 20; ++i) cycle(fb, &v);
+  EXPECT_EQ(eop_in_1, 0) << "no end of profile in state 1";
+  EXPECT_TRUE(fb.InCam && fb.Coupled);
+  fb.Exit = 1;
+  for (int i = 0; i < 6000 && readPar(2, 517) != 255; ++i) cycle(fb, &v);
+  ASSERT_EQ(readPar(2, 517), 255u);
+  for (int i = 0; i < 20; ++i) cycle(fb, &v);
+  EXPECT_FALSE(fb.Coupled || fb.InCam || fb.ExitingCam);
+  if (c.mode != 2) {  // Mode 2 leaves the slave moving at the cam's speed when the automat ends
+    EXPECT_EQ(mc_obj_of(x2)->plcState, 512u) << errorOf(x2);
+    EXPECT_FALSE(fb.Error) << fb.ErrorID;
+  }
+
+  const double k = 100000.0 / 360000.0;
+  // the slave on the cam's line at the master m_ref: the cam's start after the entry, X1's
+  // place for a start at once
+  const double m_ref = entry ? 370000.0 : c.x1_at * 1000.0, s_ref = entry ? 5000.0 : 0.0;
+  std::vector<uint32_t> seq;
+  int32_t last_cam = 0;
+  size_t change = 0, end = 0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const Sample& q = samples[i];
+    if ((q.state != 255 || !seq.empty()) && (seq.empty() || seq.back() != q.state)) seq.push_back(q.state);
+    if ((q.state == 1 || q.state == 2) && q.kind == 0) {
+      EXPECT_NEAR(q.set_pos, s_ref + (q.master - m_ref) * k, 1.0) << "the cam, cycle " << i;
+      EXPECT_EQ((q.cam_offset - 10000) % 360000, 0) << "the cam grid, cycle " << i;
+      last_cam = q.cam_offset;
+    }
+    if (q.state == 1 && q.kind == 1 && i > 0 && q.master != samples[i - 1].master) {
+      const double slope = double(q.set_pos - samples[i - 1].set_pos) / double(q.master - samples[i - 1].master);
+      EXPECT_GE(slope, -1e-3) << "entry, cycle " << i;
+      EXPECT_LE(q.set_pos, s_ref + 1) << "entry, cycle " << i;
+    }
+    if (q.state == 3 && !change) change = i;
+    if (q.state == 255 && !seq.empty() && !end) end = i;
+  }
+  EXPECT_EQ(seq, c.states);
+  ASSERT_TRUE(end);
+  for (size_t i = end; i < samples.size(); ++i) EXPECT_EQ(samples[i].set_pos, samples[end].set_pos);
+  if (exit_comp) {
+    ASSERT_TRUE(change);
+    EXPECT_NEAR(samples[change].cam_offset - last_cam, 180000, 2 * 200) << "at the threshold";
+    EXPECT_NEAR(samples[end].cam_offset, last_cam + 360000 + 90000, 1) << "the compensation's end";
+    EXPECT_NEAR(samples[end].set_pos, s_ref + (last_cam - m_ref) * k + 100000 + 10000, 1) << "at rest";
+  } else if (c.mode == 2) {
+    EXPECT_NEAR(samples[end].set_pos, s_ref + (last_cam - m_ref) * k + 100000, 1) << "the cycle's end";
+  } else {
+    EXPECT_LT(samples[end].master - last_cam, 360000) << "at once";
+  }
+  mctest::golden(CAM_GOLDEN_DIR, std::string(c.golden) + "_lists", calls);
+  mctest::golden(CAM_GOLDEN_DIR, std::string(c.golden) + "_cycles", cycles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CamInExtModes,
+                         ::testing::Values(ModeCase{2, 340.0f, {0, 1, 2, 255}, "kv_cam_in_mode2"},
+                                           ModeCase{6, 340.0f, {0, 1, 2, 3, 255}, "kv_cam_in_mode6"},
+                                           ModeCase{7, 100.0f, {2, 255}, "kv_cam_in_mode7"},
+                                           ModeCase{11, 100.0f, {2, 3, 255}, "kv_cam_in_mode11"}),
+                         [](const auto& i) { return "Mode" + std::to_string(i.param.mode); });
+
 }  // namespace
