@@ -489,6 +489,76 @@ class CamInExtExit : public CamInExtScenario {
 TEST_F(CamInExtExit, Mode0EndsTheAutomatAtTheCycleEnd) { run(0, 255); }
 TEST_F(CamInExtExit, Mode4WithoutThresholdExitsAtTheCycleEnd) { run(4, 3); }
 
+// An online Update while the cam runs in Mode 4: new exit distances (60, 20) and
+// threshold (120). The list is framed by the lock 527 = 1 / 0, carries state 3's two
+// distances, the ARITH factor and the threshold; the drive takes the distances at the
+// next change (into the exit) and the threshold at once: the exit leaves the cam at
+// 120000 within it and the compensation ends at rest at the cam's end plus 60000, the
+// slave 100000 + 20000 beyond the cam's slave start.
+TEST_F(CamInExtScenario, OnlineUpdateTakesEffectAtTheExit) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_MoveAbsolute_typ a{};
+  a.Axis = x1;
+  a.Position = 10.0f;
+  a.Velocity = 10.0f;
+  a.Acceleration = a.Deceleration = 100.0f;
+  a.Execute = 1;
+  for (int k = 0; k < 5000 && !a.Done && !a.Error; ++k) {
+    MC_MoveAbsolute(&a);
+    step();
+  }
+  ASSERT_TRUE(a.Done) << a.ErrorID;
+  MC_KV_CamIn_typ fb = mode4(x1, x2);
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  fb.Start = 1;
+  MC_MoveVelocity_typ v{};
+  v.Axis = x1;
+  v.Velocity = 20.0f;
+  v.Acceleration = v.Deceleration = 200.0f;
+  v.Execute = 1;
+  for (int i = 0; i < 400 && !(fb.InCam && fb.State == 14) && !fb.Error; ++i) cycle(fb, &v);
+  ASSERT_TRUE(fb.InCam) << fb.ErrorID;
+  fb.ExitMasterDistance = 60.0f;
+  fb.ExitSlaveDistance = 20.0f;
+  fb.ExitThreshold = 120.0f;
+  fb.Update = 1;
+  const size_t before = lists.size();
+  for (int i = 0; i < 50 && !fb.UpdateDone && !fb.Error; ++i) cycle(fb, &v);
+  ASSERT_TRUE(fb.UpdateDone) << fb.ErrorID;
+  ASSERT_EQ(lists.size(), before + 1);
+  const float thr = 120000.0f;
+  uint32_t thr_bits;
+  std::memcpy(&thr_bits, &thr, 4);
+  // 504 anew: X1 has passed the start position, the next one a cam cycle on
+  const List want = {{527, 1},     {504, 370000}, {507, 3}, {511, 60000},
+                     {512, 20000}, {McDfbPar(MC_DFB_ARITH, 7, fb.SlotArith + 1), 0x80000000u},
+                     {McDfbPar(MC_DFB_CMP, 1, fb.SlotCmp), thr_bits}, {527, 0}};
+  EXPECT_EQ(lists.back(), want);
+  EXPECT_EQ(readPar(2, 517), 2u) << "the cam runs on";
+  fb.Update = 0;
+  fb.Exit = 1;
+  for (int i = 0; i < 5000 && readPar(2, 517) != 255; ++i) cycle(fb, &v);
+  ASSERT_EQ(readPar(2, 517), 255u);
+  EXPECT_FALSE(fb.Error) << fb.ErrorID;
+  const double k = 100000.0 / 360000.0;
+  size_t change = 0, end = 0;
+  int32_t cam = 0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i].state == 2) cam = samples[i].cam_offset;
+    if (samples[i].state == 3 && !change) change = i;
+    if (samples[i].state == 255 && change && !end) end = i;
+  }
+  ASSERT_TRUE(change && end);
+  EXPECT_NEAR(samples[change].cam_offset - cam, 120000, 2 * 200) << "the new threshold";
+  EXPECT_NEAR(samples[end].cam_offset, cam + 360000 + 60000, 1) << "the new exit master distance";
+  EXPECT_NEAR(samples[end].set_pos, (cam - 10000) * k + 100000 + 20000, 1) << "the new exit slave distance";
+  mctest::golden(CAM_GOLDEN_DIR, "kv_cam_in_update_lists", calls);
+  mctest::golden(CAM_GOLDEN_DIR, "kv_cam_in_update_cycles", cycles);
+}
+
 // Modes 2, 6, 7 and 11 end to end, X1 at 200 units per cycle. Modes 2 and 6 enter by a
 // compensation (30000 master, 5000 slave) from the start position 10000 - 30000 in X1's
 // period (340000, where X1 stands) into the cam, whose first cycle runs in state 1; Modes 7 and 11 start at
