@@ -291,6 +291,21 @@ TEST_F(CamInExtScenario, SecondEnableFindsTheNetworkAndTheUnchangedAutomat) {
   EXPECT_EQ(at(aut, 194), static_cast<std::ptrdiff_t>(aut.size())) << "owner 146: no reset";
   EXPECT_EQ(aut.back(), (std::pair<uint16_t, uint32_t>(518, 15)));
   for (const auto& e : aut) EXPECT_TRUE(e.first == 503 || e.first == 518) << e.first << "=" << e.second;
+  // 503 only when forced by the network-type word 0: the same run with the word flipped
+  const bool forced = x2->if_kind == 0;
+  EXPECT_EQ(at(aut, 503) < static_cast<std::ptrdiff_t>(aut.size()), forced);
+  fb.Enable = 0;
+  for (int i = 0; i < 200 && (fb.Busy || fb.Active); ++i) cycle(fb);
+  const auto kind = x2->if_kind;
+  x2->if_kind = forced ? 1 : 0;
+  lists.clear();
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  x2->if_kind = kind;
+  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  const List& again = lists.back();
+  EXPECT_EQ(at(again, 503) < static_cast<std::ptrdiff_t>(again.size()), !forced);
+  EXPECT_EQ(again.size(), forced ? 1u : 2u) << "503 and 518 = 15 only";
 }
 
 TEST_F(CamInExtScenario, RefusalsBeforeAnyList) {
@@ -329,17 +344,24 @@ TEST_F(CamInExtScenario, RefusalsBeforeAnyList) {
 TEST_F(CamInExtScenario, CommandsInTheWrongStateAndUnchangedUpdates) {
   downloadCam();
   if (HasFatalFailure()) return;
-  struct Case { const char* what; uint16_t mode; float threshold; int cmd; uint16_t want; size_t lists; } cases[] = {
-      {"Exit at standstill", 4, 180.0f, 0, 29238, 0},
-      {"Start after another owner", 4, 180.0f, 1, 29272, 0},
-      {"unchanged Update, Mode 0", 0, 0.0f, 2, 0, 0},
-      {"unchanged Update, Mode 4 with threshold", 4, 180.0f, 2, 0, 1},
-      {"unchanged Update, Mode 4 without threshold", 4, 0.0f, 2, 0, 1},
+  struct Case { const char* what; uint16_t mode; float threshold; uint8_t exit_cam; int cmd; uint16_t want; size_t lists; } cases[] = {
+      {"Exit at standstill", 4, 180.0f, 0, 0, 29238, 0},
+      {"Start after another owner, no halt", 4, 180.0f, 0, 1, 29272, 0},
+      {"unchanged Update, Mode 0", 0, 0.0f, 0, 2, 0, 0},
+      {"unchanged Update, Mode 2", 2, 0.0f, 0, 2, 0, 0},
+      {"unchanged Update, Mode 7", 7, 180.0f, 0, 2, 0, 0},
+      {"unchanged Update, Mode 4 with threshold", 4, 180.0f, 0, 2, 0, 1},
+      {"unchanged Update, Mode 4 without threshold", 4, 0.0f, 0, 2, 0, 1},
+      {"unchanged Update, Mode 6", 6, 180.0f, 0, 2, 0, 1},
+      {"unchanged Update, Mode 11", 11, 180.0f, 0, 2, 0, 1},
+      {"unchanged Update, Mode 4 with exit cam", 4, 180.0f, 2, 2, 0, 0},
   };
   for (const Case& c : cases) {
     MC_KV_CamIn_typ fb = mode4(x1, x2);
     fb.Mode = c.mode;
     fb.ExitThreshold = c.threshold;
+    fb.ExitCamTableID = c.exit_cam;
+    fb.ExitMasterFactor = fb.ExitSlaveFactor = 1000;
     fb.Enable = 1;
     for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
     ASSERT_TRUE(fb.Active) << c.what << " " << fb.ErrorID;
@@ -426,6 +448,34 @@ TEST_F(CamInExtScenario, SecondStartWhileCoupledAndAnotherBlockTakingTheSlave) {
   cycle(fb);
   EXPECT_FALSE(fb.CommandAborted);
   EXPECT_FALSE(fb.Busy);
+}
+
+TEST_F(CamInExtScenario, ExitTogetherWithStartRunsTheExitFirst) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamIn_typ fb = mode4(x1, x2);
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  fb.Start = 1;
+  for (int i = 0; i < 200 && !(mc_obj_of(x2)->plcState == 2050 && fb.State == 14); ++i) cycle(fb);
+  ASSERT_EQ(mc_obj_of(x2)->plcState, 2050u);
+  // Exit together with Start: the exit list first, then the start's signals (the slave
+  // still coupled: no start command)
+  fb.Start = 0;
+  cycle(fb);
+  lists.clear();
+  fb.Start = fb.Exit = 1;
+  for (int i = 0; i < 100 && lists.size() < 2; ++i) cycle(fb);
+  ASSERT_EQ(lists.size(), 2u) << calls;
+  const List ex = {{McDfbPar(MC_DFB_VAR, 0, fb.SlotVar), 1}, {518, 13}, {516, 2}};
+  EXPECT_EQ(lists[0], ex);
+  EXPECT_EQ(lists[1].front(), (std::pair<uint16_t, uint32_t>(518, 14)));
+  EXPECT_TRUE(has(lists[1], 516, 1));
+  EXPECT_EQ(at(lists[1], 502), static_cast<std::ptrdiff_t>(lists[1].size()));
+  for (int i = 0; i < 50 && fb.State != 14; ++i) cycle(fb);
+  EXPECT_TRUE(fb.Active);
+  EXPECT_FALSE(fb.Error) << fb.ErrorID;
 }
 
 // Mode 0: the automat ends at the cycle's end; Mode 4 with ExitThreshold 0: the exit
