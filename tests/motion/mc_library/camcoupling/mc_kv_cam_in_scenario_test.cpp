@@ -450,7 +450,7 @@ TEST_F(CamInExtScenario, SecondStartWhileCoupledAndAnotherBlockTakingTheSlave) {
   EXPECT_FALSE(fb.Busy);
 }
 
-TEST_F(CamInExtScenario, ExitTogetherWithStartRunsTheExitFirst) {
+TEST_F(CamInExtScenario, ExitTogetherWithStartRunsTheExitFirstAndStartsTheEndedAutomat) {
   downloadCam();
   if (HasFatalFailure()) return;
   MC_KV_CamIn_typ fb = mode4(x1, x2);
@@ -473,7 +473,14 @@ TEST_F(CamInExtScenario, ExitTogetherWithStartRunsTheExitFirst) {
   EXPECT_EQ(lists[1].front(), (std::pair<uint16_t, uint32_t>(518, 14)));
   EXPECT_TRUE(has(lists[1], 516, 1));
   EXPECT_EQ(at(lists[1], 502), static_cast<std::ptrdiff_t>(lists[1].size()));
-  for (int i = 0; i < 50 && fb.State != 14; ++i) cycle(fb);
+  // X1 stands before the start position: the automat waits in state 0, where the exit's
+  // signal 2 ends it; the start then goes again, with the start command
+  for (int i = 0; i < 100 && fb.State != 14; ++i) cycle(fb);
+  ASSERT_EQ(fb.State, 14) << "the block got back to its configured state\n" << calls;
+  ASSERT_EQ(lists.size(), 3u) << calls;
+  EXPECT_EQ(lists[2].back(), (std::pair<uint16_t, uint32_t>(502, 260)));
+  EXPECT_EQ(readPar(2, 517), 0u) << "the automat started again";
+  EXPECT_EQ(mc_obj_of(x2)->plcState, 2050u);
   EXPECT_TRUE(fb.Active);
   EXPECT_FALSE(fb.Error) << fb.ErrorID;
 }
