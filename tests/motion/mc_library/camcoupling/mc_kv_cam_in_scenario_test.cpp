@@ -697,9 +697,15 @@ TEST_P(CamInExtModes, EntersRunsAndLeavesTheCam) {
   ASSERT_EQ(readPar(2, 517), 255u);
   for (int i = 0; i < 20; ++i) cycle(fb, &v);
   EXPECT_FALSE(fb.Coupled || fb.InCam || fb.ExitingCam);
-  if (c.mode != 2) {  // Mode 2 leaves the slave moving at the cam's speed when the automat ends
+  if (c.mode != 2) {
     EXPECT_EQ(mc_obj_of(x2)->plcState, 512u) << errorOf(x2);
     EXPECT_FALSE(fb.Error) << fb.ErrorID;
+  } else {  // the automat ends with the slave at the cam's speed: the drive's generator
+            // takes the jump to rest as an acceleration error (5036) and stops the slave
+            // (ErrorStop), which the block reports as 29229
+    EXPECT_EQ(mc_obj_of(x2)->plcState, 1024u);
+    EXPECT_EQ(fb.ErrorID, 29229u);
+    EXPECT_EQ(readPar(2, 180), 5036u) << "the drive's acceleration error";
   }
 
   const double k = 100000.0 / 360000.0;
