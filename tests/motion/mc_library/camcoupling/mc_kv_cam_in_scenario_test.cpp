@@ -81,15 +81,47 @@ class CamInExtScenario : public mctest::GearRig {
     samples.push_back({readPar(2, 517), readPar(2, 529), static_cast<int32_t>(readPar(2, 619)),
                        static_cast<int32_t>(readPar(2, 771)), static_cast<int32_t>(readPar(2, 542))});
   }
+  // A seven-section compensation over the samples (first, last): X master and Y slave
+  // from the cycle before `first`, from the slope k1 to the slope k2 (slave per master).
+  // With s1 = X k1, s2 = X k2 (the speeds as distances over the compensation's time) and
+  // acceleration equal to deceleration, a profile without plateau peaks at p = Y + w
+  // (s1 + s2 <= 2Y; w = sqrt|(s1 - Y)(s2 - s1) + (s1 - Y)^2 + (s2 - s1)^2 / 2|), the slope
+  // p / X, at the master distance X (p - s1) / ((p - s1) + (p - s2)). Checked: the slopes
+  // at both ends within 2 %, the peak within 2 % and its place within 3 % of X, the slave
+  // never running back (by more than a unit of rounding).
+  void checkComp(size_t first, size_t last, double X, double Y, double k1, double k2) {
+    const double s1 = X * k1, s2 = X * k2;
+    ASSERT_LE(s1 + s2, 2 * Y);
+    const double w = std::sqrt(std::fabs((s1 - Y) * (s2 - s1) + (s1 - Y) * (s1 - Y) + (s2 - s1) * (s2 - s1) / 2));
+    const double p = Y + w, peak_at = X * (p - s1) / ((p - s1) + (p - s2));
+    const int32_t origin = samples[first].cam_offset;
+    double peak = 0.0, peak_x = 0.0;
+    for (size_t i = first + 1; i < last; ++i) {
+      const Sample &a = samples[i - 1], &b = samples[i];
+      if (b.master == a.master) continue;
+      const double slope = double(b.set_pos - a.set_pos) / double(b.master - a.master);
+      EXPECT_GE(b.set_pos, a.set_pos - 1) << "cycle " << i;
+      if (i >= first + 5) {  // the peak from slopes over five cycles: whole units per cycle
+        const Sample& f = samples[i - 5];
+        const double s5 = double(b.set_pos - f.set_pos) / double(b.master - f.master);
+        if (s5 > peak) peak = s5, peak_x = (b.master + f.master) / 2.0 - origin;
+      }
+      if (i < first + 5) {
+        EXPECT_NEAR(slope, k1, 0.02 * std::max(k1, k2)) << "the slope at the start, cycle " << i;
+      }
+      if (i + 2 >= last) {
+        EXPECT_NEAR(slope, k2, 0.02 * std::max(k1, k2)) << "the slope at the end, cycle " << i;
+      }
+    }
+    EXPECT_NEAR(peak, p / X, 0.02 * p / X);
+    EXPECT_NEAR(peak_x, peak_at, 0.03 * X);
+  }
   // The slave per cycle as the automat's states give it, X2 standing at 0 and the cam
   // starting at X1's 10000 (slope 100000 / 360000): the cam's line in state 2; from the
   // point of change x within the cam the exit compensation (mode 30, entered within the
   // cam) over X = 90000 + 360000 - x and Y = 100000 + 10000 - y(x), which starts with the
-  // cam's slope and ends at rest where the cam would have ended plus the exit distances;
-  // its seven sections accelerate to the peak p = Y + w of a profile without plateau
-  // (w = sqrt|(s1 - Y)(s2 - s1) + (s1 - Y)^2 + (s2 - s1)^2 / 2|, s1 = X times the cam's
-  // slope, s2 = 0; r = 1) at the master distance X (p - s1) / ((p - s1) + p), then
-  // decelerate to 0. Afterwards the slave stands.
+  // cam's slope and ends at rest where the cam would have ended plus the exit distances.
+  // Afterwards the slave stands.
   void checkTrajectory() {
     const double k = 100000.0 / 360000.0;
     std::vector<uint32_t> seq;
@@ -106,24 +138,7 @@ class CamInExtScenario : public mctest::GearRig {
     EXPECT_EQ(seq, (std::vector<uint32_t>{0, 2, 3, 255}));
     ASSERT_TRUE(change && end);
     const double x = samples[change].cam_offset - 10000;  // the point of change within the cam
-    const double X = 90000.0 + 360000.0 - x, Y = 110000.0 - x * k;
-    const double s1 = X * k, w = std::sqrt(std::fabs((s1 - Y) * (0 - s1) + (s1 - Y) * (s1 - Y) + s1 * s1 / 2));
-    const double p = Y + w, peak_at = X * (p - s1) / ((p - s1) + p);
-    double peak = 0.0, peak_x = 0.0;
-    for (size_t i = change + 1; i < end; ++i) {
-      const Sample &a = samples[i - 1], &b = samples[i];
-      const double slope = double(b.set_pos - a.set_pos) / double(b.master - a.master);
-      EXPECT_GE(b.set_pos, a.set_pos) << "cycle " << i;
-      if (slope > peak) peak = slope, peak_x = b.master - samples[change].cam_offset;
-      if (i < change + 5) {
-        EXPECT_NEAR(slope, k, 0.02 * k) << "the cam's slope at the change, cycle " << i;
-      }
-      if (i + 2 >= end) {
-        EXPECT_LT(slope, 0.01 * k) << "at rest at the end, cycle " << i;
-      }
-    }
-    EXPECT_NEAR(peak, p / X, 0.02 * p / X);
-    EXPECT_NEAR(peak_x, peak_at, 0.03 * X);
+    checkComp(change, end, 90000.0 + 360000.0 - x, 110000.0 - x * k, k, 0.0);
     EXPECT_NEAR(samples[end].cam_offset, 10000 + 360000 + 90000, 1) << "the compensation's end";
     EXPECT_NEAR(samples[end].set_pos, 110000, 1);
     for (size_t i = end; i < samples.size(); ++i) EXPECT_EQ(samples[i].set_pos, samples[end].set_pos) << "standstill";
@@ -714,7 +729,7 @@ TEST_P(CamInExtModes, EntersRunsAndLeavesTheCam) {
   const double m_ref = entry ? 370000.0 : c.x1_at * 1000.0, s_ref = entry ? 5000.0 : 0.0;
   std::vector<uint32_t> seq;
   int32_t last_cam = 0;
-  size_t change = 0, end = 0;
+  size_t change = 0, end = 0, entry_first = 0, entry_last = 0;
   for (size_t i = 0; i < samples.size(); ++i) {
     const Sample& q = samples[i];
     if ((q.state != 255 || !seq.empty()) && (seq.empty() || seq.back() != q.state)) seq.push_back(q.state);
@@ -728,15 +743,24 @@ TEST_P(CamInExtModes, EntersRunsAndLeavesTheCam) {
       EXPECT_GE(slope, -1e-3) << "entry, cycle " << i;
       EXPECT_LE(q.set_pos, s_ref + 1) << "entry, cycle " << i;
     }
+    if (q.state == 1 && q.kind == 1 && !entry_first) entry_first = i;
+    if (q.state == 1 && q.kind == 0 && entry_first && !entry_last) entry_last = i;
     if (q.state == 3 && !change) change = i;
     if (q.state == 255 && !seq.empty() && !end) end = i;
   }
   EXPECT_EQ(seq, c.states);
+  if (entry) {  // from rest at the start position into the cam's slope at its start
+    ASSERT_TRUE(entry_first && entry_last);
+    EXPECT_EQ(samples[entry_first].cam_offset, 340000);
+    checkComp(entry_first, entry_last, 30000.0, 5000.0, 0.0, k);
+  }
   ASSERT_TRUE(end);
   for (size_t i = end; i < samples.size(); ++i) EXPECT_EQ(samples[i].set_pos, samples[end].set_pos);
   if (exit_comp) {
     ASSERT_TRUE(change);
     EXPECT_NEAR(samples[change].cam_offset - last_cam, 180000, 2 * 200) << "at the threshold";
+    const double x = samples[change].cam_offset - last_cam;
+    checkComp(change, end, 90000.0 + 360000.0 - x, 110000.0 - x * k, k, 0.0);
     EXPECT_NEAR(samples[end].cam_offset, last_cam + 360000 + 90000, 1) << "the compensation's end";
     EXPECT_NEAR(samples[end].set_pos, s_ref + (last_cam - m_ref) * k + 100000 + 10000, 1) << "at rest";
   } else if (c.mode == 2) {
