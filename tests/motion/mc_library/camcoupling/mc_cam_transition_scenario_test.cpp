@@ -219,11 +219,19 @@ TEST_F(CamTransitionScenario, EntersRunsTheCyclesWithTransitionsAndExitsToStands
   EXPECT_EQ(up.front(), (std::pair<uint16_t, uint32_t>(527, 2)));
   EXPECT_TRUE(has(up, 512, 3000u));
   EXPECT_EQ(up.back(), (std::pair<uint16_t, uint32_t>(527, 0)));
+  // a second rising Update while the first is latched (the switch to state 5 pending)
+  // takes nothing over: no list carries the new interval
+  fb.SlaveInterval = 14.0f;
+  fb.Update = 0;
+  cycle(fb, &v);
+  fb.Update = 1;
+  cycle(fb, &v);
   for (int i = 0; i < 4000 && !fb.UpdateDone; ++i) {
     cycle(fb, &v);
     note();
   }
   EXPECT_TRUE(fb.UpdateDone) << calls;
+  for (size_t i = b + 1; i < lists.size(); ++i) EXPECT_FALSE(hasPar(lists[i], 527)) << calls;
   // the new transition after the next change: state 5, then state 2 again
   const size_t at5 = seen.size();
   for (int i = 0; i < 4000; ++i) {
@@ -359,19 +367,9 @@ TEST_F(CamTransitionScenario, SecondBlockFindsTheNetworkAndUnchangedUpdatesSendN
   for (int i = 0; i < 20 && !second.UpdateDone; ++i) cycle(second, nullptr, false);
   EXPECT_TRUE(second.UpdateDone);
   for (const List& l : lists) EXPECT_FALSE(hasPar(l, 527)) << calls;
-  // a second rising Update while latched does nothing until Update has fallen
-  second.Update = 0;
-  second.SlaveInterval = 130.0f;
-  cycle(second, nullptr, false);
-  lists.clear();
-  second.Update = 1;
-  cycle(second, nullptr, false);
-  const size_t after_first = lists.size();
-  second.SlaveInterval = 140.0f;
-  second.Update = 0;  // falls: the latch and UpdateDone cleared
+  second.Update = 0;  // falls: UpdateDone cleared
   cycle(second, nullptr, false);
   EXPECT_FALSE(second.UpdateDone);
-  EXPECT_EQ(after_first, 1u) << calls;
 }
 
 TEST_F(CamTransitionScenario, EnableFallingHaltsWithTheDecelerationLimitAndClearsTheTriggers) {
