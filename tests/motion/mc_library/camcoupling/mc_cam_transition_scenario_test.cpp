@@ -343,6 +343,31 @@ TEST_F(CamTransitionScenario, DerivedValuesAndConfigurations) {
   }
 }
 
+TEST_F(CamTransitionScenario, FactorModeWithAMasterParIdWiresThePidAndReadsItsSpeed) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamTransition_typ fb = block(x1, x2);
+  fb.MasterParID = 428;  // X1's position, not scaled
+  fb.FactorMode = 1;
+  fb.FactorTime = 1.0f;
+  fb.MasterInterval = 400000.0f;
+  fb.EntryMasterDistance = fb.ExitMasterDistance = 90000.0f;
+  fb.ExitThreshold = 180000.0f;
+  activate(fb);
+  if (HasFatalFailure()) return;
+  const List& net = lists.front();
+  unsigned made = 0;
+  for (const auto& e : net) made += e.first == 777;
+  EXPECT_EQ(made, 15u);
+  const uint16_t pid = McDfbPar(MC_DFB_PID, 0, fb.SlotPid);
+  EXPECT_TRUE(has(net, 777, McDfbPar(MC_DFB_PID, 7, fb.SlotPid)));
+  EXPECT_TRUE(has(net, pid, 542)) << "the PID differentiates the master position the slave receives";
+  EXPECT_TRUE(has(net, McDfbPar(MC_DFB_PID, 7, fb.SlotPid), 310));
+  EXPECT_EQ(fb.MasterFactorInt, 1) << "the master at rest";
+  ASSERT_EQ(lists.size(), 3u) << calls;
+  EXPECT_TRUE(has(lists[1], 236, McDfbPar(MC_DFB_PID, 10, fb.SlotPid))) << "the PID's speed read cyclically\n" << calls;
+}
+
 TEST_F(CamTransitionScenario, SecondBlockFindsTheNetworkAndUnchangedUpdatesSendNoLock) {
   downloadCam();
   if (HasFatalFailure()) return;
