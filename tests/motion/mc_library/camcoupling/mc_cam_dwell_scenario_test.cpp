@@ -123,4 +123,203 @@ TEST_F(CamDwellScenario, StartRunsCamDwellCamAndStopEndsAtTheCamsEnd) {
   mctest::golden(CAM_GOLDEN_DIR, "cam_dwell_lists", calls);
   mctest::golden(CAM_GOLDEN_DIR, "cam_dwell_cycles", cycles);
 }
+
+// The automat list of an Enable, and the list-level rules of the table: cam numbers, no
+// dwell, a master ParID without Master, a master without period.
+TEST_F(CamDwellScenario, CamNumbersAndTheAutomatListsOfTheInputs) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  for (uint8_t id : {uint8_t{0}, uint8_t{15}, uint8_t{252}, uint8_t{254}, uint8_t{255}}) {
+    MC_KV_CamDwell_typ fb = dwell(x1, x2);
+    fb.CamTableID = id;
+    lists.clear();
+    fb.Enable = 1;
+    for (int i = 0; i < 20 && !fb.Error; ++i) cycle(fb);
+    EXPECT_EQ(fb.ErrorID, 29250u) << int(id);
+    EXPECT_TRUE(lists.empty()) << int(id);
+    disable(fb);
+    EXPECT_FALSE(fb.Error);
+  }
+  struct Case {
+    const char* what;
+    uint8_t cam;
+    float dwell;
+    bool par_master, period;
+    List want;
+  } cases[] = {
+      {"the straight line as the cam", 253, 36.0f, false, true, {{509, 65535}, {505, 360000}, {504, 10000}}},
+      {"no dwell: the cams follow each other", 2, 0.0f, false, true, {{519, 100}}},
+      {"a master ParID without Master: unscaled, speed at least 0.5", 2, 36.0f, true, false,
+       {{504, 10}, {505, 1}, {506, 0x3F000000u}, {503, 428}}},
+      {"a master without period", 2, 36.0f, false, false, {{504, 10000}, {505, 1}}},
+  };
+  for (const Case& k : cases) {
+    mc_obj_of(x1)->period = k.period ? 360000 : 0;
+    MC_KV_CamDwell_typ fb = dwell(k.par_master ? nullptr : x1, x2);
+    fb.CamTableID = k.cam;
+    fb.DwellDistance = k.dwell;
+    if (k.par_master) {
+      fb.MasterParID = 428;
+      fb.MaxMasterVelocity = 0.2f;
+    }
+    mc_obj_of(x2)->automatFbId = 0;  // each case from the automat's reset
+    lists.clear();
+    ASSERT_TRUE(enable(fb)) << k.what << " " << fb.ErrorID << ": " << logText();
+    const List& aut = lists.back();
+    for (const auto& e : k.want) EXPECT_TRUE(has(aut, e.first, e.second)) << k.what << ": " << e.first << "=" << e.second;
+    const AutParImage& img = mc_obj_of(x2)->automat;
+    if (k.dwell == 0.0f) {
+      EXPECT_EQ(img.state[2].s.masterFactor, 1) << "state 2 still configured with master factor 1";
+      EXPECT_EQ(img.state[1].s.event[2].nextState, 3u) << "the cam's end leads to the cam";
+      EXPECT_EQ(img.state[3].s.event[2].nextState, 3u);
+    } else {
+      EXPECT_EQ(img.state[1].s.event[2].nextState, 2u);
+    }
+    if (k.par_master) {
+      EXPECT_FLOAT_EQ(mc_coupling_master(mc_obj_of(x2))->velocity, 0.5f);
+      EXPECT_EQ(mc_coupling_master(mc_obj_of(x2))->parId, 428u);
+    }
+    disable(fb);
+    EXPECT_FALSE(fb.Error) << k.what << " " << fb.ErrorID;
+  }
+}
+
+// No dwell: the cam follows the cam (state 3 again), the slave on the cam throughout.
+TEST_F(CamDwellScenario, NoDwellRepeatsTheCam) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamDwell_typ fb = dwell(x1, x2);
+  fb.DwellDistance = 0.0f;
+  ASSERT_TRUE(enable(fb)) << fb.ErrorID;
+  fb.Start = 1;
+  MC_MoveVelocity_typ v{};
+  masterRuns(v, 20.0f);
+  std::vector<int32_t> offsets;
+  bool dwelt = false;
+  for (int i = 0; i < 1200; ++i) {
+    const Cycle c = cycle(fb, &v);
+    dwelt |= c.state == 2;
+    if (c.state == 3 && (offsets.empty() || offsets.back() != c.offset)) offsets.push_back(c.offset);
+  }
+  EXPECT_FALSE(dwelt);
+  ASSERT_GE(offsets.size(), 3u) << fb.ErrorID;
+  EXPECT_EQ(offsets[2] - offsets[1], 36000) << "one cam after the other";
+  EXPECT_FALSE(fb.Error) << fb.ErrorID;
+}
+
+// Requests, updates and the end of the coupling while the cam cycle runs.
+TEST_F(CamDwellScenario, RequestsUpdatesAndDisabling) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamDwell_typ fb = dwell(x1, x2);
+  ASSERT_TRUE(enable(fb)) << fb.ErrorID;
+  // Start and Stop in one call: one request list carrying both
+  lists.clear();
+  fb.Start = fb.Stop = 1;
+  cycle(fb);
+  ASSERT_EQ(lists.size(), 1u) << calls;
+  const List both = {{McDwellPar(MC_DWG_VAR, fb.VarSlot, 0, 8), 1}, {McDwellPar(MC_DWG_VAR, fb.VarSlot, 0, 0), 1}};
+  EXPECT_EQ(lists.back(), both);
+  EXPECT_TRUE(fb.StartSent && fb.StopSent);
+  for (int i = 0; i < 5; ++i) cycle(fb);
+  EXPECT_EQ(lists.size(), 1u) << "each request once";
+  fb.Start = fb.Stop = 0;
+  cycle(fb);
+  // an unchanged Update: no list, UpdateDone in the same call
+  fb.Update = 1;
+  cycle(fb);
+  EXPECT_TRUE(fb.UpdateDone);
+  EXPECT_EQ(lists.size(), 1u) << calls;
+  fb.Update = 0;
+  cycle(fb);
+  EXPECT_FALSE(fb.UpdateDone);
+  // a changed dwell: the online update under lock 2 (a dwell at the start)
+  fb.DwellDistance = 18.0f;
+  fb.Update = 1;
+  for (int i = 0; i < 20 && !fb.UpdateDone; ++i) cycle(fb);
+  EXPECT_TRUE(fb.UpdateDone) << fb.ErrorID;
+  ASSERT_EQ(lists.size(), 2u);
+  const List upd = {{527, 2}, {507, 2}, {519, 18000}, {527, 0}};
+  EXPECT_EQ(lists.back(), upd);
+  fb.Update = 0;
+  // Disabling while coupled: the halt, both requests cleared, then standstill
+  fb.Start = 1;
+  MC_MoveVelocity_typ v{};
+  masterRuns(v, 20.0f);
+  Cycle c{};
+  for (int i = 0; i < 400 && c.state != 1; ++i) c = cycle(fb, &v);
+  ASSERT_EQ(c.state, 1u);
+  for (int i = 0; i < 60; ++i) cycle(fb, &v);
+  v.Execute = 0;
+  const size_t before = lists.size();
+  fb.Enable = 0;
+  cycle(fb, &v);
+  ASSERT_EQ(lists.size(), before + 1);
+  const List& halt = lists.back();
+  ASSERT_EQ(halt.size(), 3u);
+  EXPECT_EQ(halt[0].first, 1009u);
+  EXPECT_EQ(halt[1], (std::pair<uint16_t, uint32_t>(McDwellPar(MC_DWG_VAR, fb.VarSlot, 0, 8), 0)));
+  EXPECT_EQ(halt[2], (std::pair<uint16_t, uint32_t>(McDwellPar(MC_DWG_VAR, fb.VarSlot, 0, 0), 0)));
+  EXPECT_NE(calls.rfind("fmt 254"), std::string::npos);
+  int busy = 0;
+  for (int i = 0; i < 500 && fb.Busy; ++i) {
+    cycle(fb);
+    ++busy;
+  }
+  EXPECT_GT(busy, 1) << "Busy until the slave stands";
+  EXPECT_FALSE(fb.Busy);
+  EXPECT_FALSE(fb.Error) << fb.ErrorID;
+  EXPECT_EQ(mc_obj_of(x2)->plcState, 512u);
+  // re-enabling with owner 64: no reset, 261 before the unchanged-only entries, then 260
+  lists.clear();
+  fb.Start = 0;
+  ASSERT_TRUE(enable(fb)) << fb.ErrorID;
+  const List& aut = lists.back();
+  EXPECT_EQ(at(aut, 194), static_cast<std::ptrdiff_t>(aut.size())) << "owner 64: no reset";
+  EXPECT_EQ(aut.front(), (std::pair<uint16_t, uint32_t>(502, 261)));
+  EXPECT_EQ(aut.back(), (std::pair<uint16_t, uint32_t>(502, 260)));
+  disable(fb);
+}
+
+// A stop during the dwell acts in the next cam (which runs to its end); a stop at or
+// beyond the stop position ends the cam at once.
+TEST_F(CamDwellScenario, StopInTheDwellAndBeyondTheStopPosition) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamDwell_typ fb = dwell(x1, x2);
+  ASSERT_TRUE(enable(fb)) << fb.ErrorID;
+  fb.Start = 1;
+  MC_MoveVelocity_typ v{};
+  masterRuns(v, 20.0f);
+  Cycle c{};
+  for (int i = 0; i < 1000 && c.state != 2; ++i) c = cycle(fb, &v);
+  ASSERT_EQ(c.state, 2u);
+  fb.Stop = 1;
+  for (int i = 0; i < 20; ++i) c = cycle(fb, &v);
+  ASSERT_EQ(c.state, 2u) << "the dwell goes on";
+  int32_t within = 0;
+  for (int i = 0; i < 400 && c.state != 4; ++i) {
+    if (c.state == 3) within = c.master - c.offset;
+    c = cycle(fb, &v);
+  }
+  EXPECT_EQ(c.state, 4u);
+  EXPECT_GE(within, 36000 - 2 * 200) << "the next cam to its end";
+  for (int i = 0; i < 300 && c.state == 4; ++i) c = cycle(fb, &v);
+  // again from a new Enable; Stop once the master is beyond the stop position (30 of 36)
+  disable(fb);
+  ASSERT_TRUE(enable(fb)) << fb.ErrorID;
+  fb.Start = 1;
+  for (int i = 0; i < 2000 && !(c.state == 3 && c.master - c.offset > 31000); ++i) c = cycle(fb, &v);
+  ASSERT_EQ(c.state, 3u);
+  fb.Stop = 1;
+  int32_t left = 0;
+  for (int i = 0; i < 50 && c.state == 3; ++i) {
+    left = c.master - c.offset;
+    c = cycle(fb, &v);
+  }
+  EXPECT_EQ(c.state, 4u);
+  EXPECT_LT(left, 36000 - 2 * 200) << "left at once, before the cam's end";
+  EXPECT_FALSE(fb.Error) << fb.ErrorID;
+}
+
 }  // namespace
