@@ -140,6 +140,17 @@ TEST_F(CamDwellScenario, CamNumbersAndTheAutomatListsOfTheInputs) {
     disable(fb);
     EXPECT_FALSE(fb.Error);
   }
+  // distances that have no drive value (NaN, beyond 32 bits): refused before any list
+  for (float x : {__builtin_nanf(""), 3.0e38f, -3.0e38f}) {
+    MC_KV_CamDwell_typ fb = dwell(x1, x2);
+    fb.StopPosition = x;
+    lists.clear();
+    fb.Enable = 1;
+    for (int i = 0; i < 20 && !fb.Error; ++i) cycle(fb);
+    EXPECT_EQ(fb.ErrorID, 29217u) << x;
+    EXPECT_TRUE(lists.empty()) << x;
+    disable(fb);
+  }
   struct Case {
     const char* what;
     uint8_t cam;
