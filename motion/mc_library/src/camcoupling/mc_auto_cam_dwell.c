@@ -9,9 +9,10 @@
 #include "orv10/mc/mc_cam_dwell.h"
 
 #define FB65 65u
-/* the shadows of the network's two changed-only entries in the slave's listShadows */
-#define SH_CMP0_IN    108u
-#define SH_LOGIC1_IN1 110u
+/* the shadows of the network's two changed-only entries in the slave's listShadows,
+ * after the cam dwell's (mc_cam_dwell.c) */
+#define SH_CMP0_IN    56u
+#define SH_LOGIC1_IN1 58u
 
 static uint16_t ad_convert(McDwellCore* c, enum McDwellWhen when) {
   if (when == MC_DWELL_START_EARLY || when == MC_DWELL_UPDATE) {

@@ -858,11 +858,13 @@ void McDwellCall(McDwellCore* c, const McDwellOps* ops) {
 
 /* ==== the cam dwell's own parts ==== */
 #define FB64 64u
-/* the shadows of the network's four changed-only entries in the slave's listShadows */
-#define SH_ARITH_IN1  96u
-#define SH_CMP0_THR   100u
-#define SH_CMP1_IN    104u
-#define SH_LOGIC2_IN1 106u
+/* the shadows of the network's four changed-only entries in the slave's listShadows
+ * (44 to 55; the automatic dwell's follow at 56; the move, torque, gear, event-move
+ * and extended cam-in blocks keep theirs at 0 to 43, 64 to 87, 96, 112 and 120) */
+#define SH_ARITH_IN1  44u
+#define SH_CMP0_THR   48u
+#define SH_CMP1_IN    52u
+#define SH_LOGIC2_IN1 54u
 
 static uint16_t cd_convert(McDwellCore* c, enum McDwellWhen when) {
   if (when == MC_DWELL_START_EARLY) return 0;
