@@ -29,11 +29,13 @@
  * their homing words: hxr_net_enc.c. The torque function and the torque limiter
  * (hxr_net_torque.h) are such rows too, with their behaviour run at each frame of the
  * node and at each write of 1380, where it reaches the library's speed movement through
- * the node's own requests. The holding-brake test (hxr_net_brake.h: 86 = 1 taken in front
- * of the library, its bits added to the brake status 8), the power meter
- * (hxr_net_power.h), the drive setups (hxr_net_setup.h: the identification started and
- * aborted by 997) and the power-stage check's test mode 866 (kept as written) are such
- * rows as well; bit 26 of the channels' status words is the drive's own, and the
+ * the node's own requests. The speed controller's ParIDs a velocity control configures
+ * (hxr_net_speed.h) are rows too, and the drive's handlers of 1032 and 230 stand in its
+ * instance's table in place of the library's. The holding-brake test (hxr_net_brake.h:
+ * 86 = 1 taken in front of the library, its bits added to the brake status 8), the power
+ * meter (hxr_net_power.h), the drive setups (hxr_net_setup.h: the identification started
+ * and aborted by 997) and the power-stage check's test mode 866 (kept as written) are
+ * such rows as well; bit 26 of the channels' status words is the drive's own, and the
  * hardware's part of them a test plays through hxr_net_drive_sim. */
 #include "hxr_handlers.h"
 #include "hxr_net_torque.h"
@@ -44,6 +46,7 @@
 #include "hxr_net_brake.h"
 #include "hxr_net_power.h"
 #include "hxr_net_setup.h"
+#include "hxr_net_speed.h"
 #include "hxr_resp.h"
 #include "hxr_start.h"
 #include "zr/rtk.h"
@@ -97,6 +100,7 @@ typedef struct NetDio {
   HxrNetSetup setup;  /* the drive setups: hxr_net_setup.h */
   uint32_t stage_test; /* 866 "Motor: Test mode", the power-stage check */
   uint8_t status26;   /* bit 26 of the channels' status words */
+  HxrNetSpeed sp;     /* the speed controller's ParIDs: hxr_net_speed.h */
 } NetDio;
 
 /* The network drive's own rows: ParID, type, access, place in the node's NetDio. */
@@ -157,6 +161,10 @@ static const NetOwnRow own_table[] = {
     HXR_NET_SETUP_ROWS(SETUP_ROW),
 #undef SETUP_ROW
     {866u, HXR_T_UI4, 3u, (uint16_t)offsetof(NetDio, stage_test)},
+#define SPEED_ROW(par, type, access, field) \
+  {(uint16_t)(par), HXR_T_##type, access, (uint16_t)(offsetof(NetDio, sp) + offsetof(HxrNetSpeed, field))}
+    HXR_NET_SPEED_ROWS(SPEED_ROW),
+#undef SPEED_ROW
 };
 #define NET_OWN_ROWS (sizeof own_table / sizeof own_table[0])
 
@@ -257,6 +265,9 @@ static int ensure_started(NetIf* f, const HxrNetView* v) {
     f->inst.owner = f;
     f->state = hxr_start(&f->inst, &f->cfg, NULL) == 0 ? 1 : 2;
     if (f->state == 1) enter_rows(f);
+    if (f->state == 1) hxr_net_speed_enter(&f->inst);
+    for (uint16_t i = 0; f->state == 1 && i < f->node_count; ++i)
+      hxr_net_speed_start(f->inst.hxr_if_cfg.ifs[0].axes[f->nodes[i].first_axis].ax, &f->nodes[i].dio.sp);
   }
   return f->state == 1;
 }
