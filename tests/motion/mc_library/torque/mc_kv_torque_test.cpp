@@ -7,6 +7,7 @@
 #include <limits>
 #include "mc_torque_rig.hpp"
 #include "mc_command.h"
+#include "mc_locks.h"
 #include "mc_torque_calc.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_torque.h"
@@ -201,6 +202,56 @@ TEST_F(McTorqueKv, TimeLimitStopsTheFunctionThenReports29311) {
   EXPECT_TRUE(b.Error);
   EXPECT_EQ(b.ErrorID, 29311);
   EXPECT_TRUE(stop_first) << "the error shows once the stop list was accepted";
+}
+
+}  // namespace
+
+namespace {
+
+using mctest::HandedList;
+
+float entry(const HandedList& l, uint16_t par) {
+  for (const auto& e : l.e)
+    if (e.par == par) return e.f();
+  return std::nanf("");
+}
+
+// The window narrowed by the torque's speed error is narrowed once per value set-up: an
+// update that waits for the list (held by another block) sends the window of its inputs
+// narrowed once, however many calls it waited. Narrowed again in every waiting call, the
+// window shrank until it closed (29217).
+TEST_F(McTorqueKv, NarrowedWindowWaitingForTheListIsNarrowedOnce) {
+  rig.putf(NC_AX_SPEED_GAIN, 0.5f);
+  MC_KV_TorqueControl_typ b = block();
+  b.Mode = 4;  // b = 2 / ((1.4142135 / 1.4142135) x 0.5) = 4
+  ASSERT_TRUE(run(b, [&] { return b.state == 200 && b.savedState == 10; }));
+  b.torqueConstant = 1.4142135f;  // the read list (567/265) answered
+  rig.obj(0)->parList.hdr.accepted = 1;
+  rig.obj(0)->parList.hdr.transferred = 1;
+  rig.served = rig.calls.size();
+  ASSERT_TRUE(run(b, [&] { return b.state == 100; })) << b.ErrorID << " state " << int(b.state) << " saved " << b.savedState;
+  const HandedList* start = rig.last();
+  ASSERT_TRUE(start);
+  EXPECT_FLOAT_EQ(entry(*start, 1385), 6.0f);
+  EXPECT_FLOAT_EQ(entry(*start, 1384), -1.0f);
+  status(b, 1);
+  ASSERT_TRUE(run(b, [&] { return b.Active; }, 4));
+  uint8_t other = 0;
+  ASSERT_TRUE(lockMcObjParArray(rig.ax(0), &other));
+  b.PosSpeedLimit = 12.0f;
+  b.Update = 1;
+  for (int i = 0; i < 4; ++i) {
+    MC_KV_TorqueControl(&b);
+    rig.serve();
+  }
+  EXPECT_EQ(b.state, 30) << "waiting for the list";
+  unlockMcObjParArray(rig.ax(0), other);
+  ASSERT_TRUE(run(b, [&] { return b.UpdateDone || b.Error; })) << int(b.state);
+  EXPECT_FALSE(b.Error) << b.ErrorID;
+  const HandedList* upd = rig.last();
+  ASSERT_TRUE(upd);
+  EXPECT_FLOAT_EQ(entry(*upd, 1385), 8.0f);
+  EXPECT_TRUE(std::isnan(entry(*upd, 1384))) << "the lower limit unchanged, not sent";
 }
 
 }  // namespace
