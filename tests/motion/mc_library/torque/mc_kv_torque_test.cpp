@@ -255,3 +255,65 @@ TEST_F(McTorqueKv, NarrowedWindowWaitingForTheListIsNarrowedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The extended block's refusals at the start: a virtual axis (29235), an axis state no
+// torque control starts from (29238), a real axis MC_Power did not switch on (29207);
+// each with nothing sent but the refusal.
+TEST(McTorqueKvStart, Refusals) {
+  struct Case {
+    const char* what;
+    int axis;
+    uint16_t plcState;
+    uint8_t ready;
+    uint16_t error;
+  } const cases[] = {{"virtual axis", 1, mcAXIS_STANDSTILL, 1, 29235},
+                     {"Homing", 0, mcAXIS_HOMING, 1, 29238},
+                     {"Stopping", 0, mcAXIS_STOPPING, 1, 29238},
+                     {"not switched on by MC_Power", 0, mcAXIS_STANDSTILL, 0, 29207},
+                     {"ready in StandStill", 0, mcAXIS_STANDSTILL, 1, 0}};
+  for (const Case& c : cases) {
+    mctest::TorqueRig r;
+    r.mcmod(0)->cyc.areasInRotation = 1;
+    r.obj(c.axis)->axisReady = c.ready;
+    r.obj(c.axis)->plcState = c.plcState;
+    MC_KV_TorqueControl_typ b{};
+    b.Axis = r.ax(c.axis);
+    b.Torque = 1.0f;
+    b.PosSpeedLimit = 10.0f;
+    b.NegSpeedLimit = -10.0f;
+    b.StartSignal = 1;
+    b.Enable = 1;
+    for (int i = 0; i < 60 && b.state != 100 && !b.Error; ++i) {
+      MC_KV_TorqueControl(&b);
+      r.serve();
+    }
+    EXPECT_EQ(b.ErrorID, c.error) << c.what;
+    if (!c.error) continue;
+    EXPECT_TRUE(b.Error && !b.Busy && !b.Active) << c.what;
+    for (const HandedList& l : r.lists) EXPECT_NE(l.fb, mcFB_KV_TORQUE_CONTROL) << c.what << ": a list went";
+    b.Enable = 0;
+    MC_KV_TorqueControl(&b);
+    EXPECT_FALSE(b.Error) << c.what;
+  }
+}
+
+// ErrorStop while the function runs is reported at once (29216): the drive has stopped
+// the function itself.
+TEST_F(McTorqueKv, ErrorStopWhileRunningIs29216AtOnce) {
+  MC_KV_TorqueControl_typ b = block();
+  ASSERT_TRUE(run(b, [&] { return b.state == 100; }));
+  status(b, 1);
+  ASSERT_TRUE(run(b, [&] { return b.Active; }, 4));
+  rig.obj(0)->plcState = mcAXIS_ERRORSTOP;
+  const size_t before = rig.lists.size();
+  MC_KV_TorqueControl(&b);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(b.ErrorID, 29216);
+  EXPECT_FALSE(b.Busy || b.Active);
+  EXPECT_EQ(rig.lists.size(), before);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0) << "the list lock given back";
+}
+
+}  // namespace
