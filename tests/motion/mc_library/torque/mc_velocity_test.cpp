@@ -380,4 +380,25 @@ TEST_F(McVelocityControl, ErrorStopWhileRunningWritesBackThenReports29216) {
   EXPECT_FALSE(b.Error);
 }
 
+// A failed axis check after the drive was configured (here: the axis no longer switched on
+// when the controller values are to be written) still writes the saved controller values
+// back before it reports 29207; ended at once, the drive kept 230 = 113 and the monitor
+// redirection, and the next run saved those as the controller's own.
+TEST_F(McVelocityControl, AxisCheckFailingAfterTheConfigurationStillWritesBack) {
+  MC_KV_VelocityControl_typ b = block();
+  ASSERT_TRUE(run(b, [&] { return b.Active; }));
+  rig.obj(0)->axisReady = 0;
+  b.WriteCtrlParameters = 1;
+  ASSERT_TRUE(run(b, [&] { return b.Error; })) << b.state;
+  EXPECT_EQ(b.ErrorID, 29207);
+  ASSERT_FALSE(rig.lists.empty());
+  const HandedList& back = rig.lists.back();
+  EXPECT_TRUE(has(back, 230, 111)) << "the encoder ParID written back";
+  EXPECT_TRUE(has(back, 788, 114)) << "the monitor data back";
+  EXPECT_EQ(rig.mcmod(0)->velocityControlLock.lock, 0);
+  b.Enable = 0;
+  MC_KV_VelocityControl(&b);
+  EXPECT_FALSE(b.Error);
+}
+
 }  // namespace
