@@ -316,4 +316,14 @@ TEST_F(McTorqueKv, ErrorStopWhileRunningIs29216AtOnce) {
   EXPECT_EQ(rig.obj(0)->parListLock.lock, 0) << "the list lock given back";
 }
 
+TEST_F(McTorqueKv, LostNetworkIs29265) {
+  MC_KV_TorqueControl_typ b = block();
+  ASSERT_TRUE(run(b, [&] { return b.state == 100; }));
+  rig.axes[0].put8(NC_AX_NET_UP, 0);
+  MC_KV_TorqueControl(&b);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(b.ErrorID, 29265);
+  EXPECT_FALSE(b.Busy || b.Active);
+}
+
 }  // namespace

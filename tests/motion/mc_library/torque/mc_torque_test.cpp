@@ -375,4 +375,14 @@ TEST_F(McTorqueControl, ErrorStopWhileRunningIs29216) {
   EXPECT_EQ(b.state, 0);
 }
 
+TEST_F(McTorqueControl, LostNetworkIs29265) {
+  MC_TorqueControl_typ b = block();
+  ASSERT_TRUE(run(b, [&] { return b.state == 100; }));
+  rig.axes[0].put8(NC_AX_NET_UP, 0);
+  MC_TorqueControl(&b);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(b.ErrorID, 29265);
+  EXPECT_FALSE(b.Busy || b.Active || b.InTorque);
+}
+
 }  // namespace
