@@ -253,6 +253,81 @@ TEST_F(CamCutterScenario, NewCutLengthTakenByStates2And5InTheCycleItArrives) {
   }
 }
 
+// The entries of a state's record in a list (after its 507 select entry).
+List record(const List& l, uint32_t state) {
+  List r;
+  for (size_t k = 0; k < l.size(); ++k)
+    if (l[k].first == 507 && l[k].second == state)
+      for (size_t j = k + 1; j < l.size() && l[j].first != 507 && l[j].first != 518 && l[j].first != 516; ++j)
+        r.push_back(l[j]);
+  return r;
+}
+
+// Updates while cutting: a master shift for one cut (the cyclic cut length L + shift
+// until the zone ends, then L again; the captures lie L + shift apart once), the shift
+// as a state of its own (signal 2, state 6's master distance, the cyclic length
+// unchanged) and a knife correction (signal 3, state 5's slave distance P_s + the
+// correction).
+TEST_F(CamCutterScenario, ShiftAndKnifeCorrectionOnUpdate) {
+  struct Case {
+    const char* what;
+    uint16_t start_mode;
+    float shift, cut_position;
+  } cases[] = {{"shift for one cut", 0, 0.2f, 0.0f},
+               {"shift as state 6", 32768, 0.2f, 0.0f},
+               {"knife correction", 0, 0.0f, 10.0f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Cut fb = knife();
+    fb.StartMode = k.start_mode;
+    ASSERT_TRUE(activate(fb)) << fb.ErrorID;
+    MC_MoveVelocity_typ v{};
+    moveWeb(v);
+    for (int i = 0; i < 3000 && !(fb.AutomatRunning && fb.ActualState == 2 && fb.InSyncZone); ++i) cycle(fb, &v);
+    ASSERT_EQ(fb.ActualState, 2u);
+    const uint16_t var0 = par(MC_CUT_VAR, 0, fb.SlotVar);
+    lists.clear();
+    const int32_t at_update = fb.LastLatch;
+    fb.MasterShift = k.shift;
+    fb.CutPosition = k.cut_position;
+    fb.Update = 1;
+    for (int i = 0; i < 50 && !fb.UpdateDone && !fb.Error; ++i) cycle(fb, &v);
+    ASSERT_TRUE(fb.UpdateDone) << fb.ErrorID;
+    ASSERT_EQ(lists.size(), 1u);
+    const List& l = lists.back();
+    if (k.start_mode == 0 && k.shift != 0.0f) {
+      EXPECT_EQ(static_cast<int32_t>(readPar(2, var0)), 1200) << "L + shift for the next cut";
+      std::vector<int32_t> latched;
+      int back = -1;
+      for (int i = 0; i < 4000 && latched.size() < 3; ++i) {
+        const int32_t before = fb.LastLatch;
+        cycle(fb, &v);
+        if (fb.LastLatch != before) latched.push_back(fb.LastLatch);
+        if (back < 0 && static_cast<int32_t>(readPar(2, var0)) == 1000) back = static_cast<int>(latched.size());
+      }
+      ASSERT_EQ(latched.size(), 3u);
+      EXPECT_EQ(latched[0] - at_update, 1200) << "the shifted cut";
+      EXPECT_EQ(latched[1] - latched[0], 1000) << "then L again";
+      EXPECT_EQ(latched[2] - latched[1], 1000);
+      EXPECT_GE(back, 0);
+      EXPECT_FALSE(has(l, 516, 2));
+    } else if (k.start_mode == 32768) {
+      EXPECT_TRUE(has(l, 516, 2)) << "signal 2";
+      EXPECT_TRUE(has(record(l, 6), 511, 200)) << "state 6's master distance";
+      EXPECT_EQ(static_cast<int32_t>(readPar(2, var0)), 1000) << "the cyclic length unchanged";
+    } else {
+      EXPECT_TRUE(has(l, 516, 4)) << "signal 3";
+      EXPECT_TRUE(has(record(l, 5), 512, 370)) << "state 5: P_s + the correction";
+      EXPECT_EQ(fb.SlaveCorrection, 0) << "cleared once the list was taken";
+      EXPECT_EQ(fb.CutPositionUsed, 10);
+    }
+    fb.Update = 0;
+    disable(fb);
+    ASSERT_FALSE(fb.Busy);
+    ASSERT_FALSE(fb.Error) << fb.ErrorID;
+  }
+}
+
 TEST_F(CamCutterScenario, RefusalsBeforeAnyList) {
   struct Case {
     const char* what;
