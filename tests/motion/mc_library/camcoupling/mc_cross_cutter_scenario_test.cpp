@@ -179,11 +179,23 @@ TEST_F(CamCutterScenario, KnifeGeometryNetworkAutomatAndOneCutPerZone) {
   // the web runs: every zone is a cut
   MC_MoveVelocity_typ v{};
   moveWeb(v);
-  int zones = 0, latches = 0, bad_next = 0;
+  int zones = 0, latches = 0, bad_next = 0, in_zone = 0, off_ratio = 0;
   uint32_t last_state = 0, last_kind = 1;
-  int32_t last_latch = fb.LastLatch;
+  int32_t last_latch = fb.LastLatch, last_master = 0, last_slave = 0;
+  std::vector<int32_t> zone_starts;  // the knife's set position as each zone begins
   for (int i = 0; i < 3000 && zones < 5 && !fb.Error; ++i) {
     const Trace t = cycle(fb, &v);
+    const int32_t master = static_cast<int32_t>(readPar(2, 542));  // the web as the knife's drive gets it
+    if (t.kind == 0 && last_kind == 1 && t.state != 0) zone_starts.push_back(t.pos);
+    if (t.kind == 0 && last_kind == 0 && t.state == last_state && master != last_master) {
+      // inside a zone the knife runs S_sync / L_sync' = 90 / 158 of the web's speed,
+      // within the one increment that the drive's whole positions round to per cycle
+      ++in_zone;
+      const double want = (master - last_master) * 90.0 / 158.0;
+      if (std::fabs((t.pos - last_slave) - want) > 1.0) ++off_ratio;
+    }
+    last_master = master;
+    last_slave = t.pos;
     if ((last_state == 1 || last_state == 2 || last_state == 5) && last_kind == 0 && t.kind == 1) ++zones;
     if (fb.LastLatch != last_latch) {
       ++latches;
@@ -200,6 +212,11 @@ TEST_F(CamCutterScenario, KnifeGeometryNetworkAutomatAndOneCutPerZone) {
   EXPECT_LE(fb.CutCount, 5u);
   EXPECT_GE(latches, 4);
   EXPECT_EQ(bad_next, 0);
+  EXPECT_GE(in_zone, 20);
+  EXPECT_EQ(off_ratio, 0) << "of " << in_zone << " cycles in a zone";
+  ASSERT_GE(zone_starts.size(), 4u);
+  for (size_t k = 1; k < zone_starts.size(); ++k)  // one knife pitch from zone to zone, within a cycle's travel
+    EXPECT_NEAR(zone_starts[k] - zone_starts[k - 1], 360, 12) << k;
   EXPECT_TRUE(fb.Active);
   mctest::golden(CAM_GOLDEN_DIR, "cross_cutter_lists", calls);
   mctest::golden(CAM_GOLDEN_DIR, "cross_cutter_cycles", cycles);
