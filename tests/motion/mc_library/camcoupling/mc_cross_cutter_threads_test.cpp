@@ -102,7 +102,9 @@ TEST_F(CamCutterThreads, TwoKnivesAndACompensationOneCalculationAtATime) {
   ASSERT_EQ(reference.calculate([] {}, abandon), 0u);
 
   std::atomic<int> done_threads{0}, rounds{0}, wrong_cams{0}, errors{0}, last_error{0}, overlaps{0}, comps{0};
-  auto knife = [&](ORV10AXIS_typ* slave) {
+  std::atomic<int> progress{0};  // steps done: calculations, activations, ends of rounds
+  std::atomic<int> where[2] = {{0}, {0}};  // each knife's state and phase, for a report
+  auto knife = [&](ORV10AXIS_typ* slave, int id) {
     static thread_local ZoneCam zc;
     zc.points();
     MC_KV_CrossCutterControl_typ fb{};
@@ -115,7 +117,9 @@ TEST_F(CamCutterThreads, TwoKnivesAndACompensationOneCalculationAtATime) {
     fb.CutOn = 1;
     for (int r = 0; r < kRounds && !abandon.load(); ++r) {
       std::memset(&zc.cam, 0, sizeof zc.cam);
+      where[id] = 1000;
       const uint16_t e = zc.calculate([] { std::this_thread::yield(); }, abandon);
+      ++progress;
       if (e) {
         ++errors;
         last_error = e;
@@ -125,8 +129,10 @@ TEST_F(CamCutterThreads, TwoKnivesAndACompensationOneCalculationAtATime) {
       fb.Enable = 1;
       while (!abandon.load() && !fb.Active && !fb.Error && !fb.CommandAborted) {
         MC_KV_CrossCutterControl(&fb);
+        where[id] = 2000 + fb.State;
         std::this_thread::yield();
       }
+      ++progress;
       if (fb.Error || fb.CommandAborted) {
         ++errors;
         last_error = fb.ErrorID ? fb.ErrorID : 1;
@@ -134,8 +140,10 @@ TEST_F(CamCutterThreads, TwoKnivesAndACompensationOneCalculationAtATime) {
       fb.Enable = 0;
       while (!abandon.load() && (fb.Busy || fb.Active || fb.Error || fb.CommandAborted)) {
         MC_KV_CrossCutterControl(&fb);
+        where[id] = 3000 + fb.State;
         std::this_thread::yield();
       }
+      ++progress;
       if (!fb.Busy && !fb.Active) ++rounds;
     }
     ++done_threads;
@@ -172,6 +180,7 @@ TEST_F(CamCutterThreads, TwoKnivesAndACompensationOneCalculationAtATime) {
       } else if (fb.Info.CalculationDone) {
         ++comps;
       }
+      ++progress;
       ++r;
       fb.Enable = 0;
       MC_KV_MechPosDeviationComp(&fb);
@@ -179,9 +188,12 @@ TEST_F(CamCutterThreads, TwoKnivesAndACompensationOneCalculationAtATime) {
     }
     ++done_threads;
   };
-  std::thread a(knife, axis(2)), b(knife, axis(3)), c(compensation);
+  std::thread a(knife, axis(2), 0), b(knife, axis(3), 1), c(compensation);
+  // The task cycles while the threads work; it lets them run between its cycles (under
+  // an emulator a cycle is far faster than a thread's turn), and gives up only after
+  // 4,000,000 cycles in which no thread got on.
   for (int i = 0, seen = 0; i < 4000000 && done_threads.load() < 3; ++i) {
-    if (done_threads.load() != seen) seen = done_threads.load(), i = 0;
+    if (progress.load() != seen) seen = progress.load(), i = 0;
     cycle();
     std::this_thread::yield();
     for (unsigned k = 2; k <= 3; ++k) {  // the read areas rotate as the frames' unpacking stores them
@@ -194,7 +206,8 @@ TEST_F(CamCutterThreads, TwoKnivesAndACompensationOneCalculationAtATime) {
   a.join();
   b.join();
   c.join();
-  ASSERT_TRUE(finished) << rounds.load() << " " << comps.load() << ": " << logText();
+  ASSERT_TRUE(finished) << rounds.load() << " " << comps.load() << ", knives at " << where[0].load() << " and "
+                        << where[1].load() << ": " << logText();
   for (int i = 0; i < 10; ++i) cycle();
   EXPECT_EQ(errors.load(), 0) << last_error.load();
   EXPECT_EQ(rounds.load(), 2 * kRounds);
