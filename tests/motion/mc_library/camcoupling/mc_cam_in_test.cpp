@@ -402,6 +402,142 @@ TEST_F(CamIn, ClaimByAnotherWhileTheReadsRotateAbortsAndFreesTheCyclicLock) {
   EXPECT_FALSE(other.Error);
 }
 
+// Every failure path of the command reports the number of its state and leaves nothing
+// taken: once Execute falls the block is idle, the slave's list lock and cyclic-data lock
+// are free. A changed input or a lost network while coupled first stops the coupling
+// (the halt list accepted, the drive standing) and reports afterwards.
+struct FailCase {
+  const char* what;
+  uint8_t at;                       // the state in which the fault is made
+  void (*fault)(CamInRig&);
+  uint16_t error;
+};
+
+// Drives the command up to state `at` (110 to 150 with the automat running cam 2).
+static void run_to(CamInRig& k, uint8_t at) {
+  k.fb.MasterOffset = 10.0f;
+  k.fb.Execute = 1;
+  for (int i = 0; i < 40 && k.fb.State != at && !k.fb.Error; ++i) {
+    if (k.fb.State == 30 && at != 30) {
+      k.drive_command(0);
+      k.move_finished(1);
+    }
+    if (k.fb.State == 100 && at > 100) k.accept();
+    if (k.fb.State >= 110 && k.fb.State < at) {
+      k.automat(1, at > 120 ? 2 : 9, 0);  // another cam than the commanded one: no sync yet
+      k.drive_command(1);
+    }
+    k.call();
+    if (k.fb.State == 7 || (k.fb.State == 20 && at != 20)) {
+      k.accept();
+      k.move_finished(0);
+    }
+    if (k.fb.State == 8) k.rotation();
+  }
+}
+
+TEST_F(CamIn, FailurePathsReportTheirNumberAndReleaseEverything) {
+  const FailCase cases[] = {
+      {"start move accepted on a slave in ErrorStop", 20,
+       [](CamInRig& k) { k.accept(); k.slave_obj()->plcState = 1024; }, 29226},
+      {"start move rejected, no drive command", 20,
+       [](CamInRig& k) { k.reject(); k.drive_command(0); }, 29229},
+      {"start move rejected, drive command 1", 20,
+       [](CamInRig& k) { k.reject(); k.drive_command(1); }, 29217},
+      {"ErrorStop during the start move", 30,
+       [](CamInRig& k) { k.drive_command(1); k.slave_obj()->plcState = 1024; }, 29229},
+      {"configuration accepted on a slave in ErrorStop", 100,
+       [](CamInRig& k) { k.accept(); k.slave_obj()->plcState = 1024; }, 29217},
+      {"master changed while the configuration waits", 100,
+       [](CamInRig& k) { k.fb.Master = k.slave(); }, 29208},
+      {"master ParID changed while the configuration waits", 100,
+       [](CamInRig& k) { k.fb.MasterParID = 777; }, 29266},
+      {"network lost while the configuration waits", 100,
+       [](CamInRig& k) { k.rig.axes[0].put8(NC_AX_NET_UP, 0); }, 29265},
+      {"ErrorStop while waiting for sync", 120,
+       [](CamInRig& k) { k.slave_obj()->plcState = 1024; }, 29229},
+      {"ErrorStop while coupled", 150,
+       [](CamInRig& k) { k.slave_obj()->plcState = 1024; }, 29229},
+      {"master changed while coupled: stopped first", 150,
+       [](CamInRig& k) { k.fb.Master = k.slave(); }, 29208},
+      {"master ParID changed while coupled: stopped first", 150,
+       [](CamInRig& k) { k.fb.MasterParID = 777; }, 29266},
+  };
+  for (const FailCase& c : cases) {
+    CamInRig k;
+    run_to(k, c.at);
+    ASSERT_EQ(k.fb.State, c.at) << c.what;
+    ASSERT_FALSE(k.fb.Error) << c.what;
+    c.fault(k);
+    bool stopped = false;
+    for (int i = 0; i < 8 && !k.fb.Error; ++i) {
+      k.call();
+      if (k.fb.State >= 200 && k.fb.State <= 202) {
+        stopped = true;
+        if (k.list_in_flight()) k.accept();
+        k.drive_command(0);
+      }
+    }
+    EXPECT_TRUE(k.fb.Error) << c.what;
+    EXPECT_EQ(k.fb.ErrorID, c.error) << c.what;
+    EXPECT_FALSE(k.fb.Busy || k.fb.InSync || k.fb.CommandAborted) << c.what;
+    EXPECT_EQ(stopped, c.error == 29208 || c.error == 29266 ? c.at == 150 : false) << c.what;
+    k.call();
+    EXPECT_TRUE(k.fb.Error) << c.what << ": held while Execute is TRUE";
+    k.fb.Execute = 0;
+    k.call();
+    EXPECT_FALSE(k.fb.Error) << c.what;
+    EXPECT_EQ(k.fb.State, 0u) << c.what;
+    EXPECT_EQ(k.slave_obj()->parListLock.lock, 0u) << c.what;
+    EXPECT_EQ(k.rig.mcmod(0)->cyc.lock.lock, 0u) << c.what;
+    EXPECT_EQ(k.fb.InSyncLock, 0u) << c.what;
+  }
+}
+
+// A command that fails while the slave still runs under the block's ticket hands the
+// slave's state code to the cycle hook's correction (2050 back to StandStill once the
+// drive stands); an accepted configuration ends that correction.
+TEST_F(CamIn, FailureUnderTheRunningCouplingMarksTheStateForCorrection) {
+  struct Case {
+    const char* what;
+    uint8_t cam;      // the second command's cam table entry
+    bool reject;      // its list rejected
+    bool other_owner; // another block owns the slave meanwhile
+    uint8_t want;
+  };
+  const Case cases[] = {
+      {"cam change rejected", 4, true, false, 1},
+      {"second start refused (cam 0)", 0, false, false, 1},
+      {"refused start, the slave another block's", 0, false, true, 0},
+      {"cam change accepted", 4, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    CamInRig k;
+    run_to(k, 150);
+    ASSERT_EQ(k.fb.State, 150u) << c.what;
+    k.fb.Execute = 0;
+    k.call();
+    k.slave_obj()->updateErrorPending = (c.cam != 0 && !c.reject) ? 1 : 0;  // an accepted list clears it
+    if (c.other_owner) {
+      k.slave_obj()->activeFbId = 94;
+      ++k.slave_obj()->activeTicket;
+      k.slave_obj()->plcState = 2052;
+    }
+    k.data_cam(4, 360000, 20000, 1);
+    k.fb.CamTableID = c.cam;
+    k.fb.Execute = 1;
+    k.call();
+    if (!k.fb.Error) {
+      ASSERT_EQ(k.fb.State, 100u) << c.what;
+      if (c.reject) k.reject();
+      else k.accept();
+      k.call();
+    }
+    EXPECT_EQ(k.fb.Error, c.reject || c.cam == 0) << c.what;
+    EXPECT_EQ(k.slave_obj()->updateErrorPending, c.want) << c.what;
+  }
+}
+
 TEST_F(CamIn, InSyncByte) {
   uint8_t b = 0;
   EXPECT_EQ(lockCamInSync(&b), 1);
