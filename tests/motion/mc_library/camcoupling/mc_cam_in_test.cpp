@@ -538,6 +538,87 @@ TEST_F(CamIn, FailureUnderTheRunningCouplingMarksTheStateForCorrection) {
   }
 }
 
+// StartMode 1 with a master ParID on the slave's own drive (Master 0): after the start
+// move the block asks for the ParID's type, reads its value, and starts the automat at
+// that value plus the raw master offset, with interval 1 and the ParID as the automat's
+// master. A type code outside 1 to 8 or an answer for another ParID is 29217; the list
+// lock taken for the read is free afterwards.
+TEST_F(CamIn, MasterValueOfAMasterParIdStartsTheAutomat) {
+  struct Case {
+    const char* what;
+    uint16_t type;
+    uint32_t raw;       // the value as the drive answers it
+    uint16_t answer;    // the ParID the answer names
+    uint16_t error;
+    int32_t start;      // 504 without error
+  };
+  const Case cases[] = {
+      {"DINT", 4, static_cast<uint32_t>(-5000), 1234, 0, -4990},
+      {"SINT", 2, 0xFEu, 1234, 0, 8},
+      {"UINT", 6, 0xFFFEu, 1234, 0, 65544},
+      {"REAL truncated", 8, 0x42F7CCCDu /* 123.9f */, 1234, 0, 133},
+      {"type code 9", 9, 0, 1234, 29217, 0},
+      {"answer for another ParID", 4, 7, 1235, 29217, 0},
+  };
+  for (const Case& c : cases) {
+    CamInRig k;
+    k.fb.Master = nullptr;
+    k.fb.MasterParID = 1234;
+    k.fb.StartMode = 1;
+    k.rig.par_type = c.type;
+    run_to(k, 60);
+    if (c.error && k.fb.Error) {  // refused before the request
+      EXPECT_EQ(k.fb.ErrorID, c.error) << c.what;
+      EXPECT_EQ(k.fb.State, 255u) << c.what;
+    } else {
+      ASSERT_EQ(k.fb.State, 60u) << c.what;
+      static const unsigned at[9] = {0, 0, 0, 4, 8, 0, 4, 8, 12};
+      std::memcpy(k.slave_obj()->readBack + at[c.type], &c.raw, 4);
+      k.call();
+      EXPECT_EQ(k.fb.State, 60u) << c.what << ": no answer yet";
+      k.rig.axes[0].put16(NC_AX_SVC_ANSWER, c.answer);
+      k.call();
+      EXPECT_EQ(k.fb.ErrorID, c.error) << c.what;
+      if (!c.error) {
+        ASSERT_EQ(k.fb.State, 100u) << c.what;
+        uint32_t s = 0, i = 0, m = 0;
+        for (const SentEntry& e : k.sent()) {
+          if (e.par == 504) s = e.value;
+          if (e.par == 505) i = e.value;
+          if (e.par == 503) m = e.value;
+        }
+        EXPECT_EQ(static_cast<int32_t>(s), c.start) << c.what;
+        EXPECT_EQ(i, 1u) << c.what << ": interval 1 with a master ParID";
+        EXPECT_EQ(m, 1234u) << c.what;
+      }
+    }
+    k.fb.Execute = 0;
+    k.call();
+    if (c.error) {
+      EXPECT_EQ(k.fb.State, 0u) << c.what;
+      EXPECT_EQ(k.slave_obj()->parListLock.lock, 0u) << c.what;
+    }
+  }
+}
+
+// An NC object that is busy when the automat list is handed over gets the same list
+// again in the next call: nothing was copied into the shadows.
+TEST_F(CamIn, BusyNcObjectGetsTheSameAutomatListNextCall) {
+  run_to(r, 30);
+  ASSERT_EQ(r.fb.State, 30u);
+  r.drive_command(0);
+  r.move_finished(1);
+  r.rig.action_result = 1;
+  r.call();
+  EXPECT_EQ(r.fb.State, 70u);
+  EXPECT_EQ(r.slave_obj()->parListLock.lock, 0u) << "not taken: the lock given back";
+  const std::string first = dump(r.sent());
+  r.rig.action_result = 0;
+  r.call();
+  ASSERT_EQ(r.fb.State, 100u);
+  EXPECT_EQ(dump(r.sent()), first);
+}
+
 TEST_F(CamIn, InSyncByte) {
   uint8_t b = 0;
   EXPECT_EQ(lockCamInSync(&b), 1);
