@@ -411,6 +411,7 @@ struct FailCase {
   uint8_t at;                       // the state in which the fault is made
   void (*fault)(CamInRig&);
   uint16_t error;
+  bool reject_stop = false;  // the halt list of the stop is rejected
 };
 
 // Drives the command up to state `at` (110 to 150 with the automat running cam 2).
@@ -462,6 +463,8 @@ TEST_F(CamIn, FailurePathsReportTheirNumberAndReleaseEverything) {
        [](CamInRig& k) { k.fb.Master = k.slave(); }, 29208},
       {"master ParID changed while coupled: stopped first", 150,
        [](CamInRig& k) { k.fb.MasterParID = 777; }, 29266},
+      {"master changed while coupled, the halt list rejected", 150,
+       [](CamInRig& k) { k.fb.Master = k.slave(); }, 29230, true},
   };
   for (const FailCase& c : cases) {
     CamInRig k;
@@ -474,14 +477,17 @@ TEST_F(CamIn, FailurePathsReportTheirNumberAndReleaseEverything) {
       k.call();
       if (k.fb.State >= 200 && k.fb.State <= 202) {
         stopped = true;
-        if (k.list_in_flight()) k.accept();
+        if (k.list_in_flight()) {
+          if (c.reject_stop) k.reject();
+          else k.accept();
+        }
         k.drive_command(0);
       }
     }
     EXPECT_TRUE(k.fb.Error) << c.what;
     EXPECT_EQ(k.fb.ErrorID, c.error) << c.what;
     EXPECT_FALSE(k.fb.Busy || k.fb.InSync || k.fb.CommandAborted) << c.what;
-    EXPECT_EQ(stopped, c.error == 29208 || c.error == 29266 ? c.at == 150 : false) << c.what;
+    EXPECT_EQ(stopped, c.at == 150 && c.fault != nullptr && c.error != 29229) << c.what;
     k.call();
     EXPECT_TRUE(k.fb.Error) << c.what << ": held while Execute is TRUE";
     k.fb.Execute = 0;
@@ -617,6 +623,40 @@ TEST_F(CamIn, BusyNcObjectGetsTheSameAutomatListNextCall) {
   r.call();
   ASSERT_EQ(r.fb.State, 100u);
   EXPECT_EQ(dump(r.sent()), first);
+}
+
+// The axes at the start: a master ParID with a Master that is no axis, no master at all
+// without a master ParID, and master and slave on different networks are 29200.
+TEST_F(CamIn, StartChecksOfTheAxes) {
+  static ORV10AXIS_typ not_an_axis{};
+  struct Case {
+    const char* what;
+    int master;  // 0 none, 1 the master axis, 2 not an axis
+    uint16_t master_parid;
+    bool other_network;
+    uint16_t error;
+  };
+  const Case cases[] = {
+      {"master ParID, Master no axis", 2, 1234, false, 29200},
+      {"master ParID, Master 0: the slave's own drive", 0, 1234, false, 0},
+      {"no master, no master ParID", 0, 0, false, 29200},
+      {"master on another network", 1, 0, true, 29200},
+  };
+  for (const Case& c : cases) {
+    CamInRig k;
+    k.fb.Master = c.master == 0 ? nullptr : c.master == 1 ? k.master() : &not_an_axis;
+    k.fb.MasterParID = c.master_parid;
+    if (c.other_network) {
+      k.master()->if_kind = k.slave()->if_kind = 0;
+      k.master()->if_index = static_cast<uint8_t>(k.slave()->if_index + 1);
+    }
+    k.fb.Execute = 1;
+    k.call();
+    EXPECT_EQ(k.fb.ErrorID, c.error) << c.what;
+    if (!c.error) {
+      EXPECT_EQ(k.fb.StoredMaster, k.slave()) << c.what;
+    }
+  }
 }
 
 TEST_F(CamIn, InSyncByte) {
