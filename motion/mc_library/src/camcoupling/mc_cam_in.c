@@ -374,6 +374,17 @@ static void enable_decelerations(MC_CamIn_typ* p, uint16_t* n) {
   enterNewParamValueToParListForce(ax, n, &mode, NULL, 2, 1380, 1);
 }
 
+/* States 10 and 70 while the slave's list is not free: a slave in ErrorStop or taken by
+ * another block ends the command without waiting for the list. */
+static int wait_for_list(Ctx* c) {
+  MC_CamIn_typ* p = c->p;
+  if (!lockMcObj(p->StoredSlave)) return END;
+  const int errorstop = sobj(p)->plcState == MC_CODE_ERRORSTOP, taken = !still_commanded(p);
+  unlockMcObj(p->StoredSlave);
+  if (errorstop) return fail(c, ERR_SYNC);
+  return taken ? aborted(c) : END;
+}
+
 /* ---- state 10: the start move ---- */
 static int start_move(Ctx* c) {
   MC_CamIn_typ* p = c->p;
@@ -382,7 +393,7 @@ static int start_move(Ctx* c) {
   if (new_edge(c)) return CONT;
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = sobj(p);
-  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return END;
+  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return wait_for_list(c);
   int64_t target = (int64_t)o->periodBase + p->SlaveOffsetRaw;
   if (p->StoredStartMode == 1) target += o->periodPos;
   const int bad = target < INT32_MIN || target > INT32_MAX;
@@ -644,7 +655,7 @@ static int configure(Ctx* c) {
   if (McCamInStart(master_units, m->position, p->StoredStartMode, p->MasterOffsetRaw, p->MasterStartValue, &s,
                    &interval))
     return fail(c, ERR_INPUT);
-  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return END;
+  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return wait_for_list(c);
   if (o->plcState == MC_CODE_ERRORSTOP || !still_commanded(p)) {
     const int errorstop = o->plcState == MC_CODE_ERRORSTOP;
     McCoupleListDrop(ax, p->SlaveListTicket);

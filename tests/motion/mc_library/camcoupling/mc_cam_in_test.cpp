@@ -445,6 +445,20 @@ TEST_F(CamIn, FailurePathsReportTheirNumberAndReleaseEverything) {
        [](CamInRig& k) { k.reject(); k.drive_command(0); }, 29229},
       {"start move rejected, drive command 1", 20,
        [](CamInRig& k) { k.reject(); k.drive_command(1); }, 29217},
+      {"ErrorStop while the start move waits for the list", 8,
+       [](CamInRig& k) {
+         k.slave_obj()->parList.hdr.transferred = 0;  // another list in flight
+         k.slave_obj()->parList.hdr.accepted = 0;
+         k.slave_obj()->plcState = 1024;
+       }, 29229},
+      {"ErrorStop while the configuration waits for the list", 30,
+       [](CamInRig& k) {
+         k.drive_command(0);
+         k.move_finished(1);
+         k.slave_obj()->parList.hdr.transferred = 0;
+         k.slave_obj()->parList.hdr.accepted = 0;
+         k.slave_obj()->plcState = 1024;
+       }, 29229},
       {"ErrorStop during the start move", 30,
        [](CamInRig& k) { k.drive_command(1); k.slave_obj()->plcState = 1024; }, 29229},
       {"configuration accepted on a slave in ErrorStop", 100,
