@@ -673,6 +673,76 @@ TEST_F(CamIn, StartChecksOfTheAxes) {
   }
 }
 
+// The start modes and a slave in ContinuousMotion 1795 (the enable decelerations) on the
+// lists the drive receives: StartMode 7 sends no start move and starts the automat in
+// state 1 at the offset within the cam; StartMode 1 moves the slave by its offset from
+// where it stands in its period and starts the automat at the master's position plus the
+// offset; 1795 adds 1180, 1181 (the real-axis decelerations) and 1380 = 259 before the
+// list's last entry.
+TEST_F(CamIn, StartModesAndTheEnableDecelerations) {
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    uint16_t code;
+    std::vector<std::string> lists;  // the entries of interest of each list after the reads
+  };
+  const Case cases[] = {
+      {"StartMode 7", 7, 512, {"503=412/2s 504=10000/4s 505=360000/4s 495=1/1s 549=10000/4s"}},
+      {"StartMode 1", 1, 512, {"115=50300/4d", "503=412/2s 504=375000/4s 505=360000/4s"}},
+      {"StartMode 0 on 1795", 0, 1795,
+       {"1180=4000/4s 1181=6000/4s 1380=259/2d 115=40300/4d", "503=412/2s 504=370000/4s 505=360000/4s"}},
+      {"StartMode 7 on 1795", 7, 1795,
+       {"503=412/2s 504=10000/4s 505=360000/4s 495=1/1s 549=10000/4s 1180=4000/4s 1181=6000/4s 1380=259/2d"}},
+  };
+  static const uint16_t of_interest[] = {115, 503, 504, 505, 495, 549, 1180, 1181, 1380};
+  for (const Case& c : cases) {
+    CamInRig k;
+    k.fb.MasterOffset = 10.0f;
+    k.fb.SlaveOffset = 0.3f;
+    k.fb.StartMode = c.mode;
+    k.slave_obj()->plcState = c.code;
+    k.slave_obj()->periodBase = 40000;
+    k.slave_obj()->periodPos = 10000;
+    k.master_obj()->periodBase = 360000;
+    k.master_obj()->periodPos = 5000;
+    k.master()->position = 365000;
+    k.fb.Execute = 1;
+    std::vector<std::string> got;
+    for (int i = 0; i < 16 && k.fb.State != 100 && !k.fb.Error; ++i) {
+      if (k.fb.State == 30) {
+        k.drive_command(0);
+        k.move_finished(1);
+      }
+      k.call();
+      if (k.list_in_flight() && k.fb.State != 7) {
+        std::string l;
+        for (const SentEntry& e : k.sent())
+          for (uint16_t p : of_interest)
+            if (e.par == p) {
+              uint32_t v = e.value;
+              if (p == 1180 || p == 1181) {
+                float f;
+                std::memcpy(&f, &v, 4);
+                v = static_cast<uint32_t>(f);
+              }
+              l += (l.empty() ? "" : " ") + std::to_string(p) + "=" + std::to_string(v) + "/" +
+                   std::to_string(e.length) + (e.shadowed ? "s" : "d");
+            }
+        got.push_back(l);
+        if (k.fb.State != 100) {
+          k.accept();
+          k.move_finished(0);
+        }
+      } else if (k.fb.State == 7) {
+        k.accept();
+      }
+      if (k.fb.State == 8) k.rotation();
+    }
+    ASSERT_EQ(k.fb.State, 100u) << c.what << " " << k.fb.ErrorID;
+    EXPECT_EQ(got, c.lists) << c.what;
+  }
+}
+
 TEST_F(CamIn, InSyncByte) {
   uint8_t b = 0;
   EXPECT_EQ(lockCamInSync(&b), 1);
