@@ -743,6 +743,40 @@ TEST_F(CamIn, StartModesAndTheEnableDecelerations) {
   }
 }
 
+// A virtual slave: every entry of its lists comes from the virtual-axis column, its
+// shadow's compensation limits from the virtual axis's limits, and a second coupling
+// on an automat the block wrote last sends no restart command (261 is a real axis's).
+TEST_F(CamIn, VirtualSlaveUsesTheVirtualColumnAndItsOwnLimits) {
+  CamInRig k;
+  k.virtual_slave();
+  k.fb.MasterOffset = 10.0f;
+  k.couple();
+  ASSERT_EQ(k.fb.State, 100u) << k.fb.ErrorID;
+  const std::vector<SentEntry> first = k.sent();
+  std::string pars;
+  for (const SentEntry& e : first) pars += std::to_string(e.par) + " ";
+  EXPECT_EQ(pars.substr(0, 28), "195 195 195 195 195 921 552 ") << pars;
+  for (const SentEntry& e : first) {
+    const uint16_t p = e.par;
+    EXPECT_TRUE(p == 195 || p == 921 || (p >= 551 && p <= 569)) << p << " is not in the virtual column";
+  }
+  EXPECT_EQ(first.back().par, 551u);
+  EXPECT_EQ(first.back().value, 260u);
+  EXPECT_EQ(k.slave_obj()->automat.state[2].s.maxSlaveCompSpeed, 100.0f) << "the virtual axis's speed limit";
+  EXPECT_EQ(k.slave_obj()->automat.state[2].s.maxSlaveCompAccel2, 300.0f) << "its acceleration limit";
+  k.accept();
+  k.call();
+  k.slave_obj()->activeFbId = 49;  // ended by another block
+  k.slave_obj()->plcState = 512;
+  k.call();
+  k.fb.Execute = 0;
+  k.call();
+  k.couple();
+  ASSERT_EQ(k.fb.State, 100u);
+  const std::vector<SentEntry> want = {{567, 15, 1, false}, {551, 260, 2, false}};
+  EXPECT_EQ(dump(k.sent()), dump(want));
+}
+
 TEST_F(CamIn, InSyncByte) {
   uint8_t b = 0;
   EXPECT_EQ(lockCamInSync(&b), 1);
