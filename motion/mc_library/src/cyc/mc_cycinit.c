@@ -185,8 +185,12 @@ static uint16_t read_sent(MC_CYC_READ_REQ* r, uint16_t fb) {
     unlockMcObj(ax);
     if (ax->if_kind != 0) {
       MC_CYC_SECTION* c = &o->pMcMod->cyc;
+      /* the counter received first: the frame task may send and receive a frame between
+       * the two loads, and a counter received read after the counter sent could stand at
+       * the target already, a rotation that never begins (the wait would not end) */
+      const uint8_t from = mc_cyc_received(c);
       c->rotationTarget = (uint8_t)(mc_cyc_rotation(c) + mc_cyc_sent(c));
-      c->rotationFrom = mc_cyc_received(c);
+      c->rotationFrom = from;
       r->state = 8;
       return MC_CYC_PENDING;
     }
