@@ -4,7 +4,11 @@
 // ticket, a block that loses the slave reports CommandAborted (or 29207 when the other
 // already couples it, as the start check says), and the lock bytes end free. Between
 // rounds, once both threads' rounds have ended, the second thread stops the slave with
-// MC_Stop, which takes it from whichever block couples it. The threads wait for the blocks' states, never for time.
+// MC_Stop, which takes it from whichever block couples it: a block still coupled reports
+// CommandAborted when next called, with Execute FALSE, and goes idle. Both blocks are
+// brought idle so before either starts its next round, since MC_Stop sets the slave's
+// ticket counter back and a new claim then draws a ticket number that a stale coupling
+// may still hold. The threads wait for the blocks' states, never for time.
 #include <gtest/gtest.h>
 #include <atomic>
 #include <mutex>
@@ -55,8 +59,30 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
   std::atomic<bool> abandon{false};
   std::atomic<int> first_rounds{0};
   std::atomic<int> done_threads{0}, unended{0}, bad_errors{0}, last_error{0}, aborts{0}, couplings{0};
-  std::atomic<int> stops{0}, claims{0};
-  auto round = [&](MC_CamIn_typ& b) {
+  std::atomic<int> stops{0}, claims{0}, drained{0}, left_coupled{0}, stop_aborts{0};
+  std::atomic<int> last_state[2] = {{0}, {0}};  // each thread's block, for a report
+  auto note = [&](const MC_CamIn_typ& b, int who) { last_state[who] = b.State; };
+  // with Execute FALSE until the block is idle; a coupling that the stop (or the other
+  // block) took reports CommandAborted on the way
+  auto drain = [&](MC_CamIn_typ& b, bool& coupled) {
+    b.Execute = 0;
+    bool seen = false;
+    while (!abandon.load()) {
+      MC_CamIn(&b);
+      if (b.CommandAborted) seen = true;
+      if (b.State == 0 && !b.Busy && !b.CommandAborted && !b.Error) break;
+      std::this_thread::yield();
+    }
+    if (coupled && seen) ++stop_aborts;
+    coupled = false;
+  };
+  // every round starts with both blocks idle
+  auto both_idle = [&](MC_CamIn_typ& b, bool& coupled, int r) {
+    drain(b, coupled);
+    ++drained;
+    while (drained.load() < 2 * (r + 1) && !abandon.load()) std::this_thread::yield();
+  };
+  auto round = [&](MC_CamIn_typ& b, bool& coupled, int who) {
     b.Execute = 1;
     uint8_t ticket = 0;
     bool ended = false;
@@ -65,6 +91,7 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
       const int e0 = epoch.load();
       MC_CamIn(&b);
       const int e1 = epoch.load();
+      note(b, who);
       if (before <= 1 && b.State > 1 && b.State < 160) {  // the call claimed the slave
         ticket = b.CommandTicket;
         ++claims;
@@ -81,6 +108,8 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
       }
       if (b.CommandAborted || b.Error || (b.State >= 110 && b.State <= 150)) {
         ended = true;
+        coupled = b.State >= 110 && b.State <= 150;
+        if (coupled) ++left_coupled;
         break;
       }
       std::this_thread::yield();
@@ -98,13 +127,16 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
   auto first = [&] {
     MC_CamIn_typ b{};
     setup(b);
+    bool coupled = false;
     for (int r = 0; r < kRounds; ++r) {
       // each round starts once the stop after the other thread's previous round is done
       while (epoch.load() < 2 * r && !abandon.load()) std::this_thread::yield();
-      round(b);
+      both_idle(b, coupled, r);
+      round(b, coupled, 0);
       ++first_rounds;
     }
-    for (int i = 0; i < 4; ++i) MC_CamIn(&b);
+    while (epoch.load() < 2 * kRounds && !abandon.load()) std::this_thread::yield();
+    drain(b, coupled);
     ++done_threads;
   };
   auto second = [&] {
@@ -113,8 +145,10 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
     MC_Stop_typ s{};
     s.Axis = x1;
     s.Deceleration = 50.0f;
+    bool coupled = false;
     for (int r = 0; r < kRounds; ++r) {
-      round(b);
+      both_idle(b, coupled, r);
+      round(b, coupled, 1);
       // the stop comes once the first thread's round has ended too
       while (first_rounds.load() <= r && !abandon.load()) std::this_thread::yield();
       ++epoch;
@@ -125,10 +159,13 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
       }
       if (s.Done) ++stops;
       s.Execute = 0;
-      MC_Stop(&s);
+      // the stop gives the slave back once it gets the slave's record (Done until then)
+      do {
+        MC_Stop(&s);
+      } while (s.Done && !abandon.load() && (std::this_thread::yield(), true));
       ++epoch;
     }
-    for (int i = 0; i < 4; ++i) MC_CamIn(&b);
+    drain(b, coupled);
     ++done_threads;
   };
   std::thread a(first), b(second);
@@ -149,6 +186,7 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
   b.join();
   ASSERT_TRUE(finished) << "threads done " << done_threads.load() << ", stops " << stops.load() << ", claims "
                         << claims.load() << ", unended " << unended.load() << ", slave state " << o->plcState
+                        << ", block states " << last_state[0].load() << "/" << last_state[1].load()
                         << ": " << logText();
   for (int i = 0; i < 10; ++i) cycle();
 
@@ -156,9 +194,11 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
   EXPECT_EQ(bad_errors.load(), 0) << "only 29207 (the slave coupled by the other), not " << last_error.load();
   std::set<std::pair<int, int>> unique(tickets.begin(), tickets.end());
   EXPECT_EQ(unique.size(), tickets.size()) << "one claim per ticket";
+  EXPECT_EQ(static_cast<int>(tickets.size()), claims.load()) << "every claim is drawn between two stops";
   EXPECT_GT(couplings.load(), 0);
-  EXPECT_GE(claims.load(), 2) << "the blocks claimed the slave again after a stop";
-  EXPECT_GT(stops.load(), 0);
+  EXPECT_GE(claims.load(), kRounds) << "the blocks claim the slave again after every stop";
+  EXPECT_EQ(stops.load(), kRounds);
+  EXPECT_EQ(stop_aborts.load(), left_coupled.load()) << "a coupling taken by the stop or the other block ends CommandAborted";
   EXPECT_EQ(o->objLock, 0u);
   EXPECT_EQ(o->parListLock.lock, 0u);
   EXPECT_EQ(o->pMcMod->cyc.lock.lock, 0u);
