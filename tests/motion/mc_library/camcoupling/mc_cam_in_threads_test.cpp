@@ -6,9 +6,12 @@
 // rounds, once both threads' rounds have ended, the second thread stops the slave with
 // MC_Stop, which takes it from whichever block couples it: a block still coupled reports
 // CommandAborted when next called, with Execute FALSE, and goes idle. Both blocks are
-// brought idle so before either starts its next round, since MC_Stop sets the slave's
-// ticket counter back and a new claim then draws a ticket number that a stale coupling
-// may still hold. The threads wait for the blocks' states, never for time.
+// brought idle before either starts its next round, so every round starts from idle on a
+// slave that no block owns. Tickets only advance, the stop's too: over the whole run no
+// ticket is drawn twice, and a block couples only with the ticket it drew in the same
+// round (a block that starts on the slave coupled by the other goes the cam change's way
+// with its old ticket, which is no longer the slave's). The threads wait for the blocks'
+// states, never for time.
 #include <gtest/gtest.h>
 #include <atomic>
 #include <mutex>
@@ -52,14 +55,16 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
   for (int i = 0; i < 100 && reinterpret_cast<uint8_t*>(x1)[NC_AX_HOMING_OK] != 1; ++i) cycle();
 
   std::mutex m;
-  // every claim drawn while no stop ran (MC_Stop sets the slave's ticket counter back):
-  // {stop epoch, ticket}; the epoch is odd while a stop runs
-  std::vector<std::pair<int, int>> tickets;
-  std::atomic<int> epoch{0};
+  std::vector<int> tickets;  // every ticket drawn, by the blocks' claims and the stops
+  auto drawn = [&](uint8_t t) {
+    std::lock_guard<std::mutex> g(m);
+    tickets.push_back(t);
+  };
+  std::atomic<int> epoch{0};  // odd while a stop runs
   std::atomic<bool> abandon{false};
   std::atomic<int> first_rounds{0};
   std::atomic<int> done_threads{0}, unended{0}, bad_errors{0}, last_error{0}, aborts{0}, couplings{0};
-  std::atomic<int> stops{0}, claims{0}, drained{0}, left_coupled{0}, stop_aborts{0};
+  std::atomic<int> stops{0}, claims{0}, drained{0}, left_coupled{0}, stop_aborts{0}, stale_couplings{0};
   std::atomic<int> last_state[2] = {{0}, {0}};  // each thread's block, for a report
   auto note = [&](const MC_CamIn_typ& b, int who) { last_state[who] = b.State; };
   // with Execute FALSE until the block is idle; a coupling that the stop (or the other
@@ -84,21 +89,15 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
   };
   auto round = [&](MC_CamIn_typ& b, bool& coupled, int who) {
     b.Execute = 1;
-    uint8_t ticket = 0;
-    bool ended = false;
+    bool claimed = false, ended = false;
     while (!abandon.load()) {  // until the block's state settles (or the test gives up)
-      const uint8_t before = b.State;
-      const int e0 = epoch.load();
+      const uint8_t before = b.CommandTicket;
       MC_CamIn(&b);
-      const int e1 = epoch.load();
       note(b, who);
-      if (before <= 1 && b.State > 1 && b.State < 160) {  // the call claimed the slave
-        ticket = b.CommandTicket;
+      if (b.CommandTicket != before) {  // the call claimed the slave (a new ticket)
+        claimed = true;
         ++claims;
-        if (e0 == e1 && e0 % 2 == 0) {
-          std::lock_guard<std::mutex> g(m);
-          tickets.emplace_back(e0, ticket);
-        }
+        drawn(b.CommandTicket);
       }
       if (b.CommandAborted) ++aborts;
       if (b.State >= 110 && b.State <= 150) ++couplings;
@@ -110,6 +109,7 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
         ended = true;
         coupled = b.State >= 110 && b.State <= 150;
         if (coupled) ++left_coupled;
+        if (coupled && !claimed) ++stale_couplings;
         break;
       }
       std::this_thread::yield();
@@ -158,6 +158,7 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
         std::this_thread::yield();
       }
       if (s.Done) ++stops;
+      drawn(s.ticket);
       s.Execute = 0;
       // the stop gives the slave back once it gets the slave's record (Done until then)
       do {
@@ -192,9 +193,10 @@ TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
 
   EXPECT_EQ(unended.load(), 0) << "every round ends: coupled, aborted or refused";
   EXPECT_EQ(bad_errors.load(), 0) << "only 29207 (the slave coupled by the other), not " << last_error.load();
-  std::set<std::pair<int, int>> unique(tickets.begin(), tickets.end());
-  EXPECT_EQ(unique.size(), tickets.size()) << "one claim per ticket";
-  EXPECT_EQ(static_cast<int>(tickets.size()), claims.load()) << "every claim is drawn between two stops";
+  std::set<int> unique(tickets.begin(), tickets.end());
+  EXPECT_EQ(unique.size(), tickets.size()) << "one claim per ticket, a stop's included, over the whole run";
+  EXPECT_EQ(static_cast<int>(tickets.size()), claims.load() + stops.load());
+  EXPECT_EQ(stale_couplings.load(), 0) << "a block couples only with the ticket it drew in that round";
   EXPECT_GT(couplings.load(), 0);
   EXPECT_GE(claims.load(), kRounds) << "the blocks claim the slave again after every stop";
   EXPECT_EQ(stops.load(), kRounds);
