@@ -95,6 +95,7 @@ class McFixture : public ::testing::Test {
     ASSERT_EQ(zr_plk_add_node(bus, node, FALSE), 0u);
     HxrNetBehaviour b{};
     ASSERT_EQ(add(bus, 1000, node, 1, nullptr, 0, &b), 0u);
+    library_drives[node] = b;
     ASSERT_EQ(zr_drive_set_behaviour(bus, node, reinterpret_cast<const ZR_DRIVE_BEHAVIOUR*>(&b)), 0u);
     ZR_DRIVE_BOOT_CFG drive{};
     zr_drive_boot_defaults(&drive);
@@ -348,6 +349,11 @@ class McFixture : public ::testing::Test {
   std::function<void()> before_cycle;
   // Library drives: units per motor revolution (673), set before boot().
   uint32_t library_units = 1000;
+#ifdef ORV10HXR_MODULE
+  // Library drives: each node's behaviour as the library gave it (a test may stand a
+  // behaviour of its own in front of it).
+  HxrNetBehaviour library_drives[256] = {};
+#endif
 };
 
 }  // namespace mctest

@@ -29,13 +29,16 @@
  * their homing words: hxr_net_enc.c. The torque function and the torque limiter
  * (hxr_net_torque.h) are such rows too, with their behaviour run at each frame of the
  * node and at each write of 1380, where it reaches the library's speed movement through
- * the node's own requests. */
+ * the node's own requests. The speed controller's ParIDs a velocity control configures
+ * (hxr_net_speed.h) are rows too, and the drive's handlers of 1032 and 230 stand in its
+ * instance's table in place of the library's. */
 #include "hxr_handlers.h"
 #include "hxr_net_torque.h"
 #include "hxr_msg.h"
 #include "hxr_net_dio.h"
 #include "hxr_net_enc.h"
 #include "hxr_net_pbc.h"
+#include "hxr_net_speed.h"
 #include "hxr_resp.h"
 #include "hxr_start.h"
 #include "zr/rtk.h"
@@ -79,6 +82,7 @@ typedef struct NetDio {
   HxrNetEnc enc;      /* encoders 1 and 3: hxr_net_enc.h */
   HxrNetTorque tq;    /* the torque function and limiter */
   HxrNetPbc pbc;      /* pitch-error and backlash compensation words: hxr_net_pbc.h */
+  HxrNetSpeed sp;     /* the speed controller's ParIDs: hxr_net_speed.h */
 } NetDio;
 
 /* The network drive's own rows: ParID, type, access, place in the node's NetDio. */
@@ -126,6 +130,10 @@ static const NetOwnRow own_table[] = {
   {(uint16_t)(par), HXR_T_##type, access, (uint16_t)(offsetof(NetDio, pbc) + offsetof(HxrNetPbc, field))}
     HXR_NET_PBC_ROWS(PBC_ROW),
 #undef PBC_ROW
+#define SPEED_ROW(par, type, access, field) \
+  {(uint16_t)(par), HXR_T_##type, access, (uint16_t)(offsetof(NetDio, sp) + offsetof(HxrNetSpeed, field))}
+    HXR_NET_SPEED_ROWS(SPEED_ROW),
+#undef SPEED_ROW
 };
 #define NET_OWN_ROWS (sizeof own_table / sizeof own_table[0])
 
@@ -225,6 +233,9 @@ static int ensure_started(NetIf* f, const HxrNetView* v) {
     f->inst.owner = f;
     f->state = hxr_start(&f->inst, &f->cfg, NULL) == 0 ? 1 : 2;
     if (f->state == 1) enter_rows(f);
+    if (f->state == 1) hxr_net_speed_enter(&f->inst);
+    for (uint16_t i = 0; f->state == 1 && i < f->node_count; ++i)
+      hxr_net_speed_start(f->inst.hxr_if_cfg.ifs[0].axes[f->nodes[i].first_axis].ax, &f->nodes[i].dio.sp);
   }
   return f->state == 1;
 }

@@ -88,15 +88,95 @@ static int multi_check(ORV10AXIS_typ* slave, ORV10AXIS_typ* slave_in, ORV10AXIS_
 #define FLAGS_UNCHANGED (CHECK_MASTER_UNCHANGED | CHECK_SLAVE_UNCHANGED)
 #define FLAGS_ALL (FLAGS_UNCHANGED | CHECK_MASTER_INIT_DONE | CHECK_SLAVE_INIT_DONE)
 
+/* The words every partial block keeps alike, seen through one frame so that the steps
+ * they share (failing, handing their list over, its outcome, the end of a call) are
+ * written once. */
+typedef struct {
+  uint8_t* State;
+  uint8_t* BusyInt;
+  uint8_t* DoneInt;
+  uint8_t* ErrorInt;
+  uint16_t* ErrorNumber;
+  uint8_t* ExecuteLatch;
+  const uint8_t* Execute;
+  uint8_t* Busy;
+  uint8_t* Done;
+  uint8_t* Error;
+  uint16_t* ErrorID;
+} PartFrame;
+
+#define PART_FRAME(p)                                                                              \
+  {&(p)->State, &(p)->BusyInt, &(p)->DoneInt, &(p)->ErrorInt, &(p)->ErrorNumber, &(p)->ExecuteLatch, \
+   &(p)->Execute, &(p)->Busy, &(p)->Done, &(p)->Error, &(p)->ErrorID}
+
+static void part_fail(const PartFrame* f, uint16_t n, int* ev) {
+  *f->ErrorNumber = n;
+  *f->ErrorInt = 1;
+  *f->BusyInt = 0;
+  *f->State = MC_STATE_ERROR;
+  *ev = 1;
+}
+
+/* The first lines of a call: the edge latch falls with Execute; an idle block with
+ * nothing to report returns at once (1). */
+static int part_idle(const PartFrame* f) {
+  if (!*f->Execute) *f->ExecuteLatch = 0;
+  if (*f->Execute || *f->Busy || *f->Done || *f->Error || *f->State != 0) return 0;
+  *f->ErrorID = 0;
+  return 1;
+}
+
+/* Hands the slave's list over under its record lock (taken with the list's by
+ * McCoupleListOpen): taken, the block is the automat's owner (and, with a master, the
+ * coupling's master is recorded) and waits in `next`; not taken, both locks are given
+ * back and the step is tried again in the next call. */
+static void part_hand_over(ORV10AXIS_typ* ax, uint16_t n, uint8_t entry, uint16_t action, uint16_t fb,
+                           ORV10AXIS_typ* master, uint8_t ticket, const PartFrame* f, uint8_t next) {
+  const uint16_t r = McParListHandOver(ax, n, 0, MC_LIST_MODE_PAR, entry, action, fb);
+  if (r != 0) return McCoupleListDrop(ax, ticket);
+  MC_OBJ* o = mc_obj_of(ax);
+  if (master) mc_coupling_master(o)->axis = master;
+  o->automatFbId = fb;
+  *f->State = next;
+  unlockMcObj(ax);
+}
+
+/* The list's outcome: pending, nothing; else the list lock is given back and the block
+ * is done (in `done`) or fails with 29217. */
+static void part_outcome(ORV10AXIS_typ* ax, uint8_t ticket, const PartFrame* f, uint8_t done, int* ev) {
+  const enum McListOutcome out = McCoupleListOutcome(ax);
+  if (out == MC_LIST_PENDING) return;
+  unlockMcObjParArray(ax, ticket);
+  if (out != MC_LIST_ACCEPTED) return part_fail(f, ERR_INPUT, ev);
+  *f->DoneInt = 1;
+  *f->BusyInt = 0;
+  *f->State = done;
+}
+
+/* The rest state after Done or Error: back to 0 once Execute fell or a new edge came. */
+static int part_rest(const PartFrame* f) {
+  if (*f->Execute && *f->ExecuteLatch) return 0;
+  *f->State = 0;
+  *f->DoneInt = *f->ErrorInt = 0;
+  *f->ErrorNumber = 0;
+  return 1;
+}
+
+/* The end of a call: the network watch and trace, then the outputs from the words. */
+static void part_end(const PartFrame* f, uint16_t fb, ORV10AXIS_typ* slave, ORV10AXIS_typ* master, int ev) {
+  finish(fb, slave, master, ev, f->BusyInt, f->ErrorInt, f->ErrorNumber, f->State);
+  *f->Error = *f->ErrorInt;
+  *f->ErrorID = *f->ErrorInt ? *f->ErrorNumber : 0;
+  *f->Done = *f->ErrorInt ? 0 : *f->DoneInt;
+  *f->Busy = *f->ErrorInt ? 0 : *f->BusyInt;
+}
+
 /* ================= MC_KV_InitAutPar (FB 9) ================= */
 #define FB_PAR 9u
 
 static void par_fail(MC_KV_InitAutPar_typ* p, uint16_t n, int* ev) {
-  p->ErrorNumber = n;
-  p->ErrorInt = 1;
-  p->BusyInt = 0;
-  p->State = MC_STATE_ERROR;
-  *ev = 1;
+  const PartFrame f = PART_FRAME(p);
+  part_fail(&f, n, ev);
 }
 
 static void par_start(MC_KV_InitAutPar_typ* p, int* ev) {
@@ -208,15 +288,8 @@ static int par_list(MC_KV_InitAutPar_typ* p, int* ev) {
     direct(ax, &n, parid(ax, MC_SLOT_AUT_INTERVAL_POS), 0, 4);
   }
   direct(ax, &n, parid(ax, MC_SLOT_AUT_SLAVE_LATCH_PARID), p->SlaveLatchParID, 2);
-  const uint16_t r = McParListHandOver(ax, n, 0, MC_LIST_MODE_PAR, MC_ENTRY_SHADOWED, MC_ACTION_WRITE, FB_PAR);
-  if (r == 0) {
-    mc_coupling_master(o)->axis = p->StoredMaster;
-    o->automatFbId = FB_PAR;
-    p->State = 20;
-  } else {
-    unlockMcObjParArray(ax, p->SlaveListTicket);
-  }
-  unlockMcObj(ax);
+  const PartFrame f = PART_FRAME(p);
+  part_hand_over(ax, n, MC_ENTRY_SHADOWED, MC_ACTION_WRITE, FB_PAR, p->StoredMaster, p->SlaveListTicket, &f, 20);
   return 0;
 }
 
@@ -228,26 +301,15 @@ static int par_outcome(MC_KV_InitAutPar_typ* p, int* ev) {
     par_fail(p, e, ev);
     return 0;
   }
-  const enum McListOutcome out = McCoupleListOutcome(p->StoredSlave);
-  if (out == MC_LIST_PENDING) return 0;
-  unlockMcObjParArray(p->StoredSlave, p->SlaveListTicket);
-  if (out == MC_LIST_ACCEPTED) {
-    p->DoneInt = 1;
-    p->BusyInt = 0;
-    p->State = 30;
-  } else {
-    par_fail(p, ERR_INPUT, ev);
-  }
+  const PartFrame f = PART_FRAME(p);
+  part_outcome(p->StoredSlave, p->SlaveListTicket, &f, 30, ev);
   return 0;
 }
 
 void MC_KV_InitAutPar(MC_KV_InitAutPar_typ* p) {
   if (!p) return;
-  if (!p->Execute) p->ExecuteLatch = 0;
-  if (!p->Execute && !p->Busy && !p->Done && !p->Error && p->State == 0) {
-    p->ErrorID = 0;
-    return;
-  }
+  const PartFrame f = PART_FRAME(p);
+  if (part_idle(&f)) return;
   int ev = 0;
   for (int guard = 0; guard < 8; ++guard) {
     int more = 0;
@@ -272,32 +334,20 @@ void MC_KV_InitAutPar(MC_KV_InitAutPar_typ* p) {
           if (p->StoredMaster && p->StoredMaster != p->StoredSlave)
             unlockMcObjParArray(p->StoredMaster, p->MasterListTicket);
         }
-        if (!p->Execute || !p->ExecuteLatch) {
-          p->State = 0;
-          p->DoneInt = p->ErrorInt = 0;
-          p->ErrorNumber = 0;
-          more = p->Execute;
-        }
+        if (part_rest(&f)) more = p->Execute;
         break;
     }
     if (!more) break;
   }
-  finish(FB_PAR, p->StoredSlave, p->StoredMaster, ev, &p->BusyInt, &p->ErrorInt, &p->ErrorNumber, &p->State);
-  p->Error = p->ErrorInt;
-  p->ErrorID = p->ErrorInt ? p->ErrorNumber : 0;
-  p->Done = p->ErrorInt ? 0 : p->DoneInt;
-  p->Busy = p->ErrorInt ? 0 : p->BusyInt;
+  part_end(&f, FB_PAR, p->StoredSlave, p->StoredMaster, ev);
 }
 
 /* ================= MC_KV_InitAutState (FB 10) ================= */
 #define FB_STATE 10u
 
 static void st_fail(MC_KV_InitAutState_typ* p, uint16_t n, int* ev) {
-  p->ErrorNumber = n;
-  p->ErrorInt = 1;
-  p->BusyInt = 0;
-  p->State = MC_STATE_ERROR;
-  *ev = 1;
+  const PartFrame f = PART_FRAME(p);
+  part_fail(&f, n, ev);
 }
 
 static void st_start(MC_KV_InitAutState_typ* p, int* ev) {
@@ -362,14 +412,8 @@ static void st_list(MC_KV_InitAutState_typ* p, int* ev) {
       direct_f(ax, &n, parid(ax, MC_SLOT_AUT_JOLT), p->SlaveCompJoltTime);
     }
   }
-  const uint16_t r = McParListHandOver(ax, n, 0, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, MC_ACTION_WRITE, FB_STATE);
-  if (r == 0) {
-    o->automatFbId = FB_STATE;
-    p->State = 2;
-    unlockMcObj(ax);
-  } else {
-    McCoupleListDrop(ax, p->SlaveListTicket);
-  }
+  const PartFrame f = PART_FRAME(p);
+  part_hand_over(ax, n, MC_ENTRY_PLAIN, MC_ACTION_WRITE, FB_STATE, NULL, p->SlaveListTicket, &f, 2);
 }
 
 static void st_outcome(MC_KV_InitAutState_typ* p, int* ev) {
@@ -379,22 +423,14 @@ static void st_outcome(MC_KV_InitAutState_typ* p, int* ev) {
     unlockMcObjParArray(p->StoredSlave, p->SlaveListTicket);
     return st_fail(p, e, ev);
   }
-  const enum McListOutcome out = McCoupleListOutcome(p->StoredSlave);
-  if (out == MC_LIST_PENDING) return;
-  unlockMcObjParArray(p->StoredSlave, p->SlaveListTicket);
-  if (out != MC_LIST_ACCEPTED) return st_fail(p, ERR_INPUT, ev);
-  p->DoneInt = 1;
-  p->BusyInt = 0;
-  p->State = 200;
+  const PartFrame f = PART_FRAME(p);
+  part_outcome(p->StoredSlave, p->SlaveListTicket, &f, 200, ev);
 }
 
 void MC_KV_InitAutState(MC_KV_InitAutState_typ* p) {
   if (!p) return;
-  if (!p->Execute) p->ExecuteLatch = 0;
-  if (!p->Execute && !p->Busy && !p->Done && !p->Error && p->State == 0) {
-    p->ErrorID = 0;
-    return;
-  }
+  const PartFrame f = PART_FRAME(p);
+  if (part_idle(&f)) return;
   int ev = 0;
   for (int guard = 0; guard < 4; ++guard) {
     const uint8_t before = p->State;
@@ -411,31 +447,20 @@ void MC_KV_InitAutState(MC_KV_InitAutState_typ* p) {
       case 2: st_outcome(p, &ev); break;
       default:
         if (p->State == MC_STATE_ERROR && p->StoredSlave) unlockMcObjParArray(p->StoredSlave, p->SlaveListTicket);
-        if (!p->Execute || !p->ExecuteLatch) {
-          p->State = 0;
-          p->DoneInt = p->ErrorInt = 0;
-          p->ErrorNumber = 0;
-        }
+        part_rest(&f);
         break;
     }
     if (p->State == before || ev || p->State == 2 || (p->State == 0 && !p->Execute)) break;
   }
-  finish(FB_STATE, p->StoredSlave, p->StoredMaster, ev, &p->BusyInt, &p->ErrorInt, &p->ErrorNumber, &p->State);
-  p->Error = p->ErrorInt;
-  p->ErrorID = p->ErrorInt ? p->ErrorNumber : 0;
-  p->Done = p->ErrorInt ? 0 : p->DoneInt;
-  p->Busy = p->ErrorInt ? 0 : p->BusyInt;
+  part_end(&f, FB_STATE, p->StoredSlave, p->StoredMaster, ev);
 }
 
 /* ================= MC_KV_InitAutEvent (FB 8) ================= */
 #define FB_EVENT 8u
 
 static void ev_fail(MC_KV_InitAutEvent_typ* p, uint16_t n, int* ev) {
-  p->ErrorNumber = n;
-  p->ErrorInt = 1;
-  p->BusyInt = 0;
-  p->State = MC_STATE_ERROR;
-  *ev = 1;
+  const PartFrame f = PART_FRAME(p);
+  part_fail(&f, n, ev);
 }
 
 static int single_check(MC_KV_InitAutEvent_typ* p, uint32_t flags, uint16_t* e) {
@@ -468,14 +493,8 @@ static void ev_list(MC_KV_InitAutEvent_typ* p, int* ev) {
   direct(ax, &n, parid(ax, MC_SLOT_AUT_EVENT_ATTR), p->AttributeCopy, 1);
   direct(ax, &n, parid(ax, MC_SLOT_AUT_EVENT_ACTION), p->ActionCopy, 4);
   direct(ax, &n, parid(ax, MC_SLOT_AUT_NEXT_STATE), p->NextStateCopy, 1);
-  const uint16_t r = McParListHandOver(ax, n, 0, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, MC_ACTION_WRITE, FB_EVENT);
-  if (r == 0) {
-    o->automatFbId = FB_EVENT;
-    p->State = 2;
-    unlockMcObj(ax);
-  } else {
-    McCoupleListDrop(ax, p->SlaveListTicket);
-  }
+  const PartFrame f = PART_FRAME(p);
+  part_hand_over(ax, n, MC_ENTRY_PLAIN, MC_ACTION_WRITE, FB_EVENT, NULL, p->SlaveListTicket, &f, 2);
 }
 
 static void ev_outcome(MC_KV_InitAutEvent_typ* p, int* ev) {
@@ -485,22 +504,14 @@ static void ev_outcome(MC_KV_InitAutEvent_typ* p, int* ev) {
     unlockMcObjParArray(p->StoredAxis, p->SlaveListTicket);
     return ev_fail(p, e, ev);
   }
-  const enum McListOutcome out = McCoupleListOutcome(p->StoredAxis);
-  if (out == MC_LIST_PENDING) return;
-  unlockMcObjParArray(p->StoredAxis, p->SlaveListTicket);
-  if (out != MC_LIST_ACCEPTED) return ev_fail(p, ERR_INPUT, ev);
-  p->DoneInt = 1;
-  p->BusyInt = 0;
-  p->State = 30;
+  const PartFrame f = PART_FRAME(p);
+  part_outcome(p->StoredAxis, p->SlaveListTicket, &f, 30, ev);
 }
 
 void MC_KV_InitAutEvent(MC_KV_InitAutEvent_typ* p) {
   if (!p) return;
-  if (!p->Execute) p->ExecuteLatch = 0;
-  if (!p->Execute && !p->Busy && !p->Done && !p->Error && p->State == 0) {
-    p->ErrorID = 0;
-    return;
-  }
+  const PartFrame f = PART_FRAME(p);
+  if (part_idle(&f)) return;
   int ev = 0;
   for (int guard = 0; guard < 4; ++guard) {
     const uint8_t before = p->State;
@@ -533,31 +544,20 @@ void MC_KV_InitAutEvent(MC_KV_InitAutEvent_typ* p) {
       case 2: ev_outcome(p, &ev); break;
       default:
         if (p->State == MC_STATE_ERROR && p->StoredAxis) unlockMcObjParArray(p->StoredAxis, p->SlaveListTicket);
-        if (!p->Execute || !p->ExecuteLatch) {
-          p->State = 0;
-          p->DoneInt = p->ErrorInt = 0;
-          p->ErrorNumber = 0;
-        }
+        part_rest(&f);
         break;
     }
     if (p->State == before || ev || p->State == 2 || (p->State == 0 && !p->Execute)) break;
   }
-  finish(FB_EVENT, p->StoredAxis, NULL, ev, &p->BusyInt, &p->ErrorInt, &p->ErrorNumber, &p->State);
-  p->Error = p->ErrorInt;
-  p->ErrorID = p->ErrorInt ? p->ErrorNumber : 0;
-  p->Done = p->ErrorInt ? 0 : p->DoneInt;
-  p->Busy = p->ErrorInt ? 0 : p->BusyInt;
+  part_end(&f, FB_EVENT, p->StoredAxis, NULL, ev);
 }
 
 /* ================= MC_KV_ResetAutPar (FB 136) ================= */
 #define FB_RESET 136u
 
 static void rs_fail(MC_KV_ResetAutPar_typ* p, uint16_t n, int* ev) {
-  p->ErrorNumber = n;
-  p->ErrorInt = 1;
-  p->BusyInt = 0;
-  p->State = MC_STATE_ERROR;
-  *ev = 1;
+  const PartFrame f = PART_FRAME(p);
+  part_fail(&f, n, ev);
 }
 
 /* A ParSelect that names something to reset: 1. */
@@ -584,23 +584,14 @@ static void rs_list(MC_KV_ResetAutPar_typ* p) {
     if (o->pAutDefault) o->automat.state[s] = o->pAutDefault->state[s];
     direct(ax, &n, reset, s, 1);
   }
-  const uint16_t r = McParListHandOver(ax, n, 0, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, MC_ACTION_WRITE_VLX, FB_RESET);
-  if (r == 0) {
-    o->automatFbId = FB_RESET;
-    p->State = 20;
-    unlockMcObj(ax);
-  } else {
-    McCoupleListDrop(ax, p->SlaveListTicket);
-  }
+  const PartFrame f = PART_FRAME(p);
+  part_hand_over(ax, n, MC_ENTRY_PLAIN, MC_ACTION_WRITE_VLX, FB_RESET, NULL, p->SlaveListTicket, &f, 20);
 }
 
 void MC_KV_ResetAutPar(MC_KV_ResetAutPar_typ* p) {
   if (!p) return;
-  if (!p->Execute) p->ExecuteLatch = 0;
-  if (!p->Execute && !p->Busy && !p->Done && !p->Error && p->State == 0) {
-    p->ErrorID = 0;
-    return;
-  }
+  const PartFrame f = PART_FRAME(p);
+  if (part_idle(&f)) return;
   int ev = 0;
   for (int guard = 0; guard < 4; ++guard) {
     const uint8_t before = p->State;
@@ -641,33 +632,13 @@ void MC_KV_ResetAutPar(MC_KV_ResetAutPar_typ* p) {
         break;
       }
       case 10: rs_list(p); break;
-      case 20: {
-        const enum McListOutcome out = McCoupleListOutcome(p->StoredAxis);
-        if (out == MC_LIST_PENDING) break;
-        unlockMcObjParArray(p->StoredAxis, p->SlaveListTicket);
-        if (out == MC_LIST_ACCEPTED) {
-          p->DoneInt = 1;
-          p->BusyInt = 0;
-          p->State = 30;
-        } else {
-          rs_fail(p, ERR_INPUT, &ev);
-        }
-        break;
-      }
+      case 20: part_outcome(p->StoredAxis, p->SlaveListTicket, &f, 30, &ev); break;
       default:
         if (p->State == MC_STATE_ERROR && p->StoredAxis) unlockMcObjParArray(p->StoredAxis, p->SlaveListTicket);
-        if (!p->Execute || !p->ExecuteLatch) {
-          p->State = 0;
-          p->DoneInt = p->ErrorInt = 0;
-          p->ErrorNumber = 0;
-        }
+        part_rest(&f);
         break;
     }
     if (p->State == before || ev || p->State == 20 || (p->State == 0 && !p->Execute)) break;
   }
-  finish(FB_RESET, p->StoredAxis, NULL, ev, &p->BusyInt, &p->ErrorInt, &p->ErrorNumber, &p->State);
-  p->Error = p->ErrorInt;
-  p->ErrorID = p->ErrorInt ? p->ErrorNumber : 0;
-  p->Done = p->ErrorInt ? 0 : p->DoneInt;
-  p->Busy = p->ErrorInt ? 0 : p->BusyInt;
+  part_end(&f, FB_RESET, p->StoredAxis, NULL, ev);
 }

@@ -843,6 +843,9 @@ static void claim(MC_KV_CamIn_typ* p, uint16_t target, int fb) {
   if (fb) o->cmdFbId = FB;
 }
 
+/* StartSent for a start list without the start command (the automat was running). */
+#define START_NO_COMMAND 2
+
 static int commands(Ctx* c) {
   MC_KV_CamIn_typ* p = c->p;
   ORV10AXIS_typ* ax = p->StoredSlave;
@@ -905,7 +908,7 @@ static int commands(Ctx* c) {
     if (threshold_exit(p)) direct(ax, &n, P_VAR(0), 0, 4);
     if (code != MC_CODE_SYNC_CAM) direct(ax, &n, parid(o, MC_SLOT_AUT_COMMAND), 260, 2);
     claim(p, MC_CODE_SYNC_CAM, 1);
-    p->StartSent = 1;
+    p->StartSent = code != MC_CODE_SYNC_CAM ? 1 : START_NO_COMMAND;
   } else {
     direct(ax, &n, parid(o, MC_SLOT_AUT_COMMAND), 273, 2);
     claim(p, MC_CODE_SYNC_CAM, 1);
@@ -968,6 +971,15 @@ static int wait_automat(Ctx* c) {
   MC_KV_CamIn_typ* p = c->p;
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = sobj(p);
+  if (p->ActualState == 255 && p->StartSent == START_NO_COMMAND) {
+    /* the start went to a running automat without the start command, and the automat
+     * has ended since (an exit sent together with it ended it): the start goes again,
+     * now with the command, instead of waiting for an automat nobody starts */
+    unlockMcObjParArray(ax, p->ListTicket);
+    p->StartSent = 0;
+    p->State = 18;
+    return END;
+  }
   if (p->ActualState == 255) return END;
   if (!lockMcObj(ax)) return END;
   if (p->StartSent) {

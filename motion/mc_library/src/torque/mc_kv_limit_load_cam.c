@@ -14,6 +14,7 @@
 #include "mc_command.h"
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
+#include "mc_limit_engine.h"
 #include "mc_locks.h"
 #include "mc_torque_axis.h"
 #include "mc_torque_calc.h"
@@ -29,32 +30,15 @@
 #define PARID_ACT_POS 111u
 #define ALL_LIMITS 0x0Fu
 
-enum { CONT = 0, END = 1 };
+enum { CONT = MC_LIMIT_CONT, END = MC_LIMIT_END };
 
 typedef struct Ctx {
+  McLimitCall call;
   MC_KV_LimitLoadCam_typ* b;
-  uint16_t event;
-  int raised;
 } Ctx;
 
-static int fail(Ctx* c, uint16_t number) {
-  MC_KV_LimitLoadCam_typ* b = c->b;
-  if (!b->internalError) b->internalError = number;
-  b->errorLatch = 1;
-  b->state = MC_STATE_ERROR;
-  c->event = MC_EVENT_ERROR;
-  c->raised = 1;
-  return CONT;
-}
-static int error_of(Ctx* c, uint16_t number) {
-  MC_KV_LimitLoadCam_typ* b = c->b;
-  if (b->flagsTaken) {
-    if (!b->pendingError) b->pendingError = number;
-    b->state = 18;
-    return CONT;
-  }
-  return fail(c, number);
-}
+static int fail(Ctx* c, uint16_t number) { return McLimitFail(&c->call, number); }
+static int error_of(Ctx* c, uint16_t number) { return McLimitPending(&c->call, number, 18); }
 static uint16_t cam_of(const MC_KV_LimitLoadCam_typ* b, unsigned c) { return c ? b->NegCamIndex : b->PosCamIndex; }
 static int32_t in_of(const MC_KV_LimitLoadCam_typ* b, unsigned c) { return c ? b->NegInputFactor : b->PosInputFactor; }
 static int32_t out_of(const MC_KV_LimitLoadCam_typ* b, unsigned c) { return c ? b->NegOutputFactor : b->PosOutputFactor; }
@@ -79,21 +63,6 @@ static void put_u16(const MC_KV_LimitLoadCam_typ* b, uint16_t* n, uint16_t par, 
 static void put_i32(const MC_KV_LimitLoadCam_typ* b, uint16_t* n, uint16_t par, int32_t v) {
   enterNewParamValueToParListForce(b->lastAxis, n, &v, NULL, 4, par, 1);
 }
-static int list_begin(MC_KV_LimitLoadCam_typ* b) {
-  ORV10AXIS_typ* ax = b->lastAxis;
-  if (!McParListFree(mc_obj_of(ax))) return 0;
-  if (!lockMcObjParArray(ax, &b->listTicket)) return 0;
-  if (!lockMcObj(ax)) {
-    unlockMcObjParArray(ax, b->listTicket);
-    return 0;
-  }
-  return 1;
-}
-static uint16_t hand_over(const MC_KV_LimitLoadCam_typ* b, uint16_t n) {
-  return McParListHandOver(b->lastAxis, n, 0, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, MC_ACTION_WRITE_VLX,
-                           mcFB_KV_LIMIT_LOAD_CAM);
-}
-
 static int state0(Ctx* c) {
   MC_KV_LimitLoadCam_typ* b = c->b;
   b->busyLatch = b->activeLatch = b->limitingLatch = b->errorLatch = b->updateDoneLatch = 0;
@@ -130,7 +99,7 @@ static int state1(Ctx* c) {
   if (err) return error_of(c, err);
   ORV10AXIS_typ* ax = b->lastAxis;
   MC_OBJ* o = mc_obj_of(ax);
-  if (!list_begin(b)) return END;
+  if (!McLimitListBegin(c->call.w)) return END;
   uint16_t n = 0;
   if (b->firstPass) {
     if (!lockMcModVlx(ax)) {
@@ -175,21 +144,13 @@ static int state1(Ctx* c) {
     put_u16(b, &n, input(b, k), cam_of(b, k) ? CURVE_PAR(s, k, 8u) : def);
   }
   if (b->firstPass) put_u16(b, &n, 1480, 2);
-  const uint16_t r = hand_over(b, n);
-  if (r == 0) {
+  const uint16_t r = McLimitHandOver(c->call.w, n, 0xFFu, ALL_LIMITS);
+  if (r != 0) return r == mcERR_PAR_LIST_OVERFLOW ? error_of(c, r) : END;
     for (unsigned k = 0; k < 2; ++k) {
       b->lastCam[k] = cam_of(b, k);
       b->lastIn[k] = in_of(b, k);
       b->lastOut[k] = out_of(b, k);
     }
-    orv_atomic_release_u8(&o->torqueLimitFlags, ALL_LIMITS);
-    b->flagsTaken = ALL_LIMITS;
-  }
-  unlockMcObj(ax);
-  if (r != 0) {
-    unlockMcObjParArray(ax, b->listTicket);
-    return r == mcERR_PAR_LIST_OVERFLOW ? error_of(c, r) : END;
-  }
   b->state = 2;
   return END;
 }
@@ -280,82 +241,36 @@ static int state15(Ctx* c) {
 
 static int state18(Ctx* c) {
   MC_KV_LimitLoadCam_typ* b = c->b;
-  b->activeLatch = b->limitingLatch = 0;
-  if (!b->flagsTaken) {
-    if (b->pendingError) return fail(c, b->pendingError);
-    b->busyLatch = 0;
-    b->state = 0;
-    return END;
-  }
-  ORV10AXIS_typ* ax = b->lastAxis;
-  MC_OBJ* o = mc_obj_of(ax);
-  if (!list_begin(b)) return END;
-  uint16_t n = 0;
-  if (b->modeCopy == 1u) {
-    put_u16(b, &n, 1488, 281);
-    put_u16(b, &n, 1483, 0);
-  }
+  uint16_t pars[2], values[2];
+  unsigned count = 0;
   for (unsigned k = 0; k < 2; ++k)
-    if (side_used(b, k)) put_u16(b, &n, input(b, k), k ? 249u : 248u);
-  put_u16(b, &n, 1480, 1);
-  const uint16_t r = hand_over(b, n);
-  if (r == 0) {
-    orv_atomic_release_u8(&o->torqueLimitFlags, 0);
-    b->flagsTaken = 0;
-  }
-  unlockMcObj(ax);
-  if (r != 0) {
-    unlockMcObjParArray(ax, b->listTicket);
-    return r == mcERR_PAR_LIST_OVERFLOW ? fail(c, r) : END;
-  }
+    if (side_used(b, k)) {
+      pars[count] = input(b, k);
+      values[count++] = k ? 249u : 248u;
+    }
   b->nextState = 0;
-  b->state = 2;
-  return END;
+  return McLimitRemoveAll(&c->call, b->modeCopy == 1u, pars, values, count, 2);
 }
 
 static int state255(Ctx* c) {
-  MC_KV_LimitLoadCam_typ* b = c->b;
-  b->busyLatch = b->activeLatch = b->limitingLatch = b->updateDoneLatch = 0;
-  uint16_t e = 0;
-  if (b->lastAxis && axisValid(b->lastAxis, NULL, &e)) {
-    unlockMcObjParArray(b->lastAxis, b->listTicket);
-    unlockCyclData(b->lastAxis, b->cycTicket);
-  }
-  if (c->raised || b->Enable) return END;
-  b->errorLatch = 0;
-  b->internalError = b->pendingError = 0;
-  b->state = 0;
+  McLimitErrorState(&c->call);
   return END;
 }
 
 static int supervise(Ctx* c) {
-  MC_KV_LimitLoadCam_typ* b = c->b;
-  CheckFunctSingleData d;
-  memset(&d, 0, sizeof d);
-  d.Axis = b->Axis;
-  d.LastAxis = b->lastAxis;
-  d.Flags = CHECK_AXIS_UNCHANGED;
-  if (!CheckFunctSingle(&d)) return END;
-  if (!d.ErrorID) return CONT;
-  return error_of(c, d.ErrorID);
+  uint16_t e = 0;
+  if (McLimitAxisUnchanged(c->call.w, c->b->Axis, &e) == END) return END;
+  return e ? error_of(c, e) : CONT;
 }
 
 void MC_KV_LimitLoadCam(MC_KV_LimitLoadCam_typ* b) {
   if (!b->Enable && !b->Busy && !b->Error) return;
-  Ctx c = {b, 0, 0};
-  if (b->lastAxis && b->state != MC_STATE_ERROR) {
-    uint8_t st = b->state;
-    if (!checkNWStatus(b->lastAxis, NULL, &b->busyLatch, &b->errorLatch, &b->internalError, &st, NULL)) {
-      MC_MOD* mm = mc_obj_of(b->lastAxis)->pMcMod;
-      if (!orv_atomic_acquire_u8(&mm->torqueResetRequest)) orv_atomic_release_u8(&mm->torqueResetRequest, 1);
-      b->state = MC_STATE_ERROR;
-      b->flagsTaken = 0;  /* the cycle hook restores the limiter and clears the use flags */
-      c.event = MC_EVENT_ERROR;
-      c.raised = 1;
-    }
-  }
-  b->Busy = b->Active = b->Limiting = b->Error = b->UpdateDone = 0;
-  b->ErrorID = 0;
+  const McLimitWords w = {mcFB_KV_LIMIT_LOAD_CAM, &b->Enable, &b->lastAxis, &b->state, &b->busyLatch, &b->activeLatch,
+                          &b->limitingLatch, &b->errorLatch, &b->updateDoneLatch, &b->internalError,
+                          &b->pendingError, &b->listTicket, &b->cycTicket, &b->flagsTaken, &b->Busy, &b->Active,
+                          &b->Limiting, &b->Error, &b->UpdateDone, &b->ErrorID};
+  Ctx c = {{&w, 0, 0}, b};
+  McLimitBegin(&c.call);
   for (int guard = 0; guard < 16; ++guard) {
     const uint8_t before = b->state;
     if (b->state >= 1u && b->state <= 15u) {
@@ -377,16 +292,5 @@ void MC_KV_LimitLoadCam(MC_KV_LimitLoadCam_typ* b) {
     }
     if (r == END || b->state == before) break;
   }
-  if (c.event) writeNetTraceInfo(((uint32_t)mcFB_KV_LIMIT_LOAD_CAM << 16) | c.event, b->lastAxis, b->internalError);
-  if (b->internalError) {
-    b->busyLatch = b->activeLatch = b->limitingLatch = b->updateDoneLatch = 0;
-    b->Error = 1;
-    b->ErrorID = b->internalError;
-  } else {
-    b->Busy = b->busyLatch;
-    b->Active = b->activeLatch;
-    b->Limiting = b->limitingLatch;
-    b->Error = b->errorLatch;
-    b->UpdateDone = b->updateDoneLatch;
-  }
+  McLimitEnd(&c.call);
 }

@@ -17,6 +17,7 @@
 #include "mc_command.h"
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
+#include "mc_limit_engine.h"
 #include "mc_locks.h"
 #include "mc_torque_axis.h"
 #include "mc_torque_calc.h"
@@ -37,23 +38,14 @@
 #define FLAG_VAR0       0x10u
 #define FLAG_VAR1       0x20u
 
-enum { CONT = 0, END = 1 };
+enum { CONT = MC_LIMIT_CONT, END = MC_LIMIT_END };
 
 typedef struct Ctx {
+  McLimitCall call;
   MC_LimitLoad_typ* b;
-  uint16_t event;
-  int raised;
 } Ctx;
 
-static int fail(Ctx* c, uint16_t number) {
-  MC_LimitLoad_typ* b = c->b;
-  if (!b->internalError) b->internalError = number;
-  b->errorLatch = 1;
-  b->state = MC_STATE_ERROR;
-  c->event = MC_EVENT_ERROR;
-  c->raised = 1;
-  return CONT;
-}
+static int fail(Ctx* c, uint16_t number) { return McLimitFail(&c->call, number); }
 static int load_ok(float load) { return isfinite(load) && load >= 0.0f; }
 static uint8_t var_bit(const MC_LimitLoad_typ* b) { return b->varOffset ? FLAG_VAR1 : FLAG_VAR0; }
 static uint8_t flags_get(const MC_OBJ* o) { return orv_atomic_acquire_u8(&o->torqueLimitFlags); }
@@ -62,20 +54,6 @@ static void flags_set(MC_OBJ* o, uint8_t v) { orv_atomic_release_u8(&((MC_OBJ*)o
 static void release_both(const MC_LimitLoad_typ* b) {
   unlockMcObj(b->lastAxis);
   unlockMcObjParArray(b->lastAxis, b->listTicket);
-}
-/* The list locks for a list: 1 taken (both), 0 retry next call. */
-static int take_list(MC_LimitLoad_typ* b) {
-  ORV10AXIS_typ* ax = b->lastAxis;
-  if (!McParListFree(mc_obj_of(ax))) return 0;
-  if (!lockMcObjParArray(ax, &b->listTicket)) return 0;
-  if (!lockMcObj(ax)) {
-    unlockMcObjParArray(ax, b->listTicket);
-    return 0;
-  }
-  return 1;
-}
-static uint16_t hand_over(const MC_LimitLoad_typ* b, uint16_t n) {
-  return McParListHandOver(b->lastAxis, n, 0, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, MC_ACTION_WRITE_VLX, mcFB_LIMIT_LOAD);
 }
 static void put_u16(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, uint16_t v) {
   enterNewParamValueToParListForce(ax, n, &v, NULL, 2, par, 1);
@@ -142,7 +120,7 @@ static int state1(Ctx* c) {
   if (!b->Enable) return to_idle(b);
   ORV10AXIS_typ* ax = b->lastAxis;
   MC_OBJ* o = mc_obj_of(ax);
-  if (!take_list(b)) return END;
+  if (!McLimitListBegin(c->call.w)) return END;
   if (!lockMcModVlx(ax)) {
     release_both(b);
     return END;
@@ -166,12 +144,8 @@ static int state1(Ctx* c) {
   }
   uint16_t n = 0;
   put_u16(ax, &n, PARID_CREATE, VAR_PARID(s, 0u));
-  const uint16_t r = hand_over(b, n);
-  unlockMcObj(ax);
-  if (r != 0) {
-    unlockMcObjParArray(ax, b->listTicket);
-    return r == mcERR_PAR_LIST_OVERFLOW ? fail(c, r) : END;
-  }
+  const uint16_t r = McLimitHandOver(c->call.w, n, 0, 0);
+  if (r != 0) return r == mcERR_PAR_LIST_OVERFLOW ? fail(c, r) : END;
   b->state = 2;
   return END;
 }
@@ -269,25 +243,15 @@ static int state13(Ctx* c) {
   MC_LimitLoad_typ* b = c->b;
   if (!b->Enable) return to_idle(b);
   ORV10AXIS_typ* ax = b->lastAxis;
-  MC_OBJ* o = mc_obj_of(ax);
-  if (!take_list(b)) return END;
+  if (!McLimitListBegin(c->call.w)) return END;
   const uint8_t in = McLimitInputs(b->directionCopy, mc_u8(ax, NC_AX_COUNT_DIRECTION));
   const uint16_t var = VAR_PARID(b->vlxSlot, b->varOffset);
   uint16_t n = 0;
   if (in & 1u) put_u16(ax, &n, PARID_LIM_POS, var);
   if (in & 2u) put_u16(ax, &n, PARID_LIM_NEG, var);
   put_u16(ax, &n, PARID_LIM_MODE, 2);
-  const uint16_t r = hand_over(b, n);
-  if (r == 0) {
-    const uint8_t use = McLimitUseBits(b->directionCopy);
-    flags_set(o, (uint8_t)(flags_get(o) | use));
-    b->flagsTaken |= use;
-  }
-  unlockMcObj(ax);
-  if (r != 0) {
-    unlockMcObjParArray(ax, b->listTicket);
-    return r == mcERR_PAR_LIST_OVERFLOW ? fail(c, r) : END;
-  }
+  const uint16_t r = McLimitHandOver(c->call.w, n, 0, McLimitUseBits(b->directionCopy));
+  if (r != 0) return r == mcERR_PAR_LIST_OVERFLOW ? fail(c, r) : END;
   b->state = 14;
   return END;
 }
@@ -346,23 +310,15 @@ static int state16(Ctx* c) {
     drop_variable(b);
     return finish(c);
   }
-  if (!take_list(b)) return END;
+  if (!McLimitListBegin(c->call.w)) return END;
   const uint8_t in = McLimitInputs(b->directionCopy, mc_u8(ax, NC_AX_COUNT_DIRECTION));
   uint16_t n = 0;
   if (in & 1u) put_u16(ax, &n, PARID_LIM_POS, 248);
   if (in & 2u) put_u16(ax, &n, PARID_LIM_NEG, 249);
   const uint8_t other = b->varOffset ? FLAG_VAR0 : FLAG_VAR1;
   if (!(flags_get(o) & other)) put_u16(ax, &n, PARID_LIM_MODE, 1);
-  const uint16_t r = hand_over(b, n);
-  if (r == 0) {
-    flags_set(o, (uint8_t)(flags_get(o) & ~b->flagsTaken));
-    b->flagsTaken = 0;
-  }
-  unlockMcObj(ax);
-  if (r != 0) {
-    unlockMcObjParArray(ax, b->listTicket);
-    return r == mcERR_PAR_LIST_OVERFLOW ? fail(c, r) : END;
-  }
+  const uint16_t r = McLimitHandOver(c->call.w, n, b->flagsTaken, 0);
+  if (r != 0) return r == mcERR_PAR_LIST_OVERFLOW ? fail(c, r) : END;
   b->state = 17;
   return END;
 }
@@ -380,20 +336,7 @@ static int state17(Ctx* c) {
 }
 
 static int state255(Ctx* c) {
-  MC_LimitLoad_typ* b = c->b;
-  b->busyLatch = b->activeLatch = b->limitingLatch = 0;
-  uint16_t e = 0;
-  if (b->lastAxis && axisValid(b->lastAxis, NULL, &e)) {
-    unlockMcObjParArray(b->lastAxis, b->listTicket);
-    unlockCyclData(b->lastAxis, b->cycTicket);
-    drop_variable(b);
-  }
-  if (c->raised) return END;
-  if (!b->Enable) {
-    b->errorLatch = 0;
-    b->internalError = b->pendingError = 0;
-    b->state = 0;
-  }
+  if (McLimitErrorState(&c->call)) drop_variable(c->b);
   return END;
 }
 
@@ -401,38 +344,25 @@ static int state255(Ctx* c) {
  * to end the call at once, before the outputs are written. */
 static int supervise(Ctx* c) {
   MC_LimitLoad_typ* b = c->b;
-  CheckFunctSingleData d;
-  memset(&d, 0, sizeof d);
-  d.Axis = b->Axis;
-  d.LastAxis = b->lastAxis;
-  d.Flags = CHECK_AXIS_UNCHANGED;
-  if (!CheckFunctSingle(&d)) return END;
-  if (!d.ErrorID) return CONT;
+  uint16_t e = 0;
+  if (McLimitAxisUnchanged(c->call.w, b->Axis, &e) == END) return END;
+  if (!e) return CONT;
   if (b->state == 13u || b->state == 15u) {
-    b->pendingError = d.ErrorID;
+    b->pendingError = e;
     b->state = 16;
     return CONT;
   }
-  return fail(c, d.ErrorID);
+  return fail(c, e);
 }
 
 void MC_LimitLoad(MC_LimitLoad_typ* b) {
   if (!b->Enable && !b->Busy && !b->Error) return;
-  Ctx c = {b, 0, 0};
-  if (b->lastAxis && b->state != MC_STATE_ERROR) {
-    uint8_t st = b->state;
-    if (!checkNWStatus(b->lastAxis, NULL, &b->busyLatch, &b->errorLatch, &b->internalError, &st, NULL)) {
-      MC_MOD* mm = mc_obj_of(b->lastAxis)->pMcMod;
-      if (!orv_atomic_acquire_u8(&mm->torqueResetRequest)) orv_atomic_release_u8(&mm->torqueResetRequest, 1);
-      b->state = MC_STATE_ERROR;
-      b->activeLatch = b->limitingLatch = 0;
-      b->flagsTaken = 0;  /* the cycle hook restores the limiter and clears the use flags */
-      c.event = MC_EVENT_ERROR;
-      c.raised = 1;
-    }
-  }
-  b->Busy = b->Active = b->Limiting = b->Error = 0;
-  b->ErrorID = 0;
+  const McLimitWords w = {mcFB_LIMIT_LOAD, &b->Enable, &b->lastAxis, &b->state, &b->busyLatch, &b->activeLatch,
+                          &b->limitingLatch, &b->errorLatch, NULL, &b->internalError, &b->pendingError,
+                          &b->listTicket, &b->cycTicket, &b->flagsTaken, &b->Busy, &b->Active, &b->Limiting,
+                          &b->Error, NULL, &b->ErrorID};
+  Ctx c = {{&w, 0, 0}, b};
+  McLimitBegin(&c.call);
   for (int guard = 0; guard < 16; ++guard) {
     const uint8_t before = b->state;
     if (b->state >= 1u && b->state <= 15u) {
@@ -459,15 +389,5 @@ void MC_LimitLoad(MC_LimitLoad_typ* b) {
     }
     if (r == END || b->state == before) break;
   }
-  if (c.event) writeNetTraceInfo(((uint32_t)mcFB_LIMIT_LOAD << 16) | c.event, b->lastAxis, b->internalError);
-  if (b->internalError) {
-    b->busyLatch = b->activeLatch = b->limitingLatch = 0;
-    b->Error = 1;
-    b->ErrorID = b->internalError;
-  } else {
-    b->Busy = b->busyLatch;
-    b->Active = b->activeLatch;
-    b->Limiting = b->limitingLatch;
-    b->Error = b->errorLatch;
-  }
+  McLimitEnd(&c.call);
 }

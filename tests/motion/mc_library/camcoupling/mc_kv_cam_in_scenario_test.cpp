@@ -78,6 +78,71 @@ class CamInExtScenario : public mctest::GearRig {
     std::snprintf(b, sizeof b, "%d %u %u %d %d\n", n_call, readPar(2, 517), readPar(2, 529),
                   static_cast<int32_t>(readPar(2, 619)), static_cast<int32_t>(readPar(2, 771)));
     cycles += b;
+    samples.push_back({readPar(2, 517), readPar(2, 529), static_cast<int32_t>(readPar(2, 619)),
+                       static_cast<int32_t>(readPar(2, 771)), static_cast<int32_t>(readPar(2, 542))});
+  }
+  // A seven-section compensation over the samples (first, last): X master and Y slave
+  // from the cycle before `first`, from the slope k1 to the slope k2 (slave per master).
+  // With s1 = X k1, s2 = X k2 (the speeds as distances over the compensation's time) and
+  // acceleration equal to deceleration, a profile without plateau peaks at p = Y + w
+  // (s1 + s2 <= 2Y; w = sqrt|(s1 - Y)(s2 - s1) + (s1 - Y)^2 + (s2 - s1)^2 / 2|), the slope
+  // p / X, at the master distance X (p - s1) / ((p - s1) + (p - s2)). Checked: the slopes
+  // at both ends within 2 %, the peak within 2 % and its place within 3 % of X, the slave
+  // never running back (by more than a unit of rounding).
+  void checkComp(size_t first, size_t last, double X, double Y, double k1, double k2) {
+    const double s1 = X * k1, s2 = X * k2;
+    ASSERT_LE(s1 + s2, 2 * Y);
+    const double w = std::sqrt(std::fabs((s1 - Y) * (s2 - s1) + (s1 - Y) * (s1 - Y) + (s2 - s1) * (s2 - s1) / 2));
+    const double p = Y + w, peak_at = X * (p - s1) / ((p - s1) + (p - s2));
+    const int32_t origin = samples[first].cam_offset;
+    double peak = 0.0, peak_x = 0.0;
+    for (size_t i = first + 1; i < last; ++i) {
+      const Sample &a = samples[i - 1], &b = samples[i];
+      if (b.master == a.master) continue;
+      const double slope = double(b.set_pos - a.set_pos) / double(b.master - a.master);
+      EXPECT_GE(b.set_pos, a.set_pos - 1) << "cycle " << i;
+      if (i >= first + 5) {  // the peak from slopes over five cycles: whole units per cycle
+        const Sample& f = samples[i - 5];
+        const double s5 = double(b.set_pos - f.set_pos) / double(b.master - f.master);
+        if (s5 > peak) peak = s5, peak_x = (b.master + f.master) / 2.0 - origin;
+      }
+      if (i < first + 5) {
+        EXPECT_NEAR(slope, k1, 0.02 * std::max(k1, k2)) << "the slope at the start, cycle " << i;
+      }
+      if (i + 2 >= last) {
+        EXPECT_NEAR(slope, k2, 0.02 * std::max(k1, k2)) << "the slope at the end, cycle " << i;
+      }
+    }
+    EXPECT_NEAR(peak, p / X, 0.02 * p / X);
+    EXPECT_NEAR(peak_x, peak_at, 0.03 * X);
+  }
+  // The slave per cycle as the automat's states give it, X2 standing at 0 and the cam
+  // starting at X1's 10000 (slope 100000 / 360000): the cam's line in state 2; from the
+  // point of change x within the cam the exit compensation (mode 30, entered within the
+  // cam) over X = 90000 + 360000 - x and Y = 100000 + 10000 - y(x), which starts with the
+  // cam's slope and ends at rest where the cam would have ended plus the exit distances.
+  // Afterwards the slave stands.
+  void checkTrajectory() {
+    const double k = 100000.0 / 360000.0;
+    std::vector<uint32_t> seq;
+    size_t change = 0, end = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+      const Sample& q = samples[i];
+      if ((q.state != 255 || !seq.empty()) && (seq.empty() || seq.back() != q.state)) seq.push_back(q.state);
+      if (q.state == 2) {
+        EXPECT_NEAR(q.set_pos, (q.master - 10000) * k, 1.0) << "cam, cycle " << i;
+      }
+      if (q.state == 3 && !change) change = i;
+      if (q.state == 255 && change && !end) end = i;
+    }
+    EXPECT_EQ(seq, (std::vector<uint32_t>{0, 2, 3, 255}));
+    ASSERT_TRUE(change && end);
+    const double x = samples[change].cam_offset - 10000;  // the point of change within the cam
+    checkComp(change, end, 90000.0 + 360000.0 - x, 110000.0 - x * k, k, 0.0);
+    EXPECT_NEAR(samples[end].cam_offset, 10000 + 360000 + 90000, 1) << "the compensation's end";
+    EXPECT_NEAR(samples[end].set_pos, 110000, 1);
+    for (size_t i = end; i < samples.size(); ++i) EXPECT_EQ(samples[i].set_pos, samples[end].set_pos) << "standstill";
+    EXPECT_NEAR(read32(2, 428), samples[end].set_pos, 1) << "X2's set position";
   }
   static bool has(const List& l, uint16_t par, uint32_t value) {
     return std::find(l.begin(), l.end(), std::make_pair(par, value)) != l.end();
@@ -90,6 +155,11 @@ class CamInExtScenario : public mctest::GearRig {
   McCamProfileData cam{};
   std::string calls, cycles;
   std::vector<List> lists;
+  struct Sample {  // the slave drive after each cycle
+    uint32_t state, kind;
+    int32_t cam_offset, set_pos, master;  // 619, 771, the master value received (542)
+  };
+  std::vector<Sample> samples;
   int n_call = 0;
 };
 
@@ -200,6 +270,16 @@ TEST_F(CamInExtScenario, Mode4WithExitThresholdEntersRunsAndLeavesTheCam) {
   for (int i = 0; i < 100; ++i) cycle(fb, &v);
   EXPECT_EQ(readPar(2, 529), 1u) << "the exit runs a compensation gear";
   EXPECT_FALSE(fb.Error) << fb.ErrorID;
+  // the exit compensation runs to the cam's end plus the exit master distance (1350
+  // cycles of X1's 200), then the automat ends with the slave at rest
+  for (int i = 0; i < 5000 && readPar(2, 517) == 3; ++i) cycle(fb, &v);
+  ASSERT_EQ(readPar(2, 517), 255u) << "the automat ends after the exit compensation";
+  for (int i = 0; i < 50; ++i) cycle(fb, &v);
+  EXPECT_EQ(mc_obj_of(x2)->plcState, 512u) << "the coupling has ended";
+  EXPECT_FALSE(fb.Coupled);
+  EXPECT_FALSE(fb.ExitingCam);
+  EXPECT_FALSE(fb.Error) << fb.ErrorID;
+  checkTrajectory();
   mctest::golden(CAM_GOLDEN_DIR, "kv_cam_in_mode4_lists", calls);
   mctest::golden(CAM_GOLDEN_DIR, "kv_cam_in_mode4_cycles", cycles);
 }
@@ -226,6 +306,21 @@ TEST_F(CamInExtScenario, SecondEnableFindsTheNetworkAndTheUnchangedAutomat) {
   EXPECT_EQ(at(aut, 194), static_cast<std::ptrdiff_t>(aut.size())) << "owner 146: no reset";
   EXPECT_EQ(aut.back(), (std::pair<uint16_t, uint32_t>(518, 15)));
   for (const auto& e : aut) EXPECT_TRUE(e.first == 503 || e.first == 518) << e.first << "=" << e.second;
+  // 503 only when forced by the network-type word 0: the same run with the word flipped
+  const bool forced = x2->if_kind == 0;
+  EXPECT_EQ(at(aut, 503) < static_cast<std::ptrdiff_t>(aut.size()), forced);
+  fb.Enable = 0;
+  for (int i = 0; i < 200 && (fb.Busy || fb.Active); ++i) cycle(fb);
+  const auto kind = x2->if_kind;
+  x2->if_kind = forced ? 1 : 0;
+  lists.clear();
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  x2->if_kind = kind;
+  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  const List& again = lists.back();
+  EXPECT_EQ(at(again, 503) < static_cast<std::ptrdiff_t>(again.size()), !forced);
+  EXPECT_EQ(again.size(), forced ? 1u : 2u) << "503 and 518 = 15 only";
 }
 
 TEST_F(CamInExtScenario, RefusalsBeforeAnyList) {
@@ -264,17 +359,24 @@ TEST_F(CamInExtScenario, RefusalsBeforeAnyList) {
 TEST_F(CamInExtScenario, CommandsInTheWrongStateAndUnchangedUpdates) {
   downloadCam();
   if (HasFatalFailure()) return;
-  struct Case { const char* what; uint16_t mode; float threshold; int cmd; uint16_t want; size_t lists; } cases[] = {
-      {"Exit at standstill", 4, 180.0f, 0, 29238, 0},
-      {"Start after another owner", 4, 180.0f, 1, 29272, 0},
-      {"unchanged Update, Mode 0", 0, 0.0f, 2, 0, 0},
-      {"unchanged Update, Mode 4 with threshold", 4, 180.0f, 2, 0, 1},
-      {"unchanged Update, Mode 4 without threshold", 4, 0.0f, 2, 0, 1},
+  struct Case { const char* what; uint16_t mode; float threshold; uint8_t exit_cam; int cmd; uint16_t want; size_t lists; } cases[] = {
+      {"Exit at standstill", 4, 180.0f, 0, 0, 29238, 0},
+      {"Start after another owner, no halt", 4, 180.0f, 0, 1, 29272, 0},
+      {"unchanged Update, Mode 0", 0, 0.0f, 0, 2, 0, 0},
+      {"unchanged Update, Mode 2", 2, 0.0f, 0, 2, 0, 0},
+      {"unchanged Update, Mode 7", 7, 180.0f, 0, 2, 0, 0},
+      {"unchanged Update, Mode 4 with threshold", 4, 180.0f, 0, 2, 0, 1},
+      {"unchanged Update, Mode 4 without threshold", 4, 0.0f, 0, 2, 0, 1},
+      {"unchanged Update, Mode 6", 6, 180.0f, 0, 2, 0, 1},
+      {"unchanged Update, Mode 11", 11, 180.0f, 0, 2, 0, 1},
+      {"unchanged Update, Mode 4 with exit cam", 4, 180.0f, 2, 2, 0, 0},
   };
   for (const Case& c : cases) {
     MC_KV_CamIn_typ fb = mode4(x1, x2);
     fb.Mode = c.mode;
     fb.ExitThreshold = c.threshold;
+    fb.ExitCamTableID = c.exit_cam;
+    fb.ExitMasterFactor = fb.ExitSlaveFactor = 1000;
     fb.Enable = 1;
     for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
     ASSERT_TRUE(fb.Active) << c.what << " " << fb.ErrorID;
@@ -363,6 +465,41 @@ TEST_F(CamInExtScenario, SecondStartWhileCoupledAndAnotherBlockTakingTheSlave) {
   EXPECT_FALSE(fb.Busy);
 }
 
+TEST_F(CamInExtScenario, ExitTogetherWithStartRunsTheExitFirstAndStartsTheEndedAutomat) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamIn_typ fb = mode4(x1, x2);
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  fb.Start = 1;
+  for (int i = 0; i < 200 && !(mc_obj_of(x2)->plcState == 2050 && fb.State == 14); ++i) cycle(fb);
+  ASSERT_EQ(mc_obj_of(x2)->plcState, 2050u);
+  // Exit together with Start: the exit list first, then the start's signals (the slave
+  // still coupled: no start command)
+  fb.Start = 0;
+  cycle(fb);
+  lists.clear();
+  fb.Start = fb.Exit = 1;
+  for (int i = 0; i < 100 && lists.size() < 2; ++i) cycle(fb);
+  ASSERT_EQ(lists.size(), 2u) << calls;
+  const List ex = {{McDfbPar(MC_DFB_VAR, 0, fb.SlotVar), 1}, {518, 13}, {516, 2}};
+  EXPECT_EQ(lists[0], ex);
+  EXPECT_EQ(lists[1].front(), (std::pair<uint16_t, uint32_t>(518, 14)));
+  EXPECT_TRUE(has(lists[1], 516, 1));
+  EXPECT_EQ(at(lists[1], 502), static_cast<std::ptrdiff_t>(lists[1].size()));
+  // X1 stands before the start position: the automat waits in state 0, where the exit's
+  // signal 2 ends it; the start then goes again, with the start command
+  for (int i = 0; i < 100 && fb.State != 14; ++i) cycle(fb);
+  ASSERT_EQ(fb.State, 14) << "the block got back to its configured state\n" << calls;
+  ASSERT_EQ(lists.size(), 3u) << calls;
+  EXPECT_EQ(lists[2].back(), (std::pair<uint16_t, uint32_t>(502, 260)));
+  EXPECT_EQ(readPar(2, 517), 0u) << "the automat started again";
+  EXPECT_EQ(mc_obj_of(x2)->plcState, 2050u);
+  EXPECT_TRUE(fb.Active);
+  EXPECT_FALSE(fb.Error) << fb.ErrorID;
+}
+
 // Mode 0: the automat ends at the cycle's end; Mode 4 with ExitThreshold 0: the exit
 // state follows at the cycle's end, the threshold never armed.
 class CamInExtExit : public CamInExtScenario {
@@ -423,5 +560,223 @@ class CamInExtExit : public CamInExtScenario {
 
 TEST_F(CamInExtExit, Mode0EndsTheAutomatAtTheCycleEnd) { run(0, 255); }
 TEST_F(CamInExtExit, Mode4WithoutThresholdExitsAtTheCycleEnd) { run(4, 3); }
+
+// An online Update while the cam runs in Mode 4: new exit distances (60, 20) and
+// threshold (120). The list is framed by the lock 527 = 1 / 0, carries state 3's two
+// distances, the ARITH factor and the threshold; the drive takes the distances at the
+// next change (into the exit) and the threshold at once: the exit leaves the cam at
+// 120000 within it and the compensation ends at rest at the cam's end plus 60000, the
+// slave 100000 + 20000 beyond the cam's slave start.
+TEST_F(CamInExtScenario, OnlineUpdateTakesEffectAtTheExit) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_MoveAbsolute_typ a{};
+  a.Axis = x1;
+  a.Position = 10.0f;
+  a.Velocity = 10.0f;
+  a.Acceleration = a.Deceleration = 100.0f;
+  a.Execute = 1;
+  for (int k = 0; k < 5000 && !a.Done && !a.Error; ++k) {
+    MC_MoveAbsolute(&a);
+    step();
+  }
+  ASSERT_TRUE(a.Done) << a.ErrorID;
+  MC_KV_CamIn_typ fb = mode4(x1, x2);
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  fb.Start = 1;
+  MC_MoveVelocity_typ v{};
+  v.Axis = x1;
+  v.Velocity = 20.0f;
+  v.Acceleration = v.Deceleration = 200.0f;
+  v.Execute = 1;
+  for (int i = 0; i < 400 && !(fb.InCam && fb.State == 14) && !fb.Error; ++i) cycle(fb, &v);
+  ASSERT_TRUE(fb.InCam) << fb.ErrorID;
+  fb.ExitMasterDistance = 60.0f;
+  fb.ExitSlaveDistance = 20.0f;
+  fb.ExitThreshold = 120.0f;
+  fb.Update = 1;
+  const size_t before = lists.size();
+  for (int i = 0; i < 50 && !fb.UpdateDone && !fb.Error; ++i) cycle(fb, &v);
+  ASSERT_TRUE(fb.UpdateDone) << fb.ErrorID;
+  ASSERT_EQ(lists.size(), before + 1);
+  const float thr = 120000.0f;
+  uint32_t thr_bits;
+  std::memcpy(&thr_bits, &thr, 4);
+  // 504 anew: X1 has passed the start position, the next one a cam cycle on
+  const List want = {{527, 1},     {504, 370000}, {507, 3}, {511, 60000},
+                     {512, 20000}, {McDfbPar(MC_DFB_ARITH, 7, fb.SlotArith + 1), 0x80000000u},
+                     {McDfbPar(MC_DFB_CMP, 1, fb.SlotCmp), thr_bits}, {527, 0}};
+  EXPECT_EQ(lists.back(), want);
+  EXPECT_EQ(readPar(2, 517), 2u) << "the cam runs on";
+  fb.Update = 0;
+  fb.Exit = 1;
+  for (int i = 0; i < 5000 && readPar(2, 517) != 255; ++i) cycle(fb, &v);
+  ASSERT_EQ(readPar(2, 517), 255u);
+  EXPECT_FALSE(fb.Error) << fb.ErrorID;
+  const double k = 100000.0 / 360000.0;
+  size_t change = 0, end = 0;
+  int32_t cam = 0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i].state == 2) cam = samples[i].cam_offset;
+    if (samples[i].state == 3 && !change) change = i;
+    if (samples[i].state == 255 && change && !end) end = i;
+  }
+  ASSERT_TRUE(change && end);
+  EXPECT_NEAR(samples[change].cam_offset - cam, 120000, 2 * 200) << "the new threshold";
+  EXPECT_NEAR(samples[end].cam_offset, cam + 360000 + 60000, 1) << "the new exit master distance";
+  EXPECT_NEAR(samples[end].set_pos, (cam - 10000) * k + 100000 + 20000, 1) << "the new exit slave distance";
+  mctest::golden(CAM_GOLDEN_DIR, "kv_cam_in_update_lists", calls);
+  mctest::golden(CAM_GOLDEN_DIR, "kv_cam_in_update_cycles", cycles);
+}
+
+// Modes 2, 6, 7 and 11 end to end, X1 at 200 units per cycle. Modes 2 and 6 enter by a
+// compensation (30000 master, 5000 slave) from the start position 10000 - 30000 in X1's
+// period (340000, where X1 stands) into the cam, whose first cycle runs in state 1; Modes 7 and 11 start at
+// once in the cam at X1's place within the cam cycle (X1 at 100000: 549 = 90000, the cam
+// grid kept at 10000). Exit after the first cycle in state 2: Mode 2 ends at the
+// cycle's end, Mode 7 at once, Modes 6 and 11 leave at the armed threshold through the
+// exit compensation, which ends at rest where the cam would have ended plus the exit
+// distances. The slave per cycle: the cam's line from the cam's slave start (5000 after
+// the entry, 0 at X1 for 7 and 11); the entry compensation from rest to the cam's slope.
+struct ModeCase {
+  uint16_t mode;
+  float x1_at;
+  std::vector<uint32_t> states;
+  const char* golden;
+};
+
+class CamInExtModes : public CamInExtScenario, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(CamInExtModes, EntersRunsAndLeavesTheCam) {
+  const ModeCase& c = GetParam();
+  const bool entry = c.mode == 2 || c.mode == 6, at_once = c.mode == 7 || c.mode == 11;
+  const bool exit_comp = c.mode == 6 || c.mode == 11;
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_MoveAbsolute_typ a{};
+  a.Axis = x1;
+  a.Position = c.x1_at;
+  a.Velocity = 10.0f;
+  a.Acceleration = a.Deceleration = 100.0f;
+  a.Execute = 1;
+  for (int k = 0; k < 5000 && !a.Done && !a.Error; ++k) {
+    MC_MoveAbsolute(&a);
+    step();
+  }
+  ASSERT_TRUE(a.Done) << a.ErrorID;
+  MC_KV_CamIn_typ fb = mode4(x1, x2);
+  fb.Mode = c.mode;
+  fb.EntryMasterDistance = 30.0f;
+  fb.EntrySlaveDistance = 5.0f;
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  const List& aut = lists.back();
+  EXPECT_EQ(has(aut, 495, 2), at_once);
+  if (at_once) {
+    EXPECT_EQ(at(aut, 504), static_cast<std::ptrdiff_t>(aut.size())) << "no start grid";
+  } else {
+    EXPECT_TRUE(has(aut, 504, 340000u)) << "the start position less the entry, in X1's period";
+  }
+  const size_t before = lists.size();
+  fb.Start = 1;
+  MC_MoveVelocity_typ v{};
+  v.Axis = x1;
+  v.Velocity = 20.0f;
+  v.Acceleration = v.Deceleration = 200.0f;
+  v.Execute = 1;
+  for (int i = 0; i < 50 && lists.size() == before; ++i) cycle(fb);
+  ASSERT_EQ(lists.size(), before + 1);
+  const List& st = lists.back();
+  EXPECT_EQ(has(st, 516, 1), !at_once) << "no signals in Modes 7 and 11";
+  if (at_once) {
+    EXPECT_TRUE(has(st, 549, 90000u)) << "X1's place within the cam cycle";
+  }
+  EXPECT_EQ(st.back(), (std::pair<uint16_t, uint32_t>(502, 260)));
+  int eop_in_1 = 0;
+  for (int i = 0; i < 3000 && readPar(2, 517) != 2; ++i) {
+    cycle(fb, &v);
+    eop_in_1 += fb.EndOfProfile && fb.ActualState == 1;
+    if (fb.ActualState == 1 && readPar(2, 529) == 1) {
+      EXPECT_TRUE(fb.EnteringCam || samples.back().kind == 1);
+    }
+  }
+  ASSERT_EQ(readPar(2, 517), 2u) << fb.ErrorID;
+  for (int i = 0; i < 20; ++i) cycle(fb, &v);
+  EXPECT_EQ(eop_in_1, 0) << "no end of profile in state 1";
+  EXPECT_TRUE(fb.InCam && fb.Coupled);
+  fb.Exit = 1;
+  for (int i = 0; i < 6000 && readPar(2, 517) != 255; ++i) cycle(fb, &v);
+  ASSERT_EQ(readPar(2, 517), 255u);
+  for (int i = 0; i < 20; ++i) cycle(fb, &v);
+  EXPECT_FALSE(fb.Coupled || fb.InCam || fb.ExitingCam);
+  if (c.mode != 2) {
+    EXPECT_EQ(mc_obj_of(x2)->plcState, 512u) << errorOf(x2);
+    EXPECT_FALSE(fb.Error) << fb.ErrorID;
+  } else {  // the automat ends with the slave at the cam's speed: the drive's generator
+            // takes the jump to rest as an acceleration error (5036) and stops the slave
+            // (ErrorStop), which the block reports as 29229
+    EXPECT_EQ(mc_obj_of(x2)->plcState, 1024u);
+    EXPECT_EQ(fb.ErrorID, 29229u);
+    EXPECT_EQ(readPar(2, 180), 5036u) << "the drive's acceleration error";
+  }
+
+  const double k = 100000.0 / 360000.0;
+  // the slave on the cam's line at the master m_ref: the cam's start after the entry, X1's
+  // place for a start at once
+  const double m_ref = entry ? 370000.0 : c.x1_at * 1000.0, s_ref = entry ? 5000.0 : 0.0;
+  std::vector<uint32_t> seq;
+  int32_t last_cam = 0;
+  size_t change = 0, end = 0, entry_first = 0, entry_last = 0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const Sample& q = samples[i];
+    if ((q.state != 255 || !seq.empty()) && (seq.empty() || seq.back() != q.state)) seq.push_back(q.state);
+    if ((q.state == 1 || q.state == 2) && q.kind == 0) {
+      EXPECT_NEAR(q.set_pos, s_ref + (q.master - m_ref) * k, 1.0) << "the cam, cycle " << i;
+      EXPECT_EQ((q.cam_offset - 10000) % 360000, 0) << "the cam grid, cycle " << i;
+      last_cam = q.cam_offset;
+    }
+    if (q.state == 1 && q.kind == 1 && i > 0 && q.master != samples[i - 1].master) {
+      const double slope = double(q.set_pos - samples[i - 1].set_pos) / double(q.master - samples[i - 1].master);
+      EXPECT_GE(slope, -1e-3) << "entry, cycle " << i;
+      EXPECT_LE(q.set_pos, s_ref + 1) << "entry, cycle " << i;
+    }
+    if (q.state == 1 && q.kind == 1 && !entry_first) entry_first = i;
+    if (q.state == 1 && q.kind == 0 && entry_first && !entry_last) entry_last = i;
+    if (q.state == 3 && !change) change = i;
+    if (q.state == 255 && !seq.empty() && !end) end = i;
+  }
+  EXPECT_EQ(seq, c.states);
+  if (entry) {  // from rest at the start position into the cam's slope at its start
+    ASSERT_TRUE(entry_first && entry_last);
+    EXPECT_EQ(samples[entry_first].cam_offset, 340000);
+    checkComp(entry_first, entry_last, 30000.0, 5000.0, 0.0, k);
+  }
+  ASSERT_TRUE(end);
+  for (size_t i = end; i < samples.size(); ++i) EXPECT_EQ(samples[i].set_pos, samples[end].set_pos);
+  if (exit_comp) {
+    ASSERT_TRUE(change);
+    EXPECT_NEAR(samples[change].cam_offset - last_cam, 180000, 2 * 200) << "at the threshold";
+    const double x = samples[change].cam_offset - last_cam;
+    checkComp(change, end, 90000.0 + 360000.0 - x, 110000.0 - x * k, k, 0.0);
+    EXPECT_NEAR(samples[end].cam_offset, last_cam + 360000 + 90000, 1) << "the compensation's end";
+    EXPECT_NEAR(samples[end].set_pos, s_ref + (last_cam - m_ref) * k + 100000 + 10000, 1) << "at rest";
+  } else if (c.mode == 2) {
+    EXPECT_NEAR(samples[end].set_pos, s_ref + (last_cam - m_ref) * k + 100000, 1) << "the cycle's end";
+  } else {
+    EXPECT_LT(samples[end].master - last_cam, 360000) << "at once";
+  }
+  mctest::golden(CAM_GOLDEN_DIR, std::string(c.golden) + "_lists", calls);
+  mctest::golden(CAM_GOLDEN_DIR, std::string(c.golden) + "_cycles", cycles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CamInExtModes,
+                         ::testing::Values(ModeCase{2, 340.0f, {0, 1, 2, 255}, "kv_cam_in_mode2"},
+                                           ModeCase{6, 340.0f, {0, 1, 2, 3, 255}, "kv_cam_in_mode6"},
+                                           ModeCase{7, 100.0f, {2, 255}, "kv_cam_in_mode7"},
+                                           ModeCase{11, 100.0f, {2, 3, 255}, "kv_cam_in_mode11"}),
+                         [](const auto& i) { return "Mode" + std::to_string(i.param.mode); });
 
 }  // namespace

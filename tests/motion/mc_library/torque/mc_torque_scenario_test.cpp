@@ -8,7 +8,7 @@
 #include <vector>
 #include "mc_binding.h"
 #include "../cyc/mc_cycle_rig.hpp"
-#include "mc_fixture.hpp"
+#include "mc_drive_scenario_rig.hpp"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
 #include "mc_globals.h"
@@ -20,87 +20,28 @@
 
 namespace {
 
-using mctest::McFixture;
+using Write = mctest::DriveWrite;
 
-struct Write {
-  uint16_t par;
-  uint32_t value;
-  float f() const {
-    float v;
-    std::memcpy(&v, &value, 4);
-    return v;
-  }
-};
-
-class McTorqueScenario : public McFixture {
+class McTorqueScenario : public mctest::McDriveScenario {
  protected:
   void SetUp() override {
-    McFixture::SetUp();
-    drive_kind = Drive::Library;
-    boot(1, Library::Linked, {}, &Init, &exitMCLibrary, "0,1");
+    McDriveScenario::SetUp();
+    bootHomed(1);
     if (HasFatalFailure()) return;
-    x1 = axis(1);
-    o = mc_obj_of(x1);
-    ASSERT_TRUE(until([&] { return o->initState == 18; }, 30000)) << o->initState << ": " << logText();
-    cycle();
-    MC_Power_typ p{};
-    mctest::powerCycled(p, x1, true, [this] { cycle(); }, 3000);
-    ASSERT_TRUE(p.Status) << p.ErrorID << ": " << logText();
-    const uint8_t home[6] = {0, 0, 0, 0, 0, 0};
-    writeDrive(167, home, sizeof home);
-    ASSERT_TRUE(until([&] { return reinterpret_cast<uint8_t*>(x1)[NC_AX_HOMING_OK] == 1; }, 500));
+    x1 = ax;
     // a network drive with the torque function, factor 1 and load scaling 1/1
     uint8_t* a = reinterpret_cast<uint8_t*>(x1);
-    a[NC_AX_HW_TYPE] = 1;
     const uint32_t one = 1;
     std::memcpy(a + NC_AX_UNITS_PER_REV, &one, 4);
     std::memcpy(a + NC_AX_MOTOR_REVS, &one, 4);
     ASSERT_EQ(o->factor, 1u);
     zr_drive_log_clear(1, 1);
   }
-  void writeDrive(uint16_t par_id, const void* data, size_t n) {
-    std::vector<uint8_t> f = {++seq, 1, static_cast<uint8_t>(par_id), static_cast<uint8_t>(par_id >> 8)};
-    f.insert(f.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + n);
-    uint8_t ans[260] = {};
-    UDINT got = 0;
-    ASSERT_TRUE(zr_drive_dispatch_acyclic(1, 1, f.data(), static_cast<UDINT>(f.size()), ans, sizeof ans, &got));
-  }
-  uint32_t readDrive(uint16_t par_id) {
-    const uint8_t f[4] = {++seq, 0, static_cast<uint8_t>(par_id), static_cast<uint8_t>(par_id >> 8)};
-    uint8_t ans[260] = {};
-    UDINT got = 0;
-    EXPECT_TRUE(zr_drive_dispatch_acyclic(1, 1, f, 4, ans, sizeof ans, &got));
-    uint32_t v = 0;
-    if (got >= 8) std::memcpy(&v, ans + 4, 4);
-    return v;
-  }
   template <class F>
   bool until(F done, int cycles = 3000) {
     return mctest::untilCycled(done, [this] { cycle(); }, cycles);
   }
-  // The writes of the listed ParIDs the drive received since the log was cleared.
-  static std::vector<Write> writes(std::initializer_list<uint16_t> pars) {
-    std::vector<Write> v;
-    for (const ZR_DRIVE_LOG& g : requests(1)) {
-      if (!(g.service & 1u)) continue;
-      for (uint16_t p : pars)
-        if (g.par_id == p) {
-          uint32_t x = 0;
-          std::memcpy(&x, g.data, 4);
-          v.push_back({p, x});
-        }
-    }
-    return v;
-  }
-  float f32(uint16_t par) {
-    const uint32_t v = readDrive(par);
-    float f;
-    std::memcpy(&f, &v, 4);
-    return f;
-  }
   ORV10AXIS_typ* x1 = nullptr;
-  MC_OBJ* o = nullptr;
-  uint8_t seq = 100;
 };
 
 const std::initializer_list<uint16_t> kTorquePars = {1180, 1181, 1380, 1381, 1382, 1383, 1384, 1385, 1386};
@@ -262,12 +203,11 @@ TEST_F(McTorqueScenario, TorqueFunctionStopLeavesAnotherMovementRunning) {
   EXPECT_EQ(readDrive(1387) & 1u, 0u);
 }
 
-// MC_KV_VelocityControl on this drive, twice on the same axis. The drive has no speed
-// controller's actual speed (251) for the arithmetic function's input, so it refuses the
-// list that creates the drive functions; the block then stops the axis (the NC manager's
-// stop, 1065 at the drive) and sends the write-back list: 1032, 826 and 829 := 0, then 253,
-// 255 and 102 as read at the start, then 230 as read (which this drive refuses while its
-// loop control is active, so the list ends there and the run with 29217). The second run
+// MC_KV_VelocityControl on this drive, twice on the same axis, with the drive refusing the
+// current filter's coefficient A0 (1035) of the configuration list: the block then stops
+// the axis (the NC manager's stop, 1065 at the drive) and sends the write-back list: 1032,
+// 826 and 829 := 0, then 253, 255, 102 and 230 as read at the start (the network drive
+// takes 230 back while its loop controls), and ends the run with 29217. The second run
 // stops again: the manager freed the stop-configuration lock that the first stop took.
 TEST_F(McTorqueScenario, VelocityControlStopsAndWritesBackOnEveryRun) {
   const uint32_t gain = readDrive(253), integral = readDrive(255), prediction = readDrive(102),
@@ -278,6 +218,7 @@ TEST_F(McTorqueScenario, VelocityControlStopsAndWritesBackOnEveryRun) {
   b.FilterMode = 32;
   b.Acceleration = b.Deceleration = 1000.0f;
   b.Enable = 1;
+  zr_drive_error(1, 1, 1035, 1002, 0, TRUE);
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     zr_drive_log_clear(1, 1);
@@ -301,6 +242,7 @@ TEST_F(McTorqueScenario, VelocityControlStopsAndWritesBackOnEveryRun) {
     EXPECT_EQ(readDrive(253), gain);
     EXPECT_EQ(readDrive(255), integral);
     EXPECT_EQ(readDrive(102), prediction);
+    EXPECT_EQ(readDrive(230) & 0xFFFFu, encoder);
     b.Enable = 0;
     ASSERT_TRUE(until([&] {
       MC_KV_VelocityControl(&b);
