@@ -225,9 +225,7 @@ static int state150(Ctx* c) {
   MC_KV_OffsetZone_typ* b = c->b;
   const int a = admissible(c);
   if (a <= 0) return a == 0 ? END : CONT;
-  const McShiftOutcome w = {&b->state,        b->stateAfterList, b->Enable,        &b->startLatch,
-                            &b->startPending, &b->startedLatch,  &b->busyLatch,    b->shiftTicket,
-                            b->listTicket,    &b->deferredError, &b->internalError, &b->errorLatch};
+  const McShiftOutcome w = MC_SHIFT_OUTCOME_OF(b);
   switch (McShiftListOutcome(b->lastSlave, &w, mcFB_KV_OFFSET)) {
     case MC_SHIFT_LIST_ACCEPTED:
       if (b->deferredError && b->state == 255) c->event = MC_EVENT_ERROR;
@@ -247,23 +245,14 @@ static int state_cyc(Ctx* c) {
   MC_KV_OffsetZone_typ* b = c->b;
   const int a = admissible(c);
   if (a <= 0) return a == 0 ? END : CONT;
-  const McShiftRead r = {b->Slave,     b->lastSlave,    b->functionSlot, b->Enable,     b->busyLatch,
-                         &b->state,    &b->statusImgPos, &b->valueImgPos, &b->cycTicket, &b->listTicket};
-  const uint8_t before = b->state;
+  const McShiftRead r = MC_SHIFT_READ_OF(b);
   uint16_t err = 0;
-  const uint16_t res = McShiftStatusRead(&r, FB, &err);
-  if (res == MC_CYC_DONE) {
-    b->state = 20;
-    return CONT;
+  switch (McShiftReadState(&r, b->shiftTicket, FB, mcFB_KV_OFFSET, &err)) {
+    case MC_SHIFT_READ_DONE: b->state = 20; return CONT;
+    case MC_SHIFT_READ_FAILED: return fail(c, err);
+    case MC_SHIFT_READ_OFF: b->state = 0; return CONT;
+    default: return END;
   }
-  if (res == MC_CYC_ERROR) return fail(c, err ? err : mcERR_CYC_CONFIG);
-  if (res == MC_CYC_ENABLE_LOW) {
-    unlockShiftFB(b->lastSlave, b->shiftTicket, mcFB_KV_OFFSET);
-    b->state = 0;
-    return CONT;
-  }
-  if (b->state < 6 || b->state > 8) b->state = before;
-  return END;
 }
 
 static int state20(Ctx* c) {

@@ -265,9 +265,7 @@ static int state150(Ctx* c) {
   MC_KV_Phasing_typ* b = c->b;
   const int a = admissible(c);
   if (a <= 0) return a == 0 ? END : CONT;
-  const McShiftOutcome w = {&b->state,        b->stateAfterList, b->Enable,        &b->startLatch,
-                            &b->startPending, &b->startedLatch,  &b->busyLatch,    b->shiftTicket,
-                            b->listTicket,    &b->deferredError, &b->internalError, &b->errorLatch};
+  const McShiftOutcome w = MC_SHIFT_OUTCOME_OF(b);
   switch (McShiftListOutcome(b->lastSlave, &w, c->fb)) {
     case MC_SHIFT_LIST_ACCEPTED:
       if (b->deferredError && b->state == 255) c->event = MC_EVENT_ERROR;
@@ -289,23 +287,14 @@ static int state_cyc(Ctx* c) {
   MC_KV_Phasing_typ* b = c->b;
   const int a = admissible(c);
   if (a <= 0) return a == 0 ? END : CONT;
-  const McShiftRead r = {b->Slave,     b->lastSlave,    b->functionSlot, b->Enable,     b->busyLatch,
-                         &b->state,    &b->statusImgPos, &b->valueImgPos, &b->cycTicket, &b->listTicket};
-  const uint8_t before = b->state;
+  const McShiftRead r = MC_SHIFT_READ_OF(b);
   uint16_t err = 0;
-  const uint16_t res = McShiftStatusRead(&r, c->fb, &err);
-  if (res == MC_CYC_DONE) {
-    b->state = 10;
-    return CONT;
+  switch (McShiftReadState(&r, b->shiftTicket, c->fb, c->fb, &err)) {
+    case MC_SHIFT_READ_DONE: b->state = 10; return CONT;
+    case MC_SHIFT_READ_FAILED: return fail(c, err);
+    case MC_SHIFT_READ_OFF: b->state = 0; return CONT;
+    default: return END;
   }
-  if (res == MC_CYC_ERROR) return fail(c, err ? err : mcERR_CYC_CONFIG);
-  if (res == MC_CYC_ENABLE_LOW) {
-    unlockShiftFB(b->lastSlave, b->shiftTicket, c->fb);
-    b->state = 0;
-    return CONT;
-  }
-  if (b->state < 6 || b->state > 8) b->state = before;
-  return END;
 }
 
 /* Step 6 of state 10: a new target from StartShift (without ShiftParID). */

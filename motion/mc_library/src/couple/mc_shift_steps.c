@@ -6,6 +6,7 @@
 #include "mc_cycinit.h"
 #include "mc_validate.h"
 #include "mc_locks.h"
+#include "orv10/mc/mc_errors.h"
 #include "orv10/orv_atomic.h"
 
 uint16_t McShiftStatusRead(const McShiftRead* s, uint16_t fb_id, uint16_t* errorId) {
@@ -31,6 +32,23 @@ uint16_t McShiftStatusRead(const McShiftRead* s, uint16_t fb_id, uint16_t* error
   *s->state = r.state;
   *errorId = r.ErrorID;
   return res;
+}
+
+int McShiftReadState(const McShiftRead* r, uint8_t shiftTicket, uint16_t fb_id, uint16_t kind_fb, uint16_t* errorId) {
+  const uint8_t before = *r->state;
+  uint16_t err = 0;
+  const uint16_t res = McShiftStatusRead(r, fb_id, &err);
+  if (res == MC_CYC_DONE) return MC_SHIFT_READ_DONE;
+  if (res == MC_CYC_ERROR) {
+    *errorId = err ? err : mcERR_CYC_CONFIG;
+    return MC_SHIFT_READ_FAILED;
+  }
+  if (res == MC_CYC_ENABLE_LOW) {
+    unlockShiftFB(r->slave, shiftTicket, kind_fb);
+    return MC_SHIFT_READ_OFF;
+  }
+  if (*r->state < 6 || *r->state > 8) *r->state = before;
+  return MC_SHIFT_READ_WAIT;
 }
 
 int McShiftSend(ORV10AXIS_typ* ax, uint8_t* listTicket, uint16_t tail, uint16_t list_mode, uint16_t entry_format,

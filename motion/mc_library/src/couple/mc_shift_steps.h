@@ -31,9 +31,18 @@ typedef struct McShiftRead {
   uint8_t* cycTicket;
   uint8_t* listTicket;
 } McShiftRead;
+/* The read of a block `b` that keeps these words under the same names. */
+#define MC_SHIFT_READ_OF(b)                                                                          \
+  {(b)->Slave, (b)->lastSlave, (b)->functionSlot, (b)->Enable, (b)->busyLatch, &(b)->state,        \
+   &(b)->statusImgPos, &(b)->valueImgPos, &(b)->cycTicket, &(b)->listTicket}
 /* One step of the cyclic read of the function's status and output: CyclicReadInit's
  * result; its error number in *errorId. */
 uint16_t McShiftStatusRead(const McShiftRead* r, uint16_t fb_id, uint16_t* errorId);
+/* States 6 to 8 of a shift block as a whole: the read done; failed (the number in
+ * *errorId); Enable fell (the shift lock of `kind_fb` given back by `shiftTicket`, the
+ * block goes idle); else the call ends with the state kept within 6 to 8. */
+enum { MC_SHIFT_READ_WAIT = 0, MC_SHIFT_READ_DONE, MC_SHIFT_READ_FAILED, MC_SHIFT_READ_OFF };
+int McShiftReadState(const McShiftRead* r, uint8_t shiftTicket, uint16_t fb_id, uint16_t kind_fb, uint16_t* errorId);
 
 /* Fills a list of the slave at *index (under both locks). */
 typedef void (*McShiftFill)(void* block, const ORV10AXIS_typ* slave, uint16_t* index);
@@ -58,6 +67,11 @@ typedef struct McShiftOutcome {
   uint16_t* internalError;
   uint8_t* errorLatch;
 } McShiftOutcome;
+/* The outcome words of a block `b` that keeps them under the same names. */
+#define MC_SHIFT_OUTCOME_OF(b)                                                                       \
+  {&(b)->state, (b)->stateAfterList, (b)->Enable, &(b)->startLatch, &(b)->startPending,           \
+   &(b)->startedLatch, &(b)->busyLatch, (b)->shiftTicket, (b)->listTicket, &(b)->deferredError,   \
+   &(b)->internalError, &(b)->errorLatch}
 enum { MC_SHIFT_LIST_PENDING = 0, MC_SHIFT_LIST_ACCEPTED, MC_SHIFT_LIST_REFUSED };
 /* The outcome of the block's list, read under the slave's record lock (held elsewhere:
  * pending). Accepted: the block goes on in stateAfterList (a pending start is started; in
