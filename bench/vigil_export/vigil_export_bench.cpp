@@ -7,6 +7,9 @@
 //   file of the same directory.
 //   Also reported: the longest single record of a change ("max_record_stall_ms") while
 //   one export runs on another thread.
+// - the same export and floor over 1,000, 10,000 and 100,000 entries, the history's memory
+//   sized to them ("us_per_entry", flat across the three sizes when the export grows
+//   linearly with the history).
 // - the longest record of a change while an export of a RAM history of 100,000 entries
 //   runs on another thread ("max_record_stall_ms"); floor: the longest of as many
 //   records of the same changes with no export running (x_floor = longest with / longest
@@ -178,6 +181,37 @@ void BM_Export10000(benchmark::State& state) {
   state.counters["max_record_stall_ms"] = longest;
 }
 BENCHMARK(BM_Export10000)->Unit(benchmark::kMillisecond);
+
+// The floor of the export of `f`: the same replay, formatted and written plainly.
+void plainExport(Fixture& f, PlainCsv& plain, const std::string& file) {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr) return;
+  std::setvbuf(out, nullptr, _IOFBF, 1024);
+  plain.out = out;
+  std::fputs("Time, Instance, Name, Code, Severity, AdditionalInformation1, AdditionalInformation2, Change, "
+             "Message", out);
+  f.history.subscribe(plain, HistorySubscriptionKind::REPLAY_ONLY);
+  std::fclose(out);
+}
+
+void BM_ExportGrowth(benchmark::State& state) {
+  const int entries = static_cast<int>(state.range(0));
+  // The history's memory grows with its entries as a user sizes it (the replay reads the
+  // whole area): 400 bytes per entry, about 1.7 times an entry's record.
+  Fixture f(entries, static_cast<uint32_t>(entries) * 400u);
+  if (!f.ok || f.history.newestId() < static_cast<uint32_t>(entries) || f.exportOnce() != 0) {
+    state.SkipWithError("no history or no file");
+    return;
+  }
+  auto once = [&] { benchmark::DoNotOptimize(f.exportOnce()); };
+  double seconds = 0;
+  for (auto _ : state) seconds += zrbench::timeCalls(once, 1);
+  state.counters["us_per_entry"] = seconds * 1e6 / (static_cast<double>(state.iterations()) * entries);
+  PlainCsv plain;
+  const std::string floorFile = f.dir + "/Floor.csv";
+  zrbench::reportFloor(state, once, [&] { plainExport(f, plain, floorFile); }, 5e-2, 3);
+}
+BENCHMARK(BM_ExportGrowth)->ArgName("entries")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Records one change after the other until `until` answers true (at least `atLeast`
 // of them); the longest single record in milliseconds and the records made. Each

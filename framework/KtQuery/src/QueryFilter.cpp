@@ -96,10 +96,13 @@ bool orderedBoth(QueryFilter::Comparator comparator, T a, T b, bool comparable, 
     default: return false;
   }
 }
-}  // namespace
 
-bool QueryFilter::compare(Comparator comparator, const QueryVariant& r, const QueryVariant& c) {
-  if (r.kind() == c.kind()) {
+// Two values of one numeric kind (unsigned, signed, real): compare's answer, true in
+// `done`; false in `done` for every other pair.
+inline bool compareNumbers(QueryFilter::Comparator comparator, const QueryVariant& r, const QueryVariant& c,
+                           bool& done) {
+  done = r.kind() == c.kind();
+  if (done) {
     switch (r.kind()) {
       case QueryVariant::KIND_UNSIGNED: {
         const uint32_t a = r.asUnsigned(), b = c.asUnsigned();
@@ -117,6 +120,15 @@ bool QueryFilter::compare(Comparator comparator, const QueryVariant& r, const Qu
         break;
     }
   }
+  done = false;
+  return false;
+}
+}  // namespace
+
+bool QueryFilter::compare(Comparator comparator, const QueryVariant& r, const QueryVariant& c) {
+  bool done;
+  const bool numbers = compareNumbers(comparator, r, c, done);
+  if (done) return numbers;
   switch (comparator) {
     case EQ: return r == c;
     case GT: return r > c;
@@ -296,7 +308,7 @@ bool QueryFilter::parseLogic_(llvm::StringRef text) {
 namespace {
 // The row value against a LIKE constant of `n` plain characters and a trailing '*':
 // what the general pattern match answers for it, folding case the same way.
-bool likePrefix(const QueryVariant& r, const char* prefix, size_t n) {
+inline bool likePrefix(const QueryVariant& r, const char* prefix, size_t n) {
   const char* text = r.getStringPtr();
   for (size_t k = 0; k < n; ++k) {
     char a = text[k], b = prefix[k];
@@ -308,20 +320,28 @@ bool likePrefix(const QueryVariant& r, const char* prefix, size_t n) {
 }
 }  // namespace
 
-// The decision graph over one row; fetch(i) gives the row value of condition i.
+// The decision graph over one row; fetch(c, i) gives the row value of condition i, c.
+// The row cannot change the filter: its nodes and conditions are read from where they
+// were before the row's calls.
 template <class Fetch>
 bool QueryFilter::evaluate_(Fetch&& fetch) const {
   const Node* const nodes = nodes_.data();
+  const QueryFilterCondition* const conditions = conditions_.data();
   uint32_t n = start_;
   while (n < kFail) {
     const Node& x = nodes[n];
-    const QueryFilterCondition& c = conditions_[x.condition];
-    const QueryVariant r = fetch(x.condition);
+    const QueryFilterCondition& c = conditions[x.condition];
+    const QueryVariant r = fetch(c, x.condition);
     bool v;
-    if (c.pv != nullptr) v = checkCondition_(c, r);
-    else if (c.likePrefix >= 0 && r.kind() == QueryVariant::KIND_TEXT)
+    if (c.pv != nullptr) {
+      v = checkCondition_(c, r);
+    } else if (c.likePrefix >= 0 && r.kind() == QueryVariant::KIND_TEXT) {
       v = likePrefix(r, c.text.data(), static_cast<size_t>(c.likePrefix));
-    else v = compare(c.comparator, r, c.value);
+    } else {
+      bool numbers;  // the common case, without compare's call
+      v = compareNumbers(c.comparator, r, c.value, numbers);
+      if (!numbers) v = compare(c.comparator, r, c.value);
+    }
     v = v != x.negate;
     n = v ? x.onTrue : x.onFalse;
   }
@@ -329,12 +349,12 @@ bool QueryFilter::evaluate_(Fetch&& fetch) const {
 }
 
 bool QueryFilter::check(IGetValue& row) {
-  return evaluate_([&](size_t i) { return row.getValue(conditions_[i].column.str()); });
+  return evaluate_([&](const QueryFilterCondition& c, size_t) { return row.getValue(c.column.str()); });
 }
 
 bool QueryFilter::check(IGetValue& row, QueryColumnPositions& positions) {
   positions.bind(row);
-  return evaluate_([&](size_t i) { return positions.condition(row, i); });
+  return evaluate_([&](const QueryFilterCondition&, size_t i) { return positions.condition(row, i); });
 }
 
 

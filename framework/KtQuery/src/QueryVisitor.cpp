@@ -55,9 +55,22 @@ void writeWide(char* at, unsigned long size, llvm::StringRef text) {
 }
 
 // INT/UINT as 16 bits; DINT/UDINT/DATE_AND_TIME as 32 bits; others not written.
-void writeMember(char* at, IEC_TYPE type, uint32_t value) {
+inline void writeMember(char* at, IEC_TYPE type, uint32_t value) {
   if (type == ZR_IEC_INT || type == ZR_IEC_UINT) store<uint16_t>(at, static_cast<uint16_t>(value));
   else if (type == ZR_IEC_DINT || type == ZR_IEC_UDINT || type == ZR_IEC_DATE_AND_TIME) store<uint32_t>(at, value);
+}
+
+// A time structure's members from a value (writeVariantToTimeStruct_, inlined where a
+// row is written).
+inline void writeTime(char* element, const QueryVisitor::TimeStructInfo& info, const QueryVariant& v) {
+  unsigned long epoch = 0;
+  if (v.isTimeStamp()) epoch = v.seconds();
+  else if (!v.tryGetAsUint32(epoch)) epoch = 0;
+  const int32_t ms = v.isTimeStamp() ? v.milliseconds() : 0;
+  const int32_t offset = v.kind() == QueryVariant::KIND_TIMESTAMP_ZONE ? v.utcOffset() : 0;
+  writeMember(element + info.offset[0], info.type[0], static_cast<uint32_t>(epoch));
+  writeMember(element + info.offset[1], info.type[1], static_cast<uint32_t>(ms));
+  writeMember(element + info.offset[2], info.type[2], static_cast<uint32_t>(offset));
 }
 
 }  // namespace
@@ -126,44 +139,56 @@ bool QueryVisitor::addColumn(llvm::StringRef column, const PvParameter& paramete
 
 void QueryVisitor::onStart() { written_ = 0; }
 
-bool QueryVisitor::onRowStart(unsigned long rowId) {
-  if (written_ == 0) firstRowId_ = rowId;
-  lastRowId_ = rowId;
-  valueIndex_ = 0;
-  return capacity_ != 0;
-}
-
 bool QueryVisitor::onValue(llvm::StringRef, const QueryVariant& value) {
   if (valueIndex_ >= columns_.size() || written_ >= capacity_) return false;
-  const ColumnInfo& c = columns_[valueIndex_++];
-  if (!c.reference->valid()) return true;
+  write_(columns_[valueIndex_++], written_, value);
+  return true;
+}
+
+inline void QueryVisitor::write_(const ColumnInfo& c, unsigned long row, const QueryVariant& value) {
+  if (!c.reference->valid()) return;
   char* base = static_cast<char*>(c.reference->address());
-  if (!base) return true;
-  char* element = base + written_ * c.elementSize;
+  if (!base) return;
+  char* element = base + row * c.elementSize;
   if (value.kind() == c.direct) {  // what writeVariantToBasePv_ writes for it, without its dispatch
     char* at = element + c.base.offset;
     switch (c.direct) {
       case QueryVariant::KIND_TEXT: {
+        // Up to size - 1 characters and the NUL, as strnlen and memcpy would (short
+        // texts: a loop beats the two library calls).
         const char* text = value.getStringPtr();
-        const size_t n = strnlen(text, c.base.size - 1);
-        std::memcpy(at, text, n);
+        const size_t room = c.base.size - 1;
+        size_t n = 0;
+        for (; n < room && text[n] != '\0'; ++n) at[n] = text[n];
         at[n] = '\0';
-        return true;
+        return;
       }
-      case QueryVariant::KIND_UNSIGNED: store<uint32_t>(at, value.asUnsigned()); return true;
-      case QueryVariant::KIND_SIGNED: store<int32_t>(at, value.asSigned()); return true;
-      case QueryVariant::KIND_REAL: store<float>(at, static_cast<float>(value.asReal())); return true;
+      case QueryVariant::KIND_UNSIGNED: store<uint32_t>(at, value.asUnsigned()); return;
+      case QueryVariant::KIND_SIGNED: store<int32_t>(at, value.asSigned()); return;
+      case QueryVariant::KIND_REAL: store<float>(at, static_cast<float>(value.asReal())); return;
       default: break;
     }
   }
   if (c.kind == ELEMENTARY) writeVariantToBasePv_(element, c.base, value);
-  else if (c.kind == TIME_STRUCT) writeVariantToTimeStruct_(element, c.time, value);
-  return true;
+  else if (c.kind == TIME_STRUCT) writeTime(element, c.time, value);
 }
 
-bool QueryVisitor::onRowEnd() {
-  ++written_;
-  return written_ < capacity_;
+QueryVisitor::RowResult QueryVisitor::writeRow(IQueryFilter::IGetValue& row, unsigned long rowId) {
+  if (!rowStart_(rowId)) return ROW_NO_ROOM;
+  const size_t count = columns_.size();
+  if (written_ >= capacity_) {
+    // Full already: as onValue, the first value is asked for and refused.
+    if (count != 0) row.getValue(names_[0]);
+  } else {
+    // onValue refuses none of these: every column has its name, and the row is not
+    // counted until its end.
+    const unsigned long k = written_;
+    const ColumnInfo* columns = columns_.data();  // a row never changes the writer's columns
+    const llvm::StringRef* names = names_.data();
+    for (size_t i = 0; i < count; ++i) write_(columns[i], k, row.getValue(names[i]));
+    valueIndex_ = count;
+  }
+  return rowEnd_() ? ROW_WRITTEN : ROW_FULL;
 }
 
 // Column by column: every write is zeros, so the order does not change the result.
@@ -184,7 +209,10 @@ void QueryVisitor::onEnd() {
         for (unsigned long k = 0; k < rows; ++k, element += c.elementSize) std::memset(element, 0, size);
       }
     } else if (c.kind == TIME_STRUCT) {
-      for (unsigned long k = 0; k < rows; ++k, element += c.elementSize) clearTimeStruct(element, c.time);
+      for (int m = 0; m < 3; ++m) {  // member by member: clearTimeStruct's writes
+        char* at = element + c.time.offset[m];
+        for (unsigned long k = 0; k < rows; ++k, at += c.elementSize) writeMember(at, c.time.type[m], 0);
+      }
     }
   }
 }
@@ -263,14 +291,7 @@ void QueryVisitor::writeVariantToBasePv_(char* element, const BasePvInfo& info, 
 }
 
 void QueryVisitor::writeVariantToTimeStruct_(char* element, const TimeStructInfo& info, const QueryVariant& v) {
-  unsigned long epoch = 0;
-  if (v.isTimeStamp()) epoch = v.seconds();
-  else if (!v.tryGetAsUint32(epoch)) epoch = 0;
-  const int32_t ms = v.isTimeStamp() ? v.milliseconds() : 0;
-  const int32_t offset = v.kind() == QueryVariant::KIND_TIMESTAMP_ZONE ? v.utcOffset() : 0;
-  writeMember(element + info.offset[0], info.type[0], static_cast<uint32_t>(epoch));
-  writeMember(element + info.offset[1], info.type[1], static_cast<uint32_t>(ms));
-  writeMember(element + info.offset[2], info.type[2], static_cast<uint32_t>(offset));
+  writeTime(element, info, v);
 }
 
 void QueryVisitor::clearTimeStruct(char* element, const TimeStructInfo& info) {

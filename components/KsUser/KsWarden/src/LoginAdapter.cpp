@@ -36,8 +36,12 @@ FaceplateHandler LoginAdapter::webHandler() { return &webServiceFBKsWardenLogin;
 void LoginAdapter::run() {
   KsWardenLogin_typ* b = block();
   bool commands = true;
-  checkAsyncResult_(commands);
-  if (commands) checkCommands_();
+  // An idle cycle (no outcome, no edge of Login or Logout) makes neither call: each
+  // acts only on an outcome or an edge.
+  if (result_.done()) checkAsyncResult_(commands);
+  else commands = !result_.isStarted();
+  const bool login = b->Login != 0, logout = b->Logout != 0;
+  if (commands && (login != lastLogin_ || logout != lastLogout_)) checkCommands_();
   lastLogin_ = b->Login != 0;
   lastLogout_ = b->Logout != 0;
   if (login_->cyclic(b->LifeSign != lastLifeSign_)) updateOutputs_();

@@ -73,6 +73,24 @@ unsigned McDwellEvents(unsigned state, int32_t dwell_drv, McDwellEvent ev[4]) {
   return n;
 }
 
+unsigned McAutoDwellEvents(unsigned state, int32_t dwell_drv, McDwellEvent ev[4]) {
+  const uint8_t d = dwell_drv != 0 ? 2u : 3u;
+  const McDwellEvent move[] = {{17, 0, 0, 4}, {12, 12, 0, d}};
+  static const McDwellEvent rest[] = {{12, 12, 1, 3}};
+  static const McDwellEvent exit_move[] = {{12, 12, 0, 0}};
+  const McDwellEvent* src = NULL;
+  unsigned n = 0;
+  switch (state) {
+    case 0: return McDwellEvents(0, dwell_drv, ev);
+    case 1: case 3: src = move; n = 2; break;
+    case 2: src = rest; n = 1; break;
+    case 4: src = exit_move; n = 1; break;
+    default: return 0;
+  }
+  for (unsigned i = 0; i < n; ++i) ev[i] = src[i];
+  return n;
+}
+
 static const uint8_t group_res[MC_DWG_COUNT] = {2, 4, 15, 9, 17, 13};
 static const uint8_t group_size[MC_DWG_COUNT] = {1, 3, 1, 4, 1, 3};
 static const enum McDfbKind group_kind[MC_DWG_COUNT] = {MC_DFB_ARITH, MC_DFB_CMP, MC_DFB_MUX,

@@ -52,6 +52,11 @@ typedef struct McDwellEvent {
 /* The events of state 0 to 4 (at most four) into ev; returns their number (0 for other
  * states). The state after a cam's end is 2 with a dwell (dwell_drv not 0), else 3. */
 unsigned McDwellEvents(unsigned state, int32_t dwell_drv, McDwellEvent ev[4]);
+/* The events of the automatic dwell's states 0 to 4 (moves 1, 3 and 4 by compensation
+ * alone, the rest 2): state 0 as above; moves 1 and 3 leave for the exit move 4 on event
+ * ParID 2 and for D at their end; the rest leads to the move 3 at its end; the exit move
+ * to 0. Returns their number. */
+unsigned McAutoDwellEvents(unsigned state, int32_t dwell_drv, McDwellEvent ev[4]);
 /* The dwell state's master factor: the dwell distance, at least 1. */
 int32_t McDwellStateMasterFactor(int32_t dwell_drv);
 

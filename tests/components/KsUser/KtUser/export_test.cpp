@@ -1,7 +1,9 @@
 // The user database export: the document's layout and check values, the round trip
 // through the import, the names of export files, an empty store and the additional
-// data that ends at the first empty key.
+// data that ends at the first empty key; an export of many users that writes the same
+// file as one hashing every group in the document.
 #include "export_fixture.hpp"
+#include "kest/Service.hpp"
 #include "kest/user/URS/UrsExport.hpp"
 
 using namespace kest::User;
@@ -173,6 +175,57 @@ TEST_F(Export, CheckValueIgnoresItsOwnCheck) {
     EXPECT_EQ(values[index], r.attributeUint32("Check", 0)) << r.attribute("ID", "");
     ++index;
   } while (r.toNextSibling());
+}
+
+// A data service that hands out its first document and refuses every later one: the
+// export then has no scratch document and hashes each role and user in the document.
+class FirstDocumentOnly final : public kest::ServiceBase<kest::IDataService> {
+ public:
+  explicit FirstDocumentOnly(const Tavik::Pointer<kest::IDataService>& xml)
+      : kest::ServiceBase<kest::IDataService>("FirstDocumentOnly"), xml_(xml) {}
+  int32_t create(Tavik::Pointer<kest::IData>& out, const char* root) override {
+    if (made_++ == 0) return xml_->create(out, root);
+    out.reset();
+    return ZR_XML_ERR_REFUSED;
+  }
+
+ private:
+  Tavik::Pointer<kest::IDataService> xml_;
+  int made_ = 0;
+};
+
+TEST_F(Export, ManyUsersExportAsWhenEveryGroupIsHashedInTheDocument) {
+  std::string config;
+  char line[256];
+  for (int u = 0; u < 300; ++u) {
+    char name[16];
+    std::snprintf(name, sizeof name, "u%03d", u);
+    ASSERT_EQ(zr_user_seed_user(name, "abc12"), 0);
+    std::snprintf(line, sizeof line,
+                  "User#%d/id : STRING = %s\nUser#%d/name : STRING = User %d\n"
+                  "User#%d/addData/[1]/key : STRING = Badge\nUser#%d/addData/[1]/value : STRING = %d\n",
+                  u + 3, name, u + 3, u, u + 3, u + 3, u);
+    config += line;
+  }
+  begin(config);  // seeds the roles
+  for (int u = 0; u < 300; ++u) {
+    char name[16];
+    std::snprintf(name, sizeof name, "u%03d", u);
+    ASSERT_EQ(zr_user_seed_assign(name, u % 2 ? "Operators" : "Admins"), 0);
+  }
+  UrsExport fast(xml_);
+  fast.setFile("HD", "fast.usr");
+  ASSERT_EQ(fast.execute(), 0);
+  Tavik::Pointer<kest::IDataService> one(new FirstDocumentOnly(xml_));
+  UrsExport inDocument(one);
+  inDocument.setFile("HD", "indocument.usr");
+  ASSERT_EQ(inDocument.execute(), 0);
+  one.reset();
+
+  const std::string a = read("fast.usr"), b = read("indocument.usr");
+  EXPECT_NE(a.find("u299"), std::string::npos) << "every user is exported";
+  EXPECT_EQ(a.size(), b.size());
+  EXPECT_TRUE(a == b) << "the two exports differ";
 }
 
 }  // namespace

@@ -10,9 +10,32 @@ SourceVisitor::SourceVisitor(IQueryVisitor& visitor, IQueryFilter* filter,
   visitor_.onStart();
 }
 
+SourceVisitor::SourceVisitor(QueryVisitor& visitor, QueryFilter* filter,
+                             const llvm::SmallVectorImpl<llvm::StringRef>& columns)
+    : SourceVisitor(static_cast<IQueryVisitor&>(visitor), static_cast<IQueryFilter*>(filter), columns) {
+  if (&columns == &visitor.columnNames()) {
+    writer_ = &visitor;
+    queryFilter_ = filter;
+  }
+}
+
 SourceVisitor::~SourceVisitor() { visitor_.onEnd(); }
 
 bool SourceVisitor::visit(IQueryFilter::IGetValue& row, unsigned long rowId) {
+  if (writer_ != nullptr) {  // the same steps as below, without a virtual call of their own
+    if (queryFilter_ != nullptr && !queryFilter_->check(row)) return true;
+    if (full_) {
+      moreRows_ = true;
+      return false;
+    }
+    const QueryVisitor::RowResult written = writer_->writeRow(row, rowId);
+    if (written == QueryVisitor::ROW_NO_ROOM) {
+      full_ = true;
+      return false;
+    }
+    if (written == QueryVisitor::ROW_FULL) full_ = true;  // go on: the next accepted row proves more rows
+    return true;
+  }
   if (filter_ != nullptr && !filter_->check(row)) return true;
   if (full_) {
     moreRows_ = true;

@@ -39,6 +39,10 @@ constexpr int32_t QUERY_NOT_FOUND = statusWord(0xC092E00Du);  // no such query (
 class SourceVisitor final : public IQuerySourceVisitor {
  public:
   SourceVisitor(IQueryVisitor& visitor, IQueryFilter* filter, const llvm::SmallVectorImpl<llvm::StringRef>& columns);
+  // A run of a configured query: the same rules, its filter and result writer called
+  // directly (the writer takes each accepted row whole, QueryVisitor::writeRow), since
+  // `columns` are the writer's own.
+  SourceVisitor(QueryVisitor& visitor, QueryFilter* filter, const llvm::SmallVectorImpl<llvm::StringRef>& columns);
   ~SourceVisitor() override;
   SourceVisitor(const SourceVisitor&) = delete;
   SourceVisitor& operator=(const SourceVisitor&) = delete;
@@ -51,6 +55,8 @@ class SourceVisitor final : public IQuerySourceVisitor {
   IQueryVisitor& visitor_;
   IQueryFilter* filter_;
   const llvm::SmallVectorImpl<llvm::StringRef>& columns_;
+  QueryVisitor* writer_ = nullptr;     // set by the second constructor: visitor_ itself
+  QueryFilter* queryFilter_ = nullptr;  // set by the second constructor: filter_ itself
   bool full_ = false;
   bool moreRows_ = false;
 };

@@ -102,7 +102,8 @@ class QueryFilter : public IQueryFilter {
   // valid (or more than 128 conditions were added). Empty or "AND": all joined by AND,
   // "OR": all joined by OR.
   bool setLogic(llvm::StringRef logic);
-  bool check(IGetValue& row) override;
+  // Final: a caller that holds the filter by this class calls it directly.
+  bool check(IGetValue& row) final;
   // The same answer, fetching the row's values at the positions bound to the row's
   // source (bind is called here).
   bool check(IGetValue& row, QueryColumnPositions& positions);

@@ -51,7 +51,7 @@ class PvQuery : public QueryFilter {
   llvm::StringRef source() const { return source_.str(); }
   void setSource(llvm::StringRef source) { source_ = source; }
   // The filter to run with: none when the program is empty.
-  IQueryFilter* runFilter() { return program().empty() ? nullptr : this; }
+  QueryFilter* runFilter() { return program().empty() ? nullptr : this; }
 
   int32_t acquire() { return useCount_.fetch_add(1, std::memory_order_acq_rel) + 1; }
   // Lowers the use count; the query is destroyed when it reaches 0 or less.

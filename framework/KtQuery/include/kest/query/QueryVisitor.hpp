@@ -3,9 +3,14 @@
 // converting each value into its target's IEC type, and clears the elements that the
 // run did not fill. QueryNotification counts the changes of the query's rows into a
 // UDINT variable of the application.
+//
+// A run's driver that knows it writes through a QueryVisitor hands it each accepted row
+// whole (writeRow): the same steps as onRowStart, a getValue by name and onValue per
+// result column, and onRowEnd, in one direct call instead of one virtual call each.
 #pragma once
 #include <cstdint>
 #include "kest/platform/Pointer.hpp"
+#include "kest/query/QueryFilter.hpp"
 #include "kest/query/QueryPvReference.hpp"
 #include "kest/query/QueryVariant.hpp"
 #include "llvm/ADT/SmallString.h"
@@ -62,10 +67,17 @@ class QueryVisitor final : public IQueryVisitor {
   bool addColumn(llvm::StringRef column, const PvParameter& parameter, const char* target);
 
   void onStart() override;
-  bool onRowStart(unsigned long rowId) override;
+  bool onRowStart(unsigned long rowId) override { return rowStart_(rowId); }
   bool onValue(llvm::StringRef column, const QueryVariant& value) override;
-  bool onRowEnd() override;
+  bool onRowEnd() override { return rowEnd_(); }
   void onEnd() override;
+
+  // One accepted row: what onRowStart, then for every result column in column order
+  // row.getValue(name) and onValue, then onRowEnd do and answer. ROW_NO_ROOM (the row is
+  // not asked for any value) when onRowStart would refuse it, ROW_FULL when the arrays
+  // are full with it (onRowEnd's false), ROW_WRITTEN otherwise.
+  enum RowResult : uint32_t { ROW_NO_ROOM = 0, ROW_WRITTEN = 1, ROW_FULL = 2 };
+  RowResult writeRow(IQueryFilter::IGetValue& row, unsigned long rowId);
 
   unsigned long rowCapacity() const { return capacity_; }
   unsigned long rowsWritten() const { return written_; }
@@ -82,6 +94,19 @@ class QueryVisitor final : public IQueryVisitor {
   static void clearTimeStruct(char* element, const TimeStructInfo& info);
 
  private:
+  bool rowStart_(unsigned long rowId) {
+    if (written_ == 0) firstRowId_ = rowId;
+    lastRowId_ = rowId;
+    valueIndex_ = 0;
+    return capacity_ != 0;
+  }
+  bool rowEnd_() {
+    ++written_;
+    return written_ < capacity_;
+  }
+  // onValue's write of `value` into column c of row `row` (written_ < capacity_).
+  void write_(const ColumnInfo& c, unsigned long row, const QueryVariant& value);
+
   unsigned long capacity_ = 0;
   unsigned long written_ = 0;
   unsigned long valueIndex_ = 0;

@@ -1,0 +1,430 @@
+// The cam transition block through a booted NC manager with the library bound
+// (McFixture), the two POWERLINK drives run by the drive-control library (the gear
+// scenario's rig): a line cam {0, 0}, {360, 100} at place 2 of X2's drive (factors 1000:
+// the cam spans 360000 of X1, rises 100000 of X2), cam cycles of 400 master and 120
+// slave units, so every transition joins the cycles over 40000 and 20000 increments.
+// With all options the first Enable sends the network list (777 and the wiring of the
+// fourteen drive blocks, then the four change entries), then the automat list (the
+// resets, states 0, 6, 1, 2, 3, 4, 5); Start writes the entry trigger, the drive enters
+// the cam through the entry compensation at the start interval, runs the cycles with
+// their transitions, an Update framed by 527 = 2 and 527 = 0 takes effect at the next
+// change; Exit writes the exit trigger and the drive runs the exit compensation to
+// standstill. The lists per call and 517, 529, 619 and 771 per cycle are golden traces
+// in golden/ (written anew only with MC_GOLDEN_REGEN=1).
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include "../couple/mc_gear_rig.hpp"
+#include "golden_trace.hpp"
+#include "line_cam.hpp"
+#include "mc_aut_data.h"
+#include "mc_cam_ext_data.h"
+#include "orv10/mc/mc_cam_transition.h"
+
+namespace {
+
+using List = std::vector<std::pair<uint16_t, uint32_t>>;
+
+class CamTransitionScenario : public mctest::GearRig {
+ protected:
+  void SetUp() override {
+    GearRig::SetUp();
+    if (HasFatalFailure()) return;
+    mc_obj_of(x1)->period = 360000;
+  }
+  uint32_t readPar(USINT node, uint16_t par_id) {
+    std::vector<uint8_t> f = {++seq, 0, static_cast<uint8_t>(par_id), static_cast<uint8_t>(par_id >> 8)};
+    std::vector<uint8_t> a(260);
+    UDINT got = 0;
+    EXPECT_TRUE(zr_drive_dispatch_acyclic(1, node, f.data(), static_cast<UDINT>(f.size()), a.data(), 260, &got));
+    uint32_t v = 0;
+    if (got > 4) std::memcpy(&v, a.data() + 4, std::min<size_t>(got - 4, 4));
+    return v;
+  }
+  void downloadCam(float master = 360.0f) {
+    mctest::downloadLineCam(x2, 2, master, 100.0f, points, cam, [this] { step(); }, [this] { return logText(); });
+  }
+  bool inFlight() {
+    const MC_PAR_LIST& l = mc_obj_of(x2)->parList;
+    return l.hdr.length > 0 && l.hdr.transferred == 0 && !l.hdr.accepted && !l.hdr.rejected && !l.hdr.aborted;
+  }
+  void call(MC_KV_CamTransition_typ& fb) {
+    const bool before = inFlight();
+    MC_KV_CamTransition(&fb);
+    const MC_PAR_LIST& l = mc_obj_of(x2)->parList;
+    if (inFlight() && !before) {
+      char b[80];
+      std::snprintf(b, sizeof b, "call %d state %d fmt %u:", n_call, fb.State, l.hdr.entryFormat);
+      calls += b;
+      List v;
+      for (unsigned i = 0; i < l.hdr.length / 20u; ++i) {
+        uint32_t x = 0;
+        std::memcpy(&x, l.entry[i].Value, l.entry[i].ValueLength <= 4 ? l.entry[i].ValueLength : 4);
+        std::snprintf(b, sizeof b, " %u=%u/%u%c", l.entry[i].ParID, x, l.entry[i].ValueLength,
+                      l.entry[i].pShadow ? 's' : 'd');
+        calls += b;
+        v.push_back({l.entry[i].ParID, x});
+      }
+      calls += "\n";
+      lists.push_back(v);
+    }
+    ++n_call;
+  }
+  void cycle(MC_KV_CamTransition_typ& fb, MC_MoveVelocity_typ* v = nullptr, bool trace = true) {
+    if (v) MC_MoveVelocity(v);
+    call(fb);
+    step();
+    if (!trace) return;
+    char b[96];
+    state = readPar(2, 517);
+    const uint32_t k = readPar(2, 529);
+    const int32_t pos = static_cast<int32_t>(readPar(2, 771));
+    std::snprintf(b, sizeof b, "%d %u %u %d %d\n", n_call, state, k, static_cast<int32_t>(readPar(2, 619)), pos);
+    // the slave's travel over each transition (a compensation segment in state 2 or 5)
+    if (k == 1 && (state == 2 || state == 5) && !(kind == 1 && state == comp_state)) comp_start = pos;
+    if (kind == 1 && (comp_state == 2 || comp_state == 5) && !(k == 1 && state == comp_state))
+      comps.push_back({comp_state, pos - comp_start});
+    kind = k;
+    comp_state = state;
+    cycles += b;
+  }
+  void activate(MC_KV_CamTransition_typ& fb) {
+    fb.Enable = 1;
+    for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb, nullptr, false);
+    ASSERT_TRUE(fb.Active) << fb.ErrorID << " state " << int(fb.State) << ": " << logText();
+  }
+  void release(MC_KV_CamTransition_typ& fb) {
+    fb.Enable = fb.Start = fb.Exit = fb.Update = 0;
+    for (int i = 0; i < 400 && (fb.Busy || fb.Active || fb.Error); ++i) cycle(fb, nullptr, false);
+    ASSERT_FALSE(fb.Busy);
+  }
+  static bool has(const List& l, uint16_t par, uint32_t value) {
+    return std::find(l.begin(), l.end(), std::make_pair(par, value)) != l.end();
+  }
+  static bool hasPar(const List& l, uint16_t par) {
+    return std::find_if(l.begin(), l.end(), [&](const auto& e) { return e.first == par; }) != l.end();
+  }
+  static std::set<uint32_t> selected(const List& l) {
+    std::set<uint32_t> s;
+    for (const auto& e : l)
+      if (e.first == 507) s.insert(e.second);
+    return s;
+  }
+
+  McCamPoint points[2];
+  McCamProfileData cam{};
+  std::string calls, cycles;
+  std::vector<List> lists;
+  int n_call = 0;
+  uint32_t state = 0, kind = 0, comp_state = 0;
+  int32_t comp_start = 0;
+  std::vector<std::pair<uint32_t, int32_t>> comps;  // state, slave travel of each transition
+};
+
+MC_KV_CamTransition_typ block(ORV10AXIS_typ* m, ORV10AXIS_typ* s, uint16_t options = 7) {
+  MC_KV_CamTransition_typ fb{};
+  fb.Master = m;
+  fb.Slave = s;
+  fb.CamTableID = 2;
+  fb.MasterFactor = fb.SlaveFactor = 1000.0f;
+  fb.MasterInterval = 400.0f;
+  fb.SlaveInterval = 120.0f;
+  fb.EntryMasterDistance = 90.0f;
+  fb.EntrySlaveDistance = 20.0f;
+  fb.ExitMasterDistance = 90.0f;
+  fb.ExitSlaveDistance = 10.0f;
+  fb.ExitThreshold = 180.0f;
+  fb.MasterMaxVelocity = 200.0f;
+  fb.Options = options;
+  return fb;
+}
+
+uint16_t var(const MC_KV_CamTransition_typ& fb, unsigned k) { return McDfbPar(MC_DFB_VAR, k, fb.SlotVar); }
+
+TEST_F(CamTransitionScenario, EntersRunsTheCyclesWithTransitionsAndExitsToStandstill) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamTransition_typ fb = block(x1, x2);
+  // factors 100: cycles of 40 master and 12 slave units, a cam of 36 and 10
+  fb.MasterFactor = fb.SlaveFactor = 100.0f;
+  fb.MasterInterval = 40.0f;
+  fb.SlaveInterval = 12.0f;
+  fb.EntryMasterDistance = fb.ExitMasterDistance = 9.0f;
+  fb.EntrySlaveDistance = 2.0f;
+  fb.ExitSlaveDistance = 1.0f;
+  fb.ExitThreshold = 18.0f;
+  activate(fb);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(lists.size(), 3u) << "network, cyclic reads, automat\n" << calls;
+  EXPECT_EQ(fb.CycleMasterComp, 4000);
+  EXPECT_EQ(fb.CycleSlaveComp, 2000);
+  EXPECT_EQ(fb.ExitThresholdScaled, 18000);
+  const List& net = lists[0];
+  unsigned made = 0;
+  for (const auto& e : net) made += e.first == 777;
+  EXPECT_EQ(made, 14u) << "fourteen instances, no PID without a master ParID";
+  ASSERT_GE(net.size(), 4u);
+  const List tail(net.end() - 4, net.end());
+  const List want_tail = {{McDfbPar(MC_DFB_ARITH, 1, fb.SlotArith), 542},  // X1 over the network
+                          {McDfbPar(MC_DFB_CMP, 1, fb.SlotCmp), 0x468CA000u},  // 18000.0f
+                          {McDfbPar(MC_DFB_CMP, 0, fb.SlotCmp + 1), var(fb, 2)},
+                          {McDfbPar(MC_DFB_LOGIC, 1, fb.SlotLogic + 3), var(fb, 2)}};
+  EXPECT_EQ(tail, want_tail);
+  const List& aut = lists[2];
+  const List head = {{194, 255}, {194, 0}, {194, 1}, {194, 2}, {194, 3}, {194, 4}, {194, 5}, {194, 6}, {920, 2}};
+  const auto h = std::find(aut.begin(), aut.end(), head.front());
+  ASSERT_NE(h, aut.end());
+  EXPECT_EQ(List(h, h + 9), head);
+  EXPECT_TRUE(has(aut, 505, 40000u));
+  EXPECT_TRUE(has(aut, 504, 360000u - 9000u)) << "the next period start minus the entry distance";
+  EXPECT_TRUE(has(aut, 511, 4000u));
+  EXPECT_TRUE(has(aut, 512, 2000u));
+  EXPECT_EQ(selected(aut), (std::set<uint32_t>{0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(aut.back(), (std::pair<uint16_t, uint32_t>(502, 260)));
+  EXPECT_EQ(mc_obj_of(x2)->automatFbId, 94u);
+
+  // Start: the entry trigger alone
+  fb.Start = 1;
+  for (int i = 0; i < 20 && lists.size() == 3; ++i) cycle(fb);
+  ASSERT_EQ(lists.size(), 4u);
+  EXPECT_EQ(lists.back(), (List{{var(fb, 8), 1}}));
+  MC_MoveVelocity_typ v{};
+  v.Axis = x1;
+  v.Velocity = 20.0f;
+  v.Acceleration = v.Deceleration = 200.0f;
+  v.Execute = 1;
+  std::vector<uint32_t> seen;
+  auto note = [&] {
+    if (seen.empty() || seen.back() != state) seen.push_back(state);
+  };
+  bool transition = false, in_cam = false, entering = false;
+  for (int i = 0; i < 6000 && !(transition && in_cam && state == 2 && seen.size() >= 4); ++i) {
+    cycle(fb, &v);
+    note();
+    transition |= fb.InTransition != 0;
+    in_cam |= fb.InCam != 0;
+    entering |= fb.EnteringCam != 0;
+  }
+  EXPECT_TRUE(entering);
+  EXPECT_TRUE(in_cam);
+  EXPECT_TRUE(transition) << "the compensation between two cycles";
+  // Update: a new slave interval; framed by the lock, it takes effect at the next change
+  fb.SlaveInterval = 13.0f;
+  fb.Update = 1;
+  const size_t b = lists.size();
+  for (int i = 0; i < 20 && lists.size() == b; ++i) cycle(fb, &v);
+  ASSERT_EQ(lists.size(), b + 1);
+  const List& up = lists.back();
+  ASSERT_GE(up.size(), 3u);
+  EXPECT_EQ(up.front(), (std::pair<uint16_t, uint32_t>(527, 2)));
+  EXPECT_TRUE(has(up, 512, 3000u));
+  EXPECT_EQ(up.back(), (std::pair<uint16_t, uint32_t>(527, 0)));
+  // a second rising Update while the first is latched (the switch to state 5 pending)
+  // takes nothing over: no list carries the new interval
+  fb.SlaveInterval = 14.0f;
+  fb.Update = 0;
+  cycle(fb, &v);
+  fb.Update = 1;
+  cycle(fb, &v);
+  for (int i = 0; i < 4000 && !fb.UpdateDone; ++i) {
+    cycle(fb, &v);
+    note();
+  }
+  EXPECT_TRUE(fb.UpdateDone) << calls;
+  for (size_t i = b + 1; i < lists.size(); ++i) EXPECT_FALSE(hasPar(lists[i], 527)) << calls;
+  // the new transition after the next change: state 5, then state 2 again
+  const size_t at5 = seen.size();
+  for (int i = 0; i < 4000; ++i) {
+    cycle(fb, &v);
+    note();
+    if (seen.size() >= at5 + 2 && std::find(seen.begin() + at5 - 1, seen.end(), 5u) != seen.end() && state == 2 &&
+        kind == 0)
+      break;
+  }
+  ASSERT_GE(comps.size(), 3u);
+  EXPECT_EQ(comps.front(), (std::pair<uint32_t, int32_t>(2, 2000))) << "the first transition: 12 - 10 slave units";
+  EXPECT_EQ(comps.back(), (std::pair<uint32_t, int32_t>(2, 3000))) << "after the update: 13 - 10";
+  // Exit: the exit trigger, the exit compensation, standstill in state 0
+  fb.Exit = 1;
+  const size_t b2 = lists.size();
+  for (int i = 0; i < 20 && lists.size() == b2; ++i) cycle(fb, &v);
+  ASSERT_GE(lists.size(), b2 + 1);
+  EXPECT_EQ(lists[b2], (List{{var(fb, 0), 1}}));
+  bool exiting = false;
+  for (int i = 0; i < 6000 && !(exiting && state == 0); ++i) {
+    cycle(fb, &v);
+    note();
+    exiting |= fb.ExitingCam != 0;
+  }
+  EXPECT_TRUE(exiting);
+  EXPECT_EQ(state, 0u);
+  int32_t last = static_cast<int32_t>(readPar(2, 771));
+  for (int i = 0; i < 20; ++i) cycle(fb, &v);
+  EXPECT_EQ(static_cast<int32_t>(readPar(2, 771)), last) << "the slave stands";
+  EXPECT_FALSE(fb.Error) << fb.ErrorID;
+  ASSERT_GE(seen.size(), 5u);
+  std::string path;
+  for (uint32_t s : seen) path += std::to_string(s) + " ";
+  EXPECT_EQ(seen[0], 0u) << path;
+  EXPECT_NE(path.find("6 1 2"), std::string::npos) << path;
+  EXPECT_NE(path.find("3"), std::string::npos) << path;
+  mctest::golden(CAM_GOLDEN_DIR, "kv_cam_transition_lists", calls);
+  mctest::golden(CAM_GOLDEN_DIR, "kv_cam_transition_cycles", cycles);
+}
+
+TEST_F(CamTransitionScenario, RefusalsBeforeAnyCommand) {
+  downloadCam(65536.0f);
+  if (HasFatalFailure()) return;
+  struct Case { const char* what; uint16_t options, mode; uint8_t cam; float mf, ft; uint16_t want; } cases[] = {
+      {"Options 8", 8, 0, 2, 1.0f, 0.0f, 29217},
+      {"FactorMode 2", 7, 2, 2, 1.0f, 0.0f, 29217},
+      {"CamTableID 15", 7, 0, 15, 1.0f, 0.0f, 29250},
+      {"CamTableID 254", 7, 0, 254, 1.0f, 0.0f, 29250},
+      {"65536 x 65536", 7, 0, 2, 65536.0f, 0.0f, 29217},
+      {"FactorTime below 5 cycles", 7, 1, 2, 1.0f, 0.0f, 29217},
+  };
+  for (const Case& c : cases) {
+    MC_KV_CamTransition_typ fb = block(x1, x2);
+    fb.Options = c.options;
+    fb.FactorMode = c.mode;
+    fb.CamTableID = c.cam;
+    fb.MasterFactor = c.mf;
+    fb.FactorTime = c.ft;
+    fb.MasterInterval = 70000.0f;
+    fb.Enable = 1;
+    lists.clear();
+    for (int i = 0; i < 20 && !fb.Error; ++i) cycle(fb, nullptr, false);
+    EXPECT_TRUE(fb.Error) << c.what;
+    EXPECT_EQ(fb.ErrorID, c.want) << c.what;
+    EXPECT_TRUE(lists.empty()) << c.what << "\n" << calls;
+    EXPECT_EQ(mc_obj_of(x2)->plcState, 512u) << c.what;
+    fb.Enable = 0;
+    cycle(fb, nullptr, false);
+    EXPECT_FALSE(fb.Error) << c.what;
+  }
+}
+
+TEST_F(CamTransitionScenario, DerivedValuesAndConfigurations) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  struct Case {
+    const char* what;
+    uint8_t cam;
+    uint16_t options, factor_mode;
+    int32_t index, cmp, threshold;
+    std::set<uint32_t> states;
+  } cases[] = {
+      {"253: index -1, periods 1", 253, 7, 0, -1, 400000 - 1000, 180000, {0, 1, 2, 3, 4, 5, 6}},
+      {"bit 2 clear: threshold = period x factor", 2, 3, 0, 2, 40000, 360000, {0, 1, 2, 5, 6}},
+      {"all bits clear: no states 3-5", 2, 0, 0, 2, 40000, 360000, {0, 1, 2, 6}},
+      {"FactorMode 1, master at rest: factor 1", 2, 0, 1, 2, 400000 - 360, 360, {0, 1, 2, 6}},
+  };
+  for (const Case& c : cases) {
+    MC_KV_CamTransition_typ fb = block(x1, x2, c.options);
+    fb.CamTableID = c.cam;
+    fb.FactorMode = c.factor_mode;
+    fb.FactorTime = 1.0f;
+    lists.clear();
+    activate(fb);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(fb.CamIndex, c.index) << c.what;
+    EXPECT_EQ(fb.CycleMasterComp, c.cmp) << c.what;
+    EXPECT_EQ(fb.ExitThresholdScaled, c.threshold) << c.what;
+    if (c.factor_mode) {
+      EXPECT_EQ(fb.MasterFactorInt, 1) << c.what;
+    }
+    if (c.cam == 253) {
+      EXPECT_EQ(fb.CamMasterPeriod, 1) << c.what;
+    }
+    const List& aut = lists.back();
+    EXPECT_EQ(selected(aut), c.states) << c.what;
+    mc_obj_of(x2)->automatFbId = 0;  // each case configures the automat anew
+    release(fb);
+  }
+}
+
+TEST_F(CamTransitionScenario, FactorModeWithAMasterParIdWiresThePidAndReadsItsSpeed) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamTransition_typ fb = block(x1, x2);
+  fb.MasterParID = 428;  // X1's position, not scaled
+  fb.FactorMode = 1;
+  fb.FactorTime = 1.0f;
+  fb.MasterInterval = 400000.0f;
+  fb.EntryMasterDistance = fb.ExitMasterDistance = 90000.0f;
+  fb.ExitThreshold = 180000.0f;
+  activate(fb);
+  if (HasFatalFailure()) return;
+  const List& net = lists.front();
+  unsigned made = 0;
+  for (const auto& e : net) made += e.first == 777;
+  EXPECT_EQ(made, 15u);
+  const uint16_t pid = McDfbPar(MC_DFB_PID, 0, fb.SlotPid);
+  EXPECT_TRUE(has(net, 777, McDfbPar(MC_DFB_PID, 7, fb.SlotPid)));
+  EXPECT_TRUE(has(net, pid, 542)) << "the PID differentiates the master position the slave receives";
+  EXPECT_TRUE(has(net, McDfbPar(MC_DFB_PID, 7, fb.SlotPid), 310));
+  EXPECT_EQ(fb.MasterFactorInt, 1) << "the master at rest";
+  ASSERT_EQ(lists.size(), 3u) << calls;
+  EXPECT_TRUE(has(lists[1], 236, McDfbPar(MC_DFB_PID, 10, fb.SlotPid))) << "the PID's speed read cyclically\n" << calls;
+}
+
+TEST_F(CamTransitionScenario, SecondBlockFindsTheNetworkAndUnchangedUpdatesSendNoLock) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamTransition_typ fb = block(x1, x2);
+  activate(fb);
+  if (HasFatalFailure()) return;
+  release(fb);
+  if (HasFatalFailure()) return;
+  lists.clear();
+  MC_KV_CamTransition_typ second = block(x1, x2);
+  second.ExitParID = 0;
+  activate(second);
+  if (HasFatalFailure()) return;
+  ASSERT_GE(lists.size(), 1u);
+  for (const auto& e : lists.front()) EXPECT_NE(e.first, 777u) << "no creation entries";
+  EXPECT_TRUE(lists.front().size() < 5u) << calls;
+  EXPECT_EQ(readPar(2, McDfbPar(MC_DFB_CMP, 0, second.SlotCmp + 1)), var(second, 2))
+      << "ExitParID 0 binds CMP#1 to an unwritten variable";
+  // an Update that changes nothing: no list, no lock entry, UpdateDone
+  lists.clear();
+  second.Update = 1;
+  for (int i = 0; i < 20 && !second.UpdateDone; ++i) cycle(second, nullptr, false);
+  EXPECT_TRUE(second.UpdateDone);
+  for (const List& l : lists) EXPECT_FALSE(hasPar(l, 527)) << calls;
+  second.Update = 0;  // falls: UpdateDone cleared
+  cycle(second, nullptr, false);
+  EXPECT_FALSE(second.UpdateDone);
+}
+
+TEST_F(CamTransitionScenario, EnableFallingHaltsWithTheDecelerationLimitAndClearsTheTriggers) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamTransition_typ fb = block(x1, x2);
+  activate(fb);
+  if (HasFatalFailure()) return;
+  fb.Start = 1;
+  for (int i = 0; i < 10; ++i) cycle(fb, nullptr, false);
+  lists.clear();
+  calls.clear();
+  fb.Enable = 0;
+  for (int i = 0; i < 400 && (fb.Busy || fb.Active); ++i) cycle(fb, nullptr, false);
+  ASSERT_FALSE(fb.Busy);
+  ASSERT_EQ(lists.size(), 1u) << calls;
+  EXPECT_NE(calls.find("fmt 254"), std::string::npos) << calls;
+  const List& hl = lists[0];
+  ASSERT_EQ(hl.size(), 3u);
+  EXPECT_EQ(hl[0].first, 1009u);
+  float dec = 0;
+  std::memcpy(&dec, reinterpret_cast<uint8_t*>(x2) + NC_AX_LIMITS + 12, 4);
+  uint32_t bits = 0;
+  std::memcpy(&bits, &dec, 4);
+  EXPECT_EQ(hl[0].second, bits) << "the slave's deceleration limit";
+  EXPECT_EQ(hl[1], (std::pair<uint16_t, uint32_t>(var(fb, 8), 0)));
+  EXPECT_EQ(hl[2], (std::pair<uint16_t, uint32_t>(var(fb, 0), 0)));
+  EXPECT_EQ(readPar(2, var(fb, 8)), 0u);
+  EXPECT_EQ(mc_obj_of(x2)->plcState, 512u);
+  EXPECT_FALSE(fb.Error) << fb.ErrorID;
+}
+
+}  // namespace
