@@ -1086,23 +1086,28 @@ static int halt_running(Ctx* c) {
   MC_KV_CamIn_typ* p = c->p;
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = sobj(p);
+  /* the slave's state code, owner and ticket as other blocks and the cycle hook write
+   * them: under the record lock (busy: the next call looks again) */
+  if (!lockMcObj(ax)) return END;
   if (move_kind(ax) == 0) {
-    if (lockMcObj(ax)) {
-      if (o->plcState == MC_CODE_SYNC_CAM) o->plcState = MC_CODE_STANDSTILL;
-      unlockMcObj(ax);
-    }
+    /* the coupling ends here only while this block still holds it: a block that took
+     * the slave meanwhile keeps its state code */
+    const int mine = o->activeFbId == FB && o->activeTicket == p->CommandTicket;
+    if (mine && o->plcState == MC_CODE_SYNC_CAM) o->plcState = MC_CODE_STANDSTILL;
+    unlockMcObj(ax);
     if (p->SavedErrorNumber) return fail(c, p->SavedErrorNumber);
     p->State = 0;
     return END;
   }
-  if (o->activeTicket != p->CommandTicket) {
+  const int lost = o->activeTicket != p->CommandTicket;
+  const int estop = !lost && o->plcState == MC_CODE_ERRORSTOP;
+  if (estop) o->activeFbId = 0;
+  unlockMcObj(ax);
+  if (lost) {
     if (p->SavedErrorNumber) return fail(c, p->SavedErrorNumber);
     return aborted(c);
   }
-  if (o->plcState == MC_CODE_ERRORSTOP) {
-    o->activeFbId = 0;
-    return fail(c, ERR_SYNC);
-  }
+  if (estop) return fail(c, ERR_SYNC);
   return END;
 }
 

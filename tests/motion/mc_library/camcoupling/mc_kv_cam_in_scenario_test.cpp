@@ -500,6 +500,55 @@ TEST_F(CamInExtScenario, ExitTogetherWithStartRunsTheExitFirstAndStartsTheEndedA
   EXPECT_FALSE(fb.Error) << fb.ErrorID;
 }
 
+// Enable falling halts a configured slave; once the slave stands the coupling it held
+// ends (2050 becomes 512). A slave that another block took meanwhile (its claim: 2050,
+// its FB id and ticket) keeps its state code: the halt's end is no longer this block's
+// to report.
+TEST_F(CamInExtScenario, HaltEndsOnlyTheCouplingTheBlockStillHolds) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  struct Case { const char* what; bool start, taken; uint16_t want; } cases[] = {
+      {"its own coupling", true, false, 512},
+      {"another block's coupling", false, true, 2050},
+  };
+  MC_OBJ* o = mc_obj_of(x2);
+  for (const Case& c : cases) {
+    MC_KV_CamIn_typ fb = mode4(x1, x2);
+    fb.Enable = 1;
+    for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+    ASSERT_TRUE(fb.Active) << c.what << " " << fb.ErrorID;
+    if (c.start) {
+      fb.Start = 1;
+      for (int i = 0; i < 200 && !(o->plcState == 2050 && fb.State == 14); ++i) cycle(fb);
+      ASSERT_EQ(o->plcState, 2050u) << c.what;
+    }
+    fb.Enable = fb.Start = 0;
+    for (int i = 0; i < 200 && fb.State != 24 && fb.State != 0; ++i) cycle(fb);
+    ASSERT_EQ(fb.State, 24) << c.what << ": the halt running";
+    // the slave comes to rest before the block looks again
+    const uint16_t* moving = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(x2) + NC_AX_DRIVE_CMD);
+    for (int i = 0; i < 500 && *moving != 0; ++i) step();
+    ASSERT_EQ(*moving, 0u) << c.what;
+    uint8_t other = 0;
+    if (c.taken) {  // another block claims the slave as its command step does
+      o->plcState = 2050;
+      o->activeFbId = 94;
+      other = o->activeTicket = ++o->ticketCounter;
+    }
+    for (int i = 0; i < 200 && fb.State != 0; ++i) cycle(fb);
+    EXPECT_EQ(fb.State, 0) << c.what;
+    cycle(fb);  // idle: the latches cleared
+    EXPECT_FALSE(fb.Busy || fb.Error || fb.CommandAborted) << c.what << " " << fb.ErrorID;
+    EXPECT_EQ(o->plcState, c.want) << c.what;
+    if (c.taken) {
+      EXPECT_EQ(o->activeFbId, 94u) << c.what;
+      EXPECT_EQ(o->activeTicket, other) << c.what;
+      o->plcState = 512;  // the other block lets go
+      o->activeFbId = 0;
+    }
+  }
+}
+
 // Mode 0: the automat ends at the cycle's end; Mode 4 with ExitThreshold 0: the exit
 // state follows at the cycle's end, the threshold never armed.
 class CamInExtExit : public CamInExtScenario {
