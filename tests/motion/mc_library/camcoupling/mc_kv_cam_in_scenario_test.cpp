@@ -356,6 +356,34 @@ TEST_F(CamInExtScenario, RefusalsBeforeAnyList) {
   EXPECT_TRUE(has(lists.back(), 505, 2147418112u));
 }
 
+// The rising Enable's checks of the axes and the slave's state: no master without a
+// master ParID (29200), a slave in a synchronized motion (29238); nothing is sent.
+TEST_F(CamInExtScenario, EnableRefusesTheAxesBeforeAnyList) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  struct Case { const char* what; bool master; uint16_t code; uint16_t want; } cases[] = {
+      {"Master 0 without MasterParID", false, 512, 29200},
+      {"slave in cam coupling", true, 2050, 29238},
+      {"slave in gear coupling", true, 2049, 29238},
+  };
+  MC_OBJ* o = mc_obj_of(x2);
+  for (const Case& c : cases) {
+    MC_KV_CamIn_typ fb = mode4(c.master ? x1 : nullptr, x2);
+    const uint16_t was = o->plcState;
+    o->plcState = c.code;
+    lists.clear();
+    fb.Enable = 1;
+    for (int i = 0; i < 20 && !fb.Error; ++i) cycle(fb);
+    o->plcState = was;
+    EXPECT_TRUE(fb.Error) << c.what;
+    EXPECT_EQ(fb.ErrorID, c.want) << c.what;
+    EXPECT_TRUE(lists.empty()) << c.what;
+    fb.Enable = 0;
+    cycle(fb);
+    EXPECT_FALSE(fb.Error) << c.what;
+  }
+}
+
 TEST_F(CamInExtScenario, CommandsInTheWrongStateAndUnchangedUpdates) {
   downloadCam();
   if (HasFatalFailure()) return;
