@@ -392,6 +392,12 @@ TEST_F(CamTransitionScenario, DerivedValuesAndConfigurations) {
     }
     const List& aut = lists.back();
     EXPECT_EQ(selected(aut), c.states) << c.what;
+    // events 18 and 17 (the exit requests) of the cam states lead to the exit (3) with
+    // option bit 2, else back to state 0, as the drive's shadow took them
+    const uint8_t out = (c.options & 4) ? 3 : 0;
+    for (unsigned st : {1u, 2u})
+      for (unsigned e : {0u, 1u})
+        EXPECT_EQ(mc_obj_of(x2)->automat.state[st].s.event[e].nextState, out) << c.what << " state " << st << " event " << e;
     mc_obj_of(x2)->automatFbId = 0;  // each case configures the automat anew
     release(fb);
   }
