@@ -12,6 +12,7 @@
 #include <sstream>
 #include "../couple/mc_gear_rig.hpp"
 #include "mc_cam_data.h"
+#include "mc_globals.h"
 #include "mc_mech_comp.h"
 #include "orv10/mc/mc_cam_comp.h"
 #include "zr/kvm.h"
@@ -352,6 +353,27 @@ TEST_F(MechCompScenario, Refusals) {
   const uint16_t zero = 0;
   acyc(2, 1542, &zero, 2);
   disable();
+  // not a real axis: refused before the instance semaphore is taken
+  fb.Parameters = {};
+  fb.Parameters.Mode = 3;
+  table(fb.Parameters.Table, pos, posv, 5);
+  x2->obj_type = NC_OBJ_V_AXIS;
+  fb.Enable = 1;
+  ASSERT_TRUE(run([&] { return fb.Error; }, 50));
+  EXPECT_EQ(fb.ErrorID, 29235u);
+  EXPECT_EQ(mc_obj_of(x2)->pMcMod->mechCompSema.lock, 0u);
+  x2->obj_type = NC_OBJ_AXIS;
+  disable();
+  // a named cam while the data-object save service is not bound: the semaphore given back
+  MC_DATOBJ_SAVE_REQ* const saver = p_mc_list->pDatObjSave;
+  p_mc_list->pDatObjSave = nullptr;
+  std::strcpy(fb.Parameters.PositiveObjectName, "comp_u");
+  fb.Enable = 1;
+  ASSERT_TRUE(run([&] { return fb.Error; }, 50));
+  EXPECT_EQ(fb.ErrorID, 29490u);
+  p_mc_list->pDatObjSave = saver;
+  disable();
+  EXPECT_EQ(mc_obj_of(x2)->pMcMod->mechCompSema.lock, 0u) << "released by the error step";
 }
 
 // Enable FALSE before the drive reports the compensation running: idle, no switch-off.
