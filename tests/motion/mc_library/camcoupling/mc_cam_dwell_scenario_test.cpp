@@ -437,6 +437,7 @@ TEST_P(CamDwellFailures, ReportedOnItsPathAndClearedByEnableFalse) {
   EXPECT_EQ(fb.ErrorID, k.error) << k.what;
   EXPECT_FALSE(fb.Busy) << k.what;
   EXPECT_EQ(fb.Step, 255u) << k.what;
+  EXPECT_EQ(so->parListLock.lock, 0u) << k.what << ": the slave's list given back";
   so->plcState = 512;
   fb.Start = 0;
   disable(fb);
