@@ -396,7 +396,8 @@ namespace {
 // The numbers of the block's own checks, each on the path where it arises, with the
 // outputs and the step it leaves: before any list (29207 with Busy FALSE, 29200), while
 // coupled (29229 at once, the slave's active block cleared; 29255 for a request on a
-// slave no longer cam-coupled). Enable FALSE clears each.
+// slave no longer cam-coupled; 29226 for a slave in ErrorStop when the automat list is
+// accepted). Enable FALSE clears each.
 struct DwellFailure {
   const char* what;
   bool coupled;  // the failure arises after the coupling was set up
@@ -417,7 +418,16 @@ TEST_P(CamDwellFailures, ReportedOnItsPathAndClearedByEnableFalse) {
     fb.Master = &bogus;
     fb.MasterParID = 428;
   }
-  if (!k.coupled) {
+  if (k.error == 29226) {  // ErrorStop when the automat list is accepted
+    fb.Enable = 1;
+    for (int i = 0; i < 3000 && fb.Step != 16 && !fb.Error; ++i) cycle(fb);
+    ASSERT_EQ(fb.Step, 16u) << fb.ErrorID;
+    for (int i = 0; i < 200 && !fb.Error; ++i) {
+      so->plcState = 1024;
+      cycle(fb);
+    }
+    EXPECT_FALSE(fb.Active);
+  } else if (!k.coupled) {
     fb.Enable = 1;
     for (int i = 0; i < 20 && !fb.Error; ++i) cycle(fb);
     EXPECT_TRUE(lists.empty()) << calls;
@@ -449,6 +459,7 @@ INSTANTIATE_TEST_SUITE_P(Numbers, CamDwellFailures,
                          ::testing::Values(DwellFailure{"slave already cam-coupled", false, 29207},
                                            DwellFailure{"a given Master that is invalid", false, 29200},
                                            DwellFailure{"slave in ErrorStop while coupled", true, 29229},
-                                           DwellFailure{"a request on a slave no longer coupled", true, 29255}));
+                                           DwellFailure{"a request on a slave no longer coupled", true, 29255},
+                                           DwellFailure{"ErrorStop when the automat list is taken", true, 29226}));
 
 }  // namespace
