@@ -19,7 +19,7 @@ struct Steps : NcCyclicFixture {
     build_cyclic(3);
     *nc_mod_initialised(m) = 1;
     m->net_err_to_objects = 1;
-    ZR_DRIVE_MOTION_CFG cfg{2, 2, 1, 2, ZR_DRIVE_SETUP_DONE};
+    ZR_DRIVE_MOTION_CFG cfg{2, 2, 1};
     zr_drive_motion_on(kBus, kNode, &cfg);
     nc_step_entries.command_execute = command_execute;
     nc_step_entries.hprio_command_execute = hprio_command_execute;

@@ -732,7 +732,8 @@ TEST_F(Runner, WithTheMotionLibraryLoadedTheNetworkCycleBringsTheAxesUp) {
   opt_.verbosity = 1;
   ASSERT_EQ(run(text), zrsim::kExitOk) << err_.str();
   EXPECT_NE(out_.str().find("loaded library module orv10_mc"), std::string::npos) << out_.str();
-  EXPECT_NE(out_.str().find("nc_axes = \"X1 phase 90 init 1 plc 0 errors 0 error 0, X2 phase 90 init 1 plc 0 errors 0 "
+  // with the motion library loaded the NC manager keeps the PLCopen state: 1, Disabled
+  EXPECT_NE(out_.str().find("nc_axes = \"X1 phase 90 init 1 plc 1 errors 0 error 0, X2 phase 90 init 1 plc 1 errors 0 "
                             "error 0\""),
             std::string::npos)
       << out_.str();

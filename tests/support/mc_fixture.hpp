@@ -28,12 +28,14 @@
 // plant behind the axis, stepped by `before_cycle`). The library binds it as any axis.
 #pragma once
 #include <gtest/gtest.h>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 #include "modbuild/modbuild.hpp"
 #include "nc_platform_reset.hpp"
 #include "orv10/nc_list.h"
+#include "zr/kvm.h"
 #include "zr/rtk.h"
 #include "zr/sim/anchor.h"
 #include "zr/sim/drive.h"
@@ -75,7 +77,7 @@ class McFixture : public ::testing::Test {
   // (boot loader, operating system 0x5092, boot state 32).
   static void addDrive(USINT bus, USINT node) {
     ASSERT_EQ(zr_plk_add_node(bus, node, FALSE), 0u);
-    const ZR_DRIVE_MOTION_CFG motion{5, 5, 5, 5, ZR_DRIVE_SETUP_DONE};
+    const ZR_DRIVE_MOTION_CFG motion{5, 5, 5};
     ASSERT_EQ(zr_drive_motion_on(bus, node, &motion), 0u);
     ZR_DRIVE_BOOT_CFG drive{};
     zr_drive_boot_defaults(&drive);
@@ -115,6 +117,27 @@ class McFixture : public ::testing::Test {
     (void)node;
     FAIL() << "this test binary does not name the drive-control library (ORV10HXR_MODULE)";
 #endif
+  }
+
+  // Library drives: plays the hardware behind node `node`'s network drive (what and value
+  // as hxr_net_drive_sim takes them; a REAL through its bits).
+  void librarySim(USINT node, uint32_t what, uint32_t value) {
+#ifdef ORV10HXR_MODULE
+    ASSERT_NE(hxr, nullptr);
+    auto sim = reinterpret_cast<HxrNetDriveSimFn>(zr_module_symbol(hxr, HXR_NET_DRIVE_SIM));
+    ASSERT_NE(sim, nullptr);
+    ASSERT_EQ(sim(1, node, what, value), 0u);
+#else
+    (void)node;
+    (void)what;
+    (void)value;
+    FAIL() << "this test binary does not name the drive-control library (ORV10HXR_MODULE)";
+#endif
+  }
+  void librarySimReal(USINT node, uint32_t what, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    librarySim(node, what, bits);
   }
 
   // The deployment entry of axis Xi on node i.
@@ -162,6 +185,49 @@ class McFixture : public ::testing::Test {
     }
     for (const auto& b : more) im.blocks.push_back(b);
     ASSERT_EQ(mb::init_module(module, im).install(), 0u);
+  }
+
+  // An INIT parameter module `module` with the axes' INIT parameters installed as the NC
+  // manager's own saves are: a module image in module memory (header, section 0 with the
+  // NC module type, section 2 with the parameters, check sums), which the manager takes
+  // as the template when it saves an axis's INIT parameters under that name.
+  static void installInitTemplate(const std::string& module) {
+    mb::InitModule im;
+    im.version = 0x50;
+    im.revision = 0x92;
+    const float limits[6] = {kSpeedLimit, kSpeedLimit, kAccLimit, kAccLimit, kAccLimit, kAccLimit};
+    std::vector<uint8_t> lim(sizeof limits);
+    std::memcpy(lim.data(), limits, sizeof limits);
+    im.blocks.push_back({NC_AX_LIMITS, lim});
+    const mb::Module m = mb::init_module(module, im);
+    ASSERT_GE(m.sections.size(), 3u);
+    const std::vector<uint8_t>& s0 = m.sections[0].b;
+    const std::vector<uint8_t>& s2 = m.sections[2].b;
+    const UDINT at0 = 48, at2 = at0 + static_cast<UDINT>((s0.size() + 3u) & ~3u);
+    const UDINT end = at2 + static_cast<UDINT>(s2.size());
+    const UDINT total = end + 4 * ((end + 507) / 508);
+    UDINT adr = 0;
+    ASSERT_EQ(KvmAllocModuleMemory(total, 65, &adr), 0u);
+    uint8_t* img = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(adr));
+    std::memset(img, 0, total);
+    img[0] = 0x2B;
+    img[1] = 0x97;
+    img[2] = 'F';
+    ASSERT_EQ(conv_asc2kvstr(module.c_str(), img + 4), 0u);
+    const auto be32 = [&](UDINT ofs, UDINT v) {
+      for (int i = 0; i < 4; ++i) img[ofs + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    };
+    be32(14, total);
+    be32(32, at0);
+    be32(36, at2);
+    be32(40, at2);
+    be32(44, end);
+    std::memcpy(img + at0, s0.data(), s0.size());
+    std::memcpy(img + at2, s2.data(), s2.size());
+    USINT st = 0;
+    ASSERT_EQ(MO_chk_checksum(adr, 1, &st), 0u);
+    UDINT handle = 0;
+    ASSERT_EQ(_KV_installEx(adr, 0, 0, &handle), 0u);
   }
 
   // Boots n drives with the library bound; `before_bind` sees the NC list after the

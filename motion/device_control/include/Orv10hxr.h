@@ -128,6 +128,23 @@ __attribute__((visibility("default"))) uint32_t hxr_net_drive_add(uint8_t bus, u
                                                                   uint8_t channels, const HxrNetRow* rows,
                                                                   uint32_t row_count, HxrNetBehaviour* out);
 
+/* What the hardware behind a simulated network drive does that no ParID of the drive sets,
+ * for a test to play (between frames): `what` one of HXR_NET_SIM_, `value` its value (a
+ * REAL's bits where it is one). 0, or HXR_NET_ERR_PARAM for an unknown node or `what`.
+ * Found in the loaded module by its name (exported). */
+#define HXR_NET_SIM_SETUP_FRAMES    1u /* frames an identification runs (40 at power-on) */
+#define HXR_NET_SIM_SETUP_END       2u /* its state at the end: 0 done, 2 error, 4 aborted */
+#define HXR_NET_SIM_QUALITY         3u /* the identification's quality 998 (REAL) */
+#define HXR_NET_SIM_STATUS26        4u /* bit 26 of the node's channel status words: 0 or 1 */
+#define HXR_NET_SIM_BRAKE_FAIL      5u /* the brake tests fail (1) or pass (0) */
+#define HXR_NET_SIM_BRAKE_POS_ERROR 6u /* the position error a brake test measures (DINT, drive units) */
+#define HXR_NET_SIM_PM_JUMP         7u /* the power meter's next measurement counts this many more */
+#define HXR_NET_SIM_PM_RESTART      8u /* the power meter's next measurement counts 1 */
+typedef uint32_t (*HxrNetDriveSimFn)(uint8_t bus, uint8_t node, uint32_t what, uint32_t value);
+#define HXR_NET_DRIVE_SIM "hxr_net_drive_sim"
+__attribute__((visibility("default"))) uint32_t hxr_net_drive_sim(uint8_t bus, uint8_t node, uint32_t what,
+                                                                  uint32_t value);
+
 #ifdef __cplusplus
 }
 #endif

@@ -31,13 +31,21 @@
  * node and at each write of 1380, where it reaches the library's speed movement through
  * the node's own requests. The speed controller's ParIDs a velocity control configures
  * (hxr_net_speed.h) are rows too, and the drive's handlers of 1032 and 230 stand in its
- * instance's table in place of the library's. */
+ * instance's table in place of the library's. The holding-brake test (hxr_net_brake.h:
+ * 86 = 1 taken in front of the library, its bits added to the brake status 8), the power
+ * meter (hxr_net_power.h), the drive setups (hxr_net_setup.h: the identification started
+ * and aborted by 997) and the power-stage check's test mode 866 (kept as written) are
+ * such rows as well; bit 26 of the channels' status words is the drive's own, and the
+ * hardware's part of them a test plays through hxr_net_drive_sim. */
 #include "hxr_handlers.h"
 #include "hxr_net_torque.h"
 #include "hxr_msg.h"
 #include "hxr_net_dio.h"
 #include "hxr_net_enc.h"
 #include "hxr_net_pbc.h"
+#include "hxr_net_brake.h"
+#include "hxr_net_power.h"
+#include "hxr_net_setup.h"
 #include "hxr_net_speed.h"
 #include "hxr_resp.h"
 #include "hxr_start.h"
@@ -59,6 +67,11 @@
 #define IMG_SEND 52u
 #define FRAME_LEN 20u
 #define SERVICE_TRACE_BITS 0xC0u
+#define PAR_BRAKE_STATUS 8u
+#define PAR_BRAKE_CMD 86u
+#define PAR_BRAKE_MODE 90u
+#define PAR_SETUP_CMD 997u
+#define STATUS_BIT26 (1u << 26)
 
 typedef struct NetAxis {
   HxrCycParRecord req, resp;
@@ -82,6 +95,11 @@ typedef struct NetDio {
   HxrNetEnc enc;      /* encoders 1 and 3: hxr_net_enc.h */
   HxrNetTorque tq;    /* the torque function and limiter */
   HxrNetPbc pbc;      /* pitch-error and backlash compensation words: hxr_net_pbc.h */
+  HxrNetBrake brake;  /* the holding-brake test: hxr_net_brake.h */
+  HxrNetPower pm;     /* the power meter: hxr_net_power.h */
+  HxrNetSetup setup;  /* the drive setups: hxr_net_setup.h */
+  uint32_t stage_test; /* 866 "Motor: Test mode", the power-stage check */
+  uint8_t status26;   /* bit 26 of the channels' status words */
   HxrNetSpeed sp;     /* the speed controller's ParIDs: hxr_net_speed.h */
 } NetDio;
 
@@ -130,6 +148,19 @@ static const NetOwnRow own_table[] = {
   {(uint16_t)(par), HXR_T_##type, access, (uint16_t)(offsetof(NetDio, pbc) + offsetof(HxrNetPbc, field))}
     HXR_NET_PBC_ROWS(PBC_ROW),
 #undef PBC_ROW
+#define BRAKE_ROW(par, type, access, field) \
+  {(uint16_t)(par), HXR_T_##type, access, (uint16_t)(offsetof(NetDio, brake) + offsetof(HxrNetBrake, field))}
+    HXR_NET_BRAKE_ROWS(BRAKE_ROW),
+#undef BRAKE_ROW
+#define POWER_ROW(par, type, access, field) \
+  {(uint16_t)(par), HXR_T_##type, access, (uint16_t)(offsetof(NetDio, pm) + offsetof(HxrNetPower, field))}
+    HXR_NET_POWER_ROWS(POWER_ROW),
+#undef POWER_ROW
+#define SETUP_ROW(par, type, access, field) \
+  {(uint16_t)(par), HXR_T_##type, access, (uint16_t)(offsetof(NetDio, setup) + offsetof(HxrNetSetup, field))}
+    HXR_NET_SETUP_ROWS(SETUP_ROW),
+#undef SETUP_ROW
+    {866u, HXR_T_UI4, 3u, (uint16_t)offsetof(NetDio, stage_test)},
 #define SPEED_ROW(par, type, access, field) \
   {(uint16_t)(par), HXR_T_##type, access, (uint16_t)(offsetof(NetDio, sp) + offsetof(HxrNetSpeed, field))}
     HXR_NET_SPEED_ROWS(SPEED_ROW),
@@ -145,6 +176,7 @@ typedef struct NetNode {
   uint16_t first_axis;
   uint16_t first_row, row_count; /* its own ParIDs among the interface's rows */
   uint64_t tq_last_us;           /* the torque function's last cycle */
+  uint64_t pm_last_us;           /* the power meter's last frame */
   NetDio dio;
 } NetNode;
 
@@ -344,7 +376,18 @@ static uint16_t net_read(void* ctx, HxrNetView* v, uint8_t channel, uint16_t par
   NetNode* n = (NetNode*)ctx;
   if (hxr_net_enc_takes(par_id)) return own_encoder(n, v, channel, par_id, NULL, 0, data, length, info);
   const NetOwnRow* o = own_in_front(n, par_id);
-  if (!o) return request(n, v, channel, par_id, 0, NULL, 0, data, length, info);
+  if (!o) {
+    const uint16_t e = request(n, v, channel, par_id, 0, NULL, 0, data, length, info);
+    if (!e && par_id == PAR_BRAKE_STATUS) {
+      uint32_t status;
+      memcpy(&status, data, 4);
+      status = hxr_net_brake_status(&n->dio.brake, status);
+      memcpy(data, &status, 4);
+    } else if (!e && par_id == PAR_BRAKE_MODE) {
+      data[1] = (uint8_t)(data[1] | n->dio.brake.test_flag >> 8);
+    }
+    return e;
+  }
   *info = 0;
   memset(data, 0, 4);
   memcpy(data, (const uint8_t*)&n->dio + o->ofs, own_size(o));
@@ -359,8 +402,29 @@ static uint16_t net_write(void* ctx, HxrNetView* v, uint8_t channel, uint16_t pa
   if (hxr_net_enc_takes(par_id)) return own_encoder(n, v, channel, par_id, data, length, NULL, NULL, info);
   const NetOwnRow* o = own_in_front(n, par_id);
   if (!o) {
+    if (par_id == PAR_BRAKE_CMD && length >= 1u && (data[0] | (length >= 2u ? data[1] << 8 : 0)) == HXR_NET_BRAKE_TEST_START) {
+      *info = 0;
+      if (!ensure_started(n->itf, v) || channel >= n->channels) return HXR_ERR_INVALID_PARID;
+      hxr_net_brake_start(&n->dio.brake, n->itf->cfg.cycle_us);
+      return 0;
+    }
+    if (par_id == PAR_BRAKE_MODE && length >= 2u) {
+      const uint16_t mode = (uint16_t)(data[0] | data[1] << 8);
+      uint8_t now[HXR_SEG_ACYCLIC + 4u] = {0};
+      uint16_t now_len = 0;
+      const uint16_t e = request(n, v, channel, par_id, 0, NULL, 0, now, &now_len, info);
+      if (e) return e;
+      const uint8_t kept[2] = {(uint8_t)mode, (uint8_t)((mode & ~HXR_NET_BRAKE_TEST_FLAG) >> 8)};
+      if ((uint16_t)(now[0] | now[1] << 8) != (uint16_t)(kept[0] | kept[1] << 8)) {
+        const uint16_t w = request(n, v, channel, par_id, 1, kept, 2, NULL, NULL, info);
+        if (w) return w;
+      }
+      n->dio.brake.test_flag = mode & HXR_NET_BRAKE_TEST_FLAG;
+      return 0;
+    }
     const uint16_t e = request(n, v, channel, par_id, 1, data, length, NULL, NULL, info);
     if (!e && par_id == 1380u && channel == 0u) torque_command(n, v);
+    if (!e && par_id == PAR_SETUP_CMD) hxr_net_setup_command(&n->dio.setup);
     return e;
   }
   *info = 0;
@@ -452,15 +516,21 @@ static void net_cycle(void* ctx, HxrNetView* v) {
   for (unsigned m = 1; m <= NET_DIO_MODULES; ++m)
     n->dio.out[m] = hxr_net_dio_eval(h, n->dio.out_src[m], n->dio.cfg[m], n->dio.out[m]);
   hxr_net_pbc_cycle(&n->dio.pbc);
+  hxr_net_brake_cycle(&n->dio.brake);
+  hxr_net_setup_cycle(&n->dio.setup);
+  if (!n->pm_last_us) n->pm_last_us = v->now_us - cycle;
+  hxr_net_power_cycle(&n->dio.pm, v->now_us - n->pm_last_us);
+  n->pm_last_us = v->now_us;
   for (uint8_t c = 0; c < n->channels; ++c) {
     HxrAxis* hx = &h->hxr_if_cfg.ifs[0].axes[n->first_axis + c];
     hxr_net_enc_cycle(hx, &n->dio.enc, c);
     uint8_t* img = v->from_drive + ANSWER_AT(c);
     memcpy(img + IMG_FRAME_FROM, hx->frame_from, FRAME_LEN);
     memcpy(img + IMG_SEND, hx->cyc_resp->send, sizeof hx->cyc_resp->send);
-    v->status[c] = hx->cyc_resp->status;
+    const uint32_t status = n->dio.status26 ? hx->cyc_resp->status | STATUS_BIT26 : hx->cyc_resp->status;
+    v->status[c] = status;
     memcpy(&v->positions[c], hx->cyc_resp->monitor, sizeof v->positions[c]);
-    memcpy(img + IMG_STATUS, &hx->cyc_resp->status, 4);
+    memcpy(img + IMG_STATUS, &status, 4);
     memcpy(img + IMG_POSITIONS, hx->cyc_resp->monitor, sizeof hx->cyc_resp->monitor);
   }
 }
@@ -494,7 +564,9 @@ uint32_t hxr_net_drive_add(uint8_t bus, uint32_t cycle_us, uint8_t node, uint8_t
   }
   memset(&n->dio, 0, sizeof n->dio);
   hxr_net_torque_init(&n->dio.tq);
+  hxr_net_setup_init(&n->dio.setup);
   n->tq_last_us = 0;
+  n->pm_last_us = 0;
   n->first_row = f->row_count;
   n->row_count = (uint16_t)row_count;
   for (uint32_t i = 0; i < row_count; ++i) f->rows[f->row_count++] = rows[i];
@@ -502,5 +574,28 @@ uint32_t hxr_net_drive_add(uint8_t bus, uint32_t cycle_us, uint8_t node, uint8_t
   out->write = net_write;
   out->cycle = net_cycle;
   out->ctx = n;
+  return 0;
+}
+
+uint32_t hxr_net_drive_sim(uint8_t bus, uint8_t node, uint32_t what, uint32_t value) {
+  NetIf* f = bus < NET_BUSES ? buses[bus] : NULL;
+  NetNode* n = NULL;
+  for (uint16_t i = 0; f && i < f->node_count; ++i)
+    if (f->nodes[i].node == node) n = &f->nodes[i];
+  if (!n) return HXR_NET_ERR_PARAM;
+  NetDio* d = &n->dio;
+  float real;
+  memcpy(&real, &value, 4);
+  switch (what) {
+    case HXR_NET_SIM_SETUP_FRAMES: d->setup.frames = value; break;
+    case HXR_NET_SIM_SETUP_END: d->setup.end = value & (HXR_NET_SETUP_ERROR | HXR_NET_SETUP_ABORTED); break;
+    case HXR_NET_SIM_QUALITY: d->setup.quality = real; break;
+    case HXR_NET_SIM_STATUS26: d->status26 = value != 0; break;
+    case HXR_NET_SIM_BRAKE_FAIL: d->brake.fail = value != 0; break;
+    case HXR_NET_SIM_BRAKE_POS_ERROR: d->brake.measured = (int32_t)value; break;
+    case HXR_NET_SIM_PM_JUMP: d->pm.jump = (uint16_t)value; break;
+    case HXR_NET_SIM_PM_RESTART: d->pm.restart = 1; break;
+    default: return HXR_NET_ERR_PARAM;
+  }
   return 0;
 }

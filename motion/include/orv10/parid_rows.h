@@ -141,6 +141,7 @@ HXR_PAR(289, UI4, "Encoder2: Encoder scaling: Increments per encoder revolution"
 HXR_PAR(292, I4, "Function block: Constant zero", "R", "G", 0)
 HXR_PAR(301, R4, "CTRL Feed forward: Mass moment of inertia", "RW", "LC", lreg_wr_ffctrl_inertia)
 HXR_PAR(310, I4, "Function block: Constant one", "R", "G", 0)
+NC_ONLY(323, I4, "Motor holding brake: Maximal position error")
 HXR_PAR(340, NIL, "Messages: Command write error state into error FIFO", "W", "LC", ctrl_wr_cmd_err_state_into_fifo)
 HXR_PAR(369, UI1, "Encoder1: INC Reference pulse state", "R", "", 0)
 HXR_PAR(370, UI1, "Encoder2: INC Reference pulse state", "R", "", 0)

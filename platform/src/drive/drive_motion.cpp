@@ -1,6 +1,6 @@
 // The motion behaviour of a simulated drive (zr/sim/drive_motion.h): the behaviour the
 // node had before (normally its ParID store) behind it, the reactions to the commands that change the axes' status bits, the
-// error queues, the identification, and a store of its own for the ParIDs that the
+// error queues, and a store of its own for the ParIDs that the
 // behaviour behind does not know. It runs under the drive network's lock, inside the
 // node's dispatcher and at the end of each of the node's frames.
 #include "drive/drive_node.hpp"
@@ -27,9 +27,8 @@ class MotionDrive {
   void restart(const ZR_DRIVE_MOTION_CFG& c) {
     cfg_ = c;
     for (auto& row : axis_) for (Axis& a : row) a = Axis{};
-    for (Timer& t : setup_) t = Timer{};
     for (unsigned ch = 0; ch < kChannels; ++ch) {
-      ident_set_[ch] = seq_abort_[ch] = false;
+      seq_abort_[ch] = false;
       queue_[ch][0].clear();
       queue_[ch][1].clear();
     }
@@ -41,7 +40,7 @@ class MotionDrive {
   // A test's preset: into the store behind when it is one and knows the ParID.
   void put(unsigned ch, uint16_t id, const void* data, UINT len) {
     ParidStore* store = ParidStore::of(inner_);
-    if (store && store->put(ch, id, data, len) == 0 && id != 1126) return;
+    if (store && store->put(ch, id, data, len) == 0) return;
     auto& v = own_[key(ch, id)];
     v.fill(0);
     std::memcpy(v.data(), data, std::min<UINT>(len, 6));
@@ -72,15 +71,12 @@ class MotionDrive {
     *len = 6;
     return 0;
   }
-  void set_ident(unsigned ch, uint32_t state) { std::memcpy(own_[key(ch, 1126)].data(), &state, 4); ident_set_[ch] = true; }
   static uint32_t key(unsigned ch, uint16_t id) { return ch << 16 | id; }
 
   Node& node_;
   ZR_DRIVE_MOTION_CFG cfg_;
   ZR_DRIVE_BEHAVIOUR inner_;
   Axis axis_[kChannels][2];
-  Timer setup_[kChannels];
-  bool ident_set_[kChannels] = {};
   bool seq_abort_[kChannels] = {};
   std::deque<Err> queue_[kChannels][2];
   std::map<uint32_t, std::array<uint8_t, 6>> own_;
@@ -145,7 +141,6 @@ UINT MotionDrive::read(zr_drive_node_view* v, unsigned ch, uint16_t id, uint8_t*
     return 0;
   }
   auto own = own_.find(key(ch, id));
-  if (own != own_.end() && id == 1126) return own_value(own->second, data, len);
   const UINT r = inner_.read ? inner_.read(inner_.ctx, v, ch, id, data, len, info) : ZR_DRIVE_ERR_UNKNOWN_PARID;
   if (r != ZR_DRIVE_ERR_UNKNOWN_PARID) return r;
   if (own != own_.end()) return own_value(own->second, data, len);
@@ -180,14 +175,6 @@ UINT MotionDrive::write(zr_drive_node_view* v, unsigned ch, uint16_t id, const u
       seq_abort_[ch] = false;
       push(ch, id == 636, 7402, 0);
     }
-  } else if (id == 997) {
-    if (cmd == 260) {
-      setup_[ch] = {true, std::max<UDINT>(cfg_.setup_frames, 1)};
-      set_ident(ch, 1);
-    } else if (cmd == 5 || cmd == 261) {
-      setup_[ch].on = false;
-      set_ident(ch, 4);
-    }
   }
   return 0;
 }
@@ -210,11 +197,6 @@ void MotionDrive::cycle(zr_drive_node_view* v) {
         a.homing.on = false;
         bit(ch, 9, true);
       }
-    }
-    if (setup_[ch].on && --setup_[ch].left == 0) {
-      setup_[ch].on = false;
-      const uint32_t end[] = {0u, 2u, 4u};
-      set_ident(ch, end[std::min<UINT>(cfg_.setup_outcome, 2)]);
     }
   }
   if (inner_.cycle) inner_.cycle(inner_.ctx, v);
@@ -240,7 +222,7 @@ UINT zr_drive_motion_on(USINT bus, USINT n, const ZR_DRIVE_MOTION_CFG* cfg) {
   std::lock_guard<std::mutex> g(lock());
   NodeRec* nd = node(bus, n);
   if (!nd) return PL_ERR_NAME;
-  const ZR_DRIVE_MOTION_CFG c = cfg ? *cfg : ZR_DRIVE_MOTION_CFG{3, 3, 2, 3, ZR_DRIVE_SETUP_DONE};
+  const ZR_DRIVE_MOTION_CFG c = cfg ? *cfg : ZR_DRIVE_MOTION_CFG{3, 3, 2};
   // In front of what the node has; a second one takes the first one's place. Where a
   // behaviour stands in front of the first (a boot personality), the first stays in the
   // chain with the new configuration, as that behaviour still calls it.

@@ -194,6 +194,109 @@ TEST_F(HxrNetDrive, ARequestAtTimeZeroStartsADriveThatCycles) {
   EXPECT_NE(status[0] & 0x100000u, 0u) << "the drive cycled";
 }
 
+// The network drive's own functions that the library lacks, frame by frame on an
+// instance of its own: the setups' identification (997 starts and aborts it, 1126 shows
+// it, its end and duration as the hardware sets them), the holding-brake test (86 = 1,
+// status 8 bits 3 and 4, the position error 323), the power meter's measurements with
+// their counter (1139, 1140, 1143; jump and restart), the power-stage test mode 866 and
+// status bit 26.
+TEST_F(HxrNetDrive, OwnSetupBrakeTestAndPowerMeter) {
+  zr_module* mod = zr_module_find("orv10hxr");
+  auto add = reinterpret_cast<HxrNetDriveAddFn>(zr_module_symbol(mod, HXR_NET_DRIVE_ADD));
+  auto sim = reinterpret_cast<HxrNetDriveSimFn>(zr_module_symbol(mod, HXR_NET_DRIVE_SIM));
+  ASSERT_NE(sim, nullptr);
+  HxrNetBehaviour b{};
+  ASSERT_EQ(add(2, 1000, 1, 1, nullptr, 0, &b), 0u);
+  uint8_t to[128] = {}, from[512] = {}, mn[256] = {};
+  uint32_t status[3] = {};
+  HxrNetPositions pos[3] = {};
+  HxrNetView v{2, 1, 0, to, from, status, pos, mn, 0, 0};
+  uint32_t info = 0;
+  const auto wr = [&](uint16_t par, uint32_t value, uint16_t n) {
+    return b.write(b.ctx, &v, 0, par, reinterpret_cast<const uint8_t*>(&value), n, &info);
+  };
+  const auto rd = [&](uint16_t par) {
+    uint8_t data[252] = {};
+    uint16_t len = 0;
+    EXPECT_EQ(b.read(b.ctx, &v, 0, par, data, &len, &info), 0u) << par;
+    uint32_t value;
+    std::memcpy(&value, data, 4);
+    return value;
+  };
+  const auto frames = [&](int n) {
+    v.transport = 3;
+    for (int k = 0; k < n; ++k) {
+      v.now_us += 1000u;
+      ++v.frames;
+      b.cycle(b.ctx, &v);
+    }
+    v.transport = 0;
+  };
+  frames(1);
+  // the identification
+  EXPECT_EQ(sim(2, 1, HXR_NET_SIM_SETUP_FRAMES, 3), 0u);
+  EXPECT_EQ(wr(997, 260, 2), 0u);
+  EXPECT_EQ(rd(1126), 1u) << "running";
+  frames(2);
+  EXPECT_EQ(rd(1126), 1u);
+  frames(1);
+  EXPECT_EQ(rd(1126), 0u) << "done after its frames";
+  EXPECT_EQ(sim(2, 1, HXR_NET_SIM_SETUP_END, 2), 0u);
+  EXPECT_EQ(wr(997, 260, 2), 0u);
+  frames(3);
+  EXPECT_EQ(rd(1126), 2u) << "an error";
+  EXPECT_EQ(rd(996), 2u);
+  EXPECT_EQ(wr(997, 260, 2), 0u);
+  EXPECT_EQ(wr(997, 5, 2), 0u);
+  EXPECT_EQ(rd(1126), 4u) << "aborted";
+  float q = 0.5f;
+  uint32_t bits;
+  std::memcpy(&bits, &q, 4);
+  EXPECT_EQ(sim(2, 1, HXR_NET_SIM_QUALITY, bits), 0u);
+  EXPECT_EQ(rd(998), bits);
+  EXPECT_EQ(wr(1101, 0x42C80000u, 4), 0u) << "a setup's parameter kept as written";
+  EXPECT_EQ(rd(1101), 0x42C80000u);
+  // the holding-brake test: 2 ms
+  const float two_ms = 0.002f;
+  std::memcpy(&bits, &two_ms, 4);
+  EXPECT_EQ(wr(1266, bits, 4), 0u);
+  EXPECT_EQ(sim(2, 1, HXR_NET_SIM_BRAKE_POS_ERROR, 17), 0u);
+  EXPECT_EQ(wr(86, 1, 2), 0u);
+  EXPECT_EQ(rd(8) & 0x18u, 0x8u) << "running";
+  frames(2);
+  EXPECT_EQ(rd(8) & 0x18u, 0u) << "passed";
+  EXPECT_EQ(rd(323), 17u);
+  EXPECT_EQ(sim(2, 1, HXR_NET_SIM_BRAKE_FAIL, 1), 0u);
+  EXPECT_EQ(wr(86, 1, 2), 0u);
+  frames(2);
+  EXPECT_EQ(rd(8) & 0x18u, 0x10u) << "failed";
+  // the power meter: one measurement every 2 ms
+  EXPECT_EQ(wr(1140, 2000, 4), 0u);
+  EXPECT_EQ(wr(1139, 1, 1), 0u);
+  frames(2);
+  EXPECT_EQ(rd(1143), 1u);
+  EXPECT_EQ(rd(1142), 2000u);
+  frames(2);
+  EXPECT_EQ(rd(1143), 2u);
+  EXPECT_EQ(sim(2, 1, HXR_NET_SIM_PM_JUMP, 3), 0u);
+  frames(2);
+  EXPECT_EQ(rd(1143), 6u) << "three measurements lost";
+  EXPECT_EQ(sim(2, 1, HXR_NET_SIM_PM_RESTART, 0), 0u);
+  frames(2);
+  EXPECT_EQ(rd(1143), 1u) << "restarted";
+  EXPECT_EQ(wr(1139, 0, 1), 0u);
+  frames(4);
+  EXPECT_EQ(rd(1143), 1u) << "stopped";
+  // the power-stage test mode and status bit 26
+  EXPECT_EQ(wr(866, 0x205u, 4), 0u);
+  EXPECT_EQ(rd(866), 0x205u);
+  EXPECT_EQ(status[0] & (1u << 26), 0u);
+  EXPECT_EQ(sim(2, 1, HXR_NET_SIM_STATUS26, 1), 0u);
+  frames(1);
+  EXPECT_NE(status[0] & (1u << 26), 0u);
+  EXPECT_EQ(sim(2, 9, HXR_NET_SIM_STATUS26, 1), HXR_NET_ERR_PARAM) << "no such node";
+}
+
 // The nodes of one interface couple to each other: node 2 receives node 1's send
 // channel 1 by its station number. Node 1's monitors, configured by ParID, and its
 // status word reach the manager's channel record.

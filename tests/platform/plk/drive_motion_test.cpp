@@ -1,7 +1,8 @@
 // The motion behaviour of a simulated drive, frame by frame over the cyclic entries of a
 // task class: the status bits of a movement, a stop, homing and the controller, the error
-// queue with its bits, the end of a parameter sequence, the identification states, and
-// the ParIDs its store keeps for a descriptor table that lacks them.
+// queue with its bits, the end of a parameter sequence, and the ParIDs its store keeps
+// for a descriptor table that lacks them (the identification of the drive setups is the
+// drive-control library's network drive's: hxr_net_drive_test).
 #include <gtest/gtest.h>
 #include <cstring>
 #include "zr/plk.h"
@@ -23,7 +24,7 @@ class DriveMotion : public ::testing::Test {
     ASSERT_EQ(zr_plk_add_node(3, 1, FALSE), 0u);
     const ZR_DRIVE_PARID_DESC pars[] = {{93, 2}, {115, 6}, {183, 6}, {1126, 4}};
     ASSERT_EQ(zr_drive_set_parids(3, 1, pars, 4), 0u);
-    ZR_DRIVE_MOTION_CFG cfg{3, 2, 2, 4, ZR_DRIVE_SETUP_ERROR};
+    ZR_DRIVE_MOTION_CFG cfg{3, 2, 2};
     ASSERT_EQ(zr_drive_motion_on(3, 1, &cfg), 0u);
     UDINT h = 0;
     ASSERT_EQ(plCECreate("%QBPL3.1.0:SINT[12]", req, 2, &h), 0u);
@@ -114,19 +115,6 @@ TEST_F(DriveMotion, ErrorQueueHoldsItsBitsUntilItIsRead) {
   EXPECT_EQ(resp[2] | resp[3] << 8, 7402);
 }
 
-TEST_F(DriveMotion, IdentificationRunsThenEndsAsConfigured) {
-  request(1, 997, 260);
-  request(0, 1126);
-  EXPECT_EQ(answer32(), 1u) << "running";
-  frames(5);
-  request(0, 1126);
-  EXPECT_EQ(answer32(), 2u) << "ended with an error";
-  request(1, 997, 260);
-  request(1, 997, 5);
-  request(0, 1126);
-  EXPECT_EQ(answer32(), 4u) << "aborted";
-}
-
 TEST_F(DriveMotion, ParIDsOutsideTheTableAreStoredToo) {
   request(0, 998);
   EXPECT_EQ(answer32(), 0u);
@@ -167,7 +155,7 @@ TEST_F(DriveMotion, ASecondMotionBehindABootPersonalityTakesTheFirstOnesPlace) {
   ZR_DRIVE_BOOT_CFG boot;
   zr_drive_boot_defaults(&boot);
   ASSERT_EQ(zr_drive_boot_on(3, 1, &boot), 0u);
-  ZR_DRIVE_MOTION_CFG slow{3, 6, 2, 4, ZR_DRIVE_SETUP_DONE};  // homing now ends after 6 frames
+  ZR_DRIVE_MOTION_CFG slow{3, 6, 2};  // homing now ends after 6 frames
   ASSERT_EQ(zr_drive_motion_on(3, 1, &slow), 0u);
   request(1, 167, 0);  // through the boot personality into the motion behaviour behind it
   frames(4);

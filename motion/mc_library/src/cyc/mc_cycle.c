@@ -227,6 +227,16 @@ void mc_cycle_axis(MC_OBJ* o) {
   if (!ele->ready) {
     const uint8_t phase = mc_u8(ax, NC_AX_NET_PHASE);
     if (phase) {
+      /* An axis that stops communicating in the middle of its sequence or while in use
+       * has lost its network as much as one whose drive left the network: it goes to
+       * ErrorStop (and loses its readiness) before it waits in state 1, so that it does
+       * not keep showing the motion of a block that can no longer command it. */
+      const uint16_t s = o->initState;
+      if ((s >= 2 && s <= 9) || (s >= 15 && s <= 19)) {
+        if (!lockMcObj(ax)) return;
+        network_lost(o);
+        unlockMcObj(ax);
+      }
       o->netPhaseSeen = phase;
       o->initState = 1;
     } else if (o->netPhaseSeen && lockMcObj(ax)) {

@@ -15,6 +15,7 @@
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/orv_atomic.h"
+#include "mc_exec_end.h"
 #include <string.h>
 
 #define PAR_STATUS 8u
@@ -192,6 +193,12 @@ static int command_known(uint8_t c) {
   return c == 0 || c == 1 || c == 2 || c == 4 || c == 6 || c == 8 || c == 10 || c == 16;
 }
 
+/* The end of a brake test: the axis the test owned in Homing (770) stands again. */
+static void test_gives_back(ORV10AXIS_typ* ax) {
+  MC_OBJ* o = mc_obj_of(ax);
+  if (o->plcStateNext == mcAXIS_STANDSTILL && o->plcState == HOMING_SUB2) o->plcState = mcAXIS_STANDSTILL;
+}
+
 /* State 0's admission: 0 or the refusal. */
 static uint16_t bc_admit(const MC_KV_BrakeControl_typ* b, const ORV10AXIS_typ* ax) {
   const uint8_t hw = mc_u8(ax, HW_TYPE_BYTE);
@@ -367,6 +374,7 @@ void MC_KV_BrakeControl(MC_KV_BrakeControl_typ* b) {
         if (r == 0) break;
         unlockMcObjParArray(ax, b->listTicket);
         if (r < 0) {
+          if (b->command != 16) test_gives_back(ax);
           bc_fail(b, mcERR_PAR_LIST_OVERFLOW, &ev);
           break;
         }
@@ -379,10 +387,10 @@ void MC_KV_BrakeControl(MC_KV_BrakeControl_typ* b) {
           b->cycleStamp = nc_cycles();
           b->state = 5;
         } else if (b->status & STATUS_TEST_FAILED) {
+          test_gives_back(ax);  /* a failed test leaves the axis standing, not owned */
           bc_fail(b, mcERR_BRAKE_TEST, &ev);
         } else {
-          MC_OBJ* o = mc_obj_of(ax);
-          if (o->plcStateNext == mcAXIS_STANDSTILL && o->plcState == HOMING_SUB2) o->plcState = mcAXIS_STANDSTILL;
+          test_gives_back(ax);
           b->doneLatch = 1;
           ev = MC_EVENT_DONE;
           b->state = 6;
@@ -400,10 +408,7 @@ void MC_KV_BrakeControl(MC_KV_BrakeControl_typ* b) {
       }
       case 6:
       case 255:
-        if (b->Execute && b->edge) break;
-        b->doneLatch = b->busyLatch = 0;
-        b->state = McLeaveError(&b->internalError, &b->errorLatch);
-        again = b->Execute;
+        again = MC_EXEC_LEAVE_END(b) && b->Execute;
         break;
       default:
         b->state = 0;

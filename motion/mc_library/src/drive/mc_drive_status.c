@@ -13,6 +13,7 @@
 #include "mc_locks.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
+#include "mc_exec_end.h"
 #include <string.h>
 
 #define HOMING_IN_PROGRESS 768u
@@ -145,10 +146,8 @@ void MC_KV_GetHardwareInfo(MC_KV_GetHardwareInfo_typ* b) {
       }
       case 20:
       case 255:
-        if (b->Execute && b->edge) break;
+        if (!MC_EXEC_LEAVE_END(b)) break;
         memset(&b->HardwareInfo, 0, sizeof b->HardwareInfo);
-        b->doneLatch = b->busyLatch = 0;
-        b->state = McLeaveError(&b->internalError, &b->errorLatch);
         again = b->Execute;
         break;
       default:

@@ -11,6 +11,7 @@
 #include "mc_trace_obj.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/orv_atomic.h"
+#include "mc_exec_end.h"
 
 #define NT_SUBJECT 404u
 #define NT_START 258u
@@ -108,10 +109,7 @@ void MC_KV_NetTrace(MC_KV_NetTrace_typ* b) {
         break;
       case 40:
       case 255:
-        if (b->Execute && b->edge) break;
-        b->doneLatch = b->busyLatch = 0;
-        b->state = McLeaveError(&b->internalError, &b->errorLatch);
-        again = b->Execute;
+        again = MC_EXEC_LEAVE_END(b) && b->Execute;
         break;
       default:
         b->state = 0;

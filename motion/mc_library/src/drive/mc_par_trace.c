@@ -12,6 +12,7 @@
 #include "mc_trace_obj.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/orv_atomic.h"
+#include "mc_exec_end.h"
 #include <string.h>
 
 #define PT_SUBJECT 304u
@@ -189,10 +190,7 @@ void MC_KV_ParTrace(MC_KV_ParTrace_typ* b) {
       }
       case 40:
       case 255:
-        if (b->Execute && b->edge) break;
-        b->doneLatch = b->busyLatch = 0;
-        b->state = McLeaveError(&b->internalError, &b->errorLatch);
-        again = b->Execute;
+        again = MC_EXEC_LEAVE_END(b) && b->Execute;
         break;
       default:
         b->state = 0;
@@ -283,10 +281,7 @@ void MC_KV_ParTraceConfig(MC_KV_ParTraceConfig_typ* b) {
       }
       case 40:
       case 255:
-        if (b->Execute && b->edge) break;
-        b->doneLatch = b->busyLatch = 0;
-        b->state = McLeaveError(&b->internalError, &b->errorLatch);
-        again = b->Execute;
+        again = MC_EXEC_LEAVE_END(b) && b->Execute;
         break;
       default:
         b->state = 0;

@@ -10,6 +10,7 @@
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/orv_atomic.h"
+#include "mc_exec_end.h"
 
 #define PAR_TEST_MODE 866u
 
@@ -99,10 +100,7 @@ void MC_KV_ConfigPowerStageCheck(MC_KV_ConfigPowerStageCheck_typ* b) {
       }
       case 200:
       case 255:
-        if (b->Execute && b->edge) break;
-        b->doneLatch = b->busyLatch = 0;
-        b->state = McLeaveError(&b->internalError, &b->errorLatch);
-        again = b->Execute;
+        again = MC_EXEC_LEAVE_END(b) && b->Execute;
         break;
       default:
         b->state = 0;

@@ -11,6 +11,7 @@
 #include "mc_locks.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
+#include "mc_exec_end.h"
 
 #define SIM_SUBJECT 150u
 #define SIM_ON 258u
@@ -141,10 +142,7 @@ void MC_KV_Simulation(MC_KV_Simulation_typ* b) {
       }
       case 40:
       case 255:
-        if (b->Execute && b->edge) break;
-        b->doneLatch = b->busyLatch = 0;
-        b->state = McLeaveError(&b->internalError, &b->errorLatch);
-        again = b->Execute;
+        again = MC_EXEC_LEAVE_END(b) && b->Execute;
         break;
       default:
         b->state = 0;

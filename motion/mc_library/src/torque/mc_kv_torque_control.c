@@ -308,13 +308,19 @@ static int state30(Ctx* c) {
   MC_OBJ* o = mc_obj_of(ax);
   McTorqueAxis a;
   McTorqueAxisOf(ax, &a);
-  if (b->modeCopy & MODE_NARROW) {
-    const uint16_t e = McKvTorqueNarrow(b->torqueDrv, b->torqueConstant, mc_f32(ax, NC_AX_SPEED_GAIN), &b->upperDrv,
-                                        &b->lowerDrv);
-    if (e) return error_of(c, e);
-  }
   if (axis_ready(c) == END) return CONT;
   if (!list_begin(b)) return END;
+  /* The window as sent: narrowed from the set-up's values, which take the narrowed ones
+   * only once the list went (or nothing had to go), so that a call that waits for the
+   * list or whose hand-over was refused does not narrow the same window again. */
+  float upper = b->upperDrv, lower = b->lowerDrv;
+  if (b->modeCopy & MODE_NARROW) {
+    const uint16_t e = McKvTorqueNarrow(b->torqueDrv, b->torqueConstant, mc_f32(ax, NC_AX_SPEED_GAIN), &upper, &lower);
+    if (e) {
+      unlockMcObj(ax);
+      return error_of(c, e);
+    }
+  }
   McTorqueList l;
   McTorqueListBegin(&l, ax);
   if (o->plcState == mcAXIS_CONTINUOUS_TORQUE && !b->updateFlag && !b->startFlag) {
@@ -334,20 +340,20 @@ static int state30(Ctx* c) {
   }
   McTorqueEnterRamp(&l, b->rampDrv);
   if (b->modeCopy & MODE_AXIS_WINDOW) {
-    b->upperDrv = McTorqueLimitToMotor(&a, a.maxVelPos);
-    b->lowerDrv = -McTorqueLimitToMotor(&a, a.maxVelNeg);
-    McTorqueEnterHigh(&l, b->upperDrv);
-    McTorqueEnterLow(&l, b->lowerDrv);
+    upper = McTorqueLimitToMotor(&a, a.maxVelPos);
+    lower = -McTorqueLimitToMotor(&a, a.maxVelNeg);
+    McTorqueEnterHigh(&l, upper);
+    McTorqueEnterLow(&l, lower);
   } else {
     float sh_low, sh_high;
     memcpy(&sh_low, o->listShadows + 76, 4);
     memcpy(&sh_high, o->listShadows + 80, 4);
-    if (b->lowerDrv > sh_low || b->upperDrv > sh_high) { /* never a window whose lower end exceeds the upper */
-      McTorqueEnterHigh(&l, b->upperDrv);
-      McTorqueEnterLow(&l, b->lowerDrv);
+    if (lower > sh_low || upper > sh_high) { /* never a window whose lower end exceeds the upper */
+      McTorqueEnterHigh(&l, upper);
+      McTorqueEnterLow(&l, lower);
     } else {
-      McTorqueEnterLow(&l, b->lowerDrv);
-      McTorqueEnterHigh(&l, b->upperDrv);
+      McTorqueEnterLow(&l, lower);
+      McTorqueEnterHigh(&l, upper);
     }
   }
   McTorqueEnterAccel(&l, b->accelDrv);
@@ -359,6 +365,8 @@ static int state30(Ctx* c) {
   }
   if (!b->activeLatch && b->startFlag) McTorqueEnterCommand(&l, MC_TORQUE_START);
   if (l.n == 0) {
+    b->upperDrv = upper;
+    b->lowerDrv = lower;
     o->plcState = mcAXIS_CONTINUOUS_TORQUE;
     o->activeFbId = mcFB_KV_TORQUE_CONTROL;
     o->activeTicket = b->cmdTicket;
@@ -369,6 +377,10 @@ static int state30(Ctx* c) {
     return CONT;
   }
   list_send(b, l.n, MC_LIST_MODE_MOVE, MC_ENTRY_SHADOWED, MC_ACTION_WRITE_VLX, 100);
+  if (b->state == 200) {
+    b->upperDrv = upper;
+    b->lowerDrv = lower;
+  }
   return END;
 }
 

@@ -99,6 +99,20 @@ static float arith_factor(const MC_KV_VelocityControl_typ* b) {
   return v.arithFactor;
 }
 
+/* An error of the axis check. Once the drive was configured (states 30, 31 and 110 come
+ * after the drive functions' list), the error waits for the stop and the write-back, as
+ * every error found while running does; before, nothing is to be given back. */
+static void check_error(Ctx* c, uint16_t number) {
+  MC_KV_VelocityControl_typ* b = c->b;
+  if (b->state == 30u || b->state == 31u || b->state == 110u) {
+    if (!b->pendingError) b->pendingError = number;
+    b->state = 310;
+    return;
+  }
+  b->busyLatch = 0;
+  fail(c, number);
+}
+
 /* The axis check of states 5, 30, 31, 50 and 110: CONT to go on, END when the state's
  * step ended (an error or an abort). */
 static int axis_check(Ctx* c) {
@@ -106,13 +120,11 @@ static int axis_check(Ctx* c) {
   const MC_OBJ* o = mc_obj_of(b->lastAxis);
   const uint16_t s = o->plcState;
   if (s == mcAXIS_ERRORSTOP) {
-    b->busyLatch = 0;
-    fail(c, mcERR_CONTINUOUS_NOT_POSSIBLE);
+    check_error(c, mcERR_CONTINUOUS_NOT_POSSIBLE);
     return END;
   }
   if (!o->axisReady) {
-    b->busyLatch = 0;
-    fail(c, mcERR_MOVE_NOT_ALLOWED);
+    check_error(c, mcERR_MOVE_NOT_ALLOWED);
     return END;
   }
   if (s == mcAXIS_STOPPING || s == mcAXIS_DISABLED || s == mcAXIS_HOMING) {

@@ -192,10 +192,10 @@ static unsigned short setup(Cmd* c, uint16_t subject, uint16_t action) {
     case 0: param = 1; mode = 255; a[812] = a[813] = 0; nc_put32(a, 808, 0); break;
     case 3: a[1094] = a[1095] = 0; nc_put16(a, 1092, nc_get16(a, 1096)); break;
     case 105: a[1018] = a[1019] = 0; nc_put16(a, 1016, nc_get16(a, 1020)); break;
-    case 141: a[830] = a[831] = 0; nc_put16(a, 828, nc_get16(a, 836)); nc_put16(a, 832, 0); break;
-    case 142: a[918] = a[919] = 0; nc_put16(a, 916, nc_get16(a, 924)); nc_put16(a, 920, 0); break;
+    case 141: a[830] = a[831] = 0; nc_put16(a, 828, nc_get16(a, 836)); nc_put32(a, 832, 0); break;
+    case 142: a[918] = a[919] = 0; nc_put16(a, 916, nc_get16(a, 924)); nc_put32(a, 920, 0); break;
     case 143: a[994] = a[995] = 0; nc_put16(a, 992, nc_get16(a, 1004)); nc_put32(a, 996, 0); nc_put32(a, 1000, 0); break;
-    case 144: a[1074] = a[1075] = a[1076] = 0; nc_put16(a, 1072, nc_get16(a, 1080)); break;
+    case 144: a[1074] = a[1075] = 0; nc_put32(a, 1076, 0); nc_put16(a, 1072, nc_get16(a, 1080)); break;
     default: return NC_ACT_SUBJECT;
   }
   a[AX_SETUP_STATE] = 1;

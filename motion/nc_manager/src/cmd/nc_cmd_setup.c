@@ -5,13 +5,16 @@
  * saving of the results to the idle task.
  *
  * Each setup subject has its own command word, done and error bytes and mode word in the
- * setup area. */
+ * setup area, and the identifying setups (the motor setups and the ripple compensation)
+ * a quality word, where the drive's quality (998) is kept for the motion library's setup
+ * blocks to report. */
 #include "cmd/nc_cmd_setup.h"
 #include "cmd/nc_action.h"
 #include "cmd/nc_axis_init.h"
 #include "nc_errrec.h"
 #include "nc_idle.h"
 #include "net/nc_net.h"
+#include "orv10/orv_atomic.h"
 #include <string.h>
 
 #define PARID_IDENT_STATE 1126u
@@ -21,19 +24,27 @@
 
 typedef struct SetupKind {
   uint8_t subject;
-  uint16_t cmd_word, done, error, mode_word;  /* 0: none */
+  uint16_t cmd_word, done, error, mode_word, quality;  /* 0: none */
 } SetupKind;
 
 static const SetupKind kinds[] = {
-    {1, 0, 812, 813, 0},          {3, 1092, 1094, 1095, 1096},   {105, 1016, 1018, 1019, 1020},
-    {141, 828, 830, 831, 836},    {142, 916, 918, 919, 924},     {143, 992, 994, 995, 1004},
-    {144, 1072, 1074, 1075, 1080},
+    {1, 0, 812, 813, 0, 0},          {3, 1092, 1094, 1095, 1096, 0},   {105, 1016, 1018, 1019, 1020, 0},
+    {141, 828, 830, 831, 836, 832},  {142, 916, 918, 919, 924, 920},   {143, 992, 994, 995, 1004, 0},
+    {144, 1072, 1074, 1075, 1080, 1076},
 };
 
 static const SetupKind* kind_of(unsigned subject) {
   for (unsigned i = 0; i < sizeof kinds / sizeof kinds[0]; ++i)
     if (kinds[i].subject == subject) return &kinds[i];
   return NULL;
+}
+
+/* The bytes of the setup area that the motion library's setup blocks poll from their
+ * tasks are stored by release, each after what it announces (the results before the
+ * done flag, the flags before the area's end). */
+static void set_u8(uint8_t* area, unsigned ofs, uint8_t v) { orv_atomic_release_u8(area + ofs, v); }
+static void set_u16(uint8_t* area, unsigned ofs, uint16_t v) {
+  orv_atomic_release_u16((uint16_t*)(void*)(area + ofs), v);
 }
 
 static uint8_t* area_of(NC_OBJ_ELE* ele) {
@@ -49,9 +60,9 @@ static void cmd_word(uint8_t* area, const SetupKind* k, uint16_t v) {
  * command word 0. */
 static void setup_failed(NC_OBJ_ELE* ele, uint8_t* area, const SetupKind* k) {
   uint8_t* as = nc_axis_state(ele);
-  area[AX_SETUP_STATE] = 0;
-  nc_put16(area, AX_SETUP_CMD, 0);
-  if (k) area[k->error] = 1;
+  if (k) set_u8(area, k->error, 1);
+  set_u8(area, AX_SETUP_STATE, 0);
+  set_u16(area, AX_SETUP_CMD, 0);
   cmd_word(area, k, 0);
   as[AS_SETUP_SUBJECT] = 0;
   nc_put16(as, AS_SETUP_STATUS, 0);
@@ -83,10 +94,10 @@ unsigned cmd_ax_setup(NC_MOD* mod, NC_OBJ_ELE* ele) {
     if (as[AS_SETUP_ACTIVE] || as[AS_SETUP_SAVE]) {
       write_err_rec_cmd(mod, ele, NC_ERR_SETUP_ACTIVE, 0);
       const uint8_t running = as[AS_SETUP_SUBJECT];
-      area[AX_SETUP_STATE] = 1;
-      nc_put16(area, AX_SETUP_CMD, running);
+      set_u8(area, AX_SETUP_STATE, 1);
+      set_u16(area, AX_SETUP_CMD, running);
       if (running != subject) {
-        if (k) area[k->error] = 1;
+        if (k) set_u8(area, k->error, 1);
         cmd_word(area, k, 0);
       } else {
         cmd_word(area, k, nc_get16(as, AS_SETUP_STATUS));
@@ -147,7 +158,7 @@ unsigned cmd_ax_setup(NC_MOD* mod, NC_OBJ_ELE* ele) {
     nc_put16(as, AS_SETUP_COUNTDOWN, nc_get16(as, AS_SETUP_INTERVAL));
     nc_put16(as, AS_SETUP_STATUS, nc_get16(area, k && k->cmd_word ? k->cmd_word : AX_SETUP_CMD));
     if (subject == 105u && nc_get32(as, AS_OVERRIDE_SENT) == 0xFFFFFFFFu) as[AS_OVERRIDE_FLAGS] |= 0x02u;
-    area[AX_SETUP_RUNNING] = 1;
+    set_u8(area, AX_SETUP_RUNNING, 1);
   } else {
     setup_failed(ele, area, k);
   }
@@ -167,9 +178,9 @@ unsigned cmd_ax_setup_save(NC_MOD* mod, NC_OBJ_ELE* ele) {
     return 0;
   }
   write_err_rec_cmd(mod, ele, NC_ERR_SETUP_ACTIVE, 0);
-  area[AX_SETUP_STATE] = (uint8_t)((as[AS_SETUP_ACTIVE] ? 1u : 0u) | (as[AS_SETUP_SAVE] ? 2u : 0u));
-  nc_put16(area, AX_SETUP_CMD, as[AS_SETUP_SUBJECT]);
-  area[AX_SETUP_ERR_SAVE] = 1;
+  set_u8(area, AX_SETUP_STATE, (uint8_t)((as[AS_SETUP_ACTIVE] ? 1u : 0u) | (as[AS_SETUP_SAVE] ? 2u : 0u)));
+  set_u16(area, AX_SETUP_CMD, as[AS_SETUP_SUBJECT]);
+  set_u8(area, AX_SETUP_ERR_SAVE, 1);
   return 0;
 }
 
@@ -178,9 +189,9 @@ unsigned cmd_ax_setup_save(NC_MOD* mod, NC_OBJ_ELE* ele) {
 static unsigned close_setup(NC_OBJ_ELE* ele, uint8_t* area, const SetupKind* k) {
   uint8_t* as = nc_axis_state(ele);
   cmd_word(area, k, 0);
-  area[AX_SETUP_STATE] = 0;
-  area[AX_SETUP_RUNNING] = 0;
-  nc_put16(area, AX_SETUP_CMD, 0);
+  set_u8(area, AX_SETUP_STATE, 0);
+  set_u8(area, AX_SETUP_RUNNING, 0);
+  set_u16(area, AX_SETUP_CMD, 0);
   as[AS_SETUP_SUBJECT] = 0;
   nc_put16(as, AS_SETUP_STATUS, 0);
   nc_put32(as, AS_IDENT_WORD, 0xFFFFFFFFu);
@@ -223,7 +234,7 @@ unsigned cmd_read_pident_state(NC_MOD* mod, NC_OBJ_ELE* ele) {
       return 0;
     }
     if (word & SETUP_STATE_FAILED) {
-      if (k) area[k->error] = 1;
+      if (k) set_u8(area, k->error, 1);
       return close_setup(ele, area, k);
     }
     ele->cmd_end = 2;
@@ -236,9 +247,10 @@ unsigned cmd_read_pident_state(NC_MOD* mod, NC_OBJ_ELE* ele) {
     if (!ok) return close_setup(ele, area, k);
     float quality;
     memcpy(&quality, nc_step_answer(mod, ele), 4);
+    if (k && k->quality) memcpy(area + k->quality, &quality, 4);
     if (quality == 0.0f) {
       as[AS_IDENT_BYTES] |= 0x02u;
-      if (k) area[k->error] = 1;
+      if (k) set_u8(area, k->error, 1);
       return close_setup(ele, area, k);
     }
     nc_init_list_clear(l);
@@ -247,7 +259,7 @@ unsigned cmd_read_pident_state(NC_MOD* mod, NC_OBJ_ELE* ele) {
   }
   if (ele->cmd_end != 4) return 0;
   if (par_read_execute(mod, ele, l, 0) == 1) return 1;
-  if (k) area[l->result == 1 ? k->done : k->error] = 1;
+  if (k) set_u8(area, l->result == 1 ? k->done : k->error, 1);
   if (subject == 105u) as[AS_CTRL_MODE] = area[AX_CTRL_MODE];
   return close_setup(ele, area, k);
 }

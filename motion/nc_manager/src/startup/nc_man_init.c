@@ -235,6 +235,9 @@ unsigned nc_man_init_sys1(void) {
     return NC_ERR_STARTUP;
   }
   l->mc_loaded = (uint8_t)mc_loaded;
+  /* with the motion library the PLCopen state is kept for both axes of every channel,
+   * and the command steps report their end in the axis state record */
+  for (NC_MOD* m = l->first_module; m; m = m->next) m->plcopen_state_mode = (uint8_t)(mc_loaded ? 1u : 0u);
   NC_LIST_LAYOUT lay;
   nc_list_layout(&info, &lay);
   nc_hxr_init_records(l, &info, (uint8_t*)l + lay.hxr_area);

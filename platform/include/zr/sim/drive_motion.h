@@ -17,8 +17,8 @@
  *   number, u32 information}, or zeros when it is empty; while not empty the queue holds
  *   bit 16 (14) for errors and bit 17 (15) for warnings (numbers from 32768 up).
  * - 752 (636) starts a parameter sequence; with an abort armed it enters error 7402.
- * - 997 identification command: 260 starts it (1126 reads bit 0 for `setup_frames`
- *   frames, then 0, bit 1 or bit 2 by `setup_outcome`), 5 and 261 abort it (bit 2).
+ * - The drive setups (the identification of 995 to 998 and 1126) are not modelled here:
+ *   the drive-control library's network drive has them (its hxr_net_setup.h).
  * - Every other ParID stores what is written and answers it when read, also ParIDs the
  *   store's descriptor table lacks (up to 6 bytes each).
  * Answers of 33002 or 1002 for a ParID come from zr_drive_error. */
@@ -27,16 +27,10 @@
 #include "zr/types.h"
 ZR_BEGIN_C
 
-#define ZR_DRIVE_SETUP_DONE    0u
-#define ZR_DRIVE_SETUP_ERROR   1u
-#define ZR_DRIVE_SETUP_ABORTED 2u
-
 typedef struct ZR_DRIVE_MOTION_CFG {
   UDINT move_frames;    /* frames a movement runs */
   UDINT homing_frames;  /* frames until homing reports its end */
   UDINT stop_frames;    /* frames a stop runs */
-  UDINT setup_frames;   /* frames an identification runs */
-  UINT setup_outcome;   /* ZR_DRIVE_SETUP_* */
 } ZR_DRIVE_MOTION_CFG;
 
 /* Puts the motion behaviour in front of the node's current behaviour (0 done): what it

@@ -1,71 +1,107 @@
-// A drive setup through the loaded modules (the NC manager and the motion library as the
-// controller loads them, the drive-control library as the POWERLINK drive): the setup's
-// identification is played by the platform's motion behaviour put in front of the library
-// drive (997 starts it, 1126 reports it running for a few frames, then done; 998 the
-// quality).
+// Drive setups through the loaded modules (the NC manager and the motion library as the
+// controller loads them, the drive-control library's network drive as the POWERLINK
+// drive): the drive's identification is the network drive's own (997 starts it, 1126
+// reports it running for the frames the test sets, then its end; 998 the quality the test
+// sets as the drive's hardware would).
 #include <gtest/gtest.h>
 #include <cstring>
-#include "mc_fixture.hpp"
+#include "mc_drive_rig.hpp"
 #include "mc_locks.h"
 #include "mc_records.h"
 #include "orv10/mc/mc_drive.h"
-#include "zr/sim/drive_motion.h"
 
 namespace {
 
-using mctest::McFixture;
-
-class McSetupScenario : public McFixture {
+class McSetupScenario : public mctest::McDriveRig {
  protected:
   void SetUp() override {
-    McFixture::SetUp();
-    drive_kind = Drive::Library;
-    boot(1, Library::Module);
+    McDriveRig::SetUp();
     if (HasFatalFailure()) return;
-    x1 = axis(1);
-    ASSERT_NE(x1, nullptr);
-    o = mc_obj_of(x1);
-    ASSERT_TRUE(until([&] { return o->initState == 18 && o->pMcMod->cycCfgState == 9; }, 30000))
-        << "initState " << o->initState << ": " << logText();
-    ASSERT_TRUE(until([&] { return o->plcState == 256; })) << "plcState " << o->plcState;
-    const ZR_DRIVE_MOTION_CFG motion{5, 5, 5, 40, ZR_DRIVE_SETUP_DONE};
-    ASSERT_EQ(zr_drive_motion_on(1, 1, &motion), 0u);
-    const float quality = 0.9f;
-    ASSERT_EQ(zr_drive_motion_put(1, 1, 0, 998, &quality, 4), 0u);
+    librarySim(1, HXR_NET_SIM_SETUP_FRAMES, 40);
+    librarySimReal(1, HXR_NET_SIM_QUALITY, 0.9f);
   }
-  template <class F>
-  bool until(F done, int cycles = 3000) {
-    for (int i = 0; i < cycles && !done(); ++i) cycle();
-    return done();
+  // Runs a setup block until it ends; whether the axis showed 769 while it ran.
+  template <class T>
+  bool run(const char* name, T& b) {
+    auto fn = block<T>(name);
+    if (!fn) return false;
+    b.Axis = x1;
+    b.Execute = 1;
+    bool saw_running = false;
+    for (int i = 0; i < 5000; ++i) {
+      fn(&b);
+      if (b.Busy && o->plcState == 769) saw_running = true;
+      if (b.Done || b.Error || b.CommandAborted) break;
+      cycle();
+    }
+    return saw_running;
   }
-  ORV10AXIS_typ* x1 = nullptr;
-  MC_OBJ* o = nullptr;
+  // The identification's command as the drive holds it.
+  uint16_t driveCommand() {
+    uint8_t frame[8] = {1, 0, 997 & 0xFF, 997 >> 8}, answer[16] = {};
+    UDINT len = 0;
+    EXPECT_TRUE(zr_drive_dispatch_acyclic(1, 1, frame, 4, answer, sizeof answer, &len));
+    uint16_t v = 0;
+    std::memcpy(&v, answer + 4, 2);
+    return v;
+  }
 };
 
 TEST_F(McSetupScenario, ControllerSetupRunsAndEndsDone) {
-  auto fn = reinterpret_cast<void (*)(MC_KV_SetupController_typ*)>(zr_module_symbol(mc, "MC_KV_SetupController"));
-  ASSERT_NE(fn, nullptr);
   MC_KV_SetupController_typ b{};
-  b.Axis = x1;
   b.Command = 260;
   b.Parameter.Mode = 1;
   b.Parameter.MaxDistance = 1000.0f;
-  b.Execute = 1;
-  bool saw_running = false;
-  for (int i = 0; i < 5000 && !b.Done && !b.Error && !b.CommandAborted; ++i) {
-    fn(&b);
-    if (b.Busy && o->plcState == 769) saw_running = true;
-    if (b.Done || b.Error || b.CommandAborted) break;
-    cycle();
-  }
-  EXPECT_TRUE(saw_running) << "plcState 769 while the setup runs";
+  EXPECT_TRUE(run("MC_KV_SetupController", b)) << "plcState 769 while the setup runs";
   ASSERT_TRUE(b.Done) << "ErrorID " << b.ErrorID << " aborted " << int(b.CommandAborted) << ": " << logText();
   EXPECT_EQ(b.Quality, 0.0f) << "the controller setup reports no quality";
   EXPECT_EQ(o->plcState, 256u);
   EXPECT_EQ(o->setupSema.lock, 0u);
-  uint16_t command = 0;
-  zr_drive_motion_get(1, 1, 0, 997, &command, 2);
-  EXPECT_EQ(command, 260u);
+  EXPECT_EQ(driveCommand(), 260u);
+}
+
+// The motor setups report the quality the drive identified (the NC manager keeps it in
+// the setup's record, where the blocks read it).
+TEST_F(McSetupScenario, MotorSetupsReportTheDrivesQuality) {
+  librarySimReal(1, HXR_NET_SIM_QUALITY, 0.9f);
+  MC_KV_SetupInductionMotor_typ im{};
+  im.Command = 260;
+  im.Parameter.Mode = 1;
+  im.Parameter.RatedVoltage = 400.0f;
+  im.Parameter.RatedCurrent = 2.5f;
+  im.Parameter.RatedSpeed = 1450.0f;
+  im.Parameter.RatedFrequency = 50.0f;
+  im.Parameter.PowerFactor = 0.8f;
+  EXPECT_TRUE(run("MC_KV_SetupInductionMotor", im));
+  ASSERT_TRUE(im.Done) << im.ErrorID << " aborted " << int(im.CommandAborted);
+  EXPECT_EQ(im.Quality, 0.9f);
+  EXPECT_EQ(o->setupSema.lock, 0u);
+  ASSERT_TRUE(until([&] { return o->plcState == 256; }));
+  librarySimReal(1, HXR_NET_SIM_QUALITY, 0.75f);
+  MC_KV_SetupSynchronMotor_typ sm{};
+  sm.Command = 260;
+  sm.Parameter.Mode = 1;
+  sm.Parameter.RatedVoltage = 400.0f;
+  sm.Parameter.PolePairs = 3;
+  EXPECT_TRUE(run("MC_KV_SetupSynchronMotor", sm));
+  ASSERT_TRUE(sm.Done) << sm.ErrorID << " aborted " << int(sm.CommandAborted);
+  EXPECT_EQ(sm.Quality, 0.75f);
+}
+
+// A quality of 0.0 is a failed identification: the ripple compensation's setup ends in
+// 29299 without a quality.
+TEST_F(McSetupScenario, QualityZeroFailsTheSetup) {
+  librarySimReal(1, HXR_NET_SIM_QUALITY, 0.0f);
+  MC_KV_SetupIsqRipple_typ b{};
+  b.Command = 260;
+  b.Parameter.Mode = 1;
+  b.Parameter.Speed = 10.0f;
+  run("MC_KV_SetupIsqRipple", b);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(b.ErrorID, 29299u);
+  EXPECT_EQ(b.Quality, 0.0f);
+  EXPECT_EQ(o->setupSema.lock, 0u);
+  EXPECT_EQ(o->plcState, 256u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <limits>
 #include "mc_torque_rig.hpp"
 #include "mc_command.h"
+#include "mc_locks.h"
 #include "mc_torque_calc.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_torque.h"
@@ -201,6 +202,128 @@ TEST_F(McTorqueKv, TimeLimitStopsTheFunctionThenReports29311) {
   EXPECT_TRUE(b.Error);
   EXPECT_EQ(b.ErrorID, 29311);
   EXPECT_TRUE(stop_first) << "the error shows once the stop list was accepted";
+}
+
+}  // namespace
+
+namespace {
+
+using mctest::HandedList;
+
+float entry(const HandedList& l, uint16_t par) {
+  for (const auto& e : l.e)
+    if (e.par == par) return e.f();
+  return std::nanf("");
+}
+
+// The window narrowed by the torque's speed error is narrowed once per value set-up: an
+// update that waits for the list (held by another block) sends the window of its inputs
+// narrowed once, however many calls it waited. Narrowed again in every waiting call, the
+// window shrank until it closed (29217).
+TEST_F(McTorqueKv, NarrowedWindowWaitingForTheListIsNarrowedOnce) {
+  rig.putf(NC_AX_SPEED_GAIN, 0.5f);
+  MC_KV_TorqueControl_typ b = block();
+  b.Mode = 4;  // b = 2 / ((1.4142135 / 1.4142135) x 0.5) = 4
+  ASSERT_TRUE(run(b, [&] { return b.state == 200 && b.savedState == 10; }));
+  b.torqueConstant = 1.4142135f;  // the read list (567/265) answered
+  rig.obj(0)->parList.hdr.accepted = 1;
+  rig.obj(0)->parList.hdr.transferred = 1;
+  rig.served = rig.calls.size();
+  ASSERT_TRUE(run(b, [&] { return b.state == 100; })) << b.ErrorID << " state " << int(b.state) << " saved " << b.savedState;
+  const HandedList* start = rig.last();
+  ASSERT_TRUE(start);
+  EXPECT_FLOAT_EQ(entry(*start, 1385), 6.0f);
+  EXPECT_FLOAT_EQ(entry(*start, 1384), -1.0f);
+  status(b, 1);
+  ASSERT_TRUE(run(b, [&] { return b.Active; }, 4));
+  uint8_t other = 0;
+  ASSERT_TRUE(lockMcObjParArray(rig.ax(0), &other));
+  b.PosSpeedLimit = 12.0f;
+  b.Update = 1;
+  for (int i = 0; i < 4; ++i) {
+    MC_KV_TorqueControl(&b);
+    rig.serve();
+  }
+  EXPECT_EQ(b.state, 30) << "waiting for the list";
+  unlockMcObjParArray(rig.ax(0), other);
+  ASSERT_TRUE(run(b, [&] { return b.UpdateDone || b.Error; })) << int(b.state);
+  EXPECT_FALSE(b.Error) << b.ErrorID;
+  const HandedList* upd = rig.last();
+  ASSERT_TRUE(upd);
+  EXPECT_FLOAT_EQ(entry(*upd, 1385), 8.0f);
+  EXPECT_TRUE(std::isnan(entry(*upd, 1384))) << "the lower limit unchanged, not sent";
+}
+
+}  // namespace
+
+namespace {
+
+// The extended block's refusals at the start: a virtual axis (29235), an axis state no
+// torque control starts from (29238), a real axis MC_Power did not switch on (29207);
+// each with nothing sent but the refusal.
+TEST(McTorqueKvStart, Refusals) {
+  struct Case {
+    const char* what;
+    int axis;
+    uint16_t plcState;
+    uint8_t ready;
+    uint16_t error;
+  } const cases[] = {{"virtual axis", 1, mcAXIS_STANDSTILL, 1, 29235},
+                     {"Homing", 0, mcAXIS_HOMING, 1, 29238},
+                     {"Stopping", 0, mcAXIS_STOPPING, 1, 29238},
+                     {"not switched on by MC_Power", 0, mcAXIS_STANDSTILL, 0, 29207},
+                     {"ready in StandStill", 0, mcAXIS_STANDSTILL, 1, 0}};
+  for (const Case& c : cases) {
+    mctest::TorqueRig r;
+    r.mcmod(0)->cyc.areasInRotation = 1;
+    r.obj(c.axis)->axisReady = c.ready;
+    r.obj(c.axis)->plcState = c.plcState;
+    MC_KV_TorqueControl_typ b{};
+    b.Axis = r.ax(c.axis);
+    b.Torque = 1.0f;
+    b.PosSpeedLimit = 10.0f;
+    b.NegSpeedLimit = -10.0f;
+    b.StartSignal = 1;
+    b.Enable = 1;
+    for (int i = 0; i < 60 && b.state != 100 && !b.Error; ++i) {
+      MC_KV_TorqueControl(&b);
+      r.serve();
+    }
+    EXPECT_EQ(b.ErrorID, c.error) << c.what;
+    if (!c.error) continue;
+    EXPECT_TRUE(b.Error && !b.Busy && !b.Active) << c.what;
+    for (const HandedList& l : r.lists) EXPECT_NE(l.fb, mcFB_KV_TORQUE_CONTROL) << c.what << ": a list went";
+    b.Enable = 0;
+    MC_KV_TorqueControl(&b);
+    EXPECT_FALSE(b.Error) << c.what;
+  }
+}
+
+// ErrorStop while the function runs is reported at once (29216): the drive has stopped
+// the function itself.
+TEST_F(McTorqueKv, ErrorStopWhileRunningIs29216AtOnce) {
+  MC_KV_TorqueControl_typ b = block();
+  ASSERT_TRUE(run(b, [&] { return b.state == 100; }));
+  status(b, 1);
+  ASSERT_TRUE(run(b, [&] { return b.Active; }, 4));
+  rig.obj(0)->plcState = mcAXIS_ERRORSTOP;
+  const size_t before = rig.lists.size();
+  MC_KV_TorqueControl(&b);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(b.ErrorID, 29216);
+  EXPECT_FALSE(b.Busy || b.Active);
+  EXPECT_EQ(rig.lists.size(), before);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0) << "the list lock given back";
+}
+
+TEST_F(McTorqueKv, LostNetworkIs29265) {
+  MC_KV_TorqueControl_typ b = block();
+  ASSERT_TRUE(run(b, [&] { return b.state == 100; }));
+  rig.axes[0].put8(NC_AX_NET_UP, 0);
+  MC_KV_TorqueControl(&b);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(b.ErrorID, 29265);
+  EXPECT_FALSE(b.Busy || b.Active);
 }
 
 }  // namespace

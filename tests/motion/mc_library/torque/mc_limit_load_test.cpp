@@ -87,6 +87,26 @@ TEST_F(McLoadLimit, BothDirectionsRedirectWriteTheLoadAndComeBack) {
   EXPECT_FALSE(b.Error);
 }
 
+// A redirection the drive refuses (29230) is held until the limiter input was pointed back
+// at its default; then it is reported, with the use flags and the list lock given back.
+TEST_F(McLoadLimit, RefusedRedirectionIsReportedAfterTheInputWasPointedBack) {
+  MC_LimitLoad_typ b = block(0);
+  ASSERT_TRUE(run(b, [&] { return b.state == 14; })) << int(b.state);
+  rig.reject_next = true;
+  ASSERT_TRUE(run(b, [&] { return b.Error; }, 20)) << int(b.state);
+  EXPECT_EQ(b.ErrorID, 29230);
+  const auto lists = limitLists();
+  ASSERT_GE(lists.size(), 2u);
+  EXPECT_EQ(pairs(lists.back()), (P{{1484, 248}, {1480, 1}}));
+  EXPECT_EQ(flags(), 0);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0);
+  EXPECT_FALSE(b.Busy || b.Active || b.Limiting);
+  b.Enable = 0;
+  MC_LimitLoad(&b);
+  EXPECT_FALSE(b.Error);
+  EXPECT_EQ(b.state, 0);
+}
+
 TEST_F(McLoadLimit, SameDirectionTwiceIsRefusedTheOtherTakesVariableOne) {
   MC_LimitLoad_typ pos = block(0);
   ASSERT_TRUE(run(pos, [&] { return pos.Active; }));

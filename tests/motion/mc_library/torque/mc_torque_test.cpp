@@ -325,4 +325,64 @@ TEST_F(McTorqueControl, RejectedListIsAnErrorAndInvalidatesTheShadows) {
   EXPECT_EQ(sh, 4294967296.0f);
 }
 
+// The axis states a torque control is refused in (29238), with nothing sent and every
+// other output FALSE; and ErrorStop reached while it runs (29216).
+TEST_F(McTorqueControl, AxisStatesThatRefuse) {
+  struct Case {
+    const char* what;
+    uint16_t plcState;
+    uint16_t error;
+  } const cases[] = {{"Homing", mcAXIS_HOMING, 29238},
+                     {"Stopping", mcAXIS_STOPPING, 29238},
+                     {"ErrorStop", mcAXIS_ERRORSTOP, 29238},
+                     {"velocity control 1794", mcAXIS_CONTINUOUS_VELOCITY, 29238},
+                     {"DiscreteMotion 1536", 1536, 0},
+                     {"SynchronizedMotion 2053", 2053, 0}};
+  for (const Case& c : cases) {
+    mctest::TorqueRig r;
+    r.mcmod(0)->cyc.areasInRotation = 3;
+    r.obj(0)->plcState = c.plcState;
+    MC_TorqueControl_typ b{};
+    b.Axis = r.ax(0);
+    b.Torque = 1.0f;
+    b.Execute = 1;
+    for (int i = 0; i < 40 && b.state != 100 && !b.Error; ++i) {
+      MC_TorqueControl(&b);
+      r.serve();
+    }
+    EXPECT_EQ(b.ErrorID, c.error) << c.what;
+    if (c.error) {
+      EXPECT_TRUE(b.Error && !b.Busy && !b.Active && !b.CommandAborted) << c.what;
+      EXPECT_TRUE(r.lists.empty()) << c.what;
+    } else {
+      EXPECT_EQ(r.obj(0)->plcState, mcAXIS_CONTINUOUS_TORQUE) << c.what;
+    }
+  }
+}
+
+TEST_F(McTorqueControl, ErrorStopWhileRunningIs29216) {
+  MC_TorqueControl_typ b = block();
+  ASSERT_TRUE(run(b, [&] { return b.state == 100; }));
+  rig.obj(0)->plcState = mcAXIS_ERRORSTOP;
+  MC_TorqueControl(&b);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(b.ErrorID, 29216);
+  EXPECT_FALSE(b.Busy || b.Active || b.InTorque || b.CommandAborted);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0) << "the list lock given back";
+  b.Execute = 0;
+  MC_TorqueControl(&b);
+  EXPECT_FALSE(b.Error);
+  EXPECT_EQ(b.state, 0);
+}
+
+TEST_F(McTorqueControl, LostNetworkIs29265) {
+  MC_TorqueControl_typ b = block();
+  ASSERT_TRUE(run(b, [&] { return b.state == 100; }));
+  rig.axes[0].put8(NC_AX_NET_UP, 0);
+  MC_TorqueControl(&b);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(b.ErrorID, 29265);
+  EXPECT_FALSE(b.Busy || b.Active || b.InTorque);
+}
+
 }  // namespace

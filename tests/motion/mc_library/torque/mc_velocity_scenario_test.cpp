@@ -355,6 +355,12 @@ TEST_F(McVelocityScenario, NetworkLostTheCycleHookRestoresTheController) {
   EXPECT_EQ(readDrive(1032) & 0xFFFFu, 0u);
   EXPECT_EQ(readDrive(829) & 0xFFFFu, 0u);
   EXPECT_EQ(f32(114), 0.0f) << "the drive stopped itself";
+  // The axis stopped communicating while in velocity control: it waits in state 1 for its
+  // drive errors to be acknowledged, in ErrorStop and not ready, not in the motion of a
+  // block that can no longer command it.
+  EXPECT_EQ(o->initState, 1u);
+  EXPECT_EQ(o->plcState, mcAXIS_ERRORSTOP);
+  EXPECT_EQ(o->axisReady, 0u);
   b.Enable = 0;
   ASSERT_TRUE(until([&] {
     MC_KV_VelocityControl(&b);

@@ -306,3 +306,99 @@ TEST_F(McVelocityControl, ControllerOffAtTheEndLeavesTheStateToTheCycleHook) {
 }
 
 }  // namespace
+
+namespace {
+
+// The axes and states a velocity control is refused on, in the order they are checked,
+// each ending with the channel's velocity-control lock given back and nothing in the
+// drive changed: another state than StandStill (29238), a CAN interface (29239), a virtual
+// axis or a drive without the function (29235), a real axis MC_Power did not switch on
+// (29207, by the axis check of the save step).
+TEST(McVelocityStart, Refusals) {
+  struct Case {
+    const char* what;
+    int axis;
+    uint16_t plcState;
+    uint8_t ifKind, hw, sim, ready;
+    uint16_t error;
+  } const cases[] = {{"ContinuousMotion 1795", 0, 1795, 1, 1, 0, 1, 29238},
+                     {"Disabled", 0, mcAXIS_DISABLED, 1, 1, 0, 1, 29238},
+                     {"CAN interface", 0, mcAXIS_STANDSTILL, 0, 1, 0, 1, 29239},
+                     {"virtual axis", 1, mcAXIS_STANDSTILL, 1, 1, 0, 1, 29235},
+                     {"hardware-type byte 2", 0, mcAXIS_STANDSTILL, 1, 2, 0, 1, 29235},
+                     {"129 without the simulation byte 2", 0, mcAXIS_STANDSTILL, 1, 129, 0, 1, 29235},
+                     {"not switched on by MC_Power", 0, mcAXIS_STANDSTILL, 1, 1, 0, 0, 29207},
+                     {"129 simulated", 0, mcAXIS_STANDSTILL, 1, 129, 2, 1, 0}};
+  for (const Case& c : cases) {
+    mctest::TorqueRig r;
+    r.mcmod(0)->cyc.writeCap = 20;
+    MC_OBJ* o = r.obj(c.axis);
+    o->plcState = c.plcState;
+    o->axisReady = c.ready;
+    o->dynamicsSource = 255;
+    r.ax(c.axis)->if_kind = c.ifKind;
+    r.axes[static_cast<size_t>(c.axis)].put8(NC_AX_HW_TYPE, c.hw);
+    r.axes[static_cast<size_t>(c.axis)].put8(NC_AX_SIMULATION_MODE, c.sim);
+    MC_KV_VelocityControl_typ b{};
+    b.Axis = r.ax(c.axis);
+    b.Velocity = 1.0f;
+    b.FilterMode = 32;
+    b.Acceleration = b.Deceleration = 10.0f;
+    b.Enable = 1;
+    for (int i = 0; i < 60 && !b.Active && !b.Error; ++i) {
+      MC_KV_VelocityControl(&b);
+      r.serve();
+    }
+    EXPECT_EQ(b.ErrorID, c.error) << c.what;
+    if (!c.error) continue;
+    EXPECT_TRUE(b.Error && !b.Busy && !b.Active) << c.what;
+    EXPECT_EQ(r.mcmod(0)->velocityControlLock.lock, 0) << c.what << ": the lock given back";
+    EXPECT_EQ(r.stops, 0) << c.what;
+    for (const mctest::HandedList& l : r.lists) EXPECT_NE(l.action, 2560u) << c.what << ": a write list went";
+    b.Enable = 0;
+    MC_KV_VelocityControl(&b);
+    EXPECT_FALSE(b.Error) << c.what;
+  }
+}
+
+// ErrorStop while the velocity control runs: the axis is not stopped again, the saved
+// controller values are written back, and then 29216 is reported.
+TEST_F(McVelocityControl, ErrorStopWhileRunningWritesBackThenReports29216) {
+  MC_KV_VelocityControl_typ b = block();
+  ASSERT_TRUE(run(b, [&] { return b.Active; }));
+  rig.obj(0)->plcState = mcAXIS_ERRORSTOP;
+  ASSERT_TRUE(run(b, [&] { return b.Error; })) << b.state;
+  EXPECT_EQ(b.ErrorID, 29216);
+  EXPECT_EQ(stops, 0) << "no stop command in ErrorStop";
+  const HandedList& back = rig.lists.back();
+  EXPECT_TRUE(has(back, 230, 111)) << "the encoder ParID written back";
+  EXPECT_TRUE(has(back, 253, bits(2.5f)));
+  EXPECT_EQ(rig.mcmod(0)->velocityControlLock.lock, 0);
+  EXPECT_EQ(rig.obj(0)->plcState, mcAXIS_ERRORSTOP);
+  b.Enable = 0;
+  MC_KV_VelocityControl(&b);
+  EXPECT_FALSE(b.Error);
+}
+
+// A failed axis check after the drive was configured (here: the axis no longer switched on
+// when the controller values are to be written) still writes the saved controller values
+// back before it reports 29207; ended at once, the drive kept 230 = 113 and the monitor
+// redirection, and the next run saved those as the controller's own.
+TEST_F(McVelocityControl, AxisCheckFailingAfterTheConfigurationStillWritesBack) {
+  MC_KV_VelocityControl_typ b = block();
+  ASSERT_TRUE(run(b, [&] { return b.Active; }));
+  rig.obj(0)->axisReady = 0;
+  b.WriteCtrlParameters = 1;
+  ASSERT_TRUE(run(b, [&] { return b.Error; })) << b.state;
+  EXPECT_EQ(b.ErrorID, 29207);
+  ASSERT_FALSE(rig.lists.empty());
+  const HandedList& back = rig.lists.back();
+  EXPECT_TRUE(has(back, 230, 111)) << "the encoder ParID written back";
+  EXPECT_TRUE(has(back, 788, 114)) << "the monitor data back";
+  EXPECT_EQ(rig.mcmod(0)->velocityControlLock.lock, 0);
+  b.Enable = 0;
+  MC_KV_VelocityControl(&b);
+  EXPECT_FALSE(b.Error);
+}
+
+}  // namespace

@@ -19,7 +19,7 @@ class NcCmdNwc : public ::testing::Test, protected NcStepFixture {
   uint8_t rec[32] = {};
   NC_MOD* m2 = nullptr;
   void SetUp() override {
-    build_steps({3, 3, 2, 3, ZR_DRIVE_SETUP_DONE}, true);
+    build_steps({3, 3, 2}, true);
     m2 = m->next;
     nc_net_Init_Basic_PDO_Mapping(m);
     put<uint32_t>(axb(), 180, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(rec)));

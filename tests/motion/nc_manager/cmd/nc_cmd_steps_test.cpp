@@ -1,8 +1,9 @@
 // Command steps of axes and virtual axes against the simulated drive, cycle by cycle:
 // movements with their group initialisation and 'stop after trigger' mode, homing and
 // its result, stops and halts, the controller switch-on, single writes, the drive's error
-// queue and the end of a parameter sequence, axis setups with their read-back, and the
-// simulation initialisation.
+// queue and the end of a parameter sequence, a setup refused before it runs, and the
+// simulation initialisation (the setups that run are nc_cmd_setup_test's, against the
+// drive-control library's network drive, which has the identification).
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
@@ -295,68 +296,6 @@ TEST_F(NcCmdSteps, ErrorSevenFourOhTwoEndsAWaitingSequence) {
   ASSERT_GE(run(ax_ele), 0);
   EXPECT_EQ(errors(ax_ele), 2u);
   EXPECT_EQ(as(ax_ele)[AS_SEQ_BUSY], 0u);
-}
-
-TEST_F(NcCmdSteps, ControllerSetupRunsToItsReadBack) {
-  ZR_DRIVE_MOTION_CFG cfg{3, 3, 2, 40, ZR_DRIVE_SETUP_DONE};
-  zr_drive_motion_on(kBus, kNode, &cfg);
-  float quality = 0.9f;
-  zr_drive_motion_put(kBus, kNode, 0, 998, &quality, 4);
-  float kv = 12.5f;
-  zr_drive_motion_put(kBus, kNode, 0, 100, &kv, 4);
-  put<uint16_t>(axb(), 1020, 0x0001);  // position controller
-  ASSERT_EQ(ncaction_hw(ax_ele, 16489, 260), 0u);
-  ASSERT_GE(run(ax_ele), 0);
-  const Ids s = sent();
-  EXPECT_EQ(s.front(), 995);
-  EXPECT_EQ(s.back(), 997);
-  EXPECT_EQ(as(ax_ele)[AS_SETUP_ACTIVE], 1u);
-  EXPECT_EQ(nc_get16(as(ax_ele), AS_SETUP_STATUS), 0x0001u) << "the setup's command word";
-  EXPECT_EQ(axb()[805], 1u);
-  EXPECT_FALSE(mask(MASK_SETUP_RUNNING) & bit(ax_ele));
-  // a second setup while this one runs: 32302, the running one untouched
-  put<uint16_t>(axb(), 1096, 1);
-  ASSERT_EQ(ncaction_hw(ax_ele, 16387, 260), 0u);
-  ASSERT_GE(run(ax_ele), 0);
-  EXPECT_EQ(current_error(ax_ele), 32302u);
-  EXPECT_EQ(axb()[1095], 1u) << "the refused setup's error byte";
-  EXPECT_EQ(nc_get16(axb(), 806), 105u) << "the area shows the running setup";
-  EXPECT_EQ(as(ax_ele)[AS_SETUP_SUBJECT], 105u);
-  EXPECT_EQ(as(ax_ele)[AS_SETUP_ACTIVE], 1u);
-  // the poll reads the identification state until it ends, then the read-back
-  zr_drive_log_clear(kBus, kNode);
-  for (int i = 0; i < 200 && as(ax_ele)[AS_SETUP_ACTIVE]; ++i) cycle();
-  ASSERT_GE(run(ax_ele), 0);
-  const Ids r = sent(0);
-  EXPECT_TRUE(has(r, 1126));
-  EXPECT_TRUE(has(r, 998));
-  EXPECT_TRUE(has(r, 328));
-  EXPECT_TRUE(has(r, 100));
-  float got = 0;
-  std::memcpy(&got, axb() + 444, 4);
-  EXPECT_EQ(got, 12.5f);
-  EXPECT_EQ(axb()[1018], 1u) << "done";
-  EXPECT_EQ(axb()[1019], 0u);
-  EXPECT_EQ(axb()[804], 0u);
-  EXPECT_EQ(as(ax_ele)[AS_SETUP_ACTIVE], 0u);
-  EXPECT_EQ(static_cast<int32_t>(nc_get32(as(ax_ele), AS_IDENT_WORD)), -1);
-}
-
-TEST_F(NcCmdSteps, SetupEndsByQualityAndDriveState) {
-  struct Row { const char* what; UINT outcome; float quality; uint8_t done, error; };
-  for (const Row& r : {Row{"failed", ZR_DRIVE_SETUP_ERROR, 1.0f, 0, 1}, Row{"quality 0", ZR_DRIVE_SETUP_DONE, 0.0f, 0, 1},
-                       Row{"good", ZR_DRIVE_SETUP_DONE, 1.0f, 1, 0}}) {
-    ZR_DRIVE_MOTION_CFG cfg{3, 3, 2, 3, r.outcome};
-    zr_drive_motion_on(kBus, kNode, &cfg);
-    zr_drive_motion_put(kBus, kNode, 0, 998, &r.quality, 4);
-    put<uint16_t>(axb(), 1004, 2);
-    axb()[994] = axb()[995] = 0;
-    ASSERT_EQ(ncaction_hw(ax_ele, 16527, 260), 0u);  // motor phasing
-    for (int i = 0; i < 200 && (pending(ax_ele) || as(ax_ele)[AS_SETUP_ACTIVE]); ++i) cycle();
-    EXPECT_EQ(axb()[994], r.done) << r.what;
-    EXPECT_EQ(axb()[995], r.error) << r.what;
-    EXPECT_EQ(as(ax_ele)[AS_SETUP_ACTIVE], 0u) << r.what;
-  }
 }
 
 TEST_F(NcCmdSteps, SetupWithModeZeroIsRefused) {

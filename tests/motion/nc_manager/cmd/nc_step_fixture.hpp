@@ -3,6 +3,7 @@
 // command ends, then reads what reached the drive from its request log.
 #pragma once
 #include <cstring>
+#include <functional>
 #include <vector>
 #include "../cyc/nc_cyclic_fixture.hpp"
 #include "cmd/nc_action.h"
@@ -11,9 +12,12 @@
 #include "zr/sim/drive_motion.h"
 
 struct NcStepFixture : NcCyclicFixture {
-  void build_steps(ZR_DRIVE_MOTION_CFG cfg = {3, 3, 2, 3, ZR_DRIVE_SETUP_DONE}, bool second_node = false) {
+  // Gives the node another behaviour behind the motion behaviour (called in build_steps).
+  std::function<void()> behind_motion;
+  void build_steps(ZR_DRIVE_MOTION_CFG cfg = {3, 3, 2}, bool second_node = false) {
     build_cyclic(3, second_node);
     *nc_mod_initialised(m) = 1;
+    if (behind_motion) behind_motion();
     zr_drive_motion_on(kBus, kNode, &cfg);
     nc_step_entries.command_execute = command_execute;
     nc_step_entries.hprio_command_execute = hprio_command_execute;
