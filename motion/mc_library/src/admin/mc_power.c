@@ -10,6 +10,7 @@
 #include "mc_command.h"
 #include "mc_globals.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/orv_atomic.h"
@@ -154,9 +155,9 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
         p->Status = p->Busy = 1;
         if (!lockMcObj(ax)) break;
         MC_OBJ* o = mc_obj_of(ax);
-        o->activeFbId = o->cmdFbId = mcFB_POWER;
-        ++o->activeTicket;
-        o->ticketCounter = o->activeTicket;
+        /* the block takes the axis with a new ticket, so that a moving block sees
+         * CommandAborted (and no block's old ticket becomes current again) */
+        McTakeAxis(o, mcFB_POWER);
         if (o->plcState != mcAXIS_ERRORSTOP && controller_on(ax))
           o->plcState = o->plcStateNext = drive_command(ax) ? mcAXIS_STOPPING : mcAXIS_STANDSTILL;
         unlockMcObj(ax);
@@ -197,8 +198,7 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
         if (!lockMcObj(ax)) break;
         MC_OBJ* o = mc_obj_of(ax);
         if (o->plcState != mcAXIS_ERRORSTOP) o->plcState = o->plcStateNext = p->offState;
-        o->activeFbId = 0;
-        o->activeTicket = 0;
+        o->activeFbId = 0;  /* given back; the tickets stay */
         unlockMcObj(ax);
         p->state = 0;
         break;

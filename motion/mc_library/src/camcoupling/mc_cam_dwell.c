@@ -479,6 +479,11 @@ static int automat(Ctx* x) {
   } else {
     const unsigned g = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
     if (o->pAutDefault) mc_aut_shadow_reset(&o->automat, o->pAutDefault, 5, mc_f32(ax, g), mc_f32(ax, g + 8u));
+    /* the drive's reset leaves every event leading to its end state: the events that
+     * lead to state 0 (the exit's end, the waits of state 0) must be entered, so the
+     * shadow says the end state too */
+    for (unsigned st = 0; st < 5; ++st)
+      for (unsigned e = 0; e < 5; ++e) o->automat.state[st].s.event[e].nextState = 255;
     static const uint8_t resets[6] = {255, 0, 1, 2, 3, 4};
     for (unsigned i = 0; i < 6; ++i) McDwellDirect(c, &n, McDwellAut(c, MC_SLOT_AUT_RESET_PARAMS), resets[i], 1);
     McDwellDirect(c, &n, McDwellAut(c, MC_SLOT_AUT_FUNCTION_MODE), 2, 4);

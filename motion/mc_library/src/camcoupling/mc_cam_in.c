@@ -43,6 +43,7 @@ enum { CONT = 0, END = 1 };
 typedef struct Ctx {
   MC_CamIn_typ* p;
   uint16_t event;
+  uint8_t locked;  /* the slave's record lock is held by the running handler */
 } Ctx;
 
 int lockCamInSync(uint8_t* l) {
@@ -89,8 +90,23 @@ static uint8_t value1(const MC_CamIn_typ* p) { return mc_cyc_image_u8(sobj(p)->p
 static uint16_t value2(const MC_CamIn_typ* p) { return mc_cyc_image_u16(sobj(p)->pMcMod, (int16_t)p->CamIndexOffset); }
 static int32_t value3(const MC_CamIn_typ* p) { return mc_cyc_image_i32(sobj(p)->pMcMod, (int16_t)p->CamOffsetOffset); }
 
+/* A command that fails while the slave still runs under its ticket (a start or a cam
+ * change refused while coupled, or the configuration's outcome) leaves the state code to
+ * the cycle hook's correction: 2050 goes back to StandStill once the drive stands. The
+ * caller holds the slave's record lock. */
+static void mark_state_correction(const MC_CamIn_typ* p, MC_OBJ* o) {
+  if (o->activeTicket == p->CommandTicket) o->updateErrorPending = 1;
+}
+
 static int fail(Ctx* c, uint16_t number) {
   MC_CamIn_typ* p = c->p;
+  const uint8_t from = p->State;
+  /* from 100 the outcome's handler marks it under the lock it holds; elsewhere the lock
+   * is taken here (busy: the flag is left to the owner's own outcome) */
+  if ((from == 0 || from == 90 || (from == 100 && !c->locked)) && p->StoredSlave && lockMcObj(p->StoredSlave)) {
+    mark_state_correction(p, sobj(p));
+    unlockMcObj(p->StoredSlave);
+  }
   p->ErrorNumber = number;
   p->ErrorLatch = 1;
   p->Busy = 0;
@@ -358,6 +374,17 @@ static void enable_decelerations(MC_CamIn_typ* p, uint16_t* n) {
   enterNewParamValueToParListForce(ax, n, &mode, NULL, 2, 1380, 1);
 }
 
+/* States 10 and 70 while the slave's list is not free: a slave in ErrorStop or taken by
+ * another block ends the command without waiting for the list. */
+static int wait_for_list(Ctx* c) {
+  MC_CamIn_typ* p = c->p;
+  if (!lockMcObj(p->StoredSlave)) return END;
+  const int errorstop = sobj(p)->plcState == MC_CODE_ERRORSTOP, taken = !still_commanded(p);
+  unlockMcObj(p->StoredSlave);
+  if (errorstop) return fail(c, ERR_SYNC);
+  return taken ? aborted(c) : END;
+}
+
 /* ---- state 10: the start move ---- */
 static int start_move(Ctx* c) {
   MC_CamIn_typ* p = c->p;
@@ -366,7 +393,7 @@ static int start_move(Ctx* c) {
   if (new_edge(c)) return CONT;
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = sobj(p);
-  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return END;
+  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return wait_for_list(c);
   int64_t target = (int64_t)o->periodBase + p->SlaveOffsetRaw;
   if (p->StoredStartMode == 1) target += o->periodPos;
   const int bad = target < INT32_MIN || target > INT32_MAX;
@@ -628,7 +655,7 @@ static int configure(Ctx* c) {
   if (McCamInStart(master_units, m->position, p->StoredStartMode, p->MasterOffsetRaw, p->MasterStartValue, &s,
                    &interval))
     return fail(c, ERR_INPUT);
-  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return END;
+  if (!McCoupleListOpen(ax, &p->SlaveListTicket)) return wait_for_list(c);
   if (o->plcState == MC_CODE_ERRORSTOP || !still_commanded(p)) {
     const int errorstop = o->plcState == MC_CODE_ERRORSTOP;
     McCoupleListDrop(ax, p->SlaveListTicket);
@@ -743,26 +770,32 @@ static int configured(Ctx* c) {
   if (out == MC_LIST_PENDING) return END;
   if (!lockMcObj(ax)) return END;
   int r = CONT;
+  c->locked = 1;
   release_list(p);
   if (out == MC_LIST_ACCEPTED) {
     const uint16_t code = o->plcState;
     if (code == MC_CODE_ERRORSTOP) {
       o->cmdVelocityUnits = 0.0f;
+      mark_state_correction(p, o);
       r = fail(c, ERR_INPUT);
     } else {
       if (code != MC_CODE_STOPPING) {
         o->activeTicket = p->CommandTicket;
         o->plcState = MC_CODE_SYNC_CAM;
         o->activeFbId = FB;
+        o->updateErrorPending = 0;
       }
       p->State = 110;
     }
   } else if (out == MC_LIST_ABORTED) {
     r = aborted(c);
   } else {
+    if (o->activeTicket == p->SwitchTicket) o->updateErrorPending = 1;
+    mark_state_correction(p, o);
     o->cmdVelocityUnits = 0.0f;
     r = fail(c, ERR_INPUT);
   }
+  c->locked = 0;
   unlockMcObj(ax);
   return r;
 }
@@ -974,7 +1007,7 @@ void MC_CamIn(MC_CamIn_typ* p) {
   p->ErrorID = 0;
   p->InSync = p->EndOfProfile = 0;
   if (!p->Execute) p->EdgeLatch = 0;
-  Ctx c = {p, 0};
+  Ctx c = {p, 0, 0};
   /* each pass either ends the call or changes the state; a command passes through at
    * most about a dozen states in one call */
   for (unsigned pass = 0; pass < 24u; ++pass) {

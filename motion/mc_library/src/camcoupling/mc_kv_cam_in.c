@@ -84,6 +84,23 @@ static int aborted(Ctx* c) {
   c->event = MC_EVENT_ABORTED;
   return END;
 }
+/* The slave's state code, command fields and automat owner as other blocks and the
+ * cycle hook write them: read under the record lock (0 while it is busy: the step is
+ * repeated in the next call). */
+typedef struct SlaveView {
+  uint16_t code, active_fb, owner;
+  uint8_t active_ticket;
+} SlaveView;
+static int slave_view(const MC_KV_CamIn_typ* p, SlaveView* v) {
+  if (!lockMcObj(p->StoredSlave)) return 0;
+  const MC_OBJ* o = sobj(p);
+  v->code = o->plcState;
+  v->active_fb = o->activeFbId;
+  v->owner = o->automatFbId;
+  v->active_ticket = o->activeTicket;
+  unlockMcObj(p->StoredSlave);
+  return 1;
+}
 static void clear_phase(MC_KV_CamIn_typ* p) {
   p->CoupledLatch = p->StandbyLatch = p->EnteringCamLatch = p->InCamLatch = p->ExitingCamLatch = 0;
   p->EndOfProfileLatch = 0;
@@ -121,11 +138,8 @@ static int16_t cam_index(const MC_KV_CamIn_typ* p) {
 /* Step 4 of the call entry: the status word and the phase rules. */
 static void decode(MC_KV_CamIn_typ* p) {
   MC_OBJ* o = sobj(p);
-  /* the owner under the record lock: another block's configuration writes it */
-  if (!lockMcObj(p->StoredSlave)) return;
-  const uint16_t owner = o->automatFbId;
-  unlockMcObj(p->StoredSlave);
-  if (owner != FB) return;
+  SlaveView sv;
+  if (!slave_view(p, &sv) || sv.owner != FB) return;
   const uint16_t w = status_word(p);
   p->CamType = (uint8_t)(w & 1u);
   p->AutomatStatus = (uint8_t)((w >> 6) & 3u);
@@ -149,7 +163,7 @@ static void decode(MC_KV_CamIn_typ* p) {
     p->CamOffsetTaken = 1;
   }
   if (v2 != p->LastCamOffset && r && p->PrevCamIndex == p->CamIndex && p->PrevCamType == 0 &&
-      (st == 2 || st == 3) && o->plcState == MC_CODE_SYNC_CAM) {
+      (st == 2 || st == 3) && sv.code == MC_CODE_SYNC_CAM) {
     p->EndOfProfileLatch = 1;
     p->LastCamOffset = v2;
   } else {
@@ -157,10 +171,12 @@ static void decode(MC_KV_CamIn_typ* p) {
   }
   p->PrevCamType = p->CamType;
   p->PrevCamIndex = v3;
-  if (((p->PrevCoupled && !p->CoupledLatch) || (st == 255 && o->plcState == MC_CODE_SYNC_CAM)) &&
-      o->activeFbId == FB && lockMcObj(p->StoredSlave)) {
-    o->activeTicket = p->CommandTicket;
-    o->plcState = MC_CODE_STANDSTILL;
+  if (((p->PrevCoupled && !p->CoupledLatch) || (st == 255 && sv.code == MC_CODE_SYNC_CAM)) && sv.active_fb == FB &&
+      lockMcObj(p->StoredSlave)) {
+    if (o->activeFbId == FB) {
+      o->activeTicket = p->CommandTicket;
+      o->plcState = MC_CODE_STANDSTILL;
+    }
     unlockMcObj(p->StoredSlave);
   }
   p->PrevCoupled = p->CoupledLatch;
@@ -216,7 +232,9 @@ static int idle(Ctx* c) {
     if (!axisValid(p->Master, p->StoredMaster, &e)) return fail(c, e);
     p->StoredMaster = p->Master;
   }
-  if (sobj(p)->plcState & 0x800u) return fail(c, ERR_PLC);
+  SlaveView sv;
+  if (!slave_view(p, &sv)) return END;
+  if (sv.code & 0x800u) return fail(c, ERR_PLC);
   if (p->Update) p->UpdateLatch = 1;
   p->StoredMasterParID = p->MasterParID;
   p->BusyLatch = 1;
@@ -242,7 +260,9 @@ static int inputs(Ctx* c) {
     if (p->MasterFactor < 1) e = ERR_INPUT;
   }
   if (e) {
-    if (p->AutomatStatus == 3 && sobj(p)->activeFbId == FB) return to_halt(p, e);
+    SlaveView sv;
+    if (!slave_view(p, &sv)) return END;
+    if (p->AutomatStatus == 3 && sv.active_fb == FB) return to_halt(p, e);
     return fail(c, e);
   }
   /* until a start in Mode 7 or 11 takes a master value, the relative start distance is
@@ -735,6 +755,8 @@ static int configured(Ctx* c) {
   MC_KV_CamIn_typ* p = c->p;
   const enum McListOutcome out = McCoupleListOutcome(p->StoredSlave);
   if (out == MC_LIST_PENDING) return END;
+  SlaveView sv = {0, 0, 0, 0};
+  if (out == MC_LIST_REJECTED && !slave_view(p, &sv)) return END;
   unlockMcObjParArray(p->StoredSlave, p->ListTicket);
   if (out == MC_LIST_ACCEPTED) {
     if (p->UpdateLatch) {
@@ -746,7 +768,7 @@ static int configured(Ctx* c) {
     return END;
   }
   if (out == MC_LIST_ABORTED) return aborted(c);
-  if (sobj(p)->plcState == MC_CODE_SYNC_CAM) return to_halt(p, ERR_INPUT);
+  if (sv.code == MC_CODE_SYNC_CAM) return to_halt(p, ERR_INPUT);
   return fail(c, ERR_INPUT);
 }
 
@@ -850,7 +872,9 @@ static int commands(Ctx* c) {
   MC_KV_CamIn_typ* p = c->p;
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = sobj(p);
-  const uint16_t code = o->plcState;
+  SlaveView sv;
+  if (!slave_view(p, &sv)) return END;
+  const uint16_t code = sv.code;
   if (p->RestartLatch && (p->StartLatch || p->ExitLatch)) return to_halt(p, ERR_MULTI);
   if (p->ExitLatch) {
     if (code != MC_CODE_SYNC_CAM) {
@@ -859,20 +883,20 @@ static int commands(Ctx* c) {
     }
   } else if (p->RestartLatch) {
     if (code == MC_CODE_STANDSTILL) {
-      if (o->automatFbId != FB) {
+      if (sv.owner != FB) {
         p->RestartLatch = 0;
         p->SavedErrorNumber = ERR_NOT_INIT;
         return fail(c, ERR_NOT_INIT);
       }
     } else {
       p->RestartLatch = 0;
-      if (code == MC_CODE_SYNC_CAM && o->activeFbId == FB) return to_halt(p, ERR_PLC);
+      if (code == MC_CODE_SYNC_CAM && sv.active_fb == FB) return to_halt(p, ERR_PLC);
       p->SavedErrorNumber = ERR_PLC;
       return fail(c, ERR_PLC);
     }
   } else if (p->StartLatch) {
     if (code == MC_CODE_SYNC_CAM || code == MC_CODE_STANDSTILL) {
-      if (o->automatFbId != FB) {
+      if (sv.owner != FB) {
         p->StartLatch = 0;
         return fail(c, ERR_NOT_INIT);
       }
@@ -1005,7 +1029,9 @@ static int update(Ctx* c) {
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = sobj(p);
   if (!p->Enable) {
-    p->State = (p->AutomatStatus == 3 && o->activeFbId == FB) ? 22 : 255;
+    SlaveView sv;
+    if (!slave_view(p, &sv)) return END;
+    p->State = (p->AutomatStatus == 3 && sv.active_fb == FB) ? 22 : 255;
     return CONT;
   }
   if (!McCoupleListOpen(ax, &p->ListTicket)) return END;
@@ -1086,23 +1112,28 @@ static int halt_running(Ctx* c) {
   MC_KV_CamIn_typ* p = c->p;
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = sobj(p);
+  /* the slave's state code, owner and ticket as other blocks and the cycle hook write
+   * them: under the record lock (busy: the next call looks again) */
+  if (!lockMcObj(ax)) return END;
   if (move_kind(ax) == 0) {
-    if (lockMcObj(ax)) {
-      if (o->plcState == MC_CODE_SYNC_CAM) o->plcState = MC_CODE_STANDSTILL;
-      unlockMcObj(ax);
-    }
+    /* the coupling ends here only while this block still holds it: a block that took
+     * the slave meanwhile keeps its state code */
+    const int mine = o->activeFbId == FB && o->activeTicket == p->CommandTicket;
+    if (mine && o->plcState == MC_CODE_SYNC_CAM) o->plcState = MC_CODE_STANDSTILL;
+    unlockMcObj(ax);
     if (p->SavedErrorNumber) return fail(c, p->SavedErrorNumber);
     p->State = 0;
     return END;
   }
-  if (o->activeTicket != p->CommandTicket) {
+  const int lost = o->activeTicket != p->CommandTicket;
+  const int estop = !lost && o->plcState == MC_CODE_ERRORSTOP;
+  if (estop) o->activeFbId = 0;
+  unlockMcObj(ax);
+  if (lost) {
     if (p->SavedErrorNumber) return fail(c, p->SavedErrorNumber);
     return aborted(c);
   }
-  if (o->plcState == MC_CODE_ERRORSTOP) {
-    o->activeFbId = 0;
-    return fail(c, ERR_SYNC);
-  }
+  if (estop) return fail(c, ERR_SYNC);
   return END;
 }
 
@@ -1148,14 +1179,19 @@ static int run(Ctx* c) {
 /* The abort check of the call entry (AutomatStatus 3 from the previous call). */
 static int abort_check(Ctx* c) {
   MC_KV_CamIn_typ* p = c->p;
+  ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = sobj(p);
   if (p->AutomatStatus != 3) return 0;
-  if (o->plcState == MC_CODE_ERRORSTOP) {
-    o->activeFbId = 0;
+  if (!lockMcObj(ax)) return 0;  /* busy: the check runs in the next call */
+  const int estop = o->plcState == MC_CODE_ERRORSTOP;
+  if (estop) o->activeFbId = 0;
+  const int held = o->activeFbId == FB && o->activeTicket == p->CommandTicket;
+  unlockMcObj(ax);
+  if (estop) {
     fail(c, ERR_SYNC);
     return 1;
   }
-  if ((o->activeFbId == FB && o->activeTicket == p->CommandTicket) || p->State == 19 || p->State == 20) return 0;
+  if (held || p->State == 19 || p->State == 20) return 0;
   aborted(c);
   return 1;
 }

@@ -1,15 +1,14 @@
 /* The PLCopen state code and the position bookkeeping of an axis (mc_axis_state.h). */
 #include "mc_axis_state.h"
 #include "mc_axis_fields.h"
+#include "mc_owner.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/orv_atomic.h"
 
-/* The owner of the axis is dropped: a block that owned it sees a changed ticket. */
+/* The owner of the axis is dropped: a block that owned it sees a changed ticket (a new
+ * one, which no block holds). */
 static void drop_owner(MC_OBJ* o) {
-  if (o->activeFbId != 0) {
-    ++o->activeTicket;
-    ++o->ticketCounter;
-  }
+  if (o->activeFbId != 0) McTakeAxis(o, 0);
   o->activeFbId = 0;
   o->cmdFbId = 0;
 }

@@ -37,15 +37,6 @@
 #define ERR_DRIVE       29226u
 #define ERR_SYNC        29229u
 
-/* Slots of the slave's ParID table. */
-enum {
-  S_SET_POS = 0, S_MASTER = 43, S_MASTER_START = 47, S_MASTER_INTERVAL = 49, S_MAX_SPEED = 54,
-  S_STATE_IDX = 63, S_EVENT_IDX = 64, S_EV_TYPE = 65, S_EV_ATTR = 66, S_EV_ACTION = 67, S_EV_NEXT = 68,
-  S_CAM_INDEX = 69, S_MASTER_FACT = 70, S_SLAVE_FACT = 71, S_COMP_DIST_M = 72, S_COMP_DIST_S = 73, S_COMP_MODE = 74,
-  S_COMMAND = 77, S_ACT_STATE = 79, S_MAX_ACC = 84, S_MAX_ACC2 = 85, S_COMP_SPEED = 87, S_RESET = 95, S_CONTROL = 96
-};
-
-static const uint16_t recv_pos_parid[5] = {542, 543, 548, 902, 903};
 
 enum { CONT = 0, END = 1 };
 
@@ -54,7 +45,6 @@ typedef struct Ctx {
   uint16_t event;
 } Ctx;
 
-static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
 static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static float speed(const ORV10AXIS_typ* ax) { return mc_f32(ax, NC_AX_SPEED); }
@@ -89,23 +79,12 @@ static int stop_first(Ctx* c, uint16_t number) {
   return CONT;
 }
 
-static uint16_t check(const MC_GearInPos_typ* b, uint32_t flags, int* go) {
-  CheckFunctMultiData k;
-  memset(&k, 0, sizeof k);
-  k.Slave = b->lastSlave;
-  k.LastSlave = b->Slave;
-  k.Master = b->lastMaster;
-  k.LastMaster = b->Master;
-  k.MasterParID = b->acceptedParID;
-  k.LastMasterParID = b->MasterParID;
-  k.Flags = flags;
-  k.Channel = b->channel;
-  *go = CheckFunctMulti(&k);
-  return *go ? k.ErrorID : 0;
+static uint16_t check(MC_GearInPos_typ* b, uint32_t flags, int* go) {
+  const McGearLink l = MC_GEAR_LINK_OF(b);
+  return McGearPairCheck(&l, flags, go);
 }
-#define FLAGS_C (CHECK_MASTER_UNCHANGED | CHECK_SLAVE_UNCHANGED)
-#define FLAGS_B (FLAGS_C | CHECK_SLAVE_CONTROLLER_ON | CHECK_SLAVE_HOMED)
-#define FLAGS_A (FLAGS_B | CHECK_MASTER_INIT_DONE | CHECK_SLAVE_INIT_DONE)
+#define FLAGS_C MC_GEAR_CHECK_UNCHANGED
+#define FLAGS_B MC_GEAR_CHECK_READY
 
 static int master_backwards(const ORV10AXIS_typ* m) {
   return (mc_u8(m, NC_AX_CONTROLLER_ON) != 0 || !real_axis(m)) && speed(m) < -0.5f;
@@ -220,53 +199,28 @@ static int state1(Ctx* c) {
 static int state_transfer(Ctx* c) {
   MC_GearInPos_typ* b = c->b;
   b->Busy = 1;
-  int go;
-  const uint16_t e = check(b, FLAGS_A, &go);
-  if (!go) return END;
-  if (e) {
-    unlockPositionSend(b->lastMaster, b->sendTicket);
-    unlockPositionReceive(b->lastSlave, b->recvTicket);
-    b->Busy = 0;
-    return fail(c, e);
-  }
   const McGearLink l = MC_GEAR_LINK_OF(b);
   uint16_t err = 0;
-  const uint16_t res = McGearMasterTransfer(&l, FB, &err);
-  switch (res) {
-    case MC_MSI_RESTART: b->state = 0; return CONT;
-    case MC_MSI_DONE:
-    case MC_MSI_SAME_CHANNEL: b->state = MC_CYC_READ_START; return CONT;
-    case MC_MSI_ERROR: return fail(c, err ? err : mcERR_CYC_CONFIG);
-    case MC_MSI_ABORTED: return abort_call(c);
-    default:
-      if (b->state < 2 || b->state > 5) b->state = 2;
-      return END;
+  switch (McGearTransferState(&l, FB, &err)) {
+    case MC_GEAR_RESTART: b->state = 0; return CONT;
+    case MC_GEAR_DONE: b->state = MC_CYC_READ_START; return CONT;
+    case MC_GEAR_FAILED: return fail(c, err);
+    case MC_GEAR_ABORTED: return abort_call(c);
+    default: return END;
   }
 }
 
 static int state_cyc(Ctx* c) {
   MC_GearInPos_typ* b = c->b;
   b->Busy = 1;
-  int go;
-  const uint16_t e = check(b, FLAGS_C, &go);
-  if (!go) return END;
-  if (e) {
-    b->Busy = 0;
-    return fail(c, e);
-  }
-  const MC_OBJ* o = mc_obj_of(b->lastSlave);
   const McGearLink l = MC_GEAR_LINK_OF(b);
   uint16_t err = 0;
-  const uint8_t before = b->state;
-  const uint16_t res = McGearStateRead(&l, parid(o, S_ACT_STATE), FB, &err);
-  switch (res) {
-    case MC_CYC_RESTART: b->state = 0; return CONT;
-    case MC_CYC_ABORTED: return abort_call(c);
-    case MC_CYC_ERROR: return fail(c, err ? err : mcERR_CYC_CONFIG);
-    case MC_CYC_DONE: b->state = 9; return CONT;
-    default:
-      if (b->state < 6 || b->state > 8) b->state = before;
-      return END;
+  switch (McGearReadState(&l, McGearSlotParID(mc_obj_of(b->lastSlave), MC_AS_ACT_STATE), FB, &err)) {
+    case MC_GEAR_RESTART: b->state = 0; return CONT;
+    case MC_GEAR_ABORTED: return abort_call(c);
+    case MC_GEAR_FAILED: return fail(c, err);
+    case MC_GEAR_DONE: b->state = 9; return CONT;
+    default: return END;
   }
 }
 
@@ -370,128 +324,57 @@ static int state11(Ctx* c) {
 
 /* ---- the coupling list ---- */
 
-typedef struct List {
-  const ORV10AXIS_typ* ax;
-  MC_OBJ* o;
-  uint16_t n;
-} List;
-
-static void direct(List* l, unsigned slot, const void* v, uint8_t len) {
-  enterNewParamValueToParListForce(l->ax, &l->n, v, NULL, len, parid(l->o, slot), 1);
-}
-static void direct8(List* l, unsigned slot, uint8_t v) { direct(l, slot, &v, 1); }
-static void direct16(List* l, unsigned slot, uint16_t v) { direct(l, slot, &v, 2); }
-static int changed(List* l, unsigned slot, const void* v, void* shadow, uint8_t len) {
-  return enterNewParamValueToParList(l->ax, &l->n, v, shadow, len, parid(l->o, slot));
-}
-static void changed8(List* l, unsigned slot, uint8_t v, void* shadow) { changed(l, slot, &v, shadow, 1); }
-static void changed16(List* l, unsigned slot, uint16_t v, void* shadow) { changed(l, slot, &v, shadow, 2); }
-static void direct32(List* l, unsigned slot, uint32_t v) { direct(l, slot, &v, 4); }
-static void directf(List* l, unsigned slot, float v) { direct(l, slot, &v, 4); }
-static void changed32(List* l, unsigned slot, uint32_t v, void* shadow) { changed(l, slot, &v, shadow, 4); }
-static void changedf(List* l, unsigned slot, float v, void* shadow) { changed(l, slot, &v, shadow, 4); }
-
-/* An index entry, removed again at `end_index` when nothing followed it. */
-static uint16_t open_index(List* l, unsigned slot, uint8_t index) {
-  const uint16_t at = l->n;
-  direct8(l, slot, index);
-  return at;
-}
-static void end_index(List* l, uint16_t at) {
-  if (l->n == at + 1u) l->n = at;
-}
-/* Event `ev` of state `s`: type, attribute (0xFF none), action (UINT32_MAX none), next. */
-static void event(List* l, unsigned s, unsigned ev, uint8_t type, int attr, int64_t action, uint8_t next) {
-  changed8(l, S_EV_TYPE, type, mc_aut_event(l->o, s, ev, 0));
-  if (attr >= 0) changed8(l, S_EV_ATTR, (uint8_t)attr, mc_aut_event(l->o, s, ev, 1));
-  if (action >= 0) changed32(l, S_EV_ACTION, (uint32_t)action, mc_aut_event(l->o, s, ev, 4));
-  changed8(l, S_EV_NEXT, next, mc_aut_event(l->o, s, ev, 2));
-}
-static void factors(List* l, unsigned s, const MC_GearInPos_typ* b) {
-  changed32(l, S_MASTER_FACT, (uint32_t)b->masterFactor, mc_aut_word(l->o, s, MC_AUT_W_MASTER_FACT));
-  changed32(l, S_SLAVE_FACT, (uint32_t)b->slaveFactor, mc_aut_word(l->o, s, MC_AUT_W_SLAVE_FACT));
-}
-
-
 static float max_master_speed(const MC_GearInPos_typ* b) {
-  if (b->masterVelDrv > 0.5f) return b->masterVelDrv;
-  if (b->acceptedParID == 0 && speed(b->lastMaster) > 0.5f) return speed(b->lastMaster);
-  return 0.5f;
+  return McGearMaxMasterSpeed(b->masterVelDrv, b->acceptedParID, b->lastMaster);
 }
 
 static uint16_t master_pos_parid(const MC_GearInPos_typ* b) {
-  if (mcSameDriveChannel(b->lastMaster, b->lastSlave) ||
-      (b->lastMaster->if_kind == b->lastSlave->if_kind && b->lastMaster->if_index == b->lastSlave->if_index &&
-       b->lastMaster->node == b->lastSlave->node))
-    return b->acceptedParID ? b->acceptedParID : parid(mc_obj_of(b->lastMaster), S_SET_POS);
-  return recv_pos_parid[b->posChannel < 5 ? b->posChannel : 0];
+  return McGearMasterPosParID(b->lastMaster, b->acceptedParID, McGearOneDrive(b->lastMaster, b->lastSlave),
+                              b->posChannel);
 }
 
-static void automat_reset(MC_OBJ* o, const ORV10AXIS_typ* ax) {
-  if (!o->pAutDefault) return;
-  memcpy(o->automat.head, o->pAutDefault->head, sizeof o->automat.head);
-  const int real = real_axis(ax);
-  const float sp = mc_f32(ax, real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES);
-  const float acc = mc_f32(ax, (real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES) + 8u);
-  for (unsigned s = 0; s < 3; ++s) {
-    o->automat.state[s] = o->pAutDefault->state[s];
-    memcpy(mc_aut_word(o, s, MC_AUT_W_LIMITS), &sp, 4);
-    memcpy(mc_aut_word(o, s, MC_AUT_W_LIMITS + 1), &acc, 4);
-    memcpy(mc_aut_word(o, s, MC_AUT_W_LIMITS + 2), &acc, 4);
-  }
-}
-
-static void fill_coupling(List* l, MC_GearInPos_typ* b, uint16_t pos_par) {
+static void fill_coupling(McGearList* l, MC_GearInPos_typ* b, uint16_t pos_par) {
   const ORV10AXIS_typ* ax = l->ax;
   MC_OBJ* o = l->o;
   if (o->automatFbId == FB) {
-    if (real_axis(ax)) direct16(l, S_COMMAND, 261);
+    if (real_axis(ax)) McGearDirect16(l, MC_AS_COMMAND, 261);
   } else {
-    automat_reset(o, ax);
+    McGearAutomatReset(o, ax, 3);
     static const uint8_t reset[4] = {255, 0, 1, 2};
-    for (unsigned i = 0; i < 4; ++i) direct8(l, S_RESET, reset[i]);
-    direct32(l, S_CONTROL, 2);
+    for (unsigned i = 0; i < 4; ++i) McGearDirect8(l, MC_AS_RESET, reset[i]);
+    McGearDirect32(l, MC_AS_CONTROL, 2);
   }
   enterNewParamValueToParListForce(ax, &l->n, &pos_par, mc_aut_head(o, MC_AUT_HEAD_MASTER_PAR), 2,
-                                   parid(o, S_MASTER), ax->if_kind == 0);
+                                   McGearSlotParID(o, MC_AS_MASTER), ax->if_kind == 0);
   /* the start point and its interval, the compensation distances and limits: always sent,
    * they belong to this coupling's positions */
-  direct32(l, S_MASTER_START, (uint32_t)b->masterStart);
-  direct32(l, S_MASTER_INTERVAL, (uint32_t)b->masterInterval);
-  changedf(l, S_MAX_SPEED, max_master_speed(b), mc_aut_head(o, MC_AUT_HEAD_MAX_SPEED));
+  McGearDirect32(l, MC_AS_MASTER_START, (uint32_t)b->masterStart);
+  McGearDirect32(l, MC_AS_MASTER_INTERVAL, (uint32_t)b->masterInterval);
+  McGearChangedF(l, MC_AS_MAX_SPEED, max_master_speed(b), mc_aut_head(o, MC_AUT_HEAD_MAX_SPEED));
   /* state 0: wait for the master's start point */
-  event(l, 0, 0, 10, -1, -1, 1);
-  const uint16_t si1 = open_index(l, S_STATE_IDX, 1);
-  changed16(l, S_CAM_INDEX, 0xFFFEu, mc_aut_word(o, 1, MC_AUT_W_CAM_INDEX));
-  factors(l, 1, b);
-  changed8(l, S_COMP_MODE, 30, mc_aut_word(o, 1, MC_AUT_W_CAM_INDEX) + 2);
-  direct32(l, S_COMP_DIST_M, (uint32_t)b->startDistance);
-  direct32(l, S_COMP_DIST_S, (uint32_t)b->slaveDistance);
-  directf(l, S_COMP_SPEED, b->velDrv);
-  changedf(l, S_MAX_ACC, b->accDrv, mc_aut_word(o, 1, MC_AUT_W_MAX_ACC));
-  directf(l, S_MAX_ACC2, b->accDrv);
-  uint16_t ei = open_index(l, S_EVENT_IDX, 0);
-  event(l, 1, 0, 12, 12, -1, 2);
-  end_index(l, ei);
-  end_index(l, si1);
-  const uint16_t si2 = open_index(l, S_STATE_IDX, 2);
-  changed16(l, S_CAM_INDEX, 0xFFFFu, mc_aut_word(o, 2, MC_AUT_W_CAM_INDEX));
-  factors(l, 2, b);
-  ei = open_index(l, S_EVENT_IDX, 0);
-  event(l, 2, 0, 13, -1, -1, 2);
-  end_index(l, ei);
-  end_index(l, si2);
-  direct16(l, S_COMMAND, 260);
+  McGearEventValues(l, 0, 0, 10, -1, -1, 1);
+  const uint16_t si1 = McGearOpenIndex(l, MC_AS_STATE_IDX, 1);
+  McGearChanged16(l, MC_AS_CAM_INDEX, 0xFFFEu, mc_aut_word(o, 1, MC_AUT_W_CAM_INDEX));
+  McGearFactorsOf(l, 1, b->masterFactor, b->slaveFactor);
+  McGearChanged8(l, MC_AS_COMP_MODE, 30, mc_aut_word(o, 1, MC_AUT_W_CAM_INDEX) + 2);
+  McGearDirect32(l, MC_AS_COMP_DIST_M, (uint32_t)b->startDistance);
+  McGearDirect32(l, MC_AS_COMP_DIST_S, (uint32_t)b->slaveDistance);
+  McGearDirectF(l, MC_AS_COMP_SPEED, b->velDrv);
+  McGearChangedF(l, MC_AS_MAX_ACC, b->accDrv, mc_aut_word(o, 1, MC_AUT_W_MAX_ACC));
+  McGearDirectF(l, MC_AS_MAX_ACC2, b->accDrv);
+  McGearEvent(l, 1, 0, 12, 12, -1, 2);
+  McGearCloseIndex(l, si1);
+  const uint16_t si2 = McGearOpenIndex(l, MC_AS_STATE_IDX, 2);
+  McGearChanged16(l, MC_AS_CAM_INDEX, 0xFFFFu, mc_aut_word(o, 2, MC_AUT_W_CAM_INDEX));
+  McGearFactorsOf(l, 2, b->masterFactor, b->slaveFactor);
+  McGearEvent(l, 2, 0, 13, -1, -1, 2);
+  McGearCloseIndex(l, si2);
+  McGearDirect16(l, MC_AS_COMMAND, 260);
 }
 
 static void record_coupling(MC_OBJ* o, const MC_GearInPos_typ* b, uint16_t pos_par) {
-  McCouplingMaster* cm = mc_coupling_master(o);
-  cm->axis = b->lastMaster;
-  cm->parId = b->acceptedParID;
-  cm->posParId = pos_par;
-  cm->velocity = b->acceptedParID ? (b->masterVelDrv < 0.5f ? 0.5f : b->masterVelDrv) : b->masterVelDrv;
+  McGearNoteCoupling(o, b->lastMaster, b->acceptedParID, pos_par, b->masterVelDrv);
 }
-
 
 static int state12(Ctx* c) {
   MC_GearInPos_typ* b = c->b;
@@ -513,7 +396,7 @@ static int state12(Ctx* c) {
   if (s == mcAXIS_ERRORSTOP) return fail(c, ERR_DISCRETE);
   if (!mine) return abort_call(c);
   if (!McGearTakeList(ax, &c->b->slaveListTicket)) return END;
-  List l = {ax, o, 0};
+  McGearList l = {ax, o, 0};
   if (ResetPhaseAndOffsetShift(ax, &l.n) != 0) {
     McGearGiveList(ax, c->b->slaveListTicket);
     return END;

@@ -3,6 +3,8 @@
 #include <string.h>
 #include "mc_cycinit.h"
 #include "mc_master_send.h"
+#include "mc_validate.h"
+#include "orv10/mc/mc_errors.h"
 
 uint16_t McGearMasterTransfer(const McGearLink* l, uint16_t fbId, uint16_t* errorId) {
   MC_MASTER_SEND_REQ r;
@@ -60,4 +62,65 @@ uint16_t McGearStateRead(const McGearLink* l, uint16_t actStateParID, uint16_t f
   *l->state = r.state;
   *errorId = r.ErrorID;
   return res;
+}
+
+uint16_t McGearPairCheck(const McGearLink* l, uint32_t flags, int* go) {
+  CheckFunctMultiData k;
+  memset(&k, 0, sizeof k);
+  k.Slave = l->slave;
+  k.LastSlave = l->slaveInput;
+  k.Master = l->master;
+  k.LastMaster = l->masterInput;
+  k.MasterParID = l->masterParID;
+  k.LastMasterParID = l->masterParIDInput;
+  k.Flags = flags;
+  k.Channel = *l->sendIndex;
+  *go = CheckFunctMulti(&k);
+  return *go ? k.ErrorID : 0;
+}
+
+enum McGearStep McGearTransferState(const McGearLink* l, uint16_t fbId, uint16_t* errorId) {
+  int go;
+  const uint16_t e = McGearPairCheck(l, MC_GEAR_CHECK_INIT, &go);
+  if (!go) return MC_GEAR_WAIT;
+  if (e) {
+    unlockPositionSend(l->master, *l->sendTicket);
+    unlockPositionReceive(l->slave, *l->recvTicket);
+    *l->busy = 0;
+    *errorId = e;
+    return MC_GEAR_FAILED;
+  }
+  uint16_t err = 0;
+  switch (McGearMasterTransfer(l, fbId, &err)) {
+    case MC_MSI_RESTART: return MC_GEAR_RESTART;
+    case MC_MSI_DONE:
+    case MC_MSI_SAME_CHANNEL: return MC_GEAR_DONE;
+    case MC_MSI_ERROR: *errorId = err ? err : mcERR_CYC_CONFIG; return MC_GEAR_FAILED;
+    case MC_MSI_ABORTED: return MC_GEAR_ABORTED;
+    default:
+      if (*l->state < 2 || *l->state > 5) *l->state = 2;
+      return MC_GEAR_WAIT;
+  }
+}
+
+enum McGearStep McGearReadState(const McGearLink* l, uint16_t actStateParID, uint16_t fbId, uint16_t* errorId) {
+  int go;
+  const uint16_t e = McGearPairCheck(l, MC_GEAR_CHECK_UNCHANGED, &go);
+  if (!go) return MC_GEAR_WAIT;
+  if (e) {
+    *l->busy = 0;
+    *errorId = e;
+    return MC_GEAR_FAILED;
+  }
+  uint16_t err = 0;
+  const uint8_t before = *l->state;
+  switch (McGearStateRead(l, actStateParID, fbId, &err)) {
+    case MC_CYC_RESTART: return MC_GEAR_RESTART;
+    case MC_CYC_ABORTED: return MC_GEAR_ABORTED;
+    case MC_CYC_ERROR: *errorId = err ? err : mcERR_CYC_CONFIG; return MC_GEAR_FAILED;
+    case MC_CYC_DONE: return MC_GEAR_DONE;
+    default:
+      if (*l->state < 6 || *l->state > 8) *l->state = before;
+      return MC_GEAR_WAIT;
+  }
 }

@@ -5,7 +5,10 @@
  * with MC_GEAR_LINK_OF; each step fills the engine's request from them, runs the engine
  * once and writes the words back. The block keeps its checks and its state changes. An
  * enable-type block (MC_KV_GearIn) fills the link itself, with its Enable as `execute`
- * and 1 as `executeLatch` (no restart edge); the cyclic read takes `execute` as Enable. */
+ * and 1 as `executeLatch` (no restart edge); the cyclic read takes `execute` as Enable.
+ * The Execute blocks (MC_GearIn, MC_GearInPos) also share the pair check over their
+ * inputs and the two set-up states as whole steps, whose outcome each block maps onto
+ * its own states. */
 #ifndef MC_GEAR_LINK_H
 #define MC_GEAR_LINK_H
 #include <stdint.h>
@@ -33,6 +36,8 @@ typedef struct McGearLink {
   uint8_t* busy;
   int16_t* stateImgPos;
   uint8_t* stateArea;
+  ORV10AXIS_typ* masterInput;     /* the block's Master and MasterParID inputs */
+  uint16_t masterParIDInput;
 } McGearLink;
 
 /* The link of a gear block instance `b` (MC_GearIn, MC_GearInPos). */
@@ -41,7 +46,7 @@ typedef struct McGearLink {
    (b)->Execute,           (b)->executeMem,      &(b)->channel,       &(b)->posChannel,               \
    &(b)->state,            &(b)->cmdTicket,      &(b)->masterListTicket, &(b)->slaveListTicket,       \
    &(b)->sendTicket,       &(b)->recvTicket,     &(b)->cycTicket,     &(b)->Busy,                     \
-   &(b)->stateImgPos,      &(b)->stateArea}
+   &(b)->stateImgPos,      &(b)->stateArea,     (b)->Master,         (b)->MasterParID}
 
 /* One step of the master transfer with the slave's command ticket checked: MasterSendInit's
  * result; its error number in *errorId. */
@@ -49,6 +54,27 @@ uint16_t McGearMasterTransfer(const McGearLink* l, uint16_t fbId, uint16_t* erro
 /* One step of the cyclic read of `actStateParID` (one byte, into the movement list):
  * CyclicReadInit's result; its error number in *errorId. */
 uint16_t McGearStateRead(const McGearLink* l, uint16_t actStateParID, uint16_t fbId, uint16_t* errorId);
+
+/* The pair checks of the gear blocks: master, master ParID and slave unchanged; with the
+ * slave's controller on and homed; with both axes' initialisation done. */
+#define MC_GEAR_CHECK_UNCHANGED (CHECK_MASTER_UNCHANGED | CHECK_SLAVE_UNCHANGED)
+#define MC_GEAR_CHECK_READY (MC_GEAR_CHECK_UNCHANGED | CHECK_SLAVE_CONTROLLER_ON | CHECK_SLAVE_HOMED)
+#define MC_GEAR_CHECK_INIT (MC_GEAR_CHECK_READY | CHECK_MASTER_INIT_DONE | CHECK_SLAVE_INIT_DONE)
+/* CheckFunctMulti of the accepted axes against the inputs, the channel that of the
+ * transfer: *go 0 while an initialisation runs (the call ends), else the error number (0
+ * admissible). */
+uint16_t McGearPairCheck(const McGearLink* l, uint32_t flags, int* go);
+
+/* The outcome of a set-up state for the block: wait (the call ends, the state kept within
+ * the step's states), done, a new Execute edge (state 0), aborted by another block, or
+ * failed with the error number given. */
+enum McGearStep { MC_GEAR_WAIT, MC_GEAR_DONE, MC_GEAR_RESTART, MC_GEAR_ABORTED, MC_GEAR_FAILED };
+/* States 2 to 5: the check with both initialisations (a failure gives the position locks
+ * back), then one step of the master transfer. */
+enum McGearStep McGearTransferState(const McGearLink* l, uint16_t fbId, uint16_t* errorId);
+/* States 6 to 8: the check of the unchanged axes, then one step of the automat state's
+ * cyclic read. */
+enum McGearStep McGearReadState(const McGearLink* l, uint16_t actStateParID, uint16_t fbId, uint16_t* errorId);
 
 #ifdef __cplusplus
 }

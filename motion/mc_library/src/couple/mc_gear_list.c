@@ -5,6 +5,7 @@
 #include "mc_command.h"
 #include "mc_coupling.h"
 #include "mc_locks.h"
+#include "mc_master_send.h"
 
 static const uint16_t recv_pos_parid[5] = {542, 543, 548, 902, 903};
 
@@ -14,6 +15,9 @@ void McGearDirect(McGearList* l, unsigned slot, const void* v, uint8_t len) {
   enterNewParamValueToParListForce(l->ax, &l->n, v, NULL, len, McGearSlotParID(l->o, slot), 1);
 }
 void McGearDirect8(McGearList* l, unsigned slot, uint8_t v) { McGearDirect(l, slot, &v, 1); }
+void McGearDirect16(McGearList* l, unsigned slot, uint16_t v) { McGearDirect(l, slot, &v, 2); }
+void McGearDirect32(McGearList* l, unsigned slot, uint32_t v) { McGearDirect(l, slot, &v, 4); }
+void McGearDirectF(McGearList* l, unsigned slot, float v) { McGearDirect(l, slot, &v, 4); }
 int McGearChanged(McGearList* l, unsigned slot, const void* v, void* shadow, uint8_t len) {
   return enterNewParamValueToParList(l->ax, &l->n, v, shadow, len, McGearSlotParID(l->o, slot));
 }
@@ -35,12 +39,16 @@ void McGearCloseIndex(McGearList* l, uint16_t at) {
   if (l->n == at + 1u) l->n = at;
 }
 
-void McGearEvent(McGearList* l, unsigned s, unsigned ev, uint8_t type, int attr, int64_t action, uint8_t next) {
-  const uint16_t at = McGearOpenIndex(l, MC_AS_EVENT_IDX, (uint8_t)ev);
+void McGearEventValues(McGearList* l, unsigned s, unsigned ev, uint8_t type, int attr, int64_t action,
+                       uint8_t next) {
   McGearChanged8(l, MC_AS_EV_TYPE, type, mc_aut_event(l->o, s, ev, 0));
   if (attr >= 0) McGearChanged8(l, MC_AS_EV_ATTR, (uint8_t)attr, mc_aut_event(l->o, s, ev, 1));
   if (action >= 0) McGearChanged32(l, MC_AS_EV_ACTION, (uint32_t)action, mc_aut_event(l->o, s, ev, 4));
   McGearChanged8(l, MC_AS_EV_NEXT, next, mc_aut_event(l->o, s, ev, 2));
+}
+void McGearEvent(McGearList* l, unsigned s, unsigned ev, uint8_t type, int attr, int64_t action, uint8_t next) {
+  const uint16_t at = McGearOpenIndex(l, MC_AS_EVENT_IDX, (uint8_t)ev);
+  McGearEventValues(l, s, ev, type, attr, action, next);
   McGearCloseIndex(l, at);
 }
 
@@ -67,6 +75,27 @@ void McGearAutomatReset(MC_OBJ* o, const ORV10AXIS_typ* ax, unsigned states) {
 uint16_t McGearMasterPosParID(const ORV10AXIS_typ* master, uint16_t par_id, int same_drive, uint8_t pos_channel) {
   if (same_drive) return par_id ? par_id : McGearSlotParID(mc_obj_of(master), MC_AS_SET_POS);
   return recv_pos_parid[pos_channel < 5 ? pos_channel : 0];
+}
+
+int McGearOneDrive(const ORV10AXIS_typ* master, const ORV10AXIS_typ* slave) {
+  return mcSameDriveChannel(master, slave) ||
+         (master->if_kind == slave->if_kind && master->if_index == slave->if_index && master->node == slave->node);
+}
+
+float McGearMaxMasterSpeed(float master_vel_drv, uint16_t master_par_id, const ORV10AXIS_typ* master) {
+  if (master_vel_drv > 0.5f) return master_vel_drv;
+  const float v = mc_live_f32(master, NC_AX_SPEED);
+  if (master_par_id == 0 && v > 0.5f) return v;
+  return 0.5f;
+}
+
+void McGearNoteCoupling(MC_OBJ* o, ORV10AXIS_typ* master, uint16_t master_par_id, uint16_t pos_par_id,
+                        float master_vel_drv) {
+  McCouplingMaster* cm = mc_coupling_master(o);
+  cm->axis = master;
+  cm->parId = master_par_id;
+  cm->posParId = pos_par_id;
+  cm->velocity = master_par_id ? (master_vel_drv < 0.5f ? 0.5f : master_vel_drv) : master_vel_drv;
 }
 
 int McGearTakeList(ORV10AXIS_typ* ax, uint8_t* list_ticket) {

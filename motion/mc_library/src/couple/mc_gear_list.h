@@ -1,11 +1,12 @@
 /* The list steps of the blocks that configure the slave drive's cam automat as a gear
- * (MC_KV_GearIn and the gear blocks after it): the automat's slots in the slave's ParID
+ * (MC_GearIn, MC_GearInPos, MC_KV_GearIn): the automat's slots in the slave's ParID
  * table, entries sent always (direct) or only when they differ from the shadow copy in
  * the axis's automat data (changed), state and event index entries that are taken back
  * when nothing followed them, the events of a state, the reset of the axis's automat
- * data to its template, the ParID under which the master position reaches the slave, and
- * the bracket of the list lock with the record lock around a list. Callers hold the locks
- * each step names; none of them waits. */
+ * data to its template, the ParID under which the master position reaches the slave, the
+ * master's speed limit and the coupling noted in the slave's record, and the bracket of
+ * the list lock with the record lock around a list. Callers hold the locks each step
+ * names; none of them waits. */
 #ifndef MC_GEAR_LIST_H
 #define MC_GEAR_LIST_H
 #include <stdint.h>
@@ -17,12 +18,13 @@ extern "C" {
 
 /* Slots of the slave's ParID table (MC_PARID_TAB) that the automat lists use. */
 enum {
-  MC_AS_SET_POS = 0, MC_AS_HALT = 25, MC_AS_MASTER = 43, MC_AS_START_STATE = 52, MC_AS_START_DIST = 53,
-  MC_AS_MAX_SPEED = 54, MC_AS_SET_SIGNAL = 61, MC_AS_RESET_SIGNAL = 62, MC_AS_STATE_IDX = 63,
-  MC_AS_EVENT_IDX = 64, MC_AS_EV_TYPE = 65, MC_AS_EV_ATTR = 66, MC_AS_EV_ACTION = 67, MC_AS_EV_NEXT = 68,
-  MC_AS_CAM_INDEX = 69, MC_AS_MASTER_FACT = 70, MC_AS_SLAVE_FACT = 71, MC_AS_COMP_MODE = 74, MC_AS_LOCK = 76,
-  MC_AS_COMMAND = 77, MC_AS_ACT_STATE = 79, MC_AS_JOLT = 83, MC_AS_MAX_ACC = 84, MC_AS_MIN_DIST = 88,
-  MC_AS_RESET = 95, MC_AS_CONTROL = 96
+  MC_AS_SET_POS = 0, MC_AS_HALT = 25, MC_AS_MASTER = 43, MC_AS_MASTER_START = 47, MC_AS_MASTER_INTERVAL = 49,
+  MC_AS_START_STATE = 52, MC_AS_START_DIST = 53, MC_AS_MAX_SPEED = 54, MC_AS_SET_SIGNAL = 61,
+  MC_AS_RESET_SIGNAL = 62, MC_AS_STATE_IDX = 63, MC_AS_EVENT_IDX = 64, MC_AS_EV_TYPE = 65, MC_AS_EV_ATTR = 66,
+  MC_AS_EV_ACTION = 67, MC_AS_EV_NEXT = 68, MC_AS_CAM_INDEX = 69, MC_AS_MASTER_FACT = 70, MC_AS_SLAVE_FACT = 71,
+  MC_AS_COMP_DIST_M = 72, MC_AS_COMP_DIST_S = 73, MC_AS_COMP_MODE = 74, MC_AS_LOCK = 76, MC_AS_COMMAND = 77,
+  MC_AS_ACT_STATE = 79, MC_AS_JOLT = 83, MC_AS_MAX_ACC = 84, MC_AS_MAX_ACC2 = 85, MC_AS_COMP_SPEED = 87,
+  MC_AS_MIN_DIST = 88, MC_AS_RESET = 95, MC_AS_CONTROL = 96
 };
 
 /* A list being filled on the slave `ax` (its MC_OBJ `o`), `n` entries so far. */
@@ -36,6 +38,9 @@ uint16_t McGearSlotParID(const MC_OBJ* o, unsigned slot);
 /* An entry sent in every case. */
 void McGearDirect(McGearList* l, unsigned slot, const void* v, uint8_t len);
 void McGearDirect8(McGearList* l, unsigned slot, uint8_t v);
+void McGearDirect16(McGearList* l, unsigned slot, uint16_t v);
+void McGearDirect32(McGearList* l, unsigned slot, uint32_t v);
+void McGearDirectF(McGearList* l, unsigned slot, float v);
 /* An entry sent when `v` differs from `shadow`: 1 added. */
 int McGearChanged(McGearList* l, unsigned slot, const void* v, void* shadow, uint8_t len);
 void McGearChanged8(McGearList* l, unsigned slot, uint8_t v, void* shadow);
@@ -49,6 +54,9 @@ void McGearCloseIndex(McGearList* l, uint16_t at);
 /* Event `ev` of state `s` (under its own event index): type, attribute (negative: none),
  * action (negative: none) and next state, each only when changed. */
 void McGearEvent(McGearList* l, unsigned s, unsigned ev, uint8_t type, int attr, int64_t action, uint8_t next);
+/* The same entries without the event index (for the event that the index already names). */
+void McGearEventValues(McGearList* l, unsigned s, unsigned ev, uint8_t type, int attr, int64_t action,
+                       uint8_t next);
 /* The master and slave factors of state `s`, each only when changed. */
 void McGearFactorsOf(McGearList* l, unsigned s, int32_t master_factor, int32_t slave_factor);
 /* The axis's automat data back to its template: the head and the first `states` state
@@ -59,6 +67,16 @@ void McGearAutomatReset(MC_OBJ* o, const ORV10AXIS_typ* ax, unsigned states);
  * (`same_drive`) the followed ParID or else the master's set position, otherwise that of
  * the receive channel `pos_channel` (0 to 4). */
 uint16_t McGearMasterPosParID(const ORV10AXIS_typ* master, uint16_t par_id, int same_drive, uint8_t pos_channel);
+/* Master and slave on one drive: one drive channel, or the same interface and node. */
+int McGearOneDrive(const ORV10AXIS_typ* master, const ORV10AXIS_typ* slave);
+/* The maximum master speed sent to the drive (slot 54): the block's limit in drive units
+ * above 0.5, else the master axis's speed above 0.5 (no master ParID), else 0.5. */
+float McGearMaxMasterSpeed(float master_vel_drv, uint16_t master_par_id, const ORV10AXIS_typ* master);
+/* The coupling noted in the slave's record (under its record lock): master axis, ParID,
+ * the master position's ParID on the slave drive and the master's speed limit (at least
+ * 0.5 with a master ParID). */
+void McGearNoteCoupling(MC_OBJ* o, ORV10AXIS_typ* master, uint16_t master_par_id, uint16_t pos_par_id,
+                        float master_vel_drv);
 /* The slave's list free and its list lock and record lock taken (1), or nothing held (0). */
 int McGearTakeList(ORV10AXIS_typ* ax, uint8_t* list_ticket);
 /* Both released. */

@@ -192,7 +192,7 @@ static McGearLink link_of(MC_KV_GearIn_typ* b) {
                         b->Enable,           1,                   &b->channel,    &b->posChannel,
                         &b->state,           &b->cmdTicket,       &b->masterListTicket, &b->slaveListTicket,
                         &b->sendTicket,      &b->recvTicket,      &b->cycTicket,  &b->busyLatch,
-                        &b->stateImgPos,     &b->stateArea};
+                        &b->stateImgPos,     &b->stateArea,       b->Master,      b->MasterParID};
   return l;
 }
 

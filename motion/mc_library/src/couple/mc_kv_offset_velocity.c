@@ -275,8 +275,7 @@ static int state_read(Ctx* c) {
   MC_KV_OffsetVelocity_typ* b = c->b;
   const int a = admissible(c);
   if (a <= 0) return a == 0 ? END : CONT;
-  const McShiftRead r = {b->Slave,     b->lastSlave,     b->functionSlot,  b->Enable,     b->busyLatch,
-                         &b->state,    &b->statusImgPos, &b->valueImgPos,  &b->cycTicket, &b->listTicket};
+  const McShiftRead r = MC_SHIFT_READ_OF(b);
   const uint8_t before = b->state;
   uint16_t err = 0;
   const uint16_t res = McShiftStatusRead(&r, FB, &err);

@@ -18,6 +18,7 @@
 #include "mc_cycinit.h"
 #include "mc_locks.h"
 #include "mc_offset_calc.h"
+#include "mc_shift_steps.h"
 #include "mc_validate.h"
 #include "mc_vlx.h"
 #include "orv10/mc/mc_errors.h"
@@ -38,11 +39,8 @@ typedef struct Ctx {
 } Ctx;
 
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
-static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 static int coupled(uint16_t s) { return s >= 2049u && s <= 2051u; }
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
-static uint16_t fn_par(uint16_t n, unsigned k) { return (uint16_t)(MC_SHIFT_FN_BASE + n + 8u * k); }
-static uint16_t reg_par(uint16_t m, unsigned k) { return (uint16_t)(MC_SHIFT_REG_BASE + m + 8u * k); }
 static void put(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, const void* v, uint8_t len) {
   enterNewParamValueToParListForce(ax, n, v, NULL, len, par, 1);
 }
@@ -203,15 +201,15 @@ static int state1(Ctx* c) {
   b->registerSlot = m;
   MC_OBJ* o = mc_obj_of(ax);
   uint16_t i = 0;
-  put_u16(ax, &i, MC_PARID_CREATE_FB, fn_par(n, 0));
-  put_u16(ax, &i, fn_par(n, 0), 0);
+  put_u16(ax, &i, MC_PARID_CREATE_FB, mc_shift_fn_par(n, 0));
+  put_u16(ax, &i, mc_shift_fn_par(n, 0), 0);
   if (b->shiftParID) {
-    put_u16(ax, &i, fn_par(n, 11), b->shiftParID);
+    put_u16(ax, &i, mc_shift_fn_par(n, 11), b->shiftParID);
   } else {
-    put_u16(ax, &i, MC_PARID_CREATE_FB, reg_par(m, 0));
-    put_u16(ax, &i, fn_par(n, 11), reg_par(m, 0));
+    put_u16(ax, &i, MC_PARID_CREATE_FB, mc_shift_reg_par(m, 0));
+    put_u16(ax, &i, mc_shift_fn_par(n, 11), mc_shift_reg_par(m, 0));
   }
-  const uint16_t out = fn_par(n, 2);
+  const uint16_t out = mc_shift_fn_par(n, 2);
   enterNewParamValueToParList(ax, &i, &out, &kind_of(c)->parIdShadow, 2, parid(o, SLOT_ADD_SLAVE));
   if (McParListHandOver(ax, i, 0, MC_LIST_MODE_PAR, MC_ENTRY_SHADOWED, MC_ACTION_WRITE_VLX, FB) != 0) {
     give(c, ax);
@@ -227,77 +225,34 @@ static int state150(Ctx* c) {
   MC_KV_OffsetZone_typ* b = c->b;
   const int a = admissible(c);
   if (a <= 0) return a == 0 ? END : CONT;
-  ORV10AXIS_typ* ax = b->lastSlave;
-  if (!lockMcObj(ax)) return END;
-  const MC_PAR_LIST_HDR* h = &mc_obj_of(ax)->parList.hdr;
-  int out = END;
-  if (list_flag(&h->accepted)) {
-    b->state = b->stateAfterList;
-    if (b->startPending && b->Enable && b->startLatch) {
-      b->startedLatch = 1;
-      b->startPending = 0;
-    }
-    if (b->state == 0) {
-      b->busyLatch = b->Enable;
-      unlockShiftFB(ax, b->shiftTicket, mcFB_KV_OFFSET);
-    }
-    unlockMcObjParArray(ax, b->listTicket);
-    if (b->deferredError) {
-      b->internalError = b->deferredError;
-      b->errorLatch = 1;
-      if (b->state == 255) c->event = MC_EVENT_ERROR;
-    }
-    out = CONT;
-  } else if (list_flag(&h->rejected) || list_flag(&h->aborted)) {
-    unlockMcObjParArray(ax, b->listTicket);
-    if (b->deferredError || b->stateAfterList == 0 || b->stateAfterList == 255) {
-      fail(c, b->deferredError ? b->deferredError : ERR_INPUT);
-    } else {
-      defer(c, ERR_INPUT);
-    }
-    out = CONT;
+  const McShiftOutcome w = MC_SHIFT_OUTCOME_OF(b);
+  switch (McShiftListOutcome(b->lastSlave, &w, mcFB_KV_OFFSET)) {
+    case MC_SHIFT_LIST_ACCEPTED:
+      if (b->deferredError && b->state == 255) c->event = MC_EVENT_ERROR;
+      return CONT;
+    case MC_SHIFT_LIST_REFUSED:
+      if (b->deferredError || b->stateAfterList == 0 || b->stateAfterList == 255) {
+        fail(c, b->deferredError ? b->deferredError : ERR_INPUT);
+      } else {
+        defer(c, ERR_INPUT);
+      }
+      return CONT;
+    default: return END;
   }
-  unlockMcObj(ax);
-  return out;
 }
 
 static int state_cyc(Ctx* c) {
   MC_KV_OffsetZone_typ* b = c->b;
   const int a = admissible(c);
   if (a <= 0) return a == 0 ? END : CONT;
-  MC_CYC_READ_REQ r;
-  memset(&r, 0, sizeof r);
-  r.axisInput = b->Slave;
-  r.axis = b->lastSlave;
-  r.state = b->state;
-  r.expectedType = MC_CYC_ANY_TYPE;
-  r.entry[0].ParID = fn_par(b->functionSlot, 5);
-  r.entry[0].size = 1;
-  r.entry[0].pImgPos = &b->statusImgPos;
-  r.entry[1].ParID = fn_par(b->functionSlot, 2);
-  r.entry[1].size = 4;
-  r.entry[1].pImgPos = &b->valueImgPos;
-  r.Enable = b->Enable;
-  r.Busy = b->busyLatch;
-  r.cycTicket = b->cycTicket;
-  r.listTicket = b->listTicket;
-  const uint8_t before = b->state;
-  const uint16_t res = CyclicReadInit(&r, FB);
-  b->cycTicket = r.cycTicket;
-  b->listTicket = r.listTicket;
-  b->state = r.state;
-  if (res == MC_CYC_DONE) {
-    b->state = 20;
-    return CONT;
+  const McShiftRead r = MC_SHIFT_READ_OF(b);
+  uint16_t err = 0;
+  switch (McShiftReadState(&r, b->shiftTicket, FB, mcFB_KV_OFFSET, &err)) {
+    case MC_SHIFT_READ_DONE: b->state = 20; return CONT;
+    case MC_SHIFT_READ_FAILED: return fail(c, err);
+    case MC_SHIFT_READ_OFF: b->state = 0; return CONT;
+    default: return END;
   }
-  if (res == MC_CYC_ERROR) return fail(c, r.ErrorID ? r.ErrorID : mcERR_CYC_CONFIG);
-  if (res == MC_CYC_ENABLE_LOW) {
-    unlockShiftFB(b->lastSlave, b->shiftTicket, mcFB_KV_OFFSET);
-    b->state = 0;
-    return CONT;
-  }
-  if (b->state < 6 || b->state > 8) b->state = before;
-  return END;
 }
 
 static int state20(Ctx* c) {
@@ -437,17 +392,17 @@ static int state30(Ctx* c) {
   const uint16_t n = b->functionSlot, m = b->registerSlot;
   const float f = b->unitFactor;
   uint16_t i = 0;
-  put_f32(ax, &i, fn_par(n, 7), ms);
-  put_f32(ax, &i, fn_par(n, 9), b->acceleration * f);
-  put_f32(ax, &i, fn_par(n, 8), fabsf(b->velocity) * f);
-  put_f32(ax, &i, fn_par(n, 17), z.start);
-  put_f32(ax, &i, fn_par(n, 18), z.end);
-  put_i32(ax, &i, fn_par(n, 16), z.interval);
-  const uint16_t out = fn_par(n, 2);
+  put_f32(ax, &i, mc_shift_fn_par(n, 7), ms);
+  put_f32(ax, &i, mc_shift_fn_par(n, 9), b->acceleration * f);
+  put_f32(ax, &i, mc_shift_fn_par(n, 8), fabsf(b->velocity) * f);
+  put_f32(ax, &i, mc_shift_fn_par(n, 17), z.start);
+  put_f32(ax, &i, mc_shift_fn_par(n, 18), z.end);
+  put_i32(ax, &i, mc_shift_fn_par(n, 16), z.interval);
+  const uint16_t out = mc_shift_fn_par(n, 2);
   enterNewParamValueToParList(ax, &i, &out, &kind_of(c)->parIdShadow, 2, parid(o, SLOT_ADD_SLAVE));
   if (!b->shiftParID && b->startLatch && b->phase > 0) {
     b->phase = 2;
-    put_i32(ax, &i, reg_par(m, 0), b->target);
+    put_i32(ax, &i, mc_shift_reg_par(m, 0), b->target);
   }
   if (first) {
     b->phase = 1;
@@ -459,10 +414,10 @@ static int state30(Ctx* c) {
         k->reset = 0;
       }
       b->target = initial;
-      put_i32(ax, &i, reg_par(m, 0), initial);
+      put_i32(ax, &i, mc_shift_reg_par(m, 0), initial);
     }
-    put_u16(ax, &i, fn_par(n, 6), pos_par);
-    put_u16(ax, &i, fn_par(n, 0), ZONE_MODE);
+    put_u16(ax, &i, mc_shift_fn_par(n, 6), pos_par);
+    put_u16(ax, &i, mc_shift_fn_par(n, 0), ZONE_MODE);
   }
   if (McParListHandOver(ax, i, 1, MC_LIST_MODE_PAR, MC_ENTRY_SHADOWED, MC_ACTION_WRITE_VLX, FB) != 0) {
     give(c, ax);
@@ -473,29 +428,22 @@ static int state30(Ctx* c) {
   return END;
 }
 
-static int send_plain(Ctx* c, uint16_t tail, void (*fill)(Ctx*, uint16_t*)) {
-  MC_KV_OffsetZone_typ* b = c->b;
-  ORV10AXIS_typ* ax = b->lastSlave;
-  if (!take(c, ax)) return END;
-  uint16_t i = 0;
-  fill(c, &i);
-  if (McParListHandOver(ax, i, tail, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, MC_ACTION_WRITE_VLX, FB) != 0) {
-    give(c, ax);
-    return END;
-  }
-  unlockMcObj(ax);
-  b->state = 150;
+/* A list of one fill function through the shared hand-over (state 150 when handed over). */
+static int send_plain(Ctx* c, uint16_t tail, McShiftFill fill) {
+  if (McShiftSend(c->b->lastSlave, &c->b->listTicket, tail, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, FB, fill, c->b))
+    c->b->state = 150;
   return END;
 }
-static void fill_off(Ctx* c, uint16_t* i) { put_u16(c->b->lastSlave, i, fn_par(c->b->functionSlot, 0), 0); }
-static void fill_uncoupled(Ctx* c, uint16_t* i) {
-  MC_KV_OffsetZone_typ* b = c->b;
-  ORV10AXIS_typ* ax = b->lastSlave;
-  put_u16(ax, i, fn_par(b->functionSlot, 0), 0);
+static void fill_off(void* block, const ORV10AXIS_typ* ax, uint16_t* i) {
+  put_u16(ax, i, mc_shift_fn_par(((const MC_KV_OffsetZone_typ*)block)->functionSlot, 0), 0);
+}
+static void fill_uncoupled(void* block, const ORV10AXIS_typ* ax, uint16_t* i) {
+  MC_KV_OffsetZone_typ* b = (MC_KV_OffsetZone_typ*)block;
+  put_u16(ax, i, mc_shift_fn_par(b->functionSlot, 0), 0);
   if (b->shiftParID || b->shiftMode >= 2u) return;  /* the shift is kept */
   b->target = 0;
-  put_i32(ax, i, fn_par(b->functionSlot, 1), 0);
-  put_i32(ax, i, reg_par(b->registerSlot, 0), 0);
+  put_i32(ax, i, mc_shift_fn_par(b->functionSlot, 1), 0);
+  put_i32(ax, i, mc_shift_reg_par(b->registerSlot, 0), 0);
 }
 
 static int state40(Ctx* c) {

@@ -35,8 +35,6 @@ enum { CONT = 0, END = 1 };
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
 static uint8_t list_flag(const uint8_t* b) { return __atomic_load_n(b, __ATOMIC_ACQUIRE); }
 static int coupled(uint16_t s) { return s >= 2049u && s <= 2051u; }
-static uint16_t fn_par(uint16_t n, unsigned k) { return (uint16_t)(MC_SHIFT_FN_BASE + n + 8u * k); }
-static uint16_t reg_par(uint16_t m, unsigned k) { return (uint16_t)(MC_SHIFT_REG_BASE + m + 8u * k); }
 /* A direct entry (no shadow copy) of `len` bytes. */
 static void put(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, const void* v, uint8_t len) {
   enterNewParamValueToParListForce(ax, n, v, NULL, len, par, 1);
@@ -241,16 +239,16 @@ static int state1(Ctx* c) {
   b->functionSlot = n;
   b->registerSlot = m;
   uint16_t i = 0;
-  put_u16(ax, &i, MC_PARID_CREATE_FB, fn_par(n, 0));
-  put_u16(ax, &i, fn_par(n, 0), 0);
+  put_u16(ax, &i, MC_PARID_CREATE_FB, mc_shift_fn_par(n, 0));
+  put_u16(ax, &i, mc_shift_fn_par(n, 0), 0);
   if (b->shiftParID) {
-    put_u16(ax, &i, fn_par(n, b->profileMode == 4u ? 13 : 11), b->shiftParID);
+    put_u16(ax, &i, mc_shift_fn_par(n, b->profileMode == 4u ? 13 : 11), b->shiftParID);
   } else {
-    put_u16(ax, &i, MC_PARID_CREATE_FB, reg_par(m, 0));
-    put_u16(ax, &i, fn_par(n, 11), reg_par(m, 0));
-    put_u16(ax, &i, fn_par(n, 13), reg_par(m, 4));
+    put_u16(ax, &i, MC_PARID_CREATE_FB, mc_shift_reg_par(m, 0));
+    put_u16(ax, &i, mc_shift_fn_par(n, 11), mc_shift_reg_par(m, 0));
+    put_u16(ax, &i, mc_shift_fn_par(n, 13), mc_shift_reg_par(m, 4));
   }
-  const uint16_t out = fn_par(n, 2);
+  const uint16_t out = mc_shift_fn_par(n, 2);
   enterNewParamValueToParList(ax, &i, &out, &kind_of(c)->parIdShadow, 2, additive_par(c, o));
   if (McParListHandOver(ax, i, 0, MC_LIST_MODE_PAR, MC_ENTRY_SHADOWED, MC_ACTION_WRITE_VLX, c->fb) != 0) {
     unlockMcObj(ax);
@@ -267,62 +265,36 @@ static int state150(Ctx* c) {
   MC_KV_Phasing_typ* b = c->b;
   const int a = admissible(c);
   if (a <= 0) return a == 0 ? END : CONT;
-  ORV10AXIS_typ* ax = b->lastSlave;
-  if (!lockMcObj(ax)) return END;
-  const MC_PAR_LIST_HDR* h = &mc_obj_of(ax)->parList.hdr;
-  int out = END;
-  if (list_flag(&h->accepted)) {
-    b->state = b->stateAfterList;
-    if (b->startLatch && b->Enable && b->startPending) {
-      b->startedLatch = 1;
-      b->startPending = 0;
-    }
-    if (b->state == 0) {
-      b->busyLatch = b->Enable;
-      unlockShiftFB(ax, b->shiftTicket, c->fb);
-    }
-    unlockMcObjParArray(ax, b->listTicket);
-    if (b->deferredError) {
-      b->internalError = b->deferredError;
-      b->errorLatch = 1;
-      if (b->state == 255) c->event = MC_EVENT_ERROR;
-    }
-  } else if (list_flag(&h->rejected) || list_flag(&h->aborted)) {
-    unlockMcObjParArray(ax, b->listTicket);
-    if (b->stateAfterList == 0 || b->stateAfterList == 255) {
-      /* the switch-off list itself did not go through: the error is shown at once */
-      fail(c, b->deferredError ? b->deferredError : ERR_INPUT);
-    } else {
-      b->deferredError = 0;
-      defer(c, ERR_INPUT);
-    }
-    out = CONT;
+  const McShiftOutcome w = MC_SHIFT_OUTCOME_OF(b);
+  switch (McShiftListOutcome(b->lastSlave, &w, c->fb)) {
+    case MC_SHIFT_LIST_ACCEPTED:
+      if (b->deferredError && b->state == 255) c->event = MC_EVENT_ERROR;
+      return END;
+    case MC_SHIFT_LIST_REFUSED:
+      if (b->stateAfterList == 0 || b->stateAfterList == 255) {
+        /* the switch-off list itself did not go through: the error is shown at once */
+        fail(c, b->deferredError ? b->deferredError : ERR_INPUT);
+      } else {
+        b->deferredError = 0;
+        defer(c, ERR_INPUT);
+      }
+      return CONT;
+    default: return END;
   }
-  unlockMcObj(ax);
-  return out;
 }
 
 static int state_cyc(Ctx* c) {
   MC_KV_Phasing_typ* b = c->b;
   const int a = admissible(c);
   if (a <= 0) return a == 0 ? END : CONT;
-  const McShiftRead r = {b->Slave,     b->lastSlave,    b->functionSlot, b->Enable,     b->busyLatch,
-                         &b->state,    &b->statusImgPos, &b->valueImgPos, &b->cycTicket, &b->listTicket};
-  const uint8_t before = b->state;
+  const McShiftRead r = MC_SHIFT_READ_OF(b);
   uint16_t err = 0;
-  const uint16_t res = McShiftStatusRead(&r, c->fb, &err);
-  if (res == MC_CYC_DONE) {
-    b->state = 10;
-    return CONT;
+  switch (McShiftReadState(&r, b->shiftTicket, c->fb, c->fb, &err)) {
+    case MC_SHIFT_READ_DONE: b->state = 10; return CONT;
+    case MC_SHIFT_READ_FAILED: return fail(c, err);
+    case MC_SHIFT_READ_OFF: b->state = 0; return CONT;
+    default: return END;
   }
-  if (res == MC_CYC_ERROR) return fail(c, err ? err : mcERR_CYC_CONFIG);
-  if (res == MC_CYC_ENABLE_LOW) {
-    unlockShiftFB(b->lastSlave, b->shiftTicket, c->fb);
-    b->state = 0;
-    return CONT;
-  }
-  if (b->state < 6 || b->state > 8) b->state = before;
-  return END;
 }
 
 /* Step 6 of state 10: a new target from StartShift (without ShiftParID). */
@@ -495,20 +467,20 @@ static int state20(Ctx* c) {
   }
   const float f = (float)o->factor;
   uint16_t i = 0;
-  if (b->profileMode == 2u || b->profileMode == 3u) put_f32(ax, &i, fn_par(n, 7), ref);
-  put_f32(ax, &i, fn_par(n, 9), b->acceleration * f);
-  put_f32(ax, &i, fn_par(n, 8), fabsf(b->velocity) * f);
-  const uint16_t out = fn_par(n, 2);
+  if (b->profileMode == 2u || b->profileMode == 3u) put_f32(ax, &i, mc_shift_fn_par(n, 7), ref);
+  put_f32(ax, &i, mc_shift_fn_par(n, 9), b->acceleration * f);
+  put_f32(ax, &i, mc_shift_fn_par(n, 8), fabsf(b->velocity) * f);
+  const uint16_t out = mc_shift_fn_par(n, 2);
   enterNewParamValueToParList(ax, &i, &out, &kind_of(c)->parIdShadow, 2, additive_par(c, o));
-  if (b->profileMode == 3u && (b->startLatch || b->shiftParID)) put_i32(ax, &i, fn_par(n, 10), b->startPosDrv);
+  if (b->profileMode == 3u && (b->startLatch || b->shiftParID)) put_i32(ax, &i, mc_shift_fn_par(n, 10), b->startPosDrv);
   if (!b->shiftParID) {
     if (b->startLatch && b->phase > 0) {
       b->phase = 2;
-      put_i32(ax, &i, reg_par(m, 0), b->target);
+      put_i32(ax, &i, mc_shift_reg_par(m, 0), b->target);
     }
     if (b->continuousLatch && b->phase > 0) {
       b->phase = 2;
-      put_f32(ax, &i, reg_par(m, 4), b->velocity * f);
+      put_f32(ax, &i, mc_shift_reg_par(m, 4), b->velocity * f);
     }
   }
   if (first) {
@@ -520,11 +492,11 @@ static int state20(Ctx* c) {
         initial = 0;
         k->reset = 0;
       }
-      put_i32(ax, &i, reg_par(m, 0), initial);
+      put_i32(ax, &i, mc_shift_reg_par(m, 0), initial);
       b->target = initial;
     }
-    put_u16(ax, &i, fn_par(n, 6), pos_par);
-    put_u16(ax, &i, fn_par(n, 0), b->profileMode);
+    put_u16(ax, &i, mc_shift_fn_par(n, 6), pos_par);
+    put_u16(ax, &i, mc_shift_fn_par(n, 0), b->profileMode);
   }
   if (McParListHandOver(ax, i, 1, MC_LIST_MODE_PAR, MC_ENTRY_SHADOWED, MC_ACTION_WRITE_VLX, c->fb) != 0) {
     unlockMcObj(ax);
@@ -556,24 +528,24 @@ static int send_plain(Ctx* c, uint16_t tail, PlainFill fill) {
 }
 
 static void fill_continuous_end(Ctx* c, uint16_t* i) {
-  put_f32(c->b->lastSlave, i, reg_par(c->b->registerSlot, 4), 0.0f);
+  put_f32(c->b->lastSlave, i, mc_shift_reg_par(c->b->registerSlot, 4), 0.0f);
 }
 static void fill_off(Ctx* c, uint16_t* i) {
   MC_KV_Phasing_typ* b = c->b;
-  put_u16(b->lastSlave, i, fn_par(b->functionSlot, 0), 0);
-  if (b->profileMode == 4u && !b->shiftParID) put_f32(b->lastSlave, i, reg_par(b->registerSlot, 4), 0.0f);
+  put_u16(b->lastSlave, i, mc_shift_fn_par(b->functionSlot, 0), 0);
+  if (b->profileMode == 4u && !b->shiftParID) put_f32(b->lastSlave, i, mc_shift_reg_par(b->registerSlot, 4), 0.0f);
 }
 static void fill_uncoupled(Ctx* c, uint16_t* i) {
   MC_KV_Phasing_typ* b = c->b;
   ORV10AXIS_typ* ax = b->lastSlave;
-  put_u16(ax, i, fn_par(b->functionSlot, 0), 0);
+  put_u16(ax, i, mc_shift_fn_par(b->functionSlot, 0), 0);
   if (b->shiftParID) return;
   if (b->profileMode != 4u && b->shiftMode <= 1u) {
     b->target = 0;
-    put_i32(ax, i, fn_par(b->functionSlot, 1), 0);
-    put_i32(ax, i, reg_par(b->registerSlot, 0), 0);
+    put_i32(ax, i, mc_shift_fn_par(b->functionSlot, 1), 0);
+    put_i32(ax, i, mc_shift_reg_par(b->registerSlot, 0), 0);
   } else if (b->profileMode == 4u) {
-    put_f32(ax, i, reg_par(b->registerSlot, 4), 0.0f);
+    put_f32(ax, i, mc_shift_reg_par(b->registerSlot, 4), 0.0f);
   }
 }
 
@@ -787,9 +759,9 @@ static int pstate(PCtx* c) {
       }
       b->functionSlot = n;
       uint16_t i = 0;
-      put_u16(ax, &i, MC_PARID_CREATE_FB, fn_par(n, 0));
-      put_u16(ax, &i, fn_par(n, 0), 1);
-      const int16_t key = (int16_t)fn_par(n, 5);
+      put_u16(ax, &i, MC_PARID_CREATE_FB, mc_shift_fn_par(n, 0));
+      put_u16(ax, &i, mc_shift_fn_par(n, 0), 1);
+      const int16_t key = (int16_t)mc_shift_fn_par(n, 5);
       uint8_t index = 0, existed = 0, cyc_ticket = 0;
       if (!lockCyclData(ax, &cyc_ticket)) {
         unlockMcObj(ax);
@@ -808,11 +780,11 @@ static int pstate(PCtx* c) {
         put_u16(ax, &i, 235, index);
         put_u16(ax, &i, 236, (uint16_t)key);
       }
-      const uint16_t out = fn_par(n, 2);
+      const uint16_t out = mc_shift_fn_par(n, 2);
       enterNewParamValueToParList(ax, &i, &out, &mc_shift_fields(o)->phase.parIdShadow, 2, parid(o, SLOT_ADD_MASTER));
-      put_f32(ax, &i, fn_par(n, 8), b->velDrv);
-      put_f32(ax, &i, fn_par(n, 9), b->accDrv);
-      put_i32(ax, &i, fn_par(n, 1), b->target);
+      put_f32(ax, &i, mc_shift_fn_par(n, 8), b->velDrv);
+      put_f32(ax, &i, mc_shift_fn_par(n, 9), b->accDrv);
+      put_i32(ax, &i, mc_shift_fn_par(n, 1), b->target);
       if (McParListHandOver(ax, i, 1, MC_LIST_MODE_PAR, MC_ENTRY_SHADOWED, MC_ACTION_WRITE_VLX, mcFB_PHASING) != 0) {
         if (!existed && lockCyclData(ax, &cyc_ticket)) {
           CyclicReadDealloc(ax, key, 0);
@@ -837,7 +809,7 @@ static int pstate(PCtx* c) {
       int out = END;
       if (list_flag(&h->accepted)) {
         unlockMcObjParArray(ax, b->listTicket);
-        const uint16_t v = CyclicReadValid(ax, (int16_t)fn_par(b->functionSlot, 5), 0);
+        const uint16_t v = CyclicReadValid(ax, (int16_t)mc_shift_fn_par(b->functionSlot, 5), 0);
         if (v != 0) {
           pfail(c, v);
         } else {

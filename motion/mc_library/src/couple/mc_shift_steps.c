@@ -6,6 +6,8 @@
 #include "mc_cycinit.h"
 #include "mc_validate.h"
 #include "mc_locks.h"
+#include "orv10/mc/mc_errors.h"
+#include "orv10/orv_atomic.h"
 
 uint16_t McShiftStatusRead(const McShiftRead* s, uint16_t fb_id, uint16_t* errorId) {
   MC_CYC_READ_REQ r;
@@ -30,6 +32,23 @@ uint16_t McShiftStatusRead(const McShiftRead* s, uint16_t fb_id, uint16_t* error
   *s->state = r.state;
   *errorId = r.ErrorID;
   return res;
+}
+
+int McShiftReadState(const McShiftRead* r, uint8_t shiftTicket, uint16_t fb_id, uint16_t kind_fb, uint16_t* errorId) {
+  const uint8_t before = *r->state;
+  uint16_t err = 0;
+  const uint16_t res = McShiftStatusRead(r, fb_id, &err);
+  if (res == MC_CYC_DONE) return MC_SHIFT_READ_DONE;
+  if (res == MC_CYC_ERROR) {
+    *errorId = err ? err : mcERR_CYC_CONFIG;
+    return MC_SHIFT_READ_FAILED;
+  }
+  if (res == MC_CYC_ENABLE_LOW) {
+    unlockShiftFB(r->slave, shiftTicket, kind_fb);
+    return MC_SHIFT_READ_OFF;
+  }
+  if (*r->state < 6 || *r->state > 8) *r->state = before;
+  return MC_SHIFT_READ_WAIT;
 }
 
 int McShiftSend(ORV10AXIS_typ* ax, uint8_t* listTicket, uint16_t tail, uint16_t list_mode, uint16_t entry_format,
@@ -58,4 +77,32 @@ void McShiftRelease(const ORV10AXIS_typ* ax, uint8_t listTicket, uint8_t cycTick
   unlockMcObjParArray(ax, listTicket);
   unlockCyclData(ax, cycTicket);
   unlockShiftFB(ax, shiftTicket, fb_id);
+}
+
+int McShiftListOutcome(ORV10AXIS_typ* ax, const McShiftOutcome* w, uint16_t fb_id) {
+  if (!lockMcObj(ax)) return MC_SHIFT_LIST_PENDING;
+  const MC_PAR_LIST_HDR* h = &mc_obj_of(ax)->parList.hdr;
+  int out = MC_SHIFT_LIST_PENDING;
+  if (orv_atomic_acquire_u8(&h->accepted)) {
+    *w->state = w->stateAfterList;
+    if (*w->startPending && w->enable && *w->startLatch) {
+      *w->startedLatch = 1;
+      *w->startPending = 0;
+    }
+    if (*w->state == 0) {
+      *w->busyLatch = w->enable;
+      unlockShiftFB(ax, w->shiftTicket, fb_id);
+    }
+    unlockMcObjParArray(ax, w->listTicket);
+    if (*w->deferredError) {
+      *w->internalError = *w->deferredError;
+      *w->errorLatch = 1;
+    }
+    out = MC_SHIFT_LIST_ACCEPTED;
+  } else if (orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted)) {
+    unlockMcObjParArray(ax, w->listTicket);
+    out = MC_SHIFT_LIST_REFUSED;
+  }
+  unlockMcObj(ax);
+  return out;
 }

@@ -1,8 +1,8 @@
 /* The steps that the blocks running the drive's shift function share (MC_KV_Phasing and
- * MC_KV_Offset of mc_shift.c, MC_KV_OffsetVelocity): the ParIDs of the function and its
- * register, the cyclic read of the function's status and output, and a list handed over
- * under the slave's list lock and record lock, and the release of its locks in its error
- * state. A block hands its own words over by
+ * MC_KV_Offset of mc_shift.c, MC_KV_OffsetVelocity, MC_KV_OffsetZone): the ParIDs of the
+ * function and its register, the cyclic read of the function's status and output, a list
+ * handed over under the slave's list lock and record lock and its outcome, and the release
+ * of its locks in its error state. A block hands its own words over by
  * pointer; the step runs once and writes them back, the block keeps its states. */
 #ifndef MC_SHIFT_STEPS_H
 #define MC_SHIFT_STEPS_H
@@ -31,9 +31,18 @@ typedef struct McShiftRead {
   uint8_t* cycTicket;
   uint8_t* listTicket;
 } McShiftRead;
+/* The read of a block `b` that keeps these words under the same names. */
+#define MC_SHIFT_READ_OF(b)                                                                          \
+  {(b)->Slave, (b)->lastSlave, (b)->functionSlot, (b)->Enable, (b)->busyLatch, &(b)->state,        \
+   &(b)->statusImgPos, &(b)->valueImgPos, &(b)->cycTicket, &(b)->listTicket}
 /* One step of the cyclic read of the function's status and output: CyclicReadInit's
  * result; its error number in *errorId. */
 uint16_t McShiftStatusRead(const McShiftRead* r, uint16_t fb_id, uint16_t* errorId);
+/* States 6 to 8 of a shift block as a whole: the read done; failed (the number in
+ * *errorId); Enable fell (the shift lock of `kind_fb` given back by `shiftTicket`, the
+ * block goes idle); else the call ends with the state kept within 6 to 8. */
+enum { MC_SHIFT_READ_WAIT = 0, MC_SHIFT_READ_DONE, MC_SHIFT_READ_FAILED, MC_SHIFT_READ_OFF };
+int McShiftReadState(const McShiftRead* r, uint8_t shiftTicket, uint16_t fb_id, uint16_t kind_fb, uint16_t* errorId);
 
 /* Fills a list of the slave at *index (under both locks). */
 typedef void (*McShiftFill)(void* block, const ORV10AXIS_typ* slave, uint16_t* index);
@@ -42,6 +51,34 @@ typedef void (*McShiftFill)(void* block, const ORV10AXIS_typ* slave, uint16_t* i
  * released), 0 not (both released; the block tries again in its next call). */
 int McShiftSend(ORV10AXIS_typ* slave, uint8_t* listTicket, uint16_t tail, uint16_t list_mode,
                 uint16_t entry_format, uint16_t fb_id, McShiftFill fill, void* block);
+
+/* The block's words that its list's outcome changes. */
+typedef struct McShiftOutcome {
+  uint8_t* state;          /* becomes stateAfterList on acceptance */
+  uint8_t stateAfterList;
+  uint8_t enable;
+  uint8_t* startLatch;     /* a start waiting for this list (startPending) becomes started */
+  uint8_t* startPending;
+  uint8_t* startedLatch;
+  uint8_t* busyLatch;      /* Enable on acceptance into state 0 */
+  uint8_t shiftTicket;     /* the shift lock of `fb_id`'s kind, given back in state 0 */
+  uint8_t listTicket;
+  uint16_t* deferredError; /* a kept error becomes the block's error on acceptance */
+  uint16_t* internalError;
+  uint8_t* errorLatch;
+} McShiftOutcome;
+/* The outcome words of a block `b` that keeps them under the same names. */
+#define MC_SHIFT_OUTCOME_OF(b)                                                                       \
+  {&(b)->state, (b)->stateAfterList, (b)->Enable, &(b)->startLatch, &(b)->startPending,           \
+   &(b)->startedLatch, &(b)->busyLatch, (b)->shiftTicket, (b)->listTicket, &(b)->deferredError,   \
+   &(b)->internalError, &(b)->errorLatch}
+enum { MC_SHIFT_LIST_PENDING = 0, MC_SHIFT_LIST_ACCEPTED, MC_SHIFT_LIST_REFUSED };
+/* The outcome of the block's list, read under the slave's record lock (held elsewhere:
+ * pending). Accepted: the block goes on in stateAfterList (a pending start is started; in
+ * state 0 Busy follows Enable and the shift lock is given back), the list lock is given
+ * back and a kept error becomes the block's. Rejected or aborted: the list lock is given
+ * back, the rest is the block's. */
+int McShiftListOutcome(ORV10AXIS_typ* slave, const McShiftOutcome* w, uint16_t fb_id);
 
 /* The error state's release on a valid slave: its list lock, cyclic-data lock and the
  * shift lock of `fb_id`'s kind, each by the block's ticket (the shift lock's mode word is

@@ -173,6 +173,17 @@ static uint16_t read_start(MC_CYC_READ_REQ* r, uint16_t fb) {
   return MC_CYC_PENDING;
 }
 
+/* The rotation of the read areas begins: from the from-drive counter as it stands to the
+ * to-drive counter last sent plus the areas in rotation. The from-drive counter is read
+ * first: the cyclic-data hook stores it after the to-drive counter of the same frame
+ * (release), so the to-drive counter read next is at least the one it answers, and a
+ * frame that the hook processes between the two reads cannot put the start on the target
+ * (where the rotation would never end). */
+static void rotation_begin(MC_CYC_SECTION* c) {
+  c->rotationFrom = mc_cyc_received(c);
+  c->rotationTarget = (uint8_t)(mc_cyc_rotation(c) + mc_cyc_sent(c));
+}
+
 static uint16_t read_sent(MC_CYC_READ_REQ* r, uint16_t fb) {
   ORV10AXIS_typ* ax = r->axis;
   MC_OBJ* o = mc_obj_of(ax);
@@ -184,13 +195,7 @@ static uint16_t read_sent(MC_CYC_READ_REQ* r, uint16_t fb) {
     unlockMcObjParArray(ax, r->listTicket);
     unlockMcObj(ax);
     if (ax->if_kind != 0) {
-      MC_CYC_SECTION* c = &o->pMcMod->cyc;
-      /* the counter received first: the frame task may send and receive a frame between
-       * the two loads, and a counter received read after the counter sent could stand at
-       * the target already, a rotation that never begins (the wait would not end) */
-      const uint8_t from = mc_cyc_received(c);
-      c->rotationTarget = (uint8_t)(mc_cyc_rotation(c) + mc_cyc_sent(c));
-      c->rotationFrom = from;
+      rotation_begin(&o->pMcMod->cyc);
       r->state = 8;
       return MC_CYC_PENDING;
     }
@@ -228,6 +233,12 @@ static uint16_t read_rotation(MC_CYC_READ_REQ* r, uint16_t fb) {
     release_reads(r, n);
     unlockCyclData(ax, r->cycTicket);
     return MC_CYC_ENABLE_LOW;
+  }
+  /* a start that stood on its target already (a stale echo that happened to equal it)
+   * measures nothing: the rotation begins again from the counters as they stand now */
+  if (c->rotationFrom == c->rotationTarget) {
+    rotation_begin(c);
+    return MC_CYC_PENDING;
   }
   const uint8_t received = mc_cyc_received(c);
   if (!mc_cyc_rotation_done(c->rotationFrom, c->rotationTarget, received)) return MC_CYC_PENDING;

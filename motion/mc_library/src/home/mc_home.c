@@ -22,6 +22,7 @@
 #include "mc_home_calc.h"
 #include "mc_locks.h"
 #include "mc_multiturn.h"
+#include "mc_owner.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
 #include <string.h>
@@ -66,14 +67,9 @@ static int fail(Ctx* c, uint16_t number) {
 
 static void take_axis(MC_OBJ* o, MC_Home_typ* p) {
   o->plcState = mcAXIS_HOMING;
-  o->activeFbId = o->cmdFbId = mcFB_HOME;
-  o->activeTicket = (uint8_t)(o->activeTicket + 1u);
-  p->ticket = o->ticketCounter = o->activeTicket;
+  p->ticket = McTakeAxis(o, mcFB_HOME);
 }
-static void release_axis(MC_OBJ* o) {
-  o->activeFbId = o->cmdFbId = 0;
-  o->activeTicket = 0;
-}
+static void release_axis(MC_OBJ* o) { o->activeFbId = o->cmdFbId = 0; /* the tickets stay */ }
 static uint16_t resting_state(const ORV10AXIS_typ* ax) {
   return (real_axis(ax) && !controller_on(ax)) ? mcAXIS_DISABLED : mcAXIS_STANDSTILL;
 }

@@ -10,6 +10,7 @@
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/orv_atomic.h"
@@ -86,9 +87,8 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
         stop_fail(b, ERR_NOT_ALLOWED, ev);
         return 1;
       }
-      o->activeFbId = o->cmdFbId = mcFB_STOP;
-      o->activeTicket = (uint8_t)(o->activeTicket + 1u);
-      b->ticket = o->ticketCounter = o->activeTicket;
+      /* a new ticket from the counter: a ticket drawn before never becomes current again */
+      b->ticket = McTakeAxis(o, mcFB_STOP);
       if (o->plcState != mcAXIS_ERRORSTOP) o->plcState = mcAXIS_STOPPING;
       o->plcStateNext = mcAXIS_STOPPING;
       unlockMcObj(ax);
@@ -156,8 +156,8 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
       if (release && lockMcObj(ax)) {
         if (o->plcState == mcAXIS_STOPPING && o->activeTicket == b->ticket) {
           o->plcState = (controller_on(ax) || !real_axis(ax)) ? mcAXIS_STANDSTILL : mcAXIS_DISABLED;
+          /* given back: no owner; the tickets stay, so no block's old ticket is current */
           o->activeFbId = o->cmdFbId = 0;
-          o->activeTicket = o->ticketCounter = 0;
           o->cmdVelocityUnits = 0.0f;
           o->cmdTargetUnits = orv_atomic_acquire_f32(&o->periodPosUnits);
         }

@@ -435,7 +435,10 @@ static int state290(Ctx* c) {
           o->plcState = mcAXIS_CONTINUOUS_VELOCITY;
           o->activeFbId = mcFB_KV_VELOCITY_CONTROL;
           o->plcStateNext = 0;
-          ++o->activeTicket;
+          /* a new ticket from the counter, as every block that takes the axis draws one
+           * (tickets only advance): the former owner sees it changed, and the next block
+           * to draw cannot draw this one again */
+          o->activeTicket = o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
           b->activeLatch = 1;
         }
         break;

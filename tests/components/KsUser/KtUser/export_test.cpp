@@ -216,11 +216,14 @@ TEST_F(Export, ManyUsersExportAsWhenEveryGroupIsHashedInTheDocument) {
   UrsExport fast(xml_);
   fast.setFile("HD", "fast.usr");
   ASSERT_EQ(fast.execute(), 0);
-  Tavik::Pointer<kest::IDataService> one(new FirstDocumentOnly(xml_));
-  UrsExport inDocument(one);
-  inDocument.setFile("HD", "indocument.usr");
-  ASSERT_EQ(inDocument.execute(), 0);
-  one.reset();
+  FirstDocumentOnly* service = new FirstDocumentOnly(xml_);
+  {
+    Tavik::Pointer<kest::IDataService> one(service);
+    UrsExport inDocument(one);
+    inDocument.setFile("HD", "indocument.usr");
+    ASSERT_EQ(inDocument.execute(), 0);
+  }
+  service->remove();  // releasing never destroys a service: its owner removes it
 
   const std::string a = read("fast.usr"), b = read("indocument.usr");
   EXPECT_NE(a.find("u299"), std::string::npos) << "every user is exported";

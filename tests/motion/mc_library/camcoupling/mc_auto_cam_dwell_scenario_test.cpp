@@ -85,6 +85,10 @@ TEST_F(AutoCamDwellScenario, MovesAndRestsAndAStopLeavesTheMoveAtOnce) {
   EXPECT_LE(cycles_to_exit, 5) << "the move is left at once";
   for (int i = 0; i < 400 && prev.state == 4; ++i) prev = cycle(fb, &v);
   EXPECT_NE(prev.state, 4u) << "the exit move ends";
+  // the drive's only-compensation change within a segment ends where the interrupted
+  // move would have ended, plus the exit distance: the exit move takes over the rest
+  EXPECT_NEAR(prev.slave, rest_at[1] + 10000 + 5000, 50) << "the move's end + ExitSlaveDistance";
+  EXPECT_EQ(prev.state, 0u) << "the automat waits in state 0";
   EXPECT_FALSE(fb.Error) << fb.ErrorID;
   mctest::golden(CAM_GOLDEN_DIR, "auto_cam_dwell_lists", calls);
   mctest::golden(CAM_GOLDEN_DIR, "auto_cam_dwell_cycles", cycles);

@@ -13,7 +13,41 @@ namespace {
 
 using mctest::List;
 
-class CamDwellScenario : public mctest::DwellRig {};
+class CamDwellScenario : public mctest::DwellRig {
+ protected:
+  // After the exit the automat waits in state 0 again (the events that lead to state 0 are
+  // entered after the automat's reset, whose events lead to its end state), so a second
+  // Start within the same Enable runs the cycle again; for both dwell couplings.
+  template <class Fb>
+  void secondStartRunsAgain(Fb& fb) {
+    ASSERT_TRUE(enable(fb)) << fb.ErrorID << ": " << logText();
+    const AutParImage& img = mc_obj_of(x2)->automat;
+    EXPECT_EQ(img.state[4].s.event[0].nextState, 0u) << "the exit's end: state 0";
+    EXPECT_EQ(img.state[0].s.event[1].nextState, 0u);
+    MC_MoveVelocity_typ v{};
+    masterRuns(v, 20.0f);
+    Cycle c{};
+    for (int round = 0; round < 2; ++round) {
+      fb.Start = 1;
+      // the next start position of the master's period (360 units: 1800 cycles at 20 u/s)
+      for (int i = 0; i < 4000 && c.state != 1; ++i) c = cycle(fb, &v);
+      ASSERT_EQ(c.state, 1u) << "round " << round << ": " << fb.ErrorID;
+      fb.Start = 0;
+      fb.Stop = 1;
+      for (int i = 0; i < 1500 && c.state != 4; ++i) c = cycle(fb, &v);
+      ASSERT_EQ(c.state, 4u) << "round " << round;
+      fb.Stop = 0;
+      for (int i = 0; i < 1500 && c.state == 4; ++i) c = cycle(fb, &v);
+      for (int i = 0; i < 50; ++i) {
+        c = cycle(fb, &v);
+        ASSERT_EQ(c.state, 0u) << "round " << round << ": the automat waits in state 0, cycle " << i;
+      }
+      EXPECT_TRUE(fb.Active) << fb.ErrorID;
+    }
+    EXPECT_FALSE(fb.Error) << fb.ErrorID;
+    disable(fb);
+  }
+};
 
 MC_KV_CamDwell_typ dwell(ORV10AXIS_typ* m, ORV10AXIS_typ* s) {
   MC_KV_CamDwell_typ fb{};
@@ -122,6 +156,28 @@ TEST_F(CamDwellScenario, StartRunsCamDwellCamAndStopEndsAtTheCamsEnd) {
   EXPECT_FALSE(fb.InSync);
   mctest::golden(CAM_GOLDEN_DIR, "cam_dwell_lists", calls);
   mctest::golden(CAM_GOLDEN_DIR, "cam_dwell_cycles", cycles);
+}
+
+TEST_F(CamDwellScenario, ASecondStartWithinOneEnableRunsTheCycleAgain) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamDwell_typ fb = dwell(x1, x2);
+  secondStartRunsAgain(fb);
+}
+
+TEST_F(CamDwellScenario, ASecondStartOfTheAutomaticDwellRunsTheCycleAgain) {
+  MC_KV_AutoCamDwell_typ fb{};
+  fb.Master = x1;
+  fb.Slave = x2;
+  fb.CamStartPosition = 20.0f;
+  fb.EntryMasterDistance = 10.0f;
+  fb.MoveMasterDistance = 36.0f;
+  fb.MoveSlaveDistance = 10.0f;
+  fb.DwellDistance = 36.0f;
+  fb.ExitMasterDistance = 20.0f;
+  fb.ExitSlaveDistance = 5.0f;
+  fb.MaxMasterVelocity = 100.0f;
+  secondStartRunsAgain(fb);
 }
 
 // The automat list of an Enable, and the list-level rules of the table: cam numbers, no
@@ -332,5 +388,78 @@ TEST_F(CamDwellScenario, StopInTheDwellAndBeyondTheStopPosition) {
   EXPECT_LT(left, 36000 - 2 * 200) << "left at once, before the cam's end";
   EXPECT_FALSE(fb.Error) << fb.ErrorID;
 }
+
+}  // namespace
+
+namespace {
+
+// The numbers of the block's own checks, each on the path where it arises, with the
+// outputs and the step it leaves: before any list (29207 with Busy FALSE, 29200), while
+// coupled (29229 at once, the slave's active block cleared; 29255 for a request on a
+// slave no longer cam-coupled; 29226 for a slave in ErrorStop when the automat list is
+// accepted). Enable FALSE clears each.
+struct DwellFailure {
+  const char* what;
+  bool coupled;  // the failure arises after the coupling was set up
+  uint16_t error;
+};
+
+class CamDwellFailures : public mctest::DwellRig, public ::testing::WithParamInterface<DwellFailure> {};
+
+TEST_P(CamDwellFailures, ReportedOnItsPathAndClearedByEnableFalse) {
+  const DwellFailure& k = GetParam();
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamDwell_typ fb = dwell(x1, x2);
+  MC_OBJ* so = mc_obj_of(x2);
+  static ORV10AXIS_typ bogus{};
+  if (k.error == 29207) so->plcState = 2050;
+  if (k.error == 29200) {
+    fb.Master = &bogus;
+    fb.MasterParID = 428;
+  }
+  if (k.error == 29226) {  // ErrorStop when the automat list is accepted
+    fb.Enable = 1;
+    for (int i = 0; i < 3000 && fb.Step != 16 && !fb.Error; ++i) cycle(fb);
+    ASSERT_EQ(fb.Step, 16u) << fb.ErrorID;
+    for (int i = 0; i < 200 && !fb.Error; ++i) {
+      so->plcState = 1024;
+      cycle(fb);
+    }
+    EXPECT_FALSE(fb.Active);
+  } else if (!k.coupled) {
+    fb.Enable = 1;
+    for (int i = 0; i < 20 && !fb.Error; ++i) cycle(fb);
+    EXPECT_TRUE(lists.empty()) << calls;
+  } else {
+    ASSERT_TRUE(enable(fb)) << fb.ErrorID << ": " << logText();
+    so->plcState = k.error == 29229 ? 1024 : 512;
+    if (k.error == 29255) fb.Start = 1;
+    const size_t before = lists.size();
+    MC_KV_CamDwell(&fb);
+    EXPECT_EQ(lists.size(), before) << "no stop sequence, no request list";
+    EXPECT_FALSE(fb.Active);
+    if (k.error == 29229) {
+      EXPECT_EQ(so->activeFbId, 0u);
+    }
+  }
+  EXPECT_TRUE(fb.Error) << k.what;
+  EXPECT_EQ(fb.ErrorID, k.error) << k.what;
+  EXPECT_FALSE(fb.Busy) << k.what;
+  EXPECT_EQ(fb.Step, 255u) << k.what;
+  EXPECT_EQ(so->parListLock.lock, 0u) << k.what << ": the slave's list given back";
+  so->plcState = 512;
+  fb.Start = 0;
+  disable(fb);
+  EXPECT_FALSE(fb.Error) << k.what;
+  EXPECT_EQ(fb.Step, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, CamDwellFailures,
+                         ::testing::Values(DwellFailure{"slave already cam-coupled", false, 29207},
+                                           DwellFailure{"a given Master that is invalid", false, 29200},
+                                           DwellFailure{"slave in ErrorStop while coupled", true, 29229},
+                                           DwellFailure{"a request on a slave no longer coupled", true, 29255},
+                                           DwellFailure{"ErrorStop when the automat list is taken", true, 29226}));
 
 }  // namespace

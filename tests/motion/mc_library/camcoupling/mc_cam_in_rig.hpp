@@ -54,10 +54,18 @@ class CamInRig {
     fb.MasterScaling = fb.SlaveScaling = 1.0f;
     fb.CamTableID = 2;
   }
-  ORV10AXIS_typ* slave() { return rig.ax(0); }
-  ORV10AXIS_typ* master() { return rig.ax(1); }
-  MC_OBJ* slave_obj() { return rig.obj(0); }
-  MC_OBJ* master_obj() { return rig.obj(1); }
+  ORV10AXIS_typ* slave() { return rig.ax(static_cast<int>(si)); }
+  ORV10AXIS_typ* master() { return rig.ax(1 - static_cast<int>(si)); }
+  MC_OBJ* slave_obj() { return rig.obj(static_cast<int>(si)); }
+  MC_OBJ* master_obj() { return rig.obj(1 - static_cast<int>(si)); }
+  // The channel's virtual axis as the slave, its real axis (without a period) the master.
+  void virtual_slave() {
+    si = 1;
+    slave_obj()->period = 0;
+    master_obj()->period = 0;
+    fb.Master = master();
+    fb.Slave = slave();
+  }
   void data_cam(unsigned id, uint32_t mp, int32_t sp, uint8_t periodic) {
     uint8_t* e = reinterpret_cast<uint8_t*>(&rig.mcmod(0)->camTable[id - 1]);
     std::memset(e, 0, 20);
@@ -71,7 +79,7 @@ class CamInRig {
   // The list last handed over, entry by entry.
   std::vector<SentEntry> sent() {
     std::vector<SentEntry> v;
-    const MC_PAR_LIST& l = rig.list();
+    const MC_PAR_LIST& l = rig.list(static_cast<int>(si));
     for (unsigned i = 0; i < l.hdr.length / 20u; ++i) {
       uint32_t x = 0;
       std::memcpy(&x, l.entry[i].Value, l.entry[i].ValueLength <= 4 ? l.entry[i].ValueLength : 4);
@@ -79,7 +87,7 @@ class CamInRig {
     }
     return v;
   }
-  bool list_in_flight() { return rig.list().hdr.transferred == 0 && !rig.list().hdr.accepted; }
+  bool list_in_flight() { return rig.list(static_cast<int>(si)).hdr.transferred == 0 && !rig.list(static_cast<int>(si)).hdr.accepted; }
   void accept() {
     MC_PAR_LIST& l = slave_obj()->parList;
     if (l.hdr.entryFormat == MC_ENTRY_SHADOWED)
@@ -97,8 +105,8 @@ class CamInRig {
     MC_CYC_SECTION& c = rig.mcmod(0)->cyc;
     c.counterReceived = c.rotationTarget;
   }
-  void drive_command(int16_t kind) { rig.axes[0].put16(NC_AX_DRIVE_CMD, static_cast<uint16_t>(kind)); }
-  void move_finished(uint8_t v) { rig.axes[0].put8(NC_AX_MOVE_FINISHED, v); }
+  void drive_command(int16_t kind) { rig.axes[si].put16(NC_AX_DRIVE_CMD, static_cast<uint16_t>(kind)); }
+  void move_finished(uint8_t v) { rig.axes[si].put8(NC_AX_MOVE_FINISHED, v); }
   // The automat's cyclic values: actual state (517), cam data index (633), cam offset (619).
   void automat(uint8_t state, uint16_t cam, int32_t offset) {
     uint8_t* img = rig.mcmod(0)->cyc.image;
@@ -125,6 +133,7 @@ class CamInRig {
   }
 
   ChannelRig rig;
+  size_t si = 0;  // the slave's axis of the channel
   AutParImage def{};
   MC_CamIn_typ fb{};
 };

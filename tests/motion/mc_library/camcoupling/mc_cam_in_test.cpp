@@ -402,6 +402,381 @@ TEST_F(CamIn, ClaimByAnotherWhileTheReadsRotateAbortsAndFreesTheCyclicLock) {
   EXPECT_FALSE(other.Error);
 }
 
+// Every failure path of the command reports the number of its state and leaves nothing
+// taken: once Execute falls the block is idle, the slave's list lock and cyclic-data lock
+// are free. A changed input or a lost network while coupled first stops the coupling
+// (the halt list accepted, the drive standing) and reports afterwards.
+struct FailCase {
+  const char* what;
+  uint8_t at;                       // the state in which the fault is made
+  void (*fault)(CamInRig&);
+  uint16_t error;
+  bool reject_stop = false;  // the halt list of the stop is rejected
+};
+
+// Drives the command up to state `at` (110 to 150 with the automat running cam 2).
+static void run_to(CamInRig& k, uint8_t at) {
+  k.fb.MasterOffset = 10.0f;
+  k.fb.Execute = 1;
+  for (int i = 0; i < 40 && k.fb.State != at && !k.fb.Error; ++i) {
+    if (k.fb.State == 30 && at != 30) {
+      k.drive_command(0);
+      k.move_finished(1);
+    }
+    if (k.fb.State == 100 && at > 100) k.accept();
+    if (k.fb.State >= 110 && k.fb.State < at) {
+      k.automat(1, at > 120 ? 2 : 9, 0);  // another cam than the commanded one: no sync yet
+      k.drive_command(1);
+    }
+    k.call();
+    if (k.fb.State == 7 || (k.fb.State == 20 && at != 20)) {
+      k.accept();
+      k.move_finished(0);
+    }
+    if (k.fb.State == 8) k.rotation();
+  }
+}
+
+TEST_F(CamIn, FailurePathsReportTheirNumberAndReleaseEverything) {
+  const FailCase cases[] = {
+      {"start move accepted on a slave in ErrorStop", 20,
+       [](CamInRig& k) { k.accept(); k.slave_obj()->plcState = 1024; }, 29226},
+      {"start move rejected, no drive command", 20,
+       [](CamInRig& k) { k.reject(); k.drive_command(0); }, 29229},
+      {"start move rejected, drive command 1", 20,
+       [](CamInRig& k) { k.reject(); k.drive_command(1); }, 29217},
+      {"ErrorStop while the start move waits for the list", 8,
+       [](CamInRig& k) {
+         k.slave_obj()->parList.hdr.transferred = 0;  // another list in flight
+         k.slave_obj()->parList.hdr.accepted = 0;
+         k.slave_obj()->plcState = 1024;
+       }, 29229},
+      {"ErrorStop while the configuration waits for the list", 30,
+       [](CamInRig& k) {
+         k.drive_command(0);
+         k.move_finished(1);
+         k.slave_obj()->parList.hdr.transferred = 0;
+         k.slave_obj()->parList.hdr.accepted = 0;
+         k.slave_obj()->plcState = 1024;
+       }, 29229},
+      {"ErrorStop during the start move", 30,
+       [](CamInRig& k) { k.drive_command(1); k.slave_obj()->plcState = 1024; }, 29229},
+      {"configuration accepted on a slave in ErrorStop", 100,
+       [](CamInRig& k) { k.accept(); k.slave_obj()->plcState = 1024; }, 29217},
+      {"master changed while the configuration waits", 100,
+       [](CamInRig& k) { k.fb.Master = k.slave(); }, 29208},
+      {"master ParID changed while the configuration waits", 100,
+       [](CamInRig& k) { k.fb.MasterParID = 777; }, 29266},
+      {"network lost while the configuration waits", 100,
+       [](CamInRig& k) { k.rig.axes[0].put8(NC_AX_NET_UP, 0); }, 29265},
+      {"ErrorStop while waiting for sync", 120,
+       [](CamInRig& k) { k.slave_obj()->plcState = 1024; }, 29229},
+      {"ErrorStop while coupled", 150,
+       [](CamInRig& k) { k.slave_obj()->plcState = 1024; }, 29229},
+      {"master changed while coupled: stopped first", 150,
+       [](CamInRig& k) { k.fb.Master = k.slave(); }, 29208},
+      {"master ParID changed while coupled: stopped first", 150,
+       [](CamInRig& k) { k.fb.MasterParID = 777; }, 29266},
+      {"master changed while coupled, the halt list rejected", 150,
+       [](CamInRig& k) { k.fb.Master = k.slave(); }, 29230, true},
+  };
+  for (const FailCase& c : cases) {
+    CamInRig k;
+    run_to(k, c.at);
+    ASSERT_EQ(k.fb.State, c.at) << c.what;
+    ASSERT_FALSE(k.fb.Error) << c.what;
+    c.fault(k);
+    bool stopped = false;
+    for (int i = 0; i < 8 && !k.fb.Error; ++i) {
+      k.call();
+      if (k.fb.State >= 200 && k.fb.State <= 202) {
+        stopped = true;
+        if (k.list_in_flight()) {
+          if (c.reject_stop) k.reject();
+          else k.accept();
+        }
+        k.drive_command(0);
+      }
+    }
+    EXPECT_TRUE(k.fb.Error) << c.what;
+    EXPECT_EQ(k.fb.ErrorID, c.error) << c.what;
+    EXPECT_FALSE(k.fb.Busy || k.fb.InSync || k.fb.CommandAborted) << c.what;
+    EXPECT_EQ(stopped, c.at == 150 && c.fault != nullptr && c.error != 29229) << c.what;
+    k.call();
+    EXPECT_TRUE(k.fb.Error) << c.what << ": held while Execute is TRUE";
+    k.fb.Execute = 0;
+    k.call();
+    EXPECT_FALSE(k.fb.Error) << c.what;
+    EXPECT_EQ(k.fb.State, 0u) << c.what;
+    EXPECT_EQ(k.slave_obj()->parListLock.lock, 0u) << c.what;
+    EXPECT_EQ(k.rig.mcmod(0)->cyc.lock.lock, 0u) << c.what;
+    EXPECT_EQ(k.fb.InSyncLock, 0u) << c.what;
+  }
+}
+
+// A command that fails while the slave still runs under the block's ticket hands the
+// slave's state code to the cycle hook's correction (2050 back to StandStill once the
+// drive stands); an accepted configuration ends that correction.
+TEST_F(CamIn, FailureUnderTheRunningCouplingMarksTheStateForCorrection) {
+  struct Case {
+    const char* what;
+    uint8_t cam;      // the second command's cam table entry
+    bool reject;      // its list rejected
+    bool other_owner; // another block owns the slave meanwhile
+    uint8_t want;
+  };
+  const Case cases[] = {
+      {"cam change rejected", 4, true, false, 1},
+      {"second start refused (cam 0)", 0, false, false, 1},
+      {"refused start, the slave another block's", 0, false, true, 0},
+      {"cam change accepted", 4, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    CamInRig k;
+    run_to(k, 150);
+    ASSERT_EQ(k.fb.State, 150u) << c.what;
+    k.fb.Execute = 0;
+    k.call();
+    k.slave_obj()->updateErrorPending = (c.cam != 0 && !c.reject) ? 1 : 0;  // an accepted list clears it
+    if (c.other_owner) {
+      k.slave_obj()->activeFbId = 94;
+      ++k.slave_obj()->activeTicket;
+      k.slave_obj()->plcState = 2052;
+    }
+    k.data_cam(4, 360000, 20000, 1);
+    k.fb.CamTableID = c.cam;
+    k.fb.Execute = 1;
+    k.call();
+    if (!k.fb.Error) {
+      ASSERT_EQ(k.fb.State, 100u) << c.what;
+      if (c.reject) k.reject();
+      else k.accept();
+      k.call();
+    }
+    EXPECT_EQ(k.fb.Error, c.reject || c.cam == 0) << c.what;
+    EXPECT_EQ(k.slave_obj()->updateErrorPending, c.want) << c.what;
+  }
+}
+
+// StartMode 1 with a master ParID on the slave's own drive (Master 0): after the start
+// move the block asks for the ParID's type, reads its value, and starts the automat at
+// that value plus the raw master offset, with interval 1 and the ParID as the automat's
+// master. A type code outside 1 to 8 or an answer for another ParID is 29217; the list
+// lock taken for the read is free afterwards.
+TEST_F(CamIn, MasterValueOfAMasterParIdStartsTheAutomat) {
+  struct Case {
+    const char* what;
+    uint16_t type;
+    uint32_t raw;       // the value as the drive answers it
+    uint16_t answer;    // the ParID the answer names
+    uint16_t error;
+    int32_t start;      // 504 without error
+  };
+  const Case cases[] = {
+      {"DINT", 4, static_cast<uint32_t>(-5000), 1234, 0, -4990},
+      {"SINT", 2, 0xFEu, 1234, 0, 8},
+      {"UINT", 6, 0xFFFEu, 1234, 0, 65544},
+      {"REAL truncated", 8, 0x42F7CCCDu /* 123.9f */, 1234, 0, 133},
+      {"type code 9", 9, 0, 1234, 29217, 0},
+      {"answer for another ParID", 4, 7, 1235, 29217, 0},
+  };
+  for (const Case& c : cases) {
+    CamInRig k;
+    k.fb.Master = nullptr;
+    k.fb.MasterParID = 1234;
+    k.fb.StartMode = 1;
+    k.rig.par_type = c.type;
+    run_to(k, 60);
+    if (c.error && k.fb.Error) {  // refused before the request
+      EXPECT_EQ(k.fb.ErrorID, c.error) << c.what;
+      EXPECT_EQ(k.fb.State, 255u) << c.what;
+    } else {
+      ASSERT_EQ(k.fb.State, 60u) << c.what;
+      static const unsigned at[9] = {0, 0, 0, 4, 8, 0, 4, 8, 12};
+      std::memcpy(k.slave_obj()->readBack + at[c.type], &c.raw, 4);
+      k.call();
+      EXPECT_EQ(k.fb.State, 60u) << c.what << ": no answer yet";
+      k.rig.axes[0].put16(NC_AX_SVC_ANSWER, c.answer);
+      k.call();
+      EXPECT_EQ(k.fb.ErrorID, c.error) << c.what;
+      if (!c.error) {
+        ASSERT_EQ(k.fb.State, 100u) << c.what;
+        uint32_t s = 0, i = 0, m = 0;
+        for (const SentEntry& e : k.sent()) {
+          if (e.par == 504) s = e.value;
+          if (e.par == 505) i = e.value;
+          if (e.par == 503) m = e.value;
+        }
+        EXPECT_EQ(static_cast<int32_t>(s), c.start) << c.what;
+        EXPECT_EQ(i, 1u) << c.what << ": interval 1 with a master ParID";
+        EXPECT_EQ(m, 1234u) << c.what;
+      }
+    }
+    k.fb.Execute = 0;
+    k.call();
+    if (c.error) {
+      EXPECT_EQ(k.fb.State, 0u) << c.what;
+      EXPECT_EQ(k.slave_obj()->parListLock.lock, 0u) << c.what;
+    }
+  }
+}
+
+// An NC object that is busy when the automat list is handed over gets the same list
+// again in the next call: nothing was copied into the shadows.
+TEST_F(CamIn, BusyNcObjectGetsTheSameAutomatListNextCall) {
+  run_to(r, 30);
+  ASSERT_EQ(r.fb.State, 30u);
+  r.drive_command(0);
+  r.move_finished(1);
+  r.rig.action_result = 1;
+  r.call();
+  EXPECT_EQ(r.fb.State, 70u);
+  EXPECT_EQ(r.slave_obj()->parListLock.lock, 0u) << "not taken: the lock given back";
+  const std::string first = dump(r.sent());
+  r.rig.action_result = 0;
+  r.call();
+  ASSERT_EQ(r.fb.State, 100u);
+  EXPECT_EQ(dump(r.sent()), first);
+}
+
+// The axes at the start: a master ParID with a Master that is no axis, no master at all
+// without a master ParID, and master and slave on different networks are 29200.
+TEST_F(CamIn, StartChecksOfTheAxes) {
+  static ORV10AXIS_typ not_an_axis{};
+  struct Case {
+    const char* what;
+    int master;  // 0 none, 1 the master axis, 2 not an axis
+    uint16_t master_parid;
+    bool other_network;
+    uint16_t error;
+  };
+  const Case cases[] = {
+      {"master ParID, Master no axis", 2, 1234, false, 29200},
+      {"master ParID, Master 0: the slave's own drive", 0, 1234, false, 0},
+      {"no master, no master ParID", 0, 0, false, 29200},
+      {"master on another network", 1, 0, true, 29200},
+  };
+  for (const Case& c : cases) {
+    CamInRig k;
+    k.fb.Master = c.master == 0 ? nullptr : c.master == 1 ? k.master() : &not_an_axis;
+    k.fb.MasterParID = c.master_parid;
+    if (c.other_network) {
+      k.master()->if_kind = k.slave()->if_kind = 0;
+      k.master()->if_index = static_cast<uint8_t>(k.slave()->if_index + 1);
+    }
+    k.fb.Execute = 1;
+    k.call();
+    EXPECT_EQ(k.fb.ErrorID, c.error) << c.what;
+    if (!c.error) {
+      EXPECT_EQ(k.fb.StoredMaster, k.slave()) << c.what;
+    }
+  }
+}
+
+// The start modes and a slave in ContinuousMotion 1795 (the enable decelerations) on the
+// lists the drive receives: StartMode 7 sends no start move and starts the automat in
+// state 1 at the offset within the cam; StartMode 1 moves the slave by its offset from
+// where it stands in its period and starts the automat at the master's position plus the
+// offset; 1795 adds 1180, 1181 (the real-axis decelerations) and 1380 = 259 before the
+// list's last entry.
+TEST_F(CamIn, StartModesAndTheEnableDecelerations) {
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    uint16_t code;
+    std::vector<std::string> lists;  // the entries of interest of each list after the reads
+  };
+  const Case cases[] = {
+      {"StartMode 7", 7, 512, {"503=412/2s 504=10000/4s 505=360000/4s 495=1/1s 549=10000/4s"}},
+      {"StartMode 1", 1, 512, {"115=50300/4d", "503=412/2s 504=375000/4s 505=360000/4s"}},
+      {"StartMode 0 on 1795", 0, 1795,
+       {"1180=4000/4s 1181=6000/4s 1380=259/2d 115=40300/4d", "503=412/2s 504=370000/4s 505=360000/4s"}},
+      {"StartMode 7 on 1795", 7, 1795,
+       {"503=412/2s 504=10000/4s 505=360000/4s 495=1/1s 549=10000/4s 1180=4000/4s 1181=6000/4s 1380=259/2d"}},
+  };
+  static const uint16_t of_interest[] = {115, 503, 504, 505, 495, 549, 1180, 1181, 1380};
+  for (const Case& c : cases) {
+    CamInRig k;
+    k.fb.MasterOffset = 10.0f;
+    k.fb.SlaveOffset = 0.3f;
+    k.fb.StartMode = c.mode;
+    k.slave_obj()->plcState = c.code;
+    k.slave_obj()->periodBase = 40000;
+    k.slave_obj()->periodPos = 10000;
+    k.master_obj()->periodBase = 360000;
+    k.master_obj()->periodPos = 5000;
+    k.master()->position = 365000;
+    k.fb.Execute = 1;
+    std::vector<std::string> got;
+    for (int i = 0; i < 16 && k.fb.State != 100 && !k.fb.Error; ++i) {
+      if (k.fb.State == 30) {
+        k.drive_command(0);
+        k.move_finished(1);
+      }
+      k.call();
+      if (k.list_in_flight() && k.fb.State != 7) {
+        std::string l;
+        for (const SentEntry& e : k.sent())
+          for (uint16_t p : of_interest)
+            if (e.par == p) {
+              uint32_t v = e.value;
+              if (p == 1180 || p == 1181) {
+                float f;
+                std::memcpy(&f, &v, 4);
+                v = static_cast<uint32_t>(f);
+              }
+              l += (l.empty() ? "" : " ") + std::to_string(p) + "=" + std::to_string(v) + "/" +
+                   std::to_string(e.length) + (e.shadowed ? "s" : "d");
+            }
+        got.push_back(l);
+        if (k.fb.State != 100) {
+          k.accept();
+          k.move_finished(0);
+        }
+      } else if (k.fb.State == 7) {
+        k.accept();
+      }
+      if (k.fb.State == 8) k.rotation();
+    }
+    ASSERT_EQ(k.fb.State, 100u) << c.what << " " << k.fb.ErrorID;
+    EXPECT_EQ(got, c.lists) << c.what;
+  }
+}
+
+// A virtual slave: every entry of its lists comes from the virtual-axis column, its
+// shadow's compensation limits from the virtual axis's limits, and a second coupling
+// on an automat the block wrote last sends no restart command (261 is a real axis's).
+TEST_F(CamIn, VirtualSlaveUsesTheVirtualColumnAndItsOwnLimits) {
+  CamInRig k;
+  k.virtual_slave();
+  k.fb.MasterOffset = 10.0f;
+  k.couple();
+  ASSERT_EQ(k.fb.State, 100u) << k.fb.ErrorID;
+  const std::vector<SentEntry> first = k.sent();
+  std::string pars;
+  for (const SentEntry& e : first) pars += std::to_string(e.par) + " ";
+  EXPECT_EQ(pars.substr(0, 28), "195 195 195 195 195 921 552 ") << pars;
+  for (const SentEntry& e : first) {
+    const uint16_t p = e.par;
+    EXPECT_TRUE(p == 195 || p == 921 || (p >= 551 && p <= 569)) << p << " is not in the virtual column";
+  }
+  EXPECT_EQ(first.back().par, 551u);
+  EXPECT_EQ(first.back().value, 260u);
+  EXPECT_EQ(k.slave_obj()->automat.state[2].s.maxSlaveCompSpeed, 100.0f) << "the virtual axis's speed limit";
+  EXPECT_EQ(k.slave_obj()->automat.state[2].s.maxSlaveCompAccel2, 300.0f) << "its acceleration limit";
+  k.accept();
+  k.call();
+  k.slave_obj()->activeFbId = 49;  // ended by another block
+  k.slave_obj()->plcState = 512;
+  k.call();
+  k.fb.Execute = 0;
+  k.call();
+  k.couple();
+  ASSERT_EQ(k.fb.State, 100u);
+  const std::vector<SentEntry> want = {{567, 15, 1, false}, {551, 260, 2, false}};
+  EXPECT_EQ(dump(k.sent()), dump(want));
+}
+
 TEST_F(CamIn, InSyncByte) {
   uint8_t b = 0;
   EXPECT_EQ(lockCamInSync(&b), 1);

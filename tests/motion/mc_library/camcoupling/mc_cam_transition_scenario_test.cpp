@@ -304,6 +304,60 @@ TEST_F(CamTransitionScenario, RefusalsBeforeAnyCommand) {
   }
 }
 
+// The slave's state code as other blocks leave it: a slave already coupled at Enable or
+// not at standstill when the block takes it is refused before any list (29207); an
+// ErrorStop while coupled gives 29229 and clears the slave's active block; a Start
+// while the slave is no longer coupled is refused (29255) without the entry trigger.
+// One case per rig: each leaves the slave's automat as the refusal found it.
+struct StateCase {
+  const char* what;
+  bool coupled;
+  uint16_t code;
+  bool start;
+  uint16_t want;
+};
+
+class CamTransitionSlaveState : public CamTransitionScenario, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(CamTransitionSlaveState, RefusedWithItsNumber) {
+  const StateCase& c = GetParam();
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_OBJ* o = mc_obj_of(x2);
+  MC_KV_CamTransition_typ fb = block(x1, x2);
+  if (c.coupled) {
+    activate(fb);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(o->plcState, 2050u);
+  }
+  o->plcState = c.code;  // as another block or the drive left it
+  lists.clear();
+  fb.Enable = 1;
+  fb.Start = c.start;
+  for (int i = 0; i < 50 && !fb.Error; ++i) cycle(fb, nullptr, false);
+  EXPECT_TRUE(fb.Error);
+  EXPECT_EQ(fb.ErrorID, c.want) << calls;
+  for (const List& l : lists) EXPECT_FALSE(has(l, var(fb, 8), 1)) << "no entry trigger";
+  if (!c.coupled) {
+    EXPECT_TRUE(lists.empty()) << calls;
+  }
+  if (c.code == 1024) {
+    EXPECT_EQ(o->activeFbId, 0u);
+  }
+  o->plcState = 512;
+  fb.Start = 0;
+  release(fb);
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(fb.Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, CamTransitionSlaveState,
+                         ::testing::Values(StateCase{"coupled_at_Enable", false, 2050, false, 29207},
+                                           StateCase{"stopping_when_taken", false, 1280, false, 29207},
+                                           StateCase{"ErrorStop_while_coupled", true, 1024, false, 29229},
+                                           StateCase{"Start_not_coupled", true, 1280, true, 29255}),
+                         [](const auto& i) { return std::string(i.param.what); });
+
 TEST_F(CamTransitionScenario, DerivedValuesAndConfigurations) {
   downloadCam();
   if (HasFatalFailure()) return;
@@ -338,6 +392,12 @@ TEST_F(CamTransitionScenario, DerivedValuesAndConfigurations) {
     }
     const List& aut = lists.back();
     EXPECT_EQ(selected(aut), c.states) << c.what;
+    // events 18 and 17 (the exit requests) of the cam states lead to the exit (3) with
+    // option bit 2, else back to state 0, as the drive's shadow took them
+    const uint8_t out = (c.options & 4) ? 3 : 0;
+    for (unsigned st : {1u, 2u})
+      for (unsigned e : {0u, 1u})
+        EXPECT_EQ(mc_obj_of(x2)->automat.state[st].s.event[e].nextState, out) << c.what << " state " << st << " event " << e;
     mc_obj_of(x2)->automatFbId = 0;  // each case configures the automat anew
     release(fb);
   }

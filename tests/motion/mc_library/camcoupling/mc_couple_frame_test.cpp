@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "../core/mc_channel_rig.hpp"
+#include "modbuild/modbuild.hpp"
+#include "zr/sim/reset.h"
 #include "mc_command.h"
 #include "mc_couple_frame.h"
 #include "mc_locks.h"
@@ -41,6 +43,23 @@ TEST(CamFrame, PeriodsOfADataCamAndAMissingNamedCam) {
   EXPECT_EQ(getCamMasterSlavePeriod(rig.ax(0), 9, &mp, &sp), 29250u);
   EXPECT_EQ(mp, 1u);
   EXPECT_EQ(sp, 2);
+}
+
+// A named cam: the periods are the first two words of its data object's header.
+TEST(CamFrame, PeriodsOfANamedCamFromItsDataObject) {
+  ChannelRig rig;
+  zr::modbuild::Module cam = zr::modbuild::nc_data_module("camA", 27, 0, 1, 0);
+  cam.section(2).u32(720000).u32(static_cast<uint32_t>(-50000)).u32(1);
+  ASSERT_EQ(cam.install(), 0u);
+  std::memset(&rig.mcmod(0)->camTable[3], 0, 20);
+  std::memcpy(rig.mcmod(0)->camTable[3].name, "camA", 5);
+  uint32_t mp = 0;
+  int32_t sp = 0;
+  EXPECT_EQ(getCamMasterSlavePeriod(rig.ax(0), 4, &mp, &sp), 0u);
+  EXPECT_EQ(mp, 720000u);
+  EXPECT_EQ(sp, -50000);
+  EXPECT_EQ(getCamMasterSlavePeriod(rig.ax(0), 4, &mp, nullptr), 0u);
+  zr_platform_reset();
 }
 
 TEST(CamFrame, AdmissibleStateCodesOfACamCoupling) {

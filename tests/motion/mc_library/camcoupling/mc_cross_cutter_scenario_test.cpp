@@ -372,6 +372,58 @@ TEST_F(CamCutterScenario, RefusalsBeforeAnyList) {
   }
 }
 
+// The numbers of the block's own axis checks, each on its path: before any list (no
+// master, a slave without period or on a CAN bus, a slave not at standstill) and while
+// cutting (ErrorStop); Enable FALSE clears each.
+TEST_F(CamCutterScenario, AxisRefusalsAndErrorStopWhileCutting) {
+  MC_OBJ* k = mc_obj_of(x2);
+  struct Case {
+    const char* what;
+    uint16_t error;
+    void (*set)(Cut&, ORV10AXIS_typ*, MC_OBJ*);
+    void (*undo)(ORV10AXIS_typ*, MC_OBJ*);
+  } cases[] = {
+      {"no master", 29200, [](Cut& f, ORV10AXIS_typ*, MC_OBJ*) { f.Master = nullptr; },
+       [](ORV10AXIS_typ*, MC_OBJ*) {}},
+      {"a slave without period", 29278, [](Cut&, ORV10AXIS_typ*, MC_OBJ* o) { o->period = 0; },
+       [](ORV10AXIS_typ*, MC_OBJ* o) { o->period = 360; }},
+      {"a slave on a CAN bus", 29239, [](Cut&, ORV10AXIS_typ* a, MC_OBJ*) { a->if_kind = 0; },
+       [](ORV10AXIS_typ* a, MC_OBJ*) { a->if_kind = 1; }},
+      {"a slave not at standstill", 29207, [](Cut&, ORV10AXIS_typ*, MC_OBJ* o) { o->plcState = 2050; },
+       [](ORV10AXIS_typ*, MC_OBJ* o) { o->plcState = 512; }},
+  };
+  const uint16_t if_kind = x2->if_kind;
+  for (const Case& c : cases) {
+    Cut fb = knife();
+    c.set(fb, x2, k);
+    fb.Enable = 1;
+    lists.clear();
+    for (int i = 0; i < 20 && !fb.Error; ++i) cycle(fb);
+    EXPECT_TRUE(fb.Error) << c.what;
+    EXPECT_EQ(fb.ErrorID, c.error) << c.what;
+    EXPECT_TRUE(lists.empty()) << c.what;
+    c.undo(x2, k);
+    x2->if_kind = if_kind;
+    disable(fb);
+    EXPECT_FALSE(fb.Error) << c.what;
+  }
+  // while cutting: ErrorStop ends the block with 29229, reported after the halt
+  Cut fb = knife();
+  ASSERT_TRUE(activate(fb)) << fb.ErrorID << ": " << logText();
+  k->plcState = 1024;
+  for (int i = 0; i < 500 && !fb.Error; ++i) {
+    MC_KV_CrossCutterControl(&fb);
+    step();
+    if (!fb.Error) k->plcState = 1024;
+  }
+  EXPECT_TRUE(fb.Error);
+  EXPECT_EQ(fb.ErrorID, 29229u);
+  EXPECT_FALSE(fb.Active);
+  k->plcState = 512;
+  disable(fb);
+  EXPECT_FALSE(fb.Error);
+}
+
 TEST_F(CamCutterScenario, AcceptedStartModesAndTheStraightLine) {
   struct Case {
     uint16_t start_mode;

@@ -356,6 +356,34 @@ TEST_F(CamInExtScenario, RefusalsBeforeAnyList) {
   EXPECT_TRUE(has(lists.back(), 505, 2147418112u));
 }
 
+// The rising Enable's checks of the axes and the slave's state: no master without a
+// master ParID (29200), a slave in a synchronized motion (29238); nothing is sent.
+TEST_F(CamInExtScenario, EnableRefusesTheAxesBeforeAnyList) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  struct Case { const char* what; bool master; uint16_t code; uint16_t want; } cases[] = {
+      {"Master 0 without MasterParID", false, 512, 29200},
+      {"slave in cam coupling", true, 2050, 29238},
+      {"slave in gear coupling", true, 2049, 29238},
+  };
+  MC_OBJ* o = mc_obj_of(x2);
+  for (const Case& c : cases) {
+    MC_KV_CamIn_typ fb = mode4(c.master ? x1 : nullptr, x2);
+    const uint16_t was = o->plcState;
+    o->plcState = c.code;
+    lists.clear();
+    fb.Enable = 1;
+    for (int i = 0; i < 20 && !fb.Error; ++i) cycle(fb);
+    o->plcState = was;
+    EXPECT_TRUE(fb.Error) << c.what;
+    EXPECT_EQ(fb.ErrorID, c.want) << c.what;
+    EXPECT_TRUE(lists.empty()) << c.what;
+    fb.Enable = 0;
+    cycle(fb);
+    EXPECT_FALSE(fb.Error) << c.what;
+  }
+}
+
 TEST_F(CamInExtScenario, CommandsInTheWrongStateAndUnchangedUpdates) {
   downloadCam();
   if (HasFatalFailure()) return;
@@ -498,6 +526,55 @@ TEST_F(CamInExtScenario, ExitTogetherWithStartRunsTheExitFirstAndStartsTheEndedA
   EXPECT_EQ(mc_obj_of(x2)->plcState, 2050u);
   EXPECT_TRUE(fb.Active);
   EXPECT_FALSE(fb.Error) << fb.ErrorID;
+}
+
+// Enable falling halts a configured slave; once the slave stands the coupling it held
+// ends (2050 becomes 512). A slave that another block took meanwhile (its claim: 2050,
+// its FB id and ticket) keeps its state code: the halt's end is no longer this block's
+// to report.
+TEST_F(CamInExtScenario, HaltEndsOnlyTheCouplingTheBlockStillHolds) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  struct Case { const char* what; bool start, taken; uint16_t want; } cases[] = {
+      {"its own coupling", true, false, 512},
+      {"another block's coupling", false, true, 2050},
+  };
+  MC_OBJ* o = mc_obj_of(x2);
+  for (const Case& c : cases) {
+    MC_KV_CamIn_typ fb = mode4(x1, x2);
+    fb.Enable = 1;
+    for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+    ASSERT_TRUE(fb.Active) << c.what << " " << fb.ErrorID;
+    if (c.start) {
+      fb.Start = 1;
+      for (int i = 0; i < 200 && !(o->plcState == 2050 && fb.State == 14); ++i) cycle(fb);
+      ASSERT_EQ(o->plcState, 2050u) << c.what;
+    }
+    fb.Enable = fb.Start = 0;
+    for (int i = 0; i < 200 && fb.State != 24 && fb.State != 0; ++i) cycle(fb);
+    ASSERT_EQ(fb.State, 24) << c.what << ": the halt running";
+    // the slave comes to rest before the block looks again
+    const uint16_t* moving = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(x2) + NC_AX_DRIVE_CMD);
+    for (int i = 0; i < 500 && *moving != 0; ++i) step();
+    ASSERT_EQ(*moving, 0u) << c.what;
+    uint8_t other = 0;
+    if (c.taken) {  // another block claims the slave as its command step does
+      o->plcState = 2050;
+      o->activeFbId = 94;
+      other = o->activeTicket = ++o->ticketCounter;
+    }
+    for (int i = 0; i < 200 && fb.State != 0; ++i) cycle(fb);
+    EXPECT_EQ(fb.State, 0) << c.what;
+    cycle(fb);  // idle: the latches cleared
+    EXPECT_FALSE(fb.Busy || fb.Error || fb.CommandAborted) << c.what << " " << fb.ErrorID;
+    EXPECT_EQ(o->plcState, c.want) << c.what;
+    if (c.taken) {
+      EXPECT_EQ(o->activeFbId, 94u) << c.what;
+      EXPECT_EQ(o->activeTicket, other) << c.what;
+      o->plcState = 512;  // the other block lets go
+      o->activeFbId = 0;
+    }
+  }
 }
 
 // Mode 0: the automat ends at the cycle's end; Mode 4 with ExitThreshold 0: the exit

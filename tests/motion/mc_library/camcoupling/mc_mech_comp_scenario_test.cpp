@@ -12,6 +12,7 @@
 #include <sstream>
 #include "../couple/mc_gear_rig.hpp"
 #include "mc_cam_data.h"
+#include "mc_globals.h"
 #include "mc_mech_comp.h"
 #include "orv10/mc/mc_cam_comp.h"
 #include "zr/kvm.h"
@@ -40,7 +41,7 @@ uint32_t addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uin
 
 using List = std::vector<std::pair<uint16_t, uint32_t>>;
 
-class MechCompScenario : public mctest::GearRig {
+class CamMechCompScenario : public mctest::GearRig {
  protected:
   void SetUp() override {
     GearRig::SetUp();
@@ -123,7 +124,7 @@ class MechCompScenario : public mctest::GearRig {
 };
 
 // Mode 1 with two unnamed tables: the negative cam first, both downloaded, then one list.
-TEST_F(MechCompScenario, TwoTablesNegativeFirstThenOneConfigurationList) {
+TEST_F(CamMechCompScenario, TwoTablesNegativeFirstThenOneConfigurationList) {
   fb.Parameters.Mode = 1;
   fb.Parameters.LoadPositionSource = 0;
   table(fb.Parameters.PositiveTable, pos, posv, 5);
@@ -165,7 +166,7 @@ TEST_F(MechCompScenario, TwoTablesNegativeFirstThenOneConfigurationList) {
 
 // A constant backlash: one VAR block holds it on the negative (ModeOffset 0) or the
 // positive arrester (negated).
-TEST_F(MechCompScenario, ConstantBacklashOnOneArrester) {
+TEST_F(CamMechCompScenario, ConstantBacklashOnOneArrester) {
   MC_OBJ* o = mc_obj_of(x2);
   ASSERT_EQ(o->factor, 1000u) << "the rig's units factor";
   struct Case {
@@ -202,7 +203,7 @@ TEST_F(MechCompScenario, ConstantBacklashOnOneArrester) {
 }
 
 // Mode 3: one table, one CURVE configured, no negative arrester.
-TEST_F(MechCompScenario, OneTableModeOneCurve) {
+TEST_F(CamMechCompScenario, OneTableModeOneCurve) {
   fb.Parameters.Mode = 3;
   table(fb.Parameters.Table, pos, posv, 5);
   fb.Enable = 1;
@@ -218,7 +219,7 @@ TEST_F(MechCompScenario, OneTableModeOneCurve) {
 
 // A periodic compensation: cyclic curve, its input taken from the start of the axis's
 // current period, and the cam's master period reported in axis units.
-TEST_F(MechCompScenario, PeriodicCurveFromTheStartOfThePeriod) {
+TEST_F(CamMechCompScenario, PeriodicCurveFromTheStartOfThePeriod) {
   static const float pp[5] = {0.0f, 90.0f, 180.0f, 270.0f, 360.0f}, pv[5] = {0.0f, 0.01f, 0.0f, -0.01f, 0.0f};
   MC_OBJ* o = mc_obj_of(x2);
   fb.Parameters.Mode = 4;
@@ -242,7 +243,7 @@ TEST_F(MechCompScenario, PeriodicCurveFromTheStartOfThePeriod) {
 
 // Named cams with CalculateOnly: computed and saved, the drive untouched; a second run
 // finds the named objects: CalculateOnly refuses, a normal run downloads them by name.
-TEST_F(MechCompScenario, NamedCamsSavedThenDownloadedByName) {
+TEST_F(CamMechCompScenario, NamedCamsSavedThenDownloadedByName) {
   fb.Parameters.Mode = 257;
   table(fb.Parameters.PositiveTable, pos, posv, 5);
   table(fb.Parameters.NegativeTable, pos, neg, 5);
@@ -278,7 +279,7 @@ TEST_F(MechCompScenario, NamedCamsSavedThenDownloadedByName) {
 }
 
 // The refusals.
-TEST_F(MechCompScenario, Refusals) {
+TEST_F(CamMechCompScenario, Refusals) {
   static float many_p[1001], many_v[1001];
   for (int i = 0; i < 1001; ++i) many_p[i] = static_cast<float>(i);
   struct Case {
@@ -352,10 +353,31 @@ TEST_F(MechCompScenario, Refusals) {
   const uint16_t zero = 0;
   acyc(2, 1542, &zero, 2);
   disable();
+  // not a real axis: refused before the instance semaphore is taken
+  fb.Parameters = {};
+  fb.Parameters.Mode = 3;
+  table(fb.Parameters.Table, pos, posv, 5);
+  x2->obj_type = NC_OBJ_V_AXIS;
+  fb.Enable = 1;
+  ASSERT_TRUE(run([&] { return fb.Error; }, 50));
+  EXPECT_EQ(fb.ErrorID, 29235u);
+  EXPECT_EQ(mc_obj_of(x2)->pMcMod->mechCompSema.lock, 0u);
+  x2->obj_type = NC_OBJ_AXIS;
+  disable();
+  // a named cam while the data-object save service is not bound: the semaphore given back
+  MC_DATOBJ_SAVE_REQ* const saver = p_mc_list->pDatObjSave;
+  p_mc_list->pDatObjSave = nullptr;
+  std::strcpy(fb.Parameters.PositiveObjectName, "comp_u");
+  fb.Enable = 1;
+  ASSERT_TRUE(run([&] { return fb.Error; }, 50));
+  EXPECT_EQ(fb.ErrorID, 29490u);
+  p_mc_list->pDatObjSave = saver;
+  disable();
+  EXPECT_EQ(mc_obj_of(x2)->pMcMod->mechCompSema.lock, 0u) << "released by the error step";
 }
 
 // Enable FALSE before the drive reports the compensation running: idle, no switch-off.
-TEST_F(MechCompScenario, DisableBeforeRunningSendsNoSwitchOff) {
+TEST_F(CamMechCompScenario, DisableBeforeRunningSendsNoSwitchOff) {
   fb.Parameters.Mode = 3;
   table(fb.Parameters.Table, pos, posv, 5);
   fb.Enable = 1;
@@ -367,7 +389,7 @@ TEST_F(MechCompScenario, DisableBeforeRunningSendsNoSwitchOff) {
 }
 
 // The points of a table against the rule, per mode kind.
-TEST(MechCompPoints, TransformationPerMode) {
+TEST(CamMechCompPoints, TransformationPerMode) {
   const float p[3] = {10.0f, 20.5f, 31.0f}, v[3] = {0.25f, -0.5f, 0.75f};
   const float f = 100.0f;
   float x[3], y[3];

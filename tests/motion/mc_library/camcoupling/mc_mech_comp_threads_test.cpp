@@ -25,9 +25,9 @@ constexpr int kRounds = 6;
 
 uint32_t addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
-class MechCompThreads : public McFixture {};
+class CamMechCompThreads : public McFixture {};
 
-TEST_F(MechCompThreads, OneInstancePerAxisAndOneCalculationAtATime) {
+TEST_F(CamMechCompThreads, OneInstancePerAxisAndOneCalculationAtATime) {
   boot(1, Library::Linked, {}, &Init, &exitMCLibrary);
   if (HasFatalFailure()) return;
   ORV10AXIS_typ* x1 = axis(1);

@@ -121,6 +121,8 @@ TEST_F(McVelocityControl, RunWritesSetValuesEachCallAndEndsWithStopAndWriteBack)
   ASSERT_TRUE(run(b, [&] { return b.Active; })) << b.ErrorID << " state " << b.state;
   EXPECT_EQ(reads, 1);
   EXPECT_EQ(rig.obj(0)->plcState, mcAXIS_CONTINUOUS_VELOCITY);
+  EXPECT_EQ(rig.obj(0)->activeTicket, rig.obj(0)->ticketCounter)
+      << "the axis taken with a ticket drawn from the counter: the next block draws another";
   EXPECT_EQ(b.savedEncoder, 111);
   EXPECT_FLOAT_EQ(slot(b, 0), 2.0f);
   EXPECT_FLOAT_EQ(slot(b, 1), 0.5f);
