@@ -210,7 +210,8 @@ static void SetupFun(SetupRec* r, uint16_t fb) {
   ORV10AXIS_typ* ax = r->axis;
   /* a new rising edge of Execute since the last call; consumed by the start in state 0 */
   int edge = r->execute && !*r->executeLatch;
-  for (uint8_t before = 0xFFu; before != *r->state;) {
+  /* until a step leaves the state unchanged; an int so that the error state 255 runs too */
+  for (int before = -1; before != *r->state;) {
     before = *r->state;
     switch (*r->state) {
       case ST_IDLE: {

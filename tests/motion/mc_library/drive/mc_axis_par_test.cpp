@@ -60,6 +60,39 @@ TEST_F(McAxisPar, SubjectsWaitForTheirGroupFlag) {
   }
 }
 
+// The checks each subject adds, one condition at a time: a virtual axis, the controller
+// on, a drive command running, a homing running. A subject without the check sends its
+// command; one with it ends with the check's number before anything is locked or sent.
+TEST_F(McAxisPar, SubjectChecks) {
+  enum { kVirtual, kControllerOn, kDriveCommand, kHoming, kConditions };
+  struct Row {
+    uint16_t subject;
+    uint16_t error[kConditions];
+  };
+  constexpr uint16_t T = mcERR_AXIS_TYPE, P = mcERR_PLC_STATE;
+  static const Row rows[] = {
+      {2, {0, 0, P, P}},   {4, {0, P, P, P}},   {102, {T, P, P, P}}, {103, {T, P, P, P}}, {105, {T, 0, 0, 0}},
+      {106, {T, 0, 0, P}}, {130, {0, 0, 0, 0}}, {137, {T, 0, 0, 0}}, {261, {0, P, P, P}},
+  };
+  for (const Row& row : rows)
+    for (int c = 0; c < kConditions; ++c) {
+      ChannelRig r;
+      const int axis = c == kVirtual ? 1 : 0;
+      if (c == kControllerOn) r.axes[0].put8(NC_AX_CONTROLLER_ON, 1);
+      if (c == kDriveCommand) r.axes[0].put16(NC_AX_DRIVE_CMD, 101);
+      if (c == kHoming) r.axes[0].put16(NC_AX_DRIVE_CMD, 106);
+      MC_KV_InitAxisSubjectPar_typ b{};
+      b.Axis = r.ax(axis);
+      b.Subject = row.subject;
+      b.Execute = 1;
+      MC_KV_InitAxisSubjectPar(&b);
+      const uint16_t want = row.error[c];
+      EXPECT_EQ(b.ErrorID, want) << "subject " << row.subject << " condition " << c;
+      EXPECT_EQ(r.calls.size(), want ? 0u : 1u) << "subject " << row.subject << " condition " << c;
+      EXPECT_EQ(r.obj(axis)->parListLock.lock, want ? 0u : 1u) << "subject " << row.subject;
+    }
+}
+
 TEST_F(McAxisPar, Refusals) {
   struct Row {
     const char* name;

@@ -287,4 +287,76 @@ TEST_F(McBrake, FailedTestIs29312AndStatusReadsBit2) {
   EXPECT_TRUE(s.BrakeStatus);
 }
 
+// Every wait state's bad outcome: the list lock given back, the error once, nothing more sent.
+// A write list the NC manager accepts while the axis has meanwhile gone to Stopping or
+// ErrorStop ends as aborted or as a drive error.
+TEST_F(McBrake, ListOutcomesThatEndTheBlock) {
+  enum Step : uint8_t { kModeRead, kWrite, kStatusRead };
+  struct Row {
+    const char* name;
+    uint8_t command;
+    Step step;
+    uint16_t plcAfter;  // 0: the list is rejected; else accepted with this state code
+    uint16_t error;
+  };
+  static const Row rows[] = {
+      {"mode read rejected", 2, kModeRead, 0, mcERR_PAR_LIST_OVERFLOW},
+      {"write list rejected", 0, kWrite, 0, mcERR_DRIVE_ERROR},
+      {"accepted, axis now Stopping", 0, kWrite, mcAXIS_STOPPING, mcERR_ABORTED_BY_FB},
+      {"accepted, axis now ErrorStop", 1, kWrite, mcAXIS_ERRORSTOP, mcERR_DRIVE_ERROR},
+      {"parameters accepted, axis now Stopping", 2, kWrite, mcAXIS_STOPPING, mcERR_ABORTED_BY_FB},
+      {"status read rejected", 16, kStatusRead, 0, mcERR_PAR_LIST_OVERFLOW},
+  };
+  for (const Row& row : rows) {
+    ChannelRig r;
+    wire(r);
+    r.obj(0)->plcState = mcAXIS_STANDSTILL;
+    MC_KV_BrakeControl_typ b{};
+    b.Axis = r.ax(0);
+    b.Command = row.command;
+    b.Execute = 1;
+    MC_KV_BrakeControl(&b);
+    ASSERT_EQ(r.calls.size(), 1u) << row.name;
+    if (row.command == 2 && row.step != kModeRead) {
+      answer_read(r, {{90, 0}});
+      MC_KV_BrakeControl(&b);
+      ASSERT_EQ(r.calls.size(), 2u) << row.name << ": the write list follows";
+    }
+    if (row.plcAfter) {
+      r.obj(0)->plcState = row.plcAfter;
+      r.accept();
+    } else {
+      r.reject();
+    }
+    MC_KV_BrakeControl(&b);
+    EXPECT_TRUE(b.Error) << row.name;
+    EXPECT_FALSE(b.Done) << row.name;
+    EXPECT_EQ(b.ErrorID, row.error) << row.name;
+    EXPECT_EQ(r.obj(0)->parListLock.lock, 0u) << row.name << ": list lock given back";
+    const size_t sent = r.calls.size();
+    for (int k = 0; k < 3; ++k) MC_KV_BrakeControl(&b);
+    EXPECT_EQ(r.calls.size(), sent) << row.name << ": nothing more sent";
+    EXPECT_EQ(b.ErrorID, row.error) << row.name;
+    b.Execute = 0;
+    MC_KV_BrakeControl(&b);
+    EXPECT_FALSE(b.Error) << row.name;
+  }
+}
+
+// MC_KV_BrakeOperation: a rejected write list is an internal list error and frees the list.
+TEST_F(McBrake, OperationRejectedListIs29230) {
+  rig.obj(0)->plcState = mcAXIS_DISABLED;
+  MC_KV_BrakeOperation_typ b{};
+  b.Axis = rig.ax(0);
+  b.Command = 1;
+  b.Execute = 1;
+  MC_KV_BrakeOperation(&b);
+  ASSERT_EQ(rig.calls.size(), 1u);
+  rig.reject();
+  MC_KV_BrakeOperation(&b);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(b.ErrorID, mcERR_PAR_LIST_OVERFLOW);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u);
+}
+
 }  // namespace

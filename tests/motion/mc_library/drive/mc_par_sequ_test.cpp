@@ -136,6 +136,61 @@ TEST_F(McParSeq, AxisChangedDuringTheTransferFreesTheSemaphore) {
   EXPECT_EQ(sema(), 0u);
 }
 
+// Every block that holds the download semaphore or the list lock while it waits: an Axis
+// input changed meanwhile ends in 29208 and gives back what the first axis held.
+TEST_F(McParSeq, AxisChangedWhileWaitingGivesBackWhatWasTaken) {
+  enum Kind { kInitSequ, kTable, kList, kReadList };
+  static const struct {
+    const char* name;
+    Kind kind;
+  } rows[] = {{"sequence execution", kInitSequ}, {"table download", kTable},
+              {"parameter list", kList},         {"list read", kReadList}};
+  for (const auto& row : rows) {
+    ChannelRig r;
+    r.mcmod(0)->seqSizes[1] = 10;
+    MC_PAR_DESCRIPTOR_typ d = sequence(2);
+    uint16_t id = 0;
+    if (row.kind == kTable) {
+      MC_KV_InitParTabObj_typ b{};
+      b.Axis = r.ax(0);
+      std::memcpy(b.ObjectName, "PARTAB", 6);
+      b.Execute = 1;
+      MC_KV_InitParTabObj(&b);
+      ASSERT_EQ(r.obj(0)->downloadSema.lock, 1u) << row.name;
+      b.Axis = r.ax(1);
+      MC_KV_InitParTabObj(&b);
+      id = b.ErrorID;
+    } else if (row.kind == kInitSequ) {
+      MC_KV_DownloadParSequ_typ b{};
+      b.Axis = r.ax(0);
+      b.DataAddress = &d;
+      b.Execute = 1;
+      MC_KV_InitParSequ(&b);
+      ASSERT_EQ(r.obj(0)->downloadSema.lock, 1u) << row.name;
+      b.Axis = r.ax(1);
+      MC_KV_InitParSequ(&b);
+      id = b.ErrorID;
+    } else {
+      MC_KV_InitParList_typ b{};
+      b.Axis = r.ax(0);
+      b.DataAddress = &d;
+      b.Execute = 1;
+      auto call = row.kind == kList ? MC_KV_InitParList : MC_KV_ReadParList;
+      call(&b);
+      ASSERT_EQ(r.obj(0)->parListLock.lock, 1u) << row.name;
+      b.Axis = r.ax(1);
+      call(&b);
+      id = b.ErrorID;
+    }
+    EXPECT_EQ(id, mcERR_AXIS_CHANGED) << row.name;
+    EXPECT_EQ(r.calls.size(), 1u) << row.name;
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(r.obj(i)->downloadSema.lock, 0u) << row.name << " axis " << i;
+      EXPECT_EQ(r.obj(i)->parListLock.lock, 0u) << row.name << " axis " << i;
+    }
+  }
+}
+
 TEST_F(McParSeq, DriveErrorsByBlock) {
   rig.mcmod(0)->seqSizes[0] = 3;
   MC_PAR_DESCRIPTOR_typ d = sequence(1);

@@ -220,4 +220,65 @@ TEST_F(McPowerMeter, ReEnableFindsItsSlotsAndSomeOfThemIs29242) {
   EXPECT_TRUE(r.calls.empty());
 }
 
+// The configuration's failures: a rejected list is 29217; a refused action (other than
+// busy) is 29217 after the placed slots were freed; a busy NC object frees the slots and
+// starts over without an error. Every lock is given back.
+TEST_F(McPowerMeter, ConfigurationFailures) {
+  enum Way { kRejected, kRefused, kBusy };
+  struct Row {
+    const char* name;
+    Way way;
+    uint16_t error;
+    bool slotsFreed;
+  };
+  static const Row rows[] = {
+      {"list rejected", kRejected, mcERR_SCALED_VALUE, false},
+      {"action refused", kRefused, mcERR_SCALED_VALUE, true},
+      {"NC object busy", kBusy, 0, true},
+  };
+  for (const Row& row : rows) {
+    ChannelRig r;
+    wire(r);
+    MC_KV_PowerMeter_typ b{};
+    b.Axis = r.ax(0);
+    b.Mode = 1;
+    b.IntervalTime = 100;
+    b.Enable = 1;
+    if (row.way != kRejected) r.action_result = row.way == kBusy ? 1 : 5;
+    MC_KV_PowerMeter(&b);
+    if (row.way == kRejected) {
+      ASSERT_EQ(b.state, 9u) << row.name;
+      r.reject();
+    } else {
+      r.action_result = 0;
+    }
+    if (row.way == kBusy) {
+      for (int i = 0; i < 5 && b.state != 9; ++i) {
+        EXPECT_FALSE(b.Error) << row.name;
+        MC_KV_PowerMeter(&b);
+      }
+      EXPECT_EQ(b.state, 9u) << row.name << ": configured anew";
+      EXPECT_EQ(r.calls.size(), 2u) << row.name;
+      EXPECT_EQ(b.placed, 7u) << row.name << ": placed anew, the first slots freed";
+      EXPECT_EQ(r.mcmod(0)->cyc.areasInRotation, 3u) << row.name;
+      EXPECT_EQ(r.mcmod(0)->pmLock.lock, 1u) << row.name;
+      continue;
+    }
+    MC_KV_PowerMeter(&b);
+    MC_KV_PowerMeter(&b);
+    EXPECT_TRUE(b.Error) << row.name;
+    EXPECT_FALSE(b.Valid) << row.name;
+    EXPECT_EQ(b.ErrorID, row.error) << row.name;
+    EXPECT_EQ(r.obj(0)->parListLock.lock, 0u) << row.name;
+    EXPECT_EQ(r.mcmod(0)->cyc.lock.lock, 0u) << row.name;
+    EXPECT_EQ(r.mcmod(0)->pmLock.lock, 0u) << row.name;
+    if (row.slotsFreed) {
+      EXPECT_EQ(r.mcmod(0)->cyc.areasInRotation, 0u) << row.name;
+    }
+    b.Enable = 0;
+    MC_KV_PowerMeter(&b);
+    EXPECT_FALSE(b.Error) << row.name;
+  }
+}
+
 }  // namespace

@@ -374,4 +374,75 @@ TEST_F(McSetup, RefusedStartIsRetried) {
   EXPECT_TRUE(b.Done);
 }
 
+// A save the NC manager fails: 29299 and the setup semaphore given back.
+TEST_F(McSetup, FailedSaveIs29299AndFreesTheSemaphore) {
+  auto b = make<MC_KV_SetupController_typ>(341);
+  std::strcpy(b.Parameter.ModuleName, "ctrl1");
+  rig.axes[0].put16(kKind, 341);
+  call(b);
+  ASSERT_EQ(rig.calls.size(), 1u);
+  EXPECT_EQ(o()->setupSema.lock, 1u);
+  rig.axes[0].put16(kKind, 0);
+  ax()[kSaveDone + 1] = 1;
+  call(b);
+  EXPECT_TRUE(b.Error);
+  EXPECT_FALSE(b.Done);
+  EXPECT_EQ(b.ErrorID, mcERR_SETUP_FAILED);
+  EXPECT_EQ(b.ModuleIdent, 0u);
+  EXPECT_EQ(o()->setupSema.lock, 0u);
+  EXPECT_TRUE(McParListFree(o()));
+}
+
+// The controller setup's continue (282): issued with the controller subject, the manager's
+// refusal 10737 is 29217, another refusal is retried; once the record is no longer active
+// the controller's done or error flag ends it, neither means it was ended from outside.
+// The continue takes no semaphore.
+TEST_F(McSetup, ContinueOfTheControllerSetup) {
+  enum End { kRefusedState, kDone, kFailed, kOutside };
+  struct Row {
+    const char* name;
+    End end;
+    bool done, aborted;
+    uint16_t error;
+  };
+  static const Row rows[] = {
+      {"refused 10737", kRefusedState, false, false, mcERR_SCALED_VALUE},
+      {"done", kDone, true, false, 0},
+      {"failed", kFailed, false, false, mcERR_SETUP_FAILED},
+      {"ended from outside", kOutside, false, true, 0},
+  };
+  for (const Row& row : rows) {
+    SetupRig t;
+    auto b = t.make<MC_KV_SetupController_typ>(282);
+    t.rig.action_result = 10000;
+    call(b);
+    ASSERT_EQ(t.rig.calls.size(), 1u) << row.name;
+    EXPECT_EQ(t.rig.calls[0].subject, 16489u) << row.name;
+    EXPECT_EQ(t.rig.calls[0].action, 282u) << row.name;
+    EXPECT_TRUE(b.Busy) << row.name << ": another refusal is retried";
+    EXPECT_FALSE(b.Error) << row.name;
+    t.rig.action_result = row.end == kRefusedState ? 10737 : 0;
+    if (row.end != kRefusedState) t.running(105);
+    call(b);
+    ASSERT_EQ(t.rig.calls.size(), 2u) << row.name;
+    EXPECT_EQ(t.o()->setupSema.lock, 0u) << row.name;
+    if (row.end != kRefusedState) {
+      call(b);
+      EXPECT_TRUE(b.Busy) << row.name << ": waits while the record is active";
+      t.finished();
+      if (row.end == kDone) t.ax()[1018] = 1;
+      if (row.end == kFailed) t.ax()[1019] = 1;
+      call(b);
+    }
+    EXPECT_EQ(b.Done, row.done) << row.name;
+    EXPECT_EQ(b.CommandAborted, row.aborted) << row.name;
+    EXPECT_EQ(b.Error, row.error != 0) << row.name;
+    EXPECT_EQ(b.ErrorID, row.error) << row.name;
+    EXPECT_FALSE(b.Busy) << row.name;
+    b.Execute = 0;
+    call(b);
+    EXPECT_FALSE(b.Done || b.Error || b.CommandAborted) << row.name << ": left when Execute falls";
+  }
+}
+
 }  // namespace

@@ -154,4 +154,69 @@ TEST_F(McTraceObjects, LoadRefusedWhileATraceRuns) {
   }
 }
 
+// A library started without its trace objects: each of the five blocks ends in 29490 and
+// sends nothing; the status blocks report neither Valid nor a running trace.
+TEST_F(McTraceObjects, WithoutTheTraceObjectsEveryBlockIs29490) {
+  rig.mclist()->pNetGlobal = nullptr;
+  rig.mclist()->pMultiAxTrace = nullptr;
+  MC_TRACE_CONFIG_RECORD_typ rec{};
+  struct Row {
+    const char* name;
+    uint16_t (*run)(MC_TRACE_CONFIG_RECORD_typ*);
+  };
+  static const Row rows[] = {
+      {"net trace start",
+       [](MC_TRACE_CONFIG_RECORD_typ*) {
+         MC_KV_NetTrace_typ b{};
+         b.Command = 258;
+         b.Execute = 1;
+         MC_KV_NetTrace(&b);
+         return b.Error ? b.ErrorID : uint16_t{0};
+       }},
+      {"net trace status",
+       [](MC_TRACE_CONFIG_RECORD_typ*) {
+         MC_KV_ReadNetTraceStatus_typ b{};
+         b.Enable = 1;
+         MC_KV_ReadNetTraceStatus(&b);
+         MC_KV_ReadNetTraceStatus(&b);
+         EXPECT_FALSE(b.Valid);
+         EXPECT_EQ(b.Running, 0u);
+         return b.Error ? b.ErrorID : uint16_t{0};
+       }},
+      {"parameter trace start",
+       [](MC_TRACE_CONFIG_RECORD_typ*) {
+         MC_KV_ParTrace_typ b{};
+         b.Command = 260;
+         b.Execute = 1;
+         MC_KV_ParTrace(&b);
+         return b.Error ? b.ErrorID : uint16_t{0};
+       }},
+      {"configuration load",
+       [](MC_TRACE_CONFIG_RECORD_typ* r) {
+         MC_KV_ParTraceConfig_typ b{};
+         b.Command = 276;
+         b.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r));
+         b.Execute = 1;
+         MC_KV_ParTraceConfig(&b);
+         return b.Error ? b.ErrorID : uint16_t{0};
+       }},
+      {"parameter trace status",
+       [](MC_TRACE_CONFIG_RECORD_typ*) {
+         MC_KV_ReadParTraceStatus_typ b{};
+         b.Enable = 1;
+         MC_KV_ReadParTraceStatus(&b);
+         MC_KV_ReadParTraceStatus(&b);
+         EXPECT_FALSE(b.Valid);
+         return b.Error ? b.ErrorID : uint16_t{0};
+       }},
+  };
+  for (const Row& row : rows) {
+    const size_t before = rig.calls.size();
+    EXPECT_EQ(row.run(&rec), 29490u) << row.name;
+    EXPECT_EQ(rig.calls.size(), before) << row.name << ": nothing sent";
+    EXPECT_EQ(parLock(), 0u) << row.name;
+    EXPECT_EQ(svc[MC_SVC_NET_TRACE_LOCK], 0u) << row.name;
+  }
+}
+
 }  // namespace
