@@ -310,24 +310,16 @@ static void record_coupling(MC_OBJ* o, const MC_GearIn_typ* b, uint16_t pos_par)
 
 static int state12(Ctx* c) {
   MC_GearIn_typ* b = c->b;
-  b->Busy = 1;
-  int go;
-  const uint16_t e = check(b, FLAGS_B, &go);
-  if (!go) return END;
-  if (e) return fail(c, e);
-  if (new_edge(b)) {
-    b->state = 0;
-    return CONT;
+  const McGearLink link = MC_GEAR_LINK_OF(b);
+  uint16_t e = 0;
+  switch (McGearStartStep(&link, mcFB_GEAR_IN, ERR_SYNC, &e)) {
+    case MC_GEAR_WAIT: return END;
+    case MC_GEAR_FAILED: return fail(c, e);
+    case MC_GEAR_RESTART: b->state = 0; return CONT;
+    case MC_GEAR_ABORTED: return abort_call(c);
+    default: break;
   }
-  ORV10AXIS_typ* ax = b->lastSlave;
-  MC_OBJ* o = mc_obj_of(ax);
-  if (!lockMcObj(ax)) return END;
-  const uint16_t s = o->plcState;
-  const int mine = commanded(o, b);
-  unlockMcObj(ax);
-  if (s == mcAXIS_ERRORSTOP) return fail(c, ERR_SYNC);
-  if (!mine) return abort_call(c);
-  if (!McGearSendCoupling(ax, &b->slaveListTicket, fill_coupling, b, b->lastMaster, b->acceptedParID,
+  if (!McGearSendCoupling(b->lastSlave, &b->slaveListTicket, fill_coupling, b, b->lastMaster, b->acceptedParID,
                           master_pos_parid(b), b->masterVelDrv, mcFB_GEAR_IN))
     return END;
   b->state = 19;

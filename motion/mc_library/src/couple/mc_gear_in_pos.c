@@ -51,9 +51,6 @@ static int new_edge(const MC_GearInPos_typ* b) { return !b->executeMem && b->Exe
 static int owner(const MC_OBJ* o, const MC_GearInPos_typ* b) {
   return o->activeFbId == FB && o->activeTicket == b->cmdTicket;
 }
-static int commanded(const MC_OBJ* o, const MC_GearInPos_typ* b) {
-  return o->cmdFbId == FB && o->ticketCounter == b->cmdTicket;
-}
 
 static int fail(Ctx* c, uint16_t number) {
   c->b->internalError = number;
@@ -374,24 +371,16 @@ static void fill_coupling(McGearList* l, void* block, uint16_t pos_par) {
 
 static int state12(Ctx* c) {
   MC_GearInPos_typ* b = c->b;
-  b->Busy = 1;
-  int go;
-  const uint16_t e = check(b, FLAGS_B, &go);
-  if (!go) return END;
-  if (e) return fail(c, e);
-  if (new_edge(b)) {
-    b->state = 0;
-    return CONT;
+  const McGearLink link = MC_GEAR_LINK_OF(b);
+  uint16_t e = 0;
+  switch (McGearStartStep(&link, FB, ERR_DISCRETE, &e)) {
+    case MC_GEAR_WAIT: return END;
+    case MC_GEAR_FAILED: return fail(c, e);
+    case MC_GEAR_RESTART: b->state = 0; return CONT;
+    case MC_GEAR_ABORTED: return abort_call(c);
+    default: break;
   }
-  ORV10AXIS_typ* ax = b->lastSlave;
-  MC_OBJ* o = mc_obj_of(ax);
-  if (!lockMcObj(ax)) return END;
-  const uint16_t s = o->plcState;
-  const int mine = commanded(o, b);
-  unlockMcObj(ax);
-  if (s == mcAXIS_ERRORSTOP) return fail(c, ERR_DISCRETE);
-  if (!mine) return abort_call(c);
-  if (!McGearSendCoupling(ax, &b->slaveListTicket, fill_coupling, b, b->lastMaster, b->acceptedParID,
+  if (!McGearSendCoupling(b->lastSlave, &b->slaveListTicket, fill_coupling, b, b->lastMaster, b->acceptedParID,
                           master_pos_parid(b), b->masterVelDrv, FB))
     return END;
   b->state = 19;
