@@ -373,17 +373,27 @@ static int before_list(Ctx* x, int* r) {
   return 0;
 }
 
+/* The opening of steps 9 and 11: the ready axes checked, Enable low back to step 0, the
+ * checks before a list; 1 with the step's result in *r, 0 go on. */
+static int list_step_ends(Ctx* x, int* r) {
+  if (pair_check(x, MC_CHECK_READY, 0)) {
+    *r = END;
+    return 1;
+  }
+  if (!x->c->Enable) {
+    x->c->Step = 0;
+    *r = CONT;
+    return 1;
+  }
+  return before_list(x, r);
+}
+
 /* step 9 */
 static int network(Ctx* x) {
   McDwellCore* c = x->c;
   const McDwellOps* ops = x->ops;
-  if (pair_check(x, MC_CHECK_READY, 0)) return END;
-  if (!c->Enable) {
-    c->Step = 0;
-    return CONT;
-  }
   int r;
-  if (before_list(x, &r)) return r;
+  if (list_step_ends(x, &r)) return r;
   ORV10AXIS_typ* ax = c->SlaveAxis;
   if (!McCoupleListOpen(ax, &c->SlaveListTicket)) return END;
   if (!lockMcModVlx(ax)) {
@@ -459,13 +469,8 @@ static int network_outcome(Ctx* x) {
 static int automat(Ctx* x) {
   McDwellCore* c = x->c;
   const McDwellOps* ops = x->ops;
-  if (pair_check(x, MC_CHECK_READY, 0)) return END;
-  if (!c->Enable) {
-    c->Step = 0;
-    return CONT;
-  }
   int r;
-  if (before_list(x, &r)) return r;
+  if (list_step_ends(x, &r)) return r;
   ORV10AXIS_typ* ax = c->SlaveAxis;
   MC_OBJ* o = McDwellSlaveObj(c);
   if (!McCoupleListOpen(ax, &c->SlaveListTicket)) return END;

@@ -41,7 +41,6 @@ typedef struct Ctx {
   uint16_t event;
 } Ctx;
 
-static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static float speed(const ORV10AXIS_typ* ax) { return mc_live_f32(ax, NC_AX_SPEED); }
 static int new_edge(const MC_GearIn_typ* b) { return !b->executeMem && b->Execute; }
@@ -227,7 +226,8 @@ static float max_master_speed(const MC_GearIn_typ* b) {
   return McGearMaxMasterSpeed(b->masterVelDrv, b->acceptedParID, b->lastMaster);
 }
 
-static void fill_coupling(McGearList* l, MC_GearIn_typ* b, uint16_t pos_par) {
+static void fill_coupling(McGearList* l, void* block, uint16_t pos_par) {
+  MC_GearIn_typ* b = block;
   const ORV10AXIS_typ* ax = l->ax;
   MC_OBJ* o = l->o;
   if (o->automatFbId == mcFB_GEAR_IN) {
@@ -310,39 +310,18 @@ static void record_coupling(MC_OBJ* o, const MC_GearIn_typ* b, uint16_t pos_par)
 
 static int state12(Ctx* c) {
   MC_GearIn_typ* b = c->b;
-  b->Busy = 1;
-  int go;
-  const uint16_t e = check(b, FLAGS_B, &go);
-  if (!go) return END;
-  if (e) return fail(c, e);
-  if (new_edge(b)) {
-    b->state = 0;
-    return CONT;
+  const McGearLink link = MC_GEAR_LINK_OF(b);
+  uint16_t e = 0;
+  switch (McGearStartStep(&link, mcFB_GEAR_IN, ERR_SYNC, &e)) {
+    case MC_GEAR_WAIT: return END;
+    case MC_GEAR_FAILED: return fail(c, e);
+    case MC_GEAR_RESTART: b->state = 0; return CONT;
+    case MC_GEAR_ABORTED: return abort_call(c);
+    default: break;
   }
-  ORV10AXIS_typ* ax = b->lastSlave;
-  MC_OBJ* o = mc_obj_of(ax);
-  if (!lockMcObj(ax)) return END;
-  const uint16_t s = o->plcState;
-  const int mine = commanded(o, b);
-  unlockMcObj(ax);
-  if (s == mcAXIS_ERRORSTOP) return fail(c, ERR_SYNC);
-  if (!mine) return abort_call(c);
-  if (!McGearTakeList(ax, &c->b->slaveListTicket)) return END;
-  McGearList l = {ax, o, 0};
-  if (ResetPhaseAndOffsetShift(ax, &l.n) != 0) {
-    McGearGiveList(ax, c->b->slaveListTicket);
+  if (!McGearSendCoupling(b->lastSlave, &b->slaveListTicket, fill_coupling, b, b->lastMaster, b->acceptedParID,
+                          master_pos_parid(b), b->masterVelDrv, mcFB_GEAR_IN))
     return END;
-  }
-  const uint16_t pos_par = master_pos_parid(b);
-  fill_coupling(&l, b, pos_par);
-  if (McParListHandOver(ax, l.n, o->parList.hdr.tailCount, MC_LIST_MODE_MOVE, MC_ENTRY_SHADOWED,
-                        MC_ACTION_WRITE_VLX, mcFB_GEAR_IN) != 0) {
-    McGearGiveList(ax, c->b->slaveListTicket);
-    return END;
-  }
-  record_coupling(o, b, pos_par);
-  o->automatFbId = mcFB_GEAR_IN;
-  unlockMcObj(ax);
   b->state = 19;
   return END;
 }
@@ -402,40 +381,25 @@ static int state19(Ctx* c) {
   ORV10AXIS_typ* ax = b->lastSlave;
   MC_OBJ* o = mc_obj_of(ax);
   if (!lockMcObj(ax)) return END;
-  const MC_PAR_LIST_HDR* h = &o->parList.hdr;
-  int out = END;
-  if (list_flag(&h->accepted)) {
-    b->waitFresh = 1;
-    b->counterSnapshot = mc_cyc_received(&o->pMcMod->cyc);
-    unlockMcObjParArray(ax, b->slaveListTicket);
-    if (o->plcState == mcAXIS_ERRORSTOP) {
-      fail(c, ERR_SYNC);
-    } else {
-      if (o->plcState != mcAXIS_STOPPING) {
-        o->activeTicket = b->cmdTicket;
-        o->plcState = mcAXIS_SYNC_GEAR;
-        o->activeFbId = mcFB_GEAR_IN;
+  switch (McGearListOutcome(ax, b->slaveListTicket, b->cmdTicket, mcFB_GEAR_IN, &b->waitFresh,
+                            &b->counterSnapshot)) {
+    case MC_GEAR_LIST_ERRORSTOP: fail(c, ERR_SYNC); break;
+    case MC_GEAR_LIST_ACCEPTED: b->state = 20; break;
+    case MC_GEAR_LIST_ABORTED: unlockMcObj(ax); return abort_call(c);
+    case MC_GEAR_LIST_REJECTED: {
+      const uint16_t cmd = mc_live_u16(ax, NC_AX_DRIVE_CMD);
+      if (cmd == 0) {
+        McGearDropCoupling(o);
+        fail(c, ERR_SYNC);
+      } else if (cmd == 1) {
+        fail(c, ERR_INPUT);
       }
-      b->state = 20;
+      break;
     }
-  } else if (list_flag(&h->aborted)) {
-    unlockMcObjParArray(ax, b->slaveListTicket);
-    unlockMcObj(ax);
-    return abort_call(c);
-  } else if (list_flag(&h->rejected)) {
-    unlockMcObjParArray(ax, b->slaveListTicket);
-    const uint16_t cmd = mc_live_u16(ax, NC_AX_DRIVE_CMD);
-    if (cmd == 0) {
-      o->activeFbId = 0;
-      if (o->plcState == mcAXIS_SYNC_GEAR) o->plcState = mcAXIS_STANDSTILL;
-      o->cmdVelocityUnits = 0.0f;
-      fail(c, ERR_SYNC);
-    } else if (cmd == 1) {
-      fail(c, ERR_INPUT);
-    }
+    case MC_GEAR_LIST_PENDING: break;
   }
   unlockMcObj(ax);
-  return out;
+  return END;
 }
 
 static int state20(Ctx* c) {

@@ -45,15 +45,11 @@ typedef struct Ctx {
   uint16_t event;
 } Ctx;
 
-static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static float speed(const ORV10AXIS_typ* ax) { return mc_f32(ax, NC_AX_SPEED); }
 static int new_edge(const MC_GearInPos_typ* b) { return !b->executeMem && b->Execute; }
 static int owner(const MC_OBJ* o, const MC_GearInPos_typ* b) {
   return o->activeFbId == FB && o->activeTicket == b->cmdTicket;
-}
-static int commanded(const MC_OBJ* o, const MC_GearInPos_typ* b) {
-  return o->cmdFbId == FB && o->ticketCounter == b->cmdTicket;
 }
 
 static int fail(Ctx* c, uint16_t number) {
@@ -333,7 +329,8 @@ static uint16_t master_pos_parid(const MC_GearInPos_typ* b) {
                               b->posChannel);
 }
 
-static void fill_coupling(McGearList* l, MC_GearInPos_typ* b, uint16_t pos_par) {
+static void fill_coupling(McGearList* l, void* block, uint16_t pos_par) {
+  MC_GearInPos_typ* b = block;
   const ORV10AXIS_typ* ax = l->ax;
   MC_OBJ* o = l->o;
   if (o->automatFbId == FB) {
@@ -372,45 +369,20 @@ static void fill_coupling(McGearList* l, MC_GearInPos_typ* b, uint16_t pos_par) 
   McGearDirect16(l, MC_AS_COMMAND, 260);
 }
 
-static void record_coupling(MC_OBJ* o, const MC_GearInPos_typ* b, uint16_t pos_par) {
-  McGearNoteCoupling(o, b->lastMaster, b->acceptedParID, pos_par, b->masterVelDrv);
-}
-
 static int state12(Ctx* c) {
   MC_GearInPos_typ* b = c->b;
-  b->Busy = 1;
-  int go;
-  const uint16_t e = check(b, FLAGS_B, &go);
-  if (!go) return END;
-  if (e) return fail(c, e);
-  if (new_edge(b)) {
-    b->state = 0;
-    return CONT;
+  const McGearLink link = MC_GEAR_LINK_OF(b);
+  uint16_t e = 0;
+  switch (McGearStartStep(&link, FB, ERR_DISCRETE, &e)) {
+    case MC_GEAR_WAIT: return END;
+    case MC_GEAR_FAILED: return fail(c, e);
+    case MC_GEAR_RESTART: b->state = 0; return CONT;
+    case MC_GEAR_ABORTED: return abort_call(c);
+    default: break;
   }
-  ORV10AXIS_typ* ax = b->lastSlave;
-  MC_OBJ* o = mc_obj_of(ax);
-  if (!lockMcObj(ax)) return END;
-  const uint16_t s = o->plcState;
-  const int mine = commanded(o, b);
-  unlockMcObj(ax);
-  if (s == mcAXIS_ERRORSTOP) return fail(c, ERR_DISCRETE);
-  if (!mine) return abort_call(c);
-  if (!McGearTakeList(ax, &c->b->slaveListTicket)) return END;
-  McGearList l = {ax, o, 0};
-  if (ResetPhaseAndOffsetShift(ax, &l.n) != 0) {
-    McGearGiveList(ax, c->b->slaveListTicket);
+  if (!McGearSendCoupling(b->lastSlave, &b->slaveListTicket, fill_coupling, b, b->lastMaster, b->acceptedParID,
+                          master_pos_parid(b), b->masterVelDrv, FB))
     return END;
-  }
-  const uint16_t pos_par = master_pos_parid(b);
-  fill_coupling(&l, b, pos_par);
-  if (McParListHandOver(ax, l.n, o->parList.hdr.tailCount, MC_LIST_MODE_MOVE, MC_ENTRY_SHADOWED,
-                        MC_ACTION_WRITE_VLX, FB) != 0) {
-    McGearGiveList(ax, c->b->slaveListTicket);
-    return END;
-  }
-  record_coupling(o, b, pos_par);
-  o->automatFbId = FB;
-  unlockMcObj(ax);
   b->state = 19;
   return END;
 }
@@ -430,19 +402,9 @@ static int state19(Ctx* c) {
   ORV10AXIS_typ* ax = b->lastSlave;
   MC_OBJ* o = mc_obj_of(ax);
   if (!lockMcObj(ax)) return END;
-  const MC_PAR_LIST_HDR* h = &o->parList.hdr;
-  if (list_flag(&h->accepted)) {
-    b->waitFresh = 1;
-    b->counterSnapshot = __atomic_load_n(&o->pMcMod->cyc.counterReceived, __ATOMIC_ACQUIRE);
-    unlockMcObjParArray(ax, b->slaveListTicket);
-    if (o->plcState == mcAXIS_ERRORSTOP) {
-      fail(c, ERR_DRIVE);
-    } else {
-      if (o->plcState != mcAXIS_STOPPING) {
-        o->activeTicket = b->cmdTicket;
-        o->plcState = mcAXIS_SYNC_GEAR;
-        o->activeFbId = FB;
-      }
+  switch (McGearListOutcome(ax, b->slaveListTicket, b->cmdTicket, FB, &b->waitFresh, &b->counterSnapshot)) {
+    case MC_GEAR_LIST_ERRORSTOP: fail(c, ERR_DRIVE); break;
+    case MC_GEAR_LIST_ACCEPTED:
       if (b->missed) {
         b->errorLatch = 1;
         b->Busy = 0;
@@ -451,18 +413,14 @@ static int state19(Ctx* c) {
       } else {
         b->state = 21;
       }
-    }
-  } else if (list_flag(&h->aborted)) {
-    unlockMcObjParArray(ax, b->slaveListTicket);
-    unlockMcObj(ax);
-    return abort_call(c);
-  } else if (list_flag(&h->rejected)) {
-    unlockMcObjParArray(ax, b->slaveListTicket);
-    o->activeFbId = 0;
-    if (o->plcState == mcAXIS_SYNC_GEAR) o->plcState = mcAXIS_STANDSTILL;
-    o->cmdVelocityUnits = 0.0f;
-    b->Busy = 0;
-    fail(c, ERR_INPUT);
+      break;
+    case MC_GEAR_LIST_ABORTED: unlockMcObj(ax); return abort_call(c);
+    case MC_GEAR_LIST_REJECTED:
+      McGearDropCoupling(o);
+      b->Busy = 0;
+      fail(c, ERR_INPUT);
+      break;
+    case MC_GEAR_LIST_PENDING: break;
   }
   unlockMcObj(ax);
   return b->state == 210 ? CONT : END;

@@ -1,7 +1,9 @@
 /* The gear blocks' master transfer and automat-state read steps (see mc_gear_link.h). */
 #include "mc_gear_link.h"
 #include <string.h>
+#include "mc_axis_state.h"
 #include "mc_cycinit.h"
+#include "mc_locks.h"
 #include "mc_master_send.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
@@ -123,4 +125,27 @@ enum McGearStep McGearReadState(const McGearLink* l, uint16_t actStateParID, uin
       if (*l->state < 6 || *l->state > 8) *l->state = before;
       return MC_GEAR_WAIT;
   }
+}
+
+enum McGearStep McGearStartStep(const McGearLink* l, uint16_t fbId, uint16_t errorStopId, uint16_t* errorId) {
+  *l->busy = 1;
+  int go;
+  const uint16_t e = McGearPairCheck(l, MC_GEAR_CHECK_READY, &go);
+  if (!go) return MC_GEAR_WAIT;
+  if (e) {
+    *errorId = e;
+    return MC_GEAR_FAILED;
+  }
+  if (!l->executeLatch && l->execute) return MC_GEAR_RESTART;
+  ORV10AXIS_typ* ax = l->slave;
+  MC_OBJ* o = mc_obj_of(ax);
+  if (!lockMcObj(ax)) return MC_GEAR_WAIT;
+  const uint16_t s = o->plcState;
+  const int mine = o->cmdFbId == fbId && o->ticketCounter == *l->cmdTicket;
+  unlockMcObj(ax);
+  if (s == mcAXIS_ERRORSTOP) {
+    *errorId = errorStopId;
+    return MC_GEAR_FAILED;
+  }
+  return mine ? MC_GEAR_DONE : MC_GEAR_ABORTED;
 }

@@ -75,6 +75,11 @@ enum McGearStep McGearTransferState(const McGearLink* l, uint16_t fbId, uint16_t
 /* States 6 to 8: the check of the unchanged axes, then one step of the automat state's
  * cyclic read. */
 enum McGearStep McGearReadState(const McGearLink* l, uint16_t actStateParID, uint16_t fbId, uint16_t* errorId);
+/* The start of a coupling (state 12): busy, the check of the ready axes (its error
+ * fails), a new Execute edge, then under the slave's record lock the axis in an error
+ * stop (fails with `errorStopId`) or commanded by another block (aborted); done when the
+ * coupling is the block's own. */
+enum McGearStep McGearStartStep(const McGearLink* l, uint16_t fbId, uint16_t errorStopId, uint16_t* errorId);
 
 #ifdef __cplusplus
 }

@@ -2,8 +2,10 @@
 #include "mc_gear_list.h"
 #include <string.h>
 #include "mc_axis_fields.h"
+#include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_coupling.h"
+#include "mc_cycdata.h"
 #include "mc_locks.h"
 #include "mc_master_send.h"
 
@@ -110,4 +112,61 @@ int McGearTakeList(ORV10AXIS_typ* ax, uint8_t* list_ticket) {
 void McGearGiveList(ORV10AXIS_typ* ax, uint8_t list_ticket) {
   unlockMcObj(ax);
   unlockMcObjParArray(ax, list_ticket);
+}
+
+int McGearSendCoupling(ORV10AXIS_typ* ax, uint8_t* list_ticket, McGearFill* fill, void* block,
+                       ORV10AXIS_typ* master, uint16_t master_par_id, uint16_t pos_par, float master_vel_drv,
+                       uint16_t fb_id) {
+  if (!McGearTakeList(ax, list_ticket)) return 0;
+  MC_OBJ* o = mc_obj_of(ax);
+  McGearList l = {ax, o, 0};
+  if (ResetPhaseAndOffsetShift(ax, &l.n) != 0) {
+    McGearGiveList(ax, *list_ticket);
+    return 0;
+  }
+  fill(&l, block, pos_par);
+  if (McParListHandOver(ax, l.n, o->parList.hdr.tailCount, MC_LIST_MODE_MOVE, MC_ENTRY_SHADOWED,
+                        MC_ACTION_WRITE_VLX, fb_id) != 0) {
+    McGearGiveList(ax, *list_ticket);
+    return 0;
+  }
+  McGearNoteCoupling(o, master, master_par_id, pos_par, master_vel_drv);
+  o->automatFbId = fb_id;
+  unlockMcObj(ax);
+  return 1;
+}
+
+static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
+
+enum McGearOutcome McGearListOutcome(ORV10AXIS_typ* ax, uint8_t list_ticket, uint8_t cmd_ticket, uint16_t fb_id,
+                                     uint8_t* wait_fresh, uint8_t* counter_snapshot) {
+  MC_OBJ* o = mc_obj_of(ax);
+  const MC_PAR_LIST_HDR* h = &o->parList.hdr;
+  if (list_flag(&h->accepted)) {
+    *wait_fresh = 1;
+    *counter_snapshot = mc_cyc_received(&o->pMcMod->cyc);
+    unlockMcObjParArray(ax, list_ticket);
+    if (o->plcState == mcAXIS_ERRORSTOP) return MC_GEAR_LIST_ERRORSTOP;
+    if (o->plcState != mcAXIS_STOPPING) {
+      o->activeTicket = cmd_ticket;
+      o->plcState = mcAXIS_SYNC_GEAR;
+      o->activeFbId = fb_id;
+    }
+    return MC_GEAR_LIST_ACCEPTED;
+  }
+  if (list_flag(&h->aborted)) {
+    unlockMcObjParArray(ax, list_ticket);
+    return MC_GEAR_LIST_ABORTED;
+  }
+  if (list_flag(&h->rejected)) {
+    unlockMcObjParArray(ax, list_ticket);
+    return MC_GEAR_LIST_REJECTED;
+  }
+  return MC_GEAR_LIST_PENDING;
+}
+
+void McGearDropCoupling(MC_OBJ* o) {
+  o->activeFbId = 0;
+  if (o->plcState == mcAXIS_SYNC_GEAR) o->plcState = mcAXIS_STANDSTILL;
+  o->cmdVelocityUnits = 0.0f;
 }

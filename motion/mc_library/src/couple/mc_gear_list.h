@@ -82,6 +82,29 @@ int McGearTakeList(ORV10AXIS_typ* ax, uint8_t* list_ticket);
 /* Both released. */
 void McGearGiveList(ORV10AXIS_typ* ax, uint8_t list_ticket);
 
+/* The coupling list of a gear block's start (its state 12), filled by `fill` over the
+ * block's own words `block` with the master position's ParID `pos_par`. */
+typedef void McGearFill(McGearList* l, void* block, uint16_t pos_par);
+/* Its hand-over: the list and record locks taken, the shifts reset, the list filled and
+ * handed over, the coupling noted and the automat marked as `fb_id`'s, the record lock
+ * released with the list lock kept (1); 0 when something was busy (nothing held). */
+int McGearSendCoupling(ORV10AXIS_typ* ax, uint8_t* list_ticket, McGearFill* fill, void* block,
+                       ORV10AXIS_typ* master, uint16_t master_par_id, uint16_t pos_par, float master_vel_drv,
+                       uint16_t fb_id);
+
+/* What became of a list handed over (under the slave's record lock). */
+enum McGearOutcome { MC_GEAR_LIST_PENDING, MC_GEAR_LIST_ACCEPTED, MC_GEAR_LIST_ERRORSTOP, MC_GEAR_LIST_ABORTED,
+                     MC_GEAR_LIST_REJECTED };
+/* The list's flags read: with any outcome the list lock is given back; accepted, the
+ * block waits for a fresh cyclic image (*wait_fresh, *counter_snapshot) and, unless the
+ * axis is in an error stop, the axis is synchronised under the block's command ticket
+ * (while not stopping). The record lock stays with the caller. */
+enum McGearOutcome McGearListOutcome(ORV10AXIS_typ* ax, uint8_t list_ticket, uint8_t cmd_ticket, uint16_t fb_id,
+                                     uint8_t* wait_fresh, uint8_t* counter_snapshot);
+/* A rejected coupling taken off the axis: no active block, synchronised motion back to
+ * standstill, no commanded speed (under the record lock). */
+void McGearDropCoupling(MC_OBJ* o);
+
 #ifdef __cplusplus
 }
 #endif

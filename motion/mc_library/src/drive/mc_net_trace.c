@@ -9,6 +9,7 @@
 #include "mc_globals.h"
 #include "mc_locks.h"
 #include "mc_trace_obj.h"
+#include "mc_trace_steps.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/orv_atomic.h"
 #include "mc_exec_end.h"
@@ -33,17 +34,11 @@ static int nt_done(uint16_t command, const uint8_t* ng) {
   }
 }
 
-static void nt_fail(MC_KV_NetTrace_typ* b, uint16_t number, uint16_t* ev) {
-  if (b->internalError) return;
-  b->errorLatch = 1;
-  b->busyLatch = 0;
-  b->state = McEnterError(&b->internalError, ev, number);
-}
-
 void MC_KV_NetTrace(MC_KV_NetTrace_typ* b) {
   if (!b->Execute && !b->Busy && !b->Done && !b->Error && !b->errorLatch) return;
   if (!b->Execute) b->edge = 0;
   uint16_t ev = 0;
+  const McTraceWords w = MC_TRACE_WORDS_OF(b);
   MC_TRACE_PTRS p;
   uint8_t* ng = GetTracePointers(&p, mcFB_KV_NET_TRACE);
   for (int again = 1; again;) {
@@ -57,11 +52,11 @@ void MC_KV_NetTrace(MC_KV_NetTrace_typ* b) {
         b->errorLatch = 0;
         __builtin_memset(&b->errorRecord, 0, sizeof b->errorRecord);
         if (!IsGlobalPointerAvailable(12) || !ng) {
-          nt_fail(b, mcERR_NOT_INITIALISED, &ev);
+          McTraceFail(&w, mcERR_NOT_INITIALISED, &ev);
           break;
         }
         if (b->Configuration.Reserved != 0) {
-          nt_fail(b, mcERR_SCALED_VALUE, &ev);
+          McTraceFail(&w, mcERR_SCALED_VALUE, &ev);
           break;
         }
         b->command = b->Command;
@@ -71,40 +66,27 @@ void MC_KV_NetTrace(MC_KV_NetTrace_typ* b) {
         again = 1;
         break;
       case 20: {
-        uint16_t r;
         if (b->command == NT_SAVE) {
-          if (SaveTrace(&b->config.File, mcFB_KV_NET_TRACE, &r) == 0) {
-            b->state = 30;
-            break;
-          }
-        } else {
-          if (!lockTrcObj(p.lock)) break;
-          r = McNcaction((const ORV10AXIS_typ*)ng, NT_SUBJECT, b->command, mcFB_KV_NET_TRACE);
-          if (r == 0) {
-            b->state = 30;
-            again = 1;
-            break;
-          }
-          unlockTrcObj(p.lock);
+          if (McTraceSaveIssue(&w, &b->config.File, mcFB_KV_NET_TRACE, &ev) == 1) b->state = 30;
+          break;
         }
-        if (r > 1) nt_fail(b, mcERR_SCALED_VALUE, &ev);  /* 1 (busy) or a held lock: retried */
+        if (!lockTrcObj(p.lock)) break;
+        const uint16_t r = McNcaction((const ORV10AXIS_typ*)ng, NT_SUBJECT, b->command, mcFB_KV_NET_TRACE);
+        if (r == 0) {
+          b->state = 30;
+          again = 1;
+          break;
+        }
+        unlockTrcObj(p.lock);
+        if (r > 1) McTraceFail(&w, mcERR_SCALED_VALUE, &ev);  /* 1 (busy): retried */
         break;
       }
       case 30:
         if (b->command == NT_SAVE) {
-          const uint16_t s = GetTraceDatObjStatus(&b->errorRecord, mcFB_KV_NET_TRACE);
-          if (s == 0) {
-            b->doneLatch = 1;
-            ev = MC_EVENT_DONE;
-            b->state = 40;
-          } else if (s == MC_TRACE_FAILED) {
-            nt_fail(b, mcERR_SEE_ERROR_RECORD, &ev);
-          }
+          McTraceSaveStatus(&w, &b->errorRecord, mcFB_KV_NET_TRACE, &ev);
         } else if (nt_done(b->command, ng)) {
           unlockTrcObj(p.lock);
-          b->doneLatch = 1;
-          ev = MC_EVENT_DONE;
-          b->state = 40;
+          McTraceDone(&w, &ev);
         }
         break;
       case 40:
@@ -117,17 +99,7 @@ void MC_KV_NetTrace(MC_KV_NetTrace_typ* b) {
     }
   }
   if (ev) writeNetTraceInfo(((uint32_t)mcFB_KV_NET_TRACE << 16) | ev, ng, b->internalError);
-  if (b->internalError) {
-    b->Done = 0;
-    b->Error = 1;
-    b->errorLatch = 1;
-  } else {
-    b->Done = b->doneLatch;
-    b->Error = b->errorLatch;
-  }
-  if (b->doneLatch || b->errorLatch) b->busyLatch = 0;
-  b->Busy = b->busyLatch;
-  b->ErrorID = b->internalError;
+  McTraceOutputs(&w, &b->Done, &b->Busy, &b->Error, &b->ErrorID);
   b->ErrorRecord = b->errorRecord;
 }
 

@@ -10,6 +10,7 @@
 #include "mc_globals.h"
 #include "mc_locks.h"
 #include "mc_trace_obj.h"
+#include "mc_trace_steps.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/orv_atomic.h"
 #include "mc_exec_end.h"
@@ -41,46 +42,12 @@ static void copy_error(MC_ERROR_RECORD_OUT* out, const MC_TRACE_PTRS* p) {
   out->Type = r.type;
 }
 
-/* A block's words that the Execute blocks here share. */
-typedef struct PT_WORDS {
-  uint8_t *state, *doneLatch, *busyLatch, *errorLatch;
-  uint16_t* internalError;
-} PT_WORDS;
-
-static void pt_fail(const PT_WORDS* w, uint16_t number, uint16_t* ev) {
-  if (*w->internalError) return;
-  *w->errorLatch = 1;
-  *w->busyLatch = 0;
-  *w->state = McEnterError(w->internalError, ev, number);
-}
-
-static void pt_done(const PT_WORDS* w, uint16_t* ev) {
-  *w->doneLatch = 1;
-  *ev = MC_EVENT_DONE;
-  *w->state = 40;
-}
-
-/* The outputs at the end of a call. */
-static void pt_outputs(const PT_WORDS* w, uint8_t* done, uint8_t* busy, uint8_t* error, uint16_t* id) {
-  if (*w->internalError) {
-    *done = 0;
-    *error = 1;
-    *w->errorLatch = 1;
-  } else {
-    *done = *w->doneLatch;
-    *error = *w->errorLatch;
-  }
-  if (*w->doneLatch || *w->errorLatch) *w->busyLatch = 0;
-  *busy = *w->busyLatch;
-  *id = *w->internalError;
-}
-
 /* The result of issuing a command: 1 taken; 0 retried next call (the lock released);
  * -1 refused (the lock released, the block failed). */
-static int pt_issue(const PT_WORDS* w, uint8_t* lock, uint16_t r, uint16_t* ev) {
+static int pt_issue(const McTraceWords* w, uint8_t* lock, uint16_t r, uint16_t* ev) {
   if (r == 0) return 1;
   if (lock) unlockTrcObj(lock);
-  if (r > 1) pt_fail(w, mcERR_SCALED_VALUE, ev);
+  if (r > 1) McTraceFail(w, mcERR_SCALED_VALUE, ev);
   return r > 1 ? -1 : 0;
 }
 
@@ -89,7 +56,7 @@ void MC_KV_ParTrace(MC_KV_ParTrace_typ* b) {
   const int rising = b->Execute && !b->edge;
   if (!b->Execute) b->edge = 0;
   uint16_t ev = 0;
-  const PT_WORDS w = {&b->state, &b->doneLatch, &b->busyLatch, &b->errorLatch, &b->internalError};
+  const McTraceWords w = MC_TRACE_WORDS_OF(b);
   MC_TRACE_PTRS p;
   uint8_t* mt = GetTracePointers(&p, mcFB_KV_PAR_TRACE);
   for (int again = 1; again;) {
@@ -110,7 +77,7 @@ void MC_KV_ParTrace(MC_KV_ParTrace_typ* b) {
         else if ((c == PT_START || c == PT_START_SAVE) && trace_state(mt) >= 2u) e = ERR_NOT_NOW;
         else if (b->Configuration.Reserved != 0) e = mcERR_SCALED_VALUE;
         if (e) {
-          pt_fail(&w, e, &ev);
+          McTraceFail(&w, e, &ev);
           break;
         }
         b->command = c;
@@ -129,9 +96,7 @@ void MC_KV_ParTrace(MC_KV_ParTrace_typ* b) {
         const ORV10AXIS_typ* obj = (const ORV10AXIS_typ*)mt;
         int k;
         if (b->command == PT_SAVE) {
-          uint16_t r;
-          if (SaveTrace(&b->config.File, mcFB_KV_PAR_TRACE, &r) == 0) k = 1;
-          else k = pt_issue(&w, NULL, r ? r : 1u, &ev);
+          k = McTraceSaveIssue(&w, &b->config.File, mcFB_KV_PAR_TRACE, &ev);
         } else if (b->command == PT_STOP) {
           k = pt_issue(&w, NULL, McNcaction(obj, PT_SUBJECT, PT_STOP, mcFB_KV_PAR_TRACE), &ev);
         } else {
@@ -149,22 +114,17 @@ void MC_KV_ParTrace(MC_KV_ParTrace_typ* b) {
           case PT_START:
             if (recording(s)) {
               unlockTrcObj(p.lock);
-              pt_done(&w, &ev);
+              McTraceDone(&w, &ev);
             } else if (s == 0) {
               copy_error(&b->errorRecord, &p);
               unlockTrcObj(p.lock);
-              pt_fail(&w, mcERR_SCALED_VALUE, &ev);
+              McTraceFail(&w, mcERR_SCALED_VALUE, &ev);
             }
             break;
           case PT_STOP:
-            if (s <= 1u) pt_done(&w, &ev);
+            if (s <= 1u) McTraceDone(&w, &ev);
             break;
-          case PT_SAVE: {
-            const uint16_t r = GetTraceDatObjStatus(&b->errorRecord, mcFB_KV_PAR_TRACE);
-            if (r == 0) pt_done(&w, &ev);
-            else if (r == MC_TRACE_FAILED) pt_fail(&w, mcERR_SEE_ERROR_RECORD, &ev);
-            break;
-          }
+          case PT_SAVE: McTraceSaveStatus(&w, &b->errorRecord, mcFB_KV_PAR_TRACE, &ev); break;
           default:  /* start and save when finished */
             if (rising) {  /* a new edge starts the block again */
               unlockTrcObj(p.lock);
@@ -173,16 +133,14 @@ void MC_KV_ParTrace(MC_KV_ParTrace_typ* b) {
               again = 1;
             } else if (recording(s)) {
               b->seenRunning = 1;
-              const uint16_t r = GetTraceDatObjStatus(&b->errorRecord, mcFB_KV_PAR_TRACE);
-              if (r == 0) pt_done(&w, &ev);
-              else if (r == MC_TRACE_FAILED) pt_fail(&w, mcERR_SEE_ERROR_RECORD, &ev);
+              McTraceSaveStatus(&w, &b->errorRecord, mcFB_KV_PAR_TRACE, &ev);
             } else if (s == 0 && b->seenRunning) {
               unlockTrcObj(p.lock);  /* ended before its data was saved: no Done */
               b->state = 40;
             } else if (s == 0) {
               copy_error(&b->errorRecord, &p);
               unlockTrcObj(p.lock);
-              pt_fail(&w, mcERR_SCALED_VALUE, &ev);
+              McTraceFail(&w, mcERR_SCALED_VALUE, &ev);
             }
             break;
         }
@@ -198,7 +156,7 @@ void MC_KV_ParTrace(MC_KV_ParTrace_typ* b) {
     }
   }
   if (ev) writeNetTraceInfo(((uint32_t)mcFB_KV_PAR_TRACE << 16) | ev, mt, b->internalError);
-  pt_outputs(&w, &b->Done, &b->Busy, &b->Error, &b->ErrorID);
+  McTraceOutputs(&w, &b->Done, &b->Busy, &b->Error, &b->ErrorID);
   b->ErrorRecord = b->errorRecord;
 }
 
@@ -207,7 +165,7 @@ void MC_KV_ParTraceConfig(MC_KV_ParTraceConfig_typ* b) {
   const int rising = b->Execute && !b->edge;
   if (!b->Execute) b->edge = 0;
   uint16_t ev = 0;
-  const PT_WORDS w = {&b->state, &b->doneLatch, &b->busyLatch, &b->errorLatch, &b->internalError};
+  const McTraceWords w = MC_TRACE_WORDS_OF(b);
   MC_TRACE_PTRS p;
   uint8_t* mt = GetTracePointers(&p, mcFB_KV_PAR_TRACE_CONFIG);
   for (int again = 1; again;) {
@@ -225,7 +183,7 @@ void MC_KV_ParTraceConfig(MC_KV_ParTraceConfig_typ* b) {
         else if (b->Command != PT_LOAD && b->Command != PT_SAVE) e = mcERR_SCALED_VALUE;
         else if (b->DataAddress == 0) e = mcERR_DATA_ADDRESS;
         if (e) {
-          pt_fail(&w, e, &ev);
+          McTraceFail(&w, e, &ev);
           break;
         }
         b->command = b->Command;
@@ -246,7 +204,7 @@ void MC_KV_ParTraceConfig(MC_KV_ParTraceConfig_typ* b) {
         if (b->command == PT_LOAD) {
           const uint8_t s = trace_state(mt);
           if (s != PT_LOADED && s >= 2u) {
-            pt_fail(&w, ERR_NOT_NOW, &ev);
+            McTraceFail(&w, ERR_NOT_NOW, &ev);
             break;
           }
         }
@@ -273,9 +231,9 @@ void MC_KV_ParTraceConfig(MC_KV_ParTraceConfig_typ* b) {
             memcpy(&rec->Trace, mt + MC_MT_CONFIG, sizeof rec->Trace);
             rec->Status = 0;
           }
-          pt_done(&w, &ev);
+          McTraceDone(&w, &ev);
         } else if (r == MC_TRACE_FAILED) {
-          pt_fail(&w, mcERR_SEE_ERROR_RECORD, &ev);
+          McTraceFail(&w, mcERR_SEE_ERROR_RECORD, &ev);
         }
         break;
       }
@@ -289,7 +247,7 @@ void MC_KV_ParTraceConfig(MC_KV_ParTraceConfig_typ* b) {
     }
   }
   if (ev) writeNetTraceInfo(((uint32_t)mcFB_KV_PAR_TRACE_CONFIG << 16) | ev, mt, b->internalError);
-  pt_outputs(&w, &b->Done, &b->Busy, &b->Error, &b->ErrorID);
+  McTraceOutputs(&w, &b->Done, &b->Busy, &b->Error, &b->ErrorID);
   b->ErrorRecord = b->errorRecord;
 }
 

@@ -75,6 +75,46 @@ static void net_check(const ORV10AXIS_typ* a, const ORV10AXIS_typ* b, uint8_t* b
   checkNWStatus(a, b, busy, latch, err, state, NULL);
 }
 
+/* The words of a set-up block (the MC_KV_Init… blocks) that the end of its call works
+ * on: the axis it reports on and the pair's other axis (or NULL) with their list
+ * tickets, and the block's own outputs and latches. */
+typedef struct SetupEnd {
+  ORV10AXIS_typ* axis;
+  uint8_t axisTicket;
+  ORV10AXIS_typ* other;
+  uint8_t otherTicket;
+  uint8_t execute;
+  uint8_t *state, *done, *busy, *errorLatch, *error;
+  uint16_t *internalError, *errorId;
+} SetupEnd;
+#define SETUP_END_OF(b, ax, ticket, other, other_ticket)                                              \
+  {(ax),          (ticket),       (other),       (other_ticket), (b)->Execute, &(b)->state, &(b)->Done, \
+   &(b)->Busy,    &(b)->errorLatch, &(b)->Error, &(b)->internalError, &(b)->ErrorID}
+
+/* The end of a set-up block's call: done (state 6) held while Execute stays; after an
+ * error (state 255) the list locks given back and the error left once Execute falls;
+ * then the network check and the outputs. 1 when the error was left this call. */
+static int end_setup_call(uint16_t fb, uint16_t ev, const SetupEnd* v) {
+  int left = 0;
+  if (*v->state == 6) {
+    if (v->execute) *v->done = 1;
+    else *v->state = 0;
+  } else if (*v->state == 255) {
+    *v->busy = 0;
+    uint16_t e = 0;
+    if (v->other && axisValid(v->other, v->other, &e)) unlockMcObjParArray(v->other, v->otherTicket);
+    if (v->axis && axisValid(v->axis, v->axis, &e)) unlockMcObjParArray(v->axis, v->axisTicket);
+    if (!v->execute) {
+      *v->state = McLeaveError(v->internalError, v->errorLatch);
+      left = 1;
+    }
+  }
+  if (*v->state == 0) *v->busy = 0;
+  net_check(v->axis, v->other, v->busy, v->errorLatch, v->internalError, v->state);
+  McEndCall(fb, ev, v->axis, v->internalError, v->errorId, v->errorLatch, v->busy, v->error);
+  return left;
+}
+
 /* ---- MC_KV_InitMasterParIDTransfer ---- */
 
 void MC_KV_InitMasterParIDTransfer(MC_KV_InitMasterParIDTransfer_typ* b) {
@@ -149,24 +189,8 @@ void MC_KV_InitMasterParIDTransfer(MC_KV_InitMasterParIDTransfer_typ* b) {
       }
     }
   }
-  if (b->state == 6) {
-    if (b->Execute) b->Done = 1;
-    else b->state = 0;
-  } else if (b->state == 255) {
-    b->Busy = 0;
-    uint16_t e = 0;
-    if (b->lastMaster && axisValid(b->lastMaster, b->lastMaster, &e))
-      unlockMcObjParArray(b->lastMaster, b->setup.masterListTicket);
-    if (b->lastSlave && axisValid(b->lastSlave, b->lastSlave, &e))
-      unlockMcObjParArray(b->lastSlave, b->setup.slaveListTicket);
-    if (!b->Execute) {
-      b->state = McLeaveError(&b->internalError, &b->errorLatch);
-      b->ReceiveParID = 0;
-    }
-  }
-  if (b->state == 0) b->Busy = 0;
-  net_check(b->lastSlave, b->lastMaster, &b->Busy, &b->errorLatch, &b->internalError, &b->state);
-  McEndCall(fb, ev, b->lastSlave, &b->internalError, &b->ErrorID, &b->errorLatch, &b->Busy, &b->Error);
+  const SetupEnd v = SETUP_END_OF(b, b->lastSlave, b->setup.slaveListTicket, b->lastMaster, b->setup.masterListTicket);
+  if (end_setup_call(fb, ev, &v)) b->ReceiveParID = 0;
 }
 
 /* ---- MC_KV_InitSendParID ---- */
@@ -226,19 +250,8 @@ void MC_KV_InitSendParID(MC_KV_InitSendParID_typ* b) {
       }
     }
   }
-  if (b->state == 6) {
-    if (b->Execute) b->Done = 1;
-    else b->state = 0;
-  } else if (b->state == 255) {
-    b->Busy = 0;
-    uint16_t e = 0;
-    if (b->lastAxis && axisValid(b->lastAxis, b->lastAxis, &e))
-      unlockMcObjParArray(b->lastAxis, b->setup.masterListTicket);
-    if (!b->Execute) b->state = McLeaveError(&b->internalError, &b->errorLatch);
-  }
-  if (b->state == 0) b->Busy = 0;
-  net_check(b->lastAxis, NULL, &b->Busy, &b->errorLatch, &b->internalError, &b->state);
-  McEndCall(fb, ev, b->lastAxis, &b->internalError, &b->ErrorID, &b->errorLatch, &b->Busy, &b->Error);
+  const SetupEnd v = SETUP_END_OF(b, b->lastAxis, b->setup.masterListTicket, NULL, 0);
+  end_setup_call(fb, ev, &v);
 }
 
 /* ---- MC_KV_InitReceiveParID ---- */
@@ -331,19 +344,8 @@ void MC_KV_InitReceiveParID(MC_KV_InitReceiveParID_typ* b) {
       b->state = McEnterError(&b->internalError, &ev, res == MC_MSI_ERROR ? r.ErrorID : mcERR_ABORTED_BY_FB);
     }
   }
-  if (b->state == 6) {
-    if (b->Execute) b->Done = 1;
-    else b->state = 0;
-  } else if (b->state == 255) {
-    b->Busy = 0;
-    uint16_t e = 0;
-    if (b->lastSlave && axisValid(b->lastSlave, b->lastSlave, &e))
-      unlockMcObjParArray(b->lastSlave, b->setup.slaveListTicket);
-    if (!b->Execute) b->state = McLeaveError(&b->internalError, &b->errorLatch);
-  }
-  if (b->state == 0) b->Busy = 0;
-  net_check(b->lastSlave, NULL, &b->Busy, &b->errorLatch, &b->internalError, &b->state);
-  McEndCall(fb, ev, b->lastSlave, &b->internalError, &b->ErrorID, &b->errorLatch, &b->Busy, &b->Error);
+  const SetupEnd v = SETUP_END_OF(b, b->lastSlave, b->setup.slaveListTicket, NULL, 0);
+  end_setup_call(fb, ev, &v);
 }
 
 /* ---- reading a send channel on the controller ---- */

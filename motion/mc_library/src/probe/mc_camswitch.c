@@ -13,6 +13,7 @@
 #include "orv10/mc/mc_probe.h"
 #include "mc_axis_fields.h"
 #include "mc_block.h"
+#include "mc_camswitch_steps.h"
 #include "mc_camswitch_math.h"
 #include "mc_command.h"
 #include "mc_cycdata.h"
@@ -48,13 +49,6 @@ static uint16_t cc(const MC_DigitalCamSwitch_typ* b, unsigned k) { return McCamc
 static uint16_t out_src(const MC_CAMSWITCH_OUT* o) {
   return (uint16_t)(PARID_OUT_SRC + 8u * (o->OutputNumber - 1u) + o->OutputModule);
 }
-static void put(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, const void* v, uint8_t len) {
-  enterNewParamValueToParListForce(ax, i, v, NULL, len, par, 1);
-}
-static void put_u8(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, uint8_t v) { put(ax, i, par, &v, 1); }
-static void put_u16(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, uint16_t v) { put(ax, i, par, &v, 2); }
-static void put_u32(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, uint32_t v) { put(ax, i, par, &v, 4); }
-static void put_f32(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, float v) { put(ax, i, par, &v, 4); }
 
 static int fail(Ctx* c, uint16_t number) {
   MC_DigitalCamSwitch_typ* b = c->b;
@@ -101,13 +95,13 @@ static void put_cams(MC_DigitalCamSwitch_typ* b, uint16_t* i, uint8_t record, in
   const MC_OBJ* m = mc_obj_of(b->lastMaster);
   const unsigned n = McCamRecordEntries(b->camSlot, record, select, b->switchesCopy.FirstOnPosition,
                                         b->switchesCopy.LastOnPosition, CAMS, (float)m->factor, 0, e);
-  for (unsigned k = 0; k < n; ++k) put(b->lastOutputAxis, i, e[k].par, &e[k].value, e[k].length);
+  for (unsigned k = 0; k < n; ++k) McCamSwitchPut(b->lastOutputAxis, i, e[k].par, &e[k].value, e[k].length);
 }
 static void put_track_options(MC_DigitalCamSwitch_typ* b, uint16_t* i) {
   const MC_OBJ* m = mc_obj_of(b->lastMaster);
-  put_f32(b->lastOutputAxis, i, cc(b, 4), (float)b->outputCopy.OnCompensation / 1000.0f);
-  put_f32(b->lastOutputAxis, i, cc(b, 5), (float)b->outputCopy.OffCompensation / 1000.0f);
-  put_f32(b->lastOutputAxis, i, cc(b, 7), b->outputCopy.Hysteresis * (float)m->factor);
+  McCamSwitchPutF(b->lastOutputAxis, i, cc(b, 4), (float)b->outputCopy.OnCompensation / 1000.0f);
+  McCamSwitchPutF(b->lastOutputAxis, i, cc(b, 5), (float)b->outputCopy.OffCompensation / 1000.0f);
+  McCamSwitchPutF(b->lastOutputAxis, i, cc(b, 7), b->outputCopy.Hysteresis * (float)m->factor);
 }
 static void copy_output(MC_DigitalCamSwitch_typ* b) {
   b->outputCopy.OutputAxis = b->OutputAxis;
@@ -152,37 +146,20 @@ static int state0(Ctx* c) {
 
 static int state_master(Ctx* c) {
   MC_DigitalCamSwitch_typ* b = c->b;
-  MC_MASTER_SEND_REQ r;
-  memset(&r, 0, sizeof r);
-  r.master = b->lastMaster;
-  r.slave = b->lastOutputAxis;
-  r.state = b->state;
-  r.sendIndex = b->masterChannel;
-  r.recvIndex = b->recvChannel;
-  r.masterListTicket = b->masterListTicket;
-  r.slaveListTicket = b->listTicket;
-  r.sendLockTicket = b->sendTicket;
-  r.recvLockTicket = b->recvTicket;
-  r.Enable = r.Execute = b->Enable;
-  r.ExecuteLatch = 1;
-  r.Busy = b->busyLatch;
-  const uint16_t res = MasterSendInit(&r, FB);
-  b->masterChannel = r.sendIndex;
-  b->recvChannel = r.recvIndex;
-  b->masterListTicket = r.masterListTicket;
-  b->listTicket = r.slaveListTicket;
-  b->sendTicket = r.sendLockTicket;
-  b->recvTicket = r.recvLockTicket;
+  const McCamSwitchLink l = MC_CAMSWITCH_LINK_OF(b);
+  uint16_t err = 0;
+  uint8_t engine = 0;
+  const uint16_t res = McCamSwitchMasterStep(&l, FB, &err, &engine);
   if (res == MC_MSI_ENABLE_LOW) {
     b->state = 0;
     return CONT;
   }
-  if (res == MC_MSI_ERROR) return fail(c, r.ErrorID);
+  if (res == MC_MSI_ERROR) return fail(c, err);
   if (res == MC_MSI_DONE || res == MC_MSI_SAME_CHANNEL) {
     b->state = 9;
     return CONT;
   }
-  if (r.state >= 2 && r.state <= 5) b->state = r.state;
+  if (engine >= 2 && engine <= 5) b->state = engine;
   return END;
 }
 
@@ -209,35 +186,35 @@ static int state9(Ctx* c) {
   const uint8_t code = mc_u8(ax, NC_AX_HARDWARE_CODE);
   const uint16_t logic = (uint16_t)(LOGIC_BASE + b->logicSlot), mask = (uint16_t)(VAR_BASE + b->maskSlot);
   uint16_t i = 0;
-  put_u16(ax, &i, PARID_CREATE, cc(b, 0));
-  put_u16(ax, &i, PARID_CREATE, logic);
-  put_u16(ax, &i, PARID_CREATE, mask);
-  if ((code == 5u || code == 6u || code == 9u) && b->outputCopy.OutputNumber <= 4u) put_u8(ax, &i, PARID_ENC_TYPE, 2);
+  McCamSwitchPut16(ax, &i, PARID_CREATE, cc(b, 0));
+  McCamSwitchPut16(ax, &i, PARID_CREATE, logic);
+  McCamSwitchPut16(ax, &i, PARID_CREATE, mask);
+  if ((code == 5u || code == 6u || code == 9u) && b->outputCopy.OutputNumber <= 4u) McCamSwitchPut8(ax, &i, PARID_ENC_TYPE, 2);
   if (code != 12u)
-    put_u32(ax, &i, (uint16_t)(PARID_OUT_CFG + b->outputCopy.OutputModule), McCamOutputConfig(b->outputCopy.OutputNumber));
-  put_u16(ax, &i, out_src(&b->outputCopy), (uint16_t)(logic + 24u));
-  put_u16(ax, &i, (uint16_t)(logic + 8u), cc(b, 12));
-  put_u16(ax, &i, (uint16_t)(logic + 16u), mask);
-  put_u16(ax, &i, logic, 8);
-  put_u32(ax, &i, mask, b->outputCopy.EnableMask);
-  put_u16(ax, &i, cc(b, 0), 0);
+    McCamSwitchPut32(ax, &i, (uint16_t)(PARID_OUT_CFG + b->outputCopy.OutputModule), McCamOutputConfig(b->outputCopy.OutputNumber));
+  McCamSwitchPut16(ax, &i, out_src(&b->outputCopy), (uint16_t)(logic + 24u));
+  McCamSwitchPut16(ax, &i, (uint16_t)(logic + 8u), cc(b, 12));
+  McCamSwitchPut16(ax, &i, (uint16_t)(logic + 16u), mask);
+  McCamSwitchPut16(ax, &i, logic, 8);
+  McCamSwitchPut32(ax, &i, mask, b->outputCopy.EnableMask);
+  McCamSwitchPut16(ax, &i, cc(b, 0), 0);
   uint16_t pos_par;
   if (mcSameDriveChannel(b->lastMaster, ax)) pos_par = m->pParIdTab ? m->pParIdTab[0] : 0;
   else pos_par = mc_recv_value_parid[b->recvChannel < MC_RECV_CHANNELS ? b->recvChannel : 0];
-  put_u16(ax, &i, cc(b, 1), pos_par);
+  McCamSwitchPut16(ax, &i, cc(b, 1), pos_par);
   int32_t start = 0, interval = 0;
   b->selectionMode = McCamTrack(b->switchesCopy.Period, m->invFactor, m->halfInvFactor, m->factor, m->period,
                                 m->periodBase, &start, &interval);
-  put_u32(ax, &i, cc(b, 2), (uint32_t)start);
-  put_u32(ax, &i, cc(b, 3), (uint32_t)interval);
+  McCamSwitchPut32(ax, &i, cc(b, 2), (uint32_t)start);
+  McCamSwitchPut32(ax, &i, cc(b, 3), (uint32_t)interval);
   put_track_options(b, &i);
   for (uint8_t r = 0; r < MC_CAM_RECORDS; ++r) {
-    put_u8(ax, &i, cc(b, 15), r);
-    put_u16(ax, &i, cc(b, 8), CAMS);
+    McCamSwitchPut8(ax, &i, cc(b, 15), r);
+    McCamSwitchPut16(ax, &i, cc(b, 8), CAMS);
   }
   put_cams(b, &i, 0, 1);
-  put_u8(ax, &i, cc(b, 16), 0);
-  put_u16(ax, &i, cc(b, 0), 2);
+  McCamSwitchPut8(ax, &i, cc(b, 16), 0);
+  McCamSwitchPut16(ax, &i, cc(b, 0), 2);
   b->newRecord = b->reportedRecord = 0;
   if (!hand_over(b, i, 1)) return END;
   b->state = 10;
@@ -274,33 +251,22 @@ static int state10(Ctx* c) {
 
 static int state_cyc(Ctx* c) {
   MC_DigitalCamSwitch_typ* b = c->b;
-  MC_CYC_READ_REQ r;
-  memset(&r, 0, sizeof r);
-  r.axisInput = b->OutputAxis;
-  r.axis = b->lastOutputAxis;
-  r.state = b->state;
-  r.expectedType = MC_CYC_ANY_TYPE;
-  r.entry[0].ParID = cc(b, 18);
-  r.entry[0].size = 1;
-  r.entry[0].pImgPos = &b->readOffset;
-  r.Enable = r.Execute = b->Enable;
-  r.ExecuteLatch = 1;
-  r.Busy = b->busyLatch;
-  r.cycTicket = b->cycTicket;
-  r.listTicket = b->listTicket;
-  const uint16_t res = CyclicReadInit(&r, FB);
-  b->cycTicket = r.cycTicket;
-  b->listTicket = r.listTicket;
+  const McCamSwitchLink l = MC_CAMSWITCH_LINK_OF(b);
+  const uint16_t par_ids[1] = {cc(b, 18)};
+  int16_t* const img_pos[1] = {&b->readOffset};
+  uint16_t err = 0;
+  uint8_t engine = 0;
+  const uint16_t res = McCamSwitchCycRead(&l, b->OutputAxis, par_ids, img_pos, 1, FB, &err, &engine);
   if (res == MC_CYC_ENABLE_LOW) {
     b->state = 13;
     return CONT;
   }
-  if (res == MC_CYC_ERROR) return fail(c, r.ErrorID ? r.ErrorID : mcERR_CYC_CONFIG);
+  if (res == MC_CYC_ERROR) return fail(c, err ? err : mcERR_CYC_CONFIG);
   if (res == MC_CYC_DONE) {
     b->state = 11;
     return CONT;
   }
-  if (r.state >= 6 && r.state <= 8) b->state = r.state;
+  if (engine >= 6 && engine <= 8) b->state = engine;
   return END;
 }
 
@@ -346,7 +312,7 @@ static int state12(Ctx* c) {
     return END;
   }
   uint16_t i = 0;
-  put_u32(b->lastOutputAxis, &i, (uint16_t)(VAR_BASE + b->maskSlot), b->EnableMask);
+  McCamSwitchPut32(b->lastOutputAxis, &i, (uint16_t)(VAR_BASE + b->maskSlot), b->EnableMask);
   if (!hand_over(b, i, 0)) {
     b->state = 11;
     return END;
@@ -362,9 +328,9 @@ static int state13(Ctx* c) {
   b->InOperation = b->configured;
   if (!take_locks(b, 0)) return END;
   uint16_t i = 0;
-  put_u16(b->lastOutputAxis, &i, cc(b, 0), 0);
-  put_u16(b->lastOutputAxis, &i, cc(b, 12), 0);
-  put_u16(b->lastOutputAxis, &i, out_src(&b->outputCopy), PARID_ZERO);
+  McCamSwitchPut16(b->lastOutputAxis, &i, cc(b, 0), 0);
+  McCamSwitchPut16(b->lastOutputAxis, &i, cc(b, 12), 0);
+  McCamSwitchPut16(b->lastOutputAxis, &i, out_src(&b->outputCopy), PARID_ZERO);
   if (!hand_over(b, i, 0)) return END;
   b->state = 14;
   return END;
@@ -403,10 +369,10 @@ static int state15(Ctx* c) {
   uint16_t i = 0;
   if (b->trackPending) put_track_options(b, &i);
   if (b->switchesPending) {
-    put_u8(ax, &i, cc(b, 17), 0);
+    McCamSwitchPut8(ax, &i, cc(b, 17), 0);
     put_cams(b, &i, b->newRecord, 1);
-    put_u8(ax, &i, cc(b, 16), b->newRecord);
-    put_u8(ax, &i, cc(b, 17), b->selectionMode);
+    McCamSwitchPut8(ax, &i, cc(b, 16), b->newRecord);
+    McCamSwitchPut8(ax, &i, cc(b, 17), b->selectionMode);
   }
   if (!hand_over(b, i, 1)) return END;
   b->state = 16;

@@ -16,6 +16,7 @@
 #include "orv10/mc/mc_probe_kv.h"
 #include "mc_axis_fields.h"
 #include "mc_block.h"
+#include "mc_camswitch_steps.h"
 #include "mc_command.h"
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
@@ -57,13 +58,6 @@ static uint16_t bit(const MC_KV_DigitalCamSwitch_typ* b, unsigned f, unsigned k)
 static uint16_t out_src(const MC_KV_DigitalCamSwitch_typ* b) {
   return (uint16_t)(PARID_OUT_SRC + 8u * (b->outputNumber - 1u) + b->outputModule);
 }
-static void put(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, const void* v, uint8_t len) {
-  enterNewParamValueToParListForce(ax, i, v, NULL, len, par, 1);
-}
-static void put_u8(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, uint8_t v) { put(ax, i, par, &v, 1); }
-static void put_u16(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, uint16_t v) { put(ax, i, par, &v, 2); }
-static void put_u32(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, uint32_t v) { put(ax, i, par, &v, 4); }
-static void put_f32(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, float v) { put(ax, i, par, &v, 4); }
 
 static int fail(Ctx* c, uint16_t number) {
   MC_KV_DigitalCamSwitch_typ* b = c->b;
@@ -112,10 +106,10 @@ static void copy_track(MC_KV_DigitalCamSwitch_typ* b) {
 }
 static void put_track(MC_KV_DigitalCamSwitch_typ* b, uint16_t* i) {
   const ORV10AXIS_typ* ax = b->lastOutputAxis;
-  put_f32(ax, i, cc(b, 4), b->onComp);
-  put_f32(ax, i, cc(b, 5), b->offComp);
-  put_f32(ax, i, cc(b, 6), b->filterTime);
-  put_f32(ax, i, cc(b, 7), b->hysteresis * (float)mc_obj_of(b->lastMaster)->factor);
+  McCamSwitchPutF(ax, i, cc(b, 4), b->onComp);
+  McCamSwitchPutF(ax, i, cc(b, 5), b->offComp);
+  McCamSwitchPutF(ax, i, cc(b, 6), b->filterTime);
+  McCamSwitchPutF(ax, i, cc(b, 7), b->hysteresis * (float)mc_obj_of(b->lastMaster)->factor);
 }
 static uint8_t cyc_u8(const MC_KV_DigitalCamSwitch_typ* b, int16_t at) {
   return (uint8_t)(mc_cyc_image_u16(mc_obj_of(b->lastOutputAxis)->pMcMod, at) & 0xFFu);
@@ -168,28 +162,11 @@ static int state_master(Ctx* c) {
     b->state = 0;
     return CONT;
   }
-  MC_MASTER_SEND_REQ r;
-  memset(&r, 0, sizeof r);
-  r.master = b->lastMaster;
-  r.slave = b->lastOutputAxis;
-  r.state = b->state;
-  r.sendIndex = b->masterChannel;
-  r.recvIndex = b->recvChannel;
-  r.masterListTicket = b->masterListTicket;
-  r.slaveListTicket = b->listTicket;
-  r.sendLockTicket = b->sendTicket;
-  r.recvLockTicket = b->recvTicket;
-  r.Enable = r.Execute = b->Enable;
-  r.ExecuteLatch = 1;
-  r.Busy = b->busyLatch;
-  const uint16_t res = MasterSendInit(&r, FB);
-  b->masterChannel = r.sendIndex;
-  b->recvChannel = r.recvIndex;
-  b->masterListTicket = r.masterListTicket;
-  b->listTicket = r.slaveListTicket;
-  b->sendTicket = r.sendLockTicket;
-  b->recvTicket = r.recvLockTicket;
-  if (res == MC_MSI_ERROR) return fail(c, r.ErrorID);
+  const McCamSwitchLink l = MC_CAMSWITCH_LINK_OF(b);
+  uint16_t err = 0;
+  uint8_t engine = 0;
+  const uint16_t res = McCamSwitchMasterStep(&l, FB, &err, &engine);
+  if (res == MC_MSI_ERROR) return fail(c, err);
   if (res == MC_MSI_SAME_CHANNEL) {
     const MC_OBJ* m = mc_obj_of(b->lastMaster);
     b->positionParID = b->masterParIDCopy ? b->masterParIDCopy : (m->pParIdTab ? m->pParIdTab[0] : 0u);
@@ -201,7 +178,7 @@ static int state_master(Ctx* c) {
     b->state = 10;
     return CONT;
   }
-  if (r.state >= 2 && r.state <= 5) b->state = r.state;
+  if (engine >= 2 && engine <= 5) b->state = engine;
   return END;
 }
 
@@ -284,43 +261,43 @@ static int state12(Ctx* c) {
 static void put_route(MC_KV_DigitalCamSwitch_typ* b, uint16_t* i, unsigned f, int digital) {
   const ORV10AXIS_typ* ax = b->lastOutputAxis;
   const unsigned p = b->bitPos[f];
-  put_u32(ax, i, bit(b, f, 8u + p), 0);
-  put_u16(ax, i, bit(b, f, 16u + p), cc(b, 12));
+  McCamSwitchPut32(ax, i, bit(b, f, 8u + p), 0);
+  McCamSwitchPut16(ax, i, bit(b, f, 16u + p), cc(b, 12));
   if (digital) {
     const uint8_t code = mc_u8(ax, NC_AX_HARDWARE_CODE);
-    if ((code == 5u || code == 6u || code == 9u) && b->outputNumber <= 4u) put_u8(ax, i, PARID_ENC_TYPE, 2);
-    if (code != 12u) put_u32(ax, i, (uint16_t)(PARID_OUT_CFG + b->outputModule), McCamOutputConfig(b->outputNumber));
-    put_u32(ax, i, bit(b, f, p), b->digOutEnabled);
-    put_u16(ax, i, out_src(b), bit(b, f, 26u + p));
+    if ((code == 5u || code == 6u || code == 9u) && b->outputNumber <= 4u) McCamSwitchPut8(ax, i, PARID_ENC_TYPE, 2);
+    if (code != 12u) McCamSwitchPut32(ax, i, (uint16_t)(PARID_OUT_CFG + b->outputModule), McCamOutputConfig(b->outputNumber));
+    McCamSwitchPut32(ax, i, bit(b, f, p), b->digOutEnabled);
+    McCamSwitchPut16(ax, i, out_src(b), bit(b, f, 26u + p));
   } else {
-    put_u32(ax, i, bit(b, f, p), b->parOutEnabled);
-    put_u16(ax, i, b->outputParID, bit(b, f, 26u + p));
+    McCamSwitchPut32(ax, i, bit(b, f, p), b->parOutEnabled);
+    McCamSwitchPut16(ax, i, b->outputParID, bit(b, f, 26u + p));
   }
-  put_u16(ax, i, bit(b, f, 0), 9);
+  McCamSwitchPut16(ax, i, bit(b, f, 0), 9);
 }
 
 static void put_configuration(MC_KV_DigitalCamSwitch_typ* b, uint16_t* i) {
   const ORV10AXIS_typ* ax = b->lastOutputAxis;
   const MC_OBJ* m = mc_obj_of(b->lastMaster);
   for (unsigned f = 0; f < b->bitNeeded; ++f)
-    if (!created(b, BIT_TYPE, b->bitSlot[f])) put_u16(ax, i, PARID_CREATE, bit(b, f, 0));
-  put_u16(ax, i, cc(b, 0), 0);
-  put_u16(ax, i, cc(b, 1), b->positionParID);
+    if (!created(b, BIT_TYPE, b->bitSlot[f])) McCamSwitchPut16(ax, i, PARID_CREATE, bit(b, f, 0));
+  McCamSwitchPut16(ax, i, cc(b, 0), 0);
+  McCamSwitchPut16(ax, i, cc(b, 1), b->positionParID);
   int32_t start = 0, interval = 0;
   b->selectionMode = McCamTrack(b->periodCopy, m->invFactor, m->halfInvFactor, m->factor, m->period, m->periodBase,
                                 &start, &interval);
   start = McKvTrackStart(b->trackStartCopy, m->halfInvFactor, m->factor, m->period, m->periodBase);
-  put_u32(ax, i, cc(b, 2), (uint32_t)start);
-  put_u32(ax, i, cc(b, 3), (uint32_t)interval);
+  McCamSwitchPut32(ax, i, cc(b, 2), (uint32_t)start);
+  McCamSwitchPut32(ax, i, cc(b, 3), (uint32_t)interval);
   put_track(b, i);
-  put_u8(ax, i, cc(b, 16), b->recordNumber);
-  put_u8(ax, i, cc(b, 17), b->selectionMode);
-  put_u16(ax, i, cc(b, 0), b->modeOption ? 18u : 2u);
+  McCamSwitchPut8(ax, i, cc(b, 16), b->recordNumber);
+  McCamSwitchPut8(ax, i, cc(b, 17), b->selectionMode);
+  McCamSwitchPut16(ax, i, cc(b, 0), b->modeOption ? 18u : 2u);
   const unsigned p = b->bitPos[0];
-  put_u32(ax, i, bit(b, 0, p), 255);
-  put_u32(ax, i, bit(b, 0, 8u + p), p - 1u);
-  put_u16(ax, i, bit(b, 0, 16u + p), cc(b, 12));
-  put_u16(ax, i, bit(b, 0, 0), 4);
+  McCamSwitchPut32(ax, i, bit(b, 0, p), 255);
+  McCamSwitchPut32(ax, i, bit(b, 0, 8u + p), p - 1u);
+  McCamSwitchPut16(ax, i, bit(b, 0, 16u + p), cc(b, 12));
+  McCamSwitchPut16(ax, i, bit(b, 0, 0), 4);
   if (b->outputParID) put_route(b, i, 1, 0);
   if (has_digital(b)) put_route(b, i, digital_function(b), 1);
 }
@@ -330,12 +307,12 @@ static int state15(Ctx* c) {
   ORV10AXIS_typ* ax = b->lastOutputAxis;
   if (!open_list(b)) return END;
   const int first = b->followState == 6 && b->resumeRecord == 0 && b->resumePhase == 0;
-  if (first && !created(b, CAMCON_TYPE, b->camSlot)) put_u16(ax, &b->listEntries, PARID_CREATE, cc(b, 0));
+  if (first && !created(b, CAMCON_TYPE, b->camSlot)) McCamSwitchPut16(ax, &b->listEntries, PARID_CREATE, cc(b, 0));
   McKvCamCursor cur = {b->resumeRecord, b->resumeCam, b->resumePhase, b->lastRecord};
   McCamEntry e[MC_KV_LIST_FULL + 3u];
   const unsigned n = McKvCamRecordsFill(b->camSlot, b->records, (float)mc_obj_of(b->lastMaster)->factor, &cur,
                                         b->listEntries, e);
-  for (unsigned k = 0; k < n; ++k) put(ax, &b->listEntries, e[k].par, &e[k].value, e[k].length);
+  for (unsigned k = 0; k < n; ++k) McCamSwitchPut(ax, &b->listEntries, e[k].par, &e[k].value, e[k].length);
   b->resumeRecord = cur.record;
   b->resumeCam = cur.cam;
   b->resumePhase = cur.phase;
@@ -419,34 +396,21 @@ static int state17(Ctx* c) {
 
 static int state_cyc(Ctx* c) {
   MC_KV_DigitalCamSwitch_typ* b = c->b;
-  MC_CYC_READ_REQ r;
-  memset(&r, 0, sizeof r);
-  r.axisInput = b->outputAxisInput ? b->outputAxisInput : b->Axis;
-  r.axis = b->lastOutputAxis;
-  r.state = b->state;
-  r.expectedType = MC_CYC_ANY_TYPE;
-  r.entry[0].ParID = bit(b, 0, 25);
-  r.entry[0].size = 1;
-  r.entry[0].pImgPos = &b->readOffsetBits;
-  r.entry[1].ParID = cc(b, 18);
-  r.entry[1].size = 1;
-  r.entry[1].pImgPos = &b->readOffsetRecord;
-  r.Enable = r.Execute = b->Enable;
-  r.ExecuteLatch = 1;
-  r.Busy = b->busyLatch;
-  r.cycTicket = b->cycTicket;
-  r.listTicket = b->listTicket;
-  const uint16_t res = CyclicReadInit(&r, FB);
-  b->cycTicket = r.cycTicket;
-  b->listTicket = r.listTicket;
+  const McCamSwitchLink l = MC_CAMSWITCH_LINK_OF(b);
+  const uint16_t par_ids[2] = {bit(b, 0, 25), cc(b, 18)};
+  int16_t* const img_pos[2] = {&b->readOffsetBits, &b->readOffsetRecord};
+  uint16_t err = 0;
+  uint8_t engine = 0;
+  const uint16_t res = McCamSwitchCycRead(&l, b->outputAxisInput ? b->outputAxisInput : b->Axis, par_ids, img_pos, 2,
+                                          FB, &err, &engine);
   if (res == MC_CYC_ENABLE_LOW) return defer(b, 0);
-  if (res == MC_CYC_ERROR) return defer(b, r.ErrorID ? r.ErrorID : mcERR_CYC_CONFIG);
+  if (res == MC_CYC_ERROR) return defer(b, err ? err : mcERR_CYC_CONFIG);
   if (res == MC_CYC_DONE) {
     b->inOperation = 1;
     b->state = 18;
     return CONT;
   }
-  if (r.state >= 6 && r.state <= 8) b->state = r.state;
+  if (engine >= 6 && engine <= 8) b->state = engine;
   return END;
 }
 
@@ -479,9 +443,9 @@ static int state19(Ctx* c) {
   if (select) {
     b->selectTaken = 1;
     b->pendingCommand |= CMD_SELECT;
-    put_u8(ax, &b->listEntries, cc(b, 17), 0);
-    put_u8(ax, &b->listEntries, cc(b, 16), b->RecordNumber);
-    put_u8(ax, &b->listEntries, cc(b, 17), b->selectionMode);
+    McCamSwitchPut8(ax, &b->listEntries, cc(b, 17), 0);
+    McCamSwitchPut8(ax, &b->listEntries, cc(b, 16), b->RecordNumber);
+    McCamSwitchPut8(ax, &b->listEntries, cc(b, 17), b->selectionMode);
   }
   if (track) {
     b->trackTaken = 1;
@@ -491,12 +455,12 @@ static int state19(Ctx* c) {
   }
   if (b->outputParID && b->EnableParIDOutput != b->parOutEnabled) {
     b->parOutEnabled = b->EnableParIDOutput;
-    put_u32(ax, &b->listEntries, bit(b, 1, b->bitPos[1]), b->parOutEnabled);
+    McCamSwitchPut32(ax, &b->listEntries, bit(b, 1, b->bitPos[1]), b->parOutEnabled);
   }
   if (has_digital(b) && b->EnableDigitalOutput != b->digOutEnabled) {
     const unsigned f = digital_function(b);
     b->digOutEnabled = b->EnableDigitalOutput;
-    put_u32(ax, &b->listEntries, bit(b, f, b->bitPos[f]), b->digOutEnabled);
+    McCamSwitchPut32(ax, &b->listEntries, bit(b, f, b->bitPos[f]), b->digOutEnabled);
   }
   b->followState = 18;
   if (update) {
@@ -522,10 +486,10 @@ static int state20(Ctx* c) {
   if (!lockMcModVlx(ax)) return END;
   free_index(b);
   unlockMcModVlx(ax);
-  put_u16(ax, &b->listEntries, cc(b, 0), 0);
-  put_u16(ax, &b->listEntries, cc(b, 12), 0);
-  if (b->outputParID) put_u16(ax, &b->listEntries, b->outputParID, PARID_ZERO);
-  if (has_digital(b)) put_u16(ax, &b->listEntries, out_src(b), PARID_ZERO);
+  McCamSwitchPut16(ax, &b->listEntries, cc(b, 0), 0);
+  McCamSwitchPut16(ax, &b->listEntries, cc(b, 12), 0);
+  if (b->outputParID) McCamSwitchPut16(ax, &b->listEntries, b->outputParID, PARID_ZERO);
+  if (has_digital(b)) McCamSwitchPut16(ax, &b->listEntries, out_src(b), PARID_ZERO);
   b->followState = 0;
   b->state = 16;
   return CONT;

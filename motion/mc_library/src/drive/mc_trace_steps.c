@@ -1,0 +1,46 @@
+/* The steps the trace blocks share (see mc_trace_steps.h). */
+#include "mc_trace_steps.h"
+#include "mc_block.h"
+#include "mc_command.h"
+#include "orv10/mc/mc_errors.h"
+
+void McTraceFail(const McTraceWords* w, uint16_t number, uint16_t* ev) {
+  if (*w->internalError) return;
+  *w->errorLatch = 1;
+  *w->busyLatch = 0;
+  *w->state = McEnterError(w->internalError, ev, number);
+}
+
+void McTraceDone(const McTraceWords* w, uint16_t* ev) {
+  *w->doneLatch = 1;
+  *ev = MC_EVENT_DONE;
+  *w->state = 40;
+}
+
+void McTraceOutputs(const McTraceWords* w, uint8_t* done, uint8_t* busy, uint8_t* error, uint16_t* id) {
+  if (*w->internalError) {
+    *done = 0;
+    *error = 1;
+    *w->errorLatch = 1;
+  } else {
+    *done = *w->doneLatch;
+    *error = *w->errorLatch;
+  }
+  if (*w->doneLatch || *w->errorLatch) *w->busyLatch = 0;
+  *busy = *w->busyLatch;
+  *id = *w->internalError;
+}
+
+int McTraceSaveIssue(const McTraceWords* w, const MC_TRACE_FILE_typ* file, uint16_t fb, uint16_t* ev) {
+  uint16_t r = 0;
+  if (SaveTrace(file, fb, &r) == 0) return 1;
+  if (r <= 1) return 0;  /* busy, or a held lock */
+  McTraceFail(w, mcERR_SCALED_VALUE, ev);
+  return -1;
+}
+
+void McTraceSaveStatus(const McTraceWords* w, MC_ERROR_RECORD_OUT* rec, uint16_t fb, uint16_t* ev) {
+  const uint16_t r = GetTraceDatObjStatus(rec, fb);
+  if (r == 0) McTraceDone(w, ev);
+  else if (r == MC_TRACE_FAILED) McTraceFail(w, mcERR_SEE_ERROR_RECORD, ev);
+}

@@ -1,0 +1,72 @@
+/* The steps the cam switches share on their output drive (see mc_camswitch_steps.h). */
+#include "mc_camswitch_steps.h"
+#include <string.h>
+#include "mc_command.h"
+#include "mc_cycinit.h"
+#include "mc_master_send.h"
+
+void McCamSwitchPut(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, const void* v, uint8_t len) {
+  enterNewParamValueToParListForce(ax, i, v, NULL, len, par, 1);
+}
+void McCamSwitchPut8(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, uint8_t v) { McCamSwitchPut(ax, i, par, &v, 1); }
+void McCamSwitchPut16(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, uint16_t v) {
+  McCamSwitchPut(ax, i, par, &v, 2);
+}
+void McCamSwitchPut32(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, uint32_t v) {
+  McCamSwitchPut(ax, i, par, &v, 4);
+}
+void McCamSwitchPutF(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, float v) { McCamSwitchPut(ax, i, par, &v, 4); }
+
+uint16_t McCamSwitchMasterStep(const McCamSwitchLink* l, uint16_t fb, uint16_t* errorId, uint8_t* engineState) {
+  MC_MASTER_SEND_REQ r;
+  memset(&r, 0, sizeof r);
+  r.master = l->master;
+  r.slave = l->output;
+  r.state = *l->state;
+  r.sendIndex = *l->masterChannel;
+  r.recvIndex = *l->recvChannel;
+  r.masterListTicket = *l->masterListTicket;
+  r.slaveListTicket = *l->listTicket;
+  r.sendLockTicket = *l->sendTicket;
+  r.recvLockTicket = *l->recvTicket;
+  r.Enable = r.Execute = l->enable;
+  r.ExecuteLatch = 1;
+  r.Busy = l->busy;
+  const uint16_t res = MasterSendInit(&r, fb);
+  *l->masterChannel = r.sendIndex;
+  *l->recvChannel = r.recvIndex;
+  *l->masterListTicket = r.masterListTicket;
+  *l->listTicket = r.slaveListTicket;
+  *l->sendTicket = r.sendLockTicket;
+  *l->recvTicket = r.recvLockTicket;
+  *errorId = r.ErrorID;
+  *engineState = r.state;
+  return res;
+}
+
+uint16_t McCamSwitchCycRead(const McCamSwitchLink* l, ORV10AXIS_typ* axis_input, const uint16_t* par_ids,
+                            int16_t* const* img_pos, unsigned n, uint16_t fb, uint16_t* errorId,
+                            uint8_t* engineState) {
+  MC_CYC_READ_REQ r;
+  memset(&r, 0, sizeof r);
+  r.axisInput = axis_input;
+  r.axis = l->output;
+  r.state = *l->state;
+  r.expectedType = MC_CYC_ANY_TYPE;
+  for (unsigned k = 0; k < n && k < MC_CYC_ENTRIES; ++k) {
+    r.entry[k].ParID = par_ids[k];
+    r.entry[k].size = 1;
+    r.entry[k].pImgPos = img_pos[k];
+  }
+  r.Enable = r.Execute = l->enable;
+  r.ExecuteLatch = 1;
+  r.Busy = l->busy;
+  r.cycTicket = *l->cycTicket;
+  r.listTicket = *l->listTicket;
+  const uint16_t res = CyclicReadInit(&r, fb);
+  *l->cycTicket = r.cycTicket;
+  *l->listTicket = r.listTicket;
+  *errorId = r.ErrorID;
+  *engineState = r.state;
+  return res;
+}
