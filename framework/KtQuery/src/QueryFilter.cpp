@@ -65,6 +65,7 @@ QueryFilter::QueryFilterCondition& QueryFilter::QueryFilterCondition::operator=(
   text = o.text;
   pv = o.pv;
   likePrefix = o.likePrefix;
+  likeFolded = o.likeFolded;
   value = o.value.kind() == QueryVariant::KIND_TEXT ? QueryVariant::fromText(text.c_str()) : o.value;
   return *this;
 }
@@ -153,6 +154,11 @@ void QueryFilter::addCondition(llvm::StringRef column, QueryVariant value, Compa
       if (plain != std::string::npos && plain > 0 &&
           c.text.find_first_not_of('*', plain) == std::string::npos)
         c.likePrefix = static_cast<int32_t>(plain);
+    }
+    if (c.likePrefix >= 0) {
+      c.likeFolded = c.text.substr(0, static_cast<size_t>(c.likePrefix));
+      for (char& ch : c.likeFolded)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     }
   } else {
     c.value = value;
@@ -308,13 +314,13 @@ bool QueryFilter::parseLogic_(llvm::StringRef text) {
 namespace {
 // The row value against a LIKE constant of `n` plain characters and a trailing '*':
 // what the general pattern match answers for it, folding case the same way.
-inline bool likePrefix(const QueryVariant& r, const char* prefix, size_t n) {
+// `folded` is the prefix with its letters folded beforehand.
+inline bool likePrefix(const QueryVariant& r, const char* folded, size_t n) {
   const char* text = r.getStringPtr();
   for (size_t k = 0; k < n; ++k) {
-    char a = text[k], b = prefix[k];
+    char a = text[k];
     if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-    if (a != b) return false;  // also at the text's end: the prefix holds no NUL
+    if (a != folded[k]) return false;  // also at the text's end: the prefix holds no NUL
   }
   return true;
 }
@@ -336,7 +342,7 @@ bool QueryFilter::evaluate_(Fetch&& fetch) const {
     if (c.pv != nullptr) {
       v = checkCondition_(c, r);
     } else if (c.likePrefix >= 0 && r.kind() == QueryVariant::KIND_TEXT) {
-      v = likePrefix(r, c.text.data(), static_cast<size_t>(c.likePrefix));
+      v = likePrefix(r, c.likeFolded.data(), c.likeFolded.size());
     } else {
       bool numbers;  // the common case, without compare's call
       v = compareNumbers(c.comparator, r, c.value, numbers);
@@ -361,7 +367,7 @@ bool QueryFilter::check(IGetValue& row, QueryColumnPositions& positions) {
 bool QueryFilter::checkCondition_(const QueryFilterCondition& condition, const QueryVariant& r) const {
   if (!condition.pv) {
     if (condition.likePrefix >= 0 && r.kind() == QueryVariant::KIND_TEXT)
-      return likePrefix(r, condition.text.data(), static_cast<size_t>(condition.likePrefix));
+      return likePrefix(r, condition.likeFolded.data(), condition.likeFolded.size());
     return compare(condition.comparator, r, condition.value);
   }
   const QueryPvReference& pv = *condition.pv;

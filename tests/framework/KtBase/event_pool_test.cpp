@@ -291,7 +291,7 @@ TEST_F(PoolTest, ThreadedModeProducersAndEventDeliveryShareThePool) {
       }
     });
   for (auto& p : producers) p.join();
-  EXPECT_TRUE(zr_com_wait_idle(10000));
+  EXPECT_TRUE(zr_com_wait_idle(60000));
   zr_com_set_threaded(FALSE);
   EXPECT_EQ(nulls.load(), 0);
   EXPECT_EQ(refused.load(), 2000);

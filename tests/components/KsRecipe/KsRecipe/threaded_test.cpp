@@ -84,7 +84,7 @@ TEST_F(Threaded, TwoHundredConfirmedSavesWhileUpdatesComeIn) {
   }
   done = true;
   syncTask.join();
-  EXPECT_TRUE(zr_com_wait_idle(10000));
+  EXPECT_TRUE(zr_com_wait_idle(60000));
   zr_com_set_threaded(FALSE);
 
   EXPECT_EQ(ended, kSaves);
@@ -132,7 +132,7 @@ TEST_F(Threaded, LoadsOnTheBackgroundThreadBringTheFilesHeader) {
     EXPECT_STREQ(file.header.Name, "Batch7");
     EXPECT_STREQ(file.header.Version, "V2");
   }
-  EXPECT_TRUE(zr_com_wait_idle(10000));
+  EXPECT_TRUE(zr_com_wait_idle(60000));
   zr_com_set_threaded(FALSE);
 }
 

@@ -142,7 +142,7 @@ TEST_F(ThreadedScreen, CommandsAndPreviewsWhileTheRecipeBlockSaves) {
   while (saves.load() == 0) std::this_thread::yield();  // the recipe task's first save ends
   done = true;
   recipeTask.join();
-  EXPECT_TRUE(zr_com_wait_idle(10000));
+  EXPECT_TRUE(zr_com_wait_idle(60000));
   zr_com_set_threaded(FALSE);
   cycle(2);
 

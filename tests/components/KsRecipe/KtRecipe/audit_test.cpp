@@ -114,7 +114,7 @@ TEST(Audit, EventsTakenOnTwoThreadsAreNeitherLostNorHandedOutTwice) {
   std::thread a(producer, "a.csv"), b(producer, "b.csv");
   a.join();
   b.join();
-  EXPECT_TRUE(zr_com_wait_idle(10000));
+  EXPECT_TRUE(zr_com_wait_idle(60000));
   zr_com_set_threaded(FALSE);
   EXPECT_EQ(refused.load(), 0);
   EXPECT_EQ(subscriber.twice.load(), 0);

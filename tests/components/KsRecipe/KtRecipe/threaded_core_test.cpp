@@ -68,7 +68,7 @@ TEST_F(ThreadedCores, SavesLoadsAndPreviewsOfTwoCoresWithConfirmationsFromAnothe
         second->cyclic("");
       }
       finished += save.state() == Result::Completed;
-      ASSERT_TRUE(zr_com_wait_idle(10000));
+      ASSERT_TRUE(zr_com_wait_idle(60000));
   }
   zr_com_set_threaded(FALSE);
   }

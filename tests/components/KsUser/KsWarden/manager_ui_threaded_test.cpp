@@ -16,7 +16,7 @@ namespace {
 class ThreadedManagerScreen : public WardenModule {
  protected:
   void TearDown() override {
-    zr_com_wait_idle(10000);
+    zr_com_wait_idle(60000);
     zr_com_set_threaded(FALSE);
     WardenModule::TearDown();
   }

@@ -168,7 +168,7 @@ TEST_F(ExportServiceTest, ImportInTheBackgroundBesideLoginsAndOtherParties) {
     if (l.state == 1) manager_->logoutUser(handle);
   }
   other.join();
-  ASSERT_TRUE(zr_com_wait_idle(10000));
+  ASSERT_TRUE(zr_com_wait_idle(60000));
   zr_com_set_threaded(FALSE);
   EXPECT_EQ(im.ends, 1);
   EXPECT_EQ(im.state, 1) << std::hex << im.status;

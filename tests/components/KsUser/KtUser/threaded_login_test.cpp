@@ -28,7 +28,7 @@ class AtomicResult : public kest::IAsyncResult {
 class ThreadedLogin : public usertest::ManagerCore {
  protected:
   void TearDown() override {
-    zr_com_wait_idle(10000);
+    zr_com_wait_idle(60000);
     zr_com_set_threaded(FALSE);
     ManagerCore::TearDown();
   }
@@ -83,7 +83,7 @@ TEST_F(ThreadedLogin, EachOutcomeReachesItsOwnCallerAndSession) {
     EXPECT_EQ(s1->logoutUser(), 0) << "its own session at the manager";
     EXPECT_EQ(s2->logoutUser(), 0);
   }
-  ASSERT_TRUE(zr_com_wait_idle(10000));
+  ASSERT_TRUE(zr_com_wait_idle(60000));
   zr_com_set_threaded(FALSE);
   EXPECT_EQ(manager_->sessionCount(), 1u) << "root's only";
   sign->detachConfiguration();

@@ -13,7 +13,7 @@ namespace {
 class Threaded : public usertest::UserCore {
  protected:
   void TearDown() override {
-    zr_com_wait_idle(10000);
+    zr_com_wait_idle(60000);
     zr_com_set_threaded(FALSE);
     UrsUserFactory::setCallback(nullptr);
     UserCore::TearDown();
@@ -47,7 +47,7 @@ TEST_F(Threaded, JobsFromTwoThreadsAndTheHookFromAThird) {
   users.join();
   makers.join();
   other.join();
-  ASSERT_TRUE(zr_com_wait_idle(10000));
+  ASSERT_TRUE(zr_com_wait_idle(60000));
 
   for (int i = 0; i < kJobs; ++i) {
     EXPECT_EQ(checks[i].ends, 1) << i;

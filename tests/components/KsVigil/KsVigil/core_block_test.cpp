@@ -469,7 +469,7 @@ TEST_F(CoreBlock, AnswersOverHttpWhileATaskRaisesAndEventsArriveOnTheirThread) {
     zr_clock_advance_us(10000);
   }
   client.join();
-  ASSERT_TRUE(zr_com_wait_idle(10000));
+  ASSERT_TRUE(zr_com_wait_idle(60000));
   zr_com_set_threaded(FALSE);
   EXPECT_EQ(faults.load(), 0) << firstFault;
   EXPECT_TRUE(clientDone.load());

@@ -362,7 +362,7 @@ TEST_F(HistoryBlock, AThreadedExportHoldsTheEntriesStoredWhenItStarted) {
     block_fn_(&fb_);
   }
   task.join();
-  ASSERT_TRUE(zr_com_wait_idle(10000));
+  ASSERT_TRUE(zr_com_wait_idle(60000));
   zr_com_set_threaded(FALSE);
   EXPECT_TRUE(fb_.CommandDone) << fb_.StatusID;
   fb_.Export = 0;

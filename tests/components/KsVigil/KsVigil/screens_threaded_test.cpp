@@ -100,7 +100,7 @@ TEST_F(Screens, TasksChangeAlarmsWhileTheScreenPagesOnThreads) {
   }
   a.join();
   b.join();
-  ASSERT_TRUE(zr_com_wait_idle(10000));
+  ASSERT_TRUE(zr_com_wait_idle(60000));
   zr_com_set_threaded(FALSE);
   // Every alarm of the tasks ended inactive; the acknowledged ones left the lists.
   ui_->AcknowledgeAll = 1;

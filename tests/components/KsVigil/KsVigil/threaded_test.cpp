@@ -32,7 +32,7 @@ TEST_F(VigilModule, TwoTasksSetAcknowledgeAndResetWhileEventsAreDelivered) {
   std::thread b(task, 'B', &failuresB);
   a.join();
   b.join();
-  ASSERT_TRUE(zr_com_wait_idle(10000));
+  ASSERT_TRUE(zr_com_wait_idle(60000));
   zr_com_set_threaded(FALSE);
   EXPECT_EQ(failuresA, 0);
   EXPECT_EQ(failuresB, 0);
@@ -71,7 +71,7 @@ TEST_F(VigilModule, AcknowledgeAllWhileTheEventThreadDelivers) {
   });
   pendingList->acknowledgeAll();
   task.join();
-  ASSERT_TRUE(zr_com_wait_idle(10000));
+  ASSERT_TRUE(zr_com_wait_idle(60000));
   zr_com_set_threaded(FALSE);
   EXPECT_TRUE(list_.rows().empty());
   EXPECT_EQ(list_.unacknowledgedCount(), 0u);

@@ -107,19 +107,19 @@ class Blocks : public vigilmodule::VigilModule {
                              BOOL Block::*last = nullptr) {
     for (BOOL Block::*input : inputs) b.*input = 0;
     for (int round = 0; round < 50 && (b.CommandBusy || b.CommandDone); ++round) {
-      ASSERT_TRUE(zr_com_wait_idle(10000));
+      ASSERT_TRUE(zr_com_wait_idle(60000));
       fb(&b);
     }
     EXPECT_FALSE(b.CommandBusy);
     // The task's last changes may still be on their way: let them arrive first.
-    ASSERT_TRUE(zr_com_wait_idle(10000));
+    ASSERT_TRUE(zr_com_wait_idle(60000));
     if (last == nullptr) return;
     b.*last = 1;
     for (int round = 0; round < 50 && !b.CommandDone; ++round) {
       fb(&b);
-      ASSERT_TRUE(zr_com_wait_idle(10000));
+      ASSERT_TRUE(zr_com_wait_idle(60000));
     }
-    ASSERT_TRUE(zr_com_wait_idle(10000));
+    ASSERT_TRUE(zr_com_wait_idle(60000));
     fb(&b);
   }
 

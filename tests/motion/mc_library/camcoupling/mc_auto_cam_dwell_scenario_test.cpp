@@ -14,24 +14,9 @@ using mctest::List;
 
 class AutoCamDwellScenario : public mctest::DwellRig {};
 
-MC_KV_AutoCamDwell_typ autoDwell(ORV10AXIS_typ* m, ORV10AXIS_typ* s) {
-  MC_KV_AutoCamDwell_typ fb{};
-  fb.Master = m;
-  fb.Slave = s;
-  fb.CamStartPosition = 20.0f;
-  fb.EntryMasterDistance = 10.0f;
-  fb.EntrySlaveDistance = 2.0f;
-  fb.MoveMasterDistance = 36.0f;
-  fb.MoveSlaveDistance = 10.0f;
-  fb.DwellDistance = 36.0f;
-  fb.ExitMasterDistance = 20.0f;
-  fb.ExitSlaveDistance = 5.0f;
-  fb.MaxMasterVelocity = 100.0f;
-  return fb;
-}
 
 TEST_F(AutoCamDwellScenario, MovesAndRestsAndAStopLeavesTheMoveAtOnce) {
-  MC_KV_AutoCamDwell_typ fb = autoDwell(x1, x2);
+  MC_KV_AutoCamDwell_typ fb = mctest::autoDwell(x1, x2);
   ASSERT_TRUE(enable(fb)) << fb.ErrorID << " step " << int(fb.Step) << ": " << logText();
   ASSERT_EQ(lists.size(), 3u) << calls;  // the cyclic read, the network, the automat
   size_t made = 0;
@@ -97,7 +82,7 @@ TEST_F(AutoCamDwellScenario, MovesAndRestsAndAStopLeavesTheMoveAtOnce) {
 // Negative distances: EntryMasterDistance and CamStartPosition rounded half away from
 // zero, ExitMasterDistance and DwellDistance as trunc((x + h) F) like a positive one.
 TEST_F(AutoCamDwellScenario, NegativeDistancesAsConverted) {
-  MC_KV_AutoCamDwell_typ fb = autoDwell(x1, x2);
+  MC_KV_AutoCamDwell_typ fb = mctest::autoDwell(x1, x2);
   fb.EntryMasterDistance = -2.3456f;  // -2346.1 -> -2346
   fb.CamStartPosition = -1.0004f;     // -1000.9 -> -1000
   fb.ExitMasterDistance = -2.3456f;   // (-2.3456 + 0.0005) x 1000 = -2345.1 -> -2345
@@ -129,7 +114,7 @@ TEST_F(AutoCamDwellScenario, MoveBoundIsOneDriveIncrementAtStartAndUpdate) {
     uint16_t at_start, at_update;
   } cases[] = {{0.01f, 0.01f, 0, 0}, {0.005f, 0.01f, 29217, 0}, {0.01f, 0.005f, 0, 29217}};
   for (const Case& k : cases) {
-    MC_KV_AutoCamDwell_typ fb = autoDwell(x1, x2);
+    MC_KV_AutoCamDwell_typ fb = mctest::autoDwell(x1, x2);
     fb.MoveMasterDistance = k.start;
     fb.Enable = 1;
     for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);

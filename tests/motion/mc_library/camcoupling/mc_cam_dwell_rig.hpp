@@ -155,4 +155,21 @@ class DwellRig : public GearRig {
   int n_call = 0;
 };
 
+// The automatic dwell's inputs of the scenarios.
+inline MC_KV_AutoCamDwell_typ autoDwell(ORV10AXIS_typ* m, ORV10AXIS_typ* s) {
+  MC_KV_AutoCamDwell_typ fb{};
+  fb.Master = m;
+  fb.Slave = s;
+  fb.CamStartPosition = 20.0f;
+  fb.EntryMasterDistance = 10.0f;
+  fb.EntrySlaveDistance = 2.0f;
+  fb.MoveMasterDistance = 36.0f;
+  fb.MoveSlaveDistance = 10.0f;
+  fb.DwellDistance = 36.0f;
+  fb.ExitMasterDistance = 20.0f;
+  fb.ExitSlaveDistance = 5.0f;
+  fb.MaxMasterVelocity = 100.0f;
+  return fb;
+}
+
 }  // namespace mctest

@@ -397,62 +397,81 @@ namespace {
 // outputs and the step it leaves: before any list (29207 with Busy FALSE, 29200), while
 // coupled (29229 at once, the slave's active block cleared; 29255 for a request on a
 // slave no longer cam-coupled; 29226 for a slave in ErrorStop when the automat list is
-// accepted). Enable FALSE clears each.
+// accepted; 29265 when the drive network of the slave or of the master is down). Enable
+// FALSE clears each. The automatic dwell shares the frame: the same table through its own
+// instance.
 struct DwellFailure {
   const char* what;
   bool coupled;  // the failure arises after the coupling was set up
   uint16_t error;
+  int down = 0;  // the network lost: 1 the slave's, 2 the master's
 };
 
-class CamDwellFailures : public mctest::DwellRig, public ::testing::WithParamInterface<DwellFailure> {};
+class CamDwellFailures : public mctest::DwellRig, public ::testing::WithParamInterface<DwellFailure> {
+ protected:
+  template <class Fb>
+  void check(Fb fb) {
+    const DwellFailure& k = GetParam();
+    MC_OBJ* so = mc_obj_of(x2);
+    static ORV10AXIS_typ bogus{};
+    uint8_t* net = k.down ? reinterpret_cast<uint8_t*>(k.down == 1 ? x2 : x1) + NC_AX_NET_UP : nullptr;
+    if (k.error == 29207) so->plcState = 2050;
+    if (k.error == 29200) {
+      fb.Master = &bogus;
+      fb.MasterParID = 428;
+    }
+    if (k.error == 29226) {  // ErrorStop when the automat list is accepted
+      fb.Enable = 1;
+      for (int i = 0; i < 3000 && fb.Step != 16 && !fb.Error; ++i) cycle(fb);
+      ASSERT_EQ(fb.Step, 16u) << fb.ErrorID;
+      for (int i = 0; i < 200 && !fb.Error; ++i) {
+        so->plcState = 1024;
+        cycle(fb);
+      }
+      EXPECT_FALSE(fb.Active);
+    } else if (!k.coupled) {
+      fb.Enable = 1;
+      for (int i = 0; i < 20 && !fb.Error; ++i) cycle(fb);
+      EXPECT_TRUE(lists.empty()) << calls;
+    } else {
+      ASSERT_TRUE(enable(fb)) << fb.ErrorID << ": " << logText();
+      so->plcState = k.error == 29229 ? 1024 : 512;
+      if (k.error == 29255) fb.Start = 1;
+      if (net) *net = 0;
+      const size_t before = lists.size();
+      invoke(fb);
+      EXPECT_EQ(lists.size(), before) << "no stop sequence, no request list";
+      EXPECT_FALSE(fb.Active);
+      if (k.error == 29229) {
+        EXPECT_EQ(so->activeFbId, 0u);
+      }
+    }
+    EXPECT_TRUE(fb.Error) << k.what;
+    EXPECT_EQ(fb.ErrorID, k.error) << k.what;
+    EXPECT_FALSE(fb.Busy) << k.what;
+    EXPECT_EQ(fb.Step, 255u) << k.what;
+    EXPECT_EQ(so->parListLock.lock, 0u) << k.what << ": the slave's list given back";
+    if (net) {
+      invoke(fb);
+      EXPECT_EQ(fb.ErrorID, k.error) << "held while Enable stays";
+      *net = 1;
+    }
+    so->plcState = 512;
+    fb.Start = 0;
+    disable(fb);
+    EXPECT_FALSE(fb.Error) << k.what;
+    EXPECT_EQ(fb.Step, 0u);
+  }
+};
 
 TEST_P(CamDwellFailures, ReportedOnItsPathAndClearedByEnableFalse) {
-  const DwellFailure& k = GetParam();
   downloadCam();
   if (HasFatalFailure()) return;
-  MC_KV_CamDwell_typ fb = dwell(x1, x2);
-  MC_OBJ* so = mc_obj_of(x2);
-  static ORV10AXIS_typ bogus{};
-  if (k.error == 29207) so->plcState = 2050;
-  if (k.error == 29200) {
-    fb.Master = &bogus;
-    fb.MasterParID = 428;
-  }
-  if (k.error == 29226) {  // ErrorStop when the automat list is accepted
-    fb.Enable = 1;
-    for (int i = 0; i < 3000 && fb.Step != 16 && !fb.Error; ++i) cycle(fb);
-    ASSERT_EQ(fb.Step, 16u) << fb.ErrorID;
-    for (int i = 0; i < 200 && !fb.Error; ++i) {
-      so->plcState = 1024;
-      cycle(fb);
-    }
-    EXPECT_FALSE(fb.Active);
-  } else if (!k.coupled) {
-    fb.Enable = 1;
-    for (int i = 0; i < 20 && !fb.Error; ++i) cycle(fb);
-    EXPECT_TRUE(lists.empty()) << calls;
-  } else {
-    ASSERT_TRUE(enable(fb)) << fb.ErrorID << ": " << logText();
-    so->plcState = k.error == 29229 ? 1024 : 512;
-    if (k.error == 29255) fb.Start = 1;
-    const size_t before = lists.size();
-    MC_KV_CamDwell(&fb);
-    EXPECT_EQ(lists.size(), before) << "no stop sequence, no request list";
-    EXPECT_FALSE(fb.Active);
-    if (k.error == 29229) {
-      EXPECT_EQ(so->activeFbId, 0u);
-    }
-  }
-  EXPECT_TRUE(fb.Error) << k.what;
-  EXPECT_EQ(fb.ErrorID, k.error) << k.what;
-  EXPECT_FALSE(fb.Busy) << k.what;
-  EXPECT_EQ(fb.Step, 255u) << k.what;
-  EXPECT_EQ(so->parListLock.lock, 0u) << k.what << ": the slave's list given back";
-  so->plcState = 512;
-  fb.Start = 0;
-  disable(fb);
-  EXPECT_FALSE(fb.Error) << k.what;
-  EXPECT_EQ(fb.Step, 0u);
+  check(dwell(x1, x2));
+}
+
+TEST_P(CamDwellFailures, AutomaticDwellReportsThemThroughItsOwnInstance) {
+  check(mctest::autoDwell(x1, x2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, CamDwellFailures,
@@ -460,6 +479,8 @@ INSTANTIATE_TEST_SUITE_P(Numbers, CamDwellFailures,
                                            DwellFailure{"a given Master that is invalid", false, 29200},
                                            DwellFailure{"slave in ErrorStop while coupled", true, 29229},
                                            DwellFailure{"a request on a slave no longer coupled", true, 29255},
-                                           DwellFailure{"ErrorStop when the automat list is taken", true, 29226}));
+                                           DwellFailure{"ErrorStop when the automat list is taken", true, 29226},
+                                           DwellFailure{"the slave's network lost while coupled", true, 29265, 1},
+                                           DwellFailure{"the master's network lost while coupled", true, 29265, 2}));
 
 }  // namespace

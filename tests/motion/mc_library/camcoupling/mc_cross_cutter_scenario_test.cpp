@@ -518,4 +518,89 @@ TEST_F(CamCutterScenario, CutOnTakenAtTheCompensationAndTakenBackInTheSameState)
   EXPECT_EQ(fb.Signal4State, 222u);
 }
 
+// What ends a cutting block from outside, each on its path (one fresh rig per case): a list
+// the drive refuses (an entry's ParID made one the drive lacks while the list is in
+// flight) is 29230: the network and the configuration list before the knife is taken at
+// once, a park list while cutting after the halt, a refused halt as the pending error
+// once the knife is at rest (it keeps moving until halted by other means);
+// the drive network of the knife or of the web lost while cutting is 29265 in the same
+// call. The knife's list is given back; Enable FALSE clears the error.
+struct CutFailure {
+  const char* what;
+  uint8_t sender;  // the state whose list is refused; 0 for a network loss
+  int down;        // the network lost: 1 the knife's, 2 the web's
+  uint16_t error;
+};
+
+class CamCutterFailures : public CamCutterScenario, public ::testing::WithParamInterface<CutFailure> {};
+
+TEST_P(CamCutterFailures, ReportedOnItsPathAndClearedByEnableFalse) {
+  const CutFailure& k = GetParam();
+  Cut fb = knife();
+  if (k.sender == 90 || k.sender == 110 || k.down) {
+    ASSERT_TRUE(activate(fb)) << fb.ErrorID << ": " << logText();
+  }
+  if (k.down) {
+    uint8_t* net = reinterpret_cast<uint8_t*>(k.down == 1 ? x2 : x1) + NC_AX_NET_UP;
+    *net = 0;
+    const size_t before = lists.size();
+    call(fb);
+    EXPECT_EQ(lists.size(), before) << "no halt list without the network";
+    EXPECT_TRUE(fb.Error);
+    EXPECT_EQ(fb.ErrorID, k.error);
+    EXPECT_FALSE(fb.Active || fb.Busy);
+    EXPECT_EQ(fb.State, 255u);
+    call(fb);
+    EXPECT_EQ(fb.ErrorID, k.error) << "held while Enable stays";
+    *net = 1;
+  } else {
+    fb.Enable = 1;
+    if (k.sender == 90) fb.CutOn = 0;
+    if (k.sender == 110) fb.Enable = 0;
+    bool injected = false, seen = false;
+    for (int i = 0; i < 3000 && !seen; ++i) {
+      call(fb);
+      if (!injected && fb.State == 200 && fb.ListSender == k.sender && inFlight()) {
+        injected = true;
+        *reinterpret_cast<uint16_t*>(mc_obj_of(x2)->parList.hdr.pEntries) = 0x83FF;  // a ParID the drive lacks
+      }
+      step();
+      seen = fb.Error;
+      if (injected && k.sender == 110 && fb.State == 111 && !seen) {
+        // the halt refused: the block waits while the knife still moves, the error
+        // pending, until the knife is halted by other means
+        EXPECT_TRUE(fb.Busy);
+        MC_Stop_typ st{};
+        st.Axis = x2;
+        st.Deceleration = 5000.0f;
+        st.Execute = 1;
+        for (int j = 0; j < 2000 && fb.State == 111; ++j) {
+          MC_Stop(&st);
+          call(fb);
+          step();
+        }
+        seen = fb.Error;
+      }
+    }
+    ASSERT_TRUE(injected) << calls;
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(fb.ErrorID, k.error);
+    EXPECT_FALSE(fb.Active || fb.Busy);
+    EXPECT_EQ(fb.State, 255u);
+  }
+  EXPECT_EQ(mc_obj_of(x2)->parListLock.lock, 0u) << "the knife's list given back";
+  mc_obj_of(x2)->plcState = 512;
+  disable(fb);
+  EXPECT_FALSE(fb.Error);
+  EXPECT_EQ(fb.State, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, CamCutterFailures,
+                         ::testing::Values(CutFailure{"the network list refused", 20, 0, 29230},
+                                           CutFailure{"the configuration list refused", 40, 0, 29230},
+                                           CutFailure{"a park list refused while cutting", 90, 0, 29230},
+                                           CutFailure{"the halt list refused", 110, 0, 29230},
+                                           CutFailure{"the knife's network lost", 0, 1, 29265},
+                                           CutFailure{"the web's network lost", 0, 2, 29265}));
+
 }  // namespace

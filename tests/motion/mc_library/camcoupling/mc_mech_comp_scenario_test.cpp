@@ -16,6 +16,7 @@
 #include "mc_mech_comp.h"
 #include "orv10/mc/mc_cam_comp.h"
 #include "zr/kvm.h"
+#include "zr/sim/fault.h"
 
 namespace {
 
@@ -374,6 +375,72 @@ TEST_F(CamMechCompScenario, Refusals) {
   p_mc_list->pDatObjSave = saver;
   disable();
   EXPECT_EQ(mc_obj_of(x2)->pMcMod->mechCompSema.lock, 0u) << "released by the error step";
+}
+
+// What the drive or the NC manager refuses, each 29226 in the step that waits for it: the
+// save of a named cam (no memory for the data object), the read list of the encoder's
+// ParID, the configuration list and the switch-off list (the drive answers an entry with
+// an error: its ParID is made one the drive lacks while the list is in flight). The error
+// step gives back the axis's list and the instance semaphore and holds the error until
+// Enable is FALSE.
+TEST_F(CamMechCompScenario, DriveRefusalsAre29226) {
+  struct Case {
+    const char* what;
+    uint8_t step;  // the step that waits for the refused outcome
+    uint16_t source;
+    const char* name;
+  } const cases[] = {
+      {"the save of a named cam failed", 2, 0, "fail_s"},
+      {"the encoder's ParID read refused", 9, 2, ""},
+      {"the configuration list refused", 11, 0, ""},
+      {"the switch-off list refused", 14, 0, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    fb.Parameters = {};
+    fb.Parameters.Mode = 3;
+    fb.Parameters.LoadPositionSource = k.source;
+    std::strcpy(fb.Parameters.PositiveObjectName, k.name);
+    table(fb.Parameters.Table, pos, posv, 5);
+    fb.Enable = 1;
+    if (k.step == 14) {
+      ASSERT_TRUE(run([&] { return fb.Active || fb.Error; })) << fb.ErrorID << ": " << logText();
+      fb.Enable = 0;
+    }
+    bool injected = false;
+    for (int i = 0; i < 4000 && !fb.Error; ++i) {
+      call();
+      if (!injected && fb.Step == k.step) {
+        injected = true;
+        if (k.step == 2) {
+          zr_fault_arm("kvm.alloc", 1);
+        } else {
+          ASSERT_TRUE(inFlight());
+          MC_PAR_LIST_HDR& h = mc_obj_of(x2)->parList.hdr;
+          *reinterpret_cast<uint16_t*>(h.pEntries) = 0x83FF;  // a ParID the drive lacks
+        }
+      }
+      step();
+    }
+    zr_fault_clear("kvm.alloc");
+    ASSERT_TRUE(injected);
+    EXPECT_TRUE(fb.Error);
+    EXPECT_EQ(fb.ErrorID, 29226u);
+    EXPECT_EQ(fb.Step, 255u);
+    EXPECT_FALSE(fb.Busy);
+    call();  // the error step: the error holds while Enable is TRUE (the switch-off's Enable is FALSE)
+    EXPECT_EQ(fb.ErrorID, k.step == 14 ? 0u : 29226u);
+    EXPECT_EQ(mc_obj_of(x2)->parListLock.lock, 0u);
+    EXPECT_EQ(mc_obj_of(x2)->pMcMod->mechCompSema.lock, 0u);
+    EXPECT_EQ(p_mc_list->pDatObjSave->lock.lock, 0u) << "the save record given back";
+    disable();
+    EXPECT_FALSE(fb.Error);
+    if (k.step == 14) {  // the compensation the drive still runs is switched off again
+      fb.Enable = 1;
+      ASSERT_TRUE(run([&] { return fb.Active || fb.Error; })) << fb.ErrorID;
+      disable();
+    }
+  }
 }
 
 // Enable FALSE before the drive reports the compensation running: idle, no switch-off.

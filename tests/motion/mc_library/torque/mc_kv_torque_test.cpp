@@ -327,3 +327,52 @@ TEST_F(McTorqueKv, LostNetworkIs29265) {
 }
 
 }  // namespace
+
+namespace {
+
+using mctest::HandedList;
+
+// The torque constant read (567/265, one 8-byte entry for ParID 55) answered by the drive
+// narrows the speed window by b = |torque| / ((constant / 1.4142135) x speed gain); a
+// constant of 0 is an internal error, a window narrowed shut an invalid input.
+TEST_F(McTorqueKv, TorqueConstantReadNarrowsTheWindow) {
+  struct Case {
+    float constant, upper, lower;
+    uint16_t error;
+  } const cases[] = {
+      {1.4142135f, 6.0f, -1.0f, 0},  // b = 4
+      {2.828427f, 8.0f, -3.0f, 0},   // b = 2
+      {0.0f, 0, 0, 29309},
+      {0.5656854f, 0, 0, 29217},     // b = 10: 0 below 5
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.constant);
+    mctest::TorqueRig r;
+    r.obj(0)->axisReady = 1;
+    r.mcmod(0)->cyc.areasInRotation = 1;
+    r.putf(NC_AX_SPEED_GAIN, 0.5f);
+    r.torque_constant = k.constant;
+    MC_KV_TorqueControl_typ b = block();
+    b.Axis = r.ax(0);
+    b.Mode = 4;
+    const int before = r.reads;
+    for (int i = 0; i < 60 && b.state != 100 && !b.Error; ++i) {
+      MC_KV_TorqueControl(&b);
+      r.serve();
+    }
+    EXPECT_EQ(r.reads, before + 1) << "one read list";
+    if (k.error) {
+      EXPECT_TRUE(b.Error);
+      EXPECT_EQ(b.ErrorID, k.error);
+      continue;
+    }
+    ASSERT_EQ(b.state, 100) << b.ErrorID;
+    EXPECT_FLOAT_EQ(b.torqueConstant, k.constant);
+    const HandedList* start = r.last();
+    ASSERT_TRUE(start);
+    EXPECT_FLOAT_EQ(entry(*start, 1385), k.upper);
+    EXPECT_FLOAT_EQ(entry(*start, 1384), k.lower);
+  }
+}
+
+}  // namespace

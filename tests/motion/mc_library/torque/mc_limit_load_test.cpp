@@ -307,6 +307,73 @@ TEST_F(McLoadLimitKv, InvertedAxisFeedsTheOtherInputs) {
   EXPECT_EQ(inputs, (std::vector<uint16_t>{1485, 1487, 1484, 1486}));
 }
 
+// A list the drive refuses (29230): the set-up's and an update's are held until the limits
+// were removed (the defaults sent), a refused removal is reported at once; each with
+// Busy and Active cleared and the axis's list given back, for both blocks.
+
+TEST_F(McLoadLimitKv, RefusedListsAre29230ForBothBlocks) {
+  const char* what[] = {"set-up", "update", "removal"};
+  for (int which = 0; which < 3; ++which)
+    for (int cam = 0; cam < 2; ++cam) {
+      SCOPED_TRACE(std::string(cam ? "LimitLoadCam " : "KV_LimitLoad ") + what[which]);
+      mctest::TorqueRig r;
+      MC_KV_LimitLoad_typ kb = kv();
+      kb.Axis = r.ax(0);
+      MC_KV_LimitLoadCam_typ cb{};
+      cb.Axis = r.ax(0);
+      cb.PosCamIndex = 3;
+      cb.PosInputFactor = 1000;
+      cb.PosOutputFactor = 2000;
+      cb.Enable = 1;
+      const auto call = [&] {
+        if (cam) MC_KV_LimitLoadCam(&cb);
+        else MC_KV_LimitLoad(&kb);
+      };
+      const auto out = [&](auto f) { return cam ? f(cb) : f(kb); };
+      const auto until = [&](auto done, int max) {
+        for (int i = 0; i < max; ++i) {
+          call();
+          if (done()) return true;
+          r.serve();
+        }
+        return false;
+      };
+      const auto active = [&] { return out([](auto& b) { return bool(b.Active); }); };
+      const auto error = [&] { return out([](auto& b) { return bool(b.Error); }); };
+      if (which == 0) r.reject_next = true;
+      else {
+        ASSERT_TRUE(until(active, 40));
+        r.reject_next = true;
+        if (which == 1) {
+          kb.PosLimit1 = 1.5f;
+          cb.PosInputFactor = 1500;
+          kb.Update = cb.Update = 1;
+        } else {
+          kb.Enable = cb.Enable = 0;
+        }
+      }
+      const size_t before = r.lists.size();
+      ASSERT_TRUE(until(error, 40));
+      EXPECT_EQ(out([](auto& b) { return b.ErrorID; }), 29230);
+      EXPECT_FALSE(out([](auto& b) { return b.Busy || b.Active || b.Limiting; }));
+      EXPECT_EQ(r.obj(0)->parListLock.lock, 0);
+      if (which < 2) {
+        ASSERT_GE(r.lists.size(), before + 2) << "the refused list, then the removal";
+        const HandedList& rm = r.lists.back();
+        ASSERT_FALSE(rm.e.empty());
+        EXPECT_EQ(rm.e.back().par, 1480);
+        EXPECT_EQ(rm.e.back().value & 0xFFFF, 1u) << "the limiter back on its defaults";
+        EXPECT_EQ(r.obj(0)->torqueLimitFlags, 0);
+      } else {
+        EXPECT_EQ(r.lists.size(), before + 1) << "reported at once";
+      }
+      kb.Enable = cb.Enable = 0;
+      call();
+      EXPECT_FALSE(error());
+      EXPECT_EQ(out([](auto& b) { return int(b.state); }), 0);
+    }
+}
+
 // ---- MC_KV_LimitLoadCam ----
 
 TEST_F(McLoadLimitKv, CamAtPlaceThreeLimitsThePositiveSide) {

@@ -56,21 +56,23 @@ class TorqueRig : public ChannelRig {
     std::memcpy(reinterpret_cast<uint8_t*>(ax(0)) + NC_AX_MOTOR_REVS, &motor, 4);
   }
   void putf(unsigned ofs, float v) { std::memcpy(reinterpret_cast<uint8_t*>(ax(0)) + ofs, &v, 4); }
-  // One cycle of the NC manager and the drive after a block call: a read list answered
-  // with the drive's controller values (230: 111, 253: 2.5, 255: 0.01, 102: 0.0004), a
+  // One cycle of the NC manager and the drive after a block call: a read list (567/265 or
+  // 567/2313, 8-byte entries) answered with the drive's values (230: 111, 253: 2.5,
+  // 255: 0.01, 102: 0.0004, the torque constant 55: `torque_constant`), a
   // stop taken and ended (its configuration lock freed, as the NC manager frees it once
   // the stop was sent), a write list recorded and accepted or rejected.
   void serve() {
     MC_PAR_LIST_HDR& h = obj(0)->parList.hdr;
     if (calls.size() != served) {
       const auto& call = calls.back();
-      if (call.subject == 567 && call.action == 2313) {
+      if (call.subject == 567 && (call.action == 265 || call.action == 2313)) {
         auto* e = reinterpret_cast<MC_READ_ENTRY*>(h.pEntries);
         for (unsigned i = 0; i < h.length / 8; ++i) {
           if (e[i].ParID == 230) *static_cast<uint16_t*>(e[i].pDest) = 111;
           if (e[i].ParID == 253) *static_cast<float*>(e[i].pDest) = 2.5f;
           if (e[i].ParID == 255) *static_cast<float*>(e[i].pDest) = 0.01f;
           if (e[i].ParID == 102) *static_cast<float*>(e[i].pDest) = 0.0004f;
+          if (e[i].ParID == 55) *static_cast<float*>(e[i].pDest) = torque_constant;
         }
         ++reads;
         served = calls.size();
@@ -117,6 +119,7 @@ class TorqueRig : public ChannelRig {
   std::map<uint16_t, uint16_t> image;
   size_t served = 0;
   bool reject_next = false;
+  float torque_constant = 1.4142135f;
   int reads = 0, stops = 0;
 };
 

@@ -85,6 +85,8 @@ class QueryFilter : public IQueryFilter {
     // LIKE against a text constant made of plain characters followed by '*' only: the
     // number of plain characters, matched as a prefix; -1 for every other condition.
     int32_t likePrefix = -1;
+    // That prefix with its letters A-Z folded to a-z, as the match folds them.
+    std::string likeFolded;
 
     QueryFilterCondition() = default;
     QueryFilterCondition(const QueryFilterCondition& o) { *this = o; }

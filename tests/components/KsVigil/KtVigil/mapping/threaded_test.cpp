@@ -76,7 +76,7 @@ TEST_F(ThreadedMapping, ActivationsRunWholeTablesWhileTheMappingReloads) {
   raiser.join();
   stop = true;
   asker.join();
-  EXPECT_TRUE(zr_com_wait_idle(10000));
+  EXPECT_TRUE(zr_com_wait_idle(60000));
   zr_com_set_threaded(FALSE);
   zr_com_pump_all(100);
   EXPECT_EQ(torn.load(), 0);

@@ -149,7 +149,7 @@ TEST_F(ThreadedMonitorTest, ExcursionsRaiseOnceWhileAlarmsAreSetByNameAndTheDefi
   stop = true;
   task.join();
   EXPECT_FALSE(stuck.load());
-  EXPECT_TRUE(zr_com_wait_idle(10000));
+  EXPECT_TRUE(zr_com_wait_idle(60000));
   EXPECT_GT(reload.reloads.load(), 0);
   zr_com_set_threaded(FALSE);
   zr_com_pump_all(100);

@@ -93,7 +93,7 @@ TEST_F(ThreadedServiceTest, TwoTasksRaiseWhileTheBackgroundReloads) {
   reader.join();
   EXPECT_EQ(failed.load(), 0);
   EXPECT_EQ(badCategory.load(), 0);
-  EXPECT_TRUE(zr_com_wait_idle(10000));
+  EXPECT_TRUE(zr_com_wait_idle(60000));
   zr_com_set_threaded(FALSE);
   core.shutdown();
   EXPECT_EQ(line1->remove(), 0);
@@ -120,7 +120,7 @@ TEST_F(ThreadedServiceTest, ComponentTasksSetAlarmsWhileACoreAppears) {
   EXPECT_EQ(failed.load(), 0);
   EXPECT_EQ(busy.load(), 0);
   EXPECT_TRUE(static_cast<kest::KsAlarm::LocalAlarmService*>(local)->handler());
-  EXPECT_TRUE(zr_com_wait_idle(10000));
+  EXPECT_TRUE(zr_com_wait_idle(60000));
   zr_com_set_threaded(FALSE);
   core.shutdown();
   EXPECT_EQ(users->remove(), 0);

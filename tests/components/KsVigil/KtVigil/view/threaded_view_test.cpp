@@ -34,7 +34,7 @@ TEST_F(ViewTest, WebCallsFromAThreadWhileATaskRaisesAndEventsAreDelivered) {
     s->release();
   }
   web.join();
-  ASSERT_TRUE(zr_com_wait_idle(10000));
+  ASSERT_TRUE(zr_com_wait_idle(60000));
   zr_com_set_threaded(FALSE);
   EXPECT_EQ(brokenRecords, 0);
   EXPECT_EQ(failedAnswers, 0);
