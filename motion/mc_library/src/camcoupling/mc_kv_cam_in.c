@@ -974,13 +974,14 @@ static int command_outcome(Ctx* c) {
   }
   const int16_t k = move_kind(ax);
   if (k == 0) {
+    /* the record lock first (busy: the outcome stays for the next call), then the
+     * list is given back */
+    if (!lockMcObj(ax)) return END;
+    o->activeFbId = 0;
+    if (o->plcState == MC_CODE_SYNC_CAM) o->plcState = MC_CODE_STANDSTILL;
+    o->cmdVelocityUnits = 0.0f;
+    unlockMcObj(ax);
     unlockMcObjParArray(ax, p->ListTicket);
-    if (lockMcObj(ax)) {
-      o->activeFbId = 0;
-      if (o->plcState == MC_CODE_SYNC_CAM) o->plcState = MC_CODE_STANDSTILL;
-      o->cmdVelocityUnits = 0.0f;
-      unlockMcObj(ax);
-    }
     return fail(c, ERR_SYNC);
   }
   if (k == 1) {

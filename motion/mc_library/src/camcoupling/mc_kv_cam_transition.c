@@ -255,6 +255,14 @@ static int adapt_factor(Blk* p, uint16_t* e) {
   return 1;
 }
 
+/* A product refusal of state 13: before the coupling it ends the start; met by an
+ * Update while coupled it waits until the slave has been halted, as the input checks
+ * of this state do. */
+static int refuse_product(Ctx* c, uint16_t e) {
+  if (c->p->UpdateLatch) return pending(c->p, e);
+  return fail(c, e);
+}
+
 /* ---- state 13: the inputs ---- */
 static int inputs(Ctx* c) {
   Blk* p = c->p;
@@ -281,7 +289,7 @@ static int inputs(Ctx* c) {
   in.slave_interval = McCamTrScale(p->SlaveInterval, fs);
   McCamTrDerived d;
   e = McCamTrDerive(&in, &d);
-  if (e) return fail(c, e);
+  if (e) return refuse_product(c, e);
   const int entry = (p->OptionsUsed & MC_CAMTR_OPT_ENTRY) != 0, ex = (p->OptionsUsed & MC_CAMTR_OPT_EXIT) != 0;
   p->CamIndex = cam;
   p->CamMasterPeriod = in.cam_master_period;
@@ -303,7 +311,7 @@ static int inputs(Ctx* c) {
   p->CycleSlaveComp = d.cycle_slave_comp;
   p->MasterMaxVelocityUsed = p->MasterParIDUsed ? p->MasterMaxVelocity : p->MasterMaxVelocity * fm;
   p->FactorTimeUsed = p->FactorTime;
-  if (p->FactorModeUsed == 1u && adapt_factor(p, &e) < 0) return fail(c, e);
+  if (p->FactorModeUsed == 1u && adapt_factor(p, &e) < 0) return refuse_product(c, e);
   if (lockMcObj(p->SlaveAxis)) {
     const float v = p->MasterMaxVelocityUsed;
     mc_coupling_master(sobj(p))->velocity = (p->MasterParIDUsed && v < 0.5f) ? 0.5f : v;
@@ -561,20 +569,23 @@ static int network_outcome(Ctx* c) {
   /* the marks before the list is given back: a block that takes the list next finds
    * the instances created and sends no second creation */
   if (out == MC_LIST_ACCEPTED) mark_created(p);
-  unlockMcObjParArray(ax, p->ListTicket);
-  if (out == MC_LIST_ABORTED) return aborted(c);
   if (out == MC_LIST_REJECTED) {
+    /* the record lock before the list is given back: while it is busy the outcome
+     * stays for the next call. The slave falls back only while this block still holds
+     * its command: a block that took the slave meanwhile keeps its state and owner. */
     MC_OBJ* o = sobj(p);
-    if (!lockMcObj(ax)) {
-      p->State = 10;  /* retried: the outcome stays */
-      return END;
+    if (!lockMcObj(ax)) return END;
+    if (o->cmdFbId == FB && o->ticketCounter == p->CommandTicket) {
+      o->activeFbId = 0;
+      if (o->plcState == MC_CODE_SYNC_CAM) o->plcState = MC_CODE_STANDSTILL;
+      o->cmdVelocityUnits = 0.0f;
     }
-    o->activeFbId = 0;
-    if (o->plcState == MC_CODE_SYNC_CAM) o->plcState = MC_CODE_STANDSTILL;
-    o->cmdVelocityUnits = 0.0f;
     unlockMcObj(ax);
+    unlockMcObjParArray(ax, p->ListTicket);
     return fail(c, ERR_INPUT);
   }
+  unlockMcObjParArray(ax, p->ListTicket);
+  if (out == MC_LIST_ABORTED) return aborted(c);
   p->State = 6;
   return CONT;
 }

@@ -488,3 +488,70 @@ TEST_F(CamTransitionScenario, EnableFallingHaltsWithTheDecelerationLimitAndClear
 }
 
 }  // namespace
+
+namespace {
+
+// The drive refuses the network list (its first creation entry) while another block has
+// taken the slave meanwhile: the refusal ends this block with 29217 but leaves the other
+// block's state code and owner; without another block the slave's active block is cleared.
+TEST_F(CamTransitionScenario, RefusedNetworkListLeavesASlaveAnotherBlockTook) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_OBJ* o = mc_obj_of(x2);
+  for (const bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "taken by another block" : "still held");
+    zr_drive_error(1, 2, 777, 1002, 0, FALSE);
+    MC_KV_CamTransition_typ fb = block(x1, x2);
+    fb.Enable = 1;
+    for (int i = 0; i < 200 && fb.State != 10; ++i) cycle(fb, nullptr, false);
+    ASSERT_EQ(fb.State, 10) << fb.ErrorID;
+    if (taken) {  // as another coupling block takes a slave
+      ASSERT_TRUE(lockMcObj(x2));
+      o->plcState = 2050;
+      o->cmdFbId = o->activeFbId = 146;
+      o->activeTicket = ++o->ticketCounter;
+      unlockMcObj(x2);
+    } else {
+      o->activeFbId = 94;
+    }
+    for (int i = 0; i < 200 && !fb.Error; ++i) cycle(fb, nullptr, false);
+    EXPECT_TRUE(fb.Error);
+    EXPECT_EQ(fb.ErrorID, 29217u);
+    EXPECT_EQ(o->plcState, taken ? 2050u : 512u);
+    EXPECT_EQ(o->activeFbId, taken ? 146u : 0u);
+    o->plcState = 512;
+    o->activeFbId = 0;
+    release(fb);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// An Update whose master factor times the cam's master period leaves the 32-bit range is
+// refused while coupled only after the slave has been halted: the halt list goes out,
+// the slave comes back to StandStill and the block then shows 29217.
+TEST_F(CamTransitionScenario, UpdateWithAnOverflowingProductHaltsTheSlaveFirst) {
+  downloadCam(65536.0f);
+  if (HasFatalFailure()) return;
+  MC_OBJ* o = mc_obj_of(x2);
+  MC_KV_CamTransition_typ fb = block(x1, x2);
+  fb.MasterFactor = 1.0f;
+  fb.MasterInterval = 70000.0f;
+  activate(fb);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(o->plcState, 2050u);
+  lists.clear();
+  calls.clear();
+  fb.MasterFactor = 65536.0f;
+  fb.Update = 1;
+  for (int i = 0; i < 400 && !fb.Error; ++i) cycle(fb, nullptr, false);
+  EXPECT_TRUE(fb.Error);
+  EXPECT_EQ(fb.ErrorID, 29217u);
+  bool halted = false;
+  for (const List& l : lists) halted = halted || hasPar(l, 1009);
+  EXPECT_TRUE(halted) << calls;
+  EXPECT_EQ(o->plcState, 512u);
+  EXPECT_EQ(o->activeFbId, 0u);
+  release(fb);
+}
+
+}  // namespace

@@ -857,3 +857,43 @@ INSTANTIATE_TEST_SUITE_P(Modes, CamInExtModes,
                          [](const auto& i) { return "Mode" + std::to_string(i.param.mode); });
 
 }  // namespace
+
+namespace {
+
+// The drive refuses the Start command's list while the slave stands: the block gives the
+// slave back (no active block, 2050 back to 512) and shows 29229; while another task
+// holds the slave's record lock the refusal waits in state 19 and the writes follow once
+// the lock is free, none of them skipped.
+TEST_F(CamInExtScenario, RefusedCommandGivesTheSlaveBackUnderItsRecordLock) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_OBJ* o = mc_obj_of(x2);
+  MC_KV_CamIn_typ fb = mode4(x1, x2);
+  fb.Enable = 1;
+  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  zr_drive_error(1, 2, 518, 1002, 0, FALSE);
+  fb.Start = 1;
+  for (int i = 0; i < 200 && fb.State != 19; ++i) cycle(fb);
+  ASSERT_EQ(fb.State, 19);
+  ASSERT_TRUE(lockMcObj(x2));  // another task in the middle of the slave's record
+  o->plcState = 2050;
+  o->activeFbId = 146;
+  for (int i = 0; i < 200 && !o->parList.hdr.rejected; ++i) step();
+  ASSERT_TRUE(o->parList.hdr.rejected);
+  // the refusal seen while the slave's movement settles, the lock still held
+  for (int i = 0; i < 50 && !fb.Error; ++i) cycle(fb);
+  EXPECT_FALSE(fb.Error) << "waits for the record lock, " << fb.ErrorID;
+  EXPECT_EQ(fb.State, 19);
+  unlockMcObj(x2);
+  for (int i = 0; i < 20 && !fb.Error; ++i) cycle(fb);
+  EXPECT_TRUE(fb.Error);
+  EXPECT_EQ(fb.ErrorID, 29229u);
+  EXPECT_EQ(o->plcState, 512u);
+  EXPECT_EQ(o->activeFbId, 0u);
+  fb.Enable = fb.Start = 0;
+  for (int i = 0; i < 50 && (fb.Busy || fb.Error); ++i) cycle(fb);
+  EXPECT_FALSE(fb.Error);
+}
+
+}  // namespace
