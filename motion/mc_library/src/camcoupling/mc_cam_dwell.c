@@ -283,36 +283,15 @@ static int transfer(Ctx* x) {
   McDwellCore* c = x->c;
   c->WorkBusy = 1;
   if (pair_check(x, MC_CHECK_INIT, 0)) return END;
-  MC_MASTER_SEND_REQ r;
-  memset(&r, 0, sizeof r);
-  r.master = c->MasterAxis;
-  r.slave = c->SlaveAxis;
-  r.masterParID = c->MasterParIDUsed;
-  r.sendIndex = c->TransferChannel;
-  r.recvIndex = c->MasterSourceIndex;
-  r.state = c->Step;
-  r.masterListTicket = c->MasterListTicket;
-  r.slaveListTicket = c->SlaveListTicket;
-  r.sendLockTicket = c->PosSendTicket;
-  r.recvLockTicket = c->PosReceiveTicket;
-  r.cmdTicket = c->CommandTicket;
-  r.commandCheck = 1;
-  r.Enable = 1;
-  r.Busy = 1;
-  r.ExecuteLatch = 1;
-  const uint16_t res = MasterSendInit(&r, x->ops->fb);
-  c->TransferChannel = r.sendIndex;
-  c->MasterSourceIndex = r.recvIndex;
-  c->MasterListTicket = r.masterListTicket;
-  c->SlaveListTicket = r.slaveListTicket;
-  c->PosSendTicket = r.sendLockTicket;
-  c->PosReceiveTicket = r.recvLockTicket;
-  if (r.state >= 2 && r.state <= 5) c->Step = r.state;
-  switch (res) {
+  const McCoupleTransfer t = {c->MasterAxis,      c->SlaveAxis, c->MasterParIDUsed,   &c->TransferChannel,
+                              &c->MasterSourceIndex, &c->Step,   &c->MasterListTicket, &c->SlaveListTicket,
+                              &c->PosSendTicket,   &c->PosReceiveTicket, &c->CommandTicket};
+  uint16_t err = 0;
+  switch (McCoupleMasterTransfer(&t, x->ops->fb, &err)) {
     case MC_MSI_DONE:
     case MC_MSI_SAME_CHANNEL: c->Step = 6; return CONT;
     case MC_MSI_ABORTED: return aborted(x);
-    case MC_MSI_ERROR: return fail(x, r.ErrorID ? r.ErrorID : ERR_INPUT);
+    case MC_MSI_ERROR: return fail(x, err ? err : ERR_INPUT);
     default: return END;
   }
 }

@@ -6,6 +6,7 @@
 #include "mc_cam_lookup.h"
 #include "mc_command.h"
 #include "mc_locks.h"
+#include "mc_master_send.h"
 #include "orv10/mc/mc_errors.h"
 
 #define ERR_CAM_TABLE 29250u
@@ -102,4 +103,42 @@ int McSelectDropIfEmpty(uint16_t* n, uint16_t at) {
 void McCoupleReleaseLists(const ORV10AXIS_typ* slave, uint8_t st, const ORV10AXIS_typ* master, uint8_t mt) {
   if (slave) unlockMcObjParArray(slave, st);
   if (master && master != slave) unlockMcObjParArray(master, mt);
+}
+
+uint16_t McCoupleMasterTransfer(const McCoupleTransfer* t, uint16_t fb_id, uint16_t* errorId) {
+  MC_MASTER_SEND_REQ r;
+  memset(&r, 0, sizeof r);
+  r.master = t->master;
+  r.slave = t->slave;
+  r.masterParID = t->masterParID;
+  r.sendIndex = *t->sendIndex;
+  r.recvIndex = *t->recvIndex;
+  r.state = *t->state;
+  r.masterListTicket = *t->masterListTicket;
+  r.slaveListTicket = *t->slaveListTicket;
+  r.sendLockTicket = *t->sendTicket;
+  r.recvLockTicket = *t->recvTicket;
+  if (t->cmdTicket) {
+    r.cmdTicket = *t->cmdTicket;
+    r.commandCheck = 1;
+  }
+  r.Enable = 1;
+  r.Busy = 1;
+  r.ExecuteLatch = 1;
+  const uint16_t res = MasterSendInit(&r, fb_id);
+  *t->sendIndex = r.sendIndex;
+  *t->recvIndex = r.recvIndex;
+  *t->masterListTicket = r.masterListTicket;
+  *t->slaveListTicket = r.slaveListTicket;
+  *t->sendTicket = r.sendLockTicket;
+  *t->recvTicket = r.recvLockTicket;
+  if (r.state >= 2 && r.state <= 5) *t->state = r.state;
+  *errorId = r.ErrorID;
+  return res;
+}
+
+void McCoupleTransferRelease(const McCoupleTransfer* t) {
+  unlockPositionSend(t->master, *t->sendTicket);
+  unlockPositionReceive(t->slave, *t->recvTicket);
+  McCoupleReleaseLists(t->slave, *t->slaveListTicket, t->master, *t->masterListTicket);
 }

@@ -77,6 +77,28 @@ int McSelectDropIfEmpty(uint16_t* n, uint16_t at);
 void McCoupleReleaseLists(const ORV10AXIS_typ* slave, uint8_t slave_ticket, const ORV10AXIS_typ* master,
                           uint8_t master_ticket);
 
+/* The master transfer of the coupling blocks that set up the master's position channel
+ * (MasterSendInit with the block enabled and busy), over the block's own words: what the
+ * engine changes is written back, its state only within the transfer's states 2 to 5.
+ * `cmdTicket` NULL: no test of the commanding block (the block has not commanded the
+ * slave yet). Answers the engine's result; `errorId` its error number on MC_MSI_ERROR. */
+typedef struct McCoupleTransfer {
+  ORV10AXIS_typ* master;
+  ORV10AXIS_typ* slave;
+  uint16_t masterParID;
+  uint8_t* sendIndex;
+  uint8_t* recvIndex;
+  uint8_t* state;
+  uint8_t* masterListTicket;
+  uint8_t* slaveListTicket;
+  uint8_t* sendTicket;
+  uint8_t* recvTicket;
+  const uint8_t* cmdTicket;
+} McCoupleTransfer;
+uint16_t McCoupleMasterTransfer(const McCoupleTransfer* t, uint16_t fb_id, uint16_t* errorId);
+/* A transfer given up (Enable fell): the position locks and both lists released. */
+void McCoupleTransferRelease(const McCoupleTransfer* t);
+
 #ifdef __cplusplus
 }
 #endif

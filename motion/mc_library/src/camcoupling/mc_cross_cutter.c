@@ -468,36 +468,16 @@ static void mark_created(Cut* p) {
 /* ---- states 2-5: master transfer ---- */
 static int transfer(Ctx* c) {
   Cut* p = c->p;
+  const McCoupleTransfer t = {p->MasterAxis,     p->SlaveAxis,   p->MasterParIDUsed, &p->SendChannel,
+                              &p->ReceiveSlot,   &p->State,      &p->MasterListTicket, &p->ListTicket,
+                              &p->PosSendTicket, &p->PosReceiveTicket, NULL};
   if (!p->Enable) {
-    unlockPositionSend(p->MasterAxis, p->PosSendTicket);
-    unlockPositionReceive(p->SlaveAxis, p->PosReceiveTicket);
-    McCoupleReleaseLists(p->SlaveAxis, p->ListTicket, p->MasterAxis, p->MasterListTicket);
+    McCoupleTransferRelease(&t);
     p->State = 0;
     return CONT;
   }
-  MC_MASTER_SEND_REQ r;
-  memset(&r, 0, sizeof r);
-  r.master = p->MasterAxis;
-  r.slave = p->SlaveAxis;
-  r.masterParID = p->MasterParIDUsed;
-  r.sendIndex = p->SendChannel;
-  r.recvIndex = p->ReceiveSlot;
-  r.state = p->State;
-  r.masterListTicket = p->MasterListTicket;
-  r.slaveListTicket = p->ListTicket;
-  r.sendLockTicket = p->PosSendTicket;
-  r.recvLockTicket = p->PosReceiveTicket;
-  r.Enable = 1;
-  r.Busy = 1;
-  r.ExecuteLatch = 1;
-  const uint16_t res = MasterSendInit(&r, FB);
-  p->SendChannel = r.sendIndex;
-  p->ReceiveSlot = r.recvIndex;
-  p->MasterListTicket = r.masterListTicket;
-  p->ListTicket = r.slaveListTicket;
-  p->PosSendTicket = r.sendLockTicket;
-  p->PosReceiveTicket = r.recvLockTicket;
-  if (r.state >= 2 && r.state <= 5) p->State = r.state;
+  uint16_t err = 0;
+  const uint16_t res = McCoupleMasterTransfer(&t, FB, &err);
   switch (res) {
     case MC_MSI_DONE:
     case MC_MSI_SAME_CHANNEL:
@@ -506,7 +486,7 @@ static int transfer(Ctx* c) {
       return CONT;
     case MC_MSI_ENABLE_LOW: p->State = 0; return CONT;
     case MC_MSI_ABORTED: return aborted(c);
-    case MC_MSI_ERROR: return fail(c, r.ErrorID ? r.ErrorID : ERR_INPUT);
+    case MC_MSI_ERROR: return fail(c, err ? err : ERR_INPUT);
     default: return END;
   }
 }

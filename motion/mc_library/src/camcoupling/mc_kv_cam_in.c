@@ -299,36 +299,16 @@ static int inputs(Ctx* c) {
 /* ---- states 2-5: master transfer ---- */
 static int transfer(Ctx* c) {
   MC_KV_CamIn_typ* p = c->p;
+  const McCoupleTransfer t = {p->StoredMaster,   p->StoredSlave, p->StoredMasterParID, &p->SendChannel,
+                              &p->ReceiveSlot,   &p->State,      &p->MasterListTicket, &p->ListTicket,
+                              &p->PosSendTicket, &p->PosReceiveTicket, NULL};
   if (!p->Enable) {
-    unlockPositionSend(p->StoredMaster, p->PosSendTicket);
-    unlockPositionReceive(p->StoredSlave, p->PosReceiveTicket);
-    McCoupleReleaseLists(p->StoredSlave, p->ListTicket, p->StoredMaster, p->MasterListTicket);
+    McCoupleTransferRelease(&t);
     p->State = 0;
     return CONT;
   }
-  MC_MASTER_SEND_REQ r;
-  memset(&r, 0, sizeof r);
-  r.master = p->StoredMaster;
-  r.slave = p->StoredSlave;
-  r.masterParID = p->StoredMasterParID;
-  r.sendIndex = p->SendChannel;
-  r.recvIndex = p->ReceiveSlot;
-  r.state = p->State;
-  r.masterListTicket = p->MasterListTicket;
-  r.slaveListTicket = p->ListTicket;
-  r.sendLockTicket = p->PosSendTicket;
-  r.recvLockTicket = p->PosReceiveTicket;
-  r.Enable = 1;
-  r.Busy = 1;
-  r.ExecuteLatch = 1;
-  const uint16_t res = MasterSendInit(&r, FB);
-  p->SendChannel = r.sendIndex;
-  p->ReceiveSlot = r.recvIndex;
-  p->MasterListTicket = r.masterListTicket;
-  p->ListTicket = r.slaveListTicket;
-  p->PosSendTicket = r.sendLockTicket;
-  p->PosReceiveTicket = r.recvLockTicket;
-  if (r.state >= 2 && r.state <= 5) p->State = r.state;
+  uint16_t err = 0;
+  const uint16_t res = McCoupleMasterTransfer(&t, FB, &err);
   switch (res) {
     case MC_MSI_DONE:
     case MC_MSI_SAME_CHANNEL:
@@ -336,7 +316,7 @@ static int transfer(Ctx* c) {
       p->State = 10;
       return CONT;
     case MC_MSI_ABORTED: return aborted(c);
-    case MC_MSI_ERROR: return fail(c, r.ErrorID ? r.ErrorID : ERR_INPUT);
+    case MC_MSI_ERROR: return fail(c, err ? err : ERR_INPUT);
     default: return END;
   }
 }

@@ -341,36 +341,15 @@ static int take(Ctx* c) {
 /* ---- states 2-5: master transfer ---- */
 static int transfer(Ctx* c) {
   Blk* p = c->p;
-  MC_MASTER_SEND_REQ r;
-  memset(&r, 0, sizeof r);
-  r.master = p->MasterAxis;
-  r.slave = p->SlaveAxis;
-  r.masterParID = p->MasterParIDUsed;
-  r.sendIndex = p->ChannelIndex;
-  r.recvIndex = p->SendType;
-  r.state = p->State;
-  r.masterListTicket = p->MasterListTicket;
-  r.slaveListTicket = p->ListTicket;
-  r.sendLockTicket = p->PosSendTicket;
-  r.recvLockTicket = p->PosReceiveTicket;
-  r.cmdTicket = p->CommandTicket;
-  r.commandCheck = 1;
-  r.Enable = 1;
-  r.Busy = 1;
-  r.ExecuteLatch = 1;
-  const uint16_t res = MasterSendInit(&r, FB);
-  p->ChannelIndex = r.sendIndex;
-  p->SendType = r.recvIndex;
-  p->MasterListTicket = r.masterListTicket;
-  p->ListTicket = r.slaveListTicket;
-  p->PosSendTicket = r.sendLockTicket;
-  p->PosReceiveTicket = r.recvLockTicket;
-  if (r.state >= 2 && r.state <= 5) p->State = r.state;
-  switch (res) {
+  const McCoupleTransfer t = {p->MasterAxis,     p->SlaveAxis,   p->MasterParIDUsed,   &p->ChannelIndex,
+                              &p->SendType,      &p->State,      &p->MasterListTicket, &p->ListTicket,
+                              &p->PosSendTicket, &p->PosReceiveTicket, &p->CommandTicket};
+  uint16_t err = 0;
+  switch (McCoupleMasterTransfer(&t, FB, &err)) {
     case MC_MSI_DONE:
     case MC_MSI_SAME_CHANNEL: p->State = 9; return CONT;
     case MC_MSI_ABORTED: return aborted(c);
-    case MC_MSI_ERROR: return fail(c, r.ErrorID ? r.ErrorID : ERR_INPUT);
+    case MC_MSI_ERROR: return fail(c, err ? err : ERR_INPUT);
     default: return END;
   }
 }
