@@ -49,15 +49,6 @@ class CamAutControlScenario : public mctest::GearRig {
     if (HasFatalFailure()) return;
     mc_obj_of(x1)->period = 360000;
   }
-  uint32_t readPar(USINT node, uint16_t par_id) {
-    std::vector<uint8_t> f = {++seq, 0, static_cast<uint8_t>(par_id), static_cast<uint8_t>(par_id >> 8)};
-    std::vector<uint8_t> a(260);
-    UDINT got = 0;
-    EXPECT_TRUE(zr_drive_dispatch_acyclic(1, node, f.data(), static_cast<UDINT>(f.size()), a.data(), 260, &got));
-    uint32_t v = 0;
-    if (got > 4) std::memcpy(&v, a.data() + 4, std::min<size_t>(got - 4, 4));
-    return v;
-  }
   void downloadCam() {
     mctest::downloadLineCam(x2, 2, 360.0f, 100.0f, points, cam, [this] { step(); }, [this] { return logText(); });
   }

@@ -9,6 +9,7 @@
 #include "../couple/mc_gear_rig.hpp"
 #include "golden_trace.hpp"
 #include "line_cam.hpp"
+#include "list_recorder.hpp"
 #include "mc_aut_data.h"
 #include "mc_cam_data.h"
 #include "mc_cam_dwell_data.h"
@@ -24,15 +25,6 @@ class DwellRig : public GearRig {
     GearRig::SetUp();
     if (HasFatalFailure()) return;
     mc_obj_of(x1)->period = 360000;
-  }
-  uint32_t readPar(USINT node, uint16_t par_id) {
-    std::vector<uint8_t> f = {++seq, 0, static_cast<uint8_t>(par_id), static_cast<uint8_t>(par_id >> 8)};
-    std::vector<uint8_t> a(260);
-    UDINT got = 0;
-    EXPECT_TRUE(zr_drive_dispatch_acyclic(1, node, f.data(), static_cast<UDINT>(f.size()), a.data(), 260, &got));
-    uint32_t v = 0;
-    if (got > 4) std::memcpy(&v, a.data() + 4, std::min<size_t>(got - 4, 4));
-    return v;
   }
   // The cam of a dwell: rest to rest, the polynomial of degree 5 (law 3) from (0, 0) to
   // (360, 100) with speed and acceleration 0 at both ends.
@@ -65,32 +57,16 @@ class DwellRig : public GearRig {
     EXPECT_EQ(camSlavePosition(&cam, static_cast<float>(within), mf, sf, &r), 0u);
     return r;
   }
-  bool inFlight() {
-    const MC_PAR_LIST& l = mc_obj_of(x2)->parList;
-    return l.hdr.length > 0 && l.hdr.transferred == 0 && !l.hdr.accepted && !l.hdr.rejected && !l.hdr.aborted;
-  }
+  bool inFlight() { return mctest::listInFlight(x2); }
   template <class Fb>
   void call(Fb& fb) {
-    const bool before = inFlight();
-    invoke(fb);
-    const MC_PAR_LIST& l = mc_obj_of(x2)->parList;
-    if (inFlight() && !before) {
-      char b[80];
-      std::snprintf(b, sizeof b, "call %d step %d fmt %u:", n_call, fb.Step, l.hdr.entryFormat);
-      calls += b;
-      List v;
-      for (unsigned i = 0; i < l.hdr.length / 20u; ++i) {
-        uint32_t x = 0;
-        std::memcpy(&x, l.entry[i].Value, l.entry[i].ValueLength <= 4 ? l.entry[i].ValueLength : 4);
-        std::snprintf(b, sizeof b, " %u=%u/%u%c", l.entry[i].ParID, x, l.entry[i].ValueLength,
-                      l.entry[i].pShadow ? 's' : 'd');
-        calls += b;
-        v.push_back({l.entry[i].ParID, x});
-      }
-      calls += "\n";
-      lists.push_back(v);
-    }
-    ++n_call;
+    mctest::recordListCall(
+        x2, "step", n_call++,
+        [&] {
+          invoke(fb);
+          return static_cast<int>(fb.Step);
+        },
+        calls, lists);
   }
   static void invoke(MC_KV_CamDwell_typ& fb) { MC_KV_CamDwell(&fb); }
   static void invoke(MC_KV_AutoCamDwell_typ& fb) { MC_KV_AutoCamDwell(&fb); }

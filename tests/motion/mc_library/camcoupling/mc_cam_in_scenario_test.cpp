@@ -36,16 +36,6 @@ class CamInScenario : public mctest::GearRig {
     if (HasFatalFailure()) return;
     mc_obj_of(x1)->period = 360000;  // X1's period: 360.0 units of factor 1000
   }
-  // A ParID of a drive, up to 4 bytes (little endian, zero extended).
-  uint32_t readPar(USINT node, uint16_t par_id) {
-    std::vector<uint8_t> f = {++seq, 0, static_cast<uint8_t>(par_id), static_cast<uint8_t>(par_id >> 8)};
-    std::vector<uint8_t> a(260);
-    UDINT got = 0;
-    EXPECT_TRUE(zr_drive_dispatch_acyclic(1, node, f.data(), static_cast<UDINT>(f.size()), a.data(), 260, &got));
-    uint32_t v = 0;
-    if (got > 4) std::memcpy(&v, a.data() + 4, std::min<size_t>(got - 4, 4));
-    return v;
-  }
   // A line cam from (0, 0) to (360, rise), computed and downloaded to a place of X2's
   // drive as periodic.
   void downloadCam(uint16_t place = 2, float rise = 100.0f) {
