@@ -397,10 +397,7 @@ static int halt(Ctx* c) {
   if (conflicting(p) && !p->PendingError) p->PendingError = ERR_MULTI;
   if (!McCoupleListOpen(ax, &p->ListTicket)) return END;
   uint16_t n = 0;
-  uint8_t v[5];
-  memcpy(v, &p->HaltDeceleration, 4);
-  v[4] = 0;
-  enterNewParamValueToParListForce(ax, &n, v, NULL, 5, parid(o, MC_SLOT_HALT), 1);
+  McCoupleHaltEntry(ax, &n, parid(o, MC_SLOT_HALT), p->HaltDeceleration);
   if (q[I_END] && real_axis(ax)) direct(ax, &n, parid(o, MC_SLOT_AUT_COMMAND), 261, 2);
   const uint16_t r = McParListHandOver(ax, n, 0, MC_LIST_MODE_MOVE, MC_ENTRY_PLAIN, MC_ACTION_WRITE_VLX, FB);
   if (r != 0) {

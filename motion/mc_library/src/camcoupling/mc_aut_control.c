@@ -93,11 +93,7 @@ static float halt_decel(const MC_KV_AutControl_typ* p) {
   return d;
 }
 static void halt_entry(MC_KV_AutControl_typ* p, uint16_t* n) {
-  uint8_t v[5];
-  const float d = halt_decel(p);
-  memcpy(v, &d, 4);
-  v[4] = 0;
-  enterNewParamValueToParListForce(p->StoredAxis, n, v, NULL, 5, parid(sobj(p), MC_SLOT_HALT), 1);
+  McCoupleHaltEntry(p->StoredAxis, n, parid(sobj(p), MC_SLOT_HALT), halt_decel(p));
 }
 static void direct(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par_id, uint32_t v, uint8_t len) {
   enterNewParamValueToParListForce(ax, n, &v, NULL, len, par_id, 1);

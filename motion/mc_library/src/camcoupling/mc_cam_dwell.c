@@ -689,12 +689,8 @@ static int stop(Ctx* x) {
   c->WorkBusy = 1;
   ORV10AXIS_typ* ax = c->SlaveAxis;
   if (!McCoupleListOpen(ax, &c->SlaveListTicket)) return END;
-  const unsigned g = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
-  uint8_t v[5] = {0};
-  const float d = mc_f32(ax, g + 12u);
-  memcpy(v, &d, 4);
   uint16_t n = 0;
-  enterNewParamValueToParListForce(ax, &n, v, NULL, 5, McDwellAut(c, MC_SLOT_HALT), 1);
+  McCoupleHaltEntry(ax, &n, McDwellAut(c, MC_SLOT_HALT), McCoupleDecelLimit(ax));
   McDwellDirect(c, &n, McDwellNet(c, MC_DWG_VAR, 0, 8), 0, 2);
   McDwellDirect(c, &n, McDwellNet(c, MC_DWG_VAR, 0, 0), 0, 4);
   if (McCoupleListHandOver(ax, n, MC_ENTRY_PLAIN, MC_ACTION_WRITE_VLX, x->ops->fb, c->SlaveListTicket) == 0)

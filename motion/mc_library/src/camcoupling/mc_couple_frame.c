@@ -142,3 +142,14 @@ void McCoupleTransferRelease(const McCoupleTransfer* t) {
   unlockPositionReceive(t->slave, *t->recvTicket);
   McCoupleReleaseLists(t->slave, *t->slaveListTicket, t->master, *t->masterListTicket);
 }
+
+float McCoupleDecelLimit(const ORV10AXIS_typ* axis) {
+  const unsigned g = axis->obj_type == NC_OBJ_AXIS ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
+  return mc_f32(axis, g + 12u);
+}
+
+void McCoupleHaltEntry(const ORV10AXIS_typ* axis, uint16_t* n, uint16_t halt_parid, float decel) {
+  uint8_t v[5] = {0};
+  memcpy(v, &decel, 4);
+  enterNewParamValueToParListForce(axis, n, v, NULL, 5, halt_parid, 1);
+}

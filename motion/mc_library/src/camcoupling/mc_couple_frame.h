@@ -99,6 +99,13 @@ uint16_t McCoupleMasterTransfer(const McCoupleTransfer* t, uint16_t fb_id, uint1
 /* A transfer given up (Enable fell): the position locks and both lists released. */
 void McCoupleTransferRelease(const McCoupleTransfer* t);
 
+/* The slave's deceleration limit, as the halt of a coupling uses it: the limits of a real
+ * axis, the basis moves' of a virtual one. */
+float McCoupleDecelLimit(const ORV10AXIS_typ* axis);
+/* The halt entry of a coupled slave: `halt_parid` (the automat's halt) with the
+ * deceleration `decel` and a zero byte, written directly. */
+void McCoupleHaltEntry(const ORV10AXIS_typ* axis, uint16_t* n, uint16_t halt_parid, float decel);
+
 #ifdef __cplusplus
 }
 #endif

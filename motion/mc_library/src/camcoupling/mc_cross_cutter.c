@@ -882,12 +882,8 @@ static int halt(Ctx* c) {
     return CONT;
   }
   if (!McCoupleListOpen(ax, &p->ListTicket)) return END;
-  const unsigned g = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
-  uint8_t v[5] = {0};
-  const float d = mc_f32(ax, g + 12u);
-  memcpy(v, &d, 4);
   uint16_t n = 0;
-  enterNewParamValueToParListForce(ax, &n, v, NULL, 5, parid(sobj(p), MC_SLOT_HALT), 1);
+  McCoupleHaltEntry(ax, &n, parid(sobj(p), MC_SLOT_HALT), McCoupleDecelLimit(ax));
   if (McCoupleListSend(ax, n, MC_ENTRY_SHADOWED, MC_ACTION_WRITE_VLX, FB, p->ListTicket) != 0) return END;
   p->ListSender = 110;
   p->ListNextState = 111;

@@ -1142,12 +1142,8 @@ static int halt(Ctx* c) {
     return CONT;
   }
   if (!McCoupleListOpen(ax, &p->ListTicket)) return END;
-  const unsigned g = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
-  uint8_t v[5] = {0};
-  const float d = mc_f32(ax, g + 12u);
-  memcpy(v, &d, 4);
   uint16_t n = 0;
-  enterNewParamValueToParListForce(ax, &n, v, NULL, 5, parid(o, MC_SLOT_HALT), 1);
+  McCoupleHaltEntry(ax, &n, parid(o, MC_SLOT_HALT), McCoupleDecelLimit(ax));
   direct(ax, &n, P_VAR(VAR0_I2), 0, 2);
   direct(ax, &n, P_VAR(VAR0_I4), 0, 4);
   const uint16_t r = McParListHandOver(ax, n, 0, MC_LIST_MODE_MOVE, MC_ENTRY_PLAIN, MC_ACTION_WRITE_VLX, FB);
