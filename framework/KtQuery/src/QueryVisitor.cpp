@@ -156,8 +156,7 @@ bool QueryVisitor::onValue(llvm::StringRef, const QueryVariant& value) {
 // Inlined into both callers: its common cases are a few stores, its others a call.
 __attribute__((always_inline)) inline void QueryVisitor::write_(const ColumnInfo& c, unsigned long row,
                                                                 const QueryVariant& value) {
-  if (!c.reference->valid()) return;
-  char* base = static_cast<char*>(c.reference->address());
+  char* base = static_cast<char*>(c.reference->validAddress());
   if (!base) return;
   char* element = base + row * c.elementSize;
   if (value.kind() == c.direct) {  // what writeVariantToBasePv_ writes for it, without its dispatch
@@ -166,9 +165,16 @@ __attribute__((always_inline)) inline void QueryVisitor::write_(const ColumnInfo
       case QueryVariant::KIND_TEXT: {
         // Up to size - 1 characters and the NUL, as strnlen and memcpy would (short
         // texts: a loop beats the two library calls).
+        // Four characters a step while four fit: one room check for each four.
         const char* text = value.getStringPtr();
         const size_t room = c.base.size - 1;
         size_t n = 0;
+        for (; n + 4 <= room; n += 4) {
+          if ((at[n] = text[n]) == '\0') return;
+          if ((at[n + 1] = text[n + 1]) == '\0') return;
+          if ((at[n + 2] = text[n + 2]) == '\0') return;
+          if ((at[n + 3] = text[n + 3]) == '\0') return;
+        }
         for (; n < room && text[n] != '\0'; ++n) at[n] = text[n];
         at[n] = '\0';
         return;
@@ -199,9 +205,9 @@ QueryVisitor::RowResult QueryVisitor::writeRow(IQueryFilter::IGetValue& row, uns
     // onValue refuses none of these: every column has its name, and the row is not
     // counted until its end.
     const unsigned long k = written_;
-    const ColumnInfo* columns = columns_.data();  // a row never changes the writer's columns
-    const llvm::StringRef* names = names_.data();
-    for (size_t i = 0; i < count; ++i) write_(columns[i], k, row.getValue(names[i]));
+    const ColumnInfo* c = columns_.data();  // a row never changes the writer's columns
+    const ColumnInfo* const end = c + count;
+    for (const llvm::StringRef* name = names_.data(); c != end; ++c, ++name) write_(*c, k, row.getValue(*name));
     valueIndex_ = count;
   }
   return rowEnd_() ? ROW_WRITTEN : ROW_FULL;
