@@ -1,5 +1,8 @@
 // WHERE filters: compiling the logic text into a decision graph over its conditions and
-// walking that graph for one row, so that skipped conditions are never fetched.
+// walking that graph for one row, so that skipped conditions are never fetched. Each
+// node carries its comparison resolved at compile time (testOf_): a row value of the
+// constant's numeric kind is compared inline with the node's comparator, everything
+// else goes through the general comparison.
 //
 // Why a graph is enough: the program runs left to right, one frame per bracket level,
 // and skips an element whose operator is AND while the frame's result is false, or OR
