@@ -164,8 +164,8 @@ __attribute__((always_inline)) inline void QueryVisitor::write_(const ColumnInfo
     switch (c.direct) {
       case QueryVariant::KIND_TEXT: {
         // Up to size - 1 characters and the NUL, as strnlen and memcpy would (short
-        // texts: a loop beats the two library calls).
-        // Four characters a step while four fit: one room check for each four.
+        // texts: a loop beats the two library calls), four characters a step while
+        // four fit: one room check for each four.
         const char* text = value.getStringPtr();
         const size_t room = c.base.size - 1;
         size_t n = 0;
