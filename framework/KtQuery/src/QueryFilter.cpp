@@ -69,6 +69,7 @@ QueryFilter::QueryFilterCondition& QueryFilter::QueryFilterCondition::operator=(
   pv = o.pv;
   likePrefix = o.likePrefix;
   likeFolded = o.likeFolded;
+  likeLetters = o.likeLetters;
   value = o.value.kind() == QueryVariant::KIND_TEXT ? QueryVariant::fromText(text.c_str()) : o.value;
   return *this;
 }
@@ -186,6 +187,7 @@ void QueryFilter::addCondition(llvm::StringRef column, QueryVariant value, Compa
       c.likeFolded = c.text.substr(0, static_cast<size_t>(c.likePrefix));
       for (char& ch : c.likeFolded)
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+      for (const char ch : c.likeFolded) c.likeLetters.push_back(ch >= 'a' && ch <= 'z' ? '\x20' : '\0');
     }
   } else {
     c.value = value;
@@ -353,13 +355,12 @@ namespace {
 // The row value against a LIKE constant of `n` plain characters and a trailing '*':
 // what the general pattern match answers for it, folding case the same way.
 // `folded` is the prefix with its letters folded beforehand.
-inline bool likePrefix(const QueryVariant& r, const char* folded, size_t n) {
+// `letters` marks the prefix's letters: setting bit 0x20 folds exactly A-Z onto a-z
+// among the characters that can equal a letter, and other characters compare as they are.
+inline bool likePrefix(const QueryVariant& r, const char* folded, const char* letters, size_t n) {
   const char* text = r.getStringPtr();
-  for (size_t k = 0; k < n; ++k) {
-    char a = text[k];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (a != folded[k]) return false;  // also at the text's end: the prefix holds no NUL
-  }
+  for (size_t k = 0; k < n; ++k)
+    if ((text[k] | letters[k]) != folded[k]) return false;  // also at the text's end: no NUL in the prefix
   return true;
 }
 }  // namespace
@@ -393,8 +394,9 @@ bool QueryFilter::evaluate_(Fetch&& fetch) const {
 #undef KT_QUERY_SAME_KIND_ALL
 #undef KT_QUERY_SAME_KIND
       case kTestLikePrefix:
-        v = r.kind() == QueryVariant::KIND_TEXT ? likePrefix(r, c.likeFolded.data(), c.likeFolded.size())
-                                                : compare(c.comparator, r, c.value);
+        v = r.kind() == QueryVariant::KIND_TEXT
+                ? likePrefix(r, c.likeFolded.data(), c.likeLetters.data(), c.likeFolded.size())
+                : compare(c.comparator, r, c.value);
         break;
       case kTestPv:
         v = checkCondition_(c, r);
@@ -422,7 +424,8 @@ bool QueryFilter::check(IGetValue& row, QueryColumnPositions& positions) {
 bool QueryFilter::checkCondition_(const QueryFilterCondition& condition, const QueryVariant& r) const {
   if (!condition.pv) {
     if (condition.likePrefix >= 0 && r.kind() == QueryVariant::KIND_TEXT)
-      return likePrefix(r, condition.likeFolded.data(), condition.likeFolded.size());
+      return likePrefix(r, condition.likeFolded.data(), condition.likeLetters.data(),
+                        condition.likeFolded.size());
     return compare(condition.comparator, r, condition.value);
   }
   const QueryPvReference& pv = *condition.pv;

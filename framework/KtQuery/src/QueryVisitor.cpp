@@ -164,16 +164,20 @@ __attribute__((always_inline)) inline void QueryVisitor::write_(const ColumnInfo
     switch (c.direct) {
       case QueryVariant::KIND_TEXT: {
         // Up to size - 1 characters and the NUL, as strnlen and memcpy would (short
-        // texts: a loop beats the two library calls), four characters a step while
-        // four fit: one room check for each four.
+        // texts: a loop beats the two library calls), eight characters a step while
+        // eight fit: one room check for each eight.
         const char* text = value.getStringPtr();
         const size_t room = c.base.size - 1;
         size_t n = 0;
-        for (; n + 4 <= room; n += 4) {
+        for (; n + 8 <= room; n += 8) {
           if ((at[n] = text[n]) == '\0') return;
           if ((at[n + 1] = text[n + 1]) == '\0') return;
           if ((at[n + 2] = text[n + 2]) == '\0') return;
           if ((at[n + 3] = text[n + 3]) == '\0') return;
+          if ((at[n + 4] = text[n + 4]) == '\0') return;
+          if ((at[n + 5] = text[n + 5]) == '\0') return;
+          if ((at[n + 6] = text[n + 6]) == '\0') return;
+          if ((at[n + 7] = text[n + 7]) == '\0') return;
         }
         for (; n < room && text[n] != '\0'; ++n) at[n] = text[n];
         at[n] = '\0';

@@ -161,6 +161,33 @@ TEST(QueryFastPath, CompiledFilterAnswersAndFetchesAsTheInterpreter) {
   EXPECT_GT(compiled, 1000);
 }
 
+// A LIKE prefix folds A-Z onto a-z and nothing else: the characters one bit 0x20 away
+// from a non-letter, bytes above 127 and a text shorter than the prefix do not match,
+// exactly as the general pattern match answers.
+TEST(QueryFastPath, LikePrefixFoldsOnlyLetters) {
+  struct Case { const char* pattern; const char* text; bool matches; };
+  const Case cases[] = {
+      {"a[*", "a[", true},        {"a[*", "a{", false},      {"A{*", "a[", false},
+      {"@*", "`x", false},        {"`*", "@x", false},       {"_*", "\x7f", false},
+      {"\x7f*", "_", false},      {"^*", "~", false},        {"~*", "^", false},
+      {"mOtOr*", "MoToRs", true}, {"Motor*", "MOTOR", true}, {"Motor*", "Moto", false},
+      {"Motor*", "", false},      {"\xC1*", "\xE1", false}, {"\xC1*", "\xC1\xE1", true},
+      {"1 *", "1 x", true},       {"1 *", "1\x00", false},   {"Z*", "z", true},
+      {"z*", "Z", true},          {"[*", "{", false},        {"{*", "[", false},
+  };
+  for (const Case& c : cases) {
+    QueryFilter f;
+    f.addCondition("A", QueryVariant::fromText(c.pattern), QueryFilter::LIKE);
+    ASSERT_TRUE(f.setLogic(""));
+    ASSERT_GE(f.condition(0).likePrefix, 0) << c.pattern;
+    Row row;
+    row.cells[0] = QueryVariant::fromText(c.text);
+    EXPECT_EQ(QueryVariant::fromText(c.text).like(QueryVariant::fromText(c.pattern)), c.matches)
+        << c.pattern << " / " << c.text;
+    EXPECT_EQ(f.check(row), c.matches) << c.pattern << " / " << c.text;
+  }
+}
+
 TEST(QueryFastPath, DeeplyNestedProgramsStillEvaluate) {
   QueryFilter f;
   f.addCondition("A", QueryVariant::fromUnsigned(1), QueryFilter::EQ);

@@ -87,6 +87,9 @@ class QueryFilter : public IQueryFilter {
     int32_t likePrefix = -1;
     // That prefix with its letters A-Z folded to a-z, as the match folds them.
     std::string likeFolded;
+    // Per prefix character: 0x20 where it is a letter a-z (a row character c matches it
+    // when c | 0x20 equals it), 0 elsewhere (c must equal it).
+    std::string likeLetters;
 
     QueryFilterCondition() = default;
     QueryFilterCondition(const QueryFilterCondition& o) { *this = o; }
