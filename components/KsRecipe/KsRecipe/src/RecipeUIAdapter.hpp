@@ -73,6 +73,7 @@ class KsRecipeUIAdapter final
     UDINT modified = 0;
   };
 
+  __attribute__((noinline)) void cycleCommands_(KsRecipeUIConnectType& ui);
   bool validateUIConnect_();
   void validateViewerReady_();
   const char* nameFromSelection_();
