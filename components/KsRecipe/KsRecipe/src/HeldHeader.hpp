@@ -21,12 +21,7 @@ class HeldHeader {
   bool same(const Header& h) const {
     if (!held_ || h.DateTime != created_) return false;
     const unsigned char* in = reinterpret_cast<const unsigned char*>(&h);
-    uint32_t diff = 0;
-    for (int f = 0; f < 3; ++f) {
-      const size_t at = kAt[f];
-      for (size_t w = 0; w < words_[f]; ++w) diff |= word_(in + at + 4 * w) ^ word_(raw_ + at + 4 * w);
-    }
-    return diff == 0;
+    return (diff_<kAt[0]>(in, words_[0]) | diff_<kAt[1]>(in, words_[1]) | diff_<kAt[2]>(in, words_[2])) == 0;
   }
   // Takes the header whose texts (their lengths given) the record now holds.
   void take(const Header& h, size_t nameLength, size_t descriptionLength, size_t versionLength) {
@@ -45,6 +40,13 @@ class HeldHeader {
 
  private:
   static constexpr size_t kAt[3] = {offsetof(Header, Name), offsetof(Header, Description), offsetof(Header, Version)};
+  // The bits that differ in the first `words` words of the text at `At`.
+  template <size_t At>
+  uint32_t diff_(const unsigned char* in, size_t words) const {
+    uint32_t d = 0;
+    for (size_t w = 0; w < words; ++w) d |= word_(in + At + 4 * w) ^ word_(raw_ + At + 4 * w);
+    return d;
+  }
   static uint32_t word_(const unsigned char* p) {
     uint32_t w;
     std::memcpy(&w, p, sizeof w);
