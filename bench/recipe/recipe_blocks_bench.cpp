@@ -1,5 +1,6 @@
 // One call of an active recipe block that has nothing to do: KsRecipeCsv (device,
-// category and header handed to its core, the core's cyclic step, Info copied),
+// category and header compared with what its core holds, the core's cyclic step, the
+// Info outputs written),
 // KsRecipeRegParSync (its notification step under the adapter's kernel section) and the
 // recipe screen KsRecipeUI (its commands, dialogs, layers, viewer step and page). Time
 // per call, the platform heap calls ("heap_allocs_per_op") and the host allocations of
