@@ -6,7 +6,8 @@
 // per call, the platform heap calls ("heap_allocs_per_op") and the host allocations of
 // the whole process ("host_allocs_per_op") per call; the floor ("x_floor") is the
 // framework's block runner over an empty adapter of the same block type and command
-// policy, measured in the same run.
+// policy, called through a block function of its own as the block's is, measured in the
+// same run.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <algorithm>
@@ -91,6 +92,14 @@ struct Library {
   int32_t temp = 0;
 };
 
+// The floor block's function: the runner over the empty adapter, called through its
+// address as a task calls a block (and as the measured block's exported function is),
+// never inlined into the benchmark's loop.
+template <class Block, class Floor>
+[[gnu::noipa]] void floorBlockFunction(Block* block) {
+  runComponent<Floor>(block);
+}
+
 // The block's call against the runner over an empty adapter of its type.
 template <class Block, class Floor, class Call>
 void measure(benchmark::State& state, Block& block, Call call) {
@@ -101,7 +110,7 @@ void measure(benchmark::State& state, Block& block, Call call) {
   floor.KsLink = &floorLink;
   floor.Internal[0] = floor.Internal[1] = 0;
   floor.Active = 0;
-  auto runFloor = [](Block* b) { runComponent<Floor>(b); };
+  auto runFloor = &floorBlockFunction<Block, Floor>;
   bringUp(block, call);
   bringUp(floor, runFloor);
   if (!block.Active || !floor.Active) state.SkipWithError("a block did not become active");
