@@ -46,7 +46,6 @@ typedef struct Ctx {
 
 /* ---- helpers for the blocks' lists ---- */
 MC_OBJ* McDwellSlaveObj(const McDwellCore* c) { return mc_obj_of(c->SlaveAxis); }
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static MC_OBJ* mobj(const McDwellCore* c) { return mc_obj_of(c->MasterAxis); }
 uint16_t McDwellAut(const McDwellCore* c, unsigned slot) { return McAutParId(McDwellSlaveObj(c), slot); }
 uint16_t McDwellNet(const McDwellCore* c, enum McDwellGroup g, unsigned k, unsigned p) {
@@ -422,9 +421,9 @@ static int automat(Ctx* x) {
     return END;
   }
   if (o->automatFbId == ops->fb) {
-    if (real_axis(ax)) McDwellDirect(c, &n, McDwellAut(c, MC_SLOT_AUT_COMMAND), 261, 2);
+    if (mc_real_axis(ax)) McDwellDirect(c, &n, McDwellAut(c, MC_SLOT_AUT_COMMAND), 261, 2);
   } else {
-    const unsigned g = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
+    const unsigned g = mc_real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
     if (o->pAutDefault) mc_aut_shadow_reset(&o->automat, o->pAutDefault, 5, mc_f32(ax, g), mc_f32(ax, g + 8u));
     /* the drive's reset leaves every event leading to its end state: the events that
      * lead to state 0 (the exit's end, the waits of state 0) must be entered, so the

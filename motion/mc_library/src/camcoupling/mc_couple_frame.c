@@ -218,7 +218,7 @@ uint16_t McCoupleCyclicReads(const McCoupleReads* q, uint16_t fb, uint16_t* erro
 }
 
 float McCoupleDecelLimit(const ORV10AXIS_typ* axis) {
-  const unsigned g = axis->obj_type == NC_OBJ_AXIS ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
+  const unsigned g = mc_real_axis(axis) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
   return mc_f32(axis, g + 12u);
 }
 

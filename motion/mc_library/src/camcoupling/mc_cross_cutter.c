@@ -55,7 +55,6 @@ typedef struct Ctx {
 
 static MC_OBJ* sobj(const Cut* p) { return mc_obj_of(p->SlaveAxis); }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return McAutParId(o, slot); }
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static int16_t move_kind(const ORV10AXIS_typ* ax) { return (int16_t)mc_live_u16(ax, NC_AX_DRIVE_CMD); }
 
 static void direct(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par_id, uint32_t v, uint8_t len) {
@@ -622,7 +621,7 @@ static void automat_list(Cut* p, uint16_t* n) {
   AutParImage* img = &o->automat;
   const int running = p->AutomatRunning;
   if (o->automatFbId != FB) {
-    const unsigned g = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
+    const unsigned g = mc_real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
     if (o->pAutDefault) mc_aut_shadow_reset(img, o->pAutDefault, 7, mc_f32(ax, g), mc_f32(ax, g + 8u));
     direct(ax, n, parid(o, MC_SLOT_AUT_RESET_PARAMS), 255, 1);
     for (unsigned s = 0; s <= 6; ++s) direct(ax, n, parid(o, MC_SLOT_AUT_RESET_PARAMS), s, 1);

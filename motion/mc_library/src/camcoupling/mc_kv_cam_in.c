@@ -50,7 +50,6 @@ typedef struct Ctx {
 static MC_OBJ* sobj(const MC_KV_CamIn_typ* p) { return mc_obj_of(p->StoredSlave); }
 static MC_OBJ* mobj(const MC_KV_CamIn_typ* p) { return mc_obj_of(p->StoredMaster); }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return McAutParId(o, slot); }
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static int16_t move_kind(const ORV10AXIS_typ* ax) { return (int16_t)mc_live_u16(ax, NC_AX_DRIVE_CMD); }
 static int exit_armed_mode(const MC_KV_CamIn_typ* p) {
   return p->StoredMode == 4 || p->StoredMode == 6 || p->StoredMode == 11;
@@ -665,7 +664,7 @@ static int configure(Ctx* c) {
   }
   AutParImage* img = &o->automat;
   if (o->automatFbId != FB) {
-    const unsigned g = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
+    const unsigned g = mc_real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
     if (o->pAutDefault) mc_aut_shadow_reset(img, o->pAutDefault, 4, mc_f32(ax, g), mc_f32(ax, g + 8u));
     static const uint8_t resets[5] = {255, 0, 1, 2, 3};
     for (unsigned i = 0; i < 5; ++i) direct(ax, &n, parid(o, MC_SLOT_AUT_RESET_PARAMS), resets[i], 1);

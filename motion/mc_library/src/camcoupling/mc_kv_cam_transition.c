@@ -58,7 +58,6 @@ typedef MC_KV_CamTransition_typ Blk;
 static MC_OBJ* sobj(const Blk* p) { return mc_obj_of(p->SlaveAxis); }
 static MC_OBJ* mobj(const Blk* p) { return mc_obj_of(p->MasterAxis); }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return McAutParId(o, slot); }
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static int16_t move_kind(const ORV10AXIS_typ* ax) { return (int16_t)mc_live_u16(ax, NC_AX_DRIVE_CMD); }
 static int opt(const Blk* p, unsigned bit) { return (p->OptionsUsed & bit) != 0; }
 static int with_pid(const Blk* p) { return p->FactorModeUsed == 1u && p->MasterParIDUsed != 0u; }
@@ -732,7 +731,7 @@ static int configure(Ctx* c) {
   }
   AutParImage* img = &o->automat;
   if (o->automatFbId != FB) {
-    const unsigned g = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
+    const unsigned g = mc_real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
     if (o->pAutDefault) mc_aut_shadow_reset(img, o->pAutDefault, 7, mc_f32(ax, g), mc_f32(ax, g + 8u));
     /* the drive's reset leaves every event leading to its end state: an event that
      * leads to state 0 must be entered, so the shadow says the end state too */
@@ -741,7 +740,7 @@ static int configure(Ctx* c) {
     static const uint8_t resets[8] = {255, 0, 1, 2, 3, 4, 5, 6};
     for (unsigned i = 0; i < 8; ++i) direct(ax, &n, parid(o, MC_SLOT_AUT_RESET_PARAMS), resets[i], 1);
     direct(ax, &n, parid(o, MC_SLOT_AUT_FUNCTION_MODE), 2, 4);
-  } else if (real_axis(ax)) {
+  } else if (mc_real_axis(ax)) {
     direct(ax, &n, parid(o, MC_SLOT_AUT_COMMAND), 261, 2);
   }
   const uint16_t m = source_m(p);
