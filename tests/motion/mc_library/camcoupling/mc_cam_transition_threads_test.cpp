@@ -10,20 +10,15 @@
 #include <atomic>
 #include <map>
 #include <thread>
-#include "mc_binding.h"
-#include "mc_fixture.hpp"
+#include "cam_threads_rig.hpp"
 #include "mc_globals.h"
 #include "mc_locks.h"
-#include "orv10/mc/mc_admin.h"
 #include "orv10/mc/mc_cam_ext.h"
 #include "orv10/mc/mc_cam_transition.h"
-#include "orv10/orv_atomic.h"
 
 namespace {
 
-using mctest::McFixture;
-
-class CamTransitionThreads : public McFixture {};
+class CamTransitionThreads : public mctest::CamThreadsRig {};
 
 struct Outcome {
   std::atomic<int> active{0}, aborted{0}, refused{0}, other{0}, last_error{0};
@@ -62,23 +57,8 @@ void drive(B& b, F call, std::atomic<bool>& abandon, std::atomic<int>& done, Out
 }
 
 TEST_F(CamTransitionThreads, CamInAndTransitionOnOneSlaveKeepTheirOwnNetworks) {
-  boot(1, Library::Linked, {}, &Init, &exitMCLibrary);
+  readyX1();
   if (HasFatalFailure()) return;
-  ORV10AXIS_typ* x1 = axis(1);
-  MC_OBJ* o = mc_obj_of(x1);
-  zr_drive_set_status_bit(1, 1, 0, 19, TRUE);
-  for (int i = 0; i < 30000 && o->initState != 18; ++i) cycle();
-  ASSERT_EQ(o->initState, 18u) << logText();
-  MC_Power_typ pw{};
-  pw.Axis = x1;
-  pw.Enable = 1;
-  for (int i = 0; i < 3000 && !pw.Status && !pw.Error; ++i) {
-    MC_Power(&pw);
-    cycle();
-  }
-  ASSERT_TRUE(pw.Status) << pw.ErrorID << ": " << logText();
-  zr_drive_set_status_bit(1, 1, 0, 9, TRUE);
-  for (int i = 0; i < 100 && reinterpret_cast<uint8_t*>(x1)[NC_AX_HOMING_OK] != 1; ++i) cycle();
   zr_drive_log_clear(1, 1);
 
   std::atomic<bool> abandon{false};
@@ -103,18 +83,8 @@ TEST_F(CamTransitionThreads, CamInAndTransitionOnOneSlaveKeepTheirOwnNetworks) {
     b.Options = 7;
     drive(b, MC_KV_CamTransition, abandon, done, out, go, tr_released);
   });
-  MC_CYC_SECTION& cyc = o->pMcMod->cyc;
   std::map<uint32_t, int> created;  // 777 values that reached the drive
-  for (int i = 0, seen = 0; i < 4000000 && done.load() < 4; ++i) {
-    if (done.load() != seen) seen = done.load(), i = 0;
-    cycle();
-    std::this_thread::yield();
-    orv_atomic_release_u8(&cyc.counterReceived, cyc.counterSent);  // as the frame's unpacking stores it
-    for (const ZR_DRIVE_LOG& r : requests(1))
-      if (r.service == 1 && r.par_id == 777) ++created[static_cast<uint32_t>(r.data[0] | r.data[1] << 8)];
-    zr_drive_log_clear(1, 1);
-  }
-  const bool finished = done.load() == 4;
+  const bool finished = cycleCountingCreations(done, 4, created);
   abandon = true;
   t1.join();
   t2.join();

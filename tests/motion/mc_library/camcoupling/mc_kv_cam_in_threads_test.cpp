@@ -10,38 +10,18 @@
 #include <atomic>
 #include <map>
 #include <thread>
-#include "mc_binding.h"
-#include "mc_fixture.hpp"
+#include "cam_threads_rig.hpp"
 #include "mc_globals.h"
 #include "mc_locks.h"
-#include "orv10/mc/mc_admin.h"
 #include "orv10/mc/mc_cam_ext.h"
-#include "orv10/orv_atomic.h"
 
 namespace {
 
-using mctest::McFixture;
-
-class CamInExtThreads : public McFixture {};
+class CamInExtThreads : public mctest::CamThreadsRig {};
 
 TEST_F(CamInExtThreads, TwoBlocksOnOneSlaveShareOneNetwork) {
-  boot(1, Library::Linked, {}, &Init, &exitMCLibrary);
+  readyX1();
   if (HasFatalFailure()) return;
-  ORV10AXIS_typ* x1 = axis(1);
-  MC_OBJ* o = mc_obj_of(x1);
-  zr_drive_set_status_bit(1, 1, 0, 19, TRUE);
-  for (int i = 0; i < 30000 && o->initState != 18; ++i) cycle();
-  ASSERT_EQ(o->initState, 18u) << logText();
-  MC_Power_typ pw{};
-  pw.Axis = x1;
-  pw.Enable = 1;
-  for (int i = 0; i < 3000 && !pw.Status && !pw.Error; ++i) {
-    MC_Power(&pw);
-    cycle();
-  }
-  ASSERT_TRUE(pw.Status) << pw.ErrorID << ": " << logText();
-  zr_drive_set_status_bit(1, 1, 0, 9, TRUE);
-  for (int i = 0; i < 100 && reinterpret_cast<uint8_t*>(x1)[NC_AX_HOMING_OK] != 1; ++i) cycle();
   zr_drive_log_clear(1, 1);
 
   std::atomic<bool> abandon{false};
@@ -78,21 +58,8 @@ TEST_F(CamInExtThreads, TwoBlocksOnOneSlaveShareOneNetwork) {
     ++done;
   };
   std::thread t1(run), t2(run);
-  MC_CYC_SECTION& cyc = o->pMcMod->cyc;
   std::map<uint32_t, int> created;  // 777 values that reached the drive
-  // The task cycles while the threads work; it lets them run between its cycles (under
-  // an emulator a cycle is far faster than a thread's turn), and gives up only after
-  // 4,000,000 cycles in which no thread got on.
-  for (int i = 0, seen = 0; i < 4000000 && done.load() < 4; ++i) {
-    if (done.load() != seen) seen = done.load(), i = 0;
-    cycle();
-    std::this_thread::yield();
-    orv_atomic_release_u8(&cyc.counterReceived, cyc.counterSent);  // as the frame's unpacking stores it
-    for (const ZR_DRIVE_LOG& r : requests(1))
-      if (r.service == 1 && r.par_id == 777) ++created[static_cast<uint32_t>(r.data[0] | r.data[1] << 8)];
-    zr_drive_log_clear(1, 1);
-  }
-  const bool finished = done.load() == 4;
+  const bool finished = cycleCountingCreations(done, 4, created);
   abandon = true;
   t1.join();
   t2.join();

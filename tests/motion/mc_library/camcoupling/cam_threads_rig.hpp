@@ -1,0 +1,62 @@
+// The cam-coupling threads tests' rig: one booted drive with the library bound
+// (McFixture), its axis X1 initialised, powered and homed for blocks that couple it to
+// itself; and the NC manager's cyclic task run while application threads work, with the
+// drive blocks' creations (777) that reach the drive counted per instance.
+#pragma once
+#include <gtest/gtest.h>
+#include <atomic>
+#include <map>
+#include <thread>
+#include "mc_binding.h"
+#include "mc_fixture.hpp"
+#include "mc_locks.h"
+#include "orv10/mc/mc_admin.h"
+#include "orv10/orv_atomic.h"
+
+namespace mctest {
+
+class CamThreadsRig : public McFixture {
+ protected:
+  // Boots the library on one drive and makes X1 ready: initialised, powered, homed.
+  void readyX1() {
+    boot(1, Library::Linked, {}, &Init, &exitMCLibrary);
+    if (HasFatalFailure()) return;
+    x1 = axis(1);
+    o = mc_obj_of(x1);
+    zr_drive_set_status_bit(1, 1, 0, 19, TRUE);
+    for (int i = 0; i < 30000 && o->initState != 18; ++i) cycle();
+    ASSERT_EQ(o->initState, 18u) << logText();
+    MC_Power_typ pw{};
+    pw.Axis = x1;
+    pw.Enable = 1;
+    for (int i = 0; i < 3000 && !pw.Status && !pw.Error; ++i) {
+      MC_Power(&pw);
+      cycle();
+    }
+    ASSERT_TRUE(pw.Status) << pw.ErrorID << ": " << logText();
+    zr_drive_set_status_bit(1, 1, 0, 9, TRUE);
+    for (int i = 0; i < 100 && reinterpret_cast<uint8_t*>(x1)[NC_AX_HOMING_OK] != 1; ++i) cycle();
+  }
+  // The task cycles until `done` reaches `until`; it lets the threads run between its
+  // cycles (under an emulator a cycle is far faster than a thread's turn), echoes the
+  // frame counter as the frame's unpacking stores it, counts each 777 that reaches the
+  // drive in `created` by its value, and gives up only after 4,000,000 cycles in which
+  // no thread got on. True when `done` reached `until`.
+  bool cycleCountingCreations(const std::atomic<int>& done, int until, std::map<uint32_t, int>& created) {
+    MC_CYC_SECTION& cyc = o->pMcMod->cyc;
+    for (int i = 0, seen = 0; i < 4000000 && done.load() < until; ++i) {
+      if (done.load() != seen) seen = done.load(), i = 0;
+      cycle();
+      std::this_thread::yield();
+      orv_atomic_release_u8(&cyc.counterReceived, cyc.counterSent);
+      for (const ZR_DRIVE_LOG& r : requests(1))
+        if (r.service == 1 && r.par_id == 777) ++created[static_cast<uint32_t>(r.data[0] | r.data[1] << 8)];
+      zr_drive_log_clear(1, 1);
+    }
+    return done.load() == until;
+  }
+  ORV10AXIS_typ* x1 = nullptr;
+  MC_OBJ* o = nullptr;
+};
+
+}  // namespace mctest
