@@ -1,7 +1,9 @@
 // The cam-coupling threads tests' rig: one booted drive with the library bound
 // (McFixture), its axis X1 initialised, powered and homed for blocks that couple it to
-// itself; and the NC manager's cyclic task run while application threads work, with the
-// drive blocks' creations (777) that reach the drive counted per instance.
+// itself; a block driven by an application thread through its Enable, held until both
+// threads have ended and released; and the NC manager's cyclic task run while the
+// threads work, with the drive blocks' creations (777) that reach the drive counted per
+// instance.
 #pragma once
 #include <gtest/gtest.h>
 #include <atomic>
@@ -14,6 +16,46 @@
 #include "orv10/orv_atomic.h"
 
 namespace mctest {
+
+// What the blocks of a threads test ended with: Active, CommandAborted, the refusal of a
+// slave already coupled (29207, 29238), another error (the last error kept).
+struct CamThreadsOutcome {
+  std::atomic<int> active{0}, aborted{0}, refused{0}, other{0}, last_error{0};
+};
+
+// One application thread's block `b`, called by `call`: Enable until Active, an error or
+// CommandAborted (counted in `out`, then `done` advanced); called on until both threads
+// have ended and `wait_for` is set; then Enable FALSE until it is neither Busy nor Active,
+// a last call, `released` set and `done` advanced again. `abandon` ends every wait.
+template <class B, class F>
+void driveBlock(B& b, F call, const std::atomic<bool>& abandon, std::atomic<int>& done, CamThreadsOutcome& out,
+                const std::atomic<bool>& wait_for, std::atomic<bool>& released) {
+  b.Enable = 1;
+  while (!abandon.load() && !b.Active && !b.Error && !b.CommandAborted) {
+    call(&b);
+    std::this_thread::yield();
+  }
+  if (b.Active) ++out.active;
+  if (b.CommandAborted) ++out.aborted;
+  if (b.Error) {
+    if (b.ErrorID == 29207 || b.ErrorID == 29238) ++out.refused;
+    else ++out.other;
+    out.last_error = b.ErrorID;
+  }
+  ++done;
+  while (!abandon.load() && (done.load() < 2 || !wait_for.load())) {
+    call(&b);
+    std::this_thread::yield();
+  }
+  b.Enable = 0;
+  for (int i = 0; i < 100000 && !abandon.load() && (b.Busy || b.Active); ++i) {
+    call(&b);
+    std::this_thread::yield();
+  }
+  call(&b);
+  released = true;
+  ++done;
+}
 
 class CamThreadsRig : public McFixture {
  protected:

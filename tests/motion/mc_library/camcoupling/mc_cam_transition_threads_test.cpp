@@ -20,42 +20,6 @@ namespace {
 
 class CamTransitionThreads : public mctest::CamThreadsRig {};
 
-struct Outcome {
-  std::atomic<int> active{0}, aborted{0}, refused{0}, other{0}, last_error{0};
-};
-
-template <class B, class F>
-void drive(B& b, F call, std::atomic<bool>& abandon, std::atomic<int>& done, Outcome& out,
-           std::atomic<bool>& wait_for, std::atomic<bool>& released) {
-  b.Enable = 1;
-  while (!abandon.load() && !b.Active && !b.Error && !b.CommandAborted) {
-    call(&b);
-    std::this_thread::yield();
-  }
-  if (b.Active) ++out.active;
-  if (b.CommandAborted) ++out.aborted;
-  if (b.Error) {
-    if (b.ErrorID == 29207 || b.ErrorID == 29238) ++out.refused;
-    else ++out.other;
-    out.last_error = b.ErrorID;
-  }
-  ++done;
-  // let go when both have ended, the transition first: its halt ends the coupling it
-  // holds before the cam-in block halts the slave it configured
-  while (!abandon.load() && (done.load() < 2 || !wait_for.load())) {
-    call(&b);
-    std::this_thread::yield();
-  }
-  b.Enable = 0;
-  for (int i = 0; i < 100000 && !abandon.load() && (b.Busy || b.Active); ++i) {
-    call(&b);
-    std::this_thread::yield();
-  }
-  call(&b);
-  released = true;
-  ++done;
-}
-
 TEST_F(CamTransitionThreads, CamInAndTransitionOnOneSlaveKeepTheirOwnNetworks) {
   readyX1();
   if (HasFatalFailure()) return;
@@ -64,14 +28,16 @@ TEST_F(CamTransitionThreads, CamInAndTransitionOnOneSlaveKeepTheirOwnNetworks) {
   std::atomic<bool> abandon{false};
   std::atomic<int> done{0};
   std::atomic<bool> go{true}, tr_released{false}, in_released{false};
-  Outcome out;
+  mctest::CamThreadsOutcome out;
+  // both let go once both have ended, the transition first: its halt ends the coupling it
+  // holds before the cam-in block halts the slave it configured
   std::thread t1([&] {
     MC_KV_CamIn_typ b{};
     b.Master = b.Slave = x1;
     b.CamTableID = 253;
     b.MasterFactor = b.SlaveFactor = 1000;
     b.Mode = 7;
-    drive(b, MC_KV_CamIn, abandon, done, out, tr_released, in_released);
+    mctest::driveBlock(b, MC_KV_CamIn, abandon, done, out, tr_released, in_released);
   });
   std::thread t2([&] {
     MC_KV_CamTransition_typ b{};
@@ -81,7 +47,7 @@ TEST_F(CamTransitionThreads, CamInAndTransitionOnOneSlaveKeepTheirOwnNetworks) {
     b.MasterInterval = 2.0f;
     b.SlaveInterval = 2.0f;
     b.Options = 7;
-    drive(b, MC_KV_CamTransition, abandon, done, out, go, tr_released);
+    mctest::driveBlock(b, MC_KV_CamTransition, abandon, done, out, go, tr_released);
   });
   std::map<uint32_t, int> created;  // 777 values that reached the drive
   const bool finished = cycleCountingCreations(done, 4, created);

@@ -25,37 +25,17 @@ TEST_F(CamInExtThreads, TwoBlocksOnOneSlaveShareOneNetwork) {
   zr_drive_log_clear(1, 1);
 
   std::atomic<bool> abandon{false};
-  std::atomic<int> done{0}, active{0}, aborted{0}, errors{0}, last_error{0};
+  std::atomic<int> done{0};
+  std::atomic<bool> go{true}, released{false};
+  mctest::CamThreadsOutcome out;
+  // configured until both have ended, then let go (the halt of a configured block)
   auto run = [&] {
     MC_KV_CamIn_typ b{};
     b.Master = b.Slave = x1;
     b.CamTableID = 253;
     b.MasterFactor = b.SlaveFactor = 1000;
     b.Mode = 7;
-    b.Enable = 1;
-    while (!abandon.load() && !b.Active && !b.Error && !b.CommandAborted) {
-      MC_KV_CamIn(&b);
-      std::this_thread::yield();
-    }
-    if (b.Active) ++active;
-    if (b.CommandAborted) ++aborted;
-    if (b.Error) {
-      ++errors;
-      last_error = b.ErrorID;
-    }
-    ++done;
-    // stay configured until both have ended, then let go (the halt of a configured block)
-    while (!abandon.load() && done.load() < 2) {
-      MC_KV_CamIn(&b);
-      std::this_thread::yield();
-    }
-    b.Enable = 0;
-    for (int i = 0; i < 100000 && !abandon.load() && (b.Busy || b.Active); ++i) {
-      MC_KV_CamIn(&b);
-      std::this_thread::yield();
-    }
-    MC_KV_CamIn(&b);
-    ++done;
+    mctest::driveBlock(b, MC_KV_CamIn, abandon, done, out, go, released);
   };
   std::thread t1(run), t2(run);
   std::map<uint32_t, int> created;  // 777 values that reached the drive
@@ -65,9 +45,9 @@ TEST_F(CamInExtThreads, TwoBlocksOnOneSlaveShareOneNetwork) {
   t2.join();
   ASSERT_TRUE(finished) << "done " << done.load() << ": " << logText();
   for (int i = 0; i < 10; ++i) cycle();
-  EXPECT_EQ(errors.load(), 0) << last_error.load();
-  EXPECT_EQ(active.load() + aborted.load(), 2);
-  EXPECT_GE(active.load(), 1);
+  EXPECT_EQ(out.refused.load() + out.other.load(), 0) << out.last_error.load();
+  EXPECT_EQ(out.active.load() + out.aborted.load(), 2);
+  EXPECT_GE(out.active.load(), 1);
   EXPECT_EQ(created.size(), 9u) << "nine instances";
   for (const auto& c : created) EXPECT_EQ(c.second, 1) << "instance " << c.first << " created once";
   unsigned reserved = 0, marked = 0;
