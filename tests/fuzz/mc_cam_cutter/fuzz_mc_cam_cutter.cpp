@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
       std::memcpy(r.rig.mcmod(0)->cyc.image + static_cast<int16_t>(fb.StatusDataOffset), &w, 2);
     }
     const unsigned lists = mcfuzz::listedCall(r, [&] { MC_KV_CrossCutterControl(&fb); });
-    listed = listed || lists;
     if (fb.ErrorID == 29217 && fb.State == 255 && !listed && lists) fail();
+    listed = listed || lists;
     if (!known(fb.ErrorID)) fail();
     mcfuzz::idleHoldsNoLock(r, fb.State == 0);
   }
