@@ -1,16 +1,17 @@
 // KsWardenLoginUI: the login screen block. Its component owns a child registry of the
 // link's registry; the listener of that registry reports the login service "Login" of
-// the login block on the same link, and the first one reported is bound (a weak
-// reference) and gets the screen's controller (UILogin) over the block's UIConnect.
+// the login block on the same link, and the first one reported is bound (the screen's
+// LoginHold) and gets the screen's controller (UILogin) over the block's UIConnect.
 // Until then the block waits, showing 0x40927022; while the bound service is gone it
 // shows 0xC0927019, and a login service reported afterwards is bound with a fresh
 // controller. Each cycle the controller runs and the outputs of the login are copied
 // to UIConnect when the session changes.
 //
 // The listener reports in the background context while the controller runs in the
-// cyclic task, so a reported service is only parked there (a weak reference, never a
-// count, so that the login block's registry can still destroy it) and taken by the
-// next cyclic call.
+// cyclic task, so a reported service is only parked there (a LoginReport, holding it
+// by a weak reference, never a count, so that the login block's registry can still
+// destroy it) and taken by the next cyclic call. An idle cycle reads the parked slot,
+// the hold's departure count and the session handle, and runs nothing else.
 #include <atomic>
 #include <memory>
 #include "Faceplates.hpp"
@@ -24,7 +25,10 @@ namespace Warden {
 
 namespace {
 
-using User::UserIf::LoginRef;
+using User::LoginService;
+using User::UserIf::LoginHold;
+using User::UserIf::LoginReport;
+using User::UserIf::LoginUse;
 
 class LoginUIAdapter final
     : public ComponentBase<KsWardenLoginUI_typ, ComponentPolicies::NoCommands, ComponentPolicies::NoParameters,
@@ -42,9 +46,7 @@ class LoginUIAdapter final
 
   void onService(KV::IAbstractService* service) override {
     if (service == nullptr || !Internal::offers<IUserLoginService>(*service)) return;
-    auto* parked = new LoginRef();
-    parked->assign(service);
-    delete parked_.exchange(parked, std::memory_order_acq_rel);
+    delete parked_.exchange(new LoginReport(service), std::memory_order_acq_rel);
   }
 
   bool onBeforeActive(bool) override {
@@ -58,24 +60,16 @@ class LoginUIAdapter final
     return true;
   }
 
-  void run() override {
-    KsWardenLoginUI_typ* b = block();
+  // The library's own login service, bound and shown, runs inline in the block's
+  // function; every other case takes the general path.
+  __attribute__((always_inline)) void run() override {
     if (!connectionCheck_()) return;
     prepare_();
-    Tavik::Pointer<IUserLoginService> login = login_.lock();
-    if (!login || !controller_) {
-      setStatus(ksWARDEN_ERR_MISSING_LOGIN);
-      loginMissing_ = true;
-      return;
-    }
-    if (loginMissing_) {
-      clearStatus();
-      controller_->resetCommands();
-      loginMissing_ = false;
-    }
-    KsWardenLoginUIConnectType* c = b->UIConnect;
+    LoginService* own = login_.own();
+    if (own == nullptr || !controller_ || loginMissing_) return runWith_(login_.use());
+    KsWardenLoginUIConnectType* c = block()->UIConnect;
     c->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle());
-    showSession_(*login, c);
+    showSession_(*own, own->actUserHandle(), c);
   }
 
   bool onBeforeShutdown() override {
@@ -103,19 +97,17 @@ class LoginUIAdapter final
 
   // The controller works on the UIConnect it was built over (a new address gets a new
   // controller); a service reported meanwhile is taken.
-  void prepare_() {
+  __attribute__((always_inline)) void prepare_() {
     if (block()->UIConnect == nullptr) return;
     if (controller_ && controller_->connection() != block()->UIConnect) rebuild_();
-    takeParked_();
+    if (parked_.load(std::memory_order_relaxed) != nullptr) takeParked_();  // else nothing reported (the usual cycle)
   }
 
   // A parked service is bound while none is; a second login service is ignored.
-  void takeParked_() {
-    std::unique_ptr<LoginRef> parked(parked_.exchange(nullptr, std::memory_order_acq_rel));
+  __attribute__((noinline)) void takeParked_() {
+    std::unique_ptr<LoginReport> parked(parked_.exchange(nullptr, std::memory_order_acq_rel));
     if (!parked || !login_.empty() || block()->UIConnect == nullptr) return;
-    Tavik::Pointer<IUserLoginService> service = parked->lock();
-    if (!service) return;
-    login_.assign(service.get());
+    if (!login_.take(*parked)) return;
     rebuild_();
   }
 
@@ -125,9 +117,26 @@ class LoginUIAdapter final
     lastHandle_ = 0;
   }
 
+  // The cycle with any bound service, or none.
+  __attribute__((noinline)) void runWith_(const LoginUse& login) {
+    if (!login || !controller_) {
+      setStatus(ksWARDEN_ERR_MISSING_LOGIN);
+      loginMissing_ = true;
+      return;
+    }
+    if (loginMissing_) {
+      clearStatus();
+      controller_->resetCommands();
+      loginMissing_ = false;
+    }
+    KsWardenLoginUIConnectType* c = block()->UIConnect;
+    c->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle());
+    showSession_(*login, login.handle(), c);
+  }
+
   // Copies the login's outputs when the session changed.
-  void showSession_(IUserLoginService& login, KsWardenLoginUIConnectType* c) {
-    const uint32_t handle = login.actUserHandle();
+  __attribute__((always_inline)) void showSession_(IUserLoginService& login, uint32_t handle,
+                                                   KsWardenLoginUIConnectType* c) {
     if (handle == 0) {
       lastHandle_ = 0;
       c->CurrentUser[0] = 0;
@@ -141,12 +150,12 @@ class LoginUIAdapter final
     lastHandle_ = handle;
   }
 
-  LoginRef login_;
+  LoginHold login_;
   std::unique_ptr<User::UserIf::UILogin> controller_;
   uint32_t lastHandle_ = 0;
   bool connectionSeen_ = false;
   bool loginMissing_ = false;
-  std::atomic<LoginRef*> parked_{nullptr};
+  std::atomic<LoginReport*> parked_{nullptr};
 };
 
 }  // namespace

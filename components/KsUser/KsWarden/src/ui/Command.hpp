@@ -3,7 +3,7 @@
 // through it, executes it (again in every cycle while it returns kCommandBusy) and then
 // takes its follow-up: cmdOk after success, cmdFail after the acknowledged error. The
 // bases hold the services a command talks to as counted references, released with it;
-// the screen's login service only through the screen's weak reference.
+// the screen's login service only through the screen's hold on it.
 #pragma once
 #include <cstdint>
 #include <utility>
@@ -14,6 +14,7 @@
 #include "kest/user/UserLoginService.hpp"
 #include "kest/user/UserManagerService.hpp"
 #include "ui/Dialog.hpp"
+#include "ui/LoginHold.hpp"
 
 namespace kest {
 namespace User {
@@ -33,11 +34,10 @@ class ICommand {
   virtual ICommand* cmdFail() = 0;
 };
 
-// The screen's login service, reached through the screen's weak reference (which
-// outlives the commands): the login block may take its service away at any time, and a
-// count kept across cycles would keep the service (and its session) alive after its
-// registry went. A command counts it for one call with `login_.lock()`.
-using LoginRef = WeakServiceRef<IUserLoginService>;
+// The screen's login service, reached through the screen's hold (which outlives the
+// commands): the login block may take its service away at any time, and the hold lets
+// it go in the next cycle. A command counts it for one call with `login_.lock()`.
+using LoginRef = LoginHold;
 
 // The session handle of the login, 0 without one.
 inline uint32_t sessionOf(const LoginRef& login) {

@@ -45,6 +45,14 @@ struct Pager {
   template <class List>
   void showRange(List& list) const;
 
+  // TRUE when a pass would change nothing and query nothing: the total as shown, no
+  // button, no refresh due, the manager's counter as read.
+  template <class List>
+  bool quiet(const List& list, uint32_t managerCounter) const {
+    return total == lastTotal && !refresh && !(list.PageUp | list.StepUp | list.PageDown | list.StepDown) &&
+           managerCounter == counter;
+  }
+
   int32_t offset = 0;
   int32_t cursor = 0;
   int32_t page;
