@@ -163,6 +163,8 @@ class LoginUIAdapter final
 }  // namespace Warden
 }  // namespace kest
 
-extern "C" void KsWardenLoginUI(KsWardenLoginUI_typ* inst) {
+// Flattened: the runner's cycle of an active block and the screen's usual cycle are one
+// function without calls (the runner's other states stay a call of their own).
+extern "C" __attribute__((flatten)) void KsWardenLoginUI(KsWardenLoginUI_typ* inst) {
   kest::runCheckedComponent<kest::Warden::LoginUIAdapter>(inst);
 }

@@ -148,6 +148,8 @@ class ManagerUIAdapter final
 }  // namespace Warden
 }  // namespace kest
 
-extern "C" void KsWardenManagerUI(KsWardenManagerUI_typ* inst) {
+// Flattened: the runner's cycle of an active block and the screen's usual cycle are one
+// function without calls (the runner's other states stay a call of their own).
+extern "C" __attribute__((flatten)) void KsWardenManagerUI(KsWardenManagerUI_typ* inst) {
   kest::runCheckedComponent<kest::Warden::ManagerUIAdapter>(inst);
 }

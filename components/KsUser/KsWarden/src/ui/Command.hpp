@@ -10,6 +10,7 @@
 #include "KsWarden.h"
 #include "KsWardenInternal.hpp"
 #include "kest/Service.hpp"
+#include "kest/user/Manager.hpp"
 #include "kest/user/UserExportService.hpp"
 #include "kest/user/UserLoginService.hpp"
 #include "kest/user/UserManagerService.hpp"
@@ -70,10 +71,12 @@ class WithoutDialog : public Base {
 // empty when it is not there.
 class CommandMgrReadBase : public ICommand {
  public:
-  CommandMgrReadBase() : manager_(Warden::findService<IUserManagerService>("kest.User")) {}
+  CommandMgrReadBase()
+      : manager_(Warden::findService<IUserManagerService>("kest.User")), own_(Manager::own(manager_.get())) {}
 
  protected:
   Tavik::Pointer<IUserManagerService> manager_;
+  Manager* own_;  // the library's own manager when manager_ is that, else null
 };
 
 class CommandMgrBase : public CommandMgrReadBase {

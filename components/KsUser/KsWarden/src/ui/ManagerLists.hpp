@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include "KsWarden.h"
+#include "kest/user/Manager.hpp"
 #include "llvm/ADT/SmallString.h"
 #include "llvm/ADT/SmallVector.h"
 #include "ui/Command.hpp"
@@ -88,7 +89,9 @@ class CommandUpdateUserList final : public WithoutDialog<CommandMgrReadBase> {
   ICommand* cmdOk() override { return detail_; }
 
   Pager& pager() { return pager_; }
-  uint32_t managerCounter() { return manager_ ? manager_->userUpdateCount() : 0u; }
+  uint32_t managerCounter() {
+    return own_ != nullptr ? own_->userUpdateCount() : manager_ ? manager_->userUpdateCount() : 0u;
+  }
 
  private:
   int32_t query_();
@@ -117,7 +120,9 @@ class CommandRoleList final : public WithoutDialog<CommandMgrReadBase> {
   ICommand* cmdOk() override { return detail_; }
 
   Pager& pager() { return pager_; }
-  uint32_t managerCounter() { return manager_ ? manager_->roleUpdateCount() : 0u; }
+  uint32_t managerCounter() {
+    return own_ != nullptr ? own_->roleUpdateCount() : manager_ ? manager_->roleUpdateCount() : 0u;
+  }
 
  private:
   KsWardenMgrUIRoleListType* list_;
