@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include "screen_fields.hpp"
+#include "kest/user/UserLoginService.hpp"
+#include "kest/user/UserManagerService.hpp"
 #include "warden_fixture.hpp"
 
 namespace wardentest {
@@ -276,6 +278,35 @@ TEST_F(ManagerScreenBlock, LockOutputsFollowTheLogin) {
       cycle(l_);
     }
   }
+}
+
+// What another party changes between two cycles (the users at the user manager, the
+// session at the login service) shows in the screen's very next call.
+TEST_F(ManagerScreenBlock, ChangesByAnotherPartyShowInTheNextCall) {
+  startLogin();
+  startScreen();
+  loginAs(u"root", u"Root1");
+  cycles(2);
+  ASSERT_EQ(ui_->User.Create.Lock, 0);
+  ASSERT_EQ(text(ui_->User.List.UserNames[0]), u"op");
+  ASSERT_EQ(text(ui_->User.Info.UserName), u"op") << "the selected user";
+  ASSERT_FALSE(ui_->User.Info.Locked);
+  Tavik::Pointer<KV::IAbstractService> found;
+  line1_->find(found, "Login", 0);
+  ASSERT_TRUE(found);
+  auto* login = static_cast<kest::IUserLoginService*>(found.get());
+  Tavik::Pointer<kest::IUserManagerService> manager = zrtest::findAs<kest::IUserManagerService>("kest.User");
+  ASSERT_TRUE(manager);
+  ASSERT_EQ(manager->lockUser(login->actUserHandle(), "op"), 0);
+  screen_(&b_);
+  EXPECT_TRUE(ui_->User.Info.Locked) << "op locked shows in the next call";
+  EXPECT_EQ(ui_->Status, ksWARDEN_UI_STATUS_IDLE);
+  EXPECT_EQ(login->logoutUser(), 0);
+  found.reset();
+  screen_(&b_);
+  EXPECT_EQ(ui_->User.Create.Lock, 1) << "the logout shows in the next call";
+  EXPECT_EQ(ui_->Role.Create.Lock, 1);
+  EXPECT_EQ(ui_->Status, ksWARDEN_UI_STATUS_IDLE);
 }
 
 TEST_F(ManagerScreenBlock, AddUserThroughTheDialog) {
