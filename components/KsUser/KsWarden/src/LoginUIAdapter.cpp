@@ -63,13 +63,19 @@ class LoginUIAdapter final
   // The library's own login service, bound and shown, runs inline in the block's
   // function; every other case takes the general path.
   __attribute__((always_inline)) void run() override {
-    if (!connectionCheck_()) return;
-    prepare_();
-    LoginService* own = login_.own();
-    if (own == nullptr || !controller_ || loginMissing_) return runWith_(login_.use());
+    // The usual cycle: UIConnect as seen, the controller over it, nothing reported, the
+    // service bound and still there.
     KsWardenLoginUIConnectType* c = block()->UIConnect;
-    c->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle());
-    showSession_(*own, own->actUserHandle(), c);
+    User::UserIf::UILogin* ui = controller_.get();
+    if (c != nullptr && connectionSeen_ && !loginMissing_ && ui != nullptr && ui->connection() == c &&
+        parked_.load(std::memory_order_relaxed) == nullptr) {
+      if (LoginService* own = login_.own()) {
+        c->Status = static_cast<KsWardenUIStatusEnum>(ui->handle());
+        showSession_(*own, own->actUserHandle(), c);
+        return;
+      }
+    }
+    runFully_();
   }
 
   bool onBeforeShutdown() override {
@@ -97,7 +103,7 @@ class LoginUIAdapter final
 
   // The controller works on the UIConnect it was built over (a new address gets a new
   // controller); a service reported meanwhile is taken.
-  __attribute__((always_inline)) void prepare_() {
+  void prepare_() {
     if (block()->UIConnect == nullptr) return;
     if (controller_ && controller_->connection() != block()->UIConnect) rebuild_();
     if (parked_.load(std::memory_order_relaxed) != nullptr) takeParked_();  // else nothing reported (the usual cycle)
@@ -117,6 +123,12 @@ class LoginUIAdapter final
     lastHandle_ = 0;
   }
 
+  // Every other cycle.
+  __attribute__((noinline)) void runFully_() {
+    if (!connectionCheck_()) return;
+    prepare_();
+    runWith_(login_.use());
+  }
   // The cycle with any bound service, or none.
   __attribute__((noinline)) void runWith_(const LoginUse& login) {
     if (!login || !controller_) {

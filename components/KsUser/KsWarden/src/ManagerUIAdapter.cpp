@@ -63,12 +63,18 @@ class ManagerUIAdapter final
   // The library's own login service, bound, with the controller over this UIConnect,
   // runs inline in the block's function; every other case takes the general path.
   __attribute__((always_inline)) void run() override {
-    KsWardenManagerUI_typ* b = block();
-    if (!seen_ || b->UIConnect == nullptr) return runConnection_();
-    takeParked_();
-    User::LoginService* own = login_.own();
-    if (own == nullptr || loginMissing_ || !controller_ || connection_ != b->UIConnect) return runWith_(login_.use());
-    b->UIConnect->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle(*own, own));
+    // The usual cycle: UIConnect as seen, the controller over it, nothing reported, the
+    // service bound and still there.
+    KsWardenMgrUIConnectType* c = block()->UIConnect;
+    User::UserIf::UIManager* ui = controller_.get();
+    if (c != nullptr && seen_ && !loginMissing_ && ui != nullptr && connection_ == c &&
+        parked_.load(std::memory_order_relaxed) == nullptr) {
+      if (User::LoginService* own = login_.own()) {
+        c->Status = static_cast<KsWardenUIStatusEnum>(ui->handle(*own, own));
+        return;
+      }
+    }
+    runConnection_();
   }
 
   bool onBeforeShutdown() override {
@@ -77,7 +83,7 @@ class ManagerUIAdapter final
   }
 
  private:
-  // UIConnect came or went.
+  // Every other cycle (UIConnect came or went, a service reported, ...).
   __attribute__((noinline)) void runConnection_() {
     KsWardenManagerUI_typ* b = block();
     if (!seen_) {

@@ -5,7 +5,9 @@
 // the user dialogs and the screen's RoleInfo); and the commands that fill the details
 // of the selected user and role.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include "KsWarden.h"
 #include "kest/user/Manager.hpp"
@@ -50,8 +52,18 @@ struct Pager {
   // button, no refresh due, the manager's counter as read.
   template <class List>
   bool quiet(const List& list, uint32_t managerCounter) const {
-    return total == lastTotal && !refresh && !(list.PageUp | list.StepUp | list.PageDown | list.StepDown) &&
-           managerCounter == counter;
+    return total == lastTotal && !refresh && !anyButton(list) && managerCounter == counter;
+  }
+  // Whether one of the four buttons is set (they lie side by side: one load).
+  template <class List>
+  static bool anyButton(const List& list) {
+    static_assert(offsetof(List, StepUp) == offsetof(List, PageUp) + 1 &&
+                      offsetof(List, PageDown) == offsetof(List, PageUp) + 2 &&
+                      offsetof(List, StepDown) == offsetof(List, PageUp) + 3 && sizeof list.PageUp == 1,
+                  "the buttons are four bytes side by side");
+    uint32_t buttons;
+    std::memcpy(&buttons, &list.PageUp, sizeof buttons);
+    return buttons != 0;
   }
 
   int32_t offset = 0;

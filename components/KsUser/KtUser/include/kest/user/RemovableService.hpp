@@ -53,8 +53,9 @@ class RemovableService : public ServiceBase<I> {
     ServiceBase<I>::onUnregistration(registry);
   }
 
-  // Advanced by every unregistration and by the removal.
-  uint32_t departures() const { return departures_.load(std::memory_order_acquire); }
+  // Advanced by every unregistration and by the removal. A holder's count keeps the
+  // service, so the load orders nothing (the release that lets it go does).
+  uint32_t departures() const { return departures_.load(std::memory_order_relaxed); }
   bool removed() const { return this->count_.load(std::memory_order_acquire) < kRemoved / 2; }
 
  private:
