@@ -280,6 +280,33 @@ TEST_F(ManagerScreenBlock, LockOutputsFollowTheLogin) {
   }
 }
 
+// A login service reported to the screen and unregistered before the screen's next call
+// is not bound: the screen keeps waiting for a login block, and binds the service once
+// it is registered (and reported) again.
+TEST_F(ManagerScreenBlock, AServiceThatWentBeforeTheBindIsNotBound) {
+  startLogin();
+  b_.Enable = 1;
+  screen_(&b_);
+  pump();  // the screen's component is made; its listener reports the login service
+  Tavik::Pointer<KV::IAbstractService> found;
+  line1_->find(found, "Login", 0);
+  ASSERT_TRUE(found);
+  Tavik::Pointer<kest::IService> service(static_cast<kest::IService*>(found.get()));
+  found.reset();
+  ASSERT_EQ(line1_->unregisterService(service), 0);
+  for (int i = 0; i < 3; ++i) {
+    screen_(&b_);
+    pump();
+  }
+  EXPECT_FALSE(b_.Active);
+  EXPECT_EQ(b_.StatusID, ksWARDEN_INF_WAIT_LOGIN_FB);
+  ASSERT_GE(line1_->registerService(service, nullptr), 0);
+  service.reset();
+  for (int i = 0; i < 3 && !b_.Active; ++i) cycle();
+  EXPECT_TRUE(b_.Active);
+  EXPECT_EQ(b_.StatusID, 0);
+}
+
 // What another party changes between two cycles (the users at the user manager, the
 // session at the login service) shows in the screen's very next call.
 TEST_F(ManagerScreenBlock, ChangesByAnotherPartyShowInTheNextCall) {
