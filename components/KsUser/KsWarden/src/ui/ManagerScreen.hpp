@@ -33,12 +33,12 @@ class UIManager {
   // `own` is the library's own service when the login service is that (its words are
   // read inline), else null.
   int32_t handle(IUserLoginService& login, LoginService* own) {
+    const bool quiet = machine_.resting() && noRequest_() &&
+                       roleList_.pager().quiet(connection_->Role.List, roleList_.managerCounter()) &&
+                       userList_.pager().quiet(connection_->User.List, userList_.managerCounter());
     const int32_t level = own != nullptr ? own->actUserLevel() : login.actUserLevel();
     const bool admin = own != nullptr ? own->actAdmin() : login.actAdmin();
-    if (machine_.resting() && noRequest_() && level == level_ && admin == admin_ &&
-        roleList_.pager().quiet(connection_->Role.List, roleList_.managerCounter()) &&
-        userList_.pager().quiet(connection_->User.List, userList_.managerCounter()))
-      return ksWARDEN_UI_STATUS_IDLE;
+    if (quiet && level == level_ && admin == admin_) return ksWARDEN_UI_STATUS_IDLE;
     return handleFully_(level, admin);
   }
 
