@@ -66,11 +66,9 @@ class LoginUIAdapter final
     // The usual cycle: UIConnect as seen, the controller over it, nothing reported, the
     // service bound and still there.
     KsWardenLoginUIConnectType* c = block()->UIConnect;
-    User::UserIf::UILogin* ui = controller_.get();
-    if (c != nullptr && connectionSeen_ && !loginMissing_ && ui != nullptr && ui->connection() == c &&
-        parked_.load(std::memory_order_relaxed) == nullptr) {
+    if (c != nullptr && c == ready_ && parked_.load(std::memory_order_relaxed) == nullptr) {
       if (LoginService* own = login_.own()) {
-        c->Status = static_cast<KsWardenUIStatusEnum>(ui->handle());
+        c->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle());
         showSession_(*own, own->actUserHandle(), c);
         return;
       }
@@ -79,6 +77,7 @@ class LoginUIAdapter final
   }
 
   bool onBeforeShutdown() override {
+    ready_ = nullptr;
     controller_.reset();
     return true;
   }
@@ -118,6 +117,7 @@ class LoginUIAdapter final
   }
 
   void rebuild_() {
+    ready_ = nullptr;
     controller_.reset();
     controller_.reset(new User::UserIf::UILogin(block()->UIConnect, login_));
     lastHandle_ = 0;
@@ -125,9 +125,15 @@ class LoginUIAdapter final
 
   // Every other cycle.
   __attribute__((noinline)) void runFully_() {
-    if (!connectionCheck_()) return;
-    prepare_();
-    runWith_(login_.use());
+    ready_ = nullptr;
+    if (connectionCheck_()) {
+      prepare_();
+      runWith_(login_.use());
+    }
+    // The usual cycle may run inline again: UIConnect seen, the service there, the
+    // controller over this UIConnect.
+    KsWardenLoginUIConnectType* c = block()->UIConnect;
+    if (c != nullptr && connectionSeen_ && !loginMissing_ && controller_ && controller_->connection() == c) ready_ = c;
   }
   // The cycle with any bound service, or none.
   __attribute__((noinline)) void runWith_(const LoginUse& login) {
@@ -164,6 +170,9 @@ class LoginUIAdapter final
 
   LoginHold login_;
   std::unique_ptr<User::UserIf::UILogin> controller_;
+  // The UIConnect the usual cycle runs inline over (set by the general path once the
+  // screen is bound and shown over it; null whenever that may have changed).
+  KsWardenLoginUIConnectType* ready_ = nullptr;
   uint32_t lastHandle_ = 0;
   bool connectionSeen_ = false;
   bool loginMissing_ = false;

@@ -66,11 +66,9 @@ class ManagerUIAdapter final
     // The usual cycle: UIConnect as seen, the controller over it, nothing reported, the
     // service bound and still there.
     KsWardenMgrUIConnectType* c = block()->UIConnect;
-    User::UserIf::UIManager* ui = controller_.get();
-    if (c != nullptr && seen_ && !loginMissing_ && ui != nullptr && connection_ == c &&
-        parked_.load(std::memory_order_relaxed) == nullptr) {
+    if (c != nullptr && c == ready_ && parked_.load(std::memory_order_relaxed) == nullptr) {
       if (User::LoginService* own = login_.own()) {
-        c->Status = static_cast<KsWardenUIStatusEnum>(ui->handle(*own, own));
+        c->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle(*own, own));
         return;
       }
     }
@@ -78,6 +76,7 @@ class ManagerUIAdapter final
   }
 
   bool onBeforeShutdown() override {
+    ready_ = nullptr;
     controller_.reset();
     return true;
   }
@@ -85,6 +84,14 @@ class ManagerUIAdapter final
  private:
   // Every other cycle (UIConnect came or went, a service reported, ...).
   __attribute__((noinline)) void runConnection_() {
+    ready_ = nullptr;
+    runConnectionOnce_();
+    // The usual cycle may run inline again: UIConnect seen, the service there, the
+    // controller over this UIConnect.
+    KsWardenMgrUIConnectType* c = block()->UIConnect;
+    if (c != nullptr && seen_ && !loginMissing_ && controller_ && connection_ == c) ready_ = c;
+  }
+  void runConnectionOnce_() {
     KsWardenManagerUI_typ* b = block();
     if (!seen_) {
       if (b->UIConnect == nullptr) return;
@@ -136,6 +143,7 @@ class ManagerUIAdapter final
     if (login_.take(*parked) && block()->UIConnect != nullptr) rebuild_();
   }
   void rebuild_() {
+    ready_ = nullptr;
     controller_.reset();
     connection_ = block()->UIConnect;
     controller_.reset(new User::UserIf::UIManager(connection_, &block()->UISetup, login_));
@@ -144,6 +152,9 @@ class ManagerUIAdapter final
   User::UserIf::LoginHold login_;
   std::unique_ptr<User::UserIf::UIManager> controller_;
   KsWardenMgrUIConnectType* connection_ = nullptr;
+  // The UIConnect the usual cycle runs inline over (set by the general path once the
+  // screen is bound over it; null whenever that may have changed).
+  KsWardenMgrUIConnectType* ready_ = nullptr;
   std::atomic<LoginReport*> parked_{nullptr};
   bool seen_ = false;
   bool loginMissing_ = false;
