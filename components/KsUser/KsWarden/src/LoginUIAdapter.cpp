@@ -68,7 +68,7 @@ class LoginUIAdapter final
     KsWardenLoginUIConnectType* c = block()->UIConnect;
     if (c != nullptr && c == ready_ && parked_.load(std::memory_order_relaxed) == nullptr) {
       if (LoginService* own = login_.own()) {
-        c->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle());
+        c->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle(*c));
         showSession_(*own, own->actUserHandle(), c);
         return;
       }

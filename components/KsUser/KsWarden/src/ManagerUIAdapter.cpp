@@ -68,7 +68,7 @@ class ManagerUIAdapter final
     KsWardenMgrUIConnectType* c = block()->UIConnect;
     if (c != nullptr && c == ready_ && parked_.load(std::memory_order_relaxed) == nullptr) {
       if (User::LoginService* own = login_.own()) {
-        c->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle(*own, own));
+        c->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle(*own, own, *c));
         return;
       }
     }
@@ -121,7 +121,7 @@ class ManagerUIAdapter final
     // The controller works on the UIConnect it was built over; a new address gets a
     // new controller.
     if (!controller_ || connection_ != b->UIConnect) rebuild_();
-    b->UIConnect->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle(*login, login.own()));
+    b->UIConnect->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle(*login, login.own(), *connection_));
   }
   void clearRequests_() {
     KsWardenMgrUIConnectType* c = block()->UIConnect;

@@ -100,9 +100,10 @@ class UILogin {
 
   // One cycle: takes at most one request and runs the machine; the state it is in.
   // A resting machine without a request has nothing to do.
-  int32_t handle() {
-    const KsWardenLoginUIConnectType* c = connection_;
-    if (machine_.resting() && !c->Login.Login && !c->Login.Logout && !c->ChangePassword.ShowDialog)
+  int32_t handle() { return handle(*connection_); }
+  // The same, with the UIConnect the controller was built over as the caller has it.
+  int32_t handle(const KsWardenLoginUIConnectType& c) {
+    if (machine_.resting() && !c.Login.Login && !c.Login.Logout && !c.ChangePassword.ShowDialog)
       return ksWARDEN_UI_STATUS_IDLE;
     return handleRequest_();
   }

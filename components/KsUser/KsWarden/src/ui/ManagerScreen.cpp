@@ -51,7 +51,7 @@ UIManager::UIManager(KsWardenMgrUIConnectType* connection, KsWardenMgrUISetupTyp
 }
 
 ICommand* UIManager::takeRequest_() {
-  if (noRequest_()) return nullptr;
+  if (noRequest_(*connection_)) return nullptr;
   KsWardenMgrUIConnectType& c = *connection_;
   struct Request {
     BOOL* flag;

@@ -31,11 +31,12 @@ class UIManager {
   // state the machine is in. The usual cycle (a resting machine, no request, the
   // session's level and admin flag and both lists as shown) has nothing to do.
   // `own` is the library's own service when the login service is that (its words are
-  // read inline), else null.
-  int32_t handle(IUserLoginService& login, LoginService* own) {
-    const bool quiet = machine_.resting() && noRequest_() &&
-                       roleList_.pager().quiet(connection_->Role.List, roleList_.managerCounter()) &&
-                       userList_.pager().quiet(connection_->User.List, userList_.managerCounter());
+  // read inline), else null; `c` is the UIConnect the controller was built over, as the
+  // caller has it at hand.
+  int32_t handle(IUserLoginService& login, LoginService* own, const KsWardenMgrUIConnectType& c) {
+    const bool quiet = machine_.resting() && noRequest_(c) &&
+                       roleList_.pager().quiet(c.Role.List, roleList_.managerCounter()) &&
+                       userList_.pager().quiet(c.User.List, userList_.managerCounter());
     const int32_t level = own != nullptr ? own->actUserLevel() : login.actUserLevel();
     const bool admin = own != nullptr ? own->actAdmin() : login.actAdmin();
     if (quiet && level == level_ && admin == admin_) return ksWARDEN_UI_STATUS_IDLE;
@@ -50,8 +51,7 @@ class UIManager {
   int32_t handleFully_(int32_t level, bool admin);
   ICommand* takeRequest_();
   // TRUE while no request flag is set and neither selection changed.
-  bool noRequest_() const {
-    const KsWardenMgrUIConnectType& c = *connection_;
+  bool noRequest_(const KsWardenMgrUIConnectType& c) const {
     return !(c.User.Create.ShowDialog | c.User.Edit.ShowDialog | c.User.Remove | c.User.Lock |
              c.Role.Create.ShowDialog | c.Role.Remove | c.Role.Edit.ShowDialog | c.Export.ShowDialog |
              c.Import.ShowDialog) &&
