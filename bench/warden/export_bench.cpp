@@ -9,8 +9,11 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include "floor_ratio.hpp"
+#include "plain_database.hpp"
 #include "kest/ComLookup.hpp"
 #include "kest/user/Manager.hpp"
 #include "kest/user/RemData.hpp"
@@ -107,6 +110,125 @@ void measure(benchmark::State& state, int users, kest::IFunction& job, Floor flo
   zrbench::reportFloor(state, run, floor, 0.2, 5);
 }
 
+// The export written plainly: the two configuration sections read once into maps, the
+// store's roles and users walked with their properties (and a user's roles), each group
+// written through the XML service's writer with its check value fed alongside, the
+// document saved to `file`.
+int32_t plainExport(kest::IDataService& xml, const char* file) {
+  using wardenbench::Check;
+  Tavik::Pointer<kest::IData> doc;
+  if (xml.create(doc, nullptr) < 0 || !doc || doc->init() < 0) return -1;
+  wardenbench::Section roles, users;
+  roles.read("WardenMgmt", "Groups");
+  users.read("WardenMgmt", "Users");
+  kest::IDataNodeWriter& w = doc->writer();
+  auto attr = [&](Check& c, const char* name, const char* value) {
+    w.addAttribute(name, value);
+    c.feed(name, value);
+  };
+  auto open = [&](Check& c, const char* name) {
+    w.beginElement(name);
+    c.feed(name);
+  };
+  auto close = [&](Check& c) {
+    w.addAttributeUint("Check", c.hash.result());
+    w.endElement();
+  };
+  char value[ZR_USER_PROPERTY_MAX];
+  auto storeProperties = [&](Check& c, USINT list, USINT kind, const char* name) {
+    open(c, "URS");
+    wardenbench::forEachInStore(list, name, [&](const char* property) {
+      if (!rbacGetProperty(kind, name, property, value, sizeof value)) value[0] = '\0';
+      open(c, "Property");
+      attr(c, "ID", property);
+      attr(c, "Value", value);
+      w.endElement();
+    });
+    w.endElement();
+  };
+  {
+    Check c;
+    w.beginElement("Format");
+    attr(c, "Type", "KsWarden");
+    attr(c, "Version", "1.00");
+    close(c);
+  }
+  w.beginElement("Roles");
+  wardenbench::forEachInStore(ZR_USER_LIST_ROLES, nullptr, [&](const char* role) {
+    Check c;
+    w.beginElement("Role");
+    attr(c, "ID", role);
+    storeProperties(c, ZR_USER_LIST_ROLE_PROPERTIES, ZR_USER_PROPERTY_ROLE, role);
+    auto e = roles.entries.find(role);
+    if (e != roles.entries.end()) {
+      open(c, "kest");
+      const std::string* level = e->second.find("level");
+      const std::string* admin = e->second.find("admin");
+      char text[16];
+      std::snprintf(text, sizeof text, "%d", level != nullptr ? std::atoi(level->c_str()) : -1);
+      w.addAttributeInt("Level", level != nullptr ? std::atoi(level->c_str()) : -1);
+      c.feed("Level", text);
+      const bool isAdmin = admin != nullptr && (*admin == "1" || *admin == "true" || *admin == "TRUE");
+      w.addAttributeBool("Admin", isAdmin);
+      c.feed("Admin", isAdmin ? "true" : "false");
+      for (const auto& p : e->second.properties) {
+        if (p.first.compare(0, 7, "rights/") != 0 || p.first.find('/', 7) != std::string::npos) continue;
+        open(c, "Right");
+        attr(c, "ID", p.first.c_str() + 7);
+        attr(c, "Value", p.second.c_str());
+        w.endElement();
+      }
+      w.endElement();
+    }
+    close(c);
+  });
+  w.endElement();
+  w.beginElement("Users");
+  wardenbench::forEachInStore(ZR_USER_LIST_USERS, nullptr, [&](const char* user) {
+    Check c;
+    w.beginElement("User");
+    attr(c, "ID", user);
+    storeProperties(c, ZR_USER_LIST_USER_PROPERTIES, ZR_USER_PROPERTY_USER, user);
+    open(c, "Roles");
+    wardenbench::forEachInStore(ZR_USER_LIST_USER_ROLES, user, [&](const char* role) {
+      open(c, "Role");
+      attr(c, "ID", role);
+      w.endElement();
+    });
+    w.endElement();
+    auto e = users.entries.find(user);
+    if (e != users.entries.end()) {
+      auto text = [&](const char* path) {
+        const std::string* v = e->second.find(path);
+        return v != nullptr ? v->c_str() : "";
+      };
+      open(c, "kest");
+      attr(c, "Name", text("name"));
+      attr(c, "Unit", text("unit"));
+      attr(c, "Language", text("lang"));
+      for (int i = 1; i <= 10; ++i) {
+        char key[32], val[32];
+        std::snprintf(key, sizeof key, "addData/[%d]/key", i);
+        std::snprintf(val, sizeof val, "addData/[%d]/value", i);
+        if (*text(key) == '\0') break;
+        open(c, "AdditionalData");
+        attr(c, "Key", text(key));
+        attr(c, "Value", text(val));
+        w.endElement();
+      }
+      w.endElement();
+    }
+    close(c);
+  });
+  w.endElement();
+  return doc->save(file, "HD");
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void ExportDatabase(benchmark::State& state) {
   Database db(static_cast<int>(state.range(0)));
   if (!db.ok()) {
@@ -119,13 +241,11 @@ void ExportDatabase(benchmark::State& state) {
     state.SkipWithError("export failed");
     return;
   }
-  Tavik::Pointer<kest::IData> doc;  // the same document, saved alone
-  db.xml_->create(doc, nullptr);
-  if (!doc || doc->load("users.usr", "HD") < 0) {
-    state.SkipWithError("no document");
+  if (plainExport(*db.xml_, "floor.usr") < 0 || fileText(db.dir_ + "/floor.usr") != fileText(db.dir_ + "/users.usr")) {
+    state.SkipWithError("the floor writes another document");
     return;
   }
-  measure(state, db.users_, job, [&] { benchmark::DoNotOptimize(doc->save("floor.usr", "HD")); });
+  measure(state, db.users_, job, [&] { benchmark::DoNotOptimize(plainExport(*db.xml_, "floor.usr")); });
 }
 BENCHMARK(ExportDatabase)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
