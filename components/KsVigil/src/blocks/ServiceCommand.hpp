@@ -42,6 +42,10 @@ class ServiceCommand : public VigilComponent<Block, B> {
   }
 
  protected:
+  // True while the service is bound and was bound in the previous cycle: connected_()
+  // would change nothing and answer true.
+  bool stillConnected_() const { return connected_now_ && !service_.empty(); }
+
   // The service lost shows 0x4092E008 once; bound again, the status is cleared.
   bool connected_() {
     if (connected_now_ && service_.empty()) {
