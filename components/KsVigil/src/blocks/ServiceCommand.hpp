@@ -7,7 +7,8 @@
 //
 // The job is an AsyncProcess and an IFunction with a weak reference `service`; the
 // block's `run` calls `connected_()` first and acts on its commands only while that
-// answers true.
+// answers true. A cycle in which `stillConnected_()` holds, no job is running and no
+// input changed may skip both, since they would change nothing.
 #pragma once
 #include <cstdint>
 #include "Binding.hpp"
