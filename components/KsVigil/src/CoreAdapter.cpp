@@ -211,16 +211,6 @@ void CoreAdapter::onData(const char*, const char* section, IConfigReader& reader
   }
 }
 
-void CoreAdapter::run() {
-  KsVigilCore_typ* b = block();
-  if (core_ == nullptr) return;
-  monitoring_.run();
-  uint32_t active = 0, pending = 0;
-  core_->getState(active, pending);
-  b->ActiveAlarms = active;
-  b->PendingAlarms = pending;
-}
-
 void CoreAdapter::onService(KV::IAbstractService* service) {
   if (service == nullptr) return;
   if (kest::Internal::offers<IAlarmFactory>(*service)) {

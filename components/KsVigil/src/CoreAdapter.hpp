@@ -49,7 +49,16 @@ class CoreAdapter final : public ksvigil::VigilComponent<KsVigilCore_typ, ksvigi
   CoreAdapter();
   ~CoreAdapter() override;
 
-  void run() override;
+  // Every cycle: the monitors, then the counts (kept by the core between changes).
+  void run() override {
+    KsVigilCore_typ* b = block();
+    if (core_ == nullptr) return;
+    monitoring_.run();
+    uint32_t active = 0, pending = 0;
+    core_->getState(active, pending);
+    b->ActiveAlarms = active;
+    b->PendingAlarms = pending;
+  }
   void onService(KV::IAbstractService* service) override;
   Status onCreated() override;
   bool onBeforeShutdown() override;

@@ -24,6 +24,7 @@
 #include "service/HandlerService.hpp"
 #include "session/LocalSessionTracker.hpp"
 #include "session/SessionContainer.hpp"
+#include "session/SessionShared.hpp"
 
 namespace kest {
 namespace KsAlarm {
@@ -63,8 +64,23 @@ class CoreAlarmService final : public ServiceBase<IExtendedVigilService>,
   // The counts of sessions the core owns: all of them, and the active ones; drops the
   // entries of finished sessions on the way. The counts are kept from one walk of the
   // table to the next call, which walks again only when an entry came or went or a
-  // session changed its state or finished since (every block cycle asks).
-  void getState(uint32_t& active, uint32_t& pending);
+  // session changed its state or finished since (every block cycle asks); a call that
+  // finds nothing changed takes no lock and makes no call. One caller at a time: the
+  // core block's cycle.
+  void getState(uint32_t& active, uint32_t& pending) {
+    // Read before the walk: a change after this read is seen at the next call.
+    KsAlarm::Internal::SessionShared* shared = KsAlarm::Internal::sessionSharedIfMade();
+    const uint64_t changes = shared != nullptr ? shared->stateChanges.load(std::memory_order_acquire) : 0;
+    // Nothing changed since the last walk: the kept counts, without the table's lock (a
+    // change made meanwhile is seen at the next call).
+    if (kept_.valid && kept_.shared == shared && kept_.stateChanges == changes &&
+        kept_.tableChanges == sessions_.changes()) {
+      active = kept_.active;
+      pending = kept_.pending;
+      return;
+    }
+    countSessions_(shared, changes, active, pending);
+  }
   // For mapping actions: a new activated session that no handler maps again; with
   // `track` it is recorded as raised here.
   Ref<AlarmSession> createSession(llvm::StringRef name, bool track);
@@ -94,6 +110,10 @@ class CoreAlarmService final : public ServiceBase<IExtendedVigilService>,
   // The definition of the name (counted) and whether it is configured; RELOAD_BUSY
   // (logged) while a load runs.
   Status lookup_(llvm::StringRef name, Ref<PropertySet>& properties, bool& configured);
+  // getState's walk under the table's lock, with the shared data and its change count
+  // read before it.
+  void countSessions_(const KsAlarm::Internal::SessionShared* shared, uint64_t changes, uint32_t& active,
+                      uint32_t& pending);
   // The look-up (an unconfigured alarm logged) and a new session entered as raised here.
   Status newSession_(const char* name, Ref<AlarmSession>& session, bool& configured);
   Ref<KeyValueContainer> attachments_(AlarmSession& session, bool configured, bool forced) const;
@@ -108,7 +128,7 @@ class CoreAlarmService final : public ServiceBase<IExtendedVigilService>,
     uint64_t tableChanges = 0;
     uint32_t active = 0;
     uint32_t pending = 0;
-  } kept_;  // under the table's lock
+  } kept_;  // getState's own, written under the table's lock
   LocalSessionTracker tracker_;
   WeakServiceRef<IAlarmHandlerService> parentHandler_;
   HandlerNotification handlerNotification_;

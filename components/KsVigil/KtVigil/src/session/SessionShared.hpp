@@ -57,8 +57,10 @@ void logFinished(SessionShared& shared, uint32_t id);
 // The shared data, made on first use; null when it cannot be made (kernel objects or
 // memory refused), in which case no session can be created.
 SessionShared* sessionShared();
+// The word of the shared data (null until it is made; the singleton's own file writes it).
+extern std::atomic<SessionShared*> sessionSharedWord;
 // The shared data when it exists, without making it.
-SessionShared* sessionSharedIfMade();
+inline SessionShared* sessionSharedIfMade() { return sessionSharedWord.load(std::memory_order_acquire); }
 
 // Holds the session lock for the scope (does nothing without shared data).
 class SessionLock {
