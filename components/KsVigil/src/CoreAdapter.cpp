@@ -211,6 +211,13 @@ void CoreAdapter::onData(const char*, const char* section, IConfigReader& reader
   }
 }
 
+void CoreAdapter::showCounted_(KsVigilCore_typ* b) {
+  uint32_t active = 0, pending = 0;
+  core_->getState(active, pending);
+  b->ActiveAlarms = active;
+  b->PendingAlarms = pending;
+}
+
 void CoreAdapter::onService(KV::IAbstractService* service) {
   if (service == nullptr) return;
   if (kest::Internal::offers<IAlarmFactory>(*service)) {

@@ -54,8 +54,11 @@ class CoreAdapter final : public ksvigil::VigilComponent<KsVigilCore_typ, ksvigi
     KsVigilCore_typ* b = block();
     if (core_ == nullptr) return;
     monitoring_.run();
-    uint32_t active = 0, pending = 0;
-    core_->getState(active, pending);
+    uint32_t active, pending;
+    if (!core_->keptState(active, pending)) {
+      showCounted_(b);
+      return;
+    }
     b->ActiveAlarms = active;
     b->PendingAlarms = pending;
   }
@@ -90,6 +93,8 @@ class CoreAdapter final : public ksvigil::VigilComponent<KsVigilCore_typ, ksvigi
     uint32_t count = 0;
   };
 
+  // The counts walked afresh and shown (a cycle after a change).
+  __attribute__((noinline)) void showCounted_(KsVigilCore_typ* b);
   bool anotherCoreExists_();
   Status register_(Registered& done, IService* service, bool alternative);
   void undo_(Registered& done);

@@ -74,9 +74,9 @@ class SessionContainer {
   uint32_t size() const { return size_; }
   // Counts the entries appended and removed. Moved under the lock; a word that a
   // reader may take without it, to see whether the entries changed since it last
-  // looked.
-  uint64_t changes() const {
-    const uint64_t n = changes_.load(std::memory_order_acquire);
+  // looked (it wraps only after 2^32 changes).
+  uint32_t changes() const {
+    const uint32_t n = changes_.load(std::memory_order_acquire);
     zr_race_after(&changes_);
     return n;
   }
@@ -133,7 +133,7 @@ class SessionContainer {
 
   KV::Core::Mutex lock_;
   uint32_t size_ = 0;
-  std::atomic<uint64_t> changes_{0};
+  std::atomic<uint32_t> changes_{0};
   uint32_t capacity_ = INLINE_ENTRIES;
   SessionEntry* heap_ = nullptr;
   bool indexed_ = false;

@@ -45,8 +45,11 @@ struct SessionShared {
   std::atomic<uint32_t> idGenerator{0};
   FinishLog finished;
   // Counts every change of a session's state and every finish logged, so that a count
-  // over a table of sessions holds until the next one (CoreAlarmService::getState).
-  std::atomic<uint64_t> stateChanges{0};
+  // over a table of sessions holds until the next one (CoreAlarmService::getState). One
+  // word, read without a lock in every core cycle and compared for equality with the
+  // previous cycle's reading: it wraps only after 2^32 changes, far more than come
+  // between two cycles.
+  std::atomic<uint32_t> stateChanges{0};
 };
 
 // Enters the id of a session that may have become finished (a reader checks again).
