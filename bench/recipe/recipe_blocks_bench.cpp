@@ -1,11 +1,13 @@
 // One call of an active recipe block that has nothing to do: KsRecipeCsv (device,
-// category and header handed to its core, the core's cyclic step, Info copied),
+// category and header compared with what its core holds, the core's cyclic step, the
+// Info outputs written),
 // KsRecipeRegParSync (its notification step under the adapter's kernel section) and the
 // recipe screen KsRecipeUI (its commands, dialogs, layers, viewer step and page). Time
 // per call, the platform heap calls ("heap_allocs_per_op") and the host allocations of
 // the whole process ("host_allocs_per_op") per call; the floor ("x_floor") is the
 // framework's block runner over an empty adapter of the same block type and command
-// policy, measured in the same run.
+// policy, called through a block function of its own as the block's is, measured in the
+// same run.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <algorithm>
@@ -90,6 +92,14 @@ struct Library {
   int32_t temp = 0;
 };
 
+// The floor block's function: the runner over the empty adapter, called through its
+// address as a task calls a block (and as the measured block's exported function is),
+// never inlined into the benchmark's loop.
+template <class Block, class Floor>
+[[gnu::noipa]] void floorBlockFunction(Block* block) {
+  runComponent<Floor>(block);
+}
+
 // The block's call against the runner over an empty adapter of its type.
 template <class Block, class Floor, class Call>
 void measure(benchmark::State& state, Block& block, Call call) {
@@ -100,7 +110,7 @@ void measure(benchmark::State& state, Block& block, Call call) {
   floor.KsLink = &floorLink;
   floor.Internal[0] = floor.Internal[1] = 0;
   floor.Active = 0;
-  auto runFloor = [](Block* b) { runComponent<Floor>(b); };
+  auto runFloor = &floorBlockFunction<Block, Floor>;
   bringUp(block, call);
   bringUp(floor, runFloor);
   if (!block.Active || !floor.Active) state.SkipWithError("a block did not become active");

@@ -2,6 +2,9 @@
 // runner whose component has nothing to do, called once per cycle. It is the floor of a
 // product block's idle cycle: the link check, the runner's command and status handling
 // and one call of the component, which every block of the framework does in each cycle.
+// It is called as a task calls any block, through a function of its own that the caller
+// cannot look into (a library's exported block function), so neither side of a ratio has
+// the runner inlined into the benchmark's loop.
 // Built in a registry "IdleBlockLine" of its own; shut down when it goes, before the
 // caller resets the platform.
 #pragma once
@@ -30,6 +33,12 @@ class IdleAdapter final
   bool onBeforeShutdown() override { return true; }
   kest::FaceplateHandler webHandler() override { return nullptr; }
 };
+
+// The idle block's function: one cycle of the runner over the idle adapter.
+template <class Block, class Adapter>
+[[gnu::noipa]] void idleBlockFunction(Block* block) {
+  kest::runComponent<Adapter>(block);
+}
 
 class FrameworkIdleBlock {
  public:
@@ -63,7 +72,7 @@ class FrameworkIdleBlock {
   bool active() const { return block_.Active != 0; }
   // One cycle of the idle block.
   void call() {
-    kest::runComponent<Adapter>(&block_);
+    idleBlockFunction<cmptest::CommandBlock, Adapter>(&block_);
     benchmark::DoNotOptimize(block_.StatusID);
   }
 

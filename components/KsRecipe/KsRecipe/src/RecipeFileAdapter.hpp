@@ -12,9 +12,17 @@
 // failure that comes while an earlier outcome is latched (a save refused at once, a
 // load with a bad LoadType) takes the latched outcome's place, so it never hides
 // behind the earlier CommandDone.
+//
+// An idle cycle compares the inputs with the copies held (the device and category
+// letter by letter, the header by the words of its raw copy, so an input edited in
+// place is seen in the next cycle), reads no completion record
+// that was not handed out and skips the command steps while no command input is TRUE
+// and none is latched; what it writes into the block is what every cycle writes.
 #pragma once
 #include <strings.h>
 #include <string>
+#include <type_traits>
+#include "HeldHeader.hpp"
 #include "KsRecipe.h"
 #include "RecipeInfo.hpp"
 #include "kest/Component.hpp"
@@ -42,6 +50,7 @@ class RecipeFileAdapter final
     : public kest::ComponentBase<Block, kest::ComponentPolicies::SingleCommand, kest::ComponentPolicies::NoParameters,
                                  kest::ComponentPolicies::DiagnosticsLite, kest::ResetPolicies::AutoReset> {
   using Result = kest::KsRecipe::Internal::AsyncResultImpl;
+  using Header = typename std::remove_pointer<decltype(Block::Header)>::type;
 
  public:
   RecipeFileAdapter() = default;
@@ -84,20 +93,19 @@ class RecipeFileAdapter final
     return true;
   }
 
-  void run() override {
+  // Inline in the block's exported function (the runner's call of a final adapter).
+  __attribute__((always_inline)) inline void run() override {
     Block* b = this->block();
     detectChangedFileDevice_(b);
     info_.setCategory(b->Category);
     takeHeader_(b);
-    if (Traits::kCsv) checkErrorReset_(b);
-    if (result_.state() == Result::Idle) checkCommands_(b);
-    releaseLatches_(b);
-    checkAsyncOperations_();
+    // With no command input or ErrorReset, nothing latched and no record handed out,
+    // the command steps have nothing to do.
+    if ((b->Save | b->Load | b->UpdateNotification | b->ErrorReset | lastErrorReset_ | handedOut_ |
+         latched_[FileCommand::SAVE] | latched_[FileCommand::LOAD] | latched_[FileCommand::UPDATE]) != 0)
+      commandSteps_(b);
     core_->cyclic(b->FileName);
-    if (info_.inbound().previewCount != headerCount_) {
-      writeHeaderInfo_(b);
-      headerCount_ = info_.inbound().previewCount;
-    }
+    if (info_.inbound().previewCount != headerCount_) headerRead_(b);
     b->Info.FileSize = info_.getFileSize();
     b->Info.PendingSync = static_cast<UDINT>(info_.getPendingSync());
     info_.copyLastLoadedRecipe(b->Info.LastLoadedRecipe, sizeof b->Info.LastLoadedRecipe);
@@ -134,9 +142,32 @@ class RecipeFileAdapter final
     }
   }
 
+  // The header goes to the record when it is not the one taken last.
   void takeHeader_(Block* b) {
-    if (b->Header == nullptr) info_.clearOutbound();
-    else info_.setOutbound(b->Header->Name, b->Header->Description, b->Header->Version, b->Header->DateTime);
+    const Header* h = b->Header;
+    if (h == nullptr) {
+      heldHeader_.forget();
+      info_.clearOutbound();
+    } else if (!heldHeader_.same(*h)) {
+      takeChangedHeader_(*h);
+    }
+  }
+  __attribute__((noinline)) void takeChangedHeader_(const Header& h) {
+    info_.setOutbound(h.Name, h.Description, h.Version, h.DateTime);
+    const kest::KsRecipe::HeaderInfo& held = info_.heldOutbound();
+    heldHeader_.take(h, held.name.size(), held.description.size(), held.version.size());
+  }
+
+  __attribute__((noinline)) void commandSteps_(Block* b) {
+    if (Traits::kCsv) checkErrorReset_(b);
+    if (!handedOut_ || result_.state() == Result::Idle) checkCommands_(b);
+    releaseLatches_(b);
+    if (handedOut_) checkAsyncOperations_();
+  }
+
+  __attribute__((noinline)) void headerRead_(Block* b) {
+    writeHeaderInfo_(b);
+    headerCount_ = info_.inbound().previewCount;
   }
 
   void checkCommands_(Block* b) {
@@ -155,6 +186,7 @@ class RecipeFileAdapter final
     kest::KsLibrary::incrementReferenceCount();
     const kest::Status s = core_->writeAsync(&result_, b->FileName);
     if (!s.failed()) {
+      handedOut_ = true;
       this->command().commandStarted();
       return;
     }
@@ -171,6 +203,7 @@ class RecipeFileAdapter final
     kest::KsLibrary::incrementReferenceCount();
     const kest::Status s = core_->readAsync(&result_, b->FileName, scope);
     if (!s.failed()) {
+      handedOut_ = true;
       this->command().commandStarted();
       return;
     }
@@ -248,6 +281,7 @@ class RecipeFileAdapter final
       return;
     }
     result_.setIdle();
+    handedOut_ = false;
     if (Traits::kCsv) group_ = FileCommand::NONE;
   }
 
@@ -262,13 +296,17 @@ class RecipeFileAdapter final
 
   typename Traits::Core* core_ = nullptr;
   RecipeInfo info_;
+  HeldHeader<Header> heldHeader_;
   std::string device_;
   Result result_;
   int32_t group_ = FileCommand::NONE;
-  bool latched_[4] = {false, false, false, false};
+  BOOL latched_[4] = {0, 0, 0, 0};
   UDINT headerCount_ = 0;
-  bool lastErrorReset_ = false;
+  BOOL lastErrorReset_ = 0;
   bool failed_ = false;
+  // The record was handed to the core by a save or load that it accepted, and its end
+  // not yet taken over: until then the record is idle for sure and is not read.
+  BOOL handedOut_ = 0;
 };
 
 }  // namespace ksrecipe

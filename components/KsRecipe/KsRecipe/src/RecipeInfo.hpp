@@ -10,13 +10,16 @@
 // from other tasks. As only the block's task writes the category, the outbound header
 // and the flag, it compares them without the section and takes it only to change them;
 // the last loaded recipe is copied into the block's output from a copy of the block's
-// own, taken again under the section when its version has moved. An idle cycle thus
-// takes no section of the record.
+// own, taken again under the section when its version has moved, and written into the
+// block's output only where the output differs from it (the output then holds what a
+// copy in every cycle would leave there). An idle cycle thus takes no section of the
+// record and makes no call: the comparisons are inline, the writes out of line.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include "kest/KsRecipe/RecipeInterfaces.hpp"
+#include "llvm/ADT/StringRef.h"
 #include "kv/Mutex.hpp"
 
 namespace ksrecipe {
@@ -36,14 +39,50 @@ class RecipeInfo final : public kest::KsRecipe::IRecipeInfo {
   void getLastLoadedRecipe(char* buffer, UDINT size) override;
 
   // The block's side (its cyclic task). Null texts are empty.
-  void setCategory(const char* text);
+  void setCategory(const char* text) {
+    if (!sameText(category_, text)) storeCategory_(text);  // only this task writes it
+  }
   // The header a save writes, and the flag on; without a header (null) empty, flag off.
-  void setOutbound(const char* name, const char* description, const char* version, UDINT created);
-  void clearOutbound();
+  void setOutbound(const char* name, const char* description, const char* version, UDINT created) {
+    if (!writeHeader_ || outbound_.created != created || !sameText(outbound_.name, name) ||
+        !sameText(outbound_.description, description) || !sameText(outbound_.version, version))
+      storeOutbound_(name, description, version, created);  // only this task writes them
+  }
+  void clearOutbound() {
+    if (writeHeader_ || !outbound_.name.empty() || !outbound_.description.empty() || !outbound_.version.empty() ||
+        outbound_.created != 0)
+      storeCleared_();
+  }
+  // The header set last, for the block's task (its only writer: no section).
+  const kest::KsRecipe::HeaderInfo& heldOutbound() const { return outbound_; }
   // getLastLoadedRecipe for the block's task.
-  void copyLastLoadedRecipe(char* buffer, UDINT size);
+  void copyLastLoadedRecipe(char* buffer, UDINT size) {
+    if (buffer == nullptr || size == 0) return;
+    if (lastLoadedVersion_.load(std::memory_order_acquire) != lastLoadedCopied_) takeLastLoaded_();
+    const size_t n = lastLoadedCopy_.size() < size - 1 ? lastLoadedCopy_.size() : size - 1;
+    const char* copy = lastLoadedCopy_.data();
+    for (size_t i = 0; i < n; ++i)
+      if (buffer[i] != copy[i]) return writeLastLoaded_(buffer, n);
+    if (buffer[n] != '\0') buffer[n] = '\0';
+  }
+
+  // Whether a block's input text (null: empty) equals the held copy, without measuring
+  // the input first: its characters are compared up to the copy's length, then its end.
+  static bool sameText(llvm::StringRef held, const char* text) {
+    if (text == nullptr) return held.empty();
+    const char* h = held.data();
+    for (size_t i = 0, n = held.size(); i < n; ++i)
+      if (text[i] != h[i]) return false;  // also where the input ends first
+    return text[held.size()] == '\0';
+  }
 
  private:
+  void storeCategory_(const char* text);
+  void storeOutbound_(const char* name, const char* description, const char* version, UDINT created);
+  void storeCleared_();
+  void takeLastLoaded_();
+  void writeLastLoaded_(char* buffer, size_t n);
+
   kest::KsRecipe::HeaderInfo inbound_;
   kest::KsRecipe::HeaderInfo outbound_;
   std::atomic<UDINT> fileSize_{0};

@@ -5,7 +5,11 @@
 // for a recipe core and lists the files once. Each cycle it then turns the screen's
 // command BOOLs into commands (one at a time, each optionally after a confirmation
 // dialog), keeps the sorted file list, pages it into the screen's rows and copies the
-// preview header of the selected file.
+// preview header of the selected file. Each step is passed while it has nothing to do
+// (the commands and dialogs while the group is free and no trigger is set, the viewer
+// while nothing of it runs, the paging while the list and its BOOLs are unchanged, the
+// previews while none is in flight or pending), so an idle cycle reads the screen's
+// inputs and writes its layer words only.
 //
 // The page never has more than 20 rows: a configured size of 0 or above 20 counts as
 // 20 (with the warning 0x80928019), and the scroll window is held below the row count.
@@ -73,6 +77,7 @@ class KsRecipeUIAdapter final
     UDINT modified = 0;
   };
 
+  __attribute__((noinline)) void cycleCommands_(KsRecipeUIConnectType& ui);
   bool validateUIConnect_();
   void validateViewerReady_();
   const char* nameFromSelection_();

@@ -162,21 +162,17 @@ bool KsRecipeUIAdapter::onBeforeShutdown() {
 kest::FaceplateHandler KsRecipeUIAdapter::webHandler() { return &webServiceFBKsRecipeUI; }
 
 void KsRecipeUIAdapter::run() {
-  if (!validateUIConnect_()) return;
-  validateViewerReady_();
+  if (this->block()->UIConnect == nullptr || !uiPresent_) {
+    if (!validateUIConnect_()) return;
+  }
+  if (viewer_->isReady() != viewerReady_) validateViewerReady_();
   KsRecipeUIConnectType& ui = *this->block()->UIConnect;
-  load_.cycle(ui.Recipe.Load);
-  save_.cycle(ui.Recipe.Save);
-  create_.cycle(ui.New.Create);
-  refresh_.cycle(ui.Recipe.Refresh);
-  remoteRefreshCmd_.cycle(remoteRefresh_);
-  delete_.cycle(ui.Recipe.Delete);
-  rename_.cycle(ui.Recipe.Rename);
-  notify_.cycle(ui.Recipe.UpdateNotification);
-  for (kest::KsRecipe::MessageBox* box : {&loadBox_, &saveBox_, &createBox_, &deleteBox_, &renameBox_})
-    box->cycle(ui.MessageBox);
-  takeFieldText(newFileName_, ui.New.FileName);
-  createConfirmation_.update(*viewer_, newFileName_.c_str());
+  // A command that awaits a dialog's answer or the end of its record holds the group,
+  // and a dialog is open only while its command awaits the answer: with the group free
+  // and no trigger set, no command and no dialog has anything to do.
+  if (group_.holder() != 0 || (ui.Recipe.Load | ui.Recipe.Save | ui.New.Create | ui.Recipe.Refresh | remoteRefresh_ |
+                               ui.Recipe.Delete | ui.Recipe.Rename | ui.Recipe.UpdateNotification) != 0)
+    cycleCommands_(ui);
   ui.MessageBox.LayerStatus = dialogLayer_.status();
   ui.DefaultLayerStatus = defaultLayer_.status();
   const bool reset = this->block()->ErrorReset != 0;
@@ -186,12 +182,38 @@ void KsRecipeUIAdapter::run() {
   }
   lastErrorReset_ = reset;
   viewer_->cyclic();
-  updateScrollList_();
-  detectSelectionChange_();
+  // The list and its page stay as they are while the list, its length and the paging
+  // BOOLs are unchanged (the paging writes nothing then).
+  const KsRecipeUIRecipeListType& list = ui.Recipe.List;
+  if (listChanged_ || static_cast<int32_t>(entries_.size()) != lastCount_ ||
+      (list.PageUp | list.StepUp | list.PageDown | list.StepDown) != 0)
+    updateScrollList_();
+  if (static_cast<int32_t>(list.SelectedIndex) != lastPreviewed_) detectSelectionChange_();
   // The header is read only between a preview's end and the post of the next one: the
   // preview's job fills it on the background thread.
   if (previews_->collect()) updatePreviewHeader_();
   previews_->update();
+}
+
+// The commands, then the dialogs and the create dialog.
+void KsRecipeUIAdapter::cycleCommands_(KsRecipeUIConnectType& ui) {
+  load_.cycle(ui.Recipe.Load);
+  save_.cycle(ui.Recipe.Save);
+  create_.cycle(ui.New.Create);
+  refresh_.cycle(ui.Recipe.Refresh);
+  remoteRefreshCmd_.cycle(remoteRefresh_);
+  delete_.cycle(ui.Recipe.Delete);
+  rename_.cycle(ui.Recipe.Rename);
+  notify_.cycle(ui.Recipe.UpdateNotification);
+  loadBox_.cycle(ui.MessageBox);
+  saveBox_.cycle(ui.MessageBox);
+  createBox_.cycle(ui.MessageBox);
+  deleteBox_.cycle(ui.MessageBox);
+  renameBox_.cycle(ui.MessageBox);
+  // The create dialog reads the new name only when it starts its check.
+  const int32_t confirming = createConfirmation_.state();
+  if (confirming == 1) takeFieldText(newFileName_, ui.New.FileName);
+  if (confirming == 1 || confirming == 2) createConfirmation_.update(*viewer_, newFileName_.c_str());
 }
 
 bool KsRecipeUIAdapter::validateUIConnect_() {

@@ -188,12 +188,13 @@ void RecipeViewer::loadedFileChanged() {
   listener_.recipeLoaded(name);
 }
 
-void RecipeViewer::cyclic() {
+void RecipeViewer::cyclicSteps_() {
   refresh_.update();
   create_.update();
   delete_.update();
   exists_.update();
   renameSequence_.update();
+  polling_ = refresh_.pending() || create_.running() || delete_.running() || renameSequence_.running();
 }
 
 // A null name is refused before the record is touched.
@@ -206,6 +207,7 @@ Status RecipeViewer::startNamed_(IAsyncResult* result, const char* name, Delegat
 }
 
 Status RecipeViewer::refreshAsync(IAsyncResult* result) {
+  polling_ = true;
   refresh_.start(result);
   return 0;
 }
@@ -219,6 +221,7 @@ Status RecipeViewer::saveAsync(IAsyncResult* result, const char* name) {
 }
 
 Status RecipeViewer::createAsync(IAsyncResult* result, const char* name) {
+  if (name != nullptr) polling_ = true;
   return startNamed_(result, name, write_, create_);
 }
 
@@ -229,6 +232,7 @@ Status RecipeViewer::previewAsync(IAsyncResult* result, const char* name) {
 Status RecipeViewer::deleteAsync(IAsyncResult* result, const char* name) {
   if (name == nullptr) return ksRECIPE_ERR_INVALID_FILE_NAME;
   remove_.setPaths(name);
+  polling_ = true;
   delete_.start(result);
   return 0;
 }
@@ -236,6 +240,7 @@ Status RecipeViewer::deleteAsync(IAsyncResult* result, const char* name) {
 Status RecipeViewer::renameAsync(IAsyncResult* result, const char* oldName, const char* newName) {
   if (oldName == nullptr || newName == nullptr) return ksRECIPE_ERR_INVALID_FILE_NAME;
   rename_.setPaths(oldName, newName);
+  polling_ = true;
   renameSequence_.start(result);
   return 0;
 }
@@ -349,17 +354,11 @@ void PreviewQueue::preview(const char* name) {
   trySchedulePreview_();
 }
 
-bool PreviewQueue::collect() {
-  if (!enabled_ || !inFlight_ || !result_.isFinished()) return false;
+bool PreviewQueue::collectEnded_() {
+  if (!enabled_ || !result_.isFinished()) return false;
   result_.setIdle();
   inFlight_ = false;
   return true;
-}
-
-void PreviewQueue::update() {
-  if (!enabled_) return;
-  collect();
-  trySchedulePreview_();
 }
 
 void PreviewQueue::trySchedulePreview_() {

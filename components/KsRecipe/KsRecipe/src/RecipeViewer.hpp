@@ -120,7 +120,11 @@ class RecipeViewer final : public ServiceBase<IRecipeViewer>, public IServiceCal
   void onService(KV::IAbstractService* service) override;
 
   bool isReady() const { return !core_.empty(); }
-  void cyclic();
+  // Advances the listing and the sequences; passes at once while none of them was
+  // started since they last ended.
+  void cyclic() {
+    if (polling_) cyclicSteps_();
+  }
   Status refreshAsync(IAsyncResult* result);
   Status loadAsync(IAsyncResult* result, const char* name);
   Status saveAsync(IAsyncResult* result, const char* name);
@@ -142,6 +146,7 @@ class RecipeViewer final : public ServiceBase<IRecipeViewer>, public IServiceCal
  private:
   Status startNamed_(IAsyncResult* result, const char* name, DelegateAsyncOperation& delegate,
                      AsyncOperation& operation);
+  void cyclicSteps_();
 
   IRecipeListener& listener_;
   WeakServiceRef<IRecipeCore> core_;
@@ -152,6 +157,9 @@ class RecipeViewer final : public ServiceBase<IRecipeViewer>, public IServiceCal
   IdleTimeProcess remove_, rename_, exists_;
   AsyncSequence create_, delete_, renameSequence_;
   IRegistry* listenedTo_ = nullptr;
+  // The listing or a sequence was started and has not ended yet: set by the starts,
+  // recomputed by the cyclic steps (the block's task, which makes both).
+  bool polling_ = false;
 };
 
 // Header previews of the selected file, one at a time: a name asked for while a
@@ -164,12 +172,18 @@ class PreviewQueue {
   // Sees the end of the preview in flight: true once per ended preview. The header that
   // preview filled may be read from then until the next update() or preview() call
   // posts the next one; while a preview is in flight its job writes the header.
-  bool collect();
-  void update();  // collect(), then the pending preview is posted
+  bool collect() { return inFlight_ && collectEnded_(); }
+  // collect(), then the pending preview is posted.
+  void update() {
+    if (!enabled_) return;
+    collect();
+    if (!pending_.empty() && !inFlight_) trySchedulePreview_();
+  }
   const Internal::AsyncResultImpl& record() const { return result_; }
   bool busy() const { return inFlight_; }
 
  private:
+  bool collectEnded_();
   void trySchedulePreview_();
   RecipeViewer& viewer_;
   std::string pending_;

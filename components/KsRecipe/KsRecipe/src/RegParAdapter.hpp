@@ -105,7 +105,8 @@ class RegParAdapter final
     }
   }
 
-  void run() override {
+  // Inline in the block's exported function (the runner's call of a final adapter).
+  __attribute__((always_inline)) inline void run() override {
     Block* b = this->block();
     if (updateState_ == UpdateState::IDLE && (!Traits::kSync || saveState_ == SaveState::IDLE)) {
       // Nothing raised: what the steps below do then, without the section.
@@ -113,6 +114,12 @@ class RegParAdapter final
       errorResetStep_(b);
       return;
     }
+    raisedSteps_(b);
+  }
+
+ private:
+  // A notification raised: its steps under the section, a confirmation due sent after.
+  __attribute__((noinline)) void raisedSteps_(Block* b) {
     Tavik::Pointer<kest::IParameterService> due;
     {
       KV::Core::MutexLock lock(mutex_);
@@ -130,7 +137,6 @@ class RegParAdapter final
     if (due) due->confirmSave();
   }
 
- private:
   // Under the section: the confirmation that is due, if any.
   Tavik::Pointer<kest::IParameterService> saveStep_(Block* b) {
     Tavik::Pointer<kest::IParameterService> due;
@@ -150,9 +156,10 @@ class RegParAdapter final
 
   void errorResetStep_(Block* b) {
     const bool now = b->ErrorReset != 0;
-    if (now && !lastErrorReset_) this->clearStatus();
+    if (now && !lastErrorReset_) clearOnReset_();
     lastErrorReset_ = now;
   }
+  __attribute__((noinline)) void clearOnReset_() { this->clearStatus(); }
 
   KV::Core::Mutex mutex_;
   std::atomic<int32_t> updateState_{UpdateState::IDLE};

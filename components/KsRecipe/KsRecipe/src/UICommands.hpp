@@ -96,7 +96,9 @@ class UICommand {
 
   virtual void update(BOOL& trigger);
   // The screen's cycle: update, skipped while there is nothing to do (no trigger, no
-  // dialog answer awaited, no record handed out), which is what update does then.
+  // dialog answer awaited, no record handed out), which is what update does then. A
+  // command of a group holds it while it awaits an answer or has a record handed out,
+  // so with the group free only a trigger gives any of its commands work.
   void cycle(BOOL& trigger) {
     if (trigger != 0 || confirmation_ == 1 || handedOut_) update(trigger);
   }

@@ -193,8 +193,7 @@ void RecipeCore::notifyViewers_(bool deviceChanged) {
   }
 }
 
-void RecipeCore::cyclic(const char* fileName) {
-  if (!cyclicWork_.load(std::memory_order_acquire)) return;  // nothing started since
+void RecipeCore::cyclicLocked_(const char* fileName) {
   KV::Core::MutexLock lock(mutex_);
   cyclicStep_(fileName);
   cyclicWork_.store(readProcess_ || writeProcess_ || ownResult_.isFinished() || autoSaveEnabled_,

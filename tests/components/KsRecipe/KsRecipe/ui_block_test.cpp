@@ -245,6 +245,41 @@ TEST_F(RecipeScreen, PagingAtTheEndAndAtTheTop) {
   }
 }
 
+// A list that changes while the screen is idle (a file written behind it, then the
+// operator's Refresh; the recipe block's device changed, which refreshes the screen by
+// itself) shows on the page in the call that takes the new listing over: call by call,
+// the status and the first three rows.
+TEST_F(RecipeScreen, AListChangedWhileIdleShowsInTheCallThatTakesItOver) {
+  files(2);
+  char other[] = "/tmp/ksrecipe_ui_idle_XXXXXX";
+  ASSERT_NE(mkdtemp(other), nullptr);
+  ASSERT_EQ(zr_file_device_set("OTHER", other), 0u);
+  std::ofstream(std::string(other) + "/z.csv") << "z";
+  Csv& c = csv();
+  c->Enable = 1;
+  UIBlock& b = screen();
+  b->Enable = 1;
+  for (int i = 0; i < 10 && !b->Active; ++i) cycle();
+  cycle();
+  ASSERT_EQ(names(b, 3), (std::vector<std::string>{"a00.csv", "a01.csv", ""}));
+  auto trace = [&](int calls) {
+    std::string out;
+    for (int i = 0; i < calls; ++i) {
+      cycle();
+      out += std::to_string(b.ui().Status) + ":" + b.list().Names[0] + "," + b.list().Names[1] + "," +
+             b.list().Names[2] + " ";
+    }
+    return out;
+  };
+  writeFile("a00a.csv", "x");
+  EXPECT_EQ(trace(2), "0:a00.csv,a01.csv, 0:a00.csv,a01.csv, ") << "nothing asked: the page stays";
+  b.ui().Recipe.Refresh = 1;
+  EXPECT_EQ(trace(3), "4:a00.csv,a01.csv, 4:a00.csv,a00a.csv,a01.csv 0:a00.csv,a00a.csv,a01.csv ");
+  std::strcpy(c.device, "OTHER");
+  EXPECT_EQ(trace(4), "4:a00.csv,a00a.csv,a01.csv 4:z.csv,, 0:z.csv,, 0:z.csv,, ");
+  EXPECT_EQ(std::system((std::string("rm -rf ") + other).c_str()), 0);
+}
+
 TEST_F(RecipeScreen, WithoutUIConnectTheBlockWarnsOnceAndRecovers) {
   files(2);
   UIBlock& b = activeScreen();

@@ -35,6 +35,8 @@ class RelayAsyncOperation : public AsyncOperation {
   void onStart(IAsyncResult* result) override;
   // Passes a finished relay record on once and sets it idle again.
   void update() override;
+  // The inner operation was started and its end not yet passed on.
+  bool pending() const { return relay_.state() != Internal::AsyncResultImpl::Idle; }
 
  private:
   AsyncOperation* inner_;  // not owned

@@ -67,7 +67,9 @@ class RecipeCore : public ServiceBase<IRecipeCore>, public IServiceCallback {
   void onRegistration(const Tavik::Pointer<IRegistry>& registry) override;
   void onUnregistration(const Tavik::Pointer<IRegistry>& registry) override;
 
-  void cyclic(const char* fileName);
+  void cyclic(const char* fileName) {
+    if (cyclicWork_.load(std::memory_order_acquire)) cyclicLocked_(fileName);  // else nothing started since
+  }
   void setFileDevice(const char* device);
   void startAutosave(UDINT interval, bool startImmediately);
   void stopAutosave();
@@ -80,6 +82,7 @@ class RecipeCore : public ServiceBase<IRecipeCore>, public IServiceCallback {
  protected:
   Status checkRequest_(IAsyncResult* result, const char* fileName);
   Status checkIdle_(IAsyncResult* result);
+  void cyclicLocked_(const char* fileName);  // takes the section
   void cyclicStep_(const char* fileName);  // under the section
   void autoSave_(const char* fileName);
   void audit_(int32_t kind, llvm::StringRef a, llvm::StringRef b, llvm::StringRef device);
