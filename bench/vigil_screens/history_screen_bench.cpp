@@ -7,8 +7,11 @@
 //   same changes (texts held as UTF-8 and converted into the UTF-16 fields, names and
 //   scopes copied up to their room, numbers and states copied, the time stamp formatted
 //   from gmtime_r by snprintf), the window moved by one record in turn.
-// - an unchanged cycle (goal: no writes and no allocations); floor: one non-waiting try
-//   of a kernel-backed lock and its release.
+// - an unchanged cycle (goal: no writes and no allocations); floor: the least such a
+//   cycle must do: the framework's own idle block (framework_idle_block.hpp: link check,
+//   command and status handling, the component's call) and the one look at the history
+//   list that tells the screen nothing changed: the list's state is guarded by the
+//   list's kernel semaphore, so one non-waiting try of such a semaphore and its release.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 #include "block_cycles.hpp"
+#include "framework_idle_block.hpp"
 #include "kv/Mutex.hpp"
 #include "screen_setup.hpp"
 
@@ -141,10 +145,13 @@ void BM_HistoryScreenUnchangedCycle(benchmark::State& state) {
   CoreOnLine1 core(60);
   {
     HistoryScreen screen(core, 100);
-    KV::Core::Mutex lock;
+    KV::Core::Semaphore lock(1, "FloorHistoryList");
+    zrbench::FrameworkIdleBlock idle;
+    if (!idle.active()) state.SkipWithError("the framework's idle block did not become active");
     vigilbench::measure(state, screen.block, [&] { KsVigilHistoryUI(&screen.block); },
                         [&] {
-                          if (lock.tryLock()) lock.unlock();
+                          idle.call();
+                          if (lock.tryAcquire(0)) lock.release();
                           benchmark::ClobberMemory();
                         });
   }

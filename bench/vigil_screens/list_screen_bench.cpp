@@ -7,8 +7,11 @@
 //   structure under a std::mutex: numbers and states copied, name and scope copied up
 //   to their room, the rendered message and the additional information converted from
 //   UTF-8 into the UTF-16 fields, the time stamp formatted from gmtime_r by snprintf.
-// - an unchanged cycle (goal: no writes and no allocations); floor: one non-waiting try
-//   of a kernel-backed lock and its release.
+// - an unchanged cycle (goal: no writes and no allocations); floor: the least such a
+//   cycle must do: the framework's own idle block (framework_idle_block.hpp: link check,
+//   command and status handling, the component's call) and the one look at the screen's
+//   list that tells it nothing changed: the rows are guarded by the list's kernel lock,
+//   so one non-waiting try of such a lock and its release.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include "block_cycles.hpp"
+#include "framework_idle_block.hpp"
 #include "kv/Mutex.hpp"
 #include "screen_setup.hpp"
 #include "screens/ListUIAdapter.hpp"
@@ -111,8 +115,11 @@ void BM_ListScreenUnchangedCycle(benchmark::State& state) {
   {
     ListScreen screen(core);
     KV::Core::Mutex lock;
+    zrbench::FrameworkIdleBlock idle;
+    if (!idle.active()) state.SkipWithError("the framework's idle block did not become active");
     vigilbench::measure(state, screen.block, [&] { KsVigilListUI(&screen.block); },
                         [&] {
+                          idle.call();
                           if (lock.tryLock()) lock.unlock();
                           benchmark::ClobberMemory();
                         });
