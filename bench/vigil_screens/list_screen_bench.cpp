@@ -10,9 +10,10 @@
 // - an unchanged cycle (goal: no writes and no allocations); floor: the least such a
 //   cycle must do: the framework's own idle block (framework_idle_block.hpp: link check,
 //   command and status handling, the component's call) and the one look at the screen's
-//   list that tells it nothing changed: the rows are guarded by the list's kernel lock,
-//   so one non-waiting try of such a lock and its release.
+//   list that tells it nothing changed: one load of the list's change counter (an
+//   atomic word that every change of the rows moves) compared with the count last seen.
 #include <benchmark/benchmark.h>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -20,7 +21,6 @@
 #include <mutex>
 #include "block_cycles.hpp"
 #include "framework_idle_block.hpp"
-#include "kv/Mutex.hpp"
 #include "screen_setup.hpp"
 #include "screens/ListUIAdapter.hpp"
 #include "session/ChangeFilter.hpp"
@@ -114,14 +114,16 @@ void BM_ListScreenUnchangedCycle(benchmark::State& state) {
   CoreOnLine1 core(60);
   {
     ListScreen screen(core);
-    KV::Core::Mutex lock;
+    std::atomic<uint32_t> changes{7};
+    uint32_t seen = 7;
     zrbench::FrameworkIdleBlock idle;
     if (!idle.active()) state.SkipWithError("the framework's idle block did not become active");
     vigilbench::measure(state, screen.block, [&] { KsVigilListUI(&screen.block); },
                         [&] {
                           idle.call();
-                          if (lock.tryLock()) lock.unlock();
-                          benchmark::ClobberMemory();
+                          const uint32_t now = changes.load(std::memory_order_acquire);
+                          if (now != seen) seen = now;
+                          benchmark::DoNotOptimize(seen);
                         });
   }
 }
