@@ -10,9 +10,12 @@
 // - an unchanged cycle (goal: no writes and no allocations); floor: the least such a
 //   cycle must do: the framework's own idle block (framework_idle_block.hpp: link check,
 //   command and status handling, the component's call) and the one look at the history
-//   list that tells the screen nothing changed: the list's state is guarded by the
-//   list's kernel semaphore, so one non-waiting try of such a semaphore and its release.
+//   list that tells the screen nothing changed: the list is a service that the screen
+//   holds by a weak reference, so a count of it taken and given back (two atomic
+//   read-modify-writes) around one load of the list's change counter, compared with the
+//   count last seen.
 #include <benchmark/benchmark.h>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -21,7 +24,6 @@
 #include <vector>
 #include "block_cycles.hpp"
 #include "framework_idle_block.hpp"
-#include "kv/Mutex.hpp"
 #include "screen_setup.hpp"
 
 namespace {
@@ -145,14 +147,18 @@ void BM_HistoryScreenUnchangedCycle(benchmark::State& state) {
   CoreOnLine1 core(60);
   {
     HistoryScreen screen(core, 100);
-    KV::Core::Semaphore lock(1, "FloorHistoryList");
+    std::atomic<uint32_t> holds{1}, changes{7};
+    uint32_t seen = 7;
     zrbench::FrameworkIdleBlock idle;
     if (!idle.active()) state.SkipWithError("the framework's idle block did not become active");
     vigilbench::measure(state, screen.block, [&] { KsVigilHistoryUI(&screen.block); },
                         [&] {
                           idle.call();
-                          if (lock.tryAcquire(0)) lock.release();
-                          benchmark::ClobberMemory();
+                          holds.fetch_add(1, std::memory_order_acq_rel);
+                          const uint32_t now = changes.load(std::memory_order_acquire);
+                          if (now != seen) seen = now;
+                          holds.fetch_sub(1, std::memory_order_acq_rel);
+                          benchmark::DoNotOptimize(seen);
                         });
   }
 }
