@@ -66,6 +66,17 @@ void release(BOOL& button) {
 }
 }  // namespace
 
+// Nothing that the page, the details or the language depend on moved since the cycle
+// that last took the list's render state in: such a cycle would write nothing.
+__attribute__((always_inline)) inline bool HistoryUIAdapter::unchangedCycle_(
+    const KsVigilHistoryUIConnectType& ui, const IAlarmHistoryListService& list, unsigned long handle) const {
+  const KsVigilHistoryUIAlarmListType& rows = ui.AlarmList;
+  return &list == seenList_ && handle == seenHandle_ && !firstRender_ && !rows.PageUp && !rows.PageDown &&
+         !rows.StepUp && !rows.StepDown && int64_t{rows.SelectedIndex} + first_ == detailIndex_ &&
+         !languagePending_ && languageSettled_ && ksvigil::ScreenText::sameBytes(ui.Language, appliedLanguage_) &&
+         refreshResult_.isIdle() && list.changeCount() == seenChanges_;
+}
+
 void HistoryUIAdapter::run() {
   KsVigilHistoryUIConnectType* ui = block()->UIConnect;
   if (!uiConnectBound_) {
@@ -101,17 +112,6 @@ void HistoryUIAdapter::run() {
     renderDetails_(*list, handle, *ui);
   }
   updateLanguage_(*ui, list, handle);
-}
-
-// Nothing that the page, the details or the language depend on moved since the cycle
-// that last took the list's render state in: such a cycle would write nothing.
-bool HistoryUIAdapter::unchangedCycle_(const KsVigilHistoryUIConnectType& ui, const IAlarmHistoryListService& list,
-                                       unsigned long handle) const {
-  const KsVigilHistoryUIAlarmListType& rows = ui.AlarmList;
-  return &list == seenList_ && handle == seenHandle_ && !firstRender_ && !rows.PageUp && !rows.PageDown &&
-         !rows.StepUp && !rows.StepDown && int64_t{rows.SelectedIndex} + first_ == detailIndex_ &&
-         !languagePending_ && languageSettled_ && ksvigil::ScreenText::sameBytes(ui.Language, appliedLanguage_) &&
-         refreshResult_.isIdle() && list.changeCount() == seenChanges_;
 }
 
 void HistoryUIAdapter::renderDetails_(IAlarmHistoryListService& list, unsigned long handle,
