@@ -135,7 +135,7 @@ class RecipeFileAdapter final
 
   // Whether the name is the one held, letter for letter (the usual cycle: no library
   // call for it).
-  bool sameAsDevice_(const char* name) const { return RecipeInfo::sameText(device_, name); }
+  bool sameAsDevice_(const char* name) const { return RecipeInfo::sameHeldText(device_.c_str(), name); }
 
   // A change of the name other than in letter case goes to the core.
   void detectChangedFileDevice_(Block* b) {

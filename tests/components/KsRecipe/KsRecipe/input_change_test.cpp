@@ -82,7 +82,10 @@ TYPED_TEST(InputChanges, AHeaderEditedInPlaceReachesTheCoreInTheNextCall) {
 TYPED_TEST(InputChanges, ACategoryAndADeviceEditedInPlaceReachTheCoreInTheNextCall) {
   auto& b = this->active();
   ASSERT_NE(this->core(), nullptr);
-  for (const char* category : {"dosing", "dosinG", "d", "", "mixing"}) {
+  // Also edits at the first, fifth and ninth letters and ends there: the held text is
+  // compared four letters a round.
+  for (const char* category : {"dosing", "dosinG", "d", "", "mixing", "mixi", "mixing-tank-1", "mixing-tank-2",
+                               "mixing-tank-", "mixing-t", "mixinG-t", "Mixing-t"}) {
     std::snprintf(b.category, sizeof b.category, "%s", category);
     b.call();
     EXPECT_EQ(this->core()->info()->getCategory(), category);
@@ -90,6 +93,12 @@ TYPED_TEST(InputChanges, ACategoryAndADeviceEditedInPlaceReachTheCoreInTheNextCa
   std::strcpy(b.device, "OTHER");
   b.call();
   EXPECT_EQ(this->core()->fileDevice(), "OTHER");
+  b.device[4] = '1';
+  b.call();
+  EXPECT_EQ(this->core()->fileDevice(), "OTHE1");
+  b.device[4] = '\0';
+  b.call();
+  EXPECT_EQ(this->core()->fileDevice(), "OTHE");
   b.device[1] = '\0';
   b.call();
   EXPECT_EQ(this->core()->fileDevice(), "O");
