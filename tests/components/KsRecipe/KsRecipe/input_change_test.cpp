@@ -4,6 +4,9 @@
 // the date change, or a text grows past what was held; and the Info outputs that the
 // application overwrites are written again in the next call, exactly as far as the
 // block writes them (the bytes after the name's NUL are left alone).
+#include <cstring>
+#include <memory>
+#include <string>
 #include "recipe_module_fixture.hpp"
 
 namespace recipeblocks {
@@ -102,6 +105,35 @@ TYPED_TEST(InputChanges, ACategoryAndADeviceEditedInPlaceReachTheCoreInTheNextCa
   b.device[1] = '\0';
   b.call();
   EXPECT_EQ(this->core()->fileDevice(), "O");
+}
+
+// Inputs whose storage ends with their NUL (under the address sanitizer, a letter read
+// past an input's end is a fault), in every length around the held text's.
+TYPED_TEST(InputChanges, InputsStoredToTheirEndAreReadNoFurther) {
+  auto& b = this->active();
+  ASSERT_NE(this->core(), nullptr);
+  const std::string held = "mixing-t";
+  for (size_t n = 0; n <= held.size() + 4; ++n) {
+    const std::string text = n <= held.size() ? held.substr(0, n) : held + std::string(n - held.size(), 'x');
+    std::unique_ptr<char[]> category(new char[n + 1]), device(new char[n + 2]);
+    std::memcpy(category.get(), text.c_str(), n + 1);
+    std::memcpy(device.get(), ("D" + text).c_str(), n + 2);
+    for (const std::string& first : {held, std::string("D") + held}) {
+      // The held texts first, then the input of this length in its own storage.
+      std::snprintf(b.category, sizeof b.category, "%s", held.c_str());
+      std::snprintf(b.device, sizeof b.device, "%s", first.c_str());
+      b->Category = b.category;
+      b->DeviceName = b.device;
+      b.call();
+      b->Category = category.get();
+      b->DeviceName = device.get();
+      b.call();
+      EXPECT_EQ(this->core()->info()->getCategory(), text) << n;
+      EXPECT_EQ(this->core()->fileDevice(), "D" + text) << n;
+    }
+  }
+  b->Category = b.category;
+  b->DeviceName = b.device;
 }
 
 TYPED_TEST(InputChanges, InfoOutputsOverwrittenByTheApplicationAreWrittenAgain) {
