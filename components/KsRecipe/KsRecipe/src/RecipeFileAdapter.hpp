@@ -99,9 +99,9 @@ class RecipeFileAdapter final
   // Inline in the block's exported function (the runner's call of a final adapter).
   __attribute__((always_inline)) inline void run() override {
     Block* b = this->block();
-    detectChangedFileDevice_(b);
-    info_.setCategory(b->Category);
     takeHeader_(b);
+    info_.setCategory(b->Category);
+    detectChangedFileDevice_(b);
     // With no command input or ErrorReset, nothing latched and no record handed out,
     // the command steps have nothing to do.
     if ((commandInputs_(b) | flags_.any()) != 0) commandSteps_(b);
