@@ -8,8 +8,14 @@
 // - link cast: the same word check, the word looked up in a hashed set of the live
 //   objects, the interface by dynamic_cast and a counted reference;
 // - pool get and put: a free list of the same elements behind a std::mutex;
-// - logged event: the event's status, source name, argument and time written into a
-//   ring of records behind a std::mutex (the diagnostic service's recording, plainly).
+// - logged event: the diagnostic service's own calls made directly on the service held
+//   by the benchmark (create the event, attach the same "-" and argument, send, release),
+//   so that the service's logbook entry (the arguments' binary blob and the record),
+//   which the framework's path pays as well, is in both; the framework's share is the
+//   logger's service reference and the event reference around those calls. Beside it
+//   "x_ring": the same event's status, source, argument and time written into a ring of
+//   records behind a std::mutex, which leaves the logbook entry out (it shows what the
+//   service's entry costs, not the framework).
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
@@ -22,6 +28,7 @@
 #include "kest/platform/ComEntry.hpp"
 #include "kest/EventPool.hpp"
 #include "kest/platform/IConfigService.hpp"
+#include "kest/platform/IDiagnosticService.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
 #include "kest/Link.hpp"
 #include "kest/Log.hpp"
@@ -210,16 +217,36 @@ void LoggedEvent(benchmark::State& state) {
   static Record ring[4096];
   static std::mutex lock;
   uint32_t next = 0;
+  auto logged = [&] {
+    kest::Log::EventRef e = kest::Log::event(kest::Code::ERR_ACTIVATION, "bench");
+    if (e) {
+      e->attach(5ul);
+      e.send();
+    }
+    if ((++n & 4095u) == 0) zr_diag_clear();
+  };
+  Tavik::Pointer<KV::IAbstractService> found;
+  kest::kestCom::tryGetSafe()->findService(found, "kest.Com.Diag", KV::kServiceKind);
+  Tavik::Pointer<kest::IDiagnosticService> diag = kest::serviceCast<kest::IDiagnosticService>(found);
+  if (!diag) {
+    state.SkipWithError("no diagnostic service");
+    return;
+  }
+  const Tavik::Pointer<kest::IRegistry> none;
+  uint32_t m = 0;
+  zrbench::reportFloor(state, logged, [&] {
+    Tavik::Pointer<kest::IDiagnosticService::LogEvent> e;
+    diag->createEvent(e, kest::Code::ERR_ACTIVATION, none, "bench");
+    if (e) {
+      e->attach("-");
+      e->attach(5ul);
+      diag->sendEvent(e);
+    }
+    if ((++m & 4095u) == 0) zr_diag_clear();
+  });
+  const double toService = state.counters["x_floor"];
   zrbench::reportFloor(
-      state,
-      [&] {
-        kest::Log::EventRef e = kest::Log::event(kest::Code::ERR_ACTIVATION, "bench");
-        if (e) {
-          e->attach(5ul);
-          e.send();
-        }
-        if ((++n & 4095u) == 0) zr_diag_clear();
-      },
+      state, logged,
       [&] {
         const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
         std::lock_guard<std::mutex> g(lock);
@@ -230,6 +257,8 @@ void LoggedEvent(benchmark::State& state) {
         r.time = now;
         benchmark::DoNotOptimize(r);
       });
+  state.counters["x_ring"] = state.counters["x_floor"];
+  state.counters["x_floor"] = toService;
 }
 BENCHMARK(LoggedEvent);
 

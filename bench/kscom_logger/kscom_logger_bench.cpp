@@ -9,9 +9,14 @@
 // first under a std::mutex from the shown position through the same filter written by
 // hand, each passing entry's row written into the same screen structure (message and
 // component copied up to their room, status, error number, facility, severity, time).
-// The event into the full ring reports its floor: the event (status, the registry's
-// name, the text) queued behind a std::mutex, taken from the queue and written over the
-// oldest record of the same plain ring under its mutex.
+// The event into the full ring reports its floor: the same event created, given its
+// text and sent through the diagnostic service while the event service is withdrawn
+// (the service enters it into its logbook, as it does for the path, but forwards it to
+// no one), then queued (status, the registry's name, the text) behind a std::mutex,
+// taken from the queue, stamped with the platform clock and written over the oldest
+// record of the same plain ring under its mutex. The event service is withdrawn and
+// published again between the batches, outside the timed calls; path and floor run in
+// alternating batches as zrbench::floorRatio runs them.
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +34,7 @@
 #include "kest/platform/IDiagnosticService.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
 #include "registry_link.hpp"
+#include "zr/sim/clock.h"
 #include "zr/sim/com.h"
 #include "zr/sim/loader.h"
 #include "zr/sim/reset.h"
@@ -227,30 +233,50 @@ void BM_EventIntoFullRing(benchmark::State& state) {
   PlainRing plain;
   std::deque<Queued> queue;
   std::mutex queueLock;
-  uint32_t n = 0;
-  zrbench::reportFloor(
-      state,
-      [&] {
-        deliver();
-        if ((++n & 4095u) == 0) zr_diag_clear();
-      },
-      [&] {
-        {
-          std::lock_guard<std::mutex> g(queueLock);
-          queue.push_back(Queued{0x40910001u, s.line1->getInstanceName(), "state change of the component"});
-        }
-        Queued q;
-        {
-          std::lock_guard<std::mutex> g(queueLock);
-          q = std::move(queue.front());
-          queue.pop_front();
-        }
-        std::lock_guard<std::mutex> g(plain.lock);
-        plain.newest = (plain.newest + 1) % kEntries;
-        PlainRing::put(plain.entries[plain.newest], q.status, q.origin.c_str(), q.message.c_str());
-        plain.statuses[plain.newest] = q.status;
-        benchmark::DoNotOptimize(plain.entries[plain.newest]);
-      });
+  uint32_t n = 0, m = 0;
+  auto path = [&] {
+    deliver();
+    if ((++n & 4095u) == 0) zr_diag_clear();
+  };
+  auto floor = [&] {
+    s.logOne(*diag, static_cast<int32_t>(0x40910001u), s.line1.get());  // entered, not forwarded
+    if ((++m & 4095u) == 0) zr_diag_clear();
+    {
+      std::lock_guard<std::mutex> g(queueLock);
+      queue.push_back(Queued{0x40910001u, s.line1->getInstanceName(), "state change of the component"});
+    }
+    Queued q;
+    {
+      std::lock_guard<std::mutex> g(queueLock);
+      q = std::move(queue.front());
+      queue.pop_front();
+    }
+    const uint64_t now = zr_clock_now_us();
+    std::lock_guard<std::mutex> g(plain.lock);
+    plain.newest = (plain.newest + 1) % kEntries;
+    PlainEntry& e = plain.entries[plain.newest];
+    PlainRing::put(e, q.status, q.origin.c_str(), q.message.c_str());
+    e.epoch = static_cast<uint32_t>(now / 1000000u);
+    e.microseconds = static_cast<int32_t>(now % 1000000u);
+    plain.statuses[plain.newest] = q.status;
+    benchmark::DoNotOptimize(e);
+  };
+  auto floorBatch = [&](int64_t calls) {
+    zr_com_withdraw("kest.Com.Event");
+    const double t = zrbench::timeCalls(floor, calls);
+    zr_com_republish("kest.Com.Event");
+    return t;
+  };
+  int64_t calls = 16;
+  while (std::max(zrbench::timeCalls(path, calls), floorBatch(calls)) < 2e-3 && calls < (int64_t{1} << 24)) calls *= 2;
+  std::vector<double> p, f;
+  for (int r = 0; r < 15; ++r) {
+    p.push_back(zrbench::timeCalls(path, calls));
+    f.push_back(floorBatch(calls));
+  }
+  std::nth_element(p.begin(), p.begin() + 7, p.end());
+  std::nth_element(f.begin(), f.begin() + 7, f.end());
+  state.counters["x_floor"] = benchmark::Counter(f[7] > 0 ? p[7] / f[7] : 0);
   zr_diag_clear();
   s.close();
 }

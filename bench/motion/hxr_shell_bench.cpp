@@ -1,6 +1,7 @@
 // Benchmarks of the device-controller library's cyclic shell, each with its floor:
 // a cyclic parameter request against a hand-written switch over the same values; an
-// acyclic round trip through the shared buffers against the dispatcher called directly,
+// acyclic round trip through the shared buffers against the same hand-over written
+// plainly (request copied in and flagged, the dispatcher called, answer copied out),
 // and a simulated drive node's round trip with the library as the drive against the
 // node's ParID store;
 // an idle cycle of 1, 16 and 253 axes against copying the axes' exchange records; the
@@ -103,9 +104,23 @@ void BM_AcyclicRoundTrip(benchmark::State& st) {
     __atomic_store_n(&b[1].flag, 0u, __ATOMIC_RELEASE);
     benchmark::DoNotOptimize(answer[4]);
   };
-  auto floor = [&] {  // the dispatcher alone
-    h->glax = hx->ax;
-    benchmark::DoNotOptimize(orv_bsys_msg_acyc(h, frame, b[1].frame));
+  struct Plain {
+    uint8_t request[16], reply[16];
+    uint32_t length = 0, requestFlag = 0, replyFlag = 0;
+  } plain;
+  auto floor = [&] {  // the same hand-over written plainly around the dispatcher
+    std::memcpy(plain.request, frame, 4);
+    plain.length = 4;
+    __atomic_store_n(&plain.requestFlag, 1u, __ATOMIC_RELEASE);
+    if (__atomic_load_n(&plain.requestFlag, __ATOMIC_ACQUIRE) == 1u && plain.length == 4) {
+      h->glax = hx->ax;
+      benchmark::DoNotOptimize(orv_bsys_msg_acyc(h, plain.request, plain.reply));
+      __atomic_store_n(&plain.requestFlag, 0u, __ATOMIC_RELEASE);
+      __atomic_store_n(&plain.replyFlag, 1u, __ATOMIC_RELEASE);
+    }
+    std::memcpy(answer, plain.reply, 10);
+    __atomic_store_n(&plain.replyFlag, 0u, __ATOMIC_RELEASE);
+    benchmark::DoNotOptimize(answer[4]);
   };
   zrbench::HeapCounter heap;
   for (auto _ : st) path();

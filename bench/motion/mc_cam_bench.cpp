@@ -6,8 +6,9 @@
 // - CMmaCalculate for n = 7, 20 and 129 against LAPACK's dgesv_ on the same matrix (both
 //   copy the matrix in first), both residuals |Ax - b| / |b| as counters;
 // - CalculateCamFromPoints with the cubic spline over 129 points (boundaries, system,
-//   polynomials and end conditions) against dgesv_ of its slope system alone: below 1
-//   shows the tridiagonal structure exploited;
+//   polynomials and end conditions) against the same spline by LAPACK and plain code:
+//   the slope system's three diagonals (checked to be all it holds) solved by dgtsv_,
+//   then each section's cubic written from its two points and two slopes;
 // - the least-squares fits of the placed polynomials (normal equations through
 //   CMmaCalculate) against dgels_ on the same windows, the largest coefficient difference
 //   relative to the coefficient's size as a counter.
@@ -23,6 +24,7 @@
 
 extern "C" {
 void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b, const int* ldb, int* info);
+void dgtsv_(const int* n, const int* nrhs, double* dl, double* d, double* du, double* b, const int* ldb, int* info);
 void dgels_(const char* trans, const int* m, const int* n, const int* nrhs, double* a, const int* lda, double* b,
             const int* ldb, double* work, const int* lwork, int* info);
 }
@@ -173,17 +175,39 @@ void BM_CamFromPointsSpline129(benchmark::State& state) {
   }
   camSplineDenseSystem(&ws, &sys);
   const int n = sys.dimension;
-  std::vector<double> col(n * n), rhs(n);
-  std::vector<int> piv(n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if ((j < i - 1 || j > i + 1) && sys.matrix[i + 1][j + 1] != 0.0) {
+        state.SkipWithError("the slope system is not tridiagonal");
+        return;
+      }
+  if (n != 129) {
+    state.SkipWithError("the slope system has not one slope per point");
+    return;
+  }
+  std::vector<double> dl(n), d(n), du(n), slope(n), cubic(4 * (n - 1));
   auto path = [&] { benchmark::DoNotOptimize(CalculateCamFromPoints(&eq, &ws, t.m.data(), t.s.data(), 129, &par, &cam)); };
   auto floor = [&] {
     for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < n; ++j) col[j * n + i] = sys.matrix[i + 1][j + 1];
-      rhs[i] = sys.rhs[i + 1];
+      d[i] = sys.matrix[i + 1][i + 1];
+      if (i + 1 < n) {
+        du[i] = sys.matrix[i + 1][i + 2];
+        dl[i] = sys.matrix[i + 2][i + 1];
+      }
+      slope[i] = sys.rhs[i + 1];
     }
     const int one = 1;
     int info = 0;
-    dgesv_(&n, &one, col.data(), &n, piv.data(), rhs.data(), &n, &info);
+    dgtsv_(&n, &one, dl.data(), d.data(), du.data(), slope.data(), &n, &info);
+    for (int i = 0; i + 1 < n; ++i) {
+      const double h = t.m[i + 1] - t.m[i], q = (t.s[i + 1] - t.s[i]) / h;
+      double* c = &cubic[4 * i];
+      c[0] = t.s[i];
+      c[1] = slope[i];
+      c[2] = (3 * q - 2 * slope[i] - slope[i + 1]) / h;
+      c[3] = (slope[i] + slope[i + 1] - 2 * q) / (h * h);
+    }
+    benchmark::DoNotOptimize(cubic.data());
     benchmark::DoNotOptimize(info);
   };
   for (auto _ : state) path();

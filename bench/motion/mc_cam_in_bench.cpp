@@ -9,8 +9,10 @@
 //   (a first configuration on a reset automat) against the same entries filled by hand
 //   by type into the list with its header and the action call (x_floor), and against a
 //   memcpy of the finished entries (x_idle);
-// - BM_CamInStartPosition: the master start position in closed form against the loop
-//   that steps the start by the period (period 1, offset -10^6) (x_floor);
+// - BM_CamInStartPosition: the master start position (the first point of the grid
+//   period base + offset + k periods beyond the master position; period 1, offset -10^6)
+//   against the same point computed plainly by hand with one 64-bit division (x_floor;
+//   both checked to give the same start);
 // - heap_allocs_per_op: platform heap calls per block call (goal: none).
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -151,12 +153,19 @@ void BM_CamInStartPosition(benchmark::State& state) {
     benchmark::DoNotOptimize(s);
   };
   for (auto _ : state) path();
-  auto loop = [&] {
-    int32_t s = m.periodBase - 1000000;
-    while (pos >= s) s += m.period;
-    benchmark::DoNotOptimize(s);
+  auto plain = [&]() -> int32_t {
+    int64_t s = int64_t{m.periodBase} - 1000000;
+    if (pos > s) s += ((int64_t{pos} - s) / m.period + 1) * m.period;
+    return s < INT32_MIN || s > INT32_MAX ? 0 : static_cast<int32_t>(s);
   };
-  zrbench::reportFloor(state, path, loop);
+  int32_t s = 0;
+  uint32_t i = 0;
+  McCamInStart(&m, pos, 0, -1000000, 0, &s, &i);
+  if (s != plain()) {
+    state.SkipWithError("the plain start differs");
+    return;
+  }
+  zrbench::reportFloor(state, path, [&] { benchmark::DoNotOptimize(plain()); });
 }
 BENCHMARK(BM_CamInStartPosition);
 

@@ -52,12 +52,15 @@ MC_KV_CamIn_typ block(CamInRig& r) {
   return fb;
 }
 
+void invoke(MC_KV_CamIn_typ& fb) { MC_KV_CamIn(&fb); }
+void invoke(MC_KV_CamTransition_typ& fb) { MC_KV_CamTransition(&fb); }
+
 // Enable until Active, accepting each list and passing the read rotation.
-template <class F>
-void enable(CamInRig& r, MC_KV_CamIn_typ& fb, F&& on_list) {
+template <class Fb, class F>
+void enable(CamInRig& r, Fb& fb, F&& on_list) {
   fb.Enable = 1;
   for (int i = 0; i < 64 && !fb.Active && !fb.Error; ++i) {
-    MC_KV_CamIn(&fb);
+    invoke(fb);
     if (r.list_in_flight() && r.rig.list().hdr.length) {
       on_list(r.slave_obj()->parList);
       r.accept();
@@ -73,21 +76,13 @@ void reset_slave(CamInRig& r) {
   r.slave_obj()->automat = r.def;
 }
 
-void BM_CamInExtFirstEnable(benchmark::State& state) {
-  CamInRig r;
-  MC_KV_CamIn_typ proto = block(r);
-  std::vector<std::vector<MC_PAR_ENTRY>> lists;
-  MC_KV_CamIn_typ fb = proto;
-  enable(r, fb, [&](const MC_PAR_LIST& l) { lists.emplace_back(l.entry, l.entry + l.hdr.length / 20u); });
-  if (!fb.Active) state.SkipWithError("not active");
-  const MC_KV_CamIn_typ active = fb;
-  auto path = [&] {
-    reset_slave(r);
-    fb = proto;
-    fb.StoredSlave = active.StoredSlave;  // the same slave: its resources are found again
-    enable(r, fb, [](const MC_PAR_LIST&) {});
-    benchmark::DoNotOptimize(&fb);
-  };
+// The first Enable's measure: `path` (one first Enable from a reset slave, ending with the
+// block `fb` Active) timed; the lists it hands over (`lists`, recorded once) counted; the
+// floor hands the same lists to the action entry by hand (block `fb_id`), the idle copies
+// their entries.
+template <class Fb, class Path>
+void measure_first_enable(benchmark::State& state, CamInRig& r, const Fb& fb,
+                          const std::vector<std::vector<MC_PAR_ENTRY>>& lists, Path path, uint16_t fb_id) {
   zrbench::HeapCounter heap;
   for (auto _ : state) path();
   heap.report(state);
@@ -114,7 +109,7 @@ void BM_CamInExtFirstEnable(benchmark::State& state) {
       l.hdr.listMode = MC_LIST_MODE_PAR;
       l.hdr.entryFormat = MC_ENTRY_SHADOWED;
       r.slave()->par_pointer = &l.hdr;
-      benchmark::DoNotOptimize(McNcaction(r.slave(), 567, 2560, 146));
+      benchmark::DoNotOptimize(McNcaction(r.slave(), 567, 2560, fb_id));
       r.accept();
     }
   };
@@ -125,6 +120,24 @@ void BM_CamInExtFirstEnable(benchmark::State& state) {
     benchmark::DoNotOptimize(&l);
   };
   state.counters["x_idle"] = benchmark::Counter(zrbench::floorRatio(path, idle));
+}
+
+void BM_CamInExtFirstEnable(benchmark::State& state) {
+  CamInRig r;
+  MC_KV_CamIn_typ proto = block(r);
+  std::vector<std::vector<MC_PAR_ENTRY>> lists;
+  MC_KV_CamIn_typ fb = proto;
+  enable(r, fb, [&](const MC_PAR_LIST& l) { lists.emplace_back(l.entry, l.entry + l.hdr.length / 20u); });
+  if (!fb.Active) state.SkipWithError("not active");
+  const MC_KV_CamIn_typ active = fb;
+  auto path = [&] {
+    reset_slave(r);
+    fb = proto;
+    fb.StoredSlave = active.StoredSlave;  // the same slave: its resources are found again
+    enable(r, fb, [](const MC_PAR_LIST&) {});
+    benchmark::DoNotOptimize(&fb);
+  };
+  measure_first_enable(state, r, fb, lists, path, 146);
 }
 BENCHMARK(BM_CamInExtFirstEnable);
 
@@ -204,19 +217,6 @@ MC_KV_CamTransition_typ transition(CamInRig& r) {
   return fb;
 }
 
-template <class F>
-void enable_tr(CamInRig& r, MC_KV_CamTransition_typ& fb, F&& on_list) {
-  fb.Enable = 1;
-  for (int i = 0; i < 64 && !fb.Active && !fb.Error; ++i) {
-    MC_KV_CamTransition(&fb);
-    if (r.list_in_flight() && r.rig.list().hdr.length) {
-      on_list(r.slave_obj()->parList);
-      r.accept();
-    }
-    if (fb.State == 8) r.rotation();
-  }
-}
-
 void reset_tr(CamInRig& r) {
   reset_slave(r);
   MC_OBJ* o = r.slave_obj();
@@ -230,7 +230,7 @@ void BM_CamTransitionFirstEnable(benchmark::State& state) {
   MC_KV_CamTransition_typ proto = transition(r);
   std::vector<std::vector<MC_PAR_ENTRY>> lists;
   MC_KV_CamTransition_typ fb = proto;
-  enable_tr(r, fb, [&](const MC_PAR_LIST& l) { lists.emplace_back(l.entry, l.entry + l.hdr.length / 20u); });
+  enable(r, fb, [&](const MC_PAR_LIST& l) { lists.emplace_back(l.entry, l.entry + l.hdr.length / 20u); });
   if (!fb.Active) state.SkipWithError("not active");
   const MC_KV_CamTransition_typ active = fb;
   auto path = [&] {
@@ -238,53 +238,17 @@ void BM_CamTransitionFirstEnable(benchmark::State& state) {
     fb = proto;
     fb.SlaveAxis = active.SlaveAxis;  // the same slave: its resources are found again
     fb.MasterAxis = active.MasterAxis;
-    enable_tr(r, fb, [](const MC_PAR_LIST&) {});
+    enable(r, fb, [](const MC_PAR_LIST&) {});
     benchmark::DoNotOptimize(&fb);
   };
-  zrbench::HeapCounter heap;
-  for (auto _ : state) path();
-  heap.report(state);
-  if (!fb.Active) state.SkipWithError("a run did not reach Active");
-  size_t entries = 0;
-  for (const auto& l : lists) entries += l.size();
-  state.counters["lists"] = static_cast<double>(lists.size());
-  state.counters["entries"] = static_cast<double>(entries);
-  MC_OBJ* o = r.slave_obj();
-  auto hand = [&] {
-    MC_PAR_LIST& l = o->parList;
-    for (const auto& sent : lists) {
-      for (size_t i = 0; i < sent.size(); ++i) {
-        MC_PAR_ENTRY& e = l.entry[i];
-        const MC_PAR_ENTRY& s = sent[i];
-        e.ParID = s.ParID;
-        std::memset(e.Value, 0, 8);
-        std::memcpy(e.Value, s.Value, s.ValueLength);
-        e.pShadow = s.pShadow;
-        e.ValueLength = s.ValueLength;
-      }
-      l.hdr.length = static_cast<uint32_t>(20u * sent.size());
-      l.hdr.pEntries = l.entry;
-      l.hdr.listMode = MC_LIST_MODE_PAR;
-      l.hdr.entryFormat = MC_ENTRY_SHADOWED;
-      r.slave()->par_pointer = &l.hdr;
-      benchmark::DoNotOptimize(McNcaction(r.slave(), 567, 2560, 94));
-      r.accept();
-    }
-  };
-  zrbench::reportFloor(state, path, hand);
-  auto idle = [&] {
-    MC_PAR_LIST& l = o->parList;
-    for (const auto& sent : lists) std::memcpy(l.entry, sent.data(), sent.size() * sizeof(MC_PAR_ENTRY));
-    benchmark::DoNotOptimize(&l);
-  };
-  state.counters["x_idle"] = benchmark::Counter(zrbench::floorRatio(path, idle));
+  measure_first_enable(state, r, fb, lists, path, 94);
 }
 BENCHMARK(BM_CamTransitionFirstEnable);
 
 void BM_CamTransitionSteady(benchmark::State& state) {
   CamInRig r;
   MC_KV_CamTransition_typ fb = transition(r);
-  enable_tr(r, fb, [](const MC_PAR_LIST&) {});
+  enable(r, fb, [](const MC_PAR_LIST&) {});
   if (!fb.Active || fb.State != 12) state.SkipWithError("not coupled");
   auto path = [&] {
     MC_KV_CamTransition(&fb);

@@ -3,8 +3,12 @@
 // manager's action entry a stand-in that takes every list and reports a 4-byte ParID):
 // - BM_McCyclicRead: one frame's calls of MC_KV_CyclicRead for 8 ParIDs on each of the 64
 //   channels (512 enabled blocks in their reading state, each copying its slot's value
-//   from the channel's read image into its variable). x_floor: the same bytes copied by
-//   hand from each channel's read image into the 512 variables;
+//   from the channel's read image into its variable). x_floor: the same reads written
+//   plainly over a record per block (its axis, channel, slot and variable): the Enable
+//   and busy tests, the axis's network byte (read the way the blocks' network check
+//   reads it while they are busy), the axis against the stored one, the channel's
+//   running state, the slot's ParID, size and place checked, the slot's bytes copied by
+//   its size into the variable and the outputs (Valid, Busy, Error, ErrorID) written;
 // - heap_allocs_per_op: platform heap calls per block call (none).
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -125,11 +129,49 @@ void BM_McCyclicRead(benchmark::State& state) {
     for (auto& b : blocks) MC_KV_CyclicRead(&b);
     benchmark::DoNotOptimize(vars.data());
   };
+  struct PlainRead {
+    const ORV10AXIS_typ* axis;
+    const ORV10AXIS_typ* stored;
+    const MC_MOD* channel;
+    unsigned slot;
+    uint16_t parId;
+    int16_t imgPos;
+    void* variable;
+    uint8_t enable, busy = 1, valid = 0, error = 0;
+    uint16_t errorId = 0;
+  };
+  const MC_CYC_LIMITS& lim = mc_cyc_limits[MC_CYC_ROW_PLK];
+  std::vector<PlainRead> plain;
+  for (unsigned i = 0; i < blocks.size(); ++i) {
+    const MC_KV_CyclicRead_typ& b = blocks[i];
+    plain.push_back(PlainRead{b.Axis, b.Axis, &x.mcmods[i / kParIds], static_cast<unsigned>(b.area * lim.v[MC_LIM_SLOTS] + b.index), b.ParID,
+                              b.imgPos, &hand_vars[i], 1});
+  }
   auto hand = [&] {
-    for (unsigned i = 0; i < blocks.size(); ++i) {
-      const MC_CYC_SECTION& s = x.mcmods[i / kParIds].cyc;
-      std::memcpy(&hand_vars[i], &s.image[blocks[i].imgPos], 4);
+    for (PlainRead& r : plain) {
+      if (!r.enable && !r.busy) continue;
+      if (r.busy && reinterpret_cast<const uint8_t*>(r.axis)[NC_AX_NET_UP] == 0) {
+        r.busy = r.valid = 0;
+        r.error = 1;
+        continue;
+      }
+      r.valid = 0;
+      if (r.axis != r.stored) {
+        r.error = 1;
+        continue;
+      }
+      r.busy = 1;
+      if (r.channel->cycCfgState == 9u && r.slot < MC_CYC_READ_SLOTS) {
+        const MC_CYC_SECTION& c = r.channel->cyc;
+        const MC_CYC_READ_SLOT& slot = c.read[r.slot];
+        r.valid = 1;
+        if (slot.key == static_cast<int16_t>(r.parId) && r.imgPos >= 0 && r.imgPos + slot.size <= int{MC_CYC_IMAGE} &&
+            slot.size <= 4)
+          std::memcpy(r.variable, &c.image[r.imgPos], slot.size);
+      }
+      r.errorId = 0;
     }
+    benchmark::DoNotOptimize(plain.data());
     benchmark::DoNotOptimize(hand_vars.data());
   };
   zrbench::HeapCounter heap;

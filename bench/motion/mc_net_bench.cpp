@@ -4,8 +4,11 @@
 // - BM_McReadCyclicPosition: one call of MC_KV_ReadCyclicPosition following a sent
 //   position on a period of 1000 drive units, the raw value stepping by 70 each call so
 //   that the block's own period base moves up every few calls. x_floor: the same work
-//   written plainly by hand (the 8 bytes copied from the send data, one base correction,
-//   the conversion into user units and the fraction);
+//   written plainly by hand over a plain record of the block (its Enable, the axis
+//   against the stored one, the send channel's index and active mark, the send data's
+//   presence, the modulo mark read with acquire, the 8 bytes copied from the send data,
+//   one base correction, the conversion into user units and the fraction, the outputs
+//   Valid, Busy, Error and ErrorID);
 // - heap_allocs_per_op: platform heap calls per block call (none).
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -88,19 +91,38 @@ void BM_McReadCyclicPosition(benchmark::State& state) {
   };
   int32_t hand_base = 0, hand_raw = 0, hand_pos = 0;
   float hand_frac = 0;
+  struct PlainBlock {
+    uint8_t enable = 1, valid = 0, busy = 1, error = 0;
+    uint16_t errorId = 0;
+    const ORV10AXIS_typ* stored;
+    unsigned channel;
+  } plain{1, 0, 1, 0, 0, b.lastAxis, b.setup.sendIndex};
+  const NC_CYC_DATA_REC& sendRec = x.mod.cyc_data[x.ele.index];
   auto hand = [&] {
     hand_raw += 70;
     x.sends(hand_raw);
+    if (!plain.enable) return;
+    plain.valid = 0;
+    if (x.ax() != plain.stored || plain.channel >= MC_SEND_CHANNELS || !x.mcmod.sendChannels[plain.channel].active) {
+      plain.error = 1;
+      return;
+    }
+    plain.busy = 1;
+    if (__atomic_load_n(&x.obj.moduloPending, __ATOMIC_ACQUIRE) || !sendRec.send_present || !sendRec.send_data) return;
     int32_t r;
     float f;
-    std::memcpy(&r, x.send, 4);
-    std::memcpy(&f, x.send + 4, 4);
+    std::memcpy(&r, sendRec.send_data + NC_CYC_SEND_SIZE * plain.channel, 4);
+    std::memcpy(&f, sendRec.send_data + NC_CYC_SEND_SIZE * plain.channel + 4, 4);
     double v = static_cast<double>(static_cast<float>(r - hand_base) + f);
     if (v >= 1000.0) hand_base += 1000, v -= 1000.0;
     else if (v < 0.0) hand_base -= 1000, v += 1000.0;
     const double u = v * 0.1;
     hand_pos = static_cast<int32_t>(u);
     hand_frac = static_cast<float>(u - hand_pos);
+    plain.valid = 1;
+    plain.error = 0;
+    plain.errorId = 0;
+    benchmark::DoNotOptimize(plain);
     benchmark::DoNotOptimize(hand_pos);
     benchmark::DoNotOptimize(hand_frac);
   };

@@ -1,8 +1,15 @@
 // The parameter channels and the action entry over one simulated drive: an acyclic round
-// trip (read ParID 1052) through the drive network library and the task simulator
-// against the drive's dispatcher answering the same request directly; one action-entry
-// call (a command accepted, then ended as its step would end it) against taking the busy
-// flag alone; one cyclic request and its poll against a plain channel of the same
+// trip (read ParID 1052) made by a simulated task through the manager's exchange,
+// against the same round trip made plainly by a second task woken the same way: the
+// same request frame written with the drive network library's plAcycWrite on an
+// acyclic channel of its own to the same drive, plAcycRead polled with a zero sleep
+// between the tries until the answer is there, its ParID checked; one action-entry
+// call (a command accepted, then ended as its step would end it) against the same
+// acceptance written plainly: the element's validity, the caller's program asked of the
+// platform, the busy flag taken under a host mutex (the manager takes it under its
+// command section), the command's state, parameter and mode stored and its init group's
+// bits cleared, the pending marks and the channel's count set under a second host mutex
+// (the manager's global-variables section), then ended the same way; one cyclic request and its poll against a plain channel of the same
 // frames: the request written (ParID, service, the next sequence number) unless one is
 // waiting, both frames recorded in a plain trace ring of entries shaped as the
 // manager's (time stamp from the same platform clock, channel id, eight data bytes,
@@ -19,13 +26,37 @@
 
 namespace {
 struct Bench : NcDriveFixture {
-  RTK_HANDLE exchanger = 0;
+  RTK_HANDLE exchanger = 0, plainExchanger = 0;
   ErrorRecord err{};
-  unsigned result = 0;
+  unsigned result = 0, plainResult = 0;
+  UDINT plainChannel = 0;
   Bench() {
     build(false);
     allocate_axis();
     RtkCreateTask("exchange", 10, 0x4000, &body, this, &exchanger);
+    plAcycOpen("PL1/1/253", 2, &plainChannel);
+    RtkCreateTask("plainExchange", 10, 0x4000, &plainBody, this, &plainExchanger);
+    zr_task_run_for(0);
+  }
+  // The floor's task: the same request by the library's calls, polled with zero sleeps.
+  static void plainBody(void* a) {
+    auto* b = static_cast<Bench*>(a);
+    const uint8_t frame[4] = {1, 0, 0x1C, 0x04};
+    for (;;) {
+      UDINT ev;
+      RtkWaitTaskEvents(1, RTK_WAIT_FOREVER, &ev);
+      UDINT sent = 0, received = 0;
+      uint8_t answer[16];
+      UINT st = plAcycWrite(b->plainChannel, frame, sizeof frame, &sent);
+      while (st == PL_OK && (st = plAcycRead(b->plainChannel, answer, sizeof answer, &received)) == PL_ERR_NO_DATA)
+        RtkSleepTaskUsec(0);
+      uint16_t par = 0;
+      if (received >= 4) std::memcpy(&par, answer + 2, 2);
+      b->plainResult = st == PL_OK && par == 1052 ? 0u : 1u;
+    }
+  }
+  void plain_round_trip() {
+    RtkSendTaskEvents(plainExchanger, 1);
     zr_task_run_for(0);
   }
   // A simulated task that makes one blocking exchange per event, as the idle task does.
@@ -50,18 +81,14 @@ Bench& bench() {
 
 void BM_AcyclicRoundTrip(benchmark::State& st) {
   Bench& b = bench();
-  const uint8_t frame[4] = {1, 0, 0x1C, 0x04};
-  uint8_t answer[16];
   auto path = [&] { b.round_trip(); };
-  auto floor = [&] {
-    UDINT n = 0;
-    benchmark::DoNotOptimize(zr_drive_dispatch_acyclic(NcDriveFixture::kBus, NcDriveFixture::kNode, frame, 4, answer,
-                                                       sizeof answer, &n));
-  };
+  auto floor = [&] { b.plain_round_trip(); };
   zrbench::HeapCounter heap;
   for (auto _ : st) path();
   heap.report(st);
   if (b.result != 0) st.SkipWithError("the exchange failed");
+  floor();
+  if (b.plainResult != 0) st.SkipWithError("the plain exchange failed");
   zrbench::reportFloor(st, path, floor);
 }
 BENCHMARK(BM_AcyclicRoundTrip);
@@ -76,9 +103,37 @@ void BM_ActionEntry(benchmark::State& st) {
     e->cmd_pending = 0;
     ch->pending = 0;
   };
+  struct Plain {
+    std::mutex busyLock, glvarLock;
+    uint8_t busy = 0, pending = 0, end = 0, mode = 0, allInit = 1, groupFlag = 1, result = 1;
+    uint16_t state = 0, param = 0, initGroups = 0xFFFF;
+    uint32_t channelPending = 0;
+  } plain;
+  using ProgramIdFn = UDINT (*)(void);
   auto floor = [&] {
-    benchmark::DoNotOptimize(sem_alloc(&e->cmd_busy, b.l->cs_cmd));
-    e->cmd_busy = 0;
+    if (e->self != e || !e->module) return;
+    const auto programId = reinterpret_cast<ProgramIdFn>(b.l->zr_funct.pTcGetCurrentProgramId);
+    benchmark::DoNotOptimize(programId ? programId() : 0u);
+    {
+      std::lock_guard<std::mutex> g(plain.busyLock);
+      if (plain.busy) return;
+      plain.busy = 1;
+    }
+    plain.allInit = plain.groupFlag = plain.result = 0;
+    plain.initGroups &= static_cast<uint16_t>(~1u);
+    plain.state = 1;
+    plain.param = 0;
+    plain.mode = 0;
+    {
+      std::lock_guard<std::mutex> g(plain.glvarLock);
+      plain.end = 0;
+      plain.pending |= 1u;
+      ++plain.channelPending;
+    }
+    benchmark::DoNotOptimize(plain);
+    plain.busy = 0;  // ended, as the path's command is ended
+    plain.pending = 0;
+    plain.channelPending = 0;
   };
   zrbench::HeapCounter heap;
   for (auto _ : st) path();

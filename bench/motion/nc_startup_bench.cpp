@@ -1,9 +1,18 @@
-// Benchmarks of the NC manager's start-up: the list building of phase 0 for 64 drives
-// (configuration and deployment reading, NC list construction, device-controller
-// records, INIT parameters) against the configuration reading alone (x_floor), and the
-// deployment reading per object for 253 nodes x 9 objects against 10 objects: x_floor
-// is the ratio of the time per object, 1 when the checks grow linearly with the objects.
+// Benchmarks of the NC manager's start-up:
+// - the list building of phase 0 for 64 drives (configuration and deployment reading, NC
+//   list construction, device-controller records, INIT parameters). It reports no
+//   x_floor: the same work written plainly is the manager's phase 0 itself (no library
+//   builds these records), so there is no honest floor beside it; "x_reading" is its
+//   time against the configuration reading alone, the reading's share of the phase
+//   (a part of the work, not a floor);
+// - the deployment reading for 253 nodes x 9 objects and for 10 objects, with the time
+//   per object ("s_per_object"). Floor ("x_floor"): the same deployment text parsed with
+//   pugixml and every attribute of every object read, as bench_nc_config's floor does;
+//   "x_growth" is the time per object at this size against that at 10 objects (1 when
+//   the checks grow linearly with the objects).
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -30,7 +39,7 @@ std::string object(const char* type, const std::string& name, unsigned node, uns
 
 // The configuration with one POWERLINK interface and `objects` deployment entries over
 // `nodes` nodes (axes, virtual axes and module objects, three channels each).
-void install(unsigned nodes, unsigned objects) {
+std::string install(unsigned nodes, unsigned objects) {
   zr_platform_reset();
   mb::CfgModule c;
   c.trace_per_node = 10;
@@ -43,7 +52,9 @@ void install(unsigned nodes, unsigned objects) {
     const unsigned node = 1 + i / 9 % nodes, kind = i % 9 / 3, channel = 1 + i % 3;
     xml += object(types[kind], "O" + std::to_string(i), node, channel);
   }
-  mb::xml_module("ORV10MAP", 28, 128, xml + "</NcDeployment>").install();
+  xml += "</NcDeployment>";
+  mb::xml_module("ORV10MAP", 28, 128, xml).install();
+  return xml;
 }
 
 struct Reader {
@@ -92,13 +103,13 @@ void BM_Phase0ListBuilding64Drives(benchmark::State& state) {
     nc_cfg_free(&r.info);
   };
   for (auto _ : state) build();
-  zrbench::reportFloor(state, build, floor);
+  state.counters["x_reading"] = benchmark::Counter(zrbench::floorRatio(build, floor));
 }
 BENCHMARK(BM_Phase0ListBuilding64Drives)->Unit(benchmark::kMicrosecond);
 
 void BM_DeploymentReadingPerObject(benchmark::State& state) {
   const unsigned objects = static_cast<unsigned>(state.range(0));
-  install(253, objects);
+  const std::string xml = install(253, objects);
   Reader r;
   auto path = [&] {
     r.read();
@@ -125,7 +136,16 @@ void BM_DeploymentReadingPerObject(benchmark::State& state) {
   }
   std::nth_element(big.begin(), big.begin() + 2, big.end());
   std::nth_element(little.begin(), little.begin() + 2, little.end());
-  state.counters["x_floor"] = benchmark::Counter(little[2] > 0 ? big[2] / little[2] : 0);
+  state.counters["x_growth"] = benchmark::Counter(little[2] > 0 ? big[2] / little[2] : 0);
+  install(253, objects);
+  zrbench::reportFloor(state, path, [&] {
+    pugi::xml_document doc;
+    doc.load_buffer(xml.data(), xml.size());
+    long sum = 0;
+    for (pugi::xml_node o : doc.child("NcDeployment").children())
+      for (pugi::xml_attribute a : o.attributes()) sum += std::strtol(a.value(), nullptr, 10) + *a.name();
+    benchmark::DoNotOptimize(sum);
+  });
 }
 BENCHMARK(BM_DeploymentReadingPerObject)->Arg(10)->Arg(253 * 9)->Unit(benchmark::kMicrosecond);
 

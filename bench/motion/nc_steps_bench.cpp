@@ -1,8 +1,11 @@
 // The command steps over one simulated drive in the manager's cycle: one movement from
-// its action to its end (the manager cycles it takes and the host time per cycle) against
-// as many idle cycles of the cyclic task (x_floor); a global init of a real axis at drive
-// latency 1, the cycles it takes against the ParIDs it sends ("x_cycles_per_par"); and
-// the platform heap calls per command (goal: none).
+// its action to its end (the manager cycles it takes and the host time per cycle), and a
+// global init of a real axis at drive latency 1 (the cycles it takes against the ParIDs
+// it sends, "x_cycles_per_par": its count of cycles against the parameter requests it
+// needs); the platform heap calls per command (goal: none). Neither reports an x_floor:
+// the steps written plainly are the manager's cycles themselves; "x_idle" is each
+// command's host time against as many idle cycles of the cyclic task (what the steps add
+// to the cycles they run in).
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include "../../tests/motion/nc_manager/cyc/nc_cyclic_fixture.hpp"
@@ -70,7 +73,7 @@ void BM_MoveFromActionToItsEnd(benchmark::State& st) {
   };
   const double t = zrbench::timeCalls(path, 50) / 50;
   st.counters["us_per_cycle"] = t / (cycles + 6) * 1e6;
-  zrbench::reportFloor(st, path, floor);
+  st.counters["x_idle"] = benchmark::Counter(zrbench::floorRatio(path, floor));
 }
 BENCHMARK(BM_MoveFromActionToItsEnd);
 
@@ -93,7 +96,7 @@ void BM_GlobalInitOfARealAxis(benchmark::State& st) {
   auto floor = [&] {
     for (unsigned i = 0; i < cycles; ++i) s.cycle();
   };
-  zrbench::reportFloor(st, path, floor);
+  st.counters["x_idle"] = benchmark::Counter(zrbench::floorRatio(path, floor));
 }
 BENCHMARK(BM_GlobalInitOfARealAxis)->Iterations(30);
 

@@ -12,7 +12,9 @@
 // what cannot change the result) and one for every result column of an accepted row,
 // each value written into its array with the conversion its target needs, the rows not
 // filled cleared. What remains between the two is the engine's own cost: interpreting
-// the compiled WHERE program and the typed writes. BM_QueryRun also reports an
+// the compiled WHERE program and the typed writes. (The compiler may turn the floor's
+// getValue calls over the plain rows into direct calls behind a check of the row's type;
+// they stay the same calls of the same function.) BM_QueryRun also reports an
 // in-memory SQLite prepared statement that selects the same rows and copies the same
 // columns ("x_sqlite": run time / statement time). Every reference must write exactly
 // what the run writes.

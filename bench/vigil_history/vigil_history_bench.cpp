@@ -1,15 +1,19 @@
 // The alarm history's hot paths, each against its floor in the same process ("x_floor"):
 // - store of one change record (a 60-character name, a message, three attached values:
 //   about 200 bytes, one sector) into a 64 KB RAM history; floor: the same fields
-//   serialised plainly into a sector buffer (numbers by memcpy, texts with their length
-//   in front, each attached value as name, type and value) plus CRC-32 of header and
-//   bytes (goal: at most 2x). Heap calls per record are reported ("heap_allocs_per_op",
-//   goal 0).
-// - append of entries of 1 and 3 sectors to rings of 4 KB, 64 KB, 1 MB and 16 MB; floor:
-//   the same append to a 4 KB ring (goal: flat, about 1, since the index is kept
-//   incrementally).
-// - verification and replay (every entry parsed) of a full 1 MB ring; floor: parsing the
-//   same entries straight from the image.
+//   serialised plainly into the next sector of a ring of the same 64 KB (numbers by
+//   memcpy, texts with their length in front, each attached value as name, type and
+//   value) plus CRC-32 of header and bytes (goal: at most 2x). Heap calls per record are
+//   reported ("heap_allocs_per_op", goal 0).
+// - append of entries of 1 and 3 sectors to full rings of 4 KB, 64 KB, 1 MB and 16 MB;
+//   floor: the same entry written plainly into a ring of the same size, sector by
+//   sector (sequence number and length in the sector's header, up to 240 bytes of the
+//   entry, CRC-32 of header and bytes), the write position stepped round the ring.
+//   "x_growth": the append against the same append to a 4 KB ring (goal: flat, about 1,
+//   since the index is kept incrementally).
+// - verification and replay (every entry parsed) of a full 1 MB ring; floor: the same
+//   entries verified (each sector's CRC-32 of header and bytes against the stored one)
+//   and parsed straight from the image.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
@@ -70,11 +74,14 @@ void BM_RecordIntoRam(benchmark::State& state) {
   zrbench::HeapCounter heap;
   for (auto _ : state) store();
   heap.report(state);
-  std::vector<uint8_t> sector(256);
+  std::vector<uint8_t> ringArea(cfg.memorySize);
+  const uint32_t ringSectors = cfg.memorySize / 256;
+  uint32_t next = 0;
   const SerializedChange& c = r.change;
   zrbench::reportFloor(state, store, [&] {
-    uint8_t* at = sector.data() + 16;
-    uint8_t* const end = sector.data() + sector.size();
+    uint8_t* const sectorStart = ringArea.data() + (next++ % ringSectors) * 256;
+    uint8_t* at = sectorStart + 16;
+    uint8_t* const end = sectorStart + 256;
     auto raw = [&](const void* p, size_t n) {
       if (at + n > end) return;
       std::memcpy(at, p, n);
@@ -109,12 +116,15 @@ void BM_RecordIntoRam(benchmark::State& state) {
     text(kOperator);
     raw(&types[2], 1);
     text(kShift);
+    const uint32_t sequence = next, used = static_cast<uint32_t>(at - (sectorStart + 16));
+    std::memcpy(sectorStart, &sequence, 4);
+    std::memcpy(sectorStart + 4, &used, 4);
     kest::Storage::Internal::Crc32 crc;
-    crc.calcData(sector.data(), 12);
-    crc.calcData(sector.data() + 16, static_cast<unsigned long>(at - (sector.data() + 16)));
+    crc.calcData(sectorStart, 12);
+    crc.calcData(sectorStart + 16, used);
     uint32_t c = crc.checksum();
-    std::memcpy(sector.data() + 12, &c, 4);
-    benchmark::DoNotOptimize(sector.data());
+    std::memcpy(sectorStart + 12, &c, 4);
+    benchmark::DoNotOptimize(sectorStart);
   });
 }
 BENCHMARK(BM_RecordIntoRam);
@@ -145,7 +155,28 @@ void BM_RingAppend(benchmark::State& state) {
   // Fill the ring once, so appends overwrite the oldest entries as in service.
   for (uint32_t i = 0; i < ring->storage.index().size(); ++i) ring->append(entry);
   for (auto _ : state) ring->append(entry);
-  zrbench::reportFloor(state, [&] { ring->append(entry); }, [&] { small.append(entry); });
+  std::vector<uint8_t> plain(kb * 1024);
+  const uint32_t plainSectors = kb * 1024 / 256;
+  uint32_t sequence = 0;
+  zrbench::reportFloor(state, [&] { ring->append(entry); }, [&] {
+    for (size_t done = 0; done < entry.size();) {
+      uint8_t* sector = plain.data() + (sequence % plainSectors) * 256;
+      const uint32_t used = static_cast<uint32_t>(std::min<size_t>(240, entry.size() - done));
+      ++sequence;
+      std::memcpy(sector, &sequence, 4);
+      std::memcpy(sector + 4, &used, 4);
+      std::memcpy(sector + 16, entry.data() + done, used);
+      kest::Storage::Internal::Crc32 crc;
+      crc.calcData(sector, 12);
+      crc.calcData(sector + 16, used);
+      const uint32_t c = crc.checksum();
+      std::memcpy(sector + 12, &c, 4);
+      done += used;
+    }
+    benchmark::DoNotOptimize(plain.data());
+  });
+  state.counters["x_growth"] =
+      benchmark::Counter(zrbench::floorRatio([&] { ring->append(entry); }, [&] { small.append(entry); }));
 }
 BENCHMARK(BM_RingAppend)
     ->ArgNames({"kb", "sectors"})
@@ -183,18 +214,32 @@ void BM_VerifyAndReplay1MB(benchmark::State& state) {
   for (auto _ : state) replay();
   state.counters["entries"] = parsed;
   const uint32_t sectors = ring.area.size() / 256;
-  zrbench::reportFloor(state, replay, [&] {
+  uint32_t plainParsed = 0;
+  auto plainReplay = [&] {
     uint32_t n = 0;
     for (uint32_t k = 1; k < sectors; ++k) {
       const uint8_t* sector = ring.area.data() + k * 256;
-      uint32_t used;
+      uint32_t used, stored;
       std::memcpy(&used, sector + 4, 4);
+      std::memcpy(&stored, sector + 12, 4);
+      if (used > 240) continue;
+      kest::Storage::Internal::Crc32 crc;
+      crc.calcData(sector, 12);
+      crc.calcData(sector + 16, used);
+      if (crc.checksum() != stored) continue;
       kest::Storage::InStreamMemory in(sector + 16, used);
       SerializedChange c;
       if (c.parseFrom(in) == 0) ++n;
     }
+    plainParsed = n;
     benchmark::DoNotOptimize(n);
-  }, 2e-2, 5);
+  };
+  plainReplay();
+  if (plainParsed != parsed) {
+    state.SkipWithError("the plain verification parsed other entries");
+    return;
+  }
+  zrbench::reportFloor(state, replay, plainReplay, 2e-2, 5);
 }
 BENCHMARK(BM_VerifyAndReplay1MB)->Unit(benchmark::kMillisecond);
 

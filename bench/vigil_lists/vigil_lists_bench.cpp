@@ -7,9 +7,15 @@
 //   (a counted reference) and the row marked to be rendered again. Reported: events per second ("events_per_s"), platform and host
 //   heap calls per event ("heap_allocs_per_op", "host_allocs_per_op"; goal 0 up to 200
 //   rows).
-// - KsVigilSet plus KsVigilReset of one alarm through a link to a core; floor: the
-//   registry look-up of "kest.Vigil.Service" and the cast alone.
+// - KsVigilSet plus KsVigilReset of one alarm through a link to a core (the core with no
+//   event service, so that no change is published); floor: what each call does, written
+//   plainly: the link's words checked, the registry look-up of "kest.Vigil.Service" and
+//   the cast (the platform's own calls, as each call looks the service up again), then
+//   the alarm found by its name in a hashed table of open alarms behind a std::mutex
+//   (the set making its entry with a new id when there is none) and its state word set
+//   active, or cleared for the reset.
 #include <benchmark/benchmark.h>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +24,7 @@
 #include "floor_ratio.hpp"
 #include "heap_counter.hpp"
 #include "host_alloc_counter.hpp"
+#include "kest/Link.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
 #include "vigil_core_adapter.hpp"
 #include "lists/ProjectedList.hpp"
@@ -114,11 +121,34 @@ void BM_SetAndReset(benchmark::State& state) {
   zrbench::HeapCounter heap;
   for (auto _ : state) call();
   heap.report(state);
-  zrbench::reportFloor(state, call, [&] {
+  struct Open {
+    uint32_t id;
+    uint32_t state;
+  };
+  std::unordered_map<std::string, Open> open;
+  std::mutex openLock;
+  uint32_t nextId = 1;
+  auto lookUp = [&]() -> Tavik::Pointer<kest::IVigilService> {
+    if (link.Internal[0] == 0 || link.Internal[1] != (link.Internal[0] ^ kest::kLinkIntegrityConstant)) return {};
     Tavik::Pointer<kest::IRegistry> registry = kest::serviceCast<kest::IRegistry>(link.Internal[0]);
+    if (!registry) return {};
     Tavik::Pointer<KV::IAbstractService> found;
     registry->find(found, "kest.Vigil.Service", 1);
-    benchmark::DoNotOptimize(kest::serviceCast<kest::IVigilService>(found).get());
+    return kest::serviceCast<kest::IVigilService>(found);
+  };
+  zrbench::reportFloor(state, call, [&] {
+    if (lookUp()) {
+      std::lock_guard<std::mutex> g(openLock);
+      auto it = open.find("Temp");
+      if (it == open.end()) it = open.emplace("Temp", Open{nextId++, 0}).first;
+      it->second.state |= 1u;
+      benchmark::DoNotOptimize(it->second.id);
+    }
+    if (lookUp()) {
+      std::lock_guard<std::mutex> g(openLock);
+      auto it = open.find("Temp");
+      if (it != open.end()) it->second.state &= ~1u;
+    }
   });
   core.shutdown();
 }

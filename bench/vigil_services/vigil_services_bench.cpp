@@ -1,19 +1,25 @@
 // The alarm services' hot paths, each against its floor in the same process ("x_floor"):
 // - createOrSetExisting + reset of a configured alarm (acknowledgement mode 0, so every
 //   raise makes a new session), its events delivered and the core's cycle count taken;
-//   with snippets = 1 the alarm attaches one REAL process value. Floor: a session's bare
-//   activate + reset with its events delivered. Heap calls per raise are reported
+//   with snippets = 1 the alarm attaches one REAL process value. Floor: the same raise
+//   written plainly around a session: the definition found by its name in a hashed
+//   table, a new session made from it (the session itself, as the core makes one for
+//   every raise of this mode), with snippets the variable's value read and attached in
+//   a value container, activate + reset with the events delivered, and the active and
+//   pending counts kept in two plain counters. Heap calls per raise are reported
 //   ("heap_allocs_per_op"; goal 0, with a snippet 1: the value container).
 // - ConfigurationMap::find of a configured name among 10, 1,000 and 100,000 definitions;
 //   floor: std::lower_bound over the same sorted names.
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "com_access.hpp"
 #include "floor_ratio.hpp"
 #include "heap_counter.hpp"
 #include "kest/platform/IConfig.hpp"
+#include "session/KeyValueContainer.hpp"
 #include "kest/platform/IEventService.hpp"
 #include "kest/platform/IRegistryFactory.hpp"
 #include "vigil_core_adapter.hpp"
@@ -76,13 +82,27 @@ void BM_RaiseReset(benchmark::State& state) {
     for (auto _ : state) raise();
     heap.report(state);
     Ref<PropertySet> p(new PropertySet());
-    Ref<AlarmSession> bare = AlarmSession::create("Overheat", *p, nullptr, Registry());
+    p->acknowledge = Acknowledge::NONE;
+    std::unordered_map<std::string, Ref<PropertySet>> definitions{{"Overheat", p}};
+    uint32_t plainActive = 0, plainPending = 0;
     zrbench::reportFloor(state, raise, [&] {
-      bare->activate();
-      bare->reset();
+      auto it = definitions.find("Overheat");
+      if (it == definitions.end()) return;
+      Ref<AlarmSession> s = AlarmSession::create("Overheat", *it->second, nullptr, Registry());
+      Ref<KeyValueContainer> values;
+      if (snippets) {
+        values = new KeyValueContainerBuffer();
+        values->attachFloat64("Temperature", static_cast<double>(gTemp));
+      }
+      s->activate(values.get());
+      ++plainActive;
+      ++plainPending;
+      s->reset();
+      --plainActive;
+      --plainPending;
       zr_com_pump_events();
+      benchmark::DoNotOptimize(plainActive + plainPending);
     });
-    bare->disable();
     zr_com_pump_events();
     adapter.shutdown();
   }

@@ -23,8 +23,9 @@
 //   the last one, leaves the pending list) and raised again as a new session (a new
 //   first row), so that the list keeps its size; floor: the same bookkeeping in the
 //   hashed table and the std::list as above, with the same three pooled change events.
-// - isWildcardMatch of a 64-character name against a pattern with one "*"; floor: memcmp
-//   of the same 64 bytes.
+// - isWildcardMatch of a 64-character name against a pattern with one "*"; floor: the
+//   same match written plainly for a pattern of one "*" (the star found with memchr, the
+//   name's length checked, its head and tail compared with memcmp).
 #include <benchmark/benchmark.h>
 #include <atomic>
 #include <cstring>
@@ -361,10 +362,18 @@ void BM_WildcardMatch64(benchmark::State& state) {
   std::string name;
   for (int i = 0; i < 64; ++i) name.push_back(static_cast<char>('a' + (i * 7) % 26));
   const std::string pattern = name.substr(0, 30) + "*" + name.substr(34);
-  const std::string same = name;
   auto match = [&] { benchmark::DoNotOptimize(isWildcardMatch(name, pattern)); };
   for (auto _ : state) match();
-  zrbench::reportFloor(state, match, [&] { benchmark::DoNotOptimize(std::memcmp(name.data(), same.data(), 64)); });
+  auto plain = [&] {
+    const char* p = pattern.data();
+    const size_t n = name.size(), m = pattern.size();
+    const char* star = static_cast<const char*>(std::memchr(p, '*', m));
+    const size_t head = static_cast<size_t>(star - p), tail = m - head - 1;
+    return n >= head + tail && std::memcmp(name.data(), p, head) == 0 &&
+           std::memcmp(name.data() + n - tail, star + 1, tail) == 0;
+  };
+  if (!plain() || !isWildcardMatch(name, pattern)) state.SkipWithError("the name does not match");
+  zrbench::reportFloor(state, match, [&] { benchmark::DoNotOptimize(plain()); });
 }
 BENCHMARK(BM_WildcardMatch64);
 

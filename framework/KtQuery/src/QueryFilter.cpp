@@ -1,5 +1,8 @@
 // WHERE filters: compiling the logic text into a decision graph over its conditions and
-// walking that graph for one row, so that skipped conditions are never fetched.
+// walking that graph for one row, so that skipped conditions are never fetched. Each
+// node carries its comparison resolved at compile time (testOf_): a row value of the
+// constant's numeric kind is compared inline with the node's comparator, everything
+// else goes through the general comparison.
 //
 // Why a graph is enough: the program runs left to right, one frame per bracket level,
 // and skips an element whose operator is AND while the frame's result is false, or OR
@@ -66,6 +69,7 @@ QueryFilter::QueryFilterCondition& QueryFilter::QueryFilterCondition::operator=(
   pv = o.pv;
   likePrefix = o.likePrefix;
   likeFolded = o.likeFolded;
+  likeLetters = o.likeLetters;
   value = o.value.kind() == QueryVariant::KIND_TEXT ? QueryVariant::fromText(text.c_str()) : o.value;
   return *this;
 }
@@ -124,6 +128,30 @@ inline bool compareNumbers(QueryFilter::Comparator comparator, const QueryVarian
   done = false;
   return false;
 }
+
+// The tests a node makes (QueryFilter::testOf_): the general comparison, a process
+// variable's, a LIKE prefix, or kTestNumber + 8 * k + comparator for a constant of the
+// k-th numeric kind (unsigned, signed, real) compared with a row value of the same kind.
+enum : uint8_t { kTestGeneral = 0, kTestPv = 1, kTestLikePrefix = 2, kTestNumber = 8 };
+constexpr uint8_t numberTest(uint32_t kind, QueryFilter::Comparator comparator) {
+  return static_cast<uint8_t>(kTestNumber + 8 * (kind - QueryVariant::KIND_UNSIGNED) + comparator);
+}
+
+// A row value of kind K against a constant of kind K: compareNumbers' answer for them,
+// the comparator fixed where the node's test was chosen.
+template <QueryVariant::Kind K, QueryFilter::Comparator C>
+inline bool sameKind(const QueryVariant& r, const QueryVariant& c) {
+  if (K == QueryVariant::KIND_UNSIGNED) {
+    const uint32_t a = r.asUnsigned(), b = c.asUnsigned();
+    return orderedBoth(C, a, b, a <= 2147483647u && b <= 2147483647u, [&] { return a == b; });
+  }
+  if (K == QueryVariant::KIND_SIGNED) {
+    const int32_t a = r.asSigned(), b = c.asSigned();
+    return orderedBoth(C, a, b, true, [&] { return a == b; });
+  }
+  const double a = r.asReal(), b = c.asReal();
+  return orderedBoth(C, a, b, !std::isnan(a) && !std::isnan(b), [&] { return areFloatsEqual(a, b); });
+}
 }  // namespace
 
 bool QueryFilter::compare(Comparator comparator, const QueryVariant& r, const QueryVariant& c) {
@@ -159,6 +187,7 @@ void QueryFilter::addCondition(llvm::StringRef column, QueryVariant value, Compa
       c.likeFolded = c.text.substr(0, static_cast<size_t>(c.likePrefix));
       for (char& ch : c.likeFolded)
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+      for (const char ch : c.likeFolded) c.likeLetters.push_back(ch >= 'a' && ch <= 'z' ? '\x20' : '\0');
     }
   } else {
     c.value = value;
@@ -236,7 +265,8 @@ void QueryFilter::compile_() {
   for (uint32_t i = 0; i < size; ++i)
     if (steps[i].kind == Step::CONDITION) {
       nodeOf[i] = static_cast<uint32_t>(nodes_.size());
-      nodes_.push_back({steps[i].condition, steps[i].negate, kPass, kPass});
+      nodes_.push_back(
+          {steps[i].condition, steps[i].negate, testOf_(conditions_[steps[i].condition]), kPass, kPass});
     }
   auto reach = [&](uint32_t i, bool r) -> uint32_t {
     while (i < size) {
@@ -266,6 +296,16 @@ void QueryFilter::compile_() {
       n.onTrue = reach(i + 1, true);
       n.onFalse = reach(i + 1, false);
     }
+}
+
+uint8_t QueryFilter::testOf_(const QueryFilterCondition& c) {
+  if (c.pv != nullptr) return kTestPv;
+  if (c.likePrefix >= 0) return kTestLikePrefix;
+  const uint32_t kind = c.value.kind();
+  if (c.comparator == NONE || c.comparator > LIKE ||
+      (kind != QueryVariant::KIND_UNSIGNED && kind != QueryVariant::KIND_SIGNED && kind != QueryVariant::KIND_REAL))
+    return kTestGeneral;
+  return numberTest(kind, c.comparator);
 }
 
 bool QueryFilter::parseLogic_(llvm::StringRef text) {
@@ -315,13 +355,12 @@ namespace {
 // The row value against a LIKE constant of `n` plain characters and a trailing '*':
 // what the general pattern match answers for it, folding case the same way.
 // `folded` is the prefix with its letters folded beforehand.
-inline bool likePrefix(const QueryVariant& r, const char* folded, size_t n) {
+// `letters` marks the prefix's letters: setting bit 0x20 folds exactly A-Z onto a-z
+// among the characters that can equal a letter, and other characters compare as they are.
+inline bool likePrefix(const QueryVariant& r, const char* folded, const char* letters, size_t n) {
   const char* text = r.getStringPtr();
-  for (size_t k = 0; k < n; ++k) {
-    char a = text[k];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (a != folded[k]) return false;  // also at the text's end: the prefix holds no NUL
-  }
+  for (size_t k = 0; k < n; ++k)
+    if ((text[k] | letters[k]) != folded[k]) return false;  // also at the text's end: no NUL in the prefix
   return true;
 }
 }  // namespace
@@ -339,14 +378,32 @@ bool QueryFilter::evaluate_(Fetch&& fetch) const {
     const QueryFilterCondition& c = conditions[x.condition];
     const QueryVariant r = fetch(c, x.condition);
     bool v;
-    if (c.pv != nullptr) {
-      v = checkCondition_(c, r);
-    } else if (c.likePrefix >= 0 && r.kind() == QueryVariant::KIND_TEXT) {
-      v = likePrefix(r, c.likeFolded.data(), c.likeFolded.size());
-    } else {
-      bool numbers;  // the common case, without compare's call
-      v = compareNumbers(c.comparator, r, c.value, numbers);
-      if (!numbers) v = compare(c.comparator, r, c.value);
+    switch (x.test) {
+#define KT_QUERY_SAME_KIND(K, C)                                                \
+  case numberTest(QueryVariant::K, C):                                           \
+    v = r.kind() == QueryVariant::K ? sameKind<QueryVariant::K, C>(r, c.value) \
+                                    : compare(C, r, c.value);                  \
+    break;
+#define KT_QUERY_SAME_KIND_ALL(K)                                                              \
+  KT_QUERY_SAME_KIND(K, EQ) KT_QUERY_SAME_KIND(K, GT) KT_QUERY_SAME_KIND(K, GE)                \
+  KT_QUERY_SAME_KIND(K, LT) KT_QUERY_SAME_KIND(K, LE) KT_QUERY_SAME_KIND(K, NE) \
+  KT_QUERY_SAME_KIND(K, LIKE)
+      KT_QUERY_SAME_KIND_ALL(KIND_UNSIGNED)
+      KT_QUERY_SAME_KIND_ALL(KIND_SIGNED)
+      KT_QUERY_SAME_KIND_ALL(KIND_REAL)
+#undef KT_QUERY_SAME_KIND_ALL
+#undef KT_QUERY_SAME_KIND
+      case kTestLikePrefix:
+        v = r.kind() == QueryVariant::KIND_TEXT
+                ? likePrefix(r, c.likeFolded.data(), c.likeLetters.data(), c.likeFolded.size())
+                : compare(c.comparator, r, c.value);
+        break;
+      case kTestPv:
+        v = checkCondition_(c, r);
+        break;
+      default:
+        v = compare(c.comparator, r, c.value);
+        break;
     }
     v = v != x.negate;
     n = v ? x.onTrue : x.onFalse;
@@ -367,7 +424,8 @@ bool QueryFilter::check(IGetValue& row, QueryColumnPositions& positions) {
 bool QueryFilter::checkCondition_(const QueryFilterCondition& condition, const QueryVariant& r) const {
   if (!condition.pv) {
     if (condition.likePrefix >= 0 && r.kind() == QueryVariant::KIND_TEXT)
-      return likePrefix(r, condition.likeFolded.data(), condition.likeFolded.size());
+      return likePrefix(r, condition.likeFolded.data(), condition.likeLetters.data(),
+                        condition.likeFolded.size());
     return compare(condition.comparator, r, condition.value);
   }
   const QueryPvReference& pv = *condition.pv;

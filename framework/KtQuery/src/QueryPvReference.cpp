@@ -19,9 +19,13 @@ int32_t QueryPvReference::release() {
   return c;
 }
 
-void QueryPvReference::suspend() { valid_.store(false, std::memory_order_release); }
+void QueryPvReference::suspend() {
+  validAddress_.store(nullptr, std::memory_order_release);
+  valid_.store(false, std::memory_order_release);
+}
 
 void QueryPvReference::setInvalid() {
+  validAddress_.store(nullptr, std::memory_order_release);
   valid_.store(false, std::memory_order_release);
   address_.store(nullptr, std::memory_order_release);
 }
@@ -32,6 +36,7 @@ void QueryPvReference::update(IEC_TYPE type, void* address, unsigned long size, 
   address_.store(address, std::memory_order_release);
   size_.store(size, std::memory_order_release);
   valid_.store(true, std::memory_order_release);
+  validAddress_.store(address, std::memory_order_release);
 }
 
 Tavik::Pointer<QueryPvReference> QueryPvReferenceServer::getPvReference(llvm::StringRef name) {

@@ -60,8 +60,14 @@ inline void writeMember(char* at, IEC_TYPE type, uint32_t value) {
   else if (type == ZR_IEC_DINT || type == ZR_IEC_UDINT || type == ZR_IEC_DATE_AND_TIME) store<uint32_t>(at, value);
 }
 
-// A time structure's members from a value (writeVariantToTimeStruct_, inlined where a
-// row is written).
+// A member of `width` bytes (2 or 4, as writeMember chose them by its type).
+inline void storeMember(char* at, uint8_t width, uint32_t value) {
+  if (width == 4) store<uint32_t>(at, value);
+  else store<uint16_t>(at, static_cast<uint16_t>(value));
+}
+
+// A time structure's members from a value (writeVariantToTimeStruct_; a row's write
+// takes the common time stamp without it).
 inline void writeTime(char* element, const QueryVisitor::TimeStructInfo& info, const QueryVariant& v) {
   unsigned long epoch = 0;
   if (v.isTimeStamp()) epoch = v.seconds();
@@ -104,9 +110,11 @@ bool QueryVisitor::addColumn(llvm::StringRef column, const PvParameter& paramete
       info.time.offset[m] = a - baseAddress;
       info.time.type[m] = t;
       const unsigned long size = (t == ZR_IEC_INT || t == ZR_IEC_UINT) ? 2 : 4;
+      info.timeWidth[m] = static_cast<uint8_t>(size);
       if (info.time.offset[m] + size > extent) extent = info.time.offset[m] + size;
     }
     info.kind = TIME_STRUCT;
+    info.direct = QueryVariant::KIND_TIMESTAMP;
   } else {
     info.kind = ELEMENTARY;
     info.base.offset = address - baseAddress;
@@ -145,9 +153,10 @@ bool QueryVisitor::onValue(llvm::StringRef, const QueryVariant& value) {
   return true;
 }
 
-inline void QueryVisitor::write_(const ColumnInfo& c, unsigned long row, const QueryVariant& value) {
-  if (!c.reference->valid()) return;
-  char* base = static_cast<char*>(c.reference->address());
+// Inlined into both callers: its common cases are a few stores, its others a call.
+__attribute__((always_inline)) inline void QueryVisitor::write_(const ColumnInfo& c, unsigned long row,
+                                                                const QueryVariant& value) {
+  char* base = static_cast<char*>(c.reference->validAddress());
   if (!base) return;
   char* element = base + row * c.elementSize;
   if (value.kind() == c.direct) {  // what writeVariantToBasePv_ writes for it, without its dispatch
@@ -155,10 +164,21 @@ inline void QueryVisitor::write_(const ColumnInfo& c, unsigned long row, const Q
     switch (c.direct) {
       case QueryVariant::KIND_TEXT: {
         // Up to size - 1 characters and the NUL, as strnlen and memcpy would (short
-        // texts: a loop beats the two library calls).
+        // texts: a loop beats the two library calls), eight characters a step while
+        // eight fit: one room check for each eight.
         const char* text = value.getStringPtr();
         const size_t room = c.base.size - 1;
         size_t n = 0;
+        for (; n + 8 <= room; n += 8) {
+          if ((at[n] = text[n]) == '\0') return;
+          if ((at[n + 1] = text[n + 1]) == '\0') return;
+          if ((at[n + 2] = text[n + 2]) == '\0') return;
+          if ((at[n + 3] = text[n + 3]) == '\0') return;
+          if ((at[n + 4] = text[n + 4]) == '\0') return;
+          if ((at[n + 5] = text[n + 5]) == '\0') return;
+          if ((at[n + 6] = text[n + 6]) == '\0') return;
+          if ((at[n + 7] = text[n + 7]) == '\0') return;
+        }
         for (; n < room && text[n] != '\0'; ++n) at[n] = text[n];
         at[n] = '\0';
         return;
@@ -166,11 +186,17 @@ inline void QueryVisitor::write_(const ColumnInfo& c, unsigned long row, const Q
       case QueryVariant::KIND_UNSIGNED: store<uint32_t>(at, value.asUnsigned()); return;
       case QueryVariant::KIND_SIGNED: store<int32_t>(at, value.asSigned()); return;
       case QueryVariant::KIND_REAL: store<float>(at, static_cast<float>(value.asReal())); return;
+      case QueryVariant::KIND_TIMESTAMP:  // writeTime's members for it: seconds, milliseconds, 0
+        storeMember(element + c.time.offset[0], c.timeWidth[0], value.seconds());
+        storeMember(element + c.time.offset[1], c.timeWidth[1],
+                    static_cast<uint32_t>(static_cast<int32_t>(value.milliseconds())));
+        storeMember(element + c.time.offset[2], c.timeWidth[2], 0);
+        return;
       default: break;
     }
   }
   if (c.kind == ELEMENTARY) writeVariantToBasePv_(element, c.base, value);
-  else if (c.kind == TIME_STRUCT) writeTime(element, c.time, value);
+  else if (c.kind == TIME_STRUCT) writeVariantToTimeStruct_(element, c.time, value);
 }
 
 QueryVisitor::RowResult QueryVisitor::writeRow(IQueryFilter::IGetValue& row, unsigned long rowId) {
@@ -183,9 +209,9 @@ QueryVisitor::RowResult QueryVisitor::writeRow(IQueryFilter::IGetValue& row, uns
     // onValue refuses none of these: every column has its name, and the row is not
     // counted until its end.
     const unsigned long k = written_;
-    const ColumnInfo* columns = columns_.data();  // a row never changes the writer's columns
-    const llvm::StringRef* names = names_.data();
-    for (size_t i = 0; i < count; ++i) write_(columns[i], k, row.getValue(names[i]));
+    const ColumnInfo* c = columns_.data();  // a row never changes the writer's columns
+    const ColumnInfo* const end = c + count;
+    for (const llvm::StringRef* name = names_.data(); c != end; ++c, ++name) write_(*c, k, row.getValue(*name));
     valueIndex_ = count;
   }
   return rowEnd_() ? ROW_WRITTEN : ROW_FULL;
@@ -203,7 +229,9 @@ void QueryVisitor::onEnd() {
     if (c.kind == ELEMENTARY) {
       const unsigned long size = c.base.size;
       element += c.base.offset;
-      if (size == 4) {
+      if (size == c.elementSize) {  // the targets lie end to end: one clear for all
+        std::memset(element, 0, rows * size);
+      } else if (size == 4) {
         for (unsigned long k = 0; k < rows; ++k, element += c.elementSize) store<uint32_t>(element, 0);
       } else {
         for (unsigned long k = 0; k < rows; ++k, element += c.elementSize) std::memset(element, 0, size);
@@ -290,7 +318,7 @@ void QueryVisitor::writeVariantToBasePv_(char* element, const BasePvInfo& info, 
   }
 }
 
-void QueryVisitor::writeVariantToTimeStruct_(char* element, const TimeStructInfo& info, const QueryVariant& v) {
+__attribute__((noinline)) void QueryVisitor::writeVariantToTimeStruct_(char* element, const TimeStructInfo& info, const QueryVariant& v) {
   writeTime(element, info, v);
 }
 

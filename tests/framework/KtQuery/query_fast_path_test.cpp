@@ -161,6 +161,33 @@ TEST(QueryFastPath, CompiledFilterAnswersAndFetchesAsTheInterpreter) {
   EXPECT_GT(compiled, 1000);
 }
 
+// A LIKE prefix folds A-Z onto a-z and nothing else: the characters one bit 0x20 away
+// from a non-letter, bytes above 127 and a text shorter than the prefix do not match,
+// exactly as the general pattern match answers.
+TEST(QueryFastPath, LikePrefixFoldsOnlyLetters) {
+  struct Case { const char* pattern; const char* text; bool matches; };
+  const Case cases[] = {
+      {"a[*", "a[", true},        {"a[*", "a{", false},      {"A{*", "a[", false},
+      {"@*", "`x", false},        {"`*", "@x", false},       {"_*", "\x7f", false},
+      {"\x7f*", "_", false},      {"^*", "~", false},        {"~*", "^", false},
+      {"mOtOr*", "MoToRs", true}, {"Motor*", "MOTOR", true}, {"Motor*", "Moto", false},
+      {"Motor*", "", false},      {"\xC1*", "\xE1", false}, {"\xC1*", "\xC1\xE1", true},
+      {"1 *", "1 x", true},       {"1 *", "1\x00", false},   {"Z*", "z", true},
+      {"z*", "Z", true},          {"[*", "{", false},        {"{*", "[", false},
+  };
+  for (const Case& c : cases) {
+    QueryFilter f;
+    f.addCondition("A", QueryVariant::fromText(c.pattern), QueryFilter::LIKE);
+    ASSERT_TRUE(f.setLogic(""));
+    ASSERT_GE(f.condition(0).likePrefix, 0) << c.pattern;
+    Row row;
+    row.cells[0] = QueryVariant::fromText(c.text);
+    EXPECT_EQ(QueryVariant::fromText(c.text).like(QueryVariant::fromText(c.pattern)), c.matches)
+        << c.pattern << " / " << c.text;
+    EXPECT_EQ(f.check(row), c.matches) << c.pattern << " / " << c.text;
+  }
+}
+
 TEST(QueryFastPath, DeeplyNestedProgramsStillEvaluate) {
   QueryFilter f;
   f.addCondition("A", QueryVariant::fromUnsigned(1), QueryFilter::EQ);
@@ -302,6 +329,92 @@ TEST_F(FastWrites, EveryKindIntoEveryTargetAsTheGeneralWrite) {
     }
     v.onEnd();
     ASSERT_EQ(std::memcmp(expected, rows_, sizeof rows_), 0) << "round " << round;
+  }
+}
+
+// Texts of every length up to beyond the target's room, and time values of every kind
+// into time structures of both member widths, written by whole rows (writeRow) and by
+// onValue: the same bytes as the general writes, the bytes after a text's NUL and
+// outside the targets untouched.
+struct WideT { UDINT epoch; DINT msOffset; DINT utcOffset; };
+
+class RowWrites : public querytest::PvRows {
+ protected:
+  void SetUp() override {
+    PvRows::SetUp();
+    if (HasFatalFailure()) return;
+    zr_pv_type* w = zr_pv_struct("WideT", sizeof(WideT));
+    ZR_PV_MEMBER(w, WideT, epoch, zr_pv_basic(ZR_IEC_UDINT));
+    ZR_PV_MEMBER(w, WideT, msOffset, zr_pv_basic(ZR_IEC_DINT));
+    ZR_PV_MEMBER(w, WideT, utcOffset, zr_pv_basic(ZR_IEC_DINT));
+    ASSERT_EQ(zr_pv_declare("Wide", wide_, zr_pv_array(w, 0, 9)), 0u);
+  }
+  WideT wide_[10]{};
+  kest::QueryPvReferenceServer server_;
+};
+
+// A row that hands out one prepared value per column, in column order.
+class ListRow : public kest::IQueryFilter::IGetValue {
+ public:
+  std::vector<QueryVariant> values;
+  size_t next = 0;
+  QueryVariant getValue(llvm::StringRef) override { return values[next++ % values.size()]; }
+};
+
+TEST_F(RowWrites, TextsAndTimeStampsAsTheGeneralWrites) {
+  kest::QueryVisitor v;
+  ASSERT_TRUE(v.addColumn("N", {server_.getPvReference("Names"), sizeof names_[0], 10}, "Names[0]"));
+  ASSERT_TRUE(v.addColumn("T", {server_.getPvReference("Times"), sizeof(querytest::TimeT), 10}, "Times[0]"));
+  ASSERT_TRUE(v.addColumn("W", {server_.getPvReference("Wide"), sizeof(WideT), 10}, "Wide[0]"));
+  const kest::QueryVisitor::ColumnInfo& name = v.columns()[0];
+  const kest::QueryVisitor::ColumnInfo& time = v.columns()[1];
+  const kest::QueryVisitor::ColumnInfo& wide = v.columns()[2];
+  Random r;
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
+  for (int round = 0; round < 400; ++round) {
+    char expectedNames[10][21];
+    querytest::TimeT expectedTimes[10];
+    WideT expectedWide[10];
+    for (size_t b = 0; b < sizeof names_; ++b) reinterpret_cast<char*>(names_)[b] = static_cast<char>(1 + r.below(255));
+    for (size_t b = 0; b < sizeof times_; ++b) reinterpret_cast<char*>(times_)[b] = static_cast<char>(r.below(256));
+    for (size_t b = 0; b < sizeof wide_; ++b) reinterpret_cast<char*>(wide_)[b] = static_cast<char>(r.below(256));
+    std::memcpy(expectedNames, names_, sizeof names_);
+    std::memcpy(expectedTimes, times_, sizeof times_);
+    std::memcpy(expectedWide, wide_, sizeof wide_);
+    const bool whole = round % 2 == 0;
+    std::vector<std::string> texts(10);
+    v.onStart();
+    const unsigned long rows = 1 + static_cast<unsigned long>(r.below(10));
+    for (unsigned long k = 0; k < rows; ++k) {
+      texts[k] = letters.substr(0, static_cast<size_t>((round / 2 + k) % (letters.size() + 1)));
+      const QueryVariant stamp = r.below(2) == 0 ? QueryVariant::fromTimeStamp(
+                                                       static_cast<uint32_t>(r.gen()), static_cast<int16_t>(r.below(65536) - 32768),
+                                                       static_cast<int16_t>(r.below(2000) - 1000), r.below(2) == 0)
+                                                 : r.value();
+      const QueryVariant values[3] = {r.below(5) == 0 ? r.value() : QueryVariant::fromText(texts[k].c_str()), stamp,
+                                      r.below(2) == 0 ? stamp : r.value()};
+      kest::QueryVisitor::writeVariantToBasePv_(expectedNames[k], name.base, values[0]);
+      kest::QueryVisitor::writeVariantToTimeStruct_(reinterpret_cast<char*>(&expectedTimes[k]), time.time, values[1]);
+      kest::QueryVisitor::writeVariantToTimeStruct_(reinterpret_cast<char*>(&expectedWide[k]), wide.time, values[2]);
+      if (whole) {
+        ListRow row;
+        row.values.assign(values, values + 3);
+        ASSERT_NE(v.writeRow(row, k), kest::QueryVisitor::ROW_NO_ROOM);
+      } else {
+        ASSERT_TRUE(v.onRowStart(k));
+        for (const QueryVariant& value : values) ASSERT_TRUE(v.onValue("", value));
+        v.onRowEnd();
+      }
+    }
+    for (unsigned long k = rows; k < 10; ++k) {  // what the run's end clears
+      std::memset(expectedNames[k], 0, sizeof expectedNames[k]);
+      kest::QueryVisitor::clearTimeStruct(reinterpret_cast<char*>(&expectedTimes[k]), time.time);
+      kest::QueryVisitor::clearTimeStruct(reinterpret_cast<char*>(&expectedWide[k]), wide.time);
+    }
+    v.onEnd();
+    ASSERT_EQ(std::memcmp(expectedNames, names_, sizeof names_), 0) << "round " << round;
+    ASSERT_EQ(std::memcmp(expectedTimes, times_, sizeof times_), 0) << "round " << round;
+    ASSERT_EQ(std::memcmp(expectedWide, wide_, sizeof wide_), 0) << "round " << round;
   }
 }
 

@@ -39,14 +39,18 @@ TEST_F(QueryReferences, SuspendKeepsTheAddressInvalidClearsIt) {
   auto r = server.getPvReference("Cnt");
   ASSERT_TRUE(r->valid());
   EXPECT_EQ(r->address(), &cnt_);
+  EXPECT_EQ(r->validAddress(), &cnt_);
   r->suspend();
   EXPECT_FALSE(r->valid());
   EXPECT_EQ(r->address(), &cnt_);
+  EXPECT_EQ(r->validAddress(), nullptr);  // a writer sees no target while suspended
   zr_pv_refresh("Cnt");  // the service suspends and updates it again
   EXPECT_TRUE(r->valid());
+  EXPECT_EQ(r->validAddress(), &cnt_);
   ASSERT_EQ(zr_pv_undeclare("Cnt"), 0u);  // the service invalidates it
   EXPECT_FALSE(r->valid());
   EXPECT_EQ(r->address(), nullptr);
+  EXPECT_EQ(r->validAddress(), nullptr);
 }
 
 TEST_F(QueryReferences, CountedAndUnregisteredWhenTheLastHolderGoes) {

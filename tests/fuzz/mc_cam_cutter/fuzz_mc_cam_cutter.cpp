@@ -11,11 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include "mc_cam_in_rig.hpp"
+#include "../mc_cam_fuzz.hpp"
 #include "orv10/mc/mc_cam_cutter.h"
 
 namespace {
-void fail() { __builtin_trap(); }
+using mcfuzz::fail;
+using mcfuzz::take;
 bool known(uint16_t e) {
   switch (e) {
     case 0: case 29200: case 29207: case 29208: case 29217: case 29226: case 29228: case 29229: case 29230:
@@ -29,13 +30,6 @@ bool known(uint16_t e) {
 const uint16_t codes[4] = {512, 2050, 1024, 1280};
 const uint16_t start_modes[8] = {0, 256, 273, 32768, 33024, 33041, 1, 32769};
 const int32_t periods[4] = {360, 360000, 1, 0};
-template <class T>
-T take(const uint8_t*& p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  p += sizeof v;
-  return v;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
@@ -72,28 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
     fb.Enable = c & 1u;
     fb.Update = (c >> 1) & 1u;
     fb.CutOn = (c >> 2) & 1u;
-    switch ((c >> 3) & 3u) {
-      case 1: r.accept(); break;
-      case 2: r.reject(); break;
-      case 3: r.slave_obj()->parList.hdr.aborted = 1; break;
-      default: break;
-    }
-    r.rotation();
+    mcfuzz::listOutcome(r, c >> 3);
     if (c & 0x80u && fb.StatusValid && fb.StatusDataOffset < 200) {
       const uint16_t w = static_cast<uint16_t>(((c >> 5) & 3u) << 6 | (c & 0x20u ? 0x0201u : 0x0100u));
       std::memcpy(r.rig.mcmod(0)->cyc.image + static_cast<int16_t>(fb.StatusDataOffset), &w, 2);
     }
-    const size_t before = r.rig.calls.size();
-    MC_KV_CrossCutterControl(&fb);
-    unsigned lists = 0;
-    for (size_t i = before; i < r.rig.calls.size(); ++i)
-      if (r.rig.calls[i].subject == 567) ++lists;
-    if (lists > 1) fail();
-    listed = listed || lists;
-    if (r.rig.list().hdr.length / 20u > 130u) fail();
+    const unsigned lists = mcfuzz::listedCall(r, [&] { MC_KV_CrossCutterControl(&fb); });
     if (fb.ErrorID == 29217 && fb.State == 255 && !listed && lists) fail();
+    listed = listed || lists;
     if (!known(fb.ErrorID)) fail();
-    if (fb.State == 0 && (r.slave_obj()->objLock != 0 || r.slave_obj()->parListLock.lock != 0)) fail();
+    mcfuzz::idleHoldsNoLock(r, fb.State == 0);
   }
   return 0;
 }

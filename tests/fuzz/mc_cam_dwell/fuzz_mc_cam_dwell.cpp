@@ -10,11 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include "mc_cam_in_rig.hpp"
+#include "../mc_cam_fuzz.hpp"
 #include "orv10/mc/mc_cam_dwell.h"
 
 namespace {
-void fail() { __builtin_trap(); }
+using mcfuzz::fail;
+using mcfuzz::take;
 bool known(uint16_t e) {
   switch (e) {
     case 0: case 29200: case 29205: case 29206: case 29207: case 29208: case 29217: case 29226: case 29228:
@@ -27,13 +28,6 @@ bool known(uint16_t e) {
 }
 const uint16_t codes[4] = {512, 2050, 1024, 1280};
 const uint16_t owners[3] = {0, 64, 65};
-template <class T>
-T take(const uint8_t*& p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  p += sizeof v;
-  return v;
-}
 // a distance: a plain value, or a tiny, huge or NaN one
 float distance(const uint8_t*& p) {
   const uint8_t kind = take<uint8_t>(p);
@@ -56,24 +50,12 @@ void run(mctest::CamInRig& r, Fb& fb, const uint8_t* in, size_t n, size_t head, 
     fb.Update = (c >> 1) & 1u;
     fb.Start = (c >> 2) & 1u;
     fb.Stop = (c >> 3) & 1u;
-    switch ((c >> 5) & 3u) {
-      case 1: r.accept(); break;
-      case 2: r.reject(); break;
-      case 3: r.slave_obj()->parList.hdr.aborted = 1; break;
-      default: break;
-    }
-    r.rotation();
-    const size_t before = r.rig.calls.size();
+    mcfuzz::listOutcome(r, c >> 5);
     const uint8_t step = fb.Step;
-    call(&fb);
-    unsigned lists = 0;
-    for (size_t i = before; i < r.rig.calls.size(); ++i)
-      if (r.rig.calls[i].subject == 567) ++lists;
-    if (lists > 1) fail();
-    if (r.rig.list().hdr.length / 20u > 130u) fail();
+    const unsigned lists = mcfuzz::listedCall(r, [&] { call(&fb); });
     if (step == 0 && (fb.ErrorID == 29250 || fb.ErrorID == 29217) && fb.Step == 255 && lists) fail();
     if (!known(fb.ErrorID)) fail();
-    if (fb.Step == 0 && (r.slave_obj()->objLock != 0 || r.slave_obj()->parListLock.lock != 0)) fail();
+    mcfuzz::idleHoldsNoLock(r, fb.Step == 0);
   }
 }
 void camDwell(MC_KV_CamDwell_typ* p) { MC_KV_CamDwell(p); }

@@ -11,11 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include "mc_cam_in_rig.hpp"
+#include "../mc_cam_fuzz.hpp"
 #include "orv10/mc/mc_cam_ext.h"
 
 namespace {
-void fail() { __builtin_trap(); }
+using mcfuzz::fail;
+using mcfuzz::take;
 bool known(uint16_t e) {
   switch (e) {
     case 0: case 29200: case 29217: case 29226: case 29229: case 29232: case 29233: case 29234: case 29238:
@@ -29,13 +30,6 @@ bool known(uint16_t e) {
 const uint16_t codes[4] = {512, 2050, 1024, 2053};
 const uint16_t owners[2] = {0, 146};
 const uint16_t modes[8] = {0, 2, 4, 6, 7, 11, 5, 3};
-template <class T>
-T take(const uint8_t*& p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  p += sizeof v;
-  return v;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
@@ -49,11 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
   fb.Master = r.master();
   fb.Slave = r.slave();
   const uint8_t b0 = take<uint8_t>(p);
-  fb.CamTableID = (b0 & 0x80u) ? b0 : static_cast<uint8_t>(b0 % 4u);
+  fb.CamTableID = mcfuzz::camNumber(b0);
   fb.Mode = modes[take<uint8_t>(p) & 7u];
   const uint8_t e = take<uint8_t>(p), x = take<uint8_t>(p);
-  fb.EntryCamTableID = (e & 0x80u) ? e : static_cast<uint8_t>(e % 4u);
-  fb.ExitCamTableID = (x & 0x80u) ? x : static_cast<uint8_t>(x % 4u);
+  fb.EntryCamTableID = mcfuzz::camNumber(e);
+  fb.ExitCamTableID = mcfuzz::camNumber(x);
   fb.MasterFactor = take<int32_t>(p);
   fb.SlaveFactor = take<int32_t>(p);
   fb.EntryMasterFactor = take<int32_t>(p);
@@ -77,27 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
     fb.Start = (c >> 2) & 1u;
     fb.Exit = (c >> 3) & 1u;
     fb.Restart = (c >> 4) & 1u;
-    switch ((c >> 5) & 3u) {
-      case 1: r.accept(); break;
-      case 2: r.reject(); break;
-      case 3: r.slave_obj()->parList.hdr.aborted = 1; break;
-      default: break;
-    }
-    r.rotation();
+    mcfuzz::listOutcome(r, c >> 5);
     if (c & 0x80u && fb.StatusWordOffset < 200) {
       const uint16_t w = static_cast<uint16_t>(c * 0x0101u);
       std::memcpy(r.rig.mcmod(0)->cyc.image + static_cast<int16_t>(fb.StatusWordOffset), &w, 2);
     }
-    const size_t before = r.rig.calls.size();
-    MC_KV_CamIn(&fb);
-    unsigned lists = 0;
-    for (size_t i = before; i < r.rig.calls.size(); ++i)
-      if (r.rig.calls[i].subject == 567) ++lists;
-    if (lists > 1) fail();
-    if (r.rig.list().hdr.length / 20u > 130u) fail();
+    const unsigned lists = mcfuzz::listedCall(r, [&] { MC_KV_CamIn(&fb); });
     if ((fb.ErrorID == 29250 || fb.ErrorID == 29217) && fb.State == 255 && lists) fail();
     if (!known(fb.ErrorID)) fail();
-    if (fb.State == 0 && (r.slave_obj()->objLock != 0 || r.slave_obj()->parListLock.lock != 0)) fail();
+    mcfuzz::idleHoldsNoLock(r, fb.State == 0);
   }
   return 0;
 }

@@ -12,11 +12,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include "mc_cam_in_rig.hpp"
+#include "../mc_cam_fuzz.hpp"
 #include "orv10/mc/mc_cam_transition.h"
 
 namespace {
-void fail() { __builtin_trap(); }
+using mcfuzz::fail;
+using mcfuzz::take;
 bool known(uint16_t e) {
   switch (e) {
     case 0: case 29200: case 29207: case 29217: case 29226: case 29229: case 29230: case 29232: case 29233:
@@ -28,13 +29,6 @@ bool known(uint16_t e) {
 }
 const uint16_t codes[4] = {512, 2050, 1024, 1280};
 const uint16_t owners[2] = {0, 94};
-template <class T>
-T take(const uint8_t*& p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  p += sizeof v;
-  return v;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
@@ -48,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
   fb.Master = r.master();
   fb.Slave = r.slave();
   const uint8_t b0 = take<uint8_t>(p);
-  fb.CamTableID = (b0 & 0x80u) ? b0 : static_cast<uint8_t>(b0 % 4u);
+  fb.CamTableID = mcfuzz::camNumber(b0);
   const uint8_t o = take<uint8_t>(p);
   fb.Options = static_cast<uint16_t>(o & 0x0Fu);
   fb.FactorMode = static_cast<uint16_t>((o >> 4) & 3u);
@@ -80,28 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
     fb.Update = (c >> 1) & 1u;
     fb.Start = (c >> 2) & 1u;
     fb.Exit = (c >> 3) & 1u;
-    switch ((c >> 4) & 3u) {
-      case 1: r.accept(); break;
-      case 2: r.reject(); break;
-      case 3: r.slave_obj()->parList.hdr.aborted = 1; break;
-      default: break;
-    }
-    r.rotation();
+    mcfuzz::listOutcome(r, c >> 4);
     if (c & 0x40u && fb.StateOffset < 200 && fb.KindOffset < 200) {
       uint8_t* img = r.rig.mcmod(0)->cyc.image;
       img[static_cast<int16_t>(fb.StateOffset)] = static_cast<uint8_t>(c % 7u);
       img[static_cast<int16_t>(fb.KindOffset)] = static_cast<uint8_t>((c >> 7) & 1u);
     }
-    const size_t before = r.rig.calls.size();
-    MC_KV_CamTransition(&fb);
-    unsigned lists = 0;
-    for (size_t i = before; i < r.rig.calls.size(); ++i)
-      if (r.rig.calls[i].subject == 567) ++lists;
-    if (lists > 1) fail();
-    if (r.rig.list().hdr.length / 20u > 130u) fail();
+    const unsigned lists = mcfuzz::listedCall(r, [&] { MC_KV_CamTransition(&fb); });
     if ((fb.ErrorID == 29250 || fb.ErrorID == 29217) && fb.State == 255 && lists) fail();
     if (!known(fb.ErrorID)) fail();
-    if (fb.State == 0 && (r.slave_obj()->objLock != 0 || r.slave_obj()->parListLock.lock != 0)) fail();
+    mcfuzz::idleHoldsNoLock(r, fb.State == 0);
   }
   return 0;
 }

@@ -33,11 +33,9 @@ bool LoginAdapter::onBeforeShutdown() {
 
 FaceplateHandler LoginAdapter::webHandler() { return &webServiceFBKsWardenLogin; }
 
-void LoginAdapter::run() {
+void LoginAdapter::runCommands_() {
   KsWardenLogin_typ* b = block();
   bool commands = true;
-  // An idle cycle (no outcome, no edge of Login or Logout) makes neither call: each
-  // acts only on an outcome or an edge.
   if (result_.done()) checkAsyncResult_(commands);
   else commands = !result_.isStarted();
   const bool login = b->Login != 0, logout = b->Logout != 0;
@@ -105,4 +103,8 @@ void LoginAdapter::updateOutputs_() {
 }  // namespace Warden
 }  // namespace kest
 
-extern "C" void KsWardenLogin(KsWardenLogin_typ* inst) { kest::runComponent<kest::Warden::LoginAdapter>(inst); }
+// Flattened: the runner's cycle of an active block and the adapter's idle cycle are one
+// function without calls (the runner's other states stay a call of their own).
+extern "C" __attribute__((flatten)) void KsWardenLogin(KsWardenLogin_typ* inst) {
+  kest::runComponent<kest::Warden::LoginAdapter>(inst);
+}

@@ -58,7 +58,20 @@ class LoginAdapter final
   ~LoginAdapter() override = default;
   const char* componentName() const override { return "kswardenlogin"; }
   ComponentType::Enum componentType() const override { return ComponentType::OWNER; }
-  void run() override;
+  // Inline in the block's function: an idle cycle (no outcome, no edge of Login or
+  // Logout to act on) only asks the service whether the outputs changed.
+  __attribute__((always_inline)) void run() override {
+    KsWardenLogin_typ* b = block();
+    const bool login = b->Login != 0, logout = b->Logout != 0;
+    if (result_.done() || ((login != lastLogin_ || logout != lastLogout_) && !result_.isStarted()))
+      return runCommands_();
+    lastLogin_ = login;
+    lastLogout_ = logout;
+    const DINT lifeSign = b->LifeSign;
+    if (login_->cyclic(lifeSign != lastLifeSign_)) updateOutputs_();
+    b->Info.AutoLogoutRemain = login_->remainingTime();
+    lastLifeSign_ = lifeSign;
+  }
   void onService(KV::IAbstractService*) override {}
   Status onCreated() override;
   bool onBeforeShutdown() override;
@@ -67,6 +80,8 @@ class LoginAdapter final
   User::LoginService* loginService() const { return login_; }
 
  private:
+  // The cycle with an outcome or an edge to act on.
+  __attribute__((noinline)) void runCommands_();
   void checkAsyncResult_(bool& checkCommands);
   void checkCommands_();
   void handleLogin_();

@@ -1,16 +1,17 @@
 // KsWardenLoginUI: the login screen block. Its component owns a child registry of the
 // link's registry; the listener of that registry reports the login service "Login" of
-// the login block on the same link, and the first one reported is bound (a weak
-// reference) and gets the screen's controller (UILogin) over the block's UIConnect.
+// the login block on the same link, and the first one reported is bound (the screen's
+// LoginHold) and gets the screen's controller (UILogin) over the block's UIConnect.
 // Until then the block waits, showing 0x40927022; while the bound service is gone it
 // shows 0xC0927019, and a login service reported afterwards is bound with a fresh
 // controller. Each cycle the controller runs and the outputs of the login are copied
 // to UIConnect when the session changes.
 //
 // The listener reports in the background context while the controller runs in the
-// cyclic task, so a reported service is only parked there (a weak reference, never a
-// count, so that the login block's registry can still destroy it) and taken by the
-// next cyclic call.
+// cyclic task, so a reported service is only parked there (a LoginReport, holding it
+// by a weak reference, never a count, so that the login block's registry can still
+// destroy it) and taken by the next cyclic call. An idle cycle reads the parked slot,
+// the hold's departure count and the session handle, and runs nothing else.
 #include <atomic>
 #include <memory>
 #include "Faceplates.hpp"
@@ -24,7 +25,10 @@ namespace Warden {
 
 namespace {
 
-using User::UserIf::LoginRef;
+using User::LoginService;
+using User::UserIf::LoginHold;
+using User::UserIf::LoginReport;
+using User::UserIf::LoginUse;
 
 class LoginUIAdapter final
     : public ComponentBase<KsWardenLoginUI_typ, ComponentPolicies::NoCommands, ComponentPolicies::NoParameters,
@@ -42,9 +46,7 @@ class LoginUIAdapter final
 
   void onService(KV::IAbstractService* service) override {
     if (service == nullptr || !Internal::offers<IUserLoginService>(*service)) return;
-    auto* parked = new LoginRef();
-    parked->assign(service);
-    delete parked_.exchange(parked, std::memory_order_acq_rel);
+    delete parked_.exchange(new LoginReport(service), std::memory_order_acq_rel);
   }
 
   bool onBeforeActive(bool) override {
@@ -58,27 +60,24 @@ class LoginUIAdapter final
     return true;
   }
 
-  void run() override {
-    KsWardenLoginUI_typ* b = block();
-    if (!connectionCheck_()) return;
-    prepare_();
-    Tavik::Pointer<IUserLoginService> login = login_.lock();
-    if (!login || !controller_) {
-      setStatus(ksWARDEN_ERR_MISSING_LOGIN);
-      loginMissing_ = true;
-      return;
+  // The library's own login service, bound and shown, runs inline in the block's
+  // function; every other case takes the general path.
+  __attribute__((always_inline)) void run() override {
+    // The usual cycle: UIConnect as seen, the controller over it, nothing reported, the
+    // service bound and still there.
+    KsWardenLoginUIConnectType* c = block()->UIConnect;
+    if (c != nullptr && c == ready_ && parked_.load(std::memory_order_relaxed) == nullptr) {
+      if (LoginService* own = login_.own()) {
+        c->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle(*c));
+        showSession_(*own, own->actUserHandle(), c);
+        return;
+      }
     }
-    if (loginMissing_) {
-      clearStatus();
-      controller_->resetCommands();
-      loginMissing_ = false;
-    }
-    KsWardenLoginUIConnectType* c = b->UIConnect;
-    c->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle());
-    showSession_(*login, c);
+    runFully_();
   }
 
   bool onBeforeShutdown() override {
+    ready_ = nullptr;
     controller_.reset();
     return true;
   }
@@ -106,28 +105,56 @@ class LoginUIAdapter final
   void prepare_() {
     if (block()->UIConnect == nullptr) return;
     if (controller_ && controller_->connection() != block()->UIConnect) rebuild_();
-    takeParked_();
+    if (parked_.load(std::memory_order_relaxed) != nullptr) takeParked_();  // else nothing reported (the usual cycle)
   }
 
   // A parked service is bound while none is; a second login service is ignored.
-  void takeParked_() {
-    std::unique_ptr<LoginRef> parked(parked_.exchange(nullptr, std::memory_order_acq_rel));
+  __attribute__((noinline)) void takeParked_() {
+    std::unique_ptr<LoginReport> parked(parked_.exchange(nullptr, std::memory_order_acq_rel));
     if (!parked || !login_.empty() || block()->UIConnect == nullptr) return;
-    Tavik::Pointer<IUserLoginService> service = parked->lock();
-    if (!service) return;
-    login_.assign(service.get());
+    if (!login_.take(*parked)) return;
     rebuild_();
   }
 
   void rebuild_() {
+    ready_ = nullptr;
     controller_.reset();
     controller_.reset(new User::UserIf::UILogin(block()->UIConnect, login_));
     lastHandle_ = 0;
   }
 
+  // Every other cycle.
+  __attribute__((noinline)) void runFully_() {
+    ready_ = nullptr;
+    if (connectionCheck_()) {
+      prepare_();
+      runWith_(login_.use());
+    }
+    // The usual cycle may run inline again: UIConnect seen, the service there, the
+    // controller over this UIConnect.
+    KsWardenLoginUIConnectType* c = block()->UIConnect;
+    if (c != nullptr && connectionSeen_ && !loginMissing_ && controller_ && controller_->connection() == c) ready_ = c;
+  }
+  // The cycle with any bound service, or none.
+  __attribute__((noinline)) void runWith_(const LoginUse& login) {
+    if (!login || !controller_) {
+      setStatus(ksWARDEN_ERR_MISSING_LOGIN);
+      loginMissing_ = true;
+      return;
+    }
+    if (loginMissing_) {
+      clearStatus();
+      controller_->resetCommands();
+      loginMissing_ = false;
+    }
+    KsWardenLoginUIConnectType* c = block()->UIConnect;
+    c->Status = static_cast<KsWardenUIStatusEnum>(controller_->handle());
+    showSession_(*login, login.handle(), c);
+  }
+
   // Copies the login's outputs when the session changed.
-  void showSession_(IUserLoginService& login, KsWardenLoginUIConnectType* c) {
-    const uint32_t handle = login.actUserHandle();
+  __attribute__((always_inline)) void showSession_(IUserLoginService& login, uint32_t handle,
+                                                   KsWardenLoginUIConnectType* c) {
     if (handle == 0) {
       lastHandle_ = 0;
       c->CurrentUser[0] = 0;
@@ -141,12 +168,15 @@ class LoginUIAdapter final
     lastHandle_ = handle;
   }
 
-  LoginRef login_;
+  LoginHold login_;
   std::unique_ptr<User::UserIf::UILogin> controller_;
+  // The UIConnect the usual cycle runs inline over (set by the general path once the
+  // screen is bound and shown over it; null whenever that may have changed).
+  KsWardenLoginUIConnectType* ready_ = nullptr;
   uint32_t lastHandle_ = 0;
   bool connectionSeen_ = false;
   bool loginMissing_ = false;
-  std::atomic<LoginRef*> parked_{nullptr};
+  std::atomic<LoginReport*> parked_{nullptr};
 };
 
 }  // namespace
@@ -154,6 +184,8 @@ class LoginUIAdapter final
 }  // namespace Warden
 }  // namespace kest
 
-extern "C" void KsWardenLoginUI(KsWardenLoginUI_typ* inst) {
+// Flattened: the runner's cycle of an active block and the screen's usual cycle are one
+// function without calls (the runner's other states stay a call of their own).
+extern "C" __attribute__((flatten)) void KsWardenLoginUI(KsWardenLoginUI_typ* inst) {
   kest::runCheckedComponent<kest::Warden::LoginUIAdapter>(inst);
 }

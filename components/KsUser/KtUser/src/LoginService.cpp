@@ -86,7 +86,7 @@ void UserLockSubscriber::executeEvent(kest::Event& event) {
 }  // namespace Internal
 
 LoginService::LoginService(const Tavik::Pointer<IUserManagerService>& manager)
-    : ServiceBase<IUserLoginService>("Login"), attempt_(new Internal::LoginAttempt()), manager_(manager) {
+    : RemovableService<IUserLoginService>("Login"), attempt_(new Internal::LoginAttempt()), manager_(manager) {
   attempt_->owner = this;
   attempt_->manager = manager;
   events_ = kest::Internal::findComService<IEventService>("kest.Com.Event");
@@ -297,11 +297,6 @@ int32_t LoginService::autoLogout() {
   return autoLogout_;
 }
 
-int32_t LoginService::actUserLevel() {
-  const int32_t level = levelWord_.load(std::memory_order_acquire);
-  return level;
-}
-
 uint32_t LoginService::actUserRight(uint32_t index) {
   KV::Core::MutexLock l(lock_);
   if (passwordChangePending_) return IUserManagerService::RIGHT_NONE;
@@ -326,16 +321,6 @@ const char* LoginService::actPreferences() {
   return copy;
 }
 
-uint32_t LoginService::actUserHandle() {
-  const uint32_t handle = handleWord_.load(std::memory_order_acquire);
-  return handle;
-}
-
-bool LoginService::actAdmin() {
-  const bool admin = adminWord_.load(std::memory_order_acquire);
-  return admin;
-}
-
 bool LoginService::hasRole(const char* role) {
   llvm::StringRef r(role != nullptr ? role : "");
   KV::Core::MutexLock l(lock_);
@@ -356,7 +341,7 @@ void LoginService::onData(const char*, const char*, IConfigReader& reader) {
 void LoginService::onRegistration(const Tavik::Pointer<IRegistry>& registry) {
   {
     KV::Core::MutexLock l(lock_);
-    ServiceBase<IUserLoginService>::onRegistration(registry);
+    RemovableService<IUserLoginService>::onRegistration(registry);
   }
   if (!registry) return;
   alarms_.attachTo(registry.get());
@@ -384,7 +369,7 @@ void LoginService::onUnregistration(const Tavik::Pointer<IRegistry>& registry) {
   auto cfg = kest::Internal::findComService<IConfigService>("kest.Com.Config");
   if (cfg && !configName_.empty()) cfg->unregisterCallback(configName_.c_str(), "Login", this);
   KV::Core::MutexLock l(lock_);
-  ServiceBase<IUserLoginService>::onUnregistration(registry);
+  RemovableService<IUserLoginService>::onUnregistration(registry);
 }
 
 }  // namespace User

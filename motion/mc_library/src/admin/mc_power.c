@@ -19,7 +19,6 @@
 #define SWITCH_ON_WAIT_US  7000000u
 #define CONTROLLER_WAIT_US 60000000u
 
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static int controller_on(const ORV10AXIS_typ* ax) { return mc_live_u8(ax, NC_AX_CONTROLLER_ON) != 0; }
 static int drive_command(const ORV10AXIS_typ* ax) { return mc_live_u16(ax, NC_AX_DRIVE_CMD) != 0; }
 static uint32_t now_tick(void) { return p_nc_list ? p_nc_list->sys_tick : 0; }
@@ -46,7 +45,7 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
         MC_OBJ* o = mc_obj_of(ax);
         if (!p->Enable) {
           if (controller_on(ax) && mc_u8(ax, NC_AX_NET_INIT) == 1) {
-            p->offState = real_axis(ax) ? mcAXIS_DISABLED : mcAXIS_STANDSTILL;
+            p->offState = mc_real_axis(ax) ? mcAXIS_DISABLED : mcAXIS_STANDSTILL;
             p->state = 5;
             again = 1;
           } else {
@@ -69,7 +68,7 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
           *ev = 0xFFFFu;
           return;
         }
-        p->offState = real_axis(ax) ? mcAXIS_DISABLED : mcAXIS_STANDSTILL;
+        p->offState = mc_real_axis(ax) ? mcAXIS_DISABLED : mcAXIS_STANDSTILL;
         if (o->plcState > p->offState) {
           power_fail(p, mcERR_PLC_STATE, ev);
           return;
@@ -173,7 +172,7 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
           break;
         }
         uint8_t* st = (uint8_t*)ax->element->axis_state;
-        if (!real_axis(ax)) {
+        if (!mc_real_axis(ax)) {
           const float dec = mc_f32(ax, NC_AX_BASIS_MOVES + 12u);
           memcpy(st + NC_AXST_STOP_DECEL, &dec, 4);
         }
@@ -190,7 +189,7 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
         break;
       }
       case 7: {
-        if (!real_axis(ax) && !drive_command(ax)) mc_live_put8(ax, NC_AX_CONTROLLER_ON, 0);
+        if (!mc_real_axis(ax) && !drive_command(ax)) mc_live_put8(ax, NC_AX_CONTROLLER_ON, 0);
         if (controller_on(ax) || drive_command(ax)) {
           p->Status = p->Busy = 1;
           break;
@@ -224,7 +223,7 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
           o->plcState = mcAXIS_STOPPING;
           p->state = 4;
         } else {
-          if ((real_axis(ax) && o->plcState != mcAXIS_STOPPING) || (!real_axis(ax) && o->axisReady))
+          if ((mc_real_axis(ax) && o->plcState != mcAXIS_STOPPING) || (!mc_real_axis(ax) && o->axisReady))
             o->plcState = p->offState;
           o->axisReady = 0;
           p->state = 0;

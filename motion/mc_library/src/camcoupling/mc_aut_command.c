@@ -46,7 +46,6 @@ typedef struct Ctx {
 
 static MC_OBJ* sobj(const MC_KV_AutCommand_typ* p) { return mc_obj_of(p->StoredAxis); }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return McAutParId(o, slot); }
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static int owner_ok(uint16_t o) { return o == 0 || o == 3 || o == 8 || o == 9 || o == 10 || o == 76; }
 static const uint8_t* inputs(const MC_KV_AutCommand_typ* p) { return &p->Start; }
 static uint16_t bit_par(uint16_t k, unsigned p) { return (uint16_t)(BIT_BASE + 8u * p + k); }
@@ -383,7 +382,7 @@ static int halt(Ctx* c) {
     if (q[I_STOP]) return fail(c, ERR_PLC);
     if (q[I_END]) {
       if ((code >> 8) == 8u) return fail(c, ERR_PLC);
-      if (real_axis(ax)) {
+      if (mc_real_axis(ax)) {
         p->State = 11;
         return CONT;
       }
@@ -398,7 +397,7 @@ static int halt(Ctx* c) {
   if (!McCoupleListOpen(ax, &p->ListTicket)) return END;
   uint16_t n = 0;
   McCoupleHaltEntry(ax, &n, parid(o, MC_SLOT_HALT), p->HaltDeceleration);
-  if (q[I_END] && real_axis(ax)) direct(ax, &n, parid(o, MC_SLOT_AUT_COMMAND), 261, 2);
+  if (q[I_END] && mc_real_axis(ax)) direct(ax, &n, parid(o, MC_SLOT_AUT_COMMAND), 261, 2);
   const uint16_t r = McParListHandOver(ax, n, 0, MC_LIST_MODE_MOVE, MC_ENTRY_PLAIN, MC_ACTION_WRITE_VLX, FB);
   if (r != 0) {
     McCoupleListDrop(ax, p->ListTicket);

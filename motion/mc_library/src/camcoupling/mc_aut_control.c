@@ -51,7 +51,6 @@ typedef struct Ctx {
 
 static MC_OBJ* sobj(const MC_KV_AutControl_typ* p) { return mc_obj_of(p->StoredAxis); }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return McAutParId(o, slot); }
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static int coupled(uint16_t c) { return c == CODE_GEAR || c == MC_CODE_SYNC_CAM; }
 static int owner_ok(uint16_t o) { return o == 0 || o == 3 || o == 8 || o == 9 || o == 10 || o == 76; }
 
@@ -289,7 +288,7 @@ static int active(Ctx* c) {
   }
   if (p->Restart && !p->RestartLatch) {
     if (p->HaltPending || p->StartPending || p->DownloadPending) return pending(p, ERR_MULTI);
-    if (!real_axis(p->StoredAxis)) return fail(c, ERR_MOVE);
+    if (!mc_real_axis(p->StoredAxis)) return fail(c, ERR_MOVE);
     p->RestartLatch = p->RestartPending = 1;
     p->Command = CMD_RESTART;
     p->State = 201;

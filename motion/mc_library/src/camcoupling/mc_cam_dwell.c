@@ -160,7 +160,6 @@ static int to_stop(McDwellCore* c, uint16_t number) {
   c->Step = 211;
   return CONT;
 }
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static uint16_t code(const McDwellCore* c) { return McDwellSlaveObj(c)->plcState; }
 static int taken_away(const McDwellCore* c, uint16_t fb) {
   const MC_OBJ* o = McDwellSlaveObj(c);
@@ -262,18 +261,13 @@ static int idle(Ctx* x) {
 /* step 1 */
 static int reserve(Ctx* x) {
   McDwellCore* c = x->c;
-  MC_OBJ* o = McDwellSlaveObj(c);
   c->WorkBusy = 1;
-  if (!lockMcObj(c->SlaveAxis)) return END;
-  if (o->plcState != MC_CODE_STANDSTILL) {
-    unlockMcObj(c->SlaveAxis);
+  const int taken = McCoupleTake(c->SlaveAxis, x->ops->fb, &c->CommandTicket);
+  if (taken < 0) return END;
+  if (!taken) {
     c->WorkBusy = 0;
     return fail(x, ERR_MOVE);
   }
-  o->plcStateNext = MC_CODE_SYNC_CAM;
-  o->cmdFbId = x->ops->fb;
-  c->CommandTicket = ++o->ticketCounter;
-  unlockMcObj(c->SlaveAxis);
   c->Step = 2;
   return CONT;
 }
@@ -300,39 +294,19 @@ static int transfer(Ctx* x) {
 static int cyclic(Ctx* x) {
   McDwellCore* c = x->c;
   if (pair_check(x, MC_CHECK_UNCHANGED, 0)) return END;
-  MC_CYC_READ_REQ r;
-  memset(&r, 0, sizeof r);
-  r.axisInput = c->Slave;
-  r.axis = c->SlaveAxis;
-  r.state = c->Step;
-  r.cycTicket = c->CyclicTicket;
-  r.listTicket = c->SlaveListTicket;
-  r.cmdTicket = c->CommandTicket;
-  r.Enable = c->Enable;
-  r.ExecuteLatch = 1;
-  r.Busy = 1;
-  r.entry[0].ParID = McDwellAut(c, MC_SLOT_AUT_ACTUAL_STATE);
-  r.entry[0].size = 1;
-  r.entry[0].pImgPos = (int16_t*)(void*)&c->StateIndexOffset;
-  r.entry[0].pArea = &c->StateIndexInfo;
-  if (x->ops->reads_cam_type) {
-    r.entry[1].ParID = McDwellAut(c, MC_SLOT_AUT_CAM_TYPE);
-    r.entry[1].size = 1;
-    r.entry[1].pImgPos = (int16_t*)(void*)&c->CamTypeOffset;
-    r.entry[1].pArea = &c->CamTypeInfo;
-  }
-  const uint16_t res = CyclicReadInit(&r, x->ops->fb);
-  c->CyclicTicket = r.cycTicket;
-  c->SlaveListTicket = r.listTicket;
-  if (r.state >= 6 && r.state <= 8) c->Step = r.state;
-  switch (res) {
+  const McCoupleReads q = {c->Slave, c->SlaveAxis, &c->Step, &c->CyclicTicket, &c->SlaveListTicket, c->CommandTicket,
+                           c->Enable, x->ops->reads_cam_type ? 2u : 1u,
+                           {{McDwellAut(c, MC_SLOT_AUT_ACTUAL_STATE), 1, &c->StateIndexOffset, &c->StateIndexInfo},
+                            {McDwellAut(c, MC_SLOT_AUT_CAM_TYPE), 1, &c->CamTypeOffset, &c->CamTypeInfo}}};
+  uint16_t err = 0;
+  switch (McCoupleCyclicReads(&q, x->ops->fb, &err)) {
     case MC_CYC_DONE:
       c->CyclicValid = 1;
       c->Step = 9;
       return CONT;
     case MC_CYC_ENABLE_LOW: c->Step = 0; return CONT;
     case MC_CYC_ABORTED: return aborted(x);
-    case MC_CYC_ERROR: return fail(x, r.ErrorID ? r.ErrorID : ERR_INPUT);
+    case MC_CYC_ERROR: return fail(x, err ? err : ERR_INPUT);
     default: return END;
   }
 }
@@ -367,6 +341,15 @@ static int list_step_ends(Ctx* x, int* r) {
   return before_list(x, r);
 }
 
+/* The block's instance groups, in the order of reservation. */
+static unsigned net_groups(McDwellCore* c, const McDwellOps* ops, McCoupleNetGroup* g) {
+  for (unsigned i = 0; i < ops->n_groups; ++i) {
+    const enum McDwellGroup k = ops->groups[i];
+    g[i] = (McCoupleNetGroup){McDwellGroupResType(k), ops->group_size[k], &c->Slot[k]};
+  }
+  return ops->n_groups;
+}
+
 /* step 9 */
 static int network(Ctx* x) {
   McDwellCore* c = x->c;
@@ -374,21 +357,10 @@ static int network(Ctx* x) {
   int r;
   if (list_step_ends(x, &r)) return r;
   ORV10AXIS_typ* ax = c->SlaveAxis;
-  if (!McCoupleListOpen(ax, &c->SlaveListTicket)) return END;
-  if (!lockMcModVlx(ax)) {
-    McCoupleListDrop(ax, c->SlaveListTicket);
-    return END;
-  }
+  McCoupleNetGroup g[MC_COUPLE_NET_GROUPS];
   uint16_t e = 0;
-  for (unsigned i = 0; i < ops->n_groups && !e; ++i) {
-    const enum McDwellGroup g = ops->groups[i];
-    e = VlxFindAlloc(NULL, ax, (uint8_t)ops->fb, McDwellGroupResType(g), ops->group_size[g], &c->Slot[g]);
-  }
-  if (e) {
-    unlockMcModVlx(ax);
-    McCoupleListDrop(ax, c->SlaveListTicket);
-    return fail(x, e);
-  }
+  if (!McCoupleNetReserve(ax, (uint8_t)ops->fb, g, net_groups(c, ops, g), &c->SlaveListTicket, &e))
+    return e ? fail(x, e) : END;
   uint16_t n = 0;
   ops->network(c, &n);
   unlockMcModVlx(ax);
@@ -407,18 +379,8 @@ static int network(Ctx* x) {
 }
 
 static void mark_created(McDwellCore* c, const McDwellOps* ops) {
-  ORV10AXIS_typ* ax = c->SlaveAxis;
-  if (!lockMcModVlx(ax)) return;
-  for (unsigned i = 0; i < ops->n_groups; ++i) {
-    const enum McDwellGroup g = ops->groups[i];
-    MC_VLX_STACK* st = NULL;
-    if (SelectVlxResource(ax, McDwellGroupResType(g), &st) || !st) continue;
-    for (unsigned k = 0; k < ops->group_size[g]; ++k) {
-      const unsigned s = c->Slot[g] + k;
-      if (s < MC_VLX_SLOTS && st->resId[s] == ops->fb && st->axis[s] == (void*)ax) st->created[s] = 1;
-    }
-  }
-  unlockMcModVlx(ax);
+  McCoupleNetGroup g[MC_COUPLE_NET_GROUPS];
+  McCoupleNetCreated(c->SlaveAxis, (uint8_t)ops->fb, g, net_groups(c, ops, g));
 }
 
 /* step 10 */
@@ -459,9 +421,9 @@ static int automat(Ctx* x) {
     return END;
   }
   if (o->automatFbId == ops->fb) {
-    if (real_axis(ax)) McDwellDirect(c, &n, McDwellAut(c, MC_SLOT_AUT_COMMAND), 261, 2);
+    if (mc_real_axis(ax)) McDwellDirect(c, &n, McDwellAut(c, MC_SLOT_AUT_COMMAND), 261, 2);
   } else {
-    const unsigned g = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
+    const unsigned g = mc_real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
     if (o->pAutDefault) mc_aut_shadow_reset(&o->automat, o->pAutDefault, 5, mc_f32(ax, g), mc_f32(ax, g + 8u));
     /* the drive's reset leaves every event leading to its end state: the events that
      * lead to state 0 (the exit's end, the waits of state 0) must be entered, so the

@@ -82,7 +82,6 @@ uint16_t McCamInStart(const MC_OBJ* m, int32_t master_pos, uint8_t mode, int32_t
 static MC_OBJ* sobj(const MC_CamIn_typ* p) { return mc_obj_of(p->StoredSlave); }
 static MC_OBJ* mobj(const MC_CamIn_typ* p) { return mc_obj_of(p->StoredMaster); }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return McAutParId(o, slot); }
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static int16_t move_kind(const ORV10AXIS_typ* ax) { return (int16_t)mc_live_u16(ax, NC_AX_DRIVE_CMD); }
 
 /* The cyclic values at their places in the slave channel's read image (each read whole). */
@@ -669,12 +668,12 @@ static int configure(Ctx* c) {
   AutParImage* img = &o->automat;
   /* 2. reset or restart */
   if (o->automatFbId != FB) {
-    const unsigned g = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
+    const unsigned g = mc_real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
     if (o->pAutDefault) mc_aut_shadow_reset(img, o->pAutDefault, 4, mc_f32(ax, g), mc_f32(ax, g + 8u));
     static const uint8_t resets[5] = {255, 0, 1, 2, 3};
     for (unsigned i = 0; i < 5; ++i) direct(ax, &n, parid(o, MC_SLOT_AUT_RESET_PARAMS), resets[i], 1);
     direct(ax, &n, parid(o, MC_SLOT_AUT_FUNCTION_MODE), 1, 4);
-  } else if (real_axis(ax)) {
+  } else if (mc_real_axis(ax)) {
     direct(ax, &n, parid(o, MC_SLOT_AUT_COMMAND), 261, 2);
   }
   /* 3. the automat's master */

@@ -33,7 +33,6 @@
 #define READ_ENTRIES 2u
 
 static uint16_t curve_par(uint16_t k, unsigned p) { return (uint16_t)(CURVE_BASE + 8u * p + k); }
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 
 static void fail(MC_KV_CheckAutCompensation_typ* p, uint16_t n, int* ev) {
   if (p->SemaHeld && p->StoredSlave) UnlockSemaphore(&mc_obj_of(p->StoredSlave)->pMcMod->compCheckSema, p->SemaTicket);
@@ -104,7 +103,7 @@ static int convert(MC_KV_CheckAutCompensation_typ* p, int* ev) {
   const MC_OBJ* so = mc_obj_of(p->StoredSlave);
   if (McAutRuleM(so, p->SlaveCompDistanceIn, &p->SlaveDistance)) return fail(p, ERR_INPUT, ev), 0;
   const ORV10AXIS_typ* ax = p->StoredSlave;
-  const unsigned g = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
+  const unsigned g = mc_real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
   p->MaxSlaveSpeedRaw = McAutRuleV(so, p->MaxSlaveCompVelocity);
   p->MinSlaveSpeedRaw = McAutRuleV(so, p->MinSlaveCompVelocity);
   p->Accel1Raw = McAutRuleV(so, p->MaxSlaveCompAccel1);

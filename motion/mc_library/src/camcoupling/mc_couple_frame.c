@@ -5,8 +5,10 @@
 #include "mc_cam_data.h"
 #include "mc_cam_lookup.h"
 #include "mc_command.h"
+#include "mc_cycinit.h"
 #include "mc_locks.h"
 #include "mc_master_send.h"
+#include "mc_vlx.h"
 #include "orv10/mc/mc_errors.h"
 
 #define ERR_CAM_TABLE 29250u
@@ -143,8 +145,80 @@ void McCoupleTransferRelease(const McCoupleTransfer* t) {
   McCoupleReleaseLists(t->slave, *t->slaveListTicket, t->master, *t->masterListTicket);
 }
 
+int McCoupleTake(const ORV10AXIS_typ* slave, uint16_t fb, uint8_t* cmdTicket) {
+  MC_OBJ* o = mc_obj_of(slave);
+  if (!lockMcObj(slave)) return -1;
+  if (o->plcState != MC_CODE_STANDSTILL) {
+    unlockMcObj(slave);
+    return 0;
+  }
+  o->plcStateNext = MC_CODE_SYNC_CAM;
+  o->cmdFbId = fb;
+  *cmdTicket = ++o->ticketCounter;
+  unlockMcObj(slave);
+  return 1;
+}
+
+int McCoupleNetReserve(const ORV10AXIS_typ* ax, uint8_t fb, const McCoupleNetGroup* g, unsigned k, uint8_t* ticket,
+                       uint16_t* error) {
+  *error = 0;
+  if (!McCoupleListOpen(ax, ticket)) return 0;
+  if (!lockMcModVlx(ax)) {
+    McCoupleListDrop(ax, *ticket);
+    return 0;
+  }
+  uint16_t e = 0;
+  for (unsigned i = 0; i < k && !e; ++i) e = VlxFindAlloc(NULL, ax, fb, g[i].vlxType, g[i].count, g[i].slot);
+  if (e) {
+    unlockMcModVlx(ax);
+    McCoupleListDrop(ax, *ticket);
+    *error = e;
+    return 0;
+  }
+  return 1;
+}
+
+void McCoupleNetCreated(const ORV10AXIS_typ* ax, uint8_t fb, const McCoupleNetGroup* g, unsigned k) {
+  if (!lockMcModVlx(ax)) return;
+  for (unsigned i = 0; i < k; ++i) {
+    MC_VLX_STACK* st = NULL;
+    if (SelectVlxResource(ax, g[i].vlxType, &st) || !st) continue;
+    for (unsigned j = 0; j < g[i].count; ++j) {
+      const unsigned s = *g[i].slot + j;
+      if (s < MC_VLX_SLOTS && st->resId[s] == fb && st->axis[s] == (const void*)ax) st->created[s] = 1;
+    }
+  }
+  unlockMcModVlx(ax);
+}
+
+uint16_t McCoupleCyclicReads(const McCoupleReads* q, uint16_t fb, uint16_t* errorId) {
+  MC_CYC_READ_REQ r;
+  memset(&r, 0, sizeof r);
+  r.axisInput = q->axisInput;
+  r.axis = q->slave;
+  r.state = *q->state;
+  r.cycTicket = *q->cycTicket;
+  r.listTicket = *q->listTicket;
+  r.cmdTicket = q->cmdTicket;
+  r.Enable = q->enable;
+  r.ExecuteLatch = 1;
+  r.Busy = 1;
+  for (unsigned i = 0; i < q->count; ++i) {
+    r.entry[i].ParID = q->read[i].parId;
+    r.entry[i].size = q->read[i].size;
+    r.entry[i].pImgPos = (int16_t*)(void*)q->read[i].offset;
+    r.entry[i].pArea = q->read[i].area;
+  }
+  const uint16_t res = CyclicReadInit(&r, fb);
+  *q->cycTicket = r.cycTicket;
+  *q->listTicket = r.listTicket;
+  if (r.state >= 6 && r.state <= 8) *q->state = r.state;
+  *errorId = r.ErrorID;
+  return res;
+}
+
 float McCoupleDecelLimit(const ORV10AXIS_typ* axis) {
-  const unsigned g = axis->obj_type == NC_OBJ_AXIS ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
+  const unsigned g = mc_real_axis(axis) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
   return mc_f32(axis, g + 12u);
 }
 

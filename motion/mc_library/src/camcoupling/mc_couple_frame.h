@@ -2,9 +2,11 @@
  * write, the admissible codes of a new coupling, the periods of a cam of the slave's cam
  * table, the new-edge rule of a waiting state, the hand-over of the slave's parameter
  * list and the reading of its outcome, the select entries of automat records that are
- * taken out again when nothing followed them, and the release of a block's tickets in
- * its error state. The lowest file of the cam-coupling folder; it calls only the core,
- * the cyclic data and the cam profiles below. */
+ * taken out again when nothing followed them, the release of a block's tickets in its
+ * error state, and the shared steps of the blocks' start: the slave taken from
+ * standstill, the master transfer, the reservation and creation marks of the drive
+ * function block network, the cyclic reads. The lowest file of the cam-coupling folder;
+ * it calls only the core, the cyclic data and the cam profiles below. */
 #ifndef MC_COUPLE_FRAME_H
 #define MC_COUPLE_FRAME_H
 #include <stdint.h>
@@ -98,6 +100,57 @@ typedef struct McCoupleTransfer {
 uint16_t McCoupleMasterTransfer(const McCoupleTransfer* t, uint16_t fb_id, uint16_t* errorId);
 /* A transfer given up (Enable fell): the position locks and both lists released. */
 void McCoupleTransferRelease(const McCoupleTransfer* t);
+
+/* The take of the slave from StandStill for a coupling: under the record lock the
+ * slave's next state code becomes the cam coupling's, block `fb` its commanding block
+ * and *cmdTicket the new command ticket: 1. 0 the slave is not at StandStill (nothing
+ * changed), -1 the record lock is busy (the block tries again next call). */
+int McCoupleTake(const ORV10AXIS_typ* slave, uint16_t fb, uint8_t* cmdTicket);
+
+/* A group of drive function block instances a block reserves on the slave for its
+ * network: the resource type, the instances in the group, the block's word that keeps
+ * the group's first slot. */
+typedef struct McCoupleNetGroup {
+  uint16_t vlxType;
+  uint8_t count;
+  uint16_t* slot;
+} McCoupleNetGroup;
+#define MC_COUPLE_NET_GROUPS 9u
+/* The network step's opening: the slave's list (McCoupleListOpen, *ticket) and the
+ * resource lock taken and the groups' slots reserved for `fb`, in their order. 1: the
+ * list lock, the MC object lock and the resource lock held (the caller enters its
+ * network list, then releases the resource lock). 0: nothing held, *error the
+ * reservation's error number, or 0 when a lock was busy (the block tries again). */
+int McCoupleNetReserve(const ORV10AXIS_typ* slave, uint8_t fb, const McCoupleNetGroup* groups, unsigned n_groups,
+                       uint8_t* ticket, uint16_t* error);
+/* The created marks of the groups' slots that `fb` holds on the slave, once its network
+ * list was accepted: a block that opens the list next finds the instances created and
+ * sends no second creation. Nothing when the resource lock is busy. */
+void McCoupleNetCreated(const ORV10AXIS_typ* slave, uint8_t fb, const McCoupleNetGroup* groups, unsigned n_groups);
+
+/* The cyclic reads a coupling block sets up on the slave (CyclicReadInit's states 6 to
+ * 8), over the block's own words: what the engine changes is written back, its state
+ * only within 6 to 8. `cmdTicket` is the block's command ticket (the engine tests it for
+ * the commanding blocks), `enable` the block's Enable. Answers the engine's result;
+ * `errorId` its error number on MC_CYC_ERROR. */
+typedef struct McCoupleRead {
+  uint16_t parId;
+  uint8_t size;
+  uint16_t* offset;  /* the image position */
+  uint8_t* area;
+} McCoupleRead;
+typedef struct McCoupleReads {
+  ORV10AXIS_typ* axisInput;
+  ORV10AXIS_typ* slave;
+  uint8_t* state;
+  uint8_t* cycTicket;
+  uint8_t* listTicket;
+  uint8_t cmdTicket;
+  uint8_t enable;
+  unsigned count;
+  McCoupleRead read[3];
+} McCoupleReads;
+uint16_t McCoupleCyclicReads(const McCoupleReads* q, uint16_t fb, uint16_t* errorId);
 
 /* The slave's deceleration limit, as the halt of a coupling uses it: the limits of a real
  * axis, the basis moves' of a virtual one. */

@@ -55,7 +55,6 @@ typedef struct Ctx {
 
 static MC_OBJ* sobj(const Cut* p) { return mc_obj_of(p->SlaveAxis); }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return McAutParId(o, slot); }
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static int16_t move_kind(const ORV10AXIS_typ* ax) { return (int16_t)mc_live_u16(ax, NC_AX_DRIVE_CMD); }
 
 static void direct(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par_id, uint32_t v, uint8_t len) {
@@ -268,16 +267,9 @@ static int idle(Ctx* c) {
 /* ---- state 1: the slave from standstill ---- */
 static int take(Ctx* c) {
   Cut* p = c->p;
-  MC_OBJ* o = sobj(p);
-  if (!lockMcObj(p->SlaveAxis)) return END;
-  if (o->plcState != MC_CODE_STANDSTILL) {
-    unlockMcObj(p->SlaveAxis);
-    return fail(c, ERR_STATE);
-  }
-  o->plcStateNext = MC_CODE_SYNC_CAM;
-  o->cmdFbId = FB;
-  p->CommandTicket = ++o->ticketCounter;
-  unlockMcObj(p->SlaveAxis);
+  const int taken = McCoupleTake(p->SlaveAxis, FB, &p->CommandTicket);
+  if (taken < 0) return END;
+  if (!taken) return fail(c, ERR_STATE);
   p->State = 20;
   return CONT;
 }
@@ -294,6 +286,13 @@ static const struct {
     {MC_CUT_ARITH, offsetof(Cut, SlotArith)},
 };
 static uint16_t* slot_of(Cut* p, unsigned i) { return (uint16_t*)(void*)((uint8_t*)p + slots[i].slot_at); }
+static unsigned net_groups(Cut* p, McCoupleNetGroup* g) {
+  for (unsigned i = 0; i < MC_CUT_KINDS; ++i) {
+    const McCutResource* r = McCutResourceOf(slots[i].kind);
+    g[i] = (McCoupleNetGroup){r->vlx_type, r->count, slot_of(p, i)};
+  }
+  return MC_CUT_KINDS;
+}
 static int created(const Cut* p, enum McCutKind k, unsigned slot) {
   MC_VLX_STACK* st = NULL;
   if (SelectVlxResource(p->SlaveAxis, McCutResourceOf(k)->vlx_type, &st) || !st || slot >= MC_VLX_SLOTS) return 0;
@@ -418,21 +417,9 @@ static int network(Ctx* c) {
   }
   if (o->plcState == MC_CODE_ERRORSTOP) return fail(c, ERR_SYNC);
   if (!commanded(p)) return aborted(c);
-  if (!McCoupleListOpen(ax, &p->ListTicket)) return END;
-  if (!lockMcModVlx(ax)) {
-    McCoupleListDrop(ax, p->ListTicket);
-    return END;
-  }
+  McCoupleNetGroup g[MC_COUPLE_NET_GROUPS];
   uint16_t e = 0;
-  for (unsigned i = 0; i < MC_CUT_KINDS && !e; ++i) {
-    const McCutResource* r = McCutResourceOf(slots[i].kind);
-    e = VlxFindAlloc(NULL, ax, (uint8_t)FB, r->vlx_type, r->count, slot_of(p, i));
-  }
-  if (e) {
-    unlockMcModVlx(ax);
-    McCoupleListDrop(ax, p->ListTicket);
-    return fail(c, e);
-  }
+  if (!McCoupleNetReserve(ax, (uint8_t)FB, g, net_groups(p, g), &p->ListTicket, &e)) return e ? fail(c, e) : END;
   uint16_t n = 0;
   network_list(p, &n);
   unlockMcModVlx(ax);
@@ -451,18 +438,8 @@ static int network(Ctx* c) {
 
 /* The created marks of the block's reserved slots, once the network is in. */
 static void mark_created(Cut* p) {
-  ORV10AXIS_typ* ax = p->SlaveAxis;
-  if (!lockMcModVlx(ax)) return;
-  for (unsigned i = 0; i < MC_CUT_KINDS; ++i) {
-    const McCutResource* r = McCutResourceOf(slots[i].kind);
-    MC_VLX_STACK* st = NULL;
-    if (SelectVlxResource(ax, r->vlx_type, &st) || !st) continue;
-    for (unsigned k = 0; k < r->count; ++k) {
-      const unsigned s = *slot_of(p, i) + k;
-      if (s < MC_VLX_SLOTS && st->resId[s] == FB && st->axis[s] == (void*)ax) st->created[s] = 1;
-    }
-  }
-  unlockMcModVlx(ax);
+  McCoupleNetGroup g[MC_COUPLE_NET_GROUPS];
+  McCoupleNetCreated(p->SlaveAxis, (uint8_t)FB, g, net_groups(p, g));
 }
 
 /* ---- states 2-5: master transfer ---- */
@@ -500,37 +477,18 @@ static int cyclic_read(Ctx* c) {
     p->State = 0;
     return CONT;
   }
-  MC_CYC_READ_REQ r;
-  memset(&r, 0, sizeof r);
-  r.axisInput = p->Slave;
-  r.axis = p->SlaveAxis;
-  r.state = p->State;
-  r.cmdTicket = p->CommandTicket;
-  r.cycTicket = p->CyclicTicket;
-  r.listTicket = p->ListTicket;
-  r.Enable = 1;
-  r.ExecuteLatch = 1;
-  r.Busy = 1;
-  r.entry[0].ParID = P_LAT(12);
-  r.entry[0].size = 4;
-  r.entry[0].pImgPos = (int16_t*)(void*)&p->LatchDataOffset;
-  r.entry[0].pArea = &p->LatchInfo;
-  r.entry[1].ParID = P_BIT(26);
-  r.entry[1].size = 2;
-  r.entry[1].pImgPos = (int16_t*)(void*)&p->StatusDataOffset;
-  r.entry[1].pArea = &p->StatusInfo;
-  const uint16_t res = CyclicReadInit(&r, FB);
-  p->CyclicTicket = r.cycTicket;
-  p->ListTicket = r.listTicket;
-  if (r.state >= 6 && r.state <= 8) p->State = r.state;
-  switch (res) {
+  const McCoupleReads q = {p->Slave, p->SlaveAxis, &p->State, &p->CyclicTicket, &p->ListTicket, p->CommandTicket, 1, 2,
+                           {{P_LAT(12), 4, &p->LatchDataOffset, &p->LatchInfo},
+                            {P_BIT(26), 2, &p->StatusDataOffset, &p->StatusInfo}}};
+  uint16_t err = 0;
+  switch (McCoupleCyclicReads(&q, FB, &err)) {
     case MC_CYC_DONE:
       p->StatusValid = 1;
       p->State = MC_CYC_WRITE_START;
       return CONT;
     case MC_CYC_ENABLE_LOW: p->State = 0; return CONT;
     case MC_CYC_ABORTED: return aborted(c);
-    case MC_CYC_ERROR: return fail(c, r.ErrorID ? r.ErrorID : ERR_LIST);
+    case MC_CYC_ERROR: return fail(c, err ? err : ERR_LIST);
     default: return END;
   }
 }
@@ -663,7 +621,7 @@ static void automat_list(Cut* p, uint16_t* n) {
   AutParImage* img = &o->automat;
   const int running = p->AutomatRunning;
   if (o->automatFbId != FB) {
-    const unsigned g = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
+    const unsigned g = mc_real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
     if (o->pAutDefault) mc_aut_shadow_reset(img, o->pAutDefault, 7, mc_f32(ax, g), mc_f32(ax, g + 8u));
     direct(ax, n, parid(o, MC_SLOT_AUT_RESET_PARAMS), 255, 1);
     for (unsigned s = 0; s <= 6; ++s) direct(ax, n, parid(o, MC_SLOT_AUT_RESET_PARAMS), s, 1);

@@ -45,7 +45,6 @@ typedef struct Ctx {
 
 static MC_OBJ* sobj(const MC_KV_InitAutData_typ* p) { return mc_obj_of(p->StoredAxis); }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return McAutParId(o, slot); }
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static ORV10AXIS_typ* as_axis(uint32_t a) { return (ORV10AXIS_typ*)(uintptr_t)a; }
 
 static int fail(Ctx* c, uint16_t number) {
@@ -350,7 +349,7 @@ static int limits(Ctx* c, unsigned s, const MC_OBJ* mu) {
   } else if (sh->limitsSent && o->pAutDefault) {
     sh->limitsSent = 0;
     const AutParState* d = &o->pAutDefault->state[s].s;
-    const unsigned g = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
+    const unsigned g = mc_real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
     const float speed = mc_f32(ax, g), acc = mc_f32(ax, g + 8u);
     put(p, &d->minMasterCompDistance, &sh->minMasterCompDistance, 4, parid(o, MC_SLOT_AUT_MIN_MASTER_COMP), force);
     put(p, &d->minSlaveCompDistance, &sh->minSlaveCompDistance, 4, parid(o, MC_SLOT_AUT_MIN_SLAVE_COMP), force);
@@ -518,7 +517,7 @@ static int outcome(Ctx* c) {
     p->StateIndexEntered = 0;
     if (p->ResetPending) {
       p->ResetPending = 0;
-      const unsigned g = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
+      const unsigned g = mc_real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
       if (o->pAutDefault) mc_aut_shadow_reset(&o->automat, o->pAutDefault, MC_AUT_STATES, mc_f32(ax, g), mc_f32(ax, g + 8u));
     }
     p->State = p->ReturnState;

@@ -50,7 +50,6 @@ typedef struct Ctx {
 static MC_OBJ* sobj(const MC_KV_CamIn_typ* p) { return mc_obj_of(p->StoredSlave); }
 static MC_OBJ* mobj(const MC_KV_CamIn_typ* p) { return mc_obj_of(p->StoredMaster); }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return McAutParId(o, slot); }
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static int16_t move_kind(const ORV10AXIS_typ* ax) { return (int16_t)mc_live_u16(ax, NC_AX_DRIVE_CMD); }
 static int exit_armed_mode(const MC_KV_CamIn_typ* p) {
   return p->StoredMode == 4 || p->StoredMode == 6 || p->StoredMode == 11;
@@ -339,6 +338,10 @@ static const Res resources[7] = {
 static uint16_t* slot_of(MC_KV_CamIn_typ* p, unsigned i) {
   return (uint16_t*)(void*)((uint8_t*)p + resources[i].slot_at);
 }
+static unsigned net_groups(MC_KV_CamIn_typ* p, McCoupleNetGroup* g) {
+  for (unsigned i = 0; i < 7; ++i) g[i] = (McCoupleNetGroup){resources[i].vlx_type, resources[i].count, slot_of(p, i)};
+  return 7;
+}
 static int created(const MC_KV_CamIn_typ* p, uint8_t vlx_type, uint16_t slot) {
   MC_VLX_STACK* st = NULL;
   if (SelectVlxResource(p->StoredSlave, vlx_type, &st) || !st || slot >= MC_VLX_SLOTS) return 0;
@@ -434,19 +437,9 @@ static int network(Ctx* c) {
     return CONT;
   }
   ORV10AXIS_typ* ax = p->StoredSlave;
-  if (!McCoupleListOpen(ax, &p->ListTicket)) return END;
-  if (!lockMcModVlx(ax)) {
-    McCoupleListDrop(ax, p->ListTicket);
-    return END;
-  }
+  McCoupleNetGroup g[MC_COUPLE_NET_GROUPS];
   uint16_t e = 0;
-  for (unsigned i = 0; i < 7 && !e; ++i)
-    e = VlxFindAlloc(NULL, ax, (uint8_t)FB, resources[i].vlx_type, resources[i].count, slot_of(p, i));
-  if (e) {
-    unlockMcModVlx(ax);
-    McCoupleListDrop(ax, p->ListTicket);
-    return fail(c, e);
-  }
+  if (!McCoupleNetReserve(ax, (uint8_t)FB, g, net_groups(p, g), &p->ListTicket, &e)) return e ? fail(c, e) : END;
   uint16_t n = 0;
   network_list(p, &n);
   unlockMcModVlx(ax);
@@ -459,28 +452,16 @@ static int network(Ctx* c) {
   return END;
 }
 
-/* The created marks of the block's slots that are reserved, once the network is in. */
-static void mark_created(MC_KV_CamIn_typ* p) {
-  ORV10AXIS_typ* ax = p->StoredSlave;
-  if (!lockMcModVlx(ax)) return;
-  for (unsigned i = 0; i < 7; ++i) {
-    MC_VLX_STACK* st = NULL;
-    if (SelectVlxResource(ax, resources[i].vlx_type, &st) || !st) continue;
-    for (unsigned k = 0; k < resources[i].count; ++k) {
-      const unsigned s = *slot_of(p, i) + k;
-      if (s < MC_VLX_SLOTS && st->resId[s] == FB && st->axis[s] == (void*)ax) st->created[s] = 1;
-    }
-  }
-  unlockMcModVlx(ax);
-}
-
 static int network_outcome(Ctx* c) {
   MC_KV_CamIn_typ* p = c->p;
   const enum McListOutcome out = McCoupleListOutcome(p->StoredSlave);
   if (out == MC_LIST_PENDING) return END;
   /* the marks before the list is given back: a block that takes the list next finds
    * the instances created and sends no second creation */
-  if (out == MC_LIST_ACCEPTED) mark_created(p);
+  if (out == MC_LIST_ACCEPTED) {
+    McCoupleNetGroup g[MC_COUPLE_NET_GROUPS];
+    McCoupleNetCreated(p->StoredSlave, (uint8_t)FB, g, net_groups(p, g));
+  }
   unlockMcObjParArray(p->StoredSlave, p->ListTicket);
   if (out == MC_LIST_ABORTED) return aborted(c);
   if (out == MC_LIST_REJECTED) return fail(c, ERR_INPUT);
@@ -498,37 +479,16 @@ static int cyclic(Ctx* c) {
     return CONT;
   }
   const MC_OBJ* o = sobj(p);
-  MC_CYC_READ_REQ r;
-  memset(&r, 0, sizeof r);
-  r.axisInput = p->Slave;
-  r.axis = p->StoredSlave;
-  r.state = p->State;
-  r.cycTicket = p->CyclicTicket;
-  r.listTicket = p->ListTicket;
-  r.Enable = 1;
-  r.ExecuteLatch = 1;
-  r.Busy = 1;
-  r.entry[0].ParID = P_BIT(26);
-  r.entry[0].size = 2;
-  r.entry[0].pImgPos = (int16_t*)(void*)&p->StatusWordOffset;
-  r.entry[0].pArea = &p->StatusWordInfo;
-  r.entry[1].ParID = parid(o, MC_SLOT_AUT_CAM_OFFSET);
-  r.entry[1].size = 4;
-  r.entry[1].pImgPos = (int16_t*)(void*)&p->CamOffsetOffset;
-  r.entry[1].pArea = &p->CamOffsetInfo;
-  r.entry[2].ParID = parid(o, MC_SLOT_AUT_ACTUAL_CAM);
-  r.entry[2].size = 2;
-  r.entry[2].pImgPos = (int16_t*)(void*)&p->CamIndexOffset;
-  r.entry[2].pArea = &p->CamIndexInfo;
-  const uint16_t res = CyclicReadInit(&r, FB);
-  p->CyclicTicket = r.cycTicket;
-  p->ListTicket = r.listTicket;
-  if (r.state >= 6 && r.state <= 8) p->State = r.state;
-  switch (res) {
+  const McCoupleReads q = {p->Slave, p->StoredSlave, &p->State, &p->CyclicTicket, &p->ListTicket, 0, 1, 3,
+                           {{P_BIT(26), 2, &p->StatusWordOffset, &p->StatusWordInfo},
+                            {parid(o, MC_SLOT_AUT_CAM_OFFSET), 4, &p->CamOffsetOffset, &p->CamOffsetInfo},
+                            {parid(o, MC_SLOT_AUT_ACTUAL_CAM), 2, &p->CamIndexOffset, &p->CamIndexInfo}}};
+  uint16_t err = 0;
+  switch (McCoupleCyclicReads(&q, FB, &err)) {
     case MC_CYC_DONE: p->State = 12; return CONT;
     case MC_CYC_ENABLE_LOW: p->State = 0; return CONT;
     case MC_CYC_ABORTED: return aborted(c);
-    case MC_CYC_ERROR: return fail(c, r.ErrorID ? r.ErrorID : ERR_INPUT);
+    case MC_CYC_ERROR: return fail(c, err ? err : ERR_INPUT);
     default: return END;
   }
 }
@@ -704,7 +664,7 @@ static int configure(Ctx* c) {
   }
   AutParImage* img = &o->automat;
   if (o->automatFbId != FB) {
-    const unsigned g = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
+    const unsigned g = mc_real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
     if (o->pAutDefault) mc_aut_shadow_reset(img, o->pAutDefault, 4, mc_f32(ax, g), mc_f32(ax, g + 8u));
     static const uint8_t resets[5] = {255, 0, 1, 2, 3};
     for (unsigned i = 0; i < 5; ++i) direct(ax, &n, parid(o, MC_SLOT_AUT_RESET_PARAMS), resets[i], 1);

@@ -58,7 +58,6 @@ typedef MC_KV_CamTransition_typ Blk;
 static MC_OBJ* sobj(const Blk* p) { return mc_obj_of(p->SlaveAxis); }
 static MC_OBJ* mobj(const Blk* p) { return mc_obj_of(p->MasterAxis); }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return McAutParId(o, slot); }
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static int16_t move_kind(const ORV10AXIS_typ* ax) { return (int16_t)mc_live_u16(ax, NC_AX_DRIVE_CMD); }
 static int opt(const Blk* p, unsigned bit) { return (p->OptionsUsed & bit) != 0; }
 static int with_pid(const Blk* p) { return p->FactorModeUsed == 1u && p->MasterParIDUsed != 0u; }
@@ -324,16 +323,9 @@ static int inputs(Ctx* c) {
 /* ---- state 1: take the slave from StandStill ---- */
 static int take(Ctx* c) {
   Blk* p = c->p;
-  MC_OBJ* o = sobj(p);
-  if (!lockMcObj(p->SlaveAxis)) return END;
-  if (o->plcState != MC_CODE_STANDSTILL) {
-    unlockMcObj(p->SlaveAxis);
-    return fail(c, ERR_MOVE);
-  }
-  o->plcStateNext = MC_CODE_SYNC_CAM;
-  o->cmdFbId = FB;
-  p->CommandTicket = ++o->ticketCounter;
-  unlockMcObj(p->SlaveAxis);
+  const int taken = McCoupleTake(p->SlaveAxis, FB, &p->CommandTicket);
+  if (taken < 0) return END;
+  if (!taken) return fail(c, ERR_MOVE);
   p->State = 2;
   return CONT;
 }
@@ -486,23 +478,20 @@ static void claim_coupling(Blk* p) {
   mc_coupling_master(o)->axis = p->MasterAxis;
 }
 
+/* The block's instance groups, in the order of reservation. */
+static unsigned net_groups(Blk* p, McCoupleNetGroup* g) {
+  const McCamTrResource* res = NULL;
+  const unsigned k = McCamTrResources(p->FactorModeUsed, p->MasterParIDUsed, &res);
+  for (unsigned i = 0; i < k; ++i) g[i] = (McCoupleNetGroup){res[i].type, res[i].count, slot_of(p, res[i].kind)};
+  return k;
+}
+
 static int network(Ctx* c) {
   Blk* p = c->p;
   ORV10AXIS_typ* ax = p->SlaveAxis;
-  if (!McCoupleListOpen(ax, &p->ListTicket)) return END;
-  if (!lockMcModVlx(ax)) {
-    McCoupleListDrop(ax, p->ListTicket);
-    return END;
-  }
-  const McCamTrResource* res = NULL;
-  const unsigned k = McCamTrResources(p->FactorModeUsed, p->MasterParIDUsed, &res);
+  McCoupleNetGroup g[MC_COUPLE_NET_GROUPS];
   uint16_t e = 0;
-  for (unsigned i = 0; i < k && !e; ++i) e = VlxFindAlloc(NULL, ax, (uint8_t)FB, res[i].type, res[i].count, slot_of(p, res[i].kind));
-  if (e) {
-    unlockMcModVlx(ax);
-    McCoupleListDrop(ax, p->ListTicket);
-    return fail(c, e);
-  }
+  if (!McCoupleNetReserve(ax, (uint8_t)FB, g, net_groups(p, g), &p->ListTicket, &e)) return e ? fail(c, e) : END;
   uint16_t n = 0;
   network_list(p, &n);
   unlockMcModVlx(ax);
@@ -523,23 +512,6 @@ static int network(Ctx* c) {
   return END;
 }
 
-/* The created marks of the block's reserved slots, once the network is in. */
-static void mark_created(Blk* p) {
-  ORV10AXIS_typ* ax = p->SlaveAxis;
-  if (!lockMcModVlx(ax)) return;
-  const McCamTrResource* res = NULL;
-  const unsigned k = McCamTrResources(p->FactorModeUsed, p->MasterParIDUsed, &res);
-  for (unsigned i = 0; i < k; ++i) {
-    MC_VLX_STACK* st = NULL;
-    if (SelectVlxResource(ax, res[i].type, &st) || !st) continue;
-    for (unsigned j = 0; j < res[i].count; ++j) {
-      const unsigned s = *slot_of(p, res[i].kind) + j;
-      if (s < MC_VLX_SLOTS && st->resId[s] == FB && st->axis[s] == (void*)ax) st->created[s] = 1;
-    }
-  }
-  unlockMcModVlx(ax);
-}
-
 static int network_outcome(Ctx* c) {
   Blk* p = c->p;
   ORV10AXIS_typ* ax = p->SlaveAxis;
@@ -547,7 +519,10 @@ static int network_outcome(Ctx* c) {
   if (out == MC_LIST_PENDING) return END;
   /* the marks before the list is given back: a block that takes the list next finds
    * the instances created and sends no second creation */
-  if (out == MC_LIST_ACCEPTED) mark_created(p);
+  if (out == MC_LIST_ACCEPTED) {
+    McCoupleNetGroup g[MC_COUPLE_NET_GROUPS];
+    McCoupleNetCreated(ax, (uint8_t)FB, g, net_groups(p, g));
+  }
   if (out == MC_LIST_REJECTED) {
     /* the record lock before the list is given back: while it is busy the outcome
      * stays for the next call. The slave falls back only while this block still holds
@@ -573,43 +548,20 @@ static int network_outcome(Ctx* c) {
 static int cyclic(Ctx* c) {
   Blk* p = c->p;
   const MC_OBJ* o = sobj(p);
-  MC_CYC_READ_REQ r;
-  memset(&r, 0, sizeof r);
-  r.axisInput = p->Slave;
-  r.axis = p->SlaveAxis;
-  r.state = p->State;
-  r.cycTicket = p->CyclicTicket;
-  r.listTicket = p->ListTicket;
-  r.cmdTicket = p->CommandTicket;
-  r.Enable = p->Enable;
-  r.ExecuteLatch = 1;
-  r.Busy = 1;
-  r.entry[0].ParID = parid(o, MC_SLOT_AUT_ACTUAL_STATE);
-  r.entry[0].size = 1;
-  r.entry[0].pImgPos = (int16_t*)(void*)&p->StateOffset;
-  r.entry[0].pArea = &p->StateInfo;
-  r.entry[1].ParID = parid(o, MC_SLOT_AUT_CAM_TYPE);
-  r.entry[1].size = 1;
-  r.entry[1].pImgPos = (int16_t*)(void*)&p->KindOffset;
-  r.entry[1].pArea = &p->KindInfo;
-  if (with_pid(p)) {
-    r.entry[2].ParID = P_PID(PID_DT1);
-    r.entry[2].size = 4;
-    r.entry[2].pImgPos = (int16_t*)(void*)&p->SpeedOffset;
-    r.entry[2].pArea = &p->SpeedInfo;
-  }
-  const uint16_t res = CyclicReadInit(&r, FB);
-  p->CyclicTicket = r.cycTicket;
-  p->ListTicket = r.listTicket;
-  if (r.state >= 6 && r.state <= 8) p->State = r.state;
-  switch (res) {
+  const McCoupleReads q = {p->Slave, p->SlaveAxis, &p->State, &p->CyclicTicket, &p->ListTicket, p->CommandTicket,
+                           p->Enable, with_pid(p) ? 3u : 2u,
+                           {{parid(o, MC_SLOT_AUT_ACTUAL_STATE), 1, &p->StateOffset, &p->StateInfo},
+                            {parid(o, MC_SLOT_AUT_CAM_TYPE), 1, &p->KindOffset, &p->KindInfo},
+                            {P_PID(PID_DT1), 4, &p->SpeedOffset, &p->SpeedInfo}}};
+  uint16_t err = 0;
+  switch (McCoupleCyclicReads(&q, FB, &err)) {
     case MC_CYC_DONE:
       p->StatusValid = 1;
       p->State = 11;
       return CONT;
     case MC_CYC_ENABLE_LOW: p->State = 0; return CONT;
     case MC_CYC_ABORTED: return aborted(c);
-    case MC_CYC_ERROR: return fail(c, r.ErrorID ? r.ErrorID : ERR_INPUT);
+    case MC_CYC_ERROR: return fail(c, err ? err : ERR_INPUT);
     default: return END;
   }
 }
@@ -779,7 +731,7 @@ static int configure(Ctx* c) {
   }
   AutParImage* img = &o->automat;
   if (o->automatFbId != FB) {
-    const unsigned g = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
+    const unsigned g = mc_real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
     if (o->pAutDefault) mc_aut_shadow_reset(img, o->pAutDefault, 7, mc_f32(ax, g), mc_f32(ax, g + 8u));
     /* the drive's reset leaves every event leading to its end state: an event that
      * leads to state 0 must be entered, so the shadow says the end state too */
@@ -788,7 +740,7 @@ static int configure(Ctx* c) {
     static const uint8_t resets[8] = {255, 0, 1, 2, 3, 4, 5, 6};
     for (unsigned i = 0; i < 8; ++i) direct(ax, &n, parid(o, MC_SLOT_AUT_RESET_PARAMS), resets[i], 1);
     direct(ax, &n, parid(o, MC_SLOT_AUT_FUNCTION_MODE), 2, 4);
-  } else if (real_axis(ax)) {
+  } else if (mc_real_axis(ax)) {
     direct(ax, &n, parid(o, MC_SLOT_AUT_COMMAND), 261, 2);
   }
   const uint16_t m = source_m(p);

@@ -1,6 +1,6 @@
 /* Reading and writing the fields of the application's axis structure and of an axis's
  * state record that nc_list.h names by offset (unaligned-safe, host byte order as the
- * NC manager writes them). */
+ * NC manager writes them), and the kind of an axis (real or virtual). */
 #ifndef MC_AXIS_FIELDS_H
 #define MC_AXIS_FIELDS_H
 #include <string.h>
@@ -54,6 +54,8 @@ static inline void mc_live_put8(void* rec, unsigned ofs, uint8_t v) { orv_atomic
 static inline void mc_put_override(ORV10AXIS_typ* ax, uint16_t vel, uint16_t acc) {
   orv_atomic_release_u32((uint32_t*)(void*)&ax->override_v, (uint32_t)vel | (uint32_t)acc << 16);
 }
+/* 1 for a real axis (a drive's), 0 for a virtual one. */
+static inline int mc_real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 /* The network-up byte, which the NC manager's task writes in every cycle. */
 static inline uint8_t mc_net_up(const ORV10AXIS_typ* ax) {
   return orv_atomic_acquire_u8((const uint8_t*)ax + NC_AX_NET_UP);

@@ -44,7 +44,6 @@ uint16_t initDone(const ORV10AXIS_typ* axis) {
   return done ? 1u : 0u;
 }
 
-static int is_real(const ORV10AXIS_typ* axis) { return axis->obj_type == NC_OBJ_AXIS; }
 
 /* The initialisation check: 1 go on, 0 still running (ErrorID 0), -1 failed (ErrorID set). */
 static int init_check(const ORV10AXIS_typ* axis, uint16_t* error) {
@@ -56,11 +55,11 @@ static int init_check(const ORV10AXIS_typ* axis, uint16_t* error) {
 }
 
 static uint16_t controller_on(const ORV10AXIS_typ* axis) {
-  return (is_real(axis) && mc_live_u8(axis, NC_AX_CONTROLLER_ON) != 1) ? mcERR_CONTROLLER_OFF : 0;
+  return (mc_real_axis(axis) && mc_live_u8(axis, NC_AX_CONTROLLER_ON) != 1) ? mcERR_CONTROLLER_OFF : 0;
 }
 
 static uint16_t homed(const ORV10AXIS_typ* axis) {
-  if (!is_real(axis) || mc_live_u8(axis, NC_AX_HOMING_OK) == 1 || mc_obj_of(axis)->swLimitIgnore != 0) return 0;
+  if (!mc_real_axis(axis) || mc_live_u8(axis, NC_AX_HOMING_OK) == 1 || mc_obj_of(axis)->swLimitIgnore != 0) return 0;
   return mcERR_NOT_HOMED;
 }
 
@@ -79,7 +78,7 @@ int CheckFunctSingle(CheckFunctSingleData* d) {
   const MC_OBJ* o = mc_obj_of(ax);
   const uint16_t drive_cmd = mc_live_u16(ax, NC_AX_DRIVE_CMD);
   if (f & CHECK_AXIS_DISABLED) {
-    const uint16_t top = is_real(ax) ? mcAXIS_DISABLED : mcAXIS_STANDSTILL;
+    const uint16_t top = mc_real_axis(ax) ? mcAXIS_DISABLED : mcAXIS_STANDSTILL;
     if (o->plcState > top) { *e = mcERR_PLC_STATE; return 1; }
   }
   if ((f & CHECK_REAL_AXIS) && ax->obj_type == NC_OBJ_V_AXIS) { *e = mcERR_AXIS_TYPE; return 1; }

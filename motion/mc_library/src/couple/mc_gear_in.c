@@ -41,7 +41,6 @@ typedef struct Ctx {
   uint16_t event;
 } Ctx;
 
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static float speed(const ORV10AXIS_typ* ax) { return mc_live_f32(ax, NC_AX_SPEED); }
 static int new_edge(const MC_GearIn_typ* b) { return !b->executeMem && b->Execute; }
 static int owner(const MC_OBJ* o, const MC_GearIn_typ* b) {
@@ -85,7 +84,7 @@ static uint16_t check(MC_GearIn_typ* b, uint32_t flags, int* go) {
 
 /* The master moving backwards below -0.5 (controller on or virtual). */
 static int master_backwards(const ORV10AXIS_typ* m) {
-  return (mc_live_u8(m, NC_AX_CONTROLLER_ON) != 0 || !real_axis(m)) && speed(m) < -0.5f;
+  return (mc_live_u8(m, NC_AX_CONTROLLER_ON) != 0 || !mc_real_axis(m)) && speed(m) < -0.5f;
 }
 
 static int state0(Ctx* c) {
@@ -105,7 +104,7 @@ static int state0(Ctx* c) {
     const ORV10AXIS_typ* m = b->Master;
     b->masterVelDrv = b->MasterMaxVelocity * (float)mc_obj_of(m)->factor;
     if (master_backwards(m)) return fail(c, mcERR_MASTER_VELOCITY);
-    factor_vel = mc_f32(m, real_axis(m) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES);
+    factor_vel = mc_f32(m, mc_real_axis(m) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES);
   } else {
     if (!axisValid(b->Master, b->lastMaster, &e)) {
       if (b->Master) return fail(c, e);
@@ -231,7 +230,7 @@ static void fill_coupling(McGearList* l, void* block, uint16_t pos_par) {
   const ORV10AXIS_typ* ax = l->ax;
   MC_OBJ* o = l->o;
   if (o->automatFbId == mcFB_GEAR_IN) {
-    if (real_axis(ax)) McGearDirect16(l, MC_AS_COMMAND, 261);
+    if (mc_real_axis(ax)) McGearDirect16(l, MC_AS_COMMAND, 261);
   } else {
     McGearAutomatReset(o, ax, 3);
     static const uint8_t reset[4] = {255, 0, 1, 2};

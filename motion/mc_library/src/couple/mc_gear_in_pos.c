@@ -45,7 +45,6 @@ typedef struct Ctx {
   uint16_t event;
 } Ctx;
 
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static float speed(const ORV10AXIS_typ* ax) { return mc_f32(ax, NC_AX_SPEED); }
 static int new_edge(const MC_GearInPos_typ* b) { return !b->executeMem && b->Execute; }
 static int owner(const MC_OBJ* o, const MC_GearInPos_typ* b) {
@@ -83,7 +82,7 @@ static uint16_t check(MC_GearInPos_typ* b, uint32_t flags, int* go) {
 #define FLAGS_B MC_GEAR_CHECK_READY
 
 static int master_backwards(const ORV10AXIS_typ* m) {
-  return (mc_u8(m, NC_AX_CONTROLLER_ON) != 0 || !real_axis(m)) && speed(m) < -0.5f;
+  return (mc_u8(m, NC_AX_CONTROLLER_ON) != 0 || !mc_real_axis(m)) && speed(m) < -0.5f;
 }
 
 /* The master's period, 0 when it has none or the coupling follows a ParID. */
@@ -108,7 +107,7 @@ static int state0(Ctx* c) {
     const ORV10AXIS_typ* m = b->Master;
     b->masterVelDrv = b->MasterMaxVelocity * (float)mc_obj_of(m)->factor;
     if (master_backwards(m)) return fail(c, mcERR_MASTER_VELOCITY);
-    factor_vel = mc_f32(m, real_axis(m) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES);
+    factor_vel = mc_f32(m, mc_real_axis(m) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES);
   } else {
     if (!axisValid(b->Master, b->lastMaster, &e)) {
       if (b->Master) return fail(c, e);
@@ -132,7 +131,7 @@ static int state0(Ctx* c) {
   const ORV10AXIS_typ* ax = b->lastSlave;
   const MC_OBJ* so = mc_obj_of(ax);
   const MC_OBJ* mo = mc_obj_of(b->lastMaster);
-  const int real = real_axis(ax);
+  const int real = mc_real_axis(ax);
   McSyncInput in;
   memset(&in, 0, sizeof in);
   in.master_sync = b->MasterSyncPosition;
@@ -334,7 +333,7 @@ static void fill_coupling(McGearList* l, void* block, uint16_t pos_par) {
   const ORV10AXIS_typ* ax = l->ax;
   MC_OBJ* o = l->o;
   if (o->automatFbId == FB) {
-    if (real_axis(ax)) McGearDirect16(l, MC_AS_COMMAND, 261);
+    if (mc_real_axis(ax)) McGearDirect16(l, MC_AS_COMMAND, 261);
   } else {
     McGearAutomatReset(o, ax, 3);
     static const uint8_t reset[4] = {255, 0, 1, 2};
@@ -532,7 +531,7 @@ static int state_stop(Ctx* c) {
  * deceleration of the axis, else the positive-direction one. */
 static float stop_deceleration(const MC_GearInPos_typ* b) {
   const ORV10AXIS_typ* ax = b->lastSlave;
-  const unsigned base = real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
+  const unsigned base = mc_real_axis(ax) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES;
   const float dp = mc_f32(ax, base + 12u), dn = mc_f32(ax, base + 20u);
   return (b->accDrv <= dp && b->accDrv <= dn) ? b->accDrv : dp;
 }

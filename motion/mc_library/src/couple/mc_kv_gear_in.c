@@ -43,7 +43,6 @@ typedef struct Ctx {
   uint8_t silent;  /* the call ended before its output step */
 } Ctx;
 
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static float speed(const ORV10AXIS_typ* ax) { return mc_f32(ax, NC_AX_SPEED); }
 static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 static int owner(const MC_OBJ* o, const MC_KV_GearIn_typ* b) {
@@ -148,7 +147,7 @@ static uint16_t dynamics(MC_KV_GearIn_typ* b) {
   const ORV10AXIS_typ* m = b->lastMaster;
   const ORV10AXIS_typ* ax = b->lastSlave;
   float v = b->MasterMaxVelocity;
-  if (v == 0.0f) v = mc_f32(m, real_axis(m) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES);
+  if (v == 0.0f) v = mc_f32(m, mc_real_axis(m) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES);
   const uint16_t e =
       CalculateGearFactors(ax, v, b->RatioDenominator, b->RatioNumerator, &b->masterFactor, &b->slaveFactor);
   if (e) return e;
@@ -162,7 +161,7 @@ static uint16_t dynamics(MC_KV_GearIn_typ* b) {
   const float limit = mc_f32(ax, NC_AX_LIMITS + 8u), basis = mc_f32(ax, NC_AX_BASIS_MOVES + 8u);
   b->accInUse = b->accDrv;
   if ((double)b->accDrv <= 0.1) {
-    if (o->dynamicsSource == 255u) b->accInUse = real_axis(ax) ? limit : basis;
+    if (o->dynamicsSource == 255u) b->accInUse = mc_real_axis(ax) ? limit : basis;
     else if (o->dynamicsSource == 1u) b->accInUse = limit;
     else if (o->dynamicsSource == 2u) b->accInUse = basis;
   }
@@ -273,7 +272,7 @@ static void fill_coupling(McGearList* l, const MC_KV_GearIn_typ* b) {
   const ORV10AXIS_typ* ax = l->ax;
   MC_OBJ* o = l->o;
   if (o->automatFbId == mcFB_KV_GEAR_IN) {
-    if (real_axis(ax)) {
+    if (mc_real_axis(ax)) {
       const uint16_t cmd = 261;
       McGearDirect(l, MC_AS_COMMAND, &cmd, 2);
     }

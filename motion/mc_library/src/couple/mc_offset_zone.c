@@ -40,7 +40,6 @@ typedef struct Ctx {
 
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
 static int coupled(uint16_t s) { return s >= 2049u && s <= 2051u; }
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static void put(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, const void* v, uint8_t len) {
   enterNewParamValueToParListForce(ax, n, v, NULL, len, par, 1);
 }
@@ -339,7 +338,7 @@ static uint16_t max_master_speed(const MC_KV_OffsetZone_typ* b, MC_OBJ* o, float
     if (!master_valid(cm->axis)) return mcERR_NO_MASTER_AXIS;
     ref = cm->axis;
   }
-  *v = fmaxf(0.5f, fabsf(mc_f32(ref, real_axis(ref) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES)));
+  *v = fmaxf(0.5f, fabsf(mc_f32(ref, mc_real_axis(ref) ? NC_AX_LIMITS : NC_AX_BASIS_MOVES)));
   return 0;
 }
 

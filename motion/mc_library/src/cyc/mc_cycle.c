@@ -30,7 +30,6 @@ uint8_t mc_frame_divider(uint32_t module_us, uint32_t class_us) {
   return (uint8_t)(n > 255u ? 255u : n);
 }
 
-static int is_real(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static uint8_t drive_errors(const ORV10AXIS_typ* ax) { return mc_u8(ax, NC_AX_ERR_COUNTS); }
 static int32_t raw_position(const ORV10AXIS_typ* ax) { return mc_i32(ax, AX_RAW_POSITION); }
 
@@ -87,7 +86,7 @@ static void state1_clear(MC_OBJ* o, ORV10AXIS_typ* ax) {
     __atomic_store_n(&st[NC_AXST_STOP_LOCK], 0, __ATOMIC_RELEASE);
   }
   if (o->restartSeen == 1 && o->pAutDefault) {
-    const int real = is_real(ax);
+    const int real = mc_real_axis(ax);
     const float speed = mc_f32(ax, (real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES));
     const float acc = mc_f32(ax, (real ? NC_AX_LIMITS : NC_AX_BASIS_MOVES) + 8u);
     mc_aut_shadow_reset(&o->automat, o->pAutDefault, MC_AUT_STATES, speed, acc);
@@ -98,7 +97,7 @@ static void state1_clear(MC_OBJ* o, ORV10AXIS_typ* ax) {
 
 static void global_init_done(MC_OBJ* o, ORV10AXIS_typ* ax) {
   setPLCopenParameters(o, ax);
-  if (is_real(ax)) {
+  if (mc_real_axis(ax)) {
     o->speedLimitPos = mc_f32(ax, NC_AX_LIMITS);
     o->speedLimitNeg = mc_f32(ax, NC_AX_LIMITS + 4u);
   } else {
@@ -130,7 +129,7 @@ static void upkeep(MC_OBJ* o, const ORV10AXIS_typ* ax, int in18) {
     o->cmdVelocityUnits = 0.0f;
     o->plcState = mcAXIS_ERRORSTOP;
   } else if (in18) {
-    if (o->plcState == 0) o->plcState = is_real(ax) ? mcAXIS_DISABLED : mcAXIS_STANDSTILL;
+    if (o->plcState == 0) o->plcState = mc_real_axis(ax) ? mcAXIS_DISABLED : mcAXIS_STANDSTILL;
     if (o->plcState == mcAXIS_HOMING) o->moduloPending = 1;
     if (o->moduloPending && (o->plcState == mcAXIS_ERRORSTOP || o->plcState == mcAXIS_STOPPING)) o->moduloPending = 0;
     if (!o->moduloPending) Modulo(o, raw_position(ax));
@@ -144,7 +143,7 @@ static void endless_refresh(MC_OBJ* o, ORV10AXIS_typ* ax) {
   if (!o->endlessPosValid || !rec) return;
   if (CalculateChecksum(&rec[0], 16) != rec[0].crc)
     writeNetTraceInfo(((uint32_t)mcFB_INIT_FUNCTION << 16) | MC_EVENT_ERROR, ax, mcERR_ENDLESS_POS_OVERWRITTEN);
-  if (!is_real(ax)) {
+  if (!mc_real_axis(ax)) {
     o->posInStep = o->periodPos;
   } else if (o->period != 0) {
     o->posInStep = raw_position(ax) - o->mtRefPos;
@@ -172,7 +171,7 @@ static void leave18(MC_OBJ* o, const ORV10AXIS_typ* ax) {
 /* The hook's steps that test or change the axis state, under the record lock: the
  * state's first value (0), the upkeep (18, 19), an initialisation error. */
 static void cycle_locked(MC_OBJ* o, ORV10AXIS_typ* ax, uint16_t s) {
-  const int real = is_real(ax);
+  const int real = mc_real_axis(ax);
   switch (s) {
     case 0:
       o->plcState = 0;
@@ -248,7 +247,7 @@ void mc_cycle_axis(MC_OBJ* o) {
     return;
   }
   o->netPhaseSeen = 0;
-  const int real = is_real(ax);
+  const int real = mc_real_axis(ax);
   if (o->initState > mcERR_ENDLESS_POS_OVERWRITTEN && lockMcObj(ax)) {
     if ((real && o->plcState == mcAXIS_DISABLED) || (!real && o->plcState == mcAXIS_STANDSTILL)) {
       o->initState = 1;

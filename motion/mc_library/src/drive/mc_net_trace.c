@@ -21,7 +21,6 @@
 #define NT_SAVE 341u
 #define NT_MARK_SET 4437u
 #define NT_MARK_CLEAR 4416u
-#define MC_EVENT_ENABLED 65495u
 
 /* 1 when the command's end shows in the network-global object's flags. */
 static int nt_done(uint16_t command, const uint8_t* ng) {
@@ -103,46 +102,10 @@ void MC_KV_NetTrace(MC_KV_NetTrace_typ* b) {
   b->ErrorRecord = b->errorRecord;
 }
 
+static uint16_t nt_running(const uint8_t* ng) { return orv_atomic_acquire_u8(ng + MC_NG_TRACE_ON) ? 1u : 0u; }
+
 void MC_KV_ReadNetTraceStatus(MC_KV_ReadNetTraceStatus_typ* b) {
-  uint16_t ev = 0;
   const uint8_t* ng = p_mc_list ? (const uint8_t*)p_mc_list->pNetGlobal : (const uint8_t*)0;
-  switch (b->state) {
-    case 0:
-      if (!b->Enable) break;
-      if (b->Configuration.Reserved != 0) {
-        b->state = McEnterError(&b->internalError, &ev, mcERR_SCALED_VALUE);
-        break;
-      }
-      b->Busy = 1;
-      ev = MC_EVENT_ENABLED;
-      b->state = 10;
-      /* fall through */
-    case 10:
-      if (!b->Enable) {
-        b->Valid = b->Busy = 0;
-        b->Running = 0;
-        b->state = 0;
-        break;
-      }
-      if (!IsGlobalPointerAvailable(12) || !ng) {
-        b->Valid = b->Busy = 0;
-        b->state = McEnterError(&b->internalError, &ev, mcERR_NOT_INITIALISED);
-        break;
-      }
-      b->Valid = 1;
-      b->Running = orv_atomic_acquire_u8(ng + MC_NG_TRACE_ON) ? 1u : 0u;
-      break;
-    default:
-      if (b->Enable) break;
-      b->state = McLeaveError(&b->internalError, &b->errorLatch);
-      break;
-  }
-  if (ev) writeNetTraceInfo(((uint32_t)mcFB_KV_READ_NET_TRACE_STATUS << 16) | ev, (void*)ng, b->internalError);
-  if (b->internalError) {
-    b->Valid = b->Busy = 0;
-    b->Running = 0;
-    b->errorLatch = 1;
-  }
-  b->Error = b->errorLatch;
-  b->ErrorID = b->internalError;
+  const McTraceStatusWords w = MC_TRACE_STATUS_OF(b, Running);
+  McTraceStatusCall(&w, b->Enable, b->Configuration.Reserved, 12, ng, nt_running, mcFB_KV_READ_NET_TRACE_STATUS);
 }

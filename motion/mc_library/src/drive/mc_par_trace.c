@@ -25,7 +25,6 @@
 #define PT_LOAD 276u
 #define PT_LOADED 21u
 #define ERR_NOT_NOW 29282u
-#define MC_EVENT_ENABLED 65495u
 
 static uint8_t trace_state(const uint8_t* obj) { return orv_atomic_acquire_u8(obj + MC_MT_STATE); }
 static int recording(uint8_t s) { return s >= 1u && s <= 19u; }
@@ -251,46 +250,10 @@ void MC_KV_ParTraceConfig(MC_KV_ParTraceConfig_typ* b) {
   b->ErrorRecord = b->errorRecord;
 }
 
+static uint16_t pt_state(const uint8_t* mt) { return trace_state(mt); }
+
 void MC_KV_ReadParTraceStatus(MC_KV_ReadParTraceStatus_typ* b) {
-  uint16_t ev = 0;
   const uint8_t* mt = p_mc_list ? (const uint8_t*)p_mc_list->pMultiAxTrace : (const uint8_t*)0;
-  switch (b->state) {
-    case 0:
-      if (!b->Enable) break;
-      if (b->Configuration.Reserved != 0) {
-        b->state = McEnterError(&b->internalError, &ev, mcERR_SCALED_VALUE);
-        break;
-      }
-      b->Busy = 1;
-      ev = MC_EVENT_ENABLED;
-      b->state = 10;
-      /* fall through */
-    case 10:
-      if (!b->Enable) {
-        b->Valid = b->Busy = 0;
-        b->TraceState = 0;
-        b->state = 0;
-        break;
-      }
-      if (!IsGlobalPointerAvailable(11) || !mt) {
-        b->Valid = b->Busy = 0;
-        b->state = McEnterError(&b->internalError, &ev, mcERR_NOT_INITIALISED);
-        break;
-      }
-      b->Valid = 1;
-      b->TraceState = trace_state(mt);
-      break;
-    default:
-      if (b->Enable) break;
-      b->state = McLeaveError(&b->internalError, &b->errorLatch);
-      break;
-  }
-  if (ev) writeNetTraceInfo(((uint32_t)mcFB_KV_READ_PAR_TRACE_STATUS << 16) | ev, (void*)mt, b->internalError);
-  if (b->internalError) {
-    b->Valid = b->Busy = 0;
-    b->TraceState = 0;
-    b->errorLatch = 1;
-  }
-  b->Error = b->errorLatch;
-  b->ErrorID = b->internalError;
+  const McTraceStatusWords w = MC_TRACE_STATUS_OF(b, TraceState);
+  McTraceStatusCall(&w, b->Enable, b->Configuration.Reserved, 11, mt, pt_state, mcFB_KV_READ_PAR_TRACE_STATUS);
 }

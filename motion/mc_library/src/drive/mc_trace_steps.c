@@ -44,3 +44,47 @@ void McTraceSaveStatus(const McTraceWords* w, MC_ERROR_RECORD_OUT* rec, uint16_t
   if (r == 0) McTraceDone(w, ev);
   else if (r == MC_TRACE_FAILED) McTraceFail(w, mcERR_SEE_ERROR_RECORD, ev);
 }
+
+void McTraceStatusCall(const McTraceStatusWords* w, uint8_t enable, uint32_t reserved, uint16_t service,
+                       const uint8_t* object, uint16_t (*read)(const uint8_t*), uint16_t fb) {
+  uint16_t ev = 0;
+  switch (*w->state) {
+    case 0:
+      if (!enable) break;
+      if (reserved != 0) {
+        *w->state = McEnterError(w->internalError, &ev, mcERR_SCALED_VALUE);
+        break;
+      }
+      *w->busy = 1;
+      ev = MC_EVENT_ENABLED;
+      *w->state = 10;
+      /* fall through */
+    case 10:
+      if (!enable) {
+        *w->valid = *w->busy = 0;
+        *w->value = 0;
+        *w->state = 0;
+        break;
+      }
+      if (!IsGlobalPointerAvailable(service) || !object) {
+        *w->valid = *w->busy = 0;
+        *w->state = McEnterError(w->internalError, &ev, mcERR_NOT_INITIALISED);
+        break;
+      }
+      *w->valid = 1;
+      *w->value = read(object);
+      break;
+    default:
+      if (enable) break;
+      *w->state = McLeaveError(w->internalError, w->errorLatch);
+      break;
+  }
+  if (ev) writeNetTraceInfo(((uint32_t)fb << 16) | ev, (void*)object, *w->internalError);
+  if (*w->internalError) {
+    *w->valid = *w->busy = 0;
+    *w->value = 0;
+    *w->errorLatch = 1;
+  }
+  *w->error = *w->errorLatch;
+  *w->errorId = *w->internalError;
+}

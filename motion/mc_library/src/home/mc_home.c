@@ -45,7 +45,6 @@ typedef struct Ctx {
   uint16_t event;
 } Ctx;
 
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static int simulated(const ORV10AXIS_typ* ax) {
   return mc_u8(ax, NC_AX_SIMULATION_ON) == 1 || mc_u8(ax, NC_AX_SIMULATION_ON + 1u) != 0;
 }
@@ -71,7 +70,7 @@ static void take_axis(MC_OBJ* o, MC_Home_typ* p) {
 }
 static void release_axis(MC_OBJ* o) { o->activeFbId = o->cmdFbId = 0; /* the tickets stay */ }
 static uint16_t resting_state(const ORV10AXIS_typ* ax) {
-  return (real_axis(ax) && !controller_on(ax)) ? mcAXIS_DISABLED : mcAXIS_STANDSTILL;
+  return (mc_real_axis(ax) && !controller_on(ax)) ? mcAXIS_DISABLED : mcAXIS_STANDSTILL;
 }
 
 static int aborted(Ctx* c) {
@@ -255,7 +254,7 @@ static int restore_start(Ctx* c) {
       o->periodPhase = rec[0].periodPhase;
       o->stepRem = rec[0].stepRem;
       o->stepBase = rec[0].stepBase;
-      if (!real_axis(ax) || simulated(ax)) {
+      if (!mc_real_axis(ax) || simulated(ax)) {
         take_axis(o, p);
         p->state = 9;
         r = END;
@@ -305,8 +304,8 @@ static int state3(Ctx* c) {
   int r = END;
   if (stopped(c, &r)) return r;
   if (!checked(c, &r)) return r;
-  if (!real_axis(ax) && !McHomeVirtualModeAllowed(p->modeCopy)) return fail(c, mcERR_SCALED_VALUE);
-  if (real_axis(ax) && !controller_on(ax) && !McHomeControllerOffAllowed(mc_u8(ax, NC_AX_HOMING_PROCEDURE)))
+  if (!mc_real_axis(ax) && !McHomeVirtualModeAllowed(p->modeCopy)) return fail(c, mcERR_SCALED_VALUE);
+  if (mc_real_axis(ax) && !controller_on(ax) && !McHomeControllerOffAllowed(mc_u8(ax, NC_AX_HOMING_PROCEDURE)))
     return fail(c, mcERR_CONTROLLER_OFF);
   if (!lockMcObj(ax)) return END;
   uint16_t action = 772u;
@@ -331,7 +330,7 @@ static int state4(Ctx* c) {
     p->state = 0;
     return CONT;
   }
-  if (homing_ok(ax) || !real_axis(ax)) {
+  if (homing_ok(ax) || !mc_real_axis(ax)) {
     ax->par_id = answer_par(ax);
     p->statusBuffer |= GEN_HOMING_ACTIVE;
     p->state = 15;
@@ -389,7 +388,7 @@ static int state15(Ctx* c) {
     return drive_failed(c);
   }
   unlockMcObjParArray(ax, p->listTicket);
-  const int real = real_axis(ax);
+  const int real = mc_real_axis(ax);
   if (real && (p->statusBuffer & GEN_HOMING_ACTIVE)) {
     p->state = 14;
     return CONT;
@@ -561,7 +560,7 @@ static int state9(Ctx* c) {
   if (!lockMcObj(ax)) return END;
   MC_OBJ* o = mc_obj_of(ax);
   uint8_t* b = (uint8_t*)ax;
-  if (!real_axis(ax) || simulated(ax)) {
+  if (!mc_real_axis(ax) || simulated(ax)) {
     b[NC_AX_HOMING_PROCEDURE] = 0;
     mc_put_i32(ax, NC_AX_HOMING_POSITION, o->posInStep);
   } else {
@@ -598,7 +597,7 @@ static int state10(Ctx* c) {
   int r = END;
   if (homing_ok(ax)) {
     homed_split(ax, o);
-    if (!real_axis(ax) || simulated(ax)) {
+    if (!mc_real_axis(ax) || simulated(ax)) {
       o->posInStep = ax->position;
     } else if (o->period != 0 || !o->rangeOverflow) {
       const MC_ENC_BLOCK blk = block_of(o);

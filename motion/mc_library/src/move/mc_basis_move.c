@@ -40,7 +40,6 @@ typedef struct Ctx {
   uint8_t locked;    /* the record lock is held by the running state */
 } Ctx;
 
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static uint16_t drive_cmd(const ORV10AXIS_typ* ax) { return mc_live_u16(ax, NC_AX_DRIVE_CMD); }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
 static uint8_t* shadow(MC_OBJ* o, unsigned ofs) { return o->listShadows + ofs; }
@@ -161,7 +160,7 @@ static int state0(Ctx* c) {
   uint16_t err = 0;
   if (!admissible(t, plc)) err = ERR_NOT_ALLOWED;
   if (is_trigg(t)) {
-    if (real_axis(c->ax)) {
+    if (mc_real_axis(c->ax)) {
       const uint8_t src = d->TriggerInput[0], edge = d->TriggerInput[1];
       if (!((src == 20 || src == 22) && edge <= 1)) err = ERR_TRIGGER;
       memcpy(d->trigger, d->TriggerInput, 4);
@@ -212,7 +211,7 @@ static uint16_t fill_list(Ctx* c, MC_OBJ* o, const float dyn[6]) {
   BasisMoveData* d = c->d;
   ORV10AXIS_typ* ax = c->ax;
   const uint16_t t = c->type;
-  const int real = real_axis(ax);
+  const int real = mc_real_axis(ax);
   uint16_t n = 0;
   float* sh = (float*)(void*)shadow(o, SH_DYN);
   if (o->plcState == mcAXIS_CONTINUOUS_TORQUE) {
@@ -331,7 +330,7 @@ static int state1(Ctx* c) {
   c->locked = 1;
   const uint16_t s = o->plcState;
   int refused = 1, out = CONT;
-  if (real_axis(ax) && !o->axisReady) {
+  if (mc_real_axis(ax) && !o->axisReady) {
     fail(c, s == mcAXIS_ERRORSTOP ? stop_error(t) : ERR_NOT_ALLOWED);
   } else if (s == 1280 || s == 256 || s == 768) {
     aborted(c);
@@ -571,7 +570,7 @@ static int state5(Ctx* c) {
       d->Done = d->doneLatch = 1;
       d->Busy = 0;
       if (o->plcState == 1537)
-        o->plcState = (mc_live_u8(ax, NC_AX_CONTROLLER_ON) || !real_axis(ax)) ? mcAXIS_STANDSTILL : mcAXIS_DISABLED;
+        o->plcState = (mc_live_u8(ax, NC_AX_CONTROLLER_ON) || !mc_real_axis(ax)) ? mcAXIS_STANDSTILL : mcAXIS_DISABLED;
       o->cmdTargetUnits = orv_atomic_acquire_f32(&o->periodPosUnits);
       o->activeFbId = 0;
       d->state = 7;

@@ -51,7 +51,6 @@ static int override_mode(const CyclicMoveData* d, uint16_t fb) {
   return fb == MC_FB_CYC_POSITION_EXT && d->overrideSample;
 }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static uint8_t flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 static uint16_t vlx_par(const CyclicMoveData* d) { return (uint16_t)(VLX_BASE + d->fbSlot); }
 
@@ -357,7 +356,7 @@ static uint16_t setup_list(Ctx* c, uint16_t* n) {
     add(ax, n, mc_recv_station_parid[k], &station, 4);
   }
   /* dynamics: the axis's group when the inputs leave them open */
-  const int real = real_axis(ax);
+  const int real = mc_real_axis(ax);
   unsigned g = 0;
   if (o->dynamicsSource == 1 || (o->dynamicsSource == 255 && real)) g = NC_AX_LIMITS;
   else if (o->dynamicsSource == 2 || (o->dynamicsSource == 255 && !real)) g = NC_AX_BASIS_MOVES;
@@ -660,7 +659,7 @@ static int state8(Ctx* c) {
   }
   if (!McParListFree(o) || !lockMcObjParArray(ax, &d->listTicket)) return END;
   float dec = d->decDrv;
-  if (real_axis(ax)) {
+  if (mc_real_axis(ax)) {
     const float lim = mc_f32(ax, NC_AX_LIMITS + 12u);
     if (dec <= 0.1f || dec > lim) dec = lim;
   } else if (dec <= 0.1f) {

@@ -41,7 +41,6 @@ typedef struct Ctx {
   uint16_t event;
 } Ctx;
 
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static uint16_t drive_cmd(const ORV10AXIS_typ* ax) { return mc_u16(ax, NC_AX_DRIVE_CMD); }
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
 static uint8_t list_flag(const uint8_t* b) { return __atomic_load_n(b, __ATOMIC_ACQUIRE); }
@@ -287,7 +286,7 @@ static int state10(Ctx* c) {
   MC_OBJ* o = mc_obj_of(ax);
   const uint16_t s = o->plcState;
   if (s == mcAXIS_ERRORSTOP) return fail(c, c->fb == mcFB_EVENT_MOVE_VELOCITY ? ERR_CONTINUOUS : ERR_DISCRETE);
-  if (real_axis(ax) && !o->axisReady) return fail(c, ERR_NOT_ALLOWED);
+  if (mc_real_axis(ax) && !o->axisReady) return fail(c, ERR_NOT_ALLOWED);
   if (s == 1280 || s == 256 || s == 768) return aborted(c);
   if (drive_cmd(ax) != 0) d->movementSeen = 1;
   float dyn[6] = {d->velDrv, d->velDrv, d->accDrv, d->decDrv, d->accDrv, d->decDrv};

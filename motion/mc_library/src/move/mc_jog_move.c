@@ -28,7 +28,6 @@ typedef struct JCtx {
   uint16_t event;
 } JCtx;
 
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static uint16_t drive_cmd(const ORV10AXIS_typ* ax) { return mc_live_u16(ax, NC_AX_DRIVE_CMD); }
 static int finished(const ORV10AXIS_typ* ax) { return mc_live_u8(ax, NC_AX_MOVE_FINISHED) == 1; }
 static int target_kind(const JCtx* c) {
@@ -184,7 +183,7 @@ static void jstate2(JCtx* c) {
     d->busyL = 0;
     return jfail(c, c->type == MC_JOG_LIMIT ? ERR_DISCRETE : ERR_CONTINUOUS);
   }
-  if (real_axis(ax) && !o->axisReady) return jfail(c, ERR_NOT_ALLOWED);
+  if (mc_real_axis(ax) && !o->axisReady) return jfail(c, ERR_NOT_ALLOWED);
   if (s == 1280 || s == 256 || s == 768) return jabort(c);
   if (c->type == MC_JOG_LIMIT) {
     const int32_t pos = ax->position - d->enablePeriodBase;

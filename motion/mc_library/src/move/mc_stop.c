@@ -18,7 +18,6 @@
 
 #define ERR_NOT_ALLOWED 29207u
 
-static int real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 static int controller_on(const ORV10AXIS_typ* ax) { return mc_live_u8(ax, NC_AX_CONTROLLER_ON) != 0; }
 static uint16_t drive_cmd(const ORV10AXIS_typ* ax) { return mc_live_u16(ax, NC_AX_DRIVE_CMD); }
 static int new_edge(const MC_Stop_typ* b) { return !b->executeMem && b->Execute; }
@@ -116,7 +115,7 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
         memcpy(st + NC_AXST_STOP_DECEL, &zero, 4);
         st[NC_AXST_STOP_REQUEST] = 0;
         ((uint8_t*)ax)[NC_AX_STOP_INDEX] = o->stopSelection;
-        if (real_axis(ax) && mc_u8(ax, NC_AX_STOP_CONFIGS + 4u * (o->stopSelection & 3u) + 1u) == 0) o->axisReady = 0;
+        if (mc_real_axis(ax) && mc_u8(ax, NC_AX_STOP_CONFIGS + 4u * (o->stopSelection & 3u) + 1u) == 0) o->axisReady = 0;
       }
       if (McNcaction(ax, 3, 261, mcFB_STOP) != 0) {
         UnlockStopConfig(ax);
@@ -155,7 +154,7 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
       const int release = !b->Execute || new_edge(b);
       if (release && lockMcObj(ax)) {
         if (o->plcState == mcAXIS_STOPPING && o->activeTicket == b->ticket) {
-          o->plcState = (controller_on(ax) || !real_axis(ax)) ? mcAXIS_STANDSTILL : mcAXIS_DISABLED;
+          o->plcState = (controller_on(ax) || !mc_real_axis(ax)) ? mcAXIS_STANDSTILL : mcAXIS_DISABLED;
           /* given back: no owner; the tickets stay, so no block's old ticket is current */
           o->activeFbId = o->cmdFbId = 0;
           o->cmdVelocityUnits = 0.0f;

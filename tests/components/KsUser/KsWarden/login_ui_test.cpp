@@ -8,6 +8,7 @@
 #include <vector>
 #include "kest/Service.hpp"
 #include "kest/user/UserLoginService.hpp"
+#include "kest/user/UserManagerService.hpp"
 #include "screen_fields.hpp"
 #include "warden_fixture.hpp"
 
@@ -175,6 +176,98 @@ TEST_F(LoginScreenBlock, LoginAndLogoutThroughTheScreen) {
   acknowledge();
   EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_IDLE);
   EXPECT_EQ(b_.StatusID, 0) << "a command's failure is the message box's, not StatusID's";
+}
+
+// The login service as the link's registry holds it, counted for the caller.
+Tavik::Pointer<kest::IUserLoginService> loginOf(kest::IRegistry* registry) {
+  Tavik::Pointer<KV::IAbstractService> found;
+  registry->find(found, "Login", 0);
+  if (!found) return Tavik::Pointer<kest::IUserLoginService>();
+  return Tavik::Pointer<kest::IUserLoginService>(static_cast<kest::IUserLoginService*>(found.get()));
+}
+
+// A session changed by another party (not through this screen) between two cycles shows
+// in the screen's very next call.
+TEST_F(LoginScreenBlock, SessionChangedByAnotherPartyShowsInTheNextCall) {
+  struct Ends final : kest::IAsyncResult {
+    bool started() override { return true; }
+    bool completed() override { return ++ends, true; }
+    bool failed(int32_t) override { return ++ends, true; }
+    bool aborted() override { return ++ends, true; }
+    int ends = 0;
+  };
+  struct Case {
+    const char* what;
+    void (*change)(kest::IUserLoginService&);
+    std::u16string user;
+    bool loggedIn;
+  };
+  const Case cases[] = {
+      {"logged out", [](kest::IUserLoginService& s) { EXPECT_EQ(s.logoutUser(), 0); }, u"", false},
+      {"another user logged in",
+       [](kest::IUserLoginService& s) {
+         Ends ends;
+         s.loginUser("root", "Root1", &ends);
+         pump();
+         EXPECT_EQ(ends.ends, 1);
+       },
+       u"root", true},
+  };
+  start();
+  for (const Case& c : cases) {
+    login(u"op", u"abc12");
+    ASSERT_TRUE(ui_.LoggedIn) << c.what;
+    ASSERT_EQ(get(ui_.CurrentUser), u"op");
+    for (int i = 0; i < 3; ++i) cycle();  // idle cycles
+    Tavik::Pointer<kest::IUserLoginService> service = loginOf(line1_);
+    ASSERT_TRUE(service);
+    c.change(*service);
+    EXPECT_EQ(service->actUserHandle() != 0, c.loggedIn) << c.what;
+    service.reset();
+    screen_(&b_);
+    EXPECT_EQ(ui_.LoggedIn != 0, c.loggedIn) << c.what;
+    EXPECT_EQ(get(ui_.CurrentUser), c.user) << c.what;
+    EXPECT_EQ(ui_.UserLevel, c.loggedIn ? e_.level(&link_) : -1) << c.what;
+    EXPECT_EQ(ui_.Status, ksWARDEN_UI_STATUS_IDLE) << c.what;
+    cycle();
+  }
+}
+
+// The login block stops while the screen holds its login service: the screen shows the
+// service gone in its next call, as it did while it held the service by a weak
+// reference, and that call lets the service go, which destroys it (its destruction
+// closes the session the screen's login opened at the user manager).
+TEST_F(LoginScreenBlock, ServiceRemovedWhileTheScreenHoldsItIsFreedByTheScreen) {
+  start();
+  login(u"op", u"abc12");
+  ASSERT_TRUE(ui_.LoggedIn);
+  Tavik::Pointer<kest::IUserManagerService> manager = zrtest::findAs<kest::IUserManagerService>("kest.User");
+  ASSERT_TRUE(manager);
+  uint32_t session = 0;
+  {
+    Tavik::Pointer<kest::IUserLoginService> service = loginOf(line1_);
+    ASSERT_TRUE(service);
+    session = service->actUserHandle();
+  }
+  ASSERT_NE(session, 0u);
+  cycle();
+  EXPECT_EQ(b_.StatusID, 0);
+  disable(lb_);  // the screen is not called meanwhile
+  ASSERT_EQ(lb_.fb.Internal[0], 0u);
+  EXPECT_FALSE(loginOf(line1_)) << "the registry let the service go";
+  screen_(&b_);
+  EXPECT_EQ(static_cast<uint32_t>(b_.StatusID), 0xC0927019u);
+  EXPECT_TRUE(b_.Error);
+  EXPECT_TRUE(b_.Active);
+  EXPECT_EQ(manager->logoutUser(session), static_cast<int32_t>(0xC092600Du))
+      << "the service was destroyed and closed its session";
+  pump();
+  // A login block started again is bound afresh.
+  enable(lb_);
+  for (int i = 0; i < 5 && b_.StatusID != 0; ++i) cycle();
+  EXPECT_EQ(b_.StatusID, 0);
+  login(u"op", u"abc12");
+  EXPECT_TRUE(ui_.LoggedIn);
 }
 
 // A failed login shows one message, whether the name or the password was wrong, and

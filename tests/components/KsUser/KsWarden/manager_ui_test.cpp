@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include "screen_fields.hpp"
+#include "kest/user/UserLoginService.hpp"
+#include "kest/user/UserManagerService.hpp"
 #include "warden_fixture.hpp"
 
 namespace wardentest {
@@ -276,6 +278,62 @@ TEST_F(ManagerScreenBlock, LockOutputsFollowTheLogin) {
       cycle(l_);
     }
   }
+}
+
+// A login service reported to the screen and unregistered before the screen's next call
+// is not bound: the screen keeps waiting for a login block, and binds the service once
+// it is registered (and reported) again.
+TEST_F(ManagerScreenBlock, AServiceThatWentBeforeTheBindIsNotBound) {
+  startLogin();
+  b_.Enable = 1;
+  screen_(&b_);
+  pump();  // the screen's component is made; its listener reports the login service
+  Tavik::Pointer<KV::IAbstractService> found;
+  line1_->find(found, "Login", 0);
+  ASSERT_TRUE(found);
+  Tavik::Pointer<kest::IService> service(static_cast<kest::IService*>(found.get()));
+  found.reset();
+  ASSERT_EQ(line1_->unregisterService(service), 0);
+  for (int i = 0; i < 3; ++i) {
+    screen_(&b_);
+    pump();
+  }
+  EXPECT_FALSE(b_.Active);
+  EXPECT_EQ(b_.StatusID, ksWARDEN_INF_WAIT_LOGIN_FB);
+  ASSERT_GE(line1_->registerService(service, nullptr), 0);
+  service.reset();
+  for (int i = 0; i < 3 && !b_.Active; ++i) cycle();
+  EXPECT_TRUE(b_.Active);
+  EXPECT_EQ(b_.StatusID, 0);
+}
+
+// What another party changes between two cycles (the users at the user manager, the
+// session at the login service) shows in the screen's very next call.
+TEST_F(ManagerScreenBlock, ChangesByAnotherPartyShowInTheNextCall) {
+  startLogin();
+  startScreen();
+  loginAs(u"root", u"Root1");
+  cycles(2);
+  ASSERT_EQ(ui_->User.Create.Lock, 0);
+  ASSERT_EQ(text(ui_->User.List.UserNames[0]), u"op");
+  ASSERT_EQ(text(ui_->User.Info.UserName), u"op") << "the selected user";
+  ASSERT_FALSE(ui_->User.Info.Locked);
+  Tavik::Pointer<KV::IAbstractService> found;
+  line1_->find(found, "Login", 0);
+  ASSERT_TRUE(found);
+  auto* login = static_cast<kest::IUserLoginService*>(found.get());
+  Tavik::Pointer<kest::IUserManagerService> manager = zrtest::findAs<kest::IUserManagerService>("kest.User");
+  ASSERT_TRUE(manager);
+  ASSERT_EQ(manager->lockUser(login->actUserHandle(), "op"), 0);
+  screen_(&b_);
+  EXPECT_TRUE(ui_->User.Info.Locked) << "op locked shows in the next call";
+  EXPECT_EQ(ui_->Status, ksWARDEN_UI_STATUS_IDLE);
+  EXPECT_EQ(login->logoutUser(), 0);
+  found.reset();
+  screen_(&b_);
+  EXPECT_EQ(ui_->User.Create.Lock, 1) << "the logout shows in the next call";
+  EXPECT_EQ(ui_->Role.Create.Lock, 1);
+  EXPECT_EQ(ui_->Status, ksWARDEN_UI_STATUS_IDLE);
 }
 
 TEST_F(ManagerScreenBlock, AddUserThroughTheDialog) {

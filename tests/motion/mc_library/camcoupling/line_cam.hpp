@@ -1,7 +1,8 @@
-// The cam the cam-coupling scenarios couple by: a line from (0, 0) to (master, rise),
-// computed from two sections (law 1, then the end point) into `cam` and downloaded to a
-// place of the slave's drive as periodic, stepping the rig's cycle until the download is
-// done. `points` and `cam` belong to the fixture: they stay alive while the block reads them.
+// The cam the cam-coupling scenarios couple by: from (0, 0) to (master, rise), computed
+// from two sections (the law, 1 a line by default, then the end point) into `cam` and
+// downloaded to a place of the slave's drive as periodic, stepping the rig's cycle until
+// the download is done. `points` and `cam` belong to the fixture: they stay alive while
+// the block reads them.
 #pragma once
 #include <gtest/gtest.h>
 #include <cstdint>
@@ -15,9 +16,9 @@ namespace mctest {
 
 template <class Step, class Log>
 void downloadLineCam(ORV10AXIS_typ* slave, uint16_t place, float master, float rise, McCamPoint (&points)[2],
-                     McCamProfileData& cam, Step step, Log log) {
+                     McCamProfileData& cam, Step step, Log log, uint16_t law = 1) {
   std::memset(points, 0, sizeof points);
-  points[0].law = 1;
+  points[0].law = law;
   points[1].master = master;
   points[1].slave = rise;
   MC_KV_CalcCamFromSections_typ c{};

@@ -15,8 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include "../couple/mc_gear_rig.hpp"
-#include "line_cam.hpp"
+#include "cam_scenario_rig.hpp"
 #include "mc_cam_data.h"
 #include "mc_cam_sections.h"
 #include "orv10/mc/mc_cam.h"
@@ -42,20 +41,8 @@ void golden(const std::string& name, const std::string& trace) {
   FAIL() << name << ": differs at line " << line + 1 << "\n want " << la << "\n got  " << lb;
 }
 
-class CamAutControlScenario : public mctest::GearRig {
+class CamAutControlScenario : public mctest::CamScenarioRig {
  protected:
-  void SetUp() override {
-    GearRig::SetUp();
-    if (HasFatalFailure()) return;
-    mc_obj_of(x1)->period = 360000;
-  }
-  void downloadCam() {
-    mctest::downloadLineCam(x2, 2, 360.0f, 100.0f, points, cam, [this] { step(); }, [this] { return logText(); });
-  }
-  bool inFlight() {
-    const MC_PAR_LIST& l = mc_obj_of(x2)->parList;
-    return l.hdr.length > 0 && l.hdr.transferred == 0 && !l.hdr.accepted && !l.hdr.rejected && !l.hdr.aborted;
-  }
   // One call of a block: the list it handed over in this call, if any, goes to `calls`.
   template <class T>
   void call(const char* who, void (*block)(T*), T& fb) {
@@ -85,9 +72,6 @@ class CamAutControlScenario : public mctest::GearRig {
     }
     ++n_call;
   }
-  static bool has(const std::vector<std::pair<uint16_t, uint32_t>>& l, uint16_t par, uint32_t value) {
-    return std::find(l.begin(), l.end(), std::make_pair(par, value)) != l.end();
-  }
   // The writes that reached X2's drive since the log was cleared: ParID and value.
   std::vector<std::pair<uint16_t, uint32_t>> driveWrites() {
     std::vector<std::pair<uint16_t, uint32_t>> v;
@@ -99,12 +83,6 @@ class CamAutControlScenario : public mctest::GearRig {
     }
     return v;
   }
-
-  McCamPoint points[2];
-  McCamProfileData cam{};
-  std::string calls;
-  std::vector<std::vector<std::pair<uint16_t, uint32_t>>> lists;
-  int n_call = 0;
 };
 
 CamAutomatData_typ scenarioData(ORV10AXIS_typ* master) {

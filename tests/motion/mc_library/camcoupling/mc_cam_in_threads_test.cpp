@@ -18,8 +18,7 @@
 #include <set>
 #include <thread>
 #include <vector>
-#include "mc_binding.h"
-#include "mc_fixture.hpp"
+#include "cam_threads_rig.hpp"
 #include "mc_globals.h"
 #include "mc_locks.h"
 #include "orv10/mc/mc_admin.h"
@@ -29,30 +28,13 @@
 
 namespace {
 
-using mctest::McFixture;
-
 constexpr int kRounds = 12;
 
-class CamInThreads : public McFixture {};
+class CamInThreads : public mctest::CamThreadsRig {};
 
 TEST_F(CamInThreads, TwoBlocksOnOneSlaveOneClaimPerTicket) {
-  boot(1, Library::Linked, {}, &Init, &exitMCLibrary);
+  readyX1();
   if (HasFatalFailure()) return;
-  ORV10AXIS_typ* x1 = axis(1);
-  MC_OBJ* o = mc_obj_of(x1);
-  zr_drive_set_status_bit(1, 1, 0, 19, TRUE);
-  for (int i = 0; i < 30000 && o->initState != 18; ++i) cycle();
-  ASSERT_EQ(o->initState, 18u) << logText();
-  MC_Power_typ pw{};
-  pw.Axis = x1;
-  pw.Enable = 1;
-  for (int i = 0; i < 3000 && !pw.Status && !pw.Error; ++i) {
-    MC_Power(&pw);
-    cycle();
-  }
-  ASSERT_TRUE(pw.Status) << pw.ErrorID << ": " << logText();
-  zr_drive_set_status_bit(1, 1, 0, 9, TRUE);
-  for (int i = 0; i < 100 && reinterpret_cast<uint8_t*>(x1)[NC_AX_HOMING_OK] != 1; ++i) cycle();
 
   std::mutex m;
   std::vector<int> tickets;  // every ticket drawn, by the blocks' claims and the stops

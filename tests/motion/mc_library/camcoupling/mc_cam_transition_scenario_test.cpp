@@ -14,37 +14,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
-#include "../couple/mc_gear_rig.hpp"
+#include "cam_scenario_rig.hpp"
 #include "golden_trace.hpp"
-#include "line_cam.hpp"
-#include "list_recorder.hpp"
 #include "mc_aut_data.h"
 #include "mc_cam_ext_data.h"
 #include "orv10/mc/mc_cam_transition.h"
 
 namespace {
 
-using List = std::vector<std::pair<uint16_t, uint32_t>>;
+using mctest::List;
 
-class CamTransitionScenario : public mctest::GearRig {
+class CamTransitionScenario : public mctest::CamScenarioRig {
  protected:
-  void SetUp() override {
-    GearRig::SetUp();
-    if (HasFatalFailure()) return;
-    mc_obj_of(x1)->period = 360000;
-  }
-  void downloadCam(float master = 360.0f) {
-    mctest::downloadLineCam(x2, 2, master, 100.0f, points, cam, [this] { step(); }, [this] { return logText(); });
-  }
-  bool inFlight() { return mctest::listInFlight(x2); }
   void call(MC_KV_CamTransition_typ& fb) {
-    mctest::recordListCall(
-        x2, "state", n_call++,
-        [&] {
-          MC_KV_CamTransition(&fb);
-          return static_cast<int>(fb.State);
-        },
-        calls, lists);
+    recordCall("state", [&] {
+      MC_KV_CamTransition(&fb);
+      return static_cast<int>(fb.State);
+    });
   }
   void cycle(MC_KV_CamTransition_typ& fb, MC_MoveVelocity_typ* v = nullptr, bool trace = true) {
     if (v) MC_MoveVelocity(v);
@@ -74,9 +60,6 @@ class CamTransitionScenario : public mctest::GearRig {
     for (int i = 0; i < 400 && (fb.Busy || fb.Active || fb.Error); ++i) cycle(fb, nullptr, false);
     ASSERT_FALSE(fb.Busy);
   }
-  static bool has(const List& l, uint16_t par, uint32_t value) {
-    return std::find(l.begin(), l.end(), std::make_pair(par, value)) != l.end();
-  }
   static bool hasPar(const List& l, uint16_t par) {
     return std::find_if(l.begin(), l.end(), [&](const auto& e) { return e.first == par; }) != l.end();
   }
@@ -87,11 +70,6 @@ class CamTransitionScenario : public mctest::GearRig {
     return s;
   }
 
-  McCamPoint points[2];
-  McCamProfileData cam{};
-  std::string calls, cycles;
-  std::vector<List> lists;
-  int n_call = 0;
   uint32_t state = 0, kind = 0, comp_state = 0;
   int32_t comp_start = 0;
   std::vector<std::pair<uint32_t, int32_t>> comps;  // state, slave travel of each transition
@@ -165,10 +143,7 @@ TEST_F(CamTransitionScenario, EntersRunsTheCyclesWithTransitionsAndExitsToStands
   ASSERT_EQ(lists.size(), 4u);
   EXPECT_EQ(lists.back(), (List{{var(fb, 8), 1}}));
   MC_MoveVelocity_typ v{};
-  v.Axis = x1;
-  v.Velocity = 20.0f;
-  v.Acceleration = v.Deceleration = 200.0f;
-  v.Execute = 1;
+  masterRuns(v, 20.0f, 200.0f);
   std::vector<uint32_t> seen;
   auto note = [&] {
     if (seen.empty() || seen.back() != state) seen.push_back(state);

@@ -11,10 +11,8 @@
 // in golden/ (written anew only with MC_GOLDEN_REGEN=1).
 #include <cstdio>
 #include <cstdlib>
-#include "../couple/mc_gear_rig.hpp"
+#include "cam_scenario_rig.hpp"
 #include "golden_trace.hpp"
-#include "line_cam.hpp"
-#include "list_recorder.hpp"
 #include "mc_aut_data.h"
 #include "mc_cam_data.h"
 #include "mc_cam_ext_data.h"
@@ -24,27 +22,15 @@
 
 namespace {
 
-using List = std::vector<std::pair<uint16_t, uint32_t>>;
+using mctest::List;
 
-class CamInExtScenario : public mctest::GearRig {
+class CamInExtScenario : public mctest::CamScenarioRig {
  protected:
-  void SetUp() override {
-    GearRig::SetUp();
-    if (HasFatalFailure()) return;
-    mc_obj_of(x1)->period = 360000;
-  }
-  void downloadCam(float master = 360.0f) {
-    mctest::downloadLineCam(x2, 2, master, 100.0f, points, cam, [this] { step(); }, [this] { return logText(); });
-  }
-  bool inFlight() { return mctest::listInFlight(x2); }
   void call(MC_KV_CamIn_typ& fb) {
-    mctest::recordListCall(
-        x2, "state", n_call++,
-        [&] {
-          MC_KV_CamIn(&fb);
-          return static_cast<int>(fb.State);
-        },
-        calls, lists);
+    recordCall("state", [&] {
+      MC_KV_CamIn(&fb);
+      return static_cast<int>(fb.State);
+    });
   }
   void cycle(MC_KV_CamIn_typ& fb, MC_MoveVelocity_typ* v = nullptr) {
     if (v) MC_MoveVelocity(v);
@@ -56,6 +42,18 @@ class CamInExtScenario : public mctest::GearRig {
     cycles += b;
     samples.push_back({readPar(2, 517), readPar(2, 529), static_cast<int32_t>(readPar(2, 619)),
                        static_cast<int32_t>(readPar(2, 771)), static_cast<int32_t>(readPar(2, 542))});
+  }
+  // Enable until the block is configured (Active).
+  void activate(MC_KV_CamIn_typ& fb) {
+    fb.Enable = 1;
+    for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
+    ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  }
+  // Start until the slave is coupled by the cam and the block back in its state 14.
+  void startCoupled(MC_KV_CamIn_typ& fb) {
+    fb.Start = 1;
+    for (int i = 0; i < 200 && !(mc_obj_of(x2)->plcState == 2050 && fb.State == 14); ++i) cycle(fb);
+    ASSERT_EQ(mc_obj_of(x2)->plcState, 2050u);
   }
   // A seven-section compensation over the samples (first, last): X master and Y slave
   // from the cycle before `first`, from the slope k1 to the slope k2 (slave per master).
@@ -120,23 +118,12 @@ class CamInExtScenario : public mctest::GearRig {
     for (size_t i = end; i < samples.size(); ++i) EXPECT_EQ(samples[i].set_pos, samples[end].set_pos) << "standstill";
     EXPECT_NEAR(read32(2, 428), samples[end].set_pos, 1) << "X2's set position";
   }
-  static bool has(const List& l, uint16_t par, uint32_t value) {
-    return std::find(l.begin(), l.end(), std::make_pair(par, value)) != l.end();
-  }
-  static std::ptrdiff_t at(const List& l, uint16_t par) {
-    return std::find_if(l.begin(), l.end(), [&](const auto& e) { return e.first == par; }) - l.begin();
-  }
 
-  McCamPoint points[2];
-  McCamProfileData cam{};
-  std::string calls, cycles;
-  std::vector<List> lists;
   struct Sample {  // the slave drive after each cycle
     uint32_t state, kind;
     int32_t cam_offset, set_pos, master;  // 619, 771, the master value received (542)
   };
   std::vector<Sample> samples;
-  int n_call = 0;
 };
 
 MC_KV_CamIn_typ mode4(ORV10AXIS_typ* m, ORV10AXIS_typ* s) {
@@ -157,17 +144,8 @@ MC_KV_CamIn_typ mode4(ORV10AXIS_typ* m, ORV10AXIS_typ* s) {
 TEST_F(CamInExtScenario, Mode4WithExitThresholdEntersRunsAndLeavesTheCam) {
   downloadCam();
   if (HasFatalFailure()) return;
-  MC_MoveAbsolute_typ a{};  // X1 stands on the start position: no jump at the cam's entry
-  a.Axis = x1;
-  a.Position = 10.0f;
-  a.Velocity = 10.0f;
-  a.Acceleration = a.Deceleration = 100.0f;
-  a.Execute = 1;
-  for (int k = 0; k < 5000 && !a.Done && !a.Error; ++k) {
-    MC_MoveAbsolute(&a);
-    step();
-  }
-  ASSERT_TRUE(a.Done) << a.ErrorID;
+  masterTo(10.0f, 10.0f, 100.0f);  // X1 stands on the start position: no jump at the cam's entry
+  if (HasFatalFailure()) return;
   MC_KV_CamIn_typ fb = mode4(x1, x2);
   fb.Enable = 1;
   for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
@@ -212,10 +190,7 @@ TEST_F(CamInExtScenario, Mode4WithExitThresholdEntersRunsAndLeavesTheCam) {
 
   // X1 runs: the automat enters the cam at the start position
   MC_MoveVelocity_typ v{};
-  v.Axis = x1;
-  v.Velocity = 20.0f;
-  v.Acceleration = v.Deceleration = 200.0f;
-  v.Execute = 1;
+  masterRuns(v, 20.0f, 200.0f);
   for (int i = 0; i < 400 && !fb.InCam && !fb.Error; ++i) {
     cycle(fb, &v);
   }
@@ -264,17 +239,15 @@ TEST_F(CamInExtScenario, SecondEnableFindsTheNetworkAndTheUnchangedAutomat) {
   downloadCam();
   if (HasFatalFailure()) return;
   MC_KV_CamIn_typ fb = mode4(x1, x2);
-  fb.Enable = 1;
-  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
-  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  activate(fb);
+  if (HasFatalFailure()) return;
   fb.Enable = 0;  // configured, not started: the halt, then idle
   for (int i = 0; i < 200 && (fb.Busy || fb.Active); ++i) cycle(fb);
   ASSERT_FALSE(fb.Error) << fb.ErrorID;
   ASSERT_FALSE(fb.Busy);
   lists.clear();
-  fb.Enable = 1;
-  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
-  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  activate(fb);
+  if (HasFatalFailure()) return;
   ASSERT_GE(lists.size(), 2u);
   const List net = {{McDfbPar(MC_DFB_VAR, 12, fb.SlotVar), 4}};
   EXPECT_EQ(lists.front(), net) << "no 777, the two change entries unchanged";
@@ -413,9 +386,8 @@ TEST_F(CamInExtScenario, UpdateAlreadyTrueAndSimultaneousCommands) {
   if (HasFatalFailure()) return;
   MC_KV_CamIn_typ fb = mode4(x1, x2);
   fb.Update = 1;  // already TRUE at Enable: done with the first configuration
-  fb.Enable = 1;
-  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
-  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  activate(fb);
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(fb.UpdateDone);
   fb.Update = 0;
   cycle(fb);
@@ -434,12 +406,10 @@ TEST_F(CamInExtScenario, SecondStartWhileCoupledAndAnotherBlockTakingTheSlave) {
   downloadCam();
   if (HasFatalFailure()) return;
   MC_KV_CamIn_typ fb = mode4(x1, x2);
-  fb.Enable = 1;
-  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
-  ASSERT_TRUE(fb.Active) << fb.ErrorID;
-  fb.Start = 1;
-  for (int i = 0; i < 200 && !(mc_obj_of(x2)->plcState == 2050 && fb.State == 14); ++i) cycle(fb);
-  ASSERT_EQ(mc_obj_of(x2)->plcState, 2050u);
+  activate(fb);
+  if (HasFatalFailure()) return;
+  startCoupled(fb);
+  if (HasFatalFailure()) return;
   fb.Start = 0;
   cycle(fb);
   lists.clear();
@@ -473,12 +443,10 @@ TEST_F(CamInExtScenario, ExitTogetherWithStartRunsTheExitFirstAndStartsTheEndedA
   downloadCam();
   if (HasFatalFailure()) return;
   MC_KV_CamIn_typ fb = mode4(x1, x2);
-  fb.Enable = 1;
-  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
-  ASSERT_TRUE(fb.Active) << fb.ErrorID;
-  fb.Start = 1;
-  for (int i = 0; i < 200 && !(mc_obj_of(x2)->plcState == 2050 && fb.State == 14); ++i) cycle(fb);
-  ASSERT_EQ(mc_obj_of(x2)->plcState, 2050u);
+  activate(fb);
+  if (HasFatalFailure()) return;
+  startCoupled(fb);
+  if (HasFatalFailure()) return;
   // Exit together with Start: the exit list first, then the start's signals (the slave
   // still coupled: no start command)
   fb.Start = 0;
@@ -560,29 +528,16 @@ class CamInExtExit : public CamInExtScenario {
   void run(uint16_t mode, uint32_t after) {
     downloadCam();
     if (HasFatalFailure()) return;
-    MC_MoveAbsolute_typ a{};
-    a.Axis = x1;
-    a.Position = 10.0f;
-    a.Velocity = 10.0f;
-    a.Acceleration = a.Deceleration = 100.0f;
-    a.Execute = 1;
-    for (int k = 0; k < 5000 && !a.Done && !a.Error; ++k) {
-      MC_MoveAbsolute(&a);
-      step();
-    }
-    ASSERT_TRUE(a.Done) << a.ErrorID;
+    masterTo(10.0f, 10.0f, 100.0f);
+    if (HasFatalFailure()) return;
     MC_KV_CamIn_typ fb = mode4(x1, x2);
     fb.Mode = mode;
     fb.ExitThreshold = 0.0f;
-    fb.Enable = 1;
-    for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
-    ASSERT_TRUE(fb.Active) << fb.ErrorID;
+    activate(fb);
+    if (HasFatalFailure()) return;
     fb.Start = 1;
     MC_MoveVelocity_typ v{};
-    v.Axis = x1;
-    v.Velocity = 20.0f;
-    v.Acceleration = v.Deceleration = 200.0f;
-    v.Execute = 1;
+    masterRuns(v, 20.0f, 200.0f);
     for (int i = 0; i < 400 && !fb.InCam && !fb.Error; ++i) cycle(fb, &v);
     ASSERT_TRUE(fb.InCam) << fb.ErrorID;
     const int32_t cam_start = static_cast<int32_t>(readPar(2, 619));
@@ -623,27 +578,14 @@ TEST_F(CamInExtExit, Mode4WithoutThresholdExitsAtTheCycleEnd) { run(4, 3); }
 TEST_F(CamInExtScenario, OnlineUpdateTakesEffectAtTheExit) {
   downloadCam();
   if (HasFatalFailure()) return;
-  MC_MoveAbsolute_typ a{};
-  a.Axis = x1;
-  a.Position = 10.0f;
-  a.Velocity = 10.0f;
-  a.Acceleration = a.Deceleration = 100.0f;
-  a.Execute = 1;
-  for (int k = 0; k < 5000 && !a.Done && !a.Error; ++k) {
-    MC_MoveAbsolute(&a);
-    step();
-  }
-  ASSERT_TRUE(a.Done) << a.ErrorID;
+  masterTo(10.0f, 10.0f, 100.0f);
+  if (HasFatalFailure()) return;
   MC_KV_CamIn_typ fb = mode4(x1, x2);
-  fb.Enable = 1;
-  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
-  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  activate(fb);
+  if (HasFatalFailure()) return;
   fb.Start = 1;
   MC_MoveVelocity_typ v{};
-  v.Axis = x1;
-  v.Velocity = 20.0f;
-  v.Acceleration = v.Deceleration = 200.0f;
-  v.Execute = 1;
+  masterRuns(v, 20.0f, 200.0f);
   for (int i = 0; i < 400 && !(fb.InCam && fb.State == 14) && !fb.Error; ++i) cycle(fb, &v);
   ASSERT_TRUE(fb.InCam) << fb.ErrorID;
   fb.ExitMasterDistance = 60.0f;
@@ -708,24 +650,14 @@ TEST_P(CamInExtModes, EntersRunsAndLeavesTheCam) {
   const bool exit_comp = c.mode == 6 || c.mode == 11;
   downloadCam();
   if (HasFatalFailure()) return;
-  MC_MoveAbsolute_typ a{};
-  a.Axis = x1;
-  a.Position = c.x1_at;
-  a.Velocity = 10.0f;
-  a.Acceleration = a.Deceleration = 100.0f;
-  a.Execute = 1;
-  for (int k = 0; k < 5000 && !a.Done && !a.Error; ++k) {
-    MC_MoveAbsolute(&a);
-    step();
-  }
-  ASSERT_TRUE(a.Done) << a.ErrorID;
+  masterTo(c.x1_at, 10.0f, 100.0f);
+  if (HasFatalFailure()) return;
   MC_KV_CamIn_typ fb = mode4(x1, x2);
   fb.Mode = c.mode;
   fb.EntryMasterDistance = 30.0f;
   fb.EntrySlaveDistance = 5.0f;
-  fb.Enable = 1;
-  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
-  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  activate(fb);
+  if (HasFatalFailure()) return;
   const List& aut = lists.back();
   EXPECT_EQ(has(aut, 495, 2), at_once);
   if (at_once) {
@@ -736,10 +668,7 @@ TEST_P(CamInExtModes, EntersRunsAndLeavesTheCam) {
   const size_t before = lists.size();
   fb.Start = 1;
   MC_MoveVelocity_typ v{};
-  v.Axis = x1;
-  v.Velocity = 20.0f;
-  v.Acceleration = v.Deceleration = 200.0f;
-  v.Execute = 1;
+  masterRuns(v, 20.0f, 200.0f);
   for (int i = 0; i < 50 && lists.size() == before; ++i) cycle(fb);
   ASSERT_EQ(lists.size(), before + 1);
   const List& st = lists.back();
@@ -845,9 +774,8 @@ TEST_F(CamInExtScenario, RefusedCommandGivesTheSlaveBackUnderItsRecordLock) {
   if (HasFatalFailure()) return;
   MC_OBJ* o = mc_obj_of(x2);
   MC_KV_CamIn_typ fb = mode4(x1, x2);
-  fb.Enable = 1;
-  for (int i = 0; i < 3000 && !fb.Active && !fb.Error; ++i) cycle(fb);
-  ASSERT_TRUE(fb.Active) << fb.ErrorID;
+  activate(fb);
+  if (HasFatalFailure()) return;
   zr_drive_error(1, 2, 518, 1002, 0, FALSE);
   fb.Start = 1;
   for (int i = 0; i < 200 && fb.State != 19; ++i) cycle(fb);

@@ -3,17 +3,19 @@
 // through it, executes it (again in every cycle while it returns kCommandBusy) and then
 // takes its follow-up: cmdOk after success, cmdFail after the acknowledged error. The
 // bases hold the services a command talks to as counted references, released with it;
-// the screen's login service only through the screen's weak reference.
+// the screen's login service only through the screen's hold on it.
 #pragma once
 #include <cstdint>
 #include <utility>
 #include "KsWarden.h"
 #include "KsWardenInternal.hpp"
 #include "kest/Service.hpp"
+#include "kest/user/Manager.hpp"
 #include "kest/user/UserExportService.hpp"
 #include "kest/user/UserLoginService.hpp"
 #include "kest/user/UserManagerService.hpp"
 #include "ui/Dialog.hpp"
+#include "ui/LoginHold.hpp"
 
 namespace kest {
 namespace User {
@@ -33,11 +35,10 @@ class ICommand {
   virtual ICommand* cmdFail() = 0;
 };
 
-// The screen's login service, reached through the screen's weak reference (which
-// outlives the commands): the login block may take its service away at any time, and a
-// count kept across cycles would keep the service (and its session) alive after its
-// registry went. A command counts it for one call with `login_.lock()`.
-using LoginRef = WeakServiceRef<IUserLoginService>;
+// The screen's login service, reached through the screen's hold (which outlives the
+// commands): the login block may take its service away at any time, and the hold lets
+// it go in the next cycle. A command counts it for one call with `login_.lock()`.
+using LoginRef = LoginHold;
 
 // The session handle of the login, 0 without one.
 inline uint32_t sessionOf(const LoginRef& login) {
@@ -70,10 +71,12 @@ class WithoutDialog : public Base {
 // empty when it is not there.
 class CommandMgrReadBase : public ICommand {
  public:
-  CommandMgrReadBase() : manager_(Warden::findService<IUserManagerService>("kest.User")) {}
+  CommandMgrReadBase()
+      : manager_(Warden::findService<IUserManagerService>("kest.User")), own_(Manager::own(manager_.get())) {}
 
  protected:
   Tavik::Pointer<IUserManagerService> manager_;
+  Manager* own_;  // the library's own manager when manager_ is that, else null
 };
 
 class CommandMgrBase : public CommandMgrReadBase {

@@ -163,7 +163,7 @@ void UILogin::resetCommands() {
   connection_->ChangePassword.ShowDialog = 0;
 }
 
-int32_t UILogin::handle() {
+int32_t UILogin::handleRequest_() {
   StateMachine& machine = machine_.machine();
   const bool idle = machine.command() == nullptr;
   ICommand* request = nullptr;
@@ -177,7 +177,7 @@ int32_t UILogin::handle() {
   }
   if (request != nullptr) machine.setCommand(request);
   if (request != nullptr || !idle) resetCommands();
-  machine.handle();
+  machine_.handle();
   return machine.stateNumber();
 }
 

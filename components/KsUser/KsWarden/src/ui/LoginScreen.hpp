@@ -6,7 +6,7 @@
 // change-password dialog, which checks the proposed password while it is open and
 // changes it after the old one has been checked. Failures show in the message box.
 //
-// The service is reached through the screen's weak reference, one count per call. Each
+// The service is reached through the screen's hold, one count per call. Each
 // answer of a service comes back through a counted receiver, so an answer that arrives
 // after the controller went reaches nothing freed; the UTF-8 copies of the passwords
 // are wiped as soon as they have been handed over.
@@ -99,12 +99,21 @@ class UILogin {
   UILogin& operator=(const UILogin&) = delete;
 
   // One cycle: takes at most one request and runs the machine; the state it is in.
-  int32_t handle();
+  // A resting machine without a request has nothing to do.
+  int32_t handle() { return handle(*connection_); }
+  // The same, with the UIConnect the controller was built over as the caller has it.
+  int32_t handle(const KsWardenLoginUIConnectType& c) {
+    if (machine_.resting() && !c.Login.Login && !c.Login.Logout && !c.ChangePassword.ShowDialog)
+      return ksWARDEN_UI_STATUS_IDLE;
+    return handleRequest_();
+  }
   // Clears the three request flags.
   void resetCommands();
   KsWardenLoginUIConnectType* connection() const { return connection_; }
 
  private:
+  int32_t handleRequest_();
+
   ScreenMessageBox messageBox_;
   ScreenMachine machine_;
   CommandLoginUpdate update_;

@@ -5,9 +5,12 @@
 // the user dialogs and the screen's RoleInfo); and the commands that fill the details
 // of the selected user and role.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include "KsWarden.h"
+#include "kest/user/Manager.hpp"
 #include "llvm/ADT/SmallString.h"
 #include "llvm/ADT/SmallVector.h"
 #include "ui/Command.hpp"
@@ -45,6 +48,24 @@ struct Pager {
   template <class List>
   void showRange(List& list) const;
 
+  // TRUE when a pass would change nothing and query nothing: the total as shown, no
+  // button, no refresh due, the manager's counter as read.
+  template <class List>
+  bool quiet(const List& list, uint32_t managerCounter) const {
+    return total == lastTotal && !refresh && !anyButton(list) && managerCounter == counter;
+  }
+  // Whether one of the four buttons is set (they lie side by side: one load).
+  template <class List>
+  static bool anyButton(const List& list) {
+    static_assert(offsetof(List, StepUp) == offsetof(List, PageUp) + 1 &&
+                      offsetof(List, PageDown) == offsetof(List, PageUp) + 2 &&
+                      offsetof(List, StepDown) == offsetof(List, PageUp) + 3 && sizeof list.PageUp == 1,
+                  "the buttons are four bytes side by side");
+    uint32_t buttons;
+    std::memcpy(&buttons, &list.PageUp, sizeof buttons);
+    return buttons != 0;
+  }
+
   int32_t offset = 0;
   int32_t cursor = 0;
   int32_t page;
@@ -80,7 +101,9 @@ class CommandUpdateUserList final : public WithoutDialog<CommandMgrReadBase> {
   ICommand* cmdOk() override { return detail_; }
 
   Pager& pager() { return pager_; }
-  uint32_t managerCounter() { return manager_ ? manager_->userUpdateCount() : 0u; }
+  uint32_t managerCounter() {
+    return own_ != nullptr ? own_->userUpdateCount() : manager_ ? manager_->userUpdateCount() : 0u;
+  }
 
  private:
   int32_t query_();
@@ -109,7 +132,9 @@ class CommandRoleList final : public WithoutDialog<CommandMgrReadBase> {
   ICommand* cmdOk() override { return detail_; }
 
   Pager& pager() { return pager_; }
-  uint32_t managerCounter() { return manager_ ? manager_->roleUpdateCount() : 0u; }
+  uint32_t managerCounter() {
+    return own_ != nullptr ? own_->roleUpdateCount() : manager_ ? manager_->roleUpdateCount() : 0u;
+  }
 
  private:
   KsWardenMgrUIRoleListType* list_;

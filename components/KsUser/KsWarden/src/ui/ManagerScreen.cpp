@@ -51,6 +51,7 @@ UIManager::UIManager(KsWardenMgrUIConnectType* connection, KsWardenMgrUISetupTyp
 }
 
 ICommand* UIManager::takeRequest_() {
+  if (noRequest_(*connection_)) return nullptr;
   KsWardenMgrUIConnectType& c = *connection_;
   struct Request {
     BOOL* flag;
@@ -123,15 +124,13 @@ bool UIManager::pageLists_() {
   return false;
 }
 
-int32_t UIManager::handle(IUserLoginService* login) {
+int32_t UIManager::handleFully_(int32_t level, bool admin) {
   StateMachine& machine = machine_.machine();
   if (machine.command() == nullptr) {
     if (ICommand* command = takeRequest_()) {
       machine.setCommand(command);
       level_ = -99;
     } else {
-      const int32_t level = login ? login->actUserLevel() : -1;
-      const bool admin = login ? login->actAdmin() : false;
       if (level != level_ || admin != admin_) {
         updateUILock_(admin, level_ != -99);
         level_ = level;
@@ -139,7 +138,7 @@ int32_t UIManager::handle(IUserLoginService* login) {
       }
     }
   }
-  machine.handle();
+  machine_.handle();
   if (machine.command() == nullptr && pageLists_()) machine.handle();
   return machine.stateNumber();
 }

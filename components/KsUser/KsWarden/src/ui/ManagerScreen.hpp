@@ -27,16 +27,36 @@ class UIManager {
   UIManager(const UIManager&) = delete;
   UIManager& operator=(const UIManager&) = delete;
 
-  // One cycle with the bound login service as the caller holds it for the cycle (or
-  // null); the state the machine is in.
-  int32_t handle(IUserLoginService* login);
+  // One cycle with the bound login service as the caller holds it for the cycle; the
+  // state the machine is in. The usual cycle (a resting machine, no request, the
+  // session's level and admin flag and both lists as shown) has nothing to do.
+  // `own` is the library's own service when the login service is that (its words are
+  // read inline), else null; `c` is the UIConnect the controller was built over, as the
+  // caller has it at hand.
+  int32_t handle(IUserLoginService& login, LoginService* own, const KsWardenMgrUIConnectType& c) {
+    const bool quiet = machine_.resting() && noRequest_(c) &&
+                       roleList_.pager().quiet(c.Role.List, roleList_.managerCounter()) &&
+                       userList_.pager().quiet(c.User.List, userList_.managerCounter());
+    const int32_t level = own != nullptr ? own->actUserLevel() : login.actUserLevel();
+    const bool admin = own != nullptr ? own->actAdmin() : login.actAdmin();
+    if (quiet && level == level_ && admin == admin_) return ksWARDEN_UI_STATUS_IDLE;
+    return handleFully_(level, admin);
+  }
 
   const RoleInfo& roles() const { return roleInfo_; }
 
  private:
   static int32_t userPage(KsWardenMgrUISetupType* setup);
   static int32_t rolePage(const KsWardenMgrUISetupType* setup);
+  int32_t handleFully_(int32_t level, bool admin);
   ICommand* takeRequest_();
+  // TRUE while no request flag is set and neither selection changed.
+  bool noRequest_(const KsWardenMgrUIConnectType& c) const {
+    return !(c.User.Create.ShowDialog | c.User.Edit.ShowDialog | c.User.Remove | c.User.Lock |
+             c.Role.Create.ShowDialog | c.Role.Remove | c.Role.Edit.ShowDialog | c.Export.ShowDialog |
+             c.Import.ShowDialog) &&
+           c.User.List.SelectedIndex == userSelection_ && c.Role.List.SelectedIndex == roleSelection_;
+  }
   void updateUILock_(bool admin, bool force);
   void updateRoleOptions_(bool admin, uint32_t handle);
   // The role pager, then the user pager; TRUE when one started its list command.

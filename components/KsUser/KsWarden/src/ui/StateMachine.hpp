@@ -107,6 +107,12 @@ class ScreenMachine {
 
   StateMachine& machine() { return machine_; }
   const StateMachine& machine() const { return machine_; }
+  // Idle without a command: a run of the machine would change nothing.
+  bool resting() const { return machine_.command() == nullptr && machine_.stateNumber() == ksWARDEN_UI_STATUS_IDLE; }
+  // One run of the machine (none while it rests).
+  void handle() {
+    if (!resting()) machine_.handle();
+  }
 
  private:
   StateIdle idle_;

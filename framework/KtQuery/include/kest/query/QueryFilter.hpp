@@ -87,6 +87,9 @@ class QueryFilter : public IQueryFilter {
     int32_t likePrefix = -1;
     // That prefix with its letters A-Z folded to a-z, as the match folds them.
     std::string likeFolded;
+    // Per prefix character: 0x20 where it is a letter a-z (a row character c matches it
+    // when c | 0x20 equals it), 0 elsewhere (c must equal it).
+    std::string likeLetters;
 
     QueryFilterCondition() = default;
     QueryFilterCondition(const QueryFilterCondition& o) { *this = o; }
@@ -127,16 +130,22 @@ class QueryFilter : public IQueryFilter {
     uint8_t condition;
     uint32_t next;
   };
-  // One condition the evaluation may reach, and where its value leads: the next node
-  // to evaluate, or kPass / kFail, the program's result.
+  // One condition the evaluation may reach, the test it makes on the row's value, and
+  // where its value leads: the next node to evaluate, or kPass / kFail, the program's
+  // result.
   struct Node {
     uint8_t condition;
     bool negate;
+    uint8_t test;  // testOf_: the comparison resolved for the condition's constant
     uint32_t onTrue, onFalse;
   };
   static constexpr uint32_t kPass = 0xFFFFFFFFu;
   static constexpr uint32_t kFail = 0xFFFFFFFEu;
   void compile_();
+  // The test of a condition: a process variable's, a LIKE prefix, one numeric kind's
+  // comparator (the constant's kind, compared directly when the row's value has it), or
+  // the general comparison.
+  static uint8_t testOf_(const QueryFilterCondition& condition);
   template <class Fetch>
   bool evaluate_(Fetch&& fetch) const;
   bool checkCondition_(const QueryFilterCondition& condition, const QueryVariant& r) const;

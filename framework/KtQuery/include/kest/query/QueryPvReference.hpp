@@ -35,12 +35,15 @@ class QueryPvReference : public IPvReference {
 
   bool valid() const { return valid_.load(std::memory_order_acquire); }
   void* address() const { return address_.load(std::memory_order_acquire); }
+  // The address while valid, null otherwise: what a writer checks before each write.
+  void* validAddress() const { return validAddress_.load(std::memory_order_acquire); }
   IEC_TYPE type() const { return type_.load(std::memory_order_acquire); }
   // The size of the last update: the engine bounds its reads of WSTRING values by it.
   unsigned long size() const { return size_.load(std::memory_order_acquire); }
 
  private:
   std::atomic<void*> address_{nullptr};
+  std::atomic<void*> validAddress_{nullptr};
   std::atomic<int32_t> count_{0};
   std::atomic<bool> valid_{false};
   std::atomic<IEC_TYPE> type_{ZR_IEC_BOOL};

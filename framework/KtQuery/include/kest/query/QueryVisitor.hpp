@@ -56,8 +56,11 @@ class QueryVisitor final : public IQueryVisitor {
     BasePvInfo base;
     TimeStructInfo time;
     // The value kind that goes into the target without a conversion (a text into a
-    // STRING, an unsigned value into a UDINT, ...), KIND_EMPTY when there is none.
+    // STRING, an unsigned value into a UDINT, ..., a time stamp without zone into a time
+    // structure), KIND_EMPTY when there is none.
     QueryVariant::Kind direct = QueryVariant::KIND_EMPTY;
+    // A time structure's member widths in bytes (2 or 4), resolved from their types.
+    uint8_t timeWidth[3] = {0, 0, 0};
   };
 
   // Adds a result column: the source column's name, the array's parameter and the

@@ -9,7 +9,12 @@
 // at the manager, and a session it opened is logged out there. The login state is guarded by the service's lock, so the queries of other
 // contexts read it whole. What the cyclic callers ask every cycle (level, admin flag,
 // session handle, remaining time, whether a timer runs) is also published, under the
-// lock, in atomic words that those queries read without taking it.
+// lock, in atomic words that those queries read without taking it; a holder that knows
+// the service as this class (the operator screens, which find it by `ownId_`) reads
+// them inline.
+//
+// The service may be kept counted across cycles (RemovableService): removed by its
+// registry while a screen still holds it, it is destroyed when the screen lets it go.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -19,6 +24,7 @@
 #include "kest/platform/IConfig.hpp"
 #include "kest/platform/IEventService.hpp"
 #include "kest/user/DetachableResult.hpp"
+#include "kest/user/RemovableService.hpp"
 #include "kest/user/UserLoginService.hpp"
 #include "kest/user/UserManagerService.hpp"
 #include "kv/Mutex.hpp"
@@ -57,9 +63,11 @@ class UserLockSubscriber : public IEventSubscriber {
 };
 }  // namespace Internal
 
-class LoginService : public ServiceBase<IUserLoginService>, public IConfigCallback {
+class LoginService : public RemovableService<IUserLoginService>, public IConfigCallback {
  public:
   static constexpr int32_t kLogEventConfig = statusWord(0xC09005DEu);
+  // Answered by hasInterface: the service is this class.
+  static constexpr KV::IfIdentifierType ownId_{KV::kServiceKind, 0x4B55A0D1u};
 
   explicit LoginService(const Tavik::Pointer<IUserManagerService>& manager);
   ~LoginService() override;
@@ -69,13 +77,16 @@ class LoginService : public ServiceBase<IUserLoginService>, public IConfigCallba
   int32_t changePassword(const char* newPassword) override;
   int32_t forceUser(const char*, uint32_t, int32_t*) override { return 0; }
   int32_t logoutUser() override;
-  int32_t actUserLevel() override;
+  int32_t actUserLevel() final { return levelWord_.load(std::memory_order_acquire); }
   uint32_t actUserRight(uint32_t index) override;
   const char* actUser() override;
   const char* actPreferences() override;
-  uint32_t actUserHandle() override;
-  bool actAdmin() override;
+  uint32_t actUserHandle() final { return handleWord_.load(std::memory_order_acquire); }
+  bool actAdmin() final { return adminWord_.load(std::memory_order_acquire); }
   bool hasRole(const char* role) override;
+  bool hasInterface(const KV::IfIdentifierType& id) const override {
+    return id == ownId_ || RemovableService<IUserLoginService>::hasInterface(id);
+  }
 
   // Once per cycle of the block; activity: LifeSign changed. True when the outputs are
   // to be refreshed. Without activity and without a running timer there is nothing to

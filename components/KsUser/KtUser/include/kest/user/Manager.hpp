@@ -132,11 +132,21 @@ class Manager : public ServiceBase<IUserManagerService> {
   PasswordCriteriaEnum checkPasswordStrength(llvm::StringRef password) override;
   bool checkUserNameOk(llvm::StringRef name) override;
   uint32_t maxFailedLogins() override;
-  uint32_t userUpdateCount() override { return userCount_.load(std::memory_order_relaxed); }
-  uint32_t roleUpdateCount() override { return roleCount_.load(std::memory_order_relaxed); }
+  uint32_t userUpdateCount() final { return userCount_.load(std::memory_order_relaxed); }
+  uint32_t roleUpdateCount() final { return roleCount_.load(std::memory_order_relaxed); }
   bool canEditUser(uint32_t handle, llvm::StringRef name) override;
   bool canEditRole(uint32_t handle, llvm::StringRef name) override;
   int32_t remove() override;
+  // Answered by hasInterface: the service is this class (a holder then reads the
+  // update counters inline).
+  static constexpr KV::IfIdentifierType ownId_{KV::kServiceKind, 0x4B55A0D2u};
+  bool hasInterface(const KV::IfIdentifierType& id) const override {
+    return id == ownId_ || ServiceBase<IUserManagerService>::hasInterface(id);
+  }
+  // The library's own manager behind a service, or null.
+  static Manager* own(IUserManagerService* service) {
+    return service != nullptr && service->hasInterface(ownId_) ? static_cast<Manager*>(service) : nullptr;
+  }
 
   LockPointer<IUser> getUser(llvm::StringRef name);
   LockPointer<Role> getRole(llvm::StringRef name);
