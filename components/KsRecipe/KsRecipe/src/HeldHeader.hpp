@@ -3,11 +3,11 @@
 // letter: for each text the bytes up to and including the NUL of the text taken, in
 // whole words (the few bytes after the NUL that a word holds copied as they were), kept
 // one after the other with their places in the header so that a cycle compares them in
-// one loop, and the date. Equal bytes there mean equal texts; different bytes (a text edited in
-// place, or only a byte after its end) send the header to the record's own comparison,
-// which stores it when a text really changed, and the copy is taken again. A text
-// whose words would reach past the header record (a field without NUL, read on into
-// the next) is not held: its header is compared by the record in every cycle.
+// one loop, and the date. Equal bytes there mean equal texts; different bytes (a text
+// edited in place, or only a byte after its end) send the header to the record's own
+// comparison, which stores it when a text really changed, and the copy is taken again.
+// A text whose words would reach past the header record (a field without NUL, read on
+// into the next) is not held: its header is compared by the record in every cycle.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -66,13 +66,12 @@ class RecipeInfo final : public kest::KsRecipe::IRecipeInfo {
     if (buffer[n] != '\0') buffer[n] = '\0';
   }
 
-  // Whether a block's input text (null: empty) equals the held copy, without measuring
-  // the input first: its characters are compared up to the copy's length, then its end.
-  // The same for a held text with its NUL: both are read up to the first difference or
-  // the held text's end, whichever comes first.
+  // Whether a block's input text (null: empty) equals a held text with its NUL: both are
+  // read up to the first difference or the held text's end, whichever comes first, four
+  // letters a round, each input letter read only after the one before matched.
   static bool sameHeldText(const char* held, const char* text) {
     if (text == nullptr) return held[0] == '\0';
-    for (;; held += 4, text += 4) {  // four letters a round, each read only after the one before matched
+    for (;; held += 4, text += 4) {
       if (held[0] != text[0]) return false;
       if (held[0] == '\0') return true;
       if (held[1] != text[1]) return false;
@@ -83,6 +82,8 @@ class RecipeInfo final : public kest::KsRecipe::IRecipeInfo {
       if (held[3] == '\0') return true;
     }
   }
+  // The same for a held copy given by its length: the input's characters are compared
+  // up to the copy's length, then the input's end.
   static bool sameText(llvm::StringRef held, const char* text) {
     if (text == nullptr) return held.empty();
     const char* h = held.data();
