@@ -139,11 +139,15 @@ class RecipeFileAdapter final
 
   // A change of the name other than in letter case goes to the core.
   void detectChangedFileDevice_(Block* b) {
-    if (b->DeviceName != nullptr) {
-      if (sameAsDevice_(b->DeviceName) || strcasecmp(b->DeviceName, device_.c_str()) == 0) return;
-      core_->setFileDevice(b->DeviceName);
-      device_.assign(b->DeviceName);
-    } else if (!device_.empty()) {
+    const char* name = b->DeviceName;
+    if (name != nullptr ? !sameAsDevice_(name) : !device_.empty()) changedFileDevice_(name);
+  }
+  [[gnu::cold]] __attribute__((noinline)) void changedFileDevice_(const char* name) {
+    if (name != nullptr) {
+      if (strcasecmp(name, device_.c_str()) == 0) return;
+      core_->setFileDevice(name);
+      device_.assign(name);
+    } else {
       core_->setFileDevice(nullptr);
       device_.clear();
     }
