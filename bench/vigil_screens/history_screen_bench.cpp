@@ -7,9 +7,15 @@
 //   same changes (texts held as UTF-8 and converted into the UTF-16 fields, names and
 //   scopes copied up to their room, numbers and states copied, the time stamp formatted
 //   from gmtime_r by snprintf), the window moved by one record in turn.
-// - an unchanged cycle (goal: no writes and no allocations); floor: one non-waiting try
-//   of a kernel-backed lock and its release.
+// - an unchanged cycle (goal: no writes and no allocations); floor: the least such a
+//   cycle must do: the framework's own idle block (framework_idle_block.hpp: link check,
+//   command and status handling, the component's call) and the one look at the history
+//   list that tells the screen nothing changed: the list is a service that the screen
+//   holds by a weak reference, so a count of it taken and given back (two atomic
+//   read-modify-writes) around one load of the list's change counter, compared with the
+//   count last seen.
 #include <benchmark/benchmark.h>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -17,7 +23,7 @@
 #include <string>
 #include <vector>
 #include "block_cycles.hpp"
-#include "kv/Mutex.hpp"
+#include "framework_idle_block.hpp"
 #include "screen_setup.hpp"
 
 namespace {
@@ -141,11 +147,18 @@ void BM_HistoryScreenUnchangedCycle(benchmark::State& state) {
   CoreOnLine1 core(60);
   {
     HistoryScreen screen(core, 100);
-    KV::Core::Mutex lock;
+    std::atomic<uint32_t> holds{1}, changes{7};
+    uint32_t seen = 7;
+    zrbench::FrameworkIdleBlock idle;
+    if (!idle.active()) state.SkipWithError("the framework's idle block did not become active");
     vigilbench::measure(state, screen.block, [&] { KsVigilHistoryUI(&screen.block); },
                         [&] {
-                          if (lock.tryLock()) lock.unlock();
-                          benchmark::ClobberMemory();
+                          idle.call();
+                          holds.fetch_add(1, std::memory_order_acq_rel);
+                          const uint32_t now = changes.load(std::memory_order_acquire);
+                          if (now != seen) seen = now;
+                          holds.fetch_sub(1, std::memory_order_acq_rel);
+                          benchmark::DoNotOptimize(seen);
                         });
   }
 }

@@ -7,16 +7,20 @@
 //   structure under a std::mutex: numbers and states copied, name and scope copied up
 //   to their room, the rendered message and the additional information converted from
 //   UTF-8 into the UTF-16 fields, the time stamp formatted from gmtime_r by snprintf.
-// - an unchanged cycle (goal: no writes and no allocations); floor: one non-waiting try
-//   of a kernel-backed lock and its release.
+// - an unchanged cycle (goal: no writes and no allocations); floor: the least such a
+//   cycle must do: the framework's own idle block (framework_idle_block.hpp: link check,
+//   command and status handling, the component's call) and the one look at the screen's
+//   list that tells it nothing changed: one load of the list's change counter (an
+//   atomic word that every change of the rows moves) compared with the count last seen.
 #include <benchmark/benchmark.h>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <mutex>
 #include "block_cycles.hpp"
-#include "kv/Mutex.hpp"
+#include "framework_idle_block.hpp"
 #include "screen_setup.hpp"
 #include "screens/ListUIAdapter.hpp"
 #include "session/ChangeFilter.hpp"
@@ -110,11 +114,16 @@ void BM_ListScreenUnchangedCycle(benchmark::State& state) {
   CoreOnLine1 core(60);
   {
     ListScreen screen(core);
-    KV::Core::Mutex lock;
+    std::atomic<uint32_t> changes{7};
+    uint32_t seen = 7;
+    zrbench::FrameworkIdleBlock idle;
+    if (!idle.active()) state.SkipWithError("the framework's idle block did not become active");
     vigilbench::measure(state, screen.block, [&] { KsVigilListUI(&screen.block); },
                         [&] {
-                          if (lock.tryLock()) lock.unlock();
-                          benchmark::ClobberMemory();
+                          idle.call();
+                          const uint32_t now = changes.load(std::memory_order_acquire);
+                          if (now != seen) seen = now;
+                          benchmark::DoNotOptimize(seen);
                         });
   }
 }

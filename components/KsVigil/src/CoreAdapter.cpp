@@ -211,10 +211,7 @@ void CoreAdapter::onData(const char*, const char* section, IConfigReader& reader
   }
 }
 
-void CoreAdapter::run() {
-  KsVigilCore_typ* b = block();
-  if (core_ == nullptr) return;
-  monitoring_.run();
+void CoreAdapter::showCounted_(KsVigilCore_typ* b) {
   uint32_t active = 0, pending = 0;
   core_->getState(active, pending);
   b->ActiveAlarms = active;

@@ -49,7 +49,19 @@ class CoreAdapter final : public ksvigil::VigilComponent<KsVigilCore_typ, ksvigi
   CoreAdapter();
   ~CoreAdapter() override;
 
-  void run() override;
+  // Every cycle: the monitors, then the counts (kept by the core between changes).
+  void run() override {
+    KsVigilCore_typ* b = block();
+    if (core_ == nullptr) return;
+    monitoring_.run();
+    uint32_t active, pending;
+    if (!core_->keptState(active, pending)) {
+      showCounted_(b);
+      return;
+    }
+    b->ActiveAlarms = active;
+    b->PendingAlarms = pending;
+  }
   void onService(KV::IAbstractService* service) override;
   Status onCreated() override;
   bool onBeforeShutdown() override;
@@ -81,6 +93,8 @@ class CoreAdapter final : public ksvigil::VigilComponent<KsVigilCore_typ, ksvigi
     uint32_t count = 0;
   };
 
+  // The counts walked afresh and shown (a cycle after a change).
+  __attribute__((noinline)) void showCounted_(KsVigilCore_typ* b);
   bool anotherCoreExists_();
   Status register_(Registered& done, IService* service, bool alternative);
   void undo_(Registered& done);

@@ -173,6 +173,81 @@ TEST_F(ConfigurationBlocks, CommandRisingAgainWaitsForTheRunningJob) {
   EXPECT_EQ(zr_com_pending_jobs(), 0u);
 }
 
+// A job whose input fell before it ended is still taken: the cycle after the
+// background ran it shows the late end (Done and the job's warning for that cycle),
+// and the cycle after that the idle outputs.
+TEST_F(ConfigurationBlocks, AJobEndingAfterItsInputFellShowsInTheNextCycle) {
+  struct Case {
+    const char* name;
+    bool save;
+    bool abort;
+    uint32_t lateStatus;
+  };
+  const Case cases[] = {{"Save completes", true, false, 0u},
+                        {"Load warns", false, false, 0x8091000Bu},  // the section holds no "Limit" yet
+                        {"Save aborted", true, true, 0x80000007u},
+                        {"Load aborted", false, true, 0x80000007u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    start();
+    BOOL& input = c.save ? block_.Save : block_.Load;
+    input = 1;
+    cycle();
+    ASSERT_TRUE(block_.CommandBusy);
+    input = 0;
+    for (int i = 0; i < 3; ++i) {
+      cycle();  // the group is free, the job still queued: nothing changes
+      EXPECT_TRUE(block_.CommandBusy);
+      EXPECT_FALSE(block_.CommandDone);
+    }
+    if (c.abort) zr_fault_arm("com.abort", 1);
+    pump();
+    EXPECT_EQ(zr_com_pending_jobs(), 0u);
+    cycle();
+    EXPECT_FALSE(block_.CommandBusy);
+    EXPECT_TRUE(block_.CommandDone);
+    EXPECT_EQ(static_cast<uint32_t>(block_.StatusID), c.lateStatus);
+    EXPECT_FALSE(block_.Error);
+    cycle();
+    EXPECT_FALSE(block_.CommandBusy);
+    EXPECT_FALSE(block_.CommandDone);
+    EXPECT_EQ(block_.StatusID, 0);
+  }
+}
+
+// A failed Save whose input stays TRUE keeps its error until ErrorReset rises, in a
+// cycle that has no command edge.
+TEST_F(ConfigurationBlocks, AFailureHeldByItsInputClearsOnErrorReset) {
+  start();
+  fakePvConfig().force = true;
+  fakePvConfig().forced = statusWord(0xC0001234u);
+  block_.Save = 1;
+  cycle();
+  pump();
+  cycle();
+  EXPECT_EQ(static_cast<uint32_t>(block_.StatusID), 0xC091000Cu);
+  EXPECT_TRUE(block_.Error);
+  EXPECT_FALSE(block_.CommandDone);
+  cycle();
+  EXPECT_EQ(static_cast<uint32_t>(block_.StatusID), 0xC091000Cu);
+  block_.ErrorReset = 1;
+  cycle();
+  EXPECT_EQ(block_.StatusID, 0);
+  EXPECT_FALSE(block_.Error);
+  EXPECT_FALSE(block_.CommandDone);
+  block_.ErrorReset = 0;
+  cycle();
+  EXPECT_EQ(block_.StatusID, 0);
+  EXPECT_EQ(zr_com_pending_jobs(), 0u);  // the held input starts nothing
+  fakePvConfig().force = false;
+  block_.Save = 0;
+  cycle();
+  EXPECT_EQ(block_.StatusID, 0);
+  EXPECT_FALSE(block_.CommandBusy);
+}
+
 TEST_F(ConfigurationBlocks, RefusedRecyclerIsPostedAgain) {
   start();
   zr_fault_arm("com.post", 1);

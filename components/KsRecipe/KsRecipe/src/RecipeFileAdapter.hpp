@@ -20,6 +20,9 @@
 // and none is latched; what it writes into the block is what every cycle writes.
 #pragma once
 #include <strings.h>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include "HeldHeader.hpp"
@@ -96,14 +99,12 @@ class RecipeFileAdapter final
   // Inline in the block's exported function (the runner's call of a final adapter).
   __attribute__((always_inline)) inline void run() override {
     Block* b = this->block();
-    detectChangedFileDevice_(b);
-    info_.setCategory(b->Category);
     takeHeader_(b);
+    info_.setCategory(b->Category);
+    detectChangedFileDevice_(b);
     // With no command input or ErrorReset, nothing latched and no record handed out,
     // the command steps have nothing to do.
-    if ((b->Save | b->Load | b->UpdateNotification | b->ErrorReset | lastErrorReset_ | handedOut_ |
-         latched_[FileCommand::SAVE] | latched_[FileCommand::LOAD] | latched_[FileCommand::UPDATE]) != 0)
-      commandSteps_(b);
+    if ((commandInputs_(b) | flags_.any()) != 0) commandSteps_(b);
     core_->cyclic(b->FileName);
     if (info_.inbound().previewCount != headerCount_) headerRead_(b);
     b->Info.FileSize = info_.getFileSize();
@@ -112,6 +113,18 @@ class RecipeFileAdapter final
   }
 
  private:
+  // ErrorReset, Load, Save and UpdateNotification, adjacent BOOLs of the record, as one
+  // word: not 0 when one of them is TRUE.
+  static uint32_t commandInputs_(const Block* b) {
+    constexpr size_t at = offsetof(Block, ErrorReset);
+    static_assert(sizeof(BOOL) == 1 && offsetof(Block, Load) == at + 1 && offsetof(Block, Save) == at + 2 &&
+                      offsetof(Block, UpdateNotification) == at + 3,
+                  "the command inputs are adjacent");
+    uint32_t w;
+    std::memcpy(&w, reinterpret_cast<const unsigned char*>(b) + at, sizeof w);
+    return w;
+  }
+
   static bool input_(const Block* b, int32_t command) {
     switch (command) {
       case FileCommand::SAVE: return b->Save != 0;
@@ -122,21 +135,19 @@ class RecipeFileAdapter final
 
   // Whether the name is the one held, letter for letter (the usual cycle: no library
   // call for it).
-  bool sameAsDevice_(const char* name) const {
-    const char* held = device_.c_str();
-    size_t i = 0;
-    for (; held[i] != '\0'; ++i)
-      if (name[i] != held[i]) return false;
-    return name[i] == '\0';
-  }
+  bool sameAsDevice_(const char* name) const { return RecipeInfo::sameHeldText(device_.c_str(), name); }
 
   // A change of the name other than in letter case goes to the core.
   void detectChangedFileDevice_(Block* b) {
-    if (b->DeviceName != nullptr) {
-      if (sameAsDevice_(b->DeviceName) || strcasecmp(b->DeviceName, device_.c_str()) == 0) return;
-      core_->setFileDevice(b->DeviceName);
-      device_.assign(b->DeviceName);
-    } else if (!device_.empty()) {
+    const char* name = b->DeviceName;
+    if (name != nullptr ? !sameAsDevice_(name) : !device_.empty()) changedFileDevice_(name);
+  }
+  [[gnu::cold]] __attribute__((noinline)) void changedFileDevice_(const char* name) {
+    if (name != nullptr) {
+      if (strcasecmp(name, device_.c_str()) == 0) return;
+      core_->setFileDevice(name);
+      device_.assign(name);
+    } else {
       core_->setFileDevice(nullptr);
       device_.clear();
     }
@@ -160,9 +171,9 @@ class RecipeFileAdapter final
 
   __attribute__((noinline)) void commandSteps_(Block* b) {
     if (Traits::kCsv) checkErrorReset_(b);
-    if (!handedOut_ || result_.state() == Result::Idle) checkCommands_(b);
+    if (!flags_.handedOut || result_.state() == Result::Idle) checkCommands_(b);
     releaseLatches_(b);
-    if (handedOut_) checkAsyncOperations_();
+    if (flags_.handedOut) checkAsyncOperations_();
   }
 
   __attribute__((noinline)) void headerRead_(Block* b) {
@@ -172,9 +183,9 @@ class RecipeFileAdapter final
 
   void checkCommands_(Block* b) {
     for (int32_t c = FileCommand::SAVE; c <= FileCommand::UPDATE; ++c) {
-      if (!input_(b, c) || latched_[c] || group_ != FileCommand::NONE) continue;
+      if (!input_(b, c) || flags_.latched[c] || group_ != FileCommand::NONE) continue;
       group_ = c;
-      latched_[c] = true;
+      flags_.latched[c] = true;
       if (c == FileCommand::SAVE) startSave_(b);
       else if (c == FileCommand::LOAD) startLoad_(b);
       else startUpdate_();
@@ -186,7 +197,7 @@ class RecipeFileAdapter final
     kest::KsLibrary::incrementReferenceCount();
     const kest::Status s = core_->writeAsync(&result_, b->FileName);
     if (!s.failed()) {
-      handedOut_ = true;
+      flags_.handedOut = true;
       this->command().commandStarted();
       return;
     }
@@ -203,7 +214,7 @@ class RecipeFileAdapter final
     kest::KsLibrary::incrementReferenceCount();
     const kest::Status s = core_->readAsync(&result_, b->FileName, scope);
     if (!s.failed()) {
-      handedOut_ = true;
+      flags_.handedOut = true;
       this->command().commandStarted();
       return;
     }
@@ -239,17 +250,17 @@ class RecipeFileAdapter final
 
   void checkErrorReset_(Block* b) {
     const bool now = b->ErrorReset != 0;
-    if (now && !lastErrorReset_ && failed_) {
+    if (now && !flags_.lastErrorReset && failed_) {
       this->command().commandReset();
       group_ = FileCommand::NONE;
       failed_ = false;
     }
-    lastErrorReset_ = now;
+    flags_.lastErrorReset = now;
   }
 
   // Frees the group of a released command input; TRUE when one was released.
   bool release_(int32_t c) {
-    latched_[c] = false;
+    flags_.latched[c] = false;
     group_ = FileCommand::NONE;
     if (Traits::kCsv) tryResetCommand_();
     else this->command().commandReset();
@@ -259,13 +270,13 @@ class RecipeFileAdapter final
   void releaseLatches_(Block* b) {
     // A Save rising while a save or load is still pending marks the command busy; the
     // pending operation's outcome ends it.
-    if (b->Save && !latched_[FileCommand::SAVE] && group_ == FileCommand::NONE) {
+    if (b->Save && !flags_.latched[FileCommand::SAVE] && group_ == FileCommand::NONE) {
       group_ = FileCommand::SAVE;
-      latched_[FileCommand::SAVE] = true;
+      flags_.latched[FileCommand::SAVE] = true;
       this->command().commandStarted();
     }
     for (int32_t c = FileCommand::SAVE; c <= FileCommand::UPDATE; ++c) {
-      if (input_(b, c) || !latched_[c]) continue;
+      if (input_(b, c) || !flags_.latched[c]) continue;
       const bool held = group_ == c || (Traits::kCsv && group_ == FileCommand::NONE);
       if (held && release_(c)) return;
     }
@@ -281,7 +292,7 @@ class RecipeFileAdapter final
       return;
     }
     result_.setIdle();
-    handedOut_ = false;
+    flags_.handedOut = false;
     if (Traits::kCsv) group_ = FileCommand::NONE;
   }
 
@@ -300,13 +311,24 @@ class RecipeFileAdapter final
   std::string device_;
   Result result_;
   int32_t group_ = FileCommand::NONE;
-  BOOL latched_[4] = {0, 0, 0, 0};
+  // The command steps' state, read by an idle cycle as two words.
+  struct CommandFlags {
+    BOOL latched[4];  // by command (0 unused)
+    BOOL lastErrorReset;
+    // The record was handed to the core by a save or load that it accepted, and its
+    // end not yet taken over: until then the record is idle for sure and is not read.
+    BOOL handedOut;
+    BOOL unused[2];
+    uint64_t any() const {
+      uint64_t w;
+      std::memcpy(&w, this, sizeof w);
+      return w;
+    }
+  };
+  static_assert(sizeof(CommandFlags) == sizeof(uint64_t), "two words");
+  CommandFlags flags_{};
   UDINT headerCount_ = 0;
-  BOOL lastErrorReset_ = 0;
   bool failed_ = false;
-  // The record was handed to the core by a save or load that it accepted, and its end
-  // not yet taken over: until then the record is idle for sure and is not read.
-  BOOL handedOut_ = 0;
 };
 
 }  // namespace ksrecipe

@@ -40,7 +40,7 @@ class RecipeInfo final : public kest::KsRecipe::IRecipeInfo {
 
   // The block's side (its cyclic task). Null texts are empty.
   void setCategory(const char* text) {
-    if (!sameText(category_, text)) storeCategory_(text);  // only this task writes it
+    if (!sameHeldText(category_.c_str(), text)) storeCategory_(text);  // only this task writes it
   }
   // The header a save writes, and the flag on; without a header (null) empty, flag off.
   void setOutbound(const char* name, const char* description, const char* version, UDINT created) {
@@ -66,8 +66,24 @@ class RecipeInfo final : public kest::KsRecipe::IRecipeInfo {
     if (buffer[n] != '\0') buffer[n] = '\0';
   }
 
-  // Whether a block's input text (null: empty) equals the held copy, without measuring
-  // the input first: its characters are compared up to the copy's length, then its end.
+  // Whether a block's input text (null: empty) equals a held text with its NUL: both are
+  // read up to the first difference or the held text's end, whichever comes first, four
+  // letters a round, each input letter read only after the one before matched.
+  static bool sameHeldText(const char* held, const char* text) {
+    if (text == nullptr) return held[0] == '\0';
+    for (;; held += 4, text += 4) {
+      if (held[0] != text[0]) return false;
+      if (held[0] == '\0') return true;
+      if (held[1] != text[1]) return false;
+      if (held[1] == '\0') return true;
+      if (held[2] != text[2]) return false;
+      if (held[2] == '\0') return true;
+      if (held[3] != text[3]) return false;
+      if (held[3] == '\0') return true;
+    }
+  }
+  // The same for a held copy given by its length: the input's characters are compared
+  // up to the copy's length, then the input's end.
   static bool sameText(llvm::StringRef held, const char* text) {
     if (text == nullptr) return held.empty();
     const char* h = held.data();

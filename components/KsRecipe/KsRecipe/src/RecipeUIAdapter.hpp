@@ -27,6 +27,9 @@
 #include "llvm/ADT/SmallVector.h"
 
 namespace ksrecipe {
+// Of the block's own file alone (its one includer): the runner's cycle over it, the
+// adapter's cycle within, is then inlined whole into the exported function.
+namespace {
 
 class KsRecipeUIAdapter final
     : public kest::ComponentBase<KsRecipeUI_typ, kest::ComponentPolicies::NoCommands,
@@ -45,7 +48,8 @@ class KsRecipeUIAdapter final
 
   const char* componentName() const override { return "KsRecipeUI"; }
   kest::ComponentType::Enum componentType() const override { return kest::ComponentType::CHILD; }
-  void run() override;
+  // Inline in the block's exported function (defined beside it).
+  __attribute__((always_inline)) inline void run() override;
   void onService(KV::IAbstractService*) override {}
   kest::Status onCreated() override;
   bool onBeforeActive(bool enableFell) override;
@@ -132,4 +136,5 @@ class KsRecipeUIAdapter final
   StartupRefresh* startup_ = nullptr;
 };
 
+}  // namespace
 }  // namespace ksrecipe

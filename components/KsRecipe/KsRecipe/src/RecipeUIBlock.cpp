@@ -1,5 +1,7 @@
 // The recipe screen block KsRecipeUI: its adapter's activation, cyclic step, commands,
 // file list and page, and the exported entry.
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include "KsRecipeInternal.hpp"
@@ -28,6 +30,35 @@ std::string fieldText(const char (&field)[N]) {
 template <std::size_t N>
 void takeFieldText(std::string& to, const char (&field)[N]) {
   to.assign(field, strnlen(field, N));
+}
+
+// Adjacent BOOLs of the screen's record read as one word (not 0 when one is TRUE).
+template <class Word, class Record>
+Word boolWord(const Record& r, std::size_t at) {
+  Word w;
+  std::memcpy(&w, reinterpret_cast<const unsigned char*>(&r) + at, sizeof w);
+  return w;
+}
+
+// The command triggers: Load and Save, Refresh, UpdateNotification, Delete and Rename
+// (two runs of adjacent BOOLs), and Create.
+uint32_t commandTriggers(const KsRecipeUIConnectType& ui) {
+  using R = KsRecipeUIRecipeType;
+  static_assert(sizeof(BOOL) == 1 && offsetof(R, Save) == offsetof(R, Load) + 1, "Load, Save adjacent");
+  static_assert(offsetof(R, UpdateNotification) == offsetof(R, Refresh) + 1 &&
+                    offsetof(R, Delete) == offsetof(R, Refresh) + 2 && offsetof(R, Rename) == offsetof(R, Refresh) + 3,
+                "Refresh, UpdateNotification, Delete, Rename adjacent");
+  return boolWord<uint16_t>(ui.Recipe, offsetof(R, Load)) | boolWord<uint32_t>(ui.Recipe, offsetof(R, Refresh)) |
+         ui.New.Create;
+}
+
+// PageUp, PageDown, StepUp, StepDown.
+uint32_t pagingInputs(const KsRecipeUIRecipeListType& list) {
+  using L = KsRecipeUIRecipeListType;
+  static_assert(offsetof(L, PageDown) == offsetof(L, PageUp) + 1 && offsetof(L, StepUp) == offsetof(L, PageUp) + 2 &&
+                    offsetof(L, StepDown) == offsetof(L, PageUp) + 3,
+                "the paging BOOLs adjacent");
+  return boolWord<uint32_t>(list, offsetof(L, PageUp));
 }
 
 // An operator's file name: not empty, and nothing that leaves the device's folder or
@@ -161,7 +192,7 @@ bool KsRecipeUIAdapter::onBeforeShutdown() {
 
 kest::FaceplateHandler KsRecipeUIAdapter::webHandler() { return &webServiceFBKsRecipeUI; }
 
-void KsRecipeUIAdapter::run() {
+inline void KsRecipeUIAdapter::run() {
   if (this->block()->UIConnect == nullptr || !uiPresent_) {
     if (!validateUIConnect_()) return;
   }
@@ -170,9 +201,7 @@ void KsRecipeUIAdapter::run() {
   // A command that awaits a dialog's answer or the end of its record holds the group,
   // and a dialog is open only while its command awaits the answer: with the group free
   // and no trigger set, no command and no dialog has anything to do.
-  if (group_.holder() != 0 || (ui.Recipe.Load | ui.Recipe.Save | ui.New.Create | ui.Recipe.Refresh | remoteRefresh_ |
-                               ui.Recipe.Delete | ui.Recipe.Rename | ui.Recipe.UpdateNotification) != 0)
-    cycleCommands_(ui);
+  if ((group_.holder() | commandTriggers(ui) | remoteRefresh_) != 0) cycleCommands_(ui);
   ui.MessageBox.LayerStatus = dialogLayer_.status();
   ui.DefaultLayerStatus = defaultLayer_.status();
   const bool reset = this->block()->ErrorReset != 0;
@@ -185,8 +214,7 @@ void KsRecipeUIAdapter::run() {
   // The list and its page stay as they are while the list, its length and the paging
   // BOOLs are unchanged (the paging writes nothing then).
   const KsRecipeUIRecipeListType& list = ui.Recipe.List;
-  if (listChanged_ || static_cast<int32_t>(entries_.size()) != lastCount_ ||
-      (list.PageUp | list.StepUp | list.PageDown | list.StepDown) != 0)
+  if (listChanged_ || static_cast<int32_t>(entries_.size()) != lastCount_ || pagingInputs(list) != 0)
     updateScrollList_();
   if (static_cast<int32_t>(list.SelectedIndex) != lastPreviewed_) detectSelectionChange_();
   // The header is read only between a preview's end and the post of the next one: the

@@ -46,7 +46,28 @@ class AcknowledgeAllAdapter final
     : public ksvigil::ServiceCommand<KsVigilAcknowledgeAll_typ, ksvigil::Bindings::AcknowledgeAll, IAlarmListService,
                                      Internal::AcknowledgeAllFunction> {
  public:
+  // A cycle without an edge of the inputs and without a job in flight, the service
+  // still bound, only shows the count.
   void run() override {
+    KsVigilAcknowledgeAll_typ* b = block();
+    if (stillConnected_() && !running() && (b->Execute != 0) == lastExecute_ &&
+        (b->ErrorReset != 0) == lastErrorReset_) {
+      b->Info.UnacknowledgedAlarms = unacknowledged_();
+      return;
+    }
+    runChanged_();
+  }
+
+  bool onBeforeShutdown() override {
+    if (busy_()) return false;
+    block()->Info.UnacknowledgedAlarms = 0;
+    return true;
+  }
+
+  FaceplateHandler webHandler() override { return &webServiceFBKsVigilAcknowledgeAll; }
+
+ private:
+  __attribute__((noinline)) void runChanged_() {
     KsVigilAcknowledgeAll_typ* b = block();
     if (!connected_()) return;
     if (!running() && b->Execute != 0 && !lastExecute_) {
@@ -60,15 +81,6 @@ class AcknowledgeAllAdapter final
     lastErrorReset_ = b->ErrorReset != 0;
   }
 
-  bool onBeforeShutdown() override {
-    if (busy_()) return false;
-    block()->Info.UnacknowledgedAlarms = 0;
-    return true;
-  }
-
-  FaceplateHandler webHandler() override { return &webServiceFBKsVigilAcknowledgeAll; }
-
- private:
   void checkFunctionResult_(KsVigilAcknowledgeAll_typ* b) {
     if (!ended_()) return;
     if (aborted_()) {
@@ -87,13 +99,11 @@ class AcknowledgeAllAdapter final
     if (!lastErrorReset_ && b->ErrorReset != 0) clearStatus();
   }
 
-  uint32_t unacknowledged_() {
-    Tavik::Pointer<IAlarmListService> list = job_.service.lock();
-    if (!list) return 0;
-    list->acquire();
-    const uint32_t n = list->getUnacknowledgedCount();
-    list->release();
-    return n;
+  // The list's own count (kept by the list as alarms change), read through one counted
+  // reference to the service; 0 while the service is gone.
+  uint32_t unacknowledged_() const {
+    const Tavik::Pointer<IAlarmListService> list = job_.service.lock();
+    return list ? list->getUnacknowledgedCount() : 0;
   }
 
   bool lastExecute_ = false;

@@ -87,7 +87,29 @@ class QueryFunction final : public AsyncProcess, public IFunction {
 class QueryAdapter final : public ksvigil::ServiceCommand<KsVigilQuery_typ, ksvigil::Bindings::Query, IQueryService,
                                                           Internal::QueryFunction> {
  public:
+  // A cycle without an edge of the inputs and without a run in flight, the service
+  // still bound, changes nothing and makes no call.
   void run() override {
+    const KsVigilQuery_typ* b = block();
+    if (stillConnected_() && !running() && (b->Execute != 0) == lastExecute_ && (b->Next != 0) == lastNext_ &&
+        (b->ErrorReset != 0) == lastErrorReset_)
+      return;
+    runChanged_();
+  }
+
+  bool onBeforeShutdown() override {
+    if (busy_()) return false;
+    KsVigilQuery_typ* b = block();
+    b->Info.RowsRead = 0;
+    b->Info.HasMoreRows = 0;
+    b->Info.AvailableSpace = 0;
+    return true;
+  }
+
+  FaceplateHandler webHandler() override { return &webServiceFBKsVigilQuery; }
+
+ private:
+  __attribute__((noinline)) void runChanged_() {
     KsVigilQuery_typ* b = block();
     if (!connected_()) return;
     if (!running()) {
@@ -106,18 +128,6 @@ class QueryAdapter final : public ksvigil::ServiceCommand<KsVigilQuery_typ, ksvi
     lastErrorReset_ = b->ErrorReset != 0;
   }
 
-  bool onBeforeShutdown() override {
-    if (busy_()) return false;
-    KsVigilQuery_typ* b = block();
-    b->Info.RowsRead = 0;
-    b->Info.HasMoreRows = 0;
-    b->Info.AvailableSpace = 0;
-    return true;
-  }
-
-  FaceplateHandler webHandler() override { return &webServiceFBKsVigilQuery; }
-
- private:
   void startQuery_(KsVigilQuery_typ* b) {
     if (b->Name == nullptr) {
       setStatus(ksVIGIL_ERR_NAME_NULL);

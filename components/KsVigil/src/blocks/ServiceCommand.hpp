@@ -7,7 +7,8 @@
 //
 // The job is an AsyncProcess and an IFunction with a weak reference `service`; the
 // block's `run` calls `connected_()` first and acts on its commands only while that
-// answers true.
+// answers true. A cycle in which `stillConnected_()` holds, no job is running and no
+// input changed may skip both, since they would change nothing.
 #pragma once
 #include <cstdint>
 #include "Binding.hpp"
@@ -42,6 +43,10 @@ class ServiceCommand : public VigilComponent<Block, B> {
   }
 
  protected:
+  // True while the service is bound and was bound in the previous cycle: connected_()
+  // would change nothing and answer true.
+  bool stillConnected_() const { return connected_now_ && !service_.empty(); }
+
   // The service lost shows 0x4092E008 once; bound again, the status is cleared.
   bool connected_() {
     if (connected_now_ && service_.empty()) {

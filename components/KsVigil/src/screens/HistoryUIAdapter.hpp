@@ -8,6 +8,13 @@
 // once when the list is busy, and the page or the details follow in a later cycle. At
 // most 50 rows are rendered, whatever UISetup.AlarmListSize holds by then.
 //
+// A cycle in which nothing can have changed takes no lock: when the list and the
+// projection are those of the last cycle that read them, the list's change count stands
+// as that cycle's render state gave it, no paging button is set, the selection is the
+// one whose details show, no refresh is under way and Language holds the setting applied
+// last (and settled), the page, the details and the language stand as they are
+// (unchangedCycle_).
+//
 // A change of Language is applied to the projection in the refresh job, which runs in
 // the background under the list's lock: the cyclic task works out the new text options
 // on a text system of its own and hands them over with the job, so the projection's
@@ -66,6 +73,10 @@ class HistoryUIAdapter final : public ksvigil::VigilComponent<KsVigilHistoryUI_t
   uint32_t maxSelection_(uint32_t count) const;
   void updateLanguage_(const KsVigilHistoryUIConnectType& ui, const Tavik::Pointer<IAlarmHistoryListService>& list,
                        unsigned long handle);
+  bool unchangedCycle_(const KsVigilHistoryUIConnectType& ui, const IAlarmHistoryListService& list,
+                       unsigned long handle) const;
+  // The list's render state taken into account in full: nothing to do until it moves.
+  void seen_(const IAlarmHistoryListService& list, unsigned long handle, uint32_t changeCount);
 
   WeakServiceRef<IAlarmHistoryService> history_;
   WeakServiceRef<IAlarmHistoryListService> list_;
@@ -88,6 +99,11 @@ class HistoryUIAdapter final : public ksvigil::VigilComponent<KsVigilHistoryUI_t
   bool firstRender_ = true;
   int64_t detailIndex_ = -1;
   llvm::SmallString<32> timeStampPattern_;
+  const IAlarmHistoryListService* seenList_ = nullptr;  // as identity only
+  unsigned long seenHandle_ = 0;
+  uint32_t seenChanges_ = 0;
+  char appliedLanguage_[sizeof(KsVigilHistoryUIConnectType::Language)] = {};  // Language as applied last
+  bool languageSettled_ = false;  // the setting applied last took effect in full (its unit part too)
 };
 
 }  // namespace KsAlarm

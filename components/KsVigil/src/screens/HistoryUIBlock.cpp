@@ -4,6 +4,7 @@
 #include "screens/HistoryUIAdapter.hpp"
 #include "screens/HistoryUIFaceplate.hpp"
 #include "screens/HistoryUIRows.hpp"
+#include "screens/ScreenText.hpp"
 #include "time/TimeText.hpp"
 
 namespace kest {
@@ -65,6 +66,17 @@ void release(BOOL& button) {
 }
 }  // namespace
 
+// Nothing that the page, the details or the language depend on moved since the cycle
+// that last took the list's render state in: such a cycle would write nothing.
+__attribute__((always_inline)) inline bool HistoryUIAdapter::unchangedCycle_(
+    const KsVigilHistoryUIConnectType& ui, const IAlarmHistoryListService& list, unsigned long handle) const {
+  const KsVigilHistoryUIAlarmListType& rows = ui.AlarmList;
+  return &list == seenList_ && handle == seenHandle_ && !firstRender_ && !rows.PageUp && !rows.PageDown &&
+         !rows.StepUp && !rows.StepDown && int64_t{rows.SelectedIndex} + first_ == detailIndex_ &&
+         !languagePending_ && languageSettled_ && ksvigil::ScreenText::sameBytes(ui.Language, appliedLanguage_) &&
+         refreshResult_.isIdle() && list.changeCount() == seenChanges_;
+}
+
 void HistoryUIAdapter::run() {
   KsVigilHistoryUIConnectType* ui = block()->UIConnect;
   if (!uiConnectBound_) {
@@ -95,6 +107,7 @@ void HistoryUIAdapter::run() {
   const Tavik::Pointer<IAlarmHistoryListService> list = list_.lock();
   const unsigned long handle = projection_.load(std::memory_order_acquire);
   if (list && handle != 0) {
+    if (unchangedCycle_(*ui, *list, handle)) return;
     renderPage_(*list, handle, rows);
     renderDetails_(*list, handle, *ui);
   }
@@ -116,7 +129,13 @@ void HistoryUIAdapter::updateLanguage_(const KsVigilHistoryUIConnectType& ui,
     refreshResult_.reset();
     return;
   }
-  if (display_.update(llvm::StringRef(ui.Language, strnlen(ui.Language, sizeof ui.Language)))) languagePending_ = true;
+  const llvm::StringRef setting(ui.Language, strnlen(ui.Language, sizeof ui.Language));
+  if (display_.update(setting)) languagePending_ = true;
+  std::memcpy(appliedLanguage_, ui.Language, sizeof appliedLanguage_);
+  // Without the display service a unit part stays unapplied and is asked for again.
+  const size_t bar = setting.find('|');
+  languageSettled_ = (bar == llvm::StringRef::npos ? llvm::StringRef() : setting.substr(bar + 1)) ==
+                     display_.unitSetting();
   if (!languagePending_ || !list || handle == 0) return;
   refresh_.list = list;
   refresh_.handle = handle;

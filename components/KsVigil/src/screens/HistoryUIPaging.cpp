@@ -124,6 +124,7 @@ void HistoryUIAdapter::renderPage_(IAlarmHistoryListService& list, unsigned long
     if (hasTarget) selectedRow_ = std::min(target, maxSelection_(count));
     if (first == first_ && !firstRender_) {
       if (hasTarget && rows.SelectedIndex != selectedRow_) rows.SelectedIndex = static_cast<UINT>(selectedRow_);
+      seen_(list, handle, state->changeCount);
       return;
     }
     first_ = std::min(std::max(first, 0), maxFirst);
@@ -132,7 +133,17 @@ void HistoryUIAdapter::renderPage_(IAlarmHistoryListService& list, unsigned long
     rows.MaxSelection = static_cast<UINT>(maxSelection_(count));
     rows.SelectedIndex = static_cast<UINT>(selectedRow_);
   }
-  if (visitPage_(list, handle, rows)) detailIndex_ = -1;
+  if (visitPage_(list, handle, rows)) {
+    detailIndex_ = -1;
+    // A count not looked at yet (rendered for the changed messages) is looked at next.
+    if (count == knownCount_) seen_(list, handle, state->changeCount);
+  }
+}
+
+void HistoryUIAdapter::seen_(const IAlarmHistoryListService& list, unsigned long handle, uint32_t changeCount) {
+  seenList_ = &list;
+  seenHandle_ = handle;
+  seenChanges_ = changeCount;
 }
 
 }  // namespace KsAlarm

@@ -14,6 +14,11 @@
 // Acknowledging by id takes only a session that the screen's list holds with the right
 // to acknowledge it.
 //
+// A cycle in which nothing can have changed takes no lock at all: when the list's change
+// count and rows' version stand as last read, no button or command is set, the selection
+// is the one whose details show, no fill is to be rendered and Language holds the
+// setting applied last (and settled), the page stands as it is (unchangedCycle_).
+//
 // The re-rendering job of the list (a change of Language, and once after the first fill)
 // is posted as the component's own job, so the screen is not recycled while it is
 // queued or running.
@@ -68,6 +73,7 @@ class ListUIAdapter final : public ksvigil::VigilComponent<KsVigilListUI_typ, ks
   void showNoCore_(KsVigilListUIConnectType& ui);
   void showPage_(KsVigilListUIConnectType& ui);
   void updateLanguageCode_(const KsVigilListUIConnectType& ui);
+  bool unchangedCycle_(const KsVigilListUIConnectType& ui) const;
   // The page (ListUIPaging.cpp): false when nothing was read.
   bool renderAlarmList_(const ProjectedUIList::CyclicAccess& access, KsVigilListUIConnectType& ui);
   void renderRows_(const ProjectedUIList::CyclicAccess& access, KsVigilListUIConnectType& ui);
@@ -98,6 +104,9 @@ class ListUIAdapter final : public ksvigil::VigilComponent<KsVigilListUI_typ, ks
   bool lastErrorReset_ = false;
   DisplaySettings display_{texts_};
   llvm::SmallString<32> timeStampPattern_;
+  uint32_t seenRowsVersion_ = 0xFFFFFFFFu;  // the list's rows version at the last read of the rows
+  char appliedLanguage_[sizeof(KsVigilListUIConnectType::Language)] = {};  // Language as applied last
+  bool languageSettled_ = false;  // the setting applied last took effect in full (its unit part too)
   // Set by the first fill (background), taken by the cyclic task, which asks for the
   // filled rows to be rendered.
   std::atomic<bool> filled_{false};

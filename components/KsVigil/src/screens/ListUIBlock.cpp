@@ -9,6 +9,7 @@
 #include "screens/ListUIAdapter.hpp"
 #include "screens/ListUIFaceplate.hpp"
 #include "screens/ListUIRows.hpp"
+#include "screens/ScreenText.hpp"
 #include "time/TimeText.hpp"
 
 namespace kest {
@@ -97,7 +98,13 @@ Status ListUIAdapter::postRefresh_(IFunction* job, IAsyncResult* result) { retur
 void ListUIAdapter::updateLanguageCode_(const KsVigilListUIConnectType& ui) {
   if (list_.refreshBusy()) return;
   const size_t n = strnlen(ui.Language, sizeof ui.Language);
-  bool changed = display_.update(llvm::StringRef(ui.Language, n));
+  const llvm::StringRef setting(ui.Language, n);
+  bool changed = display_.update(setting);
+  std::memcpy(appliedLanguage_, ui.Language, sizeof appliedLanguage_);
+  // Without the display service a unit part stays unapplied and is asked for again.
+  const size_t bar = setting.find('|');
+  languageSettled_ = (bar == llvm::StringRef::npos ? llvm::StringRef() : setting.substr(bar + 1)) ==
+                     display_.unitSetting();
   if (filled_.exchange(false, std::memory_order_acq_rel)) changed = true;
   if (changed)
     list_.refreshPresentation([this](IFunction* job, IAsyncResult* result) { return postRefresh_(job, result); });
@@ -181,6 +188,18 @@ void ListUIAdapter::renderDetails_(const ProjectedUIList::CyclicAccess& access, 
   access.copyAtIndex(renderer, index);
 }
 
+// Nothing that the page, the details or the commands depend on moved since the last
+// cycle that read the list: such a cycle would write nothing.
+__attribute__((always_inline)) inline bool ListUIAdapter::unchangedCycle_(const KsVigilListUIConnectType& ui) const {
+  const KsVigilListUIAlarmListType& rows = ui.AlarmList;
+  return !refreshPending_ && list_.changeCount() == renderedChangeCount_ &&
+         list_.rowsVersion() == seenRowsVersion_ && !rows.PageUp && !rows.PageDown && !rows.StepUp &&
+         !rows.StepDown && !ui.Acknowledge && ui.AcknowledgeID == 0 && !ui.AcknowledgeAll &&
+         static_cast<uint32_t>(rows.SelectedIndex) + static_cast<uint32_t>(topIndex_) == detailIndex_ &&
+         !filled_.load(std::memory_order_acquire) && languageSettled_ &&
+         ksvigil::ScreenText::sameBytes(ui.Language, appliedLanguage_);
+}
+
 void ListUIAdapter::run() {
   KsVigilListUI_typ* b = block();
   KsVigilListUIConnectType* ui = b->UIConnect;
@@ -195,12 +214,12 @@ void ListUIAdapter::run() {
     clearStatus();
     uiConnectBound_ = true;
   }
-  validateParentConnection_();
+  if (coreBound_ == core_.empty()) validateParentConnection_();  // the core came or went
   if (!coreBound_) {
     showNoCore_(*ui);
   } else {
     pageCleared_ = false;
-    showPage_(*ui);
+    if (!unchangedCycle_(*ui)) showPage_(*ui);
   }
   const bool errorReset = b->ErrorReset != 0;
   if (errorReset && !lastErrorReset_) commandFinished_(*ui, 0);
@@ -214,6 +233,7 @@ void ListUIAdapter::showNoCore_(KsVigilListUIConnectType& ui) {
     clearPage(ui);
     pageCleared_ = true;
     renderedChangeCount_ = 0xFFFFFFFFu;
+    seenRowsVersion_ = 0xFFFFFFFFu;
     detailIndex_ = 0xFFFFFFFFu;
   }
   if (ui.Acknowledge || ui.AcknowledgeID != 0 || ui.AcknowledgeAll) {

@@ -57,6 +57,8 @@ bool ListUIAdapter::renderAlarmList_(const ProjectedUIList::CyclicAccess& access
   const uint32_t entries = access.size();
   const Page page{static_cast<int32_t>(entries), static_cast<int32_t>(rowCount_)};
   int32_t t0 = topIndex_;
+  // The rows as they stand now are taken into account below (their number and order).
+  seenRowsVersion_ = list_.rowsVersion();
 
   if (entries != knownEntryCount_) {
     bool clamped = false;

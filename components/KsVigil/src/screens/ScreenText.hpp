@@ -5,10 +5,12 @@
 // and the field always ends with a 0 unit behind the text and in its last unit. A text
 // goes into a STRING field as bytes, at most the field's length less one and a NUL.
 // The way back, a WSTRING field to UTF-8 for the faceplate answers, reads the field within
-// its own units and marks a lone surrogate with U+FFFD.
+// its own units and marks a lone surrogate with U+FFFD. A STRING field is compared with a
+// copy of it byte for byte, inline (the screens' check that an input stands as it was).
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include "llvm/ADT/StringRef.h"
 
@@ -36,6 +38,20 @@ std::size_t toString(char (&field)[N], llvm::StringRef text) {
 // Appends the UTF-8 form of the field's text (up to its first 0 unit, at most `units`
 // units) to `out`.
 void appendUtf8(std::string& out, const uint16_t* field, std::size_t units);
+
+// Every byte of the two fields alike (also those behind the text's NUL).
+template <std::size_t N>
+bool sameBytes(const char (&a)[N], const char (&b)[N]) {
+  static_assert(N % 4 == 0, "compared in words of four bytes");
+  uint32_t difference = 0;
+  for (std::size_t i = 0; i < N; i += 4) {
+    uint32_t x, y;
+    std::memcpy(&x, a + i, 4);
+    std::memcpy(&y, b + i, 4);
+    difference |= x ^ y;
+  }
+  return difference == 0;
+}
 
 }  // namespace ScreenText
 }  // namespace ksvigil

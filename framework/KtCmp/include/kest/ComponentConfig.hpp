@@ -204,31 +204,21 @@ class ComponentConfigBase : public Internal::ComponentConfigurationBase, public 
     return status;
   }
 
-  // Called by the block in every cycle while it runs.
-  void run(Block* block) {
+  // Called by the block in every cycle while it runs. A cycle without a command edge
+  // and without a job in flight makes no call and reads no word of the background
+  // context: it checks the inputs against the command state, runs the command's
+  // cyclic step and shows the status.
+  __attribute__((always_inline)) inline void run(Block* block) {
     // A running job reads block_ in the background context: written only when the
     // block is another one, which happens before any job of it is posted.
     if (block_ != block) block_ = block;
-    checkCommands_(block);
-    const int32_t job = result_.state();  // read once: a job that ends meanwhile is taken next cycle
-    if (job == AsyncState::COMPLETED) {
-      command_.commandCompleted();
-      result_.reset();
-    } else if (job == AsyncState::FAILED || job == AsyncState::ABORTED) {
-      // A job that the communication service dropped unfinished failed with the
-      // abort status; the result is idle again, so the next command can start.
-      command_.commandFailed(result_.status());
-      result_.reset();
-    }
+    if (!commandsSettled_(block)) checkCommands_(block);
+    if (inFlight_) collectJob_();
     command_.commandCyclicCore(block);
     const int32_t s = blockStatus_.status();
     block->StatusID = s;
     block->Error = (s != 0 && Status(s).severity() == 3) ? 1 : 0;
-    if (s != lastShown_) {
-      if (s != 0) copyDiagnostics(block);
-      else clearDiagnostics(block);
-    }
-    lastShown_ = s;
+    if (s != lastShown_) showChanged_(block, s);
   }
 
   Block* block() const { return block_; }
@@ -261,13 +251,44 @@ class ComponentConfigBase : public Internal::ComponentConfigurationBase, public 
     }
     if (status >= 0) {
       result_.markRunning();
+      inFlight_ = true;
       command_.commandStarted();
     } else {
       command_.commandFailed(status);
     }
   }
 
-  void checkCommands_(Block* block) {
+  // True when checkCommands_ would change nothing: no command owns the group and
+  // neither input is set, or the owning command's input is still set.
+  bool commandsSettled_(const Block* block) const {
+    if (owner_ == 0) return !block->Save && !block->Load;
+    return owner_ == SAVE ? block->Save != 0 : block->Load != 0;
+  }
+
+  // Takes the end of the job in flight: read once, so a job that ends meanwhile is
+  // taken in the next cycle.
+  __attribute__((noinline)) void collectJob_() {
+    const int32_t job = result_.state();
+    if (job == AsyncState::COMPLETED) {
+      command_.commandCompleted();
+      result_.reset();
+      inFlight_ = false;
+    } else if (job == AsyncState::FAILED || job == AsyncState::ABORTED) {
+      // A job that the communication service dropped unfinished failed with the
+      // abort status; the result is idle again, so the next command can start.
+      command_.commandFailed(result_.status());
+      result_.reset();
+      inFlight_ = false;
+    }
+  }
+
+  __attribute__((noinline)) void showChanged_(Block* block, int32_t s) {
+    if (s != 0) copyDiagnostics(block);
+    else clearDiagnostics(block);
+    lastShown_ = s;
+  }
+
+  __attribute__((noinline)) void checkCommands_(Block* block) {
     // A command starts only while no job of the adapter is in flight or unreported:
     // the read and write jobs share one result, so a command input that rises again
     // while the previous job still runs waits until that job's end was taken.
@@ -297,6 +318,9 @@ class ComponentConfigBase : public Internal::ComponentConfigurationBase, public 
   Command load_{false, LOAD};
   AsyncResultSource<DummyStruct> result_;
   AsyncResultToken<DummyStruct> token_;
+  // A read or write job was posted and its end not yet taken (the block's own word:
+  // result_ is read only while it is set).
+  bool inFlight_ = false;
   char typeName_[31] = {};
 };
 
@@ -364,8 +388,23 @@ struct ConfigRunner {
     clearInfo(block);
   }
 
+  // The call of every cycle of a running adapter with Enable set stays inline in the
+  // block's function: the two words and Enable checked once, then the adapter's cycle.
+  // Every other state goes through runStates_.
   template <class Adapter, class Block>
   static void run(Block* block) {
+    Adapter* adapter = loadBlockComponent<Adapter>(block);
+    const UDINT state = loadBlockState(block);
+    if (adapter != nullptr && block->Enable &&
+        (state == ConfigBlockState::POSTED || state == ConfigBlockState::RUNNING)) {
+      adapter->run(block);
+      return;
+    }
+    runStates_<Adapter>(block);
+  }
+
+  template <class Adapter, class Block>
+  __attribute__((noinline)) static void runStates_(Block* block) {
     Adapter* adapter = loadBlockComponent<Adapter>(block);
     switch (loadBlockState(block)) {
       case ConfigBlockState::IDLE: {

@@ -4,6 +4,9 @@
 // the date change, or a text grows past what was held; and the Info outputs that the
 // application overwrites are written again in the next call, exactly as far as the
 // block writes them (the bytes after the name's NUL are left alone).
+#include <cstring>
+#include <memory>
+#include <string>
 #include "recipe_module_fixture.hpp"
 
 namespace recipeblocks {
@@ -82,7 +85,10 @@ TYPED_TEST(InputChanges, AHeaderEditedInPlaceReachesTheCoreInTheNextCall) {
 TYPED_TEST(InputChanges, ACategoryAndADeviceEditedInPlaceReachTheCoreInTheNextCall) {
   auto& b = this->active();
   ASSERT_NE(this->core(), nullptr);
-  for (const char* category : {"dosing", "dosinG", "d", "", "mixing"}) {
+  // Also edits at the first, fifth and ninth letters and ends there: the held text is
+  // compared four letters a round.
+  for (const char* category : {"dosing", "dosinG", "d", "", "mixing", "mixi", "mixing-tank-1", "mixing-tank-2",
+                               "mixing-tank-", "mixing-t", "mixinG-t", "Mixing-t"}) {
     std::snprintf(b.category, sizeof b.category, "%s", category);
     b.call();
     EXPECT_EQ(this->core()->info()->getCategory(), category);
@@ -90,9 +96,44 @@ TYPED_TEST(InputChanges, ACategoryAndADeviceEditedInPlaceReachTheCoreInTheNextCa
   std::strcpy(b.device, "OTHER");
   b.call();
   EXPECT_EQ(this->core()->fileDevice(), "OTHER");
+  b.device[4] = '1';
+  b.call();
+  EXPECT_EQ(this->core()->fileDevice(), "OTHE1");
+  b.device[4] = '\0';
+  b.call();
+  EXPECT_EQ(this->core()->fileDevice(), "OTHE");
   b.device[1] = '\0';
   b.call();
   EXPECT_EQ(this->core()->fileDevice(), "O");
+}
+
+// Inputs whose storage ends with their NUL (under the address sanitizer, a letter read
+// past an input's end is a fault), in every length around the held text's.
+TYPED_TEST(InputChanges, InputsStoredToTheirEndAreReadNoFurther) {
+  auto& b = this->active();
+  ASSERT_NE(this->core(), nullptr);
+  const std::string held = "mixing-t";
+  for (size_t n = 0; n <= held.size() + 4; ++n) {
+    const std::string text = n <= held.size() ? held.substr(0, n) : held + std::string(n - held.size(), 'x');
+    std::unique_ptr<char[]> category(new char[n + 1]), device(new char[n + 2]);
+    std::memcpy(category.get(), text.c_str(), n + 1);
+    std::memcpy(device.get(), ("D" + text).c_str(), n + 2);
+    for (const std::string& first : {held, std::string("D") + held}) {
+      // The held texts first, then the input of this length in its own storage.
+      std::snprintf(b.category, sizeof b.category, "%s", held.c_str());
+      std::snprintf(b.device, sizeof b.device, "%s", first.c_str());
+      b->Category = b.category;
+      b->DeviceName = b.device;
+      b.call();
+      b->Category = category.get();
+      b->DeviceName = device.get();
+      b.call();
+      EXPECT_EQ(this->core()->info()->getCategory(), text) << n;
+      EXPECT_EQ(this->core()->fileDevice(), "D" + text) << n;
+    }
+  }
+  b->Category = b.category;
+  b->DeviceName = b.device;
 }
 
 TYPED_TEST(InputChanges, InfoOutputsOverwrittenByTheApplicationAreWrittenAgain) {

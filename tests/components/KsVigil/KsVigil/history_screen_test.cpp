@@ -1,8 +1,10 @@
 // The history screen KsVigilHistoryUI through the loaded module, cycle by cycle beside a
 // core block and a history block: the scenario over 100 entries, the paging table, the
 // entries' fields, the setup's limits (at most 50 rows rendered), the language, the
-// presence of UIConnect and of the history, the tear-down, and a cycle without changes.
+// presence of UIConnect and of the history, the tear-down, a cycle without changes, and
+// changes that follow unchanged cycles.
 #include <cstring>
+#include <functional>
 #include <vector>
 #include "alloc_fault.hpp"
 #include "history_screen_fixture.hpp"
@@ -290,6 +292,77 @@ TEST_F(HistoryScreen, AnUnchangedCycleWritesAndAllocatesNothing) {
   EXPECT_EQ(zr_heap_get_stats().allocs, heap.allocs);
   EXPECT_EQ(std::memcmp(before.get(), hui_.get(), sizeof *hui_), 0);
   EXPECT_EQ(std::memcmp(&block, &hscreen_, sizeof block), 0);
+}
+
+// After cycles in which nothing changed, each kind of change shows in the first cycle
+// after it: a new entry (its range in the cycle after), a paging button, a selection
+// moved by the application; the history cleared and the language in the cycle after
+// their background work, counted in cycles.
+TEST_F(HistoryScreen, ChangesAfterUnchangedCyclesShowInTheNextCycle) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::function<void()> shown;
+  };
+  const Case cases[] = {
+      {"new entry", [this] { changes(1); },
+       [this] {
+         EXPECT_STREQ(rows_->Name[0], "A30");
+         EXPECT_STREQ(rows_->Name[1], "A29");
+         hcycle();
+         EXPECT_FLOAT_EQ(rows_->RangeStart, 35.483871f) << "31 entries, 20 rows: the range follows the rows";
+       }},
+      {"cleared", [this] { ASSERT_EQ(clear_(&history_link_), 0); },
+       [this] {
+         int cycles = 1;
+         for (; cycles < 6 && rows_->Name[0][0] != '\0'; ++cycles) hcycle();
+         EXPECT_EQ(cycles, 2) << "the clearing is the history block's command, carried out in its next cycle";
+         hcycle();
+         EXPECT_FLOAT_EQ(rows_->RangeStart, 100.0f);
+         EXPECT_EQ(rows_->MaxSelection, 0u);
+       }},
+      {"step down", [this] { rows_->StepDown = 1; },
+       [this] {
+         EXPECT_EQ(rows_->SelectedIndex, 1u);
+         EXPECT_STREQ(hui_->Details.Name, "A28");
+         EXPECT_FALSE(rows_->StepDown);
+       }},
+      {"page down twice",
+       [this] {
+         rows_->SelectedIndex = 18;
+         rows_->PageDown = 1;
+       },
+       [this] {
+         EXPECT_STREQ(rows_->Name[0], "A19") << "the page ends with the history";
+         EXPECT_FLOAT_EQ(rows_->RangeEnd, 66.666664f);
+       }},
+      {"selected", [this] { rows_->SelectedIndex = 4; }, [this] { EXPECT_STREQ(hui_->Details.Name, "A25"); }},
+      {"language", [this] { std::strcpy(hui_->Language, "de"); },
+       [this] {
+         int cycles = 1;
+         for (; cycles < 6 && ascii(rows_->Message[0]) != "Heiss A29"; ++cycles) hcycle();
+         EXPECT_EQ(cycles, 3) << "the job is posted, runs in the background, then the page is drawn";
+         EXPECT_EQ(ascii(hui_->Details.Message), "Heiss A29");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    core_block_ = KsVigilCore_typ{};
+    screen_block_ = KsVigilListUI_typ{};
+    history_ = KsVigilHistory_typ{};
+    hscreen_ = KsVigilHistoryUI_typ{};
+    made_ = 0;
+    SetUp();
+    startHistory();
+    changes(30);
+    startHistoryScreen(20, 1);
+    ASSERT_STREQ(rows_->Name[0], "A29");
+    for (int i = 0; i < 3; ++i) hcycle();
+    c.change();
+    hcycle();
+    c.shown();
+  }
 }
 
 }  // namespace

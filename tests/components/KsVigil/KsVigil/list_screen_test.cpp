@@ -1,8 +1,10 @@
 // The alarm-list screen KsVigilListUI through the loaded module, cycle by cycle beside
 // a core block: its first page, the paging and selection table, the acknowledge
 // commands with their statuses, the language, the presence of UIConnect and of the
-// core, the setup's limits, the tear-down, and a cycle without changes.
+// core, the setup's limits, the tear-down, a cycle without changes, and changes that
+// follow unchanged cycles.
 #include <cstring>
+#include <functional>
 #include <vector>
 #include "alloc_fault.hpp"
 #include "screen_fixture.hpp"
@@ -372,6 +374,78 @@ TEST_F(Screen, AnUnchangedCycleWritesAndAllocatesNothing) {
   EXPECT_EQ(zr_heap_get_stats().allocs, heap.allocs);
   EXPECT_EQ(std::memcmp(before.get(), ui_.get(), sizeof *ui_), 0);
   EXPECT_EQ(std::memcmp(&block, &screen_block_, sizeof block), 0);
+}
+
+// After cycles in which nothing changed, each kind of change shows in the first cycle
+// after it: an alarm raised, acknowledged or finished elsewhere, a paging button, a
+// selection moved by the application, a command, and the language (after its job).
+TEST_F(Screen, ChangesAfterUnchangedCyclesShowInTheNextCycle) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::function<void()> shown;
+  };
+  const Case cases[] = {
+      {"raised", [this] { setAlarms(30, 31); },
+       [this] {
+         EXPECT_STREQ(list_->Name[0], "A30");
+         cycle();
+         EXPECT_FLOAT_EQ(list_->RangeStart, 35.483871f) << "31 entries, 20 rows: the range follows the rows";
+       }},
+      {"acknowledged", [this] { acknowledge_(&link_, "A02"); zr_com_pump_all(100); },
+       [this] {
+         EXPECT_STREQ(list_->Name[2], "A02");
+         EXPECT_TRUE(list_->StateAcknowledged[2]);
+         EXPECT_FALSE(list_->StateAcknowledged[1]);
+       }},
+      {"finished", [this] { finish(0); zr_com_pump_all(100); },
+       [this] { EXPECT_STREQ(list_->Name[0], "A01"); }},
+      {"reset", [this] { reset_(&link_, "A01"); zr_com_pump_all(100); },
+       [this] { EXPECT_FALSE(list_->StateActive[1]); }},
+      {"step down", [this] { list_->StepDown = 1; },
+       [this] {
+         EXPECT_EQ(list_->SelectedIndex, 1u);
+         EXPECT_STREQ(ui_->Details.Name, "A01");
+         EXPECT_FALSE(list_->StepDown);
+       }},
+      {"page down twice", [this] { list_->SelectedIndex = 18; list_->PageDown = 1; },
+       [this] {
+         EXPECT_STREQ(list_->Name[0], "A10") << "the page ends with the list";
+         EXPECT_FLOAT_EQ(list_->RangeEnd, 66.666664f);
+       }},
+      {"selected", [this] { list_->SelectedIndex = 4; },
+       [this] { EXPECT_STREQ(ui_->Details.Name, "A04"); }},
+      {"acknowledge all", [this] { ui_->AcknowledgeAll = 1; },
+       [this] {
+         EXPECT_FALSE(ui_->AcknowledgeAll);
+         EXPECT_EQ(ui_->Status, ksVIGIL_LIST_UI_STATUS_IDLE);
+         cycle();
+         EXPECT_TRUE(list_->StateAcknowledged[0]) << "its changes in the cycle after";
+       }},
+      {"acknowledge by id of none", [this] { ui_->AcknowledgeID = 0x7FFFFFFF; },
+       [this] { EXPECT_EQ(screen_block_.StatusID, ksVIGIL_ERR_ALARM_NOT_ACTIVE); }},
+      {"language", [this] { std::strcpy(ui_->Language, "de"); },
+       [this] {
+         EXPECT_EQ(ascii(list_->Message[0]), "Hot A00") << "the job runs after the cycle";
+         cycle();
+         EXPECT_EQ(ascii(list_->Message[0]), "Heiss A00");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    core_block_ = KsVigilCore_typ{};
+    screen_block_ = KsVigilListUI_typ{};
+    SetUp();
+    startCore();
+    setAlarms(0, 30);
+    startScreen(20, 1);
+    ASSERT_STREQ(list_->Name[0], "A00");
+    for (int i = 0; i < 3; ++i) cycle();
+    c.change();
+    cycle();
+    c.shown();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // service, suspends while it is gone, keeps a failure until ErrorReset, ignores a
 // rising Execute while a job is uncollected, reports a dropped job, and shuts down
 // only after its job has ended. Also its faceplate as the framework connects it.
+#include <functional>
 #include <string>
 #include "blocks_fixture.hpp"
 
@@ -75,6 +76,71 @@ TEST_F(AcknowledgeAll, AcknowledgesEveryAlarmOnOneCommand) {
   cycle();
   EXPECT_FALSE(b.CommandDone);
   EXPECT_FALSE(b.CommandBusy);
+  EXPECT_EQ(b.StatusID, 0);
+}
+
+// The count follows every change of the list made outside the block, in the first
+// cycle after it: alarms raised, acknowledged one by one at the core, acknowledged all
+// at once through the list service, with no command of the block.
+TEST_F(AcknowledgeAll, TheCountFollowsChangesMadeElsewhereInTheNextCycle) {
+  bindList();
+  activate();
+  auto* service = static_cast<StdListHandlerService*>(handler_.get());
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    uint32_t count;
+  };
+  const Step steps[] = {
+      {"A raised", [this] { raise("A"); }, 1u},
+      {"B and C raised",
+       [this] {
+         raise("B");
+         raise("C");
+       },
+       3u},
+      {"B acknowledged at the core",
+       [this] {
+         c_.acknowledge(&link_, "B");
+         zr_com_pump_events();
+       },
+       2u},
+      {"all acknowledged through the service",
+       [service] {
+         service->acquire();
+         service->acknowledgeAll();
+         service->release();
+         zr_com_pump_events();
+       },
+       0u},
+      {"A reset and raised again",
+       [this] {
+         c_.reset(&link_, "A");
+         zr_com_pump_events();
+         raise("A");
+       },
+       1u},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    cycle(false);
+    step.act();
+    ASSERT_EQ(list_.unacknowledgedCount(), step.count);
+    cycle(false);
+    EXPECT_EQ(b.Info.UnacknowledgedAlarms, step.count);
+    EXPECT_FALSE(b.CommandBusy);
+    EXPECT_EQ(b.StatusID, 0);
+  }
+  // Lost, the block keeps the last count; bound again, the count is read in the first
+  // cycle.
+  unbindList();
+  c_.acknowledge(&link_, "A");
+  zr_com_pump_events();
+  cycle(false);
+  EXPECT_EQ(b.Info.UnacknowledgedAlarms, 1u);
+  bindList();
+  cycle(false);
+  EXPECT_EQ(b.Info.UnacknowledgedAlarms, 0u);
   EXPECT_EQ(b.StatusID, 0);
 }
 

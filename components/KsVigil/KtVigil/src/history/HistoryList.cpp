@@ -31,6 +31,7 @@ void HistoryList::emptyProjections_() {
     p->messages.clear();
     p->changed = true;
   }
+  changed_();
 }
 
 unsigned long HistoryList::addProjection(TextSystem& texts) {
@@ -41,6 +42,7 @@ unsigned long HistoryList::addProjection(TextSystem& texts) {
     e.updateMessage(texts, p->messages.back());
   }
   projections_.push_back(p);
+  changed_();
   lock_.release();
   return reinterpret_cast<unsigned long>(p);
 }
@@ -51,6 +53,7 @@ bool HistoryList::removeProjection(unsigned long handle) {
   if (p != nullptr) {
     projections_.erase(std::find(projections_.begin(), projections_.end(), p));
     delete p;
+    changed_();
   }
   lock_.release();
   return p != nullptr;
@@ -60,6 +63,7 @@ void HistoryList::reformat_(Projection& p) {
   p.messages.resize(entries_.size());
   for (size_t i = 0; i < entries_.size(); ++i) entries_[i].updateMessage(p.texts, p.messages[i]);
   p.changed = true;
+  changed_();
 }
 
 void HistoryList::refreshProjection(unsigned long handle) {
@@ -83,7 +87,7 @@ std::optional<ProjectionSummary> HistoryList::getProjectionRenderState(unsigned 
   if (!lock_.tryAcquire(0)) return std::nullopt;
   std::optional<ProjectionSummary> summary;
   if (const Projection* p = find_(handle))
-    summary = ProjectionSummary{static_cast<uint32_t>(entries_.size()), p->changed};
+    summary = ProjectionSummary{static_cast<uint32_t>(entries_.size()), p->changed, changeCount()};
   lock_.release();
   return summary;
 }
@@ -124,6 +128,7 @@ void HistoryList::onNewTransaction(uint32_t transactionId, const SerializedChang
     for (Projection* p : projections_) p->messages.resize(entries_.size());
   }
   stored_.notifyChange(added.change, added.change.instanceId, IQueryNotification::CHANGE_ADDED);
+  changed_();
   const uint32_t newest = newestId_();
   lock_.release();
   notify_(newest);

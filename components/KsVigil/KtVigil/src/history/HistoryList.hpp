@@ -15,10 +15,11 @@
 // Slot orders:
 // - IAlarmHistoryListService: the IService operations, then getProjectionRenderState,
 //   refreshProjection, iterateProjection, getProjection, addProjection,
-//   removeProjection, then the refresh with new text options.
+//   removeProjection, then the refresh with new text options, then changeCount.
 // - IProjectionVisitor, IChangeListener: the two destructor slots, then onEntry,
 //   onChanged.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -50,11 +51,13 @@ class IChangeListener {
   virtual void onChanged(unsigned long transactionId) = 0;
 };
 
-// What a screen needs to know before it pages: the number of entries and whether the
-// projection's messages changed since its last iteration.
+// What a screen needs to know before it pages: the number of entries, whether the
+// projection's messages changed since its last iteration, and the list's change count
+// as it stood then.
 struct ProjectionSummary {
   uint32_t count = 0;
   bool changed = false;
+  uint32_t changeCount = 0;
 };
 
 class IAlarmHistoryListService : public IService {
@@ -74,6 +77,10 @@ class IAlarmHistoryListService : public IService {
   // all under the list lock (waits for it), so that no message is formatted while the
   // options change; FALSE for an unknown projection.
   virtual bool refreshProjection(unsigned long handle, const TextOptions& options) = 0;
+  // Moves, under the list lock, with every change of the entries or of a projection's
+  // messages; read without the lock and never waits. With the count as a render state
+  // gave it, a screen knows that nothing changed since.
+  virtual uint32_t changeCount() const = 0;
 };
 
 class HistoryList final : public ServiceBase<IAlarmHistoryListService>, public IHistoryObserver {
@@ -91,6 +98,7 @@ class HistoryList final : public ServiceBase<IAlarmHistoryListService>, public I
   unsigned long addProjection(TextSystem& texts) override;
   bool removeProjection(unsigned long handle) override;
   bool refreshProjection(unsigned long handle, const TextOptions& options) override;
+  uint32_t changeCount() const override { return changes_.load(std::memory_order_acquire); }
 
   // Forgets the entries and fills the list from the history (replay, then live).
   Status listenTo(IAlarmHistoryService& history);
@@ -134,8 +142,10 @@ class HistoryList final : public ServiceBase<IAlarmHistoryListService>, public I
   void reformat_(Projection& p);                  // with the lock held
   uint32_t newestId_() const { return entries_.empty() ? 0 : entries_.front().transactionId; }
   void notify_(uint32_t newest);
+  void changed_() { changes_.fetch_add(1, std::memory_order_acq_rel); }  // with the lock held
 
   KV::Core::Semaphore lock_;
+  std::atomic<uint32_t> changes_{0};
   std::deque<HistoricEvent> entries_;
   std::vector<Projection*> projections_;
   WeakServiceRef<IAlarmHistoryService> source_;

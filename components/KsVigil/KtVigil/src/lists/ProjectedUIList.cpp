@@ -11,16 +11,23 @@ namespace {
 bool isFinished(const AlarmSession& session) { return (session.getState() & AtomicSessionState::CLOSED) != 0; }
 bool movesTime(const SessionChanged& change) { return change.session && change.session->properties().timeStamp(); }
 
-// Sets the modifying flag for the span of a change of the row vector.
+// Sets the modifying flag for the span of a change of the row vector and moves the
+// rows' version at its end (still under the lock).
 class Modifying {
  public:
-  explicit Modifying(std::atomic<bool>& flag) : flag_(flag) { flag_.store(true, std::memory_order_release); }
-  ~Modifying() { flag_.store(false, std::memory_order_release); }
+  Modifying(std::atomic<bool>& flag, std::atomic<uint32_t>& version) : flag_(flag), version_(version) {
+    flag_.store(true, std::memory_order_release);
+  }
+  ~Modifying() {
+    version_.fetch_add(1, std::memory_order_acq_rel);
+    flag_.store(false, std::memory_order_release);
+  }
   Modifying(const Modifying&) = delete;
   Modifying& operator=(const Modifying&) = delete;
 
  private:
   std::atomic<bool>& flag_;
+  std::atomic<uint32_t>& version_;
 };
 
 }  // namespace
@@ -60,7 +67,7 @@ void ProjectedUIList::onSessionChanged(const SessionChanged& change, uint32_t ac
 
 void ProjectedUIList::insert_(const SessionChanged& change, uint32_t access) {
   KV::Core::MutexLock g(lock_);
-  Modifying m(modifying_);
+  Modifying m(modifying_, rowsVersion_);
   const int32_t at = find_(change.id);
   if (at >= 0) {
     ProjectionRenderState& row = rows_[static_cast<uint32_t>(at)];
@@ -93,7 +100,7 @@ bool ProjectedUIList::updateList_(const SessionChanged& change) {
 
 void ProjectedUIList::remove_(const SessionChanged& change) {
   KV::Core::MutexLock g(lock_);
-  Modifying m(modifying_);
+  Modifying m(modifying_, rowsVersion_);
   for (uint32_t i = 0; i < rows_.size();) {
     if (rows_[i].sessionId == change.id) rows_.erase(rows_.begin() + i);
     else ++i;
@@ -102,7 +109,7 @@ void ProjectedUIList::remove_(const SessionChanged& change) {
 
 void ProjectedUIList::onEntry(const ProjectionRenderState& row) {
   KV::Core::MutexLock g(lock_);
-  Modifying m(modifying_);
+  Modifying m(modifying_, rowsVersion_);
   if (find_(row.sessionId) >= 0) return;
   rows_.insert(rows_.begin(), row);
 }
@@ -111,7 +118,7 @@ void ProjectedUIList::clear() {
   Rows gone;
   {
     KV::Core::MutexLock g(lock_);
-    Modifying m(modifying_);
+    Modifying m(modifying_, rowsVersion_);
     std::swap(gone, rows_);
     changeCount_.fetch_add(1, std::memory_order_acq_rel);
   }

@@ -73,6 +73,10 @@ class ProjectedUIList final : public IAlarmListVisitor, private IFunction {
 
   bool modifying() const { return modifying_.load(std::memory_order_acquire); }
   uint32_t changeCount() const { return changeCount_.load(std::memory_order_acquire); }
+  // Moves, under the lock, with every change of the rows' number or order (an insert, a
+  // removal, a copy of the fill, the clearing); with changeCount() unchanged as well, a
+  // screen knows without the lock that the rows it last read stand as they were.
+  uint32_t rowsVersion() const { return rowsVersion_.load(std::memory_order_acquire); }
 
   // The screen's reading in its cyclic task. Valid while ok(); everything below reads
   // the rows as they stand and never waits.
@@ -137,6 +141,7 @@ class ProjectedUIList final : public IAlarmListVisitor, private IFunction {
   ChangeFilter<ProjectedUIList> filter_;
   std::atomic<bool> modifying_{false};
   std::atomic<uint32_t> changeCount_{0};
+  std::atomic<uint32_t> rowsVersion_{0};
   TextSystem& texts_;
   KV::Core::Mutex lock_;
   Rows rows_;

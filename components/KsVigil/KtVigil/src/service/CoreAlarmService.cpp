@@ -220,20 +220,14 @@ uint32_t CoreAlarmService::getAccess(uint32_t id, IRegistry* registry, bool bran
   return 0;
 }
 
-void CoreAlarmService::getState(uint32_t& active, uint32_t& pending) {
+void CoreAlarmService::countSessions_(uint32_t& active, uint32_t& pending) {
   active = 0;
   pending = 0;
   // Read before the walk: a change after this read is seen at the next call.
   KsAlarm::Internal::SessionShared* shared = KsAlarm::Internal::sessionSharedIfMade();
-  const uint64_t changes = shared != nullptr ? shared->stateChanges.load(std::memory_order_acquire) : 0;
+  const uint32_t changes = shared != nullptr ? shared->stateChanges.load(std::memory_order_acquire) : 0;
   llvm::SmallVector<Ref<AlarmSession>, 8> dropped;  // released after the lock
   KV::Core::MutexLock g(sessions_.lock());
-  if (kept_.valid && kept_.shared == shared && kept_.stateChanges == changes &&
-      kept_.tableChanges == sessions_.changes()) {
-    active = kept_.active;
-    pending = kept_.pending;
-    return;
-  }
   bool keepable = shared != nullptr;  // every session's changes are counted in `shared`
   uint32_t i = 0;
   while (i < sessions_.size()) {

@@ -24,6 +24,7 @@
 #include "service/HandlerService.hpp"
 #include "session/LocalSessionTracker.hpp"
 #include "session/SessionContainer.hpp"
+#include "session/SessionShared.hpp"
 
 namespace kest {
 namespace KsAlarm {
@@ -63,8 +64,25 @@ class CoreAlarmService final : public ServiceBase<IExtendedVigilService>,
   // The counts of sessions the core owns: all of them, and the active ones; drops the
   // entries of finished sessions on the way. The counts are kept from one walk of the
   // table to the next call, which walks again only when an entry came or went or a
-  // session changed its state or finished since (every block cycle asks).
-  void getState(uint32_t& active, uint32_t& pending);
+  // session changed its state or finished since (every block cycle asks); a call that
+  // finds nothing changed takes no lock and makes no call. One caller at a time: the
+  // core block's cycle.
+  void getState(uint32_t& active, uint32_t& pending) {
+    if (!keptState(active, pending)) countSessions_(active, pending);
+  }
+  // The kept counts when no entry came or went and no session changed since the last
+  // walk: read without the table's lock and without a call (a change made meanwhile is
+  // seen at the next call); false, leaving both as they were, otherwise.
+  bool keptState(uint32_t& active, uint32_t& pending) const {
+    const KsAlarm::Internal::SessionShared* shared = KsAlarm::Internal::sessionSharedIfMade();
+    const uint32_t changes = shared != nullptr ? shared->stateChanges.load(std::memory_order_acquire) : 0;
+    if (!kept_.valid || kept_.shared != shared || kept_.stateChanges != changes ||
+        kept_.tableChanges != sessions_.changes())
+      return false;
+    active = kept_.active;
+    pending = kept_.pending;
+    return true;
+  }
   // For mapping actions: a new activated session that no handler maps again; with
   // `track` it is recorded as raised here.
   Ref<AlarmSession> createSession(llvm::StringRef name, bool track);
@@ -94,6 +112,8 @@ class CoreAlarmService final : public ServiceBase<IExtendedVigilService>,
   // The definition of the name (counted) and whether it is configured; RELOAD_BUSY
   // (logged) while a load runs.
   Status lookup_(llvm::StringRef name, Ref<PropertySet>& properties, bool& configured);
+  // getState's walk under the table's lock.
+  void countSessions_(uint32_t& active, uint32_t& pending);
   // The look-up (an unconfigured alarm logged) and a new session entered as raised here.
   Status newSession_(const char* name, Ref<AlarmSession>& session, bool& configured);
   Ref<KeyValueContainer> attachments_(AlarmSession& session, bool configured, bool forced) const;
@@ -104,11 +124,11 @@ class CoreAlarmService final : public ServiceBase<IExtendedVigilService>,
   struct KeptCounts {
     bool valid = false;
     const void* shared = nullptr;  // the sessions' shared data whose changes were seen
-    uint64_t stateChanges = 0;
-    uint64_t tableChanges = 0;
+    uint32_t stateChanges = 0;
+    uint32_t tableChanges = 0;
     uint32_t active = 0;
     uint32_t pending = 0;
-  } kept_;  // under the table's lock
+  } kept_;  // getState's own, written under the table's lock
   LocalSessionTracker tracker_;
   WeakServiceRef<IAlarmHandlerService> parentHandler_;
   HandlerNotification handlerNotification_;

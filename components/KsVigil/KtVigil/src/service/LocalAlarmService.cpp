@@ -133,7 +133,7 @@ int32_t LocalAlarmService::distance_(const Tavik::Pointer<IRegistry>& registry) 
 }
 
 void LocalAlarmService::onService(KV::IAbstractService* service) {
-  if (service == nullptr || !Internal::offers<IAlarmHandlerService>(*service)) return;
+  if (service == nullptr || !kest::Internal::offers<IAlarmHandlerService>(*service)) return;
   auto* offered = static_cast<IAlarmHandlerService*>(service);
   Tavik::Pointer<IAlarmHandlerService> bound = handler_.lock();
   if (bound.get() != offered) {

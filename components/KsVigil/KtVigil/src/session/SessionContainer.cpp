@@ -56,7 +56,7 @@ bool SessionContainer::append(AlarmSession& session, uint32_t flags) {
   e->id = session.getId();
   e->name = session.name();
   e->flags = flags;
-  ++changes_;
+  changed_();
   if (indexed_) {
     byId_.insert(PositionIndex::hashOf(e->id), size_);
     byName_.insert(PositionIndex::hashOf(e->name), size_);
@@ -81,7 +81,7 @@ SessionEntry* SessionContainer::findById(uint32_t id) {
 }
 
 Ref<AlarmSession> SessionContainer::removeAt(uint32_t i) {
-  ++changes_;
+  changed_();
   SessionEntry* d = data_();
   const uint32_t last = size_ - 1;
   if (indexed_) {

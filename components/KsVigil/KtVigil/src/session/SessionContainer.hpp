@@ -16,6 +16,7 @@
 // Flags of an entry: 1 raised through this table's tracker, 2 owned by the core. An
 // entry exists while one flag is set.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include "kv/Mutex.hpp"
 #include "llvm/ADT/SmallVector.h"
@@ -23,6 +24,7 @@
 #include "session/AlarmSession.hpp"
 #include "session/PositionIndex.hpp"
 #include "session/Ref.hpp"
+#include "zr/race_marks.h"
 
 namespace kest {
 namespace KsAlarm {
@@ -70,8 +72,14 @@ class SessionContainer {
   SessionEntry* begin() { return data_(); }
   SessionEntry* end() { return data_() + size_; }
   uint32_t size() const { return size_; }
-  // Counts the entries appended and removed (the caller holds the lock).
-  uint64_t changes() const { return changes_; }
+  // Counts the entries appended and removed. Moved under the lock; a word that a
+  // reader may take without it, to see whether the entries changed since it last
+  // looked (it wraps only after 2^32 changes).
+  uint32_t changes() const {
+    const uint32_t n = changes_.load(std::memory_order_acquire);
+    zr_race_after(&changes_);
+    return n;
+  }
   SessionEntry& operator[](uint32_t i) { return data_()[i]; }
 
   template <class Search>
@@ -118,10 +126,14 @@ class SessionContainer {
   SessionEntry* data_() { return heap_ != nullptr ? heap_ : reinterpret_cast<SessionEntry*>(inline_); }
   bool grow_();
   bool buildIndexes_();
+  void changed_() {
+    zr_race_before(&changes_);
+    changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  }
 
   KV::Core::Mutex lock_;
   uint32_t size_ = 0;
-  uint64_t changes_ = 0;
+  std::atomic<uint32_t> changes_{0};
   uint32_t capacity_ = INLINE_ENTRIES;
   SessionEntry* heap_ = nullptr;
   bool indexed_ = false;

@@ -10,8 +10,10 @@ namespace kest {
 namespace KsAlarm {
 namespace Internal {
 
+std::atomic<SessionShared*> sessionSharedWord{nullptr};
+
 namespace {
-std::atomic<SessionShared*> g_shared{nullptr};
+std::atomic<SessionShared*>& g_shared = sessionSharedWord;
 std::atomic<uint32_t> g_serial{0};
 
 void destroyShared() {
@@ -34,8 +36,6 @@ SessionShared* make() {
   }
 }
 }  // namespace
-
-SessionShared* sessionSharedIfMade() { return g_shared.load(std::memory_order_acquire); }
 
 SessionShared* sessionShared() {
   SessionShared* s = g_shared.load(std::memory_order_acquire);

@@ -45,8 +45,11 @@ struct SessionShared {
   std::atomic<uint32_t> idGenerator{0};
   FinishLog finished;
   // Counts every change of a session's state and every finish logged, so that a count
-  // over a table of sessions holds until the next one (CoreAlarmService::getState).
-  std::atomic<uint64_t> stateChanges{0};
+  // over a table of sessions holds until the next one (CoreAlarmService::getState). One
+  // word, read without a lock in every core cycle and compared for equality with the
+  // previous cycle's reading: it wraps only after 2^32 changes, far more than come
+  // between two cycles.
+  std::atomic<uint32_t> stateChanges{0};
 };
 
 // Enters the id of a session that may have become finished (a reader checks again).
@@ -57,8 +60,10 @@ void logFinished(SessionShared& shared, uint32_t id);
 // The shared data, made on first use; null when it cannot be made (kernel objects or
 // memory refused), in which case no session can be created.
 SessionShared* sessionShared();
+// The word of the shared data (null until it is made; the singleton's own file writes it).
+extern std::atomic<SessionShared*> sessionSharedWord;
 // The shared data when it exists, without making it.
-SessionShared* sessionSharedIfMade();
+inline SessionShared* sessionSharedIfMade() { return sessionSharedWord.load(std::memory_order_acquire); }
 
 // Holds the session lock for the scope (does nothing without shared data).
 class SessionLock {
