@@ -1,8 +1,13 @@
 // The user manager's login among 1,000 users of the store.
 // ManagerLogin/1: one login to completion (the checks before the store, the check job,
 // its completion confirming the session, the account record written) and its logout,
-// against one ZrUserAuthenticatePassword call of the same user as its floor
-// ("x_floor"). ManagerLogin/5: five sessions logged in at once, their checks in flight
+// against its floor ("x_floor"): the same login written plainly, as any login with
+// sessions and account records must do it: the name and password checked for length,
+// the account found in a hash map of the 1,000 accounts, a session (handle and name)
+// appended to a vector, one ZrUserAuthenticatePassword call of the user, the session
+// confirmed and the login time set in the account's 116-byte record, the record saved
+// (FileOpen, FileWrite at its place, FileClose), and at the logout the session found
+// and erased. ManagerLogin/5: five sessions logged in at once, their checks in flight
 // together, then logged out; per login. Both report "allocs_per_login", the operator-new
 // calls of this program per login, and "platform_allocs_per_check", those of the floor's
 // store call alone: the simulated store counts its calls by name and the simulated file
@@ -13,9 +18,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <vector>
 #include "floor_ratio.hpp"
+#include "record_file.hpp"
 #include "kest/user/Manager.hpp"
 #include "kest/user/RemData.hpp"
 #include "kest/user/UrsStore.hpp"
@@ -100,18 +109,58 @@ void ManagerLogin(benchmark::State& state) {
       ZrUserAuthenticatePassword(&c);
       state.counters["platform_allocs_per_check"] = benchmark::Counter(static_cast<double>(g_news.load() - b));
     }
+    // The floor's accounts, sessions and record file.
+    struct Account {
+      unsigned char record[116];
+      uint32_t offset;
+    };
+    struct Session {
+      uint32_t handle;
+      bool confirmed;
+      std::string name;
+    };
+    std::unordered_map<std::string, Account> accounts;
+    for (int i = 0; i < 1000; ++i) accounts.emplace(userName(i), Account{{}, 0});
+    for (int i = 0; i < 5; ++i) accounts[names[i]].offset = 12 + 116 * static_cast<uint32_t>(i);
+    bool floorOk = wardenbench::createRecordFile("KsUserRemData", "LoginFloor.bin", 12 + 5 * 116);
+    std::vector<Session> open;
+    open.reserve(8);
+    uint32_t counter = 0, now = 1000;
+    auto plainLogin = [&](const std::string& name, const char* password) -> uint32_t {
+      if (name.size() > ZR_USER_NAME_MAX || std::strlen(password) > ZR_USER_NAME_MAX || *password == '\0') return 0;
+      auto it = accounts.find(name);
+      if (it == accounts.end()) return 0;
+      const uint32_t handle = ++counter;
+      open.push_back(Session{handle, false, name});
+      ZrUserAuthenticatePassword_typ b{};
+      std::memcpy(b.userName, name.data(), name.size());
+      std::memcpy(b.password, password, std::strlen(password));
+      b.enable = TRUE;
+      ZrUserAuthenticatePassword(&b);
+      if (!b.authenticated) return 0;
+      for (Session& s : open)
+        if (s.handle == handle) s.confirmed = true;
+      ++now;
+      std::memcpy(it->second.record + 12, &now, 4);
+      floorOk = wardenbench::saveRecord("KsUserRemData", "LoginFloor.bin", it->second.offset, it->second.record,
+                                        sizeof it->second.record) && floorOk;
+      return handle;
+    };
+    auto plainLogout = [&](uint32_t handle) {
+      for (auto s = open.begin(); s != open.end(); ++s)
+        if (s->handle == handle) {
+          open.erase(s);
+          return;
+        }
+    };
+    uint32_t plain[5] = {};
     zrbench::reportFloor(
         state, [&] { round(); },
         [&] {
-          for (int i = 0; i < sessions; ++i) {
-            ZrUserAuthenticatePassword_typ b{};
-            std::snprintf(b.userName, sizeof b.userName, "%s", names[i].c_str());
-            std::snprintf(b.password, sizeof b.password, "pw123");
-            b.enable = TRUE;
-            ZrUserAuthenticatePassword(&b);
-            benchmark::DoNotOptimize(b.authenticated);
-          }
+          for (int i = 0; i < sessions; ++i) plain[i] = plainLogin(names[i], "pw123");
+          for (int i = 0; i < sessions; ++i) plainLogout(plain[i]);
         });
+    if (!floorOk || plain[0] == 0) state.SkipWithError("the floor's login failed");
     manager->release();
     delete manager;
     zr_com_pump_all(50);

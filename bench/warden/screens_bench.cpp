@@ -8,8 +8,12 @@
 // ManagerPageRefresh: one refresh of the user-manager screen's user page (20 rows from
 // the middle of 1,001 users, the manager's query of the users as the screen makes it);
 // "lock_held_us" is how long the manager's users lock is held in it (from the first
-// user reported to the end of the walk); x_floor against a bare traverseUsers with an
-// empty visitor in the same run.
+// user reported to the end of the walk); x_floor against the same refresh written
+// plainly in the same run: the manager's update counter read, one walk of the users
+// (traverseUsers, as any reader of the manager's users must make it) whose visitor
+// counts them, skips to the page and writes the page's 20 rows (the name converted
+// into the row's UTF-16 field by a plain loop, the option from whether the user is
+// active), then clears the rows left over.
 // IdleManagerScreen: one cyclic call of an active KsWardenManagerUI among the 1,001
 // users with nothing changing; allocations per call as above; x_floor against the
 // framework's own idle block, as above.
@@ -21,6 +25,7 @@
 #include "heap_counter.hpp"
 #include "host_new_counter.hpp"
 #include "kswarden_fixture.hpp"
+#include "plain_text.hpp"
 #include "kest/user/UserLoginService.hpp"
 #include "kest/user/UserManagerService.hpp"
 #include "ui/ManagerLists.hpp"
@@ -176,6 +181,32 @@ class EmptyVisitor final : public IUserManagerService::IUserQuery {
   int users = 0;
 };
 
+// The floor's visitor: the page's rows written plainly.
+class PlainRows final : public IUserManagerService::IUserQuery {
+ public:
+  PlainRows(KsWardenMgrUIUserListType& list, int skip) : list_(list), skip_(skip) {}
+  void onStart() override {}
+  bool onUser(IUserManagerService::IUserInfo& user, IUserManagerService::IUserData&) override {
+    if (seen++ < skip_) return true;
+    if (written_ < 20) {
+      const llvm::StringRef name = user.identifier();
+      wardenbench::utf8ToWide(name.data(), name.size(), list_.UserNames[written_], 51);
+      list_.UserOptions[written_] = user.isActive() ? 0 : 1;
+      ++written_;
+    }
+    return true;
+  }
+  void onEnd() override {
+    for (int i = written_; i < 20; ++i) list_.UserNames[i][0] = 0;
+  }
+  int seen = 0;
+
+ private:
+  KsWardenMgrUIUserListType& list_;
+  int skip_;
+  int written_ = 0;
+};
+
 constexpr int kOperators = 1000;
 
 void BM_ManagerPageRefresh(benchmark::State& state) {
@@ -202,12 +233,18 @@ void BM_ManagerPageRefresh(benchmark::State& state) {
     state.counters["lock_held_us"] = benchmark::Counter(
         std::chrono::duration<double, std::micro>(timed.held).count() / static_cast<double>(state.iterations()));
     if (list.UserNames[0][0] != 'u') state.SkipWithError("the page holds no users");
+    static KsWardenMgrUIUserListType rows;
     zrbench::reportFloor(state, [&] { benchmark::DoNotOptimize(refresh.execute()); },
                          [&] {
-                           EmptyVisitor v;
-                           real->traverseUsers(v);
-                           benchmark::DoNotOptimize(v.users);
+                           uint32_t counter = timed.userUpdateCount();
+                           PlainRows v(rows, kOperators / 2);
+                           timed.traverseUsers(v);
+                           benchmark::DoNotOptimize(counter);
+                           benchmark::DoNotOptimize(v.seen);
                          });
+    if (std::memcmp(rows.UserNames, list.UserNames, sizeof rows.UserNames) != 0 ||
+        std::memcmp(rows.UserOptions, list.UserOptions, sizeof rows.UserOptions) != 0)
+      state.SkipWithError("the floor's rows differ from the page's");
   }
   com->unregisterService(Tavik::Pointer<kest::IService>(&timed));
   com->registerService(Tavik::Pointer<kest::IService>(real.get()), nullptr);

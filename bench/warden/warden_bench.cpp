@@ -4,8 +4,11 @@
 // (counter "ms_per_key"), against mbedtls_pkcs5_pbkdf2_hmac of the same password, salt
 // and iteration count as its floor ("x_floor").
 // RecordPersist: persistBuffer of one 116-byte account record and the background pass
-// that writes it (the saver opens the file, writes the record at its place, closes),
-// against one FileWrite of 116 bytes on a file kept open as its floor.
+// that writes it (the saver copies the record, opens the file, writes the record at its
+// place, closes), against its floor: the same done plainly with the same file library
+// calls (the record copied, FileOpen, FileWrite of its 116 bytes at its place,
+// FileClose, each polled to its end), as every save of a record must open and close the
+// file.
 #include <benchmark/benchmark.h>
 #include <mbedtls/md.h>
 #include <mbedtls/pkcs5.h>
@@ -15,6 +18,7 @@
 #include <string>
 #include "floor_ratio.hpp"
 #include "heap_counter.hpp"
+#include "record_file.hpp"
 #include "kest/user/PasswordKey.hpp"
 #include "kest/user/RemData.hpp"
 #include "zr/file.h"
@@ -62,8 +66,6 @@ void KeyDerivation(benchmark::State& state) {
 }
 BENCHMARK(KeyDerivation)->Unit(benchmark::kMillisecond);
 
-UDINT addr(const void* p) { return static_cast<UDINT>(reinterpret_cast<uintptr_t>(p)); }
-
 void RecordPersist(benchmark::State& state) {
   zr_platform_reset();
   char templ[] = "/tmp/bench_warden_XXXXXX";
@@ -83,14 +85,8 @@ void RecordPersist(benchmark::State& state) {
   }
   heap.report(state);
 
-  FileOpen_typ fo{};
-  fo.enable = 1;
-  fo.pDevice = addr("KsUserRemData");
-  fo.pFile = addr("UsrMgmt.bin");
-  fo.mode = FILE_MODE_READWRITE;
-  do FileOpen(&fo);
-  while (fo.status == FILE_BUSY);
   unsigned char record[116] = {};
+  unsigned char copy[116];
   zrbench::reportFloor(
       state,
       [&] {
@@ -98,20 +94,9 @@ void RecordPersist(benchmark::State& state) {
         zr_com_pump_background();
       },
       [&] {
-        FileWrite_typ fw{};
-        fw.enable = 1;
-        fw.ident = fo.ident;
-        fw.offset = 12;
-        fw.pSrc = addr(record);
-        fw.len = sizeof record;
-        do FileWrite(&fw);
-        while (fw.status == FILE_BUSY);
+        std::memcpy(copy, record, sizeof copy);
+        benchmark::DoNotOptimize(wardenbench::saveRecord("KsUserRemData", "UsrMgmt.bin", 12, copy, sizeof copy));
       });
-  FileClose_typ fc{};
-  fc.enable = 1;
-  fc.ident = fo.ident;
-  do FileClose(&fc);
-  while (fc.status == FILE_BUSY);
   std::string cmd = std::string("rm -rf '") + templ + "'";
   if (std::system(cmd.c_str()) != 0) state.SkipWithError("temporary folder not removed");
 }
