@@ -2,9 +2,11 @@
 // at a time, counted re-entry, and every leave and release reaching its waiter; and a
 // task class's cycle that waits for a section a plain thread holds ends only when the
 // task's work of that cycle is done; a section deleted while another thread enters and
-// leaves it is refused from then on and freed.
+// leaves it is refused from then on and freed; a thread waiting for a section is let in
+// between another thread's short holds of it.
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <vector>
 #include "zr/sim/clock.h"
@@ -81,6 +83,39 @@ TEST_F(PlatformKernel, SectionKeepsOneOwnerAmongManyPlainThreads) {
   EXPECT_EQ(RtkLeaveCriticalSection(cs), RTK_ERR_HANDLE);
   EXPECT_EQ(RtkDeleteCriticalSection(cs), RTK_OK);
   EXPECT_EQ(RtkEnterCriticalSection(cs), RTK_ERR_HANDLE) << "a deleted section is refused";
+}
+
+TEST_F(PlatformKernel, AThreadWaitingForASectionGetsItBetweenAnotherThreadsShortHolds) {
+  // One thread holds the section again and again, working a little inside each time, as
+  // a copy taken piece by piece does; another waits to enter once. The waiter is let in
+  // at one of the holder's leaves soon after it began to wait, not once the holder has
+  // finished all its holds.
+  RTK_HANDLE cs = 0;
+  ASSERT_EQ(RtkCreateCriticalSection("pieces", &cs), RTK_OK);
+  constexpr int kHolds = 2000;
+  std::atomic<int> holds{0}, holdsBefore{-1}, holdsWhenIn{-1};
+  std::thread holder([&] {
+    volatile uint32_t work = 0;
+    for (int i = 0; i < kHolds; ++i) {
+      RtkEnterCriticalSection(cs);
+      for (int k = 0; k < 20000; ++k) work = work * 3u + 1u;  // a piece's copy
+      holds.fetch_add(1, std::memory_order_relaxed);
+      RtkLeaveCriticalSection(cs);
+    }
+  });
+  std::thread waiter([&] {
+    while (holds.load(std::memory_order_relaxed) == 0) std::this_thread::yield();
+    holdsBefore.store(holds.load(std::memory_order_relaxed));
+    RtkEnterCriticalSection(cs);
+    holdsWhenIn.store(holds.load(std::memory_order_relaxed));
+    RtkLeaveCriticalSection(cs);
+  });
+  holder.join();
+  waiter.join();
+  ASSERT_GE(holdsWhenIn.load(), 0);
+  EXPECT_LT(holdsWhenIn.load() - holdsBefore.load(), kHolds / 2)
+      << "the waiter was kept out across most of the holder's holds";
+  EXPECT_EQ(RtkDeleteCriticalSection(cs), RTK_OK);
 }
 
 TEST_F(PlatformKernel, TryEnterTakesAFreeOrOwnSectionAndNeverWaits) {

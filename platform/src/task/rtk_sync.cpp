@@ -19,6 +19,8 @@
 #include "zr/sim/fault.h"
 #include "kernel.h"
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace zr::kernel;
 
@@ -36,6 +38,8 @@ struct Section final : Object {
 };
 
 constexpr uint32_t kWaited = 1;
+// How long a plain thread that left a section others wait for lets them take it first.
+constexpr int kHandOverUs = 200;
 
 // The waiting task notes a plain thread as the holder (under the kernel lock); false, the
 // section is not taken.
@@ -259,9 +263,22 @@ RTK_STATUS RtkLeaveCriticalSection(RTK_HANDLE h) {
   zr_race_before(&s->word);
   uint32_t w = me;
   if (s->word.compare_exchange_strong(w, 0, std::memory_order_release)) return RTK_OK;  // nobody waits
-  std::unique_lock<std::mutex> l(lock());
-  s->word.store(0, std::memory_order_release);
-  wake(s->waiters);
+  {
+    std::unique_lock<std::mutex> l(lock());
+    s->word.store(0, std::memory_order_release);
+    wake(s->waiters);
+  }
+  // The controller's kernel gives a left section to the task waiting for it. A plain
+  // host thread here would otherwise take it again at once, before the waiter it woke
+  // is running, and could keep a waiter out across a whole series of short holds (a
+  // copy taken piece by piece): it lets the waiter in first, for a short while at most
+  // (the waiter may be a task that the scheduler does not run just now). A simulated
+  // task needs none of it: the scheduler decides who runs.
+  if (self() == nullptr) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kHandOverUs);
+    while (s->word.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::yield();
+  }
   return RTK_OK;
 }
 RTK_STATUS RtkCreateSemaphoreEx(const char* name, UDINT init, UDINT max, RTK_HANDLE* h) {
