@@ -71,9 +71,11 @@ class RecipeScreen : public RecipeModule {
       if (b.ui().Status == ksRECIPE_UI_STATUS_IDLE || b.ui().Status == ksRECIPE_UI_STATUS_ERROR) return;
     }
   }
-  // A CSV block and the screen, both active, the list shown.
-  UIBlock& activeScreen(UINT rows = 20, USINT window = 1) {
+  // A CSV block (handed out through `csvBlock` when given) and the screen, both active,
+  // the list shown.
+  UIBlock& activeScreen(UINT rows = 20, USINT window = 1, Csv** csvBlock = nullptr) {
     Csv& c = csv();
+    if (csvBlock != nullptr) *csvBlock = &c;
     c->Enable = 1;
     UIBlock& b = screen(rows, window);
     b->Enable = 1;
@@ -81,6 +83,13 @@ class RecipeScreen : public RecipeModule {
     EXPECT_TRUE(b->Active);
     cycle();
     return b;
+  }
+  // A second file device "OTHER" in a new folder `dir` (a mkdtemp pattern) holding one
+  // recipe, z.csv.
+  static void otherDevice(char* dir) {
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ASSERT_EQ(zr_file_device_set("OTHER", dir), 0u);
+    std::ofstream(std::string(dir) + "/z.csv") << "z";
   }
   static std::vector<std::string> names(UIBlock& b, int rows = 20) {
     std::vector<std::string> out;
@@ -252,15 +261,10 @@ TEST_F(RecipeScreen, PagingAtTheEndAndAtTheTop) {
 TEST_F(RecipeScreen, AListChangedWhileIdleShowsInTheCallThatTakesItOver) {
   files(2);
   char other[] = "/tmp/ksrecipe_ui_idle_XXXXXX";
-  ASSERT_NE(mkdtemp(other), nullptr);
-  ASSERT_EQ(zr_file_device_set("OTHER", other), 0u);
-  std::ofstream(std::string(other) + "/z.csv") << "z";
-  Csv& c = csv();
-  c->Enable = 1;
-  UIBlock& b = screen();
-  b->Enable = 1;
-  for (int i = 0; i < 10 && !b->Active; ++i) cycle();
-  cycle();
+  otherDevice(other);
+  Csv* csvBlock = nullptr;
+  UIBlock& b = activeScreen(20, 1, &csvBlock);
+  Csv& c = *csvBlock;
   ASSERT_EQ(names(b, 3), (std::vector<std::string>{"a00.csv", "a01.csv", ""}));
   auto trace = [&](int calls) {
     std::string out;
@@ -379,15 +383,10 @@ TEST_F(RecipeScreen, CreateAsksToOverwriteAnExistingFileAndToCreateANewOne) {
 TEST_F(RecipeScreen, ChangingTheRecipeBlocksDeviceRefreshesTheList) {
   files(2);
   char other[] = "/tmp/ksrecipe_ui_other_XXXXXX";
-  ASSERT_NE(mkdtemp(other), nullptr);
-  ASSERT_EQ(zr_file_device_set("OTHER", other), 0u);
-  std::ofstream(std::string(other) + "/z.csv") << "z";
-  Csv& c = csv();
-  c->Enable = 1;
-  UIBlock& b = screen();
-  b->Enable = 1;
-  for (int i = 0; i < 10 && !b->Active; ++i) cycle();
-  cycle();
+  otherDevice(other);
+  Csv* csvBlock = nullptr;
+  UIBlock& b = activeScreen(20, 1, &csvBlock);
+  Csv& c = *csvBlock;
   EXPECT_STREQ(b.list().Names[0], "a00.csv");
   std::strcpy(c.device, "OTHER");
   settle(b);
