@@ -7,11 +7,11 @@
 //   (a part of the work, not a floor);
 // - the deployment reading for 253 nodes x 9 objects and for 10 objects, with the time
 //   per object ("s_per_object"). Floor ("x_floor"): the same deployment text parsed with
-//   pugixml and every attribute of every object read, as bench_nc_config's floor does;
+//   pugixml and every attribute of every object read (bench/support/deployment_xml_floor.hpp,
+//   bench_nc_config's floor too);
 //   "x_growth" is the time per object at this size against that at 10 objects (1 when
 //   the checks grow linearly with the objects).
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -19,6 +19,7 @@
 #include <vector>
 #include "config/nc_config.h"
 #include "config/nc_initpar.h"
+#include "deployment_xml_floor.hpp"
 #include "floor_ratio.hpp"
 #include "modbuild/modbuild.hpp"
 #include "nc_errrec.h"
@@ -138,14 +139,7 @@ void BM_DeploymentReadingPerObject(benchmark::State& state) {
   std::nth_element(little.begin(), little.begin() + 2, little.end());
   state.counters["x_growth"] = benchmark::Counter(little[2] > 0 ? big[2] / little[2] : 0);
   install(253, objects);
-  zrbench::reportFloor(state, path, [&] {
-    pugi::xml_document doc;
-    doc.load_buffer(xml.data(), xml.size());
-    long sum = 0;
-    for (pugi::xml_node o : doc.child("NcDeployment").children())
-      for (pugi::xml_attribute a : o.attributes()) sum += std::strtol(a.value(), nullptr, 10) + *a.name();
-    benchmark::DoNotOptimize(sum);
-  });
+  zrbench::reportFloor(state, path, [&] { zrbench::readDeploymentWithXmlLibrary(xml); });
 }
 BENCHMARK(BM_DeploymentReadingPerObject)->Arg(10)->Arg(253 * 9)->Unit(benchmark::kMicrosecond);
 

@@ -3,9 +3,9 @@
 // counter ("per_object"; flat when the reading grows linearly). The floor ("x_floor")
 // parses the same deployment text with pugixml and reads every attribute of it.
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
 #include <cstdlib>
 #include <string>
+#include "deployment_xml_floor.hpp"
 #include "floor_ratio.hpp"
 #include "nc_config.h"
 #include "modbuild/modbuild.hpp"
@@ -52,13 +52,6 @@ static void BM_ReadDeploymentTable(benchmark::State& state) {
   state.counters["objects"] = n;
   state.counters["per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  zrbench::reportFloor(state, readAll, [&] {
-    pugi::xml_document doc;
-    doc.load_buffer(xml.data(), xml.size());
-    long sum = 0;
-    for (pugi::xml_node o : doc.child("NcDeployment").children())
-      for (pugi::xml_attribute a : o.attributes()) sum += std::strtol(a.value(), nullptr, 10) + *a.name();
-    benchmark::DoNotOptimize(sum);
-  });
+  zrbench::reportFloor(state, readAll, [&] { zrbench::readDeploymentWithXmlLibrary(xml); });
 }
 BENCHMARK(BM_ReadDeploymentTable)->Arg(16)->Arg(256)->Arg(720)->Unit(benchmark::kMicrosecond);
