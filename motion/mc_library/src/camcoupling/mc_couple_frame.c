@@ -113,13 +113,7 @@ uint16_t McCoupleMasterTransfer(const McCoupleTransfer* t, uint16_t fb_id, uint1
   r.master = t->master;
   r.slave = t->slave;
   r.masterParID = t->masterParID;
-  r.sendIndex = *t->sendIndex;
-  r.recvIndex = *t->recvIndex;
   r.state = *t->state;
-  r.masterListTicket = *t->masterListTicket;
-  r.slaveListTicket = *t->slaveListTicket;
-  r.sendLockTicket = *t->sendTicket;
-  r.recvLockTicket = *t->recvTicket;
   if (t->cmdTicket) {
     r.cmdTicket = *t->cmdTicket;
     r.commandCheck = 1;
@@ -127,13 +121,9 @@ uint16_t McCoupleMasterTransfer(const McCoupleTransfer* t, uint16_t fb_id, uint1
   r.Enable = 1;
   r.Busy = 1;
   r.ExecuteLatch = 1;
-  const uint16_t res = MasterSendInit(&r, fb_id);
-  *t->sendIndex = r.sendIndex;
-  *t->recvIndex = r.recvIndex;
-  *t->masterListTicket = r.masterListTicket;
-  *t->slaveListTicket = r.slaveListTicket;
-  *t->sendTicket = r.sendLockTicket;
-  *t->recvTicket = r.recvLockTicket;
+  const McMasterSendWords w = {t->sendIndex, t->recvIndex, t->masterListTicket,
+                               t->slaveListTicket, t->sendTicket, t->recvTicket};
+  const uint16_t res = McMasterSendWith(&r, &w, fb_id);
   if (r.state >= 2 && r.state <= 5) *t->state = r.state;
   *errorId = r.ErrorID;
   return res;

@@ -522,3 +522,20 @@ uint16_t ReceiveNetworkDataInit(MC_NET_DATA_REQ* r, uint16_t fb) {
     if (!ch[c].active) return nd_configure(r, c, fb);
   return nd_fail(r, mcERR_NO_RECV_CHANNEL);
 }
+
+uint16_t McMasterSendWith(MC_MASTER_SEND_REQ* r, const McMasterSendWords* w, uint16_t fb_id) {
+  r->sendIndex = *w->sendIndex;
+  r->recvIndex = *w->recvIndex;
+  r->masterListTicket = *w->masterListTicket;
+  r->slaveListTicket = *w->slaveListTicket;
+  r->sendLockTicket = *w->sendTicket;
+  r->recvLockTicket = *w->recvTicket;
+  const uint16_t res = MasterSendInit(r, fb_id);
+  *w->sendIndex = r->sendIndex;
+  *w->recvIndex = r->recvIndex;
+  *w->masterListTicket = r->masterListTicket;
+  *w->slaveListTicket = r->slaveListTicket;
+  *w->sendTicket = r->sendLockTicket;
+  *w->recvTicket = r->recvLockTicket;
+  return res;
+}

@@ -113,6 +113,21 @@ int mcSameDriveChannel(const ORV10AXIS_typ* a, const ORV10AXIS_typ* b);
 uint16_t mcMasterSendParID(const MC_MASTER_SEND_REQ* r);
 
 uint16_t MasterSendInit(MC_MASTER_SEND_REQ* r, uint16_t fb_id);
+
+/* A block's own words that the transfer engine reads and changes (the channel indexes
+ * and the list and lock tickets), wherever the block's instance keeps them. */
+typedef struct McMasterSendWords {
+  uint8_t* sendIndex;
+  uint8_t* recvIndex;
+  uint8_t* masterListTicket;
+  uint8_t* slaveListTicket;
+  uint8_t* sendTicket;
+  uint8_t* recvTicket;
+} McMasterSendWords;
+/* MasterSendInit over `r` (its other fields set by the caller) with the words taken from
+ * `w` before and written back after: the transfer steps of the blocks over their own
+ * instances. */
+uint16_t McMasterSendWith(MC_MASTER_SEND_REQ* r, const McMasterSendWords* w, uint16_t fb_id);
 uint16_t ReceiveNetworkDataInit(MC_NET_DATA_REQ* r, uint16_t fb_id);
 
 #ifdef __cplusplus

@@ -23,22 +23,12 @@ uint16_t McCamSwitchMasterStep(const McCamSwitchLink* l, uint16_t fb, uint16_t* 
   r.master = l->master;
   r.slave = l->output;
   r.state = *l->state;
-  r.sendIndex = *l->masterChannel;
-  r.recvIndex = *l->recvChannel;
-  r.masterListTicket = *l->masterListTicket;
-  r.slaveListTicket = *l->listTicket;
-  r.sendLockTicket = *l->sendTicket;
-  r.recvLockTicket = *l->recvTicket;
   r.Enable = r.Execute = l->enable;
   r.ExecuteLatch = 1;
   r.Busy = l->busy;
-  const uint16_t res = MasterSendInit(&r, fb);
-  *l->masterChannel = r.sendIndex;
-  *l->recvChannel = r.recvIndex;
-  *l->masterListTicket = r.masterListTicket;
-  *l->listTicket = r.slaveListTicket;
-  *l->sendTicket = r.sendLockTicket;
-  *l->recvTicket = r.recvLockTicket;
+  const McMasterSendWords w = {l->masterChannel, l->recvChannel, l->masterListTicket,
+                               l->listTicket,    l->sendTicket,  l->recvTicket};
+  const uint16_t res = McMasterSendWith(&r, &w, fb);
   *errorId = r.ErrorID;
   *engineState = r.state;
   return res;
