@@ -103,7 +103,6 @@ class HistoryUIAdapter final : public ksvigil::VigilComponent<KsVigilHistoryUI_t
   unsigned long seenHandle_ = 0;
   uint32_t seenChanges_ = 0;
   char appliedLanguage_[sizeof(KsVigilHistoryUIConnectType::Language)] = {};  // Language as applied last
-  bool languageSettled_ = false;  // the setting applied last took effect in full (its unit part too)
 };
 
 }  // namespace KsAlarm

@@ -73,7 +73,7 @@ __attribute__((always_inline)) inline bool HistoryUIAdapter::unchangedCycle_(
   const KsVigilHistoryUIAlarmListType& rows = ui.AlarmList;
   return &list == seenList_ && handle == seenHandle_ && !firstRender_ && !rows.PageUp && !rows.PageDown &&
          !rows.StepUp && !rows.StepDown && int64_t{rows.SelectedIndex} + first_ == detailIndex_ &&
-         !languagePending_ && languageSettled_ && ksvigil::ScreenText::sameBytes(ui.Language, appliedLanguage_) &&
+         !languagePending_ && display_.settled() && ksvigil::ScreenText::sameBytes(ui.Language, appliedLanguage_) &&
          refreshResult_.isIdle() && list.changeCount() == seenChanges_;
 }
 
@@ -132,10 +132,6 @@ void HistoryUIAdapter::updateLanguage_(const KsVigilHistoryUIConnectType& ui,
   const llvm::StringRef setting(ui.Language, strnlen(ui.Language, sizeof ui.Language));
   if (display_.update(setting)) languagePending_ = true;
   std::memcpy(appliedLanguage_, ui.Language, sizeof appliedLanguage_);
-  // Without the display service a unit part stays unapplied and is asked for again.
-  const size_t bar = setting.find('|');
-  languageSettled_ = (bar == llvm::StringRef::npos ? llvm::StringRef() : setting.substr(bar + 1)) ==
-                     display_.unitSetting();
   if (!languagePending_ || !list || handle == 0) return;
   refresh_.list = list;
   refresh_.handle = handle;

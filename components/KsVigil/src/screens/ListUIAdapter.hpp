@@ -106,7 +106,6 @@ class ListUIAdapter final : public ksvigil::VigilComponent<KsVigilListUI_typ, ks
   llvm::SmallString<32> timeStampPattern_;
   uint32_t seenRowsVersion_ = 0xFFFFFFFFu;  // the list's rows version at the last read of the rows
   char appliedLanguage_[sizeof(KsVigilListUIConnectType::Language)] = {};  // Language as applied last
-  bool languageSettled_ = false;  // the setting applied last took effect in full (its unit part too)
   // Set by the first fill (background), taken by the cyclic task, which asks for the
   // filled rows to be rendered.
   std::atomic<bool> filled_{false};

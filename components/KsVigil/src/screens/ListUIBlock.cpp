@@ -101,10 +101,6 @@ void ListUIAdapter::updateLanguageCode_(const KsVigilListUIConnectType& ui) {
   const llvm::StringRef setting(ui.Language, n);
   bool changed = display_.update(setting);
   std::memcpy(appliedLanguage_, ui.Language, sizeof appliedLanguage_);
-  // Without the display service a unit part stays unapplied and is asked for again.
-  const size_t bar = setting.find('|');
-  languageSettled_ = (bar == llvm::StringRef::npos ? llvm::StringRef() : setting.substr(bar + 1)) ==
-                     display_.unitSetting();
   if (filled_.exchange(false, std::memory_order_acq_rel)) changed = true;
   if (changed)
     list_.refreshPresentation([this](IFunction* job, IAsyncResult* result) { return postRefresh_(job, result); });
@@ -196,7 +192,7 @@ __attribute__((always_inline)) inline bool ListUIAdapter::unchangedCycle_(const 
          list_.rowsVersion() == seenRowsVersion_ && !rows.PageUp && !rows.PageDown && !rows.StepUp &&
          !rows.StepDown && !ui.Acknowledge && ui.AcknowledgeID == 0 && !ui.AcknowledgeAll &&
          static_cast<uint32_t>(rows.SelectedIndex) + static_cast<uint32_t>(topIndex_) == detailIndex_ &&
-         !filled_.load(std::memory_order_acquire) && languageSettled_ &&
+         !filled_.load(std::memory_order_acquire) && display_.settled() &&
          ksvigil::ScreenText::sameBytes(ui.Language, appliedLanguage_);
 }
 

@@ -34,6 +34,7 @@ bool DisplaySettings::update(llvm::StringRef setting) {
       }
     }
   }
+  settled_ = units == unitSetting_.str();
   if (!changed) return false;
   texts_.setOptions(options);
   return true;

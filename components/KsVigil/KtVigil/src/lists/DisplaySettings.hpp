@@ -23,10 +23,14 @@ class DisplaySettings {
   // TRUE when the setting changed the text system's options.
   bool update(llvm::StringRef setting);
   llvm::StringRef unitSetting() const { return unitSetting_; }
+  // TRUE when the setting given last took effect in full (its unit part too); FALSE while
+  // a unit part waits for the display service and must be given again.
+  bool settled() const { return settled_; }
 
  private:
   TextSystem& texts_;
   llvm::SmallString<16> unitSetting_;
+  bool settled_ = false;
 };
 
 }  // namespace KsAlarm

@@ -87,9 +87,14 @@ TEST_F(DisplaySettingsTest, WithoutADisplayServiceTheUnitsWaitAndTheLanguageIsAp
   EXPECT_EQ(texts.options().getLanguage(), "fr");
   EXPECT_EQ(texts.options().getMeasSystem(), 2u);
   EXPECT_EQ(settings.unitSetting(), "imperial");
+  EXPECT_FALSE(settings.settled()) << "the unit part waits: a screen must give it again";
   EXPECT_FALSE(settings.update("fr|metric"));  // asked again, still absent
+  EXPECT_FALSE(settings.settled());
+  EXPECT_TRUE(settings.update("fr"));
+  EXPECT_TRUE(settings.settled()) << "no unit part: nothing waits";
   ASSERT_TRUE(zr_com_republish("kest.Com.Display"));
   EXPECT_TRUE(settings.update("fr|metric"));
+  EXPECT_TRUE(settings.settled());
   EXPECT_EQ(texts.options().getMeasSystem(), 1u);
   EXPECT_EQ(zr_display_query_count(), 2u);
 }
