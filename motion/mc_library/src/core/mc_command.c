@@ -183,6 +183,11 @@ int CopyDecelLimit(const ORV10AXIS_typ* axis, float* dec) {
   return 1;
 }
 
+float McDecelToDrive(const ORV10AXIS_typ* axis, float dec) {
+  CopyDecelLimit(axis, &dec);
+  return dec * (float)mc_obj_of(axis)->factor;
+}
+
 double mc_min(double a, double b) { return a < b ? a : b; }
 
 uint16_t McScaleToDrive(const MC_OBJ* o, float units, int32_t* out) {

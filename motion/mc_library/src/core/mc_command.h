@@ -56,8 +56,12 @@ int checkNWStatus(const ORV10AXIS_typ* axis, const ORV10AXIS_typ* axis2, uint8_t
 MC_ERROR_REPORT* GetErrorType(MC_ERROR_REPORT* report);
 /* 1 when the NC manager's service of that number was bound. */
 int IsGlobalPointerAvailable(uint16_t service);
-/* Replaces a deceleration of 0.1 or less by the axis's limit and caps it (always 1). */
+/* Replaces a deceleration of 0.1 or less by the axis's limit and caps it (always 1).
+ * Works in user units: the deceleration given and the limits it is compared with. */
 int CopyDecelLimit(const ORV10AXIS_typ* axis, float* deceleration);
+/* The one rule for a deceleration that goes to the drive: a deceleration in user units
+ * limited by CopyDecelLimit, then scaled by the axis's units factor into drive units. */
+float McDecelToDrive(const ORV10AXIS_typ* axis, float user_deceleration);
 double mc_min(double a, double b);
 /* A position, distance or window in user units as drive units (rounded half away from
  * zero, single precision): 0, or 29217 for NaN and values outside the 32-bit range

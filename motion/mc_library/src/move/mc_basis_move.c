@@ -215,9 +215,7 @@ static uint16_t fill_list(Ctx* c, MC_OBJ* o, const float dyn[6]) {
   uint16_t n = 0;
   float* sh = (float*)(void*)shadow(o, SH_DYN);
   if (o->plcState == mcAXIS_CONTINUOUS_TORQUE) {
-    float dec = d->Deceleration;
-    CopyDecelLimit(ax, &dec);
-    dec *= (float)o->factor;
+    float dec = McDecelToDrive(ax, d->Deceleration);
     enterNewParamValueToParList(ax, &n, &dec, shadow(o, SH_TORQUE), 4, 1180);
     enterNewParamValueToParList(ax, &n, &dec, shadow(o, SH_TORQUE + 4), 4, 1181);
     const uint16_t mode = 259;
@@ -349,9 +347,7 @@ static int state1(Ctx* c) {
   const float f = (float)o->factor;
   float dyn[6] = {0};
   if (t == MC_MOVE_HALT) {
-    float dec = d->Deceleration;
-    CopyDecelLimit(ax, &dec);
-    d->decDrv = dec * f;
+    d->decDrv = McDecelToDrive(ax, d->Deceleration);
   } else if (!is_uncouple(t)) {
     d->velDrv = d->Velocity * f;
     d->accDrv = d->Acceleration * f;

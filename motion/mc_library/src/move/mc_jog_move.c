@@ -268,9 +268,7 @@ static void jstate3(JCtx* c) {
     d->busyL = 0;
     return jfail(c, c->type == MC_JOG_LIMIT ? ERR_DISCRETE : ERR_CONTINUOUS);
   }
-  float dec = d->Deceleration;
-  CopyDecelLimit(ax, &dec);
-  d->decDrv = dec * (float)o->factor;
+  d->decDrv = McDecelToDrive(ax, d->Deceleration);
   if (o->activeFbId != c->type || (d->ticket != o->activeTicket && d->ticket != o->ticketCounter)) return jabort(c);
   if (!locks(c)) return;
   uint16_t n = 0;

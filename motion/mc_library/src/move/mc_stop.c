@@ -46,9 +46,7 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
       }
       b->lastAxis = ax;
       MC_OBJ* o = mc_obj_of(ax);
-      float dec = b->Deceleration;
-      CopyDecelLimit(ax, &dec);
-      b->decDrv = dec * (float)o->factor;
+      b->decDrv = McDecelToDrive(ax, b->Deceleration);
       /* another stop's ownership is read under the record lock; a held record is read in
        * the next call */
       if (!lockMcObj(ax)) return 0;

@@ -554,9 +554,7 @@ static int state_stop(Ctx* c) {
     unlockMcObj(ax);
     return END;
   }
-  float dec = b->Deceleration;
-  CopyDecelLimit(ax, &dec);
-  dec *= (float)o->factor;
+  float dec = McDecelToDrive(ax, b->Deceleration);
   uint8_t* st = (uint8_t*)ax->element->axis_state;
   memcpy(st + NC_AXST_STOP_DECEL, &dec, 4);
   st[NC_AXST_STOP_REQUEST] = 2;

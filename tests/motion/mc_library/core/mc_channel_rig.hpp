@@ -49,10 +49,20 @@ class ChannelRig : public AxisRig {
     mcmod(0)->cycRunning = 1;
   }
   ~ChannelRig() { self() = nullptr; }
-  // The NC manager's outcome of the list last handed over.
+  // The NC manager's outcome of the list last handed over. Accepting copies each
+  // transferred value of a shadowed list into the shadow its entry names, as the NC
+  // manager does for entry format 255, so a later list leaves out what the drive holds.
   void accept(int i = 0) {
-    obj(i)->parList.hdr.accepted = 1;
-    obj(i)->parList.hdr.transferred = entries(i);
+    MC_PAR_LIST& l = obj(i)->parList;
+    if (l.hdr.entryFormat == MC_ENTRY_SHADOWED) {
+      for (unsigned e = 0; e < entries(i); ++e) {
+        const MC_PAR_ENTRY& en = l.entry[e];
+        const unsigned n = en.ValueLength < sizeof en.Value ? en.ValueLength : sizeof en.Value;
+        if (en.pShadow) std::memcpy(en.pShadow, en.Value, n);
+      }
+    }
+    l.hdr.accepted = 1;
+    l.hdr.transferred = entries(i);
   }
   void reject(int i = 0) { obj(i)->parList.hdr.rejected = 1; }
   const MC_PAR_LIST& list(int i = 0) { return obj(i)->parList; }
