@@ -2,9 +2,9 @@
  * written into the shadow table only while the online change lock is set, else into
  * both tables, so that a change made under the lock takes effect at one state change. */
 #include "hxr_camaut_pars.h"
+#include "hxr_camaut.h"
 #include "hxr_idptr.h"
 #include "hxr_msg.h"
-#include "hxr_later.h"
 #include "hxr_resp.h"
 #include "hxr_sgen.h"
 #include <float.h>

@@ -37,6 +37,8 @@ void ctrl_init_sim_off(HxrInst* h, AxisData* ax);
 void lreg_wr_cmd_controller(HxrInst* h, const HxrValue* v);
 void ctrl_wr_cmd_ctrl_off_brake_on(HxrInst* h, const HxrValue* v);
 void ctrl_wr_cmd_err_state_into_fifo(HxrInst* h, const HxrValue* v);
+/* The simulation mode, written while the drive boots. */
+void lreg_wr_cmd_simulation(HxrInst* h, const HxrValue* v);
 
 #ifdef __cplusplus
 }

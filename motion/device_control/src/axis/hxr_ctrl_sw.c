@@ -3,7 +3,7 @@
 #include "hxr_brake.h"
 #include "hxr_ctrl_err.h"
 #include "hxr_fifo.h"
-#include "hxr_later.h"
+#include "hxr_axis_hooks.h"
 #include "hxr_sgen.h"
 
 static void set_bit(uint32_t* w, uint32_t bit, int on) {

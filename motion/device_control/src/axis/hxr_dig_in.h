@@ -6,7 +6,6 @@
  * bits" (179, bits 0 to 4). */
 #ifndef HXR_DIG_IN_H
 #define HXR_DIG_IN_H
-#include "hxr_io_handlers.h"
 #include "hxr_types.h"
 
 #ifdef __cplusplus
@@ -39,7 +38,10 @@ int32_t get_trig_latch_pos(HxrInst* h, AxisData* ax, uint32_t t);
 void update_forced_dig_input(HxrInst* h, AxisData* ax);
 /* The motor's init parameters for the controller switch-on: nothing missing (0). */
 int motor_check_initpara(HxrInst* h, AxisData* ax);
-
+/* ParID handlers */
+void pmod_wr_dig_in_force_enable(HxrInst* h, const HxrValue* v);
+void pmod_wr_cmd_dig_in_force(HxrInst* h, const HxrValue* v);
+void pmod_wr_dig_in_active_level(HxrInst* h, const HxrValue* v);
 
 #ifdef __cplusplus
 }

@@ -522,6 +522,6 @@ void refp_wr_homing_ds_stop(HxrInst* h, const HxrValue* v) {
 }
 
 void hxr_homing_register(HxrInst* h) {
-  h->later.refp_ack = refp_exec_v_move_ack;
-  h->later.refp_stop = refp_stop;
+  h->hooks.homing_ack = refp_exec_v_move_ack;
+  h->hooks.homing_stop = refp_stop;
 }

@@ -6,7 +6,7 @@
  * encoder homing of encoder 2 (1073) with the absolute position offset of the
  * position-loop encoder. Stands above the set-value generator, the position controller
  * and the encoder evaluation; the generator reaches it through the entries
- * exec_v_move_ack / stop_refp of hxr_later.h, registered at the start. */
+ * exec_v_move_ack / stop_refp of hxr_axis_hooks.h, registered at the start. */
 #ifndef HXR_HOMING_H
 #define HXR_HOMING_H
 #include "hxr_enc_calc.h"

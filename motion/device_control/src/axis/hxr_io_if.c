@@ -9,7 +9,7 @@
 #include "hxr_enc_calc.h"
 #include "hxr_encoder.h"
 #include "hxr_fifo.h"
-#include "hxr_later.h"
+#include "hxr_axis_hooks.h"
 #include "hxr_heap.h"
 #include "zr/pv.h"
 #include "zr/syslog.h"

@@ -4,7 +4,7 @@
 #include "hxr_ctrl_sw.h"
 #include "hxr_cycsys.h"
 #include "hxr_dig_in.h"
-#include "hxr_later.h"
+#include "hxr_axis_hooks.h"
 #include "hxr_msg.h"
 
 #define QUICKSTOP_DEFAULT HXR_DIN_TRIG2

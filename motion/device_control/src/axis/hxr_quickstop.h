@@ -4,7 +4,6 @@
  * supervision of the cyclic data uses as well. */
 #ifndef HXR_QUICKSTOP_H
 #define HXR_QUICKSTOP_H
-#include "hxr_io_handlers.h"
 #include "hxr_types.h"
 
 #ifdef __cplusplus
@@ -21,6 +20,8 @@ void init_pmod_digio_first(HxrInst* h, AxisData* ax);
 void hxr_dig_input_defaults(HxrInst* h, AxisData* ax);
 /* Starts the stop with switch-off with a ramp code. */
 void hxr_stop_switch_off(HxrInst* h, AxisData* ax, uint8_t code);
+/* ParID handler */
+void pmod_wr_dig_in_quickstop_enable(HxrInst* h, const HxrValue* v);
 
 #ifdef __cplusplus
 }

@@ -1,11 +1,12 @@
 /* The set-value generator's states, starts and cyclic functions (see hxr_sgen.h). */
 #include "hxr_sgen.h"
+#include "hxr_camaut.h"
 #include "hxr_cycsys.h"
 #include "hxr_dig_in.h"
 #include "hxr_fifo.h"
 #include "hxr_heap.h"
 #include "hxr_idptr.h"
-#include "hxr_later.h"
+#include "hxr_axis_hooks.h"
 #include "hxr_resp.h"
 #include <float.h>
 #include <math.h>

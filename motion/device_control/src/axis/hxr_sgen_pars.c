@@ -4,10 +4,10 @@
  * through hxr_sgen.c. Speeds are taken in units/s and accelerations in units/s² and
  * kept per cycle (times T, times T²) where a record takes them. */
 #include "hxr_sgen_pars.h"
+#include "hxr_camaut.h"
 #include "hxr_cycsys.h"
 #include "hxr_dig_in.h"
 #include "hxr_idptr.h"
-#include "hxr_later.h"
 #include "hxr_resp.h"
 #include "hxr_sgen.h"
 #include <float.h>

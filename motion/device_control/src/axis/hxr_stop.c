@@ -6,7 +6,7 @@
 #include "hxr_ctrl.h"
 #include "hxr_ctrl_sw.h"
 #include "hxr_fifo.h"
-#include "hxr_later.h"
+#include "hxr_axis_hooks.h"
 #include "hxr_profile.h"
 #include "hxr_resp.h"
 #include "hxr_sgen.h"
@@ -236,6 +236,6 @@ void init_stop_first(HxrInst* h, AxisData* ax) {
 }
 
 void hxr_stop_register(HxrInst* h) {
-  h->later.stop_start = lreg_init_emergency_stop;
-  h->later.stop_cycle = lreg_emergency_stop;
+  h->hooks.start_stop = lreg_init_emergency_stop;
+  h->hooks.run_stop = lreg_emergency_stop;
 }

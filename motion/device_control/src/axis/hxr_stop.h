@@ -5,7 +5,7 @@
  * minimum time the controller stays active after a stop (800) and the command that
  * executes an error response (1501). The ramp's maths are in hxr_stop_ramp.c. Stands
  * above the set-value generator and the controller; the lower files reach it through
- * the entries init_emergency_stop and emergency_stop of hxr_later.h, which it
+ * the entries init_emergency_stop and emergency_stop of hxr_axis_hooks.h, which it
  * registers at the start (hxr_stop_register). */
 #ifndef HXR_STOP_H
 #define HXR_STOP_H

@@ -4,6 +4,7 @@
  * it has no in-position wait: the movement ends with the profile. Its automat's errors,
  * its event start's refusals and its commanded errors go to its own error FIFO. */
 #include "hxr_vax.h"
+#include "hxr_camaut.h"
 #include "hxr_fifo.h"
 #include "hxr_idptr.h"
 #include "hxr_profile.h"
@@ -165,7 +166,7 @@ void hxr_vax_init(HxrInst* h, AxisData* ax) {
   hxr_fifo_init(&x->fifo, &ax->status_cyc, VAX_ST_ERROR, VAX_ST_WARNING);
   hxr_sequ_runner_init(&x->runner, &ax->status_cyc, VAX_ST_SEQU, &x->fifo);
   if (hxr_vax_runner != vax_runner) hxr_vax_runner = vax_runner;
-  h->later.vax_abort = abort_movement_vax1;
+  h->hooks.vax_abort = abort_movement_vax1;
   SpfState* s = &x->spf;
   s->n = 1;
   s->t_cycle = h->tc_cycle_time;

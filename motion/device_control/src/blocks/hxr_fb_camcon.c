@@ -4,6 +4,7 @@
 #include "hxr_fb_camcon.h"
 #include "hxr_cycsys.h"
 #include "hxr_resp.h"
+#include "hxr_heap.h"
 #include "hxr_sincos.h"
 #include <string.h>
 

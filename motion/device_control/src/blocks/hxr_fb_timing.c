@@ -6,6 +6,7 @@
 #include "hxr_cycsys.h"
 #include "hxr_fb_math.h"
 #include "hxr_resp.h"
+#include "hxr_heap.h"
 #include "hxr_sincos.h"
 #include <string.h>
 

@@ -27,9 +27,6 @@ extern const FbTypeInfo fctblk_info_tab[HXR_FB_TYPES];
  * ignored) and returns it, or returns the one that exists; none with error 1002 (no such
  * type, or one that does not run here) or 1009 (no memory). */
 void* fctblk_create(HxrInst* h, uint16_t par_id);
-/* The block branch of the parameter dispatcher, on the current axis. */
-void fctblk_para_wr_msg(HxrInst* h, uint16_t par_id);
-void fctblk_para_rd_msg(HxrInst* h, uint16_t par_id);
 /* 777 "Function block: Create a FB instance". */
 void msg_wr_function_block_create(HxrInst* h, const HxrValue* v);
 /* The axis's initialisation creates EPROM instance 0 (10240 "FB EPROM: ID") with its

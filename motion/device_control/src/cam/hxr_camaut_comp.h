@@ -7,7 +7,9 @@
  * (hxr_camaut.c), which call it; the curves themselves are hxr_comp_gear.c's. */
 #ifndef HXR_CAMAUT_COMP_H
 #define HXR_CAMAUT_COMP_H
-#include "hxr_camaut.h"
+#include "hxr_camaut_calc.h"
+#include "hxr_camaut_types.h"
+#include "hxr_comp_gear.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -34,6 +36,8 @@ void camaut_comp_change(CamAutomat* a, CamAutCtx* c);
 int camaut_comp_start(CamAutomat* a, CamAutCtx* c);
 /* The slave position of the compensation segment at the record's x. */
 CamPos camaut_comp_cycle(CamAutomat* a, CamAutCtx* c);
+/* Reports an error once per start (see CAMAUT_REP_). */
+void camaut_write_error_once(CamAutomat* a, uint16_t err, uint16_t bit);
 
 #ifdef __cplusplus
 }

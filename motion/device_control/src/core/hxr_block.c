@@ -5,7 +5,7 @@
  * writes past the block's own length. */
 #include "hxr_block.h"
 #include "hxr_heap.h"
-#include "hxr_fctblk.h"
+#include "hxr_fb_base.h"
 #include "hxr_resp.h"
 #include <string.h>
 

@@ -2,7 +2,7 @@
  * part of the library serves: the value is checked and stored; what the simulation mode,
  * the cycle-time factor and the stop-event time do to the controller and the movements comes
  * with the control loop, the network supervision and the set-value generator. */
-#include "hxr_handlers.h"
+#include "hxr_boot_pars.h"
 #include "hxr_msg.h"
 
 #define STOP_EV_TIME_MAX 200000

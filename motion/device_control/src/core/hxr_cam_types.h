@@ -55,4 +55,17 @@ typedef struct CamDataStore {
   CamAutSnap aut[2];                         /* the real axis's and the virtual axis's automat */
 } CamDataStore;
 
+/* The compensation gears' parameter block (their arithmetic in hxr_comp_gear.h). */
+#define COMP_SECTIONS 7u
+
+/* A compensation's parameters; speeds in units/s, accelerations in units/s^2. */
+typedef struct CompGearPar {
+  float X, Y;       /* master and slave distance */
+  float vs, ve, vm; /* slave speed at the start and at the end, master speed */
+  float vmax, vmin; /* slave speed maximum and minimum */
+  float a1, inv_a1, a2, r; /* acceleration and deceleration maximum, r = a1 / a2 */
+  float tj;         /* jolt time (s) of the speed-change and online modes */
+  int32_t x_min, y_min, y_max;
+} CompGearPar;
+
 #endif

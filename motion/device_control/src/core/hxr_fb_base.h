@@ -86,6 +86,11 @@ static inline uint32_t fb_r4_bits(float f) {
 }
 /* Refuses the write in progress with error `number` and its 4-byte info. */
 void fb_refuse(HxrInst* h, uint16_t number, uint32_t info);
+/* The block branch of the parameter dispatcher, on the current axis, over the
+ * type table that the start registers (the dispatcher and the block transfer hand it
+ * every ParID outside both tables). */
+void fctblk_para_wr_msg(HxrInst* h, uint16_t par_id);
+void fctblk_para_rd_msg(HxrInst* h, uint16_t par_id);
 
 #ifdef __cplusplus
 }

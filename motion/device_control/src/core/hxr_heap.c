@@ -69,3 +69,13 @@ void orv_free(HxrInst* h, void* p) {
   if (!p || ((uintptr_t)p & 3u)) return;
   *hdr_at((uint8_t*)p - 4) &= ~HXR_HEAP_USED;
 }
+
+void* safe_calloc(HxrInst* h, uint32_t n, uint32_t s) {
+  const uint64_t bytes = (uint64_t)n * s;
+  if (bytes > 0xFFFFFFFBu) return NULL;
+  uint32_t* p = (uint32_t*)orv_malloc(h, (uint32_t)bytes);
+  if (!p) return NULL;
+  const uint32_t words = (uint32_t)((bytes + 3u) / 4u);
+  for (uint32_t i = 0; i < words; ++i) p[i] = 0;
+  return p;
+}

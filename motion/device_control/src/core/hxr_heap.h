@@ -20,6 +20,9 @@ extern "C" {
 uint32_t init_orv_malloc(HxrInst* h, uint32_t size);
 void* orv_malloc(HxrInst* h, uint32_t n);
 void orv_free(HxrInst* h, void* p);
+/* A block of n * s bytes from the instance's heap, its first n * s bytes rounded up to
+ * whole 32-bit words set to 0; none when the heap has no block (or n * s overflows). */
+void* safe_calloc(HxrInst* h, uint32_t n, uint32_t s);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,6 @@
 /* Source and target resolution of ParIDs (see hxr_idptr.h). */
 #include "hxr_idptr.h"
+#include "hxr_msg.h"
 #include "hxr_resp.h"
 
 const int32_t dummy_zero = 0;

@@ -2,7 +2,7 @@
  * request, the value record, the variable and the answer by the record's data type, and
  * turns every refusal into an error answer (ParID 0xFFFF, u16 number, u32 information). */
 #include "hxr_msg.h"
-#include "hxr_fctblk.h"
+#include "hxr_fb_base.h"
 #include <string.h>
 
 uint32_t hxr_nil_buf;

@@ -13,6 +13,8 @@
 extern "C" {
 #endif
 
+/* The variable of the ParID records without a value. */
+extern uint32_t hxr_nil_buf;
 /* The ParID's record, or 0 when no table holds it (function-block ParIDs). */
 HxrParRec* hxr_par_rec(HxrInst* h, uint16_t par_id);
 /* The address of a record's value for the current axis. */

@@ -64,3 +64,9 @@ int check_range_fl_par(HxrInst* h, uint16_t par_id, float v, float min, float ma
   if (v < min) return error_info(h, HXR_ERR_NEEDED_TOO_LOW, par_id), 1;
   return 0;
 }
+
+/* The stand-in of a handler that a later part of the library brings. */
+void hxr_later(HxrInst* h, const HxrValue* v) {
+  (void)v;
+  pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
+}

@@ -4,7 +4,6 @@
 #include "hxr_sequ.h"
 #include "hxr_cycsys.h"
 #include "hxr_fifo.h"
-#include "hxr_handlers.h"
 #include "hxr_heap.h"
 #include "hxr_msg.h"
 #include <string.h>

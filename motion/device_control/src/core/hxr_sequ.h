@@ -26,6 +26,10 @@ uint16_t hxr_sequ_start(HxrInst* h, AxisData* ax, HxrSequRunner* r, uint32_t ind
 void wr_para_record_sequ_obj(HxrInst* h, AxisData* ax, void* obj);
 /* The other runner of the axis (the virtual axis's), when it is running `index`. */
 extern HxrSequRunner* (*hxr_vax_runner)(AxisData* ax);
+/* ParID handlers (the error FIFO's read handler is declared beside the FIFO) */
+void pmod_wr_sequ_data(HxrInst* h, const HxrValue* v);
+void pmod_wr_sequ_index(HxrInst* h, const HxrValue* v);
+void pmod_wr_sequ_start(HxrInst* h, const HxrValue* v);
 
 #ifdef __cplusplus
 }

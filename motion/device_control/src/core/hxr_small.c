@@ -3,7 +3,7 @@
  * 1089, read through 1090 to 1099), the axis crosslink, and the test access to one value
  * at an address (177, 414, 499, 1577). Addresses given by parameter must lie inside the
  * instance's own data: anything else is refused with 1002. */
-#include "hxr_handlers.h"
+#include "hxr_small.h"
 #include "hxr_idptr.h"
 #include "hxr_msg.h"
 #include "hxr_station.h"
@@ -33,11 +33,6 @@ int hxr_own_address(const HxrInst* h, uintptr_t a, uint32_t n, int for_write) {
     }
   }
   return 0;
-}
-
-void hxr_later(HxrInst* h, const HxrValue* v) {
-  (void)v;
-  pmod_write_error_resp(h, HXR_ERR_INVALID_PARID, NULL);
 }
 
 static int32_t s32(const HxrValue* v) { return (int32_t)v->slot[0]; }

@@ -14,7 +14,7 @@
 #include "hxr_io_types.h"
 #include "hxr_ctrl_types.h"
 #include "hxr_cam_types.h"
-#include "hxr_camaut.h"
+#include "hxr_camaut_types.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -58,9 +58,6 @@ typedef struct HxrValue {
   uint32_t slot[HXR_GRP_SLOTS];
 } HxrValue;
 typedef void (*HxrHandler)(HxrInst* h, const HxrValue* v);
-
-/* The variable of records without a value. */
-extern uint32_t hxr_nil_buf;
 
 typedef struct HxrParRec {
   uintptr_t var;       /* address, or offset into AxisData (HXR_B10_AXIS) */
@@ -342,12 +339,13 @@ struct HxrInst {
   HxrParVals gv;                  /* the values of the library-wide ParIDs */
   /* the function-block type table (30 entries), registered by the start (hxr_fctblk.h) */
   const struct FbTypeInfo* fb_types;
-  /* entries of hxr_later.h that upper files register at the start (the movement stop,
-   * the homing procedure, the virtual axis); while one is 0 its stand-in runs */
+  /* the axis hooks (hxr_axis_hooks.h): what the movement stop, the homing procedure and
+   * the virtual axis register at the start for the lower files that call them; while
+   * one is 0 its hook does nothing */
   struct {
-    void (*stop_start)(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off);
-    HxrAxisFn stop_cycle, refp_ack, refp_stop, vax_abort;
-  } later;
+    void (*start_stop)(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off);
+    HxrAxisFn run_stop, homing_ack, homing_stop, vax_abort;
+  } hooks;
 };
 
 /* The position controller's total delay in cycles (N_t), which the set-value generator

@@ -3,7 +3,7 @@
  * filter time and the speed error limit take any value and change nothing (reading
  * answers the value their variable holds); the current filter types and the speed error
  * monitoring mode take only 0 and store nothing. */
-#include "hxr_io_handlers.h"
+#include "hxr_unsupported.h"
 #include "hxr_msg.h"
 
 static void ignore(HxrInst* h, const HxrValue* v) { (void)h, (void)v; }

@@ -11,18 +11,6 @@
 extern "C" {
 #endif
 
-#define COMP_SECTIONS 7u
-
-/* A compensation's parameters; speeds in units/s, accelerations in units/s^2. */
-typedef struct CompGearPar {
-  float X, Y;       /* master and slave distance */
-  float vs, ve, vm; /* slave speed at the start and at the end, master speed */
-  float vmax, vmin; /* slave speed maximum and minimum */
-  float a1, inv_a1, a2, r; /* acceleration and deceleration maximum, r = a1 / a2 */
-  float tj;         /* jolt time (s) of the speed-change and online modes */
-  int32_t x_min, y_min, y_max;
-} CompGearPar;
-
 /* Builds the seven sections into cam: 0, or 1 / 2 start / end speed above vmax, 3 / 4
  * plateau beyond the upper / lower bound, 5 acceleration above a1 (no jerk phases). */
 int init_compgear(const CompGearPar* p, CamPoly cam[COMP_SECTIONS]);

@@ -1,8 +1,7 @@
-/* Fast sine and cosine and the zeroed allocation (see hxr_sincos.h). The table is a
+/* Fast sine and cosine (see hxr_sincos.h). The table is a
  * minimax quadratic per segment; row k + 16 is row k negated and the cosine coefficients
  * of row k are the sine coefficients of row k + 8. */
 #include "hxr_sincos.h"
-#include "hxr_heap.h"
 
 const float SICO_A[32][6] = {
     {-0.048975000f, 1.003841000f, -0.000063000f, -0.497250000f, -0.000288000f, 1.000005000f}, /* 0 */
@@ -68,14 +67,4 @@ void sincos_fast(float x, float* sine, float* cosine) {
   const float f = (float)(((double)(k & 0x1FFFFu) + rest) * SICO_STEP);
   *sine = row[2] + (row[1] + row[0] * f) * f;
   *cosine = row[5] + (row[4] + row[3] * f) * f;
-}
-
-void* safe_calloc(HxrInst* h, uint32_t n, uint32_t s) {
-  const uint64_t bytes = (uint64_t)n * s;
-  if (bytes > 0xFFFFFFFBu) return NULL;
-  uint32_t* p = (uint32_t*)orv_malloc(h, (uint32_t)bytes);
-  if (!p) return NULL;
-  const uint32_t words = (uint32_t)((bytes + 3u) / 4u);
-  for (uint32_t i = 0; i < words; ++i) p[i] = 0;
-  return p;
 }

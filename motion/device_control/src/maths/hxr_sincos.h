@@ -1,9 +1,9 @@
-/* Two small helpers of the drive function blocks: a sine and cosine of fixed, short
- * running time for filter coefficients (a per-segment quadratic, largest error 6.3E-5),
- * and a zeroed allocation from the instance's segment heap. */
+/* A sine and cosine of fixed, short running time for the drive function blocks' filter
+ * coefficients (a per-segment quadratic, largest error 6.3E-5). Pure: no platform call,
+ * no instance. */
 #ifndef HXR_SINCOS_H
 #define HXR_SINCOS_H
-#include "hxr_types.h"
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -18,10 +18,6 @@ extern const float SICO_A[32][6];
  * 32 bits; beyond it the result stays defined but x itself has too few bits for the
  * stated accuracy. Pure: no platform calls. */
 void sincos_fast(float x, float* sine, float* cosine);
-
-/* A block of n * s bytes from the instance's heap, its first n * s bytes rounded up to
- * whole 32-bit words set to 0; none when the heap has no block (or n * s overflows). */
-void* safe_calloc(HxrInst* h, uint32_t n, uint32_t s);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,6 @@
 /* The cyclic data to and from the drive and the monitors (see hxr_cycdata.h). */
 #include "hxr_cycdata.h"
-#include "hxr_fctblk.h"
+#include "hxr_fb_base.h"
 #include "hxr_idptr.h"
 #include "hxr_msg.h"
 #include <string.h>

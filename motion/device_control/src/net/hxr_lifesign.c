@@ -5,7 +5,7 @@
 #include "hxr_ctrl_sw.h"
 #include "hxr_cycsys.h"
 #include "hxr_fifo.h"
-#include "hxr_later.h"
+#include "hxr_axis_hooks.h"
 #include "hxr_msg.h"
 #include "hxr_quickstop.h"
 

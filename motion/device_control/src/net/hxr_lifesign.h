@@ -4,7 +4,6 @@
  * which stands for the controller error 0x100 of a lost network. */
 #ifndef HXR_LIFESIGN_H
 #define HXR_LIFESIGN_H
-#include "hxr_io_handlers.h"
 #include "hxr_types.h"
 
 #ifdef __cplusplus
@@ -17,6 +16,9 @@ extern "C" {
 
 /* The supervision's start state: off. */
 void hxr_lifesign_defaults(HxrInst* h, AxisData* ax);
+/* ParID handlers */
+void msg_wr_cyclic_todrv_t_ctrl(HxrInst* h, const HxrValue* v);
+void pmod_wr_network_live_ctrl(HxrInst* h, const HxrValue* v);
 
 #ifdef __cplusplus
 }

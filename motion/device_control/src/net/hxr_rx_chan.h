@@ -8,7 +8,6 @@
  * 923, 1183; every source is checked to lie inside the record or the area it names. */
 #ifndef HXR_RX_CHAN_H
 #define HXR_RX_CHAN_H
-#include "hxr_io_handlers.h"
 #include "hxr_types.h"
 
 #ifdef __cplusplus
@@ -22,6 +21,16 @@ extern "C" {
 void hxr_net_coupling_defaults(HxrInst* h, AxisData* ax);
 /* Brings the axis's active channels up to date, in channel order (each cycle). */
 void get_cyclic_data(HxrInst* h, AxisData* ax);
+/* ParID handlers */
+void plk_wr_config_ma_cyclic_pos(HxrInst* h, const HxrValue* v);
+void pmod_wr_ma1_cyclic_ipl_mode(HxrInst* h, const HxrValue* v);
+void pmod_wr_ma2_cyclic_ipl_mode(HxrInst* h, const HxrValue* v);
+void pmod_wr_ma3_cyclic_ipl_mode(HxrInst* h, const HxrValue* v);
+void pmod_wr_ma4_cyclic_ipl_mode(HxrInst* h, const HxrValue* v);
+void pmod_wr_ma5_cyclic_ipl_mode(HxrInst* h, const HxrValue* v);
+void plk_wr_cyclic_dp_data_offset(HxrInst* h, const HxrValue* v);
+void plk_wr_cyclic_dp_data_type(HxrInst* h, const HxrValue* v);
+void plk_wr_cyclic_dp_cycle_time(HxrInst* h, const HxrValue* v);
 
 #ifdef __cplusplus
 }

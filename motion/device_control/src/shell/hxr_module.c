@@ -2,6 +2,7 @@
  * manager (or in the other motion product's driver) and enters its version word and start
  * function; the start function starts the module's instance on the record it is called
  * with, and enters the cyclic function. The exit clears both functions again. */
+#include "hxr_net_drive.h"
 #include "hxr_start.h"
 #include "zr/loader.h"
 #include "zr/nc.h"

@@ -37,6 +37,7 @@
  * and aborted by 997) and the power-stage check's test mode 866 (kept as written) are
  * such rows as well; bit 26 of the channels' status words is the drive's own, and the
  * hardware's part of them a test plays through hxr_net_drive_sim. */
+#include "hxr_net_drive.h"
 #include "hxr_handlers.h"
 #include "hxr_net_torque.h"
 #include "hxr_msg.h"

@@ -11,7 +11,6 @@
 #include "hxr_fb_io.h"
 #include "hxr_heap.h"
 #include "hxr_trace.h"
-#include "hxr_later.h"
 #include "hxr_msg.h"
 #include "hxr_parid_tab.h"
 #include "hxr_quickstop.h"

@@ -24,8 +24,6 @@ void hxr_com_cycle_start(HxrInst* h, HxrAxis* hx);
 void hxr_com_cycle_end(HxrInst* h, HxrAxis* hx);
 /* Every message of the library: logger number 0 through the record's logger. */
 void hxr_log(HxrInst* h, uint32_t info, uint16_t cls, const char* text);
-/* Forgets the simulated network drives' instances (their memory goes with the kernel's). */
-void hxr_net_forget(void);
 /* Makes an axis the current one. */
 void hxr_select(HxrInst* h, HxrAxis* hx);
 

@@ -4,7 +4,7 @@
  * 458) must name bytes inside the instance's own data, else 1002, so that the cyclic
  * recording never reads outside the library. */
 #include "hxr_trace_pars.h"
-#include "hxr_handlers.h"
+#include "hxr_small.h"
 #include "hxr_idptr.h"
 #include "hxr_resp.h"
 #include "hxr_trace.h"

@@ -1,9 +1,11 @@
-/* Entries of the axis's start and cycle that lower files call upwards: the movement
- * stop's, the homing procedure's and the virtual axis's entries run what hxr_stop.c,
- * hxr_homing.c and hxr_vax.c register in the instance (HxrInst.later) at the start;
- * while nothing is registered each does nothing. */
-#ifndef HXR_LATER_H
-#define HXR_LATER_H
+/* The axis hooks: the entries by which the lower files of the axis (the controller's
+ * switching primitives and error word, the I/O supervisions, the quickstop input, the
+ * set-value generator, the life signs) start or run a movement stop, end the homing
+ * procedure's speed movement and abort the virtual axis. Each runs what hxr_stop.c,
+ * hxr_homing.c and hxr_vax.c, which stand above those files, register in the instance
+ * (HxrInst.hooks) at the start; while nothing is registered a hook does nothing. */
+#ifndef HXR_AXIS_HOOKS_H
+#define HXR_AXIS_HOOKS_H
 #include "hxr_types.h"
 
 #ifdef __cplusplus
