@@ -1,8 +1,9 @@
-/* The records of the drive function blocks that the framework, the block families and
- * the source resolution share: a parameter write's record, a parameter's and a type's
- * table entry, a decoded block ParID, and the decoding and checking of block ParIDs
- * against the type table that the framework (hxr_fctblk.c, above the block families)
- * registers in the instance at start. A block parameter's ParID is type x 512 +
+/* The records of the drive function blocks that the framework, the block families, the
+ * source resolution and the dispatcher share: a parameter write's record, a parameter's
+ * and a type's table entry, a decoded block ParID, the decoding and checking of block
+ * ParIDs, and the block branch of the parameter dispatcher (a block parameter's read and
+ * write), all over the type table that the framework (hxr_fctblk.c, in the layer of the
+ * blocks) registers in the instance at start. A block parameter's ParID is type x 512 +
  * parameter index x 8 + instance for instances 0 to 7, and the same for instance - 8
  * plus 30720 for instances 8 to 15. */
 #ifndef HXR_FB_BASE_H
@@ -86,9 +87,8 @@ static inline uint32_t fb_r4_bits(float f) {
 }
 /* Refuses the write in progress with error `number` and its 4-byte info. */
 void fb_refuse(HxrInst* h, uint16_t number, uint32_t info);
-/* The block branch of the parameter dispatcher, on the current axis, over the
- * type table that the start registers (the dispatcher and the block transfer hand it
- * every ParID outside both tables). */
+/* The block branch of the parameter dispatcher, on the current axis: the dispatcher and
+ * the block transfer hand it every ParID outside both tables. */
 void fctblk_para_wr_msg(HxrInst* h, uint16_t par_id);
 void fctblk_para_rd_msg(HxrInst* h, uint16_t par_id);
 
