@@ -505,4 +505,48 @@ TEST_F(CamTransitionScenario, UpdateWithAnOverflowingProductHaltsTheSlaveFirst) 
   release(fb);
 }
 
+// FactorMode 1 with a master axis: the master factor follows X1's speed word, which is in
+// drive units per second already. A cam of 360000 master increments, X1 at 7.2 units/s
+// (7200 drive units/s) and FactorTime 100 s: int(7200 x 100 / 360000 + 0.5) = 2, so the
+// cam spans 720000 increments of X1 within the cycle of 800000 (CycleMasterComp 80000),
+// the automat's master factor becomes 2, and in the cam the slave travels its 100000
+// increments over 720000 of X1 (0.1389 per increment).
+TEST_F(CamTransitionScenario, FactorModeWithAMovingMasterAxisTakesItsSpeedInDriveUnits) {
+  downloadCam(360000.0f);
+  if (HasFatalFailure()) return;
+  MC_KV_CamTransition_typ fb = block(x1, x2);
+  fb.FactorMode = 1;
+  fb.FactorTime = 100.0f;
+  fb.MasterFactor = 1.0f;
+  fb.MasterInterval = 800.0f;
+  activate(fb);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(fb.MasterFactorInt, 1) << "the master at rest";
+  const uint16_t factor_par = McAutParId(mc_obj_of(x2), MC_SLOT_AUT_MASTER_FACTOR);
+  fb.Start = 1;
+  MC_MoveVelocity_typ v{};
+  masterRuns(v, 7.2f, 20.0f);
+  for (int i = 0; i < 400 && !v.InVelocity && !fb.Error; ++i) cycle(fb, &v, false);
+  ASSERT_TRUE(v.InVelocity) << v.ErrorID;
+  for (int i = 0; i < 20; ++i) cycle(fb, &v, false);
+  ASSERT_FALSE(fb.Error) << fb.ErrorID << "\n" << calls;
+  EXPECT_EQ(fb.MasterFactorInt, 2);
+  EXPECT_EQ(fb.CycleMasterComp, 80000);
+  bool sent = false;
+  for (const List& l : lists) sent = sent || has(l, factor_par, 2u);
+  EXPECT_TRUE(sent) << "the automat's master factor 2\n" << calls;
+  // in the cam of a cycle (state 1 or 2, no compensation segment): the slave's travel
+  // over X1's, from the drives' set positions
+  for (int i = 0; i < 20000 && !((state == 1 || state == 2) && kind == 0) && !fb.Error; ++i) cycle(fb, &v);
+  ASSERT_TRUE((state == 1 || state == 2) && kind == 0) << state << " " << kind << " " << fb.ErrorID;
+  for (int i = 0; i < 50; ++i) cycle(fb, &v);
+  const Sample a = sample();
+  for (int i = 0; i < 400 && kind == 0; ++i) cycle(fb, &v);
+  const Sample b = sample();
+  ASSERT_GT(b.x1 - a.x1, 20000) << "a stretch of the cam";
+  EXPECT_NEAR(double(b.x2 - a.x2) / double(b.x1 - a.x1), 100000.0 / 720000.0, 0.002)
+      << "one cam cycle over two cam master periods";
+  EXPECT_FALSE(fb.Error) << fb.ErrorID;
+}
+
 }  // namespace
