@@ -549,4 +549,46 @@ TEST_F(CamTransitionScenario, FactorModeWithAMovingMasterAxisTakesItsSpeedInDriv
   EXPECT_FALSE(fb.Error) << fb.ErrorID;
 }
 
+// The other refusals of an Update while coupled take the same way: a cam-table entry that
+// holds no cam (as after it was deleted, 29250) and a MasterInterval below one increment
+// (29217). The halt list goes out first, the slave comes to rest and leaves the automat
+// (2050 to StandStill), and only then the block shows the number.
+TEST_F(CamTransitionScenario, UpdateRefusalsWhileCoupledHaltTheSlaveFirst) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_OBJ* o = mc_obj_of(x2);
+  struct Case {
+    const char* what;
+    uint8_t cam;
+    float master_interval;
+    uint16_t want;
+  } cases[] = {{"an empty cam-table entry", 5, 400.0f, 29250}, {"MasterInterval below one increment", 2, 0.0004f, 29217}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    MC_KV_CamTransition_typ fb = block(x1, x2);
+    activate(fb);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(o->plcState, 2050u);
+    lists.clear();
+    calls.clear();
+    fb.CamTableID = k.cam;
+    fb.MasterInterval = k.master_interval;
+    fb.Update = 1;
+    bool halted = false, error_before_rest = false;
+    for (int i = 0; i < 400 && !fb.Error; ++i) {
+      cycle(fb, nullptr, false);
+      for (const List& l : lists) halted = halted || hasPar(l, 1009);
+      error_before_rest = error_before_rest || (fb.Error && o->plcState != 512u);
+    }
+    EXPECT_TRUE(halted) << calls;
+    EXPECT_FALSE(error_before_rest) << "the number shows once the slave is at rest";
+    EXPECT_TRUE(fb.Error);
+    EXPECT_EQ(fb.ErrorID, k.want);
+    EXPECT_EQ(o->plcState, 512u);
+    EXPECT_EQ(o->activeFbId, 0u);
+    release(fb);
+    if (HasFatalFailure()) return;
+  }
+}
+
 }  // namespace
