@@ -300,6 +300,104 @@ class CamAutCheckScenario : public CamAutControlScenario {
   }
 };
 
+// X2's drive network lost while the configuration list (state 2) or the read list (state 4)
+// is in flight: 29265, and once the list's outcome is in and Execute is FALSE the block
+// holds nothing: another block takes the slave's list and moves it, and the block's next
+// command runs to Done.
+TEST_F(CamAutCheckScenario, LostNetworkWithAListInFlightLeavesNoListLockHeld) {
+  uint8_t* net = reinterpret_cast<uint8_t*>(x2) + NC_AX_NET_UP;
+  for (const uint8_t in_flight : {uint8_t{2}, uint8_t{4}}) {
+    SCOPED_TRACE(in_flight == 2 ? "the configuration list in flight" : "the read list in flight");
+    MC_KV_CheckAutCompensation_typ c{};
+    c.Master = x1;
+    c.Slave = x2;
+    c.Mode = 2;
+    c.MaxMasterVelocity = 10.0f;
+    c.SlaveCompDistance = 20.0f;
+    c.EntryGradient = c.ExitGradient = 0.5f;
+    c.MaxSlaveCompVelocity = 100.0f;
+    c.MaxSlaveCompAccel1 = c.MaxSlaveCompAccel2 = 1000.0f;
+    c.Execute = 1;
+    for (int i = 0; i < 3000 && c.State != in_flight && !c.Error; ++i) {
+      MC_KV_CheckAutCompensation(&c);
+      if (c.State != in_flight) step();
+    }
+    ASSERT_EQ(c.State, in_flight) << c.ErrorID;
+    ASSERT_TRUE(inFlight());
+    *net = 0;
+    MC_KV_CheckAutCompensation(&c);
+    *net = 1;
+    EXPECT_TRUE(c.Error);
+    EXPECT_EQ(c.ErrorID, 29265u);
+    for (int i = 0; i < 50 && inFlight(); ++i) step();
+    ASSERT_FALSE(inFlight()) << "the list's outcome is in";
+    MC_KV_CheckAutCompensation(&c);
+    c.Execute = 0;
+    MC_KV_CheckAutCompensation(&c);
+    step();
+    EXPECT_FALSE(c.Error);
+    EXPECT_EQ(mc_obj_of(x2)->parListLock.lock, 0u) << "the slave's list lock given back";
+    EXPECT_EQ(mc_obj_of(x2)->pMcMod->compCheckSema.lock, 0u);
+    MC_MoveAdditive_typ mv{};
+    mv.Axis = x2;
+    mv.Distance = 1.0f;
+    mv.Velocity = 10.0f;
+    mv.Acceleration = mv.Deceleration = 100.0f;
+    mv.Execute = 1;
+    for (int i = 0; i < 3000 && !mv.Done && !mv.Error; ++i) {
+      MC_MoveAdditive(&mv);
+      step();
+    }
+    EXPECT_TRUE(mv.Done) << mv.ErrorID << ": another block's move on the slave";
+    const MC_KV_CheckAutCompensation_typ again = check(1, 100.0f, 20.0f);
+    EXPECT_TRUE(again.Done) << again.ErrorID << ": the next command runs";
+  }
+}
+
+// The slave's record lock or its VLX lock held elsewhere (another task) when the block
+// configures: it gives back only what it took in that call, the other holder's lock stays
+// taken once, and the block waits in state 1 until the lock is free, then completes.
+TEST_F(CamAutCheckScenario, ALockHeldElsewhereStaysHeldWhileTheBlockWaits) {
+  MC_OBJ* o = mc_obj_of(x2);
+  struct Case {
+    const char* what;
+    uint8_t* lock;
+    int (*take)(const ORV10AXIS_typ*);
+    int (*give)(const ORV10AXIS_typ*);
+  } cases[] = {{"the record lock", &o->objLock, lockMcObj, unlockMcObj},
+               {"the VLX lock", &o->pMcMod->vlxLock, lockMcModVlx, unlockMcModVlx}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    MC_KV_CheckAutCompensation_typ c{};
+    c.Master = x1;
+    c.Slave = x2;
+    c.Mode = 1;
+    c.MaxMasterVelocity = 10.0f;
+    c.MasterCompDistance = 100.0f;
+    c.SlaveCompDistance = 20.0f;
+    c.EntryGradient = c.ExitGradient = 0.5f;
+    c.MaxSlaveCompVelocity = 100.0f;
+    c.MaxSlaveCompAccel1 = c.MaxSlaveCompAccel2 = 1000.0f;
+    c.Execute = 1;
+    ASSERT_TRUE(k.take(x2));
+    MC_KV_CheckAutCompensation(&c);
+    MC_KV_CheckAutCompensation(&c);
+    EXPECT_EQ(*k.lock, 1u) << "the other holder's lock";
+    EXPECT_EQ(c.State, 1u) << "waits";
+    EXPECT_TRUE(c.Busy);
+    EXPECT_FALSE(c.Error) << c.ErrorID;
+    EXPECT_EQ(o->parListLock.lock, 0u);
+    EXPECT_EQ(o->pMcMod->compCheckSema.lock, 0u);
+    k.give(x2);
+    EXPECT_EQ(*k.lock, 0u);
+    for (int i = 0; i < 3000 && !c.Done && !c.Error; ++i) {
+      MC_KV_CheckAutCompensation(&c);
+      step();
+    }
+    EXPECT_TRUE(c.Done) << c.ErrorID;
+  }
+}
+
 // Mode by mode: mode 1 only checks (Result 0), mode 2 gives the shortest master distance
 // for the slave distance (in X1's units), modes 3 and 4 the largest positive and negative
 // slave distance for the master distance (in X2's units), each the drive's own result
