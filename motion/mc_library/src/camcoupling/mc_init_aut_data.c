@@ -540,6 +540,9 @@ static int outcome(Ctx* c) {
 static int hold(Ctx* c) {
   MC_KV_InitAutData_typ* p = c->p;
   if (p->State == MC_STATE_ERROR) {
+    /* a lost network may end a call that holds the slave's record lock */
+    if (p->ObjLocked && p->StoredAxis) unlockMcObj(p->StoredAxis);
+    p->ObjLocked = 0;
     if (p->StoredAxis) unlockMcObjParArray(p->StoredAxis, p->SlaveListTicket);
     if (p->AutMaster && p->AutMaster != p->StoredAxis) unlockMcObjParArray(p->AutMaster, p->MasterListTicket);
   }

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include "cam_scenario_rig.hpp"
+#include "trace_capture.hpp"
 #include "mc_cam_data.h"
 #include "mc_cam_sections.h"
 #include "orv10/mc/mc_cam.h"
@@ -396,6 +397,46 @@ TEST_F(CamAutCheckScenario, ALockHeldElsewhereStaysHeldWhileTheBlockWaits) {
     }
     EXPECT_TRUE(c.Done) << c.ErrorID;
   }
+}
+
+// X2's drive network lost while MC_KV_InitAutData's list is in flight: 29265, reported
+// exactly once (event 0xFFBE, block 76) although the error stays while Execute is TRUE;
+// Execute FALSE leaves the slave's list free.
+TEST_F(CamAutControlScenario, LostNetworkUnderInitAutDataIsTracedOnce) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  CamAutomatData_typ data = scenarioData(x1);
+  MC_KV_InitAutData_typ fb{};
+  fb.Axis = x2;
+  fb.StateIndex = 255;
+  fb.EventIndex = 255;
+  fb.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&data));
+  fb.Execute = 1;
+  for (int i = 0; i < 3000 && fb.State != 35 && !fb.Error; ++i) {
+    MC_KV_InitAutData(&fb);
+    if (fb.State != 35) step();
+  }
+  ASSERT_EQ(fb.State, 35u) << fb.ErrorID;
+  uint8_t* net = reinterpret_cast<uint8_t*>(x2) + NC_AX_NET_UP;
+  {
+    mctest::TraceCapture trace;
+    *net = 0;
+    for (int i = 0; i < 5; ++i) {
+      MC_KV_InitAutData(&fb);
+      step();
+    }
+    *net = 1;
+    EXPECT_TRUE(fb.Error);
+    EXPECT_EQ(fb.ErrorID, 29265u);
+    EXPECT_EQ(mctest::TraceCapture::count(76, 0xFFBE, 29265), 1u);
+    EXPECT_EQ(mctest::TraceCapture::countOf(76), 1u);
+  }
+  fb.Execute = 0;
+  MC_KV_InitAutData(&fb);
+  step();
+  EXPECT_FALSE(fb.Error);
+  EXPECT_EQ(mc_obj_of(x2)->parListLock.lock, 0u);
+  EXPECT_EQ(mc_obj_of(x2)->objLock, 0u);
 }
 
 // Mode by mode: mode 1 only checks (Result 0), mode 2 gives the shortest master distance

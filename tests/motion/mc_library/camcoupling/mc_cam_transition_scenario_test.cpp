@@ -16,6 +16,7 @@
 #include <set>
 #include "cam_scenario_rig.hpp"
 #include "golden_trace.hpp"
+#include "trace_capture.hpp"
 #include "mc_aut_data.h"
 #include "mc_cam_ext_data.h"
 #include "orv10/mc/mc_cam_transition.h"
@@ -589,6 +590,28 @@ TEST_F(CamTransitionScenario, UpdateRefusalsWhileCoupledHaltTheSlaveFirst) {
     release(fb);
     if (HasFatalFailure()) return;
   }
+}
+
+// X2's drive network lost while the block is active: 29265, reported exactly once (event
+// 0xFFBE, block 94) although the error stays while Enable is TRUE.
+TEST_F(CamTransitionScenario, LostNetworkIsTracedOnce) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamTransition_typ fb = block(x1, x2);
+  activate(fb);
+  if (HasFatalFailure()) return;
+  uint8_t* net = reinterpret_cast<uint8_t*>(x2) + NC_AX_NET_UP;
+  {
+    mctest::TraceCapture trace;
+    *net = 0;
+    for (int i = 0; i < 5; ++i) cycle(fb, nullptr, false);
+    *net = 1;
+    EXPECT_TRUE(fb.Error);
+    EXPECT_EQ(fb.ErrorID, 29265u);
+    EXPECT_EQ(mctest::TraceCapture::count(94, 0xFFBE, 29265), 1u);
+    EXPECT_EQ(mctest::TraceCapture::countOf(94), 1u);
+  }
+  release(fb);
 }
 
 }  // namespace
