@@ -89,7 +89,19 @@ static int two_tables(uint16_t mode) {
   return m == 1u || m == 2u || m == 5u;
 }
 
-static void release_instance(MC_KV_MechPosDeviationComp_typ* p) { UnlockSemaphore(instance_sema(p), p->InstanceTicket); }
+/* The bits of Held: the locks the block holds beyond its steps (the instance semaphore)
+ * and those a lost network leaves held in the step it interrupts. */
+#define HELD_SAVE     1u
+#define HELD_DOWNLOAD 2u
+#define HELD_LIST     4u
+#define HELD_CYCLIC   8u
+#define HELD_INSTANCE 16u
+
+/* The instance semaphore, given back only while the block holds it. */
+static void release_instance(MC_KV_MechPosDeviationComp_typ* p) {
+  if (p->Held & HELD_INSTANCE) UnlockSemaphore(instance_sema(p), p->InstanceTicket);
+  p->Held = (uint8_t)(p->Held & ~HELD_INSTANCE);
+}
 
 static int fail(Ctx* c, uint16_t number) {
   MC_KV_MechPosDeviationComp_typ* p = c->p;
@@ -145,6 +157,7 @@ static int idle(Ctx* c) {
   p->StoredAxis = p->Axis;
   if (p->StoredAxis->obj_type != NC_OBJ_AXIS) return fail(c, mcERR_AXIS_TYPE);
   if (!LockSemaphore(instance_sema(p), &p->InstanceTicket)) return fail(c, mcERR_INSTANCE_ACTIVE);
+  p->Held |= HELD_INSTANCE;
   const MC_MPDC_PAR_typ* in = &p->Parameters;
   if (!McMpdcModeValid(in->Mode) || in->LoadPositionSource > 2u || !(in->Backlash >= 0.0f)) {
     release_instance(p);
@@ -649,10 +662,6 @@ static int wait_off(Ctx* c) {
  * list lock of a list in flight (steps 7, 9, 11, 14, ListTicket) and the cyclic data
  * lock of the status read (steps 7, 8, CyclicTicket). Every other step ends with none
  * of them held, and so does every refusal, which gives back what it took first. */
-#define HELD_SAVE     1u
-#define HELD_DOWNLOAD 2u
-#define HELD_LIST     4u
-#define HELD_CYCLIC   8u
 static uint8_t held_in_step(uint8_t step) {
   switch (step) {
     case 2: return HELD_SAVE;
@@ -736,7 +745,7 @@ void MC_KV_MechPosDeviationComp(MC_KV_MechPosDeviationComp_typ* p) {
     const uint8_t before = p->Step;
     checkNWStatus(p->StoredAxis, p->StoredAxis, &p->BusyInt, &p->ErrorInt, &p->ErrorNumber, &p->Step, 0);
     if (p->Step != before) {
-      p->Held = held_in_step(before);
+      p->Held |= held_in_step(before);
       c.event = MC_EVENT_ERROR;
     }
   }
