@@ -3,7 +3,7 @@
 // synchronisation, in front of whatever behaviour the node had before.
 #include "drive/drive_blocks.hpp"
 #include "drive/drive_download.hpp"
-#include "drive/drive_node.hpp"
+#include "plk/drive_node.hpp"
 #include "plk/plk_net.hpp"
 #include "zr/sim/clock.h"
 #include "zr/sim/drive_blocks.h"

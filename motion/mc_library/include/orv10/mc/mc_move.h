@@ -14,11 +14,6 @@
 extern "C" {
 #endif
 
-/* The trigger of the moves with a stop after a trigger. */
-typedef struct MC_TRIGGER_REF {
-  uint8_t Source, Edge, PositionSource, ProbeNumber;
-} MC_TRIGGER_REF;
-
 typedef struct MC_MoveAbsolute_typ {
   ORV10AXIS_typ* Axis;
   float Position, Velocity, Acceleration, Deceleration;

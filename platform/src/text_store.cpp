@@ -1,7 +1,7 @@
 // The text store behind textSysFetchText and the text service: a locked map filled by
 // the simulation (zr_text_set) and emptied on reset. Look-ups go by views of the caller's
 // texts, so textSysFetchText allocates nothing and cannot fail on the host's memory.
-#include "text/text_store.hpp"
+#include "text_store.hpp"
 #include <cstring>
 #include <map>
 #include <mutex>

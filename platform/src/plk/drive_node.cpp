@@ -1,6 +1,6 @@
 // The simulated drive node: its dispatcher, the two transports' frames, the ParID store
 // and the controls that shape when (and whether) an answer comes back.
-#include "drive/drive_node.hpp"
+#include "plk/drive_node.hpp"
 #include "zr/sim/task.h"
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Checked text copies of the operator screens (see ScreenText.hpp).
-#include "screens/ScreenText.hpp"
+#include "ScreenText.hpp"
 #include <cstring>
 #include <iterator>
 #include "utf8.h"
