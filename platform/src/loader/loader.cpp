@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -123,9 +124,14 @@ UINT load(const char* path, const char* name, bool copy, zr_module** out) {
     set_error("module file not found: %s", path);
     return ZR_LD_ERR_NOTFOUND;
   }
-  std::string damage;
-  if (!zr::loader::elf_file_intact(path, damage)) {
-    set_error("cannot load %s: damaged module file (%s)", path, damage.c_str());
+  try {
+    std::string damage;
+    if (!zr::loader::elf_file_intact(path, damage)) {
+      set_error("cannot load %s: damaged module file (%s)", path, damage.c_str());
+      return ZR_LD_ERR_LOAD;
+    }
+  } catch (const std::bad_alloc&) {
+    set_error("cannot load %s: out of memory", path);
     return ZR_LD_ERR_LOAD;
   }
   void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
