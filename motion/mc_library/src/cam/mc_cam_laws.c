@@ -180,6 +180,9 @@ static uint16_t trapezoidReversalLaw(const McCamSection* sec, McCamProfileData* 
     const double w = 45.61292 - (8.0 + (15.0 - 32.0 / X) * 9.869604401089358) / 12.476072;
     if (!(w >= MC_CAM_EPS)) return mcERR_CAM_BOUNDARY;
     l = 6.7537336349487305 - sqrt(w);
+    /* an end acceleration far from the law's own puts the reversal outside the section
+     * (or leaves no room after it): refused, as the other laws with a computed share */
+    if (!(l > MC_CAM_EPS && l < 0.9999999)) return mcERR_CAM_BOUNDARY;
   }
   args->lambda = l;
   args->mirrored = mirrored;

@@ -182,8 +182,11 @@ static void subtract(McCamTaip* w, uint32_t i, const double c[7]) {
 }
 
 /* The k-th derivative at the start of the first polynomial (left) or at the end of the
- * last (right) becomes `value`; everything up to order k at the far end and the lower
- * orders at the near end stay. */
+ * last (right) becomes `value`; value, slope and curvature at the far end and the other
+ * orders at the near end stay. The correction is the quintic that is zero in value,
+ * slope and curvature at the far end for k = 1 too (a cubic there would keep only value
+ * and slope and break the curvature at the first or last inner boundary); every kind
+ * computes with degree 5 or more, so the quintic fits. */
 static uint16_t setDerivative(CMmaLinearEquations* eq, McCamTaip* w, int left, unsigned k, double value) {
   if (w->boundaryCount < 2u || 2u * k >= w->degree) return mcERR_CAM_GENERAL;
   const uint32_t i = left ? 0u : (uint32_t)w->boundaryCount - 2u;
@@ -191,7 +194,7 @@ static uint16_t setDerivative(CMmaLinearEquations* eq, McCamTaip* w, int left, u
   double S[3] = {0, 0, 0}, E[3] = {0, 0, 0}, c[7];
   if (left) S[k] = derivative(w, i, k, 0.0) - value;
   else E[k] = derivative(w, i, k, L) - value;
-  const uint16_t rc = createPolynom(eq, k + 1u, L, S, E, c);
+  const uint16_t rc = createPolynom(eq, 3u, L, S, E, c);
   if (rc) return rc;
   subtract(w, i, c);
   return mcERR_NONE;

@@ -64,6 +64,18 @@ int UnlockSemaphore(MC_LOCK_PAIR* pair, uint8_t ticket) {
   }
 }
 
+int LockSemaphoreHeld(MC_LOCK_PAIR* pair, uint8_t* ticket, uint8_t* held) {
+  if (!LockSemaphore(pair, ticket)) return 0;
+  *held = 1;
+  return 1;
+}
+
+int UnlockSemaphoreHeld(MC_LOCK_PAIR* pair, uint8_t ticket, uint8_t* held) {
+  if (!*held) return 0;
+  *held = 0;
+  return UnlockSemaphore(pair, ticket);
+}
+
 int lockMcObj(const ORV10AXIS_typ* axis) { return lockTrcObj(&mc_obj_of(axis)->objLock); }
 
 int unlockMcObj(const ORV10AXIS_typ* axis) {

@@ -65,11 +65,16 @@ static int abort_call(Ctx* c) {
   c->event = MC_EVENT_ABORTED;
   return END;
 }
-/* An error while the coupling may run: kept, the coupling ended first. */
+/* An error while the coupling may run: kept (the first one), the coupling ended first. */
 static int defer(Ctx* c, uint16_t number) {
-  c->b->deferredError = number;
+  if (!c->b->deferredError) c->b->deferredError = number;
+  c->b->inGearLatch = 0;
   c->b->state = 16;
   return CONT;
+}
+/* The coupling may run on the drive: Active, a list in flight (12) or being ended. */
+static int may_run(const MC_KV_GearIn_typ* b) {
+  return b->activeLatch || b->state == 12 || (b->state >= 16 && b->state <= 18);
 }
 
 /* CheckFunctMulti of states 1 to 18: 1 go on, 0 the call ends, -1 the state changed. */
@@ -92,7 +97,14 @@ static int admissible(Ctx* c) {
     return 0;
   }
   if (!k.ErrorID) return 1;
-  if (b->state == 14) {
+  if (may_run(b)) {
+    /* kept until the coupling has ended: 12 reads the outcome of its list first, 16 to
+     * 18 run to the end of the disengage, the others end the coupling now */
+    if (b->state == 12 || b->state >= 16) {
+      if (!b->deferredError) b->deferredError = k.ErrorID;
+      b->inGearLatch = 0;
+      return 1;
+    }
     defer(c, k.ErrorID);
   } else {
     if (b->state >= 2 && b->state <= 5) {
@@ -157,7 +169,8 @@ static uint16_t dynamics(MC_KV_GearIn_typ* b) {
   const MC_OBJ* o = mc_obj_of(ax);
   const float f = (float)o->factor;
   b->accDrv = b->Acceleration * f;
-  b->decDrv = b->Deceleration * f;
+  /* limited in user units, then scaled (the limits of CopyDecelLimit are user units) */
+  b->decDrv = McDecelToDrive(ax, b->Deceleration);
   const float limit = mc_f32(ax, NC_AX_LIMITS + 8u), basis = mc_f32(ax, NC_AX_BASIS_MOVES + 8u);
   b->accInUse = b->accDrv;
   if ((double)b->accDrv <= 0.1) {
@@ -249,11 +262,8 @@ static float max_master_speed(const MC_KV_GearIn_typ* b) {
   const float v = speed(b->lastMaster);
   return v > 0.5f ? v : 0.5f;
 }
-static float disengage_deceleration(const MC_KV_GearIn_typ* b) {
-  float d = b->decDrv;
-  CopyDecelLimit(b->lastSlave, &d);
-  return d;
-}
+/* The deceleration of the disengage and the halt: the one of state 15, already limited. */
+static float disengage_deceleration(const MC_KV_GearIn_typ* b) { return b->decDrv; }
 
 /* A compensation state (1 catch-up, 3 disengage): cam data 0xFFFE, factors, mode 39,
  * jolt time, maximum acceleration of phase 1, no minimum master distance. */
@@ -454,9 +464,10 @@ static int state12(Ctx* c) {
       o->activeFbId = mcFB_KV_GEAR_IN;
     }
     unlockMcObj(ax);
-    if (b->updateMem) b->updateDoneLatch = 1;
     b->activeLatch = 1;
     unlockMcObjParArray(ax, b->slaveListTicket);
+    if (b->deferredError) return defer(c, b->deferredError);  /* coupled: ended first */
+    if (b->updateMem) b->updateDoneLatch = 1;
     b->state = 14;
     return CONT;
   }
@@ -475,7 +486,7 @@ static int state12(Ctx* c) {
     if (o->plcState == mcAXIS_SYNC_GEAR) o->plcState = mcAXIS_STANDSTILL;
     o->cmdVelocityUnits = 0.0f;
     unlockMcObj(ax);
-    return fail(c, mcERR_SYNC_NOT_POSSIBLE);
+    return fail(c, b->deferredError ? b->deferredError : mcERR_SYNC_NOT_POSSIBLE);
   }
   return END;
 }
@@ -505,7 +516,9 @@ static int state14(Ctx* c) {
       unlockMcObj(ax);
       return fail(c, mcERR_SYNC_NOT_POSSIBLE);
     }
-    if (!b->waitFresh && mc_cyc_image_u16(o->pMcMod, b->stateImgPos) % 256u == 2u) b->inGearLatch = 1;
+    /* InGear follows the automat: its state reads 2 (after a fresh frame); a signal that
+     * sends it back to its catch-up takes InGear back */
+    b->inGearLatch = !b->waitFresh && mc_cyc_image_u16(o->pMcMod, b->stateImgPos) % 256u == 2u;
     unlockMcObj(ax);
   }
   if (b->Update && !b->updateMem) {

@@ -102,7 +102,7 @@ static int admissible(Ctx* c) {
   if (!k.ErrorID) return 1;
   const uint8_t before = b->state;
   if (b->state == 1) {  /* nothing runs on the drive yet */
-    unlockShiftFB(b->lastSlave, b->shiftTicket, mcFB_KV_OFFSET);
+    unlockShiftFB(b->lastSlave, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
     fail(c, k.ErrorID);
     return -1;
   }
@@ -149,7 +149,7 @@ static int state0(Ctx* c) {
   b->lastSlave = b->Slave;
   ORV10AXIS_typ* ax = b->Slave;
   if (!lockMcObj(ax)) return END;
-  if (!lockShiftFB(ax, &b->shiftTicket, mcFB_KV_OFFSET)) {
+  if (!lockShiftFB(ax, &b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET)) {
     unlockMcObj(ax);
     return fail(c, mcERR_OFFSET_SHIFT_BUSY);
   }
@@ -257,7 +257,7 @@ static int state1(Ctx* c) {
   if (a <= 0) return a == 0 ? END : CONT;
   ORV10AXIS_typ* ax = b->lastSlave;
   if (!b->Enable) {
-    unlockShiftFB(ax, b->shiftTicket, mcFB_KV_OFFSET);
+    unlockShiftFB(ax, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
     b->state = 0;
     return CONT;
   }
@@ -432,7 +432,7 @@ static int state150(Ctx* c) {
     kind_of(c)->reset = 0;
     if (b->state == 0) {
       b->busyLatch = b->Enable;
-      unlockShiftFB(ax, b->shiftTicket, mcFB_KV_OFFSET);
+      unlockShiftFB(ax, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
       if (!b->Enable) b->validLatch = b->inVelocityLatch = 0;
     }
     unlockMcObjParArray(ax, b->listTicket);
@@ -461,7 +461,7 @@ static int state255(Ctx* c) {
   b->started = 0;
   /* the release clears the kind's mode word for the lock's holder only: a block that was
    * refused the lock leaves the running block's mode alone */
-  McShiftRelease(b->lastSlave, b->listTicket, b->cycTicket, b->shiftTicket, mcFB_KV_OFFSET);
+  McShiftRelease(b->lastSlave, b->listTicket, b->cycTicket, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
   if (b->Enable) return END;
   b->errorLatch = 0;
   b->internalError = b->deferredError = 0;

@@ -137,7 +137,7 @@ static int state0(Ctx* c) {
   ORV10AXIS_typ* ax = b->Slave;
   if (b->ShiftMode > 3u || (b->MasterMode != 0u && b->MasterMode != 256u)) return fail(c, ERR_INPUT);
   if (!lockMcObj(ax)) return END;
-  if (!lockShiftFB(ax, &b->shiftTicket, mcFB_KV_OFFSET)) {
+  if (!lockShiftFB(ax, &b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET)) {
     unlockMcObj(ax);
     return fail(c, mcERR_OFFSET_SHIFT_BUSY);
   }
@@ -179,7 +179,7 @@ static int state1(Ctx* c) {
   if (a <= 0) return a == 0 ? END : CONT;
   ORV10AXIS_typ* ax = b->lastSlave;
   if (!b->Enable) {
-    unlockShiftFB(ax, b->shiftTicket, mcFB_KV_OFFSET);
+    unlockShiftFB(ax, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
     b->state = 0;
     return CONT;
   }
@@ -246,7 +246,7 @@ static int state_cyc(Ctx* c) {
   if (a <= 0) return a == 0 ? END : CONT;
   const McShiftRead r = MC_SHIFT_READ_OF(b);
   uint16_t err = 0;
-  switch (McShiftReadState(&r, b->shiftTicket, FB, mcFB_KV_OFFSET, &err)) {
+  switch (McShiftReadState(&r, b->shiftTicket, &b->shiftHeld, FB, mcFB_KV_OFFSET, &err)) {
     case MC_SHIFT_READ_DONE: b->state = 20; return CONT;
     case MC_SHIFT_READ_FAILED: return fail(c, err);
     case MC_SHIFT_READ_OFF: b->state = 0; return CONT;
@@ -476,7 +476,7 @@ static int state255(Ctx* c) {
     unlockCyclData(b->lastSlave, b->cycTicket);
     /* the mode word is cleared by the release, only by the lock's holder: a block that
      * was refused the lock leaves the running one's mode alone */
-    unlockShiftFB(b->lastSlave, b->shiftTicket, mcFB_KV_OFFSET);
+    unlockShiftFB(b->lastSlave, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
   }
   if (b->Enable) return END;
   b->internalError = b->deferredError = 0;

@@ -173,7 +173,7 @@ static int state0(Ctx* c) {
   if (d != 1) return fail(c, d);
   if (b->ShiftMode > 3u) return fail(c, ERR_INPUT);
   if (!lockMcObj(ax)) return END;
-  if (!lockShiftFB(ax, &b->shiftTicket, c->fb)) {
+  if (!lockShiftFB(ax, &b->shiftTicket, &b->shiftHeld, c->fb)) {
     unlockMcObj(ax);
     return fail(c, is_phase(c) ? mcERR_PHASE_SHIFT_BUSY : mcERR_OFFSET_SHIFT_BUSY);
   }
@@ -211,7 +211,7 @@ static int state1(Ctx* c) {
   if (a <= 0) return a == 0 ? END : CONT;
   ORV10AXIS_typ* ax = b->lastSlave;
   if (!b->Enable) {
-    unlockShiftFB(ax, b->shiftTicket, c->fb);
+    unlockShiftFB(ax, b->shiftTicket, &b->shiftHeld, c->fb);
     b->state = 0;
     return CONT;
   }
@@ -289,7 +289,7 @@ static int state_cyc(Ctx* c) {
   if (a <= 0) return a == 0 ? END : CONT;
   const McShiftRead r = MC_SHIFT_READ_OF(b);
   uint16_t err = 0;
-  switch (McShiftReadState(&r, b->shiftTicket, c->fb, c->fb, &err)) {
+  switch (McShiftReadState(&r, b->shiftTicket, &b->shiftHeld, c->fb, c->fb, &err)) {
     case MC_SHIFT_READ_DONE: b->state = 10; return CONT;
     case MC_SHIFT_READ_FAILED: return fail(c, err);
     case MC_SHIFT_READ_OFF: b->state = 0; return CONT;
@@ -603,7 +603,7 @@ static int state60(Ctx* c) {
 static int state255(Ctx* c) {
   MC_KV_Phasing_typ* b = c->b;
   b->phase = 0;
-  McShiftRelease(b->lastSlave, b->listTicket, b->cycTicket, b->shiftTicket, c->fb);
+  McShiftRelease(b->lastSlave, b->listTicket, b->cycTicket, b->shiftTicket, &b->shiftHeld, c->fb);
   if (b->Enable) return END;
   b->internalError = b->deferredError = 0;
   b->errorLatch = 0;
@@ -717,7 +717,7 @@ static int pstate(PCtx* c) {
       if (!axisValid(b->Master, b->lastMaster, &e)) return pfail(c, e);
       b->lastMaster = b->Master;
       if (!lockMcObj(b->Slave)) return END;
-      const int got = lockShiftFB(b->Slave, &b->shiftTicket, mcFB_PHASING);
+      const int got = lockShiftFB(b->Slave, &b->shiftTicket, &b->shiftHeld, mcFB_PHASING);
       unlockMcObj(b->Slave);
       if (!got) return pfail(c, mcERR_PHASE_SHIFT_BUSY);
       const MC_OBJ* mo = mc_obj_of(b->Master);
@@ -848,7 +848,7 @@ static int pstate(PCtx* c) {
         b->doneLatch = 1;
         return END;
       }
-      unlockShiftFB(b->lastSlave, b->shiftTicket, mcFB_PHASING);
+      unlockShiftFB(b->lastSlave, b->shiftTicket, &b->shiftHeld, mcFB_PHASING);
       b->doneLatch = 0;
       b->state = 0;
       return END;
@@ -856,7 +856,7 @@ static int pstate(PCtx* c) {
       uint16_t e = 0;
       if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) {
         unlockMcObjParArray(b->lastSlave, b->listTicket);
-        unlockShiftFB(b->lastSlave, b->shiftTicket, mcFB_PHASING);
+        unlockShiftFB(b->lastSlave, b->shiftTicket, &b->shiftHeld, mcFB_PHASING);
       }
       if (b->Execute) return END;
       b->internalError = 0;

@@ -138,8 +138,8 @@ TEST_F(McOffsetVel, EnableFalseStopsTheFunctionAndReleasesTheLock) {
   EXPECT_TRUE(has(lists.back(), fn(0), 0)) << "mode 0";
   EXPECT_EQ(written(), 0.0f);
   EXPECT_FALSE(v.Valid || v.Busy || v.InVelocity || v.Error);
-  uint8_t t = 0;
-  EXPECT_TRUE(lockShiftFB(rig.ax(0), &t, mcFB_KV_OFFSET)) << "the offset-shift lock is free";
+  uint8_t t = 0, held = 0;
+  EXPECT_TRUE(lockShiftFB(rig.ax(0), &t, &held, mcFB_KV_OFFSET)) << "the offset-shift lock is free";
 }
 
 TEST_F(McOffsetVel, TheEndOfTheCouplingStopsItAndANewCouplingStartsItAgain) {
@@ -161,8 +161,8 @@ TEST_F(McOffsetVel, TheEndOfTheCouplingStopsItAndANewCouplingStartsItAgain) {
 }
 
 TEST_F(McOffsetVel, AHeldOffsetShiftLockEndsIn29277) {
-  uint8_t t = 0;
-  ASSERT_TRUE(lockShiftFB(rig.ax(0), &t, mcFB_KV_OFFSET));
+  uint8_t t = 0, held = 0;
+  ASSERT_TRUE(lockShiftFB(rig.ax(0), &t, &held, mcFB_KV_OFFSET));
   McShiftKind& k = mc_shift_fields(rig.obj(0))->offset;
   k.mode = 3;  // the holder's ShiftMode
   MC_KV_OffsetVelocity(&v);
