@@ -88,6 +88,13 @@ static int admissible(Ctx* c) {
   if (b->state == 1) k.Flags |= CHECK_INIT_DONE;
   if (!CheckFunctSingle(&k)) return 0;
   if (!k.ErrorID) return 1;
+  /* in state 1 nothing runs on the drive yet and the function's slot is not found: the
+   * stop of state 40 would switch off slot 0, another block's function (255 releases the
+   * shift lock) */
+  if (b->state == 1) {
+    fail(c, k.ErrorID);
+    return -1;
+  }
   const uint8_t before = b->state;
   defer(c, k.ErrorID);
   return b->state == before ? 1 : -1;
@@ -530,6 +537,7 @@ void MC_KV_OffsetZone(MC_KV_OffsetZone_typ* b) {
   b->Error = b->errorLatch;
   b->ShiftDone = b->doneLatch;
   b->ShiftStarted = b->startedLatch;
-  if (b->Valid && b->unitFactor != 0.0f)
-    b->ActualShift = (float)img_i32(mc_obj_of(b->lastSlave)->pMcMod, b->valueImgPos) / b->unitFactor;
+  /* the function's output in the slave's units, also with a ShiftParID */
+  if (b->Valid) b->ActualShift = (float)img_i32(mc_obj_of(b->lastSlave)->pMcMod, b->valueImgPos) *
+                                 mc_obj_of(b->lastSlave)->invFactor;
 }

@@ -134,6 +134,14 @@ TEST_F(McOffsetVel, ANewAccelerationSendsOneList) {
 TEST_F(McOffsetVel, EnableFalseStopsTheFunctionAndReleasesTheLock) {
   start();
   v.Enable = 0;
+  const size_t before = lists.size();
+  run([&] { return v.state == 0; }, 10);
+  // the function moves (status 3): its velocity is brought to 0 first, mode 0 waits
+  EXPECT_EQ(written(), 0.0f) << "velocity 0 into the write slot";
+  for (size_t i = before; i < lists.size(); ++i) EXPECT_FALSE(hasPar(lists[i], fn(0))) << "no mode 0 yet";
+  EXPECT_TRUE(v.Busy && v.Valid) << "the offset reached is kept";
+  EXPECT_FALSE(v.InVelocity);
+  drive(1, 150);  // the drive's ramp has ended
   run([&] { return v.state == 0; }, 10);
   EXPECT_TRUE(has(lists.back(), fn(0), 0)) << "mode 0";
   EXPECT_EQ(written(), 0.0f);
@@ -180,6 +188,11 @@ TEST_F(McOffsetVel, AHeldOffsetShiftLockEndsIn29277) {
 TEST_F(McOffsetVel, AChangedVelocityParIDStopsTheFunctionFirst) {
   start();
   v.VelocityParID = 99;
+  run([&] { return v.Error; }, 10);
+  EXPECT_FALSE(v.Error) << "kept while the velocity is brought to 0";
+  EXPECT_TRUE(v.Busy);
+  EXPECT_EQ(written(), 0.0f);
+  drive(1, 150);
   run([&] { return v.Error; }, 10);
   EXPECT_EQ(v.ErrorID, 29275u);
   EXPECT_TRUE(has(lists.back(), fn(0), 0)) << "switched off before the error";

@@ -27,6 +27,7 @@ class McOffsetZone : public ::testing::Test {
     MC_OBJ* s = rig.obj(0);
     s->plcState = 2049;
     s->factor = 100;
+    s->invFactor = 0.01f;
     s->halfInvFactor = 0.005f;
     s->period = 36000;  // 360 units
     McCouplingMaster* cm = mc_coupling_master(s);
