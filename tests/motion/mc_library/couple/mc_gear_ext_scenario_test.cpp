@@ -5,7 +5,8 @@
 // 255 (X2 from 2049 to 512), and Enable TRUE again gears it anew; MC_KV_OffsetVelocity on
 // the geared X2 makes the drive's shift function follow the velocity written each cycle
 // (X2's travel beyond X1's at that velocity), InVelocity once the function reports its
-// speed after the frame.
+// speed after the frame, and Enable FALSE brings the velocity down at the block's
+// acceleration before the function is switched off.
 #include "mc_gear_rig.hpp"
 #include "orv10/mc/mc_gear_ext.h"
 #include "mc_cycdata.h"
@@ -153,7 +154,7 @@ TEST_F(McGearExtScenario, OffsetVelocityShiftsTheGearedSlaveAtTheVelocityWritten
   MC_KV_OffsetVelocity_typ o{};
   o.Slave = x2;
   o.Velocity = 0.5f;  // 500 drive units/s beyond X1
-  o.Acceleration = 50.0f;
+  o.Acceleration = 10.0f;
   o.Enable = 1;
   auto blocks = [&] {
     MC_GearIn(&g);
@@ -180,14 +181,22 @@ TEST_F(McGearExtScenario, OffsetVelocityShiftsTheGearedSlaveAtTheVelocityWritten
   t = travel(100, blocks);
   EXPECT_NEAR(t.first - t.second, t.second / 2, 4) << "1000 units/s beyond X1";
   EXPECT_GT(o.ActualShift, shift0);
-  // velocity 0 first (the drive's function switched off stops at once), then Enable FALSE
-  o.Velocity = 0.0f;
-  cycles(200, blocks);
-  t = travel(100, blocks);
-  EXPECT_NEAR(t.first, t.second, 2) << "no offset velocity: 1:1";
+  // Enable FALSE at 1.0 units/s: the velocity is brought to 0 at Acceleration (10 x 1000
+  // units/s^2) before the function's mode 0, which would stop it in one step: X2's speed
+  // changes per cycle by at most that times the cycle (a unit more for the rounding of
+  // the set positions), no ErrorStop, and the block ends in state 0 without an error
+  const double dt = t.second / 100.0 / 2000.0;  // X1's 2000 units/s
+  const double max_step = 10.0 * 1000.0 * dt * dt + 1.0;
   o.Enable = 0;
-  for (int i = 0; i < 200 && o.Busy; ++i) cycles(1, blocks);
+  const auto sp = speeds(300, blocks);
+  int32_t worst = 0;
+  for (size_t i = 1; i < sp.size(); ++i) worst = std::max(worst, std::abs(sp[i] - sp[i - 1]));
+  EXPECT_LE(worst, max_step) << "X2's speed change per cycle";
+  EXPECT_LT(sp.front(), per_cycle_x1 * 3 / 2 + 2) << "the offset velocity at the start";
+  EXPECT_NEAR(sp.back(), per_cycle_x1, 1) << "the offset velocity ended";
+  EXPECT_NE(mc_obj_of(x2)->plcState, mcAXIS_ERRORSTOP) << errorOf(x2);
   EXPECT_FALSE(o.Busy || o.Error) << o.ErrorID;
+  EXPECT_EQ(o.state, 0u);
   for (int i = 0; i < 100; ++i) cycles(1, blocks);
   t = travel(100, blocks);
   EXPECT_NEAR(t.first, t.second, 2) << "the shift stopped: 1:1 again; gear " << int(g.state) << " " << g.ErrorID
