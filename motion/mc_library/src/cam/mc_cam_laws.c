@@ -164,8 +164,8 @@ static void trapezoidReversal(double x, const McLawArgs* k, double* y, double* y
   *ypp = -Ypp;
 }
 
-static void sampleAndJoin(const McCamSection* sec, McCamProfileData* cam, McLawFn fn,
-                          const McLawArgs* args, const double* xs, uint32_t count);
+static uint16_t sampleAndJoin(const McCamSection* sec, McCamProfileData* cam, McLawFn fn,
+                              const McLawArgs* args, const double* xs, uint32_t count);
 
 /* The trapezoid with a reversal at the end (M = 2) or at the start (M = 8). */
 static uint16_t trapezoidReversalLaw(const McCamSection* sec, McCamProfileData* cam, McLawArgs* args) {
@@ -193,12 +193,10 @@ static uint16_t trapezoidReversalLaw(const McCamSection* sec, McCamProfileData* 
   if (mirrored) {
     const double xs[9] = {0.0, 0.75 - 0.75 * l, 0.875 - 0.875 * l, 1.0 - l, 1.0 - 0.875 * l,
                           1.0 - 0.75 * l, 1.0 - 0.25 * l, 1.0 - 0.125 * l, 1.0};
-    sampleAndJoin(sec, cam, trapezoidReversal, args, xs, 9);
-  } else {
-    const double xs[9] = {0.0, l / 8.0, l / 4.0, 3.0 * l / 4.0, 7.0 * l / 8.0, l, l + h / 8.0, l + h / 4.0, 1.0};
-    sampleAndJoin(sec, cam, trapezoidReversal, args, xs, 9);
+    return sampleAndJoin(sec, cam, trapezoidReversal, args, xs, 9);
   }
-  return mcERR_NONE;
+  const double xs[9] = {0.0, l / 8.0, l / 4.0, 3.0 * l / 4.0, 7.0 * l / 8.0, l, l + h / 8.0, l + h / 4.0, 1.0};
+  return sampleAndJoin(sec, cam, trapezoidReversal, args, xs, 9);
 }
 
 /* Harmonic combination: starts with velocity v and no acceleration, ends at rest with
@@ -267,16 +265,16 @@ static uint16_t harmonicLaw(const McCamSection* sec, McCamProfileData* cam, McLa
   if (mirrored) {
     const double xs[7] = {0.0, (1.0 - l) / 2.0, 1.0 - l, 1.0 - 5.0 * l / 8.0, 1.0 - l / 4.0,
                           1.0 - l / 8.0, 1.0};
-    sampleAndJoin(sec, cam, harmonic, args, xs, 7);
-  } else {
-    const double xs[7] = {0.0, l / 8.0, l / 4.0, 5.0 * l / 8.0, l, (1.0 + l) / 2.0, 1.0};
-    sampleAndJoin(sec, cam, harmonic, args, xs, 7);
+    return sampleAndJoin(sec, cam, harmonic, args, xs, 7);
   }
-  return mcERR_NONE;
+  const double xs[7] = {0.0, l / 8.0, l / 4.0, 5.0 * l / 8.0, l, (1.0 + l) / 2.0, 1.0};
+  return sampleAndJoin(sec, cam, harmonic, args, xs, 7);
 }
 
-static void sampleAndJoin(const McCamSection* sec, McCamProfileData* cam, McLawFn fn,
-                          const McLawArgs* args, const double* xs, uint32_t count) {
+/* 0, or 29289 when two breakpoints fall on one master position (a polynomial without
+ * length: a share so close to 0 or 1 that the section cannot hold it). */
+static uint16_t sampleAndJoin(const McCamSection* sec, McCamProfileData* cam, McLawFn fn,
+                              const McLawArgs* args, const double* xs, uint32_t count) {
   McCamSample s[16];
   for (uint32_t k = 0; k < count; ++k) {
     double y, yp, ypp;
@@ -287,7 +285,10 @@ static void sampleAndJoin(const McCamSection* sec, McCamProfileData* cam, McLawF
     s[k].a = (float)(sec->ds / (sec->dm * sec->dm) * ypp);
   }
   s[count - 1u].x = (float)sec->m1;
+  for (uint32_t k = 0; k + 1u < count; ++k)
+    if (!(s[k + 1u].x > s[k].x)) return mcERR_CAM_BOUNDARY;
   for (uint32_t k = 0; k + 1u < count; ++k) CalcPoly(s, cam, k, sec->firstPoly + k);
+  return mcERR_NONE;
 }
 
 uint16_t camSampledLaw(const McCamSection* sec, McCamProfileData* cam) {
@@ -302,31 +303,27 @@ uint16_t camSampledLaw(const McCamSection* sec, McCamProfileData* cam) {
     }
     args.lambda = l;
     const double xs[5] = {0.0, l / 2.0, l, (1.0 + l) / 2.0, 1.0};
-    sampleAndJoin(sec, cam, simpleSine, &args, xs, 5);
-    return mcERR_NONE;
+    return sampleAndJoin(sec, cam, simpleSine, &args, xs, 5);
   }
   if (sec->law == 5u) {
     const double xs[5] = {0.0, l / 2.0, l, (1.0 + l) / 2.0, 1.0};
-    sampleAndJoin(sec, cam, inclinedSine, &args, xs, 5);
-    return mcERR_NONE;
+    return sampleAndJoin(sec, cam, inclinedSine, &args, xs, 5);
   }
   if (sec->law == 6u && sec->M == 0u) {
     const double h = 1.0 - l;
     const double xs[11] = {0.0, l / 8.0, l / 4.0, 3.0 * l / 4.0, 7.0 * l / 8.0, l, l + h / 8.0,
                            l + h / 4.0, l + 3.0 * h / 4.0, l + 7.0 * h / 8.0, 1.0};
-    sampleAndJoin(sec, cam, trapezoid, &args, xs, 11);
-    return mcERR_NONE;
+    return sampleAndJoin(sec, cam, trapezoid, &args, xs, 11);
   }
   if (sec->law == 7u) {
     if (sec->M == 0u) {
       const double xs[7] = {0.0, l / 8.0, l / 4.0, l, 0.75 + l / 4.0, 0.875 + l / 8.0, 1.0};
-      sampleAndJoin(sec, cam, modifiedSine, &args, xs, 7);
+      return sampleAndJoin(sec, cam, modifiedSine, &args, xs, 7);
     } else {
       const double xs[9] = {0.0, l / 8.0, l / 4.0, 5.0 * l / 8.0, l, 0.375 + 5.0 * l / 8.0,
                             0.75 + l / 4.0, 0.875 + l / 8.0, 1.0};
-      sampleAndJoin(sec, cam, modifiedSine, &args, xs, 9);
+      return sampleAndJoin(sec, cam, modifiedSine, &args, xs, 9);
     }
-    return mcERR_NONE;
   }
   if (sec->law == 6u && (sec->M == 2u || sec->M == 8u)) return trapezoidReversalLaw(sec, cam, &args);
   return mcERR_CAM_INTERNAL;

@@ -499,6 +499,11 @@ uint16_t CalculateCamFromPoints(CMmaLinearEquations* eq, McCamTaip* w, const flo
     (void)setDerivative(eq, w, 0, 1, (double)par->endSlope);
     (void)setDerivative(eq, w, 0, 2, (double)par->endCurvature);
   }
+  /* The cam starts at the first slave position. The least-squares kinds do not pass
+   * through it: their first polynomial takes it by the same correction (zero in slope and
+   * curvature at its start and in value, slope and curvature at its end) rather than by
+   * a changed constant term alone, which would break the value at the first boundary. */
+  if (w->kind == MC_TA_BESTFIT) (void)setDerivative(eq, w, 1, 0, (double)slaves[0]);
   const double rise = (double)slaves[n - 1u] - (double)slaves[0];
   if (!(fabs(rise) < 2147483647.0)) return mcERR_CAM_LAST_POSITION; /* the slave period (i32) */
   const uint32_t polys = (uint32_t)w->boundaryCount - 1u;
