@@ -91,8 +91,13 @@ TEST_F(McGearExtScenario, UpdateChangesTheRatioAndTheAutomatDisengagesOnSignal4)
   g.Options = 4;  // Enable FALSE: the automat disengages
   g.Enable = 1;
   auto gear = [&] { MC_KV_GearIn(&g); };
+  zr_drive_log_clear(1, 2);
   for (int i = 0; i < 5000 && !g.InGear && !g.Error; ++i) cycles(1, gear);
   ASSERT_TRUE(g.InGear) << g.ErrorID << " state " << int(g.state) << ": " << logText() << parIds(2);
+  const auto acc = slotValues(MC_AS_MAX_ACC);
+  ASSERT_EQ(acc.size(), 2u) << parIds(2);
+  EXPECT_EQ(acc[0], 50000.0f) << "the catch-up: 50 x 1000";
+  EXPECT_EQ(acc[1], 50000.0f) << "state 3's disengage: 50 x 1000";
   EXPECT_EQ(mc_obj_of(x2)->plcState, mcAXIS_SYNC_GEAR);
   cycles(20, gear);
   auto t = travel(100, gear);
@@ -117,10 +122,16 @@ TEST_F(McGearExtScenario, UpdateChangesTheRatioAndTheAutomatDisengagesOnSignal4)
   g.Enable = 0;
   zr_drive_log_clear(1, 2);
   int waited = 0;
+  const int32_t x2_before = sample().x2;
   for (int i = 0; i < 5000 && g.Busy; ++i) {
     cycles(1, gear);
     ++waited;
   }
+  // X2 at 4000 units/s brakes at 50000 units/s^2: v^2 / 2d = 160 units, and at most half
+  // the jolt time's filter (0.02 s) and two cycles at v more
+  const double dt = t.second / 100.0 / 2000.0;
+  EXPECT_LE(sample().x2 - x2_before, 160.0 + 4000.0 * (0.01 + 2 * dt)) << "the disengage's deceleration";
+  EXPECT_GE(sample().x2 - x2_before, 160.0 - 4000.0 * dt);
   EXPECT_FALSE(g.Busy || g.Error) << g.ErrorID << " state " << int(g.state);
   const auto signal = writes(2, mc_obj_of(x2)->pParIdTab[61]);
   ASSERT_EQ(signal.size(), 1u) << parIds(2);
