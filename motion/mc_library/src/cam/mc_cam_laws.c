@@ -1,6 +1,11 @@
 /* The sampled section motion laws: simple sine (law 3), inclined sine (law 5), modified
  * sine (law 7), harmonic combination (law 8) and the modified acceleration trapezoid
- * (law 6) rest to rest (M = 0) and with a reversal at the end or the start (M = 2, 8). The samples are stored as REAL before they are joined. */
+ * (law 6) rest to rest (M = 0) and with a reversal at the end or the start (M = 2, 8). The samples are stored as REAL before they are joined.
+ * Beyond the laws' rules taken literally (judged sound, see docs/ARCHITECTURE.md): the
+ * reversal's share computed from the end acceleration of law 6 (M = 2, 8) must lie
+ * between 2^-23 and 0.9999999 (29289), as for the other laws with a computed share, and
+ * a section whose breakpoints fall on one master position is refused (29289), so that
+ * every accepted cam's ends advance. */
 #include "mc_cam_laws.h"
 
 #include <math.h>

@@ -4,7 +4,12 @@
  * continuous, and the output. The spline's slope system is tridiagonal and diagonally
  * dominant: it is eliminated on its three diagonals in the order of the dense
  * decomposition, which then exchanges no rows, so the slopes are those of the dense
- * system; where the scaled pivots would ask for an exchange the dense system solves it. */
+ * system; where the scaled pivots would ask for an exchange the dense system solves it.
+ * Beyond the rules taken literally (judged sound, see docs/ARCHITECTURE.md): an imposed
+ * end slope is corrected by a quintic that keeps value, slope and curvature at the far
+ * end (a cubic would break the curvature at the first or last inner boundary), and the
+ * least-squares kinds take the first slave position by such a correction rather than by
+ * a replaced constant term, which would break the value at the first boundary. */
 #include "mc_cam_points.h"
 
 #include <math.h>

@@ -10,7 +10,15 @@
  * States: 0 idle, 1 take the slave, 2 to 5 master position transfer, 6 to 8 cyclic read
  * of the automat state, 12 coupling list, 18 ratio change, 19 list outcome, 20 catch-up,
  * 100 in gear, 120 aborted, 200 to 202 end the coupling first (StopCoupling), 255 error.
- * A check error while the slave is coupled (18, 20, 100) first ends the coupling. */
+ * A check error while the slave is coupled (18, 20, 100) first ends the coupling.
+ * Beyond the block's rules taken literally (each judged sound, see docs/ARCHITECTURE.md):
+ *   - a check error while the coupling list travels (19) is kept until its outcome: an
+ *     accepted list is recorded (2049, the block the owner) and ended by StopCoupling
+ *     before the error shows; a literal 255 would leave the drive geared with the axis
+ *     shown standing and free for another block;
+ *   - the deceleration of the 1795 path (ParIDs 1180, 1181) is limited in user units and
+ *     then scaled (McDecelToDrive), as MC_Stop does;
+ *   - the ratio change also rewrites CouplingMasterParID and CouplingMasterVelocity. */
 #include "orv10/mc/mc_couple.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"

@@ -11,7 +11,20 @@
  * position transfer, 6 to 9 cyclic read of the automat state, 10 coupling list, 11 update
  * list, 12 their outcome, 14 coupled, 16 disengage list, 17 its outcome, 18 wait for the
  * end, 19 aborted, 255 error. Errors found while Active are kept until the coupling has
- * ended (16 to 18) and shown in 255. */
+ * ended (16 to 18) and shown in 255.
+ * Beyond the block's rules taken literally (each judged sound, see docs/ARCHITECTURE.md):
+ *   - every check error while the coupling may run (Active, or a list in flight in 12) is
+ *     kept, the first one: 11 and 14 go to 16, 12 reads its list's outcome first, 16 to
+ *     18 run to the end of the disengage (2049 becomes 512), and only then 255 shows it;
+ *     a literal 255 from 11, 12 or 16 to 18 would leave the slave geared with no owner;
+ *   - the deceleration of the disengage (state 3) and of the halt is limited in user
+ *     units and then scaled (McDecelToDrive), as MC_Stop does: the limit compared with
+ *     drive units would brake 1/factor too gently;
+ *   - InGear follows the automat: its state reads 2 after a fresh frame, so a signal that
+ *     sends it back to its catch-up takes InGear back;
+ *   - state 0 of the automat is written with explicit state-index 0 and event-index 0
+ *     entries; a coupling list rejected with a drive command word of 2 or more is taken
+ *     as one rejected with 1. */
 #include "orv10/mc/mc_gear_ext.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"

@@ -8,7 +8,12 @@
  * States: 0 idle, 1 create, 6 to 8 cyclic reads, 20 running, 30 configure and start,
  * 40 stop, 50 reset after the coupling ended, 60 wait for the function to stop, 150 wait
  * for a list, 255 error. A check error while the function may run is kept until the
- * function has been stopped. */
+ * function has been stopped.
+ * Beyond the block's rules taken literally (each judged sound, see docs/ARCHITECTURE.md):
+ * a check error in state 1 goes to 255 at once (nothing runs on the drive yet, and the
+ * stop of 40 would switch off slot 0, another block's function); the shift lock is
+ * released only while the block holds it (its held flag); ActualShift is the output x
+ * invFactor also with a ShiftParID; parameters 7, 8, 9 and 16 to 18 are always entered. */
 #include "orv10/mc/mc_couple.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"

@@ -13,7 +13,11 @@
  * velocity 0 at its acceleration before the switch-off, whose mode 0 would freeze the
  * drive's output speed in one step (41: the velocity 0, or with a ShiftParID the speed
  * input on the drive's constant 0 and a ramp to 0; 42: until the function reports
- * status 1), the shift reached kept. */
+ * status 1), the shift reached kept.
+ * Beyond the blocks' rules taken literally (each judged sound, see docs/ARCHITECTURE.md):
+ * that ramp, a check error in state 1 going to 255 at once, and the shift lock released
+ * only while the block holds it (its held flag: an 8-bit ticket alone lets a refused
+ * block release the holder's lock once the counter has wrapped to its own ticket). */
 #include "orv10/mc/mc_couple.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
