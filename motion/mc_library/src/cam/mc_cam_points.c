@@ -445,11 +445,14 @@ static uint16_t checkIpPos(const float* masters, const float* slaves, uint32_t n
   if (!masters) {
     const double P = (double)par->masterPeriod;
     if (P == 0.0) return mcERR_CAM_MASTER_PERIOD_ZERO;
-    /* A period that truncates to another master period than its last position is refused. */
+    /* A period that truncates to another master period than its last position is refused;
+     * one within 2^-23 of 0 has no length for the points (equal ends): period 0. */
     if (!(P > 0.0) || !integerWithin(P)) return mcERR_CAM_LAST_POSITION;
+    if (nearbyint(P) < 1.0) return mcERR_CAM_MASTER_PERIOD_ZERO;
   } else {
     if (!(fabs((double)masters[0]) < EPS)) return mcERR_CAM_FIRST_POINT;
-    if (!integerWithin((double)masters[n - 1u])) return mcERR_CAM_LAST_POSITION;
+    if (!integerWithin((double)masters[n - 1u]) || nearbyint((double)masters[n - 1u]) < 1.0)
+      return mcERR_CAM_LAST_POSITION;
     for (uint32_t i = 0; i + 1u < n; ++i)
       if (!((double)masters[i + 1u] - (double)masters[i] >= EPS)) return mcERR_CAM_NOT_MONOTONIC;
   }

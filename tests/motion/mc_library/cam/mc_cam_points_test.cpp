@@ -181,6 +181,8 @@ TEST(McCamPoints, RefusalsTable) {
       {"period -360", {}, {0, 50, 100}, -360, 0x0100, mcERR_CAM_LAST_POSITION},
       {"period NaN", {}, {0, 50, 100}, NAN, 0x0100, mcERR_CAM_LAST_POSITION},
       {"period 360", {}, {0, 50, 100}, 360, 0x0100, 0},
+      {"period within 2^-23 of 0", {}, {0, 50, 100}, 1e-30f, 0x0300, mcERR_CAM_MASTER_PERIOD_ZERO},
+      {"last within 2^-23 of 0", {0, 5e-8f, 1e-7f}, {0, 50, 100}, 0, 0x0100, mcERR_CAM_LAST_POSITION},
       {"period beyond 32 bits", {}, {0, 50, 100}, 1e34f, 0x0100, mcERR_CAM_LAST_POSITION},
       {"slave rise beyond 32 bits", {0, 180, 360}, {0, 1, 3e9f}, 0, 0x0100, mcERR_CAM_LAST_POSITION},
   };
