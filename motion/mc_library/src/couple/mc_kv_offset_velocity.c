@@ -15,8 +15,9 @@
  * The stop on a coupled slave (Enable FALSE or a kept error while the function runs)
  * brings the function's velocity to 0 at its acceleration before its mode 0, which
  * would freeze the drive's output speed in one step: 0 into the write slot, or, with a
- * VelocityParID or the selector network, the speed input on the drive's constant 0 and
- * a ramp to 0; mode 0 follows once the function reports status 1 after a fresh frame,
+ * VelocityParID or the selector network, the speed input taken off (ParID 0: the
+ * function follows its own speed parameter; the drive's constant 0, ParID 292, is an
+ * integer the REAL speed input refuses) and that parameter 0.0; mode 0 follows once the function reports status 1 after a fresh frame,
  * the offset reached kept (41, 42). After the coupling has ended the stop is direct.
  * Beyond the block's rules taken literally (each judged sound, see docs/ARCHITECTURE.md):
  * the ramp to 0 above (a mode 0 together with velocity 0 stops the output in one step), a
@@ -399,10 +400,11 @@ static void fill_start(void* p, const ORV10AXIS_typ* ax, uint16_t* i) {
 static void fill_stop(void* p, const ORV10AXIS_typ* ax, uint16_t* i) {
   put_u16(ax, i, fn(((Ctx*)p)->b, 0), 0);
 }
-/* The speed input on the drive's constant 0 and a ramp from the speed now down to 0. */
+/* The speed input taken off (the function's own speed parameter from now on) and that
+ * parameter 0.0: a ramp from the speed now down to 0. */
 static void fill_ramp(void* p, const ORV10AXIS_typ* ax, uint16_t* i) {
   const MC_KV_OffsetVelocity_typ* b = ((Ctx*)p)->b;
-  put_u16(ax, i, fn(b, 13), PAR_ZERO);
+  put_u16(ax, i, fn(b, 13), 0);
   put_f32(ax, i, fn(b, 12), 0.0f);
 }
 /* A fresh frame is waited for from the next one sent on. */
@@ -509,7 +511,13 @@ static int state150(Ctx* c) {
     out = CONT;
   } else if (list_flag(&h->rejected) || list_flag(&h->aborted)) {
     unlockMcObjParArray(ax, b->listTicket);
-    if (b->deferredError) {
+    if (b->stateAfterList == 42) {
+      /* the ramp did not go through: switched off at once */
+      if (!b->deferredError) b->deferredError = MC_OFFSET_CALC_INVALID;
+      b->validLatch = 0;
+      b->stateAfterList = 255;
+      b->state = 40;
+    } else if (b->deferredError) {
       b->internalError = b->deferredError;
       b->state = 255;
       c->event = MC_EVENT_ERROR;

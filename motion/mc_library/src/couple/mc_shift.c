@@ -12,8 +12,8 @@
  * A continuous shift (profile mode 4) still moving on the coupled slave is brought to
  * velocity 0 at its acceleration before the switch-off, whose mode 0 would freeze the
  * drive's output speed in one step (41: the velocity 0, or with a ShiftParID the speed
- * input on the drive's constant 0 and a ramp to 0; 42: until the function reports
- * status 1), the shift reached kept.
+ * input taken off, ParID 0, and the function's own speed parameter 0.0; 42: until the
+ * function reports status 1), the shift reached kept.
  * Beyond the blocks' rules taken literally (each judged sound, see docs/ARCHITECTURE.md):
  * that ramp, a check error in state 1 going to 255 at once, and the shift lock released
  * only while the block holds it (its held flag: an 8-bit ticket alone lets a refused
@@ -37,7 +37,6 @@
 #define ERR_INPUT       29217u
 #define SLOT_ADD_MASTER 44u
 #define SLOT_ADD_SLAVE  45u
-#define PAR_ZERO        292u  /* the drive's constant 0 */
 #define SLOT_SLAVE_POS  93u
 
 enum { CONT = 0, END = 1 };
@@ -603,7 +602,7 @@ static void fill_ramp(Ctx* c, uint16_t* i) {
     put_f32(b->lastSlave, i, mc_shift_reg_par(b->registerSlot, 4), 0.0f);
     return;
   }
-  put_u16(b->lastSlave, i, mc_shift_fn_par(b->functionSlot, 13), PAR_ZERO);
+  put_u16(b->lastSlave, i, mc_shift_fn_par(b->functionSlot, 13), 0);  /* its own speed from now on */
   put_f32(b->lastSlave, i, mc_shift_fn_par(b->functionSlot, 12), 0.0f);
 }
 

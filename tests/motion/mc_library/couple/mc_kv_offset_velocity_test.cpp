@@ -150,6 +150,28 @@ TEST_F(McOffsetVel, EnableFalseStopsTheFunctionAndReleasesTheLock) {
   EXPECT_TRUE(lockShiftFB(rig.ax(0), &t, &held, mcFB_KV_OFFSET)) << "the offset-shift lock is free";
 }
 
+// With a VelocityParID the speed comes from the drive: Enable FALSE takes the speed input
+// off (ParID 0, the function's own speed parameter) and sets that parameter to 0.0, a
+// ramp at the function's acceleration; mode 0 follows once the function reports status 1.
+TEST_F(McOffsetVel, AVelocityParIDIsRampedToZeroBeforeModeZero) {
+  v.VelocityParID = 1234;
+  start();
+  if (HasFatalFailure()) return;
+  const size_t before = lists.size();
+  v.Enable = 0;
+  run([&] { return v.state == 0; }, 10);
+  ASSERT_GT(lists.size(), before);
+  EXPECT_TRUE(has(lists[before], fn(13), 0)) << "the speed input taken off";
+  EXPECT_TRUE(has(lists[before], fn(12), bits(0.0f))) << "speed 0.0";
+  for (size_t i = before; i < lists.size(); ++i) EXPECT_FALSE(hasPar(lists[i], fn(0))) << "no mode 0 yet";
+  EXPECT_TRUE(v.Busy);
+  drive(1, 150);
+  run([&] { return v.state == 0; }, 10);
+  ASSERT_EQ(v.state, 0u);
+  EXPECT_TRUE(has(lists.back(), fn(0), 0)) << "mode 0";
+  EXPECT_FALSE(v.Error || v.Busy) << v.ErrorID;
+}
+
 TEST_F(McOffsetVel, TheEndOfTheCouplingStopsItAndANewCouplingStartsItAgain) {
   start();
   rig.obj(0)->plcState = mcAXIS_STANDSTILL;

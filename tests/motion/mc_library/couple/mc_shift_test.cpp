@@ -271,8 +271,8 @@ TEST_F(McShift, AChangedProfileModeSwitchesOffThenReports) {
 // a ShiftParID) moves on the coupled slave: first the velocity 0 into the register (the function ramps down at its
 // acceleration), no mode 0 while the function reports a moving status; once it reports
 // status 1 the switch-off (mode 0), the block back in state 0 without an error and the
-// shift lock given back. With a ShiftParID the speed input goes onto the drive's
-// constant 0 (ParID 292) with a ramp to speed 0.
+// shift lock given back. With a ShiftParID the speed input is taken off (ParID 0: the
+// function's own speed parameter) and that parameter set to 0.0, a ramp to speed 0.
 struct ContinuousCase {
   const char* name;
   uint16_t shiftParID;
@@ -304,7 +304,7 @@ TEST_P(McShiftContinuous, EnableFalseBringsTheVelocityToZeroBeforeTheSwitchOff) 
     const Entry* src = find(ramp, static_cast<uint16_t>(mode + 13u * 8u));
     const Entry* speed = find(ramp, static_cast<uint16_t>(mode + 12u * 8u));
     ASSERT_TRUE(src && speed);
-    EXPECT_EQ(src->value, 292u) << "the speed input on the constant 0";
+    EXPECT_EQ(src->value, 0u) << "the speed input taken off";
     EXPECT_EQ(speed->value, 0u) << "a ramp to 0.0";
   } else {
     const Entry* v = find(ramp, static_cast<uint16_t>(0x8820u + b.registerSlot));
