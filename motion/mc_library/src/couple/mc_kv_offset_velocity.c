@@ -17,8 +17,9 @@
  * would freeze the drive's output speed in one step: 0 into the write slot, or, with a
  * VelocityParID or the selector network, the speed input taken off (ParID 0: the
  * function follows its own speed parameter; the drive's constant 0, ParID 292, is an
- * integer the REAL speed input refuses) and that parameter 0.0; mode 0 follows once the function reports status 1 after a fresh frame,
- * the offset reached kept (41, 42). After the coupling has ended the stop is direct.
+ * integer the REAL speed input refuses) and that parameter 0.0; mode 0 follows once the
+ * function reports status 1 after a fresh frame, the offset reached kept (41, 42). After
+ * the coupling has ended the stop is direct.
  * Beyond the block's rules taken literally (each judged sound, see docs/ARCHITECTURE.md):
  * the ramp to 0 above (a mode 0 together with velocity 0 stops the output in one step), a
  * check error in state 1 goes to 255 at once, and the shift lock is released only while

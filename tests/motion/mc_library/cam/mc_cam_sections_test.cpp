@@ -136,7 +136,8 @@ TEST(McCamSections, SampledLawsAreSmoothFromRestToRest) {
         const McCamPoly& n = c.cam.poly[i + 1];
         EXPECT_NEAR(camPolyValue(&c.cam.poly[i], (float)len), n.a[0], 1e-3) << i;
         EXPECT_NEAR(polyDerivative(c.cam.poly[i], len), n.a[1], 1e-5) << i;
-        EXPECT_NEAR(polyCurvature(c.cam.poly[i], len), 2.0 * n.a[2], 1e-6) << "law " << k.law << " at " << c.cam.poly[i].end;
+        EXPECT_NEAR(polyCurvature(c.cam.poly[i], len), 2.0 * n.a[2], 1e-6)
+            << "law " << k.law << " at " << c.cam.poly[i].end;
       } else {
         EXPECT_NEAR(polyDerivative(c.cam.poly[i], len), 0.0, 1e-5) << "to rest";
       }

@@ -328,7 +328,8 @@ TEST_P(McGearExtDecel, TheHaltBrakesWithTheDecelerationGiven) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, McGearExtDecel,
-                         ::testing::Values(DecelCase{"dec_50", 50.0f, 50000.0f}, DecelCase{"dec_700", 700.0f, 500000.0f},
+                         ::testing::Values(DecelCase{"dec_50", 50.0f, 50000.0f},
+                                           DecelCase{"dec_700", 700.0f, 500000.0f},
                                            DecelCase{"dec_0", 0.0f, 500000.0f}),
                          [](const ::testing::TestParamInfo<DecelCase>& i) { return std::string(i.param.name); });
 
