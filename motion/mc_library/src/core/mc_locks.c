@@ -64,6 +64,18 @@ int UnlockSemaphore(MC_LOCK_PAIR* pair, uint8_t ticket) {
   }
 }
 
+int LockSemaphoreHeld(MC_LOCK_PAIR* pair, uint8_t* ticket, uint8_t* held) {
+  if (!LockSemaphore(pair, ticket)) return 0;
+  *held = 1;
+  return 1;
+}
+
+int UnlockSemaphoreHeld(MC_LOCK_PAIR* pair, uint8_t ticket, uint8_t* held) {
+  if (!*held) return 0;
+  *held = 0;
+  return UnlockSemaphore(pair, ticket);
+}
+
 /* Without the axis's record (the library unbound) its locks are refused, so a block's
  * error path that releases what it may hold never follows a freed record. */
 #define rec mc_obj_if_bound

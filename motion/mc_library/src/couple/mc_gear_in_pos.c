@@ -12,7 +12,11 @@
  * transfer, 6 to 8 cyclic read of the automat state, 9 to 11 the master position snapshot
  * (10 and 11 read a master ParID), 12 coupling list, 19 list outcome, 21 synchronising,
  * 100 in sync, 120 aborted, 200 to 202 end the coupling first (StopCoupling), 210 and 211
- * stop after a missed start point, 255 error. */
+ * stop after a missed start point, 255 error.
+ * Beyond the block's rules taken literally (each judged sound, see docs/ARCHITECTURE.md):
+ * the missed start point is measured from the start point in states 0, 11 and 19 (as the
+ * block's own edge case of a master past its start point asks), state 19 reads the
+ * master's position anew, and state 21 waits for fresh data before it reads the automat. */
 #include "orv10/mc/mc_couple.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
