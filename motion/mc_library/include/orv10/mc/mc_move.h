@@ -35,6 +35,7 @@ typedef struct MC_MoveAbsolute_typ {
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_MoveAbsolute_typ;
 
 typedef struct MC_MoveAdditive_typ {
@@ -50,6 +51,7 @@ typedef struct MC_MoveAdditive_typ {
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_MoveAdditive_typ;
 
 typedef struct MC_MoveVelocity_typ {
@@ -65,6 +67,7 @@ typedef struct MC_MoveVelocity_typ {
   uint8_t Execute;
   uint8_t InVelocity, Busy, CommandAborted, Error;
   uint8_t executeMem, startPending, inVelLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_MoveVelocity_typ;
 
 typedef struct MC_Halt_typ {
@@ -78,6 +81,7 @@ typedef struct MC_Halt_typ {
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_Halt_typ;
 
 /* MC_CamOut and MC_GearOut share one layout. */
@@ -90,6 +94,7 @@ typedef struct MC_CamOut_typ {
   uint8_t Execute;
   uint8_t Done, Busy, Error;
   uint8_t executeMem, doneLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_CamOut_typ;
 typedef MC_CamOut_typ MC_GearOut_typ;
 
@@ -112,6 +117,7 @@ typedef struct MC_KV_MoveAbsoluteTriggStop_typ {
   uint8_t Execute, TriggerStopVariant;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t variantSample, executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_MoveAbsoluteTriggStop_typ;
 
 typedef struct MC_KV_MoveAdditiveTriggStop_typ {
@@ -132,6 +138,7 @@ typedef struct MC_KV_MoveAdditiveTriggStop_typ {
   uint8_t Execute, TriggerStopVariant;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t variantSample, executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_MoveAdditiveTriggStop_typ;
 
 typedef struct MC_KV_MoveVelocityTriggStop_typ {
@@ -152,6 +159,7 @@ typedef struct MC_KV_MoveVelocityTriggStop_typ {
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_MoveVelocityTriggStop_typ;
 
 typedef struct MC_Stop_typ {
@@ -165,6 +173,7 @@ typedef struct MC_Stop_typ {
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t executeMem, errorFlag, abortLatch;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_Stop_typ;
 
 typedef struct MC_KV_InitModPos_typ {
