@@ -469,8 +469,7 @@ TEST_F(McMove, An8BitTicketThatWentRoundIsNotTheOwnersAgain) {
   MC_MoveVelocity(&a);
   ASSERT_EQ(o()->activeFbId, MC_MOVE_VELOCITY);
   ASSERT_EQ(o()->activeTicket, a.ticket);
-  MC_MoveVelocity_typ b = a;
-  b = MC_MoveVelocity_typ{};
+  MC_MoveVelocity_typ b{};
   b.Axis = ax();
   b.Velocity = 6.0f;
   b.Acceleration = b.Deceleration = 100.0f;
