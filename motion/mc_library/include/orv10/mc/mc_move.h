@@ -30,6 +30,7 @@ typedef struct MC_MoveAbsolute_typ {
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_MoveAbsolute_typ;
 
 typedef struct MC_MoveAdditive_typ {
@@ -45,6 +46,7 @@ typedef struct MC_MoveAdditive_typ {
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_MoveAdditive_typ;
 
 typedef struct MC_MoveVelocity_typ {
@@ -60,6 +62,7 @@ typedef struct MC_MoveVelocity_typ {
   uint8_t Execute;
   uint8_t InVelocity, Busy, CommandAborted, Error;
   uint8_t executeMem, startPending, inVelLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_MoveVelocity_typ;
 
 typedef struct MC_Halt_typ {
@@ -73,6 +76,7 @@ typedef struct MC_Halt_typ {
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_Halt_typ;
 
 /* MC_CamOut and MC_GearOut share one layout. */
@@ -85,6 +89,7 @@ typedef struct MC_CamOut_typ {
   uint8_t Execute;
   uint8_t Done, Busy, Error;
   uint8_t executeMem, doneLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_CamOut_typ;
 typedef MC_CamOut_typ MC_GearOut_typ;
 
@@ -107,6 +112,7 @@ typedef struct MC_KV_MoveAbsoluteTriggStop_typ {
   uint8_t Execute, TriggerStopVariant;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t variantSample, executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_MoveAbsoluteTriggStop_typ;
 
 typedef struct MC_KV_MoveAdditiveTriggStop_typ {
@@ -127,6 +133,7 @@ typedef struct MC_KV_MoveAdditiveTriggStop_typ {
   uint8_t Execute, TriggerStopVariant;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t variantSample, executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_MoveAdditiveTriggStop_typ;
 
 typedef struct MC_KV_MoveVelocityTriggStop_typ {
@@ -147,6 +154,7 @@ typedef struct MC_KV_MoveVelocityTriggStop_typ {
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_MoveVelocityTriggStop_typ;
 
 typedef struct MC_Stop_typ {
@@ -160,6 +168,7 @@ typedef struct MC_Stop_typ {
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t executeMem, errorFlag, abortLatch;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_Stop_typ;
 
 typedef struct MC_KV_InitModPos_typ {
