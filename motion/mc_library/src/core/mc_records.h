@@ -605,7 +605,7 @@ typedef struct MC_OBJ {
   uint8_t initParData[8];
   float speedLimitPos;
   float speedLimitNeg;
-  float basisShadow;
+  uint32_t res_bs;
   MC_AUT_DATA automat;
   uint8_t listShadows[128];
   MC_NWC_CMD nwcCmd;

@@ -7,6 +7,7 @@
 #include "mc_cycdata.h"
 #include "mc_globals.h"
 #include "mc_hooks.h"
+#include "mc_list_shadows.h"
 #include "mc_locks.h"
 #include "mc_plcopen_par.h"
 #include "mc_tables.h"
@@ -95,6 +96,15 @@ static void state1_clear(MC_OBJ* o, ORV10AXIS_typ* ax) {
   orv_atomic_relaxed_store_u32(&o->parList.hdr.transferred, 1u);  /* polled by the blocks */
 }
 
+/* The drive holds what the NC manager's global initialisation sent: after a restart none
+ * of the values sent before, and the six basis-movement values of the axis structure.
+ * Also when the manager ran it before the axis came to state 4 (its byte already set): the
+ * shadows name the drive's values so the next move sends its own where they differ. */
+static void shadows_after_global_init(MC_OBJ* o, const ORV10AXIS_typ* ax) {
+  if (o->restartSeen) McListShadowsStart(o);
+  McBasisShadowsTake(o, ax);
+}
+
 static void global_init_done(MC_OBJ* o, ORV10AXIS_typ* ax) {
   setPLCopenParameters(o, ax);
   if (mc_real_axis(ax)) {
@@ -103,7 +113,7 @@ static void global_init_done(MC_OBJ* o, ORV10AXIS_typ* ax) {
   } else {
     o->speedLimitPos = o->speedLimitNeg = 4294967296.0f;
   }
-  o->basisShadow = mc_f32(ax, NC_AX_BASIS_MOVES);
+  shadows_after_global_init(o, ax);
   const float jolt = mc_f32(ax, NC_AX_JOLT_TIME), cyc = o->pNode ? o->pNode->cycleTime : 0.0f;
   const float t = jolt > cyc ? jolt : cyc;
   o->maxJerkUnits = t > 0.0f ? mc_f32(ax, NC_AX_LIMITS + 8u) / t * o->invFactor : 0.0f;
@@ -298,6 +308,7 @@ void mc_cycle_axis(MC_OBJ* o) {
       o->overrideVelWhole = mc_override_factor(mc_u16(ax, NC_AX_OVERRIDE_V));
       o->overrideAccWhole = mc_override_factor(mc_u16(ax, NC_AX_OVERRIDE_A));
       if (mc_u8(ax, NC_AX_GLOBAL_INIT)) {
+        shadows_after_global_init(o, ax);
         if (mc_live_u8(ax, NC_AX_HOMING_OK)) o->homedOnce = 1;
         o->initState = 6;
       } else if (McNcaction(ax, 4, MC_ACTION_WRITE, mcFB_INIT_FUNCTION) == 0) {

@@ -10,6 +10,8 @@
 #include "mc_cycinit.h"
 #include "mc_cycle.h"
 #include "mc_globals.h"
+#include "mc_list_shadows.h"
+#include "mc_locks.h"
 #include "mc_tables.h"
 #include "orv10/mc/mc_errors.h"
 #include "zr/sim/syslog.h"
@@ -122,6 +124,58 @@ TEST_F(McCycleAxis, RestartResetsTheAutomatDataWithTheLimitsInTheirWords) {
   }
   EXPECT_EQ(o->automat.state[0].w[1], 1u) << "the template's second word";
   o->pAutDefault = nullptr;
+}
+
+// Once the NC manager's global initialisation has run (byte set in state 5, or already in
+// state 4), the drive holds the axis structure's six basis-movement values, and after a
+// drive restart none of the values sent before: the basis shadows take the structure's
+// values, and with a restart every other list shadow its start value 0, while without
+// one they keep what the last lists sent. The lists before are shadowed lists the NC
+// manager accepted (copying their values into the shadows they name).
+TEST_F(McCycleAxis, GlobalInitialisationSetsTheShadowsToWhatTheDriveHolds) {
+  const struct { uint8_t restart, doneAtState4; } rows[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  const float basis[6] = {1000.0f, 1100.0f, 20000.0f, 21000.0f, 22000.0f, 23000.0f};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "restart " << int(r.restart) << ", done at state 4 " << int(r.doneAtState4));
+    ChannelRig fresh;
+    MC_OBJ* o = fresh.obj(0);
+    ORV10AXIS_typ* ax = fresh.ax(0);
+    uint16_t n = 0;
+    const float sent = 5000.0f;
+    const uint8_t dir = 3;
+    for (unsigned k = 0; k < MC_SH_BASIS_COUNT; ++k)
+      enterNewParamValueToParList(ax, &n, &sent, McBasisShadow(o, k), 4, 161);
+    enterNewParamValueToParList(ax, &n, &sent, o->listShadows + MC_SH_TORQUE_DEC_POS, 4, 1180);
+    enterNewParamValueToParList(ax, &n, &dir, o->listShadows + MC_SH_PERIOD_DIR, 1, 930);
+    enterNewParamValueToParList(ax, &n, &sent, o->listShadows + 96u, 4, 1181);
+    ASSERT_EQ(McParListHandOver(ax, n, 0, MC_LIST_MODE_PAR, MC_ENTRY_SHADOWED, MC_ACTION_WRITE, 1), 0u);
+    fresh.accept();
+    ASSERT_FLOAT_EQ(*McBasisShadow(o, 0), sent);
+    ASSERT_EQ(o->listShadows[MC_SH_PERIOD_DIR], dir);
+
+    for (unsigned k = 0; k < 6; ++k) fresh.axes[0].putf(NC_AX_BASIS_MOVES + 4u * k, basis[k]);
+    fresh.axes[0].put8(NC_AX_GLOBAL_INIT, r.doneAtState4);
+    o->restartSeen = r.restart;
+    o->initState = 4;
+    mc_cycle_axis(o);
+    if (!r.doneAtState4) {
+      ASSERT_EQ(o->initState, 5u);
+      fresh.axes[0].put8(NC_AX_GLOBAL_INIT, 1);
+      mc_cycle_axis(o);
+    }
+    ASSERT_EQ(o->initState, 6u);
+    for (unsigned k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(*McBasisShadow(o, k), basis[k]) << "basis " << k;
+    float dec = 0, gear = 0;
+    std::memcpy(&dec, o->listShadows + MC_SH_TORQUE_DEC_POS, 4);
+    std::memcpy(&gear, o->listShadows + 96u, 4);
+    EXPECT_FLOAT_EQ(dec, r.restart ? 0.0f : sent);
+    EXPECT_FLOAT_EQ(gear, r.restart ? 0.0f : sent);
+    EXPECT_EQ(o->listShadows[MC_SH_PERIOD_DIR], r.restart ? 0u : dir);
+    if (r.restart) {
+      for (size_t k = MC_SH_BASIS_COUNT * 4u; k < sizeof o->listShadows; ++k)
+        EXPECT_EQ(o->listShadows[k], 0u) << "byte " << k;
+    }
+  }
 }
 
 // The override words are factors with their fractions: 5000 is 50 %, 15000 150 %.
