@@ -9,6 +9,7 @@
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_globals.h"
+#include "mc_list_shadows.h"
 #include "mc_locks.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
@@ -310,7 +311,10 @@ static uint16_t write_list(const ORV10AXIS_typ* ax, int16_t n, float v, uint16_t
     case 1001: case 1002: case 1003: case 1004: case 1005: case 1006: {
       const unsigned s = basis_slots[n - 1001];
       if (!slot_parid(o, s)) break;
-      enterNewParamValueToParListForce(ax, &idx, &scaled, NULL, 4, slot_parid(o, s), 1);
+      /* the NC manager copies the sent value into the move engine's basis shadow, so the
+       * next move sends its own value again where it differs */
+      enterNewParamValueToParListForce(ax, &idx, &scaled, McBasisShadow(mc_obj_of(ax), (unsigned)(n - 1001)), 4,
+                                       slot_parid(o, s), 1);
       return idx;
     }
     case 1014: {
