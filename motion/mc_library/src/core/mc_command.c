@@ -109,12 +109,12 @@ void writeNetTraceInfo(uint32_t fb_event, void* object, uint32_t data) {
 
 /* The network of an initialised axis (its state not 0) is down. The state is the other
  * tasks' too: read under the record lock; while another holds it the next call looks. */
+/* The network of an initialised axis is down. The state is read without the record lock:
+ * callers may hold it (MC_Reset changes the state under it after this check), and a
+ * try-lock that fails must not answer "not lost". */
 static int lost(const ORV10AXIS_typ* axis) {
   if (!axis || !axis->element || !axis->element->mc_obj || mc_net_up(axis) != 0) return 0;
-  if (!lockMcObj(axis)) return 0;
-  const int initialised = mc_obj_of(axis)->plcState != 0;
-  unlockMcObj(axis);
-  return initialised;
+  return orv_atomic_acquire_u16(&mc_obj_of(axis)->plcState) != 0;
 }
 
 int checkNWStatus(const ORV10AXIS_typ* axis, const ORV10AXIS_typ* axis2, uint8_t* busy, uint8_t* error_latch,

@@ -109,6 +109,26 @@ TEST_F(McPower, ResetOfAVirtualAxisInErrorStopGivesStandStill) {
   EXPECT_EQ(rig.obj(1)->plcState, mcAXIS_STANDSTILL);
 }
 
+// An axis in ErrorStop whose network is down (the NC manager's network-up byte 0), with no
+// error pending: the reset cannot bring it out, it ends with 29265 and the axis stays in
+// ErrorStop, for the virtual and the real axis of the channel.
+TEST_F(McPower, ResetOfAnAxisWithoutItsNetworkIsAnError) {
+  for (int i : {1, 0}) {
+    SCOPED_TRACE(i ? "virtual axis" : "real axis");
+    rig.obj(i)->plcState = mcAXIS_ERRORSTOP;
+    rig.axes[static_cast<size_t>(i)].put8(NC_AX_NET_UP, 0);
+    MC_Reset_typ r{};
+    r.Axis = rig.ax(i);
+    r.Execute = 1;
+    MC_Reset(&r);
+    EXPECT_FALSE(r.Done);
+    EXPECT_TRUE(r.Error);
+    EXPECT_EQ(r.ErrorID, mcERR_NETWORK_LOST);
+    EXPECT_EQ(rig.obj(i)->plcState, mcAXIS_ERRORSTOP);
+    EXPECT_EQ(rig.obj(i)->objLock, 0u) << "released";
+  }
+}
+
 // The record lock held by another task when the controller has come on, and again when
 // Enable falls: MC_Power leaves the state alone until it is free.
 TEST_F(McPower, StateChangesWaitForTheRecordLock) {
