@@ -163,11 +163,11 @@ static uint16_t read_start(MC_CYC_READ_REQ* r, uint16_t fb) {
   const uint16_t h = r->movementList ? McParListHandOver(ax, idx, 0, MC_LIST_MODE_MOVE, MC_ENTRY_PLAIN, MC_ACTION_WRITE, fb)
                                      : McParListHandOver(ax, idx, 0, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, MC_ACTION_WRITE, fb);
   unlockMcObj(ax);
-  if (h != 0) {
+  if (h != 0) {  /* busy: built again next call; an overflowed list never fits: final */
     unlockMcObjParArray(ax, r->listTicket);
     release_reads(r, n);
     unlockCyclData(ax, r->cycTicket);
-    return MC_CYC_PENDING;
+    return h == mcERR_PAR_LIST_OVERFLOW ? read_fail(r, h) : MC_CYC_PENDING;
   }
   r->state = 7;
   return MC_CYC_PENDING;
@@ -300,11 +300,11 @@ static uint16_t write_start(MC_CYC_WRITE_REQ* r, uint16_t fb) {
   const uint16_t mode = r->movementList ? MC_LIST_MODE_MOVE : MC_LIST_MODE_PAR;
   const uint16_t h = McParListHandOver(ax, idx, 0, mode, MC_ENTRY_PLAIN, MC_ACTION_WRITE, fb);
   unlockMcObj(ax);
-  if (h != 0) {
+  if (h != 0) {  /* busy: built again next call; an overflowed list never fits: final */
     unlockMcObjParArray(ax, r->listTicket);
     release_writes(r, n);
     unlockCyclData(ax, r->cycTicket);
-    return MC_CYC_PENDING;
+    return h == mcERR_PAR_LIST_OVERFLOW ? write_fail(r, h) : MC_CYC_PENDING;
   }
   r->state = 10;
   return MC_CYC_PENDING;

@@ -365,6 +365,36 @@ TEST_F(McCycDataInit, AllAreasSendsOneTriplePerArea) {
   }
 }
 
+// All areas with six ParIDs (four of one byte and two of two: one area's worth) make 144
+// entries of three per area and ParID in the eight areas, more than the 134 a list holds:
+// the read set-up ends with 29230 at once, sends nothing and gives back its slots and
+// locks, and a read of one ParID then goes through; the same for every call (a list that
+// overflowed never fits on a retry).
+TEST_F(McCycDataInit, AllAreasOverflowingTheListIsAnErrorWithNothingSent) {
+  MC_CYC_READ_REQ r = request(0, MC_CYC_ALL_AREAS);
+  const struct { uint16_t par_id; uint8_t size; } ids[] = {{180, 1}, {181, 1}, {182, 1}, {183, 1}, {184, 2}, {185, 2}};
+  int16_t imgs[6] = {-1, -1, -1, -1, -1, -1};
+  for (unsigned i = 0; i < 6; ++i) {
+    r.entry[i].ParID = ids[i].par_id;
+    r.entry[i].size = ids[i].size;
+    r.entry[i].pImgPos = &imgs[i];
+  }
+  for (int call = 1; call <= 3; ++call) {
+    EXPECT_EQ(CyclicReadInit(&r, 38), MC_CYC_ERROR) << call;
+    EXPECT_EQ(r.ErrorID, mcERR_PAR_LIST_OVERFLOW) << call;
+    r.state = MC_CYC_READ_START;
+  }
+  for (const auto& c : rig.calls) EXPECT_NE(c.subject, 567u) << "no list handed over";
+  const MC_OBJ* o = rig.obj(0);
+  EXPECT_EQ(o->parListLock.lock, 0u);
+  EXPECT_EQ(o->objLock, 0u);
+  EXPECT_EQ(rig.mcmod(0)->cyc.lock.lock, 0u);
+  MC_CYC_READ_REQ one = request(277);
+  EXPECT_EQ(CyclicReadInit(&one, 38), MC_CYC_PENDING);
+  EXPECT_EQ(one.state, 7u) << "handed over";
+  EXPECT_EQ(rig.entries(), 3u);
+}
+
 TEST_F(McCycDataInit, UnknownTypeGivesTheSizeError) {
   MC_CYC_READ_REQ r = request(9999);
   EXPECT_EQ(CyclicReadInit(&r, 11), MC_CYC_ERROR);
