@@ -29,12 +29,12 @@ int enterNewParamValueToParListForce(const ORV10AXIS_typ* axis, uint16_t* index,
                                      void* shadow, uint8_t length, uint16_t par_id, int force) {
   MC_PAR_LIST* l = &mc_obj_of(axis)->parList;
   if (length > sizeof l->entry[0].Value) {  /* refused unread */
-    l->hdr.overflowed = 1;
+    mc_obj_of(axis)->parListOverflow = 1;
     return 0;
   }
   if (!force && !differs(value, shadow, length)) return 0;
   if (*index >= MC_PAR_LIST_ENTRIES) {
-    l->hdr.overflowed = 1;
+    mc_obj_of(axis)->parListOverflow = 1;
     return 0;
   }
   MC_PAR_ENTRY* e = &l->entry[*index];
@@ -55,8 +55,8 @@ int enterNewParamValueToParList(const ORV10AXIS_typ* axis, uint16_t* index, cons
 uint16_t McParListHandOver(const ORV10AXIS_typ* axis, uint16_t entries, uint16_t tail_count,
                            uint16_t list_mode, uint16_t entry_format, uint16_t action, uint16_t fb_id) {
   MC_PAR_LIST* l = &mc_obj_of(axis)->parList;
-  if (l->hdr.overflowed || entries > MC_PAR_LIST_ENTRIES) {
-    l->hdr.overflowed = 0;
+  if (mc_obj_of(axis)->parListOverflow || entries > MC_PAR_LIST_ENTRIES) {
+    mc_obj_of(axis)->parListOverflow = 0;
     return mcERR_PAR_LIST_OVERFLOW;
   }
   l->hdr.length = 20u * entries;

@@ -86,8 +86,7 @@ typedef struct MC_PAR_LIST_HDR {
   uint16_t tailCount;     /* +32 */
   uint16_t listMode;      /* +34 MC_LIST_MODE_* */
   uint16_t entryFormat;   /* +36 MC_ENTRY_* */
-  uint8_t overflowed;     /* +38 the library's own mark: an entry did not fit */
-  uint8_t res39;
+  uint8_t res38[2];       /* +38 (a descriptor's words reach here, MC_KV_InitParList) */
 } MC_PAR_LIST_HDR;
 ORV10_SIZE(MC_PAR_LIST_HDR, 40);
 ORV10_OFS(MC_PAR_LIST_HDR, accepted, 4);
@@ -596,7 +595,8 @@ typedef struct MC_OBJ {
   MC_PAR_LIST parList;
   MC_LOCK_PAIR parListLock;     /* the lock byte and its ticket */
   uint8_t initDoneFlag;
-  uint8_t res_idf;
+  uint8_t parListOverflow;      /* the library's own mark: an entry did not fit in the list
+                                 * (outside the list header, which descriptors fill) */
   uint8_t readBack[20];
   uint8_t cfgHomingProcedure;   /* the two configuration bytes, copied at binding: */
   uint8_t cfgHomingFlag4;       /* HomingProcedure and the fourth HomingFlags byte */
