@@ -464,6 +464,7 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
         unlockMcObj(ax);
         if (h != 0) unlockMcObjParArray(ax, b->listTicket);
         else b->state = 2;
+        if (h == mcERR_PAR_LIST_OVERFLOW) b->state = McEnterError(&b->internalError, &ev, h);  /* final */
         break;
       }
       case 2: {

@@ -509,6 +509,7 @@ static int network(Ctx* c) {
     p->State = 10;
   }
   unlockMcObj(ax);
+  if (r == mcERR_PAR_LIST_OVERFLOW) return fail(c, r);  /* never fits on a retry */
   return END;
 }
 
@@ -784,6 +785,7 @@ static int configure(Ctx* c) {
     p->State = 15;
   }
   unlockMcObj(ax);
+  if (r == mcERR_PAR_LIST_OVERFLOW) return fail(c, r);  /* never fits on a retry */
   return END;
 }
 
@@ -1021,6 +1023,7 @@ static int online(Ctx* c) {
     }
   }
   unlockMcObj(ax);
+  if (h == mcERR_PAR_LIST_OVERFLOW) return pending(p, h);  /* the coupling runs: halted first */
   return END;
 }
 
@@ -1045,6 +1048,7 @@ static int factor_change(Ctx* c) {
     if (opt(p, MC_CAMTR_OPT_ALTERNATE)) p->SwitchPending = 1;
   }
   unlockMcObj(ax);
+  if (h == mcERR_PAR_LIST_OVERFLOW) return pending(p, h);  /* the coupling runs: halted first */
   return END;
 }
 
