@@ -319,8 +319,7 @@ TEST_F(McAxisPar, FailedBasisInitResendsAllItsValues) {
       ASSERT_EQ(r.calls.back().subject, 130u);
       reinterpret_cast<uint8_t*>(&r.axes[0].state)[NC_AXST_CMD_ERROR] = 1;
       MC_KV_InitAxisSubjectPar(&s);
-      ASSERT_EQ(s.ErrorID, mcERR_SUBJECT_INIT);
-      r.accept();
+      ASSERT_EQ(s.ErrorID, mcERR_SUBJECT_INIT);  // no list of its own: nothing for the manager to accept
     }
     MC_MoveVelocity_typ b = a;
     std::memset(&b, 0, sizeof b);
