@@ -369,6 +369,24 @@ static void add(const ORV10AXIS_typ* ax, uint16_t* idx, uint16_t pid, const void
   enterNewParamValueToParListForce(ax, idx, v, NULL, len, pid, 1);
 }
 
+static const void* axis_of(const MC_OBJ* o) { return o && o->pObjEle ? o->pObjEle->data : NULL; }
+
+void ClearMasterInInformation(MC_MOD* mm) {
+  if (!p_mc_list || !mm || !mm->pMcObjReal) return;
+  const void* real = axis_of(mm->pMcObjReal);
+  const void* virt = axis_of(mm->pMcObjReal + 1);
+  for (uint16_t k = 0; k < p_mc_list->channelCount; ++k) {
+    MC_MOD* other = &p_mc_list->pMcMods[k];
+    if (other == mm || !other->pMcObjReal || !other->pMcObjReal->pObjEle) continue;
+    for (unsigned i = 0; i < MC_RECV_CHANNELS; ++i) {
+      MC_RECV_CHANNEL* rc = &other->recvChannels[i];
+      if (!rc->master || (rc->master != real && rc->master != virt)) continue;
+      orv_atomic_release_u8(&rc->active, 0);  /* read by the coupling blocks' set-up */
+      orv_atomic_release_u8(&rc->reserved, 0);
+    }
+  }
+}
+
 static void channel_reset(MC_MOD* mm) {
   memset(&mm->cyc, 0, sizeof mm->cyc);
   mm->ownerKeyCounter = 0;
@@ -443,9 +461,16 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
         mm->cycCfgState = 255;
         return 0;
       }
+      int sends = 0;
+      for (unsigned i = 0; i < MC_SEND_CHANNELS; ++i) sends |= mm->sendChannels[i].ParID != 0;
+      if (sends) ClearMasterInInformation(mm);
       for (unsigned i = 0; i < MC_RECV_CHANNELS; ++i) mm->recvChannels[i].active = mm->recvChannels[i].reserved = 0;
       const int restarted = mc_u8(ax, NC_AX_RESTART) == 1;
-      if (restarted) channel_reset(mm);
+      if (restarted) {
+        channel_reset(mm);
+        /* a restarted drive sends nothing: its send channels are free for the next coupling */
+        memset(mm->sendChannels, 0, sizeof mm->sendChannels);
+      }
       const uint32_t mod_us = m->node_cycle_us * (m->node_cycle_mult ? m->node_cycle_mult : 1u);
       const int8_t k = cd->task_class;
       const uint32_t class_us = p_nc_list ? (k >= 1 && k <= 8 ? p_nc_list->tc[k - 1].cycle_us : p_nc_list->cycle_us) : 0;
