@@ -182,6 +182,14 @@ static void add(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, const void* 
   enterNewParamValueToParListForce(ax, n, v, NULL, len, par, 1);
 }
 
+/* The channels this run took and did not set up are given back (under the position
+ * receive lock), so a failed run loses none of them. */
+static void give_back_channels(MC_KV_InitReceiveNetworkEnc_typ* b, MC_RECV_CHANNEL* ch) {
+  for (unsigned c = 0; c < MC_RECV_CHANNELS; ++c)
+    if ((b->channelsMarked & (1u << c)) && !ch[c].active && ch[c].master == b->lastAxis) ch[c].master = NULL;
+  b->channelsMarked = 0;
+}
+
 /* State 3: a receive channel per used point; 1 handed over or nothing to send (state set),
  * 0 waiting, else the error. */
 static uint16_t enc_channels(MC_KV_InitReceiveNetworkEnc_typ* b) {
@@ -193,7 +201,7 @@ static uint16_t enc_channels(MC_KV_InitReceiveNetworkEnc_typ* b) {
     return 0;
   }
   MC_RECV_CHANNEL* ch = o->pMcMod->recvChannels;
-  uint8_t taken[MC_RECV_CHANNELS] = {0};
+  b->channelsMarked = 0;
   uint16_t n = 0;
   for (unsigned k = 0; k < 6; ++k) {
     MC_NET_ENC_POINT_typ* p = &b->point[k];
@@ -208,13 +216,14 @@ static uint16_t enc_channels(MC_KV_InitReceiveNetworkEnc_typ* b) {
       continue;
     }
     for (c = 0; c < MC_RECV_CHANNELS; ++c)
-      if (!ch[c].master && !ch[c].active && !taken[c]) break;
+      if (!ch[c].master && !ch[c].active) break;
     if (c == MC_RECV_CHANNELS) {
+      give_back_channels(b, ch);
       unlockPositionReceive(ax, b->recvLockTicket);
       unlockMcObjParArray(ax, b->listTicket);
       return mcERR_NO_RECV_CHANNEL;
     }
-    taken[c] = 1;
+    b->channelsMarked |= (uint8_t)(1u << c);
     ch[c].master = ax;  /* owned by the axis from now on */
     p->channel = (uint8_t)c;
     const uint8_t mode = 0;
@@ -230,12 +239,12 @@ static uint16_t enc_channels(MC_KV_InitReceiveNetworkEnc_typ* b) {
     b->state = 5;
     return 1;
   }
-  if (McParListHandOver(ax, n, 0, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, MC_ACTION_WRITE, FB_RECEIVE_ENC) != 0) {
-    for (unsigned k = 0; k < MC_RECV_CHANNELS; ++k)
-      if (taken[k]) ch[k].master = NULL;
+  const uint16_t h = McParListHandOver(ax, n, 0, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, MC_ACTION_WRITE, FB_RECEIVE_ENC);
+  if (h != 0) {  /* busy: tried again next call; an overflowed list never fits: final */
+    give_back_channels(b, ch);
     unlockPositionReceive(ax, b->recvLockTicket);
     unlockMcObjParArray(ax, b->listTicket);
-    return 0;
+    return h == mcERR_PAR_LIST_OVERFLOW ? h : 0;
   }
   b->state = 4;
   return 1;
@@ -335,10 +344,12 @@ void MC_KV_InitReceiveNetworkEnc(MC_KV_InitReceiveNetworkEnc_typ* b) {
         c->dataType = p->dataType;
         c->interpolation = 0;
       }
+      b->channelsMarked = 0;  /* set up: the axis's own now */
       unlockPositionReceive(ax, b->recvLockTicket);
       unlockMcObjParArray(ax, b->listTicket);
       b->state = 5;
     } else if (orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted)) {
+      give_back_channels(b, o->pMcMod->recvChannels);
       unlockPositionReceive(ax, b->recvLockTicket);
       b->state = McEnterError(&b->internalError, &ev, mcERR_SCALED_VALUE);
     }
