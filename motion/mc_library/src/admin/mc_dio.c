@@ -316,7 +316,7 @@ void SetOverride(ORV10AXIS_typ* ax, float vel, float acc) {
   const uint16_t v = (uint16_t)(unsigned)(0.5 + (double)vel * 10000.0);
   const uint16_t a = (uint16_t)(unsigned)(0.5 + (double)acc * 10000.0);
   mc_put_override(ax, v, a);
-  mc_obj_of(ax)->overrideValue = (uint16_t)(vel * 10000.0f);
+  mc_obj_of(ax)->overrideValue = vel * 10000.0f;
 }
 
 void MC_SetOverride(MC_SetOverride_typ* b) {

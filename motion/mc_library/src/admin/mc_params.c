@@ -38,13 +38,13 @@ static uint16_t read_value(const ORV10AXIS_typ* ax, int16_t n, float* v) {
     case 8: *v = o->maxVelPos; return READ_OK;
     case 9: if (!has_slot(o, 5)) break; *v = o->maxVelNeg; return READ_OK;
     case 10: *v = orv_atomic_acquire_f32(&o->actVelocityUnits); return READ_OK;
-    case 11: *v = o->cmdVelocityUnits * ((float)o->overrideValue / 10000.0f); return READ_OK;
+    case 11: *v = o->cmdVelocityUnits * (o->overrideValue / 10000.0f); return READ_OK;
     case 12: *v = o->maxAccPos; return READ_OK;
     case 13: if (!has_slot(o, 7)) break; *v = o->maxAccNeg; return READ_OK;
     case 14: *v = o->maxDecPos; return READ_OK;
     case 15: if (!has_slot(o, 9)) break; *v = o->maxDecNeg; return READ_OK;
     case 16: if (!has_slot(o, 11)) break; *v = o->maxJerkUnits; return READ_OK;
-    case 1000: if (!has_slot(o, 13)) break; *v = (float)o->overrideValue; return READ_OK;
+    case 1000: if (!has_slot(o, 13)) break; *v = o->overrideValue; return READ_OK;
     case 1001: case 1002: case 1003: case 1004: case 1005: case 1006:
       if (!has_slot(o, basis_slots[n - 1001])) break;
       *v = o->basis[n - 1001];
@@ -440,7 +440,7 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
         }
         if (b->number == 1000) {
           if (o->plcState != mcAXIS_SYNC_CYCLIC) {
-            o->overrideValue = (uint16_t)b->value;
+            o->overrideValue = b->value;  /* the REAL as written; the axis's word is whole */
             mc_put_override(ax, (uint16_t)b->value, mc_u16(ax, NC_AX_OVERRIDE_A));
           }
           o->overrideVelWhole = b->value / 10000.0f;

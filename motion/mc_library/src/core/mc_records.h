@@ -540,8 +540,7 @@ typedef struct MC_OBJ {
   float maxAccPos, maxAccNeg;   /* 12, 13 */
   float maxDecPos, maxDecNeg;   /* 14, 15 */
   float maxJerkUnits;           /* 16 */
-  uint16_t overrideValue;       /* 1000 */
-  uint16_t res_ov;
+  float overrideValue;          /* 1000: the velocity override as written (10000 = 1.0) */
   float basis[6];               /* 1001 .. 1006 */
   uint32_t parFactor;           /* 1007 */
   int32_t parPeriod;            /* 1008 */

@@ -81,7 +81,7 @@ static void take_over(ORV10AXIS_typ* ax, uint16_t fb, uint16_t subject) {
   if ((global || subject == 4 || subject == 130) && lockMcObj(ax)) {
     McBasisShadowsTake(o, ax);
     for (unsigned i = 0; i < MC_SH_BASIS_COUNT; ++i) o->basis[i] = mc_f32(ax, NC_AX_BASIS_MOVES + 4u * i) * k;
-    o->overrideValue = mc_u16(ax, NC_AX_OVERRIDE_V);
+    o->overrideValue = (float)mc_u16(ax, NC_AX_OVERRIDE_V);
     unlockMcObj(ax);
   }
   if ((global || subject == 2 || subject == 4) && lockMcObj(ax)) {

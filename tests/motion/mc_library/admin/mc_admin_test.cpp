@@ -357,10 +357,14 @@ TEST_F(McParams, OverrideUnderACyclicMovementOnlyChangesTheWholeFactor) {
   EXPECT_FLOAT_EQ(rig.obj(0)->overrideVelWhole, 0.5f);
 }
 
+// The override written as 1000 is a REAL: it reads back with its fraction, and the
+// commanded velocity (11) follows it, 10 units/s at 5000.7 (factor 0.50007).
 TEST_F(McParams, CommandedVelocityFollowsTheOverride) {
   rig.obj(0)->cmdVelocityUnits = 10.0f;
-  rig.obj(0)->overrideValue = 5000;
-  EXPECT_FLOAT_EQ(read(11), 5.0f);
+  EXPECT_TRUE(write(1000, 5000.7f).Done);
+  EXPECT_FLOAT_EQ(read(1000), 5000.7f);
+  EXPECT_FLOAT_EQ(read(11), 10.0f * 5000.7f / 10000.0f);
+  EXPECT_EQ(rig.ax(0)->override_v, 5000u) << "the axis's word is whole";
 }
 
 TEST_F(McParams, MaximumTorqueIsReadAgainAfterAnotherNumber) {
@@ -482,7 +486,7 @@ TEST_F(McDigitalIo, SetOverrideWordsAndTheirRange) {
   EXPECT_TRUE(s.Enabled);
   EXPECT_EQ(rig.ax(0)->override_v, 5000u);
   EXPECT_EQ(rig.ax(0)->override_a, 10000u);
-  EXPECT_EQ(rig.obj(0)->overrideValue, 5000u);
+  EXPECT_FLOAT_EQ(rig.obj(0)->overrideValue, 5000.0f);
   rig.obj(0)->plcState = mcAXIS_SYNC_CYCLIC;
   s.VelFactor = 0.25f;
   MC_SetOverride(&s);
