@@ -418,7 +418,7 @@ TEST_F(McDigitalIo, ChannelsByHardwareCode) {
     EXPECT_EQ(in.ErrorID == mcERR_SCALED_VALUE, !r.input) << int(r.hw) << "/" << int(r.module) << "/" << int(r.number);
     MC_ReadDigitalOutput_typ out{};
     out.Axis = rig.ax(0);
-    out.Input = {r.module, r.number};
+    out.Output = {r.module, r.number};
     out.Enable = 1;
     MC_ReadDigitalOutput(&out);
     EXPECT_EQ(out.ErrorID == mcERR_SCALED_VALUE, !r.output) << int(r.hw) << "/" << int(r.module) << "/" << int(r.number);
