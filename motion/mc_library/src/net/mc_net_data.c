@@ -414,6 +414,21 @@ void MC_KV_InitReceiveNetworkEnc(MC_KV_InitReceiveNetworkEnc_typ* b) {
 
 static uint8_t byte_at(const void* rec, unsigned ofs) { return orv_atomic_acquire_u8((const uint8_t*)rec + ofs); }
 
+/* The whole network initialised again: every real axis that the NC manager marked started
+ * (its started byte, set with the network-initialised byte cleared when the command is
+ * taken) has its network-initialised byte back, which it gets only in network phase 90.
+ * Channels without a drive are never marked and are not waited for. */
+static int all_networks_back(void) {
+  if (!p_mc_list || !p_mc_list->pMcObjs) return 0;
+  for (uint16_t k = 0; k < p_mc_list->channelCount; ++k) {
+    const MC_OBJ* o = &p_mc_list->pMcObjs[2u * k];
+    const ORV10AXIS_typ* ax = o->pObjEle ? (const ORV10AXIS_typ*)o->pObjEle->data : NULL;
+    if (!ax || ax->element != o->pObjEle) continue;
+    if (byte_at(ax, NC_AX_NET_PHASE) && byte_at(ax, NC_AX_NET_INIT) != 1) return 0;
+  }
+  return 1;
+}
+
 void MC_KV_NetworkInit(MC_KV_NetworkInit_typ* b) {
   if (!b->Execute && !b->Done && !b->Busy && !b->Error) return;
   uint16_t ev = 0;
@@ -458,10 +473,14 @@ void MC_KV_NetworkInit(MC_KV_NetworkInit_typ* b) {
     if (b->mode == 2) {
       done = byte_at(t, NG_DONE) == 1;
     } else if (b->mode == 260 && global) {
-      if (byte_at(t, NG_DONE) == 1) done = 1;
+      /* the network-global done byte is set when the initialisation starts (and then
+       * holds its phase): the end is every drive it started having its network again */
+      if (all_networks_back()) done = 1;
       else if (!byte_at(t, NG_RUNNING)) e = mcERR_DRIVE_ERROR;
     } else if (b->mode == 260) {
-      if (byte_at(t, NC_AX_NET_INIT) == 1 || byte_at(t, NC_AX_RESTART) == 1) done = 1;
+      /* the network-initialised byte, cleared when the command was taken, comes back at the
+       * end of this initialisation; a restart byte left from an earlier boot tells nothing */
+      if (byte_at(t, NC_AX_NET_INIT) == 1) done = 1;
       else if (!byte_at(t, NC_AX_NET_PHASE)) e = mcERR_DRIVE_ERROR;
     } else {
       const uint8_t started = byte_at(t, NC_AX_NET_PHASE);

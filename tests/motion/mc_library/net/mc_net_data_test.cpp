@@ -239,6 +239,58 @@ TEST(McNetData, AFailedEncoderSetUpGivesBackItsChannels) {
   }
 }
 
+// Mode 260 is Done only once the initialisation it started has ended: on an axis, when its
+// network-initialised byte is back (a restart byte left at 1 from an earlier boot counts
+// for nothing); for the whole network, when every drive the NC manager marked started has
+// its network back, although the network-global done byte is set from the start.
+TEST(McNetData, NetworkInitIsDoneWhenTheInitialisationHasEnded) {
+  NetRig d;
+  MC_KV_NetworkInit_typ a{};
+  a.Axis = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(d.ax(0)));
+  a.Mode = 260;
+  a.Execute = 1;
+  d.axes[0].put8(NC_AX_NET_INIT, 0);  // as the NC manager leaves them when it takes the command
+  d.axes[0].put8(NC_AX_NET_PHASE, 1);
+  d.axes[0].put8(NC_AX_RESTART, 1);   // from the first boot
+  for (int i = 0; i < 3; ++i) MC_KV_NetworkInit(&a);
+  EXPECT_FALSE(a.Done) << "the initialisation still runs";
+  EXPECT_TRUE(a.Busy);
+  d.axes[0].put8(NC_AX_NET_INIT, 1);
+  MC_KV_NetworkInit(&a);
+  EXPECT_TRUE(a.Done);
+
+  alignas(8) uint8_t global[NC_NET_GLOBAL_SIZE] = {};
+  NC_OBJ_ELE ge{};  // the network-global object's element, as the NC manager keeps it
+  ge.self = &ge;
+  ge.data = global;
+  ge.module = &d.mod;
+  NC_OBJ_ELE* pge = &ge;
+  std::memcpy(global, &pge, sizeof pge);
+  global[92] = 1;  // running
+  global[93] = 1;  // done: set when the initialisation starts
+  d.mclist()->pNetGlobal = global;
+  d.mclist()->channelCount = 3;
+  for (int i : {0, 2}) {  // two drives started, the third channel has none
+    d.axes[static_cast<size_t>(i)].put8(NC_AX_NET_INIT, 0);
+    d.axes[static_cast<size_t>(i)].put8(NC_AX_NET_PHASE, 1);
+  }
+  d.axes[4].put8(NC_AX_NET_INIT, 0);
+  d.axes[4].put8(NC_AX_NET_PHASE, 0);
+  MC_KV_NetworkInit_typ g{};
+  g.Axis = 0xFFFFFFFFu;
+  g.Mode = 260;
+  g.Execute = 1;
+  for (int i = 0; i < 3; ++i) MC_KV_NetworkInit(&g);
+  EXPECT_FALSE(g.Done);
+  EXPECT_FALSE(g.Error) << g.ErrorID;
+  d.axes[0].put8(NC_AX_NET_INIT, 1);
+  MC_KV_NetworkInit(&g);
+  EXPECT_FALSE(g.Done) << "one drive still initialising";
+  d.axes[2].put8(NC_AX_NET_INIT, 1);
+  MC_KV_NetworkInit(&g);
+  EXPECT_TRUE(g.Done);
+}
+
 TEST(McNetData, NetworkInitModesAndTargets) {
   NetRig d;
   MC_KV_NetworkInit_typ b{};
