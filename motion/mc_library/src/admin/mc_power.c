@@ -44,7 +44,9 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
         }
         MC_OBJ* o = mc_obj_of(ax);
         if (!p->Enable) {
-          if (controller_on(ax) && mc_u8(ax, NC_AX_NET_INIT) == 1) {
+          /* a controller switched on elsewhere is switched off, unless the test tool holds
+           * the axis in exclusive mode or a command procedure of the NC manager runs */
+          if (!mc_test_mode(ax) && controller_on(ax) && mc_u8(ax, NC_AX_NET_INIT) == 1 && !mc_procedure_active(ax)) {
             p->offState = mc_real_axis(ax) ? mcAXIS_DISABLED : mcAXIS_STANDSTILL;
             p->state = 5;
             again = 1;

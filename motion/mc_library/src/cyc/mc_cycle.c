@@ -145,6 +145,8 @@ static void upkeep(MC_OBJ* o, const ORV10AXIS_typ* ax, int in18) {
     if (!o->moduloPending) Modulo(o, raw_position(ax));
   }
   if (speed != 0.0f) o->lastSpeed = speed;
+  /* in exclusive test mode the state follows the drive while no block commands the axis */
+  if (mc_test_mode(ax)) setAxisState(o, ax);
   if (o->updateErrorPending == 1) setAxisStateAfterUpdateError(o, ax);
 }
 

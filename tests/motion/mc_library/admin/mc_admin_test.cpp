@@ -129,6 +129,31 @@ TEST_F(McPower, ResetOfAnAxisWithoutItsNetworkIsAnError) {
   }
 }
 
+// MC_Power with Enable FALSE on an axis whose controller is on: it switches the controller
+// off (the stop 3/261) unless the test tool holds the axis in exclusive test mode (the
+// command link's status word 1) or a command procedure of the NC manager runs.
+TEST_F(McPower, EnableFalseLeavesTheControllerOnInTestModeOrDuringAProcedure) {
+  enum Row { kNone, kTestMode, kProcedure };
+  for (Row row : {kNone, kTestMode, kProcedure}) {
+    SCOPED_TRACE(row == kNone ? "none" : row == kTestMode ? "exclusive test mode" : "procedure active");
+    ChannelRig r;
+    r.axes[0].put8(NC_AX_CONTROLLER_ON, 1);
+    if (row == kTestMode) r.axes[0].put16(NC_AX_TEST_MODE, 1);
+    if (row == kProcedure) r.axes[0].ele.cmd_busy = 1;
+    MC_Power_typ p{};
+    p.Axis = r.ax(0);
+    p.Enable = 0;
+    for (int i = 0; i < 3; ++i) MC_Power(&p);
+    size_t stops = 0;
+    for (const auto& c : r.calls) stops += c.subject == 3 && c.action == 261;
+    EXPECT_EQ(stops, row == kNone ? 1u : 0u);
+    EXPECT_FALSE(p.Error) << p.ErrorID;
+    if (row != kNone) {
+      EXPECT_EQ(r.obj(0)->activeFbId, 0u) << "the axis not taken";
+    }
+  }
+}
+
 // The record lock held by another task when the controller has come on, and again when
 // Enable falls: MC_Power leaves the state alone until it is free.
 TEST_F(McPower, StateChangesWaitForTheRecordLock) {

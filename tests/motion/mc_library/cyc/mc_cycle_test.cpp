@@ -178,6 +178,34 @@ TEST_F(McCycleAxis, GlobalInitialisationSetsTheShadowsToWhatTheDriveHolds) {
   }
 }
 
+// In exclusive test mode (the command link's status word 1) the state of an initialised
+// axis follows the drive, as the test tool commands it: controller on and no drive command
+// StandStill, a homing command Homing (then StandStill again), the controller off Disabled;
+// out of test mode the
+// state stays what the blocks made it.
+TEST_F(McCycleAxis, InExclusiveTestModeTheStateFollowsTheDrive) {
+  MC_OBJ* o = rig.obj(0);
+  o->initState = 19;
+  o->moduloPending = 1;
+  rig.axes[0].put16(NC_AX_TEST_MODE, 1);
+  rig.axes[0].put8(NC_AX_CONTROLLER_ON, 1);
+  mc_cycle_axis(o);
+  EXPECT_EQ(o->plcState, mcAXIS_STANDSTILL);
+  rig.axes[0].put16(NC_AX_DRIVE_CMD, 106);
+  mc_cycle_axis(o);
+  EXPECT_EQ(o->plcState, mcAXIS_HOMING);
+  rig.axes[0].put16(NC_AX_DRIVE_CMD, 0);
+  mc_cycle_axis(o);
+  EXPECT_EQ(o->plcState, mcAXIS_STANDSTILL) << "the homing ended";
+  rig.axes[0].put8(NC_AX_CONTROLLER_ON, 0);
+  mc_cycle_axis(o);
+  EXPECT_EQ(o->plcState, mcAXIS_DISABLED);
+  rig.axes[0].put16(NC_AX_TEST_MODE, 2);  // off
+  rig.axes[0].put8(NC_AX_CONTROLLER_ON, 1);
+  mc_cycle_axis(o);
+  EXPECT_EQ(o->plcState, mcAXIS_DISABLED) << "the blocks' state again";
+}
+
 // The override words are factors with their fractions: 5000 is 50 %, 15000 150 %.
 TEST_F(McCycleAxis, OverridesAreTakenAsFactors) {
   struct { uint16_t word; float factor; } rows[] = {{5000, 0.5f}, {15000, 1.5f}, {10000, 1.0f}, {0, 0.0f}};
