@@ -172,6 +172,29 @@ static void endless_refresh(MC_OBJ* o, ORV10AXIS_typ* ax) {
   o->endlessPosValid = 1;
 }
 
+/* The external encoders' endless positions of a channel that no cyclic-data task serves
+ * (pass 2, state 9, after the channel's cyclic data): each active holder follows its
+ * encoder's raw value from the read image across the encoder's range, and its record is
+ * rewritten and sealed; a record found overwritten is reported first. */
+static void ext_encoders_refresh(MC_MOD* mm, ORV10AXIS_typ* ax) {
+  for (unsigned i = 0; i < sizeof mm->extEnc / sizeof mm->extEnc[0]; ++i) {
+    MC_EXT_ENC* h = &mm->extEnc[i];
+    MC_EXT_ENDLESS_COPY* a = h->pRecord;
+    if (!a || !orv_atomic_acquire_u8(&h->active)) continue;  /* activated by the encoder blocks */
+    if (h->valid && CalculateChecksum(a, sizeof *a - 4u) != a->crc)
+      writeNetTraceInfo(((uint32_t)mcFB_INIT_FUNCTION << 16) | MC_EVENT_ERROR, ax, mcERR_ENDLESS_POS_OVERWRITTEN);
+    const int32_t raw = mc_cyc_image_i32(mm, (int16_t)h->imgPos);
+    h->pos += (int32_t)((uint32_t)raw - (uint32_t)h->lastRaw);  /* the step since the last cycle */
+    h->lastRaw = raw;
+    HandleEncoderOverflowExtEncoder(h);
+    a->pos = h->pos;
+    a->rem = h->rem;
+    a->base = h->base;
+    memset(a->zero, 0, sizeof a->zero);
+    CalculateChecksumEndlessPosExtEnc(h);
+  }
+}
+
 static void leave18(MC_OBJ* o, const ORV10AXIS_typ* ax) {
   o->moduloPending = 0;
   Modulo(o, raw_position(ax));
@@ -566,7 +589,10 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
           mm->sendChannels[n].active = 0;
           m->send_release[ch][n] = 0;
         }
-      if (cd->task_class == 0) ProcessCyclicPlkData(ch, node);
+      if (cd->task_class == 0) {
+        ProcessCyclicPlkData(ch, node);
+        ext_encoders_refresh(mm, ax);
+      }
       return 0;
     case 255:
       if (up) ro[0].initState = ro[1].initState = mcERR_NOT_INITIALISED;
