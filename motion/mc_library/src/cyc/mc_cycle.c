@@ -23,6 +23,8 @@
 #define AX_RAW_POSITION   1104u
 #define AX_DRIVE_CMD_2    650u
 
+/* The override words are taken as factors with their fractions (5000: 0.5), not as
+ * whole-number quotients of the word by 10000, which would make 50 % an override of 0. */
 float mc_override_factor(uint16_t word) { return (float)word / 10000.0f; }
 
 uint8_t mc_frame_divider(uint32_t module_us, uint32_t class_us) {
@@ -479,6 +481,11 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
     case 0: {
       mm->cycRunning = 0;
       if (!up) return 0;
+      /* The node's cycle time from the module's node kind and its own cycle time (not from
+       * the interface byte and a drive-type byte of the axis): a drive run on the
+       * controller (HXR) cycles at 0.5 ms; a network drive at the module's cycle, 0.4 ms
+       * when the module names none. On POWERLINK this changes the jerk limit and the frame
+       * time of the cyclic data against the interface-byte rule. */
       if (m->node_kind == 1) node->cycleTime = 0.0005f;
       else if (m->node_kind == 0 || m->node_kind == 2)
         node->cycleTime = m->node_cycle_us ? (float)m->node_cycle_us / 1000000.0f : 0.0004f;

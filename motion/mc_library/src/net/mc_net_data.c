@@ -295,7 +295,9 @@ void MC_KV_InitReceiveNetworkEnc(MC_KV_InitReceiveNetworkEnc_typ* b) {
       else e = k.ErrorID;
     }
     if (!e && !wait) {
-      /* a drive run on the controller has no network encoder */
+      /* a drive run on the controller has no network encoder: told by the module's node
+       * kind (1, the HXR interface), which the NC manager always fills, instead of the
+       * axis structure's signed drive-type byte, which it does not */
       const NC_MOD* m = b->Axis->element->module;
       const int on_controller = !m || m->node_kind == 1;
       if (b->Axis->if_kind != 1) e = mcERR_NOT_ON_CAN;
