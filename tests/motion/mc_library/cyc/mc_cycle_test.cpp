@@ -393,34 +393,61 @@ TEST_F(McCycDataInit, AllAreasSendsOneTriplePerArea) {
   }
 }
 
-// All areas with six ParIDs (four of one byte and two of two: one area's worth) make 144
-// entries of three per area and ParID in the eight areas, more than the 134 a list holds:
+// All areas, three entries per area and ParID in the eight areas: on POWERLINK six ParIDs
+// (four of one byte and two of two: one area's worth) make 144 entries, on the HXR
+// interface (its limits row) nine of four bytes make 216, more than the 134 a list holds:
 // the read set-up ends with 29230 at once, sends nothing and gives back its slots and
-// locks, and a read of one ParID then goes through; the same for every call (a list that
+// locks, and a read of one ParID then goes through; the same in every call (a list that
 // overflowed never fits on a retry).
 TEST_F(McCycDataInit, AllAreasOverflowingTheListIsAnErrorWithNothingSent) {
-  MC_CYC_READ_REQ r = request(0, MC_CYC_ALL_AREAS);
-  const struct { uint16_t par_id; uint8_t size; } ids[] = {{180, 1}, {181, 1}, {182, 1}, {183, 1}, {184, 2}, {185, 2}};
-  int16_t imgs[6] = {-1, -1, -1, -1, -1, -1};
-  for (unsigned i = 0; i < 6; ++i) {
-    r.entry[i].ParID = ids[i].par_id;
-    r.entry[i].size = ids[i].size;
-    r.entry[i].pImgPos = &imgs[i];
-  }
-  for (int call = 1; call <= 3; ++call) {
-    EXPECT_EQ(CyclicReadInit(&r, 38), MC_CYC_ERROR) << call;
-    EXPECT_EQ(r.ErrorID, mcERR_PAR_LIST_OVERFLOW) << call;
+  struct Row {
+    const char* name;
+    unsigned row;
+    std::vector<uint8_t> sizes;
+  };
+  const Row rows[] = {{"POWERLINK", MC_CYC_ROW_PLK, {1, 1, 1, 1, 2, 2}},
+                      {"HXR", MC_CYC_ROW_HXR, {4, 4, 4, 4, 4, 4, 4, 4, 4}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ChannelRig fresh;
+    fresh.node.pCycLimits = &mc_cyc_limits[row.row];
+    fresh.mcmod(0)->cyc.readCap = mc_cyc_limits[row.row].v[1];
+    MC_CYC_READ_REQ r{};
+    r.axis = r.axisInput = fresh.ax(0);
     r.state = MC_CYC_READ_START;
+    r.expectedType = MC_CYC_ANY_TYPE;
+    r.mode = MC_CYC_ALL_AREAS;
+    r.Enable = 1;
+    int16_t imgs[MC_CYC_ENTRIES];
+    for (unsigned i = 0; i < row.sizes.size(); ++i) {
+      imgs[i] = -1;
+      r.entry[i].ParID = static_cast<uint16_t>(180 + i);
+      r.entry[i].size = row.sizes[i];
+      r.entry[i].pImgPos = &imgs[i];
+    }
+    for (int call = 1; call <= 3; ++call) {
+      EXPECT_EQ(CyclicReadInit(&r, 38), MC_CYC_ERROR) << call;
+      EXPECT_EQ(r.ErrorID, mcERR_PAR_LIST_OVERFLOW) << call;
+      r.state = MC_CYC_READ_START;
+    }
+    for (const auto& c : fresh.calls) EXPECT_NE(c.subject, 567u) << "no list handed over";
+    const MC_OBJ* o = fresh.obj(0);
+    EXPECT_EQ(o->parListLock.lock, 0u);
+    EXPECT_EQ(o->objLock, 0u);
+    EXPECT_EQ(fresh.mcmod(0)->cyc.lock.lock, 0u);
+    MC_CYC_READ_REQ one{};
+    one.axis = one.axisInput = fresh.ax(0);
+    one.state = MC_CYC_READ_START;
+    one.expectedType = MC_CYC_ANY_TYPE;
+    one.entry[0].ParID = 277;
+    one.entry[0].size = 4;
+    int16_t img = -1;
+    one.entry[0].pImgPos = &img;
+    one.Enable = 1;
+    EXPECT_EQ(CyclicReadInit(&one, 38), MC_CYC_PENDING);
+    EXPECT_EQ(one.state, 7u) << "handed over";
+    EXPECT_EQ(fresh.entries(), 3u);
   }
-  for (const auto& c : rig.calls) EXPECT_NE(c.subject, 567u) << "no list handed over";
-  const MC_OBJ* o = rig.obj(0);
-  EXPECT_EQ(o->parListLock.lock, 0u);
-  EXPECT_EQ(o->objLock, 0u);
-  EXPECT_EQ(rig.mcmod(0)->cyc.lock.lock, 0u);
-  MC_CYC_READ_REQ one = request(277);
-  EXPECT_EQ(CyclicReadInit(&one, 38), MC_CYC_PENDING);
-  EXPECT_EQ(one.state, 7u) << "handed over";
-  EXPECT_EQ(rig.entries(), 3u);
 }
 
 TEST_F(McCycDataInit, UnknownTypeGivesTheSizeError) {
