@@ -5,7 +5,7 @@
 // revolution of 1000 units, so that a plant unit is a drive unit; servo 120 at 100000
 // units/s; triggers 1 and 2 of type 130 with their microsecond stamps; digital I/O 140).
 // The plant steps before each controller cycle. After SetUp the axis is powered
-// (MC_Power, called each step) and homed where it stands.
+// (MC_Power, called each step) and homed where it stands (MC_Home).
 //
 // What a device-controller axis needs from its configuration that a network drive does
 // not: its INIT module holds the controller mode as already sent (the manager sends
@@ -70,18 +70,21 @@ class McHxrRig : public McFixture {
     for (int i = 0; i < 3000 && !power.Status && !power.Error; ++i) step();
     ASSERT_TRUE(power.Status) << power.ErrorID << ", " << driveError();
     ASSERT_EQ(o->plcState, mcAXIS_STANDSTILL);
-    // homed where it stands by the manager's homing command (procedure 0, direct); the
-    // library takes the homed axis into its upkeep (19). MC_Home itself ends with 29214
-    // here: it looks for the drive's homing-done bit (0x200 of ParID 178), which the
-    // device-controller library's general status bits do not carry.
-    uint8_t* ax = reinterpret_cast<uint8_t*>(xh);
-    ax[NC_AX_HOMING_PROCEDURE] = 0;
-    std::memset(ax + NC_AX_HOMING_POSITION, 0, 4);
-    NC_OBJ_ELE* e = o->pObjEle;
-    using Action = unsigned short (*)(NC_OBJ_ELE*, unsigned short, unsigned short);
-    ASSERT_EQ(reinterpret_cast<Action>(e->action_table->ncaction_hw)(e, 106, 260), 0u);
-    for (int i = 0; i < 3000 && !(ax[NC_AX_HOMING_OK] && o->initState == 19); ++i) step();
-    ASSERT_EQ(o->initState, 19) << int(ax[NC_AX_HOMING_OK]) << ": " << logText();
+    // homed where it stands by MC_Home (mode 1: the drive's direct homing to 0); the
+    // library takes the homed axis into its upkeep (19)
+    MC_Home_typ h{};
+    h.Axis = xh;
+    h.HomingMode = 1;
+    h.Execute = 1;
+    for (int i = 0; i < 3000 && !h.Done && !h.Error; ++i) {
+      MC_Home(&h);
+      step();
+    }
+    ASSERT_TRUE(h.Done) << h.ErrorID << ": " << driveError();
+    h.Execute = 0;
+    MC_Home(&h);
+    for (int i = 0; i < 3000 && o->initState != 19; ++i) step();
+    ASSERT_EQ(o->initState, 19) << logText();
   }
   // The error the manager shows for the axis, and the log.
   std::string driveError() const {

@@ -2,7 +2,7 @@
 #include "Faceplate.hpp"
 #include <string>
 #include "kest/Service.hpp"
-#include "screens/ScreenText.hpp"
+#include "ScreenText.hpp"
 
 namespace ksvigil {
 namespace Faceplate {

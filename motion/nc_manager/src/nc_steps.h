@@ -29,7 +29,7 @@ typedef uint16_t (*NC_HXR_READ_FN)(uint32_t handle, void* buffer, uint32_t size,
 typedef struct NC_STEP_ENTRIES {
   NC_STEP_FN command_execute;        /* ordinary command steps */
   NC_STEP_FN hprio_command_execute;  /* high-priority command steps */
-  NC_STEP_FN mod_command_execute;    /* module-command steps */
+  NC_STEP_FN mod_command_step;       /* module-command steps */
   NC_INFO_PAR_FN info_par_dat;
   NC_HXR_WRITE_FN HXR_AcycWrite;
   NC_HXR_READ_FN HXR_AcycRead;

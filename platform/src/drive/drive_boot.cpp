@@ -3,7 +3,7 @@
 // synchronisation, in front of whatever behaviour the node had before.
 #include "drive/drive_blocks.hpp"
 #include "drive/drive_download.hpp"
-#include "drive/drive_node.hpp"
+#include "plk/drive_node.hpp"
 #include "plk/plk_net.hpp"
 #include "zr/sim/clock.h"
 #include "zr/sim/drive_blocks.h"
@@ -28,8 +28,9 @@ constexpr uint32_t kTraceMaxLength = 8192;  // ParID 144 until written
 constexpr UINT kHwSelect = 10240, kHwLastEprom = 10312, kHwPowerStages = 1162, kHwSlots = 1170;
 constexpr UINT kHwOrderText = 1171, kHwMotorData = 1547;
 constexpr size_t kHwOrderLen = 18, kHwSerialLen = 16, kHwMotorLen = 48;
-// "Status: General bits": homing active and homing succeeded; the home-valid word's value.
-constexpr UINT kGenHoming = 0x80u, kGenHomed = 0x200u, kHomeValid = 512;
+// "Status: General bits": homing active (a homing's result is the behaviour's home-valid
+// word, 466, which the personality leaves alone).
+constexpr UINT kGenHoming = 0x80u;
 
 class BootDrive {
  public:
@@ -100,19 +101,16 @@ class BootDrive {
     }
   }
 
-  // The homing bits of "Status: General bits" from the behaviour behind: 0x80 while it
-  // homes (its own 178), 0x200 "homing succeeded" when its home-valid word (466) is 512.
+  // The homing bit of "Status: General bits" from the behaviour behind: 0x80 while it
+  // homes (its own 178). Bit 0x200 of 178 is the NC manager's "end without marking the
+  // group" after its controller group's lists, never a homing result.
   UINT homing_bits(zr_drive_node_view* v, USINT ch) {
     if (!inner_.read || boot_ != 32) return 0;
     USINT d[ZR_DRIVE_DATA_MAX] = {0};
     UINT n = 0;
     UDINT info = 0;
-    UINT bits = 0;
-    if (inner_.read(inner_.ctx, v, ch, 178, d, &n, &info) == 0 && n >= 1) bits |= d[0] & kGenHoming;
-    std::memset(d, 0, 4);
-    if (inner_.read(inner_.ctx, v, ch, 466, d, &n, &info) == 0 && n >= 2 && (d[0] | d[1] << 8) == kHomeValid)
-      bits |= kGenHomed;
-    return bits;
+    if (inner_.read(inner_.ctx, v, ch, 178, d, &n, &info) == 0 && n >= 1) return d[0] & kGenHoming;
+    return 0;
   }
 
   UINT write(zr_drive_node_view* v, USINT ch, UINT id, const USINT* data, UINT len, UDINT* info) {

@@ -3,7 +3,7 @@
 // error queues, and a store of its own for the ParIDs that the
 // behaviour behind does not know. It runs under the drive network's lock, inside the
 // node's dispatcher and at the end of each of the node's frames.
-#include "drive/drive_node.hpp"
+#include "plk/drive_node.hpp"
 #include "plk/plk_net.hpp"
 #include "zr/sim/drive_motion.h"
 #include <algorithm>

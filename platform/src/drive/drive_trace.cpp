@@ -3,7 +3,7 @@
 // and trigger through the cyclic request's service byte, the recording on the node's
 // frames and the block of the recording, read back in segments. It sits in front of the
 // behaviour the node had before and runs under the drive network's lock.
-#include "drive/drive_node.hpp"
+#include "plk/drive_node.hpp"
 #include "plk/plk_net.hpp"
 #include "zr/sim/drive_trace.h"
 #include "zr/sim/reset.h"

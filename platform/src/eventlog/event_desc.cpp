@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 #include "eventlog/event_blob.hpp"
-#include "text/text_store.hpp"
+#include "text_store.hpp"
 #include "zr/eventlog.h"
 #include "copy_text.hpp"
 #include "guard.hpp"

@@ -2,7 +2,7 @@
 // channels, cyclic entries and the recorded broadcast and error-output frames. One lock
 // guards it all; the drive controls (drive/) reach the nodes through node().
 #pragma once
-#include "drive/drive_node.hpp"
+#include "plk/drive_node.hpp"
 #include "zr/plk.h"
 #include "zr/sim/plk.h"
 #include <map>

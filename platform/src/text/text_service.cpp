@@ -6,7 +6,7 @@
 #include "../com/platform_service.hpp"
 #include "../guard.hpp"
 #include "kest/platform/ITextService.hpp"
-#include "text/text_store.hpp"
+#include "text_store.hpp"
 #include "zr/sim/fault.h"
 
 namespace zr::text {

@@ -2,7 +2,7 @@
 // the transport. An acyclic frame is parsed, dispatched and answered, or dropped when it
 // is malformed; cyclic requests are written into the node's to-drive image and taken by
 // its frame. Every answer must fit its transport; nothing may crash.
-#include "drive/drive_node.hpp"
+#include "plk/drive_node.hpp"
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -6,7 +6,8 @@
 // rest is an array of cam points through the cam from sections; 3 modulo 4: the rest is
 // a parameter block, a point count, a flag for master positions and the positions (NaN
 // and infinities included) through the cam from points. A success must pass the data
-// check; every failure must be one of the numbers the calculations report.
+// check and its polynomials' ends must increase strictly from 0 (no polynomial without
+// length); every failure must be one of the numbers the calculations report.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -28,6 +29,15 @@ bool known(int rc) {
     default:
       return false;
   }
+}
+// The ends of an accepted cam advance: each polynomial is longer than 0.
+bool increasing(const McCamProfileData* cam) {
+  float last = 0.0f;
+  for (uint32_t i = 0; i < cam->n; ++i) {
+    if (!(cam->poly[i].end > last)) return false;
+    last = cam->poly[i].end;
+  }
+  return cam->n > 0;
 }
 }  // namespace
 
@@ -77,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
     std::unique_ptr<McCamProfileData> cam(new McCamProfileData());
     const uint16_t rc = CalculateCamFromPoints(&eq, &ws, withMasters ? m.get() : nullptr, s.get(), count, &par, cam.get());
     if (!known(rc)) fail();
-    if (rc == 0 && camDataCheck(cam.get()) != 0) fail();
+    if (rc == 0 && (camDataCheck(cam.get()) != 0 || !increasing(cam.get()))) fail();
     return 0;
   }
   std::unique_ptr<McCamPoint[]> pts(new McCamPoint[MC_CAM_MAX_POINTS]());
@@ -86,6 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
   McCamCalcResult res;
   CalculateCamFromSections(pts.get(), cam.get(), &res);
   if (!known(res.error)) fail();
-  if (res.error == 0 && camDataCheck(cam.get()) != 0) fail();
+  if (res.error == 0 && (camDataCheck(cam.get()) != 0 || !increasing(cam.get()))) fail();
   return 0;
 }

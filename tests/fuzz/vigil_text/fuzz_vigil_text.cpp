@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include "screens/ScreenText.hpp"
+#include "ScreenText.hpp"
 #include "utf8.h"
 
 namespace ST = ksvigil::ScreenText;

@@ -120,6 +120,35 @@ TEST_F(HxrHoming, ReferencePulseWithTheControllerOffHomesWithoutMovement) {
   EXPECT_EQ(ax()->enc[0].home_valid[1], 512u);
 }
 
+// The home-valid word (466) is a homing's result: a new homing clears it when it starts,
+// so an earlier 512 never stands for it, and sets it in the cycle that ends it (homing
+// bit 0x80 of 178 clear in the same cycle). A homing the drive refuses leaves it 0.
+TEST_F(HxrHoming, TheHomeValidWordIsClearedAtTheStartAndSetWhenTheHomingEnds) {
+  begin(false);
+  ASSERT_FALSE(homing(0, 0, 0).error());
+  step(2);
+  ASSERT_EQ(ax()->pv.p466, 512u);
+  plant.load = 9000;
+  step(3);
+  ASSERT_FALSE(homing(-50, 0, 0x08).error());  // on the next reference pulse
+  EXPECT_TRUE(homing_active());
+  EXPECT_EQ(ax()->pv.p466, 0u) << "cleared at the start";
+  load_v = 1000;
+  int cycles = 0;
+  for (; cycles < 3000 && homing_active(); ++cycles) {  // the pulse at 10000: 1000 cycles on
+    step();
+    if (homing_active()) {
+      EXPECT_EQ(ax()->pv.p466, 0u) << "cycle " << cycles;
+    }
+  }
+  load_v = 0;
+  ASSERT_FALSE(homing_active());
+  EXPECT_EQ(ax()->pv.p466, 512u) << "set in the cycle the homing ended";
+  EXPECT_EQ(homing(0, 7, 0).number(), 31240u);
+  EXPECT_EQ(ax()->pv.p466, 0u) << "the refused homing has no valid home position";
+  EXPECT_FALSE(homing_active());
+}
+
 TEST_F(HxrHoming, CountingRangeCorrectionNeedsARangeWiderThanTheSwEnds) {
   begin(false);
   ASSERT_FALSE(put<int32_t>(126, 1000).error());

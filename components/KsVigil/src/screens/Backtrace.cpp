@@ -6,7 +6,7 @@
 #include "kest/Log.hpp"
 #include "llvm/ADT/SmallString.h"
 #include "llvm/ADT/StringRef.h"
-#include "screens/ScreenText.hpp"
+#include "ScreenText.hpp"
 #include "session/KeyValueContainer.hpp"
 #include "zr/eventlog.h"
 

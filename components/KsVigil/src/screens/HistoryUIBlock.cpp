@@ -4,7 +4,7 @@
 #include "screens/HistoryUIAdapter.hpp"
 #include "screens/HistoryUIFaceplate.hpp"
 #include "screens/HistoryUIRows.hpp"
-#include "screens/ScreenText.hpp"
+#include "ScreenText.hpp"
 #include "time/TimeText.hpp"
 
 namespace kest {

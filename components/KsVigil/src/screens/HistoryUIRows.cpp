@@ -3,7 +3,7 @@
 #include "screens/HistoryUIRows.hpp"
 #include <cstring>
 #include "StateTransition.hpp"
-#include "screens/ScreenText.hpp"
+#include "ScreenText.hpp"
 #include "time/TimeText.hpp"
 
 namespace kest {

@@ -9,7 +9,7 @@
 #include "screens/ListUIAdapter.hpp"
 #include "screens/ListUIFaceplate.hpp"
 #include "screens/ListUIRows.hpp"
-#include "screens/ScreenText.hpp"
+#include "ScreenText.hpp"
 #include "time/TimeText.hpp"
 
 namespace kest {

@@ -2,7 +2,7 @@
 // properties and the message the screen's list rendered.
 #include "screens/ListUIRows.hpp"
 #include <cstring>
-#include "screens/ScreenText.hpp"
+#include "ScreenText.hpp"
 #include "session/AtomicSessionState.hpp"
 #include "time/TimeText.hpp"
 

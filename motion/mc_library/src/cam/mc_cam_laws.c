@@ -1,6 +1,11 @@
 /* The sampled section motion laws: simple sine (law 3), inclined sine (law 5), modified
  * sine (law 7), harmonic combination (law 8) and the modified acceleration trapezoid
- * (law 6) rest to rest (M = 0) and with a reversal at the end or the start (M = 2, 8). The samples are stored as REAL before they are joined. */
+ * (law 6) rest to rest (M = 0) and with a reversal at the end or the start (M = 2, 8). The samples are stored as REAL before they are joined.
+ * Beyond the laws' rules taken literally (judged sound, see docs/ARCHITECTURE.md): the
+ * reversal's share computed from the end acceleration of law 6 (M = 2, 8) must lie
+ * between 2^-23 and 0.9999999 (29289), as for the other laws with a computed share, and
+ * a section whose breakpoints fall on one master position is refused (29289), so that
+ * every accepted cam's ends advance. */
 #include "mc_cam_laws.h"
 
 #include <math.h>
@@ -164,8 +169,8 @@ static void trapezoidReversal(double x, const McLawArgs* k, double* y, double* y
   *ypp = -Ypp;
 }
 
-static void sampleAndJoin(const McCamSection* sec, McCamProfileData* cam, McLawFn fn,
-                          const McLawArgs* args, const double* xs, uint32_t count);
+static uint16_t sampleAndJoin(const McCamSection* sec, McCamProfileData* cam, McLawFn fn,
+                              const McLawArgs* args, const double* xs, uint32_t count);
 
 /* The trapezoid with a reversal at the end (M = 2) or at the start (M = 8). */
 static uint16_t trapezoidReversalLaw(const McCamSection* sec, McCamProfileData* cam, McLawArgs* args) {
@@ -180,6 +185,9 @@ static uint16_t trapezoidReversalLaw(const McCamSection* sec, McCamProfileData* 
     const double w = 45.61292 - (8.0 + (15.0 - 32.0 / X) * 9.869604401089358) / 12.476072;
     if (!(w >= MC_CAM_EPS)) return mcERR_CAM_BOUNDARY;
     l = 6.7537336349487305 - sqrt(w);
+    /* an end acceleration far from the law's own puts the reversal outside the section
+     * (or leaves no room after it): refused, as the other laws with a computed share */
+    if (!(l > MC_CAM_EPS && l < 0.9999999)) return mcERR_CAM_BOUNDARY;
   }
   args->lambda = l;
   args->mirrored = mirrored;
@@ -190,12 +198,10 @@ static uint16_t trapezoidReversalLaw(const McCamSection* sec, McCamProfileData* 
   if (mirrored) {
     const double xs[9] = {0.0, 0.75 - 0.75 * l, 0.875 - 0.875 * l, 1.0 - l, 1.0 - 0.875 * l,
                           1.0 - 0.75 * l, 1.0 - 0.25 * l, 1.0 - 0.125 * l, 1.0};
-    sampleAndJoin(sec, cam, trapezoidReversal, args, xs, 9);
-  } else {
-    const double xs[9] = {0.0, l / 8.0, l / 4.0, 3.0 * l / 4.0, 7.0 * l / 8.0, l, l + h / 8.0, l + h / 4.0, 1.0};
-    sampleAndJoin(sec, cam, trapezoidReversal, args, xs, 9);
+    return sampleAndJoin(sec, cam, trapezoidReversal, args, xs, 9);
   }
-  return mcERR_NONE;
+  const double xs[9] = {0.0, l / 8.0, l / 4.0, 3.0 * l / 4.0, 7.0 * l / 8.0, l, l + h / 8.0, l + h / 4.0, 1.0};
+  return sampleAndJoin(sec, cam, trapezoidReversal, args, xs, 9);
 }
 
 /* Harmonic combination: starts with velocity v and no acceleration, ends at rest with
@@ -264,16 +270,16 @@ static uint16_t harmonicLaw(const McCamSection* sec, McCamProfileData* cam, McLa
   if (mirrored) {
     const double xs[7] = {0.0, (1.0 - l) / 2.0, 1.0 - l, 1.0 - 5.0 * l / 8.0, 1.0 - l / 4.0,
                           1.0 - l / 8.0, 1.0};
-    sampleAndJoin(sec, cam, harmonic, args, xs, 7);
-  } else {
-    const double xs[7] = {0.0, l / 8.0, l / 4.0, 5.0 * l / 8.0, l, (1.0 + l) / 2.0, 1.0};
-    sampleAndJoin(sec, cam, harmonic, args, xs, 7);
+    return sampleAndJoin(sec, cam, harmonic, args, xs, 7);
   }
-  return mcERR_NONE;
+  const double xs[7] = {0.0, l / 8.0, l / 4.0, 5.0 * l / 8.0, l, (1.0 + l) / 2.0, 1.0};
+  return sampleAndJoin(sec, cam, harmonic, args, xs, 7);
 }
 
-static void sampleAndJoin(const McCamSection* sec, McCamProfileData* cam, McLawFn fn,
-                          const McLawArgs* args, const double* xs, uint32_t count) {
+/* 0, or 29289 when two breakpoints fall on one master position (a polynomial without
+ * length: a share so close to 0 or 1 that the section cannot hold it). */
+static uint16_t sampleAndJoin(const McCamSection* sec, McCamProfileData* cam, McLawFn fn,
+                              const McLawArgs* args, const double* xs, uint32_t count) {
   McCamSample s[16];
   for (uint32_t k = 0; k < count; ++k) {
     double y, yp, ypp;
@@ -284,7 +290,10 @@ static void sampleAndJoin(const McCamSection* sec, McCamProfileData* cam, McLawF
     s[k].a = (float)(sec->ds / (sec->dm * sec->dm) * ypp);
   }
   s[count - 1u].x = (float)sec->m1;
+  for (uint32_t k = 0; k + 1u < count; ++k)
+    if (!(s[k + 1u].x > s[k].x)) return mcERR_CAM_BOUNDARY;
   for (uint32_t k = 0; k + 1u < count; ++k) CalcPoly(s, cam, k, sec->firstPoly + k);
+  return mcERR_NONE;
 }
 
 uint16_t camSampledLaw(const McCamSection* sec, McCamProfileData* cam) {
@@ -299,31 +308,27 @@ uint16_t camSampledLaw(const McCamSection* sec, McCamProfileData* cam) {
     }
     args.lambda = l;
     const double xs[5] = {0.0, l / 2.0, l, (1.0 + l) / 2.0, 1.0};
-    sampleAndJoin(sec, cam, simpleSine, &args, xs, 5);
-    return mcERR_NONE;
+    return sampleAndJoin(sec, cam, simpleSine, &args, xs, 5);
   }
   if (sec->law == 5u) {
     const double xs[5] = {0.0, l / 2.0, l, (1.0 + l) / 2.0, 1.0};
-    sampleAndJoin(sec, cam, inclinedSine, &args, xs, 5);
-    return mcERR_NONE;
+    return sampleAndJoin(sec, cam, inclinedSine, &args, xs, 5);
   }
   if (sec->law == 6u && sec->M == 0u) {
     const double h = 1.0 - l;
     const double xs[11] = {0.0, l / 8.0, l / 4.0, 3.0 * l / 4.0, 7.0 * l / 8.0, l, l + h / 8.0,
                            l + h / 4.0, l + 3.0 * h / 4.0, l + 7.0 * h / 8.0, 1.0};
-    sampleAndJoin(sec, cam, trapezoid, &args, xs, 11);
-    return mcERR_NONE;
+    return sampleAndJoin(sec, cam, trapezoid, &args, xs, 11);
   }
   if (sec->law == 7u) {
     if (sec->M == 0u) {
       const double xs[7] = {0.0, l / 8.0, l / 4.0, l, 0.75 + l / 4.0, 0.875 + l / 8.0, 1.0};
-      sampleAndJoin(sec, cam, modifiedSine, &args, xs, 7);
+      return sampleAndJoin(sec, cam, modifiedSine, &args, xs, 7);
     } else {
       const double xs[9] = {0.0, l / 8.0, l / 4.0, 5.0 * l / 8.0, l, 0.375 + 5.0 * l / 8.0,
                             0.75 + l / 4.0, 0.875 + l / 8.0, 1.0};
-      sampleAndJoin(sec, cam, modifiedSine, &args, xs, 9);
+      return sampleAndJoin(sec, cam, modifiedSine, &args, xs, 9);
     }
-    return mcERR_NONE;
   }
   if (sec->law == 6u && (sec->M == 2u || sec->M == 8u)) return trapezoidReversalLaw(sec, cam, &args);
   return mcERR_CAM_INTERNAL;

@@ -4,7 +4,12 @@
  * continuous, and the output. The spline's slope system is tridiagonal and diagonally
  * dominant: it is eliminated on its three diagonals in the order of the dense
  * decomposition, which then exchanges no rows, so the slopes are those of the dense
- * system; where the scaled pivots would ask for an exchange the dense system solves it. */
+ * system; where the scaled pivots would ask for an exchange the dense system solves it.
+ * Beyond the rules taken literally (judged sound, see docs/ARCHITECTURE.md): an imposed
+ * end slope is corrected by a quintic that keeps value, slope and curvature at the far
+ * end (a cubic would break the curvature at the first or last inner boundary), and the
+ * least-squares kinds take the first slave position by such a correction rather than by
+ * a replaced constant term, which would break the value at the first boundary. */
 #include "mc_cam_points.h"
 
 #include <math.h>
@@ -182,8 +187,11 @@ static void subtract(McCamTaip* w, uint32_t i, const double c[7]) {
 }
 
 /* The k-th derivative at the start of the first polynomial (left) or at the end of the
- * last (right) becomes `value`; everything up to order k at the far end and the lower
- * orders at the near end stay. */
+ * last (right) becomes `value`; value, slope and curvature at the far end and the other
+ * orders at the near end stay. The correction is the quintic that is zero in value,
+ * slope and curvature at the far end for k = 1 too (a cubic there would keep only value
+ * and slope and break the curvature at the first or last inner boundary); every kind
+ * computes with degree 5 or more, so the quintic fits. */
 static uint16_t setDerivative(CMmaLinearEquations* eq, McCamTaip* w, int left, unsigned k, double value) {
   if (w->boundaryCount < 2u || 2u * k >= w->degree) return mcERR_CAM_GENERAL;
   const uint32_t i = left ? 0u : (uint32_t)w->boundaryCount - 2u;
@@ -191,7 +199,7 @@ static uint16_t setDerivative(CMmaLinearEquations* eq, McCamTaip* w, int left, u
   double S[3] = {0, 0, 0}, E[3] = {0, 0, 0}, c[7];
   if (left) S[k] = derivative(w, i, k, 0.0) - value;
   else E[k] = derivative(w, i, k, L) - value;
-  const uint16_t rc = createPolynom(eq, k + 1u, L, S, E, c);
+  const uint16_t rc = createPolynom(eq, 3u, L, S, E, c);
   if (rc) return rc;
   subtract(w, i, c);
   return mcERR_NONE;
@@ -437,11 +445,14 @@ static uint16_t checkIpPos(const float* masters, const float* slaves, uint32_t n
   if (!masters) {
     const double P = (double)par->masterPeriod;
     if (P == 0.0) return mcERR_CAM_MASTER_PERIOD_ZERO;
-    /* A period that truncates to another master period than its last position is refused. */
+    /* A period that truncates to another master period than its last position is refused;
+     * one within 2^-23 of 0 has no length for the points (equal ends): period 0. */
     if (!(P > 0.0) || !integerWithin(P)) return mcERR_CAM_LAST_POSITION;
+    if (nearbyint(P) < 1.0) return mcERR_CAM_MASTER_PERIOD_ZERO;
   } else {
     if (!(fabs((double)masters[0]) < EPS)) return mcERR_CAM_FIRST_POINT;
-    if (!integerWithin((double)masters[n - 1u])) return mcERR_CAM_LAST_POSITION;
+    if (!integerWithin((double)masters[n - 1u]) || nearbyint((double)masters[n - 1u]) < 1.0)
+      return mcERR_CAM_LAST_POSITION;
     for (uint32_t i = 0; i + 1u < n; ++i)
       if (!((double)masters[i + 1u] - (double)masters[i] >= EPS)) return mcERR_CAM_NOT_MONOTONIC;
   }
@@ -496,6 +507,11 @@ uint16_t CalculateCamFromPoints(CMmaLinearEquations* eq, McCamTaip* w, const flo
     (void)setDerivative(eq, w, 0, 1, (double)par->endSlope);
     (void)setDerivative(eq, w, 0, 2, (double)par->endCurvature);
   }
+  /* The cam starts at the first slave position. The least-squares kinds do not pass
+   * through it: their first polynomial takes it by the same correction (zero in slope and
+   * curvature at its start and in value, slope and curvature at its end) rather than by
+   * a changed constant term alone, which would break the value at the first boundary. */
+  if (w->kind == MC_TA_BESTFIT) (void)setDerivative(eq, w, 1, 0, (double)slaves[0]);
   const double rise = (double)slaves[n - 1u] - (double)slaves[0];
   if (!(fabs(rise) < 2147483647.0)) return mcERR_CAM_LAST_POSITION; /* the slave period (i32) */
   const uint32_t polys = (uint32_t)w->boundaryCount - 1u;

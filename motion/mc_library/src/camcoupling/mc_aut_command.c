@@ -103,9 +103,8 @@ static int idle(Ctx* c) {
   d.Flags = CHECK_INIT_DONE;
   if (!CheckFunctSingle(&d)) return END;
   if (d.ErrorID) return fail(c, d.ErrorID);
-  float h = p->Deceleration * (float)sobj(p)->factor;
-  CopyDecelLimit(p->StoredAxis, &h);
-  p->HaltDeceleration = h;
+  /* limited in user units, then scaled to the drive */
+  p->HaltDeceleration = McDecelToDrive(p->StoredAxis, p->Deceleration);
   p->State = 1;
   return CONT;
 }

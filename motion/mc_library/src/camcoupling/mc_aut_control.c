@@ -87,9 +87,8 @@ static int single(MC_KV_AutControl_typ* p, uint32_t flags, uint16_t* e) {
 }
 
 static float halt_decel(const MC_KV_AutControl_typ* p) {
-  float d = p->Deceleration * (float)sobj(p)->factor;
-  CopyDecelLimit(p->StoredAxis, &d);
-  return d;
+  /* limited in user units, then scaled to the drive */
+  return McDecelToDrive(p->StoredAxis, p->Deceleration);
 }
 static void halt_entry(MC_KV_AutControl_typ* p, uint16_t* n) {
   McCoupleHaltEntry(p->StoredAxis, n, parid(sobj(p), MC_SLOT_HALT), halt_decel(p));

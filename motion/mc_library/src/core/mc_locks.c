@@ -64,10 +64,30 @@ int UnlockSemaphore(MC_LOCK_PAIR* pair, uint8_t ticket) {
   }
 }
 
-int lockMcObj(const ORV10AXIS_typ* axis) { return lockTrcObj(&mc_obj_of(axis)->objLock); }
+int LockSemaphoreHeld(MC_LOCK_PAIR* pair, uint8_t* ticket, uint8_t* held) {
+  if (!LockSemaphore(pair, ticket)) return 0;
+  *held = 1;
+  return 1;
+}
+
+int UnlockSemaphoreHeld(MC_LOCK_PAIR* pair, uint8_t ticket, uint8_t* held) {
+  if (!*held) return 0;
+  *held = 0;
+  return UnlockSemaphore(pair, ticket);
+}
+
+/* Without the axis's record (the library unbound) its locks are refused, so a block's
+ * error path that releases what it may hold never follows a freed record. */
+#define rec mc_obj_if_bound
+
+int lockMcObj(const ORV10AXIS_typ* axis) {
+  MC_OBJ* o = rec(axis);
+  return o ? lockTrcObj(&o->objLock) : 0;
+}
 
 int unlockMcObj(const ORV10AXIS_typ* axis) {
-  unlockTrcObj(&mc_obj_of(axis)->objLock);
+  MC_OBJ* o = rec(axis);
+  if (o) unlockTrcObj(&o->objLock);
   return 1;
 }
 
@@ -75,20 +95,25 @@ int unlockMcObj(const ORV10AXIS_typ* axis) {
  * starts without a mark that an abandoned build left, so 29230 from the hand-over always
  * tells of the caller's own list. */
 int lockMcObjParArray(const ORV10AXIS_typ* axis, uint8_t* ticket) {
-  MC_OBJ* o = mc_obj_of(axis);
-  if (!LockSemaphore(&o->parListLock, ticket)) return 0;
+  MC_OBJ* o = rec(axis);
+  if (!o || !LockSemaphore(&o->parListLock, ticket)) return 0;
   o->parListOverflow = 0;
   return 1;
 }
 
 int unlockMcObjParArray(const ORV10AXIS_typ* axis, uint8_t ticket) {
-  return UnlockSemaphore(&mc_obj_of(axis)->parListLock, ticket);
+  MC_OBJ* o = rec(axis);
+  return o ? UnlockSemaphore(&o->parListLock, ticket) : 0;
 }
 
-int lockMcModVlx(const ORV10AXIS_typ* axis) { return lockTrcObj(&mc_obj_of(axis)->pMcMod->vlxLock); }
+int lockMcModVlx(const ORV10AXIS_typ* axis) {
+  MC_OBJ* o = rec(axis);
+  return o ? lockTrcObj(&o->pMcMod->vlxLock) : 0;
+}
 
 int unlockMcModVlx(const ORV10AXIS_typ* axis) {
-  unlockTrcObj(&mc_obj_of(axis)->pMcMod->vlxLock);
+  MC_OBJ* o = rec(axis);
+  if (o) unlockTrcObj(&o->pMcMod->vlxLock);
   return 1;
 }
 

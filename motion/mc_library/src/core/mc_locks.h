@@ -21,6 +21,11 @@ int unlockTrcObj(uint8_t* lock);
  * a free lock or another ticket. */
 int LockSemaphore(MC_LOCK_PAIR* pair, uint8_t* ticket);
 int UnlockSemaphore(MC_LOCK_PAIR* pair, uint8_t ticket);
+/* The same with a held flag of the taker beside its ticket: set when taken, cleared by
+ * the release, which does nothing without it. The 8-bit ticket alone cannot tell a
+ * refused taker from the holder once the counter has wrapped to the taker's old ticket. */
+int LockSemaphoreHeld(MC_LOCK_PAIR* pair, uint8_t* ticket, uint8_t* held);
+int UnlockSemaphoreHeld(MC_LOCK_PAIR* pair, uint8_t ticket, uint8_t* held);
 
 /* The record lock of an axis's MC_OBJ (axis: its ORV10AXIS_typ, already validated). */
 int lockMcObj(const ORV10AXIS_typ* axis);
@@ -41,6 +46,11 @@ void UnlockStopConfig(const ORV10AXIS_typ* axis);
 
 /* The MC_OBJ of a validated axis. */
 static inline MC_OBJ* mc_obj_of(const ORV10AXIS_typ* axis) { return (MC_OBJ*)axis->element->mc_obj; }
+/* The MC_OBJ of an axis a block kept, or NULL when there is none: no axis, or the
+ * library unbound (which frees the records). */
+static inline MC_OBJ* mc_obj_if_bound(const ORV10AXIS_typ* axis) {
+  return axis && axis->element ? (MC_OBJ*)axis->element->mc_obj : NULL;
+}
 
 #ifdef __cplusplus
 }

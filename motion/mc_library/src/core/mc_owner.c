@@ -5,7 +5,14 @@ uint8_t McTakeAxis(MC_OBJ* o, uint16_t fb) {
   const uint8_t t = (uint8_t)(o->ticketCounter + 1u);
   o->ticketCounter = t;
   o->activeTicket = t;
+  o->activeCount = McDrawCount(o);
   o->activeFbId = fb;
   o->cmdFbId = fb;
   return t;
+}
+
+uint32_t McDrawCount(MC_OBJ* o) { return ++o->cmdCount; }
+
+int McOwns(const MC_OBJ* o, uint16_t fb, uint8_t ticket, uint32_t count) {
+  return o->activeFbId == fb && o->activeTicket == ticket && o->activeCount == count;
 }

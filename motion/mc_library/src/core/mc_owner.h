@@ -3,9 +3,13 @@
  * that takes the axis at once (the stop, the power block switching off, homing) draws the
  * next ticket from the counter as every commanding block does, and giving the axis back
  * clears the FB ids but leaves both tickets where they are. So a ticket, once drawn, is
- * never current again (until the 8-bit counter has gone round): a block that lost the
- * axis cannot find its own old ticket again and take itself for the owner, whatever came
- * between. Pure functions over the axis's record; callers hold its record lock. */
+ * never current again until the 8-bit counter has gone round, after 256 tickets. So the
+ * move engine, the stop and the homing block also draw a 32-bit command count
+ * (`cmdCount`; the owner's is `activeCount`) and own the axis only while FB id, ticket
+ * and count are all still theirs: a block that lost the axis cannot find its own old
+ * ticket again and take itself for the owner, whatever came between, and however many
+ * commands. The other blocks compare the 8-bit tickets alone. Pure functions over the
+ * axis's record; callers hold its record lock. */
 #ifndef MC_OWNER_H
 #define MC_OWNER_H
 #include "mc_records.h"
@@ -18,6 +22,11 @@ extern "C" {
  * and active FB id become `fb`, a new ticket is drawn and becomes the active one; it is
  * returned. */
 uint8_t McTakeAxis(MC_OBJ* o, uint16_t fb);
+/* The next command count, drawn by a command that becomes the owner later (its
+ * `activeCount` set with its `activeTicket`). */
+uint32_t McDrawCount(MC_OBJ* o);
+/* 1 when block `fb` with ticket `ticket` and command count `count` still owns the axis. */
+int McOwns(const MC_OBJ* o, uint16_t fb, uint8_t ticket, uint32_t count);
 
 #ifdef __cplusplus
 }

@@ -626,7 +626,9 @@ typedef struct MC_OBJ {
   float encoderHalfRange;       /* half the encoder's range in units */
   uint32_t encData[8];          /* the encoder's position data block, as the drive sent it */
   uint32_t encScratch;          /* the data block read's first answer, and its last segment's end */
-  uint32_t res_enc;
+  uint32_t cmdCount;            /* the commands drawn by the move engine, the stop and the homing (mc_owner.h) */
+  uint32_t activeCount;         /* the owner's command count, beside activeTicket */
+  uint32_t res_count;
 } MC_OBJ;
 ORV10_STATIC_ASSERT(sizeof(MC_OBJ) % 8 == 0, "MC_OBJ records follow each other 8-aligned");
 ORV10_STATIC_ASSERT(offsetof(MC_OBJ, invFactorD) % 8 == 0, "the 64-bit factor is 8-aligned");

@@ -16,19 +16,18 @@
 static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o->pParIdTab[slot] : 0; }
 static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 
-int lockShiftFB(const ORV10AXIS_typ* axis, uint8_t* ticket, uint16_t fb_id) {
-  return LockSemaphore(&mc_shift_kind(mc_obj_of(axis), fb_id)->lock, ticket);
+int lockShiftFB(const ORV10AXIS_typ* axis, uint8_t* ticket, uint8_t* held, uint16_t fb_id) {
+  return LockSemaphoreHeld(&mc_shift_kind(mc_obj_of(axis), fb_id)->lock, ticket, held);
 }
 
-int unlockShiftFB(const ORV10AXIS_typ* axis, uint8_t ticket, uint16_t fb_id) {
+int unlockShiftFB(const ORV10AXIS_typ* axis, uint8_t ticket, uint8_t* held, uint16_t fb_id) {
+  if (!*held) return 1;  /* never taken, or given back already: the holder's lock stays */
   McShiftKind* k = mc_shift_kind(mc_obj_of(axis), fb_id);
   /* the mode word is the holder's: cleared before the release that hands the lock on */
   const MC_LOCK_PAIR p = {__atomic_load_n(&k->lock.lock, __ATOMIC_ACQUIRE),
                           __atomic_load_n(&k->lock.ticket, __ATOMIC_ACQUIRE)};
-  if (p.lock != 0 && p.ticket == ticket) {
-    __atomic_store_n(&k->mode, 0, __ATOMIC_RELAXED);
-    UnlockSemaphore(&k->lock, ticket);
-  }
+  if (p.lock != 0 && p.ticket == ticket) __atomic_store_n(&k->mode, 0, __ATOMIC_RELAXED);
+  UnlockSemaphoreHeld(&k->lock, ticket, held);
   return 1;
 }
 

@@ -114,12 +114,13 @@ static inline uint8_t* mc_aut_event(MC_OBJ* o, unsigned state, unsigned ev, unsi
 }
 
 /* ---- the shift lock ---- */
-/* 1 taken (the kind's ticket counter advanced and handed to *ticket), 0 busy. The caller
- * holds the axis's record lock. */
-int lockShiftFB(const ORV10AXIS_typ* axis, uint8_t* ticket, uint16_t fb_id);
-/* Always 1: with the current ticket the lock is released and the kind's mode word
- * cleared; a stale ticket or a free lock changes nothing. */
-int unlockShiftFB(const ORV10AXIS_typ* axis, uint8_t ticket, uint16_t fb_id);
+/* 1 taken (the kind's ticket counter advanced and handed to *ticket, *held set), 0 busy
+ * (*held unchanged). The caller holds the axis's record lock. */
+int lockShiftFB(const ORV10AXIS_typ* axis, uint8_t* ticket, uint8_t* held, uint16_t fb_id);
+/* Always 1: when *held, with the current ticket the lock is released and the kind's mode
+ * word cleared, and *held cleared; without *held (a refused taker), a stale ticket or a
+ * free lock nothing changes. */
+int unlockShiftFB(const ORV10AXIS_typ* axis, uint8_t ticket, uint8_t* held, uint16_t fb_id);
 
 /* ---- ending a coupling ---- */
 #define MC_STOP_COUPLING_SEND    200u

@@ -10,7 +10,15 @@
  * States: 0 idle, 1 take the slave, 2 to 5 master position transfer, 6 to 8 cyclic read
  * of the automat state, 12 coupling list, 18 ratio change, 19 list outcome, 20 catch-up,
  * 100 in gear, 120 aborted, 200 to 202 end the coupling first (StopCoupling), 255 error.
- * A check error while the slave is coupled (18, 20, 100) first ends the coupling. */
+ * A check error while the slave is coupled (18, 20, 100) first ends the coupling.
+ * Beyond the block's rules taken literally (each judged sound, see docs/ARCHITECTURE.md):
+ *   - a check error while the coupling list travels (19) is kept until its outcome: an
+ *     accepted list is recorded (2049, the block the owner) and ended by StopCoupling
+ *     before the error shows; a literal 255 would leave the drive geared with the axis
+ *     shown standing and free for another block;
+ *   - the deceleration of the 1795 path (ParIDs 1180, 1181) is limited in user units and
+ *     then scaled (McDecelToDrive), as MC_Stop does;
+ *   - the ratio change also rewrites CouplingMasterParID and CouplingMasterVelocity. */
 #include "orv10/mc/mc_couple.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
@@ -90,7 +98,7 @@ static int master_backwards(const ORV10AXIS_typ* m) {
 static int state0(Ctx* c) {
   MC_GearIn_typ* b = c->b;
   b->abortLatch = b->errorLatch = 0;
-  b->internalError = 0;
+  b->internalError = b->deferredError = 0;
   b->waitFresh = 0;
   if (!b->Execute) return END;
   b->executeMem = 1;
@@ -149,8 +157,8 @@ static int state0(Ctx* c) {
     if (o->dynamicsSource == 1) b->accDrv = mc_f32(ax, NC_AX_LIMITS + 8u);
     else if (o->dynamicsSource == 2) b->accDrv = mc_f32(ax, NC_AX_BASIS_MOVES + 8u);
   }
-  b->decDrv = b->Deceleration * f;
-  CopyDecelLimit(ax, &b->decDrv);
+  /* limited in user units, then scaled (the limits of CopyDecelLimit are user units) */
+  b->decDrv = McDecelToDrive(ax, b->Deceleration);
   b->state = next;
   return CONT;
 }
@@ -370,35 +378,47 @@ static int state18(Ctx* c) {
   return END;
 }
 
+/* The outcome of the coupling or ratio list. A check error while the list travels is
+ * kept (the first one) until the outcome is known: an accepted list has geared the slave,
+ * which is recorded and ended (StopCoupling) before the error shows; a rejected one ends
+ * in 255 at once. */
 static int state19(Ctx* c) {
   MC_GearIn_typ* b = c->b;
   b->Busy = 1;
   int go;
   const uint16_t e = check(b, FLAGS_C, &go);
   if (!go) return END;
-  if (e) return fail(c, e);
+  if (e && !b->deferredError) b->deferredError = e;
   ORV10AXIS_typ* ax = b->lastSlave;
   MC_OBJ* o = mc_obj_of(ax);
   if (!lockMcObj(ax)) return END;
+  const uint16_t kept = b->deferredError;
+  int out = END;
   switch (McGearListOutcome(ax, b->slaveListTicket, b->cmdTicket, mcFB_GEAR_IN, &b->waitFresh,
                             &b->counterSnapshot)) {
-    case MC_GEAR_LIST_ERRORSTOP: fail(c, ERR_SYNC); break;
-    case MC_GEAR_LIST_ACCEPTED: b->state = 20; break;
-    case MC_GEAR_LIST_ABORTED: unlockMcObj(ax); return abort_call(c);
+    case MC_GEAR_LIST_ERRORSTOP: b->deferredError = 0; fail(c, kept ? kept : ERR_SYNC); break;
+    case MC_GEAR_LIST_ACCEPTED:
+      if (kept) out = stop_first(c, kept);
+      else b->state = 20;
+      break;
+    case MC_GEAR_LIST_ABORTED: unlockMcObj(ax); b->deferredError = 0; return abort_call(c);
     case MC_GEAR_LIST_REJECTED: {
       const uint16_t cmd = mc_live_u16(ax, NC_AX_DRIVE_CMD);
+      b->deferredError = 0;
       if (cmd == 0) {
         McGearDropCoupling(o);
-        fail(c, ERR_SYNC);
+        fail(c, kept ? kept : ERR_SYNC);
       } else if (cmd == 1) {
-        fail(c, ERR_INPUT);
+        fail(c, kept ? kept : ERR_INPUT);
+      } else if (kept) {
+        fail(c, kept);
       }
       break;
     }
     case MC_GEAR_LIST_PENDING: break;
   }
   unlockMcObj(ax);
-  return END;
+  return out;
 }
 
 static int state20(Ctx* c) {
@@ -556,7 +576,8 @@ void MC_GearIn(MC_GearIn_typ* b) {
   if (!b->abortLatch)
     checkNWStatus(b->lastSlave, b->lastMaster, &b->Busy, &b->errorLatch, &b->internalError, &b->state, &b->Busy);
   if (c.event) {
-    const uint16_t cmd = b->lastSlave ? mc_obj_of(b->lastSlave)->cmdFbId : 0;
+    const MC_OBJ* so = mc_obj_if_bound(b->lastSlave);
+    const uint16_t cmd = so ? so->cmdFbId : 0;
     writeNetTraceInfo(((uint32_t)mcFB_GEAR_IN << 16) | c.event, b->lastSlave,
                       (uint32_t)cmd << 16 | b->internalError);
   }

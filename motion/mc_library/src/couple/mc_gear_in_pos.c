@@ -12,7 +12,11 @@
  * transfer, 6 to 8 cyclic read of the automat state, 9 to 11 the master position snapshot
  * (10 and 11 read a master ParID), 12 coupling list, 19 list outcome, 21 synchronising,
  * 100 in sync, 120 aborted, 200 to 202 end the coupling first (StopCoupling), 210 and 211
- * stop after a missed start point, 255 error. */
+ * stop after a missed start point, 255 error.
+ * Beyond the block's rules taken literally (each judged sound, see docs/ARCHITECTURE.md):
+ * the missed start point is measured from the start point in states 0, 11 and 19 (as the
+ * block's own edge case of a master past its start point asks), state 19 reads the
+ * master's position anew, and state 21 waits for fresh data before it reads the automat. */
 #include "orv10/mc/mc_couple.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
@@ -650,7 +654,8 @@ void MC_GearInPos(MC_GearInPos_typ* b) {
   if (!b->abortLatch)
     checkNWStatus(b->lastSlave, b->lastMaster, &b->Busy, &b->errorLatch, &b->internalError, &b->state, &b->Busy);
   if (c.event) {
-    const uint16_t cmd = b->lastSlave ? mc_obj_of(b->lastSlave)->cmdFbId : 0;
+    const MC_OBJ* so = mc_obj_if_bound(b->lastSlave);
+    const uint16_t cmd = so ? so->cmdFbId : 0;
     writeNetTraceInfo(((uint32_t)FB << 16) | c.event, b->lastSlave, (uint32_t)cmd << 16 | b->internalError);
   }
   b->StartSync = b->startSyncLatch && b->state == 21;

@@ -11,7 +11,20 @@
  * position transfer, 6 to 9 cyclic read of the automat state, 10 coupling list, 11 update
  * list, 12 their outcome, 14 coupled, 16 disengage list, 17 its outcome, 18 wait for the
  * end, 19 aborted, 255 error. Errors found while Active are kept until the coupling has
- * ended (16 to 18) and shown in 255. */
+ * ended (16 to 18) and shown in 255.
+ * Beyond the block's rules taken literally (each judged sound, see docs/ARCHITECTURE.md):
+ *   - every check error while the coupling may run (Active, or a list in flight in 12) is
+ *     kept, the first one: 11 and 14 go to 16, 12 reads its list's outcome first, 16 to
+ *     18 run to the end of the disengage (2049 becomes 512), and only then 255 shows it;
+ *     a literal 255 from 11, 12 or 16 to 18 would leave the slave geared with no owner;
+ *   - the deceleration of the disengage (state 3) and of the halt is limited in user
+ *     units and then scaled (McDecelToDrive), as MC_Stop does: the limit compared with
+ *     drive units would brake 1/factor too gently;
+ *   - InGear follows the automat: its state reads 2 after a fresh frame, so a signal that
+ *     sends it back to its catch-up takes InGear back;
+ *   - state 0 of the automat is written with explicit state-index 0 and event-index 0
+ *     entries; a coupling list rejected with a drive command word of 2 or more is taken
+ *     as one rejected with 1. */
 #include "orv10/mc/mc_gear_ext.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
@@ -65,11 +78,16 @@ static int abort_call(Ctx* c) {
   c->event = MC_EVENT_ABORTED;
   return END;
 }
-/* An error while the coupling may run: kept, the coupling ended first. */
+/* An error while the coupling may run: kept (the first one), the coupling ended first. */
 static int defer(Ctx* c, uint16_t number) {
-  c->b->deferredError = number;
+  if (!c->b->deferredError) c->b->deferredError = number;
+  c->b->inGearLatch = 0;
   c->b->state = 16;
   return CONT;
+}
+/* The coupling may run on the drive: Active, a list in flight (12) or being ended. */
+static int may_run(const MC_KV_GearIn_typ* b) {
+  return b->activeLatch || b->state == 12 || (b->state >= 16 && b->state <= 18);
 }
 
 /* CheckFunctMulti of states 1 to 18: 1 go on, 0 the call ends, -1 the state changed. */
@@ -92,7 +110,14 @@ static int admissible(Ctx* c) {
     return 0;
   }
   if (!k.ErrorID) return 1;
-  if (b->state == 14) {
+  if (may_run(b)) {
+    /* kept until the coupling has ended: 12 reads the outcome of its list first, 16 to
+     * 18 run to the end of the disengage, the others end the coupling now */
+    if (b->state == 12 || b->state >= 16) {
+      if (!b->deferredError) b->deferredError = k.ErrorID;
+      b->inGearLatch = 0;
+      return 1;
+    }
     defer(c, k.ErrorID);
   } else {
     if (b->state >= 2 && b->state <= 5) {
@@ -157,7 +182,8 @@ static uint16_t dynamics(MC_KV_GearIn_typ* b) {
   const MC_OBJ* o = mc_obj_of(ax);
   const float f = (float)o->factor;
   b->accDrv = b->Acceleration * f;
-  b->decDrv = b->Deceleration * f;
+  /* limited in user units, then scaled (the limits of CopyDecelLimit are user units) */
+  b->decDrv = McDecelToDrive(ax, b->Deceleration);
   const float limit = mc_f32(ax, NC_AX_LIMITS + 8u), basis = mc_f32(ax, NC_AX_BASIS_MOVES + 8u);
   b->accInUse = b->accDrv;
   if ((double)b->accDrv <= 0.1) {
@@ -249,11 +275,8 @@ static float max_master_speed(const MC_KV_GearIn_typ* b) {
   const float v = speed(b->lastMaster);
   return v > 0.5f ? v : 0.5f;
 }
-static float disengage_deceleration(const MC_KV_GearIn_typ* b) {
-  float d = b->decDrv;
-  CopyDecelLimit(b->lastSlave, &d);
-  return d;
-}
+/* The deceleration of the disengage and the halt: the one of state 15, already limited. */
+static float disengage_deceleration(const MC_KV_GearIn_typ* b) { return b->decDrv; }
 
 /* A compensation state (1 catch-up, 3 disengage): cam data 0xFFFE, factors, mode 39,
  * jolt time, maximum acceleration of phase 1, no minimum master distance. */
@@ -454,9 +477,10 @@ static int state12(Ctx* c) {
       o->activeFbId = mcFB_KV_GEAR_IN;
     }
     unlockMcObj(ax);
-    if (b->updateMem) b->updateDoneLatch = 1;
     b->activeLatch = 1;
     unlockMcObjParArray(ax, b->slaveListTicket);
+    if (b->deferredError) return defer(c, b->deferredError);  /* coupled: ended first */
+    if (b->updateMem) b->updateDoneLatch = 1;
     b->state = 14;
     return CONT;
   }
@@ -475,7 +499,7 @@ static int state12(Ctx* c) {
     if (o->plcState == mcAXIS_SYNC_GEAR) o->plcState = mcAXIS_STANDSTILL;
     o->cmdVelocityUnits = 0.0f;
     unlockMcObj(ax);
-    return fail(c, mcERR_SYNC_NOT_POSSIBLE);
+    return fail(c, b->deferredError ? b->deferredError : mcERR_SYNC_NOT_POSSIBLE);
   }
   return END;
 }
@@ -505,7 +529,9 @@ static int state14(Ctx* c) {
       unlockMcObj(ax);
       return fail(c, mcERR_SYNC_NOT_POSSIBLE);
     }
-    if (!b->waitFresh && mc_cyc_image_u16(o->pMcMod, b->stateImgPos) % 256u == 2u) b->inGearLatch = 1;
+    /* InGear follows the automat: its state reads 2 (after a fresh frame); a signal that
+     * sends it back to its catch-up takes InGear back */
+    b->inGearLatch = !b->waitFresh && mc_cyc_image_u16(o->pMcMod, b->stateImgPos) % 256u == 2u;
     unlockMcObj(ax);
   }
   if (b->Update && !b->updateMem) {
@@ -670,7 +696,8 @@ void MC_KV_GearIn(MC_KV_GearIn_typ* b) {
     b->activeLatch = b->inGearLatch = b->busyLatch = b->updateDoneLatch = 0;
   }
   if (c.event) {
-    const uint16_t cmd = b->lastSlave ? mc_obj_of(b->lastSlave)->cmdFbId : 0;
+    const MC_OBJ* so = mc_obj_if_bound(b->lastSlave);
+    const uint16_t cmd = so ? so->cmdFbId : 0;
     writeNetTraceInfo(((uint32_t)mcFB_KV_GEAR_IN << 16) | c.event, b->lastSlave,
                       (uint32_t)cmd << 16 | b->internalError);
   }

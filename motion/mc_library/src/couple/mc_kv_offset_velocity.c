@@ -9,9 +9,21 @@
  * the axis; the status read and the list bracket are the shift blocks' (mc_shift_steps.h),
  * the speed source and the fresh-data rule the pure ones of mc_offset_calc.h.
  * States: 0 idle, 1 create, 6 to 8 cyclic reads, 9 and 10 cyclic write, 20 running,
- * 30 start or new acceleration, 40 stop the function, 50 wait for it after the coupling
- * ended, 150 wait for a list, 255 error. A check error while the function may run is kept
- * until it has been stopped. */
+ * 30 start or new acceleration, 40 stop the function, 41 and 42 its velocity brought to 0
+ * first, 50 wait for it after the coupling ended, 150 wait for a list, 255 error. A check
+ * error while the function may run is kept until it has been stopped.
+ * The stop on a coupled slave (Enable FALSE or a kept error while the function runs)
+ * brings the function's velocity to 0 at its acceleration before its mode 0, which
+ * would freeze the drive's output speed in one step: 0 into the write slot, or, with a
+ * VelocityParID or the selector network, the speed input taken off (ParID 0: the
+ * function follows its own speed parameter; the drive's constant 0, ParID 292, is an
+ * integer the REAL speed input refuses) and that parameter 0.0; mode 0 follows once the
+ * function reports status 1 after a fresh frame, the offset reached kept (41, 42). After
+ * the coupling has ended the stop is direct.
+ * Beyond the block's rules taken literally (each judged sound, see docs/ARCHITECTURE.md):
+ * the ramp to 0 above (a mode 0 together with velocity 0 stops the output in one step), a
+ * check error in state 1 goes to 255 at once, and the shift lock is released only while
+ * the block holds it (its held flag). */
 #include "orv10/mc/mc_gear_ext.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
@@ -102,7 +114,7 @@ static int admissible(Ctx* c) {
   if (!k.ErrorID) return 1;
   const uint8_t before = b->state;
   if (b->state == 1) {  /* nothing runs on the drive yet */
-    unlockShiftFB(b->lastSlave, b->shiftTicket, mcFB_KV_OFFSET);
+    unlockShiftFB(b->lastSlave, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
     fail(c, k.ErrorID);
     return -1;
   }
@@ -149,7 +161,7 @@ static int state0(Ctx* c) {
   b->lastSlave = b->Slave;
   ORV10AXIS_typ* ax = b->Slave;
   if (!lockMcObj(ax)) return END;
-  if (!lockShiftFB(ax, &b->shiftTicket, mcFB_KV_OFFSET)) {
+  if (!lockShiftFB(ax, &b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET)) {
     unlockMcObj(ax);
     return fail(c, mcERR_OFFSET_SHIFT_BUSY);
   }
@@ -257,7 +269,7 @@ static int state1(Ctx* c) {
   if (a <= 0) return a == 0 ? END : CONT;
   ORV10AXIS_typ* ax = b->lastSlave;
   if (!b->Enable) {
-    unlockShiftFB(ax, b->shiftTicket, mcFB_KV_OFFSET);
+    unlockShiftFB(ax, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
     b->state = 0;
     return CONT;
   }
@@ -389,6 +401,18 @@ static void fill_start(void* p, const ORV10AXIS_typ* ax, uint16_t* i) {
 static void fill_stop(void* p, const ORV10AXIS_typ* ax, uint16_t* i) {
   put_u16(ax, i, fn(((Ctx*)p)->b, 0), 0);
 }
+/* The speed input taken off (the function's own speed parameter from now on) and that
+ * parameter 0.0: a ramp from the speed now down to 0. */
+static void fill_ramp(void* p, const ORV10AXIS_typ* ax, uint16_t* i) {
+  const MC_KV_OffsetVelocity_typ* b = ((Ctx*)p)->b;
+  put_u16(ax, i, fn(b, 13), 0);
+  put_f32(ax, i, fn(b, 12), 0.0f);
+}
+/* A fresh frame is waited for from the next one sent on. */
+static void wait_fresh(MC_KV_OffsetVelocity_typ* b) {
+  b->fresh = 1;
+  b->counterTarget = (uint8_t)(mc_cyc_sent(&mc_obj_of(b->lastSlave)->pMcMod->cyc) + 1u);
+}
 
 static int state30(Ctx* c) {
   MC_KV_OffsetVelocity_typ* b = c->b;
@@ -400,14 +424,55 @@ static int state30(Ctx* c) {
   return END;
 }
 
-static int state40(Ctx* c) {
+/* Mode 0: the function switched off. */
+static int stop_now(Ctx* c) {
   MC_KV_OffsetVelocity_typ* b = c->b;
-  const int a = admissible(c);
-  if (a <= 0) return a == 0 ? END : CONT;
   write_velocity(b, 1);
   if (McShiftSend(b->lastSlave, &b->listTicket, 0, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, FB, fill_stop, c))
     b->state = 150;
   return END;
+}
+
+static int state40(Ctx* c) {
+  MC_KV_OffsetVelocity_typ* b = c->b;
+  const int a = admissible(c);
+  if (a <= 0) return a == 0 ? END : CONT;
+  /* the function runs on the coupled slave (Valid): its velocity is brought to 0 first */
+  if (b->stateAfterList != 50 && b->validLatch && status_of(b) >= 2u) {
+    b->state = 41;
+    return CONT;
+  }
+  return stop_now(c);
+}
+
+static int state41(Ctx* c) {
+  MC_KV_OffsetVelocity_typ* b = c->b;
+  const int a = admissible(c);
+  if (a <= 0) return a == 0 ? END : CONT;
+  b->inVelocityLatch = 0;
+  write_velocity(b, 1);
+  if (!b->velocityParID && !has_signal(b)) {  /* the write slot is the speed input */
+    wait_fresh(b);
+    b->state = 42;
+    return END;
+  }
+  if (McShiftSend(b->lastSlave, &b->listTicket, 0, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, FB, fill_ramp, c)) {
+    b->stateAfterList = 42;
+    b->state = 150;
+  }
+  return END;
+}
+
+static int state42(Ctx* c) {
+  MC_KV_OffsetVelocity_typ* b = c->b;
+  const int a = admissible(c);
+  if (a <= 0) return a == 0 ? END : CONT;
+  b->inVelocityLatch = 0;
+  write_velocity(b, 1);
+  fresh_check(b);
+  if (b->fresh || status_of(b) > 1u) return END;
+  b->stateAfterList = b->deferredError ? 255 : 0;
+  return stop_now(c);
 }
 
 static int state50(Ctx* c) {
@@ -422,7 +487,9 @@ static int state150(Ctx* c) {
   MC_KV_OffsetVelocity_typ* b = c->b;
   const int a = admissible(c);
   if (a <= 0) return a == 0 ? END : CONT;
-  if (b->Enable) write_velocity(b, 0);
+  /* the user's velocity while the function runs on, 0 while it is being stopped */
+  const int stopping = b->stateAfterList == 42 || b->stateAfterList == 255;
+  if (b->Enable || stopping) write_velocity(b, stopping);
   ORV10AXIS_typ* ax = b->lastSlave;
   if (!lockMcObj(ax)) return END;
   const MC_PAR_LIST_HDR* h = &mc_obj_of(ax)->parList.hdr;
@@ -432,16 +499,26 @@ static int state150(Ctx* c) {
     kind_of(c)->reset = 0;
     if (b->state == 0) {
       b->busyLatch = b->Enable;
-      unlockShiftFB(ax, b->shiftTicket, mcFB_KV_OFFSET);
+      unlockShiftFB(ax, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
       if (!b->Enable) b->validLatch = b->inVelocityLatch = 0;
     }
     unlockMcObjParArray(ax, b->listTicket);
-    b->internalError = b->deferredError;
-    if (b->state == 255) c->event = MC_EVENT_ERROR;
+    if (b->state == 42) {
+      wait_fresh(b);  /* the ramp runs: the kept error waits for the stop */
+    } else {
+      b->internalError = b->deferredError;
+      if (b->state == 255) c->event = MC_EVENT_ERROR;
+    }
     out = CONT;
   } else if (list_flag(&h->rejected) || list_flag(&h->aborted)) {
     unlockMcObjParArray(ax, b->listTicket);
-    if (b->deferredError) {
+    if (b->stateAfterList == 42) {
+      /* the ramp did not go through: switched off at once */
+      if (!b->deferredError) b->deferredError = MC_OFFSET_CALC_INVALID;
+      b->validLatch = 0;
+      b->stateAfterList = 255;
+      b->state = 40;
+    } else if (b->deferredError) {
       b->internalError = b->deferredError;
       b->state = 255;
       c->event = MC_EVENT_ERROR;
@@ -461,7 +538,7 @@ static int state255(Ctx* c) {
   b->started = 0;
   /* the release clears the kind's mode word for the lock's holder only: a block that was
    * refused the lock leaves the running block's mode alone */
-  McShiftRelease(b->lastSlave, b->listTicket, b->cycTicket, b->shiftTicket, mcFB_KV_OFFSET);
+  McShiftRelease(b->lastSlave, b->listTicket, b->cycTicket, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
   if (b->Enable) return END;
   b->errorLatch = 0;
   b->internalError = b->deferredError = 0;
@@ -481,6 +558,8 @@ static int velocity_state(Ctx* c) {
     case 20: return state20(c);
     case 30: return state30(c);
     case 40: return state40(c);
+    case 41: return state41(c);
+    case 42: return state42(c);
     case 50: return state50(c);
     case 150: return state150(c);
     case 255: return state255(c);

@@ -8,7 +8,12 @@
  * States: 0 idle, 1 create, 6 to 8 cyclic reads, 20 running, 30 configure and start,
  * 40 stop, 50 reset after the coupling ended, 60 wait for the function to stop, 150 wait
  * for a list, 255 error. A check error while the function may run is kept until the
- * function has been stopped. */
+ * function has been stopped.
+ * Beyond the block's rules taken literally (each judged sound, see docs/ARCHITECTURE.md):
+ * a check error in state 1 goes to 255 at once (nothing runs on the drive yet, and the
+ * stop of 40 would switch off slot 0, another block's function); the shift lock is
+ * released only while the block holds it (its held flag); ActualShift is the output x
+ * invFactor also with a ShiftParID; parameters 7, 8, 9 and 16 to 18 are always entered. */
 #include "orv10/mc/mc_couple.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
@@ -88,6 +93,13 @@ static int admissible(Ctx* c) {
   if (b->state == 1) k.Flags |= CHECK_INIT_DONE;
   if (!CheckFunctSingle(&k)) return 0;
   if (!k.ErrorID) return 1;
+  /* in state 1 nothing runs on the drive yet and the function's slot is not found: the
+   * stop of state 40 would switch off slot 0, another block's function (255 releases the
+   * shift lock) */
+  if (b->state == 1) {
+    fail(c, k.ErrorID);
+    return -1;
+  }
   const uint8_t before = b->state;
   defer(c, k.ErrorID);
   return b->state == before ? 1 : -1;
@@ -137,7 +149,7 @@ static int state0(Ctx* c) {
   ORV10AXIS_typ* ax = b->Slave;
   if (b->ShiftMode > 3u || (b->MasterMode != 0u && b->MasterMode != 256u)) return fail(c, ERR_INPUT);
   if (!lockMcObj(ax)) return END;
-  if (!lockShiftFB(ax, &b->shiftTicket, mcFB_KV_OFFSET)) {
+  if (!lockShiftFB(ax, &b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET)) {
     unlockMcObj(ax);
     return fail(c, mcERR_OFFSET_SHIFT_BUSY);
   }
@@ -179,7 +191,7 @@ static int state1(Ctx* c) {
   if (a <= 0) return a == 0 ? END : CONT;
   ORV10AXIS_typ* ax = b->lastSlave;
   if (!b->Enable) {
-    unlockShiftFB(ax, b->shiftTicket, mcFB_KV_OFFSET);
+    unlockShiftFB(ax, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
     b->state = 0;
     return CONT;
   }
@@ -246,7 +258,7 @@ static int state_cyc(Ctx* c) {
   if (a <= 0) return a == 0 ? END : CONT;
   const McShiftRead r = MC_SHIFT_READ_OF(b);
   uint16_t err = 0;
-  switch (McShiftReadState(&r, b->shiftTicket, FB, mcFB_KV_OFFSET, &err)) {
+  switch (McShiftReadState(&r, b->shiftTicket, &b->shiftHeld, FB, mcFB_KV_OFFSET, &err)) {
     case MC_SHIFT_READ_DONE: b->state = 20; return CONT;
     case MC_SHIFT_READ_FAILED: return fail(c, err);
     case MC_SHIFT_READ_OFF: b->state = 0; return CONT;
@@ -476,7 +488,7 @@ static int state255(Ctx* c) {
     unlockCyclData(b->lastSlave, b->cycTicket);
     /* the mode word is cleared by the release, only by the lock's holder: a block that
      * was refused the lock leaves the running one's mode alone */
-    unlockShiftFB(b->lastSlave, b->shiftTicket, mcFB_KV_OFFSET);
+    unlockShiftFB(b->lastSlave, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
   }
   if (b->Enable) return END;
   b->internalError = b->deferredError = 0;
@@ -530,6 +542,7 @@ void MC_KV_OffsetZone(MC_KV_OffsetZone_typ* b) {
   b->Error = b->errorLatch;
   b->ShiftDone = b->doneLatch;
   b->ShiftStarted = b->startedLatch;
-  if (b->Valid && b->unitFactor != 0.0f)
-    b->ActualShift = (float)img_i32(mc_obj_of(b->lastSlave)->pMcMod, b->valueImgPos) / b->unitFactor;
+  /* the function's output in the slave's units, also with a ShiftParID */
+  if (b->Valid) b->ActualShift = (float)img_i32(mc_obj_of(b->lastSlave)->pMcMod, b->valueImgPos) *
+                                 mc_obj_of(b->lastSlave)->invFactor;
 }

@@ -8,7 +8,16 @@
  * Engine states: 0 idle, 1 create, 6 to 8 cyclic reads, 10 operating, 20 send profile
  * and target, 30 continuous shift, 40 switch off, 50 coupling ended, 60 wait for the
  * function to stop, 150 wait for a list, 255 error. A check error while the function may
- * run is deferred: the function is switched off (40) and the error shown after that. */
+ * run is deferred: the function is switched off (40) and the error shown after that.
+ * A continuous shift (profile mode 4) still moving on the coupled slave is brought to
+ * velocity 0 at its acceleration before the switch-off, whose mode 0 would freeze the
+ * drive's output speed in one step (41: the velocity 0, or with a ShiftParID the speed
+ * input taken off, ParID 0, and the function's own speed parameter 0.0; 42: until the
+ * function reports status 1), the shift reached kept.
+ * Beyond the blocks' rules taken literally (each judged sound, see docs/ARCHITECTURE.md):
+ * that ramp, a check error in state 1 going to 255 at once, and the shift lock released
+ * only while the block holds it (its held flag: an 8-bit ticket alone lets a refused
+ * block release the holder's lock once the counter has wrapped to its own ticket). */
 #include "orv10/mc/mc_couple.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
@@ -173,7 +182,7 @@ static int state0(Ctx* c) {
   if (d != 1) return fail(c, d);
   if (b->ShiftMode > 3u) return fail(c, ERR_INPUT);
   if (!lockMcObj(ax)) return END;
-  if (!lockShiftFB(ax, &b->shiftTicket, c->fb)) {
+  if (!lockShiftFB(ax, &b->shiftTicket, &b->shiftHeld, c->fb)) {
     unlockMcObj(ax);
     return fail(c, is_phase(c) ? mcERR_PHASE_SHIFT_BUSY : mcERR_OFFSET_SHIFT_BUSY);
   }
@@ -211,7 +220,7 @@ static int state1(Ctx* c) {
   if (a <= 0) return a == 0 ? END : CONT;
   ORV10AXIS_typ* ax = b->lastSlave;
   if (!b->Enable) {
-    unlockShiftFB(ax, b->shiftTicket, c->fb);
+    unlockShiftFB(ax, b->shiftTicket, &b->shiftHeld, c->fb);
     b->state = 0;
     return CONT;
   }
@@ -265,13 +274,21 @@ static int state150(Ctx* c) {
   MC_KV_Phasing_typ* b = c->b;
   const int a = admissible(c);
   if (a <= 0) return a == 0 ? END : CONT;
-  const McShiftOutcome w = MC_SHIFT_OUTCOME_OF(b);
+  McShiftOutcome w = MC_SHIFT_OUTCOME_OF(b);
+  uint16_t kept_back = 0;
+  if (b->stateAfterList == 42) w.deferredError = &kept_back;  /* the ramp runs: kept on */
   switch (McShiftListOutcome(b->lastSlave, &w, c->fb)) {
     case MC_SHIFT_LIST_ACCEPTED:
       if (b->deferredError && b->state == 255) c->event = MC_EVENT_ERROR;
       return END;
     case MC_SHIFT_LIST_REFUSED:
-      if (b->stateAfterList == 0 || b->stateAfterList == 255) {
+      if (b->stateAfterList == 42) {
+        /* the ramp did not go through: switched off at once */
+        if (!b->deferredError) b->deferredError = ERR_INPUT;
+        b->validLatch = 0;
+        b->stateAfterList = 255;
+        b->state = 40;
+      } else if (b->stateAfterList == 0 || b->stateAfterList == 255) {
         /* the switch-off list itself did not go through: the error is shown at once */
         fail(c, b->deferredError ? b->deferredError : ERR_INPUT);
       } else {
@@ -289,7 +306,7 @@ static int state_cyc(Ctx* c) {
   if (a <= 0) return a == 0 ? END : CONT;
   const McShiftRead r = MC_SHIFT_READ_OF(b);
   uint16_t err = 0;
-  switch (McShiftReadState(&r, b->shiftTicket, c->fb, c->fb, &err)) {
+  switch (McShiftReadState(&r, b->shiftTicket, &b->shiftHeld, c->fb, c->fb, &err)) {
     case MC_SHIFT_READ_DONE: b->state = 10; return CONT;
     case MC_SHIFT_READ_FAILED: return fail(c, err);
     case MC_SHIFT_READ_OFF: b->state = 0; return CONT;
@@ -578,8 +595,43 @@ static int state30(Ctx* c) {
   return send_plain(c, 1, fill_continuous_end);
 }
 
+/* The continuous shift's velocity down to 0 at the function's acceleration. */
+static void fill_ramp(Ctx* c, uint16_t* i) {
+  MC_KV_Phasing_typ* b = c->b;
+  if (!b->shiftParID) {
+    put_f32(b->lastSlave, i, mc_shift_reg_par(b->registerSlot, 4), 0.0f);
+    return;
+  }
+  put_u16(b->lastSlave, i, mc_shift_fn_par(b->functionSlot, 13), 0);  /* its own speed from now on */
+  put_f32(b->lastSlave, i, mc_shift_fn_par(b->functionSlot, 12), 0.0f);
+}
+
+static int state41(Ctx* c) {
+  MC_KV_Phasing_typ* b = c->b;
+  const int a = admissible(c);
+  if (a <= 0) return a == 0 ? END : CONT;
+  b->stateAfterList = 42;
+  return send_plain(c, 1, fill_ramp);
+}
+
+static int state42(Ctx* c) {
+  MC_KV_Phasing_typ* b = c->b;
+  const int a = admissible(c);
+  if (a <= 0) return a == 0 ? END : CONT;
+  if (img_u8(mc_obj_of(b->lastSlave)->pMcMod, b->statusImgPos) > 1u) return END;
+  b->validLatch = 0;  /* at rest: switched off at once */
+  b->stateAfterList = b->deferredError ? 255 : 0;
+  b->state = 40;
+  return CONT;
+}
+
 static int state40(Ctx* c) {
   MC_KV_Phasing_typ* b = c->b;
+  if (b->profileMode == 4u && b->validLatch &&
+      img_u8(mc_obj_of(b->lastSlave)->pMcMod, b->statusImgPos) >= 2u) {
+    b->state = 41;  /* the continuous shift still moves on the coupled slave */
+    return CONT;
+  }
   b->validLatch = b->errorLatch = b->doneLatch = b->startedLatch = 0;
   b->internalError = 0;
   b->ActualShift = 0.0f;
@@ -603,7 +655,7 @@ static int state60(Ctx* c) {
 static int state255(Ctx* c) {
   MC_KV_Phasing_typ* b = c->b;
   b->phase = 0;
-  McShiftRelease(b->lastSlave, b->listTicket, b->cycTicket, b->shiftTicket, c->fb);
+  McShiftRelease(b->lastSlave, b->listTicket, b->cycTicket, b->shiftTicket, &b->shiftHeld, c->fb);
   if (b->Enable) return END;
   b->internalError = b->deferredError = 0;
   b->errorLatch = 0;
@@ -623,6 +675,8 @@ static int shift_state(Ctx* c) {
     case 20: return state20(c);
     case 30: return state30(c);
     case 40: return state40(c);
+    case 41: return state41(c);
+    case 42: return state42(c);
     case 50: return state50(c);
     case 60: return state60(c);
     case 150: return state150(c);
@@ -717,7 +771,7 @@ static int pstate(PCtx* c) {
       if (!axisValid(b->Master, b->lastMaster, &e)) return pfail(c, e);
       b->lastMaster = b->Master;
       if (!lockMcObj(b->Slave)) return END;
-      const int got = lockShiftFB(b->Slave, &b->shiftTicket, mcFB_PHASING);
+      const int got = lockShiftFB(b->Slave, &b->shiftTicket, &b->shiftHeld, mcFB_PHASING);
       unlockMcObj(b->Slave);
       if (!got) return pfail(c, mcERR_PHASE_SHIFT_BUSY);
       const MC_OBJ* mo = mc_obj_of(b->Master);
@@ -848,7 +902,7 @@ static int pstate(PCtx* c) {
         b->doneLatch = 1;
         return END;
       }
-      unlockShiftFB(b->lastSlave, b->shiftTicket, mcFB_PHASING);
+      unlockShiftFB(b->lastSlave, b->shiftTicket, &b->shiftHeld, mcFB_PHASING);
       b->doneLatch = 0;
       b->state = 0;
       return END;
@@ -856,7 +910,7 @@ static int pstate(PCtx* c) {
       uint16_t e = 0;
       if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) {
         unlockMcObjParArray(b->lastSlave, b->listTicket);
-        unlockShiftFB(b->lastSlave, b->shiftTicket, mcFB_PHASING);
+        unlockShiftFB(b->lastSlave, b->shiftTicket, &b->shiftHeld, mcFB_PHASING);
       }
       if (b->Execute) return END;
       b->internalError = 0;

@@ -34,7 +34,8 @@ uint16_t McShiftStatusRead(const McShiftRead* s, uint16_t fb_id, uint16_t* error
   return res;
 }
 
-int McShiftReadState(const McShiftRead* r, uint8_t shiftTicket, uint16_t fb_id, uint16_t kind_fb, uint16_t* errorId) {
+int McShiftReadState(const McShiftRead* r, uint8_t shiftTicket, uint8_t* shiftHeld, uint16_t fb_id, uint16_t kind_fb,
+                     uint16_t* errorId) {
   const uint8_t before = *r->state;
   uint16_t err = 0;
   const uint16_t res = McShiftStatusRead(r, fb_id, &err);
@@ -44,7 +45,7 @@ int McShiftReadState(const McShiftRead* r, uint8_t shiftTicket, uint16_t fb_id, 
     return MC_SHIFT_READ_FAILED;
   }
   if (res == MC_CYC_ENABLE_LOW) {
-    unlockShiftFB(r->slave, shiftTicket, kind_fb);
+    unlockShiftFB(r->slave, shiftTicket, shiftHeld, kind_fb);
     return MC_SHIFT_READ_OFF;
   }
   if (*r->state < 6 || *r->state > 8) *r->state = before;
@@ -71,12 +72,12 @@ int McShiftSend(ORV10AXIS_typ* ax, uint8_t* listTicket, uint16_t tail, uint16_t 
 }
 
 void McShiftRelease(const ORV10AXIS_typ* ax, uint8_t listTicket, uint8_t cycTicket, uint8_t shiftTicket,
-                    uint16_t fb_id) {
+                    uint8_t* shiftHeld, uint16_t fb_id) {
   uint16_t e = 0;
   if (!ax || !axisValid(ax, NULL, &e)) return;
   unlockMcObjParArray(ax, listTicket);
   unlockCyclData(ax, cycTicket);
-  unlockShiftFB(ax, shiftTicket, fb_id);
+  unlockShiftFB(ax, shiftTicket, shiftHeld, fb_id);
 }
 
 int McShiftListOutcome(ORV10AXIS_typ* ax, const McShiftOutcome* w, uint16_t fb_id) {
@@ -91,7 +92,7 @@ int McShiftListOutcome(ORV10AXIS_typ* ax, const McShiftOutcome* w, uint16_t fb_i
     }
     if (*w->state == 0) {
       *w->busyLatch = w->enable;
-      unlockShiftFB(ax, w->shiftTicket, fb_id);
+      unlockShiftFB(ax, w->shiftTicket, w->shiftHeld, fb_id);
     }
     unlockMcObjParArray(ax, w->listTicket);
     if (*w->deferredError) {

@@ -42,7 +42,8 @@ uint16_t McShiftStatusRead(const McShiftRead* r, uint16_t fb_id, uint16_t* error
  * *errorId); Enable fell (the shift lock of `kind_fb` given back by `shiftTicket`, the
  * block goes idle); else the call ends with the state kept within 6 to 8. */
 enum { MC_SHIFT_READ_WAIT = 0, MC_SHIFT_READ_DONE, MC_SHIFT_READ_FAILED, MC_SHIFT_READ_OFF };
-int McShiftReadState(const McShiftRead* r, uint8_t shiftTicket, uint16_t fb_id, uint16_t kind_fb, uint16_t* errorId);
+int McShiftReadState(const McShiftRead* r, uint8_t shiftTicket, uint8_t* shiftHeld, uint16_t fb_id, uint16_t kind_fb,
+                     uint16_t* errorId);
 
 /* Fills a list of the slave at *index (under both locks). */
 typedef void (*McShiftFill)(void* block, const ORV10AXIS_typ* slave, uint16_t* index);
@@ -62,6 +63,7 @@ typedef struct McShiftOutcome {
   uint8_t* startedLatch;
   uint8_t* busyLatch;      /* Enable on acceptance into state 0 */
   uint8_t shiftTicket;     /* the shift lock of `fb_id`'s kind, given back in state 0 */
+  uint8_t* shiftHeld;      /* whether the block holds it */
   uint8_t listTicket;
   uint16_t* deferredError; /* a kept error becomes the block's error on acceptance */
   uint16_t* internalError;
@@ -70,8 +72,8 @@ typedef struct McShiftOutcome {
 /* The outcome words of a block `b` that keeps them under the same names. */
 #define MC_SHIFT_OUTCOME_OF(b)                                                                       \
   {&(b)->state, (b)->stateAfterList, (b)->Enable, &(b)->startLatch, &(b)->startPending,           \
-   &(b)->startedLatch, &(b)->busyLatch, (b)->shiftTicket, (b)->listTicket, &(b)->deferredError,   \
-   &(b)->internalError, &(b)->errorLatch}
+   &(b)->startedLatch, &(b)->busyLatch, (b)->shiftTicket, &(b)->shiftHeld, (b)->listTicket,        \
+   &(b)->deferredError, &(b)->internalError, &(b)->errorLatch}
 enum { MC_SHIFT_LIST_PENDING = 0, MC_SHIFT_LIST_ACCEPTED, MC_SHIFT_LIST_REFUSED };
 /* The outcome of the block's list, read under the slave's record lock (held elsewhere:
  * pending). Accepted: the block goes on in stateAfterList (a pending start is started; in
@@ -81,10 +83,10 @@ enum { MC_SHIFT_LIST_PENDING = 0, MC_SHIFT_LIST_ACCEPTED, MC_SHIFT_LIST_REFUSED 
 int McShiftListOutcome(ORV10AXIS_typ* slave, const McShiftOutcome* w, uint16_t fb_id);
 
 /* The error state's release on a valid slave: its list lock, cyclic-data lock and the
- * shift lock of `fb_id`'s kind, each by the block's ticket (the shift lock's mode word is
- * cleared only for its holder). */
+ * shift lock of `fb_id`'s kind, each by the block's ticket (the shift lock only while the
+ * block holds it, by its held flag; its mode word is cleared only for its holder). */
 void McShiftRelease(const ORV10AXIS_typ* slave, uint8_t listTicket, uint8_t cycTicket, uint8_t shiftTicket,
-                    uint16_t fb_id);
+                    uint8_t* shiftHeld, uint16_t fb_id);
 
 #ifdef __cplusplus
 }

@@ -5,14 +5,18 @@
  * restore of the endless position after power-up (mode 11: the record's words, the
  * encoder's position data block read again and a homing with the restore offset). After a
  * drive homing of a real axis the block reads the drive's general status bits (homing
- * still active, homing succeeded) and, where the application keeps an endless-position
- * record, the encoder's data block, from which it sets up the multiturn constants and the
- * record. The arithmetic is in mc_home_calc.c and mc_multiturn.c; this file is the state
+ * still active) and, once they show the homing ended, the drive's home-valid word (466:
+ * 512 when the homing succeeded), which a drive clears when a homing starts and sets in
+ * the step that ends it; bit 0x200 of the general bits is the NC manager's controller
+ * group's "end without marking the group" and no homing result. Where the application
+ * keeps an endless-position record, the block then reads the encoder's data block, from
+ * which it sets up the multiturn constants and the record. The arithmetic is in mc_home_calc.c and mc_multiturn.c; this file is the state
  * machine over the axis's records, in the common block cycle's conventions.
  * States: 0 idle, 1 wait for the axis, 2 select the mode, 3 start the drive homing, 4
  * homing runs, 5 select the data block, 6 wait, 7 read the data block, 8 evaluate it, 9
  * restore start, 10 restore runs, 11 period offset, 12 wait for it, 13 hold, 14 read the
- * status bits, 15 evaluate the homing, 255 error. */
+ * status bits, 15 evaluate them, 16 read the home-valid word, 17 evaluate the homing, 255
+ * error. The parameter-list lock is released only by the run that holds it (listHeld). */
 #include "orv10/mc/mc_home.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
@@ -28,12 +32,13 @@
 #include <string.h>
 
 #define PARID_GENERAL_BITS 178u
+#define PARID_HOME_VALID 466u
+#define HOME_VALID 512u
 #define PARID_DATA_BLOCK 999u
 #define PARID_DATA_INDEX 1219u
 #define PARID_SEGMENT 1060u
 #define PARID_LAST_SEGMENT 1061u
 #define GEN_HOMING_ACTIVE 0x80u
-#define GEN_HOMING_DONE 0x200u
 #define SLOT_PERIOD_OFFSET 29u
 #define READ_ENTRIES 7u
 
@@ -67,6 +72,22 @@ static int fail(Ctx* c, uint16_t number) {
 static void take_axis(MC_OBJ* o, MC_Home_typ* p) {
   o->plcState = mcAXIS_HOMING;
   p->ticket = McTakeAxis(o, mcFB_HOME);
+  p->count = o->activeCount;
+}
+static int owns(const MC_OBJ* o, const MC_Home_typ* p) { return McOwns(o, mcFB_HOME, p->ticket, p->count); }
+
+/* The parameter-list lock taken for this run (1), or busy (0). */
+static int take_list(ORV10AXIS_typ* ax, MC_Home_typ* p) {
+  if (!lockMcObjParArray(ax, &p->listTicket)) return 0;
+  p->listHeld = 1;
+  return 1;
+}
+/* Released when this run holds it: a ticket of an earlier run never frees another
+ * block's lock. */
+static void release_list(ORV10AXIS_typ* ax, MC_Home_typ* p) {
+  if (!p->listHeld) return;
+  p->listHeld = 0;
+  unlockMcObjParArray(ax, p->listTicket);
 }
 static void release_axis(MC_OBJ* o) { o->activeFbId = o->cmdFbId = 0; /* the tickets stay */ }
 static uint16_t resting_state(const ORV10AXIS_typ* ax) {
@@ -198,8 +219,9 @@ static int state0(Ctx* c) {
   if (!lockMcObj(c->ax)) return END;
   const MC_OBJ* o = mc_obj_of(c->ax);
   const uint16_t s = o->plcState;
-  /* a restart on a new edge finds the axis homing under this block's own ticket */
-  const int own = s == mcAXIS_HOMING && o->activeFbId == mcFB_HOME && o->activeTicket == p->ticket;
+  /* a restart on a new edge finds the axis homing under this block's own ticket: that is
+   * accepted, since a restart would otherwise always meet its own 29207 */
+  const int own = s == mcAXIS_HOMING && owns(o, p);
   unlockMcObj(c->ax);
   if (s > mcAXIS_STANDSTILL && !own) return fail(c, mcERR_MOVE_NOT_ALLOWED);
   p->positionCopy = p->Position;
@@ -341,7 +363,9 @@ static int state4(Ctx* c) {
   return CONT;
 }
 
-static int state14(Ctx* c) {
+/* States 14 and 16: the one-parameter read of drive ParID `id` into the status buffer
+ * under the list lock, kept until the answer (state `next`). */
+static int read_status(Ctx* c, uint16_t id, uint8_t next) {
   MC_Home_typ* p = c->p;
   ORV10AXIS_typ* ax = c->ax;
   p->Busy = 1;
@@ -349,21 +373,24 @@ static int state14(Ctx* c) {
   if (stopped(c, &r)) return r;
   MC_OBJ* o = mc_obj_of(ax);
   if (!McParListFree(o)) return END;
-  if (!lockMcObjParArray(ax, &p->listTicket)) return END;
+  if (!take_list(ax, p)) return END;
   if (!lockMcObj(ax)) {
-    unlockMcObjParArray(ax, p->listTicket);
+    release_list(ax, p);
     return END;
   }
   p->statusBuffer = 0;
   ax->par_pointer = &p->statusBuffer;
-  ax->par_id = PARID_GENERAL_BITS;
+  ax->par_id = id;
   memset((uint8_t*)ax + NC_AX_SVC_ANSWER, 0, 2);
   const uint16_t a = McNcaction(ax, 165, 265, mcFB_HOME);
   unlockMcObj(ax);
-  if (a == 0) p->state = 15;
-  else unlockMcObjParArray(ax, p->listTicket);
+  if (a == 0) p->state = next;
+  else release_list(ax, p);
   return END;
 }
+
+static int state14(Ctx* c) { return read_status(c, PARID_GENERAL_BITS, 15); }
+static int state16(Ctx* c) { return read_status(c, PARID_HOME_VALID, 17); }
 
 /* The homing failed on the drive: ErrorStop, the axis released. */
 static int drive_failed(Ctx* c) {
@@ -376,24 +403,28 @@ static int drive_failed(Ctx* c) {
   return fail(c, mcERR_HOMING_NOT_POSSIBLE);
 }
 
-static int state15(Ctx* c) {
-  MC_Home_typ* p = c->p;
+/* The read's answer in states 15 and 17: 1 when it came (the list lock released), else 0
+ * with *r set (waiting, or the refused read's ErrorStop). */
+static int answered(Ctx* c, int* r) {
   ORV10AXIS_typ* ax = c->ax;
-  p->Busy = 1;
-  if (axis_changed(p)) return fail(c, mcERR_AXIS_CHANGED);
   const uint16_t answer = answer_par(ax);
-  if (answer != ax->par_id) {
-    if (answer != 0xFFFFu) return END;
-    unlockMcObjParArray(ax, p->listTicket);
-    return drive_failed(c);
+  *r = END;
+  if (answer == ax->par_id) {
+    release_list(ax, c->p);
+    return 1;
   }
-  unlockMcObjParArray(ax, p->listTicket);
-  const int real = mc_real_axis(ax);
-  if (real && (p->statusBuffer & GEN_HOMING_ACTIVE)) {
-    p->state = 14;
-    return CONT;
+  if (answer == 0xFFFFu) {
+    release_list(ax, c->p);
+    *r = drive_failed(c);
   }
-  if (real && !(p->statusBuffer & GEN_HOMING_DONE)) return drive_failed(c);
+  return 0;
+}
+
+/* The drive homed the axis: once HomingOK is 1, the commanded split at the homed
+ * position, then the finish or, for a real axis with an endless-position record, the
+ * data block (state 5). */
+static int homed_tail(Ctx* c) {
+  ORV10AXIS_typ* ax = c->ax;
   if (!homing_ok(ax)) return END;
   if (!lockMcObj(ax)) return END;
   MC_OBJ* o = mc_obj_of(ax);
@@ -401,16 +432,38 @@ static int state15(Ctx* c) {
   int r = END;
   if (!o->pEndlessPos) {
     r = finish_locked(c, o);
-  } else if (!real) {
+  } else if (!mc_real_axis(ax)) {
     o->posInStep = ax->position;
     seal_record(o);
     r = finish_locked(c, o);
   } else {
-    p->state = 5;
+    c->p->state = 5;
     r = CONT;
   }
   unlockMcObj(ax);
   return r;
+}
+
+static int state15(Ctx* c) {
+  MC_Home_typ* p = c->p;
+  p->Busy = 1;
+  if (axis_changed(p)) return fail(c, mcERR_AXIS_CHANGED);
+  int r = END;
+  if (!answered(c, &r)) return r;
+  if (!mc_real_axis(c->ax)) return homed_tail(c);
+  /* still homing (or the marker of state 4): the general bits again; else the result */
+  p->state = (p->statusBuffer & GEN_HOMING_ACTIVE) ? 14 : 16;
+  return CONT;
+}
+
+static int state17(Ctx* c) {
+  MC_Home_typ* p = c->p;
+  p->Busy = 1;
+  if (axis_changed(p)) return fail(c, mcERR_AXIS_CHANGED);
+  int r = END;
+  if (!answered(c, &r)) return r;
+  if ((p->statusBuffer & 0xFFFFu) != HOME_VALID) return drive_failed(c);
+  return homed_tail(c);
 }
 
 static int state5(Ctx* c) {
@@ -422,9 +475,9 @@ static int state5(Ctx* c) {
   if (stopped(c, &r)) return r;
   MC_OBJ* o = mc_obj_of(ax);
   if (!McParListFree(o)) return END;
-  if (!lockMcObjParArray(ax, &p->listTicket)) return END;
+  if (!take_list(ax, p)) return END;
   if (!lockMcObj(ax)) {
-    unlockMcObjParArray(ax, p->listTicket);
+    release_list(ax, p);
     return END;
   }
   uint16_t n = 0;
@@ -434,7 +487,7 @@ static int state5(Ctx* c) {
     take_axis(o, p);
     p->state = 6;
   } else {
-    unlockMcObjParArray(ax, p->listTicket);
+    release_list(ax, p);
   }
   unlockMcObj(ax);
   return END;
@@ -451,7 +504,7 @@ static int state6(Ctx* c) {
     p->state = 7;
     r = CONT;
   } else if (list_flag(&h->rejected) || list_flag(&h->aborted)) {
-    unlockMcObjParArray(ax, p->listTicket);
+    release_list(ax, p);
     r = fail(c, mcERR_PAR_LIST_OVERFLOW);
   }
   unlockMcObj(ax);
@@ -487,14 +540,14 @@ static int state7(Ctx* c) {
   if (axis_changed(p)) return fail(c, mcERR_AXIS_CHANGED);
   int r = END;
   if (stopped(c, &r)) {
-    unlockMcObjParArray(ax, p->listTicket);
+    release_list(ax, p);
     return r;
   }
   if (!lockMcObj(ax)) return END;
   MC_OBJ* o = mc_obj_of(ax);
   read_list(ax, o);
   if (McNcaction(ax, MC_SUBJECT_PAR_LIST, 265, mcFB_HOME) == 0) p->state = 8;
-  else unlockMcObjParArray(ax, p->listTicket);
+  else release_list(ax, p);
   unlockMcObj(ax);
   return END;
 }
@@ -529,10 +582,10 @@ static int state8(Ctx* c) {
   const MC_PAR_LIST_HDR* h = &o->parList.hdr;
   int r = END;
   if (list_flag(&h->rejected) || list_flag(&h->aborted)) {
-    unlockMcObjParArray(ax, p->listTicket);
+    release_list(ax, p);
     r = fail(c, mcERR_DRIVE_ERROR);
   } else if (list_flag(&h->accepted)) {
-    unlockMcObjParArray(ax, p->listTicket);
+    release_list(ax, p);
     const uint16_t e = evaluate_block(p, ax, o);
     if (e) {
       r = fail(c, e);
@@ -624,9 +677,9 @@ static int state11(Ctx* c) {
   p->Busy = 1;
   MC_OBJ* o = mc_obj_of(ax);
   if (!McParListFree(o)) return END;
-  if (!lockMcObjParArray(ax, &p->listTicket)) return END;
+  if (!take_list(ax, p)) return END;
   if (!lockMcObj(ax)) {
-    unlockMcObjParArray(ax, p->listTicket);
+    release_list(ax, p);
     return END;
   }
   /* the modulo record's new offset */
@@ -637,7 +690,7 @@ static int state11(Ctx* c) {
   const uint16_t pid = o->pParIdTab ? o->pParIdTab[SLOT_PERIOD_OFFSET] : 0;
   enterNewParamValueToParListForce(ax, &n, &base, NULL, 4, pid, 1);
   if (McParListHandOver(ax, n, 0, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, MC_ACTION_WRITE, mcFB_HOME) == 0) p->state = 12;
-  else unlockMcObjParArray(ax, p->listTicket);
+  else release_list(ax, p);
   unlockMcObj(ax);
   return END;
 }
@@ -650,12 +703,12 @@ static int state12(Ctx* c) {
   const MC_PAR_LIST_HDR* h = &mc_obj_of(ax)->parList.hdr;
   int r = END;
   if (list_flag(&h->accepted)) {
-    unlockMcObjParArray(ax, p->listTicket);
+    release_list(ax, p);
     p->Done = p->doneLatch = 1;
     p->Busy = 0;
     p->state = 13;
   } else if (list_flag(&h->rejected) || list_flag(&h->aborted)) {
-    unlockMcObjParArray(ax, p->listTicket);
+    release_list(ax, p);
     r = fail(c, mcERR_DRIVE_ERROR);
   }
   unlockMcObj(ax);
@@ -686,10 +739,10 @@ static int state255(Ctx* c) {
     if (!lockMcObj(p->lastAxis)) return END;
     if (o->plcState == mcAXIS_HOMING) {
       o->plcState = resting_state(p->lastAxis);
-      if (o->activeFbId == mcFB_HOME && o->activeTicket == p->ticket) release_axis(o);
+      if (owns(o, p)) release_axis(o);
     }
     unlockMcObj(p->lastAxis);
-    unlockMcObjParArray(p->lastAxis, p->listTicket);
+    release_list(p->lastAxis, p);
   }
   (void)ax;
   p->state = 13;
@@ -698,7 +751,7 @@ static int state255(Ctx* c) {
 
 /* States whose ownership of the axis is checked at the entry of a call. */
 static int owning_state(uint8_t s) {
-  return s == 4 || s == 6 || s == 8 || s == 9 || s == 10 || s == 14 || s == 15;
+  return s == 4 || s == 6 || s == 8 || s == 9 || s == 10 || (s >= 14 && s <= 17);
 }
 
 /* Another block took the axis: 1 when the call goes on (aborted or not), 0 when a held
@@ -708,11 +761,11 @@ static int ownership(Ctx* c) {
   if (!owning_state(p->state)) return 1;
   if (!lockMcObj(p->lastAxis)) return 0;
   const MC_OBJ* o = mc_obj_of(p->lastAxis);
-  const int lost = o->activeFbId != mcFB_HOME || o->activeTicket != p->ticket;
+  const int lost = !owns(o, p);
   unlockMcObj(p->lastAxis);
   if (lost) {
     aborted(c);
-    unlockMcObjParArray(p->lastAxis, p->listTicket);
+    release_list(p->lastAxis, p);
   }
   return 1;
 }
@@ -744,6 +797,8 @@ void MC_Home(MC_Home_typ* p) {
         case 13: r = state13(&c); break;
         case 14: r = state14(&c); break;
         case 15: r = state15(&c); break;
+        case 16: r = state16(&c); break;
+        case 17: r = state17(&c); break;
         case 255: r = state255(&c); break;
         default: r = END; break;
       }

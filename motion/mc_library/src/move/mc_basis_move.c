@@ -10,6 +10,7 @@
 #include "mc_command.h"
 #include "mc_list_shadows.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/orv_atomic.h"
@@ -178,8 +179,9 @@ static int state0(Ctx* c) {
     if (s) err = s;
     if (o->period != 0) {
       const uint8_t code = d->Direction > 99 ? (uint8_t)(d->Direction - 100) : d->Direction;
+      /* the code first: a bad code answers 29217 wherever the position lies */
       if (!(code <= 3 || code == 8)) err = ERR_INPUT;
-      if (code != 8 && !s && !(d->posDrv >= 0 && d->posDrv < o->period)) err = ERR_OUTSIDE;
+      else if (code != 8 && !s && !(d->posDrv >= 0 && d->posDrv < o->period)) err = ERR_OUTSIDE;
     } else if (d->Direction > 108) {
       err = ERR_INPUT;
     }
@@ -393,6 +395,7 @@ static int state1(Ctx* c) {
   o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
   d->prevTicket = d->ticket;
   d->ticket = o->ticketCounter;
+  d->count = McDrawCount(o);
   unlockMcObj(ax);
   d->state = 2;
   return END;
@@ -423,8 +426,10 @@ static int state2(Ctx* c) {
         o->cmdPeriodPos = d->targetInPeriod;
         o->cmdTargetUnits = (float)d->targetInPeriod * o->invFactor;
       } else if (is_velocity(t)) {
+        /* the drive's start took the velocity as the speed of the direction it runs in
+         * (dirCode resolved: 0 positive, slot 14; 1 negative, slot 15) */
         float* sh = (float*)(void*)shadow(o, SH_DYN);
-        sh[d->dirCode ? 0 : 1] = d->velDrv;
+        sh[d->dirCode ? 1 : 0] = d->velDrv;
         o->cmdVelocityUnits = (d->dirCode ? -1.0f : 1.0f) * d->velDrv * o->invFactor;
       } else if (t == MC_MOVE_HALT) {
         o->cmdVelocityUnits = 0.0f;
@@ -441,6 +446,7 @@ static int state2(Ctx* c) {
       o->plcState = (is_velocity(t) || is_uncouple(t)) ? 1792 : (t == MC_MOVE_HALT ? 1537 : 1536);
       o->updateErrorPending = 0;
       o->activeTicket = d->ticket;
+      o->activeCount = d->count;
       o->activeFbId = t;
     }
     if (!(is_position(t) || t == MC_MOVE_HALT) && d->state == 5) r = CONT;
@@ -452,6 +458,7 @@ static int state2(Ctx* c) {
         o->plcState = 1537;
         o->activeFbId = MC_MOVE_HALT;
         o->activeTicket = d->ticket;
+        o->activeCount = d->count;
       }
       d->state = 5;
     } else {
@@ -531,7 +538,7 @@ static int state5(Ctx* c) {
   if (!lockMcObj(ax)) return END;
   MC_OBJ* o = mc_obj_of(ax);
   int r = END;
-  if (o->activeFbId != t || o->activeTicket != d->ticket) {
+  if (!McOwns(o, t, d->ticket, d->count)) {
     if (is_uncouple(t)) {
       d->internalError = mcERR_ABORTED_BY_FB;
       d->errorFlag = 1;
@@ -601,7 +608,7 @@ static int state6(Ctx* c) {
   if (!lockMcObj(ax)) return END;
   MC_OBJ* o = mc_obj_of(ax);
   int r = END;
-  if (o->activeFbId != c->type || o->activeTicket != d->ticket) {
+  if (!McOwns(o, c->type, d->ticket, d->count)) {
     d->InVelocity = d->inVelLatch = 0;
     d->errorFlag = 0;
     d->internalError = 0;

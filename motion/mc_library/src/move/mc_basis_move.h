@@ -42,6 +42,7 @@ typedef struct BasisMoveData {
   uint16_t internalError;
   uint8_t state;
   uint8_t ticket, listTicket, prevTicket;
+  uint32_t count;               /* the command count drawn with the ticket (mc_owner.h) */
   uint8_t Execute, TriggerStopVariant;
   uint8_t Done, InVelocity, Busy, CommandAborted, Error;
   uint8_t doneLatch, inVelLatch, abortLatch;

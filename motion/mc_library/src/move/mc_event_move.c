@@ -353,7 +353,14 @@ static int state20(Ctx* c) {
     } else if (c->fb == mcFB_EVENT_MOVE_ABSOLUTE && d->mode == 1u && !d->targetParID) {
       o->cmdPeriodBase = d->targetBase;
       o->cmdPeriodPos = d->posDrv;
-      o->cmdTargetUnits = (float)(o->period ? d->posDrv % o->period : d->posDrv) * inv;
+      /* the target within the period by the floor remainder, 0 <= position < period, also
+       * for a negative target of Direction 8 */
+      int32_t in_period = d->posDrv;
+      if (o->period > 0) {
+        in_period %= o->period;
+        if (in_period < 0) in_period += o->period;
+      }
+      o->cmdTargetUnits = (float)in_period * inv;
     }
     if (positional(c->fb)) o->cmdVelocityUnits = d->velDrv * inv;
     else if (!d->targetParID) o->cmdVelocityUnits = (negative(d, o, ax) ? -d->velDrv : d->velDrv) * inv;

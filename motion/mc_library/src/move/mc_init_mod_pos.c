@@ -46,7 +46,10 @@ static void update_library(MC_OBJ* o, const ORV10AXIS_typ* ax, uint32_t period, 
   for (unsigned i = 0; i < 6; ++i) o->basis[i] = mc_f32(ax, NC_AX_BASIS_MOVES + 4u * i) * k;
   o->parFactor = o->factor;
   o->parPeriod = o->period;
-  o->homedOnce = (o->period != 0 || ax->obj_type != NC_OBJ_AXIS) ? 1u : 0u;
+  /* "homed by the library" is the homing block's finished flag (homedOnce), which the
+   * cycle hook's upkeep start takes over: a period or a virtual axis sets it, a period 0
+   * on a real axis leaves it as it is, so it never clears a homing that has just ended */
+  if (o->period != 0 || ax->obj_type != NC_OBJ_AXIS) o->homedOnce = 1;
 }
 
 static int imp_state(MC_KV_InitModPos_typ* b, uint16_t* ev) {

@@ -12,7 +12,7 @@
 
 /* The words every block with CommandAborted keeps, beside its own. */
 #define COMMON_WORDS(X) \
-  X(ErrorID) X(lastAxis) X(internalError) X(state) X(listTicket) X(ticket) X(Busy) X(Error) \
+  X(ErrorID) X(lastAxis) X(internalError) X(state) X(listTicket) X(ticket) X(count) X(Busy) X(Error) \
   X(executeMem) X(errorFlag)
 #define ABORT_WORDS(X) X(CommandAborted) X(abortLatch) X(startPending)
 #define DYN_WORDS(X) X(velDrv) X(accDrv) X(decDrv)

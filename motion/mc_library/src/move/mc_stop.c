@@ -22,7 +22,8 @@ static int controller_on(const ORV10AXIS_typ* ax) { return mc_live_u8(ax, NC_AX_
 static uint16_t drive_cmd(const ORV10AXIS_typ* ax) { return mc_live_u16(ax, NC_AX_DRIVE_CMD); }
 static int new_edge(const MC_Stop_typ* b) { return !b->executeMem && b->Execute; }
 static int lost_axis(const MC_OBJ* o, const MC_Stop_typ* b) {
-  return o->activeFbId == mcFB_POWER || o->activeTicket != b->ticket || o->plcState == mcAXIS_DISABLED;
+  return o->activeFbId == mcFB_POWER || o->activeTicket != b->ticket || o->activeCount != b->count ||
+         o->plcState == mcAXIS_DISABLED;
 }
 
 static void stop_fail(MC_Stop_typ* b, uint16_t number, uint16_t* ev) {
@@ -50,7 +51,7 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
       /* another stop's ownership is read under the record lock; a held record is read in
        * the next call */
       if (!lockMcObj(ax)) return 0;
-      const int other_stop = o->activeFbId == mcFB_STOP && o->activeTicket != b->ticket;
+      const int other_stop = o->activeFbId == mcFB_STOP && (o->activeTicket != b->ticket || o->activeCount != b->count);
       unlockMcObj(ax);
       if (other_stop) {
         stop_fail(b, ERR_NOT_ALLOWED, ev);
@@ -86,6 +87,7 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
       }
       /* a new ticket from the counter: a ticket drawn before never becomes current again */
       b->ticket = McTakeAxis(o, mcFB_STOP);
+      b->count = o->activeCount;
       if (o->plcState != mcAXIS_ERRORSTOP) o->plcState = mcAXIS_STOPPING;
       o->plcStateNext = mcAXIS_STOPPING;
       unlockMcObj(ax);
@@ -151,7 +153,7 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
       MC_OBJ* o = mc_obj_of(ax);
       const int release = !b->Execute || new_edge(b);
       if (release && lockMcObj(ax)) {
-        if (o->plcState == mcAXIS_STOPPING && o->activeTicket == b->ticket) {
+        if (o->plcState == mcAXIS_STOPPING && o->activeTicket == b->ticket && o->activeCount == b->count) {
           o->plcState = (controller_on(ax) || !mc_real_axis(ax)) ? mcAXIS_STANDSTILL : mcAXIS_DISABLED;
           /* given back: no owner; the tickets stay, so no block's old ticket is current */
           o->activeFbId = o->cmdFbId = 0;

@@ -52,6 +52,8 @@ int32_t McKvPeriodStart(int32_t reference, int32_t period) {
   if (period == 0) return 0;
   const int64_t r = (int64_t)reference % (int64_t)period;
   int64_t s = (int64_t)reference - r;
+  /* one period less whenever that start is negative, as the rule reads: -105 on a period
+   * of 100 starts at -200 (not at -100, one period above the floor) */
   if (s < 0) s -= period;
   return (int32_t)(uint32_t)(uint64_t)s;
 }

@@ -155,8 +155,8 @@ static unsigned short transfer(Cmd* c, uint16_t subject, uint16_t action) {
     mo->hp_state = 606u;
     mo->hp_end = 0;
     mo->hp_pending |= 1u;
-    if (c->caller_class == list->cyc_task_class && nc_step_entries.mod_command_execute)
-      nc_step_entries.mod_command_execute(mod, mo);
+    if (c->caller_class == list->cyc_task_class && nc_step_entries.mod_command_step)
+      nc_step_entries.mod_command_step(mod, mo);
   } else if (mo->data) {
     nc_put16(mo->data, MO_REQUEST, (uint16_t)(nc_get16(mo->data, MO_REQUEST) | (c->real ? 0x100u : 0x200u)));
   }

@@ -358,8 +358,8 @@ void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
     set_PLCopen_AxState(vx, ele_of(mod, ch + 3)->axis_state);
   }
   /* 8. the module-object commands */
-  if (nc_step_entries.mod_command_execute) {
-    nc_step_entries.mod_command_execute(mod, ele_of(mod, ch + 6));
+  if (nc_step_entries.mod_command_step) {
+    nc_step_entries.mod_command_step(mod, ele_of(mod, ch + 6));
   }
   nc_cs_leave(list->cs_glvar);
 }

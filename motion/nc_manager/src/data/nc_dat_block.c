@@ -80,7 +80,7 @@ static unsigned create_target(UPLOAD* u, const uint8_t* ax, uint32_t length, Err
   char name[33], device[33];
   text_of(ax + AX_DB_NAME, name);
   text_of(ax + AX_DB_DEVICE, device);
-  if (u->source == 1) return nc_file_create_new_file(u->list, name, device, "", 0, &u->ident, err);
+  if (u->source == 1) return nc_file_open_new(u->list, name, device, "", 0, &u->ident, err);
   const uint16_t par = nc_get16(ax, AX_DB_PARID);
   uint8_t rec[12] = {par == 500u ? TYPE_CAM : TYPE_BLOCK, 0, (uint8_t)(par >> 8), (uint8_t)par, 0, 0, 0, 0, 16, 0, 0, 0};
   if (nc_get16(ax, AX_DB_IDX1_PAR)) {
@@ -165,7 +165,7 @@ unsigned rzt_cmd_dat_block_upload(MC_NC_LIST* list, NC_MOD* mod, NC_OBJ_ELE* req
   if (u.fbuf) SM_free(u.fbuf);
   if (mode == 6 && u.source == 1 && u.ident) {
     ErrorRecord close_err = mod->empty_err;
-    if (nc_file_close(list, u.ident, &close_err) && !r) {
+    if (nc_file_close_new(list, u.ident, !r, &close_err) && !r) {
       *err = close_err;
       r = 1;
     }

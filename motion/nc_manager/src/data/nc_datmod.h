@@ -52,8 +52,15 @@ unsigned ncdatmod_create(MC_NC_LIST* list, const uint8_t type_rec[12], const cha
                          uint32_t* ident, ErrorRecord* err, uint16_t version, uint8_t mem_type);
 unsigned kvmod_checksum_and_install(MC_NC_LIST* list, uint32_t module, uint32_t* ident, ErrorRecord* err);
 
-unsigned nc_file_create_new_file(MC_NC_LIST* list, const char* name, const char* device, const char* ext,
-                                 uint8_t with_time, uint32_t* ident, ErrorRecord* err);
+/* A file written in place of an old one of its name: opened as name (+ time stamp) + ext
+ * + "~", written, and put in place by nc_file_close_new only when complete, so a failed
+ * or cut write leaves the old file as it was. A new file left by an earlier run is
+ * deleted first. */
+unsigned nc_file_open_new(MC_NC_LIST* list, const char* name, const char* device, const char* ext,
+                          uint8_t with_time, uint32_t* ident, ErrorRecord* err);
+/* Closes it; with keep set it then replaces the old file, else it is deleted. A file not
+ * opened by nc_file_open_new is closed only. */
+unsigned nc_file_close_new(MC_NC_LIST* list, uint32_t ident, unsigned keep, ErrorRecord* err);
 unsigned nc_file_write(MC_NC_LIST* list, uint32_t ident, uint32_t len1, const void* data1, uint32_t len2,
                        const void* data2, uint32_t offset, ErrorRecord* err);
 unsigned nc_file_close(MC_NC_LIST* list, uint32_t ident, ErrorRecord* err);
@@ -73,9 +80,8 @@ unsigned nc_get_datobj_data_max(MC_NC_LIST* list, ErrorRecord* err, const char* 
                                 const char* device, const char* ext, uint8_t nc_type, uint32_t* ident,
                                 uint8_t* mem_type, uint32_t* data_adr, uint32_t* length, uint32_t max_length,
                                 uint16_t too_long);
-/* A new file replacing name + ext in one step: the data are written to a file of their
- * own first (name + ext + "~"), which then replaces the old one; a failing write leaves
- * the old file as it was. */
+/* A new file replacing name + ext in one step (nc_file_create without a time stamp): a
+ * failing write leaves the old file as it was. */
 unsigned nc_file_create_replacing(MC_NC_LIST* list, const char* name, const char* device, const char* ext,
                                   uint32_t len, const void* data, ErrorRecord* err);
 

@@ -49,13 +49,40 @@ unsigned nc_file_close(MC_NC_LIST* l, uint32_t ident, ErrorRecord* err) {
 
 static int empty(const char* s) { return !s || !*s; }
 
-unsigned nc_file_create_new_file(MC_NC_LIST* l, const char* name, const char* device, const char* ext,
-                                 uint8_t with_time, uint32_t* ident, ErrorRecord* err) {
+/* The files being written in place of an old one: the finished name of each open new
+ * file, by the file's ident, until its close puts it in place or drops it. The NC
+ * manager's idle-time services write files one at a time; a few slots are plenty. */
+enum { NEW_FILES = 4 };
+static struct {
+  uint32_t ident;
+  char device[NC_FILE_NAME_SIZE];
+  char file[NC_FILE_NAME_SIZE];
+} new_files[NEW_FILES];
+
+/* The new file's name beside the finished one: the name with "~" (the name has room). */
+static void temp_name(char out[NC_FILE_NAME_SIZE], const char* file) {
+  const size_t n = strlen(file);
+  memcpy(out, file, n);
+  out[n] = '~';
+  out[n + 1u] = 0;
+}
+
+static void delete_file(MC_NC_LIST* l, const char* device, const char* file, UINT* status) {
+  FileDelete_typ d;
+  memset(&d, 0, sizeof d);
+  d.pDevice = adr(device);
+  d.pName = adr(file);
+  RUN(l, F_DELETE, FileDelete_typ, d);
+  if (status) *status = d.status;
+}
+
+unsigned nc_file_open_new(MC_NC_LIST* l, const char* name, const char* device, const char* ext, uint8_t with_time,
+                          uint32_t* ident, ErrorRecord* err) {
   *ident = 0;
   if (!l->file_fns_found) return fail(err, NC_ERR_NO_FILE_FUNCT, 0);
   if (empty(device)) return fail(err, NC_ERR_NO_DEVICE, 0);
   if (empty(name)) return fail(err, NC_ERR_NO_NAME, 0);
-  char file[NC_FILE_NAME_SIZE], stamp[24] = "";
+  char file[NC_FILE_NAME_SIZE], temp[NC_FILE_NAME_SIZE], stamp[24] = "";
   if (with_time) {
     NC_DATE_TIME dt;
     nc_get_date_time(&dt);
@@ -63,25 +90,59 @@ unsigned nc_file_create_new_file(MC_NC_LIST* l, const char* name, const char* de
   }
   /* a name that does not fit whole is refused: a shortened one would name another file */
   const int n = snprintf(file, sizeof file, "%s%s%s", name, stamp, ext ? ext : "");
-  if (n < 0 || (size_t)n >= sizeof file) return fail(err, NC_ERR_FILE_CREATE, (uint32_t)(n < 0 ? 0 : n));
+  if (n < 0 || (size_t)n + 1u >= sizeof file || strlen(device) >= NC_FILE_NAME_SIZE)
+    return fail(err, NC_ERR_FILE_CREATE, (uint32_t)(n < 0 ? 0 : n));
+  temp_name(temp, file);
+  unsigned slot = 0;
+  while (slot < NEW_FILES && new_files[slot].ident != 0) ++slot;
+  if (slot == NEW_FILES) return fail(err, NC_ERR_FILE_CREATE, 0);
   UDINT old = 0;
-  if (file_open(l, device, file, &old, NULL) == 0) {
+  if (file_open(l, device, temp, &old, NULL) == 0) {  /* a new file an earlier run left */
     ErrorRecord ignored;
     nc_file_close(l, old, &ignored);
-    FileDelete_typ d;
-    memset(&d, 0, sizeof d);
-    d.pDevice = adr(device);
-    d.pName = adr(file);
-    RUN(l, F_DELETE, FileDelete_typ, d);
-    if (d.status) return fail(err, NC_ERR_FILE_DELETE, d.status);
+    UINT st = 0;
+    delete_file(l, device, temp, &st);
+    if (st) return fail(err, NC_ERR_FILE_DELETE, st);
   }
   FileCreate_typ c;
   memset(&c, 0, sizeof c);
   c.pDevice = adr(device);
-  c.pFile = adr(file);
+  c.pFile = adr(temp);
   RUN(l, F_CREATE, FileCreate_typ, c);
   if (c.status) return fail(err, NC_ERR_FILE_CREATE, c.status);
+  new_files[slot].ident = c.ident;
+  snprintf(new_files[slot].device, sizeof new_files[slot].device, "%s", device);
+  snprintf(new_files[slot].file, sizeof new_files[slot].file, "%s", file);
   *ident = c.ident;
+  return 0;
+}
+
+unsigned nc_file_close_new(MC_NC_LIST* l, uint32_t ident, unsigned keep, ErrorRecord* err) {
+  unsigned slot = 0;
+  while (slot < NEW_FILES && (ident == 0 || new_files[slot].ident != ident)) ++slot;
+  ErrorRecord cerr = {0, 0, 0};
+  const unsigned closed = nc_file_close(l, ident, &cerr) == 0;
+  if (slot == NEW_FILES) {  /* not a new file of ours: a plain close */
+    if (!closed) *err = cerr;
+    return closed ? 0u : 1u;
+  }
+  char temp[NC_FILE_NAME_SIZE];
+  temp_name(temp, new_files[slot].file);
+  const char* device = new_files[slot].device;
+  FileCopy_typ c;
+  memset(&c, 0, sizeof c);
+  c.pSrcDev = adr(device);
+  c.pSrc = adr(temp);
+  c.pDest = adr(new_files[slot].file);
+  c.option = FILE_COPY_OVERWRITE;
+  if (keep && closed) RUN(l, F_COPY, FileCopy_typ, c);
+  delete_file(l, device, temp, NULL);  /* the new file goes, whether it replaced the old one or not */
+  new_files[slot].ident = 0;
+  if (!closed) {
+    *err = cerr;
+    return 1;
+  }
+  if (keep && c.status) return fail(err, NC_ERR_FILE_CREATE, c.status);
   return 0;
 }
 
@@ -108,10 +169,10 @@ unsigned nc_file_write(MC_NC_LIST* l, uint32_t ident, uint32_t len1, const void*
 unsigned nc_file_create(MC_NC_LIST* l, const char* name, const char* device, const char* ext, uint8_t with_time,
                         uint32_t len1, const void* data1, uint32_t len2, const void* data2, ErrorRecord* err) {
   uint32_t ident = 0;
-  if (nc_file_create_new_file(l, name, device, ext, with_time, &ident, err)) return 1;
+  if (nc_file_open_new(l, name, device, ext, with_time, &ident, err)) return 1;
   const unsigned w = nc_file_write(l, ident, len1, data1, len2, data2, 0, err);
   ErrorRecord cerr = {0, 0, 0};
-  const unsigned c = nc_file_close(l, ident, &cerr);
+  const unsigned c = nc_file_close_new(l, ident, !w, &cerr);
   if (w) return 1;  /* the write's error before the close's */
   if (c) *err = cerr;
   return c;
@@ -119,28 +180,7 @@ unsigned nc_file_create(MC_NC_LIST* l, const char* name, const char* device, con
 
 unsigned nc_file_create_replacing(MC_NC_LIST* l, const char* name, const char* device, const char* ext,
                                   uint32_t len, const void* data, ErrorRecord* err) {
-  char ext_new[NC_FILE_NAME_SIZE], file[NC_FILE_NAME_SIZE], file_new[NC_FILE_NAME_SIZE];
-  const int n = snprintf(ext_new, sizeof ext_new, "%s~", ext ? ext : "");
-  const int f = snprintf(file, sizeof file, "%s%s", name ? name : "", ext ? ext : "");
-  const int g = snprintf(file_new, sizeof file_new, "%s%s", name ? name : "", ext_new);
-  if (n < 0 || (size_t)n >= sizeof ext_new || f < 0 || (size_t)f >= sizeof file || g < 0 || (size_t)g >= sizeof file_new)
-    return fail(err, NC_ERR_FILE_CREATE, (uint32_t)(g < 0 ? 0 : g));
-  const unsigned written = nc_file_create(l, name, device, ext_new, 0, len, data, 0, NULL, err) == 0;
-  FileCopy_typ c;
-  memset(&c, 0, sizeof c);
-  c.pSrcDev = adr(device);
-  c.pSrc = adr(file_new);
-  c.pDest = adr(file);
-  c.option = FILE_COPY_OVERWRITE;
-  if (written) RUN(l, F_COPY, FileCopy_typ, c);
-  FileDelete_typ d;  /* the new file goes, whether it replaced the old one or not */
-  memset(&d, 0, sizeof d);
-  d.pDevice = adr(device);
-  d.pName = adr(file_new);
-  RUN(l, F_DELETE, FileDelete_typ, d);
-  if (!written) return 1;
-  if (c.status) return fail(err, NC_ERR_FILE_CREATE, c.status);
-  return 0;
+  return nc_file_create(l, name, device, ext, 0, len, data, 0, NULL, err);
 }
 
 unsigned nc_file_write_buffered(MC_NC_LIST* l, ErrorRecord* err, uint32_t ident, uint32_t len, const void* data,

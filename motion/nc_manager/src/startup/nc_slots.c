@@ -18,7 +18,7 @@ void nc_slots_enter(void) {
   nc_step_entries = (NC_STEP_ENTRIES){
       .command_execute = command_execute,
       .hprio_command_execute = hprio_command_execute,
-      .mod_command_execute = nc_mod_command_step,
+      .mod_command_step = nc_mod_command_step,
       .info_par_dat = nc_info_par_answer,
       .HXR_AcycWrite = nc_hxr_write_slot,
       .HXR_AcycRead = nc_hxr_read_slot,

@@ -38,6 +38,7 @@ typedef struct TXT_RUN {
   MC_NC_LIST* list;
   MUTRC_DATA* d;
   uint32_t file;
+  unsigned write_failed; /* a line did not reach the file: the old file stays */
   uint32_t line_no;
   int csv;
   unsigned n;
@@ -194,6 +195,7 @@ static unsigned end_line(TXT_RUN* r, TXT_LINE* ln) {
   if (!nc_file_write_buffered(r->list, &err, r->file, ln->len, ln->buf, &d->file_written, &d->file_buf_used, size,
                               d->file_buf))
     return 0;
+  r->write_failed = 1;
   note(d, err.Number, err.Info);
   return 1;
 }
@@ -362,8 +364,8 @@ unsigned mutrc_convert_bin_to_text_file(MC_NC_LIST* list, MUTRC_DATA* d, const u
   memcpy(name, d->cfg.name, sizeof d->cfg.name);
   memcpy(device, d->cfg.device, sizeof d->cfg.device);
   ErrorRecord err = {0, 0, 0};
-  if (nc_file_create_new_file(list, name, device, r->csv ? ".csv" : ".txt", d->cfg.kind == MUTRC_KIND_FILE_TIME, &r->file,
-                              &err)) {
+  if (nc_file_open_new(list, name, device, r->csv ? ".csv" : ".txt", d->cfg.kind == MUTRC_KIND_FILE_TIME, &r->file,
+                       &err)) {
     note(d, err.Number, err.Info);
     return 1;
   }
@@ -379,10 +381,16 @@ unsigned mutrc_convert_bin_to_text_file(MC_NC_LIST* list, MUTRC_DATA* d, const u
   blocks(r, image);
   const unsigned failed = header_lines(r, &ln) || data_lines(r, &ln);
   if (!failed && d->file_buf_used) {
-    if (nc_file_write(list, r->file, d->file_buf_used, d->file_buf, 0, NULL, d->file_written, &err)) note(d, err.Number, err.Info);
-    else d->file_written += d->file_buf_used;
+    if (nc_file_write(list, r->file, d->file_buf_used, d->file_buf, 0, NULL, d->file_written, &err)) {
+      r->write_failed = 1;
+      note(d, err.Number, err.Info);
+    } else {
+      d->file_written += d->file_buf_used;
+    }
   }
   d->file_buf_used = 0;
-  if (nc_file_close(list, r->file, &err)) note(d, err.Number, err.Info);
+  /* the export replaces an earlier file of its name only once every line it made reached
+   * the file (a malformed block is left out with its error; the rest is written) */
+  if (nc_file_close_new(list, r->file, !r->write_failed, &err)) note(d, err.Number, err.Info);
   return d->job_err.Number ? 1u : 0u;
 }

@@ -140,7 +140,7 @@ unsigned mutrc_create_datobj(MC_NC_LIST* list, MUTRC_DATA* d) {
     char device[sizeof c->device + 1];
     memcpy(device, c->device, sizeof c->device);
     device[sizeof c->device] = 0;
-    if (nc_file_create_new_file(list, name, device, ".bin", kind == MUTRC_KIND_FILE_TIME, &d->target, err)) return 1;
+    if (nc_file_open_new(list, name, device, ".bin", kind == MUTRC_KIND_FILE_TIME, &d->target, err)) return 1;
     return write_header(list, d);
   }
   const uint32_t size = d->hdr_len + d->data_len + MUTRC_LINE_BUF_SIZE;
@@ -167,7 +167,7 @@ void rzt_cmd_mutrc_upload_completion(MC_NC_LIST* list, MUTRC_DATA* d) {
     if (!d->job_err.Number && d->target && d->file_buf_used &&
         nc_file_write(list, d->target, d->file_buf_used, d->file_buf, 0, NULL, d->file_written, &d->job_err) == 0)
       d->file_buf_used = 0;
-    if (d->target) nc_file_close(list, d->target, &result);
+    if (d->target) nc_file_close_new(list, d->target, !d->job_err.Number, &result);
     d->target = 0;
   }
   if (d->job_err.Number) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "screens/ScreenText.hpp"
+#include "ScreenText.hpp"
 
 namespace ST = ksvigil::ScreenText;
 

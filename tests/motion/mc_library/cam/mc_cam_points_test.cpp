@@ -81,7 +81,9 @@ TEST(McCamPoints, EquidistantSplineWithZeroEndConditions) {
 }
 
 // Eleven points and at most four polynomials: five boundaries placed on points by equal
-// shares of the polyline's length, the last on the last point.
+// shares of the polyline's length, the last on the last point. Flat over 0..144 (4 x 36),
+// then 6 steps of 36 by 40 (53.81 each): 466.9 in all, shares of 116.7; the first points
+// past 116.7, 233.5 and 350.2 lie at 144, 216 and 288.
 TEST(McCamPoints, BoundariesByEqualSharesOfTheLength) {
   Points p;
   for (int i = 0; i <= 10; ++i) {
@@ -91,18 +93,77 @@ TEST(McCamPoints, BoundariesByEqualSharesOfTheLength) {
   p.par.maxPoly = 4;
   ASSERT_EQ(p.run(), 0u);
   ASSERT_EQ(p.ws.boundaryCount, 5u);
-  EXPECT_EQ(p.ws.boundary[4], 360.0f);
-  double D = 0;
-  std::vector<double> cum{0};
-  for (int i = 1; i <= 10; ++i) {
-    D += std::hypot(36.0, p.s[i] - p.s[i - 1]);
-    cum.push_back(D);
+  const float hand[5] = {0, 144, 216, 288, 360};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(p.ws.boundary[k], hand[k]) << "boundary " << k;
+}
+
+// Curvature continuity where the kind promises it, both sides of each inner boundary
+// evaluated, with the imposed end slopes and curvatures. The hand line: five equidistant
+// points on the line 0 -> 100 over 0 -> 360, a spline with slope and curvature 0 imposed
+// at both ends; the end corrections must keep the curvature at the far ends of the first
+// and last polynomial (90 and 270) equal on both sides.
+TEST(McCamPoints, TheEndConditionsKeepTheCurvatureAtTheInnerBoundaries) {
+  Points p;
+  p.s = {0, 25, 50, 75, 100};
+  p.par.masterPeriod = 360;
+  ASSERT_EQ(p.run(), 0u);
+  ASSERT_EQ(p.cam.n, 4u);
+  for (uint32_t i : {0u, 2u}) {
+    const double left = deriv(p.cam.poly[i], 2, p.len(i)), right = deriv(p.cam.poly[i + 1], 2, 0.0);
+    EXPECT_NEAR(left, right, 1e-7) << "curvature at " << p.cam.poly[i].end;
+    EXPECT_NEAR(deriv(p.cam.poly[i], 1, p.len(i)), deriv(p.cam.poly[i + 1], 1, 0.0), 1e-6);
   }
-  for (int k = 1; k < 4; ++k) {
-    int j = 1;
-    while (k * D / 4 - cum[j] > 1.1920929e-7) ++j;
-    EXPECT_EQ(p.ws.boundary[k], p.m[j]) << "boundary " << k << " on the first point past its share";
-  }
+  EXPECT_NEAR(p.cam.poly[0].a[1], 0.0, 1e-6) << "the start slope imposed";
+  EXPECT_NEAR(p.endDeriv(2), 0.0, 1e-6) << "the end curvature imposed";
+}
+
+// Random point tables through every kind that promises continuous curvature (spline,
+// slopes with estimated curvatures, both least-squares kinds, the cyclic spline), with
+// random end conditions: value, slope and curvature agree on both sides of every inner
+// boundary (relative to the cam's largest value, slope and curvature), the cam starts at
+// the first slave position, and the ends increase strictly.
+TEST(McCamPoints, RandomTablesAreC2AtEveryInnerBoundary) {
+  std::mt19937 rng(15);
+  std::uniform_real_distribution<float> step(1.0f, 40.0f), val(-100.0f, 100.0f);
+  std::uniform_int_distribution<int> count(6, 60);
+  struct Kind { uint16_t mode; bool cyclic; } kinds[] = {
+      {0x0100, false}, {0x0300, false}, {0x0400, false}, {0x0500, false}, {0x0100, true}};
+  for (const Kind& k : kinds)
+    for (int trial = 0; trial < 40; ++trial) {
+      Points p;
+      const int n = count(rng);
+      float x = 0, y = 0;
+      for (int i = 0; i < n; ++i) {  // a random walk with slopes up to 1
+        p.m.push_back(x);
+        p.s.push_back(y);
+        const float dx = step(rng);
+        x += dx;
+        y += dx * val(rng) / 100.0f;
+      }
+      p.m.back() = std::ceil(p.m[n - 2] + 1.0f);
+      p.par.mode = k.mode;
+      p.par.cyclic = k.cyclic;
+      p.par.maxPoly = k.mode >= 0x0400 ? 8 : 0;
+      p.par.startSlope = val(rng) / 100;
+      p.par.endSlope = val(rng) / 100;
+      p.par.startCurvature = val(rng) / 100000;
+      p.par.endCurvature = val(rng) / 100000;
+      ASSERT_EQ(p.run(), 0u) << std::hex << k.mode << std::dec << " trial " << trial;
+      double scale[3] = {0, 0, 0};
+      for (uint32_t i = 0; i < p.cam.n; ++i)
+        for (unsigned o = 0; o < 3; ++o) scale[o] = std::max(scale[o], std::fabs(deriv(p.cam.poly[i], o, 0.0)));
+      EXPECT_EQ(p.cam.poly[0].a[0], p.s[0]);
+      float last = 0;
+      for (uint32_t i = 0; i < p.cam.n; ++i) {
+        ASSERT_GT(p.cam.poly[i].end, last) << "end " << i;
+        last = p.cam.poly[i].end;
+      }
+      for (uint32_t i = 0; i + 1 < p.cam.n; ++i)
+        for (unsigned o = 0; o < 3; ++o)
+          ASSERT_NEAR(deriv(p.cam.poly[i], o, p.len(i)), deriv(p.cam.poly[i + 1], o, 0.0), 2e-4 * (1.0 + scale[o]))
+              << std::hex << k.mode << std::dec << (k.cyclic ? " cyclic" : "") << " trial " << trial << " boundary "
+              << i + 1 << " of " << p.cam.n << " order " << o;
+    }
 }
 
 TEST(McCamPoints, RefusalsTable) {
@@ -120,6 +181,8 @@ TEST(McCamPoints, RefusalsTable) {
       {"period -360", {}, {0, 50, 100}, -360, 0x0100, mcERR_CAM_LAST_POSITION},
       {"period NaN", {}, {0, 50, 100}, NAN, 0x0100, mcERR_CAM_LAST_POSITION},
       {"period 360", {}, {0, 50, 100}, 360, 0x0100, 0},
+      {"period within 2^-23 of 0", {}, {0, 50, 100}, 1e-30f, 0x0300, mcERR_CAM_MASTER_PERIOD_ZERO},
+      {"last within 2^-23 of 0", {0, 5e-8f, 1e-7f}, {0, 50, 100}, 0, 0x0100, mcERR_CAM_LAST_POSITION},
       {"period beyond 32 bits", {}, {0, 50, 100}, 1e34f, 0x0100, mcERR_CAM_LAST_POSITION},
       {"slave rise beyond 32 bits", {0, 180, 360}, {0, 1, 3e9f}, 0, 0x0100, mcERR_CAM_LAST_POSITION},
   };

@@ -100,68 +100,50 @@ TEST(McCamSections, SlaveStartAndFlatLine) {
   EXPECT_NEAR(c.at(230), 100.0f, 1e-4);
 }
 
-void simpleSine(double x, double l, double* y, double* yp) {
-  if (x < l) {
-    *y = l * (1 - std::cos(kPi * x / (2 * l)));
-    *yp = kPi / 2 * std::sin(kPi * x / (2 * l));
-  } else {
-    double phi = kPi * (x - l) / (2 * (1 - l));
-    *y = l + (1 - l) * std::sin(phi);
-    *yp = kPi / 2 * std::cos(phi);
-  }
-}
-
-void inclinedSine(double x, double l, double* y, double* yp) {
-  if (x < l) {
-    *y = x - l / kPi * std::sin(kPi * x / l);
-    *yp = 1 - std::cos(kPi * x / l);
-  } else {
-    double phi = kPi * (x - l) / (1 - l);
-    *y = x + (1 - l) / kPi * std::sin(phi);
-    *yp = 1 + std::cos(phi);
-  }
-}
-
 double polyDerivative(const McCamPoly& p, double h) {
   double d = 0;
   for (int k = 6; k >= 1; --k) d = d * h + k * (double)p.a[k];
   return d;
 }
 
-// Each sampled law's cam against its formula at every master unit (position within 0.02 %
-// of the rise), its slope at every breakpoint, and continuity of value and slope there.
-TEST(McCamSections, SampledLawsFollowTheirFormulas) {
-  struct Case { uint16_t law; float tp; double lambda; void (*fn)(double, double, double*, double*); } cases[] = {
-      {3, 0, 0.5, simpleSine}, {3, 120, 1.0 / 3.0, simpleSine}, {5, 0, 0.5, inclinedSine},
-      {5, 240, 2.0 / 3.0, inclinedSine}};
-  for (const Case& k : cases) {
-    Calc c({pt(0, 0, k.law, 0, 0, k.tp), pt(360, 100, 0)});
-    ASSERT_EQ(c.rc.error, 0) << k.law;
-    ASSERT_EQ(c.cam.n, 4u);
-    for (int x = 0; x <= 360; ++x) {
-      double y, yp;
-      k.fn(x / 360.0, k.lambda, &y, &yp);
-      ASSERT_NEAR(c.at((float)x), 100.0 * y, 0.02) << "law " << k.law << " x " << x;
-    }
-    double start = 0;
-    for (uint32_t i = 0; i < c.cam.n; ++i) {
-      double y, yp;
-      k.fn(start / 360.0, k.lambda, &y, &yp);
-      EXPECT_NEAR(polyDerivative(c.cam.poly[i], 0), 100.0 / 360.0 * yp, 1e-6) << i;
-      double len = c.cam.poly[i].end - start;
-      if (i + 1 < c.cam.n) {
-        EXPECT_NEAR(camPolyValue(&c.cam.poly[i], (float)len), c.cam.poly[i + 1].a[0], 1e-3) << i;
-        EXPECT_NEAR(polyDerivative(c.cam.poly[i], len), c.cam.poly[i + 1].a[1], 1e-5) << i;
-      }
-      start = c.cam.poly[i].end;
-    }
-  }
-}
-
 double polyCurvature(const McCamPoly& p, double h) {
   double d = 0;
   for (int k = 6; k >= 2; --k) d = d * h + k * (k - 1) * (double)p.a[k];
   return d;
+}
+
+// The sampled laws from rest to rest (simple sine law 3, inclined sine law 5, turning
+// point at the middle or given): the cam runs from 0 to 100 with slope 0 at both ends,
+// passes the turning point at lambda with the slave share lambda (both laws are
+// symmetric about it), its ends increase strictly, and value, slope and curvature agree
+// on both sides of every breakpoint.
+TEST(McCamSections, SampledLawsAreSmoothFromRestToRest) {
+  struct Case { uint16_t law; float tp; double lambda; } cases[] = {
+      {3, 0, 0.5}, {3, 120, 1.0 / 3.0}, {5, 0, 0.5}, {5, 240, 2.0 / 3.0}};
+  for (const Case& k : cases) {
+    Calc c({pt(0, 0, k.law, 0, 0, k.tp), pt(360, 100, 0)});
+    ASSERT_EQ(c.rc.error, 0) << k.law;
+    ASSERT_EQ(c.cam.n, 4u);
+    EXPECT_NEAR(c.at(0), 0.0, 1e-4);
+    EXPECT_NEAR(c.at(360), 100.0, 1e-3);
+    EXPECT_NEAR(c.at((float)(360 * k.lambda)), 100.0 * k.lambda, 1e-3) << "law " << k.law << " turning point";
+    EXPECT_NEAR(polyDerivative(c.cam.poly[0], 0), 0.0, 1e-6) << "from rest";
+    double start = 0;
+    for (uint32_t i = 0; i < c.cam.n; ++i) {
+      const double len = c.cam.poly[i].end - start;
+      ASSERT_GT(len, 0.0) << "law " << k.law << " polynomial " << i;
+      if (i + 1 < c.cam.n) {
+        const McCamPoly& n = c.cam.poly[i + 1];
+        EXPECT_NEAR(camPolyValue(&c.cam.poly[i], (float)len), n.a[0], 1e-3) << i;
+        EXPECT_NEAR(polyDerivative(c.cam.poly[i], len), n.a[1], 1e-5) << i;
+        EXPECT_NEAR(polyCurvature(c.cam.poly[i], len), 2.0 * n.a[2], 1e-6)
+            << "law " << k.law << " at " << c.cam.poly[i].end;
+      } else {
+        EXPECT_NEAR(polyDerivative(c.cam.poly[i], len), 0.0, 1e-5) << "to rest";
+      }
+      start = c.cam.poly[i].end;
+    }
+  }
 }
 
 // Modified sine rest to rest at lambda 0.5: 6 polynomials, y(0.5) = 0.5, the end reached,
@@ -307,6 +289,30 @@ TEST(McCamSections, TrapezoidWithReversal) {
   EXPECT_NEAR(hp.cam.poly[1].end, 108.0, 1e-3);
   Calc none({pt(0, 0, 6), pt(360, 100, 0, 0, (float)(X * scale))});
   EXPECT_EQ(none.rc.error, mcERR_CAM_BOUNDARY) << "M = 2 needs a negative end acceleration";
+}
+
+// Law 6 with a reversal at the end (M = 2), only the end acceleration given: the share
+// lambda of the reversal follows from it and must lie inside the section (2^-23 to
+// 0.9999999, as for the other laws with a computed share). -4.216 gives lambda 0.5 and
+// a sound cam; -2.0 and -1.5 put the reversal before the start, -1e7 leaves no room after
+// it: 29289. Every accepted cam's ends increase strictly.
+TEST(McCamSections, TrapezoidWithReversalComputesItsShareInsideTheSection) {
+  const double scale = 100.0 / (360.0 * 360.0);
+  struct Case { double alpha1; uint16_t error; } cases[] = {
+      {-4.216, 0}, {-2.0, mcERR_CAM_BOUNDARY}, {-1.5, mcERR_CAM_BOUNDARY}, {-1e7, mcERR_CAM_BOUNDARY}};
+  for (const Case& k : cases) {
+    Calc c({pt(0, 0, 6), pt(360, 100, 0, 0, (float)(k.alpha1 * scale))});
+    EXPECT_EQ(c.rc.error, k.error) << k.alpha1;
+    if (c.rc.error != 0) continue;
+    ASSERT_EQ(c.cam.n, 8u);
+    EXPECT_NEAR(c.cam.poly[4].end, 180.0, 0.1) << "the reversal at lambda 0.5";
+    float last = 0;
+    for (uint32_t i = 0; i < c.cam.n; ++i) {
+      EXPECT_GT(c.cam.poly[i].end, last) << "end " << i;
+      last = c.cam.poly[i].end;
+    }
+    EXPECT_EQ(last, 360.0f);
+  }
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ TEST(CamFrame, PeriodsOfADataCamAndAMissingNamedCam) {
 TEST(CamFrame, PeriodsOfANamedCamFromItsDataObject) {
   ChannelRig rig;
   zr::modbuild::Module cam = zr::modbuild::nc_data_module("camA", 27, 0, 1, 0);
-  cam.section(2).u32(720000).u32(static_cast<uint32_t>(-50000)).u32(1);
+  auto& data = cam.section(2).u32(720000).u32(static_cast<uint32_t>(-50000)).u32(1);
+  for (int k = 0; k < 9; ++k) data.u32(0);  // its one polynomial: a stored cam is whole
   ASSERT_EQ(cam.install(), 0u);
   std::memset(&rig.mcmod(0)->camTable[3], 0, 20);
   std::memcpy(rig.mcmod(0)->camTable[3].name, "camA", 5);

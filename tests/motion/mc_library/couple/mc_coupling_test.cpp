@@ -111,22 +111,33 @@ TEST_F(McCouplingServices, CalculateGearFactorsTakesTheSlavesNetworkCycle) {
   EXPECT_EQ(s, 16);
 }
 
-TEST_F(McCouplingServices, ShiftLockIsOnePerKindAndReleasedOnlyByItsTicket) {
-  uint8_t t1 = 0, t2 = 0, t3 = 0;
-  ASSERT_EQ(lockShiftFB(slave(), &t1, 59), 1);
+TEST_F(McCouplingServices, ShiftLockIsOnePerKindAndReleasedOnlyByItsHolder) {
+  uint8_t t1 = 0, t2 = 0, t3 = 0, h1 = 0, h2 = 0, h3 = 0;
+  ASSERT_EQ(lockShiftFB(slave(), &t1, &h1, 59), 1);
+  EXPECT_EQ(h1, 1u) << "the taker holds it";
   f()->phase.mode = 3;
-  EXPECT_EQ(lockShiftFB(slave(), &t2, 36), 0) << "MC_Phasing shifts the phase too";
-  EXPECT_EQ(lockShiftFB(slave(), &t3, 58), 1) << "the offset is another kind";
-  EXPECT_EQ(unlockShiftFB(slave(), static_cast<uint8_t>(t1 + 1), 59), 1);
+  EXPECT_EQ(lockShiftFB(slave(), &t2, &h2, 36), 0) << "MC_Phasing shifts the phase too";
+  EXPECT_EQ(h2, 0u) << "refused: not held";
+  EXPECT_EQ(lockShiftFB(slave(), &t3, &h3, 58), 1) << "the offset is another kind";
+  // a refused taker whose ticket equals the holder's (the 8-bit counter wrapped to it)
+  EXPECT_EQ(unlockShiftFB(slave(), t1, &h2, 36), 1);
+  EXPECT_EQ(f()->phase.lock.lock, 1u) << "a refused taker releases nothing";
+  EXPECT_EQ(f()->phase.mode, 3u);
+  uint8_t stale_held = 1;
+  EXPECT_EQ(unlockShiftFB(slave(), static_cast<uint8_t>(t1 + 1), &stale_held, 59), 1);
   EXPECT_EQ(f()->phase.lock.lock, 1u) << "a stale ticket changes nothing";
   EXPECT_EQ(f()->phase.mode, 3u);
-  EXPECT_EQ(unlockShiftFB(slave(), t1, 59), 1);
+  EXPECT_EQ(unlockShiftFB(slave(), t1, &h1, 59), 1);
   EXPECT_EQ(f()->phase.lock.lock, 0u);
+  EXPECT_EQ(h1, 0u);
   EXPECT_EQ(f()->phase.mode, 0u) << "the release clears the kind's mode word";
-  EXPECT_EQ(unlockShiftFB(slave(), t1, 59), 1) << "releasing twice is harmless";
-  ASSERT_EQ(lockShiftFB(slave(), &t2, 36), 1);
+  EXPECT_EQ(unlockShiftFB(slave(), t1, &h1, 59), 1) << "releasing twice is harmless";
+  ASSERT_EQ(lockShiftFB(slave(), &t2, &h2, 36), 1);
   EXPECT_EQ(t2, static_cast<uint8_t>(t1 + 1)) << "the ticket counter advanced";
-  EXPECT_EQ(unlockShiftFB(slave(), t1, 36), 1);
+  EXPECT_EQ(unlockShiftFB(slave(), t1, &h1, 36), 1);
+  EXPECT_EQ(f()->phase.lock.lock, 1u) << "the earlier holder has given it back";
+  uint8_t old_held = 1;
+  EXPECT_EQ(unlockShiftFB(slave(), t1, &old_held, 36), 1);
   EXPECT_EQ(f()->phase.lock.lock, 1u) << "the earlier holder's ticket is stale";
   EXPECT_EQ(f()->offset.lock.lock, 1u);
 }

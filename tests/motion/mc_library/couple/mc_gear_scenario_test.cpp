@@ -187,4 +187,59 @@ TEST_F(McGearScenario, GearOutWhileTheMasterMovesLeavesTheSlaveAtItsSpeed) {
   EXPECT_NEAR(b.x2 - a.x2, 10 * per_cycle, 10) << "X2 goes on at the speed it had in gear";
 }
 
+// A check error while the coupling list travels (the Master input changed right after
+// the hand-over, 29208): the outcome is waited for; the list accepted, X2 is geared and
+// owned (2049), the coupling is ended by the halt of StopCoupling, and only with X2 at
+// rest and 512 does the error show. X2 never shows 512 while it follows X1, and after
+// Execute FALSE it stands while X1 moves.
+TEST_F(McGearScenario, ACheckErrorWhileTheCouplingListTravelsEndsTheCouplingFirst) {
+  MC_MoveVelocity_typ v{};
+  runMaster(v);
+  if (HasFatalFailure()) return;
+  MC_GearIn_typ g{};
+  g.Master = x1;
+  g.Slave = x2;
+  g.RatioNumerator = 1;
+  g.RatioDenominator = 1;
+  g.Acceleration = 50.0f;
+  g.Execute = 1;
+  auto cyc = [&] {
+    MC_MoveVelocity(&v);
+    MC_GearIn(&g);
+    step();
+  };
+  for (int i = 0; i < 5000 && g.state != 19 && !g.Error; ++i) cyc();
+  ASSERT_EQ(g.state, 19u) << g.ErrorID << ": " << logText();
+  zr_drive_log_clear(1, 2);
+  g.Master = x2;  // another axis than the accepted master
+  bool owned = false;
+  int standstill_while_moving = 0;  // cycles
+  int n = 0;
+  Sample last = sample();
+  for (; n < 5000 && !g.Error; ++n) {
+    cyc();
+    const MC_OBJ* o = mc_obj_of(x2);
+    const Sample now = sample();
+    if (o->plcState == mcAXIS_STANDSTILL && now.x2 != last.x2) ++standstill_while_moving;
+    last = now;
+    owned |= o->plcState == mcAXIS_SYNC_GEAR && o->activeFbId == mcFB_GEAR_IN;
+  }
+  ASSERT_TRUE(g.Error) << "state " << int(g.state);
+  EXPECT_EQ(g.ErrorID, mcERR_AXIS_CHANGED);
+  EXPECT_EQ(g.state, 255u);
+  EXPECT_TRUE(owned) << "the accepted coupling was recorded";
+  EXPECT_EQ(standstill_while_moving, 0) << "512 only once the drive has ended the movement";
+  EXPECT_FALSE(writes(2, mc_obj_of(x2)->pParIdTab[25]).empty()) << "the halt" << parIds(2);
+  EXPECT_EQ(mc_obj_of(x2)->plcState, mcAXIS_STANDSTILL);
+  EXPECT_EQ(mc_u16(x2, NC_AX_DRIVE_CMD), 0u);
+  EXPECT_GT(n, 3) << "shown after the coupling has ended";
+  g.Execute = 0;
+  for (int i = 0; i < 5; ++i) cyc();
+  const Sample a = sample();
+  for (int i = 0; i < 200; ++i) cyc();
+  const Sample b = sample();
+  EXPECT_EQ(b.x2 - a.x2, 0) << "X2 stands";
+  EXPECT_GT(b.x1 - a.x1, 3000) << "while X1 moves";
+}
+
 }  // namespace

@@ -134,12 +134,42 @@ TEST_F(McOffsetVel, ANewAccelerationSendsOneList) {
 TEST_F(McOffsetVel, EnableFalseStopsTheFunctionAndReleasesTheLock) {
   start();
   v.Enable = 0;
+  const size_t before = lists.size();
+  run([&] { return v.state == 0; }, 10);
+  // the function moves (status 3): its velocity is brought to 0 first, mode 0 waits
+  EXPECT_EQ(written(), 0.0f) << "velocity 0 into the write slot";
+  for (size_t i = before; i < lists.size(); ++i) EXPECT_FALSE(hasPar(lists[i], fn(0))) << "no mode 0 yet";
+  EXPECT_TRUE(v.Busy && v.Valid) << "the offset reached is kept";
+  EXPECT_FALSE(v.InVelocity);
+  drive(1, 150);  // the drive's ramp has ended
   run([&] { return v.state == 0; }, 10);
   EXPECT_TRUE(has(lists.back(), fn(0), 0)) << "mode 0";
   EXPECT_EQ(written(), 0.0f);
   EXPECT_FALSE(v.Valid || v.Busy || v.InVelocity || v.Error);
-  uint8_t t = 0;
-  EXPECT_TRUE(lockShiftFB(rig.ax(0), &t, mcFB_KV_OFFSET)) << "the offset-shift lock is free";
+  uint8_t t = 0, held = 0;
+  EXPECT_TRUE(lockShiftFB(rig.ax(0), &t, &held, mcFB_KV_OFFSET)) << "the offset-shift lock is free";
+}
+
+// With a VelocityParID the speed comes from the drive: Enable FALSE takes the speed input
+// off (ParID 0, the function's own speed parameter) and sets that parameter to 0.0, a
+// ramp at the function's acceleration; mode 0 follows once the function reports status 1.
+TEST_F(McOffsetVel, AVelocityParIDIsRampedToZeroBeforeModeZero) {
+  v.VelocityParID = 1234;
+  start();
+  if (HasFatalFailure()) return;
+  const size_t before = lists.size();
+  v.Enable = 0;
+  run([&] { return v.state == 0; }, 10);
+  ASSERT_GT(lists.size(), before);
+  EXPECT_TRUE(has(lists[before], fn(13), 0)) << "the speed input taken off";
+  EXPECT_TRUE(has(lists[before], fn(12), bits(0.0f))) << "speed 0.0";
+  for (size_t i = before; i < lists.size(); ++i) EXPECT_FALSE(hasPar(lists[i], fn(0))) << "no mode 0 yet";
+  EXPECT_TRUE(v.Busy);
+  drive(1, 150);
+  run([&] { return v.state == 0; }, 10);
+  ASSERT_EQ(v.state, 0u);
+  EXPECT_TRUE(has(lists.back(), fn(0), 0)) << "mode 0";
+  EXPECT_FALSE(v.Error || v.Busy) << v.ErrorID;
 }
 
 TEST_F(McOffsetVel, TheEndOfTheCouplingStopsItAndANewCouplingStartsItAgain) {
@@ -161,8 +191,8 @@ TEST_F(McOffsetVel, TheEndOfTheCouplingStopsItAndANewCouplingStartsItAgain) {
 }
 
 TEST_F(McOffsetVel, AHeldOffsetShiftLockEndsIn29277) {
-  uint8_t t = 0;
-  ASSERT_TRUE(lockShiftFB(rig.ax(0), &t, mcFB_KV_OFFSET));
+  uint8_t t = 0, held = 0;
+  ASSERT_TRUE(lockShiftFB(rig.ax(0), &t, &held, mcFB_KV_OFFSET));
   McShiftKind& k = mc_shift_fields(rig.obj(0))->offset;
   k.mode = 3;  // the holder's ShiftMode
   MC_KV_OffsetVelocity(&v);
@@ -180,6 +210,11 @@ TEST_F(McOffsetVel, AHeldOffsetShiftLockEndsIn29277) {
 TEST_F(McOffsetVel, AChangedVelocityParIDStopsTheFunctionFirst) {
   start();
   v.VelocityParID = 99;
+  run([&] { return v.Error; }, 10);
+  EXPECT_FALSE(v.Error) << "kept while the velocity is brought to 0";
+  EXPECT_TRUE(v.Busy);
+  EXPECT_EQ(written(), 0.0f);
+  drive(1, 150);
   run([&] { return v.Error; }, 10);
   EXPECT_EQ(v.ErrorID, 29275u);
   EXPECT_TRUE(has(lists.back(), fn(0), 0)) << "switched off before the error";

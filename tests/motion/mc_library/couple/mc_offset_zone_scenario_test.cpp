@@ -69,4 +69,66 @@ TEST_F(McOffsetZoneScenario, X2ShiftsOnlyWhileX1IsInsideTheZone) {
   EXPECT_NEAR(shifted, 1000, 4) << "the whole shift inside the zone";
 }
 
+// The offset-shift lock's ticket is one byte: after 255 offset runs on X2 the 256th
+// holder runs on ticket 0, the byte a new instance starts with. A block refused the lock
+// (29277) and kept enabled for many calls releases nothing: the holder runs on and a
+// third block is refused too.
+TEST_F(McOffsetZoneScenario, ARefusedBlockLeavesTheHoldersLockAfterTheTicketWrapped) {
+  MC_GearIn_typ g{};
+  gearX2(g);
+  if (HasFatalFailure()) return;
+  auto zone = [&] {
+    MC_KV_OffsetZone_typ z{};
+    z.Slave = x2;
+    z.OffsetShift = 1.0f;
+    z.Velocity = 4.0f;
+    z.Acceleration = 400.0f;
+    z.MasterInterval = 10.0f;
+    z.ZoneStart = 4.0f;
+    z.ZoneEnd = 8.0f;
+    z.MasterMode = 256;
+    z.Enable = 1;
+    return z;
+  };
+  auto cyc = [&](MC_KV_OffsetZone_typ& z) {
+    MC_KV_OffsetZone(&z);
+    MC_GearIn(&g);
+    step();
+  };
+  const McShiftKind& k = mc_shift_fields(mc_obj_of(x2))->offset;
+  for (int run = 0; run < 255; ++run) {
+    MC_KV_OffsetZone_typ z = zone();
+    for (int i = 0; i < 500 && !z.Valid && !z.Error; ++i) cyc(z);
+    ASSERT_TRUE(z.Valid) << "run " << run << ": " << z.ErrorID;
+    z.Enable = 0;
+    for (int i = 0; i < 500 && (z.Busy || z.Valid); ++i) cyc(z);
+    ASSERT_FALSE(z.Busy || z.Error) << "run " << run;
+    ASSERT_EQ(k.lock.lock, 0u) << "run " << run;
+  }
+  MC_KV_OffsetZone_typ holder = zone();
+  for (int i = 0; i < 500 && !holder.Valid && !holder.Error; ++i) cyc(holder);
+  ASSERT_TRUE(holder.Valid) << holder.ErrorID;
+  ASSERT_EQ(holder.shiftTicket, 0u) << "the 256th lock period runs on ticket 0";
+  MC_KV_OffsetZone_typ refused = zone();
+  auto both = [&] {
+    MC_KV_OffsetZone(&holder);
+    MC_KV_OffsetZone(&refused);
+    MC_GearIn(&g);
+    step();
+  };
+  for (int i = 0; i < 100; ++i) both();
+  EXPECT_TRUE(refused.Error);
+  EXPECT_EQ(refused.ErrorID, mcERR_OFFSET_SHIFT_BUSY);
+  EXPECT_EQ(k.lock.lock, 1u) << "the holder's lock stays";
+  EXPECT_TRUE(holder.Valid && !holder.Error) << holder.ErrorID;
+  MC_KV_OffsetZone_typ third = zone();
+  for (int i = 0; i < 5; ++i) {
+    MC_KV_OffsetZone(&third);
+    both();
+  }
+  EXPECT_TRUE(third.Error);
+  EXPECT_EQ(third.ErrorID, mcERR_OFFSET_SHIFT_BUSY) << "a third block is refused too";
+  EXPECT_TRUE(holder.Valid && !holder.Error) << holder.ErrorID;
+}
+
 }  // namespace

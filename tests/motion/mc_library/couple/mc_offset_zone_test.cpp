@@ -11,6 +11,7 @@
 #include "../core/mc_case_name.hpp"
 #include "../core/mc_channel_rig.hpp"
 #include "mc_coupling.h"
+#include "mc_locks.h"
 #include "orv10/mc/mc_couple.h"
 #include "orv10/mc/mc_errors.h"
 
@@ -27,6 +28,7 @@ class McOffsetZone : public ::testing::Test {
     MC_OBJ* s = rig.obj(0);
     s->plcState = 2049;
     s->factor = 100;
+    s->invFactor = 0.01f;
     s->halfInvFactor = 0.005f;
     s->period = 36000;  // 360 units
     McCouplingMaster* cm = mc_coupling_master(s);
@@ -254,6 +256,47 @@ TEST_F(McOffsetZone, TheOffsetShiftLockKeepsOutASecondOffsetBlock) {
   EXPECT_EQ(mc_shift_kind(rig.obj(0), mcFB_KV_OFFSET)->lock.lock, 1u) << "still held by the running block";
   MC_KV_OffsetZone(&z);
   EXPECT_TRUE(z.Valid);
+}
+
+// A check error in state 1 (ShiftMode changed, 29275) while the list is held elsewhere:
+// nothing runs on the drive yet and the function's slot is not found, so the block goes
+// to 255 at once and sends nothing (a stop would switch off slot 0, another block's
+// function); the shift lock is given back with Enable FALSE.
+TEST_F(McOffsetZone, ACheckErrorInState1EndsWithoutAList) {
+  uint8_t t = 0;
+  ASSERT_TRUE(lockMcObjParArray(rig.ax(0), &t)) << "another block's list";
+  MC_KV_OffsetZone(&z);
+  ASSERT_EQ(z.state, 1u);
+  z.ShiftMode = 1;
+  MC_KV_OffsetZone(&z);
+  EXPECT_TRUE(z.Error);
+  EXPECT_EQ(z.ErrorID, 29275u);
+  EXPECT_EQ(z.state, 255u);
+  unlockMcObjParArray(rig.ax(0), t);
+  const size_t calls = rig.calls.size();
+  for (int i = 0; i < 5; ++i) {
+    MC_KV_OffsetZone(&z);
+    serve();
+  }
+  EXPECT_EQ(rig.calls.size(), calls) << "no list";
+  EXPECT_TRUE(lists.empty());
+  z.Enable = 0;
+  MC_KV_OffsetZone(&z);
+  EXPECT_FALSE(z.Error);
+  EXPECT_EQ(mc_shift_kind(rig.obj(0), mcFB_KV_OFFSET)->lock.lock, 0u);
+}
+
+// With a ShiftParID the shift is in drive units on the drive; ActualShift is the
+// function's output in the slave's units (x invFactor, factor 100): 250 gives 2.5.
+TEST_F(McOffsetZone, ActualShiftInTheSlavesUnitsWithAShiftParID) {
+  z.ShiftParID = 1234;
+  z.MasterInterval = 360.0f;  // no period of the slave's is taken with a ShiftParID
+  operate();
+  if (HasFatalFailure()) return;
+  drive(1, 250);
+  MC_KV_OffsetZone(&z);
+  ASSERT_TRUE(z.Valid);
+  EXPECT_FLOAT_EQ(z.ActualShift, 2.5f);
 }
 
 }  // namespace

@@ -267,6 +267,68 @@ TEST_F(McShift, AChangedProfileModeSwitchesOffThenReports) {
   EXPECT_EQ(mc_shift_fields(rig.obj(0))->phase.lock.lock, 0u) << "the shift lock is given back";
 }
 
+// Enable FALSE while a continuous shift (profile mode 4: StartContinuous, or the speed of
+// a ShiftParID) moves on the coupled slave: first the velocity 0 into the register (the function ramps down at its
+// acceleration), no mode 0 while the function reports a moving status; once it reports
+// status 1 the switch-off (mode 0), the block back in state 0 without an error and the
+// shift lock given back. With a ShiftParID the speed input is taken off (ParID 0: the
+// function's own speed parameter) and that parameter set to 0.0, a ramp to speed 0.
+struct ContinuousCase {
+  const char* name;
+  uint16_t shiftParID;
+};
+class McShiftContinuous : public McShift, public ::testing::WithParamInterface<ContinuousCase> {};
+
+TEST_P(McShiftContinuous, EnableFalseBringsTheVelocityToZeroBeforeTheSwitchOff) {
+  MC_KV_Phasing_typ b = block(1.0f, 4);
+  b.ShiftParID = GetParam().shiftParID;
+  operate(b, true);
+  if (HasFatalFailure()) return;
+  if (!b.ShiftParID) {  // with a ShiftParID the function runs at that ParID's speed
+    b.StartContinuous = 1;
+    const size_t started = lists.size();
+    run(b, [&] { return lists.size() > started && b.state == 30; }, true);
+    ASSERT_EQ(b.state, 30u) << b.ErrorID;
+  }
+  drive(b, 3, 500);  // at speed
+  call(b, true);
+  serve();
+  const uint16_t mode = static_cast<uint16_t>(0x8C00u + b.functionSlot);
+  const size_t before = lists.size();
+  b.Enable = 0;
+  run(b, [&] { return b.state == 0; }, true, 20);
+  ASSERT_GT(lists.size(), before) << "state " << int(b.state);
+  for (size_t i = before; i < lists.size(); ++i) EXPECT_EQ(find(lists[i], mode), nullptr) << "no mode 0 yet";
+  const std::vector<Entry>& ramp = lists[before];
+  if (b.ShiftParID) {
+    const Entry* src = find(ramp, static_cast<uint16_t>(mode + 13u * 8u));
+    const Entry* speed = find(ramp, static_cast<uint16_t>(mode + 12u * 8u));
+    ASSERT_TRUE(src && speed);
+    EXPECT_EQ(src->value, 0u) << "the speed input taken off";
+    EXPECT_EQ(speed->value, 0u) << "a ramp to 0.0";
+  } else {
+    const Entry* v = find(ramp, static_cast<uint16_t>(0x8820u + b.registerSlot));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->value, 0u) << "velocity 0.0 into the register";
+  }
+  EXPECT_TRUE(b.Busy && b.Valid) << "the shift reached is kept";
+  drive(b, 2, 600);  // ramping down
+  run(b, [&] { return b.state == 0; }, true, 5);
+  EXPECT_NE(b.state, 0u);
+  drive(b, 1, 650);  // at rest
+  run(b, [&] { return b.state == 0; }, true, 10);
+  ASSERT_EQ(b.state, 0u);
+  const Entry* off = find(lists.back(), mode);
+  ASSERT_TRUE(off);
+  EXPECT_EQ(off->value, 0u) << "mode 0";
+  EXPECT_FALSE(b.Error || b.Busy) << b.ErrorID;
+  EXPECT_EQ(mc_shift_fields(rig.obj(0))->offset.lock.lock, 0u) << "the shift lock is given back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, McShiftContinuous,
+                         ::testing::Values(ContinuousCase{"register", 0}, ContinuousCase{"shift_parid", 1234}),
+                         mctest::CaseName());
+
 struct RefCase {
   const char* name;
   uint16_t profile;

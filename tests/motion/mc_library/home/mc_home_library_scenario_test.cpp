@@ -16,6 +16,7 @@
 #include "mc_fixture.hpp"
 #include "mc_crc.h"
 #include "mc_locks.h"
+#include "orv10/mc/mc_drive.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_home.h"
 #include "orv10/mc/mc_move.h"
@@ -55,7 +56,18 @@ class McHomeLibraryScenario : public McFixture {
     }
     return found;
   }
+  // A ParID of node `node`'s drive read through its acyclic channel (answered at once).
+  int32_t readDrive(USINT node, uint16_t par_id) {
+    const uint8_t f[4] = {++seq, 0, static_cast<uint8_t>(par_id), static_cast<uint8_t>(par_id >> 8)};
+    uint8_t a[260] = {};
+    UDINT got = 0;
+    EXPECT_TRUE(zr_drive_dispatch_acyclic(1, node, f, 4, a, sizeof a, &got));
+    int32_t v = 0;  // the value's bytes, as many as the drive answered (at most 4)
+    if (got > 4) std::memcpy(&v, a + 4, got - 4 < 4 ? got - 4 : 4);
+    return v;
+  }
   ORV10AXIS_typ* ax[2] = {nullptr, nullptr};
+  uint8_t seq = 100;
 };
 
 struct Sample {
@@ -114,6 +126,41 @@ TEST_F(McHomeLibraryScenario, HomesTwoAxesToPositionZeroAndReportsDone) {
   }
   // the cycle hook takes the homed axis into its upkeep
   EXPECT_TRUE(until([&] { return obj(0)->initState == 19 && obj(1)->initState == 19; }, 200));
+}
+
+// A homed network drive can have its parameter groups initialised again: after MC_Home
+// (mode 1, Done) the drive's general status bits (178) carry no 0x200, which the NC
+// manager's controller group reads after its lists as "end without marking the group",
+// and its home-valid word (466) is 512. MC_KV_InitAxisPar (the manager's global
+// initialisation, 4/512) then ends Done with every group initialised.
+TEST_F(McHomeLibraryScenario, AHomedDriveHasItsGroupsInitialisedAgain) {
+  MC_Home_typ h{};
+  h.Axis = ax[0];
+  h.HomingMode = 1;
+  h.Position = 1.0f;
+  h.Execute = 1;
+  for (int i = 0; i < 2000 && !h.Done && !h.Error; ++i) {
+    MC_Home(&h);
+    cycle();
+  }
+  ASSERT_TRUE(h.Done) << h.ErrorID << " state " << int(h.state) << ": " << logText();
+  EXPECT_EQ(ax[0]->position, 1000);
+  EXPECT_EQ(readDrive(1, 178) & 0x200, 0) << "no homing bit in the general status";
+  EXPECT_EQ(readDrive(1, 466) & 0xFFFF, 512) << "the home-valid word";
+  h.Execute = 0;
+  MC_Home(&h);
+  MC_KV_InitAxisPar_typ p{};
+  p.Axis = ax[0];
+  p.Execute = 1;
+  int cycles = 0;
+  for (; cycles < 20000 && !p.Done && !p.Error; ++cycles) {
+    MC_KV_InitAxisPar(&p);
+    cycle();
+  }
+  ASSERT_TRUE(p.Done) << p.ErrorID << " after " << cycles << " cycles, all groups "
+                      << int(mc_u8(ax[0], NC_AX_GLOBAL_INIT)) << ": " << logText();
+  EXPECT_EQ(mc_u8(ax[0], NC_AX_GLOBAL_INIT), 1u) << "every group initialised";
+  EXPECT_EQ(ax[0]->position, 1000) << "the homed position stays";
 }
 
 TEST_F(McHomeLibraryScenario, HomesToAPositionInUnitsAndTheHookFollowsIt) {

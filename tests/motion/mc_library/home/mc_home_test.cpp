@@ -8,10 +8,12 @@
 #include "mc_axis_fields.h"
 #include "mc_crc.h"
 #include "mc_home_calc.h"
+#include "mc_command.h"
 #include "mc_locks.h"
 #include "mc_multiturn.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_home.h"
+#include "orv10/mc/mc_move.h"
 
 namespace {
 
@@ -138,11 +140,21 @@ class McHomeBlock : public ::testing::Test {
     rig.axes[static_cast<size_t>(i)].put16(NC_AX_DRIVE_CMD, 0);
     rig.ax(i)->position = position;
   }
-  // The status read's answer: the general bits into the block's buffer.
-  void status(uint32_t bits, int i = 0) {
+  // The answer of the block's one-parameter read (ParID `id`): `value` into its buffer.
+  void answer(uint16_t id, uint32_t value, int i = 0) {
     ORV10AXIS_typ* ax = rig.ax(i);
-    std::memcpy(ax->par_pointer, &bits, 4);
+    ASSERT_EQ(ax->par_id, id) << "the ParID read";
+    std::memcpy(ax->par_pointer, &value, 4);
     rig.axes[static_cast<size_t>(i)].put16(NC_AX_SVC_ANSWER, ax->par_id);
+  }
+  // The drive's answers after its homing: the general bits (178), then the home-valid
+  // word (466; 512 once the homing succeeded), each read answered in its own call.
+  void status(uint32_t bits, int i = 0) { answer(178, bits, i); }
+  void homeValid(uint32_t word, int i = 0) { answer(466, word, i); }
+  void homedAnswers(uint32_t bits = 0x001u, uint32_t word = 512) {
+    status(bits);
+    call();
+    homeValid(word);
   }
   ChannelRig rig;
   MC_Home_typ h{};
@@ -173,7 +185,12 @@ TEST_F(McHomeBlock, Mode2HomesOnTheDriveAndReadsItsStatus) {
   status(0x80u);  // still homing: read again
   call();
   EXPECT_EQ(count(165, 265), 2u);
-  status(0x201u);
+  status(0x001u);  // the homing ended: its result
+  call();
+  EXPECT_EQ(count(165, 265), 3u);
+  EXPECT_EQ(rig.ax(0)->par_id, 466u) << "the home-valid word read";
+  EXPECT_FALSE(h.Done);
+  homeValid(512);
   call();
   EXPECT_TRUE(h.Done);
   EXPECT_FALSE(h.Busy);
@@ -185,18 +202,82 @@ TEST_F(McHomeBlock, Mode2HomesOnTheDriveAndReadsItsStatus) {
   EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << "the list lock released";
 }
 
+// The homing's result is the home-valid word (466) alone: 0 (also beside bit 0x200 of the
+// general bits, which is no homing result) and a refused read end in ErrorStop with 29214
+// and the axis released; 512 finishes.
 TEST_F(McHomeBlock, DriveStatusWithoutSuccessIsAnErrorStop) {
+  const struct { uint32_t bits, word; uint16_t answer; bool done; } rows[] = {
+      {0x001u, 0, 466, false},       // homing ended, no valid home position
+      {0x201u, 0, 466, false},       // bit 0x200 of 178 does not count
+      {0x201u, 512, 0xFFFF, false},  // the read of 466 refused
+      {0x001u, 512, 466, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << std::hex << r.bits << " " << std::dec << r.word << " " << r.answer);
+    MC_Home_typ fresh{};
+    h = fresh;
+    h.Axis = rig.ax(0);
+    rig.obj(0)->plcState = mcAXIS_STANDSTILL;
+    rig.axes[0].put8(NC_AX_HOMING_OK, 0);
+    h.HomingMode = 1;
+    h.Execute = 1;
+    call();
+    homed();
+    call();
+    status(r.bits);
+    call();
+    ASSERT_EQ(rig.ax(0)->par_id, 466u);
+    if (r.answer == 0xFFFF) rig.axes[0].put16(NC_AX_SVC_ANSWER, 0xFFFF);
+    else homeValid(r.word);
+    call();
+    EXPECT_EQ(h.Done, r.done);
+    EXPECT_EQ(h.Error, !r.done);
+    EXPECT_EQ(h.ErrorID, r.done ? 0u : static_cast<unsigned>(mcERR_HOMING_NOT_POSSIBLE));
+    EXPECT_EQ(rig.obj(0)->plcState, r.done ? mcAXIS_STANDSTILL : mcAXIS_ERRORSTOP);
+    EXPECT_EQ(rig.obj(0)->activeFbId, 0u);
+    EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << "the list lock released";
+    h.Execute = 0;
+    call(2);
+  }
+}
+
+// The list lock is released by the run that took it. A second homing whose drive shows
+// HomingOK at once goes from state 4 to the evaluation without a read of its own; the
+// list lock that another block holds meanwhile under the ticket the first run had stays
+// held.
+TEST_F(McHomeBlock, OnlyTheRunThatTookTheListLockReleasesIt) {
   h.HomingMode = 1;
   h.Execute = 1;
   call();
   homed();
   call();
-  status(0x001u);
+  homedAnswers();
   call();
-  EXPECT_TRUE(h.Error);
-  EXPECT_EQ(h.ErrorID, mcERR_HOMING_NOT_POSSIBLE);
-  EXPECT_EQ(rig.obj(0)->plcState, mcAXIS_ERRORSTOP);
-  EXPECT_EQ(rig.obj(0)->activeFbId, 0u);
+  ASSERT_TRUE(h.Done) << h.ErrorID;
+  const uint8_t first = h.listTicket;
+  h.Execute = 0;
+  call(2);
+  // another block takes the list lock and draws the same 8-bit ticket
+  uint8_t other = 0;
+  ORV10AXIS_typ* ax = rig.ax(0);
+  do {
+    ASSERT_TRUE(lockMcObjParArray(ax, &other));
+    if (other != first) {
+      ASSERT_TRUE(unlockMcObjParArray(ax, other));
+    }
+  } while (other != first);
+  h.Execute = 1;
+  call();
+  ASSERT_EQ(h.state, 4u);
+  call();  // HomingOK is still 1: the general bits' marker, then the read waits for the list
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 1u) << "the other block's list lock stays held";
+  EXPECT_EQ(h.state, 14u);
+  ASSERT_TRUE(unlockMcObjParArray(ax, other));
+  call();
+  homedAnswers();
+  call();
+  EXPECT_TRUE(h.Done) << h.ErrorID;
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u);
 }
 
 TEST_F(McHomeBlock, RefusalsLeaveTheAxisStructure) {
@@ -379,7 +460,7 @@ TEST_F(McHomeBlock, ANegativeHomingPositionOnAPeriodSplitsBelowIt) {
   call();
   homed(0, -50);
   call();
-  status(0x201u);
+  homedAnswers();
   call();
   ASSERT_TRUE(h.Done) << h.ErrorID;
   EXPECT_EQ(o->cmdPeriodBase, -3600);
@@ -419,7 +500,7 @@ TEST_F(McHomeBlock, AfterAHomingTheRecordIsSetUpAndRestoresThePosition) {
   call();
   homed(0, 0);
   call();
-  status(0x201u);
+  homedAnswers();
   call();
   ASSERT_EQ(h.state, 6u) << h.ErrorID;
   ASSERT_EQ(rig.entries(), 1u);
@@ -485,7 +566,7 @@ TEST_F(McHomeBlock, AMalformedDataBlockEndsTheHoming) {
   call();
   homed(0, 0);
   call();
-  status(0x201u);
+  homedAnswers();
   call();
   rig.accept();
   call();
@@ -497,6 +578,31 @@ TEST_F(McHomeBlock, AMalformedDataBlockEndsTheHoming) {
   call();
   EXPECT_EQ(o->plcState, mcAXIS_STANDSTILL) << "leaving the error state ends Homing";
   EXPECT_EQ(o->activeFbId, 0u);
+}
+
+// The period set-up with period 0 on a real axis after a homing has just finished keeps
+// the homing's finished flag, which the cycle hook's upkeep start takes over.
+TEST_F(McHomeBlock, APeriodZeroSetUpKeepsAFinishedHoming) {
+  h.HomingMode = 1;
+  h.Execute = 1;
+  call();
+  homed();
+  call();
+  homedAnswers();
+  call();
+  ASSERT_TRUE(h.Done) << h.ErrorID;
+  ASSERT_EQ(rig.obj(0)->homedOnce, 1u);
+  MC_KV_InitModPos_typ m{};
+  m.Axis = rig.ax(0);
+  m.Period = 0;
+  m.Factor = 1000;
+  m.Execute = 1;
+  for (int i = 0; i < 10 && !m.Done && !m.Error; ++i) {
+    MC_KV_InitModPos(&m);
+    if (m.state == 2) rig.accept();
+  }
+  ASSERT_TRUE(m.Done) << m.ErrorID;
+  EXPECT_EQ(rig.obj(0)->homedOnce, 1u);
 }
 
 }  // namespace

@@ -212,6 +212,27 @@ TEST_F(McEventMove, AdditiveModeOneNegativeTargetKeepsItsSign) {
   }
 }
 
+// Direction 8 takes a target outside the period; the commanded target is its place in the
+// period by the floor remainder, 0 <= position < period (36000 drive units, factor 100),
+// also for a negative target.
+TEST_F(McEventMove, AbsoluteTargetWithinThePeriodIsNeverNegative) {
+  const struct { float pos, in_period; } rows[] = {{-90.0f, 270.0f}, {450.0f, 90.0f}, {-360.0f, 0.0f}, {-0.5f, 359.5f}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.pos);
+    MC_OBJ* o = rig.obj(0);
+    o->plcState = mcAXIS_STANDSTILL;
+    o->activeFbId = 0;
+    auto b = absolute(r.pos);
+    b.Direction = 8;
+    run(b, MC_KV_EventMoveAbsolute, [&] { return b.state == 30 || b.Error; });
+    ASSERT_EQ(b.state, 30u) << b.ErrorID;
+    EXPECT_NEAR(o->cmdTargetUnits, r.in_period, 1e-3f);
+    EXPECT_GE(o->cmdTargetUnits, 0.0f);
+    b.Enable = 0;
+    MC_KV_EventMoveAbsolute(&b);
+  }
+}
+
 TEST_F(McEventMove, RefusedStarts) {
   struct C {
     const char* what;

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 #include "mc_hxr_rig.hpp"
+#include "orv10/mc/mc_admin.h"
+#include "orv10/mc/mc_home.h"
 #include "orv10/mc/mc_move.h"
 
 namespace {
@@ -102,6 +104,118 @@ TEST_F(McMoveHxr, MovesStopTheirDistanceAfterTheStampedEdge) {
     }
     a.Execute = d.Execute = v.Execute = 0;
     call();
+  }
+}
+
+// The way off a software end on the HXR axis (126 +8000000, 127 -8000000 drive units:
+// +-8000 units at factor 1000). Homed (MC_Home) 10 units short of the end, the axis runs
+// into it at 45 units/s: the drive stops it at the end, ErrorStop, 29216. After MC_Reset
+// and MC_Power off and on, a move towards the end is refused (the drive's 5001 or 5002,
+// the block's error), and a move away from it (1 unit) runs at its 10 units/s (10 drive
+// units per 1 ms cycle, one more for the rounding), never beyond its target, and ends
+// Done on it. Both ends.
+TEST_F(McMoveHxr, AnAxisStoppedAtASoftwareEndMovesOffItAgain) {
+  constexpr int32_t kEnd = McHxrRig::kSwEnd;
+  for (const int sign : {1, -1}) {
+    SCOPED_TRACE(sign > 0 ? "positive end" : "negative end");
+    const int32_t end = sign * kEnd, home = end - sign * 10000;
+    MC_Home_typ h{};
+    h.Axis = xh;
+    h.HomingMode = 1;
+    h.Position = static_cast<float>(home) / 1000.0f;
+    h.Execute = 1;
+    for (int i = 0; i < 3000 && !h.Done && !h.Error; ++i) {
+      MC_Home(&h);
+      step();
+    }
+    ASSERT_TRUE(h.Done) << h.ErrorID << ": " << driveError();
+    h.Execute = 0;
+    MC_Home(&h);
+    ASSERT_EQ(setPos(), home);
+    MC_MoveVelocity_typ v{};
+    v.Axis = xh;
+    v.Velocity = 45.0f;
+    v.Direction = sign > 0 ? 0 : 1;
+    v.Acceleration = v.Deceleration = 500.0f;
+    v.Execute = 1;
+    for (int i = 0; i < 3000 && !v.Error; ++i) {
+      MC_MoveVelocity(&v);
+      step();
+    }
+    ASSERT_TRUE(v.Error) << "state " << int(v.state) << " at " << setPos() << ": " << driveError();
+    EXPECT_EQ(v.ErrorID, 29216u);
+    EXPECT_EQ(o->plcState, mcAXIS_ERRORSTOP);
+    for (int i = 0; i < 1000 && speed() != 0.0f; ++i) step();
+    EXPECT_NEAR(setPos(), end, 1) << "stopped at the end";
+    v.Execute = 0;
+    MC_MoveVelocity(&v);
+    MC_Reset_typ r{};
+    r.Axis = xh;
+    r.Execute = 1;
+    for (int i = 0; i < 3000 && !r.Done && !r.Error; ++i) {
+      MC_Reset(&r);
+      step();
+    }
+    ASSERT_TRUE(r.Done) << r.ErrorID << ": " << driveError();
+    r.Execute = 0;
+    MC_Reset(&r);
+    power.Enable = 0;
+    for (int i = 0; i < 3000 && (power.Status || power.Busy || o->plcState != mcAXIS_DISABLED || mc_u8(xh, NC_AX_CONTROLLER_ON));
+         ++i)
+      step();
+    ASSERT_EQ(o->plcState, mcAXIS_DISABLED) << driveError();
+    power.Enable = 1;
+    for (int i = 0; i < 3000 && !power.Status && !power.Error; ++i) step();
+    ASSERT_TRUE(power.Status) << power.ErrorID << ": " << driveError();
+    ASSERT_EQ(o->plcState, mcAXIS_STANDSTILL);
+
+    const int32_t at = setPos();
+    const auto absolute = [&](int32_t target, std::vector<int32_t>* trace) {
+      MC_MoveAbsolute_typ m{};
+      m.Axis = xh;
+      m.Velocity = 10.0f;
+      m.Acceleration = m.Deceleration = 100.0f;
+      m.Position = static_cast<float>(target) / 1000.0f;
+      m.Execute = 1;
+      trace->push_back(setPos());
+      for (int i = 0; i < 3000 && !m.Done && !m.Error; ++i) {
+        MC_MoveAbsolute(&m);
+        step();
+        trace->push_back(setPos());
+      }
+      m.Execute = 0;
+      const MC_MoveAbsolute_typ out = m;
+      MC_MoveAbsolute(&m);
+      return out;
+    };
+    // towards the end: refused, the axis stays
+    std::vector<int32_t> towards;
+    const MC_MoveAbsolute_typ t = absolute(end + sign * 1000, &towards);
+    EXPECT_TRUE(t.Error) << "state " << int(t.state) << ": " << driveError();
+    EXPECT_EQ(xh->err.current.Number, sign > 0 ? 5001u : 5002u) << "the drive's error";
+    for (int32_t p : towards) EXPECT_EQ(p, at) << "the refused move moves nothing";
+    for (int i = 0; i < 3000 && o->plcState != mcAXIS_STANDSTILL; ++i) {
+      MC_Reset(&r);
+      r.Execute = !r.Execute;
+      step();
+    }
+    r.Execute = 0;
+    MC_Reset(&r);
+    ASSERT_EQ(o->plcState, mcAXIS_STANDSTILL) << driveError();
+    // away from it: runs and ends Done on its target
+    const int32_t target = end - sign * 1000;
+    std::vector<int32_t> away;
+    const MC_MoveAbsolute_typ m = absolute(target, &away);
+    ASSERT_TRUE(m.Done) << m.ErrorID << " state " << int(m.state) << " at " << setPos() << ": " << driveError();
+    EXPECT_EQ(away.back(), target);
+    EXPECT_EQ(o->plcState, mcAXIS_STANDSTILL);
+    for (size_t k = 1; k < away.size(); ++k) {
+      const int32_t d = sign * (away[k - 1] - away[k]);
+      EXPECT_GE(d, 0) << "cycle " << k;
+      EXPECT_LE(d, 11) << "cycle " << k;
+      EXPECT_GE(sign * (away[k] - target), 0) << "cycle " << k << ": never beyond the target";
+    }
+    EXPECT_GE(away.size(), 100u) << "1 unit at 10 units/s takes 0.1 s: 100 cycles";
   }
 }
 

@@ -27,6 +27,7 @@
 #include "mc_globals.h"
 #include "mc_locks.h"
 #include "orv10/mc/mc_admin.h"
+#include "orv10/mc/mc_home.h"
 #include "orv10/mc/mc_move.h"
 #include "orv10/mc/mc_net.h"
 #include "mc_list_shadows.h"
@@ -40,7 +41,8 @@ class McMoveLibrary : public McFixture {
   void SetUp() override {
     McFixture::SetUp();
     drive_kind = Drive::Library;
-    boot(1, Library::Linked, {}, &Init, &exitMCLibrary);
+    if (loaded) boot(1, Library::Module);
+    else boot(1, Library::Linked, {}, &Init, &exitMCLibrary);
     if (HasFatalFailure()) return;
     x1 = axis(1);
     o = mc_obj_of(x1);
@@ -51,9 +53,8 @@ class McMoveLibrary : public McFixture {
       writeDrive(184, &enable, 1);
       writeDrive(185, &off, 1);
     }
-    MC_Power_typ p{};
-    mctest::powerCycled(p, x1, true, [this] { cycle(); }, 3000);
-    ASSERT_TRUE(p.Status) << p.ErrorID << ": " << logText();
+    power(pw, true);
+    ASSERT_TRUE(pw.Status) << pw.ErrorID << ": " << logText();
     ASSERT_EQ(o->plcState, mcAXIS_STANDSTILL);
     // homed by the drive, directly at 0 (mode 0, no reference pulse; the homing block
     // comes later)
@@ -68,6 +69,32 @@ class McMoveLibrary : public McFixture {
     UDINT got = 0;
     ASSERT_TRUE(zr_drive_dispatch_acyclic(1, 1, f.data(), static_cast<UDINT>(f.size()), a, sizeof a, &got));
   }
+  // A block called as the application calls it: the linked core's function, or with
+  // `loaded` the module's export of the same name as a program of the manager's task class.
+  template <class T>
+  void run(void (*linked)(T*), const char* name, T& inst) {
+    if (!loaded) return linked(&inst);
+    auto fn = reinterpret_cast<void (*)(T*)>(zr_module_symbol(mc, name));
+    ASSERT_NE(fn, nullptr) << name;
+    zr_task_be_program(nc->cyc_task_class);
+    fn(&inst);
+    zr_task_be_program(0);
+  }
+  // MC_Power with Enable `on` once per cycle until the axis is on, or off (its controller
+  // off, Disabled) and the block idle.
+  void power(MC_Power_typ& p, bool on) {
+    p.Axis = x1;
+    p.Enable = on;
+    for (int i = 0; i < 3000; ++i) {
+      run(MC_Power, "MC_Power", p);
+      if (p.Error) return;
+      if (on ? p.Status
+             : !p.Status && !p.Busy && o->plcState == mcAXIS_DISABLED &&
+                   reinterpret_cast<const uint8_t*>(x1)[NC_AX_CONTROLLER_ON] == 0)
+        return;
+      cycle();
+    }
+  }
   template <class F>
   bool until(F done, int cycles = 3000) {
     return mctest::untilCycled(done, [this] { cycle(); }, cycles);
@@ -81,6 +108,12 @@ class McMoveLibrary : public McFixture {
     int32_t v = 0;
     if (got >= 8) std::memcpy(&v, a + 4, 4);
     return v;
+  }
+  float readDriveF(uint16_t par_id) {
+    const int32_t v = readDrive(par_id);
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
   }
   // The speed the drive sends, as the NC manager keeps it for the blocks.
   float speed() const {
@@ -108,13 +141,6 @@ class McMoveLibrary : public McFixture {
     }
     EXPECT_TRUE(m.Done) << m.ErrorID << " state " << int(m.state) << ": " << logText();
     return steps;
-  }
-  // ParID 161, the basis-movement speed positive, as the drive holds it.
-  float driveSpeed161() {
-    const int32_t bits = readDrive(161);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
   }
   // The drive rebooted (its software reset 1050, which loses the homing, and the start of
   // its operating system 1051, as at power-on) and the network initialised again by
@@ -163,6 +189,22 @@ class McMoveLibrary : public McFixture {
   MC_OBJ* o = nullptr;
   uint8_t seq = 100;
   bool force_trigger1 = false;  // trigger 1 forced (184), its level then set by 185
+  void offTheSoftwareEnds();
+  // MC_Reset once per cycle until Done.
+  void reset() {
+    MC_Reset_typ r{};
+    r.Axis = x1;
+    r.Execute = 1;
+    for (int i = 0; i < 3000 && !r.Done && !r.Error; ++i) {
+      run(MC_Reset, "MC_Reset", r);
+      cycle();
+    }
+    ASSERT_TRUE(r.Done) << r.ErrorID << ": " << logText();
+    r.Execute = 0;
+    run(MC_Reset, "MC_Reset", r);
+  }
+  MC_Power_typ pw{};            // the axis's power block, called by power()
+  bool loaded = false;          // the blocks of the loaded module Orv10_MC; set before SetUp
 };
 
 std::string goldenPath() { return std::string(MC_MOVE_GOLDEN_DIR) + "/move_absolute_library.csv"; }
@@ -333,12 +375,12 @@ TEST_F(McMoveLibraryBasis, AMoveRunsAtItsSpeedAfterAnotherValueReached161) {
     SCOPED_TRACE(between == kNetworkInit ? "network initialised again" : "1001 written");
     moveSteps(2.0f, 10.0f);
     if (HasFatalFailure()) return;
-    ASSERT_FLOAT_EQ(driveSpeed161(), 10000.0f);
+    ASSERT_FLOAT_EQ(readDriveF(161), 10000.0f);
     if (between == kNetworkInit) {
       rebootDrive();
       if (HasFatalFailure()) return;
       ASSERT_FLOAT_EQ(mc_f32(x1, NC_AX_BASIS_MOVES), kBasisSpeed);
-      EXPECT_FLOAT_EQ(driveSpeed161(), kBasisSpeed) << "the global initialisation sent it";
+      EXPECT_FLOAT_EQ(readDriveF(161), kBasisSpeed) << "the global initialisation sent it";
       EXPECT_FLOAT_EQ(*McBasisShadow(o, 0), kBasisSpeed) << "the shadow holds what the drive holds";
     } else {
       MC_WriteParameter_typ w{};
@@ -351,16 +393,79 @@ TEST_F(McMoveLibraryBasis, AMoveRunsAtItsSpeedAfterAnotherValueReached161) {
         cycle();
       }
       ASSERT_TRUE(w.Done) << w.ErrorID << ": " << logText();
-      EXPECT_FLOAT_EQ(driveSpeed161(), 8000.0f);
+      EXPECT_FLOAT_EQ(readDriveF(161), 8000.0f);
       EXPECT_FLOAT_EQ(*McBasisShadow(o, 0), 8000.0f) << "the NC manager copied the sent value";
     }
     const std::vector<int32_t> steps = moveSteps(2.0f, 10.0f);
     if (HasFatalFailure()) return;
-    EXPECT_FLOAT_EQ(driveSpeed161(), 10000.0f) << "the move sent its speed again";
+    EXPECT_FLOAT_EQ(readDriveF(161), 10000.0f) << "the move sent its speed again";
     ASSERT_FALSE(steps.empty());
     const int32_t largest = *std::max_element(steps.begin(), steps.end());
     EXPECT_GE(largest, 99) << "at speed: 100 drive units a cycle";
     EXPECT_LE(largest, 101) << "never faster than the commanded speed";
+  }
+}
+
+// A position move after a velocity move in the same direction runs at its own speed. Per
+// direction: MC_MoveAbsolute by 2 units at 10 units/s, MC_MoveVelocity at 5 units/s (the
+// drive's speed of that direction, 161 or 162, becomes 5000) and MC_Halt, then
+// MC_MoveAbsolute by 3 units at 10 units/s again. Both position moves reach the step of
+// 10 units/s in a 10 ms cycle, v x factor x 0.01 = 100 drive units (one more for the
+// rounding), and the drive's speeds read back are 10000 in both directions after the
+// second one.
+TEST_F(McMoveLibrary, APositionMoveAfterAVelocityMoveRunsAtItsOwnSpeed) {
+  for (const int sign : {1, -1}) {
+    SCOPED_TRACE(sign > 0 ? "positive" : "negative");
+    // the largest set-position step per cycle of an absolute move by `units` at 10 units/s
+    const auto largest_step = [&](float units) {
+      MC_MoveAbsolute_typ m{};
+      m.Axis = x1;
+      m.Position = static_cast<float>(readDrive(113)) / 1000.0f + static_cast<float>(sign) * units;
+      m.Velocity = 10.0f;
+      m.Acceleration = m.Deceleration = 100.0f;
+      m.Execute = 1;
+      int32_t last = readDrive(113), largest = 0;
+      for (int i = 0; i < 3000 && !m.Done && !m.Error; ++i) {
+        MC_MoveAbsolute(&m);
+        cycle();
+        const int32_t now = readDrive(113);
+        largest = std::max(largest, std::abs(now - last));
+        last = now;
+      }
+      EXPECT_TRUE(m.Done) << m.ErrorID << ": " << logText();
+      m.Execute = 0;
+      MC_MoveAbsolute(&m);
+      return largest;
+    };
+    EXPECT_NEAR(largest_step(2.0f), 100, 1);
+    MC_MoveVelocity_typ v{};
+    v.Axis = x1;
+    v.Velocity = 5.0f;
+    v.Direction = sign > 0 ? 0 : 1;
+    v.Acceleration = v.Deceleration = 100.0f;
+    v.Execute = 1;
+    for (int i = 0; i < 3000 && !v.InVelocity && !v.Error; ++i) {
+      MC_MoveVelocity(&v);
+      cycle();
+    }
+    ASSERT_TRUE(v.InVelocity) << v.ErrorID << ": " << logText();
+    EXPECT_FLOAT_EQ(readDriveF(sign > 0 ? 161 : 162), 5000.0f) << "the velocity move's speed";
+    MC_Halt_typ h{};
+    h.Axis = x1;
+    h.Deceleration = 100.0f;
+    h.Execute = 1;
+    for (int i = 0; i < 3000 && !h.Done && !h.Error; ++i) {
+      MC_Halt(&h);
+      MC_MoveVelocity(&v);
+      cycle();
+    }
+    ASSERT_TRUE(h.Done) << h.ErrorID << ": " << logText();
+    h.Execute = v.Execute = 0;
+    MC_Halt(&h);
+    MC_MoveVelocity(&v);
+    EXPECT_NEAR(largest_step(3.0f), 100, 1) << "at 10 units/s again";
+    EXPECT_FLOAT_EQ(readDriveF(161), 10000.0f);
+    EXPECT_FLOAT_EQ(readDriveF(162), 10000.0f);
   }
 }
 
@@ -458,5 +563,108 @@ TEST_F(McMoveLibraryTrigger, MovesStopTheirDistanceAfterTheTriggerEdge) {
     call();
   }
 }
+
+// The way off a software end (126 +8000000, 127 -8000000 drive units: +-8000 units at
+// factor 1000). The axis homed 10 units short of the end runs into it at 45 units/s
+// (MC_MoveVelocity): the drive stops it at the end, ErrorStop, 29216. After MC_Reset and
+// MC_Power off and on, a move away from the end (to 100 units inside it) runs at its
+// 10 units/s (100 drive units per 10 ms cycle, one more for the rounding), never beyond
+// its target, and ends Done on it; a move towards the end is refused with the drive's
+// error (5001). Both ends.
+void McMoveLibrary::offTheSoftwareEnds() {
+  for (const int sign : {1, -1}) {
+    SCOPED_TRACE(sign > 0 ? "positive end" : "negative end");
+    const int32_t end = sign * kSwEnd, home = end - sign * 10000;
+    MC_Home_typ h{};
+    h.Axis = x1;
+    h.HomingMode = 1;
+    h.Position = static_cast<float>(home) / 1000.0f;
+    h.Execute = 1;
+    for (int i = 0; i < 3000 && !h.Done && !h.Error; ++i) {
+      run(MC_Home, "MC_Home", h);
+      cycle();
+    }
+    ASSERT_TRUE(h.Done) << h.ErrorID << ": " << logText();
+    h.Execute = 0;
+    run(MC_Home, "MC_Home", h);
+    ASSERT_EQ(readDrive(113), home);
+    MC_MoveVelocity_typ v{};
+    v.Axis = x1;
+    v.Velocity = 45.0f;
+    v.Direction = sign > 0 ? 0 : 1;
+    v.Acceleration = v.Deceleration = 500.0f;
+    v.Execute = 1;
+    for (int i = 0; i < 3000 && !v.Error; ++i) {
+      run(MC_MoveVelocity, "MC_MoveVelocity", v);
+      cycle();
+    }
+    ASSERT_TRUE(v.Error) << "state " << int(v.state) << ": " << logText();
+    EXPECT_EQ(v.ErrorID, 29216u);
+    EXPECT_EQ(o->plcState, mcAXIS_ERRORSTOP);
+    ASSERT_TRUE(until([&] { return speed() == 0.0f; }, 500));
+    EXPECT_NEAR(readDrive(113), end, 1) << "stopped at the end";
+    v.Execute = 0;
+    run(MC_MoveVelocity, "MC_MoveVelocity", v);
+    reset();
+    power(pw, false);
+    ASSERT_EQ(o->plcState, mcAXIS_DISABLED) << pw.ErrorID << ": " << logText();
+    power(pw, true);
+    ASSERT_TRUE(pw.Status) << pw.ErrorID << ": " << logText();
+    ASSERT_EQ(o->plcState, mcAXIS_STANDSTILL);
+    const int32_t at = readDrive(113);
+    const auto absolute = [&](int32_t target, std::vector<int32_t>* trace) {
+      MC_MoveAbsolute_typ m{};
+      m.Axis = x1;
+      m.Velocity = 10.0f;
+      m.Acceleration = m.Deceleration = 100.0f;
+      m.Position = static_cast<float>(target) / 1000.0f;
+      m.Execute = 1;
+      trace->push_back(readDrive(113));
+      for (int i = 0; i < 3000 && !m.Done && !m.Error; ++i) {
+        run(MC_MoveAbsolute, "MC_MoveAbsolute", m);
+        cycle();
+        trace->push_back(readDrive(113));
+      }
+      const MC_MoveAbsolute_typ out = m;
+      m.Execute = 0;
+      run(MC_MoveAbsolute, "MC_MoveAbsolute", m);
+      return out;
+    };
+    // towards the end: the drive refuses the target beyond it, the axis stays
+    std::vector<int32_t> towards;
+    const MC_MoveAbsolute_typ t = absolute(end + sign * 1000, &towards);
+    EXPECT_TRUE(t.Error) << "state " << int(t.state) << ": " << logText();
+    EXPECT_EQ(x1->err.current.Number, sign > 0 ? 5001u : 5002u) << "the drive's error";
+    for (int32_t p : towards) EXPECT_EQ(p, at) << "the refused move moves nothing";
+    if (o->plcState != mcAXIS_STANDSTILL) reset();
+    ASSERT_EQ(o->plcState, mcAXIS_STANDSTILL) << logText();
+    // away from it: it runs at its speed and ends Done on its target
+    const int32_t target = end - sign * 100000;
+    std::vector<int32_t> away;
+    const MC_MoveAbsolute_typ m = absolute(target, &away);
+    ASSERT_TRUE(m.Done) << m.ErrorID << " state " << int(m.state) << " at " << readDrive(113) << ": " << logText();
+    EXPECT_EQ(away.back(), target);
+    EXPECT_EQ(o->plcState, mcAXIS_STANDSTILL);
+    for (size_t k = 1; k < away.size(); ++k) {
+      const int32_t d = sign * (away[k - 1] - away[k]);
+      EXPECT_GE(d, 0) << "cycle " << k;
+      EXPECT_LE(d, 101) << "cycle " << k;
+      EXPECT_GE(sign * (away[k] - target), 0) << "cycle " << k << ": never beyond the target";
+    }
+    EXPECT_GE(away.size(), 1000u) << "100 units at 10 units/s take 10 s: 1000 cycles";
+  }
+}
+
+TEST_F(McMoveLibrary, AnAxisStoppedAtASoftwareEndMovesOffItAgain) { offTheSoftwareEnds(); }
+
+class McMoveLoaded : public McMoveLibrary {
+ protected:
+  void SetUp() override {
+    loaded = true;
+    McMoveLibrary::SetUp();
+  }
+};
+
+TEST_F(McMoveLoaded, AnAxisStoppedAtASoftwareEndMovesOffItAgain) { offTheSoftwareEnds(); }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include "../core/mc_channel_rig.hpp"
 #include "mc_basis_move.h"
 #include "mc_locks.h"
@@ -126,7 +127,9 @@ TEST_F(McMove, StartChecksOfAbsoluteTargets) {
       {36000, 359.9f, 3, 0},     {36000, 359.9f, 4, 29217},  {36000, 360.0f, 3, 29225},
       {36000, 359.996f, 3, 29225}, {36000, 500.0f, 108, 0},  {36000, -0.01f, 0, 29225},
       {36000, nan, 3, 29217},    {0, 1.0e30f, 0, 29217},     {0, nan, 0, 29217},
-      {0, 5000.0f, 108, 0},      {0, 5.0f, 109, 29217},      {36000, 10.0f, 104, 29217}};
+      {0, 5000.0f, 108, 0},      {0, 5.0f, 109, 29217},      {36000, 10.0f, 104, 29217},
+      // a bad direction code answers 29217 wherever the target lies, also outside the period
+      {36000, 500.0f, 4, 29217}, {36000, -1.0f, 5, 29217},   {36000, 500.0f, 104, 29217}};
   for (const auto& r : rows) {
     o()->period = r.period;
     o()->parListLock = MC_LOCK_PAIR{};
@@ -315,6 +318,178 @@ TEST_F(McMove, VelocityAtStandstillWithDirection2MovesPositiveAndShowsInVelocity
   MC_MoveVelocity(&v);
   EXPECT_TRUE(v.InVelocity) << "held once reached";
   EXPECT_FLOAT_EQ(o()->cmdVelocityUnits, 5.0f);
+}
+
+// The values a list leaves out are the drive's. The drive of this test keeps every value
+// a list transferred, and its velocity starts (169 positive, 170 negative) take their
+// velocity as the speed of their direction (161, 162). After a first absolute move and a
+// move of each kind, a following absolute move leaves out only dynamics the drive holds
+// already: its list then carries every value of the move, and the drive runs at 10 units/s.
+TEST_F(McMove, AFollowingListLeavesOutOnlyWhatTheDriveHolds) {
+  o()->period = 0;
+  enum Kind { kAbsolute, kAdditive, kVelocityPos, kVelocityNeg, kHalt, kVelTriggPos, kVelTriggNeg, kAbsTrigg };
+  const struct { Kind kind; const char* name; } rows[] = {
+      {kAbsolute, "absolute"},     {kAdditive, "additive"},     {kVelocityPos, "velocity +"},
+      {kVelocityNeg, "velocity -"}, {kHalt, "halt"},             {kVelTriggPos, "velocity + trigger stop"},
+      {kVelTriggNeg, "velocity - trigger stop"}, {kAbsTrigg, "absolute trigger stop"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::map<uint16_t, float> held;  // the drive's values
+    const auto deliver = [&] {
+      for (unsigned e = 0; e < rig.entries(); ++e) {
+        const uint16_t id = rig.list().entry[e].ParID;
+        const float v = rig.valuef(static_cast<int>(e));
+        held[id] = v;
+        if (id == 169) held[161] = v;
+        if (id == 170) held[162] = v;
+      }
+      rig.accept();
+    };
+    const auto followed = [&](float velocity, float acc) {
+      // the following list: every dynamic it leaves out is the drive's already
+      const uint16_t dyn[6] = {161, 162, 163, 164, 165, 166};
+      const float want[6] = {velocity, velocity, acc, acc, acc, acc};
+      for (unsigned k = 0; k < 6; ++k) {
+        const int e = entry(dyn[k]);
+        if (e >= 0) {
+          EXPECT_FLOAT_EQ(rig.valuef(e), want[k]) << dyn[k];
+        } else {
+          ASSERT_TRUE(held.count(dyn[k])) << dyn[k] << " never reached the drive";
+          EXPECT_FLOAT_EQ(held[dyn[k]], want[k]) << dyn[k] << " left out, the drive holds another value";
+        }
+      }
+    };
+    o()->parListLock = MC_LOCK_PAIR{};
+    o()->parList.hdr = MC_PAR_LIST_HDR{};
+    o()->parList.hdr.transferred = 1;
+    o()->plcState = mcAXIS_STANDSTILL;
+    std::memset(o()->listShadows, 0, sizeof o()->listShadows);
+    auto first = absolute(2.0f, 0);
+    MC_MoveAbsolute(&first);
+    deliver();
+    MC_MoveAbsolute(&first);
+    ASSERT_EQ(o()->parListLock.lock, 0u);
+    MC_MoveVelocity_typ v{};
+    MC_MoveAdditive_typ a{};
+    MC_Halt_typ h{};
+    MC_KV_MoveVelocityTriggStop_typ vt{};
+    MC_KV_MoveAbsoluteTriggStop_typ at{};
+    const auto trigger = [](auto& b) {
+      b.TriggerInput.Source = 20;
+      b.StopDistance = 1.0f;
+    };
+    switch (r.kind) {
+      case kAbsolute: {
+        auto m = absolute(5.0f, 0);
+        m.Velocity = 5.0f;
+        MC_MoveAbsolute(&m);
+        deliver();
+        MC_MoveAbsolute(&m);
+        break;
+      }
+      case kAdditive:
+        a.Axis = ax();
+        a.Distance = 1.0f;
+        a.Velocity = 5.0f;
+        a.Acceleration = a.Deceleration = 100.0f;
+        a.Execute = 1;
+        MC_MoveAdditive(&a);
+        deliver();
+        MC_MoveAdditive(&a);
+        break;
+      case kVelocityPos:
+      case kVelocityNeg:
+        v.Axis = ax();
+        v.Velocity = 5.0f;
+        v.Acceleration = v.Deceleration = 100.0f;
+        v.Direction = r.kind == kVelocityPos ? 0 : 1;
+        v.Execute = 1;
+        MC_MoveVelocity(&v);
+        ASSERT_GE(entry(r.kind == kVelocityPos ? 169 : 170), 0);
+        deliver();
+        MC_MoveVelocity(&v);
+        break;
+      case kHalt:
+        h.Axis = ax();
+        h.Deceleration = 100.0f;
+        h.Execute = 1;
+        MC_Halt(&h);
+        deliver();
+        MC_Halt(&h);
+        break;
+      case kVelTriggPos:
+      case kVelTriggNeg:
+        vt.Axis = ax();
+        vt.Velocity = 5.0f;
+        vt.Acceleration = vt.Deceleration = 100.0f;
+        vt.Direction = r.kind == kVelTriggPos ? 0 : 1;
+        trigger(vt);
+        vt.Execute = 1;
+        MC_KV_MoveVelocityTriggStop(&vt);
+        ASSERT_FALSE(vt.Error) << vt.ErrorID;
+        deliver();
+        MC_KV_MoveVelocityTriggStop(&vt);
+        break;
+      case kAbsTrigg:
+        at.Axis = ax();
+        at.Position = 6.0f;
+        at.Velocity = 5.0f;
+        at.Acceleration = at.Deceleration = 100.0f;
+        trigger(at);
+        at.Execute = 1;
+        MC_KV_MoveAbsoluteTriggStop(&at);
+        ASSERT_FALSE(at.Error) << at.ErrorID;
+        deliver();
+        MC_KV_MoveAbsoluteTriggStop(&at);
+        break;
+    }
+    ASSERT_EQ(o()->parListLock.lock, 0u);
+    auto next = absolute(3.0f, 0);
+    MC_MoveAbsolute(&next);
+    ASSERT_GT(rig.entries(), 0u);
+    followed(1000.0f, 10000.0f);
+    deliver();
+    MC_MoveAbsolute(&next);
+  }
+}
+
+// The 8-bit ticket goes round after 256 commands; a move block that was not called
+// meanwhile is still not the owner when the 256th command of another instance of its
+// kind holds its old ticket: it ends with CommandAborted.
+TEST_F(McMove, An8BitTicketThatWentRoundIsNotTheOwnersAgain) {
+  o()->period = 0;
+  o()->parList.hdr.transferred = 1;
+  MC_MoveVelocity_typ a{};
+  a.Axis = ax();
+  a.Velocity = 5.0f;
+  a.Acceleration = a.Deceleration = 100.0f;
+  a.Execute = 1;
+  MC_MoveVelocity(&a);
+  rig.accept();
+  MC_MoveVelocity(&a);
+  ASSERT_EQ(o()->activeFbId, MC_MOVE_VELOCITY);
+  ASSERT_EQ(o()->activeTicket, a.ticket);
+  MC_MoveVelocity_typ b{};
+  b.Axis = ax();
+  b.Velocity = 6.0f;
+  b.Acceleration = b.Deceleration = 100.0f;
+  for (int k = 0; k < 256; ++k) {
+    b.Execute = 1;
+    MC_MoveVelocity(&b);
+    rig.accept();
+    MC_MoveVelocity(&b);
+    ASSERT_EQ(o()->activeTicket, b.ticket) << k;
+    b.Execute = 0;
+    MC_MoveVelocity(&b);
+  }
+  ASSERT_EQ(o()->activeTicket, a.ticket) << "the 8-bit ticket has gone round";
+  ASSERT_EQ(o()->activeFbId, MC_MOVE_VELOCITY);
+  MC_MoveVelocity(&a);
+  EXPECT_TRUE(a.CommandAborted);
+  EXPECT_FALSE(a.Busy);
+  MC_MoveVelocity(&b);
+  EXPECT_TRUE(b.Busy) << "the last command keeps the axis";
+  EXPECT_FALSE(b.CommandAborted);
 }
 
 TEST_F(McMove, ZeroVelocityTakesTheLimitsOnlyForPositionMoves) {
@@ -636,13 +811,15 @@ TEST_F(McPeriod, Cases) {
     ob->factor = 100;
     ob->plcState = r.plc;
     ob->parList.hdr.length = 0;
+    const uint8_t homed_before = ob->homedOnce;
     auto b = block(r.axis, r.period, r.factor);
     run(b, r.axis);
     EXPECT_EQ(b.ErrorID, r.error) << r.period;
     EXPECT_EQ(rig.entries(r.axis), r.entries) << r.period;
     EXPECT_EQ(ob->factor, r.factor_after) << r.period;
     if (!r.error) {
-      EXPECT_EQ(ob->homedOnce, r.period != 0 || r.axis == 1 ? 1u : 0u) << r.period;
+      // a period or a virtual axis sets the homed flag; period 0 on a real axis keeps it
+      EXPECT_EQ(ob->homedOnce, r.period != 0 || r.axis == 1 ? 1u : homed_before) << r.period;
     }
   }
 }

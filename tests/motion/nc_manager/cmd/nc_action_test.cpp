@@ -395,7 +395,7 @@ TEST_F(NcAction, CommandLinkRefusesAnObjectWhoseDataDoesNotNameItsElement) {
 }
 
 TEST_F(NcAction, DataBlockTransferIsHandedToTheChannelsModuleObject) {
-  nc_step_entries.mod_command_execute = &test_step;
+  nc_step_entries.mod_command_step = &test_step;
   NC_OBJ_ELE* mo = &m->first_ele[6];
   zr_task_be_program(1);
   EXPECT_EQ(ncaction_hw(ax_ele, 162, 339 | 0x800), 0u);

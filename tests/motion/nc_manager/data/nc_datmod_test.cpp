@@ -168,19 +168,19 @@ TEST_F(NcData, FileRefusals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     zr_fault_clear_all();
-    EXPECT_EQ(nc_file_create_new_file(l, c.name, c.device, c.ext, 1, &ident, &err), 1u);
+    EXPECT_EQ(nc_file_open_new(l, c.name, c.device, c.ext, 1, &ident, &err), 1u);
     EXPECT_EQ(err.Number, c.number);
     EXPECT_EQ(zr_fault_checks("file.open") + zr_fault_checks("file.create"), 0u) << "refused before any file call";
   }
   EXPECT_EQ(files(), 0u) << "nothing created";
   l->file_fns_found = 0;
-  EXPECT_EQ(nc_file_create_new_file(l, "a", "DEV", ".bin", 0, &ident, &err), 1u);
+  EXPECT_EQ(nc_file_open_new(l, "a", "DEV", ".bin", 0, &ident, &err), 1u);
   EXPECT_EQ(err.Number, NC_ERR_NO_FILE_FUNCT);
 }
 
 TEST_F(NcData, BufferedWritingFlushesAFullBuffer) {
   uint32_t ident = 0;
-  ASSERT_EQ(nc_file_create_new_file(l, "buf", "DEV", ".bin", 0, &ident, &err), 0u);
+  ASSERT_EQ(nc_file_open_new(l, "buf", "DEV", ".bin", 0, &ident, &err), 0u);
   std::vector<uint8_t> buf(20000, 'a');
   uint32_t offset = 0, fill = 19950;
   const std::vector<uint8_t> piece(100, 'b');
@@ -191,6 +191,33 @@ TEST_F(NcData, BufferedWritingFlushesAFullBuffer) {
   ASSERT_EQ(nc_file_write_buffered(l, &err, ident, 40, piece.data(), &offset, &fill, 20000, buf.data()), 0u);
   EXPECT_EQ(fill, 140u) << "a piece that fits is appended";
   EXPECT_EQ(offset, 19950u);
-  ASSERT_EQ(nc_file_close(l, ident, &err), 0u);
+  ASSERT_EQ(nc_file_close_new(l, ident, 1, &err), 0u);
   EXPECT_EQ(content("buf.bin"), std::string(19950, 'a'));
+}
+
+// A file written over an earlier one of its name replaces it only once it is whole: a
+// failing create or write, or a writer that gives up, leaves the old file as it was,
+// and no new file is left beside it.
+TEST_F(NcData, ANewFileReplacesTheOldOneOnlyWhenWhole) {
+  ASSERT_EQ(nc_file_create(l, "trc", "DEV", ".csv", 0, 3, "old", 0, nullptr, &err), 0u);
+  ASSERT_EQ(content("trc.csv"), "old");
+  for (const char* point : {"file.create", "file.write", "file.copy"}) {
+    SCOPED_TRACE(point);
+    zr_fault_clear_all();
+    zr_fault_arm(point, 1);
+    EXPECT_EQ(nc_file_create(l, "trc", "DEV", ".csv", 0, 3, "new", 0, nullptr, &err), 1u);
+    EXPECT_NE(err.Number, 0u);
+    EXPECT_EQ(content("trc.csv"), "old");
+    EXPECT_EQ(files(), 1u) << "nothing left beside it";
+  }
+  zr_fault_clear_all();
+  uint32_t ident = 0;
+  ASSERT_EQ(nc_file_open_new(l, "trc", "DEV", ".csv", 0, &ident, &err), 0u);
+  ASSERT_EQ(nc_file_write(l, ident, 4, "half", 0, nullptr, 0, &err), 0u);
+  EXPECT_EQ(nc_file_close_new(l, ident, 0, &err), 0u) << "the writer gives up";
+  EXPECT_EQ(content("trc.csv"), "old");
+  EXPECT_EQ(files(), 1u);
+  ASSERT_EQ(nc_file_create(l, "trc", "DEV", ".csv", 0, 3, "new", 0, nullptr, &err), 0u);
+  EXPECT_EQ(content("trc.csv"), "new");
+  EXPECT_EQ(files(), 1u);
 }

@@ -298,6 +298,36 @@ TEST(NcMutrcRealText, SameDigitsAsTheLibrary) {
   }
 }
 
+// An export over an earlier file of its name replaces it only once it is whole: a failing
+// create or write leaves the earlier file as it was, and nothing beside it.
+TEST_F(NcMutrcText, AFailedExportKeepsTheEarlierFile) {
+  upload(scenario(), true);
+  ASSERT_EQ(convert(MUTRC_FORMAT_CSV), 0u);
+  const std::string earlier = file("trc.csv");
+  ASSERT_FALSE(earlier.empty());
+  auto count = [&] {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.is_regular_file();
+    return n;
+  };
+  const size_t before = count();
+  std::vector<Block> other = scenario();  // another export, of other content
+  other[0].channels[0].values[0] = 4.5;
+  upload(other, true);
+  for (const char* point : {"file.write", "file.create"}) {
+    SCOPED_TRACE(point);
+    zr_fault_arm(point, 1);
+    EXPECT_EQ(convert(MUTRC_FORMAT_CSV), 1u);
+    EXPECT_NE(d.job_err.Number, 0u);
+    zr_fault_clear_all();
+    EXPECT_EQ(file("trc.csv"), earlier);
+    EXPECT_EQ(count(), before) << "no new file left beside it";
+  }
+  ASSERT_EQ(convert(MUTRC_FORMAT_CSV), 0u) << d.job_err.Number;
+  EXPECT_NE(file("trc.csv"), earlier) << "a whole export replaces it";
+  EXPECT_EQ(count(), before);
+}
+
 TEST_F(NcMutrcText, TheFileAndItsBufferedWriter) {
   upload(scenario(), true);
   // Without a write buffer the record gets its 20,000 bytes, as for a binary file.

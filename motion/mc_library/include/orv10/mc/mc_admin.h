@@ -1,7 +1,9 @@
 /* The administrative blocks of the motion library: power and reset, status and actual
  * values, PLCopen parameters, digital I/O and overrides. Each exported block takes the
  * address of its IEC instance and is called once per task cycle; the instances' fields
- * are in declaration order (inputs, outputs, then the block's own words). */
+ * are in declaration order (inputs, outputs, then the block's own words). Every other
+ * header of the library stands on this one: it holds the export mark and the records that
+ * several block families share. */
 #ifndef ORV10_MC_ADMIN_H
 #define ORV10_MC_ADMIN_H
 #include <stdint.h>
@@ -12,6 +14,22 @@ extern "C" {
 #endif
 
 #define MC_EXPORT __attribute__((visibility("default")))
+
+/* An error record as the blocks hand it out: the error blocks (mc_axis_error.h), a cam
+ * download (mc_cam.h), the drive's setup and trace blocks (mc_drive.h). */
+typedef struct MC_ERROR_RECORD_OUT {
+  uint16_t ParID;
+  uint16_t Number;
+  uint32_t Info;
+  uint8_t Type;
+  uint8_t res9[3];
+} MC_ERROR_RECORD_OUT;
+
+/* The trigger of a touch probe (mc_probe.h) and of the moves that stop after a trigger
+ * (mc_move.h). */
+typedef struct MC_TRIGGER_REF {
+  uint8_t Source, Edge, PositionSource, ProbeNumber;
+} MC_TRIGGER_REF;
 
 typedef struct MC_Power_typ {
   ORV10AXIS_typ* Axis;

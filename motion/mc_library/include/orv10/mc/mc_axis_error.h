@@ -17,14 +17,6 @@ extern "C" {
 /* Axis input naming the network-global object (all axes for the collector). */
 #define MC_AXIS_NETWORK ((ORV10AXIS_typ*)(uintptr_t)0xFFFFFFFFu)
 
-typedef struct MC_ERROR_RECORD_OUT {
-  uint16_t ParID;
-  uint16_t Number;
-  uint32_t Info;
-  uint8_t Type;
-  uint8_t res9[3];
-} MC_ERROR_RECORD_OUT;
-
 typedef struct MC_ReadAxisError_typ {
   ORV10AXIS_typ* Axis;
   uint32_t DataAddress;

@@ -9,7 +9,6 @@
 #define ORV10_MC_CAM_H
 #include <stdint.h>
 #include "orv10/mc/mc_admin.h"
-#include "orv10/mc/mc_axis_error.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -73,7 +73,7 @@ typedef struct MC_KV_Phasing_typ {
   uint16_t registerSlot, functionSlot;
   uint8_t phase;
   int16_t statusImgPos, valueImgPos;
-  uint8_t shiftTicket;
+  uint8_t shiftTicket, shiftHeld;  /* the shift lock's ticket, and whether it is held */
   uint8_t cycState;
   uint8_t Enable, StartShift, StartContinuous;
   uint8_t Valid, Busy, Error, ShiftDone, ShiftStarted;
@@ -99,7 +99,7 @@ typedef struct MC_Phasing_typ {
   uint8_t listTicket;
   uint8_t cycCount;
   uint8_t state;
-  uint8_t shiftTicket;
+  uint8_t shiftTicket, shiftHeld;  /* the shift lock's ticket, and whether it is held */
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t executeMem, doneLatch, abortLatch, errorLatch, waitFresh;
@@ -174,6 +174,7 @@ typedef struct MC_KV_OffsetZone_typ {
   uint16_t registerSlot, functionSlot;
   int16_t statusImgPos, valueImgPos;
   uint8_t stateAfterList, state, cycTicket, listTicket, shiftTicket, phase;
+  uint8_t shiftHeld;  /* the shift lock is held (its ticket beside) */
   uint8_t Enable, StartShift;
   uint8_t Valid, Busy, Error, ShiftDone, ShiftStarted;
   uint8_t validLatch, busyLatch, errorLatch, doneLatch, startedLatch, startLatch, startPending;

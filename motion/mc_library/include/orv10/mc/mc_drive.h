@@ -11,7 +11,6 @@
 #include <stdint.h>
 #include "orv10/nc_list.h"
 #include "orv10/mc/mc_admin.h"
-#include "orv10/mc/mc_axis_error.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -71,6 +71,7 @@ typedef struct MC_KV_OffsetVelocity_typ {
   uint8_t state, stateAfterList;
   uint16_t couplingState;
   uint8_t started, shiftTicket, inVelocityLatch;
+  uint8_t shiftHeld;  /* the shift lock is held (its ticket beside) */
   uint8_t statusArea;
   int16_t statusImgPos, valueImgPos;
   uint8_t valueArea;

@@ -70,10 +70,12 @@ typedef struct MC_Home_typ {
   uint8_t state;
   uint8_t ticket;           /* the axis's activeTicket when the block took it */
   float positionCopy;
-  uint32_t statusBuffer;    /* the drive's general status bits read after the homing */
+  uint32_t statusBuffer;    /* the drive's answer read after the homing (178, then 466) */
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t executeMem, doneLatch, abortLatch, errorLatch;
+  uint8_t listHeld;         /* 1 while this run holds the axis's parameter-list lock */
+  uint32_t count;           /* the axis's command count when the block took it */
 } MC_Home_typ;
 
 MC_EXPORT void MC_Home(MC_Home_typ* p);

@@ -14,11 +14,6 @@
 extern "C" {
 #endif
 
-/* The trigger of the moves with a stop after a trigger. */
-typedef struct MC_TRIGGER_REF {
-  uint8_t Source, Edge, PositionSource, ProbeNumber;
-} MC_TRIGGER_REF;
-
 typedef struct MC_MoveAbsolute_typ {
   ORV10AXIS_typ* Axis;
   float Position, Velocity, Acceleration, Deceleration;
@@ -35,6 +30,7 @@ typedef struct MC_MoveAbsolute_typ {
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_MoveAbsolute_typ;
 
 typedef struct MC_MoveAdditive_typ {
@@ -50,6 +46,7 @@ typedef struct MC_MoveAdditive_typ {
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_MoveAdditive_typ;
 
 typedef struct MC_MoveVelocity_typ {
@@ -65,6 +62,7 @@ typedef struct MC_MoveVelocity_typ {
   uint8_t Execute;
   uint8_t InVelocity, Busy, CommandAborted, Error;
   uint8_t executeMem, startPending, inVelLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_MoveVelocity_typ;
 
 typedef struct MC_Halt_typ {
@@ -78,6 +76,7 @@ typedef struct MC_Halt_typ {
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_Halt_typ;
 
 /* MC_CamOut and MC_GearOut share one layout. */
@@ -90,6 +89,7 @@ typedef struct MC_CamOut_typ {
   uint8_t Execute;
   uint8_t Done, Busy, Error;
   uint8_t executeMem, doneLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_CamOut_typ;
 typedef MC_CamOut_typ MC_GearOut_typ;
 
@@ -112,6 +112,7 @@ typedef struct MC_KV_MoveAbsoluteTriggStop_typ {
   uint8_t Execute, TriggerStopVariant;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t variantSample, executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_MoveAbsoluteTriggStop_typ;
 
 typedef struct MC_KV_MoveAdditiveTriggStop_typ {
@@ -132,6 +133,7 @@ typedef struct MC_KV_MoveAdditiveTriggStop_typ {
   uint8_t Execute, TriggerStopVariant;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t variantSample, executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_MoveAdditiveTriggStop_typ;
 
 typedef struct MC_KV_MoveVelocityTriggStop_typ {
@@ -152,6 +154,7 @@ typedef struct MC_KV_MoveVelocityTriggStop_typ {
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t executeMem, startPending, doneLatch, abortLatch, errorFlag;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_MoveVelocityTriggStop_typ;
 
 typedef struct MC_Stop_typ {
@@ -165,6 +168,7 @@ typedef struct MC_Stop_typ {
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
   uint8_t executeMem, errorFlag, abortLatch;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_Stop_typ;
 
 typedef struct MC_KV_InitModPos_typ {

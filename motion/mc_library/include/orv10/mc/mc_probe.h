@@ -11,13 +11,12 @@
 #include <stdint.h>
 #include "orv10/nc_list.h"
 #include "orv10/mc/mc_admin.h"
-#include "orv10/mc/mc_move.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* MC_TRIGGER_REF (mc_move.h, shared with the moves that stop after a trigger): Source 20
+/* MC_TRIGGER_REF (mc_admin.h, shared with the moves that stop after a trigger): Source 20
  * (trigger 1, ParID 463) or 22 (trigger 2, 464); Edge 0 or 1; PositionSource 11 (actual)
  * or 10 (set position); ProbeNumber 1 to 8. */
 
