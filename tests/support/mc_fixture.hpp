@@ -224,7 +224,8 @@ class McFixture : public ::testing::Test {
                  hxr_attributes + "/>";
     ASSERT_EQ(mb::xml_module("ORV10MAP", 28, 128, "<NcDeployment>" + objects + "</NcDeployment>").install(), 0u);
     for (unsigned i = 1; i <= n; ++i) {
-      installInitParameters(i, drive_kind == Drive::Library, library_units);
+      installInitParameters("INITX" + std::to_string(i), drive_kind == Drive::Library, axis_init_blocks,
+                            library_units);
       if (HasFatalFailure()) return;
     }
     if (!hxr_axis.empty()) {
@@ -386,6 +387,8 @@ class McFixture : public ::testing::Test {
   ORV10AXIS_typ* hxr_ax = nullptr;  // its axis structure, after boot()
   // Called at the start of each cycle (the I/O of a plant before the controller's cycle).
   std::function<void()> before_cycle;
+  // More blocks of every network axis's INIT parameter module; set before boot().
+  std::vector<mb::InitBlock> axis_init_blocks;
   // Library drives: units per motor revolution (673), set before boot().
   uint32_t library_units = 1000;
 #ifdef ORV10HXR_MODULE

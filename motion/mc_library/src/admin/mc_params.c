@@ -9,6 +9,7 @@
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_globals.h"
+#include "mc_list_shadows.h"
 #include "mc_locks.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
@@ -37,13 +38,13 @@ static uint16_t read_value(const ORV10AXIS_typ* ax, int16_t n, float* v) {
     case 8: *v = o->maxVelPos; return READ_OK;
     case 9: if (!has_slot(o, 5)) break; *v = o->maxVelNeg; return READ_OK;
     case 10: *v = orv_atomic_acquire_f32(&o->actVelocityUnits); return READ_OK;
-    case 11: *v = o->cmdVelocityUnits * ((float)o->overrideValue / 10000.0f); return READ_OK;
+    case 11: *v = o->cmdVelocityUnits * (o->overrideValue / 10000.0f); return READ_OK;
     case 12: *v = o->maxAccPos; return READ_OK;
     case 13: if (!has_slot(o, 7)) break; *v = o->maxAccNeg; return READ_OK;
     case 14: *v = o->maxDecPos; return READ_OK;
     case 15: if (!has_slot(o, 9)) break; *v = o->maxDecNeg; return READ_OK;
     case 16: if (!has_slot(o, 11)) break; *v = o->maxJerkUnits; return READ_OK;
-    case 1000: if (!has_slot(o, 13)) break; *v = (float)o->overrideValue; return READ_OK;
+    case 1000: if (!has_slot(o, 13)) break; *v = o->overrideValue; return READ_OK;
     case 1001: case 1002: case 1003: case 1004: case 1005: case 1006:
       if (!has_slot(o, basis_slots[n - 1001])) break;
       *v = o->basis[n - 1001];
@@ -310,7 +311,10 @@ static uint16_t write_list(const ORV10AXIS_typ* ax, int16_t n, float v, uint16_t
     case 1001: case 1002: case 1003: case 1004: case 1005: case 1006: {
       const unsigned s = basis_slots[n - 1001];
       if (!slot_parid(o, s)) break;
-      enterNewParamValueToParListForce(ax, &idx, &scaled, NULL, 4, slot_parid(o, s), 1);
+      /* the NC manager copies the sent value into the move engine's basis shadow, so the
+       * next move sends its own value again where it differs */
+      enterNewParamValueToParListForce(ax, &idx, &scaled, McBasisShadow(mc_obj_of(ax), (unsigned)(n - 1001)), 4,
+                                       slot_parid(o, s), 1);
       return idx;
     }
     case 1014: {
@@ -436,7 +440,7 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
         }
         if (b->number == 1000) {
           if (o->plcState != mcAXIS_SYNC_CYCLIC) {
-            o->overrideValue = (uint16_t)b->value;
+            o->overrideValue = b->value;  /* the REAL as written; the axis's word is whole */
             mc_put_override(ax, (uint16_t)b->value, mc_u16(ax, NC_AX_OVERRIDE_A));
           }
           o->overrideVelWhole = b->value / 10000.0f;
@@ -460,6 +464,7 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
         unlockMcObj(ax);
         if (h != 0) unlockMcObjParArray(ax, b->listTicket);
         else b->state = 2;
+        if (h == mcERR_PAR_LIST_OVERFLOW) b->state = McEnterError(&b->internalError, &ev, h);  /* final */
         break;
       }
       case 2: {

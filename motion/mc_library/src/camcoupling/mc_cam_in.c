@@ -754,6 +754,7 @@ static int cam_change(Ctx* c) {
     p->State = 100;
   }
   unlockMcObj(ax);
+  if (r == mcERR_PAR_LIST_OVERFLOW) return fail(c, ERR_STOP);  /* never fits on a retry, as at the start */
   return END;
 }
 

@@ -687,6 +687,7 @@ static int configure(Ctx* c) {
     p->State = 13;
   }
   unlockMcObj(ax);
+  if (r == mcERR_PAR_LIST_OVERFLOW) return fail(c, r);  /* never fits on a retry */
   return END;
 }
 
@@ -1004,6 +1005,7 @@ static int update(Ctx* c) {
     p->State = 13;
   }
   unlockMcObj(ax);
+  if (r == mcERR_PAR_LIST_OVERFLOW) return to_halt(p, r);  /* the coupling runs: halted first */
   return END;
 }
 

@@ -194,6 +194,12 @@ static void su_aborted(SetupRec* r, uint16_t* ev) {
   *r->state = ST_DONE;
   *ev = MC_EVENT_ABORTED;
 }
+/* The axis given back by a run that ended: out of the setup's Homing state, no owner. */
+static void give_back(MC_OBJ* o) {
+  if (o->plcState != HOMING_SUB1) return;
+  o->plcState = mcAXIS_DISABLED;
+  o->activeFbId = 0;
+}
 static void release(SetupRec* r) { UnlockSemaphore(&mc_obj_of(*r->lastAxis)->setupSema, *r->semaTicket); }
 static void take_results(SetupRec* r, ORV10AXIS_typ* ax, const SetupKind* k) {
   if (k->quality) r->result[0] = mc_u32(ax, k->quality);
@@ -290,8 +296,10 @@ static void SetupFun(SetupRec* r, uint16_t fb) {
           break;
         }
         const uint16_t running = running_kind(ax);
+        /* The error flag ends a run with 29299 for every kind (not only for the
+         * controller and ripple setups): a run the drive failed is no abort from outside.
+         * Each way out gives the axis back (Homing 769 -> Disabled, no active block). */
         const uint8_t done = rec_u8(ax, k->done), failed = rec_u8(ax, k->error);
-        const int with_error = fb == mcFB_KV_SETUP_CONTROLLER || fb == mcFB_KV_SETUP_ISQ_RIPPLE;
         if (running == k->kind) {
           if (latched_fixed_mode(fb, r)) {
             if (rec_u8(ax, AX_SU_SECOND) == 1) {
@@ -303,8 +311,9 @@ static void SetupFun(SetupRec* r, uint16_t fb) {
             o->activeFbId = fb;
           }
         } else if (running == CMD_STOP ||
-                   (!rec_u8(ax, AX_SU_ACTIVE) && !done && !(with_error && failed))) {
+                   (!rec_u8(ax, AX_SU_ACTIVE) && !done && !failed)) {
           release(r);
+          give_back(o);
           su_aborted(r, &ev);
         } else if (running == 0) {
           if (done == 1) {
@@ -315,7 +324,10 @@ static void SetupFun(SetupRec* r, uint16_t fb) {
             release(r);
             su_fail(r, mcERR_SETUP_FAILED, &ev);
           }
-          if (!latched_fixed_mode(fb, r)) o->plcState = mcAXIS_DISABLED;
+          if (!latched_fixed_mode(fb, r)) {
+            give_back(o);
+            o->plcState = mcAXIS_DISABLED;
+          }
         }
         unlockMcObj(ax);
         break;
@@ -354,7 +366,7 @@ static void SetupFun(SetupRec* r, uint16_t fb) {
           su_fail(r, mcERR_SETUP_FAILED, &ev);
         } else {
           su_done(r);
-          if (o->plcState == HOMING_SUB1) o->plcState = mcAXIS_DISABLED;
+          give_back(o);
         }
         unlockMcObj(ax);
         break;

@@ -8,6 +8,7 @@
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
 #include "mc_command.h"
+#include "mc_list_shadows.h"
 #include "mc_locks.h"
 #include "mc_owner.h"
 #include "mc_validate.h"
@@ -23,12 +24,13 @@
 #define ERR_DRIVE         29226u
 #define ERR_TRIGGER       29237u
 
-/* Shadow copies in the axis record's list shadows: the six dynamics (group order), the
- * two torque decelerations, the period direction and the stop-after-trigger entry. */
-#define SH_DYN     0u
-#define SH_TORQUE  24u
-#define SH_PERDIR  32u
-#define SH_TRIGG   36u
+/* Shadow copies in the axis record's list shadows (mc_list_shadows.h): the six dynamics
+ * (group order), the two torque decelerations, the period direction and the
+ * stop-after-trigger entry. */
+#define SH_DYN     MC_SH_BASIS
+#define SH_TORQUE  MC_SH_TORQUE_DEC_POS
+#define SH_PERDIR  MC_SH_PERIOD_DIR
+#define SH_TRIGG   MC_SH_TRIGG
 
 enum { CONT = 0, END = 1 };
 

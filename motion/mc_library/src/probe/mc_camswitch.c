@@ -79,14 +79,15 @@ static int take_locks(MC_DigitalCamSwitch_typ* b, int vlx) {
   }
   return 1;
 }
-/* Hands the list over; 1 done (record lock released, list lock kept), 0 not (both released). */
+/* Hands the list over; 1 done (record lock released, list lock kept), 0 not (both
+ * released), -1 the list overflowed (both released; it never fits on a retry). */
 static int hand_over(MC_DigitalCamSwitch_typ* b, uint16_t n, uint16_t tail) {
   ORV10AXIS_typ* ax = b->lastOutputAxis;
   const uint16_t r = McParListHandOver(ax, n, tail, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, MC_ACTION_WRITE_VLX, FB);
   unlockMcObj(ax);
   if (r != 0) {
     unlockMcObjParArray(ax, b->listTicket);
-    return 0;
+    return r == mcERR_PAR_LIST_OVERFLOW ? -1 : 0;
   }
   return 1;
 }
@@ -216,7 +217,9 @@ static int state9(Ctx* c) {
   McCamSwitchPut8(ax, &i, cc(b, 16), 0);
   McCamSwitchPut16(ax, &i, cc(b, 0), 2);
   b->newRecord = b->reportedRecord = 0;
-  if (!hand_over(b, i, 1)) return END;
+  const int h = hand_over(b, i, 1);
+  if (h < 0) return fail(c, mcERR_PAR_LIST_OVERFLOW);
+  if (h == 0) return END;
   b->state = 10;
   return END;
 }
@@ -313,7 +316,7 @@ static int state12(Ctx* c) {
   }
   uint16_t i = 0;
   McCamSwitchPut32(b->lastOutputAxis, &i, (uint16_t)(VAR_BASE + b->maskSlot), b->EnableMask);
-  if (!hand_over(b, i, 0)) {
+  if (hand_over(b, i, 0) <= 0) {  /* one entry: never overflows */
     b->state = 11;
     return END;
   }
@@ -331,7 +334,7 @@ static int state13(Ctx* c) {
   McCamSwitchPut16(b->lastOutputAxis, &i, cc(b, 0), 0);
   McCamSwitchPut16(b->lastOutputAxis, &i, cc(b, 12), 0);
   McCamSwitchPut16(b->lastOutputAxis, &i, out_src(&b->outputCopy), PARID_ZERO);
-  if (!hand_over(b, i, 0)) return END;
+  if (hand_over(b, i, 0) <= 0) return END;  /* three entries: never overflows */
   b->state = 14;
   return END;
 }
@@ -374,7 +377,9 @@ static int state15(Ctx* c) {
     McCamSwitchPut8(ax, &i, cc(b, 16), b->newRecord);
     McCamSwitchPut8(ax, &i, cc(b, 17), b->selectionMode);
   }
-  if (!hand_over(b, i, 1)) return END;
+  const int h = hand_over(b, i, 1);
+  if (h < 0) return defer(c, mcERR_PAR_LIST_OVERFLOW);
+  if (h == 0) return END;
   b->state = 16;
   return END;
 }
