@@ -128,8 +128,10 @@ TEST(HxrCamAutCycle, MasterBackwardsWithoutEventHoldsOrFollows) {
 }
 
 TEST(HxrCamAutCycle, ErrorsReportedOnceAndEndTheCoupling) {
-  // A cam that ends without an event repeats from its end; a period shorter than the
-  // master's travel per cycle ends the coupling with 5102 in the fifth cycle in a row.
+  // A cam that ends without an event repeats from its end (a change against "changes
+  // nothing" declared in docs/ARCHITECTURE.md, device control, "A cam whose end no event
+  // takes repeats": the gear's line and a periodic cam rely on it); a period shorter than
+  // the master's travel per cycle ends the coupling with 5102 in the fifth cycle in a row.
   Rig r;
   r.a.start_state = 1;
   r.a.st[1].cam_idx = 1;
