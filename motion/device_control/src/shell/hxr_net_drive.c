@@ -237,6 +237,7 @@ static void net_row_store(HxrInst* h, const HxrValue* v) {
  * or one whose record it refuses until it serves the ParID itself. */
 static int enter_row(NetIf* f, const HxrNetRow* w) {
   HxrParRec* r = hxr_par_rec(&f->inst, w->par_id);
+  if (!r && w->par_id >= NET_EXT_FIRST && w->par_id - NET_EXT_FIRST < NET_EXT_COUNT) r = &f->ext[w->par_id - NET_EXT_FIRST];
   if (!r || (r->handler != hxr_later && (r->b8 || r->handler)) || w->type < HXR_T_BOOL || w->type > HXR_T_R4 || !w->address) return 0;
   r->var = (uintptr_t)w->address;
   r->b8 = (uint8_t)(w->type << 2 | (w->access & 3u));
