@@ -231,7 +231,7 @@ TEST_P(HxrCamAutDriveEnd, EndStateEndsTheMovement) {
   EXPECT_EQ(ax()->ctrl_state, 5u) << "mode " << int(m);
   EXPECT_EQ(get(179).u32() & (kStopEv | 0x800u), 0u) << "mode " << int(m);
 }
-INSTANTIATE_TEST_SUITE_P(SwEndModes, HxrCamAutDriveEnd, ::testing::Values(0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(HxrSwEndModes, HxrCamAutDriveEnd, ::testing::Values(0, 1, 2, 3));
 
 // A stop after trigger armed by a basis movement that ended without its trigger
 // (416 = {1000, trigger 1 rising}, 115 = {10, mode 1}) is no part of a later coupling
