@@ -251,12 +251,8 @@ TEST_F(HxrCamStore, FourthVersionWhileThreeAreHeld) {
   EXPECT_EQ(get_curve_fb_data_ptr(inst.get(), ax(), 4, held[0], CAM_IDX_ONE), &one_mod);
   EXPECT_FALSE(download(4, linear_half().bytes()).error());
   EXPECT_EQ(ax()->cam.slot[4][0].blk, ax()->cam.cur[4]) << "the freed slot holds the new block";
-  // the automats' snapshots hold blocks as well
-  ax()->cam.aut[0].blk[4] = ax()->cam.cur[4];
-  ax()->cam.aut[1].blk[4] = held[1];
-  EXPECT_EQ(get_curve_fb_data_ptr(inst.get(), ax(), 4, held[1], CAM_IDX_ONE_FB), &one_mod);
-  expect_error(download(4, linear_half().bytes()), 5315, 0, "held by both automats and a CURVE block");
-  EXPECT_TRUE(ax()->cam.aut[0].refresh && ax()->cam.aut[1].refresh) << "set by each accepted download";
+  // versions that the real and the virtual axis's automats hold, started by their
+  // commands: HxrCamAutDrive.FourthVersionWhileBothAutomatsAndACurveBlockHoldOne
 }
 
 TEST_F(HxrCamStore, CurveAccessRefusals) {

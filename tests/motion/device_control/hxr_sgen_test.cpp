@@ -444,6 +444,19 @@ TEST_F(HxrSgen, CommandsAndParameters) {
   ok(cmd_f(169, 1000.0f), "169");
   ok(cyc_write<int32_t>(126, 100000), "126 while moving in mode 2");
   ok(cyc_write<int32_t>(127, -100000), "127 while moving in mode 2");
+  ok(cyc_write<float>(1009, 0.0f), "halt");
+  run_to_rest();
+  // 147 while the cam automat keeps its data: started, then a basis movement took the
+  // axis (status 1)
+  ok(cyc_write<uint8_t>(128, 1), "128 = 1");
+  ok(cyc_write<uint16_t>(502, 260), "the automat started");
+  ok(cmd_f(169, 1000.0f), "169 takes the axis");
+  ok(cyc_write<float>(1009, 0.0f), "halt");
+  run_to_rest();
+  EXPECT_EQ(cyc_read(900).u32() & 0xFFu, 1u);
+  const HxrAnswer c = cyc_write<uint16_t>(147, 260);
+  refused(c, HXR_ERR_PAR_MISSING, "147 with the automat's data kept");
+  EXPECT_EQ(c.info(), 900u);
 }
 
 TEST_F(HxrSgen, HaltWithZeroUsesTheLargestDeceleration) {

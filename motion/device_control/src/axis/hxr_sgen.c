@@ -285,7 +285,7 @@ HxrPair sgen_modulo_target(HxrPair p, float v, float dec, int32_t period, int32_
   if (dir == 2) dir = v < 0.0f ? 1 : 0;
   switch (dir) {
     case 0:
-      while (a < 0) a += P;
+      if (a < 0) a -= floor_div(a, P) * P; /* moved into [0, P) by whole periods */
       if (r > (double)a + 0.1) base += P;
       break;
     case 1:
@@ -507,6 +507,14 @@ static void camaut_err_fct(CamAutomat* a, uint16_t err, uint32_t info) {
   else pmod_write_error_fifo(h, err, &info);
 }
 
+/* The movement stop with ramp code 20 of an error-free end of the coupling: without the
+ * stop-event bit. */
+static void stop_coupling(HxrInst* h, AxisData* ax) {
+  ax->stop.no_stop_event = 1;
+  init_emergency_stop(h, ax, 20, 0);
+  ax->stop.no_stop_event = 0;
+}
+
 void sgen_cam_abortfct(CamAutomat* a, int reason) {
   HxrInst* h = (HxrInst*)a->user;
   AxisData* ax = aut_axis(a);
@@ -516,19 +524,40 @@ void sgen_cam_abortfct(CamAutomat* a, int reason) {
     a->status = 0;
     a->act = CAMAUT_ACT_NONE;
     /* the SW-end modes 0 and 1 end the movement in the coupling's own state function; in
-     * 2 and 3 the profile goes on to the automat's last set position and stops there */
-    if (coupled && ax->spf.sw_mode >= 2) ax->spf.moving_target = 0;
+     * 2 and 3 the profile follows a moving target, which never ends by itself: the stop */
+    if (coupled && ax->spf.sw_mode >= 2) stop_coupling(h, ax);
   } else if (coupled) {
     init_emergency_stop(h, ax, ax->pv.p197, 0);
   }
 }
 
-/* Cam automat drives the axis with the SW-end modes 0 and 1: the output follows the
- * automat's set position; in mode 0 braked at the SW ends. */
+/* The profile's moving target may not ask more than the acceleration for a stop (635):
+ * 1 when it did (5036 with that acceleration in units/s^2, the stop with the ramp of 197). */
+static int check_lim_a_set(HxrInst* h, AxisData* ax) {
+  const SpfState* s = &ax->spf;
+  const CamPos set = ax->aut.set_pos;
+  const double d = camaut_pos_diff(set, (CamPos){s->target.i, s->target.f}) - (double)s->target_v;
+  const float t2 = h->tc_cycle_time * h->tc_cycle_time;
+  if (!(fabs(d) > (double)(t2 * ax->pv.p635))) return 0;
+  const float info = (float)(d / (double)t2);
+  pmod_write_error_fifo(h, 5036, &info);
+  init_emergency_stop(h, ax, ax->pv.p197, 0);
+  return 1;
+}
+
+/* Cam automat drives the axis. SW-end modes 2 and 3: the profile generator follows the
+ * automat's set position as its moving target. Modes 0 and 1: the output follows the
+ * automat's set position; in mode 0 braked at the SW ends. A trigger stop is no part of
+ * a coupling. */
 static void state_active_cam_fct(HxrInst* h, AxisData* ax) {
   if (cyclic_check_limit_switch(h, ax)) return;
   SpfState* s = &ax->spf;
   CamAutomat* a = &ax->aut;
+  if (s->sw_mode >= 2) {
+    if (check_lim_a_set(h, ax)) return;
+    if (spf_cycle(s)) end_profile(h, ax);
+    return;
+  }
   const float v_prev = s->out_v;
   s->out_pos = (HxrPair){a->set_pos.i, a->set_pos.f};
   s->out_v = spf_pair_diff(s->out_pos, s->prof_pos);
@@ -599,13 +628,13 @@ int sgen_aut_start(HxrInst* h, AxisData* ax, int restart) {
     s->target_f = &a->set_pos.f;
     start_filter(ax, 0);
     set_move_para_cam(h, ax);
-    set_active(ax, state_active_spf_fct);
   } else {
     if (sw == 0) set_move_para_cam(h, ax);
     s->sw_mode = sw;
     start_filter(ax, 0);
-    set_active(ax, state_active_cam_fct);
   }
+  ax->sgen.trig_ts = NULL;
+  set_active(ax, state_active_cam_fct);
   ax->sgen.move_type = 502;
   a->status = 3;
   return 0;
@@ -616,7 +645,7 @@ void sgen_aut_stop(HxrInst* h, AxisData* ax) {
   ax->sgen.camaut_step = camaut_dummy_fct;
   a->status = 0;
   a->act = CAMAUT_ACT_NONE;
-  if (ax->sgen.state == 1 && ax->sgen.move_type == 502) init_emergency_stop(h, ax, 20, 0);
+  if (ax->sgen.state == 1 && ax->sgen.move_type == 502) stop_coupling(h, ax);
 }
 
 /* Binds the selected automat's master to a position source (ParID 503 or 552); 0, or 1
@@ -660,6 +689,7 @@ void sgen_aut_io_init(AxisData* ax, uint32_t sel) {
   io->master_err = 0;
   a->master_src = &io->master, a->master_err = &io->master_err;
   a->store = (const CamProfileData* const*)ax->cam.cur;
+  a->snap = &ax->cam.aut[sel & 1u];
 }
 
 /* ---- stop after trigger ---- */
@@ -748,7 +778,7 @@ void update_status_cyclic_bits(HxrInst* h, AxisData* ax) {
   (void)h;
   SgenData* g = &ax->sgen;
   const uint32_t now = (g->status_bits & SGEN_ST_OWNED) | (ax->vax.status & VAX_ST_OWNED) | ax->pv.p465 | ax->pv.p466 |
-                       ax->pv.p471;
+                       ax->pv.p471 | (uint32_t)ax->brake.state << SGEN_CYC_BRAKE_SHIFT;
   ax->status_cyc = (ax->status_cyc & ~g->cyc_owned) | now;
   g->cyc_owned = now;
 }

@@ -18,6 +18,7 @@ extern "C" {
 #define SGEN_ST_MOVING  0x800u  /* movement active */
 #define SGEN_ST_STOP_EV 0x1000u /* stop after drive event */
 #define SGEN_ST_OWNED   (SGEN_ST_TARGET | SGEN_ST_MOVING | SGEN_ST_STOP_EV)
+#define SGEN_CYC_BRAKE_SHIFT 24u  /* 179: the holding brake's state (0 engaged, 4 released) from bit 26 */
 #define SGEN_GEN_HOMING 0x80u   /* general status: homing active */
 #define SGEN_CTRL_ON    5u      /* controller state: on */
 #define SGEN_CTRL_STOP  2u      /* controller state: stop ramp */

@@ -36,8 +36,12 @@ int get_id_ptr(HxrInst* h, uint16_t axis, uint16_t par_id, HxrIdRef* ref) {
   ref->par_id = par_id;
   AxisData* ax = axis_by_number(h, axis);
   if (!ax) return 0;
-  if (par_id <= HXR_PARID_MAX) {
-    const HxrParRec* r = &h->parid_tab[par_id];
+  const HxrParRec* ext =
+      h->ext_tab && par_id >= h->ext_first && par_id - h->ext_first < h->ext_count && h->ext_tab[par_id - h->ext_first].b8
+          ? &h->ext_tab[par_id - h->ext_first]
+          : NULL;
+  if (par_id <= HXR_PARID_MAX || ext) {
+    const HxrParRec* r = ext ? ext : &h->parid_tab[par_id];
     ref->var = (r->b10 & HXR_B10_AXIS) ? (void*)((uint8_t*)ax + r->var) : (void*)r->var;
     ref->b8 = r->b8, ref->b9 = r->b9, ref->b10 = r->b10;
     ref->handler = r->handler;

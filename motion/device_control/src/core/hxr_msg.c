@@ -12,6 +12,8 @@ static const uint8_t scalar_len[HXR_T_8BYTE + 1] = {0, 1, 1, 2, 4, 1, 2, 4, 4};
 HxrParRec* hxr_par_rec(HxrInst* h, uint16_t id) {
   if (id >= HXR_HXR_TAB_FIRST && id < HXR_HXR_TAB_FIRST + HXR_HXR_TAB_SIZE) return &h->hxr_parid_tab[id - HXR_HXR_TAB_FIRST];
   if (id <= HXR_PARID_MAX) return &h->parid_tab[id];
+  if (h->ext_tab && id >= h->ext_first && id - h->ext_first < h->ext_count && h->ext_tab[id - h->ext_first].b8)
+    return &h->ext_tab[id - h->ext_first]; /* an entered record; the others stay the blocks' */
   return NULL;
 }
 
