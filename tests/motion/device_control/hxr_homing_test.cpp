@@ -275,6 +275,20 @@ TEST_F(HxrHoming, DirectHomingTakesTheReferencePosition) {
   for (const auto& c : cases) EXPECT_EQ(homing(0, c.mode, c.bits).number(), c.error) << int(c.mode) << " " << int(c.bits);
 }
 
+// A shift of the position system moves the offset of the actual period with it at once:
+// 929 is the largest multiple of 928 not above the new position, in the cycle of the shift.
+TEST_F(HxrHoming, ADirectHomingRecomputesTheOffsetOfTheActualPeriod) {
+  begin();
+  ASSERT_FALSE(put<int32_t>(928, 1000).error());
+  EXPECT_EQ(static_cast<int32_t>(get(929).u32()), 0);
+  const struct { int32_t pos; int32_t offset; } cases[] = {{500000, 500000}, {-2500, -3000}, {123456, 123000}};
+  for (const auto& c : cases) {
+    ASSERT_FALSE(homing(c.pos, 0, 0).error());
+    EXPECT_EQ(ax()->pv.p929, c.offset) << c.pos << ": in the cycle of the shift";
+    EXPECT_EQ(static_cast<int32_t>(get(929).u32()), c.offset) << c.pos << ": read in the next cycle";
+  }
+}
+
 TEST_F(HxrHoming, Encoder2RefusesOtherControlBits) {
   begin(false);
   EXPECT_EQ(homing(0, 0, 0x10, 1073).number(), 1002u);

@@ -134,6 +134,7 @@ void lreg_delta_position(HxrInst* h, AxisData* ax, HxrPair d) {
   hxr_set_profile(ax, ax->pv.p113, hxr_profile_speed(ax));
   ax->pv.p111 = source(ax);
   init_fifo(ax);
+  sgen_reset_modulo_offset(h, ax);
   ax->pv.p172 = e->offset.i;
   /* lreg_delta_position_hxr */
   hxr_pair_add(&l->prev_out, d);

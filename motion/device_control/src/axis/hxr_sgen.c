@@ -754,6 +754,13 @@ void update_status_cyclic_bits(HxrInst* h, AxisData* ax) {
 }
 
 /* ---- period offset ---- */
+void sgen_reset_modulo_offset(HxrInst* h, AxisData* ax) {
+  (void)h;
+  if (!ax->sgen.modulo_pos) return; /* the encoder's first scaling comes before the generator's start */
+  const int64_t p = ax->pv.p928 > 0 ? ax->pv.p928 : 1;
+  ax->pv.p929 = (int32_t)(uint32_t)(uint64_t)(floor_div(ax->sgen.modulo_pos->i, p) * p);
+}
+
 void cyclic_modulo_offset_fct(HxrInst* h, AxisData* ax, void* arg) {
   (void)h, (void)arg;
   const int64_t x = (int64_t)ax->sgen.modulo_pos->i - ax->pv.p929;
