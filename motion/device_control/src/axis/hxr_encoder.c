@@ -91,6 +91,7 @@ void encod_error_check(HxrInst* h, AxisData* ax, HxrEncoder* e) {
   e->status_copy = e->status;
   if (e->status & e->error_mask) {
     e->invalid = 1;
+    e->error_flag = 1;
     e->home_valid[0] = e->home_valid[1] = 0;
   } else if (e->invalid) {
     e->invalid = 0;

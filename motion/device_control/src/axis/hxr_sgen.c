@@ -568,6 +568,7 @@ int sgen_aut_start(HxrInst* h, AxisData* ax, int restart) {
   if (check_start_state(h, ax)) return 1;
   const CamPos out = {s->out_pos.i, s->out_pos.f};
   a->user = h;
+  if (ax == h->glax) reset_ax_pos_enc_error(h, (uint16_t)ax->pv.p503); /* an old error of the master's encoder */
   camaut_inputs(h, ax);
   if (restart) {
     a->shift = (int32_t)camaut_pos_diff(out, a->set_pos);
@@ -623,7 +624,7 @@ void sgen_aut_stop(HxrInst* h, AxisData* ax) {
  * when refused. */
 int sgen_aut_bind_master(HxrInst* h, AxisData* ax, uint16_t par_id) {
   HxrPosSrc p;
-  if (get_ax_pos_ptr(h, &p, par_id)) return 1;
+  if (get_ax_pos_ptr_loc(h, &p, par_id, 1)) return 1; /* an encoder master carries its error flag */
   CamAutomat* a = ax->aut_sel ? &ax->aut_v : &ax->aut;
   HxrAutIo* io = &ax->aut_io[ax->aut_sel ? 1 : 0];
   const CamPos old = io->master;
