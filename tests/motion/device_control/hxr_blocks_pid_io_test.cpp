@@ -216,10 +216,21 @@ TEST_F(HxrBlocksIo, DioKeepsTheBindingsOfItsOutputs) {
   EXPECT_EQ(i4(5632 + 36 * 8), 0);
 }
 
-TEST_F(HxrBlocksIo, AioRefusesItsParameters) {
+// AIO's layout: index 0 and 1 the channel filters, 2 the output binding (ParIDs 6144,
+// 6152, 6160 for instance 0).
+TEST_F(HxrBlocksIo, AioIgnoresItsFiltersAndRefusesTheRest) {
   create(6144);
-  refused(cyc_write<uint32_t>(6144, 1), 1, 0, "AIO");
-  EXPECT_EQ(i4(6144), 0);
+  EXPECT_EQ(i4(6160), 292) << "the output binding reads the constant zero";
+  for (uint16_t filter : {6144, 6152}) {
+    set<uint32_t>(filter, 5);  // accepted and ignored
+    EXPECT_EQ(i4(filter), 0) << filter << ": the slot stays 0";
+  }
+  for (uint16_t other : {6160, 6168, 6144 + 33 * 8}) {
+    refused(cyc_write<uint32_t>(other, 1), 1, 0, "AIO " + std::to_string(other));
+  }
+  EXPECT_EQ(i4(6160), 292) << "unchanged";
+  create(6145);  // instance 1 shows the same
+  EXPECT_EQ(i4(6161), 292);
 }
 
 TEST_F(HxrBlocksIo, EpromInstanceZeroReportsTheIdentityAfterItsId) {
