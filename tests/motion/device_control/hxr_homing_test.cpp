@@ -289,6 +289,23 @@ TEST_F(HxrHoming, ADirectHomingRecomputesTheOffsetOfTheActualPeriod) {
   }
 }
 
+// With the controller off the set position follows the actual one; a restart of the
+// position-loop encoder's scaling (109 written) loses the homing, and 929 follows the
+// restarted position within the cycle after, not one period per cycle.
+TEST_F(HxrHoming, AScalingRestartRecomputesTheOffsetOfTheActualPeriod) {
+  begin(false);
+  plant.load = 2345;
+  step(2);
+  ASSERT_FALSE(put<int32_t>(928, 1000).error());
+  ASSERT_FALSE(homing(500000, 0, 0).error());
+  step(2);
+  ASSERT_EQ(ax()->pv.p929, 500000);
+  ASSERT_FALSE(put<uint32_t>(109, 10000).error());
+  step(1);
+  EXPECT_NEAR(act(), 2345.0, 1.0) << "the position restarts from the encoder";
+  EXPECT_EQ(ax()->pv.p929, 2000);
+}
+
 TEST_F(HxrHoming, Encoder2RefusesOtherControlBits) {
   begin(false);
   EXPECT_EQ(homing(0, 0, 0x10, 1073).number(), 1002u);

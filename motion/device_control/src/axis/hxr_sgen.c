@@ -765,7 +765,10 @@ void sgen_reset_modulo_offset(HxrInst* h, AxisData* ax) {
 void cyclic_modulo_offset_fct(HxrInst* h, AxisData* ax, void* arg) {
   (void)h, (void)arg;
   const int64_t x = (int64_t)ax->sgen.modulo_pos->i - ax->pv.p929;
-  if (x >= ax->pv.p928) ax->pv.p929 = (int32_t)((uint32_t)ax->pv.p929 + (uint32_t)ax->pv.p928);
+  /* a jump of the position by more than a period (the output following a restart of the
+   * position-loop encoder's scaling) takes the offset there at once */
+  if (x >= 2 * (int64_t)ax->pv.p928 || x < -(int64_t)ax->pv.p928) sgen_reset_modulo_offset(h, ax);
+  else if (x >= ax->pv.p928) ax->pv.p929 = (int32_t)((uint32_t)ax->pv.p929 + (uint32_t)ax->pv.p928);
   else if (x < 0) ax->pv.p929 = (int32_t)((uint32_t)ax->pv.p929 - (uint32_t)ax->pv.p928);
 }
 
