@@ -597,6 +597,7 @@ int sgen_aut_start(HxrInst* h, AxisData* ax, int restart) {
   if (check_start_state(h, ax)) return 1;
   const CamPos out = {s->out_pos.i, s->out_pos.f};
   a->user = h;
+  if (ax == h->glax) reset_ax_pos_enc_error(h, (uint16_t)ax->pv.p503); /* an old error of the master's encoder */
   camaut_inputs(h, ax);
   if (restart) {
     a->shift = (int32_t)camaut_pos_diff(out, a->set_pos);
@@ -652,7 +653,7 @@ void sgen_aut_stop(HxrInst* h, AxisData* ax) {
  * when refused. */
 int sgen_aut_bind_master(HxrInst* h, AxisData* ax, uint16_t par_id) {
   HxrPosSrc p;
-  if (get_ax_pos_ptr(h, &p, par_id)) return 1;
+  if (get_ax_pos_ptr_loc(h, &p, par_id, 1)) return 1; /* an encoder master carries its error flag */
   CamAutomat* a = ax->aut_sel ? &ax->aut_v : &ax->aut;
   HxrAutIo* io = &ax->aut_io[ax->aut_sel ? 1 : 0];
   const CamPos old = io->master;
@@ -784,10 +785,20 @@ void update_status_cyclic_bits(HxrInst* h, AxisData* ax) {
 }
 
 /* ---- period offset ---- */
+void sgen_reset_modulo_offset(HxrInst* h, AxisData* ax) {
+  (void)h;
+  if (!ax->sgen.modulo_pos) return; /* the encoder's first scaling comes before the generator's start */
+  const int64_t p = ax->pv.p928 > 0 ? ax->pv.p928 : 1;
+  ax->pv.p929 = (int32_t)(uint32_t)(uint64_t)(floor_div(ax->sgen.modulo_pos->i, p) * p);
+}
+
 void cyclic_modulo_offset_fct(HxrInst* h, AxisData* ax, void* arg) {
   (void)h, (void)arg;
   const int64_t x = (int64_t)ax->sgen.modulo_pos->i - ax->pv.p929;
-  if (x >= ax->pv.p928) ax->pv.p929 = (int32_t)((uint32_t)ax->pv.p929 + (uint32_t)ax->pv.p928);
+  /* a jump of the position by more than a period (the output following a restart of the
+   * position-loop encoder's scaling) takes the offset there at once */
+  if (x >= 2 * (int64_t)ax->pv.p928 || x < -(int64_t)ax->pv.p928) sgen_reset_modulo_offset(h, ax);
+  else if (x >= ax->pv.p928) ax->pv.p929 = (int32_t)((uint32_t)ax->pv.p929 + (uint32_t)ax->pv.p928);
   else if (x < 0) ax->pv.p929 = (int32_t)((uint32_t)ax->pv.p929 - (uint32_t)ax->pv.p928);
 }
 

@@ -68,6 +68,10 @@ void sgen_set_abs_target(AxisData* ax, HxrPair t);
 void sgen_start_pctrl_cyc(AxisData* ax);
 /* The period offset function, entered once a period is set. */
 void cyclic_modulo_offset_fct(HxrInst* h, AxisData* ax, void* arg);
+/* Offset of the actual period (929) := the largest multiple of the period (928) not above
+ * the output position; a shift of the position system and a restart of the position-loop
+ * encoder's scaling call it (the latter through the axis hook reset_modulo_offset). */
+void sgen_reset_modulo_offset(HxrInst* h, AxisData* ax);
 /* The event start's cyclic function. */
 void evmove_cyc_fct(HxrInst* h, AxisData* ax, void* arg);
 

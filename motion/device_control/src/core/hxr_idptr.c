@@ -59,18 +59,34 @@ int get_id_ptr(HxrInst* h, uint16_t axis, uint16_t par_id, HxrIdRef* ref) {
   return 1;
 }
 
-/* The encoder flags of the encoder evaluation: none exist yet, so every source reads
- * the no-error flag and a reset has nothing to clear. */
-static const int32_t* encoder_error_flag(HxrInst* h, uint16_t par_id, int reset) {
-  if (reset) reset_ax_pos_enc_error(h, par_id);
-  return &dummy_zero;
+/* The encoder behind a position ParID: encoder 1 (91, 756; 111, the position controller
+ * runs on encoder 1), encoder 2 (423, 578), encoder 1 of the crosslinked axis (1419);
+ * none for any other ParID or without a crosslinked axis. */
+static HxrEncoder* encoder_of(HxrInst* h, uint16_t par_id) {
+  switch (par_id) {
+    case PAR_ENC1_POS: case PAR_ENC1_FILT: case PAR_CTRL_ACT_POS: return &h->glax->enc[0];
+    case PAR_ENC2_POS: case PAR_ENC2_FILT: return &h->glax->enc[1];
+    case PAR_CROSSLINK_ENC1: {
+      AxisData* x = h->glax->crosslink_axis ? axis_by_number(h, h->glax->crosslink_axis) : NULL;
+      return x ? &x->enc[0] : NULL;
+    }
+    default: return NULL;
+  }
 }
 
-void* get_encoder_ptr(HxrInst* h, uint16_t par_id) {
-  (void)h, (void)par_id;
-  return NULL;
+/* With reset: the encoder's error flag, cleared; without: the no-error flag. */
+static const int32_t* encoder_error_flag(HxrInst* h, uint16_t par_id, int reset) {
+  HxrEncoder* e = reset ? encoder_of(h, par_id) : NULL;
+  if (!e) return &dummy_zero;
+  e->error_flag = 0;
+  return &e->error_flag;
 }
-void reset_ax_pos_enc_error(HxrInst* h, uint16_t par_id) { (void)h, (void)par_id; }
+
+void* get_encoder_ptr(HxrInst* h, uint16_t par_id) { return encoder_of(h, par_id); }
+void reset_ax_pos_enc_error(HxrInst* h, uint16_t par_id) {
+  HxrEncoder* e = encoder_of(h, par_id);
+  if (e) e->error_flag = 0;
+}
 
 void* get_id_ptr_rd_local(HxrInst* h, uint16_t par_id, HxrIdRef* ref, const int32_t** err, int reset) {
   *err = &dummy_zero;

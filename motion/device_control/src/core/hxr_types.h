@@ -345,12 +345,12 @@ struct HxrInst {
   HxrParVals gv;                  /* the values of the library-wide ParIDs */
   /* the function-block type table (30 entries), registered by the start (hxr_fctblk.h) */
   const struct FbTypeInfo* fb_types;
-  /* the axis hooks (hxr_axis_hooks.h): what the movement stop, the homing procedure and
-   * the virtual axis register at the start for the lower files that call them; while
-   * one is 0 its hook does nothing */
+  /* the axis hooks (hxr_axis_hooks.h): what the movement stop, the homing procedure,
+   * the virtual axis and the set-value generator register at the start for the lower
+   * files that call them; while one is 0 its hook does nothing */
   struct {
     void (*start_stop)(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off);
-    HxrAxisFn run_stop, homing_ack, homing_stop, vax_abort;
+    HxrAxisFn run_stop, homing_ack, homing_stop, vax_abort, modulo_reset;
   } hooks;
 };
 
