@@ -179,7 +179,10 @@ void give_up_deleted(RTK_HANDLE h, uint32_t me) {
 }
 
 bool section_held(const Object& o) {
-  return (static_cast<const Section&>(o).word.load(std::memory_order_acquire) & ~kWaited) != 0;
+  const auto& s = static_cast<const Section&>(o);
+  if ((s.word.load(std::memory_order_acquire) & ~kWaited) != 0) return true;
+  zr_race_after(&s.word);  // its last holder's leave comes before its freeing
+  return false;
 }
 
 struct Semaphore final : Object {
