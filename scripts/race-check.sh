@@ -7,7 +7,7 @@
 # so that one long binary does not hold up the end. Any report,
 # or any failing test, fails the check; scripts/helgrind.supp holds the only suppressions,
 # each a named false positive with the reason beside it.
-# Usage: scripts/race-check.sh [BUILD_DIR, default build/default]
+# Usage: scripts/race-check.sh [BUILD_DIR, default build/race: preset race, the marks compiled in]
 # scripts/race-pending.txt names the binaries whose reports are still being sorted out
 # (each with the places reported): their reports are printed but do not fail the check
 # until they are mended or named as false positives; a failing test in them still fails.
@@ -17,7 +17,7 @@
 # with its reason below); they run in the normal test stage as always.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${1:-build/default}"
+build="${1:-build/race}"
 jobs="${ZR_RACE_JOBS:-$(nproc)}"
 shards="${ZR_RACE_SHARDS:-4}"
 out="$build/race"

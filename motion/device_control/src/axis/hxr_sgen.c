@@ -11,6 +11,7 @@
 #include <float.h>
 #include <math.h>
 #include <string.h>
+#include "orv10/orv_convert.h"
 
 #define EPS SPF_EPS
 
@@ -279,7 +280,7 @@ HxrPair sgen_modulo_target(HxrPair p, float v, float dec, int32_t period, int32_
   const double stop = (double)p.i + (double)p.f + (double)invspf_delta_x(v, dec) - (double)offset;
   const int64_t P = period > 0 ? period : 1;
   const double fl = floor(stop / (double)P);
-  int64_t base = (int64_t)fl * P;
+  int64_t base = orv_trunc_i64(fl) * P;
   const double r = stop - (double)base;
   int64_t a = req;
   if (dir == 2) dir = v < 0.0f ? 1 : 0;

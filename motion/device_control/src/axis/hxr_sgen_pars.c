@@ -13,6 +13,7 @@
 #include <float.h>
 #include <math.h>
 #include <string.h>
+#include "orv10/orv_convert.h"
 
 #define EPS SPF_EPS
 
@@ -372,7 +373,7 @@ void sgen_wr_period(HxrInst* h, const HxrValue* v) {
   if (check_range_i4(h, p, 1, 1073741824)) return;
   ax->pv.p928 = p;
   enter_cycsysfct(ax, &ax->sgen.modulo_el, cyclic_modulo_offset_fct, NULL);
-  const int64_t q = (int64_t)floor((double)ax->spf.out_pos.i / (double)p);
+  const int64_t q = orv_trunc_i64(floor((double)ax->spf.out_pos.i / (double)p));
   ax->pv.p929 = (int32_t)(uint32_t)(uint64_t)(q * p);
 }
 

@@ -10,6 +10,7 @@
 #include "hxr_resp.h"
 #include <math.h>
 #include <string.h>
+#include "orv10/orv_convert.h"
 
 _Static_assert(offsetof(CurveProfile, p) == offsetof(CamProfileData, p), "the profile is laid out as a cam data block");
 
@@ -27,7 +28,7 @@ static uint16_t sibling(const FbWrRec* r, unsigned index) { return (uint16_t)(r-
 static uint32_t to_i32(double v) {
   const double t = trunc(v);
   if (!(t > -9.2e18 && t < 9.2e18)) return 0;
-  return (uint32_t)(int64_t)t;
+  return (uint32_t)(uint64_t)orv_trunc_i64(t);
 }
 
 static double input(const FbCurve* b, int with_add) {

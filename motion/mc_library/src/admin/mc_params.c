@@ -15,6 +15,7 @@
 #include "orv10/mc/mc_errors.h"
 #include "orv10/orv_atomic.h"
 #include <string.h>
+#include "orv10/orv_convert.h"
 
 #define READ_OK        0u
 #define READ_DRIVE     1u   /* 1015: read from the drive */
@@ -238,7 +239,7 @@ void MC_ReadBoolParameter(MC_ReadBoolParameter_typ* b) {
 /* ---- MC_WriteParameter ---- */
 static int rounded(float v, float lo, float hi, unsigned* out) {
   if (!(v >= lo && v < hi)) return 0;
-  *out = (unsigned)(v + 0.5f);
+  *out = (unsigned)orv_trunc_i64((double)(v + 0.5f));
   return 1;
 }
 
