@@ -303,11 +303,7 @@ TEST_F(McAxisPar, FailedBasisInitResendsAllItsValues) {
     MC_MoveVelocity(&a);
     const unsigned first = basis_entries();
     ASSERT_GE(first, 4u) << "the first move sends them";
-    for (unsigned e = 0; e < r.entries(); ++e) {  // the NC manager keeps what the drive took
-      MC_PAR_ENTRY& x = o->parList.entry[e];
-      if (x.pShadow) std::memcpy(x.pShadow, x.Value, x.ValueLength);
-    }
-    r.accept();
+    r.accept();  // the NC manager keeps what the drive took in the shadows
     for (int i = 0; i < 3; ++i) MC_MoveVelocity(&a);
     ASSERT_EQ(o->parListLock.lock, 0u);
     if (spoil) {
@@ -317,10 +313,10 @@ TEST_F(McAxisPar, FailedBasisInitResendsAllItsValues) {
       s.Execute = 1;
       MC_KV_InitAxisSubjectPar(&s);
       ASSERT_EQ(r.calls.back().subject, 130u);
-      reinterpret_cast<uint8_t*>(&r.axes[0].state)[NC_AXST_CMD_ERROR] = 1;
+      r.accept();  // the list reaches the drive (its values copied into the shadows) ...
+      reinterpret_cast<uint8_t*>(&r.axes[0].state)[NC_AXST_CMD_ERROR] = 1;  // ... whose command fails
       MC_KV_InitAxisSubjectPar(&s);
       ASSERT_EQ(s.ErrorID, mcERR_SUBJECT_INIT);
-      r.accept();
     }
     MC_MoveVelocity_typ b = a;
     std::memset(&b, 0, sizeof b);
