@@ -1,0 +1,162 @@
+// The REAL inputs of the gear blocks (MC_GearIn, MC_KV_GearIn, MC_GearInPos) against
+// values that are not numbers, not finite, or beyond the drive's 32 bits once scaled: one
+// table through the blocks as a controller calls them, cycle by cycle on the booted
+// controller (GearRig), with the lists handed to the NC manager for the slave recorded.
+// A refused row ends with 29217 and hands no list over; a value that the block gives a
+// meaning ("0.1 or less takes the axis's value") and the sound row couple without an error.
+#include <limits>
+#include "mc_gear_rig.hpp"
+#include "list_recorder.hpp"
+#include "orv10/mc/mc_gear_ext.h"
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+enum class Blk { GearIn, KvGearIn, GearInPos };
+enum class Val { NaN, PlusInf, MinusInf, MinusOne, AboveLimit, BelowLimit, Sound };
+
+struct Row {
+  Blk blk;
+  const char* block;
+  const char* input;
+  Val val;
+  bool refused;
+};
+void PrintTo(const Row& r, std::ostream* os) { *os << r.block << "." << r.input; }
+
+class McGearNonFinite : public mctest::GearRig, public ::testing::WithParamInterface<Row> {
+ protected:
+  struct Outcome {
+    uint16_t error = 0;
+    size_t lists = 0;
+  };
+  // Calls the block until it reports an error or has handed a list over for the slave,
+  // at most 40 application cycles.
+  template <class T, class Call>
+  Outcome run(T& b, Call&& call) {
+    std::string text;
+    std::vector<mctest::ListEntries> lists;
+    for (int i = 0; i < 40 && !b.Error && lists.empty(); ++i) {
+      mctest::recordListCall(x2, "gear", i, [&] { call(); return 0; }, text, lists);
+      step();
+    }
+    return {static_cast<uint16_t>(b.Error ? b.ErrorID : 0), lists.size()};
+  }
+  float value(const Row& r, float sound) const {
+    const float limit = 2147483648.0f / static_cast<float>(mc_obj_of(x2)->factor);
+    switch (r.val) {
+      case Val::NaN: return kNaN;
+      case Val::PlusInf: return kInf;
+      case Val::MinusInf: return -kInf;
+      case Val::MinusOne: return -1.0f;
+      case Val::AboveLimit: return limit * 1.0001f;
+      case Val::BelowLimit: return limit * 0.9999f;
+      case Val::Sound: break;
+    }
+    return sound;
+  }
+};
+
+TEST_P(McGearNonFinite, RealInputsNonFinite) {
+  const Row& r = GetParam();
+  const std::string in = r.input;
+  Outcome out;
+  switch (r.blk) {
+    case Blk::GearIn: {
+      MC_GearIn_typ g{};
+      g.Master = x1;
+      g.Slave = x2;
+      g.RatioNumerator = 1;
+      g.RatioDenominator = 1;
+      g.Acceleration = in == "Acceleration" ? value(r, 100.0f) : 100.0f;
+      g.Deceleration = in == "Deceleration" ? value(r, 100.0f) : 100.0f;
+      g.MasterMaxVelocity = in == "MasterMaxVelocity" ? value(r, 0.0f) : 0.0f;
+      g.Execute = 1;
+      out = run(g, [&] { MC_GearIn(&g); });
+      break;
+    }
+    case Blk::KvGearIn: {
+      MC_KV_GearIn_typ g{};
+      g.Master = x1;
+      g.Slave = x2;
+      g.RatioNumerator = 1;
+      g.RatioDenominator = 1;
+      g.Acceleration = in == "Acceleration" ? value(r, 50.0f) : 50.0f;
+      g.Deceleration = in == "Deceleration" ? value(r, 50.0f) : 50.0f;
+      g.JoltTime = in == "JoltTime" ? value(r, 0.0f) : 0.0f;
+      g.MasterMaxVelocity = in == "MasterMaxVelocity" ? value(r, 0.0f) : 0.0f;
+      g.Options = 4;
+      g.Enable = 1;
+      out = run(g, [&] { MC_KV_GearIn(&g); });
+      break;
+    }
+    case Blk::GearInPos: {
+      MC_GearInPos_typ g{};
+      g.Master = x1;
+      g.Slave = x2;
+      g.RatioNumerator = 1;
+      g.RatioDenominator = 1;
+      g.MasterSyncPosition = in == "MasterSyncPosition" ? value(r, 100.0f) : 100.0f;
+      g.SlaveSyncPosition = in == "SlaveSyncPosition" ? value(r, 10.0f) : 10.0f;
+      g.MasterStartDistance = in == "MasterStartDistance" ? value(r, 0.5f) : 0.5f;
+      g.Velocity = in == "Velocity" ? value(r, 5.0f) : 5.0f;
+      g.Acceleration = in == "Acceleration" ? value(r, 100.0f) : 100.0f;
+      g.Execute = 1;
+      out = run(g, [&] { MC_GearInPos(&g); });
+      break;
+    }
+  }
+  if (r.refused) {
+    EXPECT_EQ(out.error, 29217u) << logText();
+    EXPECT_EQ(out.lists, 0u) << "nothing handed to the slave's drive";
+  } else {
+    EXPECT_EQ(out.error, 0u) << logText();
+    EXPECT_GE(out.lists, 1u) << "the coupling's list reaches the NC manager";
+  }
+}
+
+std::vector<Row> rows() {
+  struct In {
+    Blk blk;
+    const char* block;
+    const char* input;
+    bool scaled;        // a position or distance scaled into 32 bits
+    int minus_one;      // -1: 0 accepted (the Part's meaning), 1 refused, -1 no row
+  };
+  const In inputs[] = {
+      {Blk::GearIn, "GearIn", "Acceleration", false, 0},
+      {Blk::GearIn, "GearIn", "Deceleration", false, 0},
+      {Blk::GearIn, "GearIn", "MasterMaxVelocity", false, -1},
+      {Blk::KvGearIn, "KvGearIn", "Acceleration", false, 0},
+      {Blk::KvGearIn, "KvGearIn", "Deceleration", false, 0},
+      {Blk::KvGearIn, "KvGearIn", "JoltTime", false, 1},
+      {Blk::KvGearIn, "KvGearIn", "MasterMaxVelocity", false, -1},
+      {Blk::GearInPos, "GearInPos", "MasterSyncPosition", true, -1},
+      {Blk::GearInPos, "GearInPos", "SlaveSyncPosition", true, 0},
+      {Blk::GearInPos, "GearInPos", "MasterStartDistance", true, 1},
+      {Blk::GearInPos, "GearInPos", "Velocity", false, 1},
+      {Blk::GearInPos, "GearInPos", "Acceleration", false, 1},
+  };
+  std::vector<Row> v;
+  for (const In& i : inputs) {
+    for (Val x : {Val::NaN, Val::PlusInf, Val::MinusInf}) v.push_back({i.blk, i.block, i.input, x, true});
+    if (i.minus_one >= 0) v.push_back({i.blk, i.block, i.input, Val::MinusOne, i.minus_one == 1});
+    if (i.scaled) {
+      v.push_back({i.blk, i.block, i.input, Val::AboveLimit, true});
+      v.push_back({i.blk, i.block, i.input, Val::BelowLimit, false});
+    }
+    v.push_back({i.blk, i.block, i.input, Val::Sound, false});
+  }
+  return v;
+}
+
+std::string rowName(const ::testing::TestParamInfo<Row>& p) {
+  static const char* vals[] = {"NaN", "PlusInf", "MinusInf", "MinusOne", "AboveLimit", "BelowLimit", "Sound"};
+  return std::string(p.param.block) + "_" + p.param.input + "_" + vals[static_cast<int>(p.param.val)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, McGearNonFinite, ::testing::ValuesIn(rows()), rowName);
+
+}  // namespace
