@@ -46,7 +46,8 @@ struct Outcome {
   size_t lists = 0;
 };
 
-class McMoveNonFinite : public McFixture, public ::testing::WithParamInterface<Row> {
+// One axis on the store drive, powered and homed.
+class MoveRig : public McFixture {
  protected:
   void SetUp() override {
     McFixture::SetUp();
@@ -87,9 +88,9 @@ class McMoveNonFinite : public McFixture, public ::testing::WithParamInterface<R
   }
 
   // The row's value: the limits lie at 2^31 drive units, from the axis's factor.
-  float value(const Row& r) const {
+  float value(Val val, Kind kind) const {
     const float limit = 2147483648.0f / static_cast<float>(o->factor);
-    switch (r.val) {
+    switch (val) {
       case Val::NaN: return kNaN;
       case Val::PlusInf: return kInf;
       case Val::MinusInf: return -kInf;
@@ -99,12 +100,14 @@ class McMoveNonFinite : public McFixture, public ::testing::WithParamInterface<R
       case Val::BelowLimit: return limit * 0.9999f;
       case Val::Sound: break;
     }
-    return r.kind == Kind::Scaled ? 12.5f : 100.0f;
+    return kind == Kind::Scaled ? 12.5f : 100.0f;
   }
 
   ORV10AXIS_typ* x1 = nullptr;
   MC_OBJ* o = nullptr;
 };
+
+class McMoveNonFinite : public MoveRig, public ::testing::WithParamInterface<Row> {};
 
 // Sound dynamics, then the row's input takes the row's value.
 template <class T>
@@ -118,7 +121,7 @@ void dynamics(T& b, const std::string& input, float v) {
 
 TEST_P(McMoveNonFinite, RealInputsNonFinite) {
   const Row& r = GetParam();
-  const float v = value(r);
+  const float v = value(r.val, r.kind);
   const std::string in = r.input;
   Outcome out;
   switch (r.blk) {
@@ -265,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Table, McMoveNonFinite, ::testing::ValuesIn(rows()), ro
 // A position move at velocity 0 would never end: without the axis's values as the source
 // of the dynamics it is refused; with the axis's limits as their source (parameter 1012 =
 // 1) a velocity of 0 takes the axis's speed limits, as it always did.
-TEST_F(McMoveNonFinite, ZeroVelocityTakesTheAxisSpeedOnlyWithTheAxisAsSourceNonFinite) {
+TEST_F(MoveRig, ZeroVelocityTakesTheAxisSpeedOnlyWithTheAxisAsSourceNonFinite) {
   MC_MoveAbsolute_typ b{};
   b.Axis = x1;
   b.Position = 12.5f;
@@ -296,5 +299,69 @@ TEST_F(McMoveNonFinite, ZeroVelocityTakesTheAxisSpeedOnlyWithTheAxisAsSourceNonF
   EXPECT_EQ(out.error, 0u) << logText();
   EXPECT_EQ(out.lists, 1u);
 }
+
+// MC_WriteParameter's value against the same values: for every number that takes a REAL
+// (the software ends 2 and 3, the lag error 7, the speeds, accelerations and decelerations
+// 9, 13, 15 and 1001 to 1006, the jerk 16 and the target window 1009), a value that is not
+// finite, and a negative one where the number is a magnitude, ends in 29217 (the software
+// ends and the window keep the Part's own numbers for their own checks) before any list;
+// the sound value is taken.
+struct ParRow {
+  int16_t number;
+  Val val;
+  uint16_t error;  // 0: taken
+};
+void PrintTo(const ParRow& r, std::ostream* os) { *os << r.number; }
+
+class McWriteParameterNonFinite : public MoveRig, public ::testing::WithParamInterface<ParRow> {};
+
+TEST_P(McWriteParameterNonFinite, ValueNonFinite) {
+  const ParRow& r = GetParam();
+  const float v = r.number == 16 && r.val == Val::Sound ? 1000.0f : value(r.val, Kind::Magnitude);
+  MC_WriteParameter_typ w{};
+  w.Axis = x1;
+  w.ParameterNumber = r.number;
+  w.Value = v;
+  w.Execute = 1;
+  std::string text;
+  std::vector<mctest::ListEntries> lists;
+  for (int i = 0; i < 300 && !w.Done && !w.Error; ++i) {
+    mctest::recordListCall(x1, "par", i, [&] { MC_WriteParameter(&w); return 0; }, text, lists);
+    cycle();
+  }
+  if (r.error) {
+    EXPECT_TRUE(w.Error);
+    EXPECT_EQ(w.ErrorID, r.error);
+    EXPECT_TRUE(lists.empty()) << text;
+  } else {
+    EXPECT_TRUE(w.Done) << w.ErrorID << ": " << logText();
+  }
+  // what the move engine compares with stays a number
+  EXPECT_FALSE(std::isnan(o->speedLimitPos) || std::isnan(o->speedLimitNeg) || std::isnan(o->periodTargetWindow));
+}
+
+std::vector<ParRow> parRows() {
+  std::vector<ParRow> v;
+  for (int16_t n : {7, 9, 13, 15, 1001, 1002, 1003, 1004, 1005, 1006}) {
+    for (Val x : {Val::NaN, Val::PlusInf, Val::MinusInf, Val::MinusOne}) v.push_back({n, x, 29217});
+    v.push_back({n, Val::Sound, 0});
+  }
+  for (Val x : {Val::NaN, Val::PlusInf, Val::MinusInf}) v.push_back({16, x, 29217});
+  v.push_back({16, Val::Sound, 0});
+  for (int16_t n : {2, 3}) {
+    for (Val x : {Val::NaN, Val::PlusInf, Val::MinusInf, Val::AboveLimit}) v.push_back({n, x, 29217});
+    v.push_back({n, Val::Sound, 0});
+  }
+  for (Val x : {Val::NaN, Val::PlusInf, Val::MinusInf}) v.push_back({1009, x, 29217});
+  v.push_back({1009, Val::Sound, 0});
+  return v;
+}
+
+std::string parRowName(const ::testing::TestParamInfo<ParRow>& p) {
+  static const char* vals[] = {"NaN", "PlusInf", "MinusInf", "MinusOne", "Zero", "AboveLimit", "BelowLimit", "Sound"};
+  return "Par" + std::to_string(p.param.number) + "_" + vals[static_cast<int>(p.param.val)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, McWriteParameterNonFinite, ::testing::ValuesIn(parRows()), parRowName);
 
 }  // namespace
