@@ -159,4 +159,95 @@ std::string rowName(const ::testing::TestParamInfo<Row>& p) {
 
 INSTANTIATE_TEST_SUITE_P(Table, McGearNonFinite, ::testing::ValuesIn(rows()), rowName);
 
+// MC_KV_OffsetZone on the geared X2: each of its REAL inputs not finite ends the start
+// in 29217 before the shift function is set up (no list); a zone end that turns NaN
+// before StartShift ends the shift with 29217 too, and no list carries it (the shift is
+// switched off). The sound inputs set the zone up.
+struct ZoneRow {
+  const char* input;
+  float value;
+};
+void PrintTo(const ZoneRow& r, std::ostream* os) { *os << r.input << "=" << r.value; }
+
+class McOffsetZoneNonFinite : public mctest::GearRig, public ::testing::WithParamInterface<ZoneRow> {
+ protected:
+  void sound(MC_KV_OffsetZone_typ& z) {
+    z.Slave = x2;
+    z.OffsetShift = 1.0f;
+    z.Velocity = 4.0f;
+    z.Acceleration = 400.0f;
+    z.MasterInterval = 10.0f;
+    z.ZoneStart = 4.0f;
+    z.ZoneEnd = 8.0f;
+    z.MasterMode = 256;
+    z.Enable = 1;
+  }
+  static void set(MC_KV_OffsetZone_typ& z, const std::string& in, float v) {
+    if (in == "OffsetShift") z.OffsetShift = v;
+    if (in == "Velocity") z.Velocity = v;
+    if (in == "Acceleration") z.Acceleration = v;
+    if (in == "MasterInterval") z.MasterInterval = v;
+    if (in == "ZoneStart") z.ZoneStart = v;
+    if (in == "ZoneEnd") z.ZoneEnd = v;
+    if (in == "MasterVelocity") z.MasterVelocity = v;
+  }
+};
+
+TEST_P(McOffsetZoneNonFinite, ZoneInputsNonFinite) {
+  const ZoneRow& r = GetParam();
+  MC_GearIn_typ g{};
+  gearX2(g);
+  if (HasFatalFailure()) return;
+  MC_KV_OffsetZone_typ z{};
+  sound(z);
+  set(z, r.input, r.value);
+  std::string text;
+  std::vector<mctest::ListEntries> lists;
+  for (int i = 0; i < 300 && !z.Valid && !z.Error; ++i) {
+    mctest::recordListCall(x2, "zone", i, [&] { MC_KV_OffsetZone(&z); return 0; }, text, lists);
+    MC_GearIn(&g);
+    step();
+  }
+  EXPECT_TRUE(z.Error);
+  EXPECT_EQ(z.ErrorID, 29217u);
+  EXPECT_TRUE(lists.empty()) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, McOffsetZoneNonFinite,
+    ::testing::Values(ZoneRow{"OffsetShift", kNaN}, ZoneRow{"OffsetShift", kInf}, ZoneRow{"Velocity", kNaN},
+                      ZoneRow{"Velocity", -kInf}, ZoneRow{"Acceleration", kNaN}, ZoneRow{"Acceleration", kInf},
+                      ZoneRow{"MasterInterval", kNaN}, ZoneRow{"MasterInterval", kInf}, ZoneRow{"ZoneStart", kNaN},
+                      ZoneRow{"ZoneStart", -kInf}, ZoneRow{"ZoneEnd", kNaN}, ZoneRow{"ZoneEnd", -kInf},
+                      ZoneRow{"ZoneEnd", kInf}, ZoneRow{"MasterVelocity", kNaN}, ZoneRow{"MasterVelocity", kInf}),
+    [](const ::testing::TestParamInfo<ZoneRow>& p) { return std::string(p.param.input) + "_" + std::to_string(p.index); });
+
+TEST_F(McOffsetZoneNonFinite, ZoneEndTurningNaNBeforeTheShiftEndsItNonFinite) {
+  MC_GearIn_typ g{};
+  gearX2(g);
+  if (HasFatalFailure()) return;
+  MC_KV_OffsetZone_typ z{};
+  sound(z);
+  for (int i = 0; i < 3000 && !z.Valid && !z.Error; ++i) {
+    MC_KV_OffsetZone(&z);
+    MC_GearIn(&g);
+    step();
+  }
+  ASSERT_TRUE(z.Valid) << z.ErrorID << ": " << logText();
+  z.ZoneEnd = kNaN;
+  z.StartShift = 1;
+  std::string text;
+  std::vector<mctest::ListEntries> lists;
+  for (int i = 0; i < 300 && !z.Error; ++i) {
+    mctest::recordListCall(x2, "zone", i, [&] { MC_KV_OffsetZone(&z); return 0; }, text, lists);
+    MC_GearIn(&g);
+    step();
+  }
+  EXPECT_EQ(z.ErrorID, 29217u);
+  const uint32_t nan_bits = 0x7FC00000u;
+  for (const auto& l : lists)
+    for (const auto& e : l) EXPECT_NE(e.second & 0x7F800000u, nan_bits & 0x7F800000u) << e.first << ": " << text;
+  EXPECT_FALSE(z.ShiftStarted);
+}
+
 }  // namespace
