@@ -17,6 +17,7 @@
 #include "hxr_bench_rig.hpp"
 #include "hxr_heap.h"
 #include "hxr_msg.h"
+#include "hxr_net_drive.h"
 #include "hxr_start.h"
 #include "zr/plk.h"
 #include "zr/sim/drive.h"

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -255,7 +256,15 @@ struct SetUpError {
 
 TEST_F(Runner, ErrorsStopBeforeAnythingIsStartedOrWritten) {
   const std::string app = "[application]\nname = \"demo\"\nfile = \"demo_app.so\"\n";
+  const std::string cut = ::testing::TempDir() + "/cut_library.so";  // a module file cut short
+  {
+    std::ifstream in(ZR_PROBE_MODULE, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(cut, std::ios::binary | std::ios::trunc).write(whole.data(), static_cast<std::streamsize>(whole.size() / 2));
+  }
   const SetUpError cases[] = {
+      {"cut library", "[[library]]\nname = \"cut\"\nfile = \"" + cut + "\"\n" + app,
+       "library module \"cut\": cannot load"},
       {"missing library", "[[library]]\nname = \"KsCom\"\nfile = \"nothere/KsCom.so\"\n" + app,
        "library module \"KsCom\": file not found: "},
       {"missing application", "[application]\nname = \"demo\"\nfile = \"gone.so\"\n",

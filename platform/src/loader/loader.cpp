@@ -14,6 +14,7 @@
 #include "zr/sim/syslog.h"
 #include "../symbols.hpp"
 #include "guard.hpp"
+#include "elf_check.hpp"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -121,6 +122,11 @@ UINT load(const char* path, const char* name, bool copy, zr_module** out) {
   if (access(path, R_OK) != 0) {
     set_error("module file not found: %s", path);
     return ZR_LD_ERR_NOTFOUND;
+  }
+  std::string damage;
+  if (!zr::loader::elf_file_intact(path, damage)) {
+    set_error("cannot load %s: damaged module file (%s)", path, damage.c_str());
+    return ZR_LD_ERR_LOAD;
   }
   void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {

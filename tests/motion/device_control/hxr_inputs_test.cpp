@@ -6,6 +6,7 @@
 #include "hxr_rig.hpp"
 #include "hxr_dig_calc.h"
 #include "hxr_dig_in.h"
+#include "hxr_msg.h"
 #include "hxr_quickstop.h"
 #include <cstring>
 

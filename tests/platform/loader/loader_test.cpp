@@ -1,6 +1,9 @@
 // The module loader: entries and their phases, look-up by name, copies under a second
 // name (independent instances that join the boot), unload order and load errors.
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 #include "zr/sim/clock.h"
@@ -172,6 +175,41 @@ TEST_F(Loader, LoadErrorsAreReportedAndLeaveNothingLoaded) {
   EXPECT_EQ(zr_module_copy("taken", "copy", nullptr), ZR_LD_ERR_COPY);
   EXPECT_EQ(zr_module_find("copy"), nullptr);
   EXPECT_EQ(zr_module_count(), 1u);
+}
+
+// A cut or damaged module file is refused with a message that names it, before it is
+// mapped (a mapping past the file's end would end the process at the first touch).
+TEST_F(Loader, ACutOrDamagedModuleFileIsRefusedWithItsName) {
+  std::ifstream in(ZR_PROBE_MODULE, std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 4096u);
+  struct Damage { const char* what; std::string bytes; };
+  std::string bad_magic = whole;
+  bad_magic[1] = 'X';
+  const Damage cases[] = {
+      {"empty", std::string()},
+      {"the ELF header cut", whole.substr(0, 20)},
+      {"the first page only", whole.substr(0, 4096)},
+      {"half", whole.substr(0, whole.size() / 2)},
+      {"the section headers cut", whole.substr(0, whole.size() - 16)},
+      {"not an ELF file", bad_magic},
+  };
+  const std::string dir = ::testing::TempDir();
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir + "/cut_module.so";
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+    }
+    zr_module* m = reinterpret_cast<zr_module*>(1);
+    EXPECT_EQ(zr_module_load(path.c_str(), "cut", &m), ZR_LD_ERR_LOAD);
+    EXPECT_EQ(m, nullptr);
+    EXPECT_NE(std::string(zr_loader_error()).find(path), std::string::npos) << zr_loader_error();
+    EXPECT_EQ(zr_module_count(), 0u);
+    std::remove(path.c_str());
+  }
+  EXPECT_NE(load("whole"), nullptr) << "the whole file still loads";
 }
 
 TEST_F(Loader, ExitEntryWaitingForBackgroundWorkSeesItDone) {

@@ -3,6 +3,7 @@
 // bodies refused, requests of other sites refused, and idle or slow connections that
 // hold no other client. Every call waits on its own client's answer (bounded timeouts).
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <arpa/inet.h>
@@ -221,6 +222,60 @@ TEST_F(HttpTest, IdleAndSlowConnectionsDoNotHoldTheOthers) {
     served = r && r->status == 200;
   }
   EXPECT_TRUE(served);
+}
+
+// Clients that trickle their request heads (a byte at a time, each well inside the read
+// time-out) do not lock the listener out: each is cut off once its head is overdue, and
+// a request is served while they still trickle.
+TEST_F(HttpTest, ConnectionsThatTrickleTheirHeadsAreCutOff) {
+  constexpr int kSlow = 9;  // every worker and the refusing thread
+  std::vector<int> slow;
+  for (int i = 0; i < kSlow; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    slow.push_back(fd);
+  }
+  const std::string head = "GET /view/kest.Com.Main/Count?n=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: ";
+  std::vector<bool> cut(kSlow, false);
+  int open_left = kSlow;
+  // One byte per connection each round; a round waits up to 300 ms for any of them to be
+  // closed by the listener (a state), far below the read time-out of 5 s per read.
+  for (size_t k = 0; open_left > 0 && k < 40; ++k) {
+    for (int i = 0; i < kSlow; ++i) {
+      if (cut[static_cast<size_t>(i)]) continue;
+      const char b = k < head.size() ? head[k] : 'x';
+      if (::send(slow[static_cast<size_t>(i)], &b, 1, MSG_NOSIGNAL) != 1) {
+        cut[static_cast<size_t>(i)] = true;
+        --open_left;
+      }
+    }
+    std::vector<pollfd> p;
+    for (int i = 0; i < kSlow; ++i)
+      if (!cut[static_cast<size_t>(i)]) p.push_back({slow[static_cast<size_t>(i)], POLLIN | POLLRDHUP, 0});
+    if (::poll(p.data(), p.size(), 300) > 0) {
+      for (const pollfd& q : p) {
+        if (q.revents == 0) continue;
+        char buf[512];
+        if (::recv(q.fd, buf, sizeof buf, MSG_DONTWAIT) <= 0 || (q.revents & (POLLRDHUP | POLLHUP))) {
+          for (int i = 0; i < kSlow; ++i)
+            if (slow[static_cast<size_t>(i)] == q.fd && !cut[static_cast<size_t>(i)]) {
+              cut[static_cast<size_t>(i)] = true;
+              --open_left;
+            }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(open_left, 0) << "every trickling connection is cut off";
+  httplib::Client c = client();
+  auto got = c.Get("/view/kest.Com.Main/Count?n=1");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->status, 200);
+  for (int fd : slow) ::close(fd);
 }
 
 TEST_F(HttpTest, ServesThePageAndRefusesWhatItDoesNotKnow) {

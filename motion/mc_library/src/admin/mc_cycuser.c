@@ -45,7 +45,7 @@ static int check_axis(ORV10AXIS_typ* ax, ORV10AXIS_typ* last, uint16_t* error) {
 }
 
 static void release_locks(ORV10AXIS_typ* last, uint8_t list_ticket, uint8_t cyc_ticket) {
-  if (!last) return;
+  if (!mc_obj_if_bound(last)) return;  /* no axis kept, or the library unbound */
   unlockMcObjParArray(last, list_ticket);
   unlockCyclData(last, cyc_ticket);
 }

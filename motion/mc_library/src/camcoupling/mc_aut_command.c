@@ -104,9 +104,8 @@ static int idle(Ctx* c) {
   if (d.ErrorID) return fail(c, d.ErrorID);
   /* 0.1 or less takes the axis's limit; NaN, infinities and negative values are refused */
   if (McMagnitudesOk(1, (double)p->Deceleration)) return fail(c, ERR_INPUT);
-  float h = p->Deceleration * (float)sobj(p)->factor;
-  CopyDecelLimit(p->StoredAxis, &h);
-  p->HaltDeceleration = h;
+  /* limited in user units, then scaled to the drive */
+  p->HaltDeceleration = McDecelToDrive(p->StoredAxis, p->Deceleration);
   p->State = 1;
   return CONT;
 }

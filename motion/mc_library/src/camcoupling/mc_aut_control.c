@@ -87,10 +87,9 @@ static int single(MC_KV_AutControl_typ* p, uint32_t flags, uint16_t* e) {
 }
 
 static float halt_decel(const MC_KV_AutControl_typ* p) {
-  /* a deceleration that is not finite or below 0 halts with the axis's limit (0 takes it) */
-  float d = McMagnitudesOk(1, (double)p->Deceleration) ? 0.0f : p->Deceleration * (float)sobj(p)->factor;
-  CopyDecelLimit(p->StoredAxis, &d);
-  return d;
+  /* limited in user units, then scaled to the drive; a deceleration that is not finite
+   * or below 0 halts with the axis's limit (0 takes it) */
+  return McDecelToDrive(p->StoredAxis, McMagnitudesOk(1, (double)p->Deceleration) ? 0.0f : p->Deceleration);
 }
 static void halt_entry(MC_KV_AutControl_typ* p, uint16_t* n) {
   McCoupleHaltEntry(p->StoredAxis, n, parid(sobj(p), MC_SLOT_HALT), halt_decel(p));

@@ -762,9 +762,12 @@ static void status(McDwellCore* c, const McDwellOps* ops) {
 void McDwellCall(McDwellCore* c, const McDwellOps* ops) {
   if (!c->Enable && !c->Busy && !c->CommandAborted && !c->Error) return;
   Ctx x = {c, ops, 0};
-  if (!c->WorkAborted && c->SlaveAxis && (c->Busy || c->WorkActive || c->ErrorNumber == ERR_NETWORK))
+  if (!c->WorkAborted && c->SlaveAxis && (c->Busy || c->WorkActive || c->ErrorNumber == ERR_NETWORK)) {
+    const uint8_t before = c->Step;
     checkNWStatus(c->SlaveAxis, c->MasterAxis, &c->WorkBusy, &c->WorkError, &c->ErrorNumber, &c->Step,
                   &c->WorkActive);
+    if (before != c->Step) x.event = MC_EVENT_ERROR;  /* the lost network is reported once */
+  }
   /* each pass ends the call or changes the step; the longest chain of steps in one call
    * (idle, reserve, transfer, ...) stays well below the bound */
   for (unsigned pass = 0; pass < 24u; ++pass) {

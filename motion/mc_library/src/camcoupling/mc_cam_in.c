@@ -1013,8 +1013,11 @@ void MC_CamIn(MC_CamIn_typ* p) {
     const uint8_t before = p->State;
     if (run(&c) == END || p->State == before) break;
   }
-  if (!p->AbortedLatch && p->StoredSlave)
+  if (!p->AbortedLatch && p->StoredSlave) {
+    const uint8_t before = p->State;
     checkNWStatus(p->StoredSlave, p->StoredMaster, &p->Busy, &p->ErrorLatch, &p->ErrorNumber, &p->State, &p->Busy);
+    if (before != p->State) c.event = MC_EVENT_ERROR;  /* the lost network is reported once */
+  }
   if (c.event) {
     uint16_t e;
     void* axis = (p->StoredSlave && axisValid(p->StoredSlave, NULL, &e)) ? (void*)p->StoredSlave : NULL;

@@ -49,6 +49,17 @@ static void release_sema(MC_KV_CheckAutCompensation_typ* p) {
   p->SemaHeld = 0;
 }
 
+/* The slave's list lock, taken with the block's ticket and given back only when held. */
+static int take_list(MC_KV_CheckAutCompensation_typ* p) {
+  if (!McParListFree(mc_obj_of(p->StoredSlave)) || !lockMcObjParArray(p->StoredSlave, &p->ListTicket)) return 0;
+  p->ListHeld = 1;
+  return 1;
+}
+static void release_list(MC_KV_CheckAutCompensation_typ* p) {
+  if (p->ListHeld && p->StoredSlave) unlockMcObjParArray(p->StoredSlave, p->ListTicket);
+  p->ListHeld = 0;
+}
+
 /* State 0: the axes, the mode, the copies. */
 static void start(MC_KV_CheckAutCompensation_typ* p, int* ev) {
   p->ExecuteLatch = 1;
@@ -128,16 +139,23 @@ static void put(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, const void* 
 static void configure(MC_KV_CheckAutCompensation_typ* p, int* ev) {
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = mc_obj_of(ax);
-  if (!McParListFree(o) || !lockMcObjParArray(ax, &p->ListTicket)) return;
+  if (!take_list(p)) return;
   if (!LockSemaphore(&o->pMcMod->compCheckSema, &p->SemaTicket)) {
-    unlockMcObjParArray(ax, p->ListTicket);
+    release_list(p);
     return;
   }
   p->SemaHeld = 1;
-  if (!lockMcObj(ax) || !lockMcModVlx(ax)) {
+  /* both record locks are try-locks: only the one taken in this call is given back, and
+   * the step is tried again in the next call */
+  if (!lockMcObj(ax)) {
+    release_sema(p);
+    release_list(p);
+    return;
+  }
+  if (!lockMcModVlx(ax)) {
     unlockMcObj(ax);
     release_sema(p);
-    unlockMcObjParArray(ax, p->ListTicket);
+    release_list(p);
     return;
   }
   uint16_t k = 0;
@@ -147,7 +165,7 @@ static void configure(MC_KV_CheckAutCompensation_typ* p, int* ev) {
   if (e) {
     p->Slot = 0;
     unlockMcObj(ax);
-    unlockMcObjParArray(ax, p->ListTicket);
+    release_list(p);
     return fail(p, e, ev);
   }
   p->Slot = k;
@@ -171,7 +189,7 @@ static void configure(MC_KV_CheckAutCompensation_typ* p, int* ev) {
     return;
   }
   release_sema(p);
-  unlockMcObjParArray(ax, p->ListTicket);
+  release_list(p);
   if (r == mcERR_PAR_LIST_OVERFLOW) fail(p, r, ev);
 }
 
@@ -179,9 +197,9 @@ static void configure(MC_KV_CheckAutCompensation_typ* p, int* ev) {
 static void read_list(MC_KV_CheckAutCompensation_typ* p) {
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = mc_obj_of(ax);
-  if (!McParListFree(o) || !lockMcObjParArray(ax, &p->ListTicket)) return;
+  if (!take_list(p)) return;
   if (!lockMcObj(ax)) {
-    unlockMcObjParArray(ax, p->ListTicket);
+    release_list(p);
     return;
   }
   MC_PAR_LIST* l = &o->parList;
@@ -200,7 +218,7 @@ static void read_list(MC_KV_CheckAutCompensation_typ* p) {
   const uint16_t r = McNcaction(ax, MC_SUBJECT_PAR_LIST, 2313u, FB);
   unlockMcObj(ax);
   if (r == 0) p->State = 4;
-  else unlockMcObjParArray(ax, p->ListTicket);
+  else release_list(p);
 }
 
 float McCompResult(uint16_t mode, float word, const MC_OBJ* master, const MC_OBJ* slave) {
@@ -212,7 +230,7 @@ float McCompResult(uint16_t mode, float word, const MC_OBJ* master, const MC_OBJ
 static void outcome(MC_KV_CheckAutCompensation_typ* p, int* ev) {
   const enum McListOutcome out = McCoupleListOutcome(p->StoredSlave);
   if (out == MC_LIST_PENDING) return;
-  unlockMcObjParArray(p->StoredSlave, p->ListTicket);
+  release_list(p);
   if (p->State == 2) {
     if (out == MC_LIST_ACCEPTED) p->State = 3;
     else fail(p, ERR_DRIVE, ev);
@@ -254,6 +272,8 @@ void MC_KV_CheckAutCompensation(MC_KV_CheckAutCompensation_typ* p) {
       case 4: outcome(p, &ev); break;
       case 3: read_list(p); break;
       default:
+        /* 200 and 255: the list lock a network loss left with the list in flight */
+        if (p->State == MC_STATE_ERROR) release_list(p);
         if (!p->Execute || !p->ExecuteLatch) {
           p->State = 0;
           p->DoneInt = p->ErrorInt = 0;

@@ -541,6 +541,9 @@ static int outcome(Ctx* c) {
 static int hold(Ctx* c) {
   MC_KV_InitAutData_typ* p = c->p;
   if (p->State == MC_STATE_ERROR) {
+    /* a lost network may end a call that holds the slave's record lock */
+    if (p->ObjLocked && p->StoredAxis) unlockMcObj(p->StoredAxis);
+    p->ObjLocked = 0;
     if (p->StoredAxis) unlockMcObjParArray(p->StoredAxis, p->SlaveListTicket);
     if (p->AutMaster && p->AutMaster != p->StoredAxis) unlockMcObjParArray(p->AutMaster, p->MasterListTicket);
   }
@@ -593,8 +596,11 @@ void MC_KV_InitAutData(MC_KV_InitAutData_typ* p) {
     if (r == END) break;
     if (p->State == before && p->State != 25 && p->State != 20) break;
   }
-  if (p->StoredAxis)
+  if (p->StoredAxis) {
+    const uint8_t before = p->State;
     checkNWStatus(p->StoredAxis, p->AutMaster, &p->BusyInt, &p->ErrorInt, &p->ErrorNumber, &p->State, &p->BusyInt);
+    if (before != p->State) c.event = MC_EVENT_ERROR;  /* the lost network is reported once */
+  }
   if (c.event) {
     uint16_t e = 0;
     ORV10AXIS_typ* ax = (p->StoredAxis && axisValid(p->StoredAxis, NULL, &e)) ? p->StoredAxis : NULL;

@@ -1157,8 +1157,11 @@ void MC_KV_CamIn(MC_KV_CamIn_typ* p) {
     return;
   }
   Ctx c = {p, 0};
-  if (!p->AbortedLatch && p->StoredSlave)
+  if (!p->AbortedLatch && p->StoredSlave) {
+    const uint8_t before = p->State;
     checkNWStatus(p->StoredSlave, p->StoredMaster, &p->Busy, &p->ErrorLatch, &p->ErrorNumber, &p->State, &p->Active);
+    if (before != p->State) c.event = MC_EVENT_ERROR;  /* the lost network is reported once */
+  }
   const uint8_t was_active = p->Active;
   if (p->ActiveLatch) {
     if (p->Start && !p->StartMemory) p->StartLatch = 1;

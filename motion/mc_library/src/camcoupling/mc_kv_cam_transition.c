@@ -234,7 +234,8 @@ static int idle(Ctx* c) {
 static float m_factor(const Blk* p) { return p->MasterParIDUsed ? 1.0f : (float)mobj(p)->factor; }
 static double master_speed(const Blk* p) {
   if (p->MasterParIDUsed) return p->StatusValid ? mc_cyc_image_f32(sobj(p)->pMcMod, (int16_t)p->SpeedOffset) : 0.0;
-  return (double)mc_live_f32(p->MasterAxis, NC_AX_SPEED) * m_factor(p);
+  /* the master's speed word already is in drive units per second */
+  return (double)mc_live_f32(p->MasterAxis, NC_AX_SPEED);
 }
 /* 1 when the factor changed (the new factor and transition distance taken), 0 when not,
  * -1 with the refusal's number in *e. */
@@ -254,9 +255,10 @@ static int adapt_factor(Blk* p, uint16_t* e) {
   return 1;
 }
 
-/* A product refusal of state 13: before the coupling it ends the start; met by an
- * Update while coupled it waits until the slave has been halted, as the input checks
- * of this state do. */
+/* A refusal of state 13 that the start ends with at once (the cam's periods, the master
+ * interval, the product): met by an Update while coupled it waits until the slave has
+ * been halted, as the input checks of this state do, so no slave stays on its cam
+ * without its block. */
 static int refuse_product(Ctx* c, uint16_t e) {
   if (c->p->UpdateLatch) return pending(c->p, e);
   return fail(c, e);
@@ -275,10 +277,10 @@ static int inputs(Ctx* c) {
   int32_t sper = 1;
   if (p->CamTableID != 253) {
     e = getCamMasterSlavePeriod(p->SlaveAxis, p->CamTableID, &mper, &sper);
-    if (e) return fail(c, e);
+    if (e) return refuse_product(c, e);
   }
   const float fm = m_factor(p), fs = (float)sobj(p)->factor;
-  if (McCamTrCheckInterval(p->MasterInterval, fm)) return fail(c, ERR_INPUT);
+  if (McCamTrCheckInterval(p->MasterInterval, fm)) return refuse_product(c, ERR_INPUT);
   McCamTrLengths in;
   in.cam_master_period = mper > 2147483646u ? 0 : (int32_t)mper;
   in.cam_slave_period = sper;
@@ -1196,8 +1198,11 @@ void MC_KV_CamTransition(MC_KV_CamTransition_typ* p) {
   if (!p) return;
   if (!p->Enable && !p->Busy && !p->CommandAborted && !p->Error) return;
   Ctx c = {p, 0, 0};
-  if (!p->AbortedInt && p->SlaveAxis)
+  if (!p->AbortedInt && p->SlaveAxis) {
+    const uint8_t before = p->State;
     checkNWStatus(p->SlaveAxis, p->MasterAxis, &p->BusyInt, &p->ErrorInt, &p->ErrorNumber, &p->State, &p->ActiveInt);
+    if (before != p->State) c.event = MC_EVENT_ERROR;  /* the lost network is reported once */
+  }
   /* each pass either ends the call or changes the state; a start passes through at
    * most a dozen states in one call */
   for (unsigned pass = 0; pass < 24u; ++pass) {

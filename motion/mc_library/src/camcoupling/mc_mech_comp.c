@@ -89,7 +89,19 @@ static int two_tables(uint16_t mode) {
   return m == 1u || m == 2u || m == 5u;
 }
 
-static void release_instance(MC_KV_MechPosDeviationComp_typ* p) { UnlockSemaphore(instance_sema(p), p->InstanceTicket); }
+/* The bits of Held: the locks the block holds beyond its steps (the instance semaphore)
+ * and those a lost network leaves held in the step it interrupts. */
+#define HELD_SAVE     1u
+#define HELD_DOWNLOAD 2u
+#define HELD_LIST     4u
+#define HELD_CYCLIC   8u
+#define HELD_INSTANCE 16u
+
+/* The instance semaphore, given back only while the block holds it. */
+static void release_instance(MC_KV_MechPosDeviationComp_typ* p) {
+  if (p->Held & HELD_INSTANCE) UnlockSemaphore(instance_sema(p), p->InstanceTicket);
+  p->Held = (uint8_t)(p->Held & ~HELD_INSTANCE);
+}
 
 static int fail(Ctx* c, uint16_t number) {
   MC_KV_MechPosDeviationComp_typ* p = c->p;
@@ -145,6 +157,7 @@ static int idle(Ctx* c) {
   p->StoredAxis = p->Axis;
   if (p->StoredAxis->obj_type != NC_OBJ_AXIS) return fail(c, mcERR_AXIS_TYPE);
   if (!LockSemaphore(instance_sema(p), &p->InstanceTicket)) return fail(c, mcERR_INSTANCE_ACTIVE);
+  p->Held |= HELD_INSTANCE;
   const MC_MPDC_PAR_typ* in = &p->Parameters;
   /* the REAL parameters: finite, the offsets inside the drive's 32 bits once scaled */
   const float f = (float)mc_obj_of(p->StoredAxis)->factor;
@@ -650,14 +663,38 @@ static int wait_off(Ctx* c) {
   return END;
 }
 
-/* ---- step 255 ---- */
+/* What the block holds in a step that a lost network interrupts: the save record's
+ * semaphore (step 2, CyclicTicket), the download semaphore (step 4, ListTicket), the
+ * list lock of a list in flight (steps 7, 9, 11, 14, ListTicket) and the cyclic data
+ * lock of the status read (steps 7, 8, CyclicTicket). Every other step ends with none
+ * of them held, and so does every refusal, which gives back what it took first. */
+static uint8_t held_in_step(uint8_t step) {
+  switch (step) {
+    case 2: return HELD_SAVE;
+    case 4: return HELD_DOWNLOAD;
+    case 7: return HELD_LIST | HELD_CYCLIC;
+    case 8: return HELD_CYCLIC;
+    case 9:
+    case 11:
+    case 14: return HELD_LIST;
+    default: return 0;
+  }
+}
+
+/* ---- step 255: exactly what the block holds given back, each with its own ticket ---- */
 static int error_state(Ctx* c) {
   MC_KV_MechPosDeviationComp_typ* p = c->p;
   uint16_t e = 0;
   if (p->StoredAxis && axisValid(p->StoredAxis, 0, &e)) {
-    unlockMcObjParArray(p->StoredAxis, p->ListTicket);
+    MC_OBJ* o = obj(p);
+    if (p->Held & HELD_SAVE && p_mc_list && p_mc_list->pDatObjSave)
+      UnlockSemaphore(&p_mc_list->pDatObjSave->lock, p->CyclicTicket);
+    if (p->Held & HELD_DOWNLOAD) UnlockSemaphore(&o->downloadSema, p->ListTicket);
+    if (p->Held & HELD_LIST) unlockMcObjParArray(p->StoredAxis, p->ListTicket);
+    if (p->Held & HELD_CYCLIC) unlockCyclData(p->StoredAxis, p->CyclicTicket);
     release_instance(p);
   }
+  p->Held = 0;
   if (p->Enable) return END;
   p->Step = 0;
   return CONT;
@@ -713,7 +750,10 @@ void MC_KV_MechPosDeviationComp(MC_KV_MechPosDeviationComp_typ* p) {
   if (p->BusyInt && p->StoredAxis) {
     const uint8_t before = p->Step;
     checkNWStatus(p->StoredAxis, p->StoredAxis, &p->BusyInt, &p->ErrorInt, &p->ErrorNumber, &p->Step, 0);
-    if (p->Step != before) c.event = MC_EVENT_ERROR;
+    if (p->Step != before) {
+      p->Held |= held_in_step(before);
+      c.event = MC_EVENT_ERROR;
+    }
   }
   if (c.event) writeNetTraceInfo(((uint32_t)FB << 16) | c.event, p->StoredAxis, p->ErrorNumber);
   if (p->ErrorNumber) {

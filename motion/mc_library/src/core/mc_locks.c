@@ -64,25 +64,39 @@ int UnlockSemaphore(MC_LOCK_PAIR* pair, uint8_t ticket) {
   }
 }
 
-int lockMcObj(const ORV10AXIS_typ* axis) { return lockTrcObj(&mc_obj_of(axis)->objLock); }
+/* Without the axis's record (the library unbound) its locks are refused, so a block's
+ * error path that releases what it may hold never follows a freed record. */
+#define rec mc_obj_if_bound
+
+int lockMcObj(const ORV10AXIS_typ* axis) {
+  MC_OBJ* o = rec(axis);
+  return o ? lockTrcObj(&o->objLock) : 0;
+}
 
 int unlockMcObj(const ORV10AXIS_typ* axis) {
-  unlockTrcObj(&mc_obj_of(axis)->objLock);
+  MC_OBJ* o = rec(axis);
+  if (o) unlockTrcObj(&o->objLock);
   return 1;
 }
 
 int lockMcObjParArray(const ORV10AXIS_typ* axis, uint8_t* ticket) {
-  return LockSemaphore(&mc_obj_of(axis)->parListLock, ticket);
+  MC_OBJ* o = rec(axis);
+  return o ? LockSemaphore(&o->parListLock, ticket) : 0;
 }
 
 int unlockMcObjParArray(const ORV10AXIS_typ* axis, uint8_t ticket) {
-  return UnlockSemaphore(&mc_obj_of(axis)->parListLock, ticket);
+  MC_OBJ* o = rec(axis);
+  return o ? UnlockSemaphore(&o->parListLock, ticket) : 0;
 }
 
-int lockMcModVlx(const ORV10AXIS_typ* axis) { return lockTrcObj(&mc_obj_of(axis)->pMcMod->vlxLock); }
+int lockMcModVlx(const ORV10AXIS_typ* axis) {
+  MC_OBJ* o = rec(axis);
+  return o ? lockTrcObj(&o->pMcMod->vlxLock) : 0;
+}
 
 int unlockMcModVlx(const ORV10AXIS_typ* axis) {
-  unlockTrcObj(&mc_obj_of(axis)->pMcMod->vlxLock);
+  MC_OBJ* o = rec(axis);
+  if (o) unlockTrcObj(&o->pMcMod->vlxLock);
   return 1;
 }
 

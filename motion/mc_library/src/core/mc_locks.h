@@ -41,6 +41,11 @@ void UnlockStopConfig(const ORV10AXIS_typ* axis);
 
 /* The MC_OBJ of a validated axis. */
 static inline MC_OBJ* mc_obj_of(const ORV10AXIS_typ* axis) { return (MC_OBJ*)axis->element->mc_obj; }
+/* The MC_OBJ of an axis a block kept, or NULL when there is none: no axis, or the
+ * library unbound (which frees the records). */
+static inline MC_OBJ* mc_obj_if_bound(const ORV10AXIS_typ* axis) {
+  return axis && axis->element ? (MC_OBJ*)axis->element->mc_obj : NULL;
+}
 
 #ifdef __cplusplus
 }

@@ -10,7 +10,10 @@ int axisValid(const ORV10AXIS_typ* axis, const ORV10AXIS_typ* last, uint16_t* er
   uint16_t e = 0;
   int ok = 0;
   if (!axis) e = mcERR_AXIS_INVALID;
-  else if (axis == last) ok = 1;
+  /* the axis validated last time is taken without the checks below, but only while the
+   * library is bound without an initialisation error and the axis's record is linked:
+   * an unbound library has freed the records, and every block then reports 29490 */
+  else if (axis == last && p_nc_list && !initError && axis->element && axis->element->mc_obj) ok = 1;
   else if (!p_nc_list) e = mcERR_NOT_INITIALISED;
   else if (!axis->element) e = mcERR_AXIS_INTERNALS;
   else if (axis->element->data != axis || axis->element->self != axis->element || axis->element->mark != NC_ELE_MARK)
@@ -38,6 +41,8 @@ int axesLinkable(const ORV10AXIS_typ* a, const ORV10AXIS_typ* b) {
 }
 
 uint16_t initDone(const ORV10AXIS_typ* axis) {
+  /* an unbound library has no record of the axis: every block reports 29490 */
+  if (!p_nc_list || !axis || !axis->element || !axis->element->mc_obj) return mcERR_NOT_INITIALISED;
   const MC_OBJ* o = mc_obj_of(axis);
   const uint8_t done = orv_atomic_acquire_u8(&o->initDoneFlag);  /* the cycle hook sets it after the state */
   if (o->initState >= mcERR_AXIS_INVALID) return o->initState;

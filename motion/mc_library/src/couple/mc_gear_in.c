@@ -559,7 +559,8 @@ void MC_GearIn(MC_GearIn_typ* b) {
   if (!b->abortLatch)
     checkNWStatus(b->lastSlave, b->lastMaster, &b->Busy, &b->errorLatch, &b->internalError, &b->state, &b->Busy);
   if (c.event) {
-    const uint16_t cmd = b->lastSlave ? mc_obj_of(b->lastSlave)->cmdFbId : 0;
+    const MC_OBJ* so = mc_obj_if_bound(b->lastSlave);
+    const uint16_t cmd = so ? so->cmdFbId : 0;
     writeNetTraceInfo(((uint32_t)mcFB_GEAR_IN << 16) | c.event, b->lastSlave,
                       (uint32_t)cmd << 16 | b->internalError);
   }

@@ -674,7 +674,8 @@ void MC_KV_GearIn(MC_KV_GearIn_typ* b) {
     b->activeLatch = b->inGearLatch = b->busyLatch = b->updateDoneLatch = 0;
   }
   if (c.event) {
-    const uint16_t cmd = b->lastSlave ? mc_obj_of(b->lastSlave)->cmdFbId : 0;
+    const MC_OBJ* so = mc_obj_if_bound(b->lastSlave);
+    const uint16_t cmd = so ? so->cmdFbId : 0;
     writeNetTraceInfo(((uint32_t)mcFB_KV_GEAR_IN << 16) | c.event, b->lastSlave,
                       (uint32_t)cmd << 16 | b->internalError);
   }

@@ -3,8 +3,10 @@
 // serving the alarm page at "/" (page.hpp). Each connection is served by one of
 // kConnections worker threads for as long as it stays open; a connection beyond them is
 // answered 503 and closed by a thread of its own, and a connection that sends nothing
-// is closed after a second, so neither idle nor slow clients hold the others. Bodies
-// over ZR_VIEW_MAX_REQUEST bytes are refused before they are read.
+// is closed after a second, so neither idle nor slow clients hold the others: a request
+// head that trickles in is cut off two seconds after the connection's start or its last
+// answer (head_deadline.hpp). Bodies over ZR_VIEW_MAX_REQUEST bytes are refused before
+// they are read.
 //
 // Pages of other sites reach a loopback listener too, through the browser: a request
 // whose Host is not the listener's own address and port (a name rebound to 127.0.0.1)
@@ -27,6 +29,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "view/http/head_deadline.hpp"
 #include "view/http/page.hpp"
 #include "view/view_request.hpp"
 #include "zr/sim/reset.h"
@@ -111,6 +114,7 @@ struct Listener {
   std::thread thread;
   uint16_t port = 0;
   std::atomic<bool> ended{false};
+  std::unique_ptr<HeadDeadline> deadline;  // made once the port is bound, ended before the server
 };
 
 std::mutex& listenerLock() { static auto* m = new std::mutex; return *m; }
@@ -195,6 +199,7 @@ void stopLocked() {
   if (!l) return;
   l->server.stop();
   if (l->thread.joinable()) l->thread.join();
+  l->deadline.reset();
   l.reset();
 }
 
@@ -223,8 +228,12 @@ int32_t zr_view_listen(uint16_t port, uint16_t* bound) {
     s.set_write_timeout(5, 0);
     Listener* self = l.get();
     s.set_pre_routing_handler([self](const httplib::Request& req, httplib::Response& res) {
+      if (self->deadline) self->deadline->answering(static_cast<uint16_t>(req.remote_port));
       return refusedUpFront(req, res, self->port) ? httplib::Server::HandlerResponse::Handled
                                                      : httplib::Server::HandlerResponse::Unhandled;
+    });
+    s.set_logger([self](const httplib::Request& req, const httplib::Response&) {  // after the answer
+      if (self->deadline) self->deadline->answered(static_cast<uint16_t>(req.remote_port));
     });
     s.Get("/", [](const httplib::Request&, httplib::Response& res) {
       res.set_header("Cache-Control", "no-store");
@@ -239,6 +248,7 @@ int32_t zr_view_listen(uint16_t port, uint16_t* bound) {
     int p = port != 0 ? (s.bind_to_port("127.0.0.1", port) ? port : -1) : s.bind_to_any_port("127.0.0.1");
     if (p <= 0) return ZR_VIEW_NO_PORT;
     l->port = static_cast<uint16_t>(p);
+    l->deadline = std::make_unique<HeadDeadline>(l->port);
     Listener* raw = l.get();
     l->thread = std::thread([raw] {
       raw->server.listen_after_bind();

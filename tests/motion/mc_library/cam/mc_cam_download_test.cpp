@@ -546,6 +546,63 @@ TEST_F(McCamDownload, EvaluationBlocksTable) {
   release(master, m);
 }
 
+// A stored cam object holds 12 bytes and 36 per polynomial of its count: one whose count
+// names more polynomials than it holds (a damaged or cut object) is refused by every
+// block that reads a stored cam before any polynomial is read.
+TEST_F(McCamDownload, AStoredCamShorterThanItsCountIsRefused) {
+  lineCam();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(cam.n, 1u) << "the line is one polynomial: a 48-byte object";
+  auto save = block<MC_KV_SaveCamProfileObj_typ>("MC_KV_SaveCamProfileObj");
+  MC_KV_SaveCamProfileObj_typ sv{};
+  std::strcpy(sv.ObjectName, "SHORT");
+  sv.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&cam));
+  ASSERT_TRUE(run(save, sv)) << sv.ErrorID;
+  release(save, sv);
+  UDINT ident = 0, address = 0, length = 0, info = 0;
+  ASSERT_EQ(ncda_id(MC_CAM_DATOBJ_TYPE, "SHORT", &ident), 0u);
+  ASSERT_EQ(ncda_inf(ident, &address, &length, &info), 0u);
+  ASSERT_EQ(length, 48u);
+  auto* stored = reinterpret_cast<McCamProfileData*>(static_cast<uintptr_t>(address));
+  auto slave = block<MC_KV_GetCamSlavePosition_typ>("MC_KV_GetCamSlavePosition");
+  auto master = block<MC_KV_GetCamMasterPosition_typ>("MC_KV_GetCamMasterPosition");
+  auto points = block<MC_KV_CalcPointsFromCam_typ>("MC_KV_CalcPointsFromCam");
+  for (uint32_t n : {2u, 64u, 128u, 1u}) {
+    SCOPED_TRACE(n);
+    stored->n = n;  // the damage
+    const uint16_t want = n == 1 ? mcERR_NONE : mcERR_CAM_POLY_COUNT;
+    MC_KV_GetCamSlavePosition_typ s{};
+    std::strcpy(s.ObjectName, "SHORT");
+    s.MasterPosition = 90;
+    s.MasterFactor = 1;
+    s.SlaveFactor = 1;
+    EXPECT_EQ(run(slave, s, 3), want == 0);
+    EXPECT_EQ(s.ErrorID, want);
+    if (want == 0) {
+      EXPECT_NEAR(s.SlavePosition, 25.0f, 1e-3f) << "the line at a quarter of its period";
+    }
+    release(slave, s);
+    MC_KV_GetCamMasterPosition_typ m{};
+    std::strcpy(m.ObjectName, "SHORT");
+    m.SlavePosition = 50;
+    m.MasterFactor = 1;
+    m.SlaveFactor = 1;
+    EXPECT_EQ(run(master, m, 3), want == 0);
+    EXPECT_EQ(m.ErrorID, want);
+    release(master, m);
+    float back[3] = {};
+    MC_CAM_IP_PARAMETERS par{};
+    MC_KV_CalcPointsFromCam_typ p{};
+    std::strcpy(p.ObjectName, "SHORT");
+    p.SlavePositions = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(back));
+    p.NumberOfPoints = 3;
+    p.Parameters = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&par));
+    EXPECT_EQ(run(points, p, 3), want == 0);
+    EXPECT_EQ(p.ErrorID, want);
+    release(points, p);
+  }
+}
+
 // The equation system and the interpolation workspace lie in the library's one block,
 // behind the service area, the matrix 8-aligned, the lock free after the binding.
 TEST_F(McCamDownload, EquationSystemAndWorkspaceLieBehindTheServiceArea) {

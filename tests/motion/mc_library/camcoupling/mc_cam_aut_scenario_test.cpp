@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include "cam_scenario_rig.hpp"
+#include "trace_capture.hpp"
 #include "mc_cam_data.h"
 #include "mc_cam_sections.h"
 #include "orv10/mc/mc_cam.h"
@@ -300,6 +301,144 @@ class CamAutCheckScenario : public CamAutControlScenario {
   }
 };
 
+// X2's drive network lost while the configuration list (state 2) or the read list (state 4)
+// is in flight: 29265, and once the list's outcome is in and Execute is FALSE the block
+// holds nothing: another block takes the slave's list and moves it, and the block's next
+// command runs to Done.
+TEST_F(CamAutCheckScenario, LostNetworkWithAListInFlightLeavesNoListLockHeld) {
+  uint8_t* net = reinterpret_cast<uint8_t*>(x2) + NC_AX_NET_UP;
+  for (const uint8_t in_flight : {uint8_t{2}, uint8_t{4}}) {
+    SCOPED_TRACE(in_flight == 2 ? "the configuration list in flight" : "the read list in flight");
+    MC_KV_CheckAutCompensation_typ c{};
+    c.Master = x1;
+    c.Slave = x2;
+    c.Mode = 2;
+    c.MaxMasterVelocity = 10.0f;
+    c.SlaveCompDistance = 20.0f;
+    c.EntryGradient = c.ExitGradient = 0.5f;
+    c.MaxSlaveCompVelocity = 100.0f;
+    c.MaxSlaveCompAccel1 = c.MaxSlaveCompAccel2 = 1000.0f;
+    c.Execute = 1;
+    for (int i = 0; i < 3000 && c.State != in_flight && !c.Error; ++i) {
+      MC_KV_CheckAutCompensation(&c);
+      if (c.State != in_flight) step();
+    }
+    ASSERT_EQ(c.State, in_flight) << c.ErrorID;
+    ASSERT_TRUE(inFlight());
+    *net = 0;
+    MC_KV_CheckAutCompensation(&c);
+    *net = 1;
+    EXPECT_TRUE(c.Error);
+    EXPECT_EQ(c.ErrorID, 29265u);
+    for (int i = 0; i < 50 && inFlight(); ++i) step();
+    ASSERT_FALSE(inFlight()) << "the list's outcome is in";
+    MC_KV_CheckAutCompensation(&c);
+    c.Execute = 0;
+    MC_KV_CheckAutCompensation(&c);
+    step();
+    EXPECT_FALSE(c.Error);
+    EXPECT_EQ(mc_obj_of(x2)->parListLock.lock, 0u) << "the slave's list lock given back";
+    EXPECT_EQ(mc_obj_of(x2)->pMcMod->compCheckSema.lock, 0u);
+    MC_MoveAdditive_typ mv{};
+    mv.Axis = x2;
+    mv.Distance = 1.0f;
+    mv.Velocity = 10.0f;
+    mv.Acceleration = mv.Deceleration = 100.0f;
+    mv.Execute = 1;
+    for (int i = 0; i < 3000 && !mv.Done && !mv.Error; ++i) {
+      MC_MoveAdditive(&mv);
+      step();
+    }
+    EXPECT_TRUE(mv.Done) << mv.ErrorID << ": another block's move on the slave";
+    const MC_KV_CheckAutCompensation_typ again = check(1, 100.0f, 20.0f);
+    EXPECT_TRUE(again.Done) << again.ErrorID << ": the next command runs";
+  }
+}
+
+// The slave's record lock or its VLX lock held elsewhere (another task) when the block
+// configures: it gives back only what it took in that call, the other holder's lock stays
+// taken once, and the block waits in state 1 until the lock is free, then completes.
+TEST_F(CamAutCheckScenario, ALockHeldElsewhereStaysHeldWhileTheBlockWaits) {
+  MC_OBJ* o = mc_obj_of(x2);
+  struct Case {
+    const char* what;
+    uint8_t* lock;
+    int (*take)(const ORV10AXIS_typ*);
+    int (*give)(const ORV10AXIS_typ*);
+  } cases[] = {{"the record lock", &o->objLock, lockMcObj, unlockMcObj},
+               {"the VLX lock", &o->pMcMod->vlxLock, lockMcModVlx, unlockMcModVlx}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    MC_KV_CheckAutCompensation_typ c{};
+    c.Master = x1;
+    c.Slave = x2;
+    c.Mode = 1;
+    c.MaxMasterVelocity = 10.0f;
+    c.MasterCompDistance = 100.0f;
+    c.SlaveCompDistance = 20.0f;
+    c.EntryGradient = c.ExitGradient = 0.5f;
+    c.MaxSlaveCompVelocity = 100.0f;
+    c.MaxSlaveCompAccel1 = c.MaxSlaveCompAccel2 = 1000.0f;
+    c.Execute = 1;
+    ASSERT_TRUE(k.take(x2));
+    MC_KV_CheckAutCompensation(&c);
+    MC_KV_CheckAutCompensation(&c);
+    EXPECT_EQ(*k.lock, 1u) << "the other holder's lock";
+    EXPECT_EQ(c.State, 1u) << "waits";
+    EXPECT_TRUE(c.Busy);
+    EXPECT_FALSE(c.Error) << c.ErrorID;
+    EXPECT_EQ(o->parListLock.lock, 0u);
+    EXPECT_EQ(o->pMcMod->compCheckSema.lock, 0u);
+    k.give(x2);
+    EXPECT_EQ(*k.lock, 0u);
+    for (int i = 0; i < 3000 && !c.Done && !c.Error; ++i) {
+      MC_KV_CheckAutCompensation(&c);
+      step();
+    }
+    EXPECT_TRUE(c.Done) << c.ErrorID;
+  }
+}
+
+// X2's drive network lost while MC_KV_InitAutData's list is in flight: 29265, reported
+// exactly once (event 0xFFBE, block 76) although the error stays while Execute is TRUE;
+// Execute FALSE leaves the slave's list free.
+TEST_F(CamAutControlScenario, LostNetworkUnderInitAutDataIsTracedOnce) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  CamAutomatData_typ data = scenarioData(x1);
+  MC_KV_InitAutData_typ fb{};
+  fb.Axis = x2;
+  fb.StateIndex = 255;
+  fb.EventIndex = 255;
+  fb.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&data));
+  fb.Execute = 1;
+  for (int i = 0; i < 3000 && fb.State != 35 && !fb.Error; ++i) {
+    MC_KV_InitAutData(&fb);
+    if (fb.State != 35) step();
+  }
+  ASSERT_EQ(fb.State, 35u) << fb.ErrorID;
+  uint8_t* net = reinterpret_cast<uint8_t*>(x2) + NC_AX_NET_UP;
+  {
+    mctest::TraceCapture trace;
+    *net = 0;
+    for (int i = 0; i < 5; ++i) {
+      MC_KV_InitAutData(&fb);
+      step();
+    }
+    *net = 1;
+    EXPECT_TRUE(fb.Error);
+    EXPECT_EQ(fb.ErrorID, 29265u);
+    EXPECT_EQ(mctest::TraceCapture::count(76, 0xFFBE, 29265), 1u);
+    EXPECT_EQ(mctest::TraceCapture::countOf(76), 1u);
+  }
+  fb.Execute = 0;
+  MC_KV_InitAutData(&fb);
+  step();
+  EXPECT_FALSE(fb.Error);
+  EXPECT_EQ(mc_obj_of(x2)->parListLock.lock, 0u);
+  EXPECT_EQ(mc_obj_of(x2)->objLock, 0u);
+}
+
 // Mode by mode: mode 1 only checks (Result 0), mode 2 gives the shortest master distance
 // for the slave distance (in X1's units), modes 3 and 4 the largest positive and negative
 // slave distance for the master distance (in X2's units), each the drive's own result
@@ -337,6 +476,210 @@ TEST_F(CamAutCheckScenario, EachModeGivesTheDrivesResultInUserUnits) {
     EXPECT_EQ(c.Result, 0.0f);
     EXPECT_EQ(mc_obj_of(x2)->pMcMod->compCheckSema.lock, 0u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The automat blocks halt the running slave with the Deceleration given, limited in X2's
+// units by the deceleration limit (500000 drive units/s², 500 units/s² at X2's factor
+// 1000) and then scaled into drive units: 2 units/s² gives 2000 drive units/s², 700 and 0
+// the limit. The automat data of the scenario are in X2's drive, X1 runs at 9 units/s, so
+// the slave follows the line cam (100 units per 360 of X1) at 2500 drive units/s.
+class CamAutHaltScenario : public CamAutControlScenario {
+ protected:
+  static constexpr float kMasterSpeed = 9.0f;   // X1's units per second
+  static constexpr float kDecelLimit = 500000.0f;  // drive units/s², the INIT parameters
+  void SetUp() override {
+    CamAutControlScenario::SetUp();
+    if (HasFatalFailure()) return;
+    downloadCam();
+    if (HasFatalFailure()) return;
+    MC_KV_InitAutPar_typ par{};
+    par.Master = x1;
+    par.Slave = x2;
+    par.StartInterval = 10.0f;  // the automat starts within about a second of X1's travel
+    par.MaxMasterVelocity = 100.0f;
+    par.Execute = 1;
+    for (int i = 0; i < 3000 && !par.Done && !par.Error; ++i) {
+      MC_KV_InitAutPar(&par);
+      step();
+    }
+    ASSERT_TRUE(par.Done) << par.ErrorID << ": " << logText();
+    data = scenarioData(x1);
+    data.Common.StartInterval = 10.0f;
+    MC_KV_InitAutData_typ fb{};
+    fb.Axis = x2;
+    fb.StateIndex = 255;
+    fb.EventIndex = 255;
+    fb.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&data));
+    fb.Execute = 1;
+    for (int i = 0; i < 3000 && !fb.Done && !fb.Error; ++i) {
+      MC_KV_InitAutData(&fb);
+      step();
+    }
+    ASSERT_TRUE(fb.Done) << fb.ErrorID << ": " << logText();
+    masterRuns(move, kMasterSpeed);
+    for (int i = 0; i < 3000 && !move.InVelocity && !move.Error; ++i) {
+      MC_MoveVelocity(&move);
+      step();
+    }
+    ASSERT_TRUE(move.InVelocity) << move.ErrorID << ": " << logText();
+  }
+  // One cycle: the block, the master's move, the NC manager; X2's set position after it.
+  template <class Fb>
+  void cycleWith(void (*block)(Fb*), Fb& fb) {
+    block(&fb);
+    MC_MoveVelocity(&move);
+    step();
+    travel.push_back(sample());
+  }
+  // The slave's set speed has settled on the cam: the same travel over two windows of 100
+  // cycles (the measured cycle time from X1's known speed).
+  template <class Fb>
+  void settle(void (*block)(Fb*), Fb& fb) {
+    travel.clear();
+    for (int i = 0; i < 400; ++i) cycleWith(block, fb);
+    const size_t n = travel.size();
+    cycle_time = double(travel[n - 1].x1 - travel[n - 201].x1) / 200.0 / (kMasterSpeed * 1000.0);
+    const double a = double(travel[n - 101].x2 - travel[n - 201].x2), b = double(travel[n - 1].x2 - travel[n - 101].x2);
+    slave_speed = b / 100.0 / cycle_time;
+    ASSERT_GT(slave_speed, 500.0) << "the slave follows the cam";
+    ASSERT_NEAR(a, b, 0.01 * b) << "at a constant speed";
+  }
+  // The deceleration of the slave's set positions after `from`: between 80 % and 20 % of
+  // its speed, over windows of 20 cycles.
+  double measuredDecel(size_t from) const {
+    const size_t w = 20;
+    const auto speed = [&](size_t i) { return double(travel[i + w].x2 - travel[i].x2) / (w * cycle_time); };
+    size_t a = 0, b = 0;
+    for (size_t i = from; i + w < travel.size(); ++i) {
+      if (!a && speed(i) < 0.8 * slave_speed) a = i;
+      if (a && speed(i) < 0.2 * slave_speed) {
+        b = i;
+        break;
+      }
+    }
+    if (!a || !b || b == a) return 0.0;
+    return (speed(a) - speed(b)) / (double(b - a) * cycle_time);
+  }
+  // The cycles from `from` until the slave's set position stands still for 10 cycles.
+  size_t cyclesToRest(size_t from) const {
+    for (size_t i = from; i + 10 < travel.size(); ++i)
+      if (travel[i + 10].x2 == travel[i].x2) return i - from;
+    return travel.size();
+  }
+  // The last halt deceleration (1009) that reached X2's drive.
+  float lastHaltSent() {
+    const auto w = writes(2, 1009);
+    if (w.empty()) return -1.0f;
+    float f = 0;
+    std::memcpy(&f, w.back().data, 4);
+    return f;
+  }
+  CamAutomatData_typ data{};
+  MC_MoveVelocity_typ move{};
+  std::vector<Sample> travel;
+  double cycle_time = 0.0, slave_speed = 0.0;
+};
+
+enum class HaltBy { EnableFalse, Stop, Error };
+struct HaltCase {
+  const char* what;
+  float decel;      // Deceleration, X2's units/s²
+  float sent;       // 1009, drive units/s²
+  HaltBy by;
+};
+
+class CamAutHalts : public CamAutHaltScenario, public ::testing::WithParamInterface<HaltCase> {};
+
+// MC_KV_AutControl halts the running slave by the rule, whether Enable falls, Stop rises or
+// an error is met while the automat runs (the Axis input changed: 29208 after the halt);
+// the slave's set speed falls at that rate and the slave comes to rest.
+TEST_P(CamAutHalts, AutControlHaltsWithTheDecelerationInDriveUnits) {
+  const HaltCase& k = GetParam();
+  MC_KV_AutControl_typ ctl{};
+  ctl.Axis = x2;
+  ctl.Deceleration = k.decel;
+  ctl.Enable = 1;
+  for (int i = 0; i < 3000 && !ctl.Active && !ctl.Error; ++i) cycleWith(MC_KV_AutControl, ctl);
+  ASSERT_TRUE(ctl.Active) << ctl.ErrorID << ": " << logText();
+  ctl.Start = 1;
+  for (int i = 0; i < 300 && !ctl.Running && !ctl.Error; ++i) cycleWith(MC_KV_AutControl, ctl);
+  ASSERT_TRUE(ctl.Running) << ctl.ErrorID << ": " << logText();
+  settle(MC_KV_AutControl, ctl);
+  if (HasFatalFailure()) return;
+  zr_drive_log_clear(1, 2);
+  const size_t from = travel.size();
+  if (k.by == HaltBy::EnableFalse) ctl.Enable = 0;
+  if (k.by == HaltBy::Stop) ctl.Stop = 1;
+  if (k.by == HaltBy::Error) ctl.Axis = x1;
+  for (int i = 0; i < 3000 && mc_obj_of(x2)->plcState != 512u; ++i) cycleWith(MC_KV_AutControl, ctl);
+  EXPECT_FLOAT_EQ(lastHaltSent(), k.sent) << k.what;
+  ASSERT_EQ(mc_obj_of(x2)->plcState, 512u) << k.what << ": the slave at rest leaves the automat";
+  for (int i = 0; i < 20; ++i) cycleWith(MC_KV_AutControl, ctl);
+  const double rest_cycles = slave_speed / k.sent / cycle_time;
+  if (k.sent < kDecelLimit) {
+    EXPECT_NEAR(measuredDecel(from), k.sent, 0.05 * k.sent) << k.what;
+    EXPECT_GE(double(cyclesToRest(from)), 0.9 * rest_cycles) << k.what;
+  } else {
+    // the drive's jolt time (20 ms) rounds a ramp this short
+    EXPECT_LE(double(cyclesToRest(from)), rest_cycles + 10.0) << k.what;
+  }
+  if (k.by == HaltBy::Error) {
+    EXPECT_TRUE(ctl.Error) << k.what;
+    EXPECT_EQ(ctl.ErrorID, 29208u) << k.what;
+  } else {
+    EXPECT_FALSE(ctl.Error) << ctl.ErrorID << " " << k.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, CamAutHalts,
+    ::testing::Values(HaltCase{"Enable falling, 2 units/s2", 2.0f, 2000.0f, HaltBy::EnableFalse},
+                      HaltCase{"Enable falling, 700 units/s2: the limit", 700.0f, 500000.0f, HaltBy::EnableFalse},
+                      HaltCase{"Enable falling, 0: the limit", 0.0f, 500000.0f, HaltBy::EnableFalse},
+                      HaltCase{"Stop, 2 units/s2", 2.0f, 2000.0f, HaltBy::Stop},
+                      HaltCase{"Stop, 700 units/s2", 700.0f, 500000.0f, HaltBy::Stop},
+                      HaltCase{"Stop, 0", 0.0f, 500000.0f, HaltBy::Stop},
+                      HaltCase{"an error while running, 2 units/s2", 2.0f, 2000.0f, HaltBy::Error},
+                      HaltCase{"an error while running, 700 units/s2", 700.0f, 500000.0f, HaltBy::Error},
+                      HaltCase{"an error while running, 0", 0.0f, 500000.0f, HaltBy::Error}));
+
+// MC_KV_AutCommand takes the same rule at Enable (HaltDeceleration) and halts the running
+// automat with it on Stop, on Enable falling and on an error while it runs (the Axis
+// input changed: 29208 after the halt).
+TEST_P(CamAutHalts, AutCommandHaltsWithItsHaltDeceleration) {
+  const HaltCase& k = GetParam();
+  MC_KV_AutCommand_typ cmd{};
+  cmd.Axis = x2;
+  cmd.Deceleration = k.decel;
+  cmd.Enable = 1;
+  for (int i = 0; i < 3000 && !cmd.Active && !cmd.Error; ++i) cycleWith(MC_KV_AutCommand, cmd);
+  ASSERT_TRUE(cmd.Active) << cmd.ErrorID << ": " << logText();
+  EXPECT_FLOAT_EQ(cmd.HaltDeceleration, k.sent) << k.what;
+  cmd.Start = 1;
+  for (int i = 0; i < 300 && !cmd.Running && !cmd.Error; ++i) cycleWith(MC_KV_AutCommand, cmd);
+  ASSERT_TRUE(cmd.Running) << cmd.ErrorID << ": " << logText();
+  settle(MC_KV_AutCommand, cmd);
+  if (HasFatalFailure()) return;
+  zr_drive_log_clear(1, 2);
+  const size_t from = travel.size();
+  if (k.by == HaltBy::EnableFalse) cmd.Enable = 0;
+  if (k.by == HaltBy::Stop) cmd.Stop = 1;
+  if (k.by == HaltBy::Error) cmd.Axis = x1;
+  for (int i = 0; i < 3000 && mc_obj_of(x2)->plcState != 512u; ++i) cycleWith(MC_KV_AutCommand, cmd);
+  EXPECT_FLOAT_EQ(lastHaltSent(), k.sent) << k.what;
+  ASSERT_EQ(mc_obj_of(x2)->plcState, 512u) << k.what << ": the slave at rest leaves the automat";
+  for (int i = 0; i < 20; ++i) cycleWith(MC_KV_AutCommand, cmd);
+  const double rest_cycles = slave_speed / k.sent / cycle_time;
+  if (k.sent < kDecelLimit) {
+    EXPECT_NEAR(measuredDecel(from), k.sent, 0.05 * k.sent) << k.what;
+  } else {
+    EXPECT_LE(double(cyclesToRest(from)), rest_cycles + 10.0) << k.what;
+  }
+  EXPECT_EQ(cmd.ErrorID, k.by == HaltBy::Error ? 29208u : 0u) << k.what;
 }
 
 }  // namespace

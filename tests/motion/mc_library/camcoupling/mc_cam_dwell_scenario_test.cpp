@@ -7,7 +7,9 @@
 // compensation and the automat's state 0. Per cycle the slave's set position follows the
 // cam's slope (10000 / 36000 per master unit) in the cams and stands in the dwells. The
 // lists per call and 517, 529, 619, 771 (and X1's 428) per cycle are golden traces.
+#include <memory>
 #include "mc_cam_dwell_rig.hpp"
+#include "trace_capture.hpp"
 
 namespace {
 
@@ -415,6 +417,7 @@ class CamDwellFailures : public mctest::DwellRig, public ::testing::WithParamInt
     MC_OBJ* so = mc_obj_of(x2);
     static ORV10AXIS_typ bogus{};
     uint8_t* net = k.down ? reinterpret_cast<uint8_t*>(k.down == 1 ? x2 : x1) + NC_AX_NET_UP : nullptr;
+    std::unique_ptr<mctest::TraceCapture> trace;
     if (k.error == 29207) so->plcState = 2050;
     if (k.error == 29200) {
       fb.Master = &bogus;
@@ -437,7 +440,10 @@ class CamDwellFailures : public mctest::DwellRig, public ::testing::WithParamInt
       ASSERT_TRUE(enable(fb)) << fb.ErrorID << ": " << logText();
       so->plcState = k.error == 29229 ? 1024 : 512;
       if (k.error == 29255) fb.Start = 1;
-      if (net) *net = 0;
+      if (net) {
+        trace = std::make_unique<mctest::TraceCapture>();
+        *net = 0;
+      }
       const size_t before = lists.size();
       invoke(fb);
       EXPECT_EQ(lists.size(), before) << "no stop sequence, no request list";
@@ -455,6 +461,11 @@ class CamDwellFailures : public mctest::DwellRig, public ::testing::WithParamInt
       invoke(fb);
       EXPECT_EQ(fb.ErrorID, k.error) << "held while Enable stays";
       *net = 1;
+      size_t traced = 0;
+      for (const mctest::TraceEvent& e : mctest::TraceCapture::events())
+        traced += e.event == 0xFFBE && e.number == 29265;
+      EXPECT_EQ(traced, 1u) << k.what << ": the lost network reported once";
+      trace.reset();
     }
     so->plcState = 512;
     fb.Start = 0;

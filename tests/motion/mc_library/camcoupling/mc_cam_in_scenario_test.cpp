@@ -18,6 +18,7 @@
 #include <sstream>
 #include "../couple/mc_gear_rig.hpp"
 #include "line_cam.hpp"
+#include "trace_capture.hpp"
 #include "golden_trace.hpp"
 #include "mc_aut_data.h"
 #include "mc_cam_data.h"
@@ -499,6 +500,40 @@ TEST_F(CamInScenario, GearAfterACamCouplingReachesInGear) {
   const Sample e = sample();
   EXPECT_EQ(e.x1 - s0.x1, 20000);
   EXPECT_NEAR(e.x2 - s0.x2, 40000, 2) << "twice the master's travel";
+}
+
+// X2's drive network lost while the block is busy in sync: the block ends with 29265 and
+// reports it exactly once (event 0xFFBE, block 23), in the call that finds the loss and
+// not again in the calls after it.
+TEST_F(CamInScenario, LostNetworkIsTracedOnce) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  moveX1To(10.0f);
+  if (HasFatalFailure()) return;
+  MC_CamIn_typ fb{};
+  couple(fb);
+  ASSERT_TRUE(fb.InSync) << fb.ErrorID;
+  ASSERT_TRUE(fb.Busy);
+  uint8_t* net = reinterpret_cast<uint8_t*>(x2) + NC_AX_NET_UP;
+  {
+    mctest::TraceCapture trace;
+    *net = 0;
+    for (int i = 0; i < 5; ++i) {
+      call(fb);
+      step();
+    }
+    *net = 1;
+    EXPECT_TRUE(fb.Error);
+    EXPECT_EQ(fb.ErrorID, 29265u);
+    EXPECT_EQ(mctest::TraceCapture::count(23, 0xFFBE, 29265), 1u);
+    EXPECT_EQ(mctest::TraceCapture::countOf(23), 1u) << "no other event of the block";
+  }
+  fb.Execute = 0;
+  for (int i = 0; i < 5; ++i) {
+    call(fb);
+    step();
+  }
+  EXPECT_FALSE(fb.Error);
 }
 
 }  // namespace

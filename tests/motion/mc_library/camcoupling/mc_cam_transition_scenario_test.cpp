@@ -16,6 +16,7 @@
 #include <set>
 #include "cam_scenario_rig.hpp"
 #include "golden_trace.hpp"
+#include "trace_capture.hpp"
 #include "mc_aut_data.h"
 #include "mc_cam_ext_data.h"
 #include "orv10/mc/mc_cam_transition.h"
@@ -502,6 +503,114 @@ TEST_F(CamTransitionScenario, UpdateWithAnOverflowingProductHaltsTheSlaveFirst) 
   EXPECT_TRUE(halted) << calls;
   EXPECT_EQ(o->plcState, 512u);
   EXPECT_EQ(o->activeFbId, 0u);
+  release(fb);
+}
+
+// FactorMode 1 with a master axis: the master factor follows X1's speed word, which is in
+// drive units per second already. A cam of 360000 master increments, X1 at 7.2 units/s
+// (7200 drive units/s) and FactorTime 100 s: int(7200 x 100 / 360000 + 0.5) = 2, so the
+// cam spans 720000 increments of X1 within the cycle of 800000 (CycleMasterComp 80000),
+// the automat's master factor becomes 2, and in the cam the slave travels its 100000
+// increments over 720000 of X1 (0.1389 per increment).
+TEST_F(CamTransitionScenario, FactorModeWithAMovingMasterAxisTakesItsSpeedInDriveUnits) {
+  downloadCam(360000.0f);
+  if (HasFatalFailure()) return;
+  MC_KV_CamTransition_typ fb = block(x1, x2);
+  fb.FactorMode = 1;
+  fb.FactorTime = 100.0f;
+  fb.MasterFactor = 1.0f;
+  fb.MasterInterval = 800.0f;
+  activate(fb);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(fb.MasterFactorInt, 1) << "the master at rest";
+  const uint16_t factor_par = McAutParId(mc_obj_of(x2), MC_SLOT_AUT_MASTER_FACTOR);
+  fb.Start = 1;
+  MC_MoveVelocity_typ v{};
+  masterRuns(v, 7.2f, 20.0f);
+  for (int i = 0; i < 400 && !v.InVelocity && !fb.Error; ++i) cycle(fb, &v, false);
+  ASSERT_TRUE(v.InVelocity) << v.ErrorID;
+  for (int i = 0; i < 20; ++i) cycle(fb, &v, false);
+  ASSERT_FALSE(fb.Error) << fb.ErrorID << "\n" << calls;
+  EXPECT_EQ(fb.MasterFactorInt, 2);
+  EXPECT_EQ(fb.CycleMasterComp, 80000);
+  bool sent = false;
+  for (const List& l : lists) sent = sent || has(l, factor_par, 2u);
+  EXPECT_TRUE(sent) << "the automat's master factor 2\n" << calls;
+  // in the cam of a cycle (state 1 or 2, no compensation segment): the slave's travel
+  // over X1's, from the drives' set positions
+  for (int i = 0; i < 20000 && !((state == 1 || state == 2) && kind == 0) && !fb.Error; ++i) cycle(fb, &v);
+  ASSERT_TRUE((state == 1 || state == 2) && kind == 0) << state << " " << kind << " " << fb.ErrorID;
+  for (int i = 0; i < 50; ++i) cycle(fb, &v);
+  const Sample a = sample();
+  for (int i = 0; i < 400 && kind == 0; ++i) cycle(fb, &v);
+  const Sample b = sample();
+  ASSERT_GT(b.x1 - a.x1, 20000) << "a stretch of the cam";
+  EXPECT_NEAR(double(b.x2 - a.x2) / double(b.x1 - a.x1), 100000.0 / 720000.0, 0.002)
+      << "one cam cycle over two cam master periods";
+  EXPECT_FALSE(fb.Error) << fb.ErrorID;
+}
+
+// The other refusals of an Update while coupled take the same way: a cam-table entry that
+// holds no cam (as after it was deleted, 29250) and a MasterInterval below one increment
+// (29217). The halt list goes out first, the slave comes to rest and leaves the automat
+// (2050 to StandStill), and only then the block shows the number.
+TEST_F(CamTransitionScenario, UpdateRefusalsWhileCoupledHaltTheSlaveFirst) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_OBJ* o = mc_obj_of(x2);
+  struct Case {
+    const char* what;
+    uint8_t cam;
+    float master_interval;
+    uint16_t want;
+  } cases[] = {{"an empty cam-table entry", 5, 400.0f, 29250}, {"MasterInterval below one increment", 2, 0.0004f, 29217}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    MC_KV_CamTransition_typ fb = block(x1, x2);
+    activate(fb);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(o->plcState, 2050u);
+    lists.clear();
+    calls.clear();
+    fb.CamTableID = k.cam;
+    fb.MasterInterval = k.master_interval;
+    fb.Update = 1;
+    bool halted = false, error_before_rest = false;
+    for (int i = 0; i < 400 && !fb.Error; ++i) {
+      cycle(fb, nullptr, false);
+      for (const List& l : lists) halted = halted || hasPar(l, 1009);
+      error_before_rest = error_before_rest || (fb.Error && o->plcState != 512u);
+    }
+    EXPECT_TRUE(halted) << calls;
+    EXPECT_FALSE(error_before_rest) << "the number shows once the slave is at rest";
+    EXPECT_TRUE(fb.Error);
+    EXPECT_EQ(fb.ErrorID, k.want);
+    EXPECT_EQ(o->plcState, 512u);
+    EXPECT_EQ(o->activeFbId, 0u);
+    release(fb);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// X2's drive network lost while the block is active: 29265, reported exactly once (event
+// 0xFFBE, block 94) although the error stays while Enable is TRUE.
+TEST_F(CamTransitionScenario, LostNetworkIsTracedOnce) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamTransition_typ fb = block(x1, x2);
+  activate(fb);
+  if (HasFatalFailure()) return;
+  uint8_t* net = reinterpret_cast<uint8_t*>(x2) + NC_AX_NET_UP;
+  {
+    mctest::TraceCapture trace;
+    *net = 0;
+    for (int i = 0; i < 5; ++i) cycle(fb, nullptr, false);
+    *net = 1;
+    EXPECT_TRUE(fb.Error);
+    EXPECT_EQ(fb.ErrorID, 29265u);
+    EXPECT_EQ(mctest::TraceCapture::count(94, 0xFFBE, 29265), 1u);
+    EXPECT_EQ(mctest::TraceCapture::countOf(94), 1u);
+  }
   release(fb);
 }
 

@@ -14,6 +14,7 @@
 #include <limits>
 #include <string>
 #include "cam_scenario_rig.hpp"
+#include "trace_capture.hpp"
 #include "golden_trace.hpp"
 #include "mc_aut_data.h"
 #include "mc_cam_data.h"
@@ -850,6 +851,30 @@ TEST_F(CamInExtScenario, RefusedCommandGivesTheSlaveBackUnderItsRecordLock) {
   EXPECT_EQ(o->activeFbId, 0u);
   fb.Enable = fb.Start = 0;
   for (int i = 0; i < 50 && (fb.Busy || fb.Error); ++i) cycle(fb);
+  EXPECT_FALSE(fb.Error);
+}
+
+// X2's drive network lost while the block is active: 29265, reported exactly once (event
+// 0xFFBE, block 146) although the error stays while Enable is TRUE.
+TEST_F(CamInExtScenario, LostNetworkIsTracedOnce) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  MC_KV_CamIn_typ fb = mode4(x1, x2);
+  activate(fb);
+  if (HasFatalFailure()) return;
+  uint8_t* net = reinterpret_cast<uint8_t*>(x2) + NC_AX_NET_UP;
+  {
+    mctest::TraceCapture trace;
+    *net = 0;
+    for (int i = 0; i < 5; ++i) cycle(fb);
+    *net = 1;
+    EXPECT_TRUE(fb.Error);
+    EXPECT_EQ(fb.ErrorID, 29265u);
+    EXPECT_EQ(mctest::TraceCapture::count(146, 0xFFBE, 29265), 1u);
+    EXPECT_EQ(mctest::TraceCapture::countOf(146), 1u);
+  }
+  fb.Enable = 0;
+  for (int i = 0; i < 20 && (fb.Busy || fb.Error); ++i) cycle(fb);
   EXPECT_FALSE(fb.Error);
 }
 

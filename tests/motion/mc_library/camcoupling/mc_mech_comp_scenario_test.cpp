@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include "../couple/mc_gear_rig.hpp"
+#include "line_cam.hpp"
 #include "mc_cam_data.h"
 #include "mc_globals.h"
 #include "mc_mech_comp.h"
@@ -440,6 +441,94 @@ TEST_F(CamMechCompScenario, DriveRefusalsAre29226) {
       ASSERT_TRUE(run([&] { return fb.Active || fb.Error; })) << fb.ErrorID;
       disable();
     }
+  }
+}
+
+// X2's drive network lost while the cam's download (step 4) or the named cam's save
+// (step 2) is in flight: 29265, and after Enable FALSE the block holds nothing. The
+// download semaphore and the library's save record are given back with their own tickets,
+// so a cam download on X2 and a data-object save complete afterwards, and the slave's
+// list lock that another block holds meanwhile under the same ticket number as the
+// download's stays with that block; the block's next command runs.
+TEST_F(CamMechCompScenario, LostNetworkWithADownloadOrASaveInFlightHoldsNothingAfterwards) {
+  uint8_t* net = reinterpret_cast<uint8_t*>(x2) + NC_AX_NET_UP;
+  MC_OBJ* o = mc_obj_of(x2);
+  struct Case {
+    const char* what;
+    uint8_t step;
+    const char* name;
+  } const cases[] = {{"the download in flight", 4, ""}, {"the save in flight", 2, "net_s"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    fb = MC_KV_MechPosDeviationComp_typ{};
+    fb.Axis = x2;
+    fb.Parameters.Mode = 3;
+    std::strcpy(fb.Parameters.PositiveObjectName, k.name);
+    table(fb.Parameters.Table, pos, posv, 5);
+    fb.Enable = 1;
+    for (int i = 0; i < 4000 && fb.Step != k.step && !fb.Error; ++i) {
+      call();
+      if (fb.Step != k.step) step();
+    }
+    ASSERT_EQ(fb.Step, k.step) << fb.ErrorID;
+    *net = 0;
+    call();
+    *net = 1;
+    EXPECT_TRUE(fb.Error);
+    EXPECT_EQ(fb.ErrorID, 29265u);
+    // another block takes the slave's list under the ticket number the download took
+    uint8_t t = 0;
+    bool held = false;
+    if (k.step == 4) {
+      for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(lockMcObjParArray(x2, &t));
+        if (t == fb.ListTicket) {
+          held = true;
+          break;
+        }
+        unlockMcObjParArray(x2, t);
+      }
+      ASSERT_TRUE(held);
+    }
+    for (int i = 0; i < 20; ++i) {
+      call();
+      step();
+    }
+    if (held) {
+      EXPECT_EQ(o->parListLock.lock, 1u) << "the other block keeps the slave's list";
+      unlockMcObjParArray(x2, t);
+    }
+    disable();
+    EXPECT_FALSE(fb.Error);
+    EXPECT_EQ(o->downloadSema.lock, 0u) << "the download semaphore given back";
+    EXPECT_EQ(p_mc_list->pDatObjSave->lock.lock, 0u) << "the save record given back";
+    EXPECT_EQ(o->pMcMod->mechCompSema.lock, 0u);
+    EXPECT_EQ(o->parListLock.lock, 0u);
+    // a cam download on X2, then a data-object save by a second block
+    McCamPoint points[2];
+    McCamProfileData cam{};
+    mctest::downloadLineCam(x2, 2, 360.0f, 100.0f, points, cam, [this] { step(); }, [this] { return logText(); });
+    if (HasFatalFailure()) return;
+    MC_KV_MechPosDeviationComp_typ saver = fb;
+    saver.Parameters.CalculateOnly = 1;
+    std::strcpy(saver.Parameters.PositiveObjectName, k.step == 4 ? "net_a" : "net_b");
+    saver.Enable = 1;
+    for (int i = 0; i < 4000 && !saver.Info.CalculationDone && !saver.Error; ++i) {
+      MC_KV_MechPosDeviationComp(&saver);
+      step();
+    }
+    EXPECT_TRUE(saver.Info.CalculationDone) << saver.ErrorID << ": the save completes";
+    saver.Enable = 0;
+    for (int i = 0; i < 20 && (saver.Busy || saver.Active); ++i) {
+      MC_KV_MechPosDeviationComp(&saver);
+      step();
+    }
+    // the block's next command
+    fb.Parameters.PositiveObjectName[0] = 0;
+    fb.Enable = 1;
+    ASSERT_TRUE(run([&] { return fb.Active || fb.Error; })) << fb.ErrorID << ": " << logText();
+    EXPECT_FALSE(fb.Error) << fb.ErrorID;
+    disable();
   }
 }
 

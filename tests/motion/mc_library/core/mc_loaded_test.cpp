@@ -14,6 +14,32 @@
 #include "zr/sim/sm.h"
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <type_traits>
+#include <vector>
+#include "orv10/mc/mc_admin.h"
+#include "orv10/mc/mc_axis_error.h"
+#include "orv10/mc/mc_cam.h"
+#include "orv10/mc/mc_cam_comp.h"
+#include "orv10/mc/mc_cam_cutter.h"
+#include "orv10/mc/mc_cam_dwell.h"
+#include "orv10/mc/mc_cam_ext.h"
+#include "orv10/mc/mc_cam_transition.h"
+#include "orv10/mc/mc_camaut.h"
+#include "orv10/mc/mc_camcoupling.h"
+#include "orv10/mc/mc_couple.h"
+#include "orv10/mc/mc_cyclic_move.h"
+#include "orv10/mc/mc_cycuser.h"
+#include "orv10/mc/mc_drive.h"
+#include "orv10/mc/mc_event_move.h"
+#include "orv10/mc/mc_gear_ext.h"
+#include "orv10/mc/mc_home.h"
+#include "orv10/mc/mc_move.h"
+#include "orv10/mc/mc_net.h"
+#include "orv10/mc/mc_parid.h"
+#include "orv10/mc/mc_probe.h"
+#include "orv10/mc/mc_probe_kv.h"
+#include "orv10/mc/mc_torque.h"
 
 namespace {
 
@@ -212,6 +238,243 @@ TEST_F(McParListLoaded, BlockErrorWithoutObjectReachesTheNetworkGlobalsQueue) {
   EXPECT_EQ(ng->err.counts[NC_ERR_CLASS_BLOCK], before + 1);
   EXPECT_EQ(ng->err.current.Number, mcERR_AXIS_INVALID);
   EXPECT_EQ(ng->err.current.Info, 53u) << "the block's number as information";
+}
+
+// An unbound library: every block that validated X1 before reports 29490 for its next
+// command once the library is unbound, and none follows the axis's freed record (the last
+// validated axis is taken without its checks only while the library is bound).
+namespace unbound {
+
+template <class T, class = void> struct HasExecute : std::false_type {};
+template <class T> struct HasExecute<T, std::void_t<decltype(std::declval<T&>().Execute = 1)>> : std::true_type {};
+template <class T, class = void> struct HasEnable : std::false_type {};
+template <class T> struct HasEnable<T, std::void_t<decltype(std::declval<T&>().Enable = 1)>> : std::true_type {};
+template <class T, class = void> struct HasAxis : std::false_type {};
+template <class T> struct HasAxis<T, std::void_t<decltype(std::declval<T&>().Axis = nullptr)>> : std::true_type {};
+template <class T, class = void> struct HasSlave : std::false_type {};
+template <class T> struct HasSlave<T, std::void_t<decltype(std::declval<T&>().Slave = nullptr)>> : std::true_type {};
+template <class T, class = void> struct HasMaster : std::false_type {};
+template <class T> struct HasMaster<T, std::void_t<decltype(std::declval<T&>().Master = nullptr)>> : std::true_type {};
+
+template <class T, class = void> struct HasBusy : std::false_type {};
+template <class T> struct HasBusy<T, std::void_t<decltype(std::declval<T&>().Busy)>> : std::true_type {};
+
+template <class T, class = void> struct HasState : std::false_type {};
+template <class T> struct HasState<T, std::void_t<decltype(std::declval<T&>().state)>> : std::true_type {};
+
+template <class T, class = void> struct HasOutputAxis : std::false_type {};
+template <class T> struct HasOutputAxis<T, std::void_t<decltype(std::declval<T&>().OutputAxis = nullptr)>> : std::true_type {};
+
+template <class T> void command(T& b, bool on) {
+  if constexpr (HasExecute<T>::value) b.Execute = on;
+  if constexpr (HasEnable<T>::value) b.Enable = on;
+}
+template <class T> void axes(T& b, ORV10AXIS_typ* x) {
+  if constexpr (HasAxis<T>::value) b.Axis = x;
+  if constexpr (HasSlave<T>::value) b.Slave = x;
+  if constexpr (HasMaster<T>::value) b.Master = x;
+  if constexpr (HasOutputAxis<T>::value) b.OutputAxis = x;
+}
+
+// One block type: its instance on the heap (zeroed once, as an application's), called
+// with its command input set before the library is unbound and after it.
+struct Case {
+  const char* name;
+  std::function<void*(ORV10AXIS_typ*)> make;      // the instance, its axes set, command set
+  std::function<void(void*)> call;
+  std::function<void(void*, bool)> set;           // the command input
+  std::function<uint16_t(const void*)> error;
+  std::function<bool(const void*)> busy;
+  std::function<void(void*)> destroy;
+};
+
+template <class T> Case make_case(const char* name, void (*fn)(T*)) {
+  return Case{name,
+              [](ORV10AXIS_typ* x) -> void* {
+                T* b = new T();
+                axes(*b, x);
+                command(*b, true);
+                return b;
+              },
+              [fn](void* b) { fn(static_cast<T*>(b)); },
+              [](void* b, bool on) { command(*static_cast<T*>(b), on); },
+              [](const void* b) -> uint16_t { return static_cast<const T*>(b)->ErrorID; },
+              [](const void* b) {  // busy, or not back in its idle state
+                const T* t = static_cast<const T*>(b);
+                if constexpr (HasState<T>::value)
+                  if (t->state != 0) return true;
+                if constexpr (HasBusy<T>::value) return t->Busy != 0;
+                return false;
+              },
+              [](void* b) { delete static_cast<T*>(b); }};
+}
+
+#define ROW(fn) make_case(#fn, &fn)
+std::vector<Case> cases() {
+  return {
+    ROW(MC_Power),
+    ROW(MC_Reset),
+    ROW(MC_ReadStatus),
+    ROW(MC_ReadActualPosition),
+    ROW(MC_ReadActualVelocity),
+    ROW(MC_ReadActualTorque),
+    ROW(MC_ReadParameter),
+    ROW(MC_ReadBoolParameter),
+    ROW(MC_WriteParameter),
+    ROW(MC_WriteBoolParameter),
+    ROW(MC_ReadDigitalInput),
+    ROW(MC_WriteDigitalOutput),
+    ROW(MC_SetOverride),
+    ROW(MC_ReadAxisError),
+    ROW(MC_KV_ReadAxisError),
+    ROW(MC_KV_AxisErrorCollector),
+    ROW(MC_KV_CommandError),
+    ROW(MC_KV_GetCamSlavePosition),
+    ROW(MC_KV_GetCamMasterPosition),
+    ROW(MC_KV_DownloadCamProfileObj),
+    ROW(MC_KV_DownloadCamProfileData),
+    ROW(MC_CamTableSelect),
+    ROW(MC_KV_MechPosDeviationComp),
+    ROW(MC_KV_CrossCutterControl),
+    ROW(MC_KV_CamDwell),
+    ROW(MC_KV_AutoCamDwell),
+    ROW(MC_KV_CamIn),
+    ROW(MC_KV_CamTransition),
+    ROW(MC_KV_InitAutData),
+    ROW(MC_KV_InitAutPar),
+    ROW(MC_KV_InitAutState),
+    ROW(MC_KV_InitAutEvent),
+    ROW(MC_KV_ResetAutPar),
+    ROW(MC_KV_ReadAutPosition),
+    ROW(MC_KV_AutControl),
+    ROW(MC_KV_CheckAutCompensation),
+    ROW(MC_KV_AutCommand),
+    ROW(MC_CamIn),
+    ROW(MC_GearIn),
+    ROW(MC_KV_Phasing),
+    ROW(MC_Phasing),
+    ROW(MC_GearInPos),
+    ROW(MC_KV_OffsetZone),
+    ROW(MC_KV_MoveCyclicPosition),
+    ROW(MC_KV_MoveCyclicPositionExt),
+    ROW(MC_KV_MoveCyclicVelocity),
+    ROW(MC_KV_MoveCyclicVelocityExt),
+    ROW(MC_KV_InitCyclicRead),
+    ROW(MC_KV_InitCyclicWrite),
+    ROW(MC_KV_CyclicRead),
+    ROW(MC_KV_CyclicWrite),
+    ROW(MC_KV_CyclicReadDataInfo),
+    ROW(MC_KV_ReadDriveStatus),
+    ROW(MC_KV_GetHardwareInfo),
+    ROW(MC_KV_SetHardwareInputs),
+    ROW(MC_KV_Simulation),
+    ROW(MC_KV_ConfigPowerStageCheck),
+    ROW(MC_KV_InitParList),
+    ROW(MC_KV_InitParTabObj),
+    ROW(MC_KV_DownloadParSequ),
+    ROW(MC_KV_InitAxisPar),
+    ROW(MC_KV_InitAxisSubjectPar),
+    ROW(MC_KV_SaveAxisPar),
+    ROW(MC_KV_LoadAxisPar),
+    ROW(MC_KV_BrakeOperation),
+    ROW(MC_KV_BrakeControl),
+    ROW(MC_KV_PowerMeter),
+    ROW(MC_KV_SetupController),
+    ROW(MC_KV_SetupInductionMotor),
+    ROW(MC_KV_SetupSynchronMotor),
+    ROW(MC_KV_SetupMotorPhasing),
+    ROW(MC_KV_SetupIsqRipple),
+    ROW(MC_KV_SetupFromParTabObj),
+    ROW(MC_KV_EventMoveAbsolute),
+    ROW(MC_KV_EventMoveAdditive),
+    ROW(MC_KV_EventMoveVelocity),
+    ROW(MC_KV_GearIn),
+    ROW(MC_KV_OffsetVelocity),
+    ROW(MC_KV_InitEndlessPosition),
+    ROW(MC_KV_CheckEndlessPosition),
+    ROW(MC_KV_InitEndlessPosOrvEnc),
+    ROW(MC_Home),
+    ROW(MC_KV_HomeOrvEncoder),
+    ROW(MC_MoveAbsolute),
+    ROW(MC_MoveAdditive),
+    ROW(MC_MoveVelocity),
+    ROW(MC_Halt),
+    ROW(MC_CamOut),
+    ROW(MC_KV_MoveAbsoluteTriggStop),
+    ROW(MC_KV_MoveAdditiveTriggStop),
+    ROW(MC_KV_MoveVelocityTriggStop),
+    ROW(MC_Stop),
+    ROW(MC_KV_InitModPos),
+    ROW(MC_KV_JogVelocity),
+    ROW(MC_KV_JogLimitPosition),
+    ROW(MC_KV_JogTargetPosition),
+    ROW(MC_KV_InitMasterParIDTransfer),
+    ROW(MC_KV_InitSendParID),
+    ROW(MC_KV_InitReceiveParID),
+    ROW(MC_KV_ReceiveParIDOnPLC),
+    ROW(MC_KV_ReadCyclicPosition),
+    ROW(MC_KV_GetParIDTransferInfo),
+    ROW(MC_KV_InitReceiveNetworkData),
+    ROW(MC_KV_InitReceiveNetworkEnc),
+    ROW(MC_KV_ReadParID),
+    ROW(MC_KV_ReadParIDText),
+    ROW(MC_KV_WriteParIDText),
+    ROW(MC_TouchProbe),
+    ROW(MC_AbortTrigger),
+    ROW(MC_DigitalCamSwitch),
+    ROW(MC_KV_TouchProbe),
+    ROW(MC_KV_DigitalCamSwitch),
+    ROW(MC_TorqueControl),
+    ROW(MC_LimitLoad),
+    ROW(MC_KV_VelocityControl),
+    ROW(MC_KV_TorqueControl),
+    ROW(MC_KV_LimitLoad),
+    ROW(MC_KV_LimitLoadCam)};
+}
+#undef ROW
+
+}  // namespace unbound
+
+class McUnboundLibrary : public McFixture {};
+
+TEST_F(McUnboundLibrary, EveryBlockThatKeptItsAxisReports29490) {
+  boot(1, Library::Linked, {}, &Init, &exitMCLibrary);
+  if (HasFatalFailure()) return;
+  ORV10AXIS_typ* x1 = axis(1);
+  for (int i = 0; i < 5000 && mc_obj_of(x1)->initState != 18; ++i) cycle();
+  ASSERT_EQ(mc_obj_of(x1)->initState, 18u) << logText();
+  std::vector<unbound::Case> cs = unbound::cases();
+  std::vector<void*> inst(cs.size());
+  std::vector<bool> idle(cs.size());
+  for (size_t i = 0; i < cs.size(); ++i) {  // each block validates X1 while the library is bound
+    inst[i] = cs[i].make(x1);
+    cs[i].call(inst[i]);
+    cs[i].set(inst[i], false);  // and ends its command
+    for (int k = 0; k < 300; ++k) {
+      cs[i].call(inst[i]);
+      if (!cs[i].busy(inst[i])) break;
+      cycle();
+    }
+    idle[i] = !cs[i].busy(inst[i]) && cs[i].error(inst[i]) == 0;
+  }
+  ASSERT_EQ(exitMCLibrary(1), 0);
+  bound = false;
+  size_t tested = 0;
+  for (size_t i = 0; i < cs.size(); ++i) {
+    SCOPED_TRACE(cs[i].name);
+    if (!idle[i]) {  // still in its command or its error, on an axis not set up for it
+      cs[i].destroy(inst[i]);
+      continue;
+    }
+    cs[i].set(inst[i], true);
+    cs[i].call(inst[i]);
+    EXPECT_EQ(cs[i].error(inst[i]), mcERR_NOT_INITIALISED);
+    ++tested;
+    cs[i].destroy(inst[i]);
+  }
+  // blocks that need a set-up this rig does not give (a drive answer, a cam, a second
+  // axis) stay in their command or their error and are left out
+  EXPECT_GE(tested + 10, cs.size()) << tested << " of " << cs.size();
 }
 
 }  // namespace

@@ -51,7 +51,17 @@ TEST(McLocksValidation, AxisValidNamesWhyAnAxisIsRefused) {
   p_nc_list = nullptr;
   EXPECT_EQ(axisValid(x, nullptr, &e), 0);
   EXPECT_EQ(e, mcERR_NOT_INITIALISED);
-  EXPECT_EQ(axisValid(x, x, &e), 1) << "even while the library is not bound";
+  EXPECT_EQ(axisValid(x, x, &e), 0) << "not even the last validated axis while the library is not bound";
+  EXPECT_EQ(e, mcERR_NOT_INITIALISED);
+  p_nc_list = &rig.nc;
+  initError = 1;
+  EXPECT_EQ(axisValid(x, x, &e), 0) << "nor with an initialisation error";
+  EXPECT_EQ(e, mcERR_NOT_INITIALISED);
+  initError = 0;
+  rig.axes[0].ele.mc_obj = nullptr;
+  EXPECT_EQ(axisValid(x, x, &e), 0) << "nor once its record is unlinked";
+  rig.axes[0].ele.mc_obj = rig.obj(0);
+  EXPECT_EQ(axisValid(x, x, &e), 1);
 }
 
 TEST(McLocksValidation, AxesLinkable) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 #include "Orv10hxr.h"
+#include "hxr_net_drive.h"
 #include "hxr_start.h"
 #include "nc_step_fixture.hpp"
 #include "net/nc_net.h"

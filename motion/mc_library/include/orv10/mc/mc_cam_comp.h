@@ -81,6 +81,7 @@ typedef struct MC_KV_MechPosDeviationComp_typ {
   uint8_t ConstantBacklash;
   uint16_t VarSlot;
   uint8_t ByName;                    /* the table in hand is downloaded by name */
+  uint8_t Held;                      /* the block's own word: the locks it holds (instance, and what a lost network left) */
   uint8_t Enable;
   uint8_t Active, Busy, Error;
 } MC_KV_MechPosDeviationComp_typ;

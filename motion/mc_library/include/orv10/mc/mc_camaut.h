@@ -340,6 +340,7 @@ typedef struct MC_KV_CheckAutCompensation_typ {
   uint8_t Busy;
   uint8_t Error;
   uint8_t SemaHeld;          /* the block's own word: the semaphore is held */
+  uint8_t ListHeld;          /* the block's own word: the slave's list lock is held */
 } MC_KV_CheckAutCompensation_typ;
 
 /* The check's result from the drive's result word: mode 2 a master distance (times the
