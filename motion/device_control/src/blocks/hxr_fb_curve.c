@@ -40,7 +40,13 @@ static void curve_cyc(HxrInst* h, AxisData* ax, void* arg) {
   FbCurve* b = (FbCurve*)arg;
   const unsigned mode = b->slot[P_MODE];
   double y, r;
-  curve_step(&b->calc, mode, input(b, mode != CURVE_PERIODIC_IN), (int32_t)b->slot[P_XF], (int32_t)b->slot[P_YF], &y, &r);
+  const double x = input(b, mode != CURVE_PERIODIC_IN);
+  /* an input that is no finite number moves nothing: the outputs and the offsets hold,
+   * and an input that is a number again goes on from them without a period walk */
+  if (!(x - x == 0.0)) return;
+  curve_step(&b->calc, mode, x, (int32_t)b->slot[P_XF], (int32_t)b->slot[P_YF], &y, &r);
+  /* a result that is no finite number (a cam whose value overflows) is not handed on */
+  if (!(y - y == 0.0) || !(r - r == 0.0)) return;
   const double base = (double)(int32_t)b->slot[P_ADD_OUT] + b->calc.ioff;
   b->slot[P_RES_I4] = to_i32(base + trunc(y));
   b->slot[P_RES_FRAC] = fb_r4_bits((float)(y - trunc(y)));

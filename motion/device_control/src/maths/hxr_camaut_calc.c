@@ -5,8 +5,12 @@
 #include <math.h>
 
 CamPos camaut_pos_norm(int32_t i, double f) {
+  /* a rest that is no finite number gives no position: the fraction carries NaN, which
+   * the cycle refuses; a whole part beyond 32 bits wraps as the position counters do */
+  if (!(f - f == 0.0)) return (CamPos){i, (float)NAN};
   const double fl = floor(f);
-  CamPos p = {(int32_t)((uint32_t)i + (uint32_t)(int32_t)fl), (float)(f - fl)};
+  const double w = fl - 4294967296.0 * floor(fl / 4294967296.0);
+  CamPos p = {(int32_t)((uint32_t)i + (uint32_t)w), (float)(f - fl)};
   if (p.f >= 1.0f) p.i = (int32_t)((uint32_t)p.i + 1u), p.f = 0.0f;
   return p;
 }
