@@ -5,12 +5,11 @@
 #include <math.h>
 
 CamPos camaut_pos_norm(int32_t i, double f) {
-  /* a rest that is no finite number gives no position: the fraction carries NaN, which
-   * the cycle refuses; a whole part beyond 32 bits wraps as the position counters do */
-  if (!(f - f == 0.0)) return (CamPos){i, (float)NAN};
+  /* a rest that is no finite number, or a step beyond the 32-bit counter, gives no
+   * position: the fraction carries NaN, which the cycle refuses */
+  if (!(f > -2147483648.0 && f < 2147483648.0)) return (CamPos){i, (float)NAN};
   const double fl = floor(f);
-  const double w = fl - 4294967296.0 * floor(fl / 4294967296.0);
-  CamPos p = {(int32_t)((uint32_t)i + (uint32_t)w), (float)(f - fl)};
+  CamPos p = {(int32_t)((uint32_t)i + (uint32_t)(int32_t)fl), (float)(f - fl)};
   if (p.f >= 1.0f) p.i = (int32_t)((uint32_t)p.i + 1u), p.f = 0.0f;
   return p;
 }
