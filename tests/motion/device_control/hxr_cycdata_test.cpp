@@ -9,6 +9,8 @@
 // error 1008 when the encoder behind one reports.
 #include "hxr_rig.hpp"
 #include <cstring>
+#include <limits>
+#include <cstring>
 
 namespace {
 
@@ -94,6 +96,35 @@ TEST_F(HxrCycData, ValuesToTheDriveAreTakenOncePerNewSequence) {
   EXPECT_EQ(ax()->pv.p584, 1) << "an unchanged sequence is not read again";
   frame_to(le32(888));
   EXPECT_EQ(ax()->pv.p584, 888);
+}
+
+// A REAL ParID in the list to the drive (98, the lag error stop limit) whose frame value
+// is no number is not taken: the
+// ParID keeps its last value, and the next number is taken again.
+TEST_F(HxrCycData, RealValueThatIsNoNumberKeepsTheLastNonFinite) {
+  begin();
+  expect_ok(to_entry(0, 98), "98");
+  const auto frame_f = [&](float x) {
+    uint32_t b;
+    std::memcpy(&b, &x, 4);
+    frame_to(le32(b));
+  };
+  const auto read_f = [&] {
+    const HxrAnswer a = cyc_read(98);
+    EXPECT_FALSE(a.error());
+    float v;
+    std::memcpy(&v, a.data.data(), 4);
+    return v;
+  };
+  frame_f(2.5f);
+  EXPECT_EQ(read_f(), 2.5f);
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}) {
+    frame_f(bad);
+    EXPECT_EQ(read_f(), 2.5f) << bad << ": the last value kept";
+  }
+  frame_f(3.0f);
+  EXPECT_EQ(read_f(), 3.0f);
 }
 
 // A block parameter in the list to the drive is widened by its type as a write through
