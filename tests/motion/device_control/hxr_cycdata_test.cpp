@@ -98,19 +98,19 @@ TEST_F(HxrCycData, ValuesToTheDriveAreTakenOncePerNewSequence) {
   EXPECT_EQ(ax()->pv.p584, 888);
 }
 
-// A REAL ParID in the list to the drive (98, the lag error stop limit) whose frame value
-// is no number is not taken: the
-// ParID keeps its last value, and the next number is taken again.
+// A REAL ParID in the list to the drive (104, the position controller's maximum
+// proportional action, whose own handler stores any value) whose frame value is no
+// number is not taken: the ParID keeps its last value, and the next number is taken.
 TEST_F(HxrCycData, RealValueThatIsNoNumberKeepsTheLastNonFinite) {
   begin();
-  expect_ok(to_entry(0, 98), "98");
+  expect_ok(to_entry(0, 104), "104");
   const auto frame_f = [&](float x) {
     uint32_t b;
     std::memcpy(&b, &x, 4);
     frame_to(le32(b));
   };
   const auto read_f = [&] {
-    const HxrAnswer a = cyc_read(98);
+    const HxrAnswer a = cyc_read(104);
     EXPECT_FALSE(a.error());
     float v;
     std::memcpy(&v, a.data.data(), 4);
