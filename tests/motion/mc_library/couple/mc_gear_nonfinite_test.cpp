@@ -250,4 +250,111 @@ TEST_F(McOffsetZoneNonFinite, ZoneEndTurningNaNBeforeTheShiftEndsItNonFinite) {
   EXPECT_FALSE(z.ShiftStarted);
 }
 
+// The shift blocks on the geared X2 (MC_KV_Phasing, MC_KV_Offset, MC_Phasing,
+// MC_KV_OffsetVelocity): each REAL input not finite (and the shift beyond the drive's 32
+// bits once scaled, a negative acceleration of the offset velocity) ends the start in
+// 29217 before any list; the sound row starts (its list reaches the NC manager).
+enum class Shift { KvPhasing, KvOffset, Phasing, OffsetVelocity };
+struct ShiftRow {
+  Shift blk;
+  const char* input;
+  float value;
+  bool refused;
+};
+void PrintTo(const ShiftRow& r, std::ostream* os) { *os << r.input << "=" << r.value; }
+
+class McShiftNonFinite : public mctest::GearRig, public ::testing::WithParamInterface<ShiftRow> {};
+
+TEST_P(McShiftNonFinite, ShiftInputsNonFinite) {
+  const ShiftRow& r = GetParam();
+  MC_GearIn_typ g{};
+  gearX2(g);
+  if (HasFatalFailure()) return;
+  const std::string in = r.input;
+  const auto v = [&](const char* name, float sound) { return in == name ? r.value : sound; };
+  std::string text;
+  std::vector<mctest::ListEntries> lists;
+  uint16_t error = 0;
+  const auto run = [&](auto& b, auto&& call) {
+    for (int i = 0; i < 300 && !b.Error && lists.empty(); ++i) {
+      mctest::recordListCall(x2, "shift", i, [&] { call(); return 0; }, text, lists);
+      MC_GearIn(&g);
+      step();
+    }
+    error = b.Error ? b.ErrorID : 0;
+  };
+  switch (r.blk) {
+    case Shift::KvPhasing:
+    case Shift::KvOffset: {
+      MC_KV_Phasing_typ b{};
+      b.Slave = x2;
+      b.PhaseShift = v("PhaseShift", 1.0f);
+      b.Velocity = v("Velocity", 2.0f);
+      b.Acceleration = v("Acceleration", 20.0f);
+      b.StartPosition = v("StartPosition", 0.0f);
+      b.ReferenceVelocity = v("ReferenceVelocity", 0.0f);
+      b.ProfileMode = 1;
+      b.Enable = 1;
+      if (r.blk == Shift::KvPhasing) run(b, [&] { MC_KV_Phasing(&b); });
+      else run(b, [&] { MC_KV_Offset(&b); });
+      break;
+    }
+    case Shift::Phasing: {
+      MC_Phasing_typ b{};
+      b.Master = x1;
+      b.Slave = x2;
+      b.PhaseShift = v("PhaseShift", 1.0f);
+      b.Velocity = v("Velocity", 2.0f);
+      b.Acceleration = v("Acceleration", 20.0f);
+      b.Execute = 1;
+      run(b, [&] { MC_Phasing(&b); });
+      break;
+    }
+    case Shift::OffsetVelocity: {
+      MC_KV_OffsetVelocity_typ b{};
+      b.Slave = x2;
+      b.Velocity = v("Velocity", 0.5f);
+      b.Acceleration = v("Acceleration", 50.0f);
+      b.Enable = 1;
+      run(b, [&] { MC_KV_OffsetVelocity(&b); });
+      break;
+    }
+  }
+  if (r.refused) {
+    EXPECT_EQ(error, 29217u) << logText();
+    EXPECT_TRUE(lists.empty()) << text;
+  } else {
+    EXPECT_EQ(error, 0u) << logText();
+    EXPECT_FALSE(lists.empty()) << "the shift's list reaches the NC manager";
+  }
+}
+
+std::vector<ShiftRow> shiftRows() {
+  std::vector<ShiftRow> v;
+  const struct {
+    Shift blk;
+    const char* input;
+  } inputs[] = {{Shift::KvPhasing, "PhaseShift"},     {Shift::KvPhasing, "Velocity"},
+                {Shift::KvPhasing, "Acceleration"},   {Shift::KvPhasing, "StartPosition"},
+                {Shift::KvPhasing, "ReferenceVelocity"}, {Shift::KvOffset, "PhaseShift"},
+                {Shift::Phasing, "PhaseShift"},       {Shift::Phasing, "Velocity"},
+                {Shift::Phasing, "Acceleration"},     {Shift::OffsetVelocity, "Velocity"},
+                {Shift::OffsetVelocity, "Acceleration"}};
+  for (const auto& i : inputs)
+    for (float x : {kNaN, kInf, -kInf}) v.push_back({i.blk, i.input, x, true});
+  v.push_back({Shift::KvPhasing, "PhaseShift", 3e6f, true});   // 3e9 drive units
+  v.push_back({Shift::Phasing, "PhaseShift", -3e6f, true});
+  v.push_back({Shift::OffsetVelocity, "Acceleration", -1.0f, true});
+  for (Shift s : {Shift::KvPhasing, Shift::KvOffset, Shift::Phasing, Shift::OffsetVelocity})
+    v.push_back({s, "none", 0.0f, false});
+  return v;
+}
+
+std::string shiftRowName(const ::testing::TestParamInfo<ShiftRow>& p) {
+  static const char* b[] = {"KvPhasing", "KvOffset", "Phasing", "OffsetVelocity"};
+  return std::string(b[static_cast<int>(p.param.blk)]) + "_" + p.param.input + "_" + std::to_string(p.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, McShiftNonFinite, ::testing::ValuesIn(shiftRows()), shiftRowName);
+
 }  // namespace
