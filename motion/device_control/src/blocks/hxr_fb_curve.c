@@ -7,6 +7,7 @@
 #include "hxr_fb_curve.h"
 #include "hxr_cam_store.h"
 #include "hxr_cycsys.h"
+#include "hxr_pair.h"
 #include "hxr_resp.h"
 #include <math.h>
 #include <string.h>
@@ -143,8 +144,8 @@ static void cmd_end(FbCurve* b, uint32_t status) {
 /* Builds the profile over X and Y: status 0, or `failed` when the gears report a limit. */
 static void build_profile(FbCurve* b, const CompGearPar* p, uint32_t failed) {
   const int c = init_compgear(p, b->comp.p);
-  b->comp.master_period = (int32_t)p->X;
-  b->comp.slave_period = (int32_t)p->Y;
+  b->comp.master_period = hxr_sat_i32(p->X);
+  b->comp.slave_period = hxr_sat_i32(p->Y);
   b->comp.n = COMP_SECTIONS;
   cmd_end(b, c ? failed : 0);
 }

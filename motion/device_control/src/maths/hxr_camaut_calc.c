@@ -2,6 +2,7 @@
  * part keeps every unit over any travel; sums renormalise the fraction into [0, 1).
  * Relative positions and the cam values are taken in f64. */
 #include "hxr_camaut_calc.h"
+#include "hxr_pair.h"
 #include <math.h>
 
 CamPos camaut_pos_norm(int32_t i, double f) {
@@ -35,7 +36,7 @@ int32_t camaut_latch_extrapolate(int32_t pos, int32_t prev, int32_t stamp, int32
   const int32_t dt = (int32_t)((uint32_t)stamp + (uint32_t)delay - (uint32_t)now);
   const int64_t prod = (int64_t)travel * dt;
   const float d = cycle_us > 0 ? (float)prod / (float)cycle_us : 0.0f;
-  return (int32_t)((uint32_t)pos + (uint32_t)(int32_t)d);
+  return (int32_t)((uint32_t)pos + (uint32_t)hxr_sat_i32(d));
 }
 
 CamPos get_ma_latchpos(const CamAutLatchIn* in) {
