@@ -6,6 +6,7 @@
 // seven-section compensations between two cams with their limits.
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 #include <gtest/gtest.h>
 #include "hxr_camaut.h"
@@ -160,6 +161,33 @@ TEST(HxrCamAutCycle, ErrorsReportedOnceAndEndTheCoupling) {
   e.step();
   EXPECT_EQ(e.errors, (std::vector<std::pair<uint16_t, uint32_t>>{{5111, 0}, {5110, 0}}));
   EXPECT_EQ(e.ends, (std::vector<int>{1, 1, 1}));
+}
+
+// A set position that is no number is never handed on: a cam whose value overflows (a
+// coefficient of 1e38 that the download's check lets through as a number) or a master
+// that is no number holds the last set position and ends the coupling (5110, once).
+TEST(HxrCamAutCycle, SetPositionThatIsNoNumberHoldsAndEndsNonFinite) {
+  for (int row = 0; row < 3; ++row) {
+    Rig r;
+    if (row == 0) r.cam1.p.a[6] = 1e38f;
+    r.a.start_state = 1;
+    r.a.st[1].cam_idx = 1;
+    r.master = {0, 0.0f};
+    ASSERT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 0);
+    r.step();
+    double last = r.set();
+    for (int i = 0; i < 2000 && r.ends.empty(); ++i) {
+      if (row == 1 && i == 5) r.master.f = std::numeric_limits<float>::quiet_NaN();
+      if (row == 2 && i == 5) r.master.f = std::numeric_limits<float>::infinity();
+      r.step();
+      ASSERT_TRUE(std::isfinite(r.set())) << row << " cycle " << i;
+      if (r.ends.empty()) last = r.set();
+    }
+    EXPECT_EQ(r.set(), last) << row << ": the last set position held";
+    EXPECT_EQ(r.ends, std::vector<int>{1}) << row;
+    ASSERT_EQ(r.errors.size(), 1u) << row;
+    EXPECT_EQ(r.errors[0].first, 5110u) << row;
+  }
 }
 
 TEST(HxrCamAutCycle, TableSwitchAtTheNextChange) {

@@ -11,6 +11,7 @@
 #include "hxr_rig.hpp"
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include "zr/sim/pv.h"
 
@@ -98,6 +99,35 @@ TEST_F(HxrCycData, ValuesToTheDriveAreTakenOncePerNewSequence) {
   EXPECT_EQ(ax()->pv.p584, 1) << "an unchanged sequence is not read again";
   frame_to(le32(888));
   EXPECT_EQ(ax()->pv.p584, 888);
+}
+
+// A REAL ParID in the list to the drive (104, the position controller's maximum
+// proportional action, whose own handler stores any value) whose frame value is no
+// number is not taken: the ParID keeps its last value, and the next number is taken.
+TEST_F(HxrCycData, RealValueThatIsNoNumberKeepsTheLastNonFinite) {
+  begin();
+  expect_ok(to_entry(0, 104), "104");
+  const auto frame_f = [&](float x) {
+    uint32_t b;
+    std::memcpy(&b, &x, 4);
+    frame_to(le32(b));
+  };
+  const auto read_f = [&] {
+    const HxrAnswer a = cyc_read(104);
+    EXPECT_FALSE(a.error());
+    float v;
+    std::memcpy(&v, a.data.data(), 4);
+    return v;
+  };
+  frame_f(2.5f);
+  EXPECT_EQ(read_f(), 2.5f);
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}) {
+    frame_f(bad);
+    EXPECT_EQ(read_f(), 2.5f) << bad << ": the last value kept";
+  }
+  frame_f(3.0f);
+  EXPECT_EQ(read_f(), 3.0f);
 }
 
 // A block parameter in the list to the drive is widened by its type as a write through

@@ -189,17 +189,20 @@ TEST_F(HxrSgen, CyclicPositionTargetThatJumps) {
 }
 
 TEST_F(HxrSgen, NonFiniteSourceValuesKeepPositionsFinite) {
-  // the user R4 variable takes any bits; as a position or speed source its NaN counts as 0
+  // a VAR block's R4 takes any bits (the user R4 variable 586, a REAL ParID, answers a
+  // NaN with 73); as a position or speed source its NaN counts as 0
   ASSERT_EQ(start(1), 0u);
   ok(cyc_write<uint8_t>(459, 1), "459");
   begin_on(1);
   limits(10000.0f, 100000.0f);
-  ok(cyc_write<float>(586, std::nanf("")), "586 = NaN");
+  EXPECT_TRUE(cyc_write<float>(586, std::nanf("")).error()) << "586 = NaN: 73";
+  ok(cyc_write<uint16_t>(777, 4096), "VAR 0");
+  ok(cyc_write<float>(4128, std::nanf("")), "the VAR block's first R4 = NaN");
   struct Case {
     uint16_t source_par, command, value;
   } cases[] = {{780, 778, 260}, {643, 641, 260}, {146, 147, 260}};
   for (const Case& c : cases) {
-    ok(cyc_write<uint16_t>(c.source_par, 586), std::to_string(c.source_par));
+    ok(cyc_write<uint16_t>(c.source_par, 4128), std::to_string(c.source_par));
     ok(cyc_write<uint16_t>(c.command, c.value), std::to_string(c.command));
     cycle(20);
     EXPECT_TRUE(std::isfinite(ax()->spf.out_pos.f) && std::isfinite(ax()->spf.out_v) &&

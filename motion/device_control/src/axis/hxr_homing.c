@@ -1,5 +1,6 @@
 /* The homing procedure and encoder homing (see hxr_homing.h). */
 #include "hxr_homing.h"
+#include "hxr_pair.h"
 #include <math.h>
 #include <string.h>
 #include "hxr_ctrl_sw.h"
@@ -105,7 +106,7 @@ void lreg_init_abs_pos_offs(HxrInst* h, AxisData* ax, int32_t p, int corr) {
   e->offset = (HxrPair){p, 0.0f};
   read_act_position(h, ax, e);
   if (corr) {
-    const int32_t rng = (int32_t)r->win_rng;
+    const int32_t rng = hxr_sat_i32(r->win_rng);
     if ((double)e->act.i < r->win_lo) {
       e->offset.i = (int32_t)((uint32_t)e->offset.i + (uint32_t)rng);
       e->act.i = (int32_t)((uint32_t)e->act.i + (uint32_t)rng);

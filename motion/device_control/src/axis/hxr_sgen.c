@@ -1,6 +1,7 @@
 /* The set-value generator's states, starts and cyclic functions (see hxr_sgen.h). */
 #include "hxr_sgen.h"
 #include "hxr_camaut.h"
+#include "hxr_pair.h"
 #include "hxr_cycsys.h"
 #include "hxr_dig_in.h"
 #include "hxr_fifo.h"
@@ -601,11 +602,11 @@ int sgen_aut_start(HxrInst* h, AxisData* ax, int restart) {
   if (ax == h->glax) reset_ax_pos_enc_error(h, (uint16_t)ax->pv.p503); /* an old error of the master's encoder */
   camaut_inputs(h, ax);
   if (restart) {
-    a->shift = (int32_t)camaut_pos_diff(out, a->set_pos);
+    a->shift = hxr_sat_i32(camaut_pos_diff(out, a->set_pos));
     init_camaut_restart(a, out);
   } else {
     ax->sgen.aut_starting = 1;
-    a->shift = (int32_t)camaut_pos_diff(out, a->set_pos);
+    a->shift = hxr_sat_i32(camaut_pos_diff(out, a->set_pos));
     a->set_pos = out;
     const int refused = init_camaut_start(a, out);
     ax->sgen.aut_starting = 0;

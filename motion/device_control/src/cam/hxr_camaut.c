@@ -389,12 +389,21 @@ void camaut_cycle(CamAutomat* a) {
     a->x = camaut_pos_diff(a->master, a->ma_off);
     a->bits &= ~CAMAUT_EV_CAM_END;
   }
+  const CamPos held = a->sl_pos;
   switch (a->fn) {
     case CAMAUT_FN_LINE: a->sl_pos = cyc_linear_function(a->fmode, a->x, a->sl_off, c.y_k2_f, a->k1); break;
     case CAMAUT_FN_CAM: a->sl_pos = cyc_cam_function(a->fmode, a->x, a->sl_off, c.y_k2_f, a->k1, a->cam); break;
     default: a->sl_pos = camaut_comp_cycle(a, &c); break;
   }
-  a->set_pos = camaut_pos_add(a->sl_pos, in->add_sl);
+  const CamPos next = camaut_pos_add(a->sl_pos, in->add_sl);
+  if (!(next.f == next.f)) {
+    /* a set position that is no number (a cam or a compensation that overflows, a source
+     * that is none) is never handed on: the last one holds and the coupling ends */
+    a->sl_pos = held;
+    end_with_error(a, 5110, CAMAUT_REP_5110);
+    return;
+  }
+  a->set_pos = next;
   a->x_f = (float)a->x;
   take_last_positions(a);
   a->started = 0;

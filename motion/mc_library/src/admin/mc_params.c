@@ -243,6 +243,16 @@ static int rounded(float v, float lo, float hi, unsigned* out) {
   return 1;
 }
 
+/* The input check of a value before any number takes it: finite (29217), and for a
+ * magnitude (a lag error, a speed, an acceleration, a deceleration) not below 0 and
+ * finite once scaled into drive units. */
+static uint16_t value_check(const MC_OBJ* o, int16_t n, float v) {
+  if (!McFinite(v)) return mcERR_SCALED_VALUE;
+  const int magnitude = n == 7 || n == 9 || n == 13 || n == 15 || (n >= 1001 && n <= 1006);
+  if (magnitude && (v < 0.0f || !McFinite(v * (float)o->factor))) return mcERR_SCALED_VALUE;
+  return 0;
+}
+
 /* The numbers set at once: 0 set, 1 not such a number, else the error. */
 static uint16_t set_at_once(MC_OBJ* o, const ORV10AXIS_typ* ax, int16_t n, float v) {
   unsigned r = 0;
@@ -418,6 +428,11 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
           break;
         }
         MC_OBJ* o = mc_obj_of(ax);
+        const uint16_t bad = value_check(o, b->number, b->value);
+        if (bad) {
+          b->state = McEnterError(&b->internalError, &ev, bad);
+          break;
+        }
         const uint16_t now = set_at_once(o, ax, b->number, b->value);
         if (now == 0) {
           b->Busy = 0;

@@ -458,6 +458,13 @@ static uint16_t checkIpPos(const float* masters, const float* slaves, uint32_t n
       if (!((double)masters[i + 1u] - (double)masters[i] >= EPS)) return mcERR_CAM_NOT_MONOTONIC;
   }
   if (!slaves) return mcERR_DATA_ADDRESS;
+  /* every slave position and the end conditions finite: nothing else can reach the
+   * coefficients */
+  for (uint32_t i = 0; i < n; ++i)
+    if (!isfinite(slaves[i])) return mcERR_CAM_GENERAL;
+  if (!isfinite(par->startSlope) || !isfinite(par->startCurvature) || !isfinite(par->endSlope) ||
+      !isfinite(par->endCurvature))
+    return mcERR_CAM_GENERAL;
   return mcERR_NONE;
 }
 
@@ -521,6 +528,7 @@ uint16_t CalculateCamFromPoints(CMmaLinearEquations* eq, McCamTaip* w, const flo
     cam->poly[i].end = w->boundary[i + 1u];
   }
   cam->poly[0].a[0] = slaves[0];
+  if (!camCoefficientsFinite(cam, polys)) return mcERR_CAM_INTERNAL;
   cam->n = polys;
   const double first = xAt(w, 0), last = xAt(w, n - 1u);
   /* Both ends lie within 2^-23 of an integer: the period is the nearest one (truncated,

@@ -160,7 +160,8 @@ static int start(Ctx* c) {
     if (!axesLinkable(m, p->StoredAxis)) return fail(c, ERR_AXIS);
     if (McAutIntervalStartCheck(cm->IntervalStartPosition[0])) return fail(c, ERR_INPUT);
   }
-  if (!(cm->StartInterval >= 1.0f)) cm->StartInterval = 1.0f;
+  /* a value that is not finite takes no floor: the list's check refuses it */
+  if (cm->StartInterval < 1.0f) cm->StartInterval = 1.0f;
   p->BusyInt = 1;
   p->State = ic == 0 ? 2 : 10;
   return CONT;

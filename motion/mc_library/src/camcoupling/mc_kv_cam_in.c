@@ -123,6 +123,20 @@ static int32_t rule_s(const MC_KV_CamIn_typ* p, float x) {
   return v;
 }
 
+/* The distances, the threshold and the velocity as the input check: each M(x) and S(x)
+ * inside 32 bits, each R(x) finite (0 or 29217), before any list. */
+static uint16_t distances_check(const MC_KV_CamIn_typ* p) {
+  const float md[3] = {p->EntryMasterDistance, p->RelEntryDistance, p->ExitMasterDistance};
+  const float sd[2] = {p->EntrySlaveDistance, p->ExitSlaveDistance};
+  int32_t v;
+  for (unsigned i = 0; i < 3u; ++i)
+    if (McRealFitsI32((double)((md[i] + m_half(p)) * m_factor(p)), &v)) return ERR_INPUT;
+  for (unsigned i = 0; i < 2u; ++i)
+    if (McAutRuleM(sobj(p), sd[i], &v)) return ERR_INPUT;
+  return McRealsFinite(3, (double)rule_r(p, p->ExitThreshold), (double)rule_r(p, p->MaxMasterVelocity),
+                       (double)rule_r(p, p->EntryMasterDistance));
+}
+
 /* ---- cyclic values ---- */
 static uint16_t status_word(const MC_KV_CamIn_typ* p) {
   return mc_cyc_image_u16(sobj(p)->pMcMod, (int16_t)p->StatusWordOffset);
@@ -257,6 +271,7 @@ static int inputs(Ctx* c) {
     if (!e) e = McCamExtProduct(period, p->MasterFactor, &interval);
     if (p->EntryCamTableID != 0 && p->EntryMasterFactor < 1) e = ERR_INPUT;
     if (p->MasterFactor < 1) e = ERR_INPUT;
+    if (!e) e = distances_check(p);
   }
   if (e) {
     SlaveView sv;

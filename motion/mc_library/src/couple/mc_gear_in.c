@@ -125,6 +125,9 @@ static int state0(Ctx* c) {
   }
   if (!axesLinkable(b->lastMaster, b->lastSlave)) return fail(c, mcERR_AXIS_INVALID);
   if (b->RatioDenominator == 0) return fail(c, ERR_INPUT);
+  /* 0.1 or less takes the axis's value; a NaN or an infinity takes no meaning */
+  if (McRealsFinite(3, (double)b->Acceleration, (double)b->Deceleration, (double)b->MasterMaxVelocity))
+    return fail(c, ERR_INPUT);
   e = CalculateGearFactors(b->lastSlave, factor_vel, b->RatioDenominator, b->RatioNumerator, &b->masterFactor,
                            &b->slaveFactor);
   if (e) return fail(c, e);

@@ -169,6 +169,10 @@ static int state0(Ctx* c) {
 /* The gear factors and dynamics: 0 or the error. */
 static uint16_t dynamics(MC_KV_GearIn_typ* b) {
   if (b->RatioDenominator < 1) return ERR_INPUT;
+  /* 0.1 or less takes the axis's value; a NaN or an infinity takes no meaning */
+  if (McRealsFinite(4, (double)b->Acceleration, (double)b->Deceleration, (double)b->MasterMaxVelocity,
+                    (double)b->JoltTime))
+    return ERR_INPUT;
   const ORV10AXIS_typ* m = b->lastMaster;
   const ORV10AXIS_typ* ax = b->lastSlave;
   float v = b->MasterMaxVelocity;

@@ -47,6 +47,11 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
       }
       b->lastAxis = ax;
       MC_OBJ* o = mc_obj_of(ax);
+      /* 0.1 or less takes the axis's limit; NaN, infinities and negative values are refused */
+      if (McMagnitudesOk(1, (double)b->Deceleration)) {
+        stop_fail(b, mcERR_SCALED_VALUE, ev);
+        return 1;
+      }
       b->decDrv = McDecelToDrive(ax, b->Deceleration);
       /* another stop's ownership is read under the record lock; a held record is read in
        * the next call */

@@ -120,6 +120,10 @@ static int state0(Ctx* c) {
   b->windowOnlyCopy = b->WindowOnly;
   const MC_OBJ* o = mc_obj_of(b->lastAxis);
   const float f = (float)o->factor;
+  /* the window's positions: drive positions inside 32 bits, or refused */
+  int32_t w;
+  if (McScaleToDrive(o, b->FirstPosition, &w) || McScaleToDrive(o, b->LastPosition, &w))
+    return fail(c, mcERR_SCALED_VALUE);
   b->windowStart = McProbeToDrive(b->FirstPosition, f, o->halfInvFactor);
   b->windowEnd = McProbeToDrive(b->LastPosition, f, o->halfInvFactor);
   if (b->windowOnlyCopy && o->period != 0 &&
