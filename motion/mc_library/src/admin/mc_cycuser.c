@@ -307,7 +307,7 @@ static void copy_read(const MC_KV_CyclicRead_typ* b) {
   const MC_CYC_LIMITS* lim = o->pNode ? o->pNode->pCycLimits : NULL;
   if (!lim) return;
   const int all = b->mode == MC_CYCUSER_ALL_AREAS;
-  const unsigned area = all ? c->lastArea : b->area;
+  const unsigned area = all ? orv_atomic_relaxed_load_u8(&c->lastArea) : b->area;
   const uint8_t index = all ? CyclicIndexInArea(ax, area, (int16_t)b->parId) : b->index;
   const unsigned at = area * lim->v[MC_LIM_SLOTS] + index;
   if (index == 0xFFu || at >= MC_CYC_READ_SLOTS) return;
