@@ -6,13 +6,16 @@
 # tests is cut into shards (GoogleTest's sharding, at most ZR_RACE_SHARDS, one per test)
 # so that one long binary does not hold up the end.
 #
-# Every binary runs twice, in two passes with different interleavings of its threads:
-# pass 1 with valgrind's default time slice, pass 2 with a short one (ZR_RACE_QUANTUM
-# basic blocks, default 9973) and its tests in a shuffled order (a fixed seed, so a report
-# can be run again). Helgrind reports two accesses that nothing orders whenever both run,
-# but what orders them depends on what the threads did in between (a lock taken by the
-# other thread, an atomic flag read after it was set): a race that one interleaving hides
-# behind an unrelated hand-over shows in the other.
+# Every binary runs twice, in two passes with different interleavings of its threads.
+# Valgrind runs one thread at a time and lets a thread that starts another run on until
+# its time slice ends: in pass 1 the threads of a test begin in the order it starts them;
+# in pass 2 scripts/race-yield-shim.c (built here, LD_PRELOAD) makes the starting thread
+# hand the turn to the new one at once, so they begin in the other order, and the tests
+# of a shard run shuffled (a fixed seed, so a report can be run again). Helgrind reports
+# two accesses that nothing orders whenever both run, but what orders them depends on
+# what the threads did in between (a lock taken by the other thread, an atomic flag read
+# after it was set): a race that one interleaving hides behind an unrelated hand-over
+# shows in the other.
 #
 # Any report, or any failing test, fails the check. scripts/helgrind.supp holds the
 # suppressions, each a named false positive with the reason beside it. The motion
@@ -42,7 +45,6 @@ cd "$(dirname "$0")/.."
 build="${1:-build/default}"
 jobs="${ZR_RACE_JOBS:-$(nproc)}"
 shards="${ZR_RACE_SHARDS:-4}"
-quantum="${ZR_RACE_QUANTUM:-9973}"
 out="$build/race"
 # ThreadedServiceTest.TwoTasksRaiseWhileTheBackgroundReloads: some 400,000 suppressed
 # atomic accesses make it run for more than a quarter of an hour under Helgrind.
@@ -50,6 +52,8 @@ limit="${ZR_RACE_TIMEOUT:-240}"
 skip="${ZR_RACE_SKIP:-ThreadedServiceTest.TwoTasksRaiseWhileTheBackgroundReloads}"
 pending=" $( { sed -e 's/#.*//' scripts/race-pending.txt 2>/dev/null || true; } | tr -s ' \n' ' ') "
 rm -rf "$out"; mkdir -p "$out"
+# the second pass's start order (32-bit, as the test binaries)
+cc -m32 -O2 -shared -fPIC -o "$out/yield-shim.so" scripts/race-yield-shim.c -ldl
 
 # The binaries of the label and the folder each runs in, from ctest's own list.
 ctest --test-dir "$build" -L race --show-only=json-v1 >"$out/tests.json"
@@ -74,20 +78,18 @@ echo "race check: $count binaries under Helgrind, two passes, up to $shards shar
 # (with many shards side by side such waits otherwise starved the other thread).
 run_shard() {
   local exe=$1 cwd=$2 shard=$3 total=$4 pass=$5 log
-  local order=()
+  local preload="" shuffle=()
   log="$out/$(basename "$exe").$shard.p$pass"
-  [ "$pass" -eq 2 ] && order=(--scheduling-quantum="$quantum")
-  local shuffle=()
-  [ "$pass" -eq 2 ] && shuffle=(--gtest_shuffle --gtest_random_seed=2027)
-  (cd "$cwd" && GTEST_TOTAL_SHARDS=$total GTEST_SHARD_INDEX=$shard \
-     timeout -k 10 "$limit" valgrind --tool=helgrind --fair-sched=yes "${order[@]}" --error-exitcode=99 \
+  [ "$pass" -eq 2 ] && preload="$PWD/$out/yield-shim.so" shuffle=(--gtest_shuffle --gtest_random_seed=2027)
+  (cd "$cwd" && GTEST_TOTAL_SHARDS=$total GTEST_SHARD_INDEX=$shard LD_PRELOAD="$preload" \
+     timeout -k 10 "$limit" valgrind --tool=helgrind --fair-sched=yes --error-exitcode=99 \
        --exit-on-first-error=no --error-limit=no --cmp-race-err-addrs=yes \
        --suppressions="$OLDPWD/scripts/helgrind.supp" --num-callers=30 \
        "$exe" --gtest_brief=1 --gtest_filter="-${skip//,/:}" "${shuffle[@]}" >"$OLDPWD/$log.log" 2>&1)
   echo $? >"$log.rc"
 }
 export -f run_shard
-export out skip limit quantum
+export out skip limit
 # A binary's shards: one per test, at most $shards.
 shards_of() { echo $(($1 < shards ? $1 : shards)); }
 for pass in 1 2; do
@@ -121,7 +123,9 @@ def ours(st):
     for fn, where in st:
         if re.search(r"\.(c|cpp):\d+$", where): return f"{fn} ({where})"
     return st[0][0] + " (" + st[0][1] + ")" if st else "?"
-accessor = lambda st: bool(st) and re.match(r"^orv_atomic_\w+(\(|$)", st[0][0]) is not None
+# an accessor frame: the function's name, maybe with the compiler's clone suffix
+# (".constprop.0") or C++ parameters
+accessor = lambda st: bool(st) and re.match(r"^orv_atomic_\w+(?:[.( ]|$)", st[0][0]) is not None
 contexts = 0
 for l in lines:
     m = re.match(r"^ERROR SUMMARY: (\d+) errors from (\d+) contexts", l)
