@@ -314,7 +314,7 @@ static void copy_read(const MC_KV_CyclicRead_typ* b) {
   const MC_CYC_READ_SLOT* s = &c->read[at];
   const int16_t pos = all ? s->imgPos : b->imgPos;
   if (s->key != (int16_t)b->parId || pos < 0 || pos + s->size > (int)MC_CYC_IMAGE || s->size > 4) return;
-  memcpy(b->dataAddress, &c->image[pos], s->size);
+  mc_cyc_image_load(&c->image[pos], b->dataAddress, s->size);  /* whole, as the frame hook stores it */
 }
 
 void MC_KV_CyclicRead(MC_KV_CyclicRead_typ* b) {

@@ -6,8 +6,11 @@
 // table of the section is shared by both threads and read by the frame hook; every
 // round both threads place and confirm slots in it, and afterwards each ParID has one
 // slot, the slots do not overlap in the image or the frame, the area's counts and
-// bytes add up to its slots, and the cyclic-data lock is free. The threads wait for
-// states, never for time.
+// bytes add up to its slots, and the cyclic-data lock is free. Then the same with a
+// cyclic read block (MC_KV_CyclicRead, every area) on one thread, which copies its value
+// in each call from the area unpacked last, while the other thread's set-ups place slots
+// and hand over their lists: the block's value is the drive's bytes at its slot. The
+// threads wait for states, never for time.
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include "../core/mc_channel_rig.hpp"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
+#include "orv10/mc/mc_cycuser.h"
 #include "orv10/orv_atomic.h"
 
 namespace {
@@ -23,9 +27,13 @@ namespace {
 // The NC manager's side of a list hand-over as the library sees it (the rig's action
 // entry, replaced): the outcome bytes and the transferred count cleared with the atomic
 // stores the NC manager uses, since a block of the other thread polls them unlocked.
-unsigned short hand_over(NC_OBJ_ELE* ele, unsigned short s, unsigned short, unsigned short) {
-  if (s == 567) {
-    auto* ax = static_cast<ORV10AXIS_typ*>(ele->data);
+// A ParID's type (165/268) is a 4-byte value, as the drive tells it.
+unsigned short hand_over(NC_OBJ_ELE* ele, unsigned short s, unsigned short a, unsigned short) {
+  auto* ax = static_cast<ORV10AXIS_typ*>(ele->data);
+  if (s == 165 && a == 268) {
+    ax->par_type = 8;
+    ax->par_type2 = 4;
+  } else if (s == 567) {
     auto* h = static_cast<MC_PAR_LIST_HDR*>(ax->par_pointer);
     orv_atomic_relaxed_store_u32(&h->transferred, 0);
     orv_atomic_relaxed_store_u8(&h->accepted, 0);
@@ -42,9 +50,17 @@ constexpr unsigned kKeys = 3;  // ParIDs per thread: sizes 1, 2 and 4
 // One thread's set-ups: for each of its ParIDs one read request, run to its end; the
 // list it handed over is accepted by the thread itself (it holds the list lock while
 // the list is out, so the list is its own). The result of each request in `result`.
+// The list handed over by the calling thread, accepted as the NC manager does.
+void acceptOwnList(ORV10AXIS_typ* ax) {
+  MC_PAR_LIST_HDR& h = mc_obj_of(ax)->parList.hdr;
+  if (orv_atomic_relaxed_load_u32(&h.transferred) == 0 && !orv_atomic_acquire_u8(&h.accepted)) {
+    orv_atomic_relaxed_store_u32(&h.transferred, h.length / 20u);
+    orv_atomic_release_u8(&h.accepted, 1);
+  }
+}
+
 void setUps(ORV10AXIS_typ* ax, uint16_t first_key, uint16_t* result, const std::atomic<bool>& go) {
   while (!go.load()) std::this_thread::yield();
-  MC_PAR_LIST_HDR& h = mc_obj_of(ax)->parList.hdr;
   for (unsigned k = 0; k < kKeys; ++k) {
     MC_CYC_READ_REQ r{};
     r.axis = r.axisInput = ax;
@@ -56,11 +72,7 @@ void setUps(ORV10AXIS_typ* ax, uint16_t first_key, uint16_t* result, const std::
     uint16_t e = MC_CYC_PENDING;
     for (long i = 0; i < 20000000 && e == MC_CYC_PENDING; ++i) {
       e = CyclicReadInit(&r, kFb);
-      if (e == MC_CYC_PENDING && r.state == 7 && orv_atomic_relaxed_load_u32(&h.transferred) == 0 &&
-          !orv_atomic_acquire_u8(&h.accepted)) {
-        orv_atomic_relaxed_store_u32(&h.transferred, h.length / 20u);
-        orv_atomic_release_u8(&h.accepted, 1);
-      }
+      if (e == MC_CYC_PENDING && r.state == 7) acceptOwnList(ax);
       std::this_thread::yield();
     }
     result[k] = e;
@@ -134,6 +146,76 @@ TEST(McCycInitThreads, TwoTasksSetUpReadsOfOneSectionWhileTheFrameHookRuns) {
     EXPECT_EQ(c.lock.lock, 0u);
     EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u);
     EXPECT_EQ(rig.obj(0)->objLock, 0u);
+  }
+}
+
+TEST(McCycInitThreads, ACyclicReadBlockCopiesWhileTheOtherTaskSetsUpReads) {
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    mctest::ChannelRig rig;
+    rig.mod.action_slot = reinterpret_cast<void*>(&hand_over);
+    ORV10AXIS_typ* ax = rig.ax(0);
+    MC_CYC_SECTION& c = rig.mcmod(0)->cyc;
+    uint8_t to[20] = {}, from[20] = {};
+    for (unsigned i = 2; i < sizeof from; ++i) from[i] = static_cast<uint8_t>(0x40u + i);  // the drive's bytes
+    NC_CYC_DATA_REC& f = rig.mod.cyc_data[0];
+    f.to_present = f.from_present = 1;
+    f.to_frame = to;
+    f.from_frame = from;
+    f.to_length = sizeof to;
+    f.from_length = sizeof from;
+
+    std::atomic<bool> go{false}, valid{false};
+    std::atomic<int> ended{0};
+    uint16_t rb[kKeys] = {};
+    uint32_t value = 0;
+    uint16_t read_error = 0;
+    std::thread reader([&] {
+      MC_KV_CyclicRead_typ b{};
+      b.Axis = ax;
+      b.ParID = 700;
+      b.DataAddress = &value;
+      b.DataType = 0xFFFF;
+      b.Mode = MC_CYCUSER_ALL_AREAS;
+      b.Enable = 1;
+      // the other thread's set-ups begin once the block has its slots (the other start
+      // order every second round: at once)
+      if (round % 2) go = true;
+      for (long i = 0; i < 20000000 && !b.Error && (ended.load() < 1 || !b.Valid); ++i) {
+        MC_KV_CyclicRead(&b);
+        if (b.state == 7 || b.state == 8) acceptOwnList(ax);  // its own list (it holds the list lock)
+        if (b.Valid) go = true, valid = true;
+        std::this_thread::yield();
+      }
+      for (int i = 0; i < 10; ++i) MC_KV_CyclicRead(&b);
+      read_error = b.ErrorID;
+      b.Enable = 0;
+      MC_KV_CyclicRead(&b);
+      ++ended;
+    });
+    std::thread writer([&] {
+      setUps(ax, 500, rb, go);
+      ++ended;
+    });
+    for (long i = 0; i < 40000000 && ended.load() < 2; ++i) {
+      ProcessCyclicPlkData(0, &rig.node);
+      from[0] = to[0];
+      std::this_thread::yield();
+    }
+    reader.join();
+    writer.join();
+    EXPECT_EQ(read_error, 0u);
+    EXPECT_TRUE(valid.load());
+    for (unsigned k = 0; k < kKeys; ++k) EXPECT_EQ(rb[k], MC_CYC_DONE) << "ParID " << 500 + k;
+    // the block's slot: one per area at the same place, its value the drive's bytes there
+    const uint8_t i = mc_cyc_index_in_area(&c, rig.node.pCycLimits, 0, 700);
+    ASSERT_NE(i, 0xFFu);
+    const MC_CYC_READ_SLOT& s = c.read[i];
+    uint32_t expected = 0;
+    std::memcpy(&expected, from + 2 + s.frameOfs, 4);
+    EXPECT_EQ(value, expected) << "frame offset " << int(s.frameOfs);
+    EXPECT_EQ(c.lock.lock, 0u);
+    EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u);
   }
 }
 
