@@ -31,7 +31,9 @@
 # per reporting stack and address (--cmp-race-err-addrs=yes): a plain access that meets an
 # accessor at an address and stack that were already reported accessor against accessor
 # is folded into that report; its own side's report (the plain access reporting) and the
-# second pass cover it.
+# second pass cover it. Only the binaries of the motion family (tests/motion) run with
+# --cmp-race-err-addrs=yes: the others use no such accessors, and there it would make
+# every suppressed std::atomic access at a new address a report of its own to sort.
 # Usage: scripts/race-check.sh [BUILD_DIR, default build/default]
 # scripts/race-pending.txt names the binaries whose reports are still being sorted out
 # (each with the places reported): their reports are printed but do not fail the check
@@ -78,12 +80,13 @@ echo "race check: $count binaries under Helgrind, two passes, up to $shards shar
 # (with many shards side by side such waits otherwise starved the other thread).
 run_shard() {
   local exe=$1 cwd=$2 shard=$3 total=$4 pass=$5 log
-  local preload="" shuffle=()
+  local preload="" shuffle=() addrs=()
   log="$out/$(basename "$exe").$shard.p$pass"
+  [[ "$exe" == */tests/motion/* ]] && addrs=(--cmp-race-err-addrs=yes)
   [ "$pass" -eq 2 ] && preload="$PWD/$out/yield-shim.so" shuffle=(--gtest_shuffle --gtest_random_seed=2027)
   (cd "$cwd" && GTEST_TOTAL_SHARDS=$total GTEST_SHARD_INDEX=$shard LD_PRELOAD="$preload" \
      timeout -k 10 "$limit" valgrind --tool=helgrind --fair-sched=yes --error-exitcode=99 \
-       --exit-on-first-error=no --error-limit=no --cmp-race-err-addrs=yes \
+       --exit-on-first-error=no --error-limit=no "${addrs[@]}" \
        --suppressions="$OLDPWD/scripts/helgrind.supp" --num-callers=30 \
        "$exe" --gtest_brief=1 --gtest_filter="-${skip//,/:}" "${shuffle[@]}" >"$OLDPWD/$log.log" 2>&1)
   echo $? >"$log.rc"

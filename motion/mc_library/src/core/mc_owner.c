@@ -1,11 +1,12 @@
 /* The tickets of an axis's movement (mc_owner.h). */
 #include "mc_owner.h"
+#include "mc_locks.h"
 
 uint8_t McTakeAxis(MC_OBJ* o, uint16_t fb) {
   const uint8_t t = (uint8_t)(o->ticketCounter + 1u);
   o->ticketCounter = t;
   o->activeTicket = t;
   o->activeFbId = fb;
-  o->cmdFbId = fb;
+  mc_set_cmd_fb(o, fb);
   return t;
 }

@@ -131,7 +131,7 @@ static int state0(Ctx* c) {
   if (admitted) {
     o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
     o->plcStateNext = mcAXIS_SYNC_GEAR;
-    o->cmdFbId = mcFB_KV_GEAR_IN;
+    mc_set_cmd_fb(o, mcFB_KV_GEAR_IN);
     b->cmdTicket = o->ticketCounter;
   }
   unlockMcObj(ax);
@@ -670,7 +670,7 @@ void MC_KV_GearIn(MC_KV_GearIn_typ* b) {
     b->activeLatch = b->inGearLatch = b->busyLatch = b->updateDoneLatch = 0;
   }
   if (c.event) {
-    const uint16_t cmd = b->lastSlave ? mc_obj_of(b->lastSlave)->cmdFbId : 0;
+    const uint16_t cmd = b->lastSlave ? mc_cmd_fb(mc_obj_of(b->lastSlave)) : 0;
     writeNetTraceInfo(((uint32_t)mcFB_KV_GEAR_IN << 16) | c.event, b->lastSlave,
                       (uint32_t)cmd << 16 | b->internalError);
   }
