@@ -321,7 +321,7 @@ static int command(Ctx* c) {
   p->StartTaken = 0;
   if (start || restart) {
     o->plcStateNext = CODE_AUT;
-    o->cmdFbId = FB;
+    mc_set_cmd_fb(o, FB);
     p->KeptTicket = ++o->ticketCounter;
     p->StartTaken = 1;
   }

@@ -397,7 +397,8 @@ static int command(Ctx* c) {
     }
     o->plcStateNext = CODE_AUT;
     o->plcState = CODE_AUT;
-    o->cmdFbId = o->activeFbId = FB;
+    o->activeFbId = FB;
+    mc_set_cmd_fb(o, FB);
     p->AxisTicket = ++o->ticketCounter;
     o->activeTicket = p->AxisTicket;
     p->TicketKept = 1;

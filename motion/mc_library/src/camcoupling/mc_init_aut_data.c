@@ -604,7 +604,7 @@ void MC_KV_InitAutData(MC_KV_InitAutData_typ* p) {
   if (c.event) {
     uint16_t e = 0;
     ORV10AXIS_typ* ax = (p->StoredAxis && axisValid(p->StoredAxis, NULL, &e)) ? p->StoredAxis : NULL;
-    const uint16_t cmd = ax ? mc_obj_of(ax)->cmdFbId : 0;
+    const uint16_t cmd = ax ? mc_cmd_fb(mc_obj_of(ax)) : 0;
     writeNetTraceInfo((uint32_t)FB << 16 | c.event, ax, (uint32_t)p->ErrorNumber | (uint32_t)cmd << 16);
   }
   p->Error = p->ErrorInt;

@@ -818,7 +818,7 @@ static void claim(MC_KV_CamIn_typ* p, uint16_t target, int fb) {
   MC_OBJ* o = sobj(p);
   o->plcStateNext = target;
   p->CommandTicket = ++o->ticketCounter;
-  if (fb) o->cmdFbId = FB;
+  if (fb) mc_set_cmd_fb(o, FB);
 }
 
 /* StartSent for a start list without the start command (the automat was running). */
@@ -1199,7 +1199,7 @@ end:
   if (c.event) {
     uint16_t e;
     void* axis = (p->StoredSlave && axisValid(p->StoredSlave, NULL, &e)) ? (void*)p->StoredSlave : NULL;
-    const uint16_t cmd = axis ? sobj(p)->cmdFbId : 0;
+    const uint16_t cmd = axis ? mc_cmd_fb(sobj(p)) : 0;
     writeNetTraceInfo((uint32_t)FB << 16 | c.event, axis, (uint32_t)p->ErrorNumber | (uint32_t)cmd << 16);
   }
   if (p->ErrorNumber || p->AbortedLatch) {

@@ -879,8 +879,16 @@ static int pstate(PCtx* c) {
       const MC_PAR_LIST_HDR* h = &o->parList.hdr;
       int out = END;
       if (list_flag(&h->accepted)) {
+        /* the status slot is confirmed under the cyclic-data lock (another task's block
+         * may be placing slots of the same section): held elsewhere, the next call looks again */
+        uint8_t cyc_ticket = 0;
+        if (!lockCyclData(ax, &cyc_ticket)) {
+          unlockMcObj(ax);
+          return END;
+        }
         unlockMcObjParArray(ax, b->listTicket);
         const uint16_t v = CyclicReadValid(ax, (int16_t)mc_shift_fn_par(b->functionSlot, 5), 0);
+        unlockCyclData(ax, cyc_ticket);
         if (v != 0) {
           pfail(c, v);
         } else {

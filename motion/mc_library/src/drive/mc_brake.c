@@ -336,7 +336,7 @@ void MC_KV_BrakeControl(MC_KV_BrakeControl_typ* b) {
         if (b->command & 4u) {
           MC_OBJ* o = mc_obj_of(ax);
           o->plcStateNext = HOMING_SUB2;
-          o->cmdFbId = mcFB_KV_BRAKE_CONTROL;
+          mc_set_cmd_fb(o, mcFB_KV_BRAKE_CONTROL);
         }
         break;
       case 2: {

@@ -324,7 +324,7 @@ static void SetupFun(SetupRec* r, uint16_t fb) {
           *r->state = ST_RUN;
           if (!latched_fixed_mode(fb, r)) {
             o->plcStateNext = HOMING_SUB1;
-            o->cmdFbId = fb;
+            mc_set_cmd_fb(o, fb);
           }
         } else {
           *r->state = ST_SAVE;

@@ -404,7 +404,7 @@ static int state1(Ctx* c) {
   }
   /* the command's bookkeeping under the same record lock as its hand-over */
   o->plcStateNext = (is_velocity(t) || is_uncouple(t)) ? 1792 : (t == MC_MOVE_HALT ? 1537 : 1536);
-  o->cmdFbId = t;
+  mc_set_cmd_fb(o, t);
   o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
   d->prevTicket = d->ticket;
   d->ticket = o->ticketCounter;

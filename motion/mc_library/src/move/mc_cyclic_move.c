@@ -223,7 +223,7 @@ static void claim(Ctx* c) {
   MC_OBJ* o = mc_obj_of(c->ax);
   o->plcStateNext = override_mode(d, c->fb) ? 2053u : 1792u;
   if (override_mode(d, c->fb)) SetOverride(c->ax, 1.0f, 1.0f);
-  o->cmdFbId = c->fb;
+  mc_set_cmd_fb(o, c->fb);
   o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
   d->ticket = o->ticketCounter;
 }
@@ -690,7 +690,7 @@ static int state8(Ctx* c) {
     return END;
   }
   o->plcStateNext = mcAXIS_STANDSTILL;
-  o->cmdFbId = c->fb;
+  mc_set_cmd_fb(o, c->fb);
   d->state = 9;
   return END;
 }

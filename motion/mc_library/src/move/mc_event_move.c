@@ -134,7 +134,7 @@ static int state0(Ctx* c) {
     d->state = 0;
     return END;
   }
-  o->cmdFbId = c->fb;
+  mc_set_cmd_fb(o, c->fb);
   d->prevTicket = d->ticket;
   d->ticket = ++o->ticketCounter;
   unlockMcObj(c->ax);

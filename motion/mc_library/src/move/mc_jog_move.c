@@ -268,7 +268,7 @@ static void jstate2(JCtx* c) {
     return;
   }
   o->plcStateNext = target_kind(c) ? 1536 : 1792;
-  o->cmdFbId = c->type;
+  mc_set_cmd_fb(o, c->type);
   o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
   d->ticket = o->ticketCounter;
   unlockMcObj(ax);
