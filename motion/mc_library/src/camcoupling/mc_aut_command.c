@@ -19,6 +19,7 @@
 #include "mc_cycinit.h"
 #include "mc_list_shadows.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_validate.h"
 #include "mc_vlx.h"
 #include "orv10/mc/mc_camaut.h"
@@ -322,7 +323,7 @@ static int command(Ctx* c) {
   if (start || restart) {
     o->plcStateNext = CODE_AUT;
     mc_set_cmd_fb(o, FB);
-    p->KeptTicket = ++o->ticketCounter;
+    p->KeptTicket = McDrawTicket(o, NULL);
     p->StartTaken = 1;
   }
   unlockMcObj(ax);

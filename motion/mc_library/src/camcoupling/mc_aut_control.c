@@ -21,6 +21,7 @@
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_master_send.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_camaut.h"
@@ -399,7 +400,7 @@ static int command(Ctx* c) {
     o->plcState = CODE_AUT;
     o->activeFbId = FB;
     mc_set_cmd_fb(o, FB);
-    p->AxisTicket = ++o->ticketCounter;
+    p->AxisTicket = McDrawTicket(o, NULL);
     o->activeTicket = p->AxisTicket;
     p->TicketKept = 1;
   }

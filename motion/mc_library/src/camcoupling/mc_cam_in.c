@@ -23,6 +23,7 @@
 #include "mc_cycinit.h"
 #include "mc_cycdata.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_master_send.h"
 #include "mc_tables.h"
 #include "mc_validate.h"
@@ -94,7 +95,7 @@ static int32_t value3(const MC_CamIn_typ* p) { return mc_cyc_image_i32(sobj(p)->
  * the cycle hook's correction: 2050 goes back to StandStill once the drive stands. The
  * caller holds the slave's record lock. */
 static void mark_state_correction(const MC_CamIn_typ* p, MC_OBJ* o) {
-  if (o->activeTicket == p->CommandTicket) o->updateErrorPending = 1;
+  if (o->activeTicket == p->CommandTicket && o->activeCount == p->CommandCount) o->updateErrorPending = 1;
 }
 
 static int fail(Ctx* c, uint16_t number) {
@@ -164,11 +165,11 @@ static int new_edge(Ctx* c) {
  * still the active one. Both under the slave's record lock. */
 static int still_commanded(const MC_CamIn_typ* p) {
   const MC_OBJ* o = sobj(p);
-  return o->cmdFbId == FB && o->ticketCounter == p->CommandTicket;
+  return o->cmdFbId == FB && McDrawnLast(o, p->CommandTicket, p->CommandCount);
 }
 static int still_active(const MC_CamIn_typ* p) {
   const MC_OBJ* o = sobj(p);
-  return o->activeFbId == FB && o->activeTicket == p->CommandTicket;
+  return McOwns(o, FB, p->CommandTicket, p->CommandCount);
 }
 
 /* The end-of-profile test; the caller holds the slave's record lock. */
@@ -261,7 +262,7 @@ static int claim(Ctx* c) {
   }
   o->plcStateNext = MC_CODE_SYNC_PENDING;
   mc_set_cmd_fb(o, FB);
-  p->CommandTicket = ++o->ticketCounter;
+  p->CommandTicket = McDrawTicket(o, &p->CommandCount);
   unlockMcObj(p->StoredSlave);
   p->State = 2;
   return CONT;
@@ -448,6 +449,7 @@ static int start_move_outcome(Ctx* c) {
     } else {
       if (code != MC_CODE_STOPPING) {
         o->activeTicket = p->CommandTicket;
+        o->activeCount = p->CommandCount;
         o->plcState = MC_CODE_SYNC_PENDING;
         o->activeFbId = FB;
       }
@@ -781,6 +783,7 @@ static int configured(Ctx* c) {
     } else {
       if (code != MC_CODE_STOPPING) {
         o->activeTicket = p->CommandTicket;
+        o->activeCount = p->CommandCount;
         o->plcState = MC_CODE_SYNC_CAM;
         o->activeFbId = FB;
         o->updateErrorPending = 0;
@@ -939,6 +942,7 @@ static int stopping(Ctx* c) {
   d.state = p->State;
   d.listTicket = p->SlaveListTicket;
   d.cmdTicket = p->CommandTicket;
+  d.cmdCount = p->CommandCount;
   d.busy = p->Busy;
   const uint16_t r = StopCoupling(&d, FB);
   p->SlaveListTicket = d.listTicket;

@@ -22,6 +22,7 @@
 #include "mc_coupling.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_master_send.h"
 #include "mc_tables.h"
 #include "mc_validate.h"
@@ -817,7 +818,7 @@ static int master_value(Ctx* c) {
 static void claim(MC_KV_CamIn_typ* p, uint16_t target, int fb) {
   MC_OBJ* o = sobj(p);
   o->plcStateNext = target;
-  p->CommandTicket = ++o->ticketCounter;
+  p->CommandTicket = McDrawTicket(o, NULL);
   if (fb) mc_set_cmd_fb(o, FB);
 }
 

@@ -5,6 +5,7 @@
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_vlx.h"
 #include "orv10/mc/mc_errors.h"
 #include <string.h>
@@ -89,7 +90,8 @@ static uint16_t stop_end(StopCouplingData* d) {
   if (!lockMcObj(ax)) return MC_COUPLING_PENDING;
   uint16_t r = MC_COUPLING_DONE;
   if (mc_live_u16(ax, NC_AX_DRIVE_CMD) != 0) {
-    if (o->activeTicket == d->cmdTicket && o->plcState != mcAXIS_ERRORSTOP) r = MC_COUPLING_PENDING;
+    if (o->activeTicket == d->cmdTicket && o->activeCount == d->cmdCount && o->plcState != mcAXIS_ERRORSTOP)
+      r = MC_COUPLING_PENDING;
   } else if ((o->plcState >> 8) == 8u) {
     o->plcState = mcAXIS_STANDSTILL;
   }

@@ -136,6 +136,7 @@ typedef struct StopCouplingData {
   uint8_t listTicket;     /* the slave's list-lock ticket, kept between calls */
   uint8_t cmdTicket;      /* the caller's command ticket on the slave */
   uint8_t busy;           /* out: 1 while the halt runs */
+  uint32_t cmdCount;      /* the command count drawn with cmdTicket */
 } StopCouplingData;
 /* Halts the slave with one halt list (for FB ids 23 and 27 the automat's reset signal
  * first) and waits for the end of the movement: 0 done, 0xFFFE pending, 0xFFFF error. */

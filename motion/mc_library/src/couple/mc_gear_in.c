@@ -29,6 +29,7 @@
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_master_send.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
@@ -52,10 +53,10 @@ typedef struct Ctx {
 static float speed(const ORV10AXIS_typ* ax) { return mc_live_f32(ax, NC_AX_SPEED); }
 static int new_edge(const MC_GearIn_typ* b) { return !b->executeMem && b->Execute; }
 static int owner(const MC_OBJ* o, const MC_GearIn_typ* b) {
-  return o->activeFbId == mcFB_GEAR_IN && o->activeTicket == b->cmdTicket;
+  return McOwns(o, mcFB_GEAR_IN, b->cmdTicket, b->cmdCount);
 }
 static int commanded(const MC_OBJ* o, const MC_GearIn_typ* b) {
-  return o->cmdFbId == mcFB_GEAR_IN && o->ticketCounter == b->cmdTicket;
+  return o->cmdFbId == mcFB_GEAR_IN && McDrawnLast(o, b->cmdTicket, b->cmdCount);
 }
 
 static int fail(Ctx* c, uint16_t number) {
@@ -140,8 +141,7 @@ static int state0(Ctx* c) {
   if (o->activeFbId == mcFB_GEAR_IN && o->plcState == mcAXIS_SYNC_GEAR) {
     if (mc_coupling_master(o)->axis == b->lastMaster && mc_live_u16(ax, NC_AX_DRIVE_CMD) != 0 &&
         b->MasterParID == b->acceptedParID) {
-      o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
-      b->cmdTicket = o->ticketCounter;
+      b->cmdTicket = McDrawTicket(o, &b->cmdCount);
       next = 18;
     } else {
       next = 255;
@@ -182,8 +182,7 @@ static int state1(Ctx* c) {
   if (admitted) {
     o->plcStateNext = mcAXIS_SYNC_GEAR;
     mc_set_cmd_fb(o, mcFB_GEAR_IN);
-    o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
-    b->cmdTicket = o->ticketCounter;
+    b->cmdTicket = McDrawTicket(o, &b->cmdCount);
     b->cycState = 0;
     b->state = 2;
   }
@@ -359,8 +358,10 @@ static int state18(Ctx* c) {
   if (!McGearTakeList(ax, &c->b->slaveListTicket)) return END;
   McGearList l = {ax, o, 0};
   if (!fill_ratio(&l, b)) {
-    if (b->cmdTicket == o->ticketCounter && o->plcState != mcAXIS_ERRORSTOP && o->plcState != mcAXIS_STOPPING) {
+    if (McDrawnLast(o, b->cmdTicket, b->cmdCount) && o->plcState != mcAXIS_ERRORSTOP &&
+        o->plcState != mcAXIS_STOPPING) {
       o->activeTicket = b->cmdTicket;
+      o->activeCount = b->cmdCount;
       o->plcState = mcAXIS_SYNC_GEAR;
       o->activeFbId = mcFB_GEAR_IN;
     }
@@ -397,7 +398,7 @@ static int state19(Ctx* c) {
   if (!lockMcObj(ax)) return END;
   const uint16_t kept = b->deferredError;
   int out = END;
-  switch (McGearListOutcome(ax, b->slaveListTicket, b->cmdTicket, mcFB_GEAR_IN, &b->waitFresh,
+  switch (McGearListOutcome(ax, b->slaveListTicket, b->cmdTicket, b->cmdCount, mcFB_GEAR_IN, &b->waitFresh,
                             &b->counterSnapshot)) {
     case MC_GEAR_LIST_ERRORSTOP: b->deferredError = 0; fail(c, kept ? kept : ERR_SYNC); break;
     case MC_GEAR_LIST_ACCEPTED:
@@ -500,7 +501,7 @@ static int state120(Ctx* c) {
 
 static int state_stop(Ctx* c) {
   MC_GearIn_typ* b = c->b;
-  StopCouplingData d = {b->lastSlave, b->internalError, b->stopState, b->slaveListTicket, b->cmdTicket, b->Busy};
+  StopCouplingData d = {b->lastSlave, b->internalError, b->stopState, b->slaveListTicket, b->cmdTicket, b->Busy, b->cmdCount};
   const uint16_t r = StopCoupling(&d, mcFB_GEAR_IN);
   b->stopState = d.state;
   b->slaveListTicket = d.listTicket;

@@ -27,6 +27,7 @@
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_master_send.h"
 #include "mc_sync_pos.h"
 #include "mc_validate.h"
@@ -52,7 +53,7 @@ typedef struct Ctx {
 static float speed(const ORV10AXIS_typ* ax) { return mc_f32(ax, NC_AX_SPEED); }
 static int new_edge(const MC_GearInPos_typ* b) { return !b->executeMem && b->Execute; }
 static int owner(const MC_OBJ* o, const MC_GearInPos_typ* b) {
-  return o->activeFbId == FB && o->activeTicket == b->cmdTicket;
+  return McOwns(o, FB, b->cmdTicket, b->cmdCount);
 }
 
 static int fail(Ctx* c, uint16_t number) {
@@ -187,8 +188,7 @@ static int state1(Ctx* c) {
   if (admitted) {
     o->plcStateNext = mcAXIS_SYNC_GEAR;
     mc_set_cmd_fb(o, FB);
-    o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
-    b->cmdTicket = o->ticketCounter;
+    b->cmdTicket = McDrawTicket(o, &b->cmdCount);
     b->state = 2;
   }
   unlockMcObj(ax);
@@ -405,7 +405,7 @@ static int state19(Ctx* c) {
   ORV10AXIS_typ* ax = b->lastSlave;
   MC_OBJ* o = mc_obj_of(ax);
   if (!lockMcObj(ax)) return END;
-  switch (McGearListOutcome(ax, b->slaveListTicket, b->cmdTicket, FB, &b->waitFresh, &b->counterSnapshot)) {
+  switch (McGearListOutcome(ax, b->slaveListTicket, b->cmdTicket, b->cmdCount, FB, &b->waitFresh, &b->counterSnapshot)) {
     case MC_GEAR_LIST_ERRORSTOP: fail(c, ERR_DRIVE); break;
     case MC_GEAR_LIST_ACCEPTED:
       if (b->missed) {
@@ -511,7 +511,7 @@ static int state120(Ctx* c) {
 
 static int state_stop(Ctx* c) {
   MC_GearInPos_typ* b = c->b;
-  StopCouplingData d = {b->lastSlave, b->internalError, b->stopState, b->slaveListTicket, b->cmdTicket, b->Busy};
+  StopCouplingData d = {b->lastSlave, b->internalError, b->stopState, b->slaveListTicket, b->cmdTicket, b->Busy, b->cmdCount};
   const uint16_t r = StopCoupling(&d, FB);
   b->stopState = d.state;
   b->slaveListTicket = d.listTicket;

@@ -35,6 +35,7 @@
 #include "mc_gear_link.h"
 #include "mc_gear_list.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_master_send.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
@@ -59,7 +60,7 @@ typedef struct Ctx {
 static float speed(const ORV10AXIS_typ* ax) { return mc_f32(ax, NC_AX_SPEED); }
 static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 static int owner(const MC_OBJ* o, const MC_KV_GearIn_typ* b) {
-  return o->activeFbId == mcFB_KV_GEAR_IN && o->activeTicket == b->cmdTicket;
+  return McOwns(o, mcFB_KV_GEAR_IN, b->cmdTicket, b->cmdCount);
 }
 /* The master stands (|v| below 0.5) while an axis is followed. */
 static int master_still(const MC_KV_GearIn_typ* b) {
@@ -154,10 +155,9 @@ static int state0(Ctx* c) {
   int admitted = 0;
   for (unsigned i = 0; i < sizeof ok / sizeof ok[0]; ++i) admitted |= o->plcState == ok[i];
   if (admitted) {
-    o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
+    b->cmdTicket = McDrawTicket(o, &b->cmdCount);
     o->plcStateNext = mcAXIS_SYNC_GEAR;
     mc_set_cmd_fb(o, mcFB_KV_GEAR_IN);
-    b->cmdTicket = o->ticketCounter;
   }
   unlockMcObj(ax);
   if (!admitted) return fail(c, mcERR_PLC_STATE);
@@ -219,7 +219,7 @@ static int state15(Ctx* c) {
 static McGearLink link_of(MC_KV_GearIn_typ* b) {
   const McGearLink l = {b->lastMaster,       b->lastSlave,        b->Slave,       b->acceptedParID,
                         b->Enable,           1,                   &b->channel,    &b->posChannel,
-                        &b->state,           &b->cmdTicket,       &b->masterListTicket, &b->slaveListTicket,
+                        &b->state,           &b->cmdTicket,       &b->cmdCount,   &b->masterListTicket, &b->slaveListTicket,
                         &b->sendTicket,      &b->recvTicket,      &b->cycTicket,  &b->busyLatch,
                         &b->stateImgPos,     &b->stateArea,       b->Master,      b->MasterParID};
   return l;
@@ -442,7 +442,7 @@ static int state11(Ctx* c) {
   ORV10AXIS_typ* ax = b->lastSlave;
   MC_OBJ* o = mc_obj_of(ax);
   if (!McGearTakeList(ax, &b->slaveListTicket)) return END;
-  if (o->cmdFbId != mcFB_KV_GEAR_IN || o->ticketCounter != b->cmdTicket) {
+  if (o->cmdFbId != mcFB_KV_GEAR_IN || !McDrawnLast(o, b->cmdTicket, b->cmdCount)) {
     McGearGiveList(ax, b->slaveListTicket);
     return abort_call(c);
   }
@@ -477,6 +477,7 @@ static int state12(Ctx* c) {
     b->counterSnapshot = __atomic_load_n(&o->pMcMod->cyc.counterReceived, __ATOMIC_ACQUIRE);
     if (!b->activeLatch && o->plcState != mcAXIS_ERRORSTOP && o->plcState != mcAXIS_STOPPING) {
       o->activeTicket = b->cmdTicket;
+      o->activeCount = b->cmdCount;
       o->plcState = mcAXIS_SYNC_GEAR;
       o->activeFbId = mcFB_KV_GEAR_IN;
     }
@@ -613,7 +614,7 @@ static int state18(Ctx* c) {
       return END;
     }
   } else if (mc_u16(ax, NC_AX_DRIVE_CMD) != 0) {
-    if (o->activeTicket == b->cmdTicket && o->activeFbId == mcFB_KV_GEAR_IN) {
+    if (owner(o, b)) {
       int out = END;
       if (o->plcState == mcAXIS_ERRORSTOP) {
         o->activeFbId = 0;

@@ -118,8 +118,23 @@ static int admissible(Ctx* c) {
     fail(c, k.ErrorID);
     return -1;
   }
+  if (b->state == 150) {
+    /* a list in flight holds the list lock: its outcome is read first and the stop
+     * follows it (state150); a stop already in flight shows the error after it */
+    if (!b->deferredError) {
+      b->deferredError = k.ErrorID;
+      if (b->stateAfterList == 0) b->stateAfterList = 255;
+    }
+    return 1;
+  }
   defer(c, k.ErrorID);
   return b->state == before ? 1 : -1;
+}
+
+/* 1 while the list in flight is one after which a kept error still needs the stop (not
+ * the stop's own lists: the ramp, 42, or the switch-off into 255). */
+static int stop_after_list(const MC_KV_OffsetVelocity_typ* b) {
+  return b->deferredError && !b->internalError && b->stateAfterList != 255 && b->stateAfterList != 42;
 }
 
 /* The velocity of this cycle into the block's write slot (VelocityParID 0); a change
@@ -499,6 +514,7 @@ static int state150(Ctx* c) {
   if (!lockMcObj(ax)) return END;
   const MC_PAR_LIST_HDR* h = &mc_obj_of(ax)->parList.hdr;
   int out = END;
+  const int stop_next = stop_after_list(b);
   if (list_flag(&h->accepted)) {
     b->state = b->stateAfterList;
     kind_of(c)->reset = 0;
@@ -508,7 +524,11 @@ static int state150(Ctx* c) {
       if (!b->Enable) b->validLatch = b->inVelocityLatch = 0;
     }
     unlockMcObjParArray(ax, b->listTicket);
-    if (b->state == 42) {
+    if (stop_next) {
+      /* an error found while this list travelled: the stop first, then the error */
+      b->stateAfterList = 255;
+      b->state = 40;
+    } else if (b->state == 42) {
       wait_fresh(b);  /* the ramp runs: the kept error waits for the stop */
     } else {
       b->internalError = b->deferredError;
@@ -523,12 +543,13 @@ static int state150(Ctx* c) {
       b->validLatch = 0;
       b->stateAfterList = 255;
       b->state = 40;
-    } else if (b->deferredError) {
+    } else if (b->deferredError && !stop_next) {
       b->internalError = b->deferredError;
       b->state = 255;
       c->event = MC_EVENT_ERROR;
     } else {
-      b->deferredError = MC_OFFSET_CALC_INVALID;
+      /* the first error kept: one found while the list travelled, else the refusal */
+      if (!b->deferredError) b->deferredError = MC_OFFSET_CALC_INVALID;
       b->stateAfterList = 255;
       b->state = 40;
     }

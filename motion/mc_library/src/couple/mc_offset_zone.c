@@ -100,6 +100,15 @@ static int admissible(Ctx* c) {
     fail(c, k.ErrorID);
     return -1;
   }
+  if (b->state == 150) {
+    /* a list in flight holds the list lock: its outcome is read first and the switch-off
+     * follows it (state150); a switch-off in flight shows the error after it */
+    if (!b->deferredError) {
+      b->deferredError = k.ErrorID;
+      if (b->stateAfterList == 0) b->stateAfterList = 255;
+    }
+    return 1;
+  }
   const uint8_t before = b->state;
   defer(c, k.ErrorID);
   return b->state == before ? 1 : -1;
@@ -245,13 +254,26 @@ static int state150(Ctx* c) {
   MC_KV_OffsetZone_typ* b = c->b;
   const int a = admissible(c);
   if (a <= 0) return a == 0 ? END : CONT;
-  const McShiftOutcome w = MC_SHIFT_OUTCOME_OF(b);
+  McShiftOutcome w = MC_SHIFT_OUTCOME_OF(b);
+  /* an error found while a list other than the switch-off travelled: kept on, the
+   * function switched off after the outcome */
+  const int off_next = b->deferredError && b->stateAfterList != 255;
+  uint16_t kept_back = 0;
+  if (off_next) w.deferredError = &kept_back;
   switch (McShiftListOutcome(b->lastSlave, &w, mcFB_KV_OFFSET)) {
     case MC_SHIFT_LIST_ACCEPTED:
+      if (off_next) {
+        b->stateAfterList = 255;
+        b->state = 40;
+        return CONT;
+      }
       if (b->deferredError && b->state == 255) c->event = MC_EVENT_ERROR;
       return CONT;
     case MC_SHIFT_LIST_REFUSED:
-      if (b->deferredError || b->stateAfterList == 0 || b->stateAfterList == 255) {
+      if (off_next) {
+        b->stateAfterList = 255;
+        b->state = 40;
+      } else if (b->deferredError || b->stateAfterList == 0 || b->stateAfterList == 255) {
         fail(c, b->deferredError ? b->deferredError : ERR_INPUT);
       } else {
         defer(c, ERR_INPUT);

@@ -112,6 +112,20 @@ static int defer(Ctx* c, uint16_t number) {
   return CONT;
 }
 
+/* An error found while a list travels (state 150): kept, the first one only. A list that
+ * is itself the switch-off (0), or the ramp before it (42), runs on and the error is
+ * shown after it (255 instead of 0); after any other list the function is switched off
+ * first (state150). */
+static void keep_after_list(MC_KV_Phasing_typ* b, uint16_t number) {
+  if (b->deferredError) return;
+  b->deferredError = number;
+  if (b->stateAfterList == 0) b->stateAfterList = 255;
+}
+/* 1 while the list in flight is one after which a kept error still needs the switch-off. */
+static int off_after_list(const MC_KV_Phasing_typ* b) {
+  return b->deferredError && b->stateAfterList != 255 && b->stateAfterList != 42;
+}
+
 /* The admissibility of states 1 to 150: 1 go on, 0 the call ends, -1 the state changed. */
 static int admissible(Ctx* c) {
   MC_KV_Phasing_typ* b = c->b;
@@ -132,6 +146,12 @@ static int admissible(Ctx* c) {
   if (b->state == 1) {  /* nothing runs on the drive yet */
     fail(c, k.ErrorID);
     return -1;
+  }
+  if (b->state == 150) {
+    /* a list in flight holds the list lock: its outcome is read first (state 150), and
+     * the switch-off follows it (keep_after_list) */
+    keep_after_list(b, k.ErrorID);
+    return 1;
   }
   const uint8_t before = b->state;
   defer(c, k.ErrorID);
@@ -284,9 +304,16 @@ static int state150(Ctx* c) {
   if (a <= 0) return a == 0 ? END : CONT;
   McShiftOutcome w = MC_SHIFT_OUTCOME_OF(b);
   uint16_t kept_back = 0;
-  if (b->stateAfterList == 42) w.deferredError = &kept_back;  /* the ramp runs: kept on */
+  const int off_next = off_after_list(b);
+  /* the ramp runs, or the switch-off is still to come: the error kept on */
+  if (b->stateAfterList == 42 || off_next) w.deferredError = &kept_back;
   switch (McShiftListOutcome(b->lastSlave, &w, c->fb)) {
     case MC_SHIFT_LIST_ACCEPTED:
+      if (off_next) {
+        b->stateAfterList = 255;
+        b->state = 40;
+        return CONT;
+      }
       if (b->deferredError && b->state == 255) c->event = MC_EVENT_ERROR;
       return END;
     case MC_SHIFT_LIST_REFUSED:
@@ -300,8 +327,10 @@ static int state150(Ctx* c) {
         /* the switch-off list itself did not go through: the error is shown at once */
         fail(c, b->deferredError ? b->deferredError : ERR_INPUT);
       } else {
-        b->deferredError = 0;
-        defer(c, ERR_INPUT);
+        /* the first error kept: one found while the list travelled, else the refusal */
+        if (!b->deferredError) b->deferredError = ERR_INPUT;
+        b->stateAfterList = 255;
+        b->state = 40;
       }
       return CONT;
     default: return END;

@@ -10,6 +10,7 @@
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_validate.h"
 #include "mc_vlx.h"
 #include "orv10/mc/mc_errors.h"
@@ -136,7 +137,7 @@ static int state0(Ctx* c) {
   }
   mc_set_cmd_fb(o, c->fb);
   d->prevTicket = d->ticket;
-  d->ticket = ++o->ticketCounter;
+  d->ticket = McDrawTicket(o, &d->count);
   unlockMcObj(c->ax);
   d->state = 6;
   return CONT;
@@ -371,6 +372,7 @@ static int state20(Ctx* c) {
     else if (!d->targetParID) o->cmdVelocityUnits = (negative(d, o, ax) ? -d->velDrv : d->velDrv) * inv;
     if (o->plcState != 1280 && o->plcState != 1024) {
       o->activeTicket = d->ticket;
+      o->activeCount = d->count;
       o->activeFbId = c->fb;
       if (positional(c->fb) && d->mode == 1u) {
         o->plcState = 1538;
@@ -444,7 +446,7 @@ static int state30(Ctx* c) {
   int out = END;
   const uint16_t cmd = drive_cmd(ax);
   const int drive_error = mc_u8(ax, NC_AX_ERR_COUNTS) != 0 && cmd == 0;
-  if (o->activeFbId != c->fb || o->activeTicket != d->ticket) {
+  if (!McOwns(o, c->fb, d->ticket, d->count)) {
     aborted(c);
   } else if ((o->plcState == mcAXIS_ERRORSTOP || drive_error) && !d->waitLatch) {
     o->plcState = mcAXIS_ERRORSTOP;

@@ -220,4 +220,34 @@ TEST_F(McOffsetVel, AChangedVelocityParIDStopsTheFunctionFirst) {
   EXPECT_TRUE(has(lists.back(), fn(0), 0)) << "switched off before the error";
 }
 
+// A check error while a list travels (state 150, here the list of a new acceleration):
+// the list's outcome is read first and its lock given back, then the velocity is brought
+// to 0 and the function switched off, and only then the error shows; nothing is left
+// held and the block does not stall.
+TEST_F(McOffsetVel, ACheckErrorWhileAListTravelsStopsAfterItsOutcome) {
+  start();
+  v.Acceleration = 20.0f;
+  MC_KV_OffsetVelocity(&v);
+  ASSERT_EQ(v.state, 150u) << "the acceleration list travels";
+  const size_t before = lists.size();
+  v.VelocityParID = 99;
+  MC_KV_OffsetVelocity(&v);
+  EXPECT_FALSE(v.Error) << "kept while the list travels";
+  EXPECT_EQ(v.state, 150u);
+  run([&] { return v.Error; }, 10);
+  EXPECT_FALSE(v.Error) << "kept while the velocity is brought to 0";
+  EXPECT_EQ(written(), 0.0f);
+  drive(1, 150);
+  run([&] { return v.Error; }, 20);
+  EXPECT_EQ(v.ErrorID, 29275u);
+  ASSERT_GT(lists.size(), before + 1);
+  EXPECT_TRUE(hasPar(lists[before], fn(9))) << "the acceleration list's outcome read first";
+  EXPECT_TRUE(has(lists.back(), fn(0), 0)) << "switched off before the error";
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << "the list lock given back";
+  v.Enable = 0;
+  MC_KV_OffsetVelocity(&v);
+  uint8_t t = 0, held = 0;
+  EXPECT_TRUE(lockShiftFB(rig.ax(0), &t, &held, mcFB_KV_OFFSET)) << "the offset-shift lock is free";
+}
+
 }  // namespace

@@ -180,6 +180,30 @@ TEST_F(McOffsetZone, ChangingShiftModeWhileEnabledFails) {
   EXPECT_TRUE(has(lists.back(), fn(0), 0));
 }
 
+// A check error while a list travels (state 150, here a start's list): the list's
+// outcome is read first and the list lock given back, then the function is switched off
+// and the error shows; the block does not stall on the list lock it held itself.
+TEST_F(McOffsetZone, ACheckErrorWhileAListTravelsIsShownAfterTheSwitchOff) {
+  operate();
+  if (HasFatalFailure()) return;
+  z.StartShift = 0;
+  MC_KV_OffsetZone(&z);
+  serve();
+  z.StartShift = 1;
+  for (int i = 0; i < 10 && z.state != 150; ++i) MC_KV_OffsetZone(&z);
+  ASSERT_EQ(z.state, 150u) << "the start list travels";
+  const size_t before = lists.size();
+  z.ShiftMode = 1;
+  MC_KV_OffsetZone(&z);
+  EXPECT_FALSE(z.Error) << "kept while the list travels";
+  run([&] { return z.Error != 0; }, 20);
+  EXPECT_EQ(z.ErrorID, 29275u);
+  ASSERT_EQ(lists.size(), before + 2) << "the start list, then the switch-off";
+  EXPECT_TRUE(names(lists[before], reg())) << "the start list's outcome first";
+  EXPECT_TRUE(has(lists.back(), fn(0), 0)) << "switched off before the error";
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << "the list lock given back";
+}
+
 TEST_F(McOffsetZone, ARelativeShiftModeAddsEachTarget) {
   z.ShiftMode = 1;
   operate();

@@ -267,6 +267,47 @@ TEST_F(McShift, AChangedProfileModeSwitchesOffThenReports) {
   EXPECT_EQ(mc_shift_fields(rig.obj(0))->phase.lock.lock, 0u) << "the shift lock is given back";
 }
 
+// A check error while a list travels (state 150, here the list of a new target): the
+// list's outcome is read first and the list lock given back, then the function is
+// switched off, and only then the error shows; the block does not stall in state 40 on
+// the list lock it still held itself. Phase and offset shift alike.
+class McShiftListInFlight : public McShift, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(McShiftListInFlight, ACheckErrorIsShownAfterTheOutcomeAndTheSwitchOff) {
+  const bool offset = GetParam();
+  MC_KV_Phasing_typ b = block();
+  operate(b, offset);
+  if (HasFatalFailure()) return;
+  b.StartShift = 0;
+  call(b, offset);
+  serve();
+  b.StartShift = 1;
+  for (int i = 0; i < 10 && b.state != 150; ++i) call(b, offset);
+  ASSERT_EQ(b.state, 150u) << "the target list travels";
+  const size_t before = lists.size();
+  b.ProfileMode = 2;
+  call(b, offset);
+  EXPECT_FALSE(b.Error) << "kept while the list travels";
+  EXPECT_EQ(b.state, 150u);
+  run(b, [&] { return b.Error; }, offset, 20);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(b.ErrorID, 29275u);
+  ASSERT_EQ(lists.size(), before + 2) << "the target list, then the switch-off";
+  EXPECT_NE(find(lists[before], 0x8800u + b.registerSlot), nullptr) << "the target list's outcome first";
+  const Entry* off = find(lists.back(), 0x8C00u + b.functionSlot);
+  ASSERT_NE(off, nullptr) << "switched off before the error";
+  EXPECT_EQ(off->value, 0u);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << "the list lock given back";
+  b.Enable = 0;
+  call(b, offset);
+  EXPECT_FALSE(b.Error);
+  const McShiftFields* f = mc_shift_fields(rig.obj(0));
+  EXPECT_EQ((offset ? f->offset : f->phase).lock.lock, 0u) << "the shift lock given back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, McShiftListInFlight, ::testing::Bool(),
+                         [](const auto& i) { return std::string(i.param ? "Offset" : "Phasing"); });
+
 // Enable FALSE while a continuous shift (profile mode 4: StartContinuous, or the speed of
 // a ShiftParID) moves on the coupled slave: first the velocity 0 into the register (the function ramps down at its
 // acceleration), no mode 0 while the function reports a moving status; once it reports

@@ -191,6 +191,7 @@ typedef struct MC_CamIn_typ {
   uint8_t ErrorLatch;
   uint8_t EndOfProfileLatch;
   uint8_t ListHeld;            /* the slave's list lock is held for a list in flight */
+  uint32_t CommandCount;  /* the slave's command count with CommandTicket */
 } MC_CamIn_typ;
 
 MC_EXPORT void MC_CamIn(MC_CamIn_typ* p);

@@ -40,6 +40,7 @@ typedef struct MC_GearIn_typ {
   uint8_t InGear, Busy, CommandAborted, Error;
   uint8_t executeMem, inGearLatch, abortLatch, errorLatch, waitFresh;
   uint8_t stopState, cycState;   /* the stop's record state, the cyclic read's engine state */
+  uint32_t cmdCount;  /* the slave's command count with cmdTicket */
 } MC_GearIn_typ;
 
 /* MC_KV_Phasing (PhaseShift) and MC_KV_Offset (OffsetShift) share one layout. */
@@ -144,6 +145,7 @@ typedef struct MC_GearInPos_typ {
   uint8_t StartSync, InSync, Busy, CommandAborted, Error;
   uint8_t executeMem, startSyncLatch, inSyncLatch, abortLatch, errorLatch, missed;
   uint8_t waitFresh, counterSnapshot;  /* the automat state is read once the list reached the drive */
+  uint32_t cmdCount;  /* the slave's command count with cmdTicket */
 } MC_GearInPos_typ;
 
 /* MC_KV_OffsetZone: an offset shift of a coupled slave that the drive performs only while

@@ -33,6 +33,7 @@ typedef struct MC_KV_MoveCyclicPosition_typ {
   uint8_t retry, res1, recvLockTicket, listTicket, ticket, state;
   uint8_t Enable;
   uint8_t Active, Busy, CommandAborted, Error;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_MoveCyclicPosition_typ;
 
 typedef struct MC_KV_MoveCyclicPositionExt_typ {
@@ -57,6 +58,7 @@ typedef struct MC_KV_MoveCyclicPositionExt_typ {
   uint8_t listTicket, state, retry;
   uint8_t Enable;
   uint8_t Active, Busy, CommandAborted, Error;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_MoveCyclicPositionExt_typ;
 
 typedef struct MC_KV_MoveCyclicVelocity_typ {
@@ -82,6 +84,7 @@ typedef struct MC_KV_MoveCyclicVelocity_typ {
   uint8_t state;
   uint8_t Enable;
   uint8_t Active, Busy, CommandAborted, Error;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_MoveCyclicVelocity_typ;
 
 typedef struct MC_KV_MoveCyclicVelocityExt_typ {
@@ -105,6 +108,7 @@ typedef struct MC_KV_MoveCyclicVelocityExt_typ {
   uint8_t state, retry;
   uint8_t Enable;
   uint8_t Active, Busy, CommandAborted, Error;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_MoveCyclicVelocityExt_typ;
 
 MC_EXPORT void MC_KV_MoveCyclicPosition(MC_KV_MoveCyclicPosition_typ* inst);

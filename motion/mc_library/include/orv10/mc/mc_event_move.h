@@ -41,6 +41,7 @@ typedef struct MC_KV_EventMoveAbsolute_typ {
   uint8_t Enable;
   uint8_t Done, Busy, CommandAborted, Error, WaitingForEvent;
   uint8_t enableMem, doneLatch, waitLatch, busyLatch, abortLatch, errorLatch, armed, movementSeen, statusNotFresh;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_EventMoveAbsolute_typ;
 
 typedef struct MC_KV_EventMoveAdditive_typ {
@@ -62,6 +63,7 @@ typedef struct MC_KV_EventMoveAdditive_typ {
   uint8_t Enable;
   uint8_t Done, Busy, CommandAborted, Error, WaitingForEvent;
   uint8_t enableMem, doneLatch, waitLatch, busyLatch, abortLatch, errorLatch, armed, movementSeen, statusNotFresh;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_EventMoveAdditive_typ;
 
 typedef struct MC_KV_EventMoveVelocity_typ {
@@ -85,6 +87,7 @@ typedef struct MC_KV_EventMoveVelocity_typ {
   uint8_t Enable;
   uint8_t InVelocity, Busy, CommandAborted, Error, WaitingForEvent;
   uint8_t enableMem, inVelLatch, waitLatch, busyLatch, abortLatch, errorLatch, armed, movementSeen, statusNotFresh;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_EventMoveVelocity_typ;
 
 MC_EXPORT void MC_KV_EventMoveAbsolute(MC_KV_EventMoveAbsolute_typ* inst);

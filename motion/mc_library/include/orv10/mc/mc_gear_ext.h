@@ -50,6 +50,7 @@ typedef struct MC_KV_GearIn_typ {
   uint8_t counterSnapshot, waitFresh;
   uint8_t Enable, Update;
   uint8_t Active, Busy, CommandAborted, Error, UpdateDone, InGear;
+  uint32_t cmdCount;  /* the slave's command count with cmdTicket */
 } MC_KV_GearIn_typ;
 
 typedef struct MC_KV_OffsetVelocity_typ {

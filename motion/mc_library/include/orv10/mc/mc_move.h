@@ -198,6 +198,7 @@ typedef struct MC_KV_JogVelocity_typ {
   float lastVel, lastAcc, lastDec;
   uint8_t Enable, JogPositive, JogNegative;
   uint8_t Active, Busy, CommandAborted, Error, Jogging;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_JogVelocity_typ;
 
 typedef struct MC_KV_JogLimitPosition_typ {
@@ -216,6 +217,7 @@ typedef struct MC_KV_JogLimitPosition_typ {
   uint8_t movingL;
   uint8_t Enable, JogPositive, JogNegative;
   uint8_t Active, Busy, CommandAborted, Error, Jogging, LimitReached;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_JogLimitPosition_typ;
 
 typedef struct MC_KV_JogTargetPosition_typ {
@@ -233,6 +235,7 @@ typedef struct MC_KV_JogTargetPosition_typ {
   uint16_t deferredError;
   uint8_t Enable, TargetMode, JogPositive, JogNegative;
   uint8_t Active, Busy, CommandAborted, Error, Jogging, MovingToTarget, TargetReached;
+  uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_JogTargetPosition_typ;
 
 MC_EXPORT void MC_MoveAbsolute(MC_MoveAbsolute_typ* inst);
