@@ -248,6 +248,37 @@ TEST_F(McGearIn, ARejectedListWithARunningCommandWaits) {
   EXPECT_EQ(g.ErrorID, 29217u);
 }
 
+// The slave's ticket after 256 commands: a geared block that was not called meanwhile,
+// whose old ticket the 256th command (another MC_GearIn's) holds again, is not the
+// owner: it ends with CommandAborted, and the later block keeps the slave.
+TEST_F(McGearIn, An8BitTicketThatWentRoundIsNotTheOwnersAgain) {
+  MC_GearIn_typ later = g;
+  couple();
+  if (HasFatalFailure()) return;
+  MC_GearIn_typ first = g;
+  ASSERT_EQ(rig.obj(0)->activeTicket, first.cmdTicket);
+  // the later block takes the slave over from the first (the same master and ratio:
+  // nothing sent) and then runs 255 further edges, each one command with its ticket
+  g = later;
+  for (int k = 0; k < 256; ++k) {
+    g.Execute = 0;
+    MC_GearIn(&g);
+    g.Execute = 1;
+    run([&] { return g.InGear || g.Error; });
+    ASSERT_TRUE(g.InGear) << k << " " << g.ErrorID;
+    ASSERT_EQ(rig.obj(0)->activeTicket, g.cmdTicket) << k;
+  }
+  later = g;
+  ASSERT_EQ(rig.obj(0)->activeTicket, first.cmdTicket) << "the 8-bit ticket has gone round";
+  ASSERT_EQ(rig.obj(0)->activeFbId, mcFB_GEAR_IN);
+  MC_GearIn(&first);
+  EXPECT_TRUE(first.CommandAborted);
+  EXPECT_FALSE(first.InGear);
+  MC_GearIn(&later);
+  EXPECT_TRUE(later.InGear) << "the later block keeps the slave";
+  EXPECT_FALSE(later.CommandAborted);
+}
+
 TEST_F(McGearIn, ACheckErrorWhileCoupledEndsTheCouplingFirst) {
   couple();
   g.Slave = rig.ax(1);  // the slave input changed
