@@ -171,21 +171,13 @@ typedef struct {
   uint8_t listState;       /* the state with the slave's list in flight */
   ORV10AXIS_typ* slave;
   uint8_t* slaveTicket;
-  /* MC_KV_InitAutPar's master transfer (states 3 to 5): its list and position locks */
+  /* MC_KV_InitAutPar's master transfer (states 2 to 5): its list and position locks */
   ORV10AXIS_typ* master;
   uint8_t *masterTicket, *sendTicket, *recvTicket;
 } PartHeld;
 
 static void part_outputs(const PartFrame* f);
 
-/* The master transfer's locks (states 3 to 5 hold them; state 2 holds none between
- * calls). */
-static void part_release_transfer(const PartHeld* h) {
-  unlockPositionSend(h->master, *h->sendTicket);
-  unlockPositionReceive(h->slave, *h->recvTicket);
-  unlockMcObjParArray(h->slave, *h->slaveTicket);
-  if (h->master != h->slave) unlockMcObjParArray(h->master, *h->masterTicket);
-}
 
 /* The end of a call: the network watch and trace (a state that held list locks gives
  * them back when the watch ends it), then the outputs from the words. */
@@ -195,7 +187,9 @@ static void part_end(const PartFrame* f, uint16_t fb, ORV10AXIS_typ* slave, ORV1
   finish(fb, slave, master, ev, f->BusyInt, f->ErrorInt, f->ErrorNumber, f->State);
   if (!held || !held->slave || before == MC_STATE_ERROR || *f->State != MC_STATE_ERROR) return part_outputs(f);
   if (before == held->listState) unlockMcObjParArray(held->slave, *held->slaveTicket);
-  if (held->master && before >= 3u && before <= 5u) part_release_transfer(held);
+  if (held->master)
+    McCoupleTransferReleaseIn(before, held->master, *held->masterTicket, *held->sendTicket, held->slave,
+                              *held->slaveTicket, *held->recvTicket);
   part_outputs(f);
 }
 
@@ -249,11 +243,8 @@ static int par_transfer(MC_KV_InitAutPar_typ* p, int* ev) {
   uint16_t e = 0;
   if (!multi_check(p->StoredSlave, p->Slave, p->StoredMaster, FLAGS_ALL, &e)) return 0;
   if (e) {
-    if (p->State >= 3) {
-      const PartHeld h = {20, p->StoredSlave, &p->SlaveListTicket, p->StoredMaster, &p->MasterListTicket,
-                          &p->PosSendTicket, &p->PosReceiveTicket};
-      part_release_transfer(&h);
-    }
+    McCoupleTransferReleaseIn(p->State, p->StoredMaster, p->MasterListTicket, p->PosSendTicket, p->StoredSlave,
+                              p->SlaveListTicket, p->PosReceiveTicket);
     par_fail(p, e, ev);
     return 0;
   }

@@ -98,9 +98,29 @@ static void mark_state_correction(const MC_CamIn_typ* p, MC_OBJ* o) {
   if (o->activeTicket == p->CommandTicket && o->activeCount == p->CommandCount) o->updateErrorPending = 1;
 }
 
+/* The locks that state `s` holds between calls, given back by the block's tickets: the
+ * slave's list while a list of the block travels (ListHeld; 201, the halt's; 7, the
+ * cyclic read's, with its cyclic-data lock, which 8 holds alone), the master's list
+ * while its ParID is read (60), the master transfer's by its state (2 to 5). Every
+ * other state holds none, and its stored tickets are not the block's (given back, or
+ * never taken): a release by a stale 8-bit ticket frees another block's lock once the
+ * counter has gone round to it. A step that gives a lock back before it fails has given
+ * it back in the same call, so no other taker can hold that ticket. */
+static void release_held(MC_CamIn_typ* p, uint8_t s) {
+  uint16_t e;
+  ORV10AXIS_typ* sl = p->StoredSlave;
+  ORV10AXIS_typ* m = p->StoredMaster && axisValid(p->StoredMaster, p->StoredMaster, &e) ? p->StoredMaster : NULL;
+  if (sl && (p->ListHeld || s == 201 || s == 7)) unlockMcObjParArray(sl, p->SlaveListTicket);
+  p->ListHeld = 0;
+  if (sl && (s == 7 || s == 8)) unlockCyclData(sl, p->CyclicTicket);
+  if (m && s == 60) unlockMcObjParArray(m, p->MasterListTicket);
+  McCoupleTransferReleaseIn(s, m, p->MasterListTicket, p->PosSendTicket, sl, p->SlaveListTicket, p->PosReceiveTicket);
+}
+
 static int fail(Ctx* c, uint16_t number) {
   MC_CamIn_typ* p = c->p;
   const uint8_t from = p->State;
+  if (from != MC_STATE_ERROR) release_held(p, from);
   /* from 100 the outcome's handler marks it under the lock it holds; elsewhere the lock
    * is taken here (busy: the flag is left to the owner's own outcome) */
   if ((from == 0 || from == 90 || (from == 100 && !c->locked)) && p->StoredSlave && lockMcObj(p->StoredSlave)) {
@@ -143,10 +163,6 @@ static int pair_check(Ctx* c, uint32_t flags) {
     p->SavedErrorNumber = d.ErrorID;
     p->State = MC_STOP_COUPLING_SEND;
     return 1;
-  }
-  if (p->State >= 2 && p->State <= 5) {
-    unlockPositionSend(p->StoredMaster, p->PosSendTicket);
-    unlockPositionReceive(p->StoredSlave, p->PosReceiveTicket);
   }
   fail(c, d.ErrorID);
   return 1;
@@ -960,17 +976,6 @@ static int error_state(Ctx* c) {
   MC_CamIn_typ* p = c->p;
   p->Busy = p->CommandAborted = p->InSync = 0;
   unlockCamInSync(&p->InSyncLock);
-  uint16_t e;
-  if (p->StoredMaster && axisValid(p->StoredMaster, p->StoredMaster, &e)) {
-    unlockMcObjParArray(p->StoredMaster, p->MasterListTicket);
-    unlockPositionSend(p->StoredMaster, p->PosSendTicket);
-  }
-  if (p->StoredSlave) {
-    unlockMcObjParArray(p->StoredSlave, p->SlaveListTicket);
-    unlockCyclData(p->StoredSlave, p->CyclicTicket);
-    unlockPositionReceive(p->StoredSlave, p->PosReceiveTicket);
-  }
-  p->ListHeld = 0;
   if (p->Execute && p->EdgeLatch) return END;
   p->ErrorNumber = 0;
   p->ErrorLatch = 0;
@@ -1021,7 +1026,10 @@ void MC_CamIn(MC_CamIn_typ* p) {
   if (!p->AbortedLatch && p->StoredSlave) {
     const uint8_t before = p->State;
     checkNWStatus(p->StoredSlave, p->StoredMaster, &p->Busy, &p->ErrorLatch, &p->ErrorNumber, &p->State, &p->Busy);
-    if (before != p->State) c.event = MC_EVENT_ERROR;  /* the lost network is reported once */
+    if (before != p->State) {
+      c.event = MC_EVENT_ERROR;  /* the lost network is reported once */
+      release_held(p, before);   /* and what the state it ended held given back, once */
+    }
   }
   if (c.event) {
     uint16_t e;
