@@ -357,8 +357,8 @@ TEST_F(HxrCamAutDrive, BrakeStateInBit26OfTheCyclicStatus) {
 }
 
 // 147 needs the automat at status 0: after a basis movement took the axis from the
-// automat (status 1, it keeps its data) 67 with 900; accepted once the automat is
-// stopped.
+// automat (status 1, it keeps its data) 67 with 900, where a missing 459 is named first;
+// accepted once the automat is stopped.
 TEST_F(HxrCamAutDrive, CyclicPositionCommandWhileTheAutomatKeepsItsData) {
   ok(put<uint8_t>(459, 1), "459");
   begin(1);
@@ -369,6 +369,9 @@ TEST_F(HxrCamAutDrive, CyclicPositionCommandWhileTheAutomatKeepsItsData) {
   run_until_idle();
   EXPECT_EQ(get(900).u32() & 0xFFu, 1u);
   refused(put<uint16_t>(147, 260), 67, 900, "147 while the automat keeps its data");
+  ok(put<uint8_t>(459, 0), "459 = 0");
+  refused(put<uint16_t>(147, 260), 67, 459, "459 named before the automat");
+  ok(put<uint8_t>(459, 1), "459 = 1");
   ok(put<uint16_t>(502, 261), "the automat stopped: status 0");
   ok(put<uint16_t>(147, 260), "147");
 }
