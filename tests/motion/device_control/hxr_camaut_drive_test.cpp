@@ -369,9 +369,14 @@ TEST_F(HxrCamAutDrive, CyclicPositionCommandWhileTheAutomatKeepsItsData) {
   run_until_idle();
   EXPECT_EQ(get(900).u32() & 0xFFu, 1u);
   refused(put<uint16_t>(147, 260), 67, 900, "147 while the automat keeps its data");
+  ok(put<uint16_t>(93, 259), "the controller off: 459 writable");
+  run(2);
   ok(put<uint8_t>(459, 0), "459 = 0");
+  EXPECT_EQ(get(900).u32() & 0xFFu, 1u);
   refused(put<uint16_t>(147, 260), 67, 459, "459 named before the automat");
   ok(put<uint8_t>(459, 1), "459 = 1");
+  refused(put<uint16_t>(147, 260), 67, 900, "147 while the automat keeps its data");
+  switch_on();
   ok(put<uint16_t>(502, 261), "the automat stopped: status 0");
   ok(put<uint16_t>(147, 260), "147");
 }
