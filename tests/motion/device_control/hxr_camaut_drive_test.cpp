@@ -285,6 +285,28 @@ TEST_F(HxrCamAutDrive, TargetBeyondTheStopAccelerationStops) {
   EXPECT_EQ(ax()->ctrl_state, 0u) << "the ramp of 197 switched the controller off";
 }
 
+// Below the limit the check stays quiet: the master accelerating and braking at 500
+// units/s^2 against 635 = 1000 (the set position's change of speed, not its speed, is
+// what counts), and the coupling follows it to 1000.
+TEST_F(HxrCamAutDrive, TargetWithinTheStopAccelerationFollows) {
+  begin(2);
+  ok(put<float>(635, 1000.0f), "635");
+  for (uint16_t id = 406; id <= 409; ++id) ok(put<float>(id, 500.0f), std::to_string(id));
+  master_and_start_state(1);
+  state(1, 0xFFFF, 1000, 1000);
+  ok(put<uint16_t>(502, 260), "start");
+  const double y0 = out();
+  ok(put<int32_t>(401, 1000), "the master by 1000");
+  for (int k = 0; k < 20000 && ax()->vax.state != 0; ++k) {
+    run();
+    ASSERT_EQ(count(5036), 0u) << k;
+  }
+  run(20);
+  EXPECT_EQ(count(5036), 0u);
+  EXPECT_EQ(get(900).u32() & 0xFFu, 3u) << "still coupled";
+  EXPECT_NEAR(out() - y0, 1000.0, 1e-3);
+}
+
 // The automat's stop (502 = 261) is a commanded stop: no stop-event bit in the status
 // bits or in 179 while it runs and after it.
 TEST_F(HxrCamAutDrive, AutomatStopShowsNoStopEventBit) {
