@@ -19,6 +19,7 @@
 #include "hxr_profile.h"
 #include "hxr_sgen.h"
 #include "hxr_start.h"
+#include "orv10/orv_convert.h"
 #include "zr/sim/reset.h"
 
 namespace {
@@ -110,11 +111,12 @@ void BM_ModuloTargetFromTheMostNegativePosition(benchmark::State& st) {
   };
   // The same direction-0 target written plainly: the stopping position (standstill
   // here), its period by floor, the request moved into [0, P) by one floor division,
-  // one period on when the stop lies beyond it.
+  // one period on when the stop lies beyond it (the double to 64-bit conversion by the
+  // same SSE2 helper the library uses).
   auto floor = [&] {
     const double stop = invspf_delta_x(0.0f, 0.5f);
     const int64_t p = period;
-    int64_t base = static_cast<int64_t>(std::floor(stop / static_cast<double>(p))) * p;
+    int64_t base = orv_trunc_i64(std::floor(stop / static_cast<double>(p))) * p;
     const double r = stop - static_cast<double>(base);
     const int64_t a = req;
     int64_t q = a / p;
