@@ -78,6 +78,28 @@ typedef struct MC_KV_GetCamMasterPosition_typ {
   uint8_t Execute, Done, Busy, Error;
 } MC_KV_GetCamMasterPosition_typ;
 
+/* A point of a cam described by sections, 24 bytes; MC_KV_CalcCamFromSections reads an
+ * array of up to 129 of them at `Points` (MC_KV_CalcSectionsFromCam writes one). The
+ * section that starts at a point runs to the next point by the point's `law`: 1 straight
+ * line, 2 quadratic parabola, 3 simple sine, 4 polynomial of degree 5, 5 inclined sine,
+ * 6 modified acceleration trapezoid, 7 modified sine, 8 harmonic combination; `law` 0
+ * marks the last point. `velocity` and `acceleration` are the slave's velocity per master
+ * unit and acceleration per master unit squared at the point (0: not given). `mode` 0
+ * gives `master` and `slave` as absolute positions, any other value as increments over
+ * the point before. `turningPoint` is the turning point of the section that starts here,
+ * a master position (0: the section's middle). The first point is absolute at master
+ * 0; the last is absolute at an integer master position, the cam's master period. */
+typedef struct McCamPoint {
+  float master;
+  float slave;
+  float velocity;
+  float acceleration;
+  uint8_t mode;   /* 0 absolute, nonzero relative */
+  uint8_t unused;
+  uint16_t law;   /* law of the section starting here, 1..8; 0 the last point */
+  float turningPoint;
+} McCamPoint;
+
 typedef struct MC_KV_CalcCamFromSections_typ {
   uint32_t Points;
   uint32_t DataAddress;
@@ -233,5 +255,10 @@ MC_EXPORT void MC_KV_SaveCamProfileObj(MC_KV_SaveCamProfileObj_typ* p);
 
 #ifdef __cplusplus
 }
+#endif
+#ifdef __cplusplus
+static_assert(sizeof(McCamPoint) == 24, "a cam point is 24 bytes");
+#else
+_Static_assert(sizeof(McCamPoint) == 24, "a cam point is 24 bytes");
 #endif
 #endif
