@@ -13,6 +13,7 @@
 #include "mc_locks.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
+#include <stddef.h>
 #include <string.h>
 
 #define DIO_INPUTS   5632u
@@ -168,8 +169,18 @@ static void read_dio(MC_ReadDigitalInput_typ* b, uint16_t fb, unsigned use, uint
 }
 
 void MC_ReadDigitalInput(MC_ReadDigitalInput_typ* b) { read_dio(b, mcFB_READ_DIGITAL_INPUT, DIO_READ_IN, DIO_INPUTS); }
+/* The output block's instance has the input block's layout with its selector named
+ * Output: the shared steps run on a copy of it. */
+ORV10_STATIC_ASSERT(sizeof(MC_ReadDigitalOutput_typ) == sizeof(MC_ReadDigitalInput_typ), "one layout");
+ORV10_STATIC_ASSERT(offsetof(MC_ReadDigitalOutput_typ, Output) == offsetof(MC_ReadDigitalInput_typ, Input),
+                    "the selector at the same place");
+ORV10_STATIC_ASSERT(offsetof(MC_ReadDigitalOutput_typ, errorLatch) == offsetof(MC_ReadDigitalInput_typ, errorLatch),
+                    "the same fields after it");
 void MC_ReadDigitalOutput(MC_ReadDigitalOutput_typ* b) {
-  read_dio(b, mcFB_READ_DIGITAL_OUTPUT, DIO_READ_OUT, DIO_OUTPUTS);
+  MC_ReadDigitalInput_typ r;
+  memcpy(&r, b, sizeof r);
+  read_dio(&r, mcFB_READ_DIGITAL_OUTPUT, DIO_READ_OUT, DIO_OUTPUTS);
+  memcpy(b, &r, sizeof r);
 }
 
 /* ---- MC_WriteDigitalOutput ---- */
@@ -316,7 +327,7 @@ void SetOverride(ORV10AXIS_typ* ax, float vel, float acc) {
   const uint16_t v = (uint16_t)(unsigned)(0.5 + (double)vel * 10000.0);
   const uint16_t a = (uint16_t)(unsigned)(0.5 + (double)acc * 10000.0);
   mc_put_override(ax, v, a);
-  mc_obj_of(ax)->overrideValue = (uint16_t)(vel * 10000.0f);
+  mc_obj_of(ax)->overrideValue = vel * 10000.0f;
 }
 
 void MC_SetOverride(MC_SetOverride_typ* b) {

@@ -9,11 +9,13 @@
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_globals.h"
+#include "mc_list_shadows.h"
 #include "mc_locks.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/orv_atomic.h"
 #include <string.h>
+#include "orv10/orv_convert.h"
 
 #define READ_OK        0u
 #define READ_DRIVE     1u   /* 1015: read from the drive */
@@ -37,13 +39,13 @@ static uint16_t read_value(const ORV10AXIS_typ* ax, int16_t n, float* v) {
     case 8: *v = o->maxVelPos; return READ_OK;
     case 9: if (!has_slot(o, 5)) break; *v = o->maxVelNeg; return READ_OK;
     case 10: *v = orv_atomic_acquire_f32(&o->actVelocityUnits); return READ_OK;
-    case 11: *v = o->cmdVelocityUnits * ((float)o->overrideValue / 10000.0f); return READ_OK;
+    case 11: *v = o->cmdVelocityUnits * (o->overrideValue / 10000.0f); return READ_OK;
     case 12: *v = o->maxAccPos; return READ_OK;
     case 13: if (!has_slot(o, 7)) break; *v = o->maxAccNeg; return READ_OK;
     case 14: *v = o->maxDecPos; return READ_OK;
     case 15: if (!has_slot(o, 9)) break; *v = o->maxDecNeg; return READ_OK;
     case 16: if (!has_slot(o, 11)) break; *v = o->maxJerkUnits; return READ_OK;
-    case 1000: if (!has_slot(o, 13)) break; *v = (float)o->overrideValue; return READ_OK;
+    case 1000: if (!has_slot(o, 13)) break; *v = o->overrideValue; return READ_OK;
     case 1001: case 1002: case 1003: case 1004: case 1005: case 1006:
       if (!has_slot(o, basis_slots[n - 1001])) break;
       *v = o->basis[n - 1001];
@@ -237,8 +239,18 @@ void MC_ReadBoolParameter(MC_ReadBoolParameter_typ* b) {
 /* ---- MC_WriteParameter ---- */
 static int rounded(float v, float lo, float hi, unsigned* out) {
   if (!(v >= lo && v < hi)) return 0;
-  *out = (unsigned)(v + 0.5f);
+  *out = (unsigned)orv_trunc_i64((double)(v + 0.5f));
   return 1;
+}
+
+/* The input check of a value before any number takes it: finite (29217), and for a
+ * magnitude (a lag error, a speed, an acceleration, a deceleration) not below 0 and
+ * finite once scaled into drive units. */
+static uint16_t value_check(const MC_OBJ* o, int16_t n, float v) {
+  if (!McFinite(v)) return mcERR_SCALED_VALUE;
+  const int magnitude = n == 7 || n == 9 || n == 13 || n == 15 || (n >= 1001 && n <= 1006);
+  if (magnitude && (v < 0.0f || !McFinite(v * (float)o->factor))) return mcERR_SCALED_VALUE;
+  return 0;
 }
 
 /* The numbers set at once: 0 set, 1 not such a number, else the error. */
@@ -310,7 +322,10 @@ static uint16_t write_list(const ORV10AXIS_typ* ax, int16_t n, float v, uint16_t
     case 1001: case 1002: case 1003: case 1004: case 1005: case 1006: {
       const unsigned s = basis_slots[n - 1001];
       if (!slot_parid(o, s)) break;
-      enterNewParamValueToParListForce(ax, &idx, &scaled, NULL, 4, slot_parid(o, s), 1);
+      /* the NC manager copies the sent value into the move engine's basis shadow, so the
+       * next move sends its own value again where it differs */
+      enterNewParamValueToParListForce(ax, &idx, &scaled, McBasisShadow(mc_obj_of(ax), (unsigned)(n - 1001)), 4,
+                                       slot_parid(o, s), 1);
       return idx;
     }
     case 1014: {
@@ -413,6 +428,11 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
           break;
         }
         MC_OBJ* o = mc_obj_of(ax);
+        const uint16_t bad = value_check(o, b->number, b->value);
+        if (bad) {
+          b->state = McEnterError(&b->internalError, &ev, bad);
+          break;
+        }
         const uint16_t now = set_at_once(o, ax, b->number, b->value);
         if (now == 0) {
           b->Busy = 0;
@@ -436,7 +456,7 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
         }
         if (b->number == 1000) {
           if (o->plcState != mcAXIS_SYNC_CYCLIC) {
-            o->overrideValue = (uint16_t)b->value;
+            o->overrideValue = b->value;  /* the REAL as written; the axis's word is whole */
             mc_put_override(ax, (uint16_t)b->value, mc_u16(ax, NC_AX_OVERRIDE_A));
           }
           o->overrideVelWhole = b->value / 10000.0f;
@@ -460,6 +480,7 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
         unlockMcObj(ax);
         if (h != 0) unlockMcObjParArray(ax, b->listTicket);
         else b->state = 2;
+        if (h == mcERR_PAR_LIST_OVERFLOW) b->state = McEnterError(&b->internalError, &ev, h);  /* final */
         break;
       }
       case 2: {

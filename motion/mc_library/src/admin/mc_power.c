@@ -44,7 +44,9 @@ static void power_states(MC_Power_typ* p, uint16_t* ev) {
         }
         MC_OBJ* o = mc_obj_of(ax);
         if (!p->Enable) {
-          if (controller_on(ax) && mc_u8(ax, NC_AX_NET_INIT) == 1) {
+          /* a controller switched on elsewhere is switched off, unless the test tool holds
+           * the axis in exclusive mode or a command procedure of the NC manager runs */
+          if (!mc_test_mode(ax) && controller_on(ax) && mc_u8(ax, NC_AX_NET_INIT) == 1 && !mc_procedure_active(ax)) {
             p->offState = mc_real_axis(ax) ? mcAXIS_DISABLED : mcAXIS_STANDSTILL;
             p->state = 5;
             again = 1;
@@ -295,24 +297,28 @@ void MC_Reset(MC_Reset_typ* r) {
         if (!r->Done && !r->errorLatch) r->Busy = 1;
         break;
       }
-      /* the state and the owner change under the record lock, as the other blocks and
-       * the cycle hook change them; while another task holds it, the next call retries */
+      /* the network first (its check reads the state on its own), then the state and
+       * the owner change under the record lock, as the other blocks and the cycle hook
+       * change them; while another task holds it, the next call retries */
+      uint8_t busy = 1, state = 2, latch = r->errorLatch;
+      uint16_t net_error = r->internalError;
+      const int net_up = checkNWStatus(ax, NULL, &busy, &latch, &net_error, &state, NULL);
       if (!lockMcObj(ax)) {
         r->Busy = 1;
+        break;
+      }
+      if (!net_up) {
+        o->plcState = mcAXIS_ERRORSTOP;
+        unlockMcObj(ax);
+        r->errorLatch = latch;
+        r->internalError = net_error;
+        r->state = 255;
+        ev = MC_EVENT_ERROR;
         break;
       }
       r->Done = 1;
       r->state = 2;
       if (o->plcState == mcAXIS_ERRORSTOP) o->activeFbId = 0;
-      uint8_t busy = 1, state = r->state;
-      if (!checkNWStatus(ax, NULL, &busy, &r->errorLatch, &r->internalError, &state, NULL)) {
-        o->plcState = mcAXIS_ERRORSTOP;
-        unlockMcObj(ax);
-        r->state = 255;
-        r->Done = 0;
-        ev = MC_EVENT_ERROR;
-        break;
-      }
       if (o->plcState == mcAXIS_ERRORSTOP) {
         if (ax->obj_type == NC_OBJ_AXIS && mc_live_u8(ax, NC_AX_CONTROLLER_ON) == 0) o->plcState = mcAXIS_DISABLED;
         else if (o->plcStateNext == mcAXIS_STOPPING) o->plcState = mcAXIS_STOPPING;

@@ -17,6 +17,7 @@
 #include "mc_couple_frame.h"
 #include "mc_coupling.h"
 #include "mc_cycinit.h"
+#include "mc_list_shadows.h"
 #include "mc_locks.h"
 #include "mc_validate.h"
 #include "mc_vlx.h"
@@ -102,6 +103,8 @@ static int idle(Ctx* c) {
   d.Flags = CHECK_INIT_DONE;
   if (!CheckFunctSingle(&d)) return END;
   if (d.ErrorID) return fail(c, d.ErrorID);
+  /* 0.1 or less takes the axis's limit; NaN, infinities and negative values are refused */
+  if (McMagnitudesOk(1, (double)p->Deceleration)) return fail(c, ERR_INPUT);
   /* limited in user units, then scaled to the drive */
   p->HaltDeceleration = McDecelToDrive(p->StoredAxis, p->Deceleration);
   p->State = 1;
@@ -286,12 +289,12 @@ static int command(Ctx* c) {
       return END;
     }
     if (code == MC_CODE_CONT_TORQUE) {
-      enterNewParamValueToParList(ax, &n, &p->HaltDeceleration, o->listShadows + 24u, 4, 1180);
-      enterNewParamValueToParList(ax, &n, &p->HaltDeceleration, o->listShadows + 28u, 4, 1181);
+      enterNewParamValueToParList(ax, &n, &p->HaltDeceleration, o->listShadows + MC_SH_TORQUE_DEC_POS, 4, 1180);
+      enterNewParamValueToParList(ax, &n, &p->HaltDeceleration, o->listShadows + MC_SH_TORQUE_DEC_NEG, 4, 1181);
       direct(ax, &n, 1380, 259, 2);
       const float dp = mc_f32(ax, NC_AX_LIMITS + 12u), dn = mc_f32(ax, NC_AX_LIMITS + 20u);
-      enterNewParamValueToParListForce(ax, &n, &dp, o->listShadows + 24u, 4, 1180, 1);
-      enterNewParamValueToParListForce(ax, &n, &dn, o->listShadows + 28u, 4, 1181, 1);
+      enterNewParamValueToParListForce(ax, &n, &dp, o->listShadows + MC_SH_TORQUE_DEC_POS, 4, 1180, 1);
+      enterNewParamValueToParListForce(ax, &n, &dn, o->listShadows + MC_SH_TORQUE_DEC_NEG, 4, 1181, 1);
     }
     direct(ax, &n, parid(o, MC_SLOT_AUT_COMMAND), 260, 2);
   }
@@ -318,7 +321,7 @@ static int command(Ctx* c) {
   p->StartTaken = 0;
   if (start || restart) {
     o->plcStateNext = CODE_AUT;
-    o->cmdFbId = FB;
+    mc_set_cmd_fb(o, FB);
     p->KeptTicket = ++o->ticketCounter;
     p->StartTaken = 1;
   }

@@ -441,13 +441,15 @@ static int automat(Ctx* x) {
   }
   ops->states(c, &n, 0);
   McDwellDirect(c, &n, McDwellAut(c, MC_SLOT_AUT_COMMAND), 260, 2);
-  if (McCoupleListHandOver(ax, n, MC_ENTRY_SHADOWED, MC_ACTION_WRITE_VLX, ops->fb, c->SlaveListTicket) == 0) {
+  const uint16_t h = McCoupleListHandOver(ax, n, MC_ENTRY_SHADOWED, MC_ACTION_WRITE_VLX, ops->fb, c->SlaveListTicket);
+  if (h == 0) {
     mc_coupling_master(o)->axis = c->MasterAxis;
     o->plcStateNext = MC_CODE_SYNC_CAM;
     o->automatFbId = ops->fb;
     c->Step = 16;
   }
   unlockMcObj(ax);
+  if (h == mcERR_PAR_LIST_OVERFLOW) return fail(x, h);  /* never fits on a retry */
   return END;
 }
 
@@ -571,11 +573,13 @@ static int online_update(Ctx* x) {
     McCoupleListDrop(ax, c->SlaveListTicket);
     return take_over(x);
   }
-  if (McCoupleListHandOver(ax, n, MC_ENTRY_SHADOWED, MC_ACTION_WRITE_VLX, ops->fb, c->SlaveListTicket) == 0) {
+  const uint16_t h = McCoupleListHandOver(ax, n, MC_ENTRY_SHADOWED, MC_ACTION_WRITE_VLX, ops->fb, c->SlaveListTicket);
+  if (h == 0) {
     mc_coupling_master(o)->axis = c->MasterAxis;
     c->Step = 16;
   }
   unlockMcObj(ax);
+  if (h == mcERR_PAR_LIST_OVERFLOW) return to_stop(c, h);  /* the coupling runs: stopped first */
   return END;
 }
 
@@ -778,7 +782,7 @@ void McDwellCall(McDwellCore* c, const McDwellOps* ops) {
   if (x.event) {
     uint16_t e;
     void* axis = (c->SlaveAxis && axisValid(c->SlaveAxis, NULL, &e)) ? (void*)c->SlaveAxis : NULL;
-    const uint16_t cmd = axis ? McDwellSlaveObj(c)->cmdFbId : 0;
+    const uint16_t cmd = axis ? mc_cmd_fb(McDwellSlaveObj(c)) : 0;
     const uint16_t num = c->ErrorNumber ? c->ErrorNumber : c->PendingError;
     writeNetTraceInfo((uint32_t)ops->fb << 16 | x.event, axis, (uint32_t)num | (uint32_t)cmd << 16);
   }

@@ -260,7 +260,7 @@ static int claim(Ctx* c) {
     return fail(c, ERR_STATE);
   }
   o->plcStateNext = MC_CODE_SYNC_PENDING;
-  o->cmdFbId = FB;
+  mc_set_cmd_fb(o, FB);
   p->CommandTicket = ++o->ticketCounter;
   unlockMcObj(p->StoredSlave);
   p->State = 2;
@@ -754,6 +754,7 @@ static int cam_change(Ctx* c) {
     p->State = 100;
   }
   unlockMcObj(ax);
+  if (r == mcERR_PAR_LIST_OVERFLOW) return fail(c, ERR_STOP);  /* never fits on a retry, as at the start */
   return END;
 }
 

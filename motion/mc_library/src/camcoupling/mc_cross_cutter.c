@@ -708,13 +708,15 @@ static int configure(Ctx* c) {
     p->State = 100;
     return END;
   }
-  if (McCoupleListHandOver(ax, n, MC_ENTRY_SHADOWED, MC_ACTION_WRITE_VLX, FB, p->ListTicket) == 0) {
+  const uint16_t r = McCoupleListHandOver(ax, n, MC_ENTRY_SHADOWED, MC_ACTION_WRITE_VLX, FB, p->ListTicket);
+  if (r == 0) {
     mc_coupling_master(o)->axis = p->MasterAxis;
     p->ListSender = 40;
     p->ListNextState = 100;
     p->State = 200;
   }
   unlockMcObj(ax);
+  if (r == mcERR_PAR_LIST_OVERFLOW) return fail_or_halt(c, r);  /* never fits on a retry */
   return END;
 }
 
@@ -926,7 +928,7 @@ end:
   if (c.event) {
     uint16_t e;
     void* axis = (p->SlaveAxis && axisValid(p->SlaveAxis, NULL, &e)) ? (void*)p->SlaveAxis : NULL;
-    const uint16_t cmd = axis ? sobj(p)->cmdFbId : 0;
+    const uint16_t cmd = axis ? mc_cmd_fb(sobj(p)) : 0;
     writeNetTraceInfo((uint32_t)FB << 16 | c.event, axis, (uint32_t)p->ErrorNumber | (uint32_t)cmd << 16);
   }
   if (p->ErrorNumber || p->AbortedLatch) {

@@ -511,6 +511,7 @@ static int network(Ctx* c) {
     p->State = 10;
   }
   unlockMcObj(ax);
+  if (r == mcERR_PAR_LIST_OVERFLOW) return fail(c, r);  /* never fits on a retry */
   return END;
 }
 
@@ -786,6 +787,7 @@ static int configure(Ctx* c) {
     p->State = 15;
   }
   unlockMcObj(ax);
+  if (r == mcERR_PAR_LIST_OVERFLOW) return fail(c, r);  /* never fits on a retry */
   return END;
 }
 
@@ -1023,6 +1025,7 @@ static int online(Ctx* c) {
     }
   }
   unlockMcObj(ax);
+  if (h == mcERR_PAR_LIST_OVERFLOW) return pending(p, h);  /* the coupling runs: halted first */
   return END;
 }
 
@@ -1047,6 +1050,7 @@ static int factor_change(Ctx* c) {
     if (opt(p, MC_CAMTR_OPT_ALTERNATE)) p->SwitchPending = 1;
   }
   unlockMcObj(ax);
+  if (h == mcERR_PAR_LIST_OVERFLOW) return pending(p, h);  /* the coupling runs: halted first */
   return END;
 }
 

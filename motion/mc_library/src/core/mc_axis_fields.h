@@ -54,6 +54,15 @@ static inline void mc_live_put8(void* rec, unsigned ofs, uint8_t v) { orv_atomic
 static inline void mc_put_override(ORV10AXIS_typ* ax, uint16_t vel, uint16_t acc) {
   orv_atomic_release_u32((uint32_t*)(void*)&ax->override_v, (uint32_t)vel | (uint32_t)acc << 16);
 }
+/* The axis is in exclusive test mode: the NC manager's command link, not a block, commands
+ * it (the link's status word 1). */
+static inline int mc_test_mode(const ORV10AXIS_typ* ax) { return mc_live_u16(ax, NC_AX_TEST_MODE) == 1u; }
+/* A command procedure of the NC manager runs on the axis: the element's command-busy byte
+ * (taken from an accepted command until its procedure has ended), which stands for the
+ * axis structure's procedure-active byte. */
+static inline int mc_procedure_active(const ORV10AXIS_typ* ax) {
+  return ax->element && orv_atomic_relaxed_load_u8(&ax->element->cmd_busy) != 0;
+}
 /* 1 for a real axis (a drive's), 0 for a virtual one. */
 static inline int mc_real_axis(const ORV10AXIS_typ* ax) { return ax->obj_type == NC_OBJ_AXIS; }
 /* The network-up byte, which the NC manager's task writes in every cycle. */

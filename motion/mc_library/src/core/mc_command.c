@@ -4,6 +4,8 @@
 #include "mc_globals.h"
 #include "mc_locks.h"
 #include "orv10/mc/mc_errors.h"
+#include <math.h>
+#include <stdarg.h>
 #include <string.h>
 
 uint16_t McNcaction(const ORV10AXIS_typ* axis, uint16_t subject, uint16_t action, uint16_t fb_id) {
@@ -29,12 +31,12 @@ int enterNewParamValueToParListForce(const ORV10AXIS_typ* axis, uint16_t* index,
                                      void* shadow, uint8_t length, uint16_t par_id, int force) {
   MC_PAR_LIST* l = &mc_obj_of(axis)->parList;
   if (length > sizeof l->entry[0].Value) {  /* refused unread */
-    l->hdr.overflowed = 1;
+    mc_obj_of(axis)->parListOverflow = 1;
     return 0;
   }
   if (!force && !differs(value, shadow, length)) return 0;
   if (*index >= MC_PAR_LIST_ENTRIES) {
-    l->hdr.overflowed = 1;
+    mc_obj_of(axis)->parListOverflow = 1;
     return 0;
   }
   MC_PAR_ENTRY* e = &l->entry[*index];
@@ -55,8 +57,8 @@ int enterNewParamValueToParList(const ORV10AXIS_typ* axis, uint16_t* index, cons
 uint16_t McParListHandOver(const ORV10AXIS_typ* axis, uint16_t entries, uint16_t tail_count,
                            uint16_t list_mode, uint16_t entry_format, uint16_t action, uint16_t fb_id) {
   MC_PAR_LIST* l = &mc_obj_of(axis)->parList;
-  if (l->hdr.overflowed || entries > MC_PAR_LIST_ENTRIES) {
-    l->hdr.overflowed = 0;
+  if (mc_obj_of(axis)->parListOverflow || entries > MC_PAR_LIST_ENTRIES) {
+    mc_obj_of(axis)->parListOverflow = 0;
     return mcERR_PAR_LIST_OVERFLOW;
   }
   l->hdr.length = 20u * entries;
@@ -109,12 +111,12 @@ void writeNetTraceInfo(uint32_t fb_event, void* object, uint32_t data) {
 
 /* The network of an initialised axis (its state not 0) is down. The state is the other
  * tasks' too: read under the record lock; while another holds it the next call looks. */
+/* The network of an initialised axis is down. The state is read without the record lock:
+ * callers may hold it (MC_Reset changes the state under it after this check), and a
+ * try-lock that fails must not answer "not lost". */
 static int lost(const ORV10AXIS_typ* axis) {
   if (!axis || !axis->element || !axis->element->mc_obj || mc_net_up(axis) != 0) return 0;
-  if (!lockMcObj(axis)) return 0;
-  const int initialised = mc_obj_of(axis)->plcState != 0;
-  unlockMcObj(axis);
-  return initialised;
+  return orv_atomic_acquire_u16(&mc_obj_of(axis)->plcState) != 0;
 }
 
 int checkNWStatus(const ORV10AXIS_typ* axis, const ORV10AXIS_typ* axis2, uint8_t* busy, uint8_t* error_latch,
@@ -196,5 +198,45 @@ uint16_t McScaleToDrive(const MC_OBJ* o, float units, int32_t* out) {
   /* NaN fails both comparisons; 2^31 is the first float beyond the range */
   if (!(v > -2147483904.0f && v < 2147483648.0f)) return mcERR_SCALED_VALUE;
   *out = (int32_t)v;
+  return 0;
+}
+
+int McFinite(float v) { return isfinite(v) != 0; }
+
+static uint16_t reals_check(unsigned n, va_list ap, int magnitude) {
+  uint16_t err = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    const double v = va_arg(ap, double);
+    if (!isfinite(v) || (magnitude && v < 0.0)) err = mcERR_SCALED_VALUE;
+  }
+  return err;
+}
+
+uint16_t McRealsFinite(unsigned n, ...) {
+  va_list ap;
+  va_start(ap, n);
+  const uint16_t e = reals_check(n, ap, 0);
+  va_end(ap);
+  return e;
+}
+
+uint16_t McMagnitudesOk(unsigned n, ...) {
+  va_list ap;
+  va_start(ap, n);
+  const uint16_t e = reals_check(n, ap, 1);
+  va_end(ap);
+  return e;
+}
+
+uint16_t McRealFitsI32(double v, int32_t* out) {
+  /* truncation toward zero: everything above -2^31 - 1 and below 2^31 fits; NaN fails */
+  if (!(v > -2147483649.0 && v < 2147483648.0)) return mcERR_SCALED_VALUE;
+  *out = (int32_t)v;
+  return 0;
+}
+
+uint16_t McRealFitsU32(double v, uint32_t* out) {
+  if (!(v > -1.0 && v < 4294967296.0)) return mcERR_SCALED_VALUE;
+  *out = (uint32_t)v;
   return 0;
 }

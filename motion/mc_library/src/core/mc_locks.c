@@ -91,9 +91,14 @@ int unlockMcObj(const ORV10AXIS_typ* axis) {
   return 1;
 }
 
+/* The overflow mark belongs to the build of the one who holds the lock: a new holder
+ * starts without a mark that an abandoned build left, so 29230 from the hand-over always
+ * tells of the caller's own list. */
 int lockMcObjParArray(const ORV10AXIS_typ* axis, uint8_t* ticket) {
   MC_OBJ* o = rec(axis);
-  return o ? LockSemaphore(&o->parListLock, ticket) : 0;
+  if (!o || !LockSemaphore(&o->parListLock, ticket)) return 0;
+  o->parListOverflow = 0;
+  return 1;
 }
 
 int unlockMcObjParArray(const ORV10AXIS_typ* axis, uint8_t ticket) {

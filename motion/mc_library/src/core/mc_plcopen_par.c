@@ -13,7 +13,7 @@ void setPLCopenParameters(MC_OBJ* o, const ORV10AXIS_typ* ax) {
   o->cmdVelocityUnits = 0.0f;
   o->maxAccPos = o->maxAccNeg = mc_f32(ax, NC_AX_LIMITS + 8u) * k;
   o->maxDecPos = o->maxDecNeg = mc_f32(ax, NC_AX_LIMITS + 12u) * k;
-  o->overrideValue = mc_u16(ax, NC_AX_OVERRIDE_V);
+  o->overrideValue = (float)mc_u16(ax, NC_AX_OVERRIDE_V);
   for (unsigned i = 0; i < 6; ++i) o->basis[i] = mc_f32(ax, NC_AX_BASIS_MOVES + 4u * i) * k;
   o->parFactor = o->factor;
   o->parPeriod = o->period;

@@ -86,8 +86,7 @@ typedef struct MC_PAR_LIST_HDR {
   uint16_t tailCount;     /* +32 */
   uint16_t listMode;      /* +34 MC_LIST_MODE_* */
   uint16_t entryFormat;   /* +36 MC_ENTRY_* */
-  uint8_t overflowed;     /* +38 the library's own mark: an entry did not fit */
-  uint8_t res39;
+  uint8_t res38[2];       /* +38 (a descriptor's words reach here, MC_KV_InitParList) */
 } MC_PAR_LIST_HDR;
 ORV10_SIZE(MC_PAR_LIST_HDR, 40);
 ORV10_OFS(MC_PAR_LIST_HDR, accepted, 4);
@@ -541,8 +540,7 @@ typedef struct MC_OBJ {
   float maxAccPos, maxAccNeg;   /* 12, 13 */
   float maxDecPos, maxDecNeg;   /* 14, 15 */
   float maxJerkUnits;           /* 16 */
-  uint16_t overrideValue;       /* 1000 */
-  uint16_t res_ov;
+  float overrideValue;          /* 1000: the velocity override as written (10000 = 1.0) */
   float basis[6];               /* 1001 .. 1006 */
   uint32_t parFactor;           /* 1007 */
   int32_t parPeriod;            /* 1008 */
@@ -596,7 +594,8 @@ typedef struct MC_OBJ {
   MC_PAR_LIST parList;
   MC_LOCK_PAIR parListLock;     /* the lock byte and its ticket */
   uint8_t initDoneFlag;
-  uint8_t res_idf;
+  uint8_t parListOverflow;      /* the library's own mark: an entry did not fit in the list
+                                 * (outside the list header, which descriptors fill) */
   uint8_t readBack[20];
   uint8_t cfgHomingProcedure;   /* the two configuration bytes, copied at binding: */
   uint8_t cfgHomingFlag4;       /* HomingProcedure and the fourth HomingFlags byte */
@@ -605,7 +604,7 @@ typedef struct MC_OBJ {
   uint8_t initParData[8];
   float speedLimitPos;
   float speedLimitNeg;
-  float basisShadow;
+  uint32_t res_bs;
   MC_AUT_DATA automat;
   uint8_t listShadows[128];
   MC_NWC_CMD nwcCmd;

@@ -49,12 +49,18 @@ static void add(const ORV10AXIS_typ* axis, uint16_t* idx, uint16_t par_id, uint3
 
 /* The ParID's type and length from the NC manager: 1 checked (size taken), 0 mismatch,
  * -1 not asked (list busy or request refused). */
+/* The ParID's type and length from the NC manager (165/268): 1 the type fits (its length
+ * into *size), 0 another type, -1 not asked yet (locks or manager busy: ask again next
+ * call), -2 refused (the size stays unknown: the set-up cannot go on with a guess). */
 static int type_check(ORV10AXIS_typ* axis, uint16_t par_id, uint16_t expected, uint8_t* size) {
   uint8_t t;
   if (!McParListFree(mc_obj_of(axis)) || !lockMcObjParArray(axis, &t)) return -1;
   axis->par_id = par_id;
   int result = -1;
-  if (McNcaction(axis, 165, 268, 0) == 0) {
+  const uint16_t answer = McNcaction(axis, 165, 268, 0);
+  if (answer != 0 && answer != mcNC_BUSY) {
+    result = -2;
+  } else if (answer == 0) {
     const uint16_t type = axis->par_type, length = axis->par_type2;
     const int differs = type != (expected & 0xFFu) || (type == 10 && length != (expected >> 8));
     if (expected != MC_CYC_ANY_TYPE && differs) {
@@ -100,7 +106,8 @@ static uint16_t read_start(MC_CYC_READ_REQ* r, uint16_t fb) {
     if (!mc_cyc_configured(&o->pMcMod->cyc)) return MC_CYC_PENDING;
     if (r->entry[0].ParID == 0) return read_fail(r, mcERR_SCALED_VALUE);
     const int t = type_check(ax, r->entry[0].ParID, r->expectedType, &r->entry[0].size);
-    if (t == 0) return read_fail(r, ERR_WRONG_TYPE);
+    if (t == 0 || t == -2) return read_fail(r, ERR_WRONG_TYPE);
+    if (t < 0) return MC_CYC_PENDING;
   }
   if (IN(fb, commanding_ids)) {
     /* the axis state and the commanding block, as the blocks and the cycle hook change
@@ -163,11 +170,11 @@ static uint16_t read_start(MC_CYC_READ_REQ* r, uint16_t fb) {
   const uint16_t h = r->movementList ? McParListHandOver(ax, idx, 0, MC_LIST_MODE_MOVE, MC_ENTRY_PLAIN, MC_ACTION_WRITE, fb)
                                      : McParListHandOver(ax, idx, 0, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, MC_ACTION_WRITE, fb);
   unlockMcObj(ax);
-  if (h != 0) {
+  if (h != 0) {  /* busy: built again next call; an overflowed list never fits: final */
     unlockMcObjParArray(ax, r->listTicket);
     release_reads(r, n);
     unlockCyclData(ax, r->cycTicket);
-    return MC_CYC_PENDING;
+    return h == mcERR_PAR_LIST_OVERFLOW ? read_fail(r, h) : MC_CYC_PENDING;
   }
   r->state = 7;
   return MC_CYC_PENDING;
@@ -243,9 +250,14 @@ static uint16_t read_rotation(MC_CYC_READ_REQ* r, uint16_t fb) {
   const uint8_t received = mc_cyc_received(c);
   if (!mc_cyc_rotation_done(c->rotationFrom, c->rotationTarget, received)) return MC_CYC_PENDING;
   c->rotationTarget = 0;
-  unlockCyclData(ax, r->cycTicket);
+  /* the slots are confirmed under the cyclic-data lock, as every slot change: another
+   * task's block may be placing slots of the same section */
   for (unsigned i = 0; i < n; ++i)
-    if (CyclicReadValid(ax, (int16_t)r->entry[i].ParID, r->mode)) return read_fail(r, ERR_CONFIG);
+    if (CyclicReadValid(ax, (int16_t)r->entry[i].ParID, r->mode)) {
+      unlockCyclData(ax, r->cycTicket);
+      return read_fail(r, ERR_CONFIG);
+    }
+  unlockCyclData(ax, r->cycTicket);
   return MC_CYC_DONE;
 }
 
@@ -269,7 +281,9 @@ static uint16_t write_start(MC_CYC_WRITE_REQ* r, uint16_t fb) {
   if (fb == 12 || fb == 70) {
     if (!mc_cyc_configured(&o->pMcMod->cyc)) return MC_CYC_PENDING;
     if (r->entry[0].ParID == 0) return write_fail(r, mcERR_SCALED_VALUE);
-    if (type_check(ax, r->entry[0].ParID, r->expectedType, &r->entry[0].size) == 0) return write_fail(r, ERR_WRONG_TYPE);
+    const int t = type_check(ax, r->entry[0].ParID, r->expectedType, &r->entry[0].size);
+    if (t == 0 || t == -2) return write_fail(r, ERR_WRONG_TYPE);
+    if (t < 0) return MC_CYC_PENDING;
   }
   if (!McParListFree(o) || !take_locks(ax, &r->listTicket, &r->cycTicket)) return MC_CYC_PENDING;
   const unsigned n = write_count(r);
@@ -300,11 +314,11 @@ static uint16_t write_start(MC_CYC_WRITE_REQ* r, uint16_t fb) {
   const uint16_t mode = r->movementList ? MC_LIST_MODE_MOVE : MC_LIST_MODE_PAR;
   const uint16_t h = McParListHandOver(ax, idx, 0, mode, MC_ENTRY_PLAIN, MC_ACTION_WRITE, fb);
   unlockMcObj(ax);
-  if (h != 0) {
+  if (h != 0) {  /* busy: built again next call; an overflowed list never fits: final */
     unlockMcObjParArray(ax, r->listTicket);
     release_writes(r, n);
     unlockCyclData(ax, r->cycTicket);
-    return MC_CYC_PENDING;
+    return h == mcERR_PAR_LIST_OVERFLOW ? write_fail(r, h) : MC_CYC_PENDING;
   }
   r->state = 10;
   return MC_CYC_PENDING;

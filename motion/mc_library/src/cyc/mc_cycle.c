@@ -7,6 +7,7 @@
 #include "mc_cycdata.h"
 #include "mc_globals.h"
 #include "mc_hooks.h"
+#include "mc_list_shadows.h"
 #include "mc_locks.h"
 #include "mc_plcopen_par.h"
 #include "mc_tables.h"
@@ -22,6 +23,8 @@
 #define AX_RAW_POSITION   1104u
 #define AX_DRIVE_CMD_2    650u
 
+/* The override words are taken as factors with their fractions (5000: 0.5), not as
+ * whole-number quotients of the word by 10000, which would make 50 % an override of 0. */
 float mc_override_factor(uint16_t word) { return (float)word / 10000.0f; }
 
 uint8_t mc_frame_divider(uint32_t module_us, uint32_t class_us) {
@@ -95,6 +98,15 @@ static void state1_clear(MC_OBJ* o, ORV10AXIS_typ* ax) {
   orv_atomic_relaxed_store_u32(&o->parList.hdr.transferred, 1u);  /* polled by the blocks */
 }
 
+/* The drive holds what the NC manager's global initialisation sent: after a restart none
+ * of the values sent before, and the six basis-movement values of the axis structure.
+ * Also when the manager ran it before the axis came to state 4 (its byte already set): the
+ * shadows name the drive's values so the next move sends its own where they differ. */
+static void shadows_after_global_init(MC_OBJ* o, const ORV10AXIS_typ* ax) {
+  if (o->restartSeen) McListShadowsStart(o);
+  McBasisShadowsTake(o, ax);
+}
+
 static void global_init_done(MC_OBJ* o, ORV10AXIS_typ* ax) {
   setPLCopenParameters(o, ax);
   if (mc_real_axis(ax)) {
@@ -103,7 +115,7 @@ static void global_init_done(MC_OBJ* o, ORV10AXIS_typ* ax) {
   } else {
     o->speedLimitPos = o->speedLimitNeg = 4294967296.0f;
   }
-  o->basisShadow = mc_f32(ax, NC_AX_BASIS_MOVES);
+  shadows_after_global_init(o, ax);
   const float jolt = mc_f32(ax, NC_AX_JOLT_TIME), cyc = o->pNode ? o->pNode->cycleTime : 0.0f;
   const float t = jolt > cyc ? jolt : cyc;
   o->maxJerkUnits = t > 0.0f ? mc_f32(ax, NC_AX_LIMITS + 8u) / t * o->invFactor : 0.0f;
@@ -135,6 +147,8 @@ static void upkeep(MC_OBJ* o, const ORV10AXIS_typ* ax, int in18) {
     if (!o->moduloPending) Modulo(o, raw_position(ax));
   }
   if (speed != 0.0f) o->lastSpeed = speed;
+  /* in exclusive test mode the state follows the drive while no block commands the axis */
+  if (mc_test_mode(ax)) setAxisState(o, ax);
   if (o->updateErrorPending == 1) setAxisStateAfterUpdateError(o, ax);
 }
 
@@ -158,6 +172,29 @@ static void endless_refresh(MC_OBJ* o, ORV10AXIS_typ* ax) {
   rec[0].stepBase = o->stepBase;
   CalculateChecksumEndlessPos(rec);
   o->endlessPosValid = 1;
+}
+
+/* The external encoders' endless positions of a channel that no cyclic-data task serves
+ * (pass 2, state 9, after the channel's cyclic data): each active holder follows its
+ * encoder's raw value from the read image across the encoder's range, and its record is
+ * rewritten and sealed; a record found overwritten is reported first. */
+static void ext_encoders_refresh(MC_MOD* mm, ORV10AXIS_typ* ax) {
+  for (unsigned i = 0; i < sizeof mm->extEnc / sizeof mm->extEnc[0]; ++i) {
+    MC_EXT_ENC* h = &mm->extEnc[i];
+    MC_EXT_ENDLESS_COPY* a = h->pRecord;
+    if (!a || !orv_atomic_acquire_u8(&h->active)) continue;  /* activated by the encoder blocks */
+    if (h->valid && CalculateChecksum(a, sizeof *a - 4u) != a->crc)
+      writeNetTraceInfo(((uint32_t)mcFB_INIT_FUNCTION << 16) | MC_EVENT_ERROR, ax, mcERR_ENDLESS_POS_OVERWRITTEN);
+    const int32_t raw = mc_cyc_image_i32(mm, (int16_t)h->imgPos);
+    h->pos += (int32_t)((uint32_t)raw - (uint32_t)h->lastRaw);  /* the step since the last cycle */
+    h->lastRaw = raw;
+    HandleEncoderOverflowExtEncoder(h);
+    a->pos = h->pos;
+    a->rem = h->rem;
+    a->base = h->base;
+    memset(a->zero, 0, sizeof a->zero);
+    CalculateChecksumEndlessPosExtEnc(h);
+  }
 }
 
 static void leave18(MC_OBJ* o, const ORV10AXIS_typ* ax) {
@@ -298,6 +335,7 @@ void mc_cycle_axis(MC_OBJ* o) {
       o->overrideVelWhole = mc_override_factor(mc_u16(ax, NC_AX_OVERRIDE_V));
       o->overrideAccWhole = mc_override_factor(mc_u16(ax, NC_AX_OVERRIDE_A));
       if (mc_u8(ax, NC_AX_GLOBAL_INIT)) {
+        shadows_after_global_init(o, ax);
         if (mc_live_u8(ax, NC_AX_HOMING_OK)) o->homedOnce = 1;
         o->initState = 6;
       } else if (McNcaction(ax, 4, MC_ACTION_WRITE, mcFB_INIT_FUNCTION) == 0) {
@@ -356,6 +394,24 @@ static void warn(const ORV10AXIS_typ* ax, uint32_t info, const char* const* text
 
 static void add(const ORV10AXIS_typ* ax, uint16_t* idx, uint16_t pid, const void* v, uint8_t len) {
   enterNewParamValueToParListForce(ax, idx, v, NULL, len, pid, 1);
+}
+
+static const void* axis_of(const MC_OBJ* o) { return o && o->pObjEle ? o->pObjEle->data : NULL; }
+
+void ClearMasterInInformation(MC_MOD* mm) {
+  if (!p_mc_list || !mm || !mm->pMcObjReal) return;
+  const void* real = axis_of(mm->pMcObjReal);
+  const void* virt = axis_of(mm->pMcObjReal + 1);
+  for (uint16_t k = 0; k < p_mc_list->channelCount; ++k) {
+    MC_MOD* other = &p_mc_list->pMcMods[k];
+    if (other == mm || !other->pMcObjReal || !other->pMcObjReal->pObjEle) continue;
+    for (unsigned i = 0; i < MC_RECV_CHANNELS; ++i) {
+      MC_RECV_CHANNEL* rc = &other->recvChannels[i];
+      if (!rc->master || (rc->master != real && rc->master != virt)) continue;
+      orv_atomic_release_u8(&rc->active, 0);  /* read by the coupling blocks' set-up */
+      orv_atomic_release_u8(&rc->reserved, 0);
+    }
+  }
 }
 
 static void channel_reset(MC_MOD* mm) {
@@ -425,6 +481,11 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
     case 0: {
       mm->cycRunning = 0;
       if (!up) return 0;
+      /* The node's cycle time from the module's node kind and its own cycle time (not from
+       * the interface byte and a drive-type byte of the axis): a drive run on the
+       * controller (HXR) cycles at 0.5 ms; a network drive at the module's cycle, 0.4 ms
+       * when the module names none. On POWERLINK this changes the jerk limit and the frame
+       * time of the cyclic data against the interface-byte rule. */
       if (m->node_kind == 1) node->cycleTime = 0.0005f;
       else if (m->node_kind == 0 || m->node_kind == 2)
         node->cycleTime = m->node_cycle_us ? (float)m->node_cycle_us / 1000000.0f : 0.0004f;
@@ -432,9 +493,16 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
         mm->cycCfgState = 255;
         return 0;
       }
+      int sends = 0;
+      for (unsigned i = 0; i < MC_SEND_CHANNELS; ++i) sends |= mm->sendChannels[i].ParID != 0;
+      if (sends) ClearMasterInInformation(mm);
       for (unsigned i = 0; i < MC_RECV_CHANNELS; ++i) mm->recvChannels[i].active = mm->recvChannels[i].reserved = 0;
       const int restarted = mc_u8(ax, NC_AX_RESTART) == 1;
-      if (restarted) channel_reset(mm);
+      if (restarted) {
+        channel_reset(mm);
+        /* a restarted drive sends nothing: its send channels are free for the next coupling */
+        memset(mm->sendChannels, 0, sizeof mm->sendChannels);
+      }
       const uint32_t mod_us = m->node_cycle_us * (m->node_cycle_mult ? m->node_cycle_mult : 1u);
       const int8_t k = cd->task_class;
       const uint32_t class_us = p_nc_list ? (k >= 1 && k <= 8 ? p_nc_list->tc[k - 1].cycle_us : p_nc_list->cycle_us) : 0;
@@ -498,8 +566,13 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
     }
     case 7: {
       if (ro->initReqPending) return 0;
+      /* the slot tables change only under the cyclic-data lock: while a block's set-up
+       * holds it, the next cycle looks again */
+      uint8_t cyc_ticket = 0;
+      if (!LockSemaphore(&c->lock, &cyc_ticket)) return 0;
       const uint16_t e = mc_cyc_write_alloc(c, node->pCycLimits, ax->if_kind == 0 ? 0 : 1, MC_CYC_SELECTOR_KEY, 1,
                                             &c->areaSelector, &c->selSlot, &c->selValid);
+      UnlockSemaphore(&c->lock, cyc_ticket);
       if (e) {
         ERRxwarning(mcERR_INIT_DETAILS, e, "Cyc. data to drive (info=code)");
         mm->cycCfgState = 255;
@@ -528,7 +601,10 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
           mm->sendChannels[n].active = 0;
           m->send_release[ch][n] = 0;
         }
-      if (cd->task_class == 0) ProcessCyclicPlkData(ch, node);
+      if (cd->task_class == 0) {
+        ProcessCyclicPlkData(ch, node);
+        ext_encoders_refresh(mm, ax);
+      }
       return 0;
     case 255:
       if (up) ro[0].initState = ro[1].initState = mcERR_NOT_INITIALISED;

@@ -17,6 +17,10 @@ extern "C" {
 /* Pass 1 for one axis and pass 2 for one channel (1 when the hook ends its call there). */
 void mc_cycle_axis(MC_OBJ* obj);
 int mc_cycle_channel(MC_NODE* node, uint16_t channel);
+/* A channel whose drive was initialised again: the receive channels of every other usable
+ * channel whose master is this channel's real or virtual axis lose their state bytes
+ * (active, reserved), so the next coupling configures master and slave again. */
+void ClearMasterInInformation(MC_MOD* mm);
 /* An override word (10000 = 1.0) as a factor. */
 float mc_override_factor(uint16_t word);
 /* The frame divider: NC module cycle against the serving task class's cycle, rounded up. */

@@ -10,6 +10,7 @@
 #include "mc_block.h"
 #include "mc_command.h"
 #include "mc_drive_fields.h"
+#include "mc_list_shadows.h"
 #include "mc_locks.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
@@ -28,10 +29,6 @@
 /* The stop-after-trigger values of the axis structure (ParID 416): source byte, distance. */
 #define AX_TRIGG_SOURCE 785u
 #define AX_TRIGG_DIST   788u
-/* The move engine's shadow copies in the MC object's listShadows (mc_basis_move.c): the
- * six basis-movement values, and ParID 416 (distance, then the source byte). */
-#define SHADOW_BASIS 0u
-#define SHADOW_TRIGG 36u
 
 typedef struct SubjectRow {
   uint16_t subject;
@@ -82,13 +79,9 @@ static void take_over(ORV10AXIS_typ* ax, uint16_t fb, uint16_t subject) {
   const int global = fb == mcFB_KV_INIT_AXIS_PAR;
   const float k = o->invFactor;
   if ((global || subject == 4 || subject == 130) && lockMcObj(ax)) {
-    float* sh = (float*)(void*)(o->listShadows + SHADOW_BASIS);
-    for (unsigned i = 0; i < 6; ++i) {
-      const float v = mc_f32(ax, NC_AX_BASIS_MOVES + 4u * i);
-      sh[i] = v;
-      o->basis[i] = v * k;
-    }
-    o->overrideValue = mc_u16(ax, NC_AX_OVERRIDE_V);
+    McBasisShadowsTake(o, ax);
+    for (unsigned i = 0; i < MC_SH_BASIS_COUNT; ++i) o->basis[i] = mc_f32(ax, NC_AX_BASIS_MOVES + 4u * i) * k;
+    o->overrideValue = (float)mc_u16(ax, NC_AX_OVERRIDE_V);
     unlockMcObj(ax);
   }
   if ((global || subject == 2 || subject == 4) && lockMcObj(ax)) {
@@ -108,8 +101,8 @@ static void take_over(ORV10AXIS_typ* ax, uint16_t fb, uint16_t subject) {
     unlockMcObj(ax);
   }
   if (!global && subject == 137 && lockMcObj(ax)) {
-    memcpy(o->listShadows + SHADOW_TRIGG, (const uint8_t*)ax + AX_TRIGG_DIST, 4);
-    o->listShadows[SHADOW_TRIGG + 4] = mc_u8(ax, AX_TRIGG_SOURCE);
+    memcpy(o->listShadows + MC_SH_TRIGG, (const uint8_t*)ax + AX_TRIGG_DIST, 4);
+    o->listShadows[MC_SH_TRIGG + 4] = mc_u8(ax, AX_TRIGG_SOURCE);
     unlockMcObj(ax);
   }
 }
@@ -118,15 +111,14 @@ static void take_over(ORV10AXIS_typ* ax, uint16_t fb, uint16_t subject) {
 static void spoil(ORV10AXIS_typ* ax, uint16_t fb, uint16_t subject) {
   MC_OBJ* o = mc_obj_of(ax);
   if (fb == mcFB_KV_INIT_AXIS_PAR || (fb == mcFB_KV_INIT_AXIS_SUBJECT_PAR && subject == 130)) {
-    float* sh = (float*)(void*)(o->listShadows + SHADOW_BASIS);
-    for (unsigned i = 0; i < 6; ++i) sh[i] = -1.0f;
+    for (unsigned i = 0; i < MC_SH_BASIS_COUNT; ++i) *McBasisShadow(o, i) = -1.0f;
   }
   if (fb == mcFB_KV_INIT_AXIS_SUBJECT_PAR && subject == 137) {
     uint32_t d;
-    memcpy(&d, o->listShadows + SHADOW_TRIGG, 4);
+    memcpy(&d, o->listShadows + MC_SH_TRIGG, 4);
     d += 0x7FFFFFFFu;
-    memcpy(o->listShadows + SHADOW_TRIGG, &d, 4);
-    o->listShadows[SHADOW_TRIGG + 4] = 0;
+    memcpy(o->listShadows + MC_SH_TRIGG, &d, 4);
+    o->listShadows[MC_SH_TRIGG + 4] = 0;
   }
 }
 

@@ -64,7 +64,9 @@ static inline uint32_t mc_drv_channel_status(const ORV10AXIS_typ* ax) {
   return orv_atomic_relaxed_load_u32(&m->status_rec[ch].status);
 }
 /* The module's drive information, or NULL without a module or before the NC manager
- * has read it. */
+ * has read it. The block waits for the module's hardware-information state, because the
+ * manager never sets the record's own present byte (the sounder way: the manager sets
+ * that byte when it fills the record). */
 static inline const uint8_t* mc_drv_info(const ORV10AXIS_typ* ax) {
   const NC_MOD* m = ax->element->module;
   if (!m || !orv_atomic_acquire_u8((const uint8_t*)m + MC_DRV_HWINFO_DONE)) return (const uint8_t*)0;

@@ -145,6 +145,11 @@ static uint16_t enc_inputs(MC_KV_InitReceiveNetworkEnc_typ* b) {
   if (m == 3 && (!b->Position3 || !b->Position4)) return mcERR_SCALED_VALUE;
   if (m != 3 && (b->Position3 || b->Position4)) return mcERR_SCALED_VALUE;
   if ((m == 2 || m == 3) && b->Position2) return mcERR_SCALED_VALUE;
+  /* the times: finite, not below 0, the cycle time's microseconds inside 32 bits */
+  uint32_t us;
+  if (McMagnitudesOk(3, (double)b->MaxCycleTime, (double)b->FilterTime, (double)b->ExtrapolationTime) ||
+      McRealFitsU32((double)((b->MaxCycleTime + 0.0000005f) * 1000000.0f), &us))
+    return mcERR_SCALED_VALUE;
   for (unsigned k = 0; k < 6; ++k) {
     memset(&b->point[k], 0, sizeof b->point[k]);
     b->point[k].name = names[k];
@@ -182,6 +187,14 @@ static void add(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, const void* 
   enterNewParamValueToParListForce(ax, n, v, NULL, len, par, 1);
 }
 
+/* The channels this run took and did not set up are given back (under the position
+ * receive lock), so a failed run loses none of them. */
+static void give_back_channels(MC_KV_InitReceiveNetworkEnc_typ* b, MC_RECV_CHANNEL* ch) {
+  for (unsigned c = 0; c < MC_RECV_CHANNELS; ++c)
+    if ((b->channelsMarked & (1u << c)) && !ch[c].active && ch[c].master == b->lastAxis) ch[c].master = NULL;
+  b->channelsMarked = 0;
+}
+
 /* State 3: a receive channel per used point; 1 handed over or nothing to send (state set),
  * 0 waiting, else the error. */
 static uint16_t enc_channels(MC_KV_InitReceiveNetworkEnc_typ* b) {
@@ -193,7 +206,7 @@ static uint16_t enc_channels(MC_KV_InitReceiveNetworkEnc_typ* b) {
     return 0;
   }
   MC_RECV_CHANNEL* ch = o->pMcMod->recvChannels;
-  uint8_t taken[MC_RECV_CHANNELS] = {0};
+  b->channelsMarked = 0;
   uint16_t n = 0;
   for (unsigned k = 0; k < 6; ++k) {
     MC_NET_ENC_POINT_typ* p = &b->point[k];
@@ -208,13 +221,14 @@ static uint16_t enc_channels(MC_KV_InitReceiveNetworkEnc_typ* b) {
       continue;
     }
     for (c = 0; c < MC_RECV_CHANNELS; ++c)
-      if (!ch[c].master && !ch[c].active && !taken[c]) break;
+      if (!ch[c].master && !ch[c].active) break;
     if (c == MC_RECV_CHANNELS) {
+      give_back_channels(b, ch);
       unlockPositionReceive(ax, b->recvLockTicket);
       unlockMcObjParArray(ax, b->listTicket);
       return mcERR_NO_RECV_CHANNEL;
     }
-    taken[c] = 1;
+    b->channelsMarked |= (uint8_t)(1u << c);
     ch[c].master = ax;  /* owned by the axis from now on */
     p->channel = (uint8_t)c;
     const uint8_t mode = 0;
@@ -230,12 +244,12 @@ static uint16_t enc_channels(MC_KV_InitReceiveNetworkEnc_typ* b) {
     b->state = 5;
     return 1;
   }
-  if (McParListHandOver(ax, n, 0, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, MC_ACTION_WRITE, FB_RECEIVE_ENC) != 0) {
-    for (unsigned k = 0; k < MC_RECV_CHANNELS; ++k)
-      if (taken[k]) ch[k].master = NULL;
+  const uint16_t h = McParListHandOver(ax, n, 0, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, MC_ACTION_WRITE, FB_RECEIVE_ENC);
+  if (h != 0) {  /* busy: tried again next call; an overflowed list never fits: final */
+    give_back_channels(b, ch);
     unlockPositionReceive(ax, b->recvLockTicket);
     unlockMcObjParArray(ax, b->listTicket);
-    return 0;
+    return h == mcERR_PAR_LIST_OVERFLOW ? h : 0;
   }
   b->state = 4;
   return 1;
@@ -244,7 +258,8 @@ static uint16_t enc_channels(MC_KV_InitReceiveNetworkEnc_typ* b) {
 static void enc_list(MC_KV_InitReceiveNetworkEnc_typ* b, uint16_t* n) {
   ORV10AXIS_typ* ax = b->lastAxis;
   const uint32_t zero = 0;
-  const uint32_t cycle = (uint32_t)((b->MaxCycleTime + 0.0000005f) * 1000000.0f);
+  uint32_t cycle = 0; /* checked by enc_inputs */
+  McRealFitsU32((double)((b->MaxCycleTime + 0.0000005f) * 1000000.0f), &cycle);
   add(ax, n, PAR_VENC_MODE, &zero, 4);
   add(ax, n, 1330, &b->IncrementsPerRevolution, 4);
   add(ax, n, 1323, &b->Units, 4);
@@ -286,7 +301,9 @@ void MC_KV_InitReceiveNetworkEnc(MC_KV_InitReceiveNetworkEnc_typ* b) {
       else e = k.ErrorID;
     }
     if (!e && !wait) {
-      /* a drive run on the controller has no network encoder */
+      /* a drive run on the controller has no network encoder: told by the module's node
+       * kind (1, the HXR interface), which the NC manager always fills, instead of the
+       * axis structure's signed drive-type byte, which it does not */
       const NC_MOD* m = b->Axis->element->module;
       const int on_controller = !m || m->node_kind == 1;
       if (b->Axis->if_kind != 1) e = mcERR_NOT_ON_CAN;
@@ -335,10 +352,12 @@ void MC_KV_InitReceiveNetworkEnc(MC_KV_InitReceiveNetworkEnc_typ* b) {
         c->dataType = p->dataType;
         c->interpolation = 0;
       }
+      b->channelsMarked = 0;  /* set up: the axis's own now */
       unlockPositionReceive(ax, b->recvLockTicket);
       unlockMcObjParArray(ax, b->listTicket);
       b->state = 5;
     } else if (orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted)) {
+      give_back_channels(b, o->pMcMod->recvChannels);
       unlockPositionReceive(ax, b->recvLockTicket);
       b->state = McEnterError(&b->internalError, &ev, mcERR_SCALED_VALUE);
     }
@@ -403,6 +422,21 @@ void MC_KV_InitReceiveNetworkEnc(MC_KV_InitReceiveNetworkEnc_typ* b) {
 
 static uint8_t byte_at(const void* rec, unsigned ofs) { return orv_atomic_acquire_u8((const uint8_t*)rec + ofs); }
 
+/* The whole network initialised again: every real axis that the NC manager marked started
+ * (its started byte, set with the network-initialised byte cleared when the command is
+ * taken) has its network-initialised byte back, which it gets only in network phase 90.
+ * Channels without a drive are never marked and are not waited for. */
+static int all_networks_back(void) {
+  if (!p_mc_list || !p_mc_list->pMcObjs) return 0;
+  for (uint16_t k = 0; k < p_mc_list->channelCount; ++k) {
+    const MC_OBJ* o = &p_mc_list->pMcObjs[2u * k];
+    const ORV10AXIS_typ* ax = o->pObjEle ? (const ORV10AXIS_typ*)o->pObjEle->data : NULL;
+    if (!ax || ax->element != o->pObjEle) continue;
+    if (byte_at(ax, NC_AX_NET_PHASE) && byte_at(ax, NC_AX_NET_INIT) != 1) return 0;
+  }
+  return 1;
+}
+
 void MC_KV_NetworkInit(MC_KV_NetworkInit_typ* b) {
   if (!b->Execute && !b->Done && !b->Busy && !b->Error) return;
   uint16_t ev = 0;
@@ -447,10 +481,14 @@ void MC_KV_NetworkInit(MC_KV_NetworkInit_typ* b) {
     if (b->mode == 2) {
       done = byte_at(t, NG_DONE) == 1;
     } else if (b->mode == 260 && global) {
-      if (byte_at(t, NG_DONE) == 1) done = 1;
+      /* the network-global done byte is set when the initialisation starts (and then
+       * holds its phase): the end is every drive it started having its network again */
+      if (all_networks_back()) done = 1;
       else if (!byte_at(t, NG_RUNNING)) e = mcERR_DRIVE_ERROR;
     } else if (b->mode == 260) {
-      if (byte_at(t, NC_AX_NET_INIT) == 1 || byte_at(t, NC_AX_RESTART) == 1) done = 1;
+      /* the network-initialised byte, cleared when the command was taken, comes back at the
+       * end of this initialisation; a restart byte left from an earlier boot tells nothing */
+      if (byte_at(t, NC_AX_NET_INIT) == 1) done = 1;
       else if (!byte_at(t, NC_AX_NET_PHASE)) e = mcERR_DRIVE_ERROR;
     } else {
       const uint8_t started = byte_at(t, NC_AX_NET_PHASE);

@@ -79,14 +79,15 @@ static int take_locks(MC_DigitalCamSwitch_typ* b, int vlx) {
   }
   return 1;
 }
-/* Hands the list over; 1 done (record lock released, list lock kept), 0 not (both released). */
+/* Hands the list over; 1 done (record lock released, list lock kept), 0 not (both
+ * released), -1 the list overflowed (both released; it never fits on a retry). */
 static int hand_over(MC_DigitalCamSwitch_typ* b, uint16_t n, uint16_t tail) {
   ORV10AXIS_typ* ax = b->lastOutputAxis;
   const uint16_t r = McParListHandOver(ax, n, tail, MC_LIST_MODE_PAR, MC_ENTRY_PLAIN, MC_ACTION_WRITE_VLX, FB);
   unlockMcObj(ax);
   if (r != 0) {
     unlockMcObjParArray(ax, b->listTicket);
-    return 0;
+    return r == mcERR_PAR_LIST_OVERFLOW ? -1 : 0;
   }
   return 1;
 }
@@ -116,6 +117,16 @@ static uint8_t active_record(const MC_DigitalCamSwitch_typ* b) {
   return (uint8_t)(mc_cyc_image_u16(mc_obj_of(b->lastOutputAxis)->pMcMod, b->readOffset) & 0xFFu);
 }
 
+/* The input check of the cam switches' REALs: every position and the period finite,
+ * the hysteresis finite and not below 0 (0 or 29217); a NaN is never taken as 0. */
+static uint16_t reals_check(const MC_DigitalCamSwitch_typ* b) {
+  const MC_CAMSWITCH_REF* s = &b->Switches;
+  for (unsigned k = 0; k < 16u; ++k)
+    if (McRealsFinite(2, (double)s->FirstOnPosition[k], (double)s->LastOnPosition[k])) return mcERR_SCALED_VALUE;
+  if (!McFinite(s->Period)) return mcERR_SCALED_VALUE;
+  return McMagnitudesOk(1, (double)b->Hysteresis);
+}
+
 static int state0(Ctx* c) {
   MC_DigitalCamSwitch_typ* b = c->b;
   b->errorLatch = b->busyLatch = 0;
@@ -125,6 +136,7 @@ static int state0(Ctx* c) {
   if (!b->Enable) return END;
   uint16_t err = axisTake(b->OutputAxis, &b->lastOutputAxis);
   if (!err) err = axisTake(b->Axis, &b->lastMaster);
+  if (!err) err = reals_check(b);
   if (err) return fail(c, err);
   b->switchesCopy = b->Switches;
   if (!McCamOutputAllowed(mc_u8(b->lastOutputAxis, NC_AX_HARDWARE_CODE), b->OutputModule, b->OutputNumber))
@@ -216,7 +228,9 @@ static int state9(Ctx* c) {
   McCamSwitchPut8(ax, &i, cc(b, 16), 0);
   McCamSwitchPut16(ax, &i, cc(b, 0), 2);
   b->newRecord = b->reportedRecord = 0;
-  if (!hand_over(b, i, 1)) return END;
+  const int h = hand_over(b, i, 1);
+  if (h < 0) return fail(c, mcERR_PAR_LIST_OVERFLOW);
+  if (h == 0) return END;
   b->state = 10;
   return END;
 }
@@ -282,6 +296,10 @@ static int state11(Ctx* c) {
     return CONT;
   }
   const uint8_t active = active_record(b);
+  if ((b->UpdateSwitches && !b->switchesPending) || (b->UpdateTrackOptions && !b->trackPending)) {
+    const uint16_t bad = reals_check(b);
+    if (bad) return fail(c, bad);
+  }
   if (b->UpdateSwitches && !b->switchesPending) {
     b->switchesPending = 1;
     b->switchesCopy = b->Switches;
@@ -313,7 +331,7 @@ static int state12(Ctx* c) {
   }
   uint16_t i = 0;
   McCamSwitchPut32(b->lastOutputAxis, &i, (uint16_t)(VAR_BASE + b->maskSlot), b->EnableMask);
-  if (!hand_over(b, i, 0)) {
+  if (hand_over(b, i, 0) <= 0) {  /* one entry: never overflows */
     b->state = 11;
     return END;
   }
@@ -331,7 +349,7 @@ static int state13(Ctx* c) {
   McCamSwitchPut16(b->lastOutputAxis, &i, cc(b, 0), 0);
   McCamSwitchPut16(b->lastOutputAxis, &i, cc(b, 12), 0);
   McCamSwitchPut16(b->lastOutputAxis, &i, out_src(&b->outputCopy), PARID_ZERO);
-  if (!hand_over(b, i, 0)) return END;
+  if (hand_over(b, i, 0) <= 0) return END;  /* three entries: never overflows */
   b->state = 14;
   return END;
 }
@@ -374,7 +392,9 @@ static int state15(Ctx* c) {
     McCamSwitchPut8(ax, &i, cc(b, 16), b->newRecord);
     McCamSwitchPut8(ax, &i, cc(b, 17), b->selectionMode);
   }
-  if (!hand_over(b, i, 1)) return END;
+  const int h = hand_over(b, i, 1);
+  if (h < 0) return defer(c, mcERR_PAR_LIST_OVERFLOW);
+  if (h == 0) return END;
   b->state = 16;
   return END;
 }

@@ -109,6 +109,51 @@ TEST_F(McPower, ResetOfAVirtualAxisInErrorStopGivesStandStill) {
   EXPECT_EQ(rig.obj(1)->plcState, mcAXIS_STANDSTILL);
 }
 
+// An axis in ErrorStop whose network is down (the NC manager's network-up byte 0), with no
+// error pending: the reset cannot bring it out, it ends with 29265 and the axis stays in
+// ErrorStop, for the virtual and the real axis of the channel.
+TEST_F(McPower, ResetOfAnAxisWithoutItsNetworkIsAnError) {
+  for (int i : {1, 0}) {
+    SCOPED_TRACE(i ? "virtual axis" : "real axis");
+    rig.obj(i)->plcState = mcAXIS_ERRORSTOP;
+    rig.axes[static_cast<size_t>(i)].put8(NC_AX_NET_UP, 0);
+    MC_Reset_typ r{};
+    r.Axis = rig.ax(i);
+    r.Execute = 1;
+    MC_Reset(&r);
+    EXPECT_FALSE(r.Done);
+    EXPECT_TRUE(r.Error);
+    EXPECT_EQ(r.ErrorID, mcERR_NETWORK_LOST);
+    EXPECT_EQ(rig.obj(i)->plcState, mcAXIS_ERRORSTOP);
+    EXPECT_EQ(rig.obj(i)->objLock, 0u) << "released";
+  }
+}
+
+// MC_Power with Enable FALSE on an axis whose controller is on: it switches the controller
+// off (the stop 3/261) unless the test tool holds the axis in exclusive test mode (the
+// command link's status word 1) or a command procedure of the NC manager runs.
+TEST_F(McPower, EnableFalseLeavesTheControllerOnInTestModeOrDuringAProcedure) {
+  enum Row { kNone, kTestMode, kProcedure };
+  for (Row row : {kNone, kTestMode, kProcedure}) {
+    SCOPED_TRACE(row == kNone ? "none" : row == kTestMode ? "exclusive test mode" : "procedure active");
+    ChannelRig r;
+    r.axes[0].put8(NC_AX_CONTROLLER_ON, 1);
+    if (row == kTestMode) r.axes[0].put16(NC_AX_TEST_MODE, 1);
+    if (row == kProcedure) r.axes[0].ele.cmd_busy = 1;
+    MC_Power_typ p{};
+    p.Axis = r.ax(0);
+    p.Enable = 0;
+    for (int i = 0; i < 3; ++i) MC_Power(&p);
+    size_t stops = 0;
+    for (const auto& c : r.calls) stops += c.subject == 3 && c.action == 261;
+    EXPECT_EQ(stops, row == kNone ? 1u : 0u);
+    EXPECT_FALSE(p.Error) << p.ErrorID;
+    if (row != kNone) {
+      EXPECT_EQ(r.obj(0)->activeFbId, 0u) << "the axis not taken";
+    }
+  }
+}
+
 // The record lock held by another task when the controller has come on, and again when
 // Enable falls: MC_Power leaves the state alone until it is free.
 TEST_F(McPower, StateChangesWaitForTheRecordLock) {
@@ -337,10 +382,14 @@ TEST_F(McParams, OverrideUnderACyclicMovementOnlyChangesTheWholeFactor) {
   EXPECT_FLOAT_EQ(rig.obj(0)->overrideVelWhole, 0.5f);
 }
 
+// The override written as 1000 is a REAL: it reads back with its fraction, and the
+// commanded velocity (11) follows it, 10 units/s at 5000.7 (factor 0.50007).
 TEST_F(McParams, CommandedVelocityFollowsTheOverride) {
   rig.obj(0)->cmdVelocityUnits = 10.0f;
-  rig.obj(0)->overrideValue = 5000;
-  EXPECT_FLOAT_EQ(read(11), 5.0f);
+  EXPECT_TRUE(write(1000, 5000.7f).Done);
+  EXPECT_FLOAT_EQ(read(1000), 5000.7f);
+  EXPECT_FLOAT_EQ(read(11), 10.0f * 5000.7f / 10000.0f);
+  EXPECT_EQ(rig.ax(0)->override_v, 5000u) << "the axis's word is whole";
 }
 
 TEST_F(McParams, MaximumTorqueIsReadAgainAfterAnotherNumber) {
@@ -394,7 +443,7 @@ TEST_F(McDigitalIo, ChannelsByHardwareCode) {
     EXPECT_EQ(in.ErrorID == mcERR_SCALED_VALUE, !r.input) << int(r.hw) << "/" << int(r.module) << "/" << int(r.number);
     MC_ReadDigitalOutput_typ out{};
     out.Axis = rig.ax(0);
-    out.Input = {r.module, r.number};
+    out.Output = {r.module, r.number};
     out.Enable = 1;
     MC_ReadDigitalOutput(&out);
     EXPECT_EQ(out.ErrorID == mcERR_SCALED_VALUE, !r.output) << int(r.hw) << "/" << int(r.module) << "/" << int(r.number);
@@ -462,7 +511,7 @@ TEST_F(McDigitalIo, SetOverrideWordsAndTheirRange) {
   EXPECT_TRUE(s.Enabled);
   EXPECT_EQ(rig.ax(0)->override_v, 5000u);
   EXPECT_EQ(rig.ax(0)->override_a, 10000u);
-  EXPECT_EQ(rig.obj(0)->overrideValue, 5000u);
+  EXPECT_FLOAT_EQ(rig.obj(0)->overrideValue, 5000.0f);
   rig.obj(0)->plcState = mcAXIS_SYNC_CYCLIC;
   s.VelFactor = 0.25f;
   MC_SetOverride(&s);

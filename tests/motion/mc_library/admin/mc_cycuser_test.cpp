@@ -85,6 +85,43 @@ TEST_F(McCycUserInit, TheSameParIdTwiceFinishesAtOnceAndOnlyMovesTheDestination)
   EXPECT_EQ(cyc().read[0].valid, 1u) << "the transfer stays";
 }
 
+// The ParID's type is asked of the NC manager before the set-up (165/268): while the
+// manager is busy the set-up waits and builds nothing, so the slot gets the ParID's own
+// length (4) once it answers; a refusal ends the set-up with 29241 (the length unknown).
+TEST_F(McCycUserInit, TheSlotWaitsForTheParIdsLength) {
+  for (uint16_t refusal : {uint16_t{mcNC_BUSY}, uint16_t{32768}}) {
+    SCOPED_TRACE(refusal == mcNC_BUSY ? "busy" : "refused");
+    ChannelRig fresh;
+    fresh.par_type = 8;
+    fresh.par_length = 4;
+    fresh.par_refusal = refusal;
+    uint32_t v = 0;
+    MC_KV_InitCyclicRead_typ a{};
+    a.Axis = fresh.ax(0);
+    a.ParID = 277;
+    a.DataAddress = &v;
+    a.DataType = 0xFFFF;
+    a.Execute = 1;
+    MC_KV_InitCyclicRead(&a);
+    size_t sent = 0;
+    for (const auto& c : fresh.calls) sent += c.subject == 567;
+    EXPECT_EQ(sent, 0u) << "no list";
+    EXPECT_EQ(fresh.mcmod(0)->cyc.read[0].size, 0u) << "no slot";
+    EXPECT_EQ(fresh.obj(0)->parListLock.lock, 0u);
+    if (refusal != mcNC_BUSY) {
+      EXPECT_TRUE(a.Error);
+      EXPECT_EQ(a.ErrorID, mcERR_CYC_WRONG_TYPE);
+      continue;
+    }
+    EXPECT_TRUE(a.Busy);
+    EXPECT_FALSE(a.Error);
+    fresh.par_refusal = 0;
+    MC_KV_InitCyclicRead(&a);
+    EXPECT_EQ(a.state, 7u) << a.ErrorID;
+    EXPECT_EQ(fresh.mcmod(0)->cyc.read[0].size, 4u) << "the ParID's length";
+  }
+}
+
 // The start checks of the read blocks, a row each, for the set-up and the enabled block.
 TEST_F(McCycUserInit, StartChecks) {
   struct Row {

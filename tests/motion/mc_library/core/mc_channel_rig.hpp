@@ -2,7 +2,8 @@
 // axis (axis 1) with their node record, the POWERLINK limits row, the ParID tables, both
 // axes initialised (initState 18) and the channel's cyclic data configured, and an action
 // entry that answers like the NC manager for the requests the tests need (1/257 takes the
-// current error off the counts; 165/268 reports the type set in `par_type`).
+// current error off the counts; 165/268 reports the type set in `par_type`, or refuses
+// with `par_refusal`).
 #pragma once
 #include <cstring>
 #include "mc_axis_rig.hpp"
@@ -80,6 +81,7 @@ class ChannelRig : public AxisRig {
 
   MC_NODE node{};
   uint16_t par_type = 0xFFFF, par_length = 0xFFFF;
+  uint16_t par_refusal = 0;  // the answer to 165/268 instead of the type: busy (1) or an error
 
  private:
   static ChannelRig*& self() {
@@ -98,6 +100,7 @@ class ChannelRig : public AxisRig {
           break;
         }
     } else if (s == 165 && a == 268) {
+      if (r->par_refusal) return r->par_refusal;
       ax->par_type = r->par_type;
       ax->par_type2 = r->par_length;
     } else if (s == 567 && r->action_result == 0) {

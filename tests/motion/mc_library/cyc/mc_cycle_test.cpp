@@ -10,6 +10,8 @@
 #include "mc_cycinit.h"
 #include "mc_cycle.h"
 #include "mc_globals.h"
+#include "mc_list_shadows.h"
+#include "mc_locks.h"
 #include "mc_tables.h"
 #include "orv10/mc/mc_errors.h"
 #include "zr/sim/syslog.h"
@@ -122,6 +124,86 @@ TEST_F(McCycleAxis, RestartResetsTheAutomatDataWithTheLimitsInTheirWords) {
   }
   EXPECT_EQ(o->automat.state[0].w[1], 1u) << "the template's second word";
   o->pAutDefault = nullptr;
+}
+
+// Once the NC manager's global initialisation has run (byte set in state 5, or already in
+// state 4), the drive holds the axis structure's six basis-movement values, and after a
+// drive restart none of the values sent before: the basis shadows take the structure's
+// values, and with a restart every other list shadow its start value 0, while without
+// one they keep what the last lists sent. The lists before are shadowed lists the NC
+// manager accepted (copying their values into the shadows they name).
+TEST_F(McCycleAxis, GlobalInitialisationSetsTheShadowsToWhatTheDriveHolds) {
+  const struct { uint8_t restart, doneAtState4; } rows[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  const float basis[6] = {1000.0f, 1100.0f, 20000.0f, 21000.0f, 22000.0f, 23000.0f};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "restart " << int(r.restart) << ", done at state 4 " << int(r.doneAtState4));
+    ChannelRig fresh;
+    MC_OBJ* o = fresh.obj(0);
+    ORV10AXIS_typ* ax = fresh.ax(0);
+    uint16_t n = 0;
+    const float sent = 5000.0f;
+    const uint8_t dir = 3;
+    for (unsigned k = 0; k < MC_SH_BASIS_COUNT; ++k)
+      enterNewParamValueToParList(ax, &n, &sent, McBasisShadow(o, k), 4, 161);
+    enterNewParamValueToParList(ax, &n, &sent, o->listShadows + MC_SH_TORQUE_DEC_POS, 4, 1180);
+    enterNewParamValueToParList(ax, &n, &dir, o->listShadows + MC_SH_PERIOD_DIR, 1, 930);
+    enterNewParamValueToParList(ax, &n, &sent, o->listShadows + 96u, 4, 1181);
+    ASSERT_EQ(McParListHandOver(ax, n, 0, MC_LIST_MODE_PAR, MC_ENTRY_SHADOWED, MC_ACTION_WRITE, 1), 0u);
+    fresh.accept();
+    ASSERT_FLOAT_EQ(*McBasisShadow(o, 0), sent);
+    ASSERT_EQ(o->listShadows[MC_SH_PERIOD_DIR], dir);
+
+    for (unsigned k = 0; k < 6; ++k) fresh.axes[0].putf(NC_AX_BASIS_MOVES + 4u * k, basis[k]);
+    fresh.axes[0].put8(NC_AX_GLOBAL_INIT, r.doneAtState4);
+    o->restartSeen = r.restart;
+    o->initState = 4;
+    mc_cycle_axis(o);
+    if (!r.doneAtState4) {
+      ASSERT_EQ(o->initState, 5u);
+      fresh.axes[0].put8(NC_AX_GLOBAL_INIT, 1);
+      mc_cycle_axis(o);
+    }
+    ASSERT_EQ(o->initState, 6u);
+    for (unsigned k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(*McBasisShadow(o, k), basis[k]) << "basis " << k;
+    float dec = 0, gear = 0;
+    std::memcpy(&dec, o->listShadows + MC_SH_TORQUE_DEC_POS, 4);
+    std::memcpy(&gear, o->listShadows + 96u, 4);
+    EXPECT_FLOAT_EQ(dec, r.restart ? 0.0f : sent);
+    EXPECT_FLOAT_EQ(gear, r.restart ? 0.0f : sent);
+    EXPECT_EQ(o->listShadows[MC_SH_PERIOD_DIR], r.restart ? 0u : dir);
+    if (r.restart) {
+      for (size_t k = MC_SH_BASIS_COUNT * 4u; k < sizeof o->listShadows; ++k)
+        EXPECT_EQ(o->listShadows[k], 0u) << "byte " << k;
+    }
+  }
+}
+
+// In exclusive test mode (the command link's status word 1) the state of an initialised
+// axis follows the drive, as the test tool commands it: controller on and no drive command
+// StandStill, a homing command Homing (then StandStill again), the controller off Disabled;
+// out of test mode the
+// state stays what the blocks made it.
+TEST_F(McCycleAxis, InExclusiveTestModeTheStateFollowsTheDrive) {
+  MC_OBJ* o = rig.obj(0);
+  o->initState = 19;
+  o->moduloPending = 1;
+  rig.axes[0].put16(NC_AX_TEST_MODE, 1);
+  rig.axes[0].put8(NC_AX_CONTROLLER_ON, 1);
+  mc_cycle_axis(o);
+  EXPECT_EQ(o->plcState, mcAXIS_STANDSTILL);
+  rig.axes[0].put16(NC_AX_DRIVE_CMD, 106);
+  mc_cycle_axis(o);
+  EXPECT_EQ(o->plcState, mcAXIS_HOMING);
+  rig.axes[0].put16(NC_AX_DRIVE_CMD, 0);
+  mc_cycle_axis(o);
+  EXPECT_EQ(o->plcState, mcAXIS_STANDSTILL) << "the homing ended";
+  rig.axes[0].put8(NC_AX_CONTROLLER_ON, 0);
+  mc_cycle_axis(o);
+  EXPECT_EQ(o->plcState, mcAXIS_DISABLED);
+  rig.axes[0].put16(NC_AX_TEST_MODE, 2);  // off
+  rig.axes[0].put8(NC_AX_CONTROLLER_ON, 1);
+  mc_cycle_axis(o);
+  EXPECT_EQ(o->plcState, mcAXIS_DISABLED) << "the blocks' state again";
 }
 
 // The override words are factors with their fractions: 5000 is 50 %, 15000 150 %.
@@ -308,6 +390,63 @@ TEST_F(McCycDataInit, AllAreasSendsOneTriplePerArea) {
     EXPECT_EQ(rig.list().entry[3 * a].ParID, 234u);
     EXPECT_EQ(rig.value(3 * a) & 0xFF, a);
     EXPECT_EQ(rig.value(3 * a + 2) & 0xFFFF, 113u);
+  }
+}
+
+// All areas, three entries per area and ParID in the eight areas: on POWERLINK six ParIDs
+// (four of one byte and two of two: one area's worth) make 144 entries, on the HXR
+// interface (its limits row) nine of four bytes make 216, more than the 134 a list holds:
+// the read set-up ends with 29230 at once, sends nothing and gives back its slots and
+// locks, and a read of one ParID then goes through; the same in every call (a list that
+// overflowed never fits on a retry).
+TEST_F(McCycDataInit, AllAreasOverflowingTheListIsAnErrorWithNothingSent) {
+  struct Row {
+    const char* name;
+    unsigned row;
+    std::vector<uint8_t> sizes;
+  };
+  const Row rows[] = {{"POWERLINK", MC_CYC_ROW_PLK, {1, 1, 1, 1, 2, 2}},
+                      {"HXR", MC_CYC_ROW_HXR, {4, 4, 4, 4, 4, 4, 4, 4, 4}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ChannelRig fresh;
+    fresh.node.pCycLimits = &mc_cyc_limits[row.row];
+    fresh.mcmod(0)->cyc.readCap = mc_cyc_limits[row.row].v[1];
+    MC_CYC_READ_REQ r{};
+    r.axis = r.axisInput = fresh.ax(0);
+    r.state = MC_CYC_READ_START;
+    r.expectedType = MC_CYC_ANY_TYPE;
+    r.mode = MC_CYC_ALL_AREAS;
+    r.Enable = 1;
+    int16_t imgs[MC_CYC_ENTRIES];
+    for (unsigned i = 0; i < row.sizes.size(); ++i) {
+      imgs[i] = -1;
+      r.entry[i].ParID = static_cast<uint16_t>(180 + i);
+      r.entry[i].size = row.sizes[i];
+      r.entry[i].pImgPos = &imgs[i];
+    }
+    for (int call = 1; call <= 3; ++call) {
+      EXPECT_EQ(CyclicReadInit(&r, 38), MC_CYC_ERROR) << call;
+      EXPECT_EQ(r.ErrorID, mcERR_PAR_LIST_OVERFLOW) << call;
+      r.state = MC_CYC_READ_START;
+    }
+    for (const auto& c : fresh.calls) EXPECT_NE(c.subject, 567u) << "no list handed over";
+    const MC_OBJ* o = fresh.obj(0);
+    EXPECT_EQ(o->parListLock.lock, 0u);
+    EXPECT_EQ(o->objLock, 0u);
+    EXPECT_EQ(fresh.mcmod(0)->cyc.lock.lock, 0u);
+    MC_CYC_READ_REQ one{};
+    one.axis = one.axisInput = fresh.ax(0);
+    one.state = MC_CYC_READ_START;
+    one.expectedType = MC_CYC_ANY_TYPE;
+    one.entry[0].ParID = 277;
+    one.entry[0].size = 4;
+    int16_t img = -1;
+    one.entry[0].pImgPos = &img;
+    one.Enable = 1;
+    EXPECT_EQ(CyclicReadInit(&one, 38), MC_CYC_PENDING);
+    EXPECT_EQ(one.state, 7u) << "handed over";
+    EXPECT_EQ(fresh.entries(), 3u);
   }
 }
 

@@ -163,7 +163,7 @@ TEST_F(McAxisPar, GlobalInitTakesTheNewValuesOver) {
   EXPECT_FLOAT_EQ(o->maxJerkUnits, 200.0f / 0.01f);
   EXPECT_FLOAT_EQ(o->speedLimitPos, 5000.0f);
   EXPECT_FLOAT_EQ(o->speedLimitNeg, 4000.0f);
-  EXPECT_EQ(o->overrideValue, 5000u);
+  EXPECT_FLOAT_EQ(o->overrideValue, 5000.0f);
   for (unsigned k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(o->basis[k], 10.0f * static_cast<float>(k + 1)) << k;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include "../core/mc_channel_rig.hpp"
 #include "mc_drive_fields.h"
+#include "orv10/mc/mc_admin.h"
 #include "orv10/mc/mc_drive.h"
 #include "orv10/mc/mc_errors.h"
 
@@ -245,6 +246,44 @@ TEST_F(McParSeqList, DescriptorWordsBecomeTheListHeader) {
     EXPECT_TRUE(b.Done);
     EXPECT_EQ(r.obj(0)->parListLock.lock, 0u);
   }
+}
+
+// A descriptor is the application's: its last two bytes (26 and 27) may hold anything.
+// After its list the next block's list is handed over in its first call (no overflow
+// left behind for it).
+TEST_F(McParSeqList, ADescriptorLeavesNoOverflowForTheNextList) {
+  uint8_t entries[20] = {};
+  MC_PAR_DESCRIPTOR_typ d{};
+  MC_PAR_LIST_HDR want{};
+  want.length = 20;
+  want.pEntries = reinterpret_cast<MC_PAR_ENTRY*>(entries);
+  want.listMode = MC_LIST_MODE_PAR;
+  want.entryFormat = 3;
+  std::memcpy(d.words, reinterpret_cast<const uint8_t*>(&want) + 12, sizeof d.words);
+  uint8_t* raw = reinterpret_cast<uint8_t*>(d.words);
+  raw[26] = 0x5A;
+  raw[27] = 0xA5;
+  ChannelRig r;
+  MC_KV_InitParList_typ b{};
+  b.Axis = r.ax(0);
+  b.DataAddress = &d;
+  b.Execute = 1;
+  MC_KV_InitParList(&b);
+  r.accept();
+  MC_KV_InitParList(&b);
+  ASSERT_TRUE(b.Done);
+  MC_WriteParameter_typ w{};
+  w.Axis = r.ax(0);
+  w.ParameterNumber = 7;  // the lag-error limit: a one-entry list
+  w.Value = 5.0f;
+  w.Execute = 1;
+  MC_WriteParameter(&w);
+  ASSERT_EQ(r.calls.size(), 2u) << "the parameter's list handed over in its first call";
+  EXPECT_EQ(r.calls[1].subject, 567u);
+  EXPECT_EQ(r.calls[1].fb, mcFB_WRITE_PARAMETER);
+  r.accept();
+  MC_WriteParameter(&w);
+  EXPECT_TRUE(w.Done) << w.ErrorID;
 }
 
 TEST_F(McParSeqList, Refusals) {

@@ -7,6 +7,7 @@
 #include "../core/mc_channel_rig.hpp"
 #include "mc_command.h"
 #include "mc_drive_fields.h"
+#include "orv10/mc/mc_admin.h"
 #include "orv10/mc/mc_drive.h"
 #include "orv10/mc/mc_errors.h"
 
@@ -241,9 +242,49 @@ TEST_F(McSetup, InductionMotorRunsAndEndsWithTheQuality) {
   EXPECT_EQ(b.Quality, 0.0f);
 }
 
-// The end of a running setup by the record: done, failed, or ended from outside. Only the
-// controller and ripple setups read their error flag as a failure; for the others a setup
-// that is no longer active without its done flag was ended from outside.
+// The three motor setups ended by the drive's error flag: 29299, the axis given back
+// (Disabled, no active block), and MC_Power then switches the controller on (105/258)
+// instead of refusing the Homing state with 29238.
+TEST_F(McSetup, AFailedMotorSetupGivesTheAxisBackToMcPower) {
+  const struct { uint16_t fb, kind, error_flag; } rows[] = {{87, 141, 831}, {129, 142, 919}, {97, 143, 995}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "FB " << r.fb);
+    SetupRig t;
+    MC_KV_SetupInductionMotor_typ im = t.make<MC_KV_SetupInductionMotor_typ>(260);
+    MC_KV_SetupSynchronMotor_typ sm = t.make<MC_KV_SetupSynchronMotor_typ>(260);
+    MC_KV_SetupMotorPhasing_typ ph = t.make<MC_KV_SetupMotorPhasing_typ>(260);
+    auto step = [&] { r.fb == 87 ? call(im) : r.fb == 129 ? call(sm) : call(ph); };
+    t.running(r.kind);
+    step();
+    step();
+    ASSERT_EQ(t.o()->plcState, 769u);
+    ASSERT_EQ(t.o()->activeFbId, r.fb);
+    t.finished();
+    t.ax()[r.error_flag] = 1;
+    step();
+    const uint8_t error = r.fb == 87 ? im.Error : r.fb == 129 ? sm.Error : ph.Error;
+    const uint8_t aborted = r.fb == 87 ? im.CommandAborted : r.fb == 129 ? sm.CommandAborted : ph.CommandAborted;
+    const uint16_t id = r.fb == 87 ? im.ErrorID : r.fb == 129 ? sm.ErrorID : ph.ErrorID;
+    EXPECT_TRUE(error);
+    EXPECT_FALSE(aborted);
+    EXPECT_EQ(id, mcERR_SETUP_FAILED);
+    EXPECT_EQ(t.o()->plcState, mcAXIS_DISABLED);
+    EXPECT_EQ(t.o()->activeFbId, 0u);
+    MC_Power_typ p{};
+    p.Axis = t.rig.ax(0);
+    p.Enable = 1;
+    MC_Power(&p);
+    MC_Power(&p);
+    EXPECT_FALSE(p.Error) << p.ErrorID;
+    size_t on = 0;
+    for (const auto& c : t.rig.calls) on += c.subject == 105 && c.action == 258;
+    EXPECT_EQ(on, 1u) << "switched on";
+  }
+}
+
+// The end of a running setup by the record: done, failed (the kind's error flag: 29299
+// for every kind), or ended from outside (neither flag); every end gives the axis back:
+// Disabled and no active block.
 TEST_F(McSetup, EndsOfARunningSetup) {
   enum End { kDone, kFailed, kOutside, kStopped };
   for (bool ripple : {false, true})
@@ -272,8 +313,8 @@ TEST_F(McSetup, EndsOfARunningSetup) {
         case kStopped: t.rig.axes[0].put16(kKind, 261); break;
       }
       step();
-      const bool failed = end == kFailed && ripple;
-      const bool aborted = end == kOutside || end == kStopped || (end == kFailed && !ripple);
+      const bool failed = end == kFailed;
+      const bool aborted = end == kOutside || end == kStopped;
       const std::string what = std::string(ripple ? "ripple " : "phasing ") + std::to_string(end);
       EXPECT_EQ(ripple ? rp.Done : ph.Done, end == kDone) << what;
       EXPECT_EQ(ripple ? rp.Error : ph.Error, failed) << what;
@@ -288,9 +329,8 @@ TEST_F(McSetup, EndsOfARunningSetup) {
         EXPECT_EQ(ph.Quality, 0.0f) << what;
       }
       EXPECT_EQ(t.o()->setupSema.lock, 0u) << what;
-      if (!aborted) {
-        EXPECT_EQ(t.o()->plcState, mcAXIS_DISABLED) << what;
-      }
+      EXPECT_EQ(t.o()->plcState, mcAXIS_DISABLED) << what << ": the axis given back";
+      EXPECT_EQ(t.o()->activeFbId, 0u) << what;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "../core/mc_channel_rig.hpp"
 #include "mc_axis_fields.h"
 #include "mc_crc.h"
+#include "mc_cycle.h"
 #include "mc_locks.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_home.h"
@@ -245,6 +246,67 @@ TEST_F(McEncoderHome, AnOldStatusBitIsNotTrustedBeforeARotation) {
     EXPECT_TRUE(k.Done);
     statusBit(k, 1, false);
   }
+}
+
+// Once the block has filled the record and handed the encoder to the cycle hook, the hook
+// (pass 2, state 9, a channel that no cyclic-data task serves) keeps its endless position:
+// each cycle the encoder's raw value from the read image moves the position by its step
+// since the last cycle, a position beyond the range S (57600) steps down by S with the
+// remainder N and the base moved up by S, and the record is rewritten and sealed.
+TEST_F(McEncoderHome, TheCycleHookKeepsTheEndlessPositionAcrossTheRange) {
+  MC_EXT_ENDLESS_COPY rec[2]{};
+  MC_EXT_ENC& h = rig.mcmod(0)->extEnc[1];
+  h.pRecord = rec;
+  MC_KV_HomeOrvEncoder_typ k = start(2, 1);
+  toCommand(k);
+  ASSERT_FALSE(HasFatalFailure());
+  rig.accept();
+  MC_KV_HomeOrvEncoder(&k);
+  statusBit(k, 1, true);
+  MC_KV_HomeOrvEncoder(&k);
+  ASSERT_EQ(k.state, 60u);
+  const int32_t offset = 250;
+  std::memcpy(rig.ax(0)->par_pointer, &offset, 4);
+  rig.axes[0].put16(NC_AX_SVC_ANSWER, 1416);
+  MC_KV_HomeOrvEncoder(&k);
+  ASSERT_EQ(k.state, 81u);
+  const uint32_t block[8] = {1024, 3, 7, 16, 1, 3600, 4096, 0};
+  std::memcpy(h.encData, block, sizeof block);
+  rig.axes[0].put8(NC_AX_DB_DONE, 1);
+  MC_KV_HomeOrvEncoder(&k);
+  ASSERT_TRUE(k.Done) << k.ErrorID;
+  for (int i = 0; i < 3 && !h.active; ++i) MC_KV_HomeOrvEncoder(&k);
+  ASSERT_EQ(h.active, 1u) << "handed to the cycle hook";
+  ASSERT_EQ(h.pos, 11700);
+  const int64_t S = h.stepLen;
+  const int32_t N = static_cast<int32_t>(h.stepNum), D = static_cast<int32_t>(block[4]);
+  const int32_t R0 = h.rem, B0 = h.base, raw0 = h.lastRaw;
+  ASSERT_EQ(S, 57600);
+  ASSERT_GE(h.imgPos, 0);
+  ASSERT_EQ(rig.mod.cyc_data[0].task_class, 0) << "no cyclic-data task serves the channel";
+  auto encoder_at = [&](int32_t raw) {
+    std::memcpy(&rig.mcmod(0)->cyc.image[h.imgPos], &raw, 4);
+    mc_cycle_channel(&rig.node, 0);
+  };
+  encoder_at(raw0 + 40000);  // 51700: within the range
+  EXPECT_EQ(h.pos, 51700);
+  EXPECT_EQ(rec[0].pos, 51700);
+  EXPECT_EQ(rec[0].crc, CalculateChecksum(&rec[0], 28));
+  EXPECT_EQ(std::memcmp(&rec[0], &rec[1], sizeof rec[0]), 0) << "copy B";
+  encoder_at(raw0 + 50000);  // 61700: beyond S, one step down
+  int64_t P = 61700 - S;
+  int32_t R = R0 + N, B = static_cast<int32_t>(static_cast<uint32_t>(B0) + static_cast<uint32_t>(S));
+  if (R >= D) R -= D, B += 1, P -= 1;
+  EXPECT_EQ(h.pos, P);
+  EXPECT_EQ(h.rem, R);
+  EXPECT_EQ(h.base, B);
+  EXPECT_EQ(rec[0].pos, P);
+  EXPECT_EQ(rec[0].rem, R);
+  EXPECT_EQ(rec[0].base, B);
+  EXPECT_EQ(rec[0].crc, CalculateChecksum(&rec[0], 28));
+  EXPECT_EQ(std::memcmp(&rec[0], &rec[1], sizeof rec[0]), 0) << "copy B";
+  encoder_at(raw0 + 50000);
+  EXPECT_EQ(h.pos, P) << "no step, no change";
 }
 
 TEST_F(McEncoderHome, WithARecordTheDataBlockFillsIt) {

@@ -213,8 +213,9 @@ TEST_F(McHomeRebootScenario, TheRecordRestoresThePositionAfterADriveRebootAndARe
     cycle();
   }
   ASSERT_TRUE(ni.Done) << ni.ErrorID << ": " << logText();
-  ASSERT_TRUE(until([&] { return nc->first_module->net_phase == 90 && mc_u8(ax, NC_AX_NET_INIT) == 1; }, 30000))
-      << "phase " << int(nc->first_module->net_phase) << ": " << logText();
+  // Done once the initialisation has ended: the module is in phase 90 at once
+  ASSERT_EQ(nc->first_module->net_phase, 90) << logText();
+  ASSERT_EQ(mc_u8(ax, NC_AX_NET_INIT), 1u);
   EXPECT_EQ(zr_drive_boot_state(1, 1), 32u) << "the operating system started again";
   for (int i = 0; i < 50; ++i) cycle();
   EXPECT_EQ(read(466), 0u) << "the drive's homing lost";

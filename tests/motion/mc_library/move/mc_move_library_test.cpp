@@ -29,6 +29,8 @@
 #include "orv10/mc/mc_admin.h"
 #include "orv10/mc/mc_home.h"
 #include "orv10/mc/mc_move.h"
+#include "orv10/mc/mc_net.h"
+#include "mc_list_shadows.h"
 
 namespace {
 
@@ -118,6 +120,70 @@ class McMoveLibrary : public McFixture {
     float f;
     std::memcpy(&f, reinterpret_cast<const uint8_t*>(x1) + NC_AX_MONITOR_SPEED, 4);
     return f;
+  }
+  // MC_MoveAdditive by `units` at `velocity` units/s (acceleration and deceleration 100
+  // units/s^2) to its Done: the set position's steps per 10 ms cycle (ParID 113).
+  std::vector<int32_t> moveSteps(float units, float velocity) {
+    MC_MoveAdditive_typ m{};
+    m.Axis = x1;
+    m.Distance = units;
+    m.Velocity = velocity;
+    m.Acceleration = m.Deceleration = 100.0f;
+    m.Execute = 1;
+    std::vector<int32_t> steps;
+    int32_t last = readDrive(113);
+    for (int i = 0; i < 20000 && !m.Done && !m.Error; ++i) {
+      MC_MoveAdditive(&m);
+      cycle();
+      const int32_t now = readDrive(113);
+      steps.push_back(now - last);
+      last = now;
+    }
+    EXPECT_TRUE(m.Done) << m.ErrorID << " state " << int(m.state) << ": " << logText();
+    return steps;
+  }
+  // The drive rebooted (its software reset 1050, which loses the homing, and the start of
+  // its operating system 1051, as at power-on) and the network initialised again by
+  // MC_KV_NetworkInit Mode 260: the NC manager clears the global-initialisation byte and
+  // initialises the axis's parameters again. Up to the library's initialised axis, the
+  // controller on and the axis homed by the drive again.
+  void rebootDrive() {
+    MC_Power_typ off{};
+    mctest::powerCycled(off, x1, false, [this] { cycle(); }, 3000);
+    ASSERT_TRUE(until([&] { return o->plcState == mcAXIS_DISABLED; }, 100));
+    writeDrive(1050, nullptr, 0);
+    const uint16_t os = 24;
+    writeDrive(1051, &os, 2);
+    MC_KV_NetworkInit_typ ni{};
+    ni.Axis = 0xFFFFFFFFu;  // the whole network
+    ni.Mode = 260;
+    ni.Execute = 1;
+    for (int i = 0; i < 30000 && !ni.Done && !ni.Error; ++i) {
+      MC_KV_NetworkInit(&ni);
+      cycle();
+    }
+    ASSERT_TRUE(ni.Done) << ni.ErrorID << ": " << logText();
+    ASSERT_TRUE(until([&] { return o->initState < 18; }, 30000)) << "the library sees the network go";
+    ASSERT_TRUE(until([&] { return nc->first_module->net_phase == 90 && mc_u8(x1, NC_AX_NET_INIT) == 1 &&
+                                   (o->initState == 18 || o->initState == 19); }, 30000))
+        << o->initState << ": " << logText();
+    for (int i = 0; i < 20; ++i) cycle();
+    ASSERT_EQ(o->plcState, mcAXIS_ERRORSTOP) << "the network was lost";
+    MC_Reset_typ r{};
+    r.Axis = x1;
+    r.Execute = 1;
+    for (int i = 0; i < 3000 && !r.Done && !r.Error; ++i) {
+      MC_Reset(&r);
+      cycle();
+    }
+    ASSERT_TRUE(r.Done) << r.ErrorID;
+    ASSERT_EQ(o->plcState, mcAXIS_DISABLED);
+    MC_Power_typ p{};
+    mctest::powerCycled(p, x1, true, [this] { cycle(); }, 3000);
+    ASSERT_TRUE(p.Status) << p.ErrorID << ": " << logText();
+    const uint8_t home[6] = {0, 0, 0, 0, 0, 0};
+    writeDrive(167, home, sizeof home);
+    ASSERT_TRUE(until([&] { return reinterpret_cast<uint8_t*>(x1)[NC_AX_HOMING_OK] == 1; }, 500));
   }
   ORV10AXIS_typ* x1 = nullptr;
   MC_OBJ* o = nullptr;
@@ -281,6 +347,63 @@ TEST_F(McMoveLibrary, VelocityMoveReachesInVelocityAndAStopEndsIt) {
   s.Execute = 0;
   MC_Stop(&s);
   EXPECT_EQ(o->plcState, mcAXIS_STANDSTILL);
+}
+
+// A move's speed reaches the drive whatever was sent to 161 since the last move. Factor
+// 1000: 10 units/s is 10000 drive units/s on 161 and at most 100 drive units of set
+// position (and one for the rounding) per 10 ms cycle; the ramps of 100 units/s^2 reach
+// that speed after 0.1 s of a 2-unit move. Row by row, between two equal moves: the NC
+// manager's global initialisation of a network initialised again sends the axis
+// structure's basis-movement speed to 161; MC_WriteParameter 1001 = 8 sends 8000.
+class McMoveLibraryBasis : public McMoveLibrary {
+ protected:
+  // the axis structure's basis-movement speeds, which the NC manager's global
+  // initialisation sends to 161 and 162
+  static constexpr float kBasisSpeed = 100000.0f;
+  void SetUp() override {
+    const float speeds[2] = {kBasisSpeed, kBasisSpeed};
+    std::vector<uint8_t> b(sizeof speeds);
+    std::memcpy(b.data(), speeds, sizeof speeds);
+    axis_init_blocks.push_back({NC_AX_BASIS_MOVES, b});
+    McMoveLibrary::SetUp();
+  }
+};
+
+TEST_F(McMoveLibraryBasis, AMoveRunsAtItsSpeedAfterAnotherValueReached161) {
+  enum Between { kNetworkInit, kWrite1001 };
+  for (const Between between : {kNetworkInit, kWrite1001}) {
+    SCOPED_TRACE(between == kNetworkInit ? "network initialised again" : "1001 written");
+    moveSteps(2.0f, 10.0f);
+    if (HasFatalFailure()) return;
+    ASSERT_FLOAT_EQ(readDriveF(161), 10000.0f);
+    if (between == kNetworkInit) {
+      rebootDrive();
+      if (HasFatalFailure()) return;
+      ASSERT_FLOAT_EQ(mc_f32(x1, NC_AX_BASIS_MOVES), kBasisSpeed);
+      EXPECT_FLOAT_EQ(readDriveF(161), kBasisSpeed) << "the global initialisation sent it";
+      EXPECT_FLOAT_EQ(*McBasisShadow(o, 0), kBasisSpeed) << "the shadow holds what the drive holds";
+    } else {
+      MC_WriteParameter_typ w{};
+      w.Axis = x1;
+      w.ParameterNumber = 1001;
+      w.Value = 8.0f;
+      w.Execute = 1;
+      for (int i = 0; i < 3000 && !w.Done && !w.Error; ++i) {
+        MC_WriteParameter(&w);
+        cycle();
+      }
+      ASSERT_TRUE(w.Done) << w.ErrorID << ": " << logText();
+      EXPECT_FLOAT_EQ(readDriveF(161), 8000.0f);
+      EXPECT_FLOAT_EQ(*McBasisShadow(o, 0), 8000.0f) << "the NC manager copied the sent value";
+    }
+    const std::vector<int32_t> steps = moveSteps(2.0f, 10.0f);
+    if (HasFatalFailure()) return;
+    EXPECT_FLOAT_EQ(readDriveF(161), 10000.0f) << "the move sent its speed again";
+    ASSERT_FALSE(steps.empty());
+    const int32_t largest = *std::max_element(steps.begin(), steps.end());
+    EXPECT_GE(largest, 99) << "at speed: 100 drive units a cycle";
+    EXPECT_LE(largest, 101) << "never faster than the commanded speed";
+  }
 }
 
 // A position move after a velocity move in the same direction runs at its own speed. Per

@@ -6,6 +6,7 @@
 #include "../core/mc_case_name.hpp"
 #include "mc_drives_rig.hpp"
 #include "mc_command.h"
+#include "mc_cycle.h"
 #include "mc_locks.h"
 #include "mc_master_send.h"
 #include "mc_tables.h"
@@ -43,6 +44,46 @@ TEST(McNetTransfer, SendsOnTheMasterAndReceivesOnTheSlave) {
   EXPECT_EQ(r.recvIndex, 0u);
   EXPECT_TRUE(d.locksFree(0));
   EXPECT_TRUE(d.locksFree(2));
+}
+
+// X0 sends its position to X2; then the network of X0's drive is initialised again (pass 2
+// of the cycle hook, state 0, on X0's channel): X2's receive channel that names X0 is
+// cleared, so the next coupling configures the slave again (353); a drive that restarted
+// sends nothing any more, so its send channels are free and the master is configured
+// again too (352), while after a plain re-initialisation the drive keeps sending.
+TEST(McNetTransfer, ANewNetworkOfTheMasterMakesTheNextCouplingConfigureAgain) {
+  for (uint8_t restart : {0, 1}) {
+    SCOPED_TRACE(restart ? "the drive restarted" : "initialised again");
+    Drives d;
+    d.mclist()->pMcMods = d.mcmod(0);
+    d.mclist()->channelCount = 3;
+    for (int k = 0; k < 3; ++k) d.mcmod(k)->pMcObjReal = d.obj(2 * k);
+    MC_MASTER_SEND_REQ r = d.request(0, 2);
+    ASSERT_EQ(d.run(r, 13), MC_MSI_DONE);
+    ASSERT_EQ(d.mcmod(1)->recvChannels[0].active, 1u);
+    ASSERT_EQ(d.mcmod(0)->sendChannels[0].active, 1u);
+
+    MC_NODE node{};
+    node.pNcModule = &d.mod;
+    node.pMcMod = d.mcmod(0);
+    d.mod.node_kind = 1;
+    d.mcmod(0)->cycCfgState = 0;
+    d.axes[0].put8(NC_AX_NET_INIT, 1);
+    d.axes[0].put8(NC_AX_RESTART, restart);
+    mc_cycle_channel(&node, 0);
+    EXPECT_EQ(d.mcmod(0)->cycCfgState, 4u);
+    EXPECT_EQ(d.mcmod(1)->recvChannels[0].active, 0u) << "X2's channel from X0";
+    EXPECT_EQ(d.mcmod(1)->recvChannels[0].reserved, 0u);
+    EXPECT_EQ(d.mcmod(0)->sendChannels[0].active, restart ? 0u : 1u);
+    EXPECT_EQ(d.mcmod(0)->sendChannels[0].reserved, 0u);
+
+    MC_MASTER_SEND_REQ again = d.request(0, 2);
+    ASSERT_EQ(d.run(again, 13), MC_MSI_DONE);
+    EXPECT_EQ(d.count(568, 352), restart ? 2u : 1u) << "the master configured again";
+    EXPECT_EQ(d.count(568, 353), 2u) << "the slave configured again";
+    EXPECT_EQ(d.mcmod(1)->recvChannels[0].active, 1u);
+    EXPECT_EQ(d.mcmod(0)->sendChannels[0].active, 1u);
+  }
 }
 
 TEST(McNetTransfer, SecondSlaveSharesTheSendChannel) {

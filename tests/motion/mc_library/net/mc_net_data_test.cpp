@@ -3,6 +3,8 @@
 // declared on the simulated drive network, whose plAction the library's list names.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 #include "../core/mc_case_name.hpp"
 #include "mc_drives_rig.hpp"
@@ -95,6 +97,40 @@ TEST(McNetData, EncoderWithOnePositionUsesOneChannel) {
   EXPECT_EQ(d.obj(0)->parListLock.lock, 0u);
 }
 
+// The encoder's times: the maximum cycle time goes to the drive in microseconds (32
+// bits), the filter and extrapolation times as they are. A time that is not finite or
+// below 0, or a cycle time whose microseconds do not fit 32 bits, ends in 29217 before
+// any list; the sound and the largest cycle time that fits are taken.
+TEST(McNetData, EncoderTimesNonFinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Row {
+    const char* input;
+    float value;
+    bool refused;
+  } rows[] = {{"MaxCycleTime", nan, true},       {"MaxCycleTime", inf, true},     {"MaxCycleTime", -inf, true},
+              {"MaxCycleTime", -1.0f, true},     {"MaxCycleTime", 4295.0f, true}, {"MaxCycleTime", 4294.0f, false},
+              {"MaxCycleTime", 0.002f, false},   {"FilterTime", nan, true},       {"FilterTime", inf, true},
+              {"FilterTime", -1.0f, true},       {"ExtrapolationTime", nan, true}, {"ExtrapolationTime", -inf, true},
+              {"ExtrapolationTime", -1.0f, true}};
+  for (const Row& r : rows) {
+    NetRig d;
+    auto b = encoder(d.ax(0), 2);
+    const std::string in = r.input;
+    if (in == "MaxCycleTime") b.MaxCycleTime = r.value;
+    if (in == "FilterTime") b.FilterTime = r.value;
+    if (in == "ExtrapolationTime") b.ExtrapolationTime = r.value;
+    d.cycles([&] { MC_KV_InitReceiveNetworkEnc(&b); }, [&] { return b.Done || b.Error; });
+    if (r.refused) {
+      EXPECT_TRUE(b.Error) << r.input << "=" << r.value;
+      EXPECT_EQ(b.ErrorID, 29217u) << r.input << "=" << r.value;
+      EXPECT_EQ(d.count(567, 512) + d.count(567, 2560), 0u) << r.input << "=" << r.value << ": no list";
+    } else {
+      EXPECT_TRUE(b.Done) << r.input << "=" << r.value << ": " << b.ErrorID;
+      EXPECT_EQ(d.value(0, 1311), static_cast<uint32_t>((r.value + 0.0000005f) * 1000000.0f));
+    }
+  }
+}
+
 TEST(McNetData, EncoderOfFourPointsSendsTheInputsInListOrder) {
   NetRig d;
   auto b = encoder(d.ax(0), 3);
@@ -184,6 +220,111 @@ TEST(McNetData, DataPointAlreadyReceivedNeedsNoList) {
   ASSERT_TRUE(c.Done) << c.ErrorID;
   EXPECT_EQ(c.ReceiveParID, 542u);
   EXPECT_EQ(d.count(567, 512), 1u);
+}
+
+// A failed MC_KV_InitReceiveNetworkEnc gives back the receive channels it took: with one of
+// the five channels holding a data point of the axis, five points find four channels
+// (29228), or the four-point list is rejected by the NC manager; a set-up of four points
+// then finds its four channels free and ends Done.
+TEST(McNetData, AFailedEncoderSetUpGivesBackItsChannels) {
+  enum Fail { kNoChannel, kRejected };
+  for (Fail fail : {kNoChannel, kRejected}) {
+    SCOPED_TRACE(fail == kNoChannel ? "no channel for the fifth point" : "list rejected");
+    NetRig d;
+    const ZR_PLK_DATAPOINT status{"IO1", "Stat", 1, 240, 16, 17, 3};
+    zr_plk_add_datapoint(&status);
+    MC_KV_InitReceiveNetworkData_typ dp{};
+    dp.Axis = d.ax(0);
+    dp.StationNumber = 9;
+    dp.BitOffset = 64;
+    dp.DataType = 4;
+    dp.Execute = 1;
+    d.cycles([&] { MC_KV_InitReceiveNetworkData(&dp); }, [&] { return dp.Done || dp.Error; });
+    ASSERT_TRUE(dp.Done) << dp.ErrorID;
+    auto four = [&] {
+      auto b = encoder(d.ax(0), 3);
+      b.Position3 = "Pos2";
+      b.Position4 = "Pos4";
+      b.Time = "Time";
+      return b;
+    };
+    auto first = four();
+    if (fail == kNoChannel) first.Status = "Stat";
+    if (fail == kNoChannel) {
+      d.cycles([&] { MC_KV_InitReceiveNetworkEnc(&first); }, [&] { return first.Done || first.Error; });
+      EXPECT_EQ(first.ErrorID, mcERR_NO_RECV_CHANNEL);
+    } else {
+      for (int i = 0; i < 20 && first.state != 4 && !first.Error; ++i) MC_KV_InitReceiveNetworkEnc(&first);
+      ASSERT_EQ(first.state, 4u) << first.ErrorID;
+      MC_PAR_LIST_HDR& h = d.obj(0)->parList.hdr;  // the NC manager takes the list and refuses it
+      h.accepted = 0;
+      h.transferred = 0;
+      h.rejected = 1;
+      MC_KV_InitReceiveNetworkEnc(&first);
+      EXPECT_EQ(first.ErrorID, mcERR_SCALED_VALUE);
+    }
+    EXPECT_TRUE(first.Error);
+    EXPECT_EQ(d.mcmod(0)->posRecvLock.lock, 0u);
+    EXPECT_EQ(d.obj(0)->parListLock.lock, 0u);
+    auto second = four();
+    d.cycles([&] { MC_KV_InitReceiveNetworkEnc(&second); }, [&] { return second.Done || second.Error; });
+    EXPECT_TRUE(second.Done) << second.ErrorID;
+    unsigned active = 0;
+    for (const auto& ch : d.mcmod(0)->recvChannels) active += ch.active;
+    EXPECT_EQ(active, 5u) << "the data point and the four positions";
+  }
+}
+
+// Mode 260 is Done only once the initialisation it started has ended: on an axis, when its
+// network-initialised byte is back (a restart byte left at 1 from an earlier boot counts
+// for nothing); for the whole network, when every drive the NC manager marked started has
+// its network back, although the network-global done byte is set from the start.
+TEST(McNetData, NetworkInitIsDoneWhenTheInitialisationHasEnded) {
+  NetRig d;
+  MC_KV_NetworkInit_typ a{};
+  a.Axis = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(d.ax(0)));
+  a.Mode = 260;
+  a.Execute = 1;
+  d.axes[0].put8(NC_AX_NET_INIT, 0);  // as the NC manager leaves them when it takes the command
+  d.axes[0].put8(NC_AX_NET_PHASE, 1);
+  d.axes[0].put8(NC_AX_RESTART, 1);   // from the first boot
+  for (int i = 0; i < 3; ++i) MC_KV_NetworkInit(&a);
+  EXPECT_FALSE(a.Done) << "the initialisation still runs";
+  EXPECT_TRUE(a.Busy);
+  d.axes[0].put8(NC_AX_NET_INIT, 1);
+  MC_KV_NetworkInit(&a);
+  EXPECT_TRUE(a.Done);
+
+  alignas(8) uint8_t global[NC_NET_GLOBAL_SIZE] = {};
+  NC_OBJ_ELE ge{};  // the network-global object's element, as the NC manager keeps it
+  ge.self = &ge;
+  ge.data = global;
+  ge.module = &d.mod;
+  NC_OBJ_ELE* pge = &ge;
+  std::memcpy(global, &pge, sizeof pge);
+  global[92] = 1;  // running
+  global[93] = 1;  // done: set when the initialisation starts
+  d.mclist()->pNetGlobal = global;
+  d.mclist()->channelCount = 3;
+  for (int i : {0, 2}) {  // two drives started, the third channel has none
+    d.axes[static_cast<size_t>(i)].put8(NC_AX_NET_INIT, 0);
+    d.axes[static_cast<size_t>(i)].put8(NC_AX_NET_PHASE, 1);
+  }
+  d.axes[4].put8(NC_AX_NET_INIT, 0);
+  d.axes[4].put8(NC_AX_NET_PHASE, 0);
+  MC_KV_NetworkInit_typ g{};
+  g.Axis = 0xFFFFFFFFu;
+  g.Mode = 260;
+  g.Execute = 1;
+  for (int i = 0; i < 3; ++i) MC_KV_NetworkInit(&g);
+  EXPECT_FALSE(g.Done);
+  EXPECT_FALSE(g.Error) << g.ErrorID;
+  d.axes[0].put8(NC_AX_NET_INIT, 1);
+  MC_KV_NetworkInit(&g);
+  EXPECT_FALSE(g.Done) << "one drive still initialising";
+  d.axes[2].put8(NC_AX_NET_INIT, 1);
+  MC_KV_NetworkInit(&g);
+  EXPECT_TRUE(g.Done);
 }
 
 TEST(McNetData, NetworkInitModesAndTargets) {

@@ -154,7 +154,7 @@ typedef struct MC_DIO_CHANNEL_typ {
 
 typedef struct MC_ReadDigitalInput_typ {
   ORV10AXIS_typ* Axis;
-  MC_DIO_CHANNEL_typ Input;  /* Output for MC_ReadDigitalOutput */
+  MC_DIO_CHANNEL_typ Input;
   uint8_t Enable;
   uint8_t Valid, Busy, Error;
   uint16_t ErrorID;
@@ -167,7 +167,21 @@ typedef struct MC_ReadDigitalInput_typ {
   uint16_t raw, mask;
   uint8_t state, errorLatch;
 } MC_ReadDigitalInput_typ;
-typedef MC_ReadDigitalInput_typ MC_ReadDigitalOutput_typ;
+typedef struct MC_ReadDigitalOutput_typ {  /* as MC_ReadDigitalInput, the output selected */
+  ORV10AXIS_typ* Axis;
+  MC_DIO_CHANNEL_typ Output;
+  uint8_t Enable;
+  uint8_t Valid, Busy, Error;
+  uint16_t ErrorID;
+  uint8_t Value;
+  ORV10AXIS_typ* lastAxis;
+  uint8_t module, number;
+  uint16_t internalError;
+  int16_t imgPos;
+  uint8_t cycTicket, listTicket;
+  uint16_t raw, mask;
+  uint8_t state, errorLatch;
+} MC_ReadDigitalOutput_typ;
 
 typedef struct MC_WriteDigitalOutput_typ {
   ORV10AXIS_typ* Axis;

@@ -188,6 +188,7 @@ typedef struct MC_KV_InitReceiveNetworkEnc_typ {
   uint8_t listTicket, recvLockTicket;
   uint16_t internalError;
   uint8_t state, errorLatch, executeMem;
+  uint8_t channelsMarked;  /* the receive channels this run took (bit per channel), not yet set up */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
 } MC_KV_InitReceiveNetworkEnc_typ;
