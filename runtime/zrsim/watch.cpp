@@ -1,7 +1,8 @@
-// The runner's watch over the motion family (see watch.hpp). It reads what the NC
-// manager publishes: its list through the allocation service, the deployment records
-// with each axis's name, INIT parameter module and interface, and each axis element's
-// error FIFO, whose write position moves on with every error entered.
+// The runner's watch over the motion family (see watch.hpp). It reads the deployment
+// table in the module store (each axis's name, interface and INIT parameter module) and
+// what the NC manager publishes: its list through the allocation service, the deployment
+// records with each axis element, and each element's error FIFO, whose write position
+// moves on with every error entered.
 #include "watch.hpp"
 #include "config.hpp"
 #include <cstddef>
@@ -21,7 +22,6 @@ constexpr const char* kMotionLibrary = "orv10_mc"; // the name the NC manager bi
 constexpr const char* kMotionBlock = "MC_Power";   // a block only the motion library has
 constexpr UINT kGlobal = 0x8000u, kAny = 0xFFFFu, kServices = 0xFFFFu;
 constexpr UINT kListCode = 0xFFFFu, kTextCode = 0xFFF8u;  // the list, its formatter
-constexpr int16_t kPowerlink = 1;                          // a deployment record's interface type
 
 // The deployment record of one NC object, as the NC manager keeps it (100 bytes each).
 struct TextRef {
@@ -74,12 +74,51 @@ const zr_module* loaded(const char* name) {
   return nullptr;
 }
 
-bool missed(const std::string& name) {
-  for (UDINT i = 0; i < zr_module_missed_count(); ++i)
-    if (name == zr_module_missed(i)) return true;
+// Whether the module store holds a module of that name, walked without a look-up by name.
+bool stored(const std::string& name) {
+  UDINT h = 0;
+  for (UINT st = _moGetFirst(&h); st == ZR_MO_OK; st = _moGetNext(h, &h)) {
+    const char* n = nullptr;
+    if (_moGetNameRef(h, &n) == ZR_MO_OK && n != nullptr && name == n) return true;
+  }
   return false;
 }
+
+// The value of attribute `key` in one XML element's text (its line ends made blanks), or
+// empty.
+std::string attribute(const std::string& element, const std::string& key) {
+  const std::string open = " " + key + "=\"";
+  size_t at = element.find(open);
+  if (at == std::string::npos) return {};
+  at += open.size();
+  const size_t end = element.find('"', at);
+  return end == std::string::npos ? std::string() : element.substr(at, end - at);
+}
 }  // namespace
+
+std::vector<DeployedAxis> deployedAxes() {
+  std::vector<DeployedAxis> axes;
+  UDINT h = 0;
+  for (UINT st = _moGetFirst(&h); st == ZR_MO_OK; st = _moGetNext(h, &h)) {
+    for (UDINT sec = 0; sec < 4; ++sec) {
+      UDINT ofs = 0, len = 0, base = 0;
+      if (_moOffset(h, sec, &ofs, &len) != ZR_MO_OK || len == 0 || _moGetModulePtr(h, &base) != ZR_MO_OK) continue;
+      const std::string text(reinterpret_cast<const char*>(static_cast<uintptr_t>(base + ofs)), len);
+      if (text.find("<NcDeployment") == std::string::npos) continue;
+      for (size_t at = text.find("<NcObject"); at != std::string::npos; at = text.find("<NcObject", at + 1)) {
+        const size_t end = text.find('>', at);
+        if (end == std::string::npos) break;
+        std::string element = text.substr(at, end - at);
+        for (char& c : element)
+          if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+        if (attribute(element, "Type") != "ncAXIS") continue;
+        axes.push_back({attribute(element, "Name"), attribute(element, "InterfaceName"),
+                        attribute(element, "InterfaceType"), attribute(element, "InitParameterModule")});
+      }
+    }
+  }
+  return axes;
+}
 
 namespace {
 // The formatter's lines for one record; empty without an NC manager.
@@ -127,6 +166,10 @@ void MotionWatch::once(const std::string& key, const std::string& line) {
 
 void MotionWatch::booted() {
   names();
+  deployment();
+  if (loaded(kManager) != nullptr && ncList() == nullptr)
+    once("manager down", "the NC manager is loaded but did not build its NC objects (its start-up errors show "
+                         "with -v), so no axis is handed out");
   if (loaded(kManager) == nullptr || loaded(kMotionLibrary) != nullptr) return;
   for (UDINT i = 0; i < zr_module_count(); ++i) {
     const zr_module* m = zr_module_at(i);
@@ -154,6 +197,24 @@ void MotionWatch::names() {
   }
 }
 
+// The axes of the deployment table whose INIT parameter module is not in the module
+// store, or whose POWERLINK interface no [[drive_network]] configures: each can only wait.
+void MotionWatch::deployment() {
+  for (const DeployedAxis& a : deployedAxes()) {
+    if (!a.init_module.empty() && !stored(a.init_module)) {
+      no_init_.insert(a.name);
+      once("init " + a.name, a.name + " waits: its INIT parameter module \"" + a.init_module +
+                                 "\" is not loaded, so the axis is not initialised (MC_Power waits)");
+    }
+    if (strcasecmp(a.if_type.c_str(), "Powerlink") != 0) continue;
+    bool configured = false;
+    for (const DriveNetworkSpec& n : c_.drive_networks) configured |= n.name == a.if_name;
+    if (!configured)
+      once("if " + a.name, a.name + " waits: its interface " + a.if_name +
+                               " is configured by no [[drive_network]], so no drive answers on it");
+  }
+}
+
 void MotionWatch::noManager() {
   const char* axis = zr_nc_unanswered();
   if (axis == nullptr || loaded(kManager) != nullptr) return;
@@ -173,22 +234,10 @@ void MotionWatch::axes() {
     const DeploymentRecord& r = d[i];
     if (r.obj_type != NC_OBJ_AXIS) continue;
     const std::string name = r.name.str();
-    const std::string init = r.init_par.str();
-    if (!init.empty() && missed(init))
-      once("init " + name, name + " waits: its INIT parameter module \"" + init +
-                               "\" is not loaded, so the axis is not initialised (MC_Power waits)");
-    if (r.if_type == kPowerlink) {
-      const std::string ifname = r.if_name.str();
-      bool configured = false;
-      for (const DriveNetworkSpec& n : c_.drive_networks) configured |= n.name == ifname;
-      if (!configured)
-        once("if " + name, name + " waits: its interface " + ifname +
-                               " is configured by no [[drive_network]], so its drive never answers");
-    }
     const NC_OBJ_ELE* e = r.ele;
     if (e == nullptr) continue;
     const auto* axis = static_cast<const ORV10AXIS_typ*>(e->data);
-    if (axis != nullptr && e->ready && (axis->limits[0] == 0.0f || axis->limits[1] == 0.0f))
+    if (axis != nullptr && e->ready && no_init_.count(name) == 0 && (axis->limits[0] == 0.0f || axis->limits[1] == 0.0f))
       once("speed " + name, name + ": a speed limit of its INIT parameters is 0 (offset " +
                                 (axis->limits[0] == 0.0f ? "376, positive" : "380, negative") +
                                 " direction), so a move in that direction never starts");

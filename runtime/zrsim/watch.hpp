@@ -16,6 +16,13 @@ namespace zrsim {
 
 struct Config;
 
+// An axis of the deployment table in the module store (the XML data module that holds
+// "<NcDeployment>"), as the NC manager will read it.
+struct DeployedAxis {
+  std::string name, if_name, if_type, init_module;
+};
+std::vector<DeployedAxis> deployedAxes();
+
 class MotionWatch {
  public:
   MotionWatch(const Config& config, std::ostream& out) : c_(config), out_(out) {}
@@ -26,6 +33,7 @@ class MotionWatch {
 
  private:
   void names();
+  void deployment();
   void axes();
   void noManager();
   void once(const std::string& key, const std::string& line);
@@ -36,6 +44,7 @@ class MotionWatch {
   uintptr_t list_ = 0;                    // the NC list the positions below belong to
   std::map<std::string, uint16_t> fifo_;  // axis name -> error FIFO position read up to
   std::set<std::string> said_;            // lines said once
+  std::set<std::string> no_init_;         // axes whose INIT parameter module is missing
 };
 
 // The text of error `number` (information `info`, ParID `par_id`) as the NC manager's
