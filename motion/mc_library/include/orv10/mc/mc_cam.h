@@ -38,6 +38,7 @@ typedef struct MC_KV_GetCamSlavePosition_typ {
   int32_t SlaveFactor;
   uint16_t ErrorID;
   float SlavePosition;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastMaster;
   ORV10AXIS_typ* lastSlave;
   uint8_t executeLatch;
@@ -49,6 +50,7 @@ typedef struct MC_KV_GetCamSlavePosition_typ {
   uint16_t internalError;
   float value;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error;
 } MC_KV_GetCamSlavePosition_typ;
 
@@ -63,6 +65,7 @@ typedef struct MC_KV_GetCamMasterPosition_typ {
   int32_t SlaveFactor;
   uint16_t ErrorID;
   float MasterPosition;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastMaster;
   ORV10AXIS_typ* lastSlave;
   uint8_t executeLatch;
@@ -75,6 +78,7 @@ typedef struct MC_KV_GetCamMasterPosition_typ {
   uint16_t internalError;
   float value;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error;
 } MC_KV_GetCamMasterPosition_typ;
 
@@ -105,9 +109,11 @@ typedef struct MC_KV_CalcCamFromSections_typ {
   uint32_t DataAddress;
   uint16_t ErrorID;
   uint16_t ErrorPoint;
+  /* internal: the block's own words */
   uint16_t internalError;
   uint16_t errorIndex;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error;
 } MC_KV_CalcCamFromSections_typ;
 
@@ -130,11 +136,13 @@ typedef struct MC_KV_CalcCamFromPoints_typ {
   uint32_t DataAddress;
   MC_CAM_IP_PARAMETERS Parameters;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   MC_CAM_IP_PARAMETERS parCopy;
   uint8_t state;
   uint8_t ticket;
   uint8_t doneLatch, busyLatch, errorLatch;
   uint16_t internalError;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error;
 } MC_KV_CalcCamFromPoints_typ;
 
@@ -145,6 +153,7 @@ typedef struct MC_KV_CalcPointsFromCam_typ {
   uint16_t NumberOfPoints;
   uint16_t ErrorID;
   uint32_t Parameters;
+  /* internal: the block's own words */
   uint8_t doneLatch, busyLatch, errorLatch;
   uint32_t masterArray;
   uint32_t slaveArray;
@@ -154,6 +163,7 @@ typedef struct MC_KV_CalcPointsFromCam_typ {
   char nameCopy[MC_CAM_STRING];
   uint8_t state;
   uint32_t camAddress;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error;
 } MC_KV_CalcPointsFromCam_typ;
 
@@ -161,12 +171,14 @@ typedef struct MC_KV_CalcSectionsFromCam_typ {
   char ObjectName[MC_CAM_STRING];
   uint32_t Points;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   uint8_t doneLatch, busyLatch, errorLatch;
   uint16_t internalError;
   uint32_t pointsAddress;
   uint32_t camAddress;
   char nameCopy[MC_CAM_STRING];
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error;
 } MC_KV_CalcSectionsFromCam_typ;
 
@@ -175,6 +187,7 @@ typedef struct MC_KV_DownloadCamProfileObj_typ {
   char ObjectName[MC_CAM_STRING];
   uint16_t Index;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   char nameCopy[MC_CAM_STRING];
   uint8_t ticket;
@@ -183,6 +196,7 @@ typedef struct MC_KV_DownloadCamProfileObj_typ {
   uint8_t state;
   uint8_t errorLatch;
   uint8_t periodic;
+  /* inputs and outputs */
   uint8_t Execute, Periodic, Done, Busy, Error;
 } MC_KV_DownloadCamProfileObj_typ;
 
@@ -191,6 +205,7 @@ typedef struct MC_KV_DownloadCamProfileData_typ {
   uint32_t DataAddress;
   uint16_t Index;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint32_t camAddress;
   uint16_t index;
@@ -199,6 +214,7 @@ typedef struct MC_KV_DownloadCamProfileData_typ {
   uint8_t ticket;
   uint8_t errorLatch;
   uint8_t periodic;
+  /* inputs and outputs */
   uint8_t Execute, Periodic, Done, Busy, Error;
 } MC_KV_DownloadCamProfileData_typ;
 
@@ -208,6 +224,7 @@ typedef struct MC_CamTableSelect_typ {
   char CamTable[MC_CAM_STRING];
   uint16_t ErrorID;
   uint16_t CamTableID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastMaster;
   ORV10AXIS_typ* lastSlave;
   char nameCopy[MC_CAM_STRING];
@@ -217,6 +234,7 @@ typedef struct MC_CamTableSelect_typ {
   uint8_t errorLatch;
   uint8_t state;
   uint16_t place;
+  /* inputs and outputs */
   uint8_t Execute, Periodic, Done, Busy, Error;
 } MC_CamTableSelect_typ;
 
@@ -227,6 +245,7 @@ typedef struct MC_KV_SaveCamProfileObj_typ {
   uint16_t ErrorID;
   MC_ERROR_RECORD_OUT ErrorRecord;
   uint32_t ObjectIdent;
+  /* internal: the block's own words */
   uint8_t executeLatch;
   uint8_t doneLatch, busyLatch, errorLatch;
   char nameCopy[MC_CAM_STRING];
@@ -239,6 +258,7 @@ typedef struct MC_KV_SaveCamProfileObj_typ {
   uint8_t state;
   uint8_t ticket;
   uint16_t encodedVersion;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error;
 } MC_KV_SaveCamProfileObj_typ;
 
