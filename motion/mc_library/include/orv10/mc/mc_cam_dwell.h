@@ -33,9 +33,7 @@ typedef struct MC_KV_CamDwell_typ {
   ORV10AXIS_typ* MasterAxis;
   ORV10AXIS_typ* SlaveAxis;
   int32_t EntryMasterDrv, EntrySlaveDrv, RelEntryDrv, ExitMasterDrv, ExitSlaveDrv, StopPositionDrv, CamStartDrv,
-  /* internal: the block's own words */
       DwellDrv;
-  /* inputs and outputs */
   int32_t MasterFactorInt, SlaveFactorInt;
   uint16_t CamIndex;
   uint16_t MasterParIDUsed;
@@ -79,9 +77,7 @@ typedef struct MC_KV_AutoCamDwell_typ {
   ORV10AXIS_typ* MasterAxis;
   ORV10AXIS_typ* SlaveAxis;
   int32_t EntryMasterDrv, EntrySlaveDrv, ExitMasterDrv, ExitSlaveDrv, CamStartDrv, DwellDrv, MoveMasterDrv,
-  /* internal: the block's own words */
       MoveSlaveDrv;
-  /* inputs and outputs */
   uint16_t MasterParIDUsed;
   float MasterVelocityDrv;
   uint16_t StartParIDUsed, StopParIDUsed;
@@ -91,9 +87,7 @@ typedef struct MC_KV_AutoCamDwell_typ {
   uint16_t StateIndexOffset;
   uint8_t StateIndexInfo;
   uint8_t MasterListTicket, TransferChannel, MasterSourceIndex, Step, CyclicTicket, SlaveListTicket, PosSendTicket,
-  /* internal: the block's own words */
       CommandTicket, PosReceiveTicket;
-  /* inputs and outputs */
   /* inputs and outputs */
   uint8_t Enable, Update, Start, Stop;
   uint8_t Active, Busy, CommandAborted, Error, UpdateDone, InSync, InCam, InDwell;

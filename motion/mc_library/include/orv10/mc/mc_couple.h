@@ -48,9 +48,7 @@ typedef struct MC_GearIn_typ {
 /* MC_KV_Phasing (PhaseShift) and MC_KV_Offset (OffsetShift) share one layout. */
 typedef struct MC_KV_Phasing_typ {
   ORV10AXIS_typ* Slave;
-  /* internal: the block's own words */
   union {
-  /* inputs and outputs */
     float PhaseShift;   /* MC_KV_Phasing */
     float OffsetShift;  /* MC_KV_Offset */
   };

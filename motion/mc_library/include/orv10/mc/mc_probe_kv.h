@@ -29,16 +29,13 @@ typedef struct MC_KV_TouchProbe_typ {
   float WindowPosition;
   float Window1, Window2;
   uint16_t Mode;         /* bits 0..13 the latch's mode; 2 no period, 6 no window position,
-  /* internal: the block's own words */
                             14 the axis's period, 15 follow the period */
-  /* inputs and outputs */
   uint16_t ErrorID;
   float RecordedPosition;
   int32_t RecordedValue;
   float WindowDifference;
   uint32_t RecordCount;
   uint32_t EventCount;
-  /* the block's own words */
   /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t triggerParID, positionParID;
@@ -94,7 +91,6 @@ typedef struct MC_KV_DigitalCamSwitch_typ {
   uint8_t RecordNumber;
   uint16_t ErrorID;
   uint8_t ActiveRecord;
-  /* the block's own words */
   /* internal: the block's own words */
   float periodCopy, trackStartCopy;
   MC_KV_CAM_RECORD records[MC_KV_CAM_RECORDS];
