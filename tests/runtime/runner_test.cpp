@@ -566,6 +566,20 @@ TEST(RunnerOptions, HelpListsEveryOptionWithItsMeaningAndDefault) {
   EXPECT_NE(help.find("exit codes: 0 done, 1 the application's init failed, 2 configuration"), std::string::npos);
 }
 
+// The help names every key of the configuration file and the page that describes them.
+TEST(RunnerOptions, HelpListsTheConfigurationKeys) {
+  std::ostringstream out;
+  zrsim::printHelp(out);
+  const std::string help = out.str();
+  EXPECT_NE(help.find("docs/motion.md"), std::string::npos);
+  for (const char* key : {"cycles", "time_ms", "report", "data,", "data_modules", "configuration", "secret_file",
+                          "[devices]", "[tasks]", "cycle_ms", "tolerance_us", "[[library]]", "targets",
+                          "[[drive_network]]", "cycle_us", "nodes", "mux_prescale", "protocol_version",
+                          "[[simulated_drive]]", "interface", "drive_id", "os_version", "bsl_version", "[[user]]",
+                          "password", "roles", "[application]", "[variables]"})
+    EXPECT_NE(help.find(key), std::string::npos) << key;
+}
+
 TEST_F(Runner, DeviceFolderResolvingOutsideTheDataDirectoryIsRefused) {
   const std::string outside = tmp_ + "/outside";
   ASSERT_TRUE(std::filesystem::create_directories(outside));
