@@ -19,7 +19,8 @@ class McErrorTextScenario : public McFixture {
     drive_kind = Drive::Library;
     boot(1, Library::Module);
   }
-  // The first line of the text of error `number` (built-in texts, NUL-ended lines of 80).
+  // The first line of the text of error `number` (the built-in English texts' element,
+  // NUL-ended lines of 80).
   std::string text(uint16_t number) {
     auto get = reinterpret_cast<void (*)(MC_KV_GetErrorText_typ*)>(zr_module_symbol(mc, "MC_KV_GetErrorText"));
     EXPECT_NE(get, nullptr);
@@ -31,6 +32,7 @@ class McErrorTextScenario : public McFixture {
     b.DataLength = sizeof buf;
     b.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buf));
     b.ErrorRecord.Number = number;
+    std::strcpy(b.TextModuleName, "$$TqbEtxEn");  // the built-in English texts
     b.Execute = 1;
     for (int i = 0; i < 200 && !b.Done && !b.Error; ++i) {
       get(&b);
