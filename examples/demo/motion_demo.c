@@ -1,6 +1,7 @@
 /* The demo's motion part: the motion library's blocks (Orv10_MC, loaded as "orv10_mc",
- * the name the NC manager binds, and found through the loader by that name) run the axes X1 and X2 through a sequence of phases, one block step
- * per 10 ms cycle as an IEC program calls them:
+ * the name the NC manager binds, and found through the loader by that name) run the axes
+ * X1 and X2 through a sequence of phases, one block step per 10 ms cycle as an IEC
+ * program calls them:
  *   - power: MC_Power switches X1 and X2 on;
  *   - home:  MC_Home sets both positions to 0.0 where the axes stand (HomingMode 1);
  *   - move:  MC_MoveAbsolute moves X1 to 90.0;
@@ -20,7 +21,8 @@
  *
  * Every 100 ms of simulated time (ten cycles, t_ms counted from the application's start)
  * a line "t_ms;phase;X1;X2;V1;V2" with both positions from MC_ReadActualPosition and
- * both velocities from MC_ReadActualVelocity (three decimals) is kept, from the cycle the axes are handed out; once the sequence has ended
+ * both velocities from MC_ReadActualVelocity (three decimals) is kept, from the cycle the
+ * axes are handed out; once the sequence has ended
  * (or failed) and its next line is kept, the lines go to "motion.csv" on the file device
  * USER, after the header. MC_KV_ReadAxisError shows X2's pending errors (counts and the current error)
  * in the state text. */
