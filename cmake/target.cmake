@@ -38,6 +38,11 @@ macro(zr_built_for)
   endif()
 endmacro()
 
+# The race check's build: the race checker's marks compiled in (zr/race_marks.h).
+if(ZR_RACE_CHECK)
+  add_compile_definitions(ZR_RACE_CHECK=1)
+endif()
+
 if(ZR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
@@ -58,6 +63,9 @@ function(zr_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} zr_gtest_main)
+  if("race" IN_LIST T_LABELS)
+    set_property(GLOBAL APPEND PROPERTY ZR_RACE_TESTS ${name})
+  endif()
   if(T_LABELS)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${T_LABELS}")
   else()

@@ -53,13 +53,16 @@ stage packages packages || exit 1
 [ $quick -eq 1 ] || export ZR_BROWSER_REQUIRED=1
 
 build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"; }
+# The race check runs in its own build (preset race: the race checker's marks compiled
+# in, which the other builds do not pay), of the race-labelled test binaries only.
+race() { build race && bash scripts/race-check.sh build/race; }
 presets=(default asan arm)
 [ $quick -eq 1 ] && presets=(default)
 for p in "${presets[@]}"; do
   if stage "build ($p)" build "$p"; then
     stage "test ($p)" ctest --preset "$p" -j "$jobs" || true
     if [ "$p" = default ] && [ $quick -eq 0 ]; then
-      stage "race (Helgrind)" bash scripts/race-check.sh build/default || true
+      stage "race (Helgrind)" race || true
     fi
   fi
 done

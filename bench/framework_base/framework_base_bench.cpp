@@ -8,14 +8,13 @@
 // - link cast: the same word check, the word looked up in a hashed set of the live
 //   objects, the interface by dynamic_cast and a counted reference;
 // - pool get and put: a free list of the same elements behind a std::mutex;
-// - logged event: the diagnostic service's own calls made directly on the service held
-//   by the benchmark (create the event, attach the same "-" and argument, send, release),
-//   so that the service's logbook entry (the arguments' binary blob and the record),
-//   which the framework's path pays as well, is in both; the framework's share is the
-//   logger's service reference and the event reference around those calls. Beside it
-//   "x_ring": the same event's status, source, argument and time written into a ring of
-//   records behind a std::mutex, which leaves the logbook entry out (it shows what the
-//   service's entry costs, not the framework).
+// - logged event: the same event's status, source, argument and time written into a
+//   ring of records behind a std::mutex, the plain logbook entry. Beside it
+//   "x_service": the diagnostic service's own calls made directly on the service held by
+//   the benchmark (create the event, attach the same "-" and argument, send, release),
+//   which shows the framework's own share (the logger's service reference and the event
+//   reference around those calls); the rest of the gap to the ring is the service's
+//   logbook entry.
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
@@ -257,8 +256,7 @@ void LoggedEvent(benchmark::State& state) {
         r.time = now;
         benchmark::DoNotOptimize(r);
       });
-  state.counters["x_ring"] = state.counters["x_floor"];
-  state.counters["x_floor"] = toService;
+  state.counters["x_service"] = toService;
 }
 BENCHMARK(LoggedEvent);
 

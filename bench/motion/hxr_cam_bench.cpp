@@ -1,9 +1,9 @@
 // Benchmarks of the cam evaluation of the device-controller library: poly_function (the
 // section found by bisection, the polynomial widened to f64) on cams of 1, 8 and 128
-// sections, against the same evaluation written plainly by hand: a linear search over
-// the section ends and a long double Horner (x_floor); the largest error against the
-// long double value relative to the slave period as the counter max_rel_error (goal:
-// at most 1E-9). The cam automat's steady cycle on a 128-section cam against the same
+// sections, against the same evaluation written plainly by hand: a bisection over the
+// section ends and an f64 Horner (x_floor); the largest error against a long double
+// evaluation (a linear search and a long double Horner) relative to the slave period as
+// the counter max_rel_error (goal: at most 1E-9). The cam automat's steady cycle on a 128-section cam against the same
 // cycle's arithmetic by hand (the master's pair sum, the relative position, a bisection
 // over the ends, the f64 Horner and the slave's pair sum: x_floor) and against the cycle
 // of an idle automat (x_idle); its worst cycle, a change with a seven-section build,
@@ -58,6 +58,20 @@ long double by_hand(const CamProfileData* c, double x) {
   return y;
 }
 
+// The floor: the section by bisection over the ends, the polynomial in f64.
+double plain(const CamProfileData* c, double x) {
+  unsigned lo = 0, hi = c->n - 1;  // the first section whose end lies beyond x
+  while (lo < hi) {
+    const unsigned mid = (lo + hi) / 2;
+    if (x < static_cast<double>(c->p[mid].xe)) hi = mid;
+    else lo = mid + 1;
+  }
+  const double u = x - (lo ? static_cast<double>(c->p[lo - 1].xe) : 0.0);
+  double y = 0;
+  for (int i = 6; i >= 0; --i) y = static_cast<double>(c->p[lo].a[i]) + u * y;
+  return y;
+}
+
 void BM_PolyFunction(benchmark::State& state) {
   const CamBuf b = make_cam(static_cast<unsigned>(state.range(0)));
   const CamProfileData* c = b.cam();
@@ -69,8 +83,7 @@ void BM_PolyFunction(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sink);
   double xp = 0, xf = 0;
-  double sp = 0;
-  long double sf = 0;
+  double sp = 0, sf = 0;
   state.counters["x_floor"] = zrbench::floorRatio(
       [&] {
         sp += poly_function_cam(0, xp, c);
@@ -79,7 +92,7 @@ void BM_PolyFunction(benchmark::State& state) {
         benchmark::DoNotOptimize(sp);
       },
       [&] {
-        sf += by_hand(c, xf);
+        sf += plain(c, xf);
         xf += 7919.25;
         if (xf >= 1e6) xf -= 1e6;
         benchmark::DoNotOptimize(sf);

@@ -1,8 +1,10 @@
 // Benchmarks of the cam calculations, each with its floor ("x_floor"):
 // - camSlavePosition on a 128-polynomial cam against a hand-written search over the end
 //   positions with nested evaluation of the same coefficients;
-// - camMasterPosition over a 360-unit period with master factor 10000 against the
-//   unit-step search (results checked equal);
+// - camMasterPosition over a 360-unit period with master factor 10000 against the plain
+//   inversion of the rising cam: a bisection over the drive units for the first one on
+//   which the slave passes the target, each value as the search takes it (results
+//   checked equal, and equal to the unit-step search);
 // - CMmaCalculate for n = 7, 20 and 129 against LAPACK's dgesv_ on the same matrix (both
 //   copy the matrix in first), both residuals |Ax - b| / |b| as counters;
 // - CalculateCamFromPoints with the cubic spline over 129 points (boundaries, system,
@@ -79,6 +81,31 @@ void BM_CamSlavePosition128(benchmark::State& state) {
 }
 BENCHMARK(BM_CamSlavePosition128);
 
+// The slave value one drive unit on from drive unit D (master factor mf), as the search
+// takes it: the section by bisection over the ends, its polynomial in REAL.
+float valueAfterUnit(const McCamProfileData& c, double mf, double D) {
+  uint32_t lo = 0, hi = c.n - 1;  // the first section whose end lies beyond D
+  while (lo < hi) {
+    const uint32_t mid = (lo + hi) / 2;
+    if (D < static_cast<double>(c.poly[mid].end) * mf) hi = mid;
+    else lo = mid + 1;
+  }
+  const double S = lo ? static_cast<double>(c.poly[lo - 1].end) * mf : 0.0;
+  return camPolyValue(&c.poly[lo], static_cast<float>(((D - S) + 1.0) / mf));
+}
+// The plain inversion of a rising cam: the last drive unit from `start` on before the
+// slave passes s, by bisection over the units of the period.
+float plainMasterPosition(const McCamProfileData& c, double start, float s, uint32_t factor) {
+  const double mf = factor, V = static_cast<double>(c.masterPeriod) * mf;
+  double lo = 0, hi = std::floor(V - start);  // units on from start; at hi, past the period
+  while (lo < hi) {
+    const double mid = std::floor((lo + hi) / 2);
+    if (valueAfterUnit(c, mf, start + mid) > s) hi = mid;
+    else lo = mid + 1;
+  }
+  return static_cast<float>(start + lo);
+}
+
 void BM_CamMasterPositionFactor10000(benchmark::State& state) {
   const McCamProfileData c = smoothCam(8);
   float fast = 0, plain = 0;
@@ -88,7 +115,11 @@ void BM_CamMasterPositionFactor10000(benchmark::State& state) {
     return;
   }
   auto path = [&] { camMasterPosition(&c, 0.0f, 75.0f, 10000, 1, &fast); benchmark::DoNotOptimize(fast); };
-  auto floor = [&] { camMasterPositionUnitStep(&c, 0.0f, 75.0f, 10000, 1, &plain); benchmark::DoNotOptimize(plain); };
+  if (plainMasterPosition(c, 0.0, 75.0f, 10000) != fast) {
+    state.SkipWithError("the plain inversion finds another master position");
+    return;
+  }
+  auto floor = [&] { plain = plainMasterPosition(c, 0.0, 75.0f, 10000); benchmark::DoNotOptimize(plain); };
   for (auto _ : state) path();
   zrbench::reportFloor(state, path, floor, 2e-2, 5);
   state.counters["master"] = fast;

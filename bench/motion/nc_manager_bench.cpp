@@ -2,10 +2,11 @@
 // globals, refusal) over a list of 32 drives, and EnterErrorRecord into an object whose
 // FIFO is kept from filling, with and without the global-variables critical section.
 // Floors ("x_floor"):
-// - ncalloc_hw: the answer (status and address) found in a hashed table of every
-//   request the list answers (the service codes, the NC list, the network globals, the
-//   axis and frame counter of each of the 32 nodes), with the same marking of an axis
-//   object as allocated: what resolving a request costs when it is one hashed look-up;
+// - ncalloc_hw: the answer (status and address) as plainly as the request needs it: a
+//   constant answer (the service codes, the NC list, the network globals) from a switch
+//   on the request's words and an array of the service codes' answers; an axis or frame
+//   counter of one of the 32 nodes found in a hashed table of those requests, with the
+//   same marking of an axis object as allocated;
 // - EnterErrorRecord: the record, with the platform clock's time, pushed into a plain
 //   ring of the FIFO's 20 entries and the error class counted, under a host mutex when
 //   the case works under the global-variables section (so the section's own cost shows).
@@ -90,6 +91,42 @@ class AnswerTable {
   std::unordered_map<uint64_t, Answer, KeyHash> answers_;
 };
 
+// The floor's answers: the manager's constant answers by switch and array, the others
+// from the hashed table.
+class PlainAnswers {
+ public:
+  explicit PlainAnswers(MC_NC_LIST* l) : table_(l) {
+    for (uint16_t code = 0xFFF1; code != 0; ++code)
+      service_[code - 0xFFF1].status = ncalloc_hw(0x8000, 0xFFFF, 0xFFFF, code, &service_[code - 0xFFF1].address, l);
+    globals_.status = ncalloc_hw(0x8000, 1, 12, 1, &globals_.address, l);
+  }
+  unsigned short answer(uint16_t mod, uint16_t ch, uint16_t type, uint16_t idx, uint32_t* adr) const {
+    if (mod != 0x8000) return table_.answer(mod, ch, type, idx, adr);
+    const Constant* c = nullptr;
+    switch (ch) {
+      case 0xFFFF:
+        if (type == 0xFFFF && idx >= 0xFFF1) c = &service_[idx - 0xFFF1];
+        break;
+      case 1:
+        if (type == 12 && idx == 1) c = &globals_;
+        break;
+      default:
+        break;
+    }
+    *adr = c ? c->address : 0;
+    return c ? c->status : static_cast<unsigned short>(NC_ALLOC_NOT_FOUND);
+  }
+
+ private:
+  struct Constant {
+    unsigned short status = NC_ALLOC_NOT_FOUND;
+    uint32_t address = 0;
+  };
+  AnswerTable table_;
+  Constant service_[15];
+  Constant globals_;
+};
+
 void BM_ncalloc(benchmark::State& st, uint16_t mod, uint16_t ch, uint16_t type, uint16_t idx) {
   MC_NC_LIST* l = fx().l;
   uint32_t adr = 0;
@@ -97,7 +134,7 @@ void BM_ncalloc(benchmark::State& st, uint16_t mod, uint16_t ch, uint16_t type, 
     benchmark::DoNotOptimize(ncalloc_hw(mod, ch, type, idx, &adr, l));
     benchmark::DoNotOptimize(adr);
   }
-  static const AnswerTable table(l);
+  static const PlainAnswers table(l);
   uint32_t plain = 0;
   const unsigned short status = ncalloc_hw(mod, ch, type, idx, &adr, l);
   if (table.answer(mod, ch, type, idx, &plain) != status || plain != adr) {

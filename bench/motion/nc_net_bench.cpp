@@ -1,9 +1,13 @@
 // The parameter channels and the action entry over one simulated drive: an acyclic round
 // trip (read ParID 1052) made by a simulated task through the manager's exchange,
-// against the same round trip made plainly by a second task woken the same way: the
-// same request frame written with the drive network library's plAcycWrite on an
-// acyclic channel of its own to the same drive, plAcycRead polled with a zero sleep
-// between the tries until the answer is there, its ParID checked; one action-entry
+// against the request and the answer copied plainly through two queues of the same
+// shape as the channel's (frames of 16 bytes, a length each), the drive's side answering
+// with the ParID's value, its ParID checked (x_floor); and against the same round trip
+// made by a second task woken the same way with the drive network library's own calls
+// (x_net: the simulated network's plumbing that both share): the same request frame
+// written with plAcycWrite on an acyclic channel of its own to the same drive,
+// plAcycRead polled with a zero sleep between the tries until the answer is there, its
+// ParID checked; one action-entry
 // call (a command accepted, then ended as its step would end it) against the same
 // acceptance written plainly: the element's validity, the caller's program asked of the
 // platform, the busy flag taken under a host mutex (the manager takes it under its
@@ -18,6 +22,7 @@
 // the answer taken when its sequence number is the request's (ParID, error check).
 // Each reports x_floor and the platform heap calls per operation.
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <mutex>
 #include "cmd/nc_action.h"
 #include "floor_ratio.hpp"
@@ -79,17 +84,62 @@ Bench& bench() {
   return *b;
 }
 
+// A plain queue of acyclic frames, of the channel's shape: a ring of frames of 16 bytes
+// with their lengths.
+struct FrameQueue {
+  struct Frame {
+    uint8_t data[16];
+    uint32_t len;
+  };
+  Frame ring[4];
+  unsigned head = 0, tail = 0;
+  bool put(const uint8_t* d, uint32_t n) {
+    if (head - tail == 4 || n > 16) return false;
+    Frame& f = ring[head++ % 4];
+    std::memcpy(f.data, d, n);
+    f.len = n;
+    return true;
+  }
+  bool take(uint8_t* d, uint32_t cap, uint32_t* n) {
+    if (head == tail) return false;
+    const Frame& f = ring[tail++ % 4];
+    *n = f.len < cap ? f.len : cap;
+    std::memcpy(d, f.data, *n);
+    return true;
+  }
+};
+
 void BM_AcyclicRoundTrip(benchmark::State& st) {
   Bench& b = bench();
   auto path = [&] { b.round_trip(); };
-  auto floor = [&] { b.plain_round_trip(); };
+  FrameQueue toDrive, fromDrive;
+  unsigned plainResult = 1;
+  auto floor = [&] {
+    const uint8_t frame[4] = {1, 0, 0x1C, 0x04};
+    toDrive.put(frame, sizeof frame);
+    uint8_t req[16], answer[16];
+    uint32_t n = 0, received = 0;
+    if (toDrive.take(req, sizeof req, &n) && n >= 4) {  // the drive: the ParID's value
+      uint8_t reply[8] = {req[0], req[1], req[2], req[3], 0x10, 0x27, 0, 0};
+      fromDrive.put(reply, sizeof reply);
+    }
+    const bool got = fromDrive.take(answer, sizeof answer, &received);
+    uint16_t par = 0;
+    if (got && received >= 4) std::memcpy(&par, answer + 2, 2);
+    plainResult = par == 1052 ? 0u : 1u;
+    benchmark::DoNotOptimize(answer);
+  };
+  auto net = [&] { b.plain_round_trip(); };
   zrbench::HeapCounter heap;
   for (auto _ : st) path();
   heap.report(st);
   if (b.result != 0) st.SkipWithError("the exchange failed");
   floor();
-  if (b.plainResult != 0) st.SkipWithError("the plain exchange failed");
+  if (plainResult != 0) st.SkipWithError("the plain exchange failed");
+  net();
+  if (b.plainResult != 0) st.SkipWithError("the network library's exchange failed");
   zrbench::reportFloor(st, path, floor);
+  st.counters["x_net"] = zrbench::floorRatio(path, net);
 }
 BENCHMARK(BM_AcyclicRoundTrip);
 

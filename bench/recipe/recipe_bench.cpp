@@ -14,10 +14,12 @@
 //   BM_SaveCryptoChain    a save's bytes through AES-256-CBC and HMAC-SHA-256 in the
 //                         CSV writer's pieces against one call of each over the whole
 //                         buffer ("raw_throughput_share": the chain's share of it)
-//   BM_CoreCyclic/idle, /waiting   RecipeCore::cyclic with nothing to do and with a save
-//                         waiting for its confirmation, against an empty lock and unlock
-//                         (what a plain core checks its state under; the idle core
-//                         passes without its lock, below 1), with "allocs_per_cycle"
+//   BM_CoreCyclic/idle    RecipeCore::cyclic with nothing to do against the framework's
+//                         idle block (one cycle of an idle component through the block
+//                         runner), with "allocs_per_cycle"
+//   BM_CoreCyclic/waiting RecipeCore::cyclic with a save waiting for its confirmation
+//                         against an empty lock and unlock (what a plain core checks its
+//                         state under), with "allocs_per_cycle"
 // The tree walk's figure includes the simulated platform's look-up of each member by
 // name, through an index of the structure's member names.
 #include <benchmark/benchmark.h>
@@ -29,6 +31,7 @@
 #include <cstring>
 #include <unordered_map>
 #include "floor_ratio.hpp"
+#include "framework_idle_block.hpp"
 #include "kest/KsRecipe/Csv/CsvRecipeCore.hpp"
 #include "kest/KsRecipe/Csv/CsvRecipeFile.hpp"
 #include "kest/KsRecipe/Csv/CsvWriter.hpp"
@@ -364,7 +367,16 @@ void coreCyclic(benchmark::State& state, bool waiting) {
   for (auto _ : state) cycle();
   state.counters["allocs_per_cycle"] =
       benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
-  zrbench::reportFloor(state, cycle, floor);
+  if (waiting) {
+    zrbench::reportFloor(state, cycle, floor);
+  } else {
+    zrbench::FrameworkIdleBlock idle;
+    if (!idle.active()) {
+      state.SkipWithError("the idle block did not start");
+    } else {
+      zrbench::reportFloor(state, cycle, [&] { idle.call(); });
+    }
+  }
   core->unregisterService(coreRef);
   coreRef.reset();
   recipeCore->remove();

@@ -283,7 +283,7 @@ class Run {
     zr_loader_shutdown();
     printDiagnostics();
     if (o_.verbosity >= 1) out_ << "zrsim: unloaded all modules\n";
-    keepObjects();
+    keepObjects(true);
     zr_syslog_set_echo(FALSE);
     zr_platform_reset();
     return r;
@@ -381,16 +381,23 @@ class Run {
     if (o_.verbosity >= 1 && restored != 0)
       out_ << "zrsim: restored " << restored << " data objects from " << objects_ << "\n";
   }
-  // Every data object, once the libraries are unloaded, for the next run.
-  void keepObjects() {
+  // Every data object, once per simulated second while they change (so a killed runner
+  // loses at most that second) and once the libraries are unloaded, for the next run.
+  void keepObjects(bool at_end) {
     if (objects_.empty()) return;
     unsigned kept = 0;
     if (!makeDirs(data_)) {
-      err_ << "zrsim: data directory " << data_ << " cannot be made: the data objects are not kept\n";
+      if (at_end || !keep_failed_)
+        err_ << "zrsim: data directory " << data_ << " cannot be made: the data objects are not kept\n";
+      keep_failed_ = true;
       return;
     }
-    if (std::string why = keepDataObjects(objects_, kept); !why.empty()) err_ << "zrsim: " << why << "\n";
-    else if (o_.verbosity >= 1 && kept != 0) out_ << "zrsim: kept " << kept << " data objects in " << objects_ << "\n";
+    if (std::string why = keepDataObjects(objects_, kept, &kept_check_); !why.empty()) {
+      if (at_end || !keep_failed_) err_ << "zrsim: " << why << "\n";
+      keep_failed_ = true;
+    } else if (at_end && o_.verbosity >= 1 && kept != 0) {
+      out_ << "zrsim: kept " << kept << " data objects in " << objects_ << "\n";
+    }
   }
 
   int setUp() {
@@ -522,7 +529,7 @@ class Run {
       if (d.cycle_us != 0) nets.push_back({static_cast<USINT>(d.bus), d.cycle_us, 0});
     const uint64_t start = zr_clock_now_us();
     const auto host_start = std::chrono::steady_clock::now();
-    uint64_t t = 0, cycles = 0;
+    uint64_t t = 0, cycles = 0, keep_due = kKeepEveryUs;
     while (g_stop == 0 && (max_cycles == 0 || cycles < max_cycles) && (max_us == 0 || t < max_us)) {
       bool counted = false;
       for (Net& n : nets)
@@ -548,6 +555,10 @@ class Run {
       for (const Net& n : nets) next = std::min(next, n.due);
       zr_task_run_until(start + next);
       t = next;
+      if (t >= keep_due) {  // the data objects, while they change
+        keepObjects(false);
+        keep_due = t + kKeepEveryUs;
+      }
       if (o_.realtime) std::this_thread::sleep_until(host_start + std::chrono::microseconds(t));
     }
     if (app_->exit != nullptr) app_->exit();
@@ -593,6 +604,10 @@ class Run {
   uint32_t diag_seen_ = 0;
   std::string data_;     // the data directory of this run
   std::string objects_;  // the data objects' file of this run (empty: none kept)
+  uint32_t kept_check_ = 0;  // the check sum of the file last written
+  bool keep_failed_ = false;  // a failed keep is reported once while the run goes on
+  // How often the data objects are written while the run changes them: each simulated second.
+  static constexpr uint64_t kKeepEveryUs = 1000000;
 };
 
 }  // namespace

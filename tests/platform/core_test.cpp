@@ -223,6 +223,33 @@ TEST_F(PlatformKernel, DeletedSectionsAreFreedAndTheirHandlesStayRefused) {
   EXPECT_EQ(zr_rtk_section_count(), before);
 }
 
+TEST_F(PlatformKernel, ManySectionsHeldAtOnceAreLeftInAnyOrderAndFreedWhenDeletedHeld) {
+  // A thread holds many sections at once (more than it keeps note of), nested, and leaves
+  // them out of order: each leave is its own, a leave of one not held is refused; those
+  // deleted while held are refused on leaving and none stays in memory.
+  const UDINT before = zr_rtk_section_count();
+  constexpr int kHeld = 20;
+  std::vector<RTK_HANDLE> hs(kHeld);
+  for (auto& h : hs) {
+    ASSERT_EQ(RtkCreateCriticalSection("many", &h), RTK_OK);
+    ASSERT_EQ(RtkEnterCriticalSection(h), RTK_OK);
+  }
+  ASSERT_EQ(RtkEnterCriticalSection(hs[3]), RTK_OK);  // twice: left twice
+  for (int i = 0; i < kHeld; i += 2) ASSERT_EQ(RtkLeaveCriticalSection(hs[i]), RTK_OK) << i;
+  EXPECT_EQ(RtkLeaveCriticalSection(hs[0]), RTK_ERR_HANDLE) << "left already";
+  EXPECT_EQ(RtkLeaveCriticalSection(hs[3]), RTK_OK);
+  for (int i = 1; i < kHeld; i += 4) ASSERT_EQ(RtkDeleteCriticalSection(hs[i]), RTK_OK) << i;  // held
+  for (int i = kHeld - 1; i > 0; i -= 2) {
+    EXPECT_EQ(RtkLeaveCriticalSection(hs[i]), (i - 1) % 4 == 0 ? RTK_ERR_HANDLE : RTK_OK) << i;
+  }
+  for (int i = 0; i < kHeld; ++i) {
+    if ((i - 1) % 4 != 0) {
+      ASSERT_EQ(RtkDeleteCriticalSection(hs[i]), RTK_OK) << i;
+    }
+  }
+  EXPECT_EQ(zr_rtk_section_count(), before) << "deleted sections stay in memory";
+}
+
 TEST_F(PlatformKernel, CreationCanBeRefused) {
   RTK_HANDLE h = 99;
   zr_fault_arm("rtk.create", 1);

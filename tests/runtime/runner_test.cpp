@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <cstring>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,10 +17,14 @@
 #include <vector>
 #include <set>
 #include "config.hpp"
+#include "data_objects.hpp"
+#include "kv_image.hpp"
 #include "modbuild/modbuild.hpp"
 #include "nc_classes.hpp"
 #include "options.hpp"
 #include "runner.hpp"
+#include "zr/kvm.h"
+#include "zr/sim/reset.h"
 
 namespace {
 
@@ -194,6 +203,74 @@ TEST_F(Runner, DataObjectsStayInTheDataDirectoryBetweenRuns) {
       EXPECT_EQ(slurp(file + ".unused." + std::to_string(i + 1)), aside[i]) << "copy " << i + 1;
     EXPECT_NE(out_.str().find("counter_value = 5\n"), std::string::npos) << out_.str();
   }
+}
+
+// A module that a library saved at run time in module memory of type 65 (as the NC
+// manager saves a cam by name) is kept with the data objects and installed again at the
+// next start: found by its NC type and name with the same bytes.
+TEST_F(Runner, AModuleSavedAtRunTimeIsThereAfterARestart) {
+  zr_platform_reset();
+  zr::modbuild::Module cam = zr::modbuild::nc_data_module("CAMK", 27, 0, 1, 0);
+  auto& data = cam.section(2).u32(360).u32(100).u32(1);
+  for (int k = 0; k < 9; ++k) data.u32(0x3F800000u + static_cast<uint32_t>(k));
+  zrtest::installKvImage(cam, 65);
+  if (HasFatalFailure()) return;
+  auto stored = [] {
+    UDINT ident = 0, address = 0, length = 0, info = 0;
+    if (ncda_id(27, "CAMK", &ident) != 0 || ncda_inf(ident, &address, &length, &info) != 0) return std::string();
+    return std::string(reinterpret_cast<const char*>(static_cast<uintptr_t>(address)), length);
+  };
+  const std::string before = stored();
+  ASSERT_EQ(before.size(), 48u);
+  ASSERT_TRUE(std::filesystem::create_directories(opt_.data));
+  const std::string file = opt_.data + "/data_objects.bin";
+  unsigned kept = 0;
+  ASSERT_EQ(zrsim::keepDataObjects(file, kept), "");
+  EXPECT_EQ(kept, 1u);
+  zr_platform_reset();  // the controller restarts
+  ASSERT_EQ(stored(), "");
+  unsigned restored = 0;
+  ASSERT_EQ(zrsim::restoreDataObjects(file, restored), "");
+  EXPECT_EQ(restored, 1u);
+  EXPECT_EQ(stored(), before);
+  zr_platform_reset();
+}
+
+// A runner killed while it runs loses at most the last simulated second of its data
+// objects: the counter kept in one counts on in the next run from what the file held.
+TEST_F(Runner, AKilledRunnerLosesAtMostTheLastSecondOfItsDataObjects) {
+  const std::string config = tmp_ + "/counter.toml";
+  std::ofstream(config) << "cycles = 0\n[application]\nname = \"counter\"\nfile = \"" ZR_DATOBJ_APP "\"\n";
+  const std::string file = opt_.data + "/data_objects.bin";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(ZR_ZRSIM, ZR_ZRSIM, "--data", opt_.data.c_str(), config.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The counter as the file holds it: the 4 bytes before its check sum (one object).
+  auto counted = [&]() -> uint32_t {
+    const std::string b = slurp(file);
+    if (b.size() < 8) return 0;
+    uint32_t v = 0;
+    std::memcpy(&v, b.data() + b.size() - 8, 4);
+    return v;
+  };
+  // Until the file has been written with more than two simulated seconds counted (each
+  // second is 100 cycles of 10 ms), while the runner goes on.
+  for (long i = 0; i < 200000000 && counted() <= 200; ++i) std::this_thread::yield();
+  ASSERT_GT(counted(), 200u) << "the running runner writes its data objects";
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const uint32_t left = counted();
+  const std::string app = "cycles = 5\nreport = [\"counter_value\"]\n[application]\nname = \"counter\"\nfile = \"" ZR_DATOBJ_APP "\"\n";
+  ASSERT_EQ(run(app), zrsim::kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("counter_value = " + std::to_string(left + 5) + "\n"), std::string::npos) << out_.str();
 }
 
 using RunnerDeathTest = Runner;

@@ -4,9 +4,11 @@
 // (step) turns the power stage's output into a load position (servo: output counts /
 // the output scale 32767 / 64201 as a speed; stepper: the step count over the steps per
 // unit), with a dead time of N cycles, feeds the encoder counter (16 or 32 bits,
-// wrapping) with its microsecond time stamp and reference-pulse latch, advances every
-// life counter, and gives drive ready, drive OK, the switches and trigger edges with
-// their stamps. Not a part of the product.
+// wrapping) with its microsecond time stamp and reference-pulse latch, and encoder 2
+// (when configured) from the same load with its own increments, advances every life
+// counter, and gives drive ready, drive OK, the switches and trigger edges with their
+// stamps. A mechanical block holds the load at a position it cannot pass. Not a part of
+// the product.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -20,6 +22,7 @@ struct HxrPlantConfig {
   std::string prefix = "Ax1";
   uint16_t enc = 101, enc2 = 0, drv = 120, trig1 = 0, trig2 = 0, dido = 140;
   double increments = 4096;   // counts per encoder revolution
+  double increments2 = 4096;  // encoder 2: counts per its revolution of `units` units
   double units = 10000;       // units per encoder revolution (673 / 674)
   double vmax = 100000;       // 64201: units/s at 32767 counts
   double steps_per_unit = 1;  // steppers
@@ -68,14 +71,21 @@ class HxrPlant {
     }
     if (is_stepper()) load = applied;
     else load += applied * dt;
+    if (load > block_hi) load = block_hi;
+    if (load < block_lo) load = block_lo;
     if (!frozen_life) ++life;
     enc[0] = enc2[0] = drv[0] = trig1[0] = trig2[0] = life;
     for (unsigned i = 0; i < 5; ++i) dido[i] = static_cast<uint8_t>(life + i);
-    feed_encoder(enc, cfg.enc, now_us);
+    stamp = static_cast<uint16_t>(stamp_step_us ? stamp + stamp_step_us : now_us);
+    feed_encoder(enc, cfg.enc, counts(), cfg.increments, enc1_revs);
+    feed_encoder(enc2, cfg.enc2, counts2(), cfg.increments2, enc2_revs);
   }
 
   // The counter the encoder shows for the current load (before its wrap).
   int64_t counts() const { return counter_offset + static_cast<int64_t>(std::floor(load * cfg.increments / cfg.units)); }
+  int64_t counts2() const {
+    return counter_offset2 + static_cast<int64_t>(std::floor(load * cfg.increments2 / cfg.units));
+  }
   int16_t servo_out() const { int16_t v; std::memcpy(&v, drv + 4, 2); return v; }
   int32_t stepper_out() const {
     if (cfg.drv == 111 || cfg.drv == 113) { int32_t v; std::memcpy(&v, drv + 4, 4); return v; }
@@ -88,6 +98,8 @@ class HxrPlant {
   uint8_t enc[16]{}, enc2[16]{}, drv[12]{}, trig1[8]{}, trig2[8]{}, dido[12]{};
   double load = 0;             // units
   int64_t counter_offset = 0;  // counts added to the encoder (a jump of the encoder)
+  int64_t counter_offset2 = 0; // the same for encoder 2
+  double block_hi = HUGE_VAL, block_lo = -HUGE_VAL;  // mechanical blocks of the load, units
   bool frozen_life = false;
   uint8_t life = 0;
   uint16_t stamp = 0;
@@ -104,24 +116,22 @@ class HxrPlant {
     if (is_stepper()) return stepper_out() / cfg.steps_per_unit;
     return servo_out() * cfg.vmax / 32767.0;
   }
-  void feed_encoder(uint8_t* e, uint16_t type, uint32_t now_us) {
+  struct Revs { int64_t last = 0; bool have = false; };
+  void feed_encoder(uint8_t* e, uint16_t type, int64_t c, double increments, Revs& r) {
     if (type != 100 && type != 101) return;
-    const int64_t c = counts();
-    stamp = static_cast<uint16_t>(stamp_step_us ? stamp + stamp_step_us : now_us);
     std::memcpy(e + 2, &stamp, 2);
-    const int64_t rev = static_cast<int64_t>(cfg.increments);
+    const int64_t rev = static_cast<int64_t>(increments);
     const int64_t revs = c >= 0 ? c / rev : -((-c + rev - 1) / rev);
-    if (have_rev && revs != last_rev) {  // a reference pulse at each revolution start
-      const int64_t latched = (revs > last_rev ? revs : last_rev) * rev;
+    if (r.have && revs != r.last) {  // a reference pulse at each revolution start
+      const int64_t latched = (revs > r.last ? revs : r.last) * rev;
       if (type == 100) { const uint16_t v = static_cast<uint16_t>(latched); std::memcpy(e + 6, &v, 2); ++e[8]; }
       else { const uint32_t v = static_cast<uint32_t>(latched); std::memcpy(e + 8, &v, 4); ++e[12]; }
     }
-    last_rev = revs;
-    have_rev = true;
+    r.last = revs;
+    r.have = true;
     if (type == 100) { const uint16_t v = static_cast<uint16_t>(c); std::memcpy(e + 4, &v, 2); }
     else { const uint32_t v = static_cast<uint32_t>(c); std::memcpy(e + 4, &v, 4); }
   }
   std::deque<double> delay;
-  int64_t last_rev = 0;
-  bool have_rev = false;
+  Revs enc1_revs, enc2_revs;
 };

@@ -28,6 +28,7 @@
 // plant behind the axis, stepped by `before_cycle`). The library binds it as any axis.
 #pragma once
 #include <gtest/gtest.h>
+#include "kv_image.hpp"
 #include <cstring>
 #include <functional>
 #include <string>
@@ -199,35 +200,7 @@ class McFixture : public ::testing::Test {
     std::vector<uint8_t> lim(sizeof limits);
     std::memcpy(lim.data(), limits, sizeof limits);
     im.blocks.push_back({NC_AX_LIMITS, lim});
-    const mb::Module m = mb::init_module(module, im);
-    ASSERT_GE(m.sections.size(), 3u);
-    const std::vector<uint8_t>& s0 = m.sections[0].b;
-    const std::vector<uint8_t>& s2 = m.sections[2].b;
-    const UDINT at0 = 48, at2 = at0 + static_cast<UDINT>((s0.size() + 3u) & ~3u);
-    const UDINT end = at2 + static_cast<UDINT>(s2.size());
-    const UDINT total = end + 4 * ((end + 507) / 508);
-    UDINT adr = 0;
-    ASSERT_EQ(KvmAllocModuleMemory(total, 65, &adr), 0u);
-    uint8_t* img = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(adr));
-    std::memset(img, 0, total);
-    img[0] = 0x2B;
-    img[1] = 0x97;
-    img[2] = 'F';
-    ASSERT_EQ(conv_asc2kvstr(module.c_str(), img + 4), 0u);
-    const auto be32 = [&](UDINT ofs, UDINT v) {
-      for (int i = 0; i < 4; ++i) img[ofs + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-    };
-    be32(14, total);
-    be32(32, at0);
-    be32(36, at2);
-    be32(40, at2);
-    be32(44, end);
-    std::memcpy(img + at0, s0.data(), s0.size());
-    std::memcpy(img + at2, s2.data(), s2.size());
-    USINT st = 0;
-    ASSERT_EQ(MO_chk_checksum(adr, 1, &st), 0u);
-    UDINT handle = 0;
-    ASSERT_EQ(_KV_installEx(adr, 0, 0, &handle), 0u);
+    zrtest::installKvImage(mb::init_module(module, im), 65);
   }
 
   // Boots n drives with the library bound; `before_bind` sees the NC list after the

@@ -1,14 +1,17 @@
 // Marks for the race checker of the test command (valgrind's Helgrind): a lock or a
 // lock-free structure built from atomic words rather than from a host mutex (the
 // kernel's critical section, the framework's event-pool queue) is invisible to it, so
-// the handing over between threads is marked as the order it makes. Outside valgrind a mark costs a few instructions and does nothing; where the
-// valgrind headers are missing (the ARM cross build, the controller) the marks are empty,
+// the handing over between threads is marked as the order it makes. The marks are
+// compiled only into the race check's own build (preset `race`, CMake option
+// ZR_RACE_CHECK, which defines ZR_RACE_CHECK): even outside valgrind a mark costs a few
+// instructions on every lock step, which the normal, sanitizer and ARM builds do not
+// pay. Elsewhere, and where the valgrind headers are missing, the marks are empty,
 // which is why the libraries may include this header: it adds nothing to what the
 // controller must offer.
 #ifndef ZR_RACE_MARKS_H
 #define ZR_RACE_MARKS_H
 
-#if defined(__has_include)
+#if defined(ZR_RACE_CHECK) && defined(__has_include)
 #if __has_include(<valgrind/helgrind.h>)
 #include <valgrind/helgrind.h>
 #define ZR_RACE_MARKS 1

@@ -11,14 +11,20 @@
 // the lock-free path with its address (a count of the threads on that path, read by the
 // deletion after the directory forgot the section), else kept until a later deletion
 // finds that count at zero. Callers waiting in the kernel keep their own share of it.
-// Its handle is never given out again, so it stays refused.
+// A held section is not freed either (its owner may be about to leave it): each thread
+// notes the sections it holds (a few, in a list of its own), and a leave of one of them
+// needs no count, so an uncontended enter and leave costs one counted look-up and two
+// atomic steps. The owner's leave of a section deleted while it held it is refused and
+// gives the section up, so that it is freed. Its handle is never given out again, so it stays refused.
 #include "zr/sim/rtk.h"
 #include "grow.hpp"
 #include "guard.hpp"
 #include "zr/race_marks.h"
 #include "zr/sim/fault.h"
 #include "kernel.h"
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <chrono>
 #include <thread>
 
@@ -34,6 +40,7 @@ struct Section final : Object {
   std::atomic<uint32_t> word{0};  // owner's tag (0: free), bit 0: waited for
   std::thread::id owner{};        // written by the owner when it takes the section
   UDINT depth = 0;                // written by the owner only
+  RTK_HANDLE handle = 0;          // set before the section is entered in the directory
   WaitList waiters;
 };
 
@@ -49,6 +56,33 @@ bool held_by(uint32_t word) {
 }
 
 uint32_t my_tag() { return thread_tag(); }
+
+// The sections the calling thread holds (taken at depth 1, not yet left), as far as the
+// list reaches; one held beyond it is left through the counted path. Zero-initialised
+// as every thread's own (no constructor: no guard on each access).
+struct HeldList {
+  static constexpr int kMax = 8;
+  const void* s[kMax];
+  int n;
+  void add(const void* p) {
+    if (n < kMax) s[n++] = p;
+  }
+  // Removes p; false when p is not listed.
+  bool remove(const void* p) {
+    for (int i = n - 1; i >= 0; --i)
+      if (s[i] == p) {
+        s[i] = s[--n];
+        return true;
+      }
+    return false;
+  }
+  bool has(const void* p) const {
+    for (int i = n - 1; i >= 0; --i)
+      if (s[i] == p) return true;
+    return false;
+  }
+};
+__attribute__((tls_model("initial-exec"))) thread_local HeldList t_held;
 
 // Sections by handle, for handles up to kChunks * kChunkSize; chunks are made under the
 // kernel lock and never given back.
@@ -97,11 +131,15 @@ void directory_set(RTK_HANDLE h, Section* s) {
   chunk[i % kChunkSize].store(s, std::memory_order_seq_cst);
 }
 // Under the kernel lock, after the directory forgot them: frees the kept sections once no
-// thread is on the lock-free path (a waiter in the kernel still holds its own share).
+// thread is on the lock-free path (a waiter in the kernel still holds its own share),
+// but for those still held: their owner leaves them without the count.
+bool section_held(const Object& o);
 void free_deleted_sections() {
   if (deleted_sections().empty() || g_lock_free.load(std::memory_order_seq_cst) != 0) return;
   zr_race_after(&g_lock_free);
-  deleted_sections().clear();
+  auto& v = deleted_sections();
+  v.erase(std::remove_if(v.begin(), v.end(), [](const std::shared_ptr<Object>& o) { return !section_held(*o); }),
+          v.end());
 }
 
 // Takes a free section for the caller or counts the caller's own once more; false when
@@ -117,9 +155,33 @@ bool try_enter(Section& s, uint32_t me) {
       zr_race_after(&s.word);
       s.owner = std::this_thread::get_id();
       s.depth = 1;
+      t_held.add(&s);
       return true;
     }
   }
+  return false;
+}
+
+// Under the kernel lock: a deleted section that the caller (tag me) still holds by
+// handle h is given up and freed once nobody is on the lock-free path.
+void give_up_deleted(RTK_HANDLE h, uint32_t me) {
+  for (auto& o : deleted_sections()) {
+    auto& s = static_cast<Section&>(*o);
+    if (s.handle != h || (s.word.load(std::memory_order_acquire) & ~kWaited) != me) continue;
+    s.depth = 0;
+    s.owner = {};
+    t_held.remove(&s);
+    zr_race_before(&s.word);
+    s.word.store(0, std::memory_order_release);
+    break;
+  }
+  free_deleted_sections();
+}
+
+bool section_held(const Object& o) {
+  const auto& s = static_cast<const Section&>(o);
+  if ((s.word.load(std::memory_order_acquire) & ~kWaited) != 0) return true;
+  zr_race_after(&s.word);  // its last holder's leave comes before its freeing
   return false;
 }
 
@@ -141,7 +203,10 @@ RTK_STATUS create(const char* name, RTK_HANDLE* h, UDINT init = 0, UDINT max = 0
     if constexpr (std::is_same_v<T, Semaphore>) { o->count = init; o->maximum = max; }
     std::unique_lock<std::mutex> l(lock());
     zr::reserve_one_more(table());
-    if constexpr (std::is_same_v<T, Section>) directory_set(static_cast<RTK_HANDLE>(table().size() + 1), o.get());
+    if constexpr (std::is_same_v<T, Section>) {
+      o->handle = static_cast<RTK_HANDLE>(table().size() + 1);
+      directory_set(o->handle, o.get());
+    }
     *h = insert(o);
     return static_cast<RTK_STATUS>(RTK_OK);
   });
@@ -194,6 +259,7 @@ void release_owned_by(std::thread::id tid) {
     if (owned) {
       s.depth = 0;
       s.owner = {};
+      if (tag != 0) t_held.remove(&s);
       zr_race_before(&s.word);
       s.word.store(0, std::memory_order_release);
       wake(s.waiters);
@@ -249,22 +315,42 @@ RTK_STATUS RtkTryEnterCriticalSection(RTK_HANDLE h) {
 }
 RTK_STATUS RtkLeaveCriticalSection(RTK_HANDLE h) {
   const uint32_t me = my_tag();
-  LockFreePath path;
-  Section* s = directory_find(h);
+  Section* s = nullptr;
   std::shared_ptr<Section> held;
-  if (!s) {  // beyond the directory: through the table
-    std::unique_lock<std::mutex> l(lock());
-    held = get<Section>(h, Kind::CriticalSection);
-    s = held.get();
+  // One the caller holds and has listed is not freed until it is left: no count needed.
+  // Otherwise (not held, held beyond the list, or beyond the directory) the look-up and
+  // the first touch are counted, or go through the table.
+  {
+    Section* const listed = directory_find(h);
+    if (listed && t_held.has(listed)) s = listed;
+  }
+  std::optional<LockFreePath> path;
+  if (!s) {
+    path.emplace();
+    s = directory_find(h);
+    if (!s) {  // beyond the directory: through the table
+      std::unique_lock<std::mutex> l(lock());
+      held = get<Section>(h, Kind::CriticalSection);
+      s = held.get();
+      if (!s) {  // deleted, perhaps while the caller held it
+        path.reset();
+        give_up_deleted(h, me);
+        return RTK_ERR_HANDLE;
+      }
+    }
   }
   if (!s || (s->word.load(std::memory_order_acquire) & ~kWaited) != me) return RTK_ERR_HANDLE;
   if (--s->depth != 0) return RTK_OK;
   s->owner = {};
+  t_held.remove(s);
   zr_race_before(&s->word);
   uint32_t w = me;
   if (s->word.compare_exchange_strong(w, 0, std::memory_order_release)) return RTK_OK;  // nobody waits
   {
     std::unique_lock<std::mutex> l(lock());
+    // Left, the section may be freed by a deletion: from here the thread is on the
+    // counted path (counted under the kernel lock, which the deletion takes).
+    if (!path) path.emplace();
     s->word.store(0, std::memory_order_release);
     wake(s->waiters);
   }

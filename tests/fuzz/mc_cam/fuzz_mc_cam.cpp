@@ -6,8 +6,9 @@
 // rest is an array of cam points through the cam from sections; 3 modulo 4: the rest is
 // a parameter block, a point count, a flag for master positions and the positions (NaN
 // and infinities included) through the cam from points. A success must pass the data
-// check and its polynomials' ends must increase strictly from 0 (no polynomial without
-// length); every failure must be one of the numbers the calculations report.
+// check, have finite coefficients and end positions, and its polynomials' ends must
+// increase strictly from 0 (no polynomial without length); every failure must be one of
+// the numbers the calculations report.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -39,6 +40,16 @@ bool increasing(const McCamProfileData* cam) {
   }
   return cam->n > 0;
 }
+// Every coefficient and end position of the cam's polynomials is finite.
+bool finiteCam(const McCamProfileData& cam) {
+  if (cam.n > MC_CAM_MAX_POLY) return false;
+  for (uint32_t i = 0; i < cam.n; ++i) {
+    if (!std::isfinite(cam.poly[i].end)) return false;
+    for (float a : cam.poly[i].a)
+      if (!std::isfinite(a)) return false;
+  }
+  return true;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
@@ -50,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
     std::memcpy(cam.get(), in + 1, take);
     if (n - 1 > take) std::memcpy(&a, in + 1 + take, std::min(sizeof a, n - 1 - take));
     uint16_t check = camDataCheck(cam.get());
-    if (!known(check)) fail();
+    if (!known(check) || (check == 0 && !finiteCam(*cam))) fail();
     float r = 0;
     if (!known(camSlavePosition(cam.get(), a.x, a.mf, a.sf, &r))) fail();
     if ((uint64_t)cam->masterPeriod * a.mf <= (1u << 16)) {
@@ -87,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
     std::unique_ptr<McCamProfileData> cam(new McCamProfileData());
     const uint16_t rc = CalculateCamFromPoints(&eq, &ws, withMasters ? m.get() : nullptr, s.get(), count, &par, cam.get());
     if (!known(rc)) fail();
-    if (rc == 0 && (camDataCheck(cam.get()) != 0 || !increasing(cam.get()))) fail();
+    if (rc == 0 && (camDataCheck(cam.get()) != 0 || !finiteCam(*cam) || !increasing(cam.get())))
+      fail();
     return 0;
   }
   std::unique_ptr<McCamPoint[]> pts(new McCamPoint[MC_CAM_MAX_POINTS]());
@@ -96,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
   McCamCalcResult res;
   CalculateCamFromSections(pts.get(), cam.get(), &res);
   if (!known(res.error)) fail();
-  if (res.error == 0 && (camDataCheck(cam.get()) != 0 || !increasing(cam.get()))) fail();
+  if (res.error == 0 &&
+      (camDataCheck(cam.get()) != 0 || !finiteCam(*cam) || !increasing(cam.get())))
+    fail();
   return 0;
 }

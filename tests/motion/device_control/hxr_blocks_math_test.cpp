@@ -193,7 +193,42 @@ TEST(HxrBlocksMath, PidIntegralCountsTheProportionalPart) {
   EXPECT_NEAR(lag.d, 2.5f * 0.75f, 1e-5) << "decays by 1 - T / t1";
 }
 
+// The notch coefficients by the formulas of the filter's description, in double, from
+// c = cot(pi f T).
+// The sums 1 + a1 + a2 = 4/D and 1 - a1 + a2 = 4c^2/D are formed from the formulas
+// directly, since near 0 Hz a1 + a2 cancels to -1 even in double.
+struct Notch { double a1, a2, b, sum_low, sum_high; };
+Notch notch_by_formula(double f, double zeta, double t) {
+  const double c = 1.0 / std::tan(M_PI * f * t), d = 1.0 + 2.0 * zeta * c + c * c;
+  return {2.0 * (1.0 - c * c) / d, (1.0 - 2.0 * zeta * c + c * c) / d, 2.0 * zeta * c / d, 4.0 / d, 4.0 * c * c / d};
+}
+
+// The notch keeps 1 + a1 + a2 (below a quarter of the cycle frequency) or 1 - a1 + a2
+// (above), and 1 - a2: each within 1 % of the formula's value.
+void expect_notch(const FbFilter& n, const Notch& e, float f) {
+  const double sum = n.high ? e.sum_high : e.sum_low;
+  EXPECT_NEAR(n.sum, sum, 0.01 * sum) << f;
+  EXPECT_NEAR(n.keep2, 2.0 * e.b, 0.02 * e.b) << f << ": 1 - a2 = 4 zeta c / D";
+  EXPECT_NEAR(n.b, e.b, 0.01 * e.b) << f;
+  EXPECT_EQ(n.high, f > 250.0f) << f;
+}
+
 TEST(HxrBlocksMath, FilterCoefficientsAndModes) {
+  // K = tan(pi f T) and c = 1/K over the whole accepted A0 range, at 1 ms and at the same
+  // fractions of the Nyquist frequency at 100 us: positive, within 1 %.
+  const float at_1ms[] = {1.1920929e-7f, 0.01f, 0.02f, 0.05f, 1.0f, 100.0f, 490.0f, 499.99f, 499.999f};
+  for (float t : {kT, 0.0001f}) {
+    const double scale = 0.001 / t;
+    for (float f1 : at_1ms) {
+      const float f = f1 == 1.1920929e-7f ? f1 : static_cast<float>(f1 * scale);
+      const double exact = std::tan(M_PI * static_cast<double>(f) * static_cast<double>(t));
+      const float k = fb_filter_k(f, t), c = fb_filter_cot(f, t);
+      EXPECT_GT(k, 0.0f) << f << " Hz at " << t;
+      EXPECT_GT(c, 0.0f) << f << " Hz at " << t;
+      EXPECT_NEAR(k / exact, 1.0, 0.01) << f << " Hz at " << t;
+      EXPECT_NEAR(c * exact, 1.0, 0.01) << f << " Hz at " << t;
+    }
+  }
   for (float f : {0.1f, 10.0f, 100.0f, 400.0f}) {
     const double t = std::tan(M_PI * f * kT);
     EXPECT_NEAR(fb_filter_k(f, kT), t, 1e-3 * std::max(1.0, t)) << f;
@@ -203,6 +238,25 @@ TEST(HxrBlocksMath, FilterCoefficientsAndModes) {
   const float k = std::tan(static_cast<float>(M_PI) * 50.0f * kT);
   EXPECT_NEAR(s.b, 1.0f / (1.0f + k), 1e-4);
   EXPECT_NEAR(s.a, (k - 1.0f) / (k + 1.0f), 1e-4);
+  for (float f : {1.1920929e-7f, 0.01f}) {  // a slow first order: b > 0, |a| not above 1
+    FbFilter slow{};
+    fb_filter_first_order(&slow, f, kT, 1.0f);
+    EXPECT_GT(slow.b, 0.0f) << f;
+    EXPECT_LE(std::fabs(slow.a), 1.0f) << f << ": at the smallest A0 the pole rounds to 1, the output holds";
+  }
+  FbFilter slow{};
+  fb_filter_first_order(&slow, 0.01f, kT, 1.0f);
+  const double k001 = std::tan(M_PI * 0.01f * kT);
+  EXPECT_NEAR(1.0 - slow.b, k001, 0.01 * k001) << "1 - b = K / (1 + K)";
+  EXPECT_NEAR(1.0 + slow.a, 2.0 * k001, 0.01 * k001) << "1 + a = 2K / (1 + K)";
+  // the notch (mode 4) at, below and far below mode 5's floor of 0.1 Hz, and near Nyquist
+  for (float f : {0.1f, 0.05f, 0.01f, 1.1920929e-7f, 10.0f, 499.99f}) {
+    FbFilter n{};
+    fb_filter_notch(&n, f, 0.7f, kT);
+    const Notch e = notch_by_formula(f, 0.7, kT);
+    expect_notch(n, e, f);
+    EXPECT_GT(n.b, 0.0f) << f;
+  }
   const float none[5] = {};
   int32_t oi = 0;
   float of = 0, o4 = 0;
@@ -218,13 +272,12 @@ TEST(HxrBlocksMath, FilterCoefficientsAndModes) {
   EXPECT_NEAR(y_lp + y_hp, 1.0f, 1e-6) << "low-pass = input - high-pass";
   EXPECT_NEAR(y_hp, s.b, 1e-6);
   // mode 5 with C = 0: a notch at 0.1 Hz
-  FbFilter v{}, ref{};
+  FbFilter v{};
   const float coef5[5] = {1.0f, 0.7f, 0.0f, 0, 0};
-  fb_filter_notch(&ref, 0.1f, 0.7f, kT);
+  const Notch ref = notch_by_formula(0.1, 0.7, kT);
   fb_filter_step(&v, 5, 0, 0.0f, 1.0f, coef5, 0.0f, kT, &oi, &of, &o4);
-  EXPECT_FLOAT_EQ(v.b, ref.b);
-  EXPECT_FLOAT_EQ(v.a1, ref.a1);
-  EXPECT_FLOAT_EQ(v.a2, ref.a2);
+  expect_notch(v, ref, 0.1f);
+  EXPECT_NEAR(o4, -ref.b, 0.01 * ref.b) << "the first output: the input less b times its change";
   // mode 6: (B2 z^2 + B1 z + B0) / (z^2 + A1 z + A0) against the recursion by hand
   const float c6[5] = {0.25f, -0.5f, 0.125f, 0.25f, 0.5f};  // A0 A1 B0 B1 B2
   FbFilter t{};

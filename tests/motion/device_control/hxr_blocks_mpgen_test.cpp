@@ -5,6 +5,7 @@
 #include "hxr_blocks_fixture.hpp"
 #include "hxr_fb_mpmath.h"
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -267,5 +268,67 @@ TEST_F(HxrBlocksMpgen, ModeFiveCompensatesInPartsOverZonePassages) {
   EXPECT_EQ(after_pass[3], 6.0);
   EXPECT_EQ(slot(5160), 1u);
 }
+
+}  // namespace
+
+namespace {
+
+// Mode 4 with its speed from a VAR R4 that turns NaN or infinite: the output goes on at
+// the last speed (no ramp restarted every cycle, no run-away), and a speed that is a
+// number again ramps from there.
+class HxrBlocksMpgenNonFinite : public HxrBlocksMpgen, public ::testing::WithParamInterface<float> {};
+
+TEST_P(HxrBlocksMpgenNonFinite, ModeFourHoldsTheLastSpeedNonFinite) {
+  ASSERT_FALSE(bind(5224, kR4).error());
+  put_f(kR4, 500.0f);
+  set<float>(5184, 1000.0f);
+  set<float>(5192, 1000.0f);
+  set<uint16_t>(5120, 4);
+  int k = 0;
+  for (; slot(5160) != 3u && k < 2000; ++k) cycle();
+  ASSERT_EQ(slot(5160), 3u) << "at 500 units/s";
+  put_f(kR4, GetParam());
+  double last = out();
+  for (k = 0; k < 1000; ++k) {
+    cycle();
+    ASSERT_NEAR(out() - last, 0.5, 1e-3) << "the last speed, cycle " << k;
+    last = out();
+  }
+  EXPECT_EQ(slot(5160), 3u);
+  put_f(kR4, 0.0f);
+  for (k = 0; slot(5160) != 1u && k < 2000; ++k) cycle();
+  EXPECT_EQ(k, 500) << "stops from the last speed at A: 0.5 s";
+}
+
+// Mode 2 with a VAR R4 master that turns NaN or infinite: the output holds (no step to
+// the target), and the master that is a number again drives the profile from there.
+TEST_P(HxrBlocksMpgenNonFinite, ModeTwoHoldsWhileTheMasterIsNoNumberNonFinite) {
+  ASSERT_FALSE(bind(5168, kR4).error());
+  put_f(kR4, 0.0f);
+  set<float>(5176, 2000.0f);
+  set<float>(5184, 1000.0f);
+  set<float>(5192, 10000.0f);
+  set<uint16_t>(5120, 2);
+  set<int32_t>(5128, 100000);
+  cycle(10);
+  EXPECT_EQ(out(), 0.0);
+  put_f(kR4, GetParam());
+  for (int k = 0; k < 20; ++k) {
+    cycle();
+    ASSERT_EQ(out(), 0.0) << "held, cycle " << k;
+  }
+  EXPECT_EQ(slot(5160), 2u) << "still moving";
+  put_f(kR4, 0.0f);
+  for (int k = 1; k <= 200; ++k) {
+    put_f(kR4, static_cast<float>(k));
+    cycle();
+    ASSERT_NEAR(out(), three(k / 2000.0, 100000, 1000, 10000), 2e-3) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HxrBlocksMpgenNonFinite,
+                         ::testing::Values(std::numeric_limits<float>::quiet_NaN(),
+                                           std::numeric_limits<float>::infinity(),
+                                           -std::numeric_limits<float>::infinity()));
 
 }  // namespace

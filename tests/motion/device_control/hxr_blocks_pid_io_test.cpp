@@ -114,6 +114,84 @@ TEST_F(HxrBlocksFilter, ModeChecksCarryTheCoefficientsParId) {
   EXPECT_NEAR(sf(14920), 0.0f, 1e-4);
 }
 
+// FILTER on a step of 1000 at slow corners, on an instance of 1 ms or 100 us: the first
+// order and the notch settle (the expected curves from the time constant 1/(2 pi A0)).
+class HxrBlocksFilterSettles : public HxrBlocksFixture {
+ protected:
+  void SetUp() override {}  // each test starts its instance with its own cycle
+  void begin(unsigned cycle_us) {
+    HxrRig::SetUp();
+    layout(2);
+    cfg.cycle_us = cycle_us;
+    ASSERT_EQ(start(2), 0u);
+    create(4096);
+    create(3584);
+    ASSERT_FALSE(bind(3592, kI4).error());
+    ASSERT_FALSE(bind(3600, kR4).error());
+    set<uint16_t>(3584, 1);
+    create(14848);
+    ASSERT_FALSE(bind(14896, 3608).error());
+  }
+  // Mode `mode` on A0 (and A1), the input 0 when the mode starts, then a step to 1000.
+  void step_into(uint16_t mode, float a0, float a1 = 0.0f) {
+    set<float>(14856, a0);
+    set<float>(14864, a1);
+    set<uint16_t>(14848, mode);
+    slot(kI4) = 1000;
+  }
+};
+
+TEST_F(HxrBlocksFilterSettles, LowPassRisesToOneLessEToTheMinusOneInOneTimeConstant) {
+  struct Case { unsigned cycle_us; float a0; };
+  for (const Case c : {Case{1000, 0.01f}, Case{100, 0.1f}}) {
+    begin(c.cycle_us);
+    step_into(1, c.a0);
+    const long tau = std::lround(1.0 / (2.0 * M_PI * c.a0) / (c.cycle_us * 1e-6));
+    float out = 0.0f;
+    for (long n = 0; n < tau; ++n) {
+      cycle();
+      out = sf(14928);
+      ASSERT_GE(out, 0.0f) << "cycle " << n << " at " << c.cycle_us << " us";
+      ASSERT_LE(out, 1000.0f) << "cycle " << n << " at " << c.cycle_us << " us";
+    }
+    EXPECT_NEAR(out, 1000.0 * (1.0 - std::exp(-1.0)), 0.02 * 632.12) << c.a0 << " Hz at " << c.cycle_us << " us";
+    TearDown();
+  }
+}
+
+TEST_F(HxrBlocksFilterSettles, SlowHighPassDecaysAndSlowNotchSettlesAtTheInput) {
+  begin(1000);
+  step_into(2, 0.01f);
+  const long tau = std::lround(1.0 / (2.0 * M_PI * 0.01) / 1e-3);  // 15915 cycles
+  float prev = 1000.0f;
+  for (long n = 1; n <= 6 * tau; ++n) {
+    cycle();
+    const float y = sf(14928);
+    ASSERT_LE(y, prev) << "the high-pass only falls, cycle " << n;
+    ASSERT_GE(y, 0.0f) << n;
+    prev = y;
+    if (n == tau) {
+      EXPECT_NEAR(y, 1000.0 * std::exp(-1.0), 0.02 * 367.88);
+    }
+  }
+  EXPECT_LT(prev, 1000.0 * std::exp(-6.0) + 1.0) << "decayed to 0";
+  set<uint16_t>(14848, 0);
+  slot(kI4) = 0;
+  cycle();
+  // A critically damped notch (A1 = 1): its band-pass part answers the step with
+  // 1000 * 2 (t/tau) e^(-t/tau), the output is the input less that.
+  step_into(4, 0.01f, 1.0f);
+  for (long n = 1; n <= 8 * tau; ++n) {
+    cycle();
+    const float out = sf(14928);
+    ASSERT_TRUE(out > 0.0f && out < 1000.5f) << "cycle " << n << ": " << out;
+    if (n == tau) {
+      EXPECT_NEAR(out, 1000.0 * (1.0 - 2.0 * std::exp(-1.0)), 0.02 * 264.24) << "the notch's dip";
+    }
+  }
+  EXPECT_NEAR(sf(14928), 1000.0 * (1.0 - 16.0 * std::exp(-8.0)), 1.0) << "back at the input";
+}
+
 class HxrBlocksIo : public HxrBlocksFixture {};
 
 TEST_F(HxrBlocksIo, DioKeepsTheBindingsOfItsOutputs) {
@@ -138,10 +216,21 @@ TEST_F(HxrBlocksIo, DioKeepsTheBindingsOfItsOutputs) {
   EXPECT_EQ(i4(5632 + 36 * 8), 0);
 }
 
-TEST_F(HxrBlocksIo, AioRefusesItsParameters) {
+// AIO's layout: index 0 and 1 the channel filters, 2 the output binding (ParIDs 6144,
+// 6152, 6160 for instance 0).
+TEST_F(HxrBlocksIo, AioIgnoresItsFiltersAndRefusesTheRest) {
   create(6144);
-  refused(cyc_write<uint32_t>(6144, 1), 1, 0, "AIO");
-  EXPECT_EQ(i4(6144), 0);
+  EXPECT_EQ(i4(6160), 292) << "the output binding reads the constant zero";
+  for (uint16_t filter : {6144, 6152}) {
+    set<uint32_t>(filter, 5);  // accepted and ignored
+    EXPECT_EQ(i4(filter), 0) << filter << ": the slot stays 0";
+  }
+  for (uint16_t other : {6160, 6168, 6144 + 33 * 8}) {
+    refused(cyc_write<uint32_t>(other, 1), 1, 0, "AIO " + std::to_string(other));
+  }
+  EXPECT_EQ(i4(6160), 292) << "unchanged";
+  create(6145);  // instance 1 shows the same
+  EXPECT_EQ(i4(6161), 292);
 }
 
 TEST_F(HxrBlocksIo, EpromInstanceZeroReportsTheIdentityAfterItsId) {

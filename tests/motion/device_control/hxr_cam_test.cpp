@@ -8,6 +8,7 @@
 #include <vector>
 #include "hxr_cam_pars.h"
 #include "hxr_fb_curve.h"
+#include <limits>
 #include "hxr_comp_gear.h"
 #include "hxr_rig.hpp"
 
@@ -228,6 +229,29 @@ TEST_F(HxrCamStore, RefusalsKeepThePreviousBlock) {
   EXPECT_EQ(upload(), warn.bytes()) << "the warned block is stored";
 }
 
+// A downloaded cam with a coefficient that is no finite number in any polynomial, not
+// only a0 of the first or those the end-value check reads, is refused (detail 10) and
+// the previous block kept.
+TEST_F(HxrCamStore, CoefficientThatIsNoNumberIsRefusedNonFinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const auto good = three().bytes();
+  ASSERT_FALSE(download(2, good).error());
+  struct Row {
+    unsigned poly, a;
+    float value;
+  } rows[] = {{0, 3, nan}, {0, 6, inf}, {1, 1, -inf}, {1, 4, nan}, {0, 2, inf}};
+  for (const Row& r : rows) {
+    Cam c = three();
+    c.p[r.poly].a[r.a] = r.value;
+    std::vector<uint8_t> padded(c.bytes());
+    float g = -1;
+    EXPECT_EQ(cam_check_block(as_cam(padded), static_cast<uint32_t>(padded.size()), 2, &g), 10u)
+        << "polynomial " << r.poly << " a" << r.a;
+    expect_error(download(2, c.bytes()), 5304, 10, "a coefficient that is no number");
+    EXPECT_EQ(upload(), good) << "the previous block kept";
+  }
+}
+
 TEST_F(HxrCamStore, PeriodAboveF32RangeIsAccepted) {
   const Cam c{16777217, 16777216, {poly({0, 1}, 16777216.0f)}};
   EXPECT_FALSE(download(3, c.bytes()).error()) << "xe_n is the period as the motion library computes it, in f32";
@@ -251,12 +275,8 @@ TEST_F(HxrCamStore, FourthVersionWhileThreeAreHeld) {
   EXPECT_EQ(get_curve_fb_data_ptr(inst.get(), ax(), 4, held[0], CAM_IDX_ONE), &one_mod);
   EXPECT_FALSE(download(4, linear_half().bytes()).error());
   EXPECT_EQ(ax()->cam.slot[4][0].blk, ax()->cam.cur[4]) << "the freed slot holds the new block";
-  // the automats' snapshots hold blocks as well
-  ax()->cam.aut[0].blk[4] = ax()->cam.cur[4];
-  ax()->cam.aut[1].blk[4] = held[1];
-  EXPECT_EQ(get_curve_fb_data_ptr(inst.get(), ax(), 4, held[1], CAM_IDX_ONE_FB), &one_mod);
-  expect_error(download(4, linear_half().bytes()), 5315, 0, "held by both automats and a CURVE block");
-  EXPECT_TRUE(ax()->cam.aut[0].refresh && ax()->cam.aut[1].refresh) << "set by each accepted download";
+  // versions that the real and the virtual axis's automats hold, started by their
+  // commands: HxrCamAutDrive.FourthVersionWhileBothAutomatsAndACurveBlockHoldOne
 }
 
 TEST_F(HxrCamStore, CurveAccessRefusals) {
@@ -349,6 +369,35 @@ TEST_F(HxrCurve, CyclicCrossesPeriodsBothWays) {
     EXPECT_FLOAT_EQ(result(), k.result) << k.x;
     EXPECT_EQ(ioff(), k.ioff) << k.x;
     EXPECT_FLOAT_EQ(relative(), k.rel) << k.x;
+  }
+}
+
+// Mode 2 with the input from a VAR R4 that turns NaN or infinite: the result and both
+// offsets hold (no walk by a period per cycle), and the input that is a number again
+// goes on from where it was, without a jump.
+TEST_F(HxrCurve, CyclicHoldsWhileTheInputIsNoNumberNonFinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (float bad : {nan, inf, -inf}) {
+    ASSERT_FALSE(set16(8192, 0).error());
+    ASSERT_FALSE(cyc_write<uint16_t>(8200, 4128).error()) << "input: the VAR block's first R4";
+    ASSERT_FALSE(cyc_write<float>(4128, 500.0f).error());
+    ASSERT_FALSE(set16(8208, 1).error());
+    factors(1, 1);
+    ASSERT_FALSE(set16(8192, 2).error());
+    ASSERT_FALSE(cyc_write<float>(4128, 500.0f).error());
+    const float held = result();
+    const int32_t held_off = ioff();
+    EXPECT_FLOAT_EQ(held, 250.0f) << "the linear cam 0.5 at 500";
+    const double moff = b()->calc.moff;
+    for (int k = 0; k < 5; ++k) {
+      ASSERT_FALSE(cyc_write<float>(4128, bad).error());
+      EXPECT_FLOAT_EQ(result(), held) << bad << " cycle " << k;
+      EXPECT_EQ(ioff(), held_off) << bad;
+      EXPECT_EQ(b()->calc.moff, moff) << bad;
+    }
+    ASSERT_FALSE(cyc_write<float>(4128, 502.0f).error());
+    EXPECT_FLOAT_EQ(result(), 251.0f) << bad << ": continues from the cam, no period walk";
+    EXPECT_EQ(ioff(), held_off);
   }
 }
 

@@ -494,11 +494,28 @@ void golden(const std::string& name, const std::string& trace) {
 TEST_F(HxrCamAutCoupling, GoldenGearCatchUpOnARunningMaster) {
   v_master = 7;
   gear_list(1000, 300, 7000.0f, true);
+  // the online speed matching's limits: acceleration 766 x T^2 per cycle, its change
+  // T^3 x 766 / 639 per cycle; the speed reaches the master's travel x 300 / 1000
+  const float t = inst->tc_cycle_time;
+  const double amax = kAcc * t * t, jmax = kAcc * t * t * t / kTj, target = 7.0 * 300.0 / 1000.0;
   std::string trace;
+  double y_prev = set771(), v_prev = 0.0, a_prev = 0.0;
+  int reached = -1;
   for (int k = 0; k < 260; ++k) {
     tick();
     trace += aut_line(k, ax());
+    const double v = set771() - y_prev, a = v - v_prev;
+    EXPECT_LE(std::fabs(a), amax * 1.001) << k;
+    if (k > 0) {
+      EXPECT_LE(std::fabs(a - a_prev), jmax * 1.001 + 1e-9) << k;
+    }
+    if (reached < 0 && std::fabs(v - target) < 1e-3) reached = k;
+    if (reached >= 0) {
+      EXPECT_NEAR(v, target, 1e-3) << "holds the ratio, cycle " << k;
+    }
+    y_prev = set771(), v_prev = v, a_prev = a;
   }
+  EXPECT_GE(reached, 0) << "the slave's speed reaches 2.1 per cycle";
   EXPECT_EQ(ax()->aut.act, 2);
   golden("camaut_gear_catch_up", trace);
 }

@@ -6,10 +6,12 @@
 // seven-section compensations between two cams with their limits.
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 #include <gtest/gtest.h>
 #include "hxr_camaut.h"
 #include "hxr_cam_poly.h"
+#include "hxr_cam_store.h"
 
 namespace {
 
@@ -24,21 +26,29 @@ struct Rig {
   CamAutomat a;
   CamPos master{250, 0.0f};
   int32_t err = 0;
-  const CamProfileData* store[CAM_INDEX_AUT + 1] = {};
+  CamDataStore cam{};  // the store: its current blocks and its record of what the automat holds
   std::vector<std::pair<uint16_t, uint32_t>> errors;
   std::vector<int> ends;
   Blk cam1{1000, 500, 1, {{0.0f, 0.5f, 0, 0, 0, 0, 0}, 1000.0f, 0}};
   Rig() {
     std::memset(&a, 0, sizeof a);
-    a.master_src = &master, a.master_err = &err, a.store = store, a.user = this;
+    a.master_src = &master, a.master_err = &err, a.user = this;
+    a.store = cam.cur, a.snap = &cam.aut[0];
     a.err = [](CamAutomat* x, uint16_t e, uint32_t info) { static_cast<Rig*>(x->user)->errors.push_back({e, info}); };
     a.end = [](CamAutomat* x, int reason) { static_cast<Rig*>(x->user)->ends.push_back(reason); };
     init_camaut_first(&a);
-    store[1] = as_cam(cam1);
+    download(1, cam1);
   }
   void event(uint32_t s, uint32_t slot, uint16_t type, uint8_t next, uint8_t attr = 0, uint8_t action = 0) {
     a.st[s].ev.ev[slot] = {camaut_ev_bit(type), next, attr, action};
     init_events_of_st(&a.st[s].ev);
+  }
+  // An accepted download of index i as the store takes it.
+  void download(uint32_t i, Blk& b) {
+    CamSlot* sl = nullptr;
+    for (CamSlot& s : cam.slot[i]) if (!s.blk) { sl = &s; break; }
+    ASSERT_NE(sl, nullptr);
+    cam_store_take(&cam, i, sl, reinterpret_cast<CamProfileData*>(&b), 48);
   }
   double set() const { return camaut_pos_diff(a.set_pos, {0, 0.0f}); }
   double ma_off() const { return camaut_pos_diff(a.ma_off, {0, 0.0f}); }
@@ -119,8 +129,10 @@ TEST(HxrCamAutCycle, MasterBackwardsWithoutEventHoldsOrFollows) {
 }
 
 TEST(HxrCamAutCycle, ErrorsReportedOnceAndEndTheCoupling) {
-  // A cam that ends without an event repeats from its end; a period shorter than the
-  // master's travel per cycle ends the coupling with 5102 in the fifth cycle in a row.
+  // A cam that ends without an event repeats from its end (a change against "changes
+  // nothing" declared in docs/ARCHITECTURE.md, device control, "A cam whose end no event
+  // takes repeats": the gear's line and a periodic cam rely on it); a period shorter than
+  // the master's travel per cycle ends the coupling with 5102 in the fifth cycle in a row.
   Rig r;
   r.a.start_state = 1;
   r.a.st[1].cam_idx = 1;
@@ -149,6 +161,33 @@ TEST(HxrCamAutCycle, ErrorsReportedOnceAndEndTheCoupling) {
   e.step();
   EXPECT_EQ(e.errors, (std::vector<std::pair<uint16_t, uint32_t>>{{5111, 0}, {5110, 0}}));
   EXPECT_EQ(e.ends, (std::vector<int>{1, 1, 1}));
+}
+
+// A set position that is no number is never handed on: a cam whose value overflows (a
+// coefficient of 1e38 that the download's check lets through as a number) or a master
+// that is no number holds the last set position and ends the coupling (5110, once).
+TEST(HxrCamAutCycle, SetPositionThatIsNoNumberHoldsAndEndsNonFinite) {
+  for (int row = 0; row < 3; ++row) {
+    Rig r;
+    if (row == 0) r.cam1.p.a[6] = 1e38f;
+    r.a.start_state = 1;
+    r.a.st[1].cam_idx = 1;
+    r.master = {0, 0.0f};
+    ASSERT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 0);
+    r.step();
+    double last = r.set();
+    for (int i = 0; i < 2000 && r.ends.empty(); ++i) {
+      if (row == 1 && i == 5) r.master.f = std::numeric_limits<float>::quiet_NaN();
+      if (row == 2 && i == 5) r.master.f = std::numeric_limits<float>::infinity();
+      r.step();
+      ASSERT_TRUE(std::isfinite(r.set())) << row << " cycle " << i;
+      if (r.ends.empty()) last = r.set();
+    }
+    EXPECT_EQ(r.set(), last) << row << ": the last set position held";
+    EXPECT_EQ(r.ends, std::vector<int>{1}) << row;
+    ASSERT_EQ(r.errors.size(), 1u) << row;
+    EXPECT_EQ(r.errors[0].first, 5110u) << row;
+  }
 }
 
 TEST(HxrCamAutCycle, TableSwitchAtTheNextChange) {
@@ -184,13 +223,17 @@ TEST(HxrCamAutCycle, DownloadForAnIndexInUseAtTheNextChange) {
   r.master = {0, 0.0f};
   ASSERT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 0);
   for (int i = 0; i < 500; ++i) r.step();
-  r.store[1] = as_cam(cam2);
-  r.a.refresh = 1;
-  for (int i = 0; i < 500; ++i) r.step();
-  EXPECT_NEAR(r.set(), 500.0, 1e-9);  // the old cam to its end
+  EXPECT_EQ(r.cam.aut[0].blk[1], as_cam(r.cam1)) << "the start took the store's block";
+  r.download(1, cam2);  // the store sets the refresh flag of its record of the automat
+  for (int i = 0; i < 499; ++i) r.step();
+  EXPECT_NEAR(r.set(), 499.5, 1e-9) << "the old cam's slope 0.5 until its end";
+  EXPECT_EQ(r.cam.aut[0].blk[1], as_cam(r.cam1)) << "held until the change";
+  r.step();
+  EXPECT_NEAR(r.set(), 500.0, 1e-9);  // the old cam to its end, the change
   for (int i = 0; i < 500; ++i) r.step();
   EXPECT_NEAR(r.set(), 1000.0, 1e-9);  // the new one after the change
-  EXPECT_EQ(r.a.refresh, 0);
+  EXPECT_EQ(r.cam.aut[0].blk[1], as_cam(cam2)) << "the change took the store's current block";
+  EXPECT_EQ(r.cam.aut[0].refresh, 0);
 }
 
 TEST(HxrCamAutCycle, StartWithACompensationIsRefused) {

@@ -7,8 +7,13 @@
 // 113, 114, 412 and 413 at +16 to +28 of the response. Then the send channels
 // (484/485/494): a published position received by the other axis in the same cycle, and
 // error 1008 when the encoder behind one reports.
+#include "hxr_plant.hpp"
 #include "hxr_rig.hpp"
+#include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string>
+#include "zr/sim/pv.h"
 
 namespace {
 
@@ -94,6 +99,35 @@ TEST_F(HxrCycData, ValuesToTheDriveAreTakenOncePerNewSequence) {
   EXPECT_EQ(ax()->pv.p584, 1) << "an unchanged sequence is not read again";
   frame_to(le32(888));
   EXPECT_EQ(ax()->pv.p584, 888);
+}
+
+// A REAL ParID in the list to the drive (104, the position controller's maximum
+// proportional action, whose own handler stores any value) whose frame value is no
+// number is not taken: the ParID keeps its last value, and the next number is taken.
+TEST_F(HxrCycData, RealValueThatIsNoNumberKeepsTheLastNonFinite) {
+  begin();
+  expect_ok(to_entry(0, 104), "104");
+  const auto frame_f = [&](float x) {
+    uint32_t b;
+    std::memcpy(&b, &x, 4);
+    frame_to(le32(b));
+  };
+  const auto read_f = [&] {
+    const HxrAnswer a = cyc_read(104);
+    EXPECT_FALSE(a.error());
+    float v;
+    std::memcpy(&v, a.data.data(), 4);
+    return v;
+  };
+  frame_f(2.5f);
+  EXPECT_EQ(read_f(), 2.5f);
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}) {
+    frame_f(bad);
+    EXPECT_EQ(read_f(), 2.5f) << bad << ": the last value kept";
+  }
+  frame_f(3.0f);
+  EXPECT_EQ(read_f(), 3.0f);
 }
 
 // A block parameter in the list to the drive is widened by its type as a write through
@@ -249,30 +283,54 @@ TEST_F(HxrCouplingSend, PublishedPositionIsReceivedByALaterAxisInTheSameCycle) {
   EXPECT_EQ(ax(1)->pv.p542.i, 1000) << "no longer published";
 }
 
+// Axis 1's encoder 1 on a plant (its controller I/O variables), axis 2 without hardware:
+// axis 1 sends its encoder position, axis 2 receives it and forwards it. The encoder's
+// module fails: axis 1's channel reports 1008 once and is off, and the error travels down
+// the chain in the same cycle.
 TEST_F(HxrCouplingSend, EncoderErrorReportsOnceAndSwitchesTheChannelOffDownTheChain) {
-  begin();
-  ASSERT_FALSE(cyc_write<uint16_t>(484, 584, 0).error());
+  zr_pv_clear();
+  HxrPlant plant;
+  layout(2);
+  systime = 0;
+  const std::string hw = plant.declare();
+  std::snprintf(axis_cfg[0].hw_pv, sizeof axis_cfg[0].hw_pv, "%s", hw.c_str());
+  ASSERT_EQ(start(2), 0u);
+  // the plant's I/O cycle before each cycle of the instance
+  const auto run = [&](int n) {
+    for (int k = 0; k < n; ++k) plant.step(systime + cfg.cycle_us), cycle();
+  };
+  const auto write = [&](uint16_t id, uint16_t value, unsigned axis) {
+    plant.step(systime + cfg.cycle_us);
+    return cyc_write<uint16_t>(id, value, axis);
+  };
+  plant.load = 1234.0;
+  run(3);
+  ASSERT_EQ(ax(0)->enc[0].invalid, 0u) << "encoder 1 evaluated";
+  ASSERT_FALSE(write(484, 91, 0).error()) << "axis 1 sends encoder 1's position";
+  plant.step(systime + cfg.cycle_us);
   ASSERT_FALSE(receive(593, 1, 484, 1).error());
-  ASSERT_FALSE(cyc_write<uint16_t>(494, 542, 1).error()) << "axis 2 forwards what it receives on channel 3";
+  ASSERT_FALSE(write(494, 542, 1).error()) << "axis 2 forwards what it receives on channel 3";
   EXPECT_EQ(ax(1)->send[2].err, &ax(1)->rx[0].master_error) << "542 carries its master's error flag";
-  // the encoder evaluation is not built: its flag is set by hand behind axis 1's channel
-  int32_t encoder_error = 0;
-  ax(0)->send[0].err = &encoder_error;
-  cycle(2);
+  run(2);
+  EXPECT_EQ(ax(1)->pv.p542.i, ax(0)->enc[0].act.i) << "the encoder's position received";
   EXPECT_EQ(fifo_count(ax(0), 1008), 0u);
-  encoder_error = 1;
-  cycle();
+  plant.enc[1] = 0;  // encoder 1's module reports not OK
+  run(1);
+  EXPECT_EQ(ax(0)->enc[0].invalid, 1u);
   EXPECT_EQ(fifo_count(ax(0), 1008), 1u) << "axis 1 reports";
   EXPECT_EQ(fifo_info(ax(0), 1008), 1u) << "with the channel number";
-  EXPECT_EQ(ax(0)->send[0].par_id, 0u) << "and its channel is off";
+  EXPECT_EQ(cyc_read(484).u32() & 0xFFFF, 0u) << "and its channel is off";
   EXPECT_EQ(ax(1)->rx[0].master_error, 1) << "axis 2's receive channel sees its master's error";
   EXPECT_EQ(fifo_count(ax(1), 1008), 1u) << "axis 2's forwarding channel reports in the same cycle";
   EXPECT_EQ(fifo_info(ax(1), 1008), 3u) << "channel 3";
   EXPECT_EQ(ax(1)->pv.p494, 0u);
-  cycle(3);
+  run(3);
   EXPECT_EQ(fifo_count(ax(0), 1008) + fifo_count(ax(1), 1008), 2u) << "once each";
-  ASSERT_FALSE(cyc_write<uint16_t>(484, 584, 0).error()) << "configured again";
-  cycle();
+  plant.enc[1] = 1;  // the module is back; a new binding clears the encoder's flag
+  run(2);
+  ASSERT_FALSE(write(484, 91, 0).error()) << "configured again";
+  run(2);
+  EXPECT_EQ(fifo_count(ax(0), 1008), 1u) << "no new report";
   EXPECT_EQ(ax(1)->rx[0].master_error, 0);
 }
 

@@ -158,4 +158,76 @@ TEST_F(HxrEncoder, ScalingWhileOnIsRefused) {
   EXPECT_EQ(put<uint32_t>(673, 5000).number(), 1003u);
 }
 
+// The cam automat coupled 1:2 to encoder 2 (fed by the plant, the load moved by the
+// test): encoder 2's module fails, the automat ends with 5111 once and the coupling stops
+// with the ramp of 197.
+TEST_F(HxrEncoder, AnEncoderMasterThatFailsEndsTheCouplingWith5111) {
+  HxrPlant::Config c;
+  c.increments = 10000;
+  c.vmax = 0;
+  c.enc2 = 101;
+  c.increments2 = 10000;
+  ASSERT_EQ(start_plant(c), 0u);
+  ASSERT_FALSE(put<uint32_t>(109, 10000).error());
+  ASSERT_FALSE(put<uint32_t>(289, 10000).error());
+  ASSERT_FALSE(put<float>(98, 1.0e6f).error());
+  ASSERT_FALSE(put<uint8_t>(128, 1).error());
+  switch_on();
+  const struct { uint16_t id; int32_t v; uint8_t n; } automat[] = {
+      {503, 423, 2}, {495, 0, 1}, {507, 0, 1}, {508, 0, 1}, {513, 91, 1}, {515, 1, 1}, {507, 1, 1},
+      {509, 0xFFFF, 2}, {519, 2000, 4}, {520, 1000, 4}, {508, 0, 1}, {513, 12, 1}, {515, 1, 1}};
+  for (const auto& a : automat) {
+    const HxrAnswer r = cyc(a.id, true, &a.v, a.n);
+    plant.step(systime + cfg.cycle_us);
+    ASSERT_FALSE(r.error()) << a.id << ": " << r.number();
+  }
+  ASSERT_FALSE(put<uint16_t>(502, 260).error());
+  ASSERT_FALSE(put<uint8_t>(516, 1).error());
+  const int32_t m0 = static_cast<int32_t>(get(423).u32());
+  const double s0 = ax()->spf.out_pos.i + static_cast<double>(ax()->spf.out_pos.f);
+  for (int k = 0; k < 100; ++k) {
+    plant.load += 4.0;
+    run(1);
+  }
+  const int32_t m1 = static_cast<int32_t>(get(423).u32());
+  EXPECT_GT(m1 - m0, 300) << "encoder 2 follows the load";
+  EXPECT_NEAR(ax()->spf.out_pos.i + static_cast<double>(ax()->spf.out_pos.f) - s0, 0.5 * (m1 - m0), 10.0)
+      << "the slave is coupled 1:2";
+  ASSERT_EQ(count(5111), 0u);
+  const uint32_t stops = ax()->stop_starts;
+  plant.enc2[1] = 0;  // encoder 2's module reports not OK
+  for (int k = 0; k < 5; ++k) {
+    plant.load += 4.0;
+    run(1);
+  }
+  EXPECT_EQ(count(5111), 1u) << "once";
+  EXPECT_EQ(ax()->stop_starts, stops + 1) << "the coupling stops";
+  EXPECT_EQ(ax()->stop_code, ax()->pv.p197) << "with the ramp of 197";
+}
+
+// Each encoder position bound to a send channel carries its encoder's error flag: the
+// encoder's module fails, the channel reports 1008 and is off; a position of the other
+// encoder keeps being sent.
+TEST_F(HxrEncoder, ASendChannelOnAnEncoderPositionSeesThatEncodersError) {
+  const struct { uint16_t source; int encoder; } cases[] = {{91, 1}, {756, 1}, {111, 1}, {423, 2}, {578, 2}};
+  for (const auto& k : cases) {
+    TearDown();
+    SetUp();
+    HxrPlant::Config c;
+    c.enc2 = 101;
+    ASSERT_EQ(start_plant(c), 0u);
+    ASSERT_FALSE(put<uint32_t>(289, 4096).error());
+    run(3);
+    ASSERT_FALSE(put<uint16_t>(484, k.source).error()) << k.source;
+    ASSERT_FALSE(put<uint16_t>(485, k.encoder == 1 ? 423 : 91).error()) << "the other encoder";
+    run(3);
+    EXPECT_EQ(count(1008), 0u) << k.source;
+    (k.encoder == 1 ? plant.enc : plant.enc2)[1] = 0;  // that encoder's module reports not OK
+    run(3);
+    EXPECT_EQ(count(1008), 1u) << k.source;
+    EXPECT_EQ(get(484).u32() & 0xFFFF, 0u) << k.source << ": off";
+    EXPECT_EQ(get(485).u32() & 0xFFFF, k.encoder == 1 ? 423u : 91u) << k.source << ": the other goes on";
+  }
+}
+
 }  // namespace

@@ -284,7 +284,11 @@ TEST_F(HxrFbFramework, ResolutionOfTableAndBlockParIds) {
   EXPECT_EQ(get_i4_ptr_rd(h, &s, 586), 1) << "R4 refused";
   const float* f;
   EXPECT_EQ(get_r4_ptr_rd(h, &f, 584), 1) << "I4 refused";
-  EXPECT_EQ(get_encoder_ptr(h, 91), nullptr);
+  // the encoder record behind an encoder position; none for other sources
+  EXPECT_EQ(get_encoder_ptr(h, 91), &h->glax->enc[0]);
+  EXPECT_EQ(get_encoder_ptr(h, 578), &h->glax->enc[1]);
+  EXPECT_EQ(get_encoder_ptr(h, 584), nullptr);
+  EXPECT_EQ(get_encoder_ptr(h, 1419), nullptr) << "no crosslinked axis";
   // redirecting a table variable
   EXPECT_EQ(set_parid_varadr(h, 0, 1234), 1);
   EXPECT_EQ(h->resp_error_no, 1002);

@@ -173,6 +173,126 @@ TEST_F(HxrHoming, BlockSearchRestoresTheLagErrorLimitAfterAnErrorHalt) {
   EXPECT_EQ(ax()->pv.p98, 1.0e6f);
 }
 
+// An encoder-2 homing refused while mode 10 runs (no encoder 2: 5034) leaves the axis
+// homing's mode and bits, so that the error halt still restores the lag error limit.
+TEST_F(HxrHoming, ARefusedEncoder2HomingLeavesTheBlockSearchAlone) {
+  begin(false);
+  ASSERT_FALSE(put<float>(1182, 50.0f).error());
+  ASSERT_FALSE(put<float>(1188, 10.0f).error());
+  switch_on();
+  ASSERT_FALSE(homing(0, 10, 0x04).error());
+  EXPECT_EQ(homing(777, 0, 0x08, 1073).number(), 5034u) << "no encoder 2";
+  EXPECT_EQ(homing(777, 0, 0x10, 1073).number(), 1002u);
+  EXPECT_EQ(ax()->pv.p156, 10u);
+  EXPECT_EQ(ax()->pv.p157, 0x04u);
+  EXPECT_EQ(ax()->pv.p152, 0);
+  set_switch(kNeg, true);
+  EXPECT_EQ(count(5021), 1u);
+  for (int k = 0; k < 2000 && homing_active(); ++k) step();
+  EXPECT_FALSE(homing_active());
+  EXPECT_EQ(ax()->pv.p98, 1.0e6f) << "restored";
+}
+
+// Mode 10 towards a block that the plant's load meets 300 units ahead (the servo drives
+// the load): the search with an accepted encoder-2 homing (waiting for its pulse) in the
+// middle detects the block in the same cycle as the search without it, and 98 is back
+// at 20 afterwards.
+class HxrHomingOnABlock : public HxrPlantRig {
+ protected:
+  // The cycle of the block's detection (counted from the start), or -1; 98 after the end.
+  int search(bool with_encoder2, float* lag_limit_after) {
+    HxrPlant::Config c;
+    c.increments = 10000;
+    c.enc2 = 101;
+    c.increments2 = 10000;
+    if (start_plant(c) != 0u) return -2;
+    plant.block_hi = 300.0;
+    const std::pair<uint16_t, float> pars[] = {{98, 20.0f}, {1182, 500.0f}, {1188, 10.0f}, {153, 1000.0f},
+                                               {154, 1000.0f}, {155, 10000.0f}};
+    if (put<uint32_t>(109, 10000).error()) return -3;
+    for (const auto& p : pars)
+      if (put<float>(p.first, p.second).error()) return -4;
+    if (put<uint16_t>(93, 258).error()) return -5;
+    run(2);
+    if (ax()->ctrl_state != 5u) return -6;
+    if (command(167, 0, 10, 0x04).error()) return -7;
+    int found = -1;
+    for (int k = 1; k < 5000 && (ax()->status_gen & HXR_GEN_HOMING); ++k) {
+      if (with_encoder2 && k == 20) {
+        const HxrAnswer a = command(1073, 4321, 0, 0x08);
+        EXPECT_FALSE(a.error()) << a.number();
+        ++k;
+        EXPECT_EQ(ax()->pv.p152, 0) << "the axis homing's position";
+        EXPECT_EQ(ax()->pv.p156, 10u) << "its mode";
+        EXPECT_EQ(ax()->pv.p157, 0x04u) << "its bits";
+      }
+      run(1);
+      if (found < 0 && ax()->refp.step == 6) found = k;
+    }
+    EXPECT_FALSE(ax()->status_gen & HXR_GEN_HOMING) << "the homing ended";
+    EXPECT_EQ(count(4007), 0u) << "no lag error stop";
+    *lag_limit_after = ax()->pv.p98;
+    return found;
+  }
+  HxrAnswer command(uint16_t id, int32_t pos, uint8_t mode, uint8_t bits) {
+    uint8_t b[6];
+    std::memcpy(b, &pos, 4);
+    b[4] = mode;
+    b[5] = bits;
+    HxrAnswer a = cyc(id, true, b, 6);
+    plant.step(systime + cfg.cycle_us);
+    return a;
+  }
+};
+
+TEST_F(HxrHomingOnABlock, AnEncoder2HomingLeavesTheSearchAlone) {
+  float plain_98 = 0, with_98 = 0;
+  const int plain = search(false, &plain_98);
+  TearDown();
+  SetUp();
+  const int with = search(true, &with_98);
+  ASSERT_GT(plain, 20) << "the block detected after the encoder-2 command's cycle";
+  EXPECT_EQ(with, plain) << "detected in the same cycle";
+  EXPECT_EQ(plain_98, 20.0f);
+  EXPECT_EQ(with_98, 20.0f) << "98 back at its value before the homing";
+}
+
+// Encoder 2 fed by the plant (1000 increments per 10000 units, a reference pulse at each
+// revolution start): homing on its next pulse. The load jumps from 0.99 to 1.3
+// revolutions between two evaluations, so the pulse lies 0.3 revolutions before the
+// evaluation that sees it: encoder 2 becomes the homing position + 3000 units.
+TEST_F(HxrHoming, Encoder2HomesOnItsNextReferencePulse) {
+  HxrPlant::Config c;
+  c.increments = 10000;
+  c.vmax = 0;
+  c.enc2 = 101;
+  c.increments2 = 1000;
+  ASSERT_EQ(start_plant(c), 0u);
+  ASSERT_FALSE(put<uint32_t>(289, 1000).error());
+  ASSERT_FALSE(put<uint32_t>(420, 10000).error());
+  ASSERT_FALSE(put<uint32_t>(421, 1).error());
+  plant.load = 500;
+  run(3);
+  ASSERT_FALSE(homing(50000, 0, 0x08, 1073).error());
+  EXPECT_EQ(static_cast<uint32_t>(get(427).u32()), 0u) << "not valid while it waits";
+  plant.load = 9900;
+  run(3);
+  EXPECT_NE(static_cast<int32_t>(get(423).u32()), 50000 - 100) << "no pulse yet";
+  plant.load = 13000;
+  run(3);
+  EXPECT_EQ(static_cast<int32_t>(get(423).u32()), 53000);
+  EXPECT_NE(static_cast<uint32_t>(get(427).u32()), 0u) << "valid";
+  plant.load = 14000;
+  run(2);
+  EXPECT_EQ(static_cast<int32_t>(get(423).u32()), 54000) << "encoder 2 goes on from its new position";
+  while (plant.load < 21500) {  // the next pulse changes nothing: the homing took the first
+    plant.load += 250;
+    run(1);
+  }
+  run(1);
+  EXPECT_EQ(static_cast<int32_t>(get(423).u32()), 61500);
+}
+
 TEST_F(HxrHoming, DirectHomingTakesTheReferencePosition) {
   begin();
   ASSERT_FALSE(homing(5000, 0, 0).error());
@@ -182,6 +302,37 @@ TEST_F(HxrHoming, DirectHomingTakesTheReferencePosition) {
   EXPECT_EQ(ax()->pv.p466, 512u);
   struct Case { uint8_t mode, bits; uint16_t error; } cases[] = {{7, 0, 31240}, {3, 0, 5019}, {0, 0x20, 5019}, {1, 0x12, 5044}, {10, 0x10, 5044}, {10, 0x06, 5019}};
   for (const auto& c : cases) EXPECT_EQ(homing(0, c.mode, c.bits).number(), c.error) << int(c.mode) << " " << int(c.bits);
+}
+
+// A shift of the position system moves the offset of the actual period with it at once:
+// 929 is the largest multiple of 928 not above the new position, in the cycle of the shift.
+TEST_F(HxrHoming, ADirectHomingRecomputesTheOffsetOfTheActualPeriod) {
+  begin();
+  ASSERT_FALSE(put<int32_t>(928, 1000).error());
+  EXPECT_EQ(static_cast<int32_t>(get(929).u32()), 0);
+  const struct { int32_t pos; int32_t offset; } cases[] = {{500000, 500000}, {-2500, -3000}, {123456, 123000}};
+  for (const auto& c : cases) {
+    ASSERT_FALSE(homing(c.pos, 0, 0).error());
+    EXPECT_EQ(ax()->pv.p929, c.offset) << c.pos << ": in the cycle of the shift";
+    EXPECT_EQ(static_cast<int32_t>(get(929).u32()), c.offset) << c.pos << ": read in the next cycle";
+  }
+}
+
+// With the controller off the set position follows the actual one; a restart of the
+// position-loop encoder's scaling (109 written) loses the homing, and 929 follows the
+// restarted position within the cycle after, not one period per cycle.
+TEST_F(HxrHoming, AScalingRestartRecomputesTheOffsetOfTheActualPeriod) {
+  begin(false);
+  plant.load = 2345;
+  step(2);
+  ASSERT_FALSE(put<int32_t>(928, 1000).error());
+  ASSERT_FALSE(homing(500000, 0, 0).error());
+  step(2);
+  ASSERT_EQ(ax()->pv.p929, 500000);
+  ASSERT_FALSE(put<uint32_t>(109, 10000).error());
+  step(1);
+  EXPECT_NEAR(act(), 2345.0, 1.0) << "the position restarts from the encoder";
+  EXPECT_EQ(ax()->pv.p929, 2000);
 }
 
 TEST_F(HxrHoming, Encoder2RefusesOtherControlBits) {

@@ -4,6 +4,7 @@
 #include "hxr_loop_calc.h"
 #include "hxr_output.h"
 #include "hxr_plant_rig.hpp"
+#include <limits>
 
 namespace {
 
@@ -52,6 +53,23 @@ TEST_F(HxrOutput, CurrentDirection255InvertsTheServoOutput) {
   ax()->spf.out_pos.i += 10;
   run(1);
   EXPECT_LT(plant.servo_out(), 0);
+}
+
+// A speed set value that is no number (a limit of the PI law that got none, as 104 = NaN
+// did before it was refused with 73) moves nothing: the servo output holds its last
+// counts instead of taking an undefined conversion (0 on one target, a limit on another).
+TEST_F(HxrOutput, ServoOutputHoldsOnASpeedThatIsNoNumberNonFinite) {
+  EXPECT_EQ(hxr_servo_counts(0.32767f, std::numeric_limits<float>::quiet_NaN()), 0) << "defined";
+  ASSERT_EQ(start_plant(), 0u);
+  ax()->pv.p98 = 1e6f;
+  switch_on();
+  ax()->spf.out_pos.i += 10;
+  run(1);
+  const int32_t counts = plant.servo_out();
+  ASSERT_NE(counts, 0);
+  ax()->pv.p104 = std::numeric_limits<float>::quiet_NaN();
+  run(3);
+  EXPECT_EQ(plant.servo_out(), counts) << "the last counts held";
 }
 
 TEST_F(HxrOutput, DriveModeOneOnlyOnceOnAStepper) {

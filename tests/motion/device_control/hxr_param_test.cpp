@@ -6,6 +6,10 @@
 #include "hxr_msg.h"
 #include "hxr_parid_tab.h"
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 #include <set>
 
 namespace {
@@ -79,6 +83,64 @@ TEST_F(HxrParam, EveryParIdOutsideTheCatalogueIsUnknown) {
     if (known.count(static_cast<uint16_t>(id))) continue;
     ASSERT_EQ(cyc_read(static_cast<uint16_t>(id)).number(), 1u) << id;
   }
+}
+
+// Every writable REAL ParID of the catalogue, on both channels: NaN, +inf and -inf are
+// answered with 73 ("Invalid R4 floating point format") before the ParID's own checks,
+// and a readable one keeps the value it had. A ParID that a later part serves stays
+// unknown (1).
+struct R4Row {
+  uint16_t id;
+  bool readable, later;
+};
+std::vector<R4Row> writableReals() {
+  std::vector<R4Row> v;
+  const auto row = [&](uint16_t id, int r4, const char* access, const char* handler) {
+    const std::string a = access;
+    if (r4 && a.find('W') != std::string::npos)
+      v.push_back({id, a.find('R') != std::string::npos, std::string(handler) == "LATER"});
+  };
+#define HXR_PAR(id, type, name, access, flags, handler) row(id, std::string(#type) == "R4", access, #handler);
+#define HXR_PAIR(...)
+#define HXR_GROUP(...)
+#define HXR_SEG(...)
+#define HXR_BLOCK(...)
+#define NC_ONLY(...)
+#include "orv10/parid_rows.h"
+#undef HXR_PAR
+#undef HXR_PAIR
+#undef HXR_GROUP
+#undef HXR_SEG
+#undef HXR_BLOCK
+#undef NC_ONLY
+  return v;
+}
+
+TEST_F(HxrParam, EveryWritableRealParIdRefusesValuesThatAreNotNumbersNonFinite) {
+  const std::vector<R4Row> rows = writableReals();
+  ASSERT_GT(rows.size(), 50u) << "the catalogue's writable REAL ParIDs";
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity()};
+  size_t checked = 0;
+  for (const R4Row& r : rows) {
+    const HxrAnswer before = cyc_read(r.id);
+    for (float x : bad) {
+      for (int channel = 0; channel < 2; ++channel) {
+        const std::string what = std::to_string(r.id) + (channel ? " acyclic " : " cyclic ") + std::to_string(x);
+        uint8_t bytes[4];
+        std::memcpy(bytes, &x, 4);
+        const HxrAnswer a = channel ? acyc(r.id, true, {bytes[0], bytes[1], bytes[2], bytes[3]}) : cyc(r.id, true, bytes, 4);
+        ASSERT_TRUE(a.error()) << what;
+        EXPECT_EQ(a.number(), r.later ? 1u : 73u) << what;
+        if (r.readable && !before.error()) {
+          const HxrAnswer after = cyc_read(r.id);
+          EXPECT_EQ(after.u32(), before.u32()) << what << ": the old value kept";
+        }
+      }
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, rows.size());
 }
 
 TEST_F(HxrParam, LoopControlRefusesParametersNotMarkedForIt) {

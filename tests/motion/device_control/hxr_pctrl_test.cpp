@@ -1,6 +1,8 @@
 // The position controller: the delay line's times in whole cycles, the PI law's
 // limits, the refusals of its parameters, the servo output of a lag error, the stop on a
 // lag error beyond its limit, and the shift of the position system.
+#include <algorithm>
+#include <cstring>
 #include "hxr_loop_calc.h"
 #include "hxr_pctrl.h"
 #include "hxr_plant_rig.hpp"
@@ -69,26 +71,66 @@ TEST_F(HxrPosCtrl, ALagErrorOfTenUnitsGives164Counts) {
   }
 }
 
+// Moving at 10000 units/s (the plant follows the servo output), the stop limit is lowered
+// below the running lag error: 4007, and the servo ramps from its running output to 0 by
+// 122 x T x 32767 / 100000 = 32 counts per cycle, then the movement ends and the
+// controller switches off.
 TEST_F(HxrPosCtrl, ALagErrorBeyondTheStopLimitSwitchesOff) {
-  ASSERT_EQ(start_plant(), 0u);
-  ASSERT_FALSE(put<float>(98, 100.0f).error());
+  HxrPlant::Config pc;
+  pc.increments = 10000;  // one unit per increment
+  ASSERT_EQ(start_plant(pc), 0u);
+  ASSERT_FALSE(put<uint32_t>(109, 10000).error());
+  ASSERT_FALSE(put<float>(98, 1.0e6f).error());
+  for (uint16_t id : {119, 120, 161, 162}) ASSERT_FALSE(put<float>(id, 20000.0f).error()) << id;
+  for (uint16_t id : {121, 122, 123, 124, 163, 164, 165, 166}) ASSERT_FALSE(put<float>(id, 100000.0f).error()) << id;
   switch_on();
-  ax()->spf.out_pos.i += 150;
+  const uint8_t direct_homing[6] = {0, 0, 0, 0, 0, 0};  // position 0, mode 0: referenced
+  ASSERT_FALSE(cyc(167, true, direct_homing, 6).error());
+  plant.step(systime + cfg.cycle_us);
+  run(2);
+  const float v = 10000.0f;
+  uint8_t move[5];
+  std::memcpy(move, &v, 4);
+  move[4] = 0;
+  const HxrAnswer started = cyc(169, true, move, 5);
+  ASSERT_FALSE(started.error()) << started.number();
+  plant.step(systime + cfg.cycle_us);
+  run(1000);
+  const double l0 = plant.load;
   run(1);
+  ASSERT_NEAR((plant.load - l0) / 0.001, 10000.0, 1.0) << "at speed";
+  const int16_t running = plant.servo_out();
+  ASSERT_GT(running, 3276) << "10000 units/s is 3276.7 counts, plus the lag's part";
+  const float lag = ax()->pv.p112;
+  ASSERT_GT(lag, 50.0f);
+  const HxrAnswer a = put<float>(98, lag / 2.0f);  // the cycle that answers sees the limit
+  ASSERT_FALSE(a.error());
   ASSERT_EQ(count(4007), 1u);
   float info;
   const uint32_t raw = fifo().back().second;
   std::memcpy(&info, &raw, 4);
-  EXPECT_NEAR(info, 150.0f, 0.5f) << "the lag error as information";
+  EXPECT_NEAR(info, lag, 0.05f * lag) << "the lag error as information";
   EXPECT_EQ(ax()->ctrl_state, 2u) << "emergency ramp";
-  std::vector<uint8_t> states;
-  for (int i = 0; i < 20000 && ax()->ctrl_state != 0; ++i) {
+  EXPECT_NEAR(plant.servo_out(), running, 2) << "the cycle of the fault keeps the running output";
+  const int step = static_cast<int>(100000.0 * 0.001 * 32767.0 / 100000.0);  // 32
+  int expected = plant.servo_out();
+  int cycles = 0;
+  while (expected > 0 && cycles < 1000) {
     run(1);
-    if (states.empty() || states.back() != ax()->ctrl_state) states.push_back(ax()->ctrl_state);
+    ++cycles;
+    expected = std::max(expected - step, 0);
+    ASSERT_EQ(plant.servo_out(), expected) << "cycle " << cycles << " of the ramp";
+    ASSERT_EQ(ax()->ctrl_state, 2u) << cycles;
   }
-  // the lag error is cleared with the ramp's start, so the output of that cycle is 0
-  // already and the ramp ends in its first cycle
-  EXPECT_EQ(states, (std::vector<uint8_t>{1, 0})) << "ramp, then off";
+  EXPECT_NEAR(cycles, running / step + 1, 1) << "about 103 cycles";
+  run(1);  // the ramp sees 0: the movement ends, the brake engages, state 1
+  EXPECT_EQ(plant.servo_out(), 0);
+  EXPECT_EQ(ax()->ctrl_state, 1u);
+  const HxrAnswer moving = get(468);
+  ASSERT_FALSE(moving.error());
+  EXPECT_EQ(moving.u32(), 0u) << "movement active cleared";
+  run(2000);
+  EXPECT_EQ(ax()->ctrl_state, 0u) << "off once the brake has engaged";
 }
 
 TEST_F(HxrPosCtrl, ParametersAreRefusedOrLimited) {

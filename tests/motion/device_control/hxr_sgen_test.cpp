@@ -189,17 +189,20 @@ TEST_F(HxrSgen, CyclicPositionTargetThatJumps) {
 }
 
 TEST_F(HxrSgen, NonFiniteSourceValuesKeepPositionsFinite) {
-  // the user R4 variable takes any bits; as a position or speed source its NaN counts as 0
+  // a VAR block's R4 takes any bits (the user R4 variable 586, a REAL ParID, answers a
+  // NaN with 73); as a position or speed source its NaN counts as 0
   ASSERT_EQ(start(1), 0u);
   ok(cyc_write<uint8_t>(459, 1), "459");
   begin_on(1);
   limits(10000.0f, 100000.0f);
-  ok(cyc_write<float>(586, std::nanf("")), "586 = NaN");
+  EXPECT_TRUE(cyc_write<float>(586, std::nanf("")).error()) << "586 = NaN: 73";
+  ok(cyc_write<uint16_t>(777, 4096), "VAR 0");
+  ok(cyc_write<float>(4128, std::nanf("")), "the VAR block's first R4 = NaN");
   struct Case {
     uint16_t source_par, command, value;
   } cases[] = {{780, 778, 260}, {643, 641, 260}, {146, 147, 260}};
   for (const Case& c : cases) {
-    ok(cyc_write<uint16_t>(c.source_par, 586), std::to_string(c.source_par));
+    ok(cyc_write<uint16_t>(c.source_par, 4128), std::to_string(c.source_par));
     ok(cyc_write<uint16_t>(c.command, c.value), std::to_string(c.command));
     cycle(20);
     EXPECT_TRUE(std::isfinite(ax()->spf.out_pos.f) && std::isfinite(ax()->spf.out_v) &&
@@ -444,6 +447,19 @@ TEST_F(HxrSgen, CommandsAndParameters) {
   ok(cmd_f(169, 1000.0f), "169");
   ok(cyc_write<int32_t>(126, 100000), "126 while moving in mode 2");
   ok(cyc_write<int32_t>(127, -100000), "127 while moving in mode 2");
+  ok(cyc_write<float>(1009, 0.0f), "halt");
+  run_to_rest();
+  // 147 while the cam automat keeps its data: started, then a basis movement took the
+  // axis (status 1)
+  ok(cyc_write<uint8_t>(128, 1), "128 = 1");
+  ok(cyc_write<uint16_t>(502, 260), "the automat started");
+  ok(cmd_f(169, 1000.0f), "169 takes the axis");
+  ok(cyc_write<float>(1009, 0.0f), "halt");
+  run_to_rest();
+  EXPECT_EQ(cyc_read(900).u32() & 0xFFu, 1u);
+  const HxrAnswer c = cyc_write<uint16_t>(147, 260);
+  refused(c, HXR_ERR_PAR_MISSING, "147 with the automat's data kept");
+  EXPECT_EQ(c.info(), 900u);
 }
 
 TEST_F(HxrSgen, HaltWithZeroUsesTheLargestDeceleration) {

@@ -179,9 +179,9 @@ TEST_F(HxrStopAxis, StayingOnTheStopEndsHalfASecondAfterTheRampWithCode20) {
   int ramp = 1;  // the request's cycle ran the first step
   while (!ax()->stop.ramp_finished && ramp < 100) step(), ++ramp;
   EXPECT_EQ(ramp, 4) << "2000 units/s at 500000 units/s²";
-  int after = 1;  // the cycle the ramp finished in counts
+  int after = 0;  // the countdown starts in the cycle after the one the ramp finished in
   while (ax()->ctrl_state == 2 && after < 1000) step(), ++after;
-  EXPECT_EQ(after, 500);
+  EXPECT_EQ(after, 500) << "the stop ends 500 cycles after the ramp's speed reached 0";
   EXPECT_EQ(ax()->ctrl_state, 5u);
   EXPECT_EQ(ax()->pv.p468, 0u);
   EXPECT_EQ(ax()->status_cyc & 0x800u, 0u);
@@ -300,7 +300,7 @@ TEST_F(HxrStopAxis, GoldenTraceOfACode20StopWithMinimumTime) {
     step();
     line(k + 1);
   }
-  EXPECT_EQ(k, 503) << "4 cycles of ramp, then 500 from the cycle it finished";
+  EXPECT_EQ(k, 504) << "4 cycles of ramp, then 500 after the cycle it finished in";
   const std::string path = std::string(HXR_GOLDEN_DIR) + "/stop_code20.txt";
   if (std::getenv("HXR_GOLDEN_REGEN")) {
     std::ofstream(path) << trace;

@@ -7,6 +7,7 @@
 #include "hxr_rig.hpp"
 #include "hxr_trace.h"
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,45 @@ TEST_F(HxrTrace, EarlyTriggerKeepsOnlyThePreTriggerSamplesTaken) {
   EXPECT_EQ(w[4], 8u) << "bytes before the trigger";
   EXPECT_EQ(std::vector<uint32_t>(w.begin() + 15, w.end()),
             (std::vector<uint32_t>{1, 11, 21, 31, 41, 51, 61, 71, 81, 91}));
+}
+
+// The times that are no numbers are refused with 73 and the old values kept (a +inf
+// sampling or recording time once gave a trace of one sample every cycle); times that
+// are numbers but beyond every count are bounded before the start converts them: the
+// delay of -1e12 s asks for every sample before the trigger that the recording holds,
+// one of 1e12 s for no sample within the recording.
+TEST_F(HxrTrace, TimesThatAreNoNumbersAndHugeTimesNonFinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  set<float>(142, 0.001f);
+  set<float>(141, 0.005f);
+  set<float>(143, -0.002f);
+  for (uint16_t id : {141, 142, 143})
+    for (float x : {nan, inf, -inf}) refused(cyc_write<float>(id, x), 73, std::to_string(id) + " " + std::to_string(x));
+  EXPECT_FLOAT_EQ(ax()->pv.p141, 0.005f);
+  EXPECT_FLOAT_EQ(ax()->pv.p142, 0.001f);
+  EXPECT_FLOAT_EQ(ax()->pv.p143, -0.002f);
+  test_parid(0, 584);
+  set<uint16_t>(131, 585);
+  set<uint8_t>(132, 40);
+  set<float>(133, 0.5f);
+  set<float>(143, -1e12f);
+  set<uint16_t>(137, 260);
+  EXPECT_EQ(ax()->trc.to_record, 5u);
+  EXPECT_EQ(ax()->trc.delay_n, 4u) << "all but the trigger's own sample before it";
+  set<uint16_t>(137, 261);
+  cycles_until_ready(100);
+  set<float>(143, 1e12f);
+  set<uint16_t>(137, 260);
+  EXPECT_EQ(ax()->trc.delay_n, 2147483647u) << "the delay bounded, not converted undefined";
+  set<uint16_t>(137, 261);
+  cycles_until_ready(100);
+  set<float>(142, 1e9f);
+  set<float>(141, 1e12f);
+  set<uint16_t>(137, 260);
+  EXPECT_EQ(ax()->trc.cps, 4294967u) << "cycles per sample bounded";
+  EXPECT_EQ(ax()->trc.period_us, ax()->trc.cps * 1000u) << "the sampling period stays a 32-bit count";
+  EXPECT_GE(ax()->trc.to_record, 1u);
+  set<uint16_t>(137, 261);
 }
 
 TEST_F(HxrTrace, RingKeepsTheNewestPreTriggerSamples) {

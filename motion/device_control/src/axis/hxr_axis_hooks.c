@@ -20,3 +20,6 @@ void stop_refp(HxrInst* h, AxisData* ax) {
 void vax1_abort_movement(HxrInst* h, AxisData* ax) {
   if (h->hooks.vax_abort) h->hooks.vax_abort(h, ax);
 }
+void reset_modulo_offset(HxrInst* h, AxisData* ax) {
+  if (h->hooks.modulo_reset) h->hooks.modulo_reset(h, ax);
+}

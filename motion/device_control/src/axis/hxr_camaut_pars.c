@@ -114,7 +114,7 @@ void aut_wr_cam_index(HxrInst* h, const HxrValue* v) {
   else if (x == 0xFFFEu) idx = -2;
   else if (x <= CAM_INDEX_AUT) {
     if (!ax->cam.cur[x]) return answer(h, 5303);
-    if (!a->snap[x]) a->snap[x] = ax->cam.cur[x];
+    if (a->snap && !a->snap->blk[x]) a->snap->blk[x] = ax->cam.cur[x];
     idx = (int16_t)x;
   } else {
     return answer(h, HXR_ERR_RANGE);
@@ -150,13 +150,20 @@ void aut_wr_ev_next(HxrInst* h, const HxrValue* v) {
   h->glax->pv.p515 = (uint8_t)x;
 }
 
+/* The signal masks 0 to 15 of 516 and 518 answer 1002 outside. */
+static int bad_signals(HxrInst* h, uint32_t x) {
+  if (x <= 15u) return 0;
+  answer(h, HXR_ERR_RANGE);
+  return 1;
+}
+
 void aut_wr_set_signal(HxrInst* h, const HxrValue* v) {
-  if (check_range_ui4(h, v->slot[0], 0, 15)) return;
+  if (bad_signals(h, v->slot[0])) return;
   camaut_set_signals(aut(h), v->slot[0]);
 }
 
 void aut_wr_reset_signal(HxrInst* h, const HxrValue* v) {
-  if (check_range_ui4(h, v->slot[0], 0, 15)) return;
+  if (bad_signals(h, v->slot[0])) return;
   camaut_reset_signals(aut(h), v->slot[0]);
 }
 

@@ -1,5 +1,6 @@
 /* The encoder evaluation (see hxr_encoder.h). */
 #include "hxr_encoder.h"
+#include "hxr_axis_hooks.h"
 #include "hxr_block.h"
 #include "hxr_ctrl_err.h"
 #include "hxr_enc_calc.h"
@@ -58,7 +59,10 @@ void ink_einh_berechnung(HxrInst* h, AxisData* ax, HxrEncoder* e) {
   hxr_enc_scale(e);
   get_pos_revo_sum(h, e);
   e->offset = (HxrPair){0, 0.0f};
-  if (e == hxr_loop_encoder(ax)) ax->pv.p172 = 0;
+  if (e == hxr_loop_encoder(ax)) {
+    ax->pv.p172 = 0;
+    reset_modulo_offset(h, ax);
+  }
   e->home_valid[0] = e->home_valid[1] = 0;
   if (e->filter.active) {
     read_act_position(h, ax, e);
@@ -87,6 +91,7 @@ void encod_error_check(HxrInst* h, AxisData* ax, HxrEncoder* e) {
   e->status_copy = e->status;
   if (e->status & e->error_mask) {
     e->invalid = 1;
+    e->error_flag = 1;
     e->home_valid[0] = e->home_valid[1] = 0;
   } else if (e->invalid) {
     e->invalid = 0;

@@ -1,5 +1,6 @@
 /* The homing procedure and encoder homing (see hxr_homing.h). */
 #include "hxr_homing.h"
+#include "hxr_pair.h"
 #include <math.h>
 #include <string.h>
 #include "hxr_ctrl_sw.h"
@@ -72,32 +73,30 @@ static void enc2_homing_cyclic_action(HxrInst* h, AxisData* ax, void* arg) {
   delete_cycsysfct(&ax->refp.enc2_el);
 }
 
+/* Encoder 2's homing keeps its values in its own record (a running axis homing keeps 152,
+ * 156 and 157); a refused command changes nothing. */
 static void cmd_encod_homing(HxrInst* h, AxisData* ax, int32_t pos, uint8_t mode, uint8_t bits, HxrEncoder* e) {
+  if (bits & ~B_PULSE) return answer(h, 1002);
+  if (enc_chk_warning(h, e)) return answer(h, 5034);
+  if (mode != 0 && mode != 5) return answer(h, 1002);
   ax->refp.enc2_pos = pos;
   ax->refp.enc2_bits = bits;
   clear_home_valid(ax, e);
-  if (bits & ~B_PULSE) return answer(h, 1002);
-  if (enc_chk_warning(h, e)) return answer(h, 5034);
   if (mode == 0 && (bits & B_PULSE)) {
     if (!ax->refp.enc2_el.fn) enter_cycsysfct_front(ax, &ax->refp.enc2_el, enc2_homing_cyclic_action, e);
   } else if (mode == 0) {
     lreg23_delta_position(h, ax, e, pos, 0.0f);
-  } else if (mode == 5) {
+  } else {
     get_pos_revo_sum(h, e);
     e->offset = (HxrPair){pos, 0.0f};
     read_act_position(h, ax, e);
     restart_filter(h, e);
     set_home_valid(ax, e);
-  } else {
-    answer(h, 1002);
   }
 }
 
 void lreg_wr_encod2_cmd_homing(HxrInst* h, const HxrValue* v) {
   AxisData* ax = h->glax;
-  ax->pv.p152 = (int32_t)v->slot[0];
-  ax->pv.p156 = (uint8_t)v->slot[1];
-  ax->pv.p157 = (uint8_t)v->slot[2];
   cmd_encod_homing(h, ax, (int32_t)v->slot[0], (uint8_t)v->slot[1], (uint8_t)v->slot[2], &ax->enc[1]);
 }
 
@@ -107,7 +106,7 @@ void lreg_init_abs_pos_offs(HxrInst* h, AxisData* ax, int32_t p, int corr) {
   e->offset = (HxrPair){p, 0.0f};
   read_act_position(h, ax, e);
   if (corr) {
-    const int32_t rng = (int32_t)r->win_rng;
+    const int32_t rng = hxr_sat_i32(r->win_rng);
     if ((double)e->act.i < r->win_lo) {
       e->offset.i = (int32_t)((uint32_t)e->offset.i + (uint32_t)rng);
       e->act.i = (int32_t)((uint32_t)e->act.i + (uint32_t)rng);

@@ -43,7 +43,9 @@ void simulate_pos(HxrInst* h, AxisData* ax, float x) {
 
 void WriteOutputServo(HxrInst* h, AxisData* ax) {
   HxrLoop* l = &ax->hxr->loop;
-  const int32_t out = hxr_servo_counts(l->servo_scale, ax->hxr->out_speed);
+  /* a speed set value that is no finite number moves nothing: the last output holds */
+  const float s = ax->hxr->out_speed;
+  const int32_t out = (s - s == 0.0f) ? hxr_servo_counts(l->servo_scale, s) : l->servo_out;
   l->servo_out = out;
   if (ax->ctrl.sim_active) {
     simulate_pos(h, ax, (float)out * h->tc_cycle_time / l->servo_scale);

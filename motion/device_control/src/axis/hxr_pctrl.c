@@ -73,13 +73,18 @@ void lreg_cycle_loop_active(HxrInst* h, HxrAxis* hx) {
   const float mag = lag < 0 ? -lag : lag;
   if (mag > ax->pv.p99) ax->status_cyc |= HXR_AS_LAG_WARNING;
   else ax->status_cyc &= ~HXR_AS_LAG_WARNING;
+  /* An emergency ramp started here clears the lag error and the integral: the control
+   * law does not run on them in this cycle, so the output keeps the previous cycle's
+   * speed and the ramp starts from the running output instead of from 0. */
+  int ramp_started = 0;
   if (mag > ax->pv.p98) {
     pmod_write_error_fifo(h, HXR_E_LAG_STOP, &lag);
     init_emergency_ramp(h, ax, ax->pv.p197);
+    ramp_started = ax->ctrl_state == HXR_CS_STOPPING && ax->ctrl.emergency_ramp;
   }
   l->out_change = hxr_pair_diff(b, l->prev_out);
   l->prev_out = b;
-  if (hx->out_ctrl) hx->out_ctrl(h, ax);
+  if (hx->out_ctrl && !ramp_started) hx->out_ctrl(h, ax);
   hxr_pair_add_f(&l->int_speed, hx->out_speed * t);
   HxrPair target = b;
   hxr_pair_add(&target, l->int_speed);
@@ -129,6 +134,7 @@ void lreg_delta_position(HxrInst* h, AxisData* ax, HxrPair d) {
   hxr_set_profile(ax, ax->pv.p113, hxr_profile_speed(ax));
   ax->pv.p111 = source(ax);
   init_fifo(ax);
+  sgen_reset_modulo_offset(h, ax);
   ax->pv.p172 = e->offset.i;
   /* lreg_delta_position_hxr */
   hxr_pair_add(&l->prev_out, d);

@@ -1,6 +1,7 @@
 /* The set-value generator's states, starts and cyclic functions (see hxr_sgen.h). */
 #include "hxr_sgen.h"
 #include "hxr_camaut.h"
+#include "hxr_pair.h"
 #include "hxr_cycsys.h"
 #include "hxr_dig_in.h"
 #include "hxr_fifo.h"
@@ -11,6 +12,7 @@
 #include <float.h>
 #include <math.h>
 #include <string.h>
+#include "orv10/orv_convert.h"
 
 #define EPS SPF_EPS
 
@@ -279,13 +281,13 @@ HxrPair sgen_modulo_target(HxrPair p, float v, float dec, int32_t period, int32_
   const double stop = (double)p.i + (double)p.f + (double)invspf_delta_x(v, dec) - (double)offset;
   const int64_t P = period > 0 ? period : 1;
   const double fl = floor(stop / (double)P);
-  int64_t base = (int64_t)fl * P;
+  int64_t base = orv_trunc_i64(fl) * P;
   const double r = stop - (double)base;
   int64_t a = req;
   if (dir == 2) dir = v < 0.0f ? 1 : 0;
   switch (dir) {
     case 0:
-      while (a < 0) a += P;
+      if (a < 0) a -= floor_div(a, P) * P; /* moved into [0, P) by whole periods */
       if (r > (double)a + 0.1) base += P;
       break;
     case 1:
@@ -507,6 +509,14 @@ static void camaut_err_fct(CamAutomat* a, uint16_t err, uint32_t info) {
   else pmod_write_error_fifo(h, err, &info);
 }
 
+/* The movement stop with ramp code 20 of an error-free end of the coupling: without the
+ * stop-event bit. */
+static void stop_coupling(HxrInst* h, AxisData* ax) {
+  ax->stop.no_stop_event = 1;
+  init_emergency_stop(h, ax, 20, 0);
+  ax->stop.no_stop_event = 0;
+}
+
 void sgen_cam_abortfct(CamAutomat* a, int reason) {
   HxrInst* h = (HxrInst*)a->user;
   AxisData* ax = aut_axis(a);
@@ -516,19 +526,40 @@ void sgen_cam_abortfct(CamAutomat* a, int reason) {
     a->status = 0;
     a->act = CAMAUT_ACT_NONE;
     /* the SW-end modes 0 and 1 end the movement in the coupling's own state function; in
-     * 2 and 3 the profile goes on to the automat's last set position and stops there */
-    if (coupled && ax->spf.sw_mode >= 2) ax->spf.moving_target = 0;
+     * 2 and 3 the profile follows a moving target, which never ends by itself: the stop */
+    if (coupled && ax->spf.sw_mode >= 2) stop_coupling(h, ax);
   } else if (coupled) {
     init_emergency_stop(h, ax, ax->pv.p197, 0);
   }
 }
 
-/* Cam automat drives the axis with the SW-end modes 0 and 1: the output follows the
- * automat's set position; in mode 0 braked at the SW ends. */
+/* The profile's moving target may not ask more than the acceleration for a stop (635):
+ * 1 when it did (5036 with that acceleration in units/s^2, the stop with the ramp of 197). */
+static int check_lim_a_set(HxrInst* h, AxisData* ax) {
+  const SpfState* s = &ax->spf;
+  const CamPos set = ax->aut.set_pos;
+  const double d = camaut_pos_diff(set, (CamPos){s->target.i, s->target.f}) - (double)s->target_v;
+  const float t2 = h->tc_cycle_time * h->tc_cycle_time;
+  if (!(fabs(d) > (double)(t2 * ax->pv.p635))) return 0;
+  const float info = (float)(d / (double)t2);
+  pmod_write_error_fifo(h, 5036, &info);
+  init_emergency_stop(h, ax, ax->pv.p197, 0);
+  return 1;
+}
+
+/* Cam automat drives the axis. SW-end modes 2 and 3: the profile generator follows the
+ * automat's set position as its moving target. Modes 0 and 1: the output follows the
+ * automat's set position; in mode 0 braked at the SW ends. A trigger stop is no part of
+ * a coupling. */
 static void state_active_cam_fct(HxrInst* h, AxisData* ax) {
   if (cyclic_check_limit_switch(h, ax)) return;
   SpfState* s = &ax->spf;
   CamAutomat* a = &ax->aut;
+  if (s->sw_mode >= 2) {
+    if (check_lim_a_set(h, ax)) return;
+    if (spf_cycle(s)) end_profile(h, ax);
+    return;
+  }
   const float v_prev = s->out_v;
   s->out_pos = (HxrPair){a->set_pos.i, a->set_pos.f};
   s->out_v = spf_pair_diff(s->out_pos, s->prof_pos);
@@ -568,13 +599,14 @@ int sgen_aut_start(HxrInst* h, AxisData* ax, int restart) {
   if (check_start_state(h, ax)) return 1;
   const CamPos out = {s->out_pos.i, s->out_pos.f};
   a->user = h;
+  if (ax == h->glax) reset_ax_pos_enc_error(h, (uint16_t)ax->pv.p503); /* an old error of the master's encoder */
   camaut_inputs(h, ax);
   if (restart) {
-    a->shift = (int32_t)camaut_pos_diff(out, a->set_pos);
+    a->shift = hxr_sat_i32(camaut_pos_diff(out, a->set_pos));
     init_camaut_restart(a, out);
   } else {
     ax->sgen.aut_starting = 1;
-    a->shift = (int32_t)camaut_pos_diff(out, a->set_pos);
+    a->shift = hxr_sat_i32(camaut_pos_diff(out, a->set_pos));
     a->set_pos = out;
     const int refused = init_camaut_start(a, out);
     ax->sgen.aut_starting = 0;
@@ -599,13 +631,13 @@ int sgen_aut_start(HxrInst* h, AxisData* ax, int restart) {
     s->target_f = &a->set_pos.f;
     start_filter(ax, 0);
     set_move_para_cam(h, ax);
-    set_active(ax, state_active_spf_fct);
   } else {
     if (sw == 0) set_move_para_cam(h, ax);
     s->sw_mode = sw;
     start_filter(ax, 0);
-    set_active(ax, state_active_cam_fct);
   }
+  ax->sgen.trig_ts = NULL;
+  set_active(ax, state_active_cam_fct);
   ax->sgen.move_type = 502;
   a->status = 3;
   return 0;
@@ -616,14 +648,14 @@ void sgen_aut_stop(HxrInst* h, AxisData* ax) {
   ax->sgen.camaut_step = camaut_dummy_fct;
   a->status = 0;
   a->act = CAMAUT_ACT_NONE;
-  if (ax->sgen.state == 1 && ax->sgen.move_type == 502) init_emergency_stop(h, ax, 20, 0);
+  if (ax->sgen.state == 1 && ax->sgen.move_type == 502) stop_coupling(h, ax);
 }
 
 /* Binds the selected automat's master to a position source (ParID 503 or 552); 0, or 1
  * when refused. */
 int sgen_aut_bind_master(HxrInst* h, AxisData* ax, uint16_t par_id) {
   HxrPosSrc p;
-  if (get_ax_pos_ptr(h, &p, par_id)) return 1;
+  if (get_ax_pos_ptr_loc(h, &p, par_id, 1)) return 1; /* an encoder master carries its error flag */
   CamAutomat* a = ax->aut_sel ? &ax->aut_v : &ax->aut;
   HxrAutIo* io = &ax->aut_io[ax->aut_sel ? 1 : 0];
   const CamPos old = io->master;
@@ -660,6 +692,7 @@ void sgen_aut_io_init(AxisData* ax, uint32_t sel) {
   io->master_err = 0;
   a->master_src = &io->master, a->master_err = &io->master_err;
   a->store = (const CamProfileData* const*)ax->cam.cur;
+  a->snap = &ax->cam.aut[sel & 1u];
 }
 
 /* ---- stop after trigger ---- */
@@ -748,16 +781,26 @@ void update_status_cyclic_bits(HxrInst* h, AxisData* ax) {
   (void)h;
   SgenData* g = &ax->sgen;
   const uint32_t now = (g->status_bits & SGEN_ST_OWNED) | (ax->vax.status & VAX_ST_OWNED) | ax->pv.p465 | ax->pv.p466 |
-                       ax->pv.p471;
+                       ax->pv.p471 | (uint32_t)ax->brake.state << SGEN_CYC_BRAKE_SHIFT;
   ax->status_cyc = (ax->status_cyc & ~g->cyc_owned) | now;
   g->cyc_owned = now;
 }
 
 /* ---- period offset ---- */
+void sgen_reset_modulo_offset(HxrInst* h, AxisData* ax) {
+  (void)h;
+  if (!ax->sgen.modulo_pos) return; /* the encoder's first scaling comes before the generator's start */
+  const int64_t p = ax->pv.p928 > 0 ? ax->pv.p928 : 1;
+  ax->pv.p929 = (int32_t)(uint32_t)(uint64_t)(floor_div(ax->sgen.modulo_pos->i, p) * p);
+}
+
 void cyclic_modulo_offset_fct(HxrInst* h, AxisData* ax, void* arg) {
   (void)h, (void)arg;
   const int64_t x = (int64_t)ax->sgen.modulo_pos->i - ax->pv.p929;
-  if (x >= ax->pv.p928) ax->pv.p929 = (int32_t)((uint32_t)ax->pv.p929 + (uint32_t)ax->pv.p928);
+  /* a jump of the position by more than a period (the output following a restart of the
+   * position-loop encoder's scaling) takes the offset there at once */
+  if (x >= 2 * (int64_t)ax->pv.p928 || x < -(int64_t)ax->pv.p928) sgen_reset_modulo_offset(h, ax);
+  else if (x >= ax->pv.p928) ax->pv.p929 = (int32_t)((uint32_t)ax->pv.p929 + (uint32_t)ax->pv.p928);
   else if (x < 0) ax->pv.p929 = (int32_t)((uint32_t)ax->pv.p929 - (uint32_t)ax->pv.p928);
 }
 

@@ -18,6 +18,7 @@ extern "C" {
 #define SGEN_ST_MOVING  0x800u  /* movement active */
 #define SGEN_ST_STOP_EV 0x1000u /* stop after drive event */
 #define SGEN_ST_OWNED   (SGEN_ST_TARGET | SGEN_ST_MOVING | SGEN_ST_STOP_EV)
+#define SGEN_CYC_BRAKE_SHIFT 24u  /* 179: the holding brake's state (0 engaged, 4 released) from bit 26 */
 #define SGEN_GEN_HOMING 0x80u   /* general status: homing active */
 #define SGEN_CTRL_ON    5u      /* controller state: on */
 #define SGEN_CTRL_STOP  2u      /* controller state: stop ramp */
@@ -67,6 +68,10 @@ void sgen_set_abs_target(AxisData* ax, HxrPair t);
 void sgen_start_pctrl_cyc(AxisData* ax);
 /* The period offset function, entered once a period is set. */
 void cyclic_modulo_offset_fct(HxrInst* h, AxisData* ax, void* arg);
+/* Offset of the actual period (929) := the largest multiple of the period (928) not above
+ * the output position; a shift of the position system and a restart of the position-loop
+ * encoder's scaling call it (the latter through the axis hook reset_modulo_offset). */
+void sgen_reset_modulo_offset(HxrInst* h, AxisData* ax);
 /* The event start's cyclic function. */
 void evmove_cyc_fct(HxrInst* h, AxisData* ax, void* arg);
 

@@ -13,6 +13,7 @@
 #include <float.h>
 #include <math.h>
 #include <string.h>
+#include "orv10/orv_convert.h"
 
 #define EPS SPF_EPS
 
@@ -113,8 +114,8 @@ void sgen_wr_cmd_v_current(HxrInst* h, const HxrValue* v) {
 void sgen_wr_cmd_aut_abs_move(HxrInst* h, const HxrValue* v) {
   AxisData* ax = h->glax;
   ax->pv.p419 = 0;
-  /* the fraction of the cam automat's set position: the automat is not run yet */
-  start_abs(h, ax, (HxrPair){(int32_t)v->slot[0], 0.0f}, 115, 1, 1);
+  /* the target keeps the fraction of the cam automat's set position */
+  start_abs(h, ax, (HxrPair){(int32_t)v->slot[0], ax->aut.set_pos.f}, 115, 1, 1);
 }
 
 void sgen_wr_cmd_cyc_v(HxrInst* h, const HxrValue* v) {
@@ -155,6 +156,7 @@ void sgen_wr_cmd_pctrl_cyc(HxrInst* h, const HxrValue* v) {
   if (check_wr_move_active(h)) return;
   if (ax->pv.p459 != 1) return answer_info(h, HXR_ERR_PAR_MISSING, 459);
   if (ax->pv.p128 != 1) return answer_info(h, HXR_ERR_PAR_MISSING, 128);
+  if (ax->aut.status != 0) return answer_info(h, HXR_ERR_PAR_MISSING, 900);
   if (check_start_state(h, ax)) return;
   ax->spf.prof_pos = ax->spf.out_pos;
   ax->spf.prof_v = ax->spf.out_v;
@@ -344,8 +346,10 @@ void sgen_wr_move_cfg(HxrInst* h, const HxrValue* v) {
 
 void sgen_wr_cam_move_index(HxrInst* h, const HxrValue* v) {
   if (check_range_ui4(h, (uint8_t)v->slot[0], 0, 4)) return;
-  /* the cam automat is not run yet: the index is only stored */
-  h->glax->pv.p917 = (uint8_t)v->slot[0];
+  AxisData* ax = h->glax;
+  ax->pv.p917 = (uint8_t)v->slot[0];
+  /* while the automat drives the axis its record is loaded at once, else at its start */
+  if (ax->aut.status & 2u) set_move_para_cam(h, ax);
 }
 
 void sgen_wr_basis_move_index(HxrInst* h, const HxrValue* v) {
@@ -369,7 +373,7 @@ void sgen_wr_period(HxrInst* h, const HxrValue* v) {
   if (check_range_i4(h, p, 1, 1073741824)) return;
   ax->pv.p928 = p;
   enter_cycsysfct(ax, &ax->sgen.modulo_el, cyclic_modulo_offset_fct, NULL);
-  const int64_t q = (int64_t)floor((double)ax->spf.out_pos.i / (double)p);
+  const int64_t q = orv_trunc_i64(floor((double)ax->spf.out_pos.i / (double)p));
   ax->pv.p929 = (int32_t)(uint32_t)(uint64_t)(q * p);
 }
 

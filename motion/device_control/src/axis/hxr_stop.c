@@ -101,7 +101,9 @@ void lreg_emergency_stop(HxrInst* h, AxisData* ax) {
     hxr_stop_ramp_step(s, &p->out_v, &p->out_a);
     p->out_pos = spf_pair_add(p->out_pos, p->out_v);
     put_profile(ax);
-    if (!s->ramp_finished) return;
+    /* a minimum time after the ramp (800) counts from the cycle after the one in which
+     * the ramp's speed became 0 */
+    if (!s->ramp_finished || s->end_count > 0) return;
   }
   hxr_stop_standstill(s, ax->pv.p92);
   if (s->end_count > 0) --s->end_count;

@@ -15,6 +15,7 @@
 #include <float.h>
 #include <math.h>
 #include <string.h>
+#include "orv10/orv_convert.h"
 
 #define EPS SPF_EPS
 
@@ -520,6 +521,6 @@ void vax1_wr_cmd_homing(HxrInst* h, const HxrValue* v) {
 
 void vax_period_offset(AxisData* ax) {
   const int32_t p = ax->pv.p932 > 0 ? ax->pv.p932 : 1;
-  const int64_t q = (int64_t)floor((double)ax->vax.spf.out_pos.i / (double)p);
+  const int64_t q = orv_trunc_i64(floor((double)ax->vax.spf.out_pos.i / (double)p));
   ax->pv.p933 = (int32_t)(uint32_t)(uint64_t)(q * p);
 }

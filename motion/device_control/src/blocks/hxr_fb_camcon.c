@@ -3,6 +3,7 @@
  * the switching of hxr_fb_cammath.c. */
 #include "hxr_fb_camcon.h"
 #include "hxr_cycsys.h"
+#include "hxr_pair.h"
 #include "hxr_resp.h"
 #include "hxr_heap.h"
 #include "hxr_sincos.h"
@@ -86,7 +87,7 @@ static void camcon_wr_mode(HxrInst* h, const FbWrRec* r) {
     }
     case 4: {
       const float ax_ = x < 0.0f ? -x : x, q = ax_ / (float)interval;
-      uint32_t w = (uint32_t)q;
+      uint32_t w = hxr_sat_u32(q);
       if ((float)w < q) ++w;
       b->wait_w = w;
       c->s0 = x <= 0.0f ? s : (int32_t)(s + (int64_t)w * interval);

@@ -7,9 +7,11 @@
 #include "hxr_fb_curve.h"
 #include "hxr_cam_store.h"
 #include "hxr_cycsys.h"
+#include "hxr_pair.h"
 #include "hxr_resp.h"
 #include <math.h>
 #include <string.h>
+#include "orv10/orv_convert.h"
 
 _Static_assert(offsetof(CurveProfile, p) == offsetof(CamProfileData, p), "the profile is laid out as a cam data block");
 
@@ -27,7 +29,7 @@ static uint16_t sibling(const FbWrRec* r, unsigned index) { return (uint16_t)(r-
 static uint32_t to_i32(double v) {
   const double t = trunc(v);
   if (!(t > -9.2e18 && t < 9.2e18)) return 0;
-  return (uint32_t)(int64_t)t;
+  return (uint32_t)(uint64_t)orv_trunc_i64(t);
 }
 
 static double input(const FbCurve* b, int with_add) {
@@ -40,7 +42,13 @@ static void curve_cyc(HxrInst* h, AxisData* ax, void* arg) {
   FbCurve* b = (FbCurve*)arg;
   const unsigned mode = b->slot[P_MODE];
   double y, r;
-  curve_step(&b->calc, mode, input(b, mode != CURVE_PERIODIC_IN), (int32_t)b->slot[P_XF], (int32_t)b->slot[P_YF], &y, &r);
+  const double x = input(b, mode != CURVE_PERIODIC_IN);
+  /* an input that is no finite number moves nothing: the outputs and the offsets hold,
+   * and an input that is a number again goes on from them without a period walk */
+  if (!(x - x == 0.0)) return;
+  curve_step(&b->calc, mode, x, (int32_t)b->slot[P_XF], (int32_t)b->slot[P_YF], &y, &r);
+  /* a result that is no finite number (a cam whose value overflows) is not handed on */
+  if (!(y - y == 0.0) || !(r - r == 0.0)) return;
   const double base = (double)(int32_t)b->slot[P_ADD_OUT] + b->calc.ioff;
   b->slot[P_RES_I4] = to_i32(base + trunc(y));
   b->slot[P_RES_FRAC] = fb_r4_bits((float)(y - trunc(y)));
@@ -137,8 +145,8 @@ static void cmd_end(FbCurve* b, uint32_t status) {
 /* Builds the profile over X and Y: status 0, or `failed` when the gears report a limit. */
 static void build_profile(FbCurve* b, const CompGearPar* p, uint32_t failed) {
   const int c = init_compgear(p, b->comp.p);
-  b->comp.master_period = (int32_t)p->X;
-  b->comp.slave_period = (int32_t)p->Y;
+  b->comp.master_period = hxr_sat_i32(p->X);
+  b->comp.slave_period = hxr_sat_i32(p->Y);
   b->comp.n = COMP_SECTIONS;
   cmd_end(b, c ? failed : 0);
 }

@@ -67,11 +67,18 @@ void fb_dio_init(HxrInst* h, AxisData* ax, void* inst) {
 
 /* ---------------- AIO ---------------- */
 #define AIO FB_PAR(refuse_invalid, UI4, FB_RW)
+#define AIO_IGN FB_PAR(accept_ignore, UI4, FB_RW)
+/* The layout: "channel 1: Filter" (index 0) and "channel 2: Filter" (1) are accepted and
+ * ignored; "parameter ID of output (Index)" (2) reads 292; every other parameter is
+ * refused like a write of index 2. */
 const FbParInfo aio_parinfo[34] = {
-    AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO,
+    AIO_IGN, AIO_IGN, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO,
     AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO, AIO,
 };
-void fb_aio_init(HxrInst* h, AxisData* ax, void* inst) { (void)h, (void)ax, (void)inst; }
+void fb_aio_init(HxrInst* h, AxisData* ax, void* inst) {
+  (void)h, (void)ax;
+  ((FbAioBlock*)inst)->slot[HXR_AIO_OUTPUT_SOURCE] = PARID_CONSTANT_ZERO;
+}
 
 /* ---------------- EPROM ---------------- */
 static void eprom_wr_id(HxrInst* h, const FbWrRec* r) {

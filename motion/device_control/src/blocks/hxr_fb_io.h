@@ -1,6 +1,7 @@
 /* The stand-in blocks of hardware that an axis of controller I/O does not have: DIO
  * (type 11, a digital I/O module that keeps the bindings of its sixteen outputs and
- * drives nothing), AIO (12, an analogue I/O module that refuses its parameters) and
+ * drives nothing), AIO (12, an analogue I/O module that accepts and ignores its two
+ * channel filters, refuses its other parameters and shows the output binding 292) and
  * EPROM (20, the identification memory of a module without one). None of them has a
  * cyclic function; their parameters are read from their slots. The identification
  * record of memory 0 is filled when an axis is initialised; EPROM instance 0 of each
@@ -22,6 +23,10 @@ typedef struct FbDioBlock {
   HxrSrc out[HXR_DIO_OUTPUTS]; /* the bound source of each output */
 } FbDioBlock;
 
+/* AIO's parameter indices: the two channel filters and the output binding */
+#define HXR_AIO_FILTER_1 0u
+#define HXR_AIO_FILTER_2 1u
+#define HXR_AIO_OUTPUT_SOURCE 2u
 typedef struct FbAioBlock {
   uint32_t slot[34];
 } FbAioBlock;

@@ -3,6 +3,7 @@
  * edges (by the trigger's state or by its time stamps) and hands them to the arithmetic
  * of hxr_fb_latchmath.c. */
 #include "hxr_fb_latch.h"
+#include "hxr_pair.h"
 #include "hxr_cycsys.h"
 #include "hxr_enc_calc.h"
 #include "hxr_resp.h"
@@ -46,7 +47,7 @@ static void store(FbLatchBlock* b) {
 }
 
 static int32_t edge_rise_pos(const FbLatchBlock* b, int32_t p) {
-  if (b->ref_enc) p = (int32_t)((uint32_t)p - (uint32_t)(int32_t)encod_ref_delta_pos(b->ref_enc));
+  if (b->ref_enc) p = (int32_t)((uint32_t)p - (uint32_t)hxr_sat_i32(encod_ref_delta_pos(b->ref_enc)));
   return p;
 }
 static void on_rise(FbLatchBlock* b, int32_t p) { fb_latch_rise(&b->l, edge_rise_pos(b, p)); }

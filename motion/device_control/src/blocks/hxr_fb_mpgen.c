@@ -16,6 +16,7 @@ static float diff(int32_t ai, float af, int32_t bi, float bf) {
   return (float)(int32_t)((uint32_t)ai - (uint32_t)bi) + (af - bf);
 }
 static float absf(float x) { return x < 0.0f ? -x : x; }
+static int finite_f(float x) { return x - x == 0.0f; }
 
 static void out_set(FbMpgenBlock* b, int32_t i, float f) {
   b->slot[2] = (uint32_t)i;
@@ -72,6 +73,9 @@ static void move_cyc(HxrInst* h, AxisData* ax, void* arg) {
     start_move(h, b, p);
   }
   const uint32_t mode = b->slot[0];
+  /* a master that is no finite number moves nothing: the output holds and goes on from
+   * the profile once the master is a number again */
+  if (mode != 1u && !finite_f(master_from_start(b))) return;
   const float tau = mode == 1u ? (float)++b->cycles * h->tc_cycle_time : absf(master_from_start(b)) * b->inv_vm;
   const float total = mode == 3u ? b->p7.total : b->p3.total;
   if (tau < total) return out_at(b, mode == 3u ? fb_prof7_eval(&b->p7, tau) : fb_prof3_eval(&b->p3, tau));
@@ -85,6 +89,7 @@ static void move_cyc(HxrInst* h, AxisData* ax, void* arg) {
 
 /* ---------------- mode 4 ---------------- */
 static void start_ramp(HxrInst* h, FbMpgenBlock* b, float v) {
+  if (!finite_f(v)) return; /* a speed that is no finite number keeps the running ramp */
   const float v_max = fb_as_r4(b->slot[8]), a = fb_as_r4(b->slot[9]);
   if (v > v_max) v = v_max;
   if (v < -v_max) v = -v_max;
@@ -98,7 +103,8 @@ static void start_ramp(HxrInst* h, FbMpgenBlock* b, float v) {
 static void speed_cyc(HxrInst* h, AxisData* ax, void* arg) {
   (void)ax;
   FbMpgenBlock* b = (FbMpgenBlock*)arg;
-  if (b->slot[13] && *b->speed_src != b->speed_seen) {
+  /* a source that is no finite number does not drive the output: the last speed holds */
+  if (b->slot[13] && finite_f(*b->speed_src) && *b->speed_src != b->speed_seen) {
     b->speed_seen = *b->speed_src;
     start_ramp(h, b, b->speed_seen);
   }
@@ -147,6 +153,7 @@ static void zone_cyc(HxrInst* h, AxisData* ax, void* arg) {
   const float z1 = fb_as_r4(b->slot[17]), z2 = fb_as_r4(b->slot[18]);
   const int32_t interval = (int32_t)b->slot[16];
   float e = zone_e(b);
+  if (!finite_f(e)) return; /* a master that is no finite number: the output holds */
   if (b->slot[5] == MPGEN_MOVING) {
     const float tau = (float)b->dir * (e - b->entry) * b->inv_vm;
     if (tau < 0.0f) {

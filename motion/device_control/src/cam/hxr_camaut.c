@@ -40,7 +40,7 @@ void init_state_para(CamAutomat* a, uint32_t s) {
 void init_glob_para(CamAutomat* a) {
   a->tab[0].vm = a->tab[1].vm = 1.0f;
   a->act_tab = &a->tab[0], a->shadow_tab = &a->tab[1];
-  a->pending = 0, a->shadow_old = 0, a->lock = 0, a->refresh = 0, a->started = 0;
+  a->pending = 0, a->shadow_old = 0, a->lock = 0, a->started = 0;
   a->start_state = 0, a->act = CAMAUT_ACT_NONE, a->kind = 0, a->bits = 0, a->count = 0, a->status = 0;
   a->cam_index = 0, a->ma_start = 0, a->interval = 16777216, a->rel_start = 0;
   camaut_mpos_init(a->mpos, a->interval);
@@ -54,7 +54,7 @@ void init_glob_para(CamAutomat* a) {
 void init_camaut_first(CamAutomat* a) {
   init_glob_para(a);
   for (uint32_t s = 0; s < CAMAUT_STATES; ++s) init_state_para(a, s);
-  for (uint32_t i = 0; i <= CAM_INDEX_AUT; ++i) a->snap[i] = NULL;
+  if (a->snap) *a->snap = (CamAutSnap){{NULL}, 0};
   a->k1 = 1, a->k2 = 0, a->inv_k1 = 1.0f, a->cam = &zero_mod, a->fn = CAMAUT_FN_LINE;
 }
 
@@ -70,15 +70,18 @@ void init_camaut_axlim(CamAutomat* a, float v, float acc) {
   }
 }
 
+/* The store's current blocks become the automat's snapshot (in the store's record of it). */
 static void take_snapshot(CamAutomat* a) {
-  for (uint32_t i = 0; i <= CAM_INDEX_AUT; ++i) a->snap[i] = a->store ? a->store[i] : NULL;
-  a->refresh = 0;
+  if (!a->snap) return;
+  for (uint32_t i = 0; i <= CAM_INDEX_AUT; ++i) a->snap->blk[i] = a->store ? a->store[i] : NULL;
+  a->snap->refresh = 0;
 }
 
 /* The cam behind a state's slot: a stored index not downloaded, and "none", run the line. */
 static const CamProfileData* state_cam(const CamAutomat* a, const CamAutState* st) {
   if (st->cam_idx == -2) return &zero_mod;
-  if (st->cam_idx >= 1 && st->cam_idx <= (int16_t)CAM_INDEX_AUT && a->snap[st->cam_idx]) return a->snap[st->cam_idx];
+  if (st->cam_idx >= 1 && st->cam_idx <= (int16_t)CAM_INDEX_AUT && a->snap && a->snap->blk[st->cam_idx])
+    return a->snap->blk[st->cam_idx];
   return &one_mod;
 }
 
@@ -210,7 +213,7 @@ static void change_state(CamAutomat* a, CamAutCtx* c, const CamAutEvent* ev) {
     a->act_tab = a->shadow_tab, a->shadow_tab = t;
     a->pending = 0, a->shadow_old = 1;
   }
-  if (a->refresh) take_snapshot(a);
+  if (a->snap && a->snap->refresh) take_snapshot(a);
   load_state(a, c, (uint32_t)a->act);
   if (a->act == 0 || a->act == CAMAUT_END || a->st[a->act].chg == CAMAUT_CHG_DIRECT) change_state_to_cam(a, c);
   else camaut_comp_change(a, c);
@@ -386,12 +389,21 @@ void camaut_cycle(CamAutomat* a) {
     a->x = camaut_pos_diff(a->master, a->ma_off);
     a->bits &= ~CAMAUT_EV_CAM_END;
   }
+  const CamPos held = a->sl_pos;
   switch (a->fn) {
     case CAMAUT_FN_LINE: a->sl_pos = cyc_linear_function(a->fmode, a->x, a->sl_off, c.y_k2_f, a->k1); break;
     case CAMAUT_FN_CAM: a->sl_pos = cyc_cam_function(a->fmode, a->x, a->sl_off, c.y_k2_f, a->k1, a->cam); break;
     default: a->sl_pos = camaut_comp_cycle(a, &c); break;
   }
-  a->set_pos = camaut_pos_add(a->sl_pos, in->add_sl);
+  const CamPos next = camaut_pos_add(a->sl_pos, in->add_sl);
+  if (!(next.f == next.f)) {
+    /* a set position that is no number (a cam or a compensation that overflows, a source
+     * that is none) is never handed on: the last one holds and the coupling ends */
+    a->sl_pos = held;
+    end_with_error(a, 5110, CAMAUT_REP_5110);
+    return;
+  }
+  a->set_pos = next;
   a->x_f = (float)a->x;
   take_last_positions(a);
   a->started = 0;

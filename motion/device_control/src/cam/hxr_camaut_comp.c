@@ -6,6 +6,7 @@
  * cam, so that a later change can start from it. Errors of the limits are reported once
  * per start and never stop the automat. */
 #include "hxr_camaut_comp.h"
+#include "hxr_pair.h"
 #include <float.h>
 #include <math.h>
 #include <stddef.h>
@@ -125,7 +126,7 @@ static void leadin(CamAutomat* a, CamAutCtx* c, double* X, double* Y, int add) {
   if (st->lead_in > 0) f = (double)st->lead_in < a->st_ma_len ? (double)st->lead_in : a->st_ma_len;
   if (f < 0.0) f = 0.0;
   const double u = f / (double)a->k1;
-  a->li_ma = (int32_t)f;
+  a->li_ma = hxr_sat_i32(f);
   a->li_sl = (float)((double)c->y_k2_f * camaut_cam_val(a, a->cam, u));
   c->comp_k_n = a->inv_k1 * c->y_k2_f * camaut_cam_slope(a, a->cam, u);
   if (add && X && Y) *X += f, *Y += (double)a->li_sl;
@@ -163,7 +164,7 @@ static void calc_compgear(CamAutomat* a, CamAutCtx* c, double X, double Y) {
   select_ma_v(a, c, p);
   if (init_compgear(p, a->comp.p)) limit_error(a);
   a->comp.n = COMP_SECTIONS;
-  a->comp.master_period = (int32_t)X, a->comp.slave_period = (int32_t)Y;
+  a->comp.master_period = hxr_sat_i32(X), a->comp.slave_period = hxr_sat_i32(Y);
   a->kind = 1, a->fn = CAMAUT_FN_COMP;
   a->seg_len = X;
   a->seg_sl_len = camaut_pos_norm(0, Y);
@@ -183,7 +184,7 @@ static void v_comp(CamAutomat* a, CamAutCtx* c, int t, double X, double Y) {
   if ((double)xe < (double)p->x_min) camaut_write_error_once(a, 37108, CAMAUT_REP_37108);
   if (y < (double)p->y_min) camaut_write_error_once(a, 37102, CAMAUT_REP_37102);
   else if (y > (double)p->y_max) camaut_write_error_once(a, 37101, CAMAUT_REP_37101);
-  a->comp.master_period = (int32_t)xe, a->comp.slave_period = (int32_t)y;
+  a->comp.master_period = hxr_sat_i32(xe), a->comp.slave_period = hxr_sat_i32(y);
   a->kind = 1, a->fn = CAMAUT_FN_COMP;
   a->seg_len = (double)xe;
   a->seg_sl_len = camaut_pos_norm(0, y);

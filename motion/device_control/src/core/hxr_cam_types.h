@@ -39,7 +39,9 @@ typedef struct CamSlot {
 } CamSlot;
 
 /* What an automat holds of the store: its snapshot of the current blocks of indices 0
- * to 14, taken at its state transitions while `refresh` is set. */
+ * to 14, taken at its start and at its state transitions while `refresh` is set. The one
+ * record of it: the automat reads and takes it (through CamAutomat.snap), the store
+ * keeps its blocks and sets `refresh` at each accepted download. */
 typedef struct CamAutSnap {
   const CamProfileData* blk[CAM_INDEX_AUT + 1];
   uint8_t refresh;

@@ -173,8 +173,9 @@ struct CamAutomat {
   int8_t shadow_old;
   int32_t lock;                    /* online change lock (ParID 527) */
   const CamProfileData* const* store; /* the store's current blocks of indices 0 to 14 */
-  const CamProfileData* snap[CAM_INDEX_AUT + 1];
-  int8_t refresh;                  /* snapshot refresh requested at the next change */
+  CamAutSnap* snap;                /* what this automat holds: the store's record of it, whose
+                                      blocks the store never frees and whose refresh flag
+                                      each accepted download sets */
   int8_t started;
   uint8_t start_state;             /* ParID 495 */
   int32_t act;                     /* actual state (517) */

@@ -38,6 +38,8 @@ typedef struct HxrEncoder {
   uint8_t number;              /* 1 or 2 */
   uint32_t status, status_copy, invalid, error_mask;
   uint16_t error_reported;
+  int32_t error_flag;          /* set by an error check that finds an error; the readers of a
+                                * bound position source see it, a binding with reset clears it */
   uint32_t inc_written;        /* 109 / 289 */
   int32_t inc;                 /* increments per revolution I */
   int32_t half_rev;

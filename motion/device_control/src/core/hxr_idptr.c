@@ -36,8 +36,12 @@ int get_id_ptr(HxrInst* h, uint16_t axis, uint16_t par_id, HxrIdRef* ref) {
   ref->par_id = par_id;
   AxisData* ax = axis_by_number(h, axis);
   if (!ax) return 0;
-  if (par_id <= HXR_PARID_MAX) {
-    const HxrParRec* r = &h->parid_tab[par_id];
+  const HxrParRec* ext =
+      h->ext_tab && par_id >= h->ext_first && par_id - h->ext_first < h->ext_count && h->ext_tab[par_id - h->ext_first].b8
+          ? &h->ext_tab[par_id - h->ext_first]
+          : NULL;
+  if (par_id <= HXR_PARID_MAX || ext) {
+    const HxrParRec* r = ext ? ext : &h->parid_tab[par_id];
     ref->var = (r->b10 & HXR_B10_AXIS) ? (void*)((uint8_t*)ax + r->var) : (void*)r->var;
     ref->b8 = r->b8, ref->b9 = r->b9, ref->b10 = r->b10;
     ref->handler = r->handler;
@@ -55,18 +59,34 @@ int get_id_ptr(HxrInst* h, uint16_t axis, uint16_t par_id, HxrIdRef* ref) {
   return 1;
 }
 
-/* The encoder flags of the encoder evaluation: none exist yet, so every source reads
- * the no-error flag and a reset has nothing to clear. */
-static const int32_t* encoder_error_flag(HxrInst* h, uint16_t par_id, int reset) {
-  if (reset) reset_ax_pos_enc_error(h, par_id);
-  return &dummy_zero;
+/* The encoder behind a position ParID: encoder 1 (91, 756; 111, the position controller
+ * runs on encoder 1), encoder 2 (423, 578), encoder 1 of the crosslinked axis (1419);
+ * none for any other ParID or without a crosslinked axis. */
+static HxrEncoder* encoder_of(HxrInst* h, uint16_t par_id) {
+  switch (par_id) {
+    case PAR_ENC1_POS: case PAR_ENC1_FILT: case PAR_CTRL_ACT_POS: return &h->glax->enc[0];
+    case PAR_ENC2_POS: case PAR_ENC2_FILT: return &h->glax->enc[1];
+    case PAR_CROSSLINK_ENC1: {
+      AxisData* x = h->glax->crosslink_axis ? axis_by_number(h, h->glax->crosslink_axis) : NULL;
+      return x ? &x->enc[0] : NULL;
+    }
+    default: return NULL;
+  }
 }
 
-void* get_encoder_ptr(HxrInst* h, uint16_t par_id) {
-  (void)h, (void)par_id;
-  return NULL;
+/* With reset: the encoder's error flag, cleared; without: the no-error flag. */
+static const int32_t* encoder_error_flag(HxrInst* h, uint16_t par_id, int reset) {
+  HxrEncoder* e = reset ? encoder_of(h, par_id) : NULL;
+  if (!e) return &dummy_zero;
+  e->error_flag = 0;
+  return &e->error_flag;
 }
-void reset_ax_pos_enc_error(HxrInst* h, uint16_t par_id) { (void)h, (void)par_id; }
+
+void* get_encoder_ptr(HxrInst* h, uint16_t par_id) { return encoder_of(h, par_id); }
+void reset_ax_pos_enc_error(HxrInst* h, uint16_t par_id) {
+  HxrEncoder* e = encoder_of(h, par_id);
+  if (e) e->error_flag = 0;
+}
 
 void* get_id_ptr_rd_local(HxrInst* h, uint16_t par_id, HxrIdRef* ref, const int32_t** err, int reset) {
   *err = &dummy_zero;

@@ -12,9 +12,10 @@
  *
  * Every function that refuses has written the error answer (1002, 1017 or 1018 with the
  * ParID as information) and changed nothing. The error flag of a received position (542,
- * 543, 548, 902, 903) is its receive channel's flag of the master's error; every other
- * position source has the no-error flag dummy_zero until the encoder evaluation
- * publishes flags of its own. */
+ * 543, 548, 902, 903) is its receive channel's flag of the master's error; an encoder
+ * position (91, 756, 423, 578, 1419, and 111 for the position controller's encoder)
+ * bound with reset carries its encoder's error flag, cleared at the binding; every other
+ * position source has the no-error flag dummy_zero. */
 #ifndef HXR_IDPTR_H
 #define HXR_IDPTR_H
 #include "hxr_fb_base.h"
@@ -92,7 +93,8 @@ int get_r4_ptr_rd(HxrInst* h, const float** out, uint16_t par_id);
  * pointer and data type, and stores the ParID into *slot. 0, or 1 when refused. */
 int check_set_id_ptr_rd(HxrInst* h, uint8_t refused_type, uint16_t par_id, uint32_t* slot, HxrSrc* out,
                         uint8_t* type_out);
-/* The encoder record behind a position ParID: none until the encoder evaluation exists. */
+/* The encoder record (HxrEncoder) behind a position ParID, or none; and the clearing of
+ * that encoder's error flag. */
 void* get_encoder_ptr(HxrInst* h, uint16_t par_id);
 void reset_ax_pos_enc_error(HxrInst* h, uint16_t par_id);
 /* Points the ParID-table variable of par_id at address (for every axis): 0, or 1 when

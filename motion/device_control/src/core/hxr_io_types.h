@@ -54,6 +54,7 @@ typedef struct HxrToDrvEntry {
   void* fb_inst;
   uint16_t fb_index;
   uint8_t fb_b8;                   /* the block parameter's type and access byte */
+  uint8_t r4;                      /* a REAL ParID of a table: a value that is no finite number is not taken */
 } HxrToDrvEntry;
 /* One value of the frame from the drive: its address and its bytes (0 ends the record). */
 typedef struct HxrFrDrvEntry {

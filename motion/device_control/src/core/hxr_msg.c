@@ -12,6 +12,8 @@ static const uint8_t scalar_len[HXR_T_8BYTE + 1] = {0, 1, 1, 2, 4, 1, 2, 4, 4};
 HxrParRec* hxr_par_rec(HxrInst* h, uint16_t id) {
   if (id >= HXR_HXR_TAB_FIRST && id < HXR_HXR_TAB_FIRST + HXR_HXR_TAB_SIZE) return &h->hxr_parid_tab[id - HXR_HXR_TAB_FIRST];
   if (id <= HXR_PARID_MAX) return &h->parid_tab[id];
+  if (h->ext_tab && id >= h->ext_first && id - h->ext_first < h->ext_count && h->ext_tab[id - h->ext_first].b8)
+    return &h->ext_tab[id - h->ext_first]; /* an entered record; the others stay the blocks' */
   return NULL;
 }
 
@@ -82,6 +84,9 @@ void msg_wr(HxrInst* h, uint16_t id) {
     pmod_write_error_resp(h, HXR_ERR_LOOP_ACTIVE, NULL);
   } else if (type <= HXR_T_R4 || id >= HXR_HXR_TAB_FIRST) {
     read_value(h, type, &v.slot[0]);
+    /* a REAL that is no finite number reaches no handler: 73, the value kept */
+    if (!h->resp_error_no && type == HXR_T_R4 && r->handler != hxr_later && hxr_r4_not_finite(v.slot[0]))
+      pmod_write_error_resp(h, HXR_ERR_R4_FORMAT, NULL);
     if (!h->resp_error_no) r->handler(h, &v);
   } else if (type == HXR_T_GROUP) {
     const uint16_t* list = (const uint16_t*)r->var;
@@ -90,6 +95,8 @@ void msg_wr(HxrInst* h, uint16_t id) {
       const HxrParRec* mr;
       const uint8_t mt = member_type(h, list[i], &mr);
       read_value(h, mt, &v.slot[i]);
+      if (!h->resp_error_no && mt == HXR_T_R4 && hxr_r4_not_finite(v.slot[i]))
+        pmod_write_error_resp(h, HXR_ERR_R4_FORMAT, NULL);
       if (h->resp_error_no) break;
       if (mt == HXR_T_BLOCK) {
         init_dat_block_download(h, r, v.slot[i], &v);

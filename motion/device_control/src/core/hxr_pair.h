@@ -15,6 +15,19 @@ typedef struct HxrPair {
   float f;
 } HxrPair;
 
+/* A REAL truncated toward zero into 32 bits, bounded first so that the conversion is the
+ * same on every target: NaN gives 0, a value beyond the range the range's nearest end. */
+static inline int32_t hxr_sat_i32(double x) {
+  if (!(x == x)) return 0;
+  if (x >= 2147483647.0) return INT32_MAX;
+  if (x <= -2147483648.0) return INT32_MIN;
+  return (int32_t)x;
+}
+static inline uint32_t hxr_sat_u32(double x) {
+  if (!(x > 0.0)) return 0u;
+  return x >= 4294967295.0 ? UINT32_MAX : (uint32_t)x;
+}
+
 /* The whole part of x rounded toward minus infinity (0 for a value out of range). */
 static inline int32_t hxr_floor_i32(float x) {
   if (!(x < 2147483648.0f && x > -2147483648.0f)) return 0;

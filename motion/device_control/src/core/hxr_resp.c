@@ -42,6 +42,7 @@ static int bad_r4(float v) {
   const uint32_t e = b >> 23 & 0xFFu, f = b & 0x7FFFFFu;
   return e == 0xFFu || (e == 0 && f != 0);
 }
+int hxr_r4_not_finite(uint32_t bits) { return (bits >> 23 & 0xFFu) == 0xFFu; }
 static uint32_t fbits(float v) {
   uint32_t b;
   memcpy(&b, &v, 4);

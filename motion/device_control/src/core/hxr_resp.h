@@ -22,6 +22,9 @@ void hxr_later(HxrInst* h, const HxrValue* v);
 int check_range_ui4(HxrInst* h, uint32_t v, uint32_t min, uint32_t max);
 int check_range_i4(HxrInst* h, int32_t v, int32_t min, int32_t max);
 int check_range_fl(HxrInst* h, float v, float min, float max);
+/* The one check of every REAL ParID value before its handler (a write, a group member,
+ * a cyclic value): 1 when the 32 bits are no finite number (NaN or an infinity). */
+int hxr_r4_not_finite(uint32_t bits);
 int check_range_ui4_par(HxrInst* h, uint16_t par_id, uint32_t v, uint32_t min, uint32_t max);
 int check_range_fl_par(HxrInst* h, uint16_t par_id, float v, float min, float max);
 

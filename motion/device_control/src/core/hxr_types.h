@@ -335,16 +335,22 @@ struct HxrInst {
   /* the ParID tables of this instance (1080 to 1089 redirect records of its own) */
   HxrParRec parid_tab[HXR_PARID_TAB_SIZE];
   HxrParRec hxr_parid_tab[HXR_HXR_TAB_SIZE];
+  /* records of ParIDs above both tables that an owner registers (the simulated network
+   * drive's own words): ParIDs ext_first to ext_first + ext_count - 1; the dispatcher's
+   * look-up and the source resolution find those the owner has entered (b8 set) like the
+   * table's own, the others stay function-block ParIDs */
+  HxrParRec* ext_tab;
+  uint16_t ext_first, ext_count;
   uint32_t sysvar_addr[10];       /* the addresses 1080 to 1089 gave */
   HxrParVals gv;                  /* the values of the library-wide ParIDs */
   /* the function-block type table (30 entries), registered by the start (hxr_fctblk.h) */
   const struct FbTypeInfo* fb_types;
-  /* the axis hooks (hxr_axis_hooks.h): what the movement stop, the homing procedure and
-   * the virtual axis register at the start for the lower files that call them; while
-   * one is 0 its hook does nothing */
+  /* the axis hooks (hxr_axis_hooks.h): what the movement stop, the homing procedure,
+   * the virtual axis and the set-value generator register at the start for the lower
+   * files that call them; while one is 0 its hook does nothing */
   struct {
     void (*start_stop)(HxrInst* h, AxisData* ax, uint8_t code, uint8_t off);
-    HxrAxisFn run_stop, homing_ack, homing_stop, vax_abort;
+    HxrAxisFn run_stop, homing_ack, homing_stop, vax_abort, modulo_reset;
   } hooks;
 };
 

@@ -93,6 +93,11 @@ uint16_t cam_check_block(const CamProfileData* b, uint32_t len, uint32_t index, 
     if (b->p[k].reserved) return 9;
     prev = xe;
   }
+  /* every coefficient a finite number (detail 10, the library's own addition): a cam
+   * that would hand a NaN on is not taken */
+  for (uint32_t k = 0; k < b->n; ++k)
+    for (unsigned j = 0; j < 7u; ++j)
+      if (!(b->p[k].a[j] - b->p[k].a[j] == 0.0f)) return 10;
   const float period = (float)b->master_period;
   const double tol = half_step(period) > 1.0 / 8388608.0 ? half_step(period) : 1.0 / 8388608.0;
   const double diff = (double)period - (double)b->p[b->n - 1].xe;

@@ -36,7 +36,8 @@ float diff_poly_modp(uint8_t fmode, float x, const CamProfileData* cam, float* s
 double poly_function_cam(uint8_t fmode, double x, const CamProfileData* cam);
 
 /* The check of a received block of `len` bytes for cam data index `index`: 0 accepted, or
- * the detail of a refusal (1, 2, 4, 5, 6, 7, 9). *g is the difference between the end
+ * the detail of a refusal (1, 2, 4, 5, 6, 7, 9; 10 a coefficient that is no finite
+ * number). *g is the difference between the end
  * value and the slave period; above 0.1 the caller answers a warning. */
 uint16_t cam_check_block(const CamProfileData* b, uint32_t len, uint32_t index, float* g);
 /* The axis limits a polynomial is checked against: 119 to 124 in that order. */

@@ -2,9 +2,13 @@
  * part keeps every unit over any travel; sums renormalise the fraction into [0, 1).
  * Relative positions and the cam values are taken in f64. */
 #include "hxr_camaut_calc.h"
+#include "hxr_pair.h"
 #include <math.h>
 
 CamPos camaut_pos_norm(int32_t i, double f) {
+  /* a rest that is no finite number, or a step beyond the 32-bit counter, gives no
+   * position: the fraction carries NaN, which the cycle refuses */
+  if (!(f > -2147483648.0 && f < 2147483648.0)) return (CamPos){i, (float)NAN};
   const double fl = floor(f);
   CamPos p = {(int32_t)((uint32_t)i + (uint32_t)(int32_t)fl), (float)(f - fl)};
   if (p.f >= 1.0f) p.i = (int32_t)((uint32_t)p.i + 1u), p.f = 0.0f;
@@ -32,7 +36,7 @@ int32_t camaut_latch_extrapolate(int32_t pos, int32_t prev, int32_t stamp, int32
   const int32_t dt = (int32_t)((uint32_t)stamp + (uint32_t)delay - (uint32_t)now);
   const int64_t prod = (int64_t)travel * dt;
   const float d = cycle_us > 0 ? (float)prod / (float)cycle_us : 0.0f;
-  return (int32_t)((uint32_t)pos + (uint32_t)(int32_t)d);
+  return (int32_t)((uint32_t)pos + (uint32_t)hxr_sat_i32(d));
 }
 
 CamPos get_ma_latchpos(const CamAutLatchIn* in) {

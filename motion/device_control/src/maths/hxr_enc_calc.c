@@ -1,5 +1,6 @@
 /* The encoder arithmetic of hxr_enc_calc.h. */
 #include "hxr_enc_calc.h"
+#include "hxr_pair.h"
 #include <math.h>
 
 int64_t hxr_enc_counter_diff(int64_t counter, int64_t* last, int64_t range, int64_t half, int8_t* wrap) {
@@ -53,8 +54,8 @@ void hxr_enc_revo_sum(HxrEncoder* e) {
   if (n > 1 || n < -1) {
     const double m = (double)n * (double)e->u_mod_r;
     const double q = floor(m / (double)e->rev);
-    e->rev_sum = (int32_t)((double)n * (double)e->u_div_r + q);
-    e->rev_rem = (int32_t)(m - q * (double)e->rev);
+    e->rev_sum = hxr_sat_i32((double)n * (double)e->u_div_r + q);
+    e->rev_rem = hxr_sat_i32(m - q * (double)e->rev);
   } else {
     const int32_t m = n * e->u_mod_r;
     e->rev_sum = n * e->u_div_r + m / e->rev;

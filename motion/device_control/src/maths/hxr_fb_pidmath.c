@@ -3,7 +3,6 @@
 #include "hxr_fb_math.h"
 #include "hxr_sincos.h"
 
-#define PI_F 3.14159265f
 
 void fb_pid_times(FbPid* c, float ti, float td, float t1, float T) {
   c->t_ti = ti != 0.0f ? T / ti : 0.0f;
@@ -25,11 +24,31 @@ void fb_pid_step(FbPid* c, float x, float dx) {
   c->out = c->d + c->p + c->i;
 }
 
-float fb_filter_k(float f, float T) {
+#define PI_D 3.14159265358979323846
+#define SERIES_BELOW 0.01 /* rad */
+
+/* tan (want_tan) or cot of pi f T. The angle and its distance to pi/2 are formed in double
+ * from f and T, so that the distance does not cancel near the Nyquist frequency. */
+static float filter_tan_cot(float f, float T, int want_tan) {
+  const double ft = (double)f * (double)T;
+  const double x = PI_D * ft;
+  double y = PI_D * (0.5 - ft);
+  if (y < 0.0) y = 0.0;
+  if (x < SERIES_BELOW) {
+    const double t = x + x * x * x / 3.0;
+    return want_tan ? (float)t : (float)(1.0 / t);
+  }
+  if (y < SERIES_BELOW) {
+    const double t = y + y * y * y / 3.0;
+    return want_tan ? (float)(1.0 / t) : (float)t;
+  }
   float s, co;
-  sincos_fast(PI_F * f * T, &s, &co);
-  return s / co;
+  sincos_fast((float)x, &s, &co);
+  return want_tan ? s / co : co / s;
 }
+
+float fb_filter_k(float f, float T) { return filter_tan_cot(f, T, 1); }
+float fb_filter_cot(float f, float T) { return filter_tan_cot(f, T, 0); }
 
 void fb_filter_first_order(FbFilter* s, float f, float T, float gain) {
   const float k = fb_filter_k(f, T);
@@ -38,12 +57,17 @@ void fb_filter_first_order(FbFilter* s, float f, float T, float gain) {
 }
 
 void fb_filter_notch(FbFilter* s, float f, float damping, float T) {
-  float sn, co;
-  sincos_fast(PI_F * f * T, &sn, &co);
-  const float c = co / sn, c2 = c * c, zc = 2.0f * damping * c;
+  const float c = fb_filter_cot(f, T), c2 = c * c, zc = 2.0f * damping * c;
   const float inv_d = 1.0f / (1.0f + zc + c2);
-  s->a1 = 2.0f * (1.0f - c2) * inv_d;
-  s->a2 = (1.0f - zc + c2) * inv_d;
+  const uint32_t high = c < 1.0f;
+  if (high != s->high) { /* the other form of the same two outputs (mode 5 crosses c = 1) */
+    const float before = s->high ? s->y2 - s->y1 : s->y1 - s->y2;
+    s->y2 = high ? s->y1 + before : s->y1 - before;
+    s->high = high;
+  }
+  /* a1 = 2(1 - c^2)/D, a2 = (1 - 2 zeta c + c^2)/D, D = 1 + 2 zeta c + c^2 */
+  s->sum = (high ? 4.0f * c2 : 4.0f) * inv_d;
+  s->keep2 = 2.0f * zc * inv_d;
   s->b = zc * inv_d;
 }
 
@@ -80,11 +104,27 @@ void fb_filter_step(FbFilter* s, uint32_t mode, int32_t xi, float xf, float dx, 
         if (!(f > 0.1f)) f = 0.1f;
         fb_filter_notch(s, f, coef[1], T);
       }
-      y = s->b * (dx + s->u1) - s->a1 * s->y1 - s->a2 * s->y2;
-      if (mode == 5) y -= s->integral;
-      s->u1 = dx;
-      s->y2 = s->y1;
-      s->y1 = y;
+      /* y = b (dx + dx_prev) - a1 y_prev - a2 y_prev2 [- I] =: a1, a2 terms + in, written
+       * with the kept w (see FbFilter) as
+       *   high = 0: w = y_prev - y_prev2, y = y_prev + w', w' = a2 w - (1 + a1 + a2) y_prev + in
+       *   high = 1: w = y_prev + y_prev2, y = w' - y_prev, w' = (1 - a1 + a2) y_prev - a2 w + in
+       * with a2 w formed as w - (1 - a2) w. w' is kept apart from the output, so that
+       * rounding the output does not feed back into the poles. */
+      {
+        const float in = s->b * (dx + s->u1) - (mode == 5 ? s->integral : 0.0f);
+        const float a2w = s->y2 - s->keep2 * s->y2;
+        if (s->high) {
+          const float w = s->sum * s->y1 - a2w + in;
+          y = w - s->y1;
+          s->y2 = w;
+        } else {
+          const float w = a2w - s->sum * s->y1 + in;
+          y = s->y1 + w;
+          s->y2 = w;
+        }
+        s->u1 = dx;
+        s->y1 = y;
+      }
       minus(xi, xf, y, oi, of, or4);
       if (mode == 5) s->integral += y * coef[2] * T;
       return;

@@ -27,13 +27,28 @@ void fb_pid_step(FbPid* c, float x, float dx);
 /* FILTER: coefficients and memories. */
 typedef struct FbFilter {
   float b, a;          /* first order */
-  float a1, a2;        /* notch (b as above) */
-  float y1, y2;        /* the two previous outputs */
+  /* notch (b as above). Near 0 Hz its poles lie near z = 1 (a1 about -2, a2 about 1),
+   * near the Nyquist frequency near z = -1 (a1 about 2); single precision cannot carry
+   * the small 1 + a1 + a2 (or 1 - a1 + a2) that decides their stability when it is formed
+   * from a1 and a2. So the notch keeps that small sum and 1 - a2, computed from c without
+   * cancellation, and runs on the output and its change (high = 0, below a quarter of
+   * the cycle frequency) or the output and its sum with the previous one (high = 1). */
+  float sum;           /* 1 + a1 + a2 (high = 0) or 1 - a1 + a2 (high = 1) */
+  float keep2;         /* 1 - a2 */
+  uint32_t high;
+  float y1;            /* the previous output */
+  float y2;            /* modes 4, 5: the previous output minus (high = 0) or plus (high = 1) the
+                        * one before; mode 6: the output before the previous one */
   float u1, u2;        /* the two previous input terms */
   float integral;      /* mode 5 */
 } FbFilter;
-/* tan(pi f T) as sine over cosine of the fast table */
+/* K = tan(pi f T) and c = cot(pi f T) = 1/K, both positive and within 1 % of the exact
+ * values for 0 < f < 1/(2T): sine over cosine of the fast table where the angle x = pi f T
+ * and its distance y = pi T (1/(2T) - f) to pi/2 are 0.01 rad or more; below that the
+ * table's fixed error (its sine of 0 is -0.000063) would outweigh the value, so there
+ * x + x^3/3 stands for tan(x) and y + y^3/3 for cot(x). At or above 1/(2T), c is 0. */
 float fb_filter_k(float f, float T);
+float fb_filter_cot(float f, float T);
 /* modes 1 to 3 (mode 3: gain = 2 pi A0 A1, else 1) and modes 4 and 5 */
 void fb_filter_first_order(FbFilter* s, float f, float T, float gain);
 void fb_filter_notch(FbFilter* s, float f, float damping, float T);

@@ -40,6 +40,7 @@ float hxr_pi_law(float lag, float kv, float p_max, float i_max, float int_factor
 
 int32_t hxr_servo_counts(float scale, float speed) {
   float v = scale * speed;
+  if (!(v == v)) return 0; /* defined on every target; the caller holds its output instead */
   if (v > 0.0f) v += 0.5f;
   else if (v < 0.0f) v -= 0.5f;
   if (v >= 32767.0f) return 32767;

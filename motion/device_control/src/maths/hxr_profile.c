@@ -2,6 +2,7 @@
 #include "hxr_profile.h"
 #include <float.h>
 #include <math.h>
+#include "orv10/orv_convert.h"
 
 /* Moves whole units of f into the integer part; a value out of every range (NaN,
  * infinite) leaves the pair as it was. */
@@ -9,13 +10,13 @@ static HxrPair normalise(HxrPair p, double f) {
   if (!(fabs(f) < 4.0e18)) return p;
   const double k = floor(f);
   double r = f - k;
-  int64_t ki = (int64_t)k;
+  uint32_t ki = (uint32_t)(uint64_t)orv_trunc_i64(k);
   float rf = (float)r;
   if (rf >= 1.0f) {
     rf = 0.0f;
     ++ki;
   }
-  p.i = (int32_t)((uint32_t)p.i + (uint32_t)(uint64_t)ki);
+  p.i = (int32_t)((uint32_t)p.i + ki);
   p.f = rf;
   return p;
 }
@@ -102,7 +103,7 @@ HxrPair spf_ruck_step(SpfRuck* r, HxrPair p) {
     r->frac += step;
     const double k = floor(r->frac);
     r->frac -= k;
-    r->filt_i = (int32_t)((uint32_t)r->filt_i + (uint32_t)(uint64_t)(int64_t)k);
+    r->filt_i = (int32_t)((uint32_t)r->filt_i + (uint32_t)(uint64_t)orv_trunc_i64(k));
   }
   r->filt_f = (float)r->frac;
   if (++r->cur >= r->end) {

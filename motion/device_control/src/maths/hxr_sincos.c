@@ -2,6 +2,7 @@
  * minimax quadratic per segment; row k + 16 is row k negated and the cosine coefficients
  * of row k are the sine coefficients of row k + 8. */
 #include "hxr_sincos.h"
+#include "orv10/orv_convert.h"
 
 const float SICO_A[32][6] = {
     {-0.048975000f, 1.003841000f, -0.000063000f, -0.497250000f, -0.000288000f, 1.000005000f}, /* 0 */
@@ -58,7 +59,7 @@ void sincos_fast(float x, float* sine, float* cosine) {
     k = (uint32_t)w;
     rest = turns - (double)w;
   } else if (turns > -9.0e18 && turns < 9.0e18) {
-    int64_t w = (int64_t)turns;
+    int64_t w = orv_trunc_i64(turns);
     if ((double)w > turns) --w;
     k = (uint32_t)(uint64_t)w;
     rest = turns - (double)w;

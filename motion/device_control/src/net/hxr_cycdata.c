@@ -64,7 +64,8 @@ void msg_cyclic_data_todrv(HxrInst* h, AxisData* ax, const uint8_t* values) {
     } else if (e->fb_wr) {
       const FbWrRec r = {e->par_id, e->fb_index, raw, e->fb_inst, e->fb_b8};
       e->fb_wr(h, &r);
-    } else if (e->handler) {
+    } else if (e->handler && !(e->r4 && hxr_r4_not_finite(raw))) {
+      /* a REAL that is no finite number is not taken: the ParID keeps its last value */
       HxrValue v;
       memset(&v, 0, sizeof v);
       v.par_id = e->par_id;
@@ -123,6 +124,7 @@ void msg_wr_cyclic_todrv_parid(HxrInst* h, const HxrValue* v) {
       e.fb_b8 = ref.b8;
     } else {
       e.handler = ref.handler;
+      e.r4 = t == HXR_T_R4;
     }
   }
   cd->to[idx] = e;

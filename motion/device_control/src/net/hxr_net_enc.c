@@ -6,6 +6,7 @@
 #include "hxr_homing.h"
 #include <math.h>
 #include <string.h>
+#include "orv10/orv_convert.h"
 
 int hxr_net_enc_takes(uint16_t par_id) { return par_id == HXR_NET_ENC_RANGE || par_id == HXR_NET_SW_RESET; }
 
@@ -38,7 +39,7 @@ static void count_motion(HxrEncoder* e, HxrNetEnc* w, uint8_t c) {
   const double steps = floor(f);
   w->frac[c] = (float)(f - steps);
   if (e->inc <= 0) return;
-  int64_t r = (int64_t)e->raw + (int64_t)steps;
+  int64_t r = (int64_t)e->raw + orv_trunc_i64(steps);
   const int64_t turns = r >= 0 ? r / e->inc : -((-r + e->inc - 1) / e->inc);
   e->raw = (int32_t)(r - turns * e->inc);
   e->revs += (int32_t)turns;

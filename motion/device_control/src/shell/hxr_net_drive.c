@@ -15,7 +15,8 @@
  * clear commands, which set or clear their bits of the output word, 6008+m the output
  * configuration, 5776+8(n-1)+m the source of output n, which the drive evaluates after
  * its cycles: hxr_net_dio.h), answered in front of the library, whose ParID table ends below them,
- * and 97 "Encoder1: Type", 277 the motor torque (set by a test), 328 "CTRL Controller:
+ * and entered into the records the instance keeps above its table (ParIDs 5632 to 6012,
+ * registered at the start) so that the cyclic data reaches them as well, and 97 "Encoder1: Type", 277 the motor torque (set by a test), 328 "CTRL Controller:
  * Mode", 1189 "Homing: Torque limit", 1393 "CTRL Feed forward: Mode" and 1630 "CTRL
  * Model based: Feedback mode" (kept as written: the NC manager's global initialisation
  * sends them to a network drive with a drive model) and 798 "Cam automat: Control bits
@@ -168,6 +169,9 @@ static const NetOwnRow own_table[] = {
 #undef SPEED_ROW
 };
 #define NET_OWN_ROWS (sizeof own_table / sizeof own_table[0])
+/* The records above the library's table that the digital I/O rows take. */
+#define NET_EXT_FIRST 5632u
+#define NET_EXT_COUNT (6008u + NET_DIO_MODULES - NET_EXT_FIRST + 1u)
 
 typedef struct NetIf NetIf;
 typedef struct NetNode {
@@ -191,6 +195,7 @@ struct NetIf {
   HxrNetRow rows[NET_ROWS];
   uint8_t entered[NET_ROWS]; /* the row's ParID got its record from the rows */
   uint8_t own_entered[NET_OWN_ROWS]; /* the same for the network drive's own rows */
+  HxrParRec ext[NET_EXT_COUNT];      /* the instance's records of ParIDs 5632 to 6012 */
   uint16_t axis_count, node_count, row_count;
   uint8_t bus;
   uint8_t state; /* 0 not started, 1 running, 2 its start failed */
@@ -232,6 +237,7 @@ static void net_row_store(HxrInst* h, const HxrValue* v) {
  * or one whose record it refuses until it serves the ParID itself. */
 static int enter_row(NetIf* f, const HxrNetRow* w) {
   HxrParRec* r = hxr_par_rec(&f->inst, w->par_id);
+  if (!r && w->par_id >= NET_EXT_FIRST && w->par_id - NET_EXT_FIRST < NET_EXT_COUNT) r = &f->ext[w->par_id - NET_EXT_FIRST];
   if (!r || (r->handler != hxr_later && (r->b8 || r->handler)) || w->type < HXR_T_BOOL || w->type > HXR_T_R4 || !w->address) return 0;
   r->var = (uintptr_t)w->address;
   r->b8 = (uint8_t)(w->type << 2 | (w->access & 3u));
@@ -264,6 +270,9 @@ static int ensure_started(NetIf* f, const HxrNetView* v) {
     f->ifc.bcast = (void*)(uintptr_t)v->mn_frame;
     hxr_inst_init(&f->inst);
     f->inst.owner = f;
+    f->inst.ext_tab = f->ext;
+    f->inst.ext_first = (uint16_t)NET_EXT_FIRST;
+    f->inst.ext_count = (uint16_t)NET_EXT_COUNT;
     f->state = hxr_start(&f->inst, &f->cfg, NULL) == 0 ? 1 : 2;
     if (f->state == 1) enter_rows(f);
     if (f->state == 1) hxr_net_speed_enter(&f->inst);

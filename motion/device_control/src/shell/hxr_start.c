@@ -162,6 +162,7 @@ uint32_t hxr_start(HxrInst* h, HXR_NcCfg* cfg, void* cyclic) {
   h->fb_types = fctblk_info_tab;
   hxr_stop_register(h);
   hxr_homing_register(h);
+  h->hooks.modulo_reset = sgen_reset_modulo_offset;
   h->boot_state = BOOT_STATE_START;
   h->gv.p310 = 1;
   h->gv.p1162 = 1;

@@ -224,6 +224,18 @@ static void status_trace_start_wait_fct(HxrInst* h, AxisData* ax) {
 }
 
 static float us(float seconds) { return seconds * 1000000.0f; }
+/* The counts of the start, bounded before they are converted: NaN and values below 0
+ * count 0, values beyond the integer's range its largest (the delay both ways). */
+static uint32_t count_u32(float x) {
+  if (!(x > 0.0f)) return 0u;
+  return x < 4294967040.0f ? (uint32_t)x : 4294967295u;
+}
+static int32_t count_i32(float x) {
+  if (!(x == x)) return 0;
+  if (x >= 2147483520.0f) return 2147483647;
+  if (x <= -2147483520.0f) return -2147483647;
+  return (int32_t)x;
+}
 
 uint16_t hxr_trace_start(HxrInst* h, AxisData* ax, uint16_t cmd) {
   HxrTrace* t = &ax->trc;
@@ -231,7 +243,10 @@ uint16_t hxr_trace_start(HxrInst* h, AxisData* ax, uint16_t cmd) {
   if (!ax->pv.p144 || !t->buf) return HXR_ERR_MEMORY;
   /* times in microseconds first, so that 0.0025 s over 1 ms is 2.5 and not a hair below */
   const float cycle = h->tc_cycle_time;
-  uint32_t cps = (uint32_t)(us(ax->pv.p142) / (float)h->tc_cycle_time_us + 0.5f);
+  uint32_t cps = count_u32(us(ax->pv.p142) / (float)h->tc_cycle_time_us + 0.5f);
+  /* the sampling period in microseconds stays a 32-bit count */
+  const uint32_t cps_max = h->tc_cycle_time_us ? 4294967295u / h->tc_cycle_time_us : 4294967295u;
+  if (cps > cps_max) cps = cps_max;
   t->cps = cps ? cps : 1u;
   t->period = (float)t->cps * cycle;
   t->period_us = t->cps * h->tc_cycle_time_us;
@@ -240,13 +255,13 @@ uint16_t hxr_trace_start(HxrInst* h, AxisData* ax, uint16_t cmd) {
   t->n = (uint8_t)n;
   const uint32_t m = n ? ax->pv.p144 / (4u * n) : 0xFFFFFFFFu;
   t->ring = n ? m * n : 0;
-  uint32_t rec = (uint32_t)(us(ax->pv.p141) / (float)t->period_us + 0.5f);
+  uint32_t rec = count_u32(us(ax->pv.p141) / (float)t->period_us + 0.5f);
   if (rec > m) rec = m;
   t->to_record = rec ? rec : 1u;
   /* the trigger test */
   const int own = t->trig_id && ax->pv.p132;
   t->report_only = 0;
-  int32_t delay = (int32_t)(us(ax->pv.p143) / (float)t->period_us);
+  int32_t delay = count_i32(us(ax->pv.p143) / (float)t->period_us);
   if (own) {
     t->test_now = t->test_cfg;
     if (cmd == 289) t->report_only = 1;

@@ -307,14 +307,14 @@ static void copy_read(const MC_KV_CyclicRead_typ* b) {
   const MC_CYC_LIMITS* lim = o->pNode ? o->pNode->pCycLimits : NULL;
   if (!lim) return;
   const int all = b->mode == MC_CYCUSER_ALL_AREAS;
-  const unsigned area = all ? c->lastArea : b->area;
+  const unsigned area = all ? orv_atomic_relaxed_load_u8(&c->lastArea) : b->area;
   const uint8_t index = all ? CyclicIndexInArea(ax, area, (int16_t)b->parId) : b->index;
   const unsigned at = area * lim->v[MC_LIM_SLOTS] + index;
   if (index == 0xFFu || at >= MC_CYC_READ_SLOTS) return;
   const MC_CYC_READ_SLOT* s = &c->read[at];
   const int16_t pos = all ? s->imgPos : b->imgPos;
   if (s->key != (int16_t)b->parId || pos < 0 || pos + s->size > (int)MC_CYC_IMAGE || s->size > 4) return;
-  memcpy(b->dataAddress, &c->image[pos], s->size);
+  mc_cyc_image_load(&c->image[pos], b->dataAddress, s->size);  /* whole, as the frame hook stores it */
 }
 
 void MC_KV_CyclicRead(MC_KV_CyclicRead_typ* b) {

@@ -15,6 +15,7 @@
 #include "orv10/mc/mc_errors.h"
 #include "orv10/orv_atomic.h"
 #include <string.h>
+#include "orv10/orv_convert.h"
 
 #define READ_OK        0u
 #define READ_DRIVE     1u   /* 1015: read from the drive */
@@ -238,8 +239,18 @@ void MC_ReadBoolParameter(MC_ReadBoolParameter_typ* b) {
 /* ---- MC_WriteParameter ---- */
 static int rounded(float v, float lo, float hi, unsigned* out) {
   if (!(v >= lo && v < hi)) return 0;
-  *out = (unsigned)(v + 0.5f);
+  *out = (unsigned)orv_trunc_i64((double)(v + 0.5f));
   return 1;
+}
+
+/* The input check of a value before any number takes it: finite (29217), and for a
+ * magnitude (a lag error, a speed, an acceleration, a deceleration) not below 0 and
+ * finite once scaled into drive units. */
+static uint16_t value_check(const MC_OBJ* o, int16_t n, float v) {
+  if (!McFinite(v)) return mcERR_SCALED_VALUE;
+  const int magnitude = n == 7 || n == 9 || n == 13 || n == 15 || (n >= 1001 && n <= 1006);
+  if (magnitude && (v < 0.0f || !McFinite(v * (float)o->factor))) return mcERR_SCALED_VALUE;
+  return 0;
 }
 
 /* The numbers set at once: 0 set, 1 not such a number, else the error. */
@@ -417,6 +428,11 @@ void MC_WriteParameter(MC_WriteParameter_typ* b) {
           break;
         }
         MC_OBJ* o = mc_obj_of(ax);
+        const uint16_t bad = value_check(o, b->number, b->value);
+        if (bad) {
+          b->state = McEnterError(&b->internalError, &ev, bad);
+          break;
+        }
         const uint16_t now = set_at_once(o, ax, b->number, b->value);
         if (now == 0) {
           b->Busy = 0;

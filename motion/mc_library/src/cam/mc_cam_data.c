@@ -14,7 +14,19 @@ uint16_t camDataCheck(const McCamProfileData* cam) {
   if (cam->n < 1u || cam->n > MC_CAM_MAX_POLY) return mcERR_CAM_POLY_COUNT;
   float last = cam->poly[cam->n - 1u].end;
   if (!(fabsf((float)cam->masterPeriod - last) <= CAM_END_TOLERANCE)) return mcERR_SCALED_VALUE;
+  /* a cam from a store or a frame with a coefficient that is not finite is not a cam */
+  if (!camCoefficientsFinite(cam, cam->n)) return mcERR_SCALED_VALUE;
   return mcERR_NONE;
+}
+
+int camCoefficientsFinite(const McCamProfileData* cam, uint32_t n) {
+  if (n > MC_CAM_MAX_POLY) return 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!isfinite(cam->poly[i].end)) return 0;
+    for (unsigned k = 0; k < 7u; ++k)
+      if (!isfinite(cam->poly[i].a[k])) return 0;
+  }
+  return 1;
 }
 
 float camPolyValue(const McCamPoly* p, float h) {

@@ -33,9 +33,12 @@ typedef struct McCamProfileData {
 ORV10_STATIC_ASSERT(sizeof(McCamPoly) == 36, "cam polynomial is 36 bytes");
 ORV10_STATIC_ASSERT(sizeof(McCamProfileData) == 12 + 36 * MC_CAM_MAX_POLY, "cam layout");
 
-/* The data check: n within 1..128 (else 29300) and the master period as f32 equal to the
- * last end position within 2^-23 (else 29217). */
+/* The data check: n within 1..128 (else 29300), the master period as f32 equal to the
+ * last end position within 2^-23 and every coefficient finite (else 29217). */
 uint16_t camDataCheck(const McCamProfileData* cam);
+/* 1 when every coefficient and end position of the first n polynomials is finite: a cam
+ * the library computes is handed on only then. */
+int camCoefficientsFinite(const McCamProfileData* cam, uint32_t n);
 
 /* Polynomial i's value at h by Horner's scheme in REAL. */
 float camPolyValue(const McCamPoly* p, float h);

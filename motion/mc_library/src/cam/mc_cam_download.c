@@ -62,6 +62,8 @@ static uint16_t accept(CamDownload* d) {
   if (!byName) {
     const uint32_t n = cam_at(d->DataAddress)->n;
     if (n < 1u || n > MC_CAM_MAX_POLY) return mcERR_CAM_DOWNLOAD_POLY;
+    /* a coefficient that is not finite never reaches the drive */
+    if (!camCoefficientsFinite(cam_at(d->DataAddress), n)) return mcERR_SCALED_VALUE;
   }
   memset(d->nameCopy, 0, sizeof d->nameCopy);
   if (byName) memcpy(d->nameCopy, d->ObjectName, bounded_len(d->ObjectName, MC_CAM_TABLE_NAME));

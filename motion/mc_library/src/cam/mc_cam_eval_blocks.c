@@ -68,7 +68,7 @@ void MC_KV_GetCamSlavePosition(MC_KV_GetCamSlavePosition_typ* p) {
       uint16_t e = take_axes(p->Master, p->Slave, &p->lastMaster, &p->lastSlave);
       float x = p->MasterPosition;
       if (!e && p->Master) x = p->MasterPosition * (float)mc_obj_of(p->Master)->factor;
-      if (!e && (!(p->MasterPosition >= 0.0f) || p->MasterFactor == 0u)) e = mcERR_SCALED_VALUE;
+      if (!e && (!(p->MasterPosition >= 0.0f) || !McFinite(x) || p->MasterFactor == 0u)) e = mcERR_SCALED_VALUE;
       if (!e) e = take_cam(p->ObjectName, p->DataAddress, &p->camAddress);
       if (e) {
         p->errorLatch = 1;
@@ -127,7 +127,9 @@ void MC_KV_GetCamMasterPosition(MC_KV_GetCamMasterPosition_typ* p) {
       float start = p->MasterStartPosition, slave = p->SlavePosition;
       if (!e && p->Master) start = p->MasterStartPosition * (float)mc_obj_of(p->Master)->factor;
       if (!e && p->Slave) slave = p->SlavePosition * (float)mc_obj_of(p->Slave)->factor;
-      if (!e && (!(p->MasterStartPosition >= 0.0f) || p->MasterFactor == 0u)) e = mcERR_SCALED_VALUE;
+      if (!e && (!(p->MasterStartPosition >= 0.0f) || McRealsFinite(2, (double)start, (double)slave) ||
+                 p->MasterFactor == 0u))
+        e = mcERR_SCALED_VALUE;
       if (!e) e = take_cam(p->ObjectName, p->DataAddress, &p->camAddress);
       if (e) {
         p->errorLatch = 1;

@@ -18,6 +18,7 @@
 #include "mc_cam_laws.h"
 #include "mc_cam_poly.h"
 #include "orv10/mc/mc_errors.h"
+#include "orv10/orv_convert.h"
 
 #define EPS MC_CAM_EPS
 #define CONTINUITY 3u
@@ -355,9 +356,9 @@ uint16_t camBestfitWindow(const McCamTaip* w, uint32_t i, uint32_t* firstOut, ui
   const uint32_t polys = (uint32_t)w->boundaryCount - 1u;
   const double v = (double)w->boundary[i], e = (double)w->boundary[i + 1u];
   int64_t first = nearest(w, v), last = nearest(w, e);
-  if (i > 0u) first = (int64_t)(0.5 + 0.8 * (double)first + 0.2 * (double)nearest(w, (double)w->boundary[i - 1u]));
+  if (i > 0u) first = orv_trunc_i64(0.5 + 0.8 * (double)first + 0.2 * (double)nearest(w, (double)w->boundary[i - 1u]));
   if (i + 1u < polys)
-    last = (int64_t)(0.5 + 0.8 * (double)last + 0.2 * (double)nearest(w, (double)w->boundary[i + 2u]));
+    last = orv_trunc_i64(0.5 + 0.8 * (double)last + 0.2 * (double)nearest(w, (double)w->boundary[i + 2u]));
   uint32_t d = w->degree;
   if (d > w->n - 1u) d = w->n - 1u;
   if (last - first + 1 < (int64_t)d + 1) {
@@ -457,6 +458,13 @@ static uint16_t checkIpPos(const float* masters, const float* slaves, uint32_t n
       if (!((double)masters[i + 1u] - (double)masters[i] >= EPS)) return mcERR_CAM_NOT_MONOTONIC;
   }
   if (!slaves) return mcERR_DATA_ADDRESS;
+  /* every slave position and the end conditions finite: nothing else can reach the
+   * coefficients */
+  for (uint32_t i = 0; i < n; ++i)
+    if (!isfinite(slaves[i])) return mcERR_CAM_GENERAL;
+  if (!isfinite(par->startSlope) || !isfinite(par->startCurvature) || !isfinite(par->endSlope) ||
+      !isfinite(par->endCurvature))
+    return mcERR_CAM_GENERAL;
   return mcERR_NONE;
 }
 
@@ -520,6 +528,7 @@ uint16_t CalculateCamFromPoints(CMmaLinearEquations* eq, McCamTaip* w, const flo
     cam->poly[i].end = w->boundary[i + 1u];
   }
   cam->poly[0].a[0] = slaves[0];
+  if (!camCoefficientsFinite(cam, polys)) return mcERR_CAM_INTERNAL;
   cam->n = polys;
   const double first = xAt(w, 0), last = xAt(w, n - 1u);
   /* Both ends lie within 2^-23 of an integer: the period is the nearest one (truncated,

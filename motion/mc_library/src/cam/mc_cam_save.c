@@ -80,6 +80,11 @@ static void SaveDatModFun(MC_KV_SaveCamProfileObj_typ* p, uint16_t fbId) {
         p->state = fail(p, mcERR_CAM_DOWNLOAD_POLY, &ev);
         break;
       }
+      /* a cam with a coefficient that is not finite is not stored */
+      if (!camCoefficientsFinite((const McCamProfileData*)(uintptr_t)p->DataAddress, n)) {
+        p->state = fail(p, mcERR_SCALED_VALUE, &ev);
+        break;
+      }
       p->camAddress = p->DataAddress;
       p->version = p->Version;
       p->encodedVersion = dec2hex(p->Version);

@@ -181,6 +181,11 @@ void CalculateCamFromSections(const McCamPoint* points, McCamProfileData* cam,
     result->index = (int16_t)i;
     return;
   }
+  if (!camCoefficientsFinite(cam, count)) {
+    result->error = (int16_t)mcERR_CAM_INTERNAL;
+    result->index = (int16_t)i;
+    return;
+  }
   cam->masterPeriod = (uint32_t)rounded;
   cam->slavePeriod = (int32_t)(rise < 0 ? -floor(-rise + 0.5) : floor(rise + 0.5));
   cam->n = count;

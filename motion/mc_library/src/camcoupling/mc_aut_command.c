@@ -103,6 +103,8 @@ static int idle(Ctx* c) {
   d.Flags = CHECK_INIT_DONE;
   if (!CheckFunctSingle(&d)) return END;
   if (d.ErrorID) return fail(c, d.ErrorID);
+  /* 0.1 or less takes the axis's limit; NaN, infinities and negative values are refused */
+  if (McMagnitudesOk(1, (double)p->Deceleration)) return fail(c, ERR_INPUT);
   /* limited in user units, then scaled to the drive */
   p->HaltDeceleration = McDecelToDrive(p->StoredAxis, p->Deceleration);
   p->State = 1;
@@ -319,7 +321,7 @@ static int command(Ctx* c) {
   p->StartTaken = 0;
   if (start || restart) {
     o->plcStateNext = CODE_AUT;
-    o->cmdFbId = FB;
+    mc_set_cmd_fb(o, FB);
     p->KeptTicket = ++o->ticketCounter;
     p->StartTaken = 1;
   }

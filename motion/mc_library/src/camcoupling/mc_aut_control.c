@@ -87,8 +87,9 @@ static int single(MC_KV_AutControl_typ* p, uint32_t flags, uint16_t* e) {
 }
 
 static float halt_decel(const MC_KV_AutControl_typ* p) {
-  /* limited in user units, then scaled to the drive */
-  return McDecelToDrive(p->StoredAxis, p->Deceleration);
+  /* limited in user units, then scaled to the drive; a deceleration that is not finite
+   * or below 0 halts with the axis's limit (0 takes it) */
+  return McDecelToDrive(p->StoredAxis, McMagnitudesOk(1, (double)p->Deceleration) ? 0.0f : p->Deceleration);
 }
 static void halt_entry(MC_KV_AutControl_typ* p, uint16_t* n) {
   McCoupleHaltEntry(p->StoredAxis, n, parid(sobj(p), MC_SLOT_HALT), halt_decel(p));
@@ -230,8 +231,9 @@ static int take_data(Ctx* c) {
   if (!axisValid(p->StoredAxis, p->StoredAxis, &e)) return pending(p, e);
   p->AutMaster = m;
   if (!axesLinkable(m, p->StoredAxis)) return pending(p, ERR_AXIS);
-  if (!(cm->StartInterval >= 1.0f)) cm->StartInterval = 1.0f;
-  if (!(cm->MaxMasterVelocity >= 1.0f)) cm->MaxMasterVelocity = 1.0f;
+  /* a value that is not finite takes no floor: the list's check refuses it */
+  if (cm->StartInterval < 1.0f) cm->StartInterval = 1.0f;
+  if (cm->MaxMasterVelocity < 1.0f) cm->MaxMasterVelocity = 1.0f;
   p->DownloadPending = 1;
   p->State = 1;
   return CONT;
@@ -395,7 +397,8 @@ static int command(Ctx* c) {
     }
     o->plcStateNext = CODE_AUT;
     o->plcState = CODE_AUT;
-    o->cmdFbId = o->activeFbId = FB;
+    o->activeFbId = FB;
+    mc_set_cmd_fb(o, FB);
     p->AxisTicket = ++o->ticketCounter;
     o->activeTicket = p->AxisTicket;
     p->TicketKept = 1;
@@ -582,6 +585,7 @@ static int common_list(Ctx* c) {
   int bad = McAutRuleP(mu, cm->StartPosition, cm->StartPositionRaw, raw, mu ? mc_live_position(p->AutMaster) : 0, &v) ||
             McAutRuleI(mu, cm->StartInterval, &iv) || McAutRuleM(mu, cm->RelStartDistance, &dist);
   for (unsigned k = 1; k < 5 && !bad; ++k) bad = McAutRuleM(mu, cm->IntervalStartPosition[k], &rel[k]) != 0;
+  bad = bad || !McFinite(McAutRuleV(mu, cm->MaxMasterVelocity));
   if (bad) {
     McCoupleListDrop(ax, p->SlaveListTicket);
     return pending(p, ERR_INPUT);
@@ -635,7 +639,10 @@ static int state_list(Ctx* c) {
               McAutRuleM(mu, st->RelEntryDistance, &re);
     if (st->CompLimits)
       bad = bad || McAutRuleM(mu, st->MinMasterCompDistance, &lim[0]) ||
-            McAutRuleM(o, st->MinSlaveCompDistance, &lim[1]) || McAutRuleM(o, st->MaxSlaveCompDistance, &lim[2]);
+            McAutRuleM(o, st->MinSlaveCompDistance, &lim[1]) || McAutRuleM(o, st->MaxSlaveCompDistance, &lim[2]) ||
+            McRealsFinite(5, (double)McAutRuleV(o, st->MinSlaveCompVelocity),
+                          (double)McAutRuleV(o, st->MaxSlaveCompVelocity), (double)McAutRuleV(o, st->MaxSlaveCompAccel1),
+                          (double)McAutRuleV(o, st->MaxSlaveCompAccel2), (double)st->SlaveCompJoltTime);
     if (bad) {
       McCoupleListDrop(ax, p->SlaveListTicket);
       return pending(p, ERR_INPUT);

@@ -782,7 +782,7 @@ void McDwellCall(McDwellCore* c, const McDwellOps* ops) {
   if (x.event) {
     uint16_t e;
     void* axis = (c->SlaveAxis && axisValid(c->SlaveAxis, NULL, &e)) ? (void*)c->SlaveAxis : NULL;
-    const uint16_t cmd = axis ? McDwellSlaveObj(c)->cmdFbId : 0;
+    const uint16_t cmd = axis ? mc_cmd_fb(McDwellSlaveObj(c)) : 0;
     const uint16_t num = c->ErrorNumber ? c->ErrorNumber : c->PendingError;
     writeNetTraceInfo((uint32_t)ops->fb << 16 | x.event, axis, (uint32_t)num | (uint32_t)cmd << 16);
   }

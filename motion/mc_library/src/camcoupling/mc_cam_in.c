@@ -260,7 +260,7 @@ static int claim(Ctx* c) {
     return fail(c, ERR_STATE);
   }
   o->plcStateNext = MC_CODE_SYNC_PENDING;
-  o->cmdFbId = FB;
+  mc_set_cmd_fb(o, FB);
   p->CommandTicket = ++o->ticketCounter;
   unlockMcObj(p->StoredSlave);
   p->State = 2;

@@ -2,6 +2,7 @@
 #include "mc_cam_transition_data.h"
 #include "mc_cam_ext_data.h"
 #include <math.h>
+#include "orv10/orv_convert.h"
 
 #define ERR_INPUT     29217u
 #define ERR_CAM_TABLE 29250u
@@ -80,7 +81,7 @@ uint16_t McCamTrAdaptFactor(double speed, double time, int32_t cam_master_period
   const double v = speed * time / (double)cam_master_period + 0.5;
   if (!isfinite(v)) return ERR_INPUT;
   if (v >= (double)DIST_MAX / cam_master_period + 1.0) return ERR_INPUT;
-  int64_t k = v < 1.0 ? 1 : (int64_t)v;
+  int64_t k = v < 1.0 ? 1 : orv_trunc_i64(v);
   int32_t len = 0;
   if (McCamExtProduct(cam_master_period, k, &len)) return ERR_INPUT;
   *n = (int32_t)k;

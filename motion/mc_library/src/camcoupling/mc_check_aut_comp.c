@@ -76,6 +76,11 @@ static void start(MC_KV_CheckAutCompensation_typ* p, int* ev) {
     p->StoredMaster = NULL;
   }
   if (p->Mode < 1 || p->Mode > 4) return fail(p, ERR_INPUT, ev);
+  /* every REAL finite: a NaN takes no "below the floor takes the axis's value" meaning */
+  if (McRealsFinite(9, (double)p->MaxMasterVelocity, (double)p->MasterCompDistance, (double)p->SlaveCompDistance,
+                    (double)p->EntryGradient, (double)p->ExitGradient, (double)p->MaxSlaveCompVelocity,
+                    (double)p->MinSlaveCompVelocity, (double)p->MaxSlaveCompAccel1, (double)p->MaxSlaveCompAccel2))
+    return fail(p, ERR_INPUT, ev);
   p->ModeCopy = p->Mode;
   p->MaxMasterVelocityRaw = p->MaxMasterVelocity;
   p->MasterCompDistanceIn = p->MasterCompDistance;

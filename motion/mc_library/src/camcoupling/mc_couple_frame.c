@@ -143,7 +143,7 @@ int McCoupleTake(const ORV10AXIS_typ* slave, uint16_t fb, uint8_t* cmdTicket) {
     return 0;
   }
   o->plcStateNext = MC_CODE_SYNC_CAM;
-  o->cmdFbId = fb;
+  mc_set_cmd_fb(o, fb);
   *cmdTicket = ++o->ticketCounter;
   unlockMcObj(slave);
   return 1;

@@ -928,7 +928,7 @@ end:
   if (c.event) {
     uint16_t e;
     void* axis = (p->SlaveAxis && axisValid(p->SlaveAxis, NULL, &e)) ? (void*)p->SlaveAxis : NULL;
-    const uint16_t cmd = axis ? sobj(p)->cmdFbId : 0;
+    const uint16_t cmd = axis ? mc_cmd_fb(sobj(p)) : 0;
     writeNetTraceInfo((uint32_t)FB << 16 | c.event, axis, (uint32_t)p->ErrorNumber | (uint32_t)cmd << 16);
   }
   if (p->ErrorNumber || p->AbortedLatch) {

@@ -160,7 +160,8 @@ static int start(Ctx* c) {
     if (!axesLinkable(m, p->StoredAxis)) return fail(c, ERR_AXIS);
     if (McAutIntervalStartCheck(cm->IntervalStartPosition[0])) return fail(c, ERR_INPUT);
   }
-  if (!(cm->StartInterval >= 1.0f)) cm->StartInterval = 1.0f;
+  /* a value that is not finite takes no floor: the list's check refuses it */
+  if (cm->StartInterval < 1.0f) cm->StartInterval = 1.0f;
   p->BusyInt = 1;
   p->State = ic == 0 ? 2 : 10;
   return CONT;
@@ -603,7 +604,7 @@ void MC_KV_InitAutData(MC_KV_InitAutData_typ* p) {
   if (c.event) {
     uint16_t e = 0;
     ORV10AXIS_typ* ax = (p->StoredAxis && axisValid(p->StoredAxis, NULL, &e)) ? p->StoredAxis : NULL;
-    const uint16_t cmd = ax ? mc_obj_of(ax)->cmdFbId : 0;
+    const uint16_t cmd = ax ? mc_cmd_fb(mc_obj_of(ax)) : 0;
     writeNetTraceInfo((uint32_t)FB << 16 | c.event, ax, (uint32_t)p->ErrorNumber | (uint32_t)cmd << 16);
   }
   p->Error = p->ErrorInt;

@@ -123,6 +123,20 @@ static int32_t rule_s(const MC_KV_CamIn_typ* p, float x) {
   return v;
 }
 
+/* The distances, the threshold and the velocity as the input check: each M(x) and S(x)
+ * inside 32 bits, each R(x) finite (0 or 29217), before any list. */
+static uint16_t distances_check(const MC_KV_CamIn_typ* p) {
+  const float md[3] = {p->EntryMasterDistance, p->RelEntryDistance, p->ExitMasterDistance};
+  const float sd[2] = {p->EntrySlaveDistance, p->ExitSlaveDistance};
+  int32_t v;
+  for (unsigned i = 0; i < 3u; ++i)
+    if (McRealFitsI32((double)((md[i] + m_half(p)) * m_factor(p)), &v)) return ERR_INPUT;
+  for (unsigned i = 0; i < 2u; ++i)
+    if (McAutRuleM(sobj(p), sd[i], &v)) return ERR_INPUT;
+  return McRealsFinite(3, (double)rule_r(p, p->ExitThreshold), (double)rule_r(p, p->MaxMasterVelocity),
+                       (double)rule_r(p, p->EntryMasterDistance));
+}
+
 /* ---- cyclic values ---- */
 static uint16_t status_word(const MC_KV_CamIn_typ* p) {
   return mc_cyc_image_u16(sobj(p)->pMcMod, (int16_t)p->StatusWordOffset);
@@ -257,6 +271,7 @@ static int inputs(Ctx* c) {
     if (!e) e = McCamExtProduct(period, p->MasterFactor, &interval);
     if (p->EntryCamTableID != 0 && p->EntryMasterFactor < 1) e = ERR_INPUT;
     if (p->MasterFactor < 1) e = ERR_INPUT;
+    if (!e) e = distances_check(p);
   }
   if (e) {
     SlaveView sv;
@@ -803,7 +818,7 @@ static void claim(MC_KV_CamIn_typ* p, uint16_t target, int fb) {
   MC_OBJ* o = sobj(p);
   o->plcStateNext = target;
   p->CommandTicket = ++o->ticketCounter;
-  if (fb) o->cmdFbId = FB;
+  if (fb) mc_set_cmd_fb(o, FB);
 }
 
 /* StartSent for a start list without the start command (the automat was running). */
@@ -1184,7 +1199,7 @@ end:
   if (c.event) {
     uint16_t e;
     void* axis = (p->StoredSlave && axisValid(p->StoredSlave, NULL, &e)) ? (void*)p->StoredSlave : NULL;
-    const uint16_t cmd = axis ? sobj(p)->cmdFbId : 0;
+    const uint16_t cmd = axis ? mc_cmd_fb(sobj(p)) : 0;
     writeNetTraceInfo((uint32_t)FB << 16 | c.event, axis, (uint32_t)p->ErrorNumber | (uint32_t)cmd << 16);
   }
   if (p->ErrorNumber || p->AbortedLatch) {

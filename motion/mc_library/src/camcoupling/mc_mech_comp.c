@@ -159,7 +159,13 @@ static int idle(Ctx* c) {
   if (!LockSemaphore(instance_sema(p), &p->InstanceTicket)) return fail(c, mcERR_INSTANCE_ACTIVE);
   p->Held |= HELD_INSTANCE;
   const MC_MPDC_PAR_typ* in = &p->Parameters;
-  if (!McMpdcModeValid(in->Mode) || in->LoadPositionSource > 2u || !(in->Backlash >= 0.0f)) {
+  /* the REAL parameters: finite, the offsets inside the drive's 32 bits once scaled */
+  const float f = (float)mc_obj_of(p->StoredAxis)->factor;
+  int32_t off;
+  const int reals_bad = McMagnitudesOk(2, (double)in->Backlash, (double)in->FlangeChangeSpeed) ||
+                        McRealFitsI32((double)(in->PositiveOffset * f), &off) ||
+                        McRealFitsI32((double)(in->NegativeOffset * f), &off);
+  if (!McMpdcModeValid(in->Mode) || in->LoadPositionSource > 2u || reals_bad) {
     release_instance(p);
     return fail(c, mcERR_SCALED_VALUE);
   }

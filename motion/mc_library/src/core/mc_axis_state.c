@@ -1,5 +1,6 @@
 /* The PLCopen state code and the position bookkeeping of an axis (mc_axis_state.h). */
 #include "mc_axis_state.h"
+#include "mc_locks.h"
 #include "mc_axis_fields.h"
 #include "mc_owner.h"
 #include "orv10/mc/mc_errors.h"
@@ -10,7 +11,7 @@
 static void drop_owner(MC_OBJ* o) {
   if (o->activeFbId != 0) McTakeAxis(o, 0);
   o->activeFbId = 0;
-  o->cmdFbId = 0;
+  mc_set_cmd_fb(o, 0);
 }
 
 void setAxisState(MC_OBJ* o, const ORV10AXIS_typ* ax) {

@@ -4,6 +4,8 @@
 #include "mc_globals.h"
 #include "mc_locks.h"
 #include "orv10/mc/mc_errors.h"
+#include <math.h>
+#include <stdarg.h>
 #include <string.h>
 
 uint16_t McNcaction(const ORV10AXIS_typ* axis, uint16_t subject, uint16_t action, uint16_t fb_id) {
@@ -196,5 +198,45 @@ uint16_t McScaleToDrive(const MC_OBJ* o, float units, int32_t* out) {
   /* NaN fails both comparisons; 2^31 is the first float beyond the range */
   if (!(v > -2147483904.0f && v < 2147483648.0f)) return mcERR_SCALED_VALUE;
   *out = (int32_t)v;
+  return 0;
+}
+
+int McFinite(float v) { return isfinite(v) != 0; }
+
+static uint16_t reals_check(unsigned n, va_list ap, int magnitude) {
+  uint16_t err = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    const double v = va_arg(ap, double);
+    if (!isfinite(v) || (magnitude && v < 0.0)) err = mcERR_SCALED_VALUE;
+  }
+  return err;
+}
+
+uint16_t McRealsFinite(unsigned n, ...) {
+  va_list ap;
+  va_start(ap, n);
+  const uint16_t e = reals_check(n, ap, 0);
+  va_end(ap);
+  return e;
+}
+
+uint16_t McMagnitudesOk(unsigned n, ...) {
+  va_list ap;
+  va_start(ap, n);
+  const uint16_t e = reals_check(n, ap, 1);
+  va_end(ap);
+  return e;
+}
+
+uint16_t McRealFitsI32(double v, int32_t* out) {
+  /* truncation toward zero: everything above -2^31 - 1 and below 2^31 fits; NaN fails */
+  if (!(v > -2147483649.0 && v < 2147483648.0)) return mcERR_SCALED_VALUE;
+  *out = (int32_t)v;
+  return 0;
+}
+
+uint16_t McRealFitsU32(double v, uint32_t* out) {
+  if (!(v > -1.0 && v < 4294967296.0)) return mcERR_SCALED_VALUE;
+  *out = (uint32_t)v;
   return 0;
 }

@@ -3,7 +3,7 @@
  * to the NC manager and the list-free test), the block error report into the axis's
  * error queue and the NC manager's trace (writeNetTraceInfo), the network watch of a busy
  * block, and the shared conversions (error class, deceleration limit, scaling to drive
- * units). */
+ * units) with the one input check of a block's REAL inputs. */
 #ifndef MC_COMMAND_H
 #define MC_COMMAND_H
 #include "mc_records.h"
@@ -67,6 +67,22 @@ double mc_min(double a, double b);
  * zero, single precision): 0, or 29217 for NaN and values outside the 32-bit range
  * (*out untouched). */
 uint16_t McScaleToDrive(const MC_OBJ* obj, float units, int32_t* out);
+
+/* The input check of a block's REAL inputs, run once in the block's input check before
+ * any lock, list or command (the first refusal, 29217, is the block's error):
+ * McRealsFinite: 0 when each of the n values is finite;
+ * McMagnitudesOk: 0 when each of the n values is finite and not below 0 (a speed, an
+ *   acceleration, a deceleration, a jerk, a time, a lag or a distance that has no sign);
+ * McRealFitsI32 / McRealFitsU32: 0 when the value, as it will be truncated toward zero
+ *   into the integer, is finite and inside the integer's range (*out the integer).
+ * A NaN never passes, so it never takes a meaning that the block gives a small value
+ * ("0.1 or less takes the axis value"). */
+uint16_t McRealsFinite(unsigned n, ...);
+uint16_t McMagnitudesOk(unsigned n, ...);
+uint16_t McRealFitsI32(double value, int32_t* out);
+uint16_t McRealFitsU32(double value, uint32_t* out);
+/* 1 when the float is finite (neither NaN nor an infinity). */
+int McFinite(float value);
 
 #ifdef __cplusplus
 }

@@ -9,6 +9,7 @@
 #ifndef MC_LOCKS_H
 #define MC_LOCKS_H
 #include "mc_records.h"
+#include "orv10/orv_atomic.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -43,6 +44,12 @@ int unlockMcObjMsgRecord(uint8_t ticket);
  * marks the record busy. */
 int LockStopConfig(const ORV10AXIS_typ* axis);
 void UnlockStopConfig(const ORV10AXIS_typ* axis);
+
+/* The commanding block of an MC object (cmdFbId): written under the record lock, but
+ * read also without it for a block's trace entry, so stored and loaded whole by relaxed
+ * atomics. */
+static inline void mc_set_cmd_fb(MC_OBJ* o, uint16_t fb) { orv_atomic_relaxed_store_u16(&o->cmdFbId, fb); }
+static inline uint16_t mc_cmd_fb(const MC_OBJ* o) { return orv_atomic_relaxed_load_u16(&o->cmdFbId); }
 
 /* The MC_OBJ of a validated axis. */
 static inline MC_OBJ* mc_obj_of(const ORV10AXIS_typ* axis) { return (MC_OBJ*)axis->element->mc_obj; }

@@ -1,5 +1,6 @@
 /* The tickets of an axis's movement (mc_owner.h). */
 #include "mc_owner.h"
+#include "mc_locks.h"
 
 uint8_t McTakeAxis(MC_OBJ* o, uint16_t fb) {
   const uint8_t t = (uint8_t)(o->ticketCounter + 1u);
@@ -7,7 +8,7 @@ uint8_t McTakeAxis(MC_OBJ* o, uint16_t fb) {
   o->activeTicket = t;
   o->activeCount = McDrawCount(o);
   o->activeFbId = fb;
-  o->cmdFbId = fb;
+  mc_set_cmd_fb(o, fb);
   return t;
 }
 

@@ -125,6 +125,9 @@ static int state0(Ctx* c) {
   }
   if (!axesLinkable(b->lastMaster, b->lastSlave)) return fail(c, mcERR_AXIS_INVALID);
   if (b->RatioDenominator == 0) return fail(c, ERR_INPUT);
+  /* 0.1 or less takes the axis's value; a NaN or an infinity takes no meaning */
+  if (McRealsFinite(3, (double)b->Acceleration, (double)b->Deceleration, (double)b->MasterMaxVelocity))
+    return fail(c, ERR_INPUT);
   e = CalculateGearFactors(b->lastSlave, factor_vel, b->RatioDenominator, b->RatioNumerator, &b->masterFactor,
                            &b->slaveFactor);
   if (e) return fail(c, e);
@@ -178,7 +181,7 @@ static int state1(Ctx* c) {
   for (unsigned i = 0; i < sizeof ok / sizeof ok[0]; ++i) admitted |= o->plcState == ok[i];
   if (admitted) {
     o->plcStateNext = mcAXIS_SYNC_GEAR;
-    o->cmdFbId = mcFB_GEAR_IN;
+    mc_set_cmd_fb(o, mcFB_GEAR_IN);
     o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
     b->cmdTicket = o->ticketCounter;
     b->cycState = 0;
@@ -577,7 +580,7 @@ void MC_GearIn(MC_GearIn_typ* b) {
     checkNWStatus(b->lastSlave, b->lastMaster, &b->Busy, &b->errorLatch, &b->internalError, &b->state, &b->Busy);
   if (c.event) {
     const MC_OBJ* so = mc_obj_if_bound(b->lastSlave);
-    const uint16_t cmd = so ? so->cmdFbId : 0;
+    const uint16_t cmd = so ? mc_cmd_fb(so) : 0;
     writeNetTraceInfo(((uint32_t)mcFB_GEAR_IN << 16) | c.event, b->lastSlave,
                       (uint32_t)cmd << 16 | b->internalError);
   }

@@ -186,7 +186,7 @@ static int state1(Ctx* c) {
   const int admitted = o->plcState == mcAXIS_STANDSTILL;
   if (admitted) {
     o->plcStateNext = mcAXIS_SYNC_GEAR;
-    o->cmdFbId = FB;
+    mc_set_cmd_fb(o, FB);
     o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
     b->cmdTicket = o->ticketCounter;
     b->state = 2;
@@ -655,7 +655,7 @@ void MC_GearInPos(MC_GearInPos_typ* b) {
     checkNWStatus(b->lastSlave, b->lastMaster, &b->Busy, &b->errorLatch, &b->internalError, &b->state, &b->Busy);
   if (c.event) {
     const MC_OBJ* so = mc_obj_if_bound(b->lastSlave);
-    const uint16_t cmd = so ? so->cmdFbId : 0;
+    const uint16_t cmd = so ? mc_cmd_fb(so) : 0;
     writeNetTraceInfo(((uint32_t)FB << 16) | c.event, b->lastSlave, (uint32_t)cmd << 16 | b->internalError);
   }
   b->StartSync = b->startSyncLatch && b->state == 21;

@@ -156,7 +156,7 @@ static int state0(Ctx* c) {
   if (admitted) {
     o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
     o->plcStateNext = mcAXIS_SYNC_GEAR;
-    o->cmdFbId = mcFB_KV_GEAR_IN;
+    mc_set_cmd_fb(o, mcFB_KV_GEAR_IN);
     b->cmdTicket = o->ticketCounter;
   }
   unlockMcObj(ax);
@@ -169,6 +169,10 @@ static int state0(Ctx* c) {
 /* The gear factors and dynamics: 0 or the error. */
 static uint16_t dynamics(MC_KV_GearIn_typ* b) {
   if (b->RatioDenominator < 1) return ERR_INPUT;
+  /* 0.1 or less takes the axis's value; a NaN or an infinity takes no meaning */
+  if (McRealsFinite(4, (double)b->Acceleration, (double)b->Deceleration, (double)b->MasterMaxVelocity,
+                    (double)b->JoltTime))
+    return ERR_INPUT;
   const ORV10AXIS_typ* m = b->lastMaster;
   const ORV10AXIS_typ* ax = b->lastSlave;
   float v = b->MasterMaxVelocity;
@@ -697,7 +701,7 @@ void MC_KV_GearIn(MC_KV_GearIn_typ* b) {
   }
   if (c.event) {
     const MC_OBJ* so = mc_obj_if_bound(b->lastSlave);
-    const uint16_t cmd = so ? so->cmdFbId : 0;
+    const uint16_t cmd = so ? mc_cmd_fb(so) : 0;
     writeNetTraceInfo(((uint32_t)mcFB_KV_GEAR_IN << 16) | c.event, b->lastSlave,
                       (uint32_t)cmd << 16 | b->internalError);
   }

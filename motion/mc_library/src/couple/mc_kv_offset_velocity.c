@@ -128,7 +128,8 @@ static void write_velocity(MC_KV_OffsetVelocity_typ* b, int stop) {
   if (b->velocityParID) return;
   MC_OBJ* o = mc_obj_of(b->lastSlave);
   MC_CYC_SECTION* cs = &o->pMcMod->cyc;
-  const float v = stop ? 0.0f : b->Velocity * (float)o->factor;
+  float v = stop ? 0.0f : b->Velocity * (float)o->factor;
+  if (!McFinite(v)) v = b->lastVelocity;  /* a velocity that is not finite keeps the last one */
   if (b->writeSlot < MC_CYC_WRITE_SLOTS) {
     uint32_t u;
     memcpy(&u, &v, 4);
@@ -160,6 +161,9 @@ static int state0(Ctx* c) {
   if (!axisValid(b->Slave, b->lastSlave, &e)) return fail(c, e);
   b->lastSlave = b->Slave;
   ORV10AXIS_typ* ax = b->Slave;
+  /* the input check: a finite velocity, a finite acceleration not below 0, in drive units */
+  const float fu = (float)mc_obj_of(ax)->factor;
+  if (!McFinite(b->Velocity * fu) || McMagnitudesOk(1, (double)(b->Acceleration * fu))) return fail(c, mcERR_SCALED_VALUE);
   if (!lockMcObj(ax)) return END;
   if (!lockShiftFB(ax, &b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET)) {
     unlockMcObj(ax);
@@ -378,7 +382,8 @@ static int state20(Ctx* c) {
       return CONT;
     }
   }
-  if (fabsf(acc - b->accDrv) > VEL_EPS) {
+  /* an acceleration that is not finite or below 0 keeps the last one */
+  if (McFinite(acc) && acc >= 0.0f && fabsf(acc - b->accDrv) > VEL_EPS) {
     b->accDrv = acc;
     b->stateAfterList = 20;
     b->state = 30;

@@ -1,6 +1,7 @@
 /* The arithmetic of the continuous and zone offset blocks (mc_offset_calc.h). */
 #include "mc_offset_calc.h"
 #include "mc_cycdata.h"
+#include <math.h>
 
 static int32_t sat_f(float v) {
   if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
@@ -10,6 +11,7 @@ static int32_t sat_f(float v) {
 
 uint16_t McOffsetZoneOf(float zone_start, float zone_end, float master_interval, float factor, float half,
                         int32_t period, McOffsetZone* zone) {
+  if (!isfinite(zone_start) || !isfinite(zone_end)) return MC_OFFSET_CALC_INVALID;
   const int32_t j = (master_interval == 0.0f && period > 0) ? period : sat_f((master_interval + half) * factor);
   const float start = zone_start * factor;
   float end = zone_end * factor;

@@ -132,6 +132,14 @@ static uint16_t scaling(MC_KV_OffsetZone_typ* b, MC_OBJ* o) {
   return 0;
 }
 
+/* The input check of the block's REALs (state 0 and each StartShift): every one finite,
+ * the zone's ends included, before any lock or list. */
+static int reals_ok(const MC_KV_OffsetZone_typ* b) {
+  return !McRealsFinite(7, (double)b->OffsetShift, (double)b->Velocity, (double)b->Acceleration,
+                        (double)b->ZoneStart, (double)b->ZoneEnd, (double)b->MasterVelocity,
+                        (double)b->MasterInterval);
+}
+
 static int state0(Ctx* c) {
   MC_KV_OffsetZone_typ* b = c->b;
   b->startLatch = b->doneLatch = b->startedLatch = b->startPending = b->validLatch = 0;
@@ -148,6 +156,7 @@ static int state0(Ctx* c) {
   b->lastSlave = b->Slave;
   ORV10AXIS_typ* ax = b->Slave;
   if (b->ShiftMode > 3u || (b->MasterMode != 0u && b->MasterMode != 256u)) return fail(c, ERR_INPUT);
+  if (!reals_ok(b)) return fail(c, ERR_INPUT);
   if (!lockMcObj(ax)) return END;
   if (!lockShiftFB(ax, &b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET)) {
     unlockMcObj(ax);
@@ -318,6 +327,10 @@ static int state20(Ctx* c) {
   } else {
     b->velocity = b->Velocity;
     b->acceleration = b->Acceleration;
+  }
+  if (b->StartShift && !b->startLatch && !reals_ok(b)) {
+    b->startLatch = 1;
+    return defer(c, ERR_INPUT);
   }
   if (b->StartShift && !b->startLatch) {
     b->startLatch = b->startPending = 1;

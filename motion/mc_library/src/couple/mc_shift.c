@@ -64,6 +64,14 @@ static int32_t trunc_i32(float v) {
   if (!(v > -2147483648.0f && v < 2147483648.0f)) return v > 0.0f ? INT32_MAX : 0;
   return (int32_t)v;
 }
+/* The input check of the shift blocks' REALs (the start and each StartShift): each
+ * finite, the shift inside the drive's 32 bits once scaled with `factor`. */
+static int reals_ok(const MC_KV_Phasing_typ* b, uint32_t factor) {
+  int32_t v;
+  return !McRealsFinite(4, (double)b->Velocity, (double)b->Acceleration, (double)b->StartPosition,
+                        (double)b->ReferenceVelocity) &&
+         !McRealFitsI32((double)b->PhaseShift * (double)factor, &v);
+}
 static int master_valid(const ORV10AXIS_typ* m) {
   uint16_t e = 0;
   return m && axisValid(m, NULL, &e);
@@ -180,7 +188,7 @@ static int state0(Ctx* c) {
     return END;
   }
   if (d != 1) return fail(c, d);
-  if (b->ShiftMode > 3u) return fail(c, ERR_INPUT);
+  if (b->ShiftMode > 3u || !reals_ok(b, mc_obj_of(ax)->factor)) return fail(c, ERR_INPUT);
   if (!lockMcObj(ax)) return END;
   if (!lockShiftFB(ax, &b->shiftTicket, &b->shiftHeld, c->fb)) {
     unlockMcObj(ax);
@@ -317,6 +325,7 @@ static int state_cyc(Ctx* c) {
 /* Step 6 of state 10: a new target from StartShift (without ShiftParID). */
 static int new_target(Ctx* c, MC_OBJ* o) {
   MC_KV_Phasing_typ* b = c->b;
+  if (!b->shiftParID && !reals_ok(b, o->factor)) return defer(c, ERR_INPUT);
   b->doneLatch = 0;
   b->startLatch = b->startPending = 1;
   const int32_t s = scale_round(b->PhaseShift, b->unitFactor, b->rounding);
@@ -770,6 +779,14 @@ static int pstate(PCtx* c) {
       b->lastSlave = b->Slave;
       if (!axisValid(b->Master, b->lastMaster, &e)) return pfail(c, e);
       b->lastMaster = b->Master;
+      {
+        /* the input check: the shift a 32-bit drive distance, the dynamics finite */
+        const MC_OBJ* m = mc_obj_of(b->Master);
+        int32_t v;
+        if (McRealsFinite(2, (double)b->Velocity, (double)b->Acceleration) ||
+            McRealFitsI32((double)b->PhaseShift * (double)m->factor, &v))
+          return pfail(c, ERR_INPUT);
+      }
       if (!lockMcObj(b->Slave)) return END;
       const int got = lockShiftFB(b->Slave, &b->shiftTicket, &b->shiftHeld, mcFB_PHASING);
       unlockMcObj(b->Slave);
@@ -862,8 +879,16 @@ static int pstate(PCtx* c) {
       const MC_PAR_LIST_HDR* h = &o->parList.hdr;
       int out = END;
       if (list_flag(&h->accepted)) {
+        /* the status slot is confirmed under the cyclic-data lock (another task's block
+         * may be placing slots of the same section): held elsewhere, the next call looks again */
+        uint8_t cyc_ticket = 0;
+        if (!lockCyclData(ax, &cyc_ticket)) {
+          unlockMcObj(ax);
+          return END;
+        }
         unlockMcObjParArray(ax, b->listTicket);
         const uint16_t v = CyclicReadValid(ax, (int16_t)mc_shift_fn_par(b->functionSlot, 5), 0);
+        unlockCyclData(ax, cyc_ticket);
         if (v != 0) {
           pfail(c, v);
         } else {

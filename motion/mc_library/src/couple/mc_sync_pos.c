@@ -109,7 +109,21 @@ uint16_t McSyncLimits(uint8_t limit_mode, float* velocity, float* acceleration, 
   }
 }
 
+/* A position or distance that scales into the drive's 32 bits: finite and inside them. */
+static int fits_f(float v) { return v > -2147483648.0f && v < 2147483648.0f; }
+static int scales(float x, float half, float factor) {
+  return isfinite(x) && fits_f(x >= 0.0f ? (x + half) * factor : (x - half) * factor);
+}
+
 uint16_t McSyncPrepare(const McSyncInput* in, McSyncPlan* p) {
+  /* the input check: no sync input that is not finite or does not fit becomes a position */
+  if (!isfinite(in->velocity) || !isfinite(in->acceleration)) return MC_SYNC_INVALID_INPUT;
+  if (!scales(in->slave_sync, in->s_half, in->s_factor)) return MC_SYNC_INVALID_INPUT;
+  if (in->master_parid == 0
+          ? !scales(in->master_sync, in->m_half, in->m_factor) || !scales(in->start_distance, in->m_half, in->m_factor)
+          : !(isfinite(in->master_sync) && fits_f(in->master_sync) && isfinite(in->start_distance) &&
+              fits_f(in->start_distance)))
+    return MC_SYNC_INVALID_INPUT;
   if (in->master_parid == 0) {
     p->start_distance = McSyncDistanceToDrive(in->start_distance, in->m_half, in->m_factor);
     p->master_sync = McSyncToDrive(in->master_sync, in->m_half, in->m_factor);

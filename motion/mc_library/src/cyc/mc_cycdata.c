@@ -169,10 +169,15 @@ static void release(MC_CYC_SECTION* c, MC_CYC_AREA* ar, MC_CYC_READ_SLOT* s) {
   memset(s, 0, sizeof *s);
 }
 
+/* Scans only the slots the area's counts publish (acquire), as the per-frame work does:
+ * a block may call it without the lock (to find its value in the area unpacked last)
+ * while another places a slot, and the counted slots are whole. */
 uint8_t mc_cyc_index_in_area(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, unsigned a, int16_t key) {
   if (a >= areas_of(l)) return 0xFFu;
-  const int i = find_in_area(c, l, a, key);
-  return i < 0 ? 0xFFu : (uint8_t)i;
+  const unsigned n = published(&c->area[a]), spa = slots_per_area(l);
+  for (unsigned i = 0; i < n && i < spa; ++i)
+    if (slot_at(c, l, a, i)->key == key) return (uint8_t)i;
+  return 0xFFu;
 }
 
 uint16_t mc_cyc_read_dealloc(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, int16_t key, uint16_t mode) {
@@ -356,7 +361,7 @@ void mc_cyc_frame(MC_CYC_SECTION* c, const MC_CYC_LIMITS* l, const NC_CYC_DATA_R
         if ((uint8_t)e->counter == from[0]) {
           if (e->area < areas_of(l)) {
             unpack(c, l, e->area, from, from_len);
-            c->lastArea = e->area;
+            orv_atomic_relaxed_store_u8(&c->lastArea, e->area);  /* read by the cyclic read blocks */
           }
           c->ringRead = (uint16_t)k;
           break;
@@ -447,7 +452,9 @@ void ProcessMonitorData(uint16_t channel, MC_NODE* node, const NC_OBJ_ELE* real_
     memcpy(&vel, f->monitor_frame + 8u * k + 4u, 4);
     o->rawPosition = raw;
     o->rawVelocity = vel;
-    Modulo(o, raw);
+    /* the modulo record has one owner, the cycle hook (it feeds Modulo every cycle under
+     * the record lock from the axis's raw position): this task's hook runs beside it on
+     * another task and leaves the record alone */
     orv_atomic_release_f32(&o->actVelocityUnits, vel * o->invFactor);
   }
 }

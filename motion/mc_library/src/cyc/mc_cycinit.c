@@ -250,9 +250,14 @@ static uint16_t read_rotation(MC_CYC_READ_REQ* r, uint16_t fb) {
   const uint8_t received = mc_cyc_received(c);
   if (!mc_cyc_rotation_done(c->rotationFrom, c->rotationTarget, received)) return MC_CYC_PENDING;
   c->rotationTarget = 0;
-  unlockCyclData(ax, r->cycTicket);
+  /* the slots are confirmed under the cyclic-data lock, as every slot change: another
+   * task's block may be placing slots of the same section */
   for (unsigned i = 0; i < n; ++i)
-    if (CyclicReadValid(ax, (int16_t)r->entry[i].ParID, r->mode)) return read_fail(r, ERR_CONFIG);
+    if (CyclicReadValid(ax, (int16_t)r->entry[i].ParID, r->mode)) {
+      unlockCyclData(ax, r->cycTicket);
+      return read_fail(r, ERR_CONFIG);
+    }
+  unlockCyclData(ax, r->cycTicket);
   return MC_CYC_DONE;
 }
 

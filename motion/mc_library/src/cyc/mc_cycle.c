@@ -566,8 +566,13 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
     }
     case 7: {
       if (ro->initReqPending) return 0;
+      /* the slot tables change only under the cyclic-data lock: while a block's set-up
+       * holds it, the next cycle looks again */
+      uint8_t cyc_ticket = 0;
+      if (!LockSemaphore(&c->lock, &cyc_ticket)) return 0;
       const uint16_t e = mc_cyc_write_alloc(c, node->pCycLimits, ax->if_kind == 0 ? 0 : 1, MC_CYC_SELECTOR_KEY, 1,
                                             &c->areaSelector, &c->selSlot, &c->selValid);
+      UnlockSemaphore(&c->lock, cyc_ticket);
       if (e) {
         ERRxwarning(mcERR_INIT_DETAILS, e, "Cyc. data to drive (info=code)");
         mm->cycCfgState = 255;

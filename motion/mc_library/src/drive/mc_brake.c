@@ -208,9 +208,11 @@ static uint16_t bc_admit(const MC_KV_BrakeControl_typ* b, const ORV10AXIS_typ* a
   if (ax->if_kind == 129 && (c & 6u)) return mcERR_SCALED_VALUE;
   if (c & 2u) {
     const MC_BRAKE_TEST_PAR_typ* t = &b->Parameter.Test;
-    if (t->PositionErrorLimit < 0.0f || t->TestTorque < 0.0f) return mcERR_SCALED_VALUE;
+    if (McMagnitudesOk(3, (double)t->PositionErrorLimit, (double)t->TestTorque, (double)t->TestDuration))
+      return mcERR_SCALED_VALUE;
     if (t->TestDuration > 0.0f && t->TestDuration < 0.0008f) return mcERR_SCALED_VALUE;
   }
+  if ((c & 8u) && !McFinite(b->Parameter.Configuration.FilterTime)) return mcERR_SCALED_VALUE;
   const uint16_t plc = mc_obj_of(ax)->plcState;
   if (c <= 1 && plc > mcAXIS_STANDSTILL) return mcERR_PLC_STATE;
   if ((c & 4u) && plc != mcAXIS_STANDSTILL) return mcERR_PLC_STATE;
@@ -334,7 +336,7 @@ void MC_KV_BrakeControl(MC_KV_BrakeControl_typ* b) {
         if (b->command & 4u) {
           MC_OBJ* o = mc_obj_of(ax);
           o->plcStateNext = HOMING_SUB2;
-          o->cmdFbId = mcFB_KV_BRAKE_CONTROL;
+          mc_set_cmd_fb(o, mcFB_KV_BRAKE_CONTROL);
         }
         break;
       case 2: {

@@ -158,6 +158,48 @@ static void write_parameters(ORV10AXIS_typ* ax, uint16_t fb, const void* par) {
   }
 }
 
+/* The REAL parameters that a start or a save latches: each finite, the distance one that
+ * fits the 32-bit integer it is truncated into (0 or 29217). */
+static uint16_t check_reals(const void* par, uint16_t fb) {
+  switch (fb) {
+    case mcFB_KV_SETUP_CONTROLLER: {
+      const MC_SETUP_CONTROLLER_PAR_typ* p = par;
+      int32_t distance;
+      if (McRealFitsI32(p->MaxDistance, &distance)) return mcERR_SCALED_VALUE;
+      return McRealsFinite(10, (double)p->MaxCurrentPercent, (double)p->MaxSpeedPercent, (double)p->MaxLagError,
+                           (double)p->ProportionalAmplificationPercent, (double)p->SignalOrder,
+                           (double)p->MaxProportionalAmplification, (double)p->Acceleration,
+                           (double)p->SignalStartFrequency, (double)p->SignalStopFrequency, (double)p->SignalTime);
+    }
+    case mcFB_KV_SETUP_INDUCTION_MOTOR: {
+      const MC_SETUP_INDUCTION_PAR_typ* p = par;
+      return McRealsFinite(18, (double)p->RatedVoltage, (double)p->RatedCurrent, (double)p->RatedSpeed,
+                           (double)p->RatedFrequency, (double)p->PowerFactor, (double)p->TrippingTime,
+                           (double)p->VoltageConstant, (double)p->MaxSpeed, (double)p->StallTorque,
+                           (double)p->RatedTorque, (double)p->PeakTorque, (double)p->TorqueConstant,
+                           (double)p->StallCurrent, (double)p->PeakCurrent, (double)p->MagnetizingCurrent,
+                           (double)p->LineCrossSection, (double)p->InverterAmplification, (double)p->InverterExponent);
+    }
+    case mcFB_KV_SETUP_SYNCHRON_MOTOR: {
+      const MC_SETUP_SYNCHRON_PAR_typ* p = par;
+      return McRealsFinite(15, (double)p->RatedVoltage, (double)p->RatedCurrent, (double)p->RatedSpeed,
+                           (double)p->RatedTorque, (double)p->PeakCurrent, (double)p->PeakTorque,
+                           (double)p->TrippingTime, (double)p->VoltageConstant, (double)p->MaxSpeed,
+                           (double)p->StallTorque, (double)p->TorqueConstant, (double)p->StallCurrent,
+                           (double)p->LineCrossSection, (double)p->InverterAmplification, (double)p->InverterExponent);
+    }
+    case mcFB_KV_SETUP_MOTOR_PHASING: {
+      const MC_SETUP_PHASING_PAR_typ* p = par;
+      return McRealsFinite(2, (double)p->PhasingCurrent, (double)p->PhasingTime);
+    }
+    case mcFB_KV_SETUP_ISQ_RIPPLE: {
+      const MC_SETUP_ISQ_RIPPLE_PAR_typ* p = par;
+      return McRealsFinite(2, (double)p->PositionOffset, (double)p->Speed);
+    }
+    default: return 0;
+  }
+}
+
 /* State 0's checks of Command and Parameter: 0 or the refusal. */
 static uint16_t check_inputs(const SetupRec* r, uint16_t fb) {
   const uint16_t c = r->commandIn;
@@ -166,6 +208,10 @@ static uint16_t check_inputs(const SetupRec* r, uint16_t fb) {
   if (fb == mcFB_KV_SETUP_CONTROLLER) {
     const MC_SETUP_CONTROLLER_PAR_typ* p = r->parameterIn;
     if (p->OptionBit0 > 1u || p->OptionBit1 > 1u) return mcERR_SCALED_VALUE;
+  }
+  if (c == CMD_START || c == CMD_SAVE) {
+    const uint16_t e = check_reals(r->parameterIn, fb);
+    if (e) return e;
   }
   if (c == CMD_START || c == CMD_SAVE) {
     /* the name goes into a 12-byte field: refused when longer than 11 characters; a
@@ -278,7 +324,7 @@ static void SetupFun(SetupRec* r, uint16_t fb) {
           *r->state = ST_RUN;
           if (!latched_fixed_mode(fb, r)) {
             o->plcStateNext = HOMING_SUB1;
-            o->cmdFbId = fb;
+            mc_set_cmd_fb(o, fb);
           }
         } else {
           *r->state = ST_SAVE;

@@ -89,7 +89,10 @@ static void release_list(ORV10AXIS_typ* ax, MC_Home_typ* p) {
   p->listHeld = 0;
   unlockMcObjParArray(ax, p->listTicket);
 }
-static void release_axis(MC_OBJ* o) { o->activeFbId = o->cmdFbId = 0; /* the tickets stay */ }
+static void release_axis(MC_OBJ* o) {  /* the tickets stay */
+  o->activeFbId = 0;
+  mc_set_cmd_fb(o, 0);
+}
 static uint16_t resting_state(const ORV10AXIS_typ* ax) {
   return (mc_real_axis(ax) && !controller_on(ax)) ? mcAXIS_DISABLED : mcAXIS_STANDSTILL;
 }

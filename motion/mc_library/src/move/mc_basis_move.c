@@ -194,6 +194,19 @@ static int state0(Ctx* c) {
     if (d->Direction > 2 || !(d->Velocity >= 0.0f)) err = ERR_INPUT;
     d->dirCode = d->Direction;
   }
+  if (t == MC_MOVE_HALT) {
+    /* 0.1 or less takes the axis's limit (CopyDecelLimit); NaN, infinities and negative
+     * values are refused */
+    if (McMagnitudesOk(1, (double)d->Deceleration)) err = ERR_INPUT;
+  } else if (!is_uncouple(t)) {
+    /* the dynamics: finite; with the axis's values as their source a small (or negative)
+     * value takes the axis's value, otherwise none is below 0 and a position move's
+     * velocity is above 0 (a move at velocity 0 would never end) */
+    const int from_axis = o->dynamicsSource == 1 || o->dynamicsSource == 2;
+    if (McRealsFinite(3, (double)d->Velocity, (double)d->Acceleration, (double)d->Deceleration)) err = ERR_INPUT;
+    else if (!from_axis && (d->Acceleration < 0.0f || d->Deceleration < 0.0f)) err = ERR_INPUT;
+    else if (!from_axis && !is_velocity(t) && !(d->Velocity > 0.0f)) err = ERR_INPUT;
+  }
   if (err) fail(c, err);
   else d->state = 1;
   return CONT;
@@ -391,7 +404,7 @@ static int state1(Ctx* c) {
   }
   /* the command's bookkeeping under the same record lock as its hand-over */
   o->plcStateNext = (is_velocity(t) || is_uncouple(t)) ? 1792 : (t == MC_MOVE_HALT ? 1537 : 1536);
-  o->cmdFbId = t;
+  mc_set_cmd_fb(o, t);
   o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
   d->prevTicket = d->ticket;
   d->ticket = o->ticketCounter;

@@ -54,12 +54,16 @@ static uint16_t parid(const MC_OBJ* o, unsigned slot) { return o->pParIdTab ? o-
 static uint8_t flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 static uint16_t vlx_par(const CyclicMoveData* d) { return (uint16_t)(VLX_BASE + d->fbSlot); }
 
-void McCyclicPositionToDrive(uint32_t factor, int32_t whole, float rest, int32_t* pos, float* frac) {
+uint16_t McCyclicPositionToDrive(uint32_t factor, int32_t whole, float rest, int32_t* pos, float* frac) {
   const float f = (float)factor;
   const float r = rest * f;
-  const int32_t ri = (int32_t)r;
-  *pos = (int32_t)((int64_t)whole * (int64_t)factor + ri);
+  int32_t ri;
+  if (McRealFitsI32((double)r, &ri)) return mcERR_SCALED_VALUE;
+  const int64_t p = (int64_t)whole * (int64_t)factor + ri;
+  if (p < INT32_MIN || p > INT32_MAX) return mcERR_SCALED_VALUE;
+  *pos = (int32_t)p;
   *frac = r - (float)ri;
+  return 0;
 }
 
 int32_t McCyclicPeriodBase(int32_t pos, int32_t p, int32_t period_pos, int32_t period_base, uint8_t* off) {
@@ -117,16 +121,17 @@ static void copy_companion(Ctx* c) {
   }
 }
 
-/* The set value of this call in drive units. */
-static void set_value(Ctx* c) {
+/* The set value of this call in drive units: 0, or 29217 for a set value that is not
+ * finite or does not fit the drive's 32 bits (the last good one is kept). */
+static uint16_t set_value(Ctx* c) {
   CyclicMoveData* d = c->d;
   const MC_OBJ* o = mc_obj_of(c->ax);
-  if (is_position(c->fb)) {
-    McCyclicPositionToDrive(o->factor, d->CyclicPositionInt, d->CyclicPosition, &d->posDrv, &d->posFrac);
-  } else {
-    d->velDrv = d->Velocity * (float)o->factor;
-    if (d->dirCode == 1) d->velDrv = -d->velDrv;
-  }
+  if (is_position(c->fb))
+    return McCyclicPositionToDrive(o->factor, d->CyclicPositionInt, d->CyclicPosition, &d->posDrv, &d->posFrac);
+  const float v = d->Velocity * (float)o->factor;
+  if (!McFinite(v)) return mcERR_SCALED_VALUE;
+  d->velDrv = d->dirCode == 1 ? -v : v;
+  return 0;
 }
 
 /* The 8-byte set value into the data point, then the companion: position blocks
@@ -180,6 +185,19 @@ static int state0(Ctx* c) {
     fail(c, mcERR_SCALED_VALUE);
     return END;
   }
+  /* the set value and the dynamics: finite, the set position inside the drive's 32 bits,
+   * none of the magnitudes below 0 */
+  {
+    int32_t pos;
+    float frac;
+    if (McMagnitudesOk(3, (double)d->Velocity, (double)d->Acceleration, (double)d->Deceleration) ||
+        !McFinite(d->Velocity * (float)o->factor) ||
+        (is_position(c->fb) &&
+         McCyclicPositionToDrive(o->factor, d->CyclicPositionInt, d->CyclicPosition, &pos, &frac))) {
+      fail(c, mcERR_SCALED_VALUE);
+      return END;
+    }
+  }
   d->startSample = d->StartMode;
   d->overrideSample = d->IgnoreOverride;
   d->stopSample = d->StopMode;
@@ -205,7 +223,7 @@ static void claim(Ctx* c) {
   MC_OBJ* o = mc_obj_of(c->ax);
   o->plcStateNext = override_mode(d, c->fb) ? 2053u : 1792u;
   if (override_mode(d, c->fb)) SetOverride(c->ax, 1.0f, 1.0f);
-  o->cmdFbId = c->fb;
+  mc_set_cmd_fb(o, c->fb);
   o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
   d->ticket = o->ticketCounter;
 }
@@ -233,7 +251,7 @@ static int state1(Ctx* c) {
     return END;
   }
   if (is_position(c->fb))
-    McCyclicPositionToDrive(o->factor, d->CyclicPositionInt, d->CyclicPosition, &d->posDrv, &d->posFrac);
+    (void)McCyclicPositionToDrive(o->factor, d->CyclicPositionInt, d->CyclicPosition, &d->posDrv, &d->posFrac);
   MC_RECV_CHANNEL* ch = o->pMcMod->recvChannels;
   for (unsigned k = 0; k < MC_RECV_CHANNELS; ++k)
     if (ch[k].active && ch[k].master == ax && is_cyclic_move(ch[k].ownerFbId)) {
@@ -430,10 +448,7 @@ static int state2(Ctx* c) {
     unlockMcObjParArray(ax, d->listTicket);
     return END;
   }
-  if (!d->sourceParID) {
-    set_value(c);
-    write_data_point(c);
-  }
+  if (!d->sourceParID && set_value(c) == 0) write_data_point(c);
   d->state = 3;
   unlockMcObj(ax);
   return END;
@@ -578,10 +593,7 @@ static int state6(Ctx* c) {
     unlockMcObjParArray(ax, d->listTicket);
     return END;
   }
-  if (!d->sourceParID) {
-    set_value(c);
-    write_data_point(c);
-  }
+  if (!d->sourceParID && set_value(c) == 0) write_data_point(c);
   d->state = 7;
   unlockMcObj(ax);
   return END;
@@ -624,7 +636,13 @@ static int state11(Ctx* c) {
     d->state = 8;
     return CONT;
   }
-  set_value(c);
+  /* a set value that does not convert is not written: the data point keeps the last good
+   * one and the block ends with the error */
+  const uint16_t bad = set_value(c);
+  if (bad) {
+    fail(c, bad);
+    return END;
+  }
   if (!lockMcObj(ax)) return END;
   MC_OBJ* o = mc_obj_of(ax);
   if (o->activeFbId != c->fb || o->activeTicket != d->ticket) {
@@ -672,7 +690,7 @@ static int state8(Ctx* c) {
     return END;
   }
   o->plcStateNext = mcAXIS_STANDSTILL;
-  o->cmdFbId = c->fb;
+  mc_set_cmd_fb(o, c->fb);
   d->state = 9;
   return END;
 }

@@ -61,8 +61,9 @@ void CyclicMove(CyclicMoveData* d, uint16_t fb_id);
 
 /* A set position in user units (whole units and the rest) as drive units with `factor`:
  * *pos = whole x factor + integer part of (rest x factor), *frac the remaining fraction
- * (single precision, as the drive takes it). */
-void McCyclicPositionToDrive(uint32_t factor, int32_t whole, float rest, int32_t* pos, float* frac);
+ * (single precision, as the drive takes it). 0, or 29217 (outputs untouched) when the rest
+ * is not finite or the position does not fit 32 bits. */
+uint16_t McCyclicPositionToDrive(uint32_t factor, int32_t whole, float rest, int32_t* pos, float* frac);
 /* The period base sent with set position `pos` (drive units) on an axis with period p
  * at position `period_pos` in the period of base `period_base`: 0 without a period or
  * once *off is set; a position below -1 or from p + 1 on sets *off. Otherwise the base

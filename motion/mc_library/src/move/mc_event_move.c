@@ -95,6 +95,11 @@ static int state0(Ctx* c) {
   const uint16_t s = o->plcState;
   if (s == 0 || s == 256 || (s >= 768 && s <= 1024) || s == 1280 || s == 1794 || s == 1795)
     return fail(c, ERR_NOT_ALLOWED);
+  /* the dynamics: finite and, unless the axis's values are their source, none below 0 */
+  const int from_axis = o->dynamicsSource == 1 || o->dynamicsSource == 2;
+  if (McRealsFinite(3, (double)d->Velocity, (double)d->Acceleration, (double)d->Deceleration) ||
+      (!from_axis && McMagnitudesOk(3, (double)d->Velocity, (double)d->Acceleration, (double)d->Deceleration)))
+    return fail(c, ERR_INPUT);
   const float f = (float)o->factor;
   d->velDrv = d->Velocity * f;
   d->accDrv = d->Acceleration * f;
@@ -129,7 +134,7 @@ static int state0(Ctx* c) {
     d->state = 0;
     return END;
   }
-  o->cmdFbId = c->fb;
+  mc_set_cmd_fb(o, c->fb);
   d->prevTicket = d->ticket;
   d->ticket = ++o->ticketCounter;
   unlockMcObj(c->ax);

@@ -35,6 +35,14 @@ static int target_kind(const JCtx* c) {
 }
 static int not_allowed(uint16_t s) { return s == 0 || s == 256 || (s >= 768 && s <= 1024) || s == 1794; }
 
+/* The jog's dynamics as an input check: finite, and (without the axis's values as their
+ * source, which give a small or negative value a meaning) none below 0. */
+static uint16_t dyn_check(const JogMoveData* d, const MC_OBJ* o) {
+  if (McRealsFinite(3, (double)d->Velocity, (double)d->Acceleration, (double)d->Deceleration)) return ERR_INPUT;
+  if (o->dynamicsSource == 1 || o->dynamicsSource == 2) return 0;
+  return McMagnitudesOk(3, (double)d->Velocity, (double)d->Acceleration, (double)d->Deceleration);
+}
+
 static void jfail(JCtx* c, uint16_t number) {
   c->d->internalError = number;
   c->d->state = 255;
@@ -67,6 +75,7 @@ static void jstate0(JCtx* c) {
   }
   if (r != 1) return jfail(c, r);
   MC_OBJ* o = mc_obj_of(c->ax);
+  if (dyn_check(d, o)) return jfail(c, ERR_INPUT);
   if (c->type == MC_JOG_TARGET) {
     if (o->period == 0) return jfail(c, ERR_NO_PERIOD);
     if (McScaleToDrive(o, d->TargetPosition, &d->targetDrv)) return jfail(c, ERR_INPUT);
@@ -106,6 +115,7 @@ static void jstate1_held(JCtx* c) {
     if (not_allowed(o->plcState)) return jfail(c, mcERR_PLC_STATE);
     d->activeL = o->plcState != 1280;
     if (d->JogPositive == d->JogNegative) return;
+    if (dyn_check(d, o)) return jfail(c, ERR_INPUT);
     take_samples(d);
     if (o->plcState == 1280) return jfail(c, ERR_NOT_ALLOWED);
     d->state = 2;
@@ -145,6 +155,12 @@ static void jstate1_held(JCtx* c) {
       d->Acceleration == d->lastAcc && d->Deceleration == d->lastDec &&
       (c->type != MC_JOG_TARGET || d->TargetMode == d->targetSample))
     return;
+  if (dyn_check(d, o)) {
+    /* a changed input that is refused while a jog runs: halt first, as for a rejected list */
+    d->deferredError = ERR_INPUT;
+    d->state = 3;
+    return;
+  }
   take_samples(d);
   d->state = 2;
 }
@@ -252,7 +268,7 @@ static void jstate2(JCtx* c) {
     return;
   }
   o->plcStateNext = target_kind(c) ? 1536 : 1792;
-  o->cmdFbId = c->type;
+  mc_set_cmd_fb(o, c->type);
   o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
   d->ticket = o->ticketCounter;
   unlockMcObj(ax);
@@ -268,7 +284,8 @@ static void jstate3(JCtx* c) {
     d->busyL = 0;
     return jfail(c, c->type == MC_JOG_LIMIT ? ERR_DISCRETE : ERR_CONTINUOUS);
   }
-  d->decDrv = McDecelToDrive(ax, d->Deceleration);
+  /* a deceleration that is refused halts with the axis's limit (0 takes it) */
+  d->decDrv = McDecelToDrive(ax, McMagnitudesOk(1, (double)d->Deceleration) ? 0.0f : d->Deceleration);
   if (o->activeFbId != c->type || (d->ticket != o->activeTicket && d->ticket != o->ticketCounter)) return jabort(c);
   if (!locks(c)) return;
   uint16_t n = 0;

@@ -47,6 +47,11 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
       }
       b->lastAxis = ax;
       MC_OBJ* o = mc_obj_of(ax);
+      /* 0.1 or less takes the axis's limit; NaN, infinities and negative values are refused */
+      if (McMagnitudesOk(1, (double)b->Deceleration)) {
+        stop_fail(b, mcERR_SCALED_VALUE, ev);
+        return 1;
+      }
       b->decDrv = McDecelToDrive(ax, b->Deceleration);
       /* another stop's ownership is read under the record lock; a held record is read in
        * the next call */
@@ -156,7 +161,8 @@ static int stop_state(MC_Stop_typ* b, uint16_t* ev) {
         if (o->plcState == mcAXIS_STOPPING && o->activeTicket == b->ticket && o->activeCount == b->count) {
           o->plcState = (controller_on(ax) || !mc_real_axis(ax)) ? mcAXIS_STANDSTILL : mcAXIS_DISABLED;
           /* given back: no owner; the tickets stay, so no block's old ticket is current */
-          o->activeFbId = o->cmdFbId = 0;
+          o->activeFbId = 0;
+          mc_set_cmd_fb(o, 0);
           o->cmdVelocityUnits = 0.0f;
           o->cmdTargetUnits = orv_atomic_acquire_f32(&o->periodPosUnits);
         }

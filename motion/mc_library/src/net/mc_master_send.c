@@ -315,8 +315,14 @@ static uint16_t receive_side(MC_MASTER_SEND_REQ* r, uint16_t fb) {
     return fail(r, mcERR_SCALED_VALUE);
   MC_OBJ* so = mc_obj_of(s);
   if (r->commandCheck && fb != 3) {
-    if (so->plcState == mcAXIS_ERRORSTOP) return fail(r, mcERR_SYNC_NOT_POSSIBLE);
-    if (so->cmdFbId != fb || so->ticketCounter != r->cmdTicket) return abort_request(r);
+    /* the slave's state and its commanding block, as the other blocks and the cycle hook
+     * change them: under the record lock (held elsewhere: the next call looks again) */
+    if (!lockMcObj(s)) return MC_MSI_PENDING;
+    const int errorstop = so->plcState == mcAXIS_ERRORSTOP;
+    const int taken = so->cmdFbId != fb || so->ticketCounter != r->cmdTicket;
+    unlockMcObj(s);
+    if (errorstop) return fail(r, mcERR_SYNC_NOT_POSSIBLE);
+    if (taken) return abort_request(r);
   }
   const uint16_t par = mcMasterSendParID(r);
   if (!lockPositionReceive(s, &r->recvLockTicket)) return MC_MSI_PENDING;

@@ -145,6 +145,11 @@ static uint16_t enc_inputs(MC_KV_InitReceiveNetworkEnc_typ* b) {
   if (m == 3 && (!b->Position3 || !b->Position4)) return mcERR_SCALED_VALUE;
   if (m != 3 && (b->Position3 || b->Position4)) return mcERR_SCALED_VALUE;
   if ((m == 2 || m == 3) && b->Position2) return mcERR_SCALED_VALUE;
+  /* the times: finite, not below 0, the cycle time's microseconds inside 32 bits */
+  uint32_t us;
+  if (McMagnitudesOk(3, (double)b->MaxCycleTime, (double)b->FilterTime, (double)b->ExtrapolationTime) ||
+      McRealFitsU32((double)((b->MaxCycleTime + 0.0000005f) * 1000000.0f), &us))
+    return mcERR_SCALED_VALUE;
   for (unsigned k = 0; k < 6; ++k) {
     memset(&b->point[k], 0, sizeof b->point[k]);
     b->point[k].name = names[k];
@@ -253,7 +258,8 @@ static uint16_t enc_channels(MC_KV_InitReceiveNetworkEnc_typ* b) {
 static void enc_list(MC_KV_InitReceiveNetworkEnc_typ* b, uint16_t* n) {
   ORV10AXIS_typ* ax = b->lastAxis;
   const uint32_t zero = 0;
-  const uint32_t cycle = (uint32_t)((b->MaxCycleTime + 0.0000005f) * 1000000.0f);
+  uint32_t cycle = 0; /* checked by enc_inputs */
+  McRealFitsU32((double)((b->MaxCycleTime + 0.0000005f) * 1000000.0f), &cycle);
   add(ax, n, PAR_VENC_MODE, &zero, 4);
   add(ax, n, 1330, &b->IncrementsPerRevolution, 4);
   add(ax, n, 1323, &b->Units, 4);

@@ -14,24 +14,30 @@
 #include "orv10/orv_atomic.h"
 #include <string.h>
 
-void McNetPosition(int32_t raw, float fraction, int32_t period, double inv_factor, int32_t* base, int32_t* whole,
-                   float* frac) {
+int McNetPosition(int32_t raw, float fraction, int32_t period, double inv_factor, int32_t* base, int32_t* whole,
+                  float* frac) {
+  if (!McFinite(fraction)) return 0;
   double x;
+  int32_t b = *base;
   if (period != 0) {
-    x = (double)((float)((int64_t)raw - *base) + fraction);
+    x = (double)((float)((int64_t)raw - b) + fraction);
     if (x >= period) {
-      *base += period;
+      b += period;
       x -= period;
     } else if (x < 0.0) {
-      *base -= period;
+      b -= period;
       x += period;
     }
   } else {
     x = (double)((float)raw + fraction);
   }
   const double u = x * inv_factor;
-  *whole = (int32_t)u;
-  *frac = (float)(u - (double)*whole);
+  int32_t w;
+  if (McRealFitsI32(u, &w)) return 0;
+  *base = b;
+  *whole = w;
+  *frac = (float)(u - (double)w);
+  return 1;
 }
 
 /* ---- the request between the block's words and the engine ---- */
@@ -427,7 +433,9 @@ void MC_KV_ReceiveParIDOnPLC(MC_KV_ReceiveParIDOnPLC_typ* b) {
       } else {
         const MC_OBJ* o = mc_obj_of(b->lastAxis);
         follow_base(o, &b->base, &b->initCompletions);
-        McNetPosition(raw, frac, o->period, o->invFactorD, &b->base, &b->Value, &b->ValueFraction);
+        /* a value the frame carries that is not a position keeps the last one, not valid */
+        if (!McNetPosition(raw, frac, o->period, o->invFactorD, &b->base, &b->Value, &b->ValueFraction))
+          b->Valid = 0;
       }
     }
   } else if (b->state == 255) {
@@ -513,8 +521,9 @@ void MC_KV_ReadCyclicPosition(MC_KV_ReadCyclicPosition_typ* b) {
           b->Valid = 0;
         } else {
           follow_base(o, &b->base, &b->initCompletions);
-          McNetPosition(raw, frac, o->period, o->invFactorD, &b->base, &b->Position, &b->PositionFraction);
-          b->Valid = 1;
+          /* a value the frame carries that is not a position keeps the last one, not valid */
+          b->Valid = (uint8_t)McNetPosition(raw, frac, o->period, o->invFactorD, &b->base, &b->Position,
+                                            &b->PositionFraction);
         }
       }
     }

@@ -19,8 +19,10 @@ extern "C" {
 
 /* A sent value {raw drive units, fraction} as a position: on a period the block's base
  * *base moves by at most one period per call so that the position lies in [0, period);
- * *whole the user units truncated towards zero, *frac the rest. */
-void McNetPosition(int32_t raw, float fraction, int32_t period, double inv_factor, int32_t* base, int32_t* whole,
+ * *whole the user units truncated towards zero, *frac the rest. 1 converted; 0 when the
+ * frame's value is not finite or does not fit 32 bits: *base, *whole and *frac keep the
+ * last good position. */
+int McNetPosition(int32_t raw, float fraction, int32_t period, double inv_factor, int32_t* base, int32_t* whole,
                    float* frac);
 
 #ifdef __cplusplus

@@ -117,6 +117,16 @@ static uint8_t active_record(const MC_DigitalCamSwitch_typ* b) {
   return (uint8_t)(mc_cyc_image_u16(mc_obj_of(b->lastOutputAxis)->pMcMod, b->readOffset) & 0xFFu);
 }
 
+/* The input check of the cam switches' REALs: every position and the period finite,
+ * the hysteresis finite and not below 0 (0 or 29217); a NaN is never taken as 0. */
+static uint16_t reals_check(const MC_DigitalCamSwitch_typ* b) {
+  const MC_CAMSWITCH_REF* s = &b->Switches;
+  for (unsigned k = 0; k < 16u; ++k)
+    if (McRealsFinite(2, (double)s->FirstOnPosition[k], (double)s->LastOnPosition[k])) return mcERR_SCALED_VALUE;
+  if (!McFinite(s->Period)) return mcERR_SCALED_VALUE;
+  return McMagnitudesOk(1, (double)b->Hysteresis);
+}
+
 static int state0(Ctx* c) {
   MC_DigitalCamSwitch_typ* b = c->b;
   b->errorLatch = b->busyLatch = 0;
@@ -126,6 +136,7 @@ static int state0(Ctx* c) {
   if (!b->Enable) return END;
   uint16_t err = axisTake(b->OutputAxis, &b->lastOutputAxis);
   if (!err) err = axisTake(b->Axis, &b->lastMaster);
+  if (!err) err = reals_check(b);
   if (err) return fail(c, err);
   b->switchesCopy = b->Switches;
   if (!McCamOutputAllowed(mc_u8(b->lastOutputAxis, NC_AX_HARDWARE_CODE), b->OutputModule, b->OutputNumber))
@@ -285,6 +296,10 @@ static int state11(Ctx* c) {
     return CONT;
   }
   const uint8_t active = active_record(b);
+  if ((b->UpdateSwitches && !b->switchesPending) || (b->UpdateTrackOptions && !b->trackPending)) {
+    const uint16_t bad = reals_check(b);
+    if (bad) return fail(c, bad);
+  }
   if (b->UpdateSwitches && !b->switchesPending) {
     b->switchesPending = 1;
     b->switchesCopy = b->Switches;

@@ -98,6 +98,10 @@ static int created(const MC_KV_DigitalCamSwitch_typ* b, uint16_t type, uint16_t 
   return st->created[slot];
 }
 static void copy_track(MC_KV_DigitalCamSwitch_typ* b) {
+  /* track options that are not finite (or a negative hysteresis) keep the last ones */
+  if (McRealsFinite(3, (double)b->OnCompensation, (double)b->OffCompensation, (double)b->FilterTime) ||
+      McMagnitudesOk(1, (double)b->Hysteresis))
+    return;
   b->onComp = b->OnCompensation;
   b->offComp = b->OffCompensation;
   b->filterTime = b->FilterTime;
@@ -113,6 +117,20 @@ static void put_track(MC_KV_DigitalCamSwitch_typ* b, uint16_t* i) {
 }
 static uint8_t cyc_u8(const MC_KV_DigitalCamSwitch_typ* b, int16_t at) {
   return (uint8_t)(mc_cyc_image_u16(mc_obj_of(b->lastOutputAxis)->pMcMod, at) & 0xFFu);
+}
+
+/* The input check of the block's REALs: the period, the track start, the compensations,
+ * the filter time and every record's positions finite, the hysteresis finite and not
+ * below 0 (0 or 29217); a NaN is never taken as 0. */
+static uint16_t reals_check(const MC_KV_DigitalCamSwitch_typ* b) {
+  for (unsigned r = 0; r < MC_KV_CAM_RECORDS; ++r)
+    for (unsigned k = 0; k < MC_KV_CAMS; ++k)
+      if (McRealsFinite(2, (double)b->Records[r].FirstOnPosition[k], (double)b->Records[r].LastOnPosition[k]))
+        return mcERR_SCALED_VALUE;
+  if (McRealsFinite(5, (double)b->Period, (double)b->TrackStart, (double)b->OnCompensation,
+                    (double)b->OffCompensation, (double)b->FilterTime))
+    return mcERR_SCALED_VALUE;
+  return McMagnitudesOk(1, (double)b->Hysteresis);
 }
 
 static int state0(Ctx* c) {
@@ -139,6 +157,7 @@ static int state0(Ctx* c) {
   if ((b->OutputModule || b->OutputNumber) &&
       !McCamOutputAllowed(mc_u8(b->lastOutputAxis, NC_AX_HARDWARE_CODE), b->OutputModule, b->OutputNumber))
     return fail(c, mcERR_SCALED_VALUE);
+  if ((err = reals_check(b)) != 0) return fail(c, err);
   b->periodCopy = b->Period;
   b->trackStartCopy = b->TrackStart;
   memcpy(b->records, b->Records, sizeof b->records);

@@ -104,6 +104,14 @@ static int state0(Ctx* c) {
   if (err) return fail(c, err);
   err = McKvProbeInputCheck(b->Edge, b->MinWidth, b->MaxWidth);
   if (err) return fail(c, err);
+  {
+    /* the REALs: finite, the period, elongation and window position inside 32 bits */
+    int32_t v;
+    if (McRealsFinite(4, (double)b->MinWidth, (double)b->MaxWidth, (double)b->Window1, (double)b->Window2) ||
+        McRealFitsI32((double)b->Period + 0.5, &v) || McRealFitsI32((double)b->Elongation + 0.5, &v) ||
+        McRealFitsI32((double)b->Elongation - 0.5, &v) || McRealFitsI32((double)b->WindowPosition + 0.5, &v))
+      return fail(c, mcERR_SCALED_VALUE);
+  }
   b->triggerParID = b->TriggerParID;
   b->positionParID = b->PositionParID;
   b->edge = b->Edge;

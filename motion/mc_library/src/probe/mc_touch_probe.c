@@ -63,7 +63,7 @@ static int fail(Ctx* c, uint16_t number) {
 static int new_edge(const MC_TouchProbe_typ* b) { return b->Execute && !b->executeCopy; }
 static int32_t img_i32(const MC_MOD* m, uint16_t pos) {
   int32_t v = 0;
-  if ((unsigned)pos + 4u <= MC_CYC_IMAGE) memcpy(&v, &m->cyc.image[pos], 4);
+  if ((unsigned)pos + 4u <= MC_CYC_IMAGE) mc_cyc_image_load(&m->cyc.image[pos], &v, 4);  /* whole, as the frame hook stores it */
   return v;
 }
 static void put(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, const void* v, uint8_t len) {
@@ -120,6 +120,10 @@ static int state0(Ctx* c) {
   b->windowOnlyCopy = b->WindowOnly;
   const MC_OBJ* o = mc_obj_of(b->lastAxis);
   const float f = (float)o->factor;
+  /* the window's positions: drive positions inside 32 bits, or refused */
+  int32_t w;
+  if (McScaleToDrive(o, b->FirstPosition, &w) || McScaleToDrive(o, b->LastPosition, &w))
+    return fail(c, mcERR_SCALED_VALUE);
   b->windowStart = McProbeToDrive(b->FirstPosition, f, o->halfInvFactor);
   b->windowEnd = McProbeToDrive(b->LastPosition, f, o->halfInvFactor);
   if (b->windowOnlyCopy && o->period != 0 &&

@@ -245,7 +245,7 @@ static int state20(Ctx* c) {
   }
   b->fnSlot = s;
   o->plcStateNext = mcAXIS_CONTINUOUS_TORQUE;
-  o->cmdFbId = mcFB_KV_TORQUE_CONTROL;
+  mc_set_cmd_fb(o, mcFB_KV_TORQUE_CONTROL);
   b->cmdTicket = ++o->ticketCounter;
   if (created) {
     unlockMcObj(ax);

@@ -121,7 +121,7 @@ static int state1(Ctx* c) {
   MC_OBJ* o = mc_obj_of(ax);
   if (!lockMcObj(ax)) return END;
   o->plcStateNext = mcAXIS_CONTINUOUS_TORQUE;
-  o->cmdFbId = mcFB_TORQUE_CONTROL;
+  mc_set_cmd_fb(o, mcFB_TORQUE_CONTROL);
   b->cmdTicket = ++o->ticketCounter;
   unlockMcObj(ax);
   b->state = MC_CYC_READ_START;

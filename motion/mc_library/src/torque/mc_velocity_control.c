@@ -79,6 +79,9 @@ static uint16_t compute(MC_KV_VelocityControl_typ* b) {
   const uint16_t e = McVelocitySetup(&a, b->Velocity, b->AdditiveVelocity, b->FilterValue, b->Acceleration,
                                      b->Deceleration, &v);
   if (e) return e;
+  /* the controller's gain and integral time go to the drive only as finite values */
+  if (b->WriteCtrlParameters && McRealsFinite(2, (double)b->ProportionalGain, (double)b->IntegralTime))
+    return mcERR_SCALED_VALUE;
   b->speed = v.speed;
   b->additive = v.additive;
   b->additiveMotor = v.additiveMotor;
@@ -498,7 +501,7 @@ static int state100(Ctx* c) {
   }
   b->activeLatch = 1;
   if (!b->WriteCtrlParameters) b->ctrlFlag = b->writtenLatch = 0;
-  if (b->ctrlFlag && !b->writtenLatch) {
+  if (b->ctrlFlag && !b->writtenLatch && !McRealsFinite(2, (double)b->ProportionalGain, (double)b->IntegralTime)) {
     b->gain = b->ProportionalGain;
     b->integralTime = b->IntegralTime;
     b->state = 110;

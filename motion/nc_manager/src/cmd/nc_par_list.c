@@ -376,7 +376,7 @@ unsigned cmd_par_list_init(NC_MOD* mod, NC_OBJ_ELE* ele) {
     ele->cmd_end = 2;
   }
   if (ele->cmd_end != 2) return 0;
-  if (!rec[NC_LIST_REC_REJECTED] && par_list_init_execute(mod, ele, cl) == 1) return 1;
+  if (!orv_atomic_acquire_u8(rec + NC_LIST_REC_REJECTED) && par_list_init_execute(mod, ele, cl) == 1) return 1;
   if (motion) motion_end(ele);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 #include "mc_cam_data.h"
 #include "mc_cam_solver.h"
@@ -617,6 +618,73 @@ TEST_F(McCamDownload, EquationSystemAndWorkspaceLieBehindTheServiceArea) {
   EXPECT_GE(ws, eq + sizeof(CMmaLinearEquations));
   EXPECT_LE(ws + MC_TAIP_SIZE, base + b->blockSize);
   EXPECT_EQ(b->pEquSys->lock, 0u);
+}
+
+// The cam from points through its block: a slave position that is not finite (inside
+// the table, where the slave-period check does not see it) or an end condition that is
+// not finite fails the calculation with 29309, the cam's data untouched and not Done;
+// the sound table gives a cam whose every coefficient is finite. A cam whose coefficient
+// is not finite is not saved either (the data check).
+TEST_F(McCamSave, CamFromPointsRefusesValuesThatAreNotNumbersNonFinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  auto calc = block<MC_KV_CalcCamFromPoints_typ>("MC_KV_CalcCamFromPoints");
+  struct Row {
+    const char* name;
+    int index;      // the slave position changed, -1 none
+    float value;
+    int end;        // 1 the end slope takes the value instead
+    bool refused;
+  } rows[] = {{"slave 2 NaN", 2, nan, 0, true},    {"slave 1 +inf", 1, inf, 0, true},
+              {"slave 3 -inf", 3, -inf, 0, true},  {"end slope NaN", -1, nan, 1, true},
+              {"end slope +inf", -1, inf, 1, true}, {"sound", -1, 0.0f, 0, false}};
+  for (const Row& r : rows) {
+    float slaves[5] = {0, 10, 20, 30, 40};
+    if (r.index >= 0) slaves[r.index] = r.value;
+    McCamProfileData out{};
+    out.n = 77;
+    MC_KV_CalcCamFromPoints_typ b{};
+    b.SlavePositions = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(slaves));
+    b.NumberOfPoints = 5;
+    b.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&out));
+    b.Parameters.Mode = r.end ? 0x0200 : 0x0100;
+    b.Parameters.MasterPeriod = 360;
+    if (r.end) b.Parameters.EndSlope = r.value;
+    const bool done = run(calc, b, 3);
+    if (r.refused) {
+      EXPECT_FALSE(done) << r.name;
+      EXPECT_EQ(b.ErrorID, mcERR_CAM_GENERAL) << r.name;
+      EXPECT_EQ(out.n, 77u) << r.name << ": the cam's data untouched";
+    } else {
+      ASSERT_TRUE(done) << r.name << ": " << b.ErrorID;
+      ASSERT_EQ(out.n, 4u);
+      for (uint32_t k = 0; k < out.n; ++k)
+        for (float a : out.poly[k].a) EXPECT_TRUE(std::isfinite(a)) << "polynomial " << k;
+    }
+    release(calc, b);
+  }
+  // a cam with one coefficient that is not finite: the save refuses it
+  lineCam();
+  if (HasFatalFailure()) return;
+  cam.poly[0].a[3] = nan;
+  auto save = block<MC_KV_SaveCamProfileObj_typ>("MC_KV_SaveCamProfileObj");
+  MC_KV_SaveCamProfileObj_typ sv{};
+  std::strcpy(sv.ObjectName, "NANCAM");
+  sv.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&cam));
+  EXPECT_FALSE(run(save, sv));
+  EXPECT_NE(sv.ErrorID, 0u);
+  UDINT id = 0;
+  EXPECT_NE(ncda_id(27, "NANCAM", &id), 0u) << "no data object of it";
+  release(save, sv);
+  // nor downloaded to the drive
+  auto down = block<MC_KV_DownloadCamProfileData_typ>("MC_KV_DownloadCamProfileData");
+  MC_KV_DownloadCamProfileData_typ d{};
+  d.Axis = x1;
+  d.DataAddress = sv.DataAddress;
+  d.Index = 32769;
+  EXPECT_FALSE(run(down, d, 3));
+  EXPECT_EQ(d.ErrorID, 29217u);
+  EXPECT_EQ(mc_obj_of(x1)->downloadReq.dataLength, 0u) << "no download request";
+  release(down, d);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 // in golden/ (written anew only with MC_GOLDEN_REGEN=1).
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <string>
 #include "cam_scenario_rig.hpp"
 #include "trace_capture.hpp"
 #include "golden_trace.hpp"
@@ -304,6 +306,57 @@ TEST_F(CamInExtScenario, RefusalsBeforeAnyList) {
   for (int i = 0; i < 3000 && !ok.Active && !ok.Error; ++i) cycle(ok);
   EXPECT_TRUE(ok.Active) << ok.ErrorID;
   EXPECT_TRUE(has(lists.back(), 505, 2147418112u));
+}
+
+// The block's REAL inputs at the rising Enable: a distance whose M(x) or S(x) is not a
+// 32-bit drive distance (NaN, an infinity, 1e12), a threshold or a velocity whose R(x) is
+// not finite, ends in 29217 before any list (nothing sent as 0 or NaN); the sound block
+// configures.
+TEST_F(CamInExtScenario, RealInputsRefusedBeforeAnyListNonFinite) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const char* inputs[] = {"CamStartPosition",   "RelEntryDistance",  "ExitThreshold",     "EntryMasterDistance",
+                          "EntrySlaveDistance", "ExitMasterDistance", "ExitSlaveDistance", "MaxMasterVelocity"};
+  for (const char* in : inputs) {
+    const std::string name = in;
+    const bool distance = name.find("Distance") != std::string::npos || name == "CamStartPosition";
+    std::vector<float> values = {nan, inf, -inf};
+    if (distance) values.push_back(1e12f);
+    for (float v : values) {
+      for (uint16_t mode : {uint16_t{2}, uint16_t{4}}) {
+        MC_KV_CamIn_typ fb = mode4(x1, x2);
+        fb.Mode = mode;
+        fb.EntryMasterDistance = 90.0f;
+        fb.EntrySlaveDistance = 10.0f;
+        if (name == "CamStartPosition") fb.CamStartPosition = v;
+        if (name == "RelEntryDistance") fb.RelEntryDistance = v;
+        if (name == "ExitThreshold") fb.ExitThreshold = v;
+        if (name == "EntryMasterDistance") fb.EntryMasterDistance = v;
+        if (name == "EntrySlaveDistance") fb.EntrySlaveDistance = v;
+        if (name == "ExitMasterDistance") fb.ExitMasterDistance = v;
+        if (name == "ExitSlaveDistance") fb.ExitSlaveDistance = v;
+        if (name == "MaxMasterVelocity") fb.MaxMasterVelocity = v;
+        fb.Enable = 1;
+        lists.clear();
+        for (int i = 0; i < 20 && !fb.Error; ++i) cycle(fb);
+        EXPECT_TRUE(fb.Error) << in << "=" << v << " mode " << mode;
+        EXPECT_EQ(fb.ErrorID, 29217u) << in << "=" << v << " mode " << mode;
+        EXPECT_TRUE(lists.empty()) << in << "=" << v << " mode " << mode;
+        fb.Enable = 0;
+        cycle(fb);
+      }
+    }
+  }
+  MC_KV_CamIn_typ ok = mode4(x1, x2);
+  ok.Mode = 2;
+  ok.EntryMasterDistance = 90.0f;
+  ok.EntrySlaveDistance = 10.0f;
+  ok.Enable = 1;
+  lists.clear();
+  for (int i = 0; i < 3000 && !ok.Active && !ok.Error; ++i) cycle(ok);
+  EXPECT_TRUE(ok.Active) << ok.ErrorID;
+  EXPECT_FALSE(lists.empty());
 }
 
 // The rising Enable's checks of the axes and the slave's state: no master without a

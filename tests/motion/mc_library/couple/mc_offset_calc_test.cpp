@@ -3,6 +3,7 @@
 // input), the zone block's targets absolute and relative, the velocity block's source and
 // its fresh-data rule across the counter's wrap.
 #include <gtest/gtest.h>
+#include <limits>
 
 extern "C" {
 #include "mc_offset_calc.h"
@@ -37,6 +38,17 @@ TEST(McOffsetZoneCalc, ZoneOfTheMasterInterval) {
       EXPECT_FLOAT_EQ(c.z_start, z.start);
       EXPECT_FLOAT_EQ(c.z_end, z.end);
     }
+  }
+}
+
+// A zone end or start that is not finite is no zone (the interval test alone lets an end
+// of NaN or -inf through).
+TEST(McOffsetZoneCalc, ZoneEndsNonFinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float ends[][2] = {{100, nan}, {100, -inf}, {100, inf}, {nan, 200}, {-inf, 200}, {inf, 200}};
+  for (const auto& e : ends) {
+    McOffsetZone z{};
+    EXPECT_EQ(McOffsetZoneOf(e[0], e[1], 360, 100, 0.005f, 0, &z), 29217u) << e[0] << ".." << e[1];
   }
 }
 

@@ -5,6 +5,8 @@
 // sets as the drive's hardware would).
 #include <gtest/gtest.h>
 #include <cstring>
+#include <limits>
+#include <string>
 #include "mc_drive_rig.hpp"
 #include "mc_locks.h"
 #include "mc_records.h"
@@ -103,5 +105,59 @@ TEST_F(McSetupScenario, QualityZeroFailsTheSetup) {
   EXPECT_EQ(o->setupSema.lock, 0u);
   EXPECT_EQ(o->plcState, 256u);
 }
+
+// The controller setup's REAL parameters: MaxDistance is truncated into the drive's 32-bit
+// distance, the others pass to the drive as they are. A value that is not finite, or a
+// distance outside the 32 bits, ends the start in 29217 before the setup is issued: the
+// drive's command stays unwritten and the setup semaphore free; the sound distances run.
+struct SetupRow {
+  const char* input;
+  float value;
+  bool refused;
+};
+void PrintTo(const SetupRow& r, std::ostream* os) { *os << r.input << "=" << r.value; }
+
+class McSetupNonFinite : public McSetupScenario, public ::testing::WithParamInterface<SetupRow> {};
+
+TEST_P(McSetupNonFinite, ControllerParametersNonFinite) {
+  const SetupRow& r = GetParam();
+  MC_KV_SetupController_typ b{};
+  b.Command = 260;
+  b.Parameter.Mode = 1;
+  b.Parameter.MaxDistance = 1000.0f;
+  const std::string in = r.input;
+  if (in == "MaxDistance") b.Parameter.MaxDistance = r.value;
+  if (in == "MaxLagError") b.Parameter.MaxLagError = r.value;
+  if (in == "MaxSpeedPercent") b.Parameter.MaxSpeedPercent = r.value;
+  if (in == "SignalTime") b.Parameter.SignalTime = r.value;
+  run("MC_KV_SetupController", b);
+  if (r.refused) {
+    EXPECT_TRUE(b.Error);
+    EXPECT_EQ(b.ErrorID, 29217u);
+    EXPECT_EQ(driveCommand(), 0u) << "no setup reached the drive";
+  } else {
+    EXPECT_TRUE(b.Done) << b.ErrorID << ": " << logText();
+    EXPECT_EQ(driveCommand(), 260u);
+  }
+  EXPECT_EQ(o->setupSema.lock, 0u);
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(Table, McSetupNonFinite,
+                         ::testing::Values(SetupRow{"MaxDistance", kNaN, true}, SetupRow{"MaxDistance", kInf, true},
+                                           SetupRow{"MaxDistance", -kInf, true}, SetupRow{"MaxDistance", 3e9f, true},
+                                           SetupRow{"MaxDistance", -3e9f, true},
+                                           SetupRow{"MaxDistance", 2147483648.0f, true},
+                                           SetupRow{"MaxDistance", 2147483520.0f, false},
+                                           SetupRow{"MaxDistance", -2147483648.0f, false},
+                                           SetupRow{"MaxDistance", 1000.0f, false},
+                                           SetupRow{"MaxLagError", kNaN, true}, SetupRow{"MaxLagError", kInf, true},
+                                           SetupRow{"MaxSpeedPercent", -kInf, true},
+                                           SetupRow{"SignalTime", kNaN, true}),
+                         [](const ::testing::TestParamInfo<SetupRow>& p) {
+                           return std::string(p.param.input) + "_" + std::to_string(p.index);
+                         });
 
 }  // namespace

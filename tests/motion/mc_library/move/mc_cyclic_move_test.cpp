@@ -4,6 +4,8 @@
 // test; the set-value arithmetic is checked alone first.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 #include "../core/mc_case_name.hpp"
 #include "../core/mc_channel_rig.hpp"
@@ -30,6 +32,31 @@ TEST(McCycMoveArith, PositionInDriveUnits) {
     McCyclicPositionToDrive(100, c.whole, c.rest, &pos, &frac);
     EXPECT_EQ(pos, c.pos) << c.whole << " + " << c.rest;
     EXPECT_NEAR(frac, c.frac, 1e-5f) << c.whole << " + " << c.rest;
+  }
+}
+
+// A rest that is not finite, or a position beyond the drive's 32 bits (the rest's part
+// or the whole's), is no set position: 29217 with the outputs as they were.
+TEST(McCycMoveArith, PositionThatIsNoDriveValueNonFinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    int32_t whole;
+    float rest;
+    uint16_t error;
+  } cases[] = {{2, nan, 29217},         {2, inf, 29217},        {2, -inf, 29217},
+               {0, 3e7f, 29217},        {0, -3e7f, 29217},      {30000000, 0.0f, 29217},
+               {-30000000, 0.0f, 29217}, {21474836, 0.47f, 0},   {21474836, 0.48f, 29217},
+               {-21474836, -0.48f, 0},  {0, 2.1e7f, 0},         {2, 0.5f, 0}};
+  for (const Case& k : cases) {
+    int32_t pos = 77;
+    float frac = 0.25f;
+    EXPECT_EQ(McCyclicPositionToDrive(100, k.whole, k.rest, &pos, &frac), k.error) << k.whole << " + " << k.rest;
+    if (k.error) {
+      EXPECT_EQ(pos, 77) << k.whole << " + " << k.rest;
+      EXPECT_EQ(frac, 0.25f);
+    } else {
+      EXPECT_NEAR(static_cast<double>(pos) + frac, (k.whole + static_cast<double>(k.rest)) * 100.0, 2.0);
+    }
   }
 }
 
@@ -202,6 +229,70 @@ TEST_F(McCycMove, PositionSetsUpTheDataPointAndFollows) {
   std::memcpy(&behind, o()->cycDataPoint + 8, 4);
   EXPECT_EQ(behind, stamp) << "the companion behind the value";
 }
+
+// The block's REAL inputs at its start: a set position or a dynamic that is not finite,
+// a negative magnitude, or a set position beyond 32 bits ends in 29217 in the first call,
+// before the data point is asked for.
+TEST_F(McCycMove, StartRefusesInputsNonFinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Row {
+    const char* input;
+    float value;
+  } rows[] = {{"CyclicPosition", nan}, {"CyclicPosition", inf}, {"CyclicPosition", -inf}, {"CyclicPosition", 3e7f},
+              {"Velocity", nan},       {"Velocity", inf},       {"Velocity", -1.0f},      {"Acceleration", nan},
+              {"Acceleration", -inf},  {"Acceleration", -1.0f}, {"Deceleration", inf},    {"Deceleration", -1.0f}};
+  for (const Row& r : rows) {
+    MC_KV_MoveCyclicPosition_typ k = b;
+    const std::string in = r.input;
+    if (in == "CyclicPosition") k.CyclicPosition = r.value;
+    if (in == "Velocity") k.Velocity = r.value;
+    if (in == "Acceleration") k.Acceleration = r.value;
+    if (in == "Deceleration") k.Deceleration = r.value;
+    MC_KV_MoveCyclicPosition(&k);
+    EXPECT_TRUE(k.Error) << r.input << "=" << r.value;
+    EXPECT_EQ(k.ErrorID, 29217u) << r.input << "=" << r.value;
+    EXPECT_EQ(count(568, 354), 0u) << r.input << "=" << r.value << ": no data point";
+    k.Enable = 0;
+    MC_KV_MoveCyclicPosition(&k);
+  }
+  MC_KV_MoveCyclicPosition(&b);
+  EXPECT_FALSE(b.Error) << b.ErrorID;
+  EXPECT_EQ(count(568, 354), 1u) << "the sound start asks for its data point";
+}
+
+// While following, a set value that is not a drive position is not written: the data
+// point keeps the last good set position (no jump of 2^31 drive units in one frame) and
+// the block ends with 29217.
+struct HoldRow {
+  int32_t whole;
+  float rest;
+};
+class McCycMoveHold : public CycRig, public ::testing::WithParamInterface<HoldRow> {};
+
+TEST_P(McCycMoveHold, FollowingHoldsTheLastSetPositionNonFinite) {
+  const HoldRow& r = GetParam();
+  start();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(b.Active);
+  b.CyclicPositionInt = 3;
+  b.CyclicPosition = 0.5f;
+  MC_KV_MoveCyclicPosition(&b);
+  ASSERT_EQ(pointInt(), 350 + 72000);
+  b.CyclicPositionInt = r.whole;
+  b.CyclicPosition = r.rest;
+  MC_KV_MoveCyclicPosition(&b);
+  EXPECT_EQ(pointInt(), 350 + 72000) << "the last good set position";
+  EXPECT_FLOAT_EQ(pointFrac(), 0.0f);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(b.ErrorID, 29217u);
+  MC_KV_MoveCyclicPosition(&b);
+  EXPECT_EQ(pointInt(), 350 + 72000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, McCycMoveHold,
+                         ::testing::Values(HoldRow{2, std::numeric_limits<float>::quiet_NaN()}, HoldRow{0, 3e7f},
+                                           HoldRow{30000000, 0.0f},
+                                           HoldRow{2, -std::numeric_limits<float>::infinity()}));
 
 TEST_F(McCycMove, SecondEnableReusesTheReceiveChannel) {
   start();

@@ -2,6 +2,8 @@
 // called once per task cycle; the NC manager's answers are played by the rig. The
 // position conversion of a sent value is checked alone first.
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include "mc_drives_rig.hpp"
 #include "mc_locks.h"
@@ -64,6 +66,43 @@ TEST(McNetTransfer, ReadCyclicPositionSendsThenReadsEveryCall) {
   MC_KV_ReadCyclicPosition(&b);
   EXPECT_FALSE(b.Busy);
   EXPECT_EQ(b.state, 0u);
+}
+
+// A frame whose fraction is not finite, or whose position does not fit 32 bits once
+// scaled, is not converted: the block keeps the last good position and reports it as not
+// valid; the next good frame is taken again.
+TEST(McNetTransfer, ReadCyclicPositionKeepsTheLastPositionForAFrameThatIsNoPositionNonFinite) {
+  Drives d;
+  MC_OBJ* o = d.obj(0);
+  o->period = 0;
+  o->factor = 1;
+  o->invFactorD = 4.0;  // 4 user units per drive unit: 2^29 drive units reach 2^31
+  MC_KV_ReadCyclicPosition_typ b{};
+  b.Axis = d.ax(0);
+  b.Enable = 1;
+  d.cycles([&] { MC_KV_ReadCyclicPosition(&b); }, [&] { return b.state == 9 || b.Error; });
+  ASSERT_EQ(b.state, 9u) << b.ErrorID;
+  struct Frame {
+    int32_t raw;
+    float fraction;
+    bool valid;
+    int32_t position;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const Frame frames[] = {
+      {100, 0.0f, true, 400},          {100, nan, false, 400},       {100, inf, false, 400},
+      // 2^31 user units, and one float step (64 drive units) below -2^31 and below 2^31
+      {100, -inf, false, 400},         {536870912, 0.0f, false, 400},
+      {-536870976, 0.0f, false, 400},  {536870848, 0.0f, true, 2147483392}, {-25, 0.0f, true, -100},
+  };
+  for (const Frame& f : frames) {
+    d.sends(0, b.setup.sendIndex, f.raw, f.fraction);
+    MC_KV_ReadCyclicPosition(&b);
+    EXPECT_EQ(b.Valid, f.valid) << f.raw << " " << f.fraction;
+    EXPECT_EQ(b.Position, f.position) << f.raw << " " << f.fraction;
+    EXPECT_TRUE(std::isfinite(b.PositionFraction));
+    EXPECT_FALSE(b.Error);
+  }
 }
 
 TEST(McNetTransfer, ReadOnPlcRefusesCanAndMissingChannel) {

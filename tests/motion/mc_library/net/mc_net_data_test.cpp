@@ -3,6 +3,8 @@
 // declared on the simulated drive network, whose plAction the library's list names.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 #include "../core/mc_case_name.hpp"
 #include "mc_drives_rig.hpp"
@@ -93,6 +95,40 @@ TEST(McNetData, EncoderWithOnePositionUsesOneChannel) {
   EXPECT_EQ(d.mcmod(0)->recvChannels[1].active, 0u);
   EXPECT_EQ(d.mcmod(0)->posRecvLock.lock, 0u);
   EXPECT_EQ(d.obj(0)->parListLock.lock, 0u);
+}
+
+// The encoder's times: the maximum cycle time goes to the drive in microseconds (32
+// bits), the filter and extrapolation times as they are. A time that is not finite or
+// below 0, or a cycle time whose microseconds do not fit 32 bits, ends in 29217 before
+// any list; the sound and the largest cycle time that fits are taken.
+TEST(McNetData, EncoderTimesNonFinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Row {
+    const char* input;
+    float value;
+    bool refused;
+  } rows[] = {{"MaxCycleTime", nan, true},       {"MaxCycleTime", inf, true},     {"MaxCycleTime", -inf, true},
+              {"MaxCycleTime", -1.0f, true},     {"MaxCycleTime", 4295.0f, true}, {"MaxCycleTime", 4294.0f, false},
+              {"MaxCycleTime", 0.002f, false},   {"FilterTime", nan, true},       {"FilterTime", inf, true},
+              {"FilterTime", -1.0f, true},       {"ExtrapolationTime", nan, true}, {"ExtrapolationTime", -inf, true},
+              {"ExtrapolationTime", -1.0f, true}};
+  for (const Row& r : rows) {
+    NetRig d;
+    auto b = encoder(d.ax(0), 2);
+    const std::string in = r.input;
+    if (in == "MaxCycleTime") b.MaxCycleTime = r.value;
+    if (in == "FilterTime") b.FilterTime = r.value;
+    if (in == "ExtrapolationTime") b.ExtrapolationTime = r.value;
+    d.cycles([&] { MC_KV_InitReceiveNetworkEnc(&b); }, [&] { return b.Done || b.Error; });
+    if (r.refused) {
+      EXPECT_TRUE(b.Error) << r.input << "=" << r.value;
+      EXPECT_EQ(b.ErrorID, 29217u) << r.input << "=" << r.value;
+      EXPECT_EQ(d.count(567, 512) + d.count(567, 2560), 0u) << r.input << "=" << r.value << ": no list";
+    } else {
+      EXPECT_TRUE(b.Done) << r.input << "=" << r.value << ": " << b.ErrorID;
+      EXPECT_EQ(d.value(0, 1311), static_cast<uint32_t>((r.value + 0.0000005f) * 1000000.0f));
+    }
+  }
 }
 
 TEST(McNetData, EncoderOfFourPointsSendsTheInputsInListOrder) {

@@ -321,6 +321,75 @@ TEST_F(McProbeScenario, DigitalCamSwitchOnX2FollowsX1) {
   EXPECT_EQ(read32(2, 5776 + 2), 292) << "the output tied to the constant zero";
 }
 
+// X2's digital I/O words travel in its cyclic data: MC_ReadDigitalOutput on module 2,
+// output 1 (HardwareCode 4) is Valid and follows what MC_DigitalCamSwitch switches there
+// per cycle against X1's set position; MC_ReadDigitalInput on module 2, input 4 reads the
+// input word the test sets on the drive (5634).
+TEST_F(McProbeScenario, DigitalOutputAndInputReadThroughTheCyclicData) {
+  ASSERT_EQ(mc_u8(x2, NC_AX_HARDWARE_CODE), 4u);
+  MC_DigitalCamSwitch_typ s{};
+  s.Axis = x1;
+  s.OutputAxis = x2;
+  s.OutputModule = 2;
+  s.OutputNumber = 1;
+  s.EnableMask = 1;
+  s.Switches.FirstOnPosition[0] = 2.0f;
+  s.Switches.LastOnPosition[0] = 4.0f;
+  s.Enable = 1;
+  MC_ReadDigitalOutput_typ rd{};
+  rd.Axis = x2;
+  rd.Input = {2, 1};
+  rd.Enable = 1;
+  for (int i = 0; i < 3000 && (s.state != 11 || !rd.Valid) && !s.Error && !rd.Error; ++i) {
+    MC_DigitalCamSwitch(&s);
+    MC_ReadDigitalOutput(&rd);
+    step();
+  }
+  ASSERT_EQ(s.state, 11u) << s.ErrorID << ": " << logText();
+  ASSERT_TRUE(rd.Valid) << rd.ErrorID << ": " << logText();
+  MC_MoveVelocity_typ v{};
+  v.Axis = x1;
+  v.Velocity = 3.0f;
+  v.Acceleration = v.Deceleration = 30.0f;
+  v.Execute = 1;
+  const MC_OBJ* o = mc_obj_of(x1);
+  std::vector<int> drive, block;  // the drive's output word bit and the block's Value per cycle
+  for (int i = 0; i < 2000; ++i) {
+    MC_DigitalCamSwitch(&s);
+    MC_MoveVelocity(&v);
+    MC_ReadDigitalOutput(&rd);
+    step();
+    ASSERT_TRUE(rd.Valid) << i << ": " << rd.ErrorID;
+    drive.push_back(static_cast<int>(read32(2, 5642) & 1));
+    block.push_back(rd.Value);
+    if (static_cast<float>(read32(1, 428)) * o->invFactor > 5.0f) break;
+  }
+  // the block shows the drive's bit of a fixed few cycles before (the cyclic data's way)
+  int lag = -1;
+  for (int k = 0; k <= 5 && lag < 0; ++k) {
+    bool same = true;
+    for (size_t i = static_cast<size_t>(k); i < block.size() && same; ++i) same = block[i] == drive[i - k];
+    if (same) lag = k;
+  }
+  EXPECT_GE(lag, 0) << "the block follows the drive's output word";
+  int switches = 0;
+  for (size_t i = 1; i < block.size(); ++i) switches += block[i] != block[i - 1];
+  EXPECT_EQ(switches, 2) << "on and off at the cam";
+  MC_ReadDigitalInput_typ in{};
+  in.Axis = x2;
+  in.Input = {2, 4};
+  in.Enable = 1;
+  for (uint16_t word : {uint16_t{0x0008}, uint16_t{0x0000}}) {
+    ASSERT_EQ(acyc(2, 5634, &word, 2).at(2), 5634 & 0xFF);
+    for (int i = 0; i < 20; ++i) {
+      MC_ReadDigitalInput(&in);
+      step();
+    }
+    ASSERT_TRUE(in.Valid) << in.ErrorID << ": " << logText();
+    EXPECT_EQ(in.Value, word ? 1 : 0) << word;
+  }
+}
+
 // MC_KV_EventMoveAbsolute in mode 1 on X1, trigger input 2 (464) as the event: waiting
 // until the edge, then the drive's own movement to the target, Done only after it.
 TEST_F(McProbeScenario, EventMoveAbsoluteStartsAtTheTrigger2Edge) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 #include "../core/mc_channel_rig.hpp"
 #include "mc_globals.h"
@@ -287,6 +288,28 @@ TEST_F(McProbe, RefusedStarts) {
     MC_TouchProbe(&b);
     EXPECT_FALSE(b.Error) << c.what;
   }
+}
+
+// The window's positions are REAL inputs scaled into drive positions: a value that is not
+// finite, or beyond the drive's 32 bits once scaled, ends the start in 29217 before any
+// list (once taken as 0 or a saturated end), with or without WindowOnly.
+TEST_F(McProbe, WindowPositionsNonFinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float limit = 2147483648.0f / static_cast<float>(rig.obj(0)->factor);
+  clearTable();
+  for (bool window : {false, true})
+    for (int which = 0; which < 2; ++which)
+      for (float v : {nan, inf, -inf, limit * 1.001f}) {
+        MC_TouchProbe_typ b = probe();
+        b.WindowOnly = window;
+        (which ? b.LastPosition : b.FirstPosition) = v;
+        MC_TouchProbe(&b);
+        EXPECT_TRUE(b.Error) << which << " " << v;
+        EXPECT_EQ(b.ErrorID, 29217u) << which << " " << v;
+        EXPECT_TRUE(lists.empty()) << which << " " << v;
+        b.Execute = 0;
+        MC_TouchProbe(&b);
+      }
 }
 
 TEST_F(McProbe, WindowWithoutPeriodIsNotRangeChecked) {
