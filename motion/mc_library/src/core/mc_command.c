@@ -9,7 +9,10 @@
 #include <string.h>
 
 uint16_t McNcaction(const ORV10AXIS_typ* axis, uint16_t subject, uint16_t action, uint16_t fb_id) {
-  NC_OBJ_ELE* ele = axis->element;
+  return McNcactionEle(axis->element, subject, action, fb_id);
+}
+
+uint16_t McNcactionEle(NC_OBJ_ELE* ele, uint16_t subject, uint16_t action, uint16_t fb_id) {
   if (!ele || ele->self != ele) return mcNC_INVALID_OBJECT;
   if (ele->busy) return mcNC_BUSY;
   NC_ACTION_FN fn = ele->module ? (NC_ACTION_FN)ele->module->action_slot : NULL;

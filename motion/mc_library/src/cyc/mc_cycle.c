@@ -22,6 +22,8 @@
 #define SLOT_SW_IGNORE    1u
 #define AX_RAW_POSITION   1104u
 #define AX_DRIVE_CMD_2    650u
+#define MC_SUBJECT_CAN_CYC       320u
+#define MC_ACTION_CAN_CYC_ENTRY  368u
 
 /* The override words are taken as factors with their fractions (5000: 0.5), not as
  * whole-number quotients of the word by 10000, which would make 50 % an override of 0. */
@@ -614,6 +616,22 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
   }
 }
 
+/* ---- pass 3 ---- */
+/* The requests for the entries of a CAN interface's cyclic-data descriptor that the NC
+ * manager has not served yet (the entry's 16-bit word still 0): each with the entry's
+ * index and the interface's result record for it in the descriptor's header. */
+static void cycle_can_interface(MC_CAN_IF* ci) {
+  NC_CAN_CYC_DESC* d = (NC_CAN_CYC_DESC*)ci->pCycDesc;
+  if (!d) return;
+  for (ci->curEntry = 0; ci->curEntry < ci->usedEntries && ci->curEntry < MC_CAN_DESC_ENTRIES; ++ci->curEntry) {
+    const uint8_t e = ci->curEntry;
+    if (mc_u16(&d->entry[e], 4) != 0) continue;
+    d->entry_index = e;
+    d->result = ci->results[e];
+    if (McNcactionEle(d->element, MC_SUBJECT_CAN_CYC, MC_ACTION_CAN_CYC_ENTRY, 0) == 0) ++ci->requests;
+  }
+}
+
 void cyclicBeginFunction(void* arg) {
   MC_LIST* l = (MC_LIST*)arg;
   if (!l || initError) return;
@@ -635,4 +653,5 @@ void cyclicBeginFunction(void* arg) {
     node->cfgChannel = 0;
   }
   l->cfgNode = 0;
+  for (unsigned i = 0; i < l->canIfCount; ++i) cycle_can_interface(&l->pCanIfs[i]);
 }
