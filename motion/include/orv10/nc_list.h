@@ -1596,6 +1596,9 @@ ORV10_OFS(NC_CAN_CYC_DESC, entry, 16);
 #define NC_AX_NET_PHASE        173u  /* u8 */
 #define NC_AX_RESTART          175u  /* u8 the drive restarted; cleared by 0x8193/257 */
 #define NC_AX_TEST_MODE        1176u /* u16 the command link's status word: 1 = exclusive test mode on */
+#define NC_AX_ENC_SOURCE       1184u /* 2 x u8 the axis's position comes from another encoder; the
+                                        second: an encoder of the controller (HXR), its value the
+                                        position itself */
 #define NC_AX_SVC_PARID        216u  /* u16 ParID of a one-parameter service */
 #define NC_AX_SVC_ANSWER       220u  /* u16 0 pending, the ParID done, 0xFFFF failed */
 #define NC_AX_DRIVE_READY      441u  /* u8 drive status bit 19 */
