@@ -112,9 +112,7 @@ void writeNetTraceInfo(uint32_t fb_event, void* object, uint32_t data) {
   }
 }
 
-/* The network of an initialised axis (its state not 0) is down. The state is the other
- * tasks' too: read under the record lock; while another holds it the next call looks. */
-/* The network of an initialised axis is down. The state is read without the record lock:
+/* The network of an initialised axis (its state not 0) is down. The state is read without the record lock:
  * callers may hold it (MC_Reset changes the state under it after this check), and a
  * try-lock that fails must not answer "not lost". */
 static int lost(const ORV10AXIS_typ* axis) {
