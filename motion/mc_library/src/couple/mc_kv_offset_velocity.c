@@ -84,6 +84,7 @@ static void put_u32(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, uint32_t
 static void put_f32(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, float v) { put(ax, n, par, &v, 4); }
 
 static int fail(Ctx* c, uint16_t number) {
+  if (c->b->state != 255) McShiftReleaseIn(c->b->lastSlave, c->b->state, c->b->listTicket, c->b->cycTicket);
   c->b->internalError = number;
   c->b->state = 255;
   c->event = MC_EVENT_ERROR;
@@ -564,7 +565,7 @@ static int state255(Ctx* c) {
   b->started = 0;
   /* the release clears the kind's mode word for the lock's holder only: a block that was
    * refused the lock leaves the running block's mode alone */
-  McShiftRelease(b->lastSlave, b->listTicket, b->cycTicket, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
+  McShiftRelease(b->lastSlave, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
   if (b->Enable) return END;
   b->errorLatch = 0;
   b->internalError = b->deferredError = 0;
@@ -595,9 +596,12 @@ static int velocity_state(Ctx* c) {
 
 void MC_KV_OffsetVelocity(MC_KV_OffsetVelocity_typ* b) {
   if (!b->Enable && !b->Busy && !b->Error && !b->busyLatch && !b->errorLatch) return;
-  if (b->lastSlave)
+  if (b->lastSlave) {
+    const uint8_t from = b->state;
     checkNWStatus(b->lastSlave, b->lastSlave, &b->busyLatch, &b->errorLatch, &b->internalError, &b->state,
                   &b->busyLatch);
+    if (from != 255 && b->state == 255) McShiftReleaseIn(b->lastSlave, from, b->listTicket, b->cycTicket);
+  }
   b->Busy = b->Valid = b->Error = b->InVelocity = 0;
   b->ErrorID = 0;
   b->ActualShift = 0.0f;

@@ -61,6 +61,7 @@ static int master_valid(const ORV10AXIS_typ* m) {
 static McShiftKind* kind_of(const Ctx* c) { return mc_shift_kind(mc_obj_of(c->b->lastSlave), mcFB_KV_OFFSET); }
 
 static int fail(Ctx* c, uint16_t number) {
+  if (c->b->state != 255) McShiftReleaseIn(c->b->lastSlave, c->b->state, c->b->listTicket, c->b->cycTicket);
   c->b->internalError = number;
   c->b->errorLatch = 1;
   c->b->state = 255;
@@ -519,8 +520,6 @@ static int state255(Ctx* c) {
   b->phase = 0;
   uint16_t e = 0;
   if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) {
-    unlockMcObjParArray(b->lastSlave, b->listTicket);
-    unlockCyclData(b->lastSlave, b->cycTicket);
     /* the mode word is cleared by the release, only by the lock's holder: a block that
      * was refused the lock leaves the running one's mode alone */
     unlockShiftFB(b->lastSlave, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
@@ -553,8 +552,11 @@ static int zone_state(Ctx* c) {
 
 void MC_KV_OffsetZone(MC_KV_OffsetZone_typ* b) {
   if (!b->Enable && !b->Busy && !b->Error && !b->busyLatch && !b->errorLatch) return;
-  if (b->lastSlave)
+  if (b->lastSlave) {
+    const uint8_t from = b->state;
     checkNWStatus(b->lastSlave, b->lastSlave, &b->busyLatch, &b->errorLatch, &b->internalError, &b->state, NULL);
+    if (from != 255 && b->state == 255) McShiftReleaseIn(b->lastSlave, from, b->listTicket, b->cycTicket);
+  }
   b->Valid = b->Busy = b->Error = b->ShiftDone = b->ShiftStarted = 0;
   b->ErrorID = 0;
   b->ActualShift = 0.0f;

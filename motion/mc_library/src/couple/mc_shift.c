@@ -95,6 +95,7 @@ static uint16_t accepted_mode(const MC_KV_Phasing_typ* b, int phase) {
 }
 
 static int fail(Ctx* c, uint16_t number) {
+  if (c->b->state != 255) McShiftReleaseIn(c->b->lastSlave, c->b->state, c->b->listTicket, c->b->cycTicket);
   c->b->internalError = number;
   c->b->errorLatch = 1;
   c->b->state = 255;
@@ -693,7 +694,7 @@ static int state60(Ctx* c) {
 static int state255(Ctx* c) {
   MC_KV_Phasing_typ* b = c->b;
   b->phase = 0;
-  McShiftRelease(b->lastSlave, b->listTicket, b->cycTicket, b->shiftTicket, &b->shiftHeld, c->fb);
+  McShiftRelease(b->lastSlave, b->shiftTicket, &b->shiftHeld, c->fb);
   if (b->Enable) return END;
   b->internalError = b->deferredError = 0;
   b->errorLatch = 0;
@@ -724,8 +725,11 @@ static int shift_state(Ctx* c) {
 }
 
 static void ShiftFunction(MC_KV_Phasing_typ* b, uint16_t fb) {
-  if (b->lastSlave)
+  if (b->lastSlave) {
+    const uint8_t from = b->state;
     checkNWStatus(b->lastSlave, b->lastSlave, &b->busyLatch, &b->errorLatch, &b->internalError, &b->state, NULL);
+    if (from != 255 && b->state == 255) McShiftReleaseIn(b->lastSlave, from, b->listTicket, b->cycTicket);
+  }
   b->Valid = b->Busy = b->Error = b->ShiftDone = b->ShiftStarted = 0;
   b->ErrorID = 0;
   b->ActualShift = 0.0f;
@@ -769,7 +773,16 @@ typedef struct PCtx {
   uint16_t event;
 } PCtx;
 
+/* The list lock is held only while the block's list travels (state 2): the step that
+ * leaves that state for the error state (a check error, a lost network) gives it back,
+ * once; the error state releases nothing by the stored ticket, which is stale there. */
+static void prelease_held(MC_Phasing_typ* b, uint8_t from) {
+  uint16_t e = 0;
+  if (from == 2 && b->lastSlave && axisValid(b->lastSlave, NULL, &e)) unlockMcObjParArray(b->lastSlave, b->listTicket);
+}
+
 static int pfail(PCtx* c, uint16_t number) {
+  if (c->b->state != 255) prelease_held(c->b, c->b->state);
   c->b->internalError = number;
   c->b->errorLatch = 1;
   c->b->state = 255;
@@ -962,10 +975,8 @@ static int pstate(PCtx* c) {
       return END;
     default: {
       uint16_t e = 0;
-      if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) {
-        unlockMcObjParArray(b->lastSlave, b->listTicket);
+      if (b->lastSlave && axisValid(b->lastSlave, NULL, &e))
         unlockShiftFB(b->lastSlave, b->shiftTicket, &b->shiftHeld, mcFB_PHASING);
-      }
       if (b->Execute) return END;
       b->internalError = 0;
       b->errorLatch = 0;
@@ -985,7 +996,9 @@ void MC_Phasing(MC_Phasing_typ* b) {
     const uint8_t before = b->state;
     if (pstate(&c) == END || b->state == before) break;
   }
+  const uint8_t from = b->state;
   checkNWStatus(b->lastSlave, b->lastMaster, &b->Busy, &b->errorLatch, &b->internalError, &b->state, NULL);
+  if (from != 255 && b->state == 255) prelease_held(b, from);
   if (c.event) writeNetTraceInfo(((uint32_t)mcFB_PHASING << 16) | c.event, b->lastSlave, b->internalError);
   b->Done = b->doneLatch;
   b->ErrorID = b->internalError;

@@ -250,4 +250,28 @@ TEST_F(McOffsetVel, ACheckErrorWhileAListTravelsStopsAfterItsOutcome) {
   EXPECT_TRUE(lockShiftFB(rig.ax(0), &t, &held, mcFB_KV_OFFSET)) << "the offset-shift lock is free";
 }
 
+// In the error state after the function was switched off (the list given back) and
+// Enable still TRUE: once the slave's 8-bit list ticket has gone round to the block's,
+// another holder's list lock carries it, and the waiting block frees nothing of it.
+TEST_F(McOffsetVel, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  start();
+  v.VelocityParID = 99;
+  run([&] { return v.Error; }, 10);
+  drive(1, 150);
+  run([&] { return v.Error; }, 10);
+  ASSERT_EQ(v.ErrorID, 29275u);
+  ASSERT_EQ(rig.obj(0)->parListLock.lock, 0u) << "given back with the outcome";
+  uint8_t other = 0;
+  for (int t = 0; t < 256; ++t) {
+    ASSERT_EQ(lockMcObjParArray(rig.ax(0), &other), 1);
+    if (other == v.listTicket) break;
+    ASSERT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
+  }
+  ASSERT_EQ(other, v.listTicket) << "the 8-bit ticket has gone round";
+  for (int i = 0; i < 5; ++i) MC_KV_OffsetVelocity(&v);
+  EXPECT_TRUE(v.Error);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 1u) << "the holder keeps its list lock";
+  EXPECT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
+}
+
 }  // namespace

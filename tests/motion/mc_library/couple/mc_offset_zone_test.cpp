@@ -204,6 +204,29 @@ TEST_F(McOffsetZone, ACheckErrorWhileAListTravelsIsShownAfterTheSwitchOff) {
   EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << "the list lock given back";
 }
 
+// In the error state after the function was switched off (the list given back) and
+// Enable still TRUE: once the slave's 8-bit list ticket has gone round to the block's,
+// another holder's list lock carries it, and the waiting block frees nothing of it.
+TEST_F(McOffsetZone, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  operate();
+  if (HasFatalFailure()) return;
+  z.ShiftMode = 1;
+  run([&] { return z.Error != 0; });
+  ASSERT_EQ(z.ErrorID, 29275u);
+  ASSERT_EQ(rig.obj(0)->parListLock.lock, 0u) << "given back with the outcome";
+  uint8_t other = 0;
+  for (int t = 0; t < 256; ++t) {
+    ASSERT_EQ(lockMcObjParArray(rig.ax(0), &other), 1);
+    if (other == z.listTicket) break;
+    ASSERT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
+  }
+  ASSERT_EQ(other, z.listTicket) << "the 8-bit ticket has gone round";
+  for (int i = 0; i < 5; ++i) MC_KV_OffsetZone(&z);
+  EXPECT_TRUE(z.Error);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 1u) << "the holder keeps its list lock";
+  EXPECT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
+}
+
 TEST_F(McOffsetZone, ARelativeShiftModeAddsEachTarget) {
   z.ShiftMode = 1;
   operate();

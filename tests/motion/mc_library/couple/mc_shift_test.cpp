@@ -8,6 +8,7 @@
 #include <vector>
 #include "../core/mc_case_name.hpp"
 #include "../core/mc_channel_rig.hpp"
+#include "mc_locks.h"
 #include "mc_coupling.h"
 #include "orv10/mc/mc_couple.h"
 #include "orv10/mc/mc_errors.h"
@@ -303,6 +304,32 @@ TEST_P(McShiftListInFlight, ACheckErrorIsShownAfterTheOutcomeAndTheSwitchOff) {
   EXPECT_FALSE(b.Error);
   const McShiftFields* f = mc_shift_fields(rig.obj(0));
   EXPECT_EQ((offset ? f->offset : f->phase).lock.lock, 0u) << "the shift lock given back";
+}
+
+// A block in its error state after its switch-off list was accepted (the list given
+// back) and Enable still TRUE: once the slave's 8-bit list ticket has gone round to the
+// block's, another holder's list lock carries it, and the waiting block frees nothing of
+// it, on any call.
+TEST_P(McShiftListInFlight, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  const bool offset = GetParam();
+  MC_KV_Phasing_typ b = block();
+  operate(b, offset);
+  if (HasFatalFailure()) return;
+  b.ProfileMode = 2;
+  run(b, [&] { return b.Error; }, offset, 20);
+  ASSERT_EQ(b.ErrorID, 29275u);
+  ASSERT_EQ(rig.obj(0)->parListLock.lock, 0u) << "given back with the outcome";
+  uint8_t other = 0;
+  for (int t = 0; t < 256; ++t) {
+    ASSERT_EQ(lockMcObjParArray(rig.ax(0), &other), 1);
+    if (other == b.listTicket) break;
+    ASSERT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
+  }
+  ASSERT_EQ(other, b.listTicket) << "the 8-bit ticket has gone round";
+  for (int i = 0; i < 5; ++i) call(b, offset);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 1u) << "the holder keeps its list lock";
+  EXPECT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, McShiftListInFlight, ::testing::Bool(),
