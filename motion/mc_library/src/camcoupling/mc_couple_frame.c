@@ -136,17 +136,6 @@ void McCoupleTransferRelease(const McCoupleTransfer* t) {
   McCoupleReleaseLists(t->slave, *t->slaveListTicket, t->master, *t->masterListTicket);
 }
 
-void McCoupleTransferReleaseIn(uint8_t state, const ORV10AXIS_typ* master, uint8_t master_list, uint8_t send,
-                               const ORV10AXIS_typ* slave, uint8_t slave_list, uint8_t recv) {
-  if (master && (state == 3u || state == 4u)) {
-    unlockPositionSend(master, send);
-    if (master != slave) unlockMcObjParArray(master, master_list);
-  }
-  if (slave && (state == 4u || state == 5u)) {
-    unlockPositionReceive(slave, recv);
-    unlockMcObjParArray(slave, slave_list);
-  }
-}
 
 int McCoupleTake(const ORV10AXIS_typ* slave, uint16_t fb, uint8_t* cmdTicket) {
   MC_OBJ* o = mc_obj_of(slave);

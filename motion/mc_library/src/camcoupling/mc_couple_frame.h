@@ -101,13 +101,6 @@ typedef struct McCoupleTransfer {
 uint16_t McCoupleMasterTransfer(const McCoupleTransfer* t, uint16_t fb_id, uint16_t* errorId);
 /* A transfer given up (Enable fell): the position locks and both lists released. */
 void McCoupleTransferRelease(const McCoupleTransfer* t);
-/* The master transfer's locks that its state holds (mc_master_send.c), given back by the
- * block's tickets: none in state 2 between calls, the master's list and send locks in 3
- * (the send channel's set-up travels), both sides' in 4, the slave's list and receive
- * locks in 5. For a block whose call ends such a state (a check error, a lost network);
- * tickets in any other state are not the block's. */
-void McCoupleTransferReleaseIn(uint8_t state, const ORV10AXIS_typ* master, uint8_t master_list, uint8_t send,
-                               const ORV10AXIS_typ* slave, uint8_t slave_list, uint8_t recv);
 
 /* The take of the slave from StandStill for a coupling: under the record lock the
  * slave's next state code becomes the cam coupling's, block `fb` its commanding block

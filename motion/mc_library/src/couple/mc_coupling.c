@@ -5,6 +5,7 @@
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_locks.h"
+#include "mc_master_send.h"
 #include "mc_owner.h"
 #include "mc_vlx.h"
 #include "orv10/mc/mc_errors.h"
@@ -81,6 +82,18 @@ static uint16_t stop_outcome(StopCouplingData* d) {
   }
   unlockMcObj(ax);
   return r;
+}
+
+void McCoupleTransferReleaseIn(uint8_t state, const ORV10AXIS_typ* master, uint8_t master_list, uint8_t send,
+                               const ORV10AXIS_typ* slave, uint8_t slave_list, uint8_t recv) {
+  if (master && (state == 3u || state == 4u)) {
+    unlockPositionSend(master, send);
+    if (master != slave) unlockMcObjParArray(master, master_list);
+  }
+  if (slave && (state == 4u || state == 5u)) {
+    unlockPositionReceive(slave, recv);
+    unlockMcObjParArray(slave, slave_list);
+  }
 }
 
 static uint16_t stop_end(StopCouplingData* d) {

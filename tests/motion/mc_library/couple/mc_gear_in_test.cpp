@@ -9,6 +9,7 @@
 #include "../core/mc_case_name.hpp"
 #include "../core/mc_channel_rig.hpp"
 #include "mc_coupling.h"
+#include "mc_locks.h"
 #include "mc_cycdata.h"
 #include "orv10/mc/mc_couple.h"
 #include "orv10/mc/mc_errors.h"
@@ -232,6 +233,34 @@ TEST_F(McGearIn, NoRatioDenominatorIsRefused) {
   MC_GearIn(&g);
   EXPECT_TRUE(g.Error);
   EXPECT_EQ(g.ErrorID, 29217u);
+}
+
+// The coupling list rejected: the block fails with the list given back and stays in its
+// error state while Execute stays TRUE. Once the slave's 8-bit list ticket has gone round
+// to the block's, another holder's list lock carries it: the waiting block frees nothing
+// of it, on any call.
+TEST_F(McGearIn, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  for (int i = 0; i < 50 && g.state != 19 && !g.Error; ++i) {
+    MC_GearIn(&g);
+    if (g.state != 19) serve();
+  }
+  ASSERT_EQ(g.state, 19u) << g.ErrorID;
+  rig.axes[0].put16(NC_AX_DRIVE_CMD, 1);
+  serve(2);
+  for (int i = 0; i < 5 && !g.Error; ++i) MC_GearIn(&g);
+  ASSERT_EQ(g.ErrorID, 29217u);
+  ASSERT_EQ(rig.obj(0)->parListLock.lock, 0u) << "given back with the outcome";
+  uint8_t other = 0;
+  for (int t = 0; t < 256; ++t) {
+    ASSERT_EQ(lockMcObjParArray(rig.ax(0), &other), 1);
+    if (other == g.slaveListTicket) break;
+    ASSERT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
+  }
+  ASSERT_EQ(other, g.slaveListTicket) << "the 8-bit ticket has gone round";
+  for (int i = 0; i < 5; ++i) MC_GearIn(&g);
+  EXPECT_TRUE(g.Error);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 1u) << "the holder keeps its list lock";
+  EXPECT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
 }
 
 TEST_F(McGearIn, ARejectedListWithARunningCommandWaits) {
