@@ -56,7 +56,26 @@ static int owner(const MC_OBJ* o, const MC_GearInPos_typ* b) {
   return McOwns(o, FB, b->cmdTicket, b->cmdCount);
 }
 
+/* The locks that state `s` holds between calls, given back by the block's tickets: the
+ * slave's list while a list travels (19, 201; 7, the cyclic read's, with its cyclic-data
+ * lock, which 8 holds alone), the master's list while its position is read (11), the
+ * master transfer's by its state (2 to 5). Every other state holds none, and the error
+ * state releases nothing by the stored tickets, which are stale there (given back, or
+ * never taken) and would free another block's lock once the 8-bit counter has gone
+ * round to them. A step that gave a lock back before it failed did so in the same call,
+ * so no other taker can hold that ticket. */
+static void release_held(MC_GearInPos_typ* b, uint8_t s) {
+  uint16_t e = 0;
+  ORV10AXIS_typ* sl = b->lastSlave && axisValid(b->lastSlave, NULL, &e) ? b->lastSlave : NULL;
+  ORV10AXIS_typ* m = b->lastMaster && axisValid(b->lastMaster, NULL, &e) ? b->lastMaster : NULL;
+  if (sl && (s == 19 || s == 201 || s == 7)) unlockMcObjParArray(sl, b->slaveListTicket);
+  if (sl && (s == 7 || s == 8)) unlockCyclData(sl, b->cycTicket);
+  if (m && s == 11) unlockMcObjParArray(m, b->masterListTicket);
+  McCoupleTransferReleaseIn(s, m, b->masterListTicket, b->sendTicket, sl, b->slaveListTicket, b->recvTicket);
+}
+
 static int fail(Ctx* c, uint16_t number) {
+  if (c->b->state != 255) release_held(c->b, c->b->state);
   c->b->internalError = number;
   c->b->errorLatch = 1;
   c->b->state = 255;
@@ -593,12 +612,6 @@ static int state211(Ctx* c) {
 static int state255(Ctx* c) {
   MC_GearInPos_typ* b = c->b;
   b->Busy = b->inSyncLatch = b->startSyncLatch = b->abortLatch = 0;
-  uint16_t e = 0;
-  if (b->lastMaster && axisValid(b->lastMaster, NULL, &e)) unlockMcObjParArray(b->lastMaster, b->masterListTicket);
-  if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) {
-    unlockMcObjParArray(b->lastSlave, b->slaveListTicket);
-    unlockCyclData(b->lastSlave, b->cycTicket);
-  }
   if (!b->Execute) {
     b->internalError = 0;
     b->errorLatch = 0;
@@ -651,8 +664,11 @@ void MC_GearInPos(MC_GearInPos_typ* b) {
     const uint8_t before = b->state;
     if (sync_state(&c) == END || b->state == before) break;
   }
-  if (!b->abortLatch)
+  if (!b->abortLatch) {
+    const uint8_t from = b->state;
     checkNWStatus(b->lastSlave, b->lastMaster, &b->Busy, &b->errorLatch, &b->internalError, &b->state, &b->Busy);
+    if (from != 255 && b->state == 255) release_held(b, from);
+  }
   if (c.event) {
     const MC_OBJ* so = mc_obj_if_bound(b->lastSlave);
     const uint16_t cmd = so ? mc_cmd_fb(so) : 0;
