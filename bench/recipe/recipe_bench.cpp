@@ -1,4 +1,5 @@
-// The save walk of one registered structure with 1,000, 3,000 and 10,000 elementary
+// The save walk of one registered structure with 1,000, 3,000, 10,000 and 100,000
+// (the tree walk: 65,535) elementary
 // members (DINT, REAL, USINT and INT in turn) into a parameter writer that only counts, per value:
 //   BM_SaveWalk/element   the element walk over the extended element information
 //   BM_SaveWalk/tree      the tree walk over PV_ninfo, PV_item and PV_xgetadr
@@ -166,8 +167,9 @@ void saveWalk(benchmark::State& state, bool extended) {
 
 void BM_SaveWalk_element(benchmark::State& state) { saveWalk(state, true); }
 void BM_SaveWalk_tree(benchmark::State& state) { saveWalk(state, false); }
-BENCHMARK(BM_SaveWalk_element)->Name("BM_SaveWalk/element")->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveWalk_tree)->Name("BM_SaveWalk/tree")->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveWalk_element)->Name("BM_SaveWalk/element")->Arg(1000)->Arg(3000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The tree walk takes a structure of at most 65535 members (PV_ninfo's 16-bit count).
+BENCHMARK(BM_SaveWalk_tree)->Name("BM_SaveWalk/tree")->Arg(1000)->Arg(3000)->Arg(10000)->Arg(65535)->Unit(benchmark::kMillisecond);
 
 // ---- CSV load ----
 
