@@ -13,6 +13,7 @@
  * coupling frame of this folder and the shift reset of the coupling blocks. */
 #include <string.h>
 #include "mc_aut_data.h"
+#include "mc_list_shadows.h"
 #include "mc_axis_fields.h"
 #include "mc_block.h"
 #include "mc_command.h"
@@ -320,12 +321,12 @@ static void enable_decelerations(MC_KV_AutControl_typ* p, uint16_t* n) {
   ORV10AXIS_typ* ax = p->StoredAxis;
   MC_OBJ* o = sobj(p);
   const float h = halt_decel(p);
-  enterNewParamValueToParList(ax, n, &h, o->listShadows + 24u, 4, 1180);
-  enterNewParamValueToParList(ax, n, &h, o->listShadows + 28u, 4, 1181);
+  enterNewParamValueToParList(ax, n, &h, o->listShadows + MC_SH_TORQUE_DEC_POS, 4, 1180);
+  enterNewParamValueToParList(ax, n, &h, o->listShadows + MC_SH_TORQUE_DEC_NEG, 4, 1181);
   direct(ax, n, 1380, 259, 2);
   const float dp = mc_f32(ax, NC_AX_LIMITS + 12u), dn = mc_f32(ax, NC_AX_LIMITS + 20u);
-  enterNewParamValueToParListForce(ax, n, &dp, o->listShadows + 24u, 4, 1180, 1);
-  enterNewParamValueToParListForce(ax, n, &dn, o->listShadows + 28u, 4, 1181, 1);
+  enterNewParamValueToParListForce(ax, n, &dp, o->listShadows + MC_SH_TORQUE_DEC_POS, 4, 1180, 1);
+  enterNewParamValueToParListForce(ax, n, &dn, o->listShadows + MC_SH_TORQUE_DEC_NEG, 4, 1181, 1);
 }
 
 static int admissible_start(uint16_t c) {

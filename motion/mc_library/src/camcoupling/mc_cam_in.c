@@ -13,6 +13,7 @@
  * outcome, 110 automat started, 120 wait for sync, 130 in sync, 150 periodic coupling,
  * 160 ended or aborted, 200-202 stop after an error, 255 error. */
 #include "mc_cam_in.h"
+#include "mc_list_shadows.h"
 #include <string.h>
 #include "mc_aut_data.h"
 #include "mc_axis_fields.h"
@@ -367,8 +368,8 @@ static void enable_decelerations(MC_CamIn_typ* p, uint16_t* n) {
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = sobj(p);
   const float dp = mc_f32(ax, NC_AX_LIMITS + 12u), dn = mc_f32(ax, NC_AX_LIMITS + 20u);
-  enterNewParamValueToParList(ax, n, &dp, o->listShadows + 24u, 4, 1180);
-  enterNewParamValueToParList(ax, n, &dn, o->listShadows + 28u, 4, 1181);
+  enterNewParamValueToParList(ax, n, &dp, o->listShadows + MC_SH_TORQUE_DEC_POS, 4, 1180);
+  enterNewParamValueToParList(ax, n, &dn, o->listShadows + MC_SH_TORQUE_DEC_NEG, 4, 1181);
   const uint16_t mode = 259;
   enterNewParamValueToParListForce(ax, n, &mode, NULL, 2, 1380, 1);
 }

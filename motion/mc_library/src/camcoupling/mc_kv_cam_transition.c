@@ -787,7 +787,7 @@ static int configure(Ctx* c) {
     p->State = 15;
   }
   unlockMcObj(ax);
-  if (r == mcERR_PAR_LIST_OVERFLOW) return fail(c, r);  /* never fits on a retry */
+  if (r == mcERR_PAR_LIST_OVERFLOW) return pending(p, r);  /* never fits on a retry; as the start's other errors */
   return END;
 }
 

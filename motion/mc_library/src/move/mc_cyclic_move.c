@@ -3,6 +3,7 @@
  * lock of the drive channel from the choice of a free receive channel until its data
  * point is set up. Every way into the error state releases what the state held. */
 #include "mc_cyclic_move.h"
+#include "mc_list_shadows.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
 #include "mc_command.h"
@@ -26,8 +27,8 @@
 #define PAR_DP_TYPE     923u
 #define PAR_DP_OFFSET   922u
 #define STATUS_READS    10u
-#define SH_DYN          0u       /* the six dynamics' shadows, as the move engine keeps them */
-#define SH_TORQUE       24u
+#define SH_DYN          MC_SH_BASIS  /* the six dynamics' shadows, as the move engine keeps them */
+#define SH_TORQUE       MC_SH_TORQUE_DEC_POS
 
 enum { CONT = 0, END = 1 };
 

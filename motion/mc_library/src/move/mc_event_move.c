@@ -3,6 +3,7 @@
  * watching the movement, 50 done or aborted until Enable falls, 255 error. The
  * parameter-list lock is held from the hand-over until the outcome has been read. */
 #include "mc_event_move.h"
+#include "mc_list_shadows.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
 #include "mc_basis_move.h"
@@ -27,10 +28,10 @@
 #define TARGET_BASE     0x8800u
 #define PARID_CREATE    777u
 /* Shadows of the event function's edge mode and event ParID in the axis's list shadows. */
-#define SH_DYN          0u
+#define SH_DYN          MC_SH_BASIS
 #define SH_EVENT_MODE   112u
 #define SH_EVENT_PAR    114u
-#define SH_PERDIR       32u
+#define SH_PERDIR       MC_SH_PERIOD_DIR
 
 enum { CONT = 0, END = 1 };
 

@@ -3,6 +3,7 @@
  * 200 aborted, 255 error. A refused read-back of the target ends the jog with a drive
  * error and frees the list. */
 #include "mc_jog_move.h"
+#include "mc_list_shadows.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
 #include "mc_command.h"
@@ -18,8 +19,8 @@
 #define ERR_OUTSIDE     29225u
 #define ERR_DRIVE       29226u
 #define ERR_NO_PERIOD   29278u
-#define SH_DYN    0u
-#define SH_PERDIR 32u
+#define SH_DYN    MC_SH_BASIS
+#define SH_PERDIR MC_SH_PERIOD_DIR
 
 typedef struct JCtx {
   JogMoveData* d;
