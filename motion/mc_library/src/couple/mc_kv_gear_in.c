@@ -67,7 +67,24 @@ static int master_still(const MC_KV_GearIn_typ* b) {
   return b->acceptedParID == 0 && fabsf(speed(b->lastMaster)) < 0.5f;
 }
 
+/* The locks that state `s` holds between calls, given back by the block's tickets: the
+ * slave's list while a list travels (12, 17; 7, the cyclic read's, with its cyclic-data
+ * lock, which 8 holds alone), the master transfer's by its state (2 to 5). Every other
+ * state holds none, and the error state releases nothing by the stored tickets, which
+ * are stale there (given back, or never taken) and would free another block's lock once
+ * the 8-bit counter has gone round to them. A step that gave a lock back before it
+ * failed did so in the same call, so no other taker can hold that ticket. */
+static void release_held(MC_KV_GearIn_typ* b, uint8_t s) {
+  uint16_t e = 0;
+  ORV10AXIS_typ* sl = b->lastSlave && axisValid(b->lastSlave, NULL, &e) ? b->lastSlave : NULL;
+  ORV10AXIS_typ* m = b->lastMaster && axisValid(b->lastMaster, NULL, &e) ? b->lastMaster : NULL;
+  if (sl && (s == 12 || s == 17 || s == 7)) unlockMcObjParArray(sl, b->slaveListTicket);
+  if (sl && (s == 7 || s == 8)) unlockCyclData(sl, b->cycTicket);
+  McCoupleTransferReleaseIn(s, m, b->masterListTicket, b->sendTicket, sl, b->slaveListTicket, b->recvTicket);
+}
+
 static int fail(Ctx* c, uint16_t number) {
+  if (c->b->state != 255) release_held(c->b, c->b->state);
   c->b->internalError = number;
   c->b->state = 255;
   c->event = MC_EVENT_ERROR;
@@ -121,10 +138,6 @@ static int admissible(Ctx* c) {
     }
     defer(c, k.ErrorID);
   } else {
-    if (b->state >= 2 && b->state <= 5) {
-      unlockPositionSend(b->lastMaster, b->sendTicket);
-      unlockPositionReceive(b->lastSlave, b->recvTicket);
-    }
     fail(c, k.ErrorID);
   }
   return -1;
@@ -642,8 +655,6 @@ static int state19(Ctx* c) {
 
 static int state255(Ctx* c) {
   MC_KV_GearIn_typ* b = c->b;
-  uint16_t e = 0;
-  if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) unlockMcObjParArray(b->lastSlave, b->slaveListTicket);
   if (!b->internalError) b->internalError = b->deferredError;
   if (b->Enable) return END;
   b->state = 0;  /* the error is shown in this call, cleared in the next */
@@ -678,9 +689,12 @@ static int gear_state(Ctx* c) {
 void MC_KV_GearIn(MC_KV_GearIn_typ* b) {
   Ctx c = {b, 0, 0};
   if (b->Enable || b->Busy || b->CommandAborted || b->Error) {
-    if (!b->abortLatch && b->lastSlave)
+    if (!b->abortLatch && b->lastSlave) {
+      const uint8_t from = b->state;
       checkNWStatus(b->lastSlave, b->lastMaster, &b->busyLatch, &b->errorLatch, &b->internalError, &b->state,
                     &b->activeLatch);
+      if (from != 255 && b->state == 255) release_held(b, from);
+    }
     b->Active = b->Busy = b->CommandAborted = b->Error = b->UpdateDone = b->InGear = 0;
     b->ErrorID = 0;
     const uint8_t entered = b->state;
