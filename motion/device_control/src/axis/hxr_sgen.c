@@ -307,22 +307,7 @@ HxrPair sgen_modulo_target(HxrPair p, float v, float dec, int32_t period, int32_
 }
 
 /* ---- start of a movement ---- */
-static void start_filter(AxisData* ax, int filter) {
-  SpfState* s = &ax->spf;
-  if (filter) {
-    if (!(ax->sgen.state == 1 && s->filter_on)) {
-      s->prof_v = s->out_v;
-      init_ruck_filter(&s->prof_pos, &s->ruck, s->out_pos.i, s->out_pos.f, s->out_v, s->n);
-    }
-    s->standstill = s->n;
-    s->filter_on = s->n > 1;
-  } else {
-    s->prof_v = s->out_v;
-    s->prof_pos = s->out_pos;
-    s->filter_on = 0;
-    s->standstill = 0;
-  }
-}
+static void start_filter(AxisData* ax, int filter) { spf_start_filter(&ax->spf, ax->sgen.state == 1, filter); }
 
 static void set_active(AxisData* ax, SgenStateFn fn) {
   SgenData* g = &ax->sgen;
