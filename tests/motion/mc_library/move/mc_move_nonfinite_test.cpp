@@ -24,7 +24,7 @@ using mctest::McFixture;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-enum class Blk { Absolute, Additive, Velocity, Halt, Stop, AbsTriggStop, Jog, EventVelocity, EventAbsolute };
+enum class Blk { Absolute, Additive, Velocity, Halt, Stop, AbsTriggStop, Jog, EventVelocity, EventAbsolute, EventAdditive };
 // What an input is: a magnitude (no value below 0), or a position or distance scaled into
 // the drive's 32 bits with the axis's factor (any sign).
 enum class Kind { Magnitude, Scaled };
@@ -212,6 +212,17 @@ TEST_P(McMoveNonFinite, RealInputsNonFinite) {
       out = run(b, [&] { MC_KV_EventMoveAbsolute(&b); });
       break;
     }
+    case Blk::EventAdditive: {
+      MC_KV_EventMoveAdditive_typ b{};
+      b.Axis = x1;
+      dynamics(b, in, v);
+      b.Distance = in == "Distance" ? v : 12.5f;
+      b.Mode = 1;
+      b.Event.ParID = 1;
+      b.Enable = 1;
+      out = run(b, [&] { MC_KV_EventMoveAdditive(&b); });
+      break;
+    }
   }
   if (r.refused) {
     EXPECT_EQ(out.error, 29217u) << logText();
@@ -258,6 +269,8 @@ std::vector<Row> rows() {
       {Blk::EventAbsolute, "EventMoveAbsolute", "Velocity", Kind::Magnitude, true},
       {Blk::EventAbsolute, "EventMoveAbsolute", "Acceleration", Kind::Magnitude, false},
       {Blk::EventAbsolute, "EventMoveAbsolute", "Deceleration", Kind::Magnitude, false},
+      {Blk::EventAdditive, "EventMoveAdditive", "Distance", Kind::Scaled, false},
+      {Blk::EventAdditive, "EventMoveAdditive", "Velocity", Kind::Magnitude, true},
   };
   std::vector<Row> v;
   for (const In& i : inputs) {
