@@ -3,10 +3,9 @@
 // with the same delay line and limits written by hand; one encoder evaluation (the
 // interface's counter difference and the scaled position) against a hand-written 64-bit
 // difference and scaling; and a whole cycle of a switched-on axis on its plant, whose
-// heap and kernel allocations per cycle are reported (there are none). The whole cycle
-// reports no x_floor: it is there for its allocation counts, and its time is the two
-// steps above (each measured against its hand-written floor) plus the axis's state
-// checks, whose plain writing is the cycle itself.
+// heap and kernel allocations per cycle are reported (there are none), against the same
+// cycle's work written plainly (x_floor): a copy of the plant stepped the same way, the
+// hand-written encoder difference and scaling and the hand-written PI loop above.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
@@ -152,13 +151,34 @@ void BM_CycleOfASwitchedOnAxis(benchmark::State& st) {
   zrbench::HeapCounter heap;
   const uint32_t kernel_before = zr_fault_checks("rtk.memory");
   int32_t k = 0;
-  for (auto _ : st) {
+  auto path = [&] {
     r.ax()->spf.out_pos.i = (++k & 63);
     r.cycle();
-  }
+  };
+  for (auto _ : st) path();
   heap.report(st);
   st.counters["kernel_allocs_per_op"] = benchmark::Counter(
       static_cast<double>(zr_fault_checks("rtk.memory") - kernel_before) / static_cast<double>(st.iterations()));
+  if (r.ax()->ctrl_state != 5) return st.SkipWithError("switched off");
+  HxrPlant plant = r.plant;  // stepped on its own records, not the axis's
+  HandLoop hand;
+  uint32_t now = r.systime, counter = 0;
+  int64_t hand_last = 0;
+  double hand_pos = 0;
+  int32_t j = 0;
+  auto floor = [&] {
+    now += 1000;
+    counter += 37;
+    int64_t d = static_cast<int64_t>(counter) - hand_last;
+    hand_last = counter;
+    if (d > 2147483648LL) d -= 4294967296LL;
+    else if (d < -2147483648LL) d += 4294967296LL;
+    hand_pos += static_cast<double>(d) * (10000.0 / 3.0 / 4096.0);
+    hand.step(++j & 63, 0.0f, static_cast<int32_t>(hand_pos), 0.0f);
+    benchmark::DoNotOptimize(hand.out);
+    plant.step(now + 1000);
+  };
+  zrbench::reportFloor(st, path, floor);
   if (r.ax()->ctrl_state != 5) st.SkipWithError("switched off");
 }
 BENCHMARK(BM_CycleOfASwitchedOnAxis);

@@ -3,7 +3,13 @@
 // against a closed-form jerk-limited profile evaluated at the same cycles; a whole axis
 // cycle of filtered moves for 1, 16 and 253 axes against the 1 ms budget (axes per budget
 // as a counter, the worst cycle: a start with the filter's set-up), with heap
-// allocations per cycle (there are none: the ring is allocated only when 125 changes).
+// allocations per cycle (there are none: the ring is allocated only when 125 changes),
+// against each axis's cyclic records copied and a plain profile sample of its own
+// (x_floor); "x_spf" is the cycle against the axes' profile samples alone (a part of
+// the work, not a floor); the target of 931 within a period (sgen_modulo_target,
+// direction 0) from the most negative position for periods of 1, 1000 and 2^30, against
+// the same target written plainly with one floor division (the same time for every
+// period: it does not loop).
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
@@ -16,6 +22,7 @@
 #include "hxr_profile.h"
 #include "hxr_sgen.h"
 #include "hxr_start.h"
+#include "orv10/orv_convert.h"
 #include "zr/sim/reset.h"
 
 namespace {
@@ -99,6 +106,33 @@ void BM_SpfCycle(benchmark::State& st) {
 }
 BENCHMARK(BM_SpfCycle)->Arg(1)->Arg(101)->Arg(1001);
 
+void BM_ModuloTargetFromTheMostNegativePosition(benchmark::State& st) {
+  const int32_t period = static_cast<int32_t>(st.range(0));
+  volatile int32_t req = INT32_MIN;
+  auto path = [&] {
+    benchmark::DoNotOptimize(sgen_modulo_target({0, 0.0f}, 0.0f, 0.5f, period, 0, 0, req));
+  };
+  // The same direction-0 target written plainly: the stopping position (standstill
+  // here), its period by floor, the request moved into [0, P) by one floor division,
+  // one period on when the stop lies beyond it (the double to 64-bit conversion by the
+  // same SSE2 helper the library uses).
+  auto floor = [&] {
+    const double stop = invspf_delta_x(0.0f, 0.5f);
+    const int64_t p = period;
+    int64_t base = orv_trunc_i64(std::floor(stop / static_cast<double>(p))) * p;
+    const double r = stop - static_cast<double>(base);
+    const int64_t a = req;
+    int64_t q = a / p;
+    if ((a % p) && a < 0) --q;
+    const int64_t in = a - q * p;
+    if (r > static_cast<double>(in) + 0.1) base += p;
+    benchmark::DoNotOptimize(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(base + in))));
+  };
+  for (auto _ : st) path();
+  zrbench::reportFloor(st, path, floor);
+}
+BENCHMARK(BM_ModuloTargetFromTheMostNegativePosition)->Arg(1)->Arg(1000)->Arg(1073741824);
+
 struct Rig {
   struct Axis {
     HxrCycParRecord req{}, resp{};
@@ -176,14 +210,41 @@ void BM_AxisCycleFilteredMove(benchmark::State& st) {
   const double per_cycle = timed();
   st.counters["axes_per_budget"] = benchmark::Counter(per_cycle > 0 ? budget / (per_cycle / n) : 0);
   st.counters["worst_cycle_us"] = benchmark::Counter(worst * 1e6);
-  // the floor: each axis's profile cycle alone, without the axis cycle around it
+  // the floor: per axis its cyclic records copied (the parameter channel's request and
+  // answer, the frames both ways) and a plain profile sample of a jerk-limited move
+  // (jerk phases of the filter's 10 ms, the axis's acceleration) in closed form, each
+  // into copies of its own, so nothing of the axis's own state is touched
+  struct PlainAxis {
+    HxrCycParRecord req, resp;
+    uint8_t to[32], from[40];
+    double t, pos;
+  };
+  std::vector<PlainAxis> plain(n, PlainAxis{});
+  const SpfState& s0 = r.ax(0)->spf;
+  const double tj = 0.010, a = s0.a_pos > 0 ? s0.a_pos : 0.1;
+  const SCurve curve{a / tj, tj, 0.1, 0.5};
   auto floor = [&] {
     for (unsigned i = 0; i < n; ++i) {
-      SpfState* s = &r.ax(i)->spf;
-      if (spf_cycle(s)) s->kind = SPF_KIND_POS;
+      PlainAxis& p = plain[i];
+      Rig::Axis& b = r.buf[i];
+      std::memcpy(&p.req, &b.req, sizeof p.req);  // what the axis cycle reads
+      std::memcpy(p.from, b.from, sizeof p.from);
+      p.t += kT;
+      if (p.t > 1.5) p.t = 0;
+      p.pos = curve.pos(p.t);
+      std::memcpy(&p.resp, &p.req, sizeof p.resp);  // and writes, into the copy's own
+      std::memcpy(p.to, &p.pos, sizeof p.pos);
+      std::memcpy(p.to + sizeof p.pos, p.from, sizeof p.to - sizeof p.pos);
+      benchmark::DoNotOptimize(p);
     }
   };
   zrbench::reportFloor(st, path, floor);
+  st.counters["x_spf"] = benchmark::Counter(zrbench::floorRatio(path, [&] {
+    for (unsigned i = 0; i < n; ++i) {
+      SpfState* sp = &r.ax(i)->spf;
+      if (spf_cycle(sp)) sp->kind = SPF_KIND_POS;
+    }
+  }));
 }
 BENCHMARK(BM_AxisCycleFilteredMove)->Arg(1)->Arg(16)->Arg(253);
 

@@ -2,10 +2,11 @@
 // copy's 16 bytes and over 1 KiB against zlib's crc32 (same results checked), filling
 // and handing over a 20-entry parameter list against writing the same entries and
 // calling the action entry by hand (both "x_floor"), and a binding with its unbinding
-// on a hand-made NC list (TMP_alloc calls and platform heap calls per binding). The
-// binding reports no x_floor: it is there for its allocation counts, and the same work
-// written plainly (walk the NC list, take and give back each axis's kernel objects) is
-// the binding itself, so it is its own floor.
+// on a hand-made NC list (TMP_alloc calls and platform heap calls per binding) against
+// the same work written plainly (x_floor): the NC list and the six NC manager services
+// asked of ncalloc, a block of the binding's size taken with TMP_alloc (which clears it),
+// each channel's two axis elements looked up and linked to an object of the block, then
+// unlinked and the block given back.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 #include <cstring>
@@ -16,8 +17,11 @@
 #include "mc_binding.h"
 #include "mc_command.h"
 #include "mc_crc.h"
+#include "mc_globals.h"
 #include "mc_hand_list.hpp"
+#include "zr/nc.h"
 #include "zr/sim/sm.h"
+#include "zr/sm.h"
 
 namespace {
 
@@ -93,15 +97,46 @@ void BM_BindAndUnbind(benchmark::State& state) {
   mctest::HandList h;
   for (int i = 0; i < 4; ++i) h.add(NC_MOD_KIND_PLK, 0, 3);
   h.install();
-  const UDINT calls_before = zr_sm_tmp_alloc_calls();
-  zrbench::HeapCounter heap;
-  for (auto _ : state) {
+  Init(1);
+  const UDINT size = p_mc_list ? p_mc_list->blockSize : 0;
+  exitMCLibrary(1);
+  if (size == 0) {
+    state.SkipWithError("the binding failed");
+    return;
+  }
+  auto path = [] {
     Init(1);
     exitMCLibrary(1);
-  }
+  };
+  const UDINT calls_before = zr_sm_tmp_alloc_calls();
+  zrbench::HeapCounter heap;
+  for (auto _ : state) path();
   heap.report(state);
   state.counters["tmp_alloc_per_bind"] =
       benchmark::Counter(static_cast<double>(zr_sm_tmp_alloc_calls() - calls_before) / static_cast<double>(state.iterations()));
+  constexpr uint16_t NC_SERVICE = 0x8000u, NC_ANY = 0xFFFFu;  // the binding's request words
+  auto floor = [size] {
+    UDINT a = 0;
+    ncalloc(NC_SERVICE, NC_ANY, NC_ANY, NC_ANY, &a);
+    auto* nc = reinterpret_cast<MC_NC_LIST*>(static_cast<uintptr_t>(a));
+    const uint16_t services[6][3] = {{1, NC_OBJ_NET_GLOBAL, 1}, {NC_ANY, NC_ANY, 0xFFF8u}, {1, NC_OBJ_MULTI_TRACE, 1},
+                                     {NC_ANY, NC_ANY, 0xFFF7u}, {NC_ANY, NC_ANY, 0xFFFCu}, {NC_ANY, NC_ANY, 0xFFF5u}};
+    for (const auto& s : services) ncalloc(NC_SERVICE, s[0], s[1], s[2], &a);
+    void* block = nullptr;
+    if (TMP_alloc(size, &block) != 0 || !block) return;  // cleared, as the binding takes it
+    auto* objs = static_cast<MC_OBJ*>(block);
+    unsigned n = 0;
+    for (int pass = 0; pass < 2; ++pass) {  // linked, then unlinked
+      NC_MOD* mod = nc->first_module;
+      for (unsigned i = 0; mod && i < nc->module_count; ++i, mod = mod->next)
+        for (uint16_t c = 0; c < mod->used_channels; ++c)
+          for (uint16_t type : {NC_OBJ_AXIS, NC_OBJ_V_AXIS})
+            if (NC_OBJ_ELE* e = getP_ObjEle(mod, type, c)) e->mc_obj = pass ? nullptr : &objs[n++ % 64];
+    }
+    benchmark::DoNotOptimize(n);
+    TMP_free(size, block);
+  };
+  zrbench::reportFloor(state, path, floor);
   zr_platform_reset();
 }
 BENCHMARK(BM_BindAndUnbind);

@@ -1,4 +1,4 @@
-// The NC manager's cyclic task: one cycle with nothing to do for 1, 16 and 64 axes (one
+// The NC manager's cyclic task: one cycle with nothing to do for 1, 16, 64 and 253 axes (one
 // drive each, every drive with a new frame) against a hand-written cycle over the same
 // drives with the same new frames (x_floor) that does the same work plainly on its own
 // records: per cycle the cycle counter and the system tick, the newest trace time read
@@ -246,7 +246,7 @@ void BM_CycleWithNothingToDo(benchmark::State& st) {
   zrbench::reportFloor(st, path, floor);
   zr_platform_reset();
 }
-BENCHMARK(BM_CycleWithNothingToDo)->Arg(1)->Arg(16)->Arg(64);
+BENCHMARK(BM_CycleWithNothingToDo)->Arg(1)->Arg(16)->Arg(64)->Arg(253);
 
 // A write list of 50 UI2 entries (format 2) run by its command step in each manager cycle.
 struct ListBench : NcDriveFixture {

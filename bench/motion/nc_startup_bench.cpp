@@ -1,10 +1,12 @@
 // Benchmarks of the NC manager's start-up:
 // - the list building of phase 0 for 64 drives (configuration and deployment reading, NC
-//   list construction, device-controller records, INIT parameters). It reports no
-//   x_floor: the same work written plainly is the manager's phase 0 itself (no library
-//   builds these records), so there is no honest floor beside it; "x_reading" is its
-//   time against the configuration reading alone, the reading's share of the phase
-//   (a part of the work, not a floor);
+//   list construction, device-controller records, INIT parameters) against the same
+//   work written plainly (x_floor): the deployment text parsed with pugixml and every
+//   attribute of every object read (the reading's floor below), then the list's block of
+//   the same size taken cleared and one record of every deployment object written into
+//   it (its name, type, node and channel); "x_reading" is its time against the
+//   manager's own configuration reading alone, the reading's share of the phase (a part
+//   of the work, not a floor);
 // - the deployment reading for 253 nodes x 9 objects and for 10 objects, with the time
 //   per object ("s_per_object"). Floor ("x_floor"): the same deployment text parsed with
 //   pugixml and every attribute of every object read (bench/support/deployment_xml_floor.hpp,
@@ -77,7 +79,7 @@ struct Reader {
 };
 
 void BM_Phase0ListBuilding64Drives(benchmark::State& state) {
-  install(64, 64);
+  const std::string xml = install(64, 64);
   Reader r;
   auto build = [&] {
     r.read();
@@ -103,7 +105,36 @@ void BM_Phase0ListBuilding64Drives(benchmark::State& state) {
     benchmark::DoNotOptimize(r.info.depl_count);
     nc_cfg_free(&r.info);
   };
+  r.read();
+  NC_LIST_LAYOUT lay;
+  nc_list_layout(&r.info, &lay);
+  const size_t listSize = lay.size;
+  nc_cfg_free(&r.info);
+  struct Record {  // one deployment object's record, written plainly
+    char name[33];
+    uint16_t type, node, channel;
+  };
+  auto plain = [&] {
+    pugi::xml_document doc;
+    doc.load_buffer(xml.data(), xml.size());
+    auto* block = static_cast<uint8_t*>(std::calloc(1, listSize));
+    if (!block) return;
+    auto* rec = reinterpret_cast<Record*>(block);
+    size_t n = 0;
+    for (pugi::xml_node o : doc.child("NcDeployment").children()) {
+      if ((n + 1) * sizeof(Record) > listSize) break;
+      Record& e = rec[n++];
+      std::strncpy(e.name, o.attribute("Name").value(), sizeof e.name - 1);
+      e.type = static_cast<uint16_t>(std::strlen(o.attribute("Type").value()));
+      e.node = static_cast<uint16_t>(std::strtol(o.attribute("NodeNumber").value(), nullptr, 10));
+      e.channel = static_cast<uint16_t>(std::strtol(o.attribute("Channel").value(), nullptr, 10));
+      for (pugi::xml_attribute a : o.attributes()) e.type = static_cast<uint16_t>(e.type + *a.name());
+    }
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+  };
   for (auto _ : state) build();
+  zrbench::reportFloor(state, build, plain);
   state.counters["x_reading"] = benchmark::Counter(zrbench::floorRatio(build, floor));
 }
 BENCHMARK(BM_Phase0ListBuilding64Drives)->Unit(benchmark::kMicrosecond);

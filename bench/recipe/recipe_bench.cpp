@@ -1,4 +1,5 @@
-// The save walk of one registered structure with 1,000, 3,000 and 10,000 elementary
+// The save walk of one registered structure with 1,000, 3,000, 10,000 and 100,000
+// (the tree walk: 65,535) elementary
 // members (DINT, REAL, USINT and INT in turn) into a parameter writer that only counts, per value:
 //   BM_SaveWalk/element   the element walk over the extended element information
 //   BM_SaveWalk/tree      the tree walk over PV_ninfo, PV_item and PV_xgetadr
@@ -8,9 +9,10 @@
 // "ns_per_member", the walk's time per member, flat across the sizes when it grows
 // linearly.
 // Further:
-//   BM_CsvLoad            a CSV load of 1,000 variables x 10 values (parse once, rows
-//                         found by parameter, each value read as a number) against a
-//                         single-pass reference loader over the same bytes
+//   BM_CsvLoad            a CSV load of 1,000, 10,000 and 100,000 variables x 10 values
+//                         (parse once, rows found by parameter, each value read as a
+//                         number) against a single-pass reference loader over the same
+//                         bytes, with the time per value ("ns_per_value")
 //   BM_SaveCryptoChain    a save's bytes through AES-256-CBC and HMAC-SHA-256 in the
 //                         CSV writer's pieces against one call of each over the whole
 //                         buffer ("raw_throughput_share": the chain's share of it)
@@ -166,14 +168,15 @@ void saveWalk(benchmark::State& state, bool extended) {
 
 void BM_SaveWalk_element(benchmark::State& state) { saveWalk(state, true); }
 void BM_SaveWalk_tree(benchmark::State& state) { saveWalk(state, false); }
-BENCHMARK(BM_SaveWalk_element)->Name("BM_SaveWalk/element")->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveWalk_tree)->Name("BM_SaveWalk/tree")->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveWalk_element)->Name("BM_SaveWalk/element")->Arg(1000)->Arg(3000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The tree walk takes a structure of at most 65535 members (PV_ninfo's 16-bit count).
+BENCHMARK(BM_SaveWalk_tree)->Name("BM_SaveWalk/tree")->Arg(1000)->Arg(3000)->Arg(10000)->Arg(65535)->Unit(benchmark::kMillisecond);
 
 // ---- CSV load ----
 
-constexpr int kVariables = 1000, kValues = 10;
+constexpr int kValues = 10;
 
-std::string csvFile() {
+std::string csvFile(int kVariables) {
   std::string text = "Parameter;Field;DataType;Value";
   for (int v = 0; v < kVariables; ++v) {
     const std::string name = "Var" + std::to_string(v);
@@ -202,8 +205,9 @@ struct SumParameter : IParameter, IRecipeVisitor {
 };
 
 void BM_CsvLoad(benchmark::State& state) {
+  const int kVariables = static_cast<int>(state.range(0));
   zr_platform_reset();
-  const std::string file = csvFile();
+  const std::string file = csvFile(kVariables);
   std::vector<SumParameter> params(kVariables);
   for (int v = 0; v < kVariables; ++v) params[v].name_ = "Var" + std::to_string(v);
   VoidStatusListener quiet;
@@ -256,13 +260,16 @@ void BM_CsvLoad(benchmark::State& state) {
     }
   };
   load();
-  if (params[999].sum != 50.0) state.SkipWithError("the load did not read every value");
-  for (auto _ : state) load();
+  if (params[kVariables - 1].sum != 50.0) state.SkipWithError("the load did not read every value");
+  double seconds = 0;
+  for (auto _ : state) seconds += zrbench::timeCalls(load, 1);
   state.SetItemsProcessed(state.iterations() * kVariables * kValues);
+  state.counters["ns_per_value"] =
+      benchmark::Counter(seconds * 1e9 / (static_cast<double>(state.iterations()) * kVariables * kValues));
   zrbench::reportFloor(state, load, reference, 5e-3, 7);
   benchmark::DoNotOptimize(sums.data());
 }
-BENCHMARK(BM_CsvLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvLoad)->ArgName("variables")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // ---- the save's crypto chain ----
 
@@ -273,7 +280,7 @@ struct NullSink : kest::Storage::IOutStream {
 };
 
 void BM_SaveCryptoChain(benchmark::State& state) {
-  const std::string file = csvFile();
+  const std::string file = csvFile(1000);
   RecipeKey key, macKey;
   key.setPassPhrase("s3cret");
   macKey.setPassPhrase("sign");

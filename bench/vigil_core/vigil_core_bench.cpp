@@ -14,11 +14,17 @@
 //   framework's own idle block (bench/support/framework_idle_block.hpp), since nothing
 //   changes between the cycles. Reported: platform and host heap calls per cycle
 //   ("heap_allocs_per_op", "host_allocs_per_op"; goal 0).
+// - ten alarms raised within one cycle of a running core block and reset and
+//   acknowledged within the next, with 10, 10,000 and 100,000 others pending, with the
+//   time per raise; floor: the same bookkeeping in a hashed table and a list, with the
+//   framework's idle block for each cycle.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "CoreAdapter.hpp"
 #include "KsVigil.h"
@@ -185,6 +191,87 @@ void BM_CoreCycle(benchmark::State& state) {
   zrbench::reportFloor(state, [&] { KsVigilCore(&b); }, [&] { idle.call(); });
 }
 BENCHMARK(BM_CoreCycle)->ArgName("alarms")->Arg(10)->Arg(10000);
+
+// Ten alarms raised within one cycle of a running core block while `pending` others stay
+// active, then reset and acknowledged within the next, so that the count stays; per
+// raise ("us_per_raise"), flat at every size when a raise costs the same. Floor: the
+// plainest correct bookkeeping of the same (a hashed table of the open alarms by name,
+// a newest-first list of rows, the counts of active and pending alarms kept on every
+// change) with the framework's idle block for each of the two cycles.
+void BM_CoreCycleTenRaises(benchmark::State& state) {
+  const int alarms = static_cast<int>(state.range(0));
+  zr_platform_reset();
+  RunningCore core;
+  KsVigilCore_typ& b = core.b;
+  KsComIdentType& link = core.link;
+  if (!core.start()) {
+    state.SkipWithError("the core did not start");
+    return;
+  }
+  for (int i = 0; i < alarms; ++i) {
+    KsVigilSet(&link, ("Alarm" + std::to_string(i)).c_str());
+    if (i % 1000 == 999) zr_com_pump_all(100);
+  }
+  zr_com_pump_all(100);
+  KsVigilCore(&b);
+  if (b.ActiveAlarms != static_cast<UDINT>(alarms)) return state.SkipWithError("the alarms are not counted");
+  char raised[10][16];
+  for (int k = 0; k < 10; ++k) std::snprintf(raised[k], sizeof raised[k], "Raised%d", k);
+  auto op = [&] {
+    for (const char* n : raised) KsVigilSet(&link, n);
+    zr_com_pump_all(100);
+    KsVigilCore(&b);
+    for (const char* n : raised) {
+      KsVigilReset(&link, n);
+      KsVigilAcknowledge(&link, n);
+    }
+    zr_com_pump_all(100);
+    KsVigilCore(&b);
+  };
+  op();
+  if (b.ActiveAlarms != static_cast<UDINT>(alarms)) return state.SkipWithError("the raised alarms stayed");
+  double seconds = 0;
+  for (auto _ : state) seconds += zrbench::timeCalls(op, 1);
+  state.counters["us_per_raise"] = benchmark::Counter(seconds * 1e6 / (10.0 * static_cast<double>(state.iterations())));
+  struct Open {
+    uint32_t state;
+    std::list<uint32_t>::iterator row;
+  };
+  std::unordered_map<std::string, Open> open;
+  std::list<uint32_t> rows;  // newest first
+  for (int i = 0; i < alarms; ++i) {
+    rows.push_front(static_cast<uint32_t>(i));
+    open["Alarm" + std::to_string(i)] = Open{2, rows.begin()};
+  }
+  uint32_t active = static_cast<uint32_t>(alarms), pending = active, next = active;
+  zrbench::FrameworkIdleBlock idle;
+  if (!idle.active()) return state.SkipWithError("the framework's idle block did not become active");
+  zrbench::reportFloor(state, op, [&] {
+    for (const char* n : raised) {
+      auto it = open.find(n);
+      if (it == open.end()) {
+        rows.push_front(next++);
+        it = open.emplace(n, Open{0, rows.begin()}).first;
+        ++pending;
+      }
+      if (it->second.state != 2) ++active;
+      it->second.state = 2;
+    }
+    idle.call();
+    benchmark::DoNotOptimize(active + pending);
+    for (const char* n : raised) {
+      auto it = open.find(n);
+      if (it == open.end()) continue;
+      if (it->second.state == 2) --active;
+      rows.erase(it->second.row);
+      open.erase(it);
+      --pending;
+    }
+    idle.call();
+    benchmark::DoNotOptimize(active + pending);
+  });
+}
+BENCHMARK(BM_CoreCycleTenRaises)->ArgName("pending")->Arg(10)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The floor's JSON writer: every row's record with the members of the view's answer.
 class JsonRows final : public IAlarmListVisitor {

@@ -256,10 +256,12 @@ void CoreAdapter::addOwnership(AlarmSession& session) {
     KV::Core::MutexLock g(core_->sessions().lock());
     SessionContainer& table = core_->sessions();
     SessionEntry* e = table.findById(session.getId());
-    if (e != table.end())
+    if (e != table.end()) {
       e->flags |= SessionFlags::OWNED;
-    else
+      table.noteFlagsChanged(*e);
+    } else {
       table.append(session, SessionFlags::OWNED);
+    }
   }
   session.changeOwner(registryRef_());
 }
@@ -274,6 +276,7 @@ void CoreAdapter::removeOwnership(AlarmSession& session) {
     if (e != table.end()) {
       e->flags &= ~SessionFlags::OWNED;
       if (e->flags == 0) dropped = table.removeAt(static_cast<uint32_t>(e - table.begin()));
+      else table.noteFlagsChanged(*e);
     }
   }
   session.changeOwner(Registry());

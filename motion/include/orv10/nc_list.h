@@ -1528,6 +1528,32 @@ ORV10_OFS(ncNET_GLOBAL, err, 40);
 ORV10_OFS(ncNET_GLOBAL, init_running, 92);
 ORV10_OFS(ncNET_GLOBAL, init_requested, 93);
 
+/* The cyclic-data descriptor of a CAN interface (ncalloc 0x8000, 1 + 256 x i, 255, 1):
+ * an NC object of its own (its element first, as every object's data), the header of a
+ * request, then the table of eight 8-byte entries. An entry is in use when its first
+ * word or the 16-bit word behind it is non-zero; that 16-bit word becomes non-zero once
+ * the NC manager has served the entry (320/368 on the descriptor's object, with the
+ * entry's index and the address of the caller's 16-byte result record in the header). */
+#define NC_CAN_CYC_DESC_ENTRIES 8u
+typedef struct NC_CAN_CYC_ENTRY {
+  uint32_t word;              /* +0 */
+  uint16_t served;            /* +4 */
+  uint16_t res6;
+} NC_CAN_CYC_ENTRY;
+typedef struct NC_CAN_CYC_DESC {
+  NC_OBJ_ELE* element;        /* +0 */
+  uint8_t entry_index;        /* +4 the entry of the next request */
+  uint8_t res5[3];
+  void* result;               /* +8 its 16-byte result record */
+  uint8_t res12[4];
+  NC_CAN_CYC_ENTRY entry[NC_CAN_CYC_DESC_ENTRIES]; /* +16 */
+} NC_CAN_CYC_DESC;
+ORV10_SIZE(NC_CAN_CYC_ENTRY, 8);
+ORV10_SIZE(NC_CAN_CYC_DESC, 80);
+ORV10_OFS(NC_CAN_CYC_DESC, entry_index, 4);
+ORV10_OFS(NC_CAN_CYC_DESC, result, 8);
+ORV10_OFS(NC_CAN_CYC_DESC, entry, 16);
+
 /* ---- the motion library's view: names for reserved places --------------------------
  * Fields that the motion library (Orv10_MC) reads or writes and that the records above
  * keep inside their reserved areas, named here by their offsets in one block. The NC
@@ -1570,6 +1596,9 @@ ORV10_OFS(ncNET_GLOBAL, init_requested, 93);
 #define NC_AX_NET_PHASE        173u  /* u8 */
 #define NC_AX_RESTART          175u  /* u8 the drive restarted; cleared by 0x8193/257 */
 #define NC_AX_TEST_MODE        1176u /* u16 the command link's status word: 1 = exclusive test mode on */
+#define NC_AX_ENC_SOURCE       1184u /* 2 x u8 the axis's position comes from another encoder; the
+                                        second: an encoder of the controller (HXR), its value the
+                                        position itself */
 #define NC_AX_SVC_PARID        216u  /* u16 ParID of a one-parameter service */
 #define NC_AX_SVC_ANSWER       220u  /* u16 0 pending, the ParID done, 0xFFFF failed */
 #define NC_AX_DRIVE_READY      441u  /* u8 drive status bit 19 */

@@ -28,6 +28,11 @@ struct zr_pv_type {
   // Struct: the place of each member in `members` by name, so that a member is found
   // without a walk of those before it.
   std::map<std::string, size_t, std::less<>> member_index;
+  // Struct: the member the last look-up found (read and written under the table's lock).
+  // A walk over the members asks for each one in turn, so the next look-up tries that
+  // member and the one after it before the index: a walk's look-ups then cost the same
+  // at every member count instead of growing with the index's depth.
+  mutable size_t member_hint = 0;
   std::vector<std::pair<std::string, DINT>> values;  // Enum
 };
 

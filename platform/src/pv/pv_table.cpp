@@ -138,9 +138,17 @@ UINT resolve(const char* name, Resolved& out) {
       while (*p && *p != '.' && *p != '[') ++p;
       std::string_view member(b, static_cast<size_t>(p - b));
       if (out.type->kind != zr_pv_type::Kind::Struct || member.empty()) return ZR_PV_ERR_NOT_FOUND;
-      auto at = out.type->member_index.find(member);
-      if (at == out.type->member_index.end()) return ZR_PV_ERR_NOT_FOUND;
-      const zr_pv_type::Member& found = out.type->members[at->second];
+      const std::vector<zr_pv_type::Member>& ms = out.type->members;
+      size_t place = out.type->member_hint;
+      if (place >= ms.size() || ms[place].name != member) {
+        if (++place >= ms.size() || ms[place].name != member) {
+          auto at = out.type->member_index.find(member);
+          if (at == out.type->member_index.end()) return ZR_PV_ERR_NOT_FOUND;
+          place = at->second;
+        }
+      }
+      out.type->member_hint = place;
+      const zr_pv_type::Member& found = ms[place];
       advance(out, found.offset, found.type);
     } else if (*p == '[') {
       ++p;

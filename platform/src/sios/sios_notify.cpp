@@ -184,7 +184,16 @@ UDINT _TcInfoGetCyclicPriority(void* handle) {
 
 // ---- simulation controls -----------------------------------------------------------
 UDINT zr_sios_network_cycle(USINT bus) {
+  // The active notifications, in a buffer this thread keeps from cycle to cycle (a
+  // nested cycle finds it taken and uses its own).
+  static thread_local std::vector<Notification> spare;
   std::vector<Notification> active;
+  active.swap(spare);
+  active.clear();
+  struct GiveBack {
+    std::vector<Notification>& from;
+    ~GiveBack() { from.swap(spare); }
+  } give_back{active};
   {
     std::lock_guard<std::mutex> l(g_lock);
     Images& i = images(bus);

@@ -132,8 +132,11 @@ void make_ready(Task* t) {
 
 void wake(WaitList& wl) {
   if (!wl.empty()) {
-    WaitList copy = wl;
-    for (Task* t : copy) make_ready(t);
+    // The list is emptied whole below, so its tasks are not taken out one by one (which
+    // would need a copy of it to walk): the walk runs over the list itself, in order.
+    for (Task* t : wl)
+      if (t->waiting_on == &wl) t->waiting_on = nullptr;
+    for (Task* t : wl) make_ready(t);
     wl.clear();
   }
   if (g_host_waiters != 0) g_host_cv.notify_all();

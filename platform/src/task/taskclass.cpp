@@ -71,7 +71,16 @@ UINT create_prog(const char* name, USINT k, ZR_CYP_FN fn, void* arg, UDINT* hand
 // Runs the dynamic programs of class k, each as a program of the class; a program that
 // one of them deletes is not called any more.
 void run_programs(USINT k) {
+  // The handles of the class's programs, in a buffer this thread keeps from cycle to
+  // cycle (a program that runs a class cycle itself finds it taken and uses its own).
+  static thread_local std::vector<UDINT> spare;
   std::vector<UDINT> handles;
+  handles.swap(spare);
+  handles.clear();
+  struct GiveBack {
+    std::vector<UDINT>& from;
+    ~GiveBack() { from.swap(spare); }
+  } give_back{handles};
   {
     std::unique_lock<std::mutex> l(lock());
     for (auto& p : g_progs)

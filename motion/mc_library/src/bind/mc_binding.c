@@ -186,9 +186,10 @@ static void bind_can_interfaces(MC_LIST* b) {
       continue;
     }
     cif->pCycDesc = (void*)(uintptr_t)a;
-    const uint8_t* t = (const uint8_t*)cif->pCycDesc;
+    /* the table behind the descriptor's header (its first word is the object's element) */
+    const NC_CAN_CYC_DESC* d = (const NC_CAN_CYC_DESC*)cif->pCycDesc;
     uint8_t n = 0;
-    while (n < MC_CAN_DESC_ENTRIES && (mc_u32(t, 8u * n) != 0 || mc_u16(t, 8u * n + 4u) != 0)) ++n;
+    while (n < MC_CAN_DESC_ENTRIES && (mc_u32(&d->entry[n], 0) != 0 || mc_u16(&d->entry[n], 4) != 0)) ++n;
     cif->usedEntries = n;
   }
 }

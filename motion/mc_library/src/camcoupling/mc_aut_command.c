@@ -19,6 +19,7 @@
 #include "mc_cycinit.h"
 #include "mc_list_shadows.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_validate.h"
 #include "mc_vlx.h"
 #include "orv10/mc/mc_camaut.h"
@@ -51,8 +52,23 @@ static int owner_ok(uint16_t o) { return o == 0 || o == 3 || o == 8 || o == 9 ||
 static const uint8_t* inputs(const MC_KV_AutCommand_typ* p) { return &p->Start; }
 static uint16_t bit_par(uint16_t k, unsigned p) { return (uint16_t)(BIT_BASE + 8u * p + k); }
 
+/* The locks that state `s` holds between calls, given back by the block's tickets: the
+ * slave's list while a list travels (2, 12, 21; 7, the cyclic read's, with its
+ * cyclic-data lock, which 8 holds alone). Every other state holds none, and its stored
+ * tickets are not the block's (given back, or never taken): a release by a stale 8-bit
+ * ticket frees another block's lock once the counter has gone round to it. A step that
+ * gives a lock back before it fails has given it back in the same call, so no other
+ * taker can hold that ticket. */
+static void release_held(MC_KV_AutCommand_typ* p, uint8_t s) {
+  ORV10AXIS_typ* ax = p->StoredAxis;
+  if (!ax) return;
+  if (s == 2 || s == 12 || s == 21 || s == 7) unlockMcObjParArray(ax, p->ListTicket);
+  if (s == 7 || s == 8) unlockCyclData(ax, p->CyclicTicket);
+}
+
 static int fail(Ctx* c, uint16_t number) {
   MC_KV_AutCommand_typ* p = c->p;
+  if (p->State != MC_STATE_ERROR) release_held(p, p->State);
   p->ErrorNumber = number;
   p->ErrorInt = 1;
   p->BusyInt = 0;
@@ -322,7 +338,7 @@ static int command(Ctx* c) {
   if (start || restart) {
     o->plcStateNext = CODE_AUT;
     mc_set_cmd_fb(o, FB);
-    p->KeptTicket = ++o->ticketCounter;
+    p->KeptTicket = McDrawTicket(o, NULL);
     p->StartTaken = 1;
   }
   unlockMcObj(ax);
@@ -454,7 +470,10 @@ void MC_KV_AutCommand(MC_KV_AutCommand_typ* p) {
   if (!p->AbortedInt && p->StoredAxis && p->State != 0) {
     const uint8_t before = p->State;
     checkNWStatus(p->StoredAxis, NULL, &p->BusyInt, &p->ErrorInt, &p->ErrorNumber, &p->State, &p->BusyInt);
-    if (before != p->State) c.event = MC_EVENT_ERROR;
+    if (before != p->State) {
+      c.event = MC_EVENT_ERROR;
+      release_held(p, before);  /* what the state it ended held given back, once */
+    }
   }
   if (p->ActiveInt && p->Axis != p->StoredAxis && p->State != MC_STATE_ERROR && !p->PendingError) {
     p->PendingError = ERR_CHANGED;
@@ -493,7 +512,6 @@ void MC_KV_AutCommand(MC_KV_AutCommand_typ* p) {
         r = END;
         break;
       default:
-        if (p->StoredAxis) unlockMcObjParArray(p->StoredAxis, p->ListTicket);
         p->BusyInt = p->ActiveInt = 0;
         if (!p->Enable) {
           p->ErrorInt = p->AbortedInt = 0;

@@ -13,6 +13,7 @@
  * coupling frame of this folder and the shift reset of the coupling blocks. */
 #include <string.h>
 #include "mc_aut_data.h"
+#include "mc_list_shadows.h"
 #include "mc_axis_fields.h"
 #include "mc_block.h"
 #include "mc_command.h"
@@ -21,6 +22,7 @@
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_master_send.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_camaut.h"
@@ -58,8 +60,25 @@ static uint8_t cyc_byte(const MC_KV_AutControl_typ* p, uint16_t offset) {
   return mc_cyc_image_u8(sobj(p)->pMcMod, (int16_t)offset);
 }
 
+/* The locks that state `s` holds between calls, given back by the block's tickets: the
+ * slave's list while a list travels (101, 125, 127, 202, 212), the cyclic read's list and
+ * cyclic-data locks (7) or its cyclic-data lock (8), the master transfer's by its state
+ * (2 to 5). Every other state holds none, and its stored tickets are not the block's
+ * (given back, or never taken): a release by a stale 8-bit ticket frees another block's
+ * lock once the counter has gone round to it. A step that gives a lock back before it
+ * fails has given it back in the same call, so no other taker can hold that ticket. */
+static void release_held(MC_KV_AutControl_typ* p, uint8_t s) {
+  ORV10AXIS_typ* ax = p->StoredAxis;
+  if (!ax) return;
+  if (s == 101 || s == 125 || s == 127 || s == 202 || s == 212 || s == 7) unlockMcObjParArray(ax, p->SlaveListTicket);
+  if (s == 7 || s == 8) unlockCyclData(ax, p->CyclicTicket);
+  McCoupleTransferReleaseIn(s, p->AutMaster, p->MasterListTicket, p->PosSendTicket, ax, p->SlaveListTicket,
+                            p->PosReceiveTicket);
+}
+
 static int fail(Ctx* c, uint16_t number) {
   MC_KV_AutControl_typ* p = c->p;
+  if (p->State != MC_STATE_ERROR) release_held(p, p->State);
   p->ErrorNumber = number;
   p->ErrorInt = 1;
   p->BusyInt = 0;
@@ -182,10 +201,7 @@ static int cyclic(Ctx* c) {
   uint16_t e = 0;
   const int chk = single(p, CHECK_AXIS_UNCHANGED, &e);
   if (chk == 1) return END;
-  if (chk == 2) {
-    unlockCyclData(p->StoredAxis, p->CyclicTicket);
-    return fail(c, e);
-  }
+  if (chk == 2) return fail(c, e);
   const MC_OBJ* o = sobj(p);
   MC_CYC_READ_REQ r;
   memset(&r, 0, sizeof r);
@@ -320,12 +336,12 @@ static void enable_decelerations(MC_KV_AutControl_typ* p, uint16_t* n) {
   ORV10AXIS_typ* ax = p->StoredAxis;
   MC_OBJ* o = sobj(p);
   const float h = halt_decel(p);
-  enterNewParamValueToParList(ax, n, &h, o->listShadows + 24u, 4, 1180);
-  enterNewParamValueToParList(ax, n, &h, o->listShadows + 28u, 4, 1181);
+  enterNewParamValueToParList(ax, n, &h, o->listShadows + MC_SH_TORQUE_DEC_POS, 4, 1180);
+  enterNewParamValueToParList(ax, n, &h, o->listShadows + MC_SH_TORQUE_DEC_NEG, 4, 1181);
   direct(ax, n, 1380, 259, 2);
   const float dp = mc_f32(ax, NC_AX_LIMITS + 12u), dn = mc_f32(ax, NC_AX_LIMITS + 20u);
-  enterNewParamValueToParListForce(ax, n, &dp, o->listShadows + 24u, 4, 1180, 1);
-  enterNewParamValueToParListForce(ax, n, &dn, o->listShadows + 28u, 4, 1181, 1);
+  enterNewParamValueToParListForce(ax, n, &dp, o->listShadows + MC_SH_TORQUE_DEC_POS, 4, 1180, 1);
+  enterNewParamValueToParListForce(ax, n, &dn, o->listShadows + MC_SH_TORQUE_DEC_NEG, 4, 1181, 1);
 }
 
 static int admissible_start(uint16_t c) {
@@ -399,7 +415,7 @@ static int command(Ctx* c) {
     o->plcState = CODE_AUT;
     o->activeFbId = FB;
     mc_set_cmd_fb(o, FB);
-    p->AxisTicket = ++o->ticketCounter;
+    p->AxisTicket = McDrawTicket(o, NULL);
     o->activeTicket = p->AxisTicket;
     p->TicketKept = 1;
   }
@@ -521,11 +537,7 @@ static int transfer(Ctx* c) {
   uint16_t e = 0;
   const int chk = single(p, CHECK_AXIS_UNCHANGED, &e);
   if (chk == 1) return END;
-  if (chk == 2) {
-    unlockPositionSend(p->AutMaster, p->PosSendTicket);
-    unlockPositionReceive(p->StoredAxis, p->PosReceiveTicket);
-    return fail(c, e);
-  }
+  if (chk == 2) return fail(c, e);
   MC_MASTER_SEND_REQ r;
   memset(&r, 0, sizeof r);
   r.master = p->AutMaster;
@@ -729,11 +741,6 @@ static int next_state(Ctx* c) {
 static int error_state(Ctx* c) {
   MC_KV_AutControl_typ* p = c->p;
   p->BusyInt = 0;
-  if (p->StoredAxis) {
-    unlockMcObjParArray(p->StoredAxis, p->SlaveListTicket);
-    unlockCyclData(p->StoredAxis, p->CyclicTicket);
-  }
-  if (p->AutMaster && p->AutMaster != p->StoredAxis) unlockMcObjParArray(p->AutMaster, p->MasterListTicket);
   p->ErrorInt = 1;
   if (p->ErrorNumber == 0) p->ErrorNumber = p->PendingError;
   if (!p->Enable) {
@@ -752,7 +759,9 @@ void MC_KV_AutControl(MC_KV_AutControl_typ* p) {
   Ctx c = {p, 0};
   if (p->StoredAxis && p->State != 0) {
     uint8_t busy = p->BusyInt;
+    const uint8_t from = p->State;
     checkNWStatus(p->StoredAxis, NULL, &busy, &p->ErrorInt, &p->ErrorNumber, &p->State, &busy);
+    if (from != MC_STATE_ERROR && p->State == MC_STATE_ERROR) release_held(p, from);
     if (p->State == MC_STATE_ERROR && p->ErrorNumber == 29265u && !busy) c.event = MC_EVENT_ERROR;
   }
   p->Running = p->CyclicReady && p->StoredAxis ? cyc_byte(p, p->StatusOffset) > 2 : 0;

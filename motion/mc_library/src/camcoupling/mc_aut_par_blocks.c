@@ -162,9 +162,39 @@ static int part_rest(const PartFrame* f) {
   return 1;
 }
 
-/* The end of a call: the network watch and trace, then the outputs from the words. */
-static void part_end(const PartFrame* f, uint16_t fb, ORV10AXIS_typ* slave, ORV10AXIS_typ* master, int ev) {
+/* The list locks a partial block holds while its list travels (the state it waits for
+ * the outcome in); every other state holds none. The block's error state gives back
+ * only these, once, when the network watch ends such a state: its stored tickets are
+ * stale otherwise (given back, or never taken), and a release by a stale 8-bit ticket
+ * frees another block's list once the counter has gone round to it. */
+typedef struct {
+  uint8_t listState;       /* the state with the slave's list in flight */
+  ORV10AXIS_typ* slave;
+  uint8_t* slaveTicket;
+  /* MC_KV_InitAutPar's master transfer (states 2 to 5): its list and position locks */
+  ORV10AXIS_typ* master;
+  uint8_t *masterTicket, *sendTicket, *recvTicket;
+} PartHeld;
+
+static void part_outputs(const PartFrame* f);
+
+
+/* The end of a call: the network watch and trace (a state that held list locks gives
+ * them back when the watch ends it), then the outputs from the words. */
+static void part_end(const PartFrame* f, uint16_t fb, ORV10AXIS_typ* slave, ORV10AXIS_typ* master, int ev,
+                     const PartHeld* held) {
+  const uint8_t before = *f->State;
   finish(fb, slave, master, ev, f->BusyInt, f->ErrorInt, f->ErrorNumber, f->State);
+  if (!held || !held->slave || before == MC_STATE_ERROR || *f->State != MC_STATE_ERROR) return part_outputs(f);
+  if (before == held->listState) unlockMcObjParArray(held->slave, *held->slaveTicket);
+  if (held->master)
+    McCoupleTransferReleaseIn(before, held->master, *held->masterTicket, *held->sendTicket, held->slave,
+                              *held->slaveTicket, *held->recvTicket);
+  part_outputs(f);
+}
+
+/* The outputs from the words. */
+static void part_outputs(const PartFrame* f) {
   *f->Error = *f->ErrorInt;
   *f->ErrorID = *f->ErrorInt ? *f->ErrorNumber : 0;
   *f->Done = *f->ErrorInt ? 0 : *f->DoneInt;
@@ -215,8 +245,8 @@ static int par_transfer(MC_KV_InitAutPar_typ* p, int* ev) {
   uint16_t e = 0;
   if (!multi_check(p->StoredSlave, p->Slave, p->StoredMaster, FLAGS_ALL, &e)) return 0;
   if (e) {
-    unlockPositionSend(p->StoredMaster, p->PosSendTicket);
-    unlockPositionReceive(p->StoredSlave, p->PosReceiveTicket);
+    McCoupleTransferReleaseIn(p->State, p->StoredMaster, p->MasterListTicket, p->PosSendTicket, p->StoredSlave,
+                              p->SlaveListTicket, p->PosReceiveTicket);
     par_fail(p, e, ev);
     return 0;
   }
@@ -331,17 +361,14 @@ void MC_KV_InitAutPar(MC_KV_InitAutPar_typ* p) {
       case 10: more = par_list(p, &ev); break;
       case 20: more = par_outcome(p, &ev); break;
       default:
-        if (p->State == MC_STATE_ERROR) {
-          if (p->StoredSlave) unlockMcObjParArray(p->StoredSlave, p->SlaveListTicket);
-          if (p->StoredMaster && p->StoredMaster != p->StoredSlave)
-            unlockMcObjParArray(p->StoredMaster, p->MasterListTicket);
-        }
         if (part_rest(&f)) more = p->Execute;
         break;
     }
     if (!more) break;
   }
-  part_end(&f, FB_PAR, p->StoredSlave, p->StoredMaster, ev);
+  const PartHeld held = {20, p->StoredSlave, &p->SlaveListTicket, p->StoredMaster, &p->MasterListTicket,
+                        &p->PosSendTicket, &p->PosReceiveTicket};
+  part_end(&f, FB_PAR, p->StoredSlave, p->StoredMaster, ev, &held);
 }
 
 /* ================= MC_KV_InitAutState (FB 10) ================= */
@@ -451,13 +478,13 @@ void MC_KV_InitAutState(MC_KV_InitAutState_typ* p) {
         break;
       case 2: st_outcome(p, &ev); break;
       default:
-        if (p->State == MC_STATE_ERROR && p->StoredSlave) unlockMcObjParArray(p->StoredSlave, p->SlaveListTicket);
         part_rest(&f);
         break;
     }
     if (p->State == before || ev || p->State == 2 || (p->State == 0 && !p->Execute)) break;
   }
-  part_end(&f, FB_STATE, p->StoredSlave, p->StoredMaster, ev);
+  const PartHeld held = {2, p->StoredSlave, &p->SlaveListTicket, NULL, NULL, NULL, NULL};
+  part_end(&f, FB_STATE, p->StoredSlave, p->StoredMaster, ev, &held);
 }
 
 /* ================= MC_KV_InitAutEvent (FB 8) ================= */
@@ -548,13 +575,13 @@ void MC_KV_InitAutEvent(MC_KV_InitAutEvent_typ* p) {
         break;
       case 2: ev_outcome(p, &ev); break;
       default:
-        if (p->State == MC_STATE_ERROR && p->StoredAxis) unlockMcObjParArray(p->StoredAxis, p->SlaveListTicket);
         part_rest(&f);
         break;
     }
     if (p->State == before || ev || p->State == 2 || (p->State == 0 && !p->Execute)) break;
   }
-  part_end(&f, FB_EVENT, p->StoredAxis, NULL, ev);
+  const PartHeld held = {2, p->StoredAxis, &p->SlaveListTicket, NULL, NULL, NULL, NULL};
+  part_end(&f, FB_EVENT, p->StoredAxis, NULL, ev, &held);
 }
 
 /* ================= MC_KV_ResetAutPar (FB 136) ================= */
@@ -639,11 +666,11 @@ void MC_KV_ResetAutPar(MC_KV_ResetAutPar_typ* p) {
       case 10: rs_list(p); break;
       case 20: part_outcome(p->StoredAxis, p->SlaveListTicket, &f, 30, &ev); break;
       default:
-        if (p->State == MC_STATE_ERROR && p->StoredAxis) unlockMcObjParArray(p->StoredAxis, p->SlaveListTicket);
         part_rest(&f);
         break;
     }
     if (p->State == before || ev || p->State == 20 || (p->State == 0 && !p->Execute)) break;
   }
-  part_end(&f, FB_RESET, p->StoredAxis, NULL, ev);
+  const PartHeld held = {20, p->StoredAxis, &p->SlaveListTicket, NULL, NULL, NULL, NULL};
+  part_end(&f, FB_RESET, p->StoredAxis, NULL, ev, &held);
 }

@@ -143,7 +143,24 @@ uint16_t McDwellCommon(McDwellCore* c, uint16_t* n) {
 }
 
 /* ---- frame ---- */
+/* The locks that step `s` holds between calls, given back by the block's tickets: the
+ * slave's list while a list travels (10, 14, 16, 212; 7, the cyclic read's, with its
+ * cyclic-data lock, which 8 holds alone), the master transfer's by its state (2 to 5).
+ * Every other step holds none, and its stored tickets are not the block's (given back,
+ * or never taken): a release by a stale 8-bit ticket frees another block's lock once
+ * the counter has gone round to it. A step that gives a lock back before it fails has
+ * given it back in the same call, so no other taker can hold that ticket. */
+static void release_held(McDwellCore* c, uint8_t s) {
+  uint16_t e;
+  ORV10AXIS_typ* sl = c->SlaveAxis && axisValid(c->SlaveAxis, c->SlaveAxis, &e) ? c->SlaveAxis : NULL;
+  ORV10AXIS_typ* m = c->MasterAxis && axisValid(c->MasterAxis, c->MasterAxis, &e) ? c->MasterAxis : NULL;
+  if (sl && (s == 10 || s == 14 || s == 16 || s == 212 || s == 7)) unlockMcObjParArray(sl, c->SlaveListTicket);
+  if (sl && (s == 7 || s == 8)) unlockCyclData(sl, c->CyclicTicket);
+  McCoupleTransferReleaseIn(s, m, c->MasterListTicket, c->PosSendTicket, sl, c->SlaveListTicket, c->PosReceiveTicket);
+}
+
 static int fail(Ctx* x, uint16_t number) {
+  if (x->c->Step != MC_STATE_ERROR) release_held(x->c, x->c->Step);
   x->c->ErrorNumber = number;
   x->c->Step = MC_STATE_ERROR;
   x->event = MC_EVENT_ERROR;
@@ -184,10 +201,6 @@ static int pair_check(Ctx* x, uint32_t flags, int coupled) {
   if (coupled) {
     to_stop(c, d.ErrorID);
     return 2;
-  }
-  if (c->Step >= 2 && c->Step <= 5) {
-    unlockPositionSend(c->MasterAxis, c->PosSendTicket);
-    unlockPositionReceive(c->SlaveAxis, c->PosReceiveTicket);
   }
   fail(x, d.ErrorID);
   return 1;
@@ -720,14 +733,7 @@ static int standstill(Ctx* x) {
 /* step 255 */
 static int error_step(Ctx* x) {
   McDwellCore* c = x->c;
-  uint16_t e;
   c->WorkActive = c->WorkBusy = c->WorkAborted = c->WorkInSync = 0;
-  if (c->SlaveAxis && axisValid(c->SlaveAxis, c->SlaveAxis, &e)) {
-    unlockMcObjParArray(c->SlaveAxis, c->SlaveListTicket);
-    unlockCyclData(c->SlaveAxis, c->CyclicTicket);
-  }
-  if (c->MasterAxis && c->MasterAxis != c->SlaveAxis && axisValid(c->MasterAxis, c->MasterAxis, &e))
-    unlockMcObjParArray(c->MasterAxis, c->MasterListTicket);
   c->WorkError = 1;
   if (!c->ErrorNumber) c->ErrorNumber = c->PendingError;
   if (c->Enable) return END;
@@ -780,7 +786,10 @@ void McDwellCall(McDwellCore* c, const McDwellOps* ops) {
     const uint8_t before = c->Step;
     checkNWStatus(c->SlaveAxis, c->MasterAxis, &c->WorkBusy, &c->WorkError, &c->ErrorNumber, &c->Step,
                   &c->WorkActive);
-    if (before != c->Step) x.event = MC_EVENT_ERROR;  /* the lost network is reported once */
+    if (before != c->Step) {
+      x.event = MC_EVENT_ERROR;  /* the lost network is reported once */
+      release_held(c, before);   /* and what the step it ended held given back, once */
+    }
   }
   /* each pass ends the call or changes the step; the longest chain of steps in one call
    * (idle, reserve, transfer, ...) stays well below the bound */

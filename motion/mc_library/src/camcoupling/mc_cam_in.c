@@ -13,6 +13,7 @@
  * outcome, 110 automat started, 120 wait for sync, 130 in sync, 150 periodic coupling,
  * 160 ended or aborted, 200-202 stop after an error, 255 error. */
 #include "mc_cam_in.h"
+#include "mc_list_shadows.h"
 #include <string.h>
 #include "mc_aut_data.h"
 #include "mc_axis_fields.h"
@@ -23,6 +24,7 @@
 #include "mc_cycinit.h"
 #include "mc_cycdata.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_master_send.h"
 #include "mc_tables.h"
 #include "mc_validate.h"
@@ -94,12 +96,32 @@ static int32_t value3(const MC_CamIn_typ* p) { return mc_cyc_image_i32(sobj(p)->
  * the cycle hook's correction: 2050 goes back to StandStill once the drive stands. The
  * caller holds the slave's record lock. */
 static void mark_state_correction(const MC_CamIn_typ* p, MC_OBJ* o) {
-  if (o->activeTicket == p->CommandTicket) o->updateErrorPending = 1;
+  if (o->activeTicket == p->CommandTicket && o->activeCount == p->CommandCount) o->updateErrorPending = 1;
+}
+
+/* The locks that state `s` holds between calls, given back by the block's tickets: the
+ * slave's list while a list of the block travels (ListHeld; 201, the halt's; 7, the
+ * cyclic read's, with its cyclic-data lock, which 8 holds alone), the master's list
+ * while its ParID is read (60), the master transfer's by its state (2 to 5). Every
+ * other state holds none, and its stored tickets are not the block's (given back, or
+ * never taken): a release by a stale 8-bit ticket frees another block's lock once the
+ * counter has gone round to it. A step that gives a lock back before it fails has given
+ * it back in the same call, so no other taker can hold that ticket. */
+static void release_held(MC_CamIn_typ* p, uint8_t s) {
+  uint16_t e;
+  ORV10AXIS_typ* sl = p->StoredSlave;
+  ORV10AXIS_typ* m = p->StoredMaster && axisValid(p->StoredMaster, p->StoredMaster, &e) ? p->StoredMaster : NULL;
+  if (sl && (p->ListHeld || s == 201 || s == 7)) unlockMcObjParArray(sl, p->SlaveListTicket);
+  p->ListHeld = 0;
+  if (sl && (s == 7 || s == 8)) unlockCyclData(sl, p->CyclicTicket);
+  if (m && s == 60) unlockMcObjParArray(m, p->MasterListTicket);
+  McCoupleTransferReleaseIn(s, m, p->MasterListTicket, p->PosSendTicket, sl, p->SlaveListTicket, p->PosReceiveTicket);
 }
 
 static int fail(Ctx* c, uint16_t number) {
   MC_CamIn_typ* p = c->p;
   const uint8_t from = p->State;
+  if (from != MC_STATE_ERROR) release_held(p, from);
   /* from 100 the outcome's handler marks it under the lock it holds; elsewhere the lock
    * is taken here (busy: the flag is left to the owner's own outcome) */
   if ((from == 0 || from == 90 || (from == 100 && !c->locked)) && p->StoredSlave && lockMcObj(p->StoredSlave)) {
@@ -143,10 +165,6 @@ static int pair_check(Ctx* c, uint32_t flags) {
     p->State = MC_STOP_COUPLING_SEND;
     return 1;
   }
-  if (p->State >= 2 && p->State <= 5) {
-    unlockPositionSend(p->StoredMaster, p->PosSendTicket);
-    unlockPositionReceive(p->StoredSlave, p->PosReceiveTicket);
-  }
   fail(c, d.ErrorID);
   return 1;
 }
@@ -164,11 +182,11 @@ static int new_edge(Ctx* c) {
  * still the active one. Both under the slave's record lock. */
 static int still_commanded(const MC_CamIn_typ* p) {
   const MC_OBJ* o = sobj(p);
-  return o->cmdFbId == FB && o->ticketCounter == p->CommandTicket;
+  return o->cmdFbId == FB && McDrawnLast(o, p->CommandTicket, p->CommandCount);
 }
 static int still_active(const MC_CamIn_typ* p) {
   const MC_OBJ* o = sobj(p);
-  return o->activeFbId == FB && o->activeTicket == p->CommandTicket;
+  return McOwns(o, FB, p->CommandTicket, p->CommandCount);
 }
 
 /* The end-of-profile test; the caller holds the slave's record lock. */
@@ -261,7 +279,7 @@ static int claim(Ctx* c) {
   }
   o->plcStateNext = MC_CODE_SYNC_PENDING;
   mc_set_cmd_fb(o, FB);
-  p->CommandTicket = ++o->ticketCounter;
+  p->CommandTicket = McDrawTicket(o, &p->CommandCount);
   unlockMcObj(p->StoredSlave);
   p->State = 2;
   return CONT;
@@ -367,8 +385,8 @@ static void enable_decelerations(MC_CamIn_typ* p, uint16_t* n) {
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = sobj(p);
   const float dp = mc_f32(ax, NC_AX_LIMITS + 12u), dn = mc_f32(ax, NC_AX_LIMITS + 20u);
-  enterNewParamValueToParList(ax, n, &dp, o->listShadows + 24u, 4, 1180);
-  enterNewParamValueToParList(ax, n, &dn, o->listShadows + 28u, 4, 1181);
+  enterNewParamValueToParList(ax, n, &dp, o->listShadows + MC_SH_TORQUE_DEC_POS, 4, 1180);
+  enterNewParamValueToParList(ax, n, &dn, o->listShadows + MC_SH_TORQUE_DEC_NEG, 4, 1181);
   const uint16_t mode = 259;
   enterNewParamValueToParListForce(ax, n, &mode, NULL, 2, 1380, 1);
 }
@@ -448,6 +466,7 @@ static int start_move_outcome(Ctx* c) {
     } else {
       if (code != MC_CODE_STOPPING) {
         o->activeTicket = p->CommandTicket;
+        o->activeCount = p->CommandCount;
         o->plcState = MC_CODE_SYNC_PENDING;
         o->activeFbId = FB;
       }
@@ -781,6 +800,7 @@ static int configured(Ctx* c) {
     } else {
       if (code != MC_CODE_STOPPING) {
         o->activeTicket = p->CommandTicket;
+        o->activeCount = p->CommandCount;
         o->plcState = MC_CODE_SYNC_CAM;
         o->activeFbId = FB;
         o->updateErrorPending = 0;
@@ -939,6 +959,7 @@ static int stopping(Ctx* c) {
   d.state = p->State;
   d.listTicket = p->SlaveListTicket;
   d.cmdTicket = p->CommandTicket;
+  d.cmdCount = p->CommandCount;
   d.busy = p->Busy;
   const uint16_t r = StopCoupling(&d, FB);
   p->SlaveListTicket = d.listTicket;
@@ -956,17 +977,6 @@ static int error_state(Ctx* c) {
   MC_CamIn_typ* p = c->p;
   p->Busy = p->CommandAborted = p->InSync = 0;
   unlockCamInSync(&p->InSyncLock);
-  uint16_t e;
-  if (p->StoredMaster && axisValid(p->StoredMaster, p->StoredMaster, &e)) {
-    unlockMcObjParArray(p->StoredMaster, p->MasterListTicket);
-    unlockPositionSend(p->StoredMaster, p->PosSendTicket);
-  }
-  if (p->StoredSlave) {
-    unlockMcObjParArray(p->StoredSlave, p->SlaveListTicket);
-    unlockCyclData(p->StoredSlave, p->CyclicTicket);
-    unlockPositionReceive(p->StoredSlave, p->PosReceiveTicket);
-  }
-  p->ListHeld = 0;
   if (p->Execute && p->EdgeLatch) return END;
   p->ErrorNumber = 0;
   p->ErrorLatch = 0;
@@ -1017,7 +1027,10 @@ void MC_CamIn(MC_CamIn_typ* p) {
   if (!p->AbortedLatch && p->StoredSlave) {
     const uint8_t before = p->State;
     checkNWStatus(p->StoredSlave, p->StoredMaster, &p->Busy, &p->ErrorLatch, &p->ErrorNumber, &p->State, &p->Busy);
-    if (before != p->State) c.event = MC_EVENT_ERROR;  /* the lost network is reported once */
+    if (before != p->State) {
+      c.event = MC_EVENT_ERROR;  /* the lost network is reported once */
+      release_held(p, before);   /* and what the state it ended held given back, once */
+    }
   }
   if (c.event) {
     uint16_t e;

@@ -7,6 +7,7 @@
 #include "mc_command.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_master_send.h"
 #include "mc_vlx.h"
 #include "orv10/mc/mc_errors.h"
@@ -135,6 +136,7 @@ void McCoupleTransferRelease(const McCoupleTransfer* t) {
   McCoupleReleaseLists(t->slave, *t->slaveListTicket, t->master, *t->masterListTicket);
 }
 
+
 int McCoupleTake(const ORV10AXIS_typ* slave, uint16_t fb, uint8_t* cmdTicket) {
   MC_OBJ* o = mc_obj_of(slave);
   if (!lockMcObj(slave)) return -1;
@@ -144,7 +146,7 @@ int McCoupleTake(const ORV10AXIS_typ* slave, uint16_t fb, uint8_t* cmdTicket) {
   }
   o->plcStateNext = MC_CODE_SYNC_CAM;
   mc_set_cmd_fb(o, fb);
-  *cmdTicket = ++o->ticketCounter;
+  *cmdTicket = McDrawTicket(o, NULL);
   unlockMcObj(slave);
   return 1;
 }

@@ -74,8 +74,9 @@ void McSelectEntry(const ORV10AXIS_typ* axis, uint16_t* n, uint16_t par_id, uint
 /* Takes the select entry at `at` out when it is the last entry of the list: 1 removed. */
 int McSelectDropIfEmpty(uint16_t* n, uint16_t at);
 
-/* The tickets a block may hold when it enters its error state; each release acts only
- * on a ticket that still matches. NULL axes are skipped. */
+/* The slave's and the master's list locks of a block that holds both (a master transfer
+ * given up); each release acts only on a ticket that still matches. NULL axes are
+ * skipped. */
 void McCoupleReleaseLists(const ORV10AXIS_typ* slave, uint8_t slave_ticket, const ORV10AXIS_typ* master,
                           uint8_t master_ticket);
 

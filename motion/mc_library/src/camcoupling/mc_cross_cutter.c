@@ -64,7 +64,25 @@ static void direct_f(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par_id, floa
   enterNewParamValueToParListForce(ax, n, &v, NULL, 4, par_id, 1);
 }
 
+/* The locks that state `s` holds between calls, given back by the block's tickets: the
+ * slave's list while a list travels (200; 7 and 10, the cyclic read's and write's, with
+ * their cyclic-data locks; 8 holds the read's alone), the master transfer's by its state
+ * (2 to 5). Every other state holds none. The error state releases nothing: so a
+ * failing step, an abort and a lost network give back, once, what the state they end
+ * holds (a step that gave a lock back before it failed did so in the same call, so no
+ * other taker can hold that ticket), and a lost network leaves no lock held for ever. */
+static void release_held(Cut* p, uint8_t s) {
+  uint16_t e;
+  ORV10AXIS_typ* sl = p->SlaveAxis && axisValid(p->SlaveAxis, p->SlaveAxis, &e) ? p->SlaveAxis : NULL;
+  ORV10AXIS_typ* m = p->MasterAxis && axisValid(p->MasterAxis, p->MasterAxis, &e) ? p->MasterAxis : NULL;
+  if (sl && (s == 200 || s == 7 || s == 10)) unlockMcObjParArray(sl, p->ListTicket);
+  if (sl && (s == 7 || s == 8)) unlockCyclData(sl, p->CyclicTicket);
+  if (sl && s == 10) unlockCyclData(sl, p->WriteTicket);
+  McCoupleTransferReleaseIn(s, m, p->MasterListTicket, p->PosSendTicket, sl, p->ListTicket, p->PosReceiveTicket);
+}
+
 static int fail(Ctx* c, uint16_t number) {
+  if (c->p->State != MC_STATE_ERROR) release_held(c->p, c->p->State);
   c->p->ErrorNumber = number;
   c->p->State = MC_STATE_ERROR;
   return END;
@@ -78,6 +96,7 @@ static int fail_or_halt(Ctx* c, uint16_t number) {
   return CONT;
 }
 static int aborted(Ctx* c) {
+  if (c->p->State != MC_STATE_ERROR) release_held(c->p, c->p->State);
   c->p->AbortedLatch = 1;
   c->p->State = MC_STATE_ERROR;
   return END;
@@ -910,9 +929,12 @@ void MC_KV_CrossCutterControl(Cut* p) {
   Ctx c = {p, 0};
   const uint16_t error_before = p->ErrorNumber;
   const uint8_t aborted_before = p->AbortedLatch;
-  if (!p->AbortedLatch && p->SlaveAxis && p->State != 0)
+  if (!p->AbortedLatch && p->SlaveAxis && p->State != 0) {
+    const uint8_t from = p->State;
     checkNWStatus(p->SlaveAxis, p->MasterAxis, &p->BusyLatch, &p->ErrorLatch, &p->ErrorNumber, &p->State,
                   &p->ActiveLatch);
+    if (from != MC_STATE_ERROR && p->State == MC_STATE_ERROR) release_held(p, from);
+  }
   p->Active = p->Busy = p->CommandAborted = p->Error = p->UpdateDone = p->Standby = 0;
   p->InCompensation = p->InSyncZone = 0;
   p->ErrorID = 0;

@@ -59,6 +59,18 @@ static int fail(Ctx* c, uint16_t number) {
   return END;
 }
 
+/* The slave's list lock is held from its opening (state 10) through the building
+ * states to the outcome (15 to 35); the master transfer's locks by its state (2 to 5).
+ * What the state `s` holds is given back by the block's tickets; in any other state the
+ * stored tickets are not the block's (given back, or never taken), and a release by a
+ * stale 8-bit ticket frees another block's lock once the counter has gone round to it. */
+static void release_held(MC_KV_InitAutData_typ* p, uint8_t s) {
+  if (!p->StoredAxis) return;
+  if (s >= 15 && s <= 35) unlockMcObjParArray(p->StoredAxis, p->SlaveListTicket);
+  McCoupleTransferReleaseIn(s, p->AutMaster, p->MasterListTicket, p->PosSendTicket, p->StoredAxis,
+                            p->SlaveListTicket, p->PosReceiveTicket);
+}
+
 /* Master and slave unchanged (with the initialisations too where asked): 0 passed; 1
  * with the call ended. */
 static int pair_check(Ctx* c, uint32_t flags) {
@@ -72,11 +84,7 @@ static int pair_check(Ctx* c, uint32_t flags) {
   d.Flags = flags;
   if (!CheckFunctMulti(&d)) return 1;
   if (d.ErrorID == 0) return 0;
-  if (p->State == 35) unlockMcObjParArray(p->StoredAxis, p->SlaveListTicket);
-  if (p->State >= 2 && p->State <= 5) {
-    unlockPositionSend(p->AutMaster, p->PosSendTicket);
-    unlockPositionReceive(p->StoredAxis, p->PosReceiveTicket);
-  }
+  release_held(p, p->State);
   fail(c, d.ErrorID);
   return 1;
 }
@@ -566,8 +574,6 @@ static int hold(Ctx* c) {
     /* a lost network may end a call that holds the slave's record lock */
     if (p->ObjLocked && p->StoredAxis) unlockMcObj(p->StoredAxis);
     p->ObjLocked = 0;
-    if (p->StoredAxis) unlockMcObjParArray(p->StoredAxis, p->SlaveListTicket);
-    if (p->AutMaster && p->AutMaster != p->StoredAxis) unlockMcObjParArray(p->AutMaster, p->MasterListTicket);
   }
   if (!p->Execute || retriggered(p)) {
     p->State = 0;
@@ -621,7 +627,10 @@ void MC_KV_InitAutData(MC_KV_InitAutData_typ* p) {
   if (p->StoredAxis) {
     const uint8_t before = p->State;
     checkNWStatus(p->StoredAxis, p->AutMaster, &p->BusyInt, &p->ErrorInt, &p->ErrorNumber, &p->State, &p->BusyInt);
-    if (before != p->State) c.event = MC_EVENT_ERROR;  /* the lost network is reported once */
+    if (before != p->State) {
+      c.event = MC_EVENT_ERROR;  /* the lost network is reported once */
+      release_held(p, before);   /* and what the state it ended held given back, once */
+    }
   }
   if (c.event) {
     uint16_t e = 0;

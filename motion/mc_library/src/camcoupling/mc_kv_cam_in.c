@@ -22,6 +22,7 @@
 #include "mc_coupling.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_master_send.h"
 #include "mc_tables.h"
 #include "mc_validate.h"
@@ -66,7 +67,26 @@ static void direct_f(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par_id, floa
   enterNewParamValueToParListForce(ax, n, &v, NULL, 4, par_id, 1);
 }
 
+/* The locks that state `s` holds between calls, given back by the block's tickets: the
+ * slave's list while a list travels (11, 13, 19, 23; 7, the cyclic read's, with its
+ * cyclic-data lock, which 8 holds alone), the master's list while its ParID is read
+ * (17), the master transfer's by its state (2 to 5). Every other state holds none, and
+ * its stored tickets are not the block's (given back, or never taken): a release by a
+ * stale 8-bit ticket frees another block's lock once the counter has gone round to it.
+ * A step that gives a lock back before it fails has given it back in the same call, so
+ * no other taker can hold that ticket. */
+static void release_held(MC_KV_CamIn_typ* p, uint8_t s) {
+  uint16_t e;
+  ORV10AXIS_typ* sl = p->StoredSlave && axisValid(p->StoredSlave, p->StoredSlave, &e) ? p->StoredSlave : NULL;
+  ORV10AXIS_typ* m = p->StoredMaster && axisValid(p->StoredMaster, p->StoredMaster, &e) ? p->StoredMaster : NULL;
+  if (sl && (s == 11 || s == 13 || s == 19 || s == 23 || s == 7)) unlockMcObjParArray(sl, p->ListTicket);
+  if (sl && (s == 7 || s == 8)) unlockCyclData(sl, p->CyclicTicket);
+  if (m && s == 17) unlockMcObjParArray(m, p->ListTicket);
+  McCoupleTransferReleaseIn(s, m, p->MasterListTicket, p->PosSendTicket, sl, p->ListTicket, p->PosReceiveTicket);
+}
+
 static int fail(Ctx* c, uint16_t number) {
+  if (c->p->State != MC_STATE_ERROR && c->p->State != 25) release_held(c->p, c->p->State);
   c->p->ErrorNumber = number;
   c->p->State = MC_STATE_ERROR;
   c->event = MC_EVENT_ERROR;
@@ -78,6 +98,7 @@ static int to_halt(MC_KV_CamIn_typ* p, uint16_t number) {
   return CONT;
 }
 static int aborted(Ctx* c) {
+  if (c->p->State != MC_STATE_ERROR && c->p->State != 25) release_held(c->p, c->p->State);
   c->p->AbortedLatch = 1;
   c->p->State = 25;
   c->event = MC_EVENT_ABORTED;
@@ -215,10 +236,6 @@ static int pair_check(Ctx* c) {
   if (p->State == 14) {
     to_halt(p, d.ErrorID);
     return 1;
-  }
-  if (p->State >= 2 && p->State <= 5) {
-    unlockPositionSend(p->StoredMaster, p->PosSendTicket);
-    unlockPositionReceive(p->StoredSlave, p->PosReceiveTicket);
   }
   fail(c, d.ErrorID);
   return 1;
@@ -817,7 +834,7 @@ static int master_value(Ctx* c) {
 static void claim(MC_KV_CamIn_typ* p, uint16_t target, int fb) {
   MC_OBJ* o = sobj(p);
   o->plcStateNext = target;
-  p->CommandTicket = ++o->ticketCounter;
+  p->CommandTicket = McDrawTicket(o, NULL);
   if (fb) mc_set_cmd_fb(o, FB);
 }
 
@@ -1094,9 +1111,6 @@ static int halt_running(Ctx* c) {
 /* ---- 25 and 255 ---- */
 static int stopped(Ctx* c) {
   MC_KV_CamIn_typ* p = c->p;
-  uint16_t e;
-  if (p->StoredSlave && axisValid(p->StoredSlave, p->StoredSlave, &e))
-    unlockMcObjParArray(p->StoredSlave, p->ListTicket);
   if (!p->ErrorNumber) p->ErrorNumber = p->SavedErrorNumber;
   if (p->Enable) return END;
   p->State = 0;
@@ -1162,7 +1176,10 @@ void MC_KV_CamIn(MC_KV_CamIn_typ* p) {
   if (!p->AbortedLatch && p->StoredSlave) {
     const uint8_t before = p->State;
     checkNWStatus(p->StoredSlave, p->StoredMaster, &p->Busy, &p->ErrorLatch, &p->ErrorNumber, &p->State, &p->Active);
-    if (before != p->State) c.event = MC_EVENT_ERROR;  /* the lost network is reported once */
+    if (before != p->State) {
+      c.event = MC_EVENT_ERROR;  /* the lost network is reported once */
+      if (before != 25) release_held(p, before);  /* and what the state it ended held, once */
+    }
   }
   const uint8_t was_active = p->Active;
   if (p->ActiveLatch) {

@@ -70,7 +70,24 @@ static void direct_f(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par_id, floa
   enterNewParamValueToParListForce(ax, n, &v, NULL, 4, par_id, 1);
 }
 
+/* The locks that state `s` holds between calls, given back by the block's tickets: the
+ * slave's list while a list travels (10, 15, 23, 212; 7, the cyclic read's, with its
+ * cyclic-data lock, which 8 holds alone), the master transfer's by its state (2 to 5).
+ * Every other state holds none, and its stored tickets are not the block's (given back,
+ * or never taken): a release by a stale 8-bit ticket frees another block's lock once the
+ * counter has gone round to it. A step that gives a lock back before it fails has given
+ * it back in the same call, so no other taker can hold that ticket. */
+static void release_held(Blk* p, uint8_t s) {
+  uint16_t e;
+  ORV10AXIS_typ* sl = p->SlaveAxis && axisValid(p->SlaveAxis, p->SlaveAxis, &e) ? p->SlaveAxis : NULL;
+  ORV10AXIS_typ* m = p->MasterAxis && axisValid(p->MasterAxis, p->MasterAxis, &e) ? p->MasterAxis : NULL;
+  if (sl && (s == 10 || s == 15 || s == 23 || s == 212 || s == 7)) unlockMcObjParArray(sl, p->ListTicket);
+  if (sl && (s == 7 || s == 8)) unlockCyclData(sl, p->CyclicTicket);
+  McCoupleTransferReleaseIn(s, m, p->MasterListTicket, p->PosSendTicket, sl, p->ListTicket, p->PosReceiveTicket);
+}
+
 static int fail(Ctx* c, uint16_t number) {
+  if (c->p->State != MC_STATE_ERROR) release_held(c->p, c->p->State);
   c->p->ErrorNumber = number;
   c->p->State = MC_STATE_ERROR;
   c->event = MC_EVENT_ERROR;
@@ -176,10 +193,6 @@ static int pair_check(Ctx* c) {
   if (s == 12 || s == 15 || (s >= 20 && s <= 23)) {
     pending(p, d.ErrorID);
     return 0;  /* the state loop continues in the halt */
-  }
-  if (s >= 2 && s <= 5) {
-    unlockPositionSend(p->MasterAxis, p->PosSendTicket);
-    unlockPositionReceive(p->SlaveAxis, p->PosReceiveTicket);
   }
   fail(c, d.ErrorID);
   return 1;
@@ -802,7 +815,7 @@ static int configure(Ctx* c) {
     p->State = 15;
   }
   unlockMcObj(ax);
-  if (r == mcERR_PAR_LIST_OVERFLOW) return fail(c, r);  /* never fits on a retry */
+  if (r == mcERR_PAR_LIST_OVERFLOW) return pending(p, r);  /* never fits on a retry; as the start's other errors */
   return END;
 }
 
@@ -1174,8 +1187,6 @@ static int halt_running(Ctx* c) {
 static int stopped(Ctx* c) {
   Blk* p = c->p;
   if (p->State == MC_STATE_ERROR) {
-    McCoupleReleaseLists(p->SlaveAxis, p->ListTicket, p->MasterAxis, p->MasterListTicket);
-    if (p->SlaveAxis) unlockCyclData(p->SlaveAxis, p->CyclicTicket);
     if (!p->ErrorNumber) p->ErrorNumber = p->PendingError;
   } else {
     p->BusyInt = p->ActiveInt = p->CoupledInt = 0;
@@ -1220,7 +1231,10 @@ void MC_KV_CamTransition(MC_KV_CamTransition_typ* p) {
   if (!p->AbortedInt && p->SlaveAxis) {
     const uint8_t before = p->State;
     checkNWStatus(p->SlaveAxis, p->MasterAxis, &p->BusyInt, &p->ErrorInt, &p->ErrorNumber, &p->State, &p->ActiveInt);
-    if (before != p->State) c.event = MC_EVENT_ERROR;  /* the lost network is reported once */
+    if (before != p->State) {
+      c.event = MC_EVENT_ERROR;  /* the lost network is reported once */
+      release_held(p, before);   /* and what the state it ended held given back, once */
+    }
   }
   /* each pass either ends the call or changes the state; a start passes through at
    * most a dozen states in one call */

@@ -9,7 +9,10 @@
 #include <string.h>
 
 uint16_t McNcaction(const ORV10AXIS_typ* axis, uint16_t subject, uint16_t action, uint16_t fb_id) {
-  NC_OBJ_ELE* ele = axis->element;
+  return McNcactionEle(axis->element, subject, action, fb_id);
+}
+
+uint16_t McNcactionEle(NC_OBJ_ELE* ele, uint16_t subject, uint16_t action, uint16_t fb_id) {
   if (!ele || ele->self != ele) return mcNC_INVALID_OBJECT;
   if (ele->busy) return mcNC_BUSY;
   NC_ACTION_FN fn = ele->module ? (NC_ACTION_FN)ele->module->action_slot : NULL;
@@ -109,9 +112,7 @@ void writeNetTraceInfo(uint32_t fb_event, void* object, uint32_t data) {
   }
 }
 
-/* The network of an initialised axis (its state not 0) is down. The state is the other
- * tasks' too: read under the record lock; while another holds it the next call looks. */
-/* The network of an initialised axis is down. The state is read without the record lock:
+/* The network of an initialised axis (its state not 0) is down. The state is read without the record lock:
  * callers may hold it (MC_Reset changes the state under it after this check), and a
  * try-lock that fails must not answer "not lost". */
 static int lost(const ORV10AXIS_typ* axis) {

@@ -28,6 +28,9 @@ typedef struct MC_ERROR_REPORT {
 /* 0 accepted; 1 NC object busy; 10720 no action entry; 10721 invalid NC object; else
  * the NC manager's refusal. */
 uint16_t McNcaction(const ORV10AXIS_typ* axis, uint16_t subject, uint16_t action, uint16_t fb_id);
+/* The same on the object of an element (an object that is no axis: a CAN interface's
+ * cyclic-data descriptor). */
+uint16_t McNcactionEle(NC_OBJ_ELE* ele, uint16_t subject, uint16_t action, uint16_t fb_id);
 
 /* Appends {ParID, value, shadow, length} at *index to the axis's list when the value
  * differs from its shadow copy (or always with force) and advances *index: 1 added, 0

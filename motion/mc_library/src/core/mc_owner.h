@@ -8,7 +8,9 @@
  * (`cmdCount`; the owner's is `activeCount`) and own the axis only while FB id, ticket
  * and count are all still theirs: a block that lost the axis cannot find its own old
  * ticket again and take itself for the owner, whatever came between, and however many
- * commands. The other blocks compare the 8-bit tickets alone. Pure functions over the
+ * commands. Every block that draws a ticket draws it with the count (McDrawTicket), so
+ * the two advance together; the move, jog, event and cyclic move engines, the stop,
+ * homing and the gear blocks keep the count beside their ticket. Pure functions over the
  * axis's record; callers hold its record lock. */
 #ifndef MC_OWNER_H
 #define MC_OWNER_H
@@ -25,8 +27,13 @@ uint8_t McTakeAxis(MC_OBJ* o, uint16_t fb);
 /* The next command count, drawn by a command that becomes the owner later (its
  * `activeCount` set with its `activeTicket`). */
 uint32_t McDrawCount(MC_OBJ* o);
+/* The next ticket of a command that becomes the owner later, drawn with its command
+ * count (into *count, unless NULL); the ticket is returned. */
+uint8_t McDrawTicket(MC_OBJ* o, uint32_t* count);
 /* 1 when block `fb` with ticket `ticket` and command count `count` still owns the axis. */
 int McOwns(const MC_OBJ* o, uint16_t fb, uint8_t ticket, uint32_t count);
+/* 1 when the command of `ticket` and `count` is still the last one drawn. */
+int McDrawnLast(const MC_OBJ* o, uint8_t ticket, uint32_t count);
 
 #ifdef __cplusplus
 }

@@ -22,7 +22,7 @@ extern "C" {
 #define MC_VLX_TYPES        20u
 #define MC_VLX_SLOTS        8u
 #define MC_VLX_LAST_KEY     254u
-#define MC_CAN_DESC_ENTRIES 8u
+#define MC_CAN_DESC_ENTRIES NC_CAN_CYC_DESC_ENTRIES
 #define MC_AUT_STATES       15u
 #define MC_CAN_NODE_BYTES   16u
 #define MC_SERVICE_AREA     1164u  /* 16 + message text request, data-object request, work area */
@@ -442,16 +442,21 @@ ORV10_OFS(MC_RECV_CHANNEL, bitOffset, 12);
 #define MC_RECV_CHANNELS 5u
 
 typedef struct MC_CAN_IF {
-  void* pCycDesc;           /* the interface's cyclic-data descriptor (a table of 8 x 8 bytes) */
+  void* pCycDesc;           /* the interface's cyclic-data descriptor (NC_CAN_CYC_DESC) */
   uint8_t nodeCount;
   uint8_t usedEntries;
   uint8_t res6[2];
   MC_CAN_SEND_CHANNEL send[MC_SEND_CHANNELS]; /* +8 the interface's send channels */
   MC_LOCK_PAIR posSendLock; /* +32 the position locks of the interface */
   MC_LOCK_PAIR posRecvLock;
-  uint8_t res36[28];
+  uint8_t curEntry;         /* +36 the cycle hook's entry of the descriptor (pass 3) */
+  uint8_t requests;         /* +37 requests for the descriptor's entries the NC manager took */
+  uint8_t res38[26];
+  uint8_t results[MC_CAN_DESC_ENTRIES][16]; /* +64 the NC manager's result record of each entry */
 } MC_CAN_IF;
-ORV10_SIZE(MC_CAN_IF, 64);
+ORV10_SIZE(MC_CAN_IF, 192);
+ORV10_OFS(MC_CAN_IF, curEntry, 36);
+ORV10_OFS(MC_CAN_IF, results, 64);
 
 typedef struct MC_HXR_IF {
   uint8_t nodeCount;

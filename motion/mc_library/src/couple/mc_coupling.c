@@ -5,6 +5,8 @@
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_locks.h"
+#include "mc_master_send.h"
+#include "mc_owner.h"
 #include "mc_vlx.h"
 #include "orv10/mc/mc_errors.h"
 #include <string.h>
@@ -82,6 +84,18 @@ static uint16_t stop_outcome(StopCouplingData* d) {
   return r;
 }
 
+void McCoupleTransferReleaseIn(uint8_t state, const ORV10AXIS_typ* master, uint8_t master_list, uint8_t send,
+                               const ORV10AXIS_typ* slave, uint8_t slave_list, uint8_t recv) {
+  if (master && (state == 3u || state == 4u)) {
+    unlockPositionSend(master, send);
+    if (master != slave) unlockMcObjParArray(master, master_list);
+  }
+  if (slave && (state == 4u || state == 5u)) {
+    unlockPositionReceive(slave, recv);
+    unlockMcObjParArray(slave, slave_list);
+  }
+}
+
 static uint16_t stop_end(StopCouplingData* d) {
   const ORV10AXIS_typ* ax = d->slave;
   MC_OBJ* o = mc_obj_of(ax);
@@ -89,7 +103,8 @@ static uint16_t stop_end(StopCouplingData* d) {
   if (!lockMcObj(ax)) return MC_COUPLING_PENDING;
   uint16_t r = MC_COUPLING_DONE;
   if (mc_live_u16(ax, NC_AX_DRIVE_CMD) != 0) {
-    if (o->activeTicket == d->cmdTicket && o->plcState != mcAXIS_ERRORSTOP) r = MC_COUPLING_PENDING;
+    if (o->activeTicket == d->cmdTicket && o->activeCount == d->cmdCount && o->plcState != mcAXIS_ERRORSTOP)
+      r = MC_COUPLING_PENDING;
   } else if ((o->plcState >> 8) == 8u) {
     o->plcState = mcAXIS_STANDSTILL;
   }

@@ -122,6 +122,15 @@ int lockShiftFB(const ORV10AXIS_typ* axis, uint8_t* ticket, uint8_t* held, uint1
  * free lock nothing changes. */
 int unlockShiftFB(const ORV10AXIS_typ* axis, uint8_t ticket, uint8_t* held, uint16_t fb_id);
 
+/* ---- the master transfer's locks ---- */
+/* The master transfer's locks that its state holds (mc_master_send.c), given back by the
+ * block's tickets: none in state 2 between calls, the master's list and send locks in 3
+ * (the send channel's set-up travels), both sides' in 4, the slave's list and receive
+ * locks in 5. For a block whose call ends such a state (a check error, a lost network);
+ * tickets in any other state are not the block's. */
+void McCoupleTransferReleaseIn(uint8_t state, const ORV10AXIS_typ* master, uint8_t master_list, uint8_t send,
+                               const ORV10AXIS_typ* slave, uint8_t slave_list, uint8_t recv);
+
 /* ---- ending a coupling ---- */
 #define MC_STOP_COUPLING_SEND    200u
 #define MC_STOP_COUPLING_OUTCOME 201u
@@ -136,6 +145,7 @@ typedef struct StopCouplingData {
   uint8_t listTicket;     /* the slave's list-lock ticket, kept between calls */
   uint8_t cmdTicket;      /* the caller's command ticket on the slave */
   uint8_t busy;           /* out: 1 while the halt runs */
+  uint32_t cmdCount;      /* the command count drawn with cmdTicket */
 } StopCouplingData;
 /* Halts the slave with one halt list (for FB ids 23 and 27 the automat's reset signal
  * first) and waits for the end of the movement: 0 done, 0xFFFE pending, 0xFFFF error. */

@@ -29,6 +29,7 @@
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_master_send.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
@@ -52,13 +53,30 @@ typedef struct Ctx {
 static float speed(const ORV10AXIS_typ* ax) { return mc_live_f32(ax, NC_AX_SPEED); }
 static int new_edge(const MC_GearIn_typ* b) { return !b->executeMem && b->Execute; }
 static int owner(const MC_OBJ* o, const MC_GearIn_typ* b) {
-  return o->activeFbId == mcFB_GEAR_IN && o->activeTicket == b->cmdTicket;
+  return McOwns(o, mcFB_GEAR_IN, b->cmdTicket, b->cmdCount);
 }
 static int commanded(const MC_OBJ* o, const MC_GearIn_typ* b) {
-  return o->cmdFbId == mcFB_GEAR_IN && o->ticketCounter == b->cmdTicket;
+  return o->cmdFbId == mcFB_GEAR_IN && McDrawnLast(o, b->cmdTicket, b->cmdCount);
+}
+
+/* The locks that state `s` holds between calls, given back by the block's tickets: the
+ * slave's list while a list travels (19, 201; 7, the cyclic read's, with its cyclic-data
+ * lock, which 8 holds alone), the master transfer's by its state (2 to 5). Every other
+ * state holds none, and the error state releases nothing by the stored tickets, which
+ * are stale there (given back, or never taken) and would free another block's lock once
+ * the 8-bit counter has gone round to them. A step that gave a lock back before it
+ * failed did so in the same call, so no other taker can hold that ticket. */
+static void release_held(MC_GearIn_typ* b, uint8_t s) {
+  uint16_t e = 0;
+  ORV10AXIS_typ* sl = b->lastSlave && axisValid(b->lastSlave, NULL, &e) ? b->lastSlave : NULL;
+  ORV10AXIS_typ* m = b->lastMaster && axisValid(b->lastMaster, NULL, &e) ? b->lastMaster : NULL;
+  if (sl && (s == 19 || s == 201 || s == 7)) unlockMcObjParArray(sl, b->slaveListTicket);
+  if (sl && (s == 7 || s == 8)) unlockCyclData(sl, b->cycTicket);
+  McCoupleTransferReleaseIn(s, m, b->masterListTicket, b->sendTicket, sl, b->slaveListTicket, b->recvTicket);
 }
 
 static int fail(Ctx* c, uint16_t number) {
+  if (c->b->state != 255) release_held(c->b, c->b->state);
   c->b->internalError = number;
   c->b->errorLatch = 1;
   c->b->state = 255;
@@ -140,8 +158,7 @@ static int state0(Ctx* c) {
   if (o->activeFbId == mcFB_GEAR_IN && o->plcState == mcAXIS_SYNC_GEAR) {
     if (mc_coupling_master(o)->axis == b->lastMaster && mc_live_u16(ax, NC_AX_DRIVE_CMD) != 0 &&
         b->MasterParID == b->acceptedParID) {
-      o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
-      b->cmdTicket = o->ticketCounter;
+      b->cmdTicket = McDrawTicket(o, &b->cmdCount);
       next = 18;
     } else {
       next = 255;
@@ -182,8 +199,7 @@ static int state1(Ctx* c) {
   if (admitted) {
     o->plcStateNext = mcAXIS_SYNC_GEAR;
     mc_set_cmd_fb(o, mcFB_GEAR_IN);
-    o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
-    b->cmdTicket = o->ticketCounter;
+    b->cmdTicket = McDrawTicket(o, &b->cmdCount);
     b->cycState = 0;
     b->state = 2;
   }
@@ -359,8 +375,10 @@ static int state18(Ctx* c) {
   if (!McGearTakeList(ax, &c->b->slaveListTicket)) return END;
   McGearList l = {ax, o, 0};
   if (!fill_ratio(&l, b)) {
-    if (b->cmdTicket == o->ticketCounter && o->plcState != mcAXIS_ERRORSTOP && o->plcState != mcAXIS_STOPPING) {
+    if (McDrawnLast(o, b->cmdTicket, b->cmdCount) && o->plcState != mcAXIS_ERRORSTOP &&
+        o->plcState != mcAXIS_STOPPING) {
       o->activeTicket = b->cmdTicket;
+      o->activeCount = b->cmdCount;
       o->plcState = mcAXIS_SYNC_GEAR;
       o->activeFbId = mcFB_GEAR_IN;
     }
@@ -397,7 +415,7 @@ static int state19(Ctx* c) {
   if (!lockMcObj(ax)) return END;
   const uint16_t kept = b->deferredError;
   int out = END;
-  switch (McGearListOutcome(ax, b->slaveListTicket, b->cmdTicket, mcFB_GEAR_IN, &b->waitFresh,
+  switch (McGearListOutcome(ax, b->slaveListTicket, b->cmdTicket, b->cmdCount, mcFB_GEAR_IN, &b->waitFresh,
                             &b->counterSnapshot)) {
     case MC_GEAR_LIST_ERRORSTOP: b->deferredError = 0; fail(c, kept ? kept : ERR_SYNC); break;
     case MC_GEAR_LIST_ACCEPTED:
@@ -500,7 +518,7 @@ static int state120(Ctx* c) {
 
 static int state_stop(Ctx* c) {
   MC_GearIn_typ* b = c->b;
-  StopCouplingData d = {b->lastSlave, b->internalError, b->stopState, b->slaveListTicket, b->cmdTicket, b->Busy};
+  StopCouplingData d = {b->lastSlave, b->internalError, b->stopState, b->slaveListTicket, b->cmdTicket, b->Busy, b->cmdCount};
   const uint16_t r = StopCoupling(&d, mcFB_GEAR_IN);
   b->stopState = d.state;
   b->slaveListTicket = d.listTicket;
@@ -523,12 +541,6 @@ static int state_stop(Ctx* c) {
 static int state255(Ctx* c) {
   MC_GearIn_typ* b = c->b;
   b->Busy = b->inGearLatch = b->abortLatch = 0;
-  uint16_t e = 0;
-  if (b->lastMaster && axisValid(b->lastMaster, NULL, &e)) unlockMcObjParArray(b->lastMaster, b->masterListTicket);
-  if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) {
-    unlockMcObjParArray(b->lastSlave, b->slaveListTicket);
-    unlockCyclData(b->lastSlave, b->cycTicket);
-  }
   if (!b->Execute) {
     b->internalError = 0;
     b->errorLatch = 0;
@@ -576,8 +588,11 @@ void MC_GearIn(MC_GearIn_typ* b) {
     const uint8_t before = b->state;
     if (gear_state(&c) == END || b->state == before) break;
   }
-  if (!b->abortLatch)
+  if (!b->abortLatch) {
+    const uint8_t from = b->state;
     checkNWStatus(b->lastSlave, b->lastMaster, &b->Busy, &b->errorLatch, &b->internalError, &b->state, &b->Busy);
+    if (from != 255 && b->state == 255) release_held(b, from);
+  }
   if (c.event) {
     const MC_OBJ* so = mc_obj_if_bound(b->lastSlave);
     const uint16_t cmd = so ? mc_cmd_fb(so) : 0;

@@ -4,6 +4,7 @@
 #include "mc_axis_state.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_master_send.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
@@ -131,7 +132,7 @@ enum McGearStep McGearStartStep(const McGearLink* l, uint16_t fbId, uint16_t err
   MC_OBJ* o = mc_obj_of(ax);
   if (!lockMcObj(ax)) return MC_GEAR_WAIT;
   const uint16_t s = o->plcState;
-  const int mine = o->cmdFbId == fbId && o->ticketCounter == *l->cmdTicket;
+  const int mine = o->cmdFbId == fbId && McDrawnLast(o, *l->cmdTicket, *l->cmdCount);
   unlockMcObj(ax);
   if (s == mcAXIS_ERRORSTOP) {
     *errorId = errorStopId;

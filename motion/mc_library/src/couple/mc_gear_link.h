@@ -28,6 +28,7 @@ typedef struct McGearLink {
   uint8_t* recvIndex;
   uint8_t* state;
   uint8_t* cmdTicket;
+  uint32_t* cmdCount;             /* the command count drawn with it */
   uint8_t* masterListTicket;
   uint8_t* slaveListTicket;
   uint8_t* sendTicket;
@@ -44,7 +45,7 @@ typedef struct McGearLink {
 #define MC_GEAR_LINK_OF(b)                                                                             \
   {(b)->lastMaster,        (b)->lastSlave,       (b)->Slave,          (b)->acceptedParID,             \
    (b)->Execute,           (b)->executeMem,      &(b)->channel,       &(b)->posChannel,               \
-   &(b)->state,            &(b)->cmdTicket,      &(b)->masterListTicket, &(b)->slaveListTicket,       \
+   &(b)->state,            &(b)->cmdTicket,      &(b)->cmdCount,      &(b)->masterListTicket, &(b)->slaveListTicket,       \
    &(b)->sendTicket,       &(b)->recvTicket,     &(b)->cycTicket,     &(b)->Busy,                     \
    &(b)->stateImgPos,      &(b)->stateArea,     (b)->Master,         (b)->MasterParID}
 

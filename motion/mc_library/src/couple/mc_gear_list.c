@@ -138,8 +138,8 @@ int McGearSendCoupling(ORV10AXIS_typ* ax, uint8_t* list_ticket, McGearFill* fill
 
 static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 
-enum McGearOutcome McGearListOutcome(ORV10AXIS_typ* ax, uint8_t list_ticket, uint8_t cmd_ticket, uint16_t fb_id,
-                                     uint8_t* wait_fresh, uint8_t* counter_snapshot) {
+enum McGearOutcome McGearListOutcome(ORV10AXIS_typ* ax, uint8_t list_ticket, uint8_t cmd_ticket, uint32_t cmd_count,
+                                     uint16_t fb_id, uint8_t* wait_fresh, uint8_t* counter_snapshot) {
   MC_OBJ* o = mc_obj_of(ax);
   const MC_PAR_LIST_HDR* h = &o->parList.hdr;
   if (list_flag(&h->accepted)) {
@@ -149,6 +149,7 @@ enum McGearOutcome McGearListOutcome(ORV10AXIS_typ* ax, uint8_t list_ticket, uin
     if (o->plcState == mcAXIS_ERRORSTOP) return MC_GEAR_LIST_ERRORSTOP;
     if (o->plcState != mcAXIS_STOPPING) {
       o->activeTicket = cmd_ticket;
+      o->activeCount = cmd_count;
       o->plcState = mcAXIS_SYNC_GEAR;
       o->activeFbId = fb_id;
     }

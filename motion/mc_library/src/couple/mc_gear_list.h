@@ -98,9 +98,9 @@ enum McGearOutcome { MC_GEAR_LIST_PENDING, MC_GEAR_LIST_ACCEPTED, MC_GEAR_LIST_E
 /* The list's flags read: with any outcome the list lock is given back; accepted, the
  * block waits for a fresh cyclic image (*wait_fresh, *counter_snapshot) and, unless the
  * axis is in an error stop, the axis is synchronised under the block's command ticket
- * (while not stopping). The record lock stays with the caller. */
-enum McGearOutcome McGearListOutcome(ORV10AXIS_typ* ax, uint8_t list_ticket, uint8_t cmd_ticket, uint16_t fb_id,
-                                     uint8_t* wait_fresh, uint8_t* counter_snapshot);
+ * and command count (while not stopping). The record lock stays with the caller. */
+enum McGearOutcome McGearListOutcome(ORV10AXIS_typ* ax, uint8_t list_ticket, uint8_t cmd_ticket, uint32_t cmd_count,
+                                     uint16_t fb_id, uint8_t* wait_fresh, uint8_t* counter_snapshot);
 /* A rejected coupling taken off the axis: no active block, synchronised motion back to
  * standstill, no commanded speed (under the record lock). */
 void McGearDropCoupling(MC_OBJ* o);

@@ -35,6 +35,7 @@
 #include "mc_gear_link.h"
 #include "mc_gear_list.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_master_send.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
@@ -59,14 +60,31 @@ typedef struct Ctx {
 static float speed(const ORV10AXIS_typ* ax) { return mc_f32(ax, NC_AX_SPEED); }
 static uint8_t list_flag(const uint8_t* b) { return orv_atomic_acquire_u8(b); }
 static int owner(const MC_OBJ* o, const MC_KV_GearIn_typ* b) {
-  return o->activeFbId == mcFB_KV_GEAR_IN && o->activeTicket == b->cmdTicket;
+  return McOwns(o, mcFB_KV_GEAR_IN, b->cmdTicket, b->cmdCount);
 }
 /* The master stands (|v| below 0.5) while an axis is followed. */
 static int master_still(const MC_KV_GearIn_typ* b) {
   return b->acceptedParID == 0 && fabsf(speed(b->lastMaster)) < 0.5f;
 }
 
+/* The locks that state `s` holds between calls, given back by the block's tickets: the
+ * slave's list while a list travels (12, 17; 7, the cyclic read's, with its cyclic-data
+ * lock, which 8 holds alone), the master transfer's by its state (2 to 5). Every other
+ * state holds none, and the error state releases nothing by the stored tickets, which
+ * are stale there (given back, or never taken) and would free another block's lock once
+ * the 8-bit counter has gone round to them. A step that gave a lock back before it
+ * failed did so in the same call, so no other taker can hold that ticket. */
+static void release_held(MC_KV_GearIn_typ* b, uint8_t s) {
+  uint16_t e = 0;
+  ORV10AXIS_typ* sl = b->lastSlave && axisValid(b->lastSlave, NULL, &e) ? b->lastSlave : NULL;
+  ORV10AXIS_typ* m = b->lastMaster && axisValid(b->lastMaster, NULL, &e) ? b->lastMaster : NULL;
+  if (sl && (s == 12 || s == 17 || s == 7)) unlockMcObjParArray(sl, b->slaveListTicket);
+  if (sl && (s == 7 || s == 8)) unlockCyclData(sl, b->cycTicket);
+  McCoupleTransferReleaseIn(s, m, b->masterListTicket, b->sendTicket, sl, b->slaveListTicket, b->recvTicket);
+}
+
 static int fail(Ctx* c, uint16_t number) {
+  if (c->b->state != 255) release_held(c->b, c->b->state);
   c->b->internalError = number;
   c->b->state = 255;
   c->event = MC_EVENT_ERROR;
@@ -120,10 +138,6 @@ static int admissible(Ctx* c) {
     }
     defer(c, k.ErrorID);
   } else {
-    if (b->state >= 2 && b->state <= 5) {
-      unlockPositionSend(b->lastMaster, b->sendTicket);
-      unlockPositionReceive(b->lastSlave, b->recvTicket);
-    }
     fail(c, k.ErrorID);
   }
   return -1;
@@ -154,10 +168,9 @@ static int state0(Ctx* c) {
   int admitted = 0;
   for (unsigned i = 0; i < sizeof ok / sizeof ok[0]; ++i) admitted |= o->plcState == ok[i];
   if (admitted) {
-    o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
+    b->cmdTicket = McDrawTicket(o, &b->cmdCount);
     o->plcStateNext = mcAXIS_SYNC_GEAR;
     mc_set_cmd_fb(o, mcFB_KV_GEAR_IN);
-    b->cmdTicket = o->ticketCounter;
   }
   unlockMcObj(ax);
   if (!admitted) return fail(c, mcERR_PLC_STATE);
@@ -219,7 +232,7 @@ static int state15(Ctx* c) {
 static McGearLink link_of(MC_KV_GearIn_typ* b) {
   const McGearLink l = {b->lastMaster,       b->lastSlave,        b->Slave,       b->acceptedParID,
                         b->Enable,           1,                   &b->channel,    &b->posChannel,
-                        &b->state,           &b->cmdTicket,       &b->masterListTicket, &b->slaveListTicket,
+                        &b->state,           &b->cmdTicket,       &b->cmdCount,   &b->masterListTicket, &b->slaveListTicket,
                         &b->sendTicket,      &b->recvTicket,      &b->cycTicket,  &b->busyLatch,
                         &b->stateImgPos,     &b->stateArea,       b->Master,      b->MasterParID};
   return l;
@@ -442,7 +455,7 @@ static int state11(Ctx* c) {
   ORV10AXIS_typ* ax = b->lastSlave;
   MC_OBJ* o = mc_obj_of(ax);
   if (!McGearTakeList(ax, &b->slaveListTicket)) return END;
-  if (o->cmdFbId != mcFB_KV_GEAR_IN || o->ticketCounter != b->cmdTicket) {
+  if (o->cmdFbId != mcFB_KV_GEAR_IN || !McDrawnLast(o, b->cmdTicket, b->cmdCount)) {
     McGearGiveList(ax, b->slaveListTicket);
     return abort_call(c);
   }
@@ -477,6 +490,7 @@ static int state12(Ctx* c) {
     b->counterSnapshot = __atomic_load_n(&o->pMcMod->cyc.counterReceived, __ATOMIC_ACQUIRE);
     if (!b->activeLatch && o->plcState != mcAXIS_ERRORSTOP && o->plcState != mcAXIS_STOPPING) {
       o->activeTicket = b->cmdTicket;
+      o->activeCount = b->cmdCount;
       o->plcState = mcAXIS_SYNC_GEAR;
       o->activeFbId = mcFB_KV_GEAR_IN;
     }
@@ -613,7 +627,7 @@ static int state18(Ctx* c) {
       return END;
     }
   } else if (mc_u16(ax, NC_AX_DRIVE_CMD) != 0) {
-    if (o->activeTicket == b->cmdTicket && o->activeFbId == mcFB_KV_GEAR_IN) {
+    if (owner(o, b)) {
       int out = END;
       if (o->plcState == mcAXIS_ERRORSTOP) {
         o->activeFbId = 0;
@@ -641,8 +655,6 @@ static int state19(Ctx* c) {
 
 static int state255(Ctx* c) {
   MC_KV_GearIn_typ* b = c->b;
-  uint16_t e = 0;
-  if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) unlockMcObjParArray(b->lastSlave, b->slaveListTicket);
   if (!b->internalError) b->internalError = b->deferredError;
   if (b->Enable) return END;
   b->state = 0;  /* the error is shown in this call, cleared in the next */
@@ -677,9 +689,12 @@ static int gear_state(Ctx* c) {
 void MC_KV_GearIn(MC_KV_GearIn_typ* b) {
   Ctx c = {b, 0, 0};
   if (b->Enable || b->Busy || b->CommandAborted || b->Error) {
-    if (!b->abortLatch && b->lastSlave)
+    if (!b->abortLatch && b->lastSlave) {
+      const uint8_t from = b->state;
       checkNWStatus(b->lastSlave, b->lastMaster, &b->busyLatch, &b->errorLatch, &b->internalError, &b->state,
                     &b->activeLatch);
+      if (from != 255 && b->state == 255) release_held(b, from);
+    }
     b->Active = b->Busy = b->CommandAborted = b->Error = b->UpdateDone = b->InGear = 0;
     b->ErrorID = 0;
     const uint8_t entered = b->state;

@@ -84,6 +84,7 @@ static void put_u32(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, uint32_t
 static void put_f32(const ORV10AXIS_typ* ax, uint16_t* n, uint16_t par, float v) { put(ax, n, par, &v, 4); }
 
 static int fail(Ctx* c, uint16_t number) {
+  if (c->b->state != 255) McShiftReleaseIn(c->b->lastSlave, c->b->state, c->b->listTicket, c->b->cycTicket);
   c->b->internalError = number;
   c->b->state = 255;
   c->event = MC_EVENT_ERROR;
@@ -118,8 +119,23 @@ static int admissible(Ctx* c) {
     fail(c, k.ErrorID);
     return -1;
   }
+  if (b->state == 150) {
+    /* a list in flight holds the list lock: its outcome is read first and the stop
+     * follows it (state150); a stop already in flight shows the error after it */
+    if (!b->deferredError) {
+      b->deferredError = k.ErrorID;
+      if (b->stateAfterList == 0) b->stateAfterList = 255;
+    }
+    return 1;
+  }
   defer(c, k.ErrorID);
   return b->state == before ? 1 : -1;
+}
+
+/* 1 while the list in flight is one after which a kept error still needs the stop (not
+ * the stop's own lists: the ramp, 42, or the switch-off into 255). */
+static int stop_after_list(const MC_KV_OffsetVelocity_typ* b) {
+  return b->deferredError && !b->internalError && b->stateAfterList != 255 && b->stateAfterList != 42;
 }
 
 /* The velocity of this cycle into the block's write slot (VelocityParID 0); a change
@@ -499,6 +515,7 @@ static int state150(Ctx* c) {
   if (!lockMcObj(ax)) return END;
   const MC_PAR_LIST_HDR* h = &mc_obj_of(ax)->parList.hdr;
   int out = END;
+  const int stop_next = stop_after_list(b);
   if (list_flag(&h->accepted)) {
     b->state = b->stateAfterList;
     kind_of(c)->reset = 0;
@@ -508,7 +525,11 @@ static int state150(Ctx* c) {
       if (!b->Enable) b->validLatch = b->inVelocityLatch = 0;
     }
     unlockMcObjParArray(ax, b->listTicket);
-    if (b->state == 42) {
+    if (stop_next) {
+      /* an error found while this list travelled: the stop first, then the error */
+      b->stateAfterList = 255;
+      b->state = 40;
+    } else if (b->state == 42) {
       wait_fresh(b);  /* the ramp runs: the kept error waits for the stop */
     } else {
       b->internalError = b->deferredError;
@@ -523,12 +544,13 @@ static int state150(Ctx* c) {
       b->validLatch = 0;
       b->stateAfterList = 255;
       b->state = 40;
-    } else if (b->deferredError) {
+    } else if (b->deferredError && !stop_next) {
       b->internalError = b->deferredError;
       b->state = 255;
       c->event = MC_EVENT_ERROR;
     } else {
-      b->deferredError = MC_OFFSET_CALC_INVALID;
+      /* the first error kept: one found while the list travelled, else the refusal */
+      if (!b->deferredError) b->deferredError = MC_OFFSET_CALC_INVALID;
       b->stateAfterList = 255;
       b->state = 40;
     }
@@ -543,7 +565,7 @@ static int state255(Ctx* c) {
   b->started = 0;
   /* the release clears the kind's mode word for the lock's holder only: a block that was
    * refused the lock leaves the running block's mode alone */
-  McShiftRelease(b->lastSlave, b->listTicket, b->cycTicket, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
+  McShiftRelease(b->lastSlave, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
   if (b->Enable) return END;
   b->errorLatch = 0;
   b->internalError = b->deferredError = 0;
@@ -574,9 +596,12 @@ static int velocity_state(Ctx* c) {
 
 void MC_KV_OffsetVelocity(MC_KV_OffsetVelocity_typ* b) {
   if (!b->Enable && !b->Busy && !b->Error && !b->busyLatch && !b->errorLatch) return;
-  if (b->lastSlave)
+  if (b->lastSlave) {
+    const uint8_t from = b->state;
     checkNWStatus(b->lastSlave, b->lastSlave, &b->busyLatch, &b->errorLatch, &b->internalError, &b->state,
                   &b->busyLatch);
+    if (from != 255 && b->state == 255) McShiftReleaseIn(b->lastSlave, from, b->listTicket, b->cycTicket);
+  }
   b->Busy = b->Valid = b->Error = b->InVelocity = 0;
   b->ErrorID = 0;
   b->ActualShift = 0.0f;

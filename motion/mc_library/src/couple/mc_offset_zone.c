@@ -61,6 +61,7 @@ static int master_valid(const ORV10AXIS_typ* m) {
 static McShiftKind* kind_of(const Ctx* c) { return mc_shift_kind(mc_obj_of(c->b->lastSlave), mcFB_KV_OFFSET); }
 
 static int fail(Ctx* c, uint16_t number) {
+  if (c->b->state != 255) McShiftReleaseIn(c->b->lastSlave, c->b->state, c->b->listTicket, c->b->cycTicket);
   c->b->internalError = number;
   c->b->errorLatch = 1;
   c->b->state = 255;
@@ -99,6 +100,15 @@ static int admissible(Ctx* c) {
   if (b->state == 1) {
     fail(c, k.ErrorID);
     return -1;
+  }
+  if (b->state == 150) {
+    /* a list in flight holds the list lock: its outcome is read first and the switch-off
+     * follows it (state150); a switch-off in flight shows the error after it */
+    if (!b->deferredError) {
+      b->deferredError = k.ErrorID;
+      if (b->stateAfterList == 0) b->stateAfterList = 255;
+    }
+    return 1;
   }
   const uint8_t before = b->state;
   defer(c, k.ErrorID);
@@ -245,13 +255,26 @@ static int state150(Ctx* c) {
   MC_KV_OffsetZone_typ* b = c->b;
   const int a = admissible(c);
   if (a <= 0) return a == 0 ? END : CONT;
-  const McShiftOutcome w = MC_SHIFT_OUTCOME_OF(b);
+  McShiftOutcome w = MC_SHIFT_OUTCOME_OF(b);
+  /* an error found while a list other than the switch-off travelled: kept on, the
+   * function switched off after the outcome */
+  const int off_next = b->deferredError && b->stateAfterList != 255;
+  uint16_t kept_back = 0;
+  if (off_next) w.deferredError = &kept_back;
   switch (McShiftListOutcome(b->lastSlave, &w, mcFB_KV_OFFSET)) {
     case MC_SHIFT_LIST_ACCEPTED:
+      if (off_next) {
+        b->stateAfterList = 255;
+        b->state = 40;
+        return CONT;
+      }
       if (b->deferredError && b->state == 255) c->event = MC_EVENT_ERROR;
       return CONT;
     case MC_SHIFT_LIST_REFUSED:
-      if (b->deferredError || b->stateAfterList == 0 || b->stateAfterList == 255) {
+      if (off_next) {
+        b->stateAfterList = 255;
+        b->state = 40;
+      } else if (b->deferredError || b->stateAfterList == 0 || b->stateAfterList == 255) {
         fail(c, b->deferredError ? b->deferredError : ERR_INPUT);
       } else {
         defer(c, ERR_INPUT);
@@ -497,8 +520,6 @@ static int state255(Ctx* c) {
   b->phase = 0;
   uint16_t e = 0;
   if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) {
-    unlockMcObjParArray(b->lastSlave, b->listTicket);
-    unlockCyclData(b->lastSlave, b->cycTicket);
     /* the mode word is cleared by the release, only by the lock's holder: a block that
      * was refused the lock leaves the running one's mode alone */
     unlockShiftFB(b->lastSlave, b->shiftTicket, &b->shiftHeld, mcFB_KV_OFFSET);
@@ -531,8 +552,11 @@ static int zone_state(Ctx* c) {
 
 void MC_KV_OffsetZone(MC_KV_OffsetZone_typ* b) {
   if (!b->Enable && !b->Busy && !b->Error && !b->busyLatch && !b->errorLatch) return;
-  if (b->lastSlave)
+  if (b->lastSlave) {
+    const uint8_t from = b->state;
     checkNWStatus(b->lastSlave, b->lastSlave, &b->busyLatch, &b->errorLatch, &b->internalError, &b->state, NULL);
+    if (from != 255 && b->state == 255) McShiftReleaseIn(b->lastSlave, from, b->listTicket, b->cycTicket);
+  }
   b->Valid = b->Busy = b->Error = b->ShiftDone = b->ShiftStarted = 0;
   b->ErrorID = 0;
   b->ActualShift = 0.0f;

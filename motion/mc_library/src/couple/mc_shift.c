@@ -95,6 +95,7 @@ static uint16_t accepted_mode(const MC_KV_Phasing_typ* b, int phase) {
 }
 
 static int fail(Ctx* c, uint16_t number) {
+  if (c->b->state != 255) McShiftReleaseIn(c->b->lastSlave, c->b->state, c->b->listTicket, c->b->cycTicket);
   c->b->internalError = number;
   c->b->errorLatch = 1;
   c->b->state = 255;
@@ -110,6 +111,20 @@ static int defer(Ctx* c, uint16_t number) {
     b->state = 40;
   }
   return CONT;
+}
+
+/* An error found while a list travels (state 150): kept, the first one only. A list that
+ * is itself the switch-off (0), or the ramp before it (42), runs on and the error is
+ * shown after it (255 instead of 0); after any other list the function is switched off
+ * first (state150). */
+static void keep_after_list(MC_KV_Phasing_typ* b, uint16_t number) {
+  if (b->deferredError) return;
+  b->deferredError = number;
+  if (b->stateAfterList == 0) b->stateAfterList = 255;
+}
+/* 1 while the list in flight is one after which a kept error still needs the switch-off. */
+static int off_after_list(const MC_KV_Phasing_typ* b) {
+  return b->deferredError && b->stateAfterList != 255 && b->stateAfterList != 42;
 }
 
 /* The admissibility of states 1 to 150: 1 go on, 0 the call ends, -1 the state changed. */
@@ -132,6 +147,12 @@ static int admissible(Ctx* c) {
   if (b->state == 1) {  /* nothing runs on the drive yet */
     fail(c, k.ErrorID);
     return -1;
+  }
+  if (b->state == 150) {
+    /* a list in flight holds the list lock: its outcome is read first (state 150), and
+     * the switch-off follows it (keep_after_list) */
+    keep_after_list(b, k.ErrorID);
+    return 1;
   }
   const uint8_t before = b->state;
   defer(c, k.ErrorID);
@@ -284,9 +305,16 @@ static int state150(Ctx* c) {
   if (a <= 0) return a == 0 ? END : CONT;
   McShiftOutcome w = MC_SHIFT_OUTCOME_OF(b);
   uint16_t kept_back = 0;
-  if (b->stateAfterList == 42) w.deferredError = &kept_back;  /* the ramp runs: kept on */
+  const int off_next = off_after_list(b);
+  /* the ramp runs, or the switch-off is still to come: the error kept on */
+  if (b->stateAfterList == 42 || off_next) w.deferredError = &kept_back;
   switch (McShiftListOutcome(b->lastSlave, &w, c->fb)) {
     case MC_SHIFT_LIST_ACCEPTED:
+      if (off_next) {
+        b->stateAfterList = 255;
+        b->state = 40;
+        return CONT;
+      }
       if (b->deferredError && b->state == 255) c->event = MC_EVENT_ERROR;
       return END;
     case MC_SHIFT_LIST_REFUSED:
@@ -300,8 +328,10 @@ static int state150(Ctx* c) {
         /* the switch-off list itself did not go through: the error is shown at once */
         fail(c, b->deferredError ? b->deferredError : ERR_INPUT);
       } else {
-        b->deferredError = 0;
-        defer(c, ERR_INPUT);
+        /* the first error kept: one found while the list travelled, else the refusal */
+        if (!b->deferredError) b->deferredError = ERR_INPUT;
+        b->stateAfterList = 255;
+        b->state = 40;
       }
       return CONT;
     default: return END;
@@ -664,7 +694,7 @@ static int state60(Ctx* c) {
 static int state255(Ctx* c) {
   MC_KV_Phasing_typ* b = c->b;
   b->phase = 0;
-  McShiftRelease(b->lastSlave, b->listTicket, b->cycTicket, b->shiftTicket, &b->shiftHeld, c->fb);
+  McShiftRelease(b->lastSlave, b->shiftTicket, &b->shiftHeld, c->fb);
   if (b->Enable) return END;
   b->internalError = b->deferredError = 0;
   b->errorLatch = 0;
@@ -695,8 +725,11 @@ static int shift_state(Ctx* c) {
 }
 
 static void ShiftFunction(MC_KV_Phasing_typ* b, uint16_t fb) {
-  if (b->lastSlave)
+  if (b->lastSlave) {
+    const uint8_t from = b->state;
     checkNWStatus(b->lastSlave, b->lastSlave, &b->busyLatch, &b->errorLatch, &b->internalError, &b->state, NULL);
+    if (from != 255 && b->state == 255) McShiftReleaseIn(b->lastSlave, from, b->listTicket, b->cycTicket);
+  }
   b->Valid = b->Busy = b->Error = b->ShiftDone = b->ShiftStarted = 0;
   b->ErrorID = 0;
   b->ActualShift = 0.0f;
@@ -740,7 +773,16 @@ typedef struct PCtx {
   uint16_t event;
 } PCtx;
 
+/* The list lock is held only while the block's list travels (state 2): the step that
+ * leaves that state for the error state (a check error, a lost network) gives it back,
+ * once; the error state releases nothing by the stored ticket, which is stale there. */
+static void prelease_held(MC_Phasing_typ* b, uint8_t from) {
+  uint16_t e = 0;
+  if (from == 2 && b->lastSlave && axisValid(b->lastSlave, NULL, &e)) unlockMcObjParArray(b->lastSlave, b->listTicket);
+}
+
 static int pfail(PCtx* c, uint16_t number) {
+  if (c->b->state != 255) prelease_held(c->b, c->b->state);
   c->b->internalError = number;
   c->b->errorLatch = 1;
   c->b->state = 255;
@@ -933,10 +975,8 @@ static int pstate(PCtx* c) {
       return END;
     default: {
       uint16_t e = 0;
-      if (b->lastSlave && axisValid(b->lastSlave, NULL, &e)) {
-        unlockMcObjParArray(b->lastSlave, b->listTicket);
+      if (b->lastSlave && axisValid(b->lastSlave, NULL, &e))
         unlockShiftFB(b->lastSlave, b->shiftTicket, &b->shiftHeld, mcFB_PHASING);
-      }
       if (b->Execute) return END;
       b->internalError = 0;
       b->errorLatch = 0;
@@ -956,7 +996,9 @@ void MC_Phasing(MC_Phasing_typ* b) {
     const uint8_t before = b->state;
     if (pstate(&c) == END || b->state == before) break;
   }
+  const uint8_t from = b->state;
   checkNWStatus(b->lastSlave, b->lastMaster, &b->Busy, &b->errorLatch, &b->internalError, &b->state, NULL);
+  if (from != 255 && b->state == 255) prelease_held(b, from);
   if (c.event) writeNetTraceInfo(((uint32_t)mcFB_PHASING << 16) | c.event, b->lastSlave, b->internalError);
   b->Done = b->doneLatch;
   b->ErrorID = b->internalError;

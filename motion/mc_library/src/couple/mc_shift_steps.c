@@ -71,13 +71,17 @@ int McShiftSend(ORV10AXIS_typ* ax, uint8_t* listTicket, uint16_t tail, uint16_t 
   return 1;
 }
 
-void McShiftRelease(const ORV10AXIS_typ* ax, uint8_t listTicket, uint8_t cycTicket, uint8_t shiftTicket,
-                    uint8_t* shiftHeld, uint16_t fb_id) {
+void McShiftRelease(const ORV10AXIS_typ* ax, uint8_t shiftTicket, uint8_t* shiftHeld, uint16_t fb_id) {
   uint16_t e = 0;
   if (!ax || !axisValid(ax, NULL, &e)) return;
-  unlockMcObjParArray(ax, listTicket);
-  unlockCyclData(ax, cycTicket);
   unlockShiftFB(ax, shiftTicket, shiftHeld, fb_id);
+}
+
+void McShiftReleaseIn(const ORV10AXIS_typ* ax, uint8_t state, uint8_t listTicket, uint8_t cycTicket) {
+  uint16_t e = 0;
+  if (!ax || !axisValid(ax, NULL, &e)) return;
+  if (state == 150 || state == 7) unlockMcObjParArray(ax, listTicket);
+  if (state == 7 || state == 8) unlockCyclData(ax, cycTicket);
 }
 
 int McShiftListOutcome(ORV10AXIS_typ* ax, const McShiftOutcome* w, uint16_t fb_id) {

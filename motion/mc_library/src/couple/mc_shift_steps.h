@@ -82,11 +82,19 @@ enum { MC_SHIFT_LIST_PENDING = 0, MC_SHIFT_LIST_ACCEPTED, MC_SHIFT_LIST_REFUSED 
  * back, the rest is the block's. */
 int McShiftListOutcome(ORV10AXIS_typ* slave, const McShiftOutcome* w, uint16_t fb_id);
 
-/* The error state's release on a valid slave: its list lock, cyclic-data lock and the
- * shift lock of `fb_id`'s kind, each by the block's ticket (the shift lock only while the
- * block holds it, by its held flag; its mode word is cleared only for its holder). */
-void McShiftRelease(const ORV10AXIS_typ* slave, uint8_t listTicket, uint8_t cycTicket, uint8_t shiftTicket,
-                    uint8_t* shiftHeld, uint16_t fb_id);
+/* The error state's release on a valid slave: the shift lock of `fb_id`'s kind, only
+ * while the block holds it (its held flag; its mode word is cleared only for its
+ * holder). */
+void McShiftRelease(const ORV10AXIS_typ* slave, uint8_t shiftTicket, uint8_t* shiftHeld, uint16_t fb_id);
+/* The locks that state `state` of a shift block holds between calls, given back by the
+ * block's tickets as it leaves that state for its error state (a failing step, a lost
+ * network): the list lock while a list travels (150; 7, the cyclic read's, with its
+ * cyclic-data lock, which 8 holds alone). Every other state holds none, and the error
+ * state releases nothing by the stored tickets, which are stale there (given back, or
+ * never taken) and would free another block's lock once the 8-bit counter has gone
+ * round to them. A step that gave a lock back before it failed did so in the same call,
+ * so no other taker can hold that ticket. */
+void McShiftReleaseIn(const ORV10AXIS_typ* slave, uint8_t state, uint8_t listTicket, uint8_t cycTicket);
 
 #ifdef __cplusplus
 }

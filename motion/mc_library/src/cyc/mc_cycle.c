@@ -22,6 +22,8 @@
 #define SLOT_SW_IGNORE    1u
 #define AX_RAW_POSITION   1104u
 #define AX_DRIVE_CMD_2    650u
+#define MC_SUBJECT_CAN_CYC       320u
+#define MC_ACTION_CAN_CYC_ENTRY  368u
 
 /* The override words are taken as factors with their fractions (5000: 0.5), not as
  * whole-number quotients of the word by 10000, which would make 50 % an override of 0. */
@@ -34,6 +36,12 @@ uint8_t mc_frame_divider(uint32_t module_us, uint32_t class_us) {
 }
 
 static uint8_t drive_errors(const ORV10AXIS_typ* ax) { return mc_u8(ax, NC_AX_ERR_COUNTS); }
+/* The encoder-source bytes: the axis's position comes from another encoder (either byte),
+ * one of the controller's (the second). */
+static int other_encoder(const ORV10AXIS_typ* ax) {
+  return mc_u8(ax, NC_AX_ENC_SOURCE) != 0 || mc_u8(ax, NC_AX_ENC_SOURCE + 1u) != 0;
+}
+static int controller_encoder(const ORV10AXIS_typ* ax) { return mc_u8(ax, NC_AX_ENC_SOURCE + 1u) != 0; }
 static int32_t raw_position(const ORV10AXIS_typ* ax) { return mc_i32(ax, AX_RAW_POSITION); }
 
 static void fail_init(MC_OBJ* o, uint16_t number) {
@@ -157,7 +165,7 @@ static void endless_refresh(MC_OBJ* o, ORV10AXIS_typ* ax) {
   if (!o->endlessPosValid || !rec) return;
   if (CalculateChecksum(&rec[0], 16) != rec[0].crc)
     writeNetTraceInfo(((uint32_t)mcFB_INIT_FUNCTION << 16) | MC_EVENT_ERROR, ax, mcERR_ENDLESS_POS_OVERWRITTEN);
-  if (!mc_real_axis(ax)) {
+  if (!mc_real_axis(ax) || other_encoder(ax)) {
     o->posInStep = o->periodPos;
   } else if (o->period != 0) {
     o->posInStep = raw_position(ax) - o->mtRefPos;
@@ -186,9 +194,13 @@ static void ext_encoders_refresh(MC_MOD* mm, ORV10AXIS_typ* ax) {
     if (h->valid && CalculateChecksum(a, sizeof *a - 4u) != a->crc)
       writeNetTraceInfo(((uint32_t)mcFB_INIT_FUNCTION << 16) | MC_EVENT_ERROR, ax, mcERR_ENDLESS_POS_OVERWRITTEN);
     const int32_t raw = mc_cyc_image_i32(mm, (int16_t)h->imgPos);
-    h->pos += (int32_t)((uint32_t)raw - (uint32_t)h->lastRaw);  /* the step since the last cycle */
+    if (controller_encoder(ax)) {
+      h->pos = raw;  /* the controller's encoder gives the position itself */
+    } else {
+      h->pos += (int32_t)((uint32_t)raw - (uint32_t)h->lastRaw);  /* the step since the last cycle */
+      HandleEncoderOverflowExtEncoder(h);
+    }
     h->lastRaw = raw;
-    HandleEncoderOverflowExtEncoder(h);
     a->pos = h->pos;
     a->rem = h->rem;
     a->base = h->base;
@@ -220,7 +232,7 @@ static void cycle_locked(MC_OBJ* o, ORV10AXIS_typ* ax, uint16_t s) {
       const int homed = mc_live_u8(ax, NC_AX_HOMING_OK) != 0;
       const int no_record = !o->endlessPosValid;
       if (o->homedOnce == 1) {
-        if (no_record || !real) ModuloInit(o, raw_position(ax));
+        if (no_record || !real || other_encoder(ax)) ModuloInit(o, raw_position(ax));
         leave18(o, ax);
       } else if (homed && o->plcState != mcAXIS_HOMING && no_record) {
         ModuloInit(o, raw_position(ax));
@@ -334,6 +346,11 @@ void mc_cycle_axis(MC_OBJ* o) {
     case 4:
       o->overrideVelWhole = mc_override_factor(mc_u16(ax, NC_AX_OVERRIDE_V));
       o->overrideAccWhole = mc_override_factor(mc_u16(ax, NC_AX_OVERRIDE_A));
+      if (controller_encoder(ax) && o->pNode) {
+        /* the position comes through the controller's encoder: the HXR row of the limits */
+        const MC_CYC_LIMITS* rows = p_mc_list ? p_mc_list->cycLimits : mc_cyc_limits;
+        o->pNode->pCycLimits = &rows[MC_CYC_ROW_HXR];
+      }
       if (mc_u8(ax, NC_AX_GLOBAL_INIT)) {
         shadows_after_global_init(o, ax);
         if (mc_live_u8(ax, NC_AX_HOMING_OK)) o->homedOnce = 1;
@@ -614,6 +631,22 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
   }
 }
 
+/* ---- pass 3 ---- */
+/* The requests for the entries of a CAN interface's cyclic-data descriptor that the NC
+ * manager has not served yet (the entry's 16-bit word still 0): each with the entry's
+ * index and the interface's result record for it in the descriptor's header. */
+static void cycle_can_interface(MC_CAN_IF* ci) {
+  NC_CAN_CYC_DESC* d = (NC_CAN_CYC_DESC*)ci->pCycDesc;
+  if (!d) return;
+  for (ci->curEntry = 0; ci->curEntry < ci->usedEntries && ci->curEntry < MC_CAN_DESC_ENTRIES; ++ci->curEntry) {
+    const uint8_t e = ci->curEntry;
+    if (mc_u16(&d->entry[e], 4) != 0) continue;
+    d->entry_index = e;
+    d->result = ci->results[e];
+    if (McNcactionEle(d->element, MC_SUBJECT_CAN_CYC, MC_ACTION_CAN_CYC_ENTRY, 0) == 0) ++ci->requests;
+  }
+}
+
 void cyclicBeginFunction(void* arg) {
   MC_LIST* l = (MC_LIST*)arg;
   if (!l || initError) return;
@@ -635,4 +668,5 @@ void cyclicBeginFunction(void* arg) {
     node->cfgChannel = 0;
   }
   l->cfgNode = 0;
+  for (unsigned i = 0; i < l->canIfCount; ++i) cycle_can_interface(&l->pCanIfs[i]);
 }

@@ -406,10 +406,8 @@ static int state1(Ctx* c) {
   /* the command's bookkeeping under the same record lock as its hand-over */
   o->plcStateNext = (is_velocity(t) || is_uncouple(t)) ? 1792 : (t == MC_MOVE_HALT ? 1537 : 1536);
   mc_set_cmd_fb(o, t);
-  o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
   d->prevTicket = d->ticket;
-  d->ticket = o->ticketCounter;
-  d->count = McDrawCount(o);
+  d->ticket = McDrawTicket(o, &d->count);
   unlockMcObj(ax);
   d->state = 2;
   return END;

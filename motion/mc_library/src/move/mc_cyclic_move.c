@@ -3,10 +3,12 @@
  * lock of the drive channel from the choice of a free receive channel until its data
  * point is set up. Every way into the error state releases what the state held. */
 #include "mc_cyclic_move.h"
+#include "mc_list_shadows.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_master_send.h"
 #include "mc_validate.h"
 #include "mc_vlx.h"
@@ -26,8 +28,8 @@
 #define PAR_DP_TYPE     923u
 #define PAR_DP_OFFSET   922u
 #define STATUS_READS    10u
-#define SH_DYN          0u       /* the six dynamics' shadows, as the move engine keeps them */
-#define SH_TORQUE       24u
+#define SH_DYN          MC_SH_BASIS  /* the six dynamics' shadows, as the move engine keeps them */
+#define SH_TORQUE       MC_SH_TORQUE_DEC_POS
 
 enum { CONT = 0, END = 1 };
 
@@ -218,14 +220,15 @@ static int state0(Ctx* c) {
 }
 
 /* The block's claim on the axis: the next state code, the commanded FB id, a new ticket. */
+static int owned(const Ctx* c, const MC_OBJ* o) { return McOwns(o, c->fb, c->d->ticket, c->d->count); }
+
 static void claim(Ctx* c) {
   CyclicMoveData* d = c->d;
   MC_OBJ* o = mc_obj_of(c->ax);
   o->plcStateNext = override_mode(d, c->fb) ? 2053u : 1792u;
   if (override_mode(d, c->fb)) SetOverride(c->ax, 1.0f, 1.0f);
   mc_set_cmd_fb(o, c->fb);
-  o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
-  d->ticket = o->ticketCounter;
+  d->ticket = McDrawTicket(o, &d->count);
 }
 
 static int state1(Ctx* c) {
@@ -325,7 +328,7 @@ static int common_checks(Ctx* c, uint8_t s) {
       fail(c, ERR_CONTINUOUS);
       return 0;
     }
-    if (o->cmdFbId != c->fb || d->ticket != o->ticketCounter) {
+    if (o->cmdFbId != c->fb || !McDrawnLast(o, d->ticket, d->count)) {
       unlockMcObjParArray(c->ax, d->listTicket);
       aborted(c);
       return 0;
@@ -619,6 +622,7 @@ static int state7(Ctx* c) {
   if (s != 1280) {
     d->activeLatch = 1;
     o->activeTicket = d->ticket;
+    o->activeCount = d->count;
     o->activeFbId = c->fb;
     o->plcState = override_mode(d, c->fb) ? 2053u : 1792u;
   }
@@ -645,7 +649,7 @@ static int state11(Ctx* c) {
   }
   if (!lockMcObj(ax)) return END;
   MC_OBJ* o = mc_obj_of(ax);
-  if (o->activeFbId != c->fb || o->activeTicket != d->ticket) {
+  if (!owned(c, o)) {
     unlockMcObj(ax);
     aborted(c);
     return END;
@@ -661,7 +665,6 @@ static int state11(Ctx* c) {
   return END;
 }
 
-static int owned(const Ctx* c, const MC_OBJ* o) { return o->activeFbId == c->fb && o->activeTicket == c->d->ticket; }
 
 static int state8(Ctx* c) {
   CyclicMoveData* d = c->d;
@@ -704,6 +707,7 @@ static int state9(Ctx* c) {
     unlockMcObjParArray(ax, d->listTicket);
     if (o->plcState != 1280 && o->plcState != mcAXIS_ERRORSTOP) {
       o->activeTicket = d->ticket;
+      o->activeCount = d->count;
       o->activeFbId = c->fb;
       d->state = 10;
     } else {
@@ -739,7 +743,7 @@ static int state10(Ctx* c) {
   int wait = 0;
   if (cmd == 0) {
     if (o->plcState == 2053 || o->plcState == 1792) o->plcState = mcAXIS_STANDSTILL;
-  } else if (o->activeTicket == d->ticket) {
+  } else if (o->activeTicket == d->ticket && o->activeCount == d->count) {
     wait = 1;
   }
   unlockMcObj(ax);

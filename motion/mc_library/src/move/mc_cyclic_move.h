@@ -37,6 +37,7 @@ typedef struct CyclicMoveData {
   uint16_t ErrorID, UsedParID;
   ORV10AXIS_typ* lastAxis;
   uint8_t listTicket, recvLockTicket, ticket;
+  uint32_t count;               /* the command count drawn with the ticket (mc_owner.h) */
   float velDrv, accDrv, decDrv;
   int32_t posDrv;
   float posFrac;

@@ -14,7 +14,7 @@
 #define COMMON_WORDS(X) \
   X(ErrorID) X(UsedParID) X(lastAxis) X(velDrv) X(accDrv) X(decDrv) X(sourceParID) X(activeLatch) \
   X(busyLatch) X(abortLatch) X(errorLatch) X(errorNumber) X(usedParID) X(recvChannel) X(retry)        \
-  X(recvLockTicket) X(listTicket) X(ticket) X(state) X(Active) X(Busy) X(CommandAborted) X(Error)
+  X(recvLockTicket) X(listTicket) X(ticket) X(count) X(state) X(Active) X(Busy) X(CommandAborted) X(Error)
 
 #define RUN_BLOCK(fb, INPUTS, WORDS)                                      \
   if (!b->Enable && !b->Busy && !b->CommandAborted && !b->Error) return; \

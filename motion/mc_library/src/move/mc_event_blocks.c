@@ -13,7 +13,7 @@
 #define COMMON(X)                                                                                       \
   X(ErrorID) X(lastAxis) X(eventCopy) X(velDrv) X(accDrv) X(decDrv) X(mode) X(targetParID)              \
   X(internalError) X(eventSlot) X(targetSlot) X(statusImgPos) X(statusArea) X(counterSnapshot) X(state) \
-  X(cycTicket) X(listTicket) X(ticket) X(Busy) X(CommandAborted) X(Error) X(WaitingForEvent)            \
+  X(cycTicket) X(listTicket) X(ticket) X(count) X(Busy) X(CommandAborted) X(Error) X(WaitingForEvent)            \
   X(enableMem) X(waitLatch) X(busyLatch) X(abortLatch) X(errorLatch) X(armed) X(movementSeen)            \
   X(statusNotFresh)
 

@@ -3,6 +3,7 @@
  * watching the movement, 50 done or aborted until Enable falls, 255 error. The
  * parameter-list lock is held from the hand-over until the outcome has been read. */
 #include "mc_event_move.h"
+#include "mc_list_shadows.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
 #include "mc_basis_move.h"
@@ -10,6 +11,7 @@
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_validate.h"
 #include "mc_vlx.h"
 #include "orv10/mc/mc_errors.h"
@@ -27,10 +29,10 @@
 #define TARGET_BASE     0x8800u
 #define PARID_CREATE    777u
 /* Shadows of the event function's edge mode and event ParID in the axis's list shadows. */
-#define SH_DYN          0u
+#define SH_DYN          MC_SH_BASIS
 #define SH_EVENT_MODE   112u
 #define SH_EVENT_PAR    114u
-#define SH_PERDIR       32u
+#define SH_PERDIR       MC_SH_PERIOD_DIR
 
 enum { CONT = 0, END = 1 };
 
@@ -138,7 +140,7 @@ static int state0(Ctx* c) {
   }
   mc_set_cmd_fb(o, c->fb);
   d->prevTicket = d->ticket;
-  d->ticket = ++o->ticketCounter;
+  d->ticket = McDrawTicket(o, &d->count);
   unlockMcObj(c->ax);
   d->state = 6;
   return CONT;
@@ -373,6 +375,7 @@ static int state20(Ctx* c) {
     else if (!d->targetParID) o->cmdVelocityUnits = (negative(d, o, ax) ? -d->velDrv : d->velDrv) * inv;
     if (o->plcState != 1280 && o->plcState != 1024) {
       o->activeTicket = d->ticket;
+      o->activeCount = d->count;
       o->activeFbId = c->fb;
       if (positional(c->fb) && d->mode == 1u) {
         o->plcState = 1538;
@@ -446,7 +449,7 @@ static int state30(Ctx* c) {
   int out = END;
   const uint16_t cmd = drive_cmd(ax);
   const int drive_error = mc_u8(ax, NC_AX_ERR_COUNTS) != 0 && cmd == 0;
-  if (o->activeFbId != c->fb || o->activeTicket != d->ticket) {
+  if (!McOwns(o, c->fb, d->ticket, d->count)) {
     aborted(c);
   } else if ((o->plcState == mcAXIS_ERRORSTOP || drive_error) && !d->waitLatch) {
     o->plcState = mcAXIS_ERRORSTOP;

@@ -37,6 +37,7 @@ typedef struct EventMoveData {
   int16_t velImgPos;
   uint8_t velArea;
   uint8_t state, ticket, cycTicket, listTicket;
+  uint32_t count;               /* the command count drawn with the ticket (mc_owner.h) */
   uint8_t Enable;
   uint8_t Done, InVelocity, WaitingForEvent, Busy, CommandAborted, Error;
   uint8_t enableMem, doneLatch, inVelLatch, waitLatch, busyLatch, abortLatch, errorLatch;

@@ -10,7 +10,7 @@
 #define CP_OUT(f) b->f = r.f;
 #define JOG_COMMON(X) \
   X(ErrorID) X(lastAxis) X(velDrv) X(accDrv) X(decDrv) X(spare) X(posSample) X(negSample) X(activeL) X(busyL) \
-  X(abortL) X(errorL) X(joggingL) X(internalError) X(dirCode) X(state) X(cmdKind) X(movingL) X(ticket)         \
+  X(abortL) X(errorL) X(joggingL) X(internalError) X(dirCode) X(state) X(cmdKind) X(movingL) X(ticket) X(count) \
   X(listTicket) X(deferredError) X(lastVel) X(lastAcc) X(lastDec) X(Active) X(Busy) X(CommandAborted) X(Error) \
   X(Jogging)
 #define JOG_IN(X) X(Axis) X(Velocity) X(Acceleration) X(Deceleration) X(Enable) X(JogPositive) X(JogNegative)

@@ -3,10 +3,12 @@
  * 200 aborted, 255 error. A refused read-back of the target ends the jog with a drive
  * error and frees the list. */
 #include "mc_jog_move.h"
+#include "mc_list_shadows.h"
 #include "mc_axis_fields.h"
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_validate.h"
 #include "orv10/mc/mc_errors.h"
 #include <string.h>
@@ -18,8 +20,8 @@
 #define ERR_OUTSIDE     29225u
 #define ERR_DRIVE       29226u
 #define ERR_NO_PERIOD   29278u
-#define SH_DYN    0u
-#define SH_PERDIR 32u
+#define SH_DYN    MC_SH_BASIS
+#define SH_PERDIR MC_SH_PERIOD_DIR
 
 typedef struct JCtx {
   JogMoveData* d;
@@ -55,7 +57,14 @@ static void jabort(JCtx* c) {
   c->event = MC_EVENT_ABORTED;
 }
 static int owner_lost(const JCtx* c, const MC_OBJ* o) {
-  return o->activeFbId != c->type || o->activeTicket != c->d->ticket;
+  return !McOwns(o, c->type, c->d->ticket, c->d->count);
+}
+/* Neither the owner nor the command last drawn (its list in flight): another block took
+ * the axis. Ticket and command count both compared, so a ticket that went round is not
+ * taken for the block's own. */
+static int taken_by_other(const JCtx* c, const MC_OBJ* o) {
+  const JogMoveData* d = c->d;
+  return o->activeFbId != c->type || (!McOwns(o, c->type, d->ticket, d->count) && !McDrawnLast(o, d->ticket, d->count));
 }
 
 static void jstate0(JCtx* c) {
@@ -269,8 +278,7 @@ static void jstate2(JCtx* c) {
   }
   o->plcStateNext = target_kind(c) ? 1536 : 1792;
   mc_set_cmd_fb(o, c->type);
-  o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
-  d->ticket = o->ticketCounter;
+  d->ticket = McDrawTicket(o, &d->count);
   unlockMcObj(ax);
   d->cmdKind = 1;
   d->state = 4;
@@ -286,7 +294,7 @@ static void jstate3(JCtx* c) {
   }
   /* a deceleration that is refused halts with the axis's limit (0 takes it) */
   d->decDrv = McDecelToDrive(ax, McMagnitudesOk(1, (double)d->Deceleration) ? 0.0f : d->Deceleration);
-  if (o->activeFbId != c->type || (d->ticket != o->activeTicket && d->ticket != o->ticketCounter)) return jabort(c);
+  if (taken_by_other(c, o)) return jabort(c);
   if (!locks(c)) return;
   uint16_t n = 0;
   enterNewParamValueToParListForce(ax, &n, &d->decDrv, NULL, 4, o->pParIdTab[25], 1);
@@ -320,6 +328,7 @@ static void jstate4(JCtx* c) {
       if (c->type == MC_JOG_TARGET && d->targetSample) d->movingTargetL = 1;
       if (o->plcState != 1280 && o->plcState != mcAXIS_ERRORSTOP) {
         o->activeTicket = d->ticket;
+        o->activeCount = d->count;
         o->activeFbId = c->type;
         o->plcState = target_kind(c) ? 1536 : 1792;
       }
@@ -382,7 +391,7 @@ static void jstate7(JCtx* c) {
   ORV10AXIS_typ* ax = c->ax;
   MC_OBJ* o = mc_obj_of(ax);
   if (o->plcState == mcAXIS_ERRORSTOP) return jfail(c, ERR_DRIVE);
-  if (o->activeFbId != c->type || (d->ticket != o->activeTicket && d->ticket != o->ticketCounter)) return jabort(c);
+  if (taken_by_other(c, o)) return jabort(c);
   if (d->Enable && d->JogPositive != d->JogNegative && !d->deferredError) {
     d->activeL = 1;
     d->state = 1;

@@ -23,6 +23,7 @@ typedef struct JogMoveData {
   float TargetPosition;
   uint16_t ErrorID;
   uint8_t ticket;
+  uint32_t count;               /* the command count drawn with the ticket (mc_owner.h) */
   ORV10AXIS_typ* lastAxis;
   float velDrv, accDrv, decDrv;
   float lastVel, lastAcc, lastDec;

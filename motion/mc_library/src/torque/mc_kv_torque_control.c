@@ -18,6 +18,7 @@
 #include "mc_cycinit.h"
 #include "mc_globals.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_torque_axis.h"
 #include "mc_torque_calc.h"
 #include "mc_validate.h"
@@ -246,7 +247,7 @@ static int state20(Ctx* c) {
   b->fnSlot = s;
   o->plcStateNext = mcAXIS_CONTINUOUS_TORQUE;
   mc_set_cmd_fb(o, mcFB_KV_TORQUE_CONTROL);
-  b->cmdTicket = ++o->ticketCounter;
+  b->cmdTicket = McDrawTicket(o, NULL);
   if (created) {
     unlockMcObj(ax);
     unlockMcObjParArray(ax, b->listTicket);

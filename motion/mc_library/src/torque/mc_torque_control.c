@@ -17,6 +17,7 @@
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_torque_axis.h"
 #include "mc_torque_calc.h"
 #include "mc_validate.h"
@@ -122,7 +123,7 @@ static int state1(Ctx* c) {
   if (!lockMcObj(ax)) return END;
   o->plcStateNext = mcAXIS_CONTINUOUS_TORQUE;
   mc_set_cmd_fb(o, mcFB_TORQUE_CONTROL);
-  b->cmdTicket = ++o->ticketCounter;
+  b->cmdTicket = McDrawTicket(o, NULL);
   unlockMcObj(ax);
   b->state = MC_CYC_READ_START;
   return CONT;

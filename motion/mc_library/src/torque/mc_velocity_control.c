@@ -22,6 +22,7 @@
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_torque_axis.h"
 #include "mc_torque_calc.h"
 #include "mc_validate.h"
@@ -441,7 +442,7 @@ static int state290(Ctx* c) {
           /* a new ticket from the counter, as every block that takes the axis draws one
            * (tickets only advance): the former owner sees it changed, and the next block
            * to draw cannot draw this one again */
-          o->activeTicket = o->ticketCounter = (uint8_t)(o->ticketCounter + 1u);
+          o->activeTicket = McDrawTicket(o, NULL);
           b->activeLatch = 1;
         }
         break;

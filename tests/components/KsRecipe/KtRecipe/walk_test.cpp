@@ -159,6 +159,47 @@ TEST_P(Walks, AnArrayDeclaredFromOneIsReachedOnlyByTheElementWalk) {
   }
 }
 
+// PV_ninfo counts members and elements in 16 bits. The element walk takes every one of
+// them; the tree walk takes an item of up to 65535 whole and refuses a bigger one with
+// 0x809008A8 instead of saving its first 65535 as if they were all.
+TEST_P(Walks, CountsBeyondSixteenBitsAreTakenWholeOrRefused) {
+  static const char* labels[] = {"Off", "On"};
+  static const DINT values[] = {0, 1};
+  const zr_pv_type* e = zr_pv_enum(2, labels, values);
+  struct Case {
+    const char* name;
+    int kind;  // 0 structure of DINT members, 1 DINT array, 2 array of enumerations
+    int count;
+  };
+  const Case cases[] = {{"S65535", 0, 65535}, {"S65536", 0, 65536}, {"S100000", 0, 100000},
+                        {"A65535", 1, 65535}, {"A65536", 1, 65536}, {"E70000", 2, 70000}};
+  std::vector<std::vector<DINT>> memory;
+  for (const Case& c : cases) {
+    memory.emplace_back(static_cast<size_t>(c.count));
+    const zr_pv_type* t = nullptr;
+    if (c.kind == 0) {
+      zr_pv_type* s = zr_pv_struct(c.name, static_cast<UDINT>(c.count) * 4);
+      for (int i = 0; i < c.count; ++i)
+        zr_pv_member(s, ("m" + std::to_string(i)).c_str(), static_cast<UDINT>(i) * 4, zr_pv_basic(ZR_IEC_DINT));
+      t = s;
+    } else {
+      t = zr_pv_array(c.kind == 1 ? zr_pv_basic(ZR_IEC_DINT) : e, 0, c.count - 1);
+    }
+    ASSERT_EQ(zr_pv_declare(c.name, memory.back().data(), t), 0u) << c.name;
+  }
+  for (const Case& c : cases) {
+    const V seen = walk(c.name);
+    size_t values = 0;
+    for (const std::string& line : seen) values += line.compare(0, 2, "V ") == 0;
+    if (extended() || c.count <= 65535) {
+      EXPECT_EQ(values, static_cast<size_t>(c.count)) << c.name;
+      EXPECT_EQ(seen.back(), c.kind == 0 || extended() ? "E" : "AE") << c.name;
+    } else {
+      EXPECT_EQ(seen, V({"F " + std::string(c.name) + " 809008A8"})) << c.name;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Controllers, Walks, ::testing::Values(true, false), controllerName);
 
 TEST(PvSystemNames, TypeNamesAreExactAndCodesAboveTheTableAreOther) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "mc_cam_in_rig.hpp"
+#include "mc_locks.h"
 #include "orv10/mc/mc_camaut.h"
 
 namespace {
@@ -42,6 +43,31 @@ class CamAutCommand : public ::testing::Test {
   MC_KV_AutCommand_typ fb{};
   std::vector<std::vector<SentEntry>> lists;
 };
+
+// The BIT block's configuration rejected: the block fails with the list given back and
+// stays in its error state while Enable stays TRUE. Once the slave's 8-bit list ticket
+// has gone round to the block's, another holder's list lock carries it: the waiting
+// block frees nothing of it, on any call.
+TEST_F(CamAutCommand, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  fb.Enable = 1;
+  for (int i = 0; i < 10 && !(r.list_in_flight() && r.rig.list().hdr.length); ++i) MC_KV_AutCommand(&fb);
+  ASSERT_EQ(r.slave_obj()->parListLock.lock, 1u) << "the configuration travels";
+  r.reject();
+  MC_KV_AutCommand(&fb);
+  ASSERT_TRUE(fb.Error);
+  ASSERT_EQ(r.slave_obj()->parListLock.lock, 0u) << "given back with the outcome";
+  uint8_t other = 0;
+  for (int k = 0; k < 255; ++k) {
+    ASSERT_EQ(lockMcObjParArray(r.slave(), &other), 1) << k;
+    ASSERT_EQ(unlockMcObjParArray(r.slave(), other), 1) << k;
+  }
+  ASSERT_EQ(lockMcObjParArray(r.slave(), &other), 1);
+  ASSERT_EQ(other, fb.ListTicket) << "the 8-bit ticket has gone round";
+  for (int i = 0; i < 5; ++i) MC_KV_AutCommand(&fb);
+  EXPECT_TRUE(fb.Error);
+  EXPECT_EQ(r.slave_obj()->parListLock.lock, 1u) << "the holder keeps its list lock";
+  EXPECT_EQ(unlockMcObjParArray(r.slave(), other), 1);
+}
 
 TEST_F(CamAutCommand, EnablingCreatesTheBitBlockAndReportsThePackedStatus) {
   enable();

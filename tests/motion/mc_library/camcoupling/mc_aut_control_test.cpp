@@ -6,6 +6,7 @@
 #include <vector>
 #include "mc_axis_fields.h"
 #include "mc_cam_in_rig.hpp"
+#include "mc_locks.h"
 #include "orv10/mc/mc_camaut.h"
 
 namespace {
@@ -75,6 +76,28 @@ TEST_F(CamAutControl, EnablingSendsTheStartUpListThenReadsTheStatusCyclically) {
   status(2, 7);
   call();
   EXPECT_FALSE(fb.Running) << "only a status above 2 runs";
+}
+
+// The start-up list rejected: the block fails with the list given back and stays in its
+// error state while Enable stays TRUE. Once the slave's 8-bit list ticket has gone round
+// to the block's, another holder's list lock carries it: the waiting block frees nothing
+// of it, on any call.
+TEST_F(CamAutControl, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  reject_next = true;
+  enable();
+  ASSERT_TRUE(fb.Error);
+  ASSERT_EQ(r.slave_obj()->parListLock.lock, 0u) << "given back with the outcome";
+  uint8_t other = 0;
+  for (int k = 0; k < 255; ++k) {
+    ASSERT_EQ(lockMcObjParArray(r.slave(), &other), 1) << k;
+    ASSERT_EQ(unlockMcObjParArray(r.slave(), other), 1) << k;
+  }
+  ASSERT_EQ(lockMcObjParArray(r.slave(), &other), 1);
+  ASSERT_EQ(other, fb.SlaveListTicket) << "the 8-bit ticket has gone round";
+  for (int i = 0; i < 5; ++i) call();
+  EXPECT_TRUE(fb.Error);
+  EXPECT_EQ(r.slave_obj()->parListLock.lock, 1u) << "the holder keeps its list lock";
+  EXPECT_EQ(unlockMcObjParArray(r.slave(), other), 1);
 }
 
 TEST_F(CamAutControl, OnACamCoupledSlaveNoStartUpListAndASignalIsRefused) {

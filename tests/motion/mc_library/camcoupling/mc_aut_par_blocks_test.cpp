@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "mc_cam_in_rig.hpp"
+#include "mc_locks.h"
 #include "orv10/mc/mc_camaut.h"
 
 namespace {
@@ -119,6 +120,65 @@ TEST_F(CamAutPar, InitAutEventWhileTheAutomatRunsRefusesWithNothingSent) {
             (std::vector<SentEntry>{{507, 3, 1, false}, {508, 1, 1, false}, {513, 20, 1, false},
                                     {514, 0, 1, false}, {528, 0, 4, false}, {515, 4, 1, false}}));
   EXPECT_EQ(r.slave_obj()->automatFbId, 8u);
+}
+
+// A partial block that failed after giving its list back (the list rejected) stays in
+// its error state while Execute stays TRUE, its ticket kept. Once the slave's 8-bit list
+// ticket has gone round to it, another holder's list lock carries that ticket: the
+// waiting block frees nothing of it, on any call; the holder gives it back itself.
+TEST_F(CamAutPar, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  MC_KV_InitAutEvent_typ fb{};
+  fb.Axis = r.slave();
+  fb.StateIndex = 3;
+  fb.EventIndex = 1;
+  fb.Type = 20;
+  fb.NextState = 4;
+  fb.Execute = 1;
+  for (int i = 0; i < 10 && !(r.list_in_flight() && r.rig.list().hdr.length); ++i) MC_KV_InitAutEvent(&fb);
+  ASSERT_EQ(r.slave_obj()->parListLock.lock, 1u) << "the list travels";
+  r.reject();
+  MC_KV_InitAutEvent(&fb);
+  ASSERT_EQ(fb.ErrorID, 29217u);
+  ASSERT_EQ(r.slave_obj()->parListLock.lock, 0u) << "given back with the outcome";
+  uint8_t other = 0;
+  for (int k = 0; k < 255; ++k) {
+    ASSERT_EQ(lockMcObjParArray(r.slave(), &other), 1) << k;
+    ASSERT_EQ(unlockMcObjParArray(r.slave(), other), 1) << k;
+  }
+  ASSERT_EQ(lockMcObjParArray(r.slave(), &other), 1);
+  ASSERT_EQ(other, fb.SlaveListTicket) << "the 8-bit ticket has gone round";
+  for (int i = 0; i < 5; ++i) MC_KV_InitAutEvent(&fb);
+  EXPECT_TRUE(fb.Error);
+  EXPECT_EQ(r.slave_obj()->parListLock.lock, 1u) << "the holder keeps its list lock";
+  EXPECT_EQ(unlockMcObjParArray(r.slave(), other), 1);
+  fb.Execute = 0;
+  MC_KV_InitAutEvent(&fb);
+  EXPECT_FALSE(fb.Error);
+}
+
+// The network lost while the list travels: the error state gives the list lock back
+// (once: a later holder keeps its own).
+TEST_F(CamAutPar, ALostNetworkWhileTheListTravelsGivesTheListLockBack) {
+  MC_KV_InitAutEvent_typ fb{};
+  fb.Axis = r.slave();
+  fb.StateIndex = 3;
+  fb.EventIndex = 1;
+  fb.Type = 20;
+  fb.NextState = 4;
+  fb.Execute = 1;
+  for (int i = 0; i < 10 && !(r.list_in_flight() && r.rig.list().hdr.length); ++i) MC_KV_InitAutEvent(&fb);
+  ASSERT_EQ(r.slave_obj()->parListLock.lock, 1u) << "the list travels";
+  ASSERT_NE(r.slave_obj()->plcState, 0u);
+  reinterpret_cast<uint8_t*>(r.slave())[NC_AX_NET_UP] = 0;
+  MC_KV_InitAutEvent(&fb);
+  EXPECT_EQ(fb.ErrorID, 29265u);
+  EXPECT_EQ(r.slave_obj()->parListLock.lock, 0u) << "given back by the error state";
+  reinterpret_cast<uint8_t*>(r.slave())[NC_AX_NET_UP] = 1;
+  uint8_t other = 0;
+  ASSERT_EQ(lockMcObjParArray(r.slave(), &other), 1);
+  for (int i = 0; i < 3; ++i) MC_KV_InitAutEvent(&fb);
+  EXPECT_EQ(r.slave_obj()->parListLock.lock, 1u) << "the next holder keeps it";
+  EXPECT_EQ(unlockMcObjParArray(r.slave(), other), 1);
 }
 
 struct ResetCase {

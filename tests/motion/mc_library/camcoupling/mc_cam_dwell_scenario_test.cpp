@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include "mc_cam_dwell_rig.hpp"
+#include "mc_locks.h"
 #include "trace_capture.hpp"
 
 namespace {
@@ -483,6 +484,19 @@ class CamDwellFailures : public mctest::DwellRig, public ::testing::WithParamInt
     EXPECT_FALSE(fb.Busy) << k.what;
     EXPECT_EQ(fb.Step, 255u) << k.what;
     EXPECT_EQ(so->parListLock.lock, 0u) << k.what << ": the slave's list given back";
+    // the slave's list ticket taken round to the block's own, as other blocks take the
+    // list over time: the block waiting in its error state frees nothing of the holder's
+    uint8_t other = 0;
+    for (int t = 0; t < 256; ++t) {
+      ASSERT_EQ(lockMcObjParArray(x2, &other), 1) << k.what;
+      if (other == fb.SlaveListTicket) break;
+      ASSERT_EQ(unlockMcObjParArray(x2, other), 1) << k.what;
+    }
+    ASSERT_EQ(other, fb.SlaveListTicket) << k.what;
+    invoke(fb);
+    invoke(fb);
+    EXPECT_EQ(so->parListLock.lock, 1u) << k.what << ": the holder keeps its list lock";
+    EXPECT_EQ(unlockMcObjParArray(x2, other), 1) << k.what;
     if (net) {
       invoke(fb);
       EXPECT_EQ(fb.ErrorID, k.error) << "held while Enable stays";

@@ -183,6 +183,30 @@ TEST_F(CamIn, RejectedAutomatListIsInvalidInput) {
   EXPECT_EQ(r.fb.State, 0u);
 }
 
+// The automat list rejected: the block fails with the list given back and stays in its
+// error state while Execute stays TRUE. Once the slave's 8-bit list ticket has gone
+// round to the block's, another holder's list lock carries it: the waiting block frees
+// nothing of it, on any call.
+TEST_F(CamIn, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  r.couple();
+  ASSERT_EQ(r.fb.State, 100u);
+  r.reject();
+  r.call();
+  ASSERT_TRUE(r.fb.Error);
+  ASSERT_EQ(r.slave_obj()->parListLock.lock, 0u) << "given back with the outcome";
+  uint8_t other = 0;
+  for (int k = 0; k < 255; ++k) {
+    ASSERT_EQ(lockMcObjParArray(r.slave(), &other), 1) << k;
+    ASSERT_EQ(unlockMcObjParArray(r.slave(), other), 1) << k;
+  }
+  ASSERT_EQ(lockMcObjParArray(r.slave(), &other), 1);
+  ASSERT_EQ(other, r.fb.SlaveListTicket) << "the 8-bit ticket has gone round";
+  for (int i = 0; i < 5; ++i) r.call();
+  EXPECT_TRUE(r.fb.Error);
+  EXPECT_EQ(r.slave_obj()->parListLock.lock, 1u) << "the holder keeps its list lock";
+  EXPECT_EQ(unlockMcObjParArray(r.slave(), other), 1);
+}
+
 // A second rising edge while coupled to the same master: a cam change (state 90) without
 // start move; InSync rises again only after the running cam cycle has ended.
 TEST_F(CamIn, SecondEdgeWhileCoupledChangesTheCamWithoutAStartMove) {

@@ -524,6 +524,20 @@ TEST_F(CamTransitionScenario, RefusedNetworkListLeavesASlaveAnotherBlockTook) {
     EXPECT_EQ(fb.ErrorID, 29217u);
     EXPECT_EQ(o->plcState, taken ? 2050u : 512u);
     EXPECT_EQ(o->activeFbId, taken ? 146u : 0u);
+    // the slave's list ticket taken round to the block's own, as other blocks take the
+    // list over time: the block waiting in its error state frees nothing of the holder's
+    EXPECT_EQ(o->parListLock.lock, 0u) << "given back with the outcome";
+    uint8_t other = 0;
+    for (int t = 0; t < 256; ++t) {
+      ASSERT_EQ(lockMcObjParArray(x2, &other), 1);
+      if (other == fb.ListTicket) break;
+      ASSERT_EQ(unlockMcObjParArray(x2, other), 1);
+    }
+    ASSERT_EQ(other, fb.ListTicket);
+    cycle(fb, nullptr, false);
+    cycle(fb, nullptr, false);
+    EXPECT_EQ(o->parListLock.lock, 1u) << "the holder keeps its list lock";
+    EXPECT_EQ(unlockMcObjParArray(x2, other), 1);
     o->plcState = 512;
     o->activeFbId = 0;
     release(fb);

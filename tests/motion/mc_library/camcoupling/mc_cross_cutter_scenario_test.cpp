@@ -499,6 +499,35 @@ TEST_F(CamCutterScenario, CutOnTakenAtTheCompensationAndTakenBackInTheSameState)
   EXPECT_EQ(fb.Signal4State, 222u);
 }
 
+// The knife's drive network lost while a list of the block travels (the network list or
+// the configuration list, state 200): 29265, and the knife's list lock is given back with
+// the error; none is left held for ever.
+TEST_F(CamCutterScenario, ALostNetworkWhileAListTravelsGivesTheListBack) {
+  Cut fb = knife();
+  fb.Enable = 1;
+  bool travelling = false;
+  for (int i = 0; i < 3000 && !travelling && !fb.Error; ++i) {
+    call(fb);
+    travelling = fb.State == 200 && inFlight();
+    if (!travelling) step();
+  }
+  ASSERT_TRUE(travelling) << fb.ErrorID << ": " << calls;
+  ASSERT_EQ(mc_obj_of(x2)->parListLock.lock, 1u);
+  uint8_t* net = reinterpret_cast<uint8_t*>(x2) + NC_AX_NET_UP;
+  *net = 0;
+  call(fb);
+  EXPECT_TRUE(fb.Error);
+  EXPECT_EQ(fb.ErrorID, 29265u);
+  EXPECT_EQ(fb.State, 255u);
+  EXPECT_EQ(mc_obj_of(x2)->parListLock.lock, 0u) << "the knife's list given back";
+  call(fb);
+  EXPECT_EQ(mc_obj_of(x2)->parListLock.lock, 0u);
+  *net = 1;
+  mc_obj_of(x2)->plcState = 512;
+  disable(fb);
+  EXPECT_FALSE(fb.Error);
+}
+
 // What ends a cutting block from outside, each on its path (one fresh rig per case): a list
 // the drive refuses (an entry's ParID made one the drive lacks while the list is in
 // flight) is 29230: the network and the configuration list before the knife is taken at

@@ -281,6 +281,27 @@ TEST_F(CamAutTransfer, ARejectedResetListFillsTheShadowSoEverythingCountsAsChang
   EXPECT_EQ(count(lists[0], 795), 1) << "a value equal to the default goes out too";
 }
 
+// A transfer that failed after giving its list back (the reset list rejected) stays in
+// its error state while Execute stays TRUE. Once the slave's 8-bit list ticket has gone
+// round to the block's, another holder's list lock carries it: the waiting block frees
+// nothing of it, on any call.
+TEST_F(CamAutTransfer, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  run(true);
+  ASSERT_TRUE(fb.Error);
+  ASSERT_EQ(r.slave_obj()->parListLock.lock, 0u) << "given back with the outcome";
+  uint8_t other = 0;
+  for (int k = 0; k < 255; ++k) {
+    ASSERT_EQ(lockMcObjParArray(r.slave(), &other), 1) << k;
+    ASSERT_EQ(unlockMcObjParArray(r.slave(), other), 1) << k;
+  }
+  ASSERT_EQ(lockMcObjParArray(r.slave(), &other), 1);
+  ASSERT_EQ(other, fb.SlaveListTicket) << "the 8-bit ticket has gone round";
+  for (int i = 0; i < 5; ++i) call();
+  EXPECT_TRUE(fb.Error);
+  EXPECT_EQ(r.slave_obj()->parListLock.lock, 1u) << "the holder keeps its list lock";
+  EXPECT_EQ(unlockMcObjParArray(r.slave(), other), 1);
+}
+
 TEST_F(CamAutTransfer, EveryListStaysWithinTheAreaAndNoEntryFollowsASkippedState) {
   for (unsigned s = 1; s < 15; ++s) {
     CamAutomatState_typ& st = data.State[s];

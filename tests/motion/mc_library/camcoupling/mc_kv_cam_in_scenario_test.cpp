@@ -849,6 +849,20 @@ TEST_F(CamInExtScenario, RefusedCommandGivesTheSlaveBackUnderItsRecordLock) {
   EXPECT_EQ(fb.ErrorID, 29229u);
   EXPECT_EQ(o->plcState, 512u);
   EXPECT_EQ(o->activeFbId, 0u);
+  // the slave's list ticket taken round to the block's own, as other blocks take the
+  // list over time: the block waiting in its error state frees nothing of the holder's
+  EXPECT_EQ(o->parListLock.lock, 0u) << "given back with the outcome";
+  uint8_t other = 0;
+  for (int t = 0; t < 256; ++t) {
+    ASSERT_EQ(lockMcObjParArray(x2, &other), 1);
+    if (other == fb.ListTicket) break;
+    ASSERT_EQ(unlockMcObjParArray(x2, other), 1);
+  }
+  ASSERT_EQ(other, fb.ListTicket);
+  cycle(fb);
+  cycle(fb);
+  EXPECT_EQ(o->parListLock.lock, 1u) << "the holder keeps its list lock";
+  EXPECT_EQ(unlockMcObjParArray(x2, other), 1);
   fb.Enable = fb.Start = 0;
   for (int i = 0; i < 50 && (fb.Busy || fb.Error); ++i) cycle(fb);
   EXPECT_FALSE(fb.Error);

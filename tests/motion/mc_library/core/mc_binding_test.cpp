@@ -243,9 +243,12 @@ TEST_F(McBinding, CanModulesAreCountedPerInterface) {
   h.add(NC_MOD_KIND_BASE, 0, 1);
   h.add(NC_MOD_KIND_BASE, 1, 1);
   h.add(NC_MOD_KIND_PLK, 2, 1);
-  // interface 0: an entry with its first word set, one with only the half-word behind it
-  const uint32_t used[] = {0x11, 0, 0, 0x22, 0, 0};
-  std::memcpy(h.can_desc[0], used, sizeof used);
+  // interface 0: an entry with its first word set, one with only the half-word behind it,
+  // both in the table behind the descriptor's header (whose first word is its element)
+  static NC_OBJ_ELE desc_ele{};
+  h.can_desc[0].element = &desc_ele;
+  h.can_desc[0].entry[0].word = 0x11;
+  h.can_desc[0].entry[1].served = 0x22;
   h.answer(1 + 256, 255, 1, 10703);  // interface 1 has none
   h.install();
   ASSERT_EQ(Init(1), 0);
@@ -265,6 +268,76 @@ TEST_F(McBinding, CanModulesAreCountedPerInterface) {
   EXPECT_EQ(logged(), std::vector<std::string>{"29499 256 Cyc. to drive (info=mod_adr,cob_idx)"});
   EXPECT_EQ(h.modules[0].mod.cyc_data[0].plcopen_reserved, 0u) << "no library byte on a CAN node";
   EXPECT_EQ(p_mc_list->pNodes[0].pCycLimits, &p_mc_list->cycLimits[MC_CYC_ROW_OTHER]);
+}
+
+// Pass 3 of the cycle hook: every entry of a CAN interface's descriptor that the NC
+// manager has not served yet (its 16-bit word 0) is requested with 320/368 on the
+// descriptor's object, FB id 0, the entry's index and the interface's result record for
+// it in the header; served entries are passed over, an accepted request counts.
+struct CanRequest {
+  unsigned short subject, action, fb_id;
+  uint8_t entry;
+  const void* result;
+};
+std::vector<CanRequest> can_requests;
+NC_CAN_CYC_DESC* can_desc_seen = nullptr;
+uint8_t can_refused_entry = 255;
+unsigned short record_can_request(NC_OBJ_ELE*, unsigned short subject, unsigned short action, unsigned short fb_id) {
+  can_requests.push_back({subject, action, fb_id, can_desc_seen->entry_index, can_desc_seen->result});
+  return can_desc_seen->entry_index == can_refused_entry ? 1 : 0;
+}
+
+TEST_F(McBinding, CycleHookRequestsTheCanDescriptorsUnservedEntries) {
+  h.add(NC_MOD_KIND_BASE, 0, 1);
+  NC_MOD desc_mod{};
+  desc_mod.action_slot = reinterpret_cast<void*>(&record_can_request);
+  NC_OBJ_ELE desc_ele{};
+  desc_ele.self = &desc_ele;
+  desc_ele.module = &desc_mod;
+  NC_CAN_CYC_DESC& d = h.can_desc[0];
+  d.element = &desc_ele;
+  for (unsigned e = 0; e < 3; ++e) d.entry[e].word = 0x180u + e;
+  d.entry[1].served = 1;  // the manager has served it already
+  can_desc_seen = &d;
+  can_requests.clear();
+  can_refused_entry = 255;
+  h.install();
+  ASSERT_EQ(Init(1), 0);
+  ASSERT_EQ(initError, 0u) << ::testing::PrintToString(logged());
+  MC_CAN_IF& ci = p_mc_list->pCanIfs[0];
+  ASSERT_EQ(ci.usedEntries, 3u);
+  ASSERT_EQ(ci.pCycDesc, &d);
+
+  struct Cycle {
+    const char* name;
+    int serve;               // the entry the manager serves before the cycle (-1 none)
+    uint8_t refuse;          // the entry it refuses in the cycle (255 none)
+    std::vector<uint8_t> requested;
+    uint8_t requests;        // the interface's count after the cycle
+  } cycles[] = {
+      {"first cycle: the two unserved entries", -1, 255, {0, 2}, 2},
+      {"entry 0 served, entry 2 refused", 0, 2, {2}, 2},
+      {"entry 2 asked again and taken", -1, 255, {2}, 3},
+      {"every entry served: nothing asked", 2, 255, {}, 3},
+  };
+  for (const Cycle& c : cycles) {
+    SCOPED_TRACE(c.name);
+    if (c.serve >= 0) d.entry[c.serve].served = 1;
+    can_refused_entry = c.refuse;
+    can_requests.clear();
+    cyclicBeginFunction(p_mc_list);
+    ASSERT_EQ(can_requests.size(), c.requested.size());
+    for (size_t k = 0; k < c.requested.size(); ++k) {
+      const uint8_t e = c.requested[k];
+      EXPECT_EQ(can_requests[k].subject, 320u);
+      EXPECT_EQ(can_requests[k].action, 368u);
+      EXPECT_EQ(can_requests[k].fb_id, 0u);
+      EXPECT_EQ(can_requests[k].entry, e);
+      EXPECT_EQ(can_requests[k].result, static_cast<const void*>(ci.results[e]));
+    }
+    EXPECT_EQ(ci.requests, c.requests);
+  }
+  can_desc_seen = nullptr;
 }
 
 // A function looked up by name: found, the pointer; missing, null and, with a message

@@ -128,7 +128,7 @@ class HandList {
   ncNET_GLOBAL net_global{};
   NC_OBJ_ELE net_global_ele{};
   NC_MULTI_TRACE trace{};
-  uint8_t can_desc[4][64];  // the CAN interfaces' cyclic-data descriptors
+  NC_CAN_CYC_DESC can_desc[4];  // the CAN interfaces' cyclic-data descriptors
   std::vector<TraceCall> traces;
   std::vector<ErrorCall> errors;
   std::vector<Key> requests;
@@ -177,7 +177,7 @@ class HandList {
     }
     if (c == 1 && t == NC_OBJ_NET_GLOBAL && i == 1) { *a = adr(&h->net_global); return 0; }
     if (c == 1 && t == NC_OBJ_MULTI_TRACE && i == 1) { *a = adr(&h->trace); return 0; }
-    if (t == 255 && i == 1 && (c & 0xFFu) == 1 && (c >> 8) < 4) { *a = adr(h->can_desc[c >> 8]); return 0; }
+    if (t == 255 && i == 1 && (c & 0xFFu) == 1 && (c >> 8) < 4) { *a = adr(&h->can_desc[c >> 8]); return 0; }
     return 10703;
   }
 

@@ -217,7 +217,7 @@ TEST_P(McCouplingStop, SendsItsHaltListThenWaitsForTheMovementsEnd) {
   rig.axes[0].put16(NC_AX_DRIVE_CMD, 0x4000);
   o()->plcState = 2049;
   o()->activeTicket = 9;
-  StopCouplingData d{slave(), 0, MC_STOP_COUPLING_SEND, 0, 9, 0};
+  StopCouplingData d{slave(), 0, MC_STOP_COUPLING_SEND, 0, 9, 0, 0};
   ASSERT_EQ(StopCoupling(&d, c.fb), 0xFFFEu);
   EXPECT_EQ(d.state, MC_STOP_COUPLING_OUTCOME);
   EXPECT_EQ(d.busy, 1u);
@@ -265,7 +265,7 @@ TEST_F(McCouplingServices, StopCouplingEndsOnAnotherOwnerOrAnAbortAndReportsARej
   rig.axes[0].put16(NC_AX_DRIVE_CMD, 0x4000);
   o()->plcState = 2049;
   o()->activeTicket = 4;
-  StopCouplingData d{slave(), 0, MC_STOP_COUPLING_SEND, 0, 4, 0};
+  StopCouplingData d{slave(), 0, MC_STOP_COUPLING_SEND, 0, 4, 0, 0};
   ASSERT_EQ(StopCoupling(&d, 27), 0xFFFEu);
   o()->parList.hdr.aborted = 1;
   EXPECT_EQ(StopCoupling(&d, 27), 0u) << "an aborted halt is not waited for";
@@ -291,7 +291,7 @@ TEST_F(McCouplingServices, StopCouplingEndsOnAnotherOwnerOrAnAbortAndReportsARej
 }
 
 TEST_F(McCouplingServices, StopCouplingWaitsForAFreeListAndItsLocks) {
-  StopCouplingData d{slave(), 0, MC_STOP_COUPLING_SEND, 0, 0, 0};
+  StopCouplingData d{slave(), 0, MC_STOP_COUPLING_SEND, 0, 0, 0, 0};
   o()->parList.hdr.transferred = 0;  // the last list has not ended
   EXPECT_EQ(StopCoupling(&d, 27), 0xFFFEu);
   EXPECT_EQ(d.state, MC_STOP_COUPLING_SEND);

@@ -11,6 +11,7 @@
 #include "../core/mc_channel_rig.hpp"
 #include "mc_coupling.h"
 #include "mc_cycdata.h"
+#include "mc_locks.h"
 #include "orv10/mc/mc_couple.h"
 #include "orv10/mc/mc_errors.h"
 
@@ -152,6 +153,33 @@ TEST_F(McGearInPos, StartPointDistancesAndTheAutomatStates) {
   EXPECT_EQ(g.state, 100u);
   EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u);
   EXPECT_EQ(rig.obj(0)->objLock, 0u);
+}
+
+// The coupling list rejected: the block fails with the list given back and stays in its
+// error state while Execute stays TRUE. Once the slave's 8-bit list ticket has gone round
+// to the block's, another holder's list lock carries it: the waiting block frees nothing
+// of it, on any call.
+TEST_F(McGearInPos, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  for (int i = 0; i < 50 && g.state != 19 && !g.Error; ++i) {
+    MC_GearInPos(&g);
+    if (g.state != 19) serve();
+  }
+  ASSERT_EQ(g.state, 19u) << g.ErrorID;
+  serve(2);
+  for (int i = 0; i < 5 && !g.Error; ++i) MC_GearInPos(&g);
+  ASSERT_TRUE(g.Error);
+  ASSERT_EQ(rig.obj(0)->parListLock.lock, 0u) << "given back with the outcome";
+  uint8_t other = 0;
+  for (int t = 0; t < 256; ++t) {
+    ASSERT_EQ(lockMcObjParArray(rig.ax(0), &other), 1);
+    if (other == g.slaveListTicket) break;
+    ASSERT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
+  }
+  ASSERT_EQ(other, g.slaveListTicket) << "the 8-bit ticket has gone round";
+  for (int i = 0; i < 5; ++i) MC_GearInPos(&g);
+  EXPECT_TRUE(g.Error);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 1u) << "the holder keeps its list lock";
+  EXPECT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
 }
 
 TEST_F(McGearInPos, AStaleGearStateIsNotTakenForSync) {

@@ -9,6 +9,7 @@
 #include "../core/mc_case_name.hpp"
 #include "../core/mc_channel_rig.hpp"
 #include "mc_coupling.h"
+#include "mc_locks.h"
 #include "mc_cycdata.h"
 #include "orv10/mc/mc_couple.h"
 #include "orv10/mc/mc_errors.h"
@@ -234,6 +235,34 @@ TEST_F(McGearIn, NoRatioDenominatorIsRefused) {
   EXPECT_EQ(g.ErrorID, 29217u);
 }
 
+// The coupling list rejected: the block fails with the list given back and stays in its
+// error state while Execute stays TRUE. Once the slave's 8-bit list ticket has gone round
+// to the block's, another holder's list lock carries it: the waiting block frees nothing
+// of it, on any call.
+TEST_F(McGearIn, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  for (int i = 0; i < 50 && g.state != 19 && !g.Error; ++i) {
+    MC_GearIn(&g);
+    if (g.state != 19) serve();
+  }
+  ASSERT_EQ(g.state, 19u) << g.ErrorID;
+  rig.axes[0].put16(NC_AX_DRIVE_CMD, 1);
+  serve(2);
+  for (int i = 0; i < 5 && !g.Error; ++i) MC_GearIn(&g);
+  ASSERT_EQ(g.ErrorID, 29217u);
+  ASSERT_EQ(rig.obj(0)->parListLock.lock, 0u) << "given back with the outcome";
+  uint8_t other = 0;
+  for (int t = 0; t < 256; ++t) {
+    ASSERT_EQ(lockMcObjParArray(rig.ax(0), &other), 1);
+    if (other == g.slaveListTicket) break;
+    ASSERT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
+  }
+  ASSERT_EQ(other, g.slaveListTicket) << "the 8-bit ticket has gone round";
+  for (int i = 0; i < 5; ++i) MC_GearIn(&g);
+  EXPECT_TRUE(g.Error);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 1u) << "the holder keeps its list lock";
+  EXPECT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
+}
+
 TEST_F(McGearIn, ARejectedListWithARunningCommandWaits) {
   run([&] { return g.state == 19 || g.Error; });
   ASSERT_EQ(g.state, 19u);
@@ -246,6 +275,37 @@ TEST_F(McGearIn, ARejectedListWithARunningCommandWaits) {
   rig.axes[0].put16(NC_AX_DRIVE_CMD, 1);
   MC_GearIn(&g);
   EXPECT_EQ(g.ErrorID, 29217u);
+}
+
+// The slave's ticket after 256 commands: a geared block that was not called meanwhile,
+// whose old ticket the 256th command (another MC_GearIn's) holds again, is not the
+// owner: it ends with CommandAborted, and the later block keeps the slave.
+TEST_F(McGearIn, An8BitTicketThatWentRoundIsNotTheOwnersAgain) {
+  MC_GearIn_typ later = g;
+  couple();
+  if (HasFatalFailure()) return;
+  MC_GearIn_typ first = g;
+  ASSERT_EQ(rig.obj(0)->activeTicket, first.cmdTicket);
+  // the later block takes the slave over from the first (the same master and ratio:
+  // nothing sent) and then runs 255 further edges, each one command with its ticket
+  g = later;
+  for (int k = 0; k < 256; ++k) {
+    g.Execute = 0;
+    MC_GearIn(&g);
+    g.Execute = 1;
+    run([&] { return g.InGear || g.Error; });
+    ASSERT_TRUE(g.InGear) << k << " " << g.ErrorID;
+    ASSERT_EQ(rig.obj(0)->activeTicket, g.cmdTicket) << k;
+  }
+  later = g;
+  ASSERT_EQ(rig.obj(0)->activeTicket, first.cmdTicket) << "the 8-bit ticket has gone round";
+  ASSERT_EQ(rig.obj(0)->activeFbId, mcFB_GEAR_IN);
+  MC_GearIn(&first);
+  EXPECT_TRUE(first.CommandAborted);
+  EXPECT_FALSE(first.InGear);
+  MC_GearIn(&later);
+  EXPECT_TRUE(later.InGear) << "the later block keeps the slave";
+  EXPECT_FALSE(later.CommandAborted);
 }
 
 TEST_F(McGearIn, ACheckErrorWhileCoupledEndsTheCouplingFirst) {

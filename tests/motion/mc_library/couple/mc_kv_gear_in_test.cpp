@@ -234,4 +234,36 @@ TEST_F(McGearExt, ARejectedDisengageIsShownAfterTheEnd) {
   EXPECT_EQ(g.ErrorID, 29226u);
 }
 
+// A check error while coupled (the Master input changed) ends the coupling first, the
+// lists given back, and leaves the block in its error state while Enable stays TRUE.
+// Once the slave's 8-bit list ticket has gone round to the block's, another holder's
+// list lock carries it: the waiting block frees nothing of it, on any call.
+TEST_F(McGearExt, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  couple();
+  if (HasFatalFailure()) return;
+  g.Master = rig.ax(0);
+  for (int i = 0; i < 60 && !g.Error; ++i) {
+    MC_KV_GearIn(&g);
+    serve();
+    if (g.state == 18) {
+      rig.axes[0].put16(NC_AX_DRIVE_CMD, 0);
+      automat(255);
+    }
+  }
+  ASSERT_TRUE(g.Error) << "state " << int(g.state);
+  ASSERT_EQ(g.state, 255u);
+  ASSERT_EQ(rig.obj(0)->parListLock.lock, 0u) << "given back";
+  uint8_t other = 0;
+  for (int t = 0; t < 256; ++t) {
+    ASSERT_EQ(lockMcObjParArray(rig.ax(0), &other), 1);
+    if (other == g.slaveListTicket) break;
+    ASSERT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
+  }
+  ASSERT_EQ(other, g.slaveListTicket) << "the 8-bit ticket has gone round";
+  for (int i = 0; i < 5; ++i) MC_KV_GearIn(&g);
+  EXPECT_TRUE(g.Error);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 1u) << "the holder keeps its list lock";
+  EXPECT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
+}
+
 }  // namespace

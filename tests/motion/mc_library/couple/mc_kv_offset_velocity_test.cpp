@@ -220,4 +220,58 @@ TEST_F(McOffsetVel, AChangedVelocityParIDStopsTheFunctionFirst) {
   EXPECT_TRUE(has(lists.back(), fn(0), 0)) << "switched off before the error";
 }
 
+// A check error while a list travels (state 150, here the list of a new acceleration):
+// the list's outcome is read first and its lock given back, then the velocity is brought
+// to 0 and the function switched off, and only then the error shows; nothing is left
+// held and the block does not stall.
+TEST_F(McOffsetVel, ACheckErrorWhileAListTravelsStopsAfterItsOutcome) {
+  start();
+  v.Acceleration = 20.0f;
+  MC_KV_OffsetVelocity(&v);
+  ASSERT_EQ(v.state, 150u) << "the acceleration list travels";
+  const size_t before = lists.size();
+  v.VelocityParID = 99;
+  MC_KV_OffsetVelocity(&v);
+  EXPECT_FALSE(v.Error) << "kept while the list travels";
+  EXPECT_EQ(v.state, 150u);
+  run([&] { return v.Error; }, 10);
+  EXPECT_FALSE(v.Error) << "kept while the velocity is brought to 0";
+  EXPECT_EQ(written(), 0.0f);
+  drive(1, 150);
+  run([&] { return v.Error; }, 20);
+  EXPECT_EQ(v.ErrorID, 29275u);
+  ASSERT_GT(lists.size(), before + 1);
+  EXPECT_TRUE(hasPar(lists[before], fn(9))) << "the acceleration list's outcome read first";
+  EXPECT_TRUE(has(lists.back(), fn(0), 0)) << "switched off before the error";
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << "the list lock given back";
+  v.Enable = 0;
+  MC_KV_OffsetVelocity(&v);
+  uint8_t t = 0, held = 0;
+  EXPECT_TRUE(lockShiftFB(rig.ax(0), &t, &held, mcFB_KV_OFFSET)) << "the offset-shift lock is free";
+}
+
+// In the error state after the function was switched off (the list given back) and
+// Enable still TRUE: once the slave's 8-bit list ticket has gone round to the block's,
+// another holder's list lock carries it, and the waiting block frees nothing of it.
+TEST_F(McOffsetVel, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  start();
+  v.VelocityParID = 99;
+  run([&] { return v.Error; }, 10);
+  drive(1, 150);
+  run([&] { return v.Error; }, 10);
+  ASSERT_EQ(v.ErrorID, 29275u);
+  ASSERT_EQ(rig.obj(0)->parListLock.lock, 0u) << "given back with the outcome";
+  uint8_t other = 0;
+  for (int t = 0; t < 256; ++t) {
+    ASSERT_EQ(lockMcObjParArray(rig.ax(0), &other), 1);
+    if (other == v.listTicket) break;
+    ASSERT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
+  }
+  ASSERT_EQ(other, v.listTicket) << "the 8-bit ticket has gone round";
+  for (int i = 0; i < 5; ++i) MC_KV_OffsetVelocity(&v);
+  EXPECT_TRUE(v.Error);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 1u) << "the holder keeps its list lock";
+  EXPECT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
+}
+
 }  // namespace

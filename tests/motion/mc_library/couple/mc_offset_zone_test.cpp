@@ -180,6 +180,53 @@ TEST_F(McOffsetZone, ChangingShiftModeWhileEnabledFails) {
   EXPECT_TRUE(has(lists.back(), fn(0), 0));
 }
 
+// A check error while a list travels (state 150, here a start's list): the list's
+// outcome is read first and the list lock given back, then the function is switched off
+// and the error shows; the block does not stall on the list lock it held itself.
+TEST_F(McOffsetZone, ACheckErrorWhileAListTravelsIsShownAfterTheSwitchOff) {
+  operate();
+  if (HasFatalFailure()) return;
+  z.StartShift = 0;
+  MC_KV_OffsetZone(&z);
+  serve();
+  z.StartShift = 1;
+  for (int i = 0; i < 10 && z.state != 150; ++i) MC_KV_OffsetZone(&z);
+  ASSERT_EQ(z.state, 150u) << "the start list travels";
+  const size_t before = lists.size();
+  z.ShiftMode = 1;
+  MC_KV_OffsetZone(&z);
+  EXPECT_FALSE(z.Error) << "kept while the list travels";
+  run([&] { return z.Error != 0; }, 20);
+  EXPECT_EQ(z.ErrorID, 29275u);
+  ASSERT_EQ(lists.size(), before + 2) << "the start list, then the switch-off";
+  EXPECT_TRUE(names(lists[before], reg())) << "the start list's outcome first";
+  EXPECT_TRUE(has(lists.back(), fn(0), 0)) << "switched off before the error";
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << "the list lock given back";
+}
+
+// In the error state after the function was switched off (the list given back) and
+// Enable still TRUE: once the slave's 8-bit list ticket has gone round to the block's,
+// another holder's list lock carries it, and the waiting block frees nothing of it.
+TEST_F(McOffsetZone, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  operate();
+  if (HasFatalFailure()) return;
+  z.ShiftMode = 1;
+  run([&] { return z.Error != 0; });
+  ASSERT_EQ(z.ErrorID, 29275u);
+  ASSERT_EQ(rig.obj(0)->parListLock.lock, 0u) << "given back with the outcome";
+  uint8_t other = 0;
+  for (int t = 0; t < 256; ++t) {
+    ASSERT_EQ(lockMcObjParArray(rig.ax(0), &other), 1);
+    if (other == z.listTicket) break;
+    ASSERT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
+  }
+  ASSERT_EQ(other, z.listTicket) << "the 8-bit ticket has gone round";
+  for (int i = 0; i < 5; ++i) MC_KV_OffsetZone(&z);
+  EXPECT_TRUE(z.Error);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 1u) << "the holder keeps its list lock";
+  EXPECT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
+}
+
 TEST_F(McOffsetZone, ARelativeShiftModeAddsEachTarget) {
   z.ShiftMode = 1;
   operate();

@@ -8,6 +8,7 @@
 #include <vector>
 #include "../core/mc_case_name.hpp"
 #include "../core/mc_channel_rig.hpp"
+#include "mc_locks.h"
 #include "mc_coupling.h"
 #include "orv10/mc/mc_couple.h"
 #include "orv10/mc/mc_errors.h"
@@ -266,6 +267,73 @@ TEST_F(McShift, AChangedProfileModeSwitchesOffThenReports) {
   EXPECT_FALSE(b.Error);
   EXPECT_EQ(mc_shift_fields(rig.obj(0))->phase.lock.lock, 0u) << "the shift lock is given back";
 }
+
+// A check error while a list travels (state 150, here the list of a new target): the
+// list's outcome is read first and the list lock given back, then the function is
+// switched off, and only then the error shows; the block does not stall in state 40 on
+// the list lock it still held itself. Phase and offset shift alike.
+class McShiftListInFlight : public McShift, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(McShiftListInFlight, ACheckErrorIsShownAfterTheOutcomeAndTheSwitchOff) {
+  const bool offset = GetParam();
+  MC_KV_Phasing_typ b = block();
+  operate(b, offset);
+  if (HasFatalFailure()) return;
+  b.StartShift = 0;
+  call(b, offset);
+  serve();
+  b.StartShift = 1;
+  for (int i = 0; i < 10 && b.state != 150; ++i) call(b, offset);
+  ASSERT_EQ(b.state, 150u) << "the target list travels";
+  const size_t before = lists.size();
+  b.ProfileMode = 2;
+  call(b, offset);
+  EXPECT_FALSE(b.Error) << "kept while the list travels";
+  EXPECT_EQ(b.state, 150u);
+  run(b, [&] { return b.Error; }, offset, 20);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(b.ErrorID, 29275u);
+  ASSERT_EQ(lists.size(), before + 2) << "the target list, then the switch-off";
+  EXPECT_NE(find(lists[before], 0x8800u + b.registerSlot), nullptr) << "the target list's outcome first";
+  const Entry* off = find(lists.back(), 0x8C00u + b.functionSlot);
+  ASSERT_NE(off, nullptr) << "switched off before the error";
+  EXPECT_EQ(off->value, 0u);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << "the list lock given back";
+  b.Enable = 0;
+  call(b, offset);
+  EXPECT_FALSE(b.Error);
+  const McShiftFields* f = mc_shift_fields(rig.obj(0));
+  EXPECT_EQ((offset ? f->offset : f->phase).lock.lock, 0u) << "the shift lock given back";
+}
+
+// A block in its error state after its switch-off list was accepted (the list given
+// back) and Enable still TRUE: once the slave's 8-bit list ticket has gone round to the
+// block's, another holder's list lock carries it, and the waiting block frees nothing of
+// it, on any call.
+TEST_P(McShiftListInFlight, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  const bool offset = GetParam();
+  MC_KV_Phasing_typ b = block();
+  operate(b, offset);
+  if (HasFatalFailure()) return;
+  b.ProfileMode = 2;
+  run(b, [&] { return b.Error; }, offset, 20);
+  ASSERT_EQ(b.ErrorID, 29275u);
+  ASSERT_EQ(rig.obj(0)->parListLock.lock, 0u) << "given back with the outcome";
+  uint8_t other = 0;
+  for (int t = 0; t < 256; ++t) {
+    ASSERT_EQ(lockMcObjParArray(rig.ax(0), &other), 1);
+    if (other == b.listTicket) break;
+    ASSERT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
+  }
+  ASSERT_EQ(other, b.listTicket) << "the 8-bit ticket has gone round";
+  for (int i = 0; i < 5; ++i) call(b, offset);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 1u) << "the holder keeps its list lock";
+  EXPECT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, McShiftListInFlight, ::testing::Bool(),
+                         [](const auto& i) { return std::string(i.param ? "Offset" : "Phasing"); });
 
 // Enable FALSE while a continuous shift (profile mode 4: StartContinuous, or the speed of
 // a ShiftParID) moves on the coupled slave: first the velocity 0 into the register (the function ramps down at its

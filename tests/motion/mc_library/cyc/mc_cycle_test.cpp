@@ -244,6 +244,72 @@ TEST_F(McCycleAxis, OverwrittenEndlessRecordIsReportedOncePerCycleAndRewritten) 
   EXPECT_EQ(std::memcmp(&rec[0], &rec[1], sizeof rec[0]), 0) << "copy B follows";
 }
 
+// The encoder-source bytes (the axis's position comes from another encoder; the second:
+// one of the controller's). State 4: the second byte makes the node's limits the HXR row.
+// Leaving state 18 after a homing with an endless record (period 1000, raw position
+// 5500): only with either byte is the modulo record initialised again from the raw
+// position (period position 500); else Modulo moves it a period per call. State 19, a
+// homed real axis without period, raw position 5000 and record word 3 = 1000: word 0 is
+// the raw position minus word 3 (4000), with either byte the period position (5000).
+TEST_F(McCycleAxis, TheEncoderSourceBytesSelectTheLimitsAndTheRecordsPosition) {
+  struct Row {
+    const char* name;
+    uint8_t first, second;
+    bool hxr_row;
+    bool reinit;
+    int32_t word0;
+  } rows[] = {
+      {"neither byte", 0, 0, false, false, 4000},
+      {"first byte", 1, 0, false, true, 5000},
+      {"second byte", 0, 1, true, true, 5000},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    MC_ENDLESS_COPY rec[2] = {};
+    {
+      ChannelRig a;
+      MC_OBJ* o = a.obj(0);
+      o->period = 1000;
+      a.axes[0].put8(NC_AX_ENC_SOURCE, r.first);
+      a.axes[0].put8(NC_AX_ENC_SOURCE + 1u, r.second);
+      a.axes[0].put8(NC_AX_GLOBAL_INIT, 1);
+      a.axes[0].put8(NC_AX_HOMING_OK, 1);
+      a.axes[0].put32(1104u, 5500);  // the raw position
+      CalculateChecksumEndlessPos(rec);
+      o->pEndlessPos = rec;
+      o->endlessPosValid = 1;
+      o->initState = 4;
+      mc_cycle_axis(o);
+      ASSERT_EQ(o->initState, 6u);
+      if (r.hxr_row) EXPECT_EQ(a.node.pCycLimits, &p_mc_list->cycLimits[MC_CYC_ROW_HXR]);
+      else EXPECT_EQ(a.node.pCycLimits, &mc_cyc_limits[MC_CYC_ROW_PLK]) << "the rig's own row";
+      ASSERT_EQ(o->homedOnce, 1u) << "homed when the initialisation ran";
+      o->initState = 18;  // the ParID writes of states 6 to 16 done
+      mc_cycle_axis(o);
+      ASSERT_EQ(o->initState, 19u);
+      EXPECT_EQ(o->periodPos == 500, r.reinit) << o->periodPos;
+    }
+    ChannelRig b;
+    MC_OBJ* o = b.obj(0);
+    ASSERT_EQ(o->period, 0) << "an axis without period";
+    b.axes[0].put8(NC_AX_ENC_SOURCE, r.first);
+    b.axes[0].put8(NC_AX_ENC_SOURCE + 1u, r.second);
+    b.axes[0].put32(1104u, 5000);
+    b.axes[0].put8(NC_AX_HOMING_OK, 1);
+    std::memset(rec, 0, sizeof rec);
+    rec[0].stepBase = 1000;
+    CalculateChecksumEndlessPos(rec);
+    o->stepInt = 1 << 24;  // the bookkeeping a homing leaves: a range of 2^24 steps
+    o->stepDen = 1;
+    o->pEndlessPos = rec;
+    o->endlessPosValid = 1;
+    o->initState = 19;
+    mc_cycle_axis(o);
+    EXPECT_EQ(rec[0].posInStep, r.word0);
+    EXPECT_EQ(rec[0].crc, CalculateChecksum(&rec[0], 16)) << "sealed";
+  }
+}
+
 // ---- pass 2 ----
 class McCycleChannel : public ::testing::Test {
  protected:

@@ -5,7 +5,8 @@
 // differs. The modulo record has one owner, the cycle hook: every modulo position the
 // cycle hook leaves is the split of the axis's raw position (period 1000, raw 2500:
 // 500 in the period that starts at 2000), never one of the monitor's. The hooks run until
-// the cycle hook has done its cycles (a state), never for a time.
+// the cycle hook has done its cycles and the monitor data have arrived often enough (states),
+// never for a time.
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstring>
@@ -33,11 +34,14 @@ TEST(McHooksThreads, TheCycleHookAloneKeepsTheModuloRecordWhileTheMonitorDataArr
   f.monitor_frame = monitor;
   f.monitor_length = sizeof monitor;
 
-  constexpr int kCycles = 3000;
-  std::atomic<int> cycles{0};
+  // The cycle hook runs its cycles and goes on until the monitor data have been copied
+  // a number of times while it ran (a state of the other thread, never a time).
+  constexpr int kCycles = 3000, kCopies = 200;
+  std::atomic<int> copies{0};
+  std::atomic<bool> done{false};
   int wrong = 0, last_pos = 0, last_base = 0;
   std::thread cycle_task([&] {
-    for (int i = 0; i < kCycles; ++i) {
+    for (int i = 0; i < kCycles || copies.load() < kCopies; ++i) {
       mc_cycle_axis(o);
       // from the second cycle on the split of 2500 (one period caught up per call)
       if (i >= 1 && (o->periodPos != 500 || o->periodBase != 2000)) {
@@ -45,13 +49,14 @@ TEST(McHooksThreads, TheCycleHookAloneKeepsTheModuloRecordWhileTheMonitorDataArr
         last_pos = o->periodPos;
         last_base = o->periodBase;
       }
-      cycles.store(i + 1);
       std::this_thread::yield();
     }
+    done.store(true);
   });
   std::thread cyclic_data_task([&] {
-    while (cycles.load() < kCycles) {
+    while (!done.load()) {
       ProcessMonitorData(0, &rig.node, &rig.axes[0].ele);
+      copies.fetch_add(1);
       std::this_thread::yield();
     }
   });

@@ -252,7 +252,8 @@ TEST_F(McEncoderHome, AnOldStatusBitIsNotTrustedBeforeARotation) {
 // (pass 2, state 9, a channel that no cyclic-data task serves) keeps its endless position:
 // each cycle the encoder's raw value from the read image moves the position by its step
 // since the last cycle, a position beyond the range S (57600) steps down by S with the
-// remainder N and the base moved up by S, and the record is rewritten and sealed.
+// remainder N and the base moved up by S, and the record is rewritten and sealed; an
+// encoder of the controller gives the position itself.
 TEST_F(McEncoderHome, TheCycleHookKeepsTheEndlessPositionAcrossTheRange) {
   MC_EXT_ENDLESS_COPY rec[2]{};
   MC_EXT_ENC& h = rig.mcmod(0)->extEnc[1];
@@ -307,6 +308,15 @@ TEST_F(McEncoderHome, TheCycleHookKeepsTheEndlessPositionAcrossTheRange) {
   EXPECT_EQ(std::memcmp(&rec[0], &rec[1], sizeof rec[0]), 0) << "copy B";
   encoder_at(raw0 + 50000);
   EXPECT_EQ(h.pos, P) << "no step, no change";
+  // an encoder of the controller (the axis's second encoder-source byte) gives the
+  // position itself: the value is taken as it is, the range bookkeeping stays
+  rig.axes[0].put8(NC_AX_ENC_SOURCE + 1u, 1);
+  encoder_at(raw0 + 90000);
+  EXPECT_EQ(h.pos, raw0 + 90000);
+  EXPECT_EQ(h.rem, R);
+  EXPECT_EQ(h.base, B);
+  EXPECT_EQ(rec[0].pos, raw0 + 90000);
+  EXPECT_EQ(rec[0].crc, CalculateChecksum(&rec[0], 28));
 }
 
 TEST_F(McEncoderHome, WithARecordTheDataBlockFillsIt) {

@@ -14,6 +14,7 @@
 #include "mc_master_send.h"
 #include "orv10/mc/mc_cyclic_move.h"
 #include "orv10/mc/mc_errors.h"
+#include "orv10/mc/mc_move.h"
 
 namespace {
 
@@ -453,6 +454,52 @@ TEST_F(McCycMove, VelocityBlockPutsTheArithmeticBlockBetween) {
   EXPECT_EQ(parIds(), (std::vector<uint16_t>{static_cast<uint16_t>(p + 8), 643, 641}));
   EXPECT_EQ(value(static_cast<uint16_t>(p + 8)) & 0xFFFF, 542u);
   EXPECT_EQ(value(643) & 0xFFFF, p + 40u);
+}
+
+// The cyclic move's ticket after 256 commands: a following block that was not called
+// meanwhile, whose old ticket the 256th command (another cyclic move's) holds again, is
+// not the owner: it ends with CommandAborted and writes no set value, and the later
+// block keeps the axis.
+TEST_F(McCycMove, An8BitTicketThatWentRoundIsNotTheOwnersAgain) {
+  start();
+  ASSERT_TRUE(b.Active);
+  MC_KV_MoveCyclicPosition_typ a = b;
+  MC_MoveVelocity_typ m{};
+  m.Axis = ax();
+  m.Velocity = 6.0f;
+  m.Acceleration = m.Deceleration = 100.0f;
+  for (int k = 0; k < 255; ++k) {
+    m.Execute = 1;
+    MC_MoveVelocity(&m);
+    rig.accept();
+    MC_MoveVelocity(&m);
+    ASSERT_EQ(o()->activeTicket, m.ticket) << k;
+    m.Execute = 0;
+    MC_MoveVelocity(&m);
+  }
+  MC_KV_MoveCyclicPosition_typ later{};
+  later.Axis = ax();
+  later.CyclicPositionInt = 3;
+  later.Velocity = 10;
+  later.Acceleration = later.Deceleration = 100;
+  later.Enable = 1;
+  for (int i = 0; i < 12 && !later.Active && !later.Error; ++i) {
+    MC_KV_MoveCyclicPosition(&later);
+    if (o()->brcCmd.done == 0) dataPointDone();
+    if (rig.entries() && !o()->parList.hdr.accepted) rig.accept();
+    statusAnswer(714, 0);
+  }
+  ASSERT_TRUE(later.Active) << later.ErrorID;
+  ASSERT_EQ(o()->activeTicket, a.ticket) << "the 8-bit ticket has gone round";
+  const int32_t point = pointInt();
+  a.CyclicPositionInt = 9;
+  MC_KV_MoveCyclicPosition(&a);
+  EXPECT_TRUE(a.CommandAborted);
+  EXPECT_FALSE(a.Active);
+  EXPECT_EQ(pointInt(), point) << "no set value from the block that lost the axis";
+  MC_KV_MoveCyclicPosition(&later);
+  EXPECT_TRUE(later.Active) << "the later block keeps the axis";
+  EXPECT_FALSE(later.CommandAborted);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "mc_axis_state.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_event_move.h"
+#include "orv10/mc/mc_move.h"
 
 namespace {
 
@@ -290,6 +291,42 @@ TEST_F(McEventMove, VelocityInVelocityAfterTheEvent) {
   MC_KV_EventMoveVelocity(&v);
   EXPECT_TRUE(v.InVelocity);
   EXPECT_EQ(rig.obj(0)->plcState, 1793u);
+}
+
+// The event move's ticket after 256 commands: a block waiting for its event that was not
+// called meanwhile, whose old ticket the 256th command (another event move's) holds
+// again, is not the owner: it ends with CommandAborted, and the later block keeps the
+// axis.
+TEST_F(McEventMove, An8BitTicketThatWentRoundIsNotTheOwnersAgain) {
+  rig.obj(0)->period = 0;
+  auto a = absolute(90.0f);
+  run(a, MC_KV_EventMoveAbsolute, [&] { return a.state == 30 || a.Error; });
+  ASSERT_EQ(a.state, 30u) << a.ErrorID;
+  ASSERT_EQ(rig.obj(0)->activeTicket, a.ticket);
+  MC_MoveVelocity_typ m{};
+  m.Axis = rig.ax(0);
+  m.Velocity = 6.0f;
+  m.Acceleration = m.Deceleration = 100.0f;
+  for (int k = 0; k < 255; ++k) {
+    m.Execute = 1;
+    MC_MoveVelocity(&m);
+    serve();
+    MC_MoveVelocity(&m);
+    ASSERT_EQ(rig.obj(0)->activeTicket, m.ticket) << k;
+    m.Execute = 0;
+    MC_MoveVelocity(&m);
+  }
+  auto b = absolute(45.0f);
+  run(b, MC_KV_EventMoveAbsolute, [&] { return b.state == 30 || b.Error; });
+  ASSERT_EQ(b.state, 30u) << b.ErrorID;
+  ASSERT_EQ(rig.obj(0)->activeTicket, a.ticket) << "the 8-bit ticket has gone round";
+  ASSERT_EQ(rig.obj(0)->activeFbId, mcFB_EVENT_MOVE_ABSOLUTE);
+  MC_KV_EventMoveAbsolute(&a);
+  EXPECT_TRUE(a.CommandAborted);
+  EXPECT_FALSE(a.Busy);
+  MC_KV_EventMoveAbsolute(&b);
+  EXPECT_TRUE(b.Busy) << "the later block keeps the axis";
+  EXPECT_FALSE(b.CommandAborted);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <map>
 #include "../core/mc_channel_rig.hpp"
 #include "mc_basis_move.h"
+#include "mc_jog_move.h"
 #include "mc_locks.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_move.h"
@@ -884,6 +885,62 @@ TEST_F(McJog, ButtonsStartAndHaltAndAChangeWhileHeldIsANewCommand) {
   EXPECT_FALSE(j.Jogging);
   EXPECT_EQ(o()->plcState, 512u);
   EXPECT_EQ(o()->parListLock.lock, 0u);
+}
+
+// The jog's ticket after 256 commands: a jog block that was not called meanwhile, whose
+// old ticket the 256th command (another jog block's) holds again, is not the owner; it
+// ends with CommandAborted and sends nothing, and the later jog keeps the axis.
+TEST_F(McJog, An8BitTicketThatWentRoundIsNotTheOwnersAgain) {
+  o()->period = 0;
+  MC_KV_JogVelocity_typ a{};
+  a.Axis = ax();
+  a.Velocity = 5.0f;
+  a.Acceleration = a.Deceleration = 50.0f;
+  a.Enable = 1;
+  MC_KV_JogVelocity(&a);
+  a.JogPositive = 1;
+  MC_KV_JogVelocity(&a);
+  rig.accept();
+  drive(0x4000, 0);
+  MC_KV_JogVelocity(&a);
+  ASSERT_TRUE(a.Jogging);
+  ASSERT_EQ(o()->activeTicket, a.ticket);
+  MC_MoveVelocity_typ m{};
+  m.Axis = ax();
+  m.Velocity = 6.0f;
+  m.Acceleration = m.Deceleration = 100.0f;
+  for (int k = 0; k < 255; ++k) {
+    m.Execute = 1;
+    MC_MoveVelocity(&m);
+    rig.accept();
+    MC_MoveVelocity(&m);
+    ASSERT_EQ(o()->activeTicket, m.ticket) << k;
+    m.Execute = 0;
+    MC_MoveVelocity(&m);
+  }
+  MC_KV_JogVelocity_typ b{};
+  b.Axis = ax();
+  b.Velocity = 7.0f;
+  b.Acceleration = b.Deceleration = 50.0f;
+  b.Enable = 1;
+  MC_KV_JogVelocity(&b);
+  b.JogPositive = 1;
+  MC_KV_JogVelocity(&b);
+  rig.accept();
+  MC_KV_JogVelocity(&b);
+  ASSERT_TRUE(b.Jogging);
+  ASSERT_EQ(o()->activeTicket, a.ticket) << "the 8-bit ticket has gone round";
+  ASSERT_EQ(o()->activeFbId, MC_JOG_VELOCITY);
+  const size_t lists = count(567, 512);
+  a.JogPositive = 0;  // a's release would halt the axis if it still owned it
+  MC_KV_JogVelocity(&a);
+  MC_KV_JogVelocity(&a);
+  EXPECT_TRUE(a.CommandAborted);
+  EXPECT_FALSE(a.Jogging);
+  EXPECT_EQ(count(567, 512), lists) << "no halt from the block that lost the axis";
+  MC_KV_JogVelocity(&b);
+  EXPECT_TRUE(b.Jogging) << "the last jog keeps the axis";
+  EXPECT_FALSE(b.CommandAborted);
 }
 
 // ErrorStop: while jogging the block ends with 29226 and frees the list; a button pressed

@@ -11,6 +11,16 @@ namespace KsRecipe {
 
 namespace {
 Status platformStatus(UINT p) { return statusWord(0xC0000000u | p); }
+
+// PV_ninfo's count has 16 bits and stops at 65535: a structure with a member at index
+// 65535, or an array with more elements (as PVx_access counts them, enumerations too),
+// has more than the walk would be told to visit.
+bool countBeyondSixteenBits(const char* path, UDINT type) {
+  UDINT address = 0, length = 0, elements = 0;
+  if (PVx_access(path, &address, &length, &elements) == 0 && elements > 0xFFFFu) return true;
+  char member[33];
+  return type == ZR_IEC_INVALID && PV_item(path, 0xFFFFu, member) == 0;
+}
 }  // namespace
 
 void PvTreeWalker::performWalk(const char* name) {
@@ -68,6 +78,13 @@ void PvTreeWalker::readNext_(const char* part, UDINT index) {
   if (UINT p = PV_ninfo(path_.c_str(), &type, &length, &dimension)) {
     logNotFound_(p);
     reportError_(platformStatus(p));
+    path_.resize(n);
+    return;
+  }
+  // A count cut at 65535 would save the item short without a word: the item is refused
+  // as one the walk cannot take, and the walk goes on with the next.
+  if (dimension == 0xFFFFu && countBeyondSixteenBits(path_.c_str(), type)) {
+    reportError_(RecipeCode::WRN_UNSUPPORTED_TYPE);
     path_.resize(n);
     return;
   }

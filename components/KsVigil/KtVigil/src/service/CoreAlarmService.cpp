@@ -220,35 +220,69 @@ uint32_t CoreAlarmService::getAccess(uint32_t id, IRegistry* registry, bool bran
   return 0;
 }
 
+bool CoreAlarmService::countEntry_(SessionEntry& e, bool& keepable, const void* shared) {
+  const AlarmSession& s = *e.session;
+  keepable = keepable && s.sharedData() == shared;
+  uint8_t bits = 0;
+  if (s.state().isClosed()) {
+    if (s.holdCount() == 0) return false;
+  } else if ((e.flags & SessionFlags::OWNED) != 0) {
+    bits = Counted::PENDING;
+    if (s.state().isActive()) bits |= Counted::ACTIVE;
+  }
+  sessions_.setCounted(e, bits);
+  return true;
+}
+
 void CoreAlarmService::countSessions_(uint32_t& active, uint32_t& pending) {
-  active = 0;
-  pending = 0;
-  // Read before the walk: a change after this read is seen at the next call.
+  // Read before the count: a change after this read is seen at the next call.
   KsAlarm::Internal::SessionShared* shared = KsAlarm::Internal::sessionSharedIfMade();
   const uint32_t changes = shared != nullptr ? shared->stateChanges.load(std::memory_order_acquire) : 0;
   llvm::SmallVector<Ref<AlarmSession>, 8> dropped;  // released after the lock
+  llvm::SmallVector<uint32_t, 32> ids;              // the entries to count again
   KV::Core::MutexLock g(sessions_.lock());
-  bool keepable = shared != nullptr;  // every session's changes are counted in `shared`
-  uint32_t i = 0;
-  while (i < sessions_.size()) {
-    SessionEntry& e = sessions_[i];
-    const AlarmSession& s = *e.session;
-    keepable = keepable && s.sharedData() == shared;
-    if (s.state().isClosed()) {
-      if (s.holdCount() == 0) {
+  bool keepable = shared != nullptr;  // every session's changes are logged in `shared`
+  bool whole = !keepable || !kept_.valid || kept_.shared != shared;
+  uint32_t serial = 0;
+  uint64_t changedSeen = 0, finishedSeen = 0;
+  if (shared != nullptr) {
+    // The logs' lengths now (and, unless the whole table is walked anyway, the ids since
+    // the last count); a log that moved on by more than it keeps means a whole walk.
+    auto read = [&](KsAlarm::Internal::FinishLog& log, uint64_t from, uint64_t& seen) {
+      KV::Core::MutexLock l(log.lock);
+      seen = log.count;
+      serial = log.serial;
+      if (whole) return;
+      if (log.serial != kept_.serial || log.count - from > KsAlarm::Internal::FinishLog::SIZE) {
+        whole = true;
+        return;
+      }
+      for (uint64_t n = from; n < log.count; ++n) ids.push_back(log.ids[n % KsAlarm::Internal::FinishLog::SIZE]);
+    };
+    read(shared->changed, kept_.changedSeen, changedSeen);
+    read(shared->finished, kept_.finishedSeen, finishedSeen);
+  }
+  if (whole) {
+    uint32_t i = 0;
+    while (i < sessions_.size()) {
+      if (!countEntry_(sessions_[i], keepable, shared)) {
         dropped.push_back(sessions_.removeAt(i));
         continue;
       }
       ++i;
-      continue;
     }
-    if ((e.flags & SessionFlags::OWNED) != 0) {
-      ++pending;
-      if (s.state().isActive()) ++active;
+  } else {
+    for (uint32_t id : ids) {
+      SessionEntry* e = sessions_.findById(id);
+      if (e == sessions_.end()) continue;
+      if (!countEntry_(*e, keepable, shared))
+        dropped.push_back(sessions_.removeAt(static_cast<uint32_t>(e - sessions_.begin())));
     }
-    ++i;
   }
-  kept_ = KeptCounts{keepable, shared, changes, sessions_.changes(), active, pending};
+  active = sessions_.countedActive();
+  pending = sessions_.countedPending();
+  kept_ = KeptCounts{keepable, shared,  changes,    sessions_.changes(), active,
+                     pending,  serial,  changedSeen, finishedSeen};
 }
 
 void CoreAlarmService::sessionActivated(AlarmSession& session) { handler_.mapSession(nullptr, session); }

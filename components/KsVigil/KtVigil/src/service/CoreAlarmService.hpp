@@ -62,11 +62,12 @@ class CoreAlarmService final : public ServiceBase<IExtendedVigilService>,
   void onUnregistration(const Tavik::Pointer<IRegistry>& registry) override;
 
   // The counts of sessions the core owns: all of them, and the active ones; drops the
-  // entries of finished sessions on the way. The counts are kept from one walk of the
-  // table to the next call, which walks again only when an entry came or went or a
-  // session changed its state or finished since (every block cycle asks); a call that
-  // finds nothing changed takes no lock and makes no call. One caller at a time: the
-  // core block's cycle.
+  // entries of finished sessions on the way. The counts are kept from one call to the
+  // next, which counts again only when an entry came or went or a session changed its
+  // state or finished since (every block cycle asks), and then only the entries those
+  // changes name, so that a cycle with ten changes costs the same at 10 and at 100,000
+  // sessions; a call that finds nothing changed takes no lock and makes no call. One
+  // caller at a time: the core block's cycle.
   void getState(uint32_t& active, uint32_t& pending) {
     if (!keptState(active, pending)) countSessions_(active, pending);
   }
@@ -112,8 +113,13 @@ class CoreAlarmService final : public ServiceBase<IExtendedVigilService>,
   // The definition of the name (counted) and whether it is configured; RELOAD_BUSY
   // (logged) while a load runs.
   Status lookup_(llvm::StringRef name, Ref<PropertySet>& properties, bool& configured);
-  // getState's walk under the table's lock.
+  // getState's count under the table's lock: the entries named in the shared change and
+  // finish logs since the last count, or a walk of the whole table (the first time,
+  // after the logs moved on by more than they keep, or with sessions of another shared
+  // data in the table).
   void countSessions_(uint32_t& active, uint32_t& pending);
+  // Counts one entry again (its Counted bits); false when it is to be dropped.
+  bool countEntry_(SessionEntry& e, bool& keepable, const void* shared);
   // The look-up (an unconfigured alarm logged) and a new session entered as raised here.
   Status newSession_(const char* name, Ref<AlarmSession>& session, bool& configured);
   Ref<KeyValueContainer> attachments_(AlarmSession& session, bool configured, bool forced) const;
@@ -128,6 +134,9 @@ class CoreAlarmService final : public ServiceBase<IExtendedVigilService>,
     uint32_t tableChanges = 0;
     uint32_t active = 0;
     uint32_t pending = 0;
+    uint32_t serial = 0;             // of the shared data's logs read
+    uint64_t changedSeen = 0;        // the change log's count at the last count
+    uint64_t finishedSeen = 0;       // the finish log's count at the last count
   } kept_;  // getState's own, written under the table's lock
   LocalSessionTracker tracker_;
   WeakServiceRef<IAlarmHandlerService> parentHandler_;

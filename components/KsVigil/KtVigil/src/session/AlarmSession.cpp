@@ -292,9 +292,7 @@ void AlarmSession::disable() {
   logIfFinished_();
 }
 
-void AlarmSession::noteStateChange_() {
-  sharedOf(shared_).stateChanges.fetch_add(1, std::memory_order_release);
-}
+void AlarmSession::noteStateChange_() { Internal::logChanged(sharedOf(shared_), id_); }
 
 // ---- publishing ----
 

@@ -63,8 +63,10 @@ bool SessionContainer::append(AlarmSession& session, uint32_t flags) {
   }
   ++size_;
   // A session that finished before it was entered is in the log already, but perhaps
-  // before this table's last look at it.
+  // before this table's last look at it; a count over the table takes the new entry
+  // from the change log.
   if (finished(session)) Internal::logFinished(e->id);
+  Internal::logChanged(e->id);
   return true;
 }
 
@@ -92,6 +94,7 @@ Ref<AlarmSession> SessionContainer::removeAt(uint32_t i) {
       byName_.repoint(PositionIndex::hashOf(d[last].name), last, i);
     }
   }
+  setCounted(d[i], 0);
   Ref<AlarmSession> s = static_cast<Ref<AlarmSession>&&>(d[i].session);
   if (i != last) d[i] = static_cast<SessionEntry&&>(d[last]);
   d[last].~SessionEntry();

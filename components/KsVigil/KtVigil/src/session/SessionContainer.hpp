@@ -24,6 +24,7 @@
 #include "session/AlarmSession.hpp"
 #include "session/PositionIndex.hpp"
 #include "session/Ref.hpp"
+#include "session/SessionShared.hpp"
 #include "zr/race_marks.h"
 
 namespace kest {
@@ -34,11 +35,18 @@ constexpr uint32_t RAISED = 1;
 constexpr uint32_t OWNED = 2;
 }  // namespace SessionFlags
 
+// What a count over the table holds of an entry (SessionContainer::setCounted).
+namespace Counted {
+constexpr uint8_t PENDING = 1;
+constexpr uint8_t ACTIVE = 2;
+}  // namespace Counted
+
 struct SessionEntry {
   Ref<AlarmSession> session;
   uint32_t id = 0;
   llvm::StringRef name;  // into the session's own name
   uint32_t flags = 0;
+  uint8_t counted = 0;  // Counted bits
 };
 
 // Searches (the caller holds the lock): the first entry in table order, or end().
@@ -121,6 +129,24 @@ class SessionContainer {
   Ref<AlarmSession> removeAt(uint32_t i);
   // Drops every entry (under the lock), releasing the references after leaving it.
   void clear();
+  // The caller changed the entry's flags: its id goes into the shared change log, and
+  // the table counts as changed, so that a count over it looks at the entry again.
+  void noteFlagsChanged(const SessionEntry& e) {
+    changed_();
+    Internal::logChanged(e.id);
+  }
+
+  // A count over the table (the core's pending and active alarms): what it holds of
+  // each entry is the entry's Counted bits, set here; the sums over all entries are kept
+  // as entries are set, removed and cleared, so that the count visits only the entries
+  // that changed.
+  void setCounted(SessionEntry& e, uint8_t bits) {
+    countedPending_ += ((bits & Counted::PENDING) != 0) - ((e.counted & Counted::PENDING) != 0);
+    countedActive_ += ((bits & Counted::ACTIVE) != 0) - ((e.counted & Counted::ACTIVE) != 0);
+    e.counted = bits;
+  }
+  uint32_t countedPending() const { return countedPending_; }
+  uint32_t countedActive() const { return countedActive_; }
 
  private:
   SessionEntry* data_() { return heap_ != nullptr ? heap_ : reinterpret_cast<SessionEntry*>(inline_); }
@@ -133,6 +159,7 @@ class SessionContainer {
 
   KV::Core::Mutex lock_;
   uint32_t size_ = 0;
+  uint32_t countedPending_ = 0, countedActive_ = 0;
   std::atomic<uint32_t> changes_{0};
   uint32_t capacity_ = INLINE_ENTRIES;
   SessionEntry* heap_ = nullptr;

@@ -29,6 +29,7 @@ SessionShared* make() {
   try {
     SessionShared* s = new (mem) SessionShared();
     s->finished.serial = g_serial.fetch_add(1, std::memory_order_relaxed) + 1;
+    s->changed.serial = s->finished.serial;
     return s;
   } catch (const KV::Exception&) {
     kest_free(mem);
@@ -60,6 +61,17 @@ void logFinished(SessionShared& s, uint32_t id) {
   KV::Core::MutexLock g(s.finished.lock);
   s.finished.ids[s.finished.count % FinishLog::SIZE] = id;
   ++s.finished.count;
+  s.stateChanges.fetch_add(1, std::memory_order_release);
+}
+
+void logChanged(uint32_t id) {
+  if (SessionShared* s = sessionSharedIfMade()) logChanged(*s, id);
+}
+
+void logChanged(SessionShared& s, uint32_t id) {
+  KV::Core::MutexLock g(s.changed.lock);
+  s.changed.ids[s.changed.count % FinishLog::SIZE] = id;
+  ++s.changed.count;
   s.stateChanges.fetch_add(1, std::memory_order_release);
 }
 

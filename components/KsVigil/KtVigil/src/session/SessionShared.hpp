@@ -29,7 +29,7 @@ struct PlaceHolder : BaseNode {
 // whole table instead. Its lock is taken under a table's lock and takes no other.
 struct FinishLog {
   static constexpr uint32_t SIZE = 4096;
-  FinishLog() : lock("KsVigil.FinishLog") {}
+  explicit FinishLog(const char* name = "KsVigil.FinishLog") : lock(name) {}
   KV::Core::Mutex lock;
   uint64_t count = 0;
   uint32_t serial = 0;  // of this shared data, never 0
@@ -44,6 +44,9 @@ struct SessionShared {
   KV::Core::Mutex operationLock;
   std::atomic<uint32_t> idGenerator{0};
   FinishLog finished;
+  // The same log of the ids of sessions whose state changed (and of table entries that
+  // came or changed their flags), so that a count over a table visits only those.
+  FinishLog changed{"KsVigil.ChangeLog"};
   // Counts every change of a session's state and every finish logged, so that a count
   // over a table of sessions holds until the next one (CoreAlarmService::getState). One
   // word, read without a lock in every core cycle and compared for equality with the
@@ -56,6 +59,9 @@ struct SessionShared {
 void logFinished(uint32_t id);
 // The same in a given shared data.
 void logFinished(SessionShared& shared, uint32_t id);
+// Enters the id of a session whose state (or table entry) changed into the change log.
+void logChanged(uint32_t id);
+void logChanged(SessionShared& shared, uint32_t id);
 
 // The shared data, made on first use; null when it cannot be made (kernel objects or
 // memory refused), in which case no session can be created.

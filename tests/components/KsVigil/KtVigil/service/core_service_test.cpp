@@ -3,6 +3,7 @@
 // registry and branch, the counts (kept between calls), look-ups during a load, overlapping look-ups, the
 // query service of its own registry and the parent core's handler.
 #include <functional>
+#include <vector>
 #include "../session/vigil_fixture.hpp"
 #include "service/QuerySource.hpp"
 #include "service_fixture.hpp"
@@ -248,6 +249,53 @@ TEST_F(CoreServiceTest, KeptCountsFollowEveryChange) {
   uint32_t active = 0, pending = 0;
   core().getState(active, pending);
   EXPECT_EQ(core().sessions().size(), 0u);
+}
+
+// The counts among many sessions (the table indexed, the count visiting only the entries
+// that changed): after each step the answer is the one the raises, resets and
+// acknowledgements give, also when more changed between two counts than the change log
+// keeps (4096: the count walks the whole table then).
+TEST_F(CoreServiceTest, KeptCountsAmongManySessionsFollowEachStep) {
+  std::vector<kest::IAlarmSession*> s;
+  auto raise = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      kest::IAlarmSession* x = nullptr;
+      ASSERT_EQ(core().createAndSetNew("Multi", &x), 0);
+      s.push_back(x);
+    }
+  };
+  auto expect = [&](uint32_t active, uint32_t pending) {
+    for (int ask = 0; ask < 2; ++ask) {
+      uint32_t a = 99, p = 99;
+      core().getState(a, p);
+      EXPECT_EQ(a, active);
+      EXPECT_EQ(p, pending);
+    }
+  };
+  raise(300);
+  expect(300, 300);
+  for (int i = 0; i < 300; i += 3) s[i]->reset();  // 100 reset, still unacknowledged
+  expect(200, 300);
+  for (int i = 0; i < 300; i += 6) s[i]->acknowledge();  // 50 of them closed
+  expect(200, 250);
+  for (int i = 1; i < 300; i += 3) s[i]->acknowledge();  // acknowledged, still active
+  expect(200, 250);
+  raise(5000);  // more changes than the log keeps
+  expect(5200, 5250);
+  for (size_t i = 300; i < s.size(); ++i) {
+    s[i]->reset();
+    s[i]->acknowledge();
+  }
+  expect(200, 250);
+  zr_com_pump_events();
+  for (kest::IAlarmSession* x : s) {
+    x->reset();
+    x->acknowledge();
+    x->release();
+  }
+  zr_com_pump_events();
+  expect(0, 0);
+  EXPECT_EQ(core().sessions().size(), 0u) << "every finished entry dropped";
 }
 
 // Runs a call in the middle of the load's visit.

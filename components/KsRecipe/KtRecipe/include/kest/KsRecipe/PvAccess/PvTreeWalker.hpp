@@ -3,7 +3,9 @@
 // structure, PV_xgetadr gives the address of each value. Arrays are numbered from 0
 // to count - 1 (the platform's names use the declared index, so an array declared
 // from another index is not reached past its first elements). Every failed item is
-// reported to the visitor and skipped; the following items keep their names.
+// reported to the visitor and skipped; the following items keep their names. PV_ninfo
+// counts members and elements in 16 bits: a structure or array with more than 65535 of
+// them is refused (0x809008A8, unsupported) rather than saved short.
 #pragma once
 #include "kest/KsRecipe/PvAccess/ParameterVisitor.hpp"
 #include "kest/KsRecipe/StatusListener.hpp"
