@@ -281,6 +281,8 @@ HxrPair sgen_modulo_target(HxrPair p, float v, float dec, int32_t period, int32_
   const double stop = (double)p.i + (double)p.f + (double)invspf_delta_x(v, dec) - (double)offset;
   const int64_t P = period > 0 ? period : 1;
   const double fl = floor(stop / (double)P);
+  /* a stop point that is no finite number gives no period to convert: the position stays */
+  if (!(fabs(fl) < 4.0e18 / (double)P)) return (HxrPair){p.i, p.f == p.f ? p.f : 0.0f};
   int64_t base = orv_trunc_i64(fl) * P;
   const double r = stop - (double)base;
   int64_t a = req;
