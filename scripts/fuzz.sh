@@ -49,7 +49,7 @@ fi
 
 found=0
 echo "== fuzz: build ${#names[@]} targets"
-if ! cmake --build build/fuzz --target "${names[@]}" -j "$(nproc)" -- -k 0 \
+if ! cmake --build build/fuzz --target "${names[@]}" -j "${ZR_FUZZ_JOBS:-$(nproc)}" -- -k 0 \
      >/tmp/zr_fuzz_build.log 2>&1; then
   ok=()
   for n in "${names[@]}"; do

@@ -5,17 +5,26 @@
 # with its tests under user-mode emulation, and the fuzzers briefly, side by side
 # (scripts/fuzz.sh). Installs missing Debian packages first, Chromium among them.
 # Prints each stage's time at the end.
-# Usage: scripts/test.sh [--quick]   --quick: the normal build and its tests only, without
-#                                    Chromium (the browser check is then skipped)
+# Usage: scripts/test.sh [--quick] [-j N]
+#   --quick: the normal build and its tests only, without Chromium (the browser check is
+#            then skipped)
+#   -j N:    build and test with N jobs (default: the number of cores)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 quick=0
-case "${1:-}" in
-  "") ;;
-  --quick) quick=1 ;;
-  *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
-esac
 jobs=$(nproc)
+usage() { echo "usage: scripts/test.sh [--quick] [-j N]" >&2; exit 2; }
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --quick) quick=1; shift ;;
+    -j) [ $# -ge 2 ] || usage; jobs=$2; shift 2 ;;
+    -j*) jobs=${1#-j}; shift ;;
+    *) usage ;;
+  esac
+done
+case "$jobs" in
+  ''|*[!0-9]*|0) echo "scripts/test.sh: -j needs a whole number above 0, not \"$jobs\"" >&2; exit 2 ;;
+esac
 # Every stage runs even when one before it failed (a failed build skips its own tests);
 # the run fails at the end, naming the failed stages, and prints each stage's time.
 times=()
@@ -55,7 +64,7 @@ stage packages packages || exit 1
 build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"; }
 # The race check runs in its own build (preset race: the race checker's marks compiled
 # in, which the other builds do not pay), of the race-labelled test binaries only.
-race() { build race && bash scripts/race-check.sh build/race; }
+race() { build race && ZR_RACE_JOBS="$jobs" bash scripts/race-check.sh build/race; }
 presets=(default asan arm)
 [ $quick -eq 1 ] && presets=(default)
 for p in "${presets[@]}"; do
@@ -66,5 +75,5 @@ for p in "${presets[@]}"; do
     fi
   fi
 done
-[ $quick -eq 1 ] || stage fuzz bash scripts/fuzz.sh || true
+[ $quick -eq 1 ] || ZR_FUZZ_JOBS="$jobs" stage fuzz bash scripts/fuzz.sh || true
 [ ${#failed[@]} -eq 0 ]

@@ -3,7 +3,10 @@
 // against a closed-form jerk-limited profile evaluated at the same cycles; a whole axis
 // cycle of filtered moves for 1, 16 and 253 axes against the 1 ms budget (axes per budget
 // as a counter, the worst cycle: a start with the filter's set-up), with heap
-// allocations per cycle (there are none: the ring is allocated only when 125 changes).
+// allocations per cycle (there are none: the ring is allocated only when 125 changes);
+// the target of 931 within a period (sgen_modulo_target, direction 0) from the most
+// negative position for periods of 1, 1000 and 2^30, against the same target written
+// plainly with one floor division (the same time for every period: it does not loop).
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
@@ -16,6 +19,7 @@
 #include "hxr_profile.h"
 #include "hxr_sgen.h"
 #include "hxr_start.h"
+#include "orv10/orv_convert.h"
 #include "zr/sim/reset.h"
 
 namespace {
@@ -98,6 +102,33 @@ void BM_SpfCycle(benchmark::State& st) {
   zrbench::reportFloor(st, path, floor);
 }
 BENCHMARK(BM_SpfCycle)->Arg(1)->Arg(101)->Arg(1001);
+
+void BM_ModuloTargetFromTheMostNegativePosition(benchmark::State& st) {
+  const int32_t period = static_cast<int32_t>(st.range(0));
+  volatile int32_t req = INT32_MIN;
+  auto path = [&] {
+    benchmark::DoNotOptimize(sgen_modulo_target({0, 0.0f}, 0.0f, 0.5f, period, 0, 0, req));
+  };
+  // The same direction-0 target written plainly: the stopping position (standstill
+  // here), its period by floor, the request moved into [0, P) by one floor division,
+  // one period on when the stop lies beyond it (the double to 64-bit conversion by the
+  // same SSE2 helper the library uses).
+  auto floor = [&] {
+    const double stop = invspf_delta_x(0.0f, 0.5f);
+    const int64_t p = period;
+    int64_t base = orv_trunc_i64(std::floor(stop / static_cast<double>(p))) * p;
+    const double r = stop - static_cast<double>(base);
+    const int64_t a = req;
+    int64_t q = a / p;
+    if ((a % p) && a < 0) --q;
+    const int64_t in = a - q * p;
+    if (r > static_cast<double>(in) + 0.1) base += p;
+    benchmark::DoNotOptimize(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(base + in))));
+  };
+  for (auto _ : st) path();
+  zrbench::reportFloor(st, path, floor);
+}
+BENCHMARK(BM_ModuloTargetFromTheMostNegativePosition)->Arg(1)->Arg(1000)->Arg(1073741824);
 
 struct Rig {
   struct Axis {

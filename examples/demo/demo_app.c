@@ -15,9 +15,10 @@
  *     (vigil_list_screen_demo.c: pages 25 alarms and acknowledges one; vigil_screen) and
  *     its history screen (vigil_history_screen_demo.c: the newest rows of the history;
  *     vigil_history_screen);
- *   - the motion library's blocks (motion_demo.c: powers X1 and X2 and moves X1 to 90.0
- *     in a sequence of named phases, logs both positions every 100 ms and writes
- *     "motion.csv" on USER; motion_state);
+ *   - the motion library's blocks (motion_demo.c: powers, homes and moves X1 and X2,
+ *     gears X2 to X1 and couples it by a rise-and-dwell cam, in a sequence of named
+ *     phases, logs both positions and velocities every 100 ms and writes "motion.csv" on
+ *     USER; motion_state);
  *   - and, when its cycle count reaches demo_limit, writes "demo.txt" on the file device
  *     USER with the file library's blocks.
  * A second program in task class 4 (100 ms) counts its own cycles. demo_state,

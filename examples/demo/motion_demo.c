@@ -1,24 +1,28 @@
-/* The demo's motion part: the motion library's blocks (Orv10_MC, found through the
- * loader by name) run the axes X1 and X2 through a sequence of phases, one block step
- * per 10 ms cycle as an IEC program calls them:
+/* The demo's motion part: the motion library's blocks (Orv10_MC, loaded as "orv10_mc",
+ * the name the NC manager binds, and found through the loader by that name) run the axes
+ * X1 and X2 through a sequence of phases, one block step per 10 ms cycle as an IEC
+ * program calls them:
  *   - power: MC_Power switches X1 and X2 on;
  *   - home:  MC_Home sets both positions to 0.0 where the axes stand (HomingMode 1);
  *   - move:  MC_MoveAbsolute moves X1 to 90.0;
  *   - gear:  MC_GearIn gears X2 to X1 2:1 while X1 stands, MC_MoveAbsolute moves X1 on
  *            to 180.0 (X2 travels twice as far), MC_GearOut ends the coupling and
  *            MC_Halt brings X2 to a standstill;
- *   - cam:   MC_KV_CalcCamFromSections computes the cam {0, 0, straight line},
- *            {360, 100, end}, MC_KV_DownloadCamProfileData puts it into place 2 of X2's
- *            cam table, MC_CamIn couples X2 to X1 by it while X1 stands, and
- *            MC_MoveAdditive moves X1 on by 400.0 at constant velocity (X2 follows at
- *            100/360 of X1's travel).
+ *   - cam:   MC_KV_CalcCamFromSections computes a rise and dwell: {0, 0, polynomial of
+ *            degree 5}, {150, 100, straight line}, {360, 100, end}, so X2 rises by 100.0
+ *            while X1 travels 150.0 and stands while X1 travels on to 360.0;
+ *            MC_KV_DownloadCamProfileData puts it into place 2 of X2's cam table,
+ *            MC_CamIn couples X2 to X1 by it while X1 stands, and MC_MoveAdditive moves
+ *            X1 on by 400.0 at constant velocity (X2 rises, dwells and, the cam being
+ *            periodic, starts its next rise).
  * Each phase is an entry of `phases` below: a name and a step that answers 1 when the
  * phase has ended, 0 while it runs, -1 when it failed; a phase's steps go one after the
  * other through `sub`.
  *
  * Every 100 ms of simulated time (ten cycles, t_ms counted from the application's start)
- * a line "t_ms;phase;X1;X2" with both positions from MC_ReadActualPosition (three
- * decimals) is kept, from the cycle the axes are handed out; once the sequence has ended
+ * a line "t_ms;phase;X1;X2;V1;V2" with both positions from MC_ReadActualPosition and
+ * both velocities from MC_ReadActualVelocity (three decimals) is kept, from the cycle the
+ * axes are handed out; once the sequence has ended
  * (or failed) and its next line is kept, the lines go to "motion.csv" on the file device
  * USER, after the header. MC_KV_ReadAxisError shows X2's pending errors (counts and the current error)
  * in the state text. */
@@ -54,6 +58,7 @@ typedef void (*calc_cam_fn)(MC_KV_CalcCamFromSections_typ*);
 typedef void (*download_fn)(MC_KV_DownloadCamProfileData_typ*);
 typedef void (*cam_in_fn)(MC_CamIn_typ*);
 typedef void (*read_pos_fn)(MC_ReadActualPosition_typ*);
+typedef void (*read_vel_fn)(MC_ReadActualVelocity_typ*);
 typedef void (*read_err_fn)(MC_KV_ReadAxisError_typ*);
 
 static struct {
@@ -68,19 +73,17 @@ static struct {
   download_fn download;
   cam_in_fn cam_in;
   read_pos_fn read_pos;
+  read_vel_fn read_vel;
   read_err_fn read_err;
 } mc;
 
-/* A point of a cam described by sections (24 bytes, as the calculation block reads an
- * array of them): the section that starts at a point follows its `law` (1 a straight
- * line), law 0 marks the last point. */
-typedef struct demo_cam_point {
-  float master, slave, velocity, acceleration;
-  unsigned char relative, unused;
-  unsigned short law;
-  float turning_point;
-} demo_cam_point;
-_Static_assert(sizeof(demo_cam_point) == 24, "a cam point is 24 bytes");
+/* The cam's laws (McCamPoint.law, orv10/mc/mc_cam.h) and where it rises. */
+#define LAW_END 0u
+#define LAW_LINE 1u
+#define LAW_POLY5 4u
+#define CAM_RISE_MASTER 150.0f
+#define CAM_RISE_SLAVE 100.0f
+#define CAM_PERIOD 360.0f
 
 static ORV10AXIS_typ* axes[2];
 static MC_Power_typ power[2];
@@ -93,9 +96,10 @@ static MC_Halt_typ halt;
 static MC_KV_CalcCamFromSections_typ calc;
 static MC_KV_DownloadCamProfileData_typ download;
 static MC_CamIn_typ cam_in;
-static demo_cam_point cam_points[2];
+static McCamPoint cam_points[3];
 static unsigned cam_profile[(12u + 36u * 128u) / 4u]; /* the cam's polynomials, as computed */
 static MC_ReadActualPosition_typ pos[2];
+static MC_ReadActualVelocity_typ vel[2];
 static MC_KV_ReadAxisError_typ x2_errors;
 static unsigned sub;       /* the running step of the phase */
 static unsigned fail_error; /* the failed block's ErrorID */
@@ -185,11 +189,15 @@ static int gear_step(void) {
 
 static int cam_step(void) {
   switch (sub) {
-    case 0:  /* the cam: a straight line from (0, 0) to (360, 100) */
+    case 0:  /* the cam: a rise of degree 5 from (0, 0) to (150, 100), a dwell to 360 */
       memset(cam_points, 0, sizeof cam_points);
-      cam_points[0].law = 1;
-      cam_points[1].master = 360.0f;
-      cam_points[1].slave = 100.0f;
+      cam_points[0].law = LAW_POLY5;  /* no velocity or acceleration given: 0 at both ends */
+      cam_points[1].master = CAM_RISE_MASTER;
+      cam_points[1].slave = CAM_RISE_SLAVE;
+      cam_points[1].law = LAW_LINE;  /* slave start and end equal: the dwell */
+      cam_points[2].master = CAM_PERIOD;
+      cam_points[2].slave = CAM_RISE_SLAVE;
+      cam_points[2].law = LAW_END;
       calc.Points = (UDINT)(uintptr_t)cam_points;
       calc.DataAddress = (UDINT)(uintptr_t)cam_profile;
       calc.Execute = 1;
@@ -258,8 +266,9 @@ static char state[121];
 
 static void add_line(unsigned now) {
   const char* name = phases[phase].name;
-  const int n = snprintf(csv + csv_len, sizeof csv - csv_len, "%u;%s;%.3f;%.3f\n", now * CYCLE_MS, name,
-                         (double)pos[0].Position, (double)pos[1].Position);
+  const int n = snprintf(csv + csv_len, sizeof csv - csv_len, "%u;%s;%.3f;%.3f;%.3f;%.3f\n", now * CYCLE_MS, name,
+                         (double)pos[0].Position, (double)pos[1].Position, (double)vel[0].Velocity,
+                         (double)vel[1].Velocity);
   if (n > 0 && (size_t)n < sizeof csv - csv_len) csv_len += (size_t)n;
 }
 
@@ -289,13 +298,14 @@ void motion_demo_init(void) {
   memset(&download, 0, sizeof download);
   memset(&cam_in, 0, sizeof cam_in);
   memset(pos, 0, sizeof pos);
+  memset(vel, 0, sizeof vel);
   memset(&x2_errors, 0, sizeof x2_errors);
   run = WAITING;
   phase = cycles = fail_error = sub = 0;
   failed_seq = 0;
-  csv_len = (size_t)snprintf(csv, sizeof csv, "t_ms;phase;X1;X2\n");
+  csv_len = (size_t)snprintf(csv, sizeof csv, "t_ms;phase;X1;X2;V1;V2\n");
   snprintf(state, sizeof state, "waiting for the motion library");
-  zr_module* lib = zr_module_find("Orv10_MC");
+  zr_module* lib = zr_module_find("orv10_mc");
   if (!lib) return;
   mc.power = (power_fn)zr_module_symbol(lib, "MC_Power");
   mc.home = (home_fn)zr_module_symbol(lib, "MC_Home");
@@ -308,6 +318,7 @@ void motion_demo_init(void) {
   mc.download = (download_fn)zr_module_symbol(lib, "MC_KV_DownloadCamProfileData");
   mc.cam_in = (cam_in_fn)zr_module_symbol(lib, "MC_CamIn");
   mc.read_pos = (read_pos_fn)zr_module_symbol(lib, "MC_ReadActualPosition");
+  mc.read_vel = (read_vel_fn)zr_module_symbol(lib, "MC_ReadActualVelocity");
   mc.read_err = (read_err_fn)zr_module_symbol(lib, "MC_KV_ReadAxisError");
 }
 
@@ -315,7 +326,7 @@ void motion_demo_init(void) {
 static int blocks_found(void) {
   const void* const all[] = {(void*)mc.power,    (void*)mc.home,     (void*)mc.move_abs, (void*)mc.move_add,
                              (void*)mc.gear_in,  (void*)mc.gear_out, (void*)mc.halt, (void*)mc.calc_cam, (void*)mc.download,
-                             (void*)mc.cam_in,   (void*)mc.read_pos, (void*)mc.read_err};
+                             (void*)mc.cam_in,   (void*)mc.read_pos, (void*)mc.read_vel, (void*)mc.read_err};
   for (size_t i = 0; i < sizeof all / sizeof all[0]; ++i)
     if (!all[i]) return 0;
   return 1;
@@ -326,6 +337,9 @@ static void read_values(void) {
     pos[i].Axis = axes[i];
     pos[i].Enable = 1;
     mc.read_pos(&pos[i]);
+    vel[i].Axis = axes[i];
+    vel[i].Enable = 1;
+    mc.read_vel(&vel[i]);
   }
   x2_errors.Axis = axes[1];
   x2_errors.Mode = 0;  /* the counts and the current error, no texts */

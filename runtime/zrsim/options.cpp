@@ -65,6 +65,12 @@ void printHelp(std::ostream& out) {
     out << std::left << std::setw(22) << head << o.meaning << "\n";
     if (o.fallback != nullptr) out << std::setw(22) << "" << "(default: " << o.fallback << ")\n";
   }
+  out << "\nconfiguration keys (docs/motion.md describes each):\n"
+         "  cycles, time_ms, report, data, data_modules, configuration, secret_file,\n"
+         "  [devices], [tasks] (cycle_ms, tolerance_us), [[library]] (name, file, targets),\n"
+         "  [[drive_network]] (name, bus, cycle_us, nodes, mux_prescale, protocol_version),\n"
+         "  [[simulated_drive]] (interface, node, drive, drive_id, os_version, bsl_version),\n"
+         "  [[user]] (name, password, roles), [application] (name, file), [variables]\n";
   out << "\nexit codes: 0 done, " << kExitInit << " the application's init failed, " << kExitConfig
       << " configuration, command line, module or variable error\n";
 }

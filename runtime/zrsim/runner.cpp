@@ -36,6 +36,7 @@
 #include "data_objects.hpp"
 #include "drives.hpp"
 #include "nc_classes.hpp"
+#include "watch.hpp"
 
 namespace zrsim {
 
@@ -472,6 +473,9 @@ class Run {
     if (o_.verbosity >= 2) zr_syslog_set_echo(TRUE);
     zr_loader_boot();
     if (o_.verbosity >= 1) out_ << "zrsim: booted (init phases 0 and 1 of " << zr_module_count() << " modules)\n";
+    MotionWatch watch(c_, out_);
+    const bool watching = o_.verbosity >= 1;
+    if (watching) watch.booted();
     if (o_.web_port)
       if (std::string why = startWeb(static_cast<uint16_t>(*o_.web_port), out_); !why.empty()) return error(why);
     if (app_->init != nullptr) {
@@ -548,6 +552,7 @@ class Run {
       if (counted || classes.empty()) {
         ++cycles;
         if (o_.verbosity >= 3) out_ << "zrsim: cycle " << cycles << " at " << t / 1000.0 << " ms\n";
+        if (watching) watch.cycle();
         printDiagnostics();
       }
       uint64_t next = classes.empty() ? t + base_us : UINT64_MAX;

@@ -2,8 +2,11 @@
 """The alarm page in a real browser: runs the demo in real time with its web listener,
 opens the page at "/" in headless Chromium and checks, through the browser's DevTools
 protocol over a pipe, that the DOM shows the alarm "Level" (which the demo leaves for
-the page's operator) in state 1 and, once its Acknowledge button is pressed, in state 2,
-and that the page's history of "Line1History" shows Level's activation and then its
+the page's operator) as "active, unacknowledged" in its category "Process" with an
+Acknowledge button, that every row shows its state in words and carries the button
+exactly when it waits for an acknowledgement (the demo's list holds rows that do not),
+that once the button is pressed Level reads "active, acknowledged" without a button, and
+that the page's history of "Line1History" shows Level's activation and then its
 acknowledgement.
 
 Usage: browser_check.py ZRSIM CONFIG
@@ -135,17 +138,40 @@ def history_row(name, change):
     return HISTORY_ROW + "(%s, %s)" % (json.dumps(name), json.dumps(change))
 
 
-# The state cell (the fourth) of the row whose name cell reads "Level", or "".
-ROW_STATE = """(() => {
+# The row of "Level" once the list is loaded: its state cell (the fourth), its category
+# cell (the sixth) and whether it has a button, or null.
+LEVEL_ROW = """(() => {
+  if (document.getElementById('list').dataset.loaded !== '1') return null;
   for (const tr of document.querySelectorAll('#rows tr')) {
     const cells = tr.querySelectorAll('td');
-    if (cells.length > 3 && cells[0].textContent === 'Level') return cells[3].textContent;
+    if (cells.length > 5 && cells[0].textContent === 'Level')
+      return {state: cells[3].textContent, category: cells[5].textContent, button: !!tr.querySelector('button')};
   }
-  return '';
+  return null;
 })()"""
+# Every row of the list: its state text and whether it has a button.
+ALL_ROWS = """Array.from(document.querySelectorAll('#rows tr')).map(tr => ({
+  name: tr.querySelector('td').textContent, state: tr.querySelectorAll('td')[3].textContent,
+  button: !!tr.querySelector('button')}))"""
+STATE_WORDS = {"active, unacknowledged", "active, acknowledged", "inactive, unacknowledged",
+               "inactive, acknowledged"}
+
+
+def rows_sound(rows):
+    """The reason why the rows break the page's rules, or None."""
+    for row in rows:
+        if row["state"] not in STATE_WORDS:
+            return "row %s shows the state %r, not in words" % (row["name"], row["state"])
+        if row["button"] != row["state"].endswith(", unacknowledged"):
+            return "row %s (%s) %s an Acknowledge button" % (
+                row["name"], row["state"], "has" if row["button"] else "lacks")
+    if all(row["button"] for row in rows):
+        return "every row has a button: the demo's list holds rows that wait for no acknowledgement"
+    return None
 PRESS = """(() => {
   for (const tr of document.querySelectorAll('#rows tr')) {
-    if (tr.querySelector('td').textContent === 'Level') { tr.querySelector('button').click(); return true; }
+    const b = tr.querySelector('button');
+    if (tr.querySelector('td').textContent === 'Level' && b) { b.click(); return true; }
   }
   return false;
 })()"""
@@ -189,19 +215,32 @@ def main():
             threading.Thread(target=lambda: [None for _ in runner.stdout], daemon=True).start()
             browser = Browser(chromium, os.path.join(tmp, "profile"), deadline)
             browser.open(url + "?history=Line1History")
-            first = browser.wait_for(ROW_STATE, "the alarm Level")
-            if first != "1":
-                print("Level shows state %r, expected 1" % first)
+            first = browser.wait_for(LEVEL_ROW, "the alarm Level")
+            if first != {"state": "active, unacknowledged", "category": "Process", "button": True}:
+                print("Level shows %r, expected active, unacknowledged in Process with a button" % first)
+                return 1
+            why = rows_sound(browser.evaluate(ALL_ROWS))
+            if why:
+                print(why)
                 return 1
             if not browser.evaluate(PRESS):
                 print("no Acknowledge button in the row of Level")
                 return 1
-            browser.wait_for(ROW_STATE + " === '2'", "the acknowledged state 2 of Level")
+            browser.wait_for(LEVEL_ROW + "?.state === 'active, acknowledged'", "Level acknowledged")
+            after = browser.evaluate(LEVEL_ROW)
+            if after["button"]:
+                print("the acknowledged Level still has an Acknowledge button")
+                return 1
+            why = rows_sound(browser.evaluate(ALL_ROWS))
+            if why:
+                print(why)
+                return 1
             browser.wait_for(history_row("Level", "Inactive -> Active"), "Level's activation in the history")
             browser.wait_for(history_row("Level", "Unacknowledged -> Acknowledged"),
                              "the acknowledgement of Level in the history")
-            print("browser check passed: %s shows Level in state 1, after Acknowledge in state 2, and the "
-                  "history of Line1History with both of its changes" % url)
+            print("browser check passed: %s shows Level active and unacknowledged in Process with a button, "
+                  "after Acknowledge acknowledged without one, every row's state in words with a button only "
+                  "where it waits, and the history of Line1History with both of its changes" % url)
             return 0
         finally:
             if browser is not None:

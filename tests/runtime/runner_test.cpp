@@ -566,6 +566,20 @@ TEST(RunnerOptions, HelpListsEveryOptionWithItsMeaningAndDefault) {
   EXPECT_NE(help.find("exit codes: 0 done, 1 the application's init failed, 2 configuration"), std::string::npos);
 }
 
+// The help names every key of the configuration file and the page that describes them.
+TEST(RunnerOptions, HelpListsTheConfigurationKeys) {
+  std::ostringstream out;
+  zrsim::printHelp(out);
+  const std::string help = out.str();
+  EXPECT_NE(help.find("docs/motion.md"), std::string::npos);
+  for (const char* key : {"cycles", "time_ms", "report", "data,", "data_modules", "configuration", "secret_file",
+                          "[devices]", "[tasks]", "cycle_ms", "tolerance_us", "[[library]]", "targets",
+                          "[[drive_network]]", "cycle_us", "nodes", "mux_prescale", "protocol_version",
+                          "[[simulated_drive]]", "interface", "drive_id", "os_version", "bsl_version", "[[user]]",
+                          "password", "roles", "[application]", "[variables]"})
+    EXPECT_NE(help.find(key), std::string::npos) << key;
+}
+
 TEST_F(Runner, DeviceFolderResolvingOutsideTheDataDirectoryIsRefused) {
   const std::string outside = tmp_ + "/outside";
   ASSERT_TRUE(std::filesystem::create_directories(outside));
@@ -822,5 +836,145 @@ TEST_F(Runner, WithTheMotionLibraryLoadedTheNetworkCycleBringsTheAxesUp) {
   EXPECT_NE(out_.str().find("nc_axes = \"X1 phase 90 init 1 plc 1 errors 0 error 0, X2 phase 90 init 1 plc 1 errors 0 "
                             "error 0\""),
             std::string::npos)
+      << out_.str();
+}
+
+// ---- what the runner tells a new user about the motion family -------------------------
+// Each run below starts the NC manager once (one test each: its kernel objects outlive a
+// platform reset). The demo application's motion part powers, homes and moves X1 and X2
+// of the demo's description, changed per test where the test says so; the runner speaks
+// at its default verbosity.
+namespace {
+class MotionRun : public Runner {
+ protected:
+  // The demo's NC data modules with `from` replaced by `to` (once per occurrence).
+  std::string description(const std::string& from = "", const std::string& to = "") {
+    std::string d = slurp(ZR_DEMO_SOURCE_DIR "/nc_two_axes.desc");
+    for (size_t at = from.empty() ? std::string::npos : d.find(from); at != std::string::npos;
+         at = d.find(from, at + to.size()))
+      d.replace(at, from.size(), to);
+    const std::string path = tmp_ + "/axes.desc";
+    std::ofstream(path) << d;
+    return path;
+  }
+  // The configuration: the NC manager (unless `manager` is false), the device-controller
+  // library, the motion library under `mc_name`, IF1 with both drives, the demo.
+  std::string config(const std::string& desc, const std::string& mc_name = "orv10_mc", bool manager = true,
+                     unsigned cycles = 400) {
+    std::string t = "cycles = " + std::to_string(cycles) + "\nreport = [\"nc_axes\", \"motion_state\"]\n" +
+                    "data_modules = [\"" + desc + "\"]\n" +
+                    "[[library]]\nname = \"KsCom\"\nfile = \"" ZR_KSCOM_MODULE "\"\n";
+    if (manager) t += "[[library]]\nname = \"orv10man\"\nfile = \"" ZR_ORV10MAN_MODULE "\"\n";
+    t += "[[library]]\nname = \"orv10hxr\"\nfile = \"" ZR_ORV10HXR_MODULE "\"\n"
+         "[[library]]\nname = \"" + mc_name + "\"\nfile = \"" ZR_ORV10MC_MODULE "\"\n"
+         "[[drive_network]]\nname = \"IF1\"\nbus = 1\ncycle_us = 400\nnodes = [1, 2]\n"
+         "[[simulated_drive]]\ninterface = \"IF1\"\nnode = 1\n"
+         "[[simulated_drive]]\ninterface = \"IF1\"\nnode = 2\n"
+         "[application]\nname = \"demo\"\nfile = \"demo_app.so\"\n";
+    return t;
+  }
+  // The lines of the run's output that begin with `head`.
+  std::vector<std::string> lines(const std::string& head) const {
+    std::vector<std::string> found;
+    std::istringstream in(out_.str());
+    for (std::string l; std::getline(in, l);)
+      if (l.compare(0, head.size(), head) == 0) found.push_back(l);
+    return found;
+  }
+};
+}  // namespace
+
+// The motion library loaded as "Orv10_MC": the NC manager binds "orv10_mc" (names compare
+// with case) and runs without it, so the axes keep PLCopen state 0. The runner says both
+// at the default verbosity, once each.
+TEST_F(MotionRun, AMotionLibraryNamedWithOtherCaseIsWarnedAndItsAxesKeepState0) {
+  ASSERT_EQ(run(config(description(), "Orv10_MC", true, 300)), zrsim::kExitOk) << err_.str();
+  const std::vector<std::string> warned = lines("zrsim: warning: ");
+  ASSERT_EQ(warned.size(), 2u) << out_.str();
+  EXPECT_EQ(warned[0], "zrsim: warning: library \"Orv10_MC\" is loaded under a name that differs only by case from "
+                       "\"orv10_mc\", which a loaded module looks for (names compare with case)");
+  EXPECT_EQ(warned[1], "zrsim: warning: the NC manager started without the motion library: it binds \"orv10_mc\", "
+                       "and the motion library is loaded as \"Orv10_MC\" (its axes keep PLCopen state 0); name the "
+                       "library \"orv10_mc\" in the configuration");
+  EXPECT_NE(out_.str().find("nc_axes = \"X1 phase 90 init 1 plc 0 errors 0 error 0, X2 phase 90 init 1 plc 0"),
+            std::string::npos)
+      << out_.str();
+}
+
+// Under the name the NC manager binds there is no warning, and the axis structures carry
+// the PLCopen state: at 3 s X1 moves (6, DiscreteMotion) and X2 stands (2, StandStill).
+TEST_F(MotionRun, UnderItsOwnNameTheMotionLibraryGivesTheAxesTheirPlcOpenState) {
+  ASSERT_EQ(run(config(description(), "orv10_mc", true, 300)), zrsim::kExitOk) << err_.str();
+  EXPECT_TRUE(lines("zrsim: warning").empty()) << out_.str();
+  EXPECT_TRUE(lines("X").empty()) << out_.str();  // no axis error
+  EXPECT_NE(out_.str().find("nc_axes = \"X1 phase 90 init 1 plc 6 errors 0 error 0, X2 phase 90 init 1 plc 2 errors 0 "
+                            "error 0\""),
+            std::string::npos)
+      << out_.str();
+}
+
+// Each new axis error is printed once, with its text: X1's positive software end at 50.0
+// (50000 drive units) refuses the demo's move to 90.0 with the drive's 5001.
+TEST_F(MotionRun, EachNewAxisErrorIsPrintedWithItsText) {
+  ASSERT_EQ(run(config(description("block 408 u32 8000000", "block 408 u32 50000"))), zrsim::kExitOk) << err_.str();
+  const std::vector<std::string> errors = lines("X1 error ");
+  ASSERT_FALSE(errors.empty()) << out_.str();
+  EXPECT_EQ(errors[0].rfind("X1 error 5001: Target position exceeds positive SW limit", 0), 0u) << errors[0];
+  std::set<std::string> once(errors.begin(), errors.end());
+  EXPECT_EQ(once.size(), errors.size()) << out_.str();
+  EXPECT_TRUE(lines("X2 error ").empty()) << out_.str();
+}
+
+// An INIT parameter module that is not there: X2 is never initialised and MC_Power waits
+// for ever; the runner names the axis and the module, and the NC manager's 32088 follows.
+TEST_F(MotionRun, AMissingInitParameterModuleIsNamedWithItsAxis) {
+  ASSERT_EQ(run(config(description("InitParameterModule=\"INITX2\"", "InitParameterModule=\"INITX9\""))),
+            zrsim::kExitOk)
+      << err_.str();
+  EXPECT_EQ(lines("zrsim: X2 waits: "),
+            std::vector<std::string>{"zrsim: X2 waits: its INIT parameter module \"INITX9\" is not loaded, so the axis "
+                                     "is not initialised (MC_Power waits)"})
+      << out_.str();
+  EXPECT_TRUE(lines("zrsim: X1").empty()) << out_.str();
+  EXPECT_TRUE(lines("zrsim: X2:").empty()) << out_.str();  // no speed-limit line for an axis never initialised
+  ASSERT_FALSE(lines("X2 error 32088: ").empty()) << out_.str();
+}
+
+// Speed limits of 0 in the INIT parameters: the move never starts and never fails; the
+// runner names each axis and the limit.
+TEST_F(MotionRun, ASpeedLimitOf0IsNamedWithItsAxis) {
+  ASSERT_EQ(run(config(description("block 376 real 50000 50000", "block 376 real 0 0"))), zrsim::kExitOk) << err_.str();
+  for (const char* axis : {"X1", "X2"})
+    EXPECT_EQ(lines(std::string("zrsim: ") + axis + ":"),
+              std::vector<std::string>{std::string("zrsim: ") + axis +
+                                       ": a speed limit of its INIT parameters is 0 (offset 376, positive direction), "
+                                       "so a move in that direction never starts"})
+        << out_.str();
+}
+
+// No NC manager: the application asks for its axes and gets none; the runner names the
+// first axis asked for.
+TEST_F(MotionRun, WithoutTheNcManagerTheWaitingAxisIsNamed) {
+  ASSERT_EQ(run(config(description(), "orv10_mc", false, 50)), zrsim::kExitOk) << err_.str();
+  EXPECT_EQ(lines("zrsim: X"), std::vector<std::string>{"zrsim: X1 waits: no NC manager is loaded (no library "
+                                                        "\"orv10man\"), so no axis is handed out"})
+      << out_.str();
+}
+
+// An axis on an interface that no [[drive_network]] configures (nor the NC manager's
+// configuration): the NC manager builds no NC objects; the runner names the axis and its
+// interface, and that no axis is handed out.
+TEST_F(MotionRun, AnAxisOnAnInterfaceWithoutDriveNetworkIsNamed) {
+  ASSERT_EQ(run(config(description("InterfaceName=\"IF1\" InterfaceType=\"Powerlink\"\n            NodeNumber=\"2\"",
+                                   "InterfaceName=\"IF2\" InterfaceType=\"Powerlink\"\n            NodeNumber=\"2\""),
+                       "orv10_mc", true, 50)),
+            zrsim::kExitOk)
+      << err_.str();
+  EXPECT_EQ(lines("zrsim: X"), std::vector<std::string>{"zrsim: X2 waits: its interface IF2 is configured by no "
+                                                        "[[drive_network]], so no drive answers on it"})
+      << out_.str();
+  EXPECT_EQ(lines("zrsim: the NC manager"),
+            std::vector<std::string>{"zrsim: the NC manager is loaded but did not build its NC objects (its start-up "
+                                     "errors show with -v), so no axis is handed out"})
       << out_.str();
 }

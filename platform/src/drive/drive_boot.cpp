@@ -335,15 +335,18 @@ void boot_cycle(void* c, zr_drive_node_view* v) { static_cast<BootDrive*>(c)->cy
 
 // The personalities go with the network at a platform reset.
 void reset_boots() {
-  std::lock_guard<std::mutex> g(zr::plk::lock());
+  std::lock_guard<zr::plk::NetLock> g(zr::plk::lock());
   boots().clear();
 }
 struct ResetHook {
   ResetHook() { zr_platform_on_reset(&reset_boots, 19); }
 } reset_hook;
 
+// The answer of a control whose node has no boot personality, or that was refused.
+UINT no_boot() { return zr::plk::NetLock::held_here() ? ZR_DRIVE_ERR_IN_CALLBACK : PL_ERR_NAME; }
 template <class F> UDINT with_boot(USINT bus, USINT n, F f) {
-  std::lock_guard<std::mutex> g(zr::plk::lock());
+  if (zr::plk::refuse_in_callback("a zr_drive_boot, zr_drive_hw or zr_drive_block control")) return 0;
+  std::lock_guard<zr::plk::NetLock> g(zr::plk::lock());
   zr::plk::NodeRec* nd = zr::plk::node(bus, n);
   if (!nd) return 0;
   auto it = boots().find(nd);
@@ -373,8 +376,9 @@ void zr_drive_boot_defaults(ZR_DRIVE_BOOT_CFG* c) {
 }
 
 UINT zr_drive_boot_on(USINT bus, USINT n, const ZR_DRIVE_BOOT_CFG* cfg) {
+  if (zr::plk::refuse_in_callback(__func__)) return ZR_DRIVE_ERR_IN_CALLBACK;
   using namespace zr::drive;
-  std::lock_guard<std::mutex> g(zr::plk::lock());
+  std::lock_guard<zr::plk::NetLock> g(zr::plk::lock());
   zr::plk::NodeRec* nd = zr::plk::node(bus, n);
   if (!nd) return PL_ERR_NAME;
   ZR_DRIVE_BOOT_CFG c;
@@ -404,25 +408,25 @@ UINT zr_drive_boot_download(USINT bus, USINT n, ZR_DRIVE_DOWNLOAD* info, void* i
     b.download().info(info, image, size);
     return UDINT{1};
   });
-  return found ? 0u : PL_ERR_NAME;
+  return found ? 0u : zr::drive::no_boot();
 }
 
 UINT zr_drive_hw_value(USINT bus, USINT n, UINT component, UINT par_id, UDINT value) {
   return zr::drive::with_boot(bus, n, [&](zr::drive::BootDrive& b) { b.hw_value(component, par_id, value); return UDINT{1}; })
-             ? 0u : PL_ERR_NAME;
+             ? 0u : zr::drive::no_boot();
 }
 UINT zr_drive_hw_order(USINT bus, USINT n, UINT component, const char* order) {
   return zr::drive::with_boot(bus, n, [&](zr::drive::BootDrive& b) { b.hw_order(component, order); return UDINT{1}; })
-             ? 0u : PL_ERR_NAME;
+             ? 0u : zr::drive::no_boot();
 }
 UINT zr_drive_hw_clear(USINT bus, USINT n, UINT component) {
   return zr::drive::with_boot(bus, n, [&](zr::drive::BootDrive& b) { b.hw_clear(component); return UDINT{1}; })
-             ? 0u : PL_ERR_NAME;
+             ? 0u : zr::drive::no_boot();
 }
 UINT zr_drive_hw_motor(USINT bus, USINT n, USINT channel, const char* serial, const char* order) {
   if (channel >= zr::drive::kChannels) return PL_ERR_NAME;
   return zr::drive::with_boot(bus, n, [&](zr::drive::BootDrive& b) { b.hw_motor(channel, serial, order); return UDINT{1}; })
-             ? 0u : PL_ERR_NAME;
+             ? 0u : zr::drive::no_boot();
 }
 
 UINT zr_drive_block_set(USINT bus, USINT n, UINT par_id, const void* data, UDINT length) {
@@ -430,7 +434,7 @@ UINT zr_drive_block_set(USINT bus, USINT n, UINT par_id, const void* data, UDINT
   return zr::drive::with_boot(bus, n, [&](zr::drive::BootDrive& b) {
            b.blocks().set(par_id, static_cast<const uint8_t*>(data), length);
            return UDINT{1};
-         }) ? 0u : PL_ERR_NAME;
+         }) ? 0u : zr::drive::no_boot();
 }
 UINT zr_drive_block_get(USINT bus, USINT n, UINT par_id, void* data, UDINT size, UDINT* length) {
   return zr::drive::with_boot(bus, n, [&](zr::drive::BootDrive& b) {
@@ -439,7 +443,7 @@ UINT zr_drive_block_get(USINT bus, USINT n, UINT par_id, void* data, UDINT size,
            if (data) std::memcpy(data, v->data(), std::min<size_t>(size, v->size()));
            if (length) *length = static_cast<UDINT>(v->size());
            return UDINT{1};
-         }) ? 0u : PL_ERR_NAME;
+         }) ? 0u : zr::drive::no_boot();
 }
 UDINT zr_drive_block_write_count(USINT bus, USINT n) {
   return zr::drive::with_boot(bus, n, [](zr::drive::BootDrive& b) { return static_cast<UDINT>(b.blocks().written().size()); });
@@ -451,10 +455,10 @@ UINT zr_drive_block_write_get(USINT bus, USINT n, UDINT index, ZR_DRIVE_BLOCK_WR
            if (entry) *entry = w[index].info;
            if (data) std::memcpy(data, w[index].data.data(), std::min<size_t>(size, w[index].data.size()));
            return UDINT{1};
-         }) ? 0u : PL_ERR_NAME;
+         }) ? 0u : zr::drive::no_boot();
 }
 UINT zr_drive_block_write_clear(USINT bus, USINT n) {
   return zr::drive::with_boot(bus, n, [](zr::drive::BootDrive& b) { b.blocks().clear_written(); return UDINT{1}; })
-             ? 0u : PL_ERR_NAME;
+             ? 0u : zr::drive::no_boot();
 }
 }

@@ -209,7 +209,8 @@ using namespace zr::plk;
 
 namespace {
 template <class F> UINT with_motion(USINT bus, USINT n, F f) {
-  std::lock_guard<std::mutex> g(lock());
+  if (refuse_in_callback("a zr_drive_motion control")) return ZR_DRIVE_ERR_IN_CALLBACK;
+  std::lock_guard<zr::plk::NetLock> g(lock());
   NodeRec* nd = node(bus, n);
   if (!nd || !nd->drive.motion) return PL_ERR_NAME;
   f(*nd->drive.motion);
@@ -219,7 +220,8 @@ template <class F> UINT with_motion(USINT bus, USINT n, F f) {
 
 extern "C" {
 UINT zr_drive_motion_on(USINT bus, USINT n, const ZR_DRIVE_MOTION_CFG* cfg) {
-  std::lock_guard<std::mutex> g(lock());
+  if (refuse_in_callback(__func__)) return ZR_DRIVE_ERR_IN_CALLBACK;
+  std::lock_guard<zr::plk::NetLock> g(lock());
   NodeRec* nd = node(bus, n);
   if (!nd) return PL_ERR_NAME;
   const ZR_DRIVE_MOTION_CFG c = cfg ? *cfg : ZR_DRIVE_MOTION_CFG{3, 3, 2};

@@ -262,7 +262,7 @@ UINT trace_write(void* c, zr_drive_node_view* v, USINT ch, UINT id, const USINT*
 void trace_cycle(void* c, zr_drive_node_view* v) { static_cast<TraceDrive*>(c)->cycle(v); }
 
 void reset_traces() {
-  std::lock_guard<std::mutex> g(zr::plk::lock());
+  std::lock_guard<zr::plk::NetLock> g(zr::plk::lock());
   traces().clear();
 }
 struct ResetHook {
@@ -271,7 +271,8 @@ struct ResetHook {
 
 template <class F> UINT with_trace(USINT bus, USINT n, USINT ch, F f) {
   if (ch >= kChannels) return PL_ERR_NAME;
-  std::lock_guard<std::mutex> g(zr::plk::lock());
+  if (zr::plk::refuse_in_callback("a zr_drive_trace control")) return ZR_DRIVE_ERR_IN_CALLBACK;
+  std::lock_guard<zr::plk::NetLock> g(zr::plk::lock());
   zr::plk::NodeRec* nd = zr::plk::node(bus, n);
   if (!nd) return PL_ERR_NAME;
   auto it = traces().find(nd);
@@ -286,7 +287,8 @@ template <class F> UINT with_trace(USINT bus, USINT n, USINT ch, F f) {
 extern "C" {
 UINT zr_drive_trace_on(USINT bus, USINT n, const ZR_DRIVE_TRACE_CFG* cfg) {
   using namespace zr::drive;
-  std::lock_guard<std::mutex> g(zr::plk::lock());
+  if (zr::plk::refuse_in_callback(__func__)) return ZR_DRIVE_ERR_IN_CALLBACK;
+  std::lock_guard<zr::plk::NetLock> g(zr::plk::lock());
   zr::plk::NodeRec* nd = zr::plk::node(bus, n);
   if (!nd) return PL_ERR_NAME;
   const ZR_DRIVE_TRACE_CFG c = cfg ? *cfg : ZR_DRIVE_TRACE_CFG{2, 3, 1000};

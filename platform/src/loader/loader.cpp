@@ -15,6 +15,7 @@
 #include "../symbols.hpp"
 #include "guard.hpp"
 #include "elf_check.hpp"
+#include "missed_names.hpp"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -413,7 +414,9 @@ zr_module* zr_module_find(const char* name) {
   if (name == nullptr) return nullptr;
   Loader& l = loader();
   std::lock_guard<std::recursive_mutex> g(l.lock);
-  return find_locked(l, name);
+  zr_module* m = find_locked(l, name);
+  if (m == nullptr) zr::ld::note_missed(name);
+  return m;
 }
 
 UDINT zr_module_count(void) {

@@ -8,6 +8,7 @@
 #include "grow.hpp"
 #include "guard.hpp"
 #include "module/module_store.hpp"
+#include "loader/missed_names.hpp"
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -92,7 +93,10 @@ UINT _moFindByName(const char* name, UDINT* handle) {
   if (zr_fault_hit("module.find")) return ZR_MO_ERR_NOTFOUND;
   Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
   Module* m = by_name(s, name);
-  if (!m) return ZR_MO_ERR_NOTFOUND;
+  if (!m) {
+    zr::ld::note_missed(name);
+    return ZR_MO_ERR_NOTFOUND;
+  }
   *handle = m->handle;
   return ZR_MO_OK;
 }
@@ -194,7 +198,10 @@ UINT _MO_modul_search(const char* name, UDINT* handle) {
   if (zr_fault_hit("module.find")) return ZR_MO_ERR_NOTFOUND;
   Store& s = store(); std::lock_guard<std::mutex> g(s.lock);
   const size_t i = index_of(s, name);
-  if (i == s.modules.size()) return ZR_MO_ERR_NOTFOUND;
+  if (i == s.modules.size()) {
+    zr::ld::note_missed(name);
+    return ZR_MO_ERR_NOTFOUND;
+  }
   *handle = static_cast<UDINT>(reinterpret_cast<uintptr_t>(&s.table[i]));
   return ZR_MO_OK;
 }

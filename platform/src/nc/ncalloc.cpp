@@ -3,6 +3,8 @@
 #include "zr/nc.h"
 #include "zr/sim/symbols.h"
 #include "zr/sim/anchor.h"
+#include "zr/sim/nc.h"
+#include "zr/sim/reset.h"
 #include "published_word.hpp"
 #include "symbols.hpp"
 #include <atomic>
@@ -28,10 +30,26 @@ UDINT manager_element(int ofs) {
 }
 void* as_ptr(UDINT a) { return reinterpret_cast<void*>(static_cast<uintptr_t>(a)); }
 
+// The first name asked for while no manager was there (zr/sim/nc.h): set once, by the
+// caller that wins `g_unanswered_set`, and published by `g_unanswered_ready`.
+char g_unanswered[64];
+std::atomic<bool> g_unanswered_set{false}, g_unanswered_ready{false};
+void note_unanswered(const char* name) {
+  if (name == nullptr || g_unanswered_set.exchange(true)) return;
+  std::strncpy(g_unanswered, name, sizeof g_unanswered - 1);
+  g_unanswered[sizeof g_unanswered - 1] = '\0';
+  g_unanswered_ready.store(true, std::memory_order_release);
+}
+void reset_unanswered() {
+  g_unanswered_ready.store(false);
+  g_unanswered_set.store(false);
+}
+
 struct Boot {
   Boot() {
     zr_sym_register_default("ncalloc", reinterpret_cast<void*>(&ncalloc));
     zr_sym_register_default("ncaccess", reinterpret_cast<void*>(&ncaccess));
+    zr_platform_on_reset(&reset_unanswered, 0);
   }
 } g_boot;
 }  // namespace
@@ -48,8 +66,16 @@ UINT ncalloc(UINT module, UINT channel, UINT type, UINT index, UDINT* address) {
 UINT ncaccess(UINT mode, const char* name, UDINT* address) {
   if (address) *address = 0;
   UDINT e = manager_element(ZR_NC_ELE_OFS_ACCESS);
-  if (!e) return NC_ERR_NO_MANAGER;
+  if (!e) {
+    note_unanswered(name);
+    return NC_ERR_NO_MANAGER;
+  }
   auto fn = reinterpret_cast<NC_ACCESS_HW_FN>(as_ptr(rd32(e, ZR_NC_ELE_OFS_ACCESS)));
   return fn(mode & 0xFFFFu, name, address, as_ptr(rd32(e, ZR_NC_ELE_OFS_LIST)));
 }
 }
+
+extern "C" const char* zr_nc_unanswered(void) {
+  return g_unanswered_ready.load(std::memory_order_acquire) ? g_unanswered : nullptr;
+}
+

@@ -105,7 +105,7 @@ UDINT _hwtreeShowEx(void* file, UDINT what, UDINT from, UDINT close) {
   if (!f) return HWTREE_ERR_FILE;
   std::string text;
   {
-    std::lock_guard<std::mutex> g(lock());
+    std::lock_guard<zr::plk::NetLock> g(lock());
     text = tree_text(what, from);
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
@@ -114,12 +114,12 @@ UDINT _hwtreeShowEx(void* file, UDINT what, UDINT from, UDINT close) {
 }
 
 UDINT zr_plk_hwtree_count(void) {
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   return static_cast<UDINT>(net().hwtree.size());
 }
 
 BOOL zr_plk_hwtree_get(UDINT index, ZR_PLK_HW_ENTRY* entry) {
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   if (!entry || index >= net().hwtree.size()) return 0;
   *entry = net().hwtree[index];
   return 1;

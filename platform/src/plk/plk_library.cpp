@@ -6,12 +6,40 @@
 #include "zr/sim/clock.h"
 #include "zr/sim/reset.h"
 #include "guard.hpp"
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 namespace zr::plk {
-std::mutex& lock() { static auto& m = *new std::mutex; return m; }
+namespace {
+thread_local bool t_holds_net = false;  // this thread holds the network's lock
+}
+void NetLock::lock() {
+  if (t_holds_net) {
+    std::fprintf(stderr, "zr drive network: the network's lock asked for again by the thread that holds it "
+                         "(a drive behaviour's callback called a network call or control); stopped instead of "
+                         "waiting for ever\n");
+    std::abort();
+  }
+  m_.lock();
+  t_holds_net = true;
+}
+void NetLock::unlock() {
+  t_holds_net = false;
+  m_.unlock();
+}
+bool NetLock::held_here() { return t_holds_net; }
+NetLock& lock() { static auto& m = *new NetLock; return m; }
+bool refuse_in_callback(const char* control) {
+  if (!t_holds_net) return false;
+  static std::atomic<bool> told{false};
+  if (!told.exchange(true))
+    std::fprintf(stderr, "zr drive network: %s called from inside a drive node's callback: refused "
+                         "(the callback's view is the way to its node)\n", control);
+  return true;
+}
 Net& net() { static auto& n = *new Net; return n; }
 NodeRec* node(USINT bus, USINT n) {
   auto it = net().nodes.find(bus * 256u + n);
@@ -139,7 +167,7 @@ UINT builtin_action(UDINT ident, UDINT code, void* data, UDINT length) {
 }
 
 void reset_net() {
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   net().~Net();
   new (&net()) Net;
 }
@@ -148,7 +176,7 @@ void reset_net() {
 uint64_t g_step = 0;
 
 void copy_inputs(USINT k) {
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   const uint32_t now = static_cast<uint32_t>(zr_clock_now_us());
   for (const Entry& e : net().entries) {
     if (e.task_class != k) continue;
@@ -166,7 +194,7 @@ void copy_inputs(USINT k) {
 }
 
 void copy_outputs(USINT k) {
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   const uint64_t now = zr_clock_now_us();
   ++g_step;
   for (const Entry& e : net().entries)
@@ -237,7 +265,7 @@ UINT plAcycClose(UDINT) { return PL_ERR_NOT_AVAILABLE; }
 UINT plAcycInvite(UDINT, UDINT) { return PL_ERR_NOT_AVAILABLE; }
 
 UINT plState(UDINT ident) {
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   NodeRec* nd = nullptr;
   Interface* itf = resolve(ident, &nd);
   if (!itf) return PL_STATE_UNKNOWN;
@@ -247,7 +275,7 @@ UINT plState(UDINT ident) {
 }
 
 UINT plAction(UDINT ident, UDINT code, void* data, UDINT length) {
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   auto& acts = net().actions;
   auto it = acts.find({ident, code});
   if (it == acts.end()) it = acts.find({0u, code});
@@ -268,7 +296,7 @@ UINT plAcycOpen(const char* device, UDINT mode, UDINT* handle) {
   int end = 0;
   if (!device || std::sscanf(device, "PL%u/%u/%u%n", &bus, &a, &b, &end) != 3 || device[end] != 0 || bus > 255)
     return PL_ERR_NAME;
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   auto r = net().refused_opens.find(device);
   if (r != net().refused_opens.end()) return r->second;
   if (!net().ifs.count(static_cast<USINT>(bus))) return PL_ERR_NAME;
@@ -293,7 +321,7 @@ UINT plAcycOpen(const char* device, UDINT mode, UDINT* handle) {
 UINT plAcycWrite(UDINT handle, const void* frame, UDINT length, UDINT* sent) {
   if (sent) *sent = 0;
   if (!frame || length > 4 + ZR_DRIVE_DATA_MAX) return PL_ERR_PARAM;
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   auto it = net().channels.find(handle);
   if (it == net().channels.end()) return PL_ERR_HANDLE;
   const Channel& ch = it->second;
@@ -317,7 +345,7 @@ UINT plAcycWrite(UDINT handle, const void* frame, UDINT length, UDINT* sent) {
 
 UINT plAcycRead(UDINT handle, void* buffer, UDINT size, UDINT* received) {
   if (received) *received = 0;
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   auto it = net().channels.find(handle);
   if (it == net().channels.end()) return PL_ERR_HANDLE;
   if (it->second.kind != ChannelKind::Node) return PL_ERR_NO_DATA;
@@ -328,7 +356,7 @@ UINT plCECreate(const char* name, void* buffer, USINT taskclass, UDINT* handle) 
   if (!handle) return PL_ERR_PARAM;
   *handle = 0;
   if (!buffer || taskclass < 1 || taskclass > 8) return PL_ERR_PARAM;
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   Entry e{};
   if (const UINT st = parse_entry(name, e)) return st;
   e.task_class = taskclass;
@@ -340,7 +368,7 @@ UINT plCECreate(const char* name, void* buffer, USINT taskclass, UDINT* handle) 
 
 UINT plGetNodeInfo(const char* name, void* info40) {
   if (!name || !info40) return PL_ERR_PARAM;
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   const char* st = std::strstr(name, ".ST");
   if (!st) return PL_ERR_NAME;
   const std::string_view ifname(name, static_cast<size_t>(st - name));
@@ -360,7 +388,7 @@ UINT plGetNodeInfo(const char* name, void* info40) {
 // ---- simulation controls -----------------------------------------------------------
 UINT zr_plk_add_interface(const ZR_PLK_IF_CFG* cfg) {
   if (!cfg || cfg->bus == 0 || cfg->bus == 255) return PL_ERR_PARAM;
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   if (net().ifs.count(cfg->bus)) return PL_ERR_PARAM;
   Interface& itf = net().ifs[cfg->bus];
   itf.cfg = *cfg;
@@ -373,7 +401,7 @@ UINT zr_plk_add_interface(const ZR_PLK_IF_CFG* cfg) {
 
 UINT zr_plk_add_node(USINT bus, USINT n, BOOL multiplexed) {
   if (n == 0 || n > 239) return PL_ERR_PARAM;
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   if (!net().ifs.count(bus) || node(bus, n)) return PL_ERR_PARAM;
   auto rec = std::make_unique<NodeRec>();
   rec->bus = bus;
@@ -389,7 +417,7 @@ UINT zr_plk_add_node(USINT bus, USINT n, BOOL multiplexed) {
 UDINT zr_plk_ident(USINT bus, USINT n) { return ident_of(bus, n); }
 
 void zr_plk_set_state(USINT bus, USINT n, UINT state, uint64_t until_us, UINT then_state) {
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   StateSchedule s{state, then_state, until_us};
   if (n == 0) {
     auto it = net().ifs.find(bus);
@@ -400,7 +428,7 @@ void zr_plk_set_state(USINT bus, USINT n, UINT state, uint64_t until_us, UINT th
 }
 
 void zr_plk_set_action(UDINT ident, UDINT code, UINT status, const void* data, UDINT length) {
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   Net::ActionAnswer a{status, {}};
   if (data && length) a.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
   net().actions[{ident, code}] = std::move(a);
@@ -408,7 +436,7 @@ void zr_plk_set_action(UDINT ident, UDINT code, UINT status, const void* data, U
 
 UINT zr_plk_add_device(const char* name, USINT bus) {
   if (!name || !*name) return PL_ERR_PARAM;
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   if (!net().ifs.count(bus)) return PL_ERR_PARAM;
   net().devices[name] = bus;
   return PL_OK;
@@ -416,24 +444,24 @@ UINT zr_plk_add_device(const char* name, USINT bus) {
 
 UINT zr_plk_add_datapoint(const ZR_PLK_DATAPOINT* dp) {
   if (!dp || !dp->device || !dp->name) return PL_ERR_PARAM;
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   net().datapoints[{dp->device, dp->name}] = {dp->direction, dp->bit_offset, dp->bit_length, dp->station, dp->type};
   return PL_OK;
 }
 
 void zr_plk_clear_action(UDINT ident, UDINT code) {
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   net().actions.erase({ident, code});
 }
 
 void zr_plk_refuse_open(const char* device, UINT status) {
   if (!device) return;
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   net().refused_opens[device] = status;
 }
 
 void zr_plk_set_broadcast_busy(USINT bus, UDINT busy_us) {
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   auto it = net().ifs.find(bus);
   if (it == net().ifs.end()) return;
   it->second.bcast_busy_set = true;
@@ -441,13 +469,13 @@ void zr_plk_set_broadcast_busy(USINT bus, UDINT busy_us) {
 }
 
 UDINT zr_plk_frame_count(USINT bus, UDINT kind) {
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   auto it = net().ifs.find(bus);
   return (it == net().ifs.end() || kind > 1) ? 0 : static_cast<UDINT>(it->second.frames[kind].size());
 }
 
 UDINT zr_plk_frame(USINT bus, UDINT kind, UDINT index, void* buffer, UDINT size) {
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   auto it = net().ifs.find(bus);
   if (it == net().ifs.end() || kind > 1 || index >= it->second.frames[kind].size()) return 0;
   const auto& f = it->second.frames[kind][index];
@@ -456,7 +484,7 @@ UDINT zr_plk_frame(USINT bus, UDINT kind, UDINT index, void* buffer, UDINT size)
 }
 
 UDINT zr_plk_mn_frame(USINT bus, UDINT offset, void* buffer, UDINT size) {
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   auto it = net().ifs.find(bus);
   if (it == net().ifs.end() || !buffer || offset >= zr::drive::kImage) return 0;
   const UDINT n = std::min<UDINT>(size, zr::drive::kImage - offset);
@@ -465,7 +493,7 @@ UDINT zr_plk_mn_frame(USINT bus, UDINT offset, void* buffer, UDINT size) {
 }
 
 UDINT zr_plk_entry_count(void) {
-  std::lock_guard<std::mutex> g(lock());
+  std::lock_guard<zr::plk::NetLock> g(lock());
   return static_cast<UDINT>(net().entries.size());
 }
 }

@@ -65,7 +65,25 @@ struct Net {
   std::map<std::pair<std::string, std::string>, DataPoint> datapoints;  // (device, point)
 };
 
-std::mutex& lock();
+// The drive network's lock. The nodes' behaviours run their callbacks under it, so a
+// thread that asks for it while it holds it (a drive model calling a zr_drive_* control
+// or a network call from inside its own callback) would wait for itself for ever. The
+// simulation controls refuse such a call with ZR_DRIVE_ERR_IN_CALLBACK (held_here()
+// first, refuse_in_callback()); any other call that still asks again stops the process
+// with a message naming the fault instead of hanging the task step.
+class NetLock {
+ public:
+  void lock();
+  void unlock();
+  static bool held_here();
+ private:
+  std::mutex m_;
+};
+NetLock& lock();
+// A control called while this thread holds the lock: writes the refusal's message (the
+// control's name) to stderr the first time and answers true; the control then changes
+// nothing and answers ZR_DRIVE_ERR_IN_CALLBACK (or nothing, where it answers nothing).
+bool refuse_in_callback(const char* control);
 Net& net();
 NodeRec* node(USINT bus, USINT node);  // under the lock
 // plAction PL_ACT_HWTREE_NODE and PL_ACT_PNP_PLUGGED (plk_hwtree.cpp), under the lock.

@@ -188,7 +188,7 @@ UDINT zr_sios_network_cycle(USINT bus) {
   {
     std::lock_guard<std::mutex> l(g_lock);
     Images& i = images(bus);
-    std::lock_guard<std::mutex> n(zr::plk::lock());
+    std::lock_guard<zr::plk::NetLock> n(zr::plk::lock());
     // The output image is the frame each node is sent: the cyclic entries that the task
     // classes copied into the frame since the last cycle are in it, and a consumer
     // changes only the bytes it writes.
@@ -213,7 +213,7 @@ UDINT zr_sios_network_cycle(USINT bus) {
   std::lock_guard<std::mutex> l(g_lock);
   g.current_bus = -1;
   Images& i = images(bus);
-  std::lock_guard<std::mutex> n(zr::plk::lock());
+  std::lock_guard<zr::plk::NetLock> n(zr::plk::lock());
   const uint64_t now = zr_clock_now_us();
   each_node(bus, [&](zr::plk::NodeRec& r, const zr::plk::NodePlaces& p) {
     std::memcpy(r.drive.to_image, i.out.data() + p.out_ofs, p.out_len);

@@ -285,6 +285,28 @@ TEST_F(HxrCamAutDrive, TargetBeyondTheStopAccelerationStops) {
   EXPECT_EQ(ax()->ctrl_state, 0u) << "the ramp of 197 switched the controller off";
 }
 
+// Below the limit the check stays quiet: the master accelerating and braking at 500
+// units/s^2 against 635 = 1000 (the set position's change of speed, not its speed, is
+// what counts), and the coupling follows it to 1000.
+TEST_F(HxrCamAutDrive, TargetWithinTheStopAccelerationFollows) {
+  begin(2);
+  ok(put<float>(635, 1000.0f), "635");
+  for (uint16_t id = 406; id <= 409; ++id) ok(put<float>(id, 500.0f), std::to_string(id));
+  master_and_start_state(1);
+  state(1, 0xFFFF, 1000, 1000);
+  ok(put<uint16_t>(502, 260), "start");
+  const double y0 = out();
+  ok(put<int32_t>(401, 1000), "the master by 1000");
+  for (int k = 0; k < 20000 && ax()->vax.state != 0; ++k) {
+    run();
+    ASSERT_EQ(count(5036), 0u) << k;
+  }
+  run(20);
+  EXPECT_EQ(count(5036), 0u);
+  EXPECT_EQ(get(900).u32() & 0xFFu, 3u) << "still coupled";
+  EXPECT_NEAR(out() - y0, 1000.0, 1e-3);
+}
+
 // The automat's stop (502 = 261) is a commanded stop: no stop-event bit in the status
 // bits or in 179 while it runs and after it.
 TEST_F(HxrCamAutDrive, AutomatStopShowsNoStopEventBit) {
@@ -357,8 +379,8 @@ TEST_F(HxrCamAutDrive, BrakeStateInBit26OfTheCyclicStatus) {
 }
 
 // 147 needs the automat at status 0: after a basis movement took the axis from the
-// automat (status 1, it keeps its data) 67 with 900; accepted once the automat is
-// stopped.
+// automat (status 1, it keeps its data) 67 with 900, where a missing 459 is named first;
+// accepted once the automat is stopped.
 TEST_F(HxrCamAutDrive, CyclicPositionCommandWhileTheAutomatKeepsItsData) {
   ok(put<uint8_t>(459, 1), "459");
   begin(1);
@@ -369,6 +391,14 @@ TEST_F(HxrCamAutDrive, CyclicPositionCommandWhileTheAutomatKeepsItsData) {
   run_until_idle();
   EXPECT_EQ(get(900).u32() & 0xFFu, 1u);
   refused(put<uint16_t>(147, 260), 67, 900, "147 while the automat keeps its data");
+  ok(put<uint16_t>(93, 259), "the controller off: 459 writable");
+  run(2);
+  ok(put<uint8_t>(459, 0), "459 = 0");
+  EXPECT_EQ(get(900).u32() & 0xFFu, 1u);
+  refused(put<uint16_t>(147, 260), 67, 459, "459 named before the automat");
+  ok(put<uint8_t>(459, 1), "459 = 1");
+  refused(put<uint16_t>(147, 260), 67, 900, "147 while the automat keeps its data");
+  switch_on();
   ok(put<uint16_t>(502, 261), "the automat stopped: status 0");
   ok(put<uint16_t>(147, 260), "147");
 }

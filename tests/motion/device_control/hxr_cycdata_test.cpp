@@ -261,6 +261,28 @@ class HxrCouplingSend : public HxrCycData {
       if (a->fifo.entry[i].number == number) info = a->fifo.entry[i].info;
     return info;
   }
+  // Two axes, axis 1's encoder 1 on a plant (its controller I/O variables), axis 2
+  // without hardware; the load at 1234 units and three cycles run.
+  void begin_on_plant() {
+    zr_pv_clear();
+    layout(2);
+    systime = 0;
+    const std::string hw = plant.declare();
+    std::snprintf(axis_cfg[0].hw_pv, sizeof axis_cfg[0].hw_pv, "%s", hw.c_str());
+    ASSERT_EQ(start(2), 0u);
+    plant.load = 1234.0;
+    run(3);
+    ASSERT_EQ(ax(0)->enc[0].invalid, 0u) << "encoder 1 evaluated";
+  }
+  // the plant's I/O cycle before each cycle of the instance
+  void run(int n) {
+    for (int k = 0; k < n; ++k) plant.step(systime + cfg.cycle_us), cycle();
+  }
+  HxrAnswer write(uint16_t id, uint16_t value, unsigned axis) {
+    plant.step(systime + cfg.cycle_us);
+    return cyc_write<uint16_t>(id, value, axis);
+  }
+  HxrPlant plant;
 };
 
 TEST_F(HxrCouplingSend, PublishedPositionIsReceivedByALaterAxisInTheSameCycle) {
@@ -288,24 +310,7 @@ TEST_F(HxrCouplingSend, PublishedPositionIsReceivedByALaterAxisInTheSameCycle) {
 // module fails: axis 1's channel reports 1008 once and is off, and the error travels down
 // the chain in the same cycle.
 TEST_F(HxrCouplingSend, EncoderErrorReportsOnceAndSwitchesTheChannelOffDownTheChain) {
-  zr_pv_clear();
-  HxrPlant plant;
-  layout(2);
-  systime = 0;
-  const std::string hw = plant.declare();
-  std::snprintf(axis_cfg[0].hw_pv, sizeof axis_cfg[0].hw_pv, "%s", hw.c_str());
-  ASSERT_EQ(start(2), 0u);
-  // the plant's I/O cycle before each cycle of the instance
-  const auto run = [&](int n) {
-    for (int k = 0; k < n; ++k) plant.step(systime + cfg.cycle_us), cycle();
-  };
-  const auto write = [&](uint16_t id, uint16_t value, unsigned axis) {
-    plant.step(systime + cfg.cycle_us);
-    return cyc_write<uint16_t>(id, value, axis);
-  };
-  plant.load = 1234.0;
-  run(3);
-  ASSERT_EQ(ax(0)->enc[0].invalid, 0u) << "encoder 1 evaluated";
+  begin_on_plant();
   ASSERT_FALSE(write(484, 91, 0).error()) << "axis 1 sends encoder 1's position";
   plant.step(systime + cfg.cycle_us);
   ASSERT_FALSE(receive(593, 1, 484, 1).error());
@@ -332,6 +337,28 @@ TEST_F(HxrCouplingSend, EncoderErrorReportsOnceAndSwitchesTheChannelOffDownTheCh
   run(2);
   EXPECT_EQ(fifo_count(ax(0), 1008), 1u) << "no new report";
   EXPECT_EQ(ax(1)->rx[0].master_error, 0);
+}
+
+// Axis 2 sends encoder 1 of its crosslinked axis (1419 with 1197 = axis 1's station) and
+// its own 584: axis 1's encoder module fails, axis 2's 1419 channel reports 1008 once and
+// is off, the other goes on.
+TEST_F(HxrCouplingSend, TheCrosslinkedEncoderPositionCarriesThatEncodersError) {
+  begin_on_plant();
+  ASSERT_FALSE(write(1197, 1, 1).error()) << "axis 2 crosslinked to axis 1";
+  ASSERT_FALSE(write(484, 1419, 1).error());
+  ASSERT_FALSE(write(485, 584, 1).error());
+  run(2);
+  EXPECT_EQ(static_cast<int32_t>(buffers[1].resp.send[0][0]), ax(0)->enc[0].act.i) << "axis 1's encoder sent";
+  EXPECT_EQ(fifo_count(ax(1), 1008), 0u);
+  plant.enc[1] = 0;  // axis 1's encoder 1 reports not OK
+  run(1);
+  EXPECT_EQ(fifo_count(ax(1), 1008), 1u) << "axis 2 reports";
+  EXPECT_EQ(fifo_info(ax(1), 1008), 1u) << "channel 1";
+  EXPECT_EQ(fifo_count(ax(0), 1008), 0u) << "axis 1 sends nothing";
+  EXPECT_EQ(ax(1)->pv.p484, 0u) << "off";
+  EXPECT_EQ(ax(1)->pv.p485, 584u) << "584 goes on";
+  run(3);
+  EXPECT_EQ(fifo_count(ax(1), 1008), 1u) << "once";
 }
 
 }  // namespace

@@ -159,50 +159,79 @@ TEST_F(HxrEncoder, ScalingWhileOnIsRefused) {
 }
 
 // The cam automat coupled 1:2 to encoder 2 (fed by the plant, the load moved by the
-// test): encoder 2's module fails, the automat ends with 5111 once and the coupling stops
+// test, 4 units per cycle).
+class HxrEncoderMaster : public HxrEncoder {
+ protected:
+  // The axis switched on, the automat's master 423 and its one state configured.
+  void configure() {
+    HxrPlant::Config c;
+    c.increments = 10000;
+    c.vmax = 0;
+    c.enc2 = 101;
+    c.increments2 = 10000;
+    ASSERT_EQ(start_plant(c), 0u);
+    ASSERT_FALSE(put<uint32_t>(109, 10000).error());
+    ASSERT_FALSE(put<uint32_t>(289, 10000).error());
+    ASSERT_FALSE(put<float>(98, 1.0e6f).error());
+    ASSERT_FALSE(put<uint8_t>(128, 1).error());
+    switch_on();
+    const struct { uint16_t id; int32_t v; uint8_t n; } automat[] = {
+        {503, 423, 2}, {495, 0, 1}, {507, 0, 1}, {508, 0, 1}, {513, 91, 1}, {515, 1, 1}, {507, 1, 1},
+        {509, 0xFFFF, 2}, {519, 2000, 4}, {520, 1000, 4}, {508, 0, 1}, {513, 12, 1}, {515, 1, 1}};
+    for (const auto& a : automat) {
+      const HxrAnswer r = cyc(a.id, true, &a.v, a.n);
+      plant.step(systime + cfg.cycle_us);
+      ASSERT_FALSE(r.error()) << a.id << ": " << r.number();
+    }
+  }
+  // The automat started; n cycles of the moving load: the slave follows at half the
+  // master's distance.
+  void start_and_follow(int n) {
+    ASSERT_FALSE(put<uint16_t>(502, 260).error());
+    ASSERT_FALSE(put<uint8_t>(516, 1).error());
+    const int32_t m0 = static_cast<int32_t>(get(423).u32());
+    const double s0 = slave();
+    move(n);
+    const int32_t m1 = static_cast<int32_t>(get(423).u32());
+    EXPECT_GT(m1 - m0, 3 * n) << "encoder 2 follows the load";
+    EXPECT_NEAR(slave() - s0, 0.5 * (m1 - m0), 10.0) << "the slave is coupled 1:2";
+  }
+  void move(int n) {
+    for (int k = 0; k < n; ++k) {
+      plant.load += 4.0;
+      run(1);
+    }
+  }
+  double slave() { return ax()->spf.out_pos.i + static_cast<double>(ax()->spf.out_pos.f); }
+};
+
+// Encoder 2's module fails while the automat couples: 5111 once, and the coupling stops
 // with the ramp of 197.
-TEST_F(HxrEncoder, AnEncoderMasterThatFailsEndsTheCouplingWith5111) {
-  HxrPlant::Config c;
-  c.increments = 10000;
-  c.vmax = 0;
-  c.enc2 = 101;
-  c.increments2 = 10000;
-  ASSERT_EQ(start_plant(c), 0u);
-  ASSERT_FALSE(put<uint32_t>(109, 10000).error());
-  ASSERT_FALSE(put<uint32_t>(289, 10000).error());
-  ASSERT_FALSE(put<float>(98, 1.0e6f).error());
-  ASSERT_FALSE(put<uint8_t>(128, 1).error());
-  switch_on();
-  const struct { uint16_t id; int32_t v; uint8_t n; } automat[] = {
-      {503, 423, 2}, {495, 0, 1}, {507, 0, 1}, {508, 0, 1}, {513, 91, 1}, {515, 1, 1}, {507, 1, 1},
-      {509, 0xFFFF, 2}, {519, 2000, 4}, {520, 1000, 4}, {508, 0, 1}, {513, 12, 1}, {515, 1, 1}};
-  for (const auto& a : automat) {
-    const HxrAnswer r = cyc(a.id, true, &a.v, a.n);
-    plant.step(systime + cfg.cycle_us);
-    ASSERT_FALSE(r.error()) << a.id << ": " << r.number();
-  }
-  ASSERT_FALSE(put<uint16_t>(502, 260).error());
-  ASSERT_FALSE(put<uint8_t>(516, 1).error());
-  const int32_t m0 = static_cast<int32_t>(get(423).u32());
-  const double s0 = ax()->spf.out_pos.i + static_cast<double>(ax()->spf.out_pos.f);
-  for (int k = 0; k < 100; ++k) {
-    plant.load += 4.0;
-    run(1);
-  }
-  const int32_t m1 = static_cast<int32_t>(get(423).u32());
-  EXPECT_GT(m1 - m0, 300) << "encoder 2 follows the load";
-  EXPECT_NEAR(ax()->spf.out_pos.i + static_cast<double>(ax()->spf.out_pos.f) - s0, 0.5 * (m1 - m0), 10.0)
-      << "the slave is coupled 1:2";
+TEST_F(HxrEncoderMaster, AnEncoderMasterThatFailsEndsTheCouplingWith5111) {
+  configure();
+  start_and_follow(100);
   ASSERT_EQ(count(5111), 0u);
   const uint32_t stops = ax()->stop_starts;
   plant.enc2[1] = 0;  // encoder 2's module reports not OK
-  for (int k = 0; k < 5; ++k) {
-    plant.load += 4.0;
-    run(1);
-  }
+  move(5);
   EXPECT_EQ(count(5111), 1u) << "once";
   EXPECT_EQ(ax()->stop_starts, stops + 1) << "the coupling stops";
   EXPECT_EQ(ax()->stop_code, ax()->pv.p197) << "with the ramp of 197";
+}
+
+// An error of the master's encoder from before the start (the module failed and came
+// back while the automat was idle) is cleared by the start: the coupling runs.
+TEST_F(HxrEncoderMaster, TheStartClearsAnOldErrorOfTheMastersEncoder) {
+  configure();
+  plant.enc2[1] = 0;  // encoder 2's module fails while nothing couples
+  move(3);
+  EXPECT_EQ(ax()->enc[1].invalid, 1u);
+  plant.enc2[1] = 1;  // and is back
+  move(3);
+  ASSERT_EQ(ax()->enc[1].invalid, 0u);
+  start_and_follow(100);
+  EXPECT_EQ(count(5111), 0u) << "no encoder error at the start";
+  EXPECT_EQ(ax()->ctrl_state, 5u) << "no stop";
 }
 
 // Each encoder position bound to a send channel carries its encoder's error flag: the

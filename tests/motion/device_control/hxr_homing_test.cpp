@@ -340,6 +340,41 @@ TEST_F(HxrHoming, Encoder2RefusesOtherControlBits) {
   EXPECT_EQ(homing(0, 0, 0x10, 1073).number(), 1002u);
 }
 
+// A refused encoder-2 homing (other control bits, another mode) changes nothing: encoder
+// 2 stays homed at its position, and a homing that waits for its pulse keeps its
+// position (encoder 2 fed by the plant, 1000 increments per 10000 units).
+TEST_F(HxrHoming, ARefusedEncoder2HomingChangesNothing) {
+  HxrPlant::Config c;
+  c.increments = 10000;
+  c.vmax = 0;
+  c.enc2 = 101;
+  c.increments2 = 1000;
+  ASSERT_EQ(start_plant(c), 0u);
+  ASSERT_FALSE(put<uint32_t>(289, 1000).error());
+  ASSERT_FALSE(put<uint32_t>(420, 10000).error());
+  ASSERT_FALSE(put<uint32_t>(421, 1).error());
+  plant.load = 500;
+  run(3);
+  ASSERT_FALSE(homing(50000, 0, 0, 1073).error()) << "direct";
+  run(1);
+  ASSERT_EQ(static_cast<int32_t>(get(423).u32()), 50000);
+  ASSERT_NE(static_cast<uint32_t>(get(427).u32()), 0u) << "homed";
+  const struct { uint8_t mode, bits; } refused[] = {{0, 0x10}, {3, 0}, {5, 0x01}};
+  for (const auto& r : refused) {
+    EXPECT_EQ(homing(7777, r.mode, r.bits, 1073).number(), 1002u) << int(r.mode) << " " << int(r.bits);
+    run(1);
+    EXPECT_EQ(static_cast<int32_t>(get(423).u32()), 50000) << int(r.mode) << " " << int(r.bits);
+    EXPECT_NE(static_cast<uint32_t>(get(427).u32()), 0u) << "still homed";
+  }
+  ASSERT_FALSE(homing(60000, 0, 0x08, 1073).error()) << "on the next pulse";
+  for (const auto& r : refused) EXPECT_EQ(homing(7777, r.mode, r.bits, 1073).number(), 1002u);
+  plant.load = 9900;
+  run(3);
+  plant.load = 13000;  // the pulse at 10000, 0.3 revolutions back
+  run(3);
+  EXPECT_EQ(static_cast<int32_t>(get(423).u32()), 63000) << "the waiting homing kept its position";
+}
+
 TEST_F(HxrHoming, AbsoluteOffsetCorrectsByOneCountingRangeOnly) {
   begin(false);
   plant.load = 4321;

@@ -131,6 +131,7 @@ TEST_F(HxrPosCtrl, ALagErrorBeyondTheStopLimitSwitchesOff) {
   EXPECT_EQ(moving.u32(), 0u) << "movement active cleared";
   run(2000);
   EXPECT_EQ(ax()->ctrl_state, 0u) << "off once the brake has engaged";
+  EXPECT_EQ(plant.drv[9], 0u) << "the brake output engages";
 }
 
 TEST_F(HxrPosCtrl, ParametersAreRefusedOrLimited) {

@@ -89,6 +89,28 @@ TEST_F(Loader, LookUpByNameAndModuleStoreEntry) {
   EXPECT_EQ(zr_module_unload("orv10hxr"), ZR_LD_ERR_NOTFOUND);
 }
 
+// Each name that a look-up did not find is kept once, in the order first missed, from
+// the loader's and the module store's look-ups alike; found names are not, and the
+// platform's reset forgets them.
+TEST_F(Loader, NamesThatALookUpMissedAreKeptOnceUntilTheReset) {
+  ASSERT_NE(load("orv10hxr"), nullptr);
+  EXPECT_EQ(zr_module_missed_count(), 0u);
+  EXPECT_EQ(zr_module_find("Orv10hxr"), nullptr);
+  UDINT h = 0;
+  EXPECT_NE(_moFindByName("orv10_mc", &h), ZR_MO_OK);
+  EXPECT_NE(_MO_modul_search("cfg", &h), ZR_MO_OK);
+  EXPECT_EQ(zr_module_find("Orv10hxr"), nullptr);
+  EXPECT_NE(zr_module_find("orv10hxr"), nullptr);
+  ASSERT_EQ(_moFindByName("orv10hxr", &h), ZR_MO_OK);
+  ASSERT_EQ(zr_module_missed_count(), 3u);
+  EXPECT_STREQ(zr_module_missed(0), "Orv10hxr");
+  EXPECT_STREQ(zr_module_missed(1), "orv10_mc");
+  EXPECT_STREQ(zr_module_missed(2), "cfg");
+  EXPECT_EQ(zr_module_missed(3), nullptr);
+  zr_platform_reset();
+  EXPECT_EQ(zr_module_missed_count(), 0u);
+}
+
 TEST_F(Loader, NameWithoutArgumentIsTheRecordsName) {
   zr_module* m = nullptr;
   ASSERT_EQ(zr_module_load(ZR_PROBE_MODULE, nullptr, &m), ZR_LD_OK);

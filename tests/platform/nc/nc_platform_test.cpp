@@ -5,6 +5,7 @@
 #include "zr/sim/clock.h"
 #include "zr/sim/fault.h"
 #include "zr/nc.h"
+#include "zr/sim/nc.h"
 #include "zr/sim/reset.h"
 #include "zr/sim/sm.h"
 #include "zr/sim/symbols.h"
@@ -57,10 +58,16 @@ TEST_F(NcPlatform, NcallocReachesTheManagersElementAtAnyPlaceOfTheChain) {
   EXPECT_EQ(g_last[0], 0x8001u);
   EXPECT_EQ(g_last[3], 1u);
   EXPECT_EQ(g_last_list, g_list);
+  EXPECT_EQ(zr_nc_unanswered(), nullptr);
   EXPECT_EQ(ncaccess(64, "X1", &out), NC_ERR_NO_MANAGER);
+  EXPECT_EQ(ncaccess(64, "X2", &out), NC_ERR_NO_MANAGER);
+  ASSERT_NE(zr_nc_unanswered(), nullptr);  // the first name asked for without a manager
+  EXPECT_STREQ(zr_nc_unanswered(), "X1");
   put32(e + 44, reinterpret_cast<void*>(&access_hw));
   EXPECT_EQ(ncaccess(64, "X1", &out), 0u);
   EXPECT_EQ(out, 64u);
+  EXPECT_EQ(ncaccess(64, "X3", &out), 10703u);  // answered: not kept
+  EXPECT_STREQ(zr_nc_unanswered(), "X1");
   // The device-controller library finds ncalloc by name.
   UDINT adr = 0;
   ASSERT_EQ(sysSymFindByName("ncalloc", &adr, nullptr), 0u);
@@ -69,6 +76,7 @@ TEST_F(NcPlatform, NcallocReachesTheManagersElementAtAnyPlaceOfTheChain) {
   EXPECT_NE(sysSymFindByName("ncalloc", &adr, nullptr), 0u);
   zr_platform_reset();  // the anchor's chain is gone
   EXPECT_EQ(ncalloc(0x8000, 0xFFFF, 0xFFFF, 0xFFFF, &out), NC_ERR_NO_MANAGER);
+  EXPECT_EQ(zr_nc_unanswered(), nullptr);
 }
 
 TEST_F(NcPlatform, AnchorVersionTargetStopAndTick) {

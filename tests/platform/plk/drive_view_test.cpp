@@ -7,9 +7,11 @@
 #include <cstring>
 #include "zr/plk.h"
 #include "zr/sim/drive.h"
+#include "zr/sim/drive_blocks.h"
 #include "zr/sim/drive_boot.h"
 #include "zr/sim/drive_hwinfo.h"
 #include "zr/sim/drive_motion.h"
+#include "zr/sim/drive_trace.h"
 #include "zr/sim/plk.h"
 #include "zr/sim/reset.h"
 #include "zr/sim/task.h"
@@ -203,3 +205,74 @@ TEST_F(DriveView, HardwareInformationOnceGivenIsTheBootPersonalitys) {
 }
 
 }  // namespace
+
+// A drive model that calls the simulation's controls from inside its own callbacks, as a
+// careless one would: each control is refused with ZR_DRIVE_ERR_IN_CALLBACK and changes
+// nothing, the task step goes on (it used to wait for the network's lock for ever), and
+// the same controls work again from outside.
+struct CarelessDrive {
+  UINT answers[6] = {};
+  UDINT count = 99;
+  int cycles = 0;
+  static void cycle(void* c, zr_drive_node_view* v) {
+    auto* d = static_cast<CarelessDrive*>(c);
+    const uint32_t word = 0x1234;
+    d->answers[0] = zr_drive_store_put(v->bus, v->node, 1, 700, &word, 4);
+    d->answers[1] = zr_drive_set_behaviour(v->bus, v->node, nullptr);
+    d->answers[2] = zr_drive_motion_put(v->bus, v->node, 1, 700, &word, 4);
+    d->answers[3] = zr_drive_hw_value(v->bus, v->node, 0, 700, 1);
+    d->answers[4] = zr_drive_trace_fire(v->bus, v->node, 1);
+    d->answers[5] = zr_drive_block_set(v->bus, v->node, 700, &word, 4);
+    d->count = zr_drive_log_count(v->bus, v->node);
+    zr_drive_set_status_bit(v->bus, v->node, 1, 5, TRUE);  // answers nothing: does nothing
+    ++d->cycles;
+  }
+};
+
+TEST_F(DriveView, ControlsCalledFromInsideACallbackAreRefused) {
+  CarelessDrive careless;
+  const ZR_DRIVE_BEHAVIOUR b{nullptr, nullptr, &CarelessDrive::cycle, &careless};
+  ASSERT_EQ(zr_drive_set_behaviour(3, 1, &b), 0u);
+  zr_taskclass_step(2);
+  zr_taskclass_step(2);
+  ASSERT_GE(careless.cycles, 1);
+  for (UINT a : careless.answers) EXPECT_EQ(a, ZR_DRIVE_ERR_IN_CALLBACK);
+  EXPECT_EQ(careless.count, 0u);
+  zr_taskclass_step(2);
+  EXPECT_EQ(status & (1u << 5), 0u);  // the refused status bit never reached a frame
+  // From outside, the behaviour is still the careless one and the controls answer.
+  const uint32_t word = 0x1234;
+  EXPECT_EQ(zr_drive_set_behaviour(3, 1, nullptr), 0u);
+  const ZR_DRIVE_PARID_DESC d{700, 4};
+  EXPECT_EQ(zr_drive_set_parids(3, 1, &d, 1), 0u);
+  EXPECT_EQ(zr_drive_store_put(3, 1, 1, 700, &word, 4), 0u);
+}
+
+// A network call from inside a callback cannot be refused through its own status (the
+// caller cannot tell it from the drive's answer): it stops the process with a message
+// that names the fault, never a hang.
+struct NetworkCallingDrive {
+  static UINT read(void*, zr_drive_node_view*, USINT, UINT, USINT*, UINT* len, UDINT*) {
+    *len = 0;
+    return plState(0x504C0000u + 3u * 256u + 1u);
+  }
+};
+
+// An interface with the network-calling drive, asked for a ParID.
+void readFromANetworkCallingDrive() {
+  zr_platform_reset();
+  ZR_PLK_IF_CFG c{"IF3", 3, 400, 2, 4, 1};
+  zr_plk_add_interface(&c);
+  zr_plk_add_node(3, 1, FALSE);
+  const ZR_DRIVE_BEHAVIOUR b{&NetworkCallingDrive::read, nullptr, nullptr, nullptr};
+  zr_drive_set_behaviour(3, 1, &b);
+  const uint8_t rd[4] = {1, 0x10, 0xF4, 0x01};  // read 500 on channel 1
+  uint8_t ans[16] = {};
+  UDINT n = 0;
+  zr_drive_dispatch_acyclic(3, 1, rd, sizeof rd, ans, sizeof ans, &n);
+}
+
+TEST(DriveViewDeath, ANetworkCallFromInsideACallbackStopsWithAMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(readFromANetworkCallingDrive(), "asked for again by the thread that holds it");
+}

@@ -27,6 +27,8 @@
 #define ERR_NO_NAME      29260u
 #define ERR_LENGTH       29293u
 #define ERR_NO_TEXT      29294u
+/* The error-text record's width where no block has set one: a line of an IEC STRING. */
+#define TEXT_START_COLUMNS 80u
 #define NAME_MAX_CHARS   11u
 
 static int is_network(const ORV10AXIS_typ* a) { return (uint32_t)(uintptr_t)a == 0xFFFFFFFFu; }
@@ -87,6 +89,14 @@ void MC_ReadAxisError(MC_ReadAxisError_typ* b) {
           else {
             memcpy(ax->err.name, b->nameCopy, 12);
             ax->err.data_len = b->DataLength;
+            /* A record whose width nobody set (MC_KV_ReadAxisError with Mode 1 or 3 sets
+             * format and width) would be refused by the formatter ("columns < 4"), and
+             * this block has no Columns input: it starts the record with lines of at most
+             * TEXT_START_COLUMNS (or the buffer's length), each ending with a NUL. */
+            if (ax->err.format == 0 && ax->err.columns == 0) {
+              ax->err.format = 1;
+              ax->err.columns = b->DataLength < TEXT_START_COLUMNS ? b->DataLength : TEXT_START_COLUMNS;
+            }
             b->textMode = 1;
           }
         } else if (n) {

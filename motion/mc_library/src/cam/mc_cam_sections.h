@@ -6,6 +6,7 @@
 #ifndef MC_CAM_SECTIONS_H
 #define MC_CAM_SECTIONS_H
 #include "mc_cam_data.h"
+#include "orv10/mc/mc_cam.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -13,19 +14,7 @@ extern "C" {
 
 #define MC_CAM_MAX_POINTS 129u
 
-/* One cam point, 24 bytes. */
-typedef struct McCamPoint {
-  float master;
-  float slave;
-  float velocity;
-  float acceleration;
-  uint8_t mode;   /* 0 absolute, nonzero relative */
-  uint8_t unused;
-  uint16_t law;   /* law of the section starting here, 1..8; 0 the last point */
-  float turningPoint;
-} McCamPoint;
-
-ORV10_STATIC_ASSERT(sizeof(McCamPoint) == 24, "cam point is 24 bytes");
+/* The cam point McCamPoint is public: orv10/mc/mc_cam.h. */
 
 typedef struct McCamCalcResult {
   int16_t error;

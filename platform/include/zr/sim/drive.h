@@ -26,6 +26,10 @@ ZR_BEGIN_C
 #define ZR_DRIVE_ERR_UNKNOWN_PARID 1u
 /* A write the drive does not take: a malformed command, a block write it cannot hold. */
 #define ZR_DRIVE_ERR_REFUSED ZR_DRIVE_ERR_UNKNOWN_PARID
+/* A simulation control called from inside a node's callback (read, write or cycle of a
+ * behaviour, which run under the drive network's lock): refused, nothing changed. A
+ * control that answers nothing does nothing then; one that answers a count answers 0. */
+#define ZR_DRIVE_ERR_IN_CALLBACK 20990u
 
 #define ZR_DRIVE_CHANNELS    3u
 #define ZR_DRIVE_IMAGE_BYTES 256u  /* each direction of a node's frame */
@@ -49,7 +53,8 @@ typedef struct ZR_DRIVE_POSITIONS {
  * two frames, its status words and position blocks, the frame its managing node sent
  * last, and the request in progress. The callbacks run under the drive network's lock:
  * inside a callback this view is the only way to the node. A zr_drive_* control called
- * from a callback takes that lock again and blocks the network for ever.
+ * from a callback is refused (ZR_DRIVE_ERR_IN_CALLBACK, a message on stderr the first
+ * time); a network call (zr/plk.h) from a callback stops the process with a message.
  *
  * - to_drive: the node's to-drive frame, as the managing node's last frame left it (the
  *   channels' cyclic requests at 32 c, the set values behind them); read only.

@@ -35,6 +35,14 @@ ZR_API long zr_module_init_result(const zr_module* m, long phase);
 /* TRUE once the module's init entry was called with every init phase. */
 ZR_API BOOL zr_module_initialised(const zr_module* m);
 
+/* The names that a look-up by name (zr_module_find, the module store's look-ups by
+ * name) did not find, each once in the order first missed, since the platform's reset
+ * (at most 256): the runner tells from them a module that looks for a library under a
+ * name that no loaded module has. */
+ZR_API UDINT zr_module_missed_count(void);
+/* Missed name i (0 = first), or null. */
+ZR_API const char* zr_module_missed(UDINT i);
+
 /* The reason of the last failed load or copy (empty when none). */
 ZR_API const char* zr_loader_error(void);
 ZR_END_C

@@ -1,7 +1,11 @@
 // The alarm page the listener serves at "/": polls "GetUpdateCount" of a registry (query
 // "registry", default "Line1") once a second, reloads "GetAlarmList" when the count
-// changes and shows one row per alarm with an acknowledge button ("SetAcknowledge" with
-// the row's "ins"). Below it the alarm history of a registry (query "history", default
+// changes and shows one row per alarm: its state code "sta" in words (1 "active,
+// unacknowledged", 2 "active, acknowledged", 3 "inactive, unacknowledged", 0 "inactive,
+// acknowledged"), its category, and an acknowledge button ("SetAcknowledge" with the
+// row's "ins") only on a row that waits for an acknowledgement (1 and 3). Once the rows
+// of a load are in place the table carries data-loaded="1", which a screenshot or a
+// check waits for. Below it the alarm history of a registry (query "history", default
 // the same registry): its newest 50 entries from "GetAlarmHistory", reloaded when that
 // registry's "GetUpdateCount" changes, each change as "old -> new" state; the section
 // stays hidden while the registry has no history view. Every text of an answer goes into
@@ -17,7 +21,7 @@ body{font-family:sans-serif;margin:1em}table{border-collapse:collapse}
 td,th{border:1px solid #999;padding:2px 8px;text-align:left}#state{color:#555}
 </style></head>
 <body><h1>Alarms of <span id="reg"></span></h1><p id="state"></p>
-<table><thead><tr><th>Name</th><th>Code</th><th>Severity</th><th>State</th><th>Message</th>
+<table id="list"><thead><tr><th>Name</th><th>Code</th><th>Severity</th><th>State</th><th>Message</th>
 <th>Category</th><th>Time</th><th></th></tr></thead><tbody id="rows"></tbody></table>
 <section id="history" hidden><h2>History of <span id="hreg"></span></h2>
 <table><thead><tr><th>Time</th><th>Name</th><th>Code</th><th>Severity</th><th>Change</th><th>Message</th>
@@ -30,6 +34,10 @@ const hreg = params.get("history") || reg;
 const base = "/view/" + encodeURIComponent(reg) + "/";
 const hbase = "/view/" + encodeURIComponent(hreg) + "/";
 const stateNames = { 1: "Active", 2: "Inactive", 3: "Acknowledged", 4: "Unacknowledged" };
+// The list's state code: the active and the acknowledged bit of the alarm.
+const listStates = { 1: "active, unacknowledged", 2: "active, acknowledged", 3: "inactive, unacknowledged",
+                     0: "inactive, acknowledged" };
+function waitsForAcknowledge(sta) { return sta === 1 || sta === 3; }
 document.getElementById("reg").textContent = reg;
 document.getElementById("hreg").textContent = hreg;
 let last = null, hlast = null;
@@ -44,8 +52,13 @@ async function load() {
   for (const a of list) {
     const tr = document.createElement("tr");
     tr.dataset.ins = String(a.ins);
-    for (const k of ["nam", "cod", "sev", "sta", "mes", "cat", "tim"]) cell(tr, a[k]);
+    const sta = Number(a.sta);
+    tr.dataset.sta = String(sta);
+    for (const v of [a.nam, a.cod, a.sev, listStates[sta] ?? String(a.sta), a.mes, a.cat, a.tim]) cell(tr, v);
     const td = document.createElement("td");
+    tr.appendChild(td);
+    body.appendChild(tr);
+    if (!waitsForAcknowledge(sta)) continue;
     const b = document.createElement("button");
     b.textContent = "Acknowledge";
     b.addEventListener("click", async () => {
@@ -58,9 +71,8 @@ async function load() {
       poll();
     });
     td.appendChild(b);
-    tr.appendChild(td);
-    body.appendChild(tr);
   }
+  document.getElementById("list").dataset.loaded = "1";
 }
 async function poll() {
   try {

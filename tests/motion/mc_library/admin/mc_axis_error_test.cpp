@@ -254,6 +254,45 @@ TEST_F(McAxisError, ReadAxisErrorStartChecksAndOneAcknowledgePerEdge) {
   EXPECT_EQ(b.AxisErrorCount, 0u);
 }
 
+// MC_ReadAxisError has no Columns input: on a record whose format and width nobody set it
+// starts them so that the formatter makes texts (NUL-ended lines of 80 columns, or of the
+// buffer's length when that is shorter); a width that MC_KV_ReadAxisError set is kept.
+TEST_F(McAxisError, ReadAxisErrorGivesAnUnsetTextRecordAWidthThatMakesTexts) {
+  const struct { uint16_t format, columns, len, want_format, want_columns; } rows[] = {
+      {0, 0, 200, 1, 80}, {0, 0, 64, 1, 64}, {3, 40, 200, 3, 40}, {0, 120, 200, 0, 120}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.len);
+    std::vector<char> buf(r.len);
+    MC_KV_ReadAxisError_typ k = kv(1);
+    k.Format = r.format;
+    k.Columns = r.columns;
+    err().format = 0;
+    err().columns = 0;
+    if (r.columns != 0) {  // the width as the extended block sets it
+      k.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buf.data()));
+      k.DataLength = r.len;
+      std::strcpy(k.TextModuleName, "etx");
+      MC_KV_ReadAxisError(&k);
+      ASSERT_EQ(err().columns, r.columns);
+    }
+    MC_ReadAxisError_typ b{};
+    b.Axis = rig.ax(0);
+    b.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buf.data()));
+    b.DataLength = r.len;
+    std::strcpy(b.TextModuleName, "etx");
+    b.Enable = 1;
+    MC_ReadAxisError(&b);
+    EXPECT_EQ(b.ErrorID, 0u);
+    EXPECT_EQ(err().format, r.want_format);
+    EXPECT_EQ(err().columns, r.want_columns);
+    EXPECT_EQ(err().data_len, r.len);
+    b.Enable = 0;
+    MC_ReadAxisError(&b);
+    k.Enable = 0;
+    MC_KV_ReadAxisError(&k);
+  }
+}
+
 // MC_KV_GetErrorText: its start checks, a buffer the text service finds too short, and
 // a text that lives until Execute falls.
 TEST_F(McAxisError, GetErrorTextChecksItsInputsAndClearsItsTextWhenExecuteFalls) {

@@ -113,6 +113,9 @@ TEST_F(CamInScenario, CouplesX2ToX1ByTheLineCamAndFollowsIt) {
   moveX1To(10.0f);  // X1 stands on the start position: period start 0 + MasterOffset
   if (HasFatalFailure()) return;
   ASSERT_EQ(read32(1, 428), 10000);
+  // The start move's accelerations and decelerations (163 to 166) are the axis
+  // structure's, which the initialisation gave X2's drive: its list leaves them out.
+  for (uint16_t par : {163, 164, 165, 166}) EXPECT_EQ(readPar(2, par), 0x48F42400u) << par << ": 500000";
   zr_drive_log_clear(1, 2);
 
   MC_CamIn_typ fb{};

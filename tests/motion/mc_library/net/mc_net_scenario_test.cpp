@@ -172,7 +172,12 @@ TEST_F(McCycMoveScenario, RampOfSetPositionsReachesTheDriveAndTheSlave) {
   b.Axis = x1;
   b.CyclicPositionInt = 2;
   b.CyclicPosition = 0.125f;
-  b.Velocity = 100;
+  // The follower's limit above the ramp's 100 units/s, so that the drive's set position
+  // can follow it: the data point carries no time stamp, so the drive takes each set
+  // position as it arrives, one step of 100 drive units per network cycle, and its
+  // moving-target profile brakes briefly after each step; at a limit of exactly the
+  // ramp's speed it could not make that up again.
+  b.Velocity = 200;
   b.Acceleration = b.Deceleration = 10000;
   b.Enable = 1;
   for (int i = 0; i < 200 && !b.Active && !b.Error; ++i) {
@@ -199,17 +204,28 @@ TEST_F(McCycMoveScenario, RampOfSetPositionsReachesTheDriveAndTheSlave) {
   EXPECT_EQ(first, 212) << "2.125 units at factor 100, no period";
   EXPECT_FLOAT_EQ(frac, 0.5f);
   // A ramp of one unit (100 drive units) per cycle: the set value reaches the drive's
-  // receive channel in the network cycle it is written; the drive's set position follows
-  // through its cyclic-position interpolation (ten drive cycles per network cycle).
-  static const int32_t golden[12] = {212, 218, 260, 345, 444, 543, 642, 741, 840, 939, 1038, 1137};
-  for (int i = 0; i < 12; ++i) {
+  // receive channel in the network cycle it is written, and X2 receives X1's set
+  // position in the same cycle. The drive's set position starts from 2.125 units,
+  // never runs ahead of the ramp, and once it has caught up with the ramp (its speed
+  // reached at 1 drive unit per 1 ms drive cycle^2 within the first cycle, the lag of
+  // the start made up by the seventh) it advances by the ramp's 100 per cycle, with a
+  // lag of less than two cycles of the ramp.
+  int32_t last = 212;
+  for (int i = 0; i < 16; ++i) {
     b.CyclicPositionInt = 2 + i;
     call(b);
     cycle();
-    EXPECT_EQ(read32(1, 542), 212 + 100 * i) << "cycle " << i;
+    const int32_t ramp = 212 + 100 * i;
+    EXPECT_EQ(read32(1, 542), ramp) << "cycle " << i;
     const int32_t set = read32(1, 428);
-    EXPECT_EQ(set, golden[i]) << "cycle " << i;
+    EXPECT_GE(set, last) << "cycle " << i;
+    EXPECT_LE(set, ramp) << "cycle " << i;
+    if (i >= 7) {
+      EXPECT_EQ(set - last, 100) << "cycle " << i;
+      EXPECT_LT(ramp - set, 200) << "cycle " << i;
+    }
     EXPECT_EQ(read32(2, 542), set) << "X2 receives X1's set position in the same cycle, " << i;
+    last = set;
   }
   EXPECT_TRUE(b.Active);
 }

@@ -338,7 +338,7 @@ TEST_F(McProbeScenario, DigitalOutputAndInputReadThroughTheCyclicData) {
   s.Enable = 1;
   MC_ReadDigitalOutput_typ rd{};
   rd.Axis = x2;
-  rd.Input = {2, 1};
+  rd.Output = {2, 1};
   rd.Enable = 1;
   for (int i = 0; i < 3000 && (s.state != 11 || !rd.Valid) && !s.Error && !rd.Error; ++i) {
     MC_DigitalCamSwitch(&s);

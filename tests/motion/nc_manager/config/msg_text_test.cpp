@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "nc_etx_errors.h"
 #include "nc_msg_text.h"
 #include "zr/sim/fault.h"
 #include "zr/sim/sm.h"
@@ -147,6 +148,55 @@ TEST_F(MsgText, BuiltInTablesWithoutInformationText) {
   run(0, 32046, 2, 80, 3);
   EXPECT_EQ(std::string(buf.data()), "The data section of module orv10cfg is empty");
   EXPECT_EQ(std::string(buf.data() + 80), "Number of data section: 2");
+}
+
+// The built-in tables hold the texts of the drives' errors (5001 to 5329) and of the
+// motion library's (29200 to 29499) beside the NC manager's own; a number without a
+// text stays "not found".
+TEST_F(MsgText, BuiltInTextsOfTheDrivesAndTheMotionLibrary) {
+  nc_etx_register_builtin(&ctx);
+  const struct { uint16_t nr; const char* text; } rows[] = {
+      {5001, "Target position exceeds positive SW limit"},
+      {5002, "Target position exceeds negative SW limit"},
+      {5010, "Move in pos. direction not possible: Pos. limit switch is closed"},
+      {5011, "Move in neg. direction not possible: Neg. limit switch is closed"},
+      {29207, "This movement type is currently not allowed"},
+      {29208, "The axis object was changed since last function block call"},
+      {29217, "Invalid input parameter"},
+      {29226, "Drive error. Call MC_(KV_)ReadAxisError for details"},
+      {29283, "Master or slave position of the first cam profile point not equal to 0"},
+      {29291, "Turning point outside of cam profile section"},
+      {32189, "Timeout for cyclic data from drive - Indications invalid (network error ?)"},
+      {5007, nullptr},
+      {29201, nullptr}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.nr);
+    run(0, r.nr, 0, 120, 1, "", 480);
+    if (r.text) {
+      EXPECT_EQ(req.status, 0u);
+      EXPECT_EQ(std::string(buf.data()), r.text);
+    } else {
+      EXPECT_EQ(std::string(buf.data()), "Message number " + std::to_string(r.nr) + " not found");
+    }
+  }
+}
+
+// Every record of the built-in error texts is found by its number (the records are
+// sorted, each number once, and the tables hold them all).
+TEST_F(MsgText, EveryBuiltInErrorTextIsFoundByItsNumber) {
+  nc_etx_register_builtin(&ctx);
+  ASSERT_GT(nc_etx_error_count, 400u);
+  for (unsigned i = 1; i < nc_etx_error_count; ++i)
+    ASSERT_LT(nc_etx_errors[i - 1].key, nc_etx_errors[i].key) << "record " << i;
+  for (unsigned i = 0; i < nc_etx_error_count; ++i) {
+    const NC_ETX_ERROR& e = nc_etx_errors[i];
+    if (e.key == 65535u) continue;  // the end record
+    run(0, e.key, 0, 250, 1, "", 1000);
+    ASSERT_EQ(std::string(buf.data()), e.text) << "error " << e.key;
+    if (e.info) {
+      EXPECT_EQ(std::string(buf.data() + 250).substr(0, std::strlen(e.info)), e.info) << "error " << e.key;
+    }
+  }
 }
 
 TEST_F(MsgText, FormatThreeCutsAtTheBlankInColumn21) {

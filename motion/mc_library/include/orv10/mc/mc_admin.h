@@ -34,20 +34,24 @@ typedef struct MC_TRIGGER_REF {
 typedef struct MC_Power_typ {
   ORV10AXIS_typ* Axis;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   uint8_t state;
   uint16_t internalError;
   ORV10AXIS_typ* lastAxis;
   uint32_t startTick;
   uint16_t offState;
+  /* inputs and outputs */
   uint8_t Enable, Status, Busy, Error, errorLatch;
 } MC_Power_typ;
 
 typedef struct MC_Reset_typ {
   ORV10AXIS_typ* Axis;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t internalError;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error, errorLatch;
 } MC_Reset_typ;
 
@@ -57,6 +61,7 @@ typedef struct MC_ReadStatus_typ {
   uint8_t Valid, Busy, Error;
   uint16_t ErrorID;
   uint8_t ErrorStop, Disabled, Stopping, StandStill, DiscreteMotion, ContinuousMotion, SynchronizedMotion, Homing;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t internalError;
   uint8_t state, errorLatch;
@@ -68,6 +73,7 @@ typedef struct MC_ReadActualPosition_typ {
   uint8_t Valid, Busy, Error;
   uint16_t ErrorID;
   float Position;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t internalError;
   uint8_t state, errorLatch;
@@ -79,6 +85,7 @@ typedef struct MC_ReadActualVelocity_typ {
   uint8_t Valid, Busy, Error;
   uint16_t ErrorID;
   float Velocity;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t internalError;
   uint8_t state, errorLatch;
@@ -90,6 +97,7 @@ typedef struct MC_ReadActualTorque_typ {
   uint8_t Valid, Busy, Error;
   uint16_t ErrorID;
   float Torque;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t internalError;
   uint8_t state, errorLatch;
@@ -104,6 +112,7 @@ typedef struct MC_ReadParameter_typ {
   uint8_t Valid, Busy, Error;
   uint16_t ErrorID;
   float Value;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t internalError;
   uint8_t state, listTicket, errorLatch;
@@ -116,6 +125,7 @@ typedef struct MC_ReadBoolParameter_typ {
   uint8_t Valid, Busy, Error;
   uint16_t ErrorID;
   uint8_t Value;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t internalError;
   uint8_t state, errorLatch;
@@ -128,6 +138,7 @@ typedef struct MC_WriteParameter_typ {
   uint8_t Execute;
   uint8_t Done, Busy, Error;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   int16_t number;
   float value;
@@ -142,6 +153,7 @@ typedef struct MC_WriteBoolParameter_typ {
   uint8_t Execute;
   uint8_t Done, Busy, Error;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   int16_t number;
   uint8_t state;
@@ -159,6 +171,7 @@ typedef struct MC_ReadDigitalInput_typ {
   uint8_t Valid, Busy, Error;
   uint16_t ErrorID;
   uint8_t Value;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t module, number;
   uint16_t internalError;
@@ -174,6 +187,7 @@ typedef struct MC_ReadDigitalOutput_typ {  /* as MC_ReadDigitalInput, the output
   uint8_t Valid, Busy, Error;
   uint16_t ErrorID;
   uint8_t Value;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t module, number;
   uint16_t internalError;
@@ -190,6 +204,7 @@ typedef struct MC_WriteDigitalOutput_typ {
   uint8_t Execute;
   uint8_t Done, Busy, Error;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t module, number, value;
   uint16_t internalError;
@@ -204,6 +219,7 @@ typedef struct MC_SetOverride_typ {
   uint8_t Enable;
   uint8_t Enabled, Busy, Error;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   float velApplied, accApplied;
   uint16_t internalError;

@@ -25,6 +25,7 @@ typedef struct MC_ReadAxisError_typ {
   uint8_t Enable, Acknowledge;
   uint16_t ErrorID, AxisErrorID, AxisErrorCount;
   uint8_t Valid, Busy, Error;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   char nameCopy[12];
   uint16_t internalError;
@@ -41,6 +42,7 @@ typedef struct MC_KV_ReadAxisError_typ {
   MC_ERROR_RECORD_OUT ErrorRecord;
   uint16_t FunctionErrorCount, AxisErrorCount, AxisWarningCount;
   uint8_t Valid, Busy, Error, RecordValid;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastObject;
   NC_ERR_DISPLAY* record;
   uint16_t modeCopy;
@@ -59,6 +61,7 @@ typedef struct MC_KV_AxisErrorCollector_typ {
   uint8_t Enable;
   uint16_t ErrorID;
   uint8_t Valid, Busy, Error, FunctionError, AxisError, AxisWarning, ErrorStop;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastObject;
   uint8_t iValid, iBusy, iError;
   uint16_t internalError;
@@ -71,6 +74,7 @@ typedef struct MC_KV_CommandError_typ {
   uint8_t Execute;
   uint16_t ErrorID;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t edge, iDone, iBusy, latch;
   uint16_t internalError, commandCopy;
@@ -87,6 +91,7 @@ typedef struct MC_KV_GetErrorText_typ {
   uint8_t Execute;
   uint16_t ErrorID;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   uint8_t edge, msgTicket;
   MC_ERROR_REC recordCopy;
   uint16_t formatCopy, columnsCopy, lengthCopy;

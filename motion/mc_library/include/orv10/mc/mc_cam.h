@@ -38,6 +38,7 @@ typedef struct MC_KV_GetCamSlavePosition_typ {
   int32_t SlaveFactor;
   uint16_t ErrorID;
   float SlavePosition;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastMaster;
   ORV10AXIS_typ* lastSlave;
   uint8_t executeLatch;
@@ -49,6 +50,7 @@ typedef struct MC_KV_GetCamSlavePosition_typ {
   uint16_t internalError;
   float value;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error;
 } MC_KV_GetCamSlavePosition_typ;
 
@@ -63,6 +65,7 @@ typedef struct MC_KV_GetCamMasterPosition_typ {
   int32_t SlaveFactor;
   uint16_t ErrorID;
   float MasterPosition;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastMaster;
   ORV10AXIS_typ* lastSlave;
   uint8_t executeLatch;
@@ -75,17 +78,42 @@ typedef struct MC_KV_GetCamMasterPosition_typ {
   uint16_t internalError;
   float value;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error;
 } MC_KV_GetCamMasterPosition_typ;
+
+/* A point of a cam described by sections, 24 bytes; MC_KV_CalcCamFromSections reads an
+ * array of up to 129 of them at `Points` (MC_KV_CalcSectionsFromCam writes one). The
+ * section that starts at a point runs to the next point by the point's `law`: 1 straight
+ * line, 2 quadratic parabola, 3 simple sine, 4 polynomial of degree 5, 5 inclined sine,
+ * 6 modified acceleration trapezoid, 7 modified sine, 8 harmonic combination; `law` 0
+ * marks the last point. `velocity` and `acceleration` are the slave's velocity per master
+ * unit and acceleration per master unit squared at the point (0: not given). `mode` 0
+ * gives `master` and `slave` as absolute positions, any other value as increments over
+ * the point before. `turningPoint` is the turning point of the section that starts here,
+ * a master position (0: the section's middle). The first point is absolute at master
+ * 0; the last is absolute at an integer master position, the cam's master period. */
+typedef struct McCamPoint {
+  float master;
+  float slave;
+  float velocity;
+  float acceleration;
+  uint8_t mode;   /* 0 absolute, nonzero relative */
+  uint8_t unused;
+  uint16_t law;   /* law of the section starting here, 1..8; 0 the last point */
+  float turningPoint;
+} McCamPoint;
 
 typedef struct MC_KV_CalcCamFromSections_typ {
   uint32_t Points;
   uint32_t DataAddress;
   uint16_t ErrorID;
   uint16_t ErrorPoint;
+  /* internal: the block's own words */
   uint16_t internalError;
   uint16_t errorIndex;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error;
 } MC_KV_CalcCamFromSections_typ;
 
@@ -108,11 +136,13 @@ typedef struct MC_KV_CalcCamFromPoints_typ {
   uint32_t DataAddress;
   MC_CAM_IP_PARAMETERS Parameters;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   MC_CAM_IP_PARAMETERS parCopy;
   uint8_t state;
   uint8_t ticket;
   uint8_t doneLatch, busyLatch, errorLatch;
   uint16_t internalError;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error;
 } MC_KV_CalcCamFromPoints_typ;
 
@@ -123,6 +153,7 @@ typedef struct MC_KV_CalcPointsFromCam_typ {
   uint16_t NumberOfPoints;
   uint16_t ErrorID;
   uint32_t Parameters;
+  /* internal: the block's own words */
   uint8_t doneLatch, busyLatch, errorLatch;
   uint32_t masterArray;
   uint32_t slaveArray;
@@ -132,6 +163,7 @@ typedef struct MC_KV_CalcPointsFromCam_typ {
   char nameCopy[MC_CAM_STRING];
   uint8_t state;
   uint32_t camAddress;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error;
 } MC_KV_CalcPointsFromCam_typ;
 
@@ -139,12 +171,14 @@ typedef struct MC_KV_CalcSectionsFromCam_typ {
   char ObjectName[MC_CAM_STRING];
   uint32_t Points;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   uint8_t doneLatch, busyLatch, errorLatch;
   uint16_t internalError;
   uint32_t pointsAddress;
   uint32_t camAddress;
   char nameCopy[MC_CAM_STRING];
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error;
 } MC_KV_CalcSectionsFromCam_typ;
 
@@ -153,6 +187,7 @@ typedef struct MC_KV_DownloadCamProfileObj_typ {
   char ObjectName[MC_CAM_STRING];
   uint16_t Index;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   char nameCopy[MC_CAM_STRING];
   uint8_t ticket;
@@ -161,6 +196,7 @@ typedef struct MC_KV_DownloadCamProfileObj_typ {
   uint8_t state;
   uint8_t errorLatch;
   uint8_t periodic;
+  /* inputs and outputs */
   uint8_t Execute, Periodic, Done, Busy, Error;
 } MC_KV_DownloadCamProfileObj_typ;
 
@@ -169,6 +205,7 @@ typedef struct MC_KV_DownloadCamProfileData_typ {
   uint32_t DataAddress;
   uint16_t Index;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint32_t camAddress;
   uint16_t index;
@@ -177,6 +214,7 @@ typedef struct MC_KV_DownloadCamProfileData_typ {
   uint8_t ticket;
   uint8_t errorLatch;
   uint8_t periodic;
+  /* inputs and outputs */
   uint8_t Execute, Periodic, Done, Busy, Error;
 } MC_KV_DownloadCamProfileData_typ;
 
@@ -186,6 +224,7 @@ typedef struct MC_CamTableSelect_typ {
   char CamTable[MC_CAM_STRING];
   uint16_t ErrorID;
   uint16_t CamTableID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastMaster;
   ORV10AXIS_typ* lastSlave;
   char nameCopy[MC_CAM_STRING];
@@ -195,6 +234,7 @@ typedef struct MC_CamTableSelect_typ {
   uint8_t errorLatch;
   uint8_t state;
   uint16_t place;
+  /* inputs and outputs */
   uint8_t Execute, Periodic, Done, Busy, Error;
 } MC_CamTableSelect_typ;
 
@@ -205,6 +245,7 @@ typedef struct MC_KV_SaveCamProfileObj_typ {
   uint16_t ErrorID;
   MC_ERROR_RECORD_OUT ErrorRecord;
   uint32_t ObjectIdent;
+  /* internal: the block's own words */
   uint8_t executeLatch;
   uint8_t doneLatch, busyLatch, errorLatch;
   char nameCopy[MC_CAM_STRING];
@@ -217,6 +258,7 @@ typedef struct MC_KV_SaveCamProfileObj_typ {
   uint8_t state;
   uint8_t ticket;
   uint16_t encodedVersion;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error;
 } MC_KV_SaveCamProfileObj_typ;
 
@@ -233,5 +275,10 @@ MC_EXPORT void MC_KV_SaveCamProfileObj(MC_KV_SaveCamProfileObj_typ* p);
 
 #ifdef __cplusplus
 }
+#endif
+#ifdef __cplusplus
+static_assert(sizeof(McCamPoint) == 24, "a cam point is 24 bytes");
+#else
+_Static_assert(sizeof(McCamPoint) == 24, "a cam point is 24 bytes");
 #endif
 #endif

@@ -147,6 +147,7 @@ typedef struct MC_CamIn_typ {
   uint8_t CamTableID;          /* 1 to 14, 254 built-in non-periodic, 255 built-in periodic */
   uint16_t MasterParID;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   uint8_t CyclicTicket;
   uint8_t SlaveListTicket;
   uint8_t InSyncLock;
@@ -178,12 +179,14 @@ typedef struct MC_CamIn_typ {
   uint8_t CommandTicket;
   uint16_t SavedErrorNumber;
   uint8_t SwitchTicket;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t InSync;
   uint8_t Busy;
   uint8_t CommandAborted;
   uint8_t Error;
   uint8_t EndOfProfile;
+  /* internal: the block's own words */
   uint8_t EdgeLatch;
   uint8_t Periodic;
   uint8_t InSyncLatch;

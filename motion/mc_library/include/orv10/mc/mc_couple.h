@@ -23,6 +23,7 @@ typedef struct MC_GearIn_typ {
   uint16_t MasterParID;
   float MasterMaxVelocity;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   uint8_t cycTicket;
   ORV10AXIS_typ* lastMaster;
   ORV10AXIS_typ* lastSlave;
@@ -36,8 +37,10 @@ typedef struct MC_GearIn_typ {
   uint8_t stateArea;
   uint8_t masterListTicket, channel, posChannel, state, slaveListTicket, cmdTicket, sendTicket, recvTicket,
       counterSnapshot;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t InGear, Busy, CommandAborted, Error;
+  /* internal: the block's own words */
   uint8_t executeMem, inGearLatch, abortLatch, errorLatch, waitFresh;
   uint8_t stopState, cycState;   /* the stop's record state, the cyclic read's engine state */
 } MC_GearIn_typ;
@@ -58,6 +61,7 @@ typedef struct MC_KV_Phasing_typ {
   float ReferenceVelocity;
   uint16_t ErrorID;
   float ActualShift;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastSlave;
   int32_t target;
   float velocity, acceleration;
@@ -75,8 +79,10 @@ typedef struct MC_KV_Phasing_typ {
   int16_t statusImgPos, valueImgPos;
   uint8_t shiftTicket, shiftHeld;  /* the shift lock's ticket, and whether it is held */
   uint8_t cycState;
+  /* inputs and outputs */
   uint8_t Enable, StartShift, StartContinuous;
   uint8_t Valid, Busy, Error, ShiftDone, ShiftStarted;
+  /* internal: the block's own words */
   uint8_t startLatch, continuousLatch, validLatch, busyLatch, errorLatch, doneLatch, startedLatch, startPending;
 } MC_KV_Phasing_typ;
 typedef MC_KV_Phasing_typ MC_KV_Offset_typ;
@@ -88,6 +94,7 @@ typedef struct MC_Phasing_typ {
   float Velocity;
   float Acceleration;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastMaster;
   ORV10AXIS_typ* lastSlave;
   int32_t target;
@@ -100,8 +107,10 @@ typedef struct MC_Phasing_typ {
   uint8_t cycCount;
   uint8_t state;
   uint8_t shiftTicket, shiftHeld;  /* the shift lock's ticket, and whether it is held */
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
+  /* internal: the block's own words */
   uint8_t executeMem, doneLatch, abortLatch, errorLatch, waitFresh;
 } MC_Phasing_typ;
 
@@ -121,6 +130,7 @@ typedef struct MC_GearInPos_typ {
   uint16_t MasterParID;
   float MasterMaxVelocity;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastMaster;
   ORV10AXIS_typ* lastSlave;
   int32_t slaveFactor, masterFactor;
@@ -140,8 +150,10 @@ typedef struct MC_GearInPos_typ {
   uint8_t masterListTicket, channel, posChannel, state, cmdTicket;
   uint16_t deferredError;
   uint8_t stopState;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t StartSync, InSync, Busy, CommandAborted, Error;
+  /* internal: the block's own words */
   uint8_t executeMem, startSyncLatch, inSyncLatch, abortLatch, errorLatch, missed;
   uint8_t waitFresh, counterSnapshot;  /* the automat state is read once the list reached the drive */
 } MC_GearInPos_typ;
@@ -160,6 +172,7 @@ typedef struct MC_KV_OffsetZone_typ {
   uint16_t ShiftMode;
   uint16_t ErrorID;
   float ActualShift;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastSlave;
   int32_t target;
   float velocity, acceleration;
@@ -175,8 +188,10 @@ typedef struct MC_KV_OffsetZone_typ {
   int16_t statusImgPos, valueImgPos;
   uint8_t stateAfterList, state, cycTicket, listTicket, shiftTicket, phase;
   uint8_t shiftHeld;  /* the shift lock is held (its ticket beside) */
+  /* inputs and outputs */
   uint8_t Enable, StartShift;
   uint8_t Valid, Busy, Error, ShiftDone, ShiftStarted;
+  /* internal: the block's own words */
   uint8_t validLatch, busyLatch, errorLatch, doneLatch, startedLatch, startLatch, startPending;
 } MC_KV_OffsetZone_typ;
 

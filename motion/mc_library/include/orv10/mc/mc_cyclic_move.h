@@ -22,6 +22,7 @@ typedef struct MC_KV_MoveCyclicPosition_typ {
   float Velocity, Acceleration, Deceleration;
   uint16_t SetValueParID;
   uint16_t ErrorID, UsedParID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   int32_t res0;
   int32_t posDrv;
@@ -31,6 +32,7 @@ typedef struct MC_KV_MoveCyclicPosition_typ {
   uint8_t busyLatch, abortLatch, errorLatch, activeLatch;
   uint16_t errorNumber, usedParID, recvChannel;
   uint8_t retry, res1, recvLockTicket, listTicket, ticket, state;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Active, Busy, CommandAborted, Error;
 } MC_KV_MoveCyclicPosition_typ;
@@ -44,6 +46,7 @@ typedef struct MC_KV_MoveCyclicPositionExt_typ {
   uint16_t SetValueParID, AddParID;
   uint8_t StartMode, IgnoreOverride, StopMode;
   uint16_t ErrorID, UsedParID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   int32_t posDrv;
   float posFrac;
@@ -55,6 +58,7 @@ typedef struct MC_KV_MoveCyclicPositionExt_typ {
   uint8_t res1, recvLockTicket;
   uint16_t fbSlot;
   uint8_t listTicket, state, retry;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Active, Busy, CommandAborted, Error;
 } MC_KV_MoveCyclicPositionExt_typ;
@@ -66,6 +70,7 @@ typedef struct MC_KV_MoveCyclicVelocity_typ {
   float Acceleration, Deceleration;
   uint16_t SetValueParID;
   uint16_t ErrorID, UsedParID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   float velDrv;
   uint8_t dirCode;
@@ -80,6 +85,7 @@ typedef struct MC_KV_MoveCyclicVelocity_typ {
   uint8_t retry, res2, recvLockTicket;
   uint16_t fbSlot;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Active, Busy, CommandAborted, Error;
 } MC_KV_MoveCyclicVelocity_typ;
@@ -92,6 +98,7 @@ typedef struct MC_KV_MoveCyclicVelocityExt_typ {
   uint16_t SetValueParID, AddParID;
   uint8_t StartMode, StopMode;
   uint16_t ErrorID, UsedParID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   float velDrv, accDrv, decDrv;
   uint16_t sourceParID, addParID;
@@ -103,6 +110,7 @@ typedef struct MC_KV_MoveCyclicVelocityExt_typ {
   uint8_t res1, recvLockTicket;
   uint16_t fbSlot;
   uint8_t state, retry;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Active, Busy, CommandAborted, Error;
 } MC_KV_MoveCyclicVelocityExt_typ;

@@ -27,6 +27,7 @@ typedef struct MC_KV_InitCyclicRead_typ {
   uint16_t DataType;
   uint16_t Mode;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   uint8_t cycTicket, listTicket;
   ORV10AXIS_typ* lastAxis;
   uint16_t parId;
@@ -37,8 +38,10 @@ typedef struct MC_KV_InitCyclicRead_typ {
   int16_t imgPos;
   uint8_t area;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   uint8_t executeLatch, doneLatch, errorLatch;
 } MC_KV_InitCyclicRead_typ;
 
@@ -49,6 +52,7 @@ typedef struct MC_KV_InitCyclicWrite_typ {
   void* DataAddress;
   uint16_t DataType;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   uint8_t cycTicket, listTicket;
   ORV10AXIS_typ* lastAxis;
   uint16_t parId;
@@ -58,8 +62,10 @@ typedef struct MC_KV_InitCyclicWrite_typ {
   uint8_t slot;
   uint8_t size;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   uint8_t executeLatch, doneLatch, errorLatch;
 } MC_KV_InitCyclicWrite_typ;
 
@@ -71,6 +77,7 @@ typedef struct MC_KV_CyclicRead_typ {
   uint16_t DataType;
   uint16_t Mode;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t validLatch, busyLatch, errorLatch;
   uint8_t listTicket;
@@ -84,6 +91,7 @@ typedef struct MC_KV_CyclicRead_typ {
   uint8_t index;
   uint8_t state;
   uint8_t cycTicket;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Valid, Busy, Error;
 } MC_KV_CyclicRead_typ;
@@ -96,6 +104,7 @@ typedef struct MC_KV_CyclicWrite_typ {
   uint16_t DataType;
   uint16_t Mode;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t validLatch, busyLatch, errorLatch;
   uint8_t listTicket;
@@ -108,6 +117,7 @@ typedef struct MC_KV_CyclicWrite_typ {
   uint8_t size;
   uint8_t state;
   uint8_t cycTicket;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Valid, Busy, Error;
 } MC_KV_CyclicWrite_typ;
@@ -131,6 +141,7 @@ typedef struct MC_KV_CyclicReadDataInfo_typ {
   uint32_t RotationTime;    /* FrameTime x AreaCount */
   uint16_t CurrentArea;     /* the area requested last */
   MC_CYC_AREA_INFO AreaInfo[8];
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t validLatch, busyLatch, errorLatch;
   int8_t taskClass;
@@ -138,6 +149,7 @@ typedef struct MC_KV_CyclicReadDataInfo_typ {
   uint16_t state;
   uint8_t cycTicket;
   uint32_t cycleTime;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Valid, Busy, Error;
 } MC_KV_CyclicReadDataInfo_typ;

@@ -28,12 +28,15 @@ typedef struct MC_KV_ReadDriveStatus_typ {
   ORV10AXIS_typ* Axis;
   MC_DRIVESTATUS_typ* DriveStatus;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t state;
   uint16_t internalError;
   MC_DRIVESTATUS_typ* inUse;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Initialized, Valid, Error;
+  /* internal: the block's own words */
   uint8_t errorLatch;
 } MC_KV_ReadDriveStatus_typ;
 
@@ -66,10 +69,12 @@ typedef struct MC_KV_GetHardwareInfo_typ {
   ORV10AXIS_typ* Axis;
   uint16_t ErrorID;
   MC_HARDWARE_INFO_typ HardwareInfo;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t edge, doneLatch, busyLatch, errorLatch;
   uint16_t internalError;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
 } MC_KV_GetHardwareInfo_typ;
@@ -77,11 +82,13 @@ typedef struct MC_KV_GetHardwareInfo_typ {
 typedef struct MC_KV_SetHardwareInputs_typ {
   ORV10AXIS_typ* Axis;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t enableLatch, validLatch, errorLatch, busyLatch;
   uint16_t internalError;
   uint8_t written, force, state, listTicket;
   uint8_t latched[5];
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t ReferenceSwitch, PositiveLimitSwitch, NegativeLimitSwitch, Trigger1, Trigger2;
   uint8_t Valid, Busy, Error, InputsWritten;
@@ -91,11 +98,13 @@ typedef struct MC_KV_Simulation_typ {
   ORV10AXIS_typ* Axis;
   uint16_t Mode;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t edge, doneLatch, busyLatch, errorLatch;
   uint16_t internalError;
   uint8_t state;
   uint16_t mode;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
 } MC_KV_Simulation_typ;
@@ -108,6 +117,7 @@ typedef struct MC_KV_ConfigPowerStageCheck_typ {
   ORV10AXIS_typ* Axis;
   MC_POWERSTAGE_CONFIG_typ Configuration;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t edge;
   MC_POWERSTAGE_CONFIG_typ config;
@@ -115,6 +125,7 @@ typedef struct MC_KV_ConfigPowerStageCheck_typ {
   uint16_t internalError;
   uint32_t testMode;
   uint8_t state, listTicket;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
 } MC_KV_ConfigPowerStageCheck_typ;
@@ -132,13 +143,16 @@ typedef struct MC_KV_InitParList_typ {
   ORV10AXIS_typ* Axis;
   const MC_PAR_DESCRIPTOR_typ* DataAddress;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   uint8_t listTicket;
   uint16_t internalError;
   ORV10AXIS_typ* lastAxis;
   const MC_PAR_DESCRIPTOR_typ* address;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   uint8_t errorLatch;
 } MC_KV_InitParList_typ;
 typedef MC_KV_InitParList_typ MC_KV_ReadParList_typ;
@@ -147,12 +161,15 @@ typedef struct MC_KV_InitParTabObj_typ {
   ORV10AXIS_typ* Axis;
   char ObjectName[14];
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   char name[14];
   uint16_t internalError;
   uint8_t ticket, state;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   uint8_t errorLatch;
 } MC_KV_InitParTabObj_typ;
 
@@ -161,14 +178,17 @@ typedef struct MC_KV_DownloadParSequ_typ {
   ORV10AXIS_typ* Axis;
   const MC_PAR_DESCRIPTOR_typ* DataAddress;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   const MC_PAR_DESCRIPTOR_typ* address;
   uint16_t internalError;
   uint8_t ticket;
   uint16_t index;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   uint8_t errorLatch;
 } MC_KV_DownloadParSequ_typ;
 typedef MC_KV_DownloadParSequ_typ MC_KV_InitParSequ_typ;
@@ -176,13 +196,16 @@ typedef MC_KV_DownloadParSequ_typ MC_KV_InitParSequ_typ;
 typedef struct MC_KV_InitAxisPar_typ {
   ORV10AXIS_typ* Axis;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t state, listTicket;
   uint16_t internalError;
   const uint8_t* doneFlag;
   const uint8_t* errorFlag;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   uint8_t errorLatch;
 } MC_KV_InitAxisPar_typ;
 
@@ -190,6 +213,7 @@ typedef struct MC_KV_InitAxisSubjectPar_typ {
   ORV10AXIS_typ* Axis;
   uint16_t Subject;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t subject;
   uint16_t internalError;
@@ -197,8 +221,10 @@ typedef struct MC_KV_InitAxisSubjectPar_typ {
   const uint8_t* doneFlag;
   const uint8_t* errorFlag;
   uint32_t checkFlags;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   uint8_t errorLatch;
 } MC_KV_InitAxisSubjectPar_typ;
 
@@ -207,14 +233,17 @@ typedef struct MC_KV_SaveAxisPar_typ {
   char ObjectName[14];
   uint16_t ErrorID;
   uint32_t ModuleIdent;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   char name[14];
   uint8_t state, listTicket;
   uint16_t internalError;
   const uint8_t* doneFlag;
   const uint8_t* errorFlag;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   uint8_t errorLatch;
 } MC_KV_SaveAxisPar_typ;
 
@@ -222,14 +251,17 @@ typedef struct MC_KV_LoadAxisPar_typ {
   ORV10AXIS_typ* Axis;
   char ObjectName[14];
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   char name[14];
   uint8_t state, listTicket;
   uint16_t internalError;
   const uint8_t* doneFlag;
   const uint8_t* errorFlag;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   uint8_t errorLatch;
 } MC_KV_LoadAxisPar_typ;
 
@@ -237,12 +269,15 @@ typedef struct MC_KV_BrakeOperation_typ {
   ORV10AXIS_typ* Axis;
   uint8_t Command;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t command, listTicket;
   uint16_t internalError;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   uint8_t edge, doneLatch, errorLatch;
 } MC_KV_BrakeOperation_typ;
 
@@ -268,6 +303,7 @@ typedef struct MC_KV_BrakeControl_typ {
   MC_BRAKE_PAR_typ Parameter;
   uint16_t ErrorID;
   float PositionError;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t command;
   MC_BRAKE_PAR_typ parameter;
@@ -280,9 +316,11 @@ typedef struct MC_KV_BrakeControl_typ {
   uint8_t statusBit;
   uint8_t state;
   uint32_t cycleStamp;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
   uint8_t BrakeStatus;
+  /* internal: the block's own words */
   uint8_t edge;
 } MC_KV_BrakeControl_typ;
 
@@ -306,8 +344,11 @@ typedef struct MC_KV_PowerMeter_typ {
   float ConsumedEnergy;
   float ProducedEnergy;
   float EnergyBalance;
+  /* internal: the block's own words */
   uint32_t reserved[5];
+  /* inputs and outputs */
   uint16_t LostCycles;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t mode;
   uint16_t interval;
@@ -331,6 +372,7 @@ typedef struct MC_KV_PowerMeter_typ {
   uint8_t returnState;
   uint32_t classUs;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Trigger;
   uint8_t Valid, Busy, Error;
@@ -547,6 +589,7 @@ typedef struct MC_KV_NetTrace_typ {
   MC_NETTRACE_CONFIG_typ Configuration;
   uint16_t ErrorID;
   MC_ERROR_RECORD_OUT ErrorRecord;
+  /* internal: the block's own words */
   uint8_t edge;
   uint16_t command;
   MC_NETTRACE_CONFIG_typ config;
@@ -554,6 +597,7 @@ typedef struct MC_KV_NetTrace_typ {
   uint16_t internalError;
   MC_ERROR_RECORD_OUT errorRecord;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
 } MC_KV_NetTrace_typ;
@@ -562,10 +606,13 @@ typedef struct MC_KV_ReadNetTraceStatus_typ {
   MC_NETTRACE_CONFIG_typ Configuration;
   uint16_t ErrorID;
   uint16_t Running;
+  /* internal: the block's own words */
   uint16_t internalError;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Valid, Busy, Error;
+  /* internal: the block's own words */
   uint8_t errorLatch;
 } MC_KV_ReadNetTraceStatus_typ;
 
@@ -574,6 +621,7 @@ typedef struct MC_KV_ParTrace_typ {
   MC_PARTRACE_CONFIG_typ Configuration;
   uint16_t ErrorID;
   MC_ERROR_RECORD_OUT ErrorRecord;
+  /* internal: the block's own words */
   uint8_t edge;
   uint16_t command;
   MC_PARTRACE_CONFIG_typ config;
@@ -582,6 +630,7 @@ typedef struct MC_KV_ParTrace_typ {
   MC_ERROR_RECORD_OUT errorRecord;
   uint8_t seenRunning;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
 } MC_KV_ParTrace_typ;
@@ -592,6 +641,7 @@ typedef struct MC_KV_ParTraceConfig_typ {
   MC_TRACE_FILE_typ FileParameters;
   uint16_t ErrorID;
   MC_ERROR_RECORD_OUT ErrorRecord;
+  /* internal: the block's own words */
   uint8_t edge;
   uint16_t command;
   uint32_t dataAddress;
@@ -601,6 +651,7 @@ typedef struct MC_KV_ParTraceConfig_typ {
   uint16_t internalError;
   MC_ERROR_RECORD_OUT errorRecord;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
 } MC_KV_ParTraceConfig_typ;
@@ -609,10 +660,13 @@ typedef struct MC_KV_ReadParTraceStatus_typ {
   MC_PARTRACE_CONFIG_typ Configuration;
   uint16_t ErrorID;
   uint16_t TraceState;
+  /* internal: the block's own words */
   uint16_t internalError;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Valid, Busy, Error;
+  /* internal: the block's own words */
   uint8_t errorLatch;
 } MC_KV_ReadParTraceStatus_typ;
 

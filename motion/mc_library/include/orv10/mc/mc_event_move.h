@@ -28,6 +28,7 @@ typedef struct MC_KV_EventMoveAbsolute_typ {
   uint16_t Mode;
   uint16_t PositionParID;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   MC_EVENT_REF eventCopy;
   int32_t posDrv;
@@ -38,8 +39,10 @@ typedef struct MC_KV_EventMoveAbsolute_typ {
   uint16_t eventSlot, targetSlot;
   int16_t statusImgPos;
   uint8_t statusArea, counterSnapshot, state, cycTicket, listTicket, ticket, prevTicket;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Done, Busy, CommandAborted, Error, WaitingForEvent;
+  /* internal: the block's own words */
   uint8_t enableMem, doneLatch, waitLatch, busyLatch, abortLatch, errorLatch, armed, movementSeen, statusNotFresh;
 } MC_KV_EventMoveAbsolute_typ;
 
@@ -50,6 +53,7 @@ typedef struct MC_KV_EventMoveAdditive_typ {
   uint16_t Mode;
   uint16_t DistanceParID;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   MC_EVENT_REF eventCopy;
   int32_t distDrv;
@@ -59,8 +63,10 @@ typedef struct MC_KV_EventMoveAdditive_typ {
   uint16_t eventSlot, targetSlot;
   int16_t statusImgPos;
   uint8_t statusArea, counterSnapshot, state, cycTicket, listTicket, ticket, prevTicket;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Done, Busy, CommandAborted, Error, WaitingForEvent;
+  /* internal: the block's own words */
   uint8_t enableMem, doneLatch, waitLatch, busyLatch, abortLatch, errorLatch, armed, movementSeen, statusNotFresh;
 } MC_KV_EventMoveAdditive_typ;
 
@@ -72,6 +78,7 @@ typedef struct MC_KV_EventMoveVelocity_typ {
   uint16_t Mode;
   uint16_t VelocityParID;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   MC_EVENT_REF eventCopy;
   float velDrv, accDrv, decDrv;
@@ -82,8 +89,10 @@ typedef struct MC_KV_EventMoveVelocity_typ {
   uint8_t statusArea;
   int16_t velImgPos;
   uint8_t velArea, counterSnapshot, state, ticket;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t InVelocity, Busy, CommandAborted, Error, WaitingForEvent;
+  /* internal: the block's own words */
   uint8_t enableMem, inVelLatch, waitLatch, busyLatch, abortLatch, errorLatch, armed, movementSeen, statusNotFresh;
 } MC_KV_EventMoveVelocity_typ;
 

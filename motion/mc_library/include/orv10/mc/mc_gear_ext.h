@@ -30,6 +30,7 @@ typedef struct MC_KV_GearIn_typ {
   uint16_t MasterParID;
   float MasterMaxVelocity;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastMaster;
   ORV10AXIS_typ* lastSlave;
   int32_t slaveFactor, masterFactor;
@@ -48,6 +49,7 @@ typedef struct MC_KV_GearIn_typ {
   uint8_t setSignal;
   float accInUse;
   uint8_t counterSnapshot, waitFresh;
+  /* inputs and outputs */
   uint8_t Enable, Update;
   uint8_t Active, Busy, CommandAborted, Error, UpdateDone, InGear;
 } MC_KV_GearIn_typ;
@@ -61,6 +63,7 @@ typedef struct MC_KV_OffsetVelocity_typ {
   uint16_t SignalParID2;
   uint16_t ErrorID;
   float ActualShift;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastSlave;
   float velDrv, accDrv;
   uint16_t velocityParID, signalParID1, signalParID2;
@@ -80,6 +83,7 @@ typedef struct MC_KV_OffsetVelocity_typ {
   uint8_t fresh;
   float lastVelocity;
   uint8_t cycState;                      /* the cyclic set-up's own state */
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Valid, Busy, Error, InVelocity;
 } MC_KV_OffsetVelocity_typ;

@@ -22,9 +22,11 @@ typedef struct MC_KV_InitEndlessPosition_typ {
   ORV10AXIS_typ* Axis;
   void* DataAddress;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t internalError;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error, errorLatch;
 } MC_KV_InitEndlessPosition_typ;
 
@@ -33,11 +35,13 @@ typedef struct MC_KV_CheckEndlessPosition_typ {
   ORV10AXIS_typ* Axis;
   void* DataAddress;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t doneLatch, busyLatch, errorLatch, registeredLatch;
   uint16_t internalError;
   uint8_t validLatch;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error, Registered, DataValid;
 } MC_KV_CheckEndlessPosition_typ;
 
@@ -47,12 +51,14 @@ typedef struct MC_KV_InitEndlessPosOrvEnc_typ {
   uint8_t Encoder;
   void* DataAddress;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t internalError;
   uint8_t errorLatch;
   uint8_t encIndex;
   uint8_t state;
   uint8_t validLatch, busyLatch, doneLatch;
+  /* inputs and outputs */
   uint8_t Execute, Done, Busy, Error, DataValid;
 } MC_KV_InitEndlessPosOrvEnc_typ;
 
@@ -62,6 +68,7 @@ typedef struct MC_Home_typ {
   float Position;
   uint8_t HomingMode;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   int32_t posDrv;           /* Position in drive units */
   uint8_t modeCopy;         /* HomingMode taken at the start */
@@ -71,8 +78,10 @@ typedef struct MC_Home_typ {
   uint8_t ticket;           /* the axis's activeTicket when the block took it */
   float positionCopy;
   uint32_t statusBuffer;    /* the drive's answer read after the homing (178, then 466) */
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
+  /* internal: the block's own words */
   uint8_t executeMem, doneLatch, abortLatch, errorLatch;
   uint8_t listHeld;         /* 1 while this run holds the axis's parameter-list lock */
   uint32_t count;           /* the axis's command count when the block took it */
@@ -91,6 +100,7 @@ typedef struct MC_KV_HomeOrvEncoder_typ {
   int32_t Offset;
   uint16_t ErrorID;
   int32_t EncoderOffset;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t executeMem, doneLatch, busyLatch, abortLatch, errorLatch;
   uint8_t cycTicket;
@@ -107,6 +117,7 @@ typedef struct MC_KV_HomeOrvEncoder_typ {
   uint8_t ownerCount;       /* this start's value of the encoder's start count */
   uint32_t timeStamp;       /* NC cycle counter when the homing command was accepted */
   uint8_t procedure;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
 } MC_KV_HomeOrvEncoder_typ;

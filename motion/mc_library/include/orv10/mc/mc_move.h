@@ -19,6 +19,7 @@ typedef struct MC_MoveAbsolute_typ {
   float Position, Velocity, Acceleration, Deceleration;
   uint8_t Direction;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t dirCode, listTicket;
   int32_t posDrv;
@@ -27,8 +28,10 @@ typedef struct MC_MoveAbsolute_typ {
   int32_t targetBase;
   uint16_t internalError;
   uint8_t ticket, prevTicket;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
+  /* internal: the block's own words */
   uint8_t executeMem, startPending, doneLatch, abortLatch, errorFlag;
   uint32_t count;  /* the axis's command count with the ticket */
 } MC_MoveAbsolute_typ;
@@ -37,14 +40,17 @@ typedef struct MC_MoveAdditive_typ {
   ORV10AXIS_typ* Axis;
   float Distance, Velocity, Acceleration, Deceleration;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   int32_t distDrv;
   float velDrv, accDrv, decDrv;
   int32_t targetInPeriod, targetBase;
   uint16_t internalError;
   uint8_t state, listTicket, ticket, prevTicket;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
+  /* internal: the block's own words */
   uint8_t executeMem, startPending, doneLatch, abortLatch, errorFlag;
   uint32_t count;  /* the axis's command count with the ticket */
 } MC_MoveAdditive_typ;
@@ -54,13 +60,16 @@ typedef struct MC_MoveVelocity_typ {
   float Velocity, Acceleration, Deceleration;
   uint8_t Direction;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   float velDrv, accDrv, decDrv;
   uint8_t dirCode, listTicket;
   uint16_t internalError;
   uint8_t state, ticket;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t InVelocity, Busy, CommandAborted, Error;
+  /* internal: the block's own words */
   uint8_t executeMem, startPending, inVelLatch, abortLatch, errorFlag;
   uint32_t count;  /* the axis's command count with the ticket */
 } MC_MoveVelocity_typ;
@@ -69,12 +78,15 @@ typedef struct MC_Halt_typ {
   ORV10AXIS_typ* Axis;
   float Deceleration;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   float decDrv;
   uint16_t internalError;
   uint8_t state, ticket, listTicket;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
+  /* internal: the block's own words */
   uint8_t executeMem, startPending, doneLatch, abortLatch, errorFlag;
   uint32_t count;  /* the axis's command count with the ticket */
 } MC_Halt_typ;
@@ -83,11 +95,14 @@ typedef struct MC_Halt_typ {
 typedef struct MC_CamOut_typ {
   ORV10AXIS_typ* Axis;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t internalError;
   uint8_t state, listTicket, ticket;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   uint8_t executeMem, doneLatch, errorFlag;
   uint32_t count;  /* the axis's command count with the ticket */
 } MC_CamOut_typ;
@@ -100,6 +115,7 @@ typedef struct MC_KV_MoveAbsoluteTriggStop_typ {
   uint8_t Direction;
   float StopDistance;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   int32_t posDrv;
   float velDrv, accDrv, decDrv;
@@ -109,8 +125,10 @@ typedef struct MC_KV_MoveAbsoluteTriggStop_typ {
   uint16_t internalError;
   int32_t targetBase;
   uint8_t state, listTicket, ticket, prevTicket;
+  /* inputs and outputs */
   uint8_t Execute, TriggerStopVariant;
   uint8_t Done, Busy, CommandAborted, Error;
+  /* internal: the block's own words */
   uint8_t variantSample, executeMem, startPending, doneLatch, abortLatch, errorFlag;
   uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_MoveAbsoluteTriggStop_typ;
@@ -120,6 +138,7 @@ typedef struct MC_KV_MoveAdditiveTriggStop_typ {
   MC_TRIGGER_REF TriggerInput;
   float Distance, Velocity, Acceleration, Deceleration, StopDistance;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   int32_t distDrv;
   float velDrv, accDrv, decDrv;
@@ -130,8 +149,10 @@ typedef struct MC_KV_MoveAdditiveTriggStop_typ {
   int32_t targetBase;
   float targetInPeriod;  /* kept as REAL */
   uint8_t listTicket, ticket, prevTicket;
+  /* inputs and outputs */
   uint8_t Execute, TriggerStopVariant;
   uint8_t Done, Busy, CommandAborted, Error;
+  /* internal: the block's own words */
   uint8_t variantSample, executeMem, startPending, doneLatch, abortLatch, errorFlag;
   uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_MoveAdditiveTriggStop_typ;
@@ -143,6 +164,7 @@ typedef struct MC_KV_MoveVelocityTriggStop_typ {
   uint8_t Direction;
   float StopDistance;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   float velDrv, accDrv, decDrv;
   uint8_t dirCode;
@@ -151,8 +173,10 @@ typedef struct MC_KV_MoveVelocityTriggStop_typ {
   uint8_t state;
   int32_t stopDistDrv;
   uint8_t listTicket, ticket, prevTicket;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
+  /* internal: the block's own words */
   uint8_t executeMem, startPending, doneLatch, abortLatch, errorFlag;
   uint32_t count;  /* the axis's command count with the ticket */
 } MC_KV_MoveVelocityTriggStop_typ;
@@ -161,12 +185,15 @@ typedef struct MC_Stop_typ {
   ORV10AXIS_typ* Axis;
   float Deceleration;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t internalError;
   float decDrv;
   uint8_t state, ticket;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, CommandAborted, Error;
+  /* internal: the block's own words */
   uint8_t executeMem, errorFlag, abortLatch;
   uint32_t count;  /* the axis's command count with the ticket */
 } MC_Stop_typ;
@@ -176,12 +203,15 @@ typedef struct MC_KV_InitModPos_typ {
   uint32_t Period;
   uint32_t Factor;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint32_t periodCopy, factorCopy;
   uint16_t internalError;
   uint8_t state, listTicket;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   uint8_t errorLatch, executeLatch;
 } MC_KV_InitModPos_typ;
 
@@ -189,6 +219,7 @@ typedef struct MC_KV_JogVelocity_typ {
   ORV10AXIS_typ* Axis;
   float Velocity, Acceleration, Deceleration;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   float velDrv, accDrv, decDrv;
   uint8_t spare, posSample, negSample, activeL, busyL, abortL, errorL, joggingL;
@@ -196,6 +227,7 @@ typedef struct MC_KV_JogVelocity_typ {
   uint8_t dirCode, state, cmdKind, movingL, ticket, listTicket;
   uint16_t deferredError;
   float lastVel, lastAcc, lastDec;
+  /* inputs and outputs */
   uint8_t Enable, JogPositive, JogNegative;
   uint8_t Active, Busy, CommandAborted, Error, Jogging;
 } MC_KV_JogVelocity_typ;
@@ -204,6 +236,7 @@ typedef struct MC_KV_JogLimitPosition_typ {
   ORV10AXIS_typ* Axis;
   float Velocity, Acceleration, Deceleration, LowerLimit, UpperLimit;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   float velDrv, accDrv, decDrv;
   int32_t lowerDrv, upperDrv;
@@ -214,6 +247,7 @@ typedef struct MC_KV_JogLimitPosition_typ {
   int32_t posToSend, enablePeriodBase, periodBase;
   uint16_t deferredError;
   uint8_t movingL;
+  /* inputs and outputs */
   uint8_t Enable, JogPositive, JogNegative;
   uint8_t Active, Busy, CommandAborted, Error, Jogging, LimitReached;
 } MC_KV_JogLimitPosition_typ;
@@ -222,6 +256,7 @@ typedef struct MC_KV_JogTargetPosition_typ {
   ORV10AXIS_typ* Axis;
   float Velocity, Acceleration, Deceleration, TargetPosition;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   float velDrv, accDrv, decDrv;
   int32_t targetDrv;
@@ -231,6 +266,7 @@ typedef struct MC_KV_JogTargetPosition_typ {
   float lastVel, lastAcc, lastDec;
   int32_t enablePeriodBase, periodBase, posToSend;
   uint16_t deferredError;
+  /* inputs and outputs */
   uint8_t Enable, TargetMode, JogPositive, JogNegative;
   uint8_t Active, Busy, CommandAborted, Error, Jogging, MovingToTarget, TargetReached;
 } MC_KV_JogTargetPosition_typ;

@@ -30,12 +30,14 @@ typedef struct MC_KV_InitMasterParIDTransfer_typ {
   uint16_t MasterParID;
   uint8_t SlaveChannel;
   uint16_t ErrorID, ReceiveParID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastMaster;
   ORV10AXIS_typ* lastSlave;
   uint16_t parID;
   MC_NET_SETUP_WORDS setup;
   uint16_t internalError;
   uint8_t state, errorLatch, executeMem;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
 } MC_KV_InitMasterParIDTransfer_typ;
@@ -46,12 +48,14 @@ typedef struct MC_KV_InitSendParID_typ {
   uint8_t MasterChannel;
   uint16_t ErrorID;
   uint8_t SendChannel;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t parID;
   uint8_t channel;
   MC_NET_SETUP_WORDS setup;
   uint16_t internalError;
   uint8_t state, errorLatch, executeMem;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
 } MC_KV_InitSendParID_typ;
@@ -62,12 +66,14 @@ typedef struct MC_KV_InitReceiveParID_typ {
   uint16_t MasterParID;
   uint8_t InterpolationMode, MasterChannel, SlaveChannel;
   uint16_t ErrorID, ReceiveParID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastSlave;
   uint16_t parID;
   uint8_t masterChannel, slaveChannel, interpolation;
   MC_NET_SETUP_WORDS setup;
   uint16_t internalError;
   uint8_t state, errorLatch, executeMem;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
 } MC_KV_InitReceiveParID_typ;
@@ -79,12 +85,14 @@ typedef struct MC_KV_ReceiveParIDOnPLC_typ {
   uint16_t ErrorID;
   int32_t Value;
   float ValueFraction;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   int32_t base;
   uint16_t initCompletions;
   uint8_t channel, mode;
   uint16_t internalError;
   uint8_t state, errorLatch;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Valid, Busy, Error;
 } MC_KV_ReceiveParIDOnPLC_typ;
@@ -95,12 +103,14 @@ typedef struct MC_KV_ReadCyclicPosition_typ {
   uint16_t ErrorID;
   int32_t Position;
   float PositionFraction;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   int32_t base;
   uint16_t initCompletions;
   MC_NET_SETUP_WORDS setup;
   uint16_t internalError;
   uint8_t state, errorLatch;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Valid, Busy, Error;
 } MC_KV_ReadCyclicPosition_typ;
@@ -134,10 +144,12 @@ typedef struct MC_KV_GetParIDTransferInfo_typ {
   uint8_t FreeSendChannels, FreeReceiveChannels;
   MC_SEND_CHANNEL_INFO_typ SendChannelInfo[3];
   MC_RECV_CHANNEL_INFO_typ ReceiveChannelInfo[5];
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t internalError;
   uint8_t sendLockTicket, recvLockTicket, sendHeld;
   uint8_t state, errorLatch, executeMem;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
 } MC_KV_GetParIDTransferInfo_typ;
@@ -148,12 +160,14 @@ typedef struct MC_KV_InitReceiveNetworkData_typ {
   uint16_t BitOffset, DataType;
   uint8_t InterpolationMode, Channel;
   uint16_t ErrorID, ReceiveParID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t bitOffset, dataType;
   uint8_t station, channel, interpolation;
   uint8_t setupState, recvIndex, listTicket, recvLockTicket;
   uint16_t internalError;
   uint8_t state, errorLatch, executeMem;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
 } MC_KV_InitReceiveNetworkData_typ;
@@ -182,6 +196,7 @@ typedef struct MC_KV_InitReceiveNetworkEnc_typ {
   uint8_t ExtrapolationOn, FilterOn;  /* the two flags */
   float FilterTime, ExtrapolationTime;
   uint16_t ErrorID, ReceiveParID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   MC_NET_ENC_POINT_typ point[6];  /* Position1, Position2, two further positions, Time, Status */
   uint8_t station, mode;
@@ -189,6 +204,7 @@ typedef struct MC_KV_InitReceiveNetworkEnc_typ {
   uint16_t internalError;
   uint8_t state, errorLatch, executeMem;
   uint8_t channelsMarked;  /* the receive channels this run took (bit per channel), not yet set up */
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
 } MC_KV_InitReceiveNetworkEnc_typ;
@@ -197,9 +213,11 @@ typedef struct MC_KV_NetworkInit_typ {
   uint32_t Axis;  /* 0xFFFFFFFF: the whole network */
   uint16_t Mode;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   void* target;
   uint16_t mode, internalError;
   uint8_t state, errorLatch, executeMem;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
 } MC_KV_NetworkInit_typ;

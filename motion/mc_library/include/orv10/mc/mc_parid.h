@@ -29,6 +29,7 @@ typedef struct MC_KV_ReadParID_typ {
   void* DataAddress;       /* the variable that receives (read) or holds (write) the value */
   uint16_t DataType;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis; /* the block's own words from here */
   uint16_t parId;
   uint8_t listTicket;
@@ -36,8 +37,10 @@ typedef struct MC_KV_ReadParID_typ {
   uint16_t dataType;
   uint16_t internalError;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   uint8_t executeLatch, doneLatch, errorLatch;
 } MC_KV_ReadParID_typ;
 typedef MC_KV_ReadParID_typ MC_KV_WriteParID_typ;
@@ -48,13 +51,16 @@ typedef struct MC_KV_ReadParIDText_typ {
   uint16_t ParID;
   uint16_t ErrorID;
   char DataText[MC_PARID_TEXT_OUT];
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t parId;
   uint8_t listTicket;
   uint16_t internalError;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   uint8_t executeLatch, doneLatch, errorLatch;
 } MC_KV_ReadParIDText_typ;
 
@@ -64,13 +70,16 @@ typedef struct MC_KV_WriteParIDText_typ {
   uint16_t ParID;
   char DataText[MC_PARID_TEXT_IN];
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t parId;
   uint8_t listTicket;
   uint16_t internalError;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   uint8_t executeLatch, doneLatch, errorLatch;
 } MC_KV_WriteParIDText_typ;
 
@@ -80,11 +89,13 @@ typedef struct MC_KV_GetParIDInfo_typ {
   uint16_t ErrorID;
   uint16_t DataType;
   uint16_t DataLength;
+  /* internal: the block's own words */
   uint16_t parId;
   uint8_t doneLatch, busyLatch, errorLatch;
   uint16_t internalError;
   uint16_t type, length;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
 } MC_KV_GetParIDInfo_typ;

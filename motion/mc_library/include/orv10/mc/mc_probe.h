@@ -27,6 +27,7 @@ typedef struct MC_TouchProbe_typ {
   float LastPosition;
   uint16_t ErrorID;
   float RecordedPosition;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   MC_TRIGGER_REF triggerCopy;
   int32_t windowStart, windowEnd;
@@ -39,8 +40,10 @@ typedef struct MC_TouchProbe_typ {
   uint16_t readOffset;
   uint8_t readArea;
   uint8_t ownerKey;
+  /* inputs and outputs */
   uint8_t Execute, WindowOnly;
   uint8_t Done, Busy, CommandAborted, Error;
+  /* internal: the block's own words */
   uint8_t doneLatch, busyLatch;
   uint8_t executeCopy, windowOnlyCopy;
   uint8_t errorLatch, abortedLatch;
@@ -51,11 +54,14 @@ typedef struct MC_AbortTrigger_typ {
   ORV10AXIS_typ* Axis;
   MC_TRIGGER_REF TriggerInput;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t state;
   uint16_t internalError;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t Done, Busy, Error;
+  /* internal: the block's own words */
   uint8_t doneLatch, errorLatch;
 } MC_AbortTrigger_typ;
 
@@ -87,6 +93,7 @@ typedef struct MC_DigitalCamSwitch_typ {
   float Hysteresis;
   uint32_t EnableMask;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastMaster;
   ORV10AXIS_typ* lastOutputAxis;
   MC_CAMSWITCH_REF switchesCopy;
@@ -99,8 +106,10 @@ typedef struct MC_DigitalCamSwitch_typ {
   uint8_t masterChannel, recvChannel;
   uint8_t state;
   uint8_t ownerKey;
+  /* inputs and outputs */
   uint8_t Enable, UpdateSwitches, UpdateTrackOptions;
   uint8_t InOperation, Busy, SwitchesUpdated, TrackOptionsUpdated, Error;
+  /* internal: the block's own words */
   uint8_t configured, errorLatch, busyLatch, switchesPending, trackPending;
 } MC_DigitalCamSwitch_typ;
 

@@ -36,7 +36,7 @@ typedef struct MC_KV_TouchProbe_typ {
   float WindowDifference;
   uint32_t RecordCount;
   uint32_t EventCount;
-  /* the block's own words */
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint16_t triggerParID, positionParID;
   uint8_t edge, codeFlag;
@@ -58,8 +58,10 @@ typedef struct MC_KV_TouchProbe_typ {
   uint16_t latchSlot, counterSlot;
   int16_t readOffset;
   uint8_t ownerKey;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Valid, Busy, Error;
+  /* internal: the block's own words */
   uint8_t validLatch, busyLatch, errorLatch;
   uint8_t valuesRead, followPeriod, axisPeriod;
 } MC_KV_TouchProbe_typ;
@@ -89,7 +91,7 @@ typedef struct MC_KV_DigitalCamSwitch_typ {
   uint8_t RecordNumber;
   uint16_t ErrorID;
   uint8_t ActiveRecord;
-  /* the block's own words */
+  /* internal: the block's own words */
   float periodCopy, trackStartCopy;
   MC_KV_CAM_RECORD records[MC_KV_CAM_RECORDS];
   uint16_t masterParIDCopy, outputParID;
@@ -119,6 +121,7 @@ typedef struct MC_KV_DigitalCamSwitch_typ {
   uint8_t selectTaken, updateTaken, trackTaken;
   uint8_t selectedLatch, updatedLatch, trackLatch;
   uint8_t listOpen;
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t ReadOutputState;
   uint8_t EnableParIDOutput, EnableDigitalOutput;
@@ -126,6 +129,7 @@ typedef struct MC_KV_DigitalCamSwitch_typ {
   uint8_t InOperation, Busy, Error;
   uint8_t RecordSelected, RecordUpdated, TrackOptionsUpdated;
   uint8_t OutputState;
+  /* internal: the block's own words */
   uint8_t busyLatch, errorLatch, inOperation;
 } MC_KV_DigitalCamSwitch_typ;
 

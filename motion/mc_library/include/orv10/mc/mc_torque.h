@@ -27,6 +27,7 @@ typedef struct MC_TorqueControl_typ {
   float Velocity;       /* speed limit in the torque's direction, units/s */
   float Acceleration;   /* units/s^2; 0 or less: the axis's maximum */
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t executeLatch;
   float torqueDrv, rampDrv, speedDrv, accelDrv;  /* as sent, drive units */
@@ -40,6 +41,7 @@ typedef struct MC_TorqueControl_typ {
   uint16_t statusWord;
   uint8_t statusArea;
   uint8_t hold, counterSnapshot, torqueSent;
+  /* inputs and outputs */
   uint8_t Execute;
   uint8_t InTorque, Busy, Active, CommandAborted, Error, DriveStatusBit2;
 } MC_TorqueControl_typ;
@@ -49,6 +51,7 @@ typedef struct MC_LimitLoad_typ {
   float Load;           /* torque limit, not negative */
   uint8_t Direction;    /* 0 positive, 1 negative, 2 both */
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t directionCopy;
   uint8_t busyLatch, activeLatch, limitingLatch;
@@ -64,6 +67,7 @@ typedef struct MC_LimitLoad_typ {
   uint8_t state;
   uint8_t flagsTaken;   /* the use-flag bits this instance set */
   float loadValue;      /* the value its write slot sends */
+  /* inputs and outputs */
   uint8_t Enable;
   uint8_t Busy, Active, Limiting, Error;
 } MC_LimitLoad_typ;
@@ -77,6 +81,7 @@ typedef struct MC_KV_VelocityControl_typ {
   float Acceleration, Deceleration;
   float ProportionalGain, IntegralTime;
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t enableCopy;
   float speed, additive, additiveMotor, filter;
@@ -98,6 +103,7 @@ typedef struct MC_KV_VelocityControl_typ {
   uint16_t pendingError;
   uint8_t lockHeld;        /* the channel's velocity-control lock is this instance's */
   uint8_t varCreated;      /* the variable function existed at the start */
+  /* inputs and outputs */
   uint8_t Enable, WriteCtrlParameters;
   uint8_t Active, Busy, CommandAborted, Error, CtrlParametersWritten;
 } MC_KV_VelocityControl_typ;
@@ -114,6 +120,7 @@ typedef struct MC_KV_TorqueControl_typ {
   uint16_t StartParID;  /* 0, or the ParID whose event starts the function */
   uint16_t TorqueParID; /* 0, or the ParID the set torque comes from */
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t enableCopy, updateFlag, startFlag;
   float torqueDrv, rampDrv, upperDrv, lowerDrv, accelDrv;
@@ -134,6 +141,7 @@ typedef struct MC_KV_TorqueControl_typ {
   uint8_t counterSnapshot, hold;
   uint32_t timerStart;
   float torqueConstant; /* ParID 55 as read */
+  /* inputs and outputs */
   uint8_t Enable, Update, StartSignal;
   uint8_t InTorque, Busy, Active, CommandAborted, Error;
   uint8_t UpdateDone, ReadyToStart, DriveStatusBit2;
@@ -145,6 +153,7 @@ typedef struct MC_KV_LimitLoad_typ {
   uint8_t Mode;         /* 0, or 1: the additive current output of the limiter too */
   uint16_t PosLimit1ParID, PosLimit2ParID, NegLimit1ParID, NegLimit2ParID;  /* 0: the value */
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t modeCopy;
   uint8_t updateTaken;
@@ -161,6 +170,7 @@ typedef struct MC_KV_LimitLoad_typ {
   uint8_t writeMask;    /* bits 0-3: the values, 4-7: the limiter inputs */
   uint8_t firstPass, created, flagsTaken;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Enable, Update;
   uint8_t Busy, Active, Limiting, Error, UpdateDone;
 } MC_KV_LimitLoad_typ;
@@ -175,6 +185,7 @@ typedef struct MC_KV_LimitLoadCam_typ {
   int32_t NegOutputFactor;
   uint8_t Mode;            /* 0, or 1: the additive current output of the limiter too */
   uint16_t ErrorID;
+  /* internal: the block's own words */
   ORV10AXIS_typ* lastAxis;
   uint8_t modeCopy;
   uint8_t updateTaken;
@@ -190,6 +201,7 @@ typedef struct MC_KV_LimitLoadCam_typ {
   int32_t lastIn[2], lastOut[2];
   uint8_t firstPass, created, flagsTaken;
   uint8_t state;
+  /* inputs and outputs */
   uint8_t Enable, Update;
   uint8_t Busy, Active, Limiting, Error, UpdateDone;
 } MC_KV_LimitLoadCam_typ;
