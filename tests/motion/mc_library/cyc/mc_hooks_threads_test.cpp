@@ -5,7 +5,8 @@
 // differs. The modulo record has one owner, the cycle hook: every modulo position the
 // cycle hook leaves is the split of the axis's raw position (period 1000, raw 2500:
 // 500 in the period that starts at 2000), never one of the monitor's. The hooks run until
-// the cycle hook has done its cycles (a state), never for a time.
+// the cycle hook has done its cycles and the monitor data were copied (states), never for
+// a time.
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstring>
@@ -34,9 +35,12 @@ TEST(McHooksThreads, TheCycleHookAloneKeepsTheModuloRecordWhileTheMonitorDataArr
   f.monitor_length = sizeof monitor;
 
   constexpr int kCycles = 3000;
-  std::atomic<int> cycles{0};
+  std::atomic<int> cycles{0}, copies{0};
   int wrong = 0, last_pos = 0, last_base = 0;
   std::thread cycle_task([&] {
+    // both hooks work side by side in every run: the cycles begin once the monitor data
+    // have been copied once, and the copying goes on until the cycles are done
+    while (copies.load() == 0) std::this_thread::yield();
     for (int i = 0; i < kCycles; ++i) {
       mc_cycle_axis(o);
       // from the second cycle on the split of 2500 (one period caught up per call)
@@ -50,10 +54,11 @@ TEST(McHooksThreads, TheCycleHookAloneKeepsTheModuloRecordWhileTheMonitorDataArr
     }
   });
   std::thread cyclic_data_task([&] {
-    while (cycles.load() < kCycles) {
+    do {
       ProcessMonitorData(0, &rig.node, &rig.axes[0].ele);
+      copies.fetch_add(1);
       std::this_thread::yield();
-    }
+    } while (cycles.load() < kCycles);
   });
   cycle_task.join();
   cyclic_data_task.join();
