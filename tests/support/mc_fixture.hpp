@@ -294,6 +294,26 @@ class McFixture : public ::testing::Test {
 
   // One cycle of each of `cycdata_classes` and of the manager's task class, then one
   // network cycle of the interface.
+  // Axis 1 after the boot with the library linked, ready for a move: its initialisation
+  // through to the upkeep (`initState` 18), switched on by `power` (the library's
+  // MC_Power) and homed by its drive (status bit 9).
+  template <class Obj, class Power>
+  void readyAxis1(ORV10AXIS_typ* x1, const Obj* o, void (*power)(Power*)) {
+    zr_drive_set_status_bit(1, 1, 0, 19, TRUE);
+    for (int i = 0; i < 30000 && o->initState != 18; ++i) cycle();
+    ASSERT_EQ(o->initState, 18u) << logText();
+    Power p{};
+    p.Axis = x1;
+    p.Enable = 1;
+    for (int i = 0; i < 3000 && !p.Status && !p.Error; ++i) {
+      power(&p);
+      cycle();
+    }
+    ASSERT_TRUE(p.Status) << p.ErrorID << ": " << logText();
+    zr_drive_set_status_bit(1, 1, 0, 9, TRUE);
+    for (int i = 0; i < 100 && reinterpret_cast<uint8_t*>(x1)[NC_AX_HOMING_OK] != 1; ++i) cycle();
+    ASSERT_EQ(reinterpret_cast<uint8_t*>(x1)[NC_AX_HOMING_OK], 1u);
+  }
   void cycle() {
     if (before_cycle) before_cycle();
     for (USINT k : cycdata_classes) zr_taskclass_step(k);

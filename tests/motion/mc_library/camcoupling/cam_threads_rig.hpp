@@ -65,19 +65,7 @@ class CamThreadsRig : public McFixture {
     if (HasFatalFailure()) return;
     x1 = axis(1);
     o = mc_obj_of(x1);
-    zr_drive_set_status_bit(1, 1, 0, 19, TRUE);
-    for (int i = 0; i < 30000 && o->initState != 18; ++i) cycle();
-    ASSERT_EQ(o->initState, 18u) << logText();
-    MC_Power_typ pw{};
-    pw.Axis = x1;
-    pw.Enable = 1;
-    for (int i = 0; i < 3000 && !pw.Status && !pw.Error; ++i) {
-      MC_Power(&pw);
-      cycle();
-    }
-    ASSERT_TRUE(pw.Status) << pw.ErrorID << ": " << logText();
-    zr_drive_set_status_bit(1, 1, 0, 9, TRUE);
-    for (int i = 0; i < 100 && reinterpret_cast<uint8_t*>(x1)[NC_AX_HOMING_OK] != 1; ++i) cycle();
+    readyAxis1(x1, o, &MC_Power);
   }
   // The task cycles until `done` reaches `until`; it lets the threads run between its
   // cycles (under an emulator a cycle is far faster than a thread's turn), echoes the

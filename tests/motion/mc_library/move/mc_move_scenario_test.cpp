@@ -25,21 +25,7 @@ class McMoveScenario : public McFixture {
     if (HasFatalFailure()) return;
     x1 = axis(1);
     o = mc_obj_of(x1);
-    zr_drive_set_status_bit(1, 1, 0, 19, TRUE);
-    for (int i = 0; i < 30000 && o->initState != 18; ++i) cycle();
-    ASSERT_EQ(o->initState, 18u) << logText();
-    MC_Power_typ p{};
-    p.Axis = x1;
-    p.Enable = 1;
-    for (int i = 0; i < 3000 && !p.Status && !p.Error; ++i) {
-      MC_Power(&p);
-      cycle();
-    }
-    ASSERT_TRUE(p.Status) << p.ErrorID << ": " << logText();
-    // homed by the drive (the homing block comes later)
-    zr_drive_set_status_bit(1, 1, 0, 9, TRUE);
-    for (int i = 0; i < 100 && reinterpret_cast<uint8_t*>(x1)[NC_AX_HOMING_OK] != 1; ++i) cycle();
-    ASSERT_EQ(reinterpret_cast<uint8_t*>(x1)[NC_AX_HOMING_OK], 1u);
+    readyAxis1(x1, o, &MC_Power);
   }
   uint32_t stored(UINT par_id, UINT size) {
     uint32_t v = 0;
