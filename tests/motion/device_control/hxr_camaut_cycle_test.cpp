@@ -314,6 +314,38 @@ TEST(HxrCamAutCycle, SevenSectionCompensationJoinsPositionAndSlope) {
   }
 }
 
+// A compensation that cannot be computed never runs: the slave factor source (795) gives
+// 1e30 in the cycle of the change (at the cam's end after signal 1, or at the signal), so
+// that the new cam's slave speed squares beyond f32 in the curve. At the change the limit
+// error is reported, the coupling ends with 5110 and the set position holds where the cam
+// had it.
+TEST(HxrCamAutCycle, CompensationThatCannotBeComputedEndsTheCoupling) {
+  const struct { uint8_t mode, attr; int change_at; } cases[] = {{33, 12, 1999}, {30, 12, 1999}, {35, 0, 1300}, {36, 0, 1300}};
+  for (const auto& c : cases) {
+    CompRig r(c.mode, c.attr, 400, 300);
+    CamAutIn in{};
+    in.t = 0.001f;
+    in.k_src = {1, 0.0f};
+    r.a.in = &in;
+    r.a.k_from_src = 1;
+    ASSERT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 0);
+    double last = 0.0;
+    for (int k = 0; k < 4000 && r.ends.empty(); ++k) {
+      if (k == 1300) camaut_set_signals(&r.a, 1);
+      if (k == c.change_at) in.k_src = {0, 1e30f};
+      r.step();
+      ASSERT_TRUE(std::isfinite(r.set())) << int(c.mode) << " cycle " << k;
+      if (r.ends.empty()) last = r.set();
+    }
+    EXPECT_EQ(r.ends, std::vector<int>{1}) << int(c.mode);
+    ASSERT_GE(r.errors.size(), 2u) << int(c.mode);
+    EXPECT_EQ(r.errors.front(), (std::pair<uint16_t, uint32_t>{5101, 2})) << int(c.mode) << ": the limit error";
+    EXPECT_EQ(r.errors.back(), (std::pair<uint16_t, uint32_t>{5110, 2})) << int(c.mode) << ": the end in the new state";
+    EXPECT_EQ(r.set(), last) << int(c.mode) << ": held";
+    EXPECT_NEAR(last, 0.5 * c.change_at, 1.0) << int(c.mode) << ": the cam's position before the change";
+  }
+}
+
 TEST(HxrCamAutCycle, CompensationLimitsReportedOncePerStart) {
   // A slave speed maximum below what the compensation needs: 5101 once, although state 2
   // enters its compensation again at each of its ends; the curve is used as built.
