@@ -637,18 +637,22 @@ TEST_F(HxrCamAutCoupling, GoldenScenarioWithTheVirtualAxisAsMaster) {
 
 // The additive master 579 = 111 (the slave's own actual position), the additive slave
 // 581 = 619 (the automat's cam offset of the master) and the slave factor source
-// 795 = 113 (the slave's own set position) are accepted; signal 1 changes from state 0
-// into state 3, the line at k2 / k1 = 1 entered with the compensation of mode 33 over
-// 400 / 300, its master going back (13) into itself. The loop multiplies the set position
-// by itself; it is never a NaN and never steps by a quarter of the counter or more (the
-// master moves 2 units per cycle), and when the coupling ends it ends with 5110.
-TEST_F(HxrCamAutCoupling, SourcesWiredBackOntoTheSlaveNeverJumpNorGiveNaN) {
+// 795 = 113 (the slave's own set position) are accepted; state 3 is the line at
+// k2 / k1 = 1 with the compensation of mode 33 over 400 / 300 and its master going back
+// (13) into itself, entered by signal 1 from state 0 or started directly. The loop
+// multiplies the set position by itself; it is never a NaN and never steps by a quarter
+// of the counter or more (the master moves 2 units per cycle), and the coupling ends with
+// 5110 before it could.
+class HxrCamAutWiredBack : public HxrCamAutCoupling, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HxrCamAutWiredBack, SourcesWiredBackOntoTheSlaveNeverJumpNorGiveNaN) {
+  const bool direct = GetParam();
   v_master = 2;
   put<uint16_t>(527, 2);  // reset of the states
   put<uint32_t>(920, 2);
   put<uint16_t>(503, kMaster);
   put<float>(506, 1000.0f);
-  put<uint8_t>(495, 0);
+  put<uint8_t>(495, direct ? 3 : 0);
   put<uint8_t>(507, 0), put<uint8_t>(508, 0), put<uint8_t>(513, 91), put<uint8_t>(515, 3);
   put<uint8_t>(507, 3), put<uint16_t>(509, 0xFFFF), put<int32_t>(519, 1000), put<int32_t>(520, 1000);
   put<uint8_t>(510, 33), put<int32_t>(511, 400), put<int32_t>(512, 300);
@@ -659,7 +663,7 @@ TEST_F(HxrCamAutCoupling, SourcesWiredBackOntoTheSlaveNeverJumpNorGiveNaN) {
   double last = set771();
   bool ended = false;
   for (int k = 0; k < 200 && !ended; ++k) {
-    if (k == 1) put<uint8_t>(516, 1);
+    if (k == 1 && !direct) put<uint8_t>(516, 1);
     else tick();
     const double now = set771(), o = out();
     ASSERT_TRUE(std::isfinite(now)) << "cycle " << k;
@@ -668,7 +672,8 @@ TEST_F(HxrCamAutCoupling, SourcesWiredBackOntoTheSlaveNeverJumpNorGiveNaN) {
     last = now;
     ended = ax()->aut.status != 3u;
   }
-  if (ended) {
+  ASSERT_TRUE(ended);
+  {
     uint16_t n = 0;
     for (int k = 0; k < 8; ++k) {
       const HxrAnswer e = cyc_read(183);
@@ -679,5 +684,6 @@ TEST_F(HxrCamAutCoupling, SourcesWiredBackOntoTheSlaveNeverJumpNorGiveNaN) {
     EXPECT_EQ(n, 5110u) << "an end of the coupling is an error";
   }
 }
+INSTANTIATE_TEST_SUITE_P(HxrStarts, HxrCamAutWiredBack, ::testing::Bool());
 
 }  // namespace
