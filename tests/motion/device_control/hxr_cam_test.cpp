@@ -545,6 +545,45 @@ TEST(HxrCompGear, SpeedChangeInThreeSections) {
   EXPECT_EQ(init_compgear_v(2, &p, cam), 5) << "0.1 s is too short for 800 at 1000";
 }
 
+// Parameters that are no numbers, or a curve that overflows f32 (the automat's master
+// speed from a slave factor source wired onto the slave's own set position), give no
+// curve: COMP_GEAR_NONE and a cam of zeros, never a NaN or an infinity in a section.
+TEST(HxrCompGear, NonFiniteParametersGiveNoCurve) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  auto with = [](CompGearPar p, float CompGearPar::*f, float v) { return p.*f = v, p; };
+  const CompGearPar base = gear(1000, 500, 0, 500, 2000);
+  const struct { const char* what; CompGearPar p; } cases[] = {
+      {"master distance NaN", with(base, &CompGearPar::X, nan)},
+      {"slave distance NaN", with(base, &CompGearPar::Y, nan)},
+      {"start speed NaN", with(base, &CompGearPar::vs, nan)},
+      {"end speed +inf", with(base, &CompGearPar::ve, inf)},
+      {"master speed NaN", with(base, &CompGearPar::vm, nan)},
+      {"master speed +inf", with(base, &CompGearPar::vm, inf)},
+      {"slave distance beyond f32 on squaring", with(base, &CompGearPar::Y, 3e38f)},
+      {"acceleration NaN", with(base, &CompGearPar::a1, nan)},
+  };
+  for (const auto& k : cases) {
+    CamPoly cam[COMP_SECTIONS];
+    std::memset(cam, 0x7f, sizeof cam);
+    EXPECT_EQ(init_compgear(&k.p, cam), COMP_GEAR_NONE) << k.what;
+    for (unsigned i = 0; i < COMP_SECTIONS; ++i) {
+      EXPECT_EQ(cam[i].xe, 0.0f) << k.what << " section " << i;
+      for (float a : cam[i].a) EXPECT_EQ(a, 0.0f) << k.what << " section " << i;
+    }
+    CamPoly v[COMP_SECTIONS];
+    const int r = init_compgear_v(2, &k.p, v);
+    for (unsigned i = 0; i < 4; ++i) {
+      EXPECT_TRUE(std::isfinite(v[i].xe)) << k.what << " speed change, section " << i;
+      for (float a : v[i].a) EXPECT_TRUE(std::isfinite(a)) << k.what << " speed change, section " << i;
+    }
+    if (std::fabs(k.p.Y) < 1e30f) {
+      EXPECT_EQ(r, COMP_GEAR_NONE) << k.what << " speed change";
+    }
+  }
+  CamPoly ok[COMP_SECTIONS];
+  EXPECT_EQ(init_compgear(&base, ok), 0) << "the finite case still builds";
+}
+
 TEST(HxrCompGear, Feasibility) {
   CompGearPar p = gear(0, 1000, 0, 1000, 1000);
   float x = 0;

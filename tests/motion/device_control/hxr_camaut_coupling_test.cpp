@@ -632,4 +632,58 @@ TEST_F(HxrCamAutCoupling, GoldenScenarioWithTheVirtualAxisAsMaster) {
   golden("camaut_scenario_virtual_master", trace);
 }
 
+
+// ---- sources wired back onto the slave ----
+
+// The additive master 579 = 111 (the slave's own actual position), the additive slave
+// 581 = 619 (the automat's cam offset of the master) and the slave factor source
+// 795 = 113 (the slave's own set position) are accepted; state 3 is the line at
+// k2 / k1 = 1 with the compensation of mode 33 over 400 / 300 and its master going back
+// (13) into itself, entered by signal 1 from state 0 or started directly. The loop
+// multiplies the set position by itself; it is never a NaN and never steps by a quarter
+// of the counter or more (the master moves 2 units per cycle), and the coupling ends with
+// 5110 before it could.
+class HxrCamAutWiredBack : public HxrCamAutCoupling, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HxrCamAutWiredBack, SourcesWiredBackOntoTheSlaveNeverJumpNorGiveNaN) {
+  const bool direct = GetParam();
+  v_master = 2;
+  put<uint16_t>(527, 2);  // reset of the states
+  put<uint32_t>(920, 2);
+  put<uint16_t>(503, kMaster);
+  put<float>(506, 1000.0f);
+  put<uint8_t>(495, direct ? 3 : 0);
+  put<uint8_t>(507, 0), put<uint8_t>(508, 0), put<uint8_t>(513, 91), put<uint8_t>(515, 3);
+  put<uint8_t>(507, 3), put<uint16_t>(509, 0xFFFF), put<int32_t>(519, 1000), put<int32_t>(520, 1000);
+  put<uint8_t>(510, 33), put<int32_t>(511, 400), put<int32_t>(512, 300);
+  put<uint8_t>(508, 0), put<uint8_t>(513, 13), put<uint8_t>(515, 3);
+  put<uint16_t>(579, 111), put<uint16_t>(581, 619), put<uint16_t>(795, 113);
+  put<uint16_t>(502, 260);
+  ASSERT_EQ(ax()->aut.status, 3u) << "started";
+  double last = set771();
+  bool ended = false;
+  for (int k = 0; k < 200 && !ended; ++k) {
+    if (k == 1 && !direct) put<uint8_t>(516, 1);
+    else tick();
+    const double now = set771(), o = out();
+    ASSERT_TRUE(std::isfinite(now)) << "cycle " << k;
+    ASSERT_TRUE(std::isfinite(o)) << "cycle " << k;
+    ASSERT_LT(std::fabs(now - last), 1073741824.0) << "cycle " << k << ": a jump";
+    last = now;
+    ended = ax()->aut.status != 3u;
+  }
+  ASSERT_TRUE(ended);
+  {
+    uint16_t n = 0;
+    for (int k = 0; k < 8; ++k) {
+      const HxrAnswer e = cyc_read(183);
+      const uint16_t m = static_cast<uint16_t>(e.data[0] | e.data[1] << 8);
+      if (!m) break;
+      n = m;
+    }
+    EXPECT_EQ(n, 5110u) << "an end of the coupling is an error";
+  }
+}
+INSTANTIATE_TEST_SUITE_P(HxrStarts, HxrCamAutWiredBack, ::testing::Bool());
+
 }  // namespace

@@ -314,6 +314,74 @@ TEST(HxrCamAutCycle, SevenSectionCompensationJoinsPositionAndSlope) {
   }
 }
 
+// A compensation that cannot be computed never runs: the slave factor source (795) gives
+// 1e30 in the cycle of the change (at the cam's end after signal 1, or at the signal), so
+// that the new cam's slave speed squares beyond f32 in the curve. At the change the limit
+// error is reported, the coupling ends with 5110 and the set position holds where the cam
+// had it.
+TEST(HxrCamAutCycle, CompensationThatCannotBeComputedEndsTheCoupling) {
+  const struct { uint8_t mode, attr; int change_at; } cases[] = {{33, 12, 1999}, {30, 12, 1999}, {35, 0, 1300}, {36, 0, 1300}};
+  for (const auto& c : cases) {
+    CompRig r(c.mode, c.attr, 400, 300);
+    CamAutIn in{};
+    in.t = 0.001f;
+    in.k_src = {1, 0.0f};
+    r.a.in = &in;
+    r.a.k_from_src = 1;
+    ASSERT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 0);
+    double last = 0.0;
+    for (int k = 0; k < 4000 && r.ends.empty(); ++k) {
+      if (k == 1300) camaut_set_signals(&r.a, 1);
+      if (k == c.change_at) in.k_src = {0, 1e30f};
+      r.step();
+      ASSERT_TRUE(std::isfinite(r.set())) << int(c.mode) << " cycle " << k;
+      if (r.ends.empty()) last = r.set();
+    }
+    EXPECT_EQ(r.ends, std::vector<int>{1}) << int(c.mode);
+    ASSERT_GE(r.errors.size(), 2u) << int(c.mode);
+    EXPECT_EQ(r.errors.front(), (std::pair<uint16_t, uint32_t>{5101, 2})) << int(c.mode) << ": the limit error";
+    EXPECT_EQ(r.errors.back(), (std::pair<uint16_t, uint32_t>{5110, 2})) << int(c.mode) << ": the end in the new state";
+    EXPECT_EQ(r.set(), last) << int(c.mode) << ": held";
+    EXPECT_NEAR(last, 0.5 * c.change_at, 1.0) << int(c.mode) << ": the cam's position before the change";
+    // nothing of the failed curve was taken: no section, length or period that is no number
+    EXPECT_TRUE(std::isfinite(r.a.seg_len)) << int(c.mode);
+    for (const CamPoly& q : r.a.comp.p) {
+      EXPECT_TRUE(std::isfinite(q.xe)) << int(c.mode);
+      for (float v : q.a) EXPECT_TRUE(std::isfinite(v)) << int(c.mode);
+    }
+  }
+}
+
+// An additive slave source that steps by 2^31 (an integer source whose counter wrapped,
+// or one read as a pair that wraps) or by a quarter of the counter in one cycle is no
+// motion: the set position holds and the coupling ends (5110); a step just below passes.
+TEST(HxrCamAutCycle, AdditiveSourceThatWrapsTheCounterHoldsAndEnds) {
+  const struct { int32_t step; bool ends; } cases[] = {
+      {INT32_MIN, true}, {1 << 30, true}, {-(1 << 30) - 1, true}, {(1 << 30) - 4, false}, {-(1 << 30) + 4, false}};
+  for (const auto& c : cases) {
+    Rig r;
+    CamAutIn in{};
+    in.t = 0.001f;
+    r.a.in = &in;
+    r.a.start_state = 1;
+    r.a.st[1].cam_idx = 1;
+    r.master = {0, 0.0f};
+    ASSERT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 0);
+    for (int k = 0; k < 10; ++k) r.step();
+    const double before = r.set();
+    in.add_sl = {c.step, 0.0f};
+    r.step();
+    if (c.ends) {
+      EXPECT_EQ(r.set(), before) << c.step << ": held";
+      EXPECT_EQ(r.ends, std::vector<int>{1}) << c.step;
+      EXPECT_EQ(r.errors, (std::vector<std::pair<uint16_t, uint32_t>>{{5110, 1}})) << c.step;
+    } else {
+      EXPECT_NEAR(r.set() - before, c.step + 0.5, 1e-3) << c.step;
+      EXPECT_TRUE(r.ends.empty()) << c.step;
+    }
+  }
+}
+
 TEST(HxrCamAutCycle, CompensationLimitsReportedOncePerStart) {
   // A slave speed maximum below what the compensation needs: 5101 once, although state 2
   // enters its compensation again at each of its ends; the curve is used as built.

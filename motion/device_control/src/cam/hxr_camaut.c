@@ -8,7 +8,11 @@
  * hxr_camaut_comp.c. */
 #include "hxr_camaut.h"
 #include "hxr_camaut_comp.h"
+#include <math.h>
 #include <string.h>
+
+/* The largest step of the set position in one cycle: a quarter of the 32-bit counter. */
+#define CAMAUT_STEP_MAX 1073741824.0
 
 static const CamAutIn no_in;
 static const CamAutIn* inputs(const CamAutomat* a) { return a->in ? a->in : &no_in; }
@@ -379,8 +383,16 @@ void camaut_cycle(CamAutomat* a) {
   if (slot >= 0) {
     const CamAutEvent ev = st->ev.ev[slot];
     if (a->fn == CAMAUT_FN_ONL_V) a->seg_len = a->x;
+    const CamPos before = a->sl_pos;
     change_state(a, &c, &ev);
     if (a->act == CAMAUT_END) return;
+    if (c.comp_failed) {
+      /* the change's compensation could not be computed (its limit error is reported):
+       * nothing of it runs, the set position holds and the coupling ends */
+      a->sl_pos = before;
+      end_with_error(a, 5110, CAMAUT_REP_5110);
+      return;
+    }
   } else if ((s.bits & CAMAUT_EV_CAM_END) && a->kind == 0 && a->x >= a->seg_len) {
     /* a cam whose end no event takes repeats from its end (a periodic cam, the line of a
      * gear); a period shorter than the master's travel ends in 5102 above */
@@ -396,9 +408,11 @@ void camaut_cycle(CamAutomat* a) {
     default: a->sl_pos = camaut_comp_cycle(a, &c); break;
   }
   const CamPos next = camaut_pos_add(a->sl_pos, in->add_sl);
-  if (!(next.f == next.f)) {
+  if (!(next.f == next.f) || !(fabs(camaut_pos_diff(next, a->set_pos)) < CAMAUT_STEP_MAX)) {
     /* a set position that is no number (a cam or a compensation that overflows, a source
-     * that is none) is never handed on: the last one holds and the coupling ends */
+     * that is none), or a step of a quarter of the 32-bit counter or more in one cycle (a
+     * product or a source that wrapped the counter: no motion moves that far), is never
+     * handed on: the last one holds and the coupling ends */
     a->sl_pos = held;
     end_with_error(a, 5110, CAMAUT_REP_5110);
     return;

@@ -4,7 +4,9 @@
  * build the compensation cam once at the change; the online matching steps the slave's
  * speed per cycle towards the new cam's and describes the motion so far as a two-section
  * cam, so that a later change can start from it. Errors of the limits are reported once
- * per start and never stop the automat. */
+ * per start and never stop the automat; a compensation that cannot be computed at all (no
+ * finite curve, lengths beyond the position counter) is never run: its change reports the
+ * limit error and the cycle ends the coupling with the set position held. */
 #include "hxr_camaut_comp.h"
 #include "hxr_pair.h"
 #include <float.h>
@@ -154,15 +156,43 @@ static void select_ma_v(CamAutomat* a, CamAutCtx* c, CompGearPar* p) {
 
 static void limit_error(CamAutomat* a) { camaut_write_error_once(a, a->lim_err ? a->lim_err : 5101, CAMAUT_REP_LIMIT); }
 
+/* A compensation cam is usable when every section's end and coefficient is a finite
+ * number and its lengths fit the 32-bit position counter. */
+static int comp_usable(const CamPoly* p, unsigned n, double X, double Y) {
+  const double lim = 2147483647.0;
+  if (!(fabs(X) <= lim && fabs(Y) <= lim)) return 0;
+  for (unsigned i = 0; i < n; ++i) {
+    if (!isfinite(p[i].xe)) return 0;
+    for (unsigned k = 0; k < sizeof p[i].a / sizeof p[i].a[0]; ++k)
+      if (!isfinite(p[i].a[k])) return 0;
+  }
+  return 1;
+}
+
+/* A compensation that cannot be computed (distances or speeds that are no numbers or do
+ * not fit, a curve that overflows) is never run: the limit error is reported and the
+ * cycle ends the coupling with the set position held. */
+static void comp_failed(CamAutomat* a, CamAutCtx* c) {
+  limit_error(a);
+  c->comp_failed = 1;
+}
+
 /* calc_compgear: the seven-section compensation over X and Y. */
 static void calc_compgear(CamAutomat* a, CamAutCtx* c, double X, double Y) {
   CompGearPar* p = &a->st[a->act].comp;
+  if (!isfinite(X) || !isfinite(Y)) {
+    comp_failed(a, c);
+    return;
+  }
   if (X < (double)p->x_min) camaut_write_error_once(a, 37108, CAMAUT_REP_37108), X = (double)p->x_min;
   if (Y < (double)p->y_min) camaut_write_error_once(a, 37102, CAMAUT_REP_37102), Y = (double)p->y_min;
   else if (Y > (double)p->y_max) camaut_write_error_once(a, 37101, CAMAUT_REP_37101), Y = (double)p->y_max;
   p->X = (float)X, p->Y = (float)Y;
   select_ma_v(a, c, p);
-  if (init_compgear(p, a->comp.p)) limit_error(a);
+  const int lim = init_compgear(p, a->comp.p);
+  if (!isfinite(p->vm) || !isfinite(p->vs) || !isfinite(p->ve) || !comp_usable(a->comp.p, COMP_SECTIONS, X, Y))
+    { comp_failed(a, c); return; }
+  if (lim) limit_error(a);
   a->comp.n = COMP_SECTIONS;
   a->comp.master_period = hxr_sat_i32(X), a->comp.slave_period = hxr_sat_i32(Y);
   a->kind = 1, a->fn = CAMAUT_FN_COMP;
@@ -173,12 +203,21 @@ static void calc_compgear(CamAutomat* a, CamAutCtx* c, double X, double Y) {
 /* The three-section speed change of type t (modes 36 to 38). */
 static void v_comp(CamAutomat* a, CamAutCtx* c, int t, double X, double Y) {
   CompGearPar* p = &a->st[a->act].comp;
+  if (!isfinite(X) || !isfinite(Y)) {
+    comp_failed(a, c);
+    return;
+  }
   p->X = (float)X, p->Y = (float)Y;
   select_ma_v(a, c, p);
-  if (init_compgear_v(t, p, a->comp.p)) limit_error(a);
-  a->comp.n = 3;
+  const int lim = init_compgear_v(t, p, a->comp.p);
   const float xe = a->comp.p[2].xe;
   double y = (double)a->comp.p[3].a[0];
+  if (lim == COMP_GEAR_NONE || !comp_usable(a->comp.p, 4, (double)xe, y)) {
+    comp_failed(a, c);
+    return;
+  }
+  if (lim) limit_error(a);
+  a->comp.n = 3;
   a->comp.p[3].a[0] = 0.0f;
   if (t == 3) y = floor(y + 0.5);
   if ((double)xe < (double)p->x_min) camaut_write_error_once(a, 37108, CAMAUT_REP_37108);

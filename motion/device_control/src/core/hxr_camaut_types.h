@@ -78,6 +78,7 @@ typedef struct CamAutCtx {
   float comp_k_1;        /* slope of the old curve at the point of change (slave per master) */
   float comp_k_n;        /* slope of the new cam where it is entered */
   double ma_v1_ta, ma_v2_ta; /* the old and the new master's travel at a master switch */
+  uint8_t comp_failed;   /* the change's compensation could not be computed: the coupling ends */
 } CamAutCtx;
 
 /* ---- the automat's record (its functions in hxr_camaut.h) ---- */

@@ -14,7 +14,28 @@ static float sign_of(float v, float m) { return v < 0.0f ? -m : m; }
 static float min3(float a, float b, float c) { return a < b ? (a < c ? a : c) : (b < c ? b : c); }
 static float max3(float a, float b, float c) { return a > b ? (a > c ? a : c) : (b > c ? b : c); }
 
+/* COMP_GEAR_NONE, with the cam cleared, when any of the n sections carries a value that is
+ * no finite number (a NaN or an infinity in the parameters, or a curve that overflows
+ * f32); else c. */
+static int finite_or_none(CamPoly* cam, unsigned n, int c) {
+  for (unsigned i = 0; i < n; ++i) {
+    int ok = isfinite(cam[i].xe);
+    for (unsigned k = 0; k < 7u && ok; ++k) ok = isfinite(cam[i].a[k]);
+    if (!ok) return memset(cam, 0, sizeof(CamPoly) * COMP_SECTIONS), COMP_GEAR_NONE;
+  }
+  return c;
+}
+
+/* 1 when every parameter the curves are built from is a finite number. */
+static int finite_par(const CompGearPar* p) {
+  const float v[] = {p->X, p->Y, p->vs, p->ve, p->vm, p->vmax, p->vmin, p->a1, p->a2, p->r, p->tj};
+  for (unsigned i = 0; i < sizeof v / sizeof v[0]; ++i)
+    if (!isfinite(v[i])) return 0;
+  return 1;
+}
+
 int init_compgear(const CompGearPar* p, CamPoly cam[COMP_SECTIONS]) {
+  if (!finite_par(p)) return memset(cam, 0, sizeof(CamPoly) * COMP_SECTIONS), COMP_GEAR_NONE;
   const float vm = p->vm, vs = p->vs, Y = p->Y;
   float tc = p->X / vm;
   if (!(tc >= EPS)) tc = EPS;
@@ -93,10 +114,11 @@ int init_compgear(const CompGearPar* p, CamPoly cam[COMP_SECTIONS]) {
   cam[5].a[2] = cam[6].a[2] = -dp / (2.0f * vm2);
   if (j1 >= EPS) cam[0].a[3] = ap / (6.0f * j1 * vm3), cam[2].a[3] = -cam[0].a[3];
   if (j3 >= EPS) cam[4].a[3] = -dp / (6.0f * j3 * vm3), cam[6].a[3] = -cam[4].a[3];
-  return c;
+  return finite_or_none(cam, COMP_SECTIONS, c);
 }
 
 int init_compgear_v(int type, const CompGearPar* p, CamPoly cam[COMP_SECTIONS]) {
+  if (!finite_par(p)) return memset(cam, 0, sizeof(CamPoly) * COMP_SECTIONS), COMP_GEAR_NONE;
   const float vs = p->vs, ve = p->ve, vm = p->vm, a1 = p->a1, tj = p->tj;
   const float dv = ve - vs, td = fabs_f(dv) / a1;
   int c = fabs_f(ve) > p->vmax ? 2 : fabs_f(vs) > p->vmax ? 1 : 0;
@@ -139,7 +161,7 @@ int init_compgear_v(int type, const CompGearPar* p, CamPoly cam[COMP_SECTIONS]) 
   const float vm2 = vm * vm;
   cam[1].a[2] = cam[2].a[2] = w / (2.0f * vm2);
   if (r >= EPS) cam[0].a[3] = w / (6.0f * r * vm2 * vm), cam[2].a[3] = -cam[0].a[3];
-  return c;
+  return finite_or_none(cam, 4u, c);
 }
 
 static int speeds_beyond(const CompGearPar* p) { return fabs_f(p->vs) > p->vmax || fabs_f(p->ve) > p->vmax; }

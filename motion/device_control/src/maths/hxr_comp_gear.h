@@ -11,12 +11,16 @@
 extern "C" {
 #endif
 
+/* No curve: a parameter or a result is no finite number; the cam is left all zero. */
+#define COMP_GEAR_NONE 7
 /* Builds the seven sections into cam: 0, or 1 / 2 start / end speed above vmax, 3 / 4
- * plateau beyond the upper / lower bound, 5 acceleration above a1 (no jerk phases). */
+ * plateau beyond the upper / lower bound, 5 acceleration above a1 (no jerk phases), or
+ * COMP_GEAR_NONE. */
 int init_compgear(const CompGearPar* p, CamPoly cam[COMP_SECTIONS]);
 /* The speed change of type 1 (from the limits), 2 (master distance X) or 3 (slave
  * distance Y) into sections 1 to 3, the slave value at its end as a0 of section 4: 0, or
- * 1 / 2 start / end speed above vmax, 5 too short for a1, 6 no speed for Y. */
+ * 1 / 2 start / end speed above vmax, 5 too short for a1, 6 no speed for Y, or
+ * COMP_GEAR_NONE. */
 int init_compgear_v(int type, const CompGearPar* p, CamPoly cam[COMP_SECTIONS]);
 /* The shortest master distance for Y, the largest positive or negative slave distance
  * for X: 0 and *out, or 1 (none). */
