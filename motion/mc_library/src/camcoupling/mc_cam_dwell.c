@@ -275,7 +275,7 @@ static int idle(Ctx* x) {
 static int reserve(Ctx* x) {
   McDwellCore* c = x->c;
   c->WorkBusy = 1;
-  const int taken = McCoupleTake(c->SlaveAxis, x->ops->fb, &c->CommandTicket);
+  const int taken = McCoupleTake(c->SlaveAxis, x->ops->fb, &c->CommandTicket, NULL);
   if (taken < 0) return END;
   if (!taken) {
     c->WorkBusy = 0;
@@ -292,7 +292,7 @@ static int transfer(Ctx* x) {
   if (pair_check(x, MC_CHECK_INIT, 0)) return END;
   const McCoupleTransfer t = {c->MasterAxis,      c->SlaveAxis, c->MasterParIDUsed,   &c->TransferChannel,
                               &c->MasterSourceIndex, &c->Step,   &c->MasterListTicket, &c->SlaveListTicket,
-                              &c->PosSendTicket,   &c->PosReceiveTicket, &c->CommandTicket};
+                              &c->PosSendTicket,   &c->PosReceiveTicket, &c->CommandTicket, NULL};
   uint16_t err = 0;
   switch (McCoupleMasterTransfer(&t, x->ops->fb, &err)) {
     case MC_MSI_DONE:
@@ -310,7 +310,8 @@ static int cyclic(Ctx* x) {
   const McCoupleReads q = {c->Slave, c->SlaveAxis, &c->Step, &c->CyclicTicket, &c->SlaveListTicket, c->CommandTicket,
                            c->Enable, x->ops->reads_cam_type ? 2u : 1u,
                            {{McDwellAut(c, MC_SLOT_AUT_ACTUAL_STATE), 1, &c->StateIndexOffset, &c->StateIndexInfo},
-                            {McDwellAut(c, MC_SLOT_AUT_CAM_TYPE), 1, &c->CamTypeOffset, &c->CamTypeInfo}}};
+                            {McDwellAut(c, MC_SLOT_AUT_CAM_TYPE), 1, &c->CamTypeOffset, &c->CamTypeInfo}},
+                           0};
   uint16_t err = 0;
   switch (McCoupleCyclicReads(&q, x->ops->fb, &err)) {
     case MC_CYC_DONE:

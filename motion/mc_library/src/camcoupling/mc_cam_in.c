@@ -299,6 +299,7 @@ static int transfer(Ctx* c) {
   r.recvIndex = p->ReceiveSlot;
   r.state = p->State;
   r.cmdTicket = p->CommandTicket;
+  r.cmdCount = p->CommandCount;
   r.masterListTicket = p->MasterListTicket;
   r.slaveListTicket = p->SlaveListTicket;
   r.sendLockTicket = p->PosSendTicket;
@@ -348,6 +349,7 @@ static int cyclic(Ctx* c) {
   r.axis = p->StoredSlave;
   r.state = p->State;
   r.cmdTicket = p->CommandTicket;
+  r.cmdCount = p->CommandCount;
   r.cycTicket = p->CyclicTicket;
   r.listTicket = p->SlaveListTicket;
   r.Execute = p->Execute;

@@ -290,6 +290,33 @@ TEST_F(McTorqueControl, AnotherBlockTakingTheAxisAbortsIt) {
   EXPECT_EQ(b.state, 0);
 }
 
+// The axis's ticket after 256 commands: a running block that was not called meanwhile,
+// whose old ticket the 256th command (another MC_TorqueControl's) holds again, is not
+// the commanding block: it ends with CommandAborted, and the later block keeps the axis.
+TEST_F(McTorqueControl, An8BitTicketThatWentRoundIsNotTheOwnersAgain) {
+  MC_TorqueControl_typ first = block();
+  ASSERT_TRUE(run(first, [&] { return first.state == 100; }));
+  ASSERT_EQ(rig.obj(0)->ticketCounter, first.cmdTicket);
+  MC_TorqueControl_typ later = block();
+  for (int k = 0; k < 256; ++k) {
+    later.Execute = 0;
+    MC_TorqueControl(&later);
+    rig.serve();
+    later.Execute = 1;
+    ASSERT_TRUE(run(later, [&] { return later.state == 100 || later.Error; }, 10)) << k;
+    ASSERT_EQ(later.state, 100u) << k << " " << later.ErrorID;
+    ASSERT_EQ(rig.obj(0)->ticketCounter, later.cmdTicket) << k;
+  }
+  ASSERT_EQ(rig.obj(0)->ticketCounter, first.cmdTicket) << "the 8-bit ticket has gone round";
+  ASSERT_EQ(rig.obj(0)->cmdFbId, mcFB_TORQUE_CONTROL);
+  MC_TorqueControl(&first);
+  EXPECT_TRUE(first.CommandAborted);
+  EXPECT_FALSE(first.Busy);
+  MC_TorqueControl(&later);
+  EXPECT_FALSE(later.CommandAborted) << "the later block keeps the axis";
+  EXPECT_TRUE(later.Busy);
+}
+
 TEST_F(McTorqueControl, OnlyRealNetworkDrivesWithATorqueFunction) {
   struct Case {
     const char* what;
