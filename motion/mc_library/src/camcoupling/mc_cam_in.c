@@ -771,6 +771,7 @@ static int cam_change(Ctx* c) {
   if (r == 0) {
     mc_coupling_master(o)->axis = p->StoredMaster;
     p->SwitchTicket = p->CommandTicket;
+    p->SwitchCount = p->CommandCount;
     p->ListHeld = 1;
     p->State = 100;
   }
@@ -812,7 +813,7 @@ static int configured(Ctx* c) {
   } else if (out == MC_LIST_ABORTED) {
     r = aborted(c);
   } else {
-    if (o->activeTicket == p->SwitchTicket) o->updateErrorPending = 1;
+    if (o->activeTicket == p->SwitchTicket && o->activeCount == p->SwitchCount) o->updateErrorPending = 1;
     mark_state_correction(p, o);
     o->cmdVelocityUnits = 0.0f;
     r = fail(c, ERR_INPUT);
