@@ -38,8 +38,12 @@
 # scripts/race-pending.txt names the binaries whose reports are still being sorted out
 # (each with the places reported): their reports are printed but do not fail the check
 # until they are mended or named as false positives; a failing test in them still fails.
-# ZR_RACE_TIMEOUT (seconds, default 240): a shard that runs longer is stopped; that fails
-# the check unless its binary is pending.
+# ZR_RACE_TIMEOUT (seconds, default 600): a shard that runs longer is stopped; that fails
+# the check unless its binary is pending. A shard's time under Helgrind follows how often
+# its threads' polling loops meet (Helgrind sorts every meeting of two accesses, the
+# accessors' included), which varies widely from run to run: the cam-transition shard
+# takes 5 s alone, 35 to 60 s on a machine loaded three times over, and once needed
+# more than 240 s there. The limit is for a hung shard, not for a slow one.
 # ZR_RACE_SKIP: tests left out under Helgrind because they take far too long there (each
 # with its reason below); they run in the normal test stage as always.
 set -euo pipefail
@@ -50,7 +54,7 @@ shards="${ZR_RACE_SHARDS:-4}"
 out="$build/race"
 # ThreadedServiceTest.TwoTasksRaiseWhileTheBackgroundReloads: some 400,000 suppressed
 # atomic accesses make it run for more than a quarter of an hour under Helgrind.
-limit="${ZR_RACE_TIMEOUT:-240}"
+limit="${ZR_RACE_TIMEOUT:-600}"
 skip="${ZR_RACE_SKIP:-ThreadedServiceTest.TwoTasksRaiseWhileTheBackgroundReloads}"
 pending=" $( { sed -e 's/#.*//' scripts/race-pending.txt 2>/dev/null || true; } | tr -s ' \n' ' ') "
 rm -rf "$out"; mkdir -p "$out"

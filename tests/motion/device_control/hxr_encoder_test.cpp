@@ -4,6 +4,11 @@
 #include "hxr_enc_calc.h"
 #include "hxr_encoder.h"
 #include "hxr_plant_rig.hpp"
+#include "hxr_ctrl.h"
+#include "hxr_net_enc.h"
+#include "hxr_sgen.h"
+#include <limits>
+#include <memory>
 
 namespace {
 
@@ -259,4 +264,52 @@ TEST_F(HxrEncoder, ASendChannelOnAnEncoderPositionSeesThatEncodersError) {
   }
 }
 
+}  // namespace
+
+// REAL values that reach an integer conversion in a cyclic path, not finite: the network
+// encoder's count keeps its raw position and rest while the actual position's change is
+// no number (and counts on once it is one again), and a modulo target from a position
+// that is no number stays where the axis is instead of a converted NaN.
+namespace {
+TEST(HxrNonFiniteConversion, NetworkEncoderCountAndModuloTargetNonFinite) {
+  auto ad = std::make_unique<AxisData>();
+  HxrAxis hx{};
+  hx.ax = ad.get();
+  hx.loop_cycle = hxr_lreg_simulation_cycle;
+  ::HxrEncoder* e = &ad->enc[0];
+  e->inc = 1000;
+  e->inc_per_unit = 1.0f;
+  e->raw = 100;
+  HxrNetEnc w{};
+  w.last_act[0] = {0, 0.0f};
+  e->act = {10, 0.0f};
+  hxr_net_enc_cycle(&hx, &w, 0);
+  EXPECT_EQ(e->raw, 110) << "a finite change counts";
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    e->act = {20, bad};
+    hxr_net_enc_cycle(&hx, &w, 0);
+    EXPECT_EQ(e->raw, 110) << bad << ": the raw position kept";
+    EXPECT_FLOAT_EQ(w.frac[0], 0.0f) << "the rest kept";
+    e->act = {30, 0.0f};
+    hxr_net_enc_cycle(&hx, &w, 0);  // the change from the damaged pair is no number either
+    hxr_net_enc_cycle(&hx, &w, 0);  // no change
+    EXPECT_EQ(e->raw, 110);
+    e->act = {35, 0.0f};
+    hxr_net_enc_cycle(&hx, &w, 0);
+    EXPECT_EQ(e->raw, 115) << "counts on from the next good pair";
+    e->raw = 110;
+    e->act = {30, 0.0f};
+    hxr_net_enc_cycle(&hx, &w, 0);
+    e->raw = 110;
+  }
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const HxrPair t = sgen_modulo_target({500, nan}, 1.0f, 0.5f, 1000, 0, 0, 250);
+  EXPECT_EQ(t.i, 500);
+  EXPECT_EQ(t.f, 0.0f);
+  const HxrPair u = sgen_modulo_target({500, 0.0f}, nan, 0.5f, 1000, 0, 0, 250);
+  EXPECT_EQ(u.i, 1250) << "a speed that is no number has no stopping distance";
+  EXPECT_EQ(u.f, 0.0f);
+  const HxrPair ok = sgen_modulo_target({500, 0.0f}, 0.0f, 0.5f, 1000, 0, 0, 250);
+  EXPECT_EQ(ok.i, 1250) << "the next 250 of the period in the positive direction";
+}
 }  // namespace

@@ -27,6 +27,21 @@ class HxrHoming : public HxrPlantRig {
     run(2);
     if (on) switch_on();
   }
+  // Encoder 2 fed by the plant (1000 increments per 10000 units, a reference pulse at
+  // each revolution start), the load at 500, before any homing.
+  void beginEncoder2() {
+    HxrPlant::Config c;
+    c.increments = 10000;
+    c.vmax = 0;
+    c.enc2 = 101;
+    c.increments2 = 1000;
+    ASSERT_EQ(start_plant(c), 0u);
+    ASSERT_FALSE(put<uint32_t>(289, 1000).error());
+    ASSERT_FALSE(put<uint32_t>(420, 10000).error());
+    ASSERT_FALSE(put<uint32_t>(421, 1).error());
+    plant.load = 500;
+    run(3);
+  }
   void step(int n = 1) {
     for (int k = 0; k < n; ++k) {
       plant.load += load_v * kT;
@@ -262,17 +277,8 @@ TEST_F(HxrHomingOnABlock, AnEncoder2HomingLeavesTheSearchAlone) {
 // revolutions between two evaluations, so the pulse lies 0.3 revolutions before the
 // evaluation that sees it: encoder 2 becomes the homing position + 3000 units.
 TEST_F(HxrHoming, Encoder2HomesOnItsNextReferencePulse) {
-  HxrPlant::Config c;
-  c.increments = 10000;
-  c.vmax = 0;
-  c.enc2 = 101;
-  c.increments2 = 1000;
-  ASSERT_EQ(start_plant(c), 0u);
-  ASSERT_FALSE(put<uint32_t>(289, 1000).error());
-  ASSERT_FALSE(put<uint32_t>(420, 10000).error());
-  ASSERT_FALSE(put<uint32_t>(421, 1).error());
-  plant.load = 500;
-  run(3);
+  beginEncoder2();
+  if (HasFatalFailure()) return;
   ASSERT_FALSE(homing(50000, 0, 0x08, 1073).error());
   EXPECT_EQ(static_cast<uint32_t>(get(427).u32()), 0u) << "not valid while it waits";
   plant.load = 9900;
@@ -344,17 +350,8 @@ TEST_F(HxrHoming, Encoder2RefusesOtherControlBits) {
 // 2 stays homed at its position, and a homing that waits for its pulse keeps its
 // position (encoder 2 fed by the plant, 1000 increments per 10000 units).
 TEST_F(HxrHoming, ARefusedEncoder2HomingChangesNothing) {
-  HxrPlant::Config c;
-  c.increments = 10000;
-  c.vmax = 0;
-  c.enc2 = 101;
-  c.increments2 = 1000;
-  ASSERT_EQ(start_plant(c), 0u);
-  ASSERT_FALSE(put<uint32_t>(289, 1000).error());
-  ASSERT_FALSE(put<uint32_t>(420, 10000).error());
-  ASSERT_FALSE(put<uint32_t>(421, 1).error());
-  plant.load = 500;
-  run(3);
+  beginEncoder2();
+  if (HasFatalFailure()) return;
   ASSERT_FALSE(homing(50000, 0, 0, 1073).error()) << "direct";
   run(1);
   ASSERT_EQ(static_cast<int32_t>(get(423).u32()), 50000);

@@ -281,6 +281,8 @@ HxrPair sgen_modulo_target(HxrPair p, float v, float dec, int32_t period, int32_
   const double stop = (double)p.i + (double)p.f + (double)invspf_delta_x(v, dec) - (double)offset;
   const int64_t P = period > 0 ? period : 1;
   const double fl = floor(stop / (double)P);
+  /* a stop point that is no finite number gives no period to convert: the position stays */
+  if (!(fabs(fl) < 4.0e18 / (double)P)) return (HxrPair){p.i, p.f == p.f ? p.f : 0.0f};
   int64_t base = orv_trunc_i64(fl) * P;
   const double r = stop - (double)base;
   int64_t a = req;
@@ -307,22 +309,7 @@ HxrPair sgen_modulo_target(HxrPair p, float v, float dec, int32_t period, int32_
 }
 
 /* ---- start of a movement ---- */
-static void start_filter(AxisData* ax, int filter) {
-  SpfState* s = &ax->spf;
-  if (filter) {
-    if (!(ax->sgen.state == 1 && s->filter_on)) {
-      s->prof_v = s->out_v;
-      init_ruck_filter(&s->prof_pos, &s->ruck, s->out_pos.i, s->out_pos.f, s->out_v, s->n);
-    }
-    s->standstill = s->n;
-    s->filter_on = s->n > 1;
-  } else {
-    s->prof_v = s->out_v;
-    s->prof_pos = s->out_pos;
-    s->filter_on = 0;
-    s->standstill = 0;
-  }
-}
+static void start_filter(AxisData* ax, int filter) { spf_start_filter(&ax->spf, ax->sgen.state == 1, filter); }
 
 static void set_active(AxisData* ax, SgenStateFn fn) {
   SgenData* g = &ax->sgen;

@@ -218,24 +218,7 @@ void vax_set_a_override(HxrInst* h, AxisData* ax, uint32_t value) {
   if (x->state == 1 && x->move_type != 502 && x->move_type != 176) vax_apply_a_override(x);
 }
 
-/* The jerk filter at a start: with f, restarted at the output unless it already runs;
- * without, the profile takes the output. */
-static void vax_start_filter(HxrVax* x, int f) {
-  SpfState* s = &x->spf;
-  if (f) {
-    if (!(x->state == 1 && s->filter_on)) {
-      s->prof_v = s->out_v;
-      init_ruck_filter(&s->prof_pos, &s->ruck, s->out_pos.i, s->out_pos.f, s->out_v, s->n);
-    }
-    s->standstill = s->n;
-    s->filter_on = s->n > 1;
-  } else {
-    s->prof_v = s->out_v;
-    s->prof_pos = s->out_pos;
-    s->filter_on = 0;
-    s->standstill = 0;
-  }
-}
+static void vax_start_filter(HxrVax* x, int f) { spf_start_filter(&x->spf, x->state == 1, f); }
 
 static void vax_set_active(AxisData* ax) {
   HxrVax* x = &ax->vax;

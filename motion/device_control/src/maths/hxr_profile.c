@@ -121,6 +121,22 @@ HxrPair spf_ruck_step(SpfRuck* r, HxrPair p) {
 /* NaN counts as 0. */
 static float clampf(float x, float lo, float hi) { return x < lo ? lo : x > hi ? hi : x == x ? x : 0.0f; }
 
+void spf_start_filter(SpfState* s, int moving, int filter) {
+  if (filter) {
+    if (!(moving && s->filter_on)) {
+      s->prof_v = s->out_v;
+      init_ruck_filter(&s->prof_pos, &s->ruck, s->out_pos.i, s->out_pos.f, s->out_v, s->n);
+    }
+    s->standstill = s->n;
+    s->filter_on = s->n > 1;
+  } else {
+    s->prof_v = s->out_v;
+    s->prof_pos = s->out_pos;
+    s->filter_on = 0;
+    s->standstill = 0;
+  }
+}
+
 HxrPair spf_read_pair(const int32_t* i, const float* f) { return spf_pair_add((HxrPair){*i, 0.0f}, *f); }
 
 static void output(SpfState* s, float dv) {

@@ -46,6 +46,9 @@ uint32_t spf_cycles_of(float t, uint32_t cycle_us);
 /* Starts the filter (its ring set, n entries) for a profile moving with speed v through
  * output position (i, f); *out takes the matching profile position. */
 void init_ruck_filter(HxrPair* out, SpfRuck* r, int32_t i, float f, float v, int16_t n);
+/* The jerk filter at the start of a movement: with `filter`, restarted at the output
+ * unless it already runs in a movement (`moving`); without, the profile takes the output. */
+void spf_start_filter(SpfState* s, int moving, int filter);
 void inv_ruck_filter_x(HxrPair* out, int32_t i, float f, float v, int16_t n);
 /* One filter step with the new profile position: the filtered position. */
 HxrPair spf_ruck_step(SpfRuck* r, HxrPair p);

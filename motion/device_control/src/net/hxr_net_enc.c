@@ -36,6 +36,9 @@ static void wrap_turns(HxrEncoder* e) {
 static void count_motion(HxrEncoder* e, HxrNetEnc* w, uint8_t c) {
   const double d = (double)(e->act.i - w->last_act[c].i) + (double)(e->act.f - w->last_act[c].f);
   const double f = (double)w->frac[c] + d * (double)e->inc_per_unit;
+  /* a change that is no finite number (a damaged position pair) or beyond every counter
+   * is not converted: the raw position and the rest keep their last values */
+  if (!(fabs(f) < 4.0e18)) return;
   const double steps = floor(f);
   w->frac[c] = (float)(f - steps);
   if (e->inc <= 0) return;

@@ -221,6 +221,8 @@ static void par_start(MC_KV_InitAutPar_typ* p, int* ev) {
   MC_OBJ* so = mc_obj_of(p->StoredSlave);
   McCouplingMaster* link = mc_coupling_master(so);
   const MC_OBJ* mu = p->MasterParID ? NULL : mc_obj_of(p->StoredMaster);
+  /* a maximum master speed that is not finite takes no floor: refused before it is noted */
+  if (!McFinite(McAutRuleV(mu, p->MaxMasterVelocity))) return par_fail(p, ERR_INPUT, ev);
   link->parId = p->MasterParID;
   link->velocity = p->MasterParID ? p->MaxMasterVelocity : 0.0f;
   if (McAutRuleP(mu, p->StartPosition, 0, 0, mu ? mc_live_position(p->StoredMaster) : 0, &p->StartPositionRaw) ||
@@ -398,6 +400,9 @@ static void st_start(MC_KV_InitAutState_typ* p, int* ev) {
   p->MaxSlaveSpeedRaw = McAutRuleV(so, p->MaxSlaveCompVelocity);
   p->Accel1Raw = McAutRuleV(so, p->MaxSlaveCompAccel1);
   p->Accel2Raw = McAutRuleV(so, p->MaxSlaveCompAccel2);
+  if (McRealsFinite(5, (double)p->MinSlaveSpeedRaw, (double)p->MaxSlaveSpeedRaw, (double)p->Accel1Raw,
+                    (double)p->Accel2Raw, (double)p->SlaveCompJoltTime))
+    return st_fail(p, ERR_INPUT, ev);
   p->BusyInt = 1;
   p->State = 1;
 }

@@ -226,8 +226,13 @@ static void write_master_speed(McDwellCore* c) {
   }
 }
 
-static void take_velocity(McDwellCore* c) {
-  c->MasterVelocityDrv = c->MasterParID ? c->MaxMasterVelocity : c->MaxMasterVelocity * McDwellMasterFactorF(c);
+/* The maximum master speed in drive units, taken only when it is finite (a NaN would take
+ * the meaning of a small value, the master's own speed): 0, or 29217 with nothing taken. */
+static uint16_t take_velocity(McDwellCore* c) {
+  const float v = c->MasterParID ? c->MaxMasterVelocity : c->MaxMasterVelocity * McDwellMasterFactorF(c);
+  if (!McFinite(v)) return ERR_INPUT;
+  c->MasterVelocityDrv = v;
+  return 0;
 }
 
 /* step 0 */
@@ -248,7 +253,7 @@ static int idle(Ctx* x) {
     c->MasterAxis = c->Master;
   }
   c->MasterParIDUsed = 0;
-  take_velocity(c);
+  if (take_velocity(c)) return fail(x, ERR_INPUT);
   e = x->ops->convert(c, MC_DWELL_START_EARLY);
   if (e) return fail(x, e);
   if (!axesLinkable(c->MasterAxis, c->SlaveAxis)) return fail(x, ERR_AXIS);
@@ -531,7 +536,12 @@ static int coupled(Ctx* x) {
     c->WorkActive = 1;
   }
   if (c->Update && !c->UpdateLatch) {
-    take_velocity(c);
+    if (take_velocity(c)) {
+      c->UpdateLatch = 1;
+      c->PendingError = ERR_INPUT;
+      c->Step = 211;
+      return END;
+    }
     if (lockMcObj(c->SlaveAxis)) {
       write_master_speed(c);
       unlockMcObj(c->SlaveAxis);

@@ -3,6 +3,7 @@
 #include "mc_cam_ext_data.h"
 #include <math.h>
 #include "orv10/orv_convert.h"
+#include "mc_command.h"
 
 #define ERR_INPUT     29217u
 #define ERR_CAM_TABLE 29250u
@@ -49,6 +50,17 @@ int32_t McCamTrScaleUp(float x, float f) { return trunc32(((double)x + 0.5 / (do
 int32_t McCamTrMasterFactor(float m) { return trunc32((double)m + 0.5); }
 
 int32_t McCamTrSlaveFactor(float s) { return trunc32(s >= 0.0f ? (double)s + 0.5 : (double)s - 0.5); }
+
+uint16_t McCamTrScaleFits(float x, float f) {
+  const double h = 0.5 / (double)f;
+  int32_t v;
+  return McRealFitsI32(x >= 0.0f ? ((double)x + h) * f : ((double)x - h) * f, &v) ? ERR_INPUT : 0u;
+}
+
+uint16_t McCamTrFactorFits(float x) {
+  int32_t v;
+  return McRealFitsI32(x >= 0.0f ? (double)x + 0.5 : (double)x - 0.5, &v) ? ERR_INPUT : 0u;
+}
 
 static int in_dist(int64_t v) { return v >= -DIST_MAX && v <= DIST_MAX; }
 

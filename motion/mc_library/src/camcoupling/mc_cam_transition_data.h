@@ -41,6 +41,11 @@ int32_t McCamTrScaleUp(float x, float f);
  * halves away from zero. */
 int32_t McCamTrMasterFactor(float m);
 int32_t McCamTrSlaveFactor(float s);
+/* The input check beside those conversions (they saturate and read NaN as 0): 29217 when
+ * x, scaled as McCamTrScale scales it (McCamTrScaleFits) or rounded as the factors are
+ * (McCamTrFactorFits), is not finite or lies outside the 32 bits; else 0. */
+uint16_t McCamTrScaleFits(float x, float f);
+uint16_t McCamTrFactorFits(float x);
 
 /* The cam's periods and factors and the block's intervals, in increments. */
 typedef struct McCamTrLengths {

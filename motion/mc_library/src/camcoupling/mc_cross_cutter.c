@@ -164,7 +164,10 @@ static McCutInputs inputs_of(const Cut* p) {
  * configuration is in force) and 1. */
 static int ErrorInputsValid114(Ctx* c, McCutDerived* d) {
   const McCutInputs in = inputs_of(c->p);
-  if (McCutCheck(&in, sobj(c->p)->period, master_scale(c->p), slave_scale(c->p), d) == 0) return 0;
+  /* the maximum master speed goes to the drive: a NaN would take the small value's meaning */
+  if (McFinite(c->p->MasterMaxVelocity * master_scale(c->p).f) &&
+      McCutCheck(&in, sobj(c->p)->period, master_scale(c->p), slave_scale(c->p), d) == 0)
+    return 0;
   fail_or_halt(c, ERR_INPUT);
   return 1;
 }

@@ -117,6 +117,22 @@ static int send_first(MC_KV_InitAutData_typ* p, uint8_t ret) {
   return CONT;
 }
 
+/* The input check of the REALs that go to the drive unscaled or by rule V (the slave's
+ * compensation speeds, accelerations and jolt time of every state whose limits will be
+ * sent): 1 when one of them is not finite. */
+static int limits_not_finite(const MC_KV_InitAutData_typ* p, const MC_OBJ* so) {
+  const unsigned first = p->StateIndex == 255 ? 1u : p->StateIndex, last = p->StateIndex == 255 ? 14u : p->StateIndex;
+  for (unsigned s = first; s <= last && s < 15u; ++s) {
+    const CamAutomatState_typ* st = &p->Data.State[s];
+    if (st->Skip == 1 || !st->CompMode || !st->CompLimits) continue;
+    if (McRealsFinite(5, (double)McAutRuleV(so, st->MinSlaveCompVelocity), (double)McAutRuleV(so, st->MaxSlaveCompVelocity),
+                      (double)McAutRuleV(so, st->MaxSlaveCompAccel1), (double)McAutRuleV(so, st->MaxSlaveCompAccel2),
+                      (double)st->SlaveCompJoltTime))
+      return 1;
+  }
+  return 0;
+}
+
 /* ---- state 0 ---- */
 static int start(Ctx* c) {
   MC_KV_InitAutData_typ* p = c->p;
@@ -148,11 +164,14 @@ static int start(Ctx* c) {
   p->ForceCopy = p->Force;
   if (p->DataAddress == 0) return fail(c, ERR_ADDRESS);
   memcpy(&p->Data, (const void*)(uintptr_t)p->DataAddress, sizeof p->Data);
+  if (limits_not_finite(p, so)) return fail(c, ERR_INPUT);
   CamAutomatCommon_typ* cm = &p->Data.Common;
   ORV10AXIS_typ* m = as_axis(cm->Master);
   if (ic == 253) {
     p->AutMaster = (m && axisValid(m, p->AutMaster, &e)) ? m : p->StoredAxis;
   } else {
+    /* the maximum master speed is noted for the cycle hook and sent: finite, or refused */
+    if (!McFinite(cm->MaxMasterVelocity)) return fail(c, ERR_INPUT);
     McCouplingMaster* link = mc_coupling_master(so);
     if (cm->MasterParID == 0) {
       link->parId = 0;
@@ -279,6 +298,7 @@ static int common_part(Ctx* c) {
     if (McAutRuleM(mu, cm->RelStartDistance, &v)) goto bad;
     put(p, &v, &sh->relStartDistance, 4, parid(o, MC_SLOT_AUT_REL_START), force);
     const float vmax = McAutRuleV(cm->MasterParID ? NULL : mc_obj_of(p->AutMaster), cm->MaxMasterVelocity);
+    if (!McFinite(vmax)) goto bad;
     put(p, &vmax, &sh->maxMasterSpeed, 4, parid(o, MC_SLOT_AUT_MAX_MASTER_SPEED), force);
     if (McAutAdditiveEntry(cm->AddMasterParID, sh->addMasterParId))
       put(p, &cm->AddMasterParID, &sh->addMasterParId, 2, parid(o, MC_SLOT_AUT_ADD_MASTER), force_links);
@@ -350,6 +370,8 @@ static int limits(Ctx* c, unsigned s, const MC_OBJ* mu) {
     put(p, &v, &sh->maxSlaveCompDistance, 4, parid(o, MC_SLOT_AUT_MAX_SLAVE_COMP), force);
     const float f[4] = {McAutRuleV(o, st->MinSlaveCompVelocity), McAutRuleV(o, st->MaxSlaveCompVelocity),
                         McAutRuleV(o, st->MaxSlaveCompAccel1), McAutRuleV(o, st->MaxSlaveCompAccel2)};
+    if (McRealsFinite(5, (double)f[0], (double)f[1], (double)f[2], (double)f[3], (double)st->SlaveCompJoltTime))
+      return 1;
     put(p, &f[0], &sh->minSlaveCompSpeed, 4, parid(o, MC_SLOT_AUT_MIN_SLAVE_SPEED), force);
     put(p, &f[1], &sh->maxSlaveCompSpeed, 4, parid(o, MC_SLOT_AUT_MAX_SLAVE_SPEED), force);
     put(p, &f[2], &sh->maxSlaveCompAccel1, 4, parid(o, MC_SLOT_AUT_ACCEL1), force);

@@ -14,6 +14,7 @@
  * States: 0 idle, 13 inputs, 1 take the slave, 2-5 master transfer, 9/10 network,
  * 6-8 cyclic reads, 11/15 configuration, 12 coupled, 20 online change, 21 master
  * factor, 22/23 signal, 211-213 halt, 14 aborted, 255 error. */
+#include <math.h>
 #include <string.h>
 #include "mc_aut_data.h"
 #include "mc_axis_fields.h"
@@ -295,6 +296,20 @@ static int inputs(Ctx* c) {
   }
   const float fm = m_factor(p), fs = (float)sobj(p)->factor;
   if (McCamTrCheckInterval(p->MasterInterval, fm)) return refuse_product(c, ERR_INPUT);
+  {
+    /* every REAL that becomes an increment or goes to the drive: finite and inside the 32
+     * bits once scaled, else refused (the conversions would read NaN as 0 and saturate) */
+    const int en = (p->OptionsUsed & MC_CAMTR_OPT_ENTRY) != 0, xt = (p->OptionsUsed & MC_CAMTR_OPT_EXIT) != 0;
+    if (McCamTrScaleFits(p->MasterInterval, fm) || McCamTrScaleFits(p->SlaveInterval, fs) ||
+        McCamTrScaleFits(p->MasterStartPosition, fm) || McCamTrFactorFits(p->MasterFactor) ||
+        McCamTrFactorFits(p->SlaveFactor) || McCamTrScaleFits(fabsf(p->FollowUpSelect), fs) ||
+        (en && (McCamTrScaleFits(p->EntryMasterDistance, fm) || McCamTrScaleFits(p->EntrySlaveDistance, fs) ||
+                McCamTrScaleFits(p->EntryDistanceInCam, fm))) ||
+        (xt && (McCamTrScaleFits(p->ExitMasterDistance, fm) || McCamTrScaleFits(p->ExitSlaveDistance, fs) ||
+                McCamTrScaleFits(p->ExitThreshold, fm))) ||
+        !McFinite(p->MasterMaxVelocity * fm))
+      return refuse_product(c, ERR_INPUT);
+  }
   McCamTrLengths in;
   in.cam_master_period = mper > 2147483646u ? 0 : (int32_t)mper;
   in.cam_slave_period = sper;

@@ -229,6 +229,14 @@ uint16_t McMagnitudesOk(unsigned n, ...) {
   return e;
 }
 
+uint16_t McPositionVelocityOk(const MC_OBJ* o, float velocity) {
+  if (!isfinite(velocity) || !(velocity > 0.0f)) return mcERR_SCALED_VALUE;
+  const double cycle = o && o->pNode ? (double)o->pNode->cycleTime : 0.0;
+  if (!(cycle > 0.0)) return 0;
+  /* drive units per drive cycle, against the drive's resolution 2^-23 */
+  return (double)velocity * (double)o->factor * cycle >= 1.1920928955078125e-07 ? 0u : mcERR_SCALED_VALUE;
+}
+
 uint16_t McRealFitsI32(double v, int32_t* out) {
   /* truncation toward zero: everything above -2^31 - 1 and below 2^31 fits; NaN fails */
   if (!(v > -2147483649.0 && v < 2147483648.0)) return mcERR_SCALED_VALUE;

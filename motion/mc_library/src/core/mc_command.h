@@ -86,6 +86,11 @@ uint16_t McRealFitsI32(double value, int32_t* out);
 uint16_t McRealFitsU32(double value, uint32_t* out);
 /* 1 when the float is finite (neither NaN nor an infinity). */
 int McFinite(float value);
+/* The velocity of a move that must reach a target (user units): 0 when it is finite and
+ * moves the axis at least the drive's smallest step per drive cycle (2^-23 drive units;
+ * a smaller increment is lost in the drive's position sum, so the move would never end);
+ * without the node's cycle time, when it is above 0. Else 29217. */
+uint16_t McPositionVelocityOk(const MC_OBJ* obj, float velocity);
 
 #ifdef __cplusplus
 }

@@ -93,7 +93,7 @@ int CheckFunctSingle(CheckFunctSingleData* d) {
   static const uint32_t inputs[3] = {CHECK_INPUT1_UNCHANGED, CHECK_INPUT2_UNCHANGED, CHECK_INPUT3_UNCHANGED};
   for (unsigned i = 0; i < 3; ++i)
     if ((f & inputs[i]) && d->Input[i][0] != d->Input[i][1]) { *e = mcERR_INPUT_CHANGED; return 1; }
-  if ((f & CHECK_CHANNEL_VALID) && (d->Channel >= 3 || o->pMcMod->sendChannels[d->Channel].active == 0))
+  if ((f & CHECK_CHANNEL_VALID) && (d->Channel >= 3 || orv_atomic_relaxed_load_u8(&o->pMcMod->sendChannels[d->Channel].active) == 0))
     *e = mcERR_CHANNEL_INVALID;
   return 1;
 }
@@ -112,7 +112,7 @@ static int master_channel_active(const ORV10AXIS_typ* master, uint8_t ch) {
     if (master->if_index >= l->canIfCount) return 0;
     return l->pCanIfs[master->if_index].send[ch].active != 0;
   }
-  return o->pMcMod->sendChannels[ch].active != 0;
+  return orv_atomic_relaxed_load_u8(&o->pMcMod->sendChannels[ch].active) != 0;
 }
 
 int CheckFunctMulti(CheckFunctMultiData* d) {

@@ -148,6 +148,9 @@ static int state0(Ctx* c) {
   b->syncMode = b->SyncMode;
   if (!axesLinkable(b->lastMaster, b->lastSlave)) return fail(c, mcERR_AXIS_INVALID);
   if (b->RatioDenominator == 0) return fail(c, ERR_INPUT);
+  /* the master's maximum speed goes to the drive and into the gear factors: a NaN takes
+   * no "small value" meaning */
+  if (McRealsFinite(2, (double)b->MasterMaxVelocity, (double)b->masterVelDrv)) return fail(c, ERR_INPUT);
   e = CalculateGearFactors(b->lastSlave, factor_vel, b->RatioDenominator, b->RatioNumerator, &b->masterFactor,
                            &b->slaveFactor);
   if (e) return fail(c, e);

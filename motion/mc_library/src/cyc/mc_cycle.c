@@ -518,7 +518,11 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
       if (restarted) {
         channel_reset(mm);
         /* a restarted drive sends nothing: its send channels are free for the next coupling */
-        memset(mm->sendChannels, 0, sizeof mm->sendChannels);
+        for (unsigned i = 0; i < MC_SEND_CHANNELS; ++i) {
+          orv_atomic_relaxed_store_u8(&mm->sendChannels[i].active, 0);  /* read by the block checks */
+          mm->sendChannels[i].ParID = 0;
+          mm->sendChannels[i].reserved = 0;
+        }
       }
       const uint32_t mod_us = m->node_cycle_us * (m->node_cycle_mult ? m->node_cycle_mult : 1u);
       const int8_t k = cd->task_class;
@@ -615,7 +619,7 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
     case 9:
       for (unsigned n = 0; n < 3; ++n)
         if (m->send_release[ch][n]) {
-          mm->sendChannels[n].active = 0;
+          orv_atomic_relaxed_store_u8(&mm->sendChannels[n].active, 0);  /* read by the block checks */
           m->send_release[ch][n] = 0;
         }
       if (cd->task_class == 0) {

@@ -201,11 +201,12 @@ static int state0(Ctx* c) {
   } else if (!is_uncouple(t)) {
     /* the dynamics: finite; with the axis's values as their source a small (or negative)
      * value takes the axis's value, otherwise none is below 0 and a position move's
-     * velocity is above 0 (a move at velocity 0 would never end) */
+     * velocity moves the axis (a move at velocity 0, or one too slow for the drive to
+     * advance, would never end) */
     const int from_axis = o->dynamicsSource == 1 || o->dynamicsSource == 2;
     if (McRealsFinite(3, (double)d->Velocity, (double)d->Acceleration, (double)d->Deceleration)) err = ERR_INPUT;
     else if (!from_axis && (d->Acceleration < 0.0f || d->Deceleration < 0.0f)) err = ERR_INPUT;
-    else if (!from_axis && !is_velocity(t) && !(d->Velocity > 0.0f)) err = ERR_INPUT;
+    else if (!from_axis && !is_velocity(t) && McPositionVelocityOk(o, d->Velocity)) err = ERR_INPUT;
   }
   if (err) fail(c, err);
   else d->state = 1;

@@ -97,10 +97,12 @@ static int state0(Ctx* c) {
   const uint16_t s = o->plcState;
   if (s == 0 || s == 256 || (s >= 768 && s <= 1024) || s == 1280 || s == 1794 || s == 1795)
     return fail(c, ERR_NOT_ALLOWED);
-  /* the dynamics: finite and, unless the axis's values are their source, none below 0 */
+  /* the dynamics: finite and, unless the axis's values are their source, none below 0 and
+   * a position move's velocity one that moves the axis (else the move would never end) */
   const int from_axis = o->dynamicsSource == 1 || o->dynamicsSource == 2;
   if (McRealsFinite(3, (double)d->Velocity, (double)d->Acceleration, (double)d->Deceleration) ||
-      (!from_axis && McMagnitudesOk(3, (double)d->Velocity, (double)d->Acceleration, (double)d->Deceleration)))
+      (!from_axis && McMagnitudesOk(3, (double)d->Velocity, (double)d->Acceleration, (double)d->Deceleration)) ||
+      (!from_axis && positional(c->fb) && McPositionVelocityOk(o, d->Velocity)))
     return fail(c, ERR_INPUT);
   const float f = (float)o->factor;
   d->velDrv = d->Velocity * f;

@@ -89,7 +89,7 @@ uint8_t FindMasterSendChannel(const ORV10AXIS_typ* master, uint16_t par_id) {
   }
   const MC_MOD* m = mc_obj_of(master)->pMcMod;
   for (unsigned i = 0; i < MC_SEND_CHANNELS; ++i)
-    if (m->sendChannels[i].ParID == par_id && m->sendChannels[i].active) return (uint8_t)(i + 1u);
+    if (m->sendChannels[i].ParID == par_id && orv_atomic_relaxed_load_u8(&m->sendChannels[i].active)) return (uint8_t)(i + 1u);
   return 0;
 }
 
@@ -143,7 +143,7 @@ static int master_sends(const MC_MASTER_SEND_REQ* r) {
     const MC_CAN_IF* c = can_if(r->master);
     return c && c->send[r->sendIndex].active;
   }
-  return mc_obj_of(r->master)->pMcMod->sendChannels[r->sendIndex].active != 0;
+  return orv_atomic_relaxed_load_u8(&mc_obj_of(r->master)->pMcMod->sendChannels[r->sendIndex].active) != 0;
 }
 
 /* The send channel c of a network master is configured on the drive (568/352). */
@@ -246,17 +246,18 @@ static uint16_t send_side(MC_MASTER_SEND_REQ* r, uint16_t fb) {
   MC_SEND_CHANNEL* s = o->pMcMod->sendChannels;
   if (fb == 111 && r->reqSendChannel) {
     const unsigned c = r->reqSendChannel - 1u;
-    if (s[c].active && s[c].ParID == par) return reuse_send(r, c);
-    if (!s[c].active || s[c].reserved) return configure_send(r, c, par, fb);
+    const uint8_t on = orv_atomic_relaxed_load_u8(&s[c].active);
+    if (on && s[c].ParID == par) return reuse_send(r, c);
+    if (!on || s[c].reserved) return configure_send(r, c, par, fb);
     return fail(r, mcERR_MASTER_CHANNEL_USED);
   }
   for (unsigned c = 0; c < MC_SEND_CHANNELS; ++c) {
     if (s[c].ParID != par || s[c].reserved) continue;
-    if (s[c].active) return reuse_send(r, c);
+    if (orv_atomic_relaxed_load_u8(&s[c].active)) return reuse_send(r, c);
     return configure_send(r, c, par, fb);
   }
   for (unsigned c = 0; c < MC_SEND_CHANNELS; ++c)
-    if (!s[c].active) return configure_send(r, c, par, fb);
+    if (!orv_atomic_relaxed_load_u8(&s[c].active)) return configure_send(r, c, par, fb);
   return fail(r, mcERR_NO_SEND_CHANNEL);
 }
 
@@ -348,7 +349,7 @@ static uint16_t receive_side(MC_MASTER_SEND_REQ* r, uint16_t fb) {
   r->info = 0;
   if (!r->receiveOnly && r->master && r->master->if_kind != 0) {
     MC_SEND_CHANNEL* sc = &mc_obj_of(r->master)->pMcMod->sendChannels[r->sendIndex % MC_SEND_CHANNELS];
-    if (!sc->active) sc->ParID = 0;
+    if (!orv_atomic_relaxed_load_u8(&sc->active)) sc->ParID = 0;
   }
   return fail(r, mcERR_NO_RECV_CHANNEL);
 }
@@ -387,7 +388,7 @@ static uint16_t wait_send(MC_MASTER_SEND_REQ* r, uint16_t fb) {
   if (cmd_done(cmd)) {
     MC_SEND_CHANNEL* sc = &o->pMcMod->sendChannels[r->sendIndex];
     sc->ParID = par;
-    sc->active = 1;
+    orv_atomic_relaxed_store_u8(&sc->active, 1);
     if (fb == 111 && r->reqSendChannel) sc->reserved = 1;
     release_master(r);
     if (r->sendOnly) return MC_MSI_DONE;

@@ -560,7 +560,7 @@ static void fill_info(MC_KV_GetParIDTransferInfo_typ* b) {
   } else {
     const MC_MOD* m = o->pMcMod;
     for (unsigned k = 0; k < MC_SEND_CHANNELS; ++k)
-      if (m->sendChannels[k].active) {
+      if (orv_atomic_relaxed_load_u8(&m->sendChannels[k].active)) {
         b->SendChannelInfo[k].Active = 1;
         b->SendChannelInfo[k].ParID = m->sendChannels[k].ParID;
         b->SendChannelInfo[k].Reserved = m->sendChannels[k].reserved;

@@ -7,6 +7,7 @@
 // compensation and the automat's state 0. Per cycle the slave's set position follows the
 // cam's slope (10000 / 36000 per master unit) in the cams and stands in the dwells. The
 // lists per call and 517, 529, 619, 771 (and X1's 428) per cycle are golden traces.
+#include <cmath>
 #include <memory>
 #include "mc_cam_dwell_rig.hpp"
 #include "mc_locks.h"
@@ -209,6 +210,31 @@ TEST_F(CamDwellScenario, CamNumbersAndTheAutomatListsOfTheInputs) {
     EXPECT_EQ(fb.ErrorID, 29217u) << x;
     EXPECT_TRUE(lists.empty()) << x;
     disable(fb);
+  }
+  // a maximum master speed that is no finite number: refused before any list (a NaN would
+  // take the small value's meaning, the master's own speed), with and without a master
+  // ParID, in both dwell blocks
+  for (float x : {__builtin_nanf(""), __builtin_inff(), -__builtin_inff()}) {
+    for (bool par_master : {false, true}) {
+      MC_KV_CamDwell_typ fb = dwell(par_master ? nullptr : x1, x2);
+      if (par_master) fb.MasterParID = 428;
+      fb.MaxMasterVelocity = x;
+      lists.clear();
+      fb.Enable = 1;
+      for (int i = 0; i < 20 && !fb.Error; ++i) cycle(fb);
+      EXPECT_EQ(fb.ErrorID, 29217u) << x << " " << par_master;
+      EXPECT_TRUE(lists.empty()) << x;
+      EXPECT_FALSE(std::isnan(mc_coupling_master(mc_obj_of(x2))->velocity)) << "no NaN noted for the cycle hook";
+      disable(fb);
+    }
+    MC_KV_AutoCamDwell_typ a = mctest::autoDwell(x1, x2);
+    a.MaxMasterVelocity = x;
+    lists.clear();
+    a.Enable = 1;
+    for (int i = 0; i < 20 && !a.Error; ++i) cycle(a);
+    EXPECT_EQ(a.ErrorID, 29217u) << x << " (automatic dwell)";
+    EXPECT_TRUE(lists.empty()) << x;
+    disable(a);
   }
   struct Case {
     const char* what;

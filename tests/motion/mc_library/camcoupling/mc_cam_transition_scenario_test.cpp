@@ -12,6 +12,9 @@
 // standstill. The lists per call and 517, 529, 619 and 771 per cycle are golden traces
 // in golden/ (written anew only with MC_GOLDEN_REGEN=1).
 #include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
 #include <cstdlib>
 #include <set>
 #include "cam_scenario_rig.hpp"
@@ -254,6 +257,56 @@ TEST_F(CamTransitionScenario, RefusalsBeforeAnyCommand) {
     cycle(fb, nullptr, false);
     EXPECT_FALSE(fb.Error) << c.what;
   }
+}
+
+// Every REAL input that becomes an increment or goes to the drive, as a table: a value
+// that is no number, an infinity, or one beyond the drive's 32 bits once scaled is refused
+// with 29217 before any list (the conversions would read NaN as 0 and saturate the rest,
+// an entry over no master distance or a threshold of 2^31); the slave stays at StandStill.
+// The sound row activates.
+TEST_F(CamTransitionScenario, RealInputsNonFinite) {
+  downloadCam();
+  if (HasFatalFailure()) return;
+  const float big = 3e9f / static_cast<float>(mc_obj_of(x1)->factor);  // beyond 2^31 increments
+  const struct In {
+    const char* name;
+    float MC_KV_CamTransition_typ::*field;
+  } inputs[] = {
+      {"MasterInterval", &MC_KV_CamTransition_typ::MasterInterval},
+      {"SlaveInterval", &MC_KV_CamTransition_typ::SlaveInterval},
+      {"MasterStartPosition", &MC_KV_CamTransition_typ::MasterStartPosition},
+      {"MasterFactor", &MC_KV_CamTransition_typ::MasterFactor},
+      {"SlaveFactor", &MC_KV_CamTransition_typ::SlaveFactor},
+      {"FollowUpSelect", &MC_KV_CamTransition_typ::FollowUpSelect},
+      {"EntryMasterDistance", &MC_KV_CamTransition_typ::EntryMasterDistance},
+      {"EntrySlaveDistance", &MC_KV_CamTransition_typ::EntrySlaveDistance},
+      {"EntryDistanceInCam", &MC_KV_CamTransition_typ::EntryDistanceInCam},
+      {"ExitMasterDistance", &MC_KV_CamTransition_typ::ExitMasterDistance},
+      {"ExitSlaveDistance", &MC_KV_CamTransition_typ::ExitSlaveDistance},
+      {"ExitThreshold", &MC_KV_CamTransition_typ::ExitThreshold},
+      {"MasterMaxVelocity", &MC_KV_CamTransition_typ::MasterMaxVelocity},
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (const In& in : inputs) {
+    const bool velocity = std::string(in.name) == "MasterMaxVelocity";
+    std::vector<float> values = {nan, inf, -inf};
+    if (!velocity) values.push_back(std::string(in.name).find("Factor") != std::string::npos ? 3e9f : big);
+    for (float v : values) {
+      MC_KV_CamTransition_typ fb = block(x1, x2);
+      fb.*in.field = v;
+      fb.Enable = 1;
+      lists.clear();
+      for (int i = 0; i < 20 && !fb.Error; ++i) cycle(fb, nullptr, false);
+      EXPECT_EQ(fb.ErrorID, 29217u) << in.name << " = " << v;
+      EXPECT_TRUE(lists.empty()) << in.name << " = " << v << "\n" << calls;
+      EXPECT_EQ(mc_obj_of(x2)->plcState, 512u) << in.name << " = " << v;
+      fb.Enable = 0;
+      cycle(fb, nullptr, false);
+    }
+  }
+  MC_KV_CamTransition_typ fb = block(x1, x2);
+  activate(fb);
+  release(fb);
 }
 
 // The slave's state code as other blocks leave it: a slave already coupled at Enable or

@@ -332,6 +332,11 @@ TEST_F(CamCutterScenario, RefusalsBeforeAnyList) {
       {"zone from the knife not shorter than the cut", [](Cut& f) { f.CutLength = 0.158f; }},
       {"CamTableID 15", [](Cut& f) { f.CamTableID = 15; }},
       {"no knife", [](Cut& f) { f.KnifeCount = 0; }},
+      // the maximum master speed goes to the drive: a NaN would take the small value's
+      // meaning (the master's speed), an infinity would be sent
+      {"MasterMaxVelocity NaN", [](Cut& f) { f.MasterMaxVelocity = __builtin_nanf(""); }},
+      {"MasterMaxVelocity +inf", [](Cut& f) { f.MasterMaxVelocity = __builtin_inff(); }},
+      {"MasterMaxVelocity -inf", [](Cut& f) { f.MasterMaxVelocity = -__builtin_inff(); }},
   };
   for (const Case& k : cases) {
     Cut fb = knife();

@@ -103,6 +103,7 @@ TEST_P(McGearNonFinite, RealInputsNonFinite) {
       g.MasterStartDistance = in == "MasterStartDistance" ? value(r, 0.5f) : 0.5f;
       g.Velocity = in == "Velocity" ? value(r, 5.0f) : 5.0f;
       g.Acceleration = in == "Acceleration" ? value(r, 100.0f) : 100.0f;
+      g.MasterMaxVelocity = in == "MasterMaxVelocity" ? value(r, 0.0f) : 0.0f;
       g.Execute = 1;
       out = run(g, [&] { MC_GearInPos(&g); });
       break;
@@ -138,6 +139,7 @@ std::vector<Row> rows() {
       {Blk::GearInPos, "GearInPos", "MasterStartDistance", true, 1},
       {Blk::GearInPos, "GearInPos", "Velocity", false, 1},
       {Blk::GearInPos, "GearInPos", "Acceleration", false, 1},
+      {Blk::GearInPos, "GearInPos", "MasterMaxVelocity", false, -1},
   };
   std::vector<Row> v;
   for (const In& i : inputs) {

@@ -5,8 +5,8 @@
 // differs. The modulo record has one owner, the cycle hook: every modulo position the
 // cycle hook leaves is the split of the axis's raw position (period 1000, raw 2500:
 // 500 in the period that starts at 2000), never one of the monitor's. The hooks run until
-// the cycle hook has done its cycles and the monitor data have arrived often enough (states),
-// never for a time.
+// the cycle hook has done its cycles and the monitor data were copied (states), never for
+// a time.
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstring>
@@ -34,13 +34,15 @@ TEST(McHooksThreads, TheCycleHookAloneKeepsTheModuloRecordWhileTheMonitorDataArr
   f.monitor_frame = monitor;
   f.monitor_length = sizeof monitor;
 
-  // The cycle hook runs its cycles and goes on until the monitor data have been copied
-  // a number of times while it ran (a state of the other thread, never a time).
+  // Both hooks work side by side in every run: the cycles begin once the monitor data
+  // have been copied once and go on until they have been copied a number of times more
+  // (states of the other thread, never a time); the copying goes on until the cycles end.
   constexpr int kCycles = 3000, kCopies = 200;
   std::atomic<int> copies{0};
   std::atomic<bool> done{false};
   int wrong = 0, last_pos = 0, last_base = 0;
   std::thread cycle_task([&] {
+    while (copies.load() == 0) std::this_thread::yield();
     for (int i = 0; i < kCycles || copies.load() < kCopies; ++i) {
       mc_cycle_axis(o);
       // from the second cycle on the split of 2500 (one period caught up per call)
@@ -54,11 +56,11 @@ TEST(McHooksThreads, TheCycleHookAloneKeepsTheModuloRecordWhileTheMonitorDataArr
     done.store(true);
   });
   std::thread cyclic_data_task([&] {
-    while (!done.load()) {
+    do {
       ProcessMonitorData(0, &rig.node, &rig.axes[0].ele);
       copies.fetch_add(1);
       std::this_thread::yield();
-    }
+    } while (!done.load());
   });
   cycle_task.join();
   cyclic_data_task.join();

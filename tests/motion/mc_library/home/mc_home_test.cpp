@@ -156,6 +156,17 @@ class McHomeBlock : public ::testing::Test {
     call();
     homeValid(word);
   }
+  // A mode-1 homing that the drive finishes at once, to Done.
+  void homeInMode1() {
+    h.HomingMode = 1;
+    h.Execute = 1;
+    call();
+    homed();
+    call();
+    homedAnswers();
+    call();
+    ASSERT_TRUE(h.Done) << h.ErrorID;
+  }
   ChannelRig rig;
   MC_Home_typ h{};
   MC_ENDLESS_COPY records[2]{};
@@ -246,14 +257,8 @@ TEST_F(McHomeBlock, DriveStatusWithoutSuccessIsAnErrorStop) {
 // list lock that another block holds meanwhile under the ticket the first run had stays
 // held.
 TEST_F(McHomeBlock, OnlyTheRunThatTookTheListLockReleasesIt) {
-  h.HomingMode = 1;
-  h.Execute = 1;
-  call();
-  homed();
-  call();
-  homedAnswers();
-  call();
-  ASSERT_TRUE(h.Done) << h.ErrorID;
+  homeInMode1();
+  if (HasFatalFailure()) return;
   const uint8_t first = h.listTicket;
   h.Execute = 0;
   call(2);
@@ -583,14 +588,8 @@ TEST_F(McHomeBlock, AMalformedDataBlockEndsTheHoming) {
 // The period set-up with period 0 on a real axis after a homing has just finished keeps
 // the homing's finished flag, which the cycle hook's upkeep start takes over.
 TEST_F(McHomeBlock, APeriodZeroSetUpKeepsAFinishedHoming) {
-  h.HomingMode = 1;
-  h.Execute = 1;
-  call();
-  homed();
-  call();
-  homedAnswers();
-  call();
-  ASSERT_TRUE(h.Done) << h.ErrorID;
+  homeInMode1();
+  if (HasFatalFailure()) return;
   ASSERT_EQ(rig.obj(0)->homedOnce, 1u);
   MC_KV_InitModPos_typ m{};
   m.Axis = rig.ax(0);

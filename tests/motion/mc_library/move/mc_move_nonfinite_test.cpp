@@ -24,11 +24,12 @@ using mctest::McFixture;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-enum class Blk { Absolute, Additive, Velocity, Halt, Stop, AbsTriggStop, Jog, EventVelocity };
+enum class Blk { Absolute, Additive, Velocity, Halt, Stop, AbsTriggStop, Jog, EventVelocity, EventAbsolute, EventAdditive };
 // What an input is: a magnitude (no value below 0), or a position or distance scaled into
 // the drive's 32 bits with the axis's factor (any sign).
 enum class Kind { Magnitude, Scaled };
-enum class Val { NaN, PlusInf, MinusInf, MinusOne, Zero, AboveLimit, BelowLimit, Sound };
+// Tiny: 1e-30, above 0 but a speed of far less than the drive's smallest step per cycle.
+enum class Val { NaN, PlusInf, MinusInf, MinusOne, Zero, AboveLimit, BelowLimit, Sound, Tiny };
 
 struct Row {
   Blk blk;
@@ -96,6 +97,7 @@ class MoveRig : public McFixture {
       case Val::MinusInf: return -kInf;
       case Val::MinusOne: return -1.0f;
       case Val::Zero: return 0.0f;
+      case Val::Tiny: return 1e-30f;
       case Val::AboveLimit: return limit * 1.0001f;
       case Val::BelowLimit: return limit * 0.9999f;
       case Val::Sound: break;
@@ -199,6 +201,28 @@ TEST_P(McMoveNonFinite, RealInputsNonFinite) {
       out = run(b, [&] { MC_KV_EventMoveVelocity(&b); });
       break;
     }
+    case Blk::EventAbsolute: {
+      MC_KV_EventMoveAbsolute_typ b{};
+      b.Axis = x1;
+      dynamics(b, in, v);
+      b.Position = in == "Position" ? v : 12.5f;
+      b.Mode = 1;
+      b.Event.ParID = 1;
+      b.Enable = 1;
+      out = run(b, [&] { MC_KV_EventMoveAbsolute(&b); });
+      break;
+    }
+    case Blk::EventAdditive: {
+      MC_KV_EventMoveAdditive_typ b{};
+      b.Axis = x1;
+      dynamics(b, in, v);
+      b.Distance = in == "Distance" ? v : 12.5f;
+      b.Mode = 1;
+      b.Event.ParID = 1;
+      b.Enable = 1;
+      out = run(b, [&] { MC_KV_EventMoveAdditive(&b); });
+      break;
+    }
   }
   if (r.refused) {
     EXPECT_EQ(out.error, 29217u) << logText();
@@ -241,6 +265,12 @@ std::vector<Row> rows() {
       {Blk::EventVelocity, "EventMoveVelocity", "Velocity", Kind::Magnitude, false},
       {Blk::EventVelocity, "EventMoveVelocity", "Acceleration", Kind::Magnitude, false},
       {Blk::EventVelocity, "EventMoveVelocity", "Deceleration", Kind::Magnitude, false},
+      {Blk::EventAbsolute, "EventMoveAbsolute", "Position", Kind::Scaled, false},
+      {Blk::EventAbsolute, "EventMoveAbsolute", "Velocity", Kind::Magnitude, true},
+      {Blk::EventAbsolute, "EventMoveAbsolute", "Acceleration", Kind::Magnitude, false},
+      {Blk::EventAbsolute, "EventMoveAbsolute", "Deceleration", Kind::Magnitude, false},
+      {Blk::EventAdditive, "EventMoveAdditive", "Distance", Kind::Scaled, false},
+      {Blk::EventAdditive, "EventMoveAdditive", "Velocity", Kind::Magnitude, true},
   };
   std::vector<Row> v;
   for (const In& i : inputs) {
@@ -248,6 +278,8 @@ std::vector<Row> rows() {
     if (i.kind == Kind::Magnitude) {
       v.push_back({i.blk, i.block, i.input, i.kind, Val::MinusOne, true});
       v.push_back({i.blk, i.block, i.input, i.kind, Val::Zero, i.zero_refused});
+      // a position move's velocity that moves the axis by less than the drive can step
+      if (i.zero_refused) v.push_back({i.blk, i.block, i.input, i.kind, Val::Tiny, true});
     } else {
       v.push_back({i.blk, i.block, i.input, i.kind, Val::MinusOne, false});
       v.push_back({i.blk, i.block, i.input, i.kind, Val::AboveLimit, true});
@@ -259,7 +291,8 @@ std::vector<Row> rows() {
 }
 
 std::string rowName(const ::testing::TestParamInfo<Row>& p) {
-  static const char* vals[] = {"NaN", "PlusInf", "MinusInf", "MinusOne", "Zero", "AboveLimit", "BelowLimit", "Sound"};
+  static const char* vals[] = {"NaN",        "PlusInf",    "MinusInf", "MinusOne", "Zero",
+                               "AboveLimit", "BelowLimit", "Sound",    "Tiny"};
   return std::string(p.param.block) + "_" + p.param.input + "_" + vals[static_cast<int>(p.param.val)];
 }
 
