@@ -485,6 +485,9 @@ static int take_over(Ctx* x) {
   if (k != MC_CODE_STOPPING) {
     c->WorkActive = 1;
     o->activeTicket = c->CommandTicket;
+    /* the block keeps no command count (its instance size is fixed): 0, which no count
+     * drawn takes, so no block that keeps one takes this ownership for its own */
+    o->activeCount = 0;
     o->plcState = MC_CODE_SYNC_CAM;
     o->activeFbId = x->ops->fb;
     c->DwellAtStart = c->DwellDrv;
