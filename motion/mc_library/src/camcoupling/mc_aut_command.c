@@ -249,7 +249,7 @@ static int active(Ctx* c) {
   }
   if (p->TicketKept) {
     if (o->plcState == MC_CODE_ERRORSTOP) return fail(c, ERR_DRIVE);
-    if (o->activeTicket != p->KeptTicket) return aborted(c);
+    if (o->activeTicket != p->KeptTicket || o->activeCount != p->KeptCount) return aborted(c);
   }
   const uint8_t* q = p->Pending;
   int cmd = q[I_START] || q[I_RESTART] || q[I_LOCK];
@@ -338,7 +338,7 @@ static int command(Ctx* c) {
   if (start || restart) {
     o->plcStateNext = CODE_AUT;
     mc_set_cmd_fb(o, FB);
-    p->KeptTicket = McDrawTicket(o, NULL);
+    p->KeptTicket = McDrawTicket(o, &p->KeptCount);
     p->StartTaken = 1;
   }
   unlockMcObj(ax);
@@ -366,6 +366,7 @@ static int command_outcome(Ctx* c) {
         o->plcState = CODE_AUT;
         o->activeFbId = FB;
         o->activeTicket = p->KeptTicket;
+        o->activeCount = p->KeptCount;
         p->TicketKept = 1;
       }
     }
@@ -444,7 +445,7 @@ static int standstill(Ctx* c) {
   ORV10AXIS_typ* ax = p->StoredAxis;
   MC_OBJ* o = sobj(p);
   const int moving = mc_live_u16(ax, NC_AX_DRIVE_CMD) != 0;
-  const int taken = o->activeTicket != p->KeptTicket && o->activeFbId != FB;
+  const int taken = (o->activeTicket != p->KeptTicket || o->activeCount != p->KeptCount) && o->activeFbId != FB;
   if (moving && !taken) return END;
   if (!lockMcObj(ax)) return END;
   if (o->plcState == CODE_AUT && !taken) {

@@ -415,8 +415,9 @@ static int command(Ctx* c) {
     o->plcState = CODE_AUT;
     o->activeFbId = FB;
     mc_set_cmd_fb(o, FB);
-    p->AxisTicket = McDrawTicket(o, NULL);
+    p->AxisTicket = McDrawTicket(o, &p->AxisCount);
     o->activeTicket = p->AxisTicket;
+    o->activeCount = p->AxisCount;
     p->TicketKept = 1;
   }
   unlockMcObj(ax);
@@ -504,14 +505,19 @@ static int halt_outcome(Ctx* c) {
   }
 }
 
+/* The axis's active ticket and command count are still the block's. */
+static int owns(const MC_KV_AutControl_typ* p, const MC_OBJ* o) {
+  return o->activeTicket == p->AxisTicket && o->activeCount == p->AxisCount;
+}
+
 static int standstill(Ctx* c) {
   MC_KV_AutControl_typ* p = c->p;
   ORV10AXIS_typ* ax = p->StoredAxis;
   MC_OBJ* o = sobj(p);
   const int moving = mc_live_u16(ax, NC_AX_DRIVE_CMD) != 0;
-  if (moving && !(p->TicketKept && o->activeTicket != p->AxisTicket)) return END;
+  if (moving && !(p->TicketKept && !owns(p, o))) return END;
   if (!lockMcObj(ax)) return END;
-  if (o->plcState == CODE_AUT && (!p->TicketKept || o->activeTicket == p->AxisTicket)) {
+  if (o->plcState == CODE_AUT && (!p->TicketKept || owns(p, o))) {
     o->activeFbId = 0;
     o->plcState = MC_CODE_STANDSTILL;
   }

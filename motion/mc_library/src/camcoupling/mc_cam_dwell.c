@@ -280,7 +280,7 @@ static int idle(Ctx* x) {
 static int reserve(Ctx* x) {
   McDwellCore* c = x->c;
   c->WorkBusy = 1;
-  const int taken = McCoupleTake(c->SlaveAxis, x->ops->fb, &c->CommandTicket);
+  const int taken = McCoupleTake(c->SlaveAxis, x->ops->fb, &c->CommandTicket, NULL);
   if (taken < 0) return END;
   if (!taken) {
     c->WorkBusy = 0;
@@ -297,7 +297,7 @@ static int transfer(Ctx* x) {
   if (pair_check(x, MC_CHECK_INIT, 0)) return END;
   const McCoupleTransfer t = {c->MasterAxis,      c->SlaveAxis, c->MasterParIDUsed,   &c->TransferChannel,
                               &c->MasterSourceIndex, &c->Step,   &c->MasterListTicket, &c->SlaveListTicket,
-                              &c->PosSendTicket,   &c->PosReceiveTicket, &c->CommandTicket};
+                              &c->PosSendTicket,   &c->PosReceiveTicket, &c->CommandTicket, NULL};
   uint16_t err = 0;
   switch (McCoupleMasterTransfer(&t, x->ops->fb, &err)) {
     case MC_MSI_DONE:
@@ -315,7 +315,8 @@ static int cyclic(Ctx* x) {
   const McCoupleReads q = {c->Slave, c->SlaveAxis, &c->Step, &c->CyclicTicket, &c->SlaveListTicket, c->CommandTicket,
                            c->Enable, x->ops->reads_cam_type ? 2u : 1u,
                            {{McDwellAut(c, MC_SLOT_AUT_ACTUAL_STATE), 1, &c->StateIndexOffset, &c->StateIndexInfo},
-                            {McDwellAut(c, MC_SLOT_AUT_CAM_TYPE), 1, &c->CamTypeOffset, &c->CamTypeInfo}}};
+                            {McDwellAut(c, MC_SLOT_AUT_CAM_TYPE), 1, &c->CamTypeOffset, &c->CamTypeInfo}},
+                           0};
   uint16_t err = 0;
   switch (McCoupleCyclicReads(&q, x->ops->fb, &err)) {
     case MC_CYC_DONE:
@@ -484,6 +485,9 @@ static int take_over(Ctx* x) {
   if (k != MC_CODE_STOPPING) {
     c->WorkActive = 1;
     o->activeTicket = c->CommandTicket;
+    /* the block keeps no command count (its instance size is fixed): 0, which no count
+     * drawn takes, so no block that keeps one takes this ownership for its own */
+    o->activeCount = 0;
     o->plcState = MC_CODE_SYNC_CAM;
     o->activeFbId = x->ops->fb;
     c->DwellAtStart = c->DwellDrv;

@@ -299,6 +299,7 @@ static int transfer(Ctx* c) {
   r.recvIndex = p->ReceiveSlot;
   r.state = p->State;
   r.cmdTicket = p->CommandTicket;
+  r.cmdCount = p->CommandCount;
   r.masterListTicket = p->MasterListTicket;
   r.slaveListTicket = p->SlaveListTicket;
   r.sendLockTicket = p->PosSendTicket;
@@ -348,6 +349,7 @@ static int cyclic(Ctx* c) {
   r.axis = p->StoredSlave;
   r.state = p->State;
   r.cmdTicket = p->CommandTicket;
+  r.cmdCount = p->CommandCount;
   r.cycTicket = p->CyclicTicket;
   r.listTicket = p->SlaveListTicket;
   r.Execute = p->Execute;
@@ -769,6 +771,7 @@ static int cam_change(Ctx* c) {
   if (r == 0) {
     mc_coupling_master(o)->axis = p->StoredMaster;
     p->SwitchTicket = p->CommandTicket;
+    p->SwitchCount = p->CommandCount;
     p->ListHeld = 1;
     p->State = 100;
   }
@@ -810,7 +813,7 @@ static int configured(Ctx* c) {
   } else if (out == MC_LIST_ABORTED) {
     r = aborted(c);
   } else {
-    if (o->activeTicket == p->SwitchTicket) o->updateErrorPending = 1;
+    if (o->activeTicket == p->SwitchTicket && o->activeCount == p->SwitchCount) o->updateErrorPending = 1;
     mark_state_correction(p, o);
     o->cmdVelocityUnits = 0.0f;
     r = fail(c, ERR_INPUT);

@@ -117,6 +117,7 @@ uint16_t McCoupleMasterTransfer(const McCoupleTransfer* t, uint16_t fb_id, uint1
   r.state = *t->state;
   if (t->cmdTicket) {
     r.cmdTicket = *t->cmdTicket;
+    r.cmdCount = t->cmdCount ? *t->cmdCount : 0u;
     r.commandCheck = 1;
   }
   r.Enable = 1;
@@ -137,7 +138,7 @@ void McCoupleTransferRelease(const McCoupleTransfer* t) {
 }
 
 
-int McCoupleTake(const ORV10AXIS_typ* slave, uint16_t fb, uint8_t* cmdTicket) {
+int McCoupleTake(const ORV10AXIS_typ* slave, uint16_t fb, uint8_t* cmdTicket, uint32_t* cmdCount) {
   MC_OBJ* o = mc_obj_of(slave);
   if (!lockMcObj(slave)) return -1;
   if (o->plcState != MC_CODE_STANDSTILL) {
@@ -146,7 +147,7 @@ int McCoupleTake(const ORV10AXIS_typ* slave, uint16_t fb, uint8_t* cmdTicket) {
   }
   o->plcStateNext = MC_CODE_SYNC_CAM;
   mc_set_cmd_fb(o, fb);
-  *cmdTicket = McDrawTicket(o, NULL);
+  *cmdTicket = McDrawTicket(o, cmdCount);
   unlockMcObj(slave);
   return 1;
 }
@@ -192,6 +193,7 @@ uint16_t McCoupleCyclicReads(const McCoupleReads* q, uint16_t fb, uint16_t* erro
   r.cycTicket = *q->cycTicket;
   r.listTicket = *q->listTicket;
   r.cmdTicket = q->cmdTicket;
+  r.cmdCount = q->cmdCount;
   r.Enable = q->enable;
   r.ExecuteLatch = 1;
   r.Busy = 1;

@@ -97,6 +97,7 @@ typedef struct McCoupleTransfer {
   uint8_t* sendTicket;
   uint8_t* recvTicket;
   const uint8_t* cmdTicket;
+  const uint32_t* cmdCount;  /* the command count drawn with *cmdTicket (NULL: none kept) */
 } McCoupleTransfer;
 uint16_t McCoupleMasterTransfer(const McCoupleTransfer* t, uint16_t fb_id, uint16_t* errorId);
 /* A transfer given up (Enable fell): the position locks and both lists released. */
@@ -104,9 +105,9 @@ void McCoupleTransferRelease(const McCoupleTransfer* t);
 
 /* The take of the slave from StandStill for a coupling: under the record lock the
  * slave's next state code becomes the cam coupling's, block `fb` its commanding block
- * and *cmdTicket the new command ticket: 1. 0 the slave is not at StandStill (nothing
+ * and *cmdTicket the new command ticket, drawn with *cmdCount: 1. 0 the slave is not at StandStill (nothing
  * changed), -1 the record lock is busy (the block tries again next call). */
-int McCoupleTake(const ORV10AXIS_typ* slave, uint16_t fb, uint8_t* cmdTicket);
+int McCoupleTake(const ORV10AXIS_typ* slave, uint16_t fb, uint8_t* cmdTicket, uint32_t* cmdCount);
 
 /* A group of drive function block instances a block reserves on the slave for its
  * network: the resource type, the instances in the group, the block's word that keeps
@@ -150,6 +151,7 @@ typedef struct McCoupleReads {
   uint8_t enable;
   unsigned count;
   McCoupleRead read[3];
+  uint32_t cmdCount;  /* the command count drawn with cmdTicket (0: none kept) */
 } McCoupleReads;
 uint16_t McCoupleCyclicReads(const McCoupleReads* q, uint16_t fb, uint16_t* errorId);
 

@@ -26,6 +26,7 @@
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_master_send.h"
 #include "mc_tables.h"
 #include "mc_validate.h"
@@ -240,7 +241,7 @@ static int pair_check(Ctx* c) {
 /* The slave's commanded block and ticket are still ours. */
 static int commanded(const Cut* p) {
   const MC_OBJ* o = sobj(p);
-  return o->cmdFbId == FB && o->ticketCounter == p->CommandTicket;
+  return o->cmdFbId == FB && McDrawnLast(o, p->CommandTicket, p->CommandCount);
 }
 
 /* ---- state 0 ---- */
@@ -289,7 +290,7 @@ static int idle(Ctx* c) {
 /* ---- state 1: the slave from standstill ---- */
 static int take(Ctx* c) {
   Cut* p = c->p;
-  const int taken = McCoupleTake(p->SlaveAxis, FB, &p->CommandTicket);
+  const int taken = McCoupleTake(p->SlaveAxis, FB, &p->CommandTicket, &p->CommandCount);
   if (taken < 0) return END;
   if (!taken) return fail(c, ERR_STATE);
   p->State = 20;
@@ -469,7 +470,7 @@ static int transfer(Ctx* c) {
   Cut* p = c->p;
   const McCoupleTransfer t = {p->MasterAxis,     p->SlaveAxis,   p->MasterParIDUsed, &p->SendChannel,
                               &p->ReceiveSlot,   &p->State,      &p->MasterListTicket, &p->ListTicket,
-                              &p->PosSendTicket, &p->PosReceiveTicket, NULL};
+                              &p->PosSendTicket, &p->PosReceiveTicket, NULL, NULL};
   if (!p->Enable) {
     McCoupleTransferRelease(&t);
     p->State = 0;
@@ -501,7 +502,8 @@ static int cyclic_read(Ctx* c) {
   }
   const McCoupleReads q = {p->Slave, p->SlaveAxis, &p->State, &p->CyclicTicket, &p->ListTicket, p->CommandTicket, 1, 2,
                            {{P_LAT(12), 4, &p->LatchDataOffset, &p->LatchInfo},
-                            {P_BIT(26), 2, &p->StatusDataOffset, &p->StatusInfo}}};
+                            {P_BIT(26), 2, &p->StatusDataOffset, &p->StatusInfo}},
+                           p->CommandCount};
   uint16_t err = 0;
   switch (McCoupleCyclicReads(&q, FB, &err)) {
     case MC_CYC_DONE:
@@ -705,6 +707,7 @@ static void take_slave(Cut* p) {
   if (o->plcState != MC_CODE_STOPPING && o->plcState != MC_CODE_ERRORSTOP) o->plcState = MC_CODE_SYNC_CAM;
   o->activeFbId = FB;
   o->activeTicket = p->CommandTicket;
+  o->activeCount = p->CommandCount;
   o->automatFbId = FB;
   p->ActiveLatch = 1;
   p->CutPositionUsed = p->CutPositionScaled;
@@ -786,7 +789,7 @@ static int cutting(Ctx* c) {
     return CONT;
   }
   if (o->plcState == MC_CODE_ERRORSTOP) return fail(c, ERR_SYNC);
-  if (o->activeFbId != FB || o->activeTicket != p->CommandTicket) return aborted(c);
+  if (!McOwns(o, FB, p->CommandTicket, p->CommandCount)) return aborted(c);
   p->StandbyLatch = o->automatFbId == FB && p->AutomatStatus == 1 && !p->CutOnLatch;
   if (p->ShiftCycles == 0 && !p->ShiftAsState && p->CycleLength != p->CutLengthScaled) {
     /* the shifted cut is made: the plain cut length again */

@@ -209,6 +209,7 @@ static void decode(MC_KV_CamIn_typ* p) {
       lockMcObj(p->StoredSlave)) {
     if (o->activeFbId == FB) {
       o->activeTicket = p->CommandTicket;
+      o->activeCount = p->CommandCount;
       o->plcState = MC_CODE_STANDSTILL;
     }
     unlockMcObj(p->StoredSlave);
@@ -332,7 +333,7 @@ static int transfer(Ctx* c) {
   MC_KV_CamIn_typ* p = c->p;
   const McCoupleTransfer t = {p->StoredMaster,   p->StoredSlave, p->StoredMasterParID, &p->SendChannel,
                               &p->ReceiveSlot,   &p->State,      &p->MasterListTicket, &p->ListTicket,
-                              &p->PosSendTicket, &p->PosReceiveTicket, NULL};
+                              &p->PosSendTicket, &p->PosReceiveTicket, NULL, NULL};
   if (!p->Enable) {
     McCoupleTransferRelease(&t);
     p->State = 0;
@@ -514,7 +515,8 @@ static int cyclic(Ctx* c) {
   const McCoupleReads q = {p->Slave, p->StoredSlave, &p->State, &p->CyclicTicket, &p->ListTicket, 0, 1, 3,
                            {{P_BIT(26), 2, &p->StatusWordOffset, &p->StatusWordInfo},
                             {parid(o, MC_SLOT_AUT_CAM_OFFSET), 4, &p->CamOffsetOffset, &p->CamOffsetInfo},
-                            {parid(o, MC_SLOT_AUT_ACTUAL_CAM), 2, &p->CamIndexOffset, &p->CamIndexInfo}}};
+                            {parid(o, MC_SLOT_AUT_ACTUAL_CAM), 2, &p->CamIndexOffset, &p->CamIndexInfo}},
+                           0};
   uint16_t err = 0;
   switch (McCoupleCyclicReads(&q, FB, &err)) {
     case MC_CYC_DONE: p->State = 12; return CONT;
@@ -834,7 +836,7 @@ static int master_value(Ctx* c) {
 static void claim(MC_KV_CamIn_typ* p, uint16_t target, int fb) {
   MC_OBJ* o = sobj(p);
   o->plcStateNext = target;
-  p->CommandTicket = McDrawTicket(o, NULL);
+  p->CommandTicket = McDrawTicket(o, &p->CommandCount);
   if (fb) mc_set_cmd_fb(o, FB);
 }
 
@@ -932,7 +934,10 @@ static int command_outcome(Ctx* c) {
     } else {
       p->ExitLatch = p->ExitSent = 0;
       if (lockMcObj(ax)) {
-        if (o->plcState != MC_CODE_ERRORSTOP && o->plcState != MC_CODE_STOPPING) o->activeTicket = p->CommandTicket;
+        if (o->plcState != MC_CODE_ERRORSTOP && o->plcState != MC_CODE_STOPPING) {
+          o->activeTicket = p->CommandTicket;
+          o->activeCount = p->CommandCount;
+        }
         unlockMcObj(ax);
       }
       unlockMcObjParArray(ax, p->ListTicket);
@@ -987,6 +992,7 @@ static int wait_automat(Ctx* c) {
   if (p->RestartSent) p->RestartLatch = p->RestartSent = 0;
   if (o->plcState != MC_CODE_ERRORSTOP && o->plcState != MC_CODE_STOPPING) {
     o->activeTicket = p->CommandTicket;
+    o->activeCount = p->CommandCount;
     o->plcState = MC_CODE_SYNC_CAM;
     o->activeFbId = FB;
   }
@@ -1089,14 +1095,14 @@ static int halt_running(Ctx* c) {
   if (move_kind(ax) == 0) {
     /* the coupling ends here only while this block still holds it: a block that took
      * the slave meanwhile keeps its state code */
-    const int mine = o->activeFbId == FB && o->activeTicket == p->CommandTicket;
+    const int mine = McOwns(o, FB, p->CommandTicket, p->CommandCount);
     if (mine && o->plcState == MC_CODE_SYNC_CAM) o->plcState = MC_CODE_STANDSTILL;
     unlockMcObj(ax);
     if (p->SavedErrorNumber) return fail(c, p->SavedErrorNumber);
     p->State = 0;
     return END;
   }
-  const int lost = o->activeTicket != p->CommandTicket;
+  const int lost = o->activeTicket != p->CommandTicket || o->activeCount != p->CommandCount;
   const int estop = !lost && o->plcState == MC_CODE_ERRORSTOP;
   if (estop) o->activeFbId = 0;
   unlockMcObj(ax);
@@ -1153,7 +1159,7 @@ static int abort_check(Ctx* c) {
   if (!lockMcObj(ax)) return 0;  /* busy: the check runs in the next call */
   const int estop = o->plcState == MC_CODE_ERRORSTOP;
   if (estop) o->activeFbId = 0;
-  const int held = o->activeFbId == FB && o->activeTicket == p->CommandTicket;
+  const int held = McOwns(o, FB, p->CommandTicket, p->CommandCount);
   unlockMcObj(ax);
   if (estop) {
     fail(c, ERR_SYNC);

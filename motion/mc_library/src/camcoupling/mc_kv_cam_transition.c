@@ -26,6 +26,7 @@
 #include "mc_cycdata.h"
 #include "mc_cycinit.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "mc_master_send.h"
 #include "mc_tables.h"
 #include "mc_validate.h"
@@ -108,7 +109,7 @@ static int aborted(Ctx* c) {
  * record lock (0 while it is busy: the step is repeated in the next call). */
 typedef struct SlaveView {
   uint16_t code, active_fb, cmd_fb;
-  uint8_t active_ticket, counter;
+  uint8_t mine, drawn_last;  /* the active ticket, the one last drawn, are the block's (with their counts) */
 } SlaveView;
 static int slave_view(const Blk* p, SlaveView* v) {
   if (!lockMcObj(p->SlaveAxis)) return 0;
@@ -116,8 +117,8 @@ static int slave_view(const Blk* p, SlaveView* v) {
   v->code = o->plcState;
   v->active_fb = o->activeFbId;
   v->cmd_fb = o->cmdFbId;
-  v->active_ticket = o->activeTicket;
-  v->counter = o->ticketCounter;
+  v->mine = o->activeTicket == p->CommandTicket && o->activeCount == p->CommandCount;
+  v->drawn_last = McDrawnLast(o, p->CommandTicket, p->CommandCount);
   unlockMcObj(p->SlaveAxis);
   return 1;
 }
@@ -353,7 +354,7 @@ static int inputs(Ctx* c) {
 /* ---- state 1: take the slave from StandStill ---- */
 static int take(Ctx* c) {
   Blk* p = c->p;
-  const int taken = McCoupleTake(p->SlaveAxis, FB, &p->CommandTicket);
+  const int taken = McCoupleTake(p->SlaveAxis, FB, &p->CommandTicket, &p->CommandCount);
   if (taken < 0) return END;
   if (!taken) return fail(c, ERR_MOVE);
   p->State = 2;
@@ -365,7 +366,7 @@ static int transfer(Ctx* c) {
   Blk* p = c->p;
   const McCoupleTransfer t = {p->MasterAxis,     p->SlaveAxis,   p->MasterParIDUsed,   &p->ChannelIndex,
                               &p->SendType,      &p->State,      &p->MasterListTicket, &p->ListTicket,
-                              &p->PosSendTicket, &p->PosReceiveTicket, &p->CommandTicket};
+                              &p->PosSendTicket, &p->PosReceiveTicket, &p->CommandTicket, &p->CommandCount};
   uint16_t err = 0;
   switch (McCoupleMasterTransfer(&t, FB, &err)) {
     case MC_MSI_DONE:
@@ -560,7 +561,7 @@ static int network_outcome(Ctx* c) {
      * its command: a block that took the slave meanwhile keeps its state and owner. */
     MC_OBJ* o = sobj(p);
     if (!lockMcObj(ax)) return END;
-    if (o->cmdFbId == FB && o->ticketCounter == p->CommandTicket) {
+    if (o->cmdFbId == FB && McDrawnLast(o, p->CommandTicket, p->CommandCount)) {
       o->activeFbId = 0;
       if (o->plcState == MC_CODE_SYNC_CAM) o->plcState = MC_CODE_STANDSTILL;
       o->cmdVelocityUnits = 0.0f;
@@ -583,7 +584,8 @@ static int cyclic(Ctx* c) {
                            p->Enable, with_pid(p) ? 3u : 2u,
                            {{parid(o, MC_SLOT_AUT_ACTUAL_STATE), 1, &p->StateOffset, &p->StateInfo},
                             {parid(o, MC_SLOT_AUT_CAM_TYPE), 1, &p->KindOffset, &p->KindInfo},
-                            {P_PID(PID_DT1), 4, &p->SpeedOffset, &p->SpeedInfo}}};
+                            {P_PID(PID_DT1), 4, &p->SpeedOffset, &p->SpeedInfo}},
+                           p->CommandCount};
   uint16_t err = 0;
   switch (McCoupleCyclicReads(&q, FB, &err)) {
     case MC_CYC_DONE:
@@ -753,7 +755,7 @@ static int configure(Ctx* c) {
     p->BusyInt = 0;
     return fail(c, ERR_SYNC);
   }
-  if (sv.cmd_fb != FB || sv.counter != p->CommandTicket) return aborted(c);
+  if (sv.cmd_fb != FB || !sv.drawn_last) return aborted(c);
   if (!McCoupleListOpen(ax, &p->ListTicket)) return END;
   uint16_t n = 0;
   if (ResetPhaseAndOffsetShift(ax, &n) != 0) {
@@ -837,6 +839,7 @@ static int retake(Ctx* c) {
     return 1;
   }
   o->activeTicket = p->CommandTicket;
+  o->activeCount = p->CommandCount;
   o->plcState = MC_CODE_SYNC_CAM;
   o->activeFbId = FB;
   unlockMcObj(ax);
@@ -878,7 +881,7 @@ static int coupled(Ctx* c) {
     return CONT;
   }
   if (lockMcObj(ax)) {
-    const int lost = o->activeFbId != FB || o->activeTicket != p->CommandTicket;
+    const int lost = !McOwns(o, FB, p->CommandTicket, p->CommandCount);
     const int estop = o->plcState == MC_CODE_ERRORSTOP;
     if (!lost && estop) o->activeFbId = 0;
     unlockMcObj(ax);
@@ -1000,7 +1003,7 @@ static int coupled_checks(Ctx* c, int* r) {
     *r = fail(c, ERR_SYNC);
     return 1;
   }
-  if (sv.active_fb != FB || sv.active_ticket != p->CommandTicket) {
+  if (sv.active_fb != FB || !sv.mine) {
     *r = aborted(c);
     return 1;
   }
@@ -1166,7 +1169,7 @@ static int halt_running(Ctx* c) {
   MC_OBJ* o = sobj(p);
   SlaveView sv;
   if (!slave_view(p, &sv)) return END;
-  const int mine = sv.active_ticket == p->CommandTicket;
+  const int mine = sv.mine;
   if (move_kind(ax) != 0 && mine) return END;
   if (mine) {
     if (!lockMcObj(ax)) return END;

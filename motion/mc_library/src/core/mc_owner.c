@@ -26,6 +26,10 @@ int McDrawnLast(const MC_OBJ* o, uint8_t ticket, uint32_t count) {
   return o->ticketCounter == ticket && o->cmdCount == count;
 }
 
+int McDrawnLastOf(const MC_OBJ* o, uint8_t ticket, uint32_t count) {
+  return count ? McDrawnLast(o, ticket, count) : o->ticketCounter == ticket;
+}
+
 int McOwns(const MC_OBJ* o, uint16_t fb, uint8_t ticket, uint32_t count) {
   return o->activeFbId == fb && o->activeTicket == ticket && o->activeCount == count;
 }

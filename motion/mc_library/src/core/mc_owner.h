@@ -10,8 +10,9 @@
  * ticket again and take itself for the owner, whatever came between, and however many
  * commands. Every block that draws a ticket draws it with the count (McDrawTicket), so
  * the two advance together; the move, jog, event and cyclic move engines, the stop,
- * homing and the gear blocks keep the count beside their ticket. Pure functions over the
- * axis's record; callers hold its record lock. */
+ * homing, the gear, cam-coupling, cam automat, cross-cutter and torque blocks keep the
+ * count beside their ticket (the dwell blocks, of a fixed instance size, do not). Pure
+ * functions over the axis's record; callers hold its record lock. */
 #ifndef MC_OWNER_H
 #define MC_OWNER_H
 #include "mc_records.h"
@@ -34,6 +35,10 @@ uint8_t McDrawTicket(MC_OBJ* o, uint32_t* count);
 int McOwns(const MC_OBJ* o, uint16_t fb, uint8_t ticket, uint32_t count);
 /* 1 when the command of `ticket` and `count` is still the last one drawn. */
 int McDrawnLast(const MC_OBJ* o, uint8_t ticket, uint32_t count);
+/* McDrawnLast for the shared request steps (cyclic read, master transfer): a count of 0
+ * names a block that keeps no count beside its ticket (the dwell blocks, whose instance
+ * layout the application fixes), and the ticket alone is compared. */
+int McDrawnLastOf(const MC_OBJ* o, uint8_t ticket, uint32_t count);
 
 #ifdef __cplusplus
 }

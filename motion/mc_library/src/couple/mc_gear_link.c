@@ -17,6 +17,7 @@ uint16_t McGearMasterTransfer(const McGearLink* l, uint16_t fbId, uint16_t* erro
   r.masterParID = l->masterParID;
   r.state = *l->state;
   r.cmdTicket = *l->cmdTicket;
+  r.cmdCount = *l->cmdCount;
   r.Execute = l->execute;
   r.ExecuteLatch = l->executeLatch;
   r.Busy = *l->busy;
@@ -37,6 +38,7 @@ uint16_t McGearStateRead(const McGearLink* l, uint16_t actStateParID, uint16_t f
   r.axis = l->slave;
   r.state = *l->state;
   r.cmdTicket = *l->cmdTicket;
+  r.cmdCount = *l->cmdCount;
   r.expectedType = MC_CYC_ANY_TYPE;
   r.entry[0].ParID = actStateParID;
   r.entry[0].size = 1;

@@ -6,6 +6,7 @@
 #include "mc_cycdata.h"
 #include "mc_globals.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "orv10/mc/mc_errors.h"
 
 #define ERR_WRONG_TYPE 29241u
@@ -114,7 +115,7 @@ static uint16_t read_start(MC_CYC_READ_REQ* r, uint16_t fb) {
      * them: under the record lock (held elsewhere: the next call looks again) */
     if (!lockMcObj(ax)) return MC_CYC_PENDING;
     const int errorstop = o->plcState == mcAXIS_ERRORSTOP;
-    const int taken = o->cmdFbId != fb || o->ticketCounter != r->cmdTicket;
+    const int taken = o->cmdFbId != fb || !McDrawnLastOf(o, r->cmdTicket, r->cmdCount);
     unlockMcObj(ax);
     if (errorstop) return read_fail(r, ERR_DRIVE);
     if (taken) {

@@ -41,6 +41,7 @@ typedef struct MC_CYC_READ_REQ {
   uint16_t expectedType;  /* low byte the type code, high byte the length of type 10; 0xFFFF any */
   uint8_t state;
   uint8_t cmdTicket;
+  uint32_t cmdCount;      /* the axis's command count drawn with cmdTicket; 0 none kept */
   MC_CYC_READ_ENTRY entry[MC_CYC_ENTRIES];
   uint8_t cycTicket;
   uint8_t listTicket;

@@ -98,7 +98,7 @@ static void fail(Ctx* c, uint16_t number) {
      * caller holds the record leaves the flag to the owner's own outcome */
     if (c->locked || lockMcObj(c->ax)) {
       MC_OBJ* o = mc_obj_of(c->ax);
-      if (d->ticket == o->activeTicket) o->updateErrorPending = 1;
+      if (d->ticket == o->activeTicket && d->count == o->activeCount) o->updateErrorPending = 1;
       if (!c->locked) unlockMcObj(c->ax);
     }
   }

@@ -174,6 +174,7 @@ static int state_cyc(Ctx* c) {
   r.cycTicket = d->cycTicket;
   r.listTicket = d->listTicket;
   r.cmdTicket = d->ticket;
+  r.cmdCount = d->count;
   r.movementList = 1;
   const uint16_t res = CyclicReadInit(&r, c->fb);
   d->cycTicket = r.cycTicket;

@@ -4,6 +4,7 @@
 #include "mc_axis_state.h"
 #include "mc_command.h"
 #include "mc_locks.h"
+#include "mc_owner.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/orv_atomic.h"
 #include <stdatomic.h>
@@ -320,7 +321,7 @@ static uint16_t receive_side(MC_MASTER_SEND_REQ* r, uint16_t fb) {
      * change them: under the record lock (held elsewhere: the next call looks again) */
     if (!lockMcObj(s)) return MC_MSI_PENDING;
     const int errorstop = so->plcState == mcAXIS_ERRORSTOP;
-    const int taken = so->cmdFbId != fb || so->ticketCounter != r->cmdTicket;
+    const int taken = so->cmdFbId != fb || !McDrawnLastOf(so, r->cmdTicket, r->cmdCount);
     unlockMcObj(s);
     if (errorstop) return fail(r, mcERR_SYNC_NOT_POSSIBLE);
     if (taken) return abort_request(r);

@@ -70,6 +70,7 @@ typedef struct MC_MASTER_SEND_REQ {
   uint8_t recvIndex;             /* in/out 0..4 */
   uint8_t state;                 /* in/out: 2 or 3 to start; 4 and 5 wait */
   uint8_t cmdTicket;             /* in: the slave's ticket counter at the caller's command */
+  uint32_t cmdCount;             /* in: the slave's command count drawn with it; 0 none kept */
   uint8_t masterListTicket, slaveListTicket, sendLockTicket, recvLockTicket; /* in/out */
   uint8_t interpolation;         /* in: FB id 112 */
   uint8_t Execute, Enable;       /* in: copies of the block's inputs */

@@ -130,7 +130,7 @@ static float own_decel(const MC_KV_TorqueControl_typ* b) {
 }
 static int owner(const MC_KV_TorqueControl_typ* b) {
   const MC_OBJ* o = mc_obj_of(b->lastAxis);
-  return o->activeFbId == mcFB_KV_TORQUE_CONTROL && o->activeTicket == b->cmdTicket;
+  return McOwns(o, mcFB_KV_TORQUE_CONTROL, b->cmdTicket, b->cmdCount);
 }
 
 /* The axis-ready check of states 10, 20, 30: CONT to go on, END when it ended the step. */
@@ -247,7 +247,7 @@ static int state20(Ctx* c) {
   b->fnSlot = s;
   o->plcStateNext = mcAXIS_CONTINUOUS_TORQUE;
   mc_set_cmd_fb(o, mcFB_KV_TORQUE_CONTROL);
-  b->cmdTicket = McDrawTicket(o, NULL);
+  b->cmdTicket = McDrawTicket(o, &b->cmdCount);
   if (created) {
     unlockMcObj(ax);
     unlockMcObjParArray(ax, b->listTicket);
@@ -275,6 +275,7 @@ static int state6(Ctx* c) {
   r.axis = b->lastAxis;
   r.expectedType = MC_CYC_ANY_TYPE;
   r.cmdTicket = b->cmdTicket;
+  r.cmdCount = b->cmdCount;
   r.entry[0].ParID = BIT_PAR(b->fnSlot, 26);
   r.entry[0].size = 2;
   r.entry[0].pImgPos = (int16_t*)(void*)&b->statusImgPos;
@@ -371,6 +372,7 @@ static int state30(Ctx* c) {
     o->plcState = mcAXIS_CONTINUOUS_TORQUE;
     o->activeFbId = mcFB_KV_TORQUE_CONTROL;
     o->activeTicket = b->cmdTicket;
+    o->activeCount = b->cmdCount;
     unlockMcObj(ax);
     unlockMcObjParArray(ax, b->listTicket);
     if (b->Update) b->updateFlag = b->updateDoneLatch = 1;
@@ -504,6 +506,7 @@ static int state200(Ctx* c) {
       if (o->plcState != mcAXIS_STOPPING && o->plcState != mcAXIS_ERRORSTOP) o->plcState = mcAXIS_CONTINUOUS_TORQUE;
       o->activeFbId = mcFB_KV_TORQUE_CONTROL;
       o->activeTicket = b->cmdTicket;
+      o->activeCount = b->cmdCount;
       if (b->updateFlag) b->updateDoneLatch = 1;
     }
     unlockMcObj(ax);

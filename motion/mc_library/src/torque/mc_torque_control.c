@@ -67,7 +67,7 @@ static int supervise(Ctx* c) {
   if (o->plcState == mcAXIS_ERRORSTOP) return fail(c, d.ErrorID ? d.ErrorID : mcERR_CONTINUOUS_NOT_POSSIBLE);
   if (d.ErrorID) return fail(c, d.ErrorID);
   if (!lockMcObj(ax)) return CONT;
-  const int other = o->cmdFbId != mcFB_TORQUE_CONTROL || o->ticketCounter != b->cmdTicket;
+  const int other = o->cmdFbId != mcFB_TORQUE_CONTROL || !McDrawnLast(o, b->cmdTicket, b->cmdCount);
   unlockMcObj(ax);
   if (other) {
     unlockMcObjParArray(ax, b->listTicket);
@@ -123,7 +123,7 @@ static int state1(Ctx* c) {
   if (!lockMcObj(ax)) return END;
   o->plcStateNext = mcAXIS_CONTINUOUS_TORQUE;
   mc_set_cmd_fb(o, mcFB_TORQUE_CONTROL);
-  b->cmdTicket = McDrawTicket(o, NULL);
+  b->cmdTicket = McDrawTicket(o, &b->cmdCount);
   unlockMcObj(ax);
   b->state = MC_CYC_READ_START;
   return CONT;
@@ -137,6 +137,7 @@ static int state6(Ctx* c) {
   r.axis = b->lastAxis;
   r.expectedType = MC_CYC_ANY_TYPE;
   r.cmdTicket = b->cmdTicket;
+  r.cmdCount = b->cmdCount;
   r.entry[0].ParID = MC_PARID_TORQUE_STATUS;
   r.entry[0].size = 2;
   r.entry[0].pImgPos = (int16_t*)(void*)&b->statusImgPos; /* the image offset, never negative */
@@ -255,6 +256,7 @@ static int state200(Ctx* c) {
       o->plcState = mcAXIS_CONTINUOUS_TORQUE;
       o->activeFbId = mcFB_TORQUE_CONTROL;
       o->activeTicket = b->cmdTicket;
+      o->activeCount = b->cmdCount;
     }
     unlockMcObj(ax);
     unlockMcObjParArray(ax, b->listTicket);

@@ -442,7 +442,7 @@ static int state290(Ctx* c) {
           /* a new ticket from the counter, as every block that takes the axis draws one
            * (tickets only advance): the former owner sees it changed, and the next block
            * to draw cannot draw this one again */
-          o->activeTicket = McDrawTicket(o, NULL);
+          o->activeTicket = McDrawTicket(o, &o->activeCount);
           b->activeLatch = 1;
         }
         break;

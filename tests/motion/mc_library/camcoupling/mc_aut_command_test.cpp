@@ -7,6 +7,8 @@
 #include "mc_cam_in_rig.hpp"
 #include "mc_locks.h"
 #include "orv10/mc/mc_camaut.h"
+#include "orv10/mc/mc_errors.h"
+#include "orv10/mc/mc_move.h"
 
 namespace {
 
@@ -158,6 +160,36 @@ TEST_F(CamAutCommand, TakenByAnotherBlockAfterTheStartCommandAbortedNextCall) {
   fb.Enable = 0;
   call();
   EXPECT_FALSE(fb.CommandAborted);
+}
+
+// The slave's ticket after 256 commands: the stops that took the slave meanwhile drew
+// 256 tickets, and the last of them is the block's own again. The block that was not
+// called meanwhile does not take the stop's ticket for its own: aborted in its next call.
+TEST_F(CamAutCommand, AStopWhoseTicketWentRoundToTheBlocksAbortsIt) {
+  fb.Start = 1;
+  enable();
+  for (int i = 0; i < 3; ++i) call();
+  ASSERT_EQ(r.slave_obj()->activeFbId, 99u);
+  packed(3, 2, 0, 1);
+  call();
+  ASSERT_TRUE(fb.Running);
+  ASSERT_EQ(r.slave_obj()->activeTicket, fb.KeptTicket);
+  MC_Stop_typ st{};
+  st.Axis = r.slave();
+  st.Deceleration = 10.0f;
+  for (int k = 0; k < 256; ++k) {
+    st.Execute = 0;
+    MC_Stop(&st);
+    st.Execute = 1;
+    MC_Stop(&st);
+    ASSERT_EQ(r.slave_obj()->activeTicket, st.ticket) << k;
+    ASSERT_EQ(r.slave_obj()->activeFbId, mcFB_STOP) << k;
+  }
+  ASSERT_EQ(r.slave_obj()->activeTicket, fb.KeptTicket) << "the 8-bit ticket has gone round";
+  call();
+  EXPECT_TRUE(fb.CommandAborted);
+  EXPECT_FALSE(fb.Busy);
+  EXPECT_FALSE(fb.Running || fb.StandBy || fb.InCam);
 }
 
 TEST_F(CamAutCommand, AStartAfterTheResetBlockIsRefusedAfterTheHalt) {

@@ -426,6 +426,39 @@ TEST_F(CamIn, ClaimByAnotherWhileTheReadsRotateAbortsAndFreesTheCyclicLock) {
   EXPECT_FALSE(other.Error);
 }
 
+// The slave's ticket after 256 commands: another MC_CamIn claims the slave again and
+// again while the first block's reads rotate, and its 256th claim holds the first
+// block's 8-bit ticket again. The first block, not called meanwhile, is not the
+// commanded one: aborted in its next call, the cyclic-data lock freed, and the other
+// block goes on.
+TEST_F(CamIn, AClaimWhoseTicketWentRoundToTheBlocksAbortsIt) {
+  r.fb.Execute = 1;
+  r.call();
+  r.accept();
+  r.call();
+  ASSERT_EQ(r.fb.State, 8u);
+  MC_CamIn_typ other{};
+  other.Master = r.master();
+  other.Slave = r.slave();
+  other.MasterScaling = other.SlaveScaling = 1.0f;
+  other.CamTableID = 2;
+  for (int k = 0; k < 256; ++k) {
+    other.Execute = 0;
+    MC_CamIn(&other);
+    other.Execute = 1;
+    MC_CamIn(&other);
+    ASSERT_EQ(other.State, 6u) << k << " claimed; the cyclic-data lock is busy";
+    ASSERT_EQ(r.slave_obj()->ticketCounter, other.CommandTicket) << k;
+  }
+  ASSERT_EQ(other.CommandTicket, r.fb.CommandTicket) << "the 8-bit ticket has gone round";
+  r.call();
+  EXPECT_TRUE(r.fb.CommandAborted);
+  EXPECT_EQ(r.rig.mcmod(0)->cyc.lock.lock, 0u);
+  MC_CamIn(&other);
+  EXPECT_EQ(other.State, 7u) << "its read list went out";
+  EXPECT_FALSE(other.Error || other.CommandAborted);
+}
+
 // Every failure path of the command reports the number of its state and leaves nothing
 // taken: once Execute falls the block is idle, the slave's list lock and cyclic-data lock
 // are free. A changed input or a lost network while coupled first stops the coupling

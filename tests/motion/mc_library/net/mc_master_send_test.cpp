@@ -9,6 +9,7 @@
 #include "mc_cycle.h"
 #include "mc_locks.h"
 #include "mc_master_send.h"
+#include "mc_owner.h"
 #include "mc_tables.h"
 #include "orv10/mc/mc_errors.h"
 
@@ -161,6 +162,22 @@ const EngineCase engine_cases[] = {
     {"another command took the slave",
      [](Drives& d, MC_MASTER_SEND_REQ& r) {
        d.obj(2)->cmdFbId = 32;
+       r.commandCheck = 1;
+     },
+     23, MC_MSI_ABORTED, 0, 1},
+    {"the slave's last command is the block's",
+     [](Drives& d, MC_MASTER_SEND_REQ& r) {
+       mc_set_cmd_fb(d.obj(2), 23);
+       r.cmdTicket = McDrawTicket(d.obj(2), &r.cmdCount);
+       r.commandCheck = 1;
+     },
+     23, MC_MSI_DONE, 0, 2},
+    {"the block's ticket gone round to a later command of the same block",
+     [](Drives& d, MC_MASTER_SEND_REQ& r) {
+       mc_set_cmd_fb(d.obj(2), 23);
+       r.cmdTicket = McDrawTicket(d.obj(2), &r.cmdCount);
+       for (int k = 0; k < 256; ++k) McDrawTicket(d.obj(2), nullptr);
+       ASSERT_EQ(d.obj(2)->ticketCounter, r.cmdTicket);
        r.commandCheck = 1;
      },
      23, MC_MSI_ABORTED, 0, 1},

@@ -8,6 +8,8 @@
 #include <limits>
 #include "mc_torque_rig.hpp"
 #include "mc_command.h"
+#include "mc_cycinit.h"
+#include "mc_locks.h"
 #include "mc_torque_axis.h"
 #include "mc_torque_calc.h"
 #include "orv10/mc/mc_errors.h"
@@ -289,6 +291,61 @@ TEST_F(McTorqueControl, AnotherBlockTakingTheAxisAbortsIt) {
   EXPECT_FALSE(b.CommandAborted);
   EXPECT_EQ(b.state, 0);
 }
+
+// The axis's ticket after 256 commands: a block that was not called meanwhile, whose
+// old ticket the 256th command (another MC_TorqueControl's) holds again, is not the
+// commanding block: it ends with CommandAborted in its next call, sending nothing, and
+// the later block keeps the axis. The first block waits either running (its own check
+// of the commanding block) or at its cyclic read (the read's "taken by another block"
+// check: the slave's list was held by another user when it got there, and is again).
+class McTorqueWentRound : public McTorqueControl, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(McTorqueWentRound, An8BitTicketThatWentRoundIsNotTheOwnersAgain) {
+  const bool atRead = GetParam();
+  MC_TorqueControl_typ first = block();
+  if (atRead) {
+    uint8_t held = 0;
+    ASSERT_EQ(lockMcObjParArray(rig.ax(0), &held), 1);
+    for (int i = 0; i < 3; ++i) MC_TorqueControl(&first);
+    ASSERT_EQ(first.state, MC_CYC_READ_START);
+    ASSERT_EQ(unlockMcObjParArray(rig.ax(0), held), 1);
+  } else {
+    ASSERT_TRUE(run(first, [&] { return first.state == 100; }));
+  }
+  ASSERT_EQ(rig.obj(0)->ticketCounter, first.cmdTicket);
+  MC_TorqueControl_typ later = block();
+  for (int k = 0; k < 256; ++k) {
+    later.Execute = 0;
+    MC_TorqueControl(&later);
+    rig.serve();
+    later.Execute = 1;
+    ASSERT_TRUE(run(later, [&] { return later.state == 100 || later.Error; }, 10)) << k;
+    ASSERT_EQ(later.state, 100u) << k << " " << later.ErrorID;
+    ASSERT_EQ(rig.obj(0)->ticketCounter, later.cmdTicket) << k;
+  }
+  ASSERT_EQ(rig.obj(0)->ticketCounter, first.cmdTicket) << "the 8-bit ticket has gone round";
+  ASSERT_EQ(rig.obj(0)->cmdFbId, mcFB_TORQUE_CONTROL);
+  const size_t lists = rig.lists.size();
+  // at the read, the slave's list held by another user again: the read's check comes
+  // before it waits for the list, so the block does not wait on
+  uint8_t held = 0;
+  if (atRead) {
+    ASSERT_EQ(lockMcObjParArray(rig.ax(0), &held), 1);
+  }
+  MC_TorqueControl(&first);
+  EXPECT_TRUE(first.CommandAborted);
+  EXPECT_FALSE(first.Busy);
+  EXPECT_EQ(rig.lists.size(), lists) << "nothing sent by the block that lost the axis";
+  if (atRead) {
+    EXPECT_EQ(rig.obj(0)->parListLock.lock, 1u) << "the other user keeps the list";
+    ASSERT_EQ(unlockMcObjParArray(rig.ax(0), held), 1);
+  }
+  MC_TorqueControl(&later);
+  EXPECT_FALSE(later.CommandAborted) << "the later block keeps the axis";
+  EXPECT_TRUE(later.Busy);
+}
+INSTANTIATE_TEST_SUITE_P(WhereTheFirstWaits, McTorqueWentRound, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "AtItsCyclicRead" : "Running"; });
 
 TEST_F(McTorqueControl, OnlyRealNetworkDrivesWithATorqueFunction) {
   struct Case {

@@ -88,6 +88,7 @@ typedef struct MC_KV_CrossCutterControl_typ {
   /* inputs and outputs */
   uint8_t Enable, Update, CutOn;
   uint8_t Active, Busy, CommandAborted, Error, UpdateDone, Standby, InCompensation, InSyncZone;
+  uint32_t CommandCount;  /* the slave's command count with CommandTicket */
 } MC_KV_CrossCutterControl_typ;
 
 /* The application's declaration: the inputs and the outputs up to NextCutPosition behind

@@ -86,6 +86,7 @@ typedef struct MC_KV_CamIn_typ {
   uint8_t Enable, Update, Start, Exit, Restart;
   uint8_t Active, Busy, CommandAborted, Error, UpdateDone;
   uint8_t Coupled, Standby, EnteringCam, InCam, ExitingCam, EndOfProfile;
+  uint32_t CommandCount;  /* the slave's command count with CommandTicket */
 } MC_KV_CamIn_typ;
 
 MC_EXPORT void MC_KV_CamIn(MC_KV_CamIn_typ* p);

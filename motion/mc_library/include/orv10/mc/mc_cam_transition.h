@@ -91,6 +91,7 @@ typedef struct MC_KV_CamTransition_typ {
   uint8_t StatusValid;
   uint8_t UpdateApplied, SwitchPending;
   uint8_t UpdateMemory, StartMemory, ExitMemory; /* the inputs of the previous call */
+  uint32_t CommandCount;  /* the slave's command count with CommandTicket */
 } MC_KV_CamTransition_typ;
 
 #if UINTPTR_MAX == 0xFFFFFFFFu

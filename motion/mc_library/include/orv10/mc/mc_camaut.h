@@ -291,6 +291,7 @@ typedef struct MC_KV_AutControl_typ {
   uint8_t ActiveInt;         /* the block's own words from here */
   uint8_t DataInitInt;
   uint8_t TicketKept;
+  uint32_t AxisCount;        /* the axis's command count with AxisTicket */
 } MC_KV_AutControl_typ;
 
 /* ---- MC_KV_CheckAutCompensation (FB 103) ---- */
@@ -415,6 +416,7 @@ typedef struct MC_KV_AutCommand_typ {
   uint8_t ParLockDone;
   uint8_t InCam;
   uint8_t InCompensation;
+  uint32_t KeptCount;        /* the axis's command count with KeptTicket */
 } MC_KV_AutCommand_typ;
 
 MC_EXPORT void MC_KV_AutCommand(MC_KV_AutCommand_typ* p);

@@ -195,6 +195,7 @@ typedef struct MC_CamIn_typ {
   uint8_t EndOfProfileLatch;
   uint8_t ListHeld;            /* the slave's list lock is held for a list in flight */
   uint32_t CommandCount;  /* the slave's command count with CommandTicket */
+  uint32_t SwitchCount;   /* the command count with SwitchTicket */
 } MC_CamIn_typ;
 
 MC_EXPORT void MC_CamIn(MC_CamIn_typ* p);

@@ -44,6 +44,7 @@ typedef struct MC_TorqueControl_typ {
   /* inputs and outputs */
   uint8_t Execute;
   uint8_t InTorque, Busy, Active, CommandAborted, Error, DriveStatusBit2;
+  uint32_t cmdCount;  /* the axis's command count with cmdTicket */
 } MC_TorqueControl_typ;
 
 typedef struct MC_LimitLoad_typ {
@@ -145,6 +146,7 @@ typedef struct MC_KV_TorqueControl_typ {
   uint8_t Enable, Update, StartSignal;
   uint8_t InTorque, Busy, Active, CommandAborted, Error;
   uint8_t UpdateDone, ReadyToStart, DriveStatusBit2;
+  uint32_t cmdCount;  /* the axis's command count with cmdTicket */
 } MC_KV_TorqueControl_typ;
 
 typedef struct MC_KV_LimitLoad_typ {
