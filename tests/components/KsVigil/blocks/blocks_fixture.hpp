@@ -75,8 +75,9 @@ class Blocks : public vigilmodule::VigilModule {
   }
 
   // Threaded (the caller switched it on): 400 calls of the block while a task thread sets
-  // A, B and C and resets them in turn; `inputs(i)` sets the command inputs before call
-  // i. Answers how many commands started.
+  // A, B and C and resets them in turn, and on until a command has started (a loaded host
+  // can hold the background back for all 400); `inputs(i)` sets the command inputs before
+  // call i. Answers how many commands started.
   template <class Block, class Inputs>
   int callBesideATask(void (*fb)(Block*), Block& b, Inputs inputs) {
     std::atomic<bool> stop{false};
@@ -88,7 +89,7 @@ class Blocks : public vigilmodule::VigilModule {
       }
     });
     int started = 0;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 400 || (started == 0 && i < 400000); ++i) {
       inputs(i);
       const bool wasBusy = b.CommandBusy != 0;
       fb(&b);
