@@ -592,7 +592,39 @@ struct HaltCase {
   HaltBy by;
 };
 
-class CamAutHalts : public CamAutHaltScenario, public ::testing::WithParamInterface<HaltCase> {};
+class CamAutHalts : public CamAutHaltScenario, public ::testing::WithParamInterface<HaltCase> {
+ protected:
+  // Starts the automat block's coupling, lets it settle, halts it as the case says and
+  // checks the halt: the deceleration sent, the slave at rest in StandStill, the measured
+  // deceleration and, where `rest_time` asks, that the ramp took its time.
+  template <class Block>
+  void startAndHalt(void (*fn)(Block*), Block& b, const HaltCase& k, bool rest_time) {
+    b.Start = 1;
+    for (int i = 0; i < 300 && !b.Running && !b.Error; ++i) cycleWith(fn, b);
+    ASSERT_TRUE(b.Running) << b.ErrorID << ": " << logText();
+    settle(fn, b);
+    if (HasFatalFailure()) return;
+    zr_drive_log_clear(1, 2);
+    const size_t from = travel.size();
+    if (k.by == HaltBy::EnableFalse) b.Enable = 0;
+    if (k.by == HaltBy::Stop) b.Stop = 1;
+    if (k.by == HaltBy::Error) b.Axis = x1;
+    for (int i = 0; i < 3000 && mc_obj_of(x2)->plcState != 512u; ++i) cycleWith(fn, b);
+    EXPECT_FLOAT_EQ(lastHaltSent(), k.sent) << k.what;
+    ASSERT_EQ(mc_obj_of(x2)->plcState, 512u) << k.what << ": the slave at rest leaves the automat";
+    for (int i = 0; i < 20; ++i) cycleWith(fn, b);
+    const double rest_cycles = slave_speed / k.sent / cycle_time;
+    if (k.sent < kDecelLimit) {
+      EXPECT_NEAR(measuredDecel(from), k.sent, 0.05 * k.sent) << k.what;
+      if (rest_time) {
+        EXPECT_GE(double(cyclesToRest(from)), 0.9 * rest_cycles) << k.what;
+      }
+    } else {
+      // the drive's jolt time (20 ms) rounds a ramp this short
+      EXPECT_LE(double(cyclesToRest(from)), rest_cycles + 10.0) << k.what;
+    }
+  }
+};
 
 // MC_KV_AutControl halts the running slave by the rule, whether Enable falls, Stop rises or
 // an error is met while the automat runs (the Axis input changed: 29208 after the halt);
@@ -605,28 +637,8 @@ TEST_P(CamAutHalts, AutControlHaltsWithTheDecelerationInDriveUnits) {
   ctl.Enable = 1;
   for (int i = 0; i < 3000 && !ctl.Active && !ctl.Error; ++i) cycleWith(MC_KV_AutControl, ctl);
   ASSERT_TRUE(ctl.Active) << ctl.ErrorID << ": " << logText();
-  ctl.Start = 1;
-  for (int i = 0; i < 300 && !ctl.Running && !ctl.Error; ++i) cycleWith(MC_KV_AutControl, ctl);
-  ASSERT_TRUE(ctl.Running) << ctl.ErrorID << ": " << logText();
-  settle(MC_KV_AutControl, ctl);
+  startAndHalt(MC_KV_AutControl, ctl, k, true);
   if (HasFatalFailure()) return;
-  zr_drive_log_clear(1, 2);
-  const size_t from = travel.size();
-  if (k.by == HaltBy::EnableFalse) ctl.Enable = 0;
-  if (k.by == HaltBy::Stop) ctl.Stop = 1;
-  if (k.by == HaltBy::Error) ctl.Axis = x1;
-  for (int i = 0; i < 3000 && mc_obj_of(x2)->plcState != 512u; ++i) cycleWith(MC_KV_AutControl, ctl);
-  EXPECT_FLOAT_EQ(lastHaltSent(), k.sent) << k.what;
-  ASSERT_EQ(mc_obj_of(x2)->plcState, 512u) << k.what << ": the slave at rest leaves the automat";
-  for (int i = 0; i < 20; ++i) cycleWith(MC_KV_AutControl, ctl);
-  const double rest_cycles = slave_speed / k.sent / cycle_time;
-  if (k.sent < kDecelLimit) {
-    EXPECT_NEAR(measuredDecel(from), k.sent, 0.05 * k.sent) << k.what;
-    EXPECT_GE(double(cyclesToRest(from)), 0.9 * rest_cycles) << k.what;
-  } else {
-    // the drive's jolt time (20 ms) rounds a ramp this short
-    EXPECT_LE(double(cyclesToRest(from)), rest_cycles + 10.0) << k.what;
-  }
   if (k.by == HaltBy::Error) {
     EXPECT_TRUE(ctl.Error) << k.what;
     EXPECT_EQ(ctl.ErrorID, 29208u) << k.what;
@@ -659,26 +671,8 @@ TEST_P(CamAutHalts, AutCommandHaltsWithItsHaltDeceleration) {
   for (int i = 0; i < 3000 && !cmd.Active && !cmd.Error; ++i) cycleWith(MC_KV_AutCommand, cmd);
   ASSERT_TRUE(cmd.Active) << cmd.ErrorID << ": " << logText();
   EXPECT_FLOAT_EQ(cmd.HaltDeceleration, k.sent) << k.what;
-  cmd.Start = 1;
-  for (int i = 0; i < 300 && !cmd.Running && !cmd.Error; ++i) cycleWith(MC_KV_AutCommand, cmd);
-  ASSERT_TRUE(cmd.Running) << cmd.ErrorID << ": " << logText();
-  settle(MC_KV_AutCommand, cmd);
+  startAndHalt(MC_KV_AutCommand, cmd, k, false);
   if (HasFatalFailure()) return;
-  zr_drive_log_clear(1, 2);
-  const size_t from = travel.size();
-  if (k.by == HaltBy::EnableFalse) cmd.Enable = 0;
-  if (k.by == HaltBy::Stop) cmd.Stop = 1;
-  if (k.by == HaltBy::Error) cmd.Axis = x1;
-  for (int i = 0; i < 3000 && mc_obj_of(x2)->plcState != 512u; ++i) cycleWith(MC_KV_AutCommand, cmd);
-  EXPECT_FLOAT_EQ(lastHaltSent(), k.sent) << k.what;
-  ASSERT_EQ(mc_obj_of(x2)->plcState, 512u) << k.what << ": the slave at rest leaves the automat";
-  for (int i = 0; i < 20; ++i) cycleWith(MC_KV_AutCommand, cmd);
-  const double rest_cycles = slave_speed / k.sent / cycle_time;
-  if (k.sent < kDecelLimit) {
-    EXPECT_NEAR(measuredDecel(from), k.sent, 0.05 * k.sent) << k.what;
-  } else {
-    EXPECT_LE(double(cyclesToRest(from)), rest_cycles + 10.0) << k.what;
-  }
   EXPECT_EQ(cmd.ErrorID, k.by == HaltBy::Error ? 29208u : 0u) << k.what;
 }
 
