@@ -9,6 +9,7 @@
 #include "orv10/mc/mc_camaut.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_move.h"
+#include "ticket_round.hpp"
 
 namespace {
 
@@ -59,11 +60,8 @@ TEST_F(CamAutCommand, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
   ASSERT_TRUE(fb.Error);
   ASSERT_EQ(r.slave_obj()->parListLock.lock, 0u) << "given back with the outcome";
   uint8_t other = 0;
-  for (int k = 0; k < 255; ++k) {
-    ASSERT_EQ(lockMcObjParArray(r.slave(), &other), 1) << k;
-    ASSERT_EQ(unlockMcObjParArray(r.slave(), other), 1) << k;
-  }
-  ASSERT_EQ(lockMcObjParArray(r.slave(), &other), 1);
+  holdTheListLockAfterItsTicketWentRound(r.slave(), &other);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(other, fb.ListTicket) << "the 8-bit ticket has gone round";
   for (int i = 0; i < 5; ++i) MC_KV_AutCommand(&fb);
   EXPECT_TRUE(fb.Error);

@@ -9,6 +9,7 @@
 #include "mc_cam_in_rig.hpp"
 #include "mc_locks.h"
 #include "orv10/mc/mc_errors.h"
+#include "ticket_round.hpp"
 
 namespace {
 
@@ -195,11 +196,8 @@ TEST_F(CamIn, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
   ASSERT_TRUE(r.fb.Error);
   ASSERT_EQ(r.slave_obj()->parListLock.lock, 0u) << "given back with the outcome";
   uint8_t other = 0;
-  for (int k = 0; k < 255; ++k) {
-    ASSERT_EQ(lockMcObjParArray(r.slave(), &other), 1) << k;
-    ASSERT_EQ(unlockMcObjParArray(r.slave(), other), 1) << k;
-  }
-  ASSERT_EQ(lockMcObjParArray(r.slave(), &other), 1);
+  holdTheListLockAfterItsTicketWentRound(r.slave(), &other);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(other, r.fb.SlaveListTicket) << "the 8-bit ticket has gone round";
   for (int i = 0; i < 5; ++i) r.call();
   EXPECT_TRUE(r.fb.Error);

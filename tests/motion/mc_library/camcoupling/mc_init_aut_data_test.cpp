@@ -14,6 +14,7 @@
 #include "mc_locks.h"
 #include "orv10/mc/mc_camaut.h"
 #include "orv10/mc/mc_errors.h"
+#include "ticket_round.hpp"
 
 namespace {
 
@@ -290,11 +291,8 @@ TEST_F(CamAutTransfer, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
   ASSERT_TRUE(fb.Error);
   ASSERT_EQ(r.slave_obj()->parListLock.lock, 0u) << "given back with the outcome";
   uint8_t other = 0;
-  for (int k = 0; k < 255; ++k) {
-    ASSERT_EQ(lockMcObjParArray(r.slave(), &other), 1) << k;
-    ASSERT_EQ(unlockMcObjParArray(r.slave(), other), 1) << k;
-  }
-  ASSERT_EQ(lockMcObjParArray(r.slave(), &other), 1);
+  holdTheListLockAfterItsTicketWentRound(r.slave(), &other);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(other, fb.SlaveListTicket) << "the 8-bit ticket has gone round";
   for (int i = 0; i < 5; ++i) call();
   EXPECT_TRUE(fb.Error);

@@ -9,6 +9,7 @@
 #include <vector>
 #include "../core/mc_case_name.hpp"
 #include "../core/mc_channel_rig.hpp"
+#include "velocity_moves_round.hpp"
 #include "mc_cyclic_move.h"
 #include "mc_locks.h"
 #include "mc_master_send.h"
@@ -464,19 +465,8 @@ TEST_F(McCycMove, An8BitTicketThatWentRoundIsNotTheOwnersAgain) {
   start();
   ASSERT_TRUE(b.Active);
   MC_KV_MoveCyclicPosition_typ a = b;
-  MC_MoveVelocity_typ m{};
-  m.Axis = ax();
-  m.Velocity = 6.0f;
-  m.Acceleration = m.Deceleration = 100.0f;
-  for (int k = 0; k < 255; ++k) {
-    m.Execute = 1;
-    MC_MoveVelocity(&m);
-    rig.accept();
-    MC_MoveVelocity(&m);
-    ASSERT_EQ(o()->activeTicket, m.ticket) << k;
-    m.Execute = 0;
-    MC_MoveVelocity(&m);
-  }
+  velocityMovesRound(rig);
+  if (HasFatalFailure()) return;
   MC_KV_MoveCyclicPosition_typ later{};
   later.Axis = ax();
   later.CyclicPositionInt = 3;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include "../core/mc_channel_rig.hpp"
+#include "velocity_moves_round.hpp"
 #include "mc_basis_move.h"
 #include "mc_jog_move.h"
 #include "mc_locks.h"
@@ -905,19 +906,8 @@ TEST_F(McJog, An8BitTicketThatWentRoundIsNotTheOwnersAgain) {
   MC_KV_JogVelocity(&a);
   ASSERT_TRUE(a.Jogging);
   ASSERT_EQ(o()->activeTicket, a.ticket);
-  MC_MoveVelocity_typ m{};
-  m.Axis = ax();
-  m.Velocity = 6.0f;
-  m.Acceleration = m.Deceleration = 100.0f;
-  for (int k = 0; k < 255; ++k) {
-    m.Execute = 1;
-    MC_MoveVelocity(&m);
-    rig.accept();
-    MC_MoveVelocity(&m);
-    ASSERT_EQ(o()->activeTicket, m.ticket) << k;
-    m.Execute = 0;
-    MC_MoveVelocity(&m);
-  }
+  velocityMovesRound(rig);
+  if (HasFatalFailure()) return;
   MC_KV_JogVelocity_typ b{};
   b.Axis = ax();
   b.Velocity = 7.0f;
