@@ -9,7 +9,7 @@
 #include "orv10/mc/mc_camaut.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_move.h"
-#include "ticket_round.hpp"
+#include "../core/list_lock_round.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "mc_cam_in_rig.hpp"
 #include "mc_locks.h"
 #include "orv10/mc/mc_camaut.h"
-#include "ticket_round.hpp"
+#include "../core/list_lock_round.hpp"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "mc_cam_dwell_rig.hpp"
 #include "mc_locks.h"
 #include "trace_capture.hpp"
+#include "../core/list_lock_round.hpp"
 
 namespace {
 
@@ -487,11 +488,8 @@ class CamDwellFailures : public mctest::DwellRig, public ::testing::WithParamInt
     // the slave's list ticket taken round to the block's own, as other blocks take the
     // list over time: the block waiting in its error state frees nothing of the holder's
     uint8_t other = 0;
-    for (int t = 0; t < 256; ++t) {
-      ASSERT_EQ(lockMcObjParArray(x2, &other), 1) << k.what;
-      if (other == fb.SlaveListTicket) break;
-      ASSERT_EQ(unlockMcObjParArray(x2, other), 1) << k.what;
-    }
+    holdTheListLockAtTicket(x2, fb.SlaveListTicket, &other);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(other, fb.SlaveListTicket) << k.what;
     invoke(fb);
     invoke(fb);

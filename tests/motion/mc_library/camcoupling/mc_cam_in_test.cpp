@@ -9,7 +9,7 @@
 #include "mc_cam_in_rig.hpp"
 #include "mc_locks.h"
 #include "orv10/mc/mc_errors.h"
-#include "ticket_round.hpp"
+#include "../core/list_lock_round.hpp"
 
 namespace {
 

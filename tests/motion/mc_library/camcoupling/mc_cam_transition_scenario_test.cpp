@@ -23,6 +23,7 @@
 #include "mc_aut_data.h"
 #include "mc_cam_ext_data.h"
 #include "orv10/mc/mc_cam_transition.h"
+#include "../core/list_lock_round.hpp"
 
 namespace {
 
@@ -528,11 +529,8 @@ TEST_F(CamTransitionScenario, RefusedNetworkListLeavesASlaveAnotherBlockTook) {
     // list over time: the block waiting in its error state frees nothing of the holder's
     EXPECT_EQ(o->parListLock.lock, 0u) << "given back with the outcome";
     uint8_t other = 0;
-    for (int t = 0; t < 256; ++t) {
-      ASSERT_EQ(lockMcObjParArray(x2, &other), 1);
-      if (other == fb.ListTicket) break;
-      ASSERT_EQ(unlockMcObjParArray(x2, other), 1);
-    }
+    holdTheListLockAtTicket(x2, fb.ListTicket, &other);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(other, fb.ListTicket);
     cycle(fb, nullptr, false);
     cycle(fb, nullptr, false);

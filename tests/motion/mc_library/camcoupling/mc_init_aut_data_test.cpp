@@ -14,7 +14,7 @@
 #include "mc_locks.h"
 #include "orv10/mc/mc_camaut.h"
 #include "orv10/mc/mc_errors.h"
-#include "ticket_round.hpp"
+#include "../core/list_lock_round.hpp"
 
 namespace {
 

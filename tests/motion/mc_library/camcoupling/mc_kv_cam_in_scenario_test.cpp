@@ -22,6 +22,7 @@
 #include "mc_cam_sections.h"
 #include "orv10/mc/mc_cam.h"
 #include "orv10/mc/mc_cam_ext.h"
+#include "../core/list_lock_round.hpp"
 
 namespace {
 
@@ -853,11 +854,8 @@ TEST_F(CamInExtScenario, RefusedCommandGivesTheSlaveBackUnderItsRecordLock) {
   // list over time: the block waiting in its error state frees nothing of the holder's
   EXPECT_EQ(o->parListLock.lock, 0u) << "given back with the outcome";
   uint8_t other = 0;
-  for (int t = 0; t < 256; ++t) {
-    ASSERT_EQ(lockMcObjParArray(x2, &other), 1);
-    if (other == fb.ListTicket) break;
-    ASSERT_EQ(unlockMcObjParArray(x2, other), 1);
-  }
+  holdTheListLockAtTicket(x2, fb.ListTicket, &other);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(other, fb.ListTicket);
   cycle(fb);
   cycle(fb);

@@ -14,6 +14,7 @@
 #include "mc_locks.h"
 #include "orv10/mc/mc_couple.h"
 #include "orv10/mc/mc_errors.h"
+#include "../core/list_lock_round.hpp"
 
 namespace {
 
@@ -170,11 +171,8 @@ TEST_F(McGearInPos, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
   ASSERT_TRUE(g.Error);
   ASSERT_EQ(rig.obj(0)->parListLock.lock, 0u) << "given back with the outcome";
   uint8_t other = 0;
-  for (int t = 0; t < 256; ++t) {
-    ASSERT_EQ(lockMcObjParArray(rig.ax(0), &other), 1);
-    if (other == g.slaveListTicket) break;
-    ASSERT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
-  }
+  holdTheListLockAtTicket(rig.ax(0), g.slaveListTicket, &other);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(other, g.slaveListTicket) << "the 8-bit ticket has gone round";
   for (int i = 0; i < 5; ++i) MC_GearInPos(&g);
   EXPECT_TRUE(g.Error);

@@ -13,6 +13,7 @@
 #include "mc_cycdata.h"
 #include "orv10/mc/mc_couple.h"
 #include "orv10/mc/mc_errors.h"
+#include "../core/list_lock_round.hpp"
 
 namespace {
 
@@ -251,11 +252,8 @@ TEST_F(McGearIn, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
   ASSERT_EQ(g.ErrorID, 29217u);
   ASSERT_EQ(rig.obj(0)->parListLock.lock, 0u) << "given back with the outcome";
   uint8_t other = 0;
-  for (int t = 0; t < 256; ++t) {
-    ASSERT_EQ(lockMcObjParArray(rig.ax(0), &other), 1);
-    if (other == g.slaveListTicket) break;
-    ASSERT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
-  }
+  holdTheListLockAtTicket(rig.ax(0), g.slaveListTicket, &other);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(other, g.slaveListTicket) << "the 8-bit ticket has gone round";
   for (int i = 0; i < 5; ++i) MC_GearIn(&g);
   EXPECT_TRUE(g.Error);

@@ -12,6 +12,7 @@
 #include "mc_coupling.h"
 #include "orv10/mc/mc_couple.h"
 #include "orv10/mc/mc_errors.h"
+#include "../core/list_lock_round.hpp"
 
 namespace {
 
@@ -320,11 +321,8 @@ TEST_P(McShiftListInFlight, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
   ASSERT_EQ(b.ErrorID, 29275u);
   ASSERT_EQ(rig.obj(0)->parListLock.lock, 0u) << "given back with the outcome";
   uint8_t other = 0;
-  for (int t = 0; t < 256; ++t) {
-    ASSERT_EQ(lockMcObjParArray(rig.ax(0), &other), 1);
-    if (other == b.listTicket) break;
-    ASSERT_EQ(unlockMcObjParArray(rig.ax(0), other), 1);
-  }
+  holdTheListLockAtTicket(rig.ax(0), b.listTicket, &other);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(other, b.listTicket) << "the 8-bit ticket has gone round";
   for (int i = 0; i < 5; ++i) call(b, offset);
   EXPECT_TRUE(b.Error);

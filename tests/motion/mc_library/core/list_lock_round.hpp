@@ -1,4 +1,4 @@
-// The slave's parameter-list lock brought round its 8-bit tickets: the tests of the
+// An axis's parameter-list lock brought round its 8-bit tickets, for the tests of the
 // blocks that must not release, in their error state, a lock that they no longer hold.
 #pragma once
 #include <gtest/gtest.h>
@@ -13,4 +13,15 @@ inline void holdTheListLockAfterItsTicketWentRound(ORV10AXIS_typ* slave, uint8_t
     ASSERT_EQ(unlockMcObjParArray(slave, *held), 1) << k;
   }
   ASSERT_EQ(lockMcObjParArray(slave, held), 1);
+}
+
+// Takes and gives back the axis's parameter-list lock until it answers `ticket`, and keeps
+// it then (*held = ticket): another holder now has the lock under the block's old ticket.
+inline void holdTheListLockAtTicket(ORV10AXIS_typ* axis, uint8_t ticket, uint8_t* held) {
+  for (int t = 0; t < 256; ++t) {
+    ASSERT_EQ(lockMcObjParArray(axis, held), 1) << t;
+    if (*held == ticket) return;
+    ASSERT_EQ(unlockMcObjParArray(axis, *held), 1) << t;
+  }
+  FAIL() << "the lock never answered ticket " << int(ticket);
 }
