@@ -260,11 +260,20 @@ TEST_F(Runner, AKilledRunnerLosesAtMostTheLastSecondOfItsDataObjects) {
     return v;
   };
   // Until the file has been written with more than two simulated seconds counted (each
-  // second is 100 cycles of 10 ms), while the runner goes on.
-  for (long i = 0; i < 200000000 && counted() <= 200; ++i) std::this_thread::yield();
+  // second is 100 cycles of 10 ms), while the runner goes on; a runner that ended by
+  // itself (it failed to start) ends the wait at once.
+  int status = 0;
+  bool ended = false;
+  for (long i = 0; i < 200000000 && counted() <= 200; ++i) {
+    if (::waitpid(child, &status, WNOHANG) == child) {
+      ended = true;
+      break;
+    }
+    std::this_thread::yield();
+  }
+  ASSERT_FALSE(ended) << "the runner ended by itself, status " << status;
   ASSERT_GT(counted(), 200u) << "the running runner writes its data objects";
   ASSERT_EQ(::kill(child, SIGKILL), 0);
-  int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
   const uint32_t left = counted();

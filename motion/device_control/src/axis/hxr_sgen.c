@@ -524,6 +524,7 @@ void sgen_cam_abortfct(CamAutomat* a, int reason) {
  * 1 when it did (5036 with that acceleration in units/s^2, the stop with the ramp of 197). */
 static int check_lim_a_set(HxrInst* h, AxisData* ax) {
   const SpfState* s = &ax->spf;
+  if (s->start_count) return 0;  /* the start's cycles: the profile counts no target acceleration either */
   const CamPos set = ax->aut.set_pos;
   const double d = camaut_pos_diff(set, (CamPos){s->target.i, s->target.f}) - (double)s->target_v;
   const float t2 = h->tc_cycle_time * h->tc_cycle_time;

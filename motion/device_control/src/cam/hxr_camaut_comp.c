@@ -190,8 +190,10 @@ static void calc_compgear(CamAutomat* a, CamAutCtx* c, double X, double Y) {
   p->X = (float)X, p->Y = (float)Y;
   select_ma_v(a, c, p);
   const int lim = init_compgear(p, a->comp.p);
-  if (!isfinite(p->vm) || !isfinite(p->vs) || !isfinite(p->ve) || !comp_usable(a->comp.p, COMP_SECTIONS, X, Y))
-    { comp_failed(a, c); return; }
+  if (lim == COMP_GEAR_NONE || !comp_usable(a->comp.p, COMP_SECTIONS, X, Y)) {
+    comp_failed(a, c);
+    return;
+  }
   if (lim) limit_error(a);
   a->comp.n = COMP_SECTIONS;
   a->comp.master_period = hxr_sat_i32(X), a->comp.slave_period = hxr_sat_i32(Y);

@@ -66,11 +66,16 @@ static int32_t trunc_i32(float v) {
 }
 /* The input check of the shift blocks' REALs (the start and each StartShift): each
  * finite, the shift inside the drive's 32 bits once scaled with `factor`. */
-static int reals_ok(const MC_KV_Phasing_typ* b, uint32_t factor) {
+/* The REAL inputs finite and the shift within 32 bits at the unit factor: at the start
+ * the slave's, once the coupling is known the one the shift is sent in (the master's for
+ * a phase shift, 1 with a master ParID, the slave's for an offset). */
+static int reals_ok(const MC_KV_Phasing_typ* b, double unit) {
   int32_t v;
-  return !McRealsFinite(4, (double)b->Velocity, (double)b->Acceleration, (double)b->StartPosition,
-                        (double)b->ReferenceVelocity) &&
-         !McRealFitsI32((double)b->PhaseShift * (double)factor, &v);
+  if (McRealsFinite(5, (double)b->Velocity, (double)b->Acceleration, (double)b->StartPosition,
+                    (double)b->ReferenceVelocity, (double)b->PhaseShift))
+    return 0;
+  return !(unit > 0.0) || !McRealFitsI32(((b->PhaseShift > 0.0f ? (double)b->PhaseShift : -(double)b->PhaseShift) + (double)b->rounding) * unit,
+                                        &v);
 }
 static int master_valid(const ORV10AXIS_typ* m) {
   uint16_t e = 0;
@@ -209,7 +214,7 @@ static int state0(Ctx* c) {
     return END;
   }
   if (d != 1) return fail(c, d);
-  if (b->ShiftMode > 3u || !reals_ok(b, mc_obj_of(ax)->factor)) return fail(c, ERR_INPUT);
+  if (b->ShiftMode > 3u || !reals_ok(b, (double)mc_obj_of(ax)->factor)) return fail(c, ERR_INPUT);
   if (!lockMcObj(ax)) return END;
   if (!lockShiftFB(ax, &b->shiftTicket, &b->shiftHeld, c->fb)) {
     unlockMcObj(ax);
@@ -355,7 +360,7 @@ static int state_cyc(Ctx* c) {
 /* Step 6 of state 10: a new target from StartShift (without ShiftParID). */
 static int new_target(Ctx* c, MC_OBJ* o) {
   MC_KV_Phasing_typ* b = c->b;
-  if (!b->shiftParID && !reals_ok(b, o->factor)) return defer(c, ERR_INPUT);
+  if (!b->shiftParID && !reals_ok(b, (double)b->unitFactor)) return defer(c, ERR_INPUT);
   b->doneLatch = 0;
   b->startLatch = b->startPending = 1;
   const int32_t s = scale_round(b->PhaseShift, b->unitFactor, b->rounding);

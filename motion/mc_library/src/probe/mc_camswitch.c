@@ -298,7 +298,7 @@ static int state11(Ctx* c) {
   const uint8_t active = active_record(b);
   if ((b->UpdateSwitches && !b->switchesPending) || (b->UpdateTrackOptions && !b->trackPending)) {
     const uint16_t bad = reals_check(b);
-    if (bad) return fail(c, bad);
+    if (bad) return defer(c, bad);  /* the drive's chain runs: stopped first */
   }
   if (b->UpdateSwitches && !b->switchesPending) {
     b->switchesPending = 1;

@@ -65,7 +65,9 @@ void HeadDeadline::answering(uint16_t peer_port) {
 
 void HeadDeadline::answered(uint16_t peer_port) {
   std::lock_guard<std::mutex> g(lock_);
-  Conn& c = conns_[peer_port];
+  const auto it = conns_.find(peer_port);
+  if (it == conns_.end()) return;
+  Conn& c = it->second;
   c.answering = false;
   c.since = Clock::now();
 }
@@ -104,7 +106,9 @@ void HeadDeadline::sweep_() {
       c.seen = true;
       if (!c.answering && now - c.since > kHeadLimit) overdue.push_back(f);
     }
-    for (auto it = conns_.begin(); it != conns_.end();) it = it->second.seen ? std::next(it) : conns_.erase(it);
+    // a connection being answered stays, also when it was accepted after the scan
+    for (auto it = conns_.begin(); it != conns_.end();)
+      it = it->second.seen || it->second.answering ? std::next(it) : conns_.erase(it);
   }
   // Shut down, not closed: the worker that reads it still owns the descriptor and closes
   // it; checked again so that a descriptor taken by another socket meanwhile is left alone.
