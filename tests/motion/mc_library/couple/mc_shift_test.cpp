@@ -4,6 +4,7 @@
 // shift in the cyclic image) are given by the test.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 #include "../core/mc_case_name.hpp"
@@ -267,6 +268,40 @@ TEST_F(McShift, AChangedProfileModeSwitchesOffThenReports) {
   MC_KV_Phasing(&b);
   EXPECT_FALSE(b.Error);
   EXPECT_EQ(mc_shift_fields(rig.obj(0))->phase.lock.lock, 0u) << "the shift lock is given back";
+}
+
+// A phase shift is sent in the coupling master's units: with a master of a much larger
+// factor than the slave's, a shift that fits the drive's 32 bits at the slave's factor
+// but not at the master's is refused at its StartShift (29217, after the function was
+// switched off), and no saturated target reaches the drive's register.
+TEST_F(McShift, APhaseShiftBeyond32BitsInTheMastersUnitsIsRefused) {
+  MC_OBJ* s = rig.obj(0);
+  s->factor = 1;
+  s->halfInvFactor = 0.5f;
+  rig.obj(1)->factor = 100000;
+  rig.obj(1)->halfInvFactor = 0.000005f;
+  MC_KV_Phasing_typ b = block(20000.0f);
+  operate(b);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(start(b), 2000000000) << "20000 master units at the master's factor 100000";
+  const size_t n = lists.size();
+  b.PhaseShift = -30000.0f;  // -30000 slave units fit; -3e9 master units do not
+  b.StartShift = 0;
+  call(b, false);
+  serve();
+  b.StartShift = 1;
+  run(b, [&] { return b.Error; });
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(b.ErrorID, 29217u);
+  for (size_t i = n; i < lists.size(); ++i) {
+    const Entry* r = find(lists[i], 0x8800u + b.registerSlot);
+    const int32_t v = r ? static_cast<int32_t>(r->value) : 0;
+    EXPECT_TRUE(v != INT32_MIN && v != INT32_MAX) << "a target saturated to 32 bits sent: " << v;
+  }
+  ASSERT_EQ(lists.size(), n + 1) << "only the switch-off";
+  const Entry* off = find(lists.back(), 0x8C00u + b.functionSlot);
+  ASSERT_NE(off, nullptr) << "switched off before the error";
+  EXPECT_EQ(off->value, 0u);
 }
 
 // A check error while a list travels (state 150, here the list of a new target): the
