@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
+#include "../core/mc_case_name.hpp"
 #include "../core/mc_channel_rig.hpp"
 #include "mc_camswitch_math.h"
 #include "orv10/mc/mc_errors.h"
@@ -271,5 +273,52 @@ TEST_F(McCamSwitch, InvalidOutputRefused) {
   EXPECT_EQ(b.ErrorID, 29217u);
   EXPECT_TRUE(lists.empty());
 }
+
+// A non-finite value in an update while the cam chain runs on the drive: the chain is
+// stopped first (cams off, the output tied to the constant zero), InOperation stays until
+// that list is accepted, and only then the error 29217 shows; no list carries the value.
+struct NonFiniteUpdate {
+  const char* name;
+  bool switches;  // UpdateSwitches with a cam position, else UpdateTrackOptions with the hysteresis
+};
+class McCamSwitchNonFiniteUpdate : public McCamSwitch, public ::testing::WithParamInterface<NonFiniteUpdate> {};
+
+TEST_P(McCamSwitchNonFiniteUpdate, StopsTheChainThenReports) {
+  auto b = block(2);
+  running(b);
+  if (HasFatalFailure()) return;
+  const size_t n = lists.size();
+  hold = true;
+  if (GetParam().switches) {
+    b.Switches.LastOnPosition[1] = std::numeric_limits<float>::quiet_NaN();
+    b.UpdateSwitches = 1;
+  } else {
+    b.Hysteresis = std::numeric_limits<float>::quiet_NaN();
+    b.UpdateTrackOptions = 1;
+  }
+  for (int i = 0; i < 3; ++i) {
+    step(b);
+    EXPECT_FALSE(b.Error) << "kept while the chain is switched off, call " << i;
+    EXPECT_TRUE(b.InOperation) << i;
+  }
+  ASSERT_EQ(lists.size(), n + 1) << "only the switch-off list";
+  const List& l = lists.back();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0].par, 0xA200u + b.camSlot);
+  EXPECT_EQ(l[0].value, 0u) << "the cam controller off";
+  EXPECT_EQ(l[2].par, 5776u + 16u + 2u);
+  EXPECT_EQ(l[2].value, 292u) << "the output tied to the constant zero";
+  rig.accept();
+  step(b);
+  EXPECT_TRUE(b.Error);
+  EXPECT_EQ(b.ErrorID, 29217u);
+  EXPECT_FALSE(b.InOperation);
+  EXPECT_EQ(lists.size(), n + 1);
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << "the list lock given back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, McCamSwitchNonFiniteUpdate,
+                         ::testing::Values(NonFiniteUpdate{"switches", true}, NonFiniteUpdate{"track options", false}),
+                         mctest::CaseName());
 
 }  // namespace
