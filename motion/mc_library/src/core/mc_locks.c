@@ -78,15 +78,13 @@ int UnlockSemaphoreHeld(MC_LOCK_PAIR* pair, uint8_t ticket, uint8_t* held) {
 
 /* Without the axis's record (the library unbound) its locks are refused, so a block's
  * error path that releases what it may hold never follows a freed record. */
-#define rec mc_obj_if_bound
-
 int lockMcObj(const ORV10AXIS_typ* axis) {
-  MC_OBJ* o = rec(axis);
+  MC_OBJ* o = mc_obj_if_bound(axis);
   return o ? lockTrcObj(&o->objLock) : 0;
 }
 
 int unlockMcObj(const ORV10AXIS_typ* axis) {
-  MC_OBJ* o = rec(axis);
+  MC_OBJ* o = mc_obj_if_bound(axis);
   if (o) unlockTrcObj(&o->objLock);
   return 1;
 }
@@ -95,24 +93,24 @@ int unlockMcObj(const ORV10AXIS_typ* axis) {
  * starts without a mark that an abandoned build left, so 29230 from the hand-over always
  * tells of the caller's own list. */
 int lockMcObjParArray(const ORV10AXIS_typ* axis, uint8_t* ticket) {
-  MC_OBJ* o = rec(axis);
+  MC_OBJ* o = mc_obj_if_bound(axis);
   if (!o || !LockSemaphore(&o->parListLock, ticket)) return 0;
   o->parListOverflow = 0;
   return 1;
 }
 
 int unlockMcObjParArray(const ORV10AXIS_typ* axis, uint8_t ticket) {
-  MC_OBJ* o = rec(axis);
+  MC_OBJ* o = mc_obj_if_bound(axis);
   return o ? UnlockSemaphore(&o->parListLock, ticket) : 0;
 }
 
 int lockMcModVlx(const ORV10AXIS_typ* axis) {
-  MC_OBJ* o = rec(axis);
+  MC_OBJ* o = mc_obj_if_bound(axis);
   return o ? lockTrcObj(&o->pMcMod->vlxLock) : 0;
 }
 
 int unlockMcModVlx(const ORV10AXIS_typ* axis) {
-  MC_OBJ* o = rec(axis);
+  MC_OBJ* o = mc_obj_if_bound(axis);
   if (o) unlockTrcObj(&o->pMcMod->vlxLock);
   return 1;
 }

@@ -48,8 +48,6 @@ static void add(const ORV10AXIS_typ* axis, uint16_t* idx, uint16_t par_id, uint3
   enterNewParamValueToParListForce(axis, idx, &value, NULL, length, par_id, 1);
 }
 
-/* The ParID's type and length from the NC manager: 1 checked (size taken), 0 mismatch,
- * -1 not asked (list busy or request refused). */
 /* The ParID's type and length from the NC manager (165/268): 1 the type fits (its length
  * into *size), 0 another type, -1 not asked yet (locks or manager busy: ask again next
  * call), -2 refused (the size stays unknown: the set-up cannot go on with a guess). */
