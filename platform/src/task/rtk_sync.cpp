@@ -15,7 +15,8 @@
 // notes the sections it holds (a few, in a list of its own), and a leave of one of them
 // needs no count, so an uncontended enter and leave costs one counted look-up and two
 // atomic steps. The owner's leave of a section deleted while it held it is refused and
-// gives the section up, so that it is freed. Its handle is never given out again, so it stays refused.
+// gives the section up, so that it is freed; so does the end of a task that still held it.
+// Its handle is never given out again, so it stays refused.
 #include "zr/sim/rtk.h"
 #include "grow.hpp"
 #include "guard.hpp"
@@ -252,7 +253,7 @@ namespace zr::kernel {
 void release_owned_by(std::thread::id tid) {
   // A task's thread calls this as it ends: its sections are known by its tag.
   const uint32_t tag = tid == std::this_thread::get_id() ? my_tag() : 0;
-  for_each(Kind::CriticalSection, [tid, tag](Object& o) {
+  auto release = [tid, tag](Object& o) {
     auto& s = static_cast<Section&>(o);
     const bool owned = tag != 0 ? (s.word.load(std::memory_order_acquire) & ~kWaited) == tag
                                 : s.depth && s.owner == tid;
@@ -264,7 +265,12 @@ void release_owned_by(std::thread::id tid) {
       s.word.store(0, std::memory_order_release);
       wake(s.waiters);
     }
-  });
+  };
+  for_each(Kind::CriticalSection, release);
+  // Those deleted while the task held them are kept for a leave that no longer comes:
+  // given up here too, and freed (now, or by a later deletion).
+  for (auto& o : deleted_sections()) release(*o);
+  free_deleted_sections();
 }
 }  // namespace zr::kernel
 

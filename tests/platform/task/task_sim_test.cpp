@@ -5,6 +5,7 @@
 #include "zr/sim/clock.h"
 #include "zr/sim/fault.h"
 #include "zr/sim/reset.h"
+#include "zr/sim/rtk.h"
 #include "zr/sim/task.h"
 #include "zr/symbols.h"
 #include <string>
@@ -213,6 +214,63 @@ TEST_F(TaskSim, ResetEndsBlockedTasksAndFreesTheirSections) {
   EXPECT_EQ(RtkEnterCriticalSection(cs), RTK_OK);  // released when its owner ended
   EXPECT_EQ(RtkLeaveCriticalSection(cs), RTK_OK);
   RtkDeleteCriticalSection(cs);
+}
+
+// A task that ends while it holds a section deleted under it (by itself, or by another
+// thread while it sleeps or waits for good) gives the section up as it ends: the section
+// is freed then, not kept for a leave that never comes.
+enum class DeletedBy { Holder, DriverWhileItSleeps, DriverThenTaskDeleted };
+struct DeletedHolder { RTK_HANDLE cs; DeletedBy by; RTK_STATUS deleted; UDINT kept; bool ended; };
+void deleted_holder_body(void* a) {
+  auto* d = static_cast<DeletedHolder*>(a);
+  RtkEnterCriticalSection(d->cs);
+  RtkEnterCriticalSection(d->cs);  // held twice: no leave count is left to come either
+  if (d->by == DeletedBy::Holder) {
+    d->deleted = RtkDeleteCriticalSection(d->cs);
+    d->kept = zr_rtk_section_count();
+  }
+  if (d->by == DeletedBy::DriverWhileItSleeps) RtkSleepTaskUsec(1000);
+  if (d->by == DeletedBy::DriverThenTaskDeleted) {
+    RTK_HANDLE f;
+    RtkCreateFifo("never", 16, &f);
+    uint8_t b[16];
+    RtkReadFifo(f, b, 16, RTK_WAIT_FOREVER, nullptr);
+  }
+  d->ended = true;
+}
+
+TEST_F(TaskSim, ASectionDeletedWhileItsTaskHoldsItIsFreedWhenTheTaskEnds) {
+  for (DeletedBy by : {DeletedBy::Holder, DeletedBy::DriverWhileItSleeps, DeletedBy::DriverThenTaskDeleted}) {
+    SCOPED_TRACE(static_cast<int>(by));
+    const UDINT before = zr_rtk_section_count();
+    DeletedHolder d{0, by, RTK_ERR_HANDLE, 0, false};
+    ASSERT_EQ(RtkCreateCriticalSection("deleted held", &d.cs), RTK_OK);
+    RTK_HANDLE t;
+    ASSERT_EQ(RtkCreateTask("holder", 10, 0, deleted_holder_body, &d, &t), RTK_OK);
+    zr_task_run_for(0);
+    if (by != DeletedBy::Holder) {
+      ASSERT_EQ(zr_task_count(), 1u) << "the task waits holding the section";
+      EXPECT_EQ(RtkTryEnterCriticalSection(d.cs), RTK_ERR_TIMEOUT) << "held by the task";
+      d.deleted = RtkDeleteCriticalSection(d.cs);
+      d.kept = zr_rtk_section_count();
+    }
+    EXPECT_EQ(d.deleted, RTK_OK);
+    EXPECT_EQ(d.kept, before + 1) << "kept while its holder runs";
+    if (by == DeletedBy::DriverThenTaskDeleted) {
+      EXPECT_EQ(RtkDeleteTask(t), RTK_OK);
+    }
+    zr_task_run_for(10'000);
+    EXPECT_EQ(zr_task_count(), 0u);
+    EXPECT_EQ(d.ended, by != DeletedBy::DriverThenTaskDeleted);
+    EXPECT_EQ(zr_rtk_section_count(), before) << "the task ended: nobody can leave the section any more";
+    // A later deletion has nothing of it left to look at.
+    RTK_HANDLE later;
+    ASSERT_EQ(RtkCreateCriticalSection("later", &later), RTK_OK);
+    EXPECT_NE(later, d.cs) << "the deleted section's handle is not given out again";
+    EXPECT_EQ(RtkEnterCriticalSection(d.cs), RTK_ERR_HANDLE);
+    EXPECT_EQ(RtkDeleteCriticalSection(later), RTK_OK);
+    EXPECT_EQ(zr_rtk_section_count(), before);
+  }
 }
 
 TEST_F(TaskSim, CreationFailuresAndBadArguments) {
