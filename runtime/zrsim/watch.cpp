@@ -243,7 +243,7 @@ void MotionWatch::axes() {
                                 " direction), so a move in that direction never starts");
     const NC_FIFO_HDR& h = e->err_fifo.hdr;
     if (h.entry_size != sizeof(NC_ERR_FIFO_ENTRY) || h.end > sizeof(NC_ERR_FIFO)) continue;
-    auto [at, fresh] = fifo_.emplace(name, static_cast<uint16_t>(NC_FIFO_HDR_SIZE));
+    auto [at, fresh] = fifo_.try_emplace(name, static_cast<uint16_t>(NC_FIFO_HDR_SIZE));
     (void)fresh;
     uint16_t& pos = at->second;
     for (unsigned n = 0; pos != h.wr && n < NC_ERR_FIFO_ENTRIES; ++n) {
