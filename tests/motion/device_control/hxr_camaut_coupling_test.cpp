@@ -412,6 +412,47 @@ TEST_F(HxrCamAutCoupling, SwEndMode2FollowsTheAutomatThroughTheProfile) {
   EXPECT_NEAR(out(), set771(), 1e-3) << "reaches the standing set position";
 }
 
+// Coupling onto a master already running in SW-end mode 2 or 3: the start's first set
+// position step is a whole speed per cycle (here 5 units against 635 x T^2 = 0.01), no
+// acceleration. The check of the stop acceleration (635 = 10000 units/s^2) stays quiet
+// through the start, the set position advances by the master's travel x 500 / 1000 from
+// the first cycle on, and the profile catches up to the slave's speed of 5 per cycle.
+class HxrCamAutRunningStart : public HxrCamAutCoupling, public ::testing::WithParamInterface<int> {
+ protected:
+  size_t count_5036() const {
+    size_t n = 0;
+    const HxrErrFifo& f = ax_c()->fifo;
+    for (int16_t i = f.rd; i != f.wr; i = static_cast<int16_t>((i + 1) % HXR_FIFO_SIZE)) n += f.entry[i].number == 5036;
+    return n;
+  }
+};
+
+TEST_P(HxrCamAutRunningStart, StopAccelerationCheckSkipsTheStartOnARunningMaster) {
+  const uint8_t mode = static_cast<uint8_t>(GetParam());
+  ok(cyc_write<uint8_t>(128, mode), "128");
+  put<float>(635, 10000.0f);
+  v_master = 10;  // 10000 units/s at 1 ms
+  put<uint16_t>(503, kMaster);
+  put<uint8_t>(495, 1);
+  put<uint8_t>(507, 1), put<uint16_t>(509, 0xFFFF), put<int32_t>(519, 1000), put<int32_t>(520, 500);
+  put<uint16_t>(502, 260);
+  ASSERT_EQ(ax()->aut.status, 3u) << "started";
+  ASSERT_EQ(ax()->spf.sw_mode, mode);
+  EXPECT_EQ(count_5036(), 0u) << "the start's cycle";
+  double m = master(), y = set771();
+  for (int k = 1; k <= 500; ++k) {
+    tick();
+    ASSERT_EQ(count_5036(), 0u) << "cycle " << k;
+    ASSERT_EQ(ax()->sgen.state, 1u) << "cycle " << k << ": still moving";
+    ASSERT_EQ(ax()->sgen.move_type, 502u) << "cycle " << k;
+    ASSERT_NEAR(set771() - y, 0.5 * (master() - m), 1e-3) << "cycle " << k;
+    m = master(), y = set771();
+  }
+  EXPECT_NEAR(ax()->spf.out_v, 5.0, 1e-3) << "the slave's speed: 10 x 0.5 per cycle";
+  EXPECT_NEAR(out(), set771(), 5.0) << "within a cycle's travel of the set position";
+}
+INSTANTIATE_TEST_SUITE_P(HxrSwEndModes, HxrCamAutRunningStart, ::testing::Values(2, 3));
+
 }  // namespace
 
 namespace {

@@ -352,6 +352,35 @@ TEST(HxrCamAutCycle, CompensationThatCannotBeComputedEndsTheCoupling) {
   }
 }
 
+// A compensation whose speeds are numbers but whose curve is none: the master's speed
+// (506) of 1e30 units/s shortens the compensation's time below the curve's resolution, so
+// that the slave's distance at the new cam's speed squares beyond f32. The cam of zeros
+// such a curve leaves is never run (it would stand the slave for the 400 master units,
+// then jump by the 300): at the change the limit error, the end with 5110, and the set
+// position held where the cam had it, each cycle before it one step of the cam (0.5).
+TEST(HxrCamAutCycle, CompensationWhoseCurveCannotBeBuiltEndsTheCoupling) {
+  const struct { uint8_t mode, attr; int change_at; } cases[] = {{30, 12, 2000}, {33, 12, 2000}, {35, 0, 1301}};
+  for (const auto& c : cases) {
+    CompRig r(c.mode, c.attr, 400, 300);
+    r.a.act_tab->vm = 1.0e30f;
+    ASSERT_EQ(init_camaut_start(&r.a, {0, 0.0f}), 0);
+    double last = r.set();
+    int k = 0;
+    for (; k < 4000 && r.ends.empty(); ++k) {
+      if (k == 1300) camaut_set_signals(&r.a, 1);
+      r.step();
+      if (!r.ends.empty()) break;
+      ASSERT_NEAR(r.set() - last, 0.5, 1e-3) << int(c.mode) << " cycle " << k << ": the cam's step, no stand, no jump";
+      last = r.set();
+    }
+    EXPECT_EQ(r.ends, std::vector<int>{1}) << int(c.mode);
+    EXPECT_EQ(k + 1, c.change_at) << int(c.mode) << ": the end at the change";
+    EXPECT_EQ(r.errors, (std::vector<std::pair<uint16_t, uint32_t>>{{5101, 2}, {5110, 2}})) << int(c.mode);
+    EXPECT_EQ(r.set(), last) << int(c.mode) << ": held";
+    EXPECT_NEAR(last, 0.5 * (c.change_at - 1), 1e-3) << int(c.mode) << ": the cam's position before the change";
+  }
+}
+
 // An additive slave source that steps by 2^31 (an integer source whose counter wrapped,
 // or one read as a pair that wraps) or by a quarter of the counter in one cycle is no
 // motion: the set position holds and the coupling ends (5110); a step just below passes.
