@@ -6,20 +6,30 @@
 #include "nc_errrec.h"
 #include "nc_idle.h"
 #include "nc_util.h"
+#include "zr/task.h"
 #include <string.h>
 
 typedef UDINT (*NC_PROGRAM_ID_FN)(void);
 typedef USINT (*NC_PROGRAM_CLASS_FN)(UDINT program);
 
-/* Set on the thread that is running the motion library's cycle hook, while it runs. The
- * list's hook-running byte says that the cyclic task is inside the hook; an application
- * task running at the same time on another core (a host thread beside it) is not inside
- * it and keeps its own class, else it would run a command's first step concurrently
- * with the cyclic task. */
-static _Thread_local uint8_t t_in_hook;
+/* Set on the thread that is running the motion library's cycle hook, while it runs, with
+ * the kernel task that runs it (0: a plain thread). The list's hook-running byte says
+ * that the cyclic task is inside the hook; an application task running at the same time
+ * on another core (a host thread beside it) is not inside it and keeps its own class,
+ * else it would run a command's first step concurrently with the cyclic task. Several
+ * kernel tasks may share one thread (the simulation runs them on the thread that drives
+ * it), and the hook's task may wait inside the hook while another one runs: only the
+ * hook's own task counts as inside. */
+static _Thread_local struct { uint8_t running; RTK_HANDLE task; } t_in_hook;
+
+static RTK_HANDLE current_task(void) {
+  RTK_HANDLE h = 0;
+  return RtkGetIdent(NULL, &h) == RTK_OK ? h : 0;
+}
 
 void nc_hook_mark(MC_NC_LIST* list, uint8_t running) {
-  t_in_hook = running;
+  t_in_hook.running = running;
+  t_in_hook.task = running ? current_task() : 0;
   orv_atomic_release_u8(&list->hook_running, running);  /* read by other tasks (the traces) */
 }
 
@@ -30,7 +40,8 @@ unsigned nc_caller_task_class(const MC_NC_LIST* list, unsigned flags) {
   const NC_PROGRAM_CLASS_FN cls_fn = (NC_PROGRAM_CLASS_FN)list->zr_funct.pCypGetTcNo;
   const UDINT program = id_fn ? id_fn() : 0;
   const unsigned cls = (program && cls_fn) ? cls_fn(program) : 0;
-  if (t_in_hook == 1 && list->hook_running == 1) return program ? (cls < own ? cls : own) : own;
+  if (t_in_hook.running == 1 && list->hook_running == 1 && t_in_hook.task == current_task())
+    return program ? (cls < own ? cls : own) : own;
   return program ? cls : own + 1u;
 }
 

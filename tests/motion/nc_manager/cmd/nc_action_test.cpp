@@ -6,6 +6,7 @@
 #include "cmd/nc_action.h"
 #include "nc_drive_fixture.hpp"
 #include "nc_errrec.h"
+#include "zr/sim/task.h"
 #include "config/nc_msg_text.h"
 #include <string>
 
@@ -171,6 +172,57 @@ TEST_F(NcAction, FirstStepAtOnceOnlyForTheManagersClass) {
   EXPECT_EQ(m->channel[0].step_taken, 1u);
   EXPECT_EQ(m->channel[0].next, ax_ele->own_index);
   EXPECT_EQ(ax_ele->cmd_busy, 1u);
+}
+
+// Kernel tasks of the simulation share the thread that drives them: while the cyclic task
+// waits inside the hook, an application task of class 3 that runs meanwhile is not inside
+// it and keeps its class (its command waits for the cyclic task), and the hook's own task
+// is inside it again once it resumes.
+namespace {
+struct HookTasks {
+  MC_NC_LIST* l;
+  NC_OBJ_ELE* ele;
+  NC_CHANNEL_CMD* channel;
+  int steps_app = -1, steps_hook = -1;
+  unsigned pending_app = 0;
+};
+void hook_task(void* a) {
+  auto* h = static_cast<HookTasks*>(a);
+  zr_task_be_program(3);
+  nc_hook_mark(h->l, 1);
+  RtkSleepTaskUsec(1000);  // waits inside the hook; the application task runs
+  h->ele->cmd_busy = 0;  // the application's command set aside
+  h->ele->cmd_pending = 0;
+  *h->channel = NC_CHANNEL_CMD{};
+  h->channel->present = 1;
+  g_steps = 0;
+  ncaction_hw_execute(h->ele, 2, 512, 0);
+  h->steps_hook = g_steps;
+  nc_hook_mark(h->l, 0);
+}
+void app_task(void* a) {
+  auto* h = static_cast<HookTasks*>(a);
+  zr_task_be_program(3);
+  g_steps = 0;
+  ncaction_hw_execute(h->ele, 2, 512, 0);
+  h->steps_app = g_steps;
+  h->pending_app = h->ele->cmd_pending & 1u;
+}
+}  // namespace
+
+TEST_F(NcAction, AnotherTaskOnTheHooksThreadIsNotInsideTheHook) {
+  nc_step_entries.command_execute = &test_step;
+  m->channel[0] = NC_CHANNEL_CMD{};
+  m->channel[0].present = 1;
+  HookTasks h{l, ax_ele, &m->channel[0]};
+  RTK_HANDLE th = 0, ta = 0;
+  ASSERT_EQ(RtkCreateTask("hook", 60, 0, hook_task, &h, &th), RTK_OK);
+  ASSERT_EQ(RtkCreateTask("app", 50, 0, app_task, &h, &ta), RTK_OK);
+  zr_task_run_for(0);
+  EXPECT_EQ(h.steps_app, 0) << "the application task's command waits for the cyclic task";
+  EXPECT_EQ(h.pending_app, 1u);
+  zr_task_run_for(2000);
+  EXPECT_EQ(h.steps_hook, 1) << "the hook's own task is inside it";
 }
 
 TEST_F(NcAction, HighPriorityStopOvertakesAndRunsAtOnceInTheManagersClass) {
