@@ -64,6 +64,37 @@ TEST_F(NcCyclic, StatusWordGoesIntoTheAxisStructure) {
   EXPECT_EQ(axb()[1224], 1u) << "controller off";
 }
 
+// Every single-bit field that the cycle takes from the drive's status word, one bit at a
+// time: the bit's own byte is 1, every other one 0 (the axis structure's table of fields
+// written from the drive).
+TEST_F(NcCyclic, EachStatusBitLandsInItsOwnByte) {
+  struct Field { const char* what; bool virt; unsigned ofs; USINT status_bit; };
+  const std::vector<Field> fields = {
+      {"reference switch", false, 328, 0}, {"positive limit switch", false, 329, 1},
+      {"negative limit switch", false, 330, 2}, {"trigger 1", false, 331, 3},
+      {"trigger 2", false, 332, 4}, {"enable input", false, 333, 5},
+      {"controller on", false, 442, 8}, {"homing done", false, 692, 9},
+      {"move status", false, 748, 10}, {"error", false, 1112, 16},
+      {"warning", false, 1113, 17}, {"bit 18", false, 1114, 18},
+      {"bit 19", false, 441, 19}, {"simulation on", false, 94, 25},
+      {"virtual error", true, 1112, 14}, {"virtual warning", true, 1113, 15},
+      {"virtual move status", true, 748, 22},
+  };
+  auto byte = [&](const Field& f) { return static_cast<uint8_t*>(f.virt ? vax_ele->data : ax_ele->data)[f.ofs]; };
+  cycle();  // the drive's first frame
+  for (const Field& set : fields) {
+    zr_drive_set_status(kBus, kNode, 0, 1u << set.status_bit);
+    cycle();  // the drive's next frame carries it
+    cycle();
+    for (const Field& f : fields)
+      EXPECT_EQ(byte(f), &f == &set ? 1u : 0u) << f.what << " with only status bit " << unsigned{set.status_bit};
+  }
+  zr_drive_set_status(kBus, kNode, 0, 0);
+  cycle();
+  cycle();
+  for (const Field& f : fields) EXPECT_EQ(byte(f), 0u) << f.what << " with no status bit";
+}
+
 TEST_F(NcCyclic, MissingFramesAreATimeoutOnceAndTheNextFrameClearsIt) {
   m->net_err_to_objects = 1;
   cycle();
