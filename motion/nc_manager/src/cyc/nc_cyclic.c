@@ -323,6 +323,15 @@ static void new_commands(MC_NC_LIST* list, NC_MOD* mod, unsigned ch, const NC_CY
     start_command(list, mod, ch, NC_STATE_SETUP_STATE, 0);
 }
 
+/* The global-variables section around a channel's commands, as nc_cs_enter and
+ * nc_cs_leave take it, without their call. */
+static inline void glvar_enter(RTK_HANDLE cs) {
+  if (cs) RtkEnterCriticalSection(cs);
+}
+static inline void glvar_leave(RTK_HANDLE cs) {
+  if (cs) RtkLeaveCriticalSection(cs);
+}
+
 void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
   NC_CHANNEL_CMD* c = &mod->channel[ch];
   if (!c->present) return;
@@ -360,7 +369,8 @@ void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
     nc_live_put32(vx, AX_SPEED, &cp->speed_virtual);
   }
   /* 3. the pending commands */
-  nc_cs_enter(list->cs_glvar);
+  const RTK_HANDLE glvar = list->cs_glvar;
+  glvar_enter(glvar);
   if (c->pending || c->pending_hp) {
     int stepped = 0;
     if (c->pending && !(c->pending_hp && !c->running)) stepped = continue_commands(mod, c, 0);
@@ -387,7 +397,7 @@ void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
   if (nc_step_entries.mod_command_step) {
     nc_step_entries.mod_command_step(mod, me);
   }
-  nc_cs_leave(list->cs_glvar);
+  glvar_leave(glvar);
 }
 
 /* ---- one module ---- */
