@@ -13,7 +13,8 @@
 // pending-command checks, the status and error bits of both axes, the movement decoding
 // and stop waits, the checks for new commands (drive errors, network control, homing,
 // the override against the one sent, the setup countdown) and the PLCopen state of
-// both axes; the counter
+// both axes (the motion library's state word in the state record when it entered one);
+// the counter
 // "x_budget" is the cycle's share of the 400 us network cycle, "ns_per_axis" shows the
 // growth with the axes, and the platform heap calls per cycle are counted. A write list
 // of 50 entries over a drive that answers after 1 or 2 network cycles reports the

@@ -169,19 +169,6 @@ static void hp_ended(NC_MOD* mod, unsigned ch, NC_CHANNEL_CMD* c) {
 
 /* ---- the status word ---- */
 
-/* The records of one channel that its cycle works on, looked up once per cycle: the real
- * and the virtual axis's structures and state records, their error display records, the
- * module object's data. */
-typedef struct NC_CYC_AXES {
-  uint8_t* ax;
-  uint8_t* vx;
-  uint8_t* mo;
-  uint8_t* as;
-  uint8_t* vs;
-  const NC_ERR_DISPLAY* ad;
-  const NC_ERR_DISPLAY* vd;
-} NC_CYC_AXES;
-
 /* The movement bits b10 (detail), b11 and b12 of the status word w. */
 static inline void movement(uint8_t* ax, uint32_t w, unsigned b10, unsigned b11, unsigned b12) {
   nc_live_put8(ax, AX_MOVE_DETAIL_748, (uint8_t)bit(w, b10));
@@ -332,14 +319,28 @@ static inline void glvar_leave(RTK_HANDLE cs) {
   if (cs) RtkLeaveCriticalSection(cs);
 }
 
+/* The module's copy of its channels' record addresses, filled from the elements when it
+ * is not valid. */
+static const NC_CYC_AXES* cyc_axes(NC_MOD* mod, unsigned ch) {
+  NC_CYC_MOD* cm = nc_cyc_mod(mod);
+  if (!cm->valid) {
+    for (unsigned k = 0; k < NC_AXIS_CHANNELS; ++k) {
+      const NC_OBJ_ELE* re = ele_of(mod, k);
+      const NC_OBJ_ELE* ve = ele_of(mod, k + 3);
+      const NC_OBJ_ELE* me = ele_of(mod, k + 6);
+      cm->channel[k] = (NC_CYC_AXES){(uint8_t*)re->data, (uint8_t*)ve->data, (uint8_t*)me->data,
+                                     (uint8_t*)re->axis_state, (uint8_t*)ve->axis_state, re->err_display,
+                                     ve->err_display};
+    }
+    cm->valid = 1;
+  }
+  return &cm->channel[ch];
+}
+
 void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
   NC_CHANNEL_CMD* c = &mod->channel[ch];
   if (!c->present) return;
-  NC_OBJ_ELE* re = ele_of(mod, ch);
-  NC_OBJ_ELE* ve = ele_of(mod, ch + 3);
-  NC_OBJ_ELE* me = ele_of(mod, ch + 6);
-  const NC_CYC_AXES a = {(uint8_t*)re->data, (uint8_t*)ve->data, (uint8_t*)me->data, (uint8_t*)re->axis_state,
-                         (uint8_t*)ve->axis_state, re->err_display, ve->err_display};
+  const NC_CYC_AXES a = *cyc_axes(mod, ch);
   uint8_t* ax = a.ax;
   uint8_t* vx = a.vx;
   uint8_t* mo = a.mo;
@@ -361,6 +362,7 @@ void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
     sr->status = status;
     if (status != sr->prev_status) {
       sr->prev_status = status;
+      const NC_OBJ_ELE* me = ele_of(mod, ch + 6);
       write_info_net_trace_pardat4B(mod, NC_TRC_KIND_OBJECT, me->obj_type, me->index, NC_EV_STATUS_WORD, &sr->status);
     }
     nc_live_put32(ax, AX_POSITION, &cp->pos_real);  /* read by the blocks (the master's value) */
@@ -395,7 +397,7 @@ void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
   }
   /* 8. the module-object commands */
   if (nc_step_entries.mod_command_step) {
-    nc_step_entries.mod_command_step(mod, me);
+    nc_step_entries.mod_command_step(mod, ele_of(mod, ch + 6));
   }
   glvar_leave(glvar);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 #include "cmd/nc_action.h"
 #include "cyc/nc_cyclic.h"
+#include "link/nc_link.h"
 #include "net/nc_nwc.h"
 #include "net/nc_net_if.h"
 #include "nc_cyclic_fixture.hpp"
@@ -93,6 +94,41 @@ TEST_F(NcCyclic, EachStatusBitLandsInItsOwnByte) {
   cycle();
   cycle();
   for (const Field& f : fields) EXPECT_EQ(byte(f), 0u) << f.what << " with no status bit";
+}
+
+// The command link's switch moves an axis onto another structure and back: from the
+// next cycle on, the cycle writes the drive's values into the structure the element
+// names, not into the one it used before (the cycle keeps its own copy of the records'
+// addresses, which the switch marks stale).
+TEST_F(NcCyclic, AfterALinkSwitchTheCycleWritesIntoTheStructureTheElementNames) {
+  nc_cyc_entries.NcLink_switch = &NcLink_switch;
+  uint8_t* app = axb();
+  std::vector<uint8_t> tool(app, app + NC_AXIS_SIZE);  // the tool's copy of the structure
+  auto position = [](const uint8_t* d) { return static_cast<int32_t>(nc_get32(d, 1104)); };
+  zr_drive_set_positions(kBus, kNode, 0, 100, 0.0f, 0, 0.0f);
+  cycle();
+  cycle();
+  cycle();
+  ASSERT_EQ(position(app), 100);
+  // the command link's request: the axis onto the tool's copy
+  ax_ele->link_data = tool.data();
+  ax_ele->link_switch = 1;
+  ++m->link_switches;
+  zr_drive_set_positions(kBus, kNode, 0, 200, 0.0f, 0, 0.0f);
+  cycle();
+  cycle();
+  ASSERT_EQ(ax_ele->data, tool.data());
+  EXPECT_EQ(position(tool.data()), 200);
+  EXPECT_EQ(position(app), 100) << "the application's structure is left alone while the tool has the axis";
+  // and back
+  ax_ele->link_switch = 2;
+  ++m->link_switches;
+  zr_drive_set_positions(kBus, kNode, 0, 300, 0.0f, 0, 0.0f);
+  cycle();
+  cycle();
+  ASSERT_EQ(ax_ele->data, app);
+  EXPECT_EQ(position(app), 300);
+  EXPECT_EQ(position(tool.data()), 200);
 }
 
 TEST_F(NcCyclic, MissingFramesAreATimeoutOnceAndTheNextFrameClearsIt) {
