@@ -1,7 +1,10 @@
 // The NC manager's cyclic task: one cycle with nothing to do for 1, 16, 64 and 253 axes (one
 // drive each, every drive with a new frame) against a hand-written cycle over the same
-// drives with the same new frames (x_floor) that does the same work plainly on its own
-// records: per cycle the cycle counter and the system tick, the newest trace time read
+// drives with the same new frames (x_floor) that does the same work plainly: the bytes that
+// the application and the motion library share with the manager in the axis structures,
+// their state records and the module objects, at their places in records of the same size
+// (one set per drive, as many cache lines as those bytes span), the manager's own state of
+// a drive compact. Per cycle the cycle counter and the system tick, the newest trace time read
 // under a host mutex and compared with the platform clock; per drive the frame's
 // newness (else its missed frames counted against the allowed ones), the network's
 // phase; per axis the network bytes of the real and virtual axis and the module object,
@@ -10,7 +13,8 @@
 // pending-command checks, the status and error bits of both axes, the movement decoding
 // and stop waits, the checks for new commands (drive errors, network control, homing,
 // the override against the one sent, the setup countdown) and the PLCopen state of
-// both axes; the counter
+// both axes (the motion library's state word in the state record when it entered one);
+// the counter
 // "x_budget" is the cycle's share of the 400 us network cycle, "ns_per_axis" shows the
 // growth with the axes, and the platform heap calls per cycle are counted. A write list
 // of 50 entries over a drive that answers after 1 or 2 network cycles reports the
@@ -78,10 +82,28 @@ struct Drives {
   }
 };
 
-// The floor's cycle: the same per-cycle, per-drive and per-axis work over plain records.
+// The floor's cycle: the same per-cycle, per-drive and per-axis work written plainly. What
+// the application and the motion library read of an axis lies where their records put it:
+// the floor writes and reads those bytes in records of the same layout and size (the axis
+// structure with its state record behind it, the module object), one set per drive; the
+// manager's own state of a drive and its axes is kept compact, as a plain cycle would keep
+// it.
 class PlainCycle {
  public:
-  explicit PlainCycle(Drives& d) : d_(d), drives_(d.mods.size()) {}
+  explicit PlainCycle(Drives& d) : d_(d), drives_(d.mods.size()), records_(d.mods.size()) {
+    for (size_t i = 0; i < drives_.size(); ++i) {
+      Records& r = records_[i];
+      drives_[i].real = reinterpret_cast<ORV10AXIS_typ*>(r.real);
+      drives_[i].virt = reinterpret_cast<ORV10AXIS_typ*>(r.virt);
+      drives_[i].realAs = reinterpret_cast<NC_AXIS_STATE*>(r.real + NC_AXIS_SIZE);
+      drives_[i].virtAs = reinterpret_cast<NC_AXIS_STATE*>(r.virt + NC_AXIS_SIZE);
+      drives_[i].module = r.module;
+      for (ORV10AXIS_typ* a : {drives_[i].real, drives_[i].virt}) {
+        a->plcopen_mode = 1;
+        a->override_v = a->override_a = 10000;  // as sent
+      }
+    }
+  }
 
   void cycle() {
     ++counter_;
@@ -97,38 +119,46 @@ class PlainCycle {
   }
 
  private:
-  struct Axis {  // what the application reads of an axis
-    uint8_t cyclicActive, phaseAbove0, answered;
-    uint8_t inputs[6], controller, simulation, bit18, bit19;
-    uint8_t errorFlag[2], moveDetail, plcMode = 1, plcState;
-    uint16_t moveKind, moveSubject, override, overrideSent, overrideCount;
-    int32_t position, speed;
+  // The application's bytes of an axis that have no name in its structure.
+  static constexpr unsigned kInputs = 328, kErrFlag0 = 1112, kErrFlag1 = 1113, kBit18 = 1114, kHomingOk = 692;
+  static constexpr unsigned kModCyclicActive = 92, kModPhaseAbove0 = 93;
+  // One drive's records as the manager lays them out: axis structure and state record in
+  // a row, the module object's area.
+  struct Records {
+    alignas(64) uint8_t real[NC_AXIS_SIZE + NC_AXIS_STATE_SIZE] = {};
+    alignas(64) uint8_t virt[NC_AXIS_SIZE + NC_AXIS_STATE_SIZE] = {};
+    alignas(64) uint8_t module[NC_MODOBJ_AREA_SIZE] = {};
   };
   struct AxisState {  // the manager's own record of an axis
     uint8_t homing, stopWait, stopFlag, overrideOff, setupActive, noDriveErrors;
-    uint16_t stopCount, setupCountdown;
+    uint16_t stopCount, setupCountdown, overrideSent[2] = {10000, 10000}, overrideCount;
   };
   struct Drive {
     uint32_t lastFrame = 0, status = 0, prevStatus = 0;
     uint8_t missed = 0, newData = 0, pending = 0, pendingHp = 0;
-    Axis real{}, virt{}, module{};
     AxisState realState{}, virtState{};
-    uint8_t errorCounts[2][2] = {};
     uint8_t motionMasks[4] = {};
+    ORV10AXIS_typ* real = nullptr;
+    ORV10AXIS_typ* virt = nullptr;
+    NC_AXIS_STATE* realAs = nullptr;
+    NC_AXIS_STATE* virtAs = nullptr;
+    uint8_t* module = nullptr;
   };
 
   static uint8_t bit(uint32_t w, unsigned n) { return static_cast<uint8_t>((w >> n) & 1u); }
+  static uint8_t* bytes(ORV10AXIS_typ* a) { return reinterpret_cast<uint8_t*>(a); }
 
-  static void movement(Axis& a, uint32_t w, unsigned b10, unsigned b11, unsigned b12) {
-    a.moveDetail = bit(w, b10);
+  static void movement(ORV10AXIS_typ* a, uint32_t w, unsigned b10, unsigned b11, unsigned b12) {
+    a->move_status = bit(w, b10);
     if (!bit(w, b11) && !bit(w, b12)) {
-      a.moveKind = a.moveSubject = 0;
+      a->move_kind = 0;
+      a->move_subject = 0;
     } else if (bit(w, b12)) {
-      a.moveKind = 261;
-      a.moveSubject = 136;
-    } else if (a.moveKind == 0) {
-      a.moveKind = 1;
-      a.moveSubject = 0;
+      a->move_kind = 261;
+      a->move_subject = 136;
+    } else if (a->move_kind == 0) {
+      a->move_kind = 1;
+      a->move_subject = 0;
     }
   }
   static void stopWait(AxisState& s, uint32_t w, unsigned stopBit) {
@@ -139,14 +169,18 @@ class PlainCycle {
       if (bit(w, stopBit)) s.stopWait = 0;
     }
   }
-  static uint8_t plcState(const Axis& a) {
-    if (a.plcMode != 1) return 1;
-    if (a.errorFlag[0]) return 10;
-    if (!a.controller) return 1;
-    if (a.moveKind == 0) return 2;
-    if (a.moveKind == 106) return 3;
-    if (a.moveKind == 261) return a.moveSubject == 261 ? 5 : 4;
-    return 9;
+  static void plcState(ORV10AXIS_typ* a, const NC_AXIS_STATE* as) {
+    if (a->plcopen_mode != 1) return;
+    const uint8_t* word = static_cast<const uint8_t*>(as->plc_state_word);
+    uint16_t code;
+    if (word) code = word[1];
+    else if (bytes(a)[kErrFlag0]) code = 10;
+    else if (!a->vaxis_controller) code = 1;
+    else if (a->move_kind == 0) code = 2;
+    else if (a->move_kind == 106) code = 3;
+    else if (a->move_kind == 261) code = a->move_subject == 261 ? 5 : 4;
+    else code = 9;
+    a->plc_state = code;
   }
   void command(Drive& x) { ++x.pending; }  // a command started (not in a cycle with nothing to do)
 
@@ -160,11 +194,13 @@ class PlainCycle {
       m->net_phase = 0;  // the cyclic time-out
       return;
     }
-    for (Axis* a : {&x.real, &x.virt, &x.module}) {
-      a->cyclicActive = m->cyclic_active;
-      a->phaseAbove0 = m->net_phase_above0;
-    }
-    x.real.answered = m->drive_answered;
+    ORV10AXIS_typ* real = x.real;
+    ORV10AXIS_typ* virt = x.virt;
+    real->net_init = virt->net_init = m->cyclic_active;
+    real->net_init_started = virt->net_init_started = m->net_phase_above0;
+    x.module[kModCyclicActive] = m->cyclic_active;
+    x.module[kModPhaseAbove0] = m->net_phase_above0;
+    real->net_up = m->drive_answered;
     const NC_CYC_PAR_CHANNEL& cp = m->cyc_par[0];
     if (x.newData) {
       x.status = cp.drive_status;
@@ -173,30 +209,32 @@ class PlainCycle {
         std::lock_guard<std::mutex> g(traceLock_);
         traceNewest_ = RtkReadUsecCounter();
       }
-      std::memcpy(&x.real.position, &cp.pos_real, 4);
-      std::memcpy(&x.real.speed, &cp.speed_real, 4);
-      std::memcpy(&x.virt.position, &cp.pos_virtual, 4);
-      std::memcpy(&x.virt.speed, &cp.speed_virtual, 4);
+      real->position = cp.pos_real;
+      real->speed = cp.speed_real;
+      virt->position = cp.pos_virtual;
+      virt->speed = cp.speed_virtual;
     }
     std::lock_guard<std::mutex> g(glvarLock_);
     if (x.pending || x.pendingHp) return;  // a command step would run here
     const uint32_t w = x.status;
     if (x.newData) {
-      for (unsigned b = 0; b < 6; ++b) x.real.inputs[b] = bit(w, b);
-      x.real.controller = bit(w, 8);
-      x.real.bit19 = bit(w, 19);
-      x.real.simulation = bit(w, 25);
-      x.real.bit18 = bit(w, 18);
+      for (unsigned b = 0; b < 6; ++b) bytes(real)[kInputs + b] = bit(w, b);
+      real->vaxis_controller = bit(w, 8);
+      real->vaxis_mark = bit(w, 19);
+      real->sim_on = bit(w, 25);
+      bytes(real)[kBit18] = bit(w, 18);
     }
-    x.real.errorFlag[0] = bit(w, 16) || x.errorCounts[0][0];
-    x.real.errorFlag[1] = bit(w, 17) || x.errorCounts[0][1];
-    x.virt.errorFlag[0] = bit(w, 14) || x.errorCounts[1][0];
-    x.virt.errorFlag[1] = bit(w, 15) || x.errorCounts[1][1];
+    bytes(real)[kErrFlag0] = bit(w, 16) || real->err.counts[0];
+    bytes(real)[kErrFlag1] = bit(w, 17) || real->err.counts[1];
+    bytes(virt)[kErrFlag0] = bit(w, 14) || virt->err.counts[0];
+    bytes(virt)[kErrFlag1] = bit(w, 15) || virt->err.counts[1];
     if (x.newData) {
-      if (bit(w, 9) && x.realState.homing == 20) x.realState.homing = 1;
+      if (!bit(w, 9)) bytes(real)[kHomingOk] = 0;
+      else if (x.realState.homing == 0) bytes(real)[kHomingOk] = 1;
+      else if (x.realState.homing == 20) x.realState.homing = 1;
       uint8_t* f = x.motionMasks;
-      if (!(f[0] & 0x80u)) movement(x.real, w, 10, 11, 12);
-      if (!(f[0] & 0x40u)) movement(x.virt, w, 22, 23, 24);
+      if (!(f[0] & 0x80u)) movement(real, w, 10, 11, 12);
+      if (!(f[0] & 0x40u)) movement(virt, w, 22, 23, 24);
       for (uint8_t k = 0x80u; k >= 0x40u; k >>= 1)
         if ((f[0] & k) && (f[1] & k) && !(f[3] & k) && !(f[2] & k)) f[0] = f[1] = static_cast<uint8_t>(f[0] & ~k);
       stopWait(x.realState, w, 13);
@@ -207,20 +245,25 @@ class PlainCycle {
       if ((bit(w, 14) || bit(w, 15)) && !x.virtState.noDriveErrors) command(x);
       if (m->netctrl_request) command(x);
       if (x.realState.homing == 1) command(x);
-      for (Axis* a : {&x.real, &x.virt})
-        if (a->override != a->overrideSent && !x.realState.overrideOff &&
-            (a->overrideCount == 0 || --a->overrideCount == 0))
+      ORV10AXIS_typ* axes[2] = {real, virt};
+      AxisState* states[2] = {&x.realState, &x.virtState};
+      for (unsigned i = 0; i < 2; ++i) {
+        AxisState& s = *states[i];
+        if (axes[i]->override_v != s.overrideSent[0] && !s.overrideOff &&
+            (s.overrideCount == 0 || --s.overrideCount == 0))
           command(x);
+      }
       if (x.realState.setupActive && (x.realState.setupCountdown == 0 || --x.realState.setupCountdown == 0))
         command(x);
     }
-    x.real.plcState = plcState(x.real);
-    x.virt.plcState = plcState(x.virt);
+    plcState(real, x.realAs);
+    plcState(virt, x.virtAs);
     benchmark::DoNotOptimize(x);
   }
 
   Drives& d_;
   std::vector<Drive> drives_;
+  std::vector<Records> records_;
   std::mutex traceLock_, glvarLock_;
   uint32_t counter_ = 0, tick_ = 0, traceNewest_ = 0;
 };

@@ -71,14 +71,10 @@ static uint32_t trace_clock(MC_NC_LIST* l) {
 }
 
 static NC_OBJ_ELE* ele_of(NC_MOD* mod, unsigned k) { return &mod->first_ele[k]; }
-static uint8_t* data_of(NC_MOD* mod, unsigned k) { return (uint8_t*)mod->first_ele[k].data; }
 
 /* ---- the PLCopen axis state ---- */
 
-void set_PLCopen_AxState(void* axis, void* axis_state) {
-  uint8_t* ax = (uint8_t*)axis;
-  uint8_t* as = (uint8_t*)axis_state;
-  if (!ax || !as) return;
+static inline void plcopen_state(uint8_t* ax, uint8_t* as) {
   uint8_t code;
   const uint8_t* word = (const uint8_t*)(uintptr_t)nc_get32(as, AS_STATE_WORD);
   if (word) {
@@ -108,6 +104,10 @@ void set_PLCopen_AxState(void* axis, void* axis_state) {
     }
   }
   ax[AX_PLC_STATE] = code;
+}
+
+void set_PLCopen_AxState(void* axis, void* axis_state) {
+  if (axis && axis_state) plcopen_state((uint8_t*)axis, (uint8_t*)axis_state);
 }
 
 /* ---- pending commands of a channel ---- */
@@ -169,13 +169,13 @@ static void hp_ended(NC_MOD* mod, unsigned ch, NC_CHANNEL_CMD* c) {
 
 /* ---- the status word ---- */
 
-static void movement(uint8_t* ax, uint32_t w, unsigned b10, unsigned b11, unsigned b12) {
+/* The movement bits b10 (detail), b11 and b12 of the status word w. */
+static inline void movement(uint8_t* ax, uint32_t w, unsigned b10, unsigned b11, unsigned b12) {
   nc_live_put8(ax, AX_MOVE_DETAIL_748, (uint8_t)bit(w, b10));
-  const int s11 = (int)bit(w, b11), s12 = (int)bit(w, b12);
-  if (!s11 && !s12) {
+  if (!(w & ((1u << b11) | (1u << b12)))) {
     nc_live_put16(ax, AX_MOVE_KIND, 0);
     nc_live_put16(ax, AX_MOVE_SUBJECT, 0);
-  } else if (s12) {
+  } else if (bit(w, b12)) {
     nc_live_put16(ax, AX_MOVE_KIND, 261);
     nc_live_put16(ax, AX_MOVE_SUBJECT, 136);
   } else if (nc_live_get16(ax, AX_MOVE_KIND) == 0) {
@@ -184,7 +184,7 @@ static void movement(uint8_t* ax, uint32_t w, unsigned b10, unsigned b11, unsign
   }
 }
 
-static void stop_wait(uint8_t* as, uint32_t w, unsigned stop_bit) {
+static inline void stop_wait(uint8_t* as, uint32_t w, unsigned stop_bit) {
   if (!as || !as[AS_STOP_WAIT]) return;
   uint16_t n = nc_get16(as, AS_STOP_COUNT);
   if (n > 0) nc_put16(as, AS_STOP_COUNT, --n);
@@ -198,22 +198,27 @@ static void stop_wait(uint8_t* as, uint32_t w, unsigned stop_bit) {
   }
 }
 
-static void status_bits(NC_MOD* mod, unsigned ch, int new_data) {
-  uint8_t* ax = data_of(mod, ch);
-  uint8_t* vx = data_of(mod, ch + 3);
-  uint8_t* as = (uint8_t*)ele_of(mod, ch)->axis_state;
-  uint8_t* vs = (uint8_t*)ele_of(mod, ch + 3)->axis_state;
+/* Bits 0 to 3 of v, one to a byte (bit n into byte n's bit 0). */
+static inline uint32_t bits_to_bytes4(uint32_t v) { return ((v & 0xFu) * 0x00204081u) & 0x01010101u; }
+
+static void status_bits(NC_MOD* mod, unsigned ch, const NC_CYC_AXES* a, int new_data) {
+  uint8_t* ax = a->ax;
+  uint8_t* vx = a->vx;
+  uint8_t* as = a->as;
   NC_CYC_STATUS_REC* sr = &mod->status_rec[ch];
   const uint32_t w = sr->status;
   if (new_data) {
-    for (unsigned b = 0; b < 6; ++b) ax[AX_INPUTS + b] = (uint8_t)bit(w, b);
+    const uint32_t in = bits_to_bytes4(w);  /* the inputs, status bits 0 to 5 */
+    memcpy(ax + AX_INPUTS, &in, 4);
+    ax[AX_INPUTS + 4] = (uint8_t)bit(w, 4);
+    ax[AX_INPUTS + 5] = (uint8_t)bit(w, 5);
     nc_live_put8(ax, AX_CONTROLLER, (uint8_t)bit(w, 8));
     ax[AX_BIT19] = (uint8_t)bit(w, 19);
     ax[AX_SIM_ON] = (uint8_t)bit(w, 25);
     ax[AX_BIT18] = (uint8_t)bit(w, 18);
   }
-  const NC_ERR_DISPLAY* ad = ele_of(mod, ch)->err_display;
-  const NC_ERR_DISPLAY* vd = ele_of(mod, ch + 3)->err_display;
+  const NC_ERR_DISPLAY* ad = a->ad;
+  const NC_ERR_DISPLAY* vd = a->vd;
   ax[AX_ERR_FLAG0] = (uint8_t)(bit(w, 16) || (ad && ad->counts[0]));
   ax[AX_ERR_FLAG1] = (uint8_t)(bit(w, 17) || (ad && ad->counts[1]));
   vx[AX_ERR_FLAG0] = (uint8_t)(bit(w, 14) || (vd && vd->counts[0]));
@@ -228,18 +233,19 @@ static void status_bits(NC_MOD* mod, unsigned ch, int new_data) {
     }
   }
   /* the channel's motion masks (active, done, stop requested, started): while a
-   * commanded movement is active its move status is the command's */
+   * commanded movement is active its move status is the command's; a movement done and
+   * neither started anew nor stopped leaves both masks */
   uint8_t* f = &sr->trace[0];
-  if (!(f[0] & 0x80u)) movement(ax, w, 10, 11, 12);
-  if (!(f[0] & 0x40u)) movement(vx, w, 22, 23, 24);
-  for (uint8_t m = 0x80u; m >= 0x40u; m >>= 1) {
-    if ((f[0] & m) && (f[1] & m) && !(f[3] & m) && !(f[2] & m)) {
-      f[0] &= (uint8_t)~m;
-      f[1] &= (uint8_t)~m;
-    }
+  const uint8_t f0 = f[0];
+  if (!(f0 & 0x80u)) movement(ax, w, 10, 11, 12);
+  if (!(f0 & 0x40u)) movement(vx, w, 22, 23, 24);
+  const uint8_t done = (uint8_t)(f0 & f[1] & (uint8_t)~f[3] & (uint8_t)~f[2] & 0xC0u);
+  if (done) {
+    f[0] &= (uint8_t)~done;
+    f[1] &= (uint8_t)~done;
   }
   stop_wait(as, w, 13);
-  stop_wait(vs, w, 7);
+  stop_wait(a->vs, w, 7);
 }
 
 /* ---- new commands from the drive's status ---- */
@@ -282,42 +288,69 @@ static int start_command(MC_NC_LIST* list, NC_MOD* mod, unsigned k, uint16_t sta
   return 1;
 }
 
-static void new_commands(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
+static void new_commands(MC_NC_LIST* list, NC_MOD* mod, unsigned ch, const NC_CYC_AXES* a) {
   const uint32_t w = mod->status_rec[ch].status;
-  uint8_t* as = (uint8_t*)ele_of(mod, ch)->axis_state;
-  uint8_t* vs = (uint8_t*)ele_of(mod, ch + 3)->axis_state;
-  if ((bit(w, 16) || bit(w, 17)) && as && as[AS_NO_DRIVE_ERRORS] == 0)
-    start_command(list, mod, ch, NC_STATE_READ_MESSAGE, 0);
-  if ((bit(w, 14) || bit(w, 15)) && vs && vs[AS_NO_DRIVE_ERRORS] == 0)
-    start_command(list, mod, ch + 3, NC_STATE_READ_MESSAGE, 0);
+  uint8_t* as = a->as;
+  uint8_t* vs = a->vs;
+  if ((w & 0x30000u) && as && as[AS_NO_DRIVE_ERRORS] == 0) start_command(list, mod, ch, NC_STATE_READ_MESSAGE, 0);
+  if ((w & 0xC000u) && vs && vs[AS_NO_DRIVE_ERRORS] == 0) start_command(list, mod, ch + 3, NC_STATE_READ_MESSAGE, 0);
   if (ch == 0 && mod->netctrl_request) start_command(list, mod, 0, NC_HP_NET_CONTROL, 1);
   if (as && as[AS_HOMING] == 1 && start_command(list, mod, ch, NC_STATE_HOMING_STATUS, 0)) as[AS_HOMING] = 2;
-  /* an override that differs from the one sent, after its countdown */
-  for (unsigned k = ch; k <= ch + 3; k += 3) {
-    uint8_t* ax = data_of(mod, k);
-    uint8_t* s = (uint8_t*)ele_of(mod, k)->axis_state;
-    /* the override pair is written by application tasks (the motion library's SetOverride) */
-    const uint16_t override_v = (uint16_t)orv_atomic_acquire_u32((const uint32_t*)(const void*)(ax + AX_OVERRIDE));
+  /* an override that differs from the one sent, after its countdown; the override pair
+   * is written by application tasks (the motion library's SetOverride) */
+  for (unsigned i = 0; i < 2; ++i) {
+    const uint8_t* x = i ? a->vx : a->ax;
+    uint8_t* s = i ? vs : as;
+    const uint16_t override_v = (uint16_t)orv_atomic_acquire_u32((const uint32_t*)(const void*)(x + AX_OVERRIDE));
     if (!s || override_v == nc_get16(s, AS_OVERRIDE_SENT) || s[AS_OVERRIDE_OFF]) continue;
-    if (countdown(s, AS_OVERRIDE_COUNT)) start_command(list, mod, k, NC_STATE_OVERRIDE, 0);
+    if (countdown(s, AS_OVERRIDE_COUNT)) start_command(list, mod, ch + 3 * i, NC_STATE_OVERRIDE, 0);
   }
   /* a running setup's state, after its countdown */
   if (as && as[AS_SETUP_ACTIVE] && countdown(as, AS_SETUP_COUNTDOWN))
     start_command(list, mod, ch, NC_STATE_SETUP_STATE, 0);
 }
 
+/* The global-variables section around a channel's commands, as nc_cs_enter and
+ * nc_cs_leave take it, without their call. */
+static inline void glvar_enter(RTK_HANDLE cs) {
+  if (cs) RtkEnterCriticalSection(cs);
+}
+static inline void glvar_leave(RTK_HANDLE cs) {
+  if (cs) RtkLeaveCriticalSection(cs);
+}
+
+/* The module's copy of its channels' record addresses, filled from the elements when it
+ * is not valid. */
+static const NC_CYC_AXES* cyc_axes(NC_MOD* mod, unsigned ch) {
+  NC_CYC_MOD* cm = nc_cyc_mod(mod);
+  if (!cm->valid) {
+    for (unsigned k = 0; k < NC_AXIS_CHANNELS; ++k) {
+      const NC_OBJ_ELE* re = ele_of(mod, k);
+      const NC_OBJ_ELE* ve = ele_of(mod, k + 3);
+      const NC_OBJ_ELE* me = ele_of(mod, k + 6);
+      cm->channel[k] = (NC_CYC_AXES){(uint8_t*)re->data, (uint8_t*)ve->data, (uint8_t*)me->data,
+                                     (uint8_t*)re->axis_state, (uint8_t*)ve->axis_state, re->err_display,
+                                     ve->err_display};
+    }
+    cm->valid = 1;
+  }
+  return &cm->channel[ch];
+}
+
 void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
   NC_CHANNEL_CMD* c = &mod->channel[ch];
   if (!c->present) return;
-  uint8_t* ax = data_of(mod, ch);
-  uint8_t* vx = data_of(mod, ch + 3);
-  uint8_t* mo = data_of(mod, ch + 6);
+  const NC_CYC_AXES a = *cyc_axes(mod, ch);
+  uint8_t* ax = a.ax;
+  uint8_t* vx = a.vx;
+  uint8_t* mo = a.mo;
   /* 1. the network bytes */
-  ax[AX_CYC_ACTIVE] = vx[AX_CYC_ACTIVE] = mod->cyclic_active;
-  ax[AX_PHASE_ABOVE0] = vx[AX_PHASE_ABOVE0] = mod->net_phase_above0;
+  const uint8_t active = mod->cyclic_active, above0 = mod->net_phase_above0;
+  ax[AX_CYC_ACTIVE] = vx[AX_CYC_ACTIVE] = active;
+  ax[AX_PHASE_ABOVE0] = vx[AX_PHASE_ABOVE0] = above0;
   if (mo) {
-    mo[MO_CYC_ACTIVE] = mod->cyclic_active;
-    mo[MO_PHASE_ABOVE0] = mod->net_phase_above0;
+    mo[MO_CYC_ACTIVE] = active;
+    mo[MO_PHASE_ABOVE0] = above0;
   }
   orv_atomic_release_u8(&ax[AX_ANSWERED], mod->drive_answered);  /* read by application tasks */
   /* 2. the status word and the positions */
@@ -325,9 +358,10 @@ void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
   NC_CYC_STATUS_REC* sr = &mod->status_rec[ch];
   if (new_data) {
     const NC_CYC_PAR_CHANNEL* cp = &mod->cyc_par[ch];
-    sr->status = cp->drive_status;
-    if (sr->status != sr->prev_status) {
-      sr->prev_status = sr->status;
+    const uint32_t status = cp->drive_status;
+    sr->status = status;
+    if (status != sr->prev_status) {
+      sr->prev_status = status;
       const NC_OBJ_ELE* me = ele_of(mod, ch + 6);
       write_info_net_trace_pardat4B(mod, NC_TRC_KIND_OBJECT, me->obj_type, me->index, NC_EV_STATUS_WORD, &sr->status);
     }
@@ -337,31 +371,35 @@ void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
     nc_live_put32(vx, AX_SPEED, &cp->speed_virtual);
   }
   /* 3. the pending commands */
-  nc_cs_enter(list->cs_glvar);
-  int stepped = 0;
-  if (c->pending && !(c->pending_hp && !c->running)) stepped = continue_commands(mod, c, 0);
-  /* an ordinary step that held back for a high-priority command cleared step_taken */
-  if ((!stepped || (c->running && !c->step_taken)) && c->pending_hp) {
-    continue_commands(mod, c, 1);
-    hp_ended(mod, ch, c);
+  const RTK_HANDLE glvar = list->cs_glvar;
+  glvar_enter(glvar);
+  if (c->pending || c->pending_hp) {
+    int stepped = 0;
+    if (c->pending && !(c->pending_hp && !c->running)) stepped = continue_commands(mod, c, 0);
+    /* an ordinary step that held back for a high-priority command cleared step_taken */
+    if ((!stepped || (c->running && !c->step_taken)) && c->pending_hp) {
+      continue_commands(mod, c, 1);
+      hp_ended(mod, ch, c);
+    }
   }
   /* 4., 5. the status bits */
-  status_bits(mod, ch, new_data);
+  status_bits(mod, ch, &a, new_data);
   /* 6. new commands */
-  if (mod->cyclic_active) new_commands(list, mod, ch);
+  if (mod->cyclic_active) new_commands(list, mod, ch, &a);
   /* 7. the PLCopen state */
-  if (mod->plcopen_state_mode == 0) {
-    for (unsigned k = ch; k <= ch + 3; k += 3)
-      if (data_of(mod, k)[AX_PLC_MODE] == 1) set_PLCopen_AxState(data_of(mod, k), ele_of(mod, k)->axis_state);
-  } else if (mod->plcopen_state_mode == 1) {
-    set_PLCopen_AxState(ax, ele_of(mod, ch)->axis_state);
-    set_PLCopen_AxState(vx, ele_of(mod, ch + 3)->axis_state);
+  const uint8_t plc_mode = mod->plcopen_state_mode;
+  if (plc_mode == 0) {
+    if (ax[AX_PLC_MODE] == 1 && a.as) plcopen_state(ax, a.as);
+    if (vx[AX_PLC_MODE] == 1 && a.vs) plcopen_state(vx, a.vs);
+  } else if (plc_mode == 1) {
+    set_PLCopen_AxState(ax, a.as);
+    set_PLCopen_AxState(vx, a.vs);
   }
   /* 8. the module-object commands */
   if (nc_step_entries.mod_command_step) {
     nc_step_entries.mod_command_step(mod, ele_of(mod, ch + 6));
   }
-  nc_cs_leave(list->cs_glvar);
+  glvar_leave(glvar);
 }
 
 /* ---- one module ---- */

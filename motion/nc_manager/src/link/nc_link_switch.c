@@ -5,6 +5,7 @@
  * they are disabled again when the switch enabled them, with both busy bytes set so that
  * nothing starts until the application allocates the axis again. */
 #include "link/nc_link.h"
+#include "nc_cycle_state.h"
 #include "nc_util.h"
 
 void NcLink_switch(MC_NC_LIST* list, NC_MOD* mod) {
@@ -37,6 +38,7 @@ void NcLink_switch(MC_NC_LIST* list, NC_MOD* mod) {
     }
     e->link_switch = 0;
     --mod->link_switches;
+    nc_cyc_axes_stale(mod);
   }
   nc_cs_leave(list->cs_glvar);
 }

@@ -4,6 +4,7 @@
  * them apart at compile time, so that no two parts ever write the same bytes.
  *   +204 .. +623    the network-cycle records of the channels and their module header, then
  *                   from +584 the system-module download's fields (boot/nc_sysmod.h)
+ *   +872 .. +959    the cyclic task's copy of its channels' record addresses (nc_cycle_state.h)
  *   +7572 .. +7979  the drive information record (408 bytes, copied out by action 165)
  *   +7980 ..        the HXR links of the channels
  *   +8016 ..        the boot's fields
@@ -35,10 +36,14 @@
 #include "net/nc_net_if.h"
 #include "net/nc_sim.h"
 #include "netcyc/nc_netcyc.h"
+#include "nc_cycle_state.h"
 
 ORV10_STATIC_ASSERT(offsetof(NC_MOD, res204) == NC_NETCYC_REC_OFS &&
                         NC_NETCYC_MOD_OFS + sizeof(NC_NETCYC_MOD) <= offsetof(NC_MOD, res204) + sizeof(((NC_MOD*)0)->res204),
                     "network-cycle records inside the free area at +204");
+ORV10_STATIC_ASSERT(NC_CYC_MOD_OFS >= offsetof(NC_MOD, res870) && NC_CYC_MOD_OFS % 4u == 0 &&
+                        NC_CYC_MOD_OFS + sizeof(NC_CYC_MOD) <= offsetof(NC_MOD, res870) + sizeof(((NC_MOD*)0)->res870),
+                    "the cyclic task's record addresses inside the free area at +870");
 ORV10_STATIC_ASSERT(NC_MOD_DRIVE_INFO == offsetof(NC_MOD, res7572), "drive information at the start of the tail");
 ORV10_STATIC_ASSERT(NC_HXR_LINK_OFS >= NC_MOD_DRIVE_INFO + NC_MOD_DRIVE_INFO_SIZE, "HXR links behind the drive information");
 ORV10_STATIC_ASSERT(NC_BOOT_MOD_OFS >= NC_HXR_LINK_OFS + NC_AXIS_CHANNELS * sizeof(NC_HXR_LINK), "boot fields behind the HXR links");

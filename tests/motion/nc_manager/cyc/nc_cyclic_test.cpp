@@ -8,6 +8,7 @@
 #include <vector>
 #include "cmd/nc_action.h"
 #include "cyc/nc_cyclic.h"
+#include "link/nc_link.h"
 #include "net/nc_nwc.h"
 #include "net/nc_net_if.h"
 #include "nc_cyclic_fixture.hpp"
@@ -62,6 +63,72 @@ TEST_F(NcCyclic, StatusWordGoesIntoTheAxisStructure) {
   cycle();
   EXPECT_EQ(nc_get16(axb(), 648), 0u);
   EXPECT_EQ(axb()[1224], 1u) << "controller off";
+}
+
+// Every single-bit field that the cycle takes from the drive's status word, one bit at a
+// time: the bit's own byte is 1, every other one 0 (the axis structure's table of fields
+// written from the drive).
+TEST_F(NcCyclic, EachStatusBitLandsInItsOwnByte) {
+  struct Field { const char* what; bool virt; unsigned ofs; USINT status_bit; };
+  const std::vector<Field> fields = {
+      {"reference switch", false, 328, 0}, {"positive limit switch", false, 329, 1},
+      {"negative limit switch", false, 330, 2}, {"trigger 1", false, 331, 3},
+      {"trigger 2", false, 332, 4}, {"enable input", false, 333, 5},
+      {"controller on", false, 442, 8}, {"homing done", false, 692, 9},
+      {"move status", false, 748, 10}, {"error", false, 1112, 16},
+      {"warning", false, 1113, 17}, {"bit 18", false, 1114, 18},
+      {"bit 19", false, 441, 19}, {"simulation on", false, 94, 25},
+      {"virtual error", true, 1112, 14}, {"virtual warning", true, 1113, 15},
+      {"virtual move status", true, 748, 22},
+  };
+  auto byte = [&](const Field& f) { return static_cast<uint8_t*>(f.virt ? vax_ele->data : ax_ele->data)[f.ofs]; };
+  cycle();  // the drive's first frame
+  for (const Field& set : fields) {
+    zr_drive_set_status(kBus, kNode, 0, 1u << set.status_bit);
+    cycle();  // the drive's next frame carries it
+    cycle();
+    for (const Field& f : fields)
+      EXPECT_EQ(byte(f), &f == &set ? 1u : 0u) << f.what << " with only status bit " << unsigned{set.status_bit};
+  }
+  zr_drive_set_status(kBus, kNode, 0, 0);
+  cycle();
+  cycle();
+  for (const Field& f : fields) EXPECT_EQ(byte(f), 0u) << f.what << " with no status bit";
+}
+
+// The command link's switch moves an axis onto another structure and back: from the
+// next cycle on, the cycle writes the drive's values into the structure the element
+// names, not into the one it used before (the cycle keeps its own copy of the records'
+// addresses, which the switch marks stale).
+TEST_F(NcCyclic, AfterALinkSwitchTheCycleWritesIntoTheStructureTheElementNames) {
+  nc_cyc_entries.NcLink_switch = &NcLink_switch;
+  uint8_t* app = axb();
+  std::vector<uint8_t> tool(app, app + NC_AXIS_SIZE);  // the tool's copy of the structure
+  auto position = [](const uint8_t* d) { return static_cast<int32_t>(nc_get32(d, 1104)); };
+  zr_drive_set_positions(kBus, kNode, 0, 100, 0.0f, 0, 0.0f);
+  cycle();
+  cycle();
+  cycle();
+  ASSERT_EQ(position(app), 100);
+  // the command link's request: the axis onto the tool's copy
+  ax_ele->link_data = tool.data();
+  ax_ele->link_switch = 1;
+  ++m->link_switches;
+  zr_drive_set_positions(kBus, kNode, 0, 200, 0.0f, 0, 0.0f);
+  cycle();
+  cycle();
+  ASSERT_EQ(ax_ele->data, tool.data());
+  EXPECT_EQ(position(tool.data()), 200);
+  EXPECT_EQ(position(app), 100) << "the application's structure is left alone while the tool has the axis";
+  // and back
+  ax_ele->link_switch = 2;
+  ++m->link_switches;
+  zr_drive_set_positions(kBus, kNode, 0, 300, 0.0f, 0, 0.0f);
+  cycle();
+  cycle();
+  ASSERT_EQ(ax_ele->data, app);
+  EXPECT_EQ(position(app), 300);
+  EXPECT_EQ(position(tool.data()), 200);
 }
 
 TEST_F(NcCyclic, MissingFramesAreATimeoutOnceAndTheNextFrameClearsIt) {
