@@ -44,7 +44,8 @@
 // goal 0) and heap_allocs_per_network_cycle (the platform heap's allocations and
 // reallocations), both over the timed loop; app_loops (the application's completed
 // loops in the timed loop, which shows that it moved) and app_errors (0, else the run is
-// refused).
+// refused). Path and floor alike must end every network cycle with the NC manager's
+// outputs ready and released (the cycle's flags), or the run is refused.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <elf.h>
@@ -345,6 +346,7 @@ struct Controller {
   NetCycSteps steps;
   uint64_t start = 0, t = 0;  // the run's start and the simulated time since then [us]
   bool floor_notes = false;   // the floor's notification is in place
+  UDINT faults = 0;           // a network cycle's outputs were late or not released
 
   Controller() { boot(); }
   void boot() {
@@ -412,7 +414,8 @@ struct Controller {
   // One 10 ms cycle of the runner's loop: 25 network cycles, the class cycle in the first.
   void cycle(bool pumps) {
     for (unsigned i = 0; i < kNetPerClass; ++i) {
-      if (zr_sios_notification_count() != 0) zr_sios_network_cycle(kBus);
+      if (zr_sios_notification_count() != 0)
+        faults |= zr_sios_network_cycle(kBus) & (ZR_SIOS_CYCLE_LATE | ZR_SIOS_CYCLE_RELEASE);
       if (i == 0) zr_taskclass_cycle(1);
       if (pumps) {
         zr_com_pump_background();
@@ -509,6 +512,7 @@ void BM_ZrsimCycle(benchmark::State& state) {
   c.usePath();
   for (int i = 0; i < 3; ++i) c.cycle(true);  // the path's task carries on where the floor left
   state.counters["app_errors"] = benchmark::Counter(static_cast<double>(g_app.errors));
+  if (c.faults != 0) return state.SkipWithError("a network cycle's outputs were late or not released");
   if (g_app.errors != 0) {
     static char text[64];
     std::snprintf(text, sizeof text, "the application failed (last ErrorID %u)", g_app.last_error);
