@@ -10,7 +10,11 @@
 // network cycles (zr_sios_network_cycle), the class cycle in the first of them
 // (zr_taskclass_cycle: the NC manager's cyclic program with the motion library's cycle
 // hook, then the application's program), the runner's pumps of the background and event
-// contexts, and zr_task_run_until to the next network cycle.
+// contexts, and zr_task_run_until to the next network cycle. That is the loop of a quiet
+// run (-q): the runner's own per-cycle work of a talkative one (its watch of the axes and
+// the diagnostic log's echo) and its keeping of the data objects once per simulated
+// second (an image of the store, written only when it changed) are not the platform's
+// and are left out.
 //
 // Floor: the same cycle with the NC manager's network-cycle task body called directly on
 // this thread. Its notification is swapped for one whose start, ready and output-release
