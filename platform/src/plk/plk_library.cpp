@@ -15,7 +15,7 @@
 
 namespace zr::plk {
 namespace {
-thread_local bool t_holds_net = false;  // this thread (or task) holds the network's lock
+__attribute__((tls_model("initial-exec"))) thread_local bool t_holds_net = false;  // this thread (or task) holds the network's lock
 struct HoldsNetBoot {
   HoldsNetBoot() { zr::kernel::task_local([]() -> void* { return &t_holds_net; }, sizeof t_holds_net); }
 } g_holds_net_boot;

@@ -23,7 +23,7 @@
 extern "C" void zr_fiber_switch(void** save, void* load);
 #if defined(__i386__)
 __asm__(R"(
-  .text
+  .pushsection .text
   .globl zr_fiber_switch
   .hidden zr_fiber_switch
   .type zr_fiber_switch, @function
@@ -48,10 +48,11 @@ zr_fiber_switch:
   popl %ebp
   ret
   .size zr_fiber_switch, .-zr_fiber_switch
+  .popsection
 )");
 #elif defined(__arm__)
 __asm__(R"(
-  .text
+  .pushsection .text
   .syntax unified
   .arm
   .globl zr_fiber_switch
@@ -66,7 +67,12 @@ zr_fiber_switch:
   pop {r4-r11, lr}
   bx lr
   .size zr_fiber_switch, .-zr_fiber_switch
-)");
+  .popsection
+)"
+#if defined(__thumb__)
+    "  .thumb\n"  // the compiler's own instruction set again for what follows
+#endif
+);
 #else
 #error "the task switch is written for i386 and 32-bit ARM"
 #endif

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -58,9 +59,15 @@ std::vector<LocalSlot>& local_slots() {
 std::size_t g_locals_size = 0;
 void exchange_locals(Task& t) {
   for (const LocalSlot& s : local_slots()) {
+    unsigned char kept[64];
     auto* here = static_cast<unsigned char*>(s.where());
     unsigned char* own = t.locals.get() + s.offset;
-    for (std::size_t i = 0; i < s.size; ++i) std::swap(here[i], own[i]);
+    for (std::size_t done = 0; done < s.size; done += sizeof kept) {
+      const std::size_t n = std::min(sizeof kept, s.size - done);
+      std::memcpy(kept, here + done, n);
+      std::memcpy(here + done, own + done, n);
+      std::memcpy(own + done, kept, n);
+    }
   }
 }
 

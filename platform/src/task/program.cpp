@@ -7,7 +7,7 @@
 
 namespace {
 constexpr UDINT kProgramBase = 0x50470000u;  // program identifiers: base + task class
-thread_local USINT t_class = 0;
+__attribute__((tls_model("initial-exec"))) thread_local USINT t_class = 0;
 
 struct Boot {
   Boot() {

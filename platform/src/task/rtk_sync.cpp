@@ -243,7 +243,7 @@ RTK_STATUS try_enter_section(RTK_HANDLE h) {
   if (!s) return RTK_ERR_HANDLE;
   return try_enter(*s, me) ? RTK_OK : RTK_ERR_TIMEOUT;
 }
-thread_local bool t_cyclic = false;
+__attribute__((tls_model("initial-exec"))) thread_local bool t_cyclic = false;
 // A task's held sections and cyclic flag are its own, not its driving thread's.
 struct Boot {
   Boot() {
