@@ -59,15 +59,17 @@ std::vector<LocalSlot>& local_slots() {
 std::size_t g_locals_size = 0;
 void exchange_locals(Task& t) {
   for (const LocalSlot& s : local_slots()) {
-    unsigned char kept[64];
     auto* here = static_cast<unsigned char*>(s.where());
     unsigned char* own = t.locals.get() + s.offset;
-    for (std::size_t done = 0; done < s.size; done += sizeof kept) {
-      const std::size_t n = std::min(sizeof kept, s.size - done);
-      std::memcpy(kept, here + done, n);
-      std::memcpy(here + done, own + done, n);
-      std::memcpy(own + done, kept, n);
+    std::size_t i = 0;
+    for (; i + 4 <= s.size; i += 4) {  // a word at a time, then the bytes left
+      uint32_t a, b;
+      std::memcpy(&a, here + i, 4);
+      std::memcpy(&b, own + i, 4);
+      std::memcpy(here + i, &b, 4);
+      std::memcpy(own + i, &a, 4);
     }
+    std::swap_ranges(here + i, here + s.size, own + i);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "zr/sim/rtk.h"
 #include "zr/sim/task.h"
 #include "zr/symbols.h"
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -485,4 +486,53 @@ TEST_F(TaskSim, EndedTasksGiveTheirStacksBack) {
   }
   EXPECT_EQ(ran, 1000);
   EXPECT_EQ(zr_task_count(), 0u);
+}
+
+TEST_F(TaskSim, FifoKeepsOrderContentAndBudgetAsItsMessagesGoRoundAndRound) {
+  // Messages of 1 to 37 bytes, each byte naming its message and place, written while
+  // they fit the 160-byte budget and read back in order: every one whole and unchanged,
+  // however the earlier ones left the FIFO's room; one read into a short buffer gets the
+  // message's first bytes and loses the rest.
+  RTK_HANDLE f = 0;
+  ASSERT_EQ(RtkCreateFifo("ring", 160, &f), RTK_OK);
+  auto message = [](unsigned k) {
+    std::vector<uint8_t> m(1 + k % 37);
+    for (size_t i = 0; i < m.size(); ++i) m[i] = static_cast<uint8_t>(k * 7 + i);
+    return m;
+  };
+  unsigned written = 0, read = 0, queued_bytes = 0;
+  for (int round = 0; round < 2000; ++round) {
+    for (;;) {
+      const std::vector<uint8_t> m = message(written);
+      const RTK_STATUS st = RtkWriteFifo(f, m.data(), static_cast<UDINT>(m.size()));
+      if (queued_bytes + m.size() > 160) {
+        ASSERT_EQ(st, RTK_ERR_FIFO_FULL) << "beyond the budget, message " << written;
+        break;
+      }
+      ASSERT_EQ(st, RTK_OK) << written;
+      queued_bytes += static_cast<unsigned>(m.size());
+      ++written;
+    }
+    for (int n = round % 3 + 1; n > 0 && read < written; --n) {
+      const std::vector<uint8_t> want = message(read);
+      uint8_t got[64] = {};
+      UDINT len = 0;
+      const UDINT room = read % 11 == 5 ? 3 : sizeof got;
+      ASSERT_EQ(RtkReadFifo(f, got, room, 0, &len), RTK_OK) << read;
+      ASSERT_EQ(len, std::min<UDINT>(room, static_cast<UDINT>(want.size()))) << read;
+      ASSERT_EQ(std::vector<uint8_t>(got, got + len), std::vector<uint8_t>(want.begin(), want.begin() + len)) << read;
+      queued_bytes -= static_cast<unsigned>(want.size());
+      ++read;
+    }
+  }
+  EXPECT_GT(read, 3000u) << "the ring went round many times";
+  uint8_t b[64];
+  while (read < written) {
+    UDINT len = 0;
+    ASSERT_EQ(RtkReadFifo(f, b, sizeof b, 0, &len), RTK_OK);
+    ASSERT_EQ(len, message(read).size());
+    ++read;
+  }
+  EXPECT_EQ(RtkReadFifo(f, b, sizeof b, 0, nullptr), RTK_ERR_TIMEOUT) << "empty";
+  EXPECT_EQ(RtkDeleteFifo(f), RTK_OK);
 }
