@@ -41,9 +41,12 @@ unsigned short accept_at_once(NC_OBJ_ELE* ele, unsigned short s, unsigned short,
     MC_PAR_LIST_HDR* h = static_cast<MC_PAR_LIST_HDR*>(ax->par_pointer);
     std::lock_guard<std::mutex> g(g_nc->m);
     ++g_nc->lists;
-    h->rejected = h->aborted = 0;
-    h->transferred = h->length / 20u;
-    __atomic_store_n(&h->accepted, 1, __ATOMIC_RELEASE);
+    // the outcome words as the NC manager writes them: by the atomic accessors, since the
+    // blocks of the other threads poll them without the list lock (McParListFree)
+    orv_atomic_relaxed_store_u8(&h->rejected, 0);
+    orv_atomic_relaxed_store_u8(&h->aborted, 0);
+    orv_atomic_relaxed_store_u32(&h->transferred, h->length / 20u);
+    orv_atomic_release_u8(&h->accepted, 1);
   }
   return 0;
 }
