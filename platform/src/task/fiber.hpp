@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 
+#pragma GCC visibility push(hidden)
 namespace zr::kernel {
 
 class Fiber {
@@ -45,3 +46,4 @@ class Fiber {
 };
 
 }  // namespace zr::kernel
+#pragma GCC visibility pop

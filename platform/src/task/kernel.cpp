@@ -25,7 +25,6 @@ std::vector<std::shared_ptr<Object>>& g_table = *new std::vector<std::shared_ptr
 uint64_t g_seq = 0;
 // Initial-exec: the platform library is loaded with the program, and the calling thread's
 // task is asked in every kernel call.
-__attribute__((tls_model("initial-exec"))) thread_local Task* t_self = nullptr;
 
 void advance_clock(std::unique_lock<std::mutex>& l, uint64_t to) {
   if (zr_clock_is_realtime()) {
@@ -104,11 +103,11 @@ std::vector<std::shared_ptr<Task>>& all_tasks() {
   return v;
 }
 std::mutex& lock() { return g_lock; }
-Task* self() { return t_self; }
+__thread Task* t_self = nullptr;
+__thread uint32_t t_tag = 0;
 
 namespace {
 std::atomic<uint32_t> g_next_tag{1};
-__attribute__((tls_model("initial-exec"))) thread_local uint32_t t_tag = 0;
 
 // Runs t on this thread (under lock l) until it blocks or ends, as this thread's task.
 void resume(std::unique_lock<std::mutex>& l, Task& t) {
@@ -124,8 +123,8 @@ void resume(std::unique_lock<std::mutex>& l, Task& t) {
   exchange_locals(t);
 }
 }  // namespace
-uint32_t thread_tag() {
-  if (t_tag == 0) t_tag = (g_next_tag.fetch_add(1, std::memory_order_relaxed) << 2) | (t_self ? 0u : kPlainTag);
+uint32_t new_thread_tag() {
+  t_tag = (g_next_tag.fetch_add(1, std::memory_order_relaxed) << 2) | (t_self ? 0u : kPlainTag);
   return t_tag;
 }
 void set_self(Task* t) { t_self = t; }
@@ -240,9 +239,8 @@ void yield(std::unique_lock<std::mutex>& l, Task* t) {
   block(l, t);
 }
 
-void leave_if_killed() {
+void leave_if_killed_task() {
   Task* t = t_self;
-  if (!t) return;
   bool killed;
   {
     std::unique_lock<std::mutex> l(g_lock);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+// The kernel core is the platform library's own: its calls bind within the library.
+#pragma GCC visibility push(hidden)
 namespace zr::kernel {
 
 constexpr uint64_t kNever = UINT64_MAX;
@@ -60,13 +62,18 @@ struct Task final : Object {
 };
 
 std::mutex& lock();
+// The calling thread's simulated task (nullptr: a plain thread) and its tag (0: none
+// given yet); kernel.cpp sets them, the rest only reads them through the calls below.
+extern __thread Task* t_self __attribute__((tls_model("initial-exec")));
+extern __thread uint32_t t_tag __attribute__((tls_model("initial-exec")));
 // The calling thread's simulated task, or nullptr for a plain thread.
-Task* self();
+inline Task* self() { return t_self; }
 // A tag per plain thread and per task, never given to another of the process: even (bit
 // 0 stays free for the critical sections' waiter mark), with kPlainTag set for a plain
 // host thread.
 constexpr uint32_t kPlainTag = 2;
-uint32_t thread_tag();
+uint32_t new_thread_tag();
+inline uint32_t thread_tag() { return t_tag != 0 ? t_tag : new_thread_tag(); }
 
 // A thread-local of the platform that describes the code running on the thread (the
 // critical sections it holds, the program it counts as): every task has its own copy,
@@ -119,7 +126,10 @@ void yield(std::unique_lock<std::mutex>& l, Task* t);
 // A deleted task leaves here for its exit point. Blocking kernel calls return
 // to their outermost scope after a wait (every lock and handle released) and call this
 // without the lock, so the jump skips no destructor.
-void leave_if_killed();
+void leave_if_killed_task();
+inline void leave_if_killed() {
+  if (t_self) leave_if_killed_task();
+}
 // Under the lock, when a task's body is done: marks it dead; the task then leaves its
 // fiber for good (Fiber::leave), which hands control back.
 void finish(Task* t);
@@ -145,3 +155,4 @@ template <class F> void for_each(Kind k, F&& f) {
 }
 
 }  // namespace zr::kernel
+#pragma GCC visibility pop

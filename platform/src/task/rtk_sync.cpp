@@ -319,38 +319,10 @@ RTK_STATUS RtkTryEnterCriticalSection(RTK_HANDLE h) {
   if (st == RTK_OK) leave_if_killed();
   return st;
 }
-RTK_STATUS RtkLeaveCriticalSection(RTK_HANDLE h) {
-  const uint32_t me = my_tag();
-  Section* s = nullptr;
-  std::shared_ptr<Section> held;
-  // One the caller holds and has listed is not freed until it is left: no count needed.
-  // Otherwise (not held, held beyond the list, or beyond the directory) the look-up and
-  // the first touch are counted, or go through the table.
-  {
-    Section* const listed = directory_find(h);
-    if (listed && t_held.has(listed)) s = listed;
-  }
-  std::optional<LockFreePath> path;
-  if (!s) {
-    path.emplace();
-    s = directory_find(h);
-    if (!s) {  // beyond the directory: through the table
-      std::unique_lock<std::mutex> l(lock());
-      held = get<Section>(h, Kind::CriticalSection);
-      s = held.get();
-      if (!s) {  // deleted, perhaps while the caller held it
-        path.reset();
-        give_up_deleted(h, me);
-        return RTK_ERR_HANDLE;
-      }
-    }
-  }
-  if (!s || (s->word.load(std::memory_order_acquire) & ~kWaited) != me) return RTK_ERR_HANDLE;
-  if (--s->depth != 0) return RTK_OK;
-  t_held.remove(s);
-  zr_race_before(&s->word);
-  uint32_t w = me;
-  if (s->word.compare_exchange_strong(w, 0, std::memory_order_release)) return RTK_OK;  // nobody waits
+namespace {
+// The leave of a section with waiters, after its count went to 0 (s is the caller's until
+// its word is cleared here): the word cleared and the waiters woken under the kernel lock.
+RTK_STATUS leave_to_waiters(Section* s, std::optional<LockFreePath>& path) {
   {
     std::unique_lock<std::mutex> l(lock());
     // Left, the section may be freed by a deletion: from here the thread is on the
@@ -372,6 +344,55 @@ RTK_STATUS RtkLeaveCriticalSection(RTK_HANDLE h) {
       std::this_thread::yield();
   }
   return RTK_OK;
+}
+
+// The leave of a section the caller has not listed (held beyond the list, not held, or
+// beyond the directory): the look-up and the first touch are counted, or go through the
+// table.
+RTK_STATUS leave_counted(RTK_HANDLE h, uint32_t me) {
+  std::shared_ptr<Section> held;
+  std::optional<LockFreePath> path;
+  path.emplace();
+  Section* s = directory_find(h);
+  if (!s) {  // beyond the directory: through the table
+    std::unique_lock<std::mutex> l(lock());
+    held = get<Section>(h, Kind::CriticalSection);
+    s = held.get();
+    if (!s) {  // deleted, perhaps while the caller held it
+      path.reset();
+      give_up_deleted(h, me);
+      return RTK_ERR_HANDLE;
+    }
+  }
+  if ((s->word.load(std::memory_order_acquire) & ~kWaited) != me) return RTK_ERR_HANDLE;
+  if (--s->depth != 0) return RTK_OK;
+  t_held.remove(s);
+  zr_race_before(&s->word);
+  uint32_t w = me;
+  if (s->word.compare_exchange_strong(w, 0, std::memory_order_release)) return RTK_OK;  // nobody waits
+  return leave_to_waiters(s, path);
+}
+
+// The leave of a listed section with waiters (its holder's: not freed before the word is
+// cleared).
+__attribute__((noinline)) RTK_STATUS leave_listed_to_waiters(Section* s) {
+  std::optional<LockFreePath> path;
+  return leave_to_waiters(s, path);
+}
+}  // namespace
+
+RTK_STATUS RtkLeaveCriticalSection(RTK_HANDLE h) {
+  const uint32_t me = my_tag();
+  // One the caller holds and has listed is not freed until it is left: no count needed.
+  Section* const s = directory_find(h);
+  if (!s || !t_held.has(s)) return leave_counted(h, me);
+  if ((s->word.load(std::memory_order_acquire) & ~kWaited) != me) return RTK_ERR_HANDLE;
+  if (--s->depth != 0) return RTK_OK;
+  t_held.remove(s);
+  zr_race_before(&s->word);
+  uint32_t w = me;
+  if (s->word.compare_exchange_strong(w, 0, std::memory_order_release)) return RTK_OK;  // nobody waits
+  return leave_listed_to_waiters(s);
 }
 RTK_STATUS RtkCreateSemaphoreEx(const char* name, UDINT init, UDINT max, RTK_HANDLE* h) {
   return create<Semaphore>(name, h, init, max);
