@@ -1,0 +1,247 @@
+// A cam download and the couplings' start on one entry of a channel's cam table from two
+// application host threads while the NC manager's cyclic task runs. One thread downloads
+// two cams from memory into place 5 of X1's cam table again and again, by turns; the
+// other starts a coupling on X1 with cam 5 after each download, which copies the entry
+// at its start. The threads go by turns on the blocks' states, never on time: a coupling
+// starts once the download before it is Done, the next download once the coupling has
+// passed its start (the entry read), so both touch the entry in every round and nothing
+// but the cam table's own lock orders the download's change before the coupling's read.
+// What the coupling sends to the drive comes from the cam downloaded last, whole: the
+// extended cam-in block's start interval (505) is that cam's master period times the
+// master factor, and the cam-in block's set signal 4 (516, a non-periodic cam) is sent
+// exactly when that cam was downloaded as non-periodic.
+#include <gtest/gtest.h>
+#include <atomic>
+#include <cstring>
+#include <initializer_list>
+#include <mutex>
+#include <thread>
+#include <vector>
+#include "cam_threads_rig.hpp"
+#include "mc_cam_data.h"
+#include "mc_globals.h"
+#include "mc_locks.h"
+#include "orv10/mc/mc_cam.h"
+#include "orv10/mc/mc_cam_ext.h"
+#include "orv10/mc/mc_camcoupling.h"
+#include "orv10/mc/mc_move.h"
+#include "orv10/orv_atomic.h"
+
+namespace {
+
+constexpr int kRounds = 16;
+constexpr uint16_t kPlace = 5;
+
+// The two cams, each one straight polynomial over its master period.
+struct Cams {
+  McCamProfileData cam[2];
+  uint8_t periodic[2] = {1, 0};
+  Cams() {
+    std::memset(cam, 0, sizeof cam);
+    const uint32_t mp[2] = {360000, 720000};
+    const int32_t sp[2] = {100000, 50000};
+    for (int i = 0; i < 2; ++i) {
+      cam[i].masterPeriod = mp[i];
+      cam[i].slavePeriod = sp[i];
+      cam[i].n = 1;
+      cam[i].poly[0].a[1] = static_cast<float>(sp[i]) / static_cast<float>(mp[i]);
+      cam[i].poly[0].end = static_cast<float>(mp[i]);
+    }
+  }
+};
+
+class CamTableThreads : public mctest::CamThreadsRig {
+ protected:
+  // The downloading thread: round k downloads cam k % 2 into the place once the coupling
+  // of round k - 1 has read the entry; `downloaded` counts the downloads Done.
+  void downloads(const Cams& cams, const std::atomic<int>& read, std::atomic<int>& downloaded,
+                 std::atomic<int>& failed, const std::atomic<bool>& abandon) {
+    MC_KV_DownloadCamProfileData_typ d{};
+    d.Axis = x1;
+    d.Index = kPlace;
+    for (int k = 0; k < kRounds && !abandon.load(); ++k) {
+      while (read.load() < k && !abandon.load()) std::this_thread::yield();
+      d.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&cams.cam[k % 2]));
+      d.Periodic = cams.periodic[k % 2];
+      d.Execute = 1;
+      do {
+        MC_KV_DownloadCamProfileData(&d);
+      } while (!d.Done && !d.Error && !abandon.load() && (std::this_thread::yield(), true));
+      if (d.Error) ++failed;
+      d.Execute = 0;
+      MC_KV_DownloadCamProfileData(&d);
+      ++downloaded;
+    }
+  }
+  struct Written {
+    uint16_t par;
+    uint32_t value;
+  };
+  // The task cycles until `done` reaches `until`, letting the threads run between its
+  // cycles and echoing the frame counter as the frame's unpacking stores it; the values
+  // written to the drive's ParIDs `pars` are kept in order, and the cam-in's block 1065
+  // answered. Gives up only after 4,000,000 cycles in which no thread got on.
+  bool cycleKeeping(const std::atomic<int>& done, int until, std::initializer_list<uint16_t> pars,
+                    std::vector<Written>& written) {
+    MC_CYC_SECTION& cyc = o->pMcMod->cyc;
+    for (int i = 0, seen = 0; i < 4000000 && done.load() < until; ++i) {
+      if (done.load() != seen) seen = done.load(), i = 0;
+      cycle();
+      std::this_thread::yield();
+      orv_atomic_release_u8(&cyc.counterReceived, cyc.counterSent);
+      for (const ZR_DRIVE_LOG& r : requests(1)) {
+        for (uint16_t par : pars)
+          if (r.service == 1 && r.par_id == par) {
+            uint32_t v = 0;
+            std::memcpy(&v, r.data, r.length < 4 ? r.length : 4);
+            written.push_back({par, v});
+          }
+        if (r.par_id == 1065) zr_drive_set_status_bit(1, 1, 0, 12, FALSE);
+      }
+      zr_drive_log_clear(1, 1);
+    }
+    return done.load() == until;
+  }
+  Cams cams;
+};
+
+// The extended cam-in block (Mode 0: a start position and interval from the cam's master
+// period) starts after each download; each round it becomes Active and is let go again.
+TEST_F(CamTableThreads, ExtendedCamInStartsWithThePeriodOfTheCamDownloadedLast) {
+  readyX1();
+  if (HasFatalFailure()) return;
+  zr_drive_log_clear(1, 1);
+  std::atomic<bool> abandon{false};
+  std::atomic<int> downloaded{0}, failed{0}, read{0}, done{0}, active{0}, errors{0}, last_error{0};
+  auto couplings = [&] {
+    MC_KV_CamIn_typ b{};
+    b.Master = b.Slave = x1;
+    b.CamTableID = kPlace;
+    b.MasterFactor = b.SlaveFactor = 1000;
+    b.Mode = 0;
+    for (int k = 0; k < kRounds && !abandon.load(); ++k) {
+      while (downloaded.load() <= k && !abandon.load()) std::this_thread::yield();
+      b.Enable = 1;
+      bool passed = false;
+      while (!abandon.load() && !b.Active && !b.Error && !b.CommandAborted) {
+        MC_KV_CamIn(&b);
+        if (!passed && b.State != 0 && b.State != 9) passed = true, ++read;  // past its inputs
+        std::this_thread::yield();
+      }
+      if (!passed) ++read;
+      if (b.Active) ++active;
+      if (b.Error) ++errors, last_error = b.ErrorID;
+      b.Enable = 0;
+      for (int i = 0; i < 100000 && !abandon.load() && (b.Busy || b.Active || b.Error); ++i) {
+        MC_KV_CamIn(&b);
+        std::this_thread::yield();
+      }
+      MC_KV_CamIn(&b);
+    }
+    ++done;
+  };
+  std::thread t1([&] {
+    downloads(cams, read, downloaded, failed, abandon);
+    ++done;
+  });
+  std::thread t2(couplings);
+  std::vector<Written> intervals;
+  const bool finished = cycleKeeping(done, 2, {505}, intervals);
+  abandon = true;
+  t1.join();
+  t2.join();
+  ASSERT_TRUE(finished) << "downloads " << downloaded.load() << ", reads " << read.load() << ": " << logText();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(errors.load(), 0) << "a coupling never finds the entry halfway (29250), last " << last_error.load();
+  EXPECT_EQ(active.load(), kRounds);
+  ASSERT_EQ(intervals.size(), static_cast<size_t>(kRounds)) << "one start interval per round (the cams alternate)";
+  for (int k = 0; k < kRounds; ++k)
+    EXPECT_EQ(intervals[static_cast<size_t>(k)].value, cams.cam[k % 2].masterPeriod * 1000u) << "round " << k;
+  EXPECT_EQ(o->objLock, 0u);
+  EXPECT_EQ(o->parListLock.lock, 0u);
+  EXPECT_EQ(o->downloadSema.lock, 0u);
+  EXPECT_EQ(o->pMcMod->camLock, 0u);
+}
+
+// The cam-in block (StartMode 7, the slave following itself) starts after each download
+// and takes the entry's Periodic flag; once it couples, MC_Stop takes the slave from it
+// and it is brought idle again.
+TEST_F(CamTableThreads, CamInStartsWithThePeriodicFlagOfTheCamDownloadedLast) {
+  readyX1();
+  if (HasFatalFailure()) return;
+  zr_drive_log_clear(1, 1);
+  std::atomic<bool> abandon{false};
+  std::atomic<int> downloaded{0}, failed{0}, read{0}, done{0}, coupled{0}, errors{0}, last_error{0};
+  auto couplings = [&] {
+    MC_CamIn_typ b{};
+    b.Master = b.Slave = x1;
+    b.MasterScaling = b.SlaveScaling = 1.0f;
+    b.StartMode = 7;
+    b.CamTableID = kPlace;
+    MC_Stop_typ s{};
+    s.Axis = x1;
+    s.Deceleration = 50.0f;
+    for (int k = 0; k < kRounds && !abandon.load(); ++k) {
+      while (downloaded.load() <= k && !abandon.load()) std::this_thread::yield();
+      b.Execute = 1;
+      bool passed = false;
+      while (!abandon.load() && !b.Error && !b.CommandAborted && !(b.State >= 110 && b.State <= 150)) {
+        MC_CamIn(&b);
+        if (!passed && b.State != 0) passed = true, ++read;  // past its start
+        std::this_thread::yield();
+      }
+      if (!passed) ++read;
+      if (b.State >= 110 && b.State <= 150) ++coupled;
+      if (b.Error) ++errors, last_error = b.ErrorID;
+      b.Execute = 0;
+      // the stop takes the slave; the block reports CommandAborted and goes idle
+      s.Execute = 1;
+      while (!s.Done && !s.Error && !s.CommandAborted && !abandon.load()) {
+        MC_Stop(&s);
+        std::this_thread::yield();
+      }
+      s.Execute = 0;
+      do {
+        MC_Stop(&s);
+      } while (s.Done && !abandon.load() && (std::this_thread::yield(), true));
+      while (!abandon.load()) {
+        MC_CamIn(&b);
+        if (b.State == 0 && !b.Busy && !b.CommandAborted && !b.Error) break;
+        std::this_thread::yield();
+      }
+    }
+    ++done;
+  };
+  std::thread t1([&] {
+    downloads(cams, read, downloaded, failed, abandon);
+    ++done;
+  });
+  std::thread t2(couplings);
+  // the automat's set signal (516) and command (502) as they reach the drive: each
+  // coupling's list ends with the start command 260, the set signal 4 before it for a
+  // non-periodic cam
+  std::vector<Written> sent;
+  const bool finished = cycleKeeping(done, 2, {516, 502}, sent);
+  abandon = true;
+  t1.join();
+  t2.join();
+  ASSERT_TRUE(finished) << "downloads " << downloaded.load() << ", reads " << read.load() << ": " << logText();
+  std::vector<bool> non_periodic;  // per start command: a set signal 4 since the last one
+  bool signal = false;
+  for (const Written& w : sent) {
+    if (w.par == 516 && w.value == 4) signal = true;
+    if (w.par == 502 && w.value == 260) non_periodic.push_back(signal), signal = false;
+  }
+  ASSERT_EQ(non_periodic.size(), static_cast<size_t>(kRounds)) << "one start command per round";
+  for (int k = 0; k < kRounds; ++k)
+    EXPECT_EQ(non_periodic[static_cast<size_t>(k)], cams.periodic[k % 2] == 0) << "round " << k;
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(errors.load(), 0) << last_error.load();
+  EXPECT_EQ(coupled.load(), kRounds);
+  EXPECT_EQ(o->objLock, 0u);
+  EXPECT_EQ(o->parListLock.lock, 0u);
+  EXPECT_EQ(o->downloadSema.lock, 0u);
+  EXPECT_EQ(o->pMcMod->camLock, 0u);
+}
+
+}  // namespace
