@@ -9,7 +9,10 @@
 // What the coupling sends to the drive comes from the cam downloaded last, whole: the
 // extended cam-in block's start interval (505) is that cam's master period times the
 // master factor, and the cam-in block's set signal 4 (516, a non-periodic cam) is sent
-// exactly when that cam was downloaded as non-periodic.
+// exactly when that cam was downloaded as non-periodic, and the cam transition block's
+// cycle compensation distances (master and slave, the intervals less the cam's master
+// and slave length) are both those of that cam, never one cam's master period beside
+// the other's slave period.
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstring>
@@ -18,11 +21,14 @@
 #include <thread>
 #include <vector>
 #include "cam_threads_rig.hpp"
+#include "mc_aut_data.h"
 #include "mc_cam_data.h"
+#include "mc_tables.h"
 #include "mc_globals.h"
 #include "mc_locks.h"
 #include "orv10/mc/mc_cam.h"
 #include "orv10/mc/mc_cam_ext.h"
+#include "orv10/mc/mc_cam_transition.h"
 #include "orv10/mc/mc_camcoupling.h"
 #include "orv10/mc/mc_move.h"
 #include "orv10/orv_atomic.h"
@@ -66,6 +72,7 @@ class CamTableThreads : public mctest::CamThreadsRig {
       d.Execute = 1;
       do {
         MC_KV_DownloadCamProfileData(&d);
+        note(d.state + 1000);
       } while (!d.Done && !d.Error && !abandon.load() && (std::this_thread::yield(), true));
       if (d.Error) ++failed;
       d.Execute = 0;
@@ -80,12 +87,14 @@ class CamTableThreads : public mctest::CamThreadsRig {
   // The task cycles until `done` reaches `until`, letting the threads run between its
   // cycles and echoing the frame counter as the frame's unpacking stores it; the values
   // written to the drive's ParIDs `pars` are kept in order, and the cam-in's block 1065
-  // answered. Gives up only after 4,000,000 cycles in which no thread got on.
+  // answered. Gives up only after 4,000,000 cycles in which no thread got on (`progress`:
+  // a block of theirs changed its state).
   bool cycleKeeping(const std::atomic<int>& done, int until, std::initializer_list<uint16_t> pars,
                     std::vector<Written>& written) {
     MC_CYC_SECTION& cyc = o->pMcMod->cyc;
     for (int i = 0, seen = 0; i < 4000000 && done.load() < until; ++i) {
-      if (done.load() != seen) seen = done.load(), i = 0;
+      const int now = progress.load();
+      if (now != seen) seen = now, i = 0;
       cycle();
       std::this_thread::yield();
       orv_atomic_release_u8(&cyc.counterReceived, cyc.counterSent);
@@ -102,7 +111,12 @@ class CamTableThreads : public mctest::CamThreadsRig {
     }
     return done.load() == until;
   }
+  // A thread's block in a new state: the run gets on.
+  void note(int state) {
+    if (last_state.exchange(state) != state) ++progress;
+  }
   Cams cams;
+  std::atomic<int> progress{0}, last_state{0};
 };
 
 // The extended cam-in block (Mode 0: a start position and interval from the cam's master
@@ -125,6 +139,8 @@ TEST_F(CamTableThreads, ExtendedCamInStartsWithThePeriodOfTheCamDownloadedLast) 
       bool passed = false;
       while (!abandon.load() && !b.Active && !b.Error && !b.CommandAborted) {
         MC_KV_CamIn(&b);
+      note(b.State);
+        note(b.State);
         if (!passed && b.State != 0 && b.State != 9) passed = true, ++read;  // past its inputs
         std::this_thread::yield();
       }
@@ -134,9 +150,12 @@ TEST_F(CamTableThreads, ExtendedCamInStartsWithThePeriodOfTheCamDownloadedLast) 
       b.Enable = 0;
       for (int i = 0; i < 100000 && !abandon.load() && (b.Busy || b.Active || b.Error); ++i) {
         MC_KV_CamIn(&b);
+      note(b.State);
+        note(b.State);
         std::this_thread::yield();
       }
       MC_KV_CamIn(&b);
+      note(b.State);
     }
     ++done;
   };
@@ -150,7 +169,8 @@ TEST_F(CamTableThreads, ExtendedCamInStartsWithThePeriodOfTheCamDownloadedLast) 
   abandon = true;
   t1.join();
   t2.join();
-  ASSERT_TRUE(finished) << "downloads " << downloaded.load() << ", reads " << read.load() << ": " << logText();
+  ASSERT_TRUE(finished) << "downloads " << downloaded.load() << ", reads " << read.load() << ", block state " << last_state.load()
+                        << ": " << logText();
   EXPECT_EQ(failed.load(), 0);
   EXPECT_EQ(errors.load(), 0) << "a coupling never finds the entry halfway (29250), last " << last_error.load();
   EXPECT_EQ(active.load(), kRounds);
@@ -187,6 +207,8 @@ TEST_F(CamTableThreads, CamInStartsWithThePeriodicFlagOfTheCamDownloadedLast) {
       bool passed = false;
       while (!abandon.load() && !b.Error && !b.CommandAborted && !(b.State >= 110 && b.State <= 150)) {
         MC_CamIn(&b);
+      note(b.State);
+        note(b.State);
         if (!passed && b.State != 0) passed = true, ++read;  // past its start
         std::this_thread::yield();
       }
@@ -206,6 +228,8 @@ TEST_F(CamTableThreads, CamInStartsWithThePeriodicFlagOfTheCamDownloadedLast) {
       } while (s.Done && !abandon.load() && (std::this_thread::yield(), true));
       while (!abandon.load()) {
         MC_CamIn(&b);
+      note(b.State);
+        note(b.State);
         if (b.State == 0 && !b.Busy && !b.CommandAborted && !b.Error) break;
         std::this_thread::yield();
       }
@@ -225,7 +249,8 @@ TEST_F(CamTableThreads, CamInStartsWithThePeriodicFlagOfTheCamDownloadedLast) {
   abandon = true;
   t1.join();
   t2.join();
-  ASSERT_TRUE(finished) << "downloads " << downloaded.load() << ", reads " << read.load() << ": " << logText();
+  ASSERT_TRUE(finished) << "downloads " << downloaded.load() << ", reads " << read.load() << ", block state " << last_state.load()
+                        << ": " << logText();
   std::vector<bool> non_periodic;  // per start command: a set signal 4 since the last one
   bool signal = false;
   for (const Written& w : sent) {
@@ -238,6 +263,94 @@ TEST_F(CamTableThreads, CamInStartsWithThePeriodicFlagOfTheCamDownloadedLast) {
   EXPECT_EQ(failed.load(), 0);
   EXPECT_EQ(errors.load(), 0) << last_error.load();
   EXPECT_EQ(coupled.load(), kRounds);
+  EXPECT_EQ(o->objLock, 0u);
+  EXPECT_EQ(o->parListLock.lock, 0u);
+  EXPECT_EQ(o->downloadSema.lock, 0u);
+  EXPECT_EQ(o->pMcMod->camLock, 0u);
+}
+
+// The cam transition block (alternating transitions) starts after each download; its
+// cycle compensation takes the master and the slave period of the entry, which must
+// come from one cam. Each round it becomes Active and is let go again.
+TEST_F(CamTableThreads, CamTransitionCompensatesWithBothPeriodsOfTheCamDownloadedLast) {
+  readyX1();
+  if (HasFatalFailure()) return;
+  zr_drive_log_clear(1, 1);
+  std::atomic<bool> abandon{false};
+  std::atomic<int> downloaded{0}, failed{0}, read{0}, done{0}, active{0}, errors{0}, last_error{0};
+  auto couplings = [&] {
+    MC_KV_CamTransition_typ b{};
+    b.Master = b.Slave = x1;
+    b.CamTableID = kPlace;
+    b.MasterFactor = b.SlaveFactor = 1000.0f;
+    b.MasterInterval = b.SlaveInterval = 2.0f;
+    b.Options = 1;
+    for (int k = 0; k < kRounds && !abandon.load(); ++k) {
+      while (downloaded.load() <= k && !abandon.load()) std::this_thread::yield();
+      b.Enable = 1;
+      bool passed = false;
+      while (!abandon.load() && !b.Active && !b.Error && !b.CommandAborted) {
+        MC_KV_CamTransition(&b);
+      note(b.State);
+        note(b.State);
+        if (!passed && b.State != 0 && b.State != 13) passed = true, ++read;  // past its inputs
+        std::this_thread::yield();
+      }
+      if (!passed) ++read;
+      if (b.Active) ++active;
+      if (b.Error) ++errors, last_error = b.ErrorID;
+      b.Enable = 0;
+      for (int i = 0; i < 100000 && !abandon.load() && (b.Busy || b.Active || b.Error); ++i) {
+        MC_KV_CamTransition(&b);
+      note(b.State);
+        note(b.State);
+        std::this_thread::yield();
+      }
+      MC_KV_CamTransition(&b);
+      note(b.State);
+    }
+    ++done;
+  };
+  std::thread t1([&] {
+    downloads(cams, read, downloaded, failed, abandon);
+    ++done;
+  });
+  std::thread t2(couplings);
+  const uint16_t master_comp = McAutParId(o, MC_SLOT_AUT_MASTER_COMP);
+  const uint16_t slave_comp = McAutParId(o, MC_SLOT_AUT_SLAVE_COMP);
+  std::vector<Written> sent;
+  const bool finished = cycleKeeping(done, 2, {master_comp, slave_comp}, sent);
+  abandon = true;
+  t1.join();
+  t2.join();
+  ASSERT_TRUE(finished) << "downloads " << downloaded.load() << ", reads " << read.load() << ", block state " << last_state.load()
+                        << ": " << logText();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(errors.load(), 0) << last_error.load();
+  EXPECT_EQ(active.load(), kRounds);
+  // each cam's pair: the intervals (2 units of X1) less the cam's lengths (its periods
+  // times the factors 1000)
+  struct Pair {
+    int64_t master, slave;
+    bool operator==(const Pair& q) const { return master == q.master && slave == q.slave; }
+  };
+  auto expected = [&](int i) {
+    return Pair{2 * static_cast<int64_t>(o->factor) - 1000 * static_cast<int64_t>(cams.cam[i].masterPeriod),
+                2 * static_cast<int64_t>(o->factor) - 1000 * static_cast<int64_t>(cams.cam[i].slavePeriod)};
+  };
+  // the pairs as they reach the drive (a master distance, then its slave distance), a
+  // state's pair repeated for the next state of the same list counted once
+  std::vector<Pair> pairs;
+  for (size_t i = 0; i + 1 < sent.size(); ++i) {
+    if (sent[i].par != master_comp || sent[i + 1].par != slave_comp) continue;
+    const Pair q{static_cast<int32_t>(sent[i].value), static_cast<int32_t>(sent[i + 1].value)};
+    if (pairs.empty() || !(pairs.back() == q)) pairs.push_back(q);
+  }
+  ASSERT_EQ(pairs.size(), static_cast<size_t>(kRounds)) << "one pair per round (the cams alternate)";
+  for (int k = 0; k < kRounds; ++k) {
+    const Pair& q = pairs[static_cast<size_t>(k)];
+    EXPECT_TRUE(q == expected(k % 2)) << "round " << k << ": " << q.master << "/" << q.slave;
+  }
   EXPECT_EQ(o->objLock, 0u);
   EXPECT_EQ(o->parListLock.lock, 0u);
   EXPECT_EQ(o->downloadSema.lock, 0u);
