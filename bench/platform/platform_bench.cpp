@@ -7,8 +7,9 @@
 // class 1 with one cyclic program: the host allocations per cycle ("host_allocs_per_cycle",
 // operator new of the whole program; goal 0) against the same work called directly
 // (x_floor): the node's frames copied both ways, the notification's four calls, the
-// task's and the program's work. Most of the gap is the hand-over to the task's host
-// thread and back.
+// task's and the program's work. The gap is the platform's plumbing: the locks of the
+// network cycle and of the kernel, the scheduler's pick and the switch to the task's
+// stack and back (on the driving thread: no host context switch).
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <mutex>

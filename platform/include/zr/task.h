@@ -1,8 +1,14 @@
 /* The task simulator: kernel tasks, message FIFOs, task events and task classes on the
  * platform's one simulated clock (zr/clock.h).
  *
- * Every simulated task is a host thread, but exactly one of them runs at a time. The
- * driver (a test, or the runner) lets them run with zr_task_run_for / zr_task_run_until
+ * Every simulated task runs on a stack of its own, on the host thread of the driver (a
+ * test, or the runner), so exactly one of them runs at a time and handing the processor
+ * to a task and back costs no host context switch. What a thread holds and counts as in
+ * the platform (critical sections, the cyclic flag, the program class) is the running
+ * task's own while it runs; a thread-local of the caller's own code is shared by the tasks
+ * of one driver (keep no such value across a blocking call). The stack is as large as a
+ * host thread's (8 MiB) or the size asked for when that is larger. The driver lets the
+ * tasks run with zr_task_run_for / zr_task_run_until
  * or steps one cycle of a task class with zr_taskclass_step; while it does, the ready
  * task of the highest priority runs until it blocks (FIFO read, semaphore, critical
  * section, event wait), sleeps or ends, and then the next one is chosen. Tasks of equal

@@ -2,6 +2,7 @@
 // (zr/sim/plk.h): identifiers, states, actions, acyclic channels and the recorded frames.
 #include "symbols.hpp"
 #include "task/cyclic_io.hpp"
+#include "task/kernel.h"
 #include "plk/plk_net.hpp"
 #include "zr/sim/clock.h"
 #include "zr/sim/reset.h"
@@ -14,7 +15,10 @@
 
 namespace zr::plk {
 namespace {
-thread_local bool t_holds_net = false;  // this thread holds the network's lock
+__attribute__((tls_model("initial-exec"))) thread_local bool t_holds_net = false;  // this thread (or task) holds the network's lock
+struct HoldsNetBoot {
+  HoldsNetBoot() { zr::kernel::task_local([]() -> void* { return &t_holds_net; }, sizeof t_holds_net); }
+} g_holds_net_boot;
 }
 void NetLock::lock() {
   if (t_holds_net) {

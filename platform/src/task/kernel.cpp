@@ -1,12 +1,18 @@
 // The kernel core: the kernel lock, the handle table and the scheduler that lets exactly
-// one simulated task run at a time (see zr/task.h for the rules it keeps).
+// one simulated task run at a time (see zr/task.h for the rules it keeps). The run loop
+// resumes the task it picks on its own thread (Fiber::resume) with the task's
+// task-locals swapped in; the task gives the processor back from inside its blocking
+// call (Fiber::suspend) with the kernel lock still held, so the loop goes on under it.
 #include "task/kernel.h"
 #include "zr/sim/anchor.h"
 #include "zr/sim/clock.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <set>
+#include <thread>
 
 namespace zr::kernel {
 namespace {
@@ -16,7 +22,6 @@ std::condition_variable& g_host_cv = *new std::condition_variable;    // plain-t
 uint32_t g_host_waiters = 0;  // plain threads waiting on g_host_cv; wake() tells them only then
 std::condition_variable& g_driver_cv = *new std::condition_variable;  // the run loop
 std::vector<std::shared_ptr<Object>>& g_table = *new std::vector<std::shared_ptr<Object>>;
-Task* g_running = nullptr;
 uint64_t g_seq = 0;
 // Initial-exec: the platform library is loaded with the program, and the calling thread's
 // task is asked in every kernel call.
@@ -34,21 +39,43 @@ void advance_clock(std::unique_lock<std::mutex>& l, uint64_t to) {
   zr_anchor_update_tick();
 }
 
-Task* pick() {
-  Task* best = nullptr;
+// The ready task to run next (a share of it: it may end while it runs).
+std::shared_ptr<Task> pick() {
+  const std::shared_ptr<Task>* best = nullptr;
   for (auto& t : all_tasks())
     if (t->state == Task::State::Ready &&
-        (!best || t->priority > best->priority ||
-         (t->priority == best->priority && t->ready_seq < best->ready_seq)))
-      best = t.get();
-  return best;
+        (!best || t->priority > (*best)->priority ||
+         (t->priority == (*best)->priority && t->ready_seq < (*best)->ready_seq)))
+      best = &t;
+  return best ? *best : nullptr;
 }
 
-// Gives the processor back to the run loop and waits until the scheduler picks t again.
+// The task-locals: where each lies in a thread and in a task's copy.
+struct LocalSlot { void* (*where)(); std::size_t size, offset; };
+std::vector<LocalSlot>& local_slots() {
+  static auto& v = *new std::vector<LocalSlot>;
+  return v;
+}
+std::size_t g_locals_size = 0;
+void exchange_locals(Task& t) {
+  for (const LocalSlot& s : local_slots()) {
+    unsigned char kept[64];
+    auto* here = static_cast<unsigned char*>(s.where());
+    unsigned char* own = t.locals.get() + s.offset;
+    for (std::size_t done = 0; done < s.size; done += sizeof kept) {
+      const std::size_t n = std::min(sizeof kept, s.size - done);
+      std::memcpy(kept, here + done, n);
+      std::memcpy(here + done, own + done, n);
+      std::memcpy(own + done, kept, n);
+    }
+  }
+}
+
+// Gives the processor back to the run loop (under lock l, which stays held) and returns
+// when the scheduler picks t again.
 void block(std::unique_lock<std::mutex>& l, Task* t) {
-  g_running = nullptr;
-  g_driver_cv.notify_all();
-  t->cv.wait(l, [t] { return g_running == t; });
+  (void)l;
+  t->fiber.suspend();
 }
 std::mutex& g_event_lock = *new std::mutex;
 std::set<uint64_t>& g_events = *new std::set<uint64_t>;
@@ -80,12 +107,37 @@ Task* self() { return t_self; }
 namespace {
 std::atomic<uint32_t> g_next_tag{1};
 __attribute__((tls_model("initial-exec"))) thread_local uint32_t t_tag = 0;
+
+// Runs t on this thread (under lock l) until it blocks or ends, as this thread's task.
+void resume(std::unique_lock<std::mutex>& l, Task& t) {
+  (void)l;
+  Task* const self_was = t_self;
+  const uint32_t tag_was = t_tag;
+  exchange_locals(t);
+  t_self = &t;
+  t_tag = t.tag;
+  t.fiber.resume();
+  t_self = self_was;
+  t_tag = tag_was;
+  exchange_locals(t);
+}
 }  // namespace
 uint32_t thread_tag() {
   if (t_tag == 0) t_tag = (g_next_tag.fetch_add(1, std::memory_order_relaxed) << 2) | (t_self ? 0u : kPlainTag);
   return t_tag;
 }
 void set_self(Task* t) { t_self = t; }
+
+void task_local(void* (*where)(), std::size_t size) {
+  local_slots().push_back({where, size, g_locals_size});
+  g_locals_size += size;
+}
+
+bool prepare(Task& t, std::size_t stack_size, void (*entry)()) {
+  t.tag = g_next_tag.fetch_add(1, std::memory_order_relaxed) << 2;
+  t.locals.reset(new (std::nothrow) unsigned char[g_locals_size + 1]());
+  return t.locals && t.fiber.make(stack_size, entry);
+}
 std::vector<std::shared_ptr<Object>>& table() { return g_table; }
 
 // A slot is never given out again, so the handle of a deleted object stays refused
@@ -203,12 +255,10 @@ void finish(Task* t) {
   t->killed = true;
   if (t->waiting_on) make_ready(t);  // leaves any wait list
   t->state = Task::State::Dead;
-  release_owned_by(t->tid);
+  release_owned_by(t->tag);
   if (find(t->handle, Kind::Task).get() == t) g_table[t->handle - 1].reset();
   auto& v = all_tasks();
   v.erase(std::remove_if(v.begin(), v.end(), [t](auto& p) { return p.get() == t; }), v.end());
-  g_running = nullptr;
-  g_driver_cv.notify_all();
 }
 
 // A task that waits for a critical section held by a plain host thread (other than the
@@ -228,15 +278,19 @@ bool wait_for_plain_holders(std::unique_lock<std::mutex>& l) {
   return pick() != nullptr;
 }
 
+namespace {
+__attribute__((tls_model("initial-exec"))) thread_local bool t_drives = false;
+}
+bool drives_the_loop() { return t_drives; }
+
 void run_until(uint64_t deadline) {
   if (t_self) return;  // a task cannot drive the simulator
+  t_drives = true;
   std::unique_lock<std::mutex> l(g_lock);
   for (;;) {
-    if (Task* next = pick()) {
+    if (std::shared_ptr<Task> next = pick()) {
       next->state = Task::State::Running;
-      g_running = next;
-      next->cv.notify_all();
-      g_driver_cv.wait(l, [] { return g_running == nullptr; });
+      resume(l, *next);  // an ended task's stack goes with the last share of it
       continue;
     }
     if (wait_for_plain_holders(l)) continue;

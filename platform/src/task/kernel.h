@@ -1,16 +1,17 @@
 // The kernel core shared by the kernel services: one lock, the object table behind the
 // RTK_HANDLE words, and the scheduler of simulated tasks with its blocking primitive.
 // Every kernel object lives under the one kernel lock; plain host threads wait on a
-// host condition variable, simulated tasks wait inside the scheduler.
+// host condition variable, simulated tasks wait inside the scheduler. A simulated task
+// runs on a stack of its own (task/fiber.hpp) on the thread that drives the run loop.
 #pragma once
+#include "task/fiber.hpp"
 #include "zr/sim/task.h"
-#include <condition_variable>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zr::kernel {
@@ -52,25 +53,36 @@ struct Task final : Object {
   uint32_t held_by_plain = 0;
   UDINT events = 0;
   WaitList event_waiters;
-  std::thread::id tid;
-  std::condition_variable cv;
+  uint32_t tag = 0;                        // its thread tag while it runs (thread_tag)
+  std::unique_ptr<unsigned char[]> locals;  // its own copies of the task-locals
+  Fiber fiber;
   std::jmp_buf exit_point;
 };
 
 std::mutex& lock();
 // The calling thread's simulated task, or nullptr for a plain thread.
 Task* self();
-// A tag per thread, never given to another thread of the process: even (bit 0 stays free
-// for the critical sections' waiter mark), with kPlainTag set for a plain host thread.
+// A tag per plain thread and per task, never given to another of the process: even (bit
+// 0 stays free for the critical sections' waiter mark), with kPlainTag set for a plain
+// host thread.
 constexpr uint32_t kPlainTag = 2;
 uint32_t thread_tag();
+
+// A thread-local of the platform that describes the code running on the thread (the
+// critical sections it holds, the program it counts as): every task has its own copy,
+// zero at its start, swapped in while it runs. Registered at static initialisation, by
+// the address of the calling thread's variable.
+void task_local(void* (*where)(), std::size_t size);
+// Gives a new task (not yet entered anywhere) its tag, its task-locals and its stack, on
+// which `entry` starts when the scheduler first picks it; false without host memory.
+bool prepare(Task& t, std::size_t stack_size, void (*entry)());
 
 // Object table (under the lock).
 RTK_HANDLE insert(std::shared_ptr<Object> o);
 std::shared_ptr<Object> find(RTK_HANDLE h, Kind k);
 bool erase(RTK_HANDLE h, Kind k);
 std::shared_ptr<Object> find_by_name(const char* name, RTK_HANDLE* handle);
-// Every task whose thread has not finished, in creation order.
+// Every task whose body has not finished, in creation order.
 std::vector<std::shared_ptr<Task>>& all_tasks();
 void set_self(Task* t);
 template <class T> std::shared_ptr<T> get(RTK_HANDLE h, Kind k) {
@@ -104,11 +116,12 @@ void sleep_until(std::unique_lock<std::mutex>& l, Task* t, uint64_t at);
 // first; when none is ready, the clock moves to the next event (the earliest wake-up of
 // any task or noted event, at the latest the next system tick) and the task resumes there.
 void yield(std::unique_lock<std::mutex>& l, Task* t);
-// A deleted task leaves here for its thread's exit point. Blocking kernel calls return
+// A deleted task leaves here for its exit point. Blocking kernel calls return
 // to their outermost scope after a wait (every lock and handle released) and call this
 // without the lock, so the jump skips no destructor.
 void leave_if_killed();
-// Under the lock, when a task's thread is done: marks it dead and hands control back.
+// Under the lock, when a task's body is done: marks it dead; the task then leaves its
+// fiber for good (Fiber::leave), which hands control back.
 void finish(Task* t);
 // Events outside the tasks (see zr_task_note_event): kept under their own lock, which
 // takes no other, so a device can note one while it holds its own.
@@ -118,9 +131,13 @@ uint64_t next_event(uint64_t now);
 void clear_events();
 // The run loop of the driver (see zr_task_run_until).
 void run_until(uint64_t deadline);
+// True on a thread that has driven the run loop: the tasks run on it, so none of them
+// runs while it does anything else.
+bool drives_the_loop();
 
-// Hook run under the lock when a task dies: releases what it holds (critical sections).
-void release_owned_by(std::thread::id tid);
+// Hook run under the lock when a task dies, on its own stack with its task-locals:
+// releases what the holder of tag `tag` holds (critical sections).
+void release_owned_by(uint32_t tag);
 
 template <class F> void for_each(Kind k, F&& f) {
   for (auto& o : table())

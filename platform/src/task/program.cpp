@@ -2,14 +2,17 @@
 // a task class, so that code asking which program runs (and in which class) sees what a
 // test sets up.
 #include "symbols.hpp"
+#include "task/kernel.h"
 #include "zr/sim/task.h"
 
 namespace {
 constexpr UDINT kProgramBase = 0x50470000u;  // program identifiers: base + task class
-thread_local USINT t_class = 0;
+__attribute__((tls_model("initial-exec"))) thread_local USINT t_class = 0;
 
 struct Boot {
   Boot() {
+    // A task counts as the program it made itself, not as its driving thread's.
+    zr::kernel::task_local([]() -> void* { return &t_class; }, sizeof t_class);
     zr_sym_register_default("_TcGetCurrentProgramId", reinterpret_cast<void*>(&_TcGetCurrentProgramId));
     zr_sym_register_default("_cypGetTcNo", reinterpret_cast<void*>(&_cypGetTcNo));
   }

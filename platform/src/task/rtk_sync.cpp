@@ -39,7 +39,6 @@ struct Section final : Object {
   Section(const Section&) = delete;
   Section& operator=(const Section&) = delete;
   std::atomic<uint32_t> word{0};  // owner's tag (0: free), bit 0: waited for
-  std::thread::id owner{};        // written by the owner when it takes the section
   UDINT depth = 0;                // written by the owner only
   RTK_HANDLE handle = 0;          // set before the section is entered in the directory
   WaitList waiters;
@@ -154,7 +153,6 @@ bool try_enter(Section& s, uint32_t me) {
   while ((w & ~kWaited) == 0) {
     if (s.word.compare_exchange_weak(w, me | (w & kWaited), std::memory_order_acquire)) {
       zr_race_after(&s.word);
-      s.owner = std::this_thread::get_id();
       s.depth = 1;
       t_held.add(&s);
       return true;
@@ -170,7 +168,6 @@ void give_up_deleted(RTK_HANDLE h, uint32_t me) {
     auto& s = static_cast<Section&>(*o);
     if (s.handle != h || (s.word.load(std::memory_order_acquire) & ~kWaited) != me) continue;
     s.depth = 0;
-    s.owner = {};
     t_held.remove(&s);
     zr_race_before(&s.word);
     s.word.store(0, std::memory_order_release);
@@ -246,21 +243,24 @@ RTK_STATUS try_enter_section(RTK_HANDLE h) {
   if (!s) return RTK_ERR_HANDLE;
   return try_enter(*s, me) ? RTK_OK : RTK_ERR_TIMEOUT;
 }
-thread_local bool t_cyclic = false;
+__attribute__((tls_model("initial-exec"))) thread_local bool t_cyclic = false;
+// A task's held sections and cyclic flag are its own, not its driving thread's.
+struct Boot {
+  Boot() {
+    task_local([]() -> void* { return &t_held; }, sizeof t_held);
+    task_local([]() -> void* { return &t_cyclic; }, sizeof t_cyclic);
+  }
+} g_boot;
 }  // namespace
 
 namespace zr::kernel {
-void release_owned_by(std::thread::id tid) {
-  // A task's thread calls this as it ends: its sections are known by its tag.
-  const uint32_t tag = tid == std::this_thread::get_id() ? my_tag() : 0;
-  auto release = [tid, tag](Object& o) {
+void release_owned_by(uint32_t tag) {
+  // A task calls this as it ends, with its own list of held sections swapped in.
+  auto release = [tag](Object& o) {
     auto& s = static_cast<Section&>(o);
-    const bool owned = tag != 0 ? (s.word.load(std::memory_order_acquire) & ~kWaited) == tag
-                                : s.depth && s.owner == tid;
-    if (owned) {
+    if ((s.word.load(std::memory_order_acquire) & ~kWaited) == tag) {
       s.depth = 0;
-      s.owner = {};
-      if (tag != 0) t_held.remove(&s);
+      t_held.remove(&s);
       zr_race_before(&s.word);
       s.word.store(0, std::memory_order_release);
       wake(s.waiters);
@@ -347,7 +347,6 @@ RTK_STATUS RtkLeaveCriticalSection(RTK_HANDLE h) {
   }
   if (!s || (s->word.load(std::memory_order_acquire) & ~kWaited) != me) return RTK_ERR_HANDLE;
   if (--s->depth != 0) return RTK_OK;
-  s->owner = {};
   t_held.remove(s);
   zr_race_before(&s->word);
   uint32_t w = me;
@@ -365,8 +364,9 @@ RTK_STATUS RtkLeaveCriticalSection(RTK_HANDLE h) {
   // is running, and could keep a waiter out across a whole series of short holds (a
   // copy taken piece by piece): it lets the waiter in first, for a short while at most
   // (the waiter may be a task that the scheduler does not run just now). A simulated
-  // task needs none of it: the scheduler decides who runs.
-  if (self() == nullptr) {
+  // task needs none of it: the scheduler decides who runs; nor does the thread that
+  // drives the run loop, on which the waiting tasks run.
+  if (self() == nullptr && !drives_the_loop()) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kHandOverUs);
     while (s->word.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until)
       std::this_thread::yield();

@@ -15,20 +15,18 @@ void run_body(Task* t) {
   if (setjmp(t->exit_point) == 0) t->entry(t->arg);
 }
 
-void thread_main(std::shared_ptr<Task> sp) {
-  Task* t = sp.get();
-  set_self(t);
-  bool start = false;
-  {
-    std::unique_lock<std::mutex> l(lock());
-    t->cv.wait(l, [t] { return t->state == Task::State::Running; });
-    start = !t->killed;
-    if (!start) finish(t);
+// A task's stack starts here when the run loop first resumes it, as this thread's task
+// and with the kernel lock held (the loop's): the body runs without the lock, and the
+// task ends under it, leaving its stack for good.
+void task_main() {
+  Task* t = self();
+  if (!t->killed) {
+    lock().unlock();
+    run_body(t);
+    lock().lock();
   }
-  if (!start) return;
-  run_body(t);
-  std::unique_lock<std::mutex> l(lock());
   finish(t);
+  t->fiber.leave();
 }
 
 // Ends every task: each is made ready deleted and dies when the loop resumes it.
@@ -51,17 +49,17 @@ void zr_task_note_event(uint64_t at_us) { note_event(at_us); }
 
 RTK_STATUS RtkCreateTask(const char* name, UINT priority, UDINT stack_size, RTK_TASK_ENTRY entry,
                          void* arg, RTK_HANDLE* task) {
-  (void)stack_size;
   if (!task) return RTK_ERR_PARAM;
   *task = 0;
   if (!entry || priority > 255) return RTK_ERR_PARAM;
   if (zr_fault_hit("rtk.task")) return RTK_ERR_NO_MEMORY;
   std::shared_ptr<Task> t;
   std::unique_lock<std::mutex> l(lock(), std::defer_lock);
-  // Out of host memory (or threads) nothing of the task is entered.
+  // Out of host memory (for its stack too) nothing of the task is entered.
   const bool made = zr::guarded(false, [&] {
     t = std::make_shared<Task>();
     t->name = name ? name : "";
+    if (!prepare(*t, stack_size, &task_main)) return false;
     l.lock();
     zr::reserve_one_more(table());
     zr::reserve_one_more(all_tasks());
@@ -74,9 +72,6 @@ RTK_STATUS RtkCreateTask(const char* name, UINT priority, UDINT stack_size, RTK_
   t->handle = insert(t);
   all_tasks().push_back(t);
   make_ready(t.get());
-  std::thread th(thread_main, t);
-  t->tid = th.get_id();
-  th.detach();
   *task = t->handle;
   return RTK_OK;
 }

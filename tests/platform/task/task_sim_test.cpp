@@ -380,3 +380,109 @@ TEST_F(TaskSim, ProgramPretenceIsPerThreadAndFoundByName) {
   EXPECT_EQ(SystemGotSearch("_cypGetTcNo", &a, nullptr, 0), 0u);
 }
 }  // namespace
+
+namespace {
+// What the platform keeps per thread belongs to the task that set it: each of two tasks
+// sets its own program class, cyclic flag and held section, gives the processor up
+// (sleeping or waiting for the other's section), and finds its own again; the driving
+// thread's stay as it set them.
+struct Own {
+  USINT cls;
+  RTK_HANDLE mine, other;
+  UDINT class_after = 0;
+  BOOL cyclic_after = FALSE;
+  RTK_STATUS try_other = RTK_OK, leave_other = RTK_OK, leave_mine = RTK_ERR_HANDLE;
+};
+void own_body(void* a) {
+  auto* o = static_cast<Own*>(a);
+  zr_task_be_program(o->cls);
+  zr_set_cyclic_context(o->cls == 4 ? TRUE : FALSE);
+  RtkEnterCriticalSection(o->mine);
+  RtkSleepTaskUsec(1000);  // the other task runs meanwhile and takes its own section
+  o->try_other = RtkTryEnterCriticalSection(o->other);
+  o->leave_other = RtkLeaveCriticalSection(o->other);
+  RtkSleepTaskUsec(1000);
+  o->class_after = _cypGetTcNo(_TcGetCurrentProgramId());
+  o->cyclic_after = TcIsCyclicContext(0);
+  o->leave_mine = RtkLeaveCriticalSection(o->mine);
+}
+}  // namespace
+
+TEST_F(TaskSim, EachTaskKeepsItsOwnProgramCyclicFlagAndSections) {
+  RTK_HANDLE cs_a = 0, cs_b = 0, ta = 0, tb = 0;
+  ASSERT_EQ(RtkCreateCriticalSection("a", &cs_a), RTK_OK);
+  ASSERT_EQ(RtkCreateCriticalSection("b", &cs_b), RTK_OK);
+  Own a{4, cs_a, cs_b}, b{5, cs_b, cs_a};
+  zr_task_be_program(3);
+  zr_set_cyclic_context(FALSE);
+  ASSERT_EQ(RtkCreateTask("a", 50, 0, own_body, &a, &ta), RTK_OK);
+  ASSERT_EQ(RtkCreateTask("b", 50, 0, own_body, &b, &tb), RTK_OK);
+  zr_task_run_for(10'000);
+  ASSERT_TRUE(zr_task_ended(ta) && zr_task_ended(tb));
+  struct Row { const Own& o; USINT cls; BOOL cyclic; };
+  for (const Row& r : {Row{a, 4, TRUE}, Row{b, 5, FALSE}}) {
+    SCOPED_TRACE(r.cls);
+    EXPECT_EQ(r.o.class_after, r.cls);
+    EXPECT_EQ(r.o.cyclic_after, r.cyclic);
+    EXPECT_EQ(r.o.try_other, RTK_ERR_TIMEOUT) << "the other task's section is not this one's to enter again";
+    EXPECT_EQ(r.o.leave_other, RTK_ERR_HANDLE) << "nor to leave";
+    EXPECT_EQ(r.o.leave_mine, RTK_OK);
+  }
+  EXPECT_EQ(_cypGetTcNo(_TcGetCurrentProgramId()), 3u) << "the driving thread's class is its own";
+  EXPECT_FALSE(TcIsCyclicContext(0));
+  EXPECT_EQ(RtkTryEnterCriticalSection(cs_a), RTK_OK) << "both sections were left by their tasks";
+  EXPECT_EQ(RtkLeaveCriticalSection(cs_a), RTK_OK);
+  zr_task_be_program(0);
+}
+
+namespace {
+// Writes `bytes` of its stack (a frame at a time, so that the compiler keeps them) and
+// sums them back.
+struct Deep { std::size_t bytes; unsigned long sum = 0; bool done = false; };
+unsigned long deep_use(std::size_t left) {
+  volatile unsigned char frame[16 * 1024];
+  for (std::size_t i = 0; i < sizeof frame; i += 512) frame[i] = static_cast<unsigned char>(i / 512 + 1);
+  unsigned long s = 0;
+  for (std::size_t i = 0; i < sizeof frame; i += 512) s += frame[i];
+  return left <= sizeof frame ? s : s + deep_use(left - sizeof frame);
+}
+void deep_body(void* a) {
+  auto* d = static_cast<Deep*>(a);
+  RtkSleepTaskUsec(100);  // resumed once before the deep use
+  d->sum = deep_use(d->bytes);
+  d->done = true;
+}
+void short_body(void* a) { ++*static_cast<int*>(a); }
+}  // namespace
+
+TEST_F(TaskSim, ATaskHasAsMuchStackAsAHostThreadOrAsItAsks) {
+  struct Row { UDINT asked; std::size_t used; };
+  // 0: the host thread's default (8 MiB); 16 MiB when the task asks for it.
+  for (const Row& r : {Row{0, std::size_t{6} << 20}, Row{16u << 20, std::size_t{14} << 20}}) {
+    SCOPED_TRACE(r.asked);
+    Deep d{r.used};
+    RTK_HANDLE t = 0;
+    ASSERT_EQ(RtkCreateTask("deep", 50, r.asked, deep_body, &d, &t), RTK_OK);
+    zr_task_run_for(1000);
+    ASSERT_TRUE(d.done);
+    const std::size_t frames = (r.used + 16 * 1024 - 1) / (16 * 1024);
+    EXPECT_EQ(d.sum, frames * (32u * 33u / 2u)) << "every frame's bytes read back as written";
+  }
+}
+
+TEST_F(TaskSim, EndedTasksGiveTheirStacksBack) {
+  // 2,000 tasks of 8 MiB of stack each are far more than a 32-bit process could keep at
+  // once: each one's stack goes back as it ends (or as it is deleted before it ran).
+  int ran = 0;
+  for (int i = 0; i < 2000; ++i) {
+    RTK_HANDLE t = 0;
+    ASSERT_EQ(RtkCreateTask("short", 50, 0, short_body, &ran, &t), RTK_OK) << i;
+    if (i % 2) {
+      ASSERT_EQ(RtkDeleteTask(t), RTK_OK);
+    }
+    zr_task_run_for(0);
+    ASSERT_TRUE(zr_task_ended(t)) << i;
+  }
+  EXPECT_EQ(ran, 1000);
+  EXPECT_EQ(zr_task_count(), 0u);
+}
