@@ -12,7 +12,9 @@
 // exactly when that cam was downloaded as non-periodic, and the cam transition block's
 // cycle compensation distances (master and slave, the intervals less the cam's master
 // and slave length) are both those of that cam, never one cam's master period beside
-// the other's slave period.
+// the other's slave period. Beside them, on the test's own thread, the two blocks that
+// take the periods meet the cam table's lock held: they wait in their input state and
+// then start with the entry.
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstring>
@@ -110,6 +112,66 @@ class CamTableThreads : public mctest::CamThreadsRig {
       zr_drive_log_clear(1, 1);
     }
     return done.load() == until;
+  }
+  // One cycle of the task on the test's own thread (the frame counter echoed, the
+  // cam-in's block 1065 answered), the values written to `par` kept.
+  void stepKeeping(uint16_t par, std::vector<uint32_t>& written) {
+    cycle();
+    orv_atomic_release_u8(&o->pMcMod->cyc.counterReceived, o->pMcMod->cyc.counterSent);
+    for (const ZR_DRIVE_LOG& r : requests(1)) {
+      if (r.service == 1 && r.par_id == par) {
+        uint32_t v = 0;
+        std::memcpy(&v, r.data, r.length < 4 ? r.length : 4);
+        written.push_back(v);
+      }
+      if (r.par_id == 1065) zr_drive_set_status_bit(1, 1, 0, 12, FALSE);
+    }
+    zr_drive_log_clear(1, 1);
+  }
+  // Cam i downloaded into the place on the test's own thread: true when Done.
+  bool downloadOnce(int i) {
+    MC_KV_DownloadCamProfileData_typ d{};
+    d.Axis = x1;
+    d.Index = kPlace;
+    d.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&cams.cam[i]));
+    d.Periodic = cams.periodic[i];
+    d.Execute = 1;
+    std::vector<uint32_t> none;
+    for (int k = 0; k < 200 && !d.Done && !d.Error; ++k) {
+      MC_KV_DownloadCamProfileData(&d);
+      if (!d.Done) stepKeeping(0, none);
+    }
+    const bool ok = d.Done;
+    d.Execute = 0;
+    MC_KV_DownloadCamProfileData(&d);
+    return ok;
+  }
+  // A block started while the channel's cam-table lock is held elsewhere (the test
+  // holds it, as a task copying an entry would): it stays in the state that reads the
+  // entry, call after call, and once the lock is free it goes on to Active with the
+  // entry's period in `par`'s value.
+  template <class B, class F>
+  void startsAfterTheLock(B& b, F call, uint8_t reading_state, uint16_t par, uint32_t expected) {
+    ASSERT_TRUE(downloadOnce(1));
+    ASSERT_TRUE(lockMcModCam(x1));
+    std::vector<uint32_t> written;
+    b.Enable = 1;
+    for (int k = 0; k < 5; ++k) {
+      call(&b);
+      EXPECT_EQ(b.State, reading_state) << "call " << k;
+      EXPECT_FALSE(b.Error || b.Active);
+      stepKeeping(par, written);
+    }
+    EXPECT_TRUE(written.empty()) << "nothing sent while it waits";
+    unlockMcModCam(x1);
+    for (int k = 0; k < 2000 && !b.Active && !b.Error; ++k) {
+      call(&b);
+      stepKeeping(par, written);
+    }
+    ASSERT_TRUE(b.Active) << b.ErrorID << " in state " << int(b.State);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), expected);
+    EXPECT_EQ(o->pMcMod->camLock, 0u);
   }
   // A thread's block in a new state: the run gets on.
   void note(int state) {
@@ -355,6 +417,35 @@ TEST_F(CamTableThreads, CamTransitionCompensatesWithBothPeriodsOfTheCamDownloade
   EXPECT_EQ(o->parListLock.lock, 0u);
   EXPECT_EQ(o->downloadSema.lock, 0u);
   EXPECT_EQ(o->pMcMod->camLock, 0u);
+}
+
+// The extended cam-in block waits in its input state (9) for the lock, then starts with
+// the start interval of cam B (its master period times the factor 1000).
+TEST_F(CamTableThreads, ExtendedCamInMeetingAHeldLockWaitsAndStartsWithTheEntry) {
+  readyX1();
+  if (HasFatalFailure()) return;
+  MC_KV_CamIn_typ b{};
+  b.Master = b.Slave = x1;
+  b.CamTableID = kPlace;
+  b.MasterFactor = b.SlaveFactor = 1000;
+  b.Mode = 0;
+  startsAfterTheLock(b, MC_KV_CamIn, 9, 505, cams.cam[1].masterPeriod * 1000u);
+}
+
+// The cam transition block waits in its input state (13), then compensates with cam B's
+// master length: the interval (2 units of X1) less 1000 master periods.
+TEST_F(CamTableThreads, CamTransitionMeetingAHeldLockWaitsAndStartsWithTheEntry) {
+  readyX1();
+  if (HasFatalFailure()) return;
+  MC_KV_CamTransition_typ b{};
+  b.Master = b.Slave = x1;
+  b.CamTableID = kPlace;
+  b.MasterFactor = b.SlaveFactor = 1000.0f;
+  b.MasterInterval = b.SlaveInterval = 2.0f;
+  b.Options = 1;
+  const int64_t comp = 2 * static_cast<int64_t>(o->factor) - 1000 * static_cast<int64_t>(cams.cam[1].masterPeriod);
+  startsAfterTheLock(b, MC_KV_CamTransition, 13, McAutParId(o, MC_SLOT_AUT_MASTER_COMP),
+                     static_cast<uint32_t>(static_cast<int32_t>(comp)));
 }
 
 }  // namespace
