@@ -4,7 +4,8 @@
  * 14 for a named cam itself. The request in the axis's MC object is handed to the NC
  * manager with subject 282, action 339; the axis's download semaphore is held from the
  * issue of the command until its outcome has been seen, and the channel's cam table is
- * written only then. Names longer than the table's field (10 characters) are refused
+ * written only then, under the channel's cam-table lock (lockMcModCam), which every
+ * reader of an entry takes too. Names longer than the table's field (10 characters) are refused
  * with 29217 before anything is copied. Above the cam data (mc_cam_data) and the core's
  * command path, validation and locks. */
 #include "orv10/mc/mc_cam.h"
@@ -147,7 +148,13 @@ static void DownloadCam(CamDownload* d, uint16_t fbId) {
         break;
       }
       MC_DOWNLOAD_REQ* r = &o->downloadReq;
+      /* the entry changes under the channel's cam-table lock, which the couplings' start
+       * copies it under (busy: the outcome is taken in the next call) */
       if (r->done == 1u) {
+        if (!lockMcModCam(d->lastAxis)) {
+          d->Busy = 1;
+          break;
+        }
         MC_CAM_TABLE_ENTRY* t = &o->pMcMod->camTable[d->index - 1u];
         if (d->camAddress) {
           memset(t->name, 0, sizeof t->name);
@@ -158,6 +165,7 @@ static void DownloadCam(CamDownload* d, uint16_t fbId) {
           memcpy(t->name, d->nameCopy, sizeof t->name);
         }
         t->periodic = d->periodic;
+        unlockMcModCam(d->lastAxis);
         if (r->status == 0) r->status = 1;
         UnlockSemaphore(&o->downloadSema, d->ticket);
         d->Done = 1;
@@ -265,7 +273,8 @@ void MC_KV_DownloadCamProfileData(MC_KV_DownloadCamProfileData_typ* p) {
 /* ---- MC_CamTableSelect ---- */
 
 /* The first of places 1 to 14 that is unused or holds the name with the same Periodic
- * flag (a cam from memory never matches), else 0. */
+ * flag (a cam from memory never matches), else 0. The caller holds the channel's
+ * cam-table lock. */
 static uint16_t select_place(const MC_MOD* mm, const char* name, uint8_t periodic) {
   for (uint16_t i = 0; i < SELECT_PLACES; ++i) {
     const MC_CAM_TABLE_ENTRY* t = &mm->camTable[i];
@@ -322,7 +331,13 @@ void MC_CamTableSelect(MC_CamTableSelect_typ* p) {
         UnlockSemaphore(&o->downloadSema, p->ticket);
         break;
       }
+      if (!lockMcModCam(p->Slave)) {  /* another download changes the table: next call */
+        unlockMcObj(p->Slave);
+        UnlockSemaphore(&o->downloadSema, p->ticket);
+        break;
+      }
       const uint16_t place = select_place(o->pMcMod, p->nameCopy, p->periodic);
+      unlockMcModCam(p->Slave);
       if (!place) {
         unlockMcObj(p->Slave);
         UnlockSemaphore(&o->downloadSema, p->ticket);
@@ -357,10 +372,15 @@ void MC_CamTableSelect(MC_CamTableSelect_typ* p) {
       if (!lockMcObj(p->lastSlave)) break;
       MC_DOWNLOAD_REQ* r = &o->downloadReq;
       if (r->status != 0) {
-        UnlockSemaphore(&o->downloadSema, p->ticket);
+        if (!lockMcModCam(p->lastSlave)) {  /* the cam-table lock busy: the next call */
+          unlockMcObj(p->lastSlave);
+          break;
+        }
         MC_CAM_TABLE_ENTRY* t = &o->pMcMod->camTable[p->place - 1u];
         memcpy(t->name, p->nameCopy, sizeof t->name);
         t->periodic = p->periodic;
+        unlockMcModCam(p->lastSlave);
+        UnlockSemaphore(&o->downloadSema, p->ticket);
         p->Busy = 0;
         p->Done = 1;
         p->CamTableID = p->place;

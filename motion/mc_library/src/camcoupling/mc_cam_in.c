@@ -229,6 +229,11 @@ static int start(Ctx* c) {
   const uint8_t id = p->CamTableID;
   if (!((id >= 1 && id <= 14) || id == 254 || id == 255)) return fail(c, ERR_CAM_TABLE);
   if (p->StartMode != 0 && p->StartMode != 1 && p->StartMode != 7) return fail(c, ERR_INPUT);
+  /* the cam's Periodic flag from its cam-table entry, copied under the channel's
+   * cam-table lock (busy while a download changes the table: next call) */
+  MC_CAM_TABLE_ENTRY entry;
+  memset(&entry, 0, sizeof entry);
+  if (id <= 14 && !McCamEntryCopy(p->StoredSlave, id, &entry)) return END;
   /* the slave's coupling as it stands, read under its record lock (busy: next call) */
   if (!lockMcObj(p->StoredSlave)) return END;
   McCouplingMaster* cm = mc_coupling_master(so);
@@ -262,7 +267,7 @@ static int start(Ctx* c) {
     p->CamIndex = -1;
   } else {
     p->CamIndex = (int16_t)id;
-    p->Periodic = so->pMcMod->camTable[id - 1u].periodic != 0;
+    p->Periodic = entry.periodic != 0;
   }
   p->State = next;
   return CONT;

@@ -21,9 +21,18 @@ int McCamInAdmissible(uint16_t c) {
   return 0;
 }
 
+int McCamEntryCopy(const ORV10AXIS_typ* axis, uint8_t id, MC_CAM_TABLE_ENTRY* entry) {
+  if (!lockMcModCam(axis)) return 0;
+  memcpy(entry, &mc_obj_of(axis)->pMcMod->camTable[id - 1u], sizeof *entry);
+  unlockMcModCam(axis);
+  return 1;
+}
+
 uint16_t getCamMasterSlavePeriod(const ORV10AXIS_typ* axis, uint8_t id, uint32_t* mp, int32_t* sp) {
   if (id == 0 || id > 20) return ERR_CAM_TABLE;
-  const MC_CAM_TABLE_ENTRY* e = &mc_obj_of(axis)->pMcMod->camTable[id - 1u];
+  MC_CAM_TABLE_ENTRY copy;
+  if (!McCamEntryCopy(axis, id, &copy)) return MC_CAM_TABLE_BUSY;
+  const MC_CAM_TABLE_ENTRY* e = &copy;
   uint32_t m;
   int32_t s;
   if ((uint8_t)e->name[0] == MC_CAM_FROM_MEMORY) {

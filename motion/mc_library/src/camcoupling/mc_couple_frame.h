@@ -34,9 +34,20 @@ extern "C" {
 /* 1 when a slave in this state code may be coupled by a cam-in block. */
 int McCamInAdmissible(uint16_t code);
 
+/* Entry cam_table_id (1 to 20) of the axis's cam table, copied whole under the
+ * channel's cam-table lock, so a download of another task that changes the entry is
+ * seen either before or after, never halfway: 1 copied, 0 the lock busy (nothing
+ * copied; the caller keeps its state and asks again in its next call). */
+int McCamEntryCopy(const ORV10AXIS_typ* axis, uint8_t cam_table_id, MC_CAM_TABLE_ENTRY* entry);
+
+/* getCamMasterSlavePeriod's answer while the cam-table lock is busy: not an error
+ * number (the outputs untouched); the caller ends its call in the same state. */
+#define MC_CAM_TABLE_BUSY 1u
+
 /* The master period and slave period of the cam that entry cam_table_id (1 to 20) of
  * the axis's cam table names: a cam downloaded as data carries them in its entry, a
- * named cam in the header of its data object. 0, or 29250 when the object is missing
+ * named cam in the header of its data object; the entry is copied under the cam-table
+ * lock (McCamEntryCopy). 0, MC_CAM_TABLE_BUSY, or 29250 when the object is missing
  * (the outputs untouched); either output may be NULL. The caller checks the number. */
 uint16_t getCamMasterSlavePeriod(const ORV10AXIS_typ* axis, uint8_t cam_table_id, uint32_t* master_period,
                                  int32_t* slave_period);

@@ -286,6 +286,7 @@ static int inputs(Ctx* c) {
     else start = (int32_t)v;
     uint32_t period = 1;
     if (!e && p->CamTableID != 253) e = getCamMasterSlavePeriod(p->StoredSlave, p->CamTableID, &period, NULL);
+    if (e == MC_CAM_TABLE_BUSY) return END;  /* a download changes the table: next call */
     if (!e) e = McCamExtProduct(period, p->MasterFactor, &interval);
     if (p->EntryCamTableID != 0 && p->EntryMasterFactor < 1) e = ERR_INPUT;
     if (p->MasterFactor < 1) e = ERR_INPUT;
@@ -642,9 +643,15 @@ static void automat_states(MC_KV_CamIn_typ* p, uint16_t* n, int update) {
   }
 }
 
-/* 506, 495 and, in the modes with a start position, 504 and 505. 0, or 29217 / the cam
- * error of the entry cam's period. */
-static uint16_t start_entries(MC_KV_CamIn_typ* p, uint16_t* n) {
+/* The start distance of the entry cam (Modes 2 and 6 with a start position and an entry
+ * cam) needs the cam's master period: 1 when the start entries will ask for it. */
+static int needs_entry_period(const MC_KV_CamIn_typ* p) {
+  return !immediate_mode(p->StoredMode) && (p->StoredMode == 2 || p->StoredMode == 6) && p->StoredEntryCamTableID != 0;
+}
+
+/* 506, 495 and, in the modes with a start position, 504 and 505 (entry_period: the entry
+ * cam's master period when needs_entry_period). 0, or 29217. */
+static uint16_t start_entries(MC_KV_CamIn_typ* p, uint16_t* n, uint32_t entry_period) {
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = sobj(p);
   AutParImage* img = &o->automat;
@@ -661,14 +668,8 @@ static uint16_t start_entries(MC_KV_CamIn_typ* p, uint16_t* n) {
   if (immediate_mode(p->StoredMode)) return 0;
   int64_t entry = 0;
   if (p->StoredMode == 2 || p->StoredMode == 6) {
-    if (p->StoredEntryCamTableID == 0) {
-      entry = rule_m(p, p->StoredEntryMasterDistance);
-    } else {
-      uint32_t per = 0;
-      const uint16_t e = getCamMasterSlavePeriod(ax, p->StoredEntryCamTableID, &per, NULL);
-      if (e) return e;
-      entry = (int64_t)per * p->StoredEntryMasterFactor;
-    }
+    if (p->StoredEntryCamTableID == 0) entry = rule_m(p, p->StoredEntryMasterDistance);
+    else entry = (int64_t)entry_period * p->StoredEntryMasterFactor;
   }
   const MC_OBJ* mo = p->StoredMasterParID ? NULL : mobj(p);
   int32_t s = 0;
@@ -690,6 +691,14 @@ static int configure(Ctx* c) {
   }
   ORV10AXIS_typ* ax = p->StoredSlave;
   MC_OBJ* o = sobj(p);
+  /* the entry cam's period, before the list is opened: the cam-table entry is copied
+   * under the channel's cam-table lock, and a lock a download holds costs one call */
+  uint32_t entry_period = 0;
+  if (needs_entry_period(p)) {
+    const uint16_t e = getCamMasterSlavePeriod(ax, p->StoredEntryCamTableID, &entry_period, NULL);
+    if (e == MC_CAM_TABLE_BUSY) return END;
+    if (e) return fail(c, e);
+  }
   if (!McCoupleListOpen(ax, &p->ListTicket)) return END;
   uint16_t n = 0;
   if (ResetPhaseAndOffsetShift(ax, &n) != 0) {
@@ -707,7 +716,7 @@ static int configure(Ctx* c) {
   const uint16_t mp = p->AutomatMasterParID;
   enterNewParamValueToParListForce(ax, &n, &mp, &img->c.masterParId, 2, parid(o, MC_SLOT_AUT_MASTER), ax->if_kind == 0);
   mc_coupling_master(o)->posParId = mp;
-  const uint16_t e = start_entries(p, &n);
+  const uint16_t e = start_entries(p, &n, entry_period);
   if (e) {
     McCoupleListDrop(ax, p->ListTicket);
     return fail(c, e);
@@ -1014,11 +1023,17 @@ static int update(Ctx* c) {
     p->State = (p->AutomatStatus == 3 && sv.active_fb == FB) ? 22 : 255;
     return CONT;
   }
+  uint32_t entry_period = 0;  /* before the list is opened, as in state 12 */
+  if (needs_entry_period(p)) {
+    const uint16_t e = getCamMasterSlavePeriod(ax, p->StoredEntryCamTableID, &entry_period, NULL);
+    if (e == MC_CAM_TABLE_BUSY) return END;
+    if (e) return to_halt(p, e);
+  }
   if (!McCoupleListOpen(ax, &p->ListTicket)) return END;
   uint16_t n = 0;
   const uint16_t lock = parid(o, MC_SLOT_AUT_LOCK);
   direct(ax, &n, lock, 1, 1);
-  const uint16_t e = start_entries(p, &n);
+  const uint16_t e = start_entries(p, &n, entry_period);
   if (e) {
     McCoupleListDrop(ax, p->ListTicket);
     return to_halt(p, e);

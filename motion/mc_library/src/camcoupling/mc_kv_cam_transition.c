@@ -292,6 +292,7 @@ static int inputs(Ctx* c) {
   int32_t sper = 1;
   if (p->CamTableID != 253) {
     e = getCamMasterSlavePeriod(p->SlaveAxis, p->CamTableID, &mper, &sper);
+    if (e == MC_CAM_TABLE_BUSY) return END;  /* a download changes the table: next call */
     if (e) return refuse_product(c, e);
   }
   const float fm = m_factor(p), fs = (float)sobj(p)->factor;

@@ -338,7 +338,8 @@ static int save_outcome(Ctx* c) {
   return END;
 }
 
-/* The reserved entry that carries the name or is empty, ascending: 0 none. */
+/* The reserved entry that carries the name or is empty, ascending: 0 none. The caller
+ * holds the channel's cam-table lock. */
 static uint16_t find_entry(const MC_MOD* mm, const char* name) {
   for (uint16_t i = MC_MPDC_FIRST_INDEX; i < MC_MPDC_FIRST_INDEX + MC_MPDC_INDEXES; ++i) {
     const char* e = mm->camTable[i - 1u].name;
@@ -359,7 +360,13 @@ static int download(Ctx* c) {
     UnlockSemaphore(&o->downloadSema, p->ListTicket);
     return END;
   }
+  if (!lockMcModCam(p->StoredAxis)) {  /* another download changes the table: retry */
+    unlockMcObj(p->StoredAxis);
+    UnlockSemaphore(&o->downloadSema, p->ListTicket);
+    return END;
+  }
   const uint16_t index = find_entry(o->pMcMod, p->CamName);
+  unlockMcModCam(p->StoredAxis);
   if (!index) {
     unlockMcObj(p->StoredAxis);
     UnlockSemaphore(&o->downloadSema, p->ListTicket);
@@ -392,9 +399,12 @@ static int download_outcome(Ctx* c) {
   MC_OBJ* o = obj(p);
   MC_DOWNLOAD_REQ* r = &o->downloadReq;
   if (r->done == 1u) {
+    /* the entry changes under the channel's cam-table lock (busy: the next call) */
+    if (!lockMcModCam(p->StoredAxis)) return END;
     MC_CAM_TABLE_ENTRY* t = &o->pMcMod->camTable[p->CamTableIndex - 1u];
     memset(t->name, 0, sizeof t->name);
     memcpy(t->name, p->CamName, sizeof t->name - 1u);
+    unlockMcModCam(p->StoredAxis);
     if (r->status == 0) r->status = 1;
     UnlockSemaphore(&o->downloadSema, p->ListTicket);
     if (p->TablesLeft == 2u) {

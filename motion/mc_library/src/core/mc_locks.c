@@ -115,6 +115,17 @@ int unlockMcModVlx(const ORV10AXIS_typ* axis) {
   return 1;
 }
 
+int lockMcModCam(const ORV10AXIS_typ* axis) {
+  MC_OBJ* o = mc_obj_if_bound(axis);
+  return o ? lockTrcObj(&o->pMcMod->camLock) : 0;
+}
+
+int unlockMcModCam(const ORV10AXIS_typ* axis) {
+  MC_OBJ* o = mc_obj_if_bound(axis);
+  if (o) unlockTrcObj(&o->pMcMod->camLock);
+  return 1;
+}
+
 int lockMcObjMsgRecord(uint8_t* ticket) {
   if (!p_mc_list || !p_mc_list->pMessageText) return 0;
   return LockSemaphore(&p_mc_list->pMessageText->lock, ticket);

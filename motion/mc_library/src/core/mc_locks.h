@@ -5,7 +5,7 @@
  * one) does nothing; the compare and the release are one atomic step on the pair.
  * Releasing a lock that is free leaves it free. Order of taking: the parameter-list
  * lock, the MC object lock, then the resource, cyclic-data, position, shift or
- * stop-configuration lock. */
+ * stop-configuration lock; the cam-table lock last of all. */
 #ifndef MC_LOCKS_H
 #define MC_LOCKS_H
 #include "mc_records.h"
@@ -37,6 +37,12 @@ int unlockMcObjParArray(const ORV10AXIS_typ* axis, uint8_t ticket);
 /* The drive-resource lock of the axis's channel. */
 int lockMcModVlx(const ORV10AXIS_typ* axis);
 int unlockMcModVlx(const ORV10AXIS_typ* axis);
+/* The cam-table lock of the axis's channel: the table is shared by the channel's real
+ * and virtual axis, so it is the channel's lock, not an axis's. Every change of an entry
+ * and every read of one (copied out) runs under it; it is taken last and held only for
+ * that copy or change. */
+int lockMcModCam(const ORV10AXIS_typ* axis);
+int unlockMcModCam(const ORV10AXIS_typ* axis);
 /* The message-text request's lock, with its ticket (0 while the library is unbound). */
 int lockMcObjMsgRecord(uint8_t* ticket);
 int unlockMcObjMsgRecord(uint8_t ticket);

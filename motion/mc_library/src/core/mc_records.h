@@ -487,7 +487,8 @@ typedef struct MC_MOD {
   uint16_t seqSizes[10];            /* +20 */
   MC_CAM_TABLE_ENTRY camTable[MC_CAM_TABLE_PLACES]; /* +40 */
   uint8_t ownerKeyCounter;          /* +440 */
-  uint8_t res441[3];
+  uint8_t camLock;                  /* +441 the cam table's lock (lockMcModCam) */
+  uint8_t res442[2];
   MC_VLX_STACK vlxStacks[MC_VLX_TYPES]; /* +444 */
   MC_CYC_SECTION cyc;               /* +1644 slots, areas, read image, capacities, divider */
   uint16_t cycCfgState;

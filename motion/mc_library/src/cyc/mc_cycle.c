@@ -516,7 +516,12 @@ int mc_cycle_channel(MC_NODE* node, uint16_t ch) {
       for (unsigned i = 0; i < MC_RECV_CHANNELS; ++i) mm->recvChannels[i].active = mm->recvChannels[i].reserved = 0;
       const int restarted = mc_u8(ax, NC_AX_RESTART) == 1;
       if (restarted) {
+        /* the cam table is cleared under the channel's cam-table lock, as the blocks
+         * change and copy its entries; while a block holds it, this state again in the
+         * next cycle (what it has done so far is done the same way again) */
+        if (!lockTrcObj(&mm->camLock)) return 0;
         channel_reset(mm);
+        unlockTrcObj(&mm->camLock);
         /* a restarted drive sends nothing: its send channels are free for the next coupling */
         for (unsigned i = 0; i < MC_SEND_CHANNELS; ++i) {
           orv_atomic_relaxed_store_u8(&mm->sendChannels[i].active, 0);  /* read by the block checks */

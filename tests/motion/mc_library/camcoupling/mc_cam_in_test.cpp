@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include "mc_cam_data.h"
 #include "mc_cam_in.h"
 #include "mc_cam_in_rig.hpp"
 #include "mc_locks.h"
+#include "orv10/mc/mc_cam.h"
 #include "orv10/mc/mc_errors.h"
 #include "../core/list_lock_round.hpp"
 
@@ -279,6 +281,80 @@ TEST_F(CamIn, NonPeriodicCamRunOutLeavesAllOutputsFalse) {
   r.fb.Execute = 0;
   r.call();
   EXPECT_EQ(r.fb.State, 0u);
+}
+
+// The cam table's lock held elsewhere (here through the channel's other axis, as a task
+// that copies or changes an entry of the shared table would hold it): a download's
+// outcome and a coupling's start each wait a call, keep their state and then go on with
+// the entry as the download left it. Cam 4 is downloaded periodic, then again
+// non-periodic with a longer period; the coupling that met the lock starts with the
+// second cam (set signal 4 before the command).
+TEST_F(CamIn, ACamTableLockHeldElsewhereHoldsTheDownloadAndTheStartForACall) {
+  McCamProfileData cam[2];
+  std::memset(cam, 0, sizeof cam);
+  const uint32_t mp[2] = {360000, 720000};
+  for (int i = 0; i < 2; ++i) {
+    cam[i].masterPeriod = mp[i];
+    cam[i].slavePeriod = 50000;
+    cam[i].n = 1;
+    cam[i].poly[0].a[1] = 50000.0f / static_cast<float>(mp[i]);
+    cam[i].poly[0].end = static_cast<float>(mp[i]);
+  }
+  MC_KV_DownloadCamProfileData_typ d{};
+  d.Axis = r.slave();
+  d.Index = 4;
+  MC_DOWNLOAD_REQ& req = r.slave_obj()->downloadReq;
+  // up to the request handed over; the NC manager then reports it done
+  auto hand_over = [&](int i, uint8_t periodic) {
+    d.Execute = 0;
+    MC_KV_DownloadCamProfileData(&d);
+    d.DataAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&cam[i]));
+    d.Periodic = periodic;
+    d.Execute = 1;
+    for (int k = 0; k < 4 && d.state != 2; ++k) MC_KV_DownloadCamProfileData(&d);
+    ASSERT_EQ(d.state, 2u);
+    EXPECT_EQ(r.rig.calls.back().subject, 282u);
+    req.done = 1;
+  };
+  const MC_CAM_TABLE_ENTRY& e = r.rig.mcmod(0)->camTable[3];
+  hand_over(0, 1);
+  if (HasFatalFailure()) return;
+  MC_KV_DownloadCamProfileData(&d);
+  ASSERT_TRUE(d.Done);
+  EXPECT_EQ(e.name[0], MC_CAM_FROM_MEMORY);
+  EXPECT_EQ(e.periodic, 1u);
+  EXPECT_EQ(e.masterPeriod, 360000);
+
+  hand_over(1, 0);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(lockMcModCam(r.master()));  // the channel's lock, taken through its virtual axis
+  MC_KV_DownloadCamProfileData(&d);
+  EXPECT_TRUE(d.Busy);
+  EXPECT_FALSE(d.Done || d.Error);
+  EXPECT_EQ(d.state, 2u);
+  EXPECT_EQ(e.periodic, 1u) << "the entry as it was";
+  EXPECT_EQ(e.masterPeriod, 360000);
+  r.fb.CamTableID = 4;
+  r.fb.Execute = 1;
+  const size_t calls = r.rig.calls.size();
+  const uint8_t ticket = r.slave_obj()->ticketCounter;
+  r.call();
+  EXPECT_EQ(r.fb.State, 0u) << "the start waits";
+  EXPECT_FALSE(r.fb.Error || r.fb.CommandAborted);
+  EXPECT_EQ(r.slave_obj()->ticketCounter, ticket) << "no claim";
+  EXPECT_EQ(r.rig.calls.size(), calls) << "nothing handed over";
+  EXPECT_EQ(r.slave_obj()->objLock, 0u);
+  unlockMcModCam(r.master());
+
+  MC_KV_DownloadCamProfileData(&d);
+  EXPECT_TRUE(d.Done);
+  EXPECT_EQ(e.periodic, 0u);
+  EXPECT_EQ(e.masterPeriod, 720000);
+  r.couple();
+  ASSERT_EQ(r.fb.State, 100u);
+  EXPECT_EQ(r.sent()[r.sent().size() - 2].par, 516u) << "the second cam's flag: set signal 4 before the command";
+  EXPECT_EQ(r.slave_obj()->downloadSema.lock, 0u);
+  EXPECT_EQ(r.rig.mcmod(0)->camLock, 0u);
 }
 
 struct StartCase {

@@ -35,6 +35,20 @@ TEST(CamFrame, PeriodsOfADataCamAndAMissingNamedCam) {
   EXPECT_EQ(sp, 100000);
   ASSERT_EQ(getCamMasterSlavePeriod(rig.ax(0), 2, nullptr, &sp), 0u);
 
+  // while the channel's cam-table lock is held (here through its virtual axis): busy, the
+  // outputs untouched, the lock left as it was; the next call has the periods again
+  ASSERT_TRUE(lockMcModCam(rig.ax(1)));
+  mp = 1;
+  sp = 2;
+  EXPECT_EQ(getCamMasterSlavePeriod(rig.ax(0), 2, &mp, &sp), MC_CAM_TABLE_BUSY);
+  EXPECT_EQ(mp, 1u);
+  EXPECT_EQ(sp, 2);
+  EXPECT_EQ(rig.mcmod(0)->camLock, 1u);
+  unlockMcModCam(rig.ax(1));
+  EXPECT_EQ(getCamMasterSlavePeriod(rig.ax(0), 2, &mp, &sp), 0u);
+  EXPECT_EQ(mp, 360000u);
+  EXPECT_EQ(rig.mcmod(0)->camLock, 0u);
+
   // a missing object (or an empty entry) leaves the outputs as they were
   std::memcpy(rig.mcmod(0)->camTable[6].name, "nosuch", 7);
   mp = 1;
