@@ -150,7 +150,7 @@ static void DownloadCam(CamDownload* d, uint16_t fbId) {
       MC_DOWNLOAD_REQ* r = &o->downloadReq;
       /* the entry changes under the channel's cam-table lock, which the couplings' start
        * copies it under (busy: the outcome is taken in the next call) */
-      if (r->done == 1u) {
+      if (orv_atomic_acquire_u8(&r->done) == 1u) {  /* the NC manager's outcome, released last */
         if (!lockMcModCam(d->lastAxis)) {
           d->Busy = 1;
           break;
@@ -171,7 +171,7 @@ static void DownloadCam(CamDownload* d, uint16_t fbId) {
         d->Done = 1;
         d->state = 3;
         ev = MC_EVENT_DONE;
-      } else if (r->error) {
+      } else if (orv_atomic_acquire_u8(&r->error)) {
         UnlockSemaphore(&o->downloadSema, d->ticket);
         d->state = enter_error(d, mcERR_CAM_DOWNLOAD, &ev);
       } else {
@@ -371,7 +371,8 @@ void MC_CamTableSelect(MC_CamTableSelect_typ* p) {
       }
       if (!lockMcObj(p->lastSlave)) break;
       MC_DOWNLOAD_REQ* r = &o->downloadReq;
-      if (r->status != 0) {
+      /* done (released by the NC manager after the status word) */
+      if (orv_atomic_acquire_u8(&r->done) == 1u && r->status != 0) {
         if (!lockMcModCam(p->lastSlave)) {  /* the cam-table lock busy: the next call */
           unlockMcObj(p->lastSlave);
           break;
@@ -386,7 +387,7 @@ void MC_CamTableSelect(MC_CamTableSelect_typ* p) {
         p->CamTableID = p->place;
         p->state = 3;
         ev = MC_EVENT_DONE;
-      } else if (r->error) {
+      } else if (orv_atomic_acquire_u8(&r->error)) {
         UnlockSemaphore(&o->downloadSema, p->ticket);
         p->state = McEnterError(&p->internalError, &ev, mcERR_CAM_DOWNLOAD);
       }

@@ -323,7 +323,7 @@ static int save_outcome(Ctx* c) {
   MC_KV_MechPosDeviationComp_typ* p = c->p;
   MC_DATOBJ_SAVE_REQ* req = p_mc_list ? p_mc_list->pDatObjSave : 0;
   if (!req) return fail(c, mcERR_NOT_INITIALISED);
-  if (req->done == 1u) {
+  if (orv_atomic_acquire_u8(&req->done) == 1u) {  /* released by the NC manager after the ident */
     UnlockSemaphore(&req->lock, p->CyclicTicket);
     if (p->OffsetTarget) p->InfoWork.NegativeObjectIdent = (uint16_t)req->ident;
     else p->InfoWork.PositiveObjectIdent = (uint16_t)req->ident;
@@ -331,7 +331,7 @@ static int save_outcome(Ctx* c) {
     p->Step = 3;
     return CONT;
   }
-  if (req->error) {
+  if (orv_atomic_acquire_u8(&req->error)) {
     UnlockSemaphore(&req->lock, p->CyclicTicket);
     return fail(c, mcERR_DRIVE_ERROR);
   }
@@ -398,7 +398,7 @@ static int download_outcome(Ctx* c) {
   MC_KV_MechPosDeviationComp_typ* p = c->p;
   MC_OBJ* o = obj(p);
   MC_DOWNLOAD_REQ* r = &o->downloadReq;
-  if (r->done == 1u) {
+  if (orv_atomic_acquire_u8(&r->done) == 1u) {  /* the NC manager's outcome, released last */
     /* the entry changes under the channel's cam-table lock (busy: the next call) */
     if (!lockMcModCam(p->StoredAxis)) return END;
     MC_CAM_TABLE_ENTRY* t = &o->pMcMod->camTable[p->CamTableIndex - 1u];
@@ -417,7 +417,7 @@ static int download_outcome(Ctx* c) {
     p->Step = p->ParameterCopy.LoadPositionSource == 2u ? 5u : 6u;
     return CONT;
   }
-  if (r->error) {
+  if (orv_atomic_acquire_u8(&r->error)) {
     if (r->status == 0) r->status = 1;
     UnlockSemaphore(&o->downloadSema, p->ListTicket);
     return fail(c, mcERR_CAM_DOWNLOAD);

@@ -15,6 +15,7 @@
 #include "net/nc_net.h"
 #include "zr/kvm.h"
 #include "zr/sm.h"
+#include "orv10/orv_atomic.h"
 #include <string.h>
 
 #define XFER_KIND     4u    /* u16 block kind */
@@ -216,8 +217,10 @@ unsigned rzt_cmd_dat_block_download_p_datbl_user(MC_NC_LIST* list, NC_MOD* mod, 
     if (nc_db_request(mod, req, err, cmd_par, 1, 2, 6)) return 1;
     xfer[XFER_DONE1] = xfer[XFER_DONE2] = 1;
   }
-  rec[NC_DBREC_DONE] = 1;
+  /* the status word (the length) first; the done byte, which the motion library's block
+   * polls from its own task, last and released */
   nc_put32(rec, 0, length);
+  orv_atomic_release_u8(rec + NC_DBREC_DONE, 1u);
   return 0;
 }
 

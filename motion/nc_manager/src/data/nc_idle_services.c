@@ -6,6 +6,7 @@
 #include "nc_errrec.h"
 #include "nc_trace.h"
 #include "zr/clock.h"
+#include "orv10/orv_atomic.h"
 #include <string.h>
 
 #define NAME_SIZE 32u
@@ -53,7 +54,7 @@ unsigned rzt_cmd_create_datmo(MC_NC_LIST* l, uint8_t* req, ErrorRecord* err) {
                       nc_get16(req, NC_DOSR_VERSION), NC_FILE_MEM_TYPE))
     return 1;
   nc_put32(req, NC_DOSR_IDENT, ident);
-  req[NC_DOSR_DONE] = 1;
+  orv_atomic_release_u8(req + NC_DOSR_DONE, 1u);  /* after the ident: polled by the block's task */
   return 0;
 }
 
@@ -148,7 +149,7 @@ void nc_idle_create_datmo(MC_NC_LIST* l, uint8_t* req) {
   if (rzt_cmd_create_datmo(l, req, &err) == 0) return;
   if (req) {
     memcpy(req + NC_DOSR_ERR_REC, &err, sizeof err);
-    req[NC_DOSR_ERROR] = 1;
+    orv_atomic_release_u8(req + NC_DOSR_ERROR, 1u);
   }
   if (l->first_module) write_ncman_err_net_trace(l->first_module, &err, 0, 0);
 }

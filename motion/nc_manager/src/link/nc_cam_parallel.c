@@ -17,6 +17,7 @@
 #include "nc_util.h"
 #include "net/nc_net.h"
 #include "zr/task.h"
+#include "orv10/orv_atomic.h"
 
 typedef void (*USERLOG_FN)(uint32_t a, uint32_t event, uint32_t b, uint32_t c);
 
@@ -99,13 +100,13 @@ void transfer_cam_parallel(NC_MOD* m, NC_OBJ_ELE* ele, uint8_t* data) {
       break;
     }
     case 11:
-      if (rec) rec[NC_DBREC_ERROR] = 1;
+      if (rec) orv_atomic_release_u8(rec + NC_DBREC_ERROR, 1u);  /* polled by the block's task */
       xfer[NC_XFER_STATE] = 13;
       break;
     case 12:
       if (rec) {
-        rec[NC_DBREC_DONE] = 1;
-        nc_put32(rec, 0, nc_get32(rec, NC_DBREC_LEN));
+        nc_put32(rec, 0, nc_get32(rec, NC_DBREC_LEN));  /* the status word before the done byte */
+        orv_atomic_release_u8(rec + NC_DBREC_DONE, 1u);
       }
       xfer[NC_XFER_STATE] = 13;
       break;

@@ -8,6 +8,7 @@
 #include "net/nc_net.h"
 #include "nc_util.h"
 #include "zr/task.h"
+#include "orv10/orv_atomic.h"
 #include <string.h>
 
 static void ended(uint8_t* data, NC_OBJ_ELE* ele, uint16_t number, uint32_t info) {
@@ -84,8 +85,8 @@ static void tell_caller(NC_OBJ_ELE* ele, NC_OBJ_ELE* req, const uint8_t* xfer) {
     uint8_t* rec = (uint8_t*)(uintptr_t)nc_get32(xfer, 20);
     uint8_t* ref = (uint8_t*)(uintptr_t)nc_get32(xfer, 32);
     if (rec) {
-      rec[6] = 1;
       if (rec[5]) nc_put32(rec, 28, 0);
+      orv_atomic_release_u8(rec + 6, 1u);  /* the error byte last: polled by the block's task */
     } else if (ref) {
       ref[225] = 1;
     }
