@@ -253,8 +253,15 @@ static int state1(Ctx* c) {
     claim(c);
     return END;
   }
-  if (is_position(c->fb))
-    (void)McCyclicPositionToDrive(o->factor, d->CyclicPositionInt, d->CyclicPosition, &d->posDrv, &d->posFrac);
+  /* a set position that does not convert (not finite, or beyond the drive's 32 bits) is
+   * refused as states 0 and 11 refuse it: nothing is written, the last good set position
+   * is kept, the receive lock given back and the block ends with 29217 */
+  if (is_position(c->fb) &&
+      McCyclicPositionToDrive(o->factor, d->CyclicPositionInt, d->CyclicPosition, &d->posDrv, &d->posFrac)) {
+    unlockPositionReceive(ax, d->recvLockTicket);
+    fail(c, mcERR_SCALED_VALUE);
+    return END;
+  }
   MC_RECV_CHANNEL* ch = o->pMcMod->recvChannels;
   for (unsigned k = 0; k < MC_RECV_CHANNELS; ++k)
     if (ch[k].active && ch[k].master == ax && is_cyclic_move(ch[k].ownerFbId)) {
