@@ -296,6 +296,56 @@ INSTANTIATE_TEST_SUITE_P(Rows, McCycMoveHold,
                                            HoldRow{30000000, 0.0f},
                                            HoldRow{2, -std::numeric_limits<float>::infinity()}));
 
+// State 1 holds the receive lock while the list is not free (the block retries in its
+// next call). A set position that has meanwhile become no drive value (not finite, or
+// beyond 32 bits once scaled) ends the block there with 29217: the receive lock given
+// back, no data point asked for, nothing written into it. The sound row goes on.
+struct ClaimRow {
+  const char* name;
+  int32_t whole;
+  float rest;
+  uint16_t error;
+};
+class McCycMoveClaim : public CycRig, public ::testing::WithParamInterface<ClaimRow> {};
+
+TEST_P(McCycMoveClaim, AWaitingClaimRefusesASetPositionThatIsNoDriveValueNonFinite) {
+  const ClaimRow& r = GetParam();
+  o()->setupSema.lock = 1;  // the NC manager's set-up runs: the list is not free
+  std::memset(o()->cycDataPoint, 0xA5, 8);
+  MC_KV_MoveCyclicPosition(&b);
+  ASSERT_FALSE(b.Error) << b.ErrorID;
+  ASSERT_EQ(rig.mcmod(0)->posRecvLock.lock, 1u) << "state 1 waits holding the receive lock";
+  ASSERT_EQ(count(568, 354), 0u);
+  b.CyclicPositionInt = r.whole;
+  b.CyclicPosition = r.rest;
+  o()->setupSema.lock = 0;
+  MC_KV_MoveCyclicPosition(&b);
+  EXPECT_EQ(b.ErrorID, r.error) << r.name;
+  EXPECT_EQ(bool(b.Error), r.error != 0) << r.name;
+  EXPECT_EQ(count(568, 354), r.error ? 0u : 1u) << r.name;
+  uint8_t point[8];
+  std::memset(point, 0xA5, 8);
+  EXPECT_EQ(std::memcmp(o()->cycDataPoint, point, 8), 0) << r.name << ": nothing written";
+  if (r.error) {
+    EXPECT_EQ(rig.mcmod(0)->posRecvLock.lock, 0u) << r.name << ": the receive lock given back";
+    b.Enable = 0;
+    MC_KV_MoveCyclicPosition(&b);
+    EXPECT_FALSE(b.Error) << r.name;
+  } else {
+    EXPECT_EQ(rig.mcmod(0)->posRecvLock.lock, 1u) << "the data point's set-up holds it";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, McCycMoveClaim,
+    ::testing::Values(ClaimRow{"NaN", 2, std::numeric_limits<float>::quiet_NaN(), 29217},
+                      ClaimRow{"inf", 2, std::numeric_limits<float>::infinity(), 29217},
+                      ClaimRow{"-inf", 2, -std::numeric_limits<float>::infinity(), 29217},
+                      ClaimRow{"rest beyond 32 bits", 0, 3e7f, 29217},
+                      ClaimRow{"whole beyond 32 bits", 30000000, 0.0f, 29217},
+                      ClaimRow{"sound", 3, 0.5f, 0}),
+    mctest::CaseName());
+
 TEST_F(McCycMove, SecondEnableReusesTheReceiveChannel) {
   start();
   ASSERT_TRUE(b.Active);
