@@ -12,8 +12,11 @@
 #include "../core/mc_case_name.hpp"
 #include "../core/mc_channel_rig.hpp"
 #include "mc_camswitch_math.h"
+#include "mc_cycdata.h"
+#include "mc_locks.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_probe.h"
+#include "probe_lock_round.hpp"
 
 namespace {
 
@@ -319,6 +322,119 @@ TEST_P(McCamSwitchNonFiniteUpdate, StopsTheChainThenReports) {
 
 INSTANTIATE_TEST_SUITE_P(Table, McCamSwitchNonFiniteUpdate,
                          ::testing::Values(NonFiniteUpdate{"switches", true}, NonFiniteUpdate{"track options", false}),
+                         mctest::CaseName());
+
+// The locks of a cam switch that leaves a lock-holding state on an error or a lost
+// network: the output drive's list while the configuration (10), an update (16) or the
+// stop list (14) travels, the list and the cyclic-data lock while the cyclic read's list
+// travels (7), the cyclic-data lock while the read areas rotate (8). Each is given back
+// by the call that leaves the state, once: a holder that has since taken the lock under
+// the block's old ticket keeps it over the block's further calls in its error state
+// (Enable TRUE).
+struct CamHeldRow {
+  const char* name;
+  uint8_t at;
+  int how;  // 0 the network lost, 1 Axis changed, 2 the list rejected
+};
+class McCamSwitchHeld : public McCamSwitch, public ::testing::WithParamInterface<CamHeldRow> {
+ protected:
+  // Runs the block into state `at` (the list there travelling, unanswered). The stop
+  // (14) is asked for by Enable falling, and Enable is TRUE again while it travels.
+  void reach(MC_DigitalCamSwitch_typ& b, uint8_t at) {
+    if (at == 14 || at == 16) {
+      running(b);
+      if (HasFatalFailure()) return;
+      hold = true;
+      if (at == 14) b.Enable = 0;
+      else b.UpdateTrackOptions = 1;
+      step(b);
+      b.Enable = 1;
+    } else {
+      if (at == 7) step(b);  // the configuration, accepted
+      hold = at != 8;
+      for (int i = 0; i < 10 && b.state != at && !b.Error; ++i) step(b);
+    }
+    ASSERT_EQ(b.state, at) << b.ErrorID;
+  }
+};
+
+TEST_P(McCamSwitchHeld, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  const CamHeldRow& r = GetParam();
+  auto b = block(2);
+  reach(b, r.at);
+  if (HasFatalFailure()) return;
+  const bool cyc = r.at == 7 || r.at == 8;
+  ASSERT_EQ(rig.obj(0)->parListLock.lock, r.at == 8 ? 0u : 1u);
+  ASSERT_EQ(rig.mcmod(0)->cyc.lock.lock, cyc ? 1u : 0u);
+  switch (r.how) {
+    case 0: rig.axes[0].put8(NC_AX_NET_UP, 0); break;
+    case 1: b.Axis = rig.ax(0); break;
+    default: rig.reject(); break;
+  }
+  MC_DigitalCamSwitch(&b);
+  ASSERT_TRUE(b.Error) << r.name;
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << r.name << ": the list given back with the state";
+  EXPECT_EQ(rig.mcmod(0)->cyc.lock.lock, 0u) << r.name << ": the cyclic-data lock given back";
+  ORV10AXIS_typ* ax = rig.ax(0);
+  uint8_t list = 0, held_cyc = 0;
+  holdAtTicket([&](uint8_t* t) { return lockMcObjParArray(ax, t); },
+               [&](uint8_t t) { return unlockMcObjParArray(ax, t); }, b.listTicket, &list);
+  if (HasFatalFailure()) return;
+  holdAtTicket([&](uint8_t* t) { return lockCyclData(ax, t); }, [&](uint8_t t) { return unlockCyclData(ax, t); },
+               b.cycTicket, &held_cyc);
+  if (HasFatalFailure()) return;
+  for (int i = 0; i < 5; ++i) MC_DigitalCamSwitch(&b);
+  EXPECT_TRUE(b.Error) << r.name;
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 1u) << r.name << ": the holder keeps its list lock";
+  EXPECT_EQ(rig.mcmod(0)->cyc.lock.lock, 1u) << r.name << ": the holder keeps its cyclic-data lock";
+  EXPECT_EQ(unlockMcObjParArray(ax, list), 1);
+  EXPECT_EQ(unlockCyclData(ax, held_cyc), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, McCamSwitchHeld,
+                         ::testing::Values(CamHeldRow{"configuration_network_lost", 10, 0},
+                                           CamHeldRow{"update_network_lost", 16, 0},
+                                           CamHeldRow{"stop_network_lost", 14, 0},
+                                           CamHeldRow{"stop_axis_changed", 14, 1},
+                                           CamHeldRow{"stop_rejected", 14, 2},
+                                           CamHeldRow{"cyclic_read_network_lost", 7, 0},
+                                           CamHeldRow{"cyclic_read_rejected", 7, 2},
+                                           CamHeldRow{"rotation_network_lost", 8, 0}),
+                         mctest::CaseName());
+
+// A supervision error (the master changed) while the configuration or an update travels:
+// the chain is stopped first, and the list lock that state holds is given back for the
+// stop list (which once waited for it for ever): the stop goes out once the manager has
+// ended the list that travelled, and the error shows when the stop is accepted.
+class McCamSwitchDeferHeld : public McCamSwitchHeld {};
+
+TEST_P(McCamSwitchDeferHeld, ASupervisionErrorWhileAListTravelsStopsWithThatList) {
+  const CamHeldRow& r = GetParam();
+  auto b = block(2);
+  reach(b, r.at);
+  if (HasFatalFailure()) return;
+  const size_t n = lists.size();
+  b.Axis = rig.ax(0);
+  MC_DigitalCamSwitch(&b);
+  EXPECT_FALSE(b.Error) << r.name << ": kept until the chain is stopped";
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << r.name << ": the list lock given back";
+  rig.accept();  // the manager ends the list that travelled
+  served = rig.calls.size();
+  MC_DigitalCamSwitch(&b);
+  EXPECT_EQ(b.state, 14u) << r.name << ": the stop list handed over";
+  serve();
+  ASSERT_EQ(lists.size(), n + 1) << r.name;
+  ASSERT_EQ(lists.back().size(), 3u);
+  EXPECT_EQ(lists.back()[2].value, 292u) << r.name << ": the output tied to the constant zero";
+  rig.accept();
+  MC_DigitalCamSwitch(&b);
+  EXPECT_TRUE(b.Error) << r.name;
+  EXPECT_EQ(b.ErrorID, 29208u) << r.name;
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << r.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, McCamSwitchDeferHeld,
+                         ::testing::Values(CamHeldRow{"configuration", 10, 1}, CamHeldRow{"update", 16, 1}),
                          mctest::CaseName());
 
 }  // namespace
