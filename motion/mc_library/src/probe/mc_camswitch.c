@@ -140,14 +140,26 @@ static uint8_t active_record(const MC_DigitalCamSwitch_typ* b) {
   return (uint8_t)(mc_cyc_image_u16(mc_obj_of(b->lastOutputAxis)->pMcMod, b->readOffset) & 0xFFu);
 }
 
-/* The input check of the cam switches' REALs: every position and the period finite,
- * the hysteresis finite and not below 0 (0 or 29217); a NaN is never taken as 0. */
+/* The input check of the cam switch's REALs (0 or 29217), before any lock or list, at
+ * the start and on an update: every position finite and, times the master's factor,
+ * inside the drive's 32 bits; the period finite and, where it gives the track's interval,
+ * inside 32 bits with the half unit it is rounded by; the hysteresis finite, not below 0
+ * and inside 32 bits once scaled. A NaN is never taken as 0 (the list builder would
+ * write it so). */
 static uint16_t reals_check(const MC_DigitalCamSwitch_typ* b) {
   const MC_CAMSWITCH_REF* s = &b->Switches;
+  const MC_OBJ* m = mc_obj_of(b->lastMaster);
+  const double f = (double)m->factor;
+  int32_t v;
   for (unsigned k = 0; k < 16u; ++k)
-    if (McRealsFinite(2, (double)s->FirstOnPosition[k], (double)s->LastOnPosition[k])) return mcERR_SCALED_VALUE;
-  if (!McFinite(s->Period)) return mcERR_SCALED_VALUE;
-  return McMagnitudesOk(1, (double)b->Hysteresis);
+    if (McRealFitsI32((double)s->FirstOnPosition[k] * f, &v) || McRealFitsI32((double)s->LastOnPosition[k] * f, &v))
+      return mcERR_SCALED_VALUE;
+  if (!McFinite(s->Period) ||
+      (s->Period > m->invFactor && McRealFitsI32(((double)s->Period + (double)m->halfInvFactor) * f, &v)))
+    return mcERR_SCALED_VALUE;
+  if (McMagnitudesOk(1, (double)b->Hysteresis) || McRealFitsI32((double)b->Hysteresis * f, &v))
+    return mcERR_SCALED_VALUE;
+  return 0;
 }
 
 static int state0(Ctx* c) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 #include "../core/mc_case_name.hpp"
 #include "../core/mc_channel_rig.hpp"
@@ -323,6 +324,75 @@ TEST_P(McCamSwitchNonFiniteUpdate, StopsTheChainThenReports) {
 INSTANTIATE_TEST_SUITE_P(Table, McCamSwitchNonFiniteUpdate,
                          ::testing::Values(NonFiniteUpdate{"switches", true}, NonFiniteUpdate{"track options", false}),
                          mctest::CaseName());
+
+// The REALs the switch sends in drive units, through its inputs at the start and on
+// UpdateSwitches: a cam position, the period (where it gives the interval) or the
+// hysteresis that times the master's factor (100) lies beyond the drive's 32 bits is
+// refused with 29217 before any list (once written as an infinity read as 0.0, or a
+// saturated interval): a refused start hands nothing to the NC manager, a refused update
+// only the stop list. The rows just inside go through.
+struct CamRealRow {
+  const char* name;
+  bool update;        // UpdateSwitches while running, else the start
+  const char* input;  // first, last, period, hysteresis
+  float value;
+  uint16_t error;
+};
+class McCamSwitchReals : public McCamSwitch, public ::testing::WithParamInterface<CamRealRow> {};
+
+TEST_P(McCamSwitchReals, BeyondThe32BitsOnceScaledRefusedBeforeAnyList) {
+  const CamRealRow& r = GetParam();
+  auto b = block(2);
+  const std::string in = r.input;
+  auto set = [&] {
+    if (in == "first") b.Switches.FirstOnPosition[1] = r.value;
+    if (in == "last") b.Switches.LastOnPosition[1] = r.value;
+    if (in == "period") b.Switches.Period = r.value;
+    if (in == "hysteresis") b.Hysteresis = r.value;
+  };
+  if (!r.update) {
+    set();
+    step(b);
+    EXPECT_EQ(b.ErrorID, r.error) << r.name;
+    if (r.error) {
+      EXPECT_TRUE(lists.empty()) << r.name << ": nothing handed to the NC manager";
+      EXPECT_TRUE(rig.calls.empty()) << r.name;
+    } else {
+      running(b);
+    }
+    return;
+  }
+  running(b);
+  if (HasFatalFailure()) return;
+  const size_t n = lists.size();
+  set();
+  b.UpdateSwitches = 1;
+  for (int i = 0; i < 6 && !b.Error; ++i) step(b);
+  EXPECT_EQ(b.ErrorID, r.error) << r.name;
+  if (!r.error) return;
+  ASSERT_EQ(lists.size(), n + 1) << r.name << ": the stop list only";
+  ASSERT_EQ(lists.back().size(), 3u) << r.name;
+  EXPECT_EQ(lists.back()[2].value, 292u) << r.name << ": the output tied to the constant zero";
+}
+
+constexpr float kAbove32 = 2.1475e7f;  // x 100 = 2147500000, beyond INT32_MAX
+constexpr float kInside32 = 2.147e7f;  // x 100 = 2147000000
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, McCamSwitchReals,
+    ::testing::Values(CamRealRow{"start_position_above", false, "first", kAbove32, 29217},
+                      CamRealRow{"start_position_below", false, "first", -kAbove32, 29217},
+                      CamRealRow{"start_position_1e38", false, "last", 1e38f, 29217},
+                      CamRealRow{"start_position_inside", false, "last", kInside32, 0},
+                      CamRealRow{"start_period_above", false, "period", kAbove32, 29217},
+                      CamRealRow{"start_period_inside", false, "period", kInside32, 0},
+                      CamRealRow{"start_hysteresis_above", false, "hysteresis", kAbove32, 29217},
+                      CamRealRow{"start_hysteresis_inside", false, "hysteresis", kInside32, 0},
+                      CamRealRow{"update_position_above", true, "first", kAbove32, 29217},
+                      CamRealRow{"update_position_1e38", true, "last", 1e38f, 29217},
+                      CamRealRow{"update_hysteresis_above", true, "hysteresis", kAbove32, 29217},
+                      CamRealRow{"update_position_inside", true, "first", kInside32, 0}),
+    mctest::CaseName());
 
 // The locks of a cam switch that leaves a lock-holding state on an error or a lost
 // network: the output drive's list while the configuration (10), an update (16) or the
