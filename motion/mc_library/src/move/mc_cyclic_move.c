@@ -80,11 +80,34 @@ int32_t McCyclicPeriodBase(int32_t pos, int32_t p, int32_t period_pos, int32_t p
   return period_base;
 }
 
-static void fail(Ctx* c, uint16_t number) {
+/* The locks that state `s` holds between calls, given back once, by the block's tickets,
+ * by the step that leaves it on an error or a lost network: the receive lock while state
+ * 1 waits for the list with it (marked by `retry`, which counts the status reads only
+ * from state 3 on), the list while a list travels (3, 7, 9) or the receive status read
+ * runs (5), the list and the receive lock while the data point is set up (13). Every
+ * other state holds none between calls; the error state releases nothing by the stored
+ * tickets, which are stale there (given back, or never taken) and would free another
+ * block's lock once the 8-bit counter has gone round to them. */
+static void release_held(Ctx* c, uint8_t s) {
+  CyclicMoveData* d = c->d;
+  uint16_t e = 0;
+  if (!d->lastAxis || !axisValid(d->lastAxis, NULL, &e)) return;
+  if (s == 3 || s == 5 || s == 7 || s == 9 || s == 13) unlockMcObjParArray(d->lastAxis, d->listTicket);
+  if (s == 13 || (s == 1 && d->retry)) unlockPositionReceive(d->lastAxis, d->recvLockTicket);
+  if (s == 1) d->retry = 0;
+}
+
+/* The error of a step that holds nothing any more (it gave its locks back). */
+static void fail_free(Ctx* c, uint16_t number) {
   c->d->errorNumber = number;
   c->d->errorLatch = 1;
   c->d->state = 255;
   c->event = MC_EVENT_ERROR;
+}
+/* The error of the state the block stands in: what that state holds is given back. */
+static void fail(Ctx* c, uint16_t number) {
+  if (c->d->state != 255) release_held(c, c->d->state);
+  fail_free(c, number);
 }
 
 static void aborted(Ctx* c) {
@@ -253,13 +276,21 @@ static int state1(Ctx* c) {
     claim(c);
     return END;
   }
-  if (is_position(c->fb))
-    (void)McCyclicPositionToDrive(o->factor, d->CyclicPositionInt, d->CyclicPosition, &d->posDrv, &d->posFrac);
+  d->retry = 1;  /* the receive lock held: state 1's mark (release_held), cleared where it is given back */
+  /* a set position that does not convert (not finite, or beyond the drive's 32 bits) is
+   * refused as states 0 and 11 refuse it: nothing is written, the last good set position
+   * is kept, the receive lock given back and the block ends with 29217 */
+  if (is_position(c->fb) &&
+      McCyclicPositionToDrive(o->factor, d->CyclicPositionInt, d->CyclicPosition, &d->posDrv, &d->posFrac)) {
+    fail(c, mcERR_SCALED_VALUE);
+    return END;
+  }
   MC_RECV_CHANNEL* ch = o->pMcMod->recvChannels;
   for (unsigned k = 0; k < MC_RECV_CHANNELS; ++k)
     if (ch[k].active && ch[k].master == ax && is_cyclic_move(ch[k].ownerFbId)) {
       d->recvChannel = (uint16_t)k;
       unlockPositionReceive(ax, d->recvLockTicket);
+      d->retry = 0;
       claim(c);
       d->state = 2;
       return CONT;
@@ -267,7 +298,6 @@ static int state1(Ctx* c) {
   unsigned k = 0;
   while (k < MC_RECV_CHANNELS && (ch[k].master || ch[k].active)) ++k;
   if (k == MC_RECV_CHANNELS) {
-    unlockPositionReceive(ax, d->recvLockTicket);
     fail(c, mcERR_NO_RECV_CHANNEL);
     return END;
   }
@@ -280,6 +310,7 @@ static int state1(Ctx* c) {
   if (!lockMcObj(ax)) {
     unlockMcObjParArray(ax, d->listTicket);
     unlockPositionReceive(ax, d->recvLockTicket);
+    d->retry = 0;
     claim(c);
     return END;
   }
@@ -287,7 +318,10 @@ static int state1(Ctx* c) {
   cmd->taskClass = 0;
   cmd->data = o->cycDataPoint;
   ax->par_pointer = cmd;
-  if (McNcaction(ax, 568, 354, c->fb) == 0) d->state = 13;
+  if (McNcaction(ax, 568, 354, c->fb) == 0) {
+    d->state = 13;  /* the receive lock now held by the data point's set-up */
+    d->retry = 0;
+  }
   else unlockMcObjParArray(ax, d->listTicket);
   claim(c);
   unlockMcObj(ax);
@@ -309,11 +343,7 @@ static int state13(Ctx* c) {
     d->state = 2;
     return CONT;
   }
-  if (flag(&cmd->failed)) {
-    unlockMcObjParArray(c->ax, d->listTicket);
-    unlockPositionReceive(c->ax, d->recvLockTicket);
-    fail(c, mcERR_DRIVE_ERROR);
-  }
+  if (flag(&cmd->failed)) fail(c, mcERR_DRIVE_ERROR);  /* both locks given back there */
   return END;
 }
 
@@ -323,13 +353,12 @@ static int common_checks(Ctx* c, uint8_t s) {
   if ((s == 3 || s == 4 || s == 6 || s == 7) && !check(c, CHECK_AXIS_UNCHANGED)) return 0;
   if (s == 2 || s == 4 || s == 6) {
     const MC_OBJ* o = mc_obj_of(c->ax);
+    /* states 2, 4 and 6 hold no lock between calls: nothing to give back */
     if (o->plcState == mcAXIS_ERRORSTOP) {
-      unlockMcObjParArray(c->ax, d->listTicket);
       fail(c, ERR_CONTINUOUS);
       return 0;
     }
     if (o->cmdFbId != c->fb || !McDrawnLast(o, d->ticket, d->count)) {
-      unlockMcObjParArray(c->ax, d->listTicket);
       aborted(c);
       return 0;
     }
@@ -468,8 +497,7 @@ static int outcome(Ctx* c, int* accepted) {
     return 1;
   }
   if (flag(&h->rejected)) {
-    unlockMcObjParArray(c->ax, d->listTicket);
-    fail(c, mcERR_PAR_LIST_OVERFLOW);
+    fail(c, mcERR_PAR_LIST_OVERFLOW);  /* the list given back there */
     return 1;
   }
   if (flag(&h->aborted)) {
@@ -491,7 +519,7 @@ static int state3(Ctx* c) {
   if (!ok) return d->state == 255 ? END : CONT;
   MC_OBJ* o = mc_obj_of(c->ax);
   if (o->plcState == mcAXIS_ERRORSTOP) {
-    fail(c, mcERR_DRIVE_ERROR);
+    fail_free(c, mcERR_DRIVE_ERROR);
     return END;
   }
   if (o->plcState == 1280) {
@@ -544,7 +572,7 @@ static int state5(Ctx* c) {
   if (answer == 0) return END;
   unlockMcObjParArray(ax, d->listTicket);
   if (answer != ax->par_id) {
-    fail(c, mcERR_DRIVE_ERROR);
+    fail_free(c, mcERR_DRIVE_ERROR);
     return END;
   }
   uint16_t status = 0;
@@ -554,7 +582,7 @@ static int state5(Ctx* c) {
     return CONT;
   }
   if (++d->retry >= STATUS_READS) {
-    fail(c, mcERR_CYC_CONFIG);
+    fail_free(c, mcERR_CYC_CONFIG);
     return END;
   }
   d->state = 4;  /* read again */
@@ -616,7 +644,7 @@ static int state7(Ctx* c) {
   const uint16_t s = o->plcState;
   if (s == mcAXIS_ERRORSTOP) {
     unlockMcObj(c->ax);
-    fail(c, mcERR_DRIVE_ERROR);
+    fail_free(c, mcERR_DRIVE_ERROR);
     return END;
   }
   if (s != 1280) {
@@ -773,10 +801,7 @@ static int state12(Ctx* c) {
 static int state255(Ctx* c) {
   CyclicMoveData* d = c->d;
   uint16_t e = 0;
-  if (axisValid(c->ax, d->lastAxis, &e)) {
-    restore_overrides(c);
-    unlockMcObjParArray(c->ax, d->listTicket);
-  }
+  if (axisValid(c->ax, d->lastAxis, &e)) restore_overrides(c);  /* no lock by a stored ticket */
   d->busyLatch = 0;
   if (d->Enable) return END;
   d->errorNumber = 0;
@@ -788,8 +813,11 @@ static int state255(Ctx* c) {
 
 void CyclicMove(CyclicMoveData* d, uint16_t fb) {
   Ctx c = {d, fb, d->Axis, 0};
-  if (!d->abortLatch)
+  if (!d->abortLatch) {
+    const uint8_t from = d->state;
     checkNWStatus(c.ax, NULL, &d->busyLatch, &d->errorLatch, &d->errorNumber, &d->state, NULL);
+    if (from != 255 && d->state == 255) release_held(&c, from);
+  }
   d->Active = d->Busy = d->CommandAborted = d->Error = 0;
   d->ErrorID = 0;
   if (!is_ext(fb)) d->interpolation = 0;

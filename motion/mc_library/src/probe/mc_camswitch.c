@@ -50,7 +50,23 @@ static uint16_t out_src(const MC_CAMSWITCH_OUT* o) {
   return (uint16_t)(PARID_OUT_SRC + 8u * (o->OutputNumber - 1u) + o->OutputModule);
 }
 
-static int fail(Ctx* c, uint16_t number) {
+/* The locks that state `s` holds between calls, given back once, by the block's tickets,
+ * by the step that leaves it on an error or a lost network: the output's list while a
+ * list travels (10, 14, 16) and the shared steps' locks (the master transfer in 3 to 5,
+ * the cyclic read in 7 and 8). Every other state holds none; the error state releases
+ * nothing by the stored tickets, which are stale there (given back, or never taken) and
+ * would free another block's lock once the 8-bit counter has gone round to them. */
+static void release_held(MC_DigitalCamSwitch_typ* b, uint8_t s) {
+  uint16_t e = 0;
+  if ((s == 10u || s == 14u || s == 16u) && b->lastOutputAxis && axisValid(b->lastOutputAxis, NULL, &e))
+    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
+  const McCamSwitchLink l = MC_CAMSWITCH_LINK_OF(b);
+  McCamSwitchReleaseIn(&l, s);
+}
+
+/* The error of a step that holds nothing any more (it gave its locks back, or an engine
+ * that ended in error did). */
+static int fail_free(Ctx* c, uint16_t number) {
   MC_DigitalCamSwitch_typ* b = c->b;
   b->internalError = number;
   b->busyLatch = 0;
@@ -58,9 +74,16 @@ static int fail(Ctx* c, uint16_t number) {
   c->event = MC_EVENT_ERROR;
   return CONT;
 }
-/* An error while the drive chain may run: stop it first. */
+/* The error of the state the block stands in: what that state holds is given back. */
+static int fail(Ctx* c, uint16_t number) {
+  if (c->b->state != MC_STATE_ERROR) release_held(c->b, c->b->state);
+  return fail_free(c, number);
+}
+/* An error while the drive chain may run: stop it first (what the state holds given back,
+ * so that the stop list can take the list). */
 static int defer(Ctx* c, uint16_t number) {
   if (!c->b->pendingError) c->b->pendingError = number;
+  release_held(c->b, c->b->state);
   c->b->state = 13;
   return CONT;
 }
@@ -117,14 +140,26 @@ static uint8_t active_record(const MC_DigitalCamSwitch_typ* b) {
   return (uint8_t)(mc_cyc_image_u16(mc_obj_of(b->lastOutputAxis)->pMcMod, b->readOffset) & 0xFFu);
 }
 
-/* The input check of the cam switches' REALs: every position and the period finite,
- * the hysteresis finite and not below 0 (0 or 29217); a NaN is never taken as 0. */
+/* The input check of the cam switch's REALs (0 or 29217), before any lock or list, at
+ * the start and on an update: every position finite and, times the master's factor,
+ * inside the drive's 32 bits; the period finite and, where it gives the track's interval,
+ * inside 32 bits with the half unit it is rounded by; the hysteresis finite, not below 0
+ * and inside 32 bits once scaled. A NaN is never taken as 0 (the list builder would
+ * write it so). */
 static uint16_t reals_check(const MC_DigitalCamSwitch_typ* b) {
   const MC_CAMSWITCH_REF* s = &b->Switches;
+  const MC_OBJ* m = mc_obj_of(b->lastMaster);
+  const double f = (double)m->factor;
+  int32_t v;
   for (unsigned k = 0; k < 16u; ++k)
-    if (McRealsFinite(2, (double)s->FirstOnPosition[k], (double)s->LastOnPosition[k])) return mcERR_SCALED_VALUE;
-  if (!McFinite(s->Period)) return mcERR_SCALED_VALUE;
-  return McMagnitudesOk(1, (double)b->Hysteresis);
+    if (McRealFitsI32((double)s->FirstOnPosition[k] * f, &v) || McRealFitsI32((double)s->LastOnPosition[k] * f, &v))
+      return mcERR_SCALED_VALUE;
+  if (!McFinite(s->Period) ||
+      (s->Period > m->invFactor && McRealFitsI32(((double)s->Period + (double)m->halfInvFactor) * f, &v)))
+    return mcERR_SCALED_VALUE;
+  if (McMagnitudesOk(1, (double)b->Hysteresis) || McRealFitsI32((double)b->Hysteresis * f, &v))
+    return mcERR_SCALED_VALUE;
+  return 0;
 }
 
 static int state0(Ctx* c) {
@@ -166,7 +201,7 @@ static int state_master(Ctx* c) {
     b->state = 0;
     return CONT;
   }
-  if (res == MC_MSI_ERROR) return fail(c, err);
+  if (res == MC_MSI_ERROR) return fail_free(c, err);
   if (res == MC_MSI_DONE || res == MC_MSI_SAME_CHANNEL) {
     b->state = 9;
     return CONT;
@@ -256,10 +291,8 @@ static int state10(Ctx* c) {
     b->configured = 1;
     return CONT;
   }
-  if (orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted)) {
-    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
-    return defer(c, mcERR_SCALED_VALUE);
-  }
+  if (orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted))
+    return defer(c, mcERR_SCALED_VALUE);  /* the list given back there */
   return END;
 }
 
@@ -275,10 +308,14 @@ static int state_cyc(Ctx* c) {
     b->state = 13;
     return CONT;
   }
-  if (res == MC_CYC_ERROR) return fail(c, err ? err : mcERR_CYC_CONFIG);
+  if (res == MC_CYC_ERROR) return fail_free(c, err ? err : mcERR_CYC_CONFIG);
   if (res == MC_CYC_DONE) {
     b->state = 11;
     return CONT;
+  }
+  if (res == MC_CYC_ABORTED) { /* the list aborted: the engine gave its locks back, the read starts again */
+    b->state = MC_CYC_READ_START;
+    return END;
   }
   if (engine >= 6 && engine <= 8) b->state = engine;
   return END;
@@ -359,7 +396,6 @@ static int state14(Ctx* c) {
   b->busyLatch = 1;
   b->InOperation = b->configured;
   if (b->Axis != b->lastMaster) {
-    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
     b->InOperation = b->configured = 0;
     return fail(c, mcERR_AXIS_CHANGED);
   }
@@ -367,12 +403,11 @@ static int state14(Ctx* c) {
   if (orv_atomic_acquire_u8(&h->accepted)) {
     unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
     b->busyLatch = b->InOperation = b->configured = 0;
-    if (b->pendingError) return fail(c, b->pendingError);
+    if (b->pendingError) return fail_free(c, b->pendingError);
     b->state = 0;
     return END;
   }
   if (orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted)) {
-    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
     b->InOperation = b->configured = 0;
     return fail(c, mcERR_PAR_LIST_OVERFLOW);
   }
@@ -402,10 +437,7 @@ static int state15(Ctx* c) {
 static int state16(Ctx* c) {
   MC_DigitalCamSwitch_typ* b = c->b;
   b->busyLatch = b->InOperation = 1;
-  if (b->Axis != b->lastMaster) {
-    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
-    return defer(c, mcERR_AXIS_CHANGED);
-  }
+  if (b->Axis != b->lastMaster) return defer(c, mcERR_AXIS_CHANGED);
   const MC_PAR_LIST_HDR* h = &mc_obj_of(b->lastOutputAxis)->parList.hdr;
   if (orv_atomic_acquire_u8(&h->accepted)) {
     unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
@@ -414,21 +446,15 @@ static int state16(Ctx* c) {
     return END;
   }
   if (orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted)) {
-    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
     b->switchesPending = b->trackPending = 0;
     return defer(c, mcERR_SCALED_VALUE);
   }
   return END;
 }
 
+/* Holds no lock: the step that left a lock-holding state gave its locks back. */
 static int state255(Ctx* c) {
   MC_DigitalCamSwitch_typ* b = c->b;
-  uint16_t e = 0;
-  if (b->lastMaster && axisValid(b->lastMaster, NULL, &e)) unlockMcObjParArray(b->lastMaster, b->masterListTicket);
-  if (b->lastOutputAxis && axisValid(b->lastOutputAxis, NULL, &e)) {
-    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
-    unlockCyclData(b->lastOutputAxis, b->cycTicket);
-  }
   if (!b->internalError) b->internalError = b->pendingError;
   if (b->Enable) return END;
   b->errorLatch = 0;
@@ -440,7 +466,9 @@ static int state255(Ctx* c) {
 void MC_DigitalCamSwitch(MC_DigitalCamSwitch_typ* b) {
   if (!b->Enable && !b->Busy && !b->Error) return;
   Ctx c = {b, 0};
+  const uint8_t from = b->state;
   checkNWStatus(b->lastOutputAxis, b->lastMaster, &b->busyLatch, &b->errorLatch, &b->internalError, &b->state, NULL);
+  if (from != MC_STATE_ERROR && b->state == MC_STATE_ERROR) release_held(b, from);
   b->InOperation = b->Busy = b->Error = 0;
   b->ErrorID = 0;
   for (int guard = 0; guard < 16; ++guard) {

@@ -2,6 +2,9 @@
 #include "mc_camswitch_steps.h"
 #include <string.h>
 #include "mc_command.h"
+#include "mc_cycdata.h"
+#include "mc_locks.h"
+#include "mc_validate.h"
 #include "mc_cycinit.h"
 #include "mc_master_send.h"
 
@@ -59,4 +62,20 @@ uint16_t McCamSwitchCycRead(const McCamSwitchLink* l, ORV10AXIS_typ* axis_input,
   *errorId = r.ErrorID;
   *engineState = r.state;
   return res;
+}
+
+void McCamSwitchReleaseIn(const McCamSwitchLink* l, uint8_t s) {
+  uint16_t e = 0;
+  const ORV10AXIS_typ* m = l->master && axisValid(l->master, NULL, &e) ? l->master : NULL;
+  const ORV10AXIS_typ* out = l->output && axisValid(l->output, NULL, &e) ? l->output : NULL;
+  if (m && (s == 3u || s == 4u)) {
+    unlockPositionSend(m, *l->sendTicket);
+    if (m != out) unlockMcObjParArray(m, *l->masterListTicket);
+  }
+  if (out && (s == 4u || s == 5u)) {
+    unlockPositionReceive(out, *l->recvTicket);
+    unlockMcObjParArray(out, *l->listTicket);
+  }
+  if (out && s == 7u) unlockMcObjParArray(out, *l->listTicket);
+  if (out && (s == 7u || s == 8u)) unlockCyclData(out, *l->cycTicket);
 }

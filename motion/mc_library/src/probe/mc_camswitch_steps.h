@@ -51,6 +51,15 @@ uint16_t McCamSwitchMasterStep(const McCamSwitchLink* l, uint16_t fb, uint16_t* 
 uint16_t McCamSwitchCycRead(const McCamSwitchLink* l, ORV10AXIS_typ* axis_input, const uint16_t* par_ids,
                             int16_t* const* img_pos, unsigned n, uint16_t fb, uint16_t* errorId,
                             uint8_t* engineState);
+/* The locks that the two steps hold between calls while the block stands in state `s`
+ * (the engines' own states), given back by the block's tickets: the master transfer's
+ * (3: the master's list and send locks; 4: both sides'; 5: the output's list and receive
+ * locks) and the cyclic read's (7: the output's list and cyclic-data locks; 8: the
+ * cyclic-data lock alone); none in 2 and 6, nor in any other state. For a block whose
+ * call leaves such a state on an error or a lost network: an engine that itself ends in
+ * error has given back what it held, and a ticket in any other state is not the
+ * block's (given back, or never taken), so it is never released by it. */
+void McCamSwitchReleaseIn(const McCamSwitchLink* l, uint8_t s);
 
 #ifdef __cplusplus
 }

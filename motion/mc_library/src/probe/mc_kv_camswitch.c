@@ -59,21 +59,8 @@ static uint16_t out_src(const MC_KV_DigitalCamSwitch_typ* b) {
   return (uint16_t)(PARID_OUT_SRC + 8u * (b->outputNumber - 1u) + b->outputModule);
 }
 
-static int fail(Ctx* c, uint16_t number) {
-  MC_KV_DigitalCamSwitch_typ* b = c->b;
-  if (!b->internalError) b->internalError = number;
-  b->busyLatch = 0;
-  b->state = MC_STATE_ERROR;
-  c->event = MC_EVENT_ERROR;
-  return CONT;
-}
-/* An error while the drive function may run: stop it first. */
-static int defer(MC_KV_DigitalCamSwitch_typ* b, uint16_t number) {
-  if (!b->pendingError) b->pendingError = number;
-  b->state = 20;
-  return CONT;
-}
-/* The output axis's list, taken for a new list (kept while one is open). */
+/* The output axis's list, taken for a new list (kept while one is open: built, handed
+ * over or travelling, marked by listOpen). */
 static int open_list(MC_KV_DigitalCamSwitch_typ* b) {
   if (b->listOpen) return 1;
   ORV10AXIS_typ* ax = b->lastOutputAxis;
@@ -83,9 +70,48 @@ static int open_list(MC_KV_DigitalCamSwitch_typ* b) {
   return 1;
 }
 static void close_list(MC_KV_DigitalCamSwitch_typ* b) {
-  if (b->listOpen) unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
+  uint16_t e = 0;
+  if (b->listOpen && b->lastOutputAxis && axisValid(b->lastOutputAxis, NULL, &e))
+    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
   b->listOpen = 0;
   b->listEntries = 0;
+}
+/* The locks that state `s` holds between calls, given back once, by the block's tickets,
+ * by the step that leaves it on an error or a lost network: its own list while one is
+ * open (listOpen) and the shared steps' locks (the master transfer in 3 to 5, the cyclic
+ * read in 7 and 8). The error state releases nothing by the stored tickets, which are
+ * stale there (given back, or never taken) and would free another block's lock once the
+ * 8-bit counter has gone round to them. */
+static void release_held(MC_KV_DigitalCamSwitch_typ* b, uint8_t s) {
+  close_list(b);
+  const McCamSwitchLink l = MC_CAMSWITCH_LINK_OF(b);
+  McCamSwitchReleaseIn(&l, s);
+}
+
+/* The error of a step that holds nothing of the shared steps any more (an engine that
+ * ended in error gave its locks back). */
+static int fail_free(Ctx* c, uint16_t number) {
+  MC_KV_DigitalCamSwitch_typ* b = c->b;
+  close_list(b);
+  if (!b->internalError) b->internalError = number;
+  b->busyLatch = 0;
+  b->state = MC_STATE_ERROR;
+  c->event = MC_EVENT_ERROR;
+  return CONT;
+}
+/* The error of the state the block stands in: what that state holds is given back. */
+static int fail(Ctx* c, uint16_t number) {
+  if (c->b->state != MC_STATE_ERROR) release_held(c->b, c->b->state);
+  return fail_free(c, number);
+}
+/* An error while the drive function may run: stop it first (what the state holds of the
+ * shared steps given back; an open list is the stop's). */
+static int defer(MC_KV_DigitalCamSwitch_typ* b, uint16_t number) {
+  if (!b->pendingError) b->pendingError = number;
+  const McCamSwitchLink l = MC_CAMSWITCH_LINK_OF(b);
+  McCamSwitchReleaseIn(&l, b->state);
+  b->state = 20;
+  return CONT;
 }
 static void free_index(MC_KV_DigitalCamSwitch_typ* b) {
   if (!b->camIndex || !b->lastOutputAxis) return;
@@ -97,11 +123,8 @@ static int created(const MC_KV_DigitalCamSwitch_typ* b, uint16_t type, uint16_t 
   SelectVlxResource(b->lastOutputAxis, type, &st);
   return st->created[slot];
 }
+/* The track options as the block's inputs hold them (checked by track_check first). */
 static void copy_track(MC_KV_DigitalCamSwitch_typ* b) {
-  /* track options that are not finite (or a negative hysteresis) keep the last ones */
-  if (McRealsFinite(3, (double)b->OnCompensation, (double)b->OffCompensation, (double)b->FilterTime) ||
-      McMagnitudesOk(1, (double)b->Hysteresis))
-    return;
   b->onComp = b->OnCompensation;
   b->offComp = b->OffCompensation;
   b->filterTime = b->FilterTime;
@@ -119,19 +142,44 @@ static uint8_t cyc_u8(const MC_KV_DigitalCamSwitch_typ* b, int16_t at) {
   return (uint8_t)(mc_cyc_image_u16(mc_obj_of(b->lastOutputAxis)->pMcMod, at) & 0xFFu);
 }
 
-/* The input check of the block's REALs: the period, the track start, the compensations,
- * the filter time and every record's positions finite, the hysteresis finite and not
- * below 0 (0 or 29217); a NaN is never taken as 0. */
-static uint16_t reals_check(const MC_KV_DigitalCamSwitch_typ* b) {
-  for (unsigned r = 0; r < MC_KV_CAM_RECORDS; ++r)
-    for (unsigned k = 0; k < MC_KV_CAMS; ++k)
-      if (McRealsFinite(2, (double)b->Records[r].FirstOnPosition[k], (double)b->Records[r].LastOnPosition[k]))
-        return mcERR_SCALED_VALUE;
-  if (McRealsFinite(5, (double)b->Period, (double)b->TrackStart, (double)b->OnCompensation,
-                    (double)b->OffCompensation, (double)b->FilterTime))
-    return mcERR_SCALED_VALUE;
-  return McMagnitudesOk(1, (double)b->Hysteresis);
+/* The input checks of the block's REALs (0 or 29217), run before any lock or list: at
+ * the start for every input, on UpdateRecord for the record it rewrites and on
+ * UpdateTrackOptions for the track options. A value that reaches the drive in drive units
+ * must, times the master's factor, lie inside the drive's 32 bits; a NaN is never taken
+ * as 0 (the list builder would write it so).
+ * record_check: every position of the record finite and inside 32 bits once scaled. */
+static uint16_t record_check(const MC_KV_CAM_RECORD* r, double factor) {
+  int32_t v;
+  for (unsigned k = 0; k < MC_KV_CAMS; ++k)
+    if (McRealFitsI32((double)r->FirstOnPosition[k] * factor, &v) ||
+        McRealFitsI32((double)r->LastOnPosition[k] * factor, &v))
+      return mcERR_SCALED_VALUE;
+  return 0;
 }
+/* track_check: the compensations and the filter time (written unchanged) finite, the
+ * hysteresis finite, not below 0 and inside 32 bits once scaled. */
+static uint16_t track_check(const MC_KV_DigitalCamSwitch_typ* b, double factor) {
+  int32_t v;
+  if (McRealsFinite(3, (double)b->OnCompensation, (double)b->OffCompensation, (double)b->FilterTime) ||
+      McMagnitudesOk(1, (double)b->Hysteresis) || McRealFitsI32((double)b->Hysteresis * factor, &v))
+    return mcERR_SCALED_VALUE;
+  return 0;
+}
+/* reals_check, at the start: every record, the track options, and the period and the
+ * track start finite and, with the half unit they are rounded by, inside 32 bits once
+ * scaled (the period only where it gives the track's interval). */
+static uint16_t reals_check(const MC_KV_DigitalCamSwitch_typ* b) {
+  const MC_OBJ* m = mc_obj_of(b->lastMaster);
+  const double f = (double)m->factor, h = (double)m->halfInvFactor;
+  for (unsigned r = 0; r < MC_KV_CAM_RECORDS; ++r)
+    if (record_check(&b->Records[r], f)) return mcERR_SCALED_VALUE;
+  int32_t v;
+  if (!McFinite(b->Period) || McRealFitsI32(((double)b->TrackStart + (b->TrackStart >= 0.0f ? h : -h)) * f, &v) ||
+      (b->Period > m->invFactor && McRealFitsI32(((double)b->Period + h) * f, &v)))
+    return mcERR_SCALED_VALUE;
+  return track_check(b, f);
+}
+static double master_factor(const MC_KV_DigitalCamSwitch_typ* b) { return (double)mc_obj_of(b->lastMaster)->factor; }
 
 static int state0(Ctx* c) {
   MC_KV_DigitalCamSwitch_typ* b = c->b;
@@ -185,7 +233,7 @@ static int state_master(Ctx* c) {
   uint16_t err = 0;
   uint8_t engine = 0;
   const uint16_t res = McCamSwitchMasterStep(&l, FB, &err, &engine);
-  if (res == MC_MSI_ERROR) return fail(c, err);
+  if (res == MC_MSI_ERROR) return fail_free(c, err);
   if (res == MC_MSI_SAME_CHANNEL) {
     const MC_OBJ* m = mc_obj_of(b->lastMaster);
     b->positionParID = b->masterParIDCopy ? b->masterParIDCopy : (m->pParIdTab ? m->pParIdTab[0] : 0u);
@@ -422,12 +470,18 @@ static int state_cyc(Ctx* c) {
   uint8_t engine = 0;
   const uint16_t res = McCamSwitchCycRead(&l, b->outputAxisInput ? b->outputAxisInput : b->Axis, par_ids, img_pos, 2,
                                           FB, &err, &engine);
-  if (res == MC_CYC_ENABLE_LOW) return defer(b, 0);
-  if (res == MC_CYC_ERROR) return defer(b, err ? err : mcERR_CYC_CONFIG);
+  if (res == MC_CYC_ENABLE_LOW || res == MC_CYC_ERROR) { /* the engine gave its locks back */
+    b->state = MC_CYC_READ_START;
+    return defer(b, res == MC_CYC_ERROR ? (err ? err : mcERR_CYC_CONFIG) : 0);
+  }
   if (res == MC_CYC_DONE) {
     b->inOperation = 1;
     b->state = 18;
     return CONT;
+  }
+  if (res == MC_CYC_ABORTED) { /* the list aborted: the engine gave its locks back, the read starts again */
+    b->state = MC_CYC_READ_START;
+    return END;
   }
   if (engine >= 6 && engine <= 8) b->state = engine;
   return END;
@@ -456,6 +510,10 @@ static int state19(Ctx* c) {
   const int track = b->UpdateTrackOptions && !b->trackTaken;
   if (select && update) return defer(b, mcERR_MULTIPLE_COMMANDS);
   if (update && (b->RecordNumber >= MC_KV_CAM_RECORDS || b->RecordNumber == cyc_u8(b, b->readOffsetRecord)))
+    return defer(b, mcERR_SCALED_VALUE);
+  /* the values the update sends, before the list: refused, the function is stopped */
+  if ((update && record_check(&b->Records[b->RecordNumber], master_factor(b))) ||
+      (track && track_check(b, master_factor(b))))
     return defer(b, mcERR_SCALED_VALUE);
   if (!open_list(b)) return END;
   b->pendingCommand = 0;
@@ -519,16 +577,11 @@ static int state255(Ctx* c) {
   uint16_t e = 0;
   b->busyLatch = b->inOperation = 0;
   b->errorLatch = 1;
-  if (b->lastMaster && axisValid(b->lastMaster, NULL, &e)) unlockMcObjParArray(b->lastMaster, b->masterListTicket);
-  if (b->lastOutputAxis && axisValid(b->lastOutputAxis, NULL, &e)) {
-    unlockMcObjParArray(b->lastOutputAxis, b->listTicket);
-    unlockCyclData(b->lastOutputAxis, b->cycTicket);
-    if (b->camIndex && lockMcModVlx(b->lastOutputAxis)) {
-      free_index(b);
-      unlockMcModVlx(b->lastOutputAxis);
-    }
+  /* no lock by a stored ticket: the step that left a lock-holding state gave it back */
+  if (b->lastOutputAxis && axisValid(b->lastOutputAxis, NULL, &e) && b->camIndex && lockMcModVlx(b->lastOutputAxis)) {
+    free_index(b);
+    unlockMcModVlx(b->lastOutputAxis);
   }
-  b->listOpen = 0;
   if (!b->internalError) b->internalError = b->pendingError;
   if (b->Enable) return END;
   b->errorLatch = 0;
@@ -542,7 +595,9 @@ static int supervised(uint8_t s) { return (s >= 2u && s <= 5u) || (s >= 10u && s
 void MC_KV_DigitalCamSwitch(MC_KV_DigitalCamSwitch_typ* b) {
   if (!b->Enable && !b->Busy && !b->Error) return;
   Ctx c = {b, 0};
+  const uint8_t from = b->state;
   checkNWStatus(b->lastOutputAxis, b->lastMaster, &b->busyLatch, &b->errorLatch, &b->internalError, &b->state, NULL);
+  if (from != MC_STATE_ERROR && b->state == MC_STATE_ERROR) release_held(b, from);
   b->InOperation = b->Busy = b->Error = 0;
   b->ErrorID = 0;
   b->RecordSelected = b->RecordUpdated = b->TrackOptionsUpdated = 0;
@@ -566,11 +621,6 @@ void MC_KV_DigitalCamSwitch(MC_KV_DigitalCamSwitch_typ* b) {
         if (s == 18u || (s == 15u && b->followState == 18u)) {
           defer(b, k.ErrorID);
         } else {
-          if (s >= 2u && s <= 5u) {
-            unlockPositionSend(b->lastMaster, b->sendTicket);
-            unlockPositionReceive(b->lastOutputAxis, b->recvTicket);
-          }
-          if (b->listOpen) close_list(b);
           if (s >= 10u && s <= 15u && lockMcModVlx(b->lastOutputAxis)) {
             free_index(b);
             unlockMcModVlx(b->lastOutputAxis);

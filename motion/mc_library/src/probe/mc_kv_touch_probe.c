@@ -52,8 +52,24 @@ static void put_u8(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, uint8_t v
 static void put_u16(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, uint16_t v) { put(ax, i, par, &v, 2); }
 static void put_i32(const ORV10AXIS_typ* ax, uint16_t* i, uint16_t par, int32_t v) { put(ax, i, par, &v, 4); }
 
+/* The locks that state `s` holds between calls, given back once, by the block's tickets,
+ * by the step that leaves it on an error or a lost network: the list while a list or the
+ * ParID read travels (150, 30) and the cyclic read's (7: the list and the cyclic-data
+ * lock; 8: the cyclic-data lock alone). Every other state holds none; the error state
+ * releases nothing by the stored tickets, which are stale there (given back, or never
+ * taken) and would free another block's lock once the 8-bit counter has gone round to
+ * them. */
+static void release_held(MC_KV_TouchProbe_typ* b, uint8_t s) {
+  uint16_t e = 0;
+  if (!b->lastAxis || !axisValid(b->lastAxis, NULL, &e)) return;
+  if (s == 150u || s == 30u || s == 7u) unlockMcObjParArray(b->lastAxis, b->listTicket);
+  if (s == 7u || s == 8u) unlockCyclData(b->lastAxis, b->cycTicket);
+}
+
+/* The error of the state the block stands in: what that state holds is given back. */
 static int fail(Ctx* c, uint16_t number) {
   MC_KV_TouchProbe_typ* b = c->b;
+  if (b->state != MC_STATE_ERROR) release_held(b, b->state);
   if (!b->internalError) b->internalError = number;
   b->state = MC_STATE_ERROR;
   c->event = MC_EVENT_ERROR;
@@ -221,8 +237,7 @@ static int state150(Ctx* c) {
   }
   if (orv_atomic_acquire_u8(&h->rejected) || orv_atomic_acquire_u8(&h->aborted)) {
     unlockMcObj(ax);
-    unlockMcObjParArray(ax, b->listTicket);
-    return fail(c, mcERR_SCALED_VALUE);
+    return fail(c, mcERR_SCALED_VALUE);  /* the list given back there */
   }
   unlockMcObj(ax);
   return END;
@@ -251,10 +266,17 @@ static int state_cyc(Ctx* c) {
     to_idle(b);
     return CONT;
   }
-  if (res == MC_CYC_ERROR) return fail(c, r.ErrorID ? r.ErrorID : mcERR_CYC_CONFIG);
+  if (res == MC_CYC_ERROR) { /* the engine gave its locks back */
+    b->state = MC_CYC_READ_START;
+    return fail(c, r.ErrorID ? r.ErrorID : mcERR_CYC_CONFIG);
+  }
   if (res == MC_CYC_DONE) {
     b->state = 10;
     return CONT;
+  }
+  if (res == MC_CYC_ABORTED) { /* the list aborted: the engine gave its locks back, the read starts again */
+    b->state = MC_CYC_READ_START;
+    return END;
   }
   if (r.state >= 6 && r.state <= 8) b->state = r.state;
   return END;
@@ -310,10 +332,10 @@ static int state30(Ctx* c) {
   ORV10AXIS_typ* ax = b->lastAxis;
   const uint16_t a = mc_u16(ax, NC_AX_SVC_ANSWER);
   if (a == 0) return END;
-  unlockMcObjParArray(ax, b->listTicket);
   int32_t v = 0;
   if (a != b->positionParID || McKvValueOf(b->dataType, mc_obj_of(ax)->readBack, &v) != 0)
-    return fail(c, mcERR_SCALED_VALUE);
+    return fail(c, mcERR_SCALED_VALUE);  /* the list given back there */
+  unlockMcObjParArray(ax, b->listTicket);
   b->reference = v;
   b->state = 40;
   return CONT;
@@ -431,11 +453,7 @@ static int state255(Ctx* c) {
   b->bufRecords = b->bufEvents = 0;
   b->validLatch = b->busyLatch = 0;
   b->errorLatch = 1;
-  uint16_t e = 0;
-  if (b->lastAxis && axisValid(b->lastAxis, NULL, &e)) {
-    unlockMcObjParArray(b->lastAxis, b->listTicket);
-    unlockCyclData(b->lastAxis, b->cycTicket);
-  }
+  /* no lock by a stored ticket: the step that left a lock-holding state gave it back */
   if (!b->Enable) {
     b->errorLatch = 0;
     b->internalError = 0;
@@ -447,7 +465,9 @@ static int state255(Ctx* c) {
 void MC_KV_TouchProbe(MC_KV_TouchProbe_typ* b) {
   if (!b->Enable && !b->Busy && !b->Error) return;
   Ctx c = {b, 0};
+  const uint8_t from = b->state;
   checkNWStatus(b->lastAxis, NULL, &b->busyLatch, &b->errorLatch, &b->internalError, &b->state, NULL);
+  if (from != MC_STATE_ERROR && b->state == MC_STATE_ERROR) release_held(b, from);
   b->Valid = b->Busy = b->Error = 0;
   b->ErrorID = 0;
   b->RecordedPosition = b->WindowDifference = 0.0f;

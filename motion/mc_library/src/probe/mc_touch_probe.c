@@ -51,8 +51,24 @@ typedef struct Ctx {
   int raised;        /* an error entered in this call */
 } Ctx;
 
+/* The locks that state `s` holds between calls, given back once, by the block's tickets,
+ * by the step that leaves it on an error, an abort or a lost network: the list while the
+ * latch's list travels (2) and the cyclic read's (7: the list and the cyclic-data lock;
+ * 8: the cyclic-data lock alone). Every other state holds none; the error and finished
+ * states release nothing by the stored tickets, which are stale there (given back, or
+ * never taken) and would free another block's lock once the 8-bit counter has gone round
+ * to them. */
+static void release_held(MC_TouchProbe_typ* b, uint8_t s) {
+  uint16_t e = 0;
+  if (!b->lastAxis || !axisValid(b->lastAxis, NULL, &e)) return;
+  if (s == 2u || s == 7u) unlockMcObjParArray(b->lastAxis, b->listTicket);
+  if (s == 7u || s == 8u) unlockCyclData(b->lastAxis, b->cycTicket);
+}
+
+/* The error of the state the block stands in: what that state holds is given back. */
 static int fail(Ctx* c, uint16_t number) {
   MC_TouchProbe_typ* b = c->b;
+  if (b->state != MC_STATE_ERROR) release_held(b, b->state);
   if (!b->internalError) b->internalError = number;
   b->errorLatch = 1;
   b->state = MC_STATE_ERROR;
@@ -96,7 +112,7 @@ static int supervise(Ctx* c) {
     b->abortedLatch = 1;
     c->event = MC_EVENT_ABORTED;
     c->aborter = owner == OWNER_NONE ? mcFB_ABORT_TRIGGER : mcFB_TOUCH_PROBE;
-    unlockMcObjParArray(ax, b->listTicket);
+    release_held(b, b->state);
     b->state = 200;
   }
   return CONT;
@@ -237,7 +253,7 @@ static int state2(Ctx* c) {
       unlockMcModVlx(ax);
     }
     unlockMcObj(ax);
-    return fail(c, mcERR_PAR_LIST_OVERFLOW);
+    return fail(c, mcERR_PAR_LIST_OVERFLOW);  /* the list given back there */
   }
   if (!orv_atomic_acquire_u8(&h->accepted)) {
     unlockMcObj(ax);
@@ -280,10 +296,17 @@ static int state6(Ctx* c) {
   const uint16_t res = CyclicReadInit(&r, mcFB_TOUCH_PROBE);
   b->cycTicket = r.cycTicket;
   b->listTicket = r.listTicket;
-  if (res == MC_CYC_ERROR) return fail(c, r.ErrorID ? r.ErrorID : mcERR_CYC_CONFIG);
+  if (res == MC_CYC_ERROR) { /* the engine gave its locks back */
+    b->state = MC_CYC_READ_START;
+    return fail(c, r.ErrorID ? r.ErrorID : mcERR_CYC_CONFIG);
+  }
   if (res == MC_CYC_RESTART) {
     b->state = 0;
     return CONT;
+  }
+  if (res == MC_CYC_ABORTED) { /* the list aborted: the engine gave its locks back, the read starts again */
+    b->state = MC_CYC_READ_START;
+    return END;
   }
   if (res != MC_CYC_DONE) {
     if (r.state >= MC_CYC_READ_START && r.state <= MC_CYC_READ_START + 2u) b->state = r.state;
@@ -360,11 +383,7 @@ static int state255(Ctx* c) {
   MC_TouchProbe_typ* b = c->b;
   b->busyLatch = b->doneLatch = b->abortedLatch = 0;
   if (c->raised) return END;
-  uint16_t e = 0;
-  if (b->lastAxis && axisValid(b->lastAxis, NULL, &e)) {
-    unlockMcObjParArray(b->lastAxis, b->listTicket);
-    unlockCyclData(b->lastAxis, b->cycTicket);
-  }
+  /* no lock by a stored ticket: the step that left a lock-holding state gave it back */
   if (!b->Execute) {
     b->internalError = 0;
     b->errorLatch = 0;
@@ -407,8 +426,11 @@ void MC_TouchProbe(MC_TouchProbe_typ* b) {
     }
     if (r == END || b->state == before) break;
   }
-  if (!b->abortedLatch)
+  if (!b->abortedLatch) {
+    const uint8_t from = b->state;
     checkNWStatus(b->lastAxis, NULL, &b->busyLatch, &b->errorLatch, &b->internalError, &b->state, NULL);
+    if (from != MC_STATE_ERROR && b->state == MC_STATE_ERROR) release_held(b, from);
+  }
   if (c.event == MC_EVENT_ABORTED)
     writeNetTraceInfo(((uint32_t)mcFB_TOUCH_PROBE << 16) | MC_EVENT_ABORTED, b->lastAxis,
                       ((uint32_t)c.aborter << 16) | b->internalError);

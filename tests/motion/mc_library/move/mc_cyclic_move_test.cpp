@@ -9,6 +9,7 @@
 #include <vector>
 #include "../core/mc_case_name.hpp"
 #include "../core/mc_channel_rig.hpp"
+#include "../probe/probe_lock_round.hpp"
 #include "velocity_moves_round.hpp"
 #include "mc_cyclic_move.h"
 #include "mc_locks.h"
@@ -295,6 +296,129 @@ INSTANTIATE_TEST_SUITE_P(Rows, McCycMoveHold,
                          ::testing::Values(HoldRow{2, std::numeric_limits<float>::quiet_NaN()}, HoldRow{0, 3e7f},
                                            HoldRow{30000000, 0.0f},
                                            HoldRow{2, -std::numeric_limits<float>::infinity()}));
+
+// State 1 holds the receive lock while the list is not free (the block retries in its
+// next call). A set position that has meanwhile become no drive value (not finite, or
+// beyond 32 bits once scaled) ends the block there with 29217: the receive lock given
+// back, no data point asked for, nothing written into it. The sound row goes on.
+struct ClaimRow {
+  const char* name;
+  int32_t whole;
+  float rest;
+  uint16_t error;
+};
+class McCycMoveClaim : public CycRig, public ::testing::WithParamInterface<ClaimRow> {};
+
+TEST_P(McCycMoveClaim, AWaitingClaimRefusesASetPositionThatIsNoDriveValueNonFinite) {
+  const ClaimRow& r = GetParam();
+  o()->setupSema.lock = 1;  // the NC manager's set-up runs: the list is not free
+  std::memset(o()->cycDataPoint, 0xA5, 8);
+  MC_KV_MoveCyclicPosition(&b);
+  ASSERT_FALSE(b.Error) << b.ErrorID;
+  ASSERT_EQ(rig.mcmod(0)->posRecvLock.lock, 1u) << "state 1 waits holding the receive lock";
+  ASSERT_EQ(count(568, 354), 0u);
+  b.CyclicPositionInt = r.whole;
+  b.CyclicPosition = r.rest;
+  o()->setupSema.lock = 0;
+  MC_KV_MoveCyclicPosition(&b);
+  EXPECT_EQ(b.ErrorID, r.error) << r.name;
+  EXPECT_EQ(bool(b.Error), r.error != 0) << r.name;
+  EXPECT_EQ(count(568, 354), r.error ? 0u : 1u) << r.name;
+  uint8_t point[8];
+  std::memset(point, 0xA5, 8);
+  EXPECT_EQ(std::memcmp(o()->cycDataPoint, point, 8), 0) << r.name << ": nothing written";
+  if (r.error) {
+    EXPECT_EQ(rig.mcmod(0)->posRecvLock.lock, 0u) << r.name << ": the receive lock given back";
+    b.Enable = 0;
+    MC_KV_MoveCyclicPosition(&b);
+    EXPECT_FALSE(b.Error) << r.name;
+  } else {
+    EXPECT_EQ(rig.mcmod(0)->posRecvLock.lock, 1u) << "the data point's set-up holds it";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, McCycMoveClaim,
+    ::testing::Values(ClaimRow{"NaN", 2, std::numeric_limits<float>::quiet_NaN(), 29217},
+                      ClaimRow{"inf", 2, std::numeric_limits<float>::infinity(), 29217},
+                      ClaimRow{"-inf", 2, -std::numeric_limits<float>::infinity(), 29217},
+                      ClaimRow{"rest beyond 32 bits", 0, 3e7f, 29217},
+                      ClaimRow{"whole beyond 32 bits", 30000000, 0.0f, 29217},
+                      ClaimRow{"sound", 3, 0.5f, 0}),
+    mctest::CaseName());
+
+// The locks of a cyclic move that leaves a lock-holding state on an error or a lost
+// network: the receive lock while state 1 waits for the list with it, the list and the
+// receive lock while the data point is set up (13), the list while the set-up list (3),
+// the receive status read (5) or the start list (7) travels. Each is given back by the
+// call that leaves the state, once: a holder that has since taken the lock under the
+// block's old ticket keeps it over the block's further calls in its error state (Enable
+// TRUE).
+struct CycHeldRow {
+  const char* name;
+  uint8_t at;  // 1, 13, 3, 5 or 7
+  int how;     // 0 the network lost, 1 Axis changed, 2 the list rejected, 3 the axis in ErrorStop
+};
+class McCycMoveHeld : public CycRig, public ::testing::WithParamInterface<CycHeldRow> {};
+
+TEST_P(McCycMoveHeld, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  const CycHeldRow& r = GetParam();
+  if (r.at == 1) o()->setupSema.lock = 1;  // the NC manager's set-up runs: the list is not free
+  MC_KV_MoveCyclicPosition(&b);
+  if (r.at == 1) {
+    MC_KV_MoveCyclicPosition(&b);  // the claim retries, the receive lock kept
+  } else if (r.at != 13) {
+    dataPointDone();
+    MC_KV_MoveCyclicPosition(&b);
+    if (r.at != 3) {
+      rig.accept();
+      MC_KV_MoveCyclicPosition(&b);
+    }
+    if (r.at == 7) {
+      statusAnswer(714, 0);
+      MC_KV_MoveCyclicPosition(&b);
+    }
+  }
+  ASSERT_EQ(b.state, r.at) << b.ErrorID;
+  const bool list = r.at != 1, recv = r.at == 1 || r.at == 13;
+  ASSERT_EQ(o()->parListLock.lock, list ? 1u : 0u);
+  ASSERT_EQ(rig.mcmod(0)->posRecvLock.lock, recv ? 1u : 0u);
+  switch (r.how) {
+    case 0: rig.axes[0].put8(NC_AX_NET_UP, 0); break;
+    case 1: b.Axis = rig.ax(1); break;
+    case 2: rig.reject(); break;
+    default: o()->plcState = mcAXIS_ERRORSTOP; break;
+  }
+  MC_KV_MoveCyclicPosition(&b);
+  ASSERT_TRUE(b.Error) << r.name;
+  EXPECT_EQ(o()->parListLock.lock, 0u) << r.name << ": the list given back with the state";
+  EXPECT_EQ(rig.mcmod(0)->posRecvLock.lock, 0u) << r.name << ": the receive lock given back";
+  uint8_t held_list = 0, held_recv = 0;
+  holdAtTicket([&](uint8_t* t) { return lockMcObjParArray(ax(), t); },
+               [&](uint8_t t) { return unlockMcObjParArray(ax(), t); }, b.listTicket, &held_list);
+  if (HasFatalFailure()) return;
+  holdAtTicket([&](uint8_t* t) { return lockPositionReceive(ax(), t); },
+               [&](uint8_t t) { return unlockPositionReceive(ax(), t); }, b.recvLockTicket, &held_recv);
+  if (HasFatalFailure()) return;
+  for (int i = 0; i < 5; ++i) MC_KV_MoveCyclicPosition(&b);
+  EXPECT_TRUE(b.Error) << r.name;
+  EXPECT_EQ(o()->parListLock.lock, 1u) << r.name << ": the holder keeps its list lock";
+  EXPECT_EQ(rig.mcmod(0)->posRecvLock.lock, 1u) << r.name << ": the holder keeps its receive lock";
+  EXPECT_EQ(unlockMcObjParArray(ax(), held_list), 1);
+  EXPECT_EQ(unlockPositionReceive(ax(), held_recv), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, McCycMoveHeld,
+                         ::testing::Values(CycHeldRow{"claim_network_lost", 1, 0},
+                                           CycHeldRow{"claim_error_stop", 1, 3},
+                                           CycHeldRow{"data_point_network_lost", 13, 0},
+                                           CycHeldRow{"setup_list_network_lost", 3, 0},
+                                           CycHeldRow{"setup_list_axis_changed", 3, 1},
+                                           CycHeldRow{"setup_list_rejected", 3, 2},
+                                           CycHeldRow{"status_read_network_lost", 5, 0},
+                                           CycHeldRow{"start_list_axis_changed", 7, 1},
+                                           CycHeldRow{"start_list_rejected", 7, 2}),
+                         mctest::CaseName());
 
 TEST_F(McCycMove, SecondEnableReusesTheReceiveChannel) {
   start();

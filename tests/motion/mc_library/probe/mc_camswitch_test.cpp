@@ -8,12 +8,16 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 #include "../core/mc_case_name.hpp"
 #include "../core/mc_channel_rig.hpp"
 #include "mc_camswitch_math.h"
+#include "mc_cycdata.h"
+#include "mc_locks.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_probe.h"
+#include "probe_lock_round.hpp"
 
 namespace {
 
@@ -319,6 +323,188 @@ TEST_P(McCamSwitchNonFiniteUpdate, StopsTheChainThenReports) {
 
 INSTANTIATE_TEST_SUITE_P(Table, McCamSwitchNonFiniteUpdate,
                          ::testing::Values(NonFiniteUpdate{"switches", true}, NonFiniteUpdate{"track options", false}),
+                         mctest::CaseName());
+
+// The REALs the switch sends in drive units, through its inputs at the start and on
+// UpdateSwitches: a cam position, the period (where it gives the interval) or the
+// hysteresis that times the master's factor (100) lies beyond the drive's 32 bits is
+// refused with 29217 before any list (once written as an infinity read as 0.0, or a
+// saturated interval): a refused start hands nothing to the NC manager, a refused update
+// only the stop list. The rows just inside go through.
+struct CamRealRow {
+  const char* name;
+  bool update;        // UpdateSwitches while running, else the start
+  const char* input;  // first, last, period, hysteresis
+  float value;
+  uint16_t error;
+};
+class McCamSwitchReals : public McCamSwitch, public ::testing::WithParamInterface<CamRealRow> {};
+
+TEST_P(McCamSwitchReals, BeyondThe32BitsOnceScaledRefusedBeforeAnyList) {
+  const CamRealRow& r = GetParam();
+  auto b = block(2);
+  const std::string in = r.input;
+  auto set = [&] {
+    if (in == "first") b.Switches.FirstOnPosition[1] = r.value;
+    if (in == "last") b.Switches.LastOnPosition[1] = r.value;
+    if (in == "period") b.Switches.Period = r.value;
+    if (in == "hysteresis") b.Hysteresis = r.value;
+  };
+  if (!r.update) {
+    set();
+    step(b);
+    EXPECT_EQ(b.ErrorID, r.error) << r.name;
+    if (r.error) {
+      EXPECT_TRUE(lists.empty()) << r.name << ": nothing handed to the NC manager";
+      EXPECT_TRUE(rig.calls.empty()) << r.name;
+    } else {
+      running(b);
+    }
+    return;
+  }
+  running(b);
+  if (HasFatalFailure()) return;
+  const size_t n = lists.size();
+  set();
+  b.UpdateSwitches = 1;
+  for (int i = 0; i < 6 && !b.Error; ++i) step(b);
+  EXPECT_EQ(b.ErrorID, r.error) << r.name;
+  if (!r.error) return;
+  ASSERT_EQ(lists.size(), n + 1) << r.name << ": the stop list only";
+  ASSERT_EQ(lists.back().size(), 3u) << r.name;
+  EXPECT_EQ(lists.back()[2].value, 292u) << r.name << ": the output tied to the constant zero";
+}
+
+constexpr float kAbove32 = 2.1475e7f;  // x 100 = 2147500000, beyond INT32_MAX
+constexpr float kInside32 = 2.147e7f;  // x 100 = 2147000000
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, McCamSwitchReals,
+    ::testing::Values(CamRealRow{"start_position_above", false, "first", kAbove32, 29217},
+                      CamRealRow{"start_position_below", false, "first", -kAbove32, 29217},
+                      CamRealRow{"start_position_1e38", false, "last", 1e38f, 29217},
+                      CamRealRow{"start_position_inside", false, "last", kInside32, 0},
+                      CamRealRow{"start_period_above", false, "period", kAbove32, 29217},
+                      CamRealRow{"start_period_inside", false, "period", kInside32, 0},
+                      CamRealRow{"start_hysteresis_above", false, "hysteresis", kAbove32, 29217},
+                      CamRealRow{"start_hysteresis_inside", false, "hysteresis", kInside32, 0},
+                      CamRealRow{"update_position_above", true, "first", kAbove32, 29217},
+                      CamRealRow{"update_position_1e38", true, "last", 1e38f, 29217},
+                      CamRealRow{"update_hysteresis_above", true, "hysteresis", kAbove32, 29217},
+                      CamRealRow{"update_position_inside", true, "first", kInside32, 0}),
+    mctest::CaseName());
+
+// The locks of a cam switch that leaves a lock-holding state on an error or a lost
+// network: the output drive's list while the configuration (10), an update (16) or the
+// stop list (14) travels, the list and the cyclic-data lock while the cyclic read's list
+// travels (7), the cyclic-data lock while the read areas rotate (8). Each is given back
+// by the call that leaves the state, once: a holder that has since taken the lock under
+// the block's old ticket keeps it over the block's further calls in its error state
+// (Enable TRUE).
+struct CamHeldRow {
+  const char* name;
+  uint8_t at;
+  int how;  // 0 the network lost, 1 Axis changed, 2 the list rejected
+};
+class McCamSwitchHeld : public McCamSwitch, public ::testing::WithParamInterface<CamHeldRow> {
+ protected:
+  // Runs the block into state `at` (the list there travelling, unanswered). The stop
+  // (14) is asked for by Enable falling, and Enable is TRUE again while it travels.
+  void reach(MC_DigitalCamSwitch_typ& b, uint8_t at) {
+    if (at == 14 || at == 16) {
+      running(b);
+      if (HasFatalFailure()) return;
+      hold = true;
+      if (at == 14) b.Enable = 0;
+      else b.UpdateTrackOptions = 1;
+      step(b);
+      b.Enable = 1;
+    } else {
+      if (at == 7) step(b);  // the configuration, accepted
+      hold = at != 8;
+      for (int i = 0; i < 10 && b.state != at && !b.Error; ++i) step(b);
+    }
+    ASSERT_EQ(b.state, at) << b.ErrorID;
+  }
+};
+
+TEST_P(McCamSwitchHeld, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  const CamHeldRow& r = GetParam();
+  auto b = block(2);
+  reach(b, r.at);
+  if (HasFatalFailure()) return;
+  const bool cyc = r.at == 7 || r.at == 8;
+  ASSERT_EQ(rig.obj(0)->parListLock.lock, r.at == 8 ? 0u : 1u);
+  ASSERT_EQ(rig.mcmod(0)->cyc.lock.lock, cyc ? 1u : 0u);
+  switch (r.how) {
+    case 0: rig.axes[0].put8(NC_AX_NET_UP, 0); break;
+    case 1: b.Axis = rig.ax(0); break;
+    default: rig.reject(); break;
+  }
+  MC_DigitalCamSwitch(&b);
+  ASSERT_TRUE(b.Error) << r.name;
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << r.name << ": the list given back with the state";
+  EXPECT_EQ(rig.mcmod(0)->cyc.lock.lock, 0u) << r.name << ": the cyclic-data lock given back";
+  ORV10AXIS_typ* ax = rig.ax(0);
+  uint8_t list = 0, held_cyc = 0;
+  holdAtTicket([&](uint8_t* t) { return lockMcObjParArray(ax, t); },
+               [&](uint8_t t) { return unlockMcObjParArray(ax, t); }, b.listTicket, &list);
+  if (HasFatalFailure()) return;
+  holdAtTicket([&](uint8_t* t) { return lockCyclData(ax, t); }, [&](uint8_t t) { return unlockCyclData(ax, t); },
+               b.cycTicket, &held_cyc);
+  if (HasFatalFailure()) return;
+  for (int i = 0; i < 5; ++i) MC_DigitalCamSwitch(&b);
+  EXPECT_TRUE(b.Error) << r.name;
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 1u) << r.name << ": the holder keeps its list lock";
+  EXPECT_EQ(rig.mcmod(0)->cyc.lock.lock, 1u) << r.name << ": the holder keeps its cyclic-data lock";
+  EXPECT_EQ(unlockMcObjParArray(ax, list), 1);
+  EXPECT_EQ(unlockCyclData(ax, held_cyc), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, McCamSwitchHeld,
+                         ::testing::Values(CamHeldRow{"configuration_network_lost", 10, 0},
+                                           CamHeldRow{"update_network_lost", 16, 0},
+                                           CamHeldRow{"stop_network_lost", 14, 0},
+                                           CamHeldRow{"stop_axis_changed", 14, 1},
+                                           CamHeldRow{"stop_rejected", 14, 2},
+                                           CamHeldRow{"cyclic_read_network_lost", 7, 0},
+                                           CamHeldRow{"cyclic_read_rejected", 7, 2},
+                                           CamHeldRow{"rotation_network_lost", 8, 0}),
+                         mctest::CaseName());
+
+// A supervision error (the master changed) while the configuration or an update travels:
+// the chain is stopped first, and the list lock that state holds is given back for the
+// stop list (which once waited for it for ever): the stop goes out once the manager has
+// ended the list that travelled, and the error shows when the stop is accepted.
+class McCamSwitchDeferHeld : public McCamSwitchHeld {};
+
+TEST_P(McCamSwitchDeferHeld, ASupervisionErrorWhileAListTravelsStopsWithThatList) {
+  const CamHeldRow& r = GetParam();
+  auto b = block(2);
+  reach(b, r.at);
+  if (HasFatalFailure()) return;
+  const size_t n = lists.size();
+  b.Axis = rig.ax(0);
+  MC_DigitalCamSwitch(&b);
+  EXPECT_FALSE(b.Error) << r.name << ": kept until the chain is stopped";
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << r.name << ": the list lock given back";
+  rig.accept();  // the manager ends the list that travelled
+  served = rig.calls.size();
+  MC_DigitalCamSwitch(&b);
+  EXPECT_EQ(b.state, 14u) << r.name << ": the stop list handed over";
+  serve();
+  ASSERT_EQ(lists.size(), n + 1) << r.name;
+  ASSERT_EQ(lists.back().size(), 3u);
+  EXPECT_EQ(lists.back()[2].value, 292u) << r.name << ": the output tied to the constant zero";
+  rig.accept();
+  MC_DigitalCamSwitch(&b);
+  EXPECT_TRUE(b.Error) << r.name;
+  EXPECT_EQ(b.ErrorID, 29208u) << r.name;
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << r.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, McCamSwitchDeferHeld,
+                         ::testing::Values(CamHeldRow{"configuration", 10, 1}, CamHeldRow{"update", 16, 1}),
                          mctest::CaseName());
 
 }  // namespace

@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
+#include "../core/mc_case_name.hpp"
 #include "../core/mc_channel_rig.hpp"
+#include "mc_cycdata.h"
 #include "mc_kv_camswitch_math.h"
+#include "mc_locks.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_probe_kv.h"
+#include "probe_lock_round.hpp"
 
 namespace {
 
@@ -119,7 +125,7 @@ class McCamSwitchKv : public ::testing::Test {
         v.push_back({e.ParID, x});
       }
       lists.push_back(v);
-      rig.accept();
+      if (!hold) rig.accept();
     }
     served = rig.calls.size();
     MC_CYC_SECTION& c = rig.mcmod(0)->cyc;
@@ -147,6 +153,7 @@ class McCamSwitchKv : public ::testing::Test {
   }
   mctest::ChannelRig rig;
   size_t served = 0;
+  bool hold = false;  // lists handed over stay unanswered
   std::vector<List> lists;
 };
 
@@ -353,5 +360,188 @@ TEST_F(McCamSwitchKv, InvalidOutputRefused) {
   EXPECT_EQ(b->ErrorID, 29217u);
   EXPECT_TRUE(lists.empty());
 }
+
+// The locks of the extended cam switch that leaves a lock-holding state on an error or a
+// lost network: its own list while the configuration, an update or the stop travels
+// (17), the list and the cyclic-data lock while the cyclic read's list travels (7), the
+// cyclic-data lock while the read areas rotate (8). Each is given back by the call that
+// leaves the state, once: a holder that has since taken the lock under the block's old
+// ticket keeps it over the block's further calls in its error state (Enable TRUE).
+struct KvCamHeldRow {
+  const char* name;
+  int what;  // 0 the configuration, 1 an update, 2 the stop, 3 the cyclic read's list, 4 the rotation
+  bool rejected;  // the list rejected, else the network lost
+};
+class McCamSwitchKvHeld : public McCamSwitchKv, public ::testing::WithParamInterface<KvCamHeldRow> {};
+
+TEST_P(McCamSwitchKvHeld, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  const KvCamHeldRow& r = GetParam();
+  auto b = block(2);
+  if (r.what == 1 || r.what == 2) {
+    running(*b);
+    if (HasFatalFailure()) return;
+    hold = true;
+    if (r.what == 1) b->UpdateTrackOptions = 1;
+    else b->Enable = 0;
+    step(*b);
+    b->Enable = 1;  // enabled again while the stop travels
+  } else {
+    hold = r.what == 0;
+    const uint8_t at = r.what == 0 ? 17 : r.what == 3 ? 7 : 8;
+    if (r.what == 3) {
+      for (int i = 0; i < 10 && b->state != 17; ++i) step(*b);
+      hold = true;  // the configuration accepted, the cyclic read's list unanswered
+    }
+    for (int i = 0; i < 10 && b->state != at && !b->Error; ++i) step(*b);
+  }
+  const uint8_t at = r.what <= 2 ? 17 : r.what == 3 ? 7 : 8;
+  ASSERT_EQ(b->state, at) << r.name << " " << b->ErrorID;
+  ASSERT_EQ(rig.obj(0)->parListLock.lock, at == 8 ? 0u : 1u) << r.name;
+  ASSERT_EQ(rig.mcmod(0)->cyc.lock.lock, at == 7 || at == 8 ? 1u : 0u) << r.name;
+  if (r.rejected) rig.reject();
+  else rig.axes[0].put8(NC_AX_NET_UP, 0);
+  MC_KV_DigitalCamSwitch(b.get());
+  ASSERT_TRUE(b->Error) << r.name;
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << r.name << ": the list given back with the state";
+  EXPECT_EQ(rig.mcmod(0)->cyc.lock.lock, 0u) << r.name << ": the cyclic-data lock given back";
+  ORV10AXIS_typ* ax = rig.ax(0);
+  uint8_t list = 0, held_cyc = 0;
+  holdAtTicket([&](uint8_t* t) { return lockMcObjParArray(ax, t); },
+               [&](uint8_t t) { return unlockMcObjParArray(ax, t); }, b->listTicket, &list);
+  if (HasFatalFailure()) return;
+  holdAtTicket([&](uint8_t* t) { return lockCyclData(ax, t); }, [&](uint8_t t) { return unlockCyclData(ax, t); },
+               b->cycTicket, &held_cyc);
+  if (HasFatalFailure()) return;
+  for (int i = 0; i < 5; ++i) MC_KV_DigitalCamSwitch(b.get());
+  EXPECT_TRUE(b->Error) << r.name;
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 1u) << r.name << ": the holder keeps its list lock";
+  EXPECT_EQ(rig.mcmod(0)->cyc.lock.lock, 1u) << r.name << ": the holder keeps its cyclic-data lock";
+  EXPECT_EQ(unlockMcObjParArray(ax, list), 1);
+  EXPECT_EQ(unlockCyclData(ax, held_cyc), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, McCamSwitchKvHeld,
+                         ::testing::Values(KvCamHeldRow{"configuration_network_lost", 0, false},
+                                           KvCamHeldRow{"update_network_lost", 1, false},
+                                           KvCamHeldRow{"stop_network_lost", 2, false},
+                                           KvCamHeldRow{"stop_rejected", 2, true},
+                                           KvCamHeldRow{"cyclic_read_network_lost", 3, false},
+                                           KvCamHeldRow{"rotation_network_lost", 4, false}),
+                         mctest::CaseName());
+
+// The REALs the block sends, through its inputs: at the start (every input), on
+// UpdateRecord (the record it rewrites) and on UpdateTrackOptions (the track options).
+// A value that is not finite, a negative hysteresis, or a value that times the master's
+// factor (100) lies beyond the drive's 32 bits is refused with 29217 before any list: a
+// refused start hands nothing to the NC manager; a refused update while the function
+// runs stops it (the stop list only, none of the update's entries) and then reports.
+// The rows just inside 32 bits go through, scaled.
+struct KvRealRow {
+  const char* name;
+  int when;           // 0 the start, 1 UpdateRecord (record 1), 2 UpdateTrackOptions
+  const char* input;  // first, last, hysteresis, on, off, filter, period, trackstart
+  float value;
+  uint16_t error;
+};
+class McCamSwitchKvNonFinite : public McCamSwitchKv, public ::testing::WithParamInterface<KvRealRow> {};
+
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kAbove = 2.1475e7f;  // x 100 = 2147500000, beyond INT32_MAX
+constexpr float kBelow = 2.147e7f;   // x 100 = 2147000000, inside
+
+TEST_P(McCamSwitchKvNonFinite, RealsRefusedBeforeAnyList) {
+  const KvRealRow& r = GetParam();
+  auto b = block(2);
+  const std::string in = r.input;
+  const unsigned rec = r.when == 0 ? 0u : 1u;
+  auto set = [&] {
+    if (in == "first") {
+      b->Records[rec].FirstOnPosition[0] = r.value;
+      b->Records[rec].LastOnPosition[0] = 5.0f;
+    }
+    if (in == "last") b->Records[rec].LastOnPosition[0] = r.value;
+    if (in == "hysteresis") b->Hysteresis = r.value;
+    if (in == "on") b->OnCompensation = r.value;
+    if (in == "off") b->OffCompensation = r.value;
+    if (in == "filter") b->FilterTime = r.value;
+    if (in == "period") b->Period = r.value;
+    if (in == "trackstart") b->TrackStart = r.value;
+  };
+  if (r.when == 0) {
+    set();
+    step(*b);
+    if (r.error) {
+      EXPECT_TRUE(b->Error) << r.name;
+      EXPECT_EQ(b->ErrorID, r.error) << r.name;
+      EXPECT_TRUE(lists.empty()) << r.name << ": nothing handed to the NC manager";
+      EXPECT_TRUE(rig.calls.empty()) << r.name;
+    } else {
+      running(*b);
+      EXPECT_FALSE(b->Error) << r.name;
+    }
+    return;
+  }
+  running(*b);
+  if (HasFatalFailure()) return;
+  const size_t before = lists.size();
+  const uint16_t s = b->camSlot;
+  set();
+  b->RecordNumber = 1;
+  (r.when == 1 ? b->UpdateRecord : b->UpdateTrackOptions) = 1;
+  for (int i = 0; i < 10 && !b->Error && !b->RecordUpdated && !b->TrackOptionsUpdated; ++i) step(*b);
+  if (!r.error) {
+    EXPECT_FALSE(b->Error) << r.name << " " << b->ErrorID;
+    ASSERT_EQ(lists.size(), before + 1) << r.name;
+    const uint16_t par = static_cast<uint16_t>(0xA200u + s + 8u * (r.when == 1 ? 10u : 7u));
+    const Entry* e = find(lists.back(), par);
+    ASSERT_NE(e, nullptr) << r.name;
+    float v = 0;
+    std::memcpy(&v, &e->value, 4);
+    EXPECT_FLOAT_EQ(v, r.value * 100.0f) << r.name << ": scaled by the master's factor";
+    return;
+  }
+  EXPECT_TRUE(b->Error) << r.name;
+  EXPECT_EQ(b->ErrorID, r.error) << r.name;
+  EXPECT_FALSE(b->InOperation) << r.name;
+  ASSERT_EQ(lists.size(), before + 1) << r.name << ": the stop list only";
+  const List& l = lists.back();
+  const Entry* out = find(l, 5776u + 16u + 2u);
+  ASSERT_NE(out, nullptr) << r.name << ": the stop list";
+  EXPECT_EQ(out->value, 292u) << r.name << ": the output tied to the constant zero";
+  for (unsigned k : {4u, 5u, 6u, 7u, 9u, 10u, 11u})
+    EXPECT_EQ(find(l, static_cast<uint16_t>(0xA200u + s + 8u * k)), nullptr) << r.name << ": parameter " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, McCamSwitchKvNonFinite,
+    ::testing::Values(KvRealRow{"start_period_NaN", 0, "period", kNan, 29217},
+                      KvRealRow{"start_period_inf", 0, "period", kInf, 29217},
+                      KvRealRow{"start_period_above_32_bits", 0, "period", kAbove, 29217},
+                      KvRealRow{"start_period_inside", 0, "period", kBelow, 0},
+                      KvRealRow{"start_track_start_minus_inf", 0, "trackstart", -kInf, 29217},
+                      KvRealRow{"start_track_start_below_32_bits", 0, "trackstart", -kAbove, 29217},
+                      KvRealRow{"start_track_start_inside", 0, "trackstart", -kBelow, 0},
+                      KvRealRow{"start_position_NaN", 0, "first", kNan, 29217},
+                      KvRealRow{"start_position_above_32_bits", 0, "first", kAbove, 29217},
+                      KvRealRow{"start_hysteresis_negative", 0, "hysteresis", -1.0f, 29217},
+                      KvRealRow{"start_hysteresis_above_32_bits", 0, "hysteresis", kAbove, 29217},
+                      KvRealRow{"record_first_NaN", 1, "first", kNan, 29217},
+                      KvRealRow{"record_first_inf", 1, "first", kInf, 29217},
+                      KvRealRow{"record_first_minus_inf", 1, "first", -kInf, 29217},
+                      KvRealRow{"record_first_above_32_bits", 1, "first", kAbove, 29217},
+                      KvRealRow{"record_first_below_32_bits", 1, "first", -kAbove, 29217},
+                      KvRealRow{"record_last_NaN", 1, "last", kNan, 29217},
+                      KvRealRow{"record_first_inside", 1, "first", kBelow, 0},
+                      KvRealRow{"track_hysteresis_NaN", 2, "hysteresis", kNan, 29217},
+                      KvRealRow{"track_hysteresis_inf", 2, "hysteresis", kInf, 29217},
+                      KvRealRow{"track_hysteresis_negative", 2, "hysteresis", -1.0f, 29217},
+                      KvRealRow{"track_hysteresis_above_32_bits", 2, "hysteresis", kAbove, 29217},
+                      KvRealRow{"track_on_compensation_NaN", 2, "on", kNan, 29217},
+                      KvRealRow{"track_on_compensation_minus_inf", 2, "on", -kInf, 29217},
+                      KvRealRow{"track_off_compensation_inf", 2, "off", kInf, 29217},
+                      KvRealRow{"track_filter_time_NaN", 2, "filter", kNan, 29217},
+                      KvRealRow{"track_hysteresis_inside", 2, "hysteresis", kBelow, 0}),
+    mctest::CaseName());
 
 }  // namespace

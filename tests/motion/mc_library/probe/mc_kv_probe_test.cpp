@@ -8,11 +8,15 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include "../core/mc_case_name.hpp"
 #include "../core/mc_channel_rig.hpp"
 #include "mc_axis_fields.h"
+#include "mc_cycdata.h"
 #include "mc_kv_probe_math.h"
+#include "mc_locks.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_probe_kv.h"
+#include "probe_lock_round.hpp"
 
 namespace {
 
@@ -368,5 +372,69 @@ TEST_F(McProbeKv, DisableAndRestartReconfiguresOnlyTheLatch) {
   EXPECT_EQ(find(l, bp(b, 0)), nullptr) << "the event counter is configured once";
   EXPECT_NE(find(l, lp(b, 1)), nullptr);
 }
+
+// The locks of the extended probe that leaves a lock-holding state on an error or a lost
+// network: the list while the configuration travels (150) or the recorded ParID's read
+// runs (30), the list and the cyclic-data lock while the cyclic read's list travels (7),
+// the cyclic-data lock while the read areas rotate (8). Each is given back by the call
+// that leaves the state, once: a holder that has since taken the lock under the block's
+// old ticket keeps it over the block's further calls in its error state (Enable TRUE).
+struct KvHeldRow {
+  const char* name;
+  uint8_t at;
+  int how;  // 0 the network lost, 1 Axis changed, 2 the list rejected
+};
+class McProbeKvHeld : public McProbeKv, public ::testing::WithParamInterface<KvHeldRow> {};
+
+TEST_P(McProbeKvHeld, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  const KvHeldRow& r = GetParam();
+  auto b = block();
+  MC_KV_TouchProbe(&b);  // the configuration handed over
+  for (uint8_t next : {7, 8, 30}) {
+    if (b.state == r.at) break;
+    serve(b);
+    MC_KV_TouchProbe(&b);
+    ASSERT_EQ(b.state, next) << b.ErrorID;
+  }
+  ASSERT_EQ(b.state, r.at);
+  const bool list = r.at != 8, cyc = r.at == 7 || r.at == 8;
+  ASSERT_EQ(rig.obj(0)->parListLock.lock, list ? 1u : 0u);
+  ASSERT_EQ(rig.mcmod(0)->cyc.lock.lock, cyc ? 1u : 0u);
+  switch (r.how) {
+    case 0: rig.axes[0].put8(NC_AX_NET_UP, 0); break;
+    case 1: b.Axis = rig.ax(1); break;
+    default: rig.reject(); break;
+  }
+  MC_KV_TouchProbe(&b);
+  ASSERT_TRUE(b.Error) << r.name;
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << r.name << ": the list given back with the state";
+  EXPECT_EQ(rig.mcmod(0)->cyc.lock.lock, 0u) << r.name << ": the cyclic-data lock given back";
+  ORV10AXIS_typ* ax = rig.ax(0);
+  uint8_t held_list = 0, held_cyc = 0;
+  holdAtTicket([&](uint8_t* t) { return lockMcObjParArray(ax, t); },
+               [&](uint8_t t) { return unlockMcObjParArray(ax, t); }, b.listTicket, &held_list);
+  if (HasFatalFailure()) return;
+  holdAtTicket([&](uint8_t* t) { return lockCyclData(ax, t); }, [&](uint8_t t) { return unlockCyclData(ax, t); },
+               b.cycTicket, &held_cyc);
+  if (HasFatalFailure()) return;
+  for (int i = 0; i < 5; ++i) MC_KV_TouchProbe(&b);
+  EXPECT_TRUE(b.Error) << r.name;
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 1u) << r.name << ": the holder keeps its list lock";
+  EXPECT_EQ(rig.mcmod(0)->cyc.lock.lock, 1u) << r.name << ": the holder keeps its cyclic-data lock";
+  EXPECT_EQ(unlockMcObjParArray(ax, held_list), 1);
+  EXPECT_EQ(unlockCyclData(ax, held_cyc), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, McProbeKvHeld,
+                         ::testing::Values(KvHeldRow{"configuration_network_lost", 150, 0},
+                                           KvHeldRow{"configuration_axis_changed", 150, 1},
+                                           KvHeldRow{"configuration_rejected", 150, 2},
+                                           KvHeldRow{"cyclic_read_network_lost", 7, 0},
+                                           KvHeldRow{"cyclic_read_axis_changed", 7, 1},
+                                           KvHeldRow{"cyclic_read_rejected", 7, 2},
+                                           KvHeldRow{"rotation_network_lost", 8, 0},
+                                           KvHeldRow{"rotation_axis_changed", 8, 1},
+                                           KvHeldRow{"parid_read_network_lost", 30, 0}),
+                         mctest::CaseName());
 
 }  // namespace

@@ -6,11 +6,15 @@
 #include <cstring>
 #include <limits>
 #include <vector>
+#include "../core/mc_case_name.hpp"
 #include "../core/mc_channel_rig.hpp"
+#include "mc_cycdata.h"
+#include "mc_locks.h"
 #include "mc_globals.h"
 #include "mc_probe_math.h"
 #include "orv10/mc/mc_errors.h"
 #include "orv10/mc/mc_probe.h"
+#include "probe_lock_round.hpp"
 
 namespace {
 
@@ -439,5 +443,72 @@ TEST_F(McProbe, RejectedListEndsWith29230AndFreesTheNumber) {
   EXPECT_EQ(b.ErrorID, 29230u);
   EXPECT_EQ(owner(), 255u);
 }
+
+// The locks of a touch probe that leaves a lock-holding state on an error, an abort or a
+// lost network: the list while the latch's list travels (state 2), the list and the
+// cyclic-data lock while the cyclic read's list travels (7). Each is given back by the
+// call that leaves the state, once: when another holder has since taken the lock under
+// the block's old ticket (its 8-bit counter gone round), the block's further calls,
+// Execute still TRUE, free nothing of it.
+struct HeldRow {
+  const char* name;
+  uint8_t at;  // 2 or 7
+  int how;     // 0 the network lost, 1 Axis changed, 2 the list rejected, 3 another probe takes the number
+};
+class McProbeHeld : public McProbe, public ::testing::WithParamInterface<HeldRow> {};
+
+TEST_P(McProbeHeld, AnErrorStateFreesNoListLockThatItNoLongerHolds) {
+  const HeldRow& r = GetParam();
+  clearTable();
+  MC_TouchProbe_typ b = probe();
+  MC_TouchProbe(&b);  // the latch's list handed over
+  ASSERT_EQ(b.state, 2u);
+  if (r.at == 7) {
+    serve(&b);
+    MC_TouchProbe(&b);  // accepted; the cyclic read's list handed over
+    ASSERT_EQ(b.state, 7u);
+    ASSERT_EQ(rig.mcmod(0)->cyc.lock.lock, 1u);
+  }
+  ASSERT_EQ(rig.obj(0)->parListLock.lock, 1u) << "the list travels";
+  MC_TouchProbe_typ other = probe();
+  switch (r.how) {
+    case 0: rig.axes[0].put8(NC_AX_NET_UP, 0); break;
+    case 1: b.Axis = rig.ax(1); break;
+    case 2: rig.reject(); break;
+    default: MC_TouchProbe(&other); break;  // takes probe number 1 (and waits for the list)
+  }
+  MC_TouchProbe(&b);
+  ASSERT_TRUE(b.Error || b.CommandAborted) << r.name;
+  if (r.how == 2) {
+    EXPECT_EQ(b.ErrorID, 29230u);
+  }
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 0u) << r.name << ": the list given back with the state";
+  EXPECT_EQ(rig.mcmod(0)->cyc.lock.lock, 0u) << r.name << ": the cyclic-data lock given back";
+  ORV10AXIS_typ* ax = rig.ax(0);
+  uint8_t list = 0, cyc = 0;
+  holdAtTicket([&](uint8_t* t) { return lockMcObjParArray(ax, t); },
+               [&](uint8_t t) { return unlockMcObjParArray(ax, t); }, b.listTicket, &list);
+  if (HasFatalFailure()) return;
+  holdAtTicket([&](uint8_t* t) { return lockCyclData(ax, t); }, [&](uint8_t t) { return unlockCyclData(ax, t); },
+               b.cycTicket, &cyc);
+  if (HasFatalFailure()) return;
+  for (int i = 0; i < 5; ++i) MC_TouchProbe(&b);
+  EXPECT_TRUE(b.Error || b.CommandAborted) << r.name;
+  EXPECT_EQ(rig.obj(0)->parListLock.lock, 1u) << r.name << ": the holder keeps its list lock";
+  EXPECT_EQ(rig.mcmod(0)->cyc.lock.lock, 1u) << r.name << ": the holder keeps its cyclic-data lock";
+  EXPECT_EQ(unlockMcObjParArray(ax, list), 1);
+  EXPECT_EQ(unlockCyclData(ax, cyc), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, McProbeHeld,
+                         ::testing::Values(HeldRow{"latch_list_network_lost", 2, 0},
+                                           HeldRow{"latch_list_axis_changed", 2, 1},
+                                           HeldRow{"latch_list_rejected", 2, 2},
+                                           HeldRow{"latch_list_number_taken", 2, 3},
+                                           HeldRow{"cyclic_read_network_lost", 7, 0},
+                                           HeldRow{"cyclic_read_axis_changed", 7, 1},
+                                           HeldRow{"cyclic_read_rejected", 7, 2},
+                                           HeldRow{"cyclic_read_number_taken", 7, 3}),
+                         mctest::CaseName());
 
 }  // namespace
