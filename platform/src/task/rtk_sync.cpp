@@ -320,6 +320,19 @@ RTK_STATUS RtkTryEnterCriticalSection(RTK_HANDLE h) {
   return st;
 }
 namespace {
+// A leave's own steps, by the holder of tag me: RTK_ERR_HANDLE when the section is not
+// its own, RTK_OK when it is still held (counted down) or left with nobody waiting, and
+// kToWaiters when it was left with waiters, who must be woken (leave_to_waiters).
+constexpr int kToWaiters = -1;
+inline int leave_step(Section* s, uint32_t me) {
+  if ((s->word.load(std::memory_order_acquire) & ~kWaited) != me) return RTK_ERR_HANDLE;
+  if (--s->depth != 0) return RTK_OK;
+  t_held.remove(s);
+  zr_race_before(&s->word);
+  uint32_t w = me;
+  return s->word.compare_exchange_strong(w, 0, std::memory_order_release) ? RTK_OK : kToWaiters;
+}
+
 // The leave of a section with waiters, after its count went to 0 (s is the caller's until
 // its word is cleared here): the word cleared and the waiters woken under the kernel lock.
 RTK_STATUS leave_to_waiters(Section* s, std::optional<LockFreePath>& path) {
@@ -364,13 +377,8 @@ RTK_STATUS leave_counted(RTK_HANDLE h, uint32_t me) {
       return RTK_ERR_HANDLE;
     }
   }
-  if ((s->word.load(std::memory_order_acquire) & ~kWaited) != me) return RTK_ERR_HANDLE;
-  if (--s->depth != 0) return RTK_OK;
-  t_held.remove(s);
-  zr_race_before(&s->word);
-  uint32_t w = me;
-  if (s->word.compare_exchange_strong(w, 0, std::memory_order_release)) return RTK_OK;  // nobody waits
-  return leave_to_waiters(s, path);
+  const int left = leave_step(s, me);
+  return left == kToWaiters ? leave_to_waiters(s, path) : left;
 }
 
 // The leave of a listed section with waiters (its holder's: not freed before the word is
@@ -386,13 +394,8 @@ RTK_STATUS RtkLeaveCriticalSection(RTK_HANDLE h) {
   // One the caller holds and has listed is not freed until it is left: no count needed.
   Section* const s = directory_find(h);
   if (!s || !t_held.has(s)) return leave_counted(h, me);
-  if ((s->word.load(std::memory_order_acquire) & ~kWaited) != me) return RTK_ERR_HANDLE;
-  if (--s->depth != 0) return RTK_OK;
-  t_held.remove(s);
-  zr_race_before(&s->word);
-  uint32_t w = me;
-  if (s->word.compare_exchange_strong(w, 0, std::memory_order_release)) return RTK_OK;  // nobody waits
-  return leave_listed_to_waiters(s);
+  const int left = leave_step(s, me);
+  return left == kToWaiters ? leave_listed_to_waiters(s) : left;
 }
 RTK_STATUS RtkCreateSemaphoreEx(const char* name, UDINT init, UDINT max, RTK_HANDLE* h) {
   return create<Semaphore>(name, h, init, max);

@@ -173,6 +173,58 @@ class CamTableThreads : public mctest::CamThreadsRig {
     EXPECT_EQ(written.back(), expected);
     EXPECT_EQ(o->pMcMod->camLock, 0u);
   }
+  // What the two threads of a run count.
+  struct Run {
+    std::atomic<bool> abandon{false};
+    std::atomic<int> downloaded{0}, failed{0}, read{0}, done{0}, active{0}, errors{0}, last_error{0};
+  };
+  // Round after round an enabling coupling block b (called by `call`; `reading_state` is
+  // the state in which it reads its inputs, the entry among them) is enabled once the
+  // round's cam is downloaded, called until it is Active (or fails), let go and brought
+  // idle again.
+  template <class B, class F>
+  void enableRounds(B& b, F call, uint8_t reading_state, Run& r) {
+    for (int k = 0; k < kRounds && !r.abandon.load(); ++k) {
+      while (r.downloaded.load() <= k && !r.abandon.load()) std::this_thread::yield();
+      b.Enable = 1;
+      bool passed = false;
+      while (!r.abandon.load() && !b.Active && !b.Error && !b.CommandAborted) {
+        call(&b);
+        note(b.State);
+        if (!passed && b.State != 0 && b.State != reading_state) passed = true, ++r.read;  // past its inputs
+        std::this_thread::yield();
+      }
+      if (!passed) ++r.read;
+      if (b.Active) ++r.active;
+      if (b.Error) ++r.errors, r.last_error = b.ErrorID;
+      b.Enable = 0;
+      for (int i = 0; i < 100000 && !r.abandon.load() && (b.Busy || b.Active || b.Error); ++i) {
+        call(&b);
+        note(b.State);
+        std::this_thread::yield();
+      }
+      call(&b);
+      note(b.State);
+    }
+  }
+  // The downloads and `couplings` on two host threads beside the task's cycles (which
+  // keep what reaches the drive's ParIDs `pars` in `sent`); true when both threads ended.
+  template <class F>
+  bool runBeside(Run& r, F couplings, std::initializer_list<uint16_t> pars, std::vector<Written>& sent) {
+    std::thread t1([&] {
+      downloads(cams, r.read, r.downloaded, r.failed, r.abandon);
+      ++r.done;
+    });
+    std::thread t2([&] {
+      couplings();
+      ++r.done;
+    });
+    const bool finished = cycleKeeping(r.done, 2, pars, sent);
+    r.abandon = true;
+    t1.join();
+    t2.join();
+    return finished;
+  }
   // A thread's block in a new state: the run gets on.
   void note(int state) {
     if (last_state.exchange(state) != state) ++progress;
@@ -187,55 +239,19 @@ TEST_F(CamTableThreads, ExtendedCamInStartsWithThePeriodOfTheCamDownloadedLast) 
   readyX1();
   if (HasFatalFailure()) return;
   zr_drive_log_clear(1, 1);
-  std::atomic<bool> abandon{false};
-  std::atomic<int> downloaded{0}, failed{0}, read{0}, done{0}, active{0}, errors{0}, last_error{0};
-  auto couplings = [&] {
-    MC_KV_CamIn_typ b{};
-    b.Master = b.Slave = x1;
-    b.CamTableID = kPlace;
-    b.MasterFactor = b.SlaveFactor = 1000;
-    b.Mode = 0;
-    for (int k = 0; k < kRounds && !abandon.load(); ++k) {
-      while (downloaded.load() <= k && !abandon.load()) std::this_thread::yield();
-      b.Enable = 1;
-      bool passed = false;
-      while (!abandon.load() && !b.Active && !b.Error && !b.CommandAborted) {
-        MC_KV_CamIn(&b);
-      note(b.State);
-        note(b.State);
-        if (!passed && b.State != 0 && b.State != 9) passed = true, ++read;  // past its inputs
-        std::this_thread::yield();
-      }
-      if (!passed) ++read;
-      if (b.Active) ++active;
-      if (b.Error) ++errors, last_error = b.ErrorID;
-      b.Enable = 0;
-      for (int i = 0; i < 100000 && !abandon.load() && (b.Busy || b.Active || b.Error); ++i) {
-        MC_KV_CamIn(&b);
-      note(b.State);
-        note(b.State);
-        std::this_thread::yield();
-      }
-      MC_KV_CamIn(&b);
-      note(b.State);
-    }
-    ++done;
-  };
-  std::thread t1([&] {
-    downloads(cams, read, downloaded, failed, abandon);
-    ++done;
-  });
-  std::thread t2(couplings);
+  Run r;
+  MC_KV_CamIn_typ b{};
+  b.Master = b.Slave = x1;
+  b.CamTableID = kPlace;
+  b.MasterFactor = b.SlaveFactor = 1000;
+  b.Mode = 0;
   std::vector<Written> intervals;
-  const bool finished = cycleKeeping(done, 2, {505}, intervals);
-  abandon = true;
-  t1.join();
-  t2.join();
-  ASSERT_TRUE(finished) << "downloads " << downloaded.load() << ", reads " << read.load() << ", block state " << last_state.load()
+  const bool finished = runBeside(r, [&] { enableRounds(b, &MC_KV_CamIn, 9, r); }, {505}, intervals);
+  ASSERT_TRUE(finished) << "downloads " << r.downloaded.load() << ", reads " << r.read.load() << ", block state " << last_state.load()
                         << ": " << logText();
-  EXPECT_EQ(failed.load(), 0);
-  EXPECT_EQ(errors.load(), 0) << "a coupling never finds the entry halfway (29250), last " << last_error.load();
-  EXPECT_EQ(active.load(), kRounds);
+  EXPECT_EQ(r.failed.load(), 0);
+  EXPECT_EQ(r.errors.load(), 0) << "a coupling never finds the entry halfway (29250), last " << r.last_error.load();
+  EXPECT_EQ(r.active.load(), kRounds);
   ASSERT_EQ(intervals.size(), static_cast<size_t>(kRounds)) << "one start interval per round (the cams alternate)";
   for (int k = 0; k < kRounds; ++k)
     EXPECT_EQ(intervals[static_cast<size_t>(k)].value, cams.cam[k % 2].masterPeriod * 1000u) << "round " << k;
@@ -252,8 +268,8 @@ TEST_F(CamTableThreads, CamInStartsWithThePeriodicFlagOfTheCamDownloadedLast) {
   readyX1();
   if (HasFatalFailure()) return;
   zr_drive_log_clear(1, 1);
-  std::atomic<bool> abandon{false};
-  std::atomic<int> downloaded{0}, failed{0}, read{0}, done{0}, coupled{0}, errors{0}, last_error{0};
+  Run r;
+  std::atomic<int> coupled{0};
   auto couplings = [&] {
     MC_CamIn_typ b{};
     b.Master = b.Slave = x1;
@@ -263,55 +279,44 @@ TEST_F(CamTableThreads, CamInStartsWithThePeriodicFlagOfTheCamDownloadedLast) {
     MC_Stop_typ s{};
     s.Axis = x1;
     s.Deceleration = 50.0f;
-    for (int k = 0; k < kRounds && !abandon.load(); ++k) {
-      while (downloaded.load() <= k && !abandon.load()) std::this_thread::yield();
+    for (int k = 0; k < kRounds && !r.abandon.load(); ++k) {
+      while (r.downloaded.load() <= k && !r.abandon.load()) std::this_thread::yield();
       b.Execute = 1;
       bool passed = false;
-      while (!abandon.load() && !b.Error && !b.CommandAborted && !(b.State >= 110 && b.State <= 150)) {
+      while (!r.abandon.load() && !b.Error && !b.CommandAborted && !(b.State >= 110 && b.State <= 150)) {
         MC_CamIn(&b);
-      note(b.State);
         note(b.State);
-        if (!passed && b.State != 0) passed = true, ++read;  // past its start
+        if (!passed && b.State != 0) passed = true, ++r.read;  // past its start
         std::this_thread::yield();
       }
-      if (!passed) ++read;
+      if (!passed) ++r.read;
       if (b.State >= 110 && b.State <= 150) ++coupled;
-      if (b.Error) ++errors, last_error = b.ErrorID;
+      if (b.Error) ++r.errors, r.last_error = b.ErrorID;
       b.Execute = 0;
       // the stop takes the slave; the block reports CommandAborted and goes idle
       s.Execute = 1;
-      while (!s.Done && !s.Error && !s.CommandAborted && !abandon.load()) {
+      while (!s.Done && !s.Error && !s.CommandAborted && !r.abandon.load()) {
         MC_Stop(&s);
         std::this_thread::yield();
       }
       s.Execute = 0;
       do {
         MC_Stop(&s);
-      } while (s.Done && !abandon.load() && (std::this_thread::yield(), true));
-      while (!abandon.load()) {
+      } while (s.Done && !r.abandon.load() && (std::this_thread::yield(), true));
+      while (!r.abandon.load()) {
         MC_CamIn(&b);
-      note(b.State);
         note(b.State);
         if (b.State == 0 && !b.Busy && !b.CommandAborted && !b.Error) break;
         std::this_thread::yield();
       }
     }
-    ++done;
   };
-  std::thread t1([&] {
-    downloads(cams, read, downloaded, failed, abandon);
-    ++done;
-  });
-  std::thread t2(couplings);
   // the automat's set signal (516) and command (502) as they reach the drive: each
   // coupling's list ends with the start command 260, the set signal 4 before it for a
   // non-periodic cam
   std::vector<Written> sent;
-  const bool finished = cycleKeeping(done, 2, {516, 502}, sent);
-  abandon = true;
-  t1.join();
-  t2.join();
-  ASSERT_TRUE(finished) << "downloads " << downloaded.load() << ", reads " << read.load() << ", block state " << last_state.load()
+  const bool finished = runBeside(r, couplings, {516, 502}, sent);
+  ASSERT_TRUE(finished) << "downloads " << r.downloaded.load() << ", reads " << r.read.load() << ", block state " << last_state.load()
                         << ": " << logText();
   std::vector<bool> non_periodic;  // per start command: a set signal 4 since the last one
   bool signal = false;
@@ -322,8 +327,8 @@ TEST_F(CamTableThreads, CamInStartsWithThePeriodicFlagOfTheCamDownloadedLast) {
   ASSERT_EQ(non_periodic.size(), static_cast<size_t>(kRounds)) << "one start command per round";
   for (int k = 0; k < kRounds; ++k)
     EXPECT_EQ(non_periodic[static_cast<size_t>(k)], cams.periodic[k % 2] == 0) << "round " << k;
-  EXPECT_EQ(failed.load(), 0);
-  EXPECT_EQ(errors.load(), 0) << last_error.load();
+  EXPECT_EQ(r.failed.load(), 0);
+  EXPECT_EQ(r.errors.load(), 0) << r.last_error.load();
   EXPECT_EQ(coupled.load(), kRounds);
   EXPECT_EQ(o->objLock, 0u);
   EXPECT_EQ(o->parListLock.lock, 0u);
@@ -338,58 +343,23 @@ TEST_F(CamTableThreads, CamTransitionCompensatesWithBothPeriodsOfTheCamDownloade
   readyX1();
   if (HasFatalFailure()) return;
   zr_drive_log_clear(1, 1);
-  std::atomic<bool> abandon{false};
-  std::atomic<int> downloaded{0}, failed{0}, read{0}, done{0}, active{0}, errors{0}, last_error{0};
-  auto couplings = [&] {
-    MC_KV_CamTransition_typ b{};
-    b.Master = b.Slave = x1;
-    b.CamTableID = kPlace;
-    b.MasterFactor = b.SlaveFactor = 1000.0f;
-    b.MasterInterval = b.SlaveInterval = 2.0f;
-    b.Options = 1;
-    for (int k = 0; k < kRounds && !abandon.load(); ++k) {
-      while (downloaded.load() <= k && !abandon.load()) std::this_thread::yield();
-      b.Enable = 1;
-      bool passed = false;
-      while (!abandon.load() && !b.Active && !b.Error && !b.CommandAborted) {
-        MC_KV_CamTransition(&b);
-      note(b.State);
-        note(b.State);
-        if (!passed && b.State != 0 && b.State != 13) passed = true, ++read;  // past its inputs
-        std::this_thread::yield();
-      }
-      if (!passed) ++read;
-      if (b.Active) ++active;
-      if (b.Error) ++errors, last_error = b.ErrorID;
-      b.Enable = 0;
-      for (int i = 0; i < 100000 && !abandon.load() && (b.Busy || b.Active || b.Error); ++i) {
-        MC_KV_CamTransition(&b);
-      note(b.State);
-        note(b.State);
-        std::this_thread::yield();
-      }
-      MC_KV_CamTransition(&b);
-      note(b.State);
-    }
-    ++done;
-  };
-  std::thread t1([&] {
-    downloads(cams, read, downloaded, failed, abandon);
-    ++done;
-  });
-  std::thread t2(couplings);
+  Run r;
+  MC_KV_CamTransition_typ b{};
+  b.Master = b.Slave = x1;
+  b.CamTableID = kPlace;
+  b.MasterFactor = b.SlaveFactor = 1000.0f;
+  b.MasterInterval = b.SlaveInterval = 2.0f;
+  b.Options = 1;
   const uint16_t master_comp = McAutParId(o, MC_SLOT_AUT_MASTER_COMP);
   const uint16_t slave_comp = McAutParId(o, MC_SLOT_AUT_SLAVE_COMP);
   std::vector<Written> sent;
-  const bool finished = cycleKeeping(done, 2, {master_comp, slave_comp}, sent);
-  abandon = true;
-  t1.join();
-  t2.join();
-  ASSERT_TRUE(finished) << "downloads " << downloaded.load() << ", reads " << read.load() << ", block state " << last_state.load()
+  const bool finished =
+      runBeside(r, [&] { enableRounds(b, &MC_KV_CamTransition, 13, r); }, {master_comp, slave_comp}, sent);
+  ASSERT_TRUE(finished) << "downloads " << r.downloaded.load() << ", reads " << r.read.load() << ", block state " << last_state.load()
                         << ": " << logText();
-  EXPECT_EQ(failed.load(), 0);
-  EXPECT_EQ(errors.load(), 0) << last_error.load();
-  EXPECT_EQ(active.load(), kRounds);
+  EXPECT_EQ(r.failed.load(), 0);
+  EXPECT_EQ(r.errors.load(), 0) << r.last_error.load();
+  EXPECT_EQ(r.active.load(), kRounds);
   // each cam's pair: the intervals (2 units of X1) less the cam's lengths (its periods
   // times the factors 1000)
   struct Pair {
