@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 #if __has_include(<valgrind/valgrind.h>)
@@ -132,6 +133,11 @@ inline void switched(void* kept, const void** from_bottom, std::size_t* from_siz
 
 Fiber::~Fiber() {
   if (!map_) return;
+#if defined(__SANITIZE_ADDRESS__)
+  // The frames the stack ended in never returned: their red zones would stay marked in
+  // the sanitizer's shadow and stand over whatever the addresses are mapped for next.
+  __asan_unpoison_memory_region(stack_, stack_size_);
+#endif
 #if __has_include(<valgrind/valgrind.h>)
   VALGRIND_STACK_DEREGISTER(stack_id_);
 #endif
