@@ -3,7 +3,8 @@
 // from zr_heap_get_stats) and the host allocations of the whole process (counter
 // "host_allocs_per_op", counted by the program's operator new). Its floor ("x_floor")
 // is a hand-written idle block: the link's two words compared with the stored ones, one
-// virtual call of the component and the status written.
+// virtual call of the component and the status written; for the block with a command
+// also the error-reset input's edge and the command's changed flag looked at.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include "heap_counter.hpp"
@@ -37,8 +38,13 @@ struct HandComponent {
 struct HandIdle final : HandComponent {
   void run() override {}
   uint32_t storedWord = 0;
+  bool lastErrorReset = false, commandChanged = false;
 };
+__attribute__((noinline)) void handCommandChanged(IdleBlock* block) { block->CommandBusy = block->CommandDone = 0; }
 
+// A block with a command also looks at its error-reset input's edge and at whether its
+// command's state changed, in every cycle.
+template <bool kCommand>
 __attribute__((noinline)) void handIdleCall(IdleBlock* block) {
   auto* comp = reinterpret_cast<HandIdle*>(static_cast<uintptr_t>(block->Internal[0]));
   const KsComIdentType* link = block->KsLink;
@@ -47,11 +53,17 @@ __attribute__((noinline)) void handIdleCall(IdleBlock* block) {
                          ? 0
                          : Code::ERR_KSLINK_CHANGED;
   static_cast<HandComponent*>(comp)->run();
+  if (kCommand) {
+    const bool now = block->ErrorReset != 0;
+    if (now && !comp->lastErrorReset) comp->commandChanged = true;
+    comp->lastErrorReset = now;
+    if (comp->commandChanged) handCommandChanged(block);
+  }
   block->StatusID = st;
   block->Error = st < 0 ? 1 : 0;
 }
 
-template <class Adapter>
+template <class Adapter, bool kCommand>
 void ActiveBlockIdleCall(benchmark::State& state) {
   zr_platform_reset();
   Tavik::Pointer<IRegistryFactory> factory = Internal::findComService<IRegistryFactory>("kest.Com.Factory");
@@ -91,7 +103,7 @@ void ActiveBlockIdleCall(benchmark::State& state) {
         benchmark::DoNotOptimize(block.StatusID);
       },
       [&] {
-        handIdleCall(&handBlock);
+        handIdleCall<kCommand>(&handBlock);
         benchmark::DoNotOptimize(handBlock.StatusID);
       });
 
@@ -103,9 +115,11 @@ void ActiveBlockIdleCall(benchmark::State& state) {
   runComponent<Adapter>(&block);
 }
 
-void NoCommandsBlock(benchmark::State& state) { ActiveBlockIdleCall<IdleAdapter<ComponentPolicies::NoCommands>>(state); }
+void NoCommandsBlock(benchmark::State& state) {
+  ActiveBlockIdleCall<IdleAdapter<ComponentPolicies::NoCommands>, false>(state);
+}
 void SingleCommandBlock(benchmark::State& state) {
-  ActiveBlockIdleCall<IdleAdapter<ComponentPolicies::SingleCommand>>(state);
+  ActiveBlockIdleCall<IdleAdapter<ComponentPolicies::SingleCommand>, true>(state);
 }
 BENCHMARK(NoCommandsBlock);
 BENCHMARK(SingleCommandBlock);
