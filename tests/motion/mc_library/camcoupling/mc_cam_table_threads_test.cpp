@@ -225,6 +225,14 @@ class CamTableThreads : public mctest::CamThreadsRig {
     t2.join();
     return finished;
   }
+  // After a run: the record lock, the list lock, the download semaphore and the cam-table
+  // lock all free.
+  void expectEveryLockFree() {
+    EXPECT_EQ(o->objLock, 0u);
+    EXPECT_EQ(o->parListLock.lock, 0u);
+    EXPECT_EQ(o->downloadSema.lock, 0u);
+    EXPECT_EQ(o->pMcMod->camLock, 0u);
+  }
   // A thread's block in a new state: the run gets on.
   void note(int state) {
     if (last_state.exchange(state) != state) ++progress;
@@ -255,10 +263,7 @@ TEST_F(CamTableThreads, ExtendedCamInStartsWithThePeriodOfTheCamDownloadedLast) 
   ASSERT_EQ(intervals.size(), static_cast<size_t>(kRounds)) << "one start interval per round (the cams alternate)";
   for (int k = 0; k < kRounds; ++k)
     EXPECT_EQ(intervals[static_cast<size_t>(k)].value, cams.cam[k % 2].masterPeriod * 1000u) << "round " << k;
-  EXPECT_EQ(o->objLock, 0u);
-  EXPECT_EQ(o->parListLock.lock, 0u);
-  EXPECT_EQ(o->downloadSema.lock, 0u);
-  EXPECT_EQ(o->pMcMod->camLock, 0u);
+  expectEveryLockFree();
 }
 
 // The cam-in block (StartMode 7, the slave following itself) starts after each download
@@ -330,10 +335,7 @@ TEST_F(CamTableThreads, CamInStartsWithThePeriodicFlagOfTheCamDownloadedLast) {
   EXPECT_EQ(r.failed.load(), 0);
   EXPECT_EQ(r.errors.load(), 0) << r.last_error.load();
   EXPECT_EQ(coupled.load(), kRounds);
-  EXPECT_EQ(o->objLock, 0u);
-  EXPECT_EQ(o->parListLock.lock, 0u);
-  EXPECT_EQ(o->downloadSema.lock, 0u);
-  EXPECT_EQ(o->pMcMod->camLock, 0u);
+  expectEveryLockFree();
 }
 
 // The cam transition block (alternating transitions) starts after each download; its
@@ -383,10 +385,7 @@ TEST_F(CamTableThreads, CamTransitionCompensatesWithBothPeriodsOfTheCamDownloade
     const Pair& q = pairs[static_cast<size_t>(k)];
     EXPECT_TRUE(q == expected(k % 2)) << "round " << k << ": " << q.master << "/" << q.slave;
   }
-  EXPECT_EQ(o->objLock, 0u);
-  EXPECT_EQ(o->parListLock.lock, 0u);
-  EXPECT_EQ(o->downloadSema.lock, 0u);
-  EXPECT_EQ(o->pMcMod->camLock, 0u);
+  expectEveryLockFree();
 }
 
 // The extended cam-in block waits in its input state (9) for the lock, then starts with
