@@ -146,6 +146,7 @@ Fiber::~Fiber() {
 
 bool Fiber::make(std::size_t stack_size, void (*entry)()) {
   const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  if (stack_size > SIZE_MAX / 2) return false;  // beyond any address space: no room for it
   std::size_t size = stack_size > kDefaultStack ? stack_size : kDefaultStack;
   size = (size + page - 1) / page * page;
   void* m = mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
@@ -167,8 +168,6 @@ bool Fiber::make(std::size_t stack_size, void (*entry)()) {
 #endif
   return true;
 }
-
-Fiber* Fiber::starting() { return t_starting; }
 
 void Fiber::trampoline() {
   Fiber* f = t_starting;

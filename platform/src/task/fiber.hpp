@@ -26,8 +26,6 @@ class Fiber {
   void suspend();
   // From the fiber, for the last time: back to the resuming thread, never to return.
   [[noreturn]] void leave();
-  // The fiber that resume() started last on this thread: what `entry` runs for.
-  static Fiber* starting();
 
  private:
   void* sp_ = nullptr;                  // its stack pointer while it does not run

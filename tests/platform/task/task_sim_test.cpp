@@ -280,6 +280,11 @@ TEST_F(TaskSim, CreationFailuresAndBadArguments) {
   EXPECT_EQ(RtkCreateTask("t", 10, 0, reader_body, nullptr, &h), RTK_ERR_NO_MEMORY);
   EXPECT_EQ(h, 0u);
   EXPECT_EQ(RtkCreateTask("t", 10, 0, nullptr, nullptr, &h), RTK_ERR_PARAM);
+  // a stack larger than the address space (the rounding to pages must not wrap round to
+  // a stack of nothing)
+  EXPECT_EQ(RtkCreateTask("huge", 10, 0xFFFFF001u, reader_body, nullptr, &h), RTK_ERR_NO_MEMORY);
+  EXPECT_EQ(h, 0u);
+  EXPECT_EQ(zr_task_count(), 0u) << "nothing of it entered";
   zr_fault_arm("rtk.fifo", 1);
   EXPECT_EQ(RtkCreateFifo("f", 16, &h), RTK_ERR_NO_MEMORY);
   EXPECT_EQ(RtkCreateFifo("f", 0, &h), RTK_ERR_PARAM);
