@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "cmd/nc_action.h"
 #include "nc_drive_fixture.hpp"
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -40,8 +41,15 @@ TEST_F(NcActionThreads, OneAcceptPerBusyPeriod) {
     }
   };
   std::thread a(caller), b(caller);
-  // Cycles until both callers have won a number of busy periods (bounded).
-  for (int i = 0; i < 200000 && (accepted < 50 || busy < 50); ++i) cycle();
+  // Cycles until the callers have won 50 busy periods and been refused 50 times, letting
+  // them run between the cycles; gives up only after 2,000,000 cycles in which neither
+  // count grew (a hang, not threads that a loaded machine runs seldom).
+  for (int i = 0, seen = 0; i < 2000000 && (accepted < 50 || busy < 50); ++i) {
+    const int now = std::min(accepted.load(), 50) + std::min(busy.load(), 50);
+    if (now != seen) seen = now, i = 0;
+    cycle();
+    std::this_thread::yield();
+  }
   stop = true;
   a.join();
   b.join();

@@ -56,7 +56,14 @@ TEST_F(NcCyclicThreads, NoStepLostOrRunTwice) {
       else g_left[k] = 0;
     }
   });
-  for (int i = 0; i < 200000 && accepted < 200; ++i) cycle();
+  // Cycles until 200 commands were accepted, letting the thread run between the cycles;
+  // gives up only after 2,000,000 cycles in which none more was (a hang, not a thread
+  // that a loaded machine runs seldom).
+  for (int i = 0, seen = 0; i < 2000000 && accepted < 200; ++i) {
+    if (accepted != seen) seen = accepted, i = 0;
+    cycle();
+    std::this_thread::yield();
+  }
   stop = true;
   app.join();
   for (int i = 0; i < 10; ++i) cycle();
