@@ -19,6 +19,10 @@ class ThreadedBlocks : public WardenModule {
     zr_com_set_threaded(FALSE);
     WardenModule::TearDown();
   }
+  // The waits below are for a block's or a job's state, each pass at most a millisecond
+  // of the communication service's idle wait: this many passes only catch a hang (a
+  // minute), not a machine too loaded to finish in a fixed time.
+  static constexpr int kPatience = 60000;
   // One block call, then the background given its turn.
   template <class Fn>
   static void paced(Fn&& call) {
@@ -52,7 +56,7 @@ TEST_F(ThreadedBlocks, EachBlockShowsOnlyItsOwnOutcome) {
     LoginBlock b;
     initLogin(b, link);
     b.fb.Enable = 1;
-    for (int i = 0; i < 200 && !b.fb.Active; ++i) paced([&] { e_.login(&b.fb); });
+    for (int i = 0; i < kPatience && !b.fb.Active; ++i) paced([&] { e_.login(&b.fb); });
     if (!b.fb.Active) {
       wrong.fetch_add(1);
       return;
@@ -80,7 +84,7 @@ TEST_F(ThreadedBlocks, EachBlockShowsOnlyItsOwnOutcome) {
       paced([&] { e_.login(&b.fb); });
     }
     b.fb.Enable = 0;
-    for (int i = 0; i < 200 && b.fb.Internal[0] != 0; ++i) paced([&] { e_.login(&b.fb); });
+    for (int i = 0; i < kPatience && b.fb.Internal[0] != 0; ++i) paced([&] { e_.login(&b.fb); });
   };
   std::thread t1(loginLoop, &link_, u"root", u"Root1", u"op");
   std::thread t2(loginLoop, &link2, u"op", u"abc12", u"root");
@@ -88,7 +92,7 @@ TEST_F(ThreadedBlocks, EachBlockShowsOnlyItsOwnOutcome) {
   KsWardenSignature_typ s{};
   s.KsLink = &link3;
   s.Enable = 1;
-  for (int i = 0; i < 200 && !s.Active; ++i) paced([&] { e_.signature(&s); });
+  for (int i = 0; i < kPatience && !s.Active; ++i) paced([&] { e_.signature(&s); });
   EXPECT_TRUE(s.Active);
   ASSERT_EQ(zr_user_external_create_user("extra"), 0);  // the hook reloads the users now
   Tavik::Pointer<KV::IAbstractService> found;
@@ -98,7 +102,7 @@ TEST_F(ThreadedBlocks, EachBlockShowsOnlyItsOwnOutcome) {
   for (int round = 0; round < 5; ++round) {
     Outcome o;
     static_cast<kest::ISignatureService*>(found.get())->sign("root", "Root1", "", 42, &o);
-    for (int i = 0; i < 200 && o.ends.load() == 0; ++i) zr_com_wait_idle(1000);
+    for (int i = 0; i < kPatience && o.ends.load() == 0; ++i) zr_com_wait_idle(1000);
     for (int i = 0; i < 3; ++i) {
       paced([&] { e_.signature(&s); });
       if (s.Released) {
@@ -114,7 +118,7 @@ TEST_F(ThreadedBlocks, EachBlockShowsOnlyItsOwnOutcome) {
   EXPECT_EQ(released, 5);
   found.reset();
   s.Enable = 0;
-  for (int i = 0; i < 200 && s.Internal[0] != 0; ++i) paced([&] { e_.signature(&s); });
+  for (int i = 0; i < kPatience && s.Internal[0] != 0; ++i) paced([&] { e_.signature(&s); });
 }
 
 }  // namespace
