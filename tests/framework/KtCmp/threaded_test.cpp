@@ -6,6 +6,10 @@
 
 namespace cmptest {
 namespace {
+// Rounds of the blocks until all are idle, each at most 50 us of the communication
+// service's idle wait: this many only catch a hang (a minute), not a machine too loaded
+// to finish in a fixed time.
+constexpr int kPatience = 1200000;
 
 class BlockRunnerThreaded : public CmpFixture {
  protected:
@@ -76,7 +80,7 @@ TEST_F(BlockRunnerThreaded, BlocksComeAndGoWhileTheBackgroundRuns) {
   for (auto& b : commands) b.Enable = 0;
   config.Enable = 0;
   bool idle = false;
-  for (int round = 0; round < 2000 && !idle; ++round) {
+  for (int round = 0; round < kPatience && !idle; ++round) {
     idle = true;
     for (auto& b : owners) {
       runComponent<CoreAdapter>(&b);

@@ -12,6 +12,10 @@
 
 namespace wardentest {
 namespace {
+// Waits for a block's or a job's state, each pass at most a millisecond of the
+// communication service's idle wait: this many passes only catch a hang (a minute), not a
+// machine too loaded to finish in a fixed time.
+constexpr int kPatience = 60000;
 
 class ThreadedManagerScreen : public WardenModule {
  protected:
@@ -43,7 +47,7 @@ TEST_F(ThreadedManagerScreen, ListIsRightOnceTheStoreIsQuiet) {
   };
   l.fb.Enable = 1;
   b.Enable = 1;
-  for (int i = 0; i < 200 && !(l.fb.Active && b.Active); ++i) cycle();
+  for (int i = 0; i < kPatience && !(l.fb.Active && b.Active); ++i) cycle();
   ASSERT_TRUE(l.fb.Active);
   ASSERT_TRUE(b.Active) << std::hex << b.StatusID;
 
@@ -88,7 +92,7 @@ TEST_F(ThreadedManagerScreen, ListIsRightOnceTheStoreIsQuiet) {
 
   b.Enable = 0;
   l.fb.Enable = 0;
-  for (int i = 0; i < 200 && (b.Internal[0] != 0 || l.fb.Internal[0] != 0); ++i) cycle();
+  for (int i = 0; i < kPatience && (b.Internal[0] != 0 || l.fb.Internal[0] != 0); ++i) cycle();
   EXPECT_EQ(b.Internal[0], 0u);
 }
 

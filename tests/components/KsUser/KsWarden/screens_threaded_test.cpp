@@ -15,6 +15,10 @@
 
 namespace wardentest {
 namespace {
+// Waits for a block's or a job's state, each pass at most a millisecond of the
+// communication service's idle wait: this many passes only catch a hang (a minute), not a
+// machine too loaded to finish in a fixed time.
+constexpr int kPatience = 60000;
 
 class ThreadedScreens : public WardenModule {
  protected:
@@ -64,12 +68,12 @@ TEST_F(ThreadedScreens, ServiceRemovedWhileTheScreensCycleIsFreedOnceTheyLetItGo
   for (int round = 0; round < 12; ++round) {
     l.fb.Enable = 1;
     auto bound = [&] { return l.fb.Active && ls.Active && ms.Active && ls.StatusID == 0 && ms.StatusID == 0; };
-    for (int i = 0; i < 200 && !bound(); ++i) paced();
+    for (int i = 0; i < kPatience && !bound(); ++i) paced();
     ASSERT_TRUE(bound()) << round << std::hex << " " << ls.StatusID << " " << ms.StatusID;
     put(lui->Login.UserName, u"op");
     put(lui->Login.Password, u"abc12");
     lui->Login.Login = 1;
-    for (int i = 0; i < 200 && !(lui->LoggedIn && lui->Status == ksWARDEN_UI_STATUS_IDLE); ++i) paced();
+    for (int i = 0; i < kPatience && !(lui->LoggedIn && lui->Status == ksWARDEN_UI_STATUS_IDLE); ++i) paced();
     ASSERT_TRUE(lui->LoggedIn) << round;
     uint32_t session = 0;
     {
@@ -94,7 +98,7 @@ TEST_F(ThreadedScreens, ServiceRemovedWhileTheScreensCycleIsFreedOnceTheyLetItGo
   }
   ls.Enable = 0;
   ms.Enable = 0;
-  for (int i = 0; i < 200 && (ls.Internal[0] != 0 || ms.Internal[0] != 0); ++i) paced();
+  for (int i = 0; i < kPatience && (ls.Internal[0] != 0 || ms.Internal[0] != 0); ++i) paced();
   EXPECT_EQ(ls.Internal[0], 0u);
   EXPECT_EQ(ms.Internal[0], 0u);
 }
