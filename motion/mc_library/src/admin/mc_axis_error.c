@@ -135,10 +135,12 @@ void MC_ReadAxisError(MC_ReadAxisError_typ* b) {
         if (!b->Enable) { b->state = 0; again = 1; break; }
         if (ax != b->lastAxis) { b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED); break; }
         b->Busy = 1;
-        const uint16_t s = status_error(ax->err.status);
+        /* the ready word, which the NC manager hands back last, before the status */
+        const uint16_t ready = orv_atomic_acquire_u16(&ax->err.ready), status = orv_atomic_acquire_u16(&ax->err.status);
+        const uint16_t s = status_error(status);
         if (s)
           b->state = McEnterError(&b->internalError, &ev, s);
-        else if (ax->err.status == 0 && ax->err.ready) { b->Valid = 1; b->state = 30; }
+        else if (status == 0 && ready) { b->Valid = 1; b->state = 30; }
         break;
       }
       case 30:
@@ -295,10 +297,12 @@ void MC_KV_ReadAxisError(MC_KV_ReadAxisError_typ* b) {
       case 20: {
         if (!b->Enable) { b->state = 50; again = 1; break; }
         if (kre_changed(b)) { b->state = McEnterError(&b->internalError, &ev, mcERR_AXIS_CHANGED); break; }
-        const uint16_t s = status_error(b->record->status);
+        const uint16_t ready = orv_atomic_acquire_u16(&b->record->ready);
+        const uint16_t status = orv_atomic_acquire_u16(&b->record->status);
+        const uint16_t s = status_error(status);
         if (s)
           b->state = McEnterError(&b->internalError, &ev, s);
-        else if (b->record->status == 0 && b->record->ready) {
+        else if (status == 0 && ready) {
           b->iValid = b->RecordValid = 1;
           b->state = 30;
         }
@@ -564,11 +568,12 @@ void MC_KV_GetErrorText(MC_KV_GetErrorText_typ* b) {
         b->state = 20;
         break;
       case 20: {
-        const uint16_t s = status_error(q->text.status);
+        const uint16_t ready = orv_atomic_acquire_u16(&q->text.ready);  /* handed back last */
+        const uint16_t s = status_error(orv_atomic_acquire_u16(&q->text.status));
         if (s) {
           unlockMcObjMsgRecord(b->msgTicket);
           b->state = McEnterError(&b->internalError, &ev, s);
-        } else if (q->text.ready) {
+        } else if (ready) {
           unlockMcObjMsgRecord(b->msgTicket);
           b->iDone = 1;
           b->state = 30;

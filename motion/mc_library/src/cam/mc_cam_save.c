@@ -111,14 +111,14 @@ static void SaveDatModFun(MC_KV_SaveCamProfileObj_typ* p, uint16_t fbId) {
     }
     case 20:
       if (!req) break;
-      if (req->done == 1u) {
+      if (orv_atomic_acquire_u8(&req->done) == 1u) {  /* released by the NC manager after the ident */
         p->ident = req->ident;
         p->busyLatch = 0;
         p->doneLatch = 1;
         p->state = STATE_DONE;
         ev = MC_EVENT_DONE;
         UnlockSemaphore(&req->lock, p->ticket);
-      } else if (req->error == 1u) {
+      } else if (orv_atomic_acquire_u8(&req->error) == 1u) {
         MC_ERROR_REPORT r;
         memset(&r, 0, sizeof r);
         r.rec = req->err;

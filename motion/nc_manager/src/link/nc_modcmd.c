@@ -80,7 +80,7 @@ static void tell_caller(NC_OBJ_ELE* ele, NC_OBJ_ELE* req, const uint8_t* xfer) {
     uint8_t* as = req ? (uint8_t*)req->axis_state : NULL;
     uint8_t* setup = as && nc_get32(as, AS_SETUP_REF) ? (uint8_t*)(uintptr_t)nc_get32(as, AS_SETUP_REF)
                                                       : req ? (uint8_t*)req->data : NULL;
-    if (setup) setup[813] = 1;
+    if (setup) orv_atomic_release_u8(setup + 813, 1u);  /* polled by the setup block's task */
   } else if (ele->hp_state == NC_STATE_DATABLOCK && xfer) {
     uint8_t* rec = (uint8_t*)(uintptr_t)nc_get32(xfer, 20);
     uint8_t* ref = (uint8_t*)(uintptr_t)nc_get32(xfer, 32);
@@ -88,7 +88,7 @@ static void tell_caller(NC_OBJ_ELE* ele, NC_OBJ_ELE* req, const uint8_t* xfer) {
       if (rec[5]) nc_put32(rec, 28, 0);
       orv_atomic_release_u8(rec + 6, 1u);  /* the error byte last: polled by the block's task */
     } else if (ref) {
-      ref[225] = 1;
+      orv_atomic_release_u8(ref + 225, 1u);
     }
   }
 }

@@ -21,6 +21,7 @@
 #include "data/nc_idle_services.h"
 #include "data/nc_initpar_load.h"
 #include "data/nc_initpar_save.h"
+#include "orv10/orv_atomic.h"
 #include "data/nc_xml_table.h"
 #include "link/nc_link.h"
 #include "cmd/nc_axis_init.h"
@@ -71,18 +72,23 @@ static void cycdata_hook(MC_NC_LIST* list, NC_CYCDATA_HOOK_REQ* req, const Error
 
 /* Code 4: the text of an error record. With a second argument the text is made for that
  * copy and its status and line count handed back to the record (an object's error text
- * request: the status first, since a reader takes the ready word, the line count, as the
- * end of the request; a text that could not be made ends with status 3 and no lines);
- * else for the request itself (the text export's mode 1). */
+ * request); else for the request itself (the text export's mode 1), made in a copy of it
+ * too. The requesting block polls the record from its own task: the status is handed
+ * back first and the line count, which the block takes as the request's end (its ready
+ * word), last, both by release stores (a text that could not be made ends with status 3
+ * and no lines). */
+static void hand_back(MC_MSG_TEXT_REQ* rec, const MC_MSG_TEXT_REQ* made) {
+  orv_atomic_release_u16(&rec->status, made->status);
+  orv_atomic_release_u16(&rec->lines, made->lines);
+}
 static void message_text_request(MC_NC_LIST* list, MC_MSG_TEXT_REQ* rec, MC_MSG_TEXT_REQ* copy) {
   if (copy) {
     message_text(list, copy);
-    if (rec) {
-      rec->status = copy->status;
-      rec->lines = copy->lines;
-    }
+    if (rec) hand_back(rec, copy);
   } else if (rec) {
-    message_text(list, rec);
+    MC_MSG_TEXT_REQ made = *rec;
+    message_text(list, &made);
+    hand_back(rec, &made);
   }
 }
 
