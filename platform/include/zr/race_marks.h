@@ -23,9 +23,14 @@
 // zr_race_after on the same address afterwards.
 #define zr_race_before(addr) ANNOTATE_HAPPENS_BEFORE(addr)
 #define zr_race_after(addr) ANNOTATE_HAPPENS_AFTER(addr)
+// Memory that a pool hands out again is new to its taker: what earlier owners did to it
+// (ordered by the pool's own atomic steps, which the checker does not follow through a
+// reference count that ended an object's life) is forgotten.
+#define zr_race_fresh(addr, size) VALGRIND_HG_CLEAN_MEMORY(addr, size)
 #else
 #define zr_race_before(addr) ((void)(addr))
 #define zr_race_after(addr) ((void)(addr))
+#define zr_race_fresh(addr, size) ((void)(addr), (void)(size))
 #endif
 
 #endif

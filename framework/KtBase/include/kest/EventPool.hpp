@@ -68,7 +68,11 @@ class EventPool {
 
   // A free element; null only when the heap refuses a new block.
   T* get() {
-    if (BaseNode* n = queue_.pop()) return Link::element(n);
+    if (BaseNode* n = queue_.pop()) {
+      T* e = Link::element(n);
+      zr_race_fresh(e, sizeof *e);  // an element given back and taken again is new to its taker
+      return e;
+    }
     if (T* e = claimFromLastBlock_()) return e;
     return addNewPool_();
   }
