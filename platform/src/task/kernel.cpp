@@ -23,8 +23,6 @@ uint32_t g_host_waiters = 0;  // plain threads waiting on g_host_cv; wake() tell
 std::condition_variable& g_driver_cv = *new std::condition_variable;  // the run loop
 std::vector<std::shared_ptr<Object>>& g_table = *new std::vector<std::shared_ptr<Object>>;
 uint64_t g_seq = 0;
-// Initial-exec: the platform library is loaded with the program, and the calling thread's
-// task is asked in every kernel call.
 
 void advance_clock(std::unique_lock<std::mutex>& l, uint64_t to) {
   if (zr_clock_is_realtime()) {
@@ -103,6 +101,8 @@ std::vector<std::shared_ptr<Task>>& all_tasks() {
   return v;
 }
 std::mutex& lock() { return g_lock; }
+// Initial-exec (kernel.h): the platform library is loaded with the program, and the
+// calling thread's task is asked in every kernel call.
 __thread Task* t_self = nullptr;
 __thread uint32_t t_tag = 0;
 
@@ -127,7 +127,6 @@ uint32_t new_thread_tag() {
   t_tag = (g_next_tag.fetch_add(1, std::memory_order_relaxed) << 2) | (t_self ? 0u : kPlainTag);
   return t_tag;
 }
-void set_self(Task* t) { t_self = t; }
 
 void task_local(void* (*where)(), std::size_t size) {
   local_slots().push_back({where, size, g_locals_size});

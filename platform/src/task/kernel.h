@@ -91,7 +91,6 @@ bool erase(RTK_HANDLE h, Kind k);
 std::shared_ptr<Object> find_by_name(const char* name, RTK_HANDLE* handle);
 // Every task whose body has not finished, in creation order.
 std::vector<std::shared_ptr<Task>>& all_tasks();
-void set_self(Task* t);
 template <class T> std::shared_ptr<T> get(RTK_HANDLE h, Kind k) {
   return std::static_pointer_cast<T>(find(h, k));
 }
