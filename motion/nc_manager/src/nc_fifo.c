@@ -62,11 +62,5 @@ unsigned sem_taken(const volatile uint8_t* flag, RTK_HANDLE cs) {
   return taken;
 }
 
-void nc_cs_enter(RTK_HANDLE cs) {
-  if (cs) RtkEnterCriticalSection(cs);
-}
-void nc_cs_leave(RTK_HANDLE cs) {
-  if (cs) RtkLeaveCriticalSection(cs);
-}
 
 void nc_wait_ticks(uint32_t ticks) { RtkSleepTaskUsec(ticks * NC_TICK_US); }

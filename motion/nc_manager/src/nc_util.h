@@ -38,8 +38,14 @@ unsigned sem_taken(const volatile uint8_t* flag, RTK_HANDLE critical_section);
 void nc_wait_ticks(uint32_t ticks);
 
 /* The NC manager's critical sections (handle 0: not created yet, nothing is taken). */
-void nc_cs_enter(RTK_HANDLE cs);
-void nc_cs_leave(RTK_HANDLE cs);
+/* A kernel critical section entered and left (nothing for handle 0); inline, as the
+ * cyclic task takes one around every channel's commands. */
+static inline void nc_cs_enter(RTK_HANDLE cs) {
+  if (cs) RtkEnterCriticalSection(cs);
+}
+static inline void nc_cs_leave(RTK_HANDLE cs) {
+  if (cs) RtkLeaveCriticalSection(cs);
+}
 
 /* ---- texts (NC_TEXT_REF: a reference into a loaded table text) ---- */
 /* The length of the text at s, at most max (no byte past max is read). */

@@ -310,15 +310,6 @@ static void new_commands(MC_NC_LIST* list, NC_MOD* mod, unsigned ch, const NC_CY
     start_command(list, mod, ch, NC_STATE_SETUP_STATE, 0);
 }
 
-/* The global-variables section around a channel's commands, as nc_cs_enter and
- * nc_cs_leave take it, without their call. */
-static inline void glvar_enter(RTK_HANDLE cs) {
-  if (cs) RtkEnterCriticalSection(cs);
-}
-static inline void glvar_leave(RTK_HANDLE cs) {
-  if (cs) RtkLeaveCriticalSection(cs);
-}
-
 /* The module's copy of its channels' record addresses, filled from the elements when it
  * is not valid. */
 static const NC_CYC_AXES* cyc_axes(NC_MOD* mod, unsigned ch) {
@@ -372,7 +363,7 @@ void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
   }
   /* 3. the pending commands */
   const RTK_HANDLE glvar = list->cs_glvar;
-  glvar_enter(glvar);
+  nc_cs_enter(glvar);
   if (c->pending || c->pending_hp) {
     int stepped = 0;
     if (c->pending && !(c->pending_hp && !c->running)) stepped = continue_commands(mod, c, 0);
@@ -399,7 +390,7 @@ void TK_begin_channel(MC_NC_LIST* list, NC_MOD* mod, unsigned ch) {
   if (nc_step_entries.mod_command_step) {
     nc_step_entries.mod_command_step(mod, ele_of(mod, ch + 6));
   }
-  glvar_leave(glvar);
+  nc_cs_leave(glvar);
 }
 
 /* ---- one module ---- */
